@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang into build/fuzz/ and runs one of
+# them:  scripts/fuzz.sh TARGET [SECONDS]   (scripts/fuzz.sh lists the targets)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh
+cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALVORN_FUZZ=ON \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+cmake --build build/fuzz -j "$(nproc)"
+if [ $# -lt 1 ]; then
+  ls build/fuzz/bin | sed -n 's/^fuzz_//p'
+  exit 0
+fi
+target=$1
+seconds=${2:-60}
+corpus=build/fuzz/corpus/$target
+mkdir -p "$corpus"
+exec build/fuzz/bin/fuzz_"$target" -max_total_time="$seconds" -rss_limit_mb=2048 "$corpus"
