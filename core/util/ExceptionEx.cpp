@@ -1,0 +1,7 @@
+#include "core/util/ExceptionEx.h"
+
+#include "core/util/StringTable.h"
+
+CExceptionEx::CExceptionEx(unsigned stringId) : m_message(LoadResourceString(stringId))
+{
+}

@@ -1,0 +1,17 @@
+#pragma once
+// The program's string table: texts by number. Modules register their texts
+// at start-up; LoadResourceString gives the text of a number, or an empty text
+// for a number nobody registered. Reads may come from any thread; the
+// returned reference stays valid for the life of the program, so a number's
+// text should be registered before anyone reads it.
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <utility>
+
+const std::wstring& LoadResourceString(unsigned id);
+
+// Adds texts; a number registered again takes the new text.
+void RegisterString(unsigned id, std::wstring_view text);
+void RegisterStrings(std::initializer_list<std::pair<unsigned, std::wstring_view>> entries);
