@@ -10,7 +10,8 @@
 #include <cstddef>
 #include <string>
 
-// Code page numbers: 0 is the system ANSI code page, 65001 UTF-8.
+// Code page numbers are those of core/util/CodePage.h: 0 is the system ANSI
+// code page, 65001 UTF-8.
 
 // The longest byte string each length field can carry (it counts the
 // terminating zero byte too).
