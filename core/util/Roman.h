@@ -1,0 +1,7 @@
+#pragma once
+
+#include <string>
+
+// Appends n in Roman numerals ("M" for each thousand, so 4000 is "MMMM");
+// nothing for 0 or less.
+void AppendRomanNumber(std::wstring& text, int n);

@@ -1,0 +1,28 @@
+#pragma once
+// Small text helpers: whitespace collapse, splitting, and the figurine
+// characters of the program's chess font (private-use code points from
+// U+E000 up).
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Removes blanks, carriage returns and line feeds at the start and end and
+// replaces every run of them inside by one blank. Tabs are kept.
+void CollapseWhitespace(std::wstring& text);
+
+// Empties pieces, then appends each piece between commas: empty pieces count
+// and the piece after the last comma is always appended ("" gives one piece).
+void SplitAtCommas(std::wstring_view text, std::vector<std::wstring>& pieces);
+
+// Empties tokens, then appends each token between any of the delimiter
+// characters; runs of delimiters give no empty tokens.
+void SplitIntoTokens(std::wstring_view text, std::wstring_view delimiters, std::vector<std::wstring>& tokens);
+
+constexpr wchar_t kFirstFigurineChar = 0xE000;
+bool ContainsFigurineChars(std::wstring_view text);
+void RemoveFigurineChars(std::wstring& text);
+
+// Removes white space (blank, tab, carriage return, line feed, vertical tab,
+// form feed) at both ends.
+std::wstring TrimWhitespace(std::wstring_view text);
