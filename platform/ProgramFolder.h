@@ -1,0 +1,32 @@
+#pragma once
+// Where the program lives and where it writes. The program folder is the
+// folder of the running executable; it holds the installed data (Engines/,
+// ECO/, Fonts/ ...). Files the program writes (settings, statistics,
+// autosave, learning files, caches) go to GetWritableDataFolder(): the
+// program folder when it is writable, else $XDG_DATA_HOME/talvorn
+// (~/.local/share/talvorn when the variable is unset), created when missing.
+
+#include <functional>
+#include <string>
+
+// Full path of the running executable (from /proc/self/exe).
+std::wstring GetProgramFilePath();
+// Folder of the executable, without a trailing slash; the override when set.
+std::wstring GetProgramFolder();
+// Makes GetProgramFolder return folder (tests, tools); an empty text removes
+// the override.
+void SetProgramFolderOverride(const std::wstring& folder);
+
+// The folder where the program's written files go; see above.
+std::wstring GetWritableDataFolder();
+// The per-user fallback folder, $XDG_DATA_HOME/talvorn or
+// ~/.local/share/talvorn (not created by this call).
+std::wstring GetUserDataFolder();
+
+// Decides whether the program may write into a folder. The default asks the
+// system (write and search permission); tests replace it, since the
+// permission bits do not stop a process running as root. An empty function
+// restores the default.
+using FolderWritablePredicate = std::function<bool(const std::wstring& folder)>;
+void SetFolderWritablePredicate(FolderWritablePredicate predicate);
+bool IsFolderWritable(const std::wstring& folder);

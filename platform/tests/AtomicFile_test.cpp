@@ -1,0 +1,90 @@
+#include "platform/AtomicFile.h"
+#include "platform/Exception.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class AtomicFile : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_folder = fs::temp_directory_path() /
+                   ("talvorn-atomic-" + std::to_string(::getpid()) + "-" +
+                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(m_folder);
+        fs::create_directories(m_folder);
+        m_target = m_folder / "kr.cfg";
+    }
+    void TearDown() override { fs::remove_all(m_folder); }
+
+    std::string Contents() const
+    {
+        std::ifstream in(m_target, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+    void Put(const std::string& text) const { std::ofstream(m_target, std::ios::binary) << text; }
+    size_t FilesInFolder() const { return static_cast<size_t>(std::distance(fs::directory_iterator(m_folder), {})); }
+
+    fs::path m_folder;
+    fs::path m_target;
+};
+
+TEST_F(AtomicFile, CreatesAndReplacesKeepingPermissions)
+{
+    ReplaceFileAtomically(m_target.wstring(), [](CFile& file) { file.Write("first", 5); });
+    EXPECT_EQ(Contents(), "first");
+
+    ::chmod(m_target.c_str(), 0640);
+    ReplaceFileAtomically(m_target.wstring(), [](CFile& file) { file.Write("second!", 7); });
+    EXPECT_EQ(Contents(), "second!");
+    struct stat info {};
+    ASSERT_EQ(::stat(m_target.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0640u);
+    EXPECT_EQ(FilesInFolder(), 1u);
+}
+
+TEST_F(AtomicFile, WriterThatThrowsLeavesOldFileAndNoTemporary)
+{
+    Put("old settings");
+    EXPECT_THROW(ReplaceFileAtomically(m_target.wstring(),
+                                       [](CFile& file) {
+                                           file.Write("half", 4);
+                                           throw std::runtime_error("disk trouble");
+                                       }),
+                 std::runtime_error);
+    EXPECT_EQ(Contents(), "old settings");
+    EXPECT_EQ(FilesInFolder(), 1u);
+}
+
+TEST_F(AtomicFile, MissingFolderRaisesFileException)
+{
+    const fs::path nowhere = m_folder / "no" / "such" / "kr.cfg";
+    bool called = false;
+    try {
+        ReplaceFileAtomically(nowhere.wstring(), [&](CFile&) { called = true; });
+        FAIL() << "no exception";
+    } catch (const CFileException& error) {
+        EXPECT_EQ(error.m_cause, CFileException::fileNotFound);
+    }
+    EXPECT_FALSE(called);
+}
+
+TEST_F(AtomicFile, RenameOntoAFolderFailsAndKeepsIt)
+{
+    fs::create_directories(m_target / "inside");
+    EXPECT_THROW(ReplaceFileAtomically(m_target.wstring(), [](CFile& file) { file.Write("x", 1); }), CFileException);
+    EXPECT_TRUE(fs::is_directory(m_target / "inside"));
+    EXPECT_EQ(FilesInFolder(), 1u);
+}
+
+} // namespace
