@@ -5,6 +5,8 @@
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
@@ -46,24 +48,39 @@ void SyncFolder(const std::string& folder)
     }
 }
 
+// A target that is a symbolic link: the file it points to is replaced and the
+// link stays.
+std::string ResolveLink(const std::string& path)
+{
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
+        return path;
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    if (resolved == nullptr)
+        return path;
+    std::string result(resolved);
+    std::free(resolved);
+    return result;
+}
+
 } // namespace
 
 void ReplaceFileAtomically(const std::wstring& path, const std::function<void(CFile&)>& write)
 {
-    const std::string target = WideToUtf8(path);
+    const std::string target = ResolveLink(WideToUtf8(path));
     // The new file keeps the permissions of the one it replaces.
     struct stat old {};
     const bool replacing = ::stat(target.c_str(), &old) == 0;
-    const mode_t mode = replacing ? (old.st_mode & 07777) : 0666;
-
-    const std::string temporary = CreateTemporaryBeside(target, mode);
+    // Until it is complete the temporary file is the owner's alone (and
+    // writable even when the old file is read-only).
+    const std::string temporary = CreateTemporaryBeside(target, replacing ? 0600 : 0666);
     try {
         CFile file;
         file.Open(Utf8ToWide(temporary), CFile::modeReadWrite);
-        if (replacing)
-            ::fchmod(file.Descriptor(), mode);
         write(file);
         file.Flush();
+        if (replacing)
+            ::fchmod(file.Descriptor(), old.st_mode & 07777);
         file.Close();
         if (::rename(temporary.c_str(), target.c_str()) != 0)
             CFileException::ThrowErrno(errno, path);

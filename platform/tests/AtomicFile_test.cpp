@@ -44,13 +44,26 @@ TEST_F(AtomicFile, CreatesAndReplacesKeepingPermissions)
     ReplaceFileAtomically(m_target.wstring(), [](CFile& file) { file.Write("first", 5); });
     EXPECT_EQ(Contents(), "first");
 
-    ::chmod(m_target.c_str(), 0640);
-    ReplaceFileAtomically(m_target.wstring(), [](CFile& file) { file.Write("second!", 7); });
-    EXPECT_EQ(Contents(), "second!");
-    struct stat info {};
-    ASSERT_EQ(::stat(m_target.c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0640u);
+    for (mode_t mode : {0640u, 0444u}) {
+        ::chmod(m_target.c_str(), mode);
+        ReplaceFileAtomically(m_target.wstring(), [](CFile& file) { file.Write("second!", 7); });
+        EXPECT_EQ(Contents(), "second!");
+        struct stat info {};
+        ASSERT_EQ(::stat(m_target.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, mode);
+    }
     EXPECT_EQ(FilesInFolder(), 1u);
+}
+
+TEST_F(AtomicFile, LinkedTargetReplacesTheLinkedFile)
+{
+    const fs::path real = m_folder / "real.cfg";
+    std::ofstream(real, std::ios::binary) << "old";
+    fs::create_symlink(real, m_target);
+    ReplaceFileAtomically(m_target.wstring(), [](CFile& file) { file.Write("new", 3); });
+    EXPECT_TRUE(fs::is_symlink(m_target));
+    EXPECT_EQ(Contents(), "new");
+    EXPECT_EQ(FilesInFolder(), 2u);
 }
 
 TEST_F(AtomicFile, WriterThatThrowsLeavesOldFileAndNoTemporary)
