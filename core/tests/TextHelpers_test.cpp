@@ -218,4 +218,23 @@ TEST(TextUtilities, FigurinesAndTrim)
     EXPECT_EQ(TrimWhitespace(L"  "), L"");
 }
 
+TEST(TextUtilities, FoldCase)
+{
+    struct Case {
+        wchar_t upper, lower;
+    };
+    const Case cases[] = {{L'A', L'a'}, {L'\x00C4', L'\x00E4'}, {L'\x00DE', L'\x00FE'}, {L'\x0100', L'\x0101'},
+        {L'\x0139', L'\x013A'}, {L'\x0141', L'\x0142'}, {L'\x0160', L'\x0161'}, {L'\x017D', L'\x017E'},
+        {L'\x0130', L'i'}, {L'\x0178', L'\x00FF'}, {L'\x0401', L'\x0451'}, {L'\x0416', L'\x0436'},
+        {L'\x0394', L'\x03B4'}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(FoldCase(c.upper), c.lower) << int(c.upper);
+        EXPECT_EQ(FoldCase(c.lower), c.lower) << int(c.lower);
+    }
+    for (const wchar_t unchanged : {L'1', L'\x00D7', L'\x00DF', L'\x0131', L'\x0138', L'\x20AC'})
+        EXPECT_EQ(FoldCase(unchanged), unchanged);
+    EXPECT_TRUE(EqualsNoCase(L"\x0160" L"ah.PGN", L"\x0161" L"AH.pgn"));
+    EXPECT_FALSE(EqualsNoCase(L"ab", L"abc"));
+}
+
 } // namespace

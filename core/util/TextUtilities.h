@@ -23,6 +23,12 @@ constexpr wchar_t kFirstFigurineChar = 0xE000;
 bool ContainsFigurineChars(std::wstring_view text);
 void RemoveFigurineChars(std::wstring& text);
 
+// The lower-case form of a letter, independent of the process locale: ASCII,
+// Latin-1, Latin Extended-A, Greek and Cyrillic capitals fold; anything else
+// stays. Used for comparisons without case (file names, keys).
+wchar_t FoldCase(wchar_t ch);
+bool EqualsNoCase(std::wstring_view a, std::wstring_view b);
+
 // Removes white space (blank, tab, carriage return, line feed, vertical tab,
 // form feed) at both ends.
 std::wstring TrimWhitespace(std::wstring_view text);

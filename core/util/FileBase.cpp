@@ -1,0 +1,68 @@
+#include "core/util/FileBase.h"
+
+#include "core/util/PathHelpers.h"
+#include "platform/Exception.h"
+#include "platform/Utf8.h"
+
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
+
+CFileBase::CFileBase() : m_pFile(&m_file)
+{
+}
+
+CFileBase::~CFileBase()
+{
+    CFileBase::Close();
+}
+
+void CFileBase::Close()
+{
+    try {
+        if (m_file.IsOpen())
+            m_file.Close();
+    } catch (...) {
+        // A failing close leaves nothing to repair: the descriptor is gone.
+    }
+}
+
+void CFileBase::Open(const std::wstring& path, bool create, bool readOnly)
+{
+    const std::wstring native = NativePath(path);
+    // Every writer shares the file and nothing is truncated. Writes go through
+    // the system's cache (each write reaching the device before it returns
+    // would make record-by-record updates unbearably slow); Close and the
+    // range operations flush.
+    unsigned flags = CFile::shareDenyNone;
+    bool isNew = false;
+    bool openReadOnly = readOnly;
+    if (readOnly) {
+        flags |= CFile::modeRead;
+        if (create)
+            flags |= CFile::modeCreate | CFile::modeNoTruncate;
+    } else {
+        const std::string nativeBytes = WideToUtf8(native);
+        struct stat info {};
+        if (::stat(nativeBytes.c_str(), &info) == 0) {
+            openReadOnly = ::access(nativeBytes.c_str(), W_OK) != 0;
+            flags |= openReadOnly ? CFile::modeRead : CFile::modeReadWrite;
+        } else if (create) {
+            flags |= CFile::modeReadWrite | CFile::modeCreate | CFile::modeNoTruncate;
+            isNew = true;
+        } else {
+            CFileException::ThrowErrno(errno, path);
+        }
+    }
+    CFileBase::Close();
+    int error = 0;
+    if (!m_file.TryOpen(native, flags, &error))
+        CFileException::ThrowErrno(error, path);
+    m_path = path;
+    m_readOnly = openReadOnly;
+    m_pFile = &m_file;
+    if (isNew)
+        InitNew();
+    else
+        Load();
+}

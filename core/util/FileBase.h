@@ -1,0 +1,45 @@
+#pragma once
+// The base of the program's data files: opens a file by fixed rules, then
+// lets the subclass read the header of an existing file (Load) or write the
+// header of a new one (InitNew).
+
+#include "platform/File.h"
+
+#include <string>
+
+class CFileBase {
+public:
+    CFileBase();
+    virtual ~CFileBase();
+    CFileBase(const CFileBase&) = delete;
+    CFileBase& operator=(const CFileBase&) = delete;
+
+    // Reads the header of an existing file.
+    virtual void Load() {}
+    // Writes the header of a newly created file.
+    virtual void InitNew() {}
+    // Closes the file; errors while closing are swallowed.
+    virtual void Close();
+
+    // With readOnly: opens for reading (creating a missing file empty when
+    // create is set) and treats the file as existing. Otherwise an existing
+    // file is opened for reading and writing, or for reading alone when it
+    // can't be written; a missing file is created when create is set, else
+    // the open fails. Then calls InitNew for a new file, Load otherwise.
+    // Failures raise CFileException with the cause, errno and path. The path
+    // may use "\" as stored data does.
+    void Open(const std::wstring& path, bool create, bool readOnly);
+
+    bool IsOpen() const { return m_file.IsOpen(); }
+    bool IsReadOnly() const { return m_readOnly; }
+    const std::wstring& GetPath() const { return m_path; }
+    CFile& GetFile() { return *m_pFile; }
+
+protected:
+    CFile m_file;
+    // The file object in use: the embedded one once opened; a subclass may
+    // point it at a file object of its own.
+    CFile* m_pFile;
+    std::wstring m_path;
+    bool m_readOnly = false;
+};

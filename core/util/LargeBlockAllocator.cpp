@@ -1,0 +1,102 @@
+#include "core/util/LargeBlockAllocator.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr size_t kSlack = 8;
+constexpr size_t kSmallestMappedBlock = 1024 * 1024;
+
+uint64_t FreePhysicalMemory()
+{
+    const long pages = ::sysconf(_SC_AVPHYS_PAGES);
+    const long pageSize = ::sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || pageSize <= 0)
+        return 0;
+    return static_cast<uint64_t>(pages) * static_cast<uint64_t>(pageSize);
+}
+
+} // namespace
+
+CLargeBlockAllocator::~CLargeBlockAllocator()
+{
+    FreeAll();
+}
+
+void* CLargeBlockAllocator::AllocateFromHeap(size_t size)
+{
+    return std::malloc(size);
+}
+
+void* CLargeBlockAllocator::Allocate(size_t size)
+{
+    // No allocation can exceed the largest object size; refusing here also
+    // keeps size + 8 from wrapping around.
+    if (size > static_cast<size_t>(std::numeric_limits<ptrdiff_t>::max()) - kSlack)
+        return nullptr;
+    const size_t total = size + kSlack;
+    Block block {AllocateFromHeap(total), 0};
+    if (block.start == nullptr) {
+        if (total <= kSmallestMappedBlock || total > FreePhysicalMemory())
+            return nullptr;
+        void* mapped = ::mmap(nullptr, total, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (mapped == MAP_FAILED)
+            return nullptr;
+        block = {mapped, total};
+    }
+    const auto address = reinterpret_cast<uintptr_t>(block.start);
+    void* aligned = reinterpret_cast<void*>((address + 7) & ~uintptr_t {7});
+    try {
+        const std::lock_guard lock(m_mutex);
+        m_blocks.emplace(aligned, block);
+    } catch (...) {
+        Release(block);
+        return nullptr;
+    }
+    return aligned;
+}
+
+void CLargeBlockAllocator::Free(void* address)
+{
+    if (address == nullptr)
+        return;
+    Block block {};
+    {
+        const std::lock_guard lock(m_mutex);
+        const auto it = m_blocks.find(address);
+        if (it == m_blocks.end())
+            return;
+        block = it->second;
+        m_blocks.erase(it);
+    }
+    Release(block);
+}
+
+void CLargeBlockAllocator::FreeAll()
+{
+    std::unordered_map<void*, Block> blocks;
+    {
+        const std::lock_guard lock(m_mutex);
+        blocks.swap(m_blocks);
+    }
+    for (const auto& entry : blocks)
+        Release(entry.second);
+}
+
+size_t CLargeBlockAllocator::GetBlockCount() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_blocks.size();
+}
+
+void CLargeBlockAllocator::Release(const Block& block)
+{
+    if (block.mappedLength != 0)
+        ::munmap(block.start, block.mappedLength);
+    else
+        std::free(block.start);
+}
