@@ -1,0 +1,12 @@
+#pragma once
+// Marker: show a diagram after this move. The record is the header alone.
+
+#include "core/chess/Annotation.h"
+
+class CDiagramAnnotation : public CAnnotation {
+public:
+    CDiagramAnnotation() : CAnnotation(AnnotationDiagram) {}
+
+    std::unique_ptr<CAnnotation> Clone() const override;
+    int GetPayloadSize() const override { return 0; }
+};

@@ -1,0 +1,32 @@
+#pragma once
+// A comment before (type 130) or after (type 2) a move in one language. Stored
+// as a reserved byte, the language byte and the text in the language's code
+// page; figurine characters are stored as ordinary characters of the page.
+
+#include "core/chess/Annotation.h"
+
+#include <string>
+
+struct LanguageText {
+    std::wstring text;
+    int language = 0;
+    friend bool operator==(const LanguageText&, const LanguageText&) = default;
+};
+
+class CTextAnnotation : public CValueAnnotation<LanguageText> {
+public:
+    explicit CTextAnnotation(int type = AnnotationTextAfter, LanguageText value = {})
+        : CValueAnnotation(type, std::move(value))
+    {
+    }
+
+    std::unique_ptr<CAnnotation> Clone() const override;
+    void ReadPayload(int length, CFile& stream) override;
+    int GetPayloadSize() const override;
+    void WritePayload(CFile& stream) const override;
+
+    // The stored bytes of the text: figurines replaced, encoded in the
+    // language's code page and cut at a character boundary so that the record
+    // fits its length field.
+    std::string EncodeText() const;
+};
