@@ -1,4 +1,6 @@
 #include "core/util/PathHelpers.h"
+#include "core/util/ProgramFiles.h"
+#include "platform/ProgramFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -85,6 +87,9 @@ TEST(PathHelpers, ParentFolders)
 TEST(PathHelpers, NativePathAndUrls)
 {
     EXPECT_EQ(NativePath(L"ECO\\eco.krcod"), L"ECO/eco.krcod");
+    SetProgramFolderOverride(L"/opt/talvorn");
+    EXPECT_EQ(GetProgramFolderFile(L"ECO\\eco.krcod"), L"/opt/talvorn/ECO/eco.krcod");
+    SetProgramFolderOverride(L"");
     struct Case {
         const wchar_t* text;
         bool url;

@@ -2,7 +2,7 @@
 
 #include "core/util/PathHelpers.h"
 #include "core/util/TextUtilities.h"
-#include "platform/File.h"
+#include "platform/AtomicFile.h"
 #include "platform/Utf8.h"
 
 #include <algorithm>
@@ -133,9 +133,8 @@ void FindFilesByPatternList(std::wstring_view patternList, std::wstring_view fol
 
 void WriteBufferToFile(std::wstring_view path, const void* bytes, size_t count)
 {
-    CFile file;
-    file.Open(NativePath(path), CFile::modeCreate | CFile::modeWrite | CFile::shareDenyWrite | CFile::osWriteThrough);
-    if (count != 0)
-        file.Write(bytes, count);
-    file.Close();
+    ReplaceFileAtomically(NativePath(path), [bytes, count](CFile& file) {
+        if (count != 0)
+            file.Write(bytes, count);
+    });
 }

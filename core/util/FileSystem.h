@@ -44,6 +44,8 @@ void FindFilesInFolder(std::wstring_view pattern, std::wstring_view folder, std:
 void FindFilesByPatternList(std::wstring_view patternList, std::wstring_view folder,
     std::vector<FileFindRecord>& records);
 
-// Creates or empties the file and writes the bytes through to the device.
-// Raises CFileException when the file can't be opened or written.
+// Replaces the file's contents by the bytes (creating it when missing): they
+// are written to a temporary file that is flushed and renamed over it, so a
+// failure leaves the old contents. Raises CFileException when the file can't
+// be written.
 void WriteBufferToFile(std::wstring_view path, const void* bytes, size_t count);

@@ -1,0 +1,9 @@
+#include "core/util/ProgramFiles.h"
+
+#include "core/util/PathHelpers.h"
+#include "platform/ProgramFolder.h"
+
+std::wstring GetProgramFolderFile(std::wstring_view fileName)
+{
+    return GetProgramFolder() + L"/" + NativePath(fileName);
+}
