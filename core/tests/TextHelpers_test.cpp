@@ -1,7 +1,9 @@
 #include "core/util/Date.h"
 #include "core/util/Language.h"
 #include "core/util/ParseInt.h"
+#include "core/util/ResourceText.h"
 #include "core/util/Roman.h"
+#include "core/util/StringTable.h"
 #include "core/util/TextUtilities.h"
 
 #include <gtest/gtest.h>
@@ -216,6 +218,20 @@ TEST(TextUtilities, FigurinesAndTrim)
     EXPECT_EQ(text, L"e4 x");
     EXPECT_EQ(TrimWhitespace(L" \t a b\r\n"), L"a b");
     EXPECT_EQ(TrimWhitespace(L"  "), L"");
+}
+
+TEST(TextUtilities, ResourceStrings)
+{
+    RegisterStrings({{64001, L"pgn;krh;;cbv"}, {64002, std::wstring(300, L'x')}});
+    std::wstring text = L"old";
+    EXPECT_TRUE(LoadStringFromModule(64001, text));
+    EXPECT_EQ(text, L"pgn;krh;;cbv");
+    EXPECT_FALSE(LoadStringFromModule(64999, text));
+    EXPECT_TRUE(text.empty());
+    EXPECT_EQ(DuplicateResourceString(64002).size(), 254u);
+    std::vector<std::wstring> tokens;
+    SplitStringResource(64001, tokens);
+    EXPECT_EQ(tokens, (std::vector<std::wstring>{L"pgn", L"krh", L"cbv"}));
 }
 
 TEST(TextUtilities, FoldCase)
