@@ -1,0 +1,33 @@
+// Incremental per-colour attack maps and the en-prise bookkeeping built on
+// them. Every change of the board goes through these functions so that the
+// maps always equal those a fresh set-up of the position would compute.
+#pragma once
+
+#include "engines/quendra/EngineBoard.h"
+
+// Add or remove the attacks of the piece standing on the square to or from
+// its colour's map (the board itself is not changed).
+void AddPieceAttacks(int square);
+void RemovePieceAttacks(int square);
+
+// Put new contents on a square (kind 0 empties it) and repair the rays of
+// every slider of both colours that reaches the square, directly or by x-ray:
+// they are cut, extended or turned into x-rays beyond it as the new contents
+// require. The piece's own attacks are not touched.
+void ReplaceSquareContents(int square, int kind, int colour, uint32_t slotBit);
+
+// Recompute the en-prise losses of the dirty pieces of both colours.
+void UpdateHangingPieces();
+
+// En-prise loss of a piece of the kind on the square from the current maps.
+int32_t ComputeEnPriseLoss(int square);
+
+// Drop a piece's en-prise loss from its colour's totals.
+void DropEnPriseLoss(int square);
+
+// Clear both maps and add the attacks of every piece, White first.
+void RebuildAttackMaps();
+
+// 1 when from and to lie on a queen line and every square strictly between
+// them is empty.
+int LineIsClear(int from, int to);

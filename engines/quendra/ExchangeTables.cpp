@@ -1,0 +1,3 @@
+#include "engines/quendra/ExchangeTables.h"
+
+constinit const ExchangeTableSet kExchangeTables = exchange_detail::BuildExchangeTables();

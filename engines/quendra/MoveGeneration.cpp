@@ -1,0 +1,849 @@
+#include "engines/quendra/MoveGeneration.h"
+
+#include "engines/quendra/ExchangeTables.h"
+#include "engines/quendra/Geometry.h"
+#include "engines/quendra/MakeMove.h"
+
+int g_quietCheckBonus = 0;
+
+namespace {
+
+inline MoveListEntry* Emit(MoveListEntry* out, int from, int to, int kind, int score) {
+    out->move = MakeEngineMove(from, to, kind);
+    out->score = static_cast<int16_t>(score);
+    return out + 1;
+}
+
+inline int CountOf(uint16_t mask, int side) { return SlotCount(mask & g_board.slotMask[side]); }
+
+inline int LastTargetBonus(int square) { return square == g_board.lastTarget ? 100 : 0; }
+
+// Under-promotions after the queen promotion.
+MoveListEntry* AddUnderPromotions(int side, int from, int to, int noRookPromotion, MoveListEntry* out) {
+    const EngineBoard& b = g_board;
+    const bool all = b.generateAllPromotions;
+    if (all || CountOf(b.knightSlots[side], side) < 3) out = Emit(out, from, to, kMovePromoteKnight, -480);
+    if (all || (!noRookPromotion && CountOf(b.rookSlots[side], side) < 3)) out = Emit(out, from, to, kMovePromoteRook, -608);
+    if (all || (kGenerateBishopPromotions && !noRookPromotion && CountOf(b.bishopSlots[side], side) < 3))
+        out = Emit(out, from, to, kMovePromoteBishop, -832);
+    return out;
+}
+
+MoveListEntry* EmitEnPassant(int side, MoveListEntry* out) {
+    const EngineBoard& b = g_board;
+    const int ep = b.enPassantSquare;
+    if (!ep) return out;
+    unsigned pawns = b.attackMap[side].entry[ep].attackerSlots & b.pawnSlots[side] & b.slotMask[side];
+    FOR_EACH_SLOT_DOWN(slot, pawns) out = Emit(out, b.pieceList[side][slot], ep, kMoveEnPassant, 128);
+    return out;
+}
+
+// Squares strictly between a and b on a line are empty, with `vacated`
+// counted as empty and `filled` as occupied.
+bool ClearBetween(int a, int b, int vacated1, int vacated2, int filled) {
+    int d = DirectionBetween(a, b);
+    for (int t = Step(d, a); t != b; t = Step(d, t)) {
+        if (t == filled) return false;
+        if (t == vacated1 || t == vacated2) continue;
+        if (g_board.pieceKind[t] != kEmpty) return false;
+    }
+    return true;
+}
+
+// Check given by a piece of `kind` standing on `square` against the king on
+// `king`, with the given squares changed: kind + 8 * direction, or 0.
+int DirectCheck(int side, int kind, int square, int king, int vacated1, int vacated2, int filled) {
+    int d = DirectionBetween(square, king);
+    switch (kind) {
+        case kPawn:
+            return (kGeometry.pawnCaptures[side][square][0] == king || kGeometry.pawnCaptures[side][square][1] == king) ? 1 : 0;
+        case kKnight:
+            return d >= 8 && d < 16 ? kKnight + 8 * d : 0;
+        case kKing:
+            return 0;
+        default:
+            if (!IsLine(d) || !MovesAlong(kind, d)) return 0;
+            return ClearBetween(square, king, vacated1, vacated2, filled) ? kind + 8 * d : 0;
+    }
+}
+
+// Check uncovered by vacating `square`: the own slider behind it on its line
+// with the enemy king.
+int DiscoveredCheck(int side, int square, int king, int vacated1, int vacated2, int filled) {
+    int toward = DirectionBetween(square, king);
+    if (!IsLine(toward)) return 0;
+    if (!ClearBetween(square, king, vacated1, vacated2, filled)) return 0;
+    int away = Opposite(toward);
+    for (int t = Step(away, square); t != 255; t = Step(away, t)) {
+        if (t == filled) return 0;
+        if (t == vacated1 || t == vacated2) continue;
+        int kind = g_board.pieceKind[t];
+        if (kind == kEmpty) continue;
+        if (g_board.pieceColour[t] == side && MovesAlong(kind, toward)) return kind + 8 * toward;
+        return 0;
+    }
+    return 0;
+}
+
+}  // namespace
+
+MoveListEntry* AddPromotionMoves(int side, int from, int to, int noRookPromotion, MoveListEntry* out) {
+    int score = 1056;
+    if (g_board.pieceKind[to] != kEmpty) score += kPieceValue[g_board.pieceKind[to]] + LastTargetBonus(to);
+    out = Emit(out, from, to, kMovePromoteQueen, score);
+    return AddUnderPromotions(side, from, to, noRookPromotion, out);
+}
+
+MoveListEntry* GenerateCaptures(int side, int noRookPromotion, MoveListEntry* out) {
+    const EngineBoard& b = g_board;
+    const int enemy = Enemy(side);
+    const AttackMap& own = b.attackMap[side];
+    const AttackMap& opp = b.attackMap[enemy];
+    unsigned victims = b.slotMask[enemy] & ~1u;
+    FOR_EACH_SLOT_UP(v, victims) {
+        const int sq = b.pieceList[enemy][v];
+        unsigned attackers = own.entry[sq].attackerSlots;
+        if (!attackers) continue;
+        if (opp.entry[sq].attackSignature) attackers &= ~1u;
+        const int score = kPieceValue[b.pieceKind[sq]] + LastTargetBonus(sq);
+        const bool lastRank = RankOf(sq) == 0 || RankOf(sq) == 7;
+        FOR_EACH_SLOT_DOWN(a, attackers) {
+            const int from = b.pieceList[side][a];
+            if (lastRank && b.pieceKind[from] == kPawn) {
+                out = Emit(out, from, sq, kMovePromoteQueen, score + 1056);
+                out = AddUnderPromotions(side, from, sq, noRookPromotion, out);
+            } else {
+                out = Emit(out, from, sq, kMoveCapture, score);
+            }
+        }
+    }
+    return EmitEnPassant(side, out);
+}
+
+int GenerateAllMoves(int ply, int flags) {
+    EngineBoard& b = g_board;
+    const int side = b.sideToMove;
+    const int enemy = Enemy(side);
+    MoveListEntry* first = b.moveStack + b.listStart[ply];
+    MoveListEntry* out = GenerateCaptures(side, flags, first);
+    const AttackMap& opp = b.attackMap[enemy];
+    const int forward = PawnForward(side);
+    FOR_EACH_SLOT_DOWN(slot, b.slotMask[side]) {
+        const int sq = b.pieceList[side][slot];
+        const int kind = b.pieceKind[sq];
+        switch (kind) {
+            case kPawn: {
+                const int ahead = sq + forward;
+                if (b.pieceKind[ahead] != kEmpty) break;
+                const int rr = RelativeRank(side, sq);
+                if (rr == 6) {
+                    out = AddPromotionMoves(side, sq, ahead, flags, out);
+                } else {
+                    out = Emit(out, sq, ahead, kMoveQuiet, 0);
+                    if (rr == 1 && b.pieceKind[ahead + forward] == kEmpty)
+                        out = Emit(out, sq, ahead + forward, kMoveQuiet, 0);
+                }
+                break;
+            }
+            case kKnight:
+                for (const uint8_t* t = kGeometry.knightTargets[sq]; *t != 255; ++t)
+                    if (b.pieceKind[*t] == kEmpty) out = Emit(out, sq, *t, kMoveQuiet, 0);
+                break;
+            case kKing: {
+                for (const uint8_t* t = kGeometry.kingTargets[sq]; *t != 255; ++t)
+                    if (b.pieceKind[*t] == kEmpty && !opp.entry[*t].attackSignature) out = Emit(out, sq, *t, kMoveQuiet, 0);
+                if (b.movedFlag[sq] != 0 || opp.entry[sq].attackSignature) break;
+                if (b.customCastling) {
+                    if (CanCastleKingsideCustom(side, sq))
+                        out = Emit(out, sq, b.castlingRookSquare[side][0], kMoveCastling, 0);
+                    if (CanCastleQueensideCustom(side, sq))
+                        out = Emit(out, sq, b.castlingRookSquare[side][1], kMoveCastling, 0);
+                } else if (FileOf(sq) == 4) {
+                    if (CanCastleStandard(side, sq, sq + 2, sq + 3, sq + 1)) out = Emit(out, sq, sq + 2, kMoveCastling, 0);
+                    if (CanCastleStandard(side, sq, sq - 2, sq - 4, sq - 1)) out = Emit(out, sq, sq - 2, kMoveCastling, 0);
+                }
+                break;
+            }
+            default: {
+                const unsigned directions = kLineDirections[kind];
+                for (int d = 0; d < 8; ++d) {
+                    if (!(directions & (1u << d))) continue;
+                    for (int t = Step(d, sq); t != 255 && b.pieceKind[t] == kEmpty; t = Step(d, t))
+                        out = Emit(out, sq, t, kMoveQuiet, 0);
+                }
+                break;
+            }
+        }
+    }
+    if (ply + 1 <= kMaxSearchPly) b.listStart[ply + 1] = static_cast<int>(out - b.moveStack);
+    if (flags == 0)
+        ScoreQuietMoves(side, first, out);
+    else
+        ScoreTacticalMoves(side, flags, first, out);
+    return static_cast<int>(out - first);
+}
+
+int GenerateTacticalMoves(int ply, int flags) {
+    EngineBoard& b = g_board;
+    const int side = b.sideToMove;
+    const int enemy = Enemy(side);
+    const int forward = PawnForward(side);
+    MoveListEntry* first = b.moveStack + b.listStart[ply];
+    MoveListEntry* out = first;
+    const int seventh = side == kWhite ? 6 : 1;
+    const int sixth = side == kWhite ? 5 : 2;
+    unsigned pawns = (b.pawnsOnRank[side][seventh] | b.pawnsOnRank[side][sixth]) & b.pawnSlots[side] & b.slotMask[side];
+    FOR_EACH_SLOT_DOWN(slot, pawns) {
+        const int sq = b.pieceList[side][slot];
+        const int ahead = sq + forward;
+        if (b.pieceKind[ahead] != kEmpty) continue;
+        if (RankOf(sq) == seventh) {
+            out = Emit(out, sq, ahead, kMovePromoteQueen, 1120);
+            continue;
+        }
+        if (flags != kTacticalSeventhRankPushes) continue;
+        const int beyond = ahead + forward;
+        if (b.pieceKind[beyond] != kEmpty) {
+            bool enemyInFront = false;
+            for (int i = 0; i < 2; ++i) {
+                int t = kGeometry.pawnCaptures[side][ahead][i];
+                if (t != 255 && b.pieceKind[t] != kEmpty && b.pieceColour[t] == enemy) enemyInFront = true;
+            }
+            if (!enemyInFront) continue;
+        }
+        if (MoveGivesCheck(MakeEngineMove(sq, ahead, kMoveQuiet))) continue;
+        out = Emit(out, sq, ahead, kMoveQuiet, 1056);
+    }
+
+    const AttackMap& own = b.attackMap[side];
+    const AttackMap& opp = b.attackMap[enemy];
+    unsigned victims = b.slotMask[enemy] & ~1u;
+    FOR_EACH_SLOT_UP(v, victims) {
+        const int sq = b.pieceList[enemy][v];
+        unsigned attackers = own.entry[sq].attackerSlots;
+        if (!attackers) continue;
+        if (opp.entry[sq].attackSignature) attackers &= ~1u;
+        const int victimKind = b.pieceKind[sq];
+        int score = kPieceValue[victimKind] + LastTargetBonus(sq);
+        if (victimKind == kPawn && RelativeRank(enemy, sq) == 6) score += 256;
+        const bool lastRank = RankOf(sq) == 0 || RankOf(sq) == 7;
+        FOR_EACH_SLOT_DOWN(a, attackers) {
+            const int from = b.pieceList[side][a];
+            if (lastRank && b.pieceKind[from] == kPawn)
+                out = Emit(out, from, sq, kMovePromoteQueen, kPieceValue[victimKind] + LastTargetBonus(sq) + 1120);
+            else
+                out = Emit(out, from, sq, kMoveCapture, score);
+        }
+    }
+    out = EmitEnPassant(side, out);
+    if (flags & kTacticalQuietChecks) out = GenerateQuietChecks(side, b.pieceList[enemy][0], out);
+    ScoreTacticalMoves(side, flags, first, out);
+    if (ply + 1 <= kMaxSearchPly) b.listStart[ply + 1] = static_cast<int>(out - b.moveStack);
+    return static_cast<int>(out - first);
+}
+
+MoveListEntry* GenerateQuietMovesOfPiece(int side, int square, int enemyKingSquare, MoveListEntry* out) {
+    const EngineBoard& b = g_board;
+    const int kind = b.pieceKind[square];
+    auto emitUnlessDirect = [&](int t) {
+        if (DirectCheck(side, kind, t, enemyKingSquare, square, 255, t)) return;
+        out = Emit(out, square, t, kMoveQuiet, 0);
+    };
+    switch (kind) {
+        case kPawn: {
+            const int forward = PawnForward(side);
+            const int ahead = square + forward;
+            const int rr = RelativeRank(side, square);
+            if (rr >= 6 || b.pieceKind[ahead] != kEmpty) break;
+            out = Emit(out, square, ahead, kMoveQuiet, 0);
+            if (rr == 1 && b.pieceKind[ahead + forward] == kEmpty) out = Emit(out, square, ahead + forward, kMoveQuiet, 0);
+            break;
+        }
+        case kKnight:
+            for (const uint8_t* t = kGeometry.knightTargets[square]; *t != 255; ++t)
+                if (b.pieceKind[*t] == kEmpty) emitUnlessDirect(*t);
+            break;
+        case kKing:
+            for (const uint8_t* t = kGeometry.kingTargets[square]; *t != 255; ++t)
+                if (b.pieceKind[*t] == kEmpty) out = Emit(out, square, *t, kMoveQuiet, 0);
+            break;
+        default: {
+            const unsigned directions = kLineDirections[kind];
+            for (int d = 0; d < 8; ++d) {
+                if (!(directions & (1u << d))) continue;
+                for (int t = Step(d, square); t != 255 && b.pieceKind[t] == kEmpty; t = Step(d, t)) emitUnlessDirect(t);
+            }
+            break;
+        }
+    }
+    return out;
+}
+
+MoveListEntry* GenerateQuietChecks(int side, int K, MoveListEntry* out) {
+    const EngineBoard& b = g_board;
+    const AttackMap& own = b.attackMap[side];
+    const unsigned live = b.slotMask[side];
+    const uint16_t check = kMoveGivesCheckBit;
+    auto emitChecks = [&](int square, unsigned movers) {
+        FOR_EACH_SLOT_DOWN(slot, movers) {
+            out = Emit(out, b.pieceList[side][slot], square, kMoveQuiet, 0);
+            (out - 1)->move |= check;
+        }
+    };
+    auto walkLines = [&](int firstDirection, unsigned sliders, bool skipFilePawns) {
+        for (int d = firstDirection; d < firstDirection + 4; ++d) {
+            for (int s = Step(d, K); s != 255; s = Step(d, s)) {
+                if (b.pieceKind[s] == kEmpty) {
+                    emitChecks(s, own.entry[s].attackerSlots & sliders);
+                    continue;
+                }
+                if (b.pieceColour[s] == side && !(skipFilePawns && b.pieceKind[s] == kPawn && FileOf(s) == FileOf(K))) {
+                    unsigned behind = own.entry[s].attackerSlots & sliders;
+                    FOR_EACH_SLOT_DOWN(slot, behind) {
+                        int from = b.pieceList[side][slot];
+                        if (DirectionBetween(from, s) == Opposite(d) && b.enPriseLoss[from] == 0) {
+                            out = GenerateQuietMovesOfPiece(side, s, K, out);
+                            break;
+                        }
+                    }
+                }
+                break;
+            }
+        }
+    };
+    const unsigned diagonal = b.diagonalSliders[side] & live;
+    const unsigned orthogonal = b.orthogonalSliders[side] & live;
+    if (diagonal) walkLines(4, diagonal, false);
+    if (orthogonal) walkLines(0, orthogonal, true);
+    const unsigned knights = b.knightSlots[side] & live;
+    if (knights) {
+        for (const uint8_t* t = kGeometry.knightTargets[K]; *t != 255; ++t)
+            if (b.pieceKind[*t] == kEmpty) emitChecks(*t, own.entry[*t].attackerSlots & knights);
+    }
+
+    const int file = FileOf(K);
+    const int rank = RankOf(K);
+    auto ownPawn = [&](int sq) { return b.pieceKind[sq] == kPawn && b.pieceColour[sq] == side; };
+    auto empty = [&](int sq) { return b.pieceKind[sq] == kEmpty; };
+    auto push = [&](int from, int to) {
+        out = Emit(out, from, to, kMoveQuiet, 0);
+        (out - 1)->move |= check;
+    };
+    if (side == kWhite) {
+        if (rank >= 3) {
+            if (file > 0 && ownPawn(K - 17) && empty(K - 9)) push(K - 17, K - 9);
+            if (file < 7 && ownPawn(K - 15) && empty(K - 7)) push(K - 15, K - 7);
+        }
+        if (rank == 4 && (b.pawnsOnRank[kWhite][1] & b.pawnSlots[kWhite] & live)) {
+            if (file > 0 && ownPawn(K - 25) && empty(K - 9) && empty(K - 17)) push(K - 25, K - 9);
+            if (file < 7 && ownPawn(K - 23) && empty(K - 7) && empty(K - 15)) push(K - 23, K - 7);
+        }
+    } else {
+        if (rank <= 4) {
+            if (file > 0 && ownPawn(K + 15) && empty(K + 7)) push(K + 15, K + 7);
+            if (file < 7 && ownPawn(K + 17) && empty(K + 9)) push(K + 17, K + 9);
+        }
+        if (rank == 3 && (b.pawnsOnRank[kBlack][6] & b.pawnSlots[kBlack] & live)) {
+            if (file > 0 && ownPawn(K + 23) && empty(K + 7) && empty(K + 15)) push(K + 23, K + 7);
+            if (file < 7 && ownPawn(K + 25) && empty(K + 9) && empty(K + 17)) push(K + 25, K + 9);
+        }
+    }
+    return out;
+}
+
+int ExchangeLoss(EngineMove move) {
+    const EngineBoard& b = g_board;
+    const int from = MoveFrom(move);
+    const int to = MoveTo(move);
+    const int side = b.pieceColour[from];
+    const int enemy = Enemy(side);
+    int kind = b.pieceKind[from];
+    const AttackEntry& own = b.attackMap[side].entry[to];
+    const AttackEntry& opp = b.attackMap[enemy].entry[to];
+    unsigned attackers = own.attackSignature + own.xrayWeight;
+    unsigned defenders = opp.attackSignature + opp.xrayWeight;
+    const bool straightPawn = kind == kPawn && FileOf(from) == FileOf(to);
+    if (!straightPawn) attackers -= kAttackWeight[kind];
+    if (MoveKindOf(move) == kMovePromoteQueen) {
+        const int d = DirectionBetween(from, to);
+        if (IsLine(d)) {
+            for (int c = 0; c < 2; ++c) {
+                const AttackEntry& e = b.attackMap[c].entry[from];
+                unsigned sliders = (e.attackerSlots | e.xraySlots) & (IsDiagonal(d) ? b.diagonalSliders[c] : b.orthogonalSliders[c]);
+                FOR_EACH_SLOT_DOWN(slot, sliders) {
+                    int sq = b.pieceList[c][slot];
+                    if (DirectionBetween(sq, from) != d) continue;
+                    (c == side ? attackers : defenders) += kAttackWeight[b.pieceKind[sq]];
+                }
+            }
+        }
+        kind = kQueen;
+    }
+    if (static_cast<int>(attackers) < 0) attackers = 0;
+    int outcome = ExchangeOutcomeValue(attackers, defenders);
+    int loss = kPieceValue[kind] - outcome;
+    return loss > 0 ? loss : 0;
+}
+
+void ScoreQuietMoves(int, MoveListEntry*, MoveListEntry*) {
+    // The search's move ordering gives quiet moves their scores; until then the
+    // generator's own scores stand.
+}
+
+void ScoreTacticalMoves(int side, int flags, MoveListEntry* first, MoveListEntry* end) {
+    EngineBoard& b = g_board;
+    const int enemy = Enemy(side);
+    const int K = b.pieceList[enemy][0];
+    const AttackMap& own = b.attackMap[side];
+    const AttackMap& opp = b.attackMap[enemy];
+
+    // Flight picture of the enemy king.
+    unsigned freeFlight = 0;
+    uint8_t coveredOnlyBy[16] = {};
+    if (flags & kTacticalQuietChecks) {
+        for (int d = 0; d < 8; ++d) {
+            int n = Step(d, K);
+            if (n == 255) continue;
+            int kind = b.pieceKind[n];
+            if (kind != kEmpty && b.pieceColour[n] == enemy) continue;
+            if (kind != kEmpty && b.pieceColour[n] == side && kind != kRook && kind != kQueen) continue;
+            const AttackEntry& e = own.entry[n];
+            if (!e.attackSignature) freeFlight |= 1u << d;
+            else if (e.attackerCount == 1 && e.attackerSlots) coveredOnlyBy[LowestSlot(e.attackerSlots)] |= static_cast<uint8_t>(1u << d);
+        }
+    }
+
+    for (MoveListEntry* entry = first; entry != end; ++entry) {
+        const EngineMove move = entry->move;
+        const int from = MoveFrom(move);
+        const int to = MoveTo(move);
+        int loss = opp.entry[to].attackSignature ? ExchangeLoss(move) : 0;
+        int s = entry->score - loss;
+        int checker = 0;
+        if (flags & kTacticalQuietChecks) checker = MoveGivesCheck(move);
+        const int hangingBonus = b.enPriseLoss[from] / 64;
+        if (!checker) {
+            entry->score = static_cast<int16_t>(s + hangingBonus);
+            continue;
+        }
+        entry->move = static_cast<EngineMove>(move | kMoveGivesCheckBit);
+        const int checkerKind = checker & 7;
+        int bonus = 0;
+        if (loss == 0) {
+            if (checkerKind == kPawn) {
+                if (!freeFlight) bonus = 2000;
+            } else {
+                // Neighbours of the king the checking piece covers from its destination.
+                int movedKind = IsPromotionKind(MoveKindOf(move)) ? PromotionPieceKind(MoveKindOf(move)) : b.pieceKind[from];
+                unsigned coverage = 0;
+                for (int d = 0; d < 8; ++d) {
+                    int n = Step(d, K);
+                    if (n == 255 || n == to) continue;
+                    if (DirectCheck(side, movedKind, to, n, from, 255, to) || (movedKind != kKnight && checkerKind == movedKind &&
+                                                                               DirectionBetween(to, K) == DirectionBetween(K, n)))
+                        coverage |= 1u << d;
+                }
+                unsigned flights = freeFlight | coveredOnlyBy[LowestSlot(b.slotBitOfSquare[from] | 0x10000)];
+                if (flights && (flights & ~coverage) == 0) bonus = 2000;
+            }
+        }
+        const int distance = (RankOf(to) > RankOf(K) ? RankOf(to) - RankOf(K) : RankOf(K) - RankOf(to)) +
+                             (FileOf(to) > FileOf(K) ? FileOf(to) - FileOf(K) : FileOf(K) - FileOf(to));
+        entry->score = static_cast<int16_t>(s + bonus + 8 * checkerKind - 8 * distance + g_quietCheckBonus + hangingBonus);
+    }
+}
+
+int GenerateEvasions(int ply, int flags, int* checkInfo) {
+    EngineBoard& b = g_board;
+    const int side = b.sideToMove;
+    const int enemy = Enemy(side);
+    const int K = b.pieceList[side][0];
+    const AttackMap& own = b.attackMap[side];
+    const AttackMap& opp = b.attackMap[enemy];
+    MoveListEntry* first = b.moveStack + b.listStart[ply];
+    MoveListEntry* out = first;
+    int info = 0;
+
+    const unsigned checkers = opp.entry[K].attackerSlots;
+    unsigned steps = 0xFF;
+    const unsigned sliderCheckers = checkers & b.allSliders[enemy];
+    FOR_EACH_SLOT_DOWN(slot, sliderCheckers) {
+        const int sq = b.pieceList[enemy][slot];
+        const int d = DirectionBetween(sq, K);
+        steps &= ~(1u << d);
+        if (Step(d, sq) != K) steps &= ~(1u << Opposite(d));
+        info = (info & ~kEvasionDistantSlider) | (sq != b.lastTarget ? kEvasionDistantSlider : 0);
+    }
+    if (SlotCount(checkers) >= 2) info |= kEvasionDoubleCheck;
+
+    for (int d = 0; d < 8; ++d) {
+        if (!(steps & (1u << d))) continue;
+        const int t = Step(d, K);
+        if (t == 255) continue;
+        if (b.pieceKind[t] != kEmpty && b.pieceColour[t] == side) continue;
+        if (opp.entry[t].attackSignature) continue;
+        if (b.pieceKind[t] != kEmpty)
+            out = Emit(out, K, t, kMoveCapture, kPieceValue[b.pieceKind[t]] + LastTargetBonus(t));
+        else
+            out = Emit(out, K, t, kMoveQuiet, 0);
+        ++info;
+    }
+
+    if (SlotCount(checkers) == 1) {
+        const int checkerSquare = b.pieceList[enemy][LowestSlot(checkers)];
+        const int checkerKind = b.pieceKind[checkerSquare];
+        const int forward = PawnForward(side);
+        const unsigned live = b.slotMask[side];
+        const int ep = b.enPassantSquare;
+        if (checkerKind == kPawn && ep && ep - forward == checkerSquare) {
+            unsigned pawns = own.entry[ep].attackerSlots & b.pawnSlots[side] & live;
+            FOR_EACH_SLOT_DOWN(slot, pawns) {
+                const int from = b.pieceList[side][slot];
+                if (!IsPinnedToKing(enemy, from)) out = Emit(out, from, ep, kMoveEnPassant, 128);
+            }
+        }
+        const bool slider = checkerKind >= kBishop && checkerKind <= kQueen;
+        const int towardKing = DirectionBetween(checkerSquare, K);
+        for (int q = checkerSquare; q != K; q = slider ? Step(towardKing, q) : K) {
+            const bool occupied = b.pieceKind[q] != kEmpty;
+            unsigned movers = own.entry[q].attackerSlots & live & ~1u;
+            FOR_EACH_SLOT_DOWN(slot, movers) {
+                const int from = b.pieceList[side][slot];
+                const bool pawn = b.pieceKind[from] == kPawn;
+                if (pawn && !occupied) continue;
+                if (IsPinnedToKing(enemy, from)) continue;
+                if (pawn && (RankOf(q) == 0 || RankOf(q) == 7)) {
+                    out = Emit(out, from, q, kMovePromoteQueen, kPieceValue[b.pieceKind[q]] + 1056 + LastTargetBonus(q));
+                    out = AddUnderPromotions(side, from, q, flags, out);
+                } else if (occupied) {
+                    out = Emit(out, from, q, kMoveCapture, kPieceValue[b.pieceKind[q]] + LastTargetBonus(q));
+                } else {
+                    out = Emit(out, from, q, kMoveQuiet, 0);
+                }
+            }
+            if (occupied) continue;
+            // A capture en passant that lands between a sliding checker and the king.
+            if (q == ep && checkerKind != kPawn) {
+                unsigned pawns = own.entry[ep].attackerSlots & b.pawnSlots[side] & live;
+                FOR_EACH_SLOT_DOWN(slot, pawns) {
+                    const int from = b.pieceList[side][slot];
+                    if (!IsPinnedToKing(enemy, from)) out = Emit(out, from, ep, kMoveEnPassant, 128);
+                }
+            }
+            // Interposition by pawn pushes.
+            const int behind = q - forward;
+            if (behind >= 0 && behind < 64) {
+                if (b.pieceKind[behind] == kPawn && b.pieceColour[behind] == side) {
+                    if (!IsPinnedToKing(enemy, behind)) {
+                        if (RankOf(q) == 0 || RankOf(q) == 7) {
+                            out = Emit(out, behind, q, kMovePromoteQueen, 1056);
+                            out = AddUnderPromotions(side, behind, q, flags, out);
+                        } else {
+                            out = Emit(out, behind, q, kMoveQuiet, 0);
+                        }
+                    }
+                } else if (b.pieceKind[behind] == kEmpty && RelativeRank(side, q) == 3) {
+                    const int start = behind - forward;
+                    if (b.pieceKind[start] == kPawn && b.pieceColour[start] == side && !IsPinnedToKing(enemy, start))
+                        out = Emit(out, start, q, kMoveQuiet, 0);
+                }
+            }
+        }
+    }
+
+    if (ply + 1 <= kMaxSearchPly) b.listStart[ply + 1] = static_cast<int>(out - b.moveStack);
+    if (flags == 0)
+        ScoreQuietMoves(side, first, out);
+    else
+        ScoreTacticalMoves(side, flags, first, out);
+    if (checkInfo) *checkInfo = info;
+    return static_cast<int>(out - first);
+}
+
+int CanCastleStandard(int side, int kingSquare, int kingDestination, int rookSquare, int crossingSquare) {
+    const EngineBoard& b = g_board;
+    const AttackMap& opp = b.attackMap[Enemy(side)];
+    if (b.pieceKind[kingDestination] != kEmpty || b.pieceKind[crossingSquare] != kEmpty) return 0;
+    if (b.pieceKind[rookSquare] != kRook || b.pieceColour[rookSquare] != side || b.movedFlag[rookSquare] != 0) return 0;
+    const int beside = rookSquare < kingSquare ? kingDestination - 1 : crossingSquare;
+    if (b.pieceKind[beside] != kEmpty) return 0;
+    if (opp.entry[kingSquare].attackSignature || opp.entry[kingDestination].attackSignature ||
+        opp.entry[crossingSquare].attackSignature)
+        return 0;
+    return 1;
+}
+
+namespace {
+bool IsCastlingRook(int side, int square) {
+    const EngineBoard& b = g_board;
+    return b.pieceKind[square] == kRook && b.pieceColour[square] == side && b.movedFlag[square] == 0;
+}
+
+// The squares from `first` to `last` (inclusive, along the back rank) are
+// unattacked and empty or the castling rook's square; the king's own square is
+// passed over.
+bool RankPathFree(int side, int first, int last, int rook, int king) {
+    const EngineBoard& b = g_board;
+    const AttackMap& opp = b.attackMap[Enemy(side)];
+    const int step = last >= first ? 1 : -1;
+    for (int sq = first;; sq += step) {
+        if (sq != king) {
+            if (opp.entry[sq].attackSignature) return false;
+            if (b.pieceKind[sq] != kEmpty && sq != rook) return false;
+        }
+        if (sq == last) return true;
+    }
+}
+}  // namespace
+
+int CanCastleKingsideCustom(int side, int kingSquare) {
+    const EngineBoard& b = g_board;
+    const int rook = b.castlingRookSquare[side][0];
+    if (!IsCastlingRook(side, rook) || rook <= kingSquare) return 0;
+    const int backRank = RankOf(kingSquare) * 8;
+    const int g = backRank + 6;
+    const int f = backRank + 5;
+    // The rook's path to the f-file must be empty apart from the king.
+    for (int sq = rook < f ? rook + 1 : f; sq <= (rook < f ? f : rook - 1); ++sq)
+        if (sq != kingSquare && b.pieceKind[sq] != kEmpty) return 0;
+    if (b.pieceKind[f] != kEmpty && f != rook && f != kingSquare) return 0;
+    if (FileOf(kingSquare) == 6) return 1;
+    return RankPathFree(side, kingSquare + 1, g, rook, kingSquare) ? 1 : 0;
+}
+
+int CanCastleQueensideCustom(int side, int kingSquare) {
+    const EngineBoard& b = g_board;
+    const int rook = b.castlingRookSquare[side][1];
+    if (!IsCastlingRook(side, rook) || rook >= kingSquare) return 0;
+    const int backRank = RankOf(kingSquare) * 8;
+    const int c = backRank + 2;
+    const int d = backRank + 3;
+    const AttackMap& opp = b.attackMap[Enemy(side)];
+    // The rook's path to the d-file must be empty apart from the king.
+    for (int sq = rook < d ? rook + 1 : d; sq <= (rook < d ? d : rook - 1); ++sq)
+        if (sq != kingSquare && b.pieceKind[sq] != kEmpty) return 0;
+    if (b.pieceKind[d] != kEmpty && d != rook && d != kingSquare) return 0;
+    const int file = FileOf(kingSquare);
+    if (file == 1) {
+        if (b.pieceKind[c] != kEmpty && c != rook) return 0;
+        if (opp.entry[c].attackSignature) return 0;
+        return 1;
+    }
+    if (file == 2) return 1;
+    return RankPathFree(side, kingSquare - 1, c, rook, kingSquare) ? 1 : 0;
+}
+
+int MoveGivesCheck(EngineMove move) {
+    const EngineBoard& b = g_board;
+    const int side = b.sideToMove;
+    const int K = b.pieceList[Enemy(side)][0];
+    const int from = MoveFrom(move);
+    const int to = MoveTo(move);
+    const int moveKind = MoveKindOf(move);
+    const int kind = b.pieceKind[from];
+    if (kind == kEmpty || b.pieceColour[from] != side) return 0;
+
+    if (moveKind == kMoveCastling) {
+        // The rook gives check from its destination with king and rook moved.
+        const int backRank = RankOf(from) * 8;
+        int kingTo, rookFrom, rookTo;
+        if (b.customCastling) {
+            bool queenSide = FileOf(from) >= FileOf(to);
+            kingTo = backRank + (queenSide ? 2 : 6);
+            rookFrom = to;
+            rookTo = backRank + (queenSide ? 3 : 5);
+        } else {
+            bool kingSide = to > from;
+            kingTo = to;
+            rookFrom = kingSide ? from + 3 : from - 4;
+            rookTo = kingSide ? from + 1 : from - 1;
+        }
+        int d = DirectionBetween(rookTo, K);
+        if (!IsOrthogonal(d)) return 0;
+        for (int t = Step(d, rookTo); t != K; t = Step(d, t)) {
+            if (t == kingTo) return 0;
+            if (t == from || t == rookFrom) continue;
+            if (b.pieceKind[t] != kEmpty) return 0;
+        }
+        return kRook + 8 * d;
+    }
+
+    const int newKind = IsPromotionKind(moveKind) ? PromotionPieceKind(moveKind) : kind;
+    const int captured = moveKind == kMoveEnPassant ? to - PawnForward(side) : 255;
+    if (int check = DirectCheck(side, newKind, to, K, from, captured, to)) return check;
+    if (int check = DiscoveredCheck(side, from, K, from, captured, to)) return check;
+    if (captured != 255) {
+        if (int check = DiscoveredCheck(side, captured, K, from, captured, to)) return check;
+    }
+    return 0;
+}
+
+int IsPinnedToKing(int pinnerSide, int square) {
+    const EngineBoard& b = g_board;
+    const int king = b.pieceList[Enemy(pinnerSide)][0];
+    const int toward = DirectionBetween(square, king);
+    if (!IsLine(toward)) return 0;
+    const unsigned lineSliders = (IsDiagonal(toward) ? b.diagonalSliders[pinnerSide] : b.orthogonalSliders[pinnerSide]) &
+                                 b.slotMask[pinnerSide];
+    unsigned pinners = b.attackMap[pinnerSide].entry[square].attackerSlots & lineSliders;
+    FOR_EACH_SLOT_DOWN(slot, pinners) {
+        const int from = b.pieceList[pinnerSide][slot];
+        if (DirectionBetween(from, square) != toward) continue;
+        for (int t = Step(toward, square);; t = Step(toward, t)) {
+            if (t == king) return 1;
+            if (b.pieceKind[t] != kEmpty) return 0;
+        }
+    }
+    return 0;
+}
+
+int ValidateMove(EngineMove* movePointer) {
+    const EngineBoard& b = g_board;
+    EngineMove move = static_cast<EngineMove>(*movePointer & ~kMoveGivesCheckBit);
+    const int side = b.sideToMove;
+    const int enemy = Enemy(side);
+    const int from = MoveFrom(move);
+    const int to = MoveTo(move);
+    int moveKind = MoveKindOf(move);
+    const int kind = b.pieceKind[from];
+    if (move == 0 || move == kNullMove || from == to) return 0;
+    if (kind == kEmpty || b.pieceColour[from] != side) return 0;
+    const bool lastRankPawnMove = kind == kPawn && RelativeRank(side, to) == 7;
+    int promotion = IsPromotionKind(moveKind) && lastRankPawnMove ? moveKind : 0;
+    const int targetKind = b.pieceKind[to];
+    const bool ownTarget = targetKind != kEmpty && b.pieceColour[to] == side;
+    const bool enemyTarget = targetKind != kEmpty && b.pieceColour[to] == enemy;
+    const AttackMap& own = b.attackMap[side];
+    const AttackMap& opp = b.attackMap[enemy];
+
+    if (kind == kKing) {
+        if (b.customCastling && ownTarget && targetKind == kRook) {
+            if (b.movedFlag[from] != 0 || opp.entry[from].attackSignature || RankOf(to) != RankOf(from)) return 0;
+            int ok = to < from ? (to == b.castlingRookSquare[side][1] && CanCastleQueensideCustom(side, from))
+                               : (to == b.castlingRookSquare[side][0] && CanCastleKingsideCustom(side, from));
+            if (!ok) return 0;
+            *movePointer = MakeEngineMove(from, to, kMoveCastling);
+            return 1;
+        }
+        if (ownTarget) return 0;
+        if (DirectionBetween(from, to) < 8 && Step(DirectionBetween(from, to), from) == to) {
+            if (opp.entry[to].attackSignature) return 0;
+            *movePointer = MakeEngineMove(from, to, enemyTarget ? kMoveCapture : kMoveQuiet);
+            return 1;
+        }
+        // A king move of two files along its back rank is castling.
+        if (b.customCastling || b.movedFlag[from] != 0 || FileOf(from) != 4 || RankOf(from) != RankOf(to)) return 0;
+        int ok = 0;
+        if (to == from + 2) ok = CanCastleStandard(side, from, to, from + 3, from + 1);
+        else if (to == from - 2) ok = CanCastleStandard(side, from, to, from - 4, from - 1);
+        if (!ok) return 0;
+        *movePointer = MakeEngineMove(from, to, kMoveCastling);
+        return 1;
+    }
+    if (ownTarget) return 0;
+
+    if (kind != kPawn) {
+        if (!(own.entry[to].attackerSlots & b.slotBitOfSquare[from])) return 0;
+        *movePointer = MakeEngineMove(from, to, enemyTarget ? kMoveCapture : kMoveQuiet);
+        return 1;
+    }
+
+    const int forward = PawnForward(side);
+    const bool diagonal = kGeometry.pawnCaptures[side][from][0] == to || kGeometry.pawnCaptures[side][from][1] == to;
+    if (diagonal) {
+        if (targetKind == kEmpty) {
+            if (to != b.enPassantSquare || b.enPassantSquare == 0) return 0;
+            *movePointer = MakeEngineMove(from, to, kMoveEnPassant);
+            return 1;
+        }
+        moveKind = lastRankPawnMove ? (promotion ? promotion : kMovePromoteQueen) : kMoveCapture;
+        *movePointer = MakeEngineMove(from, to, moveKind);
+        return 1;
+    }
+    if (targetKind != kEmpty) return 0;
+    if (to == from + forward) {
+        moveKind = lastRankPawnMove ? (promotion ? promotion : kMovePromoteQueen) : kMoveQuiet;
+        *movePointer = MakeEngineMove(from, to, moveKind);
+        return 1;
+    }
+    if (to == from + 2 * forward && RelativeRank(side, from) == 1 && b.pieceKind[from + forward] == kEmpty) {
+        *movePointer = MakeEngineMove(from, to, kMoveQuiet);
+        return 1;
+    }
+    return 0;
+}
+
+int HasNoLegalMoves(int side) {
+    EngineBoard& b = g_board;
+    const int enemy = Enemy(side);
+    const AttackMap& opp = b.attackMap[enemy];
+    const int king = b.pieceList[side][0];
+    if (!b.slotMask[side]) return 1;
+    FOR_EACH_SLOT_DOWN(slot, b.slotMask[side]) {
+        const int sq = b.pieceList[side][slot];
+        const int kind = b.pieceKind[sq];
+        if (kind == kKing) {
+            for (const uint8_t* t = kGeometry.kingTargets[sq]; *t != 255; ++t)
+                if ((b.pieceKind[*t] == kEmpty || b.pieceColour[*t] != side) && !opp.entry[*t].attackSignature) return 0;
+            continue;
+        }
+        const int line = DirectionBetween(sq, king);
+        const bool pinned = IsLine(line) && IsPinnedToKing(enemy, sq);
+        if (kind == kPawn) {
+            const int forward = PawnForward(side);
+            const int ahead = sq + forward;
+            const bool pushFree = b.pieceKind[ahead] == kEmpty;
+            if (pinned) {
+                if (IsOrthogonal(line)) {
+                    if (FileOf(sq) == FileOf(king) && pushFree) return 0;
+                    continue;
+                }
+                // Pinned on a diagonal: only a capture toward the pinner along it.
+                const int away = Opposite(line);
+                const int t = Step(away, sq);
+                const bool captureDirection =
+                    t != 255 && (kGeometry.pawnCaptures[side][sq][0] == t || kGeometry.pawnCaptures[side][sq][1] == t);
+                if (captureDirection && b.pieceKind[t] != kEmpty && b.pieceColour[t] == enemy) return 0;
+                if (captureDirection && t == b.enPassantSquare && b.enPassantSquare) {
+                    if (!MoveLeavesKingInCheck(MakeEngineMove(sq, t, kMoveEnPassant))) return 0;
+                }
+                continue;
+            }
+            if (pushFree) return 0;
+            for (int i = 0; i < 2; ++i) {
+                const int t = kGeometry.pawnCaptures[side][sq][i];
+                if (t == 255) continue;
+                if (b.pieceKind[t] != kEmpty && b.pieceColour[t] == enemy) return 0;
+                if (t == b.enPassantSquare && b.enPassantSquare &&
+                    !MoveLeavesKingInCheck(MakeEngineMove(sq, t, kMoveEnPassant)))
+                    return 0;
+            }
+            continue;
+        }
+        if (pinned) {
+            // A pinned piece moves only along the pin line, always able to reach the pinner.
+            if (MovesAlong(kind, line)) return 0;
+            continue;
+        }
+        if (kind == kKnight) {
+            for (const uint8_t* t = kGeometry.knightTargets[sq]; *t != 255; ++t)
+                if (b.pieceKind[*t] == kEmpty || b.pieceColour[*t] != side) return 0;
+            continue;
+        }
+        const unsigned directions = kLineDirections[kind];
+        for (int d = 0; d < 8; ++d) {
+            if (!(directions & (1u << d))) continue;
+            const int t = Step(d, sq);
+            if (t != 255 && (b.pieceKind[t] == kEmpty || b.pieceColour[t] != side)) return 0;
+        }
+    }
+    return 1;
+}
+
+int MoveLeavesKingInCheck(EngineMove move) {
+    const int side = g_board.sideToMove;
+    MakeMove(move);
+    const int inCheck = KingInCheck(side);
+    UnmakeMove();
+    return inCheck;
+}

@@ -1,0 +1,14 @@
+// Move path enumeration with the engine's own generators and make/unmake,
+// for checking the generators against known counts and for timing.
+#pragma once
+
+#include <cstdint>
+
+#include "engines/quendra/EngineBoard.h"
+
+// 1 when a move from GenerateAllMoves or GenerateEvasions of the side to move
+// is legal, decided from the attack maps (en passant by making it).
+int IsLegalGeneratedMove(EngineMove move, bool inCheck);
+
+// Number of legal move paths of the given depth from the current position.
+uint64_t Perft(int depth);
