@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -115,6 +117,17 @@ TEST(Date, OrderFromTheLocalePicture)
     EXPECT_EQ(DatePictureFromPosixFormat("%d.%m.%Y"), L"dd.MM.yyyy");
     EXPECT_EQ(DatePictureFromPosixFormat("%m/%d/%y"), L"MM/dd/yy");
     EXPECT_EQ(DatePictureFromPosixFormat("%F"), L"yyyy-MM-dd");
+}
+
+TEST(Date, LocaleItemsFollowTheEnvironment)
+{
+    const char* saved = std::getenv("LC_ALL");
+    const std::string savedValue = saved ? saved : "";
+    setenv("LC_ALL", "C", 1);
+    EXPECT_EQ(GetUserLocaleString(kLocaleShortDate), L"MM/dd/yy");
+    EXPECT_EQ(GetUserLocaleString(kLocaleDateSeparator), L"/");
+    EXPECT_EQ(GetUserLocaleString(0x0E), L"");
+    saved ? setenv("LC_ALL", savedValue.c_str(), 1) : unsetenv("LC_ALL");
 }
 
 TEST(Date, Today)
