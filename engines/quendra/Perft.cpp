@@ -23,21 +23,55 @@ int IsLegalGeneratedMove(EngineMove move, bool inCheck) {
 }
 
 namespace {
+// Squares of the side's pieces that are pinned to its king.
+uint64_t PinnedPieces(int side) {
+    const EngineBoard& b = g_board;
+    const int king = b.pieceList[side][0];
+    const int enemy = Enemy(side);
+    uint64_t pinned = 0;
+    for (int d = 0; d < 8; ++d) {
+        if (!((IsDiagonal(d) ? b.diagonalSliders[enemy] : b.orthogonalSliders[enemy]) & b.slotMask[enemy])) continue;
+        int own = -1;
+        for (int t = Step(d, king); t != 255; t = Step(d, t)) {
+            if (b.pieceKind[t] == kEmpty) continue;
+            if (b.pieceColour[t] == side) {
+                if (own >= 0) break;
+                own = t;
+                continue;
+            }
+            if (own >= 0 && MovesAlong(b.pieceKind[t], d)) pinned |= 1ull << own;
+            break;
+        }
+    }
+    return pinned;
+}
+
+// Legality of a generated move with the node's pins known: replies to check
+// come legal from GenerateEvasions except en passant; other moves are legal
+// unless a pinned piece leaves its line.
+inline bool IsLegalAtNode(EngineMove move, bool inCheck, uint64_t pinned, int king) {
+    const int from = MoveFrom(move);
+    if (MoveKindOf(move) == kMoveEnPassant) return !MoveLeavesKingInCheck(move);
+    if (inCheck || !(pinned >> from & 1)) return true;
+    return DirectionBetween(MoveTo(move), king) == DirectionBetween(from, king);
+}
+
 uint64_t PerftAt(int ply, int depth) {
     EngineBoard& b = g_board;
     const int side = b.sideToMove;
     const bool inCheck = KingInCheck(side);
-    int checkInfo = 0;
-    const int count = inCheck ? GenerateEvasions(ply, 0, &checkInfo) : GenerateAllMoves(ply, 0);
+    const int count = inCheck ? GenerateEvasions(ply, 0, nullptr) : GenerateAllMoves(ply, 0);
     const MoveListEntry* list = b.moveStack + b.listStart[ply];
+    const uint64_t pinned = inCheck ? 0 : PinnedPieces(side);
+    const int king = b.pieceList[side][0];
     uint64_t nodes = 0;
     if (depth == 1) {
-        for (int i = 0; i < count; ++i) nodes += IsLegalGeneratedMove(list[i].move, inCheck);
+        for (int i = 0; i < count; ++i) nodes += IsLegalAtNode(list[i].move, inCheck, pinned, king);
         return nodes;
     }
     for (int i = 0; i < count; ++i) {
         const EngineMove move = list[i].move;
-        if (!IsLegalGeneratedMove(move, inCheck)) continue;
+        if (!IsLegalAtNode(move, inCheck, pinned, king)) continue;
         MakeMove(move);
         nodes += PerftAt(ply + 1, depth - 1);
         UnmakeMove();

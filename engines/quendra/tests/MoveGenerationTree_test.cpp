@@ -38,7 +38,12 @@ struct TreeChecker {
             int info = 0;
             std::vector<EngineMove> evasions;
             for (EngineMove m : ListAt(ply, GenerateEvasions(ply, 0, &info))) {
-                if (!MoveLeavesKingInCheck(m)) evasions.push_back(m);
+                if (!MoveLeavesKingInCheck(m)) {
+                    evasions.push_back(m);
+                } else if (MoveKindOf(m) != kMoveEnPassant) {
+                    failure = std::string("illegal evasion ") + MoveToText(m) + "in " + CurrentFen();
+                    return;
+                }
             }
             std::sort(evasions.begin(), evasions.end());
             if (evasions != legal) {
