@@ -14,6 +14,20 @@ inline MoveListEntry* Emit(MoveListEntry* out, int from, int to, int kind, int s
     return out + 1;
 }
 
+// Room one position's list can need (every piece's targets, promotions four
+// times); a generator whose list could run past the move stack generates nothing.
+constexpr int kMaxListLength = 512;
+
+inline bool ListFits(int ply) {
+    return ply >= 0 && ply < kMaxSearchPly && g_board.listStart[ply] >= 0 &&
+           g_board.listStart[ply] + kMaxListLength <= kMoveStackLength;
+}
+
+inline int EmptyList(int ply) {
+    if (ply >= 0 && ply < kMaxSearchPly) g_board.listStart[ply + 1] = g_board.listStart[ply];
+    return 0;
+}
+
 inline int CountOf(uint16_t mask, int side) { return SlotCount(mask & g_board.slotMask[side]); }
 
 inline int LastTargetBonus(int square) { return square == g_board.lastTarget ? 100 : 0; }
@@ -121,6 +135,7 @@ MoveListEntry* GenerateCaptures(int side, int noRookPromotion, MoveListEntry* ou
 }
 
 int GenerateAllMoves(int ply, int flags) {
+    if (!ListFits(ply)) return EmptyList(ply);
     EngineBoard& b = g_board;
     const int side = b.sideToMove;
     const int enemy = Enemy(side);
@@ -175,7 +190,7 @@ int GenerateAllMoves(int ply, int flags) {
             }
         }
     }
-    if (ply + 1 <= kMaxSearchPly) b.listStart[ply + 1] = static_cast<int>(out - b.moveStack);
+    b.listStart[ply + 1] = static_cast<int>(out - b.moveStack);
     if (flags == 0)
         ScoreQuietMoves(side, first, out);
     else
@@ -184,6 +199,7 @@ int GenerateAllMoves(int ply, int flags) {
 }
 
 int GenerateTacticalMoves(int ply, int flags) {
+    if (!ListFits(ply)) return EmptyList(ply);
     EngineBoard& b = g_board;
     const int side = b.sideToMove;
     const int enemy = Enemy(side);
@@ -238,15 +254,17 @@ int GenerateTacticalMoves(int ply, int flags) {
     out = EmitEnPassant(side, out);
     if (flags & kTacticalQuietChecks) out = GenerateQuietChecks(side, b.pieceList[enemy][0], out);
     ScoreTacticalMoves(side, flags, first, out);
-    if (ply + 1 <= kMaxSearchPly) b.listStart[ply + 1] = static_cast<int>(out - b.moveStack);
+    b.listStart[ply + 1] = static_cast<int>(out - b.moveStack);
     return static_cast<int>(out - first);
 }
 
 MoveListEntry* GenerateQuietMovesOfPiece(int side, int square, int enemyKingSquare, MoveListEntry* out) {
     const EngineBoard& b = g_board;
     const int kind = b.pieceKind[square];
+    const int line = DirectionBetween(square, enemyKingSquare);
+    auto leavesLine = [&](int t) { return DirectionBetween(t, enemyKingSquare) != line; };
     auto emitUnlessDirect = [&](int t) {
-        if (DirectCheck(side, kind, t, enemyKingSquare, square, 255, t)) return;
+        if (!leavesLine(t) || DirectCheck(side, kind, t, enemyKingSquare, square, 255, t)) return;
         out = Emit(out, square, t, kMoveQuiet, 0);
     };
     switch (kind) {
@@ -254,7 +272,7 @@ MoveListEntry* GenerateQuietMovesOfPiece(int side, int square, int enemyKingSqua
             const int forward = PawnForward(side);
             const int ahead = square + forward;
             const int rr = RelativeRank(side, square);
-            if (rr >= 6 || b.pieceKind[ahead] != kEmpty) break;
+            if (rr >= 6 || b.pieceKind[ahead] != kEmpty || !leavesLine(ahead)) break;
             out = Emit(out, square, ahead, kMoveQuiet, 0);
             if (rr == 1 && b.pieceKind[ahead + forward] == kEmpty) out = Emit(out, square, ahead + forward, kMoveQuiet, 0);
             break;
@@ -264,8 +282,10 @@ MoveListEntry* GenerateQuietMovesOfPiece(int side, int square, int enemyKingSqua
                 if (b.pieceKind[*t] == kEmpty) emitUnlessDirect(*t);
             break;
         case kKing:
+            // Never onto an attacked square.
             for (const uint8_t* t = kGeometry.kingTargets[square]; *t != 255; ++t)
-                if (b.pieceKind[*t] == kEmpty) out = Emit(out, square, *t, kMoveQuiet, 0);
+                if (b.pieceKind[*t] == kEmpty && leavesLine(*t) && !b.attackMap[Enemy(side)].entry[*t].attackSignature)
+                    out = Emit(out, square, *t, kMoveQuiet, 0);
             break;
         default: {
             const unsigned directions = kLineDirections[kind];
@@ -454,6 +474,8 @@ void ScoreTacticalMoves(int side, int flags, MoveListEntry* first, MoveListEntry
 }
 
 int GenerateEvasions(int ply, int flags, int* checkInfo) {
+    if (checkInfo) *checkInfo = 0;
+    if (!ListFits(ply)) return EmptyList(ply);
     EngineBoard& b = g_board;
     const int side = b.sideToMove;
     const int enemy = Enemy(side);
@@ -551,7 +573,7 @@ int GenerateEvasions(int ply, int flags, int* checkInfo) {
         }
     }
 
-    if (ply + 1 <= kMaxSearchPly) b.listStart[ply + 1] = static_cast<int>(out - b.moveStack);
+    b.listStart[ply + 1] = static_cast<int>(out - b.moveStack);
     if (flags == 0)
         ScoreQuietMoves(side, first, out);
     else

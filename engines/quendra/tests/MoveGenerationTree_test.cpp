@@ -28,6 +28,32 @@ struct TreeChecker {
     int evasionNodes = 0;
     std::string failure;
 
+    // Quiescence lists: every move is one the position allows, and a move
+    // marked as giving check does so.
+    void CheckTacticalList(int ply) {
+        const int side = g_board.sideToMove;
+        const int count = GenerateTacticalMoves(ply, kTacticalSeventhRankPushes);
+        for (int i = 0; i < count; ++i) {
+            const EngineMove marked = g_board.moveStack[g_board.listStart[ply] + i].move;
+            EngineMove move = static_cast<EngineMove>(marked & ~kMoveGivesCheckBit);
+            EngineMove validated = static_cast<EngineMove>(move & 0x0FFF);
+            if (IsPromotionKind(MoveKindOf(move))) validated = move;
+            if (!ValidateMove(&validated) || validated != move) {
+                failure = std::string("tactical move ") + MoveToText(move) + "not valid in " + CurrentFen();
+                return;
+            }
+            if (!(marked & kMoveGivesCheckBit)) continue;
+            MakeMove(move);
+            const bool legal = !KingInCheck(side);
+            const bool checks = KingInCheck(g_board.sideToMove);
+            UnmakeMove();
+            if (legal && !checks) {
+                failure = std::string("quiet check ") + MoveToText(move) + "gives no check in " + CurrentFen();
+                return;
+            }
+        }
+    }
+
     void Visit(int ply, int depth) {
         if (!failure.empty()) return;
         const int side = g_board.sideToMove;
@@ -51,6 +77,8 @@ struct TreeChecker {
                 return;
             }
         }
+        if (!inCheck) CheckTacticalList(ply);
+        if (!failure.empty()) return;
         const int count = inCheck ? GenerateEvasions(ply, 0, nullptr) : GenerateAllMoves(ply, 0);
         for (EngineMove move : ListAt(ply, count)) {
             const bool legalByMaking = !MoveLeavesKingInCheck(move);

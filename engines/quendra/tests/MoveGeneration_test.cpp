@@ -223,3 +223,15 @@ TEST(AttackMaps, EnPriseLossFromTheExchangeTables) {
         EXPECT_EQ(g_board.enPriseLoss[Sq(c.square)], c.loss) << c.fen;
     }
 }
+
+TEST(MoveGeneration, ListsThatWouldOverrunTheMoveStackAreEmpty) {
+    SetUpFen("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
+    g_board.listStart[5] = kMoveStackLength - 10;
+    EXPECT_EQ(GenerateAllMoves(5, 0), 0);
+    EXPECT_EQ(GenerateTacticalMoves(5, kTacticalQuietChecks), 0);
+    EXPECT_EQ(g_board.listStart[6], kMoveStackLength - 10);
+    EXPECT_EQ(GenerateAllMoves(kMaxSearchPly, 0), 0);
+    EXPECT_EQ(GenerateAllMoves(-1, 0), 0);
+    g_board.listStart[5] = 0;
+    EXPECT_EQ(GenerateAllMoves(5, 0), 48);
+}
