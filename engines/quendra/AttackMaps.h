@@ -31,3 +31,15 @@ void RebuildAttackMaps();
 // 1 when from and to lie on a queen line and every square strictly between
 // them is empty.
 int LineIsClear(int from, int to);
+
+// Mate-threat test around the colour's king: 1 when an enemy piece can land,
+// supported, on a square next to the king, giving check, with every flight
+// square covered (bit colour + 1 is then set in the current ply's flags);
+// otherwise 0, setting bit (colour + 1) * 4 when the landing pieces together
+// cover every flight square and two enemy pieces bear on the king's
+// neighbourhood.
+int DetectKingMateThreat(int colour);
+
+// Per enemy slot: the king's neighbour directions that piece alone attacks
+// (left by the last DetectKingMateThreat).
+extern uint8_t g_kingThreatMask[16];

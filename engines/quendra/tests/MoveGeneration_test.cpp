@@ -235,3 +235,22 @@ TEST(MoveGeneration, ListsThatWouldOverrunTheMoveStackAreEmpty) {
     g_board.listStart[5] = 0;
     EXPECT_EQ(GenerateAllMoves(5, 0), 48);
 }
+
+TEST(AttackMaps, KingMateThreat) {
+    // The queen and bishop both bear on h2 next to the boxed-in king on g1.
+    SetUpFen("k7/8/3b4/8/7q/8/5PP1/5RK1 w - - 0 1");
+    g_board.currentPly->flags = 0;
+    EXPECT_EQ(DetectKingMateThreat(kWhite), 1);
+    EXPECT_EQ(g_board.currentPly->flags & 1u, 1u);
+
+    // A white rook on h3 blocks the queen and defends h2.
+    SetUpFen("k7/8/3b4/8/7q/7R/5PP1/6K1 w - - 0 1");
+    g_board.currentPly->flags = 0;
+    EXPECT_EQ(DetectKingMateThreat(kWhite), 0);
+
+    SetUpFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+    g_board.currentPly->flags = 0;
+    EXPECT_EQ(DetectKingMateThreat(kWhite), 0);
+    EXPECT_EQ(DetectKingMateThreat(kBlack), 0);
+    EXPECT_EQ(g_board.currentPly->flags, 0u);
+}
