@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "engines/quendra/MakeMove.h"
 #include "engines/quendra/MoveGeneration.h"
@@ -39,10 +40,11 @@ int main(int argc, char** argv) {
     }
     NewGameRecord();
     if (std::strcmp(fen, "startpos") != 0) {
-        uint32_t before[2] = {g_board.hashKey[0], g_board.hashKey[1]};
-        if (ParsePositionText(fen) != 1 ||
-            (g_board.hashKey[0] == before[0] && g_board.hashKey[1] == before[1] &&
-             std::strncmp(fen, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w", 45) != 0)) {
+        // A text without both kings leaves the start position: refuse it here.
+        const char* placementEnd = std::strchr(fen, ' ');
+        const std::string placement(fen, placementEnd ? placementEnd : fen + std::strlen(fen));
+        if (placement.find('K') == std::string::npos || placement.find('k') == std::string::npos ||
+            ParsePositionText(fen) != 1) {
             std::fprintf(stderr, "quendra-perft: the position was refused\n");
             return 1;
         }

@@ -1,0 +1,17 @@
+// The version 12.1 build of the generators adds bishop promotions.
+#include <gtest/gtest.h>
+
+#include "engines/quendra/tests/BoardTestSupport.h"
+
+TEST(Variant121Generation, BishopPromotionsComeLast) {
+    SetUpFen("4k3/P7/8/8/8/8/8/4K3 w - - 0 1");
+    const auto moves = ListAt(0, GenerateAllMoves(0, 0));
+    const EngineMove bishop = MakeEngineMove(48, 56, kMovePromoteBishop);
+    ASSERT_NE(std::find(moves.begin(), moves.end(), bishop), moves.end());
+    EXPECT_EQ(g_board.moveStack[g_board.listStart[0] + (std::find(moves.begin(), moves.end(), bishop) - moves.begin())].score,
+              -832);
+
+    SetUpFen("4k3/P7/8/8/8/8/8/1BB1K1B1 w - - 0 1");
+    const auto withBishops = ListAt(0, GenerateAllMoves(0, 0));
+    EXPECT_EQ(std::find(withBishops.begin(), withBishops.end(), bishop), withBishops.end());
+}
