@@ -29,8 +29,8 @@ constexpr int kNoEnPassant = 8;
 // Room of every move buffer handed to the generator; it never writes more.
 constexpr int kMaxMoves = 256;
 // Room of an attacker list: at most 8 line pieces, 8 knights, 2 pawns and
-// the king can attack one square, even with promoted pieces on the board.
-constexpr int kMaxAttackers = 24;
+// 8 kings can attack one square, whatever a set-up position holds.
+constexpr int kMaxAttackers = 32;
 
 // Squares are file * 8 + rank: a1 = 0, a2 = 1, b1 = 8, h8 = 63.
 constexpr int SquareOf(int file, int rank) { return file * 8 + rank; }

@@ -1,0 +1,151 @@
+// The legality filter. A move is legal when it does not leave the mover's
+// king attacked. With exactly one king the filter decides from the checkers
+// and pinned pieces found once per position; en-passant captures, castling
+// and positions without exactly one king are decided by making the move.
+
+#include "core/chess/BoardGeometry.h"
+#include "core/chess/Position.h"
+
+namespace {
+
+using board_geometry::Geometry;
+
+// Checkers and pins of the side to move's king.
+struct KingSafety {
+    int king;
+    uint64_t evasionTargets;  // targets that answer a check (all when none)
+    uint64_t pinned;
+};
+
+KingSafety AnalyseKing(const CPosition& pos) {
+    const auto& g = Geometry();
+    const int side = pos.m_sideToMove;
+    const int enemy = side ^ 1;
+    KingSafety safety{pos.m_kingSquare[side], ~uint64_t{0}, 0};
+    const int king = safety.king;
+
+    int checkers[kMaxAttackers];
+    const int count = static_cast<int>(pos.GetAttackers(king, enemy, checkers) - checkers);
+    if (count > 1) {
+        safety.evasionTargets = 0;
+    } else if (count == 1) {
+        safety.evasionTargets = (uint64_t{1} << checkers[0]) | g.between[king][checkers[0]];
+    }
+
+    const int enemyColour = enemy * 8;
+    for (int d = 0; d < 8; ++d) {
+        const int8_t* ray = g.ray[king][d];
+        const int length = g.rayLength[king][d];
+        const int slider = enemyColour | (board_geometry::IsDiagonal(d) ? kBishop : kRook);
+        int own = -1;
+        for (int i = 0; i < length; ++i) {
+            const int piece = pos.m_board[ray[i]];
+            if (piece == kEmpty) continue;
+            if (own < 0) {
+                if (ColourOf(piece) != side) break;
+                own = ray[i];
+                continue;
+            }
+            if (piece == slider || piece == (enemyColour | kQueen)) safety.pinned |= uint64_t{1} << own;
+            break;
+        }
+    }
+    return safety;
+}
+
+}  // namespace
+
+bool CPosition::IsLegalSlow(const ChessMove& move) {
+    const int side = m_sideToMove;
+    CMoveUndo undo;
+    MakeMove(move, undo);
+    const bool legal = m_pieceCount[side * 8 + kKing] == 0 || !IsSquareAttacked(m_kingSquare[side], side ^ 1);
+    UnmakeMove(move, undo);
+    return legal;
+}
+
+ChessMove* CPosition::FilterLegal(ChessMove* begin, ChessMove* end, bool stopAtFirst) {
+    const int side = m_sideToMove;
+    ChessMove* out = begin;
+    if (m_pieceCount[side * 8 + kKing] != 1) {
+        for (ChessMove* m = begin; m != end; ++m)
+            if (IsLegalSlow(*m)) {
+                *out++ = *m;
+                if (stopAtFirst) break;
+            }
+        return out;
+    }
+    const auto& g = Geometry();
+    const KingSafety safety = AnalyseKing(*this);
+    const int king = safety.king;
+    const int enemy = side ^ 1;
+    for (ChessMove* m = begin; m != end; ++m) {
+        const ChessMove move = *m;
+        const int from = move.from, to = move.to;
+        bool legal;
+        if (from == king) {
+            if (to - from == 16 || from - to == 16) {
+                legal = IsLegalSlow(move);  // castling
+            } else {
+                m_board[king] = kEmpty;
+                legal = !IsSquareAttacked(to, enemy);
+                m_board[king] = static_cast<uint8_t>(side * 8 | kKing);
+            }
+        } else if (KindOf(m_board[from]) == kPawn && FileOf(from) != FileOf(to) && m_board[to] == kEmpty) {
+            legal = IsLegalSlow(move);  // en passant
+        } else {
+            legal = ((safety.evasionTargets >> to) & 1) != 0 &&
+                    (!((safety.pinned >> from) & 1) || g.direction[king][to] == g.direction[king][from]);
+        }
+        if (legal) {
+            *out++ = move;
+            if (stopAtFirst) break;
+        }
+    }
+    return out;
+}
+
+ChessMove* CPosition::FilterLegalMoves(ChessMove* begin, ChessMove* end) {
+    return FilterLegal(begin, end, false);
+}
+
+bool CPosition::HasLegalMove(ChessMove* begin, ChessMove* end) {
+    // Works on a copy: the caller's buffer keeps its moves.
+    ChessMove buffer[kMaxMoves];
+    ChessMove* last = buffer;
+    for (ChessMove* m = begin; m != end && last - buffer < kMaxMoves; ++m) *last++ = *m;
+    return FilterLegal(buffer, last, true) != buffer;
+}
+
+bool CPosition::SideToMoveHasLegalMove() {
+    ChessMove buffer[kMaxMoves];
+    ChessMove* end = GenerateMoves(m_sideToMove, false, buffer);
+    return FilterLegal(buffer, end, true) != buffer;
+}
+
+int CPosition::CountLegalMoves() {
+    ChessMove buffer[kMaxMoves];
+    ChessMove* end = GenerateMoves(m_sideToMove, false, buffer);
+    return static_cast<int>(FilterLegalMoves(buffer, end) - buffer);
+}
+
+int CPosition::GetLegalMoves(std::vector<ChessMove>& moves) {
+    moves.resize(kMaxMoves);
+    ChessMove* end = GenerateMoves(m_sideToMove, false, moves.data());
+    end = FilterLegalMoves(moves.data(), end);
+    moves.resize(static_cast<size_t>(end - moves.data()));
+    return static_cast<int>(moves.size());
+}
+
+bool CPosition::IsLegalMove(const ChessMove& move) {
+    if (move.IsNull()) return !IsInCheck();
+    if (move.from < 0 || move.from > 63 || move.to < 0 || move.to > 63) return false;
+    const int piece = m_board[move.from];
+    if (piece == kEmpty || ColourOf(piece) != m_sideToMove) return false;
+    ChessMove buffer[kMaxMoves];
+    ChessMove* end = GeneratePieceMoves(piece, move.from, false, buffer, buffer + kMaxMoves);
+    ChessMove* out = buffer;
+    for (ChessMove* m = buffer; m != end; ++m)
+        if (*m == move) *out++ = *m;
+    return FilterLegalMoves(buffer, out) != buffer;
+}
