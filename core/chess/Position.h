@@ -79,6 +79,12 @@ public:
 
     void MakeMove(const ChessMove& move, CMoveUndo& undo);
     void UnmakeMove(const ChessMove& move, const CMoveUndo& undo);
+    void UnmakeMove(const CMoveNode& node, const CMoveUndo& undo);
+    // Completes the node from this position, makes its move and sets its
+    // check and mate flags; returns the game-result code (-1: goes on).
+    int PlayMove(CMoveNode& node, CMoveUndo& undo, bool full);
+    // PlayMove and take-back: the position is unchanged afterwards.
+    int TestMove(CMoveNode& node, bool full);
 
     // Moves the legal moves of [begin, end) to the front in their order.
     ChessMove* FilterLegalMoves(ChessMove* begin, ChessMove* end);
@@ -88,6 +94,7 @@ public:
     int CountLegalMoves();
     bool SideToMoveHasLegalMove();
     bool IsLegalMove(const ChessMove& move);
+    bool IsLegalMove(const CMoveNode& node);
 
     // Notation facts of a move in this position (the position before it).
     MoveNotationInfo DescribeMove(const ChessMove& move) const;
