@@ -1,0 +1,84 @@
+#include "core/pgn/PgnGameStream.h"
+
+#include "core/pgn/PgnLexer.h"
+#include "core/pgn/PgnParser.h"
+
+#include <optional>
+
+int ReadPgnGameTrees(std::wstring_view text, const std::function<void(PgnStreamGame&&)>& sink)
+{
+    InitSanCharClasses();
+    int count = 0;
+    std::optional<PgnStreamGame> pending;
+    auto flush = [&] {
+        if (pending) {
+            ++count;
+            sink(std::move(*pending));
+            pending.reset();
+        }
+    };
+    PgnParser parser([&](PgnGameTree&& tree) {
+        flush();
+        pending.emplace();
+        pending->tree = std::move(tree);
+    });
+
+    PgnLexer lexer(text);
+    PgnToken token;
+    for (;;) {
+        const int kind = lexer.NextToken(token);
+        if (kind == kPgnSkip)
+            continue;
+        const bool wasBetweenGames = parser.IsBetweenGames();
+        const int recoveries = parser.GetRecoveryCount();
+        const int overflows = parser.GetOverflowCount();
+        const PgnParser::Status status = parser.Parse(kind, token);
+        if (parser.GetRecoveryCount() != recoveries && pending)
+            pending->cutShort = true;
+        bool lost = parser.GetOverflowCount() != overflows;
+        if (status == PgnParser::kFailed)
+            lost = !wasBetweenGames || !parser.IsBetweenGames();
+        if (lost) {
+            flush();
+            PgnStreamGame rejected;
+            rejected.rejected = true;
+            ++count;
+            sink(std::move(rejected));
+        }
+        if (status == PgnParser::kAccepted || kind == kPgnEnd)
+            break;
+        if (status == PgnParser::kFailed || lost) {
+            // Skip to the next tag pair and read on from there.
+            parser.Restart();
+            int next = kind;
+            while (next != kPgnTagOpen && next != kPgnEnd)
+                next = lexer.NextToken(token);
+            if (next == kPgnEnd)
+                break;
+            parser.Parse(next, token);
+        }
+    }
+    flush();
+    return count;
+}
+
+bool ParsePgnGameTree(std::wstring_view text, PgnGameTree* tree)
+{
+    InitSanCharClasses();
+    PgnParser parser;
+    PgnLexer lexer(text);
+    PgnToken token;
+    for (;;) {
+        const int kind = lexer.NextToken(token);
+        if (kind == kPgnSkip)
+            continue;
+        const PgnParser::Status status = parser.Parse(kind, token);
+        if (status != PgnParser::kContinue || kind == kPgnEnd)
+            break;
+    }
+    if (!parser.HasGameList())
+        return false;
+    if (tree)
+        *tree = std::move(parser.GetFirstGame());
+    return true;
+}

@@ -1,0 +1,27 @@
+#pragma once
+// Parses a text that holds many games (a PGN file) in one pass, handing each
+// game to a callback as soon as it is complete. Where the single-game reader
+// stops at a syntax error, this one skips to the next "[" and reads on.
+
+#include "core/pgn/PgnParseTree.h"
+
+#include <functional>
+#include <string_view>
+
+struct PgnStreamGame {
+    PgnGameTree tree;
+    // The text of the game was complete as far as it went, but a token after
+    // it could not continue it (the rest up to the next game was skipped).
+    bool cutShort = false;
+    // The game could not be read at all (a syntax error inside it); the tree
+    // holds nothing.
+    bool rejected = false;
+};
+
+// Calls `sink` for every game in text order; returns the number of games.
+int ReadPgnGameTrees(std::wstring_view text, const std::function<void(PgnStreamGame&&)>& sink);
+
+// Reads the text as one game list the way the single-game reader does: stops
+// at the first failure and keeps a game list completed before it. True when a
+// game list was read; its first game goes to `tree` when given.
+bool ParsePgnGameTree(std::wstring_view text, PgnGameTree* tree);

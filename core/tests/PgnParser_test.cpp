@@ -1,0 +1,250 @@
+#include "core/pgn/PgnGameStream.h"
+#include "core/pgn/PgnLexer.h"
+#include "core/pgn/PgnParser.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<int> Kinds(std::wstring_view text)
+{
+    InitSanCharClasses();
+    PgnLexer lexer(text);
+    PgnToken token;
+    std::vector<int> kinds;
+    for (int kind; (kind = lexer.NextToken(token)) != kPgnEnd;)
+        kinds.push_back(kind);
+    return kinds;
+}
+
+// The moves of a list of elements as short texts, variations in brackets.
+std::wstring Describe(const std::vector<PgnElement>& elements)
+{
+    std::wstring out;
+    for (const PgnElement& e : elements) {
+        switch (e.kind) {
+        case PgnElement::kMove:
+            if (e.move.nullMove)
+                out += L"-- ";
+            else if (e.move.shortCastling)
+                out += L"OO ";
+            else if (e.move.longCastling)
+                out += L"OOO ";
+            else
+                out += std::to_wstring(e.move.piece) + L"@" + std::to_wstring(e.move.toSquare) + L" ";
+            break;
+        case PgnElement::kMoveNumber: out += L"#" + std::to_wstring(e.number) + L" "; break;
+        case PgnElement::kGlyph: out += L"$" + std::to_wstring(e.number) + L" "; break;
+        case PgnElement::kComment: out += L"{" + e.text + L"} "; break;
+        case PgnElement::kVariation: out += L"( " + Describe(e.variation) + L") "; break;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(PgnLexer, CutsEveryKindOfToken)
+{
+    EXPECT_EQ(Kinds(L"[Event \"x\"] 1. e4 e5 2... Nf3+ {c} $12 !? ( O-O 0-0-0 -- # X ) 1-0 0-1 1/2-1/2 * ; rest\n"),
+              (std::vector<int>{1, 2, 3, 4, 9, 10, 17, 17, 9, 10, 10, 10, 17, 18, 11, 12, 9, 13, 20, 14, 15, 16,
+                                19, 19, 21, 5, 6, 7, 8, 11}));
+    // Characters that start no token are skipped one at a time.
+    EXPECT_EQ(Kinds(L"@ n 0 O -"), (std::vector<int>{kPgnSkip, kPgnSkip, kPgnSkip, kPgnSkip, kPgnSkip}));
+    // A lower-case promotion letter ends the token: "e8=q" is no move, the 8 is a number.
+    EXPECT_EQ(Kinds(L"e8=q"), (std::vector<int>{kPgnSkip, kPgnNumber, kPgnSkip, kPgnSkip}));
+    // "nf3": the n starts nothing, f3 is a pawn move.
+    EXPECT_EQ(Kinds(L"nf3"), (std::vector<int>{kPgnSkip, kPgnMove}));
+}
+
+TEST(PgnLexer, MoveSymbolsAndNumbers)
+{
+    InitSanCharClasses();
+    struct Case {
+        const wchar_t* text;
+        int kind;
+        int number;
+    } cases[] = {
+        {L"!", 13, 1}, {L"?", 13, 2}, {L"!!", 13, 3}, {L"??", 13, 4}, {L"!?", 13, 5}, {L"?!", 13, 6},
+        {L"17", 9, 17}, {L"99999999999999", 9, 2147483647}, {L"1", 9, 1},
+    };
+    for (const Case& c : cases) {
+        PgnLexer lexer(c.text);
+        PgnToken token;
+        EXPECT_EQ(lexer.NextToken(token), c.kind) << c.text;
+        EXPECT_EQ(token.number, c.number) << c.text;
+        EXPECT_EQ(lexer.NextToken(token), kPgnEnd) << c.text;
+    }
+}
+
+TEST(PgnLexer, TagStringsEndAtTheirLastQuoteBeforeTheBracket)
+{
+    InitSanCharClasses();
+    struct Case {
+        const wchar_t* text;
+        const wchar_t* value;
+    } cases[] = {
+        {L"[Event \"Plain\"]", L"Plain"},
+        {L"[Event \"The \"Big\" one\"]", L"The \"Big\" one"},
+        {L"[Event \"a]b\"]", L"a]b"},
+        {L"[Event \"\"]", L""},
+        {L"[Event \"no end", L"no end"},
+        {L"[Event \"no quote]", L"no quote"},
+    };
+    for (const Case& c : cases) {
+        PgnLexer lexer(c.text);
+        PgnToken token;
+        ASSERT_EQ(lexer.NextToken(token), kPgnTagOpen);
+        ASSERT_EQ(lexer.NextToken(token), kPgnTagName);
+        EXPECT_EQ(token.text, L"Event");
+        ASSERT_EQ(lexer.NextToken(token), kPgnTagString) << c.text;
+        EXPECT_EQ(token.text, c.value);
+    }
+}
+
+TEST(PgnLexer, CommentsRunToTheirCloser)
+{
+    InitSanCharClasses();
+    PgnLexer lexer(L"{a ( b} ;line\n{open");
+    PgnToken token;
+    ASSERT_EQ(lexer.NextToken(token), kPgnComment);
+    EXPECT_EQ(token.text, L"a ( b");
+    ASSERT_EQ(lexer.NextToken(token), kPgnComment);
+    EXPECT_EQ(token.text, L"line");
+    ASSERT_EQ(lexer.NextToken(token), kPgnComment);
+    EXPECT_EQ(token.text, L"open");
+    EXPECT_EQ(lexer.NextToken(token), kPgnEnd);
+}
+
+TEST(PgnLexer, TakesMovesApart)
+{
+    struct Case {
+        const wchar_t* text;
+        int fromFile, fromRank, to, piece, promotion;
+    } cases[] = {
+        {L"e4", -1, -1, 4 * 8 + 3, 6, 0},
+        {L"Nbd2", 1, -1, 3 * 8 + 1, 3, 0},
+        {L"N1d2", -1, 0, 3 * 8 + 1, 3, 0},
+        {L"Nb1d2", 1, 0, 3 * 8 + 1, 3, 0},
+        {L"Nb1xd2", 1, 0, 3 * 8 + 1, 3, 0},
+        {L"g1f3", 6, 0, 5 * 8 + 2, 6, 0},
+        {L"exd5", 4, -1, 3 * 8 + 4, 6, 0},
+        {L"e8Q", -1, -1, 4 * 8 + 7, 6, 2},
+        {L"e8=Q", -1, -1, 4 * 8 + 7, 6, 2},
+        {L"bxa1=N", 1, -1, 0, 6, 3},
+        {L"Kxh8", -1, -1, 63, 1, 0},
+        {L"Ra:a8", 0, -1, 7, 5, 0},
+    };
+    InitSanCharClasses();
+    for (const Case& c : cases) {
+        PgnLexer lexer(c.text);
+        PgnToken token;
+        ASSERT_EQ(lexer.NextToken(token), kPgnMove) << c.text;
+        EXPECT_EQ(lexer.NextToken(token), kPgnEnd) << c.text;
+        PgnLexer again(c.text);
+        again.NextToken(token);
+        EXPECT_EQ(token.move.fromFile, c.fromFile) << c.text;
+        EXPECT_EQ(token.move.fromRank, c.fromRank) << c.text;
+        EXPECT_EQ(token.move.toSquare, c.to) << c.text;
+        EXPECT_EQ(token.move.piece, c.piece) << c.text;
+        EXPECT_EQ(token.move.promotion, c.promotion) << c.text;
+    }
+    // Texts given directly may carry a check sign; texts without a target give nothing.
+    auto parts = ParseSanToken(L"Qh5#", 4);
+    ASSERT_TRUE(parts);
+    EXPECT_EQ(parts->toSquare, 7 * 8 + 4);
+    EXPECT_EQ(parts->piece, 2);
+    for (const wchar_t* bad : {L"", L"Q", L"+", L"zz", L"N9", L"Nj3", L"=Q"})
+        EXPECT_FALSE(ParseSanToken(bad, std::wcslen(bad))) << bad;
+}
+
+TEST(PgnParser, ReadsTagsAndMovetext)
+{
+    PgnGameTree tree;
+    ASSERT_TRUE(ParsePgnGameTree(L"[Event \"E\"]\n[White \"W\"]\n\n1. e4 e5 2. Nf3 *", &tree));
+    ASSERT_EQ(tree.tags.size(), 2u);
+    EXPECT_EQ(tree.tags[1].name, L"White");
+    EXPECT_EQ(tree.tags[1].value, L"W");
+    EXPECT_EQ(Describe(tree.elements), L"#1 6@35 6@36 #2 3@42 ");
+    EXPECT_EQ(tree.result, -1);
+
+    ASSERT_TRUE(ParsePgnGameTree(
+        L"[A \"\"] {start} 1.e4 $1 !? (1.d4 d5 (1...Nf6 ;line\n) 2.c4) 1...e5 2.O-O+ O-O-O# -- 1/2-1/2", &tree));
+    EXPECT_EQ(Describe(tree.elements), L"{start} #1 6@35 $1 $5 ( #1 6@27 6@28 ( #-1 3@45 {line} ) #2 6@19 ) "
+                                       L"#-1 6@36 #2 OO OOO -- ");
+    EXPECT_EQ(tree.result, 1);
+
+    ASSERT_TRUE(ParsePgnGameTree(L"[A \"\"]", &tree));
+    EXPECT_TRUE(tree.elements.empty());
+    ASSERT_TRUE(ParsePgnGameTree(L"[A \"\"] 1-0", &tree));
+    EXPECT_EQ(tree.result, 2);
+}
+
+TEST(PgnParser, RecoversAfterCompleteConstructsAndFailsInsideOthers)
+{
+    struct Case {
+        const wchar_t* text;
+        bool read;
+        const wchar_t* moves;
+    } cases[] = {
+        {L"1. e4 e5", false, L""},                        // no tag pair
+        {L"", false, L""},
+        {L"[A \"\"] 1. e4 ) e5", true, L"#1 6@35 "},       // stray bracket ends the game
+        {L"[A \"\"] 1. e4+ + e5", true, L"#1 6@35 "},      // second check sign
+        {L"[A \"\"] 1. e4 (1. d4 ] e5", false, L""},      // error inside a variation
+        {L"[A \"\"] 1 e4", false, L""},                   // number without a dot
+        {L"[A \"\"] e4 $ e5", false, L""},                // "$" without a number
+        {L"[A \"B\"", false, L""},                        // unfinished tag pair
+        {L"[A \"B]", true, L""},                          // a value without its closing quote
+        {L"[A \"\"] e4 1-0 [B \"\"] ( ] ", true, L"6@35 "}, // failure after a complete list
+        {L"[A \"\"] e4 ) [B \"\"] d4", true, L"6@27 "},     // a new list replaces the result
+        {L"[A \"\"] e4 ) [B \"\"] d4 (", true, L"6@35 "},   // a new list that fails does not
+        {L"[A \"\"] 1. e4 1-0 [B \"\"] d4", true, L"#1 6@35 "}, // the first game of a list
+    };
+    for (const Case& c : cases) {
+        PgnGameTree tree;
+        EXPECT_EQ(ParsePgnGameTree(c.text, &tree), c.read) << c.text;
+        EXPECT_EQ(Describe(tree.elements), c.moves) << c.text;
+    }
+}
+
+TEST(PgnParser, DeepNestingDiscardsWhatWasReadAndEnds)
+{
+    std::wstring deep = L"[A \"\"] e4 ";
+    for (int i = 0; i < 200; ++i)
+        deep += L"( e4 ";
+    EXPECT_FALSE(ParsePgnGameTree(deep, nullptr));
+    // The game reader of files rejects that game and reads the next one.
+    std::vector<PgnStreamGame> games;
+    ReadPgnGameTrees(deep + L"[B \"\"] d4 *", [&](PgnStreamGame&& g) { games.push_back(std::move(g)); });
+    ASSERT_EQ(games.size(), 2u);
+    EXPECT_TRUE(games[0].rejected);
+    EXPECT_EQ(games[1].tree.tags[0].name, L"B");
+}
+
+TEST(PgnGameStream, SplitsGamesAndSkipsDamage)
+{
+    const wchar_t* text =
+        L"[Event \"1\"]\n1. e4 1-0[Event \"2\"]\n1. d4 0-1\n\n"
+        L"[Event \"3\"]\n1. c4 ) junk\n"
+        L"[Event \"4\"]\n1. Nf3 (1. g3 \n"
+        L"[Event \"5\"]\n1. b3 *\n"
+        L"[Event \"6\"";
+    std::vector<PgnStreamGame> games;
+    EXPECT_EQ(ReadPgnGameTrees(text, [&](PgnStreamGame&& g) { games.push_back(std::move(g)); }), 6);
+    ASSERT_EQ(games.size(), 6u);
+    EXPECT_EQ(games[0].tree.tags[0].value, L"1");
+    EXPECT_EQ(games[0].tree.result, 2);
+    EXPECT_EQ(games[1].tree.tags[0].value, L"2");
+    EXPECT_EQ(games[1].tree.result, 0);
+    EXPECT_EQ(games[2].tree.tags[0].value, L"3");
+    EXPECT_TRUE(games[2].cutShort);
+    EXPECT_FALSE(games[1].cutShort);
+    EXPECT_TRUE(games[3].rejected);
+    EXPECT_EQ(games[4].tree.tags[0].value, L"5");
+    EXPECT_FALSE(games[4].rejected);
+    EXPECT_TRUE(games[5].rejected);
+}
