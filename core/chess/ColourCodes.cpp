@@ -1,5 +1,7 @@
 #include "core/chess/ColourCodes.h"
 
+#include "core/chess/CoordinateMove.h"
+
 #include <array>
 
 namespace {
@@ -40,29 +42,6 @@ int ParseSquare(std::wstring_view text, size_t position)
     if (file < L'a' || file > L'h' || rank < L'1' || rank > L'8')
         return -1;
     return (file - L'a') * 8 + (rank - L'1');
-}
-
-// The promotion letter of a coordinate move, kept only for the shape of a
-// pawn promotion (White: rank 7 to 8, Black: rank 2 to 1, file change at
-// most one).
-uint8_t PromotionOf(wchar_t letter, int from, int to)
-{
-    int kind = 0;
-    switch (letter) {
-    case L'Q': case L'q': kind = 2; break;
-    case L'N': case L'n': kind = 3; break;
-    case L'B': case L'b': kind = 4; break;
-    case L'R': case L'r': kind = 5; break;
-    default: return 0;
-    }
-    const int fileChange = from / 8 > to / 8 ? from / 8 - to / 8 : to / 8 - from / 8;
-    if (fileChange > 1)
-        return 0;
-    if (from % 8 == 6 && to % 8 == 7)
-        return static_cast<uint8_t>(kind);
-    if (from % 8 == 1 && to % 8 == 0)
-        return static_cast<uint8_t>(kind + 8);
-    return 0;
 }
 
 void AppendSquare(std::wstring& text, int square)
@@ -120,13 +99,14 @@ ArrowItem ParseArrow(std::wstring_view text)
     const int colour = FindColourCode(text, position);
     if (colour == ColourNone)
         return {};
-    const int from = ParseSquare(text, position);
-    const int to = ParseSquare(text, position + 2);
-    if (from < 0 || to < 0)
+    // Both squares must be on the board; the coordinate parser itself trusts
+    // its text.
+    if (ParseSquare(text, position) < 0 || ParseSquare(text, position + 2) < 0)
         return {};
+    const std::wstring move(text.substr(position));
     ArrowItem item;
     item.colour = colour;
-    item.move = ChessMove(from, to, position + 4 < text.size() ? PromotionOf(text[position + 4], from, to) : 0);
+    ParseCoordinateMoveWide(move.c_str(), item.move);
     return item;
 }
 
