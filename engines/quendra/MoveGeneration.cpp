@@ -616,6 +616,20 @@ bool RankPathFree(int side, int first, int last, int rook, int king) {
         if (sq == last) return true;
     }
 }
+// The king's destination is not attacked along the back rank once king and
+// rook have left their squares: the castling rook may have shielded it.
+bool DestinationSafeOnRank(int side, int kingSquare, int rook, int kingTo, int rookTo) {
+    const EngineBoard& b = g_board;
+    for (int d : {0, 2}) {
+        for (int t = Step(d, kingTo); t != 255; t = Step(d, t)) {
+            if (t == rookTo) break;
+            if (t == kingSquare || t == rook || b.pieceKind[t] == kEmpty) continue;
+            if (b.pieceColour[t] != side && (b.pieceKind[t] == kRook || b.pieceKind[t] == kQueen)) return false;
+            break;
+        }
+    }
+    return true;
+}
 }  // namespace
 
 int CanCastleKingsideCustom(int side, int kingSquare) {
@@ -629,6 +643,7 @@ int CanCastleKingsideCustom(int side, int kingSquare) {
     for (int sq = rook < f ? rook + 1 : f; sq <= (rook < f ? f : rook - 1); ++sq)
         if (sq != kingSquare && b.pieceKind[sq] != kEmpty) return 0;
     if (b.pieceKind[f] != kEmpty && f != rook && f != kingSquare) return 0;
+    if (!DestinationSafeOnRank(side, kingSquare, rook, g, f)) return 0;
     if (FileOf(kingSquare) == 6) return 1;
     return RankPathFree(side, kingSquare + 1, g, rook, kingSquare) ? 1 : 0;
 }
@@ -645,6 +660,7 @@ int CanCastleQueensideCustom(int side, int kingSquare) {
     for (int sq = rook < d ? rook + 1 : d; sq <= (rook < d ? d : rook - 1); ++sq)
         if (sq != kingSquare && b.pieceKind[sq] != kEmpty) return 0;
     if (b.pieceKind[d] != kEmpty && d != rook && d != kingSquare) return 0;
+    if (!DestinationSafeOnRank(side, kingSquare, rook, c, d)) return 0;
     const int file = FileOf(kingSquare);
     if (file == 1) {
         if (b.pieceKind[c] != kEmpty && c != rook) return 0;

@@ -254,3 +254,13 @@ TEST(AttackMaps, KingMateThreat) {
     EXPECT_EQ(DetectKingMateThreat(kBlack), 0);
     EXPECT_EQ(g_board.currentPly->flags, 0u);
 }
+
+TEST(MoveGeneration, CustomCastlingIntoACheckTheRookWasBlocking) {
+    // The rook on b8 shields c8 from the queen on a8; castling would uncover it.
+    SetUpFen("Qr1k4/8/8/8/8/8/8/4K3 b b - 0 1");
+    ASSERT_EQ(g_board.castlingRookSquare[kBlack][1], Sq("b8"));
+    const auto moves = ListAt(0, GenerateAllMoves(0, 0));
+    EXPECT_EQ(std::find(moves.begin(), moves.end(), M("d8", "b8", kMoveCastling)), moves.end());
+    EngineMove castle = M("d8", "b8");
+    EXPECT_EQ(ValidateMove(&castle), 0);
+}
