@@ -21,35 +21,56 @@ KingSafety AnalyseKing(const CPosition& pos) {
     const auto& g = Geometry();
     const int side = pos.m_sideToMove;
     const int enemy = side ^ 1;
+    const int enemyColour = enemy * 8;
     KingSafety safety{pos.m_kingSquare[side], ~uint64_t{0}, 0};
     const int king = safety.king;
+    int checkers = 0;
+    uint64_t evasions = 0;
+    auto addChecker = [&](int square, uint64_t blockSquares) {
+        ++checkers;
+        evasions |= (uint64_t{1} << square) | blockSquares;
+    };
 
-    int checkers[kMaxAttackers];
-    const int count = static_cast<int>(pos.GetAttackers(king, enemy, checkers) - checkers);
-    if (count > 1) {
-        safety.evasionTargets = 0;
-    } else if (count == 1) {
-        safety.evasionTargets = (uint64_t{1} << checkers[0]) | g.between[king][checkers[0]];
+    // Pawns, knights and (in a set-up position) the enemy king.
+    const int file = FileOf(king), rank = RankOf(king);
+    const int pawnRank = enemy == 0 ? rank - 1 : rank + 1;
+    if (pawnRank >= 0 && pawnRank <= 7) {
+        if (file < 7 && pos.m_board[SquareOf(file + 1, pawnRank)] == (enemyColour | kPawn))
+            addChecker(SquareOf(file + 1, pawnRank), 0);
+        if (file > 0 && pos.m_board[SquareOf(file - 1, pawnRank)] == (enemyColour | kPawn))
+            addChecker(SquareOf(file - 1, pawnRank), 0);
     }
+    for (int i = 0; i < g.knightAttackCount[king]; ++i)
+        if (pos.m_board[g.knightAttacks[king][i]] == (enemyColour | kKnight)) addChecker(g.knightAttacks[king][i], 0);
+    for (int i = 0; i < g.kingAttackCount[king]; ++i)
+        if (pos.m_board[g.kingAttacks[king][i]] == (enemyColour | kKing)) addChecker(g.kingAttacks[king][i], 0);
 
-    const int enemyColour = enemy * 8;
+    // Lines: the first piece checks when it is an enemy slider of that line;
+    // an own piece with such a slider behind it is pinned.
     for (int d = 0; d < 8; ++d) {
         const int8_t* ray = g.ray[king][d];
         const int length = g.rayLength[king][d];
         const int slider = enemyColour | (board_geometry::IsDiagonal(d) ? kBishop : kRook);
+        const int queen = enemyColour | kQueen;
         int own = -1;
         for (int i = 0; i < length; ++i) {
-            const int piece = pos.m_board[ray[i]];
+            const int square = ray[i];
+            const int piece = pos.m_board[square];
             if (piece == kEmpty) continue;
             if (own < 0) {
-                if (ColourOf(piece) != side) break;
-                own = ray[i];
-                continue;
+                if (ColourOf(piece) == side) {
+                    own = square;
+                    continue;
+                }
+                if (piece == slider || piece == queen) addChecker(square, g.between[king][square]);
+                break;
             }
-            if (piece == slider || piece == (enemyColour | kQueen)) safety.pinned |= uint64_t{1} << own;
+            if (piece == slider || piece == queen) safety.pinned |= uint64_t{1} << own;
             break;
         }
     }
+    if (checkers == 1) safety.evasionTargets = evasions;
+    if (checkers > 1) safety.evasionTargets = 0;
     return safety;
 }
 
