@@ -108,3 +108,45 @@ TEST(Transposition, MoveRulesOutTarget) {
 }
 
 }  // namespace
+
+#include "core/chess/FindPosition.h"
+#include "core/chess/MoveLine.h"
+
+namespace {
+
+TEST(Transposition, FindPositionInLine) {
+    // 1.e4 e5 2.Nf3 (2.Nc3 Nc6 3.Nf3) Nc6 3.Nc3: the position after 3.Nc3 is
+    // reached first in the variation (after its third move).
+    const ChessMove mainMoves[] = {Mv("e2e4"), Mv("e7e5"), Mv("g1f3"), Mv("b8c6"), Mv("b1c3")};
+    CMoveLine line(mainMoves, 5, CPosition());
+    const ChessMove sideMoves[] = {Mv("b1c3"), Mv("b8c6"), Mv("g1f3")};
+    CPosition beforeNf3;
+    Play(beforeNf3, "e2e4");
+    Play(beforeNf3, "e7e5");
+    CMoveLine side(sideMoves, 3, beforeNf3);
+    CMoveLine* variation = line[2].AddVariation(&line, 2);
+    variation->AppendLine(side);
+
+    CPosition target;
+    for (const char* m : {"e2e4", "e7e5", "g1f3", "b8c6", "b1c3"}) Play(target, m);
+    auto found = FindPositionInLine(target, CPosition(), line, true);
+    EXPECT_EQ(found.first, variation);
+    EXPECT_EQ(found.second, 3);
+
+    CPosition afterE4;
+    Play(afterE4, "e2e4");
+    found = FindPositionInLine(afterE4, CPosition(), line, true);
+    EXPECT_EQ(found.first, &line);
+    EXPECT_EQ(found.second, 1);
+    found = FindPositionInLine(CPosition(), CPosition(), line, true);
+    EXPECT_EQ(found.first, &line);
+    EXPECT_EQ(found.second, 0);
+
+    CPosition elsewhere;
+    Play(elsewhere, "d2d4");
+    found = FindPositionInLine(elsewhere, CPosition(), line, true);
+    EXPECT_EQ(found.first, nullptr);
+    EXPECT_EQ(found.second, 0);
+}
+
+}  // namespace
