@@ -220,22 +220,38 @@ int PgnLexer::NextToken(PgnToken& value)
 
 int PgnLexer::ReadTagString(PgnToken& value)
 {
+    // The value ends at its last double quote before the first "]" that
+    // follows a double quote, so quotes inside need no escaping; a quote or
+    // backslash written with a backslash in front stands for itself.
     const size_t start = m_position + 1;
     const size_t size = m_text.size();
-    size_t firstQuote = m_text.find(L'"', start);
-    if (firstQuote == std::wstring_view::npos) {
+    size_t lastQuote = std::wstring_view::npos;
+    size_t pos = start;
+    for (; pos < size; ++pos) {
+        const wchar_t c = m_text[pos];
+        if (c == L'\\' && pos + 1 < size && (m_text[pos + 1] == L'"' || m_text[pos + 1] == L'\\'))
+            ++pos;
+        else if (c == L'"')
+            lastQuote = pos;
+        else if (c == L']' && lastQuote != std::wstring_view::npos)
+            break;
+    }
+    size_t end;
+    if (lastQuote != std::wstring_view::npos) {
+        end = lastQuote;
+        m_position = lastQuote + 1;
+    } else {
         // No closing quote: the value runs to the closing bracket or the end.
         size_t bracket = m_text.find(L']', start);
-        size_t end = bracket == std::wstring_view::npos ? size : bracket;
-        value.text.assign(m_text.substr(start, end - start));
+        end = bracket == std::wstring_view::npos ? size : bracket;
         m_position = end;
-        return kPgnTagString;
     }
-    size_t bracket = m_text.find(L']', firstQuote + 1);
-    size_t limit = bracket == std::wstring_view::npos ? size : bracket;
-    size_t lastQuote = m_text.substr(0, limit).rfind(L'"');
-    value.text.assign(m_text.substr(start, lastQuote - start));
-    m_position = lastQuote + 1;
+    value.text.clear();
+    for (size_t i = start; i < end; ++i) {
+        if (m_text[i] == L'\\' && i + 1 < end && (m_text[i + 1] == L'"' || m_text[i + 1] == L'\\'))
+            ++i;
+        value.text += m_text[i];
+    }
     return kPgnTagString;
 }
 

@@ -1,0 +1,65 @@
+#pragma once
+// Commands inside PGN comments ("[%emt 0:00:05]", "[%csl Ge4,Rd5]" ...) that
+// carry the annotations PGN has no syntax for: reading them out of comment
+// text into a move's annotation list, and writing them from it.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+class CAnnotationList;
+class CPosition;
+
+struct CommentCommand {
+    std::wstring name;
+    std::vector<std::wstring> arguments;
+};
+
+// Seconds of a clock text: numbers separated by ":", each step value * 60 +
+// number (1:30:00 is 5400); a part that is no number counts as 0. Saturates
+// instead of overflowing.
+int ParseClockText(std::wstring_view text);
+
+// Reads one command whose "[%" ends just before `start`. True when it is
+// complete; then `end` is the position after it.
+bool ParseCommentCommand(std::wstring_view text, size_t start, CommentCommand& command, size_t& end);
+// Takes the complete commands out of the text. When at least one was taken
+// out the rest, trimmed, replaces the text; otherwise the text is left as it
+// was. A "[%%" is kept as the plain text "[%" (the writer's form of it).
+void ExtractCommentCommands(std::wstring& text, std::vector<CommentCommand>& commands);
+
+// Applies a comment to a move: the commands become annotations, the rest is
+// stored as the text after the move (`after`) or before it. `position` is the
+// position in which the answers of a training question are read.
+void ApplyCommentText(std::wstring text, CPosition& position, CAnnotationList& annotations, bool after);
+
+// Builds one command: "[%" name, arguments separated by "," and "]".
+class CommentCommandBuilder {
+public:
+    CommentCommandBuilder(std::wstring& out, std::wstring_view name);
+    ~CommentCommandBuilder() { End(); }
+    // A text argument (`quote`) that contains "," or "]" or starts with a
+    // double quote is written in double quotes.
+    void AddArgument(std::wstring_view text, bool quote);
+    void AddClock(int milliseconds);
+    void End();
+
+private:
+    std::wstring& m_out;
+    int m_count = 0;
+    bool m_closed = false;
+};
+
+// hh:mm:ss of milliseconds, hours modulo 1000 with at least two digits.
+std::wstring FormatClockText(int milliseconds);
+
+// The list holds something that only a comment can carry.
+bool NeedsCommentCommands(const CAnnotationList& annotations);
+// Appends every command of the list in the written order.
+void WriteCommentCommands(std::wstring& out, const CAnnotationList& annotations);
+void WriteEvalCommand(std::wstring& out, const CAnnotationList& annotations);
+void WriteSquaresCommand(std::wstring& out, const CAnnotationList& annotations);
+void WriteArrowsCommand(std::wstring& out, const CAnnotationList& annotations);
+// Plain comment text with every "[%" written "[%%", so that it cannot be read
+// back as a command.
+void AppendCommentText(std::wstring& out, std::wstring_view text);

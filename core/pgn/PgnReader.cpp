@@ -1,0 +1,289 @@
+#include "core/pgn/PgnReader.h"
+
+#include "core/pgn/PgnCommentCommands.h"
+#include "core/pgn/PgnGameStream.h"
+#include "core/pgn/PgnLexer.h"
+#include "core/pgn/PgnTimeControl.h"
+#include "core/pgn/PgnWriter.h"
+#include "core/util/Language.h"
+#include "core/util/ParseInt.h"
+
+#include <algorithm>
+#include <climits>
+#include <cwctype>
+
+namespace {
+
+bool EqualsNoCase(std::wstring_view a, std::wstring_view b)
+{
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](wchar_t x, wchar_t y) { return std::towlower(x) == std::towlower(y); });
+}
+
+bool Matches(const ChessMove& move, const PgnMoveParts& parts, int promotion)
+{
+    return move.to == parts.toSquare && move.promotion == promotion &&
+           (parts.fromFile == kPgnNone || FileOf(move.from) == parts.fromFile) &&
+           (parts.fromRank == kPgnNone || RankOf(move.from) == parts.fromRank);
+}
+
+// Runs of blanks, carriage returns and line feeds become one blank; the
+// ends are trimmed.
+std::wstring NormalizeComment(const std::wstring& text)
+{
+    std::wstring out;
+    out.reserve(text.size());
+    bool blank = false;
+    for (wchar_t c : text) {
+        if (c == L' ' || c == L'\r' || c == L'\n') {
+            blank = true;
+            continue;
+        }
+        if (blank && !out.empty())
+            out += L' ';
+        blank = false;
+        out += c;
+    }
+    return out;
+}
+
+} // namespace
+
+void SetPgnTag(std::wstring_view name, std::wstring_view value, CGameHeader& h)
+{
+    if (name.empty())
+        return;
+    if (value == L"?")
+        value = {};
+    const std::wstring text(value);
+    auto is = [&](std::wstring_view tag) { return EqualsNoCase(name, tag); };
+    auto clock = [&] {
+        const int seconds = ParseClockText(value);
+        return seconds > INT_MAX / 1000 ? INT_MAX : seconds < INT_MIN / 1000 ? INT_MIN : seconds * 1000;
+    };
+    if (is(L"White"))
+        h.m_white = text;
+    else if (is(L"Black"))
+        h.m_black = text;
+    else if (is(L"WhiteElo"))
+        h.m_whiteElo = ParseInt32Saturating(value);
+    else if (is(L"BlackElo"))
+        h.m_blackElo = ParseInt32Saturating(value);
+    else if (is(L"WhiteClock"))
+        h.m_whiteClock = clock();
+    else if (is(L"BlackClock"))
+        h.m_blackClock = clock();
+    else if (is(L"WhiteTeam"))
+        h.m_whiteTeam.m_name = text;
+    else if (is(L"BlackTeam"))
+        h.m_blackTeam.m_name = text;
+    else if (is(L"Result")) {
+        h.SetResult(value == L"0-1" ? 0 : value == L"1-0" ? 2 : value == L"1/2-1/2" ? 1 : 3);
+        h.m_resultReason = 0;
+    } else if (is(L"Date"))
+        h.m_date.Parse(value, kDateOrderYearMonthDay, L'.');
+    else if (is(L"EventDate"))
+        h.m_event.m_date.Parse(value, kDateOrderYearMonthDay, L'.');
+    else if (is(L"Round"))
+        h.SetRoundText(value);
+    else if (is(L"Event"))
+        h.m_event.m_name = text;
+    else if (is(L"Site"))
+        h.m_event.m_site = text;
+    else if (is(L"ECO"))
+        h.m_eco = text;
+    else if (is(L"EventRounds"))
+        h.m_event.m_rounds = ParseInt32Saturating(value);
+    else if (is(L"EventCategoty"))
+        h.m_event.m_category = ParseInt32Saturating(value);
+    else if (is(L"EventType"))
+        ParseTournamentType(h.m_event, value);
+    else if (is(L"TimeControl"))
+        ParseTimeControlText(h.m_timeControl, value);
+    else if (is(L"Tags"))
+        h.m_medals = ParseMedalKeywords(value);
+    else if (is(L"SetUp") || is(L"PlyCount"))
+        return;
+    else if (std::wstring_view(L"BDEPRSTWbdeprstw").find(name[0]) != std::wstring_view::npos)
+        h.m_extraTags[std::wstring(name)] = text;
+}
+
+void ParsePgnHeader(std::wstring_view text, CGameHeader& header)
+{
+    InitSanCharClasses();
+    PgnLexer lexer(text);
+    PgnToken token;
+    std::optional<std::wstring> name;
+    std::optional<std::wstring> value;
+    for (;;) {
+        const int kind = lexer.NextToken(token);
+        if (kind == kPgnTagOpen || kind == kPgnSkip)
+            continue;
+        if (kind == kPgnTagName)
+            name = std::move(token.text);
+        else if (kind == kPgnTagString)
+            value = std::move(token.text);
+        else if (kind == kPgnTagClose) {
+            if (name && value)
+                SetPgnTag(*name, *value, header);
+        } else
+            break;
+    }
+}
+
+std::optional<ChessMove> ResolvePgnMove(const PgnMoveParts& parts, CPosition& position)
+{
+    const int side = position.GetSideToMove();
+    const int colour = side == 0 ? 0 : kBlack;
+    if (parts.nullMove)
+        return ChessMove(0, 0, 0);
+    if (parts.shortCastling || parts.longCastling) {
+        const int rank = side == 0 ? 0 : 7;
+        ChessMove castling(SquareOf(4, rank), SquareOf(parts.shortCastling ? 6 : 2, rank));
+        // The king must stand there and the move must be legal, or playing it
+        // would break the position.
+        if (position.GetPiece(castling.from) != (kKing | colour) || !position.IsLegalMove(castling))
+            return std::nullopt;
+        return castling;
+    }
+    if (parts.toSquare < 0 || parts.toSquare > 63 || parts.piece < 1 || parts.piece > 6)
+        return std::nullopt;
+    int piece;
+    if (parts.fromFile != kPgnNone && parts.fromRank != kPgnNone) {
+        piece = position.GetPiece(SquareOf(parts.fromFile, parts.fromRank));
+        if (piece == kEmpty)
+            return std::nullopt;
+    } else {
+        piece = parts.piece | colour;
+    }
+    const int promotion = parts.promotion != 0 ? (parts.promotion | colour) : 0;
+
+    // Only the squares of the moving man are looked at, in the generator's
+    // square order, so the last match is the last in generation order.
+    std::optional<ChessMove> result;
+    ChessMove moves[kMaxMoves];
+    for (int square = 0; square < 64; ++square) {
+        if (position.GetPiece(square) != piece)
+            continue;
+        if ((parts.fromFile != kPgnNone && FileOf(square) != parts.fromFile) ||
+            (parts.fromRank != kPgnNone && RankOf(square) != parts.fromRank))
+            continue;
+        ChessMove* end = position.GeneratePieceMoves(piece, square, false, moves, moves + kMaxMoves);
+        for (ChessMove* m = moves; m != end; ++m) {
+            if (Matches(*m, parts, promotion) && position.IsLegalMove(*m))
+                result = *m;
+        }
+    }
+    return result;
+}
+
+std::optional<ChessMove> ParseSanMoveText(std::wstring_view text, CPosition& position)
+{
+    PgnMoveParts parts;
+    if (text == L"0-0" || text == L"O-O")
+        parts.shortCastling = true;
+    else if (text == L"0-0-0" || text == L"O-O-O")
+        parts.longCastling = true;
+    else if (auto parsed = ParseSanToken(text.data(), text.size()))
+        parts = *parsed;
+    else
+        return std::nullopt;
+    return ResolvePgnMove(parts, position);
+}
+
+int BuildPgnLine(const std::vector<PgnElement>& elements, CPosition& position, CMoveLine& line, CMoveNode* startMove)
+{
+    int unresolved = 0;
+    std::optional<std::wstring> waiting;
+    CMoveUndo lastUndo;
+    auto lastMove = [&]() -> CMoveNode* { return line.IsEmpty() ? startMove : &line[line.GetSize() - 1]; };
+
+    for (const PgnElement& element : elements) {
+        switch (element.kind) {
+        case PgnElement::kMove: {
+            std::optional<ChessMove> move = ResolvePgnMove(element.move, position);
+            if (!move) {
+                ++unresolved;
+                break;
+            }
+            CMoveNode node(*move);
+            if (waiting) {
+                ApplyCommentText(std::move(*waiting), position, node.m_annotations, false);
+                waiting.reset();
+            }
+            position.PlayMove(node, lastUndo, false);
+            if (node.m_check)
+                node.SetResultFlags(position, true);
+            line.AppendNode(std::move(node));
+            break;
+        }
+        case PgnElement::kMoveNumber:
+            break;
+        case PgnElement::kGlyph:
+            if (CMoveNode* last = lastMove(); last && element.number > 0 && element.number < 256)
+                last->m_annotations.SetSymbol(element.number);
+            break;
+        case PgnElement::kComment: {
+            std::wstring text = NormalizeComment(element.text);
+            if (CMoveNode* last = lastMove())
+                ApplyCommentText(std::move(text), position, last->m_annotations, true);
+            else
+                waiting = std::move(text);
+            break;
+        }
+        case PgnElement::kVariation: {
+            if (line.IsEmpty() || element.variation.empty())
+                break;
+            const int index = line.GetSize() - 1;
+            CMoveNode& node = line[index];
+            CPosition before(position);
+            before.UnmakeMove(node, lastUndo);
+            CMoveLine* variation = node.AddVariation(&line, index);
+            unresolved += BuildPgnLine(element.variation, before, *variation, nullptr);
+            if (variation->IsEmpty())
+                node.RemoveVariation(node.IndexOfVariation(variation));
+            break;
+        }
+        }
+    }
+    return unresolved;
+}
+
+void BuildPgnGame(const PgnGameTree& tree, PgnGameParts& parts)
+{
+    for (const PgnTag& tag : tree.tags) {
+        if (tag.name == L"FEN") {
+            CPosition position;
+            if (position.ReadFEN(tag.value)) {
+                parts.start = position;
+                parts.mainLine.RemoveAll();
+                parts.setUp = !(position == CPosition());
+            }
+        } else {
+            SetPgnTag(tag.name, tag.value, parts.header);
+        }
+    }
+    CPosition position(parts.start);
+    parts.unresolvedMoves = BuildPgnLine(tree.elements, position, parts.mainLine, &parts.root);
+    if (!parts.mainLine.IsEmpty() && !parts.mainLine[0].m_annotations.HasTextBefore() &&
+        parts.root.m_annotations.HasTextAfter()) {
+        parts.mainLine[0].m_annotations.SetText(AnnotationTextBefore, parts.root.m_annotations.GetTextAfter(),
+                                                GetUILanguage());
+        parts.root.m_annotations.RemoveTextAfter();
+    }
+}
+
+bool ParsePgnGameParts(std::wstring_view text, PgnGameParts& parts)
+{
+    PgnGameTree tree;
+    if (!ParsePgnGameTree(text, &tree))
+        return false;
+    BuildPgnGame(tree, parts);
+    return true;
+}
+
+void WritePgnGameParts(std::wstring& text, const PgnGameParts& parts)
+{
+    WritePgnTags(text, parts.header, parts.start, parts.setUp, CollectPgnMedals(parts.root, parts.mainLine));
+    WritePgnMoveText(text, parts.root, parts.mainLine, parts.start, parts.header.GetResult());
+}

@@ -1,0 +1,246 @@
+#include "core/pgn/PgnWriter.h"
+
+#include "core/chess/AnnotationList.h"
+#include "core/chess/MoveLine.h"
+#include "core/chess/MoveTextFormatter.h"
+#include "core/chess/Position.h"
+#include "core/pgn/PgnCommentCommands.h"
+#include "core/pgn/PgnTimeControl.h"
+#include "core/util/Date.h"
+
+namespace {
+
+constexpr size_t kLineWidth = 75;
+
+bool IsTagName(std::wstring_view name)
+{
+    if (name.empty())
+        return false;
+    for (wchar_t c : name) {
+        if (!((c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z')))
+            return false;
+    }
+    return true;
+}
+
+// A comment as "{...}", or, when its text holds a "}" that would end it
+// early, as ";..." to the end of the line.
+void AppendComment(std::wstring& text, const std::wstring& content)
+{
+    if (content.find(L'}') == std::wstring::npos) {
+        text += L'{';
+        text += content;
+        text += L'}';
+        return;
+    }
+    text += L';';
+    for (wchar_t c : content)
+        text += (c == L'\n' || c == L'\r') ? L' ' : c;
+    text += L'\n';
+}
+
+// Replaces a blank by a line feed where more than kLineWidth characters
+// stand before it on its line. Blanks inside comments to the end of the line
+// are kept, so that the comment is not cut.
+void BreakLines(std::wstring& text, size_t start)
+{
+    size_t column = 0;
+    bool inBraces = false;
+    bool inLineComment = false;
+    for (size_t i = start; i < text.size(); ++i) {
+        wchar_t& c = text[i];
+        if (inLineComment) {
+            if (c == L'\n') {
+                inLineComment = false;
+                column = 0;
+                continue;
+            }
+        } else if (inBraces) {
+            if (c == L'}')
+                inBraces = false;
+        } else if (c == L'{') {
+            inBraces = true;
+        } else if (c == L';') {
+            inLineComment = true;
+        }
+        if (c == L' ' && !inLineComment && column > kLineWidth) {
+            c = L'\n';
+            column = 0;
+            continue;
+        }
+        ++column;
+    }
+}
+
+uint32_t CollectLineMedals(const CMoveLine& line)
+{
+    uint32_t medals = 0;
+    for (int i = 0; i < line.GetSize(); ++i) {
+        const CMoveNode& node = line[i];
+        medals |= node.m_annotations.GetMedals();
+        for (int v = 0; v < node.GetVariationCount(); ++v)
+            medals |= CollectLineMedals(*node.GetVariation(v));
+    }
+    return medals;
+}
+
+} // namespace
+
+const wchar_t* PgnResultText(int result)
+{
+    switch (result) {
+    case 0: return L"0-1";
+    case 1: return L"1/2-1/2";
+    case 2: return L"1-0";
+    case 3: return L"?-?";
+    default: return L"*";
+    }
+}
+
+void WritePgnTag(std::wstring& text, std::wstring_view name, std::wstring_view value)
+{
+    text += L'[';
+    text += name;
+    text += L" \"";
+    for (wchar_t c : value) {
+        if (c == L'\\' || c == L'"')
+            text += L'\\';
+        text += c;
+    }
+    text += L"\"]\n";
+}
+
+void WritePgnIntTag(std::wstring& text, std::wstring_view name, int value)
+{
+    WritePgnTag(text, name, std::to_wstring(value));
+}
+
+void WritePgnClockTag(std::wstring& text, std::wstring_view name, int milliseconds)
+{
+    WritePgnTag(text, name, FormatClockText(milliseconds));
+}
+
+void WritePgnDateTag(std::wstring& text, std::wstring_view name, const CDateRecord& date)
+{
+    std::wstring value;
+    date.AppendFormatted(value, kDateOrderYearMonthDay, L'.');
+    WritePgnTag(text, name, value);
+}
+
+uint32_t CollectPgnMedals(const CMoveNode& root, const CMoveLine& mainLine)
+{
+    return root.m_annotations.GetMedals() | CollectLineMedals(mainLine);
+}
+
+void WritePgnTags(std::wstring& text, const CGameHeader& h, const CPosition& start, bool setUp, uint32_t medals)
+{
+    WritePgnTag(text, L"Event", h.m_event.m_name);
+    WritePgnTag(text, L"Site", h.m_event.m_site);
+    WritePgnDateTag(text, L"Date", h.m_date);
+    WritePgnTag(text, L"Round", h.GetRoundText());
+    WritePgnTag(text, L"White", h.m_white);
+    WritePgnTag(text, L"Black", h.m_black);
+    if (h.m_whiteElo != 0)
+        WritePgnIntTag(text, L"WhiteElo", h.m_whiteElo);
+    if (h.m_blackElo != 0)
+        WritePgnIntTag(text, L"BlackElo", h.m_blackElo);
+    const int result = h.GetResult();
+    WritePgnTag(text, L"Result", result >= 0 && result <= 2 ? PgnResultText(result) : L"*");
+    if (setUp) {
+        WritePgnTag(text, L"SetUp", L"1");
+        WritePgnTag(text, L"FEN", start.WriteFEN());
+    }
+    if (!h.m_timeControl.IsEmpty())
+        WritePgnTag(text, L"TimeControl", FormatTimeControlText(h.m_timeControl));
+    if (h.m_whiteClock != 0)
+        WritePgnClockTag(text, L"WhiteClock", h.m_whiteClock);
+    if (h.m_blackClock != 0)
+        WritePgnClockTag(text, L"BlackClock", h.m_blackClock);
+    if (!h.m_eco.empty())
+        WritePgnTag(text, L"ECO", h.m_eco);
+    if (medals != 0)
+        WritePgnTag(text, L"Tags", FormatMedalKeywords(static_cast<int>(medals)));
+    const CDateRecord& eventDate = h.m_event.m_date;
+    if (eventDate.m_year != 0 || eventDate.m_month != 0 || eventDate.m_day != 0)
+        WritePgnDateTag(text, L"EventDate", eventDate);
+    if (h.m_event.m_rounds != 0)
+        WritePgnIntTag(text, L"EventRounds", h.m_event.m_rounds);
+    if (std::wstring type = FormatTournamentType(h.m_event); !type.empty())
+        WritePgnTag(text, L"EventType", type);
+    if (h.m_event.m_category != 0)
+        WritePgnIntTag(text, L"EventCategoty", h.m_event.m_category);
+    if (std::wstring team = FormatTeamTitle(h.m_whiteTeam); !team.empty())
+        WritePgnTag(text, L"WhiteTeam", team);
+    if (std::wstring team = FormatTeamTitle(h.m_blackTeam); !team.empty())
+        WritePgnTag(text, L"BlackTeam", team);
+    // A name the reader could not read back as one tag name is left out.
+    for (const auto& [name, value] : h.m_extraTags) {
+        if (IsTagName(name))
+            WritePgnTag(text, name, value);
+    }
+    text += L'\n';
+}
+
+void WriteMoveComments(std::wstring& text, const CAnnotationList& annotations)
+{
+    if (annotations.HasSymbols()) {
+        if (auto symbols = annotations.GetSymbols()) {
+            for (uint8_t code : *symbols) {
+                if (code != 0) {
+                    text += L'$';
+                    text += std::to_wstring(code);
+                    text += L' ';
+                }
+            }
+        }
+    }
+    if (NeedsCommentCommands(annotations)) {
+        std::wstring content;
+        WriteCommentCommands(content, annotations);
+        AppendCommentText(content, annotations.GetTextAfter());
+        AppendComment(text, content);
+    }
+}
+
+void WriteMoveLine(std::wstring& text, const CMoveTextFormatter& formatter, int moveNumber, const CMoveLine& line)
+{
+    bool numberNext = true;
+    bool white = true;
+    for (int i = 0; i < line.GetSize(); ++i) {
+        const CMoveNode& node = line[i];
+        if (i == 0)
+            white = ColourOf(node.m_piece) == 0;
+        if (node.m_annotations.HasTextBefore()) {
+            std::wstring content;
+            AppendCommentText(content, node.m_annotations.GetTextBefore());
+            AppendComment(text, content);
+        }
+        if (numberNext)
+            formatter.FormatMoveWithNumber(node, moveNumber, text);
+        else
+            formatter.FormatMove(node, text);
+        text += L' ';
+        WriteMoveComments(text, node.m_annotations);
+        for (int v = 0; v < node.GetVariationCount(); ++v) {
+            text += L'(';
+            WriteMoveLine(text, formatter, moveNumber, *node.GetVariation(v));
+            text += L')';
+        }
+        numberNext = !white || node.GetVariationCount() > 0;
+        if (!white)
+            ++moveNumber;
+        white = !white;
+    }
+}
+
+void WritePgnMoveText(std::wstring& text, const CMoveNode& root, const CMoveLine& mainLine, const CPosition& start,
+                      int result)
+{
+    CMoveTextFormatter formatter;
+    const size_t begin = text.size();
+    WriteMoveComments(text, root.m_annotations);
+    WriteMoveLine(text, formatter, start.GetMoveNumber(), mainLine);
+    BreakLines(text, begin);
+    text += PgnResultText(result >= 0 && result <= 2 ? result : -1);
+    text += L"\n\n";
+}

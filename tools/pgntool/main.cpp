@@ -1,0 +1,66 @@
+// pgntool FILE [--write OUT]: reads every game of a PGN file, reports the
+// games that could not be read whole, and optionally writes the games read
+// back as PGN.
+
+#include "core/pgn/PgnFileText.h"
+#include "core/pgn/PgnGameStream.h"
+#include "core/pgn/PgnReader.h"
+#include "platform/Exception.h"
+#include "platform/Utf8.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+int main(int argc, char** argv)
+{
+    if (argc != 2 && !(argc == 4 && std::strcmp(argv[2], "--write") == 0)) {
+        std::fprintf(stderr, "usage: pgntool FILE [--write OUT]\n");
+        return 2;
+    }
+    const bool write = argc == 4;
+    try {
+        const auto begin = std::chrono::steady_clock::now();
+        const std::wstring text = ReadPgnFileText(argv[1]);
+        std::wstring out;
+        int games = 0;
+        int errors = 0;
+        int moves = 0;
+        ReadPgnGameTrees(text, [&](PgnStreamGame&& game) {
+            ++games;
+            if (game.rejected) {
+                ++errors;
+                std::fprintf(stderr, "game %d: rejected\n", games);
+                return;
+            }
+            PgnGameParts parts;
+            BuildPgnGame(game.tree, parts);
+            moves += parts.mainLine.GetSize();
+            if (game.cutShort || parts.unresolvedMoves != 0) {
+                ++errors;
+                std::fprintf(stderr, "game %d: %s\n", games,
+                             game.cutShort ? "stopped at a syntax error" : "moves that match no legal move");
+            }
+            if (write)
+                WritePgnGameParts(out, parts);
+        });
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+        if (write) {
+            std::ofstream file(argv[3], std::ios::binary);
+            const std::string bytes = WideToUtf8(out);
+            file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+            if (!file) {
+                std::fprintf(stderr, "pgntool: cannot write %s\n", argv[3]);
+                return 1;
+            }
+        }
+        std::fprintf(stderr, "%d main-line moves, %.3f s\n", moves, seconds);
+        std::printf("games %d, errors %d\n", games, errors);
+        return errors == 0 ? 0 : 1;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "pgntool: %s\n", e.what());
+        return 1;
+    }
+}
