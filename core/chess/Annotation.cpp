@@ -8,6 +8,7 @@
 #include "core/chess/SquareColorsAnnotation.h"
 #include "core/chess/SymbolAnnotation.h"
 #include "core/chess/TextAnnotation.h"
+#include "core/chess/TimeControlAnnotation.h"
 #include "core/util/BinaryStream.h"
 #include "platform/MemFile.h"
 
@@ -31,6 +32,8 @@ std::unique_ptr<CAnnotation> CAnnotation::Create(int type)
         return std::make_unique<CEvalAnnotation>();
     case AnnotationMedals:
         return std::make_unique<CMedalsAnnotation>();
+    case AnnotationTimeControl:
+        return std::make_unique<CTimeControlAnnotation>();
     default:
         return nullptr;
     }

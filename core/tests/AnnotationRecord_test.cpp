@@ -9,6 +9,7 @@
 #include "core/chess/SquareColorsAnnotation.h"
 #include "core/chess/SymbolAnnotation.h"
 #include "core/chess/TextAnnotation.h"
+#include "core/chess/TimeControlAnnotation.h"
 #include "platform/MemFile.h"
 
 #include <gtest/gtest.h>
@@ -80,6 +81,22 @@ TEST(AnnotationRecordTest, RecordsMatchByteForByteBothWays)
          {0, 0, 0, 130, 0, 12, 0, 53, 'g', 'r', 0xFC, 'n'}},
         {"text with figurine", [] { return std::make_unique<CTextAnnotation>(AnnotationTextAfter, LanguageText{L"a\uE00A", 0}); },
          {0, 0, 0, 2, 0, 10, 0, 42, 'a', 0xB1}},
+        {"time control",
+         [] { return Make<CTimeControlAnnotation>([](auto& a) { a.m_value.Add({7200000, 0, 40}); }); },
+         {0, 0, 0, 36, 0, 39,                                        //
+          0x00, 0x0A, 0xFC, 0x80, 0, 0, 0, 0, 0x00, 0x28, 1,          //
+          0, 0, 0, 0, 0, 0, 0, 0, 0x03, 0xE8, 5, 0, 0, 0, 0, 0, 0, 0, 0, 0x03, 0xE8, 5}},
+        {"time control with increment",
+         [] {
+             return Make<CTimeControlAnnotation>([](auto& a) {
+                 a.m_value.Add({60000, 0, 2});
+                 a.m_value.Add({300000, 2000, 0});
+             });
+         },
+         {0, 0, 0, 36, 0, 39,                                        //
+          0, 0, 0x17, 0x70, 0, 0, 0, 0, 0, 2, 1,                      //
+          0, 0, 0x75, 0x30, 0, 0, 0, 200, 0x03, 0xE8, 3,              //
+          0, 0, 0, 0, 0, 0, 0, 0, 0x03, 0xE8, 5}},
         {"move number -1", [] { return Make<CMedalsAnnotation>([](auto& a) { a.m_moveNumber = -1; a.m_value = 1; }); },
          {0xFF, 0xFF, 0xFF, 34, 0, 10, 0, 0, 0, 1}},
     };
@@ -117,6 +134,36 @@ TEST(AnnotationRecordTest, ValuesReadBack)
 
     auto unknownLanguage = ReadRecord({0, 0, 0, 2, 0, 9, 0, 99, 'x'});
     EXPECT_EQ(static_cast<CTextAnnotation&>(*unknownLanguage).m_value.language, 0);
+}
+
+TEST(AnnotationRecordTest, TimeControlPeriodsReadBack)
+{
+    CTimeControlAnnotation one;
+    one.m_value.Add({7200000, 0, 40});
+    auto read = ReadRecord(RecordOf(one));
+    const CTimeControl periods = static_cast<CTimeControlAnnotation&>(*read).GetTimeControl();
+    ASSERT_EQ(periods.GetSize(), 1) << "fillers are no periods: the one period repeats";
+    EXPECT_EQ(periods.GetAt(0), (TimeControlPeriod{7200000, 0, 40}));
+
+    // A rest-of-game period without time or increment is a period of its own.
+    CTimeControlAnnotation suddenDeath;
+    suddenDeath.m_value.Add({7200000, 0, 40});
+    suddenDeath.m_value.Add({0, 0, 0});
+    auto readSuddenDeath = ReadRecord(RecordOf(suddenDeath));
+    EXPECT_EQ(static_cast<CTimeControlAnnotation&>(*readSuddenDeath).m_value, suddenDeath.m_value);
+
+    // Three periods with moves are all read; a short payload gives none.
+    auto three = ReadRecord({0, 0, 0, 36, 0, 40, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 1, 0, 0, 0, 2, 0, 0, 0, 0, 0, 2, 1,
+                             0, 0, 0, 3, 0, 0, 0, 0, 0, 3, 1, 0xAA});
+    EXPECT_EQ(static_cast<CTimeControlAnnotation&>(*three).m_value.GetSize(), 3);
+    auto shortPayload = ReadRecord({0, 0, 0, 36, 0, 16, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1});
+    EXPECT_TRUE(static_cast<CTimeControlAnnotation&>(*shortPayload).m_value.IsEmpty());
+
+    // Move counts that the field cannot tell from the rest of the game stay below it.
+    CTimeControlAnnotation many;
+    many.m_value.Add({1000, 0, 5000});
+    auto clamped = ReadRecord(RecordOf(many));
+    EXPECT_EQ(static_cast<CTimeControlAnnotation&>(*clamped).m_value.GetAt(0).moves, 999);
 }
 
 TEST(AnnotationRecordTest, ShortPayloadsLeaveTheCreatedValue)

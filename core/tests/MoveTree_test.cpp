@@ -276,3 +276,38 @@ TEST(MoveLineTest, HasAnnotationsLooksIntoVariations)
 }
 
 } // namespace
+
+#include "core/chess/Position.h"
+
+namespace {
+
+TEST(MoveLineTest, RecomputeFlagsReplaysLinesAndVariations)
+{
+    // 1.e4 e5 2.Qh5 Nc6 3.Bc4 Nf6 4.Qxf7#, and 4.Bxf7+ as a variation.
+    const ChessMove moves[] = {ChessMove(33, 35), ChessMove(38, 36), ChessMove(24, 60), ChessMove(15, 21),
+                               ChessMove(40, 19), ChessMove(55, 45), ChessMove(60, 46)};
+    CPosition start;
+    start.SetStartPosition();
+    CMoveLine line;
+    for (const ChessMove& move : moves)
+        line.AppendNode(CMoveNode(move));
+    CMoveLine* variation = line[6].AddVariation(&line, 6);
+    variation->AppendNode(CMoveNode(ChessMove(19, 46)));
+    CMoveLine* garbage = line[2].AddVariation(&line, 2);
+    garbage->AppendNode(CMoveNode(ChessMove(27, 28))); // no piece on d4
+    garbage->AppendNode(CMoveNode(ChessMove(99, 12)));
+
+    line.RecomputeFlags(start);
+    EXPECT_EQ(line[0].m_piece, 6);
+    EXPECT_EQ(line[3].m_piece, 11);
+    EXPECT_EQ(line[6].m_piece, 2);
+    EXPECT_TRUE(line[6].m_capture && line[6].m_check && line[6].m_mate);
+    const CMoveNode& bishop = variation->GetAt(0);
+    EXPECT_EQ(bishop.m_piece, 4);
+    EXPECT_TRUE(bishop.m_capture && bishop.m_check);
+    EXPECT_FALSE(bishop.m_mate);
+    EXPECT_EQ(garbage->GetAt(0).m_piece, 0) << "a move that cannot be played stops its line";
+    EXPECT_FALSE(line[5].m_mate);
+}
+
+} // namespace
