@@ -5,6 +5,8 @@
 #include "platform/Utf8.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -12,6 +14,14 @@ bool IsValidUtf8(std::string_view bytes)
 {
     size_t i = 0;
     const size_t n = bytes.size();
+    // ASCII runs are checked eight bytes at a time.
+    while (i + 8 <= n) {
+        uint64_t word;
+        std::memcpy(&word, bytes.data() + i, 8);
+        if (word & 0x8080808080808080ull)
+            break;
+        i += 8;
+    }
     while (i < n) {
         const auto c = static_cast<unsigned char>(bytes[i]);
         if (c < 0x80) {
@@ -30,6 +40,21 @@ bool IsValidUtf8(std::string_view bytes)
     return true;
 }
 
+// Text in a single-byte code page, by a table of its upper half.
+std::wstring DecodeSingleByte(std::string_view bytes, unsigned codePage)
+{
+    std::string upper(128, '\0');
+    for (int i = 0; i < 128; ++i)
+        upper[static_cast<size_t>(i)] = static_cast<char>(0x80 + i);
+    const std::wstring upperText = CodePageToWide(upper, codePage);
+    std::wstring text(bytes.size(), L'\0');
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(bytes[i]);
+        text[i] = byte < 0x80 || upperText.size() != 128 ? static_cast<wchar_t>(byte) : upperText[byte - 0x80];
+    }
+    return text;
+}
+
 } // namespace
 
 std::wstring DecodePgnBytes(std::string_view bytes)
@@ -40,11 +65,9 @@ std::wstring DecodePgnBytes(std::string_view bytes)
         return Utf16ToWide(bytes.substr(2), false);
     if (bytes.starts_with("\xFE\xFF"))
         return Utf16ToWide(bytes.substr(2), true);
-    if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
-        return std::wstring(bytes.begin(), bytes.end());
     if (IsValidUtf8(bytes))
         return Utf8ToWide(bytes);
-    return CodePageToWide(bytes, GetSystemAnsiCodePage());
+    return DecodeSingleByte(bytes, GetSystemAnsiCodePage());
 }
 
 std::wstring ReadPgnFileText(const std::string& path)

@@ -159,22 +159,35 @@ std::optional<ChessMove> ResolvePgnMove(const PgnMoveParts& parts, CPosition& po
     const int promotion = parts.promotion != 0 ? (parts.promotion | colour) : 0;
 
     // Only the squares of the moving man are looked at, in the generator's
-    // square order, so the last match is the last in generation order.
-    std::optional<ChessMove> result;
-    ChessMove moves[kMaxMoves];
-    for (int square = 0; square < 64; ++square) {
+    // square order, and only the moves that match are tested for legality;
+    // the legal ones keep their order, so the last is the last in generation
+    // order.
+    thread_local ChessMove moves[kMaxMoves];
+    thread_local ChessMove candidates[kMaxMoves];
+    int count = 0;
+    int firstSquare = 0;
+    int lastSquare = 63;
+    if (parts.fromFile != kPgnNone) {
+        firstSquare = SquareOf(parts.fromFile, 0);
+        lastSquare = SquareOf(parts.fromFile, 7);
+    }
+    for (int square = firstSquare; square <= lastSquare; ++square) {
         if (position.GetPiece(square) != piece)
             continue;
-        if ((parts.fromFile != kPgnNone && FileOf(square) != parts.fromFile) ||
-            (parts.fromRank != kPgnNone && RankOf(square) != parts.fromRank))
+        if (parts.fromRank != kPgnNone && RankOf(square) != parts.fromRank)
             continue;
         ChessMove* end = position.GeneratePieceMoves(piece, square, false, moves, moves + kMaxMoves);
-        for (ChessMove* m = moves; m != end; ++m) {
-            if (Matches(*m, parts, promotion) && position.IsLegalMove(*m))
-                result = *m;
+        for (ChessMove* m = moves; m != end && count < kMaxMoves; ++m) {
+            if (Matches(*m, parts, promotion))
+                candidates[count++] = *m;
         }
     }
-    return result;
+    if (count == 0)
+        return std::nullopt;
+    ChessMove* legalEnd = position.FilterLegalMoves(candidates, candidates + count);
+    if (legalEnd == candidates)
+        return std::nullopt;
+    return *(legalEnd - 1);
 }
 
 std::optional<ChessMove> ParseSanMoveText(std::wstring_view text, CPosition& position)

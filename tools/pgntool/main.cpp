@@ -24,7 +24,8 @@ int main(int argc, char** argv)
     try {
         const auto begin = std::chrono::steady_clock::now();
         const std::wstring text = ReadPgnFileText(argv[1]);
-        std::wstring out;
+        std::string out;
+        std::wstring gameText;
         int games = 0;
         int errors = 0;
         int moves = 0;
@@ -43,14 +44,16 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "game %d: %s\n", games,
                              game.cutShort ? "stopped at a syntax error" : "moves that match no legal move");
             }
-            if (write)
-                WritePgnGameParts(out, parts);
+            if (write) {
+                gameText.clear();
+                WritePgnGameParts(gameText, parts);
+                out += WideToUtf8(gameText);
+            }
         });
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
         if (write) {
             std::ofstream file(argv[3], std::ios::binary);
-            const std::string bytes = WideToUtf8(out);
-            file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+            file.write(out.data(), static_cast<std::streamsize>(out.size()));
             if (!file) {
                 std::fprintf(stderr, "pgntool: cannot write %s\n", argv[3]);
                 return 1;

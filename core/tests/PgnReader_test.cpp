@@ -1,0 +1,193 @@
+#include "core/chess/AnnotationList.h"
+#include "core/pgn/PgnCommentCommands.h"
+#include "core/pgn/PgnReader.h"
+#include "core/pgn/PgnTimeControl.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+// The main line's moves as "from-to" square numbers.
+std::vector<ChessMove> Moves(const CMoveLine& line)
+{
+    std::vector<ChessMove> moves;
+    for (int i = 0; i < line.GetSize(); ++i)
+        moves.push_back(line[i].GetMove());
+    return moves;
+}
+
+PgnGameParts Read(const std::wstring& text)
+{
+    PgnGameParts parts;
+    EXPECT_TRUE(ParsePgnGameParts(text, parts)) << text;
+    return parts;
+}
+
+bool HasSymbol(const CMoveNode& node, int code)
+{
+    auto symbols = node.m_annotations.GetSymbols();
+    return symbols && std::find(symbols->begin(), symbols->end(), code) != symbols->end();
+}
+
+constexpr int Sq(const char* name)
+{
+    return SquareOf(name[0] - 'a', name[1] - '1');
+}
+
+} // namespace
+
+TEST(PgnReader, ReadsTheMainLine)
+{
+    PgnGameParts parts = Read(L"[Event \"x\"]\n1. e4 e5 2. Nf3 *");
+    EXPECT_EQ(Moves(parts.mainLine), (std::vector<ChessMove>{{Sq("e2"), Sq("e4")}, {Sq("e7"), Sq("e5")},
+                                                              {Sq("g1"), Sq("f3")}}));
+    EXPECT_EQ(parts.header.m_event.m_name, L"x");
+    EXPECT_FALSE(parts.setUp);
+
+    PgnGameParts none;
+    EXPECT_FALSE(ParsePgnGameParts(L"1. e4 e5 *", none));
+    // A stray bracket ends the game; "nf3" reads as f3.
+    EXPECT_EQ(Read(L"[A \"\"] 1. e4 ) e5").mainLine.GetSize(), 1);
+    EXPECT_EQ(Moves(Read(L"[A \"\"] 1. nf3").mainLine), (std::vector<ChessMove>{{Sq("f2"), Sq("f3")}}));
+}
+
+TEST(PgnReader, ResolvesMovesAgainstTheLegalMoves)
+{
+    struct Case {
+        const wchar_t* fen;
+        const wchar_t* text;
+        ChessMove move; // from == to == 0 with `none` for no move
+        bool none;
+    } cases[] = {
+        {L"4k3/8/8/8/8/5N2/8/1N2K3 w - - 0 1", L"Nbd2", {Sq("b1"), Sq("d2")}, false},
+        {L"4k3/8/8/8/8/5N2/8/1N2K3 w - - 0 1", L"N1d2", {Sq("b1"), Sq("d2")}, false},
+        {L"4k3/8/8/8/8/5N2/8/1N2K3 w - - 0 1", L"Nb1d2", {Sq("b1"), Sq("d2")}, false},
+        {L"4k3/8/8/8/8/5N2/8/1N2K3 w - - 0 1", L"Nb1xd2", {Sq("b1"), Sq("d2")}, false},
+        // Two knights match: the last in generation order (square order) wins.
+        {L"4k3/8/8/8/8/5N2/8/1N2K3 w - - 0 1", L"Nd2", {Sq("f3"), Sq("d2")}, false},
+        {L"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", L"g1f3", {Sq("g1"), Sq("f3")}, false},
+        {L"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", L"Nf3+", {Sq("g1"), Sq("f3")}, false},
+        {L"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", L"Nd2", {}, true},
+        {L"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", L"O-O", {}, true},
+        {L"8/4P3/8/8/8/8/k7/4K3 w - - 0 1", L"e8", {}, true},
+        {L"8/4P3/8/8/8/8/k7/4K3 w - - 0 1", L"e8Q", {Sq("e7"), Sq("e8"), kQueen}, false},
+        {L"8/4P3/8/8/8/8/k7/4K3 w - - 0 1", L"e8=N", {Sq("e7"), Sq("e8"), kKnight}, false},
+        {L"r3k3/8/8/8/8/8/8/4K3 b q - 0 1", L"0-0-0", {Sq("e8"), Sq("c8")}, false},
+        {L"r3k3/8/8/8/8/8/8/4K3 b q - 0 1", L"O-O", {}, true},
+        // A pinned knight cannot move: only the free one matches.
+        {L"4k3/8/8/8/b7/8/2N1N3/4K3 w - - 0 1", L"Nd4", {Sq("e2"), Sq("d4")}, false},
+    };
+    for (const Case& c : cases) {
+        CPosition position;
+        ASSERT_TRUE(position.ReadFEN(c.fen)) << c.fen;
+        std::optional<ChessMove> move = ParseSanMoveText(c.text, position);
+        if (c.none) {
+            EXPECT_FALSE(move) << c.text;
+        } else {
+            ASSERT_TRUE(move) << c.text;
+            EXPECT_EQ(*move, c.move) << c.text;
+        }
+    }
+}
+
+TEST(PgnReader, CommentsGlyphsAndVariations)
+{
+    PgnGameParts parts = Read(L"[A \"\"] {Before all} 1. e4 $1 {After e4} e5 ({one} {two} 1... c5 {12} ?? (1... e6) "
+                              L"2. Nf3 {12}) 2. Nf3 {45} *");
+    ASSERT_EQ(parts.mainLine.GetSize(), 3);
+    const CMoveNode& e4 = parts.mainLine[0];
+    EXPECT_EQ(e4.m_annotations.GetTextBefore(), L"Before all");
+    EXPECT_FALSE(parts.root.m_annotations.HasTextAfter());
+    EXPECT_EQ(e4.m_annotations.GetTextAfter(), L"After e4");
+    EXPECT_TRUE(HasSymbol(e4, 1));
+
+    const CMoveNode& e5 = parts.mainLine[1];
+    ASSERT_EQ(e5.GetVariationCount(), 1);
+    const CMoveLine& variation = *e5.GetVariation(0);
+    ASSERT_EQ(variation.GetSize(), 2);
+    EXPECT_EQ(variation[0].m_annotations.GetTextBefore(), L"two");
+    // A number after a move is its time; the glyph attaches to the move too.
+    EXPECT_EQ(variation[0].m_annotations.GetMoveTime(), 12000);
+    EXPECT_FALSE(variation[0].m_annotations.HasTextAfter());
+    EXPECT_TRUE(HasSymbol(variation[0], 4));
+    EXPECT_EQ(variation[0].GetVariationCount(), 1);
+    EXPECT_EQ(variation[1].m_annotations.GetMoveTime(), 12000);
+    EXPECT_EQ(parts.mainLine[2].m_annotations.GetMoveTime(), 45000);
+
+    // Variations with nothing resolvable are removed; one before the first move is ignored.
+    PgnGameParts empty = Read(L"[A \"\"] (1. d4) 1. e4 (1. Nd2) e5 *");
+    EXPECT_EQ(empty.mainLine.GetSize(), 2);
+    EXPECT_EQ(empty.mainLine[0].GetVariationCount(), 0);
+    EXPECT_EQ(empty.unresolvedMoves, 1);
+}
+
+TEST(PgnReader, StartPositionFromTheFenTag)
+{
+    PgnGameParts parts = Read(L"[FEN \"4k3/8/8/8/8/8/8/4K2R b K - 0 30\"] 30... Kd7 31. O-O *");
+    EXPECT_TRUE(parts.setUp);
+    EXPECT_EQ(parts.start.GetMoveNumber(), 30);
+    EXPECT_EQ(parts.mainLine.GetSize(), 2);
+    EXPECT_FALSE(Read(L"[FEN \"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1\"] e4 *").setUp);
+    PgnGameParts bad = Read(L"[FEN \"not a position\"] e4 *");
+    EXPECT_FALSE(bad.setUp);
+    EXPECT_EQ(bad.mainLine.GetSize(), 1);
+    // The name is case-sensitive: "fen" is an ordinary (dropped) tag.
+    EXPECT_FALSE(Read(L"[fen \"4k3/8/8/8/8/8/8/4K2R b K - 0 30\"] e4 *").setUp);
+}
+
+TEST(PgnReader, TagsIntoTheHeader)
+{
+    CGameHeader h;
+    ParsePgnHeader(L"[white \"Anna\"][Black \"?\"][WhiteElo \"99999999999\"][BlackElo \"2500\"]"
+                   L"[WhiteClock \"1:02:03\"][BlackClock \"999999999:00:00\"][Result \"1/2-1/2\"]"
+                   L"[Date \"2024.05.??\"][EventDate \"????.??.??\"][Round \"3\"][Site \"Here\"][ECO \"B12\"]"
+                   L"[EventRounds \"9\"][EventCategoty \"17\"][TimeControl \"40/7200:1800+30\"]"
+                   L"[Tags \"attack, endgame\"][WhiteTeam \"Club\"][Misc \"dropped\"][Whatever \"kept\"]"
+                   L"[PlyCount \"3\"][Event \"Quoted \"name\" here\"] 1. e4 *",
+                   h);
+    EXPECT_EQ(h.m_white, L"Anna");
+    EXPECT_EQ(h.m_black, L"");
+    EXPECT_EQ(h.m_whiteElo, 2147483647);
+    EXPECT_EQ(h.m_blackElo, 2500);
+    EXPECT_EQ(h.m_whiteClock, 3723000);
+    EXPECT_EQ(h.m_blackClock, 2147483647);
+    EXPECT_EQ(h.GetResult(), 1);
+    EXPECT_EQ(h.m_date, CDateRecord(2024, 5, 0));
+    EXPECT_EQ(h.GetRoundText(), L"3");
+    EXPECT_EQ(h.m_event.m_site, L"Here");
+    EXPECT_EQ(h.m_eco, L"B12");
+    EXPECT_EQ(h.m_event.m_rounds, 9);
+    EXPECT_EQ(h.m_event.m_category, 17);
+    EXPECT_EQ(FormatTimeControlText(h.m_timeControl), L"40/7200:1800+30");
+    EXPECT_EQ(h.m_medals, ParseMedalKeywords(L"attack endgame"));
+    EXPECT_NE(h.m_medals, 0);
+    EXPECT_EQ(h.m_whiteTeam.m_name, L"Club");
+    EXPECT_EQ(h.m_extraTags.count(L"Misc"), 0u);
+    EXPECT_EQ(h.m_extraTags.at(L"Whatever"), L"kept");
+    EXPECT_EQ(h.m_extraTags.count(L"PlyCount"), 0u);
+    EXPECT_EQ(h.m_event.m_name, L"Quoted \"name\" here");
+}
+
+TEST(PgnReader, TimeControlText)
+{
+    struct Case {
+        const wchar_t* text;
+        const wchar_t* written;
+    } cases[] = {
+        {L"300+5", L"300+5"}, {L"40/7200", L"40/7200"}, {L"40/7200:1800+30", L"40/7200:1800+30"},
+        {L"-", L"-"},         {L"?", L"-"},             {L"*60", L"-"},
+        {L"-60", L"60"},      {L"40/", L"-"},           {L"99999999999/5", L"2147483647/5"},
+    };
+    for (const Case& c : cases) {
+        CTimeControl tc;
+        ParseTimeControlText(tc, c.text);
+        EXPECT_EQ(FormatTimeControlText(tc), c.written) << c.text;
+    }
+    CTimeControl tc;
+    ParseTimeControlText(tc, L"300+5");
+    ASSERT_EQ(tc.GetSize(), 1);
+    EXPECT_EQ(tc.GetAt(0), (TimeControlPeriod{300000, 5000, 0}));
+}
