@@ -1,16 +1,25 @@
 // Feeds arbitrary bytes (one character each) to the PGN reader: the single
-// game reader and the reader of game files must end without faults.
+// game reader with its game builder and the reader of game files must end
+// without faults, and what the writer makes of a game must read back.
 #include "core/pgn/PgnGameStream.h"
+#include "core/pgn/PgnReader.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     std::wstring text(data, data + size);
-    PgnGameTree tree;
-    ParsePgnGameTree(text, &tree);
+    PgnGameParts parts;
+    if (ParsePgnGameParts(text, parts)) {
+        std::wstring written;
+        WritePgnGameParts(written, parts);
+        PgnGameParts again;
+        if (!ParsePgnGameParts(written, again))
+            std::abort();
+    }
     int games = 0;
     ReadPgnGameTrees(text, [&](PgnStreamGame&&) { ++games; });
     return 0;

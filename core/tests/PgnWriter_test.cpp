@@ -1,0 +1,123 @@
+#include "core/chess/AnnotationList.h"
+#include "core/pgn/PgnCommentCommands.h"
+#include "core/pgn/PgnReader.h"
+#include "core/pgn/PgnWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+std::wstring Write(const PgnGameParts& parts)
+{
+    std::wstring text;
+    WritePgnGameParts(text, parts);
+    return text;
+}
+
+std::wstring MoveText(const std::wstring& pgn)
+{
+    PgnGameParts parts;
+    EXPECT_TRUE(ParsePgnGameParts(pgn, parts)) << pgn;
+    std::wstring text;
+    WritePgnMoveText(text, parts.root, parts.mainLine, parts.start, parts.header.GetResult());
+    return text;
+}
+
+const wchar_t* const kEmptyTags = L"[Event \"\"]\n[Site \"\"]\n[Date \"????.??.??\"]\n[Round \"\"]\n"
+                                  L"[White \"\"]\n[Black \"\"]\n[Result \"*\"]\n\n";
+
+} // namespace
+
+TEST(PgnWriter, EmptyGameAndTagOrder)
+{
+    EXPECT_EQ(Write(PgnGameParts{}), std::wstring(kEmptyTags) + L"*\n\n");
+
+    PgnGameParts parts;
+    CGameHeader& h = parts.header;
+    h.m_white = L"A";
+    h.m_whiteElo = 2700;
+    h.SetResult(2);
+    h.m_whiteClock = 3723000;
+    h.m_blackClock = 360000000;
+    h.m_eco = L"C20";
+    h.m_event.m_rounds = 7;
+    h.m_extraTags[L"Annotator"] = L"Me";
+    h.m_extraTags[L"Bad Name"] = L"dropped";
+    h.m_timeControl.Add({300000, 5000, 0});
+    EXPECT_EQ(Write(parts), L"[Event \"\"]\n[Site \"\"]\n[Date \"????.??.??\"]\n[Round \"\"]\n[White \"A\"]\n"
+                            L"[Black \"\"]\n[WhiteElo \"2700\"]\n[Result \"1-0\"]\n[TimeControl \"300+5\"]\n"
+                            L"[WhiteClock \"01:02:03\"]\n[BlackClock \"100:00:00\"]\n[ECO \"C20\"]\n"
+                            L"[EventRounds \"7\"]\n[Annotator \"Me\"]\n\n1-0\n\n");
+}
+
+TEST(PgnWriter, MoveNumbersAndShape)
+{
+    EXPECT_EQ(MoveText(L"[A \"\"] 1. e4 {text} e5 2. Nf3 *"), L"1.e4 {text}e5 2.Nf3 *\n\n");
+    EXPECT_EQ(MoveText(L"[A \"\"] 1. e4 (1. d4 d5) e5 2. Nf3 $1 $14 Nc6 1-0"),
+              L"1.e4 (1.d4 d5 )1...e5 2.Nf3 $1 $14 Nc6 *\n\n");
+    EXPECT_EQ(MoveText(L"[FEN \"4k3/8/8/8/8/8/8/4K2R b K - 0 30\"] 30... Kd7 31. O-O Ke6 32. Rb1 *"),
+              L"30...Kd7 31.0-0 Ke6 32.Rb1 *\n\n");
+}
+
+TEST(PgnWriter, BreaksLinesAfterSeventyFiveCharacters)
+{
+    std::wstring game = L"[A \"\"] ";
+    for (int i = 0; i < 12; ++i)
+        game += L"Nf3 Nf6 Ng1 Ng8 ";
+    const std::wstring text = MoveText(game);
+    size_t lineStart = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != L'\n')
+            continue;
+        const size_t length = i - lineStart;
+        if (i + 2 < text.size()) {
+            EXPECT_GT(length, 75u) << text;
+        }
+        EXPECT_LE(length, 75u + 1 + 8) << text;
+        lineStart = i + 1;
+    }
+    // The blank after "8.Ng1" has exactly 75 characters before it: no break yet.
+    EXPECT_EQ(text.substr(0, 80), L"1.Nf3 Nf6 2.Ng1 Ng8 3.Nf3 Nf6 4.Ng1 Ng8 5.Nf3 Nf6 6.Ng1 Ng8 7.Nf3 Nf6 8.Ng1 Ng8\n");
+}
+
+TEST(PgnWriter, UserTextCannotChangeTheStructure)
+{
+    PgnGameParts parts;
+    ASSERT_TRUE(ParsePgnGameParts(L"[A \"\"] 1. e4 e5 *", parts));
+    parts.header.m_white = L"Quote \" and \\ and \"] [Black \"x\"]";
+    parts.header.m_event.m_name = L"a\\";
+    parts.mainLine[0].m_annotations.SetTextAfter(L"closing } brace [%emt 0:01:00] and [%", 0);
+    parts.mainLine[0].m_annotations.SetTextBefore(L"before } it", 0);
+    parts.mainLine[1].m_annotations.SetTextAfter(L"[%dia]", 0);
+
+    const std::wstring text = Write(parts);
+    PgnGameParts back;
+    ASSERT_TRUE(ParsePgnGameParts(text, back)) << text;
+    EXPECT_EQ(back.header.m_white, parts.header.m_white);
+    EXPECT_EQ(back.header.m_black, L"");
+    EXPECT_EQ(back.header.m_event.m_name, L"a\\");
+    ASSERT_EQ(back.mainLine.GetSize(), 2) << text;
+    EXPECT_EQ(back.mainLine[0].m_annotations.GetTextAfter(), L"closing } brace [%emt 0:01:00] and [%");
+    EXPECT_FALSE(back.mainLine[0].m_annotations.HasMoveTime());
+    EXPECT_EQ(back.mainLine[0].m_annotations.GetTextBefore(), L"before } it");
+    EXPECT_EQ(back.mainLine[1].m_annotations.GetTextAfter(), L"[%dia]");
+    EXPECT_FALSE(back.mainLine[1].m_annotations.HasDiagram());
+    EXPECT_EQ(Write(back), text);
+}
+
+TEST(PgnWriter, AnnotatedGameRoundTrips)
+{
+    const std::wstring text =
+        L"[Event \"Open\"]\n[Site \"Town\"]\n[Date \"2024.05.01\"]\n[Round \"2\"]\n[White \"A\"]\n[Black \"B\"]\n"
+        L"[Result \"0-1\"]\n[Tags \"attack\"]\n\n"
+        L"{Start}1.e4 $1 {[%emt 00:00:05][%eval 35,12][%csl Ge4,Rd5][%cal Ge2e4][%dia]Good}e5\n"
+        L"(1...c5 {[%emt 00:01:00]}2.Nf3 $2 {[%tag attack]}(2.c3 {[%cal Ye7e5,Bd1h5]})2...d6\n"
+        L")2.Qh5 {Threat, \"quoted\" text}Nc6 3.Bc4 Nf6 4.Qxf7# 0-1\n\n";
+    PgnGameParts parts;
+    ASSERT_TRUE(ParsePgnGameParts(text, parts));
+    EXPECT_EQ(parts.unresolvedMoves, 0);
+    EXPECT_EQ(Write(parts), text);
+    EXPECT_EQ(parts.mainLine[0].m_annotations.GetEval()->depth, 12);
+}
