@@ -47,10 +47,11 @@ std::wstring DecodeSingleByte(std::string_view bytes, unsigned codePage)
     for (int i = 0; i < 128; ++i)
         upper[static_cast<size_t>(i)] = static_cast<char>(0x80 + i);
     const std::wstring upperText = CodePageToWide(upper, codePage);
-    std::wstring text(bytes.size(), L'\0');
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(bytes[i]);
-        text[i] = byte < 0x80 || upperText.size() != 128 ? static_cast<wchar_t>(byte) : upperText[byte - 0x80];
+    std::wstring text;
+    text.reserve(bytes.size());
+    for (const char ch : bytes) {
+        const auto byte = static_cast<unsigned char>(ch);
+        text += byte < 0x80 || upperText.size() != 128 ? static_cast<wchar_t>(byte) : upperText[byte - 0x80];
     }
     return text;
 }
@@ -74,7 +75,9 @@ std::wstring ReadPgnFileText(const std::string& path)
 {
     CFile file;
     file.Open(Utf8ToWide(path), CFile::modeRead);
-    std::string bytes;
+    std::string bytes(static_cast<size_t>(file.GetLength()), '\0');
+    bytes.resize(file.Read(bytes.data(), bytes.size()));
+    // A file that grew while being read: the rest in large blocks.
     constexpr size_t kBlock = 1 << 20;
     for (;;) {
         const size_t old = bytes.size();
