@@ -1,10 +1,12 @@
 #include "core/chess/AnnotationList.h"
 #include "core/pgn/PgnCommentCommands.h"
+#include "core/pgn/PgnGameStream.h"
 #include "core/pgn/PgnReader.h"
 #include "core/pgn/PgnWriter.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 
 namespace {
@@ -120,4 +122,40 @@ TEST(PgnWriter, AnnotatedGameRoundTrips)
     EXPECT_EQ(parts.unresolvedMoves, 0);
     EXPECT_EQ(Write(parts), text);
     EXPECT_EQ(parts.mainLine[0].m_annotations.GetEval()->depth, 12);
+}
+
+TEST(PgnWriter, RealGamesReadWriteAndReadBackTheSame)
+{
+    const std::string path = TALVORN_SOURCE_DIR "/../shared/data/pgn/masters.pgn";
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        GTEST_SKIP() << "the shared data file " << path << " is absent";
+    std::string bytes(300000, '\0');
+    file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<size_t>(file.gcount()));
+    // Cut at the last game start of the prefix.
+    bytes.resize(bytes.rfind("[Event "));
+    const std::wstring text(bytes.begin(), bytes.end());
+
+    auto readAll = [](const std::wstring& source, int& errors) {
+        std::wstring written;
+        errors = 0;
+        ReadPgnGameTrees(source, [&](PgnStreamGame&& game) {
+            PgnGameParts parts;
+            BuildPgnGame(game.tree, parts);
+            errors += game.rejected || game.cutShort || parts.unresolvedMoves != 0;
+            WritePgnGameParts(written, parts);
+        });
+        return written;
+    };
+    int errors = 0;
+    const std::wstring first = readAll(text, errors);
+    EXPECT_EQ(errors, 0);
+    const std::wstring second = readAll(first, errors);
+    EXPECT_EQ(errors, 0);
+    EXPECT_EQ(second, first);
+    size_t games = 0;
+    for (size_t pos = 0; (pos = first.find(L"[Event ", pos)) != std::wstring::npos; ++pos)
+        ++games;
+    EXPECT_GT(games, 100u);
 }
