@@ -1,5 +1,6 @@
 #include "core/chess/Annotation.h"
 
+#include "core/binary/TrainingAnnotation.h"
 #include "core/chess/ArrowsAnnotation.h"
 #include "core/chess/DiagramAnnotation.h"
 #include "core/chess/EvalAnnotation.h"
@@ -28,6 +29,8 @@ std::unique_ptr<CAnnotation> CAnnotation::Create(int type)
         return std::make_unique<CDiagramAnnotation>();
     case AnnotationMoveTime:
         return std::make_unique<CMoveTimeAnnotation>();
+    case AnnotationTrainingQuestion:
+        return std::make_unique<CTrainingAnnotation>();
     case AnnotationEval:
         return std::make_unique<CEvalAnnotation>();
     case AnnotationMedals:
