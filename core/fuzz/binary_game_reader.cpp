@@ -1,0 +1,69 @@
+// Feeds arbitrary bytes to the binary move tree reader. Whatever it reads
+// must write a form that reads back without damage to the same tree: the
+// same start, moves, variations and annotation kinds. (Annotation values are
+// compared by the annotation kinds' own fuzz checks.)
+
+#include "core/binary/MoveTreeForm.h"
+#include "core/chess/AnnotationList.h"
+#include "core/chess/MoveLine.h"
+#include "core/chess/Position.h"
+#include "platform/MemFile.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+bool SameKinds(const CAnnotationList& a, const CAnnotationList& b)
+{
+    if (a.GetCount() != b.GetCount())
+        return false;
+    for (int i = 0; i < a.GetCount(); ++i)
+        if (a.GetAt(i)->GetType() != b.GetAt(i)->GetType())
+            return false;
+    return true;
+}
+
+bool SameTree(const CMoveLine& a, const CMoveLine& b)
+{
+    if (a.GetSize() != b.GetSize())
+        return false;
+    for (int i = 0; i < a.GetSize(); ++i) {
+        const CMoveNode& x = a.GetAt(i);
+        const CMoveNode& y = b.GetAt(i);
+        if (!(x.GetMove() == y.GetMove()) || x.GetVariationCount() != y.GetVariationCount() ||
+            !SameKinds(x.m_annotations, y.m_annotations))
+            return false;
+        for (int v = 0; v < x.GetVariationCount(); ++v)
+            if (!SameTree(*x.GetVariation(v), *y.GetVariation(v)))
+                return false;
+    }
+    return true;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    CMemFile input(data, size);
+    bool setUp = false;
+    CPosition start;
+    CAnnotationList root;
+    CMoveLine main;
+    ReadMoveTree(input, setUp, start, root, main);
+
+    CMemFile written;
+    WriteMoveTree(written, setUp, start, root, main);
+    written.SeekToBegin();
+    bool setUpAgain = false;
+    CPosition startAgain;
+    CAnnotationList rootAgain;
+    CMoveLine mainAgain;
+    if (!ReadMoveTree(written, setUpAgain, startAgain, rootAgain, mainAgain))
+        std::abort();
+    if (setUp != setUpAgain || !(start == startAgain) || start.GetMoveNumber() != startAgain.GetMoveNumber() ||
+        !SameKinds(root, rootAgain) || !SameTree(main, mainAgain))
+        std::abort();
+    return 0;
+}

@@ -1,0 +1,69 @@
+// Feeds arbitrary bytes to the game-stream decoder and the online record
+// decoder. Whatever they build must be a legal tree that codes and decodes
+// back to itself.
+
+#include "core/binary/GameMoveCoder.h"
+#include "core/chess/MoveLine.h"
+#include "core/chess/Position.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+bool SameTree(const CMoveLine& a, const CMoveLine& b)
+{
+    if (a.GetSize() != b.GetSize())
+        return false;
+    for (int i = 0; i < a.GetSize(); ++i) {
+        const CMoveNode& x = a.GetAt(i);
+        const CMoveNode& y = b.GetAt(i);
+        if (!(x.GetMove() == y.GetMove()) || x.GetVariationCount() != y.GetVariationCount())
+            return false;
+        for (int v = 0; v < x.GetVariationCount(); ++v)
+            if (!SameTree(*x.GetVariation(v), *y.GetVariation(v)))
+                return false;
+    }
+    return true;
+}
+
+const CPosition& StartFor(uint8_t selector)
+{
+    static const CPosition positions[] = {
+        CPosition(std::wstring_view(L"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1")),
+        CPosition(std::wstring_view(L"r3k2r/pPp2ppp/8/3pP3/8/8/PpP2PPP/R3K2R w KQkq d6 0 1")),
+        CPosition(std::wstring_view(L"3k4/7Q/8/8/8/QQQ5/1p6/K7 b - - 0 1")),
+    };
+    return positions[selector % 3];
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size < 1)
+        return 0;
+    const uint8_t mode = data[0];
+    const CPosition& start = StartFor(mode >> 2);
+    ++data;
+    --size;
+    if ((mode & 1) == 0) {
+        CGameMoveCoder coder = (mode & 2) != 0 ? CGameMoveCoder::Native() : CGameMoveCoder::Online();
+        CMoveLine tree;
+        coder.DecodeTree(start, tree, data, size);
+        std::vector<uint8_t> bytes;
+        coder.EncodeTree(start, tree, bytes);
+        CMoveLine again;
+        if (!coder.DecodeTree(start, again, bytes.data(), bytes.size()) || !SameTree(tree, again))
+            std::abort();
+    } else {
+        CMoveLine line;
+        DecodeMoveBytes(start, line, data, size);
+        const std::vector<uint8_t> record = EncodeMoveBytes(start, line);
+        CMoveLine again;
+        if (!DecodeMoveBytes(start, again, record.data(), record.size()) || !SameTree(line, again))
+            std::abort();
+    }
+    return 0;
+}
