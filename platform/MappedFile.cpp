@@ -1,0 +1,67 @@
+#include "platform/MappedFile.h"
+
+#include "platform/Utf8.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+CMappedFile::~CMappedFile()
+{
+    Close();
+}
+
+bool CMappedFile::Open(const std::wstring& path, int* error)
+{
+    Close();
+    auto fail = [error](int code) {
+        if (error)
+            *error = code;
+        return false;
+    };
+    const std::string native = WideToUtf8(path);
+    const int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return fail(errno);
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        const int code = errno;
+        ::close(fd);
+        return fail(code);
+    }
+    if (!S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return fail(S_ISDIR(info.st_mode) ? EISDIR : EINVAL);
+    }
+    if (static_cast<uintmax_t>(info.st_size) > SIZE_MAX) {
+        ::close(fd);
+        return fail(EFBIG);
+    }
+    const size_t size = static_cast<size_t>(info.st_size);
+    if (size > 0) {
+        void* view = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+        if (view == MAP_FAILED) {
+            const int code = errno;
+            ::close(fd);
+            return fail(code);
+        }
+        m_data = static_cast<const unsigned char*>(view);
+    }
+    // The mapping keeps the file's pages; the descriptor is no longer needed.
+    ::close(fd);
+    m_size = size;
+    m_open = true;
+    return true;
+}
+
+void CMappedFile::Close()
+{
+    if (m_data)
+        ::munmap(const_cast<unsigned char*>(m_data), m_size);
+    m_data = nullptr;
+    m_size = 0;
+    m_open = false;
+}

@@ -1,0 +1,105 @@
+// booktool BOOKFILE "<FEN>"
+//
+// Opens an opening book with the reader for its extension ("bin" Polyglot,
+// "tbk" and "obk" single-file books) and prints the book moves of the
+// position in the order the book lists them, one per line: the move in
+// coordinate form (e2e4, e7e8q, castling as the king's two-square move), its
+// weight (Polyglot) or "-" where the format stores none, and its class
+// (0 good, 1 interesting, 2 dubious, 3 bad).
+//
+// Exit codes: 0 listed (possibly nothing), 1 the book cannot be used,
+// 2 bad arguments.
+
+#include "databases/books/MoveTreeBook.h"
+#include "databases/books/PolyglotBook.h"
+#include "platform/Exception.h"
+#include "platform/Utf8.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+namespace {
+
+std::string SquareText(int square)
+{
+    return {static_cast<char>('a' + square / 8), static_cast<char>('1' + square % 8)};
+}
+
+std::string MoveText(const ChessMove& move)
+{
+    static const char kLetters[8] = {0, 'k', 'q', 'n', 'b', 'r', 'p', 0};
+    std::string text = SquareText(move.from) + SquareText(move.to);
+    if (move.promotion)
+        text += kLetters[move.promotion & 7];
+    return text;
+}
+
+std::string LowerExtension(const std::string& path)
+{
+    const size_t dot = path.find_last_of('.');
+    const size_t slash = path.find_last_of('/');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return {};
+    std::string extension = path.substr(dot + 1);
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return extension;
+}
+
+const char* StateText(BookFileState state)
+{
+    return state == BookFileState::Damaged ? "damaged" : "unreadable";
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: booktool BOOKFILE \"<FEN>\"\n");
+        return 2;
+    }
+    const std::string bookPath = argv[1];
+    CPosition position;
+    if (!position.ReadFEN(Utf8ToWide(argv[2]))) {
+        std::fprintf(stderr, "booktool: cannot read the FEN text\n");
+        return 2;
+    }
+    const std::string extension = LowerExtension(bookPath);
+    try {
+        if (extension == "bin") {
+            std::unique_ptr<CPolyglotBook> book = OpenPolyglotBook(Utf8ToWide(bookPath));
+            if (book->GetFileState() != BookFileState::Ready) {
+                std::fprintf(stderr, "booktool: %s: the book is %s\n", bookPath.c_str(), StateText(book->GetFileState()));
+                return 1;
+            }
+            PolyglotEntry entries[kBookMoveCapacity];
+            PolyglotEntry* end = book->GetEntries(position, entries);
+            BookMoveEntry listed[kBookMoveCapacity];
+            book->GetMoves(position.GetSetup(), listed);
+            for (PolyglotEntry* entry = entries; entry != end; ++entry) {
+                const size_t i = static_cast<size_t>(entry - entries);
+                std::printf("%s %u %d\n", MoveText(DecodePolyglotMove(position, entry->m_move)).c_str(),
+                            static_cast<unsigned>(entry->m_weight), static_cast<int>(listed[i].m_class));
+            }
+            return 0;
+        }
+        if (extension == "tbk" || extension == "obk") {
+            std::unique_ptr<CMoveTreeBook> book = OpenMoveTreeBook(Utf8ToWide(bookPath));
+            if (book->GetFileState() != BookFileState::Ready) {
+                std::fprintf(stderr, "booktool: %s: the book is %s\n", bookPath.c_str(), StateText(book->GetFileState()));
+                return 1;
+            }
+            for (const BookMoveEntry& entry : book->ListMoves(position.GetSetup()))
+                std::printf("%s - %d\n", MoveText(entry.GetMove()).c_str(), static_cast<int>(entry.m_class));
+            return 0;
+        }
+    } catch (const CException& error) {
+        std::fprintf(stderr, "booktool: %s: %s\n", bookPath.c_str(), WideToUtf8(error.GetMessageText()).c_str());
+        return 1;
+    }
+    std::fprintf(stderr, "booktool: %s: no reader for the extension \"%s\"\n", bookPath.c_str(), extension.c_str());
+    return 2;
+}
