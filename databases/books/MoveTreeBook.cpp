@@ -40,64 +40,6 @@ int CountOtherPieces(const CPosition& position)
     return count;
 }
 
-// Men other than the king of one colour (0 White, 1 Black).
-int CountMen(const CPosition& position, int colour)
-{
-    int count = 0;
-    for (int kind = kQueen; kind <= kPawn; ++kind)
-        count += position.GetPieceCount(kind | (colour ? kBlack : 0));
-    return count;
-}
-
-// Castling rights that a move from or to the square takes away.
-int RightsLostAt(int square)
-{
-    switch (square) {
-    case SquareOf(4, 0): return kWhiteKingSide | kWhiteQueenSide;
-    case SquareOf(7, 0): return kWhiteKingSide;
-    case SquareOf(0, 0): return kWhiteQueenSide;
-    case SquareOf(4, 7): return kBlackKingSide | kBlackQueenSide;
-    case SquareOf(7, 7): return kBlackKingSide;
-    case SquareOf(0, 7): return kBlackQueenSide;
-    default: return 0;
-    }
-}
-
-bool IsHomePawn(int piece, int square)
-{
-    return (piece == kPawn && RankOf(square) == 1) || (piece == (kPawn | kBlack) && RankOf(square) == 6);
-}
-
-// True when, after the legal move, the target can no longer arise on this
-// line: men and pawns never come back, pawns never return to their home
-// squares, castling rights are never regained.
-bool MoveRulesOutTarget(const CPosition& before, const ChessMove& move, const CPosition& target)
-{
-    const int mover = before.GetPiece(move.from);
-    const int captured = before.GetPiece(move.to);
-    const int rightsAfter = before.GetCastling() & ~RightsLostAt(move.from) & ~RightsLostAt(move.to);
-    if (target.GetCastling() & ~rightsAfter)
-        return true;
-    if (IsHomePawn(mover, move.from) && target.GetPiece(move.from) == mover)
-        return true;
-    if (captured != 0 && IsHomePawn(captured, move.to) && target.GetPiece(move.to) == captured)
-        return true;
-
-    const bool enPassant = KindOf(mover) == kPawn && captured == 0 && FileOf(move.from) != FileOf(move.to);
-    if (captured != 0 || enPassant) {
-        const int colour = 1 - ColourOf(mover);
-        const int lostPawn = (enPassant || KindOf(captured) == kPawn) ? 1 : 0;
-        if (CountMen(target, colour) > CountMen(before, colour) - 1)
-            return true;
-        const int pawn = kPawn | (colour ? kBlack : 0);
-        if (target.GetPieceCount(pawn) > before.GetPieceCount(pawn) - lostPawn)
-            return true;
-    }
-    if (move.promotion != 0 && target.GetPieceCount(mover) > before.GetPieceCount(mover) - 1)
-        return true;
-    return false;
-}
-
 } // namespace
 
 struct CMoveTreeBook::Record {
@@ -301,7 +243,7 @@ BookMoveEntry* CMoveTreeBook::GetMoves(const PositionSetup& setup, BookMoveEntry
             }
             return false; // its continuations lead away from the position
         }
-        return !MoveRulesOutTarget(position, move, target);
+        return !position.MoveRulesOutTarget(move, target);
     });
     std::stable_sort(entries, end, [](const BookMoveEntry& a, const BookMoveEntry& b) { return a.m_class < b.m_class; });
     return end;
