@@ -1,5 +1,6 @@
 #include "engineplay/EngineLibrary.h"
 
+#include "core/chess/Game.h"
 #include "core/util/CodePage.h"
 #include "core/util/ExceptionEx.h"
 #include "core/util/LargeBlockAllocator.h"
@@ -701,6 +702,16 @@ bool CEngineLibrary::StartSearch(const CPosition& start, const std::vector<Chess
     core.m_idle.ResetEvent();
     core.m_request.Set();
     return true;
+}
+
+bool CEngineLibrary::StartGameSearch(const CGame& game, const EngineGoParams& parameters, ChessMove extraMove)
+{
+    std::vector<ChessMove> moves;
+    const int plies = game.GetCurrentPly();
+    moves.reserve(static_cast<size_t>(plies));
+    for (int ply = 0; ply < plies; ++ply)
+        moves.push_back(game.GetMoveAt(ply).GetMove());
+    return StartSearch(game.GetStartPosition(), moves, extraMove, parameters);
 }
 
 bool CEngineLibrary::StartPositionSearch(const CPosition& position, const EngineGoParams& parameters)

@@ -50,6 +50,9 @@ public:
     // Removes every occurrence; once it returns the listener is not called.
     void RemoveListener(IEngineListener* listener);
 
+    // Searches the game's current position: its start position and the moves
+    // up to the current one are sent, then `extraMove` when not empty.
+    bool StartGameSearch(const CGame& game, const EngineGoParams& parameters, ChessMove extraMove);
     // Searches from `start` after `moves` (and `extraMove` when not empty).
     // A running search is stopped first. False when no engine is loaded, the
     // engine failed, or the library lock was not obtained in time.

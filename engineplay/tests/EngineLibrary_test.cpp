@@ -1,5 +1,6 @@
 #include "engineplay/EngineLibrary.h"
 
+#include "core/chess/Game.h"
 #include "core/util/ExceptionEx.h"
 #include "core/util/SettingsStore.h"
 
@@ -354,6 +355,20 @@ TEST_F(EngineLibraryTest, NullMovesSetThePositionAfterTheLastOne)
     ASSERT_TRUE(m_library.StartSearch(FromFen(fen), {Move("e2e3")}, {}, EngineGoParams{}));
     ASSERT_TRUE(m_recorder.WaitForBestMoves(before + 1));
     EXPECT_NE(m_engine.Log().find("SetPositionA [4k3/8/8/8/8/8/4P3/4K3 w - - 0 1] [e2e3]"), std::string::npos);
+}
+
+TEST_F(EngineLibraryTest, GameSearchSendsTheMovesUpToTheCurrentOne)
+{
+    CGame game;
+    for (const char* move : {"e2e4", "e7e5", "g1f3", "b8c6"})
+        game.EnterMove(Move(move));
+    game.GoBack();  // the last move is not part of the search
+    ASSERT_TRUE(m_library.Load(kFakePath, true));
+    m_engine.Command("go best b8c6");
+    ASSERT_TRUE(m_library.StartGameSearch(game, EngineGoParams{}, Move("b8c6")));
+    ASSERT_TRUE(m_recorder.WaitForBestMoves(1));
+    EXPECT_NE(m_engine.Log().find("SetStartPositionA [e2e4 e7e5 g1f3 b8c6]\nGoA"), std::string::npos);
+    EXPECT_EQ(m_recorder.bestMoves[0].first, ChessMove());  // b8c6 again is not legal there
 }
 
 TEST_F(EngineLibraryTest, StopBeforeTheSearchStartedReachesTheEngineFromItsCallback)
