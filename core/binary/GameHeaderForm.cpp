@@ -7,19 +7,6 @@
 
 namespace {
 
-void WriteByte(CFile& stream, int value)
-{
-    const unsigned char byte = static_cast<unsigned char>(value);
-    stream.Write(&byte, 1);
-}
-
-unsigned ReadByte(CFile& stream)
-{
-    unsigned char byte = 0;
-    ReadExact(stream, &byte, 1);
-    return byte;
-}
-
 void WriteI16(CFile& stream, int32_t value)
 {
     WriteRawU16(stream, static_cast<uint16_t>(value));
@@ -33,7 +20,7 @@ int32_t ReadI16(CFile& stream)
 // A reserved byte-length string: skipped by its length byte.
 void SkipByteLengthString(CFile& stream)
 {
-    const unsigned length = ReadByte(stream);
+    const unsigned length = ReadU8(stream);
     if (length > 0)
         stream.Seek(length, SeekFrom::Current);
 }
@@ -41,19 +28,19 @@ void SkipByteLengthString(CFile& stream)
 void WriteTeam(CFile& stream, const CGameTeamInfo& team)
 {
     WriteByteLengthString(stream, team.m_name);
-    WriteByte(stream, team.m_edition);
-    WriteByte(stream, team.m_season != 0 ? 1 : 0);
+    WriteU8(stream, team.m_edition);
+    WriteU8(stream, team.m_season != 0 ? 1 : 0);
     WriteI16(stream, team.m_year);
-    WriteByte(stream, team.m_nation);
+    WriteU8(stream, team.m_nation);
 }
 
 void ReadTeam(CFile& stream, CGameTeamInfo& team)
 {
     ReadByteLengthString(stream, team.m_name);
-    team.m_edition = static_cast<int32_t>(ReadByte(stream));
-    team.m_season = ReadByte(stream) != 0 ? 1 : 0;
+    team.m_edition = static_cast<int32_t>(ReadU8(stream));
+    team.m_season = ReadU8(stream) != 0 ? 1 : 0;
     team.m_year = ReadI16(stream);
-    team.m_nation = static_cast<int32_t>(ReadByte(stream));
+    team.m_nation = static_cast<int32_t>(ReadU8(stream));
 }
 
 } // namespace
@@ -83,8 +70,8 @@ void WriteEventInfo(CFile& stream, const CGameEventInfo& event)
     WriteRaw32(stream, PackDate(event.m_date));
     WriteI16(stream, event.m_type);
     WriteRawU16(stream, event.m_extraWord);
-    WriteByte(stream, event.m_category);
-    WriteByte(stream, event.m_extraByte);
+    WriteU8(stream, event.m_category);
+    WriteU8(stream, event.m_extraByte);
     WriteI16(stream, event.m_rounds);
 }
 
@@ -95,8 +82,8 @@ void ReadEventInfo(CFile& stream, CGameEventInfo& event)
     event.m_date = UnpackDate(ReadRaw32(stream));
     event.m_type = ReadI16(stream);
     event.m_extraWord = ReadRawU16(stream);
-    event.m_category = static_cast<int32_t>(ReadByte(stream));
-    event.m_extraByte = static_cast<uint8_t>(ReadByte(stream));
+    event.m_category = static_cast<int32_t>(ReadU8(stream));
+    event.m_extraByte = static_cast<uint8_t>(ReadU8(stream));
     event.m_rounds = ReadI16(stream);
 }
 
@@ -131,12 +118,12 @@ void WriteGameHeader(CFile& stream, const CGameHeader& header)
     WriteI16(stream, header.m_whiteElo);
     WriteI16(stream, header.m_blackElo);
     WriteRawU16(stream, static_cast<uint16_t>(ParseEcoCode(header.m_eco)));
-    WriteByte(stream, NormalizeGameResult(header.m_result));
+    WriteU8(stream, NormalizeGameResult(header.m_result));
     WriteZeroBytes(stream, 2);
     WriteRaw32(stream, PackDate(header.m_date));
     WriteI16(stream, header.m_extraValue);
-    WriteByte(stream, header.m_round[0]);
-    WriteByte(stream, header.m_round[1]);
+    WriteU8(stream, header.m_round[0]);
+    WriteU8(stream, header.m_round[1]);
     WriteZeroBytes(stream, 8);
     WriteTeamBlock(stream, header.m_whiteTeam, header.m_blackTeam);
 }
@@ -153,12 +140,12 @@ void ReadGameHeader(CFile& stream, CGameHeader& header)
     header.m_whiteElo = ReadI16(stream);
     header.m_blackElo = ReadI16(stream);
     header.m_eco = FormatEcoCode(ReadRawU16(stream));
-    header.m_result = NormalizeGameResult(static_cast<int8_t>(ReadByte(stream)));
+    header.m_result = NormalizeGameResult(static_cast<int8_t>(ReadU8(stream)));
     stream.Seek(2, SeekFrom::Current);
     header.m_date = UnpackDate(ReadRaw32(stream));
     header.m_extraValue = ReadI16(stream);
-    header.m_round[0] = static_cast<int32_t>(ReadByte(stream));
-    header.m_round[1] = static_cast<int32_t>(ReadByte(stream));
+    header.m_round[0] = static_cast<int32_t>(ReadU8(stream));
+    header.m_round[1] = static_cast<int32_t>(ReadU8(stream));
     header.m_round[2] = 0;
     stream.Seek(8, SeekFrom::Current);
     ReadTeamBlock(stream, header.m_whiteTeam, header.m_blackTeam);

@@ -16,19 +16,6 @@ constexpr unsigned char kPromotionFlag = 0x40;
 // list (two bytes) and the variation count.
 constexpr uint64_t kMinNodeSize = 5;
 
-void WriteByte(CFile& stream, unsigned value)
-{
-    const unsigned char byte = static_cast<unsigned char>(value);
-    stream.Write(&byte, 1);
-}
-
-unsigned ReadByte(CFile& stream)
-{
-    unsigned char byte = 0;
-    ReadExact(stream, &byte, 1);
-    return byte;
-}
-
 void WriteLine(CFile& stream, const CMoveLine& line, int depth)
 {
     WriteRaw32(stream, static_cast<uint32_t>(line.GetSize()));
@@ -37,7 +24,7 @@ void WriteLine(CFile& stream, const CMoveLine& line, int depth)
         WriteNodeMove(stream, node.GetMove());
         node.m_annotations.Write(stream);
         const int variations = depth < kMaxVariationDepth ? std::min(node.GetVariationCount(), kMaxStoredVariations) : 0;
-        WriteByte(stream, static_cast<unsigned>(variations));
+        WriteU8(stream, static_cast<unsigned>(variations));
         for (int v = 0; v < variations; ++v)
             WriteLine(stream, *node.GetVariation(v), depth + 1);
     }
@@ -54,14 +41,14 @@ void WriteNodeMove(CFile& stream, const ChessMove& move)
         from |= kPromotionFlag;
         to = (to + static_cast<unsigned>(kind - kQueen) * 64) & 0xFF;
     }
-    WriteByte(stream, from);
-    WriteByte(stream, to);
+    WriteU8(stream, from);
+    WriteU8(stream, to);
 }
 
 ChessMove ReadNodeMove(CFile& stream)
 {
-    const unsigned first = ReadByte(stream);
-    const unsigned second = ReadByte(stream);
+    const unsigned first = ReadU8(stream);
+    const unsigned second = ReadU8(stream);
     const int from = static_cast<int>(first & 63);
     const int to = static_cast<int>(second & 63);
     int promotion = 0;
@@ -98,7 +85,7 @@ bool ReadMoveLine(CFile& stream, CMoveLine& line, const CPosition& start, int de
         const int index = line.AppendNode(CMoveNode(move));
         if (!line.GetAt(index).m_annotations.Read(stream))
             return false;
-        const unsigned variations = ReadByte(stream);
+        const unsigned variations = ReadU8(stream);
         if (variations > 0 && depth >= kMaxVariationDepth)
             return false;
         for (unsigned v = 0; v < variations; ++v) {
@@ -115,19 +102,19 @@ bool ReadMoveLine(CFile& stream, CMoveLine& line, const CPosition& start, int de
 void WriteStartBlock(CFile& stream, bool setUp, const CPosition& start)
 {
     if (!setUp) {
-        WriteByte(stream, 1);
+        WriteU8(stream, 1);
         return;
     }
-    WriteByte(stream, 0);
+    WriteU8(stream, 0);
     WriteSetupBlock(stream, start);
     WriteRawU16(stream, 0);
     WriteRawU16(stream, static_cast<uint16_t>(std::clamp(start.GetMoveNumber(), 1, 0xFFFF)));
-    WriteByte(stream, 0);
+    WriteU8(stream, 0);
 }
 
 bool ReadStartBlock(CFile& stream, bool& setUp, CPosition& start)
 {
-    setUp = ReadByte(stream) == 0;
+    setUp = ReadU8(stream) == 0;
     if (!setUp) {
         start.SetStartPosition();
         return true;
@@ -135,7 +122,7 @@ bool ReadStartBlock(CFile& stream, bool& setUp, CPosition& start)
     const bool valid = ReadSetupBlock(stream, start);
     ReadRawU16(stream);
     const int moveNumber = ReadRawU16(stream);
-    ReadByte(stream);
+    ReadU8(stream);
     if (valid) {
         PositionSetup setup = start.GetSetup();
         setup.moveNumber = moveNumber == 0 ? 1 : moveNumber;

@@ -23,12 +23,6 @@ int StoredLanguage(int language)
     return language >= 0 && language < kStoredLanguages ? language : 0;
 }
 
-void WriteByte(CFile& stream, int value)
-{
-    const uint8_t byte = static_cast<uint8_t>(value);
-    stream.Write(&byte, 1);
-}
-
 int ReadSignedByte(CFile& stream)
 {
     uint8_t byte = 0;
@@ -132,8 +126,8 @@ void CTrainingText::Write(CFile& stream) const
     const int count = static_cast<int>(order.size()) + (m_arrows.empty() ? 0 : 1) + (m_squares.empty() ? 0 : 1);
     WriteRawU16(stream, static_cast<uint16_t>(count));
     for (int language : order) {
-        WriteByte(stream, language);
-        WriteByte(stream, 0);
+        WriteU8(stream, language);
+        WriteU8(stream, 0);
         std::wstring text = stored[static_cast<size_t>(language)]->text;
         EncodeFigurineChars(text, language);
         WriteWordLengthString(stream, text, GetLanguageCodePage(language));
@@ -143,8 +137,8 @@ void CTrainingText::Write(CFile& stream) const
         arrows.m_value = m_arrows;
         CMemFile payload;
         arrows.WritePayload(payload);
-        WriteByte(stream, kItemArrows);
-        WriteByte(stream, 0);
+        WriteU8(stream, kItemArrows);
+        WriteU8(stream, 0);
         WriteLengthBlock(stream, BytesOf(payload));
     }
     if (!m_squares.empty()) {
@@ -152,8 +146,8 @@ void CTrainingText::Write(CFile& stream) const
         squares.m_value = m_squares;
         CMemFile payload;
         squares.WritePayload(payload);
-        WriteByte(stream, kItemSquares);
-        WriteByte(stream, 0);
+        WriteU8(stream, kItemSquares);
+        WriteU8(stream, 0);
         WriteLengthBlock(stream, BytesOf(payload));
     }
 }
@@ -271,25 +265,25 @@ void CTrainingQuestion::WritePayload(CFile& stream) const
     m_firstHint.Write(block);
     m_secondHint.Write(block);
     const int answerCount = std::min<int>(static_cast<int>(m_answers.size()), kMaxStoredAnswers);
-    WriteByte(block, answerCount);
+    WriteU8(block, answerCount);
     for (int i = 0; i < answerCount; ++i) {
         const CTrainingAnswer& answer = m_answers[static_cast<size_t>(i)];
         const int points = std::clamp<int32_t>(answer.points, kMinStoredPoints, kMaxStoredPoints);
         if (moveAnswers) {
-            WriteByte(block, answer.move.from);
-            WriteByte(block, answer.move.to);
-            WriteByte(block, answer.move.promotion & 7);
-            WriteByte(block, points);
+            WriteU8(block, answer.move.from);
+            WriteU8(block, answer.move.to);
+            WriteU8(block, answer.move.promotion & 7);
+            WriteU8(block, points);
             answer.text.Write(block);
         } else {
-            WriteByte(block, points);
+            WriteU8(block, points);
             answer.label.Write(block);
             answer.text.Write(block);
         }
     }
 
     WriteRawU16(stream, 1);
-    WriteByte(stream, storedKind);
+    WriteU8(stream, storedKind);
     // The block length counts its own two bytes; a block too long for them
     // makes the whole record too long for its length field, which the
     // annotation writer refuses.

@@ -108,6 +108,19 @@ int32_t ReadBigEndianI32(CFile& stream) { return static_cast<int32_t>(ReadBig<4>
 uint64_t ReadBigEndian64(CFile& stream) { return ReadBig<8>(stream); }
 
 uint16_t ReadRawU16(CFile& stream) { return static_cast<uint16_t>(ReadLittle<2>(stream)); }
+uint8_t ReadU8(CFile& stream)
+{
+    uint8_t byte = 0;
+    ReadExact(stream, &byte, 1);
+    return byte;
+}
+
+void WriteU8(CFile& stream, unsigned value)
+{
+    const uint8_t byte = static_cast<uint8_t>(value);
+    stream.Write(&byte, 1);
+}
+
 uint32_t ReadRaw32(CFile& stream) { return static_cast<uint32_t>(ReadLittle<4>(stream)); }
 int64_t ReadRawInt64(CFile& stream) { return static_cast<int64_t>(ReadLittle<8>(stream)); }
 uint64_t ReadRawUInt64(CFile& stream) { return ReadLittle<8>(stream); }

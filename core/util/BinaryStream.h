@@ -25,6 +25,11 @@ uint64_t GetBytesLeft(CFile& stream);
 // p + 4 + L.
 void SkipSizedBlock(CFile& stream);
 
+// One byte; 0 when the data has ended.
+uint8_t ReadU8(CFile& stream);
+// The low 8 bits of the value.
+void WriteU8(CFile& stream, unsigned value);
+
 uint16_t ReadBigEndianU16(CFile& stream);
 int16_t ReadBigEndianI16(CFile& stream);
 uint32_t ReadBigEndianU24(CFile& stream);
