@@ -1,0 +1,82 @@
+#include "core/chess/Game.h"
+#include "core/pgn/PgnGame.h"
+
+#include "core/tests/GameTestHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+std::wstring WriteGame(const CGame& game)
+{
+    std::wstring text;
+    WritePgnTags(text, game);
+    WritePgnMoveText(text, game);
+    return text;
+}
+
+class CChangeCounter : public CGameChangeListener {
+public:
+    void OnGameChanged(CGame&) override { ++m_calls; }
+    int m_calls = 0;
+};
+
+} // namespace
+
+TEST(PgnGame, ReadsTheFirstGameIntoTheDocument)
+{
+    const std::wstring text = L"[White \"A\"]\n[Result \"1-0\"]\n1. e4 {Good} e5 (1... c5 2. Nf3) 2. Nf3 1-0\n"
+                              L"[White \"Second\"] 1. d4 *";
+    EXPECT_TRUE(ParsePgnGame(text, nullptr));
+
+    CGame game;
+    CChangeCounter counter;
+    game.AddChangeListener(&counter);
+    ASSERT_TRUE(ParsePgnGame(text, &game));
+    EXPECT_EQ(counter.m_calls, 1);
+    EXPECT_EQ(game.Header().m_white, L"A");
+    EXPECT_EQ(game.Header().GetResult(), 2);
+    ASSERT_EQ(game.GetMainLine().GetSize(), 3);
+    EXPECT_EQ(game.GetMainLine()[0].m_annotations.GetTextAfter(), L"Good");
+    ASSERT_EQ(game.GetMainLine()[1].GetVariationCount(), 1);
+    // The variation is linked into the document's own tree.
+    EXPECT_EQ(game.GetMainLine()[1].GetVariation(0)->GetParent(), &game.GetMainLine());
+    EXPECT_EQ(game.GetMainLine()[1].GetVariation(0)->GetSize(), 2);
+    EXPECT_TRUE(game.IsAtLineStart());
+    EXPECT_EQ(game.GetCurrentPosition(), game.GetStartPosition());
+    EXPECT_FALSE(game.IsSetUp());
+    game.RemoveChangeListener(&counter);
+}
+
+TEST(PgnGame, TextThatIsNoGameLeavesTheDocumentAlone)
+{
+    CGame game;
+    Play(game, {"e2e4"});
+    for (const wchar_t* text : {L"", L"1. e4 e5 *", L"[White \"A\" 1. e4"}) {
+        EXPECT_FALSE(ParsePgnGame(text, nullptr)) << text;
+        EXPECT_FALSE(ParsePgnGame(text, &game)) << text;
+        EXPECT_EQ(game.GetMainLine().GetSize(), 1);
+        EXPECT_EQ(game.GetCurrentPly(), 1);
+    }
+}
+
+TEST(PgnGame, SetUpPositionAndMedalsWriteBack)
+{
+    const std::wstring text =
+        L"[Event \"\"]\n[Site \"\"]\n[Date \"????.??.??\"]\n[Round \"\"]\n[White \"\"]\n[Black \"\"]\n"
+        L"[Result \"*\"]\n[SetUp \"1\"]\n[FEN \"4k3/8/8/8/8/8/8/4K2R b K - 0 30\"]\n[Tags \"attack, endgame\"]\n\n"
+        L"30...Kd7 {[%tag attack]}31.0-0 (31.Rh7+ {[%tag endgame]}Ke6 )31...Ke6 *\n\n";
+    CGame game;
+    ASSERT_TRUE(ParsePgnGame(text, &game));
+    EXPECT_TRUE(game.IsSetUp());
+    EXPECT_EQ(game.GetStartMoveNumber(), 30);
+    // The medals come from the moves (a variation's included), not from the tag.
+    EXPECT_EQ(WriteGame(game), text);
+
+    game.GetMainLine()[1].GetVariation(0)->GetAt(0).m_annotations.RemoveMedals();
+    std::wstring tags;
+    WritePgnTags(tags, game);
+    EXPECT_NE(tags.find(L"[Tags \"attack\"]\n"), std::wstring::npos) << tags;
+}
