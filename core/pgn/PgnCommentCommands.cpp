@@ -35,6 +35,20 @@ size_t SkipWhiteSpace(std::wstring_view text, size_t pos)
     return pos;
 }
 
+// The text between the quotes of a quoted argument; a doubled double quote
+// stands for one (the writer doubles them, so that the quotes stay paired).
+std::wstring Unquote(std::wstring_view quoted)
+{
+    std::wstring text;
+    text.reserve(quoted.size());
+    for (size_t i = 0; i < quoted.size(); ++i) {
+        text += quoted[i];
+        if (quoted[i] == L'"' && i + 1 < quoted.size() && quoted[i + 1] == L'"')
+            ++i;
+    }
+    return text;
+}
+
 // Reads up to the first "," or "]" outside double quotes, or the end.
 std::wstring ReadCommandArgument(std::wstring_view text, size_t& pos)
 {
@@ -51,7 +65,7 @@ std::wstring ReadCommandArgument(std::wstring_view text, size_t& pos)
     }
     std::wstring_view raw = text.substr(start, pos - start);
     if (raw.size() >= 2 && raw.front() == L'"' && raw.back() == L'"')
-        return std::wstring(raw.substr(1, raw.size() - 2));
+        return Unquote(raw.substr(1, raw.size() - 2));
     return std::wstring(Trim(raw));
 }
 
@@ -126,7 +140,7 @@ struct CommentCommandEntry {
 const CommentCommandEntry kCommentCommandTable[] = {
     {L"emt", HandleMoveTimeCommand}, {L"clk", HandleMoveTimeCommand}, {L"eval", HandleEvalCommand},
     {L"csl", HandleSquaresCommand},  {L"cal", HandleArrowsCommand},   {L"tqu", HandleQuestionCommand},
-    {L"dia", HandleDiagramCommand},  {L"tag", HandleMedalsCommand},
+    {L"dia", HandleDiagramCommand},  {L"tag", HandleMedalsCommand},   {L"tch", HandleChoiceCommand},
 };
 
 } // namespace
@@ -252,14 +266,19 @@ CommentCommandBuilder::CommentCommandBuilder(std::wstring& out, std::wstring_vie
 void CommentCommandBuilder::AddArgument(std::wstring_view text, bool quote)
 {
     m_out += m_count++ == 0 ? L' ' : L',';
-    const bool needsQuotes = quote && (text.find_first_of(L",]") != std::wstring_view::npos ||
-                                       (!text.empty() && (text.front() == L'"' || IsWhiteSpace(text.front()) ||
-                                                          IsWhiteSpace(text.back()))));
-    if (needsQuotes)
-        m_out += L'"';
-    m_out += text;
-    if (needsQuotes)
-        m_out += L'"';
+    const bool needsQuotes = quote && (text.find_first_of(L",]\"") != std::wstring_view::npos ||
+                                       (!text.empty() && (IsWhiteSpace(text.front()) || IsWhiteSpace(text.back()))));
+    if (!needsQuotes) {
+        m_out += text;
+        return;
+    }
+    m_out += L'"';
+    for (wchar_t c : text) {
+        m_out += c;
+        if (c == L'"')
+            m_out += L'"';
+    }
+    m_out += L'"';
 }
 
 void CommentCommandBuilder::AddClock(int milliseconds)

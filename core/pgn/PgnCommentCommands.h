@@ -38,8 +38,9 @@ class CommentCommandBuilder {
 public:
     CommentCommandBuilder(std::wstring& out, std::wstring_view name);
     ~CommentCommandBuilder() { End(); }
-    // A text argument (`quote`) that contains "," or "]" or starts with a
-    // double quote is written in double quotes.
+    // A text argument (`quote`) that contains ",", "]" or a double quote, or
+    // starts or ends with white space, is written in double quotes, with
+    // every double quote inside doubled.
     void AddArgument(std::wstring_view text, bool quote);
     void AddClock(int milliseconds);
     void End();

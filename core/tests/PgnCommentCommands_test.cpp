@@ -45,8 +45,8 @@ TEST(PgnCommentCommands, CommandsBecomeAnnotations)
     ASSERT_TRUE(squares.GetArrows());
     EXPECT_EQ(squares.GetArrows()->size(), 1u);
 
-    // Unknown commands and "tch" are removed and ignored.
-    CAnnotationList unknown = Apply(L"a [%foo 1,2] b [%tch \"Which?\",,,x,y,10]");
+    // Unknown commands are removed and ignored.
+    CAnnotationList unknown = Apply(L"a [%foo 1,2] b [%Tqu \"Which?\",,,e2e4,y,10]");
     EXPECT_EQ(unknown.GetTextAfter(), L"a  b");
     EXPECT_FALSE(unknown.HasTrainingQuestion());
 }
