@@ -1,6 +1,7 @@
 #include "core/binary/GameMoveCoder.h"
 
 #include "core/binary/MoveDataReplay.h"
+#include "core/chess/Game.h"
 #include "core/chess/MoveLine.h"
 
 #include <utility>
@@ -292,4 +293,25 @@ std::vector<uint8_t> EncodeMoveBytes(const CPosition& start, const CMoveLine& ma
     for (size_t k = 0; k < plain.size(); ++k)
         record.push_back(OnlineScrambleByte(plain[k], k + 1));
     return record;
+}
+
+void CGameMoveCoder::EncodeGame(const CGame& game, std::vector<uint8_t>& out)
+{
+    EncodeTree(game.GetStartPosition(), game.GetMainLine(), out);
+}
+
+bool CGameMoveCoder::DecodeGame(CGame& game, const uint8_t* bytes, size_t length)
+{
+    CMoveLine moves;
+    const bool sound = DecodeTree(game.GetStartPosition(), moves, bytes, length);
+    game.ReplaceMoves(std::move(moves));
+    return sound;
+}
+
+bool CGameMoveCoder::DecodeMoveBytes(CGame& game, const uint8_t* bytes, size_t length)
+{
+    CMoveLine moves;
+    const bool sound = ::DecodeMoveBytes(game.GetStartPosition(), moves, bytes, length);
+    game.ReplaceMoves(std::move(moves));
+    return sound;
 }

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <vector>
 
+class CGame;
 class CMoveLine;
 
 // Deepest variation nesting (a variation of a variation ... of the main line)
@@ -50,6 +51,14 @@ public:
     // stream ends before its closing 255 (an empty stream is a game without
     // moves).
     bool DecodeTree(const CPosition& start, CMoveLine& mainLine, const uint8_t* bytes, size_t length);
+
+    // The same for a game: its whole tree from its start position. Decoding
+    // replaces the game's moves and leaves it at its start.
+    void EncodeGame(const CGame& game, std::vector<uint8_t>& out);
+    bool DecodeGame(CGame& game, const uint8_t* bytes, size_t length);
+    // An online game record into the game's main line (see the free
+    // function of the same name below).
+    static bool DecodeMoveBytes(CGame& game, const uint8_t* bytes, size_t length);
 
     // Reads the next item of the input: a move (escaped or not) for the side
     // to move, a variation start, a line end or the end; skips unused bytes.

@@ -79,12 +79,17 @@ bool ReadMoveLine(CFile& stream, CMoveLine& line, const CPosition& start, int de
         return false;
     CPosition position(start);
     for (uint64_t i = 0; i < count; ++i) {
+        // A node cut short would read its missing bytes as zeros: a wrong
+        // square, or its variations lost without notice.
+        if (GetBytesLeft(stream) < kMinNodeSize)
+            return false;
         const ChessMove move = ReadNodeMove(stream);
         if (!position.IsLegalMove(move))
             return false;
-        const int index = line.AppendNode(CMoveNode(move));
-        if (!line.GetAt(index).m_annotations.Read(stream))
+        CMoveNode node(move);
+        if (!node.m_annotations.Read(stream) || GetBytesLeft(stream) < 1)
             return false;
+        const int index = line.AppendNode(std::move(node));
         const unsigned variations = ReadU8(stream);
         if (variations > 0 && depth >= kMaxVariationDepth)
             return false;

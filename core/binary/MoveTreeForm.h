@@ -8,8 +8,8 @@
 // Reading treats the data as untrusted: every move is checked against the
 // rules in the position where it stands, variations nest at most
 // kMaxVariationDepth deep and counts are bounded by the data left. Reading
-// stops at the first bad item and reports the data as damaged; what was read
-// before it stays.
+// stops at the first bad item and reports the data as damaged; the whole
+// nodes read before it stay, a node cut short does not.
 
 #include "core/binary/GameMoveCoder.h"
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 class CFile;
+class CGame;
 
 class CTrainingText {
 public:
@@ -93,6 +94,11 @@ public:
 
     // Stored fields, compared by operator==; the training state is not.
     bool HasSameContent(const CTrainingQuestion& other) const;
+
+    // Attaches a question for every position of the game's main line with
+    // the first player to move: the first to the root node, the others to
+    // the move before their position; replaces questions held there.
+    static void CollectFromGame(CGame& game);
 
     CTrainingText m_question;
     CTrainingText m_secondText;

@@ -3,6 +3,20 @@
 #include "core/chess/PackedTime.h"
 #include "core/util/BinaryStream.h"
 
+#include <algorithm>
+
+namespace {
+
+// The packed form's hours are a signed byte: beyond 127 hours, or below
+// zero, a time would wrap into another one. Times are kept inside the range
+// both on writing and on reading, so what is read writes back unchanged.
+int32_t ClampStoredMoveTime(int32_t milliseconds)
+{
+    return std::clamp(milliseconds, 0, CMoveTimeAnnotation::kMaxStoredMilliseconds);
+}
+
+} // namespace
+
 std::unique_ptr<CAnnotation> CMoveTimeAnnotation::Clone() const
 {
     return std::unique_ptr<CAnnotation>(new CMoveTimeAnnotation(*this));
@@ -10,7 +24,7 @@ std::unique_ptr<CAnnotation> CMoveTimeAnnotation::Clone() const
 
 void CMoveTimeAnnotation::WritePayload(CFile& stream) const
 {
-    WriteBigEndianU32(stream, MillisecondsToPackedTime(m_value));
+    WriteBigEndianU32(stream, MillisecondsToPackedTime(ClampStoredMoveTime(m_value)));
 }
 
 void CMoveTimeAnnotation::ReadPayload(int length, CFile& stream)
@@ -19,6 +33,6 @@ void CMoveTimeAnnotation::ReadPayload(int length, CFile& stream)
         CAnnotation::ReadPayload(length, stream);
         return;
     }
-    m_value = PackedTimeToMilliseconds(ReadBigEndianU32(stream));
+    m_value = ClampStoredMoveTime(PackedTimeToMilliseconds(ReadBigEndianU32(stream)));
     CAnnotation::ReadPayload(length - 4, stream);
 }

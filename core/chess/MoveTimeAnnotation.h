@@ -1,5 +1,7 @@
 #pragma once
-// Time used for the move in milliseconds, stored as a big-endian packed time.
+// Time used for the move in milliseconds, stored as a big-endian packed time
+// (centiseconds, from 0 to 127:59:59.99; times outside are stored as the
+// nearest end of that range).
 
 #include "core/chess/Annotation.h"
 
@@ -7,6 +9,8 @@
 
 class CMoveTimeAnnotation : public CValueAnnotation<int32_t> {
 public:
+    static constexpr int32_t kMaxStoredMilliseconds = ((127 * 60 + 59) * 60 + 59) * 1000 + 990;
+
     CMoveTimeAnnotation() : CValueAnnotation(AnnotationMoveTime, 0) {}
 
     std::unique_ptr<CAnnotation> Clone() const override;

@@ -1,9 +1,12 @@
-// Feeds arbitrary bytes to the binary move tree reader. Whatever it reads
-// must write a form that reads back without damage to the same tree: the
-// same start, moves, variations and annotation kinds. (Annotation values are
-// compared by the annotation kinds' own fuzz checks.)
+// Feeds arbitrary bytes to the binary move tree reader and to the whole game
+// form reader. Whatever the tree reader reads must write a form that reads
+// back without damage to the same tree: the same start, moves, variations
+// and annotation kinds. (Annotation values are compared by the annotation
+// kinds' own fuzz checks.) A game read without damage must write a form that
+// reads back to the same game, which writes the same bytes again.
 
 #include "core/binary/MoveTreeForm.h"
+#include "core/chess/Game.h"
 #include "core/chess/AnnotationList.h"
 #include "core/chess/MoveLine.h"
 #include "core/chess/Position.h"
@@ -42,9 +45,14 @@ bool SameTree(const CMoveLine& a, const CMoveLine& b)
     return true;
 }
 
-} // namespace
+std::vector<unsigned char> GameBytes(const CGame& game)
+{
+    CMemFile file;
+    game.Write(file);
+    return file.Bytes();
+}
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+void CheckTree(const uint8_t* data, size_t size)
 {
     CMemFile input(data, size);
     bool setUp = false;
@@ -65,5 +73,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (setUp != setUpAgain || !(start == startAgain) || start.GetMoveNumber() != startAgain.GetMoveNumber() ||
         !SameKinds(root, rootAgain) || !SameTree(main, mainAgain))
         std::abort();
+}
+
+void CheckGame(const uint8_t* data, size_t size)
+{
+    CMemFile input(data, size);
+    CGame game;
+    if (!game.Read(input))
+        return;
+    const std::vector<unsigned char> bytes = GameBytes(game);
+    CMemFile written(bytes);
+    CGame again;
+    if (!again.Read(written))
+        std::abort();
+    if (again.IsSetUp() != game.IsSetUp() || !(again.GetStartPosition() == game.GetStartPosition()) ||
+        again.GetStartMoveNumber() != game.GetStartMoveNumber() ||
+        !SameKinds(again.GetRootNode().m_annotations, game.GetRootNode().m_annotations) ||
+        !SameTree(again.GetMainLine(), game.GetMainLine()) ||
+        again.GetCurrentNodeOrdinal() != game.GetCurrentNodeOrdinal() ||
+        !(again.GetCurrentPosition() == game.GetCurrentPosition()) || GameBytes(again) != bytes)
+        std::abort();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    CheckTree(data, size);
+    CheckGame(data, size);
     return 0;
 }

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -304,3 +305,33 @@ TEST(EvalValueTest, ScoreConversions)
 }
 
 } // namespace
+
+TEST(AnnotationRecordTest, MoveTimesOutsideThePackedRangeReadBackAsWritten)
+{
+    constexpr int kMax = CMoveTimeAnnotation::kMaxStoredMilliseconds;
+    struct Case {
+        int written;
+        int readBack;
+    };
+    // The hours byte is signed: 128 hours used to come back as -128 hours.
+    const Case cases[] = {{0, 0}, {65430, 65430}, {kMax, kMax}, {128 * 3600000, kMax}, {INT32_MAX, kMax},
+        {-1000, 0}, {INT32_MIN, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.written);
+        CMoveTimeAnnotation time;
+        time.m_value = c.written;
+        auto read = ReadRecord(RecordOf(time));
+        EXPECT_EQ(static_cast<CMoveTimeAnnotation&>(*read).m_value, c.readBack);
+    }
+    // Stored times another writer left out of range read as the nearest
+    // time that writes back to itself.
+    const Bytes stored[] = {{0, 0, 0, 7, 0, 10, 0xFF, 0, 0, 0}, {0, 0, 0, 7, 0, 10, 0x7F, 0xFF, 0xFF, 0xFF},
+        {0, 0, 0, 7, 0, 10, 0, 200, 0, 0}};
+    for (const Bytes& bytes : stored) {
+        auto read = ReadRecord(bytes);
+        const int value = static_cast<CMoveTimeAnnotation&>(*read).m_value;
+        EXPECT_GE(value, 0);
+        EXPECT_LE(value, kMax);
+        EXPECT_EQ(static_cast<CMoveTimeAnnotation&>(*ReadRecord(RecordOf(*read))).m_value, value);
+    }
+}

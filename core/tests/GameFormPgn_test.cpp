@@ -1,0 +1,41 @@
+// A game read back from the binary game form writes the same PGN text as
+// the game that was written.
+
+#include "core/pgn/PgnWriter.h"
+#include "core/tests/GameFormTestGame.h"
+#include "platform/MemFile.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+std::wstring PgnOf(const CGame& game)
+{
+    std::wstring text;
+    WritePgnTags(text, game.Header(), game.GetStartPosition(), game.IsSetUp(), game.CollectMedals());
+    WritePgnMoveText(text, game.GetRootNode(), game.GetMainLine(), game.GetStartPosition(),
+        game.Header().GetResult());
+    return text;
+}
+
+} // namespace
+
+TEST(GameFormPgn, ReadBackGameWritesTheSamePgn)
+{
+    CGame game{CPosition(std::wstring_view(kRichGameStart))};
+    BuildRichGame(game);
+    CMemFile file;
+    game.Write(file);
+    file.SeekToBegin();
+    CGame read;
+    ASSERT_TRUE(read.Read(file));
+
+    const std::wstring pgn = PgnOf(game);
+    EXPECT_EQ(PgnOf(read), pgn);
+    // The text carries what the comparison is about.
+    for (const wchar_t* part : {L"[FEN ", L"[%emt", L"[%eval", L"[%csl", L"[%cal", L"Deepest line",
+             L"Now castling", L"Rossi, Anna", L"(7.h3"})
+        EXPECT_NE(pgn.find(part), std::wstring::npos) << part;
+}
