@@ -1,7 +1,7 @@
 // A game read back from the binary game form writes the same PGN text as
 // the game that was written.
 
-#include "core/pgn/PgnWriter.h"
+#include "core/pgn/PgnGame.h"
 #include "core/tests/GameFormTestGame.h"
 #include "platform/MemFile.h"
 
@@ -14,9 +14,8 @@ namespace {
 std::wstring PgnOf(const CGame& game)
 {
     std::wstring text;
-    WritePgnTags(text, game.Header(), game.GetStartPosition(), game.IsSetUp(), game.CollectMedals());
-    WritePgnMoveText(text, game.GetRootNode(), game.GetMainLine(), game.GetStartPosition(),
-        game.Header().GetResult());
+    WritePgnTags(text, game);
+    WritePgnMoveText(text, game);
     return text;
 }
 
@@ -35,7 +34,7 @@ TEST(GameFormPgn, ReadBackGameWritesTheSamePgn)
     const std::wstring pgn = PgnOf(game);
     EXPECT_EQ(PgnOf(read), pgn);
     // The text carries what the comparison is about.
-    for (const wchar_t* part : {L"[FEN ", L"[%emt", L"[%eval", L"[%csl", L"[%cal", L"Deepest line",
+    for (const wchar_t* part : {L"[FEN ", L"[%emt", L"[%eval", L"[%csl", L"[%cal", L"[%tqu Take", L"[%tch", L"Deepest",
              L"Now castling", L"Rossi, Anna", L"(7.h3"})
         EXPECT_NE(pgn.find(part), std::wstring::npos) << part;
 }
