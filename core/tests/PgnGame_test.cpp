@@ -1,3 +1,4 @@
+#include "core/binary/TrainingAnnotation.h"
 #include "core/chess/Game.h"
 #include "core/pgn/PgnGame.h"
 
@@ -79,4 +80,35 @@ TEST(PgnGame, SetUpPositionAndMedalsWriteBack)
     std::wstring tags;
     WritePgnTags(tags, game);
     EXPECT_NE(tags.find(L"[Tags \"attack\"]\n"), std::wstring::npos) << tags;
+}
+
+TEST(PgnGame, AnnotatedGameWithTrainingQuestionsRoundTrips)
+{
+    const std::wstring text =
+        L"[Event \"Open\"]\n[Site \"Town\"]\n[Date \"2024.05.01\"]\n[Round \"2\"]\n[White \"A\"]\n[Black \"B\"]\n"
+        L"[Result \"1-0\"]\n[WhiteClock \"01:30:00\"]\n[BlackClock \"01:25:10\"]\n[Tags \"attack, endgame\"]\n\n"
+        L"{[%tqu \"Find the \"\"best\"\" move\",Centre,\"Pawns, two squares\",e2e4,\"The main [%move]\",10,d2d4,Also\n"
+        L"good,8,g1f3,,5]}{Start}1.e4 $1 {[%emt 00:00:05][%eval 35,12][%csl Ge4,Rd5][%cal\n"
+        L"Ge2e4][%dia][%tag attack]Good}e5 (1...c5 {[%emt 00:01:00]}2.Nf3 $2 $14 {[%tag\n"
+        L"endgame]}(2.c3 {[%cal Ye7e5,Bd1h5]})2...d6 )2.Nf3 ;[%tch Which plan {now}?,,,A,\"Attack, \"\"fast\"\"\",10,"
+        L"B,Slow [%x,0,C,},3]Think\n"
+        L"Nc6 3.Bb5 {[%tqu Why?,,,a7a6,,10]}a6 1-0\n\n";
+    CGame game;
+    ASSERT_TRUE(ParsePgnGame(text, &game));
+    EXPECT_EQ(WriteGame(game), text);
+
+    const CTrainingQuestion* start = GetTrainingQuestion(game.GetRootNode().m_annotations);
+    ASSERT_NE(start, nullptr);
+    EXPECT_EQ(start->m_kind, TrainingMoveQuestion);
+    EXPECT_EQ(start->m_question.GetPreferredText().text, L"Find the \"best\" move");
+    ASSERT_EQ(start->m_answers.size(), 3u);
+    EXPECT_EQ(start->m_answers[0].text.GetPreferredText().text, L"The main [%move]");
+    const CTrainingQuestion* choice = GetTrainingQuestion(game.GetMainLine()[2].m_annotations);
+    ASSERT_NE(choice, nullptr);
+    EXPECT_EQ(choice->m_kind, TrainingChoiceQuestion);
+    ASSERT_EQ(choice->m_answers.size(), 3u);
+    EXPECT_EQ(choice->m_answers[0].text.GetPreferredText().text, L"Attack, \"fast\"");
+    EXPECT_EQ(choice->m_answers[1].text.GetPreferredText().text, L"Slow [%x");
+    EXPECT_EQ(choice->m_answers[2].text.GetPreferredText().text, L"}");
+    EXPECT_EQ(game.GetMainLine()[2].m_annotations.GetTextAfter(), L"Think");
 }
