@@ -1,6 +1,8 @@
 // Feeds arbitrary bytes (one character each) to the PGN reader: the single
 // game reader with its game builder and the reader of game files must end
 // without faults, and what the writer makes of a game must read back.
+#include "core/chess/Game.h"
+#include "core/pgn/PgnGame.h"
 #include "core/pgn/PgnGameStream.h"
 #include "core/pgn/PgnReader.h"
 
@@ -18,6 +20,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         WritePgnGameParts(written, parts);
         PgnGameParts again;
         if (!ParsePgnGameParts(written, again))
+            std::abort();
+        // The game document reads the same game and writes the same text.
+        CGame game;
+        if (!ParsePgnGame(text, &game))
+            std::abort();
+        std::wstring fromGame;
+        WritePgnTags(fromGame, game);
+        WritePgnMoveText(fromGame, game);
+        if (fromGame != written)
             std::abort();
     }
     int games = 0;

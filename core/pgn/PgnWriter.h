@@ -15,7 +15,7 @@ class CMoveNode;
 class CMoveTextFormatter;
 class CPosition;
 class CAnnotationList;
-struct CDateRecord;
+class CDateRecord;
 
 // "0-1", "1/2-1/2", "1-0", "?-?" for 3, "*" for anything else.
 const wchar_t* PgnResultText(int result);
