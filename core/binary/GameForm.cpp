@@ -28,11 +28,31 @@ bool SkipEndBlock(CFile& stream)
     return true;
 }
 
+// Whether the form holds the whole tree: the writer leaves out variations
+// nested too deeply and those beyond the 255th of a move.
+bool FitsTheForm(const CMoveLine& line, int depth)
+{
+    for (int i = 0; i < line.GetSize(); ++i) {
+        const CMoveNode& node = line.GetAt(i);
+        if (node.GetVariationCount() == 0)
+            continue;
+        if (depth >= kMaxVariationDepth || node.GetVariationCount() > kMaxStoredVariations)
+            return false;
+        for (int v = 0; v < node.GetVariationCount(); ++v)
+            if (!FitsTheForm(*node.GetVariation(v), depth + 1))
+                return false;
+    }
+    return true;
+}
+
 } // namespace
 
 void CGame::Write(CFile& stream) const
 {
-    WriteRaw32(stream, static_cast<uint32_t>(GetCurrentNodeOrdinal()));
+    // Ordinals count the nodes of the whole tree; when part of it is left
+    // out, the ordinal could name another node, so the start is stored.
+    const int ordinal = FitsTheForm(m_mainLine, 0) ? GetCurrentNodeOrdinal() : 0;
+    WriteRaw32(stream, static_cast<uint32_t>(ordinal));
     WriteRaw32(stream, kReservedWord);
     WriteGameHeader(stream, m_header);
     WriteTree(stream);

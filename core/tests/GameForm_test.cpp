@@ -4,6 +4,7 @@
 
 #include "core/binary/GameHeaderForm.h"
 #include "core/binary/GameMoveCoder.h"
+#include "core/binary/MoveTreeForm.h"
 #include "core/tests/GameFormTestGame.h"
 #include "core/util/BinaryStream.h"
 #include "platform/MemFile.h"
@@ -178,6 +179,29 @@ TEST(GameForm, StoredOrdinalPlacesTheGame)
         EXPECT_EQ(read.GetPath().size(), c.pathLength);
         EXPECT_EQ(read.GetCurrentPly(), c.ply);
     }
+}
+
+TEST(GameForm, OrdinalOfATreeTheFormCannotHoldWholeIsTheStart)
+{
+    // The 256th variation of 1... e5 is left out, which would move the
+    // ordinal of 1. d4 onto 1... d5.
+    CGame game;
+    Play(game, {"e2e4", "e7e5"});
+    CMoveLine& main = game.GetMainLine();
+    const ChessMove c5 = Mv("c7c5");
+    for (int v = 0; v <= kMaxStoredVariations; ++v)
+        main[1].AddVariation(&main, 1)->AppendNode(CMoveNode(c5));
+    game.GoToNode(main, 0);
+    game.NewVariation(Legal(game, "d2d4"));
+    CMoveLine& d4 = game.GetCurrentLine();
+    Play(game, {"d7d5"});
+    game.GoToNode(d4, 1);
+
+    CMemFile file(GameBytes(game));
+    CGame read;
+    ASSERT_TRUE(read.Read(file));
+    EXPECT_EQ(read.GetMainLine()[1].GetVariationCount(), kMaxStoredVariations);
+    EXPECT_EQ(read.GetCurrentPly(), 0);
 }
 
 TEST(GameForm, DataCutAnywhereIsReportedAndHoldsNoWrongMove)
