@@ -85,6 +85,26 @@ bool CPosition::IsLegalSlow(const ChessMove& move) {
     return legal;
 }
 
+bool CPosition::IsLegalOwnMove(const ChessMove& move) {
+    // Castling and en passant move a second man: made in full. Any other move
+    // is tried on the board alone: the man leaves its square and stands on the
+    // target (a captured man is gone), then the king is looked at.
+    const int side = m_sideToMove;
+    const int from = move.from, to = move.to;
+    const uint8_t mover = m_board[from];
+    const int kind = KindOf(mover);
+    if ((kind == kKing && (to - from == 16 || from - to == 16)) ||
+        (kind == kPawn && FileOf(from) != FileOf(to) && m_board[to] == kEmpty))
+        return IsLegalSlow(move);
+    const uint8_t captured = m_board[to];
+    m_board[to] = mover;
+    m_board[from] = kEmpty;
+    const bool legal = !IsSquareAttacked(kind == kKing ? to : m_kingSquare[side], side ^ 1);
+    m_board[from] = mover;
+    m_board[to] = captured;
+    return legal;
+}
+
 ChessMove* CPosition::FilterLegal(ChessMove* begin, ChessMove* end, bool stopAtFirst) {
     const int side = m_sideToMove;
     ChessMove* out = begin;
@@ -94,6 +114,13 @@ ChessMove* CPosition::FilterLegal(ChessMove* begin, ChessMove* end, bool stopAtF
                 *out++ = *m;
                 if (stopAtFirst) break;
             }
+        return out;
+    }
+    if (end - begin == 1 && begin->from >= 0 && begin->from < 64 && begin->to >= 0 && begin->to < 64 &&
+        m_board[begin->from] != kEmpty && ColourOf(m_board[begin->from]) == side) {
+        // One move (a move read from text): testing it alone is cheaper than
+        // finding all checkers and pins.
+        if (IsLegalOwnMove(*begin)) ++out;
         return out;
     }
     const auto& g = Geometry();
@@ -140,6 +167,13 @@ bool CPosition::HasLegalMove(ChessMove* begin, ChessMove* end) {
 
 bool CPosition::SideToMoveHasLegalMove() {
     ChessMove buffer[kMaxMoves];
+    const int king = m_kingSquare[m_sideToMove];
+    if (m_pieceCount[m_sideToMove * 8 + kKing] == 1) {
+        // The king's own moves first: in check they are the likeliest way
+        // out, and they are few.
+        ChessMove* kingEnd = GeneratePieceMoves(m_board[king], king, false, buffer, buffer + kMaxMoves);
+        if (FilterLegal(buffer, kingEnd, true) != buffer) return true;
+    }
     ChessMove* end = GenerateMoves(m_sideToMove, false, buffer);
     return FilterLegal(buffer, end, true) != buffer;
 }

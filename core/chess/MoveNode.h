@@ -66,6 +66,9 @@ public:
     // check and mate flags from the position after it; they live with the rules.
     void CompleteMoveInfo(const CPosition& before);
     int SetResultFlags(const CPosition& after, bool full);
+    // The same on a position the caller may have changed: the legality tests
+    // make and take back moves on it, leaving it as it was.
+    int SetResultFlags(CPosition& after, bool full);
 
     int8_t m_from = 0;
     int8_t m_to = 0;

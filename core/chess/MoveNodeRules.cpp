@@ -32,6 +32,15 @@ int CMoveNode::SetResultFlags(const CPosition& after, bool full) {
     return result;
 }
 
+int CMoveNode::SetResultFlags(CPosition& after, bool full) {
+    if (IsNullMove()) return kGameGoesOn;
+    bool check = false, mate = false;
+    const int result = after.EvaluateResult(full, check, mate);
+    m_check = check;
+    m_mate = mate;
+    return result;
+}
+
 int CPosition::PlayMove(CMoveNode& node, CMoveUndo& undo, bool full) {
     node.CompleteMoveInfo(*this);
     MakeMove(node.GetMove(), undo);

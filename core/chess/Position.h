@@ -162,6 +162,9 @@ public:
 private:
     void RecomputeKeys();
     bool IsLegalSlow(const ChessMove& move);
+    // Legality of a move of a man of the side to move, exactly one king of
+    // that side on the board.
+    bool IsLegalOwnMove(const ChessMove& move);
     ChessMove* FilterLegal(ChessMove* begin, ChessMove* end, bool stopAtFirst);
     void MovePiece(int from, int to, int piece);
 };

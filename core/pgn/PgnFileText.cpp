@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -47,11 +48,20 @@ std::wstring DecodeSingleByte(std::string_view bytes, unsigned codePage)
     for (int i = 0; i < 128; ++i)
         upper[static_cast<size_t>(i)] = static_cast<char>(0x80 + i);
     const std::wstring upperText = CodePageToWide(upper, codePage);
+    const bool mapUpper = upperText.size() == 128;
     std::wstring text;
     text.reserve(bytes.size());
-    for (const char ch : bytes) {
-        const auto byte = static_cast<unsigned char>(ch);
-        text += byte < 0x80 || upperText.size() != 128 ? static_cast<wchar_t>(byte) : upperText[byte - 0x80];
+    // Through a small buffer: appending a block at a time is much cheaper
+    // than a character at a time.
+    wchar_t block[4096];
+    for (size_t done = 0; done < bytes.size();) {
+        const size_t n = std::min(bytes.size() - done, std::size(block));
+        for (size_t i = 0; i < n; ++i) {
+            const auto byte = static_cast<unsigned char>(bytes[done + i]);
+            block[i] = byte < 0x80 || !mapUpper ? static_cast<wchar_t>(byte) : upperText[byte - 0x80];
+        }
+        text.append(block, n);
+        done += n;
     }
     return text;
 }

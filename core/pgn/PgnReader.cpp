@@ -1,5 +1,7 @@
 #include "core/pgn/PgnReader.h"
 
+#include "core/chess/BoardGeometry.h"
+
 #include "core/pgn/PgnCommentCommands.h"
 #include "core/pgn/PgnGameStream.h"
 #include "core/pgn/PgnLexer.h"
@@ -10,6 +12,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <cwctype>
 
 namespace {
@@ -45,6 +48,46 @@ std::wstring NormalizeComment(const std::wstring& text)
         out += c;
     }
     return out;
+}
+
+// The squares of the men equal to `piece` (a knight, bishop, rook or queen)
+// that the generator moves to `to`, in square order: knights a knight's jump
+// away, sliders as the first man on a line of their kind. None when `to`
+// holds a man of the piece's colour.
+int FindMoversTo(const CPosition& position, int piece, int to, int out[8])
+{
+    const int target = position.GetPiece(to);
+    if (target != kEmpty && ColourOf(target) == ColourOf(piece))
+        return 0;
+    const auto& g = board_geometry::Geometry();
+    const int kind = KindOf(piece);
+    int count = 0;
+    if (kind == kKnight) {
+        for (int i = 0; i < g.knightAttackCount[to]; ++i) {
+            if (position.GetPiece(g.knightAttacks[to][i]) == piece)
+                out[count++] = g.knightAttacks[to][i];
+        }
+    } else {
+        for (int d = 0; d < 8; ++d) {
+            if ((kind == kRook && board_geometry::IsDiagonal(d)) || (kind == kBishop && !board_geometry::IsDiagonal(d)))
+                continue;
+            const int8_t* ray = g.ray[to][d];
+            for (int i = 0; i < g.rayLength[to][d]; ++i) {
+                const int square = ray[i];
+                if (position.GetPiece(square) == kEmpty)
+                    continue;
+                if (position.GetPiece(square) == piece)
+                    out[count++] = square;
+                break;
+            }
+        }
+    }
+    // Into square order (at most eight entries).
+    for (int i = 1; i < count; ++i) {
+        for (int j = i; j > 0 && out[j - 1] > out[j]; --j)
+            std::swap(out[j - 1], out[j]);
+    }
+    return count;
 }
 
 } // namespace
@@ -158,28 +201,45 @@ std::optional<ChessMove> ResolvePgnMove(const PgnMoveParts& parts, CPosition& po
     }
     const int promotion = parts.promotion != 0 ? (parts.promotion | colour) : 0;
 
-    // Only the squares of the moving man are looked at, in the generator's
-    // square order, and only the moves that match are tested for legality;
-    // the legal ones keep their order, so the last is the last in generation
-    // order.
-    thread_local ChessMove moves[kMaxMoves];
-    thread_local ChessMove candidates[kMaxMoves];
+    // Only the men that can reach the target are looked at, in the
+    // generator's square order, and only the moves that match are tested for
+    // legality; the legal ones keep their order, so the last is the last in
+    // generation order. Each square gives at most one matching move.
+    ChessMove candidates[64];
     int count = 0;
-    int firstSquare = 0;
-    int lastSquare = 63;
-    if (parts.fromFile != kPgnNone) {
-        firstSquare = SquareOf(parts.fromFile, 0);
-        lastSquare = SquareOf(parts.fromFile, 7);
-    }
-    for (int square = firstSquare; square <= lastSquare; ++square) {
-        if (position.GetPiece(square) != piece)
-            continue;
-        if (parts.fromRank != kPgnNone && RankOf(square) != parts.fromRank)
-            continue;
-        ChessMove* end = position.GeneratePieceMoves(piece, square, false, moves, moves + kMaxMoves);
-        for (ChessMove* m = moves; m != end && count < kMaxMoves; ++m) {
-            if (Matches(*m, parts, promotion))
-                candidates[count++] = *m;
+    const int to = parts.toSquare;
+    const int kind = KindOf(piece);
+    if (kind == kKnight || kind == kBishop || kind == kRook || kind == kQueen) {
+        int movers[8];
+        const int found = promotion == 0 ? FindMoversTo(position, piece, to, movers) : 0;
+        for (int i = 0; i < found; ++i) {
+            if ((parts.fromFile == kPgnNone || FileOf(movers[i]) == parts.fromFile) &&
+                (parts.fromRank == kPgnNone || RankOf(movers[i]) == parts.fromRank))
+                candidates[count++] = ChessMove(movers[i], to, 0);
+        }
+    } else {
+        // Kings move one square or castle two files; pawns go at most one
+        // file aside and two ranks on: the men further away are not asked.
+        const int fileReach = kind == kPawn ? 1 : 2;
+        const int rankReach = kind == kPawn ? 2 : 1;
+        int firstFile = std::max(FileOf(to) - fileReach, 0), lastFile = std::min(FileOf(to) + fileReach, 7);
+        int firstRank = std::max(RankOf(to) - rankReach, 0), lastRank = std::min(RankOf(to) + rankReach, 7);
+        if (parts.fromFile != kPgnNone)
+            firstFile = std::max<int>(firstFile, parts.fromFile), lastFile = std::min<int>(lastFile, parts.fromFile);
+        if (parts.fromRank != kPgnNone)
+            firstRank = std::max<int>(firstRank, parts.fromRank), lastRank = std::min<int>(lastRank, parts.fromRank);
+        ChessMove moves[16];
+        for (int file = firstFile; file <= lastFile; ++file) {
+            for (int rank = firstRank; rank <= lastRank; ++rank) {
+                const int square = SquareOf(file, rank);
+                if (position.GetPiece(square) != piece)
+                    continue;
+                ChessMove* end = position.GeneratePieceMoves(piece, square, false, moves, moves + 16);
+                for (ChessMove* m = moves; m != end; ++m) {
+                    if (Matches(*m, parts, promotion))
+                        candidates[count++] = *m;
+                }
+            }
         }
     }
     if (count == 0)
