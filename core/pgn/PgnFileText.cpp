@@ -1,5 +1,6 @@
 #include "core/pgn/PgnFileText.h"
 
+#include "core/pgn/PgnTextDecoder.h"
 #include "core/util/CodePage.h"
 #include "platform/File.h"
 #include "platform/Utf8.h"
@@ -10,36 +11,6 @@
 #include <iterator>
 
 namespace {
-
-bool IsValidUtf8(std::string_view bytes)
-{
-    size_t i = 0;
-    const size_t n = bytes.size();
-    // ASCII runs are checked eight bytes at a time.
-    while (i + 8 <= n) {
-        uint64_t word;
-        std::memcpy(&word, bytes.data() + i, 8);
-        if (word & 0x8080808080808080ull)
-            break;
-        i += 8;
-    }
-    while (i < n) {
-        const auto c = static_cast<unsigned char>(bytes[i]);
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        size_t length = c >= 0xF0 && c <= 0xF4 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 && c < 0xE0 ? 2 : 0;
-        if (length == 0 || i + length > n)
-            return false;
-        for (size_t k = 1; k < length; ++k) {
-            if ((static_cast<unsigned char>(bytes[i + k]) & 0xC0) != 0x80)
-                return false;
-        }
-        i += length;
-    }
-    return true;
-}
 
 // Text in a single-byte code page, by a table of its upper half.
 std::wstring DecodeSingleByte(std::string_view bytes, unsigned codePage)
@@ -81,7 +52,7 @@ std::wstring DecodePgnBytes(std::string_view bytes)
     return DecodeSingleByte(bytes, GetSystemAnsiCodePage());
 }
 
-std::wstring ReadPgnFileText(const std::string& path)
+std::string ReadPgnFileBytes(const std::string& path)
 {
     CFile file;
     file.Open(Utf8ToWide(path), CFile::modeRead);
@@ -97,5 +68,10 @@ std::wstring ReadPgnFileText(const std::string& path)
         if (got == 0)
             break;
     }
-    return DecodePgnBytes(bytes);
+    return bytes;
+}
+
+std::wstring ReadPgnFileText(const std::string& path)
+{
+    return DecodePgnBytes(ReadPgnFileBytes(path));
 }

@@ -8,3 +8,6 @@
 std::wstring DecodePgnBytes(std::string_view bytes);
 // Throws CFileException when the file cannot be read.
 std::wstring ReadPgnFileText(const std::string& path);
+// The file's bytes as they are. Throws CFileException when the file cannot be
+// read.
+std::string ReadPgnFileBytes(const std::string& path);

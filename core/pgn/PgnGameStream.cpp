@@ -1,11 +1,16 @@
 #include "core/pgn/PgnGameStream.h"
 
+#include "core/pgn/PgnFileText.h"
 #include "core/pgn/PgnLexer.h"
 #include "core/pgn/PgnParser.h"
+#include "core/pgn/PgnTextDecoder.h"
 
 #include <optional>
 
-int ReadPgnGameTrees(std::wstring_view text, const std::function<void(PgnStreamGame&&)>& sink)
+namespace {
+
+template <class Lexer>
+int ReadGameTrees(Lexer& lexer, const std::function<void(PgnStreamGame&&)>& sink)
 {
     InitSanCharClasses();
     int count = 0;
@@ -23,7 +28,6 @@ int ReadPgnGameTrees(std::wstring_view text, const std::function<void(PgnStreamG
         pending->tree = std::move(tree);
     });
 
-    PgnLexer lexer(text);
     PgnToken token;
     for (;;) {
         const int kind = lexer.NextToken(token);
@@ -60,6 +64,29 @@ int ReadPgnGameTrees(std::wstring_view text, const std::function<void(PgnStreamG
     }
     flush();
     return count;
+}
+
+} // namespace
+
+int ReadPgnGameTrees(std::wstring_view text, const std::function<void(PgnStreamGame&&)>& sink)
+{
+    PgnLexer lexer(text);
+    return ReadGameTrees(lexer, sink);
+}
+
+int ReadPgnFileGameTrees(std::string_view bytes, const std::function<void(PgnStreamGame&&)>& sink)
+{
+    if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF"))
+        return ReadPgnGameTrees(DecodePgnBytes(bytes), sink);
+    std::optional<PgnTextDecoder> decoder;
+    if (bytes.starts_with("\xEF\xBB\xBF")) {
+        bytes.remove_prefix(3);
+        decoder.emplace(PgnTextDecoder::kUtf8);
+    } else {
+        decoder.emplace(PgnTextDecoder::ForFileBytes(bytes));
+    }
+    PgnByteLexer lexer(bytes, &*decoder);
+    return ReadGameTrees(lexer, sink);
 }
 
 bool ParsePgnGameTree(std::wstring_view text, PgnGameTree* tree)

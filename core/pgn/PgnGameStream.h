@@ -20,6 +20,10 @@ struct PgnStreamGame {
 
 // Calls `sink` for every game in text order; returns the number of games.
 int ReadPgnGameTrees(std::wstring_view text, const std::function<void(PgnStreamGame&&)>& sink);
+// The same for the bytes of a PGN file, read as DecodePgnBytes would decode
+// them, but without decoding more than the text values when the file is
+// UTF-8 or in the system ANSI code page.
+int ReadPgnFileGameTrees(std::string_view bytes, const std::function<void(PgnStreamGame&&)>& sink);
 
 // Reads the text as one game list the way the single-game reader does: stops
 // at the first failure and keeps a game list completed before it. True when a

@@ -1,9 +1,13 @@
 #include "core/pgn/PgnLexer.h"
 
+#include "core/pgn/PgnTextDecoder.h"
+
 #include <algorithm>
 #include <array>
 #include <climits>
 #include <mutex>
+#include <string>
+#include <type_traits>
 
 namespace {
 
@@ -25,45 +29,53 @@ void BuildSanClasses()
     g_sanClasses[L'='] = kPromotionSign;
 }
 
-int SanClassOf(wchar_t c)
+// Characters are compared as code points: a byte above 127 (negative as a
+// char) is never one of the ASCII characters below.
+template <class Char>
+int SanClassOf(Char c)
 {
     return (c >= 0 && c < 128) ? g_sanClasses[static_cast<size_t>(c)] : static_cast<uint8_t>(kOther);
 }
 
-bool IsBlankOrControl(wchar_t c)
+template <class Char>
+bool IsBlankOrControl(Char c)
 {
-    return c == L' ' || (c >= 9 && c <= 13);
+    return c == ' ' || (c >= 9 && c <= 13);
 }
 
-bool IsAsciiLetter(wchar_t c)
+template <class Char>
+bool IsAsciiLetter(Char c)
 {
-    return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z');
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
-bool IsDecimalDigit(wchar_t c)
+template <class Char>
+bool IsDecimalDigit(Char c)
 {
-    return c >= L'0' && c <= L'9';
+    return c >= '0' && c <= '9';
 }
 
-int PieceTypeOfLetter(wchar_t c)
+template <class Char>
+int PieceTypeOfLetter(Char c)
 {
     switch (c) {
-    case L'K': case L'k': return 1;
-    case L'Q': case L'q': return 2;
-    case L'N': case L'n': return 3;
-    case L'B': case L'b': return 4;
-    case L'R': case L'r': return 5;
-    case L'P': case L'p': return 6;
+    case 'K': case 'k': return 1;
+    case 'Q': case 'q': return 2;
+    case 'N': case 'n': return 3;
+    case 'B': case 'b': return 4;
+    case 'R': case 'r': return 5;
+    case 'P': case 'p': return 6;
     default: return 0;
     }
 }
 
 // Whether the n characters of token classes at `s` form a move: pawn moves
 // F D, F D F D or F C F D with an optional promotion, piece moves L [F] [D] [C] F D.
-bool MatchesMoveForm(const wchar_t* s, size_t n)
+template <class Char>
+bool MatchesMoveForm(const Char* s, size_t n)
 {
     auto is = [&](size_t i, int cls) { return i < n && SanClassOf(s[i]) == cls; };
-    auto isLeadPiece = [&](size_t i) { return is(i, kPieceLetter) && s[i] != L'P'; };
+    auto isLeadPiece = [&](size_t i) { return is(i, kPieceLetter) && s[i] != 'P'; };
     size_t pos = 0;
     if (is(0, kFile)) {
         if (is(1, kDigit))
@@ -91,6 +103,42 @@ bool MatchesMoveForm(const wchar_t* s, size_t n)
     return pos == end;
 }
 
+template <class Char>
+std::optional<PgnMoveParts> ParseSanChars(const Char* chars, size_t length)
+{
+    PgnMoveParts parts;
+    size_t end = length;
+    if (end > 0 && (chars[end - 1] == '+' || chars[end - 1] == '#'))
+        --end;
+    if (end > 0 && PieceTypeOfLetter(chars[end - 1]) != 0) {
+        parts.promotion = static_cast<int8_t>(PieceTypeOfLetter(chars[end - 1]));
+        --end;
+        if (end > 0 && chars[end - 1] == '=')
+            --end;
+    }
+    if (end < 2)
+        return std::nullopt;
+    Char fileChar = chars[end - 2];
+    Char rankChar = chars[end - 1];
+    if (fileChar < 'a' || fileChar > 'h' || !IsDecimalDigit(rankChar))
+        return std::nullopt;
+    parts.toSquare = static_cast<int8_t>((fileChar - 'a') * 8 + ((rankChar - '1') & 7));
+    end -= 2;
+    if (end > 0 && (chars[end - 1] == 'x' || chars[end - 1] == ':'))
+        --end;
+    if (end > 0 && chars[end - 1] >= '1' && chars[end - 1] <= '8') {
+        parts.fromRank = static_cast<int8_t>(chars[end - 1] - '1');
+        --end;
+    }
+    if (end > 0 && chars[end - 1] >= 'a' && chars[end - 1] <= 'h') {
+        parts.fromFile = static_cast<int8_t>(chars[end - 1] - 'a');
+        --end;
+    }
+    int piece = end > 0 ? PieceTypeOfLetter(chars[end - 1]) : 0;
+    parts.piece = static_cast<int8_t>(piece != 0 ? piece : 6);
+    return parts;
+}
+
 } // namespace
 
 void InitSanCharClasses()
@@ -101,62 +149,50 @@ void InitSanCharClasses()
 std::optional<PgnMoveParts> ParseSanToken(const wchar_t* chars, size_t length)
 {
     InitSanCharClasses();
-    PgnMoveParts parts;
-    size_t end = length;
-    if (end > 0 && (chars[end - 1] == L'+' || chars[end - 1] == L'#'))
-        --end;
-    if (end > 0 && PieceTypeOfLetter(chars[end - 1]) != 0) {
-        parts.promotion = static_cast<int8_t>(PieceTypeOfLetter(chars[end - 1]));
-        --end;
-        if (end > 0 && chars[end - 1] == L'=')
-            --end;
-    }
-    if (end < 2)
-        return std::nullopt;
-    wchar_t fileChar = chars[end - 2];
-    wchar_t rankChar = chars[end - 1];
-    if (fileChar < L'a' || fileChar > L'h' || !IsDecimalDigit(rankChar))
-        return std::nullopt;
-    parts.toSquare = static_cast<int8_t>((fileChar - L'a') * 8 + ((rankChar - L'1') & 7));
-    end -= 2;
-    if (end > 0 && (chars[end - 1] == L'x' || chars[end - 1] == L':'))
-        --end;
-    if (end > 0 && chars[end - 1] >= L'1' && chars[end - 1] <= L'8') {
-        parts.fromRank = static_cast<int8_t>(chars[end - 1] - L'1');
-        --end;
-    }
-    if (end > 0 && chars[end - 1] >= L'a' && chars[end - 1] <= L'h') {
-        parts.fromFile = static_cast<int8_t>(chars[end - 1] - L'a');
-        --end;
-    }
-    int piece = end > 0 ? PieceTypeOfLetter(chars[end - 1]) : 0;
-    parts.piece = static_cast<int8_t>(piece != 0 ? piece : 6);
-    return parts;
+    return ParseSanChars(chars, length);
 }
 
-bool PgnLexer::Follows(std::wstring_view word) const
+template <class Char>
+bool BasicPgnLexer<Char>::Follows(const char* word) const
 {
-    return m_text.substr(m_position).starts_with(word);
+    size_t i = m_position;
+    for (; *word != 0; ++word, ++i) {
+        if (i >= m_text.size() || m_text[i] != static_cast<Char>(*word))
+            return false;
+    }
+    return true;
 }
 
-int PgnLexer::NextToken(PgnToken& value)
+template <class Char>
+void BasicPgnLexer<Char>::SetText(View chars, std::wstring& out) const
+{
+    if constexpr (std::is_same_v<Char, wchar_t>)
+        out.assign(chars);
+    else if (m_decoder)
+        m_decoder->Decode(chars, out);
+    else
+        out.assign(chars.begin(), chars.end());
+}
+
+template <class Char>
+int BasicPgnLexer<Char>::NextToken(PgnToken& value)
 {
     while (m_position < m_text.size() && IsBlankOrControl(m_text[m_position]))
         ++m_position;
     if (m_position >= m_text.size())
         return kPgnEnd;
 
-    const wchar_t c = m_text[m_position];
+    const Char c = m_text[m_position];
     switch (c) {
-    case L'#': case L'X': ++m_position; return kPgnMate;
-    case L'$': ++m_position; return kPgnDollar;
-    case L'(': ++m_position; return kPgnVariationOpen;
-    case L')': ++m_position; return kPgnVariationClose;
-    case L'*': ++m_position; return kPgnUnknownResult;
-    case L'+': ++m_position; return kPgnCheck;
-    case L'.': ++m_position; return kPgnDot;
-    case L'[': ++m_position; m_tagMode = true; return kPgnTagOpen;
-    case L']': ++m_position; m_tagMode = false; return kPgnTagClose;
+    case '#': case 'X': ++m_position; return kPgnMate;
+    case '$': ++m_position; return kPgnDollar;
+    case '(': ++m_position; return kPgnVariationOpen;
+    case ')': ++m_position; return kPgnVariationClose;
+    case '*': ++m_position; return kPgnUnknownResult;
+    case '+': ++m_position; return kPgnCheck;
+    case '.': ++m_position; return kPgnDot;
+    case '[': ++m_position; m_tagMode = true; return kPgnTagOpen;
+    case ']': ++m_position; m_tagMode = false; return kPgnTagClose;
     default: break;
     }
 
@@ -165,131 +201,137 @@ int PgnLexer::NextToken(PgnToken& value)
             size_t end = m_position + 1;
             while (end < m_text.size() && IsAsciiLetter(m_text[end]))
                 ++end;
-            value.text.assign(m_text.substr(m_position, end - m_position));
+            SetText(m_text.substr(m_position, end - m_position), value.text);
             m_position = end;
             return kPgnTagName;
         }
-        if (c == L'"')
+        if (c == '"')
             return ReadTagString(value);
         ++m_position;
         return kPgnSkip;
     }
 
     switch (c) {
-    case L'{': return ReadComment(value, L'}');
-    case L';': return ReadComment(value, L'\n');
-    case L'0':
-        if (Follows(L"0-0-0")) { m_position += 5; return kPgnLongCastling; }
-        if (Follows(L"0-0")) { m_position += 3; return kPgnShortCastling; }
-        if (Follows(L"0-1")) { m_position += 3; return kPgnBlackWins; }
+    case '{': return ReadComment(value, '}');
+    case ';': return ReadComment(value, '\n');
+    case '0':
+        if (Follows("0-0-0")) { m_position += 5; return kPgnLongCastling; }
+        if (Follows("0-0")) { m_position += 3; return kPgnShortCastling; }
+        if (Follows("0-1")) { m_position += 3; return kPgnBlackWins; }
         ++m_position;
         return kPgnSkip;
-    case L'1':
-        if (Follows(L"1-0")) { m_position += 3; return kPgnWhiteWins; }
-        if (Follows(L"1/2-1/2")) { m_position += 7; return kPgnDraw; }
+    case '1':
+        if (Follows("1-0")) { m_position += 3; return kPgnWhiteWins; }
+        if (Follows("1/2-1/2")) { m_position += 7; return kPgnDraw; }
         return ReadNumber(value);
-    case L'!': case L'?': {
-        wchar_t next = m_position + 1 < m_text.size() ? m_text[m_position + 1] : 0;
+    case '!': case '?': {
+        const Char next = m_position + 1 < m_text.size() ? m_text[m_position + 1] : Char(0);
         int code;
-        if (c == L'!')
-            code = next == L'!' ? 3 : next == L'?' ? 5 : 1;
+        if (c == '!')
+            code = next == '!' ? 3 : next == '?' ? 5 : 1;
         else
-            code = next == L'!' ? 6 : next == L'?' ? 4 : 2;
+            code = next == '!' ? 6 : next == '?' ? 4 : 2;
         m_position += code > 2 ? 2 : 1;
         value.number = code;
         return kPgnMoveSymbol;
     }
-    case L'O':
-        if (Follows(L"O-O-O")) { m_position += 5; return kPgnLongCastling; }
-        if (Follows(L"O-O")) { m_position += 3; return kPgnShortCastling; }
+    case 'O':
+        if (Follows("O-O-O")) { m_position += 5; return kPgnLongCastling; }
+        if (Follows("O-O")) { m_position += 3; return kPgnShortCastling; }
         ++m_position;
         return kPgnSkip;
-    case L'-':
-        if (Follows(L"--")) { m_position += 2; return kPgnNullMove; }
+    case '-':
+        if (Follows("--")) { m_position += 2; return kPgnNullMove; }
         ++m_position;
         return kPgnSkip;
     default: break;
     }
-    if (c >= L'2' && c <= L'9')
+    if (c >= '2' && c <= '9')
         return ReadNumber(value);
-    if ((c >= L'a' && c <= L'h') || c == L'K' || c == L'Q' || c == L'R' || c == L'B' || c == L'N')
+    if ((c >= 'a' && c <= 'h') || c == 'K' || c == 'Q' || c == 'R' || c == 'B' || c == 'N')
         return ReadMoveToken(value);
     ++m_position;
     return kPgnSkip;
 }
 
-int PgnLexer::ReadTagString(PgnToken& value)
+template <class Char>
+int BasicPgnLexer<Char>::ReadTagString(PgnToken& value)
 {
     // The value ends at its last double quote before the first "]" that
     // follows a double quote, so quotes inside need no escaping; a quote or
     // backslash written with a backslash in front stands for itself.
     const size_t start = m_position + 1;
     const size_t size = m_text.size();
-    size_t lastQuote = std::wstring_view::npos;
+    size_t lastQuote = View::npos;
     size_t pos = start;
     for (; pos < size; ++pos) {
-        const wchar_t c = m_text[pos];
-        if (c == L'\\' && pos + 1 < size && (m_text[pos + 1] == L'"' || m_text[pos + 1] == L'\\'))
+        const Char c = m_text[pos];
+        if (c == '\\' && pos + 1 < size && (m_text[pos + 1] == '"' || m_text[pos + 1] == '\\'))
             ++pos;
-        else if (c == L'"')
+        else if (c == '"')
             lastQuote = pos;
-        else if (c == L']' && lastQuote != std::wstring_view::npos)
+        else if (c == ']' && lastQuote != View::npos)
             break;
     }
     size_t end;
-    if (lastQuote != std::wstring_view::npos) {
+    if (lastQuote != View::npos) {
         end = lastQuote;
         m_position = lastQuote + 1;
     } else {
         // No closing quote: the value runs to the closing bracket or the end.
-        size_t bracket = m_text.find(L']', start);
-        end = bracket == std::wstring_view::npos ? size : bracket;
+        size_t bracket = m_text.find(']', start);
+        end = bracket == View::npos ? size : bracket;
         m_position = end;
     }
-    value.text.clear();
+    std::basic_string<Char> chars;
+    chars.reserve(end - start);
     for (size_t i = start; i < end; ++i) {
-        if (m_text[i] == L'\\' && i + 1 < end && (m_text[i + 1] == L'"' || m_text[i + 1] == L'\\'))
+        if (m_text[i] == '\\' && i + 1 < end && (m_text[i + 1] == '"' || m_text[i + 1] == '\\'))
             ++i;
-        value.text += m_text[i];
+        chars += m_text[i];
     }
+    SetText(chars, value.text);
     return kPgnTagString;
 }
 
-int PgnLexer::ReadComment(PgnToken& value, wchar_t closer)
+template <class Char>
+int BasicPgnLexer<Char>::ReadComment(PgnToken& value, Char closer)
 {
     const size_t start = m_position + 1;
     size_t end = m_text.find(closer, start);
-    if (end == std::wstring_view::npos) {
-        value.text.assign(m_text.substr(start));
+    if (end == View::npos) {
+        SetText(m_text.substr(start), value.text);
         m_position = m_text.size();
     } else {
-        value.text.assign(m_text.substr(start, end - start));
+        SetText(m_text.substr(start, end - start), value.text);
         m_position = end + 1;
     }
     return kPgnComment;
 }
 
-int PgnLexer::ReadNumber(PgnToken& value)
+template <class Char>
+int BasicPgnLexer<Char>::ReadNumber(PgnToken& value)
 {
     int64_t number = 0;
     while (m_position < m_text.size() && IsDecimalDigit(m_text[m_position])) {
-        number = std::min<int64_t>(number * 10 + (m_text[m_position] - L'0'), INT32_MAX);
+        number = std::min<int64_t>(number * 10 + (m_text[m_position] - '0'), INT32_MAX);
         ++m_position;
     }
     value.number = static_cast<int32_t>(number);
     return kPgnNumber;
 }
 
-int PgnLexer::ReadMoveToken(PgnToken& value)
+template <class Char>
+int BasicPgnLexer<Char>::ReadMoveToken(PgnToken& value)
 {
     InitSanCharClasses();
     size_t end = m_position;
     while (end < m_text.size() && SanClassOf(m_text[end]) != kOther)
         ++end;
-    const wchar_t* chars = m_text.data() + m_position;
+    const Char* chars = m_text.data() + m_position;
     size_t length = end - m_position;
     if (MatchesMoveForm(chars, length)) {
-        if (auto parts = ParseSanToken(chars, length)) {
+        if (auto parts = ParseSanChars(chars, length)) {
             value.move = *parts;
             m_position = end;
             return kPgnMove;
@@ -298,3 +340,6 @@ int PgnLexer::ReadMoveToken(PgnToken& value)
     ++m_position;
     return kPgnSkip;
 }
+
+template class BasicPgnLexer<wchar_t>;
+template class BasicPgnLexer<char>;

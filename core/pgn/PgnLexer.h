@@ -11,9 +11,18 @@
 // Character classes of move tokens; built once, before the first token.
 void InitSanCharClasses();
 
-class PgnLexer {
+class PgnTextDecoder;
+
+// Works on wide text, or on the bytes of a file (Char = char): then the
+// values of tag names, tag strings and comments are decoded by the decoder,
+// and every byte above 127 is a character that starts no token, as its
+// decoded character would be.
+template <class Char>
+class BasicPgnLexer {
 public:
-    explicit PgnLexer(std::wstring_view text) : m_text(text) {}
+    using View = std::basic_string_view<Char>;
+
+    explicit BasicPgnLexer(View text, const PgnTextDecoder* decoder = nullptr) : m_text(text), m_decoder(decoder) {}
 
     // The next token's kind; its value goes to `value`.
     int NextToken(PgnToken& value);
@@ -25,15 +34,20 @@ public:
 
 private:
     int ReadTagString(PgnToken& value);
-    int ReadComment(PgnToken& value, wchar_t closer);
+    int ReadComment(PgnToken& value, Char closer);
     int ReadNumber(PgnToken& value);
     int ReadMoveToken(PgnToken& value);
-    bool Follows(std::wstring_view word) const;
+    bool Follows(const char* word) const;
+    void SetText(View chars, std::wstring& out) const;
 
-    std::wstring_view m_text;
+    View m_text;
+    const PgnTextDecoder* m_decoder;
     size_t m_position = 0;
     bool m_tagMode = false;
 };
+
+using PgnLexer = BasicPgnLexer<wchar_t>;
+using PgnByteLexer = BasicPgnLexer<char>;
 
 // Takes a move token apart from its last character backwards; nothing when
 // the text has no target square.

@@ -23,13 +23,13 @@ int main(int argc, char** argv)
     const bool write = argc == 4;
     try {
         const auto begin = std::chrono::steady_clock::now();
-        const std::wstring text = ReadPgnFileText(argv[1]);
+        const std::string bytes = ReadPgnFileBytes(argv[1]);
         std::string out;
         std::wstring gameText;
         int games = 0;
         int errors = 0;
         int moves = 0;
-        ReadPgnGameTrees(text, [&](PgnStreamGame&& game) {
+        ReadPgnFileGameTrees(bytes, [&](PgnStreamGame&& game) {
             ++games;
             if (game.rejected) {
                 ++errors;
