@@ -31,8 +31,8 @@ void BM_ReadPgnFile(benchmark::State& state)
 {
     int64_t games = 0;
     for (auto _ : state) {
-        std::wstring text = ReadPgnFileText(kMasters);
-        ReadPgnGameTrees(text, [&](PgnStreamGame&& game) {
+        const std::string bytes = ReadPgnFileBytes(kMasters);
+        ReadPgnFileGameTrees(bytes, [&](PgnStreamGame&& game) {
             PgnGameParts parts;
             BuildPgnGame(game.tree, parts);
             benchmark::DoNotOptimize(parts.mainLine.GetSize());

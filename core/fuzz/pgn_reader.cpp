@@ -1,6 +1,7 @@
-// Feeds arbitrary bytes (one character each) to the PGN reader: the single
-// game reader with its game builder and the reader of game files must end
-// without faults, and what the writer makes of a game must read back.
+// Feeds arbitrary bytes (one character each, and as a file's bytes) to the
+// PGN reader: the single game reader with its game builder and the readers of
+// game files must end without faults, and what the writer makes of a game
+// must read back.
 #include "core/chess/Game.h"
 #include "core/pgn/PgnGame.h"
 #include "core/pgn/PgnGameStream.h"
@@ -10,6 +11,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -33,5 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     int games = 0;
     ReadPgnGameTrees(text, [&](PgnStreamGame&&) { ++games; });
+    // The same bytes as a file: lexed as bytes, texts decoded.
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    ReadPgnFileGameTrees(bytes, [&](PgnStreamGame&&) { ++games; });
     return 0;
 }
