@@ -204,8 +204,9 @@ std::optional<ChessMove> ResolvePgnMove(const PgnMoveParts& parts, CPosition& po
     // Only the men that can reach the target are looked at, in the
     // generator's square order, and only the moves that match are tested for
     // legality; the legal ones keep their order, so the last is the last in
-    // generation order. Each square gives at most one matching move.
-    ChessMove candidates[64];
+    // generation order. Each square gives at most one matching move, and at
+    // most 15 squares are looked at.
+    ChessMove candidates[16];
     int count = 0;
     const int to = parts.toSquare;
     const int kind = KindOf(piece);
@@ -235,7 +236,7 @@ std::optional<ChessMove> ResolvePgnMove(const PgnMoveParts& parts, CPosition& po
                 if (position.GetPiece(square) != piece)
                     continue;
                 ChessMove* end = position.GeneratePieceMoves(piece, square, false, moves, moves + 16);
-                for (ChessMove* m = moves; m != end; ++m) {
+                for (ChessMove* m = moves; m != end && count < 16; ++m) {
                     if (Matches(*m, parts, promotion))
                         candidates[count++] = *m;
                 }
