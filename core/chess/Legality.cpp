@@ -204,3 +204,85 @@ bool CPosition::IsLegalMove(const ChessMove& move) {
         if (*m == move) *out++ = *m;
     return FilterLegalMoves(buffer, out) != buffer;
 }
+
+namespace {
+
+// The first man on the line from `square` in `direction`, or -1.
+int FirstManOnRay(const CPosition& pos, int square, int direction) {
+    const auto& g = Geometry();
+    const int8_t* ray = g.ray[square][direction];
+    for (int i = 0; i < g.rayLength[square][direction]; ++i)
+        if (pos.m_board[ray[i]] != kEmpty) return ray[i];
+    return -1;
+}
+
+// Whether `piece` slides along lines of `direction`.
+bool SlidesAlong(int piece, int direction) {
+    const int kind = KindOf(piece);
+    return kind == kQueen || kind == (board_geometry::IsDiagonal(direction) ? kBishop : kRook);
+}
+
+}  // namespace
+
+bool CPosition::IsLegalMoveOutOfCheck(const ChessMove& move) {
+    const int side = m_sideToMove;
+    const int from = move.from, to = move.to;
+    const int kind = KindOf(m_board[from]);
+    if (kind == kKing || (kind == kPawn && FileOf(from) != FileOf(to) && m_board[to] == kEmpty))
+        return IsLegalOwnMove(move);
+    // Out of check only a line opened by leaving `from` can expose the king.
+    const auto& g = Geometry();
+    const int king = m_kingSquare[side];
+    const int direction = g.direction[king][from];
+    if (direction < 0 || g.direction[king][to] == direction) return true;
+    const int8_t* ray = g.ray[king][direction];
+    int i = 0;
+    while (ray[i] != from)
+        if (m_board[ray[i++]] != kEmpty) return true;  // another man shields the king
+    for (++i; i < g.rayLength[king][direction]; ++i) {
+        const int piece = m_board[ray[i]];
+        if (piece == kEmpty) continue;
+        return ColourOf(piece) == side || !SlidesAlong(piece, direction);
+    }
+    return true;
+}
+
+bool CPosition::IsInCheckAfterMove(const ChessMove& move) const {
+    const int side = m_sideToMove;
+    const int from = move.from, to = move.to;
+    const int mover = m_board[to];
+    const int kind = KindOf(mover);
+    // Castling and en passant move a second man, a promotion changes the man:
+    // looked at in full.
+    if (move.IsNull() || m_pieceCount[side * 8 + kKing] != 1 || move.promotion != 0 || mover == kEmpty ||
+        ColourOf(mover) == side ||
+        (kind == kKing && (to - from == 16 || from - to == 16)) ||
+        (kind == kPawn && FileOf(from) != FileOf(to)))
+        return IsInCheck();
+    const auto& g = Geometry();
+    const int king = m_kingSquare[side];
+    // The man that moved.
+    const int files = FileOf(king) - FileOf(to), ranks = RankOf(king) - RankOf(to);
+    switch (kind) {
+    case kPawn:
+        if ((files == 1 || files == -1) && ranks == (ColourOf(mover) == 0 ? 1 : -1)) return true;
+        break;
+    case kKnight:
+        if (files * files + ranks * ranks == 5) return true;
+        break;
+    case kKing:
+        if (files >= -1 && files <= 1 && ranks >= -1 && ranks <= 1) return true;
+        break;
+    default: {
+        const int direction = g.direction[to][king];
+        if (direction >= 0 && SlidesAlong(mover, direction) && FirstManOnRay(*this, to, direction) == king)
+            return true;
+        break;
+    }
+    }
+    // A line through the square it left.
+    const int direction = g.direction[king][from];
+    if (direction < 0 || g.direction[king][to] == direction) return false;
+    const int first = FirstManOnRay(*this, king, direction);
+    return first >= 0 && ColourOf(m_board[first]) != side && SlidesAlong(m_board[first], direction);
+}

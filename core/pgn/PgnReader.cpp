@@ -174,7 +174,10 @@ void ParsePgnHeader(std::wstring_view text, CGameHeader& header)
     }
 }
 
-std::optional<ChessMove> ResolvePgnMove(const PgnMoveParts& parts, CPosition& position)
+namespace {
+
+// `outOfCheck`: the side to move is known to have one king, not in check.
+std::optional<ChessMove> ResolveMove(const PgnMoveParts& parts, CPosition& position, bool outOfCheck)
 {
     const int side = position.GetSideToMove();
     const int colour = side == 0 ? 0 : kBlack;
@@ -245,10 +248,34 @@ std::optional<ChessMove> ResolvePgnMove(const PgnMoveParts& parts, CPosition& po
     }
     if (count == 0)
         return std::nullopt;
+    if (count == 1 && outOfCheck && ColourOf(position.GetPiece(candidates[0].from)) == side) {
+        if (!position.IsLegalMoveOutOfCheck(candidates[0]))
+            return std::nullopt;
+        return candidates[0];
+    }
     ChessMove* legalEnd = position.FilterLegalMoves(candidates, candidates + count);
     if (legalEnd == candidates)
         return std::nullopt;
     return *(legalEnd - 1);
+}
+
+// What is known of the position a line has reached from the moves played on
+// it, so that the rules need not find it again.
+struct LineFacts {
+    std::optional<bool> inCheck; // the side to move is in check
+    bool otherKingSafe = false;  // the other side's king is not attacked
+};
+
+bool HasOneKingEach(const CPosition& position)
+{
+    return position.GetPieceCount(kKing) == 1 && position.GetPieceCount(kKing | kBlack) == 1;
+}
+
+} // namespace
+
+std::optional<ChessMove> ResolvePgnMove(const PgnMoveParts& parts, CPosition& position)
+{
+    return ResolveMove(parts, position, false);
 }
 
 std::optional<ChessMove> ParseSanMoveText(std::wstring_view text, CPosition& position)
@@ -270,12 +297,16 @@ int BuildPgnLine(const std::vector<PgnElement>& elements, CPosition& position, C
     int unresolved = 0;
     std::optional<std::wstring> waiting;
     CMoveUndo lastUndo;
+    LineFacts facts;
     auto lastMove = [&]() -> CMoveNode* { return line.IsEmpty() ? startMove : &line[line.GetSize() - 1]; };
 
     for (const PgnElement& element : elements) {
         switch (element.kind) {
         case PgnElement::kMove: {
-            std::optional<ChessMove> move = ResolvePgnMove(element.move, position);
+            const bool oneKingEach = HasOneKingEach(position);
+            if (oneKingEach && !facts.inCheck)
+                facts.inCheck = position.IsInCheck();
+            std::optional<ChessMove> move = ResolveMove(element.move, position, oneKingEach && !*facts.inCheck);
             if (!move) {
                 ++unresolved;
                 break;
@@ -285,7 +316,19 @@ int BuildPgnLine(const std::vector<PgnElement>& elements, CPosition& position, C
                 ApplyCommentText(std::move(*waiting), position, node.m_annotations, false);
                 waiting.reset();
             }
-            position.PlayMove(node, lastUndo, false);
+            if (oneKingEach && !move->IsNull() &&
+                ColourOf(position.GetPiece(move->from)) == position.GetSideToMove()) {
+                // A legal move of the side to move: its king is safe afterwards,
+                // and a check can only come from the move itself.
+                node.CompleteMoveInfo(position);
+                position.MakeMove(node.GetMove(), lastUndo);
+                node.m_check = facts.otherKingSafe ? position.IsInCheckAfterMove(node.GetMove()) : position.IsInCheck();
+                facts.inCheck = node.m_check != 0;
+                facts.otherKingSafe = true;
+            } else {
+                position.PlayMove(node, lastUndo, false);
+                facts = LineFacts{};
+            }
             if (node.m_check)
                 node.SetResultFlags(position, true);
             line.AppendNode(std::move(node));

@@ -1,10 +1,12 @@
 // The rules take shortcuts where a move is read from text or a node is
-// completed: one move tested alone for legality, the king's moves first when
-// looking for any legal move, only same-kind men looked at for the notation's
-// disambiguation, only the men that can reach the target when a move text is
-// resolved. Each shortcut is compared here with the plain way (generate
+// completed: one move tested alone for legality (out of check only the line
+// through its square), the king's moves first when looking for any legal
+// move, only same-kind men looked at for the notation's disambiguation, only
+// the men that can reach the target when a move text is resolved, only the
+// moved man and the lines it opened for a check. Each shortcut is compared here with the plain way (generate
 // everything, make every move) over every move of a small tree.
 
+#include "core/chess/MoveLine.h"
 #include "core/chess/MoveNode.h"
 #include "core/chess/Position.h"
 #include "core/pgn/PgnReader.h"
@@ -34,6 +36,10 @@ const wchar_t* const kPositions[] = {
     L"6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1",
     L"7k/8/6QK/8/8/8/8/8 w - - 0 1",
     L"3rkr2/8/8/8/8/8/8/3QK3 w - - 0 1",
+    // Discovered checks by a knight, along a diagonal and by the king itself.
+    L"4k3/8/8/8/8/8/4N3/4R1K1 w - - 0 1",
+    L"7k/8/8/8/3p4/2N5/1B6/K7 w - - 0 1",
+    L"4k3/8/8/3p4/8/8/4K3/4R3 w - - 0 1",
 };
 
 std::string Name(const CPosition& position)
@@ -121,6 +127,13 @@ void CheckPosition(CPosition& position, bool sweepAllTargets)
             << Name(position) << " move " << int(move.from) << "-" << int(move.to);
     }
     EXPECT_EQ(position.SideToMoveHasLegalMove(), !legal.empty()) << Name(position);
+    if (!position.IsInCheck()) {
+        for (const ChessMove& move : PseudoLegalMoves(position)) {
+            const bool expected = std::find(legal.begin(), legal.end(), move) != legal.end();
+            EXPECT_EQ(position.IsLegalMoveOutOfCheck(move), expected)
+                << Name(position) << " move " << int(move.from) << "-" << int(move.to);
+        }
+    }
 
     for (const ChessMove& move : legal) {
         // Notation flags.
@@ -136,6 +149,9 @@ void CheckPosition(CPosition& position, bool sweepAllTargets)
         CMoveUndo undo;
         position.MakeMove(move, undo);
         const CPosition& after = position;
+        // The walk visits only positions where the side not to move is safe.
+        EXPECT_EQ(position.IsInCheckAfterMove(move), position.IsInCheck())
+            << Name(position) << " after " << int(move.from) << "-" << int(move.to);
         const int copyResult = onCopy.SetResultFlags(after, true);
         const std::wstring fenAfter = position.WriteFEN();
         EXPECT_EQ(inPlace.SetResultFlags(position, true), copyResult) << fenAfter.size();
@@ -198,6 +214,49 @@ TEST(RulesShortcuts, AgreeWithFullGenerationOverTwoPlies)
         CPosition position(fen);
         Walk(position, 2);
         ASSERT_FALSE(HasFailure()) << std::string(fen, fen + std::wcslen(fen));
+    }
+}
+
+// Replays a line with the plain rules and compares every node's flags.
+void ExpectPlainFlags(const CMoveLine& line, CPosition position, int& moves)
+{
+    for (int i = 0; i < line.GetSize(); ++i) {
+        const CMoveNode& node = line[i];
+        for (int v = 0; v < node.GetVariationCount(); ++v)
+            ExpectPlainFlags(*node.GetVariation(v), position, moves);
+        CMoveNode plain(node.GetMove());
+        CMoveUndo undo;
+        position.PlayMove(plain, undo, true);
+        EXPECT_TRUE(plain.IsIdentical(node)) << Name(position) << " check " << int(node.m_check) << " mate "
+                                             << int(node.m_mate);
+        ++moves;
+    }
+}
+
+TEST(RulesShortcuts, ReaderFlagsEqualThePlainRules)
+{
+    struct Case {
+        const wchar_t* text;
+        int moves;
+    };
+    const Case cases[] = {
+        // Checks direct and discovered, promotion, castling and en passant
+        // with check, a mate; variations start from earlier positions.
+        {L"[E \"\"] 1. e4 f5 2. Qh5+ g6 3. exf5 (3. Qxg6+ hxg6) Nf6 4. fxg6 Nxh5 5. gxh7 Nf6 *", 12},
+        {L"[E \"\"] 1. f3 e5 2. g4 Qh4# *", 4},
+        {L"[FEN \"4k3/8/8/8/1p6/8/2P5/R3K3 w Q - 0 1\"] 1. c4 bxc3 2. O-O-O Kf7 3. Rd7+ Kg6 4. Rd6+ *", 7},
+        {L"[FEN \"7k/6P1/8/8/8/8/8/K7 w - - 0 1\"] 1. g8=R+ (1. g8=Q+ Kxg8 2. Kb2) Kxg8 2. Kb2 *", 6},
+        // A set-up with the side not to move in check, and null moves in check.
+        {L"[FEN \"4k3/8/8/8/8/8/8/r3K2R b - - 0 1\"] 1... Kd7 2. Ke2 Ra7 3. Rh7+ -- 4. Kd3 Kc6 5. -- Kb6 6. Rh6+ *",
+         10},
+    };
+    for (const Case& c : cases) {
+        PgnGameParts parts;
+        ASSERT_TRUE(ParsePgnGameParts(c.text, parts));
+        EXPECT_EQ(parts.unresolvedMoves, 0);
+        int moves = 0;
+        ExpectPlainFlags(parts.mainLine, parts.start, moves);
+        EXPECT_EQ(moves, c.moves) << std::string(c.text, c.text + std::wcslen(c.text));
     }
 }
 
