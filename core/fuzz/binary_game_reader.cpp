@@ -3,7 +3,7 @@
 // back without damage to the same tree: the same start, moves, variations
 // and annotation kinds. (Annotation values are compared by the annotation
 // kinds' own fuzz checks.) A game read without damage must write a form that
-// reads back to the same game, which writes the same bytes again.
+// reads back to the same game, and that game must write itself unchanged.
 
 #include "core/binary/MoveTreeForm.h"
 #include "core/chess/Game.h"
@@ -91,7 +91,16 @@ void CheckGame(const uint8_t* data, size_t size)
         !SameKinds(again.GetRootNode().m_annotations, game.GetRootNode().m_annotations) ||
         !SameTree(again.GetMainLine(), game.GetMainLine()) ||
         again.GetCurrentNodeOrdinal() != game.GetCurrentNodeOrdinal() ||
-        !(again.GetCurrentPosition() == game.GetCurrentPosition()) || GameBytes(again) != bytes)
+        !(again.GetCurrentPosition() == game.GetCurrentPosition()))
+        std::abort();
+
+    // Writing normalises what the stored data may hold in several ways
+    // (player names split at their comma and trimmed, flags as 0 or 1), so
+    // the game read back is the fixed point: it writes itself unchanged.
+    const std::vector<unsigned char> normalised = GameBytes(again);
+    CMemFile rewritten(normalised);
+    CGame third;
+    if (!third.Read(rewritten) || !(third.Header() == again.Header()) || GameBytes(third) != normalised)
         std::abort();
 }
 
