@@ -1,6 +1,5 @@
 // Game-ending tests and the notation facts of a move.
 
-#include "core/chess/BoardGeometry.h"
 #include "core/chess/Position.h"
 
 
@@ -63,30 +62,16 @@ MoveNotationInfo CPosition::DescribeMove(const ChessMove& move) const {
     }
     if ((kind == kQueen || kind == kRook || kind == kBishop || kind == kKnight) && m_pieceCount[piece] > 1) {
         // The other men of the same code that attack the target (pins
-        // ignored): knights a knight's jump away, sliders as the first man on
-        // a line of their kind.
-        const auto& g = board_geometry::Geometry();
+        // ignored).
+        int squares[64];
+        const int found = FindPieces(piece, squares);
         bool any = false, sameFile = false, sameRank = false;
-        auto other = [&](int square) {
-            if (square == from || m_board[square] != piece) return;
+        for (int i = 0; i < found; ++i) {
+            const int square = squares[i];
+            if (square == from || !PieceAttacks(square, to)) continue;
             any = true;
             if (FileOf(square) == FileOf(from)) sameFile = true;
             if (RankOf(square) == RankOf(from)) sameRank = true;
-        };
-        if (kind == kKnight) {
-            for (int i = 0; i < g.knightAttackCount[to]; ++i) other(g.knightAttacks[to][i]);
-        } else {
-            for (int d = 0; d < 8; ++d) {
-                if ((kind == kRook && board_geometry::IsDiagonal(d)) ||
-                    (kind == kBishop && !board_geometry::IsDiagonal(d)))
-                    continue;
-                const int8_t* ray = g.ray[to][d];
-                for (int i = 0; i < g.rayLength[to][d]; ++i) {
-                    if (m_board[ray[i]] == kEmpty) continue;
-                    other(ray[i]);
-                    break;
-                }
-            }
         }
         if (any) {
             if (!sameFile) {

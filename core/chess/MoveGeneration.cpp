@@ -3,6 +3,9 @@
 #include "core/chess/BoardGeometry.h"
 #include "core/chess/Position.h"
 
+#include <bit>
+#include <cstring>
+
 namespace {
 
 using board_geometry::Geometry;
@@ -228,4 +231,39 @@ bool CPosition::IsSquareAttacked(int square, int side) const {
 bool CPosition::IsInCheck() const {
     const int king = m_kingSquare[m_sideToMove];
     return king >= 0 && IsSquareAttacked(king, m_sideToMove ^ 1);
+}
+
+int CPosition::FindPieces(int piece, int* out) const {
+    // Eight squares at a time: a byte equal to the piece becomes zero, and the
+    // zero bytes are found with the carry trick (a candidate is confirmed on
+    // the board, the trick can mark a byte above a zero byte).
+    constexpr uint64_t kOnes = 0x0101010101010101ull;
+    constexpr uint64_t kHighs = 0x8080808080808080ull;
+    const uint64_t pattern = kOnes * static_cast<uint8_t>(piece);
+    int count = 0;
+    for (int base = 0; base < 64; base += 8) {
+        uint64_t word;
+        std::memcpy(&word, m_board + base, 8);
+        const uint64_t x = word ^ pattern;
+        for (uint64_t zeros = (x - kOnes) & ~x & kHighs; zeros != 0; zeros &= zeros - 1) {
+            const int square = base + std::countr_zero(zeros) / 8;
+            if (m_board[square] == piece) out[count++] = square;
+        }
+    }
+    return count;
+}
+
+bool CPosition::PieceAttacks(int from, int to) const {
+    const int kind = KindOf(m_board[from]);
+    if (kind == kKnight) {
+        const int files = FileOf(to) - FileOf(from), ranks = RankOf(to) - RankOf(from);
+        return files * files + ranks * ranks == 5;
+    }
+    const auto& g = Geometry();
+    const int direction = g.direction[from][to];
+    if (direction < 0) return false;
+    if (kind != kQueen && kind != (board_geometry::IsDiagonal(direction) ? kBishop : kRook)) return false;
+    for (const int8_t* square = g.ray[from][direction]; *square != to; ++square)
+        if (m_board[*square] != kEmpty) return false;
+    return true;
 }

@@ -75,6 +75,11 @@ public:
     // for kMaxAttackers entries.
     int* GetAttackers(int square, int side, int* out) const;
     bool IsSquareAttacked(int square, int side) const;
+    // Squares holding `piece`, in square order; `out` has room for 64.
+    int FindPieces(int piece, int* out) const;
+    // Whether the knight, bishop, rook or queen on `from` attacks `to`: a
+    // knight's jump, or a line of the slider's kind with nothing between.
+    bool PieceAttacks(int from, int to) const;
     bool IsInCheck() const;
 
     // Shortcuts for replaying a line of legal moves, where facts about the

@@ -58,15 +58,15 @@ std::string ReadPgnFileBytes(const std::string& path)
     file.Open(Utf8ToWide(path), CFile::modeRead);
     std::string bytes(static_cast<size_t>(file.GetLength()), '\0');
     bytes.resize(file.Read(bytes.data(), bytes.size()));
-    // A file that grew while being read: the rest in large blocks.
-    constexpr size_t kBlock = 1 << 20;
-    for (;;) {
+    // A file that grew while being read: the rest in large blocks. A small
+    // probe first, so that the usual case does not copy the whole text.
+    char probe[512];
+    for (size_t got; (got = file.Read(probe, sizeof probe)) != 0;) {
+        bytes.append(probe, got);
+        constexpr size_t kBlock = 1 << 20;
         const size_t old = bytes.size();
         bytes.resize(old + kBlock);
-        const size_t got = file.Read(bytes.data() + old, kBlock);
-        bytes.resize(old + got);
-        if (got == 0)
-            break;
+        bytes.resize(old + file.Read(bytes.data() + old, kBlock));
     }
     return bytes;
 }

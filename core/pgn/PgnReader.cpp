@@ -51,41 +51,19 @@ std::wstring NormalizeComment(const std::wstring& text)
 }
 
 // The squares of the men equal to `piece` (a knight, bishop, rook or queen)
-// that the generator moves to `to`, in square order: knights a knight's jump
-// away, sliders as the first man on a line of their kind. None when `to`
-// holds a man of the piece's colour.
-int FindMoversTo(const CPosition& position, int piece, int to, int out[8])
+// that the generator moves to `to`, in square order. None when `to` holds a
+// man of the piece's colour.
+int FindMoversTo(const CPosition& position, int piece, int to, int out[64])
 {
     const int target = position.GetPiece(to);
     if (target != kEmpty && ColourOf(target) == ColourOf(piece))
         return 0;
-    const auto& g = board_geometry::Geometry();
-    const int kind = KindOf(piece);
+    int squares[64];
+    const int found = position.FindPieces(piece, squares);
     int count = 0;
-    if (kind == kKnight) {
-        for (int i = 0; i < g.knightAttackCount[to]; ++i) {
-            if (position.GetPiece(g.knightAttacks[to][i]) == piece)
-                out[count++] = g.knightAttacks[to][i];
-        }
-    } else {
-        for (int d = 0; d < 8; ++d) {
-            if ((kind == kRook && board_geometry::IsDiagonal(d)) || (kind == kBishop && !board_geometry::IsDiagonal(d)))
-                continue;
-            const int8_t* ray = g.ray[to][d];
-            for (int i = 0; i < g.rayLength[to][d]; ++i) {
-                const int square = ray[i];
-                if (position.GetPiece(square) == kEmpty)
-                    continue;
-                if (position.GetPiece(square) == piece)
-                    out[count++] = square;
-                break;
-            }
-        }
-    }
-    // Into square order (at most eight entries).
-    for (int i = 1; i < count; ++i) {
-        for (int j = i; j > 0 && out[j - 1] > out[j]; --j)
-            std::swap(out[j - 1], out[j]);
+    for (int i = 0; i < found; ++i) {
+        if (position.PieceAttacks(squares[i], to))
+            out[count++] = squares[i];
     }
     return count;
 }
@@ -214,9 +192,9 @@ std::optional<ChessMove> ResolveMove(const PgnMoveParts& parts, CPosition& posit
     const int to = parts.toSquare;
     const int kind = KindOf(piece);
     if (kind == kKnight || kind == kBishop || kind == kRook || kind == kQueen) {
-        int movers[8];
+        int movers[64];
         const int found = promotion == 0 ? FindMoversTo(position, piece, to, movers) : 0;
-        for (int i = 0; i < found; ++i) {
+        for (int i = 0; i < found && count < 16; ++i) {
             if ((parts.fromFile == kPgnNone || FileOf(movers[i]) == parts.fromFile) &&
                 (parts.fromRank == kPgnNone || RankOf(movers[i]) == parts.fromRank))
                 candidates[count++] = ChessMove(movers[i], to, 0);

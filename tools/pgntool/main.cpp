@@ -6,6 +6,7 @@
 #include "core/pgn/PgnGameStream.h"
 #include "core/pgn/PgnReader.h"
 #include "platform/Exception.h"
+#include "platform/MappedFile.h"
 #include "platform/Utf8.h"
 
 #include <chrono>
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <string_view>
 
 int main(int argc, char** argv)
 {
@@ -23,7 +25,16 @@ int main(int argc, char** argv)
     const bool write = argc == 4;
     try {
         const auto begin = std::chrono::steady_clock::now();
-        const std::string bytes = ReadPgnFileBytes(argv[1]);
+        // The file is mapped when it can be; read into memory otherwise.
+        CMappedFile mapped;
+        std::string read;
+        std::string_view bytes;
+        if (mapped.Open(Utf8ToWide(argv[1]))) {
+            bytes = std::string_view(reinterpret_cast<const char*>(mapped.Data()), mapped.Size());
+        } else {
+            read = ReadPgnFileBytes(argv[1]);
+            bytes = read;
+        }
         std::string out;
         std::wstring gameText;
         int games = 0;
