@@ -18,7 +18,8 @@ CMoveNode& CMoveNode::operator=(CMoveNode&& other) noexcept = default;
 
 CMoveNode::~CMoveNode()
 {
-    DeleteVariations();
+    if (!m_variations.empty())
+        DeleteVariations();
 }
 
 CMoveNode& CMoveNode::operator=(const CMoveNode& other)

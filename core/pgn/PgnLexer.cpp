@@ -5,29 +5,31 @@
 #include <algorithm>
 #include <array>
 #include <climits>
-#include <mutex>
 #include <string>
+#include <string_view>
 #include <type_traits>
 
 namespace {
 
 enum SanClass : uint8_t { kOther = 0, kFile, kDigit, kPieceLetter, kCapture, kPromotionSign };
 
-std::array<uint8_t, 128> g_sanClasses{};
-std::once_flag g_sanClassesBuilt;
-
-void BuildSanClasses()
+constexpr std::array<uint8_t, 128> BuildSanClasses()
 {
-    for (wchar_t c = L'a'; c <= L'h'; ++c)
-        g_sanClasses[c] = kFile;
-    for (wchar_t c = L'0'; c <= L'8'; ++c)
-        g_sanClasses[c] = kDigit;
-    for (wchar_t c : std::wstring_view(L"KQRBNP"))
-        g_sanClasses[c] = kPieceLetter;
-    g_sanClasses[L'x'] = kCapture;
-    g_sanClasses[L':'] = kCapture;
-    g_sanClasses[L'='] = kPromotionSign;
+    std::array<uint8_t, 128> classes{};
+    for (char c = 'a'; c <= 'h'; ++c)
+        classes[static_cast<size_t>(c)] = kFile;
+    for (char c = '0'; c <= '8'; ++c)
+        classes[static_cast<size_t>(c)] = kDigit;
+    for (char c : std::string_view("KQRBNP"))
+        classes[static_cast<size_t>(c)] = kPieceLetter;
+    classes['x'] = kCapture;
+    classes[':'] = kCapture;
+    classes['='] = kPromotionSign;
+    return classes;
 }
+
+// Built by the compiler, so it is ready before any reading starts.
+constexpr std::array<uint8_t, 128> g_sanClasses = BuildSanClasses();
 
 // Characters are compared as code points: a byte above 127 (negative as a
 // char) is never one of the ASCII characters below.
@@ -143,12 +145,11 @@ std::optional<PgnMoveParts> ParseSanChars(const Char* chars, size_t length)
 
 void InitSanCharClasses()
 {
-    std::call_once(g_sanClassesBuilt, BuildSanClasses);
+    // The table is a constant: nothing is left to build at run time.
 }
 
 std::optional<PgnMoveParts> ParseSanToken(const wchar_t* chars, size_t length)
 {
-    InitSanCharClasses();
     return ParseSanChars(chars, length);
 }
 
@@ -324,7 +325,6 @@ int BasicPgnLexer<Char>::ReadNumber(PgnToken& value)
 template <class Char>
 int BasicPgnLexer<Char>::ReadMoveToken(PgnToken& value)
 {
-    InitSanCharClasses();
     size_t end = m_position;
     while (end < m_text.size() && SanClassOf(m_text[end]) != kOther)
         ++end;

@@ -8,7 +8,8 @@
 #include <optional>
 #include <string_view>
 
-// Character classes of move tokens; built once, before the first token.
+// Character classes of move tokens. The table is a constant built by the
+// compiler; callers may still ask for it before reading (it costs nothing).
 void InitSanCharClasses();
 
 class PgnTextDecoder;

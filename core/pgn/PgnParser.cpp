@@ -65,7 +65,7 @@ struct Tables {
     int defaultRule[kStateCount] = {};
     int next[kStateCount][kSymbolCount] = {};
 
-    Tables()
+    constexpr Tables()
     {
         auto elementStarts = [&](int s) {
             action[s][kPgnNumber] = 15;
@@ -162,10 +162,22 @@ struct Tables {
     }
 };
 
+constexpr Tables kTables;
+
 const Tables& GetTables()
 {
-    static const Tables tables;
-    return tables;
+    return kTables;
+}
+
+// Makes the element an empty one of the kind, keeping the memory its text
+// and variation list hold.
+void ResetElement(PgnElement& element, PgnElement::Kind kind)
+{
+    element.kind = kind;
+    element.move = PgnMoveParts{};
+    element.number = 0;
+    element.text.clear();
+    element.variation.clear();
 }
 
 } // namespace
@@ -287,33 +299,30 @@ bool PgnParser::Reduce(int rule)
         v.number = e[1].value.number;
         break;
     case 8:
+        if (v.elements.capacity() == 0)
+            v.elements.reserve(16);
         v.elements.push_back(std::move(e[1].value.element));
         break;
     case 10: case 11: case 12: case 13: case 14:
         break;
     case 15: case 16: case 17:
-        v.element = PgnElement{};
-        v.element.kind = PgnElement::kMoveNumber;
+        ResetElement(v.element, PgnElement::kMoveNumber);
         v.element.number = rule == 15 ? v.number : -v.number;
         break;
     case 18:
-        v.element = PgnElement{};
-        v.element.kind = PgnElement::kGlyph;
+        ResetElement(v.element, PgnElement::kGlyph);
         v.element.number = e[1].value.number;
         break;
     case 19:
-        v.element = PgnElement{};
-        v.element.kind = PgnElement::kGlyph;
+        ResetElement(v.element, PgnElement::kGlyph);
         v.element.number = v.number;
         break;
     case 20:
-        v.element = PgnElement{};
-        v.element.kind = PgnElement::kComment;
+        ResetElement(v.element, PgnElement::kComment);
         v.element.text = std::move(v.text);
         break;
     case 21:
-        v.element = PgnElement{};
-        v.element.kind = PgnElement::kVariation;
+        ResetElement(v.element, PgnElement::kVariation);
         v.element.variation = std::move(e[1].value.elements);
         break;
     case 22: case 23: case 24: case 25: {
@@ -323,8 +332,7 @@ bool PgnParser::Reduce(int rule)
         parts.shortCastling = rule == 23;
         parts.longCastling = rule == 24;
         parts.nullMove = rule == 25;
-        v.element = PgnElement{};
-        v.element.kind = PgnElement::kMove;
+        ResetElement(v.element, PgnElement::kMove);
         v.element.move = parts;
         break;
     }

@@ -17,10 +17,17 @@
 
 namespace {
 
+wchar_t LowerCase(wchar_t c)
+{
+    if (c < 0x80)
+        return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c + (L'a' - L'A')) : c;
+    return static_cast<wchar_t>(std::towlower(c));
+}
+
 bool EqualsNoCase(std::wstring_view a, std::wstring_view b)
 {
     return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](wchar_t x, wchar_t y) { return std::towlower(x) == std::towlower(y); });
+           std::equal(a.begin(), a.end(), b.begin(), [](wchar_t x, wchar_t y) { return LowerCase(x) == LowerCase(y); });
 }
 
 bool Matches(const ChessMove& move, const PgnMoveParts& parts, int promotion)
@@ -66,6 +73,36 @@ int FindMoversTo(const CPosition& position, int piece, int to, int out[64])
             out[count++] = squares[i];
     }
     return count;
+}
+
+// Whether the generator gives the pawn `piece` on `from` the move to `to`
+// with `promotion`: the generator's pawn rules for one target.
+bool PawnGenerates(const CPosition& position, int piece, int from, int to, int promotion)
+{
+    const int side = ColourOf(piece);
+    const int forward = side == 0 ? 1 : -1;
+    const int file = FileOf(from), rank = RankOf(from);
+    if (rank == (side == 0 ? 7 : 0))
+        return false;
+    const bool promotes = rank == (side == 0 ? 6 : 1);
+    const int promotionKind = promotion & 7;
+    const bool promotionFits =
+        promotes ? promotion == (side * 8 | promotionKind) && promotionKind >= kQueen && promotionKind <= kRook
+                 : promotion == 0;
+    const int front = from + forward;
+    if (to == front)
+        return position.GetPiece(front) == kEmpty && promotionFits;
+    if (to == front + forward)
+        return rank == (side == 0 ? 1 : 6) && position.GetPiece(front) == kEmpty &&
+               position.GetPiece(to) == kEmpty && promotion == 0;
+    if (RankOf(to) != rank + forward || (FileOf(to) != file - 1 && FileOf(to) != file + 1))
+        return false;
+    const int target = position.GetPiece(to);
+    if (target != kEmpty)
+        return ColourOf(target) != side && promotionFits;
+    // En passant: onto the empty square behind an enemy pawn beside it.
+    return rank == (side == 0 ? 4 : 3) && position.GetEnPassantFile() == FileOf(to) &&
+           position.GetPiece(SquareOf(FileOf(to), rank)) == ((side ^ 1) * 8 | kPawn) && promotion == 0;
 }
 
 } // namespace
@@ -216,6 +253,11 @@ std::optional<ChessMove> ResolveMove(const PgnMoveParts& parts, CPosition& posit
                 const int square = SquareOf(file, rank);
                 if (position.GetPiece(square) != piece)
                     continue;
+                if (kind == kPawn) {
+                    if (count < 16 && PawnGenerates(position, piece, square, to, promotion))
+                        candidates[count++] = ChessMove(square, to, promotion);
+                    continue;
+                }
                 ChessMove* end = position.GeneratePieceMoves(piece, square, false, moves, moves + 16);
                 for (ChessMove* m = moves; m != end && count < 16; ++m) {
                     if (Matches(*m, parts, promotion))

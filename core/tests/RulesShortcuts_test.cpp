@@ -40,6 +40,7 @@ const wchar_t* const kPositions[] = {
     L"4k3/8/8/8/8/8/4N3/4R1K1 w - - 0 1",
     L"7k/8/8/8/3p4/2N5/1B6/K7 w - - 0 1",
     L"4k3/8/8/3p4/8/8/4K3/4R3 w - - 0 1",
+    L"4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1",
 };
 
 std::string Name(const CPosition& position)
@@ -215,6 +216,10 @@ TEST(RulesShortcuts, AgreeWithFullGenerationOverTwoPlies)
         Walk(position, 2);
         ASSERT_FALSE(HasFailure()) << std::string(fen, fen + std::wcslen(fen));
     }
+    // A position record may carry an en-passant file with no pawn to take.
+    CPosition stray(L"4k3/8/8/4P3/8/8/8/4K3 w - - 0 1");
+    stray.m_enPassantFile = 3;
+    CheckPosition(stray, true);
 }
 
 // Replays a line with the plain rules and compares every node's flags.
