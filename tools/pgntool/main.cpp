@@ -35,7 +35,21 @@ int main(int argc, char** argv)
             read = ReadPgnFileBytes(argv[1]);
             bytes = read;
         }
+        // Written as it is made, a block at a time.
+        std::ofstream file;
+        if (write) {
+            file.open(argv[3], std::ios::binary | std::ios::trunc);
+            if (!file) {
+                std::fprintf(stderr, "pgntool: cannot write %s\n", argv[3]);
+                return 1;
+            }
+        }
+        constexpr size_t kBlock = 1 << 20;
         std::string out;
+        auto flushOut = [&] {
+            file.write(out.data(), static_cast<std::streamsize>(out.size()));
+            out.clear();
+        };
         std::wstring gameText;
         int games = 0;
         int errors = 0;
@@ -59,12 +73,16 @@ int main(int argc, char** argv)
                 gameText.clear();
                 WritePgnGameParts(gameText, parts);
                 out += WideToUtf8(gameText);
+                if (out.size() >= kBlock)
+                    flushOut();
             }
         });
+        if (write) {
+            flushOut();
+            file.close();
+        }
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
         if (write) {
-            std::ofstream file(argv[3], std::ios::binary);
-            file.write(out.data(), static_cast<std::streamsize>(out.size()));
             if (!file) {
                 std::fprintf(stderr, "pgntool: cannot write %s\n", argv[3]);
                 return 1;
