@@ -34,6 +34,8 @@ public:
     // Growing adds null-move nodes; shrinking destroys the nodes at the end.
     void SetSize(int size);
     void RemoveAll() { m_nodes.clear(); }
+    // Room for `count` nodes in all, so that appending them moves none.
+    void Reserve(int count) { m_nodes.reserve(static_cast<size_t>(count)); }
 
     CMoveLine* GetParent() const { return m_parent; }
     int GetBranchIndex() const { return m_branchIndex; }

@@ -258,6 +258,14 @@ std::optional<ChessMove> ResolveMove(const PgnMoveParts& parts, CPosition& posit
                         candidates[count++] = ChessMove(square, to, promotion);
                     continue;
                 }
+                if (kind == kKing && std::abs(FileOf(to) - file) <= 1) {
+                    // A king's step: onto any square but one of its own men.
+                    const int target = position.GetPiece(to);
+                    if (count < 16 && promotion == 0 && square != to &&
+                        (target == kEmpty || ColourOf(target) != ColourOf(piece)))
+                        candidates[count++] = ChessMove(square, to, 0);
+                    continue;
+                }
                 ChessMove* end = position.GeneratePieceMoves(piece, square, false, moves, moves + 16);
                 for (ChessMove* m = moves; m != end && count < 16; ++m) {
                     if (Matches(*m, parts, promotion))
@@ -318,6 +326,9 @@ int BuildPgnLine(const std::vector<PgnElement>& elements, CPosition& position, C
     std::optional<std::wstring> waiting;
     CMoveUndo lastUndo;
     LineFacts facts;
+    line.Reserve(line.GetSize() + static_cast<int>(std::count_if(elements.begin(), elements.end(), [](const PgnElement& e) {
+                                      return e.kind == PgnElement::kMove;
+                                  })));
     auto lastMove = [&]() -> CMoveNode* { return line.IsEmpty() ? startMove : &line[line.GetSize() - 1]; };
 
     for (const PgnElement& element : elements) {
