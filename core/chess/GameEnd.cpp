@@ -41,7 +41,9 @@ bool IsGameOver(CPosition& position) {
            position.GetReversiblePlies() >= 100 || !position.SideToMoveHasLegalMove();
 }
 
-MoveNotationInfo CPosition::DescribeMove(const ChessMove& move) const {
+MoveNotationInfo CPosition::DescribeMove(const ChessMove& move) const { return DescribeMove(move, nullptr, 0); }
+
+MoveNotationInfo CPosition::DescribeMove(const ChessMove& move, const int* attackers, int attackerCount) const {
     MoveNotationInfo info;
     if (move.IsNull()) {
         info.piece = static_cast<uint8_t>(m_sideToMove * 8 + kPawn);
@@ -64,11 +66,17 @@ MoveNotationInfo CPosition::DescribeMove(const ChessMove& move) const {
         // The other men of the same code that attack the target (pins
         // ignored).
         int squares[64];
-        const int found = FindPieces(piece, squares);
+        if (!attackers) {
+            const int found = FindPieces(piece, squares);
+            attackerCount = 0;
+            for (int i = 0; i < found; ++i)
+                if (PieceAttacks(squares[i], to)) squares[attackerCount++] = squares[i];
+            attackers = squares;
+        }
         bool any = false, sameFile = false, sameRank = false;
-        for (int i = 0; i < found; ++i) {
-            const int square = squares[i];
-            if (square == from || !PieceAttacks(square, to)) continue;
+        for (int i = 0; i < attackerCount; ++i) {
+            const int square = attackers[i];
+            if (square == from) continue;
             any = true;
             if (FileOf(square) == FileOf(from)) sameFile = true;
             if (RankOf(square) == RankOf(from)) sameRank = true;

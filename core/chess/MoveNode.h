@@ -14,6 +14,7 @@
 
 class CMoveLine;
 class CPosition;
+struct MoveNotationInfo;
 
 class CMoveNode {
 public:
@@ -65,6 +66,8 @@ public:
     // Fill the piece and the flags from the position before the move, and the
     // check and mate flags from the position after it; they live with the rules.
     void CompleteMoveInfo(const CPosition& before);
+    // The same from notation facts the caller has found.
+    void CompleteMoveInfo(const MoveNotationInfo& info);
     int SetResultFlags(const CPosition& after, bool full);
     // The same on a position the caller may have changed: the legality tests
     // make and take back moves on it, leaving it as it was.

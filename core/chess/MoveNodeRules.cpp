@@ -4,8 +4,9 @@
 #include "core/chess/MoveNode.h"
 #include "core/chess/Position.h"
 
-void CMoveNode::CompleteMoveInfo(const CPosition& before) {
-    const MoveNotationInfo info = before.DescribeMove(GetMove());
+void CMoveNode::CompleteMoveInfo(const CPosition& before) { CompleteMoveInfo(before.DescribeMove(GetMove())); }
+
+void CMoveNode::CompleteMoveInfo(const MoveNotationInfo& info) {
     m_piece = info.piece;
     if (IsNullMove()) return;
     m_promotion = info.promotion;

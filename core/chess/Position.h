@@ -113,6 +113,9 @@ public:
 
     // Notation facts of a move in this position (the position before it).
     MoveNotationInfo DescribeMove(const ChessMove& move) const;
+    // The same when the caller has already found the squares of all men of
+    // the mover's code that attack the target (the mover among them).
+    MoveNotationInfo DescribeMove(const ChessMove& move, const int* attackers, int attackerCount) const;
     // In the position after a move: sets check and mate and returns the
     // game-result code (-1 while the game goes on). Without full only the
     // check flag is found.

@@ -191,8 +191,16 @@ void ParsePgnHeader(std::wstring_view text, CGameHeader& header)
 
 namespace {
 
+// The squares of all men of the mover's code that attack the target, when
+// resolving found them (count -1: not found).
+struct SameCodeAttackers {
+    int squares[64];
+    int count = -1;
+};
+
 // `outOfCheck`: the side to move is known to have one king, not in check.
-std::optional<ChessMove> ResolveMove(const PgnMoveParts& parts, CPosition& position, bool outOfCheck)
+std::optional<ChessMove> ResolveMove(const PgnMoveParts& parts, CPosition& position, bool outOfCheck,
+                                     SameCodeAttackers* attackers = nullptr)
 {
     const int side = position.GetSideToMove();
     const int colour = side == 0 ? 0 : kBlack;
@@ -231,6 +239,10 @@ std::optional<ChessMove> ResolveMove(const PgnMoveParts& parts, CPosition& posit
     if (kind == kKnight || kind == kBishop || kind == kRook || kind == kQueen) {
         int movers[64];
         const int found = promotion == 0 ? FindMoversTo(position, piece, to, movers) : 0;
+        if (attackers) {
+            std::copy(movers, movers + found, attackers->squares);
+            attackers->count = found;
+        }
         for (int i = 0; i < found && count < 16; ++i) {
             if ((parts.fromFile == kPgnNone || FileOf(movers[i]) == parts.fromFile) &&
                 (parts.fromRank == kPgnNone || RankOf(movers[i]) == parts.fromRank))
@@ -337,7 +349,9 @@ int BuildPgnLine(const std::vector<PgnElement>& elements, CPosition& position, C
             const bool oneKingEach = HasOneKingEach(position);
             if (oneKingEach && !facts.inCheck)
                 facts.inCheck = position.IsInCheck();
-            std::optional<ChessMove> move = ResolveMove(element.move, position, oneKingEach && !*facts.inCheck);
+            SameCodeAttackers attackers;
+            std::optional<ChessMove> move =
+                ResolveMove(element.move, position, oneKingEach && !*facts.inCheck, &attackers);
             if (!move) {
                 ++unresolved;
                 break;
@@ -351,7 +365,9 @@ int BuildPgnLine(const std::vector<PgnElement>& elements, CPosition& position, C
                 ColourOf(position.GetPiece(move->from)) == position.GetSideToMove()) {
                 // A legal move of the side to move: its king is safe afterwards,
                 // and a check can only come from the move itself.
-                node.CompleteMoveInfo(position);
+                node.CompleteMoveInfo(attackers.count >= 0
+                                          ? position.DescribeMove(node.GetMove(), attackers.squares, attackers.count)
+                                          : position.DescribeMove(node.GetMove()));
                 position.MakeMove(node.GetMove(), lastUndo);
                 node.m_check = facts.otherKingSafe ? position.IsInCheckAfterMove(node.GetMove()) : position.IsInCheck();
                 facts.inCheck = node.m_check != 0;
