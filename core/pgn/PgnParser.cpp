@@ -213,6 +213,8 @@ PgnParser::Status PgnParser::Parse(int kind, PgnToken& token)
     if (kind < 0 || kind >= kPgnTerminalCount)
         return kContinue;
     for (;;) {
+        if (CompleteElement(kind))
+            continue;
         const int state = m_stack[m_top - 1].state;
         const int action = tables.action[state][kind];
         if (action == kAccept)
@@ -242,6 +244,54 @@ PgnParser::Status PgnParser::Parse(int kind, PgnToken& token)
         }
         return kFailed;
     }
+}
+
+bool PgnParser::CompleteElement(int kind)
+{
+    // The reductions that finish a move or a move number and append it to
+    // its element list run through states that only reduce; they are made
+    // here in one step, with the same result as one reduction at a time.
+    const int state = m_stack[m_top - 1].state;
+    int moveRule = 0;
+    int popped = 0;
+    if (state >= 20 && state <= 23) {
+        // A move without a check sign: the empty check needs a stack entry,
+        // so a full stack takes the long way, which discards it.
+        if (kind == kPgnCheck || kind == kPgnMate || m_top >= kStackSize)
+            return false;
+        moveRule = 22 + (state - 20);
+        popped = 1;
+    } else if (state >= 36 && state <= 39) {
+        moveRule = 22 + (state - 36);
+        popped = 2;
+    } else if ((state == 31 || state == 40) && kind != kPgnDot) {
+        popped = state == 31 ? 2 : 3;
+    } else if (state == 42) {
+        popped = 4;
+    } else {
+        return false;
+    }
+    Entry* first = &m_stack[m_top - popped];
+    Value& list = m_stack[m_top - popped - 1].value;
+    if (list.elements.capacity() == 0)
+        list.elements.reserve(16);
+    PgnElement& element = list.elements.emplace_back();
+    if (moveRule != 0) {
+        element.kind = PgnElement::kMove;
+        if (moveRule == 22)
+            element.move = first->value.move;
+        element.move.shortCastling = moveRule == 23;
+        element.move.longCastling = moveRule == 24;
+        element.move.nullMove = moveRule == 25;
+    } else {
+        element.kind = PgnElement::kMoveNumber;
+        element.number = state == 31 ? first->value.number : -first->value.number;
+    }
+    m_top -= popped;
+    Entry& listEntry = m_stack[m_top - 1];
+    listEntry.state = GetTables().next[m_stack[m_top - 2].state][kElementList];
+    listEntry.kind = -1;
+    return true;
 }
 
 bool PgnParser::Reduce(int rule)

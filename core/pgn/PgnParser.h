@@ -58,6 +58,9 @@ private:
     };
 
     bool Push(int state, int kind);
+    // Finishes a move or move number that `kind` cannot continue; false
+    // when the top of the stack holds none.
+    bool CompleteElement(int kind);
     // False when the stack had no room: everything read was discarded.
     bool Reduce(int rule);
     void DiscardAll();
