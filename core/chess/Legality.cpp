@@ -247,17 +247,18 @@ bool CPosition::IsLegalMoveOutOfCheck(const ChessMove& move) {
     return true;
 }
 
-bool CPosition::IsInCheckAfterMove(const ChessMove& move) const {
+bool CPosition::IsInCheckAfterMove(const ChessMove& move, const CMoveUndo& undo) const {
     const int side = m_sideToMove;
     const int from = move.from, to = move.to;
     const int mover = m_board[to];
     const int kind = KindOf(mover);
-    // Castling and en passant move a second man, a promotion changes the man:
-    // looked at in full.
+    // Castling and en passant (a pawn that changed file and took nothing on
+    // the target) move a second man, a promotion changes the man: looked at
+    // in full.
     if (move.IsNull() || m_pieceCount[side * 8 + kKing] != 1 || move.promotion != 0 || mover == kEmpty ||
         ColourOf(mover) == side ||
         (kind == kKing && (to - from == 16 || from - to == 16)) ||
-        (kind == kPawn && FileOf(from) != FileOf(to)))
+        (kind == kPawn && FileOf(from) != FileOf(to) && undo.captured == kEmpty))
         return IsInCheck();
     const auto& g = Geometry();
     const int king = m_kingSquare[side];

@@ -87,10 +87,10 @@ public:
     // Legality of a pseudo-legal move of a man of the side to move, when the
     // side to move is known not to be in check and has exactly one king.
     bool IsLegalMoveOutOfCheck(const ChessMove& move);
-    // IsInCheck() right after `move` was made, when before it the king of the
-    // side now to move was not attacked: only the man that moved and the
-    // lines it opened can give check.
-    bool IsInCheckAfterMove(const ChessMove& move) const;
+    // IsInCheck() right after `move` was made (with `undo` its record), when
+    // before it the king of the side now to move was not attacked: only the
+    // man that moved and the lines it opened can give check.
+    bool IsInCheckAfterMove(const ChessMove& move, const CMoveUndo& undo) const;
 
     void MakeMove(const ChessMove& move, CMoveUndo& undo);
     void UnmakeMove(const ChessMove& move, const CMoveUndo& undo);

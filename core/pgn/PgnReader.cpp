@@ -369,7 +369,7 @@ int BuildPgnLine(const std::vector<PgnElement>& elements, CPosition& position, C
                                           ? position.DescribeMove(node.GetMove(), attackers.squares, attackers.count)
                                           : position.DescribeMove(node.GetMove()));
                 position.MakeMove(node.GetMove(), lastUndo);
-                node.m_check = facts.otherKingSafe ? position.IsInCheckAfterMove(node.GetMove()) : position.IsInCheck();
+                node.m_check = facts.otherKingSafe ? position.IsInCheckAfterMove(node.GetMove(), lastUndo) : position.IsInCheck();
                 facts.inCheck = node.m_check != 0;
                 facts.otherKingSafe = true;
             } else {

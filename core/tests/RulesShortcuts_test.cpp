@@ -41,6 +41,8 @@ const wchar_t* const kPositions[] = {
     L"7k/8/8/8/3p4/2N5/1B6/K7 w - - 0 1",
     L"4k3/8/8/3p4/8/8/4K3/4R3 w - - 0 1",
     L"4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1",
+    // Taking en passant opens the bishop's diagonal through the taken pawn.
+    L"6k1/8/8/3pP3/8/8/B7/K7 w - d6 0 1",
 };
 
 std::string Name(const CPosition& position)
@@ -151,7 +153,7 @@ void CheckPosition(CPosition& position, bool sweepAllTargets)
         position.MakeMove(move, undo);
         const CPosition& after = position;
         // The walk visits only positions where the side not to move is safe.
-        EXPECT_EQ(position.IsInCheckAfterMove(move), position.IsInCheck())
+        EXPECT_EQ(position.IsInCheckAfterMove(move, undo), position.IsInCheck())
             << Name(position) << " after " << int(move.from) << "-" << int(move.to);
         const int copyResult = onCopy.SetResultFlags(after, true);
         const std::wstring fenAfter = position.WriteFEN();
