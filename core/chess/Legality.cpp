@@ -172,7 +172,8 @@ bool CPosition::SideToMoveHasLegalMove() {
         // The king's own moves first: in check they are the likeliest way
         // out, and they are few.
         ChessMove* kingEnd = GeneratePieceMoves(m_board[king], king, false, buffer, buffer + kMaxMoves);
-        if (FilterLegal(buffer, kingEnd, true) != buffer) return true;
+        for (ChessMove* m = buffer; m != kingEnd; ++m)
+            if (IsLegalOwnMove(*m)) return true;
     }
     ChessMove* end = GenerateMoves(m_sideToMove, false, buffer);
     return FilterLegal(buffer, end, true) != buffer;
