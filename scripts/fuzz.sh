@@ -1,17 +1,20 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang into build/fuzz/ and runs one of
 # them:  scripts/fuzz.sh TARGET [SECONDS]   (scripts/fuzz.sh lists the targets)
+# JOBS=N limits the build's parallel jobs (default: all cores).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALVORN_FUZZ=ON \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
-cmake --build build/fuzz -j "$(nproc)"
+jobs=${JOBS:-$(nproc)}
 if [ $# -lt 1 ]; then
+  cmake --build build/fuzz -j "$jobs"
   ls build/fuzz/bin | sed -n 's/^fuzz_//p'
   exit 0
 fi
 target=$1
+cmake --build build/fuzz -j "$jobs" --target fuzz_"$target"
 seconds=${2:-60}
 corpus=build/fuzz/corpus/$target
 mkdir -p "$corpus"

@@ -10,6 +10,7 @@
 #include "core/chess/AnnotationList.h"
 #include "core/chess/MoveLine.h"
 #include "core/chess/Position.h"
+#include "core/tests/MoveTreeCompare.h"
 #include "platform/MemFile.h"
 
 #include <cstdint>
@@ -17,33 +18,6 @@
 #include <vector>
 
 namespace {
-
-bool SameKinds(const CAnnotationList& a, const CAnnotationList& b)
-{
-    if (a.GetCount() != b.GetCount())
-        return false;
-    for (int i = 0; i < a.GetCount(); ++i)
-        if (a.GetAt(i)->GetType() != b.GetAt(i)->GetType())
-            return false;
-    return true;
-}
-
-bool SameTree(const CMoveLine& a, const CMoveLine& b)
-{
-    if (a.GetSize() != b.GetSize())
-        return false;
-    for (int i = 0; i < a.GetSize(); ++i) {
-        const CMoveNode& x = a.GetAt(i);
-        const CMoveNode& y = b.GetAt(i);
-        if (!(x.GetMove() == y.GetMove()) || x.GetVariationCount() != y.GetVariationCount() ||
-            !SameKinds(x.m_annotations, y.m_annotations))
-            return false;
-        for (int v = 0; v < x.GetVariationCount(); ++v)
-            if (!SameTree(*x.GetVariation(v), *y.GetVariation(v)))
-                return false;
-    }
-    return true;
-}
 
 std::vector<unsigned char> GameBytes(const CGame& game)
 {
@@ -71,7 +45,7 @@ void CheckTree(const uint8_t* data, size_t size)
     if (!ReadMoveTree(written, setUpAgain, startAgain, rootAgain, mainAgain))
         std::abort();
     if (setUp != setUpAgain || !(start == startAgain) || start.GetMoveNumber() != startAgain.GetMoveNumber() ||
-        !SameKinds(root, rootAgain) || !SameTree(main, mainAgain))
+        !SameAnnotationKinds(root, rootAgain) || !SameMoveTree(main, mainAgain))
         std::abort();
 }
 
@@ -88,8 +62,8 @@ void CheckGame(const uint8_t* data, size_t size)
         std::abort();
     if (again.IsSetUp() != game.IsSetUp() || !(again.GetStartPosition() == game.GetStartPosition()) ||
         again.GetStartMoveNumber() != game.GetStartMoveNumber() ||
-        !SameKinds(again.GetRootNode().m_annotations, game.GetRootNode().m_annotations) ||
-        !SameTree(again.GetMainLine(), game.GetMainLine()) ||
+        !SameAnnotationKinds(again.GetRootNode().m_annotations, game.GetRootNode().m_annotations) ||
+        !SameMoveTree(again.GetMainLine(), game.GetMainLine()) ||
         again.GetCurrentNodeOrdinal() != game.GetCurrentNodeOrdinal() ||
         !(again.GetCurrentPosition() == game.GetCurrentPosition()))
         std::abort();

@@ -5,28 +5,13 @@
 #include "core/binary/GameMoveCoder.h"
 #include "core/chess/MoveLine.h"
 #include "core/chess/Position.h"
+#include "core/tests/MoveTreeCompare.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
 
 namespace {
-
-bool SameTree(const CMoveLine& a, const CMoveLine& b)
-{
-    if (a.GetSize() != b.GetSize())
-        return false;
-    for (int i = 0; i < a.GetSize(); ++i) {
-        const CMoveNode& x = a.GetAt(i);
-        const CMoveNode& y = b.GetAt(i);
-        if (!(x.GetMove() == y.GetMove()) || x.GetVariationCount() != y.GetVariationCount())
-            return false;
-        for (int v = 0; v < x.GetVariationCount(); ++v)
-            if (!SameTree(*x.GetVariation(v), *y.GetVariation(v)))
-                return false;
-    }
-    return true;
-}
 
 const CPosition& StartFor(uint8_t selector)
 {
@@ -55,14 +40,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::vector<uint8_t> bytes;
         coder.EncodeTree(start, tree, bytes);
         CMoveLine again;
-        if (!coder.DecodeTree(start, again, bytes.data(), bytes.size()) || !SameTree(tree, again))
+        if (!coder.DecodeTree(start, again, bytes.data(), bytes.size()) || !SameMoveTree(tree, again, false))
             std::abort();
     } else {
         CMoveLine line;
         DecodeMoveBytes(start, line, data, size);
         const std::vector<uint8_t> record = EncodeMoveBytes(start, line);
         CMoveLine again;
-        if (!DecodeMoveBytes(start, again, record.data(), record.size()) || !SameTree(line, again))
+        if (!DecodeMoveBytes(start, again, record.data(), record.size()) || !SameMoveTree(line, again, false))
             std::abort();
     }
     return 0;

@@ -34,3 +34,11 @@ void WritePgnMoveText(std::wstring& text, const CGame& game)
     WritePgnMoveText(text, game.GetRootNode(), game.GetMainLine(), game.GetStartPosition(),
                      game.Header().GetResult());
 }
+
+std::wstring WritePgnGame(const CGame& game)
+{
+    std::wstring text;
+    WritePgnTags(text, game);
+    WritePgnMoveText(text, game);
+    return text;
+}

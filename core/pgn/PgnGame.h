@@ -17,6 +17,7 @@ bool ParsePgnGame(std::wstring_view text, CGame* game);
 // The tag section of the game and the empty line after it; the "Tags" tag
 // holds the medals of all the game's moves.
 void WritePgnTags(std::wstring& text, const CGame& game);
-// The movetext of the game, its result and an empty line. A whole game is
-// WritePgnTags followed by WritePgnMoveText.
+// The movetext of the game, its result and an empty line.
 void WritePgnMoveText(std::wstring& text, const CGame& game);
+// A whole game: its tags followed by its movetext.
+std::wstring WritePgnGame(const CGame& game);

@@ -9,18 +9,6 @@
 
 #include <string>
 
-namespace {
-
-std::wstring PgnOf(const CGame& game)
-{
-    std::wstring text;
-    WritePgnTags(text, game);
-    WritePgnMoveText(text, game);
-    return text;
-}
-
-} // namespace
-
 TEST(GameFormPgn, ReadBackGameWritesTheSamePgn)
 {
     CGame game{CPosition(std::wstring_view(kRichGameStart))};
@@ -31,8 +19,8 @@ TEST(GameFormPgn, ReadBackGameWritesTheSamePgn)
     CGame read;
     ASSERT_TRUE(read.Read(file));
 
-    const std::wstring pgn = PgnOf(game);
-    EXPECT_EQ(PgnOf(read), pgn);
+    const std::wstring pgn = WritePgnGame(game);
+    EXPECT_EQ(WritePgnGame(read), pgn);
     // The text carries what the comparison is about.
     for (const wchar_t* part : {L"[FEN ", L"[%emt", L"[%eval", L"[%csl", L"[%cal", L"[%tqu Take", L"[%tch", L"Deepest",
              L"Now castling", L"Rossi, Anna", L"(7.h3"})

@@ -6,6 +6,7 @@
 #include "core/binary/GameMoveCoder.h"
 #include "core/binary/MoveTreeForm.h"
 #include "core/tests/GameFormTestGame.h"
+#include "core/tests/MoveTreeCompare.h"
 #include "core/util/BinaryStream.h"
 #include "platform/MemFile.h"
 
@@ -23,34 +24,6 @@ Bytes GameBytes(const CGame& game)
     CMemFile file;
     game.Write(file);
     return file.Bytes();
-}
-
-bool SameKinds(const CAnnotationList& a, const CAnnotationList& b)
-{
-    if (a.GetCount() != b.GetCount())
-        return false;
-    for (int i = 0; i < a.GetCount(); ++i)
-        if (a.GetAt(i)->GetType() != b.GetAt(i)->GetType())
-            return false;
-    return true;
-}
-
-// Same moves, variations and annotation kinds, node by node.
-bool SameTree(const CMoveLine& a, const CMoveLine& b)
-{
-    if (a.GetSize() != b.GetSize())
-        return false;
-    for (int i = 0; i < a.GetSize(); ++i) {
-        const CMoveNode& x = a[i];
-        const CMoveNode& y = b[i];
-        if (!(x.GetMove() == y.GetMove()) || x.GetVariationCount() != y.GetVariationCount() ||
-            !SameKinds(x.m_annotations, y.m_annotations))
-            return false;
-        for (int v = 0; v < x.GetVariationCount(); ++v)
-            if (!SameTree(*x.GetVariation(v), *y.GetVariation(v)))
-                return false;
-    }
-    return true;
 }
 
 // Every node of `part` stands at the same place in `whole` with the same move.
@@ -112,8 +85,8 @@ TEST(GameForm, RichGameReadsBackEqual)
     EXPECT_TRUE(read.IsSetUp());
     EXPECT_TRUE(read.GetStartPosition() == game.GetStartPosition());
     EXPECT_EQ(read.GetStartMoveNumber(), 7);
-    EXPECT_TRUE(SameKinds(read.GetRootNode().m_annotations, game.GetRootNode().m_annotations));
-    EXPECT_TRUE(SameTree(read.GetMainLine(), game.GetMainLine()));
+    EXPECT_TRUE(SameAnnotationKinds(read.GetRootNode().m_annotations, game.GetRootNode().m_annotations));
+    EXPECT_TRUE(SameMoveTree(read.GetMainLine(), game.GetMainLine()));
     EXPECT_EQ(read.GetCurrentNodeOrdinal(), game.GetCurrentNodeOrdinal());
     EXPECT_EQ(read.GetPath().size(), 4u);
     EXPECT_TRUE(read.GetCurrentPosition() == game.GetCurrentPosition());
@@ -242,7 +215,7 @@ TEST(GameForm, TreeAndStartMembers)
     tree.SeekToBegin();
     CGame read;
     ASSERT_TRUE(read.ReadTree(tree));
-    EXPECT_TRUE(SameTree(read.GetMainLine(), game.GetMainLine()));
+    EXPECT_TRUE(SameMoveTree(read.GetMainLine(), game.GetMainLine()));
     EXPECT_EQ(read.GetCurrentPly(), 0);
 
     // Reading a start replaces the start position and drops the moves.

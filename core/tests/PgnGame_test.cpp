@@ -10,14 +10,6 @@
 
 namespace {
 
-std::wstring WriteGame(const CGame& game)
-{
-    std::wstring text;
-    WritePgnTags(text, game);
-    WritePgnMoveText(text, game);
-    return text;
-}
-
 class CChangeCounter : public CGameChangeListener {
 public:
     void OnGameChanged(CGame&) override { ++m_calls; }
@@ -74,7 +66,7 @@ TEST(PgnGame, SetUpPositionAndMedalsWriteBack)
     EXPECT_TRUE(game.IsSetUp());
     EXPECT_EQ(game.GetStartMoveNumber(), 30);
     // The medals come from the moves (a variation's included), not from the tag.
-    EXPECT_EQ(WriteGame(game), text);
+    EXPECT_EQ(WritePgnGame(game), text);
 
     game.GetMainLine()[1].GetVariation(0)->GetAt(0).m_annotations.RemoveMedals();
     std::wstring tags;
@@ -95,7 +87,7 @@ TEST(PgnGame, AnnotatedGameWithTrainingQuestionsRoundTrips)
         L"Nc6 3.Bb5 {[%tqu Why?,,,a7a6,,10]}a6 1-0\n\n";
     CGame game;
     ASSERT_TRUE(ParsePgnGame(text, &game));
-    EXPECT_EQ(WriteGame(game), text);
+    EXPECT_EQ(WritePgnGame(game), text);
 
     const CTrainingQuestion* start = GetTrainingQuestion(game.GetRootNode().m_annotations);
     ASSERT_NE(start, nullptr);
