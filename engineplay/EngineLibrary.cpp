@@ -18,6 +18,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -850,22 +851,18 @@ bool CEngineLibrary::ClassifyOption(const CEngineOption& option)
     for (const wchar_t* hidden : {L"hash", L"clear hash", L"ownBook", L"ownBookPath", L"nalimovPath", L"nalimovCache"})
         if (EqualsNoCase(name, hidden))
             return true;
-    if (EqualsNoCase(name, L"multiPV")) {
-        core.m_supportsMultiPv = true;
-        return true;
-    }
-    if (EqualsNoCase(name, L"ponder")) {
-        core.m_supportsPonder = true;
-        return true;
-    }
-    if (EqualsNoCase(name, L"UCI_SearchMoves")) {
-        core.m_supportsSearchMoves = true;
-        return true;
-    }
-    if (EqualsNoCase(name, L"UCI_LimitStrength")) {
-        core.m_supportsStrengthLimit = true;
-        return true;
-    }
+    // Options the host drives itself: their presence is all it needs to know.
+    static constexpr std::pair<const wchar_t*, bool Core::*> kCapabilities[] = {
+        {L"multiPV", &Core::m_supportsMultiPv},
+        {L"ponder", &Core::m_supportsPonder},
+        {L"UCI_SearchMoves", &Core::m_supportsSearchMoves},
+        {L"UCI_LimitStrength", &Core::m_supportsStrengthLimit},
+    };
+    for (const auto& [capabilityName, flag] : kCapabilities)
+        if (EqualsNoCase(name, capabilityName)) {
+            core.*flag = true;
+            return true;
+        }
     if (EqualsNoCase(name, L"UCI_Elo")) {
         core.m_supportsStrengthLimit = true;
         core.m_eloOption = option;
