@@ -6,6 +6,26 @@
 #include <exception>
 #include <limits>
 
+namespace {
+
+// A scope left by an exception closes its block quietly: a second exception
+// thrown while unwinding would end the program. On the normal path an error
+// while closing is passed on.
+template <class Block>
+void CloseAtScopeEnd(Block& block, int uncaughtAtStart)
+{
+    if (std::uncaught_exceptions() > uncaughtAtStart) {
+        try {
+            block.Close();
+        } catch (...) {
+        }
+    } else {
+        block.Close();
+    }
+}
+
+} // namespace
+
 CSizedBlockReader::CSizedBlockReader(CFile& stream)
     : m_start(stream.GetPosition()), m_blockLength(0), m_fixedSize(false), m_stream(stream),
       m_uncaughtAtStart(std::uncaught_exceptions())
@@ -21,14 +41,7 @@ CSizedBlockReader::CSizedBlockReader(CFile& stream, uint64_t size)
 
 CSizedBlockReader::~CSizedBlockReader() noexcept(false)
 {
-    if (std::uncaught_exceptions() > m_uncaughtAtStart) {
-        try {
-            Close();
-        } catch (...) {
-        }
-    } else {
-        Close();
-    }
+    CloseAtScopeEnd(*this, m_uncaughtAtStart);
 }
 
 uint64_t CSizedBlockReader::GetBlockEnd() const
@@ -68,14 +81,7 @@ CSizedBlockWriter::CSizedBlockWriter(CFile& stream, uint64_t size)
 
 CSizedBlockWriter::~CSizedBlockWriter() noexcept(false)
 {
-    if (std::uncaught_exceptions() > m_uncaughtAtStart) {
-        try {
-            Close();
-        } catch (...) {
-        }
-    } else {
-        Close();
-    }
+    CloseAtScopeEnd(*this, m_uncaughtAtStart);
 }
 
 void CSizedBlockWriter::Close()

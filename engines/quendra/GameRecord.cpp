@@ -9,18 +9,28 @@
 LastMoveInfo g_lastMoveInfo;
 PlyCounters g_plyCounters;
 
+namespace {
+
+// What a search ply and a game record entry both keep to take a move back.
+template <class To, class From>
+void CopyUndoFields(To& to, const From& from) {
+    to.capturedSlotBit = from.capturedSlotBit;
+    to.capturedKind = from.capturedKind;
+    to.mover = from.mover;
+    to.targetMovedFlag = from.targetMovedFlag;
+    to.originMovedFlag = from.originMovedFlag;
+    to.previousEnPassant = from.previousEnPassant;
+    to.previousReversibleStart = from.previousReversibleStart;
+}
+
+}  // namespace
+
 void LoadRootPly() {
     EngineBoard& b = g_board;
     const GameHistoryEntry& e = b.gameRecord[b.plyCount];
     SearchPly& root = b.searchStack[0];
     root.move = b.plyCount > 1 ? e.move : 0;
-    root.capturedSlotBit = e.capturedSlotBit;
-    root.capturedKind = e.capturedKind;
-    root.mover = e.mover;
-    root.targetMovedFlag = e.targetMovedFlag;
-    root.originMovedFlag = e.originMovedFlag;
-    root.previousEnPassant = e.previousEnPassant;
-    root.previousReversibleStart = e.previousReversibleStart;
+    CopyUndoFields(root, e);
     root.hashKey[0] = e.hashKey[0];
     root.hashKey[1] = e.hashKey[1];
     root.flags = e.flags;
@@ -67,13 +77,7 @@ int MakeGameMove(int side, EngineMove move) {
     const SearchPly& ply = *b.currentPly;
     GameHistoryEntry& e = b.gameRecord[b.plyCount];
     e.move = ply.move;
-    e.capturedSlotBit = ply.capturedSlotBit;
-    e.capturedKind = ply.capturedKind;
-    e.mover = ply.mover;
-    e.targetMovedFlag = ply.targetMovedFlag;
-    e.originMovedFlag = ply.originMovedFlag;
-    e.previousEnPassant = ply.previousEnPassant;
-    e.previousReversibleStart = ply.previousReversibleStart;
+    CopyUndoFields(e, ply);
     e.hashKey[0] = b.hashKey[0];
     e.hashKey[1] = b.hashKey[1];
     e.flags = KingInCheck(b.sideToMove) ? kPlyInCheck : 0;
