@@ -2,6 +2,8 @@
 
 #include "core/chess/CoordinateMove.h"
 
+namespace talvorn {
+
 namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
@@ -55,3 +57,5 @@ std::wstring PositionToFen(const CPosition& position)
 {
     return position.WriteFEN();
 }
+
+} // namespace talvorn

@@ -9,6 +9,8 @@
 #include "core/chess/ChessMove.h"
 #include "core/chess/Position.h"
 
+namespace talvorn {
+
 // Reads one coordinate move ("e2e4", "e7e8q") at the start of `text` after
 // any blanks; on success removes it and the rest of its word from `text`.
 // The text must be zero-terminated at the view's end.
@@ -21,3 +23,5 @@ int CollectLegalMoves(const CPosition& position, ChessMove* moves);
 void PlayMove(CPosition& position, ChessMove move);
 bool IsStandardStartPosition(const CPosition& position);
 std::wstring PositionToFen(const CPosition& position);
+
+} // namespace talvorn

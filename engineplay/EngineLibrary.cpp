@@ -20,6 +20,8 @@
 #include <thread>
 #include <utility>
 
+namespace talvorn {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -930,3 +932,5 @@ CEngineLibrary* CEngineLibrary::FindLoadedLibrary(const std::wstring& path)
 }
 
 int CEngineLibrary::GetAbandonedWorkerCount() { return g_abandonedWorkers.load(); }
+
+} // namespace talvorn

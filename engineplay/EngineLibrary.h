@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+namespace talvorn {
+
 class CGame;
 class CSettingsStore;
 
@@ -122,3 +124,5 @@ private:
 
     std::unique_ptr<Core> m_core;
 };
+
+} // namespace talvorn

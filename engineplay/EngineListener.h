@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+namespace talvorn {
+
 class IEngineListener {
 public:
     virtual void OnDepth(int depth, int selectiveDepth, int64_t nodes, int64_t nodesPerSecond) = 0;
@@ -21,3 +23,5 @@ public:
     // again. Called on the thread that met the time-out.
     virtual void OnEngineFailed() {}
 };
+
+} // namespace talvorn

@@ -4,6 +4,8 @@
 
 #include <array>
 
+namespace talvorn {
+
 namespace {
 
 constexpr std::array<const wchar_t*, 7> kKeywords = {L"option", L"name", L"type", L"default",
@@ -233,3 +235,5 @@ std::wstring CEngineOption::FormatValue(const std::wstring& engineName, const CS
         return store.GetString(key);
     return std::wstring();
 }
+
+} // namespace talvorn

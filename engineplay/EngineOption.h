@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace talvorn {
+
 class CSettingsStore;
 
 enum EngineOptionType : int32_t {
@@ -58,3 +60,5 @@ public:
     // The value as the engine takes it: "%d", "true"/"false" or the text.
     std::wstring FormatValue(const std::wstring& engineName, const CSettingsStore& store) const;
 };
+
+} // namespace talvorn

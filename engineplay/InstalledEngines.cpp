@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+namespace talvorn {
+
 namespace {
 
 std::wstring StringValue(const CRegistry& registry, const std::wstring& key, const std::wstring& name)
@@ -65,3 +67,5 @@ std::wstring GetDefaultBookPath(const CRegistry& registry)
 {
     return StringValue(registry, kProgramKey, L"DefaultBook");
 }
+
+} // namespace talvorn

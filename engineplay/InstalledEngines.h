@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace talvorn {
+
 class CRegistry;
 
 inline constexpr const wchar_t* kFirstEngineKey = L"HKEY_LOCAL_MACHINE\\Software\\Corvane\\Engines4";
@@ -29,3 +31,5 @@ std::wstring GetEngineHelpRef(const std::wstring& name, const CRegistry& registr
 // second.
 std::wstring GetDefaultEngineName(const CRegistry& registry);
 std::wstring GetDefaultBookPath(const CRegistry& registry);
+
+} // namespace talvorn

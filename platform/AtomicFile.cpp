@@ -12,6 +12,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace talvorn {
+
 namespace {
 
 std::string FolderOf(const std::string& path)
@@ -90,3 +92,5 @@ void ReplaceFileAtomically(const std::wstring& path, const std::function<void(CF
     }
     SyncFolder(FolderOf(target));
 }
+
+} // namespace talvorn

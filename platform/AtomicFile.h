@@ -10,4 +10,8 @@
 #include <functional>
 #include <string>
 
+namespace talvorn {
+
 void ReplaceFileAtomically(const std::wstring& path, const std::function<void(CFile&)>& write);
+
+} // namespace talvorn

@@ -7,6 +7,8 @@
 #include <condition_variable>
 #include <mutex>
 
+namespace talvorn {
+
 class CEvent {
 public:
     enum class Reset { automatic, manual };
@@ -68,3 +70,5 @@ private:
     const bool m_manual;
     bool m_set;
 };
+
+} // namespace talvorn

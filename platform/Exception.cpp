@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstring>
 
+namespace talvorn {
+
 bool CException::GetErrorMessage(wchar_t* buffer, unsigned maxCount) const
 {
     if (buffer == nullptr || maxCount == 0)
@@ -76,3 +78,5 @@ std::wstring CFileException::GetMessageText() const
     }
     return text;
 }
+
+} // namespace talvorn

@@ -5,6 +5,8 @@
 #include <exception>
 #include <string>
 
+namespace talvorn {
+
 class CException : public std::exception {
 public:
     CException() = default;
@@ -67,3 +69,5 @@ public:
 private:
     std::wstring m_detail;
 };
+
+} // namespace talvorn

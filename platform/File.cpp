@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace talvorn {
+
 CFile::~CFile()
 {
     if (m_fd >= 0)
@@ -142,3 +144,5 @@ void CFile::Close()
     if (::close(fd) != 0 && errno != EINTR)
         ThrowLastError();
 }
+
+} // namespace talvorn

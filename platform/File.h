@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+namespace talvorn {
+
 enum class SeekFrom { Begin, Current, End };
 
 class CFile {
@@ -62,3 +64,5 @@ private:
     int m_fd = -1;
     std::wstring m_path;
 };
+
+} // namespace talvorn

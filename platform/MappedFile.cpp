@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace talvorn {
+
 CMappedFile::~CMappedFile()
 {
     Close();
@@ -65,3 +67,5 @@ void CMappedFile::Close()
     m_size = 0;
     m_open = false;
 }
+
+} // namespace talvorn

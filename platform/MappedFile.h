@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <string>
 
+namespace talvorn {
+
 class CMappedFile {
 public:
     CMappedFile() = default;
@@ -27,3 +29,5 @@ private:
     size_t m_size = 0;
     bool m_open = false;
 };
+
+} // namespace talvorn

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <utility>
 
+namespace talvorn {
+
 CMemFile::CMemFile(const void* bytes, size_t count)
     : m_bytes(static_cast<const unsigned char*>(bytes), static_cast<const unsigned char*>(bytes) + count)
 {
@@ -59,3 +61,5 @@ std::vector<unsigned char> CMemFile::TakeBytes()
     m_position = 0;
     return std::exchange(m_bytes, {});
 }
+
+} // namespace talvorn

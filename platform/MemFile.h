@@ -6,6 +6,8 @@
 
 #include <vector>
 
+namespace talvorn {
+
 class CMemFile : public CFile {
 public:
     CMemFile() = default;
@@ -30,3 +32,5 @@ private:
     std::vector<unsigned char> m_bytes;
     uint64_t m_position = 0;
 };
+
+} // namespace talvorn

@@ -1,5 +1,7 @@
 #include "platform/MessageTarget.h"
 
+namespace talvorn {
+
 CMessageQueue::~CMessageQueue() = default;
 
 CMessageQueue& CMessageQueue::Main()
@@ -141,3 +143,5 @@ void CMessageTarget::OnMessage(CMessage& message)
     if (m_handler)
         m_handler(message);
 }
+
+} // namespace talvorn

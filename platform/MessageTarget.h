@@ -17,6 +17,8 @@
 #include <condition_variable>
 #include <unordered_map>
 
+namespace talvorn {
+
 // First number of the application message range.
 inline constexpr unsigned kAppMessageBase = 0x8000;
 
@@ -142,3 +144,5 @@ private:
     uint64_t m_id;
     Handler m_handler;
 };
+
+} // namespace talvorn

@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace talvorn {
+
 namespace {
 
 std::mutex g_lock;
@@ -123,3 +125,5 @@ std::wstring GetWritableDataFolder()
     CreateFolders(WideToUtf8(userFolder));
     return userFolder;
 }
+
+} // namespace talvorn

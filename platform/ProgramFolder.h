@@ -9,6 +9,8 @@
 #include <functional>
 #include <string>
 
+namespace talvorn {
+
 // Full path of the running executable (from /proc/self/exe).
 std::wstring GetProgramFilePath();
 // Folder of the executable, without a trailing slash; the override when set.
@@ -30,3 +32,5 @@ std::wstring GetUserDataFolder();
 using FolderWritablePredicate = std::function<bool(const std::wstring& folder)>;
 void SetFolderWritablePredicate(FolderWritablePredicate predicate);
 bool IsFolderWritable(const std::wstring& folder);
+
+} // namespace talvorn

@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <set>
 
+namespace talvorn {
+
 namespace {
 
 std::wstring_view Trim(std::wstring_view text)
@@ -341,3 +343,5 @@ void CRegistry::Clear()
     std::lock_guard lock(m_mutex);
     m_keys.clear();
 }
+
+} // namespace talvorn

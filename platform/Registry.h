@@ -21,6 +21,8 @@
 #include <variant>
 #include <vector>
 
+namespace talvorn {
+
 inline constexpr const wchar_t* kLocalMachineRoot = L"HKEY_LOCAL_MACHINE";
 inline constexpr const wchar_t* kCurrentUserRoot = L"HKEY_CURRENT_USER";
 // The registry file's name in the program folder.
@@ -78,3 +80,5 @@ private:
     mutable std::mutex m_mutex;
     std::map<std::wstring, Key> m_keys;  // folded, normalised path -> key
 };
+
+} // namespace talvorn

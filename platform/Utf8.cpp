@@ -1,5 +1,7 @@
 #include "platform/Utf8.h"
 
+namespace talvorn {
+
 namespace {
 constexpr char32_t kReplacement = 0xFFFD;
 
@@ -68,3 +70,5 @@ std::wstring Utf8ToWide(std::string_view bytes)
     }
     return out;
 }
+
+} // namespace talvorn

@@ -6,5 +6,9 @@
 #include <string>
 #include <string_view>
 
+namespace talvorn {
+
 std::string WideToUtf8(std::wstring_view text);
 std::wstring Utf8ToWide(std::string_view bytes);
+
+} // namespace talvorn

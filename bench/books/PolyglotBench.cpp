@@ -11,6 +11,8 @@
 #include <memory>
 #include <vector>
 
+namespace talvorn {
+
 namespace {
 
 const char* const kDebianBook = "/usr/share/games/gnuchess/book.bin";
@@ -113,5 +115,7 @@ void BM_PolyglotKeyLookup(benchmark::State& state)
 BENCHMARK(BM_PolyglotKeyLookup);
 
 } // namespace
+
+} // namespace talvorn
 
 BENCHMARK_MAIN();

@@ -4,6 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
+namespace talvorn {
+
 namespace {
 
 const wchar_t* const kPositions[] = {
@@ -37,5 +39,7 @@ void BM_WriteFEN(benchmark::State& state) {
 BENCHMARK(BM_WriteFEN);
 
 }  // namespace
+
+} // namespace talvorn
 
 BENCHMARK_MAIN();

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace talvorn {
+
 namespace {
 
 const std::string kMasters = TALVORN_SOURCE_DIR "/../shared/data/pgn/masters.pgn";
@@ -77,4 +79,6 @@ void BM_ReadPgnFileChecked(benchmark::State& state)
 
 BENCHMARK(BM_ReadPgnFileChecked)->Name("BM_ReadPgnFile")->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_WritePgnGames)->Unit(benchmark::kMillisecond)->Iterations(2);
+} // namespace talvorn
+
 BENCHMARK_MAIN();

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace talvorn {
+
 CBitReader::CBitReader(const uint8_t* data, size_t length)
     : m_data(data), m_length(data != nullptr ? length : 0), m_totalBits(m_length * 8)
 {
@@ -68,3 +70,5 @@ std::vector<uint8_t> CBitWriter::GetBytes() const
         bytes.pop_back();
     return bytes;
 }
+
+} // namespace talvorn

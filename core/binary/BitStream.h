@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace talvorn {
+
 class CBitReader {
 public:
     CBitReader(const uint8_t* data, size_t length);
@@ -44,3 +46,5 @@ private:
     size_t m_bitsWritten = 0;
     int m_bitsUsedInLast = 0;
 };
+
+} // namespace talvorn

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+namespace talvorn {
+
 namespace {
 
 constexpr uint64_t kDateRecordSize = 12;
@@ -54,3 +56,5 @@ void ReadDateArray(CFile& stream, std::vector<CDateRecord>& dates)
     for (CDateRecord& date : dates)
         ReadDateRecord(stream, date);
 }
+
+} // namespace talvorn

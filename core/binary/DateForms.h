@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace talvorn {
+
 class CFile;
 
 uint32_t PackDate(const CDateRecord& date);
@@ -18,3 +20,5 @@ void ReadDateRecord(CFile& stream, CDateRecord& date);
 void WriteDateArray(CFile& stream, const std::vector<CDateRecord>& dates);
 // The count is bounded by the records the data can still hold.
 void ReadDateArray(CFile& stream, std::vector<CDateRecord>& dates);
+
+} // namespace talvorn

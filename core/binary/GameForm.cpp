@@ -9,6 +9,8 @@
 #include <climits>
 #include <cstdint>
 
+namespace talvorn {
+
 namespace {
 
 constexpr uint32_t kReservedWord = 0;
@@ -121,3 +123,5 @@ void CGame::ReplaceMoves(CMoveLine&& moves)
     NotifyMoved();
     NotifyChanged();
 }
+
+} // namespace talvorn

@@ -5,6 +5,8 @@
 #include "core/util/SizedBlock.h"
 #include "core/util/StreamStrings.h"
 
+namespace talvorn {
+
 namespace {
 
 void WriteI16(CFile& stream, int32_t value)
@@ -150,3 +152,5 @@ void ReadGameHeader(CFile& stream, CGameHeader& header)
     stream.Seek(8, SeekFrom::Current);
     ReadTeamBlock(stream, header.m_whiteTeam, header.m_blackTeam);
 }
+
+} // namespace talvorn

@@ -10,6 +10,8 @@
 
 #include <string>
 
+namespace talvorn {
+
 class CFile;
 
 void WritePlayerName(CFile& stream, const std::wstring& name);
@@ -31,3 +33,5 @@ void WriteGameHeader(CFile& stream, const CGameHeader& header);
 // Reads the fields the form carries; the third round number becomes 0 and
 // the fields the form does not carry keep their values.
 void ReadGameHeader(CFile& stream, CGameHeader& header);
+
+} // namespace talvorn

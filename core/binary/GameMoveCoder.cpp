@@ -6,6 +6,8 @@
 
 #include <utility>
 
+namespace talvorn {
+
 namespace {
 
 // The promotion bits of an escaped move mean something only for a pawn.
@@ -311,7 +313,9 @@ bool CGameMoveCoder::DecodeGame(CGame& game, const uint8_t* bytes, size_t length
 bool CGameMoveCoder::DecodeMoveBytes(CGame& game, const uint8_t* bytes, size_t length)
 {
     CMoveLine moves;
-    const bool sound = ::DecodeMoveBytes(game.GetStartPosition(), moves, bytes, length);
+    const bool sound = talvorn::DecodeMoveBytes(game.GetStartPosition(), moves, bytes, length);
     game.ReplaceMoves(std::move(moves));
     return sound;
 }
+
+} // namespace talvorn

@@ -17,6 +17,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace talvorn {
+
 class CGame;
 class CMoveLine;
 
@@ -98,3 +100,5 @@ bool DecodeMoveBytes(const CPosition& start, CMoveLine& mainLine, const uint8_t*
 // Writes an online game record of a main line (the inverse of
 // DecodeMoveBytes, used by tools and tests).
 std::vector<uint8_t> EncodeMoveBytes(const CPosition& start, const CMoveLine& mainLine);
+
+} // namespace talvorn

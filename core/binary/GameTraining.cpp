@@ -4,14 +4,16 @@
 #include "core/binary/TrainingQuestionBuilder.h"
 #include "core/chess/Game.h"
 
+namespace talvorn {
+
 bool CGame::HasTrainingQuestions(bool onlyOpen) const
 {
-    return ::HasTrainingQuestions(m_rootNode.m_annotations, m_mainLine, onlyOpen);
+    return talvorn::HasTrainingQuestions(m_rootNode.m_annotations, m_mainLine, onlyOpen);
 }
 
 int CGame::CountTrainingQuestions(int& count) const
 {
-    return ::CountTrainingQuestions(m_rootNode.m_annotations, m_mainLine, count);
+    return talvorn::CountTrainingQuestions(m_rootNode.m_annotations, m_mainLine, count);
 }
 
 void CTrainingQuestion::CollectFromGame(CGame& game)
@@ -21,3 +23,5 @@ void CTrainingQuestion::CollectFromGame(CGame& game)
     game.NotifyAnnotationChanged();
     game.NotifyChanged();
 }
+
+} // namespace talvorn

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+namespace talvorn {
+
 namespace {
 
 bool IsAsciiLetter(char c)
@@ -109,3 +111,5 @@ bool CHtmlBodyContentTest::OnToken(const char* start, size_t length, int kind)
         return false;
     return true;
 }
+
+} // namespace talvorn

@@ -4,6 +4,8 @@
 
 #include <cstddef>
 
+namespace talvorn {
+
 enum HtmlTokenKind : int {
     HtmlTokenOther = 0,      // "<>" and tags whose second character is not listed here
     HtmlTokenStartTag = 1,   // "<" followed by a letter
@@ -38,3 +40,5 @@ public:
     bool m_bodySeen = false;
     bool m_contentSeen = false;
 };
+
+} // namespace talvorn

@@ -2,6 +2,8 @@
 
 #include <array>
 
+namespace talvorn {
+
 namespace {
 
 // Substitution of the native game records: a stored move byte is
@@ -97,3 +99,5 @@ uint8_t OnlineScrambleByte(uint8_t byte, size_t offset)
 {
     return kOnlineScramble[static_cast<uint8_t>(byte + static_cast<uint8_t>(offset))];
 }
+
+} // namespace talvorn

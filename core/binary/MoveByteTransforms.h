@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace talvorn {
+
 // Signature of a coder's byte transform: (byte, user value, running key).
 using MoveByteTransform = uint8_t (*)(uint8_t byte, intptr_t userValue, uint8_t key);
 
@@ -17,3 +19,5 @@ uint8_t IdentityMoveByte(uint8_t byte, intptr_t userValue, uint8_t key);
 // record, and its inverse for writing such records.
 uint8_t OnlineUnscrambleByte(uint8_t stored, size_t offset);
 uint8_t OnlineScrambleByte(uint8_t byte, size_t offset);
+
+} // namespace talvorn

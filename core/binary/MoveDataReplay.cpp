@@ -3,6 +3,8 @@
 #include "core/chess/MoveLine.h"
 #include "core/chess/Position.h"
 
+namespace talvorn {
+
 void ReplayMoveData(const CPosition& start, CMoveLine& line)
 {
     CPosition position(start);
@@ -16,3 +18,5 @@ void ReplayMoveData(const CPosition& start, CMoveLine& line)
         node.SetResultFlags(position, true);
     }
 }
+
+} // namespace talvorn

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 
+namespace talvorn {
+
 namespace {
 
 constexpr unsigned char kPromotionFlag = 0x40;
@@ -158,3 +160,5 @@ bool ReadMoveTree(CFile& stream, bool& setUp, CPosition& start, CAnnotationList&
         mainLine.GetAt(0).m_annotations.AdoptTextAfterAsTextBefore(root);
     return sound;
 }
+
+} // namespace talvorn

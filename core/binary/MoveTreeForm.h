@@ -13,6 +13,8 @@
 
 #include "core/binary/GameMoveCoder.h"
 
+namespace talvorn {
+
 class CAnnotationList;
 class CFile;
 class CMoveLine;
@@ -47,3 +49,5 @@ void WriteMoveTree(CFile& stream, bool setUp, const CPosition& start, const CAnn
 // data and moves the start comment to the first move. Returns false when the
 // data is damaged.
 bool ReadMoveTree(CFile& stream, bool& setUp, CPosition& start, CAnnotationList& root, CMoveLine& mainLine);
+
+} // namespace talvorn

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+namespace talvorn {
+
 bool LanguageChoice::Offer(int language)
 {
     const int index = m_offered++;
@@ -76,3 +78,5 @@ void ReadMultilingualText(std::string& bytes, CFile& stream, bool wideLengths, i
         stream.Seek(static_cast<int64_t>(second), SeekFrom::Current);
     }
 }
+
+} // namespace talvorn

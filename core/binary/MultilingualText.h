@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace talvorn {
+
 class CFile;
 
 // Keeps the best candidate offered so far: a candidate scores 2 when its
@@ -42,3 +44,5 @@ void ReadMultilingualStrings(std::wstring& text, CFile& stream, int wantedLangua
 // and the chosen body is empty or the new one has content in its HTML body.
 // Lengths are bounded by the bytes left in the stream.
 void ReadMultilingualText(std::string& bytes, CFile& stream, bool wideLengths, int wantedLanguage);
+
+} // namespace talvorn

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <vector>
 
+namespace talvorn {
+
 bool IsPieceCodeOrEmpty(unsigned code)
 {
     const unsigned kind = code & 7u;
@@ -85,3 +87,5 @@ bool DecodePackedBoard192(CPosition& position, const uint8_t bytes[kPackedBoard1
     return DecodePackedBoard(position, sideToMove, castling, enPassantFile,
         [&]() -> unsigned { return reader.ReadBit() != 0 ? reader.ReadNibble() : 0u; });
 }
+
+} // namespace talvorn

@@ -10,6 +10,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace talvorn {
+
 class CPosition;
 
 constexpr size_t kPackedBoard256Size = 32;
@@ -33,3 +35,5 @@ bool DecodePackedBoard192(CPosition& position, const uint8_t bytes[kPackedBoard1
 
 // True for 0 and the twelve piece codes.
 bool IsPieceCodeOrEmpty(unsigned code);
+
+} // namespace talvorn

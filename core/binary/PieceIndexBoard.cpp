@@ -5,6 +5,8 @@
 #include <array>
 #include <cstring>
 
+namespace talvorn {
+
 namespace {
 
 struct Displacement {
@@ -401,3 +403,5 @@ uint16_t EncodeEscapedMove(const ChessMove& move, int escapeOrder)
     }
     return static_cast<uint16_t>(value);
 }
+
+} // namespace talvorn

@@ -13,6 +13,8 @@
 
 #include <cstdint>
 
+namespace talvorn {
+
 constexpr uint8_t kMoveByteNull = 0;
 constexpr uint8_t kMoveByteLastPiece = 234;
 constexpr uint8_t kMoveByteEscape = 235;
@@ -72,3 +74,5 @@ private:
 // files at most one apart.
 ChessMove DecodeEscapedMove(uint16_t value, int escapeOrder);
 uint16_t EncodeEscapedMove(const ChessMove& move, int escapeOrder);
+
+} // namespace talvorn

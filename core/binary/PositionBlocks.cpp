@@ -4,6 +4,8 @@
 #include "core/chess/Position.h"
 #include "core/util/BinaryStream.h"
 
+namespace talvorn {
+
 void WriteSetupBlock(CFile& stream, const CPosition& position)
 {
     unsigned char bytes[kSetupBlockSize] = {};
@@ -52,3 +54,5 @@ void WriteBoardBlock(CFile& stream, const CPosition& position)
         bytes[1 + square] = static_cast<unsigned char>(position.GetPiece(square));
     stream.Write(bytes, sizeof bytes);
 }
+
+} // namespace talvorn

@@ -1,4 +1,7 @@
 #pragma once
+
+namespace talvorn {
+
 // Positions in the binary game forms: the 70-byte set-up block (64 piece
 // codes, u32 side to move, en-passant file + 1, castling bits) and the
 // 69-byte board block (side to move, 64 piece codes, u32 0). Integers are
@@ -18,3 +21,5 @@ void WriteSetupBlock(CFile& stream, const CPosition& position);
 // check ...); the caller treats its data as damaged.
 bool ReadSetupBlock(CFile& stream, CPosition& position);
 void WriteBoardBlock(CFile& stream, const CPosition& position);
+
+} // namespace talvorn

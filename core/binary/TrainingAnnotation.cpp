@@ -3,6 +3,8 @@
 #include "core/chess/AnnotationList.h"
 #include "core/chess/MoveLine.h"
 
+namespace talvorn {
+
 std::unique_ptr<CAnnotation> CTrainingAnnotation::Clone() const
 {
     return std::unique_ptr<CAnnotation>(new CTrainingAnnotation(*this));
@@ -93,3 +95,5 @@ int CountTrainingQuestions(const CAnnotationList& root, const CMoveLine& mainLin
     CountLine(mainLine, points, count);
     return points;
 }
+
+} // namespace talvorn

@@ -5,6 +5,8 @@
 #include "core/binary/TrainingQuestion.h"
 #include "core/chess/Annotation.h"
 
+namespace talvorn {
+
 class CAnnotationList;
 class CMoveLine;
 class CMoveNode;
@@ -34,3 +36,5 @@ bool HasTrainingQuestions(const CAnnotationList& root, const CMoveLine& mainLine
 // The sum of the points of every question's best answer over the root and
 // all lines; the number of questions in `count`.
 int CountTrainingQuestions(const CAnnotationList& root, const CMoveLine& mainLine, int& count);
+
+} // namespace talvorn

@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <limits>
 
+namespace talvorn {
+
 namespace {
 
 constexpr int kStoredLanguages = 7;
@@ -336,3 +338,5 @@ void CTrainingQuestion::ReadPayload(CFile& stream, int length)
         }
     }
 }
+
+} // namespace talvorn

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace talvorn {
+
 class CFile;
 class CGame;
 
@@ -113,3 +115,5 @@ public:
     int32_t m_hintsUsed = 0;
     int32_t m_kind = TrainingMoveQuestion;
 };
+
+} // namespace talvorn

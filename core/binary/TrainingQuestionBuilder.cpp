@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+namespace talvorn {
+
 namespace {
 
 constexpr int kWonPoints = 10;
@@ -235,3 +237,5 @@ void CollectTrainingQuestions(const CPosition& start, CMoveLine& mainLine, CAnno
         SetTrainingQuestion(i == 0 ? root : mainLine.GetAt(i - 1).m_annotations, question);
     }
 }
+
+} // namespace talvorn

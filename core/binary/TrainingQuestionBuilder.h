@@ -4,6 +4,8 @@
 
 #include "core/binary/TrainingQuestion.h"
 
+namespace talvorn {
+
 class CAnnotationList;
 class CMoveLine;
 class CPosition;
@@ -45,3 +47,5 @@ CTrainingQuestion BuildTrainingQuestion(const CPosition& start, const CMoveLine&
 // Attaches a question for each ply index 0, 2, 4 ... of the main line: the
 // first to the root's list, the others to the move before their position.
 void CollectTrainingQuestions(const CPosition& start, CMoveLine& mainLine, CAnnotationList& root, int result);
+
+} // namespace talvorn

@@ -13,6 +13,8 @@
 #include "core/util/BinaryStream.h"
 #include "platform/MemFile.h"
 
+namespace talvorn {
+
 std::unique_ptr<CAnnotation> CAnnotation::Create(int type)
 {
     switch (type) {
@@ -114,3 +116,5 @@ AnnotationBlockInfoRecord ReadAnnotationBlockInfo(CFile& stream)
         stream.Seek(infoLength - 14, SeekFrom::Current);
     return info;
 }
+
+} // namespace talvorn

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <memory>
 
+namespace talvorn {
+
 class CFile;
 
 enum AnnotationType : int {
@@ -106,3 +108,5 @@ void WriteAnnotationHeader(CFile& stream, int moveNumber, int type, int recordLe
 bool ReadAnnotationHeader(CFile& stream, AnnotationHeader& header);
 void WriteAnnotationBlockInfo(CFile& stream, uint32_t recordCount, uint32_t blockLength);
 AnnotationBlockInfoRecord ReadAnnotationBlockInfo(CFile& stream);
+
+} // namespace talvorn

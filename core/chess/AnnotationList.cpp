@@ -12,6 +12,8 @@
 
 #include <utility>
 
+namespace talvorn {
+
 CAnnotation* CAnnotationList::GetAt(int index) const
 {
     if (index < 0 || index >= GetCount())
@@ -290,3 +292,5 @@ const std::vector<ColouredSquare>* CAnnotationList::GetColouredSquares() const
     const auto* squares = dynamic_cast<const CSquareColorsAnnotation*>(Find(AnnotationColouredSquares));
     return squares ? &squares->m_value : nullptr;
 }
+
+} // namespace talvorn

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+namespace talvorn {
+
 class CFile;
 
 class CAnnotationList {
@@ -132,3 +134,5 @@ private:
 
     std::vector<std::unique_ptr<CAnnotation>> m_items;
 };
+
+} // namespace talvorn

@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+namespace talvorn {
+
 namespace {
 
 // The count field is signed.
@@ -74,3 +76,5 @@ bool CAnnotationList::Read(CFile& stream, uint64_t end)
     }
     return true;
 }
+
+} // namespace talvorn

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+namespace talvorn {
+
 std::unique_ptr<CAnnotation> CArrowsAnnotation::Clone() const
 {
     return std::unique_ptr<CAnnotation>(new CArrowsAnnotation(*this));
@@ -60,3 +62,5 @@ int CArrowsAnnotation::GetArrowArrays(std::vector<ChessMove>& moves, std::vector
     colours.resize(m_value.size());
     return GetArrows(moves.data(), colours.data(), static_cast<int>(m_value.size()));
 }
+
+} // namespace talvorn

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace talvorn {
+
 class CArrowsAnnotation : public CValueAnnotation<std::vector<ArrowItem>> {
 public:
     CArrowsAnnotation() : CValueAnnotation(AnnotationArrows) {}
@@ -22,3 +24,5 @@ public:
     int GetArrows(ChessMove* moves, uint32_t* colours, int n) const;
     int GetArrowArrays(std::vector<ChessMove>& moves, std::vector<uint32_t>& colours) const;
 };
+
+} // namespace talvorn

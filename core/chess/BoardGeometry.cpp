@@ -1,5 +1,7 @@
 #include "core/chess/BoardGeometry.h"
 
+namespace talvorn {
+
 namespace board_geometry {
 
 namespace {
@@ -9,3 +11,5 @@ constexpr Tables kTables = BuildTables();
 const Tables& Geometry() { return kTables; }
 
 }  // namespace board_geometry
+
+} // namespace talvorn

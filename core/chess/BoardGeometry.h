@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace talvorn {
+
 namespace board_geometry {
 
 // Directions: 0 (+1,0), 1 (-1,0), 2 (0,+1), 3 (0,-1) along files and ranks,
@@ -82,3 +84,5 @@ constexpr Tables BuildTables() {
 const Tables& Geometry();
 
 }  // namespace board_geometry
+
+} // namespace talvorn

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace talvorn {
+
 // Piece codes: colour in bit 3 (Black), kind in bits 0-2; 0 is an empty square.
 enum PieceCode : int {
     kEmpty = 0,
@@ -72,3 +74,5 @@ enum GameResultCode : int {
     kDraw = 1,
     kWhiteWins = 2,
 };
+
+} // namespace talvorn

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+namespace talvorn {
+
 void CClockState::ApplyMove(int timeUsed) {
     const int side = m_sideToMove & 1;
     if (m_timeControl.IsEmpty()) {
@@ -60,3 +62,5 @@ void CClockState::SetFromGame(const CGameHeader& header, const CPosition& start,
     for (int i = 0; i < n; ++i)
         if (path[static_cast<size_t>(i)]) ReplayMove(*path[static_cast<size_t>(i)]);
 }
+
+} // namespace talvorn

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace talvorn {
+
 class CGameHeader;
 class CMoveNode;
 class CPosition;
@@ -31,3 +33,5 @@ public:
     int32_t m_periodIndex = 0;
     int32_t m_movesLeft = 0;
 };
+
+} // namespace talvorn

@@ -4,6 +4,8 @@
 
 #include <array>
 
+namespace talvorn {
+
 namespace {
 
 struct ColourCodeRow {
@@ -125,3 +127,5 @@ void FormatArrow(const ArrowItem& item, std::wstring& text)
         AppendSquare(text, item.move.to);
     }
 }
+
+} // namespace talvorn

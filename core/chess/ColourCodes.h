@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+namespace talvorn {
+
 enum ColourId : int {
     ColourNone = 0,
     ColourGreen = 1,
@@ -52,3 +54,5 @@ ArrowItem ParseArrow(std::wstring_view text);
 // Set text to the item's text form (no prefix for an identifier without a row).
 void FormatColouredSquare(const ColouredSquare& item, std::wstring& text);
 void FormatArrow(const ArrowItem& item, std::wstring& text);
+
+} // namespace talvorn

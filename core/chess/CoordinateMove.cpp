@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+namespace talvorn {
+
 namespace {
 
 wchar_t PromotionLetter(int code)
@@ -84,3 +86,5 @@ const wchar_t* ParseCoordinateMoveWide(const wchar_t* text, ChessMove& move)
 {
     return Parse(text, move);
 }
+
+} // namespace talvorn

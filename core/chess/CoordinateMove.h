@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+namespace talvorn {
+
 // Appends from square, to square and the promotion letter (codes 1-14).
 void FormatCoordinateMove(std::wstring& text, const ChessMove& move);
 // Four characters file, rank, file, rank, optionally one of "BNQRbnqr", and
@@ -19,3 +21,5 @@ bool ValidateCoordinateMove(std::wstring_view text);
 // promotion (rank 7 to 8 for White, 2 to 1 for Black, file change at most 1).
 const char* ParseCoordinateMove(const char* text, ChessMove& move);
 const wchar_t* ParseCoordinateMoveWide(const wchar_t* text, ChessMove& move);
+
+} // namespace talvorn

@@ -3,6 +3,8 @@
 
 #include "core/chess/Annotation.h"
 
+namespace talvorn {
+
 class CDiagramAnnotation : public CAnnotation {
 public:
     CDiagramAnnotation() : CAnnotation(AnnotationDiagram) {}
@@ -10,3 +12,5 @@ public:
     std::unique_ptr<CAnnotation> Clone() const override;
     int GetPayloadSize() const override { return 0; }
 };
+
+} // namespace talvorn

@@ -7,8 +7,12 @@
 
 #include <vector>
 
+namespace talvorn {
+
 struct CEngineLine {
     bool m_book = false;
     int m_score = 0;
     std::vector<CMoveNode> m_moves; // at least one
 };
+
+} // namespace talvorn

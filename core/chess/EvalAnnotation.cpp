@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdint>
 
+namespace talvorn {
+
 std::unique_ptr<CAnnotation> CEvalAnnotation::Clone() const
 {
     return std::unique_ptr<CAnnotation>(new CEvalAnnotation(*this));
@@ -34,3 +36,5 @@ void CEvalAnnotation::ReadPayload(int length, CFile& stream)
         m_value.Assign(first, depth, {});
     CAnnotation::ReadPayload(length - 6, stream);
 }
+
+} // namespace talvorn

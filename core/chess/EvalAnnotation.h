@@ -6,6 +6,8 @@
 #include "core/chess/Annotation.h"
 #include "core/chess/EvalValue.h"
 
+namespace talvorn {
+
 class CEvalAnnotation : public CValueAnnotation<EvalValue> {
 public:
     CEvalAnnotation() : CValueAnnotation(AnnotationEval, EvalValue{}) {}
@@ -15,3 +17,5 @@ public:
     int GetPayloadSize() const override { return 6; }
     void WritePayload(CFile& stream) const override;
 };
+
+} // namespace talvorn

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+namespace talvorn {
+
 namespace {
 
 // Plies to mate of a mate score, kept within what the score convention can
@@ -63,3 +65,5 @@ void EvalValue::SetMateMoves(int moves, int newDepth)
 {
     Assign(ScoreFromMateMoves(moves), newDepth, {});
 }
+
+} // namespace talvorn

@@ -6,6 +6,8 @@
 
 #include <string>
 
+namespace talvorn {
+
 constexpr int kMateScoreThreshold = 32000;
 constexpr int kMateForWhiteBase = 32767;  // 32767 - plies
 constexpr int kWhiteMatedBase = -32766;   // -32766 + plies
@@ -35,3 +37,5 @@ struct EvalValue {
 // The score a stored mate move count is read back as: always a mate score of
 // that many moves with its sign (0 moves is White mated in the position).
 int ScoreFromMateMoves(int moves);
+
+} // namespace talvorn

@@ -4,6 +4,8 @@
 #include <array>
 #include <utility>
 
+namespace talvorn {
+
 namespace {
 
 // (figurine, stored) in table order; entries without a stored character
@@ -59,3 +61,5 @@ void DecodeFigurineChars(std::wstring& text, int)
         if (c >= 0x00AA)
             c = FigurineOf(c);
 }
+
+} // namespace talvorn

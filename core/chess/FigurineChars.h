@@ -5,6 +5,8 @@
 
 #include <string>
 
+namespace talvorn {
+
 // Replaces every figurine character that has a stored form (only when the text
 // holds a character from U+E000).
 void EncodeFigurineChars(std::wstring& text, int language);
@@ -12,3 +14,5 @@ void EncodeFigurineChars(std::wstring& text, int language);
 // character two entries share becomes the first entry's figurine).
 void DecodeFigurineChars(std::wstring& text, int language);
 bool HasFigurineChars(const std::wstring& text);
+
+} // namespace talvorn

@@ -5,6 +5,8 @@
 
 #include <vector>
 
+namespace talvorn {
+
 namespace {
 
 // Searches from `position` (the position at the line's start) and leaves it
@@ -37,3 +39,5 @@ std::pair<const CMoveLine*, int> FindPositionInLine(const CPosition& target, con
     CPosition position(start);
     return Search(target, position, line, isMainLine);
 }
+
+} // namespace talvorn

@@ -3,6 +3,8 @@
 
 #include <utility>
 
+namespace talvorn {
+
 class CMoveLine;
 class CPosition;
 
@@ -12,3 +14,5 @@ class CPosition;
 // Variations of a node are searched before the node's own move.
 std::pair<const CMoveLine*, int> FindPositionInLine(const CPosition& target, const CPosition& start,
                                                     const CMoveLine& line, bool isMainLine);
+
+} // namespace talvorn

@@ -1,5 +1,7 @@
 #include "core/chess/Game.h"
 
+namespace talvorn {
+
 namespace {
 
 // Shared stand-ins for "no move": one at the end of a line, one beyond the
@@ -562,3 +564,5 @@ int CGame::GetHeaderMedals() const
 {
     return m_header.m_medals;
 }
+
+} // namespace talvorn

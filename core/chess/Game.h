@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+namespace talvorn {
+
 class CAnnotationList;
 class CFile;
 
@@ -233,3 +235,5 @@ private:
 // legal from `position`, recomputing the flags of the moves kept; variations
 // that become empty are removed.
 void ValidateLineFrom(const CPosition& position, CMoveLine& line, int first);
+
+} // namespace talvorn

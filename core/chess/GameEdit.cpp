@@ -5,6 +5,8 @@
 #include "core/chess/Game.h"
 #include "core/chess/TextAnnotation.h"
 
+namespace talvorn {
+
 namespace {
 
 void ClearNode(CMoveNode& node)
@@ -243,3 +245,5 @@ void CGame::MergeCurrentMoveAnnotations(const CAnnotationList& annotations)
     GetCurrentMove().m_annotations.Merge(annotations);
     NotifyAnnotationChanged();
 }
+
+} // namespace talvorn

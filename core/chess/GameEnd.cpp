@@ -2,6 +2,7 @@
 
 #include "core/chess/Position.h"
 
+namespace talvorn {
 
 int CPosition::GetRepetitionCount() const {
     // Positions with the same side to move, 4, 6, 8 ... plies back within the
@@ -108,3 +109,5 @@ int CPosition::EvaluateResult(bool full, bool& check, bool& mate) {
     if (hasMove) return kGameGoesOn;
     return kDraw;  // stalemate
 }
+
+} // namespace talvorn

@@ -6,6 +6,8 @@
 #include <climits>
 #include <cwctype>
 
+namespace talvorn {
+
 int NormalizeGameResult(int result) {
     return result >= kResultBlackWins && result <= kResultWhiteWins ? result : kResultUnknown;
 }
@@ -219,3 +221,5 @@ void SplitNameAtComma(std::wstring_view name, std::wstring& firstName, std::wstr
     lastName = TrimAndCapitalise(name.substr(0, comma));
     firstName = TrimAndCapitalise(name.substr(comma + 1));
 }
+
+} // namespace talvorn

@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+namespace talvorn {
+
 // Game results: -1 unknown ("*"), 0 Black has won, 1 draw, 2 White has won.
 enum GameResult : int {
     kResultUnknown = -1,
@@ -98,3 +100,5 @@ std::wstring FormatMedalKeywords(int bits);
 
 std::wstring FormatTeamTitle(const CGameTeamInfo& team);
 void SplitNameAtComma(std::wstring_view name, std::wstring& firstName, std::wstring& lastName);
+
+} // namespace talvorn

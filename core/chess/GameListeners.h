@@ -1,4 +1,7 @@
 #pragma once
+
+namespace talvorn {
+
 // The interfaces through which views and controllers follow a game. Each has
 // one operation; the game calls its lists synchronously in registration order.
 
@@ -63,3 +66,5 @@ public:
 protected:
     ~CGameHeaderListener() = default;
 };
+
+} // namespace talvorn

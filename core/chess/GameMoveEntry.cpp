@@ -3,6 +3,8 @@
 
 #include "core/chess/Game.h"
 
+namespace talvorn {
+
 namespace {
 
 // Completes the node from the position before it, plays it and fills its
@@ -229,3 +231,5 @@ CGamePathEntry CGame::AddVariationLine(CMoveLine& line, int index, const CMoveLi
     NotifyChanged();
     return answer;
 }
+
+} // namespace talvorn

@@ -3,6 +3,8 @@
 
 #include "core/chess/Game.h"
 
+namespace talvorn {
+
 namespace {
 
 CGamePathEntry FindPositionInLine(const CPosition& target, const CPosition& start, CMoveLine& line)
@@ -58,3 +60,5 @@ CGamePathEntry CGame::FindMoveSequence(const CGame& other)
     }
     return {line, index};
 }
+
+} // namespace talvorn

@@ -1,5 +1,7 @@
 #include "core/chess/HashKeys.h"
 
+namespace talvorn {
+
 namespace hash_keys {
 
 namespace {
@@ -33,3 +35,5 @@ constexpr Tables kKeys = BuildKeys();
 const Tables& Keys() { return kKeys; }
 
 }  // namespace hash_keys
+
+} // namespace talvorn

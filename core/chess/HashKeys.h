@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace talvorn {
+
 namespace hash_keys {
 
 struct Tables {
@@ -19,3 +21,5 @@ inline uint32_t Key32(int square, int piece) { return Keys().piece32[square][pie
 inline uint64_t Key64(int square, int piece) { return Keys().piece64[square][piece]; }
 
 }  // namespace hash_keys
+
+} // namespace talvorn

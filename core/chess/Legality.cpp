@@ -6,6 +6,8 @@
 #include "core/chess/BoardGeometry.h"
 #include "core/chess/Position.h"
 
+namespace talvorn {
+
 namespace {
 
 using board_geometry::Geometry;
@@ -288,3 +290,5 @@ bool CPosition::IsInCheckAfterMove(const ChessMove& move, const CMoveUndo& undo)
     const int first = FirstManOnRay(*this, king, direction);
     return first >= 0 && ColourOf(m_board[first]) != side && SlidesAlong(m_board[first], direction);
 }
+
+} // namespace talvorn

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <vector>
 
+namespace talvorn {
+
 template <class Listener>
 class CListenerList {
 public:
@@ -44,3 +46,5 @@ public:
 private:
     std::vector<Listener*> m_items;
 };
+
+} // namespace talvorn

@@ -4,6 +4,8 @@
 #include "core/chess/HashKeys.h"
 #include "core/chess/Position.h"
 
+namespace talvorn {
+
 namespace {
 
 constexpr int kA1 = SquareOf(0, 0), kE1 = SquareOf(4, 0), kH1 = SquareOf(7, 0);
@@ -192,3 +194,5 @@ void CPosition::UnmakeMove(const ChessMove& move, const CMoveUndo& undo) {
         }
     }
 }
+
+} // namespace talvorn

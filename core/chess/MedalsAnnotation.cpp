@@ -2,6 +2,8 @@
 
 #include "core/util/BinaryStream.h"
 
+namespace talvorn {
+
 std::unique_ptr<CAnnotation> CMedalsAnnotation::Clone() const
 {
     return std::unique_ptr<CAnnotation>(new CMedalsAnnotation(*this));
@@ -21,3 +23,5 @@ void CMedalsAnnotation::ReadPayload(int length, CFile& stream)
     m_value = ReadBigEndianU32(stream);
     CAnnotation::ReadPayload(length - 4, stream);
 }
+
+} // namespace talvorn

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace talvorn {
+
 class CMedalsAnnotation : public CValueAnnotation<uint32_t> {
 public:
     CMedalsAnnotation() : CValueAnnotation(AnnotationMedals, 0u) {}
@@ -14,3 +16,5 @@ public:
     int GetPayloadSize() const override { return 4; }
     void WritePayload(CFile& stream) const override;
 };
+
+} // namespace talvorn

@@ -4,6 +4,8 @@
 
 #include "core/chess/MoveEntryAction.h"
 
+namespace talvorn {
+
 class CGame;
 
 struct MoveActionChoice {
@@ -19,3 +21,5 @@ public:
     // question was not confirmed.
     virtual bool Ask(const CGame& game, MoveActionChoice& choice) = 0;
 };
+
+} // namespace talvorn

@@ -1,4 +1,7 @@
 #pragma once
+
+namespace talvorn {
+
 // What becomes of the existing moves when a move is entered where the game
 // continues. The same numbers are the change kinds the tree listeners receive.
 
@@ -12,3 +15,5 @@ enum MoveEntryAction : int {
     MoveEntryNewMainLine = 2048,
     MoveEntryFollowVariation = 4096,
 };
+
+} // namespace talvorn

@@ -6,6 +6,8 @@
 #include <bit>
 #include <cstring>
 
+namespace talvorn {
+
 namespace {
 
 using board_geometry::Geometry;
@@ -267,3 +269,5 @@ bool CPosition::PieceAttacks(int from, int to) const {
         if (m_board[*square] != kEmpty) return false;
     return true;
 }
+
+} // namespace talvorn

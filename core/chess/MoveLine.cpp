@@ -4,6 +4,8 @@
 
 #include <utility>
 
+namespace talvorn {
+
 CMoveLine::CMoveLine(CMoveLine&& other) noexcept
     : m_nodes(std::move(other.m_nodes)), m_parent(other.m_parent), m_branchIndex(other.m_branchIndex)
 {
@@ -240,3 +242,5 @@ void CMoveLine::SwapColours()
             node.m_promotion = static_cast<uint8_t>(node.m_promotion ^ 8);
     });
 }
+
+} // namespace talvorn

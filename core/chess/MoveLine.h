@@ -9,6 +9,8 @@
 
 #include <vector>
 
+namespace talvorn {
+
 class CPosition;
 
 class CMoveLine {
@@ -98,3 +100,5 @@ private:
     CMoveLine* m_parent = nullptr;
     int m_branchIndex = 0;
 };
+
+} // namespace talvorn

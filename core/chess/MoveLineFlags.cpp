@@ -3,6 +3,8 @@
 #include "core/chess/MoveLine.h"
 #include "core/chess/Position.h"
 
+namespace talvorn {
+
 namespace {
 
 // Stored trees come from outside: a move that cannot be played from this
@@ -43,3 +45,5 @@ void CMoveLine::RecomputeFlags(const CPosition& start)
         position.PlayMove(node, undo, i == GetSize() - 1);
     }
 }
+
+} // namespace talvorn

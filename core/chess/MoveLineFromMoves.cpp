@@ -3,6 +3,8 @@
 #include "core/chess/MoveLine.h"
 #include "core/chess/Position.h"
 
+namespace talvorn {
+
 CMoveLine::CMoveLine(const ChessMove* moves, int count, const CPosition& start) {
     CPosition position(start);
     for (int i = 0; i < count; ++i) {
@@ -14,3 +16,5 @@ CMoveLine::CMoveLine(const ChessMove* moves, int count, const CPosition& start) 
         AppendNode(std::move(node));
     }
 }
+
+} // namespace talvorn

@@ -5,6 +5,8 @@
 
 #include <utility>
 
+namespace talvorn {
+
 CMoveNode::CMoveNode(const ChessMove& move) : m_from(move.from), m_to(move.to), m_promotion(move.promotion) {}
 
 CMoveNode::CMoveNode(const CMoveNode& other)
@@ -184,3 +186,5 @@ void DeleteMoveNode(CMoveNode*& node)
     delete node;
     node = nullptr;
 }
+
+} // namespace talvorn

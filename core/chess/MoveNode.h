@@ -12,6 +12,8 @@
 #include <memory>
 #include <vector>
 
+namespace talvorn {
+
 class CMoveLine;
 class CPosition;
 struct MoveNotationInfo;
@@ -93,3 +95,5 @@ private:
 
 // Destroys and frees an owned node and clears the pointer.
 void DeleteMoveNode(CMoveNode*& node);
+
+} // namespace talvorn

@@ -4,6 +4,8 @@
 #include "core/chess/MoveNode.h"
 #include "core/chess/Position.h"
 
+namespace talvorn {
+
 void CMoveNode::CompleteMoveInfo(const CPosition& before) { CompleteMoveInfo(before.DescribeMove(GetMove())); }
 
 void CMoveNode::CompleteMoveInfo(const MoveNotationInfo& info) {
@@ -58,3 +60,5 @@ int CPosition::TestMove(CMoveNode& node, bool full) {
 void CPosition::UnmakeMove(const CMoveNode& node, const CMoveUndo& undo) { UnmakeMove(node.GetMove(), undo); }
 
 bool CPosition::IsLegalMove(const CMoveNode& node) { return IsLegalMove(node.GetMove()); }
+
+} // namespace talvorn

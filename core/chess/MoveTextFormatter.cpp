@@ -9,6 +9,8 @@
 #include <charconv>
 #include <cstdlib>
 
+namespace talvorn {
+
 namespace {
 
 constexpr int kPawnKind = 6;
@@ -245,3 +247,5 @@ void CMoveTextFormatter::FormatLineEval(const CEngineLine& line, std::wstring& t
     }
     FormatEval(score, text);
 }
+
+} // namespace talvorn

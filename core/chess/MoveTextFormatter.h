@@ -5,6 +5,8 @@
 
 #include <string>
 
+namespace talvorn {
+
 class CMoveLine;
 class CMoveNode;
 struct CEngineLine;
@@ -67,3 +69,5 @@ private:
     void FormatSequence(int firstMoveNumber, const CMoveNode* nodes, int count, std::wstring& text,
                         FormatOne&& formatOne) const;
 };
+
+} // namespace talvorn

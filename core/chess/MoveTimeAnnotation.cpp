@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+namespace talvorn {
+
 namespace {
 
 // The packed form's hours are a signed byte: beyond 127 hours, or below
@@ -36,3 +38,5 @@ void CMoveTimeAnnotation::ReadPayload(int length, CFile& stream)
     m_value = ClampStoredMoveTime(PackedTimeToMilliseconds(ReadBigEndianU32(stream)));
     CAnnotation::ReadPayload(length - 4, stream);
 }
+
+} // namespace talvorn

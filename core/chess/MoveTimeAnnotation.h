@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+namespace talvorn {
+
 class CMoveTimeAnnotation : public CValueAnnotation<int32_t> {
 public:
     static constexpr int32_t kMaxStoredMilliseconds = ((127 * 60 + 59) * 60 + 59) * 1000 + 990;
@@ -18,3 +20,5 @@ public:
     int GetPayloadSize() const override { return 4; }
     void WritePayload(CFile& stream) const override;
 };
+
+} // namespace talvorn

@@ -6,6 +6,8 @@
 #include <initializer_list>
 #include <string_view>
 
+namespace talvorn {
+
 namespace {
 
 constexpr int kNagCount = 165;
@@ -162,3 +164,5 @@ void RegisterNagStrings()
                        texts.description[static_cast<size_t>(code)]);
     }
 }
+
+} // namespace talvorn

@@ -6,6 +6,8 @@
 
 #include <string>
 
+namespace talvorn {
+
 constexpr unsigned kNagGlyphStringBase = 32000;
 constexpr unsigned kNagDescriptionStringBase = 33000;
 
@@ -22,3 +24,5 @@ bool GetNagDescription(int code, std::wstring& text);
 
 // Puts the built-in glyph texts and descriptions into the string table.
 void RegisterNagStrings();
+
+} // namespace talvorn

@@ -1,5 +1,7 @@
 #include "core/chess/PackedTime.h"
 
+namespace talvorn {
+
 uint32_t PackTime(int hours, int minutes, int seconds, int milliseconds)
 {
     const int centiseconds = (milliseconds % 1000) / 10;
@@ -28,3 +30,5 @@ int32_t PackedTimeToMilliseconds(uint32_t packed)
     UnpackTime(packed, hours, minutes, seconds, milliseconds);
     return hours * 3600000 + minutes * 60000 + seconds * 1000 + milliseconds;
 }
+
+} // namespace talvorn

@@ -4,8 +4,12 @@
 
 #include <cstdint>
 
+namespace talvorn {
+
 uint32_t MillisecondsToPackedTime(int32_t milliseconds);
 int32_t PackedTimeToMilliseconds(uint32_t packed);
 // The milliseconds are reduced modulo 1000 and truncated to centiseconds.
 uint32_t PackTime(int hours, int minutes, int seconds, int milliseconds);
 void UnpackTime(uint32_t packed, int& hours, int& minutes, int& seconds, int& milliseconds);
+
+} // namespace talvorn

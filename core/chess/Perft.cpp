@@ -1,5 +1,7 @@
 #include "core/chess/Perft.h"
 
+namespace talvorn {
+
 uint64_t Perft(CPosition& position, int depth) {
     if (depth <= 0) return 1;
     ChessMove moves[kMaxMoves];
@@ -41,3 +43,5 @@ std::wstring MoveToCoordinates(const ChessMove& move) {
     if (kind >= kQueen && kind <= kRook) text += promotionLetters[kind];
     return text;
 }
+
+} // namespace talvorn

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <cwctype>
 
+namespace talvorn {
+
 namespace {
 
 constexpr int kE1 = SquareOf(4, 0), kA1 = SquareOf(0, 0), kH1 = SquareOf(7, 0);
@@ -406,3 +408,5 @@ void CPosition::MirrorFiles(bool keepCastling) {
     m_castling = keepCastling ? GetPlausibleCastling() : 0;
     UpdateDerived();
 }
+
+} // namespace talvorn

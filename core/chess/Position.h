@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+namespace talvorn {
+
 class CMoveNode;
 
 // The six leading fields of a position: the form in which a position crosses
@@ -198,3 +200,5 @@ int StaticExchangeOutcome(const uint8_t board[64], int from, int target);
 // Per square: 0, or the exchange outcome for a piece that an enemy piece can
 // capture.
 void ComputeHangingPieces(const uint8_t board[64], int out[64]);
+
+} // namespace talvorn

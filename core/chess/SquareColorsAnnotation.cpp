@@ -2,6 +2,8 @@
 
 #include "core/util/BinaryStream.h"
 
+namespace talvorn {
+
 std::unique_ptr<CAnnotation> CSquareColorsAnnotation::Clone() const
 {
     return std::unique_ptr<CAnnotation>(new CSquareColorsAnnotation(*this));
@@ -47,3 +49,5 @@ void CSquareColorsAnnotation::FillColourMap(uint32_t colours[64]) const
         if (item.square >= 0 && item.square < 64)
             colours[item.square] = ColourValueOf(item.colour);
 }
+
+} // namespace talvorn

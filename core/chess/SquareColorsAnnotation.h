@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace talvorn {
+
 class CSquareColorsAnnotation : public CValueAnnotation<std::vector<ColouredSquare>> {
 public:
     CSquareColorsAnnotation() : CValueAnnotation(AnnotationColouredSquares) {}
@@ -21,3 +23,5 @@ public:
     // order (a later item wins); items off the board are ignored.
     void FillColourMap(uint32_t colours[64]) const;
 };
+
+} // namespace talvorn

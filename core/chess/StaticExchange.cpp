@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+namespace talvorn {
+
 int CPosition::GetPieceValue(int piece) {
     static constexpr int values[8] = {0, 1000, 10, 3, 3, 5, 1, 0};
     return values[KindOf(piece)];
@@ -138,3 +140,5 @@ void ComputeHangingPieces(const uint8_t board[64], int out[64]) {
             if (pos.GetPiece(m->to) != kEmpty) out[m->to] = StaticExchangeOutcome(board, m->to, m->to);
     }
 }
+
+} // namespace talvorn

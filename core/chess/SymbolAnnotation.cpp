@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <vector>
 
+namespace talvorn {
+
 int SymbolSlotOf(int code)
 {
     if (code >= 140 && code <= 145)
@@ -50,3 +52,5 @@ void CSymbolAnnotation::ReadPayload(int length, CFile& stream)
     for (uint8_t code : codes)
         SetSymbol(code);
 }
+
+} // namespace talvorn

@@ -7,6 +7,8 @@
 #include <array>
 #include <cstdint>
 
+namespace talvorn {
+
 enum SymbolSlot : int { SymbolSlotPrefix = 0, SymbolSlotMove = 1, SymbolSlotPosition = 2 };
 
 using SymbolCodes = std::array<uint8_t, 3>;
@@ -27,3 +29,5 @@ public:
     void SetSymbol(int code);
     bool HasSymbols() const;
 };
+
+} // namespace talvorn

@@ -6,6 +6,8 @@
 #include "core/util/Language.h"
 #include "core/util/StreamStrings.h"
 
+namespace talvorn {
+
 namespace {
 
 // Reserved byte and language byte before the text bytes.
@@ -58,3 +60,5 @@ void CTextAnnotation::ReadPayload(int length, CFile& stream)
     m_value.text = std::move(text);
     m_value.language = language;
 }
+
+} // namespace talvorn

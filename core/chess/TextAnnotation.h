@@ -7,6 +7,8 @@
 
 #include <string>
 
+namespace talvorn {
+
 struct LanguageText {
     std::wstring text;
     int language = 0;
@@ -30,3 +32,5 @@ public:
     // fits its length field.
     std::string EncodeText() const;
 };
+
+} // namespace talvorn

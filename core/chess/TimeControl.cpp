@@ -1,5 +1,7 @@
 #include "core/chess/TimeControl.h"
 
+namespace talvorn {
+
 int FindPeriodForMove(const CTimeControl& timeControl, int moveIndex, int& movesLeft) {
     movesLeft = 0;
     if (timeControl.IsEmpty()) return -1;
@@ -24,3 +26,5 @@ int FindPeriodForMove(const CTimeControl& timeControl, int moveIndex, int& moves
     movesLeft = static_cast<int>(total - m);
     return count - 1;
 }
+
+} // namespace talvorn

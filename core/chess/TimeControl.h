@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace talvorn {
+
 struct TimeControlPeriod {
     int32_t time = 0;       // milliseconds added to both clocks when the period begins
     int32_t increment = 0;  // milliseconds added after each move of a side
@@ -33,3 +35,5 @@ public:
 // -1 and 0 for an empty time control. A period with a negative number of
 // moves counts as lasting to the end of the game.
 int FindPeriodForMove(const CTimeControl& timeControl, int moveIndex, int& movesLeft);
+
+} // namespace talvorn

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdint>
 
+namespace talvorn {
+
 namespace {
 
 constexpr int kStoredPeriods = 3;
@@ -74,3 +76,5 @@ void CTimeControlAnnotation::ReadPayload(int length, CFile& stream)
     }
     CAnnotation::ReadPayload(left, stream);
 }
+
+} // namespace talvorn

@@ -7,6 +7,8 @@
 #include "core/chess/Annotation.h"
 #include "core/chess/TimeControl.h"
 
+namespace talvorn {
+
 class CTimeControlAnnotation : public CValueAnnotation<CTimeControl> {
 public:
     CTimeControlAnnotation() : CValueAnnotation(AnnotationTimeControl) {}
@@ -18,3 +20,5 @@ public:
 
     CTimeControl GetTimeControl() const { return m_value; }
 };
+
+} // namespace talvorn

@@ -3,6 +3,8 @@
 
 #include "core/chess/Position.h"
 
+namespace talvorn {
+
 namespace {
 
 int MenWithoutKings(const CPosition& p) {
@@ -92,3 +94,5 @@ bool CPosition::MoveRulesOutTarget(const ChessMove& move, const CPosition& targe
     if (target.m_castling & (RightOfCorner(from) | RightOfCorner(to))) return true;
     return false;
 }
+
+} // namespace talvorn

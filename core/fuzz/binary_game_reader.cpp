@@ -17,6 +17,8 @@
 #include <cstdlib>
 #include <vector>
 
+namespace talvorn {
+
 namespace {
 
 std::vector<unsigned char> GameBytes(const CGame& game)
@@ -79,6 +81,10 @@ void CheckGame(const uint8_t* data, size_t size)
 }
 
 } // namespace
+
+} // namespace talvorn
+
+using namespace talvorn;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <vector>
 
+namespace talvorn {
+
 namespace {
 
 const CPosition& StartFor(uint8_t selector)
@@ -24,6 +26,10 @@ const CPosition& StartFor(uint8_t selector)
 }
 
 } // namespace
+
+} // namespace talvorn
+
+using namespace talvorn;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

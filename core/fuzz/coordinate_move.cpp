@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <string>
 
+using namespace talvorn;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::string text(reinterpret_cast<const char*>(data), size);

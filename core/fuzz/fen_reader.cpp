@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+using namespace talvorn;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::wstring text;
     text.reserve(size);

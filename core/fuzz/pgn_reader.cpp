@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+using namespace talvorn;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     std::wstring text(data, data + size);

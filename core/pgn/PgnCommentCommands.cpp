@@ -12,6 +12,8 @@
 #include <climits>
 #include <cwctype>
 
+namespace talvorn {
+
 namespace {
 
 bool IsWhiteSpace(wchar_t c)
@@ -377,3 +379,5 @@ void AppendCommentText(std::wstring& out, std::wstring_view text)
     }
     out.append(text.substr(pos));
 }
+
+} // namespace talvorn

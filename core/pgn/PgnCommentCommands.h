@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+namespace talvorn {
+
 class CAnnotationList;
 class CPosition;
 
@@ -64,3 +66,5 @@ void WriteArrowsCommand(std::wstring& out, const CAnnotationList& annotations);
 // Plain comment text with every "[%" written "[%%", so that it cannot be read
 // back as a command.
 void AppendCommentText(std::wstring& out, std::wstring_view text);
+
+} // namespace talvorn

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <iterator>
 
+namespace talvorn {
+
 namespace {
 
 // Text in a single-byte code page, by a table of its upper half.
@@ -75,3 +77,5 @@ std::wstring ReadPgnFileText(const std::string& path)
 {
     return DecodePgnBytes(ReadPgnFileBytes(path));
 }
+
+} // namespace talvorn

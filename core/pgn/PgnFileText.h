@@ -5,9 +5,13 @@
 #include <string>
 #include <string_view>
 
+namespace talvorn {
+
 std::wstring DecodePgnBytes(std::string_view bytes);
 // Throws CFileException when the file cannot be read.
 std::wstring ReadPgnFileText(const std::string& path);
 // The file's bytes as they are. Throws CFileException when the file cannot be
 // read.
 std::string ReadPgnFileBytes(const std::string& path);
+
+} // namespace talvorn

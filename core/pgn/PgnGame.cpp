@@ -7,6 +7,8 @@
 
 #include <utility>
 
+namespace talvorn {
+
 bool ParsePgnGame(std::wstring_view text, CGame* game)
 {
     if (!game)
@@ -42,3 +44,5 @@ std::wstring WritePgnGame(const CGame& game)
     WritePgnMoveText(text, game);
     return text;
 }
+
+} // namespace talvorn

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+namespace talvorn {
+
 class CGame;
 
 // Reads the first game of the text into `game`, which is expected to be newly
@@ -21,3 +23,5 @@ void WritePgnTags(std::wstring& text, const CGame& game);
 void WritePgnMoveText(std::wstring& text, const CGame& game);
 // A whole game: its tags followed by its movetext.
 std::wstring WritePgnGame(const CGame& game);
+
+} // namespace talvorn

@@ -7,6 +7,8 @@
 
 #include <optional>
 
+namespace talvorn {
+
 namespace {
 
 template <class Lexer>
@@ -109,3 +111,5 @@ bool ParsePgnGameTree(std::wstring_view text, PgnGameTree* tree)
         *tree = std::move(parser.GetFirstGame());
     return true;
 }
+
+} // namespace talvorn

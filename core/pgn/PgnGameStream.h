@@ -8,6 +8,8 @@
 #include <functional>
 #include <string_view>
 
+namespace talvorn {
+
 struct PgnStreamGame {
     PgnGameTree tree;
     // The text of the game was complete as far as it went, but a token after
@@ -29,3 +31,5 @@ int ReadPgnFileGameTrees(std::string_view bytes, const std::function<void(PgnStr
 // at the first failure and keeps a game list completed before it. True when a
 // game list was read; its first game goes to `tree` when given.
 bool ParsePgnGameTree(std::wstring_view text, PgnGameTree* tree);
+
+} // namespace talvorn

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <type_traits>
 
+namespace talvorn {
+
 namespace {
 
 enum SanClass : uint8_t { kOther = 0, kFile, kDigit, kPieceLetter, kCapture, kPromotionSign };
@@ -343,3 +345,5 @@ int BasicPgnLexer<Char>::ReadMoveToken(PgnToken& value)
 
 template class BasicPgnLexer<wchar_t>;
 template class BasicPgnLexer<char>;
+
+} // namespace talvorn

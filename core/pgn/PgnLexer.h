@@ -8,6 +8,8 @@
 #include <optional>
 #include <string_view>
 
+namespace talvorn {
+
 // Character classes of move tokens. The table is a constant built by the
 // compiler; callers may still ask for it before reading (it costs nothing).
 void InitSanCharClasses();
@@ -53,3 +55,5 @@ using PgnByteLexer = BasicPgnLexer<char>;
 // Takes a move token apart from its last character backwards; nothing when
 // the text has no target square.
 std::optional<PgnMoveParts> ParseSanToken(const wchar_t* chars, size_t length);
+
+} // namespace talvorn

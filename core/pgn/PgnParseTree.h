@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace talvorn {
+
 struct PgnElement {
     enum Kind : uint8_t { kMove, kMoveNumber, kGlyph, kComment, kVariation };
 
@@ -30,3 +32,5 @@ struct PgnGameTree {
     // 2 "1-0", 0 "0-1", 1 "1/2-1/2", -1 "*" or none.
     int result = -1;
 };
+
+} // namespace talvorn

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+namespace talvorn {
+
 namespace {
 
 // Nonterminals of the grammar.
@@ -407,3 +409,5 @@ void PgnParser::DiscardAll()
     ++m_overflows;
     Restart();
 }
+
+} // namespace talvorn

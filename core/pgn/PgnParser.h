@@ -16,6 +16,8 @@
 #include <functional>
 #include <vector>
 
+namespace talvorn {
+
 class PgnParser {
 public:
     enum Status { kContinue, kAccepted, kFailed };
@@ -73,3 +75,5 @@ private:
     int m_recoveries = 0;
     int m_overflows = 0;
 };
+
+} // namespace talvorn

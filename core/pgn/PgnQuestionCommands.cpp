@@ -10,6 +10,8 @@
 
 #include <optional>
 
+namespace talvorn {
+
 namespace {
 
 using Arguments = std::vector<std::wstring>;
@@ -126,3 +128,5 @@ void WriteQuestionCommands(std::wstring& out, const CAnnotationList& annotations
         command.AddArgument(std::to_wstring(answer.points), false);
     }
 }
+
+} // namespace talvorn

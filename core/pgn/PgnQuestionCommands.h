@@ -6,6 +6,8 @@
 
 #include <string>
 
+namespace talvorn {
+
 class CAnnotationList;
 class CPosition;
 struct CommentCommand;
@@ -22,3 +24,5 @@ void HandleChoiceCommand(const CommentCommand& command, CPosition& position, CAn
 // Appends the command of the list's training question: "tqu" for a move
 // question, "tch" for a choice question, nothing for any other kind.
 void WriteQuestionCommands(std::wstring& out, const CAnnotationList& annotations);
+
+} // namespace talvorn

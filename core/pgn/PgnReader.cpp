@@ -15,6 +15,8 @@
 #include <cstdlib>
 #include <cwctype>
 
+namespace talvorn {
+
 namespace {
 
 wchar_t LowerCase(wchar_t c)
@@ -451,3 +453,5 @@ void WritePgnGameParts(std::wstring& text, const PgnGameParts& parts)
     WritePgnTags(text, parts.header, parts.start, parts.setUp, CollectPgnMedals(parts.root, parts.mainLine));
     WritePgnMoveText(text, parts.root, parts.mainLine, parts.start, parts.header.GetResult());
 }
+
+} // namespace talvorn

@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+namespace talvorn {
+
 // What the reader builds of one game.
 struct PgnGameParts {
     CGameHeader header;
@@ -47,3 +49,5 @@ bool ParsePgnGameParts(std::wstring_view text, PgnGameParts& parts);
 
 // Writes a game read by the reader back as PGN text.
 void WritePgnGameParts(std::wstring& text, const PgnGameParts& parts);
+
+} // namespace talvorn

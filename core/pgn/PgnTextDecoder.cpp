@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstring>
 
+namespace talvorn {
+
 bool IsValidUtf8(std::string_view bytes)
 {
     size_t i = 0;
@@ -78,3 +80,5 @@ void PgnTextDecoder::Decode(std::string_view bytes, std::wstring& out) const
         out[i] = byte < 0x80 ? static_cast<wchar_t>(byte) : m_upperHalf[byte - 0x80];
     }
 }
+
+} // namespace talvorn

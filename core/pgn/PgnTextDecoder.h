@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+namespace talvorn {
+
 class PgnTextDecoder {
 public:
     enum Encoding { kUtf8, kSingleByte };
@@ -26,3 +28,5 @@ private:
 
 // True when the bytes are valid UTF-8.
 bool IsValidUtf8(std::string_view bytes);
+
+} // namespace talvorn

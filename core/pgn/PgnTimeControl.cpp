@@ -5,6 +5,8 @@
 #include <climits>
 #include <cstdlib>
 
+namespace talvorn {
+
 namespace {
 
 // Reads a decimal integer (its absolute value) at pos; false when none.
@@ -74,3 +76,5 @@ void ParseTimeControlText(CTimeControl& timeControl, std::wstring_view text)
             ++pos;
     }
 }
+
+} // namespace talvorn

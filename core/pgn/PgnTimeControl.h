@@ -6,7 +6,11 @@
 #include <string>
 #include <string_view>
 
+namespace talvorn {
+
 // "-" for a time control without periods.
 std::wstring FormatTimeControlText(const CTimeControl& timeControl);
 // Replaces the periods by those of the text; "*...", "?" and "-" give none.
 void ParseTimeControlText(CTimeControl& timeControl, std::wstring_view text);
+
+} // namespace talvorn

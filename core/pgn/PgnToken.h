@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+namespace talvorn {
+
 enum PgnTokenKind : int {
     kPgnEnd = 0,
     kPgnTagOpen = 1,
@@ -56,3 +58,5 @@ struct PgnToken {
     int32_t number = 0;
     PgnMoveParts move;
 };
+
+} // namespace talvorn

@@ -8,6 +8,8 @@
 #include "core/pgn/PgnTimeControl.h"
 #include "core/util/Date.h"
 
+namespace talvorn {
+
 namespace {
 
 constexpr size_t kLineWidth = 75;
@@ -244,3 +246,5 @@ void WritePgnMoveText(std::wstring& text, const CMoveNode& root, const CMoveLine
     text += PgnResultText(result >= 0 && result <= 2 ? result : -1);
     text += L"\n\n";
 }
+
+} // namespace talvorn

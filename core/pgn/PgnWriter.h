@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+namespace talvorn {
+
 class CMoveLine;
 class CMoveNode;
 class CMoveTextFormatter;
@@ -39,3 +41,5 @@ void WriteMoveComments(std::wstring& text, const CAnnotationList& annotations);
 
 // The OR of the medal bits of the node and every move below it.
 uint32_t CollectPgnMedals(const CMoveNode& root, const CMoveLine& mainLine);
+
+} // namespace talvorn

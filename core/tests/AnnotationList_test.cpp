@@ -9,6 +9,8 @@
 
 #include <vector>
 
+namespace talvorn {
+
 namespace {
 
 using Bytes = std::vector<unsigned char>;
@@ -224,3 +226,5 @@ TEST(AnnotationListTest, KindSettersChangeInPlace)
 }
 
 } // namespace
+
+} // namespace talvorn

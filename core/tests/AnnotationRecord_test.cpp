@@ -18,6 +18,8 @@
 #include <functional>
 #include <vector>
 
+namespace talvorn {
+
 namespace {
 
 using Bytes = std::vector<unsigned char>;
@@ -335,3 +337,5 @@ TEST(AnnotationRecordTest, MoveTimesOutsideThePackedRangeReadBackAsWritten)
         EXPECT_EQ(static_cast<CMoveTimeAnnotation&>(*ReadRecord(RecordOf(*read))).m_value, value);
     }
 }
+
+} // namespace talvorn

@@ -15,6 +15,8 @@
 #include <random>
 #include <vector>
 
+namespace talvorn {
+
 namespace {
 
 int Sq(const char* name)
@@ -326,3 +328,5 @@ TEST(MoveTreeForm, DeepNestingIsCutOnWritingAndRefusedOnReading)
     deep.SeekToBegin();
     EXPECT_FALSE(ReadMoveTree(deep, read.setUp, read.start, read.root, read.main));
 }
+
+} // namespace talvorn

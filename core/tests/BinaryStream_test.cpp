@@ -9,6 +9,8 @@
 #include <stdexcept>
 #include <vector>
 
+namespace talvorn {
+
 namespace {
 
 using Bytes = std::vector<unsigned char>;
@@ -246,3 +248,5 @@ TEST(SizedBlockWriter, CloseErrorOnNormalPathPropagates)
 }
 
 } // namespace
+
+} // namespace talvorn

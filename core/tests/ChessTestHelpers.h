@@ -5,6 +5,8 @@
 
 #include <string>
 
+namespace talvorn {
+
 inline int Sq(const char* name) { return SquareOf(name[0] - 'a', name[1] - '1'); }
 
 inline ChessMove Mv(const char* text) {
@@ -28,3 +30,5 @@ inline void Play(CPosition& position, const char* text) {
     CMoveUndo undo;
     position.MakeMove(move, undo);
 }
+
+} // namespace talvorn

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace talvorn {
+
 namespace {
 
 TEST(CodePage, EveryByteOfEachSingleBytePageRoundTrips)
@@ -113,3 +115,5 @@ TEST(CodePage, Buffers)
 }
 
 } // namespace
+
+} // namespace talvorn

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace talvorn {
+
 namespace {
 
 TEST(ColourCodesTest, SquareItemsParseAndFormat)
@@ -102,3 +104,5 @@ TEST(ColourCodesTest, BoardLookups)
 }
 
 } // namespace
+
+} // namespace talvorn

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace talvorn {
+
 namespace {
 
 int Sq(const char* name)
@@ -339,3 +341,5 @@ TEST(GameMoveCoder, RandomGamesRoundTrip)
         }
     }
 }
+
+} // namespace talvorn

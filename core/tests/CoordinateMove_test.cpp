@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace talvorn {
+
 namespace {
 
 constexpr int Sq(char file, char rank) { return (file - 'a') * 8 + (rank - '1'); }
@@ -62,3 +64,5 @@ TEST(CoordinateMove, Parse)
     EXPECT_EQ(ParseCoordinateMove(nullptr, move), nullptr);
     EXPECT_TRUE(move.IsNull());
 }
+
+} // namespace talvorn

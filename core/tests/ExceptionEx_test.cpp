@@ -7,6 +7,8 @@
 #include <thread>
 #include <vector>
 
+namespace talvorn {
+
 namespace {
 
 TEST(ExceptionEx, MessageFromStringTableEmptyOrGivenText)
@@ -69,3 +71,5 @@ TEST(StringTable, ConcurrentReadsSeeRegisteredTexts)
 }
 
 } // namespace
+
+} // namespace talvorn

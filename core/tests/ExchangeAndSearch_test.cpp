@@ -1,10 +1,14 @@
 #include "core/chess/Position.h"
+#include "core/chess/FindPosition.h"
+#include "core/chess/MoveLine.h"
 #include "core/tests/ChessTestHelpers.h"
 
 #include <gtest/gtest.h>
 
 #include <cwchar>
 #include <string>
+
+namespace talvorn {
 
 namespace {
 
@@ -109,8 +113,6 @@ TEST(Transposition, MoveRulesOutTarget) {
 
 }  // namespace
 
-#include "core/chess/FindPosition.h"
-#include "core/chess/MoveLine.h"
 
 namespace {
 
@@ -150,3 +152,5 @@ TEST(Transposition, FindPositionInLine) {
 }
 
 }  // namespace
+
+} // namespace talvorn

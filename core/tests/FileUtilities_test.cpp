@@ -17,6 +17,8 @@
 #include <thread>
 #include <unistd.h>
 
+namespace talvorn {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -461,3 +463,5 @@ TEST(StableIndexSort, EqualRecordsKeepTheirOrder)
 }
 
 } // namespace
+
+} // namespace talvorn

@@ -3,6 +3,8 @@
 #include "core/chess/MoveTimeAnnotation.h"
 #include "core/chess/TextAnnotation.h"
 
+namespace talvorn {
+
 namespace {
 
 std::string LineText(const CMoveLine& line)
@@ -289,3 +291,5 @@ TEST(GameEditAnnotations, CountAndMedals)
     EXPECT_EQ(counters[3], 11);
     EXPECT_EQ(game.CollectMedals(), 0x104u);
 }
+
+} // namespace talvorn

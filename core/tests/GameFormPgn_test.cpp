@@ -9,6 +9,8 @@
 
 #include <string>
 
+namespace talvorn {
+
 TEST(GameFormPgn, ReadBackGameWritesTheSamePgn)
 {
     CGame game{CPosition(std::wstring_view(kRichGameStart))};
@@ -26,3 +28,5 @@ TEST(GameFormPgn, ReadBackGameWritesTheSamePgn)
              L"Now castling", L"Rossi, Anna", L"(7.h3"})
         EXPECT_NE(pgn.find(part), std::wstring::npos) << part;
 }
+
+} // namespace talvorn

@@ -12,6 +12,8 @@
 
 #include <memory>
 
+namespace talvorn {
+
 // The start of the game. The form keeps no reversible-ply counter: a set-up
 // start reads back with 0.
 inline const wchar_t* const kRichGameStart =
@@ -106,3 +108,5 @@ inline void BuildRichGame(CGame& game)
 
     game.GoToNode(third, 1);
 }
+
+} // namespace talvorn

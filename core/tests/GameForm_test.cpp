@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace talvorn {
+
 namespace {
 
 using Bytes = std::vector<unsigned char>;
@@ -275,3 +277,5 @@ TEST(GameForm, TrainingQuestionsOfAGame)
     EXPECT_FALSE(game.HasTrainingQuestions(true));
     EXPECT_TRUE(game.HasTrainingQuestions(false));
 }
+
+} // namespace talvorn

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace talvorn {
+
 namespace {
 
 CGameHeader ReadBack(const CGameHeader& header)
@@ -113,3 +115,5 @@ TEST(GameHeaderForm, TeamBlockOfAnyLength)
     EXPECT_EQ(black.m_name, L"B");
     EXPECT_EQ(ReadRawU16(padded), 0x1234);
 }
+
+} // namespace talvorn

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace talvorn {
+
 namespace {
 
 TEST(GameHeader, EcoCodes) {
@@ -141,3 +143,5 @@ TEST(GameHeader, EqualityCopyAndResults) {
 }
 
 }  // namespace
+
+} // namespace talvorn

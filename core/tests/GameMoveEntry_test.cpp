@@ -1,5 +1,7 @@
 #include "GameTestHelpers.h"
 
+namespace talvorn {
+
 namespace {
 
 std::string LineText(const CMoveLine& line)
@@ -217,3 +219,5 @@ TEST(GameMoveEntryAddLine, InsertsLinesWithoutChecks)
     game.AddVariationLine(game.GetMainLine(), 1, empty);
     EXPECT_EQ(game.GetMainLine()[1].GetVariationCount(), 0);
 }
+
+} // namespace talvorn

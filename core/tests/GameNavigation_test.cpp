@@ -1,5 +1,7 @@
 #include "GameTestHelpers.h"
 
+namespace talvorn {
+
 namespace {
 
 // Main line 1. e4 e5 2. Nf3 with the variation 1... c5 2. Nf3 replacing e5;
@@ -288,3 +290,5 @@ TEST(GameCopy, CopiesContentButNotListeners)
     EXPECT_EQ(copy.GetListenerCount(), 0);
     EXPECT_EQ(target.GetListenerCount(), 7);
 }
+
+} // namespace talvorn

@@ -8,6 +8,8 @@
 #include <cwchar>
 #include <string>
 
+namespace talvorn {
+
 namespace {
 
 CMoveNode Completed(const wchar_t* fen, const char* move) {
@@ -141,3 +143,5 @@ TEST(GameRules, LineFromPlainMoves) {
 }
 
 }  // namespace
+
+} // namespace talvorn

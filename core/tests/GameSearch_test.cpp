@@ -1,5 +1,7 @@
 #include "GameTestHelpers.h"
 
+namespace talvorn {
+
 namespace {
 
 // Main line 1. Nf3 d5 2. d4 Nf6 with the variation 1. d4 Nf6 2. c4 e6 at
@@ -96,3 +98,5 @@ TEST_F(SearchGame, FindMoveSequenceFollowsVariations)
     longer.GoToNode(longer.GetMainLine(), 2);
     EXPECT_EQ(game.FindMoveSequence(longer), (CGamePathEntry{&game.GetMainLine(), 2}));
 }
+
+} // namespace talvorn

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace talvorn {
+
 // The legal move of the position written in coordinates, with the promotion
 // code the generator gives it.
 inline ChessMove LegalMove(const CPosition& position, const char* text)
@@ -77,3 +79,5 @@ public:
 };
 
 using Log = std::vector<std::string>;
+
+} // namespace talvorn

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 
+namespace talvorn {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -93,3 +95,5 @@ TEST_F(IniFileTest, OnlyANewFileGetsTheMark)
 }
 
 } // namespace
+
+} // namespace talvorn

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace talvorn {
+
 namespace {
 
 std::vector<std::wstring> Coordinates(const ChessMove* begin, const ChessMove* end) {
@@ -251,3 +253,5 @@ TEST(MoveGeneration, IsLegalMove) {
 }
 
 }  // namespace
+
+} // namespace talvorn

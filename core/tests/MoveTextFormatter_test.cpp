@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace talvorn {
+
 namespace {
 
 constexpr int Sq(char file, char rank) { return (file - 'a') * 8 + (rank - '1'); }
@@ -160,3 +162,4 @@ TEST(MoveTextFormatter, EngineLineSeenFromWhite)
     EXPECT_EQ(text, L"B");
 }
 
+} // namespace talvorn

@@ -7,6 +7,8 @@
 #include "core/chess/AnnotationList.h"
 #include "core/chess/MoveLine.h"
 
+namespace talvorn {
+
 inline bool SameAnnotationKinds(const CAnnotationList& a, const CAnnotationList& b)
 {
     if (a.GetCount() != b.GetCount())
@@ -34,3 +36,5 @@ inline bool SameMoveTree(const CMoveLine& a, const CMoveLine& b, bool compareAnn
     }
     return true;
 }
+
+} // namespace talvorn

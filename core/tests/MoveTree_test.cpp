@@ -1,10 +1,13 @@
 #include "core/chess/MoveLine.h"
+#include "core/chess/Position.h"
 #include "core/chess/TextAnnotation.h"
 #include "platform/Exception.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+
+namespace talvorn {
 
 namespace {
 
@@ -277,7 +280,6 @@ TEST(MoveLineTest, HasAnnotationsLooksIntoVariations)
 
 } // namespace
 
-#include "core/chess/Position.h"
 
 namespace {
 
@@ -311,3 +313,5 @@ TEST(MoveLineTest, RecomputeFlagsReplaysLinesAndVariations)
 }
 
 } // namespace
+
+} // namespace talvorn

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+namespace talvorn {
+
 namespace {
 
 struct Recorder : CHtmlTokenHandler {
@@ -172,3 +174,5 @@ TEST(MultilingualText, LengthsBeyondTheDataAreBounded)
     ReadMultilingualText(text, file, true, 0);
     EXPECT_EQ(text, "<body>x");
 }
+
+} // namespace talvorn

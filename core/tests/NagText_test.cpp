@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace talvorn {
+
 namespace {
 
 TEST(NagTextTest, VariantForSide)
@@ -70,3 +72,5 @@ TEST(PackedTimeTest, Conversions)
 }
 
 } // namespace
+
+} // namespace talvorn

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+namespace talvorn {
+
 namespace {
 
 struct Base {
@@ -78,3 +80,5 @@ TEST(OwnedHolder, BuffersAndBlocks)
 }
 
 } // namespace
+
+} // namespace talvorn

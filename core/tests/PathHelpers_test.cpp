@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace talvorn {
+
 namespace {
 
 TEST(PathHelpers, DirectoryAndFileNameParts)
@@ -104,3 +106,5 @@ TEST(PathHelpers, NativePathAndUrls)
 }
 
 } // namespace
+
+} // namespace talvorn

@@ -7,6 +7,8 @@
 
 #include <climits>
 
+namespace talvorn {
+
 namespace {
 
 CAnnotationList Apply(const std::wstring& text, bool after = true)
@@ -103,3 +105,5 @@ TEST(PgnCommentCommands, ArgumentsRoundTripThroughTheBuilder)
     EXPECT_EQ(ParseClockText(L"x:30"), 30);
     EXPECT_EQ(FormatClockText(360000000), L"100:00:00");
 }
+
+} // namespace talvorn

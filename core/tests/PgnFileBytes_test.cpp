@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace talvorn {
+
 namespace {
 
 struct Fixture {
@@ -132,3 +134,5 @@ TEST(PgnFileBytes, DecoderFollowsTheFileEncoding)
 }
 
 } // namespace
+
+} // namespace talvorn

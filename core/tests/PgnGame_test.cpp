@@ -8,6 +8,8 @@
 
 #include <string>
 
+namespace talvorn {
+
 namespace {
 
 class CChangeCounter : public CGameChangeListener {
@@ -104,3 +106,5 @@ TEST(PgnGame, AnnotatedGameWithTrainingQuestionsRoundTrips)
     EXPECT_EQ(choice->m_answers[2].text.GetPreferredText().text, L"}");
     EXPECT_EQ(game.GetMainLine()[2].m_annotations.GetTextAfter(), L"Think");
 }
+
+} // namespace talvorn

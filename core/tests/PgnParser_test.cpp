@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace talvorn {
+
 namespace {
 
 std::vector<int> Kinds(std::wstring_view text)
@@ -248,3 +250,5 @@ TEST(PgnGameStream, SplitsGamesAndSkipsDamage)
     EXPECT_FALSE(games[4].rejected);
     EXPECT_TRUE(games[5].rejected);
 }
+
+} // namespace talvorn

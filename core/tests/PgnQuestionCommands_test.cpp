@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace talvorn {
+
 namespace {
 
 struct ExpectedAnswer {
@@ -148,3 +150,5 @@ TEST(PgnQuestionCommands, MoveQuestionsWriteInCoordinates)
     WriteCommentCommands(comment, list);
     EXPECT_EQ(comment, L"");
 }
+
+} // namespace talvorn

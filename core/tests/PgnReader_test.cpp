@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <string>
 
+namespace talvorn {
+
 namespace {
 
 // The main line's moves as "from-to" square numbers.
@@ -191,3 +193,5 @@ TEST(PgnReader, TimeControlText)
     ASSERT_EQ(tc.GetSize(), 1);
     EXPECT_EQ(tc.GetAt(0), (TimeControlPeriod{300000, 5000, 0}));
 }
+
+} // namespace talvorn

@@ -9,6 +9,8 @@
 #include <fstream>
 #include <string>
 
+namespace talvorn {
+
 namespace {
 
 std::wstring Write(const PgnGameParts& parts)
@@ -159,3 +161,5 @@ TEST(PgnWriter, RealGamesReadWriteAndReadBackTheSame)
         ++games;
     EXPECT_GT(games, 100u);
 }
+
+} // namespace talvorn

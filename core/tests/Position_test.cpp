@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace talvorn {
+
 namespace {
 
 const wchar_t* const kStartFen = L"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
@@ -166,3 +168,5 @@ TEST(Position, CountersBeyondTheHistoryStayInBounds) {
 }
 
 }  // namespace
+
+} // namespace talvorn

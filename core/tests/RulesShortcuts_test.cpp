@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+namespace talvorn {
+
 namespace {
 
 const wchar_t* const kPositions[] = {
@@ -271,3 +273,5 @@ TEST(RulesShortcuts, ReaderFlagsEqualThePlainRules)
 }
 
 } // namespace
+
+} // namespace talvorn

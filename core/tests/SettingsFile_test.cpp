@@ -7,6 +7,8 @@
 #include <fstream>
 #include <unistd.h>
 
+namespace talvorn {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -97,3 +99,5 @@ TEST_F(SettingsFile, DamagedFileKeepsWholeEntriesAndFailedSaveKeepsOldFile)
 }
 
 } // namespace
+
+} // namespace talvorn

@@ -5,6 +5,8 @@
 
 #include <vector>
 
+namespace talvorn {
+
 namespace {
 
 using Bytes = std::vector<unsigned char>;
@@ -178,3 +180,5 @@ TEST(SettingsStore, DamagedFilesStopCleanlyKeepingWholeEntries)
 }
 
 } // namespace
+
+} // namespace talvorn

@@ -7,6 +7,8 @@
 
 #include <vector>
 
+namespace talvorn {
+
 namespace {
 
 using Bytes = std::vector<unsigned char>;
@@ -101,3 +103,5 @@ TEST(StreamStrings, WriteStringBytesHasNoLengthOrTerminator)
 }
 
 } // namespace
+
+} // namespace talvorn

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <filesystem>
 
+namespace talvorn {
+
 namespace {
 
 std::vector<std::wstring> ReadAll(CTextFile& reader)
@@ -186,3 +188,5 @@ TEST(TextFile, ReadsARealFile)
 }
 
 } // namespace
+
+} // namespace talvorn

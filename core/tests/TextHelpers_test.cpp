@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <string>
 
+namespace talvorn {
+
 namespace {
 
 TEST(ParseInt32Saturating, ReadsLikeTextToLongAndSaturates)
@@ -267,3 +269,5 @@ TEST(TextUtilities, FoldCase)
 }
 
 } // namespace
+
+} // namespace talvorn

@@ -9,6 +9,8 @@
 
 #include <climits>
 
+namespace talvorn {
+
 namespace {
 
 CTimeControl Periods(std::initializer_list<TimeControlPeriod> periods) {
@@ -105,3 +107,5 @@ TEST(ClockState, SetFromGameUsesHeaderClocksAndReplaysMoveTimes) {
 }
 
 }  // namespace
+
+} // namespace talvorn

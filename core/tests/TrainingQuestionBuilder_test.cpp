@@ -8,6 +8,8 @@
 
 #include <vector>
 
+namespace talvorn {
+
 namespace {
 
 int Sq(const char* name)
@@ -90,3 +92,5 @@ TEST(TrainingQuestionBuilder, HintsComeFromThePositionBeforeTheMove)
         EXPECT_EQ(MakeTrainingHint(start, main, c.index, 2), c.secondHint);
     }
 }
+
+} // namespace talvorn

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace talvorn {
+
 namespace {
 
 int Sq(const char* name)
@@ -212,3 +214,5 @@ TEST(TrainingQuestion, CountingOverTheTree)
     EXPECT_TRUE(HasTrainingQuestions(empty, main, false));
     EXPECT_FALSE(HasTrainingQuestions(empty, main, true)) << "the variation's question is answered";
 }
+
+} // namespace talvorn

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+namespace talvorn {
+
 namespace {
 
 // Reads width bytes; the bytes that did not arrive are zero.
@@ -151,3 +153,5 @@ void WriteZeroBytes(CFile& stream, uint64_t count)
     for (; count > 0; --count)
         stream.Write(zeros, 1);
 }
+
+} // namespace talvorn

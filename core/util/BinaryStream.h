@@ -13,6 +13,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace talvorn {
+
 // Reads until count bytes have arrived or a read returns 0; returns the number
 // of bytes read.
 size_t ReadExact(CFile& stream, void* buffer, size_t count);
@@ -59,3 +61,5 @@ void WriteRawUInt64(CFile& stream, uint64_t value);
 void WriteZeroU32(CFile& stream);
 // Writes count zero bytes: pieces of 8 while at least 8 remain, then single bytes.
 void WriteZeroBytes(CFile& stream, uint64_t count);
+
+} // namespace talvorn

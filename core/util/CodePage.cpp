@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+namespace talvorn {
+
 namespace {
 
 // Bytes a page leaves undefined decode to the code point of the same value, as
@@ -317,3 +319,5 @@ CEncodedTextBuffer::CEncodedTextBuffer(std::wstring_view text, unsigned codePage
     : m_bytes(WideToCodePage(text, codePage))
 {
 }
+
+} // namespace talvorn

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+namespace talvorn {
+
 constexpr unsigned kCodePageAnsi = 0;
 constexpr unsigned kCodePageUtf8 = 65001;
 constexpr unsigned kCodePageCentralEurope = 1250;
@@ -74,3 +76,5 @@ public:
 private:
     std::string m_bytes;
 };
+
+} // namespace talvorn

@@ -1,5 +1,7 @@
 #include "core/util/CopyStream.h"
 
+namespace talvorn {
+
 bool CopyStreamWithProgress(CFile& destination, CFile& source, CProgressSink* sink)
 {
     destination.Seek(0, SeekFrom::Begin);
@@ -25,3 +27,5 @@ bool CopyStreamWithProgress(CFile& destination, CFile& source, CProgressSink* si
         sink->Finish();
     return completed;
 }
+
+} // namespace talvorn

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <ctime>
 
+namespace talvorn {
+
 namespace {
 
 constexpr int kFieldNone = 0;
@@ -161,3 +163,5 @@ void GetLocaleDateFormat(int& orderCode, wchar_t& separator)
     orderCode = format.orderCode;
     separator = format.separator;
 }
+
+} // namespace talvorn

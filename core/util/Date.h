@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+namespace talvorn {
+
 constexpr int kDateOrderDayMonthYear = 27; // 01 10 11
 constexpr int kDateOrderYearMonthDay = 57; // 11 10 01
 
@@ -48,3 +50,5 @@ void DateFormatFromPicture(std::wstring_view picture, std::wstring_view separato
     wchar_t& separator);
 // The same for the user's locale (worked out once).
 void GetLocaleDateFormat(int& orderCode, wchar_t& separator);
+
+} // namespace talvorn

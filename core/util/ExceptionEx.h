@@ -9,6 +9,8 @@
 
 #include <string>
 
+namespace talvorn {
+
 class CExceptionEx : public CException {
 public:
     CExceptionEx() = default;
@@ -44,3 +46,5 @@ class CEngineException : public CExceptionEx {
 public:
     using CExceptionEx::CExceptionEx;
 };
+
+} // namespace talvorn

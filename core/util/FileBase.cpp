@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace talvorn {
+
 CFileBase::CFileBase() : m_pFile(&m_file)
 {
 }
@@ -66,3 +68,5 @@ void CFileBase::Open(const std::wstring& path, bool create, bool readOnly)
     else
         Load();
 }
+
+} // namespace talvorn

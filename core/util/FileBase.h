@@ -7,6 +7,8 @@
 
 #include <string>
 
+namespace talvorn {
+
 class CFileBase {
 public:
     CFileBase();
@@ -43,3 +45,5 @@ protected:
     std::wstring m_path;
     bool m_readOnly = false;
 };
+
+} // namespace talvorn

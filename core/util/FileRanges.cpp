@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <limits>
 
+namespace talvorn {
+
 namespace {
 
 constexpr size_t kDeleteChunk = 1024;
@@ -168,3 +170,4 @@ void MergeAdjacentRanges(std::vector<FileByteRange>& ranges)
     ranges.resize(kept + 1);
 }
 
+} // namespace talvorn

@@ -10,6 +10,8 @@
 #include <span>
 #include <vector>
 
+namespace talvorn {
+
 struct FileByteRange {
     uint64_t m_offset = 0;
     uint64_t m_length = 0;
@@ -38,3 +40,5 @@ void DeleteFileRanges(CFile& file, std::span<const FileByteRange> ranges);
 // Merges each range into the last kept one when it begins exactly where that
 // one ends.
 void MergeAdjacentRanges(std::vector<FileByteRange>& ranges);
+
+} // namespace talvorn

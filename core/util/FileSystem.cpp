@@ -11,6 +11,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace talvorn {
+
 namespace {
 
 bool StatPath(std::wstring_view path, struct stat& info)
@@ -138,3 +140,5 @@ void WriteBufferToFile(std::wstring_view path, const void* bytes, size_t count)
             file.Write(bytes, count);
     });
 }
+
+} // namespace talvorn

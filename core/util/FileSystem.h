@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+namespace talvorn {
+
 constexpr uint32_t kFileAttributeReadOnly = 0x01;
 constexpr uint32_t kFileAttributeDirectory = 0x10;
 
@@ -49,3 +51,5 @@ void FindFilesByPatternList(std::wstring_view patternList, std::wstring_view fol
 // failure leaves the old contents. Raises CFileException when the file can't
 // be written.
 void WriteBufferToFile(std::wstring_view path, const void* bytes, size_t count);
+
+} // namespace talvorn

@@ -2,6 +2,8 @@
 
 #include "core/util/TextUtilities.h"
 
+namespace talvorn {
+
 void CIniFile::Load()
 {
     m_textFile.Open(GetFile());
@@ -38,3 +40,5 @@ void CIniFile::ReadInto(CTextFile& reader, CSettingsStore& store)
         store.SetString(section.empty() ? key : section + L":" + key, value);
     }
 }
+
+} // namespace talvorn

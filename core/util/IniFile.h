@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+namespace talvorn {
+
 class CIniFile : public CFileBase {
 public:
     CIniFile() = default;
@@ -30,3 +32,5 @@ private:
     CSettingsStore m_store;
     CTextFile m_textFile;
 };
+
+} // namespace talvorn

@@ -7,6 +7,8 @@
 #include <langinfo.h>
 #include <locale.h>
 
+namespace talvorn {
+
 namespace {
 
 struct LanguageEntry {
@@ -165,3 +167,5 @@ std::wstring GetUserLocaleString(unsigned item)
     }
     return {};
 }
+
+} // namespace talvorn

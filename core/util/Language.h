@@ -5,6 +5,8 @@
 
 #include <string>
 
+namespace talvorn {
+
 // Language 0 is the default (English); numbers outside the table get code
 // page 0 and byte 0.
 constexpr int kLanguageCount = 18;
@@ -38,3 +40,5 @@ std::wstring GetUserLocaleString(unsigned item);
 // The device's short date picture for a POSIX date format ("%d.%m.%Y" gives
 // "dd.MM.yyyy").
 std::wstring DatePictureFromPosixFormat(const std::string& format);
+
+} // namespace talvorn

@@ -6,6 +6,8 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+namespace talvorn {
+
 namespace {
 
 constexpr size_t kSlack = 8;
@@ -100,3 +102,5 @@ void CLargeBlockAllocator::Release(const Block& block)
     else
         std::free(block.start);
 }
+
+} // namespace talvorn

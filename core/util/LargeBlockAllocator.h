@@ -7,6 +7,8 @@
 #include <mutex>
 #include <unordered_map>
 
+namespace talvorn {
+
 class CLargeBlockAllocator {
 public:
     CLargeBlockAllocator() = default;
@@ -36,3 +38,5 @@ private:
     mutable std::mutex m_mutex;
     std::unordered_map<void*, Block> m_blocks;
 };
+
+} // namespace talvorn

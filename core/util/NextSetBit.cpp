@@ -1,5 +1,7 @@
 #include "core/util/NextSetBit.h"
 
+namespace talvorn {
+
 uint32_t NextSetBit(uint32_t mask, uint32_t& cursor)
 {
     uint32_t bit = cursor == 0 ? 1 : cursor << 1;
@@ -11,3 +13,5 @@ uint32_t NextSetBit(uint32_t mask, uint32_t& cursor)
     }
     return 0;
 }
+
+} // namespace talvorn

@@ -14,6 +14,8 @@
 #include <type_traits>
 #include <utility>
 
+namespace talvorn {
+
 struct FreeBlockDeleter {
     void operator()(void* block) const noexcept { std::free(block); }
 };
@@ -102,3 +104,5 @@ void FreeOwnedBuffer(COwned<T, Deleter>& holder) noexcept
 {
     holder.reset();
 }
+
+} // namespace talvorn

@@ -2,6 +2,8 @@
 
 #include <limits>
 
+namespace talvorn {
+
 namespace {
 
 template <typename Char>
@@ -49,3 +51,5 @@ int32_t ParseInt32Saturating(std::string_view text, size_t* consumed)
 {
     return Parse(text, consumed);
 }
+
+} // namespace talvorn

@@ -8,7 +8,11 @@
 #include <cstdint>
 #include <string_view>
 
+namespace talvorn {
+
 // *consumed (when given) receives the number of characters up to the end of
 // the digits, or 0 when there are no digits (and the result is 0).
 int32_t ParseInt32Saturating(std::wstring_view text, size_t* consumed = nullptr);
 int32_t ParseInt32Saturating(std::string_view text, size_t* consumed = nullptr);
+
+} // namespace talvorn

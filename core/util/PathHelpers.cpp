@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cwctype>
 
+namespace talvorn {
+
 namespace {
 
 bool IsSeparator(wchar_t ch)
@@ -102,3 +104,5 @@ bool IsInternetUrl(std::wstring_view text)
         return false;
     return std::none_of(host.begin(), host.end(), [](wchar_t ch) { return std::iswspace(static_cast<wint_t>(ch)); });
 }
+
+} // namespace talvorn

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+namespace talvorn {
+
 // The text up to the last backslash, slash or colon; a backslash there is
 // left out, a slash or colon kept. Empty when the path has none of them.
 std::wstring GetDirectoryPart(std::wstring_view path);
@@ -34,3 +36,5 @@ std::wstring NativePath(std::wstring_view path);
 // https, ftp, gopher, file, news, mailto, telnet) followed by "://" and, except for
 // file URLs, a host.
 bool IsInternetUrl(std::wstring_view text);
+
+} // namespace talvorn

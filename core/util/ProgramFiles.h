@@ -5,5 +5,9 @@
 #include <string>
 #include <string_view>
 
+namespace talvorn {
+
 // The program folder, a separator and the file name (backslashes mapped).
 std::wstring GetProgramFolderFile(std::wstring_view fileName);
+
+} // namespace talvorn

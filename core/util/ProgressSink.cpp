@@ -1,5 +1,7 @@
 #include "core/util/ProgressSink.h"
 
+namespace talvorn {
+
 std::unique_ptr<CProgressSink> CProgressSink::CreateSection(int /*index*/)
 {
     return std::make_unique<CProgressSectionSink>(*this);
@@ -13,3 +15,5 @@ void CProgressSectionSink::Finish()
     m_finished = true;
     m_parent.m_sectionOffset += m_total;
 }
+
+} // namespace talvorn

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <memory>
 
+namespace talvorn {
+
 class CProgressSink {
 public:
     virtual ~CProgressSink() = default;
@@ -37,3 +39,5 @@ private:
     int64_t m_total = 0;
     bool m_finished = false;
 };
+
+} // namespace talvorn

@@ -3,6 +3,8 @@
 #include "core/util/StringTable.h"
 #include "core/util/TextUtilities.h"
 
+namespace talvorn {
+
 bool LoadStringFromModule(unsigned id, std::wstring& text)
 {
     text = LoadResourceString(id);
@@ -18,3 +20,5 @@ void SplitStringResource(unsigned id, std::vector<std::wstring>& tokens)
 {
     SplitIntoTokens(LoadResourceString(id), L";", tokens);
 }
+
+} // namespace talvorn

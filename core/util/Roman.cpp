@@ -1,5 +1,7 @@
 #include "core/util/Roman.h"
 
+namespace talvorn {
+
 namespace {
 
 void AppendDigit(std::wstring& text, int digit, wchar_t one, wchar_t five, wchar_t ten)
@@ -28,3 +30,5 @@ void AppendRomanNumber(std::wstring& text, int n)
     AppendDigit(text, n / 10 % 10, L'X', L'L', L'C');
     AppendDigit(text, n % 10, L'I', L'V', L'X');
 }
+
+} // namespace talvorn

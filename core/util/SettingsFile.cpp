@@ -4,6 +4,8 @@
 #include "platform/Exception.h"
 #include "platform/ProgramFolder.h"
 
+namespace talvorn {
+
 CSettingsStore& ProgramSettings()
 {
     static CSettingsStore store;
@@ -47,3 +49,5 @@ bool SaveProgramSettings(const CSettingsStore& store)
 {
     return SaveSettingsFile(GetWritableDataFolder() + L"/" + kSettingsFileName, store);
 }
+
+} // namespace talvorn

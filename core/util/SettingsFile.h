@@ -6,6 +6,8 @@
 
 #include <string>
 
+namespace talvorn {
+
 inline constexpr const wchar_t* kSettingsFileName = L"kr.cfg";
 
 // The store the application owns for the life of the program.
@@ -22,3 +24,5 @@ bool SaveProgramSettings(const CSettingsStore& store);
 // The same for an explicit file path.
 bool LoadSettingsFile(const std::wstring& path, CSettingsStore& store);
 bool SaveSettingsFile(const std::wstring& path, const CSettingsStore& store);
+
+} // namespace talvorn

@@ -6,6 +6,8 @@
 
 #include <optional>
 
+namespace talvorn {
+
 namespace {
 
 CSettingValue CopyOfValue(const CSettingValue& value)
@@ -259,3 +261,5 @@ void CSettingsStore::Save(CFile& stream) const
         }
     }
 }
+
+} // namespace talvorn

@@ -23,6 +23,8 @@
 #include <string_view>
 #include <vector>
 
+namespace talvorn {
+
 using SettingBlob = std::vector<unsigned char>;
 
 // Every entry carries all three value fields; the type code says which one is
@@ -83,3 +85,5 @@ private:
 
     std::map<std::wstring, CSettingValue, std::less<>> m_entries;
 };
+
+} // namespace talvorn

@@ -6,6 +6,8 @@
 #include <exception>
 #include <limits>
 
+namespace talvorn {
+
 namespace {
 
 // A scope left by an exception closes its block quietly: a second exception
@@ -106,3 +108,5 @@ void CSizedBlockWriter::Close()
     WriteRaw32(m_stream, static_cast<uint32_t>(length));
     m_stream.Seek(static_cast<int64_t>(end), SeekFrom::Begin);
 }
+
+} // namespace talvorn

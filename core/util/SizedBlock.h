@@ -13,6 +13,8 @@
 
 #include <cstdint>
 
+namespace talvorn {
+
 class CSizedBlockReader {
 public:
     // Length form: remembers the position as the block start and reads L.
@@ -64,3 +66,5 @@ private:
     bool m_closed = false;
     int m_uncaughtAtStart;
 };
+
+} // namespace talvorn

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <string_view>
 
+namespace talvorn {
+
 namespace {
 
 // The text of bytes read from a record: it ends at the first zero byte (at
@@ -109,3 +111,5 @@ void WriteStringBytes(CFile& stream, const std::wstring& text, unsigned codePage
     const std::string bytes = WideToCodePage(text, codePage);
     stream.Write(bytes.data(), bytes.size());
 }
+
+} // namespace talvorn

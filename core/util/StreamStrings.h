@@ -10,6 +10,8 @@
 #include <cstddef>
 #include <string>
 
+namespace talvorn {
+
 // Code page numbers are those of core/util/CodePage.h: 0 is the system ANSI
 // code page, 65001 UTF-8.
 
@@ -42,3 +44,5 @@ void WriteStringBytes(CFile& stream, const std::wstring& text, unsigned codePage
 // The converted bytes of text, cut at a character boundary so that they fit
 // in maxBytes.
 std::string ConvertWithinLimit(const std::wstring& text, unsigned codePage, size_t maxBytes);
+
+} // namespace talvorn

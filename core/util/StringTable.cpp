@@ -4,6 +4,8 @@
 #include <shared_mutex>
 #include <unordered_map>
 
+namespace talvorn {
+
 namespace {
 
 struct StringTable {
@@ -43,3 +45,5 @@ void RegisterStrings(std::initializer_list<std::pair<unsigned, std::wstring_view
     for (const auto& [id, text] : entries)
         table.texts[id] = std::wstring(text);
 }
+
+} // namespace talvorn

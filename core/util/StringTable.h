@@ -10,8 +10,12 @@
 #include <string_view>
 #include <utility>
 
+namespace talvorn {
+
 const std::wstring& LoadResourceString(unsigned id);
 
 // Adds texts; a number registered again takes the new text.
 void RegisterString(unsigned id, std::wstring_view text);
 void RegisterStrings(std::initializer_list<std::pair<unsigned, std::wstring_view>> entries);
+
+} // namespace talvorn

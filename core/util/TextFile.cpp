@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string_view>
 
+namespace talvorn {
+
 namespace {
 
 struct ByteOrderMark {
@@ -141,3 +143,5 @@ void CTextFile::ReadStringAt(uint64_t offset, size_t count, std::wstring& text)
     bytes.resize(m_stream->Read(bytes.data(), bytes.size()));
     DecodeBytes(bytes.data(), bytes.size(), text);
 }
+
+} // namespace talvorn

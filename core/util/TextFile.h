@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace talvorn {
+
 // The code page of the first byte-order mark that begins the data, with the
 // mark's length; 0 (and a length of 0) when none does.
 unsigned FindByteOrderMark(const void* bytes, size_t count, size_t& markLength);
@@ -54,3 +56,5 @@ private:
     bool m_utf16 = false;
     std::vector<char> m_buffer;
 };
+
+} // namespace talvorn

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
+namespace talvorn {
+
 namespace {
 
 bool IsCollapsible(wchar_t ch)
@@ -109,3 +111,5 @@ bool EqualsNoCase(std::wstring_view a, std::wstring_view b)
     return a.size() == b.size()
         && std::equal(a.begin(), a.end(), b.begin(), [](wchar_t x, wchar_t y) { return FoldCase(x) == FoldCase(y); });
 }
+
+} // namespace talvorn

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+namespace talvorn {
+
 // Removes blanks, carriage returns and line feeds at the start and end and
 // replaces every run of them inside by one blank. Tabs are kept.
 void CollapseWhitespace(std::wstring& text);
@@ -32,3 +34,5 @@ bool EqualsNoCase(std::wstring_view a, std::wstring_view b);
 // Removes white space (blank, tab, carriage return, line feed, vertical tab,
 // form feed) at both ends.
 std::wstring TrimWhitespace(std::wstring_view text);
+
+} // namespace talvorn

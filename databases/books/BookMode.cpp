@@ -1,5 +1,7 @@
 #include "databases/books/BookMode.h"
 
+namespace talvorn {
+
 unsigned GetBookModeNameId(BookMode mode)
 {
     return mode >= kBookModeBestMove && mode <= kBookModeOff ? 243u + static_cast<unsigned>(mode) : 0u;
@@ -39,3 +41,5 @@ const BookWeightTable* FindBookWeightTable(BookMode mode)
         return nullptr;
     }
 }
+
+} // namespace talvorn

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace talvorn {
+
 using BookMode = int32_t;
 
 inline constexpr BookMode kBookModeBestMove = 0;
@@ -34,3 +36,5 @@ extern const BookWeightTable kBookWeightTableD; // mode 4: all zero
 // The table of a mode; null for a value outside 0 to 5 (the tree-format
 // book then keeps the table it has).
 const BookWeightTable* FindBookWeightTable(BookMode mode);
+
+} // namespace talvorn

@@ -2,6 +2,8 @@
 
 #include <random>
 
+namespace talvorn {
+
 namespace {
 
 struct ThreadGenerator {
@@ -32,3 +34,5 @@ int ScaleBookRandom(int r, double n)
 {
     return static_cast<int>(r / 32768.0 * n);
 }
+
+} // namespace talvorn

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+namespace talvorn {
+
 // The next value, 0 to 32767, of the calling thread's generator.
 int BookRandom15();
 // Restarts the calling thread's generator from the seed.
@@ -14,3 +16,5 @@ void SeedBookRandom(uint32_t seed);
 // (int)(r / 32768 * n) in double precision for a drawn r: an index below n
 // (or a value below n for any total n).
 int ScaleBookRandom(int r, double n);
+
+} // namespace talvorn

@@ -1,5 +1,7 @@
 #include "databases/books/BookStatistics.h"
 
+namespace talvorn {
+
 void CBookStatistics::SetBlackWins(int32_t count)
 {
     m_blackWins = count;
@@ -73,3 +75,5 @@ int CompareBookStatisticsByGames(const CBookStatistics& a, const CBookStatistics
 {
     return CompareBookStatisticsByGamesAscending(b, a);
 }
+
+} // namespace talvorn

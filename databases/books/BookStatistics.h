@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+namespace talvorn {
+
 class CBookStatistics {
 public:
     int32_t m_year = 0;
@@ -83,3 +85,5 @@ void SortBookStatistics(std::vector<CBookStatistics>& statistics, BookStatistics
         *moves = std::move(sortedMoves);
     }
 }
+
+} // namespace talvorn

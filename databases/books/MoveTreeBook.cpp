@@ -6,6 +6,8 @@
 #include <cstring>
 #include <cwctype>
 
+namespace talvorn {
+
 namespace {
 
 // Assessment class per grade of the two variants.
@@ -319,3 +321,5 @@ std::unique_ptr<CMoveTreeBook> OpenMoveTreeBook(const std::wstring& path)
     book->Open(path);
     return book;
 }
+
+} // namespace talvorn

@@ -11,6 +11,8 @@
 
 #include <memory>
 
+namespace talvorn {
+
 class CMoveTreeBook : public COpeningBook {
 public:
     CMoveTreeBook() = default;
@@ -54,3 +56,5 @@ private:
 };
 
 std::unique_ptr<CMoveTreeBook> OpenMoveTreeBook(const std::wstring& path);
+
+} // namespace talvorn

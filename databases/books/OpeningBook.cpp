@@ -5,6 +5,8 @@
 #include "core/util/PathHelpers.h"
 #include "platform/Exception.h"
 
+namespace talvorn {
+
 std::vector<BookMoveEntry> COpeningBook::ListMoves(const PositionSetup& position)
 {
     std::vector<BookMoveEntry> entries(kBookMoveCapacity);
@@ -31,3 +33,5 @@ bool ReadBookDescription(const std::wstring& bookPath, const std::wstring& secti
         return false;
     }
 }
+
+} // namespace talvorn

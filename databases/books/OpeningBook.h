@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+namespace talvorn {
+
 class CMoveNode;
 
 // Room of the array that GetMoves fills; no reader writes more.
@@ -100,3 +102,4 @@ private:
 bool ReadBookDescription(const std::wstring& bookPath, const std::wstring& section, std::wstring& title,
                          std::wstring& authors);
 
+} // namespace talvorn

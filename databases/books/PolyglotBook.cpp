@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace talvorn {
+
 namespace {
 
 // Polyglot kind order per piece kind (pawn 0, knight 1, bishop 2, rook 3,
@@ -312,3 +314,5 @@ std::unique_ptr<CPolyglotBook> OpenPolyglotBook(const std::wstring& path)
     book->Open(path);
     return book;
 }
+
+} // namespace talvorn

@@ -12,6 +12,8 @@
 #include <mutex>
 #include <vector>
 
+namespace talvorn {
+
 inline constexpr size_t kPolyglotEntrySize = 16;
 
 struct PolyglotEntry {
@@ -77,3 +79,5 @@ private:
 // Creates the reader and opens the file; the exception of a failed open
 // reaches the caller, the half-built reader is freed.
 std::unique_ptr<CPolyglotBook> OpenPolyglotBook(const std::wstring& path);
+
+} // namespace talvorn

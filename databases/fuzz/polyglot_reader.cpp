@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace talvorn {
+
 namespace {
 
 const wchar_t* const kPositions[] = {
@@ -24,6 +26,10 @@ const wchar_t* const kPositions[] = {
 };
 
 } // namespace
+
+} // namespace talvorn
+
+using namespace talvorn;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -11,6 +11,8 @@
 #include <string>
 #include <unistd.h>
 
+namespace talvorn {
+
 namespace {
 
 const wchar_t* const kPositions[] = {
@@ -30,6 +32,10 @@ std::string TempPath(bool obk)
 }
 
 } // namespace
+
+} // namespace talvorn
+
+using namespace talvorn;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

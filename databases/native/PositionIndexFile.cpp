@@ -7,6 +7,8 @@
 #include <cstring>
 #include <vector>
 
+namespace talvorn {
+
 namespace {
 
 // Keys are at most 31 bytes; a larger key size is padding, but a size beyond
@@ -71,3 +73,5 @@ int32_t CPositionIndexFile::Find(const CPosition& position)
     }
     return -1;
 }
+
+} // namespace talvorn

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <string>
 
+namespace talvorn {
+
 class CPosition;
 
 class CPositionIndexFile {
@@ -33,3 +35,5 @@ private:
     uint32_t m_recordCount = 0; // records that lie inside the file
     uint32_t m_keySize = 0;
 };
+
+} // namespace talvorn

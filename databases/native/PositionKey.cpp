@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+namespace talvorn {
+
 namespace {
 
 // Code length and value per piece code; 0, 7, 8 and 15 code as an empty square.
@@ -102,3 +104,5 @@ size_t EncodeBookPositionKey(const CPosition& position, uint8_t* out, size_t cap
 {
     return Encode(SourceOf(position), false, out, capacity);
 }
+
+} // namespace talvorn

@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace talvorn {
+
 class CPosition;
 
 // The longest key the 5-bit length can describe.
@@ -30,3 +32,5 @@ size_t EncodeBookPositionKey(const PositionKeySource& position, uint8_t* out, si
 // The same for a position of the rules code.
 size_t EncodePositionKey(const CPosition& position, uint8_t* out, size_t capacity);
 size_t EncodeBookPositionKey(const CPosition& position, uint8_t* out, size_t capacity);
+
+} // namespace talvorn

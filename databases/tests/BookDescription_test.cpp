@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 
+namespace talvorn {
+
 using namespace booktest;
 
 namespace {
@@ -52,3 +54,5 @@ TEST(BookDescription, MissingOrUnreadableFileLeavesOutputsAlone)
 }
 
 } // namespace
+
+} // namespace talvorn

@@ -5,6 +5,8 @@
 
 #include <string>
 
+namespace talvorn {
+
 namespace {
 
 CBookStatistics Stats(int32_t black, int32_t draws, int32_t white)
@@ -88,3 +90,5 @@ TEST(BookMode, NamesAndWeightTables)
 }
 
 } // namespace
+
+} // namespace talvorn

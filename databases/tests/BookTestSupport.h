@@ -14,6 +14,8 @@
 
 #include <unistd.h>
 
+namespace talvorn {
+
 namespace booktest {
 
 inline int SquareFromText(const char* text)
@@ -96,3 +98,5 @@ private:
 };
 
 } // namespace booktest
+
+} // namespace talvorn

@@ -10,6 +10,8 @@
 #include <random>
 #include <set>
 
+namespace talvorn {
+
 using namespace booktest;
 
 namespace {
@@ -335,3 +337,5 @@ TEST_F(MoveTreeFixture, PositionRepeatedMoreThan256TimesStaysBounded)
 }
 
 } // namespace
+
+} // namespace talvorn

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 
+namespace talvorn {
+
 using namespace booktest;
 
 namespace {
@@ -341,3 +343,5 @@ TEST_F(DebianBook, StartPositionAndCastling)
 }
 
 } // namespace
+
+} // namespace talvorn

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <array>
 
+namespace talvorn {
+
 using namespace booktest;
 
 namespace {
@@ -114,3 +116,5 @@ TEST(PositionIndexFile, EmptyShortAndDamagedIndexes)
 }
 
 } // namespace
+
+} // namespace talvorn

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <vector>
 
+namespace talvorn {
+
 namespace {
 
 struct Board {
@@ -124,3 +126,5 @@ TEST(PositionKey, OverfullBoardHasNoKeyAndNothingIsWritten)
 }
 
 } // namespace
+
+} // namespace talvorn

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <string_view>
 
+using namespace talvorn;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::wstring line =

@@ -12,6 +12,8 @@
 #include <mutex>
 #include <thread>
 
+namespace talvorn {
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -545,3 +547,5 @@ TEST_F(EngineLibraryTest, NodesPerSecondFromElapsedTime)
 }
 
 }  // namespace
+
+} // namespace talvorn

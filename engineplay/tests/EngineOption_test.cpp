@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace talvorn {
+
 namespace {
 
 using Words = std::vector<std::wstring>;
@@ -111,3 +113,5 @@ TEST(EngineOption, ValuesAreKeptByTypeAndFormattedForTheEngine)
 }
 
 }  // namespace
+
+} // namespace talvorn

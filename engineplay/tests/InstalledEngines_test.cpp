@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace talvorn {
+
 namespace {
 
 TEST(InstalledEngines, BothEngineKeysMergeSortedAndOnce)
@@ -40,3 +42,5 @@ TEST(InstalledEngines, BothEngineKeysMergeSortedAndOnce)
 }
 
 }  // namespace
+
+} // namespace talvorn

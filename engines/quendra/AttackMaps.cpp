@@ -3,6 +3,8 @@
 #include "engines/quendra/ExchangeTables.h"
 #include "engines/quendra/Geometry.h"
 
+namespace quendra {
+
 namespace {
 
 inline void MarkDirty(int square) {
@@ -204,3 +206,5 @@ int LineIsClear(int from, int to) {
     }
     return 1;
 }
+
+} // namespace quendra

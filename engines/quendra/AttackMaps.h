@@ -5,6 +5,8 @@
 
 #include "engines/quendra/EngineBoard.h"
 
+namespace quendra {
+
 // Add or remove the attacks of the piece standing on the square to or from
 // its colour's map (the board itself is not changed).
 void AddPieceAttacks(int square);
@@ -43,3 +45,5 @@ int DetectKingMateThreat(int colour);
 // Per enemy slot: the king's neighbour directions that piece alone attacks
 // (left by the last DetectKingMateThreat).
 extern uint8_t g_kingThreatMask[16];
+
+} // namespace quendra

@@ -6,6 +6,8 @@
 
 #include "engines/quendra/EngineTypes.h"
 
+namespace quendra {
+
 // What one colour's pieces do to one square.
 struct AttackEntry {
     uint16_t attackSignature;  // sum of kAttackWeight of the direct attackers
@@ -143,3 +145,5 @@ inline int PawnForward(int colour) { return colour == kWhite ? 8 : -8; }
 #define FOR_EACH_SLOT_UP(slot, mask)                                             \
     for (unsigned slot##_m = (mask), slot = 0;                                   \
          slot##_m && ((slot = LowestSlot(slot##_m)), true); slot##_m &= slot##_m - 1)
+
+} // namespace quendra

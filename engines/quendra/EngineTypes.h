@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace quendra {
+
 // Square = rank * 8 + file (a1 = 0, h1 = 7, a8 = 56, h8 = 63).
 inline constexpr int kNoSquare = 255;
 inline constexpr int FileOf(int square) { return square & 7; }
@@ -77,3 +79,5 @@ inline constexpr bool kGenerateBishopPromotions = true;
 #else
 inline constexpr bool kGenerateBishopPromotions = false;
 #endif
+
+} // namespace quendra

@@ -17,6 +17,8 @@
 #include <array>
 #include <cstdint>
 
+namespace quendra {
+
 inline constexpr int kExchangeIndexLimit = 3072;
 
 struct ExchangeTableSet {
@@ -140,3 +142,5 @@ inline int ExchangeClassOf(unsigned signaturePlusXray) {
 inline int ExchangeOutcomeValue(unsigned defenders, unsigned attackers) {
     return 8 * kExchangeTables.exchangeOutcome[ExchangeClassOf(defenders) | ExchangeClassOf(attackers) << 7];
 }
+
+} // namespace quendra

@@ -6,6 +6,8 @@
 #include "engines/quendra/MoveGeneration.h"
 #include "engines/quendra/MoveText.h"
 
+namespace quendra {
+
 LastMoveInfo g_lastMoveInfo;
 PlyCounters g_plyCounters;
 
@@ -175,3 +177,5 @@ void LoadLastMoveInfo(int ply) {
     g_lastMoveInfo.notationWord = e.notationWord;
     g_lastMoveInfo.mover = e.mover;
 }
+
+} // namespace quendra

@@ -4,6 +4,8 @@
 
 #include "engines/quendra/EngineBoard.h"
 
+namespace quendra {
+
 // What the time management reads about the last move.
 struct LastMoveInfo {
     uint32_t timeUsed;         // cumulative time up to the move
@@ -44,3 +46,5 @@ void PublishPlyCounters(int ply, int reversibleStart, int enPassant);
 
 // Points the search stack's root at the current game record entry.
 void LoadRootPly();
+
+} // namespace quendra

@@ -11,6 +11,8 @@
 
 #include "engines/quendra/EngineTypes.h"
 
+namespace quendra {
+
 inline constexpr int kNoDirection = 16;
 
 struct GeometryTables {
@@ -75,3 +77,5 @@ inline constexpr int Opposite(int direction) {
 // Bit d set when a piece of the kind moves along line direction d.
 inline constexpr uint8_t kLineDirections[7] = {0, 0, 0, 0xF0, 0x0F, 0xFF, 0};
 inline constexpr bool MovesAlong(int kind, int direction) { return (kLineDirections[kind] >> direction) & 1; }
+
+} // namespace quendra

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+namespace quendra {
+
 struct HashKeyTables {
     uint32_t piece[7][2][64][2];
     uint32_t square[64];
@@ -35,3 +37,5 @@ constexpr HashKeyTables BuildHashKeys() {
 }  // namespace hash_detail
 
 inline constexpr HashKeyTables kHashKeys = hash_detail::BuildHashKeys();
+
+} // namespace quendra

@@ -1,6 +1,8 @@
 #include "engines/quendra/AttackMaps.h"
 #include "engines/quendra/Geometry.h"
 
+namespace quendra {
+
 uint8_t g_kingThreatMask[16];
 
 namespace {
@@ -88,3 +90,5 @@ int DetectKingMateThreat(int colour) {
         b.currentPly->flags |= static_cast<uint32_t>((colour + 1) * 4);
     return 0;
 }
+
+} // namespace quendra

@@ -6,6 +6,8 @@
 #include "engines/quendra/Geometry.h"
 #include "engines/quendra/HashKeys.h"
 
+namespace quendra {
+
 void XorPieceKeys(int kind, int colour, int square) {
     g_board.hashKey[0] ^= kHashKeys.piece[kind][colour][square][0];
     g_board.hashKey[1] ^= kHashKeys.piece[kind][colour][square][1];
@@ -368,3 +370,5 @@ void UnmakeNullMove() {
     b.currentPly = ply - 1;
     b.lastTarget = LastTargetOf(b.currentPly->move);
 }
+
+} // namespace quendra

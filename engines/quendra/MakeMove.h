@@ -4,6 +4,8 @@
 
 #include "engines/quendra/EngineBoard.h"
 
+namespace quendra {
+
 void MakeMove(EngineMove move);
 void UnmakeMove();
 void MakeNullMove();
@@ -14,3 +16,5 @@ void XorPieceKeys(int kind, int colour, int square);
 
 // 1 when the colour's king is attacked by the other colour.
 int KingInCheck(int colour);
+
+} // namespace quendra

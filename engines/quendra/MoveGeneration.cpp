@@ -4,6 +4,8 @@
 #include "engines/quendra/Geometry.h"
 #include "engines/quendra/MakeMove.h"
 
+namespace quendra {
+
 int g_quietCheckBonus = 0;
 
 namespace {
@@ -885,3 +887,5 @@ int MoveLeavesKingInCheck(EngineMove move) {
     UnmakeMove();
     return inCheck;
 }
+
+} // namespace quendra

@@ -5,6 +5,8 @@
 
 #include "engines/quendra/EngineBoard.h"
 
+namespace quendra {
+
 // Tactical generator flags.
 inline constexpr int kTacticalCaptures = 1;
 inline constexpr int kTacticalQuietChecks = 2;
@@ -44,3 +46,5 @@ void ScoreQuietMoves(int side, MoveListEntry* first, MoveListEntry* end);
 
 // Score bonus for quiet checks of the current quiescence level.
 extern int g_quietCheckBonus;
+
+} // namespace quendra

@@ -5,6 +5,8 @@
 #include "engines/quendra/Geometry.h"
 #include "engines/quendra/MoveGeneration.h"
 
+namespace quendra {
+
 namespace {
 char g_moveText[16];
 
@@ -150,3 +152,5 @@ int MoveNotationFlags(EngineMove move) {
     if (!sameRank) return kind | kHintRank;
     return kind | kHintFile | kHintRank;
 }
+
+} // namespace quendra

@@ -4,6 +4,8 @@
 
 #include "engines/quendra/EngineBoard.h"
 
+namespace quendra {
+
 // Text to engine move (squares and promotion kind only; validation completes
 // the kind), 0 when the text names no move. `length` < 0: up to the zero.
 EngineMove ParseMoveText(const char* text, int length = -1);
@@ -22,3 +24,5 @@ int FindUniqueMover(int side, int hints, int kind, int fromHint, int to);
 // Moving piece kind, plus 8 when the from file and 16 when the from rank is
 // needed to tell the move from another piece of the same kind.
 int MoveNotationFlags(EngineMove move);
+
+} // namespace quendra

@@ -4,6 +4,8 @@
 #include "engines/quendra/MakeMove.h"
 #include "engines/quendra/MoveGeneration.h"
 
+namespace quendra {
+
 int IsLegalGeneratedMove(EngineMove move, bool inCheck) {
     const EngineBoard& b = g_board;
     const int side = b.sideToMove;
@@ -85,3 +87,5 @@ uint64_t Perft(int depth) {
     if (depth > kMaxSearchPly - 1) return 0;
     return PerftAt(0, depth);
 }
+
+} // namespace quendra

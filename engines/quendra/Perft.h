@@ -6,9 +6,13 @@
 
 #include "engines/quendra/EngineBoard.h"
 
+namespace quendra {
+
 // 1 when a move from GenerateAllMoves or GenerateEvasions of the side to move
 // is legal, decided from the attack maps (en passant by making it).
 int IsLegalGeneratedMove(EngineMove move, bool inCheck);
 
 // Number of legal move paths of the given depth from the current position.
 uint64_t Perft(int depth);
+
+} // namespace quendra

@@ -7,6 +7,8 @@
 #include "engines/quendra/HashKeys.h"
 #include "engines/quendra/MakeMove.h"
 
+namespace quendra {
+
 EngineBoard g_board;
 
 namespace {
@@ -522,3 +524,5 @@ void NewGameRecord() {
     SetUpPosition(2, kSetUpAllCastling);
     g_lastSetUpFlags = kSetUpAllCastling;
 }
+
+} // namespace quendra

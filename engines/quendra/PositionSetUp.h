@@ -6,6 +6,8 @@
 
 #include "engines/quendra/EngineBoard.h"
 
+namespace quendra {
+
 // Set-up flag bits.
 inline constexpr uint32_t kSetUpEnPassantMask = 0xFF;
 inline constexpr uint32_t kSetUpWhiteKingSide = 1u << 9;
@@ -50,3 +52,5 @@ void NewGameRecord();
 // Rebuild kind masks, pawn masks, pawn files, material and phase from the
 // piece lists.
 void RebuildPieceMasks();
+
+} // namespace quendra

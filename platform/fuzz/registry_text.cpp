@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <string_view>
 
+using namespace talvorn;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     CRegistry registry;

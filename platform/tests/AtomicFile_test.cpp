@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace talvorn {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -101,3 +103,5 @@ TEST_F(AtomicFile, RenameOntoAFolderFailsAndKeepsIt)
 }
 
 } // namespace
+
+} // namespace talvorn

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <filesystem>
 
+namespace talvorn {
+
 namespace {
 
 std::filesystem::path TempDir()
@@ -87,3 +89,5 @@ TEST(Exception, GetErrorMessageCutsToBuffer)
 }
 
 } // namespace
+
+} // namespace talvorn

@@ -6,6 +6,8 @@
 #include <thread>
 #include <vector>
 
+namespace talvorn {
+
 namespace {
 
 // Counts its destructions, to see that every payload is freed once.
@@ -82,3 +84,5 @@ TEST(MessageTarget, PostsDuringDeliveryWaitForTheNextPump)
 }
 
 }  // namespace
+
+} // namespace talvorn

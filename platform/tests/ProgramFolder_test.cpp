@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace talvorn {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -112,3 +114,5 @@ TEST_F(ProgramFolder, MissingFolderIsNotWritable)
 }
 
 } // namespace
+
+} // namespace talvorn

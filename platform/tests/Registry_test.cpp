@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <filesystem>
 
+namespace talvorn {
+
 namespace {
 
 const std::wstring kEngines = L"HKEY_LOCAL_MACHINE\\Software\\Corvane\\Engines4";
@@ -86,3 +88,5 @@ TEST(Registry, FileRoundTripAndMissingFile)
 }
 
 }  // namespace
+
+} // namespace talvorn

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace talvorn {
+
 TEST(Utf8, RoundTripsEveryPlane)
 {
     const std::wstring text = L"a\u00e9\u20ac\U0001F600\uE000";
@@ -22,3 +24,5 @@ TEST(Utf8, InvalidBytesBecomeReplacementCharacters)
     for (const auto& c : cases)
         EXPECT_EQ(Utf8ToWide(c.bytes), c.text) << c.bytes;
 }
+
+} // namespace talvorn

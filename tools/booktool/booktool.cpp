@@ -20,6 +20,8 @@
 #include <memory>
 #include <string>
 
+namespace talvorn {
+
 namespace {
 
 std::string SquareText(int square)
@@ -54,6 +56,10 @@ const char* StateText(BookFileState state)
 }
 
 } // namespace
+
+} // namespace talvorn
+
+using namespace talvorn;
 
 int main(int argc, char** argv)
 {

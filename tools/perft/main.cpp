@@ -10,6 +10,8 @@
 #include <cstring>
 #include <string>
 
+using namespace talvorn;
+
 int main(int argc, char** argv) {
     bool divide = false;
     const char* fen = nullptr;

@@ -16,6 +16,8 @@
 #include <string>
 #include <string_view>
 
+using namespace talvorn;
+
 int main(int argc, char** argv)
 {
     if (argc != 2 && !(argc == 4 && std::strcmp(argv[2], "--write") == 0)) {

@@ -13,6 +13,8 @@
 #include "engines/quendra/Perft.h"
 #include "engines/quendra/PositionSetUp.h"
 
+using namespace quendra;
+
 int main(int argc, char** argv) {
     bool allPromotions = false;
     bool divide = false;

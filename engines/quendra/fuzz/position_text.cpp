@@ -12,6 +12,8 @@
 #include "engines/quendra/MakeMove.h"
 #include "engines/quendra/PositionSetUp.h"
 
+using namespace quendra;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string input(reinterpret_cast<const char*>(data), size);
     const size_t split = input.find('|');

@@ -12,6 +12,8 @@
 #include "engines/quendra/MoveText.h"
 #include "engines/quendra/PositionSetUp.h"
 
+namespace quendra {
+
 inline void SetUpFen(const std::string& fen) {
     NewGameRecord();
     ASSERT_EQ(ParsePositionText(fen.c_str()), 1) << fen;
@@ -144,3 +146,5 @@ inline std::string CurrentFen() {
     fen += " 0 1";
     return fen;
 }
+
+} // namespace quendra

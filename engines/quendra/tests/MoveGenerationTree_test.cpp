@@ -6,6 +6,8 @@
 #include "engines/quendra/Perft.h"
 #include "engines/quendra/tests/BoardTestSupport.h"
 
+namespace quendra {
+
 namespace {
 
 struct TreePosition {
@@ -126,3 +128,5 @@ TEST(MoveGenerationTree, EvasionsChecksAndLegalityAgreeWithMaking) {
     }
     EXPECT_GT(evasionNodes, 100);
 }
+
+} // namespace quendra

@@ -7,6 +7,8 @@
 #include "engines/quendra/HashKeys.h"
 #include "engines/quendra/tests/BoardTestSupport.h"
 
+namespace quendra {
+
 namespace {
 int Sq(const char* name) { return MakeSquare(name[0] - 'a', name[1] - '1'); }
 EngineMove M(const char* from, const char* to, int kind = kMoveQuiet) { return MakeEngineMove(Sq(from), Sq(to), kind); }
@@ -264,3 +266,5 @@ TEST(MoveGeneration, CustomCastlingIntoACheckTheRookWasBlocking) {
     EngineMove castle = M("d8", "b8");
     EXPECT_EQ(ValidateMove(&castle), 0);
 }
+
+} // namespace quendra

@@ -7,6 +7,8 @@
 #include "engines/quendra/GameRecord.h"
 #include "engines/quendra/tests/BoardTestSupport.h"
 
+namespace quendra {
+
 namespace {
 int Sq(const char* name) { return MakeSquare(name[0] - 'a', name[1] - '1'); }
 
@@ -215,3 +217,5 @@ TEST(GameRecord, LongGamesAreCompacted) {
     EXPECT_EQ(g_board.pieceKind[Sq("h6")], kPawn);
     EXPECT_EQ(g_board.sideToMove, kWhite);
 }
+
+} // namespace quendra

@@ -10,6 +10,8 @@
 #include "engines/quendra/Perft.h"
 #include "engines/quendra/tests/BoardTestSupport.h"
 
+namespace quendra {
+
 namespace {
 
 const char* const kStartPositions[] = {
@@ -129,3 +131,5 @@ TEST(RandomGames, IncrementalStateMatchesFreshSetUpAndTakeBacksRestoreIt) {
     EXPECT_GT(promotions, 100);
     EXPECT_GT(enPassants, 10);
 }
+
+} // namespace quendra

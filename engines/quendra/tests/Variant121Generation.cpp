@@ -3,6 +3,8 @@
 
 #include "engines/quendra/tests/BoardTestSupport.h"
 
+namespace quendra {
+
 TEST(Variant121Generation, BishopPromotionsComeLast) {
     SetUpFen("4k3/P7/8/8/8/8/8/4K3 w - - 0 1");
     const auto moves = ListAt(0, GenerateAllMoves(0, 0));
@@ -15,3 +17,5 @@ TEST(Variant121Generation, BishopPromotionsComeLast) {
     const auto withBishops = ListAt(0, GenerateAllMoves(0, 0));
     EXPECT_EQ(std::find(withBishops.begin(), withBishops.end(), bishop), withBishops.end());
 }
+
+} // namespace quendra
