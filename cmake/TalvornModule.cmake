@@ -2,8 +2,48 @@
 #
 # Declares the library of one top folder. Its sources are every .cpp below the
 # folder except those in tests/ and fuzz/ folders and in folders that hold a
-# CMakeLists.txt of their own. Tests are tests/**/*_test.cpp, one executable
-# each, labelled with LABEL (default: the module name); fuzz targets are fuzz/*.cpp.
+# CMakeLists.txt of their own. Tests are tests/**/*_test.cpp, all of them in
+# one executable NAME_tests whose tests CTest lists one by one, labelled with
+# LABEL (default: the module name); fuzz targets are fuzz/*.cpp.
+#
+# talvorn_test_executable(TARGET LABEL label SOURCES ... LIBS ...)
+#
+# One GoogleTest executable in build/.../tests/ with its tests registered in
+# CTest under LABEL.
+
+# The test framework and the heaviest standard headers, precompiled once for
+# every test executable (TALVORN_PCH): a stub executable owns the header and
+# the test executables reuse it, so they must share its compile flags.
+function(talvorn_test_pch)
+  set(stub ${CMAKE_BINARY_DIR}/talvorn_test_pch.cpp)
+  if(NOT EXISTS ${stub})
+    file(WRITE ${stub} "int main() { return 0; }\n")
+  endif()
+  add_executable(talvorn_test_pch ${stub})
+  set_target_properties(talvorn_test_pch PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/CMakeFiles)
+  target_link_libraries(talvorn_test_pch PRIVATE talvorn_options GTest::gtest GTest::gmock)
+  target_precompile_headers(talvorn_test_pch PRIVATE
+    <gtest/gtest.h> <gmock/gmock.h>
+    <algorithm> <chrono> <filesystem> <fstream> <functional> <map> <memory> <sstream> <string> <string_view>
+    <thread> <vector>)
+endfunction()
+
+function(talvorn_test_executable target)
+  cmake_parse_arguments(ARG "" "LABEL" "SOURCES;LIBS" ${ARGN})
+  add_executable(${target} ${ARG_SOURCES})
+  target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  if(TALVORN_PCH)
+    if(NOT TARGET talvorn_test_pch)
+      talvorn_test_pch()
+    endif()
+    target_precompile_headers(${target} REUSE_FROM talvorn_test_pch)
+  endif()
+  gtest_discover_tests(${target}
+    PROPERTIES LABELS ${ARG_LABEL} TIMEOUT 600
+    DISCOVERY_TIMEOUT 120)
+endfunction()
+
 function(talvorn_module name)
   cmake_parse_arguments(ARG "" "LABEL" "DEPS;LIBS;TEST_LIBS;EXCLUDE" ${ARGN})
   set(dir ${CMAKE_CURRENT_SOURCE_DIR})
@@ -34,19 +74,13 @@ function(talvorn_module name)
     endforeach()
   elseif(TALVORN_TESTS)
     file(GLOB_RECURSE tests CONFIGURE_DEPENDS ${dir}/tests/*_test.cpp)
-    foreach(src IN LISTS tests)
-      get_filename_component(stem ${src} NAME_WE)
-      set(target ${name}_${stem})
-      add_executable(${target} ${src})
-      target_link_libraries(${target} PRIVATE ${name} ${ARG_TEST_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
-      set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+    if(tests)
+      set(target ${name}_tests)
+      talvorn_test_executable(${target} LABEL ${ARG_LABEL} SOURCES ${tests} LIBS ${name} ${ARG_TEST_LIBS})
       target_compile_definitions(${target} PRIVATE
         TALVORN_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
         TALVORN_TEST_DATA_DIR="${dir}/tests/data"
         TALVORN_BINARY_DIR="${CMAKE_BINARY_DIR}")
-      gtest_discover_tests(${target}
-        PROPERTIES LABELS ${ARG_LABEL} TIMEOUT 600
-        DISCOVERY_TIMEOUT 120)
-    endforeach()
+    endif()
   endif()
 endfunction()

@@ -8,7 +8,12 @@ endif()
 
 if(TALVORN_SANITIZE)
   set(_san -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  # -O1 keeps the sanitizer build quick to compile and still fast enough to
+  # run; line tables suffice for the sanitizers' stack traces.
   add_compile_options(${_san})
+  if(NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
+    add_compile_options(-O1 -g1)
+  endif()
   add_link_options(-fsanitize=address,undefined)
 endif()
 if(TALVORN_TSAN)

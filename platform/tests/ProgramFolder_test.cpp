@@ -59,7 +59,7 @@ TEST_F(ProgramFolder, ExecutablePathAndFolder)
     const fs::path exe(GetProgramFilePath());
     EXPECT_TRUE(exe.is_absolute());
     EXPECT_TRUE(fs::is_regular_file(exe));
-    EXPECT_EQ(exe.filename(), "platform_ProgramFolder_test");
+    EXPECT_EQ(exe.filename(), "platform_tests");
     EXPECT_EQ(GetProgramFolder(), exe.parent_path().wstring());
 
     SetProgramFolderOverride((m_root / "program/").wstring());
