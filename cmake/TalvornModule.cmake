@@ -1,15 +1,40 @@
-# talvorn_module(NAME [LABEL label] [DEPS ...] [LIBS ...] [TEST_LIBS ...] [EXCLUDE regex ...])
+# Libraries of the top folders, their tests and their fuzz targets.
 #
-# Declares the library of one top folder. Its sources are every .cpp below the
-# folder except those in tests/ and fuzz/ folders and in folders that hold a
-# CMakeLists.txt of their own. Tests are tests/**/*_test.cpp, all of them in
-# one executable NAME_tests whose tests CTest lists one by one, labelled with
-# LABEL (default: the module name); fuzz targets are fuzz/*.cpp.
+#   talvorn_module(NAME [LABEL label] [DEPS ...] [LIBS ...] [TEST_LIBS ...] [EXCLUDE regex ...])
 #
-# talvorn_test_executable(TARGET LABEL label SOURCES ... LIBS ...)
+# Declares the library of the current folder (the usual case: one call in a
+# top folder's CMakeLists.txt). Same as talvorn_library(NAME DIR . ...) with
+# the label defaulting to NAME.
 #
-# One GoogleTest executable in build/.../tests/ with its tests registered in
-# CTest under LABEL.
+#   talvorn_library(NAME DIR dir [LABEL label] [DEPS ...] [LIBS ...] [TEST_LIBS ...] [EXCLUDE regex ...])
+#
+# Declares a library made of the folder dir (relative to the current one), so
+# that one top folder can hold several libraries, e.g. a window-free logic
+# library and a windowed one:
+#
+#   talvorn_library(views_logic DIR logic DEPS core)
+#   talvorn_library(views_windows DIR windows DEPS views_logic LIBS ${wxWidgets_LIBRARIES})
+#
+# or a folder's own library beside one in a sub-folder (declare the sub-folder
+# first; the folder's library then leaves it out):
+#
+#   talvorn_library(resext DIR resext DEPS core)
+#   talvorn_module(textures DEPS resext)
+#
+# A library's sources are every .cpp below dir except those in tests/ and
+# fuzz/ folders, in folders that hold a CMakeLists.txt of their own, in
+# folders of libraries declared before it in the same CMakeLists.txt, and
+# those matching an EXCLUDE regex. DEPS and LIBS are linked publicly; TEST_LIBS
+# only into the tests. All of dir/tests/**/*_test.cpp form one executable
+# NAME_tests (in the build's tests/ folder) whose tests CTest lists one by one,
+# labelled LABEL (default: the top folder's name); they see TALVORN_SOURCE_DIR,
+# TALVORN_BINARY_DIR and TALVORN_TEST_DATA_DIR (dir/tests/data). Each
+# dir/fuzz/*.cpp is a libFuzzer target fuzz_<file name> when TALVORN_FUZZ is on.
+#
+#   talvorn_test_executable(TARGET [LABEL label] SOURCES ... LIBS ...)
+#
+# One GoogleTest executable in the build's tests/ folder, its tests listed in
+# CTest under LABEL (for tests that can't share their library's executable).
 
 # The test framework and the heaviest standard headers, precompiled once for
 # every test executable (TALVORN_PCH): a stub executable owns the header and
@@ -44,17 +69,63 @@ function(talvorn_test_executable target)
     DISCOVERY_TIMEOUT 120)
 endfunction()
 
-function(talvorn_module name)
-  cmake_parse_arguments(ARG "" "LABEL" "DEPS;LIBS;TEST_LIBS;EXCLUDE" ${ARGN})
-  set(dir ${CMAKE_CURRENT_SOURCE_DIR})
-  if(NOT ARG_LABEL)
-    set(ARG_LABEL ${name})
+function(talvorn_library name)
+  cmake_parse_arguments(ARG "" "DIR;LABEL" "DEPS;LIBS;TEST_LIBS;EXCLUDE" ${ARGN})
+  if(NOT DEFINED ARG_DIR)
+    message(FATAL_ERROR "talvorn_library(${name}): DIR is missing")
   endif()
+  get_filename_component(dir ${ARG_DIR} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+  if(NOT ARG_LABEL)
+    file(RELATIVE_PATH relative ${CMAKE_SOURCE_DIR} ${dir})
+    string(REGEX REPLACE "/.*" "" ARG_LABEL "${relative}")
+  endif()
+
+  # Folders of other libraries: those with a CMakeLists.txt of their own and
+  # those declared here before.
+  file(GLOB_RECURSE own_lists CONFIGURE_DEPENDS ${dir}/*/CMakeLists.txt)
+  set(other_dirs "")
+  foreach(list_file IN LISTS own_lists)
+    get_filename_component(list_dir ${list_file} DIRECTORY)
+    list(APPEND other_dirs ${list_dir})
+  endforeach()
+  get_property(claimed DIRECTORY PROPERTY TALVORN_LIBRARY_DIRS)
+  foreach(claimed_dir IN LISTS claimed)
+    string(FIND "${dir}/" "${claimed_dir}/" inside)
+    if(inside EQUAL 0)
+      message(FATAL_ERROR "talvorn_library(${name}): ${dir} lies in a folder already declared as a library; "
+        "declare the sub-folder's library first")
+    endif()
+    string(FIND "${claimed_dir}/" "${dir}/" contains)
+    if(contains EQUAL 0)
+      list(APPEND other_dirs ${claimed_dir})
+    endif()
+  endforeach()
+  set_property(DIRECTORY APPEND PROPERTY TALVORN_LIBRARY_DIRS ${dir})
+
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp)
-  list(FILTER sources EXCLUDE REGEX "/(tests|fuzz)/")
+  set(kept "")
+  foreach(src IN LISTS sources)
+    file(RELATIVE_PATH inner ${dir} ${src})
+    if(inner MATCHES "(^|/)(tests|fuzz)/")
+      continue()
+    endif()
+    set(foreign FALSE)
+    foreach(other IN LISTS other_dirs)
+      string(FIND "${src}" "${other}/" at)
+      if(at EQUAL 0)
+        set(foreign TRUE)
+        break()
+      endif()
+    endforeach()
+    if(NOT foreign)
+      list(APPEND kept ${src})
+    endif()
+  endforeach()
+  set(sources ${kept})
   foreach(pattern IN LISTS ARG_EXCLUDE)
     list(FILTER sources EXCLUDE REGEX "${pattern}")
   endforeach()
+
   if(sources)
     add_library(${name} STATIC ${sources})
     set_property(GLOBAL APPEND PROPERTY TALVORN_STATIC_LIBRARIES ${name})
@@ -83,4 +154,12 @@ function(talvorn_module name)
         TALVORN_BINARY_DIR="${CMAKE_BINARY_DIR}")
     endif()
   endif()
+endfunction()
+
+function(talvorn_module name)
+  cmake_parse_arguments(ARG "" "LABEL" "" ${ARGN})
+  if(NOT ARG_LABEL)
+    set(ARG_LABEL ${name})
+  endif()
+  talvorn_library(${name} DIR . LABEL ${ARG_LABEL} ${ARG_UNPARSED_ARGUMENTS})
 endfunction()
