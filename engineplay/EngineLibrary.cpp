@@ -5,13 +5,10 @@
 #include "core/util/ExceptionEx.h"
 #include "core/util/LargeBlockAllocator.h"
 #include "core/util/SettingsStore.h"
+#include "platform/DynamicLibrary.h"
 #include "platform/Event.h"
+#include "platform/ThreadPriority.h"
 #include "platform/Utf8.h"
-
-#include <dlfcn.h>
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -148,7 +145,7 @@ struct CEngineLibrary::Core : CLargeBlockAllocator {
     static void OnSearchStarted(void* context);
 
     std::wstring m_path;
-    void* m_module = nullptr;
+    CDynamicLibrary m_module;
     EngineFunctions m_fn;
     std::wstring m_name;
     std::wstring m_author;
@@ -225,10 +222,7 @@ CEngineLibrary::Core::~Core()
 
 void CEngineLibrary::Core::FreeModule()
 {
-    if (m_module != nullptr) {
-        dlclose(m_module);
-        m_module = nullptr;
-    }
+    m_module.Close();
     m_fn = EngineFunctions();
 }
 
@@ -291,11 +285,7 @@ void CEngineLibrary::Core::StartWorker()
 void CEngineLibrary::Core::WorkerLoop()
 {
     // Below normal priority, so that the user interface stays responsive.
-    const pid_t tid = static_cast<pid_t>(syscall(SYS_gettid));
-    errno = 0;
-    const int nice = getpriority(PRIO_PROCESS, static_cast<id_t>(tid));
-    if (errno == 0)
-        setpriority(PRIO_PROCESS, static_cast<id_t>(tid), std::min(nice + 2, 19));
+    LowerCurrentThreadPriority(2);
 
     for (;;) {
         m_request.Wait();
@@ -485,8 +475,8 @@ bool CEngineLibrary::Load(const std::wstring& path, bool callIsReady)
     Unload();
     Core& core = *m_core;
     core.m_path = path;
-    void* module = dlopen(WideToUtf8(path).c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (module == nullptr)
+    CDynamicLibrary module;
+    if (!module.Open(path))
         throw CEngineException(std::wstring());
 
     void* bound[12];
@@ -495,13 +485,12 @@ bool CEngineLibrary::Load(const std::wstring& path, bool callIsReady)
         "SetPositionA",   "GoA",        "StopEngine",      "PonderHit",
         "QuitEngine",     "NewGame",    "SetOptionW",      "DescribeOptionW"};
     for (int i = 0; i < 12; ++i) {
-        bound[i] = dlsym(module, kNames[i]);
+        bound[i] = module.FindSymbol(kNames[i]);
         if (bound[i] == nullptr) {
-            dlclose(module);
             throw CEngineException(L"The engine library does not export " + Utf8ToWide(kNames[i]) + L".");
         }
     }
-    core.m_module = module;
+    core.m_module = std::move(module);
     core.m_fn.getEngineData = reinterpret_cast<GetEngineDataWFunction>(bound[0]);
     core.m_fn.isReady = reinterpret_cast<IsReadyFunction>(bound[1]);
     core.m_fn.setEngineState = reinterpret_cast<SetEngineStateAFunction>(bound[2]);
@@ -533,7 +522,7 @@ bool CEngineLibrary::Load(const std::wstring& path, bool callIsReady)
 void CEngineLibrary::Unload()
 {
     Core& core = *m_core;
-    if (core.m_module == nullptr)
+    if (!core.m_module.IsOpen())
         return;
     if (core.m_pending.load() != 0)
         StopSearch();
@@ -566,7 +555,7 @@ void CEngineLibrary::Unload()
     core.m_eloInForce = 0;
 }
 
-bool CEngineLibrary::IsLoaded() const { return m_core->m_module != nullptr; }
+bool CEngineLibrary::IsLoaded() const { return m_core->m_module.IsOpen(); }
 std::wstring CEngineLibrary::GetName() const { return m_core->m_name; }
 std::wstring CEngineLibrary::GetAuthor() const { return m_core->m_author; }
 std::wstring CEngineLibrary::GetPath() const { return m_core->m_path; }
@@ -653,7 +642,7 @@ bool CEngineLibrary::StartSearch(const CPosition& start, const std::vector<Chess
                                  const EngineGoParams& parameters)
 {
     Core& core = *m_core;
-    if (core.m_module == nullptr || core.m_failed.load())
+    if (!core.m_module.IsOpen() || core.m_failed.load())
         return false;
     if (core.m_pending.load() != 0 && !StopSearch())
         return false;
@@ -764,14 +753,14 @@ bool CEngineLibrary::StopSearch()
 void CEngineLibrary::PonderHit()
 {
     Core& core = *m_core;
-    if (core.m_module != nullptr && !core.m_failed.load())
+    if (core.m_module.IsOpen() && !core.m_failed.load())
         core.m_fn.ponderHit();
 }
 
 bool CEngineLibrary::NewGame()
 {
     Core& core = *m_core;
-    if (core.m_module == nullptr || core.m_failed.load())
+    if (!core.m_module.IsOpen() || core.m_failed.load())
         return false;
     std::unique_lock<CRecursiveTimedLock> lock;
     if (!core.LockLibrary(lock))
@@ -786,7 +775,7 @@ bool CEngineLibrary::IsFailed() const { return m_core->m_failed.load(); }
 bool CEngineLibrary::SetOption(const std::wstring& name, const std::wstring& value)
 {
     Core& core = *m_core;
-    if (core.m_module == nullptr || core.m_failed.load())
+    if (!core.m_module.IsOpen() || core.m_failed.load())
         return false;
     std::unique_lock<CRecursiveTimedLock> lock;
     if (!core.LockLibrary(lock))
@@ -820,7 +809,7 @@ void CEngineLibrary::ReadOptions()
     Core& core = *m_core;
     core.m_options.clear();
     core.m_applied = std::make_unique<CSettingsStore>();
-    if (core.m_module == nullptr)
+    if (!core.m_module.IsOpen())
         return;
     // Bounds against a library that never ends its list or asks for absurd
     // buffers.

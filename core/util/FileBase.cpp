@@ -2,11 +2,7 @@
 
 #include "core/util/PathHelpers.h"
 #include "platform/Exception.h"
-#include "platform/Utf8.h"
-
-#include <cerrno>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "platform/FileStatus.h"
 
 namespace talvorn {
 
@@ -44,16 +40,16 @@ void CFileBase::Open(const std::wstring& path, bool create, bool readOnly)
         if (create)
             flags |= CFile::modeCreate | CFile::modeNoTruncate;
     } else {
-        const std::string nativeBytes = WideToUtf8(native);
-        struct stat info {};
-        if (::stat(nativeBytes.c_str(), &info) == 0) {
-            openReadOnly = ::access(nativeBytes.c_str(), W_OK) != 0;
+        FileStatus status;
+        int error = 0;
+        if (GetFileStatus(native, status, &error)) {
+            openReadOnly = !status.writable;
             flags |= openReadOnly ? CFile::modeRead : CFile::modeReadWrite;
         } else if (create) {
             flags |= CFile::modeReadWrite | CFile::modeCreate | CFile::modeNoTruncate;
             isNew = true;
         } else {
-            CFileException::ThrowErrno(errno, path);
+            CFileException::ThrowErrno(error, path);
         }
     }
     CFileBase::Close();

@@ -3,22 +3,17 @@
 #include "core/util/PathHelpers.h"
 #include "core/util/TextUtilities.h"
 #include "platform/AtomicFile.h"
-#include "platform/Utf8.h"
+#include "platform/FileStatus.h"
 
 #include <algorithm>
-#include <dirent.h>
-#include <memory>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace talvorn {
 
 namespace {
 
-bool StatPath(std::wstring_view path, struct stat& info)
+bool StatPath(std::wstring_view path, FileStatus& status)
 {
-    const std::string native = WideToUtf8(NativePath(path));
-    return ::stat(native.c_str(), &info) == 0;
+    return GetFileStatus(NativePath(path), status);
 }
 
 wchar_t Fold(wchar_t ch)
@@ -26,18 +21,18 @@ wchar_t Fold(wchar_t ch)
     return FoldCase(ch);
 }
 
-FileFindRecord RecordOf(const std::wstring& name, const struct stat& info, bool writable)
+FileFindRecord RecordOf(const FolderEntry& entry)
 {
     FileFindRecord record;
-    record.m_name = name;
-    if (S_ISDIR(info.st_mode))
+    record.m_name = entry.name;
+    if (entry.status.isFolder)
         record.m_attributes |= kFileAttributeDirectory;
-    if (!writable)
+    if (!entry.status.writable)
         record.m_attributes |= kFileAttributeReadOnly;
-    record.m_creationTime = info.st_ctime;
-    record.m_accessTime = info.st_atime;
-    record.m_writeTime = info.st_mtime;
-    record.m_size = S_ISDIR(info.st_mode) ? 0 : static_cast<uint64_t>(info.st_size);
+    record.m_creationTime = entry.status.changeTime;
+    record.m_accessTime = entry.status.accessTime;
+    record.m_writeTime = entry.status.writeTime;
+    record.m_size = entry.status.size;
     return record;
 }
 
@@ -45,16 +40,16 @@ FileFindRecord RecordOf(const std::wstring& name, const struct stat& info, bool 
 
 bool FileExists(std::wstring_view path)
 {
-    struct stat info {};
-    return !path.empty() && StatPath(path, info);
+    FileStatus status;
+    return !path.empty() && StatPath(path, status);
 }
 
 int64_t GetFileWriteTime(std::wstring_view path)
 {
-    struct stat info {};
-    if (path.empty() || !StatPath(path, info))
+    FileStatus status;
+    if (path.empty() || !StatPath(path, status))
         return 0;
-    return info.st_mtime;
+    return status.writeTime;
 }
 
 bool MatchesFilePattern(std::wstring_view name, std::wstring_view pattern)
@@ -92,26 +87,13 @@ void FindFilesInFolder(std::wstring_view pattern, std::wstring_view folder, std:
     std::wstring base = NativePath(folder);
     if (base.empty())
         base = L".";
-    const std::string nativeFolder = WideToUtf8(base);
-    const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(nativeFolder.c_str()), &::closedir);
-    if (!dir)
+    std::vector<FolderEntry> entries;
+    if (!ListFolder(base, [&wanted](const std::wstring& name) { return MatchesFilePattern(name, wanted); }, entries))
         return;
     std::vector<FileFindRecord> found;
-    while (const dirent* entry = ::readdir(dir.get())) {
-        const std::string entryName = entry->d_name;
-        if (entryName == "." || entryName == "..")
-            continue;
-        const std::wstring name = Utf8ToWide(entryName);
-        if (!MatchesFilePattern(name, wanted))
-            continue;
-        const std::string full = nativeFolder + "/" + entryName;
-        struct stat info {};
-        if (::stat(full.c_str(), &info) != 0)
-            continue; // a dangling link or an entry removed meanwhile
-        if (S_ISDIR(info.st_mode) != foldersOnly)
-            continue;
-        found.push_back(RecordOf(name, info, ::access(full.c_str(), W_OK) == 0));
-    }
+    for (const FolderEntry& entry : entries)
+        if (entry.status.isFolder == foldersOnly)
+            found.push_back(RecordOf(entry));
     std::sort(found.begin(), found.end(), [](const FileFindRecord& a, const FileFindRecord& b) {
         return std::lexicographical_compare(a.m_name.begin(), a.m_name.end(), b.m_name.begin(), b.m_name.end(),
             [](wchar_t x, wchar_t y) { return Fold(x) < Fold(y); });

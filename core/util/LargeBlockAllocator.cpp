@@ -1,10 +1,10 @@
 #include "core/util/LargeBlockAllocator.h"
 
+#include "platform/VirtualMemory.h"
+
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
-#include <sys/mman.h>
-#include <unistd.h>
 
 namespace talvorn {
 
@@ -12,15 +12,6 @@ namespace {
 
 constexpr size_t kSlack = 8;
 constexpr size_t kSmallestMappedBlock = 1024 * 1024;
-
-uint64_t FreePhysicalMemory()
-{
-    const long pages = ::sysconf(_SC_AVPHYS_PAGES);
-    const long pageSize = ::sysconf(_SC_PAGESIZE);
-    if (pages <= 0 || pageSize <= 0)
-        return 0;
-    return static_cast<uint64_t>(pages) * static_cast<uint64_t>(pageSize);
-}
 
 } // namespace
 
@@ -43,10 +34,10 @@ void* CLargeBlockAllocator::Allocate(size_t size)
     const size_t total = size + kSlack;
     Block block {AllocateFromHeap(total), 0};
     if (block.start == nullptr) {
-        if (total <= kSmallestMappedBlock || total > FreePhysicalMemory())
+        if (total <= kSmallestMappedBlock || total > GetFreePhysicalMemory())
             return nullptr;
-        void* mapped = ::mmap(nullptr, total, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (mapped == MAP_FAILED)
+        void* mapped = MapAnonymousMemory(total);
+        if (mapped == nullptr)
             return nullptr;
         block = {mapped, total};
     }
@@ -98,7 +89,7 @@ size_t CLargeBlockAllocator::GetBlockCount() const
 void CLargeBlockAllocator::Release(const Block& block)
 {
     if (block.mappedLength != 0)
-        ::munmap(block.start, block.mappedLength);
+        UnmapMemory(block.start, block.mappedLength);
     else
         std::free(block.start);
 }
