@@ -11,6 +11,7 @@
 // and is not called again; its worker is left to finish on its own and frees
 // what belongs to it when it does.
 
+#include "engineplay/EngineBinding.h"
 #include "engineplay/EngineChess.h"
 #include "engineplay/EngineListener.h"
 #include "engineplay/EngineOption.h"
@@ -40,6 +41,9 @@ public:
     // when callIsReady, else true. Throws CEngineException when the file cannot
     // be loaded or lacks one of the twelve exports (the message names it).
     bool Load(const std::wstring& path, bool callIsReady);
+    // The same with the exports bound already (an in-process engine, a test's
+    // fake); path is what GetPath reports.
+    bool Load(std::unique_ptr<IEngineBinding> engine, const std::wstring& path, bool callIsReady);
     // Quits the engine and frees the library and every block it still holds.
     void Unload();
     bool IsLoaded() const;
