@@ -101,20 +101,22 @@ void CTreeRecordFile::ReadHeader()
     m_slotCount = static_cast<int32_t>(slotCount);
     if (GetHeaderSize() + static_cast<uint64_t>(m_slotCount) * GetRecordSize() > fileLength)
         ThrowDamaged();
-    if (!IsLink(m_root) || !IsLink(m_freeHead))
-        ThrowDamaged();
     if (IsShortForm()) {
         if (liveCount > slotCount)
             ThrowDamaged();
         m_liveCount = static_cast<int32_t>(liveCount);
     } else {
         // The long form stores no live count: every slot not on the free list.
+        if (!IsLink(m_freeHead))
+            ThrowDamaged();
         m_liveCount = m_slotCount - CountFreeSlots();
     }
     if (m_liveCount == 0)
         m_root = -1;
     if (m_liveCount == m_slotCount)
         m_freeHead = -1;
+    if (!IsLink(m_root) || !IsLink(m_freeHead))
+        ThrowDamaged();
 }
 
 int CTreeRecordFile::CountFreeSlots()
