@@ -24,21 +24,6 @@ void PutU32(uint8_t* bytes, uint32_t value)
 
 }  // namespace
 
-void CTreeRecordFile::OpenStream(CFile& stream, bool isNew, const std::wstring& name)
-{
-    m_pFile = &stream;
-    m_path = name;
-    if (isNew)
-        InitNew();
-    else
-        Load();
-}
-
-void CTreeRecordFile::ThrowDamaged() const
-{
-    throw CFileException(CFileException::invalidFile, 0, m_path);
-}
-
 uint64_t CTreeRecordFile::GetHeaderSize() const
 {
     return IsShortForm() ? kShortHeaderSize + static_cast<uint64_t>(m_extraLength) : kLongHeaderSize;

@@ -14,7 +14,7 @@
 // file, links outside the slots, walks longer than the slot count and nodes cut
 // short raise CFileException (invalidFile) naming the file.
 
-#include "core/util/FileBase.h"
+#include "databases/native/StreamFileBase.h"
 
 #include <cstdint>
 #include <functional>
@@ -30,7 +30,7 @@ struct TreeNode {
     std::vector<uint8_t> data;
 };
 
-class CTreeRecordFile : public CFileBase {
+class CTreeRecordFile : public CStreamFileBase {
 public:
     static constexpr uint32_t kShortFormMark = 1234567890;
     static constexpr uint32_t kLongHeaderSize = 20;
@@ -49,11 +49,6 @@ public:
     // Computes the height of the tree (walking it checks its links); true.
     virtual bool Verify();
     virtual void Dump() {}
-
-    // Works on a stream the caller keeps open (memory files, tests) instead of
-    // opening a path; runs InitNew for a new stream, Load otherwise. name is
-    // the file name given in errors.
-    void OpenStream(CFile& stream, bool isNew, const std::wstring& name);
 
     void ReadHeader();
     void WriteHeader();
@@ -104,9 +99,6 @@ protected:
     void SetRequiredDataLength(int32_t length) { m_requiredDataLength = length; }
     // Sets a fresh short-form header of the given data length and writes it.
     void StartFreshFile(int32_t dataLength);
-    [[noreturn]] void ThrowDamaged() const;
-
-    CFile& Stream() { return *m_pFile; }
 
     int32_t m_slotCount = 0;
     int32_t m_root = -1;
