@@ -1,9 +1,11 @@
 // Feeds arbitrary bytes to the native database's storage readers. The first
 // byte picks the reader: the header file (open, batch read, slot search,
 // shift), the game data file (a game at the offset given by the next two
-// bytes), the team index or the game index.
+// bytes), an annotation block (read and attached to a short game at that
+// offset), the team index or the game index.
 
 #include "databases/native/IndexFiles.h"
+#include "databases/native/NativeAnnotations.h"
 #include "databases/native/NativeDataFile.h"
 #include "databases/native/NativeHeaderFile.h"
 #include "platform/Exception.h"
@@ -39,6 +41,21 @@ void DataFile(CMemFile& stream, uint64_t offset)
     file.WriteGameData(game, offset, 0);
 }
 
+void AnnotationBlock(CMemFile& stream, uint64_t offset)
+{
+    CNativeDataFile file;
+    file.OpenStream(stream, false, L"fuzz.kra");
+    CGame game;
+    const CPosition& start = game.GetCurrentPosition();
+    std::vector<ChessMove> moves;
+    CPosition position = start;
+    position.GetLegalMoves(moves);
+    game.EnterMove(moves.front());
+    ReadAnnotations(file, game, 3, offset, -1);
+    WriteAnnotations(file, game, 3, offset, 0);
+    RewriteBlockGameNumber(file, offset, 4);
+}
+
 void TeamIndex(CMemFile& stream)
 {
     CTeamIndexFile file;
@@ -68,10 +85,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     CMemFile stream(data + 3, size - 3);
     try {
-        switch (data[0] % 4) {
+        const uint64_t offset = static_cast<uint64_t>(data[1]) | static_cast<uint64_t>(data[2]) << 8;
+        switch (data[0] % 5) {
         case 0: HeaderFile(stream); break;
-        case 1: DataFile(stream, static_cast<uint64_t>(data[1]) | static_cast<uint64_t>(data[2]) << 8); break;
+        case 1: DataFile(stream, offset); break;
         case 2: TeamIndex(stream); break;
+        case 3: AnnotationBlock(stream, offset); break;
         default: GameIndex(stream); break;
         }
     } catch (const CFileException&) {
