@@ -121,6 +121,27 @@ void CNativeGameDatabase::OpenFiles(bool create, bool readOnly)
     }
     TryOpen(m_booster, sibling(L"krb"), false, readOnly);
     TryOpen(m_gameIndex, sibling(L"krgi"), false, readOnly);
+    // The small files every stored game reads from are served from memory.
+    for (CStreamFileBase* file : MirroredFiles())
+        file->MirrorInMemory();
+}
+
+std::vector<CStreamFileBase*> CNativeGameDatabase::MirroredFiles()
+{
+    return {&m_headers,   &m_teamIndex,  &m_players,    &m_tournaments, &m_teams,
+            &m_sources,   &m_annotators, &m_crossSlots, &m_crossChains};
+}
+
+void CNativeGameDatabase::BeginBulkAppend()
+{
+    for (CStreamFileBase* file : MirroredFiles())
+        file->SetWriteBack(true);
+}
+
+void CNativeGameDatabase::EndBulkAppend()
+{
+    for (CStreamFileBase* file : MirroredFiles())
+        file->SetWriteBack(false);
 }
 
 int CNativeGameDatabase::GetGameCount()

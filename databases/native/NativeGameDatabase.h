@@ -59,6 +59,11 @@ public:
     void Compact(std::vector<int>& removedNumbers, CProgressSink* progress) override;
     std::wstring GetPath() override { return m_path; }
 
+    // Bulk appends (imports): the small files keep their writes in memory
+    // until EndBulkAppend (or closing) writes them.
+    void BeginBulkAppend();
+    void EndBulkAppend();
+
     // Moves (and, when asked, header and annotations) of a game.
     void ReadGameContent(CGame& game, int number, bool withHeader, bool withAnnotations);
     void DecodeRecord(const NativeRecord& record, const TeamPair& teams, CGameHeader& header);
@@ -75,6 +80,7 @@ public:
 
 private:
     void OpenFiles(bool create, bool readOnly);
+    std::vector<CStreamFileBase*> MirroredFiles();
     void CloseAll();
     void CheckNumber(int number);
     // Header fields into a record: names found or added in the name files.

@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <random>
 
 #include <unistd.h>
@@ -319,6 +321,45 @@ TEST(NativeGameDatabase, SearchAgreesWithTheHeaderRule)
         database.ReadHeader(header, sorted->GetAt(i));
         EXPECT_LE(previous, header.m_white);
         previous = header.m_white;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<char> FileBytes(const std::wstring& path)
+{
+    std::ifstream file(std::filesystem::path(path), std::ios::binary);
+    return std::vector<char>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+TEST(NativeGameDatabase, BulkAppendsWriteThePlainFiles)
+{
+    TempFolder folder;
+    const auto fill = [](CNativeGameDatabase& database) {
+        database.AppendGame(PlainGame(L"Smith, John", L"Doe, Jane", kResultWhiteWins, {"e2e4", "c7c5"}));
+        database.AppendGame(RichGame());
+        for (int i = 0; i < 40; ++i)
+            database.AppendGame(PlainGame(i % 2 ? L"Roe, Rick" : L"Doe, Jane", L"Smith, John", kResultDraw, {"d2d4"}));
+    };
+    {
+        CNativeGameDatabase plain;
+        plain.Open(folder.File("plain.krh"), true, false);
+        fill(plain);
+        CNativeGameDatabase bulk;
+        bulk.Open(folder.File("bulk.krh"), true, false);
+        bulk.BeginBulkAppend();
+        fill(bulk);
+        bulk.EndBulkAppend();
+        fill(bulk);  // held back until closing
+        plain.BeginBulkAppend();
+        fill(plain);
+    }
+    for (const char* extension : {"krh", "krp", "krt", "kre", "krs", "krc", "krj", "krg", "kra", "cit", "cib"}) {
+        const std::string name = std::string(".") + extension;
+        EXPECT_EQ(FileBytes(folder.File(("plain" + name).c_str())), FileBytes(folder.File(("bulk" + name).c_str())))
+            << extension;
     }
 }
 

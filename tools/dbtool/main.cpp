@@ -68,7 +68,9 @@ CGame GameFromParts(PgnGameParts& parts)
 
 int Import(const std::string& source, const std::string& target)
 {
-    auto destination = OpenDatabase(target, true, false);
+    auto destination = std::make_unique<CNativeGameDatabase>();
+    destination->Open(Utf8ToWide(target), true, false);
+    destination->BeginBulkAppend();
     int games = 0;
     int errors = 0;
     if (IsPgn(source)) {
@@ -101,6 +103,7 @@ int Import(const std::string& source, const std::string& target)
             ++games;
         }
     }
+    destination->EndBulkAppend();
     std::printf("games %d, errors %d\n", games, errors);
     return 0;
 }
