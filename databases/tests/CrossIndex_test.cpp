@@ -2,6 +2,8 @@
 
 #include "platform/MemFile.h"
 
+#include "databases/tests/NativeTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -9,18 +11,9 @@
 #include <set>
 
 using namespace talvorn;
+using namespace nativetest;
 
 namespace {
-
-void ExpectDamaged(const std::function<void()>& action)
-{
-    try {
-        action();
-        ADD_FAILURE() << "no error";
-    } catch (const CFileException& error) {
-        EXPECT_EQ(error.m_cause, CFileException::invalidFile);
-    }
-}
 
 struct Files {
     CMemFile slotStream;

@@ -16,6 +16,24 @@ void OpenFresh(File& file, CMemFile& stream)
     file.OpenStream(stream, true, L"names");
 }
 
+// The five name files, fresh, in memory.
+struct NameFileSet {
+    CMemFile streams[5];
+    CPlayerFile players;
+    CTournamentFile tournaments;
+    CTeamFile teams;
+    CSourceFile sources;
+    CAnnotatorFile annotators;
+    NameFileSet()
+    {
+        OpenFresh(players, streams[0]);
+        OpenFresh(tournaments, streams[1]);
+        OpenFresh(teams, streams[2]);
+        OpenFresh(sources, streams[3]);
+        OpenFresh(annotators, streams[4]);
+    }
+};
+
 PlayerRecord PlayerNamed(const wchar_t* name)
 {
     PlayerRecord record;
@@ -25,17 +43,8 @@ PlayerRecord PlayerNamed(const wchar_t* name)
 
 TEST(NameFiles, FreshFilesHaveTheKindsDataLength)
 {
-    CMemFile streams[5];
-    CPlayerFile players;
-    CTournamentFile tournaments;
-    CTeamFile teams;
-    CSourceFile sources;
-    CAnnotatorFile annotators;
-    OpenFresh(players, streams[0]);
-    OpenFresh(tournaments, streams[1]);
-    OpenFresh(teams, streams[2]);
-    OpenFresh(sources, streams[3]);
-    OpenFresh(annotators, streams[4]);
+    NameFileSet files;
+    auto& [streams, players, tournaments, teams, sources, annotators] = files;
     const int lengths[] = {players.GetDataLength(), tournaments.GetDataLength(), teams.GetDataLength(),
                            sources.GetDataLength(), annotators.GetDataLength()};
     EXPECT_EQ(std::vector<int>(std::begin(lengths), std::end(lengths)), (std::vector<int>{58, 90, 63, 59, 53}));
@@ -111,17 +120,8 @@ TEST(NameFiles, RecordsRoundTripInTheirLayouts)
 
 TEST(NameFiles, SameHeaderTwiceSharesEverySlot)
 {
-    CMemFile streams[5];
-    CPlayerFile players;
-    CTournamentFile tournaments;
-    CTeamFile teams;
-    CSourceFile sources;
-    CAnnotatorFile annotators;
-    OpenFresh(players, streams[0]);
-    OpenFresh(tournaments, streams[1]);
-    OpenFresh(teams, streams[2]);
-    OpenFresh(sources, streams[3]);
-    OpenFresh(annotators, streams[4]);
+    NameFileSet files;
+    auto& [streams, players, tournaments, teams, sources, annotators] = files;
     CGameHeader header;
     header.m_white = L"Smith, John";
     header.m_black = L"Doe, Jane";

@@ -5,28 +5,16 @@
 #include "core/tests/MoveTreeCompare.h"
 #include "platform/MemFile.h"
 
+#include "databases/tests/NativeTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 using namespace talvorn;
+using namespace nativetest;
 
 namespace {
-
-// Each annotation's record bytes, sorted: a list's content whatever its order.
-std::vector<std::vector<unsigned char>> RecordBytes(const CAnnotationList& list)
-{
-    std::vector<std::vector<unsigned char>> records;
-    for (int i = 0; i < list.GetCount(); ++i) {
-        CMemFile record;
-        auto clone = list.GetAt(i)->Clone();
-        clone->m_moveNumber = 0;
-        clone->Write(record);
-        records.push_back(record.Bytes());
-    }
-    std::sort(records.begin(), records.end());
-    return records;
-}
 
 void ExpectSameAnnotations(const CGame& a, const CGame& b)
 {

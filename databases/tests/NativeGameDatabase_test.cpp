@@ -7,6 +7,8 @@
 #include "databases/native/NativeAnnotations.h"
 #include "platform/MemFile.h"
 
+#include "databases/tests/NativeTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -17,38 +19,9 @@
 #include <unistd.h>
 
 using namespace talvorn;
+using namespace nativetest;
 
 namespace {
-
-class TempFolder {
-public:
-    TempFolder()
-    {
-        m_path = std::filesystem::temp_directory_path() / ("native_db_test_" + std::to_string(::getpid()));
-        std::filesystem::remove_all(m_path);
-        std::filesystem::create_directories(m_path);
-    }
-    ~TempFolder() { std::filesystem::remove_all(m_path); }
-    std::wstring File(const char* name) const { return (m_path / name).wstring(); }
-    bool Has(const char* name) const { return std::filesystem::exists(m_path / name); }
-
-private:
-    std::filesystem::path m_path;
-};
-
-std::vector<std::vector<unsigned char>> RecordBytes(const CAnnotationList& list)
-{
-    std::vector<std::vector<unsigned char>> records;
-    for (int i = 0; i < list.GetCount(); ++i) {
-        CMemFile record;
-        auto clone = list.GetAt(i)->Clone();
-        clone->m_moveNumber = 0;
-        clone->Write(record);
-        records.push_back(record.Bytes());
-    }
-    std::sort(records.begin(), records.end());
-    return records;
-}
 
 // What the record keeps of a header.
 void ExpectSameStoredHeader(const CGameHeader& stored, const CGameHeader& expected)

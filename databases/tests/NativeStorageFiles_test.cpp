@@ -8,9 +8,12 @@
 #include "core/tests/MoveTreeCompare.h"
 #include "platform/MemFile.h"
 
+#include "databases/tests/NativeTestSupport.h"
+
 #include <gtest/gtest.h>
 
 using namespace talvorn;
+using namespace nativetest;
 
 namespace {
 
@@ -50,16 +53,6 @@ NativeRecord TextRecord(uint32_t offset)
     record.round = 8;
     record.subround = 9;
     return record;
-}
-
-void ExpectDamaged(const std::function<void()>& action)
-{
-    try {
-        action();
-        ADD_FAILURE() << "no error";
-    } catch (const CFileException& error) {
-        EXPECT_EQ(error.m_cause, CFileException::invalidFile);
-    }
 }
 
 TEST(NativeHeaderFile, RecordsRoundTripInBatches)

@@ -3,6 +3,8 @@
 #include "platform/Exception.h"
 #include "platform/MemFile.h"
 
+#include "databases/tests/NativeTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +15,7 @@
 #include <unistd.h>
 
 using namespace talvorn;
+using namespace nativetest;
 
 namespace {
 
@@ -67,17 +70,6 @@ PlayerRecord Player(const char* last)
     return record;
 }
 
-void ExpectDamaged(const std::function<void()>& action)
-{
-    try {
-        action();
-        ADD_FAILURE() << "no error";
-    } catch (const CFileException& error) {
-        EXPECT_EQ(error.m_cause, CFileException::invalidFile);
-        EXPECT_EQ(error.m_fileName, L"test.krp");
-    }
-}
-
 // Checks the AVL invariants below slot; returns the subtree's height.
 int CheckSubtree(CTreeRecordFile& file, int slot, int depth)
 {
@@ -92,20 +84,6 @@ int CheckSubtree(CTreeRecordFile& file, int slot, int depth)
     EXPECT_LE(std::abs(node.balance), 1) << "slot " << slot;
     return 1 + std::max(left, right);
 }
-
-class TempFolder {
-public:
-    TempFolder()
-    {
-        m_path = std::filesystem::temp_directory_path() / ("tree_test_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(m_path);
-    }
-    ~TempFolder() { std::filesystem::remove_all(m_path); }
-    std::wstring File(const char* name) const { return (m_path / name).wstring(); }
-
-private:
-    std::filesystem::path m_path;
-};
 
 TEST(TreeRecordFile, RandomKeysStayBalancedAcrossReopen)
 {
@@ -272,7 +250,7 @@ TEST(TreeRecordFile, DamagedFilesGiveAClearError)
         SCOPED_TRACE(c.name);
         CMemFile stream(c.bytes);
         CPlayerFile file;
-        ExpectDamaged([&] { file.OpenStream(stream, false, L"test.krp"); });
+        ExpectDamaged([&] { file.OpenStream(stream, false, L"test.krp"); }, L"test.krp");
     }
 
     // Damage met while walking.
@@ -287,15 +265,15 @@ TEST(TreeRecordFile, DamagedFilesGiveAClearError)
         CPlayerFile file;
         file.OpenStream(stream, false, L"test.krp");
         std::vector<int32_t> order;
-        ExpectDamaged([&] { file.CollectInOrder(order); });
-        ExpectDamaged([&] { file.GetHeight(file.GetRoot()); });
+        ExpectDamaged([&] { file.CollectInOrder(order); }, L"test.krp");
+        ExpectDamaged([&] { file.GetHeight(file.GetRoot()); }, L"test.krp");
     }
     for (const Case& c : {walks[0], walks[1]}) {
         SCOPED_TRACE(c.name);
         CMemFile stream(c.bytes);
         CPlayerFile file;
         file.OpenStream(stream, false, L"test.krp");
-        ExpectDamaged([&] { file.AddGame(Player("A")); });
+        ExpectDamaged([&] { file.AddGame(Player("A")); }, L"test.krp");
     }
 
     // A free list that leads back into the tree: its slot would be handed
@@ -304,7 +282,7 @@ TEST(TreeRecordFile, DamagedFilesGiveAClearError)
     CPlayerFile file;
     file.OpenStream(stream, false, L"test.krp");
     EXPECT_EQ(file.AddGame(Player("B")), 1);
-    ExpectDamaged([&] { file.AddGame(Player("C")); });
+    ExpectDamaged([&] { file.AddGame(Player("C")); }, L"test.krp");
 }
 
 }  // namespace
