@@ -70,6 +70,28 @@ public:
         }
     }
 
+    // Name numbers whose cross-index chains hold every game that can match,
+    // with their kind; false when the names leave the games open.
+    bool GetIndexedNames(std::vector<int>& names, int& kind) const
+    {
+        const std::vector<bool>* slots = nullptr;
+        if (!m_mask.m_white.empty())
+            slots = &m_white;
+        else if (!m_mask.m_black.empty())
+            slots = &m_black;
+        else if (m_eventCriteria)
+            slots = &m_events;
+        if (slots == nullptr)
+            return false;
+        kind = slots == &m_events ? kCrossTournaments : kCrossPlayers;
+        names.clear();
+        for (size_t i = 0; i < slots->size(); ++i) {
+            if ((*slots)[i])
+                names.push_back(static_cast<int>(i));
+        }
+        return true;
+    }
+
     bool Test(const NativeRecord& record) override
     {
         const CHeaderSearchMask& mask = m_mask;
@@ -159,34 +181,47 @@ std::unique_ptr<CGameIndexList> CNativeGameDatabase::Search(const CHeaderSearchM
         for (const int number : boosted)
             candidates[static_cast<size_t>(number)] = true;
     }
+    const auto consider = [&](const NativeRecord& record, int number) {
+        if (headerCriteria && !predicate.Test(record))
+            return;
+        if (mask.m_positionSearch) {
+            if (!record.IsGame())
+                return;
+            const bool hasVariations = (record.contentFlags & 2) != 0;
+            if (!candidates.empty() && !candidates[static_cast<size_t>(number)] && !hasVariations)
+                return;
+            CGame game;
+            try {
+                ReadGameContent(game, number, false, false);
+            } catch (const CFileException&) {
+                return;  // a damaged game holds no position
+            }
+            if (FindPositionInLine(mask.m_position, game.GetStartPosition(), game.GetMainLine(), true).first
+                == nullptr)
+                return;
+        }
+        found->Add(number);
+    };
+    std::vector<int> names;
+    int kind = 0;
+    if (HasCrossIndex() && predicate.GetIndexedNames(names, kind)) {
+        // Only the games listed under the matching names can match.
+        std::vector<int> listed;
+        CCrossIndex::CollectCrossIndexGames(names, kind, listed, m_crossSlots, m_crossChains, nullptr, nullptr, {},
+                                            true);
+        for (const int number : listed) {
+            if (number >= 0 && number < count)
+                consider(m_headers.ReadRecord(number), number);
+        }
+        return found;
+    }
     std::vector<NativeRecord> records;
     for (int first = 0; first < count;) {
         const int got = m_headers.ReadRecords(records, first, std::min(kBatch, count - first));
         if (got == 0)
             break;
-        for (int i = 0; i < got; ++i) {
-            const NativeRecord& record = records[static_cast<size_t>(i)];
-            const int number = first + i;
-            if (headerCriteria && !predicate.Test(record))
-                continue;
-            if (mask.m_positionSearch) {
-                if (!record.IsGame())
-                    continue;
-                const bool hasVariations = (record.contentFlags & 2) != 0;
-                if (!candidates.empty() && !candidates[static_cast<size_t>(number)] && !hasVariations)
-                    continue;
-                CGame game;
-                try {
-                    ReadGameContent(game, number, false, false);
-                } catch (const CFileException&) {
-                    continue;  // a damaged game holds no position
-                }
-                if (FindPositionInLine(mask.m_position, game.GetStartPosition(), game.GetMainLine(), true).first
-                    == nullptr)
-                    continue;
-            }
-            found->Add(number);
-        }
+        for (int i = 0; i < got; ++i)
+            consider(records[static_cast<size_t>(i)], first + i);
         first += got;
     }
     return found;
