@@ -148,17 +148,17 @@ void CTreeRecordFile::ReadSlot(int slot, TreeNode& node, bool withData)
 {
     CheckSlot(slot);
     const size_t linkBytes = IsShortForm() ? 9 : 12;
-    const size_t wanted = linkBytes + (withData ? static_cast<size_t>(m_dataLength) : 0);
-    std::vector<uint8_t>& buffer = node.data;
-    buffer.resize(wanted);
+    uint8_t links[12];
     CFile& stream = Stream();
     stream.Seek(static_cast<int64_t>(SlotOffset(slot)), SeekFrom::Begin);
-    if (ReadExact(stream, buffer.data(), wanted) != wanted)
+    if (ReadExact(stream, links, linkBytes) != linkBytes)
         ThrowDamaged();
-    node.left = static_cast<int32_t>(GetU32(buffer.data()));
-    node.right = static_cast<int32_t>(GetU32(buffer.data() + 4));
-    node.balance = IsShortForm() ? static_cast<int8_t>(buffer[8]) : static_cast<int32_t>(GetU32(buffer.data() + 8));
-    buffer.erase(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(linkBytes));
+    node.data.resize(withData ? static_cast<size_t>(m_dataLength) : 0);
+    if (withData && ReadExact(stream, node.data.data(), node.data.size()) != node.data.size())
+        ThrowDamaged();
+    node.left = static_cast<int32_t>(GetU32(links));
+    node.right = static_cast<int32_t>(GetU32(links + 4));
+    node.balance = IsShortForm() ? static_cast<int8_t>(links[8]) : static_cast<int32_t>(GetU32(links + 8));
     if (!IsLink(node.left) || !IsLink(node.right))
         ThrowDamaged();
 }
