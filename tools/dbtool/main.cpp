@@ -13,7 +13,9 @@
 #include "platform/Exception.h"
 #include "platform/Utf8.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <thread>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -75,18 +77,53 @@ int Import(const std::string& source, const std::string& target)
     int errors = 0;
     if (IsPgn(source)) {
         const std::string bytes = ReadWholeFile(source);
-        ReadPgnFileGameTrees(bytes, [&](PgnStreamGame&& streamed) {
-            if (streamed.rejected) {
-                ++errors;
-                return;
+        // Pieces of whole games are parsed on worker threads, a round of
+        // pieces at a time; the games are appended in file order.
+        struct Parsed {
+            std::vector<CGame> games;
+            int errors = 0;
+        };
+        const size_t workers = std::max(1u, std::min(4u, std::thread::hardware_concurrency()));
+        constexpr size_t kPiece = 1 << 16;
+        size_t start = 0;
+        while (start < bytes.size()) {
+            std::vector<std::string_view> pieces;
+            while (pieces.size() < workers && start < bytes.size()) {
+                size_t end = bytes.size();
+                if (start + kPiece < bytes.size()) {
+                    const size_t boundary = bytes.find("\n\n[", start + kPiece);
+                    end = boundary == std::string::npos ? bytes.size() : boundary + 2;
+                }
+                pieces.emplace_back(bytes.data() + start, end - start);
+                start = end;
             }
-            PgnGameParts parts;
-            BuildPgnGame(streamed.tree, parts);
-            if (streamed.cutShort || parts.unresolvedMoves != 0)
-                ++errors;
-            destination->AppendGame(GameFromParts(parts));
-            ++games;
-        });
+            std::vector<Parsed> parsed(pieces.size());
+            std::vector<std::thread> threads;
+            for (size_t i = 0; i < pieces.size(); ++i) {
+                threads.emplace_back([&parsed, &pieces, i] {
+                    ReadPgnFileGameTrees(pieces[i], [&](PgnStreamGame&& streamed) {
+                        if (streamed.rejected) {
+                            ++parsed[i].errors;
+                            return;
+                        }
+                        PgnGameParts parts;
+                        BuildPgnGame(streamed.tree, parts);
+                        if (streamed.cutShort || parts.unresolvedMoves != 0)
+                            ++parsed[i].errors;
+                        parsed[i].games.push_back(GameFromParts(parts));
+                    });
+                });
+            }
+            for (std::thread& thread : threads)
+                thread.join();
+            for (Parsed& piece : parsed) {
+                errors += piece.errors;
+                for (const CGame& game : piece.games) {
+                    destination->AppendGame(game);
+                    ++games;
+                }
+            }
+        }
     } else {
         auto origin = OpenDatabase(source, false, true);
         for (int i = 0; i < origin->GetGameCount(); ++i) {
