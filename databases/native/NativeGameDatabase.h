@@ -93,7 +93,9 @@ private:
     void AddToCrossIndex(const NativeRecord& record, const TeamPair& teams, int number, bool append);
     TeamPair ReadTeams(int number);
     bool WantsAnnotationBlock(const CGame& game) const;
-    bool UseBooster() { return m_booster.IsOpen() && m_booster.GetVersion() == 1 && !IsReadOnly(); }
+    // The booster is read whatever its version, so it is kept in step
+    // whatever its version too: signature n must stay game n's.
+    bool UseBooster() { return m_booster.IsOpen() && !IsReadOnly(); }
 
     std::wstring m_path;
     CNativeHeaderFile m_headers;
