@@ -285,6 +285,24 @@ TEST(NativeGameDatabase, SearchAgreesWithTheHeaderRule)
     for (int i = 0; i < found->GetCount(); ++i)
         EXPECT_EQ(found->GetAt(i) % 4, 0);
 
+    // With a booster (written for the first 50 games only) the answer stays.
+    {
+        CSearchBoosterFile booster;
+        booster.Open(folder.File("s.krb"), true, false);
+        for (int i = 0; i < 50; ++i) {
+            CGame game;
+            database.ReadGame(game, i);
+            booster.UpdateGame(game, i);
+        }
+    }
+    CNativeGameDatabase boosted;
+    boosted.Open(folder.File("s.krh"), false, true);
+    ASSERT_NE(boosted.Booster(), nullptr);
+    const auto viaBooster = boosted.Search(position);
+    ASSERT_EQ(viaBooster->GetCount(), found->GetCount());
+    for (int i = 0; i < found->GetCount(); ++i)
+        EXPECT_EQ(viaBooster->GetAt(i), found->GetAt(i));
+
     // Sorting by White name through the name order.
     CAllGamesList all(&database);
     const auto sorted = database.SortListByColumn(all, kColumnWhite, true);
