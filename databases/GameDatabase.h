@@ -1,0 +1,104 @@
+#pragma once
+// The one interface to every store of games: the native database family, a
+// PGN file with its offset index, the online database. Callers read and write
+// games by number (0 .. GetGameCount() - 1, -1 none), ask for name lists, run
+// header searches and sort the lists they return.
+
+#include "core/chess/Game.h"
+#include "core/chess/GameHeader.h"
+#include "core/util/ProgressSink.h"
+#include "databases/GameIndexList.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace talvorn {
+
+class CHeaderSearchMask;
+
+// A text record: a document stored among the games.
+struct CDatabaseText {
+    std::wstring m_title;
+    std::vector<uint8_t> m_document;
+};
+
+// Three-way comparison of two headers: negative, zero or positive.
+using HeaderCompareFn = int (*)(const CGameHeader&, const CGameHeader&);
+
+// Columns of the games list.
+enum GameListColumn : int {
+    kColumnNumber = 0,
+    kColumnWhite = 1,
+    kColumnWhiteElo = 2,
+    kColumnBlack = 3,
+    kColumnBlackElo = 4,
+    kColumnResult = 5,
+    kColumnEvent = 6,
+    kColumnSite = 7,
+    kColumnRound = 8,
+    kColumnDate = 9,
+    kColumnYear = 10,
+    kColumnEco = 11,
+    kColumnMedals = 12,
+    kColumnWhiteTeam = 13,
+    kColumnBlackTeam = 14,
+};
+
+// Capability kinds of HasCapability.
+enum DatabaseCapability : int {
+    kCapabilityDeletionMarks = 0,  // games carry a deletion mark and Compact removes them
+    kCapabilityOnline = 1,
+    kCapabilityLocalFile = 2,
+};
+
+class CGameDatabase {
+public:
+    virtual ~CGameDatabase() = default;
+
+    // Games and text records together.
+    virtual int GetGameCount() = 0;
+    virtual void GetTextTitle(std::wstring& title, int number);
+    virtual void ReadHeader(CGameHeader& header, int number) = 0;
+    virtual void ReadGame(CGame& game, int number) = 0;
+    // Returns the new game's number.
+    virtual int AppendGame(const CGame& game) = 0;
+    virtual void ReplaceGame(const CGame& game, int number) = 0;
+    virtual void ReplaceHeader(const CGameHeader& header, int number) = 0;
+    // A database with deletion marks toggles the mark and keeps the count.
+    virtual void DeleteGame(int number) = 0;
+    virtual void GetPlayerNames(std::vector<std::wstring>& names) = 0;
+    virtual void GetEventNames(std::vector<std::wstring>& names) = 0;
+    virtual void GetSiteNames(std::vector<std::wstring>& names) = 0;
+    virtual std::unique_ptr<CGameIndexList> Search(const CHeaderSearchMask& mask) = 0;
+    // A sorted copy of the list; see SortGameList.
+    virtual std::unique_ptr<CGameIndexList> SortList(const CGameIndexList& list, HeaderCompareFn compare);
+    virtual std::unique_ptr<CGameIndexList> SortListByColumn(const CGameIndexList& list, int column, bool ascending);
+    virtual bool IsTextRecord(int number);
+    virtual void ReadText(CDatabaseText& text, int number);
+    // The query's White name carries the title looked for.
+    virtual std::unique_ptr<CGameIndexList> FindText(const CHeaderSearchMask& query);
+    virtual bool IsReadOnly() = 0;
+    // Last change of the database's files, in seconds since 1970.
+    virtual int64_t GetModificationTime() = 0;
+    virtual bool HasCapability(int kind) = 0;
+    // Removes the games marked deleted; removedNumbers (emptied first) gets
+    // their numbers in ascending order. The default does nothing.
+    virtual void Compact(std::vector<int>& removedNumbers, CProgressSink* progress);
+    virtual std::wstring GetPath() = 0;
+};
+
+// Sorts a copy of list by compare through database's headers. Headers are
+// read through a direct-mapped cache of min(count, 4096) slots (the slot of
+// game g is g mod size), so the cache never holds more than 4096 headers.
+// Equal keys keep ascending game numbers whatever the comparator's direction.
+std::unique_ptr<CGameNumberArray> SortGameList(CGameDatabase& database, const CGameIndexList& list,
+                                               HeaderCompareFn compare);
+
+// MoveOwningPointer for databases.
+void TransferDatabaseOwnership(std::unique_ptr<CGameDatabase>& target, std::unique_ptr<CGameDatabase>& source);
+// Closes and frees the held database.
+void ReleaseGameDatabase(std::unique_ptr<CGameDatabase>& database);
+
+}  // namespace talvorn

@@ -1,0 +1,80 @@
+// Cuts the input into the files of a native database family (header, name
+// files, team index, game data, annotations, cross index, booster), opens the
+// family, reads every game, searches by name and position, and appends a
+// game.
+
+#include "databases/HeaderSearchMask.h"
+#include "databases/native/NativeGameDatabase.h"
+#include "core/util/ExceptionEx.h"
+#include "platform/Exception.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <unistd.h>
+
+namespace {
+
+using namespace talvorn;
+
+const char* const kExtensions[] = {"krh", "krp", "krt", "kre", "krs", "krc", "krj", "krg", "kra", "cit", "cib", "krb"};
+
+std::filesystem::path Folder()
+{
+    static const std::filesystem::path folder = [] {
+        auto path = std::filesystem::temp_directory_path() / ("native_family_fuzz_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(path);
+        return path;
+    }();
+    return folder;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const size_t count = std::size(kExtensions);
+    if (size < count * 2)
+        return 0;
+    // Two bytes per file give its length; the rest are the files' bytes.
+    size_t offset = count * 2;
+    for (size_t i = 0; i < count; ++i) {
+        const size_t wanted = static_cast<size_t>(data[2 * i]) << 8 | data[2 * i + 1];
+        const size_t length = std::min(wanted, size - offset);
+        std::ofstream file(Folder() / (std::string("f.") + kExtensions[i]), std::ios::binary | std::ios::trunc);
+        file.write(reinterpret_cast<const char*>(data + offset), static_cast<std::streamsize>(length));
+        offset += length;
+    }
+    try {
+        CNativeGameDatabase database;
+        database.Open((Folder() / "f.krh").wstring(), false, false);
+        for (int i = 0; i < std::min(database.GetGameCount(), 50); ++i) {
+            try {
+                CGame game;
+                database.ReadGame(game, i);
+            } catch (const CInvalidArgException&) {
+                // a text record or a game too damaged to read
+            } catch (const CFileException&) {
+            }
+        }
+        CHeaderSearchMask mask;
+        mask.m_white = L"a";
+        mask.m_ignoreColours = true;
+        mask.m_ecoFrom = L"B00";
+        database.Search(mask);
+        mask.Reset();
+        mask.m_positionSearch = true;
+        database.Search(mask);
+        CGame game;
+        database.AppendGame(game);
+    } catch (const CFileException&) {
+        // A damaged family is reported.
+    } catch (const CInvalidArgException&) {
+    } catch (const CExceptionEx&) {
+    }
+    return 0;
+}

@@ -1,0 +1,146 @@
+#include "databases/native/CrossIndex.h"
+
+#include <algorithm>
+#include <map>
+
+namespace talvorn {
+
+namespace {
+
+constexpr int kBatch = 1024;
+
+using NameGames = std::map<int, std::vector<int>>;
+
+void AddName(NameGames& names, int32_t name, int game)
+{
+    if (name >= 0)
+        names[name].push_back(game);
+}
+
+}  // namespace
+
+void CCrossIndex::Update(int kind, int name, const SlotPair& before, const SlotPair& after)
+{
+    if (!(before == after))
+        m_slots.WriteSlotPair(name, kind, after);
+}
+
+void CCrossIndex::AddToCrossIndex(int kind, int name, int game)
+{
+    if (name < 0 || game < 0)
+        return;
+    const SlotPair pair = m_slots.ReadSlotPair(name, kind);
+    Update(kind, name, pair, m_chains.InsertIntoChain(pair, game));
+}
+
+void CCrossIndex::RemoveFromCrossIndex(int kind, int name, int game)
+{
+    if (name < 0 || game < 0)
+        return;
+    const SlotPair pair = m_slots.ReadSlotPair(name, kind);
+    Update(kind, name, pair, m_chains.RemoveFromChain(pair, game));
+}
+
+void CCrossIndex::AppendToCrossIndex(int kind, int name, int game)
+{
+    if (name < 0 || game < 0)
+        return;
+    const SlotPair pair = m_slots.ReadSlotPair(name, kind);
+    Update(kind, name, pair, m_chains.AppendToChain(pair, &game, 1));
+}
+
+void CCrossIndex::RebuildCrossIndex(CNativeHeaderFile& headers, CTeamIndexFile* teams, CProgressSink* progress)
+{
+    struct FinishOnLeave {
+        CProgressSink* sink;
+        ~FinishOnLeave()
+        {
+            if (sink != nullptr)
+                sink->Finish();
+        }
+    } finish{progress};
+    m_slots.Clear();
+    m_chains.Clear();
+    const int games = headers.GetGameCount();
+    if (progress != nullptr)
+        progress->SetRange(2 * static_cast<int64_t>(games));
+    const auto writeOut = [this](const NameGames& names, int kind) {
+        for (const auto& [name, list] : names) {
+            const SlotPair pair = m_slots.ReadSlotPair(name, kind);
+            Update(kind, name, pair, m_chains.AppendToChain(pair, list.data(), static_cast<int>(list.size())));
+        }
+    };
+    std::vector<NativeRecord> records;
+    for (int first = 0; first < games;) {
+        const int count = headers.ReadRecords(records, first, std::min(kBatch, games - first));
+        if (count == 0)
+            break;
+        NameGames kinds[kSlotPairs];
+        for (int i = 0; i < count; ++i) {
+            const NativeRecord& record = records[static_cast<size_t>(i)];
+            const int game = first + i;
+            AddName(kinds[kCrossPlayers], record.white, game);
+            AddName(kinds[kCrossPlayers], record.black, game);
+            AddName(kinds[kCrossTournaments], record.tournament, game);
+            AddName(kinds[kCrossSources], record.source, game);
+            AddName(kinds[kCrossAnnotators], record.annotator, game);
+            if (progress != nullptr && i % 16 == 0)
+                progress->SetPos(game);
+        }
+        for (const int kind : {kCrossPlayers, kCrossTournaments, kCrossSources, kCrossAnnotators}) {
+            // A player who had both colours in one game is listed once.
+            for (auto& [name, list] : kinds[kind])
+                list.erase(std::unique(list.begin(), list.end()), list.end());
+            writeOut(kinds[kind], kind);
+        }
+        first += count;
+    }
+    if (teams == nullptr)
+        return;
+    std::vector<TeamPair> pairs;
+    for (int first = 0; first < std::min(games, teams->GetCount());) {
+        const int count = teams->ReadBatch(pairs, first, kBatch);
+        if (count == 0)
+            break;
+        NameGames names;
+        for (int i = 0; i < count; ++i) {
+            const int game = first + i;
+            if (game >= games)
+                break;
+            AddName(names, pairs[static_cast<size_t>(i)].white, game);
+            if (pairs[static_cast<size_t>(i)].black != pairs[static_cast<size_t>(i)].white)
+                AddName(names, pairs[static_cast<size_t>(i)].black, game);
+            if (progress != nullptr)
+                progress->SetPos(static_cast<int64_t>(games) + game);
+        }
+        writeOut(names, kCrossTeams);
+        first += count;
+    }
+}
+
+void CCrossIndex::CollectCrossIndexGames(const std::vector<int>& names, int kind, std::vector<int>& out,
+                                         CBlockFile& slotTable, CBlockFile& chainFile, CNativeHeaderFile* headers,
+                                         CFunctorBase* predicate, const std::vector<int>& filter, bool sort)
+{
+    const size_t start = out.size();
+    for (const int name : names)
+        chainFile.CollectPairGames(slotTable.ReadSlotPair(name, kind), slotTable.AllowsInlinePairs(), out);
+    if (!filter.empty()) {
+        const auto kept = std::remove_if(out.begin() + static_cast<std::ptrdiff_t>(start), out.end(), [&](int game) {
+            return !std::binary_search(filter.begin(), filter.end(), game);
+        });
+        out.erase(kept, out.end());
+    }
+    if (predicate != nullptr && headers != nullptr) {
+        const auto kept = std::remove_if(out.begin() + static_cast<std::ptrdiff_t>(start), out.end(), [&](int game) {
+            return game < 0 || game >= headers->GetGameCount() || !predicate->Test(headers->ReadRecord(game));
+        });
+        out.erase(kept, out.end());
+    }
+    if (sort) {
+        std::sort(out.begin(), out.end());
+        out.erase(std::unique(out.begin(), out.end()), out.end());
+    }
+}
+
+}  // namespace talvorn

@@ -1,0 +1,54 @@
+#pragma once
+// The cross index of the native database: per name record (players,
+// tournaments, teams, sources, annotators) a chain of ascending game numbers,
+// the chains' (first, last) pairs in the slot table "cit", their blocks in
+// the chain file "cib".
+
+#include "core/util/ProgressSink.h"
+#include "databases/native/BlockFile.h"
+#include "databases/native/IndexFiles.h"
+#include "databases/native/NativeHeaderFile.h"
+#include "databases/native/RecordPredicate.h"
+
+#include <vector>
+
+namespace talvorn {
+
+enum CrossIndexKind : int {
+    kCrossPlayers = 0,
+    kCrossTournaments = 1,
+    kCrossTeams = 2,
+    kCrossSources = 3,
+    kCrossAnnotators = 4,
+};
+
+class CCrossIndex {
+public:
+    CCrossIndex(CBlockFile& slotTable, CBlockFile& chainFile) : m_slots(slotTable), m_chains(chainFile) {}
+
+    void AddToCrossIndex(int kind, int name, int game);
+    void RemoveFromCrossIndex(int kind, int name, int game);
+    // For a new game, the highest number.
+    void AppendToCrossIndex(int kind, int name, int game);
+
+    // Empties both files, then lists every record (deleted or not, text
+    // records too) under its players, tournament, source and annotator, and
+    // every game under the teams of the team index (when given).
+    void RebuildCrossIndex(CNativeHeaderFile& headers, CTeamIndexFile* teams, CProgressSink* progress);
+
+    // Appends the games of the names' chains of one kind to out; keeps of
+    // them only those in filter (sorted, when not empty) and those whose
+    // record passes predicate (when given); with sort, sorts out and drops
+    // repeated numbers.
+    static void CollectCrossIndexGames(const std::vector<int>& names, int kind, std::vector<int>& out,
+                                       CBlockFile& slotTable, CBlockFile& chainFile, CNativeHeaderFile* headers,
+                                       CFunctorBase* predicate, const std::vector<int>& filter, bool sort);
+
+private:
+    void Update(int kind, int name, const SlotPair& before, const SlotPair& after);
+
+    CBlockFile& m_slots;
+    CBlockFile& m_chains;
+};
+
+}  // namespace talvorn

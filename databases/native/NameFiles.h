@@ -1,0 +1,152 @@
+#pragma once
+// The five name files of the native database: players, tournaments, teams,
+// sources and annotators. Each is a record tree file whose records hold one
+// name with its describing fields and the number of stored games that refer
+// to it; a game record stores the slot of each of its names.
+
+#include "core/util/TextUtilities.h"
+#include "databases/native/NameRecords.h"
+#include "databases/native/TreeRecordFile.h"
+
+#include <functional>
+#include <type_traits>
+#include <string>
+#include <vector>
+
+namespace talvorn {
+
+// Sorts by code units and keeps each string once.
+void SortAndRemoveDuplicates(std::vector<std::wstring>& names);
+
+template <class Record>
+class CNameRecordFile : public CTreeRecordFile {
+public:
+    CNameRecordFile() { SetRequiredDataLength(Record::kDataLength); }
+
+    // A fresh short-form file of the kind's data length.
+    void InitNew() override { StartFreshFile(Record::kDataLength); }
+    void Dump() override {}
+
+    Record ReadRecord(const std::vector<uint8_t>& data) const { return Record::Decode(data); }
+    std::vector<uint8_t> EncodeRecord(const Record& record) const { return record.Encode(); }
+    int CompareRecords(const Record& key, const Record& record) const { return Record::Compare(key, record); }
+
+    // The record of a slot.
+    Record ReadRecordAt(int slot)
+    {
+        ReadNode(slot, m_scratch);
+        return ReadRecord(m_scratch.data);
+    }
+
+    // The slot of the record with the key's name, created when missing; its
+    // game count goes up by 1.
+    int AddGame(const Record& key)
+    {
+        std::vector<int32_t> path;
+        const int result =
+            FindPath([&](const TreeNode& node) { return CompareRecords(key, ReadRecord(node.data)); }, path);
+        if (result == 0) {
+            const int slot = path.back();
+            Record record = ReadRecord(m_scratch.data);
+            ++record.m_games;
+            if constexpr (std::is_same_v<Record, TournamentRecord>)
+                record.RefreshFrom(key);
+            ReplaceRecord(slot, record);
+            return slot;
+        }
+        Record record = key;
+        record.m_games = key.m_games + 1;
+        TreeNode node;
+        node.data = EncodeRecord(record);
+        const int slot = AllocateNode(node);
+        LinkNewNode(path, result, slot);
+        return slot;
+    }
+
+    // Rewrites the data of an existing slot; links and balance stay.
+    void ReplaceRecord(int slot, const Record& record)
+    {
+        TreeNode node;
+        ReadNode(slot, node);
+        node.data = EncodeRecord(record);
+        WriteNode(slot, node);
+    }
+
+    // The texts of the up to 256 records with the most games (every slot read,
+    // free ones included), trimmed, empty ones left out, sorted and each once.
+    void GetTopNameRecords(std::vector<std::wstring>& names, const std::function<std::wstring(const Record&)>& textOf)
+    {
+        constexpr size_t kMaxRecords = 256;
+        names.clear();
+        std::vector<Record> top;
+        top.reserve(kMaxRecords + 1);
+        std::vector<TreeNode> batch;
+        for (int first = 0; first < GetSlotCount();) {
+            const int count = ReadNodeRange(first, static_cast<int>(kMaxRecords), batch);
+            if (count == 0)
+                break;
+            first += count;
+            for (const TreeNode& node : batch)
+                InsertByGames(top, ReadRecord(node.data), kMaxRecords);
+        }
+        for (const Record& record : top) {
+            std::wstring text = TrimWhitespace(textOf(record));
+            if (!text.empty())
+                names.push_back(std::move(text));
+        }
+        SortAndRemoveDuplicates(names);
+    }
+
+private:
+    // top stays ordered by game count, most first, and holds at most limit.
+    static void InsertByGames(std::vector<Record>& top, Record record, size_t limit)
+    {
+        if (top.size() == limit && record.m_games <= top.back().m_games)
+            return;
+        int lo = 0;
+        int hi = static_cast<int>(top.size()) - 1;
+        int place = -1;
+        while (lo <= hi) {
+            const int mid = (lo + hi) / 2;
+            const uint32_t games = top[static_cast<size_t>(mid)].m_games;
+            if (games == record.m_games) {
+                place = mid;
+                break;
+            }
+            if (games < record.m_games)
+                hi = mid - 1;
+            else
+                lo = mid + 1;
+        }
+        if (place < 0)
+            place = lo;
+        top.insert(top.begin() + place, std::move(record));
+        if (top.size() > limit)
+            top.pop_back();
+    }
+};
+
+class CPlayerFile : public CNameRecordFile<PlayerRecord> {
+public:
+    // The player list: "last, first" of the players with the most games.
+    void GetPlayerNames(std::vector<std::wstring>& names);
+};
+
+class CTournamentFile : public CNameRecordFile<TournamentRecord> {
+public:
+    void GetEventNames(std::vector<std::wstring>& names);
+    // The distinct sites of the tournaments with the most games.
+    void GetSiteNames(std::vector<std::wstring>& names);
+};
+
+class CTeamFile : public CNameRecordFile<TeamRecord> {
+public:
+    // One game fewer; never below 0.
+    void RemoveGame(int slot);
+};
+
+class CSourceFile : public CNameRecordFile<SourceRecord> {};
+
+class CAnnotatorFile : public CNameRecordFile<AnnotatorRecord> {};
+
+}  // namespace talvorn

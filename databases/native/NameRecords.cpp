@@ -1,0 +1,361 @@
+#include "databases/native/NameRecords.h"
+
+#include "core/util/CodePage.h"
+#include "core/util/StreamStrings.h"
+
+#include <algorithm>
+
+namespace talvorn {
+
+namespace {
+
+// Builds a record's data in file order.
+class CFieldWriter {
+public:
+    explicit CFieldWriter(int length) { m_bytes.reserve(static_cast<size_t>(length)); }
+
+    void Text(const std::string& text, size_t fieldSize)
+    {
+        const size_t kept = std::min(text.size(), fieldSize - 1);
+        m_bytes.insert(m_bytes.end(), text.begin(), text.begin() + static_cast<std::ptrdiff_t>(kept));
+        m_bytes.resize(m_bytes.size() + fieldSize - kept, 0);
+    }
+    void U8(uint32_t value) { m_bytes.push_back(static_cast<uint8_t>(value)); }
+    void U16(uint32_t value) { Number(value, 2); }
+    void U32(uint32_t value) { Number(value, 4); }
+    void Counts(const NameRecordBase& record)
+    {
+        U32(record.m_games);
+        U32(record.m_reserved);
+    }
+    std::vector<uint8_t> Take() { return std::move(m_bytes); }
+
+private:
+    void Number(uint32_t value, int width)
+    {
+        for (int i = 0; i < width; ++i)
+            m_bytes.push_back(static_cast<uint8_t>(value >> (8 * i)));
+    }
+    std::vector<uint8_t> m_bytes;
+};
+
+// Reads a record's data in file order; bytes past the end read as zero.
+class CFieldReader {
+public:
+    explicit CFieldReader(const std::vector<uint8_t>& data) : m_data(data) {}
+
+    std::string Text(size_t fieldSize)
+    {
+        std::string text;
+        for (size_t i = 0; i < fieldSize; ++i) {
+            const uint8_t byte = At(m_position + i);
+            if (byte == 0)
+                break;
+            text.push_back(static_cast<char>(byte));
+        }
+        m_position += fieldSize;
+        return text;
+    }
+    uint8_t U8() { return At(m_position++); }
+    uint16_t U16() { return static_cast<uint16_t>(Number(2)); }
+    uint32_t U32() { return Number(4); }
+    void Counts(NameRecordBase& record)
+    {
+        record.m_games = U32();
+        record.m_reserved = U32();
+    }
+
+private:
+    uint8_t At(size_t index) const { return index < m_data.size() ? m_data[index] : 0; }
+    uint32_t Number(int width)
+    {
+        uint32_t value = 0;
+        for (int i = 0; i < width; ++i)
+            value |= static_cast<uint32_t>(At(m_position + static_cast<size_t>(i))) << (8 * i);
+        m_position += static_cast<size_t>(width);
+        return value;
+    }
+    const std::vector<uint8_t>& m_data;
+    size_t m_position = 0;
+};
+
+template <class T>
+int Order(const T& a, const T& b)
+{
+    return a < b ? -1 : (b < a ? 1 : 0);
+}
+
+// Zero-terminated byte strings, bytes unsigned, a prefix first.
+int CompareBytes(const std::string& a, const std::string& b)
+{
+    const int result = a.compare(b);
+    return result < 0 ? -1 : (result > 0 ? 1 : 0);
+}
+
+}  // namespace
+
+uint32_t PackNameDate(const CDateRecord& date)
+{
+    const auto day = static_cast<uint32_t>(date.m_day);
+    const auto month = static_cast<uint32_t>(date.m_month);
+    const auto year = static_cast<uint32_t>(date.m_year);
+    return day | (month | year << 4) << 5;
+}
+
+CDateRecord UnpackNameDate(uint32_t packed)
+{
+    const auto value = static_cast<int32_t>(packed);
+    return CDateRecord(value >> 9, (value >> 5) & 15, value & 31);
+}
+
+std::string ToFieldText(const std::wstring& text, size_t maxBytes)
+{
+    std::string bytes = ConvertWithinLimit(text, kCodePageAnsi, maxBytes);
+    bytes.resize(std::min(bytes.size(), bytes.find('\0')));
+    return bytes;
+}
+
+std::wstring FromFieldText(const std::string& bytes)
+{
+    return CodePageToWide(bytes, kCodePageAnsi);
+}
+
+void PlayerRecord::SetFromName(const std::wstring& name)
+{
+    std::wstring first;
+    std::wstring last;
+    SplitNameAtComma(name, first, last);
+    m_last = ToFieldText(last, 29);
+    m_first = ToFieldText(first, 19);
+}
+
+std::wstring PlayerRecord::FormatName() const
+{
+    std::wstring name = FromFieldText(m_last);
+    if (!m_first.empty())
+        name += L", " + FromFieldText(m_first);
+    return name;
+}
+
+PlayerRecord PlayerRecord::Decode(const std::vector<uint8_t>& data)
+{
+    CFieldReader reader(data);
+    PlayerRecord record;
+    record.m_last = reader.Text(30);
+    record.m_first = reader.Text(20);
+    reader.Counts(record);
+    return record;
+}
+
+std::vector<uint8_t> PlayerRecord::Encode() const
+{
+    CFieldWriter writer(kDataLength);
+    writer.Text(m_last, 30);
+    writer.Text(m_first, 20);
+    writer.Counts(*this);
+    return writer.Take();
+}
+
+int PlayerRecord::Compare(const PlayerRecord& key, const PlayerRecord& record)
+{
+    const int last = CompareBytes(key.m_last, record.m_last);
+    return last != 0 ? last : CompareBytes(key.m_first, record.m_first);
+}
+
+void TournamentRecord::SetFromEvent(const CGameEventInfo& event)
+{
+    m_reserved = 0;
+    m_games = 0;
+    m_title = ToFieldText(event.m_name, 39);
+    m_site = ToFieldText(event.m_site, 29);
+    m_date = PackNameDate(event.m_date);
+    m_type = static_cast<uint16_t>(event.m_type);
+    m_secondValue = 0;
+    m_category = static_cast<uint8_t>(event.m_category);
+    m_flags = event.m_complete != 0 ? 3 : 0;
+    m_rounds = static_cast<int16_t>(event.m_rounds);
+}
+
+CGameEventInfo TournamentRecord::GetEvent() const
+{
+    CGameEventInfo event;
+    event.m_name = FromFieldText(m_title);
+    event.m_site = FromFieldText(m_site);
+    event.m_date = UnpackNameDate(m_date);
+    event.m_type = m_type;
+    event.m_category = m_category;
+    event.m_rounds = m_rounds;
+    event.m_complete = (m_flags & 3) != 0 ? 1 : 0;
+    return event;
+}
+
+void TournamentRecord::RefreshFrom(const TournamentRecord& key)
+{
+    m_title = key.m_title;
+    m_site = key.m_site;
+    m_date = key.m_date;
+    m_type = key.m_type;
+    m_secondValue = key.m_secondValue;
+    m_category = key.m_category;
+    m_flags = key.m_flags;
+    m_rounds = key.m_rounds;
+}
+
+TournamentRecord TournamentRecord::Decode(const std::vector<uint8_t>& data)
+{
+    CFieldReader reader(data);
+    TournamentRecord record;
+    record.m_title = reader.Text(40);
+    record.m_site = reader.Text(30);
+    record.m_date = reader.U32();
+    record.m_type = reader.U16();
+    record.m_secondValue = reader.U16();
+    record.m_category = reader.U8();
+    record.m_flags = reader.U8();
+    record.m_rounds = static_cast<int16_t>(reader.U16());
+    reader.Counts(record);
+    return record;
+}
+
+std::vector<uint8_t> TournamentRecord::Encode() const
+{
+    CFieldWriter writer(kDataLength);
+    writer.Text(m_title, 40);
+    writer.Text(m_site, 30);
+    writer.U32(m_date);
+    writer.U16(m_type);
+    writer.U16(m_secondValue);
+    writer.U8(m_category);
+    writer.U8(m_flags);
+    writer.U16(static_cast<uint16_t>(m_rounds));
+    writer.Counts(*this);
+    return writer.Take();
+}
+
+int TournamentRecord::Compare(const TournamentRecord& key, const TournamentRecord& record)
+{
+    int result = Order(record.GetYear(), key.GetYear());
+    if (result == 0)
+        result = CompareBytes(key.m_title, record.m_title);
+    return result != 0 ? result : CompareBytes(key.m_site, record.m_site);
+}
+
+void TeamRecord::SetFromTeam(const CGameTeamInfo& team)
+{
+    m_reserved = 0;
+    m_games = 0;
+    m_name = ToFieldText(team.m_name, 44);
+    m_edition = team.m_edition;
+    m_season = team.m_season != 0;
+    m_year = team.m_year;
+    m_lastByte = static_cast<uint8_t>(team.m_nation);
+}
+
+CGameTeamInfo TeamRecord::GetTeam() const
+{
+    CGameTeamInfo team;
+    team.m_name = FromFieldText(m_name);
+    team.m_edition = m_edition;
+    team.m_season = m_season ? 1 : 0;
+    team.m_year = m_year;
+    team.m_nation = m_lastByte;
+    return team;
+}
+
+TeamRecord TeamRecord::Decode(const std::vector<uint8_t>& data)
+{
+    CFieldReader reader(data);
+    TeamRecord record;
+    record.m_name = reader.Text(45);
+    record.m_edition = static_cast<int32_t>(reader.U32());
+    record.m_season = reader.U8() != 0;
+    record.m_year = static_cast<int32_t>(reader.U32());
+    record.m_lastByte = reader.U8();
+    reader.Counts(record);
+    return record;
+}
+
+std::vector<uint8_t> TeamRecord::Encode() const
+{
+    CFieldWriter writer(kDataLength);
+    writer.Text(m_name, 45);
+    writer.U32(static_cast<uint32_t>(m_edition));
+    writer.U8(m_season ? 1 : 0);
+    writer.U32(static_cast<uint32_t>(m_year));
+    writer.U8(m_lastByte);
+    writer.Counts(*this);
+    return writer.Take();
+}
+
+int TeamRecord::Compare(const TeamRecord& key, const TeamRecord& record)
+{
+    int result = CompareBytes(key.m_name, record.m_name);
+    if (result == 0)
+        result = Order(key.m_edition, record.m_edition);
+    if (result == 0 && key.m_season != record.m_season)
+        result = key.m_season ? -1 : 1;
+    if (result == 0)
+        result = Order(key.m_year, record.m_year);
+    return result != 0 ? result : Order(key.m_lastByte, record.m_lastByte);
+}
+
+SourceRecord SourceRecord::Decode(const std::vector<uint8_t>& data)
+{
+    CFieldReader reader(data);
+    SourceRecord record;
+    record.m_title = reader.Text(25);
+    record.m_secondText = reader.Text(16);
+    record.m_firstDate = reader.U32();
+    record.m_secondDate = reader.U32();
+    record.m_firstByte = reader.U8();
+    record.m_secondByte = reader.U8();
+    reader.Counts(record);
+    return record;
+}
+
+std::vector<uint8_t> SourceRecord::Encode() const
+{
+    CFieldWriter writer(kDataLength);
+    writer.Text(m_title, 25);
+    writer.Text(m_secondText, 16);
+    writer.U32(m_firstDate);
+    writer.U32(m_secondDate);
+    writer.U8(m_firstByte);
+    writer.U8(m_secondByte);
+    writer.Counts(*this);
+    return writer.Take();
+}
+
+int SourceRecord::Compare(const SourceRecord& key, const SourceRecord& record)
+{
+    return CompareBytes(key.m_title, record.m_title);
+}
+
+AnnotatorRecord AnnotatorRecord::Decode(const std::vector<uint8_t>& data)
+{
+    CFieldReader reader(data);
+    AnnotatorRecord record;
+    record.m_name = reader.Text(45);
+    reader.Counts(record);
+    return record;
+}
+
+std::vector<uint8_t> AnnotatorRecord::Encode() const
+{
+    CFieldWriter writer(kDataLength);
+    writer.Text(m_name, 45);
+    writer.Counts(*this);
+    return writer.Take();
+}
+
+int AnnotatorRecord::Compare(const AnnotatorRecord& key, const AnnotatorRecord& record)
+{
+    return CompareBytes(key.m_name, record.m_name);
+}
+
+CDateRecord GetEventDate(const CGameHeader& header)
+{
+    return header.m_event.m_date;
+}
+
+}  // namespace talvorn

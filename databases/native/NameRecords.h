@@ -1,0 +1,112 @@
+#pragma once
+// The records of the five name files: players, tournaments, teams, sources
+// and annotators. Texts are kept as the bytes of the system ANSI code page, cut
+// to their field size - 1; they compare as unsigned byte strings. In the file
+// the kind's fields come first, then the game count and the reserved word, all
+// numbers little-endian.
+
+#include "core/chess/GameHeader.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace talvorn {
+
+// year * 512 + month * 32 + day.
+uint32_t PackNameDate(const CDateRecord& date);
+CDateRecord UnpackNameDate(uint32_t packed);
+
+// Text to the system ANSI code page, cut at a character boundary to maxBytes
+// and at any zero byte.
+std::string ToFieldText(const std::wstring& text, size_t maxBytes);
+std::wstring FromFieldText(const std::string& bytes);
+
+struct NameRecordBase {
+    uint32_t m_reserved = 0;  // carried unchanged
+    uint32_t m_games = 0;
+};
+
+struct PlayerRecord : NameRecordBase {
+    static constexpr int kDataLength = 58;
+    std::string m_last;   // at most 29 bytes
+    std::string m_first;  // at most 19 bytes
+
+    // "last, first": parts trimmed, first letters upper case; without a comma
+    // (or with one first) the whole text is the last name.
+    void SetFromName(const std::wstring& name);
+    // The last name, then ", " and the first name when there is one.
+    std::wstring FormatName() const;
+
+    static PlayerRecord Decode(const std::vector<uint8_t>& data);
+    std::vector<uint8_t> Encode() const;
+    static int Compare(const PlayerRecord& key, const PlayerRecord& record);
+};
+
+struct TournamentRecord : NameRecordBase {
+    static constexpr int kDataLength = 90;
+    std::string m_title;  // at most 39 bytes
+    std::string m_site;   // at most 29 bytes
+    uint32_t m_date = 0;  // packed
+    uint16_t m_type = 0;
+    uint16_t m_secondValue = 0;  // carried unchanged
+    uint8_t m_category = 0;
+    uint8_t m_flags = 0;  // bits 0 and 1: the event's flag
+    int16_t m_rounds = 0;
+
+    void SetFromEvent(const CGameEventInfo& event);
+    CGameEventInfo GetEvent() const;
+    int32_t GetYear() const { return UnpackNameDate(m_date).m_year; }
+    // An existing tournament takes the fields of the latest game's event.
+    void RefreshFrom(const TournamentRecord& key);
+
+    static TournamentRecord Decode(const std::vector<uint8_t>& data);
+    std::vector<uint8_t> Encode() const;
+    // Year descending, then title, then site.
+    static int Compare(const TournamentRecord& key, const TournamentRecord& record);
+};
+
+struct TeamRecord : NameRecordBase {
+    static constexpr int kDataLength = 63;
+    std::string m_name;  // at most 44 bytes
+    int32_t m_edition = 0;
+    bool m_season = false;
+    int32_t m_year = 0;
+    uint8_t m_lastByte = 0;  // the team's nation
+
+    void SetFromTeam(const CGameTeamInfo& team);
+    CGameTeamInfo GetTeam() const;
+
+    static TeamRecord Decode(const std::vector<uint8_t>& data);
+    std::vector<uint8_t> Encode() const;
+    // Name, edition, season (set first), year, last byte.
+    static int Compare(const TeamRecord& key, const TeamRecord& record);
+};
+
+struct SourceRecord : NameRecordBase {
+    static constexpr int kDataLength = 59;
+    std::string m_title;       // at most 24 bytes
+    std::string m_secondText;  // at most 15 bytes
+    uint32_t m_firstDate = 0;
+    uint32_t m_secondDate = 0;
+    uint8_t m_firstByte = 0;
+    uint8_t m_secondByte = 0;
+
+    static SourceRecord Decode(const std::vector<uint8_t>& data);
+    std::vector<uint8_t> Encode() const;
+    static int Compare(const SourceRecord& key, const SourceRecord& record);
+};
+
+struct AnnotatorRecord : NameRecordBase {
+    static constexpr int kDataLength = 53;
+    std::string m_name;  // at most 44 bytes
+
+    static AnnotatorRecord Decode(const std::vector<uint8_t>& data);
+    std::vector<uint8_t> Encode() const;
+    static int Compare(const AnnotatorRecord& key, const AnnotatorRecord& record);
+};
+
+// The event date of a header's event data.
+CDateRecord GetEventDate(const CGameHeader& header);
+
+}  // namespace talvorn

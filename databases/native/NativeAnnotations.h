@@ -1,0 +1,54 @@
+#pragma once
+// The annotations file ("kra") of the native database: per game one block,
+// a block record (move number = game number + 1, type 1, record count and
+// block length) followed by every annotation of the game's tree in its
+// binary record form, tagged with the number of its move.
+//
+// Move numbers: -1 the game start (its annotations and the header's time
+// control), then the main line's nodes 0, 1, 2 ..., then the variations of
+// the line's nodes from its last node back to its first, each numbered the
+// same way, recursively. A training question is stored with its node's
+// number + 1.
+
+#include "core/chess/Annotation.h"
+#include "core/chess/Game.h"
+#include "databases/native/NativeDataFile.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace talvorn {
+
+// Annotations with their move numbers (in each annotation's m_moveNumber).
+using NumberedAnnotations = std::vector<std::unique_ptr<CAnnotation>>;
+
+// The game's nodes in move-number order: node n of the numbering is nodes[n].
+void NumberGameNodes(const CGame& game, std::vector<const CMoveNode*>& nodes);
+
+// Reads the records of the block at offset (slotLength bounds it, -1: the
+// file's end). A block record of another game ends the block; so do a record
+// under 6 bytes and one running past the block. Unknown types are skipped.
+void ReadAnnotationBlock(CNativeDataFile& file, NumberedAnnotations& out, int gameNumber, uint64_t offset,
+                         int64_t slotLength);
+// Reads the game's block and attaches it; nothing for offset 0.
+void ReadAnnotations(CNativeDataFile& file, CGame& game, int gameNumber, uint64_t offset, int64_t slotLength);
+// Moves the annotations into the game: start annotations (-1) to the root
+// node (a time control replaces the header's periods), the rest to the
+// node of their number; those beyond every node are dropped. Medal bits of
+// the header that no node carries go to the root node.
+void AttachAnnotations(CGame& game, NumberedAnnotations& annotations);
+// Clones of every annotation of the game with their move numbers, ascending.
+void CollectAnnotations(const CGame& game, NumberedAnnotations& out);
+void ShiftTrainingMoveNumbers(NumberedAnnotations& annotations, int delta);
+// Writes the game's block at offset into a slot of oldSlotLength bytes
+// (kAppendSlot to append); a block that no longer fits grows its slot to its
+// length + 2048. A game without stored annotations writes nothing. Returns
+// the slot length in use.
+uint32_t WriteAnnotations(CNativeDataFile& file, const CGame& game, int gameNumber, uint64_t offset,
+                          uint32_t oldSlotLength);
+// Gives the block at offset another game number (after its game moved);
+// false when no block record starts there.
+bool RewriteBlockGameNumber(CNativeDataFile& file, uint64_t offset, int gameNumber);
+
+}  // namespace talvorn

@@ -1,0 +1,191 @@
+#include "databases/native/NativeGameDatabase.h"
+
+#include "core/util/BinaryStream.h"
+#include "databases/native/BigEndianBytes.h"
+#include "databases/native/NativeAnnotations.h"
+#include "platform/Utf8.h"
+#include "core/util/PathHelpers.h"
+
+#include <algorithm>
+#include <filesystem>
+
+namespace talvorn {
+
+namespace {
+
+constexpr wchar_t kCompactSuffix[] = L".compacting";
+
+// The slot of every record's offset: up to the next record's non-zero offset,
+// the last one to the end of the file.
+std::vector<uint64_t> SlotLengths(const std::vector<NativeRecord>& records, bool annotations, uint64_t fileLength)
+{
+    std::vector<uint64_t> lengths(records.size(), 0);
+    uint64_t next = fileLength;
+    for (size_t i = records.size(); i-- > 0;) {
+        const uint64_t offset = annotations ? records[i].annotationOffset : records[i].gameDataOffset;
+        if (offset == 0)
+            continue;
+        lengths[i] = next > offset ? next - offset : 0;
+        next = offset;
+    }
+    return lengths;
+}
+
+std::vector<uint8_t> ReadBytes(CFile& stream, uint64_t offset, uint64_t length)
+{
+    const uint64_t fileLength = stream.GetLength();
+    if (offset >= fileLength)
+        return {};
+    std::vector<uint8_t> bytes(static_cast<size_t>(std::min(length, fileLength - offset)));
+    stream.Seek(static_cast<int64_t>(offset), SeekFrom::Begin);
+    bytes.resize(ReadExact(stream, bytes.data(), bytes.size()));
+    return bytes;
+}
+
+void RemoveQuietly(const std::wstring& path)
+{
+    std::error_code error;
+    std::filesystem::remove(WideToUtf8(NativePath(path)), error);
+}
+
+struct FinishProgress {
+    CProgressSink* sink;
+    ~FinishProgress()
+    {
+        if (sink != nullptr)
+            sink->Finish();
+    }
+};
+
+}  // namespace
+
+void CNativeGameDatabase::Compact(std::vector<int>& removedNumbers, CProgressSink* progress)
+{
+    removedNumbers.clear();
+    FinishProgress finish{progress};
+    const int count = GetGameCount();
+    if (progress != nullptr)
+        progress->SetRange(3 * static_cast<int64_t>(count));
+    std::vector<NativeRecord> records;
+    records.reserve(static_cast<size_t>(count));
+    std::vector<NativeRecord> batch;
+    for (int first = 0; first < count;) {
+        const int got = m_headers.ReadRecords(batch, first, std::min(1024, count - first));
+        if (got == 0)
+            break;
+        records.insert(records.end(), batch.begin(), batch.end());
+        first += got;
+    }
+    for (size_t i = 0; i < records.size(); ++i) {
+        if (records[i].IsDeleted())
+            removedNumbers.push_back(static_cast<int>(i));
+    }
+    if (removedNumbers.empty())
+        return;
+
+    const std::vector<uint64_t> dataSlots = SlotLengths(records, false, m_gameData.GetLength());
+    const std::vector<uint64_t> annotationSlots =
+        SlotLengths(records, true, m_annotations.IsOpen() ? m_annotations.GetLength() : 0);
+    std::vector<TeamPair> teams(records.size());
+    for (size_t i = 0; i < records.size(); ++i)
+        teams[i] = ReadTeams(static_cast<int>(i));
+
+    // The compacted family goes beside the old files first.
+    struct Replacement {
+        std::wstring target;
+        std::wstring temporary;
+    };
+    std::vector<Replacement> replacements;
+    const auto temporary = [&replacements](const std::wstring& target) {
+        replacements.push_back({target, target + kCompactSuffix});
+        RemoveQuietly(replacements.back().temporary);
+        return replacements.back().temporary;
+    };
+    try {
+        CNativeHeaderFile headers;
+        headers.Open(temporary(m_headers.GetPath()), true, false);
+        CNativeDataFile gameData;
+        gameData.Open(temporary(m_gameData.GetPath()), true, false);
+        CNativeDataFile annotations;
+        if (m_annotations.IsOpen())
+            annotations.Open(temporary(m_annotations.GetPath()), true, false);
+        CTeamIndexFile teamIndex;
+        teamIndex.Open(temporary(m_teamIndex.GetPath()), true, false);
+        CGameIndexFile gameIndex;
+        if (m_gameIndex.IsOpen())
+            gameIndex.Open(temporary(m_gameIndex.GetPath()), true, false);
+
+        std::vector<NativeRecord> kept;
+        int newNumber = 0;
+        for (size_t i = 0; i < records.size(); ++i) {
+            NativeRecord record = records[i];
+            if (progress != nullptr && i % 16 == 0)
+                progress->SetPos(static_cast<int64_t>(i));
+            if (record.IsDeleted()) {
+                ReleaseNames(record, teams[i], static_cast<int>(i), false);
+                continue;
+            }
+            if (record.gameDataOffset != 0) {
+                std::vector<uint8_t> bytes = ReadBytes(m_gameData.Stream(), record.gameDataOffset, dataSlots[i]);
+                if (record.IsGame() && bytes.size() >= 4)  // the record without its slack
+                    bytes.resize(std::min<size_t>(bytes.size(), GetBigEndian(bytes.data() + 1, 3)));
+                const uint64_t offset = gameData.GetLength();
+                gameData.Stream().Seek(static_cast<int64_t>(offset), SeekFrom::Begin);
+                gameData.Stream().Write(bytes.data(), bytes.size());
+                record.gameDataOffset = static_cast<uint32_t>(offset);
+            }
+            if (record.annotationOffset != 0 && annotations.IsOpen()) {
+                std::vector<uint8_t> bytes =
+                    ReadBytes(m_annotations.Stream(), record.annotationOffset, annotationSlots[i]);
+                if (bytes.size() >= 14 && bytes[3] == AnnotationBlockInfo)
+                    bytes.resize(std::min<size_t>(bytes.size(), GetBigEndian(bytes.data() + 10, 4)));
+                const uint64_t offset = annotations.GetLength();
+                annotations.Stream().Seek(static_cast<int64_t>(offset), SeekFrom::Begin);
+                annotations.Stream().Write(bytes.data(), bytes.size());
+                record.annotationOffset = bytes.empty() ? 0 : static_cast<uint32_t>(offset);
+                if (record.annotationOffset != 0)
+                    RewriteBlockGameNumber(annotations, offset, newNumber);
+            }
+            kept.push_back(record);
+            teamIndex.Write(newNumber, teams[i]);
+            if (gameIndex.IsOpen())
+                gameIndex.WriteOffset(newNumber, record.gameDataOffset);
+            ++newNumber;
+        }
+        headers.SetGameCount(newNumber);
+        for (int first = 0; first < newNumber; first += 1024) {
+            const int n = std::min(1024, newNumber - first);
+            const std::vector<NativeRecord> part(kept.begin() + first, kept.begin() + first + n);
+            headers.WriteRecords(part, first, n);
+        }
+        gameData.WriteHeader();
+        if (annotations.IsOpen())
+            annotations.WriteHeader();
+        if (UseBooster()) {
+            CSearchBoosterFile booster;
+            const std::wstring path = temporary(m_booster.GetPath());
+            std::filesystem::copy_file(WideToUtf8(NativePath(m_booster.GetPath())), WideToUtf8(NativePath(path)));
+            booster.Open(path, false, false);
+            booster.DeleteRecords(removedNumbers);
+        }
+    } catch (...) {
+        for (const Replacement& replacement : replacements)
+            RemoveQuietly(replacement.temporary);
+        throw;
+    }
+    // Every compacted file is complete: rename them over the old ones.
+    CloseAll();
+    for (const Replacement& replacement : replacements) {
+        std::filesystem::rename(WideToUtf8(NativePath(replacement.temporary)),
+                                WideToUtf8(NativePath(replacement.target)));
+    }
+    OpenFiles(false, false);
+    if (progress != nullptr) {
+        std::unique_ptr<CProgressSink> section = progress->CreateSection(1);
+        RebuildCrossIndex(section.get());
+    } else {
+        RebuildCrossIndex(nullptr);
+    }
+}
+
+}  // namespace talvorn

@@ -1,0 +1,551 @@
+#include "databases/native/NativeGameDatabase.h"
+
+#include "core/binary/MultilingualText.h"
+#include "core/util/CodePage.h"
+#include "core/util/ExceptionEx.h"
+#include "core/util/FileSystem.h"
+#include "core/util/Language.h"
+#include "core/util/PathHelpers.h"
+#include "core/util/TextUtilities.h"
+#include "databases/HeaderSearchMask.h"
+#include "databases/native/NativeAnnotations.h"
+#include "platform/Utf8.h"
+
+#include <algorithm>
+#include <filesystem>
+
+namespace talvorn {
+
+namespace {
+
+constexpr unsigned kOlderTextFormatMessage = 3123;
+
+// Opens an optional file: a failure leaves it closed.
+template <class File>
+bool TryOpen(File& file, const std::wstring& path, bool create, bool readOnly)
+{
+    try {
+        file.Open(path, create, readOnly);
+        return true;
+    } catch (const CFileException&) {
+        file.Close();
+        return false;
+    }
+}
+
+int CountNodes(const CGame& game)
+{
+    std::vector<const CMoveNode*> nodes;
+    NumberGameNodes(game, nodes);
+    return static_cast<int>(nodes.size());
+}
+
+}  // namespace
+
+std::wstring FindFamilyFile(const std::wstring& headerPath, const std::wstring& extension)
+{
+    const std::wstring wanted = ChangeFileExtension(headerPath, extension);
+    std::error_code error;
+    const std::filesystem::path native(WideToUtf8(NativePath(wanted)));
+    if (std::filesystem::exists(native, error))
+        return wanted;
+    const std::filesystem::path folder = native.has_parent_path() ? native.parent_path() : ".";
+    const std::wstring stem = Utf8ToWide(native.stem().string());
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        const std::filesystem::path& candidate = entry.path();
+        const std::wstring candidateExtension = Utf8ToWide(candidate.extension().string());
+        if (Utf8ToWide(candidate.stem().string()) == stem && candidateExtension.size() == extension.size() + 1
+            && EqualsNoCase(std::wstring_view(candidateExtension).substr(1), extension))
+            return ChangeFileExtension(headerPath, candidateExtension.substr(1));
+    }
+    return wanted;
+}
+
+CNativeGameDatabase::CNativeGameDatabase() : m_language(GetUILanguage())
+{
+}
+
+CNativeGameDatabase::~CNativeGameDatabase()
+{
+    CloseAll();
+}
+
+void CNativeGameDatabase::CloseAll()
+{
+    m_gameIndex.Close();
+    m_booster.Close();
+    m_crossChains.Close();
+    m_crossSlots.Close();
+    m_annotators.Close();
+    m_sources.Close();
+    m_teams.Close();
+    m_tournaments.Close();
+    m_players.Close();
+    m_annotations.Close();
+    m_gameData.Close();
+    m_teamIndex.Close();
+    m_headers.Close();
+}
+
+void CNativeGameDatabase::Open(const std::wstring& path, bool create, bool readOnly)
+{
+    m_path = path;
+    OpenFiles(create, readOnly);
+}
+
+void CNativeGameDatabase::OpenFiles(bool create, bool readOnly)
+{
+    const std::wstring& path = m_path;
+    m_headers.Open(path, create, readOnly);
+    readOnly = m_headers.IsReadOnly();
+    const auto sibling = [&path](const wchar_t* extension) { return FindFamilyFile(path, extension); };
+    m_players.Open(sibling(L"krp"), create, readOnly);
+    m_tournaments.Open(sibling(L"krt"), create, readOnly);
+    TryOpen(m_teams, sibling(L"kre"), create, readOnly);
+    m_sources.Open(sibling(L"krs"), create, readOnly);
+    m_annotators.Open(sibling(L"krc"), create, readOnly);
+    m_teamIndex.Open(sibling(L"krj"), create, readOnly);
+    m_gameData.Open(sibling(L"krg"), create, readOnly);
+    if (!TryOpen(m_annotations, sibling(L"kra"), false, readOnly) && !readOnly)
+        m_annotations.Open(sibling(L"kra"), true, false);
+    const bool crossIndex = TryOpen(m_crossSlots, sibling(L"cit"), false, readOnly)
+        && TryOpen(m_crossChains, sibling(L"cib"), false, readOnly);
+    if (!crossIndex) {
+        m_crossSlots.Close();
+        m_crossChains.Close();
+        if (!readOnly) {
+            m_crossSlots.Open(sibling(L"cit"), true, false);
+            m_crossChains.Open(sibling(L"cib"), true, false);
+            RebuildCrossIndex(nullptr);
+        }
+    }
+    TryOpen(m_booster, sibling(L"krb"), false, readOnly);
+    TryOpen(m_gameIndex, sibling(L"krgi"), false, readOnly);
+    // The small files every stored game reads from are served from memory.
+    for (CStreamFileBase* file : MirroredFiles())
+        file->MirrorInMemory();
+}
+
+std::vector<CStreamFileBase*> CNativeGameDatabase::MirroredFiles()
+{
+    return {&m_headers,   &m_teamIndex,  &m_players,    &m_tournaments, &m_teams,
+            &m_sources,   &m_annotators, &m_crossSlots, &m_crossChains};
+}
+
+void CNativeGameDatabase::BeginBulkAppend()
+{
+    for (CStreamFileBase* file : MirroredFiles())
+        file->SetWriteBack(true);
+}
+
+void CNativeGameDatabase::EndBulkAppend()
+{
+    for (CStreamFileBase* file : MirroredFiles())
+        file->SetWriteBack(false);
+}
+
+int CNativeGameDatabase::GetGameCount()
+{
+    return m_headers.GetGameCount();
+}
+
+void CNativeGameDatabase::CheckNumber(int number)
+{
+    if (number < 0 || number >= GetGameCount())
+        throw CInvalidArgException(L"game number out of range");
+}
+
+TeamPair CNativeGameDatabase::ReadTeams(int number)
+{
+    return m_teamIndex.IsOpen() ? m_teamIndex.Read(number) : TeamPair();
+}
+
+void CNativeGameDatabase::DecodeRecord(const NativeRecord& record, const TeamPair& teams, CGameHeader& header)
+{
+    header = CGameHeader();
+    header.m_deleted = record.IsDeleted() ? 1 : 0;
+    const auto playerName = [this](int32_t slot) {
+        return slot >= 0 && slot < m_players.GetSlotCount() ? m_players.ReadRecordAt(slot).FormatName()
+                                                            : std::wstring();
+    };
+    header.m_white = playerName(record.white);
+    header.m_black = playerName(record.black);
+    if (record.tournament >= 0 && record.tournament < m_tournaments.GetSlotCount())
+        header.m_event = m_tournaments.ReadRecordAt(record.tournament).GetEvent();
+    const auto team = [this](int32_t slot) {
+        return m_teams.IsOpen() && slot >= 0 && slot < m_teams.GetSlotCount() ? m_teams.ReadRecordAt(slot).GetTeam()
+                                                                               : CGameTeamInfo();
+    };
+    header.m_whiteTeam = team(teams.white);
+    header.m_blackTeam = team(teams.black);
+    if (!record.IsGame())
+        return;
+    header.m_whiteElo = record.whiteElo;
+    header.m_blackElo = record.blackElo;
+    header.m_eco = FormatEcoCode(record.eco);
+    const int result = record.result & 3;
+    header.m_result = result == 3 ? kResultUnknown : result;
+    header.m_resultReason = 0;
+    header.m_date = UnpackNameDate(record.date);
+    header.m_round[0] = record.round;
+    header.m_round[1] = record.subround;
+    header.m_medals = record.medals;
+}
+
+void CNativeGameDatabase::ReadHeader(CGameHeader& header, int number)
+{
+    CheckNumber(number);
+    DecodeRecord(m_headers.ReadRecord(number), ReadTeams(number), header);
+}
+
+void CNativeGameDatabase::ReadGameContent(CGame& game, int number, bool withHeader, bool withAnnotations)
+{
+    CheckNumber(number);
+    uint32_t offset = 0;
+    NativeRecord record;
+    const bool needRecord = withHeader || withAnnotations || !m_gameIndex.IsOpen()
+        || !m_gameIndex.ReadOffset(number, offset) || offset == 0;
+    if (needRecord) {
+        record = m_headers.ReadRecord(number);
+        offset = record.gameDataOffset;
+    }
+    if (needRecord && !record.IsGame())
+        throw CInvalidArgException(L"not a game");
+    const auto [slotOffset, slotLength] = m_headers.FindDataSlot(number, CNativeHeaderFile::Offset::GameData);
+    m_gameData.ReadGameData(game, offset, slotOffset == offset ? slotLength : -1);
+    if (withHeader) {
+        CGameHeader header;
+        DecodeRecord(record, ReadTeams(number), header);
+        game.SetHeader(header);
+    }
+    if (withAnnotations && record.annotationOffset != 0 && m_annotations.IsOpen()) {
+        const auto slot = m_headers.FindDataSlot(number, CNativeHeaderFile::Offset::Annotation);
+        ReadAnnotations(m_annotations, game, number, record.annotationOffset, slot.second);
+    }
+}
+
+void CNativeGameDatabase::ReadGame(CGame& game, int number)
+{
+    ReadGameContent(game, number, true, true);
+}
+
+void CNativeGameDatabase::EncodeHeaderFields(const CGameHeader& header, NativeRecord& record)
+{
+    record.flags = kNativeGameKind;
+    PlayerRecord white;
+    white.SetFromName(header.m_white);
+    record.white = m_players.AddGame(white);
+    PlayerRecord black;
+    black.SetFromName(header.m_black);
+    record.black = m_players.AddGame(black);
+    CGameEventInfo event = header.m_event;
+    if (event.m_date == CDateRecord())
+        event.m_date = header.m_date;
+    TournamentRecord tournament;
+    tournament.SetFromEvent(event);
+    record.tournament = m_tournaments.AddGame(tournament);
+    record.annotator = m_annotators.AddGame(AnnotatorRecord());
+    record.source = m_sources.AddGame(SourceRecord());
+    record.date = PackNameDate(header.m_date) & 0xFFFFFFu;
+    const int result = header.GetResult();
+    record.result = result == kResultUnknown ? 255 : static_cast<uint8_t>(result);
+    record.reserved = 0;
+    record.round = static_cast<uint8_t>(header.m_round[0]);
+    record.subround = static_cast<uint8_t>(header.m_round[1]);
+    record.whiteElo = static_cast<uint16_t>(header.m_whiteElo);
+    record.blackElo = static_cast<uint16_t>(header.m_blackElo);
+    record.eco = static_cast<uint16_t>(ParseEcoCode(header.m_eco));
+    record.medals = static_cast<uint16_t>(header.m_medals);
+}
+
+NativeRecord CNativeGameDatabase::EncodeGameRecord(const CGame& game)
+{
+    NativeRecord record;
+    EncodeHeaderFields(game.Header(), record);
+    record.medals = static_cast<uint16_t>(game.CollectMedals());
+    const int plies = game.GetMainLine().GetSize();
+    const int variationNodes = CountNodes(game) - plies;
+    int counters[32] = {};
+    game.CountAnnotations(counters);
+    uint32_t flags = game.IsSetUp() ? 1u : 0u;
+    if (variationNodes > 0)
+        flags |= 2u;
+    for (int type = 2; type < 32; ++type) {
+        if (counters[type] > 0)
+            flags |= 1u << type;
+    }
+    record.contentFlags = flags;
+    uint16_t sizeFlags = variationNodes <= 50 ? 0 : variationNodes <= 300 ? 1 : variationNodes <= 1000 ? 2 : 3;
+    const int thresholds[10] = {0, 0, 200, 9, 9, 5, 2, 9, 9, 5};
+    for (int type = 2; type <= 9; ++type) {
+        if (counters[type] > thresholds[type])
+            sizeFlags = static_cast<uint16_t>(sizeFlags | 1u << type);
+    }
+    record.contentSizeFlags = sizeFlags;
+    record.moveCount = static_cast<uint8_t>((plies + 1) / 2);
+    return record;
+}
+
+TeamPair CNativeGameDatabase::EncodeTeams(const CGameHeader& header)
+{
+    TeamPair pair;
+    if (!m_teams.IsOpen())
+        return pair;
+    const auto add = [this](const CGameTeamInfo& info) {
+        if (info.m_name.empty())
+            return -1;
+        TeamRecord team;
+        team.SetFromTeam(info);
+        return m_teams.AddGame(team);
+    };
+    pair.white = add(header.m_whiteTeam);
+    pair.black = add(header.m_blackTeam);
+    return pair;
+}
+
+bool CNativeGameDatabase::WantsAnnotationBlock(const CGame& game) const
+{
+    return !game.Header().m_timeControl.IsEmpty() || game.HasAnnotations();
+}
+
+void CNativeGameDatabase::AddToCrossIndex(const NativeRecord& record, const TeamPair& teams, int number, bool append)
+{
+    if (!HasCrossIndex())
+        return;
+    CCrossIndex index(m_crossSlots, m_crossChains);
+    const std::pair<int, int32_t> names[] = {{kCrossPlayers, record.white},
+                                             {kCrossPlayers, record.black},
+                                             {kCrossTournaments, record.tournament},
+                                             {kCrossTeams, teams.white},
+                                             {kCrossTeams, teams.black}};
+    for (const auto& [kind, name] : names) {
+        if (append)
+            index.AppendToCrossIndex(kind, name, number);
+        else
+            index.AddToCrossIndex(kind, name, number);
+    }
+}
+
+int CNativeGameDatabase::AppendGame(const CGame& game)
+{
+    const int number = GetGameCount();
+    NativeRecord record = EncodeGameRecord(game);
+    const TeamPair teams = EncodeTeams(game.Header());
+    const uint64_t dataOffset = std::max<uint64_t>(m_gameData.GetLength(), kNativeDataHeaderSize);
+    if (dataOffset > 0xFFFFFFFFu)
+        throw CInvalidArgException(L"game data file full");
+    m_gameData.WriteGameData(game, dataOffset, kAppendSlot);
+    record.gameDataOffset = static_cast<uint32_t>(dataOffset);
+    record.annotationOffset = 0;
+    if (WantsAnnotationBlock(game) && m_annotations.IsOpen()) {
+        const uint64_t offset = std::max<uint64_t>(m_annotations.GetLength(), kNativeDataHeaderSize);
+        WriteAnnotations(m_annotations, game, number, offset, kAppendSlot);
+        if (m_annotations.GetLength() > offset)  // a game of kinds never stored writes no block
+            record.annotationOffset = static_cast<uint32_t>(offset);
+    }
+    m_headers.SetGameCount(number + 1);
+    m_headers.WriteRecord(record, number);
+    m_teamIndex.Write(number, teams);
+    AddToCrossIndex(record, teams, number, true);
+    if (m_gameIndex.IsOpen())
+        m_gameIndex.WriteOffset(number, record.gameDataOffset);
+    if (UseBooster())
+        m_booster.UpdateGame(game, number);
+    return number;
+}
+
+void CNativeGameDatabase::ReleaseNames(const NativeRecord& record, const TeamPair& teams, int number, bool chains)
+{
+    const auto releasePlayer = [this](int32_t slot) {
+        if (slot < 0 || slot >= m_players.GetSlotCount())
+            return;
+        PlayerRecord player = m_players.ReadRecordAt(slot);
+        if (player.m_games > 0) {
+            --player.m_games;
+            m_players.ReplaceRecord(slot, player);
+        }
+    };
+    releasePlayer(record.white);
+    releasePlayer(record.black);
+    if (record.tournament >= 0 && record.tournament < m_tournaments.GetSlotCount()) {
+        TournamentRecord tournament = m_tournaments.ReadRecordAt(record.tournament);
+        if (tournament.m_games > 0) {
+            --tournament.m_games;
+            m_tournaments.ReplaceRecord(record.tournament, tournament);
+        }
+    }
+    for (const int32_t team : {teams.white, teams.black}) {
+        if (m_teams.IsOpen() && team >= 0 && team < m_teams.GetSlotCount())
+            m_teams.RemoveGame(team);
+    }
+    if (!chains || !HasCrossIndex())
+        return;
+    CCrossIndex index(m_crossSlots, m_crossChains);
+    index.RemoveFromCrossIndex(kCrossPlayers, record.white, number);
+    if (record.black != record.white)
+        index.RemoveFromCrossIndex(kCrossPlayers, record.black, number);
+    index.RemoveFromCrossIndex(kCrossTournaments, record.tournament, number);
+    index.RemoveFromCrossIndex(kCrossTeams, teams.white, number);
+    if (teams.black != teams.white)
+        index.RemoveFromCrossIndex(kCrossTeams, teams.black, number);
+}
+
+void CNativeGameDatabase::ReplaceGame(const CGame& game, int number)
+{
+    CheckNumber(number);
+    const NativeRecord old = m_headers.ReadRecord(number);
+    if (!old.IsGame())
+        throw CInvalidArgException(L"not a game");
+    ReleaseNames(old, ReadTeams(number), number, true);
+    NativeRecord record = EncodeGameRecord(game);
+    const TeamPair teams = EncodeTeams(game.Header());
+    record.gameDataOffset = old.gameDataOffset;
+    const auto dataSlot = m_headers.FindDataSlot(number, CNativeHeaderFile::Offset::GameData);
+    const auto oldDataLength = static_cast<uint32_t>(dataSlot.second);
+    int64_t annotationDelta = 0;
+    if (WantsAnnotationBlock(game) && m_annotations.IsOpen()) {
+        const auto [offset, length] = m_headers.FindDataSlot(number, CNativeHeaderFile::Offset::Annotation);
+        if (offset != 0) {
+            const auto oldLength = static_cast<uint32_t>(length);
+            const uint32_t newLength = WriteAnnotations(m_annotations, game, number, static_cast<uint64_t>(offset),
+                                                        oldLength);
+            record.annotationOffset = static_cast<uint32_t>(offset);
+            if (length >= 0)
+                annotationDelta = static_cast<int64_t>(newLength) - length;
+        } else {
+            const uint64_t end = std::max<uint64_t>(m_annotations.GetLength(), kNativeDataHeaderSize);
+            WriteAnnotations(m_annotations, game, number, end, kAppendSlot);
+            record.annotationOffset = m_annotations.GetLength() > end ? static_cast<uint32_t>(end) : 0;
+        }
+    }
+    const uint32_t newDataLength = m_gameData.WriteGameData(game, old.gameDataOffset, oldDataLength);
+    m_headers.WriteRecord(record, number);
+    m_teamIndex.Write(number, teams);
+    const int64_t dataDelta = dataSlot.second < 0 ? 0 : static_cast<int64_t>(newDataLength) - dataSlot.second;
+    m_headers.ShiftDataOffsets(number + 1, dataDelta, annotationDelta);
+    if (m_gameIndex.IsOpen()) {
+        m_gameIndex.ShiftOffsets(number + 1, dataDelta);
+        if (number < m_gameIndex.GetCount())
+            m_gameIndex.WriteOffset(number, record.gameDataOffset);
+    }
+    if (UseBooster())
+        m_booster.UpdateGame(game, number);
+    AddToCrossIndex(record, teams, number, false);
+}
+
+void CNativeGameDatabase::ReplaceHeader(const CGameHeader& header, int number)
+{
+    CheckNumber(number);
+    NativeRecord record = m_headers.ReadRecord(number);
+    if (!record.IsGame())
+        throw CInvalidArgException(L"not a game");
+    ReleaseNames(record, ReadTeams(number), number, true);
+    EncodeHeaderFields(header, record);
+    const TeamPair teams = EncodeTeams(header);
+    m_headers.WriteRecord(record, number);
+    m_teamIndex.Write(number, teams);
+    AddToCrossIndex(record, teams, number, false);
+}
+
+void CNativeGameDatabase::DeleteGame(int number)
+{
+    CheckNumber(number);
+    NativeRecord record = m_headers.ReadRecord(number);
+    CFile& stream = m_headers.Stream();
+    const uint8_t flags = static_cast<uint8_t>(record.flags - 128);
+    stream.Seek(static_cast<int64_t>(number + 1) * kNativeRecordSize, SeekFrom::Begin);
+    stream.Write(&flags, 1);
+}
+
+void CNativeGameDatabase::GetPlayerNames(std::vector<std::wstring>& names)
+{
+    m_players.GetPlayerNames(names);
+}
+
+void CNativeGameDatabase::GetEventNames(std::vector<std::wstring>& names)
+{
+    m_tournaments.GetEventNames(names);
+}
+
+void CNativeGameDatabase::GetSiteNames(std::vector<std::wstring>& names)
+{
+    m_tournaments.GetSiteNames(names);
+}
+
+bool CNativeGameDatabase::IsTextRecord(int number)
+{
+    return number >= 0 && number < GetGameCount() && m_headers.ReadRecord(number).IsText();
+}
+
+void CNativeGameDatabase::GetTextTitle(std::wstring& title, int number)
+{
+    title.clear();
+    if (!IsTextRecord(number))
+        return;
+    const NativeRecord record = m_headers.ReadRecord(number);
+    const int type = m_gameData.ReadTaggedTextType(record.gameDataOffset);
+    if (type >= 1 && type <= 3)
+        ReadMultilingualStrings(title, m_gameData.Stream(), m_language);
+}
+
+void CNativeGameDatabase::ReadText(CDatabaseText& text, int number)
+{
+    text = CDatabaseText();
+    if (!IsTextRecord(number))
+        return;
+    const NativeRecord record = m_headers.ReadRecord(number);
+    const int type = m_gameData.ReadTaggedTextType(record.gameDataOffset);
+    if (type == 1 || type == 2)
+        throw CKRGException(kOlderTextFormatMessage);
+    if (type != 3)
+        return;
+    ReadMultilingualStrings(text.m_title, m_gameData.Stream(), m_language);
+    std::string bytes;
+    ReadMultilingualText(bytes, m_gameData.Stream(), true, m_language);
+    text.m_document.assign(bytes.begin(), bytes.end());
+}
+
+std::unique_ptr<CGameIndexList> CNativeGameDatabase::FindText(const CHeaderSearchMask& query)
+{
+    std::vector<NativeRecord> records;
+    for (int first = 0; first < GetGameCount();) {
+        const int count = m_headers.ReadRecords(records, first, std::min(1024, GetGameCount() - first));
+        if (count == 0)
+            break;
+        for (int i = 0; i < count; ++i) {
+            if (!records[static_cast<size_t>(i)].IsText())
+                continue;
+            std::wstring title;
+            GetTextTitle(title, first + i);
+            if (EqualsNoCase(title, query.m_white)) {
+                auto found = std::make_unique<CGameNumberArray>();
+                found->Add(first + i);
+                return found;
+            }
+        }
+        first += count;
+    }
+    return std::make_unique<CEmptyGameList>();
+}
+
+int64_t CNativeGameDatabase::GetModificationTime()
+{
+    int64_t latest = 0;
+    for (const CFileBase* file : std::initializer_list<const CFileBase*>{
+             &m_headers, &m_teamIndex, &m_gameData, &m_annotations, &m_players, &m_tournaments, &m_teams, &m_sources,
+             &m_annotators, &m_crossSlots, &m_crossChains, &m_booster, &m_gameIndex}) {
+        if (file->IsOpen())
+            latest = std::max(latest, GetFileWriteTime(file->GetPath()));
+    }
+    return latest;
+}
+
+void CNativeGameDatabase::RebuildCrossIndex(CProgressSink* progress)
+{
+    if (!HasCrossIndex())
+        return;
+    CCrossIndex index(m_crossSlots, m_crossChains);
+    index.RebuildCrossIndex(m_headers, m_teamIndex.IsOpen() ? &m_teamIndex : nullptr, progress);
+}
+
+}  // namespace talvorn

@@ -1,0 +1,117 @@
+#pragma once
+// The game database of the program's own storage format: a family of files
+// sharing one base name (header "krh", game data "krg", annotations "kra",
+// name files "krp", "krt", "kre", "krs", "krc", team index "krj", cross index
+// "cit"/"cib", booster "krb", game index "krgi"). Game number n is record n
+// of the header file.
+
+#include "databases/GameDatabase.h"
+#include "databases/native/BlockFile.h"
+#include "databases/native/CrossIndex.h"
+#include "databases/native/IndexFiles.h"
+#include "databases/native/NameFiles.h"
+#include "databases/native/NativeDataFile.h"
+#include "databases/native/NativeHeaderFile.h"
+#include "databases/native/SearchBooster.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace talvorn {
+
+// The path of a family member: an existing sibling whose extension matches
+// case-insensitively, else the path with the lower-case extension.
+std::wstring FindFamilyFile(const std::wstring& headerPath, const std::wstring& extension);
+
+class CNativeGameDatabase : public CGameDatabase {
+public:
+    CNativeGameDatabase();
+    ~CNativeGameDatabase() override;
+
+    // Opens the family. A required file that is missing without create, or
+    // damaged, raises CFileException. Opened read-only nothing is written:
+    // a missing annotations file means no annotations, a missing cross index
+    // means name searches scan the records.
+    void Open(const std::wstring& path, bool create, bool readOnly);
+
+    int GetGameCount() override;
+    void GetTextTitle(std::wstring& title, int number) override;
+    void ReadHeader(CGameHeader& header, int number) override;
+    void ReadGame(CGame& game, int number) override;
+    int AppendGame(const CGame& game) override;
+    void ReplaceGame(const CGame& game, int number) override;
+    void ReplaceHeader(const CGameHeader& header, int number) override;
+    void DeleteGame(int number) override;
+    void GetPlayerNames(std::vector<std::wstring>& names) override;
+    void GetEventNames(std::vector<std::wstring>& names) override;
+    void GetSiteNames(std::vector<std::wstring>& names) override;
+    std::unique_ptr<CGameIndexList> Search(const CHeaderSearchMask& mask) override;
+    std::unique_ptr<CGameIndexList> SortListByColumn(const CGameIndexList& list, int column, bool ascending) override;
+    bool IsTextRecord(int number) override;
+    void ReadText(CDatabaseText& text, int number) override;
+    std::unique_ptr<CGameIndexList> FindText(const CHeaderSearchMask& query) override;
+    bool IsReadOnly() override { return m_headers.IsReadOnly(); }
+    int64_t GetModificationTime() override;
+    bool HasCapability(int kind) override { return kind == kCapabilityDeletionMarks || kind == kCapabilityLocalFile; }
+    // Writes the compacted files beside the old ones and renames them over
+    // the old ones at the end; renumbered games keep their annotations.
+    void Compact(std::vector<int>& removedNumbers, CProgressSink* progress) override;
+    std::wstring GetPath() override { return m_path; }
+
+    // Bulk appends (imports): the small files keep their writes in memory
+    // until EndBulkAppend (or closing) writes them.
+    void BeginBulkAppend();
+    void EndBulkAppend();
+
+    // Moves (and, when asked, header and annotations) of a game.
+    void ReadGameContent(CGame& game, int number, bool withHeader, bool withAnnotations);
+    void DecodeRecord(const NativeRecord& record, const TeamPair& teams, CGameHeader& header);
+    // Empties and refills the cross index.
+    void RebuildCrossIndex(CProgressSink* progress);
+
+    CNativeHeaderFile& HeaderFile() { return m_headers; }
+    CPlayerFile& PlayerFile() { return m_players; }
+    CTournamentFile& TournamentFile() { return m_tournaments; }
+    bool HasCrossIndex() { return m_crossSlots.IsOpen() && m_crossChains.IsOpen(); }
+    CBlockFile& CrossSlots() { return m_crossSlots; }
+    CBlockFile& CrossChains() { return m_crossChains; }
+    CSearchBoosterFile* Booster() { return m_booster.IsOpen() ? &m_booster : nullptr; }
+
+private:
+    void OpenFiles(bool create, bool readOnly);
+    std::vector<CStreamFileBase*> MirroredFiles();
+    void CloseAll();
+    void CheckNumber(int number);
+    // Header fields into a record: names found or added in the name files.
+    void EncodeHeaderFields(const CGameHeader& header, NativeRecord& record);
+    NativeRecord EncodeGameRecord(const CGame& game);
+    TeamPair EncodeTeams(const CGameHeader& header);
+    // One reference fewer for the record's players, tournament and teams,
+    // and, with the cross index, game number off their chains.
+    void ReleaseNames(const NativeRecord& record, const TeamPair& teams, int number, bool chains);
+    void AddToCrossIndex(const NativeRecord& record, const TeamPair& teams, int number, bool append);
+    TeamPair ReadTeams(int number);
+    bool WantsAnnotationBlock(const CGame& game) const;
+    // The booster is read whatever its version, so it is kept in step
+    // whatever its version too: signature n must stay game n's.
+    bool UseBooster() { return m_booster.IsOpen() && !IsReadOnly(); }
+
+    std::wstring m_path;
+    CNativeHeaderFile m_headers;
+    CTeamIndexFile m_teamIndex;
+    CNativeDataFile m_gameData;
+    CNativeDataFile m_annotations;
+    CPlayerFile m_players;
+    CTournamentFile m_tournaments;
+    CTeamFile m_teams;
+    CSourceFile m_sources;
+    CAnnotatorFile m_annotators;
+    CBlockFile m_crossSlots{kSlotBlockSize};
+    CBlockFile m_crossChains{kChainBlockSize};
+    CSearchBoosterFile m_booster;
+    CGameIndexFile m_gameIndex;
+    int m_language;
+};
+
+}  // namespace talvorn

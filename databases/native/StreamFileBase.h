@@ -1,0 +1,72 @@
+#pragma once
+// The base of the native database's files: a CFileBase that can also work on
+// a stream its caller keeps open (memory files in tests and fuzzing), and that
+// reports damage as the file exception naming the file.
+
+#include "core/util/FileBase.h"
+#include "databases/native/MirroredFile.h"
+#include "platform/Exception.h"
+
+#include <memory>
+#include <string>
+
+namespace talvorn {
+
+class CStreamFileBase : public CFileBase {
+public:
+    ~CStreamFileBase() override { CStreamFileBase::Close(); }
+
+    // Runs InitNew for a new stream, Load otherwise; name is the file name
+    // given in errors.
+    void OpenStream(CFile& stream, bool isNew, const std::wstring& name)
+    {
+        m_pFile = &stream;
+        m_path = name;
+        if (isNew)
+            InitNew();
+        else
+            Load();
+    }
+
+    CFile& Stream() { return *m_pFile; }
+
+    // After Open: serves reads from a copy in memory, writes through to the
+    // file. Meant for small files that are read often.
+    void MirrorInMemory()
+    {
+        if (!m_file.IsOpen())
+            return;
+        m_mirror = std::make_unique<CMirroredFile>(m_file);
+        m_pFile = m_mirror.get();
+    }
+
+    // With a mirror: holds writes in memory until SetWriteBack(false), which
+    // writes them. Without one it does nothing.
+    void SetWriteBack(bool on)
+    {
+        if (m_mirror != nullptr && m_pFile == m_mirror.get())
+            m_mirror->SetWriteBack(on);
+    }
+
+    // Writes what is held back before the file closes.
+    void Close() override
+    {
+        if (m_mirror != nullptr && m_pFile == m_mirror.get() && m_file.IsOpen()) {
+            try {
+                m_mirror->SetWriteBack(false);
+            } catch (const CFileException&) {
+                // Close swallows errors as the base does.
+            }
+        }
+        m_mirror.reset();
+        m_pFile = &m_file;
+        CFileBase::Close();
+    }
+    // The file's contents make no sense: CFileException (invalidFile).
+    [[noreturn]] void ThrowDamaged() const { throw CFileException(CFileException::invalidFile, 0, m_path); }
+
+private:
+    std::unique_ptr<CMirroredFile> m_mirror;
+};
+
+}  // namespace talvorn

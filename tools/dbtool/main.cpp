@@ -1,0 +1,317 @@
+// dbtool: imports, exports, counts, searches, deletes and compacts games of
+// any database the program opens (the native family by its "krh" file; PGN
+// files are read as sources). Game numbers count from 1; errors exit 1 and
+// name the file.
+
+#include "core/pgn/PgnGame.h"
+#include "core/pgn/PgnGameStream.h"
+#include "core/pgn/PgnReader.h"
+#include "core/util/PathHelpers.h"
+#include "core/util/TextUtilities.h"
+#include "databases/HeaderSearchMask.h"
+#include "databases/native/NativeGameDatabase.h"
+#include "platform/Exception.h"
+#include "platform/Utf8.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <thread>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace talvorn;
+
+namespace {
+
+void Usage()
+{
+    std::fprintf(stderr,
+                 "usage: dbtool import SRC DEST | export DB OUT.pgn | count DB\n"
+                 "       find DB [--white T] [--black T] [--player T] [--event T] [--eco A00-E99]\n"
+                 "               [--year FROM-TO] [--result 1-0|0-1|1/2-1/2] [--min-elo N]\n"
+                 "       position DB \"<FEN>\" | delete DB N... | compact DB\n");
+}
+
+bool IsPgn(const std::string& path)
+{
+    const std::wstring wide = Utf8ToWide(path);
+    const size_t dot = FindFileExtension(wide);
+    return dot != std::wstring::npos && EqualsNoCase(std::wstring_view(wide).substr(dot), L"pgn");
+}
+
+std::unique_ptr<CGameDatabase> OpenDatabase(const std::string& path, bool create, bool readOnly)
+{
+    auto database = std::make_unique<CNativeGameDatabase>();
+    database->Open(Utf8ToWide(path), create, readOnly);
+    return database;
+}
+
+std::string ReadWholeFile(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        throw CFileException(CFileException::fileNotFound, 0, Utf8ToWide(path));
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+CGame GameFromParts(PgnGameParts& parts)
+{
+    CGame game(parts.start);
+    game.SetHeader(parts.header);
+    game.GetMainLine() = std::move(parts.mainLine);
+    game.GetRootNode() = parts.root;
+    game.GoToNode(game.GetMainLine(), 0);
+    return game;
+}
+
+int Import(const std::string& source, const std::string& target)
+{
+    auto destination = std::make_unique<CNativeGameDatabase>();
+    destination->Open(Utf8ToWide(target), true, false);
+    destination->BeginBulkAppend();
+    int games = 0;
+    int errors = 0;
+    if (IsPgn(source)) {
+        const std::string bytes = ReadWholeFile(source);
+        // Pieces of whole games are parsed on worker threads, a round of
+        // pieces at a time; the games are appended in file order.
+        struct Parsed {
+            std::vector<CGame> games;
+            int errors = 0;
+        };
+        const size_t workers = std::max(1u, std::min(4u, std::thread::hardware_concurrency()));
+        constexpr size_t kPiece = 1 << 16;
+        size_t start = 0;
+        while (start < bytes.size()) {
+            std::vector<std::string_view> pieces;
+            while (pieces.size() < workers && start < bytes.size()) {
+                size_t end = bytes.size();
+                if (start + kPiece < bytes.size()) {
+                    const size_t boundary = bytes.find("\n\n[", start + kPiece);
+                    end = boundary == std::string::npos ? bytes.size() : boundary + 2;
+                }
+                pieces.emplace_back(bytes.data() + start, end - start);
+                start = end;
+            }
+            std::vector<Parsed> parsed(pieces.size());
+            std::vector<std::thread> threads;
+            for (size_t i = 0; i < pieces.size(); ++i) {
+                threads.emplace_back([&parsed, &pieces, i] {
+                    ReadPgnFileGameTrees(pieces[i], [&](PgnStreamGame&& streamed) {
+                        if (streamed.rejected) {
+                            ++parsed[i].errors;
+                            return;
+                        }
+                        PgnGameParts parts;
+                        BuildPgnGame(streamed.tree, parts);
+                        if (streamed.cutShort || parts.unresolvedMoves != 0)
+                            ++parsed[i].errors;
+                        parsed[i].games.push_back(GameFromParts(parts));
+                    });
+                });
+            }
+            for (std::thread& thread : threads)
+                thread.join();
+            for (Parsed& piece : parsed) {
+                errors += piece.errors;
+                for (const CGame& game : piece.games) {
+                    destination->AppendGame(game);
+                    ++games;
+                }
+            }
+        }
+    } else {
+        auto origin = OpenDatabase(source, false, true);
+        for (int i = 0; i < origin->GetGameCount(); ++i) {
+            if (origin->IsTextRecord(i))
+                continue;
+            CGame game;
+            try {
+                origin->ReadGame(game, i);
+            } catch (const CFileException&) {
+                ++errors;
+                continue;
+            }
+            destination->AppendGame(game);
+            ++games;
+        }
+    }
+    destination->EndBulkAppend();
+    std::printf("games %d, errors %d\n", games, errors);
+    return 0;
+}
+
+int Export(const std::string& source, const std::string& target)
+{
+    auto database = OpenDatabase(source, false, true);
+    std::ofstream out(target, std::ios::binary | std::ios::trunc);
+    if (!out)
+        throw CFileException(CFileException::accessDenied, 0, Utf8ToWide(target));
+    int games = 0;
+    for (int i = 0; i < database->GetGameCount(); ++i) {
+        if (database->IsTextRecord(i))
+            continue;
+        CGame game;
+        database->ReadGame(game, i);
+        const std::string text = WideToUtf8(WritePgnGame(game));
+        out.write(text.data(), static_cast<std::streamsize>(text.size()));
+        ++games;
+    }
+    out.close();
+    if (!out)
+        throw CFileException(CFileException::diskFull, 0, Utf8ToWide(target));
+    std::printf("games %d\n", games);
+    return 0;
+}
+
+void PrintList(const CGameIndexList& list)
+{
+    for (int i = 0; i < list.GetCount(); ++i)
+        std::printf("%d\n", list.GetAt(i) + 1);
+    std::printf("found %d\n", list.GetCount());
+}
+
+bool ParseRange(const std::string& text, std::string& from, std::string& to)
+{
+    const size_t dash = text.find('-');
+    if (dash == std::string::npos)
+        return false;
+    from = text.substr(0, dash);
+    to = text.substr(dash + 1);
+    return true;
+}
+
+int Find(const std::string& path, int argc, char** argv)
+{
+    CHeaderSearchMask mask;
+    for (int i = 0; i < argc; i += 2) {
+        if (i + 1 >= argc) {
+            Usage();
+            return 2;
+        }
+        const std::string option = argv[i];
+        const std::string value = argv[i + 1];
+        const std::wstring wide = Utf8ToWide(value);
+        std::string from;
+        std::string to;
+        if (option == "--white") {
+            mask.m_white = wide;
+        } else if (option == "--black") {
+            mask.m_black = wide;
+        } else if (option == "--player") {
+            mask.m_white = wide;
+            mask.m_ignoreColours = true;
+        } else if (option == "--event") {
+            mask.SetEvent(wide);
+        } else if (option == "--eco" && ParseRange(value, from, to)) {
+            mask.m_ecoFrom = Utf8ToWide(from);
+            mask.m_ecoTo = Utf8ToWide(to);
+        } else if (option == "--year" && ParseRange(value, from, to)) {
+            mask.m_yearFrom = std::atoi(from.c_str());
+            mask.m_yearTo = std::atoi(to.c_str());
+        } else if (option == "--result") {
+            const int result = GameResultFromText(wide);
+            mask.m_results = result == kResultWhiteWins ? kMaskWhiteWins
+                : result == kResultBlackWins           ? kMaskBlackWins
+                : result == kResultDraw                ? kMaskDraw
+                                                       : -1;
+            if (mask.m_results < 0) {
+                Usage();
+                return 2;
+            }
+        } else if (option == "--min-elo") {
+            mask.m_ratingMin = std::atoi(value.c_str());
+            mask.m_ratingMode = kRatingBoth;
+        } else {
+            Usage();
+            return 2;
+        }
+    }
+    auto database = OpenDatabase(path, false, true);
+    PrintList(*database->Search(mask));
+    return 0;
+}
+
+int Position(const std::string& path, const std::string& fen)
+{
+    CHeaderSearchMask mask;
+    mask.m_positionSearch = true;
+    mask.m_position = CPosition(Utf8ToWide(fen));
+    auto database = OpenDatabase(path, false, true);
+    PrintList(*database->Search(mask));
+    return 0;
+}
+
+int Delete(const std::string& path, int argc, char** argv)
+{
+    auto database = OpenDatabase(path, false, false);
+    int marked = 0;
+    for (int i = 0; i < argc; ++i) {
+        const int number = std::atoi(argv[i]) - 1;
+        if (number < 0 || number >= database->GetGameCount()) {
+            std::fprintf(stderr, "dbtool: %s: no game %s\n", path.c_str(), argv[i]);
+            return 1;
+        }
+        CGameHeader header;
+        database->ReadHeader(header, number);
+        if (header.m_deleted == 0) {
+            database->DeleteGame(number);
+            ++marked;
+        }
+    }
+    std::printf("games %d, marked %d\n", database->GetGameCount(), marked);
+    return 0;
+}
+
+int Compact(const std::string& path)
+{
+    auto database = OpenDatabase(path, false, false);
+    std::vector<int> removed;
+    database->Compact(removed, nullptr);
+    std::printf("games %d, removed %zu\n", database->GetGameCount(), removed.size());
+    return 0;
+}
+
+int Run(int argc, char** argv)
+{
+    if (argc < 3) {
+        Usage();
+        return 2;
+    }
+    const std::string command = argv[1];
+    const std::string path = argv[2];
+    if (command == "import" && argc == 4)
+        return Import(path, argv[3]);
+    if (command == "export" && argc == 4)
+        return Export(path, argv[3]);
+    if (command == "count" && argc == 3) {
+        std::printf("games %d\n", OpenDatabase(path, false, true)->GetGameCount());
+        return 0;
+    }
+    if (command == "find")
+        return Find(path, argc - 3, argv + 3);
+    if (command == "position" && argc == 4)
+        return Position(path, argv[3]);
+    if (command == "delete" && argc >= 4)
+        return Delete(path, argc - 3, argv + 3);
+    if (command == "compact" && argc == 3)
+        return Compact(path);
+    Usage();
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    try {
+        return Run(argc, argv);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "dbtool: %s\n", error.what());
+        return 1;
+    }
+}
