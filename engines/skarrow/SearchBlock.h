@@ -14,6 +14,41 @@ constexpr int kRepetitionReadable = kRepetitionRing - 1;
 // Move storage shared by all plies through listBound.
 constexpr int kMoveStorage = kPlySlots * kPlyMoveRoom;
 
+// A pawn hash entry: the check word is the pawn key XOR the three other
+// 64-bit words, so an entry matches only when all its words were written together.
+struct PawnHashEntry {
+    uint64_t check;
+    int32_t middlegame;  // White's view
+    int32_t endgame;
+    uint8_t shelter[2][4];  // per side: KingShelter for a king on the b-, d-, e- and g-file
+    uint8_t pawnFiles[2];   // per side, bit n = file n
+    uint8_t passedFiles[2];
+    uint8_t candidateFiles[2];
+    uint8_t spare[2];
+};
+static_assert(sizeof(PawnHashEntry) == 32);
+
+// A mobility value cached per square with the attack set it was computed from.
+struct MobilityCache {
+    Bitboard key;  // all ones: empty
+    int32_t value;
+};
+
+// Evaluation scratch: the two sums (White's view), per side the attack
+// potential and the king-tropism counter, the copy of the last pawn entry.
+struct EvalScratch {
+    int32_t middlegame;
+    int32_t endgame;
+    uint8_t attackPotential[2];
+    int32_t tropism[2];
+    uint64_t pawnEntryKey;
+    bool pawnEntryValid;
+    PawnHashEntry pawnEntry;
+    MobilityCache knightMobility[64];
+    MobilityCache bishopMobility[64][2];
+    MobilityCache rookMobility[64];
+};
+
 struct MoveStatus {
     int32_t phase;
     int32_t goodCaptures;
@@ -43,6 +78,7 @@ struct SearchBlock {
     uint8_t totalPieces;
     uint64_t savedHashKey[kPlySlots];
     uint64_t repetitionList[2][kRepetitionRing];
+    EvalScratch eval;
     uint64_t nodeCount;
     uint64_t savedPawnHashKey[kPlySlots];
     PlyState plyState[kPlySlots];

@@ -27,15 +27,6 @@ enum TtProbeCode : int {
     kTtNullFails = 4,
 };
 
-// A pawn hash entry (filled by the pawn evaluation): key check word, sums and
-// the per-file bytes of the pawn structure.
-struct PawnHashEntry {
-    uint64_t check;
-    int16_t middlegame;
-    int16_t endgame;
-    uint8_t bytes[20];
-};
-static_assert(sizeof(PawnHashEntry) == 32);
 
 struct HashTables {
     void* ttBlock = nullptr;
