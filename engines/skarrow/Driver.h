@@ -137,6 +137,9 @@ void ExtendPvFromTt(SearchBlock& block, int side, PvPath& path);
 int AlphaBeta(SearchBlock& block, int alpha, int beta, int side, int depth, int ply, bool allowNull);
 int ExtendOrReduce(SearchBlock& block, int side, int ply, int depth);
 void PreAnalyseRoot(SearchBlock& block, int side);
+// Sets the aspiration bounds from the first root move's marks: lower bound
+// -100, -200 or open for fail-low marks 1, 2, 4; upper likewise for 8, 16, 32.
+void WidenWindow(uint32_t flags);
 int IterateSingleLine(SearchBlock& block, int side);
 int IterateMultiPv(SearchBlock& block, int side);
 

@@ -83,7 +83,8 @@ void SetPollInterval(const SearchBlock& block)
         g_nodesBetweenPolls = std::clamp(g_search.nodesPerSecond / 10, 1, 3000000);
 }
 
-// Lower bound from the fail-low marks, upper bound from the fail-high marks.
+}  // namespace
+
 void WidenWindow(uint32_t flags)
 {
     SearchState& s = g_search;
@@ -100,6 +101,8 @@ void WidenWindow(uint32_t flags)
     else if (flags & 8)
         s.aspirationHigh += 100;
 }
+
+namespace {
 
 void StartDriver(SearchBlock& block, int side)
 {

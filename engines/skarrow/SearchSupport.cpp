@@ -71,9 +71,8 @@ void SortMovesByKey(int32_t* keys, SearchMove* list, int count)
 
 void PrepareSearchFields(SearchBlock& block)
 {
-    block.listBound[0] = block.moveStorage;
-    block.listBound[1] = block.moveStorage;
-    block.listBound[2] = block.moveStorage;
+    // Every list starts empty at the storage start; each ply's end is set by its generators.
+    for (SearchMove*& bound : block.listBound) bound = block.moveStorage;
     std::memset(block.inCheck, 0, sizeof(block.inCheck));
     std::memset(block.currentMove, 0, sizeof(block.currentMove));
 }
