@@ -6,6 +6,7 @@
 #include "engines/skarrow/BoardSetup.h"
 #include "engines/skarrow/Driver.h"
 #include "engines/skarrow/EngineGlobals.h"
+#include "engines/skarrow/HostText.h"
 #include "engines/skarrow/Perft.h"
 
 #include <algorithm>
@@ -102,47 +103,6 @@ bool EqualNoCase(const char16_t* a, const char* b)
     return *a == 0 && *b == 0;
 }
 
-// Decimal value of a wide text (leading blanks and a sign allowed), clamped to int.
-long long DecimalValue(const char16_t* text)
-{
-    if (!text) return 0;
-    while (*text == u' ') ++text;
-    bool negative = false;
-    if (*text == u'-' || *text == u'+') negative = *text++ == u'-';
-    long long value = 0;
-    for (; *text >= u'0' && *text <= u'9'; ++text) value = std::min<long long>(value * 10 + (*text - u'0'), 1LL << 40);
-    return negative ? -value : value;
-}
-
-// Reads coordinate moves: a-h, 1-8 and a promotion letter q, n, b or r; the
-// first malformed move ends the list.
-std::vector<EngMove> ReadMoves(const char* text)
-{
-    std::vector<EngMove> moves;
-    if (!text) return moves;
-    const char* p = text;
-    for (;;) {
-        while (*p == ' ') ++p;
-        if (!*p) break;
-        if (!(p[0] >= 'a' && p[0] <= 'h' && p[1] >= '1' && p[1] <= '8' && p[2] >= 'a' && p[2] <= 'h' && p[3] >= '1' &&
-              p[3] <= '8'))
-            break;
-        EngMove move{};
-        move.from = static_cast<uint8_t>((p[0] - 'a') * 8 + (p[1] - '1'));
-        move.to = static_cast<uint8_t>((p[2] - 'a') * 8 + (p[3] - '1'));
-        p += 4;
-        if (*p && *p != ' ') {
-            const char* found = std::strchr(" kqnbrp", *p);
-            if (!found || *p == 'k' || *p == 'p') break;
-            move.promotion = static_cast<uint8_t>(found - " kqnbrp");
-            ++p;
-            if (*p && *p != ' ') break;
-        }
-        moves.push_back(move);
-    }
-    return moves;
-}
-
 // Host form of the block's position, for a record after a long game's surplus was played.
 void WriteBoardToThink(const SearchBlock& block, int side, EngThinkRecord& think)
 {
@@ -167,7 +127,7 @@ void WriteBoardToThink(const SearchBlock& block, int side, EngThinkRecord& think
 int StoreMoves(const char* text)
 {
     EngThinkRecord& think = g_adapter.think;
-    const std::vector<EngMove> moves = ReadMoves(text);
+    const std::vector<EngMove> moves = ReadHostMoves(text);
     size_t first = 0;
     if (moves.size() > 512 && EnginePrepared()) {
         first = moves.size() - 512;
@@ -193,39 +153,6 @@ int StoreMoves(const char* text)
     if (count) std::memcpy(think.moves, moves.data() + first, count * sizeof(EngMove));
     think.moveCount = static_cast<uint16_t>(count);
     return static_cast<int>(count);
-}
-
-void ReadPosition(const char* text)
-{
-    EngThinkRecord& think = g_adapter.think;
-    std::memset(think.board, 0, sizeof(think.board));
-    think.side = 0;
-    think.castling = 0;
-    think.enPassantFile = 0;
-    if (!text) return;
-    const char* p = text;
-    int rank = 7, file = 0;
-    for (; *p && *p != ' '; ++p) {
-        if (*p >= '1' && *p <= '9') {
-            file += *p - '0';
-        } else if (*p == '/') {
-            --rank;
-            file = 0;
-        } else {
-            const char* found = std::strchr(" KQNBRP  kqnbrp", *p);
-            if (file >= 0 && file < 8 && rank >= 0 && rank < 8)
-                think.board[file * 8 + rank] = static_cast<uint8_t>(found && *p != ' ' ? found - " KQNBRP  kqnbrp" : 0);
-            ++file;
-        }
-    }
-    while (*p == ' ') ++p;
-    if (*p) think.side = *p++ == 'w' ? 0 : 1;
-    while (*p == ' ') ++p;
-    int castling = 0;
-    for (; *p && *p != ' '; ++p) castling += *p == 'K' ? 2 : *p == 'Q' ? 1 : *p == 'k' ? 8 : *p == 'q' ? 4 : 0;
-    think.castling = static_cast<uint8_t>(castling);
-    while (*p == ' ') ++p;
-    if (*p >= 'a' && *p <= 'h') think.enPassantFile = static_cast<uint8_t>(*p - 'a' + 1);
 }
 
 void SearchStarted()
@@ -434,7 +361,7 @@ void SetStartPositionA(const char* moves)
 void SetPositionA(const char* position, const char* moves)
 {
     g_adapter.think.startFlag = 0;
-    ReadPosition(position);
+    ReadHostPosition(position, g_adapter.think);
     StoreMoves(moves);
 }
 
@@ -533,12 +460,12 @@ int SetOptionW(const char16_t* name, const char16_t* value)
         return 1;
     }
     if (EqualNoCase(name, "multiPV")) {
-        g_adapter.think.multiPv = static_cast<uint16_t>(std::clamp<long long>(DecimalValue(value), 0, 64));
+        g_adapter.think.multiPv = static_cast<uint16_t>(std::clamp<long long>(ReadDecimal(value), 0, 64));
         return 1;
     }
     if (EqualNoCase(name, "hash")) {
         // Megabytes, kept to the range the option line offers.
-        const long long megabytes = std::clamp<long long>(DecimalValue(value), 1, 128);
+        const long long megabytes = std::clamp<long long>(ReadDecimal(value), 1, 128);
         Eng16(static_cast<unsigned>(megabytes * 1024));
         return 1;
     }
@@ -555,7 +482,7 @@ int SetOptionW(const char16_t* name, const char16_t* value)
     if (option.kind == 1) {
         option.value = value && EqualNoCase(value, "true") ? 1 : 0;
     } else if (option.kind == 2) {
-        option.value = static_cast<intptr_t>(std::clamp<long long>(DecimalValue(value), option.minimum, option.maximum));
+        option.value = static_cast<intptr_t>(std::clamp<long long>(ReadDecimal(value), option.minimum, option.maximum));
     } else {
         return 0;
     }
