@@ -134,6 +134,11 @@ int PickNextRootMove(SearchBlock& block, int side);
 int AlphaBetaRoot(SearchBlock& block, int alpha, int beta, int side, int depth);
 void RootPvUpdate(SearchBlock& block, int value, int beta);
 void ExtendPvFromTt(SearchBlock& block, int side, PvPath& path);
+// Appends to a path whose moves are played the hash moves of the positions
+// that follow (plausible, legal, not repeating a move of the path) up to
+// lastPly, leaving them played; returns how many were appended. `mover` is
+// the side to move after the path and advances with each move.
+int AppendTableMoves(SearchBlock& block, PvPath& path, int& mover, int lastPly);
 int AlphaBeta(SearchBlock& block, int alpha, int beta, int side, int depth, int ply, bool allowNull);
 int ExtendOrReduce(SearchBlock& block, int side, int ply, int depth);
 void PreAnalyseRoot(SearchBlock& block, int side);

@@ -131,26 +131,7 @@ int BuildMultiPvPath(SearchBlock& block, int side, bool failedHigh, SearchMove* 
         ++played;
         mover ^= 1;
     }
-    if (path.source == 1) {
-        for (int ply = path.lastPly + 1; ply < kMaxPly; ++ply) {
-            int alpha = -kMateValue;
-            TtProbe(block, ply, 0, mover, alpha, kMateValue);
-            const SearchMove move = block.hashMove[ply];
-            if (!move || !IsPlausibleMove(block, ply, mover, move)) break;
-            bool repeated = false;
-            for (int i = 1; i < ply; ++i) repeated = repeated || (path.path[i] & kMoveBits) == (move & kMoveBits);
-            if (repeated) break;
-            PlayMove(block, ply, move, mover);
-            if (KingAttacked(block, mover)) {
-                TakeBackMove(block, ply, move, mover);
-                break;
-            }
-            path.path[ply] = move;
-            path.lastPly = static_cast<uint8_t>(ply);
-            ++played;
-            mover ^= 1;
-        }
-    }
+    if (path.source == 1) played += AppendTableMoves(block, path, mover, kMaxPly - 1);
     for (int i = played; i >= 1; --i) {
         mover ^= 1;
         TakeBackMove(block, i + 1, path.path[i + 1], mover);

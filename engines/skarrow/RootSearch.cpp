@@ -101,6 +101,30 @@ int PickNextRootMove(SearchBlock& block, int side)
     return 0;
 }
 
+int AppendTableMoves(SearchBlock& block, PvPath& path, int& mover, int lastPly)
+{
+    int played = 0;
+    for (int ply = path.lastPly + 1; ply <= lastPly; ++ply) {
+        int alpha = -kMateValue;
+        TtProbe(block, ply, 0, mover, alpha, kMateValue);
+        const SearchMove move = block.hashMove[ply];
+        if (!move || !IsPlausibleMove(block, ply, mover, move)) break;
+        bool repeated = false;
+        for (int i = 1; i < ply; ++i) repeated = repeated || SameMove(path.path[i], move);
+        if (repeated) break;
+        PlayMove(block, ply, move, mover);
+        if (KingAttacked(block, mover)) {
+            TakeBackMove(block, ply, move, mover);
+            break;
+        }
+        path.path[ply] = move;
+        path.lastPly = static_cast<uint8_t>(ply);
+        ++played;
+        mover ^= 1;
+    }
+    return played;
+}
+
 void ExtendPvFromTt(SearchBlock& block, int side, PvPath& path)
 {
     int played = 0;
@@ -110,26 +134,7 @@ void ExtendPvFromTt(SearchBlock& block, int side, PvPath& path)
         ++played;
         mover ^= 1;
     }
-    if (path.source == 1) {
-        for (int ply = path.lastPly + 1; ply <= kMaxPly; ++ply) {
-            int alpha = -kMateValue;
-            TtProbe(block, ply, 0, mover, alpha, kMateValue);
-            const SearchMove move = block.hashMove[ply];
-            if (!move || !IsPlausibleMove(block, ply, mover, move)) break;
-            bool repeated = false;
-            for (int i = 1; i < ply; ++i) repeated = repeated || SameMove(path.path[i], move);
-            if (repeated) break;
-            PlayMove(block, ply, move, mover);
-            if (KingAttacked(block, mover)) {
-                TakeBackMove(block, ply, move, mover);
-                break;
-            }
-            path.path[ply] = move;
-            path.lastPly = static_cast<uint8_t>(ply);
-            ++played;
-            mover ^= 1;
-        }
-    }
+    if (path.source == 1) played += AppendTableMoves(block, path, mover, kMaxPly);
     for (int ply = played; ply >= 1; --ply) {
         mover ^= 1;
         TakeBackMove(block, ply, path.path[ply], mover);
