@@ -368,6 +368,59 @@ TEST_F(SkarrowSearch, NodeLevelEdgeCases)
     }
 }
 
+TEST_F(SkarrowSearch, NullMoveNeedsPiecesAndDepth)
+{
+    // After a null-move cut-off the ply's current move is the null move (0);
+    // without a null move the move loop leaves a real move there.
+    SearchBlock& block = MainBlock();
+    struct Case {
+        const char* fen;
+        int depth;
+        bool nullMove;
+    };
+    const Case cases[] = {
+        {"4k3/8/8/8/8/8/PPPP4/4K3 w - - 0 1", 3, false},      // king and pawns only
+        {"4k3/8/8/8/8/8/PPPP4/3QK3 w - - 0 1", 6, true},      // 9 units: below depth 7
+        {"4k3/8/8/8/8/8/PPPP4/3QK3 w - - 0 1", 7, false},
+        {"4k3/8/8/8/8/8/PPPP4/R2QK3 w - - 0 1", 9, true},     // 14 units: at any depth
+    };
+    for (const Case& c : cases) {
+        const int side = LoadFen(block, c.fen);
+        PrepareSearchFields(block);
+        InvalidateEvalCaches(block);
+        g_rootSide = side;
+        ResetEngineValues(0);
+        ResetHashTables();
+        g_iterationDepth = c.depth;
+        block.currentMove[3] = 1;
+        const int value = AlphaBeta(block, -2001, -2000, side, c.depth, 3, true);
+        EXPECT_GE(value, -2000) << c.fen;
+        EXPECT_EQ(block.currentMove[3] == 0, c.nullMove) << c.fen << " depth " << c.depth;
+    }
+}
+
+TEST_F(SkarrowSearch, FutilitySwitchHandsLateMovesToQuiescence)
+{
+    // White is a queen down: at depth 2 every move after the first that gives
+    // no check goes to the quiescence search, unless the switch is off.
+    SearchBlock& block = MainBlock();
+    uint64_t nodes[2] = {};
+    for (int on = 0; on < 2; ++on) {
+        const int side = LoadFen(block, "q3k3/8/8/8/8/8/PPPPP3/4K1N1 w - - 0 1");
+        PrepareSearchFields(block);
+        InvalidateEvalCaches(block);
+        g_rootSide = side;
+        ResetEngineValues(0);
+        ResetHashTables();
+        g_search.futilityOn = on != 0;
+        block.nodeCount = 0;
+        AlphaBeta(block, 0, 1, side, 2, 3, false);
+        nodes[on] = block.nodeCount;
+    }
+    g_search.futilityOn = true;
+    EXPECT_LT(nodes[1], nodes[0]);
+}
+
 TEST_F(SkarrowSearch, RootListOrderAndPvUpdates)
 {
     SearchBlock& block = MainBlock();
