@@ -1,0 +1,28 @@
+#pragma once
+// Engine-wide values in static storage (one engine per loaded library).
+
+#include <atomic>
+#include <cstdint>
+
+namespace skarrow {
+
+// Deepest ply reached by PlayMove in the current search (below 65).
+extern int g_selectiveDepth;
+// Plies played from the imported position.
+extern int g_gamePly;
+
+// Set by a stop request or a time-out: every search routine returns 0 when it sees it.
+extern std::atomic<bool> g_abortSearch;
+// Nodes until the next time poll, and the interval it is reloaded with.
+extern int g_pollCountdown;
+extern int g_nodesBetweenPolls;
+// Depth of the running iteration.
+extern int g_iterationDepth;
+// Draw score by side to move (0 Black, 1 White): the root side gets the contempt value.
+extern int g_drawScore[2];
+// Set by the root pre-analysis when a sacrifice pattern is on the board.
+extern bool g_sacrificePattern;
+// Side to move at the root.
+extern int g_rootSide;
+
+}  // namespace skarrow
