@@ -119,6 +119,11 @@ void BM_NestedVariations(benchmark::State& state)
     ReadCase(state, "[Event \"x\"]\n1. e4 " + Repeat("(", 100000) + Repeat(")", 100000) + " *\n");
 }
 
+void BM_OneGameOfShortMoves(benchmark::State& state)
+{
+    ReadCase(state, "[Event \"x\"]\n" + Repeat("a1 ", 1 << 20) + "*\n");
+}
+
 void BM_EmptyGames(benchmark::State& state)
 {
     ReadCase(state, Repeat("[A \"\"]\n*\n", 1000000 * 10));
@@ -132,6 +137,7 @@ BENCHMARK(BM_RunOfDigitsAndDashes)->Unit(benchmark::kMillisecond)->Iterations(1)
 BENCHMARK(BM_HugeComment)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_HugeTagValue)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_NestedVariations)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_OneGameOfShortMoves)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_EmptyGames)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace talvorn

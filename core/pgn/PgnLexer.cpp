@@ -354,7 +354,17 @@ int BasicPgnLexer<Char>::ReadTagString(PgnToken& value)
     size_t lastQuote = View::npos;
     size_t bracket = View::npos;
     size_t pos = start;
-    for (; pos < size; ++pos) {
+    const bool scanned = start >= m_quoteFreeFrom && start < m_quoteFreeEnd;
+    if (scanned) {
+        // Scanned before without a closing quote: it ends where that scan did.
+        pos = m_quoteFreeEnd;
+        if (start > m_quoteFreeBracket) {
+            // The first "]" of the stretch lies behind: search on from here.
+            m_quoteFreeBracket = m_text.substr(0, pos).find(']', start);
+        }
+        bracket = m_quoteFreeBracket;
+    }
+    for (; pos < size && !scanned; ++pos) {
         const Char c = m_text[pos];
         if (c == '\\' && pos + 1 < size && (m_text[pos + 1] == '"' || m_text[pos + 1] == '\\'))
             ++pos;
@@ -373,6 +383,11 @@ int BasicPgnLexer<Char>::ReadTagString(PgnToken& value)
         end = lastQuote;
         m_position = lastQuote + 1;
     } else {
+        if (!scanned) {
+            m_quoteFreeFrom = start;
+            m_quoteFreeEnd = pos;
+            m_quoteFreeBracket = bracket;
+        }
         // No closing quote: the value runs to the closing bracket, the line
         // before the next tag pair or the end.
         end = bracket != View::npos && bracket < pos ? bracket : pos;
@@ -402,7 +417,16 @@ template <class Char>
 int BasicPgnLexer<Char>::ReadComment(PgnToken& value, Char closer)
 {
     const size_t start = m_position + 1;
-    size_t end = m_text.find(closer, start);
+    size_t end;
+    if (closer == '}' && start >= m_braceSearchFrom && start <= m_braceAt) {
+        end = m_braceAt;
+    } else {
+        end = m_text.find(closer, start);
+        if (closer == '}') {
+            m_braceSearchFrom = start;
+            m_braceAt = end;
+        }
+    }
     bool closed = end != View::npos;
     if (!closed)
         end = m_text.size();

@@ -38,6 +38,8 @@ public:
     {
         m_position = position;
         m_runEnd = 0;
+        m_quoteFreeFrom = m_quoteFreeEnd = 0;
+        m_braceSearchFrom = m_braceAt = m_quoteFreeBracket = View::npos;
     }
     bool InTagMode() const { return m_tagMode; }
     void SetTagMode(bool on) { m_tagMode = on; }
@@ -67,6 +69,16 @@ private:
     // End of the run of move characters last scanned: a failed move token
     // is not scanned again from each of its characters.
     size_t m_runEnd = 0;
+    // The last search for a "}" from m_braceSearchFrom found it at m_braceAt
+    // (npos: none up to the end), so that open comments in a row do not
+    // search the rest of the text again each.
+    size_t m_braceSearchFrom = View::npos;
+    size_t m_braceAt = View::npos;
+    // A tag value scan from m_quoteFreeFrom met no closing quote up to
+    // m_quoteFreeEnd: a value starting inside that stretch ends there too.
+    size_t m_quoteFreeFrom = 0;
+    size_t m_quoteFreeEnd = 0;
+    size_t m_quoteFreeBracket = View::npos; // its first "]" after the last value's start
     int m_damage = 0;
 };
 

@@ -339,6 +339,14 @@ TEST(PgnLexer, HostileTextReadsInLinearTime)
             text.append(unit, unit + unitLength);
         EXPECT_GE(ReadPgnGameTrees(text, [](PgnStreamGame&&) {}), 1) << unit;
     }
+    // Open comments, values without their closing quote and escaped quotes
+    // in a row: each is looked at once.
+    for (const wchar_t* unit : {L"{\n[A \"x\"]\n", L"[\"]", L"[A \"x\n", L"\\\"[\"", L"[\"\\\"]"}) {
+        std::wstring text;
+        while (text.size() < (size_t(1) << 20))
+            text += unit;
+        ReadPgnGameTrees(text, [](PgnStreamGame&&) {});
+    }
     // Deep nesting and many empty games stay linear too.
     std::wstring nested = L"[A \"\"] 1. e4 " + std::wstring(100000, L'(') + std::wstring(100000, L')');
     EXPECT_GE(ReadPgnGameTrees(nested, [](PgnStreamGame&&) {}), 1);
