@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang into build/fuzz/ and runs one of
-# them:  scripts/fuzz.sh TARGET [SECONDS]   (scripts/fuzz.sh lists the targets)
+# them:  scripts/fuzz.sh TARGET [SECONDS [LIBFUZZER OPTIONS...]]
+# (scripts/fuzz.sh lists the targets; -len_control=0 tries long inputs at once)
 # JOBS=N limits the build's parallel jobs (default: all cores). Inputs run up
 # to 64 KiB (scans that are slow only on long inputs show there), and every
 # sanitizer report aborts the run, so undefined behaviour is a finding.
@@ -19,6 +20,7 @@ fi
 target=$1
 cmake --build build/fuzz -j "$jobs" --target fuzz_"$target"
 seconds=${2:-60}
+shift $(( $# < 2 ? $# : 2 ))
 corpus=build/fuzz/corpus/$target
 mkdir -p "$corpus"
-exec build/fuzz/bin/fuzz_"$target" -max_total_time="$seconds" -max_len=65536 -rss_limit_mb=2048 "$corpus"
+exec build/fuzz/bin/fuzz_"$target" -max_total_time="$seconds" -max_len=65536 -rss_limit_mb=2048 "$@" "$corpus"
