@@ -3,12 +3,18 @@
 #include "platform/Exception.h"
 #include "platform/Utf8.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
+#include <fstream>
+#include <sstream>
+#include <signal.h>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -65,10 +71,92 @@ std::string ResolveLink(const std::string& path)
     return result;
 }
 
+// "tmp<pid>.<n>" after the target's name: the pid, or 0 when the name has
+// another form.
+pid_t TemporaryWriter(std::string_view suffix)
+{
+    if (!suffix.starts_with(".tmp"))
+        return 0;
+    suffix.remove_prefix(4);
+    const size_t dot = suffix.find('.');
+    if (dot == 0 || dot == std::string_view::npos || dot + 1 == suffix.size())
+        return 0;
+    const auto digits = [](std::string_view text) {
+        return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    if (!digits(suffix.substr(0, dot)) || !digits(suffix.substr(dot + 1)) || dot > 9)
+        return 0;
+    return static_cast<pid_t>(std::stol(std::string(suffix.substr(0, dot))));
+}
+
+// When the process started, in seconds since the epoch; -1 when unknown.
+long long ProcessStartTime(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line))
+        return -1;
+    // The fields after the command name (which may hold blanks): the start
+    // time is the 22nd field, in clock ticks after boot.
+    const size_t close = line.rfind(')');
+    if (close == std::string::npos)
+        return -1;
+    std::istringstream fields(line.substr(close + 2));
+    std::string field;
+    for (int i = 3; i <= 22 && fields >> field; ++i) {
+        if (i < 22)
+            continue;
+        std::ifstream system("/proc/stat");
+        for (std::string key; system >> key;) {
+            long long bootTime = 0;
+            if (key == "btime" && system >> bootTime)
+                return bootTime + std::stoll(field) / ::sysconf(_SC_CLK_TCK);
+        }
+    }
+    return -1;
+}
+
+bool WriterIsGone(pid_t pid, const struct stat& temporary)
+{
+    if (::kill(pid, 0) != 0 && errno == ESRCH)
+        return true;
+    // The number may belong to a later process by now: one that started
+    // after the file was last written did not write it.
+    const long long started = ProcessStartTime(pid);
+    return started > static_cast<long long>(temporary.st_mtime) + 1;
+}
+
 } // namespace
+
+int RemoveStaleTemporaries(const std::wstring& path)
+{
+    const std::string target = ResolveLink(WideToUtf8(path));
+    const std::string folder = FolderOf(target);
+    const std::string name = target.substr(target.find_last_of('/') + 1);
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr)
+        return 0;
+    int removed = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view entryName(entry->d_name);
+        if (!entryName.starts_with(name))
+            continue;
+        const pid_t pid = TemporaryWriter(entryName.substr(name.size()));
+        if (pid <= 0 || pid == ::getpid())
+            continue;
+        const std::string file = folder + "/" + std::string(entryName);
+        struct stat info {};
+        if (::lstat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode) && WriterIsGone(pid, info) &&
+            ::unlink(file.c_str()) == 0)
+            ++removed;
+    }
+    ::closedir(dir);
+    return removed;
+}
 
 void ReplaceFileAtomically(const std::wstring& path, const std::function<void(CFile&)>& write)
 {
+    RemoveStaleTemporaries(path);
     const std::string target = ResolveLink(WideToUtf8(path));
     // The new file keeps the permissions of the one it replaces.
     struct stat old {};

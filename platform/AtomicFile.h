@@ -3,7 +3,8 @@
 // contents: write writes the new contents into a temporary file in the same
 // folder, which is flushed to the device and renamed over the target. When
 // write throws, or flushing or renaming fails, the temporary file is removed,
-// the target is left as it was and the exception passes on.
+// the target is left as it was and the exception passes on. Temporary files
+// of the target that a killed writer left behind are removed first.
 
 #include "platform/File.h"
 
@@ -13,5 +14,10 @@
 namespace talvorn {
 
 void ReplaceFileAtomically(const std::wstring& path, const std::function<void(CFile&)>& write);
+
+// Removes the temporary files of target ("<target>.tmp<pid>.<n>") whose
+// writer is gone: its process no longer exists, or the process with that
+// number started after the file was written. Returns the number removed.
+int RemoveStaleTemporaries(const std::wstring& target);
 
 } // namespace talvorn

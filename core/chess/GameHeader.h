@@ -3,6 +3,7 @@
 // conversions applied to header fields (ECO code, tournament type, round,
 // medal keywords, team titles, names written "last, first").
 
+#include "core/chess/ExtraTags.h"
 #include "core/chess/TimeControl.h"
 #include "core/util/Date.h"
 
@@ -78,7 +79,7 @@ public:
     int32_t m_whiteClock = 0;
     int32_t m_blackClock = 0;
     int32_t m_medals = 0;
-    std::map<std::wstring, std::wstring> m_extraTags;
+    CExtraTags m_extraTags;
     uint8_t m_resultReason = 0;  // 1: the result came from a side's time running out
     uint8_t m_deleted = 0;
     int32_t m_extraValue = 0;

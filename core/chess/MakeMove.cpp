@@ -72,7 +72,7 @@ void CPosition::MakeMove(const ChessMove& move, CMoveUndo& undo) {
     if (++m_historyTop == kHistorySize) m_historyTop = 0;
     m_sideToMove ^= 1;
     if (m_reversiblePlies < INT32_MAX) ++m_reversiblePlies;
-    if (m_sideToMove == 0) ++m_moveNumber;
+    if (m_sideToMove == 0 && m_moveNumber < INT32_MAX) ++m_moveNumber;
     m_enPassantFile = kNoEnPassant;
 
     if (move.IsNull()) return;
@@ -147,7 +147,7 @@ void CPosition::UnmakeMove(const ChessMove& move, const CMoveUndo& undo) {
     m_placementKey64 = undo.stateKey;
     m_historyTop = (m_historyTop == 0 ? kHistorySize : m_historyTop) - 1;
     m_sideToMove ^= 1;
-    if (whiteWasToMove) --m_moveNumber;
+    if (whiteWasToMove && m_moveNumber > INT32_MIN) --m_moveNumber;
     if (move.IsNull()) return;
 
     const int from = move.from & 63, to = move.to & 63;

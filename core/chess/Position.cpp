@@ -92,7 +92,7 @@ bool CPosition::SetFromSetup(const PositionSetup& setup) {
     m_sideToMove = setup.sideToMove;
     m_castling = setup.castling;
     m_reversiblePlies = setup.reversiblePlies;
-    m_moveNumber = setup.moveNumber;
+    m_moveNumber = std::clamp<int32_t>(setup.moveNumber, 1, kMaxMoveNumber);
     UpdateDerived();
     return true;
 }
@@ -351,7 +351,9 @@ void CPosition::FixUpRights() {
         m_enPassantFile = kNoEnPassant;
     // Counters outside their meaningful range are repaired too: a negative
     // ply count or move number cannot arise in a game.
-    if (m_moveNumber < 1) m_moveNumber = 1;
+    // A move number is bounded far below the integer's end, so that making
+    // moves never overflows it and taking them back restores it exactly.
+    m_moveNumber = std::clamp<int32_t>(m_moveNumber, 1, kMaxMoveNumber);
     if (m_reversiblePlies < 0) m_reversiblePlies = 0;
 }
 

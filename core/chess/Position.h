@@ -143,6 +143,8 @@ public:
     int GetCastling() const { return m_castling; }
     int GetEnPassantFile() const { return m_enPassantFile; }
     int GetReversiblePlies() const { return m_reversiblePlies; }
+    // Move numbers stay within 1 to kMaxMoveNumber when positions are set up.
+    static constexpr int32_t kMaxMoveNumber = INT32_MAX / 2;
     int GetMoveNumber() const { return m_moveNumber; }
     int GetKingSquare(int side) const { return m_kingSquare[side]; }
     int GetPieceCount(int piece) const { return m_pieceCount[piece]; }

@@ -2,12 +2,14 @@
 
 #include "core/pgn/PgnTextDecoder.h"
 #include "core/util/CodePage.h"
+#include "platform/Exception.h"
 #include "platform/File.h"
 #include "platform/Utf8.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <iterator>
 
 namespace talvorn {
@@ -56,6 +58,10 @@ std::wstring DecodePgnBytes(std::string_view bytes)
 
 std::string ReadPgnFileBytes(const std::string& path)
 {
+    // A device, pipe or folder may never end: only regular files are read.
+    std::error_code error;
+    if (std::filesystem::exists(path, error) && !std::filesystem::is_regular_file(path, error))
+        throw CFileException(CFileException::invalidFile, 0, Utf8ToWide(path));
     CFile file;
     file.Open(Utf8ToWide(path), CFile::modeRead);
     std::string bytes(static_cast<size_t>(file.GetLength()), '\0');

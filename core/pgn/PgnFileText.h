@@ -11,7 +11,7 @@ std::wstring DecodePgnBytes(std::string_view bytes);
 // Throws CFileException when the file cannot be read.
 std::wstring ReadPgnFileText(const std::string& path);
 // The file's bytes as they are. Throws CFileException when the file cannot be
-// read.
+// read or is no regular file (a device, pipe or folder).
 std::string ReadPgnFileBytes(const std::string& path);
 
 } // namespace talvorn

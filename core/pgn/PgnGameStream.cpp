@@ -17,6 +17,9 @@ int ReadGameTrees(Lexer& lexer, const std::function<void(PgnStreamGame&&)>& sink
     InitSanCharClasses();
     int count = 0;
     std::optional<PgnStreamGame> pending;
+    // Damage read since the last game was completed: it belongs to the game
+    // being read.
+    bool damaged = false;
     auto flush = [&] {
         if (pending) {
             ++count;
@@ -28,19 +31,26 @@ int ReadGameTrees(Lexer& lexer, const std::function<void(PgnStreamGame&&)>& sink
         flush();
         pending.emplace();
         pending->tree = std::move(tree);
+        pending->damaged = damaged;
+        damaged = false;
     });
 
     PgnToken token;
     for (;;) {
+        const int damage = lexer.GetDamageCount();
         const int kind = lexer.NextToken(token);
+        const bool tokenDamaged = lexer.GetDamageCount() != damage;
         if (kind == kPgnSkip)
             continue;
         const bool wasBetweenGames = parser.IsBetweenGames();
         const int recoveries = parser.GetRecoveryCount();
         const int overflows = parser.GetOverflowCount();
+        const int repairs = parser.GetRepairCount();
         const PgnParser::Status status = parser.Parse(kind, token);
         if (parser.GetRecoveryCount() != recoveries && pending)
             pending->cutShort = true;
+        // Games completed by this token were done before it.
+        damaged = damaged || tokenDamaged || parser.GetRepairCount() != repairs;
         bool lost = parser.GetOverflowCount() != overflows;
         if (status == PgnParser::kFailed)
             lost = !wasBetweenGames || !parser.IsBetweenGames();
@@ -48,6 +58,7 @@ int ReadGameTrees(Lexer& lexer, const std::function<void(PgnStreamGame&&)>& sink
             flush();
             PgnStreamGame rejected;
             rejected.rejected = true;
+            damaged = false;
             ++count;
             sink(std::move(rejected));
         }

@@ -18,6 +18,9 @@ struct PgnStreamGame {
     // The game could not be read at all (a syntax error inside it); the tree
     // holds nothing.
     bool rejected = false;
+    // A comment of the game was left open, or a tag value or comment was cut
+    // at the longest length kept.
+    bool damaged = false;
 };
 
 // Calls `sink` for every game in text order; returns the number of games.

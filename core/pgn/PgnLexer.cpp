@@ -167,6 +167,72 @@ bool BasicPgnLexer<Char>::Follows(const char* word) const
 }
 
 template <class Char>
+bool BasicPgnLexer<Char>::StartsTagPair(size_t pos) const
+{
+    const size_t size = m_text.size();
+    if (pos >= size || m_text[pos] != '[')
+        return false;
+    size_t i = pos + 1;
+    while (i < size && IsAsciiLetter(m_text[i]))
+        ++i;
+    if (i == pos + 1)
+        return false;
+    while (i < size && (m_text[i] == ' ' || m_text[i] == '\t'))
+        ++i;
+    return i < size && m_text[i] == '"';
+}
+
+template <class Char>
+int BasicPgnLexer<Char>::MatchSymbolWord(size_t& length) const
+{
+    struct Word {
+        const char* text;
+        int code;
+    };
+    // Longest first where one word begins another.
+    static constexpr Word kWords[] = {
+        {"+/-", 16}, {"-/+", 17}, {"+=", 14}, {"=+", 15}, {"+-", 18}, {"-+", 19}, {"=", 10},
+    };
+    for (const Word& word : kWords) {
+        if (Follows(word.text)) {
+            length = std::char_traits<char>::length(word.text);
+            return word.code;
+        }
+    }
+    const Char c = m_text[m_position];
+    if constexpr (std::is_same_v<Char, wchar_t>) {
+        length = 1;
+        switch (c) {
+        case 0xB1: return 16;    // plus-minus
+        case 0x2213: return 17;  // minus-plus
+        case 0x2A72: return 14;  // plus over equals
+        case 0x2A71: return 15;  // equals over plus
+        case 0x221E: return 13;  // infinity: unclear
+        default: return 0;
+        }
+    } else {
+        // UTF-8 forms; a lone 0xB1 is the plus-minus sign of the Western
+        // single-byte code pages.
+        static constexpr Word kUtf8[] = {
+            {"\xC2\xB1", 16}, {"\xE2\x88\x93", 17}, {"\xE2\xA9\xB2", 14}, {"\xE2\xA9\xB1", 15}, {"\xE2\x88\x9E", 13},
+        };
+        if (!m_decoder || m_decoder->GetEncoding() == PgnTextDecoder::kUtf8) {
+            for (const Word& word : kUtf8) {
+                if (Follows(word.text)) {
+                    length = std::char_traits<char>::length(word.text);
+                    return word.code;
+                }
+            }
+        }
+        if (static_cast<unsigned char>(c) == 0xB1 && (!m_decoder || m_decoder->GetEncoding() != PgnTextDecoder::kUtf8)) {
+            length = 1;
+            return 16;
+        }
+        return 0;
+    }
+}
+
+template <class Char>
 void BasicPgnLexer<Char>::SetText(View chars, std::wstring& out) const
 {
     if constexpr (std::is_same_v<Char, wchar_t>)
@@ -178,6 +244,16 @@ void BasicPgnLexer<Char>::SetText(View chars, std::wstring& out) const
 }
 
 template <class Char>
+void BasicPgnLexer<Char>::SetLimitedText(size_t start, size_t end, std::wstring& out)
+{
+    if (end - start > kMaxTextLength) {
+        end = start + kMaxTextLength;
+        ++m_damage;
+    }
+    SetText(m_text.substr(start, end - start), out);
+}
+
+template <class Char>
 int BasicPgnLexer<Char>::NextToken(PgnToken& value)
 {
     while (m_position < m_text.size() && IsBlankOrControl(m_text[m_position]))
@@ -186,13 +262,20 @@ int BasicPgnLexer<Char>::NextToken(PgnToken& value)
         return kPgnEnd;
 
     const Char c = m_text[m_position];
+    size_t symbolLength = 0;
     switch (c) {
     case '#': case 'X': ++m_position; return kPgnMate;
     case '$': ++m_position; return kPgnDollar;
     case '(': ++m_position; return kPgnVariationOpen;
     case ')': ++m_position; return kPgnVariationClose;
     case '*': ++m_position; return kPgnUnknownResult;
-    case '+': ++m_position; return kPgnCheck;
+    case '+':
+        if (!m_tagMode && (value.number = MatchSymbolWord(symbolLength)) != 0) {
+            m_position += symbolLength;
+            return kPgnMoveSymbol;
+        }
+        ++m_position;
+        return kPgnCheck;
     case '.': ++m_position; return kPgnDot;
     case '[': ++m_position; m_tagMode = true; return kPgnTagOpen;
     case ']': ++m_position; m_tagMode = false; return kPgnTagClose;
@@ -221,8 +304,7 @@ int BasicPgnLexer<Char>::NextToken(PgnToken& value)
         if (Follows("0-0-0")) { m_position += 5; return kPgnLongCastling; }
         if (Follows("0-0")) { m_position += 3; return kPgnShortCastling; }
         if (Follows("0-1")) { m_position += 3; return kPgnBlackWins; }
-        ++m_position;
-        return kPgnSkip;
+        return ReadNumber(value);
     case '1':
         if (Follows("1-0")) { m_position += 3; return kPgnWhiteWins; }
         if (Follows("1/2-1/2")) { m_position += 7; return kPgnDraw; }
@@ -245,14 +327,17 @@ int BasicPgnLexer<Char>::NextToken(PgnToken& value)
         return kPgnSkip;
     case '-':
         if (Follows("--")) { m_position += 2; return kPgnNullMove; }
-        ++m_position;
-        return kPgnSkip;
+        break;
     default: break;
     }
     if (c >= '2' && c <= '9')
         return ReadNumber(value);
     if ((c >= 'a' && c <= 'h') || c == 'K' || c == 'Q' || c == 'R' || c == 'B' || c == 'N')
         return ReadMoveToken(value);
+    if ((value.number = MatchSymbolWord(symbolLength)) != 0) {
+        m_position += symbolLength;
+        return kPgnMoveSymbol;
+    }
     ++m_position;
     return kPgnSkip;
 }
@@ -262,18 +347,35 @@ int BasicPgnLexer<Char>::ReadTagString(PgnToken& value)
 {
     // The value ends at its last double quote before the first "]" that
     // follows a double quote, so quotes inside need no escaping; a quote or
-    // backslash written with a backslash in front stands for itself.
+    // backslash written with a backslash in front stands for itself. A line
+    // that starts the next tag pair ends a value that lacks its "]".
     const size_t start = m_position + 1;
     const size_t size = m_text.size();
     size_t lastQuote = View::npos;
+    size_t bracket = View::npos;
     size_t pos = start;
-    for (; pos < size; ++pos) {
+    const bool scanned = start >= m_quoteFreeFrom && start < m_quoteFreeEnd;
+    if (scanned) {
+        // Scanned before without a closing quote: it ends where that scan did.
+        pos = m_quoteFreeEnd;
+        if (start > m_quoteFreeBracket) {
+            // The first "]" of the stretch lies behind: search on from here.
+            m_quoteFreeBracket = m_text.substr(0, pos).find(']', start);
+        }
+        bracket = m_quoteFreeBracket;
+    }
+    for (; pos < size && !scanned; ++pos) {
         const Char c = m_text[pos];
         if (c == '\\' && pos + 1 < size && (m_text[pos + 1] == '"' || m_text[pos + 1] == '\\'))
             ++pos;
         else if (c == '"')
             lastQuote = pos;
-        else if (c == ']' && lastQuote != View::npos)
+        else if (c == ']') {
+            if (bracket == View::npos)
+                bracket = pos;
+            if (lastQuote != View::npos)
+                break;
+        } else if (c == '\n' && StartsTagPair(pos + 1))
             break;
     }
     size_t end;
@@ -281,17 +383,31 @@ int BasicPgnLexer<Char>::ReadTagString(PgnToken& value)
         end = lastQuote;
         m_position = lastQuote + 1;
     } else {
-        // No closing quote: the value runs to the closing bracket or the end.
-        size_t bracket = m_text.find(']', start);
-        end = bracket == View::npos ? size : bracket;
+        if (!scanned) {
+            m_quoteFreeFrom = start;
+            m_quoteFreeEnd = pos;
+            m_quoteFreeBracket = bracket;
+        }
+        // No closing quote: the value runs to the closing bracket, the line
+        // before the next tag pair or the end.
+        end = bracket != View::npos && bracket < pos ? bracket : pos;
         m_position = end;
+    }
+    if (end - start > kMaxTextLength) {
+        end = start + kMaxTextLength;
+        ++m_damage;
     }
     std::basic_string<Char> chars;
     chars.reserve(end - start);
     for (size_t i = start; i < end; ++i) {
-        if (m_text[i] == '\\' && i + 1 < end && (m_text[i + 1] == '"' || m_text[i + 1] == '\\'))
-            ++i;
-        chars += m_text[i];
+        Char c = m_text[i];
+        if (c == '\\' && i + 1 < end && (m_text[i + 1] == '"' || m_text[i + 1] == '\\'))
+            c = m_text[++i];
+        else if (c == '\r' && i + 1 < end && m_text[i + 1] == '\n')
+            continue;
+        else if (c == '\t' || c == '\n' || c == '\r')
+            c = ' ';
+        chars += c;
     }
     SetText(chars, value.text);
     return kPgnTagString;
@@ -301,14 +417,33 @@ template <class Char>
 int BasicPgnLexer<Char>::ReadComment(PgnToken& value, Char closer)
 {
     const size_t start = m_position + 1;
-    size_t end = m_text.find(closer, start);
-    if (end == View::npos) {
-        SetText(m_text.substr(start), value.text);
-        m_position = m_text.size();
+    size_t end;
+    if (closer == '}' && start >= m_braceSearchFrom && start <= m_braceAt) {
+        end = m_braceAt;
     } else {
-        SetText(m_text.substr(start, end - start), value.text);
-        m_position = end + 1;
+        end = m_text.find(closer, start);
+        if (closer == '}') {
+            m_braceSearchFrom = start;
+            m_braceAt = end;
+        }
     }
+    bool closed = end != View::npos;
+    if (!closed)
+        end = m_text.size();
+    if (closer == '}') {
+        // A comment left open ends before a line that starts a tag pair.
+        for (size_t line = m_text.find('\n', start); line < end; line = m_text.find('\n', line + 1)) {
+            if (StartsTagPair(line + 1)) {
+                end = line;
+                closed = false;
+                break;
+            }
+        }
+        if (!closed)
+            ++m_damage;
+    }
+    SetLimitedText(start, end, value.text);
+    m_position = closed ? end + 1 : end;
     return kPgnComment;
 }
 
@@ -327,12 +462,33 @@ int BasicPgnLexer<Char>::ReadNumber(PgnToken& value)
 template <class Char>
 int BasicPgnLexer<Char>::ReadMoveToken(PgnToken& value)
 {
-    size_t end = m_position;
-    while (end < m_text.size() && SanClassOf(m_text[end]) != kOther)
-        ++end;
+    // Every character of a run gets its turn when the run fails as a whole,
+    // but a run is scanned once: a suffix longer than the longest move form
+    // fails without a look.
+    constexpr size_t kLongestMove = 6;
+    size_t end = m_runEnd;
+    if (m_position >= m_runEnd) {
+        end = m_position;
+        while (end < m_text.size() && SanClassOf(m_text[end]) != kOther)
+            ++end;
+        m_runEnd = end;
+    }
     const Char* chars = m_text.data() + m_position;
     size_t length = end - m_position;
-    if (MatchesMoveForm(chars, length)) {
+    if (length == 1 && chars[0] == 'N') {
+        // "N" on its own: a novelty.
+        ++m_position;
+        value.number = 146;
+        return kPgnMoveSymbol;
+    }
+    if (length <= kLongestMove && MatchesMoveForm(chars, length)) {
+        // Engines write the promotion of a coordinate move in lower case (d7d8q).
+        if (length == 4 && SanClassOf(chars[0]) == kFile && SanClassOf(chars[2]) == kFile && end < m_text.size() &&
+            (m_text[end] == 'q' || m_text[end] == 'r' || m_text[end] == 'b' || m_text[end] == 'n') &&
+            (end + 1 == m_text.size() || !IsAsciiLetter(m_text[end + 1]))) {
+            ++length;
+            ++end;
+        }
         if (auto parts = ParseSanChars(chars, length)) {
             value.move = *parts;
             m_position = end;

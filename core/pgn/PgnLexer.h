@@ -30,10 +30,23 @@ public:
     // The next token's kind; its value goes to `value`.
     int NextToken(PgnToken& value);
 
+    // The longest tag value or comment kept; a longer one is cut there.
+    static constexpr size_t kMaxTextLength = size_t(1) << 20;
+
     size_t GetPosition() const { return m_position; }
-    void SetPosition(size_t position) { m_position = position; }
+    void SetPosition(size_t position)
+    {
+        m_position = position;
+        m_runEnd = 0;
+        m_quoteFreeFrom = m_quoteFreeEnd = 0;
+        m_braceSearchFrom = m_braceAt = m_quoteFreeBracket = View::npos;
+    }
     bool InTagMode() const { return m_tagMode; }
     void SetTagMode(bool on) { m_tagMode = on; }
+    // Number of damaged tokens read so far: a comment not closed before the
+    // end of the text or before the next game's tag section, a tag value or
+    // comment cut at kMaxTextLength.
+    int GetDamageCount() const { return m_damage; }
 
 private:
     int ReadTagString(PgnToken& value);
@@ -41,12 +54,32 @@ private:
     int ReadNumber(PgnToken& value);
     int ReadMoveToken(PgnToken& value);
     bool Follows(const char* word) const;
+    // Whether a tag pair ("[", a name, blanks, a double quote) starts at `pos`.
+    bool StartsTagPair(size_t pos) const;
+    // The glyph code of an annotation symbol written as text at the cursor
+    // ("+-", "=", "±" ...) and its length; 0 when none stands there.
+    int MatchSymbolWord(size_t& length) const;
+    void SetLimitedText(size_t start, size_t end, std::wstring& out);
     void SetText(View chars, std::wstring& out) const;
 
     View m_text;
     const PgnTextDecoder* m_decoder;
     size_t m_position = 0;
     bool m_tagMode = false;
+    // End of the run of move characters last scanned: a failed move token
+    // is not scanned again from each of its characters.
+    size_t m_runEnd = 0;
+    // The last search for a "}" from m_braceSearchFrom found it at m_braceAt
+    // (npos: none up to the end), so that open comments in a row do not
+    // search the rest of the text again each.
+    size_t m_braceSearchFrom = View::npos;
+    size_t m_braceAt = View::npos;
+    // A tag value scan from m_quoteFreeFrom met no closing quote up to
+    // m_quoteFreeEnd: a value starting inside that stretch ends there too.
+    size_t m_quoteFreeFrom = 0;
+    size_t m_quoteFreeEnd = 0;
+    size_t m_quoteFreeBracket = View::npos; // its first "]" after the last value's start
+    int m_damage = 0;
 };
 
 using PgnLexer = BasicPgnLexer<wchar_t>;

@@ -1,5 +1,6 @@
 #include "core/pgn/PgnParser.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace talvorn {
@@ -189,13 +190,45 @@ PgnParser::PgnParser(std::function<void(PgnGameTree&&)> gameSink)
 {
     GetTables();
     Restart();
+    m_taglessAllowed = true;
 }
 
 void PgnParser::Restart()
 {
     m_top = 0;
+    m_replaceFirst = true;
+    m_taglessAllowed = false;
     Push(0, kPgnEnd);
 }
+
+namespace {
+
+bool IsResultToken(int kind)
+{
+    return kind >= kPgnWhiteWins && kind <= kPgnUnknownResult;
+}
+
+bool StartsMoveText(int kind)
+{
+    return IsResultToken(kind) || (kind >= kPgnNumber && kind <= kPgnNullMove && kind != kPgnDot) ||
+           kind == kPgnMove || kind == kPgnVariationOpen;
+}
+
+// Tokens read over where they cannot stand: periods apart from a move
+// number, and inside a variation a second check sign or a result.
+bool IsDroppable(int state, int kind)
+{
+    if (kind == kPgnDot)
+        return state == 9 || state == 33 || state == 42;
+    return state == 33 && (kind == kPgnCheck || kind == kPgnMate || IsResultToken(kind));
+}
+
+bool HasMove(const std::vector<PgnElement>& elements)
+{
+    return std::any_of(elements.begin(), elements.end(), [](const PgnElement& e) { return e.kind == PgnElement::kMove; });
+}
+
+} // namespace
 
 bool PgnParser::Push(int state, int kind)
 {
@@ -221,7 +254,28 @@ PgnParser::Status PgnParser::Parse(int kind, PgnToken& token)
         const int action = tables.action[state][kind];
         if (action == kAccept)
             return kAccepted;
+        if (action == 0 && (state == 0 || state == kGameListState) && m_taglessAllowed && StartsMoveText(kind)) {
+            // A game without tag pairs: at the start of the text or after a
+            // game that ended with its result.
+            if (!Push(tables.next[state][kTagList], -1))
+                return kFailed;
+            m_stack[m_top - 1].value.text.clear();
+            m_stack[m_top - 1].value.text2.clear();
+            m_taglessAllowed = false;
+            continue;
+        }
+        if (action == 0 && IsDroppable(state, kind))
+            return kContinue;
+        if (state == 43 && kind == kPgnTagOpen) {
+            // A tag pair without its "]" before the next one: closed here.
+            ++m_repairs;
+            PgnToken close;
+            if (Parse(kPgnTagClose, close) != kContinue)
+                return kFailed;
+            continue;
+        }
         if (action > 0) {
+            m_taglessAllowed = IsResultToken(kind);
             if (!Push(action, kind)) {
                 DiscardAll();
                 return kContinue;
@@ -320,12 +374,16 @@ bool PgnParser::Reduce(int rule)
     case 2: {
         Value& game = rule == 1 ? e[1].value : v;
         PgnGameTree tree{std::move(game.tags), std::move(game.elements), game.number};
-        if (rule == 2)
+        // Text without tag pairs is a game only when it holds a move (a
+        // comment before a file's first tag section is none).
+        if (!tree.tags.empty() || HasMove(tree.elements)) {
+            if (m_gameSink)
+                m_gameSink(std::move(tree));
+            else if (m_replaceFirst)
+                m_firstGame = std::move(tree);
             m_hasGameList = true;
-        if (m_gameSink)
-            m_gameSink(std::move(tree));
-        else if (rule == 2)
-            m_firstGame = std::move(tree);
+            m_replaceFirst = false;
+        }
         v.tags.clear();
         v.elements.clear();
         break;

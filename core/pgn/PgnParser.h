@@ -38,6 +38,8 @@ public:
     void Restart();
     // Number of times a token ended a complete game list early.
     int GetRecoveryCount() const { return m_recoveries; }
+    // Number of tag pairs closed for want of their "]".
+    int GetRepairCount() const { return m_repairs; }
     // Number of times nesting overflowed the stack.
     int GetOverflowCount() const { return m_overflows; }
     // The parser stands between games: nothing of a game has been read.
@@ -72,8 +74,13 @@ private:
     std::function<void(PgnGameTree&&)> m_gameSink;
     PgnGameTree m_firstGame;
     bool m_hasGameList = false;
+    // The next completed game replaces the first game kept.
+    bool m_replaceFirst = true;
+    // A game without tag pairs may start here.
+    bool m_taglessAllowed = true;
     int m_recoveries = 0;
     int m_overflows = 0;
+    int m_repairs = 0;
 };
 
 } // namespace talvorn

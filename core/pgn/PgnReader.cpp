@@ -144,8 +144,13 @@ void SetPgnTag(std::wstring_view name, std::wstring_view value, CGameHeader& h)
         h.m_date.Parse(value, kDateOrderYearMonthDay, L'.');
     else if (is(L"EventDate"))
         h.m_event.m_date.Parse(value, kDateOrderYearMonthDay, L'.');
-    else if (is(L"Round"))
+    else if (is(L"Round")) {
         h.SetRoundText(value);
+        // A round the numbers cannot hold ("1.2.3.4", "A") is kept whole.
+        h.m_extraTags.erase(L"Round");
+        if (!value.empty() && value != L"-" && h.GetRoundText() != value)
+            h.m_extraTags[L"Round"] = text;
+    }
     else if (is(L"Event"))
         h.m_event.m_name = text;
     else if (is(L"Site"))
@@ -162,10 +167,10 @@ void SetPgnTag(std::wstring_view name, std::wstring_view value, CGameHeader& h)
         ParseTimeControlText(h.m_timeControl, value);
     else if (is(L"Tags"))
         h.m_medals = ParseMedalKeywords(value);
-    else if (is(L"SetUp") || is(L"PlyCount"))
+    else if (is(L"SetUp"))
         return;
-    else if (std::wstring_view(L"BDEPRSTWbdeprstw").find(name[0]) != std::wstring_view::npos)
-        h.m_extraTags[std::wstring(name)] = text;
+    else
+        h.m_extraTags[name] = text;
 }
 
 void ParsePgnHeader(std::wstring_view text, CGameHeader& header)
@@ -424,11 +429,20 @@ void BuildPgnGame(const PgnGameTree& tree, PgnGameParts& parts)
                 parts.start = position;
                 parts.mainLine.RemoveAll();
                 parts.setUp = !(position == CPosition());
+            } else {
+                // Moves read from the wrong start would be a different game.
+                parts.badStart = true;
             }
         } else {
             SetPgnTag(tag.name, tag.value, parts.header);
         }
     }
+    // The termination marker stands in for a missing or unknown result.
+    const int tagResult = parts.header.GetResult();
+    if ((tagResult < 0 || tagResult > 2) && tree.result >= 0 && tree.result <= 2)
+        parts.header.SetResult(tree.result);
+    if (parts.badStart)
+        return;
     CPosition position(parts.start);
     parts.unresolvedMoves = BuildPgnLine(tree.elements, position, parts.mainLine, &parts.root);
     if (!parts.mainLine.IsEmpty() && !parts.mainLine[0].m_annotations.HasTextBefore() &&
@@ -445,7 +459,7 @@ bool ParsePgnGameParts(std::wstring_view text, PgnGameParts& parts)
     if (!ParsePgnGameTree(text, &tree))
         return false;
     BuildPgnGame(tree, parts);
-    return true;
+    return !parts.badStart;
 }
 
 void WritePgnGameParts(std::wstring& text, const PgnGameParts& parts)

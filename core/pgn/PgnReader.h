@@ -25,6 +25,8 @@ struct PgnGameParts {
     CMoveLine mainLine;
     // Moves left out because they matched no legal move.
     int unresolvedMoves = 0;
+    // The FEN tag could not be read: no moves were read.
+    bool badStart = false;
 };
 
 // Stores one tag pair in the header (or its map of extra tags).
@@ -44,7 +46,8 @@ std::optional<ChessMove> ParseSanMoveText(std::wstring_view text, CPosition& pos
 int BuildPgnLine(const std::vector<PgnElement>& elements, CPosition& position, CMoveLine& line, CMoveNode* lastMove);
 // Builds a parsed game; `parts` must be newly constructed.
 void BuildPgnGame(const PgnGameTree& tree, PgnGameParts& parts);
-// Reads the first game of the text. False when the text holds no game.
+// Reads the first game of the text. False when the text holds no game, or
+// its FEN tag cannot be read.
 bool ParsePgnGameParts(std::wstring_view text, PgnGameParts& parts);
 
 // Writes a game read by the reader back as PGN text.

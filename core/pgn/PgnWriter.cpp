@@ -136,12 +136,17 @@ uint32_t CollectPgnMedals(const CMoveNode& root, const CMoveLine& mainLine)
 
 void WritePgnTags(std::wstring& text, const CGameHeader& h, const CPosition& start, bool setUp, uint32_t medals)
 {
-    WritePgnTag(text, L"Event", h.m_event.m_name);
-    WritePgnTag(text, L"Site", h.m_event.m_site);
+    // The seven tags of the roster always stand, "?" for what is unknown.
+    auto orUnknown = [](const std::wstring& value) { return value.empty() ? std::wstring_view(L"?") : std::wstring_view(value); };
+    // A round the header's numbers cannot hold is kept whole among the extra tags.
+    const auto wholeRound = h.m_extraTags.find(L"Round");
+    const std::wstring round = wholeRound != h.m_extraTags.end() ? wholeRound->second : h.GetRoundText();
+    WritePgnTag(text, L"Event", orUnknown(h.m_event.m_name));
+    WritePgnTag(text, L"Site", orUnknown(h.m_event.m_site));
     WritePgnDateTag(text, L"Date", h.m_date);
-    WritePgnTag(text, L"Round", h.GetRoundText());
-    WritePgnTag(text, L"White", h.m_white);
-    WritePgnTag(text, L"Black", h.m_black);
+    WritePgnTag(text, L"Round", orUnknown(round));
+    WritePgnTag(text, L"White", orUnknown(h.m_white));
+    WritePgnTag(text, L"Black", orUnknown(h.m_black));
     if (h.m_whiteElo != 0)
         WritePgnIntTag(text, L"WhiteElo", h.m_whiteElo);
     if (h.m_blackElo != 0)
@@ -177,14 +182,15 @@ void WritePgnTags(std::wstring& text, const CGameHeader& h, const CPosition& sta
         WritePgnTag(text, L"BlackTeam", team);
     // A name the reader could not read back as one tag name is left out.
     for (const auto& [name, value] : h.m_extraTags) {
-        if (IsTagName(name))
+        if (IsTagName(name) && name != L"Round")
             WritePgnTag(text, name, value);
     }
     text += L'\n';
 }
 
-void WriteMoveComments(std::wstring& text, const CAnnotationList& annotations)
+bool WriteMoveComments(std::wstring& text, const CAnnotationList& annotations)
 {
+    const size_t before = text.size();
     if (annotations.HasSymbols()) {
         if (auto symbols = annotations.GetSymbols()) {
             for (uint8_t code : *symbols) {
@@ -202,6 +208,7 @@ void WriteMoveComments(std::wstring& text, const CAnnotationList& annotations)
         AppendCommentText(content, annotations.GetTextAfter());
         AppendComment(text, content);
     }
+    return text.size() != before;
 }
 
 void WriteMoveLine(std::wstring& text, const CMoveTextFormatter& formatter, int moveNumber, const CMoveLine& line)
@@ -216,19 +223,22 @@ void WriteMoveLine(std::wstring& text, const CMoveTextFormatter& formatter, int 
             std::wstring content;
             AppendCommentText(content, node.m_annotations.GetTextBefore());
             AppendComment(text, content);
+            numberNext = true;
         }
         if (numberNext)
             formatter.FormatMoveWithNumber(node, moveNumber, text);
         else
             formatter.FormatMove(node, text);
         text += L' ';
-        WriteMoveComments(text, node.m_annotations);
+        // A Black move after a comment, glyphs or variations is numbered
+        // again (17... Qxf3), so that it reads on its own.
+        const bool commented = WriteMoveComments(text, node.m_annotations);
         for (int v = 0; v < node.GetVariationCount(); ++v) {
             text += L'(';
             WriteMoveLine(text, formatter, moveNumber, *node.GetVariation(v));
             text += L')';
         }
-        numberNext = !white || node.GetVariationCount() > 0;
+        numberNext = !white || commented || node.GetVariationCount() > 0;
         if (!white)
             ++moveNumber;
         white = !white;
@@ -239,6 +249,9 @@ void WritePgnMoveText(std::wstring& text, const CMoveNode& root, const CMoveLine
                       int result)
 {
     CMoveTextFormatter formatter;
+    // Castling with the letter O, as PGN has it; the screen keeps its own form.
+    formatter.m_shortCastling = L"O-O";
+    formatter.m_longCastling = L"O-O-O";
     const size_t begin = text.size();
     WriteMoveComments(text, root.m_annotations);
     WriteMoveLine(text, formatter, start.GetMoveNumber(), mainLine);

@@ -37,7 +37,8 @@ void WritePgnMoveText(std::wstring& text, const CMoveNode& root, const CMoveLine
                       const CPosition& start, int result);
 
 void WriteMoveLine(std::wstring& text, const CMoveTextFormatter& formatter, int moveNumber, const CMoveLine& line);
-void WriteMoveComments(std::wstring& text, const CAnnotationList& annotations);
+// True when it wrote anything.
+bool WriteMoveComments(std::wstring& text, const CAnnotationList& annotations);
 
 // The OR of the medal bits of the node and every move below it.
 uint32_t CollectPgnMedals(const CMoveNode& root, const CMoveLine& mainLine);

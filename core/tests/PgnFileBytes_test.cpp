@@ -43,6 +43,9 @@ const std::vector<Fixture>& Fixtures()
         {"damage", "[E \"1\"] 1. e4 ) e5 [E \"2\"] 1. d4 ( e4 [E \"3\"] nf3 e8=q 8 Nbd2 N1d2 0-0 O-O-O -- $ 12 *"},
         {"unfinished", "[E \"a\"] 1. e4 {open \xE9 comment"},
         {"unclosed tag string", "[E \"a\xE9"},
+        {"UTF-8 symbols", "[E \"\xC3\xA9\"] 1. e4 \xC2\xB1 \xE2\x88\x93 \xE2\xA9\xB2 \xE2\xA9\xB1 \xE2\x88\x9E +- -+ N *"},
+        {"single-byte symbol", "[E \"\xE9\"] 1. e4 \xB1 d5 {\xB1} *"},
+        {"open comment before a game", "[E \"1\"] 1. e4 {open\n[E \"2\"] 1. d4 *"},
     };
     return fixtures;
 }

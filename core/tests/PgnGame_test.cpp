@@ -49,7 +49,7 @@ TEST(PgnGame, TextThatIsNoGameLeavesTheDocumentAlone)
 {
     CGame game;
     Play(game, {"e2e4"});
-    for (const wchar_t* text : {L"", L"1. e4 e5 *", L"[White \"A\" 1. e4"}) {
+    for (const wchar_t* text : {L"", L"{only a comment}", L"[White \"A\" 1. e4"}) {
         EXPECT_FALSE(ParsePgnGame(text, nullptr)) << text;
         EXPECT_FALSE(ParsePgnGame(text, &game)) << text;
         EXPECT_EQ(game.GetMainLine().GetSize(), 1);
@@ -60,9 +60,9 @@ TEST(PgnGame, TextThatIsNoGameLeavesTheDocumentAlone)
 TEST(PgnGame, SetUpPositionAndMedalsWriteBack)
 {
     const std::wstring text =
-        L"[Event \"\"]\n[Site \"\"]\n[Date \"????.??.??\"]\n[Round \"\"]\n[White \"\"]\n[Black \"\"]\n"
+        L"[Event \"?\"]\n[Site \"?\"]\n[Date \"????.??.??\"]\n[Round \"?\"]\n[White \"?\"]\n[Black \"?\"]\n"
         L"[Result \"*\"]\n[SetUp \"1\"]\n[FEN \"4k3/8/8/8/8/8/8/4K2R b K - 0 30\"]\n[Tags \"attack, endgame\"]\n\n"
-        L"30...Kd7 {[%tag attack]}31.0-0 (31.Rh7+ {[%tag endgame]}Ke6 )31...Ke6 *\n\n";
+        L"30...Kd7 {[%tag attack]}31.O-O (31.Rh7+ {[%tag endgame]}31...Ke6 )31...Ke6 *\n\n";
     CGame game;
     ASSERT_TRUE(ParsePgnGame(text, &game));
     EXPECT_TRUE(game.IsSetUp());
@@ -83,10 +83,10 @@ TEST(PgnGame, AnnotatedGameWithTrainingQuestionsRoundTrips)
         L"[Result \"1-0\"]\n[WhiteClock \"01:30:00\"]\n[BlackClock \"01:25:10\"]\n[Tags \"attack, endgame\"]\n\n"
         L"{[%tqu \"Find the \"\"best\"\" move\",Centre,\"Pawns, two squares\",e2e4,\"The main [%move]\",10,d2d4,Also\n"
         L"good,8,g1f3,,5]}{Start}1.e4 $1 {[%emt 00:00:05][%eval 35,12][%csl Ge4,Rd5][%cal\n"
-        L"Ge2e4][%dia][%tag attack]Good}e5 (1...c5 {[%emt 00:01:00]}2.Nf3 $2 $14 {[%tag\n"
+        L"Ge2e4][%dia][%tag attack]Good}1...e5 (1...c5 {[%emt 00:01:00]}2.Nf3 $2 $14 {[%tag\n"
         L"endgame]}(2.c3 {[%cal Ye7e5,Bd1h5]})2...d6 )2.Nf3 ;[%tch Which plan {now}?,,,A,\"Attack, \"\"fast\"\"\",10,"
         L"B,Slow [%x,0,C,},3]Think\n"
-        L"Nc6 3.Bb5 {[%tqu Why?,,,a7a6,,10]}a6 1-0\n\n";
+        L"2...Nc6 3.Bb5 {[%tqu Why?,,,a7a6,,10]}3...a6 1-0\n\n";
     CGame game;
     ASSERT_TRUE(ParsePgnGame(text, &game));
     EXPECT_EQ(WritePgnGame(game), text);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -55,9 +56,9 @@ TEST(PgnLexer, CutsEveryKindOfToken)
               (std::vector<int>{1, 2, 3, 4, 9, 10, 17, 17, 9, 10, 10, 10, 17, 18, 11, 12, 9, 13, 20, 14, 15, 16,
                                 19, 19, 21, 5, 6, 7, 8, 11}));
     // Characters that start no token are skipped one at a time.
-    EXPECT_EQ(Kinds(L"@ n 0 O -"), (std::vector<int>{kPgnSkip, kPgnSkip, kPgnSkip, kPgnSkip, kPgnSkip}));
-    // A lower-case promotion letter ends the token: "e8=q" is no move, the 8 is a number.
-    EXPECT_EQ(Kinds(L"e8=q"), (std::vector<int>{kPgnSkip, kPgnNumber, kPgnSkip, kPgnSkip}));
+    EXPECT_EQ(Kinds(L"@ n 0 O -"), (std::vector<int>{kPgnSkip, kPgnSkip, kPgnNumber, kPgnSkip, kPgnSkip}));
+    // A lower-case promotion letter ends the token: "e8=q" is no move, the 8 is a number, "=" a glyph.
+    EXPECT_EQ(Kinds(L"e8=q"), (std::vector<int>{kPgnSkip, kPgnNumber, kPgnMoveSymbol, kPgnSkip}));
     // "nf3": the n starts nothing, f3 is a pawn move.
     EXPECT_EQ(Kinds(L"nf3"), (std::vector<int>{kPgnSkip, kPgnMove}));
 }
@@ -192,7 +193,7 @@ TEST(PgnParser, RecoversAfterCompleteConstructsAndFailsInsideOthers)
         bool read;
         const wchar_t* moves;
     } cases[] = {
-        {L"1. e4 e5", false, L""},                        // no tag pair
+        {L"1. e4 e5", true, L"#1 6@35 6@36 "},            // no tag pair
         {L"", false, L""},
         {L"[A \"\"] 1. e4 ) e5", true, L"#1 6@35 "},       // stray bracket ends the game
         {L"[A \"\"] 1. e4+ + e5", true, L"#1 6@35 "},      // second check sign
@@ -249,6 +250,133 @@ TEST(PgnGameStream, SplitsGamesAndSkipsDamage)
     EXPECT_EQ(games[4].tree.tags[0].value, L"5");
     EXPECT_FALSE(games[4].rejected);
     EXPECT_TRUE(games[5].rejected);
+}
+
+TEST(PgnParser, ReadsWhatOtherProgramsWrite)
+{
+    // Moves as piece@square (squares are file * 8 + rank), numbers as #n
+    // (negative for Black), glyphs as $n.
+    const struct {
+        const wchar_t* text;
+        const wchar_t* elements;
+        int result;
+    } cases[] = {
+        {L"1. e4 e5 0-1", L"#1 6@35 6@36 ", 0},                                    // no tag pair
+        {L"[FEN \"x\"] 1. ... Ba5 *", L"#-1 4@4 ", -1},                              // periods apart
+        {L"[A \"\"] 1...Ba5 2 . Nf3", L"#-1 4@4 #2 3@42 ", -1},
+        {L"[A \"\"] 12 ... Nf6", L"#-12 3@45 ", -1},
+        {L"[A \"\"] 0. Rha7 *", L"#0 5@6 ", -1},                                   // move number 0
+        {L"[A \"\"] e4 ! ? !! ?? !? ?! = += =+ +/- -/+ +- -+ N", L"6@35 $1 $2 $3 $4 $5 $6 $10 $14 $15 $16 $17 $18 $19 $146 ", -1},
+        {L"[A \"\"] e4 \u00B1 \u2213 \u2A72 \u2A71 \u221E", L"6@35 $16 $17 $14 $15 $13 ", -1},
+        {L"[A \"\"] e4+-", L"6@35 $18 ", -1},
+        // A symbol, a second check sign or a result ending a variation keeps it.
+        {L"[A \"\"] 1. e4 (1. d4 d5 2.Qd3+ -+) e5 1-0", L"#1 6@35 ( #1 6@27 6@28 #2 2@26 $19 ) 6@36 ", 2},
+        {L"[A \"\"] 1. e4 (1. d4+ + *) e5", L"#1 6@35 ( #1 6@27 ) 6@36 ", -1},
+        {L"[A \"\"] d7d8q", L"6@31 ", -1},                                          // engine promotion
+    };
+    for (const auto& c : cases) {
+        PgnGameTree tree;
+        EXPECT_TRUE(ParsePgnGameTree(c.text, &tree)) << c.text;
+        EXPECT_EQ(Describe(tree.elements), c.elements) << c.text;
+        EXPECT_EQ(tree.result, c.result) << c.text;
+    }
+    PgnGameTree tree;
+    ASSERT_TRUE(ParsePgnGameTree(L"[A \"\"] d7d8q", &tree));
+    EXPECT_EQ(tree.elements[0].move.promotion, 2);
+}
+
+TEST(PgnGameStream, DamageIsReportedAndTheNextGameRead)
+{
+    const auto read = [](std::wstring_view text) {
+        std::vector<PgnStreamGame> games;
+        ReadPgnGameTrees(text, [&](PgnStreamGame&& g) { games.push_back(std::move(g)); });
+        return games;
+    };
+    // A comment left open ends before the next game's tag section.
+    auto games = read(L"[A \"1\"]\n1. e4 {open comment\n1... e5\n[B \"2\"]\n1. d4 *\n");
+    ASSERT_EQ(games.size(), 2u);
+    EXPECT_TRUE(games[0].damaged);
+    EXPECT_EQ(Describe(games[0].tree.elements), L"#1 6@35 {open comment\n1... e5} ");
+    EXPECT_FALSE(games[1].damaged);
+    EXPECT_EQ(Describe(games[1].tree.elements), L"#1 6@27 ");
+    games = read(L"[A \"1\"]\n1. e4 {open to the end");
+    ASSERT_EQ(games.size(), 1u);
+    EXPECT_TRUE(games[0].damaged);
+
+    // The last tag without its "]": the game is an error, the next one reads.
+    games = read(L"[A \"1\"]\n[B \"x\"\n\n1. e4 *\n\n[C \"2\"]\n1. d4 *\n");
+    ASSERT_EQ(games.size(), 2u);
+    EXPECT_TRUE(games[0].rejected);
+    EXPECT_EQ(games[1].tree.tags[0].name, L"C");
+    // A "]" missing inside the tag section: the game reads, reported as damaged.
+    games = read(L"[A \"1\"\n[B \"2\"]\n1. e4 *\n");
+    ASSERT_EQ(games.size(), 1u);
+    EXPECT_TRUE(games[0].damaged);
+    ASSERT_EQ(games[0].tree.tags.size(), 2u);
+    EXPECT_EQ(games[0].tree.tags[0].value, L"1");
+
+    // Games without tag pairs follow each other after their results; a
+    // comment before the first tag section is no game.
+    games = read(L"{made by a program}\n1. e4 e5 1-0\n1. d4 d5 0-1\n[A \"\"]\n1. c4 *");
+    ASSERT_EQ(games.size(), 3u);
+    EXPECT_EQ(games[0].tree.result, 2);
+    EXPECT_EQ(Describe(games[1].tree.elements), L"#1 6@27 6@28 ");
+    EXPECT_EQ(games[2].tree.tags.size(), 1u);
+    // After a cut-short game the rest up to the next tag section is no game.
+    games = read(L"[A \"\"] 1. e4 ) e5 2. Nf3 1-0\n[B \"\"] 1. d4 *");
+    ASSERT_EQ(games.size(), 2u);
+    EXPECT_TRUE(games[0].cutShort);
+}
+
+TEST(PgnLexer, HostileTextReadsInLinearTime)
+{
+    // Runs of move characters that form no move once took time quadratic in
+    // their length (a 1 MiB run of "N" took minutes).
+    for (const char* unit : {"N", "a", "1", "-", "Nf", "xa1", "0", "e8=", "+"}) {
+        std::wstring text = L"[A \"\"]\n1. e4 ";
+        const size_t unitLength = std::strlen(unit);
+        while (text.size() < (size_t(1) << 20))
+            text.append(unit, unit + unitLength);
+        EXPECT_GE(ReadPgnGameTrees(text, [](PgnStreamGame&&) {}), 1) << unit;
+    }
+    // Open comments, values without their closing quote and escaped quotes
+    // in a row: each is looked at once.
+    for (const wchar_t* unit : {L"{\n[A \"x\"]\n", L"[\"]", L"[A \"x\n", L"\\\"[\"", L"[\"\\\"]"}) {
+        std::wstring text;
+        while (text.size() < (size_t(1) << 20))
+            text += unit;
+        ReadPgnGameTrees(text, [](PgnStreamGame&&) {});
+    }
+    // Deep nesting and many empty games stay linear too.
+    std::wstring nested = L"[A \"\"] 1. e4 " + std::wstring(100000, L'(') + std::wstring(100000, L')');
+    EXPECT_GE(ReadPgnGameTrees(nested, [](PgnStreamGame&&) {}), 1);
+    std::wstring empty;
+    for (int i = 0; i < 100000; ++i)
+        empty += L"[A \"\"]\n*\n";
+    EXPECT_EQ(ReadPgnGameTrees(empty, [](PgnStreamGame&&) {}), 100000);
+}
+
+TEST(PgnLexer, OverlongTagValuesAndCommentsAreCut)
+{
+    const std::string longText(PgnByteLexer::kMaxTextLength + 1000, 'x');
+    for (const std::string& bytes : {"[A \"" + longText + "\"]\n1. e4 *\n[B \"\"]\n1. d4 *",
+                                     "[A \"\"]\n1. e4 {" + longText + "}\n[B \"\"]\n1. d4 *"}) {
+        std::vector<PgnStreamGame> games;
+        ReadPgnFileGameTrees(bytes, [&](PgnStreamGame&& g) { games.push_back(std::move(g)); });
+        ASSERT_EQ(games.size(), 2u);
+        EXPECT_TRUE(games[0].damaged);
+        const PgnGameTree& tree = games[0].tree;
+        const size_t kept = tree.tags[0].value.empty() ? tree.elements.at(2).text.size() : tree.tags[0].value.size();
+        EXPECT_EQ(kept, PgnByteLexer::kMaxTextLength);
+        EXPECT_FALSE(games[1].damaged);
+    }
+}
+
+TEST(PgnLexer, LineBreaksInTagValuesReadAsBlanks)
+{
+    PgnGameTree tree;
+    ASSERT_TRUE(ParsePgnGameTree(L"[Event \"two\r\nlines\tand a tab\"] *", &tree));
+    EXPECT_EQ(tree.tags[0].value, L"two lines and a tab");
 }
 
 } // namespace talvorn

@@ -49,8 +49,8 @@ TEST(PgnReader, ReadsTheMainLine)
     EXPECT_EQ(parts.header.m_event.m_name, L"x");
     EXPECT_FALSE(parts.setUp);
 
-    PgnGameParts none;
-    EXPECT_FALSE(ParsePgnGameParts(L"1. e4 e5 *", none));
+    // A game may have no tag pairs at all.
+    EXPECT_EQ(Read(L"1. e4 e5 *").mainLine.GetSize(), 2);
     // A stray bracket ends the game; "nf3" reads as f3.
     EXPECT_EQ(Read(L"[A \"\"] 1. e4 ) e5").mainLine.GetSize(), 1);
     EXPECT_EQ(Moves(Read(L"[A \"\"] 1. nf3").mainLine), (std::vector<ChessMove>{{Sq("f2"), Sq("f3")}}));
@@ -133,10 +133,12 @@ TEST(PgnReader, StartPositionFromTheFenTag)
     EXPECT_EQ(parts.start.GetMoveNumber(), 30);
     EXPECT_EQ(parts.mainLine.GetSize(), 2);
     EXPECT_FALSE(Read(L"[FEN \"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1\"] e4 *").setUp);
-    PgnGameParts bad = Read(L"[FEN \"not a position\"] e4 *");
-    EXPECT_FALSE(bad.setUp);
-    EXPECT_EQ(bad.mainLine.GetSize(), 1);
-    // The name is case-sensitive: "fen" is an ordinary (dropped) tag.
+    // Moves are not read from a start the FEN tag does not give.
+    PgnGameParts bad;
+    EXPECT_FALSE(ParsePgnGameParts(L"[FEN \"not a position\"] e4 *", bad));
+    EXPECT_TRUE(bad.badStart);
+    EXPECT_EQ(bad.mainLine.GetSize(), 0);
+    // The name is case-sensitive: "fen" is an ordinary tag.
     EXPECT_FALSE(Read(L"[fen \"4k3/8/8/8/8/8/8/4K2R b K - 0 30\"] e4 *").setUp);
 }
 
@@ -147,7 +149,7 @@ TEST(PgnReader, TagsIntoTheHeader)
                    L"[WhiteClock \"1:02:03\"][BlackClock \"999999999:00:00\"][Result \"1/2-1/2\"]"
                    L"[Date \"2024.05.??\"][EventDate \"????.??.??\"][Round \"3\"][Site \"Here\"][ECO \"B12\"]"
                    L"[EventRounds \"9\"][EventCategoty \"17\"][TimeControl \"40/7200:1800+30\"]"
-                   L"[Tags \"attack, endgame\"][WhiteTeam \"Club\"][Misc \"dropped\"][Whatever \"kept\"]"
+                   L"[Tags \"attack, endgame\"][WhiteTeam \"Club\"][Misc \"kept\"][Whatever \"kept\"]"
                    L"[PlyCount \"3\"][Event \"Quoted \"name\" here\"] 1. e4 *",
                    h);
     EXPECT_EQ(h.m_white, L"Anna");
@@ -167,10 +169,73 @@ TEST(PgnReader, TagsIntoTheHeader)
     EXPECT_EQ(h.m_medals, ParseMedalKeywords(L"attack endgame"));
     EXPECT_NE(h.m_medals, 0);
     EXPECT_EQ(h.m_whiteTeam.m_name, L"Club");
-    EXPECT_EQ(h.m_extraTags.count(L"Misc"), 0u);
+    // Every tag without a field of its own is kept, in the order read.
+    ASSERT_EQ(h.m_extraTags.size(), 3u);
+    EXPECT_EQ(h.m_extraTags.begin()->first, L"Misc");
     EXPECT_EQ(h.m_extraTags.at(L"Whatever"), L"kept");
-    EXPECT_EQ(h.m_extraTags.count(L"PlyCount"), 0u);
+    EXPECT_EQ(h.m_extraTags.at(L"PlyCount"), L"3");
     EXPECT_EQ(h.m_event.m_name, L"Quoted \"name\" here");
+}
+
+TEST(PgnReader, ResultFromTheTerminationMarker)
+{
+    const struct {
+        const wchar_t* text;
+        int result;
+    } cases[] = {
+        {L"1. e4 e5 0-1", 0},
+        {L"[Event \"x\"] 1. e4 1-0", 2},
+        {L"[Result \"*\"] 1. e4 1/2-1/2", 1},
+        {L"[Result \"won\"] 1. e4 1-0", 2},
+        {L"[Result \"0-1\"] 1. e4 1-0", 0}, // the tag stands when it reads
+        {L"[Event \"x\"] 1. e4 *", kResultUnknown},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Read(c.text).header.GetResult(), c.result) << c.text;
+}
+
+TEST(PgnReader, EveryTagPairReadsBackInItsOrder)
+{
+    const std::wstring text = L"[Event \"E\"]\n[Site \"S\"]\n[Date \"2024.01.02\"]\n[Round \"1.2.3.4\"]\n"
+                              L"[White \"W\"]\n[Black \"B\"]\n[Result \"1-0\"]\n[WhiteElo \"2400\"]\n"
+                              L"[Opening \"Quoted \\\"name\\\" [x] back\\\\slash\"]\n[Annotator \"A\"]\n"
+                              L"[PlyCount \"1\"]\n[Mode \"OTB\"]\n[UTCDate \"2024.01.02\"]\n[Termination \"normal\"]\n\n"
+                              L"1.e4 1-0\n\n";
+    PgnGameParts parts = Read(text);
+    EXPECT_EQ(parts.header.m_extraTags.at(L"Opening"), L"Quoted \"name\" [x] back\\slash");
+    std::wstring written;
+    WritePgnGameParts(written, parts);
+    // The round the header's numbers cannot hold stands whole in the roster;
+    // the other tags follow in the order read.
+    const std::wstring expected = L"[Event \"E\"]\n[Site \"S\"]\n[Date \"2024.01.02\"]\n[Round \"1.2.3.4\"]\n"
+                                  L"[White \"W\"]\n[Black \"B\"]\n[WhiteElo \"2400\"]\n[Result \"1-0\"]\n"
+                                  L"[Opening \"Quoted \\\"name\\\" [x] back\\\\slash\"]\n[Annotator \"A\"]\n"
+                                  L"[PlyCount \"1\"]\n[Mode \"OTB\"]\n[UTCDate \"2024.01.02\"]\n"
+                                  L"[Termination \"normal\"]\n\n1.e4 1-0\n\n";
+    EXPECT_EQ(written, expected);
+    PgnGameParts again = Read(written);
+    EXPECT_EQ(again.header, parts.header);
+}
+
+TEST(PgnReader, EnginePromotionAndHugeMoveNumbers)
+{
+    PgnGameParts parts = Read(L"[FEN \"8/3P4/8/8/8/8/k7/7K w - - 0 1\"] 1. d7d8q *");
+    ASSERT_EQ(parts.mainLine.GetSize(), 1);
+    EXPECT_EQ(parts.mainLine[0].GetMove().promotion, kQueen);
+
+    // The largest move number a FEN text gives makes and takes back moves
+    // without overflow (variations take the move back).
+    parts = Read(L"[FEN \"k7/8/8/8/8/8/8/K7 b - - 0 2147483647\"] 1... Kb8 (1... Ka7 2. Kb1) 2. Kb1 (2. Kb2) Ka8 *");
+    EXPECT_EQ(parts.unresolvedMoves, 0);
+    EXPECT_EQ(parts.mainLine.GetSize(), 3);
+    EXPECT_EQ(parts.start.GetMoveNumber(), CPosition::kMaxMoveNumber);
+    CPosition position(parts.start);
+    CMoveUndo undo;
+    position.MakeMove(parts.mainLine[0].GetMove(), undo);
+    EXPECT_EQ(position.GetMoveNumber(), CPosition::kMaxMoveNumber + 1);
+    position.UnmakeMove(parts.mainLine[0].GetMove(), undo);
+    EXPECT_EQ(position, parts.start);
+    EXPECT_EQ(position.GetMoveNumber(), CPosition::kMaxMoveNumber);
 }
 
 TEST(PgnReader, TimeControlText)

@@ -29,8 +29,8 @@ std::wstring MoveText(const std::wstring& pgn)
     return text;
 }
 
-const wchar_t* const kEmptyTags = L"[Event \"\"]\n[Site \"\"]\n[Date \"????.??.??\"]\n[Round \"\"]\n"
-                                  L"[White \"\"]\n[Black \"\"]\n[Result \"*\"]\n\n";
+const wchar_t* const kEmptyTags = L"[Event \"?\"]\n[Site \"?\"]\n[Date \"????.??.??\"]\n[Round \"?\"]\n"
+                                  L"[White \"?\"]\n[Black \"?\"]\n[Result \"*\"]\n\n";
 
 } // namespace
 
@@ -50,19 +50,28 @@ TEST(PgnWriter, EmptyGameAndTagOrder)
     h.m_extraTags[L"Annotator"] = L"Me";
     h.m_extraTags[L"Bad Name"] = L"dropped";
     h.m_timeControl.Add({300000, 5000, 0});
-    EXPECT_EQ(Write(parts), L"[Event \"\"]\n[Site \"\"]\n[Date \"????.??.??\"]\n[Round \"\"]\n[White \"A\"]\n"
-                            L"[Black \"\"]\n[WhiteElo \"2700\"]\n[Result \"1-0\"]\n[TimeControl \"300+5\"]\n"
+    EXPECT_EQ(Write(parts), L"[Event \"?\"]\n[Site \"?\"]\n[Date \"????.??.??\"]\n[Round \"?\"]\n[White \"A\"]\n"
+                            L"[Black \"?\"]\n[WhiteElo \"2700\"]\n[Result \"1-0\"]\n[TimeControl \"300+5\"]\n"
                             L"[WhiteClock \"01:02:03\"]\n[BlackClock \"100:00:00\"]\n[ECO \"C20\"]\n"
                             L"[EventRounds \"7\"]\n[Annotator \"Me\"]\n\n1-0\n\n");
 }
 
 TEST(PgnWriter, MoveNumbersAndShape)
 {
-    EXPECT_EQ(MoveText(L"[A \"\"] 1. e4 {text} e5 2. Nf3 *"), L"1.e4 {text}e5 2.Nf3 *\n\n");
-    EXPECT_EQ(MoveText(L"[A \"\"] 1. e4 (1. d4 d5) e5 2. Nf3 $1 $14 Nc6 1-0"),
-              L"1.e4 (1.d4 d5 )1...e5 2.Nf3 $1 $14 Nc6 *\n\n");
-    EXPECT_EQ(MoveText(L"[FEN \"4k3/8/8/8/8/8/8/4K2R b K - 0 30\"] 30... Kd7 31. O-O Ke6 32. Rb1 *"),
-              L"30...Kd7 31.0-0 Ke6 32.Rb1 *\n\n");
+    // A Black move after a comment, glyphs or variations carries its number;
+    // castling is written with the letter O.
+    const struct {
+        const wchar_t* pgn;
+        const wchar_t* moveText;
+    } cases[] = {
+        {L"[A \"\"] 1. e4 {text} e5 2. Nf3 *", L"1.e4 {text}1...e5 2.Nf3 *\n\n"},
+        {L"[A \"\"] 1. e4 e5 {before} 2. Nf3 *", L"1.e4 e5 {before}2.Nf3 *\n\n"},
+        {L"[A \"\"] 1. e4 (1. d4 d5) e5 2. Nf3 $1 $14 Nc6 1-0", L"1.e4 (1.d4 d5 )1...e5 2.Nf3 $1 $14 2...Nc6 1-0\n\n"},
+        {L"[FEN \"4k3/8/8/8/8/8/8/4K2R b K - 0 30\"] 30... Kd7 31. O-O Ke6 32. Rb1 *", L"30...Kd7 31.O-O Ke6 32.Rb1 *\n\n"},
+        {L"[FEN \"r3k3/8/8/8/8/8/8/4K3 b q - 0 1\"] 1... O-O-O *", L"1...O-O-O *\n\n"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MoveText(c.pgn), c.moveText) << c.pgn;
 }
 
 TEST(PgnWriter, BreaksLinesAfterSeventyFiveCharacters)
@@ -116,9 +125,9 @@ TEST(PgnWriter, AnnotatedGameRoundTrips)
     const std::wstring text =
         L"[Event \"Open\"]\n[Site \"Town\"]\n[Date \"2024.05.01\"]\n[Round \"2\"]\n[White \"A\"]\n[Black \"B\"]\n"
         L"[Result \"0-1\"]\n[Tags \"attack\"]\n\n"
-        L"{Start}1.e4 $1 {[%emt 00:00:05][%eval 35,12][%csl Ge4,Rd5][%cal Ge2e4][%dia]Good}e5\n"
+        L"{Start}1.e4 $1 {[%emt 00:00:05][%eval 35,12][%csl Ge4,Rd5][%cal Ge2e4][%dia]Good}1...e5\n"
         L"(1...c5 {[%emt 00:01:00]}2.Nf3 $2 {[%tag attack]}(2.c3 {[%cal Ye7e5,Bd1h5]})2...d6\n"
-        L")2.Qh5 {Threat, \"quoted\" text}Nc6 3.Bc4 Nf6 4.Qxf7# 0-1\n\n";
+        L")2.Qh5 {Threat, \"quoted\" text}2...Nc6 3.Bc4 Nf6 4.Qxf7# 0-1\n\n";
     PgnGameParts parts;
     ASSERT_TRUE(ParsePgnGameParts(text, parts));
     EXPECT_EQ(parts.unresolvedMoves, 0);

@@ -39,6 +39,8 @@ bool SaveSettingsFile(const std::wstring& path, const CSettingsStore& store)
 bool LoadProgramSettings(CSettingsStore& store)
 {
     const std::wstring dataFolder = GetWritableDataFolder();
+    // Saves killed mid-write leave their temporary files: cleared at start.
+    RemoveStaleTemporaries(dataFolder + L"/" + kSettingsFileName);
     if (LoadSettingsFile(dataFolder + L"/" + kSettingsFileName, store))
         return true;
     const std::wstring programFolder = GetProgramFolder();

@@ -88,4 +88,21 @@ uint64_t Perft(int depth) {
     return PerftAt(0, depth);
 }
 
+std::vector<std::pair<EngineMove, uint64_t>> PerftDivide(int depth) {
+    std::vector<std::pair<EngineMove, uint64_t>> counts;
+    if (depth <= 0 || depth > kMaxSearchPly - 1) return counts;
+    EngineBoard& b = g_board;
+    const bool inCheck = KingInCheck(b.sideToMove);
+    const int count = inCheck ? GenerateEvasions(0, 0, nullptr) : GenerateAllMoves(0, 0);
+    for (int i = 0; i < count; ++i) {
+        // The root list stays at ply 0; the counts below it use the plies after.
+        const EngineMove move = b.moveStack[b.listStart[0] + i].move;
+        if (!IsLegalGeneratedMove(move, inCheck)) continue;
+        MakeMove(move);
+        counts.emplace_back(move, depth == 1 ? 1 : PerftAt(1, depth - 1));
+        UnmakeMove();
+    }
+    return counts;
+}
+
 } // namespace quendra

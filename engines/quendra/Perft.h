@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "engines/quendra/EngineBoard.h"
 
@@ -14,5 +16,9 @@ int IsLegalGeneratedMove(EngineMove move, bool inCheck);
 
 // Number of legal move paths of the given depth from the current position.
 uint64_t Perft(int depth);
+
+// The count below each legal root move, in generation order; the counts add
+// up to Perft(depth).
+std::vector<std::pair<EngineMove, uint64_t>> PerftDivide(int depth);
 
 } // namespace quendra

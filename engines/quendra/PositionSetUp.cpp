@@ -249,6 +249,7 @@ struct SavedPosition {
 };
 
 uint32_t g_lastSetUpFlags = 0x3600;
+const char* g_refusal = "";
 
 void SavePosition(SavedPosition& saved) {
     std::memcpy(saved.kinds, g_board.pieceKind, 64);
@@ -319,8 +320,11 @@ int EditPosition(const uint8_t* editList, int length, uint32_t flags) {
     }
     int side = b.sideToMove;
     int moveNumber = 1;
+    // More pieces of a kind than the engine's counters hold: the whole edit
+    // is refused, never a position without the pieces that came later.
     bool countsFull = false;
     bool ended = false;
+    g_refusal = "";
     while (pos < length) {
         if (editList[pos] == 'c') {
             if (pos + 2 >= length) break;
@@ -332,31 +336,41 @@ int EditPosition(const uint8_t* editList, int length, uint32_t flags) {
         if (pos + 2 >= length) break;
         int sq = editList[pos], kind = editList[pos + 1], colour = editList[pos + 2];
         pos += 3;
-        if (countsFull || sq > 63 || kind > kKing || (kind != kEmpty && colour > 1)) continue;
+        if (sq > 63 || kind > kKing || (kind != kEmpty && colour > 1)) continue;
         if (b.pieceKind[sq] != kEmpty) --counts[b.pieceColour[sq] & 1].count[b.pieceKind[sq]];
         b.pieceKind[sq] = static_cast<uint8_t>(kind);
         b.pieceColour[sq] = static_cast<uint8_t>(kind == kEmpty ? kNoColour : colour);
         if (kind == kEmpty) continue;
         if (counts[colour].Full(kind)) {
-            countsFull = true;  // placed, but not counted; no further records apply
-            continue;
+            countsFull = true;
+            break;
         }
         ++counts[colour].count[kind];
     }
     (void)ended;
     b.plyBase = (moveNumber < 1 ? 1 : moveNumber) * 2 - 2 + side;
 
-    bool accepted = true;
-    for (int c = 0; c < 2; ++c) {
+    bool accepted = !countsFull;
+    if (countsFull) g_refusal = "more pieces of one kind than the engine can hold";
+    for (int c = 0; c < 2 && accepted; ++c) {
         const int* n = counts[c].count;
         auto atLeast = [](int v, int m) { return v > m ? v : m; };
-        if (n[kKing] != 1) accepted = false;
-        if (n[kPawn] + atLeast(n[kKnight], 2) + atLeast(n[kBishop], 2) + atLeast(n[kRook], 2) + atLeast(n[kQueen], 1) > 15)
+        if (n[kKing] != 1) {
             accepted = false;
+            g_refusal = "a side without exactly one king";
+        } else if (n[kPawn] + atLeast(n[kKnight], 2) + atLeast(n[kBishop], 2) + atLeast(n[kRook], 2) +
+                       atLeast(n[kQueen], 1) >
+                   15) {
+            accepted = false;
+            g_refusal = "more pieces than the engine can hold";
+        }
     }
     for (int sq = 0; sq < 64 && accepted; ++sq) {
         int rank = RankOf(sq);
-        if (b.pieceKind[sq] == kPawn && (rank == 0 || rank == 7)) accepted = false;
+        if (b.pieceKind[sq] == kPawn && (rank == 0 || rank == 7)) {
+            accepted = false;
+            g_refusal = "a pawn on the first or last rank";
+        }
     }
     if (accepted) {
         int pieces[2] = {0, 0};
@@ -366,7 +380,10 @@ int EditPosition(const uint8_t* editList, int length, uint32_t flags) {
             ++pieces[b.pieceColour[sq]];
             if (b.pieceKind[sq] == kKing) ++kings[b.pieceColour[sq]];
         }
-        if (pieces[0] > 16 || pieces[1] > 16 || kings[0] != 1 || kings[1] != 1) accepted = false;
+        if (pieces[0] > 16 || pieces[1] > 16 || kings[0] != 1 || kings[1] != 1) {
+            accepted = false;
+            g_refusal = "more pieces than the engine can hold";
+        }
     }
     if (accepted) {
         b.nodeCount = 0;
@@ -376,6 +393,7 @@ int EditPosition(const uint8_t* editList, int length, uint32_t flags) {
             b.startedFromSetUp = true;
             return 1;
         }
+        g_refusal = result == 0 ? "the side not to move is in check" : "the pieces do not fit the engine's board";
     }
     RestorePosition(saved);
     return 0;
@@ -515,6 +533,10 @@ int ParsePositionText(const char* text) {
     list[len++] = static_cast<uint8_t>(moveNumber);
     list[len++] = static_cast<uint8_t>(side);
     return EditPosition(list, len, flags);
+}
+
+const char* SetUpRefusalReason() {
+    return g_refusal;
 }
 
 void NewGameRecord() {

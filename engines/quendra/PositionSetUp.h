@@ -46,6 +46,9 @@ int EditPosition(const uint8_t* editList, int length, uint32_t flags);
 // was refused (nothing changed).
 int ParsePositionText(const char* text);
 
+// Why the last position edit or FEN text was refused ("" when it was not).
+const char* SetUpRefusalReason();
+
 // The start position with all four castling rights and an empty game record.
 void NewGameRecord();
 

@@ -7,7 +7,9 @@
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <chrono>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace talvorn {
@@ -79,6 +81,42 @@ TEST_F(AtomicFile, WriterThatThrowsLeavesOldFileAndNoTemporary)
                  std::runtime_error);
     EXPECT_EQ(Contents(), "old settings");
     EXPECT_EQ(FilesInFolder(), 1u);
+}
+
+TEST_F(AtomicFile, TemporariesOfKilledWritersAreRemovedBeforeWriting)
+{
+    // A process that has ended, for the number of a writer that is gone.
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    ASSERT_GT(child, 0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    const std::string name = m_target.filename().string();
+    const auto make = [&](const std::string& file) {
+        std::ofstream(m_folder / file) << "partial";
+        return m_folder / file;
+    };
+    const fs::path deadWriter = make(name + ".tmp" + std::to_string(child) + ".3");
+    // Process 1 runs, but started long after this file was written.
+    const fs::path reusedNumber = make(name + ".tmp1.0");
+    fs::last_write_time(reusedNumber, fs::file_time_type::clock::now() - std::chrono::hours(24 * 365 * 30));
+    // Kept: the files of running writers (this process, its parent) and
+    // files of other names.
+    const fs::path own = make(name + ".tmp" + std::to_string(::getpid()) + ".7");
+    const fs::path parent = make(name + ".tmp" + std::to_string(::getppid()) + ".0");
+    const fs::path others[] = {make(name + ".tmpx.1"), make(name + ".tmp12"), make("other.cfg.tmp" + std::to_string(child) + ".1")};
+
+    Put("old");
+    ReplaceFileAtomically(m_target.wstring(), [](CFile& file) { file.Write("new", 3); });
+    EXPECT_EQ(Contents(), "new");
+    EXPECT_FALSE(fs::exists(deadWriter));
+    EXPECT_FALSE(fs::exists(reusedNumber));
+    EXPECT_TRUE(fs::exists(own));
+    EXPECT_TRUE(fs::exists(parent));
+    for (const fs::path& other : others)
+        EXPECT_TRUE(fs::exists(other)) << other;
+    EXPECT_EQ(RemoveStaleTemporaries(m_target.wstring()), 0);
 }
 
 TEST_F(AtomicFile, MissingFolderRaisesFileException)

@@ -8,7 +8,7 @@
 // (0 good, 1 interesting, 2 dubious, 3 bad).
 //
 // Exit codes: 0 listed (possibly nothing), 1 the book cannot be used,
-// 2 bad arguments.
+// 2 bad arguments (a position that cannot arise in a game among them).
 
 #include "databases/books/MoveTreeBook.h"
 #include "databases/books/PolyglotBook.h"
@@ -71,6 +71,10 @@ int main(int argc, char** argv)
     CPosition position;
     if (!position.ReadFEN(Utf8ToWide(argv[2]))) {
         std::fprintf(stderr, "booktool: cannot read the FEN text\n");
+        return 2;
+    }
+    if (!position.IsValidSetup()) {
+        std::fprintf(stderr, "booktool: the position cannot arise in a game\n");
         return 2;
     }
     const std::string extension = LowerExtension(bookPath);

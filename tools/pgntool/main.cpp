@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <string_view>
@@ -25,6 +26,12 @@ int main(int argc, char** argv)
         return 2;
     }
     const bool write = argc == 4;
+    // A device, pipe or folder may never end: only regular files are read.
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(argv[1], error)) {
+        std::fprintf(stderr, "pgntool: %s is not a regular file\n", argv[1]);
+        return 1;
+    }
     try {
         const auto begin = std::chrono::steady_clock::now();
         // The file is mapped when it can be; read into memory otherwise.
@@ -66,10 +73,14 @@ int main(int argc, char** argv)
             PgnGameParts parts;
             BuildPgnGame(game.tree, parts);
             moves += parts.mainLine.GetSize();
-            if (game.cutShort || parts.unresolvedMoves != 0) {
+            const char* fault = parts.badStart         ? "a FEN tag that cannot be read"
+                                : game.damaged          ? "an open comment or an overlong text"
+                                : game.cutShort         ? "stopped at a syntax error"
+                                : parts.unresolvedMoves ? "moves that match no legal move"
+                                                        : nullptr;
+            if (fault) {
                 ++errors;
-                std::fprintf(stderr, "game %d: %s\n", games,
-                             game.cutShort ? "stopped at a syntax error" : "moves that match no legal move");
+                std::fprintf(stderr, "game %d: %s\n", games, fault);
             }
             if (write) {
                 gameText.clear();

@@ -2,6 +2,8 @@
 // keys, move text, and the game record.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "engines/quendra/AttackMaps.h"
 #include "engines/quendra/ExchangeTables.h"
 #include "engines/quendra/GameRecord.h"
@@ -63,15 +65,40 @@ TEST(PositionSetUp, CommentsAreRemovedFromACopyOnly) {
     EXPECT_EQ(g_board.material[kWhite], 0);
 }
 
-TEST(PositionSetUp, FourthKnightIsPlacedAndLaterPiecesAreNot) {
-    SetUpFen("k7/7K/8/8/8/8/8/1NNNNR2 w - - 0 1");
-    for (const char* s : {"b1", "c1", "d1", "e1"}) EXPECT_EQ(g_board.pieceKind[Sq(s)], kKnight) << s;
-    EXPECT_EQ(g_board.pieceKind[Sq("f1")], kEmpty);
+TEST(PositionSetUp, MorePiecesOfAKindThanTheCountersHoldAreRefusedWhole) {
+    // Once the set-up stopped placing pieces there and played the rest of
+    // the position without them.
+    for (const char* fen : {"k7/7K/8/8/8/8/8/1NNNNR2 w - - 0 1", "k7/8/8/8/8/8/QQQQQQQQ/Q3K3 w - - 0 1",
+                            "q3k3/qqqqqqqq/8/8/8/8/8/4K3 b - - 0 1"}) {
+        NewGameRecord();
+        ParsePositionText("4k3/8/8/8/8/8/8/4K2R w K - 0 1");
+        const BoardSnapshot before = BoardSnapshot::Take();
+        EXPECT_EQ(ParsePositionText(fen), 0) << fen;
+        EXPECT_EQ(before.Diff(BoardSnapshot::Take(), true), "") << fen;
+        EXPECT_STREQ(SetUpRefusalReason(), "more pieces of one kind than the engine can hold") << fen;
+    }
+    EXPECT_EQ(ParsePositionText("4k3/8/8/8/8/8/8/4K2R w K - 0 1"), 1);
+    EXPECT_STREQ(SetUpRefusalReason(), "");
 }
 
 TEST(PositionSetUp, ExchangeIndexesAreClampedForManyAttackers) {
-    // Two pawns and four knights on d4: a signature past the end of the class table.
-    SetUpFen("k7/7K/2N5/1N6/3r4/1NP1PN2/8/8 w - - 0 1");
+    // Two pawns and four knights on d4: a signature past the end of the class
+    // table. Four knights arise by promotion only: a FEN text with them is
+    // refused, so the board is set up from its arrays.
+    NewGameRecord();
+    std::memset(g_board.pieceKind, kEmpty, 64);
+    std::memset(g_board.pieceColour, kNoColour, 64);
+    const struct {
+        const char* square;
+        uint8_t kind, colour;
+    } pieces[] = {{"a8", kKing, kBlack}, {"h7", kKing, kWhite}, {"c6", kKnight, kWhite}, {"b5", kKnight, kWhite},
+                  {"d4", kRook, kBlack}, {"b3", kKnight, kWhite}, {"c3", kPawn, kWhite}, {"e3", kPawn, kWhite},
+                  {"f3", kKnight, kWhite}};
+    for (const auto& p : pieces) {
+        g_board.pieceKind[Sq(p.square)] = p.kind;
+        g_board.pieceColour[Sq(p.square)] = p.colour;
+    }
+    ASSERT_EQ(SetUpPosition(kWhite, 0), 1);
     const AttackEntry& e = g_board.attackMap[kWhite].entry[Sq("d4")];
     EXPECT_GE(e.attackSignature + e.xrayWeight, kExchangeIndexLimit);
     EXPECT_EQ(ExchangeClassOf(e.attackSignature), ExchangeClassOf(kExchangeIndexLimit - 1));
