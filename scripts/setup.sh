@@ -10,8 +10,6 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
   # real book data used by the opening-book tests
   gnuchess-book
-  # reference engines for engine matches and speed comparisons
-  glaurung stockfish
 )
 
 missing=()
