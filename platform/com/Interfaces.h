@@ -96,6 +96,13 @@ public:
         m_pointer = nullptr;
     }
     T* Get() const { return m_pointer; }
+    // Gives up the reference without releasing it.
+    T* Detach()
+    {
+        T* pointer = m_pointer;
+        m_pointer = nullptr;
+        return pointer;
+    }
     T* operator->() const { return m_pointer; }
     explicit operator bool() const { return m_pointer != nullptr; }
     // For out arguments: the pointer is released first.
