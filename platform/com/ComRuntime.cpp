@@ -113,7 +113,10 @@ HRESULT CComRuntime::Load(const std::wstring& path, Library*& library)
             return S_OK;
         }
     }
-    void* handle = dlopen(WideToUtf8(path).c_str(), RTLD_NOW | RTLD_LOCAL);
+    // RTLD_NODELETE: a freed plug-in is forgotten and closed, but its mapping
+    // stays, since libraries it pulls in (FFmpeg's codecs and theirs) are not
+    // all safe to unload and would leave their global state dangling.
+    void* handle = dlopen(WideToUtf8(path).c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     if (!handle)
         return CO_E_DLLNOTFOUND;
     auto entry = std::make_unique<Library>();

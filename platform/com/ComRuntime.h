@@ -3,7 +3,8 @@
 // registry stand-in under HKEY_CLASSES_ROOT: ProgID (following CurVer) ->
 // CLSID -> InprocServer32 -> dlopen -> DllGetClassObject -> class factory.
 // Loaded plug-ins stay loaded until FreeUnusedLibraries finds that their
-// DllCanUnloadNow allows it.
+// DllCanUnloadNow allows it; then they are closed (their code stays mapped,
+// see Load).
 
 #include "platform/MessageTarget.h"
 #include "platform/Registry.h"
