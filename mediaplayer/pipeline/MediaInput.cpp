@@ -336,17 +336,41 @@ int64_t CMediaInput::StartMilliseconds() const
     return av_rescale_q(m_audio->start_time, m_audio->time_base, kMilliseconds);
 }
 
-bool CMediaInput::Seek(int64_t ms, bool backward)
+bool CMediaInput::Seek(int64_t ms)
 {
     if (!m_audio)
         return false;
     m_readAhead.clear();
-    const int flags = AVSEEK_FLAG_ANY | (backward ? AVSEEK_FLAG_BACKWARD : 0);
-    const bool sought = av_seek_frame(m_format, m_audio->index, ToStreamUnits(*m_audio, ms), flags) >= 0;
+    // Backward always: containers with sparse seek points (NUT's syncpoints)
+    // would land after the target going forward and skip audio and commands.
+    // The caller drops what lies before the target. The file has one read
+    // position: the script stream is sought first, so the audio stream's
+    // seek decides where reading goes on.
+    const int flags = AVSEEK_FLAG_ANY | AVSEEK_FLAG_BACKWARD;
     if (m_script)
         av_seek_frame(m_format, m_script->index, ToStreamUnits(*m_script, ms), flags);
+    const int64_t target = ToStreamUnits(*m_audio, ms);
+    bool sought = av_seek_frame(m_format, m_audio->index, target, flags) >= 0;
+    // Nothing at or before the target (before the first packet): the first.
+    if (!sought)
+        sought = av_seek_frame(m_format, m_audio->index, target, AVSEEK_FLAG_ANY) >= 0;
     avcodec_flush_buffers(m_codec.get());
     return sought;
+}
+
+int64_t CMediaInput::PacketEndMilliseconds(const AVPacket& packet) const
+{
+    const int64_t start = PacketMilliseconds(packet);
+    int64_t duration = packet.duration;
+    const AVStream* stream = m_format->streams[packet.stream_index];
+    if (duration <= 0 && IsAudio(packet) && stream->codecpar->sample_rate > 0) {
+        const int frames = av_get_audio_frame_duration2(stream->codecpar, packet.size);
+        if (frames > 0)
+            return start + av_rescale(frames, 1000, stream->codecpar->sample_rate);
+    }
+    if (duration <= 0 || !UsableTimeBase(stream->time_base))
+        return start;
+    return start + av_rescale_q(duration, stream->time_base, kMilliseconds);
 }
 
 } // namespace talvorn::media

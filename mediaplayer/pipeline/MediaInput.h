@@ -50,8 +50,12 @@ public:
     int64_t DurationMilliseconds() const;
     // The audio stream's start time; 0 when unknown.
     int64_t StartMilliseconds() const;
-    // Seeks the audio stream, then the script stream, to `ms`.
-    bool Seek(int64_t ms, bool backward);
+    // The time the packet ends (its start when its length is unknown).
+    int64_t PacketEndMilliseconds(const AVPacket& packet) const;
+
+    // Seeks the script stream, then the audio stream, to the last place at or
+    // before `ms`; packets before `ms` may follow.
+    bool Seek(int64_t ms);
 
 private:
     MediaError Finish(AVFormatContext* format, int openResult);

@@ -66,6 +66,7 @@ bool CPlaybackPipeline::StartPlayback()
         return false;
     const WaveFormat format = m_input.OutputFormat();
     m_lastPacketTime = 0;
+    m_seekFloor = INT64_MIN;
     m_device = CWaveOut::Open(format, [this](WaveBuffer&) { OnBufferDone(); }, m_deviceOptions);
     if (!m_device)
         return false;
@@ -183,9 +184,9 @@ double CPlaybackPipeline::Seek(double seconds, bool resume)
     FlushQueues();
     const double old = CurrentPosition();
     const int64_t target = std::llround(ClampPosition(seconds) * 1000.0) + m_input.StartMilliseconds();
-    const bool backward = target < m_lastPacketTime;
     m_lastPacketTime = target;
-    m_input.Seek(target, backward);
+    m_seekFloor = target;
+    m_input.Seek(target);
     if (resume && m_device)
         StartThreads();
     return old;
@@ -226,6 +227,10 @@ void CPlaybackPipeline::ReadLoop()
                 return;
             }
             const int64_t time = m_input.PacketMilliseconds(*packet);
+            // Read again after a seek: what lies before the target is dropped.
+            const int64_t floor = m_seekFloor;
+            if (floor != INT64_MIN && (audio ? m_input.PacketEndMilliseconds(*packet) <= floor : time < floor))
+                continue;
             if (audio) {
                 m_audioQueue.Push({std::move(packet), time});
             } else if (m_scriptQueue.Bytes() + static_cast<size_t>(packet->size) > kScriptQueueByteLimit) {

@@ -112,6 +112,8 @@ private:
     std::vector<uint8_t> m_pcm;
     size_t m_pcmRead = 0;
     std::atomic<int64_t> m_lastPacketTime{0};
+    // After a seek the read thread drops what ends before this time.
+    std::atomic<int64_t> m_seekFloor{INT64_MIN};
     std::atomic<bool> m_stop{false};
     std::atomic<uint32_t> m_volume{0xFFFFFFFF};
     int64_t m_duration = 0;

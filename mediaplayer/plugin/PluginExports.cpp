@@ -51,7 +51,12 @@ public:
             *object = nullptr;
         if (outer)
             return CLASS_E_NOAGGREGATION;
-        return CKVPlayer::Create(iid, object);
+        // No exception leaves the library.
+        try {
+            return CKVPlayer::Create(iid, object);
+        } catch (const std::exception&) {
+            return E_OUTOFMEMORY;
+        }
     }
     HRESULT LockServer(BOOL lock) override
     {

@@ -237,14 +237,14 @@ TEST_F(PipelineTest, SeekForwardAndBackReadsFromTheNewPlace)
     const size_t beforeBack = m_recorder.FiredCommands().size();
     EXPECT_LE(beforeBack, 3u);  // 500 and 1000 were skipped
 
-    // Backwards: the script stream goes back to the command at or before the
-    // target, so from there on every command fires again.
+    // Backwards: reading goes on from the target, so the commands after it
+    // fire again.
     m_pipeline.Seek(0.4, true);
     ASSERT_TRUE(WaitForEnd());
     std::vector<std::u16string> again;
     for (size_t i = beforeBack; i < m_recorder.FiredCommands().size(); ++i)
         again.push_back(m_recorder.FiredCommands()[i].m_text);
-    EXPECT_EQ(again, (std::vector<std::u16string>{u"e2e4", u"Hello", u"e7e5", u"Last words"}));
+    EXPECT_EQ(again, (std::vector<std::u16string>{u"Hello", u"e7e5", u"Last words"}));
 }
 
 TEST_F(PipelineTest, SeekOutsideTheLessonIsClamped)
