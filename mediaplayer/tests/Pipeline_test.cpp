@@ -232,7 +232,9 @@ TEST_F(PipelineTest, SeekForwardAndBackReadsFromTheNewPlace)
 
     const double old = m_pipeline.Seek(2.2, true);
     EXPECT_LT(old, 1.0);
-    EXPECT_NEAR(m_pipeline.CurrentPosition(), 2.2, 1e-9);
+    // The threads run again: decoding may already be up to two buffers on.
+    EXPECT_GE(m_pipeline.CurrentPosition(), 2.2 - kPacketSeconds);
+    EXPECT_LE(m_pipeline.CurrentPosition(), 2.2 + 0.5 + kPacketSeconds);
     ASSERT_TRUE(m_recorder.WaitUntil([](Recorder& r) { return r.m_fired.back().m_text == u"Last words"; }));
     const size_t beforeBack = m_recorder.FiredCommands().size();
     EXPECT_LE(beforeBack, 3u);  // 500 and 1000 were skipped
@@ -271,16 +273,17 @@ TEST_F(PipelineTest, SeekWhilePausedLeavesTheThreadsEndedUntilTheyStartAgain)
     m_pipeline.PauseDevice();
     m_pipeline.Seek(0.9, false);
     EXPECT_FALSE(m_pipeline.ThreadsRunning());
+    const size_t before = m_recorder.FiredCommands().size();
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_EQ(m_recorder.FiredCommands().size(), 1u);
+    EXPECT_EQ(m_recorder.FiredCommands().size(), before);
 
     m_pipeline.StartThreads();
     m_pipeline.RestartDevice();
     ASSERT_TRUE(WaitForEnd());
-    const std::vector<Fired> fired = m_recorder.FiredCommands();
-    ASSERT_GE(fired.size(), 3u);
-    EXPECT_EQ(fired[1].m_text, u"e7e5");
-    EXPECT_EQ(fired.back().m_text, u"Last words");
+    std::vector<std::u16string> after;
+    for (size_t i = before; i < m_recorder.FiredCommands().size(); ++i)
+        after.push_back(m_recorder.FiredCommands()[i].m_text);
+    EXPECT_EQ(after, (std::vector<std::u16string>{u"e7e5", u"Last words"}));
 }
 
 TEST_F(PipelineTest, StopEndsPausedPlaybackAndAReadThreadWaitingOnAFullQueue)
