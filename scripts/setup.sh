@@ -12,7 +12,7 @@ packages=(
   gnuchess-book
   # media player: decoding, resampling, wave output, spoken test lessons
   libavformat-dev libavcodec-dev libswresample-dev libavutil-dev libasound2-dev
-  alsa-utils espeak-ng
+  espeak-ng
 )
 
 missing=()

@@ -206,14 +206,16 @@ void CKVPlayer::OnScriptCommand(const ScriptCommand& command)
 
 void CKVPlayer::OnEndOfPlayback()
 {
+    m_endReached = true;
     if (m_poster)
         GetHostServices()->m_post(m_poster, kEndOfPlaybackMessage);
 }
 
 void CKVPlayer::Deliver(void* context, uint32_t message)
 {
-    if (message == kEndOfPlaybackMessage)
-        static_cast<CKVPlayer*>(context)->Stop();
+    auto* player = static_cast<CKVPlayer*>(context);
+    if (message == kEndOfPlaybackMessage && player->m_endReached.exchange(false))
+        player->Stop();
 }
 
 // ---- state ----
@@ -252,6 +254,7 @@ HRESULT CKVPlayer::Play()
         SetError(error);
         return E_FAIL;
     }
+    m_endReached = false;
     if (!m_pipeline.StartPlayback()) {
         m_pipeline.CloseInput();
         SetError({kErrUnknown, kMessageUnknownError});
@@ -408,6 +411,7 @@ HRESULT CKVPlayer::put_CurrentPosition(double value)
         return E_FAIL;
     if (m_state != kvpsPlaying && m_state != kvpsPaused)
         return S_OK;
+    m_endReached = false;
     const double old = m_pipeline.Seek(value, m_state == kvpsPlaying);
     const double now = m_pipeline.ClampPosition(value);
     FireEvent([&](_IKVPlayerEvents& sink) { sink.PositionChange(old, now); });

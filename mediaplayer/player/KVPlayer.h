@@ -92,6 +92,9 @@ private:
     std::atomic<com::ULONG> m_references{1};
     CPlaybackPipeline m_pipeline;
     std::atomic<KVPlayState> m_state{kvpsNotOpen};
+    // Set when the playback now running has played to its end: an end message
+    // still queued from an earlier playback must not stop a new one.
+    std::atomic<bool> m_endReached{false};
     std::u16string m_fileName;
     bool m_hasFileName = false;
     bool m_autoStart = false;

@@ -172,6 +172,27 @@ TEST_F(PlayerPluginTest, EventsArriveInOrderOnTheirThreads)
     EXPECT_EQ(m_sink->Texts("State").back(), "State 2 0");
 }
 
+TEST_F(PlayerPluginTest, AnEndMessageLeftFromEarlierPlaybackDoesNotStopTheNextOne)
+{
+    Register();
+    CreatePlayer();
+    ASSERT_EQ(m_player->put_SendPlayStateChangeEvents(1), S_OK);
+    SetName(MakeLesson(m_folder, "short.nut", "audio: tone 440 0.3\n"));
+    ASSERT_EQ(m_player->Play(), S_OK);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(40);
+    while (m_queue.PendingCount() == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(m_queue.PendingCount(), 1u);
+    ASSERT_EQ(m_player->Stop(), S_OK);
+    ASSERT_EQ(m_player->Play(), S_OK);
+    m_queue.PumpPending();
+    EXPECT_EQ(m_sink->Texts("State"), (std::vector<std::string>{"State 8 2", "State 2 0", "State 0 2"}));
+    // The second playback ends by its own message.
+    while (m_sink->Texts("State").size() < 4 && std::chrono::steady_clock::now() < deadline)
+        m_queue.WaitAndPump(std::chrono::milliseconds(20));
+    EXPECT_EQ(m_sink->Texts("State").back(), "State 2 0");
+}
+
 TEST_F(PlayerPluginTest, ErrorComesOnTheThreadThatOpened)
 {
     Register();
