@@ -64,10 +64,16 @@ private:
     uint64_t m_written = 0;
 };
 
+// ALSA prints its own complaints (no sound card, say) to the error output;
+// a failed open already falls back to the null device, so they stay quiet.
+void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
 } // namespace
 
 std::unique_ptr<IWaveSink> OpenAlsaSink(const WaveFormat& format, const char* device)
 {
+    static const int quiet = snd_lib_error_set_handler(IgnoreAlsaError);
+    (void)quiet;
     snd_pcm_t* pcm = nullptr;
     if (snd_pcm_open(&pcm, device, SND_PCM_STREAM_PLAYBACK, 0) < 0)
         return nullptr;
