@@ -21,6 +21,16 @@ BOOL AsBool(bool value)
     return value ? 1 : 0;
 }
 
+// The getters' common form: a null out argument is E_POINTER.
+template <class T>
+HRESULT GetValue(T* out, T value)
+{
+    if (!out)
+        return E_POINTER;
+    *out = value;
+    return S_OK;
+}
+
 HRESULT CopyOut(const std::u16string& text, BSTR* value)
 {
     if (!value)
@@ -309,10 +319,7 @@ HRESULT CKVPlayer::Open(BSTR file)
 
 HRESULT CKVPlayer::get_AutoStart(BOOL* value)
 {
-    if (!value)
-        return E_POINTER;
-    *value = AsBool(m_autoStart);
-    return S_OK;
+    return GetValue<BOOL>(value, AsBool(m_autoStart));
 }
 
 HRESULT CKVPlayer::put_AutoStart(BOOL value)
@@ -323,10 +330,7 @@ HRESULT CKVPlayer::put_AutoStart(BOOL value)
 
 HRESULT CKVPlayer::get_AutoRewind(BOOL* value)
 {
-    if (!value)
-        return E_POINTER;
-    *value = AsBool(m_autoRewind);
-    return S_OK;
+    return GetValue<BOOL>(value, AsBool(m_autoRewind));
 }
 
 HRESULT CKVPlayer::put_AutoRewind(BOOL value)
@@ -337,11 +341,8 @@ HRESULT CKVPlayer::put_AutoRewind(BOOL value)
 
 HRESULT CKVPlayer::get_Volume(int32_t* value)
 {
-    if (!value)
-        return E_POINTER;
     // The gain is ours alone, so the value put is the value read.
-    *value = m_volume;
-    return S_OK;
+    return GetValue<int32_t>(value, m_volume);
 }
 
 HRESULT CKVPlayer::put_Volume(int32_t value)
@@ -354,10 +355,7 @@ HRESULT CKVPlayer::put_Volume(int32_t value)
 
 HRESULT CKVPlayer::get_ErrorCode(int32_t* value)
 {
-    if (!value)
-        return E_POINTER;
-    *value = m_errorCode;
-    return S_OK;
+    return GetValue<int32_t>(value, m_errorCode);
 }
 
 HRESULT CKVPlayer::get_ErrorDescription(BSTR* value)
@@ -367,18 +365,12 @@ HRESULT CKVPlayer::get_ErrorDescription(BSTR* value)
 
 HRESULT CKVPlayer::get_HasError(BOOL* value)
 {
-    if (!value)
-        return E_POINTER;
-    *value = AsBool(m_errorCode != 0);
-    return S_OK;
+    return GetValue<BOOL>(value, AsBool(m_errorCode != 0));
 }
 
 HRESULT CKVPlayer::get_SendPlayStateChangeEvents(BOOL* value)
 {
-    if (!value)
-        return E_POINTER;
-    *value = AsBool(m_sendPlayStateEvents);
-    return S_OK;
+    return GetValue<BOOL>(value, AsBool(m_sendPlayStateEvents));
 }
 
 HRESULT CKVPlayer::put_SendPlayStateChangeEvents(BOOL value)
@@ -389,10 +381,7 @@ HRESULT CKVPlayer::put_SendPlayStateChangeEvents(BOOL value)
 
 HRESULT CKVPlayer::get_Duration(double* value)
 {
-    if (!value)
-        return E_POINTER;
-    *value = m_pipeline.Duration();
-    return S_OK;
+    return GetValue<double>(value, m_pipeline.Duration());
 }
 
 HRESULT CKVPlayer::get_CurrentPosition(double* value)
