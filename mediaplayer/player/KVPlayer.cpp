@@ -173,8 +173,12 @@ ULONG CKVPlayer::AddRef()
 ULONG CKVPlayer::Release()
 {
     const ULONG left = --m_references;
-    if (left == 0)
+    if (left == 0) {
+        // The final Stop fires events: a sink that takes and drops a
+        // reference then must not start a second destruction.
+        m_references = 1u << 30;
         delete this;
+    }
     return left;
 }
 

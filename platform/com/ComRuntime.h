@@ -24,6 +24,8 @@ inline constexpr const wchar_t* kClassesRoot = L"HKEY_CLASSES_ROOT";
 // the main queue.
 void SetThreadMessageQueue(CMessageQueue* queue);
 
+// The plug-ins keep the runtime's host services: release every object they
+// made before the runtime ends.
 class CComRuntime {
 public:
     explicit CComRuntime(CRegistry& registry);
