@@ -161,7 +161,8 @@ private:
         packet->duration = frames;
         packet->stream_index = m_audio->index;
         packet->flags |= AV_PKT_FLAG_KEY;
-        av_packet_rescale_ts(packet.get(), AVRational{1, static_cast<int>(clip.m_format.sampleRate)}, m_audio->time_base);
+        const AVRational sampleBase{1, static_cast<int>(clip.m_format.sampleRate)};
+        av_packet_rescale_ts(packet.get(), sampleBase, m_audio->time_base);
         Check(av_interleaved_write_frame(m_output, packet.get()), "cannot write audio");
     }
 

@@ -245,9 +245,8 @@ int CMediaInput::ReadPacket(AVPacket& packet)
 int64_t CMediaInput::PacketMilliseconds(const AVPacket& packet) const
 {
     const int64_t time = packet.pts != AV_NOPTS_VALUE ? packet.pts : packet.dts != AV_NOPTS_VALUE ? packet.dts : 0;
-    const AVStream* stream = packet.stream_index >= 0 && static_cast<unsigned>(packet.stream_index) < m_format->nb_streams
-                                 ? m_format->streams[packet.stream_index]
-                                 : nullptr;
+    const bool known = packet.stream_index >= 0 && static_cast<unsigned>(packet.stream_index) < m_format->nb_streams;
+    const AVStream* stream = known ? m_format->streams[packet.stream_index] : nullptr;
     if (!stream || !UsableTimeBase(stream->time_base))
         return time;
     return av_rescale_q(time, stream->time_base, kMilliseconds);
@@ -284,7 +283,8 @@ bool CMediaInput::Resample(const AVFrame& frame, std::vector<uint8_t>& pcm)
         AVChannelLayout outLayout{};
         av_channel_layout_default(&outLayout, m_output.channels);
         SwrContext* resampler = nullptr;
-        int result = swr_alloc_set_opts2(&resampler, &outLayout, AV_SAMPLE_FMT_S16, static_cast<int>(m_output.sampleRate),
+        const auto outRate = static_cast<int>(m_output.sampleRate);
+        int result = swr_alloc_set_opts2(&resampler, &outLayout, AV_SAMPLE_FMT_S16, outRate,
                                          const_cast<AVChannelLayout*>(&frame.ch_layout),
                                          static_cast<AVSampleFormat>(frame.format), rate, 0, nullptr);
         av_channel_layout_uninit(&outLayout);

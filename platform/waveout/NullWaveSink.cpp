@@ -20,7 +20,8 @@ public:
         // After a pause or an underrun the schedule starts again from now.
         if (m_next < now)
             m_next = now;
-        m_next += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(frames / m_framesPerSecond));
+        const std::chrono::duration<double> length(frames / m_framesPerSecond);
+        m_next += std::chrono::duration_cast<Clock::duration>(length);
         std::this_thread::sleep_until(m_next);
         m_played += frames;
     }

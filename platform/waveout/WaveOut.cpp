@@ -40,7 +40,8 @@ std::unique_ptr<CWaveOut> CWaveOut::Open(const WaveFormat& format, Completion co
     if (format.channels == 0 || format.sampleRate == 0)
         return nullptr;
     std::unique_ptr<IWaveSink> sink;
-    const bool wantAlsa = options.m_backend == Backend::alsa || (options.m_backend == Backend::automatic && !NullAsked());
+    const bool wantAlsa =
+        options.m_backend == Backend::alsa || (options.m_backend == Backend::automatic && !NullAsked());
     if (wantAlsa)
         sink = OpenAlsaSink(format, options.m_alsaDevice.c_str());
     if (!sink && options.m_backend == Backend::alsa)
