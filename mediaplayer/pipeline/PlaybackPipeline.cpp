@@ -62,6 +62,14 @@ void CPlaybackPipeline::CloseInput()
 
 bool CPlaybackPipeline::StartPlayback()
 {
+    if (!OpenDevice())
+        return false;
+    StartThreads();
+    return true;
+}
+
+bool CPlaybackPipeline::OpenDevice()
+{
     if (!m_input.IsOpen())
         return false;
     const WaveFormat format = m_input.OutputFormat();
@@ -78,7 +86,6 @@ bool CPlaybackPipeline::StartPlayback()
     }
     m_current = 0;
     m_device->SetVolume(m_volume);
-    StartThreads();
     return true;
 }
 

@@ -54,6 +54,8 @@ public:
     // Opens the wave device with the stored volume and starts the threads;
     // false when no device could be opened.
     bool StartPlayback();
+    // The first half of StartPlayback.
+    bool OpenDevice();
     void StartThreads();
     void StopThreads();
     void ResetDevice();

@@ -269,12 +269,14 @@ HRESULT CKVPlayer::Play()
         return E_FAIL;
     }
     m_endReached = false;
-    if (!m_pipeline.StartPlayback()) {
+    if (!m_pipeline.OpenDevice()) {
         m_pipeline.CloseInput();
         SetError({kErrUnknown, kMessageUnknownError});
         return E_FAIL;
     }
+    // Playing is announced before the decode thread can fire a command.
     SetState(kvpsPlaying);
+    m_pipeline.StartThreads();
     return S_OK;
 }
 

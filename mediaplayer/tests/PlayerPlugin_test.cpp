@@ -156,6 +156,7 @@ TEST_F(PlayerPluginTest, EventsArriveInOrderOnTheirThreads)
     // The end of the file reaches this thread when it pumps its queue.
     ASSERT_TRUE(PumpUntil("State 2 0"));
 
+    EXPECT_EQ(m_sink->Events().front().m_text, "State 8 2");
     EXPECT_EQ(m_sink->Texts("State"), (std::vector<std::string>{"State 8 2", "State 2 1", "State 1 2", "State 2 0"}));
     EXPECT_EQ(m_sink->Texts("Script"), (std::vector<std::string>{"Script move e2e4", "Script text Hello"}));
     for (const RecordedEvent& event : m_sink->Events()) {
