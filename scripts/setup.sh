@@ -10,6 +10,9 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
   # real book data used by the opening-book tests
   gnuchess-book
+  # media player: decoding, resampling, wave output, spoken test lessons
+  libavformat-dev libavcodec-dev libswresample-dev libavutil-dev libasound2-dev
+  espeak-ng
 )
 
 missing=()

@@ -1,0 +1,119 @@
+// kvplay LESSON: creates the media player by its ProgID through the program
+// folder's registry, plays the lesson (ALSA, or the null device when there is
+// no sound card or TALVORN_AUDIO=null) and prints every event with its time.
+
+#include "core/util/CodePage.h"
+#include "mediaplayer/player/PlayerEventSink.h"
+#include "platform/ProgramFolder.h"
+#include "platform/Utf8.h"
+#include "platform/com/ComRuntime.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+
+namespace {
+
+using namespace talvorn;
+using namespace talvorn::media;
+
+class CPrintingSink final : public CPlayerEventSink {
+public:
+    HRESULT Error() override
+    {
+        Print("Error");
+        m_failed = true;
+        return com::S_OK;
+    }
+    HRESULT PlayStateChange(int32_t oldState, int32_t newState) override
+    {
+        Print("PlayStateChange " + std::to_string(oldState) + " -> " + std::to_string(newState));
+        if (newState == kvpsStopped)
+            m_stopped = true;
+        return com::S_OK;
+    }
+    HRESULT ScriptCommand(BSTR type, BSTR command) override
+    {
+        Print("ScriptCommand " + Text(type) + " \"" + Text(command) + "\"");
+        return com::S_OK;
+    }
+    HRESULT PositionChange(double oldPosition, double newPosition) override
+    {
+        Print("PositionChange " + std::to_string(oldPosition) + " -> " + std::to_string(newPosition));
+        return com::S_OK;
+    }
+
+    std::atomic<bool> m_stopped{false};
+    std::atomic<bool> m_failed{false};
+
+private:
+    static std::string Text(BSTR text) { return WideToUtf8(Utf16UnitsToWide(com::BstrView(text))); }
+    void Print(const std::string& line)
+    {
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count();
+        std::printf("%8.3f  %s\n", seconds, line.c_str());
+        std::fflush(stdout);
+    }
+    const std::chrono::steady_clock::time_point m_start = std::chrono::steady_clock::now();
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    using namespace talvorn::com;
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: kvplay LESSON\n");
+        return 2;
+    }
+    CRegistry registry;
+    registry.Load(GetProgramFolder() + L"/" + kRegistryFileName);
+    CComRuntime runtime(registry);
+    ComPtr<IKVPlayer> player;
+    const HRESULT created = runtime.CreateInstanceByProgId(kPlayerVersionIndependentProgId, IID_IKVPlayer,
+                                                           player.OutVoid());
+    if (FAILED(created)) {
+        std::fprintf(stderr, "kvplay: cannot create the player (0x%08X); is it registered?\n",
+                     static_cast<unsigned>(created));
+        return 1;
+    }
+    auto* sink = new CPrintingSink;
+    ComPtr<IConnectionPointContainer> container;
+    ComPtr<IConnectionPoint> point;
+    DWORD cookie = 0;
+    player->QueryInterface(IID_IConnectionPointContainer, container.OutVoid());
+    container->FindConnectionPoint(DIID__IKVPlayerEvents, point.Out());
+    point->Advise(sink, &cookie);
+
+    player->put_SendPlayStateChangeEvents(1);
+    const std::u16string name = WideToUtf16Units(Utf8ToWide(std::filesystem::absolute(argv[1]).string()));
+    BSTR file = SysAllocString(std::u16string_view(name));
+    player->put_FileName(file);
+    SysFreeString(file);
+    int status = 0;
+    if (FAILED(player->Play())) {
+        BSTR description = nullptr;
+        player->get_ErrorDescription(&description);
+        std::fprintf(stderr, "kvplay: %s\n", WideToUtf8(Utf16UnitsToWide(BstrView(description))).c_str());
+        SysFreeString(description);
+        status = 1;
+    } else {
+        double duration = 0;
+        player->get_Duration(&duration);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(duration + 30);
+        while (!sink->m_stopped && std::chrono::steady_clock::now() < deadline)
+            CMessageQueue::Main().WaitAndPump(std::chrono::milliseconds(50));
+        if (!sink->m_stopped) {
+            std::fprintf(stderr, "kvplay: playback did not end in time\n");
+            status = 1;
+        }
+    }
+    point->Unadvise(cookie);
+    sink->Release();
+    point.Reset();
+    container.Reset();
+    player.Reset();
+    runtime.FreeUnusedLibraries();
+    return status;
+}
