@@ -10,6 +10,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
   # real book data used by the opening-book tests
   gnuchess-book
+  # graphical program, its figurine font generator and the GUI tests under a virtual display
+  libwxgtk3.2-dev xvfb xauth python3-fonttools fonts-dejavu-core xdotool imagemagick x11-apps
 )
 
 missing=()
