@@ -9,8 +9,8 @@
 //     count, then one u16 command id per item, 0 for a separator;
 //   string list (RCDATA): u32 string ids ending with 0;
 //   menu (type 4): u16 version 0, u16 header size 0, then items: u16 flags
-//     (0x10 popup, 0x80 last of its level, 0x01 grayed, 0x08 checked, 0x800
-//     separator), for a non-popup a u16 command id, then the text as UTF-16
+//     (0x10 popup, 0x80 last of its level, 0x01 grayed, 0x08 checked, 0x200
+//     checkable, 0x800 separator), for a non-popup a u16 command id, then the text as UTF-16
 //     ending with 0; a popup's items follow it;
 //   accelerators (type 9): 8-byte records: u8 flags (0x80 marks the last),
 //     u8 0, u16 key, u16 command, u16 0;
@@ -55,6 +55,8 @@ bool LoadStringListResource(const CResourceChain& chain, uint32_t id, std::vecto
 inline constexpr unsigned MF_GRAYED = 0x01;
 inline constexpr unsigned MF_CHECKED = 0x08;
 inline constexpr unsigned MF_POPUP = 0x10;
+// The item shows a check mark when its command asks for one.
+inline constexpr unsigned MF_CHECKABLE = 0x200;
 inline constexpr unsigned MF_END = 0x80;
 inline constexpr unsigned MF_SEPARATOR = 0x800;
 

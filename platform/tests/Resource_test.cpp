@@ -142,7 +142,7 @@ TEST(ResourceReaders, MenuReadsAndRemovesCommands)
     EXPECT_EQ(file.m_items[0].m_text, L"&New Game\tCtrl+N");
     EXPECT_TRUE(file.m_items[1].IsSeparator());
     EXPECT_EQ(file.m_items[2].m_flags, MF_GRAYED);
-    EXPECT_EQ((*menu)[1].m_flags, MF_CHECKED);
+    EXPECT_EQ((*menu)[1].m_flags, MF_CHECKED | MF_CHECKABLE);
     EXPECT_EQ(WriteMenuResource(*menu).size(), Chain().Find(RT_MENU, 128).size());
 
     // A, separator, B, separator, C without B leaves A, separator, C.

@@ -8,7 +8,7 @@ with \\t, \\n, \\" and \\\\ escapes; numbers decimal or 0x hex):
 
   language 0x0409                      language of what follows
   strings ... end                      lines: ID "text"
-  menu ID ... end                      popup "text" ... end / item "text" ID [grayed] [checked] / separator
+  menu ID ... end                      popup "text" ... end / item "text" ID [grayed] [check] [checked] / separator
   accelerators ID ... end              lines: virtkey KEY CMD [shift] [ctrl] [alt] [noinvert]
                                               char "c" CMD
   toolbar ID WIDTH HEIGHT ... end      command ids, 0 for a separator
@@ -29,7 +29,7 @@ import struct
 import sys
 
 RT_BITMAP, RT_MENU, RT_STRING, RT_ACCELERATOR, RT_RCDATA, RT_GROUP_ICON, RT_VERSION, RT_TOOLBAR = 2, 4, 6, 9, 10, 14, 16, 241
-MF_GRAYED, MF_CHECKED, MF_POPUP, MF_END = 0x01, 0x08, 0x10, 0x80
+MF_GRAYED, MF_CHECKED, MF_POPUP, MF_END, MF_CHECKABLE = 0x01, 0x08, 0x10, 0x80, 0x200
 VIRTUAL_KEYS = {"LEFT": 0x25, "UP": 0x26, "RIGHT": 0x27, "DOWN": 0x28, "SPACE": 0x20, "RETURN": 0x0D,
                 "ESCAPE": 0x1B, "DELETE": 0x2E, "INSERT": 0x2D, "HOME": 0x24, "END": 0x23, "PRIOR": 0x21,
                 "NEXT": 0x22, "TAB": 0x09, "BACK": 0x08}
@@ -157,7 +157,8 @@ class Compiler:
             elif kind == "item":
                 flags = 0
                 for option in tokens[3:]:
-                    flags |= {"grayed": MF_GRAYED, "checked": MF_CHECKED}[option.lower()]
+                    flags |= {"grayed": MF_GRAYED, "checked": MF_CHECKED | MF_CHECKABLE,
+                              "check": MF_CHECKABLE}[option.lower()]
                 items.append(("item", flags, number(tokens[2]), tokens[1], None))
             else:
                 raise ScriptError("unknown menu line %r" % kind)
