@@ -71,3 +71,13 @@ std::string SaveScreenshot(wxWindow& window, const std::string& name)
 }
 
 } // namespace talvorn::testing
+
+namespace talvorn::testing {
+
+void SaveBitmapForReview(const wxBitmap& bitmap, const std::string& name)
+{
+    if (const char* folder = std::getenv("TALVORN_SCREENSHOT_DIR"))
+        bitmap.ConvertToImage().SaveFile(wxString(std::string(folder) + "/" + name + ".png"), wxBITMAP_TYPE_PNG);
+}
+
+} // namespace talvorn::testing

@@ -35,6 +35,8 @@ void SendMenuCommand(wxWindow& window, int id);
 // Saves what the window shows as PNG under the test output folder
 // ($TALVORN_SCREENSHOT_DIR, else the working folder); returns the path.
 std::string SaveScreenshot(wxWindow& window, const std::string& name);
+// The same for a bitmap; nothing unless $TALVORN_SCREENSHOT_DIR is set.
+void SaveBitmapForReview(const wxBitmap& bitmap, const std::string& name);
 
 } // namespace talvorn::testing
 
