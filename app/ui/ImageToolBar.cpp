@@ -2,6 +2,7 @@
 
 #include "platform/ResourceReaders.h"
 #include "platform/ScreenMetrics.h"
+#include "platform/ui/CommandIds.h"
 #include "platform/ui/GraphicsSupport.h"
 #include "platform/ui/ResourcesWx.h"
 
@@ -97,7 +98,7 @@ bool CImageToolBar::LoadToolBarImages(uint32_t toolbarId, uint32_t disabledId)
         const wxBitmap normal = button < m_normal.size() ? m_normal[button] : PlaceholderImage(m_imageSize);
         const wxBitmap disabled = button < m_disabled.size() ? m_disabled[button] : wxNullBitmap;
         const wxString tip = button < m_tooltips.size() ? wxString(m_tooltips[button]) : wxString();
-        AddTool(static_cast<int>(command), tip, normal, disabled, wxITEM_NORMAL, tip);
+        AddTool(WxIdFromCommand(command), tip, normal, disabled, wxITEM_NORMAL, tip);
         ++button;
     }
     Realize();
@@ -132,7 +133,7 @@ void CImageToolBar::BuildImages()
 void CImageToolBar::ApplyImages()
 {
     for (size_t i = 0; i < m_commands.size(); ++i) {
-        const int id = static_cast<int>(m_commands[i]);
+        const int id = WxIdFromCommand(m_commands[i]);
         if (i < m_normal.size())
             SetToolNormalBitmap(id, m_normal[i]);
         if (i < m_disabled.size())

@@ -1,10 +1,12 @@
 #include "platform/ui/CmdRoutingWx.h"
 
+#include "platform/ui/CommandIds.h"
+
 namespace talvorn {
 
 CWxEventCmdUI::CWxEventCmdUI(wxUpdateUIEvent& event) : m_event(event)
 {
-    m_nID = static_cast<unsigned>(event.GetId());
+    m_nID = CommandFromWxId(event.GetId());
 }
 
 void CWxEventCmdUI::Enable(bool on)
@@ -25,7 +27,7 @@ void CWxEventCmdUI::SetText(const std::wstring& text)
 
 CMenuItemCmdUI::CMenuItemCmdUI(wxMenuItem& item) : m_item(item)
 {
-    m_nID = static_cast<unsigned>(item.GetId());
+    m_nID = CommandFromWxId(item.GetId());
 }
 
 void CMenuItemCmdUI::Enable(bool on)
@@ -45,26 +47,28 @@ void CMenuItemCmdUI::SetText(const std::wstring& text)
     m_item.SetItemLabel(wxString(text));
 }
 
-CToolCmdUI::CToolCmdUI(wxToolBar& toolbar, int id) : m_toolbar(toolbar)
+CToolCmdUI::CToolCmdUI(wxToolBar& toolbar, int id) : m_toolbar(toolbar), m_wxId(id)
 {
-    m_nID = static_cast<unsigned>(id);
+    m_nID = CommandFromWxId(id);
 }
 
 void CToolCmdUI::Enable(bool on)
 {
     CCmdUI::Enable(on);
-    m_toolbar.EnableTool(static_cast<int>(m_nID), on);
+    m_toolbar.EnableTool(m_wxId, on);
 }
 
 void CToolCmdUI::SetCheck(int check)
 {
-    m_toolbar.ToggleTool(static_cast<int>(m_nID), check != 0);
+    const wxToolBarToolBase* tool = m_toolbar.FindById(m_wxId);
+    if (tool != nullptr && tool->CanBeToggled())
+        m_toolbar.ToggleTool(m_wxId, check != 0);
 }
 
 void BindCommandRange(wxEvtHandler& handler, CCmdTarget& target, int first, int last, bool disableIfNoHandler)
 {
     const auto command = [&target](wxCommandEvent& event) {
-        if (!target.ExecuteCommand(static_cast<unsigned>(event.GetId())))
+        if (!target.ExecuteCommand(CommandFromWxId(event.GetId())))
             event.Skip();
     };
     handler.Bind(wxEVT_MENU, command, first, last);

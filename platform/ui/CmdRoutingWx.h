@@ -43,10 +43,12 @@ public:
 
 private:
     wxToolBar& m_toolbar;
+    int m_wxId;
 };
 
-// Binds wxEVT_MENU, wxEVT_TOOL and wxEVT_UPDATE_UI of ids first..last on the
-// handler to the target. The target must outlive the binding.
+// Binds wxEVT_MENU, wxEVT_TOOL and wxEVT_UPDATE_UI of wx ids first..last on
+// the handler to the target (commands above the wx id limit arrive through
+// their mapped ids, see CommandIds.h). The target must outlive the binding.
 void BindCommandRange(wxEvtHandler& handler, CCmdTarget& target, int first, int last,
                       bool disableIfNoHandler = true);
 

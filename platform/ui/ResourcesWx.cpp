@@ -1,5 +1,7 @@
 #include "platform/ui/ResourcesWx.h"
 
+#include "platform/ui/CommandIds.h"
+
 #include <wx/defs.h>
 #include <wx/log.h>
 #include <wx/mstream.h>
@@ -19,7 +21,7 @@ void AppendItems(wxMenu& menu, const std::vector<CMenuItemData>& items)
             menu.AppendSeparator();
         } else {
             const wxItemKind kind = (item.m_flags & (MF_CHECKABLE | MF_CHECKED)) ? wxITEM_CHECK : wxITEM_NORMAL;
-            wxMenuItem* added = menu.Append(static_cast<int>(item.m_id), wxString(item.m_text), wxString(), kind);
+            wxMenuItem* added = menu.Append(WxIdFromCommand(item.m_id), wxString(item.m_text), wxString(), kind);
             if (item.m_flags & MF_GRAYED)
                 added->Enable(false);
             if (kind == wxITEM_CHECK && (item.m_flags & MF_CHECKED))
@@ -76,7 +78,7 @@ std::unique_ptr<wxMenu> LoadMenu(const CResourceChain& chain, uint32_t id)
 bool RemoveMenuCommand(wxMenu& menu, int id)
 {
     for (wxMenuItem* item : menu.GetMenuItems()) {
-        if (!item->IsSubMenu() && !item->IsSeparator() && item->GetId() == id) {
+        if (!item->IsSubMenu() && !item->IsSeparator() && CommandFromWxId(item->GetId()) == static_cast<unsigned>(id)) {
             menu.Destroy(item);
             CollapseSeparators(menu);
             return true;
@@ -125,7 +127,7 @@ std::vector<wxAcceleratorEntry> MakeAcceleratorEntries(const std::vector<CAccele
         if (record.m_flags & FALT)
             flags |= wxACCEL_ALT;
         const int key = (record.m_flags & FVIRTKEY) ? WxKeyFromVirtualKey(record.m_key) : record.m_key;
-        entries.emplace_back(flags, key, record.m_command);
+        entries.emplace_back(flags, key, WxIdFromCommand(record.m_command));
     }
     return entries;
 }

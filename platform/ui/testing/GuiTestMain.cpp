@@ -1,5 +1,6 @@
 // The main of every GUI test program: gtest with a wx application underneath.
 
+#include "platform/ui/LeakSuppressions.h"
 #include "platform/ui/WxPlatform.h"
 #include "platform/ui/ResourcesWx.h"
 #include "platform/ui/testing/GuiTest.h"
@@ -18,27 +19,9 @@ namespace talvorn::testing {
 extern bool g_guiAvailable;
 }
 
-// Leaks of the display libraries (fonts, type system, session bus) that live
-// for the whole process and are no fault of ours.
 extern "C" const char* __lsan_default_suppressions()
 {
-    return "leak:libfontconfig\n"
-           "leak:libglib-2.0\n"
-           "leak:libgobject-2.0\n"
-           "leak:libgio-2.0\n"
-           "leak:libdbus-1\n"
-           "leak:libgtk-3\n"
-           "leak:libgdk-3\n"
-           "leak:libpango\n"
-           "leak:libcairo\n"
-           "leak:libharfbuzz\n"
-           "leak:libatk\n"
-           "leak:libatk-bridge\n"
-           "leak:libX11\n"
-           "leak:libxkbcommon\n"
-           "leak:libEGL\n"
-           "leak:libGLX\n"
-           "leak:libepoxy\n";
+    return talvorn::kDisplayLibraryLeaks;
 }
 
 namespace {

@@ -2,6 +2,7 @@
 #include "platform/ResourceReaders.h"
 #include "platform/ui/CmdRoutingWx.h"
 #include "platform/ui/ColorRef.h"
+#include "platform/ui/CommandIds.h"
 #include "platform/ui/DcDraw.h"
 #include "platform/ui/FontWx.h"
 #include "platform/ui/ResourcesWx.h"
@@ -188,7 +189,14 @@ TEST(ResourcesWx, AcceleratorsAndPictures)
     EXPECT_EQ(entries[0].GetKeyCode(), 'Q');
     EXPECT_EQ(entries[1].GetKeyCode(), WXK_LEFT);
     EXPECT_EQ(entries[2].GetKeyCode(), '-');
-    EXPECT_EQ(entries[2].GetCommand(), 32868);
+    EXPECT_EQ(CommandFromWxId(entries[2].GetCommand()), 32868u);
+    // Commands above wx's id limit get ids below it, the same each time.
+    const int exit = WxIdFromCommand(57665);
+    EXPECT_LT(exit, 0x7FFF);
+    EXPECT_EQ(WxIdFromCommand(57665), exit);
+    EXPECT_NE(WxIdFromCommand(57664), exit);
+    EXPECT_EQ(CommandFromWxId(exit), 57665u);
+    EXPECT_EQ(WxIdFromCommand(324), 324);
 
     wxImage gif(3, 2);
     gif.SetRGB(0, 0, 10, 20, 30);
