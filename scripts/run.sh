@@ -8,6 +8,8 @@ scripts/build.sh
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   if [ "${TALVORN_XVFB:-0}" = 1 ]; then
     source scripts/virtual-display.sh
+    build/bin/talvorn "$@"  # not exec: the virtual display ends with this script
+    exit $?
   else
     echo "talvorn needs a graphical display: DISPLAY is not set."
     echo "Run it on a desktop, or on a virtual display with TALVORN_XVFB=1 scripts/run.sh"

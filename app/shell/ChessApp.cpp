@@ -2,6 +2,7 @@
 
 #include "TalvornResources.h"
 #include "app/FrameModel.h"
+#include "app/ShellRegistration.h"
 #include "app/shell/ChessFrame.h"
 #include "core/util/SettingsFile.h"
 #include "core/util/StringTable.h"
@@ -62,6 +63,8 @@ bool CChessApp::OnInit()
     LoadResourceLibraries();
     SetDrawingLibraryAvailable(true);
     LoadFigurineFont();
+    if (!m_startup.m_commandLine.m_startupReport)
+        RegisterShellFileTypes(XdgDataHome(), WideToUtf8(GetProgramFilePath()));
     for (const char* name : kClipboardFormatNames)
         m_clipboardFormats.emplace_back(wxString(name));
     SeedBookRandom(GetTickCount());

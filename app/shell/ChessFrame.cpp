@@ -60,6 +60,9 @@ CChessFrame::CChessFrame(CSettingsStore& settings, const CResourceChain& chain)
       m_timer(this, CActivationTimer::kTimerId)
 {
     SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW));
+    m_gameCommands.SetGame(&m_game);
+    // The training and AI game controllers go before the game's commands once they exist.
+    m_commands.m_route = {&m_gameCommands};
     CreatePanes();
     CreateCommandBars();
     BindCommands();
@@ -278,6 +281,14 @@ bool CChessFrame::CanReplaceGame()
     CCmdUIProbe probe(ID_LOAD_GAME);
     probe.DoUpdate(m_commands, false);
     return probe.m_enabled;
+}
+
+void CChessFrame::SetLessonState(LessonState state)
+{
+    m_commands.m_lessonState = state;
+    const bool playing = state == LessonState::Playing;
+    m_gameCommands.SetReadOnly(playing);
+    m_gameCommands.SetNavigation(!playing);
 }
 
 void CChessFrame::PauseActivity()

@@ -5,6 +5,7 @@
 // the lesson lock, and the application messages of other components.
 // Panes that are not built yet are placeholders that draw their names.
 
+#include "app/DescrCmdTarget.h"
 #include "app/FrameMessages.h"
 #include "app/FrameModel.h"
 #include "app/ScreenLayout.h"
@@ -61,7 +62,10 @@ public:
 
     // Whether a command may replace the game now (the lesson lock).
     bool CanReplaceGame();
-    void SetLessonState(LessonState state) { m_commands.m_lessonState = state; }
+    // A playing lesson makes the game read-only and stops navigation.
+    void SetLessonState(LessonState state);
+    CGame& GetGame() { return m_game; }
+    CDescrCmdTarget& GameCommands() { return m_gameCommands; }
     void PauseActivity();
     // The activation moved to or came back from another program.
     void OnProgramActivation(bool active);
@@ -95,6 +99,8 @@ private:
     std::array<wxWindow*, kPaneCount> m_panes{};
     wxButton* m_headerButton = nullptr;
     CImageToolBar* m_toolbar = nullptr;
+    CGame m_game;
+    CDescrCmdTarget m_gameCommands;
     CFrameCommandTarget m_commands;
     CMessageTarget m_messages;
     CActivationTimer m_activation;

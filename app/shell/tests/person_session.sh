@@ -18,7 +18,7 @@ trap 'rm -rf "$work"' EXIT
 cp -r "$program_folder"/. "$work"/
 rm -f "$work/kr.cfg"
 mkdir -p "$shots"
-export XDG_RUNTIME_DIR="$work/run"
+export XDG_RUNTIME_DIR="$work/run" XDG_DATA_HOME="$work/data"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 
 "$work/talvorn" >"$work/out.txt" 2>&1 &
