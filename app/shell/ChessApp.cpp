@@ -9,6 +9,7 @@
 #include "databases/books/BookRandom.h"
 #include "platform/AtomicFile.h"
 #include "platform/Exception.h"
+#include "platform/ProcessMemory.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Registry.h"
 #include "platform/ResourceReaders.h"
@@ -21,7 +22,6 @@
 #include <wx/msgdlg.h>
 
 #include <cstdio>
-#include <fstream>
 
 namespace talvorn {
 
@@ -36,16 +36,6 @@ bool IsDatabaseFileName(const std::wstring& path)
     for (wchar_t& c : extension)
         c = static_cast<wchar_t>(std::towlower(c));
     return extension == L".pgn" || extension == L".krh";
-}
-
-long ResidentKilobytes()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::strtol(line.c_str() + 6, nullptr, 10);
-    return -1;
 }
 
 } // namespace

@@ -28,6 +28,16 @@ struct TempFolder {
     std::string path;
 };
 
+// A raw Unix socket address of the instance socket in the folder.
+sockaddr_un InstanceSocketAddress(const std::string& folder)
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string path = folder + "/ZN3STARTUP.sock";
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    return address;
+}
+
 struct Received {
     std::mutex mutex;
     std::vector<std::wstring> names;
@@ -83,10 +93,7 @@ TEST(SingleInstance, NamesOver4KiBAreRefusedOnBothSides)
 
     // A peer that announces more than 4 KiB is answered 'N' before it sends.
     const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const std::string path = temp.path + "/ZN3STARTUP.sock";
-    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    const sockaddr_un address = InstanceSocketAddress(temp.path);
     ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
     const unsigned char header[4] = {0x01, 0x20, 0, 0};  // 8193 bytes
     ASSERT_EQ(send(fd, header, 4, 0), 4);
@@ -123,10 +130,7 @@ TEST(SingleInstance, FolderIsPrivateAndAStaleSocketIsReplaced)
     // A socket file left behind by a crashed instance.
     const std::wstring own = Utf8ToWide(temp.path);
     const int stale = socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const std::string path = temp.path + "/ZN3STARTUP.sock";
-    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    const sockaddr_un address = InstanceSocketAddress(temp.path);
     ASSERT_EQ(bind(stale, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
     close(stale);
     auto first = CSingleInstance::Acquire(own, error);

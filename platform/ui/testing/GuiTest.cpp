@@ -59,7 +59,9 @@ void SendMenuCommand(wxWindow& window, int id)
 std::string SaveScreenshot(wxWindow& window, const std::string& name)
 {
     const char* folder = std::getenv("TALVORN_SCREENSHOT_DIR");
-    const std::string path = (folder ? std::string(folder) + "/" : std::string()) + name + ".png";
+    if (folder == nullptr)
+        return {};
+    const std::string path = std::string(folder) + "/" + name + ".png";
     const wxSize size = window.GetClientSize();
     wxBitmap bitmap(size.GetWidth(), size.GetHeight(), 24);
     wxMemoryDC memory(bitmap);

@@ -32,8 +32,8 @@ wxColour PixelAt(const wxBitmap& bitmap, int x, int y);
 // Sends a menu command event to the window as a click on the item would.
 void SendMenuCommand(wxWindow& window, int id);
 
-// Saves what the window shows as PNG under the test output folder
-// ($TALVORN_SCREENSHOT_DIR, else the working folder); returns the path.
+// Saves what the window shows as PNG into $TALVORN_SCREENSHOT_DIR and
+// returns the path; nothing (an empty path) when the variable is unset.
 std::string SaveScreenshot(wxWindow& window, const std::string& name);
 // The same for a bitmap; nothing unless $TALVORN_SCREENSHOT_DIR is set.
 void SaveBitmapForReview(const wxBitmap& bitmap, const std::string& name);
