@@ -127,4 +127,10 @@ const CResourceModule* CResourceChain::First() const
     return m_modules.empty() ? nullptr : m_modules.front();
 }
 
+size_t CResourceChain::ModuleCount() const
+{
+    std::lock_guard guard(m_mutex);
+    return m_modules.size();
+}
+
 } // namespace talvorn

@@ -97,6 +97,7 @@ public:
     std::span<const unsigned char> Find(std::string_view type, uint32_t id) const;
     std::span<const unsigned char> Find(unsigned type, uint32_t id) const { return Find(NumberedType(type), id); }
     const CResourceModule* First() const;
+    size_t ModuleCount() const;
 
 private:
     mutable std::mutex m_mutex;

@@ -149,8 +149,10 @@ void CChessFrame::CreateCommandBars()
             m_toolbar = nullptr;
         }
     }
-    if (m_toolbar == nullptr)
-        std::fprintf(stderr, "talvorn: toolbar 128 not found (it comes from libParvelle.so); the frame has no toolbar\n");
+    // Without the resource extension library the start-up has said so once;
+    // the frame then simply has no toolbar.
+    if (m_toolbar == nullptr && m_chain.ModuleCount() > 1)
+        std::fprintf(stderr, "talvorn: toolbar 128 is missing from the resource libraries; the frame has no toolbar\n");
 }
 
 void CChessFrame::BindCommands()

@@ -94,7 +94,7 @@ TEST(SingleInstance, NamesOver4KiBAreRefusedOnBothSides)
     // A peer that announces more than 4 KiB is answered 'N' before it sends.
     const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
     const sockaddr_un address = InstanceSocketAddress(temp.path);
-    ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
     const unsigned char header[4] = {0x01, 0x20, 0, 0};  // 8193 bytes
     ASSERT_EQ(send(fd, header, 4, 0), 4);
     char answer = 0;
@@ -131,7 +131,7 @@ TEST(SingleInstance, FolderIsPrivateAndAStaleSocketIsReplaced)
     const std::wstring own = Utf8ToWide(temp.path);
     const int stale = socket(AF_UNIX, SOCK_STREAM, 0);
     const sockaddr_un address = InstanceSocketAddress(temp.path);
-    ASSERT_EQ(bind(stale, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(bind(stale, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
     close(stale);
     auto first = CSingleInstance::Acquire(own, error);
     ASSERT_TRUE(first && first->IsFirst());
