@@ -27,3 +27,17 @@ if(TALVORN_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -g)
   add_link_options(-fsanitize=address,undefined)
 endif()
+
+# wxWidgets for the targets that hold windows (platform/ui, app/ui, app/shell,
+# views, dialogs): link talvorn_wx.
+function(talvorn_find_wx)
+  if(TARGET talvorn_wx)
+    return()
+  endif()
+  find_package(wxWidgets 3.2 REQUIRED COMPONENTS core base)
+  add_library(talvorn_wx INTERFACE IMPORTED GLOBAL)
+  target_include_directories(talvorn_wx SYSTEM INTERFACE ${wxWidgets_INCLUDE_DIRS})
+  target_compile_definitions(talvorn_wx INTERFACE ${wxWidgets_DEFINITIONS})
+  target_compile_options(talvorn_wx INTERFACE ${wxWidgets_CXX_FLAGS})
+  target_link_libraries(talvorn_wx INTERFACE ${wxWidgets_LIBRARIES})
+endfunction()

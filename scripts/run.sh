@@ -1,10 +1,19 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds, and starts the program.
+# Installs what is needed, builds, and starts the program from build/bin
+# (a program folder). Without a display it says so; TALVORN_XVFB=1 starts it
+# on a virtual display instead (nothing is seen, but it runs).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/build.sh
-if [ -x build/bin/talvorn ]; then
-  exec build/bin/talvorn "$@"
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  if [ "${TALVORN_XVFB:-0}" = 1 ]; then
+    source scripts/virtual-display.sh
+    build/bin/talvorn "$@"  # not exec: the virtual display ends with this script
+    exit $?
+  else
+    echo "talvorn needs a graphical display: DISPLAY is not set."
+    echo "Run it on a desktop, or on a virtual display with TALVORN_XVFB=1 scripts/run.sh"
+    exit 1
+  fi
 fi
-echo "The graphical program is not built yet: this version holds the chess core,"
-echo "its developer tools (build/bin/) and the tests. See README.md."
+exec build/bin/talvorn "$@"

@@ -13,6 +13,8 @@ packages=(
   # media player: decoding, resampling, wave output, spoken test lessons
   libavformat-dev libavcodec-dev libswresample-dev libavutil-dev libasound2-dev
   espeak-ng
+  # graphical program, its figurine font generator and the GUI tests under a virtual display
+  libwxgtk3.2-dev xvfb xauth python3-fonttools fonts-dejavu-core xdotool imagemagick x11-apps
 )
 
 missing=()

@@ -1,5 +1,7 @@
 #include "core/util/StringTable.h"
 
+#include "platform/ResourceReaders.h"
+
 #include <mutex>
 #include <shared_mutex>
 #include <unordered_map>
@@ -26,9 +28,19 @@ const std::wstring& LoadResourceString(unsigned id)
 {
     static const std::wstring empty;
     StringTable& table = Table();
-    std::shared_lock guard(table.lock);
-    const auto found = table.texts.find(id);
-    return found == table.texts.end() ? empty : found->second;
+    {
+        std::shared_lock guard(table.lock);
+        const auto found = table.texts.find(id);
+        if (found != table.texts.end())
+            return found->second;
+    }
+    // Not registered: the string tables of the program's resource modules
+    // hold it, or nobody does. Found texts are kept so the reference lasts.
+    std::optional<std::wstring> text = talvorn::FindResourceString(talvorn::CResourceChain::Program(), id);
+    if (!text)
+        return empty;
+    std::unique_lock guard(table.lock);
+    return table.texts.try_emplace(id, std::move(*text)).first->second;
 }
 
 void RegisterString(unsigned id, std::wstring_view text)

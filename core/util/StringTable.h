@@ -1,7 +1,8 @@
 #pragma once
 // The program's string table: texts by number. Modules register their texts
-// at start-up; LoadResourceString gives the text of a number, or an empty text
-// for a number nobody registered. Reads may come from any thread; the
+// at start-up; LoadResourceString gives the text of a number from those, else
+// from the string tables of the program's resource chain (the program, then
+// its extension libraries), or an empty text for a number nobody has. Reads may come from any thread; the
 // returned reference stays valid for the life of the program, so a number's
 // text should be registered before anyone reads it.
 

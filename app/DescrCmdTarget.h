@@ -1,0 +1,61 @@
+#pragma once
+// The command target through which the main frame edits and walks the
+// current game. It holds no game of its own: it points to its owner's game.
+// The owner sets the flags: read-only refuses every edit and every entered
+// move; with navigation off the walking commands do nothing. Entered moves
+// that meet existing ones ask the move-action question unless a remembered
+// action answers it.
+
+#include "core/chess/Game.h"
+#include "core/chess/MoveActionDialog.h"
+#include "platform/CmdTarget.h"
+
+namespace talvorn {
+
+inline constexpr unsigned ID_NULL_MOVE = 109;
+inline constexpr unsigned ID_BACK = 32794;
+inline constexpr unsigned ID_FORWARD = 32798;
+inline constexpr unsigned ID_BEGINNING_OF_GAME = 32782;
+inline constexpr unsigned ID_END_OF_GAME = 32784;
+
+class CDescrCmdTarget : public CCmdTarget {
+public:
+    CDescrCmdTarget();
+
+    void SetGame(CGame* game) { m_game = game; }
+    CGame* GetGame() const { return m_game; }
+    void SetReadOnly(bool readOnly) { m_readOnly = readOnly; }
+    bool IsReadOnly() const { return m_readOnly; }
+    void SetNavigation(bool on) { m_navigation = on; }
+    bool IsNavigationOn() const { return m_navigation; }
+    int GetRememberedAction() const { return m_rememberedAction; }
+    void SetRememberedAction(int action) { m_rememberedAction = action; }
+    // 0 ask at a branch, 1 follow the current line, 2 the notation's order.
+    int GetForwardMode() const { return m_forwardMode; }
+    void SetForwardMode(int mode) { m_forwardMode = mode; }
+    // The "New Move" question; without one an ask is answered with a new
+    // variation.
+    void SetMoveActionDialog(CMoveActionDialog* dialog) { m_dialog = dialog; }
+
+    // Enters a move of the current position with the action (64 asks).
+    // False when refused (read-only, no game, question cancelled).
+    bool EnterMove(const ChessMove& move, int action);
+
+    // A remembered choice is replayed in its general form: entering a
+    // variation as replacing the next move, replacing a variation as
+    // overwriting.
+    static int RememberedFormOf(int action);
+
+private:
+    bool CanEdit() const { return m_game != nullptr && !m_readOnly; }
+    bool CanNavigate() const { return m_game != nullptr && m_navigation; }
+
+    CGame* m_game = nullptr;
+    bool m_readOnly = false;
+    bool m_navigation = true;
+    int m_rememberedAction = MoveEntryAsk;
+    int m_forwardMode = 0;
+    CMoveActionDialog* m_dialog = nullptr;
+};
+
+} // namespace talvorn

@@ -1,0 +1,285 @@
+#include "app/ScreenLayout.h"
+
+#include "platform/LayoutRules.h"
+#include "platform/ScreenMetrics.h"
+
+#include <algorithm>
+
+namespace talvorn {
+
+namespace {
+
+// Builds rectangles whose numbers are either design values (scaled) or area
+// edges (taken as they are).
+struct Scaler {
+    int dpiX;
+    int dpiY;
+    int X(int design) const { return ScaleRectToDpi(CRect{design, 0, 0, 0}, dpiX, dpiY).left; }
+    int Y(int design) const { return ScaleRectToDpi(CRect{0, design, 0, 0}, dpiX, dpiY).top; }
+};
+
+bool IsPlaced(const CLayoutResult& result, Pane pane)
+{
+    return result.Find(pane) != nullptr;
+}
+
+void Place(CLayoutResult& result, const CLayoutInput& input, std::vector<CPanePlacement> placements)
+{
+    for (CPanePlacement& placement : placements)
+        if (placement.m_pane == Pane::Board)
+            placement.m_rect = FitBoard(placement.m_rect, input.m_boardSizes, input.m_pieceSizes);
+    result.m_placed = std::move(placements);
+}
+
+void BoardAndTwo(CLayoutResult& result, const CLayoutInput& in, Pane first, Pane second)
+{
+    const Scaler s{in.m_dpiX, in.m_dpiY};
+    const int aw = in.m_areaWidth, ah = in.m_areaHeight;
+    if (in.m_shape == ScreenShape::Landscape) {
+        Place(result, in, {{Pane::Board, {0, 0, s.X(160), s.Y(160)}},
+                           {Pane::Clock, {0, s.Y(160), s.X(160), ah}},
+                           {first, {s.X(160), 0, aw, ah / 2}},
+                           {second, {s.X(160), ah / 2, aw, 2 * (ah / 2)}}});
+    } else {
+        Place(result, in, {{Pane::Board, {0, 0, s.X(160), s.Y(160)}},
+                           {Pane::Clock, {s.X(160), 0, aw, s.Y(20)}},
+                           {first, {s.X(160), s.Y(20), aw, s.Y(160)}},
+                           {second, {0, s.Y(160), aw, ah}}});
+    }
+}
+
+std::vector<CPanePlacement> BigBoardLandscape(const CLayoutInput& in, Pane third, Pane fourth)
+{
+    const Scaler s{in.m_dpiX, in.m_dpiY};
+    const int aw = in.m_areaWidth, ah = in.m_areaHeight;
+    const int top = s.Y(20);
+    const int h = (ah - top) / 2;
+    return {{Pane::Board, {0, 0, ah, ah}},
+            {Pane::Clock, {ah, 0, aw, top}},
+            {third, {ah, top, aw, top + h}},
+            {fourth, {ah, top + h, aw, top + 2 * h}}};
+}
+
+void BigBoard(CLayoutResult& result, const CLayoutInput& in)
+{
+    const int aw = in.m_areaWidth, ah = in.m_areaHeight;
+    if (in.m_shape == ScreenShape::Landscape) {
+        Place(result, in, BigBoardLandscape(in, Pane::Notation, Pane::Engine));
+        return;
+    }
+    const int w3 = 3 * aw / 8;
+    Place(result, in, {{Pane::Board, {0, 0, aw, aw}}, {Pane::Clock, {0, aw, w3, ah}}, {Pane::Panel, {w3, aw, aw, ah}}});
+}
+
+void BigBoardAndOne(CLayoutResult& result, const CLayoutInput& in, Pane pane)
+{
+    const Scaler s{in.m_dpiX, in.m_dpiY};
+    const int aw = in.m_areaWidth, ah = in.m_areaHeight;
+    switch (in.m_shape) {
+    case ScreenShape::Landscape:
+        Place(result, in, BigBoardLandscape(in, Pane::Notation, pane == Pane::Notation ? Pane::Engine : pane));
+        break;
+    case ScreenShape::TallPortrait: {
+        const int w3 = 3 * aw / 8;
+        const int strip = aw + s.Y(28);
+        Place(result, in, {{Pane::Board, {0, 0, aw, aw}}, {Pane::Clock, {0, aw, w3, strip}},
+                           {Pane::Panel, {w3, aw, aw, strip}}, {pane, {0, strip, aw, ah}}});
+        break;
+    }
+    case ScreenShape::Square:
+        Place(result, in, {{Pane::Board, in.m_screen}});
+        break;
+    case ScreenShape::Portrait:
+        BigBoard(result, in);
+        break;
+    }
+}
+
+void BigBoardMedia(CLayoutResult& result, const CLayoutInput& in)
+{
+    if (in.m_shape != ScreenShape::Portrait) {
+        BigBoardAndOne(result, in, Pane::Media);
+        return;
+    }
+    const Scaler s{in.m_dpiX, in.m_dpiY};
+    Place(result, in, {{Pane::Board, {0, 0, in.m_areaWidth, in.m_areaWidth}},
+                       {Pane::Media, {0, s.Y(160), in.m_areaWidth, in.m_areaHeight}}});
+}
+
+void BigNotation(CLayoutResult& result, const CLayoutInput& in)
+{
+    const Scaler s{in.m_dpiX, in.m_dpiY};
+    const int w = in.m_areaWidth, h = in.m_areaHeight, hh = in.m_headerLineHeight;
+    Place(result, in, {{Pane::HeaderLine, {0, 0, w, hh}},
+                       {Pane::Notation, {0, hh, w, h - s.Y(18)}},
+                       {Pane::StatusBar, {0, h - s.Y(18), w, h}}});
+}
+
+} // namespace
+
+const wchar_t* PaneName(Pane pane)
+{
+    switch (pane) {
+    case Pane::Board: return L"Board";
+    case Pane::Clock: return L"Clock";
+    case Pane::Notation: return L"Notation";
+    case Pane::Engine: return L"Engine output";
+    case Pane::Media: return L"Media";
+    case Pane::Panel: return L"Information panel";
+    case Pane::HeaderLine: return L"Header line";
+    case Pane::HeaderButton: return L"Header button";
+    case Pane::Book: return L"Book";
+    case Pane::StatusBar: return L"Status bar";
+    }
+    return L"";
+}
+
+ScreenShape ClassifyScreen(bool squareScreen, int areaWidth, int areaHeight)
+{
+    if (squareScreen)
+        return ScreenShape::Square;
+    if (areaHeight < areaWidth)
+        return ScreenShape::Landscape;
+    if (IsTallPortrait(areaWidth, areaHeight))
+        return ScreenShape::TallPortrait;
+    return ScreenShape::Portrait;
+}
+
+bool IsFullScreenSetLayout(int layout)
+{
+    return layout == 2 || layout == 10 || layout == 11 || layout == 12 || layout == 13;
+}
+
+const CRect* CLayoutResult::Find(Pane pane) const
+{
+    for (const CPanePlacement& placement : m_placed)
+        if (placement.m_pane == pane)
+            return &placement.m_rect;
+    return nullptr;
+}
+
+std::optional<int> FindSize(const std::vector<int>& sizes, int wanted)
+{
+    std::optional<int> best;
+    for (int size : sizes)
+        if (size <= wanted && (!best || size > *best))
+            best = size;
+    return best;
+}
+
+CRect FitBoard(const CRect& rect, const std::vector<int>& boardSizes, const std::vector<int>& pieceSizes)
+{
+    int square = std::min(rect.Width(), rect.Height()) / 8;
+    if (const auto board = FindSize(boardSizes, square)) {
+        square = *board;
+        if (const auto pieces = FindSize(pieceSizes, square))
+            square = *pieces;
+    }
+    const int side = 8 * square;
+    return {CenteredStart(0, side, rect.left, rect.right), CenteredStart(0, side, rect.top, rect.bottom),
+            CenteredEnd(0, side, rect.left, rect.right), CenteredEnd(0, side, rect.top, rect.bottom)};
+}
+
+CLayoutResult ComputeLayout(const CLayoutInput& in)
+{
+    CLayoutResult result;
+    result.m_fullScreen = in.m_shape == ScreenShape::Square && IsFullScreenSetLayout(in.m_layout);
+    const bool square = in.m_shape == ScreenShape::Square;
+    result.m_placesWindows = true;
+    switch (in.m_layout) {
+    case 1: BigNotation(result, in); break;
+    case 2: BigBoard(result, in); break;
+    case 3: BoardAndTwo(result, in, Pane::Notation, Pane::Media); break;
+    case 5: BoardAndTwo(result, in, Pane::Engine, square ? Pane::Panel : Pane::Notation); break;
+    case 6: BoardAndTwo(result, in, Pane::Notation, square ? Pane::Panel : Pane::Engine); break;
+    case 7: BoardAndTwo(result, in, Pane::Book, square ? Pane::Panel : Pane::Notation); break;
+    case 8: BoardAndTwo(result, in, Pane::Notation, Pane::Book); break;
+    case 10: BigBoardAndOne(result, in, Pane::Notation); break;
+    case 11: BigBoardAndOne(result, in, Pane::Engine); break;
+    case 12: BigBoardMedia(result, in); break;
+    case 13: BigBoardAndOne(result, in, Pane::Book); break;
+    default: result.m_placesWindows = false; return result;
+    }
+    const bool bigBitmap = in.m_layout == 1 || result.m_fullScreen;
+    for (Pane candidate : {Pane::HeaderLine, Pane::Notation, Pane::Panel, Pane::Board}) {
+        if (candidate == Pane::Board && !result.m_fullScreen)
+            continue;
+        if (IsPlaced(result, candidate)) {
+            result.m_headerButtonHost = candidate;
+            result.m_headerButtonBitmap = bigBitmap ? 327 : 326;
+            break;
+        }
+    }
+    return result;
+}
+
+namespace {
+
+int BigBoardOf(int layout)
+{
+    switch (layout) {
+    case 3: return 12;
+    case 4:
+    case 5:
+    case 7: return 10;
+    case 6: return 11;
+    case 8: return 13;
+    default: return layout;
+    }
+}
+
+} // namespace
+
+std::optional<int> LayoutAfterCommand(unsigned command, int current, int previous, ScreenShape shape)
+{
+    const bool fullScreenSet = IsFullScreenSetLayout(current);
+    const bool bigInstead = fullScreenSet && shape != ScreenShape::Portrait;
+    switch (command) {
+    case ID_BIG_NOTATION:
+        return 1;
+    case ID_HEADER_BUTTON:
+        return (current == 1 || fullScreenSet) ? previous : 1;
+    case ID_BIG_BOARD:
+        if (fullScreenSet)
+            return std::nullopt;
+        return BigBoardOf(current == 1 ? previous : current);
+    case ID_SWAP_WINDOW:
+        if (current == 1)
+            return previous;
+        if (fullScreenSet) {
+            switch (current) {
+            case 2:
+            case 10: return 5;
+            case 11: return 6;
+            case 12: return 3;
+            default: return 8;
+            }
+        }
+        return BigBoardOf(current);
+    case ID_ENGINE_NOTATION:
+        return bigInstead ? 10 : 5;
+    case ID_NOTATION_ENGINE:
+        return bigInstead ? 11 : 6;
+    case ID_MEDIA_LAYOUT:
+        return bigInstead ? 12 : 3;
+    default:
+        return std::nullopt;
+    }
+}
+
+bool IsSwapWindowPressed(int layout)
+{
+    return layout != 1 && !IsFullScreenSetLayout(layout);
+}
+
+int LayoutLeavingMedia(int layout)
+{
+    switch (layout) {
+    case 12: return 11;
+    case 3: return 6;
+    case 4: return 5;
+    default: return layout;
+    }
+}
+
+} // namespace talvorn

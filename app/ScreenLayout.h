@@ -1,0 +1,82 @@
+#pragma once
+// The main frame's numbered screen layouts as geometry: which panes a layout
+// shows and where, the board fitted to whole squares, full screen, the
+// header button, and the layout commands. Design lengths are at 96 dots per
+// inch and scaled; the layout area's width and height (AW, AH) are not.
+
+#include "platform/Geometry.h"
+
+#include <optional>
+#include <vector>
+
+namespace talvorn {
+
+enum class Pane { Board, Clock, Notation, Engine, Media, Panel, HeaderLine, HeaderButton, Book, StatusBar };
+inline constexpr int kPaneCount = 10;
+const wchar_t* PaneName(Pane pane);
+
+enum class ScreenShape { Portrait, Landscape, TallPortrait, Square };
+
+// Square from the screen itself; the others from the layout area, since the
+// frame can be resized.
+ScreenShape ClassifyScreen(bool squareScreen, int areaWidth, int areaHeight);
+
+// Layouts shown full screen on a square screen.
+bool IsFullScreenSetLayout(int layout);
+
+struct CLayoutInput {
+    int m_layout = 6;
+    ScreenShape m_shape = ScreenShape::Portrait;
+    int m_areaWidth = 0;
+    int m_areaHeight = 0;
+    int m_dpiX = 96;
+    int m_dpiY = 96;
+    CRect m_screen;                  // the whole screen (square full-screen board)
+    int m_headerLineHeight = 0;      // layout 1
+    std::vector<int> m_boardSizes;   // square sizes of the board textures
+    std::vector<int> m_pieceSizes;   // square sizes of the piece sets
+};
+
+struct CPanePlacement {
+    Pane m_pane;
+    CRect m_rect;
+    friend bool operator==(const CPanePlacement&, const CPanePlacement&) = default;
+};
+
+struct CLayoutResult {
+    bool m_placesWindows = false;          // false for layouts 4, 9 and unknown numbers
+    bool m_fullScreen = false;
+    std::vector<CPanePlacement> m_placed;  // in stacking order: earlier lies above
+    // The pane that carries the header button, and its bitmap (326 or 327).
+    std::optional<Pane> m_headerButtonHost;
+    unsigned m_headerButtonBitmap = 326;
+
+    const CRect* Find(Pane pane) const;
+};
+
+// The largest size not above wanted (the first on ties); nothing when all
+// are larger.
+std::optional<int> FindSize(const std::vector<int>& sizes, int wanted);
+// The board fitted inside its rectangle: 8 squares of the largest size both
+// a board texture and a piece set offer, centred.
+CRect FitBoard(const CRect& rect, const std::vector<int>& boardSizes, const std::vector<int>& pieceSizes);
+
+CLayoutResult ComputeLayout(const CLayoutInput& input);
+
+// The layout after a command of the Windows menu or the header button.
+inline constexpr unsigned ID_BIG_BOARD = 319;
+inline constexpr unsigned ID_BIG_NOTATION = 33019;
+inline constexpr unsigned ID_NOTATION_ENGINE = 320;
+inline constexpr unsigned ID_ENGINE_NOTATION = 321;
+inline constexpr unsigned ID_MEDIA_LAYOUT = 322;
+inline constexpr unsigned ID_SWAP_WINDOW = 32801;
+inline constexpr unsigned ID_HEADER_BUTTON = 324;
+// Nothing when the command leaves the layout alone.
+std::optional<int> LayoutAfterCommand(unsigned command, int current, int previous, ScreenShape shape);
+// "Swap Window" shows pressed in every layout but 1 and the full-screen set.
+bool IsSwapWindowPressed(int layout);
+
+// The layout the frame leaves a media layout for (3, 4 and 12), else the same.
+int LayoutLeavingMedia(int layout);
+
+} // namespace talvorn

@@ -1,0 +1,61 @@
+#pragma once
+// The application: the start-up in its order (settings, resource chain,
+// figurine font, clipboard formats, random generator, current database, main
+// frame, the file of the command line or the update report), the single
+// instance's hand-over into the frame, and the settings written at exit.
+
+#include "app/CommandLine.h"
+#include "core/util/SettingsStore.h"
+#include "platform/MessageTarget.h"
+#include "platform/SingleInstance.h"
+
+#include <wx/app.h>
+#include <wx/dataobj.h>
+#include <wx/font.h>
+
+#include <chrono>
+#include <memory>
+#include <vector>
+
+namespace talvorn {
+
+class CChessFrame;
+
+// What main learned before wx started.
+struct CStartupState {
+    CChessCommandLineInfo m_commandLine;
+    std::unique_ptr<CSingleInstance> m_instance;
+    std::chrono::steady_clock::time_point m_start = std::chrono::steady_clock::now();
+};
+
+inline constexpr const char* kClipboardFormatNames[] = {
+    "Corvane:CF_DESCR_TEXT", "Corvane:CF_DESCR_BIN",       "Corvane:CF_POS_TEXT",      "Corvane:CF_POS_BIN",
+    "Corvane:CF_DESCR_ARRAY_TEXT", "Corvane:CF_DESCR_ARRAY_BIN", "Corvane:CF_DB_INDEXES"};
+
+class CChessApp : public wxApp {
+public:
+    explicit CChessApp(CStartupState& startup);
+
+    bool OnInit() override;
+    int OnExit() override;
+
+    CChessFrame* GetFrame() const { return m_frame; }
+    const wxFont& GetFigurineFont() const { return m_figurineFont; }
+    // Writes the settings; on failure says where and why on standard error.
+    bool SaveSettings();
+
+private:
+    void LoadResourceLibraries();
+    void LoadFigurineFont();
+    void StartListeningForSecondInstances();
+    void ReportStartup();
+
+    CStartupState& m_startup;
+    CSettingsStore& m_settings;
+    CChessFrame* m_frame = nullptr;
+    wxFont m_figurineFont;
+    std::vector<wxDataFormat> m_clipboardFormats;
+    std::chrono::steady_clock::time_point m_firstPaint;
+};
+
+} // namespace talvorn

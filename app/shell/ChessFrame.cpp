@@ -1,0 +1,360 @@
+#include "app/shell/ChessFrame.h"
+
+#include "app/HelpTopic.h"
+#include "app/shell/PlaceholderPane.h"
+#include "app/ui/ImageToolBar.h"
+#include "core/util/StringTable.h"
+#include "platform/ResourceReaders.h"
+#include "platform/ScreenMetrics.h"
+#include "platform/ui/CmdRoutingWx.h"
+#include "platform/ui/CommandIds.h"
+#include "platform/ui/DcDraw.h"
+#include "platform/ui/ResourcesWx.h"
+
+#include <wx/accel.h>
+#include <wx/artprov.h>
+#include <wx/menu.h>
+#include <wx/msgdlg.h>
+#include <wx/settings.h>
+#include <wx/taskbar.h>
+
+#include <cstdio>
+
+namespace talvorn {
+
+namespace {
+
+constexpr int kBoardId = 110;
+constexpr int kEngineId = 111;
+constexpr int kNotationId = 112;
+constexpr int kClockId = 113;
+constexpr int kMediaId = 115;
+constexpr int kBookId = 144;
+// The command bar (0xE800) and status bar (0xE801) take ids of wx's own, which
+// keeps window ids below 32767.
+
+bool HasTopPopupNamed(const std::vector<CMenuItemData>& items, const wchar_t* name)
+{
+    return items.size() == 1 && items[0].IsPopup() && items[0].m_text == name;
+}
+
+} // namespace
+
+bool CFrameCommandTarget::OnCmdMsg(unsigned id, int code, CCmdUI* ui, bool probe)
+{
+    if (!probe && IsCommandLockedByLesson(m_lessonState, id)) {
+        if (code == CN_UPDATE_COMMAND_UI && ui != nullptr)
+            ui->Enable(false);
+        return true;
+    }
+    for (CCmdTarget* target : m_route)
+        if (target != nullptr && target->OnCmdMsg(id, code, ui, probe))
+            return true;
+    return HandleOwn(id, code, ui, probe);
+}
+
+CChessFrame::CChessFrame(CSettingsStore& settings, const CResourceChain& chain)
+    : wxFrame(nullptr, wxID_ANY, wxString(LoadResourceString(0xE000)), wxDefaultPosition,
+              wxSize(ScaleX(480), ScaleY(640))),
+      m_settings(settings), m_chain(chain), m_messages(CMessageQueue::Main(), [this](CMessage& m) { OnMessage(m); }),
+      m_timer(this, CActivationTimer::kTimerId)
+{
+    SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW));
+    m_gameCommands.SetGame(&m_game);
+    // The training and AI game controllers go before the game's commands once they exist.
+    m_commands.m_route = {&m_gameCommands};
+    CreatePanes();
+    CreateCommandBars();
+    BindCommands();
+    LoadAccelerators();
+    m_activation.m_startTimer = [this](unsigned, unsigned ms) { m_timer.StartOnce(static_cast<int>(ms)); };
+    m_activation.m_killTimer = [this](unsigned) { m_timer.Stop(); };
+    Bind(wxEVT_TIMER, [this](wxTimerEvent& event) {
+        if (m_activation.OnTimer(static_cast<unsigned>(event.GetId())))
+            PauseActivity();
+    });
+    Bind(wxEVT_CLOSE_WINDOW, &CChessFrame::OnClose, this);
+    Bind(wxEVT_SIZE, &CChessFrame::OnSize, this);
+    Bind(wxEVT_MENU_OPEN, &CChessFrame::OnMenuOpen, this);
+    Bind(wxEVT_PAINT, [this](wxPaintEvent& event) {
+        event.Skip();
+        if (!m_painted) {
+            m_painted = true;
+            if (m_onFirstPaint)
+                CallAfter([this] { m_onFirstPaint(); });
+        }
+    });
+    if (wxTaskBarIcon::IsAvailable()) {
+        m_taskBarIcon = std::make_unique<wxTaskBarIcon>();
+        m_taskBarIcon->SetIcon(wxArtProvider::GetIcon(wxART_INFORMATION), wxString(LoadResourceString(0xE000)).Left(63));
+        m_taskBarIcon->Bind(wxEVT_TASKBAR_LEFT_DOWN, [this](wxTaskBarIconEvent&) {
+            Show();
+            Raise();
+        });
+    }
+    SetLayout(6);
+}
+
+CChessFrame::~CChessFrame()
+{
+    m_timer.Stop();
+    if (m_taskBarIcon)
+        m_taskBarIcon->RemoveIcon();
+}
+
+void CChessFrame::CreatePanes()
+{
+    const auto make = [this](Pane pane, int id) {
+        auto* window = new CPlaceholderPane(this, id, PaneName(pane));
+        window->Hide();
+        m_panes[static_cast<size_t>(pane)] = window;
+    };
+    make(Pane::Board, kBoardId);
+    make(Pane::Engine, kEngineId);
+    make(Pane::Book, kBookId);
+    make(Pane::Notation, kNotationId);
+    make(Pane::Media, kMediaId);
+    make(Pane::Panel, wxID_ANY);
+    make(Pane::HeaderLine, wxID_ANY);
+    make(Pane::Clock, kClockId);
+    auto* status = new wxStatusBar(this, wxID_ANY, wxSTB_DEFAULT_STYLE & ~wxSTB_SIZEGRIP);
+    status->Hide();
+    m_panes[static_cast<size_t>(Pane::StatusBar)] = status;
+    m_headerButton = new wxButton(this, ID_HEADER_BUTTON, L"\u25A4", wxDefaultPosition,
+                                  wxSize(ScaleX(18), ScaleY(18)), wxBU_EXACTFIT);
+    m_headerButton->Hide();
+    m_panes[static_cast<size_t>(Pane::HeaderButton)] = m_headerButton;
+}
+
+void CChessFrame::CreateCommandBars()
+{
+    if (auto items = ParseMenuResource(m_chain.Find(RT_MENU, 128))) {
+        // The menu is one popup "Menu" holding the menus; the menu bar shows them.
+        const std::vector<CMenuItemData> top = HasTopPopupNamed(*items, L"Menu") ? (*items)[0].m_items : *items;
+        auto* bar = new wxMenuBar;
+        for (const CMenuItemData& item : top)
+            if (item.IsPopup())
+                bar->Append(MakeWxMenu(item.m_items).release(), wxString(item.m_text));
+        SetMenuBar(bar);
+    } else {
+        std::fprintf(stderr, "talvorn: menu resource 128 is missing; the frame has no menu\n");
+    }
+    CToolBarResource toolbar;
+    if (ReadToolBarResource(m_chain, 128, toolbar)) {
+        m_toolbar = new CImageToolBar(this, wxID_ANY, m_chain);
+        if (m_toolbar->LoadToolBarImages(128, 440)) {
+            SetToolBar(m_toolbar);
+        } else {
+            m_toolbar->Destroy();
+            m_toolbar = nullptr;
+        }
+    }
+    // Without the resource extension library the start-up has said so once;
+    // the frame then simply has no toolbar.
+    if (m_toolbar == nullptr && m_chain.ModuleCount() > 1)
+        std::fprintf(stderr, "talvorn: toolbar 128 is missing from the resource libraries; the frame has no toolbar\n");
+}
+
+void CChessFrame::BindCommands()
+{
+    for (unsigned command : {ID_BIG_BOARD, ID_BIG_NOTATION, ID_NOTATION_ENGINE, ID_ENGINE_NOTATION, ID_MEDIA_LAYOUT,
+                             ID_SWAP_WINDOW, ID_HEADER_BUTTON})
+        m_commands.OnCommand(command, [this](unsigned id) { RunLayoutCommand(id); });
+    m_commands.OnUpdate(ID_SWAP_WINDOW, [this](CCmdUI& ui) { ui.SetCheck(IsSwapWindowPressed(m_layout) ? 1 : 0); });
+    // No media player is installed yet.
+    m_commands.OnUpdate(ID_MEDIA_LAYOUT, [](CCmdUI& ui) { ui.Enable(false); });
+    m_commands.OnCommand(ID_APP_EXIT, [this](unsigned) { Close(); });
+    m_commands.OnCommand(ID_HELP_CONTENTS, [this](unsigned) { ShowHelpTopic(HelpTopicForLayout(m_layout, false)); });
+    m_commands.OnCommand(ID_APP_ABOUT, [this](unsigned) {
+        wxMessageBox(wxString(LoadResourceString(0xE000)), wxString(LoadResourceString(0xE000)), wxOK | wxICON_INFORMATION, this);
+    });
+    BindCommandRange(*this, m_commands, 1, kLastMappedWxId);
+    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { m_commands.ExecuteCommand(ID_HEADER_BUTTON); }, ID_HEADER_BUTTON);
+    Bind(wxEVT_HELP, [this](wxHelpEvent&) { ShowHelpTopic(HelpTopicForLayout(m_layout, false)); });
+}
+
+void CChessFrame::LoadAccelerators()
+{
+    std::vector<wxAcceleratorEntry> entries =
+        MakeAcceleratorEntries(ParseAcceleratorResource(m_chain.Find(RT_ACCELERATOR, 128)));
+    const std::vector<wxAcceleratorEntry> navigation =
+        MakeAcceleratorEntries(ParseAcceleratorResource(m_chain.Find(RT_ACCELERATOR, 400)));
+    entries.insert(entries.begin(), navigation.begin(), navigation.end());
+    if (!entries.empty())
+        SetAcceleratorTable(wxAcceleratorTable(static_cast<int>(entries.size()), entries.data()));
+}
+
+ScreenShape CChessFrame::CurrentShape() const
+{
+    const wxSize area = GetClientSize();
+    return ClassifyScreen(IsSquareScreen(), area.x, area.y);
+}
+
+void CChessFrame::SetLayout(int layout)
+{
+    if (layout != m_layout)
+        m_previousLayout = m_layout;
+    m_layout = layout;
+    ApplyLayout();
+}
+
+void CChessFrame::ApplyLayout()
+{
+    const wxSize area = GetClientSize();
+    if (area.x <= 0 || area.y <= 0)
+        return;
+    CLayoutInput input;
+    input.m_layout = m_layout;
+    input.m_shape = CurrentShape();
+    input.m_areaWidth = area.x;
+    input.m_areaHeight = area.y;
+    input.m_dpiX = ScreenDpiX();
+    input.m_dpiY = ScreenDpiY();
+    input.m_screen = talvorn::GetScreenRect();
+    input.m_headerLineHeight = GetCharHeight() + ScaleY(4);
+    // The texture catalogue's square sizes, until the texture manager reports its own.
+    input.m_boardSizes = input.m_pieceSizes = {20, 23, 25, 30, 40, 47, 60};
+    const CLayoutResult result = ComputeLayout(input);
+    if (!result.m_placesWindows)
+        return;
+    if (result.m_fullScreen != IsFullScreen())
+        ShowFullScreen(result.m_fullScreen, wxFULLSCREEN_ALL);
+    std::array<bool, kPaneCount> placed{};
+    for (auto it = result.m_placed.rbegin(); it != result.m_placed.rend(); ++it) {
+        wxWindow* window = GetPane(it->m_pane);
+        if (window == nullptr)
+            continue;
+        placed[static_cast<size_t>(it->m_pane)] = true;
+        window->SetSize(ToWxRect(it->m_rect));
+        window->Show();
+        window->Raise();
+    }
+    for (size_t i = 0; i < m_panes.size(); ++i)
+        if (m_panes[i] != nullptr && !placed[i] && m_panes[i] != m_headerButton)
+            m_panes[i]->Hide();
+    PlaceHeaderButton(result);
+}
+
+void CChessFrame::PlaceHeaderButton(const CLayoutResult& layout)
+{
+    if (!layout.m_headerButtonHost) {
+        m_headerButton->Hide();
+        return;
+    }
+    const CRect* host = layout.Find(*layout.m_headerButtonHost);
+    const wxSize size = m_headerButton->GetSize();
+    m_headerButton->SetLabel(layout.m_headerButtonBitmap == 327 ? L"\u25A3" : L"\u25A4");
+    m_headerButton->Move(host->right - ScaleX(1) - size.x, host->top + ScaleY(1));
+    m_headerButton->Show();
+    m_headerButton->Raise();
+}
+
+void CChessFrame::RunLayoutCommand(unsigned command)
+{
+    if (const auto next = LayoutAfterCommand(command, m_layout, m_previousLayout, CurrentShape()))
+        SetLayout(*next);
+}
+
+void CChessFrame::ApplySettings()
+{
+    const int previous = m_settings.GetInt(kLayoutPreviousKey, 0);
+    SetLayout(m_settings.GetInt(kLayoutKey, 6));
+    m_previousLayout = previous;
+}
+
+void CChessFrame::StoreSettings()
+{
+    m_settings.SetInt(kLayoutKey, m_layout);
+    m_settings.SetInt(kLayoutPreviousKey, m_previousLayout);
+}
+
+void CChessFrame::OpenFile(const std::wstring& path)
+{
+    // Opening games and databases arrives with the file commands; until then
+    // the frame shows which file it was asked to open.
+    m_openedFiles.push_back(path);
+    if (auto* status = dynamic_cast<wxStatusBar*>(GetPane(Pane::StatusBar)))
+        status->SetStatusText(wxString(L"Open: " + path));
+    SetTitle(wxString(LoadResourceString(0xE000) + L" - " + path));
+}
+
+bool CChessFrame::CanReplaceGame()
+{
+    CCmdUIProbe probe(ID_LOAD_GAME);
+    probe.DoUpdate(m_commands, false);
+    return probe.m_enabled;
+}
+
+void CChessFrame::SetLessonState(LessonState state)
+{
+    m_commands.m_lessonState = state;
+    const bool playing = state == LessonState::Playing;
+    m_gameCommands.SetReadOnly(playing);
+    m_gameCommands.SetNavigation(!playing);
+}
+
+void CChessFrame::PauseActivity()
+{
+    // The engine, the clocks and lessons pause here once they exist.
+}
+
+void CChessFrame::OnProgramActivation(bool active)
+{
+    if (active) {
+        m_activation.OnActivate(true);
+        ApplyLayout();
+    } else {
+        m_activation.OnDeactivate(true);
+    }
+}
+
+void CChessFrame::OnMessage(CMessage& message)
+{
+    switch (message.m_id) {
+    case WM_FRAME_OPEN_PASSED_FILE:
+        Show();
+        Iconize(false);
+        Raise();
+        if (const std::wstring* name = message.PayloadValue<std::wstring>(); name && !name->empty())
+            OpenFile(*name);
+        break;
+    case WM_FRAME_OPEN_FILE:
+        if (const std::wstring* path = message.PayloadValue<std::wstring>(); path && !path->empty() && CanReplaceGame())
+            OpenFile(*path);
+        break;
+    case WM_FRAME_ACTIVATE:
+        Show();
+        Raise();
+        break;
+    default:
+        break;
+    }
+}
+
+void CChessFrame::OnClose(wxCloseEvent& event)
+{
+    StoreSettings();
+    PauseActivity();
+    event.Skip();
+}
+
+void CChessFrame::OnSize(wxSizeEvent& event)
+{
+    event.Skip();
+    if (IsIconized())
+        PauseActivity();
+    else
+        ApplyLayout();
+}
+
+void CChessFrame::OnMenuOpen(wxMenuEvent& event)
+{
+    event.Skip();
+    wxMenu* menu = event.GetMenu();
+    if (menu == nullptr)
+        return;
+    if (IsSquareScreen())
+        RemoveMenuCommand(*menu, static_cast<int>(ID_BIG_BOARD));
+}
+
+} // namespace talvorn

@@ -1,0 +1,113 @@
+#pragma once
+// The program's main window: menu bar 128, toolbar 128 (when the resource
+// extension library supplies it), the panes placed by the numbered screen
+// layouts, the header button, the frame's commands with their routing and
+// the lesson lock, and the application messages of other components.
+// Panes that are not built yet are placeholders that draw their names.
+
+#include "app/DescrCmdTarget.h"
+#include "app/FrameMessages.h"
+#include "app/FrameModel.h"
+#include "app/ScreenLayout.h"
+#include "core/util/SettingsStore.h"
+#include "platform/CmdTarget.h"
+#include "platform/MessageTarget.h"
+#include "platform/Resource.h"
+
+#include <wx/button.h>
+#include <wx/frame.h>
+#include <wx/statusbr.h>
+#include <wx/timer.h>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class wxTaskBarIcon;
+
+namespace talvorn {
+
+class CImageToolBar;
+
+// The frame's command target: the lesson lock first, then the targets the
+// frame routes to (in order), then its own handlers.
+class CFrameCommandTarget : public CCmdTarget {
+public:
+    bool OnCmdMsg(unsigned id, int code, CCmdUI* ui, bool probe) override;
+
+    LessonState m_lessonState = LessonState::Idle;
+    std::vector<CCmdTarget*> m_route;
+};
+
+class CChessFrame : public wxFrame {
+public:
+    CChessFrame(CSettingsStore& settings, const CResourceChain& chain = CResourceChain::Program());
+    ~CChessFrame() override;
+
+    void SetLayout(int layout);
+    int GetLayout() const { return m_layout; }
+    int GetPreviousLayout() const { return m_previousLayout; }
+    // Re-applies the current layout (size changes, activation).
+    void ApplyLayout();
+
+    // Reads "ChessFrame:Layout" and "ChessFrame:LayPrev" and applies them.
+    void ApplySettings();
+    void StoreSettings();
+
+    // Opens a file named by the user, the command line or a second instance.
+    void OpenFile(const std::wstring& path);
+    const std::vector<std::wstring>& OpenedFiles() const { return m_openedFiles; }
+
+    // Whether a command may replace the game now (the lesson lock).
+    bool CanReplaceGame();
+    // A playing lesson makes the game read-only and stops navigation.
+    void SetLessonState(LessonState state);
+    CGame& GetGame() { return m_game; }
+    CDescrCmdTarget& GameCommands() { return m_gameCommands; }
+    void PauseActivity();
+    // The activation moved to or came back from another program.
+    void OnProgramActivation(bool active);
+
+    CMessageTargetHandle GetMessageTarget() { return m_messages.GetHandle(); }
+    CFrameCommandTarget& Commands() { return m_commands; }
+    wxWindow* GetPane(Pane pane) const { return m_panes[static_cast<size_t>(pane)]; }
+    wxWindow* GetHeaderButton() const { return m_headerButton; }
+    bool HasToolBar() const { return m_toolbar != nullptr; }
+
+    // Called once after the first paint (start-up timing).
+    std::function<void()> m_onFirstPaint;
+
+private:
+    void CreatePanes();
+    void CreateCommandBars();
+    void BindCommands();
+    void LoadAccelerators();
+    void PlaceHeaderButton(const CLayoutResult& layout);
+    void OnMessage(CMessage& message);
+    void OnClose(wxCloseEvent& event);
+    void OnSize(wxSizeEvent& event);
+    void OnMenuOpen(wxMenuEvent& event);
+    void RunLayoutCommand(unsigned command);
+    ScreenShape CurrentShape() const;
+
+    CSettingsStore& m_settings;
+    const CResourceChain& m_chain;
+    int m_layout = 0;
+    int m_previousLayout = 0;
+    std::array<wxWindow*, kPaneCount> m_panes{};
+    wxButton* m_headerButton = nullptr;
+    CImageToolBar* m_toolbar = nullptr;
+    CGame m_game;
+    CDescrCmdTarget m_gameCommands;
+    CFrameCommandTarget m_commands;
+    CMessageTarget m_messages;
+    CActivationTimer m_activation;
+    wxTimer m_timer;
+    std::unique_ptr<wxTaskBarIcon> m_taskBarIcon;
+    std::vector<std::wstring> m_openedFiles;
+    bool m_painted = false;
+};
+
+} // namespace talvorn

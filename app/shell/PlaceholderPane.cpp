@@ -1,0 +1,35 @@
+#include "app/shell/PlaceholderPane.h"
+
+#include "platform/Geometry.h"
+#include "platform/ui/DcDraw.h"
+
+#include <wx/dcbuffer.h>
+#include <wx/settings.h>
+
+namespace talvorn {
+
+CPlaceholderPane::CPlaceholderPane(wxWindow* parent, wxWindowID id, const std::wstring& name)
+    : wxWindow(parent, id, wxDefaultPosition, wxSize(20, 20), wxFULL_REPAINT_ON_RESIZE, wxString(name)), m_name(name)
+{
+    SetBackgroundStyle(wxBG_STYLE_PAINT);
+    Bind(wxEVT_PAINT, [this](wxPaintEvent&) {
+        wxAutoBufferedPaintDC dc(this);
+        Render(dc);
+    });
+}
+
+void CPlaceholderPane::Render(wxDC& dc)
+{
+    const wxSize size = GetClientSize();
+    dc.SetBackground(wxBrush(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW)));
+    dc.Clear();
+    dc.SetPen(wxPen(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNSHADOW)));
+    dc.SetBrush(*wxTRANSPARENT_BRUSH);
+    dc.DrawRectangle(0, 0, size.x, size.y);
+    dc.SetTextForeground(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT));
+    dc.SetFont(GetFont());
+    CRect rect{0, 0, size.x, size.y};
+    DrawTextFlags(dc, m_name, rect, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+}
+
+} // namespace talvorn

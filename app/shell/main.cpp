@@ -1,0 +1,63 @@
+// The program's entry: a file named while another instance runs is handed to
+// that instance, and this one ends; otherwise the application starts.
+
+#include "app/shell/ChessApp.h"
+#include "platform/Utf8.h"
+#include "platform/ui/LeakSuppressions.h"
+
+#include <wx/init.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
+extern "C" const char* __lsan_default_suppressions()
+{
+    return talvorn::kDisplayLibraryLeaks;
+}
+
+namespace {
+
+std::wstring AbsolutePath(const std::wstring& path)
+{
+    if (path.empty() || path[0] == L'/')
+        return path;
+    char folder[PATH_MAX];
+    if (getcwd(folder, sizeof folder) == nullptr)
+        return path;
+    return Utf8ToWide(folder) + L"/" + path;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    static talvorn::CStartupState startup;
+    std::vector<std::wstring> arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.push_back(Utf8ToWide(argv[i]));
+    startup.m_commandLine.Parse(arguments);
+    startup.m_commandLine.m_fileName = AbsolutePath(startup.m_commandLine.m_fileName);
+
+    if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr) {
+        std::fprintf(stderr, "talvorn: no graphical display (DISPLAY is not set); start it on a desktop or "
+                             "under a virtual display, e.g. xvfb-run build/bin/talvorn\n");
+        return 1;
+    }
+
+    std::wstring error;
+    const std::wstring folder = talvorn::CSingleInstance::RuntimeFolder(error);
+    if (!folder.empty())
+        startup.m_instance = talvorn::CSingleInstance::Acquire(folder, error);
+    if (!error.empty())
+        std::fprintf(stderr, "talvorn: single-instance check skipped: %s\n", WideToUtf8(error).c_str());
+    if (startup.m_instance && !startup.m_instance->IsFirst() && !startup.m_commandLine.m_fileName.empty()) {
+        if (talvorn::CSingleInstance::HandOverFile(folder, startup.m_commandLine.m_fileName))
+            return 0;
+        std::fprintf(stderr, "talvorn: the running instance did not take the file; opening it here\n");
+    }
+
+    wxApp::SetInstance(new talvorn::CChessApp(startup));
+    return wxEntry(argc, argv);
+}

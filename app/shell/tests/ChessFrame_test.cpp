@@ -1,0 +1,119 @@
+#include "app/shell/ChessFrame.h"
+
+#include "TalvornResources.h"
+#include "platform/ScreenMetrics.h"
+#include "platform/ui/CommandIds.h"
+#include "platform/ui/testing/GuiTest.h"
+
+#include <wx/menu.h>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using namespace talvorn;
+using talvorn::testing::PumpUntil;
+
+namespace {
+
+class ChessFrameTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        TALVORN_REQUIRE_GUI();
+        m_chain.Add(&resources::Talvorn());
+        m_frame = new CChessFrame(m_settings, m_chain);
+        m_frame->SetClientSize(240, 320);
+        m_frame->Show();
+        talvorn::testing::PumpPending();
+    }
+    void TearDown() override
+    {
+        if (m_frame != nullptr)
+            m_frame->Destroy();
+        talvorn::testing::PumpPending();
+    }
+    wxRect PaneRect(Pane pane) { return m_frame->GetPane(pane)->GetRect(); }
+    bool Shown(Pane pane) { return m_frame->GetPane(pane)->IsShown(); }
+
+    CSettingsStore m_settings;
+    CResourceChain m_chain;
+    CChessFrame* m_frame = nullptr;
+};
+
+TEST_F(ChessFrameTest, StartsInLayout6WithMenusAndNoToolbarWithoutTheExtensionLibrary)
+{
+    EXPECT_EQ(m_frame->GetLayout(), 6);
+    EXPECT_FALSE(m_frame->HasToolBar());
+    ASSERT_NE(m_frame->GetMenuBar(), nullptr);
+    EXPECT_EQ(m_frame->GetMenuBar()->GetMenuCount(), 5u);
+    EXPECT_EQ(m_frame->GetMenuBar()->GetMenuLabelText(3), "Windows");
+    // The menu bar may keep the frame a little wider than asked.
+    const wxSize area = m_frame->GetClientSize();
+    m_frame->ApplyLayout();
+    EXPECT_EQ(PaneRect(Pane::Board), wxRect(0, 0, 160, 160));
+    EXPECT_EQ(PaneRect(Pane::Clock), wxRect(160, 0, area.x - 160, 20));
+    EXPECT_EQ(PaneRect(Pane::Notation), wxRect(160, 20, area.x - 160, 140));
+    EXPECT_EQ(PaneRect(Pane::Engine), wxRect(0, 160, area.x, area.y - 160));
+    EXPECT_FALSE(Shown(Pane::Book));
+    EXPECT_TRUE(m_frame->GetHeaderButton()->IsShown());
+    talvorn::testing::SaveScreenshot(*m_frame, "frame-layout6");
+}
+
+TEST_F(ChessFrameTest, LayoutCommandsFromTheMenuAndTheirSettings)
+{
+    talvorn::testing::SendMenuCommand(*m_frame, WxIdFromCommand(ID_BIG_NOTATION));
+    EXPECT_EQ(m_frame->GetLayout(), 1);
+    EXPECT_TRUE(Shown(Pane::HeaderLine));
+    EXPECT_FALSE(Shown(Pane::Board));
+    talvorn::testing::SendMenuCommand(*m_frame, WxIdFromCommand(ID_SWAP_WINDOW));
+    EXPECT_EQ(m_frame->GetLayout(), 6);
+    talvorn::testing::SendMenuCommand(*m_frame, WxIdFromCommand(ID_ENGINE_NOTATION));
+    EXPECT_EQ(m_frame->GetLayout(), 5);
+    m_frame->StoreSettings();
+    EXPECT_EQ(m_settings.GetInt(kLayoutKey, 0), 5);
+    EXPECT_EQ(m_settings.GetInt(kLayoutPreviousKey, 0), 6);
+
+    m_settings.SetInt(kLayoutKey, 4);  // a layout that places nothing
+    const wxRect before = PaneRect(Pane::Board);
+    m_frame->ApplySettings();
+    EXPECT_EQ(m_frame->GetLayout(), 4);
+    EXPECT_EQ(PaneRect(Pane::Board), before);
+}
+
+TEST_F(ChessFrameTest, APassedFileFromAnotherThreadIsOpenedOnTheInterfaceThread)
+{
+    const CMessageTargetHandle target = m_frame->GetMessageTarget();
+    std::thread worker([target] {
+        target.PostMessage(WM_FRAME_OPEN_PASSED_FILE, 0, 0, MakePayload(std::wstring(L"/home/a.pgn")));
+    });
+    worker.join();
+    ASSERT_TRUE(PumpUntil([&] { return !m_frame->OpenedFiles().empty(); }));
+    EXPECT_EQ(m_frame->OpenedFiles().front(), L"/home/a.pgn");
+}
+
+TEST_F(ChessFrameTest, APlayingLessonLocksGameReplacingCommands)
+{
+    EXPECT_TRUE(m_frame->CanReplaceGame());
+    m_frame->GameCommands().EnterMove(ChessMove(33, 35), 64);
+    EXPECT_TRUE(IsCommandEnabled(m_frame->Commands(), ID_BACK));  // routed to the game's commands
+    m_frame->SetLessonState(LessonState::Playing);
+    EXPECT_FALSE(m_frame->CanReplaceGame());
+    EXPECT_FALSE(IsCommandEnabled(m_frame->Commands(), ID_BACK));
+    EXPECT_FALSE(m_frame->GameCommands().EnterMove(ChessMove(38, 36), 64));
+    m_frame->GetMessageTarget().PostMessage(WM_FRAME_OPEN_FILE, 1, 0, MakePayload(std::wstring(L"/home/b.pgn")));
+    talvorn::testing::PumpPending();
+    CMessageQueue::Main().PumpPending();
+    EXPECT_TRUE(m_frame->OpenedFiles().empty());
+    int newGames = 0;
+    m_frame->Commands().OnCommand(32777, [&](unsigned) { ++newGames; });
+    EXPECT_TRUE(m_frame->Commands().ExecuteCommand(32777));  // locked: answered, not run
+    EXPECT_EQ(newGames, 0);
+    m_frame->SetLessonState(LessonState::Paused);
+    EXPECT_TRUE(m_frame->CanReplaceGame());
+    m_frame->Commands().ExecuteCommand(32777);
+    EXPECT_EQ(newGames, 1);
+    EXPECT_FALSE(IsCommandEnabled(m_frame->Commands(), 32987));  // online book stays locked
+}
+
+} // namespace

@@ -1,0 +1,109 @@
+#include "app/DescrCmdTarget.h"
+
+#include <gtest/gtest.h>
+
+using namespace talvorn;
+
+namespace {
+
+constexpr ChessMove kE2E4(33, 35);
+constexpr ChessMove kE7E5(38, 36);
+constexpr ChessMove kC7C5(22, 20);
+constexpr ChessMove kD2D4(25, 27);
+
+struct ScriptedDialog : CMoveActionDialog {
+    MoveActionChoice answer;
+    bool confirm = true;
+    int asked = 0;
+    bool Ask(const CGame&, MoveActionChoice& choice) override
+    {
+        ++asked;
+        choice = answer;
+        return confirm;
+    }
+};
+
+TEST(DescrCmdTarget, EnteredMovesAppendFollowOrAsk)
+{
+    CGame game;
+    CDescrCmdTarget target;
+    ScriptedDialog dialog;
+    target.SetMoveActionDialog(&dialog);
+    EXPECT_FALSE(target.EnterMove(kE2E4, MoveEntryAsk));  // no game
+    target.SetGame(&game);
+
+    EXPECT_TRUE(target.EnterMove(kE2E4, MoveEntryAsk));
+    EXPECT_TRUE(target.EnterMove(kE7E5, MoveEntryAsk));
+    EXPECT_EQ(game.GetMainLine().GetSize(), 2);
+    EXPECT_EQ(dialog.asked, 0);
+
+    target.ExecuteCommand(ID_BACK);
+    EXPECT_EQ(game.GetCurrentPly(), 1);
+    // The move that already follows: forward without asking.
+    EXPECT_TRUE(target.EnterMove(kE7E5, MoveEntryAsk));
+    EXPECT_EQ(dialog.asked, 0);
+    EXPECT_EQ(game.GetCurrentPly(), 2);
+
+    target.ExecuteCommand(ID_BACK);
+    dialog.confirm = false;
+    EXPECT_FALSE(target.EnterMove(kC7C5, MoveEntryAsk));
+    EXPECT_EQ(dialog.asked, 1);
+    dialog.confirm = true;
+    dialog.answer = {MoveEntryNewVariation, 0, false};
+    EXPECT_TRUE(target.EnterMove(kC7C5, MoveEntryAsk));
+    EXPECT_EQ(game.GetMainLine().GetSize(), 2);
+    EXPECT_FALSE(game.IsInMainLine());
+
+    target.SetReadOnly(true);
+    target.ExecuteCommand(ID_BEGINNING_OF_GAME);
+    EXPECT_FALSE(target.EnterMove(kD2D4, MoveEntryOverwrite));
+}
+
+TEST(DescrCmdTarget, RememberedChoicesAreReplayedInTheirGeneralForm)
+{
+    EXPECT_EQ(CDescrCmdTarget::RememberedFormOf(MoveEntryFollowVariation), MoveEntryReplaceNext);
+    EXPECT_EQ(CDescrCmdTarget::RememberedFormOf(MoveEntryReplaceVariation), MoveEntryOverwrite);
+    EXPECT_EQ(CDescrCmdTarget::RememberedFormOf(MoveEntryNewMainLine), MoveEntryNewMainLine);
+
+    CGame game;
+    CDescrCmdTarget target;
+    ScriptedDialog dialog;
+    target.SetGame(&game);
+    target.SetMoveActionDialog(&dialog);
+    target.EnterMove(kE2E4, MoveEntryAsk);
+    target.ExecuteCommand(ID_BACK);
+    dialog.answer = {MoveEntryNewVariation, 0, true};
+    EXPECT_TRUE(target.EnterMove(kD2D4, target.GetRememberedAction()));
+    EXPECT_EQ(target.GetRememberedAction(), MoveEntryNewVariation);
+}
+
+TEST(DescrCmdTarget, FlagsDisableCommands)
+{
+    CDescrCmdTarget target;
+    for (unsigned id : {ID_NULL_MOVE, ID_BACK, ID_FORWARD, ID_END_OF_GAME})
+        EXPECT_FALSE(IsCommandEnabled(target, id)) << id;  // no game
+
+    CGame game;
+    target.SetGame(&game);
+    EXPECT_TRUE(IsCommandEnabled(target, ID_NULL_MOVE));
+    EXPECT_FALSE(IsCommandEnabled(target, ID_BACK));
+    target.EnterMove(kE2E4, MoveEntryAsk);
+    EXPECT_TRUE(IsCommandEnabled(target, ID_BACK));
+    EXPECT_FALSE(IsCommandEnabled(target, ID_END_OF_GAME));  // main line's end reached
+    target.ExecuteCommand(ID_BACK);
+    EXPECT_TRUE(IsCommandEnabled(target, ID_END_OF_GAME));
+    EXPECT_TRUE(IsCommandEnabled(target, ID_FORWARD));
+
+    target.SetNavigation(false);
+    EXPECT_FALSE(IsCommandEnabled(target, ID_FORWARD));
+    target.ExecuteCommand(ID_FORWARD);
+    EXPECT_EQ(game.GetCurrentPly(), 0);
+    target.SetReadOnly(true);
+    EXPECT_FALSE(IsCommandEnabled(target, ID_NULL_MOVE));
+    target.SetReadOnly(false);
+    target.SetNavigation(true);
+    target.ExecuteCommand(ID_END_OF_GAME);
+    EXPECT_EQ(game.GetCurrentPly(), 1);
+}
+
+} // namespace

@@ -1,0 +1,145 @@
+#include "app/CommandLine.h"
+#include "app/FrameModel.h"
+#include "app/HelpTopic.h"
+#include "core/chess/Position.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
+
+using namespace talvorn;
+
+namespace {
+
+TEST(CommandLine, FlagsAndFiles)
+{
+    struct Case {
+        std::vector<std::wstring> arguments;
+        bool update;
+        std::wstring file;
+    };
+    const Case cases[] = {
+        {{L"-update"}, true, L""},
+        {{L"-UPDATE"}, true, L""},
+        {{L"/Update"}, true, L""},
+        {{L"/UPDATE"}, false, L"/UPDATE"},  // after "/" only the exact word is a flag
+        {{L"/home/a.pgn"}, false, L"/home/a.pgn"},
+        {{L"-newgame", L"games.pgn"}, false, L"games.pgn"},
+        {{}, false, L""},
+    };
+    for (const Case& c : cases) {
+        CChessCommandLineInfo info;
+        info.Parse(c.arguments);
+        EXPECT_EQ(info.m_update, c.update) << (c.arguments.empty() ? "" : std::string(c.arguments[0].begin(), c.arguments[0].end()));
+        EXPECT_EQ(info.m_fileName, c.file);
+    }
+    CChessCommandLineInfo info;
+    info.Parse({L"-EngineMatch", L"/NewGame", L"--startup-report"});
+    EXPECT_TRUE(info.m_engineMatch && info.m_newGame && info.m_startupReport);
+}
+
+TEST(FrameModel, CurrentDatabaseAtStart)
+{
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "talvorn-frame-model";
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path base = folder / "Default.pgn";
+    std::ofstream(base) << "[Event \"x\"]\n";
+    chmod(base.c_str(), 0644);
+    CRegistry registry;
+    registry.SetString(ProgramRegistryKey(), L"DefaultBase", base.wstring());
+    const auto isDatabase = [](const std::wstring& path) { return path.ends_with(L".pgn"); };
+
+    CSettingsStore settings;
+    EXPECT_EQ(ChooseCurrentDatabase(settings, registry, L"", isDatabase), base.wstring());
+    EXPECT_EQ(settings.GetString(kLastDbKey), base.wstring());
+    struct stat info {};
+    ASSERT_EQ(stat(base.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0222, 0u);  // made read-only
+
+    settings.SetString(kLastDbKey, L"/home/last.pgn");
+    EXPECT_EQ(ChooseCurrentDatabase(settings, registry, L"", isDatabase), L"/home/last.pgn");
+    // A database on the command line drops the last one.
+    ChooseCurrentDatabase(settings, registry, L"/home/other.pgn", isDatabase);
+    EXPECT_FALSE(settings.FindEntry(kLastDbKey));
+    // Without a default database the key is stored empty.
+    CSettingsStore empty;
+    EXPECT_EQ(ChooseCurrentDatabase(empty, CRegistry(), L"", isDatabase), L"");
+    ASSERT_TRUE(empty.FindEntry(kLastDbKey));
+    std::filesystem::remove_all(folder);
+}
+
+TEST(FrameModel, LessonLocksAndHelpTopics)
+{
+    EXPECT_TRUE(IsCommandLockedByLesson(LessonState::Playing, 32777));   // New Game
+    EXPECT_TRUE(IsCommandLockedByLesson(LessonState::Playing, 32786));   // Load Game, so no game is replaced
+    EXPECT_FALSE(IsCommandLockedByLesson(LessonState::Paused, 32777));
+    EXPECT_TRUE(IsCommandLockedByLesson(LessonState::Paused, 32987));
+    EXPECT_FALSE(IsCommandLockedByLesson(LessonState::Idle, 32987));
+
+    EXPECT_STREQ(HelpTopicForLayout(8, true), L"ONLINE_BOOK");
+    EXPECT_STREQ(HelpTopicForLayout(8, false), L"BOOK_WIN");
+    EXPECT_STREQ(HelpTopicForLayout(4, false), L"MEDIA_WIN");
+    EXPECT_STREQ(HelpTopicForLayout(1, false), L"FULL_NOTATION");
+    EXPECT_STREQ(HelpTopicForLayout(6, false), L"MAIN_WIN");
+    EXPECT_EQ(HelpViewerArguments(L"/opt/t/HTML/zn4_ce.htp", nullptr),
+              (std::vector<std::string>{"xdg-open", "file:///opt/t/HTML/zn4_ce.htp#Main_Contents"}));
+}
+
+TEST(FrameModel, GameEndAnnouncements)
+{
+    CGameEndFacts drawn;
+    drawn.m_insufficientMaterial = true;
+    drawn.m_repetitionCount = 2;
+    EXPECT_EQ(GameEndMessage(1, drawn), 282u);  // "Draw", not the repetition
+    drawn.m_insufficientMaterial = false;
+    EXPECT_EQ(GameEndMessage(1, drawn), 281u);
+    CGameEndFacts fifty;
+    fifty.m_reversiblePlies = 100;
+    EXPECT_EQ(GameEndMessage(1, fifty), 283u);
+    CGameEndFacts timeUp;
+    timeUp.m_timeUp = true;
+    EXPECT_EQ(GameEndMessage(2, timeUp), 284u);
+    EXPECT_EQ(GameEndMessage(3, timeUp), 0u);
+    EXPECT_EQ(GameEndMessage(-1, drawn), 0u);
+
+    CPosition mate;
+    ASSERT_TRUE(mate.ReadFEN(L"rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3"));
+    EXPECT_EQ(GameEndMessage(0, FactsOfPosition(mate, false)), 279u);
+    CPosition stalemate;
+    ASSERT_TRUE(stalemate.ReadFEN(L"7k/5Q2/6K1/8/8/8/8/8 b - - 0 1"));
+    EXPECT_EQ(GameEndMessage(1, FactsOfPosition(stalemate, false)), 280u);
+    CPosition bare;
+    ASSERT_TRUE(bare.ReadFEN(L"7k/8/6K1/8/8/8/8/8 b - - 0 1"));
+    EXPECT_EQ(GameEndMessage(1, FactsOfPosition(bare, false)), 282u);
+}
+
+TEST(FrameModel, ActivationTimerPausesOnlyAfterAMinuteAway)
+{
+    std::vector<std::string> calls;
+    CActivationTimer timer;
+    timer.m_startTimer = [&](unsigned id, unsigned ms) { calls.push_back("start " + std::to_string(id) + " " + std::to_string(ms)); };
+    timer.m_killTimer = [&](unsigned id) { calls.push_back("kill " + std::to_string(id)); };
+
+    timer.OnDeactivate(false);  // a dialog of our own
+    EXPECT_FALSE(timer.IsRunning());
+    timer.OnDeactivate(true);
+    timer.OnActivate(true);  // back in time
+    EXPECT_FALSE(timer.OnTimer(1));
+    timer.OnDeactivate(true);
+    EXPECT_FALSE(timer.OnTimer(2));
+    EXPECT_TRUE(timer.OnTimer(1));
+    EXPECT_EQ(calls, (std::vector<std::string>{"start 1 60000", "kill 1", "kill 1", "start 1 60000", "kill 1"}));
+}
+
+TEST(FrameModel, ViewsAttachInOrder)
+{
+    const auto& order = AttachOrder();
+    ASSERT_EQ(order.size(), 12u);
+    EXPECT_EQ(order.front(), L"Board");
+    EXPECT_EQ(order[1], L"AI game controller");
+    EXPECT_EQ(order.back(), L"ECO status bar");
+}
+
+} // namespace

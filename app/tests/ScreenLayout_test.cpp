@@ -1,0 +1,129 @@
+#include "app/ScreenLayout.h"
+
+#include <gtest/gtest.h>
+
+using namespace talvorn;
+
+namespace {
+
+const std::vector<int> kTextureSizes{20, 23, 25, 30, 40, 47, 60};
+
+CLayoutInput Input(int layout, int width, int height, int dpi = 96, bool square = false)
+{
+    CLayoutInput input;
+    input.m_layout = layout;
+    input.m_areaWidth = width;
+    input.m_areaHeight = height;
+    input.m_shape = ClassifyScreen(square, width, height);
+    input.m_dpiX = input.m_dpiY = dpi;
+    input.m_screen = {0, 0, width, height};
+    input.m_boardSizes = kTextureSizes;
+    input.m_pieceSizes = kTextureSizes;
+    return input;
+}
+
+TEST(ScreenLayout, Layout6OnAPortraitScreen)
+{
+    const CLayoutResult result = ComputeLayout(Input(6, 240, 320));
+    EXPECT_FALSE(result.m_fullScreen);
+    EXPECT_EQ(result.m_placed, (std::vector<CPanePlacement>{{Pane::Board, {0, 0, 160, 160}},
+                                                          {Pane::Clock, {160, 0, 240, 20}},
+                                                          {Pane::Notation, {160, 20, 240, 160}},
+                                                          {Pane::Engine, {0, 160, 240, 320}}}));
+    EXPECT_EQ(result.m_headerButtonHost, Pane::Notation);
+    EXPECT_EQ(result.m_headerButtonBitmap, 326u);
+}
+
+TEST(ScreenLayout, DesignValuesScaleAndAreaEdgesDoNot)
+{
+    // 128 dpi on a 480 x 640 area: 160 -> 213, 20 -> 27.
+    const CLayoutResult result = ComputeLayout(Input(6, 480, 640, 128));
+    EXPECT_EQ(*result.Find(Pane::Clock), (CRect{213, 0, 480, 27}));
+    EXPECT_EQ(*result.Find(Pane::Engine), (CRect{0, 213, 480, 640}));
+    // The board's 213-pixel rectangle holds 25-pixel squares: 200, centred.
+    EXPECT_EQ(*result.Find(Pane::Board), (CRect{6, 6, 206, 206}));
+
+    const CLayoutResult landscape = ComputeLayout(Input(5, 320, 241));
+    EXPECT_EQ(*landscape.Find(Pane::Clock), (CRect{0, 160, 160, 241}));
+    EXPECT_EQ(*landscape.Find(Pane::Engine), (CRect{160, 0, 320, 120}));
+    EXPECT_EQ(*landscape.Find(Pane::Notation), (CRect{160, 120, 320, 240}));
+}
+
+TEST(ScreenLayout, SquareScreenBigBoardIsFullScreen)
+{
+    const CLayoutResult result = ComputeLayout(Input(10, 240, 240, 96, true));
+    EXPECT_TRUE(result.m_fullScreen);
+    EXPECT_EQ(result.m_placed, (std::vector<CPanePlacement>{{Pane::Board, {0, 0, 240, 240}}}));
+    EXPECT_EQ(result.m_headerButtonHost, Pane::Board);
+    EXPECT_EQ(result.m_headerButtonBitmap, 327u);
+    EXPECT_EQ(LayoutAfterCommand(ID_SWAP_WINDOW, 10, 6, ScreenShape::Square), 5);
+    // On a square screen layout 6 shows the panel instead of the engine output.
+    EXPECT_TRUE(ComputeLayout(Input(6, 240, 240, 96, true)).Find(Pane::Panel));
+}
+
+TEST(ScreenLayout, BoardFitsWholeSquaresOfBothTextureKinds)
+{
+    // 20-pixel squares would fit, the largest piece set not above is 18.
+    EXPECT_EQ(FitBoard({0, 0, 160, 170}, {20, 25}, {18, 30}), (CRect{8, 13, 152, 157}));
+    EXPECT_EQ(FindSize({20, 23, 25}, 24), 23);
+    EXPECT_EQ(FindSize({20, 23, 25}, 19), std::nullopt);
+}
+
+TEST(ScreenLayout, ShapesAndLayoutsThatPlaceNothing)
+{
+    EXPECT_FALSE(ComputeLayout(Input(4, 240, 320)).m_placesWindows);
+    EXPECT_FALSE(ComputeLayout(Input(9, 240, 320)).m_placesWindows);
+
+    const CLayoutResult tall = ComputeLayout(Input(11, 240, 400));
+    EXPECT_EQ(*tall.Find(Pane::Clock), (CRect{0, 240, 90, 268}));
+    EXPECT_EQ(*tall.Find(Pane::Engine), (CRect{0, 268, 240, 400}));
+    // On an ordinary portrait screen the big board shows board, clock and panel only.
+    const CLayoutResult portrait = ComputeLayout(Input(11, 240, 320));
+    EXPECT_EQ(portrait.m_placed.size(), 3u);
+    EXPECT_FALSE(portrait.Find(Pane::Engine));
+
+    CLayoutInput notation = Input(1, 240, 300);
+    notation.m_headerLineHeight = 16;
+    const CLayoutResult big = ComputeLayout(notation);
+    EXPECT_EQ(*big.Find(Pane::Notation), (CRect{0, 16, 240, 282}));
+    EXPECT_EQ(big.m_headerButtonHost, Pane::HeaderLine);
+    EXPECT_EQ(big.m_headerButtonBitmap, 327u);
+}
+
+TEST(ScreenLayout, LayoutCommands)
+{
+    struct Case {
+        unsigned command;
+        int current, previous;
+        ScreenShape shape;
+        std::optional<int> expected;
+    };
+    const Case cases[] = {
+        {ID_BIG_BOARD, 1, 8, ScreenShape::Portrait, 13},
+        {ID_BIG_BOARD, 6, 5, ScreenShape::Portrait, 11},
+        {ID_BIG_BOARD, 4, 5, ScreenShape::Portrait, 10},
+        {ID_BIG_BOARD, 12, 3, ScreenShape::Portrait, std::nullopt},
+        {ID_SWAP_WINDOW, 1, 7, ScreenShape::Portrait, 7},
+        {ID_SWAP_WINDOW, 12, 3, ScreenShape::Portrait, 3},
+        {ID_SWAP_WINDOW, 13, 8, ScreenShape::Portrait, 8},
+        {ID_SWAP_WINDOW, 3, 6, ScreenShape::Portrait, 12},
+        {ID_HEADER_BUTTON, 6, 5, ScreenShape::Portrait, 1},
+        {ID_HEADER_BUTTON, 1, 5, ScreenShape::Portrait, 5},
+        {ID_ENGINE_NOTATION, 11, 6, ScreenShape::Landscape, 10},
+        {ID_ENGINE_NOTATION, 11, 6, ScreenShape::Portrait, 5},
+        {ID_NOTATION_ENGINE, 5, 6, ScreenShape::Square, 6},
+        {ID_MEDIA_LAYOUT, 2, 6, ScreenShape::TallPortrait, 12},
+        {ID_BIG_NOTATION, 6, 5, ScreenShape::Portrait, 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(LayoutAfterCommand(c.command, c.current, c.previous, c.shape), c.expected)
+            << c.command << " in " << c.current;
+    EXPECT_TRUE(IsSwapWindowPressed(6));
+    EXPECT_FALSE(IsSwapWindowPressed(1));
+    EXPECT_FALSE(IsSwapWindowPressed(13));
+    EXPECT_EQ(LayoutLeavingMedia(12), 11);
+    EXPECT_EQ(LayoutLeavingMedia(4), 5);
+    EXPECT_EQ(LayoutLeavingMedia(8), 8);
+}
+
+} // namespace

@@ -1,0 +1,160 @@
+#include "app/ui/ImageToolBar.h"
+
+#include "platform/ResourceReaders.h"
+#include "platform/ScreenMetrics.h"
+#include "platform/ui/CommandIds.h"
+#include "platform/ui/GraphicsSupport.h"
+#include "platform/ui/ResourcesWx.h"
+
+#include <wx/dcmemory.h>
+#include <wx/settings.h>
+
+namespace talvorn {
+
+namespace {
+
+wxBitmap PlaceholderImage(wxSize size)
+{
+    wxBitmap bitmap(size.GetWidth(), size.GetHeight(), 24);
+    wxMemoryDC dc(bitmap);
+    dc.SetBackground(wxBrush(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE)));
+    dc.Clear();
+    return bitmap;
+}
+
+} // namespace
+
+wxBitmap LoadImageOverColour(const CResourceChain& chain, uint32_t id, COLORREF colour)
+{
+    if (!IsAlphaBlendingAvailable())
+        return wxBitmap();
+    const wxImage image = LoadImageResource(chain, nullptr, id);
+    if (!image.IsOk())
+        return wxBitmap();
+    wxImage composed(image.GetWidth(), image.GetHeight());
+    const unsigned r = GetRValue(colour), g = GetGValue(colour), b = GetBValue(colour);
+    for (int y = 0; y < image.GetHeight(); ++y) {
+        for (int x = 0; x < image.GetWidth(); ++x) {
+            const unsigned a = image.HasAlpha() ? image.GetAlpha(x, y) : 255;
+            const auto blend = [a](unsigned over, unsigned under) {
+                return static_cast<unsigned char>((over * a + under * (255 - a) + 127) / 255);
+            };
+            composed.SetRGB(x, y, blend(image.GetRed(x, y), r), blend(image.GetGreen(x, y), g),
+                            blend(image.GetBlue(x, y), b));
+        }
+    }
+    return wxBitmap(composed);
+}
+
+std::vector<wxBitmap> SliceImageStrip(const wxImage& strip, wxSize imageSize, const wxColour* maskColour)
+{
+    std::vector<wxBitmap> images;
+    if (!strip.IsOk() || imageSize.GetWidth() <= 0 || imageSize.GetHeight() <= 0)
+        return images;
+    const int height = std::min(imageSize.GetHeight(), strip.GetHeight());
+    for (int x = 0; x + imageSize.GetWidth() <= strip.GetWidth(); x += imageSize.GetWidth()) {
+        wxImage part = strip.GetSubImage(wxRect(x, 0, imageSize.GetWidth(), height));
+        if (maskColour != nullptr) {
+            if (part.HasAlpha())
+                part.ClearAlpha();
+            part.SetMaskColour(maskColour->Red(), maskColour->Green(), maskColour->Blue());
+        }
+        images.emplace_back(part);
+    }
+    return images;
+}
+
+CImageToolBar::CImageToolBar(wxWindow* parent, wxWindowID id, const CResourceChain& chain, long style)
+    : wxToolBar(parent, id, wxDefaultPosition, wxDefaultSize, style), m_chain(chain)
+{
+    Bind(wxEVT_SYS_COLOUR_CHANGED, &CImageToolBar::OnSysColourChanged, this);
+}
+
+bool CImageToolBar::LoadToolBarImages(uint32_t toolbarId, uint32_t disabledId)
+{
+    m_fromPictures = false;
+    m_toolbarId = toolbarId;
+    m_disabledId = disabledId;
+    CToolBarResource resource;
+    if (!ReadToolBarResource(m_chain, toolbarId, resource) || resource.m_commands.empty())
+        return false;
+    m_commands = resource.m_commands;
+    m_imageSize = wxSize(resource.m_imageSize.cx, resource.m_imageSize.cy);
+    if (!LoadStringListResource(m_chain, toolbarId, m_tooltips, 0))
+        m_tooltips.clear();
+    BuildImages();
+
+    ClearTools();
+    SetToolBitmapSize(m_imageSize);
+    const std::span<const unsigned char> bytes = m_chain.Find(RT_TOOLBAR, toolbarId);
+    size_t button = 0;
+    // Separators stand where the resource has a 0.
+    for (size_t i = 0; i < resource.m_itemCount; ++i) {
+        const unsigned command = static_cast<unsigned>(bytes[8 + 2 * i] | bytes[9 + 2 * i] << 8);
+        if (command == 0) {
+            AddSeparator();
+            continue;
+        }
+        const wxBitmap normal = button < m_normal.size() ? m_normal[button] : PlaceholderImage(m_imageSize);
+        const wxBitmap disabled = button < m_disabled.size() ? m_disabled[button] : wxNullBitmap;
+        const wxString tip = button < m_tooltips.size() ? wxString(m_tooltips[button]) : wxString();
+        AddTool(WxIdFromCommand(command), tip, normal, disabled, wxITEM_NORMAL, tip);
+        ++button;
+    }
+    Realize();
+    return true;
+}
+
+void CImageToolBar::BuildImages()
+{
+    m_normal.clear();
+    m_disabled.clear();
+    const COLORREF face = FromWxColour(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
+    const wxBitmap composed = LoadImageOverColour(m_chain, m_toolbarId, face);
+    if (composed.IsOk()) {
+        m_normal = SliceImageStrip(composed.ConvertToImage(), m_imageSize, nullptr);
+        m_fromPictures = true;
+    } else {
+        // Without pictures (or alpha blending) the toolbar shows its plain bitmap.
+        m_normal = SliceImageStrip(LoadBitmapResource(m_chain, m_toolbarId), m_imageSize, nullptr);
+    }
+    if (m_disabledId == 0)
+        return;
+    const wxBitmap disabledComposed = LoadImageOverColour(m_chain, m_disabledId, face);
+    if (disabledComposed.IsOk()) {
+        m_disabled = SliceImageStrip(disabledComposed.ConvertToImage(), m_imageSize, nullptr);
+        m_fromPictures = true;
+    } else {
+        const wxColour silver = ToWxColour(kSilver);
+        m_disabled = SliceImageStrip(LoadBitmapResource(m_chain, m_disabledId), m_imageSize, &silver);
+    }
+}
+
+void CImageToolBar::ApplyImages()
+{
+    for (size_t i = 0; i < m_commands.size(); ++i) {
+        const int id = WxIdFromCommand(m_commands[i]);
+        if (i < m_normal.size())
+            SetToolNormalBitmap(id, m_normal[i]);
+        if (i < m_disabled.size())
+            SetToolDisabledBitmap(id, m_disabled[i]);
+    }
+    Refresh();
+}
+
+bool CImageToolBar::RebuildImages()
+{
+    if (!m_fromPictures)
+        return false;
+    BuildImages();
+    ApplyImages();
+    return true;
+}
+
+void CImageToolBar::OnSysColourChanged(wxSysColourChangedEvent& event)
+{
+    RebuildImages();
+    event.Skip();
+}
+
+} // namespace talvorn

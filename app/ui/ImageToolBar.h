@@ -1,0 +1,62 @@
+#pragma once
+// Pictures over a background colour and the image toolbar: a wx toolbar whose
+// buttons, tooltips and pictures come from resources. The toolbar resource
+// names the commands; the picture resource with the toolbar's id is a strip
+// of button images (composed over the button face); the disabled images come
+// from a picture resource or, failing that, from a plain bitmap in which
+// silver is transparent.
+
+#include "platform/Resource.h"
+#include "platform/ui/ColorRef.h"
+
+#include <wx/bitmap.h>
+#include <wx/image.h>
+#include <wx/toolbar.h>
+
+#include <vector>
+
+namespace talvorn {
+
+// The picture resource alpha-blended over the colour into an opaque bitmap;
+// invalid without alpha blending or when the picture is missing.
+wxBitmap LoadImageOverColour(const CResourceChain& chain, uint32_t id, COLORREF colour);
+
+// Cuts a strip into images of the given size, left to right; a strip with
+// fewer images gives fewer. With a mask colour those pixels become
+// transparent.
+std::vector<wxBitmap> SliceImageStrip(const wxImage& strip, wxSize imageSize, const wxColour* maskColour);
+
+class CImageToolBar : public wxToolBar {
+public:
+    CImageToolBar(wxWindow* parent, wxWindowID id, const CResourceChain& chain = CResourceChain::Program(),
+                  long style = wxTB_HORIZONTAL | wxTB_FLAT);
+
+    // Adds the buttons of toolbar resource toolbarId with their tooltips and
+    // images. False when the resource is missing, damaged or has no buttons.
+    bool LoadToolBarImages(uint32_t toolbarId, uint32_t disabledId);
+
+    // True when at least one image set came from a picture resource.
+    bool ImagesFromPictures() const { return m_fromPictures; }
+    wxSize ImageSize() const { return m_imageSize; }
+    const std::vector<wxBitmap>& NormalImages() const { return m_normal; }
+    const std::vector<wxBitmap>& DisabledImages() const { return m_disabled; }
+    // Rebuilds the pictures for a new button-face colour; true when it did.
+    bool RebuildImages();
+
+private:
+    void BuildImages();
+    void ApplyImages();
+    void OnSysColourChanged(wxSysColourChangedEvent& event);
+
+    const CResourceChain& m_chain;
+    std::vector<unsigned> m_commands;
+    std::vector<std::wstring> m_tooltips;
+    std::vector<wxBitmap> m_normal;
+    std::vector<wxBitmap> m_disabled;
+    wxSize m_imageSize;
+    uint32_t m_toolbarId = 0;
+    uint32_t m_disabledId = 0;
+    bool m_fromPictures = false;
+};
+
+} // namespace talvorn

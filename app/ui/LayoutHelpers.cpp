@@ -1,0 +1,116 @@
+#include "app/ui/LayoutHelpers.h"
+
+#include "platform/LayoutRules.h"
+#include "platform/ScreenMetrics.h"
+#include "platform/ui/DcDraw.h"
+
+namespace talvorn {
+
+namespace {
+
+CRect ScreenRectOf(const wxWindow& window)
+{
+    return FromWxRect(window.GetScreenRect());
+}
+
+void ApplyScreenRect(wxWindow& control, const CRect& rect)
+{
+    MoveWindowToScreenRect(control, rect);
+    control.Refresh();
+}
+
+} // namespace
+
+void MoveWindowToScreenRect(wxWindow& window, const CRect& screenRect)
+{
+    wxPoint origin(screenRect.left, screenRect.top);
+    if (wxWindow* parent = window.GetParent(); parent != nullptr && !window.IsTopLevel())
+        origin = parent->ScreenToClient(origin);
+    window.SetSize(origin.x, origin.y, screenRect.Width(), screenRect.Height());
+}
+
+void SnapChildWindowsToGrid(wxWindow& dialog)
+{
+    const int step = DialogGridStep(ScreenDpiX());
+    for (wxWindow* child : dialog.GetChildren())
+        if (!child->IsTopLevel())
+            SnapWindowToGrid(*child, dialog, step);
+}
+
+void SnapWindowToGrid(wxWindow& child, wxWindow& parent, int step)
+{
+    const wxSize client = parent.GetClientSize();
+    const auto snapped = SnapRectToGrid(FromWxRect(child.GetRect()), CRect{0, 0, client.x, client.y}, step);
+    if (snapped)
+        child.SetSize(ToWxRect(*snapped));
+}
+
+void StretchToParentRight(wxWindow& control, int distance)
+{
+    CRect rect = ScreenRectOf(control);
+    rect.right = ScreenRectOf(*control.GetParent()).right - distance;
+    ApplyScreenRect(control, rect);
+}
+
+void StretchToParentRightWithMargin(wxWindow& control)
+{
+    StretchToParentRight(control, ScaleX(8));
+}
+
+void StretchToParentBottom(wxWindow& control, int distance)
+{
+    CRect rect = ScreenRectOf(control);
+    rect.bottom = ScreenRectOf(*control.GetParent()).bottom - distance;
+    ApplyScreenRect(control, rect);
+}
+
+void StretchToParentRightBottom(wxWindow& control, int rightDistance, int bottomDistance)
+{
+    CRect rect = ScreenRectOf(control);
+    const CRect parent = ScreenRectOf(*control.GetParent());
+    rect.right = parent.right - rightDistance;
+    rect.bottom = parent.bottom - bottomDistance;
+    ApplyScreenRect(control, rect);
+}
+
+void StretchRightToWindowLeft(wxWindow& control, const wxWindow& other, int gap)
+{
+    CRect rect = ScreenRectOf(control);
+    rect.right = ScreenRectOf(other).left - gap;
+    ApplyScreenRect(control, rect);
+}
+
+void StretchBottomToWindowTop(wxWindow& control, const wxWindow& other)
+{
+    CRect rect = ScreenRectOf(control);
+    rect.bottom = ScreenRectOf(other).top;
+    ApplyScreenRect(control, rect);
+}
+
+void CenterHorizontallyInParent(wxWindow& control)
+{
+    CRect rect = ScreenRectOf(control);
+    const CRect parent = ScreenRectOf(*control.GetParent());
+    const int left = CenteredStart(rect.left, rect.right, parent.left, parent.right);
+    const int right = CenteredEnd(rect.left, rect.right, parent.left, parent.right);
+    rect.left = left;
+    rect.right = right;
+    ApplyScreenRect(control, rect);
+}
+
+void AttachToParentEdges(wxWindow& control, bool bottomToParent, bool moveHorizontally, bool moveVertically,
+                         int rightMargin)
+{
+    const wxSize client = control.GetParent()->GetClientSize();
+    const CRect rect = talvorn::AttachToParentEdges(FromWxRect(control.GetRect()), CRect{0, 0, client.x, client.y},
+                                                    bottomToParent, moveHorizontally, moveVertically, rightMargin);
+    control.SetSize(ToWxRect(rect));
+    control.Refresh();
+}
+
+bool IsTapAndHold(wxWindow&, int, int)
+{
+    return false;
+}
+
+} // namespace talvorn

@@ -1,0 +1,30 @@
+#pragma once
+// Moving controls onto the dialog grid and towards their parent's edges.
+
+#include "platform/Geometry.h"
+
+#include <wx/window.h>
+
+namespace talvorn {
+
+// Snaps every child onto the grid of ScaleX(4) pixels; nothing with an odd step.
+void SnapChildWindowsToGrid(wxWindow& dialog);
+void SnapWindowToGrid(wxWindow& child, wxWindow& parent, int step);
+
+void StretchToParentRight(wxWindow& control, int distance);
+void StretchToParentRightWithMargin(wxWindow& control);
+void StretchToParentBottom(wxWindow& control, int distance);
+void StretchToParentRightBottom(wxWindow& control, int rightDistance, int bottomDistance);
+void StretchRightToWindowLeft(wxWindow& control, const wxWindow& other, int gap);
+void StretchBottomToWindowTop(wxWindow& control, const wxWindow& other);
+void CenterHorizontallyInParent(wxWindow& control);
+void AttachToParentEdges(wxWindow& control, bool bottomToParent, bool moveHorizontally, bool moveVertically,
+                         int rightMargin);
+// Moves the window to a rectangle in screen coordinates.
+void MoveWindowToScreenRect(wxWindow& window, const CRect& screenRect);
+
+// Tap-and-hold is a stylus gesture; context menus come from the context-menu
+// event instead, so this is always false.
+bool IsTapAndHold(wxWindow& window, int x, int y);
+
+} // namespace talvorn

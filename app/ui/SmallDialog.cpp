@@ -1,0 +1,51 @@
+#include "app/ui/SmallDialog.h"
+
+#include "platform/ScreenMetrics.h"
+#include "platform/ui/DcDraw.h"
+
+namespace talvorn {
+
+CSmallDialog::CSmallDialog(wxWindow* parent, const wxString& title, long style)
+    : wxDialog(parent, wxID_ANY, title, wxDefaultPosition, wxDefaultSize, style)
+{
+    Bind(wxEVT_INIT_DIALOG, &CSmallDialog::OnInitDialog, this);
+    Bind(wxEVT_DISPLAY_CHANGED, &CSmallDialog::OnDisplayChanged, this);
+}
+
+CDialogPlacement CSmallDialog::MakePlacement(wxWindow* centre) const
+{
+    CDialogPlacement placement;
+    placement.m_dialog = FromWxRect(GetScreenRect());
+    if (centre == nullptr)
+        centre = GetParent();
+    if (centre != nullptr && centre->IsShownOnScreen())
+        placement.m_centre = FromWxRect(centre->GetScreenRect());
+    const CScreenInfo screen = GetScreenInfo();
+    placement.m_screen = screen.m_workArea.IsEmpty() ? CRect{0, 0, screen.m_width, screen.m_height}
+                                                      : screen.m_workArea;
+    placement.m_inputPanelOn = screen.m_inputPanelOn;
+    placement.m_inputPanelDocked = screen.m_inputPanelDocked;
+    placement.m_inputPanel = screen.m_inputPanel;
+    return placement;
+}
+
+void CSmallDialog::CenterOverWindow(wxWindow* centre)
+{
+    const CPoint position = talvorn::CenterOverWindow(MakePlacement(centre));
+    Move(position.x, position.y);
+}
+
+void CSmallDialog::OnInitDialog(wxInitDialogEvent& event)
+{
+    event.Skip();
+    SetFocus();
+    CenterOverWindow();
+}
+
+void CSmallDialog::OnDisplayChanged(wxDisplayChangedEvent& event)
+{
+    event.Skip();
+    CenterOverWindow();
+}
+
+} // namespace talvorn

@@ -1,0 +1,28 @@
+#pragma once
+// The base of the program's small pop-up dialogs: after its controls are
+// made it places itself centred over its owner, or without a visible owner in
+// the screen's work area above the input panel, keeping its size; it places
+// itself again when the display changes.
+
+#include "platform/LayoutRules.h"
+
+#include <wx/dialog.h>
+
+namespace talvorn {
+
+class CSmallDialog : public wxDialog {
+public:
+    CSmallDialog(wxWindow* parent, const wxString& title, long style = wxDEFAULT_DIALOG_STYLE);
+
+    // Places the dialog over the window (the parent when null).
+    void CenterOverWindow(wxWindow* centre = nullptr);
+
+    // The placement CenterOverWindow computes from (tests look at it).
+    CDialogPlacement MakePlacement(wxWindow* centre) const;
+
+protected:
+    void OnInitDialog(wxInitDialogEvent& event);
+    void OnDisplayChanged(wxDisplayChangedEvent& event);
+};
+
+} // namespace talvorn

@@ -1,0 +1,134 @@
+#include "platform/LayoutRules.h"
+
+#include "platform/ScreenMetrics.h"
+
+namespace talvorn {
+
+int EdgeFromChildStart(int offset, int childStart, int, int, int)
+{
+    return offset + childStart;
+}
+
+int EdgeFromChildEnd(int offset, int, int childEnd, int, int)
+{
+    return offset + childEnd;
+}
+
+int EdgeFromParentStart(int offset, int, int, int refStart, int)
+{
+    return offset + refStart;
+}
+
+int EdgeFromParentEnd(int offset, int, int, int, int refEnd)
+{
+    return offset + refEnd;
+}
+
+int CenteredStart(int start, int end, int outerStart, int outerEnd)
+{
+    return (outerStart + outerEnd) / 2 - (end - start) / 2;
+}
+
+int CenteredEnd(int start, int end, int outerStart, int outerEnd)
+{
+    return (end - start) / 2 + (outerStart + outerEnd) / 2;
+}
+
+int DialogGridStep(int dpiX)
+{
+    return ScaleBy(4, dpiX);
+}
+
+int SnapToStep(int value, int step)
+{
+    if (step <= 0)
+        return value;
+    const unsigned remainder = static_cast<unsigned>(value) % static_cast<unsigned>(step);
+    if (remainder == 0)
+        return value;
+    if (remainder < (static_cast<unsigned>(step) >> 1))
+        return value - static_cast<int>(remainder);
+    return value + step - static_cast<int>(remainder);
+}
+
+std::optional<CRect> SnapRectToGrid(const CRect& child, const CRect& parentClient, int step)
+{
+    if (step <= 0 || step % 2 != 0)
+        return std::nullopt;
+    const int left = SnapToStep(child.left, step);
+    const int top = SnapToStep(child.top, step);
+    CRect snapped{left, top, left + SnapToStep(child.Width(), step), top + SnapToStep(child.Height(), step)};
+    snapped = IntersectRect(snapped, parentClient);
+    if (snapped == child)
+        return std::nullopt;
+    return snapped;
+}
+
+CRect AttachToParentEdges(const CRect& control, const CRect& parentClient, bool bottomToParent,
+                          bool moveHorizontally, bool moveVertically, int rightMargin)
+{
+    CRect result = control;
+    result.right = parentClient.right - rightMargin;
+    if (moveHorizontally)
+        result.left += result.right - control.right;
+    if (bottomToParent)
+        result.bottom = parentClient.bottom;
+    if (moveVertically)
+        result.top += result.bottom - control.bottom;
+    return result;
+}
+
+CRect SubtractRect(const CRect& area, const CRect& cut)
+{
+    CRect result = area;
+    const bool coversWidth = cut.left <= area.left && cut.right >= area.right;
+    const bool coversHeight = cut.top <= area.top && cut.bottom >= area.bottom;
+    if (coversWidth && coversHeight)
+        return {};
+    if (coversWidth) {
+        if (cut.top <= area.top && cut.bottom > area.top)
+            result.top = cut.bottom;
+        else if (cut.bottom >= area.bottom && cut.top < area.bottom)
+            result.bottom = cut.top;
+    } else if (coversHeight) {
+        if (cut.left <= area.left && cut.right > area.left)
+            result.left = cut.right;
+        else if (cut.right >= area.right && cut.left < area.right)
+            result.right = cut.left;
+    }
+    return result;
+}
+
+CPoint CenterOverWindow(const CDialogPlacement& placement)
+{
+    const int width = placement.m_dialog.Width();
+    const int height = placement.m_dialog.Height();
+    CRect area;
+    CRect centre;
+    if (placement.m_child) {
+        area = placement.m_parentClient;
+        centre = placement.m_centre.value_or(area);
+    } else {
+        area = placement.m_screen;
+        if (placement.m_inputPanelOn) {
+            if (placement.m_inputPanelDocked && placement.m_inputPanel.Width() == area.Width())
+                area.bottom = placement.m_inputPanel.top;
+            else
+                area = SubtractRect(area, placement.m_inputPanel);
+        }
+        centre = placement.m_centre.value_or(area);
+    }
+    int left = (centre.left + centre.right) / 2 - width / 2;
+    int top = (centre.top + centre.bottom) / 2 - height / 2;
+    if (left < area.left)
+        left = area.left;
+    else if (left + width > area.right)
+        left = area.right - width;
+    if (top < area.top)
+        top = area.top;
+    else if (top + height > area.bottom)
+        top = area.bottom - height;
+    return {left, top};
+}
+
+} // namespace talvorn

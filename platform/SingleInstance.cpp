@@ -1,0 +1,242 @@
+#include "platform/SingleInstance.h"
+
+#include "platform/Utf8.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+#include <vector>
+
+namespace talvorn {
+
+namespace {
+
+constexpr const char* kLockName = "/ZN3STARTUP.lock";
+constexpr const char* kSocketName = "/ZN3STARTUP.sock";
+
+std::wstring ErrnoText(const std::string& what, const std::string& path)
+{
+    return Utf8ToWide(what + " " + path + ": " + std::strerror(errno));
+}
+
+// Makes the folder 0700 when missing; accepts it only when it is a folder
+// owned by us that nobody else may enter or change.
+bool EnsurePrivateFolder(const std::string& path, std::wstring& error)
+{
+    if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
+        error = ErrnoText("cannot make", path);
+        return false;
+    }
+    struct stat info {};
+    if (lstat(path.c_str(), &info) != 0) {
+        error = ErrnoText("cannot examine", path);
+        return false;
+    }
+    if (!S_ISDIR(info.st_mode) || info.st_uid != getuid() || (info.st_mode & 077) != 0) {
+        error = Utf8ToWide(path + " is not a private folder of this user");
+        return false;
+    }
+    return true;
+}
+
+bool SocketAddress(const std::wstring& folder, sockaddr_un& address)
+{
+    const std::string path = WideToUtf8(folder) + kSocketName;
+    if (path.size() >= sizeof address.sun_path)
+        return false;
+    std::memset(&address, 0, sizeof address);
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    return true;
+}
+
+void SetTimeouts(int fd, std::chrono::milliseconds timeout)
+{
+    timeval tv{};
+    tv.tv_sec = static_cast<time_t>(timeout.count() / 1000);
+    tv.tv_usec = static_cast<suseconds_t>(timeout.count() % 1000 * 1000);
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+}
+
+bool SendAll(int fd, const void* data, size_t size)
+{
+    const char* p = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t sent = send(fd, p, size, MSG_NOSIGNAL);
+        if (sent < 0 && errno == EINTR)
+            continue;
+        if (sent <= 0)
+            return false;
+        p += sent;
+        size -= static_cast<size_t>(sent);
+    }
+    return true;
+}
+
+bool ReceiveAll(int fd, void* data, size_t size)
+{
+    char* p = static_cast<char*>(data);
+    while (size > 0) {
+        const ssize_t got = recv(fd, p, size, 0);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        p += got;
+        size -= static_cast<size_t>(got);
+    }
+    return true;
+}
+
+} // namespace
+
+std::wstring CSingleInstance::RuntimeFolder(std::wstring& error)
+{
+    std::string path;
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime != nullptr && *runtime == '/') {
+        path = std::string(runtime) + "/talvorn";
+        if (EnsurePrivateFolder(path, error))
+            return Utf8ToWide(path);
+    }
+    path = "/tmp/talvorn-" + std::to_string(getuid());
+    if (EnsurePrivateFolder(path, error))
+        return Utf8ToWide(path);
+    return {};
+}
+
+std::unique_ptr<CSingleInstance> CSingleInstance::Acquire(const std::wstring& folder, std::wstring& error)
+{
+    std::unique_ptr<CSingleInstance> instance(new CSingleInstance(folder));
+    const std::string lockPath = WideToUtf8(folder) + kLockName;
+    const int fd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) {
+        error = ErrnoText("cannot open", lockPath);
+        return nullptr;
+    }
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        close(fd);  // another instance holds it
+        return instance;
+    }
+    instance->m_lockFd = fd;
+    return instance;
+}
+
+CSingleInstance::~CSingleInstance()
+{
+    m_stopping = true;
+    if (m_listenFd >= 0)
+        shutdown(m_listenFd, SHUT_RDWR);
+    if (m_thread.joinable())
+        m_thread.join();
+    if (m_listenFd >= 0) {
+        close(m_listenFd);
+        sockaddr_un address{};
+        if (SocketAddress(m_folder, address))
+            unlink(address.sun_path);
+    }
+    if (m_lockFd >= 0)
+        close(m_lockFd);
+}
+
+bool CSingleInstance::StartListening(Receiver receiver, std::wstring& error)
+{
+    if (!IsFirst() || m_listenFd >= 0)
+        return false;
+    sockaddr_un address{};
+    if (!SocketAddress(m_folder, address)) {
+        error = L"socket path too long: " + m_folder;
+        return false;
+    }
+    // We hold the lock, so a socket file there is one a crashed instance left.
+    unlink(address.sun_path);
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(fd, 4) != 0) {
+        error = ErrnoText("cannot listen on", address.sun_path);
+        if (fd >= 0)
+            close(fd);
+        return false;
+    }
+    chmod(address.sun_path, 0600);
+    m_listenFd = fd;
+    m_receiver = std::move(receiver);
+    m_thread = std::thread([this] { Listen(); });
+    return true;
+}
+
+void CSingleInstance::Listen()
+{
+    while (!m_stopping) {
+        const int client = accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC);
+        if (client < 0) {
+            if (errno == EINTR || errno == ECONNABORTED)
+                continue;
+            return;
+        }
+        Serve(client);
+        close(client);
+    }
+}
+
+void CSingleInstance::Serve(int client)
+{
+    SetTimeouts(client, std::chrono::seconds(2));
+    ucred peer{};
+    socklen_t length = sizeof peer;
+    const char refuse = 'N';
+    if (getsockopt(client, SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0 || peer.uid != getuid()) {
+        SendAll(client, &refuse, 1);
+        return;
+    }
+    unsigned char header[4];
+    if (!ReceiveAll(client, header, sizeof header))
+        return;
+    const uint32_t size = header[0] | header[1] << 8 | header[2] << 16 | static_cast<uint32_t>(header[3]) << 24;
+    if (size == 0 || size > kMaxHandOverBytes) {
+        SendAll(client, &refuse, 1);
+        return;
+    }
+    std::string name(size, '\0');
+    if (!ReceiveAll(client, name.data(), size))
+        return;
+    name = name.substr(0, name.find('\0'));
+    if (m_receiver)
+        m_receiver(Utf8ToWide(name));
+    const char accept = 'Y';
+    SendAll(client, &accept, 1);
+}
+
+bool CSingleInstance::HandOverFile(const std::wstring& folder, const std::wstring& name,
+                                   std::chrono::milliseconds timeout)
+{
+    const std::string bytes = WideToUtf8(name);
+    if (bytes.empty() || bytes.size() > kMaxHandOverBytes)
+        return false;
+    sockaddr_un address{};
+    if (!SocketAddress(folder, address))
+        return false;
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    SetTimeouts(fd, timeout);
+    bool confirmed = false;
+    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+        const uint32_t size = static_cast<uint32_t>(bytes.size());
+        const unsigned char header[4] = {static_cast<unsigned char>(size), static_cast<unsigned char>(size >> 8),
+                                         static_cast<unsigned char>(size >> 16),
+                                         static_cast<unsigned char>(size >> 24)};
+        char answer = 0;
+        confirmed = SendAll(fd, header, 4) && SendAll(fd, bytes.data(), bytes.size()) && ReceiveAll(fd, &answer, 1)
+                 && answer == 'Y';
+    }
+    close(fd);
+    return confirmed;
+}
+
+} // namespace talvorn

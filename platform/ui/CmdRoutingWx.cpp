@@ -1,0 +1,106 @@
+#include "platform/ui/CmdRoutingWx.h"
+
+#include "platform/ui/CommandIds.h"
+
+namespace talvorn {
+
+CWxEventCmdUI::CWxEventCmdUI(wxUpdateUIEvent& event) : m_event(event)
+{
+    m_nID = CommandFromWxId(event.GetId());
+}
+
+void CWxEventCmdUI::Enable(bool on)
+{
+    CCmdUI::Enable(on);
+    m_event.Enable(on);
+}
+
+void CWxEventCmdUI::SetCheck(int check)
+{
+    m_event.Check(check != 0);
+}
+
+void CWxEventCmdUI::SetText(const std::wstring& text)
+{
+    m_event.SetText(wxString(text));
+}
+
+CMenuItemCmdUI::CMenuItemCmdUI(wxMenuItem& item) : m_item(item)
+{
+    m_nID = CommandFromWxId(item.GetId());
+}
+
+void CMenuItemCmdUI::Enable(bool on)
+{
+    CCmdUI::Enable(on);
+    m_item.Enable(on);
+}
+
+void CMenuItemCmdUI::SetCheck(int check)
+{
+    if (m_item.IsCheckable())
+        m_item.Check(check != 0);
+}
+
+void CMenuItemCmdUI::SetText(const std::wstring& text)
+{
+    m_item.SetItemLabel(wxString(text));
+}
+
+CToolCmdUI::CToolCmdUI(wxToolBar& toolbar, int id) : m_toolbar(toolbar), m_wxId(id)
+{
+    m_nID = CommandFromWxId(id);
+}
+
+void CToolCmdUI::Enable(bool on)
+{
+    CCmdUI::Enable(on);
+    m_toolbar.EnableTool(m_wxId, on);
+}
+
+void CToolCmdUI::SetCheck(int check)
+{
+    const wxToolBarToolBase* tool = m_toolbar.FindById(m_wxId);
+    if (tool != nullptr && tool->CanBeToggled())
+        m_toolbar.ToggleTool(m_wxId, check != 0);
+}
+
+void BindCommandRange(wxEvtHandler& handler, CCmdTarget& target, int first, int last, bool disableIfNoHandler)
+{
+    const auto command = [&target](wxCommandEvent& event) {
+        if (!target.ExecuteCommand(CommandFromWxId(event.GetId())))
+            event.Skip();
+    };
+    handler.Bind(wxEVT_MENU, command, first, last);
+    handler.Bind(wxEVT_TOOL, command, first, last);
+    handler.Bind(wxEVT_UPDATE_UI, [&target, disableIfNoHandler](wxUpdateUIEvent& event) {
+        CWxEventCmdUI ui(event);
+        ui.DoUpdate(target, disableIfNoHandler);
+    }, first, last);
+}
+
+void UpdateMenuCommandUI(CCmdTarget& target, wxMenu& menu, bool disableIfNoHandler)
+{
+    for (wxMenuItem* item : menu.GetMenuItems()) {
+        if (item->IsSubMenu()) {
+            UpdateMenuCommandUI(target, *item->GetSubMenu(), disableIfNoHandler);
+        } else if (!item->IsSeparator()) {
+            CMenuItemCmdUI ui(*item);
+            ui.DoUpdate(target, disableIfNoHandler);
+        }
+    }
+}
+
+void UpdateToolBarCommandUI(CCmdTarget& target, wxToolBar& toolbar, bool disableIfNoHandler)
+{
+    for (size_t i = 0; i < toolbar.GetToolsCount(); ++i) {
+        const wxToolBarToolBase* tool = toolbar.GetToolByPos(static_cast<int>(i));
+        if (tool == nullptr || tool->IsSeparator() || tool->IsControl())
+            continue;
+        CToolCmdUI ui(toolbar, tool->GetId());
+        ui.m_nIndex = static_cast<unsigned>(i);
+        ui.DoUpdate(target, disableIfNoHandler);
+    }
+}
+
+} // namespace talvorn

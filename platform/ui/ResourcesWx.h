@@ -1,0 +1,45 @@
+#pragma once
+// Resources turned into wx objects: menus and menu bars, accelerator tables
+// and pictures.
+
+#include "platform/Resource.h"
+#include "platform/ResourceReaders.h"
+
+#include <wx/accel.h>
+#include <wx/bitmap.h>
+#include <wx/image.h>
+#include <wx/menu.h>
+
+#include <memory>
+#include <span>
+#include <vector>
+
+namespace talvorn {
+
+// Registers wx's picture decoders once (PNG, GIF, TIFF, JPEG, BMP ...).
+void EnsureImageHandlers();
+
+std::unique_ptr<wxMenu> MakeWxMenu(const std::vector<CMenuItemData>& items);
+// Each top-level popup becomes a menu of the bar; null when the menu
+// resource is missing or damaged.
+std::unique_ptr<wxMenuBar> LoadMenuBar(const CResourceChain& chain, uint32_t id);
+std::unique_ptr<wxMenu> LoadMenu(const CResourceChain& chain, uint32_t id);
+
+// Removes the item with the command from the menu or its submenus, then a
+// separator directly preceding another separator. False when none had it.
+bool RemoveMenuCommand(wxMenu& menu, int id);
+
+// The wx key code of a virtual-key code.
+int WxKeyFromVirtualKey(unsigned key);
+std::vector<wxAcceleratorEntry> MakeAcceleratorEntries(const std::vector<CAcceleratorRecord>& records);
+
+// Decodes picture bytes in any format wx knows; an invalid image when they
+// cannot be decoded.
+wxImage DecodeImage(std::span<const unsigned char> bytes);
+// The picture resource id (PNG, GIF, TIFF in that order) of the module or
+// chain, decoded with its alpha channel; invalid when missing.
+wxImage LoadImageResource(const CResourceChain& chain, const CResourceModule* module, uint32_t id);
+// The plain bitmap resource id (type 2); invalid when missing.
+wxImage LoadBitmapResource(const CResourceChain& chain, uint32_t id);
+
+} // namespace talvorn

@@ -1,0 +1,19 @@
+# Sourced by the scripts that run the program or its GUI tests: when no
+# display is set, starts a virtual one (Xvfb, 1024x768, 24 bits) for this
+# shell and stops it when the shell exits.
+if [ -z "${DISPLAY:-}" ] && command -v Xvfb >/dev/null; then
+  _talvorn_display_file=$(mktemp)
+  Xvfb -displayfd 3 -screen 0 "${TALVORN_XVFB_SCREEN:-1024x768x24}" -nolisten tcp 3>"$_talvorn_display_file" 2>/dev/null &
+  _talvorn_xvfb_pid=$!
+  trap 'kill "$_talvorn_xvfb_pid" 2>/dev/null || true; rm -f "$_talvorn_display_file"' EXIT
+  for _ in $(seq 100); do
+    [ -s "$_talvorn_display_file" ] && break
+    sleep 0.1
+  done
+  if [ -s "$_talvorn_display_file" ]; then
+    export DISPLAY=":$(head -n1 "$_talvorn_display_file")"
+    echo "GUI tests use the virtual display $DISPLAY"
+  else
+    echo "Xvfb did not start: the GUI tests will be skipped" >&2
+  fi
+fi

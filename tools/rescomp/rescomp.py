@@ -1,0 +1,294 @@
+#!/usr/bin/env python3
+"""Resource compiler: turns one resource script into a C++ source file that
+embeds the binary's resource table (see platform/Resource.h and
+platform/ResourceReaders.h for the binary forms).
+
+Script (one statement a line, '#' starts a comment, texts in double quotes
+with \\t, \\n, \\" and \\\\ escapes; numbers decimal or 0x hex):
+
+  language 0x0409                      language of what follows
+  strings ... end                      lines: ID "text"
+  menu ID ... end                      popup "text" ... end / item "text" ID [grayed] [check] [checked] / separator
+  accelerators ID ... end              lines: virtkey KEY CMD [shift] [ctrl] [alt] [noinvert]
+                                              char "c" CMD
+  toolbar ID WIDTH HEIGHT ... end      command ids, 0 for a separator
+  stringlist ID ID1 ID2 ...            RCDATA of u32 string ids ending with 0
+  rcdata ID "file"                     any file's bytes
+  image TYPE ID "file"                 TYPE: PNG, GIF, TIFF, JPG, BMP
+  bitmap ID "file"                     a plain bitmap (type 2)
+  icon ID "file"                       an icon group (type 14), any picture file
+  version ... end                      lines: Key "value"
+
+Usage: rescomp.py SCRIPT --cpp OUT.cpp --header OUT.h --symbol NAME [--export] [--depfile OUT.d]
+"""
+
+import argparse
+import os
+import shlex
+import struct
+import sys
+
+RT_BITMAP, RT_MENU, RT_STRING, RT_ACCELERATOR, RT_RCDATA, RT_GROUP_ICON, RT_VERSION, RT_TOOLBAR = 2, 4, 6, 9, 10, 14, 16, 241
+MF_GRAYED, MF_CHECKED, MF_POPUP, MF_END, MF_CHECKABLE = 0x01, 0x08, 0x10, 0x80, 0x200
+VIRTUAL_KEYS = {"LEFT": 0x25, "UP": 0x26, "RIGHT": 0x27, "DOWN": 0x28, "SPACE": 0x20, "RETURN": 0x0D,
+                "ESCAPE": 0x1B, "DELETE": 0x2E, "INSERT": 0x2D, "HOME": 0x24, "END": 0x23, "PRIOR": 0x21,
+                "NEXT": 0x22, "TAB": 0x09, "BACK": 0x08}
+for n in range(1, 13):
+    VIRTUAL_KEYS["F%d" % n] = 0x6F + n
+
+
+class ScriptError(Exception):
+    pass
+
+
+def number(token):
+    try:
+        return int(token, 0)
+    except ValueError:
+        raise ScriptError("not a number: %r" % token)
+
+
+def utf16(text):
+    return text.encode("utf-16-le")
+
+
+def counted(text):
+    data = utf16(text)
+    return struct.pack("<H", len(data) // 2) + data
+
+
+class Compiler:
+    def __init__(self, path):
+        self.path = path
+        self.folder = os.path.dirname(os.path.abspath(path))
+        self.language = 0x0409
+        self.entries = []          # (type text, id, language, bytes)
+        self.strings = {}          # language -> {id: text}
+        self.files = []
+        with open(path, encoding="utf-8") as handle:
+            self.lines = []
+            for number_, line in enumerate(handle, 1):
+                lexer = shlex.shlex(line, posix=True)
+                lexer.whitespace_split = True
+                lexer.commenters = "#"
+                lexer.escapedquotes = '"'
+                try:
+                    tokens = [self.unescape(t) for t in lexer]
+                except ValueError as error:
+                    raise ScriptError("%s:%d: %s" % (path, number_, error))
+                if tokens:
+                    self.lines.append((number_, tokens))
+        self.pos = 0
+
+    @staticmethod
+    def unescape(token):
+        return token.replace("\\t", "\t").replace("\\n", "\n")
+
+    def next_line(self):
+        if self.pos >= len(self.lines):
+            raise ScriptError("%s: unexpected end of script" % self.path)
+        line = self.lines[self.pos]
+        self.pos += 1
+        return line
+
+    def add(self, type_, id_, data):
+        key = (type_, id_, self.language)
+        if any(e[:3] == key for e in self.entries):
+            raise ScriptError("resource %s %d defined twice" % key[:2])
+        self.entries.append((type_, id_, self.language, bytes(data)))
+
+    def read_file(self, name):
+        path = os.path.join(self.folder, name)
+        self.files.append(path)
+        with open(path, "rb") as handle:
+            return handle.read()
+
+    def run(self):
+        while self.pos < len(self.lines):
+            line_no, tokens = self.next_line()
+            keyword, args = tokens[0].lower(), tokens[1:]
+            try:
+                getattr(self, "do_" + keyword)(args)
+            except AttributeError:
+                raise ScriptError("%s:%d: unknown statement %r" % (self.path, line_no, keyword))
+            except (IndexError, ScriptError) as error:
+                raise ScriptError("%s:%d: %s" % (self.path, line_no, error))
+        for language, table in self.strings.items():
+            blocks = {}
+            for id_, text in table.items():
+                blocks.setdefault(id_ // 16 + 1, {})[id_ % 16] = text
+            for block_id, texts in sorted(blocks.items()):
+                data = b"".join(counted(texts.get(i, "")) for i in range(16))
+                self.entries.append(("#%d" % RT_STRING, block_id, language, data))
+
+    def block(self):
+        """Lines up to the matching 'end'."""
+        lines = []
+        while True:
+            line_no, tokens = self.next_line()
+            if tokens[0].lower() == "end":
+                return lines
+            lines.append((line_no, tokens))
+
+    def do_language(self, args):
+        self.language = number(args[0])
+
+    def do_strings(self, args):
+        table = self.strings.setdefault(self.language, {})
+        for _, tokens in self.block():
+            table[number(tokens[0])] = tokens[1]
+
+    def do_menu(self, args):
+        id_ = number(args[0])
+        data = struct.pack("<HH", 0, 0) + self.menu_level()
+        self.add("#%d" % RT_MENU, id_, data)
+
+    def menu_level(self):
+        items = []
+        while True:
+            _, tokens = self.next_line()
+            kind = tokens[0].lower()
+            if kind == "end":
+                break
+            if kind == "popup":
+                items.append(("popup", MF_POPUP, None, tokens[1], self.menu_level()))
+            elif kind == "separator":
+                items.append(("item", 0, 0, "", None))
+            elif kind == "item":
+                flags = 0
+                for option in tokens[3:]:
+                    flags |= {"grayed": MF_GRAYED, "checked": MF_CHECKED | MF_CHECKABLE,
+                              "check": MF_CHECKABLE}[option.lower()]
+                items.append(("item", flags, number(tokens[2]), tokens[1], None))
+            else:
+                raise ScriptError("unknown menu line %r" % kind)
+        if not items:
+            raise ScriptError("empty menu level")
+        out = b""
+        for index, (kind, flags, id_, text, children) in enumerate(items):
+            if index == len(items) - 1:
+                flags |= MF_END
+            out += struct.pack("<H", flags)
+            if kind == "item":
+                out += struct.pack("<H", id_)
+            out += utf16(text) + b"\0\0"
+            if children is not None:
+                out += children
+        return out
+
+    def do_accelerators(self, args):
+        id_ = number(args[0])
+        records = []
+        for _, tokens in self.block():
+            kind = tokens[0].lower()
+            flags = 0
+            if kind == "virtkey":
+                key = tokens[1].upper()
+                code = VIRTUAL_KEYS.get(key, ord(key[0]) if len(key) == 1 else None)
+                if code is None:
+                    code = number(key)
+                flags |= 0x01
+            elif kind == "char":
+                code = ord(tokens[1])
+            else:
+                raise ScriptError("unknown accelerator kind %r" % kind)
+            for option in tokens[3:]:
+                flags |= {"noinvert": 0x02, "shift": 0x04, "ctrl": 0x08, "alt": 0x10}[option.lower()]
+            records.append([flags, code, number(tokens[2])])
+        if records:
+            records[-1][0] |= 0x80
+        self.add("#%d" % RT_ACCELERATOR, id_, b"".join(struct.pack("<BBHHH", f, 0, k, c, 0) for f, k, c in records))
+
+    def do_toolbar(self, args):
+        id_, width, height = (number(a) for a in args[:3])
+        commands = [number(t) for _, tokens in self.block() for t in tokens]
+        self.add("#%d" % RT_TOOLBAR, id_, struct.pack("<HHHH", 1, width, height, len(commands))
+                 + b"".join(struct.pack("<H", c) for c in commands))
+
+    def do_stringlist(self, args):
+        ids = [number(a) for a in args[1:]] + [0]
+        self.add("#%d" % RT_RCDATA, number(args[0]), b"".join(struct.pack("<I", i) for i in ids))
+
+    def do_rcdata(self, args):
+        self.add("#%d" % RT_RCDATA, number(args[0]), self.read_file(args[1]))
+
+    def do_image(self, args):
+        type_ = args[0].upper()
+        if type_ not in ("PNG", "GIF", "TIFF", "JPG", "BMP"):
+            raise ScriptError("unknown picture type %r" % type_)
+        self.add(type_, number(args[1]), self.read_file(args[2]))
+
+    def do_bitmap(self, args):
+        self.add("#%d" % RT_BITMAP, number(args[0]), self.read_file(args[1]))
+
+    def do_icon(self, args):
+        self.add("#%d" % RT_GROUP_ICON, number(args[0]), self.read_file(args[1]))
+
+    def do_version(self, args):
+        data = b""
+        for _, tokens in self.block():
+            data += counted(tokens[0]) + counted(tokens[1])
+        self.add("#%d" % RT_VERSION, 1, data)
+
+
+def write_cpp(compiler, symbol, export, header_name):
+    out = ['// Made by tools/rescomp from %s; do not edit.' % os.path.basename(compiler.path),
+           '#include "%s"' % header_name, "", "namespace {", ""]
+    for index, (_, _, _, data) in enumerate(compiler.entries):
+        body = ",".join(str(b) for b in data) if data else "0"
+        out.append("alignas(4) const unsigned char kData%d[] = {%s};" % (index, body))
+    out.append("")
+    out.append("const TalvornResourceEntry kEntries[] = {")
+    for index, (type_, id_, language, data) in enumerate(compiler.entries):
+        out.append('    {"%s", %du, %du, kData%d, %du},' % (type_, id_, language, index, len(data)))
+    if not compiler.entries:
+        out.append('    {"", 0u, 0u, nullptr, 0u},')
+    out += ["};", "", "} // namespace", ""]
+    count = len(compiler.entries)
+    out += ["namespace talvorn::resources {", "",
+            "const CResourceModule& %s()" % symbol, "{",
+            '    static const CResourceModule module(L"%s", std::span<const TalvornResourceEntry>(kEntries, %d));'
+            % (symbol, count),
+            "    return module;", "}", "", "} // namespace talvorn::resources", ""]
+    if export:
+        out += ['extern "C" __attribute__((visibility("default"))) const TalvornResourceEntry* '
+                'TalvornResourceTable(size_t* count)', "{", "    *count = %d;" % count,
+                "    return kEntries;", "}", ""]
+    return "\n".join(out)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("script")
+    parser.add_argument("--cpp", required=True)
+    parser.add_argument("--header", required=True)
+    parser.add_argument("--symbol", required=True)
+    parser.add_argument("--export", action="store_true")
+    parser.add_argument("--depfile")
+    args = parser.parse_args()
+    try:
+        compiler = Compiler(args.script)
+        compiler.run()
+    except (OSError, ScriptError) as error:
+        print("rescomp: %s" % error, file=sys.stderr)
+        return 1
+    header = ("// Made by tools/rescomp; do not edit.\n#pragma once\n#include \"platform/Resource.h\"\n\n"
+              "namespace talvorn::resources {\nconst CResourceModule& %s();\n}\n" % args.symbol)
+    for path, text in ((args.header, header),
+                       (args.cpp, write_cpp(compiler, args.symbol, args.export, os.path.basename(args.header)))):
+        old = None
+        if os.path.exists(path):
+            with open(path, encoding="utf-8") as handle:
+                old = handle.read()
+        if old != text:
+            with open(path, "w", encoding="utf-8") as handle:
+                handle.write(text)
+    if args.depfile:
+        with open(args.depfile, "w", encoding="utf-8") as handle:
+            deps = " ".join(p.replace(" ", "\\ ") for p in [os.path.abspath(args.script)] + compiler.files)
+            handle.write("%s: %s\n" % (args.cpp, deps))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
