@@ -15,6 +15,10 @@ packages=(
   espeak-ng
   # graphical program, its figurine font generator and the GUI tests under a virtual display
   libwxgtk3.2-dev xvfb xauth python3-fonttools fonts-dejavu-core xdotool imagemagick x11-apps
+  # board and piece pictures of the textures library
+  librsvg2-bin python3-pil fonts-dejavu-extra
+  # where the committed piece drawings came from (gresource extract); the build does not need them
+  gnome-chess libglib2.0-bin
 )
 
 missing=()
