@@ -170,6 +170,7 @@ struct CEngineLibrary::Core : CLargeBlockAllocator {
     std::wstring m_fenText;
 
     std::vector<CEngineOption> m_options;
+    std::vector<CEngineOption> m_allOptions;
     std::unique_ptr<CSettingsStore> m_applied;
     bool m_supportsMultiPv = false;
     bool m_supportsPonder = false;
@@ -819,6 +820,7 @@ void CEngineLibrary::ReadOptions()
 {
     Core& core = *m_core;
     core.m_options.clear();
+    core.m_allOptions.clear();
     core.m_applied = std::make_unique<CSettingsStore>();
     if (core.m_module == nullptr)
         return;
@@ -839,6 +841,7 @@ void CEngineLibrary::ReadOptions()
         CEngineOption option;
         if (!option.Parse(Utf16UnitsToWide(buffer)))
             continue;
+        core.m_allOptions.push_back(option);
         if (!ClassifyOption(option))
             core.m_options.push_back(std::move(option));
     }
@@ -898,6 +901,7 @@ void CEngineLibrary::ApplySettings(const CSettingsStore& program)
 }
 
 const std::vector<CEngineOption>& CEngineLibrary::GetOptions() const { return m_core->m_options; }
+const std::vector<CEngineOption>& CEngineLibrary::GetAllOptions() const { return m_core->m_allOptions; }
 const CSettingsStore& CEngineLibrary::GetAppliedValues() const { return *m_core->m_applied; }
 bool CEngineLibrary::SupportsMultiPV() const { return m_core->m_supportsMultiPv; }
 bool CEngineLibrary::SupportsPonder() const { return m_core->m_supportsPonder; }
