@@ -9,7 +9,7 @@
 #include "engines/quendra/MoveOrdering.h"
 #include "engines/quendra/Reports.h"
 #include "engines/quendra/Search.h"
-#include "engines/quendra/SearchClock.h"
+#include "engines/quendra/TimeManagement.h"
 
 namespace quendra {
 

@@ -14,6 +14,7 @@
 #include "engines/quendra/Search.h"
 #include "engines/quendra/SearchWait.h"
 #include "engines/quendra/Strength.h"
+#include "engines/quendra/TimeManagement.h"
 
 namespace quendra {
 
@@ -44,8 +45,8 @@ void InitEngineDefaults() {
     g_engine.selectiveDepthLimit = kMaxDepthLimit;
     const int parameters[5] = {0, -5, 160, 4, 0};
     std::copy(parameters, parameters + 5, g_engine.searchParameters);
-    g_engine.timeControlMode = 3;
     ResetStrengthDefaults();
+    ClearTimeControl();
 }
 
 void SetHostCallbacks(EngineCallbacks* callbacks) { g_engine.callbacks = callbacks; }
@@ -108,13 +109,23 @@ int GoSearch(const EngineGoParams* params) {
     g_engine.timeLimitMs = kNoTimeLimit;
     g_engine.depthLimit = kMaxDepthLimit;
     g_engine.selectiveDepthLimit = kMaxDepthLimit;
-    g_search.softTimeLimitMs = 0;
     int mode = params->ponder ? kModePonder : kModeNormal;
-    RestartMoveTimer();
-    if (params->depth > 0) g_engine.depthLimit = static_cast<int>(std::min<intptr_t>(params->depth, kMaxDepthLimit));
-    if (params->moveTime > 0)
+    const auto noClock = [] {
+        g_engine.timeControlMode = kTimeModeNoClock;
+        RestartClocks();
+    };
+    if (params->depth > 0) {
+        noClock();
+        g_engine.depthLimit = static_cast<int>(std::min<intptr_t>(params->depth, kMaxDepthLimit));
+    }
+    if (params->moveTime > 0) {
+        noClock();
         g_engine.timeLimitMs = static_cast<int>(std::min<intptr_t>(params->moveTime, kNoTimeLimit));
-    if (params->infinite) mode = kModeInfinite;
+    }
+    if (params->infinite) {
+        noClock();
+        mode = kModeInfinite;
+    }
     g_engine.searchMoveCount = 0;
     if (params->searchMoves) {
         const char* p = params->searchMoves;
@@ -130,23 +141,30 @@ int GoSearch(const EngineGoParams* params) {
     const int side = g_board.sideToMove;
     const intptr_t clock = side == kWhite ? params->whiteTime : params->blackTime;
     const intptr_t increment = side == kWhite ? params->whiteIncrement : params->blackIncrement;
-    bool clocked = false;
-    if (clock > 0 && params->moveTime <= 0) {
-        // A share of the clock for this move: a soft limit for starting
-        // iterations and a hard limit three times as long.
-        clocked = true;
-        const int64_t movesToGo = params->movesToGo > 0 ? std::min<intptr_t>(params->movesToGo, 50) : 30;
-        const int64_t reserve = std::max<int64_t>(clock - 50, clock / 2);
-        int64_t share = clock / (movesToGo + 1) + std::max<intptr_t>(increment, 0) * 3 / 4;
-        share = std::min(share, reserve / 2);
-        share = std::max<int64_t>(share, 5);
-        g_search.softTimeLimitMs = static_cast<uint32_t>(share);
-        g_engine.timeLimitMs = static_cast<int>(std::min<int64_t>(share * 3, reserve));
+    const bool clocked = clock > 0;
+    if (clocked) {
+        SetTimeControl(static_cast<int>(std::clamp<intptr_t>(params->movesToGo, 0, 30000)),
+                       static_cast<int>(std::min<intptr_t>(clock, kNoTimeLimit)),
+                       static_cast<int>(std::clamp<intptr_t>(increment, 0, kNoTimeLimit)));
+    } else if (!params->depth && !params->moveTime && !params->infinite) {
+        noClock();
     }
+    // Several lines are reported only in searches without a clock.
     const int savedLines = g_engine.multiPv;
     if (clocked) g_engine.multiPv = 1;
+    g_time.ponderTime = 0;
+    RestartMoveTimer();
+    const int ply = g_board.plyCount;
     const int result = RunSearch(mode);
     g_engine.multiPv = savedLines;
+    // A move played in a game is booked with its time on the game record.
+    if ((result & kResultMovePlayed) && g_searchMode.load() == kModeNone && mode != kModeInfinite &&
+        g_search.rootCount > 0 && ply + 1 < kGameRecordLength && mode != kModePonder) {
+        GameHistoryEntry& next = g_board.gameRecord[ply + 1];
+        next.move = g_search.root[0].move;
+        next.mover = static_cast<uint8_t>(side);
+        RecordGameMoveTime(side, ply + 1, g_search.root[0].score, g_board.nodeCount, g_search.completedDepth, 16);
+    }
     LoadLastMoveInfo(g_board.plyCount);
     return result;
 }

@@ -7,6 +7,7 @@
 #include "engines/quendra/MoveOrdering.h"
 #include "engines/quendra/Search.h"
 #include "engines/quendra/Strength.h"
+#include "engines/quendra/TimeManagement.h"
 
 namespace quendra {
 
@@ -74,17 +75,6 @@ void StoreLine(RootMoveEntry& entry)
         entry.line[n] = 0;
     }
     while (made--) UnmakeMove();
-}
-
-// Moves entry i up to its sorted place; returns its new index.
-int MoveIntoPlace(int i)
-{
-    RootMoveEntry* root = g_search.root;
-    while (i > 0 && root[i].score > root[i - 1].score) {
-        std::swap(root[i], root[i - 1]);
-        --i;
-    }
-    return i;
 }
 
 }  // namespace
@@ -214,7 +204,7 @@ int SearchRoot(int depth, int alpha, int beta)
                 }
             }
         }
-        MoveIntoPlace(i);
+        UpdateIterationTimeLimit(i);
         if (k <= s.rootCount && s.root[k - 1].depth == depth) {
             kth = s.root[k - 1].score;
             if (kth > alpha) alpha = kth;

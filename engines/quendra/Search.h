@@ -70,7 +70,6 @@ struct SearchState {
     uint32_t inCheckHistory[2] = {0, 0};
     int pruningThreshold = 160;
     int plyHorizon = kPlyHorizon;
-    uint32_t softTimeLimitMs = 0;  // no new iteration after this much time
     EngineMove pv[kPvLength + 1][kPvLength + 1];
 };
 

@@ -13,8 +13,9 @@
 #include "engines/quendra/Perft.h"
 #include "engines/quendra/Reports.h"
 #include "engines/quendra/Search.h"
-#include "engines/quendra/SearchClock.h"
+#include "engines/quendra/TimeManagement.h"
 #include "engines/quendra/SearchWait.h"
+#include "engines/quendra/Strength.h"
 
 namespace quendra {
 
@@ -85,6 +86,35 @@ void BuildRootList()
                      [](const RootMoveEntry& x, const RootMoveEntry& y) { return x.score > y.score; });
 }
 
+// With a running clock, a forced move (one root move, or every other one
+// losing to mate) is played after three iterations and 251 ms.
+void CheckForcedMoveStop()
+{
+    const SearchState& s = g_search;
+    if (g_searchMode.load() != kModeNormal || g_engine.timeControlMode == kTimeModeNoClock) return;
+    bool forced = s.rootCount == 1;
+    if (!forced) {
+        forced = true;
+        for (int i = 1; i < s.rootCount; ++i)
+            if (s.root[i].score > -7800) forced = false;
+    }
+    if (forced && s.completedDepth >= 3 && ElapsedMs() + g_time.ponderTime >= 251 && !s.stopCode)
+        g_search.stopCode = kStopSingleMove;
+}
+
+// After an iteration: the best stays first, the others by the nodes they took.
+void SortAfterIteration(int depth)
+{
+    SearchState& s = g_search;
+    if (depth == 1 || ((g_engine.searchFlags & kFlagStrengthLimited) && g_strength.strengthElo < 1400)) {
+        std::stable_sort(s.root, s.root + s.rootCount,
+                         [](const RootMoveEntry& x, const RootMoveEntry& y) { return x.score > y.score; });
+    } else if (s.lines == 1 && s.rootCount > 2) {
+        std::stable_sort(s.root + 1, s.root + s.rootCount,
+                         [](const RootMoveEntry& x, const RootMoveEntry& y) { return x.nodes > y.nodes; });
+    }
+}
+
 void ReportLines(int depth)
 {
     const SearchState& s = g_search;
@@ -105,6 +135,8 @@ void BeginSearchState()
     b.nodeCount = 0;
     s.stopCode = 0;
     s.pollCountdown = kPollInterval;
+    s.iterationDepth = 0;
+    g_time.hardLimit = kNoTimeLimit;
     s.selectiveDepth = 0;
     s.completedDepth = 0;
     s.reportState = 0;
@@ -131,59 +163,68 @@ int RunSearch(int mode)
     const bool calibration = mode == kModeCalibration;
     if (!calibration) SendSearchStarted();
     BeginSearchState();
-    const bool timed = mode == kModeNormal && g_engine.timeLimitMs < kNoTimeLimit;
-    if (s.softTimeLimitMs == 0) s.softTimeLimitMs = static_cast<uint32_t>(g_engine.timeLimitMs);
     BuildRootList();
     s.lines = std::max(1, std::min(g_engine.multiPv, s.rootCount));
-    int stopCode = 0;
+    g_time.completedIterations = 0;
+    g_time.easyMove = false;
+    g_time.secondBestFirstIteration = -8192;
+    {
+        const int side = g_board.sideToMove;
+        AllocateMoveTime(g_time.movesToGo[side], g_time.remaining[side], g_time.increment);
+    }
     if (s.rootCount == 0) {
         SendDepth(0, 0);
         if (!calibration) SendBestMove(0, 0);
         g_searchMode.store(kModeNone);
-        s.softTimeLimitMs = 0;
         return 0;
     }
-    const int depthLimit = std::clamp(g_engine.depthLimit, 1, kMaxDepthLimit);
-    int previous = s.root[0].score;
-    for (int depth = 1; depth <= depthLimit; ++depth) {
+    int alpha = -8192, beta = 8192;
+    for (int depth = 1; depth <= kMaxDepthLimit && !s.stopCode; ++depth) {
+        if (StartIteration(depth) == 5) break;
         s.iterationDepth = depth;
-        int alpha = -8192, beta = 8192;
-        if (depth > 1 && previous > -kMateBound && previous < kMateBound) {
-            alpha = previous - 32;
-            beta = previous + 32;
-        }
+        const uint64_t nodesBefore = g_board.nodeCount;
         const int score = SearchRoot(depth, alpha, beta);
         if (s.stopCode && s.stopCode != kStopAllTerminal) break;
         s.completedDepth = depth;
-        previous = score;
+        SortAfterIteration(depth);
+        ++g_time.completedIterations;
+        g_time.lastIterationNodes = g_board.nodeCount - nodesBefore;
+        g_time.bestMoveNodes = s.root[0].nodes;
+        if (depth == 1) {
+            g_time.secondBestFirstIteration = s.rootCount > 1 ? s.root[1].score : -8192;
+            g_time.easyMove = s.rootCount > 1 && s.root[0].score > g_time.secondBestFirstIteration + 96;
+        }
         ReportLines(depth);
-        if (s.stopCode == kStopAllTerminal) {
-            stopCode = kStopAllTerminal;
-            break;
-        }
+        if (s.stopCode == kStopAllTerminal) break;
         const int best = s.root[0].score;
-        if (best >= kMateBound && depth >= kMateScore - best) {
-            stopCode = kStopMateFound;
-            break;
+        (void)score;
+        if (best >= 7801) {
+            alpha = best - 1;
+            beta = 8192;
+            g_engine.rootResultFlags |= 2;
+            if (depth >= kMateScore - best) {
+                s.stopCode = kStopMateFound;
+                break;
+            }
+        } else if (best < -7800) {
+            alpha = -8192;
+            beta = best + 1;
+            g_engine.rootResultFlags |= 3;
+        } else {
+            alpha = best - 32;
+            beta = best + 32;
         }
-        if (s.rootCount == 1 && timed && depth >= 3) {
-            stopCode = kStopSingleMove;
-            break;
-        }
-        ApplyPonderHit();
-        if (g_hostStop.load()) break;
-        if (g_searchMode.load() == kModeNormal && g_engine.timeLimitMs < kNoTimeLimit && ElapsedMs() >= s.softTimeLimitMs)
-            break;
+        CheckForcedMoveStop();
     }
+    const int stopCode = s.stopCode;
     if (s.completedDepth == 0) ReportLines(1);
     WaitForHostRelease();
-    if (g_hostStop.load()) stopCode = kStopByHost;
     SendDepth(std::max(s.completedDepth, 1), std::max(s.selectiveDepth - 1, s.completedDepth));
     const RootMoveEntry& best = s.root[0];
     if (!calibration) SendBestMove(best.move, best.line[1] == best.move ? best.line[2] & 0x7FFF : 0);
     g_searchMode.store(kModeNone);
-    s.softTimeLimitMs = 0;
-    return stopCode | kResultMovePlayed;
+    g_time.previousFinalScore = best.score;
+    return (g_hostStop.load() ? kStopByHost : stopCode) | kResultMovePlayed;
 }
 
 } // namespace quendra

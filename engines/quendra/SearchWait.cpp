@@ -1,5 +1,6 @@
 #include "engines/quendra/SearchWait.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 
@@ -25,6 +26,12 @@ void WaitForHostRelease() {
         if (mode != kModePonder && mode != kModeInfinite) return;
         g_waitSignal.wait(lock);
     }
+}
+
+bool SleepUnlessWoken(uint32_t ms) {
+    std::unique_lock lock(g_waitMutex);
+    return g_waitSignal.wait_for(lock, std::chrono::milliseconds(ms),
+                                 [] { return g_hostStop.load() || g_ponderHit.load(); });
 }
 
 void WakeSearchWaiter() {
