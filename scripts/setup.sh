@@ -10,6 +10,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
   # real book data used by the opening-book tests
   gnuchess-book
+  # peer engines for engine matches and for checking test positions
+  stockfish toga2
 )
 
 missing=()

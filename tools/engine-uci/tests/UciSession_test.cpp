@@ -260,3 +260,41 @@ TEST(UciSessionTest, ProcessQuitsWithZero)
 }
 
 }  // namespace
+
+namespace {
+
+// Ponder hit while searching, ponder hit after the search completed, and
+// stop while pondering: each ends with one best move.
+TEST(UciSessionTest, PonderScript)
+{
+    Transcript out;
+    CUciSession session(out.Sink());
+    ASSERT_TRUE(session.Load(QUENDRA13_PATH));
+    session.HandleLine("position startpos moves e2e4 e7e5");
+
+    session.HandleLine("go ponder wtime 2000 btime 2000");
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(out.Count("bestmove"), 0);
+    const auto hit = std::chrono::steady_clock::now();
+    session.HandleLine("ponderhit");
+    session.WaitForBestMove();
+    EXPECT_EQ(out.Count("bestmove"), 1);
+    EXPECT_LT(std::chrono::steady_clock::now() - hit, std::chrono::seconds(3));
+
+    out.Clear();
+    session.HandleLine("go ponder depth 2");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(out.Count("bestmove"), 0);  // complete, but waiting for the hit
+    session.HandleLine("ponderhit");
+    session.WaitForBestMove();
+    EXPECT_EQ(out.Count("bestmove"), 1);
+
+    out.Clear();
+    session.HandleLine("go ponder wtime 60000 btime 60000");
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    session.HandleLine("stop");
+    EXPECT_EQ(out.Count("bestmove"), 1);
+    EXPECT_FALSE(session.HandleLine("quit"));
+}
+
+}  // namespace
