@@ -121,6 +121,9 @@ bool EnterNode(int ply)
             }
         }
     }
+    // The host's stop is read at every node, so it ends the search at once
+    // whatever the poll spacing.
+    if (g_hostStop.load(std::memory_order_relaxed) && !s.stopCode) s.stopCode = kStopByHost;
     return s.stopCode != 0;
 }
 
