@@ -102,6 +102,30 @@ void CopyPv(int ply, EngineMove move)
     own[i + 1] = 0;
 }
 
+bool DrawOrMateDistanceCut(int ply, int& alpha, int& beta, int* score)
+{
+    const EngineBoard& b = g_board;
+    if (b.plyCount - b.reversiblePlyStart > b.fiftyMoveLimit) {
+        *score = DrawScore();
+        return true;
+    }
+    if (ply - 8191 > alpha) {
+        if (ply - 8191 >= beta) {
+            *score = ply - 8191;
+            return true;
+        }
+        alpha = ply - 8191;
+    }
+    if (8192 - ply < beta) {
+        if (8192 - ply <= alpha) {
+            *score = 8192 - ply;
+            return true;
+        }
+        beta = 8192 - ply;
+    }
+    return false;
+}
+
 bool EnterNode(int ply)
 {
     SearchState& s = g_search;
@@ -148,15 +172,7 @@ int AlphaBetaSearch(int ply, int depth, int fraction, int alpha, int beta, int p
         s.inCheckHistory[side] &= ~(1u << (((ply - 1) / 2) & 31));
         b.listStart[stack + 1] = b.listStart[stack];
     }
-    if (b.plyCount - b.reversiblePlyStart > b.fiftyMoveLimit) return DrawScore();
-    if (ply - 8191 > alpha) {
-        if (ply - 8191 >= beta) return ply - 8191;
-        alpha = ply - 8191;
-    }
-    if (8192 - ply < beta) {
-        if (8192 - ply <= alpha) return 8192 - ply;
-        beta = 8192 - ply;
-    }
+    if (int score = 0; DrawOrMateDistanceCut(ply, alpha, beta, &score)) return score;
     if (ply >= s.plyHorizon) return Evaluate(ply, 128, alpha, beta);
 
     const int alphaAtEntry = alpha;

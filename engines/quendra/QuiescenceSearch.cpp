@@ -72,15 +72,7 @@ int QuiescenceSearch(int ply, int qdepth, int alpha, int beta, int pathFlags)
         s.inCheckHistory[side] &= ~(1u << (((ply - 1) / 2) & 31));
         b.listStart[stack + 1] = b.listStart[stack];
     }
-    if (b.plyCount - b.reversiblePlyStart > b.fiftyMoveLimit) return DrawScore();
-    if (ply - 8191 > alpha) {
-        if (ply - 8191 >= beta) return ply - 8191;
-        alpha = ply - 8191;
-    }
-    if (8192 - ply < beta) {
-        if (8192 - ply <= alpha) return 8192 - ply;
-        beta = 8192 - ply;
-    }
+    if (int score = 0; DrawOrMateDistanceCut(ply, alpha, beta, &score)) return score;
     if (ply > s.selectiveDepth) s.selectiveDepth = ply;
     if (ply >= s.plyHorizon) return Evaluate(ply, 128, alpha, beta);
     int alphaBeforeLoop = alpha;

@@ -96,6 +96,10 @@ extern void (*g_iterativeDeepeningPassHook)(int ply, int depth);
 // reports. True when the search is to stop.
 bool EnterNode(int ply);
 
+// The fifty-move draw and the mate-distance bounds of a node at `ply`: true
+// with the node's score when they decide it; otherwise the window may narrow.
+bool DrawOrMateDistanceCut(int ply, int& alpha, int& beta, int* score);
+
 // Score of a drawn position for the side to move.
 int DrawScore();
 // Whether a threat against the side's pieces exceeds the margin (stand-in:
