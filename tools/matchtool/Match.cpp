@@ -15,7 +15,8 @@ namespace talvorn {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr int kHandshakeMs = 10000;
+// Generous: an engine may set up large tables before it answers "readyok".
+constexpr int kHandshakeMs = 60000;
 constexpr int kGraceMs = 1000;
 
 std::string CoordinateText(ChessMove move)
