@@ -606,6 +606,7 @@ void CEngineLibrary::ApplySettings(const CSettingsStore& program)
 }
 
 const std::vector<CEngineOption>& CEngineLibrary::GetOptions() const { return m_core->m_settings.m_options; }
+const std::vector<CEngineOption>& CEngineLibrary::GetAllOptions() const { return m_core->m_settings.m_allOptions; }
 const CSettingsStore& CEngineLibrary::GetAppliedValues() const { return *m_core->m_settings.m_applied; }
 bool CEngineLibrary::SupportsMultiPV() const { return m_core->m_settings.m_supportsMultiPv; }
 bool CEngineLibrary::SupportsPonder() const { return m_core->m_settings.m_supportsPonder; }

@@ -94,6 +94,8 @@ public:
     void ApplySettings(const CSettingsStore& program);
 
     const std::vector<CEngineOption>& GetOptions() const;
+    // Every option the library describes, the specially handled ones too.
+    const std::vector<CEngineOption>& GetAllOptions() const;
     const CSettingsStore& GetAppliedValues() const;
     bool SupportsMultiPV() const;
     bool SupportsPonder() const;

@@ -39,6 +39,7 @@ void CEngineOptionSet::Reset()
 void CEngineOptionSet::Read(IEngineBinding& engine, const std::wstring& engineName)
 {
     m_options.clear();
+    m_allOptions.clear();
     m_applied = std::make_unique<CSettingsStore>();
     // Bounds against a library that never ends its list or asks for absurd
     // buffers.
@@ -57,6 +58,7 @@ void CEngineOptionSet::Read(IEngineBinding& engine, const std::wstring& engineNa
         CEngineOption option;
         if (!option.Parse(Utf16UnitsToWide(buffer)))
             continue;
+        m_allOptions.push_back(option);
         if (!Classify(option))
             m_options.push_back(std::move(option));
     }

@@ -42,6 +42,8 @@ public:
     void SetStrengthLimit(bool limit, int elo, const OptionSender& send);
 
     std::vector<CEngineOption> m_options;
+    // Every option the engine describes, the specially handled ones too.
+    std::vector<CEngineOption> m_allOptions;
     std::unique_ptr<CSettingsStore> m_applied;
     bool m_supportsMultiPv = false;
     bool m_supportsPonder = false;

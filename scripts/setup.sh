@@ -19,6 +19,8 @@ packages=(
   librsvg2-bin python3-pil fonts-dejavu-extra
   # where the committed piece drawings came from (gresource extract); the build does not need them
   gnome-chess libglib2.0-bin
+  # peer engines for engine matches and for checking test positions
+  stockfish toga2
 )
 
 missing=()

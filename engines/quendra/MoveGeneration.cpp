@@ -407,11 +407,6 @@ int ExchangeLoss(EngineMove move) {
     return loss > 0 ? loss : 0;
 }
 
-void ScoreQuietMoves(int, MoveListEntry*, MoveListEntry*) {
-    // The search's move ordering gives quiet moves their scores; until then the
-    // generator's own scores stand.
-}
-
 void ScoreTacticalMoves(int side, int flags, MoveListEntry* first, MoveListEntry* end) {
     EngineBoard& b = g_board;
     const int enemy = Enemy(side);

@@ -17,6 +17,11 @@ std::vector<MoveListEntry> Entries(int count) {
     return {g_board.moveStack + g_board.listStart[0], g_board.moveStack + g_board.listStart[0] + count};
 }
 
+// Full lists come scored by the search's move ordering: a capture or
+// promotion onto a square the opponent does not attack keeps the generator's
+// score, moved above (or, when negative, below) the quiet moves.
+int Ordered(int generatorScore) { return generatorScore < 0 ? generatorScore - 30000 : generatorScore + 30003; }
+
 int ScoreOf(const std::vector<MoveListEntry>& list, EngineMove move) {
     for (const MoveListEntry& e : list)
         if ((e.move & ~kMoveGivesCheckBit) == move) return e.score;
@@ -33,9 +38,9 @@ TEST(MoveGeneration, PawnOnTheSeventhRankOnlyPromotes) {
     for (const Case& c : cases) {
         SetUpFen(c.fen);
         const auto list = Entries(GenerateAllMoves(0, 0));
-        EXPECT_EQ(ScoreOf(list, M(c.from, c.to, kMovePromoteQueen)), 1056) << c.fen;
-        EXPECT_EQ(ScoreOf(list, M(c.from, c.to, kMovePromoteKnight)), -480);
-        EXPECT_EQ(ScoreOf(list, M(c.from, c.to, kMovePromoteRook)), -608);
+        EXPECT_EQ(ScoreOf(list, M(c.from, c.to, kMovePromoteQueen)), Ordered(1056)) << c.fen;
+        EXPECT_EQ(ScoreOf(list, M(c.from, c.to, kMovePromoteKnight)), Ordered(-480));
+        EXPECT_EQ(ScoreOf(list, M(c.from, c.to, kMovePromoteRook)), Ordered(-608));
         EXPECT_EQ(ScoreOf(list, M(c.from, c.to, kMovePromoteBishop)), -99999);
         EXPECT_EQ(ScoreOf(list, M(c.from, c.to, kMoveQuiet)), -99999);
     }
@@ -48,11 +53,11 @@ TEST(MoveGeneration, UnderPromotionsStopAtThreePieces) {
     SetUpFen("4k3/P7/8/8/8/8/8/NN2K1N1 w - - 0 1");
     auto list = Entries(GenerateAllMoves(0, 0));
     EXPECT_EQ(ScoreOf(list, M("a7", "a8", kMovePromoteKnight)), -99999);
-    EXPECT_EQ(ScoreOf(list, M("a7", "a8", kMovePromoteRook)), -608);
+    EXPECT_EQ(ScoreOf(list, M("a7", "a8", kMovePromoteRook)), Ordered(-608));
 
     SetUpFen("4k3/P7/8/8/8/8/8/RR2K1R1 w - - 0 1");
     list = Entries(GenerateAllMoves(0, 0));
-    EXPECT_EQ(ScoreOf(list, M("a7", "a8", kMovePromoteKnight)), -480);
+    EXPECT_EQ(ScoreOf(list, M("a7", "a8", kMovePromoteKnight)), Ordered(-480));
     EXPECT_EQ(ScoreOf(list, M("a7", "a8", kMovePromoteRook)), -99999);
 }
 
@@ -63,7 +68,7 @@ TEST(MoveGeneration, KingNeverCapturesADefendedPiece) {
     for (int count : {GenerateAllMoves(0, 0), GenerateTacticalMoves(0, 1), GenerateEvasions(0, 0, &info)}) {
         for (EngineMove m : ListAt(0, count)) EXPECT_NE(m, M("e1", "d2", kMoveCapture));
     }
-    EXPECT_EQ(ScoreOf(Entries(GenerateAllMoves(0, 0)), M("e1", "f2", kMoveCapture)), 128);
+    EXPECT_EQ(ScoreOf(Entries(GenerateAllMoves(0, 0)), M("e1", "f2", kMoveCapture)), Ordered(128));
 }
 
 TEST(MoveGeneration, DoubleCheckAllowsKingMovesOnly) {

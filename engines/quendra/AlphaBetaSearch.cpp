@@ -1,0 +1,499 @@
+#include <algorithm>
+
+#include "engines/quendra/AttackMaps.h"
+#include "engines/quendra/EngineState.h"
+#include "engines/quendra/Evaluation.h"
+#include "engines/quendra/HashTable.h"
+#include "engines/quendra/MakeMove.h"
+#include "engines/quendra/MoveGeneration.h"
+#include "engines/quendra/MoveOrdering.h"
+#include "engines/quendra/Reports.h"
+#include "engines/quendra/Search.h"
+#include "engines/quendra/TimeManagement.h"
+
+namespace quendra {
+
+namespace {
+
+constexpr int kListCapacity = 512;
+
+int StackIndexOf(int ply) { return ply - 1; }
+
+bool HasPawnsNearPromotion(int side)
+{
+    const EngineBoard& b = g_board;
+    const int seventh = side == kWhite ? 6 : 1;
+    const int sixth = side == kWhite ? 5 : 2;
+    return ((b.pawnsOnRank[side][seventh] | b.pawnsOnRank[side][sixth]) & b.pawnSlots[side] & b.slotMask[side]) != 0;
+}
+
+int PiecesBesidesPawns(int side)
+{
+    const EngineBoard& b = g_board;
+    return SlotCount(b.slotMask[side] & ~b.pawnSlots[side] & ~1u);
+}
+
+bool IsUnderPromotion(EngineMove move)
+{
+    const int kind = MoveKindOf(move);
+    return IsPromotionKind(kind) && kind != kMovePromoteQueen;
+}
+
+// Direct mate threat against `side` shown by a ply's flags.
+bool MateThreatAgainst(const SearchPly& ply, int side) { return (ply.flags & static_cast<uint32_t>(side + 1)) != 0; }
+bool MatingNetAgainst(const SearchPly& ply, int side) { return (ply.flags & static_cast<uint32_t>((side + 1) * 4)) != 0; }
+
+struct TableProbe {
+    int bound = 0;
+    int score = 0;
+    int depth = 0;
+    EngineMove move = 0;
+    bool threat = false;
+};
+
+TableProbe Probe(int ply)
+{
+    TableProbe p;
+    const int flags = ProbeHashEntry(&p.score, &p.depth, ply, &p.move);
+    p.bound = flags & kHashExact;
+    p.threat = (flags & kHashSingleReply) != 0;
+    if (!flags) p.move = 0;
+    return p;
+}
+
+}  // namespace
+
+void (*g_iterativeDeepeningPassHook)(int ply, int depth) = nullptr;
+
+bool MoveStackFull(int stackIndex) { return g_board.listStart[stackIndex] + kListCapacity > kMoveStackLength; }
+
+int PhaseValue(int side)
+{
+    const EngineBoard& b = g_board;
+    const unsigned live = b.slotMask[side];
+    return 3 * SlotCount((b.knightSlots[side] | b.bishopSlots[side]) & live) + 5 * SlotCount(b.rookSlots[side] & live) +
+           10 * SlotCount(b.queenSlots[side] & live);
+}
+
+int DrawScore()
+{
+    const int contempt = g_engine.searchParameters[4];
+    const int rootSide = (g_search.rootGamePly & 1) == (g_board.plyCount & 1) ? g_board.sideToMove
+                                                                               : Enemy(g_board.sideToMove);
+    return g_board.sideToMove == rootSide ? -contempt : contempt;
+}
+
+int ThreatsExceedMargin(int side, int margin)
+{
+    const int total = g_board.hangingTotal[side];
+    return total > margin ? total : 0;
+}
+
+void CopyPv(int ply, EngineMove move)
+{
+    EngineMove* own = g_search.pv[ply];
+    const EngineMove* child = g_search.pv[ply + 1];
+    own[0] = move;
+    int i = 0;
+    while (i + 1 < kPvLength - ply && child[i]) {
+        own[i + 1] = child[i];
+        ++i;
+    }
+    own[i + 1] = 0;
+}
+
+bool DrawOrMateDistanceCut(int ply, int& alpha, int& beta, int* score)
+{
+    const EngineBoard& b = g_board;
+    if (b.plyCount - b.reversiblePlyStart > b.fiftyMoveLimit) {
+        *score = DrawScore();
+        return true;
+    }
+    if (ply - 8191 > alpha) {
+        if (ply - 8191 >= beta) {
+            *score = ply - 8191;
+            return true;
+        }
+        alpha = ply - 8191;
+    }
+    if (8192 - ply < beta) {
+        if (8192 - ply <= alpha) {
+            *score = 8192 - ply;
+            return true;
+        }
+        beta = 8192 - ply;
+    }
+    return false;
+}
+
+bool EnterNode(int ply)
+{
+    SearchState& s = g_search;
+    s.pv[ply][0] = 0;
+    if (--s.pollCountdown < 1) {
+        CheckTime();
+        if (g_engine.reportSwitch && !s.stopCode) {
+            const uint32_t elapsed = ElapsedSearchMs();
+            if (elapsed > 500 && !(s.reportState & 2) && g_searchMode.load() != kModeCalibration && s.rootCount) {
+                const RootMoveEntry& first = s.root[0];
+                ReportPv(first.line, kPvLength, 0, first.score, s.iterationDepth, s.selectiveDepth);
+                s.reportState |= 2;
+            }
+            if ((s.reportState & 3) == 3 && (elapsed >= 2001 || (g_engine.searchFlags & 4))) {
+                SendCurrentMove(s.rootIndex + 1, s.root[s.rootIndex].move);
+                s.reportState &= ~1;
+            }
+        }
+    }
+    // The host's stop is read at every node, so it ends the search at once
+    // whatever the poll spacing.
+    if (g_hostStop.load(std::memory_order_relaxed) && !s.stopCode) s.stopCode = kStopByHost;
+    return s.stopCode != 0;
+}
+
+int AlphaBetaSearch(int ply, int depth, int fraction, int alpha, int beta, int pathFlags, int nodeType)
+{
+    EngineBoard& b = g_board;
+    SearchState& s = g_search;
+    if (EnterNode(ply)) return 0;
+    const int stack = StackIndexOf(ply);
+    SearchPly& node = *b.currentPly;
+    const int side = b.sideToMove;
+    const int opponent = Enemy(side);
+    const bool inCheck = KingInCheck(side) != 0;
+    int count = 0;
+    int evasionInfo = 0;
+    if (inCheck) {
+        node.flags |= kPlyInCheck;
+        count = GenerateEvasions(stack, 0, &evasionInfo);
+        if (count == 0 && !MoveStackFull(stack)) return ply - 8193;
+        s.inCheckHistory[side] |= 1u << (((ply - 1) / 2) & 31);
+    } else {
+        s.inCheckHistory[side] &= ~(1u << (((ply - 1) / 2) & 31));
+        b.listStart[stack + 1] = b.listStart[stack];
+    }
+    if (int score = 0; DrawOrMateDistanceCut(ply, alpha, beta, &score)) return score;
+    if (ply >= s.plyHorizon) return Evaluate(ply, 128, alpha, beta);
+
+    const int alphaAtEntry = alpha;
+    int best = -8192;
+    int optimistic = 0;
+    bool haveOptimistic = false;
+    TableProbe table = Probe(ply);
+    EngineMove hashMove = table.move;
+    uint16_t keepBits = 0;
+    if (table.bound) {
+        keepBits = static_cast<uint16_t>(table.threat ? kHashSingleReply : 0);
+        if (nodeType != 0 && table.depth > depth) {
+            s.pv[ply][0] = hashMove;
+            s.pv[ply][1] = 0;
+            if (table.bound == kHashExact) return table.score;
+            if (table.bound == kHashLower) {
+                if (table.score >= beta) return table.score;
+                best = table.score;
+            }
+            if (table.bound == kHashUpper) {
+                if (table.score <= alpha) return table.score;
+                optimistic = table.score;
+                haveOptimistic = true;
+            }
+        }
+    }
+
+    const int staticScore = Evaluate(ply, depth, alpha, beta);
+    if (node.flags & (kPlyResultClass | kPlyRootScoring)) return staticScore;
+    const SearchPly& parent = *(&node - 1);
+    const bool threatNew = MateThreatAgainst(node, side) && !MateThreatAgainst(parent, side);
+    if ((node.flags & kPlyReduced) && g_moveGain[stack] >= 0 && threatNew) return alpha;
+
+    if (nodeType != 0) {
+        if (node.flags & kPlyShallower) --depth;
+        if (!haveOptimistic) {
+            optimistic = staticScore + 64 * depth + b.hangingTotal[opponent];
+            if (HasPawnsNearPromotion(side)) optimistic += PawnPromotionThreat(opponent, depth, 0);
+            if (table.bound & kHashUpper && table.depth < depth)
+                optimistic = std::max(optimistic, table.score + 64 * (depth - table.depth));
+        }
+    } else {
+        node.flags |= kPlyPvNode;
+        optimistic = 8192;
+    }
+    if (MateThreatAgainst(node, opponent)) optimistic = 8192;
+    int pending = g_assessment.pendingExtension;
+    if (nodeType != 0 && !(g_engine.searchFlags & kFlagCombinations)) pending >>= 1;
+
+    const bool hashOrResearch = (node.flags & kPlyHashOrResearch) != 0;
+    int extension = 0;
+    if (optimistic > alpha) {
+        if (nodeType != 0 ? (pending < 0 && !hashOrResearch) : pending > 0) extension += pending;
+        if (inCheck) {
+            if (nodeType == 0) {
+                extension += 32;
+            } else if (PiecesBesidesPawns(opponent) < 15) {
+                extension += 16;
+            } else {
+                const bool distant = (evasionInfo & (kEvasionDoubleCheck | kEvasionDistantSlider)) != 0;
+                extension += (g_moveGain[stack] < 0 && !hashOrResearch && !distant) ? 16 : 32;
+            }
+        } else if (table.threat || threatNew) {
+            extension += 16;
+        }
+        if ((node.flags & kPlyPassedPawn) && (node.flags & kPlyPassedPawnNear))
+            extension += nodeType == 0 ? 32 : 16;
+        else if ((node.flags & kPlyPassedPawn) && (nodeType == 0 || hashOrResearch))
+            extension += 16;
+        const int moveKind = MoveKindOf(node.move);
+        if (ply > 2 && node.move != kNullMove && (moveKind >= 4) && MoveTo(node.move) == MoveTo(parent.move) &&
+            parent.move != kNullMove && (parent.capturedKind || IsPromotionKind(MoveKindOf(parent.move)))) {
+            if (nodeType == 0) {
+                extension += 32;
+            } else if (!(g_moveGain[stack - 1] < 0 && !(parent.flags & kPlyHashOrResearch))) {
+                if ((g_moveGain[stack] >= 0 || hashOrResearch) && staticScore < beta &&
+                    alpha < staticScore + kPieceValue[node.capturedKind])
+                    extension += 32;
+            }
+        }
+        extension = std::min(extension, 32);
+    } else if (pending < 0 && !hashOrResearch) {
+        extension = pending;
+    }
+    fraction += extension;
+    if (fraction >= 32) {
+        ++depth;
+        fraction -= 32;
+    }
+
+    if (nodeType != 0 && table.bound && table.depth >= depth) {
+        if (table.bound == kHashExact) return table.score;
+        if (table.bound == kHashLower && table.score >= beta) return table.score;
+        if (table.bound == kHashUpper && table.score <= alpha) return table.score;
+    }
+
+    // Null move.
+    const int margin = b.hangingTotal[side] + (HasPawnsNearPromotion(opponent) ? PawnPromotionThreat(side, depth, 0) : 0);
+    const bool nullAllowed = !MateThreatAgainst(node, side) && !inCheck && staticScore - margin >= beta &&
+                             !table.threat && !(pathFlags & kPathVerification) && (g_engine.searchFlags & 0x1000) &&
+                             node.move != kNullMove && PiecesBesidesPawns(side) > 0 && nodeType != 0 &&
+                             !((table.bound & kHashUpper) && table.score < beta && table.depth >= depth - 4);
+    if (nullAllowed) {
+        int reduction = 1;
+        const uint32_t f = g_engine.searchFlags;
+        const int phase = PhaseValue(side);
+        if (f & 0x4000) {
+            if (!(depth < 3 && phase <= 8 && (f & 0x8000))) {
+                reduction = 2;
+                if ((f & 0x2000) && parent.move != kNullMove &&
+                    (depth >= 8 || (depth >= 6 && phase > 8) || !(f & 0x8000)))
+                    reduction = 3;
+            }
+        }
+        if (depth <= reduction && !MatingNetAgainst(node, side) &&
+            staticScore - 20 * depth - margin - 46 >= beta)
+            return staticScore;
+        const int childFlags = pathFlags & ~(kPathVerification | kPathSearchAll);
+        MakeNullMove();
+        g_assessment.pendingExtension = 0;
+        g_moveGain[stack + 1] = 0;
+        int score = depth > reduction + 1
+                        ? -AlphaBetaSearch(ply + 1, depth - reduction - 1, fraction, -beta, 1 - beta, childFlags, -nodeType)
+                        : -QuiescenceSearch(ply + 1, 0, -beta, 1 - beta, childFlags);
+        UnmakeNullMove();
+        if (s.stopCode) return 0;
+        if (score < -kMateBound) keepBits |= kHashSingleReply;
+        if (score >= beta) {
+            if (PiecesBesidesPawns(side) <= 1 && depth >= 7) {
+                const int verified =
+                    AlphaBetaSearch(ply, depth - 6, fraction, alpha, beta, pathFlags | kPathVerification, nodeType);
+                if (s.stopCode) return 0;
+                if (verified < beta) score = -8192;
+                else score = verified;
+            }
+            if (score >= beta) {
+                StoreHashEntry(g_hash.generation | kHashLower, score, depth, ply, 0);
+                return score;
+            }
+        }
+    }
+
+    if (!inCheck) {
+        if (!hashMove && (node.flags & kPlyThreatMove)) {
+            EngineMove threat = node.threatMove;
+            if (ValidateMove(&threat)) hashMove = threat;
+            else node.flags &= ~kPlyThreatMove;
+        }
+        count = GenerateAllMoves(stack, 0);
+        if (count == 0) return MoveStackFull(stack) ? staticScore : DrawScore();
+    }
+    MoveListEntry* list = b.moveStack + b.listStart[stack];
+    MoveListEntry* last = list + count - 1;
+
+    int targetDepth = depth;
+    bool iterating = false;
+    bool lowWindowPass = false;
+    if (nodeType == 0 && !hashMove && depth >= 3) {
+        iterating = true;
+        depth = 2 - (depth % 2);
+    }
+    if (hashMove)
+        for (MoveListEntry* e = list; e <= last; ++e)
+            if ((e->move & 0x7FFF) == (hashMove & 0x7FFF)) {
+                e->score = kHashMoveScore;
+                break;
+            }
+
+    EngineMove bestMove = 0;
+    int nonLosingReplies = count;
+    int passAlpha = alpha;
+    for (;;) {
+        if (iterating && g_iterativeDeepeningPassHook) g_iterativeDeepeningPassHook(ply, depth);
+        int searched = 0;
+        int state = nodeType;
+        best = std::max(best, -8192);
+        if (iterating) best = -8192;
+        bool cut = false;
+        MoveListEntry* cutEntry = nullptr;
+        for (MoveListEntry* e = list; e <= last; ++e) {
+            PickBestMove(e, last);
+            const EngineMove move = e->move;
+            const int moveKind = MoveKindOf(move);
+            const bool quiet = IsQuietKind(moveKind);
+            const int newDepth = depth - 1;
+            const int ratio = g_ordering.ratio[ColouredHistoryIndex(side, move)];
+            if (depth < 9 && best > -kMateBound && searched >= 3 && e->score <= 30000 && quiet &&
+                !(move & kMoveGivesCheckBit) && staticScore + (16 << newDepth) <= alpha && ratio <= s.pruningThreshold) {
+                const int pawnStep = b.pieceKind[MoveFrom(move)] == kPawn && RelativeRank(side, MoveTo(move)) >= 5 &&
+                                     b.pieceKind[MoveTo(move) + PawnForward(side)] != kPawn;
+                if (!pawnStep && !MoveGivesCheck(move)) {
+                    best = std::max(best, staticScore + (16 << newDepth));
+                    continue;
+                }
+            }
+            MakeMove(move);
+            if (KingInCheck(side)) {
+                UnmakeMove();
+                e->score = kIllegalMoveScore;
+                continue;
+            }
+            SearchPly& child = *b.currentPly;
+            child.flags &= ~(kPlyHashOrResearch | kPlyReduced);
+            const int childFlags = pathFlags & ~(kPathVerification | kPathSearchAll);
+            const int childType = -state;
+            int score;
+            ++searched;
+            if (b.plyCount > b.reversiblePlyStart + 3 && IsRepetition()) {
+                score = DrawScore();
+            } else if (newDepth < 1) {
+                g_assessment.pendingExtension = 0;
+                AssessMoveForExtension(side, MoveTo(move), alpha, nodeType, e->score >= kHashMoveScore);
+                if (searched == 1) {
+                    score = -QuiescenceSearch(ply + 1, 0, -beta, -alpha, childFlags);
+                } else {
+                    score = -QuiescenceSearch(ply + 1, 0, -alpha - 1, -alpha, childFlags);
+                    if (!s.stopCode && score > alpha && score < beta)
+                        score = -QuiescenceSearch(ply + 1, 0, -beta, -score, childFlags);
+                }
+            } else {
+                if (e->score >= kHashMoveScore) child.flags |= kPlyHashOrResearch;
+                AssessMoveForExtension(side, MoveTo(move), alpha, nodeType, e->score >= kHashMoveScore);
+                if (searched == 1) {
+                    int childFraction = fraction;
+                    if (inCheck && optimistic > alpha && (table.threat || count == 1))
+                        childFraction += (e->score >= kHashMoveScore && nodeType == 0) ? 24 : 16;
+                    score = -AlphaBetaSearch(ply + 1, newDepth, childFraction, -beta, -alpha, childFlags, childType);
+                } else {
+                    bool reduce = false;
+                    if (searched >= 4 && !((node.flags & kPlyPvNode) && best <= -kMateBound) &&
+                        ratio < s.pruningThreshold) {
+                        const bool plain = quiet && !(move & kMoveGivesCheckBit) && !IsUnderPromotion(move) &&
+                                           !(child.flags & (0x1000 | 0x2000 | 0x8000 | 0x200000));
+                        if (!inCheck && plain)
+                            reduce = true;
+                        else if ((g_engine.searchFlags & 0x10) && g_moveGain[stack + 1] < 0 &&
+                                 g_assessment.pendingExtension <= 0 && !(child.flags & kPlyInCheck))
+                            reduce = true;
+                    }
+                    score = alpha + 1;
+                    if (reduce) {
+                        child.flags |= kPlyReduced;
+                        int r = newDepth;
+                        if (nodeType != 0 && e->score <= 30000 &&
+                            !(child.flags & (0x1000 | 0x2000 | 0x8000 | 0x200000))) {
+                            const int balance = g_moveGain[stack + 1] + g_assessment.threatBalance;
+                            if (balance < 0 || (balance == 0 && ratio < s.pruningThreshold / 2)) r = newDepth - 1;
+                        }
+                        score = r < 2 ? -QuiescenceSearch(ply + 1, 0, -alpha - 1, -alpha, childFlags)
+                                      : -AlphaBetaSearch(ply + 1, r - 1, fraction, -alpha - 1, -alpha, childFlags,
+                                                         childType);
+                        child.flags &= ~kPlyReduced;
+                        if (score > alpha) child.flags |= kPlyHashOrResearch;
+                    }
+                    if (!s.stopCode && score > alpha) {
+                        score = -AlphaBetaSearch(ply + 1, newDepth, fraction, -alpha - 1, -alpha, childFlags, childType);
+                        if (!s.stopCode && score > alpha && score < beta) {
+                            if (g_assessment.pendingExtension < 0) g_assessment.pendingExtension = 0;
+                            score = -AlphaBetaSearch(ply + 1, newDepth, fraction, -beta, -score, childFlags, 0);
+                        }
+                    }
+                }
+            }
+            if (state == 0 || state == 1) state = 1;
+            if (inCheck && score < -kMateBound) --nonLosingReplies;
+            if (score > best) {
+                best = score;
+                if (score > alpha) {
+                    alpha = score;
+                    bestMove = move;
+                    EngineMove marked = static_cast<EngineMove>(move & ~kMoveGivesCheckBit);
+                    if (KingInCheck(b.sideToMove)) marked |= kMoveGivesCheckBit;
+                    CopyPv(ply, marked);
+                    if (score >= beta) e->score = static_cast<int16_t>(std::min(depth + kHashMoveScore, 32767));
+                }
+            }
+            UnmakeMove();
+            if (s.stopCode) return 0;
+            if (best >= beta) {
+                cut = true;
+                cutEntry = e;
+                break;
+            }
+        }
+        if (!iterating) {
+            if (cut && cutEntry && IsQuietKind(MoveKindOf(cutEntry->move)))
+                UpdateAfterCutoff(stack, depth, list, cutEntry);
+            break;
+        }
+        // Internal iterative deepening: the pass's best move leads the next pass.
+        if (bestMove)
+            for (MoveListEntry* e = list; e <= last; ++e)
+                if ((e->move & 0x7FFF) == (bestMove & 0x7FFF)) e->score = static_cast<int16_t>(depth + kHashMoveScore);
+        if (depth >= targetDepth) {
+            if (cut && cutEntry && IsQuietKind(MoveKindOf(cutEntry->move)))
+                UpdateAfterCutoff(stack, depth, list, cutEntry);
+            break;
+        }
+        if (alpha <= alphaAtEntry && !lowWindowPass) {
+            lowWindowPass = true;
+            alpha = -8192;
+        } else {
+            lowWindowPass = false;
+            depth = depth + 1 >= targetDepth ? targetDepth : depth + 2;
+            alpha = alphaAtEntry;
+        }
+        passAlpha = alpha;
+        best = -8192;
+        bestMove = 0;
+    }
+    (void)passAlpha;
+
+    if (best > -8192) {
+        int bound = best >= beta ? kHashLower : best > alphaAtEntry ? kHashExact : kHashUpper;
+        int bits = keepBits & 0x8020;
+        if (inCheck && nonLosingReplies == 1) bits |= kHashSingleReply;
+        StoreHashEntry(g_hash.generation | bound | bits, best, std::clamp(depth, 0, 63), ply,
+                       static_cast<EngineMove>(bestMove & ~kMoveGivesCheckBit));
+        return best;
+    }
+    return DrawScore();
+}
+
+} // namespace quendra

@@ -1,0 +1,214 @@
+#include "engines/quendra/EngineLifecycle.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "engines/quendra/EngineBoard.h"
+#include "engines/quendra/EngineState.h"
+#include "engines/quendra/GameRecord.h"
+#include "engines/quendra/HashTable.h"
+#include "engines/quendra/MoveGeneration.h"
+#include "engines/quendra/MoveText.h"
+#include "engines/quendra/PositionSetUp.h"
+#include "engines/quendra/Search.h"
+#include "engines/quendra/SearchWait.h"
+#include "engines/quendra/Strength.h"
+#include "engines/quendra/TimeManagement.h"
+
+namespace quendra {
+
+namespace {
+
+constexpr int kDefaultHashKB = 64;
+constexpr int kCalibrationMs = 100;
+
+}  // namespace
+
+void ApplyPositionLearning(bool on) {
+    // The learning file itself is loaded and saved by the learning code.
+    if (on) {
+        g_engine.engineFlags |= kFlagPositionLearning;
+        g_engine.searchFlags |= kFlagPositionLearning;
+    } else {
+        g_engine.engineFlags &= ~kFlagPositionLearning;
+        g_engine.searchFlags &= ~kFlagPositionLearning;
+    }
+}
+
+void InitEngineDefaults() {
+    g_engine.engineFlags = kDefaultEngineFlags;
+    g_engine.searchFlags = (g_engine.searchFlags & kKeptSearchFlagsMask) | (kDefaultEngineFlags & ~kKeptSearchFlagsMask);
+    g_engine.searchOptions = (g_engine.searchOptions & ~0xE0u) | (4u << 5);
+    g_engine.timeLimitMs = kNoTimeLimit;
+    g_engine.depthLimit = kMaxDepthLimit;
+    g_engine.selectiveDepthLimit = kMaxDepthLimit;
+    const int parameters[5] = {0, -5, 160, 4, 0};
+    std::copy(parameters, parameters + 5, g_engine.searchParameters);
+    ResetStrengthDefaults();
+    ClearTimeControl();
+}
+
+void SetHostCallbacks(EngineCallbacks* callbacks) { g_engine.callbacks = callbacks; }
+
+int EngineIsReady() {
+    if (g_engine.ready) return g_engine.readyResult ? 1 : 0;
+    g_searchMode.store(kModeNone);
+    const int result = InitEngine();
+    g_engine.reportSwitch = 2;
+    g_engine.ready = true;
+    g_engine.readyResult = result >= 0;
+    return g_engine.readyResult ? 1 : 0;
+}
+
+int InitEngine() {
+    if (InitEngineMemory(TickCount() | 1) < 0) return -1;
+    InitEngineDefaults();
+    if (g_engine.pendingPositionLearning >= 0) ApplyPositionLearning(g_engine.pendingPositionLearning != 0);
+    const int hash = ResizeHashTables(g_engine.pendingHashKB ? g_engine.pendingHashKB : kDefaultHashKB);
+    NewGameRecord();
+    CalibrateSpeed();
+    return hash;
+}
+
+void CalibrateSpeed() {
+    const EngineGlobals saved = g_engine;
+    const StrengthState savedStrength = g_strength;
+    ResetStrengthDefaults();
+    g_engine.reportSwitch = 0;
+    g_engine.timeLimitMs = kCalibrationMs;
+    g_engine.depthLimit = kMaxDepthLimit;
+    g_engine.multiPv = 1;
+    g_hostStop.store(false);
+    NewGameRecord();
+    RestartMoveTimer();
+    RunSearch(kModeCalibration);
+    const uint64_t nodes = g_board.nodeCount;
+    const uint32_t random = g_engine.random;
+    g_engine = saved;
+    g_engine.random = random;
+    g_strength = savedStrength;
+    SetEloRangeFromSpeed(nodes);
+    ClearHashTables(0);
+    NewGameRecord();
+}
+
+int GoSearch(const EngineGoParams* params) {
+    g_hostStop.store(false);
+    g_ponderHit.store(false);
+    g_stopCode.store(0);
+    if (!g_engine.ready || !params) {
+        // Without memory nothing can be searched; the host still gets its one best move.
+        g_searchMode.store(kModeNormal);
+        EngineCallbacks* cb = const_cast<EngineCallbacks*>(g_engine.callbacks);
+        if (cb && cb->searchStartedCallback) cb->searchStartedCallback(cb->context);
+        if (cb && cb->bestMoveCallback) cb->bestMoveCallback(cb->context, "        ", nullptr);
+        g_searchMode.store(kModeNone);
+        return 0;
+    }
+    g_engine.timeLimitMs = kNoTimeLimit;
+    g_engine.depthLimit = kMaxDepthLimit;
+    g_engine.selectiveDepthLimit = kMaxDepthLimit;
+    int mode = params->ponder ? kModePonder : kModeNormal;
+    const auto noClock = [] {
+        g_engine.timeControlMode = kTimeModeNoClock;
+        RestartClocks();
+    };
+    if (params->depth > 0) {
+        noClock();
+        g_engine.depthLimit = static_cast<int>(std::min<intptr_t>(params->depth, kMaxDepthLimit));
+    }
+    if (params->moveTime > 0) {
+        noClock();
+        g_engine.timeLimitMs = static_cast<int>(std::min<intptr_t>(params->moveTime, kNoTimeLimit));
+    }
+    if (params->infinite) {
+        noClock();
+        mode = kModeInfinite;
+    }
+    g_engine.searchMoveCount = 0;
+    if (params->searchMoves) {
+        const char* p = params->searchMoves;
+        while (*p && g_engine.searchMoveCount < kMaxSearchMoves) {
+            while (*p == ' ') ++p;
+            const char* start = p;
+            while (*p && *p != ' ') ++p;
+            if (p == start) break;
+            EngineMove move = ParseMoveText(start, static_cast<int>(p - start));
+            if (move && ValidateMove(&move)) g_engine.searchMoves[g_engine.searchMoveCount++] = move;
+        }
+    }
+    const int side = g_board.sideToMove;
+    const intptr_t clock = side == kWhite ? params->whiteTime : params->blackTime;
+    const intptr_t increment = side == kWhite ? params->whiteIncrement : params->blackIncrement;
+    const bool clocked = clock > 0;
+    if (clocked) {
+        SetTimeControl(static_cast<int>(std::clamp<intptr_t>(params->movesToGo, 0, 30000)),
+                       static_cast<int>(std::min<intptr_t>(clock, kNoTimeLimit)),
+                       static_cast<int>(std::clamp<intptr_t>(increment, 0, kNoTimeLimit)));
+    } else if (!params->depth && !params->moveTime && !params->infinite) {
+        noClock();
+    }
+    // Several lines are reported only in searches without a clock.
+    const int savedLines = g_engine.multiPv;
+    if (clocked) g_engine.multiPv = 1;
+    g_time.ponderTime = 0;
+    RestartMoveTimer();
+    const int ply = g_board.plyCount;
+    const int result = RunSearch(mode);
+    g_engine.multiPv = savedLines;
+    // A move played in a game is booked with its time on the game record.
+    if ((result & kResultMovePlayed) && g_searchMode.load() == kModeNone && mode != kModeInfinite &&
+        g_search.rootCount > 0 && ply + 1 < kGameRecordLength && mode != kModePonder) {
+        GameHistoryEntry& next = g_board.gameRecord[ply + 1];
+        next.move = g_search.root[0].move;
+        next.mover = static_cast<uint8_t>(side);
+        RecordGameMoveTime(side, ply + 1, g_search.root[0].score, g_board.nodeCount, g_search.completedDepth, 16);
+    }
+    LoadLastMoveInfo(g_board.plyCount);
+    return result;
+}
+
+void RequestStop() {
+    const int mode = g_searchMode.load();
+    if (mode >= kModeNormal && mode <= kModeCalibration) {
+        g_stopCode.store(kStopByHost);
+        g_hostStop.store(true);
+        const int state = g_stateByte.load();
+        if (state == kStateParsing || state == 4) g_stateByte.store(kStateStoppedWhileBusy);
+        WakeSearchWaiter();
+    }
+}
+
+void RequestPonderHit() {
+    if (g_searchMode.load() != kModePonder) return;
+    g_ponderHit.store(true);
+    WakeSearchWaiter();
+}
+
+void NewGameRequest() {
+    if (g_engine.ready) ClearHashTables(0);
+}
+
+void SetStartPosition(const char* moves) {
+    NewGameRecord();
+    ApplyMoveList(moves);
+}
+
+void SetPosition(const char* text, const char* moves) {
+    g_stateByte.store(kStateParsing);
+    if (text) ParsePositionText(text);
+    g_stateByte.store(kStateIdle);
+    ApplyMoveList(moves);
+}
+
+void QuitEngineNow() {
+    ReleaseEngineMemory(1);
+    const EngineCallbacks* callbacks = g_engine.callbacks;
+    g_engine = EngineGlobals{};
+    g_engine.callbacks = callbacks;
+    g_strength = StrengthState{};
+    InitEngineDefaults();
+}
+
+} // namespace quendra

@@ -1,0 +1,38 @@
+// The engine's life behind the exported functions: initialisation with the
+// speed calibration, the mapping of the host's search parameters, stop and
+// ponder hit from other threads, options, and shutdown.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "engines/common/EngineInterface.h"
+
+namespace quendra {
+
+inline constexpr const char* kEngineName = "Quendra 13";
+inline constexpr const char* kEngineAuthor = "The Talvorn developers";
+
+void SetHostCallbacks(EngineCallbacks* callbacks);
+// 1 when ready; a second call answers as the first.
+int EngineIsReady();
+int InitEngine();
+void CalibrateSpeed();
+int GoSearch(const EngineGoParams* params);
+void RequestStop();
+void RequestPonderHit();
+void QuitEngineNow();
+void NewGameRequest();
+void SetStartPosition(const char* moves);
+void SetPosition(const char* text, const char* moves);
+
+// The option description line of `index` (0..8) as UTF-16; false past the last.
+bool DescribeEngineOption(int index, std::u16string* line);
+// 0 when a text cannot be converted within 80 bytes, else 1.
+int SetEngineOption(const char16_t* name, const char16_t* value);
+
+// Defaults of the flag words, limits and parameters (not the memory).
+void InitEngineDefaults();
+void ApplyPositionLearning(bool on);
+
+} // namespace quendra

@@ -1,0 +1,68 @@
+// What the searches share besides their node entry: the move-ordering tables
+// (history, killers, cut-off statistics) with the scoring of full lists and
+// the updates after a cut-off, the selection of the next move, the
+// assessment of a move just made, the repetition tests and the estimate of a
+// pawn-promotion threat.
+#pragma once
+
+#include <cstdint>
+
+#include "engines/quendra/EngineBoard.h"
+
+namespace quendra {
+
+inline constexpr int kHistoryEntries = 768;
+inline constexpr int kHistoryHalf = 384;
+inline constexpr int kKillerPlies = 64;
+inline constexpr int kHistoryHalvingLimit = 60000;
+inline constexpr int kTriesHalvingLimit = 65469;
+inline constexpr int kKiller1Value = 60002;
+inline constexpr int kKiller2Value = 60001;
+inline constexpr int16_t kHashMoveScore = 32700;
+inline constexpr int16_t kIllegalMoveScore = -32768;
+
+struct MoveOrderingTables {
+    uint16_t history[kHistoryEntries];
+    uint16_t tries[kHistoryEntries];
+    uint16_t cutoffs[kHistoryEntries];
+    uint8_t ratio[kHistoryEntries];      // 256 * cut-offs / tries, at most 255
+    uint16_t killer[kKillerPlies][2];    // history indices; [0] is the newest
+};
+
+extern MoveOrderingTables g_ordering;
+
+// Values the assessment of a move leaves for the node that follows it.
+struct MoveAssessment {
+    int pendingExtension;  // thirty-seconds of a ply
+    int threatBalance;
+};
+extern MoveAssessment g_assessment;
+// Move gain per search stack entry (written by AssessMoveForExtension).
+extern int16_t g_moveGain[kMaxSearchPly + 2];
+
+// (moving kind - 1) * 64 + destination; with colour: colour * 384 + index.
+int HistoryIndex(EngineMove move);
+int ColouredHistoryIndex(int colour, EngineMove move);
+inline bool IsQuietKind(int moveKind) { return moveKind == kMoveQuiet || moveKind == kMoveCastling; }
+
+void ClearMoveOrderingTables();
+// At a search start: history / 4, tries and cut-offs (c + 3) / 4, killers cleared.
+void ScaleMoveOrderingTables();
+void AgeHistory();
+void PickBestMove(MoveListEntry* current, MoveListEntry* last);
+
+// After a quiet move ended a node at `depth`: killers of the stack entry,
+// history, cut-off statistics of the move and of the quiet entries picked
+// before it (`first` .. `cutMove` exclusive).
+void UpdateAfterCutoff(int stackIndex, int depth, MoveListEntry* first, MoveListEntry* cutMove);
+void UpdateAfterRootIteration(EngineMove best, int colour, int depth);
+
+// Called right after the move was made by `mover`; stackIndex is that of the
+// new position; nodeType 0 for a PV node; searchFlag: a hash move or re-search.
+void AssessMoveForExtension(int mover, int destination, int alpha, int nodeType, bool hashOrResearch);
+
+int IsRepetition();
+int MoveRepeatsPosition(EngineMove move);
+int PawnPromotionThreat(int side, int depth, int margin);
+
+} // namespace quendra

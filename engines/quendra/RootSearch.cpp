@@ -1,0 +1,221 @@
+#include <algorithm>
+
+#include "engines/quendra/EngineState.h"
+#include "engines/quendra/HashTable.h"
+#include "engines/quendra/MakeMove.h"
+#include "engines/quendra/MoveGeneration.h"
+#include "engines/quendra/MoveOrdering.h"
+#include "engines/quendra/Search.h"
+#include "engines/quendra/Strength.h"
+#include "engines/quendra/TimeManagement.h"
+
+namespace quendra {
+
+namespace {
+
+constexpr int kLineEnd = 63;
+
+// Stores the entry's previous line below its move as move-only table entries,
+// so the line is tried first.
+void SeedPreviousLine(const RootMoveEntry& entry, int previousScore)
+{
+    EngineBoard& b = g_board;
+    int made = 0;
+    for (int i = 2; i < kLineEnd && entry.line[i]; ++i) {
+        EngineMove move = entry.line[i];
+        int score = 0, depth = 0;
+        EngineMove stored = 0;
+        if (!ProbeHashEntry(&score, &depth, i, &stored))
+            StoreHashEntry(g_hash.generation, previousScore, std::max(g_search.iterationDepth - i, 0), i,
+                           static_cast<EngineMove>(move & 0x7FFF));
+        if (!ValidateMove(&move)) break;
+        MakeMove(move);
+        if (KingInCheck(Enemy(b.sideToMove))) {
+            UnmakeMove();
+            break;
+        }
+        ++made;
+    }
+    while (made--) UnmakeMove();
+}
+
+// The child's line after the move, then extended from the table.
+void StoreLine(RootMoveEntry& entry)
+{
+    EngineBoard& b = g_board;
+    int n = 1;
+    entry.line[n++] = entry.move;
+    for (int i = 0; n < kLineEnd - 1 && g_search.pv[2][i]; ++i) entry.line[n++] = g_search.pv[2][i];
+    entry.line[n] = 0;
+    int made = 0;
+    for (int i = 2; i < n; ++i) {
+        EngineMove move = entry.line[i];
+        if (!ValidateMove(&move)) {
+            entry.line[i] = 0;
+            n = i;
+            break;
+        }
+        MakeMove(move);
+        ++made;
+    }
+    while (n < kLineEnd) {
+        if (b.plyCount - b.reversiblePlyStart > b.fiftyMoveLimit) break;
+        if (b.plyCount > b.reversiblePlyStart + 3 && IsRepetition()) break;
+        int score = 0, depth = 0;
+        EngineMove move = 0;
+        const int flags = ProbeHashEntry(&score, &depth, n, &move);
+        if (!(flags & kHashLower) || !move || !ValidateMove(&move)) break;
+        MakeMove(move);
+        if (KingInCheck(Enemy(b.sideToMove))) {
+            UnmakeMove();
+            break;
+        }
+        ++made;
+        entry.line[n++] = static_cast<uint16_t>(move);
+        entry.line[n] = 0;
+    }
+    while (made--) UnmakeMove();
+}
+
+}  // namespace
+
+int SearchRoot(int depth, int alpha, int beta)
+{
+    EngineBoard& b = g_board;
+    SearchState& s = g_search;
+    const int k = std::max(1, s.lines);
+    if (k > 1) alpha = -8192;
+    int kth = -8192;
+    int best = -8192;
+    b.currentPly->flags |= kPlyPvNode;
+    bool first = true;
+    const int side = b.sideToMove;
+    const bool weak = (g_engine.searchFlags & kFlagStrengthLimited) && g_strength.strengthElo < 1400;
+    for (int i = 0; i < s.rootCount && !s.stopCode; ++i) {
+        s.rootIndex = i;
+        s.reportState |= 1;
+        RootMoveEntry* entry = &s.root[i];
+        int score;
+        if (!(entry->flags & kRootTerminal) && entry->depth != depth) {
+            MakeMove(entry->move);
+            g_assessment.pendingExtension = 0;
+            AssessMoveForExtension(side, MoveTo(entry->move), alpha, 0, !first);
+            const int previous = entry->score;
+            if (entry->line[2]) SeedPreviousLine(*entry, previous);
+            if (g_assessment.pendingExtension < 0) g_assessment.pendingExtension = 0;
+            int lo, hi;
+            bool full = kth == -8192;
+            if (full) {
+                lo = alpha;
+                hi = beta;
+            } else if (kth < alpha) {
+                lo = alpha;
+                hi = alpha + 1;
+            } else if (depth < 2 || weak) {
+                lo = alpha - 384;
+                hi = kth + 1;
+            } else {
+                lo = kth;
+                hi = kth + 1;
+            }
+            int failedHigh = 0, failedLow = 0;
+            bool widened = false;
+            for (;;) {
+                const uint64_t nodesBefore = b.nodeCount;
+                const int type = (first || full) ? 0 : -1;
+                score = depth < 2 ? -QuiescenceSearch(2, 0, -hi, -lo, 0)
+                                  : -AlphaBetaSearch(2, depth - 1, 0, -hi, -lo, 0, type);
+                entry->nodes = (s.searchState == 6 ? entry->nodes : 0) + (b.nodeCount - nodesBefore);
+                if (s.stopCode) break;
+                if (!full) {
+                    if (score >= hi && score < beta) {
+                        // A later move beats the bar: it is searched again as a first move.
+                        entry->line[2] = 0;
+                        full = true;
+                        lo = score - 1;
+                        hi = beta;
+                        continue;
+                    }
+                    if (failedLow) s.failLowCounter += 4;
+                    break;
+                }
+                if (score > lo && score < hi) break;
+                if (score <= lo) {
+                    s.searchState = 2;
+                    if (failedHigh) {
+                        s.failLowCounter = 4;
+                        break;
+                    }
+                    ++failedLow;
+                    s.failLowCounter = 1;
+                    if (score < -7799) {
+                        g_engine.rootResultFlags |= 2;
+                        alpha = -8192;
+                    } else {
+                        alpha = widened ? -8192 : -7800;
+                    }
+                    widened = true;
+                    hi = score + 1;
+                    lo = alpha;
+                    continue;
+                }
+                s.searchState = 6;
+                entry->line[2] = 0;
+                if (failedLow) {
+                    s.failLowCounter = 4;
+                    break;
+                }
+                ++failedHigh;
+                if (score >= kMateBound) {
+                    g_engine.rootResultFlags |= 2;
+                    beta = 8192;
+                } else {
+                    beta = widened ? 8192 : 7800;
+                }
+                widened = true;
+                lo = score - 1;
+                hi = beta;
+            }
+            if (!s.stopCode) StoreLine(*entry);
+            UnmakeMove();
+            if (s.stopCode) return s.root[0].score;
+            entry->score = score;
+            if (score > alpha && score < beta) entry->flags |= kRootExact;
+            entry->depth = depth;
+        } else {
+            score = entry->score;
+        }
+        first = false;
+        if (score <= kth) continue;
+        if (score > best) {
+            if ((g_engine.searchFlags & kFlagStrengthLimited) && g_strength.strengthElo < 1600 &&
+                score > -kMateBound && score < kMateBound) {
+                const uint32_t r = NextRandom();
+                if (static_cast<int>(r & 1023) > g_strength.strengthElo - 650)
+                    score += static_cast<int>(NextRandom() & 15) - 8;
+                entry->score = score;
+            }
+            best = score;
+            if (score > alpha) {
+                if (score < beta) s.searchState = 4;
+                if (score >= kMateBound) {
+                    beta = 8192;
+                    g_engine.rootResultFlags |= 2;
+                }
+            }
+        }
+        UpdateIterationTimeLimit(i);
+        if (k <= s.rootCount && s.root[k - 1].depth == depth) {
+            kth = s.root[k - 1].score;
+            if (kth > alpha) alpha = kth;
+        }
+    }
+    if (s.rootCount) UpdateAfterRootIteration(s.root[0].move, side, depth);
+    bool allTerminal = s.rootCount > 0;
+    for (int i = 0; i < s.rootCount; ++i)
+        if (!(s.root[i].flags & kRootTerminal)) allTerminal = false;
+    if (allTerminal) s.stopCode = kStopAllTerminal;
+    return best;
+}
+
+} // namespace quendra

@@ -1,0 +1,115 @@
+// The search: the driver over the iterations, the root move search, the
+// alpha-beta search and the quiescence search below it, and their shared
+// search-wide state.
+#pragma once
+
+#include <cstdint>
+
+#include "engines/quendra/EngineBoard.h"
+
+namespace quendra {
+
+inline constexpr int kMateScore = 8192;
+inline constexpr int kMateBound = 7800;
+inline constexpr int kNoStandPat = -7700;
+inline constexpr int kMaxRootMoves = 128;
+inline constexpr int kPlyHorizon = 62;
+inline constexpr int kPvLength = 64;
+
+// Stop codes and result bits.
+inline constexpr int kStopAllTerminal = 4;
+inline constexpr int kStopMateFound = 9;
+inline constexpr int kStopSingleMove = 10;
+inline constexpr int kResultMovePlayed = 32;
+
+// Root entry flags.
+inline constexpr int kRootTerminal = 0x80;
+inline constexpr int kRootExact = 32;
+
+// Path flags.
+inline constexpr int kPathFullWidthCount = 12;
+inline constexpr int kPathVerification = 0x400;
+inline constexpr int kPathSearchAll = 0x2000;
+
+// SearchPly flag bits used by the searches.
+inline constexpr uint32_t kPlyResultClass = 0xF00;
+inline constexpr uint32_t kPlyThreatMove = 0x40;
+inline constexpr uint32_t kPlyFullEvaluation = 0x80;
+inline constexpr uint32_t kPlyPassedPawnNear = 0x1000;
+inline constexpr uint32_t kPlyGain = 0x2000;
+inline constexpr uint32_t kPlyPassedPawn = 0x4000;
+inline constexpr uint32_t kPlyPvNode = 0x10000;
+inline constexpr uint32_t kPlyHashOrResearch = 0x20000;
+inline constexpr uint32_t kPlyShallower = 0x40000;
+inline constexpr uint32_t kPlyReduced = 0x80000;
+inline constexpr uint32_t kPlyRootScoring = 0x100000;
+
+struct RootMoveEntry {
+    EngineMove move;
+    int score;
+    int depth;  // depth last searched at
+    int flags;  // kRootTerminal, kRootExact
+    uint64_t nodes;
+    uint16_t* line;  // word 0 unused; the move at word 1, the line after it, 0-terminated
+};
+
+struct SearchState {
+    RootMoveEntry root[kMaxRootMoves];
+    int rootCount = 0;
+    int rootGamePly = 0;
+    int lines = 1;          // principal variations wanted
+    int iterationDepth = 0;
+    int completedDepth = 0;
+    int selectiveDepth = 0;
+    int stopCode = 0;
+    int pollCountdown = 0;
+    int reportState = 0;    // bit 0: current root move not reported; bit 1: reporting started
+    int rootIndex = 0;
+    int failLowCounter = 0;
+    int searchState = 0;    // 2 fail-low, 4 new best, 6 fail-high
+    uint32_t inCheckHistory[2] = {0, 0};
+    int pruningThreshold = 160;
+    int plyHorizon = kPlyHorizon;
+    EngineMove pv[kPvLength + 1][kPvLength + 1];
+};
+
+extern SearchState g_search;
+
+// Runs a whole search in the given mode (4 normal, 5 infinite, 6 ponder,
+// 7 calibration) from the current board position; reports through the host's
+// callbacks and ends with one best move. Returns the stop code and result bits.
+int RunSearch(int mode);
+
+int AlphaBetaSearch(int ply, int depth, int fraction, int alpha, int beta, int pathFlags, int nodeType);
+int QuiescenceSearch(int ply, int qdepth, int alpha, int beta, int pathFlags);
+int SearchRoot(int depth, int alpha, int beta);
+
+// Resets the search-wide state for a search from the current position (the
+// driver's first step; tests use it to call the searches directly).
+void BeginSearchState();
+
+// Called at each internal iterative deepening pass with the node's ply and
+// the pass depth (null when nobody listens).
+extern void (*g_iterativeDeepeningPassHook)(int ply, int depth);
+
+// Node entry shared by both searches: poll countdown, clock poll, progress
+// reports. True when the search is to stop.
+bool EnterNode(int ply);
+
+// The fifty-move draw and the mate-distance bounds of a node at `ply`: true
+// with the node's score when they decide it; otherwise the window may narrow.
+bool DrawOrMateDistanceCut(int ply, int& alpha, int& beta, int* score);
+
+// Score of a drawn position for the side to move.
+int DrawScore();
+// Whether a threat against the side's pieces exceeds the margin (stand-in:
+// from the side's en-prise total alone).
+int ThreatsExceedMargin(int side, int margin);
+// Phase value of a side's pieces: knights and bishops 3, rooks 5, queens 10.
+int PhaseValue(int side);
+// The generated list of a stack entry was left empty for want of room.
+bool MoveStackFull(int stackIndex);
+// Copies the move and the child's line into the line of `ply`.
+void CopyPv(int ply, EngineMove move);
+
+} // namespace quendra

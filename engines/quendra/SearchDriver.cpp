@@ -1,0 +1,230 @@
+// The plain search driver: the root list of legal moves scored by one
+// evaluation each, iterations with a window of 32 around the last score,
+// reports, the wait of ponder and infinite searches, and the best move.
+#include <algorithm>
+
+#include "engines/quendra/EngineState.h"
+#include "engines/quendra/Evaluation.h"
+#include "engines/quendra/GameRecord.h"
+#include "engines/quendra/HashTable.h"
+#include "engines/quendra/MakeMove.h"
+#include "engines/quendra/MoveGeneration.h"
+#include "engines/quendra/MoveOrdering.h"
+#include "engines/quendra/Perft.h"
+#include "engines/quendra/Reports.h"
+#include "engines/quendra/Search.h"
+#include "engines/quendra/TimeManagement.h"
+#include "engines/quendra/SearchWait.h"
+#include "engines/quendra/Strength.h"
+
+namespace quendra {
+
+SearchState g_search;
+extern int g_rootMaterial[2];
+
+namespace {
+
+uint16_t g_fallbackLines[kMaxRootMoves][kPvBufferMoves];
+
+// Whether the side to move at the stack entry has a legal move.
+bool HasLegalMove(int stackIndex)
+{
+    const bool inCheck = KingInCheck(g_board.sideToMove);
+    const int count = inCheck ? GenerateEvasions(stackIndex, 0, nullptr) : GenerateAllMoves(stackIndex, 0);
+    const MoveListEntry* list = g_board.moveStack + g_board.listStart[stackIndex];
+    for (int i = 0; i < count; ++i)
+        if (IsLegalGeneratedMove(list[i].move, inCheck)) return true;
+    return false;
+}
+
+bool Listed(EngineMove move)
+{
+    if (g_engine.searchMoveCount == 0) return true;
+    for (int j = 0; j < g_engine.searchMoveCount; ++j)
+        if ((g_engine.searchMoves[j] & 0x7FFF) == (move & 0x7FFF)) return true;
+    return false;
+}
+
+void BuildRootList()
+{
+    EngineBoard& b = g_board;
+    SearchState& s = g_search;
+    const int side = b.sideToMove;
+    const bool inCheck = KingInCheck(side);
+    const int count = inCheck ? GenerateEvasions(0, 0, nullptr) : GenerateAllMoves(0, 0);
+    const MoveListEntry* list = b.moveStack + b.listStart[0];
+    s.rootCount = 0;
+    for (int i = 0; i < count && s.rootCount < kMaxRootMoves; ++i) {
+        const EngineMove move = static_cast<EngineMove>(list[i].move & ~kMoveGivesCheckBit);
+        if (!IsLegalGeneratedMove(list[i].move, inCheck) || !Listed(move)) continue;
+        RootMoveEntry& r = s.root[s.rootCount];
+        r = RootMoveEntry{};
+        r.move = move;
+        r.line = RootPvBuffer(s.rootCount);
+        if (!r.line) r.line = g_fallbackLines[s.rootCount];
+        r.line[0] = 0;
+        r.line[1] = move;
+        r.line[2] = 0;
+        r.depth = -1;
+        // One evaluation per move orders the list; mates, stalemates and
+        // repetitions are decided here for good.
+        MakeMove(move);
+        if (!HasLegalMove(1)) {
+            r.score = KingInCheck(b.sideToMove) ? 8191 : -DrawScore();
+            r.flags = kRootTerminal | kRootExact;
+        } else if (b.plyCount - b.reversiblePlyStart > b.fiftyMoveLimit || (b.plyCount > b.reversiblePlyStart + 3 && IsRepetition())) {
+            r.score = -DrawScore();
+            r.flags = kRootTerminal | kRootExact;
+        } else {
+            r.score = -Evaluate(2, 1, -8192, 8192);
+        }
+        UnmakeMove();
+        ++s.rootCount;
+    }
+    g_engine.searchMoveCount = 0;
+    std::stable_sort(s.root, s.root + s.rootCount,
+                     [](const RootMoveEntry& x, const RootMoveEntry& y) { return x.score > y.score; });
+}
+
+// With a running clock, a forced move (one root move, or every other one
+// losing to mate) is played after three iterations and 251 ms.
+void CheckForcedMoveStop()
+{
+    const SearchState& s = g_search;
+    if (g_searchMode.load() != kModeNormal || g_engine.timeControlMode == kTimeModeNoClock) return;
+    bool forced = s.rootCount == 1;
+    if (!forced) {
+        forced = true;
+        for (int i = 1; i < s.rootCount; ++i)
+            if (s.root[i].score > -7800) forced = false;
+    }
+    if (forced && s.completedDepth >= 3 && ElapsedMs() + g_time.ponderTime >= 251 && !s.stopCode)
+        g_search.stopCode = kStopSingleMove;
+}
+
+// After an iteration: the best stays first, the others by the nodes they took.
+void SortAfterIteration(int depth)
+{
+    SearchState& s = g_search;
+    if (depth == 1 || ((g_engine.searchFlags & kFlagStrengthLimited) && g_strength.strengthElo < 1400)) {
+        std::stable_sort(s.root, s.root + s.rootCount,
+                         [](const RootMoveEntry& x, const RootMoveEntry& y) { return x.score > y.score; });
+    } else if (s.lines == 1 && s.rootCount > 2) {
+        std::stable_sort(s.root + 1, s.root + s.rootCount,
+                         [](const RootMoveEntry& x, const RootMoveEntry& y) { return x.nodes > y.nodes; });
+    }
+}
+
+void ReportLines(int depth)
+{
+    const SearchState& s = g_search;
+    for (int k = 0; k < s.lines && k < s.rootCount; ++k) {
+        const RootMoveEntry& r = s.root[k];
+        ReportPv(r.line, kPvBufferMoves, k + 1, r.score, depth, std::max(s.selectiveDepth - 1, depth));
+    }
+}
+
+}  // namespace
+
+void BeginSearchState()
+{
+    EngineBoard& b = g_board;
+    SearchState& s = g_search;
+    LoadRootPly();
+    b.listStart[0] = 0;
+    b.nodeCount = 0;
+    s.stopCode = 0;
+    s.pollCountdown = kPollInterval;
+    s.iterationDepth = 0;
+    g_time.hardLimit = kNoTimeLimit;
+    s.selectiveDepth = 0;
+    s.completedDepth = 0;
+    s.reportState = 0;
+    s.failLowCounter = 0;
+    s.searchState = 0;
+    s.inCheckHistory[0] = s.inCheckHistory[1] = 0;
+    s.rootGamePly = b.plyCount;
+    s.plyHorizon = kPlyHorizon;
+    g_engine.rootResultFlags = 0;
+    g_rootMaterial[0] = b.material[0];
+    g_rootMaterial[1] = b.material[1];
+    g_assessment = MoveAssessment{};
+    for (int16_t& gain : g_moveGain) gain = 0;
+    b.searchStack[0].flags = KingInCheck(b.sideToMove) ? kPlyInCheck : 0;
+    b.searchStack[0].staticEval = static_cast<int16_t>(Evaluate(1, 1, -8192, 8192));
+    ScaleMoveOrderingTables();
+    AdvanceHashGeneration();
+}
+
+int RunSearch(int mode)
+{
+    SearchState& s = g_search;
+    g_searchMode.store(mode);
+    const bool calibration = mode == kModeCalibration;
+    if (!calibration) SendSearchStarted();
+    BeginSearchState();
+    BuildRootList();
+    s.lines = std::max(1, std::min(g_engine.multiPv, s.rootCount));
+    g_time.completedIterations = 0;
+    g_time.easyMove = false;
+    g_time.secondBestFirstIteration = -8192;
+    {
+        const int side = g_board.sideToMove;
+        AllocateMoveTime(g_time.movesToGo[side], g_time.remaining[side], g_time.increment);
+    }
+    if (s.rootCount == 0) {
+        SendDepth(0, 0);
+        if (!calibration) SendBestMove(0, 0);
+        g_searchMode.store(kModeNone);
+        return 0;
+    }
+    int alpha = -8192, beta = 8192;
+    for (int depth = 1; depth <= kMaxDepthLimit && !s.stopCode; ++depth) {
+        if (StartIteration(depth) == 5) break;
+        s.iterationDepth = depth;
+        const uint64_t nodesBefore = g_board.nodeCount;
+        const int score = SearchRoot(depth, alpha, beta);
+        if (s.stopCode && s.stopCode != kStopAllTerminal) break;
+        s.completedDepth = depth;
+        SortAfterIteration(depth);
+        ++g_time.completedIterations;
+        g_time.lastIterationNodes = g_board.nodeCount - nodesBefore;
+        g_time.bestMoveNodes = s.root[0].nodes;
+        if (depth == 1) {
+            g_time.secondBestFirstIteration = s.rootCount > 1 ? s.root[1].score : -8192;
+            g_time.easyMove = s.rootCount > 1 && s.root[0].score > g_time.secondBestFirstIteration + 96;
+        }
+        ReportLines(depth);
+        if (s.stopCode == kStopAllTerminal) break;
+        const int best = s.root[0].score;
+        (void)score;
+        if (best >= 7801) {
+            alpha = best - 1;
+            beta = 8192;
+            g_engine.rootResultFlags |= 2;
+            if (depth >= kMateScore - best) {
+                s.stopCode = kStopMateFound;
+                break;
+            }
+        } else if (best < -7800) {
+            alpha = -8192;
+            beta = best + 1;
+            g_engine.rootResultFlags |= 3;
+        } else {
+            alpha = best - 32;
+            beta = best + 32;
+        }
+        CheckForcedMoveStop();
+    }
+    const int stopCode = s.stopCode;
+    if (s.completedDepth == 0) ReportLines(1);
+    WaitForHostRelease();
+    SendDepth(std::max(s.completedDepth, 1), std::max(s.selectiveDepth - 1, s.completedDepth));
+    const RootMoveEntry& best = s.root[0];
+    if (!calibration) SendBestMove(best.move, best.line[1] == best.move ? best.line[2] & 0x7FFF : 0);
+    g_searchMode.store(kModeNone);
+    g_time.previousFinalScore = best.score;
+    return (g_hostStop.load() ? kStopByHost : stopCode) | kResultMovePlayed;
+}
+
+} // namespace quendra

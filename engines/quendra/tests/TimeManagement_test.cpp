@@ -1,0 +1,181 @@
+// Time management: the allotment of a move, the game clocks from the
+// periods, the strength-limit slow-down, the hard limit after a fail-low,
+// and the driver's stops on a clock.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <string>
+
+#include "engines/quendra/EngineLifecycle.h"
+#include "engines/quendra/EngineState.h"
+#include "engines/quendra/PositionSetUp.h"
+#include "engines/quendra/Search.h"
+#include "engines/quendra/Strength.h"
+#include "engines/quendra/TimeManagement.h"
+#include "engines/quendra/tests/HostMemory.h"
+
+using namespace quendra;
+
+namespace {
+
+class AllotmentTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        InitEngineDefaults();
+        NewGameRecord();
+        g_engine.timeControlMode = kTimeModeClock;
+        g_searchMode.store(kModeNormal);
+        g_time.bookEndPly = -100;
+        g_engine.timeLimitMs = kNoTimeLimit;
+    }
+    void TearDown() override { g_searchMode.store(kModeNone); }
+};
+
+TEST_F(AllotmentTest, WorkedExamples)
+{
+    struct Case {
+        int movesToGo, timeLeft, increment;
+        bool extraTime;
+        int bookDistance;  // plies since the last book move, -1: none
+        int64_t base, soft, maximum;
+    };
+    const Case cases[] = {
+        {30, 60000, 0, true, -1, 2281, 1368, 27375},
+        {1, 60000, 0, true, -1, 54750, 32850, 54750},
+        {30, 33600, 0, false, 0, 1312, 787, 15000},
+        {30, 1000, 0, true, -1, 2, 1, 30},
+    };
+    for (const Case& c : cases) {
+        if (c.extraTime) g_engine.searchFlags |= kFlagExtraTime;
+        else g_engine.searchFlags &= ~kFlagExtraTime;
+        g_time.bookEndPly = c.bookDistance < 0 ? -100 : g_board.plyCount - 1 - c.bookDistance;
+        AllocateMoveTime(c.movesToGo, c.timeLeft, c.increment);
+        EXPECT_EQ(g_time.base, c.base) << c.timeLeft;
+        EXPECT_EQ(g_time.softLimit, c.soft) << c.timeLeft;
+        EXPECT_EQ(g_time.maximum, c.maximum) << c.timeLeft;
+    }
+}
+
+TEST_F(AllotmentTest, ClockFromRepeatingPeriod)
+{
+    ClearTimeControl();
+    g_engine.timeControlMode = kTimeModeClock;
+    g_time.period[1] = {120000, 0, 40, kPeriodForEver};
+    g_board.plyBase = 89;  // 45 moves made by White
+    g_board.gameRecord[g_board.plyCount].timeUsed = 100000;
+    g_board.gameRecord[g_board.plyCount].mover = kWhite;
+    UpdateSideClock(kWhite);
+    EXPECT_EQ(g_time.movesToGo[kWhite], 35);
+    EXPECT_EQ(g_time.remaining[kWhite], 140000);
+}
+
+TEST_F(AllotmentTest, HostClockWithoutMovesToGoIsAFinalThirtyMovePeriod)
+{
+    SetTimeControl(0, 60000, 0);
+    EXPECT_EQ(g_time.period[1].moves, 30);
+    EXPECT_EQ(g_time.period[1].repeat, kPeriodRestOfGame);
+    EXPECT_EQ(g_time.movesToGo[kWhite], 30);
+    EXPECT_EQ(g_time.remaining[kWhite], 60000);
+    SetTimeControl(5, 10000, 100);
+    EXPECT_EQ(g_time.movesToGo[kWhite], 5);
+    EXPECT_EQ(g_time.period[1].repeat, kPeriodForEver);
+}
+
+TEST_F(AllotmentTest, StrengthLimitSleepsToTheTargetRate)
+{
+    const SleepPlan plan = StrengthSleepPlan(5000, 1000, 0, 2000);
+    EXPECT_EQ(plan.until, 4999);
+    EXPECT_EQ(plan.step, 374);
+    EXPECT_EQ(StrengthSleepPlan(1000, 1000, 0, 2000).until, 0);
+}
+
+TEST_F(AllotmentTest, FailLowRaisesTheHardLimit)
+{
+    struct Case {
+        int64_t maximum, ponder;
+        int timeLimit;
+        int64_t hard;
+    };
+    g_search.rootCount = 1;
+    g_search.root[0].score = 0;
+    g_search.root[0].line = nullptr;
+    g_search.reportState = 0;
+    for (const Case& c : {Case{5000, 0, kNoTimeLimit, 5000}, Case{20000, 0, 7000, 7000}, Case{20000, 500, kNoTimeLimit, 8500}}) {
+        g_time.base = 1000;
+        g_time.maximum = c.maximum;
+        g_time.ponderTime = c.ponder;
+        g_engine.timeLimitMs = c.timeLimit;
+        g_search.searchState = 2;
+        g_search.stopCode = 0;
+        UpdateIterationTimeLimit(0);
+        EXPECT_EQ(g_time.hardLimit, c.hard);
+    }
+    g_search.rootCount = 0;
+    g_time.ponderTime = 0;
+}
+
+class DriverTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetHostCallbacks(&host.callbacks);
+        ASSERT_EQ(EngineIsReady(), 1);
+    }
+    void TearDown() override { QuitEngineNow(); }
+    quendra_test::TestHost host;
+};
+
+TEST_F(DriverTest, ForcedMoveOnAClockStopsAfterThreeIterations)
+{
+    SetPosition("5rk1/pppb1p1p/2n1p1pQ/8/3P4/2P1P2N/PP4PP/r6K w - - 0 1", "");
+    EngineGoParams p{};
+    p.whiteTime = 600000;
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(GoSearch(&p) & 31, kStopSingleMove);
+    EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(251));
+    EXPECT_GE(g_search.completedDepth, 3);
+    EXPECT_EQ(g_search.rootCount, 1);
+    EXPECT_EQ(host.Reports("best").size(), 1u);
+}
+
+TEST_F(DriverTest, MateInThreeStopsAtIterationFive)
+{
+    SetPosition("3r1r2/2qP1pk1/p2R2pp/7P/6P1/2pQ1R2/P1Bb1P2/6K1 w - - 1 34", "");
+    EngineGoParams p{};
+    p.moveTime = 60000;
+    EXPECT_EQ(GoSearch(&p) & 31, kStopMateFound);
+    EXPECT_EQ(g_search.completedDepth, 5);
+    EXPECT_EQ(g_search.root[0].score, 8192 - 5);
+}
+
+TEST_F(DriverTest, StoppedPonderLeavesTheRecordAlone)
+{
+    SetStartPosition("e2e4 e7e5");
+    const int ply = g_board.plyCount;
+    const uint16_t next = g_board.gameRecord[ply + 1].move;
+    host.onStarted = [] { RequestStop(); };
+    EngineGoParams p{};
+    p.ponder = 1;
+    p.whiteTime = 60000;
+    GoSearch(&p);
+    host.onStarted = nullptr;
+    EXPECT_EQ(g_board.plyCount, ply);
+    EXPECT_EQ(g_board.gameRecord[ply + 1].move, next);
+    EXPECT_EQ(host.Reports("best").size(), 1u);
+}
+
+TEST_F(DriverTest, ClockSearchBooksItsMove)
+{
+    SetStartPosition("e2e4 e7e5");
+    const int ply = g_board.plyCount;
+    EngineGoParams p{};
+    p.whiteTime = 3000;
+    const int result = GoSearch(&p);
+    EXPECT_TRUE(result & kResultMovePlayed);
+    EXPECT_EQ(g_board.gameRecord[ply + 1].move, g_search.root[0].move);
+    EXPECT_TRUE(g_board.gameRecord[ply + 1].resultFlags & 16);
+}
+
+}  // namespace

@@ -1,0 +1,300 @@
+// engine-uci's session over the Quendra 13 library and over the host's
+// scriptable fake engine, and its command reader.
+#include "tools/engine-uci/UciCommand.h"
+#include "tools/engine-uci/UciSession.h"
+
+#include "engineplay/EngineChess.h"
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace talvorn;
+
+namespace {
+
+class Transcript {
+public:
+    CUciSession::Output Sink()
+    {
+        return [this](const std::string& line) {
+            std::lock_guard lock(m_mutex);
+            m_lines.push_back(line);
+            m_changed.notify_all();
+        };
+    }
+    std::vector<std::string> Lines()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_lines;
+    }
+    void Clear()
+    {
+        std::lock_guard lock(m_mutex);
+        m_lines.clear();
+    }
+    int Count(const std::string& prefix)
+    {
+        int n = 0;
+        for (const std::string& line : Lines())
+            n += line.rfind(prefix, 0) == 0;
+        return n;
+    }
+    // The first line starting with the prefix, waiting for it up to ten seconds.
+    std::string WaitFor(const std::string& prefix)
+    {
+        std::unique_lock lock(m_mutex);
+        std::string found;
+        m_changed.wait_for(lock, std::chrono::seconds(10), [&] {
+            for (const std::string& line : m_lines)
+                if (line.rfind(prefix, 0) == 0) {
+                    found = line;
+                    return true;
+                }
+            return false;
+        });
+        return found;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<std::string> m_lines;
+};
+
+TEST(UciCommandTest, ReadsCommands)
+{
+    UciCommand go = ParseUciCommand("go wtime 1000 btime 2000 winc 10 binc 20 movestogo 5 depth 3 nodes 400 movetime 50 "
+                                    "infinite ponder searchmoves e2e4 g1f3");
+    ASSERT_EQ(go.kind, UciCommandKind::kGo);
+    EXPECT_EQ(go.go.whiteTime, 1000);
+    EXPECT_EQ(go.go.blackTime, 2000);
+    EXPECT_EQ(go.go.whiteIncrement, 10);
+    EXPECT_EQ(go.go.blackIncrement, 20);
+    EXPECT_EQ(go.go.movesToGo, 5);
+    EXPECT_EQ(go.go.depth, 3);
+    EXPECT_EQ(go.go.nodes, 400);
+    EXPECT_EQ(go.go.moveTime, 50);
+    EXPECT_TRUE(go.go.infinite);
+    EXPECT_TRUE(go.go.ponder);
+    EXPECT_EQ(go.go.searchMoves, (std::vector<std::string>{"e2e4", "g1f3"}));
+
+    UciCommand option = ParseUciCommand("setoption name Play Style value Aggressive Mode");
+    EXPECT_EQ(option.kind, UciCommandKind::kSetOption);
+    EXPECT_EQ(option.name, "Play Style");
+    EXPECT_EQ(option.value, "Aggressive Mode");
+    EXPECT_EQ(ParseUciCommand("setoption name Clear Hash").name, "Clear Hash");
+
+    UciCommand fen = ParseUciCommand("position fen 8/8/8/8/8/8/4K3/k7 w - - 0 1 moves e2e3");
+    EXPECT_EQ(fen.fen, "8/8/8/8/8/8/4K3/k7 w - - 0 1");
+    EXPECT_EQ(fen.moves, std::vector<std::string>{"e2e3"});
+    EXPECT_EQ(ParseUciCommand("   ").kind, UciCommandKind::kNone);
+    EXPECT_EQ(ParseUciCommand("position").kind, UciCommandKind::kUnknown);
+    EXPECT_EQ(ParseUciCommand("go depth -5").go.depth, 0);
+    EXPECT_EQ(ParseUciCommand("bench 4").benchDepth, 4);
+}
+
+TEST(UciCommandTest, PositionIsCheckedByTheChessCore)
+{
+    CPosition start;
+    std::vector<ChessMove> moves;
+    std::string error;
+    EXPECT_TRUE(BuildUciPosition(ParseUciCommand("position startpos moves e2e4 e7e5 g1f3"), start, moves, error));
+    EXPECT_EQ(moves.size(), 3u);
+    EXPECT_FALSE(BuildUciPosition(ParseUciCommand("position startpos moves e2e4 e2e4"), start, moves, error));
+    EXPECT_NE(error.find("e2e4"), std::string::npos);
+    EXPECT_FALSE(BuildUciPosition(ParseUciCommand("position fen rubbish"), start, moves, error));
+    EXPECT_FALSE(BuildUciPosition(ParseUciCommand("position fen"), start, moves, error));
+}
+
+TEST(UciCommandTest, ScoresInUciUnits)
+{
+    EXPECT_EQ(UciScoreText(35), "cp 35");
+    EXPECT_EQ(UciScoreText(CEngineLibrary::MateScore(1)), "mate 1");
+    EXPECT_EQ(UciScoreText(CEngineLibrary::MateScore(4)), "mate 2");
+    EXPECT_EQ(UciScoreText(CEngineLibrary::MateScore(5)), "mate 3");
+    EXPECT_EQ(UciScoreText(CEngineLibrary::MateScore(-2)), "mate -1");
+    EXPECT_EQ(UciScoreText(CEngineLibrary::MateScore(-3)), "mate -2");
+}
+
+bool IsLegalAfter(const std::vector<std::string>& moves, const std::string& best)
+{
+    UciCommand command;
+    command.startPosition = true;
+    command.moves = moves;
+    command.moves.push_back(best);
+    CPosition start;
+    std::vector<ChessMove> played;
+    std::string error;
+    return BuildUciPosition(command, start, played, error);
+}
+
+TEST(UciSessionTest, QuendraSession)
+{
+    Transcript out;
+    CUciSession session(out.Sink());
+    ASSERT_TRUE(session.Load(QUENDRA13_PATH));
+    session.HandleLine("uci");
+    EXPECT_EQ(out.WaitFor("id name"), "id name Quendra 13");
+    EXPECT_EQ(out.Count("option name"), 9);
+    for (const char* expected : {"option name Hash type spin default 1 min 1 max 2048",
+                                 "option name Clear Hash type button",
+                                 "option name MultiPV type spin default 1 min 1 max 127",
+                                 "option name UCI_LimitStrength type check default false",
+                                 "option name UCI_Elo type spin default 1800 min 1000 max 2500",
+                                 "option name Play Style type combo default Active var Active var Aggressive var Solid",
+                                 "option name Combinations type check default false",
+                                 "option name Position Learning type check default true"})
+        EXPECT_EQ(out.Count(expected), 1) << expected;
+    EXPECT_EQ(out.Lines().back(), "uciok");
+
+    session.HandleLine("isready");
+    EXPECT_EQ(out.WaitFor("readyok"), "readyok");
+    session.HandleLine("setoption name Hash value 2");
+    session.HandleLine("setoption name Play Style value Solid");
+    EXPECT_EQ(out.Count("info string"), 0);
+    session.HandleLine("setoption name No Such Thing value 3");
+    EXPECT_EQ(out.Count("info string no such option"), 1);
+
+    session.HandleLine("ucinewgame");
+    session.HandleLine("position startpos moves e2e4 e7e5 g1f3");
+    session.HandleLine("position startpos moves e2e4 e2e4");
+    EXPECT_EQ(out.Count("info string illegal move"), 1);
+    out.Clear();
+    session.HandleLine("go depth 3");
+    const std::string best = out.WaitFor("bestmove");
+    ASSERT_FALSE(best.empty());
+    EXPECT_TRUE(IsLegalAfter({"e2e4", "e7e5", "g1f3"}, best.substr(9, best.find(' ', 9) - 9))) << best;
+    EXPECT_GE(out.Count("info depth 3 seldepth"), 1);
+
+    out.Clear();
+    session.HandleLine("go infinite");
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(out.Count("bestmove"), 0);
+    session.HandleLine("stop");
+    EXPECT_EQ(out.Count("bestmove"), 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(out.Count("bestmove"), 1);
+
+    out.Clear();
+    session.HandleLine("go nodes 2000");
+    session.WaitForBestMove();
+    EXPECT_EQ(out.Count("bestmove"), 1);
+    EXPECT_FALSE(session.HandleLine("quit"));
+}
+
+TEST(UciSessionTest, QuendraBenchIsRepeatable)
+{
+    auto run = [] {
+        Transcript out;
+        CUciSession session(out.Sink());
+        EXPECT_TRUE(session.Load(QUENDRA13_PATH));
+        session.HandleLine("bench 3");
+        const std::vector<std::string> lines = out.Lines();
+        EXPECT_GE(lines.size(), 2u);
+        EXPECT_EQ(lines[lines.size() - 1].rfind("Nodes/second: ", 0), 0u);
+        EXPECT_EQ(lines[lines.size() - 2].rfind("Nodes searched: ", 0), 0u);
+        return lines[lines.size() - 2];
+    };
+    const std::string first = run();
+    EXPECT_EQ(first, run());
+    EXPECT_NE(first, "Nodes searched: 0");
+}
+
+using FakeCommandFunction = void (*)(const char*);
+
+TEST(UciSessionTest, FakeEngineScoresAndEmptyMove)
+{
+    void* module = dlopen(FAKE_ENGINE_PATH, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(module, nullptr);
+    auto command = reinterpret_cast<FakeCommandFunction>(dlsym(module, "FakeEngine_Command"));
+    ASSERT_NE(command, nullptr);
+    command("reset");
+    command("option option name MultiPV type spin default 1 min 1 max 8");
+    Transcript out;
+    CUciSession session(out.Sink());
+    ASSERT_TRUE(session.Load(FAKE_ENGINE_PATH));
+
+    command("go started|pv 2 1 25 e2e4 e7e5|depth 2 3 1000|mate 3 1 3 d2d4|depth 3 4 2000|best e2e4 e7e5");
+    session.HandleLine("go depth 3");
+    session.WaitForBestMove();
+    EXPECT_EQ(out.Count("info depth 2 seldepth 3 score cp 25 nodes 1000"), 1);
+    EXPECT_EQ(out.Count("info depth 3 seldepth 4 score mate 2 nodes 2000"), 1);
+    EXPECT_EQ(out.Count("bestmove e2e4 ponder e7e5"), 1);
+
+    out.Clear();
+    command("go started|mate 3 1 -2 e2e4|depth 3 3 10|best e2e4");
+    session.HandleLine("go depth 3");
+    session.WaitForBestMove();
+    EXPECT_EQ(out.Count("info depth 3 seldepth 3 score mate -1 nodes 10"), 1);
+
+    out.Clear();
+    session.HandleLine("setoption name MultiPV value 2");
+    command("go started|pv 1 1 10 e2e4|depth 1 1 5|pv 1 2 -3 d2d4|depth 1 1 9|bestnull");
+    session.HandleLine("go infinite");
+    session.WaitForBestMove();
+    const std::vector<std::string> lines = out.Lines();
+    EXPECT_EQ(out.Count("info depth 1 seldepth 1 score cp 10 nodes 5"), 1);
+    bool multi = false;
+    for (const std::string& line : lines)
+        multi |= line.find("multipv 2 pv d2d4") != std::string::npos;
+    EXPECT_TRUE(multi);
+    EXPECT_EQ(out.Count("bestmove 0000"), 1);
+    dlclose(module);
+}
+
+TEST(UciSessionTest, ProcessQuitsWithZero)
+{
+    const std::string command = std::string("printf 'uci\\nisready\\nposition startpos\\ngo depth 2\\nquit\\n' | ") +
+                                ENGINE_UCI_PATH + " " + QUENDRA13_PATH + " > /dev/null";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    EXPECT_NE(std::system((std::string(ENGINE_UCI_PATH) + " /nonexistent.so > /dev/null").c_str()), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Ponder hit while searching, ponder hit after the search completed, and
+// stop while pondering: each ends with one best move.
+TEST(UciSessionTest, PonderScript)
+{
+    Transcript out;
+    CUciSession session(out.Sink());
+    ASSERT_TRUE(session.Load(QUENDRA13_PATH));
+    session.HandleLine("position startpos moves e2e4 e7e5");
+
+    session.HandleLine("go ponder wtime 2000 btime 2000");
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(out.Count("bestmove"), 0);
+    const auto hit = std::chrono::steady_clock::now();
+    session.HandleLine("ponderhit");
+    session.WaitForBestMove();
+    EXPECT_EQ(out.Count("bestmove"), 1);
+    EXPECT_LT(std::chrono::steady_clock::now() - hit, std::chrono::seconds(3));
+
+    out.Clear();
+    session.HandleLine("go ponder depth 2");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(out.Count("bestmove"), 0);  // complete, but waiting for the hit
+    session.HandleLine("ponderhit");
+    session.WaitForBestMove();
+    EXPECT_EQ(out.Count("bestmove"), 1);
+
+    out.Clear();
+    session.HandleLine("go ponder wtime 60000 btime 60000");
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    session.HandleLine("stop");
+    EXPECT_EQ(out.Count("bestmove"), 1);
+    EXPECT_FALSE(session.HandleLine("quit"));
+}
+
+}  // namespace
