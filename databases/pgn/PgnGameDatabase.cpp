@@ -272,7 +272,6 @@ int CPGNGameDatabase::AppendGame(const CGame& game)
     m_file->Seek(static_cast<int64_t>(end), SeekFrom::Begin);
     // The separator belongs to the previous game (or the text before all games).
     m_file->Write((separator + bytes).data(), separator.size() + bytes.size());
-    m_file->Flush();
     const uint32_t entries[2] = {static_cast<uint32_t>(start), static_cast<uint32_t>(start + bytes.size())};
     m_index.WriteOffsets(count, 2, entries);
     ClearNameCaches();
@@ -284,7 +283,6 @@ void CPGNGameDatabase::ReplaceBytes(uint64_t offset, uint64_t oldLength, std::st
     if (bytes.size() == oldLength) {
         m_file->Seek(static_cast<int64_t>(offset), SeekFrom::Begin);
         m_file->Write(bytes.data(), bytes.size());
-        m_file->Flush();
         return;
     }
     const uint64_t length = m_file->GetLength();
