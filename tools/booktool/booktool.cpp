@@ -1,6 +1,6 @@
 // booktool BOOKFILE "<FEN>"
 //
-// Opens an opening book with the reader for its extension ("bin" Polyglot,
+// Opens an opening book through the book format registry ("bin" Polyglot,
 // "tbk" and "obk" single-file books) and prints the book moves of the
 // position in the order the book lists them, one per line: the move in
 // coordinate form (e2e4, e7e8q, castling as the king's two-square move), its
@@ -10,6 +10,7 @@
 // Exit codes: 0 listed (possibly nothing), 1 the book cannot be used,
 // 2 bad arguments (a position that cannot arise in a game among them).
 
+#include "databases/FileFormats.h"
 #include "databases/books/MoveTreeBook.h"
 #include "databases/books/PolyglotBook.h"
 #include "platform/Exception.h"
@@ -36,18 +37,6 @@ std::string MoveText(const ChessMove& move)
     if (move.promotion)
         text += kLetters[move.promotion & 7];
     return text;
-}
-
-std::string LowerExtension(const std::string& path)
-{
-    const size_t dot = path.find_last_of('.');
-    const size_t slash = path.find_last_of('/');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
-        return {};
-    std::string extension = path.substr(dot + 1);
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return extension;
 }
 
 const char* StateText(BookFileState state)
@@ -77,10 +66,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "booktool: the position cannot arise in a game\n");
         return 2;
     }
-    const std::string extension = LowerExtension(bookPath);
+    RegisterFileFormats();
     try {
-        if (extension == "bin") {
-            std::unique_ptr<CPolyglotBook> book = OpenPolyglotBook(Utf8ToWide(bookPath));
+        std::unique_ptr<COpeningBook> opened = OpenOpeningBook(Utf8ToWide(bookPath));
+        if (auto* book = dynamic_cast<CPolyglotBook*>(opened.get())) {
             if (book->GetFileState() != BookFileState::Ready) {
                 std::fprintf(stderr, "booktool: %s: the book is %s\n", bookPath.c_str(), StateText(book->GetFileState()));
                 return 1;
@@ -96,8 +85,7 @@ int main(int argc, char** argv)
             }
             return 0;
         }
-        if (extension == "tbk" || extension == "obk") {
-            std::unique_ptr<CMoveTreeBook> book = OpenMoveTreeBook(Utf8ToWide(bookPath));
+        if (auto* book = dynamic_cast<CMoveTreeBook*>(opened.get())) {
             if (book->GetFileState() != BookFileState::Ready) {
                 std::fprintf(stderr, "booktool: %s: the book is %s\n", bookPath.c_str(), StateText(book->GetFileState()));
                 return 1;
@@ -110,6 +98,6 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "booktool: %s: %s\n", bookPath.c_str(), WideToUtf8(error.GetMessageText()).c_str());
         return 1;
     }
-    std::fprintf(stderr, "booktool: %s: no reader for the extension \"%s\"\n", bookPath.c_str(), extension.c_str());
+    std::fprintf(stderr, "booktool: %s: no reader for the extension\n", bookPath.c_str());
     return 2;
 }

@@ -1,13 +1,14 @@
 // dbtool: imports, exports, counts, searches, deletes and compacts games of
-// any database the program opens (the native family by its "krh" file; PGN
-// files are read as sources). Game numbers count from 1; errors exit 1 and
-// name the file.
+// any database the program opens through the format registries (the native
+// family by its "krh" file, PGN files with their offset index). Game numbers
+// count from 1; errors exit 1 and name the file.
 
 #include "core/pgn/PgnGame.h"
 #include "core/pgn/PgnGameStream.h"
 #include "core/pgn/PgnReader.h"
 #include "core/util/PathHelpers.h"
 #include "core/util/TextUtilities.h"
+#include "databases/FileFormats.h"
 #include "databases/HeaderSearchMask.h"
 #include "databases/native/NativeGameDatabase.h"
 #include "platform/Exception.h"
@@ -17,6 +18,7 @@
 #include <cstdio>
 #include <thread>
 #include <cstring>
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -45,8 +47,10 @@ bool IsPgn(const std::string& path)
 
 std::unique_ptr<CGameDatabase> OpenDatabase(const std::string& path, bool create, bool readOnly)
 {
-    auto database = std::make_unique<CNativeGameDatabase>();
-    database->Open(Utf8ToWide(path), create, readOnly);
+    CDatabaseOpenContext context;
+    auto database = OpenGameDatabase(Utf8ToWide(path), context, create, readOnly);
+    if (!database)
+        throw CFileException(CFileException::badPath, 0, Utf8ToWide(path) + L": not a database format");
     return database;
 }
 
@@ -70,9 +74,10 @@ CGame GameFromParts(PgnGameParts& parts)
 
 int Import(const std::string& source, const std::string& target)
 {
-    auto destination = std::make_unique<CNativeGameDatabase>();
-    destination->Open(Utf8ToWide(target), true, false);
-    destination->BeginBulkAppend();
+    auto destination = OpenDatabase(target, true, false);
+    auto* native = dynamic_cast<CNativeGameDatabase*>(destination.get());
+    if (native)
+        native->BeginBulkAppend();
     int games = 0;
     int errors = 0;
     if (IsPgn(source)) {
@@ -140,7 +145,8 @@ int Import(const std::string& source, const std::string& target)
             ++games;
         }
     }
-    destination->EndBulkAppend();
+    if (native)
+        native->EndBulkAppend();
     std::printf("games %d, errors %d\n", games, errors);
     return 0;
 }
@@ -249,13 +255,27 @@ int Position(const std::string& path, const std::string& fen)
 int Delete(const std::string& path, int argc, char** argv)
 {
     auto database = OpenDatabase(path, false, false);
-    int marked = 0;
+    std::vector<int> numbers;
     for (int i = 0; i < argc; ++i) {
         const int number = std::atoi(argv[i]) - 1;
         if (number < 0 || number >= database->GetGameCount()) {
             std::fprintf(stderr, "dbtool: %s: no game %s\n", path.c_str(), argv[i]);
             return 1;
         }
+        numbers.push_back(number);
+    }
+    if (!database->HasCapability(kCapabilityDeletionMarks)) {
+        // Removing games renumbers the later ones: go from the back so that
+        // every number means the game it meant before the command.
+        std::sort(numbers.begin(), numbers.end());
+        numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+        for (auto number = numbers.rbegin(); number != numbers.rend(); ++number)
+            database->DeleteGame(*number);
+        std::printf("games %d, removed %zu\n", database->GetGameCount(), numbers.size());
+        return 0;
+    }
+    int marked = 0;
+    for (const int number : numbers) {
         CGameHeader header;
         database->ReadHeader(header, number);
         if (header.m_deleted == 0) {
@@ -308,6 +328,7 @@ int Run(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    RegisterFileFormats();
     try {
         return Run(argc, argv);
     } catch (const std::exception& error) {

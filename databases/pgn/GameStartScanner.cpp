@@ -1,0 +1,102 @@
+#include "databases/pgn/GameStartScanner.h"
+
+#include <cstring>
+#include <string_view>
+
+namespace talvorn {
+
+CGameStartScanner::CGameStartScanner(int unitBytes, bool bigEndian, uint64_t offset, bool atTextStart)
+    : m_unitBytes(unitBytes), m_bigEndian(bigEndian), m_offset(offset)
+{
+    if (!atTextStart) {
+        m_crCount = 0;
+        m_lfCount = 0;
+        m_lineStart = false;
+        m_tailWordStart = false;
+    }
+}
+
+int CGameStartScanner::MissingLineBreaks() const
+{
+    if (m_lineStart && (m_crCount >= 2 || m_lfCount >= 2))
+        return 0;
+    return m_lineStart && (m_crCount == 1 || m_lfCount == 1) ? 1 : 2;
+}
+
+void CGameStartScanner::Feed(const uint8_t* bytes, size_t count, std::vector<uint64_t>& starts)
+{
+    if (m_unitBytes == 1) {
+        for (size_t i = 0; i < count; ++i)
+            Unit(bytes[i], m_offset + i, starts);
+        m_offset += count;
+        return;
+    }
+    for (size_t i = 0; i < count; ++i) {
+        m_pending[m_pendingCount++] = bytes[i];
+        if (m_pendingCount < 2)
+            continue;
+        m_pendingCount = 0;
+        const uint32_t unit = m_bigEndian ? (m_pending[0] << 8 | m_pending[1]) : (m_pending[1] << 8 | m_pending[0]);
+        Unit(unit, m_offset + i - 1, starts);
+    }
+    m_offset += count;
+}
+
+bool CGameStartScanner::TailIsResult() const
+{
+    std::string_view tail(m_tail, static_cast<size_t>(m_tailLength));
+    while (!tail.empty() && tail.back() == ' ')
+        tail.remove_suffix(1);
+    // The tail holds at most the last 8 characters of the line's last word
+    // run; a result must be the whole of its word.
+    for (const std::string_view result : {"1-0", "0-1", "1/2-1/2", "*"}) {
+        if (tail.size() < result.size() || tail.substr(tail.size() - result.size()) != result)
+            continue;
+        if (tail.size() > result.size())
+            return tail[tail.size() - result.size() - 1] == ' ';
+        return m_tailWordStart;
+    }
+    return false;
+}
+
+void CGameStartScanner::Unit(uint32_t c, uint64_t offset, std::vector<uint64_t>& starts)
+{
+    const uint32_t previous = m_previous;
+    m_previous = c;
+    if (c == '\n' || c == '\r') {
+        m_lastBreak = c == '\r' ? "\r" : previous == '\r' ? "\r\n" : "\n";
+        if (!m_lineStart)
+            m_afterResult = TailIsResult();
+        (c == '\n' ? m_lfCount : m_crCount) += 1;
+        m_lineStart = true;
+        m_tailLength = 0;
+        m_tailWordStart = true;
+        return;
+    }
+    if (c == ' ' || c == '\t') {
+        // Blanks keep the line-break counters: a line of blanks is empty.
+        if (!m_lineStart && m_tailLength > 0 && m_tail[m_tailLength - 1] != ' ') {
+            // Remember the word break, keeping the tail short.
+            if (m_tailLength == static_cast<int>(sizeof m_tail)) {
+                std::memmove(m_tail, m_tail + 1, sizeof m_tail - 1);
+                --m_tailLength;
+            }
+            m_tail[m_tailLength++] = ' ';
+        }
+        return;
+    }
+    if (c == '[' && m_lineStart && (m_crCount >= 2 || m_lfCount >= 2 || m_afterResult))
+        starts.push_back(offset);
+    m_crCount = 0;
+    m_lfCount = 0;
+    m_lineStart = false;
+    m_afterResult = false;
+    if (m_tailLength == static_cast<int>(sizeof m_tail)) {
+        std::memmove(m_tail, m_tail + 1, sizeof m_tail - 1);
+        --m_tailLength;
+        m_tailWordStart = false;
+    }
+    m_tail[m_tailLength++] = c < 128 ? static_cast<char>(c) : '?';
+}
+
+}  // namespace talvorn

@@ -1,0 +1,384 @@
+#include "databases/pgn/PgnGameDatabase.h"
+
+#include "core/chess/Game.h"
+#include "core/pgn/PgnGame.h"
+#include "core/pgn/PgnReader.h"
+#include "core/util/CodePage.h"
+#include "core/util/FileSystem.h"
+#include "core/util/PathHelpers.h"
+#include "databases/pgn/GameStartScanner.h"
+#include "platform/AtomicFile.h"
+#include "platform/Exception.h"
+#include "platform/Utf8.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <ctime>
+#include <unistd.h>
+
+namespace talvorn {
+
+namespace {
+
+constexpr size_t kRebuildChunk = 4096;
+constexpr size_t kCopyChunk = 16384;
+constexpr size_t kScanBuffer = 16384;
+// Index entries read per read while checking the index on open: one read for
+// files of up to this many games.
+constexpr int kCheckBatch = 65536;
+
+void ReadAt(CFile& file, uint64_t offset, void* buffer, size_t count)
+{
+    file.Seek(static_cast<int64_t>(offset), SeekFrom::Begin);
+    if (file.Read(buffer, count) != count)
+        throw CFileException(CFileException::endOfFile, 0, file.GetFilePath());
+}
+
+void CopyBytes(CFile& from, uint64_t offset, uint64_t count, CFile& to)
+{
+    std::vector<char> buffer(kCopyChunk);
+    from.Seek(static_cast<int64_t>(offset), SeekFrom::Begin);
+    while (count > 0) {
+        const size_t part = static_cast<size_t>(std::min<uint64_t>(count, buffer.size()));
+        if (from.Read(buffer.data(), part) != part)
+            throw CFileException(CFileException::endOfFile, 0, from.GetFilePath());
+        to.Write(buffer.data(), part);
+        count -= part;
+    }
+}
+
+}  // namespace
+
+CPGNGameDatabase::CPGNGameDatabase() = default;
+
+CPGNGameDatabase::~CPGNGameDatabase()
+{
+    try {
+        if (m_file && m_file->IsOpen())
+            m_file->Close();
+    } catch (...) {
+        // Nothing is left to save once the database goes away.
+    }
+    m_index.Close();
+}
+
+void CPGNGameDatabase::Open(const std::wstring& path, bool create, bool readOnly)
+{
+    m_path = path;
+    m_indexPath = ChangeFileExtension(path, L"pgi");
+    const std::wstring native = NativePath(path);
+    const std::string nativeBytes = WideToUtf8(native);
+    m_readOnly = readOnly || (::access(nativeBytes.c_str(), F_OK) == 0 && ::access(nativeBytes.c_str(), W_OK) != 0);
+
+    m_file = CreateTextFile();
+    unsigned flags = CFile::shareDenyNone | (m_readOnly ? CFile::modeRead : CFile::modeReadWrite);
+    if (create && !m_readOnly)
+        flags |= CFile::modeCreate | CFile::modeNoTruncate;
+    int error = 0;
+    if (!m_file->TryOpen(native, flags, &error))
+        CFileException::ThrowErrno(error, path);
+    if (m_file->GetLength() >= COffsetTableFile::kMaxStoredValue)
+        throw CFileException(CFileException::invalidFile, EFBIG, path);
+
+    try {
+        m_index.Open(m_indexPath, true, false);
+    } catch (const CFileException&) {
+        m_index.UseMemory();  // a read-only folder: the index lives in memory
+    }
+    m_text.Open(*m_file, !m_readOnly && m_file->GetLength() == 0);
+
+    if (m_index.GetGameCount() > 0 && IsIndexConsistent())
+        return;
+    m_rebuilt = true;
+    if (m_index.IsReadOnly())
+        m_index.UseMemory();
+    try {
+        RebuildIndex();
+    } catch (const CFileException& failure) {
+        if (m_index.InMemory() || failure.m_osError == EFBIG)
+            throw;
+        m_index.UseMemory();  // the index file can't be written
+        RebuildIndex();
+    }
+}
+
+bool CPGNGameDatabase::IsIndexConsistent()
+{
+    const int count = m_index.GetGameCount();
+    if (m_index.GetFile().GetLength() != m_index.ExpectedLength())
+        return false;
+    const uint64_t fileLength = m_file->GetLength();
+    std::vector<uint32_t> offsets(static_cast<size_t>(std::min(count + 1, kCheckBatch)));
+    uint32_t previous = 0;
+    uint32_t end = 0;
+    for (int first = 0; first <= count;) {
+        const int got = m_index.ReadOffsets(first, kCheckBatch, offsets.data());
+        if (got == 0)
+            return false;
+        for (int i = 0; i < got; ++i) {
+            const int k = first + i;
+            if (k == count) {
+                end = offsets[static_cast<size_t>(i)];
+            } else {
+                if (k > 0 && offsets[static_cast<size_t>(i)] < previous)
+                    return false;
+                previous = offsets[static_cast<size_t>(i)];
+            }
+        }
+        first += got;
+    }
+    if (end != fileLength)
+        return false;
+    const int unit = m_text.IsUtf16() ? 2 : 1;
+    const bool bigEndian = m_text.GetCodePage() == kCodePageUtf16Be;
+    for (const int k : {0, count - 1, count / 2}) {
+        const uint64_t offset = m_index.GetOffset(k);
+        if (offset + static_cast<uint64_t>(unit) > fileLength)
+            return false;
+        uint8_t bytes[2] = {};
+        ReadAt(*m_file, offset, bytes, static_cast<size_t>(unit));
+        const uint32_t c = unit == 1 ? bytes[0] : bigEndian ? (bytes[0] << 8 | bytes[1]) : (bytes[1] << 8 | bytes[0]);
+        if (c != '[')
+            return false;
+    }
+    return true;
+}
+
+void CPGNGameDatabase::CheckOffsetLimit(uint64_t end, int entries) const
+{
+    if (end + static_cast<uint64_t>(entries) + 1 > COffsetTableFile::kMaxStoredValue)
+        throw CFileException(CFileException::invalidFile, EFBIG, m_path);
+}
+
+void CPGNGameDatabase::RebuildIndex()
+{
+    const uint64_t textOffset = m_text.GetTextOffset();
+    m_index.SetEntryCount(0);
+    const uint32_t first = static_cast<uint32_t>(textOffset);
+    m_index.WriteOffsets(0, 1, &first);
+
+    CGameStartScanner scanner(m_text.IsUtf16() ? 2 : 1, m_text.GetCodePage() == kCodePageUtf16Be, textOffset);
+    std::vector<uint64_t> starts;
+    std::vector<uint32_t> batch;
+    int found = 0;
+    auto flush = [&](bool all) {
+        while (starts.size() >= COffsetTableFile::kBatch || (all && !starts.empty())) {
+            const size_t take = std::min<size_t>(starts.size(), COffsetTableFile::kBatch);
+            batch.clear();
+            for (size_t i = 0; i < take; ++i) {
+                CheckOffsetLimit(starts[i], found + static_cast<int>(i));
+                batch.push_back(static_cast<uint32_t>(starts[i]));
+            }
+            m_index.WriteOffsets(found, static_cast<int>(take), batch.data());
+            found += static_cast<int>(take);
+            starts.erase(starts.begin(), starts.begin() + static_cast<std::ptrdiff_t>(take));
+        }
+    };
+    uint8_t chunk[kRebuildChunk];
+    m_file->Seek(static_cast<int64_t>(textOffset), SeekFrom::Begin);
+    for (;;) {
+        const size_t got = m_file->Read(chunk, sizeof chunk);
+        if (got == 0)
+            break;
+        scanner.Feed(chunk, got, starts);
+        flush(false);
+    }
+    flush(true);
+    const uint64_t end = m_file->GetLength();
+    CheckOffsetLimit(end, found);
+    const uint32_t endEntry = static_cast<uint32_t>(end);
+    m_index.WriteOffsets(found, 1, &endEntry);
+    if (m_index.GetGameCount() != found)
+        m_index.SetEntryCount(found);
+}
+
+void CPGNGameDatabase::CheckNumber(int number)
+{
+    if (number < 0 || number >= GetGameCount())
+        throw CInvalidArgException(L"game number out of range");
+}
+
+void CPGNGameDatabase::CheckWritable()
+{
+    if (IsReadOnly())
+        throw CFileException(CFileException::accessDenied, EACCES, m_path);
+}
+
+std::string CPGNGameDatabase::ReadGameBytes(int number)
+{
+    CheckNumber(number);
+    uint32_t length = 0;
+    const uint64_t offset = m_index.GetGameExtent(number, &length);
+    std::string bytes(length, '\0');
+    if (length > 0)
+        ReadAt(*m_file, offset, bytes.data(), length);
+    return bytes;
+}
+
+std::wstring CPGNGameDatabase::ReadGameText(int number)
+{
+    const std::string bytes = ReadGameBytes(number);
+    std::wstring text;
+    m_text.DecodeBytes(bytes.data(), bytes.size(), text);
+    return text;
+}
+
+void CPGNGameDatabase::ReadGame(CGame& game, int number)
+{
+    ParsePgnGame(ReadGameText(number), &game);
+}
+
+void CPGNGameDatabase::ReadHeader(CGameHeader& header, int number)
+{
+    header = CGameHeader();
+    ParsePgnHeader(ReadGameText(number), header);
+}
+
+std::string CPGNGameDatabase::EncodeGame(const CGame& game) const
+{
+    return WideToCodePage(WritePgnGame(game), m_text.GetCodePage());
+}
+
+std::string CPGNGameDatabase::MissingSeparator(uint64_t end)
+{
+    const uint64_t textOffset = m_text.GetTextOffset();
+    if (end <= textOffset)
+        return {};
+    const int unit = m_text.IsUtf16() ? 2 : 1;
+    uint64_t start = end > textOffset + kRebuildChunk ? end - kRebuildChunk : textOffset;
+    start += (start - textOffset) % static_cast<uint64_t>(unit);
+    std::vector<uint8_t> tail(static_cast<size_t>(end - start));
+    ReadAt(*m_file, start, tail.data(), tail.size());
+    CGameStartScanner scanner(unit, m_text.GetCodePage() == kCodePageUtf16Be, start, start == textOffset);
+    std::vector<uint64_t> ignored;
+    scanner.Feed(tail.data(), tail.size(), ignored);
+    const int missing = scanner.MissingLineBreaks();
+    const std::string_view lineBreak = *scanner.LastLineBreak() != '\0' ? scanner.LastLineBreak() : "\n";
+    std::wstring separator;
+    for (int i = 0; i < missing; ++i)
+        separator.append(lineBreak.begin(), lineBreak.end());
+    return WideToCodePage(separator, m_text.GetCodePage());
+}
+
+int CPGNGameDatabase::AppendGame(const CGame& game)
+{
+    CheckWritable();
+    const int count = GetGameCount();
+    const uint64_t end = m_index.GetOffset(count);
+    const std::string separator = MissingSeparator(end);
+    const std::string bytes = EncodeGame(game);
+    const uint64_t start = end + separator.size();
+    CheckOffsetLimit(start + bytes.size(), count + 1);
+    m_file->Seek(static_cast<int64_t>(end), SeekFrom::Begin);
+    // The separator belongs to the previous game (or the text before all games).
+    m_file->Write((separator + bytes).data(), separator.size() + bytes.size());
+    const uint32_t entries[2] = {static_cast<uint32_t>(start), static_cast<uint32_t>(start + bytes.size())};
+    m_index.WriteOffsets(count, 2, entries);
+    ClearNameCaches();
+    return GetGameCount() - 1;
+}
+
+void CPGNGameDatabase::ReplaceBytes(uint64_t offset, uint64_t oldLength, std::string_view bytes)
+{
+    if (bytes.size() == oldLength) {
+        m_file->Seek(static_cast<int64_t>(offset), SeekFrom::Begin);
+        m_file->Write(bytes.data(), bytes.size());
+        return;
+    }
+    const uint64_t length = m_file->GetLength();
+    ReplaceFileAtomically(m_path, [&](CFile& target) {
+        CopyBytes(*m_file, 0, offset, target);
+        target.Write(bytes.data(), bytes.size());
+        CopyBytes(*m_file, offset + oldLength, length - offset - oldLength, target);
+    });
+    // The name now holds the new file: reopen it.
+    m_file->Close();
+    int error = 0;
+    if (!m_file->TryOpen(NativePath(m_path), CFile::shareDenyNone | CFile::modeReadWrite, &error))
+        CFileException::ThrowErrno(error, m_path);
+}
+
+void CPGNGameDatabase::ReplaceGame(const CGame& game, int number)
+{
+    CheckWritable();
+    CheckNumber(number);
+    uint32_t oldLength = 0;
+    const uint64_t offset = m_index.GetGameExtent(number, &oldLength);
+    const std::string bytes = EncodeGame(game);
+    const uint64_t newEnd = m_file->GetLength() - oldLength + bytes.size();
+    CheckOffsetLimit(newEnd, GetGameCount());
+    ReplaceBytes(offset, oldLength, bytes);
+    m_index.ResizeEntry(number, static_cast<uint32_t>(bytes.size()));
+    ClearNameCaches();
+}
+
+void CPGNGameDatabase::ReplaceHeader(const CGameHeader& header, int number)
+{
+    CGame game;
+    ReadGame(game, number);
+    game.SetHeader(header);
+    ReplaceGame(game, number);
+}
+
+void CPGNGameDatabase::DeleteGame(int number)
+{
+    CheckWritable();
+    CheckNumber(number);
+    uint32_t length = 0;
+    const uint64_t offset = m_index.GetGameExtent(number, &length);
+    ReplaceBytes(offset, length, {});
+    m_index.RemoveEntry(number);
+    ClearNameCaches();
+}
+
+int64_t CPGNGameDatabase::GetModificationTime()
+{
+    if (!m_file || !m_file->IsOpen())
+        return static_cast<int64_t>(std::time(nullptr));
+    int64_t latest = GetFileWriteTime(m_path);
+    if (!m_index.InMemory())
+        latest = std::max(latest, GetFileWriteTime(m_indexPath));
+    return latest;
+}
+
+void CPGNGameDatabase::ClearNameCaches()
+{
+    m_players.clear();
+    m_events.clear();
+    m_sites.clear();
+}
+
+void CPGNGameDatabase::ScanGames(const std::function<bool(int, std::wstring_view)>& perGame)
+{
+    const int count = GetGameCount();
+    std::vector<uint32_t> offsets(COffsetTableFile::kBatch);
+    std::vector<char> buffer(kScanBuffer);
+    std::wstring text;
+    for (int first = 0; first < count;) {
+        const int got = m_index.ReadOffsets(first, COffsetTableFile::kBatch, offsets.data());
+        if (got < 2)
+            break;
+        // got offsets cover got - 1 games; read as many as fit per read.
+        for (int i = 0; i < got - 1;) {
+            const uint64_t start = offsets[static_cast<size_t>(i)];
+            int j = i + 1;
+            while (j < got - 1 && offsets[static_cast<size_t>(j) + 1] - start <= buffer.size())
+                ++j;
+            const uint64_t span = offsets[static_cast<size_t>(j)] - start;
+            if (span > buffer.size())
+                buffer.resize(static_cast<size_t>(span));
+            ReadAt(*m_file, start, buffer.data(), static_cast<size_t>(span));
+            for (int g = i; g < j; ++g) {
+                const uint64_t from = offsets[static_cast<size_t>(g)] - start;
+                const uint64_t to = offsets[static_cast<size_t>(g) + 1] - start;
+                m_text.DecodeBytes(buffer.data() + from, static_cast<size_t>(to - from), text);
+                if (!perGame(first + g, text))
+                    return;
+            }
+            i = j;
+        }
+        first += got - 1;
+    }
+}
+
+}  // namespace talvorn

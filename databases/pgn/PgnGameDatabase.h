@@ -1,0 +1,95 @@
+#pragma once
+// A plain PGN text file as a game database. Games stay text; the offset index
+// beside it (same name, extension "pgi") gives random access. The index is
+// checked on every open and rebuilt from the text when it doesn't fit.
+// Writes that change the file's length go through a new file renamed over
+// the old one, so a crash or a full disk never destroys the games behind the
+// edit; the index follows right after.
+
+#include "core/util/TextFile.h"
+#include "databases/GameDatabase.h"
+#include "databases/pgn/OffsetTableFile.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace talvorn {
+
+class CPGNGameDatabase : public CGameDatabase {
+public:
+    CPGNGameDatabase();
+    ~CPGNGameDatabase() override;
+
+    // Opens (create: creating a missing file, which starts with the UTF-8
+    // mark) and checks or rebuilds the index. Failures raise CFileException;
+    // a file whose games reach past what 32-bit offsets hold is refused.
+    void Open(const std::wstring& path, bool create, bool readOnly);
+
+    int GetGameCount() override { return m_index.GetGameCount(); }
+    void ReadHeader(CGameHeader& header, int number) override;
+    void ReadGame(CGame& game, int number) override;
+    int AppendGame(const CGame& game) override;
+    void ReplaceGame(const CGame& game, int number) override;
+    void ReplaceHeader(const CGameHeader& header, int number) override;
+    void DeleteGame(int number) override;
+    void GetPlayerNames(std::vector<std::wstring>& names) override;
+    void GetEventNames(std::vector<std::wstring>& names) override;
+    void GetSiteNames(std::vector<std::wstring>& names) override;
+    std::unique_ptr<CGameIndexList> Search(const CHeaderSearchMask& mask) override;
+    bool IsReadOnly() override { return m_readOnly || m_index.IsReadOnly(); }
+    int64_t GetModificationTime() override;
+    bool HasCapability(int kind) override { return kind == kCapabilityLocalFile; }
+    std::wstring GetPath() override { return m_path; }
+
+    // The decoded text of game k.
+    std::wstring ReadGameText(int number);
+    // Runs perGame on every game in ascending order, reading many games per
+    // read; perGame returns false to stop.
+    void ScanGames(const std::function<bool(int, std::wstring_view)>& perGame);
+    // True when the index had to be rebuilt on open.
+    bool WasRebuilt() const { return m_rebuilt; }
+    // True when the index couldn't be kept on disk.
+    bool IndexInMemory() const { return m_index.InMemory(); }
+    const std::wstring& GetIndexPath() const { return m_indexPath; }
+
+protected:
+    // The PGN file's object; tests substitute one that counts reads.
+    virtual std::unique_ptr<CFile> CreateTextFile() { return std::make_unique<CFile>(); }
+
+private:
+    bool IsIndexConsistent();
+    void RebuildIndex();
+    // Reads the bytes of game k.
+    std::string ReadGameBytes(int number);
+    std::string EncodeGame(const CGame& game) const;
+    // The line breaks the text before offset needs to end with an empty line.
+    std::string MissingSeparator(uint64_t end);
+    // Replaces [offset, offset + oldLength) of the file by bytes: in place
+    // when the length stays, else through a new file renamed over the old.
+    void ReplaceBytes(uint64_t offset, uint64_t oldLength, std::string_view bytes);
+    void CheckWritable();
+    void CheckNumber(int number);
+    void CheckOffsetLimit(uint64_t end, int entries) const;
+    void ClearNameCaches();
+    void CollectNames(std::vector<std::wstring>& cache, std::initializer_list<std::wstring_view> tags,
+                      std::vector<std::wstring>& names);
+
+    std::wstring m_path;
+    std::wstring m_indexPath;
+    bool m_readOnly = false;
+    bool m_rebuilt = false;
+    COffsetTableFile m_index;
+    std::unique_ptr<CFile> m_file;
+    CTextFile m_text;
+    std::vector<std::wstring> m_players;
+    std::vector<std::wstring> m_events;
+    std::vector<std::wstring> m_sites;
+};
+
+// The PGN tag names a mask's header criteria read.
+std::vector<std::wstring> GetRequiredPgnTags(const CHeaderSearchMask& mask);
+
+}  // namespace talvorn

@@ -1,0 +1,112 @@
+#include "databases/FileFormats.h"
+
+#include "databases/pgn/PgnGameDatabase.h"
+#include "platform/Exception.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include <unistd.h>
+
+using namespace talvorn;
+
+namespace {
+
+class FileFormats : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ClearFileFormats();
+        RegisterFileFormats();
+        m_folder = std::filesystem::temp_directory_path() / ("formats_test_" + std::to_string(::getpid()));
+        std::filesystem::remove_all(m_folder);
+        std::filesystem::create_directories(m_folder / "dir.pgn");
+    }
+    void TearDown() override
+    {
+        ClearFileFormats();
+        std::filesystem::remove_all(m_folder);
+    }
+    std::wstring File(const char* name) const { return (m_folder / name).wstring(); }
+
+    std::filesystem::path m_folder;
+    CDatabaseOpenContext m_context;
+};
+
+TEST_F(FileFormats, RecognisesDatabaseFilesByTheirExtensionAsWritten)
+{
+    const struct {
+        const wchar_t* path;
+        bool database;
+    } cases[] = {
+        {L"games.pgn", true},
+        {L"games.pgi", true},
+        {L"games.krh", true},
+        {L"games.PGN", false},
+        {L"games", false},
+        {L"folder.pgn/games", false},
+        {L"https://example.org/games", true},
+        {L"http://example.org/x.txt", true},
+        {L"ftp://example.org/games.pgn", true},  // a file path ending in .pgn
+        {L"ftp://example.org/games.txt", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsDatabaseFile(c.path), c.database) << std::filesystem::path(c.path).string();
+    EXPECT_TRUE(IsOnlineDatabaseUrl(L"HTTPS://example.org"));
+    EXPECT_FALSE(IsOnlineDatabaseUrl(L"ftp://example.org/games.pgn"));
+}
+
+TEST_F(FileFormats, OpensByLowerCasedExtensionAndAlias)
+{
+    auto upper = OpenGameDatabase(File("NEW.PGN"), m_context, true, false);
+    ASSERT_NE(upper, nullptr);
+    EXPECT_NE(dynamic_cast<CPGNGameDatabase*>(upper.get()), nullptr);
+    upper.reset();
+    // The index's name opens the text beside it.
+    auto alias = OpenGameDatabase(File("NEW.pgi"), m_context, true, false);
+    ASSERT_NE(alias, nullptr);
+    EXPECT_EQ(alias->GetPath(), File("NEW.pgn"));
+    EXPECT_EQ(OpenGameDatabase(File("games.txt"), m_context, true, false), nullptr);
+    EXPECT_EQ(OpenGameDatabase(File("games"), m_context, true, false), nullptr);
+    EXPECT_EQ(OpenGameDatabase(L"https://example.org/db", m_context, false, true), nullptr);  // no online database yet
+    EXPECT_THROW(OpenGameDatabase(File("missing.pgn"), m_context, false, false), CFileException);
+    EXPECT_EQ(OpenOpeningBook(File("book.txt")), nullptr);
+    EXPECT_THROW(OpenOpeningBook(File("missing.BIN")), CFileException);
+}
+
+TEST_F(FileFormats, BuildsFiltersInTheListingOrder)
+{
+    EXPECT_EQ(GetDatabaseFileFilter(true, false),
+              L"All Databases (*.pgn; *.krh)|*.pgn; *.krh|PGN Files (*.pgn)|*.pgn|KRH-Files (*.krh)|*.krh||");
+    EXPECT_EQ(GetDatabaseFileFilter(false, false), L"PGN Files (*.pgn)|*.pgn|KRH-Files (*.krh)|*.krh||");
+    EXPECT_EQ(GetDatabaseFileFilter(false, true), L"PGN Files (*.pgn)|*.pgn|KRH-Files (*.krh)|*.krh||");
+    EXPECT_EQ(GetBookFileFilter(), L"All Books (*.bin; *.obk; *.tbk)|*.bin; *.obk; *.tbk|Polyglot Book (*.bin)|*.bin|"
+                                   L"ChessMaster Book (*.obk)|*.obk|Talvorn Book (*.tbk)|*.tbk||");
+
+    // A format that can't create is left out of the creatable list, while
+    // the "All" entry still stands because the registry holds several.
+    class CReadOnlyFactory : public CDatabaseFormatFactory {
+    public:
+        std::unique_ptr<CGameDatabase> Open(const std::wstring&, CDatabaseOpenContext&, bool, bool) override
+        {
+            return nullptr;
+        }
+        bool CanCreate() override { return false; }
+    };
+    RegisterDatabaseFormat(L"krv", 431, std::make_unique<CReadOnlyFactory>());
+    EXPECT_EQ(GetDatabaseFileFilter(false, false).rfind(L"KRV-Files (*.krv)|*.krv|PGN Files", 0), 0u);
+    EXPECT_EQ(GetDatabaseFileFilter(true, true),
+              L"All Databases (*.pgn; *.krh)|*.pgn; *.krh|PGN Files (*.pgn)|*.pgn|KRH-Files (*.krh)|*.krh||");
+    CFileFormatInfo custom;
+    custom.m_description = L"Own";
+    custom.m_descriptionId = 117;
+    EXPECT_EQ(GetFormatDescription(custom), L"Own");
+    custom.m_description.clear();
+    EXPECT_EQ(GetFormatDescription(custom), L"PGN Files");
+    custom.m_descriptionId = 0;
+    EXPECT_EQ(GetFormatDescription(custom), L"");
+}
+
+}  // namespace
