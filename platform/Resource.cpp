@@ -9,7 +9,9 @@ namespace talvorn {
 
 std::string NumberedType(unsigned type)
 {
-    return "#" + std::to_string(type);
+    std::string text(1, '#');
+    text += std::to_string(type);
+    return text;
 }
 
 CResourceModule::CResourceModule(std::wstring name, std::span<const TalvornResourceEntry> entries)

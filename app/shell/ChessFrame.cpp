@@ -76,14 +76,19 @@ CChessFrame::CChessFrame(CSettingsStore& settings, const CResourceChain& chain)
     Bind(wxEVT_CLOSE_WINDOW, &CChessFrame::OnClose, this);
     Bind(wxEVT_SIZE, &CChessFrame::OnSize, this);
     Bind(wxEVT_MENU_OPEN, &CChessFrame::OnMenuOpen, this);
-    Bind(wxEVT_PAINT, [this](wxPaintEvent& event) {
+    // The panes cover the frame, so the first paint may come to any of them.
+    const auto notePaint = [this](wxPaintEvent& event) {
         event.Skip();
         if (!m_painted) {
             m_painted = true;
             if (m_onFirstPaint)
                 CallAfter([this] { m_onFirstPaint(); });
         }
-    });
+    };
+    Bind(wxEVT_PAINT, notePaint);
+    for (wxWindow* pane : m_panes)
+        if (pane != nullptr)
+            pane->Bind(wxEVT_PAINT, notePaint);
     if (wxTaskBarIcon::IsAvailable()) {
         m_taskBarIcon = std::make_unique<wxTaskBarIcon>();
         m_taskBarIcon->SetIcon(wxArtProvider::GetIcon(wxART_INFORMATION), wxString(LoadResourceString(0xE000)).Left(63));
