@@ -1,6 +1,7 @@
 // The picture manager over the built 96-dpi textures library.
 #include "views/board/ui/BmpManager.h"
 
+#include "platform/ProgramFolder.h"
 #include "platform/ui/GraphicsSupport.h"
 #include "platform/ui/testing/GuiTest.h"
 
@@ -132,6 +133,17 @@ TEST_F(BmpManagerTest, SettingsRoundTrip)
     EXPECT_EQ(other.m_pieceSet, 4);
     EXPECT_EQ(other.m_darkColour, 0x123456u);
     EXPECT_EQ(other.m_lightColour, 0xFFFFFFu);
+}
+
+TEST(BmpManager, LoadsTheLibraryFromTheProgramFolder)
+{
+    TALVORN_REQUIRE_GUI();
+    const std::string folder = std::string(TALVORN_BINARY_DIR) + "/bin";
+    SetProgramFolderOverride(std::wstring(folder.begin(), folder.end()));
+    CBmpManager manager;
+    SetProgramFolderOverride(L"");
+    EXPECT_EQ(manager.m_boards.size(), 3u);
+    EXPECT_EQ(manager.m_pieces.size(), 9u);
 }
 
 TEST(BmpManager, IncompleteOrMissingLibraryIsReportedOnceAndPlainBoardsRemain)
