@@ -115,6 +115,8 @@ TEST_F(BmpManagerTest, RedrawPlainBoardsRecoloursABoardInUse)
     m_manager->RedrawPlainBoards();
     EXPECT_EQ(FromWxColour(PixelAt(plain->Bitmap(), 60, 20)), MakeRGB(0, 100, 0));
     EXPECT_EQ(FromWxColour(PixelAt(plain->Bitmap(), 20, 20)), MakeRGB(255, 255, 255));
+    // The turned copy the flipped board draws follows.
+    EXPECT_EQ(FromWxColour(PixelAt(plain->Turned(), 319 - 60, 319 - 20)), MakeRGB(0, 100, 0));
     m_manager->ReleaseTexture(plain);
     SetDrawingLibraryAvailable(true);
 }
