@@ -122,6 +122,7 @@ PictureHandle CBmpManager::AcquirePlainBoard(int& size)
             wxMemoryDC dc(entry->m_picture->Bitmap());
             DrawPlainBoard(dc, size, m_darkColour, m_lightColour);
         }
+        entry->m_picture->UpdateTurned();
         m_inUse[entry->m_picture.get()] = entry;
     }
     return entry->m_picture.get();
@@ -144,8 +145,11 @@ void CBmpManager::RedrawPlainBoards()
     for (CTextureSize& entry : m_plainBoards) {
         if (entry.m_refs == 0 || !entry.m_picture)
             continue;
-        wxMemoryDC dc(entry.m_picture->Bitmap());
-        DrawPlainBoard(dc, entry.m_size, m_darkColour, m_lightColour);
+        {
+            wxMemoryDC dc(entry.m_picture->Bitmap());
+            DrawPlainBoard(dc, entry.m_size, m_darkColour, m_lightColour);
+        }
+        entry.m_picture->UpdateTurned();
     }
 }
 

@@ -41,6 +41,12 @@ CBoardPicture CBoardPicture::PieceSheet(const wxImage& image)
     return picture;
 }
 
+void CBoardPicture::UpdateTurned()
+{
+    if (m_bitmap.IsOk())
+        m_turned = wxBitmap(m_bitmap.ConvertToImage().Rotate180());
+}
+
 CBoardPicture CBoardPicture::Surface(int width, int height)
 {
     CBoardPicture picture;

@@ -21,6 +21,9 @@ public:
     // A drawing surface of the given size, for the plain board.
     static CBoardPicture Surface(int width, int height);
 
+    // Makes the turned copy anew from the picture (after drawing into it).
+    void UpdateTurned();
+
     bool IsOk() const { return m_bitmap.IsOk(); }
     const wxBitmap& Bitmap() const { return m_bitmap; }
     wxBitmap& Bitmap() { return m_bitmap; }

@@ -33,12 +33,19 @@ std::unique_ptr<wxGraphicsContext> SmoothContext(wxDC& dc)
 void DrawBoardPicture(wxDC& dc, bool flipped, int size, const CBoardPicture& picture)
 {
     const int extent = 8 * size;
-    if (picture.Width() == extent && picture.Height() == extent) {
-        dc.DrawBitmap(flipped ? picture.Turned() : picture.Bitmap(), 0, 0, false);
+    const wxBitmap& turned = picture.Turned();
+    if (picture.Width() == extent && picture.Height() == extent && (!flipped || turned.IsOk())) {
+        dc.DrawBitmap(flipped ? turned : picture.Bitmap(), 0, 0, false);
         return;
     }
-    const wxImage image = (flipped ? picture.Turned() : picture.Bitmap()).ConvertToImage();
-    StretchCopy(dc, 0, 0, extent, extent, image, wxRect(0, 0, image.GetWidth(), image.GetHeight()));
+    // Another size, or no turned copy: stretched, with negative extents
+    // turning it.
+    const wxImage image = picture.Bitmap().ConvertToImage();
+    const wxRect whole(0, 0, image.GetWidth(), image.GetHeight());
+    if (flipped)
+        StretchCopy(dc, extent, extent, -extent, -extent, image, whole);
+    else
+        StretchCopy(dc, 0, 0, extent, extent, image, whole);
 }
 
 void DrawArrowPlain(wxDC& dc, int from, int to, bool flipped, int size, COLORREF colour)

@@ -1,6 +1,7 @@
 // The picture manager over the built 96-dpi textures library.
 #include "views/board/ui/BmpManager.h"
 
+#include "platform/ProgramFolder.h"
 #include "platform/ui/GraphicsSupport.h"
 #include "platform/ui/testing/GuiTest.h"
 
@@ -114,6 +115,8 @@ TEST_F(BmpManagerTest, RedrawPlainBoardsRecoloursABoardInUse)
     m_manager->RedrawPlainBoards();
     EXPECT_EQ(FromWxColour(PixelAt(plain->Bitmap(), 60, 20)), MakeRGB(0, 100, 0));
     EXPECT_EQ(FromWxColour(PixelAt(plain->Bitmap(), 20, 20)), MakeRGB(255, 255, 255));
+    // The turned copy the flipped board draws follows.
+    EXPECT_EQ(FromWxColour(PixelAt(plain->Turned(), 319 - 60, 319 - 20)), MakeRGB(0, 100, 0));
     m_manager->ReleaseTexture(plain);
     SetDrawingLibraryAvailable(true);
 }
@@ -132,6 +135,17 @@ TEST_F(BmpManagerTest, SettingsRoundTrip)
     EXPECT_EQ(other.m_pieceSet, 4);
     EXPECT_EQ(other.m_darkColour, 0x123456u);
     EXPECT_EQ(other.m_lightColour, 0xFFFFFFu);
+}
+
+TEST(BmpManager, LoadsTheLibraryFromTheProgramFolder)
+{
+    TALVORN_REQUIRE_GUI();
+    const std::string folder = std::string(TALVORN_BINARY_DIR) + "/bin";
+    SetProgramFolderOverride(std::wstring(folder.begin(), folder.end()));
+    CBmpManager manager;
+    SetProgramFolderOverride(L"");
+    EXPECT_EQ(manager.m_boards.size(), 3u);
+    EXPECT_EQ(manager.m_pieces.size(), 9u);
 }
 
 TEST(BmpManager, IncompleteOrMissingLibraryIsReportedOnceAndPlainBoardsRemain)

@@ -109,6 +109,33 @@ TEST_F(BoardRenderTest, FlippedBoardTurnsThePictureAndPutsH8BottomLeft)
     }
 }
 
+TEST_F(BoardRenderTest, PictureWithoutTurnedCopyOrOfAnotherSizeIsStretched)
+{
+    // Half the size the board needs: top-left quarter red, the rest blue.
+    wxImage small(4 * kSize, 4 * kSize);
+    small.SetRGB(wxRect(0, 0, 4 * kSize, 4 * kSize), 0, 0, 255);
+    small.SetRGB(wxRect(0, 0, 2 * kSize, 2 * kSize), 255, 0, 0);
+    const CBoardPicture scaled = CBoardPicture::Board(small);
+    CBoardPicture surface = CBoardPicture::Surface(8 * kSize, 8 * kSize);
+    {
+        wxMemoryDC dc(surface.Bitmap());
+        dc.SetBackground(*wxBLUE_BRUSH);
+        dc.Clear();
+        dc.SetBrush(*wxRED_BRUSH);
+        dc.SetPen(*wxTRANSPARENT_PEN);
+        dc.DrawRectangle(0, 0, 4 * kSize, 4 * kSize);
+    }
+    for (const CBoardPicture* picture : {&scaled, static_cast<const CBoardPicture*>(&surface)}) {
+        wxBitmap bitmap = Blank();
+        {
+            wxMemoryDC dc(bitmap);
+            DrawBoard(dc, nullptr, true, kSize, nullptr, {}, nullptr, picture);
+        }
+        EXPECT_EQ(At(bitmap, 8 * kSize - 10, 8 * kSize - 10), MakeRGB(255, 0, 0));
+        EXPECT_EQ(At(bitmap, 10, 10), MakeRGB(0, 0, 255));
+    }
+}
+
 TEST_F(BoardRenderTest, SquareColoursTranslucentOrSolidOnDarkSquares)
 {
     COLORREF marks[64] = {};
