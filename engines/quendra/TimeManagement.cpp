@@ -206,14 +206,17 @@ uint32_t CheckTime(bool initial)
     int64_t rate = initial ? MeasuredRate()
                            : static_cast<int64_t>(nodes * 1000 / uint64_t(g_time.ponderTime + elapsed + 1));
     if (!limited) rate = std::max<int64_t>(rate, MeasuredRate() / 8);
+    // Polls stay a few milliseconds of nodes apart at most: a search slower
+    // than the calibration (a busy machine) must not overrun its limit.
+    constexpr int64_t kMaxPollSpacing = 4096;
     if (!limited) {
         if (g_time.hardLimit - elapsed >= 2000) {
             const bool ponderShort = g_searchMode.load() == kModePonder && g_time.base < 2000;
-            s.pollCountdown = static_cast<int>(std::clamp<int64_t>(ponderShort ? rate / 32 : rate / 8, 1, 1 << 24));
+            s.pollCountdown = static_cast<int>(std::clamp<int64_t>(ponderShort ? rate / 32 : rate / 8, 1, kMaxPollSpacing));
         } else if (elapsed + (g_time.ponderTime + elapsed) / 64 >= g_time.hardLimit) {
             SetStop(13);
         } else {
-            s.pollCountdown = static_cast<int>(std::clamp<int64_t>(rate / 32, 1, 1 << 24));
+            s.pollCountdown = static_cast<int>(std::clamp<int64_t>(rate / 32, 1, kMaxPollSpacing));
         }
         return static_cast<uint32_t>(elapsed);
     }
