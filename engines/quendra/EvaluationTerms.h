@@ -1,0 +1,39 @@
+// The terms summed by the static evaluation and the evaluators of the
+// special endings. Terms of both sides return White's score minus Black's.
+#pragma once
+
+#include <cstdint>
+
+#include "engines/quendra/EvaluationState.h"
+
+namespace quendra {
+
+// Threats against pieces.
+int EvalPieceThreats();
+int PinThreat(int colour, int square, int& acc);
+int TrappedPieceLoss(int colour, int loss, int square);
+int ThreatsExceedMargin(int colour, int margin);
+
+// Knights, bishops, rooks and queens.
+int EvalPieces();
+int EvalRookMobility(int square, int ownKingSquare);
+int EvalBishopMobility(int square, int colour);
+
+// Pawn structure (fills the bad-bishop counts read by EvalPieces).
+int EvalPawns(bool whiteToMove, bool blackToMove);
+
+// King safety.
+int EvalKingSafety();
+
+// Endgame knowledge. Scores are from the strong side's view unless said.
+int LooksStalemated(int side);
+int EvalWrongBishopRookPawns(int side, int strong, int* scales, uint32_t& flags);
+int EvalQueenVsPawn(int side, int strong, uint32_t& flags);
+int EvalRookPawnVsRook(int side, int strong, int* scales);
+int EvalBishopPawnVsMinor(int side, int strong, int* scales);
+// From the side to move's view.
+int EvalKingEndgame(int side, int strong, int type);
+int EvalPawnEnding(int side, int lazy, int strong, int weak, uint32_t& flags);
+int EvalKingPawnKing(int strong, uint32_t& flags, const AttackMap& strongAttacks);
+
+} // namespace quendra
