@@ -49,6 +49,8 @@ struct EvaluationState {
     int32_t rootMaterial[2] = {0, 0};
     int lazyMargins[2][2] = {{100, -100}, {100, -100}};  // per side to move: largest, smallest
     int enPriseShift[2] = {6, 6};  // 7 for the side the play style favours
+    int passedShift[2] = {5, 5};   // promotion threats; 6 for the favoured side
+    int favouredSide = -1;         // the side the play style favours, -1 for none
     int iterationDepth = 0;
     int depthLimit = 62;  // the ply horizon
     int searchSide = kWhite;

@@ -21,6 +21,11 @@ int EvalBishopMobility(int square, int colour);
 
 // Pawn structure (fills the bad-bishop counts read by EvalPieces).
 int EvalPawns(bool whiteToMove, bool blackToMove);
+// One pawn's value from its own side's view (bad-bishop counts accumulate).
+int EvalSinglePawn(int square, bool whiteToMove, bool blackToMove);
+// Support and attack counts by rank (from the pawn's side; ranks 2-5 filled)
+// of a pawn of the colour on the square.
+void PawnSupportAndAttack(int colour, int square, int support[8], int attack[8]);
 
 // King safety.
 int EvalKingSafety();

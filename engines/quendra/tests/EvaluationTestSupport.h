@@ -34,6 +34,12 @@ inline void FreshEvaluationState()
     MarkCheckOfSideToMove();
 }
 
+inline void SetUpForEvaluation(const std::string& fen)
+{
+    SetUpFen(fen);
+    FreshEvaluationState();
+}
+
 // Full evaluation of the current position for the side to move.
 inline int FullEvaluation()
 {

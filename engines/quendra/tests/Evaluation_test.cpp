@@ -15,12 +15,6 @@ namespace {
 
 int Sq(const char* name) { return MakeSquare(name[0] - 'a', name[1] - '1'); }
 
-void SetUpForEvaluation(const std::string& fen)
-{
-    SetUpFen(fen);
-    FreshEvaluationState();
-}
-
 struct Measured {
     int score;
     int imbalance;
