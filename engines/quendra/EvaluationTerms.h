@@ -27,8 +27,12 @@ int EvalSinglePawn(int square, bool whiteToMove, bool blackToMove);
 // of a pawn of the colour on the square.
 void PawnSupportAndAttack(int colour, int square, int support[8], int attack[8]);
 
-// King safety.
+// King safety; the attack value against the colour's king (negative is bad
+// for it), which also marks mate threats on the current search ply.
 int EvalKingSafety();
+int EvalKingAttack(int colour);
+// Open files around the colour's king (0 without an enemy rook or queen).
+int KingFileValue(int colour);
 
 // Endgame knowledge. Scores are from the strong side's view unless said.
 int LooksStalemated(int side);

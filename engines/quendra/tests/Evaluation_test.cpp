@@ -20,6 +20,8 @@ struct Measured {
     int imbalance;
     int threats;
     int pieces;
+    int pawns;
+    int king;
     int phase;
 };
 
@@ -30,7 +32,9 @@ Measured Measure()
     m.score = FullEvaluation();
     m.imbalance = g_eval.materialImbalance;
     m.threats = EvalPieceThreats();
+    m.pawns = EvalPawns(g_board.sideToMove == kWhite, g_board.sideToMove == kBlack);
     m.pieces = EvalPieces();
+    m.king = EvalKingSafety();
     m.phase = g_eval.gamePhase;
     return m;
 }
@@ -54,6 +58,10 @@ std::string FlipDifference()
         diff += " threats " + std::to_string(original.threats) + " / " + std::to_string(flipped.threats);
     if (flipped.pieces != -original.pieces)
         diff += " pieces " + std::to_string(original.pieces) + " / " + std::to_string(flipped.pieces);
+    if (flipped.pawns != -original.pawns)
+        diff += " pawns " + std::to_string(original.pawns) + " / " + std::to_string(flipped.pawns);
+    if (flipped.king != -original.king)
+        diff += " king " + std::to_string(original.king) + " / " + std::to_string(flipped.king);
     if (flipped.phase != original.phase) diff += " phase";
     return diff.empty() ? diff : diff + " in flipped " + fen;
 }
