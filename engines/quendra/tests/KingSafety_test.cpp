@@ -2,6 +2,8 @@
 // check that mates.
 #include <gtest/gtest.h>
 
+#include "engines/quendra/Geometry.h"
+#include "engines/quendra/KingSafetyTables.h"
 #include "engines/quendra/tests/EvaluationTestSupport.h"
 
 namespace quendra {
@@ -37,6 +39,71 @@ TEST(KingSafety, DefendedQueenContactCheckIsAMateThreat)
     EXPECT_EQ(g_board.currentPly->threatMove, Sq("g7") | Sq("g4") << 6);
     EXPECT_EQ(g_eval.threatTrackers[kBlack][0], 1248);
     EXPECT_FALSE(flags & (kWhite + 1));
+}
+
+} // namespace quendra
+
+namespace quendra {
+
+namespace {
+
+// Neighbour squares of a king on e4 that a piece of the kind on `from`
+// attacks, the king's square empty and the neighbours in `occupied` blocking.
+unsigned CoverageFromMeaning(int kind, int from, unsigned occupied)
+{
+    const int king = MakeSquare(4, 3);
+    unsigned covered = 0;
+    for (int e = 0; e < 8; ++e) {
+        const int target = Step(e, king);
+        if (target == from) continue;
+        const int d = DirectionBetween(from, target);
+        if (kind == kKnight) {
+            covered |= (d >= 8 && d < 16 ? 1u : 0u) << e;
+            continue;
+        }
+        if (!IsLine(d) || !MovesAlong(kind, d)) continue;
+        bool clear = true;
+        for (int t = Step(d, from); t != target; t = Step(d, t)) {
+            const int direction = DirectionBetween(king, t);
+            if (t != king && KingDistance(t, king) == 1 && (occupied >> direction & 1)) clear = false;
+        }
+        if (clear) covered |= 1u << e;
+    }
+    return covered;
+}
+
+}  // namespace
+
+TEST(KingSafety, FlightTablesEqualTheirMeaning)
+{
+    const int king = MakeSquare(4, 3);
+    for (int d = 0; d < 16; ++d) {
+        // A slider far away on the line, or a knight on its jump square.
+        int from = Step(d, king);
+        const int kind = d >= 8 ? kKnight : IsOrthogonal(d) ? kRook : kBishop;
+        if (d < 8) from = Step(d, Step(d, from));
+        EXPECT_EQ(kLineCheckCover[d], CoverageFromMeaning(kind, from, 0)) << "line " << d;
+    }
+    for (int d = 0; d < 4; ++d) {
+        EXPECT_EQ(kRookContactCover[d], CoverageFromMeaning(kRook, Step(d, king), 0)) << "rook " << d;
+        EXPECT_EQ(kQueenDistantCheckCover[d], CoverageFromMeaning(kQueen, Step(d, Step(d, king)), 0)) << d;
+    }
+    for (unsigned blocked = 0; blocked < 16; ++blocked)
+        for (int d = 0; d < 8; ++d)
+            EXPECT_EQ(kQueenContactCover[blocked][d], CoverageFromMeaning(kQueen, Step(d, king), blocked))
+                << "queen contact " << blocked << " " << d;
+}
+
+TEST(KingSafety, MateThreatOfACaptureBesideTheCastledKing)
+{
+    // Queen and bishop bear on h7: Qxh7 mates with the rook on f8.
+    SetUpForEvaluation("5rk1/5ppp/8/7Q/8/3B4/8/6K1 w - - 0 1");
+    EXPECT_EQ(DetectKingMateThreat(kBlack), 1);
+    EXPECT_TRUE(g_board.currentPly->flags & (kBlack + 1));
+    // Without the rook the king escapes to f8.
+    SetUpForEvaluation("6k1/5ppp/8/7Q/8/3B4/8/6K1 w - - 0 1");
+    EXPECT_EQ(DetectKingMateThreat(kBlack), 0);
+    EXPECT_FALSE(g_board.currentPly->flags & (kBlack + 1));
 }
 
 } // namespace quendra
