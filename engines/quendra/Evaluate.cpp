@@ -219,7 +219,6 @@ int Evaluate(int ply, int mode, int alpha, int beta)
             score = quick;
         } else {
             resultFlags |= kPlyFullEvaluation;
-            g_eval.lazyScore = lazy;
             const bool behindKing = (b.attackMap[o].entry[b.pieceList[s][0]].attackerSlots & b.allSliders[o]) != 0;
             if (behindKing) ToggleAttacksBehindKing(s, o, 0);
             if (type <= kNormalEnding) {

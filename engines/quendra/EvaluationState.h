@@ -54,6 +54,8 @@ struct EvaluationState {
     int iterationDepth = 0;
     int depthLimit = 62;  // the ply horizon
     int searchSide = kWhite;
+    // The search's repetition test of the current position; none until set.
+    bool (*repetitionTest)() = nullptr;
 
     // Material balance and game phase of the current piece counts.
     uint32_t lastCountWords[2] = {0, 0};
@@ -75,7 +77,6 @@ struct EvaluationState {
     // Working values of one evaluation.
     int evalScale[2] = {16, 16};
     int endgameType = kNormalEnding;
-    int lazyScore = 0;  // the lazy estimate of the current full evaluation
     int threatTrackers[2][2] = {};  // per side: largest, second largest threat against it
     uint8_t badBishopCount[2][2] = {};  // per side and square colour (0 light, 1 dark)
 

@@ -44,5 +44,7 @@ int EvalBishopPawnVsMinor(int side, int strong, int* scales);
 int EvalKingEndgame(int side, int strong, int type);
 int EvalPawnEnding(int side, int lazy, int strong, int weak, uint32_t& flags);
 int EvalKingPawnKing(int strong, uint32_t& flags, const AttackMap& strongAttacks);
+// Strong's view with strong to move; sets a win (0x700) or draw (0xe00) class.
+int EvalKingPawnKingCore(int strong, int strongKing, int weakKing, int pawn, uint32_t& flags);
 
 } // namespace quendra
