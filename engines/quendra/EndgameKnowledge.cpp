@@ -295,11 +295,6 @@ int EvalKingEndgame(int side, int strong, int /*type*/)
     return side == strong ? v : -v;
 }
 
-// Stand-in until the pawn-ending evaluator arrives: the normal evaluation.
-int EvalPawnEnding(int side, int lazy, int strong, int /*weak*/, uint32_t& /*flags*/)
-{
-    return EvalPositionalTerms(side, lazy, strong, kEndingPawns);
-}
 
 
 } // namespace quendra

@@ -43,6 +43,9 @@ int EvalBishopPawnVsMinor(int side, int strong, int* scales);
 // From the side to move's view.
 int EvalKingEndgame(int side, int strong, int type);
 int EvalPawnEnding(int side, int lazy, int strong, int weak, uint32_t& flags);
+// 1 when the colour's king reaches (or controls) the square before the other
+// king, tempo 1 when the colour is to move; close races won add to counter.
+int KingReachesFirst(int colour, int square, int tempo, int& counter);
 int EvalKingPawnKing(int strong, uint32_t& flags, const AttackMap& strongAttacks);
 // Strong's view with strong to move; sets a win (0x700) or draw (0xe00) class.
 int EvalKingPawnKingCore(int strong, int strongKing, int weakKing, int pawn, uint32_t& flags);

@@ -43,6 +43,25 @@ TEST(EndgameKnowledge, WrongBishopWithRookPawns)
     EXPECT_EQ(ResultClass(), kResultDrawnEnding);
 }
 
+TEST(EndgameKnowledge, RookPawnsAgainstTheCornerDraw)
+{
+    const struct {
+        const char* fen;
+        bool drawn;
+    } cases[] = {
+        {"k7/8/P7/P7/8/8/8/K7 w - - 0 1", true},   // two a-pawns, king on a8
+        {"k7/8/P7/P7/8/8/8/7K b - - 0 1", true},
+        {"8/8/8/k7/P7/P7/8/7K w - - 0 1", false},  // the king is not beside a8
+        {"K7/8/8/8/8/p7/p7/2k5 w - - 0 1", false},
+        {"8/8/8/8/8/p7/p7/K5k1 w - - 0 1", true},  // the mirror: Black's a-pawns, White's king on a1
+    };
+    for (const auto& c : cases) {
+        SetUpForEvaluation(c.fen);
+        FullEvaluation();
+        EXPECT_EQ(ResultClass() == kResultDrawnEnding, c.drawn) << c.fen;
+    }
+}
+
 TEST(EndgameKnowledge, QueenAgainstSeventhRankPawn)
 {
     // c-pawn on its seventh, defending king beside the promotion square, attacking king far.
