@@ -125,6 +125,21 @@ inline void RecordThreat(int colour, int value)
     }
 }
 
+// White's value minus Black's of a term computed per side; while side c is
+// scored the own-attacks reference points at the other side's map and the
+// enemy-attacks reference at c's map (the caller restores them).
+inline int WhiteMinusBlack(int (*sideValue)(int colour))
+{
+    int total = 0;
+    for (int c = 0; c < 2; ++c) {
+        g_board.ownAttacks = &g_board.attackMap[c ^ 1];
+        g_board.enemyAttacks = &g_board.attackMap[c];
+        const int value = sideValue(c);
+        total += c == kWhite ? value : -value;
+    }
+    return total;
+}
+
 // Whole board geometry helpers used by several terms.
 inline int KingDistance(int a, int b)
 {

@@ -5,6 +5,7 @@
 #include "engines/quendra/EvaluationTerms.h"
 #include "engines/quendra/Geometry.h"
 #include "engines/quendra/KingSafetyTables.h"
+#include "engines/quendra/PawnTerms.h"
 
 namespace quendra {
 
@@ -23,14 +24,6 @@ int ZoneWeight(int square)
 {
     const int rank = RankOf(square);
     return kZoneRowWeight[rank < 4 ? rank : 7 - rank][FileOf(square)];
-}
-
-int ZoneCentreOf(int king)
-{
-    int file = FileOf(king), rank = RankOf(king);
-    file = file == 0 ? 1 : file == 7 ? 6 : file;
-    rank = rank == 0 ? 1 : rank == 7 ? 6 : rank;
-    return MakeSquare(file, rank);
 }
 
 int PieceCountOf(unsigned signature)
@@ -99,7 +92,7 @@ private:
 
 void KingAttack::ScanZone()
 {
-    const int z = ZoneCentreOf(king_);
+    const int z = ZoneCentre(king_);
     const bool darkBishopO = HasBishopOnColour(o_, true), lightBishopO = HasBishopOnColour(o_, false);
     const bool darkBishopC = HasBishopOnColour(c_, true), lightBishopC = HasBishopOnColour(c_, false);
     for (const uint8_t* zone = kGeometry.kingTargets[z]; *zone != 255; ++zone) {
@@ -349,16 +342,6 @@ int EvalKingAttack(int c)
     return attack.Evaluate();
 }
 
-int EvalKingSafety()
-{
-    EngineBoard& b = g_board;
-    int total = 0;
-    for (int c = 0; c < 2; ++c) {
-        b.ownAttacks = &b.attackMap[Enemy(c)];
-        b.enemyAttacks = &b.attackMap[c];
-        total += c == kWhite ? KingValue(c) : -KingValue(c);
-    }
-    return total;
-}
+int EvalKingSafety() { return WhiteMinusBlack(KingValue); }
 
 } // namespace quendra

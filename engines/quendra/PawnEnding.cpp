@@ -10,7 +10,7 @@
 #include "engines/quendra/EvaluationTables.h"
 #include "engines/quendra/EvaluationTerms.h"
 #include "engines/quendra/Geometry.h"
-#include "engines/quendra/PawnSupportTable.h"
+#include "engines/quendra/PawnTerms.h"
 
 namespace quendra {
 
@@ -22,11 +22,6 @@ constexpr int kPassedValueWeak[7] = {0, 100, 70, 46, 28, 16, 16};
 constexpr int kDoubledValue[8] = {9, 9, 10, 11, 11, 10, 9, 9};
 constexpr int kIsolatedValue[8] = {8, 11, 14, 16, 16, 14, 11, 8};
 constexpr int kTempo[17] = {0, 54, -54, 33, -33, 24, -24, 15, -15, 12, -12, 9, -9, 6, -6, 0, 0};
-constexpr int kStopRankValue[8] = {0, 12, 8, 4, 2, 1, 1, 1};
-constexpr int kDefendedPasser[8] = {0, 2, 2, 12, 24, 48, 96, 0};
-constexpr int kNextSquareDefendable[8] = {0, 1, 1, 4, 8, 16, 32, 0};
-constexpr int kBlockadeRows[4][8] = {
-    {3, 4, 6, 9, 9, 6, 4, 3}, {2, 3, 5, 7, 7, 5, 3, 2}, {1, 2, 3, 4, 4, 3, 2, 1}, {0, 0, 1, 2, 2, 1, 0, 0}};
 
 struct RaceEntry {
     int pawn, promotion, moves, stops;
@@ -46,33 +41,9 @@ struct State {
     Fastest fastest[2];
 };
 
-int PawnsOn(int colour, int square) { return (g_board.attackMap[colour].entry[square].attackSignature >> 10) & 3; }
 int Signature(int colour, int square) { return g_board.attackMap[colour].entry[square].attackSignature; }
 int Rel(int colour, int file, int rank) { return MakeSquare(file, colour == kWhite ? rank : 7 - rank); }
 int Sign(int x) { return (x > 0) - (x < 0); }
-
-unsigned FileRanks(int viewer, int owner, int file)
-{
-    if (file < 0 || file > 7) return 0;
-    const unsigned bits = g_board.pawnFiles[owner][file + 1];
-    if (viewer == kWhite) return bits;
-    unsigned mirrored = 0;
-    for (int r = 0; r < 8; ++r)
-        if (bits >> r & 1) mirrored |= 1u << (7 - r);
-    return mirrored;
-}
-
-int LowestFrom(unsigned bits, int from, int none)
-{
-    for (int r = from; r < 8; ++r)
-        if (bits >> r & 1) return r;
-    return none;
-}
-
-int BlockadeOf(int relativeRank, int file)
-{
-    return relativeRank >= 3 && relativeRank <= 6 ? kBlockadeRows[relativeRank - 3][file] : 0;
-}
 
 }  // namespace
 
@@ -140,25 +111,25 @@ void ScorePawn(State& st, int c, int sq, bool whiteToMove, bool blackToMove)
     st.ownDistance[c] += KingDistance(kc, sq);
     st.enemyDistance[c] += KingDistance(ko, sq);
 
-    const unsigned ownAdjacent = FileRanks(c, c, f - 1) | FileRanks(c, c, f + 1);
-    const unsigned enemyAdjacent = FileRanks(c, o, f - 1) | FileRanks(c, o, f + 1);
+    const unsigned ownAdjacent = RelativeFileRanks(c, c, f - 1) | RelativeFileRanks(c, c, f + 1);
+    const unsigned enemyAdjacent = RelativeFileRanks(c, o, f - 1) | RelativeFileRanks(c, o, f + 1);
     const unsigned ahead = (0xFFu << (r + 1)) & 0xFFu;
-    const bool pawnAhead = ((FileRanks(c, c, f) | FileRanks(c, o, f)) & ahead) != 0;
+    const bool pawnAhead = ((RelativeFileRanks(c, c, f) | RelativeFileRanks(c, o, f)) & ahead) != 0;
     int support[8] = {}, attack[8] = {};
     PawnSupportAndAttack(c, sq, support, attack);
     auto S = [&](int k) { return k >= 2 && k <= 5 ? support[k] : 0; };
     auto T = [&](int k) { return k >= 2 && k <= 5 ? attack[k] : 0; };
     const bool enemyOnFront = b.pieceKind[front] != kEmpty && b.pieceColour[front] == o;
 
-    if (PawnsOn(c, front)) {
+    if (PawnCountAt(c, front)) {
         if (r >= 3) v += v / 4 + r;
     } else if (S(r) == 0) {
-        v -= BlockadeOf(r + 1, f) * (enemyOnFront ? 2 : 1);
-        const int stopRank = LowestFrom(enemyAdjacent, r + 2, 7) - 1;
-        const int ownRank = LowestFrom(ownAdjacent, r, 6);
+        v -= BlockadeValue(r + 1, f) * (enemyOnFront ? 2 : 1);
+        const int stopRank = LowestRankFrom(enemyAdjacent, r + 2, 7) - 1;
+        const int ownRank = LowestRankFrom(ownAdjacent, r, 6);
         if (stopRank >= 2 && stopRank <= ownRank + 1 && T(stopRank) > S(stopRank)) {
             v -= 3;
-            const int attackers = PawnsOn(o, front);
+            const int attackers = PawnCountAt(o, front);
             if (attackers) v -= kStopRankValue[r];
             if (!(enemyOnFront && b.pieceKind[front] == kPawn)) {
                 if (attackers >= 2) v -= kStopRankValue[r];
@@ -166,7 +137,7 @@ void ScorePawn(State& st, int c, int sq, bool whiteToMove, bool blackToMove)
             }
         }
     }
-    if (__builtin_popcount(FileRanks(c, c, f)) >= 2) v -= kDoubledValue[f];
+    if (__builtin_popcount(RelativeFileRanks(c, c, f)) >= 2) v -= kDoubledValue[f];
 
     const int t = b.pieceKind[front] == kEmpty && r != 6 ? front + forward : front;
     st.kingSum[o] += ManhattanDistance(ko, t);
@@ -174,7 +145,7 @@ void ScorePawn(State& st, int c, int sq, bool whiteToMove, bool blackToMove)
 
     bool passed = !pawnAhead;
     for (int q = front; passed; q += forward) {
-        if (PawnsOn(o, q)) passed = false;
+        if (PawnCountAt(o, q)) passed = false;
         if (q == Q) break;
     }
     for (int q = front;; q += forward) {
@@ -182,7 +153,7 @@ void ScorePawn(State& st, int c, int sq, bool whiteToMove, bool blackToMove)
         ++st.freePath[c];
         if (q == Q) break;
     }
-    if (enemyToMove && (PawnsOn(o, sq) > PawnsOn(c, sq) || (b.enPassantSquare && b.enPassantSquare == sq - forward)))
+    if (enemyToMove && (PawnCountAt(o, sq) > PawnCountAt(c, sq) || (b.enPassantSquare && b.enPassantSquare == sq - forward)))
         passed = false;
 
     if (passed) {
@@ -230,10 +201,10 @@ void ScorePawn(State& st, int c, int sq, bool whiteToMove, bool blackToMove)
             v += kPassedValueWeak[m];
         } else {
             v += kPassedValue[m];
-            if (PawnsOn(c, sq) || PawnsOn(c, front)) {
+            if (PawnCountAt(c, sq) || PawnCountAt(c, front)) {
                 v += kDefendedPasser[r];
                 st.kingSum[o] += 2 * ManhattanDistance(ko, z);
-            } else if (b.pieceKind[front] == kEmpty && r < 6 && PawnsOn(c, front + forward)) {
+            } else if (b.pieceKind[front] == kEmpty && r < 6 && PawnCountAt(c, front + forward)) {
                 v += kNextSquareDefendable[r];
             } else if (caught && KingDistance(kc, sq) >= KingDistance(ko, sq) - (enemyToMove ? 1 : 0) + 2) {
                 v += kPassedValueWeak[m] - kPassedValue[m];
@@ -244,7 +215,7 @@ void ScorePawn(State& st, int c, int sq, bool whiteToMove, bool blackToMove)
     } else {
         if (!ownAdjacent) v -= kIsolatedValue[f] + 4;
         if (!pawnAhead) {
-            const int nearest = LowestFrom(enemyAdjacent, r + 1, 8);
+            const int nearest = LowestRankFrom(enemyAdjacent, r + 1, 8);
             if (nearest == 8 || T(nearest - 1) <= S(nearest - 1)) {
                 v += (r - (r == 2 ? 1 : 0) + 2) * 4;
                 st.kingSum[o] += ManhattanDistance(ko, t);
@@ -256,7 +227,7 @@ void ScorePawn(State& st, int c, int sq, bool whiteToMove, bool blackToMove)
     }
     if (const int loss = b.enPriseLoss[sq]) {
         const bool strongerFront = Signature(o, front) > Signature(c, front) || b.pieceKind[front] != kEmpty;
-        g_eval.threatTrackers[c][1] += loss + (!PawnsOn(o, sq) && strongerFront ? 128 : 0);
+        g_eval.threatTrackers[c][1] += loss + (!PawnCountAt(o, sq) && strongerFront ? 128 : 0);
         v -= 6;
     }
     st.total[c] += v;
@@ -306,7 +277,7 @@ void RaceDistances(State& st, int c)
     int origin = b.pieceList[o][0];
     for (const RaceEntry& e : st.races[c]) {
         const int z = e.promotion - PawnForward(c) * std::min(e.stops, 4);
-        if (PawnsOn(c, e.pawn) && e.moves < 7) st.enemyDistance[c] = 99;
+        if (PawnCountAt(c, e.pawn) && e.moves < 7) st.enemyDistance[c] = 99;
         const int y = KingDistance(origin, z);
         origin = z;
         int sumOwn = 0, sumOther = 0;

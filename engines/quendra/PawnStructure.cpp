@@ -7,59 +7,24 @@
 #include "engines/quendra/ExchangeTables.h"
 #include "engines/quendra/Geometry.h"
 #include "engines/quendra/PawnSupportTable.h"
+#include "engines/quendra/PawnTerms.h"
 
 namespace quendra {
 
 namespace {
 
 namespace tables {
-inline constexpr int kBlockadeRows[4][8] = {
-    {3, 4, 6, 9, 9, 6, 4, 3}, {2, 3, 5, 7, 7, 5, 3, 2}, {1, 2, 3, 4, 4, 3, 2, 1}, {0, 0, 1, 2, 2, 1, 0, 0}};
 constexpr int kBlockaderValue[7] = {0, 0, 8, 6, 4, 2, 6};
 constexpr int kIsolatedValue[8] = {4, 6, 8, 10, 10, 8, 6, 4};
-constexpr int kStopRankValue[8] = {0, 12, 8, 4, 2, 1, 1, 1};
 constexpr int kPassedBase[8] = {8, 16, 16, 32, 64, 112, 160, 208};
-constexpr int kDefendedPasser[8] = {0, 2, 2, 12, 24, 48, 96, 0};
-constexpr int kNextSquareDefendable[8] = {0, 1, 1, 4, 8, 16, 32, 0};
 constexpr int kFrontDefended[8] = {0, 4, 4, 14, 28, 56, 112, 0};
 constexpr int kStormValue[8] = {0, 0, 0, 2, 3, 3, 3, 0};
 constexpr int kEdgeClass[8] = {0, 1, 2, 3, 3, 2, 1, 0};
 }  // namespace tables
 
-// Blockade value of a square by the rank counted from the pawn's side.
-int BlockadeValue(int relativeRank, int file)
-{
-    return relativeRank >= 3 && relativeRank <= 6 ? tables::kBlockadeRows[relativeRank - 3][file] : 0;
-}
-
-// Bits of the colour's pawns on the file by rank counted from its own side.
-unsigned RelativeFileRanks(int colour, int pawnOwner, int file)
-{
-    if (file < 0 || file > 7) return 0;
-    const unsigned bits = g_board.pawnFiles[pawnOwner][file + 1];
-    if (colour == kWhite) return bits;
-    unsigned mirrored = 0;
-    for (int r = 0; r < 8; ++r)
-        if (bits >> r & 1) mirrored |= 1u << (7 - r);
-    return mirrored;
-}
-
-int PawnCountAt(int colour, int square)
-{
-    return (g_board.attackMap[colour].entry[square].attackSignature >> 10) & 3;
-}
-
 int SquareAt(int colour, int file, int relativeRank)
 {
     return MakeSquare(file, colour == kWhite ? relativeRank : 7 - relativeRank);
-}
-
-int ZoneCentre(int king)
-{
-    int file = FileOf(king), rank = RankOf(king);
-    file = file == 0 ? 1 : file == 7 ? 6 : file;
-    rank = rank == 0 ? 1 : rank == 7 ? 6 : rank;
-    return MakeSquare(file, rank);
 }
 
 bool UnmovedPiece(int square, int kind, int colour)
@@ -110,14 +75,6 @@ Counts SupportAndAttack(const SideContext& s, int file)
         }
     }
     return counts;
-}
-
-// Lowest rank (from the pawn's side) of a bit set at or above `from`; `none` when empty.
-int LowestRankFrom(unsigned bits, int from, int none)
-{
-    for (int r = from; r < 8; ++r)
-        if (bits >> r & 1) return r;
-    return none;
 }
 
 int ShelterBonus(const SideContext& s, int sq, int r, int f, bool guarded)
@@ -180,9 +137,9 @@ int PassedPawn(const SideContext& s, int sq, int r, int f, bool defendsFront, bo
         if (defendsFront)
             sup = tables::kFrontDefended[r];
         else if (defendsP)
-            sup = tables::kDefendedPasser[r];
+            sup = kDefendedPasser[r];
         else if (b.pieceKind[front] == kEmpty && r < 6 && PawnCountAt(s.c, front + forward))
-            sup = tables::kNextSquareDefendable[r];
+            sup = kNextSquareDefendable[r];
     }
     // Rooks and queens behind the pawn on its file.
     unsigned x = b.attackMap[s.c].entry[t].attackSignature;
@@ -316,7 +273,7 @@ int PawnValue(const SideContext& s, int sq)
                 const int excess = PawnCountAt(o, stopSquare) - PawnCountAt(c, stopSquare);
                 if (excess > 0) {
                     const int penalty = BlockadeValue(RelativeRank(c, stopSquare), f) +
-                                        tables::kStopRankValue[RelativeRank(c, stopSquare)];
+                                        kStopRankValue[RelativeRank(c, stopSquare)];
                     v -= excess >= 2 ? 2 * penalty : penalty;
                     doublyBackward = excess >= 2;
                 }

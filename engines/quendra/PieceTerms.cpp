@@ -63,6 +63,25 @@ int RookValue(int c, int sq, int ownKing, int enemyKing)
     return v + EvalRookMobility(sq, ownKing);
 }
 
+int SidePieces(int c)
+{
+    const EngineBoard& b = g_board;
+    const int o = Enemy(c);
+    const int ownKing = b.pieceList[c][0], enemyKing = b.pieceList[o][0];
+    int sum = 0;
+    FOR_EACH_SLOT_DOWN(slot, b.slotMask[c] & ~(b.pawnSlots[c] | 1u)) {
+        const int sq = b.pieceList[c][slot];
+        switch (b.pieceKind[sq]) {
+            case kKnight: sum += KnightValue(c, sq, ownKing, enemyKing); break;
+            case kBishop: sum += BishopValue(c, sq); break;
+            case kRook: sum += RookValue(c, sq, ownKing, enemyKing); break;
+            case kQueen: sum += PieceSquareValue(kQueen, c, sq); break;
+            default: break;
+        }
+    }
+    return sum;
+}
+
 }  // namespace
 
 int EvalRookMobility(int sq, int ownKing)
@@ -138,29 +157,6 @@ int EvalBishopMobility(int sq, int c)
     return kBishopDirectionValue[__builtin_popcount(dirs)] + kBishopEmptySquareValue[n > 13 ? 13 : n] + adj - penalty;
 }
 
-int EvalPieces()
-{
-    EngineBoard& b = g_board;
-    int total = 0;
-    for (int c = 0; c < 2; ++c) {
-        const int o = Enemy(c);
-        b.enemyAttacks = &b.attackMap[c];
-        b.ownAttacks = &b.attackMap[o];
-        const int ownKing = b.pieceList[c][0], enemyKing = b.pieceList[o][0];
-        int sum = 0;
-        FOR_EACH_SLOT_DOWN(slot, b.slotMask[c] & ~(b.pawnSlots[c] | 1u)) {
-            const int sq = b.pieceList[c][slot];
-            switch (b.pieceKind[sq]) {
-                case kKnight: sum += KnightValue(c, sq, ownKing, enemyKing); break;
-                case kBishop: sum += BishopValue(c, sq); break;
-                case kRook: sum += RookValue(c, sq, ownKing, enemyKing); break;
-                case kQueen: sum += PieceSquareValue(kQueen, c, sq); break;
-                default: break;
-            }
-        }
-        total += c == kWhite ? sum : -sum;
-    }
-    return total;
-}
+int EvalPieces() { return WhiteMinusBlack(SidePieces); }
 
 } // namespace quendra

@@ -212,17 +212,6 @@ int ThreatsExceedMargin(int colour, int margin)
     return PinThreat(colour, firstSquare, scratch) > m;
 }
 
-int EvalPieceThreats()
-{
-    EngineBoard& b = g_board;
-    int total = 0;
-    for (int c = 0; c < 2; ++c) {
-        b.ownAttacks = &b.attackMap[Enemy(c)];
-        b.enemyAttacks = &b.attackMap[c];
-        const int sum = SideThreats(c);
-        total += c == kWhite ? sum : -sum;
-    }
-    return total;
-}
+int EvalPieceThreats() { return WhiteMinusBlack(SideThreats); }
 
 } // namespace quendra

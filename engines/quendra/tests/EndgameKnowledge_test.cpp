@@ -243,22 +243,12 @@ TEST(EndgameKnowledge, KingPawnKingAgreesWithRetrogradeAnalysis)
             for (int bk = 0; bk < 64; ++bk)
                 for (int p = 8; p < 56; ++p) {
                     if (!KpkTable::Legal(side, wk, bk, p)) continue;
-                    char fen[80];
                     std::string board(64, '.');
                     board[wk] = 'K';
                     board[bk] = 'k';
                     board[p] = 'P';
-                    std::string text;
-                    for (int rank = 7; rank >= 0; --rank) {
-                        for (int file = 0; file < 8; ++file) {
-                            const char ch = board[rank * 8 + file];
-                            text += ch == '.' ? '1' : ch;
-                        }
-                        if (rank) text += '/';
-                    }
-                    std::snprintf(fen, sizeof fen, "%s %c - - 0 1", text.c_str(), side == kWhite ? 'w' : 'b');
                     NewGameRecord();
-                    if (ParsePositionText(fen) != 1) continue;
+                    if (ParsePositionText(FenOfSquares(board, side).c_str()) != 1) continue;
                     g_eval.iterationDepth = 0;
                     uint32_t flags = 0;
                     EvalKingPawnKing(kWhite, flags, g_board.attackMap[kWhite]);

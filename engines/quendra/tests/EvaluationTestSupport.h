@@ -88,6 +88,20 @@ inline void FlipColoursKeepingSlots()
     b.enemyAttacks = &b.attackMap[Enemy(b.sideToMove)];
 }
 
+// FEN of a board given as 64 letters from a1 ('.' empty) and the side to move.
+inline std::string FenOfSquares(const std::string& squares, int side)
+{
+    std::string fen;
+    for (int rank = 7; rank >= 0; --rank) {
+        for (int file = 0; file < 8; ++file) {
+            const char ch = squares[rank * 8 + file];
+            fen += ch == '.' ? '1' : ch;
+        }
+        if (rank) fen += '/';
+    }
+    return fen + (side == kWhite ? " w - - 0 1" : " b - - 0 1");
+}
+
 inline std::string SharedDataPath(const std::string& relative)
 {
     return std::string(TALVORN_SOURCE_DIR) + "/../shared/data/" + relative;

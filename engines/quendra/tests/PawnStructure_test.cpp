@@ -53,9 +53,7 @@ TEST(PawnStructure, SupportAndAttackTableMatchesTheBoard)
     std::mt19937 random(42);
     int compared = 0;
     for (int round = 0; round < 400; ++round) {
-        std::string rows[8];
-        char board[64];
-        for (char& ch : board) ch = '.';
+        std::string board(64, '.');
         for (int sq = 8; sq < 56; ++sq) {
             const unsigned roll = random() % 10;
             board[sq] = roll == 0 ? 'P' : roll == 1 ? 'p' : '.';
@@ -68,15 +66,7 @@ TEST(PawnStructure, SupportAndAttackTableMatchesTheBoard)
             if (ch == 'P' && ++counts[0] > 8) ch = '.';
             if (ch == 'p' && ++counts[1] > 8) ch = '.';
         }
-        std::string fen;
-        for (int rank = 7; rank >= 0; --rank) {
-            for (int file = 0; file < 8; ++file) {
-                const char ch = board[rank * 8 + file];
-                fen += ch == '.' ? '1' : ch;
-            }
-            if (rank) fen += '/';
-        }
-        fen += " w - - 0 1";
+        const std::string fen = FenOfSquares(board, kWhite);
         NewGameRecord();
         if (ParsePositionText(fen.c_str()) != 1) continue;
         for (int sq = 0; sq < 64; ++sq) {
