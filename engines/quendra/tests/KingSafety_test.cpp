@@ -2,6 +2,8 @@
 // check that mates.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engines/quendra/Geometry.h"
 #include "engines/quendra/KingSafetyTables.h"
 #include "engines/quendra/tests/EvaluationTestSupport.h"
@@ -104,6 +106,53 @@ TEST(KingSafety, MateThreatOfACaptureBesideTheCastledKing)
     SetUpForEvaluation("6k1/5ppp/8/7Q/8/3B4/8/6K1 w - - 0 1");
     EXPECT_EQ(DetectKingMateThreat(kBlack), 0);
     EXPECT_FALSE(g_board.currentPly->flags & (kBlack + 1));
+}
+
+} // namespace quendra
+
+namespace quendra {
+
+namespace {
+
+// White's king in the endgame case: the mean of its table value and the best
+// value of a neighbour square Black does not attack.
+int EndgameKingValue(int colour)
+{
+    const int king = g_board.pieceList[colour][0];
+    const int k0 = PieceSquareValue(kKing, colour, king);
+    int best = k0;
+    for (const uint8_t* t = kGeometry.kingTargets[king]; *t != 255; ++t)
+        if (!g_board.attackMap[Enemy(colour)].entry[*t].attackSignature)
+            best = std::max(best, PieceSquareValue(kKing, colour, *t));
+    return (k0 + best) / 2;
+}
+
+}  // namespace
+
+TEST(KingSafety, AttackScaledByPhaseThenFiveFourths)
+{
+    const struct {
+        const char* fen;
+        bool queen;
+    } cases[] = {
+        {"r5k1/5ppp/8/8/8/8/5PPP/3Q1RK1 w - - 0 1", true},
+        {"r5k1/5ppp/8/8/8/8/5PPP/2BR1RK1 w - - 0 1", false},
+    };
+    for (const auto& c : cases) {
+        SetUpForEvaluation(c.fen);
+        const int phase = g_eval.gamePhase;
+        int attack = KingFileValue(kBlack) + EvalKingAttack(kBlack);
+        attack = c.queen ? (attack * (phase + 1)) >> 4 : (attack * phase) >> 4;
+        attack = (attack * 5) >> 2;
+        const int black = attack + PieceSquareValue(kKing, kBlack, Sq("g8"));
+        EXPECT_EQ(EvalKingSafety(), EndgameKingValue(kWhite) - black) << c.fen;
+        // The favoured side of the play style is not scaled by 5/4.
+        g_eval.favouredSide = kBlack;
+        int unscaled = KingFileValue(kBlack) + EvalKingAttack(kBlack);
+        unscaled = c.queen ? (unscaled * (phase + 1)) >> 4 : (unscaled * phase) >> 4;
+        EXPECT_EQ(EvalKingSafety(), EndgameKingValue(kWhite) - unscaled - PieceSquareValue(kKing, kBlack, Sq("g8")));
+        g_eval.favouredSide = -1;
+    }
 }
 
 } // namespace quendra
