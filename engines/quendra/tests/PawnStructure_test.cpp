@@ -113,6 +113,17 @@ TEST(PawnStructure, IsolatedPawnInTheOpening)
     EXPECT_EQ(EvalSinglePawn(Sq("d4"), true, false), PieceSquareValue(kPawn, kWhite, Sq("d4")) - 7 - 10);
 }
 
+TEST(PawnStructure, UnstoppablePasserAgainstABareKing)
+{
+    // The e-pawn outruns the king on h1: 160 more than when the defender
+    // keeps a knight (away from the pawn's path), at EndgameWeight 16.
+    SetUpForEvaluation("8/8/8/8/4P3/8/8/K6k w - - 0 1");
+    const int bare = EvalSinglePawn(Sq("e4"), true, false);
+    SetUpForEvaluation("7n/8/8/8/4P3/8/8/K6k w - - 0 1");
+    ASSERT_EQ(g_eval.endgameWeight, 16);
+    EXPECT_EQ(bare - EvalSinglePawn(Sq("e4"), true, false), 160);
+}
+
 TEST(PawnStructure, PromotionThreatFillsBothTrackerSlots)
 {
     SetUpForEvaluation("8/P7/8/8/8/8/7k/K7 w - - 0 1");
