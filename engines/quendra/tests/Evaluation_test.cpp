@@ -3,6 +3,7 @@
 // draw, lazy and capture-bonus paths, the piece threats and the piece terms.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <random>
 
@@ -98,6 +99,7 @@ TEST(EvaluationSymmetry, FlippedGamePositionsScoreTheSame)
         return true;
     });
     if (count < 0) GTEST_SKIP() << "the shared data file pgn/masters.pgn is absent";
+    std::printf("%ld game positions, %ld skipped as one-sided endings\n", count, g_skippedOneSided);
     EXPECT_GE(count - g_skippedOneSided, 10000);
     EXPECT_EQ(failures, 0) << first;
 }
@@ -119,6 +121,7 @@ TEST(EvaluationSymmetry, FlippedRandomPlayoutsScoreTheSame)
             if (!diff.empty() && failures++ == 0) first = diff;
         }
     }
+    std::printf("%ld random playout positions\n", positions);
     EXPECT_GT(positions, 5000);
     EXPECT_EQ(failures, 0) << first;
 }
