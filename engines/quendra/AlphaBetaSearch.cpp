@@ -83,12 +83,6 @@ int DrawScore()
     return g_board.sideToMove == rootSide ? -contempt : contempt;
 }
 
-int ThreatsExceedMargin(int side, int margin)
-{
-    const int total = g_board.hangingTotal[side];
-    return total > margin ? total : 0;
-}
-
 void CopyPv(int ply, EngineMove move)
 {
     EngineMove* own = g_search.pv[ply];

@@ -35,8 +35,9 @@ void RebuildAttackMaps();
 int LineIsClear(int from, int to);
 
 // Mate-threat test around the colour's king: 1 when an enemy piece can land,
-// supported, on a square next to the king, giving check, with every flight
-// square covered (bit colour + 1 is then set in the current ply's flags);
+// supported, on a square next to the king not held by the enemy (a capture
+// included), giving check, with every flight square covered by the coverage
+// mask of that landing (bit colour + 1 is then set in the current ply's flags);
 // otherwise 0, setting bit (colour + 1) * 4 when the landing pieces together
 // cover every flight square and two enemy pieces bear on the king's
 // neighbourhood.

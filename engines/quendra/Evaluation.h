@@ -1,21 +1,49 @@
-// The evaluation's entry and its cache, as the search and the hash code call
-// them.
+// The engine's static evaluation: the entry the search calls, the search-start
+// preparation and the evaluation cache.
 #pragma once
 
 #include <cstdint>
 
+#include "engines/quendra/EvaluationState.h"
+
 namespace quendra {
 
-// Static score for the side to move in engine units (a pawn is 128). mode <= 0
-// allows a lazy estimate, 1..127 asks for a full evaluation, 128 a full one
-// with the capture bonus; alpha and beta only serve the lazy test.
-int32_t Evaluate(int ply, int mode, int32_t alpha, int32_t beta);
+// Static score of the current position for the side to move, in engine units
+// (a pawn is 128), never beyond +-7000. mode <= 0 allows the lazy estimate
+// against the window alpha..beta; 1..127 asks for a full evaluation; 128 for a
+// full evaluation plus the capture bonus (forced at or beyond the ply
+// horizon). Writes the current search ply's static score, threat byte and
+// flags, and the cache.
+int Evaluate(int ply, int mode, int alpha, int beta);
 
-// Two cache tables of sizeKB * 512 bytes from the host; returns the number of
-// entries (0 when absent). The same size again changes nothing.
-int ResizeEvalCache(int sizeKB);
+// Sum of the positional terms for the side to move added to lazyScore.
+int EvalPositionalTerms(int side, int lazyScore, int strongSide, int endgameType);
+
+// Adds (remove = 0) or removes (remove = 1) the attacks of the enemy's
+// checking sliders on the square beyond the side's king.
+void ToggleAttacksBehindKing(int side, int enemy, int remove);
+
+// Recomputes the material imbalance and the game phase when the piece counts
+// changed since the last call.
+void EvalMaterialBalance();
+
+// Search-start preparation of the working tables (after EvalMaterialBalance).
+void PrepareEvaluation();
+void BuildPieceSquareTables();
+void BlendPhaseTable(const int8_t* middlegame, const int8_t* endgame, int16_t* out);
+void ComputeKingSquareFromPawns(int square);
+
+// Resets the development counts; every position set-up calls it.
+void ResetDevelopedMinors();
+
+// Evaluation cache: sized in kilobytes per table pair; returns the number of
+// entries of both tables together, 0 when the allocation failed.
+uint32_t ResizeEvalCache(uint32_t sizeKB);
 void FreeEvalCache();
-// Empties both cache tables when they exist.
 void ClearEvalCache();
+
+// Values the search start sets before evaluating: draw scores, root
+// material, lazy margins (+100 and -100).
+void ResetEvaluationForSearch(int drawScoreWhite, int drawScoreBlack);
 
 } // namespace quendra

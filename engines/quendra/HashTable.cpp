@@ -88,7 +88,7 @@ int AllocateHashTables(int sizeKB) {
     g_hash.sizeKB = 0;
     const int cacheKB = EvalCacheKBFor(sizeKB);
     const int ttKB = sizeKB - cacheKB;
-    if (cacheKB <= 0 || ResizeEvalCache(cacheKB) == 0) return 0;
+    if (cacheKB <= 0 || ResizeEvalCache(static_cast<uint32_t>(cacheKB)) == 0) return 0;
     const uint32_t span = static_cast<uint32_t>(SmallestPowerOfTwoAtLeast(ttKB)) * 32;
     g_hash.indexMask = (span - 1) & ~3u;
     g_hash.foldStep = span / 2;

@@ -1,5 +1,6 @@
 #include "engines/quendra/AttackMaps.h"
 #include "engines/quendra/Geometry.h"
+#include "engines/quendra/KingSafetyTables.h"
 
 namespace quendra {
 
@@ -7,38 +8,18 @@ uint8_t g_kingThreatMask[16];
 
 namespace {
 
-// The king's neighbour directions that a piece of `kind` standing on `square`
-// attacks, the king's own square counted as empty (the king steps away).
-unsigned CoverageOfPiece(int kind, int square, int king) {
-    unsigned coverage = 0;
-    for (int e = 0; e < 8; ++e) {
-        const int target = Step(e, king);
-        if (target == 255) continue;
-        if (target == square) {
-            coverage |= 1u << e;  // the supported piece cannot be taken
-            continue;
-        }
-        const int d = DirectionBetween(square, target);
-        if (kind == kKnight) {
-            if (d >= 8 && d < 16) coverage |= 1u << e;
-            continue;
-        }
-        if (!IsLine(d) || !MovesAlong(kind, d)) continue;
-        bool clear = true;
-        for (int t = Step(d, square); t != target; t = Step(d, t)) {
-            if (t != king && g_board.pieceKind[t] != kEmpty) {
-                clear = false;
-                break;
-            }
-        }
-        if (clear) coverage |= 1u << e;
-    }
-    return coverage;
+constexpr unsigned kQueenField = 0x000e, kRookField = 0x0030, kBishopField = 0x00c0;
+
+int LineCount(unsigned signaturePlusXray, unsigned field)
+{
+    const unsigned s = signaturePlusXray & field;
+    return ((s >> 1) & 7) + ((s >> 4) & 3) + ((s >> 6) & 3);
 }
 
 }  // namespace
 
-int DetectKingMateThreat(int colour) {
+int DetectKingMateThreat(int colour)
+{
     EngineBoard& b = g_board;
     const int enemy = Enemy(colour);
     const int king = b.pieceList[colour][0];
@@ -46,47 +27,54 @@ int DetectKingMateThreat(int colour) {
     const AttackMap& opp = b.attackMap[enemy];
     for (uint8_t& mask : g_kingThreatMask) mask = 0;
 
-    unsigned freeFlights = 0;
-    unsigned nearAttackers = 0;
+    unsigned blocked = 0, freeFlights = 0, nearAttackers = 0;
     for (int d = 0; d < 8; ++d) {
         const int n = Step(d, king);
         if (n == 255) continue;
         const AttackEntry& e = opp.entry[n];
         nearAttackers |= (e.attackerSlots | e.xraySlots) & 0xFFu;
         const int kind = b.pieceKind[n];
-        if (kind != kEmpty && b.pieceColour[n] == colour) continue;
-        if (!e.attackSignature) {
-            freeFlights |= 1u << d;
-        } else if (e.attackerCount == 1) {
-            unsigned only = e.attackerSlots | e.xraySlots;
-            if (only) g_kingThreatMask[LowestSlot(only)] |= static_cast<uint8_t>(1u << d);
+        if (kind != kEmpty && b.pieceColour[n] == colour) {
+            blocked |= 1u << d;
+            continue;
         }
+        if (kind != kEmpty && kind != kRook && kind != kQueen) blocked |= 1u << d;
+        if (!e.attackSignature) freeFlights |= 1u << d;
+        const unsigned attackers = e.attackerSlots | e.xraySlots;
+        if (attackers && !(attackers & (attackers - 1)))
+            g_kingThreatMask[LowestSlot(attackers)] |= static_cast<uint8_t>(1u << d);
     }
 
     unsigned coverageUnion = 0;
     for (int d = 0; d < 8; ++d) {
         const int n = Step(d, king);
         if (n == 255 || (b.pieceKind[n] != kEmpty && b.pieceColour[n] == enemy)) continue;
-        if (b.pieceKind[n] != kEmpty) continue;  // held by the colour itself
         const AttackEntry& e = opp.entry[n];
         const int defenders = own.entry[n].attackerCount;
         if (e.attackerCount <= defenders) continue;
-        const unsigned lineClass = IsOrthogonal(d) ? b.orthogonalSliders[enemy] : b.diagonalSliders[enemy];
+        const bool straight = IsOrthogonal(d);
+        const unsigned lineClass = straight ? b.orthogonalSliders[enemy] : b.diagonalSliders[enemy];
         const unsigned landers = e.attackerSlots & lineClass & b.slotMask[enemy];
-        if (!landers) continue;
-        if (SlotCount(landers) + e.xrayWeight / 2 < defenders) continue;
+        const unsigned total = e.attackSignature + e.xrayWeight;
+        if (!landers || LineCount(total, kQueenField | (straight ? kRookField : kBishopField)) < defenders) continue;
+        const bool heavySurvives = LineCount(total, kQueenField | kRookField) >= defenders;
         FOR_EACH_SLOT_DOWN(slot, landers) {
-            const int from = b.pieceList[enemy][slot];
-            const unsigned coverage = CoverageOfPiece(b.pieceKind[from], n, king);
-            const unsigned flights = freeFlights ^ g_kingThreatMask[slot];
-            if ((flights & ~coverage) == 0) {
+            const bool queen = b.pieceKind[b.pieceList[enemy][slot]] == kQueen;
+            // A landing piece that stays on its square covers what it attacks
+            // from there; one that will be taken covers only its line.
+            unsigned coverage = kLineCheckCover[d];
+            if (queen && (defenders <= 1 || heavySurvives))
+                coverage = kQueenContactCover[blocked & 15][d];
+            else if (!queen && straight && heavySurvives)
+                coverage = kRookContactCover[d];
+            if (((freeFlights ^ g_kingThreatMask[slot]) & ~coverage) == 0) {
                 b.currentPly->flags |= static_cast<uint32_t>(colour + 1);
                 return 1;
             }
             coverageUnion |= coverage;
         }
     }
-    if (coverageUnion && (freeFlights & ~coverageUnion) == 0 && SlotCount(nearAttackers) >= 2)
+    if (coverageUnion && (freeFlights & ~coverageUnion) == 0 && SlotCount(nearAttackers & b.slotMask[enemy]) >= 2)
         b.currentPly->flags |= static_cast<uint32_t>((colour + 1) * 4);
     return 0;
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engines/quendra/AttackMaps.h"
+#include "engines/quendra/Evaluation.h"
 #include "engines/quendra/Geometry.h"
 #include "engines/quendra/HashKeys.h"
 #include "engines/quendra/MakeMove.h"
@@ -183,6 +184,7 @@ int SetUpPosition(int side, uint32_t flags) {
     b.savedHangingTotal[1] = b.hangingTotal[1];
     b.lastMoveGain = 0;
     b.lastTarget = 255;
+    ResetDevelopedMinors();
     if (result < 0) return -1;
 
     std::memcpy(b.squareKey, kHashKeys.square, sizeof b.squareKey);

@@ -3,6 +3,7 @@
 #include "engines/quendra/AttackMaps.h"
 #include "engines/quendra/EngineState.h"
 #include "engines/quendra/Evaluation.h"
+#include "engines/quendra/EvaluationTerms.h"
 #include "engines/quendra/HashTable.h"
 #include "engines/quendra/MakeMove.h"
 #include "engines/quendra/MoveGeneration.h"
@@ -39,8 +40,6 @@ int CapturedValue(EngineMove move)
 }
 
 }  // namespace
-
-int g_rootMaterial[2] = {0, 0};
 
 int QuiescenceSearch(int ply, int qdepth, int alpha, int beta, int pathFlags)
 {
@@ -149,7 +148,7 @@ int QuiescenceSearch(int ply, int qdepth, int alpha, int beta, int pathFlags)
     }
 
     int tacticalFlags = kTacticalCaptures;
-    if (!(pathFlags & opponentBit) && b.material[side] <= g_rootMaterial[side]) {
+    if (!(pathFlags & opponentBit) && b.material[side] <= g_eval.rootMaterial[side]) {
         const bool add = qdepth >= -3 || (qdepth >= -5 && MatingNetAgainst(node, opponent)) ||
                          (qdepth >= -7 && MateThreatAgainst(node, opponent)) ||
                          (qdepth >= -7 && !(node.flags & kPlyFullEvaluation) && DetectKingMateThreat(opponent));

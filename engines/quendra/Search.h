@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "engines/quendra/EngineBoard.h"
+#include "engines/quendra/EvaluationState.h"
 
 namespace quendra {
 
@@ -34,7 +35,6 @@ inline constexpr int kPathSearchAll = 0x2000;
 // SearchPly flag bits used by the searches.
 inline constexpr uint32_t kPlyResultClass = 0xF00;
 inline constexpr uint32_t kPlyThreatMove = 0x40;
-inline constexpr uint32_t kPlyFullEvaluation = 0x80;
 inline constexpr uint32_t kPlyPassedPawnNear = 0x1000;
 inline constexpr uint32_t kPlyGain = 0x2000;
 inline constexpr uint32_t kPlyPassedPawn = 0x4000;
@@ -102,9 +102,6 @@ bool DrawOrMateDistanceCut(int ply, int& alpha, int& beta, int* score);
 
 // Score of a drawn position for the side to move.
 int DrawScore();
-// Whether a threat against the side's pieces exceeds the margin (stand-in:
-// from the side's en-prise total alone).
-int ThreatsExceedMargin(int side, int margin);
 // Phase value of a side's pieces: knights and bishops 3, rooks 5, queens 10.
 int PhaseValue(int side);
 // The generated list of a stack entry was left empty for want of room.

@@ -5,6 +5,7 @@
 
 #include "engines/quendra/EngineState.h"
 #include "engines/quendra/Evaluation.h"
+#include "engines/quendra/EvaluationState.h"
 #include "engines/quendra/GameRecord.h"
 #include "engines/quendra/HashTable.h"
 #include "engines/quendra/MakeMove.h"
@@ -20,7 +21,6 @@
 namespace quendra {
 
 SearchState g_search;
-extern int g_rootMaterial[2];
 
 namespace {
 
@@ -115,6 +115,33 @@ void SortAfterIteration(int depth)
     }
 }
 
+bool RepetitionOfCurrentPosition() { return IsRepetition() != 0; }
+
+// Search-start state of the evaluation: material balance and working tables,
+// draw scores from the contempt, root material and lazy margins, the play
+// style's shifts, the horizon and the repetition test.
+void PrepareEvaluationForSearch()
+{
+    const int side = g_board.sideToMove;
+    const int contempt = g_engine.searchParameters[4];
+    EvalMaterialBalance();
+    PrepareEvaluation();
+    ResetEvaluationForSearch(side == kWhite ? -contempt : contempt, side == kWhite ? contempt : -contempt);
+    g_eval.enPriseShift[0] = g_eval.enPriseShift[1] = 6;
+    g_eval.passedShift[0] = g_eval.passedShift[1] = 5;
+    g_eval.favouredSide = -1;
+    const uint32_t style = g_engine.searchFlags & kFlagStyleMask;
+    if (style == 0x100) g_eval.favouredSide = side;
+    else if (style == 0x200) g_eval.favouredSide = Enemy(side);
+    if (g_eval.favouredSide >= 0) {
+        g_eval.enPriseShift[g_eval.favouredSide] = 7;
+        g_eval.passedShift[g_eval.favouredSide] = 6;
+    }
+    g_eval.iterationDepth = 0;
+    g_eval.depthLimit = g_search.plyHorizon;
+    g_eval.repetitionTest = RepetitionOfCurrentPosition;
+}
+
 void ReportLines(int depth)
 {
     const SearchState& s = g_search;
@@ -146,8 +173,7 @@ void BeginSearchState()
     s.rootGamePly = b.plyCount;
     s.plyHorizon = kPlyHorizon;
     g_engine.rootResultFlags = 0;
-    g_rootMaterial[0] = b.material[0];
-    g_rootMaterial[1] = b.material[1];
+    PrepareEvaluationForSearch();
     g_assessment = MoveAssessment{};
     for (int16_t& gain : g_moveGain) gain = 0;
     b.searchStack[0].flags = KingInCheck(b.sideToMove) ? kPlyInCheck : 0;
@@ -182,6 +208,7 @@ int RunSearch(int mode)
     for (int depth = 1; depth <= kMaxDepthLimit && !s.stopCode; ++depth) {
         if (StartIteration(depth) == 5) break;
         s.iterationDepth = depth;
+        g_eval.iterationDepth = depth;
         const uint64_t nodesBefore = g_board.nodeCount;
         const int score = SearchRoot(depth, alpha, beta);
         if (s.stopCode && s.stopCode != kStopAllTerminal) break;
@@ -217,6 +244,7 @@ int RunSearch(int mode)
         CheckForcedMoveStop();
     }
     const int stopCode = s.stopCode;
+    g_eval.iterationDepth = 0;
     if (s.completedDepth == 0) ReportLines(1);
     WaitForHostRelease();
     SendDepth(std::max(s.completedDepth, 1), std::max(s.selectiveDepth - 1, s.completedDepth));

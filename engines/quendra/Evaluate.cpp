@@ -1,0 +1,266 @@
+// The evaluation entry: draw shortcuts, the cache, the material table, the
+// lazy estimate, the full evaluation and the scaling toward a draw.
+#include "engines/quendra/Evaluation.h"
+#include "engines/quendra/EvaluationTerms.h"
+#include "engines/quendra/Geometry.h"
+#include "engines/quendra/MaterialTable.h"
+
+namespace quendra {
+
+namespace {
+
+int ClampScore(int score)
+{
+    return score > kStaticScoreLimit ? kStaticScoreLimit : score < -kStaticScoreLimit ? -kStaticScoreLimit : score;
+}
+
+int DrawWithMaterial(int s)
+{
+    return g_eval.drawScore[s] + ((g_board.material[s] - g_board.material[Enemy(s)]) >> 7);
+}
+
+bool IsCorner(int square) { return square == 0 || square == 7 || square == 56 || square == 63; }
+
+bool HasPawn(int colour) { return (g_board.pawnSlots[colour] & g_board.slotMask[colour]) != 0; }
+
+// Lone-king term of pawnless positions, White's view.
+int PawnlessKingTerm()
+{
+    const int8_t* table = g_eval.loneKingTable;
+    const int wk = g_board.pieceList[kWhite][0], bk = g_board.pieceList[kBlack][0];
+    const int mw = g_board.material[kWhite], mb = g_board.material[kBlack];
+    if (mw == mb) return table[wk] - table[bk];
+    if (mw > mb && mw > 416) return 100 - 16 * KingDistance(wk, bk) - table[bk];
+    if (mb > mw && mb > 416) return table[wk] + 16 * KingDistance(wk, bk) - 100;
+    return 0;
+}
+
+int CaptureBonus(int ply, int score, bool inCheck, uint32_t plyFlags)
+{
+    g_board.currentPly->flags |= kPlyCaptureBonusMode;
+    if ((plyFlags & kResultClassMask) || g_eval.endgameType == kEndingWrongBishop) return score;
+    int bonus = g_board.hangingTotal[Enemy(g_board.sideToMove)];
+    if (ply > 2 && inCheck) bonus /= 2;
+    if (bonus > 0) score += bonus;
+    return ClampScore(score);
+}
+
+}  // namespace
+
+void ToggleAttacksBehindKing(int side, int enemy, int remove)
+{
+    const int king = g_board.pieceList[side][0];
+    AttackMap& map = g_board.attackMap[enemy];
+    const unsigned checkers = map.entry[king].attackerSlots & g_board.allSliders[enemy];
+    FOR_EACH_SLOT_DOWN(slot, checkers) {
+        const int from = g_board.pieceList[enemy][slot];
+        const int beyond = Step(DirectionBetween(from, king), king);
+        if (beyond == 255) continue;
+        AttackEntry& e = map.entry[beyond];
+        const uint16_t weight = kAttackWeight[g_board.pieceKind[from]];
+        const auto bit = static_cast<uint16_t>(1u << slot);
+        if (remove) {
+            e.attackSignature = static_cast<uint16_t>(e.attackSignature - weight);
+            e.attackerSlots = static_cast<uint16_t>(e.attackerSlots & ~bit);
+            --e.attackerCount;
+        } else {
+            e.attackSignature = static_cast<uint16_t>(e.attackSignature + weight);
+            e.attackerSlots |= bit;
+            ++e.attackerCount;
+        }
+    }
+}
+
+int EvalPositionalTerms(int s, int lazy, int strong, int /*endgameType*/)
+{
+    EngineBoard& b = g_board;
+    const int o = Enemy(s);
+    for (auto& t : g_eval.threatTrackers) t[0] = t[1] = 0;
+    int p = EvalKingSafety();
+    p += EvalPieceThreats();
+    p += EvalPawns(s == kWhite, s == kBlack);
+    p += EvalPieces();
+    b.ownAttacks = &b.attackMap[s];
+    b.enemyAttacks = &b.attackMap[o];
+
+    const int t0 = g_eval.threatTrackers[kWhite][1], t1 = g_eval.threatTrackers[kBlack][1];
+    if (t0) p -= 24;
+    if (t1) p += 24;
+    p += (t1 >> g_eval.enPriseShift[kBlack]) - (t0 >> g_eval.enPriseShift[kWhite]);
+
+    const int weak = Enemy(strong);
+    const int sign = strong == kWhite ? 1 : -1;
+    if (b.material[strong] == 896 && b.material[weak] == 640) {
+        p -= 64 * sign;
+    } else if (b.material[strong] >= b.material[weak] + 1248 && !HasPawn(weak)) {
+        const int ks = b.pieceList[strong][0], kw = b.pieceList[weak][0];
+        const int dr = RankOf(ks) > RankOf(kw) ? RankOf(ks) - RankOf(kw) : RankOf(kw) - RankOf(ks);
+        const int df = FileOf(ks) > FileOf(kw) ? FileOf(ks) - FileOf(kw) : FileOf(kw) - FileOf(ks);
+        p += sign * (150 - 2 * dr - 2 * df - g_eval.loneKingTable[kw]);
+    }
+
+    if (s == kBlack) p = -p;
+    int* margins = g_eval.lazyMargins[s];
+    if (p > margins[0])
+        margins[0] = p;
+    else if (p < margins[1])
+        margins[1] = p;
+    return lazy + p;
+}
+
+int Evaluate(int ply, int mode, int alpha, int beta)
+{
+    EngineBoard& b = g_board;
+    SearchPly* node = b.currentPly;
+    const int s = b.sideToMove, o = Enemy(s);
+    g_eval.evalScale[kWhite] = g_eval.evalScale[kBlack] = 16;
+    g_eval.endgameType = kNormalEnding;
+    g_eval.threatTrackers[s][1] = 0;
+    if (ply >= g_eval.depthLimit) mode = kEvalCaptureBonus;
+    const bool inCheck = (node->flags & kPlyInCheck) != 0;
+    int lazy = b.material[s] - b.material[o] + 12;
+
+    // A king with at most five pawns and nothing to move: stalemate.
+    if (!inCheck && PieceCountWord(s) <= 5 && LooksStalemated(s)) {
+        node->flags |= kResultStalemate;
+        node->staticEval = static_cast<int16_t>(g_eval.drawScore[s]);
+        return g_eval.drawScore[s];
+    }
+
+    EvalCacheEntry* entry = nullptr;
+    if (g_eval.cache[0]) {
+        entry = &g_eval.cache[s][b.hashKey[1] & g_eval.cacheMask];
+        if (entry->key1 == b.hashKey[0] && entry->key2 == b.hashKey[1]) {
+            node->flags |= entry->flags;
+            const int score = entry->scorePlus8192 - 8192;
+            node->staticEval = static_cast<int16_t>(score);
+            node->threatValue = static_cast<uint8_t>(entry->threatByte);
+            node->threatMove = entry->mateThreat;
+            return mode == kEvalCaptureBonus ? CaptureBonus(ply, score, inCheck, node->flags) : score;
+        }
+    }
+
+    const int strong = b.material[kWhite] >= b.material[kBlack] ? kWhite : kBlack;
+    const int weak = Enemy(strong);
+    EvalMaterialBalance();
+    lazy += s == kWhite ? g_eval.materialImbalance : -g_eval.materialImbalance;
+
+    uint32_t resultFlags = 0;
+    int score = 0;
+    bool decided = false;  // the score is final: skip to storing it
+    if (b.material[kWhite] <= 1888 && b.material[kBlack] <= 1888) {
+        for (int c = 0; c < 2; ++c)
+            if (!HasPawn(c) && b.material[c] <= 416) g_eval.evalScale[c] = 0;
+        const uint8_t code =
+            kMaterialTable[MaterialClassOfWord(PieceCountWord(s)) * 256 + MaterialClassOfWord(PieceCountWord(o))];
+        if (code & kMaterialSpecialBit) {
+            int type = code & 63;
+            if (type == kEndingCornerDraw) {
+                if (IsCorner(b.pieceList[o][0])) {
+                    score = g_eval.drawScore[s];
+                    node->threatValue = 0;
+                    node->staticEval = static_cast<int16_t>(score);
+                    return mode == kEvalCaptureBonus ? CaptureBonus(ply, score, inCheck, node->flags) : score;
+                }
+                type = kEndingDeadDraw;
+            }
+            g_eval.endgameType = type;
+            if (type == kEndingDeadDraw) {
+                score = DrawWithMaterial(s);
+                resultFlags |= kResultDeadDraw;
+                decided = true;
+            } else {
+                int v = 0;
+                switch (type) {
+                    case kEndingWrongBishop:
+                    case kEndingLoneKingWrongBishop:
+                        v = EvalWrongBishopRookPawns(s, strong, g_eval.evalScale, resultFlags);
+                        if (b.material[weak] == 0) g_eval.endgameType = kEndingLoneKing;
+                        break;
+                    case kEndingQueenVsPawn: v = EvalQueenVsPawn(s, strong, resultFlags); break;
+                    case kEndingRookPawnVsRook: v = EvalRookPawnVsRook(s, strong, g_eval.evalScale); break;
+                    case kEndingBishopPawnVsMinor: v = EvalBishopPawnVsMinor(s, strong, g_eval.evalScale); break;
+                    default: break;
+                }
+                if (resultFlags & kResultDrawBit) {
+                    score = DrawWithMaterial(s);
+                    decided = true;
+                } else {
+                    lazy += s == strong ? v : -v;
+                }
+            }
+        } else {
+            lazy += ((code & 63) - 32) * 16;
+            if ((code & kMaterialPawnlessDrawBit) && !HasPawn(kWhite) && !HasPawn(kBlack) && b.hangingTotal[o] == 0)
+                g_eval.evalScale[kWhite] = g_eval.evalScale[kBlack] = 0;
+        }
+        if (!decided && g_eval.evalScale[kWhite] == 0 && g_eval.evalScale[kBlack] == 0) {
+            score = DrawWithMaterial(s);
+            node->threatValue = 0;
+            node->staticEval = static_cast<int16_t>(score);
+            if (mode == kEvalCaptureBonus) return CaptureBonus(ply, score, inCheck, node->flags);
+            if (mode > 0) node->flags |= kPlyPawnlessDraw;
+            return score;
+        }
+        if (!decided && !HasPawn(kWhite) && !HasPawn(kBlack)) {
+            const int term = PawnlessKingTerm();
+            lazy += s == kWhite ? term : -term;
+        }
+    }
+
+    if (!decided) {
+        lazy += (b.hangingTotal[o] >> g_eval.enPriseShift[o]) - (b.hangingTotal[s] >> g_eval.enPriseShift[s]);
+        const int parentScore = node > b.searchStack ? (node - 1)->staticEval : 0;
+        const int quick = 16 - parentScore - b.lastMoveGain;
+        const int type = g_eval.endgameType;
+        const int* margins = g_eval.lazyMargins[s];
+        if (mode <= 0 &&
+            (inCheck || (type < kEndingLoneKing && (lazy + margins[0] <= alpha || lazy + margins[1] >= beta)))) {
+            score = quick;
+        } else {
+            resultFlags |= kPlyFullEvaluation;
+            const bool behindKing = (b.attackMap[o].entry[b.pieceList[s][0]].attackerSlots & b.allSliders[o]) != 0;
+            if (behindKing) ToggleAttacksBehindKing(s, o, 0);
+            if (type <= kNormalEnding) {
+                score = EvalPositionalTerms(s, lazy, strong, type);
+            } else if (type == kEndingLoneKing || type == kEndingLoneKingWrongBishop) {
+                score = lazy + EvalKingEndgame(s, strong, type);
+                if (ply > 5 && ply >= g_eval.iterationDepth && s == strong &&
+                    b.material[strong] - b.hangingTotal[strong] >= b.material[weak] + 640 &&
+                    g_eval.rootMaterial[strong] < g_eval.rootMaterial[weak] + 640) {
+                    if (score > 1000)
+                        resultFlags |= kResultKnownWin;
+                    else if (score < -1000)
+                        resultFlags |= kResultKnownLoss;
+                }
+            } else if (type == kEndingPawns) {
+                score = EvalPawnEnding(s, lazy, strong, weak, resultFlags);
+            } else {
+                score = EvalKingPawnKing(strong, resultFlags, b.attackMap[strong]);
+            }
+            if (behindKing) ToggleAttacksBehindKing(s, o, 1);
+        }
+        if (!(resultFlags & kResultClassMask)) {
+            const int scale = score > g_eval.drawScore[s] ? g_eval.evalScale[s] : g_eval.evalScale[o];
+            score = (score * scale) >> 4;
+        }
+        if (resultFlags & kResultDrawBit) score = DrawWithMaterial(s);
+    }
+
+    score = ClampScore(score);
+    node->staticEval = static_cast<int16_t>(score);
+    node->threatValue = static_cast<uint8_t>(g_eval.threatTrackers[s][1] >> 3);
+    node->flags |= resultFlags;
+    if (entry && (resultFlags & kPlyFullEvaluation)) {
+        entry->key1 = b.hashKey[0];
+        entry->key2 = b.hashKey[1];
+        entry->flags = static_cast<uint16_t>(node->flags & 0xfff);
+        entry->scorePlus8192 = static_cast<int16_t>(score + 8192);
+        entry->threatByte = node->threatValue;
+        entry->mateThreat = node->threatMove;
+    }
+    if (mode != kEvalCaptureBonus) return score;
+    return CaptureBonus(ply, score, inCheck, node->flags);
+}
+
+} // namespace quendra

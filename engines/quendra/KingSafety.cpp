@@ -1,0 +1,347 @@
+// King safety: the endgame king's best safe square, or open files, the attack
+// on the king's zone, contact and distant checks that would cover every
+// flight square (mate threats marked on the search ply) and knight checks.
+#include "engines/quendra/AttackMaps.h"
+#include "engines/quendra/EvaluationTerms.h"
+#include "engines/quendra/Geometry.h"
+#include "engines/quendra/KingSafetyTables.h"
+#include "engines/quendra/PawnTerms.h"
+
+namespace quendra {
+
+namespace {
+
+constexpr int kKingAttackPenalty[28] = {0,   1,   3,   6,   10,  16,  25,  38,  57,  85,  113, 141, 169, 197,
+                                        225, 256, 288, 320, 352, 384, 416, 448, 480, 512, 544, 576, 608, 640};
+constexpr int kOccupantWeight[7] = {0, 0, 2, 2, 3, 4, 2};
+constexpr int kSlotWeightOfKind[7] = {0, 0, 2, 2, 3, 4, 2};
+constexpr int kZoneRowWeight[4][8] = {
+    {6, 6, 6, 6, 6, 6, 6, 6}, {4, 12, 8, 6, 6, 8, 12, 4}, {10, 14, 10, 10, 10, 10, 14, 10}, {14, 14, 14, 14, 14, 14, 14, 14}};
+constexpr unsigned kQueenField = 0x000e, kRookField = 0x0030, kBishopField = 0x00c0, kKnightField = 0x0300;
+constexpr uint32_t kPlyMateMoveStored = 64;
+
+int ZoneWeight(int square)
+{
+    const int rank = RankOf(square);
+    return kZoneRowWeight[rank < 4 ? rank : 7 - rank][FileOf(square)];
+}
+
+int PieceCountOf(unsigned signature)
+{
+    return (signature & 1) + ((signature >> 1) & 7) + ((signature >> 4) & 3) + ((signature >> 6) & 3) +
+           ((signature >> 8) & 3) + ((signature >> 10) & 3);
+}
+
+bool HasBishopOnColour(int colour, bool dark)
+{
+    FOR_EACH_SLOT_DOWN(slot, g_board.bishopSlots[colour] & g_board.slotMask[colour])
+    if (IsDark(g_board.pieceList[colour][slot]) == dark) return true;
+    return false;
+}
+
+// The attack on one king, in the order of the rules; o attacks c's king.
+class KingAttack {
+public:
+    explicit KingAttack(int c) : b_(g_board), c_(c), o_(Enemy(c)), king_(b_.pieceList[c][0]) {}
+
+    int Evaluate();
+
+private:
+    const AttackEntry& A(int square) const { return b_.attackMap[o_].entry[square]; }
+    const AttackEntry& D(int square) const { return b_.attackMap[c_].entry[square]; }
+
+    int SlotWeight(unsigned slots) const
+    {
+        int weight = 0;
+        FOR_EACH_SLOT_DOWN(slot, slots & 0xFFu & b_.slotMask[o_])
+        weight += kSlotWeightOfKind[b_.pieceKind[b_.pieceList[o_][slot]]];
+        return weight;
+    }
+
+    void Involve(unsigned slots)
+    {
+        FOR_EACH_SLOT_DOWN(slot, slots & ~involved_) weight_ += SlotWeight(1u << slot) + 6;
+        involved_ |= slots;
+    }
+
+    void MarkMateThreat(int from, int to)
+    {
+        SearchPly* ply = b_.currentPly;
+        if (ply->mover == c_ && !(ply->flags & kPlyMateMoveStored)) {
+            ply->threatMove = static_cast<EngineMove>(to | from << 6);
+            ply->flags |= kPlyMateMoveStored;
+        }
+        ply->flags |= static_cast<uint32_t>(c_ + 1);
+    }
+
+    bool Covers(unsigned covered, int slot) const
+    {
+        return ((free_ | g_kingThreatMask[slot]) & ~covered) == 0;
+    }
+
+    void ScanZone();
+    void WalkLine(int d, bool diagonal);
+    void KnightChecks();
+
+    EngineBoard& b_;
+    int c_, o_, king_;
+    unsigned blocked_ = 0, free_ = 0, allCovered_ = 0;
+    unsigned attackedSlots_ = 0, xraySlots_ = 0, involved_ = 0;
+    int weight_ = 0, xrayWeight_ = 0, pen_ = 0;
+};
+
+void KingAttack::ScanZone()
+{
+    const int z = ZoneCentre(king_);
+    const bool darkBishopO = HasBishopOnColour(o_, true), lightBishopO = HasBishopOnColour(o_, false);
+    const bool darkBishopC = HasBishopOnColour(c_, true), lightBishopC = HasBishopOnColour(c_, false);
+    for (const uint8_t* zone = kGeometry.kingTargets[z]; *zone != 255; ++zone) {
+        const int t = *zone;
+        const int kind = b_.pieceKind[t];
+        const bool ownPiece = kind != kEmpty && b_.pieceColour[t] == c_;
+        const bool enemyPiece = kind != kEmpty && b_.pieceColour[t] == o_;
+        const AttackEntry& a = A(t);
+        const AttackEntry& d = D(t);
+        if (KingDistance(t, king_) == 1) {
+            const unsigned bit = 1u << DirectionBetween(king_, t);
+            if (ownPiece) {
+                blocked_ |= bit;
+            } else {
+                if (enemyPiece && kind != kRook && kind != kQueen) blocked_ |= bit;
+                if (!a.attackSignature) free_ |= bit;
+                const unsigned attackers = a.attackerSlots | a.xraySlots;
+                if (attackers && !(attackers & (attackers - 1)))
+                    g_kingThreatMask[LowestSlot(attackers)] |= static_cast<uint8_t>(bit);
+            }
+        }
+        if (enemyPiece && kind == kPawn && b_.pieceKind[t + PawnForward(o_)] != kEmpty) continue;
+        weight_ += SlotWeight(a.attackerSlots);
+        attackedSlots_ |= a.attackerSlots;
+        xrayWeight_ += SlotWeight(a.xraySlots);
+        xraySlots_ |= a.xraySlots;
+        int diff = a.attackerCount - d.attackerCount;
+        int strong = 1;
+        if (a.attackSignature >= d.attackSignature) {
+            if (a.attackSignature) strong = 0;
+            if (diff >= 0) {
+                const int zw = ZoneWeight(t);
+                const bool dark = IsDark(t);
+                const bool oBishop = dark ? darkBishopO : lightBishopO, cBishop = dark ? darkBishopC : lightBishopC;
+                pen_ -= zw;
+                if (oBishop && !cBishop) pen_ -= zw;
+                if ((ownPiece && kind == kBishop) || (cBishop && !oBishop)) pen_ += zw;
+            }
+        }
+        if (enemyPiece) {
+            if (kind != kPawn) ++diff;
+            if (d.attackSignature == 1 || b_.enPriseLoss[t] == 0) strong = 0;
+            weight_ += kOccupantWeight[kind];
+        }
+        if (strong && diff < 0) continue;
+        if (ownPiece && a.attackSignature) strong = 0;
+        if (diff >= strong)
+            weight_ += diff >= strong + 1 ? 12 : 4;
+        else if (strong == 0)
+            weight_ += 4;
+    }
+    if (RankOf(z) == 6 || RankOf(z) == 1) {
+        const int step = RankOf(z) == 6 ? -16 : 16;
+        for (int df = -1; df <= 1; ++df) xraySlots_ |= A(z + step + df).attackerSlots;
+    }
+}
+
+void KingAttack::WalkLine(int dir, bool diagonal)
+{
+    const unsigned lineField = kQueenField | (diagonal ? kBishopField : kRookField);
+    const unsigned lineSliders = (diagonal ? b_.diagonalSliders[o_] : b_.orthogonalSliders[o_]) & b_.slotMask[o_];
+    unsigned counted = 0;
+    int s = 0;
+    for (int t = Step(dir, king_); t != 255; t = Step(dir, t)) {
+        const AttackEntry& a = A(t);
+        const AttackEntry& d = D(t);
+        const int net = d.attackerCount - a.attackerCount;
+        const int kind = b_.pieceKind[t];
+        const bool occupied = kind != kEmpty;
+        if (net >= 2) {
+            s += net;
+            if (occupied) break;
+            continue;
+        }
+        if (!(a.attackSignature & lineField)) {
+            if (occupied) break;
+            continue;
+        }
+        const unsigned attackers = a.attackerSlots & lineSliders;
+        if (!occupied || b_.pieceColour[t] == c_) {
+            if (net == 0) pen_ += s - 6;
+            if (net < 0) {
+                pen_ += s - 10;
+                Involve(attackers & ~counted);
+                counted |= attackers;
+            }
+            const int lineCount = PieceCountOf((a.attackSignature + a.xrayWeight) & lineField);
+            const int defenders = PieceCountOf((d.attackSignature + d.xrayWeight) & ~1u);
+            if (net <= 0 && s == 0 && lineCount > defenders) {
+                pen_ -= 12;
+                const bool contact = KingDistance(t, king_) == 1;
+                const int distance = KingDistance(t, king_);
+                FOR_EACH_SLOT_DOWN(slot, attackers) {
+                    const int from = b_.pieceList[o_][slot];
+                    const bool queen = b_.pieceKind[from] == kQueen;
+                    unsigned covered = kLineCheckCover[dir];
+                    if (diagonal) {
+                        if (queen && contact && d.attackerCount <= 1) covered = kQueenContactCover[blocked_ & 15][dir];
+                    } else if (contact) {
+                        covered = queen && d.attackerCount <= 1 ? kQueenContactCover[0][dir] : kRookContactCover[dir];
+                    } else if (distance == 2 && queen && d.attackerCount == 0) {
+                        covered = kQueenDistantCheckCover[dir];
+                    }
+                    allCovered_ |= covered;
+                    if (Covers(covered, slot)) MarkMateThreat(from, t);
+                }
+            }
+            if (occupied) break;
+            continue;
+        }
+        // An enemy piece on the line: batteries through it.
+        if (kind != kPawn) pen_ += s - 5;
+        if (s == 0) {
+            const bool pawnMayGo = kind != kPawn || (b_.pieceKind[t + PawnForward(o_)] == kEmpty &&
+                                                     (diagonal || dir == 0 || dir == 2));
+            if (pawnMayGo) {
+                FOR_EACH_SLOT_DOWN(slot, attackers) {
+                    const int from = b_.pieceList[o_][slot];
+                    if (DirectionBetween(king_, from) != dir || b_.enPriseLoss[from]) continue;
+                    pen_ -= 16;
+                    Involve(1u << slot);
+                    allCovered_ |= kLineCheckCover[dir];
+                    b_.currentPly->flags |= static_cast<uint32_t>((c_ + 1) * 4);
+                    if ((free_ & ~kLineCheckCover[dir]) == 0) b_.currentPly->flags |= static_cast<uint32_t>(c_ + 1);
+                }
+            }
+        }
+        break;
+    }
+}
+
+void KingAttack::KnightChecks()
+{
+    for (int dir = 8; dir < 16; ++dir) {
+        const int t = Step(dir, king_);
+        if (t == 255) continue;
+        const AttackEntry& a = A(t);
+        const AttackEntry& d = D(t);
+        if (!(a.attackSignature & kKnightField) || a.attackerCount < d.attackerCount) continue;
+        const bool enemyPiece = b_.pieceKind[t] != kEmpty && b_.pieceColour[t] == o_;
+        if (!enemyPiece) {
+            const unsigned knights = a.attackerSlots & b_.knightSlots[o_] & b_.slotMask[o_];
+            Involve(knights);
+            if (PieceCountOf(a.attackSignature & kKnightField) > d.attackerCount) {
+                pen_ -= 20;
+                FOR_EACH_SLOT_UP(slot, knights) {
+                    if (!Covers(kLineCheckCover[dir], slot)) continue;
+                    MarkMateThreat(b_.pieceList[o_][slot], t);
+                    break;
+                }
+            } else {
+                pen_ -= 6;
+            }
+            if (!free_) pen_ -= 24;
+        }
+        if (enemyPiece && b_.pieceKind[t] != kPawn) pen_ -= 5;
+    }
+}
+
+int KingAttack::Evaluate()
+{
+    for (uint8_t& mask : g_kingThreatMask) mask = 0;
+    ScanZone();
+    if (king_ == 0 || king_ == 7 || king_ == 56 || king_ == 63) weight_ += 8;
+    weight_ += SlotWeight(attackedSlots_) + SlotWeight(xraySlots_) / 2;
+    if (b_.diagonalSliders[o_] & b_.slotMask[o_])
+        for (int dir = 4; dir < 8; ++dir) WalkLine(dir, true);
+    if (b_.orthogonalSliders[o_] & b_.slotMask[o_]) {
+        if ((free_ & ~5u) == 0) pen_ -= 2 * g_eval.endgameWeight;
+        for (int dir = 0; dir < 4; ++dir) WalkLine(dir, false);
+    }
+    if (b_.knightSlots[o_] & b_.slotMask[o_]) KnightChecks();
+
+    const unsigned xrayOnly = xraySlots_ & ~involved_ & b_.slotMask[o_] & 0xFFu;
+    const int involvedCount = SlotCount(involved_);
+    const int n = involvedCount + SlotCount(xrayOnly);
+    const int w = weight_ + 2 * involvedCount + xrayWeight_ / 2 + 2 * n;
+    const int index = (n < 2 ? w / 2 : w) / 8;
+    int result = pen_ - kKingAttackPenalty[index < 0 ? 0 : index > 27 ? 27 : index];
+    if (b_.currentPly->flags & static_cast<uint32_t>(c_ + 1)) result -= 64;
+    const unsigned taking = (involved_ | xraySlots_) & 0xFFu & b_.slotMask[o_];
+    if (allCovered_ && (free_ & ~allCovered_) == 0 && SlotCount(taking) >= 2) {
+        b_.currentPly->flags |= static_cast<uint32_t>((c_ + 1) * 4);
+        return result - 32;
+    }
+    return result;
+}
+
+int OpenFileValue(int c, int o, int file)
+{
+    const EngineBoard& b = g_board;
+    auto missing = [&](int side, int f) { return f >= 0 && f < 8 && b.pawnFiles[side][f + 1] == 0; };
+    auto add = [&](int f, int enemyMissing, int ownMissing) {
+        return (missing(o, f) ? enemyMissing : 0) + (missing(c, f) ? ownMissing : 0);
+    };
+    int v = add(file, -21, -15);
+    switch (file) {
+        case 1: case 2: case 3: v += add(file - 1, -18, -13) + add(file + 1, -11, 0); break;
+        case 7: v += add(6, -18, -13) + add(5, -11, 0); break;
+        case 4: case 5: case 6: v += add(file + 1, -18, -13) + add(file - 1, -11, 0); break;
+        default: v += add(1, -18, -13) + add(2, -11, 0); break;
+    }
+    if (file == 2) v += add(0, -15, -11);
+    if (file == 5) v += add(7, -15, -11);
+    return v;
+}
+
+int KingValue(int c)
+{
+    EngineBoard& b = g_board;
+    const int o = Enemy(c);
+    const int ks = b.pieceList[c][0];
+    const int enemyPhase = PhasePoints(o);
+    if (enemyPhase < 13) {
+        const int pieces = static_cast<int>((b.phaseWeight[o] >> 8) & 0xff);
+        if (pieces >= 2 && enemyPhase >= 8) DetectKingMateThreat(c);
+        const int k0 = PieceSquareValue(kKing, c, ks);
+        int best = k0;
+        for (const uint8_t* t = kGeometry.kingTargets[ks]; *t != 255; ++t)
+            if (!b.attackMap[o].entry[*t].attackSignature && PieceSquareValue(kKing, c, *t) > best)
+                best = PieceSquareValue(kKing, c, *t);
+        return (k0 + best) / 2;
+    }
+    int v = KingFileValue(c) + EvalKingAttack(c);
+    if (b.currentPly->flags & static_cast<uint32_t>(c + 1)) {
+        int* t = g_eval.threatTrackers[c];
+        t[1] = t[0];
+        t[0] = 1248;
+    }
+    v = (b.queenSlots[o] & b.slotMask[o]) ? (v * (g_eval.gamePhase + 1)) >> 4 : (v * g_eval.gamePhase) >> 4;
+    if (c != g_eval.favouredSide) v = (v * 5) >> 2;
+    return v + PieceSquareValue(kKing, c, ks);
+}
+
+}  // namespace
+
+int KingFileValue(int c)
+{
+    const int o = Enemy(c);
+    if (!(g_board.orthogonalSliders[o] & g_board.slotMask[o])) return 0;
+    return OpenFileValue(c, o, FileOf(g_board.pieceList[c][0]));
+}
+
+int EvalKingAttack(int c)
+{
+    KingAttack attack(c);
+    return attack.Evaluate();
+}
+
+int EvalKingSafety() { return WhiteMinusBlack(KingValue); }
+
+} // namespace quendra

@@ -1,0 +1,366 @@
+// Pawn structure and passed pawns: shelter, weaknesses, storms, candidates,
+// passed pawns with their races and promotion threats, and the bad-bishop
+// counts of the piece terms. Every rule is written for White and applied to
+// Black on the mirrored board (ranks counted from the pawn's own side).
+#include "engines/quendra/EvaluationTables.h"
+#include "engines/quendra/EvaluationTerms.h"
+#include "engines/quendra/ExchangeTables.h"
+#include "engines/quendra/Geometry.h"
+#include "engines/quendra/PawnSupportTable.h"
+#include "engines/quendra/PawnTerms.h"
+
+namespace quendra {
+
+namespace {
+
+namespace tables {
+constexpr int kBlockaderValue[7] = {0, 0, 8, 6, 4, 2, 6};
+constexpr int kIsolatedValue[8] = {4, 6, 8, 10, 10, 8, 6, 4};
+constexpr int kPassedBase[8] = {8, 16, 16, 32, 64, 112, 160, 208};
+constexpr int kFrontDefended[8] = {0, 4, 4, 14, 28, 56, 112, 0};
+constexpr int kStormValue[8] = {0, 0, 0, 2, 3, 3, 3, 0};
+constexpr int kEdgeClass[8] = {0, 1, 2, 3, 3, 2, 1, 0};
+}  // namespace tables
+
+int SquareAt(int colour, int file, int relativeRank)
+{
+    return MakeSquare(file, colour == kWhite ? relativeRank : 7 - relativeRank);
+}
+
+bool UnmovedPiece(int square, int kind, int colour)
+{
+    return g_board.pieceKind[square] == kind && g_board.pieceColour[square] == colour && !g_board.movedFlag[square];
+}
+
+unsigned CastlingSideFiles(int colour)
+{
+    const int base = colour == kWhite ? 0 : 56;
+    const bool queenSide = UnmovedPiece(base, kRook, colour), kingSide = UnmovedPiece(base + 7, kRook, colour);
+    unsigned mask = 0;
+    if (queenSide) mask |= 0x03;
+    if (kingSide) mask |= 0xE0;
+    if (queenSide && !kingSide) mask |= 0x38;
+    return mask;
+}
+
+bool HasHeavyPiece(int colour)
+{
+    return (g_board.orthogonalSliders[colour] & g_board.slotMask[colour]) != 0;
+}
+
+struct SideContext {
+    int c, o;
+    int kingSquare, enemyKing;
+    bool kingMoved;
+    unsigned castlingFiles;
+    int enemyPhase, ownPhase;
+    int mover;  // 1 when the opponent of these pawns is to move
+};
+
+struct Counts {
+    int support[8] = {};
+    int attack[8] = {};
+};
+
+Counts SupportAndAttack(const SideContext& s, int file)
+{
+    Counts counts;
+    for (int f = file - 1; f <= file + 1; f += 2) {
+        if (f < 0 || f > 7) continue;
+        const uint8_t entry =
+            kPawnSupportTable[PawnSupportIndex(RelativeFileRanks(s.c, s.c, f), RelativeFileRanks(s.c, s.o, f))];
+        for (int k = 2; k <= 5; ++k) {
+            counts.support[k] += entry >> (k - 2) & 1;
+            counts.attack[k] += entry >> (k + 2) & 1;
+        }
+    }
+    return counts;
+}
+
+int ShelterBonus(const SideContext& s, int sq, int r, int f, bool guarded)
+{
+    const int phase = g_eval.gamePhase;
+    int bonus = 0;
+    if (s.kingMoved || !s.castlingFiles) {
+        const int d = KingDistance(ZoneCentre(s.kingSquare), sq);
+        if (d <= 2) {
+            const int shift = tables::kEdgeClass[r] + d - 1;
+            const bool wing = f <= 1 || f >= 6;
+            bonus = shift >= 0 ? (wing ? 3 * phase : 2 * phase) >> shift : 0;
+        }
+    } else if (s.castlingFiles >> f & 1) {
+        bonus = (f <= 5 ? 2 * phase : phase / 2 + 2 * phase) >> tables::kEdgeClass[r];
+    }
+    if (bonus && (f <= 1 || f >= 6) && guarded) bonus += bonus >> 2;
+    return bonus;
+}
+
+// Score of a pawn one step from promotion: the threat it makes.
+int PromotionThreat(const SideContext& s, int t, int x, int y, int w, int sq, int& v)
+{
+    EngineBoard& b = g_board;
+    int g;
+    if (b.pieceKind[t] != kEmpty) {
+        if (b.enPriseLoss[t] == 0) return w / 16;
+        g = b.enPriseLoss[t] - 128;
+    } else {
+        g = ExchangeOutcomeValue(x + b.attackMap[s.c].entry[t].xrayWeight, y + b.attackMap[s.o].entry[t].xrayWeight) -
+            128;
+    }
+    const int h = g - w / 16;
+    if (h <= 0) return w / 16;
+    const int shift = g_eval.passedShift[s.o];
+    v += h >> shift;
+    int* trackers = g_eval.threatTrackers[s.o];
+    const bool theirTurn = b.sideToMove == s.o;
+    if (h > trackers[0] && theirTurn && b.enPriseLoss[sq]) {
+        RecordThreat(s.o, h);
+        return w / 16;
+    }
+    if (h > trackers[0]) {
+        trackers[0] = trackers[1] = h;
+        v += h >> shift;
+    } else if (h > trackers[1]) {
+        trackers[1] = h;
+    }
+    return w / 16;
+}
+
+int PassedPawn(const SideContext& s, int sq, int r, int f, bool defendsFront, bool defendsP, bool attackedByPawn)
+{
+    EngineBoard& b = g_board;
+    const int forward = PawnForward(s.c);
+    const int front = sq + forward;
+    const int t = SquareAt(s.c, f, 7);
+    int sup = 0;
+    if (!attackedByPawn) {
+        if (defendsFront)
+            sup = tables::kFrontDefended[r];
+        else if (defendsP)
+            sup = kDefendedPasser[r];
+        else if (b.pieceKind[front] == kEmpty && r < 6 && PawnCountAt(s.c, front + forward))
+            sup = kNextSquareDefendable[r];
+    }
+    // Rooks and queens behind the pawn on its file.
+    unsigned x = b.attackMap[s.c].entry[t].attackSignature;
+    unsigned y = b.attackMap[s.o].entry[t].attackSignature;
+    int k = 0;
+    for (int side = 0; side < 2; ++side) {
+        const int owner = side == 0 ? s.c : s.o;
+        const AttackEntry& e = b.attackMap[owner].entry[sq];
+        FOR_EACH_SLOT_DOWN(slot, (e.attackerSlots | e.xraySlots) & b.orthogonalSliders[owner] & b.slotMask[owner]) {
+            const int from = b.pieceList[owner][slot];
+            if (FileOf(from) != f || RelativeRank(s.c, from) > r) continue;
+            const unsigned weight = kAttackWeight[b.pieceKind[from]];
+            if (side == 0) {
+                x += weight;
+                ++k;
+            } else {
+                y += weight;
+                --k;
+            }
+        }
+    }
+    const int dT = KingDistance(s.kingSquare, t) - KingDistance(s.enemyKing, t) + s.mover;
+    const int dP = KingDistance(s.kingSquare, sq) - KingDistance(s.enemyKing, sq) + s.mover;
+    int val = sup - 2 * dT - 2 * dP;
+    const bool weakDefence = s.enemyPhase < 4;
+    if (weakDefence) {
+        if (dT < 0 && dP < 0) ++k;
+        if (dT > 0 && dP > 0) --k;
+    }
+    int base = tables::kPassedBase[r], step = 2, blockers = 0;
+    for (int q = front;; q += forward) {
+        if (b.pieceKind[q] != kEmpty) {
+            ++blockers;
+            if (b.pieceColour[q] == s.o && b.enPriseLoss[q] == 0) {
+                base -= base >> step;
+                step += 3;
+            } else {
+                step += 2;
+            }
+        } else if (b.attackMap[s.c].entry[q].attackerCount - b.attackMap[s.o].entry[q].attackerCount + k < 0) {
+            base -= base >> (step + 1);
+            step += 2;
+        } else {
+            step += 1;
+            base += base >> step;
+        }
+        if (q == t) break;
+    }
+    const int e = step + 2 * r - 8;
+    val += base + (base >> (e / 2));
+    const int m = KingDistance(s.enemyKing, t) - blockers - s.mover + (r == 1 ? 1 : 0) + r - 7;
+    if (m > 0) val += (m + 4) << g_eval.endgameWeightEighth;
+    if (weakDefence) {
+        if (m >= 1 && s.enemyPhase == 0) {
+            val += 160;
+        } else {
+            if ((m > 0 || dP < 1) && dT < 0) val += base / 2;
+            if (m > 0 && dT >= 0 && e / 2 + r - 7 == 2) val += base / 4;
+        }
+    }
+    const int w = (g_eval.endgameWeight + g_eval.gamePhase / 8) * val;
+    if (r == 6) {
+        int v = 0;
+        const int rest = PromotionThreat(s, t, static_cast<int>(x), static_cast<int>(y), w, sq, v);
+        return v + rest;
+    }
+    return w / 16;
+}
+
+int PawnValue(const SideContext& s, int sq)
+{
+    EngineBoard& b = g_board;
+    const int c = s.c, o = s.o;
+    const int r = RelativeRank(c, sq), f = FileOf(sq);
+    const int forward = PawnForward(c);
+    const int front = sq + forward;
+    const int frontKind = b.pieceKind[front];
+    const bool frontHoldsPawn = frontKind == kPawn;
+    const bool blockedByEnemyPawn = frontHoldsPawn && b.pieceColour[front] == o;
+    const bool defendsFront = PawnCountAt(c, front) > 0;
+    const bool defendsP = PawnCountAt(c, sq) > 0;
+    const bool attackedByPawn = PawnCountAt(o, sq) > 0;
+    const unsigned ownFile = RelativeFileRanks(c, c, f), enemyFile = RelativeFileRanks(c, o, f);
+    const unsigned ahead = (0xFFu << (r + 1)) & 0xFFu;
+    const bool pawnAhead = ((ownFile | enemyFile) & ahead) != 0;
+    const unsigned ownAdjacent = RelativeFileRanks(c, c, f - 1) | RelativeFileRanks(c, c, f + 1);
+    const unsigned enemyAdjacent = RelativeFileRanks(c, o, f - 1) | RelativeFileRanks(c, o, f + 1);
+    const Counts counts = SupportAndAttack(s, f);
+    auto S = [&](int rank) { return rank >= 2 && rank <= 5 ? counts.support[rank] : 0; };
+    auto T = [&](int rank) { return rank >= 2 && rank <= 5 ? counts.attack[rank] : 0; };
+    const bool enemyHeavy = HasHeavyPiece(o);
+
+    int v = PieceSquareValue(kPawn, c, sq);
+    if (s.enemyPhase >= 13) v += ShelterBonus(s, sq, r, f, defendsFront || defendsP);
+
+    const int centrality = kCentrality[sq];
+    uint8_t& badBishop = g_eval.badBishopCount[c][IsDark(sq) ? 1 : 0];
+    if (frontKind == kEmpty)
+        badBishop = static_cast<uint8_t>(badBishop + centrality / 2);
+    else if (frontHoldsPawn && !attackedByPawn && !PawnCountAt(o, front))
+        badBishop = static_cast<uint8_t>(badBishop + centrality);
+    else
+        badBishop = static_cast<uint8_t>(badBishop + (centrality + centrality / 2) / 2);
+
+    if (frontKind != kEmpty && r == 1) {
+        const int home = c == kWhite ? 0 : 56;
+        auto ownBishopOn = [&](int square) { return b.pieceKind[square] == kBishop && b.pieceColour[square] == c; };
+        if ((f == 3 && ownBishopOn(home + 2)) || (f == 4 && ownBishopOn(home + 5))) v -= 20;
+    }
+    if (defendsFront && r >= 3) v += r + ((v + 8) >> 2);
+
+    bool backward = false, doublyBackward = false;
+    if (S(r) == 0 && !(defendsFront && pawnAhead)) {
+        if (!defendsFront && !blockedByEnemyPawn) {
+            v -= BlockadeValue(r + 1, f);
+            if (frontKind != kEmpty && b.pieceColour[front] == o) v -= tables::kBlockaderValue[frontKind];
+        }
+        if (!ownAdjacent) {
+            v -= g_eval.endgameWeightHalf + tables::kIsolatedValue[f];
+            if (!pawnAhead && enemyHeavy) v -= 8;
+        }
+        const int bRank = LowestRankFrom(enemyAdjacent, r + 2, 7);
+        const int stopRank = bRank - 1;
+        const int aRank = LowestRankFrom(ownAdjacent, r, 6);
+        if (stopRank >= 2 && stopRank <= aRank + 1 && T(stopRank) > S(stopRank)) {
+            backward = true;
+            v -= 3;
+            if (!blockedByEnemyPawn) {
+                const int stopSquare = stopRank < 4 ? SquareAt(c, f, stopRank) : front;
+                if (!pawnAhead && enemyHeavy) v -= 8;
+                const int excess = PawnCountAt(o, stopSquare) - PawnCountAt(c, stopSquare);
+                if (excess > 0) {
+                    const int penalty = BlockadeValue(RelativeRank(c, stopSquare), f) +
+                                        kStopRankValue[RelativeRank(c, stopSquare)];
+                    v -= excess >= 2 ? 2 * penalty : penalty;
+                    doublyBackward = excess >= 2;
+                }
+                if (b.attackMap[c].entry[front].attackerCount >= b.attackMap[o].entry[front].attackerCount) v += 4;
+            }
+        }
+    }
+    if (__builtin_popcount(ownFile) > 1) v -= g_eval.endgameWeightQuarter + 4 + (backward ? 5 : 0);
+
+    const int code = g_eval.kingWingCode[c];
+    if (s.ownPhase >= 17 && code != 4 && (g_eval.farWingFiles[c] >> f & 1)) {
+        const int shift = code + (s.ownPhase - 17) / 8;
+        v -= 2 << shift;
+        const int gain = tables::kStormValue[r] << shift;
+        if (code == 2) {
+            const int fileLowest = LowestRankFrom(enemyFile, r + 1, 8);
+            const int adjacentLowest = LowestRankFrom(enemyAdjacent, r + 1, 8);
+            if (r > 2 && fileLowest >= adjacentLowest && !doublyBackward) {
+                if (!frontHoldsPawn)
+                    v += gain;
+                else if (attackedByPawn || defendsFront)
+                    v += gain / 2;
+            }
+        } else if (r > 2 && (!frontHoldsPawn || attackedByPawn || defendsFront)) {
+            v += gain;
+        }
+    }
+    if (pawnAhead || backward) return v;
+
+    if (enemyAdjacent & ahead) {
+        const int bRank = LowestRankFrom(enemyAdjacent, r + 1, 7);
+        if (T(bRank - 1) > S(bRank - 1)) return v;
+        if (T(bRank) > S(bRank) - PawnCountAt(o, SquareAt(c, f, bRank - 1))) return v;
+        const int kingFile = FileOf(s.enemyKing);
+        return v + g_eval.endgameWeightHalf + ((r == 2 ? 1 : r) << g_eval.endgameWeightEighth) +
+               (f > kingFile ? f - kingFile : kingFile - f);
+    }
+    return v + PassedPawn(s, sq, r, f, defendsFront, defendsP, attackedByPawn);
+}
+
+SideContext ContextOf(int c, bool whiteToMove, bool blackToMove)
+{
+    const EngineBoard& b = g_board;
+    SideContext s{};
+    s.c = c;
+    s.o = Enemy(c);
+    s.kingSquare = b.pieceList[c][0];
+    s.enemyKing = b.pieceList[s.o][0];
+    s.kingMoved = b.movedFlag[s.kingSquare] != 0;
+    s.castlingFiles = s.kingMoved ? 0 : CastlingSideFiles(c);
+    s.enemyPhase = PhasePoints(s.o);
+    s.ownPhase = PhasePoints(c);
+    s.mover = (s.o == kWhite ? whiteToMove : blackToMove) ? 1 : 0;
+    return s;
+}
+
+}  // namespace
+
+void PawnSupportAndAttack(int colour, int square, int support[8], int attack[8])
+{
+    const Counts counts = SupportAndAttack(ContextOf(colour, true, false), FileOf(square));
+    for (int k = 0; k < 8; ++k) {
+        support[k] = counts.support[k];
+        attack[k] = counts.attack[k];
+    }
+}
+
+int EvalSinglePawn(int square, bool whiteToMove, bool blackToMove)
+{
+    return PawnValue(ContextOf(g_board.pieceColour[square], whiteToMove, blackToMove), square);
+}
+
+int EvalPawns(bool whiteToMove, bool blackToMove)
+{
+    EngineBoard& b = g_board;
+    for (auto& counts : g_eval.badBishopCount) counts[0] = counts[1] = 0;
+    int total = 0;
+    for (int c = 0; c < 2; ++c) {
+        const SideContext s = ContextOf(c, whiteToMove, blackToMove);
+        int sum = 0;
+        FOR_EACH_SLOT_DOWN(slot, b.pawnSlots[c] & b.slotMask[c]) sum += PawnValue(s, b.pieceList[c][slot]);
+        total += c == kWhite ? sum : -sum;
+    }
+    const int side = g_eval.searchSide;
+    const int half = (g_eval.badBishopCount[side][0] + g_eval.badBishopCount[side][1]) / 2;
+    total += side == kWhite ? -half : half;
+    return total;
+}
+
+} // namespace quendra

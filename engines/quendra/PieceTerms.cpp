@@ -1,0 +1,162 @@
+// Knights, bishops, rooks and queens: square values, knight distance to the
+// kings and outposts, bishop and rook mobility, open files, the rank in front
+// of the enemy king, the seventh rank and trapped rooks and bishops.
+#include "engines/quendra/AttackMaps.h"
+#include "engines/quendra/EvaluationTables.h"
+#include "engines/quendra/EvaluationTerms.h"
+#include "engines/quendra/Geometry.h"
+
+namespace quendra {
+
+namespace {
+
+constexpr unsigned kPawnField = 0x0c00;
+constexpr unsigned kRookField = 0x0030;
+
+bool DefendedByPawn(int colour, int square)
+{
+    return (g_board.attackMap[colour].entry[square].attackSignature & kPawnField) != 0;
+}
+
+// A central square that no enemy pawn on a neighbouring file can reach.
+bool IsOutpost(int colour, int square)
+{
+    if (kCentrality[square] < 8) return false;
+    const int rank = RankOf(square), file = FileOf(square);
+    const unsigned ahead = colour == kWhite ? (0xFFu << (rank + 1)) & 0xFFu : (1u << rank) - 1;
+    const uint8_t* enemyFiles = g_board.pawnFiles[Enemy(colour)];
+    return ((enemyFiles[file] | enemyFiles[file + 2]) & ahead) == 0;
+}
+
+int KnightValue(int c, int sq, int ownKing, int enemyKing)
+{
+    int v = PieceSquareValue(kKnight, c, sq) - ManhattanDistance(sq, enemyKing) - ManhattanDistance(sq, ownKing);
+    if (IsOutpost(c, sq)) {
+        const int centrality = kCentrality[sq];
+        const int b = centrality + (DefendedByPawn(c, sq) ? centrality / 2 : 0);
+        v += (b + 4 * RelativeRank(c, sq)) >> g_eval.endgameWeightEighth;
+    }
+    if (g_board.queenSlots[c] & g_board.slotMask[c]) v += 8;
+    return v;
+}
+
+int BishopValue(int c, int sq)
+{
+    int v = PieceSquareValue(kBishop, c, sq) - g_eval.badBishopCount[c][IsDark(sq) ? 1 : 0] + 12;
+    if (IsOutpost(c, sq)) v += kCentrality[sq] / 2;
+    return v + EvalBishopMobility(sq, c);
+}
+
+int RookValue(int c, int sq, int ownKing, int enemyKing)
+{
+    const EngineBoard& b = g_board;
+    const int o = Enemy(c);
+    const int r = RankOf(sq), f = FileOf(sq);
+    int v = PieceSquareValue(kRook, c, sq);
+    if (b.attackMap[c].entry[sq].attackSignature & kRookField) v += 7;
+    if (!b.pawnFiles[c][f + 1]) v += b.pawnFiles[o][f + 1] ? 12 : 22;
+    const int kingRank = RankOf(enemyKing);
+    if (c == kWhite && r > 2 && r == kingRank - 1 && !(b.pawnsOnRank[o][r] & b.pawnSlots[o] & b.slotMask[o])) v += 4 * r;
+    if (c == kBlack && r < 5 && r == kingRank + 1 && !(b.pawnsOnRank[o][r] & b.pawnSlots[o] & b.slotMask[o])) v += 4 * (7 - r);
+    if ((c == kWhite && r == 6 && kingRank >= 6) || (c == kBlack && r == 1 && kingRank <= 1))
+        v += g_eval.endgameWeightHalf + 12;
+    return v + EvalRookMobility(sq, ownKing);
+}
+
+int SidePieces(int c)
+{
+    const EngineBoard& b = g_board;
+    const int o = Enemy(c);
+    const int ownKing = b.pieceList[c][0], enemyKing = b.pieceList[o][0];
+    int sum = 0;
+    FOR_EACH_SLOT_DOWN(slot, b.slotMask[c] & ~(b.pawnSlots[c] | 1u)) {
+        const int sq = b.pieceList[c][slot];
+        switch (b.pieceKind[sq]) {
+            case kKnight: sum += KnightValue(c, sq, ownKing, enemyKing); break;
+            case kBishop: sum += BishopValue(c, sq); break;
+            case kRook: sum += RookValue(c, sq, ownKing, enemyKing); break;
+            case kQueen: sum += PieceSquareValue(kQueen, c, sq); break;
+            default: break;
+        }
+    }
+    return sum;
+}
+
+}  // namespace
+
+int EvalRookMobility(int sq, int ownKing)
+{
+    const EngineBoard& b = g_board;
+    int count = 0;
+    for (int d = 0; d < 4; ++d) {
+        for (int t = Step(d, sq); t != 255; t = Step(d, t)) {
+            const int kind = b.pieceKind[t];
+            if (kind != kEmpty && kind != kRook && kind != kQueen) break;
+            ++count;
+        }
+    }
+    int value = kRookMobilityValue[count > 14 ? 14 : count];
+    if (count <= 2 && g_eval.gamePhase >= 4 && kCentrality[sq] <= 1 && b.movedFlag[ownKing] &&
+        IsOrthogonal(DirectionBetween(sq, ownKing)) && LineIsClear(sq, ownKing))
+        value -= 38;
+    return value;
+}
+
+int EvalBishopMobility(int sq, int c)
+{
+    const EngineBoard& b = g_board;
+    const int o = Enemy(c);
+    int n = 0, adj = 0;
+    unsigned dirs = 0;
+    for (int d = 4; d < 8; ++d) {
+        for (int t = Step(d, sq); t != 255; t = Step(d, t)) {
+            const int kind = b.pieceKind[t];
+            if (kind == kEmpty) {
+                ++n;
+                dirs |= 1u << d;
+                continue;
+            }
+            const int colour = b.pieceColour[t];
+            const int next = Step(d, t);
+            if (kind == kPawn && colour == o) {
+                if (DefendedByPawn(o, t)) {
+                    adj -= 2;
+                    if (next != 255 && b.pieceKind[next] == kPawn && b.pieceColour[next] == o) {
+                        adj -= 2;
+                        if (DefendedByPawn(o, next)) adj -= 5;
+                    }
+                } else {
+                    adj += 1;
+                }
+            } else if (kind == kPawn) {
+                const int pr = RankOf(t), br = RankOf(sq);
+                if ((c == kWhite && pr > br && pr <= 3) || (c == kBlack && pr < br && pr >= 4)) {
+                    const int front = t + PawnForward(c);
+                    const bool stopped = b.pieceKind[front] == kPawn || b.pieceColour[front] == o;
+                    adj -= kBishopBlockedByPawn[pr] * (stopped ? 4 : 1);
+                }
+            } else if (colour == c && kind != kKing && next != 255) {
+                int beyond = next;
+                while (beyond != 255 && b.pieceKind[beyond] == kEmpty) beyond = Step(d, beyond);
+                if (beyond != 255 && b.pieceColour[beyond] == o && b.pieceKind[beyond] != kPawn) {
+                    const int target = b.pieceKind[beyond];
+                    if (target >= kRook || b.attackMap[o].entry[beyond].attackSignature == 0)
+                        adj += kBishopXrayTarget[target] + 4;
+                }
+            }
+            break;
+        }
+    }
+    const unsigned forward = c == kWhite ? (1u << 4 | 1u << 5) : (1u << 6 | 1u << 7);
+    const bool lastRank = RelativeRank(c, sq) == 7;
+    int penalty = 0;
+    if (!(dirs & forward) || (lastRank && n < 2)) {
+        penalty = kTrappedBishop[RelativeRank(c, sq)];
+        if (c != g_eval.searchSide) penalty /= 2;
+    }
+    return kBishopDirectionValue[__builtin_popcount(dirs)] + kBishopEmptySquareValue[n > 13 ? 13 : n] + adj - penalty;
+}
+
+int EvalPieces() { return WhiteMinusBlack(SidePieces); }
+
+} // namespace quendra

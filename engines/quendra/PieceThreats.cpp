@@ -1,0 +1,217 @@
+// What each side stands to lose through the tactics visible in the attack
+// maps: pieces en prise, pieces without an escape, pins and skewers along
+// enemy lines, and defenders guarding more than one piece.
+#include "engines/quendra/EvaluationTerms.h"
+#include "engines/quendra/ExchangeTables.h"
+#include "engines/quendra/Geometry.h"
+
+namespace quendra {
+
+namespace {
+
+// The signature bits of attackers of the kind itself.
+constexpr unsigned kSameKindField[7] = {0, 0x0c00, 0x0300, 0x00c0, 0x0030, 0x000e, 0x0001};
+
+unsigned Total(const AttackEntry& e) { return e.attackSignature + e.xrayWeight; }
+
+int Kept(unsigned defenders, unsigned attackers) { return ExchangeOutcomeValue(defenders, attackers); }
+
+int Charge(int colour, int value)
+{
+    RecordThreat(colour, value);
+    return (value >> g_eval.enPriseShift[colour]) + 6;
+}
+
+// Defender duty counters of the side being evaluated, per slot.
+struct DutyCounters {
+    int count[16] = {};
+};
+
+// One defender of q that would lose `loss` if it left: the overload it adds.
+int AccountDefender(int colour, int defenderSquare, int slot, int loss, DutyCounters& duty, int& acc)
+{
+    int overload = loss + kPieceValue[g_board.pieceKind[defenderSquare]] / 2;
+    if (duty.count[slot] > 0) overload += loss + 16 * duty.count[slot];
+    duty.count[slot] += loss / 16;
+    if (const int hanging = g_board.enPriseLoss[defenderSquare]) acc -= Charge(colour, loss < hanging ? loss : hanging);
+    return overload;
+}
+
+int OverloadOf(int colour, int square, int kind, DutyCounters& duty, int& acc)
+{
+    const AttackEntry& a = g_board.attackMap[Enemy(colour)].entry[square];
+    const AttackEntry& d = g_board.attackMap[colour].entry[square];
+    const unsigned attackers = Total(a), defenders = Total(d);
+    const int value = kPieceValue[kind];
+    int overload = 0;
+    bool stopped = false;
+    FOR_EACH_SLOT_DOWN(slot, d.attackerSlots & ~1u) {
+        const int from = g_board.pieceList[colour][slot];
+        const int defenderKind = g_board.pieceKind[from];
+        const int loss = value - Kept(defenders - kAttackWeight[defenderKind], attackers);
+        if (loss > 0) {
+            overload += AccountDefender(colour, from, slot, loss, duty, acc);
+        } else if (kSameKindField[defenderKind] >= defenders) {
+            stopped = true;
+            break;
+        }
+    }
+    if (!stopped) {
+        const int loss = value - Kept(defenders - 2, attackers);
+        if (loss > 0) {
+            FOR_EACH_SLOT_DOWN(slot, d.xraySlots & ~1u) {
+                overload += AccountDefender(colour, g_board.pieceList[colour][slot], slot, loss, duty, acc);
+            }
+        }
+    }
+    return overload;
+}
+
+int SideThreats(int colour)
+{
+    EngineBoard& b = g_board;
+    const int enemy = Enemy(colour);
+    DutyCounters duty;
+    int sum = 0;
+    FOR_EACH_SLOT_DOWN(slot, b.slotMask[colour] & ~1u) {
+        const int q = b.pieceList[colour][slot];
+        const int kind = b.pieceKind[q];
+        const AttackEntry& a = b.attackMap[enemy].entry[q];
+        int acc = 0, pin = 0;
+        if (kind >= kKnight && kind <= kQueen && (a.attackSignature & 0xFE)) pin = PinThreat(colour, q, acc);
+        const int e = b.enPriseLoss[q];
+        if (e == 0 && a.attackSignature && !((a.attackSignature & kSameKindField[kind]) && pin == 0)) {
+            const int overload = OverloadOf(colour, q, kind, duty, acc);
+            acc -= overload >> (g_eval.enPriseShift[colour] + 1);
+        }
+        if (e) {
+            acc -= Charge(colour, e);
+            if (pin >= e) {
+                acc -= Charge(colour, e);
+            } else {
+                const int trapped = TrappedPieceLoss(colour, e, q);
+                const int v = trapped > pin ? trapped : pin;
+                if (v) acc -= Charge(colour, v);
+            }
+        }
+        sum += acc;
+    }
+    return sum;
+}
+
+}  // namespace
+
+int PinThreat(int colour, int q, int& acc)
+{
+    EngineBoard& b = g_board;
+    const int enemy = Enemy(colour);
+    const AttackEntry& aq = b.attackMap[enemy].entry[q];
+    const AttackEntry& dq = b.attackMap[colour].entry[q];
+    const int valueAtQ = kPieceValue[b.pieceKind[q]];
+    int best = 0, local = 0;
+    FOR_EACH_SLOT_DOWN(slot, aq.attackerSlots & b.allSliders[enemy]) {
+        const int slider = b.pieceList[enemy][slot];
+        const int d = DirectionBetween(slider, q);
+        int t = Step(d, q);
+        while (t != 255 && b.pieceKind[t] == kEmpty) t = Step(d, t);
+        if (t == 255 || b.pieceColour[t] != colour) continue;
+        const AttackEntry& at = b.attackMap[enemy].entry[t];
+        const AttackEntry& dt = b.attackMap[colour].entry[t];
+        const int targetKind = b.pieceKind[t];
+        const int gain = kPieceValue[targetKind] -
+                         Kept(Total(dt), Total(at) + kAttackWeight[b.pieceKind[slider]] + aq.xrayWeight);
+        if (gain <= 0) continue;
+        if (gain > best) best = gain < 1248 ? gain : 1248;
+        local -= ((valueAtQ + gain) >> 7) + 3;
+        const bool attacksSlider = (b.attackMap[colour].entry[slider].attackerSlots & b.slotBitOfSquare[q]) != 0;
+        if (b.enPriseLoss[slider] == 0 && !attacksSlider) {
+            local -= 3;
+            if (targetKind != kPawn && (dq.attackerSlots & b.slotBitOfSquare[t])) {
+                const int y = valueAtQ - Kept(Total(dq) - kAttackWeight[targetKind], Total(aq));
+                if (y >= 1) local -= (y + best) >> 6;
+            }
+        }
+    }
+    acc += local;
+    return best;
+}
+
+int TrappedPieceLoss(int colour, int e, int q)
+{
+    EngineBoard& b = g_board;
+    const int enemy = Enemy(colour);
+    const int kind = b.pieceKind[q];
+    if (kind == kPawn) {
+        const int front = q + PawnForward(colour);
+        if (b.pieceKind[front] == kEmpty &&
+            b.attackMap[colour].entry[front].attackSignature >= b.attackMap[enemy].entry[front].attackSignature)
+            return 0;
+        for (int i = 0; i < 2; ++i) {
+            const int t = kGeometry.pawnCaptures[colour][q][i];
+            if (t != 255 && b.pieceColour[t] == enemy) return 0;
+        }
+        return e;
+    }
+    int m = e;
+    // 0 when the piece escapes to t; otherwise the loss left there.
+    auto tryDestination = [&](int t) -> int {
+        const int captured = b.pieceKind[t];
+        const AttackEntry& ot = b.attackMap[enemy].entry[t];
+        if (captured != kEmpty && (captured >= kind || (kind == kBishop && captured >= kKnight))) return 0;
+        if (ot.attackerCount == 0) return 0;
+        const AttackEntry& ct = b.attackMap[colour].entry[t];
+        const int r = kPieceValue[kind] - Kept(Total(ct) - kAttackWeight[kind], ot.attackSignature + 8u * ot.xrayWeight) -
+                      kPieceValue[captured];
+        if (r < m) {
+            if (r < 1) return 0;
+            m = r;
+        }
+        return m;
+    };
+    if (kind == kKnight || kind == kKing) {
+        const uint8_t* targets = kind == kKnight ? kGeometry.knightTargets[q] : kGeometry.kingTargets[q];
+        for (; *targets != 255; ++targets) {
+            if (b.pieceColour[*targets] == colour) continue;
+            if (tryDestination(*targets) == 0) return 0;
+        }
+        return m;
+    }
+    for (int d = 0; d < 8; ++d) {
+        if (!MovesAlong(kind, d)) continue;
+        for (int t = Step(d, q); t != 255; t = Step(d, t)) {
+            if (b.pieceColour[t] == colour) break;
+            if (tryDestination(t) == 0) return 0;
+            if (b.pieceKind[t] != kEmpty) break;
+        }
+    }
+    return m;
+}
+
+int ThreatsExceedMargin(int colour, int margin)
+{
+    EngineBoard& b = g_board;
+    int first = -32767, second = -32767, firstSquare = -1;
+    FOR_EACH_SLOT_DOWN(slot, b.hangingSlots[colour] & b.slotMask[colour]) {
+        const int q = b.pieceList[colour][slot];
+        const int loss = b.enPriseLoss[q];
+        if (loss > first) {
+            second = first;
+            first = loss;
+            firstSquare = q;
+        } else if (loss > second) {
+            second = loss;
+        }
+    }
+    if (margin >= first) return 0;
+    const int m = margin > 0 ? margin : 0;
+    if (second > m || TrappedPieceLoss(colour, first, firstSquare) > m) return 1;
+    if (b.pieceKind[firstSquare] == kPawn ||
+        !(b.attackMap[Enemy(colour)].entry[firstSquare].attackerSlots & b.allSliders[Enemy(colour)]))
+        return 0;
+    int scratch = 0;
+    return PinThreat(colour, firstSquare, scratch) > m;
+}
+
+int EvalPieceThreats() { return WhiteMinusBlack(SideThreats); }
+
+} // namespace quendra
