@@ -16,8 +16,6 @@ constexpr int kBatch = 1024;
 constexpr uint64_t kRank2 = 0xFF00ull;
 constexpr uint64_t kRank7 = 0xFFull << 48;
 
-enum PieceKind { kKing = 1, kQueen = 2, kKnight = 3, kBishop = 4, kRook = 5, kPawn = 6 };
-
 uint64_t GetLittle(const uint8_t* bytes, int width)
 {
     uint64_t value = 0;
