@@ -16,7 +16,7 @@
 
 #include <unistd.h>
 
-namespace nativetest {
+namespace talvorn::nativetest {
 
 class TempFolder {
 public:
@@ -64,4 +64,4 @@ inline std::vector<std::vector<unsigned char>> RecordBytes(const CAnnotationList
     return records;
 }
 
-}  // namespace nativetest
+}  // namespace talvorn::nativetest
