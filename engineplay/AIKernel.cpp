@@ -189,13 +189,20 @@ void CAIKernel::StopEngine()
         m_engine.StopSearch();
 }
 
-void CAIKernel::StartEngineMove()
+bool CAIKernel::PrepareEngineMove()
 {
     if (!m_engineOn || m_game == nullptr || IsGameOver())
-        return;
+        return false;
     m_lines.SetPosition(m_game->GetCurrentPosition(), 1);
     m_engineSide = m_game->GetCurrentPosition().GetSideToMove();
     BeginSearchOf(m_game);
+    return true;
+}
+
+void CAIKernel::StartEngineMove()
+{
+    if (!PrepareEngineMove())
+        return;
     m_state = kBookLookup;
     // A forced move needs neither the book nor the engine.
     ChessMove moves[kMaxMoves];
@@ -226,11 +233,8 @@ void CAIKernel::OnBookBestMove(int request, ChessMove move)
 
 void CAIKernel::DecideEngineMove()
 {
-    if (!m_engineOn || m_game == nullptr || IsGameOver())
+    if (!PrepareEngineMove())
         return;
-    m_lines.SetPosition(m_game->GetCurrentPosition(), 1);
-    m_engineSide = m_game->GetCurrentPosition().GetSideToMove();
-    BeginSearchOf(m_game);
     ChessMove moves[kMaxMoves];
     const int count = CollectLegalMoves(m_game->GetCurrentPosition(), moves);
     if (count == 0)

@@ -119,6 +119,9 @@ private:
     void OnEngineBestMoveMessage(uint32_t best, uint32_t ponder, uint64_t search);
     void OnGameEdited();
     void GoIdle();
+    // False when the engine has no move to make here; else the search of the
+    // current position begins.
+    bool PrepareEngineMove();
     void StopClock();
     bool IsGameOver() const;
     // Marks a new search of the game's current position (or of none).
