@@ -285,6 +285,18 @@ void CAIKernel::OnBestMove(ChessMove best, ChessMove ponder)
 {
     m_bestMove = Pack(best);
     m_ponderMove = Pack(ponder);
+    if (const int request = m_request.load(); request != 0) {
+        // Under the lock, so CancelRequest cannot return while the receiver is
+        // being called; a cancelled request has no receiver left.
+        {
+            std::lock_guard lock(m_receiverMutex);
+            if (IEngineMoveReceiver* receiver = m_receiver.exchange(nullptr))
+                receiver->OnEngineMove(best, request);
+        }
+        m_request = 0;
+        m_state = kIdle;
+        return;
+    }
     const uint64_t search = m_searchNumber.load();
     // Read and set idle in one step: the user-interface thread may change the
     // state at the same time.
@@ -431,6 +443,86 @@ void CAIKernel::OnGameEdited()
 }
 
 void CAIKernel::OnPositionChanged(CGame&) {}
+
+void CAIKernel::RequestHint(IEngineMoveReceiver* receiver)
+{
+    if (m_game == nullptr)
+        return;
+    GoIdle();
+    const CPosition& position = m_game->GetCurrentPosition();
+    m_lines.SetPosition(position, 1);
+    if (m_book != nullptr && m_book->GetBookMode() != kBookModeOff) {
+        const BookMode mode = m_book->GetBookMode();
+        m_book->SetBookMode(kBookModeBestMove);
+        const ChessMove move = m_book->ChooseMove(position.GetSetup());
+        m_book->SetBookMode(mode);
+        if (!move.IsNull() && IsLegalIn(position, move)) {
+            ReportBookMove(move);
+            receiver->OnEngineMove(move, IEngineMoveReceiver::kHint);
+            return;
+        }
+    }
+    StartRequest(receiver, IEngineMoveReceiver::kHint, nullptr);
+}
+
+bool CAIKernel::RequestThreat(IEngineMoveReceiver* receiver)
+{
+    if (m_game == nullptr)
+        return false;
+    CPosition position = m_game->GetCurrentPosition();
+    if (position.IsInCheck() || (m_game->GetCurrentPly() > 0 && m_game->GetCurrentMove().IsNullMove()))
+        return false;
+    GoIdle();
+    PlayMove(position, ChessMove());
+    m_lines.SetPosition(position, 1);
+    return StartRequest(receiver, IEngineMoveReceiver::kThreat, &position);
+}
+
+bool CAIKernel::StartRequest(IEngineMoveReceiver* receiver, int kind, const CPosition* position)
+{
+    m_receiver = receiver;
+    m_request = kind;
+    m_state = kThinking;
+    NoteSearchStart();
+    EngineGoParams parameters{};
+    parameters.moveTime = kRequestMoveTime;
+    m_engine.SetStrengthLimit(false, m_simulatedElo);
+    m_engine.SetMultiPV(1);
+    const bool started = position != nullptr ? m_engine.StartPositionSearch(*position, parameters)
+                                             : m_engine.StartGameSearch(*m_game, parameters, ChessMove());
+    if (!started) {
+        m_receiver = nullptr;
+        m_request = 0;
+        m_state = kIdle;
+    }
+    return started;
+}
+
+void CAIKernel::CancelRequest(IEngineMoveReceiver* receiver)
+{
+    {
+        std::lock_guard lock(m_receiverMutex);
+        if (m_receiver.load() != receiver)
+            return;
+        m_receiver = nullptr;
+    }
+    StopEngine();
+    m_request = 0;
+    m_state = kIdle;
+}
+
+void CAIKernel::ReportBookMove(ChessMove move)
+{
+    const CPosition& position = m_game->GetCurrentPosition();
+    auto line = std::make_unique<CEngineLine>();
+    line->m_book = true;
+    line->m_positionKey = position.GetHashKey();
+    line->m_moveNumber = position.GetSetup().moveNumber;
+    CMoveNode node(move);
+    node.CompleteMoveInfo(position);
+    line->m_moves.push_back(std::move(node));
+    m_lines.MergeLine(std::move(line));
+}
 
 void CAIKernel::NotifyStateListeners()
 {

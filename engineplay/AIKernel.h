@@ -20,6 +20,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,19 @@ public:
     void StartPondering();
     void FillGoParams(EngineGoParams& parameters, bool ponder) const;
 
+    static constexpr int kRequestMoveTime = 3000;
+    // A hint: a book move at once when the book has one, else a search of
+    // kRequestMoveTime.
+    void RequestHint(IEngineMoveReceiver* receiver);
+    // The opponent's threat: a search of the position after a null move.
+    // Refused (false) in check and right after a null move, where the side
+    // not to move would stand in check.
+    bool RequestThreat(IEngineMoveReceiver* receiver);
+    // Stops the pending request of `receiver`; once it returns the receiver
+    // is not called.
+    void CancelRequest(IEngineMoveReceiver* receiver);
+    void ReportBookMove(ChessMove move);
+
     State GetState() const { return static_cast<State>(m_state.load()); }
     ChessMove GetBestMove() const { return Unpack(m_bestMove.load()); }
     ChessMove GetPonderMove() const { return Unpack(m_ponderMove.load()); }
@@ -80,7 +94,7 @@ public:
     void SetMillisecondClock(std::function<uint32_t()> clock) { m_milliseconds = std::move(clock); }
 
     // IBlunderAlertHost (worker thread).
-    bool IsAlertQuiet() const override { return m_analysisOn.load(); }
+    bool IsAlertQuiet() const override { return m_analysisOn.load() || m_request.load() != 0; }
     bool IsThinking() const override { return m_state.load() == kThinking; }
     uint32_t GetMilliseconds() const override { return m_milliseconds(); }
     uint32_t GetSearchStart() const override { return m_searchStart.load(); }
@@ -128,6 +142,9 @@ private:
     void BeginSearchOf(const CGame* game);
     void UnregisterFromEngine();
     void RegisterWithEngine();
+    // A search of kRequestMoveTime for a hint (the game's position) or a
+    // threat (`position`) whose best move goes to the receiver.
+    bool StartRequest(IEngineMoveReceiver* receiver, int kind, const CPosition* position);
     void NoteSearchStart() { m_searchStart = m_milliseconds(); }
 
     std::atomic<bool> m_engineOn{true};
@@ -142,6 +159,9 @@ private:
     std::atomic<uint32_t> m_ponderMove{0};
     std::atomic<uint32_t> m_bestMove{0};
     CAIMode m_level;
+    std::atomic<int> m_request{0};
+    std::atomic<IEngineMoveReceiver*> m_receiver{nullptr};
+    std::mutex m_receiverMutex;
     std::vector<IAIKernelStateListener*> m_stateListeners;
     std::vector<IAIKernelPonderListener*> m_ponderListeners;
     std::vector<IAIKernelBookListener*> m_bookListeners;

@@ -40,6 +40,20 @@ protected:
     ~IAIKernelBookListener() = default;
 };
 
+// Receives the answer of a hint (kind 1) or threat (kind 2) request. Called
+// on the engine's worker thread for engine answers (post, do not draw) and on
+// the user-interface thread for book hints. A receiver that goes away first
+// calls CAIKernel::CancelRequest.
+class IEngineMoveReceiver {
+public:
+    static constexpr int kHint = 1;
+    static constexpr int kThreat = 2;
+    virtual void OnEngineMove(ChessMove move, int kind) = 0;
+
+protected:
+    ~IEngineMoveReceiver() = default;
+};
+
 // The chess clock of the main frame, in milliseconds.
 class IChessClock {
 public:

@@ -9,6 +9,8 @@
 
 #include <chrono>
 #include <functional>
+#include <mutex>
+#include <utility>
 #include <memory>
 #include <thread>
 
@@ -52,6 +54,30 @@ public:
 private:
     IBookSourceListener* m_listener = nullptr;
     std::shared_ptr<COpeningBook> m_book;
+};
+
+class FixedBook : public FakeBook {
+public:
+    ChessMove ChooseMove(const PositionSetup&) override { return GetBookMode() == kBookModeBestMove ? move : ChessMove(); }
+    ChessMove move;
+};
+
+class MoveRecorder : public IEngineMoveReceiver {
+public:
+    void OnEngineMove(ChessMove move, int kind) override
+    {
+        std::lock_guard lock(m_mutex);
+        moves.emplace_back(Text(move), kind);
+    }
+    size_t Count()
+    {
+        std::lock_guard lock(m_mutex);
+        return moves.size();
+    }
+    std::vector<std::pair<std::string, int>> moves;
+
+private:
+    std::mutex m_mutex;
 };
 
 class PonderRecorder : public IAIKernelPonderListener {
@@ -317,6 +343,67 @@ TEST_F(AIKernelTest, AFailedEngineSwitchesTheKernelOff)
     EXPECT_FALSE(m_kernel.IsEngineOn());
     EXPECT_EQ(m_kernel.GetState(), CAIKernel::kIdle);
     EXPECT_GE(m_clock.stops, 2);
+}
+
+TEST_F(AIKernelTest, HintFromTheBookAtOnceElseFromAShortSearch)
+{
+    auto book = std::make_shared<FixedBook>();
+    book->move = Move("d2d4");
+    m_kernel.SetBookSource(&source);
+    m_kernel.SetBook(book, kBookModeTournament);
+    MoveRecorder receiver;
+    m_kernel.RequestHint(&receiver);
+    ASSERT_EQ(receiver.moves.size(), 1u);
+    EXPECT_EQ(receiver.moves[0], std::make_pair(std::string("d2d4"), 1));
+    EXPECT_EQ(book->GetBookMode(), kBookModeTournament);
+    ASSERT_NE(m_kernel.GetLines().GetLine(0), nullptr);
+    EXPECT_TRUE(m_kernel.GetLines().GetLine(0)->m_book);
+    EXPECT_EQ(CountInLog("GoA"), 0);
+
+    book->move = ChessMove();
+    m_engine.Command("go best e2e4 e7e5");
+    m_kernel.RequestHint(&receiver);
+    for (int i = 0; i < 5000 && receiver.Count() < 2; ++i)
+        std::this_thread::sleep_for(1ms);
+    ASSERT_EQ(receiver.Count(), 2u);
+    EXPECT_EQ(receiver.moves[1], std::make_pair(std::string("e2e4"), 1));
+    EXPECT_NE(m_engine.Log().find("GoA movetime 3000\n"), std::string::npos);
+    m_queue.WaitAndPump(20ms);
+    EXPECT_EQ(m_game->GetCurrentPly(), 0); // a hint is not played
+    EXPECT_EQ(m_kernel.GetState(), CAIKernel::kIdle);
+}
+
+TEST_F(AIKernelTest, ThreatSearchesAfterANullMoveAndIsRefusedInCheckOrAfterOne)
+{
+    Play("e2e4");
+    m_engine.Command("go best d2d4");
+    MoveRecorder receiver;
+    ASSERT_TRUE(m_kernel.RequestThreat(&receiver));
+    for (int i = 0; i < 5000 && receiver.Count() < 1; ++i)
+        std::this_thread::sleep_for(1ms);
+    ASSERT_EQ(receiver.Count(), 1u);
+    EXPECT_EQ(receiver.moves[0], std::make_pair(std::string("d2d4"), 2));
+    // White to move again after the null move: the position is set up, not the game's moves.
+    EXPECT_NE(m_engine.Log().find("SetPositionA [rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR w"),
+              std::string::npos) << m_engine.Log();
+    EXPECT_NE(m_engine.Log().find("GoA movetime 3000\n"), std::string::npos);
+
+    m_game->EnterMove(ChessMove()); // a null move
+    EXPECT_FALSE(m_kernel.RequestThreat(&receiver));
+    NewGame(CPosition(std::wstring_view(L"4k3/8/8/8/8/8/4r3/4K3 w - - 0 1")));
+    EXPECT_FALSE(m_kernel.RequestThreat(&receiver));
+}
+
+TEST_F(AIKernelTest, ACancelledRequestCallsNobody)
+{
+    m_engine.Command("go started|waitstop|best e2e4");
+    MoveRecorder receiver;
+    m_kernel.RequestHint(&receiver);
+    ASSERT_TRUE(m_engine.WaitForLog("GoA"));
+    m_kernel.CancelRequest(&receiver);
+    EXPECT_TRUE(m_engine.WaitForLog("GoA returns"));
+    EXPECT_EQ(receiver.Count(), 0u);
+    EXPECT_EQ(m_kernel.GetState(), CAIKernel::kIdle);
 }
 
 TEST(AIModeTest, StoredLevels)
