@@ -156,6 +156,11 @@ void CAIKernel::SetStrengthLimit(bool limit, int elo)
     m_simulatedElo = elo;
 }
 
+void CAIKernel::SetCoachEnabled(bool on)
+{
+    m_alert.Enable(on && !(m_limitElo && m_engine.SupportsStrengthLimit() && m_simulatedElo < kCoachMinimumElo));
+}
+
 void CAIKernel::GoIdle()
 {
     m_state = kIdle;

@@ -61,6 +61,10 @@ public:
     void SetLevel(const CAIMode& level);
     const CAIMode& GetLevel() const { return m_level; }
     void SetStrengthLimit(bool limit, int elo);
+    // Switches the coach's blunder alert; it stays off while the engine plays
+    // with a strength limit below kCoachMinimumElo (its scores say little then).
+    void SetCoachEnabled(bool on);
+    static constexpr int kCoachMinimumElo = 1600;
 
     void StartEngineMove();
     void DecideEngineMove();

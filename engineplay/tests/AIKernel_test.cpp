@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <functional>
+#include <tuple>
 #include <mutex>
 #include <utility>
 #include <memory>
@@ -404,6 +405,23 @@ TEST_F(AIKernelTest, ACancelledRequestCallsNobody)
     EXPECT_TRUE(m_engine.WaitForLog("GoA returns"));
     EXPECT_EQ(receiver.Count(), 0u);
     EXPECT_EQ(m_kernel.GetState(), CAIKernel::kIdle);
+}
+
+TEST(AIKernelCoachTest, AStrengthLimitBelow1600SwitchesTheAlertOff)
+{
+    FakeEngine engine;
+    engine.Command("option option name UCI_LimitStrength type check default false");
+    engine.Command("option option name UCI_Elo type spin default 1500 min 1000 max 2800");
+    CMessageQueue queue;
+    CAIKernel kernel(queue);
+    kernel.SelectEngine(kFakePath);
+    ASSERT_TRUE(kernel.GetEngine().SupportsStrengthLimit());
+    for (const auto& [limit, elo, enabled] :
+         {std::tuple{true, 1500, false}, std::tuple{true, 1600, true}, std::tuple{false, 1500, true}}) {
+        kernel.SetStrengthLimit(limit, elo);
+        kernel.SetCoachEnabled(true);
+        EXPECT_EQ(kernel.GetBlunderAlert().IsEnabled(), enabled) << limit << " " << elo;
+    }
 }
 
 TEST(AIModeTest, StoredLevels)
