@@ -4,6 +4,7 @@
 #include "core/util/ExceptionEx.h"
 #include "core/util/SettingsStore.h"
 #include "engineplay/tests/EngineReportRecorder.h"
+#include "engineplay/tests/FakeEngineDriver.h"
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
@@ -22,42 +23,6 @@ namespace {
 
 const std::wstring kFakePath = L"" FAKE_ENGINE_PATH;
 const std::wstring kIncompletePath = L"" INCOMPLETE_ENGINE_PATH;
-
-// Drives the fake engine library through its test exports. The handle keeps
-// the library (and its script and log) loaded across the host's unloads.
-class FakeEngine {
-public:
-    FakeEngine()
-    {
-        m_handle = dlopen(FAKE_ENGINE_PATH, RTLD_NOW | RTLD_LOCAL);
-        m_command = reinterpret_cast<void (*)(const char*)>(dlsym(m_handle, "FakeEngine_Command"));
-        m_log = reinterpret_cast<int (*)(char*, int)>(dlsym(m_handle, "FakeEngine_Log"));
-        Command("reset");
-    }
-    ~FakeEngine() { dlclose(m_handle); }
-
-    void Command(const std::string& text) { m_command(text.c_str()); }
-    std::string Log() const
-    {
-        std::string text(static_cast<size_t>(m_log(nullptr, 0)) + 1, '\0');
-        text.resize(static_cast<size_t>(m_log(text.data(), static_cast<int>(text.size()))));
-        return text;
-    }
-    bool WaitForLog(const std::string& line) const
-    {
-        for (int i = 0; i < 5000; ++i) {
-            if (Log().find(line) != std::string::npos)
-                return true;
-            std::this_thread::sleep_for(1ms);
-        }
-        return false;
-    }
-
-private:
-    void* m_handle;
-    void (*m_command)(const char*);
-    int (*m_log)(char*, int);
-};
 
 ChessMove StartPositionFirstLegalMove()
 {

@@ -7,6 +7,7 @@
 // readyalloc N, release, go STEPS. Steps of a search, separated by "|":
 // started, depth D S NODES, current MOVE N, pv D INDEX CP MOVES, mate D INDEX N
 // MOVES, best MOVE [PONDER], bestnull, waitstop, hang (until release), sleep MS.
+// GoA logs the parameters that are set: "GoA movetime 5000 ponder".
 
 #include "engines/common/EngineInterface.h"
 
@@ -17,6 +18,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -203,7 +205,22 @@ void SetPositionA(const char* position, const char* moves)
 
 int GoA(const EngineGoParams* params)
 {
-    Log("GoA" + std::string(params->searchMoves != nullptr ? std::string(" searchmoves ") + params->searchMoves : ""));
+    // Only the words that are set, so a search with zeroed parameters logs "GoA".
+    std::string line = "GoA";
+    const std::pair<const char*, intptr_t> words[] = {
+        {"movetime", params->moveTime}, {"wtime", params->whiteTime},  {"btime", params->blackTime},
+        {"winc", params->whiteIncrement}, {"binc", params->blackIncrement}, {"movestogo", params->movesToGo},
+        {"depth", params->depth}};
+    for (const auto& [word, value] : words)
+        if (value != 0)
+            line += std::string(" ") + word + " " + std::to_string(value);
+    if (params->ponder != 0)
+        line += " ponder";
+    if (params->infinite != 0)
+        line += " infinite";
+    if (params->searchMoves != nullptr)
+        line += std::string(" searchmoves ") + params->searchMoves;
+    Log(line);
     g_stop = false;
     std::string script;
     {

@@ -1,0 +1,190 @@
+#pragma once
+// The state machine that drives the loaded engine for the game: the engine's
+// own moves (a book move first, an immediate answer when only one move is
+// legal), pondering on the expected reply, and strength limits. It lives on
+// the user-interface thread; engine reports arrive on the engine's worker
+// thread and come back through the notify target as messages.
+//
+// Everything the worker reads or writes is atomic. A best move is played only
+// while the engine is on and the game still stands at the searched position.
+
+#include "core/chess/GameListeners.h"
+#include "engineplay/AIKernelInterfaces.h"
+#include "databases/books/BookMode.h"
+#include "engineplay/AIMode.h"
+#include "engineplay/AnalysisLines.h"
+#include "engineplay/BlunderAlert.h"
+#include "engineplay/EngineLibrary.h"
+#include "platform/MessageTarget.h"
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace talvorn {
+
+class CAIKernel : public IEngineListener,
+                  public CGamePathListener,
+                  public CGameChangeListener,
+                  public CGamePositionListener,
+                  public IBookSourceListener,
+                  public IBlunderAlertHost {
+public:
+    enum State : int { kIdle = 0, kBookLookup = 2, kAnalysing = 3, kThinking = 4, kPondering = 5 };
+    static constexpr unsigned kBestMoveMessage = kAppMessageBase + 5;
+    // Carries a CEngineLine (owned by the message's payload).
+    static constexpr unsigned kLineMessage = kAppMessageBase + 6;
+    // The host gave up on the engine (posted from the thread that met its time-out).
+    static constexpr unsigned kEngineFailedMessage = kAppMessageBase + 0x10;
+
+    explicit CAIKernel(CMessageQueue& queue = CMessageQueue::Main());
+    ~CAIKernel() override;
+    CAIKernel(const CAIKernel&) = delete;
+    CAIKernel& operator=(const CAIKernel&) = delete;
+
+    void AttachGame(CGame* game);
+    // Loads the engine library at `path` unless it is loaded already. A
+    // CEngineException passes to the caller; the kernel then has no engine.
+    void SelectEngine(const std::wstring& path);
+    // The same with the exports bound already (an in-process engine).
+    void SelectEngine(std::unique_ptr<IEngineBinding> binding, const std::wstring& path);
+    void SetBookSource(IBookSource* source);
+    void SetBook(std::shared_ptr<COpeningBook> book, BookMode mode);
+    void SetClock(IChessClock* clock) { m_clock = clock; }
+
+    void SetEngineOn(bool on);
+    bool IsEngineOn() const { return m_engineOn.load(); }
+    void SetPonder(bool on) { m_ponderOn = on; }
+    void SetLevel(const CAIMode& level);
+    const CAIMode& GetLevel() const { return m_level; }
+    void SetStrengthLimit(bool limit, int elo);
+    // Switches the coach's blunder alert; it stays off while the engine plays
+    // with a strength limit below kCoachMinimumElo (its scores say little then).
+    void SetCoachEnabled(bool on);
+    static constexpr int kCoachMinimumElo = 1600;
+
+    void StartEngineMove();
+    void DecideEngineMove();
+    void StartThinking();
+    void OnUserMove(ChessMove move);
+    void StopEngine();
+    void PlayEngineMove();
+    void StartPondering();
+    void FillGoParams(EngineGoParams& parameters, bool ponder) const;
+
+    static constexpr int kRequestMoveTime = 3000;
+    // A hint: a book move at once when the book has one, else a search of
+    // kRequestMoveTime.
+    void RequestHint(IEngineMoveReceiver* receiver);
+    // The opponent's threat: a search of the position after a null move.
+    // Refused (false) in check and right after a null move, where the side
+    // not to move would stand in check.
+    bool RequestThreat(IEngineMoveReceiver* receiver);
+    // Stops the pending request of `receiver`; once it returns the receiver
+    // is not called.
+    void CancelRequest(IEngineMoveReceiver* receiver);
+    void ReportBookMove(ChessMove move);
+
+    State GetState() const { return static_cast<State>(m_state.load()); }
+    ChessMove GetBestMove() const { return Unpack(m_bestMove.load()); }
+    ChessMove GetPonderMove() const { return Unpack(m_ponderMove.load()); }
+    CEngineLibrary& GetEngine() { return m_engine; }
+    const CAnalysisLines& GetLines() const { return m_lines; }
+    CBlunderAlert& GetBlunderAlert() { return m_alert; }
+    // The millisecond clock of search starts and the alert's minimum time.
+    void SetMillisecondClock(std::function<uint32_t()> clock) { m_milliseconds = std::move(clock); }
+
+    // IBlunderAlertHost (worker thread).
+    bool IsAlertQuiet() const override { return m_analysisOn.load() || m_request.load() != 0; }
+    bool IsThinking() const override { return m_state.load() == kThinking; }
+    uint32_t GetMilliseconds() const override { return m_milliseconds(); }
+    uint32_t GetSearchStart() const override { return m_searchStart.load(); }
+
+    void AddStateListener(IAIKernelStateListener* listener);
+    void RemoveStateListener(IAIKernelStateListener* listener);
+    void AddPonderListener(IAIKernelPonderListener* listener);
+    void RemovePonderListener(IAIKernelPonderListener* listener);
+    void AddBookListener(IAIKernelBookListener* listener);
+    void RemoveBookListener(IAIKernelBookListener* listener);
+    void NotifyStateListeners();
+
+    static uint32_t Pack(ChessMove move) { return move.from | move.to << 6 | move.promotion << 12; }
+    static ChessMove Unpack(uint32_t packed)
+    {
+        return ChessMove(static_cast<int>(packed & 63), static_cast<int>(packed >> 6 & 63),
+                         static_cast<int>(packed >> 12 & 255));
+    }
+
+    // IEngineListener (worker thread).
+    void OnDepth(int, int, int64_t, int64_t) override {}
+    void OnCurrentMove(ChessMove, int, int) override {}
+    void OnBestMove(ChessMove best, ChessMove ponder) override;
+    void OnPV(const CPosition& position, int depth, int multiPvIndex, int score, int count,
+              const ChessMove* moves) override;
+    void OnEngineFailed() override;
+
+    // Game listeners and the book source (user-interface thread).
+    void OnPathChanged(CGame& game) override;
+    void OnGameChanged(CGame& game) override;
+    void OnPositionChanged(CGame& game) override;
+    void OnBookBestMove(int request, ChessMove move) override;
+
+private:
+    void OnMessage(CMessage& message);
+    void OnEngineBestMoveMessage(uint32_t best, uint32_t ponder, uint64_t search);
+    void OnGameEdited();
+    void GoIdle();
+    // False when the engine has no move to make here; else the search of the
+    // current position begins.
+    bool PrepareEngineMove();
+    void StopClock();
+    bool IsGameOver() const;
+    // Marks a new search of the game's current position (or of none).
+    void BeginSearchOf(const CGame* game);
+    void UnregisterFromEngine();
+    void RegisterWithEngine();
+    // A search of kRequestMoveTime for a hint (the game's position) or a
+    // threat (`position`) whose best move goes to the receiver.
+    bool StartRequest(IEngineMoveReceiver* receiver, int kind, const CPosition* position);
+    void NoteSearchStart() { m_searchStart = m_milliseconds(); }
+
+    std::atomic<bool> m_engineOn{true};
+    CGame* m_game = nullptr;
+    CEngineLibrary m_engine;
+    std::shared_ptr<COpeningBook> m_book;
+    CBlunderAlert m_alert{*this};
+    std::atomic<bool> m_analysisOn{false};
+    std::atomic<int> m_state{kIdle};
+    bool m_ponderOn = true;
+    IChessClock* m_clock = nullptr;
+    std::atomic<uint32_t> m_ponderMove{0};
+    std::atomic<uint32_t> m_bestMove{0};
+    CAIMode m_level;
+    std::atomic<int> m_request{0};
+    std::atomic<IEngineMoveReceiver*> m_receiver{nullptr};
+    std::mutex m_receiverMutex;
+    std::vector<IAIKernelStateListener*> m_stateListeners;
+    std::vector<IAIKernelPonderListener*> m_ponderListeners;
+    std::vector<IAIKernelBookListener*> m_bookListeners;
+    CAnalysisLines m_lines;
+    int m_bookRequest = -1;
+    IBookSource* m_bookSource = nullptr;
+    bool m_limitElo = false;
+    int m_simulatedElo = 0;
+    int m_engineSide = 0;
+    // The search whose best move may be played: its number and the game's
+    // position key and ply when it started. The number changes whenever the
+    // kernel leaves a search behind, so a queued best move of it is dropped.
+    std::atomic<uint64_t> m_searchNumber{0};
+    uint64_t m_searchedKey = 0;
+    int m_searchedPly = -1;
+    std::function<uint32_t()> m_milliseconds;
+    std::atomic<uint32_t> m_searchStart{0};
+    // Last: destroyed first, so no message is delivered to a half-gone kernel.
+    CMessageTarget m_notify;
+};
+
+} // namespace talvorn

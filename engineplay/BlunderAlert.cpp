@@ -1,0 +1,40 @@
+#include "engineplay/BlunderAlert.h"
+
+namespace talvorn {
+
+void CBlunderAlert::Arm(int previousScore)
+{
+    m_previousScore = previousScore;
+    m_armed = true;
+}
+
+bool CBlunderAlert::RanMinimumTime() const
+{
+    // Unsigned difference: right across the clock's wrap.
+    return m_host.GetMilliseconds() - m_host.GetSearchStart() >= kMinimumTime;
+}
+
+void CBlunderAlert::OnBestMove(ChessMove, ChessMove)
+{
+    if (!m_enabled || m_host.IsAlertQuiet())
+        return;
+    m_previousScore = m_lastScore.load();
+    m_armed = RanMinimumTime();
+}
+
+void CBlunderAlert::OnPV(const CPosition&, int, int multiPvIndex, int score, int count, const ChessMove* moves)
+{
+    if (!m_enabled || m_host.IsAlertQuiet() || multiPvIndex > 1)
+        return;
+    m_lastScore = score;
+    if (!m_armed || score <= m_previousScore + kMargin || score <= kLostScore || !RanMinimumTime() ||
+        !m_host.IsThinking())
+        return;
+    // One alert per armed search: only the thread that disarms raises it.
+    if (!m_armed.exchange(false))
+        return;
+    if (m_sink)
+        m_sink(count > 0 ? moves[0] : ChessMove());
+}
+
+} // namespace talvorn
