@@ -9,6 +9,7 @@
 #include "core/chess/TextAnnotation.h"
 #include "core/util/BinaryStream.h"
 #include "platform/MemFile.h"
+#include "core/tests/ChessTestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -18,16 +19,6 @@
 namespace talvorn {
 
 namespace {
-
-int Sq(const char* name)
-{
-    return SquareOf(name[0] - 'a', name[1] - '1');
-}
-
-ChessMove Mv(const char* from, const char* to, int promotion = 0)
-{
-    return ChessMove(Sq(from), Sq(to), promotion);
-}
 
 std::vector<unsigned char> TreeBytes(bool setUp, const CPosition& start, const CAnnotationList& root,
     const CMoveLine& main)

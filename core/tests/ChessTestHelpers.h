@@ -23,6 +23,11 @@ inline ChessMove Mv(const char* text) {
     return ChessMove(Sq(text), Sq(text + 2), promotion);
 }
 
+inline ChessMove Mv(const char* from, const char* to, int promotion = 0)
+{
+    return ChessMove(Sq(from), Sq(to), promotion);
+}
+
 // Plays a legal move given in coordinates, completing the promotion's colour.
 inline void Play(CPosition& position, const char* text) {
     ChessMove move = Mv(text);

@@ -2,6 +2,7 @@
 #include "core/binary/PieceIndexBoard.h"
 #include "core/chess/MoveLine.h"
 #include "core/chess/Position.h"
+#include "core/tests/ChessTestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -12,16 +13,6 @@
 namespace talvorn {
 
 namespace {
-
-int Sq(const char* name)
-{
-    return SquareOf(name[0] - 'a', name[1] - '1');
-}
-
-ChessMove Mv(const char* from, const char* to, int promotion = 0)
-{
-    return ChessMove(Sq(from), Sq(to), promotion);
-}
 
 CGameMoveCoder PlainNativeCoder()
 {

@@ -1,4 +1,4 @@
-#include "GameTestHelpers.h"
+#include "core/tests/GameTestHelpers.h"
 
 #include "core/chess/MoveTimeAnnotation.h"
 #include "core/chess/TextAnnotation.h"
@@ -6,17 +6,6 @@
 namespace talvorn {
 
 namespace {
-
-std::string LineText(const CMoveLine& line)
-{
-    std::wstring text;
-    for (int i = 0; i < line.GetSize(); ++i) {
-        if (i > 0)
-            text += L' ';
-        FormatCoordinateMove(text, line[i].GetMove());
-    }
-    return std::string(text.begin(), text.end());
-}
 
 std::vector<std::string> VariationTexts(const CMoveNode& node)
 {

@@ -1,19 +1,8 @@
-#include "GameTestHelpers.h"
+#include "core/tests/GameTestHelpers.h"
 
 namespace talvorn {
 
 namespace {
-
-std::string LineText(const CMoveLine& line)
-{
-    std::wstring text;
-    for (int i = 0; i < line.GetSize(); ++i) {
-        if (i > 0)
-            text += L' ';
-        FormatCoordinateMove(text, line[i].GetMove());
-    }
-    return std::string(text.begin(), text.end());
-}
 
 // Main line 1. e4 e5 2. Nf3, variations 1... c5 and 1... e6 of e5, current
 // position after 1. e4.

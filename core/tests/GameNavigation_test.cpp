@@ -1,4 +1,4 @@
-#include "GameTestHelpers.h"
+#include "core/tests/GameTestHelpers.h"
 
 namespace talvorn {
 

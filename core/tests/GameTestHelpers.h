@@ -12,6 +12,18 @@
 
 namespace talvorn {
 
+// The moves of a line in coordinates, separated by blanks.
+inline std::string LineText(const CMoveLine& line)
+{
+    std::wstring text;
+    for (int i = 0; i < line.GetSize(); ++i) {
+        if (i > 0)
+            text += L' ';
+        FormatCoordinateMove(text, line[i].GetMove());
+    }
+    return std::string(text.begin(), text.end());
+}
+
 // The legal move of the position written in coordinates, with the promotion
 // code the generator gives it.
 inline ChessMove LegalMove(const CPosition& position, const char* text)

@@ -3,6 +3,7 @@
 #include "core/chess/AnnotationList.h"
 #include "core/chess/MoveLine.h"
 #include "core/chess/Position.h"
+#include "core/tests/ChessTestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -11,16 +12,6 @@
 namespace talvorn {
 
 namespace {
-
-int Sq(const char* name)
-{
-    return SquareOf(name[0] - 'a', name[1] - '1');
-}
-
-ChessMove Mv(const char* from, const char* to, int promotion = 0)
-{
-    return ChessMove(Sq(from), Sq(to), promotion);
-}
 
 } // namespace
 

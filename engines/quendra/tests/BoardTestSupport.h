@@ -3,10 +3,15 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "engines/quendra/EngineBoard.h"
+#include "engines/quendra/EngineTypes.h"
 #include "engines/quendra/MakeMove.h"
 #include "engines/quendra/MoveGeneration.h"
 #include "engines/quendra/MoveText.h"
