@@ -2,6 +2,9 @@
 add_library(talvorn_options INTERFACE)
 target_include_directories(talvorn_options INTERFACE ${CMAKE_SOURCE_DIR})
 target_compile_options(talvorn_options INTERFACE -Wall -Wextra)
+# 64-bit file offsets everywhere, as wxWidgets asks for its users: one setting
+# for every target, so the tests' shared precompiled header fits them all.
+target_compile_definitions(talvorn_options INTERFACE _FILE_OFFSET_BITS=64)
 if(TALVORN_WERROR)
   target_compile_options(talvorn_options INTERFACE -Werror)
 endif()
