@@ -354,11 +354,11 @@ int AlphaBetaSearch(int ply, int depth, int fraction, int alpha, int beta, int p
             const int newDepth = depth - 1;
             const int ratio = g_ordering.ratio[ColouredHistoryIndex(side, move)];
             if (depth < 9 && best > -kMateBound && searched >= 3 && e->score <= 30000 && quiet &&
-                !(move & kMoveGivesCheckBit) && staticScore + (16 << newDepth) <= alpha && ratio <= s.pruningThreshold) {
+                !(move & kMoveGivesCheckBit) && staticScore + (16 << std::max(newDepth, 0)) <= alpha && ratio <= s.pruningThreshold) {
                 const int pawnStep = b.pieceKind[MoveFrom(move)] == kPawn && RelativeRank(side, MoveTo(move)) >= 5 &&
                                      b.pieceKind[MoveTo(move) + PawnForward(side)] != kPawn;
                 if (!pawnStep && !MoveGivesCheck(move)) {
-                    best = std::max(best, staticScore + (16 << newDepth));
+                    best = std::max(best, staticScore + (16 << std::max(newDepth, 0)));
                     continue;
                 }
             }
