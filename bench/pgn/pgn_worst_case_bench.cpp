@@ -124,6 +124,20 @@ void BM_OneGameOfShortMoves(benchmark::State& state)
     ReadCase(state, "[Event \"x\"]\n" + Repeat("a1 ", 1 << 20) + "*\n");
 }
 
+void BM_OneGameOfNullMoves(benchmark::State& state)
+{
+    ReadCase(state, "[Event \"x\"]\n" + Repeat("-- ", 1 << 20) + "*\n");
+}
+
+// Knights going out and back, numbered: every move resolves.
+void BM_OneGameOfNumberedMoves(benchmark::State& state)
+{
+    std::string text = "[Event \"x\"]\n";
+    for (int number = 1; text.size() < (1 << 20); number += 2)
+        text += std::to_string(number) + ". Nf3 Nf6 " + std::to_string(number + 1) + ". Ng1 Ng8 ";
+    ReadCase(state, text + "*\n");
+}
+
 void BM_EmptyGames(benchmark::State& state)
 {
     ReadCase(state, Repeat("[A \"\"]\n*\n", 1000000 * 10));
@@ -138,6 +152,8 @@ BENCHMARK(BM_HugeComment)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_HugeTagValue)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_NestedVariations)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_OneGameOfShortMoves)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_OneGameOfNullMoves)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_OneGameOfNumberedMoves)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_EmptyGames)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace talvorn

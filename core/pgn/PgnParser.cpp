@@ -172,15 +172,12 @@ const Tables& GetTables()
     return kTables;
 }
 
-// Makes the element an empty one of the kind, keeping the memory its text
-// and variation list hold.
+// Makes the element an empty one of the kind.
 void ResetElement(PgnElement& element, PgnElement::Kind kind)
 {
     element.kind = kind;
     element.move = PgnMoveParts{};
     element.number = 0;
-    element.text.clear();
-    element.variation.clear();
 }
 
 } // namespace
@@ -196,6 +193,8 @@ PgnParser::PgnParser(std::function<void(PgnGameTree&&)> gameSink)
 void PgnParser::Restart()
 {
     m_top = 0;
+    m_comments.clear();
+    m_variations.clear();
     m_replaceFirst = true;
     m_taglessAllowed = false;
     Push(0, kPgnEnd);
@@ -373,7 +372,10 @@ bool PgnParser::Reduce(int rule)
     case 1:
     case 2: {
         Value& game = rule == 1 ? e[1].value : v;
-        PgnGameTree tree{std::move(game.tags), std::move(game.elements), game.number};
+        PgnGameTree tree{std::move(game.tags), std::move(game.elements), game.number, std::move(m_comments),
+                         std::move(m_variations)};
+        m_comments.clear();
+        m_variations.clear();
         // Text without tag pairs is a game only when it holds a move (a
         // comment before a file's first tag section is none).
         if (!tree.tags.empty() || HasMove(tree.elements)) {
@@ -429,11 +431,13 @@ bool PgnParser::Reduce(int rule)
         break;
     case 20:
         ResetElement(v.element, PgnElement::kComment);
-        v.element.text = std::move(v.text);
+        v.element.number = static_cast<int32_t>(m_comments.size());
+        m_comments.push_back(std::move(v.text));
         break;
     case 21:
         ResetElement(v.element, PgnElement::kVariation);
-        v.element.variation = std::move(e[1].value.elements);
+        v.element.number = static_cast<int32_t>(m_variations.size());
+        m_variations.push_back(std::move(e[1].value.elements));
         break;
     case 22: case 23: case 24: case 25: {
         PgnMoveParts parts;

@@ -73,6 +73,10 @@ private:
     int m_top = 0; // number of entries in use
     std::function<void(PgnGameTree&&)> m_gameSink;
     PgnGameTree m_firstGame;
+    // The comment texts and variations of the game being read, which its
+    // elements index.
+    std::vector<std::wstring> m_comments;
+    std::vector<std::vector<PgnElement>> m_variations;
     bool m_hasGameList = false;
     // The next completed game replaces the first game kept.
     bool m_replaceFirst = true;

@@ -339,20 +339,28 @@ std::optional<ChessMove> ParseSanMoveText(std::wstring_view text, CPosition& pos
     return ResolvePgnMove(parts, position);
 }
 
-int BuildPgnLine(const std::vector<PgnElement>& elements, CPosition& position, CMoveLine& line, CMoveNode* startMove)
+int BuildPgnLine(const PgnGameTree& tree, const std::vector<PgnElement>& elements, CPosition& position, CMoveLine& line,
+                 CMoveNode* startMove)
 {
     int unresolved = 0;
     std::optional<std::wstring> waiting;
     CMoveUndo lastUndo;
     LineFacts facts;
-    line.Reserve(line.GetSize() + static_cast<int>(std::count_if(elements.begin(), elements.end(), [](const PgnElement& e) {
-                                      return e.kind == PgnElement::kMove;
-                                  })));
+    // Room for every move of a game as long as real games run. A longer line
+    // takes room for all its remaining moves once that many have resolved,
+    // so that a huge text of moves that do not resolve reserves nothing for
+    // them, and a huge game grows only once.
+    constexpr std::ptrdiff_t kFirstReservedMoves = 2048;
+    std::ptrdiff_t movesLeft = std::count_if(elements.begin(), elements.end(),
+                                             [](const PgnElement& e) { return e.kind == PgnElement::kMove; });
+    std::ptrdiff_t reserved = line.GetSize() + std::min(movesLeft, kFirstReservedMoves);
+    line.Reserve(static_cast<int>(reserved));
     auto lastMove = [&]() -> CMoveNode* { return line.IsEmpty() ? startMove : &line[line.GetSize() - 1]; };
 
     for (const PgnElement& element : elements) {
         switch (element.kind) {
         case PgnElement::kMove: {
+            --movesLeft;
             const bool oneKingEach = HasOneKingEach(position);
             if (oneKingEach && !facts.inCheck)
                 facts.inCheck = position.IsInCheck();
@@ -385,6 +393,10 @@ int BuildPgnLine(const std::vector<PgnElement>& elements, CPosition& position, C
             }
             if (node.m_check)
                 node.SetResultFlags(position, true);
+            if (line.GetSize() >= reserved) {
+                reserved = line.GetSize() + 1 + movesLeft;
+                line.Reserve(static_cast<int>(reserved));
+            }
             line.AppendNode(std::move(node));
             break;
         }
@@ -395,7 +407,7 @@ int BuildPgnLine(const std::vector<PgnElement>& elements, CPosition& position, C
                 last->m_annotations.SetSymbol(element.number);
             break;
         case PgnElement::kComment: {
-            std::wstring text = NormalizeComment(element.text);
+            std::wstring text = NormalizeComment(tree.Text(element));
             if (CMoveNode* last = lastMove())
                 ApplyCommentText(std::move(text), position, last->m_annotations, true);
             else
@@ -403,14 +415,14 @@ int BuildPgnLine(const std::vector<PgnElement>& elements, CPosition& position, C
             break;
         }
         case PgnElement::kVariation: {
-            if (line.IsEmpty() || element.variation.empty())
+            if (line.IsEmpty() || tree.Variation(element).empty())
                 break;
             const int index = line.GetSize() - 1;
             CMoveNode& node = line[index];
             CPosition before(position);
             before.UnmakeMove(node, lastUndo);
             CMoveLine* variation = node.AddVariation(&line, index);
-            unresolved += BuildPgnLine(element.variation, before, *variation, nullptr);
+            unresolved += BuildPgnLine(tree, tree.Variation(element), before, *variation, nullptr);
             if (variation->IsEmpty())
                 node.RemoveVariation(node.IndexOfVariation(variation));
             break;
@@ -444,7 +456,7 @@ void BuildPgnGame(const PgnGameTree& tree, PgnGameParts& parts)
     if (parts.badStart)
         return;
     CPosition position(parts.start);
-    parts.unresolvedMoves = BuildPgnLine(tree.elements, position, parts.mainLine, &parts.root);
+    parts.unresolvedMoves = BuildPgnLine(tree, tree.elements, position, parts.mainLine, &parts.root);
     if (!parts.mainLine.IsEmpty() && !parts.mainLine[0].m_annotations.HasTextBefore() &&
         parts.root.m_annotations.HasTextAfter()) {
         parts.mainLine[0].m_annotations.SetText(AnnotationTextBefore, parts.root.m_annotations.GetTextAfter(),

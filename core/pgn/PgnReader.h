@@ -43,7 +43,8 @@ std::optional<ChessMove> ParseSanMoveText(std::wstring_view text, CPosition& pos
 // Builds the elements into the line, playing its moves on `position`;
 // `lastMove` is the node that counts as played before the line's first move
 // (none for a variation). Returns the number of moves left out.
-int BuildPgnLine(const std::vector<PgnElement>& elements, CPosition& position, CMoveLine& line, CMoveNode* lastMove);
+int BuildPgnLine(const PgnGameTree& tree, const std::vector<PgnElement>& elements, CPosition& position, CMoveLine& line,
+                 CMoveNode* lastMove);
 // Builds a parsed game; `parts` must be newly constructed.
 void BuildPgnGame(const PgnGameTree& tree, PgnGameParts& parts);
 // Reads the first game of the text. False when the text holds no game, or

@@ -87,13 +87,18 @@ TEST(PgnFileBytes, LexerGivesTheTokensOfTheDecodedText)
     }
 }
 
-bool SameElements(const std::vector<PgnElement>& a, const std::vector<PgnElement>& b)
+bool SameElements(const PgnGameTree& treeA, const std::vector<PgnElement>& a, const PgnGameTree& treeB,
+                  const std::vector<PgnElement>& b)
 {
     if (a.size() != b.size())
         return false;
     for (size_t i = 0; i < a.size(); ++i) {
-        if (a[i].kind != b[i].kind || !(a[i].move == b[i].move) || a[i].number != b[i].number ||
-            a[i].text != b[i].text || !SameElements(a[i].variation, b[i].variation))
+        if (a[i].kind != b[i].kind || !(a[i].move == b[i].move) || a[i].number != b[i].number)
+            return false;
+        if (a[i].kind == PgnElement::kComment && treeA.Text(a[i]) != treeB.Text(b[i]))
+            return false;
+        if (a[i].kind == PgnElement::kVariation &&
+            !SameElements(treeA, treeA.Variation(a[i]), treeB, treeB.Variation(b[i])))
             return false;
     }
     return true;
@@ -120,7 +125,7 @@ TEST(PgnFileBytes, StreamReadsTheGamesOfTheDecodedText)
                 EXPECT_EQ(a.tree.tags[t].name, b.tree.tags[t].name) << f.name;
                 EXPECT_EQ(a.tree.tags[t].value, b.tree.tags[t].value) << f.name;
             }
-            EXPECT_TRUE(SameElements(a.tree.elements, b.tree.elements)) << f.name << " game " << g;
+            EXPECT_TRUE(SameElements(a.tree, a.tree.elements, b.tree, b.tree.elements)) << f.name << " game " << g;
         }
     }
 }

@@ -24,7 +24,7 @@ std::vector<int> Kinds(std::wstring_view text)
 }
 
 // The moves of a list of elements as short texts, variations in brackets.
-std::wstring Describe(const std::vector<PgnElement>& elements)
+std::wstring Describe(const PgnGameTree& tree, const std::vector<PgnElement>& elements)
 {
     std::wstring out;
     for (const PgnElement& e : elements) {
@@ -41,8 +41,8 @@ std::wstring Describe(const std::vector<PgnElement>& elements)
             break;
         case PgnElement::kMoveNumber: out += L"#" + std::to_wstring(e.number) + L" "; break;
         case PgnElement::kGlyph: out += L"$" + std::to_wstring(e.number) + L" "; break;
-        case PgnElement::kComment: out += L"{" + e.text + L"} "; break;
-        case PgnElement::kVariation: out += L"( " + Describe(e.variation) + L") "; break;
+        case PgnElement::kComment: out += L"{" + tree.Text(e) + L"} "; break;
+        case PgnElement::kVariation: out += L"( " + Describe(tree, tree.Variation(e)) + L") "; break;
         }
     }
     return out;
@@ -171,12 +171,12 @@ TEST(PgnParser, ReadsTagsAndMovetext)
     ASSERT_EQ(tree.tags.size(), 2u);
     EXPECT_EQ(tree.tags[1].name, L"White");
     EXPECT_EQ(tree.tags[1].value, L"W");
-    EXPECT_EQ(Describe(tree.elements), L"#1 6@35 6@36 #2 3@42 ");
+    EXPECT_EQ(Describe(tree, tree.elements), L"#1 6@35 6@36 #2 3@42 ");
     EXPECT_EQ(tree.result, -1);
 
     ASSERT_TRUE(ParsePgnGameTree(
         L"[A \"\"] {start} 1.e4 $1 !? (1.d4 d5 (1...Nf6 ;line\n) 2.c4) 1...e5 2.O-O+ O-O-O# -- 1/2-1/2", &tree));
-    EXPECT_EQ(Describe(tree.elements), L"{start} #1 6@35 $1 $5 ( #1 6@27 6@28 ( #-1 3@45 {line} ) #2 6@19 ) "
+    EXPECT_EQ(Describe(tree, tree.elements), L"{start} #1 6@35 $1 $5 ( #1 6@27 6@28 ( #-1 3@45 {line} ) #2 6@19 ) "
                                        L"#-1 6@36 #2 OO OOO -- ");
     EXPECT_EQ(tree.result, 1);
 
@@ -210,7 +210,7 @@ TEST(PgnParser, RecoversAfterCompleteConstructsAndFailsInsideOthers)
     for (const Case& c : cases) {
         PgnGameTree tree;
         EXPECT_EQ(ParsePgnGameTree(c.text, &tree), c.read) << c.text;
-        EXPECT_EQ(Describe(tree.elements), c.moves) << c.text;
+        EXPECT_EQ(Describe(tree, tree.elements), c.moves) << c.text;
     }
 }
 
@@ -277,7 +277,7 @@ TEST(PgnParser, ReadsWhatOtherProgramsWrite)
     for (const auto& c : cases) {
         PgnGameTree tree;
         EXPECT_TRUE(ParsePgnGameTree(c.text, &tree)) << c.text;
-        EXPECT_EQ(Describe(tree.elements), c.elements) << c.text;
+        EXPECT_EQ(Describe(tree, tree.elements), c.elements) << c.text;
         EXPECT_EQ(tree.result, c.result) << c.text;
     }
     PgnGameTree tree;
@@ -296,9 +296,9 @@ TEST(PgnGameStream, DamageIsReportedAndTheNextGameRead)
     auto games = read(L"[A \"1\"]\n1. e4 {open comment\n1... e5\n[B \"2\"]\n1. d4 *\n");
     ASSERT_EQ(games.size(), 2u);
     EXPECT_TRUE(games[0].damaged);
-    EXPECT_EQ(Describe(games[0].tree.elements), L"#1 6@35 {open comment\n1... e5} ");
+    EXPECT_EQ(Describe(games[0].tree, games[0].tree.elements), L"#1 6@35 {open comment\n1... e5} ");
     EXPECT_FALSE(games[1].damaged);
-    EXPECT_EQ(Describe(games[1].tree.elements), L"#1 6@27 ");
+    EXPECT_EQ(Describe(games[1].tree, games[1].tree.elements), L"#1 6@27 ");
     games = read(L"[A \"1\"]\n1. e4 {open to the end");
     ASSERT_EQ(games.size(), 1u);
     EXPECT_TRUE(games[0].damaged);
@@ -320,7 +320,7 @@ TEST(PgnGameStream, DamageIsReportedAndTheNextGameRead)
     games = read(L"{made by a program}\n1. e4 e5 1-0\n1. d4 d5 0-1\n[A \"\"]\n1. c4 *");
     ASSERT_EQ(games.size(), 3u);
     EXPECT_EQ(games[0].tree.result, 2);
-    EXPECT_EQ(Describe(games[1].tree.elements), L"#1 6@27 6@28 ");
+    EXPECT_EQ(Describe(games[1].tree, games[1].tree.elements), L"#1 6@27 6@28 ");
     EXPECT_EQ(games[2].tree.tags.size(), 1u);
     // After a cut-short game the rest up to the next tag section is no game.
     games = read(L"[A \"\"] 1. e4 ) e5 2. Nf3 1-0\n[B \"\"] 1. d4 *");
@@ -366,7 +366,7 @@ TEST(PgnLexer, OverlongTagValuesAndCommentsAreCut)
         ASSERT_EQ(games.size(), 2u);
         EXPECT_TRUE(games[0].damaged);
         const PgnGameTree& tree = games[0].tree;
-        const size_t kept = tree.tags[0].value.empty() ? tree.elements.at(2).text.size() : tree.tags[0].value.size();
+        const size_t kept = tree.tags[0].value.empty() ? tree.Text(tree.elements.at(2)).size() : tree.tags[0].value.size();
         EXPECT_EQ(kept, PgnByteLexer::kMaxTextLength);
         EXPECT_FALSE(games[1].damaged);
     }

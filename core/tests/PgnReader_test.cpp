@@ -126,6 +126,26 @@ TEST(PgnReader, CommentsGlyphsAndVariations)
     EXPECT_EQ(empty.unresolvedMoves, 1);
 }
 
+TEST(PgnReader, GameLongerThanTheFirstReservedRoom)
+{
+    // Thousands of moves, unresolved ones among them, with comments and
+    // variations all along: every move lands in order and each comment and
+    // variation stays with its own move.
+    std::wstring text = L"[A \"\"] ";
+    for (int i = 0; i < 1000; ++i)
+        text += L"Nf3 {c" + std::to_wstring(i) + L"} a1 Nf6 (Nc6) Ng1 Ng8 ";
+    PgnGameParts parts = Read(text + L"*");
+    ASSERT_EQ(parts.mainLine.GetSize(), 4000);
+    EXPECT_EQ(parts.unresolvedMoves, 1000);
+    for (int i : {0, 777, 999}) {
+        EXPECT_EQ(parts.mainLine[4 * i].m_annotations.GetTextAfter(), L"c" + std::to_wstring(i));
+        ASSERT_EQ(parts.mainLine[4 * i + 1].GetVariationCount(), 1) << i;
+        EXPECT_EQ(Moves(*parts.mainLine[4 * i + 1].GetVariation(0)),
+                  (std::vector<ChessMove>{{Sq("b8"), Sq("c6")}})) << i;
+        EXPECT_EQ(parts.mainLine[4 * i + 3].GetMove(), ChessMove(Sq("f6"), Sq("g8")));
+    }
+}
+
 TEST(PgnReader, StartPositionFromTheFenTag)
 {
     PgnGameParts parts = Read(L"[FEN \"4k3/8/8/8/8/8/8/4K2R b K - 0 30\"] 30... Kd7 31. O-O *");
