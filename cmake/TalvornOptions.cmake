@@ -2,9 +2,11 @@
 add_library(talvorn_options INTERFACE)
 target_include_directories(talvorn_options INTERFACE ${CMAKE_SOURCE_DIR})
 target_compile_options(talvorn_options INTERFACE -Wall -Wextra)
-# 64-bit file offsets everywhere, as wxWidgets asks for its users: one setting
-# for every target, so the tests' shared precompiled header fits them all.
+# 64-bit file offsets and thread-aware system headers everywhere, as
+# wxWidgets asks for its users: one setting for every target, so the tests'
+# shared precompiled header fits them all.
 target_compile_definitions(talvorn_options INTERFACE _FILE_OFFSET_BITS=64)
+target_compile_options(talvorn_options INTERFACE -pthread)
 if(TALVORN_WERROR)
   target_compile_options(talvorn_options INTERFACE -Werror)
 endif()
