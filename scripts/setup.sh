@@ -17,8 +17,6 @@ packages=(
   libwxgtk3.2-dev xvfb xauth python3-fonttools fonts-dejavu-core xdotool imagemagick x11-apps
   # board and piece pictures of the textures library
   librsvg2-bin python3-pil fonts-dejavu-extra
-  # where the committed piece drawings came from (gresource extract); the build does not need them
-  gnome-chess libglib2.0-bin
   # peer engines for engine matches and for checking test positions
   stockfish toga2
 )
