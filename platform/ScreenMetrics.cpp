@@ -70,20 +70,20 @@ int ScaleSigned(int v, int dpi)
 
 } // namespace
 
-std::optional<CScreenInfo> ParseScreenSpec(std::wstring_view spec)
+std::optional<CScreenInfo> ParseScreenSetting(std::wstring_view setting)
 {
     CScreenInfo info;
-    if (!ReadNumber(spec, info.m_width) || !(Expect(spec, L'x') || Expect(spec, L'X'))
-        || !ReadNumber(spec, info.m_height))
+    if (!ReadNumber(setting, info.m_width) || !(Expect(setting, L'x') || Expect(setting, L'X'))
+        || !ReadNumber(setting, info.m_height))
         return std::nullopt;
-    if (Expect(spec, L'@')) {
-        if (!ReadNumber(spec, info.m_dpiX))
+    if (Expect(setting, L'@')) {
+        if (!ReadNumber(setting, info.m_dpiX))
             return std::nullopt;
         info.m_dpiY = info.m_dpiX;
-        if ((Expect(spec, L'x') || Expect(spec, L'X')) && !ReadNumber(spec, info.m_dpiY))
+        if ((Expect(setting, L'x') || Expect(setting, L'X')) && !ReadNumber(setting, info.m_dpiY))
             return std::nullopt;
     }
-    if (!spec.empty())
+    if (!setting.empty())
         return std::nullopt;
     info.m_workArea = {0, 0, info.m_width, info.m_height};
     info.m_smallIcon = {ScaleBy(16, info.m_dpiX), ScaleBy(16, info.m_dpiY)};
@@ -116,7 +116,7 @@ CScreenInfo GetScreenInfo()
         state.environmentRead = true;
         if (const char* value = std::getenv("TALVORN_SCREEN")) {
             const std::string narrow(value);
-            state.fromEnvironment = ParseScreenSpec(std::wstring(narrow.begin(), narrow.end()));
+            state.fromEnvironment = ParseScreenSetting(std::wstring(narrow.begin(), narrow.end()));
         }
     }
     if (state.fromEnvironment)

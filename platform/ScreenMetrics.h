@@ -45,7 +45,7 @@ void SetScreenQuery(ScreenQuery query);
 // restores the query (or the environment's value).
 void SetScreenInfoForTests(std::optional<CScreenInfo> info);
 // Parses a TALVORN_SCREEN value; nothing when it is malformed.
-std::optional<CScreenInfo> ParseScreenSpec(std::wstring_view spec);
+std::optional<CScreenInfo> ParseScreenSetting(std::wstring_view setting);
 
 // The current facts (pinned, from the environment, or queried anew).
 CScreenInfo GetScreenInfo();

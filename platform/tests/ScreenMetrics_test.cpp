@@ -81,16 +81,16 @@ TEST(ScreenMetrics, ResolutionsAreReadOnceAndAMissingOneCountsAs96)
 
 TEST(ScreenMetrics, ScreenSpecsAndShapes)
 {
-    const auto spec = ParseScreenSpec(L"240x320@128x131");
-    ASSERT_TRUE(spec);
-    EXPECT_EQ(spec->m_width, 240);
-    EXPECT_EQ(spec->m_height, 320);
-    EXPECT_EQ(spec->m_dpiX, 128);
-    EXPECT_EQ(spec->m_dpiY, 131);
-    EXPECT_EQ(ParseScreenSpec(L"480x480@192")->m_dpiY, 192);
-    EXPECT_EQ(ParseScreenSpec(L"800x600")->m_dpiX, 96);
+    const auto setting = ParseScreenSetting(L"240x320@128x131");
+    ASSERT_TRUE(setting);
+    EXPECT_EQ(setting->m_width, 240);
+    EXPECT_EQ(setting->m_height, 320);
+    EXPECT_EQ(setting->m_dpiX, 128);
+    EXPECT_EQ(setting->m_dpiY, 131);
+    EXPECT_EQ(ParseScreenSetting(L"480x480@192")->m_dpiY, 192);
+    EXPECT_EQ(ParseScreenSetting(L"800x600")->m_dpiX, 96);
     for (const wchar_t* bad : {L"", L"240", L"240x", L"240x320@", L"240x320@96x", L"0x320", L"240x320junk"})
-        EXPECT_FALSE(ParseScreenSpec(bad)) << bad;
+        EXPECT_FALSE(ParseScreenSetting(bad)) << bad;
 
     struct Shape {
         int width, height;
