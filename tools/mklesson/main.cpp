@@ -10,6 +10,7 @@
 
 int main(int argc, char** argv)
 {
+    using namespace talvorn;
     using namespace talvorn::media;
     if (argc != 3) {
         std::fprintf(stderr, "usage: mklesson SCRIPT OUT\n");
