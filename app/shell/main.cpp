@@ -17,6 +17,8 @@ extern "C" const char* __lsan_default_suppressions()
     return talvorn::kDisplayLibraryLeaks;
 }
 
+using namespace talvorn;
+
 namespace {
 
 std::wstring AbsolutePath(const std::wstring& path)
