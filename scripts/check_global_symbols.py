@@ -12,14 +12,20 @@ import sys
 
 OUR_NAMESPACES = {"talvorn", "quendra", "skarrow"}
 SYSTEM_NAMESPACES = {"__gnu_cxx", "__cxxabiv1", "testing", "benchmark"}
+# Inline members of libraries' own classes, emitted where our code uses them.
+SYSTEM_PREFIXES = ("wx",)
 EXTERN_C_EXPORTS = re.compile(r"^(LLVMFuzzerTestOneInput|Eng\w*|Dll\w+|Install_\w+|Uninstall_\w+)$")
 TOOL_SYMBOLS = re.compile(r"^(DW\.ref\.|__odr_asan|__asan|__ubsan|__sancov|__llvm|_GLOBAL__)")
 
 
 def first_scope(mangled):
     """The outermost scope of a mangled name: 'std', a namespace or class name,
-    or '' for an unscoped name; None when the form is not understood."""
+    or for an unscoped name the name itself; None when the form is not
+    understood."""
     s = mangled[2:]
+    s = re.sub(r"^(Th n?\d+_|Tv n?\d+_n?\d+_|Tc)".replace(" ", ""), "", s)  # thunks to a function
+    if re.match(r"^T[IS][FPRA]", s) or re.match(r"^T[IS][a-z]", s):
+        return "std"  # typeinfo of a function, pointer, array or built-in type
     s = re.sub(r"^(T[VISTHW]|GV|GR|TH|TW)", "", s)  # vtable, typeinfo, guard, thread-local
     while s.startswith("Z"):  # local entity: look at the enclosing function
         s = s[1:]
@@ -35,7 +41,7 @@ def first_scope(mangled):
         return "std"  # the library's operator new and delete
     m = re.match(r"^(\d+)", s)
     if m:
-        return ""
+        return s[len(m.group(1)):len(m.group(1)) + int(m.group(1))]  # an unscoped name: the name itself
     return None
 
 
@@ -54,6 +60,8 @@ def offenders(library):
             continue
         scope = first_scope(name)
         if scope in OUR_NAMESPACES or scope == "std" or scope in SYSTEM_NAMESPACES:
+            continue
+        if scope and scope.startswith(SYSTEM_PREFIXES):
             continue
         yield name
 
