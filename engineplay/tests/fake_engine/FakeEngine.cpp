@@ -23,12 +23,15 @@
 
 namespace {
 
-std::mutex g_mutex;
-std::string g_log;
-std::string g_name = "Fake Engine";
-std::string g_author = "Talvorn tests";
-std::vector<std::string> g_options;
-std::string g_script;
+// The host lets a stuck engine's thread go on running, possibly past the end
+// of the test program: the engine's state is never destroyed, so that thread
+// never meets freed memory while the program exits.
+std::mutex& g_mutex = *new std::mutex;
+std::string& g_log = *new std::string;
+std::string& g_name = *new std::string("Fake Engine");
+std::string& g_author = *new std::string("Talvorn tests");
+std::vector<std::string>& g_options = *new std::vector<std::string>;
+std::string& g_script = *new std::string;
 int g_ready = 1;
 int g_setOptionResult = 1;
 size_t g_readyAllocation = 0;
