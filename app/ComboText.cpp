@@ -7,8 +7,7 @@ namespace talvorn {
 
 std::wstring ComboTextForInt(int value, const wchar_t* zeroText)
 {
-    if (value == 0 && zeroText != nullptr)
-        return zeroText;
+    if (value == 0 && zeroText != nullptr) return zeroText;
     return std::to_wstring(value);
 }
 
@@ -18,8 +17,7 @@ int ComboTextAsInt(std::wstring_view text)
     while (pos < text.size() && (text[pos] == L' ' || text[pos] == L'\t'))
         ++pos;
     bool negative = false;
-    if (pos < text.size() && (text[pos] == L'-' || text[pos] == L'+'))
-        negative = text[pos++] == L'-';
+    if (pos < text.size() && (text[pos] == L'-' || text[pos] == L'+')) negative = text[pos++] == L'-';
     long long value = 0;
     for (; pos < text.size() && text[pos] >= L'0' && text[pos] <= L'9'; ++pos)
         value = std::min<long long>(value * 10 + (text[pos] - L'0'), static_cast<long long>(INT_MAX) + 1);

@@ -9,8 +9,9 @@ namespace {
 
 bool EqualNoCase(std::wstring_view a, std::wstring_view b)
 {
-    return a.size() == b.size()
-        && std::equal(a.begin(), a.end(), b.begin(), [](wchar_t x, wchar_t y) { return std::towlower(x) == std::towlower(y); });
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](wchar_t x, wchar_t y) {
+               return std::towlower(x) == std::towlower(y);
+           });
 }
 
 } // namespace
@@ -38,11 +39,9 @@ void CChessCommandLineInfo::Parse(const std::vector<std::wstring>& arguments)
                 m_update = true;
                 continue;
             }
-            if (argument[0] == L'-')
-                continue;  // an option we do not know
+            if (argument[0] == L'-') continue; // an option we do not know
         }
-        if (!argument.empty())
-            m_fileName = argument;
+        if (!argument.empty()) m_fileName = argument;
     }
 }
 

@@ -13,7 +13,7 @@ struct CChessCommandLineInfo {
     bool m_engineMatch = false;
     bool m_newGame = false;
     bool m_update = false;
-    bool m_startupReport = false;  // --startup-report: time the start, then close
+    bool m_startupReport = false; // --startup-report: time the start, then close
     std::wstring m_fileName;
 
     void Parse(const std::vector<std::wstring>& arguments);

@@ -6,7 +6,7 @@
 
 namespace talvorn {
 
-inline constexpr unsigned WM_FRAME_OPEN_PASSED_FILE = kAppMessageBase + 0x00;  // payload: the file name
+inline constexpr unsigned WM_FRAME_OPEN_PASSED_FILE = kAppMessageBase + 0x00; // payload: the file name
 inline constexpr unsigned WM_FRAME_COACH_ALERT = kAppMessageBase + 0x01;
 inline constexpr unsigned WM_FRAME_MARK_MOVE_GREEN = kAppMessageBase + 0x03;
 inline constexpr unsigned WM_FRAME_MARK_MOVE_RED = kAppMessageBase + 0x04;

@@ -11,26 +11,21 @@ namespace talvorn {
 
 namespace {
 
-constexpr unsigned kPlayingLock[] = {32800, 32799, 32805, 32947, 32786, 32777, 302, 32958, 32956, 32957,
+constexpr unsigned kPlayingLock[] = {32800, 32799, 32805, 32947, 32786, 32777, 302,   32958, 32956, 32957,
                                      32987, 32988, 32839, 32781, 57637, 32854, 32869, 320,   321,   364};
 constexpr unsigned kPausedLock[] = {32958, 32956, 32957, 32987, 32988};
 
 } // namespace
 
-std::wstring ProgramRegistryKey()
-{
-    return std::wstring(kLocalMachineRoot) + L"\\Software\\Corvane\\Talvorn 4";
-}
+std::wstring ProgramRegistryKey() { return std::wstring(kLocalMachineRoot) + L"\\Software\\Corvane\\Talvorn 4"; }
 
 bool MakeFileReadOnly(const std::wstring& path)
 {
-    struct stat info {};
+    struct stat info { };
     const std::string narrow = WideToUtf8(path);
-    if (stat(narrow.c_str(), &info) != 0)
-        return false;
+    if (stat(narrow.c_str(), &info) != 0) return false;
     const mode_t writeBits = S_IWUSR | S_IWGRP | S_IWOTH;
-    if (info.st_mode & writeBits)
-        chmod(narrow.c_str(), info.st_mode & ~writeBits & 07777);
+    if (info.st_mode & writeBits) chmod(narrow.c_str(), info.st_mode & ~writeBits & 07777);
     return true;
 }
 
@@ -48,8 +43,7 @@ std::wstring ChooseCurrentDatabase(CSettingsStore& settings, const CRegistry& re
     std::wstring database = settings.GetString(kLastDbKey);
     if (database.empty()) {
         database = registry.GetString(ProgramRegistryKey(), L"DefaultBase").value_or(L"").substr(0, 260);
-        if (!database.empty() && FileExists(database))
-            MakeFileReadOnly(database);
+        if (!database.empty() && FileExists(database)) MakeFileReadOnly(database);
     }
     settings.SetString(kLastDbKey, database);
     return database;
@@ -62,8 +56,7 @@ bool IsCommandLockedByLesson(LessonState state, unsigned command)
         return std::find(std::begin(kPlayingLock), std::end(kPlayingLock), command) != std::end(kPlayingLock);
     case LessonState::Paused:
         return std::find(std::begin(kPausedLock), std::end(kPausedLock), command) != std::end(kPausedLock);
-    case LessonState::Idle:
-        break;
+    case LessonState::Idle: break;
     }
     return false;
 }
@@ -85,21 +78,15 @@ const wchar_t* HelpTopicForLayout(int layout, bool onlineBook)
 unsigned GameEndMessage(int result, const CGameEndFacts& facts)
 {
     if (result == 1) {
-        if (facts.m_insufficientMaterial)
-            return 282;
-        if (facts.m_repetitionCount > 1)
-            return 281;
-        if (!facts.m_hasLegalMove)
-            return 280;
-        if (facts.m_reversiblePlies > 99)
-            return 283;
+        if (facts.m_insufficientMaterial) return 282;
+        if (facts.m_repetitionCount > 1) return 281;
+        if (!facts.m_hasLegalMove) return 280;
+        if (facts.m_reversiblePlies > 99) return 283;
         return 0;
     }
     if (result == 0 || result == 2) {
-        if (facts.m_lastMoveMated)
-            return 279;
-        if (facts.m_timeUp)
-            return 284;
+        if (facts.m_lastMoveMated) return 279;
+        if (facts.m_timeUp) return 284;
     }
     return 0;
 }
@@ -120,35 +107,29 @@ CGameEndFacts FactsOfPosition(const CPosition& position, bool timeUp)
 const std::vector<std::wstring>& AttachOrder()
 {
     static const std::vector<std::wstring> order{
-        L"Board", L"AI game controller", L"Notation", L"Media", L"Clock", L"Information panel",
-        L"Header line", L"ECO tracker", L"Game-end announcer", L"Sound manager", L"Book", L"ECO status bar"};
+        L"Board",       L"AI game controller", L"Notation",           L"Media",         L"Clock", L"Information panel",
+        L"Header line", L"ECO tracker",        L"Game-end announcer", L"Sound manager", L"Book",  L"ECO status bar"};
     return order;
 }
 
 void CActivationTimer::OnDeactivate(bool toOtherProgram)
 {
-    if (!toOtherProgram)
-        return;
-    if (m_startTimer)
-        m_startTimer(kTimerId, kDelayMs);
+    if (!toOtherProgram) return;
+    if (m_startTimer) m_startTimer(kTimerId, kDelayMs);
     m_running = true;
 }
 
 void CActivationTimer::OnActivate(bool fromOtherProgram)
 {
-    if (!fromOtherProgram)
-        return;
-    if (m_running && m_killTimer)
-        m_killTimer(kTimerId);
+    if (!fromOtherProgram) return;
+    if (m_running && m_killTimer) m_killTimer(kTimerId);
     m_running = false;
 }
 
 bool CActivationTimer::OnTimer(unsigned id)
 {
-    if (id != kTimerId)
-        return false;
-    if (m_killTimer)
-        m_killTimer(kTimerId);
+    if (id != kTimerId) return false;
+    if (m_killTimer) m_killTimer(kTimerId);
     const bool wasRunning = m_running;
     m_running = false;
     return wasRunning;

@@ -25,8 +25,7 @@ void ShowHelpTopic(const wchar_t* topic)
         argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
     pid_t pid = 0;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
-        return;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return;
     // Reap the viewer's launcher when it ends, without making the caller wait.
     std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
 }

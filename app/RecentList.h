@@ -12,7 +12,7 @@ namespace talvorn {
 
 class CRecentList {
 public:
-    explicit CRecentList(size_t maxCount) : m_maxCount(maxCount) {}
+    explicit CRecentList(size_t maxCount) : m_maxCount(maxCount) { }
 
     // Moves an equal entry (or adds the text) to the front and keeps at most
     // the maximum count.

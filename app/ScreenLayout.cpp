@@ -18,10 +18,7 @@ struct Scaler {
     int Y(int design) const { return ScaleRectToDpi(CRect{0, design, 0, 0}, dpiX, dpiY).top; }
 };
 
-bool IsPlaced(const CLayoutResult& result, Pane pane)
-{
-    return result.Find(pane) != nullptr;
-}
+bool IsPlaced(const CLayoutResult& result, Pane pane) { return result.Find(pane) != nullptr; }
 
 void Place(CLayoutResult& result, const CLayoutInput& input, std::vector<CPanePlacement> placements)
 {
@@ -36,15 +33,17 @@ void BoardAndTwo(CLayoutResult& result, const CLayoutInput& in, Pane first, Pane
     const Scaler s{in.m_dpiX, in.m_dpiY};
     const int aw = in.m_areaWidth, ah = in.m_areaHeight;
     if (in.m_shape == ScreenShape::Landscape) {
-        Place(result, in, {{Pane::Board, {0, 0, s.X(160), s.Y(160)}},
-                           {Pane::Clock, {0, s.Y(160), s.X(160), ah}},
-                           {first, {s.X(160), 0, aw, ah / 2}},
-                           {second, {s.X(160), ah / 2, aw, 2 * (ah / 2)}}});
+        Place(result, in,
+              {{Pane::Board, {0, 0, s.X(160), s.Y(160)}},
+               {Pane::Clock, {0, s.Y(160), s.X(160), ah}},
+               {first, {s.X(160), 0, aw, ah / 2}},
+               {second, {s.X(160), ah / 2, aw, 2 * (ah / 2)}}});
     } else {
-        Place(result, in, {{Pane::Board, {0, 0, s.X(160), s.Y(160)}},
-                           {Pane::Clock, {s.X(160), 0, aw, s.Y(20)}},
-                           {first, {s.X(160), s.Y(20), aw, s.Y(160)}},
-                           {second, {0, s.Y(160), aw, ah}}});
+        Place(result, in,
+              {{Pane::Board, {0, 0, s.X(160), s.Y(160)}},
+               {Pane::Clock, {s.X(160), 0, aw, s.Y(20)}},
+               {first, {s.X(160), s.Y(20), aw, s.Y(160)}},
+               {second, {0, s.Y(160), aw, ah}}});
     }
 }
 
@@ -82,16 +81,15 @@ void BigBoardAndOne(CLayoutResult& result, const CLayoutInput& in, Pane pane)
     case ScreenShape::TallPortrait: {
         const int w3 = 3 * aw / 8;
         const int strip = aw + s.Y(28);
-        Place(result, in, {{Pane::Board, {0, 0, aw, aw}}, {Pane::Clock, {0, aw, w3, strip}},
-                           {Pane::Panel, {w3, aw, aw, strip}}, {pane, {0, strip, aw, ah}}});
+        Place(result, in,
+              {{Pane::Board, {0, 0, aw, aw}},
+               {Pane::Clock, {0, aw, w3, strip}},
+               {Pane::Panel, {w3, aw, aw, strip}},
+               {pane, {0, strip, aw, ah}}});
         break;
     }
-    case ScreenShape::Square:
-        Place(result, in, {{Pane::Board, in.m_screen}});
-        break;
-    case ScreenShape::Portrait:
-        BigBoard(result, in);
-        break;
+    case ScreenShape::Square: Place(result, in, {{Pane::Board, in.m_screen}}); break;
+    case ScreenShape::Portrait: BigBoard(result, in); break;
     }
 }
 
@@ -102,17 +100,19 @@ void BigBoardMedia(CLayoutResult& result, const CLayoutInput& in)
         return;
     }
     const Scaler s{in.m_dpiX, in.m_dpiY};
-    Place(result, in, {{Pane::Board, {0, 0, in.m_areaWidth, in.m_areaWidth}},
-                       {Pane::Media, {0, s.Y(160), in.m_areaWidth, in.m_areaHeight}}});
+    Place(result, in,
+          {{Pane::Board, {0, 0, in.m_areaWidth, in.m_areaWidth}},
+           {Pane::Media, {0, s.Y(160), in.m_areaWidth, in.m_areaHeight}}});
 }
 
 void BigNotation(CLayoutResult& result, const CLayoutInput& in)
 {
     const Scaler s{in.m_dpiX, in.m_dpiY};
     const int w = in.m_areaWidth, h = in.m_areaHeight, hh = in.m_headerLineHeight;
-    Place(result, in, {{Pane::HeaderLine, {0, 0, w, hh}},
-                       {Pane::Notation, {0, hh, w, h - s.Y(18)}},
-                       {Pane::StatusBar, {0, h - s.Y(18), w, h}}});
+    Place(result, in,
+          {{Pane::HeaderLine, {0, 0, w, hh}},
+           {Pane::Notation, {0, hh, w, h - s.Y(18)}},
+           {Pane::StatusBar, {0, h - s.Y(18), w, h}}});
 }
 
 } // namespace
@@ -136,12 +136,9 @@ const wchar_t* PaneName(Pane pane)
 
 ScreenShape ClassifyScreen(bool squareScreen, int areaWidth, int areaHeight)
 {
-    if (squareScreen)
-        return ScreenShape::Square;
-    if (areaHeight < areaWidth)
-        return ScreenShape::Landscape;
-    if (IsTallPortrait(areaWidth, areaHeight))
-        return ScreenShape::TallPortrait;
+    if (squareScreen) return ScreenShape::Square;
+    if (areaHeight < areaWidth) return ScreenShape::Landscape;
+    if (IsTallPortrait(areaWidth, areaHeight)) return ScreenShape::TallPortrait;
     return ScreenShape::Portrait;
 }
 
@@ -153,8 +150,7 @@ bool IsFullScreenSetLayout(int layout)
 const CRect* CLayoutResult::Find(Pane pane) const
 {
     for (const CPanePlacement& placement : m_placed)
-        if (placement.m_pane == pane)
-            return &placement.m_rect;
+        if (placement.m_pane == pane) return &placement.m_rect;
     return nullptr;
 }
 
@@ -162,8 +158,7 @@ std::optional<int> FindSize(const std::vector<int>& sizes, int wanted)
 {
     std::optional<int> best;
     for (int size : sizes)
-        if (size <= wanted && (!best || size > *best))
-            best = size;
+        if (size <= wanted && (!best || size > *best)) best = size;
     return best;
 }
 
@@ -172,8 +167,7 @@ CRect FitBoard(const CRect& rect, const std::vector<int>& boardSizes, const std:
     int square = std::min(rect.Width(), rect.Height()) / 8;
     if (const auto board = FindSize(boardSizes, square)) {
         square = *board;
-        if (const auto pieces = FindSize(pieceSizes, square))
-            square = *pieces;
+        if (const auto pieces = FindSize(pieceSizes, square)) square = *pieces;
     }
     const int side = 8 * square;
     return {CenteredStart(0, side, rect.left, rect.right), CenteredStart(0, side, rect.top, rect.bottom),
@@ -202,8 +196,7 @@ CLayoutResult ComputeLayout(const CLayoutInput& in)
     }
     const bool bigBitmap = in.m_layout == 1 || result.m_fullScreen;
     for (Pane candidate : {Pane::HeaderLine, Pane::Notation, Pane::Panel, Pane::Board}) {
-        if (candidate == Pane::Board && !result.m_fullScreen)
-            continue;
+        if (candidate == Pane::Board && !result.m_fullScreen) continue;
         if (IsPlaced(result, candidate)) {
             result.m_headerButtonHost = candidate;
             result.m_headerButtonBitmap = bigBitmap ? 327 : 326;
@@ -235,17 +228,13 @@ std::optional<int> LayoutAfterCommand(unsigned command, int current, int previou
     const bool fullScreenSet = IsFullScreenSetLayout(current);
     const bool bigInstead = fullScreenSet && shape != ScreenShape::Portrait;
     switch (command) {
-    case ID_BIG_NOTATION:
-        return 1;
-    case ID_HEADER_BUTTON:
-        return (current == 1 || fullScreenSet) ? previous : 1;
+    case ID_BIG_NOTATION: return 1;
+    case ID_HEADER_BUTTON: return (current == 1 || fullScreenSet) ? previous : 1;
     case ID_BIG_BOARD:
-        if (fullScreenSet)
-            return std::nullopt;
+        if (fullScreenSet) return std::nullopt;
         return BigBoardOf(current == 1 ? previous : current);
     case ID_SWAP_WINDOW:
-        if (current == 1)
-            return previous;
+        if (current == 1) return previous;
         if (fullScreenSet) {
             switch (current) {
             case 2:
@@ -256,21 +245,14 @@ std::optional<int> LayoutAfterCommand(unsigned command, int current, int previou
             }
         }
         return BigBoardOf(current);
-    case ID_ENGINE_NOTATION:
-        return bigInstead ? 10 : 5;
-    case ID_NOTATION_ENGINE:
-        return bigInstead ? 11 : 6;
-    case ID_MEDIA_LAYOUT:
-        return bigInstead ? 12 : 3;
-    default:
-        return std::nullopt;
+    case ID_ENGINE_NOTATION: return bigInstead ? 10 : 5;
+    case ID_NOTATION_ENGINE: return bigInstead ? 11 : 6;
+    case ID_MEDIA_LAYOUT: return bigInstead ? 12 : 3;
+    default: return std::nullopt;
     }
 }
 
-bool IsSwapWindowPressed(int layout)
-{
-    return layout != 1 && !IsFullScreenSetLayout(layout);
-}
+bool IsSwapWindowPressed(int layout) { return layout != 1 && !IsFullScreenSetLayout(layout); }
 
 int LayoutLeavingMedia(int layout)
 {

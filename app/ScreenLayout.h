@@ -31,10 +31,10 @@ struct CLayoutInput {
     int m_areaHeight = 0;
     int m_dpiX = 96;
     int m_dpiY = 96;
-    CRect m_screen;                  // the whole screen (square full-screen board)
-    int m_headerLineHeight = 0;      // layout 1
-    std::vector<int> m_boardSizes;   // square sizes of the board textures
-    std::vector<int> m_pieceSizes;   // square sizes of the piece sets
+    CRect m_screen;                // the whole screen (square full-screen board)
+    int m_headerLineHeight = 0;    // layout 1
+    std::vector<int> m_boardSizes; // square sizes of the board textures
+    std::vector<int> m_pieceSizes; // square sizes of the piece sets
 };
 
 struct CPanePlacement {
@@ -44,9 +44,9 @@ struct CPanePlacement {
 };
 
 struct CLayoutResult {
-    bool m_placesWindows = false;          // false for layouts 4, 9 and unknown numbers
+    bool m_placesWindows = false; // false for layouts 4, 9 and unknown numbers
     bool m_fullScreen = false;
-    std::vector<CPanePlacement> m_placed;  // in stacking order: earlier lies above
+    std::vector<CPanePlacement> m_placed; // in stacking order: earlier lies above
     // The pane that carries the header button, and its bitmap (326 or 327).
     std::optional<Pane> m_headerButtonHost;
     unsigned m_headerButtonBitmap = 326;

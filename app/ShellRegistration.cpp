@@ -23,7 +23,8 @@ struct OwnType {
 // The types only this program reads and writes.
 const OwnType kOwnTypes[] = {
     {"application/x-talvorn-database", "Talvorn database", {"krh"}},
-    {"application/x-talvorn-index", "PGN Index",
+    {"application/x-talvorn-index",
+     "PGN Index",
      {"pgi", "kra", "krb", "krc", "kre", "krg", "krgi", "krj", "krm", "krp", "krs", "krt", "rb0", "rb1", "rb2", "cib",
       "cit"}},
     {"application/x-talvorn-book", "Talvorn Book", {"tbk", "vtg", "vto", "vtb"}},
@@ -39,15 +40,13 @@ bool WriteIfChanged(const std::filesystem::path& path, const std::string& text)
     std::error_code error;
     if (std::ifstream in(path, std::ios::binary); in) {
         const std::string old((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (old == text)
-            return false;
+        if (old == text) return false;
     }
     std::filesystem::create_directories(path.parent_path(), error);
     const std::filesystem::path temporary = path.string() + ".new";
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!(out << text) || !out.flush())
-            return false;
+        if (!(out << text) || !out.flush()) return false;
     }
     std::filesystem::rename(temporary, path, error);
     return !error;
@@ -60,8 +59,7 @@ void RunQuietly(std::initializer_list<std::string> arguments)
         argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
     pid_t pid = 0;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) == 0)
-        waitpid(pid, nullptr, 0);
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) == 0) waitpid(pid, nullptr, 0);
 }
 
 } // namespace
@@ -89,24 +87,25 @@ std::string MakeDesktopEntry(const std::string& executable)
         mimeTypes += std::string(type.mime) + ";";
     std::string quoted;
     for (char c : executable) {
-        if (c == '"' || c == '\\' || c == '`' || c == '$')
-            quoted += '\\';
+        if (c == '"' || c == '\\' || c == '`' || c == '$') quoted += '\\';
         quoted += c;
     }
     return "[Desktop Entry]\n"
            "Type=Application\n"
            "Name=Talvorn 4\n"
            "Comment=Chess program\n"
-           "Exec=\"" + quoted + "\" %f\n"
-           "Terminal=false\n"
-           "Categories=Game;BoardGame;\n"
-           "MimeType=" + mimeTypes + "\n";
+           "Exec=\"" +
+        quoted +
+        "\" %f\n"
+        "Terminal=false\n"
+        "Categories=Game;BoardGame;\n"
+        "MimeType=" +
+        mimeTypes + "\n";
 }
 
 std::string XdgDataHome()
 {
-    if (const char* data = std::getenv("XDG_DATA_HOME"); data != nullptr && *data == '/')
-        return data;
+    if (const char* data = std::getenv("XDG_DATA_HOME"); data != nullptr && *data == '/') return data;
     const char* home = std::getenv("HOME");
     return std::string(home ? home : "/tmp") + "/.local/share";
 }
@@ -117,10 +116,8 @@ CShellRegistrationResult RegisterShellFileTypes(const std::string& dataHome, con
     const std::filesystem::path root(dataHome);
     result.m_mimeWritten = WriteIfChanged(root / "mime/packages/talvorn.xml", MakeMimeInfoXml());
     result.m_desktopWritten = WriteIfChanged(root / "applications/talvorn.desktop", MakeDesktopEntry(executable));
-    if (result.m_mimeWritten)
-        RunQuietly({"update-mime-database", (root / "mime").string()});
-    if (result.m_desktopWritten)
-        RunQuietly({"update-desktop-database", (root / "applications").string()});
+    if (result.m_mimeWritten) RunQuietly({"update-mime-database", (root / "mime").string()});
+    if (result.m_desktopWritten) RunQuietly({"update-desktop-database", (root / "applications").string()});
     return result;
 }
 

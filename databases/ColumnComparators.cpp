@@ -34,8 +34,7 @@ int CompareRound(const CGameHeader& a, const CGameHeader& b)
 
 int CompareDate(const CGameHeader& a, const CGameHeader& b)
 {
-    if (IsDateEarlier(a.m_date, b.m_date))
-        return -1;
+    if (IsDateEarlier(a.m_date, b.m_date)) return -1;
     return IsDateEarlier(b.m_date, a.m_date) ? 1 : 0;
 }
 
@@ -69,30 +68,26 @@ constexpr ColumnComparators Both()
 }
 
 constexpr ColumnComparators kComparators[] = {
-    Both<CompareNothing>(),  Both<CompareWhite>(),  Both<CompareWhiteElo>(),  Both<CompareBlack>(),
-    Both<CompareBlackElo>(), Both<CompareResult>(), Both<CompareEvent>(),     Both<CompareSite>(),
-    Both<CompareRound>(),    Both<CompareDate>(),   Both<CompareDate>(),      Both<CompareEco>(),
+    Both<CompareNothing>(),  Both<CompareWhite>(),     Both<CompareWhiteElo>(),  Both<CompareBlack>(),
+    Both<CompareBlackElo>(), Both<CompareResult>(),    Both<CompareEvent>(),     Both<CompareSite>(),
+    Both<CompareRound>(),    Both<CompareDate>(),      Both<CompareDate>(),      Both<CompareEco>(),
     Both<CompareMedals>(),   Both<CompareWhiteTeam>(), Both<CompareBlackTeam>(),
 };
 
-}  // namespace
+} // namespace
 
 HeaderCompareFn GetColumnComparator(int column, bool ascending)
 {
-    if (column < 0 || column >= static_cast<int>(std::size(kComparators)))
-        return &CompareNothing;
+    if (column < 0 || column >= static_cast<int>(std::size(kComparators))) return &CompareNothing;
     return ascending ? kComparators[column].ascending : kComparators[column].descending;
 }
 
 bool IsDateEarlier(const CDateRecord& a, const CDateRecord& b)
 {
-    if (a.m_year < b.m_year)
-        return true;
-    if (b.m_year < a.m_year || a.m_year == 0)
-        return false;
-    if (a.m_month != b.m_month)
-        return a.m_month < b.m_month;
+    if (a.m_year < b.m_year) return true;
+    if (b.m_year < a.m_year || a.m_year == 0) return false;
+    if (a.m_month != b.m_month) return a.m_month < b.m_month;
     return a.m_month != 0 && a.m_day < b.m_day;
 }
 
-}  // namespace talvorn
+} // namespace talvorn

@@ -16,4 +16,4 @@ HeaderCompareFn GetColumnComparator(int column, bool ascending);
 // then (with a known month) the days.
 bool IsDateEarlier(const CDateRecord& a, const CDateRecord& b);
 
-}  // namespace talvorn
+} // namespace talvorn

@@ -77,16 +77,12 @@ std::wstring Lower(std::wstring text)
     return text;
 }
 
-std::wstring Extension(const std::wstring& path)
-{
-    return path.substr(FindFileExtension(path));
-}
+std::wstring Extension(const std::wstring& path) { return path.substr(FindFileExtension(path)); }
 
 std::wstring ReplaceFirst(std::wstring text, std::wstring_view value)
 {
     const size_t at = text.find(L"%s");
-    if (at != std::wstring::npos)
-        text.replace(at, 2, value);
+    if (at != std::wstring::npos) text.replace(at, 2, value);
     return text;
 }
 
@@ -97,11 +93,9 @@ std::wstring BuildFilter(const CFileFormatMap& formats, const wchar_t* const (&l
     std::vector<const CFileFormatInfo*> listed;
     for (const wchar_t* extension : listing) {
         const auto entry = formats.find(extension);
-        if (entry == formats.end())
-            continue;
+        if (entry == formats.end()) continue;
         const CFileFormatInfo& info = entry->second;
-        if (creatableOnly && (!info.m_databaseFactory || !info.m_databaseFactory->CanCreate()))
-            continue;
+        if (creatableOnly && (!info.m_databaseFactory || !info.m_databaseFactory->CanCreate())) continue;
         listed.push_back(&info);
     }
     std::wstring text;
@@ -113,14 +107,13 @@ std::wstring BuildFilter(const CFileFormatMap& formats, const wchar_t* const (&l
         text = ReplaceFirst(LoadResourceString(allEntryId), patterns) + L"|" + patterns;
     }
     for (const CFileFormatInfo* info : listed) {
-        if (!text.empty())
-            text += L'|';
+        if (!text.empty()) text += L'|';
         text += GetFormatDescription(*info) + L" (*." + info->m_extension + L")|*." + info->m_extension;
     }
     return text + L"||";
 }
 
-}  // namespace
+} // namespace
 
 CFileFormatMap& DatabaseFormats()
 {
@@ -159,10 +152,7 @@ void RegisterBookFormat(const std::wstring& extension, int descriptionId, std::u
     info.m_bookFactory = std::move(factory);
 }
 
-void RegisterDatabaseAlias(const std::wstring& alias, const std::wstring& target)
-{
-    DatabaseAliases()[alias] = target;
-}
+void RegisterDatabaseAlias(const std::wstring& alias, const std::wstring& target) { DatabaseAliases()[alias] = target; }
 
 void RegisterOnlineDatabaseFactory(std::unique_ptr<CDatabaseFormatFactory> factory)
 {
@@ -201,22 +191,20 @@ void ClearFileFormats()
 
 bool IsOnlineDatabaseUrl(const std::wstring& path)
 {
-    if (!IsInternetUrl(path))
-        return false;
+    if (!IsInternetUrl(path)) return false;
     const std::wstring scheme = Lower(path.substr(0, path.find(L"://")));
     return scheme == L"http" || scheme == L"https";
 }
 
 bool IsDatabaseFile(const std::wstring& path)
 {
-    if (IsOnlineDatabaseUrl(path))
-        return true;
+    if (IsOnlineDatabaseUrl(path)) return true;
     const std::wstring extension = Extension(path);
     return DatabaseFormats().count(extension) != 0 || DatabaseAliases().count(extension) != 0;
 }
 
-std::unique_ptr<CGameDatabase> OpenGameDatabase(const std::wstring& path, CDatabaseOpenContext& context,
-                                                bool create, bool readOnly)
+std::unique_ptr<CGameDatabase> OpenGameDatabase(const std::wstring& path, CDatabaseOpenContext& context, bool create,
+                                                bool readOnly)
 {
     if (IsOnlineDatabaseUrl(path)) {
         const auto& online = OnlineFactory();
@@ -230,39 +218,31 @@ std::unique_ptr<CGameDatabase> OpenGameDatabase(const std::wstring& path, CDatab
         target = ChangeFileExtension(path, extension);
     }
     const auto entry = DatabaseFormats().find(extension);
-    if (entry == DatabaseFormats().end() || !entry->second.m_databaseFactory)
-        return nullptr;
+    if (entry == DatabaseFormats().end() || !entry->second.m_databaseFactory) return nullptr;
     return entry->second.m_databaseFactory->Open(target, context, create, readOnly);
 }
 
 std::unique_ptr<COpeningBook> OpenOpeningBook(const std::wstring& path)
 {
     const auto entry = BookFormats().find(Lower(Extension(path)));
-    if (entry == BookFormats().end() || !entry->second.m_bookFactory)
-        return nullptr;
+    if (entry == BookFormats().end() || !entry->second.m_bookFactory) return nullptr;
     return entry->second.m_bookFactory->Open(path);
 }
 
 std::wstring GetDatabaseFileFilter(bool withAllEntry, bool creatableOnly)
 {
-    return BuildFilter(DatabaseFormats(), kDatabaseListing, withAllEntry ? static_cast<unsigned>(kStringAllDatabases) : 0u, creatableOnly);
+    return BuildFilter(DatabaseFormats(), kDatabaseListing,
+                       withAllEntry ? static_cast<unsigned>(kStringAllDatabases) : 0u, creatableOnly);
 }
 
-std::wstring GetBookFileFilter()
-{
-    return BuildFilter(BookFormats(), kBookListing, kStringAllBooks, false);
-}
+std::wstring GetBookFileFilter() { return BuildFilter(BookFormats(), kBookListing, kStringAllBooks, false); }
 
 std::wstring GetFormatDescription(const CFileFormatInfo& info)
 {
-    if (!info.m_description.empty())
-        return info.m_description;
+    if (!info.m_description.empty()) return info.m_description;
     return info.m_descriptionId == 0 ? std::wstring() : LoadResourceString(static_cast<unsigned>(info.m_descriptionId));
 }
 
-void ReleaseOpeningBook(std::unique_ptr<COpeningBook>& book)
-{
-    book.reset();
-}
+void ReleaseOpeningBook(std::unique_ptr<COpeningBook>& book) { book.reset(); }
 
-}  // namespace talvorn
+} // namespace talvorn

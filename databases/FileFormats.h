@@ -72,8 +72,8 @@ void ClearFileFormats();
 // A web address names the online database; otherwise the lower-cased
 // extension (an alias replaced by its target, and the path with it) picks the
 // format. Null for an unknown format. Exceptions of the format pass on.
-std::unique_ptr<CGameDatabase> OpenGameDatabase(const std::wstring& path, CDatabaseOpenContext& context,
-                                                bool create, bool readOnly);
+std::unique_ptr<CGameDatabase> OpenGameDatabase(const std::wstring& path, CDatabaseOpenContext& context, bool create,
+                                                bool readOnly);
 // True for an HTTP or HTTPS address.
 bool IsOnlineDatabaseUrl(const std::wstring& path);
 // True for an online address, or an extension, as written, that a database
@@ -85,4 +85,4 @@ std::wstring GetBookFileFilter();
 std::wstring GetFormatDescription(const CFileFormatInfo& info);
 void ReleaseOpeningBook(std::unique_ptr<COpeningBook>& book);
 
-}  // namespace talvorn
+} // namespace talvorn

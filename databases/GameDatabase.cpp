@@ -6,41 +6,28 @@
 
 namespace talvorn {
 
-void CGameDatabase::GetTextTitle(std::wstring& title, int)
-{
-    title.clear();
-}
+void CGameDatabase::GetTextTitle(std::wstring& title, int) { title.clear(); }
 
 std::unique_ptr<CGameIndexList> CGameDatabase::SortList(const CGameIndexList& list, HeaderCompareFn compare)
 {
     return SortGameList(*this, list, compare);
 }
 
-std::unique_ptr<CGameIndexList> CGameDatabase::SortListByColumn(const CGameIndexList& list, int column,
-                                                                bool ascending)
+std::unique_ptr<CGameIndexList> CGameDatabase::SortListByColumn(const CGameIndexList& list, int column, bool ascending)
 {
     return SortList(list, GetColumnComparator(column, ascending));
 }
 
-bool CGameDatabase::IsTextRecord(int)
-{
-    return false;
-}
+bool CGameDatabase::IsTextRecord(int) { return false; }
 
-void CGameDatabase::ReadText(CDatabaseText& text, int)
-{
-    text = CDatabaseText();
-}
+void CGameDatabase::ReadText(CDatabaseText& text, int) { text = CDatabaseText(); }
 
 std::unique_ptr<CGameIndexList> CGameDatabase::FindText(const CHeaderSearchMask&)
 {
     return std::make_unique<CEmptyGameList>();
 }
 
-void CGameDatabase::Compact(std::vector<int>& removedNumbers, CProgressSink*)
-{
-    removedNumbers.clear();
-}
+void CGameDatabase::Compact(std::vector<int>& removedNumbers, CProgressSink*) { removedNumbers.clear(); }
 
 namespace {
 
@@ -49,7 +36,7 @@ constexpr size_t kMaxCachedHeaders = 4096;
 // Direct-mapped: game g lives in slot g mod size, one probe per lookup.
 class CHeaderCache {
 public:
-    CHeaderCache(CGameDatabase& database, size_t size) : m_database(database), m_slots(size) {}
+    CHeaderCache(CGameDatabase& database, size_t size) : m_database(database), m_slots(size) { }
 
     size_t SlotOf(int number) const { return static_cast<size_t>(static_cast<uint32_t>(number)) % m_slots.size(); }
 
@@ -76,21 +63,19 @@ private:
     std::vector<Slot> m_slots;
 };
 
-}  // namespace
+} // namespace
 
 std::unique_ptr<CGameNumberArray> SortGameList(CGameDatabase& database, const CGameIndexList& list,
                                                HeaderCompareFn compare)
 {
     auto sorted = std::make_unique<CGameNumberArray>(list);
     std::vector<int32_t>& numbers = sorted->Numbers();
-    if (numbers.size() < 2)
-        return sorted;
+    if (numbers.size() < 2) return sorted;
     CHeaderCache cache(database, std::min(numbers.size(), kMaxCachedHeaders));
     std::sort(numbers.begin(), numbers.end(), [&](int32_t p, int32_t q) {
         int result;
         if (cache.SlotOf(p) == cache.SlotOf(q)) {
-            if (p == q)
-                return false;
+            if (p == q) return false;
             const CGameHeader first = cache.Get(p);
             result = compare(first, cache.Get(q));
         } else {
@@ -107,9 +92,6 @@ void TransferDatabaseOwnership(std::unique_ptr<CGameDatabase>& target, std::uniq
     MoveOwningPointer(target, source);
 }
 
-void ReleaseGameDatabase(std::unique_ptr<CGameDatabase>& database)
-{
-    database.reset();
-}
+void ReleaseGameDatabase(std::unique_ptr<CGameDatabase>& database) { database.reset(); }
 
-}  // namespace talvorn
+} // namespace talvorn

@@ -48,7 +48,7 @@ enum GameListColumn : int {
 
 // Capability kinds of HasCapability.
 enum DatabaseCapability : int {
-    kCapabilityDeletionMarks = 0,  // games carry a deletion mark and Compact removes them
+    kCapabilityDeletionMarks = 0, // games carry a deletion mark and Compact removes them
     kCapabilityOnline = 1,
     kCapabilityLocalFile = 2,
 };
@@ -101,4 +101,4 @@ void TransferDatabaseOwnership(std::unique_ptr<CGameDatabase>& target, std::uniq
 // Closes and frees the held database.
 void ReleaseGameDatabase(std::unique_ptr<CGameDatabase>& database);
 
-}  // namespace talvorn
+} // namespace talvorn

@@ -24,32 +24,24 @@ int CGameNumberArray::GetAt(int index) const
 
 void CGameNumberArray::RemoveNumbers(const int* removed, int count)
 {
-    if (removed == nullptr || count <= 0)
-        return;
+    if (removed == nullptr || count <= 0) return;
     const int* end = removed + count;
     size_t kept = 0;
     for (const int32_t number : m_numbers) {
         const int* place = std::lower_bound(removed, end, number);
-        if (place != end && *place == number)
-            continue;
+        if (place != end && *place == number) continue;
         m_numbers[kept++] = number - static_cast<int32_t>(place - removed);
     }
     m_numbers.resize(kept);
 }
 
-int CAllGamesList::GetCount() const
-{
-    return m_database->GetGameCount();
-}
+int CAllGamesList::GetCount() const { return m_database->GetGameCount(); }
 
-int CReversedGamesList::GetCount() const
-{
-    return m_database->GetGameCount();
-}
+int CReversedGamesList::GetCount() const { return m_database->GetGameCount(); }
 
 void MoveGameIndexList(std::unique_ptr<CGameIndexList>& target, std::unique_ptr<CGameIndexList>& source)
 {
     MoveOwningPointer(target, source);
 }
 
-}  // namespace talvorn
+} // namespace talvorn

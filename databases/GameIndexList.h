@@ -28,7 +28,7 @@ public:
 class CGameNumberArray : public CGameIndexList {
 public:
     CGameNumberArray() = default;
-    explicit CGameNumberArray(std::vector<int32_t> numbers) : m_numbers(std::move(numbers)) {}
+    explicit CGameNumberArray(std::vector<int32_t> numbers) : m_numbers(std::move(numbers)) { }
     // Copies the entries of any list.
     explicit CGameNumberArray(const CGameIndexList& source);
 
@@ -48,10 +48,10 @@ private:
 // Every game of a database in ascending order, following its live count.
 class CAllGamesList : public CGameIndexList {
 public:
-    explicit CAllGamesList(CGameDatabase* database) : m_database(database) {}
+    explicit CAllGamesList(CGameDatabase* database) : m_database(database) { }
     int GetCount() const override;
     int GetAt(int index) const override { return index; }
-    void RemoveNumbers(const int*, int) override {}
+    void RemoveNumbers(const int*, int) override { }
 
 private:
     CGameDatabase* m_database;
@@ -60,10 +60,10 @@ private:
 // Every game of a database, the last first.
 class CReversedGamesList : public CGameIndexList {
 public:
-    explicit CReversedGamesList(CGameDatabase* database) : m_database(database) {}
+    explicit CReversedGamesList(CGameDatabase* database) : m_database(database) { }
     int GetCount() const override;
     int GetAt(int index) const override { return GetCount() - index - 1; }
-    void RemoveNumbers(const int*, int) override {}
+    void RemoveNumbers(const int*, int) override { }
 
 private:
     CGameDatabase* m_database;
@@ -73,7 +73,7 @@ class CEmptyGameList : public CGameIndexList {
 public:
     int GetCount() const override { return 0; }
     int GetAt(int) const override { return -1; }
-    void RemoveNumbers(const int*, int) override {}
+    void RemoveNumbers(const int*, int) override { }
 };
 
 // Moves the object held by source into target. When both hold the same
@@ -82,10 +82,9 @@ public:
 template <class T>
 void MoveOwningPointer(std::unique_ptr<T>& target, std::unique_ptr<T>& source)
 {
-    if (&target == &source)
-        return;
+    if (&target == &source) return;
     if (target.get() == source.get())
-        (void)source.release();  // the object stays with target
+        (void)source.release(); // the object stays with target
     else
         target = std::move(source);
 }
@@ -93,4 +92,4 @@ void MoveOwningPointer(std::unique_ptr<T>& target, std::unique_ptr<T>& source)
 // MoveOwningPointer for lists.
 void MoveGameIndexList(std::unique_ptr<CGameIndexList>& target, std::unique_ptr<CGameIndexList>& source);
 
-}  // namespace talvorn
+} // namespace talvorn

@@ -32,15 +32,9 @@ std::wstring ReadLongString(CFile& stream, unsigned codePage)
     return CodePageToWide(bytes, codePage);
 }
 
-bool ReadFlag(CFile& stream)
-{
-    return ReadU8(stream) != 0;
-}
+bool ReadFlag(CFile& stream) { return ReadU8(stream) != 0; }
 
-int32_t ReadInt(CFile& stream)
-{
-    return static_cast<int32_t>(ReadRaw32(stream));
-}
+int32_t ReadInt(CFile& stream) { return static_cast<int32_t>(ReadRaw32(stream)); }
 
 std::wstring JoinCommaBlank(std::wstring name)
 {
@@ -49,12 +43,9 @@ std::wstring JoinCommaBlank(std::wstring name)
     return name;
 }
 
-int MirroredResult(int result)
-{
-    return result >= 0 && result <= 2 ? 2 - result : result;
-}
+int MirroredResult(int result) { return result >= 0 && result <= 2 ? 2 - result : result; }
 
-}  // namespace
+} // namespace
 
 std::wstring FoldText(std::wstring_view text)
 {
@@ -69,10 +60,7 @@ bool StartsWithNoCase(std::wstring_view text, std::wstring_view prefix)
     return text.size() >= prefix.size() && EqualsNoCase(text.substr(0, prefix.size()), prefix);
 }
 
-CHeaderSearchMask::CHeaderSearchMask()
-{
-    m_position.SetStartPosition();
-}
+CHeaderSearchMask::CHeaderSearchMask() { m_position.SetStartPosition(); }
 
 void CHeaderSearchMask::Reset()
 {
@@ -89,21 +77,18 @@ void CHeaderSearchMask::SetEvent(const std::wstring& text)
 
 bool CHeaderSearchMask::IsResultRestricted() const
 {
-    if (m_results == kMaskAllResults)
-        return false;
-    if (!m_ignoreColours)
-        return true;
+    if (m_results == kMaskAllResults) return false;
+    if (!m_ignoreColours) return true;
     int bits = m_results;
-    if (bits & (kMaskBlackWins | kMaskWhiteWins))
-        bits |= kMaskBlackWins | kMaskWhiteWins;
+    if (bits & (kMaskBlackWins | kMaskWhiteWins)) bits |= kMaskBlackWins | kMaskWhiteWins;
     return bits != kMaskAllResults;
 }
 
 bool CHeaderSearchMask::IsAnyCriterionSet() const
 {
-    return m_ratingMin != 0 || m_ratingMax != 0 || m_yearFrom != 0 || m_yearTo != 0 || !m_ecoFrom.empty()
-        || !m_ecoTo.empty() || !m_event.empty() || !m_site.empty() || !m_white.empty() || !m_black.empty()
-        || IsResultRestricted() || m_eventDate != 0 || m_round != 0 || m_subRound != 0 || m_medals != 0;
+    return m_ratingMin != 0 || m_ratingMax != 0 || m_yearFrom != 0 || m_yearTo != 0 || !m_ecoFrom.empty() ||
+        !m_ecoTo.empty() || !m_event.empty() || !m_site.empty() || !m_white.empty() || !m_black.empty() ||
+        IsResultRestricted() || m_eventDate != 0 || m_round != 0 || m_subRound != 0 || m_medals != 0;
 }
 
 void CHeaderSearchMask::Save(CFile& stream) const
@@ -120,8 +105,7 @@ void CHeaderSearchMask::Save(CFile& stream) const
     WriteWordLengthString(stream, m_ecoFrom, kCodePageUtf8);
     WriteWordLengthString(stream, m_ecoTo, kCodePageUtf8);
     WriteU8(stream, m_positionSearch ? 1 : 0);
-    if (m_positionSearch)
-        WriteSetupBlock(stream, m_position);
+    if (m_positionSearch) WriteSetupBlock(stream, m_position);
     WriteRaw32(stream, static_cast<uint32_t>(m_medals));
 }
 
@@ -142,8 +126,7 @@ void CHeaderSearchMask::Load(CFile& stream)
     m_ecoFrom = ReadWordLengthString(stream, kCodePageUtf8);
     m_ecoTo = ReadWordLengthString(stream, kCodePageUtf8);
     m_positionSearch = ReadFlag(stream);
-    if (m_positionSearch && !ReadSetupBlock(stream, m_position))
-        m_position.SetStartPosition();
+    if (m_positionSearch && !ReadSetupBlock(stream, m_position)) m_position.SetStartPosition();
     m_medals = ReadInt(stream);
 }
 
@@ -162,28 +145,22 @@ void CHeaderSearchMask::WriteOnlineQuery(CFile& stream) const
     WriteRawU16(stream, static_cast<uint16_t>(ParseEcoCode(m_ecoFrom)));
     WriteRawU16(stream, static_cast<uint16_t>(EcoCodeUpperBound(m_ecoTo)));
     uint32_t flags = 0x100;
-    if (m_positionSearch)
-        flags |= 0x1;
-    if (m_results & kMaskWhiteWins)
-        flags |= 0x10;
-    if (m_results & kMaskDraw)
-        flags |= 0x20;
-    if (m_results & kMaskBlackWins)
-        flags |= 0x40;
-    if (m_ignoreColours)
-        flags |= 0x200;
+    if (m_positionSearch) flags |= 0x1;
+    if (m_results & kMaskWhiteWins) flags |= 0x10;
+    if (m_results & kMaskDraw) flags |= 0x20;
+    if (m_results & kMaskBlackWins) flags |= 0x40;
+    if (m_ignoreColours) flags |= 0x200;
     WriteRaw32(stream, flags);
-    if (m_positionSearch)
-        WriteBoardBlock(stream, m_position);
+    if (m_positionSearch) WriteBoardBlock(stream, m_position);
     block.Close();
 }
 
 bool CHeaderSearchMask::PassesRatings(int32_t first, int32_t second) const
 {
-    if (m_ratingMin == 0 && m_ratingMax == 0)
-        return true;
+    if (m_ratingMin == 0 && m_ratingMax == 0) return true;
     const auto inRange = [this](int32_t rating) {
-        return rating != 0 && (m_ratingMin == 0 || rating >= m_ratingMin) && (m_ratingMax == 0 || rating <= m_ratingMax);
+        return rating != 0 && (m_ratingMin == 0 || rating >= m_ratingMin) &&
+            (m_ratingMax == 0 || rating <= m_ratingMax);
     };
     switch (m_ratingMode) {
     case kRatingBoth: return inRange(first) && inRange(second);
@@ -196,8 +173,7 @@ bool CHeaderSearchMask::PassesRatings(int32_t first, int32_t second) const
 
 bool CHeaderSearchMask::PassesResult(int result) const
 {
-    if (!IsResultRestricted())
-        return true;
+    if (!IsResultRestricted()) return true;
     switch (result) {
     case kResultBlackWins: return (m_results & kMaskBlackWins) != 0;
     case kResultDraw: return (m_results & kMaskDraw) != 0;
@@ -215,40 +191,33 @@ bool CHeaderSearchMask::MatchesHeader(const CGameHeader& header) const
         swapped = m_ignoreColours;
     } else {
         direct = StartsWithNoCase(header.m_white, m_white) && StartsWithNoCase(header.m_black, m_black);
-        swapped = m_ignoreColours && StartsWithNoCase(header.m_white, m_black)
-            && StartsWithNoCase(header.m_black, m_white);
+        swapped =
+            m_ignoreColours && StartsWithNoCase(header.m_white, m_black) && StartsWithNoCase(header.m_black, m_white);
     }
     const int result = header.m_result;
-    const bool oriented = (direct && PassesRatings(header.m_whiteElo, header.m_blackElo) && PassesResult(result))
-        || (swapped && PassesRatings(header.m_blackElo, header.m_whiteElo) && PassesResult(MirroredResult(result)));
-    if (!oriented)
-        return false;
-    if (!m_eventLower.empty() && FoldText(header.m_event.m_name).find(m_eventLower) == std::wstring::npos)
-        return false;
-    if (!m_site.empty() && !StartsWithNoCase(header.m_event.m_site, m_site))
-        return false;
+    const bool oriented = (direct && PassesRatings(header.m_whiteElo, header.m_blackElo) && PassesResult(result)) ||
+        (swapped && PassesRatings(header.m_blackElo, header.m_whiteElo) && PassesResult(MirroredResult(result)));
+    if (!oriented) return false;
+    if (!m_eventLower.empty() && FoldText(header.m_event.m_name).find(m_eventLower) == std::wstring::npos) return false;
+    if (!m_site.empty() && !StartsWithNoCase(header.m_event.m_site, m_site)) return false;
     if (!m_ecoFrom.empty() || !m_ecoTo.empty()) {
-        if (header.m_eco.empty() || (!m_ecoFrom.empty() && header.m_eco < m_ecoFrom)
-            || (!m_ecoTo.empty() && header.m_eco > m_ecoTo))
+        if (header.m_eco.empty() || (!m_ecoFrom.empty() && header.m_eco < m_ecoFrom) ||
+            (!m_ecoTo.empty() && header.m_eco > m_ecoTo))
             return false;
     }
     if (m_yearFrom != 0 || m_yearTo != 0) {
         const int32_t year = header.m_date.m_year;
-        if (year == 0 || (m_yearFrom != 0 && year < m_yearFrom) || (m_yearTo != 0 && year > m_yearTo))
-            return false;
+        if (year == 0 || (m_yearFrom != 0 && year < m_yearFrom) || (m_yearTo != 0 && year > m_yearTo)) return false;
     }
-    if (m_medals != 0 && (header.m_medals & m_medals) != m_medals)
-        return false;
-    if (m_round != 0 && header.m_round[0] != m_round)
-        return false;
-    if (m_subRound != 0 && header.m_round[1] != m_subRound)
-        return false;
+    if (m_medals != 0 && (header.m_medals & m_medals) != m_medals) return false;
+    if (m_round != 0 && header.m_round[0] != m_round) return false;
+    if (m_subRound != 0 && header.m_round[1] != m_subRound) return false;
     if (m_eventDate != 0) {
-        const int32_t eventYear = header.m_event.m_date.m_year != 0 ? header.m_event.m_date.m_year : header.m_date.m_year;
-        if (eventYear != m_eventDate)
-            return false;
+        const int32_t eventYear =
+            header.m_event.m_date.m_year != 0 ? header.m_event.m_date.m_year : header.m_date.m_year;
+        if (eventYear != m_eventDate) return false;
     }
     return true;
 }
 
-}  // namespace talvorn
+} // namespace talvorn

@@ -23,8 +23,8 @@ constexpr int kMaskAllResults = 7;
 enum RatingMode : int {
     kRatingBoth = 0,
     kRatingEither = 1,
-    kRatingWhite = 2,  // the player matched as White
-    kRatingBlack = 3,  // the player matched as Black
+    kRatingWhite = 2, // the player matched as White
+    kRatingBlack = 3, // the player matched as Black
 };
 
 class CHeaderSearchMask {
@@ -102,4 +102,4 @@ std::wstring FoldText(std::wstring_view text);
 // text starts with prefix, letters compared without case.
 bool StartsWithNoCase(std::wstring_view text, std::wstring_view prefix);
 
-}  // namespace talvorn
+} // namespace talvorn

@@ -9,4 +9,4 @@ void RemoveDuplicateStrings(std::vector<std::wstring>& strings)
     strings.erase(std::unique(strings.begin(), strings.end()), strings.end());
 }
 
-}  // namespace talvorn
+} // namespace talvorn

@@ -10,4 +10,4 @@ namespace talvorn {
 // kept; on a sorted list this leaves each distinct string once.
 void RemoveDuplicateStrings(std::vector<std::wstring>& strings);
 
-}  // namespace talvorn
+} // namespace talvorn

@@ -13,8 +13,7 @@ namespace {
 template <class T>
 void AddOnce(std::vector<T*>& list, T* item)
 {
-    if (std::find(list.begin(), list.end(), item) == list.end())
-        list.push_back(item);
+    if (std::find(list.begin(), list.end(), item) == list.end()) list.push_back(item);
 }
 
 template <class T>
@@ -34,13 +33,12 @@ bool IsLegalIn(const CPosition& position, ChessMove move)
 
 CAIKernel::CAIKernel(CMessageQueue& queue)
     : m_milliseconds([] {
-          return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                           std::chrono::steady_clock::now().time_since_epoch())
-                                           .count());
+          return static_cast<uint32_t>(
+              std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+                  .count());
       }),
       m_notify(queue, [this](CMessage& message) { OnMessage(message); })
-{
-}
+{ }
 
 CAIKernel::~CAIKernel()
 {
@@ -49,8 +47,7 @@ CAIKernel::~CAIKernel()
     m_engine.StopSearch();
     UnregisterFromEngine();
     AttachGame(nullptr);
-    if (m_bookSource != nullptr)
-        m_bookSource->SetListener(nullptr);
+    if (m_bookSource != nullptr) m_bookSource->SetListener(nullptr);
 }
 
 void CAIKernel::UnregisterFromEngine()
@@ -89,8 +86,7 @@ void CAIKernel::AttachGame(CGame* game)
 
 void CAIKernel::SelectEngine(const std::wstring& path)
 {
-    if (m_engine.IsLoaded() && m_engine.GetPath() == path)
-        return;
+    if (m_engine.IsLoaded() && m_engine.GetPath() == path) return;
     GoIdle();
     UnregisterFromEngine();
     m_engine.Unload();
@@ -109,8 +105,7 @@ void CAIKernel::SelectEngine(std::unique_ptr<IEngineBinding> binding, const std:
 
 void CAIKernel::SetBookSource(IBookSource* source)
 {
-    if (m_bookSource != nullptr)
-        m_bookSource->SetListener(nullptr);
+    if (m_bookSource != nullptr) m_bookSource->SetListener(nullptr);
     m_bookSource = source;
     m_bookRequest = -1;
     if (m_bookSource != nullptr) {
@@ -122,19 +117,16 @@ void CAIKernel::SetBookSource(IBookSource* source)
 void CAIKernel::SetBook(std::shared_ptr<COpeningBook> book, BookMode mode)
 {
     m_book = std::move(book);
-    if (m_bookSource != nullptr)
-        m_bookSource->SetBook(m_book);
+    if (m_bookSource != nullptr) m_bookSource->SetBook(m_book);
     for (IAIKernelBookListener* listener : std::vector(m_bookListeners))
         listener->OnBookChanged(*this);
-    if (m_book != nullptr)
-        m_book->SetBookMode(mode);
+    if (m_book != nullptr) m_book->SetBookMode(mode);
 }
 
 void CAIKernel::SetEngineOn(bool on)
 {
     m_engineOn = on;
-    if (on)
-        return;
+    if (on) return;
     GoIdle();
     m_analysisOn = false;
     NotifyStateListeners();
@@ -142,12 +134,10 @@ void CAIKernel::SetEngineOn(bool on)
 
 void CAIKernel::SetLevel(const CAIMode& level)
 {
-    if (level == m_level)
-        return;
+    if (level == m_level) return;
     GoIdle();
     m_level = level;
-    if (m_clock != nullptr && m_game != nullptr)
-        m_clock->ResetFromGame(*m_game);
+    if (m_clock != nullptr && m_game != nullptr) m_clock->ResetFromGame(*m_game);
 }
 
 void CAIKernel::SetStrengthLimit(bool limit, int elo)
@@ -171,8 +161,7 @@ void CAIKernel::GoIdle()
 
 void CAIKernel::StopClock()
 {
-    if (m_clock != nullptr)
-        m_clock->Stop();
+    if (m_clock != nullptr) m_clock->Stop();
 }
 
 bool CAIKernel::IsGameOver() const
@@ -190,14 +179,12 @@ void CAIKernel::BeginSearchOf(const CGame* game)
 
 void CAIKernel::StopEngine()
 {
-    if (m_engine.IsSearchPending())
-        m_engine.StopSearch();
+    if (m_engine.IsSearchPending()) m_engine.StopSearch();
 }
 
 bool CAIKernel::PrepareEngineMove()
 {
-    if (!m_engineOn || m_game == nullptr || IsGameOver())
-        return false;
+    if (!m_engineOn || m_game == nullptr || IsGameOver()) return false;
     m_lines.SetPosition(m_game->GetCurrentPosition(), 1);
     m_engineSide = m_game->GetCurrentPosition().GetSideToMove();
     BeginSearchOf(m_game);
@@ -206,8 +193,7 @@ bool CAIKernel::PrepareEngineMove()
 
 void CAIKernel::StartEngineMove()
 {
-    if (!PrepareEngineMove())
-        return;
+    if (!PrepareEngineMove()) return;
     m_state = kBookLookup;
     // A forced move needs neither the book nor the engine.
     ChessMove moves[kMaxMoves];
@@ -220,8 +206,7 @@ void CAIKernel::StartEngineMove()
 
 void CAIKernel::OnBookBestMove(int request, ChessMove move)
 {
-    if (request != m_bookRequest || m_state != kBookLookup)
-        return;
+    if (request != m_bookRequest || m_state != kBookLookup) return;
     m_bookRequest = -1;
     m_state = kIdle;
     // A move the book gives that is not legal here counts as no book move, so
@@ -238,12 +223,10 @@ void CAIKernel::OnBookBestMove(int request, ChessMove move)
 
 void CAIKernel::DecideEngineMove()
 {
-    if (!PrepareEngineMove())
-        return;
+    if (!PrepareEngineMove()) return;
     ChessMove moves[kMaxMoves];
     const int count = CollectLegalMoves(m_game->GetCurrentPosition(), moves);
-    if (count == 0)
-        return;
+    if (count == 0) return;
     if (count == 1) {
         m_state = kIdle;
         m_bestMove = Pack(moves[0]);
@@ -281,8 +264,7 @@ void CAIKernel::StartThinking()
     NoteSearchStart();
     m_engine.SetStrengthLimit(m_limitElo, m_simulatedElo);
     m_engine.SetMultiPV(1);
-    if (!m_engine.StartGameSearch(*m_game, parameters, ChessMove()))
-        m_state = kIdle;
+    if (!m_engine.StartGameSearch(*m_game, parameters, ChessMove())) m_state = kIdle;
     CEngineLibrary::FreeSearchMoves(parameters);
 }
 
@@ -295,8 +277,7 @@ void CAIKernel::OnBestMove(ChessMove best, ChessMove ponder)
         // being called; a cancelled request has no receiver left.
         {
             std::lock_guard lock(m_receiverMutex);
-            if (IEngineMoveReceiver* receiver = m_receiver.exchange(nullptr))
-                receiver->OnEngineMove(best, request);
+            if (IEngineMoveReceiver* receiver = m_receiver.exchange(nullptr)) receiver->OnEngineMove(best, request);
         }
         m_request = 0;
         m_state = kIdle;
@@ -344,8 +325,7 @@ void CAIKernel::OnMessage(CMessage& message)
         OnEngineBestMoveMessage(static_cast<uint32_t>(message.m_wParam), static_cast<uint32_t>(message.m_lParam),
                                 search != nullptr ? *search : 0);
     } else if (message.m_id == kLineMessage) {
-        if (auto* line = message.PayloadValue<std::unique_ptr<CEngineLine>>())
-            m_lines.MergeLine(std::move(*line));
+        if (auto* line = message.PayloadValue<std::unique_ptr<CEngineLine>>()) m_lines.MergeLine(std::move(*line));
     } else if (message.m_id == kEngineFailedMessage) {
         m_state = kIdle;
         StopClock();
@@ -363,21 +343,18 @@ void CAIKernel::OnEngineBestMoveMessage(uint32_t best, uint32_t ponder, uint64_t
     m_bestMove = best;
     m_ponderMove = ponder;
     PlayEngineMove();
-    if (m_ponderOn && ponder != 0)
-        StartPondering();
+    if (m_ponderOn && ponder != 0) StartPondering();
 }
 
 void CAIKernel::PlayEngineMove()
 {
-    if (m_game == nullptr)
-        return;
+    if (m_game == nullptr) return;
     const CPosition& position = m_game->GetCurrentPosition();
     ChessMove best = GetBestMove();
     if (best.IsNull() || !IsLegalIn(position, best)) {
         // Nothing illegal reaches move entry: the first legal move stands in.
         ChessMove moves[kMaxMoves];
-        if (CollectLegalMoves(position, moves) == 0)
-            return;
+        if (CollectLegalMoves(position, moves) == 0) return;
         best = moves[0];
         m_bestMove = Pack(best);
         m_ponderMove = 0;
@@ -393,22 +370,19 @@ void CAIKernel::StartPondering()
         return;
     const ChessMove expected = GetPonderMove();
     CPosition copy = m_game->GetCurrentPosition();
-    if (expected.IsNull() || !IsLegalIn(copy, expected))
-        return;
+    if (expected.IsNull() || !IsLegalIn(copy, expected)) return;
     EngineGoParams parameters{};
     FillGoParams(parameters, true);
     for (IAIKernelPonderListener* listener : std::vector(m_ponderListeners))
         listener->OnPonderStarted(*this, copy, expected);
     PlayMove(copy, expected);
-    if (talvorn::IsGameOver(copy))
-        return;
+    if (talvorn::IsGameOver(copy)) return;
     m_state = kPondering;
     NoteSearchStart();
     m_lines.SetPosition(copy, 1);
     m_engine.SetStrengthLimit(m_limitElo, m_simulatedElo);
     m_engine.SetMultiPV(1);
-    if (!m_engine.StartGameSearch(*m_game, parameters, expected))
-        m_state = kIdle;
+    if (!m_engine.StartGameSearch(*m_game, parameters, expected)) m_state = kIdle;
 }
 
 void CAIKernel::OnUserMove(ChessMove move)
@@ -429,30 +403,22 @@ void CAIKernel::OnUserMove(ChessMove move)
     StartEngineMove();
 }
 
-void CAIKernel::OnPathChanged(CGame&)
-{
-    OnGameEdited();
-}
+void CAIKernel::OnPathChanged(CGame&) { OnGameEdited(); }
 
-void CAIKernel::OnGameChanged(CGame&)
-{
-    OnGameEdited();
-}
+void CAIKernel::OnGameChanged(CGame&) { OnGameEdited(); }
 
 void CAIKernel::OnGameEdited()
 {
-    if (m_analysisOn)
-        return;
+    if (m_analysisOn) return;
     GoIdle();
     m_alert.Disarm();
 }
 
-void CAIKernel::OnPositionChanged(CGame&) {}
+void CAIKernel::OnPositionChanged(CGame&) { }
 
 void CAIKernel::RequestHint(IEngineMoveReceiver* receiver)
 {
-    if (m_game == nullptr)
-        return;
+    if (m_game == nullptr) return;
     GoIdle();
     const CPosition& position = m_game->GetCurrentPosition();
     m_lines.SetPosition(position, 1);
@@ -472,11 +438,9 @@ void CAIKernel::RequestHint(IEngineMoveReceiver* receiver)
 
 bool CAIKernel::RequestThreat(IEngineMoveReceiver* receiver)
 {
-    if (m_game == nullptr)
-        return false;
+    if (m_game == nullptr) return false;
     CPosition position = m_game->GetCurrentPosition();
-    if (position.IsInCheck() || (m_game->GetCurrentPly() > 0 && m_game->GetCurrentMove().IsNullMove()))
-        return false;
+    if (position.IsInCheck() || (m_game->GetCurrentPly() > 0 && m_game->GetCurrentMove().IsNullMove())) return false;
     GoIdle();
     PlayMove(position, ChessMove());
     m_lines.SetPosition(position, 1);
@@ -507,8 +471,7 @@ void CAIKernel::CancelRequest(IEngineMoveReceiver* receiver)
 {
     {
         std::lock_guard lock(m_receiverMutex);
-        if (m_receiver.load() != receiver)
-            return;
+        if (m_receiver.load() != receiver) return;
         m_receiver = nullptr;
     }
     StopEngine();

@@ -119,8 +119,8 @@ public:
     }
 
     // IEngineListener (worker thread).
-    void OnDepth(int, int, int64_t, int64_t) override {}
-    void OnCurrentMove(ChessMove, int, int) override {}
+    void OnDepth(int, int, int64_t, int64_t) override { }
+    void OnCurrentMove(ChessMove, int, int) override { }
     void OnBestMove(ChessMove best, ChessMove ponder) override;
     void OnPV(const CPosition& position, int depth, int multiPvIndex, int score, int count,
               const ChessMove* moves) override;

@@ -13,8 +13,7 @@ void PutInt(std::vector<uint8_t>& out, int32_t value)
 
 bool GetInt(std::span<const uint8_t>& in, int32_t& value)
 {
-    if (in.size() < 4)
-        return false;
+    if (in.size() < 4) return false;
     value = static_cast<int32_t>(in[0] | in[1] << 8 | in[2] << 16 | static_cast<uint32_t>(in[3]) << 24);
     in = in.subspan(4);
     return true;
@@ -47,8 +46,7 @@ CAIMode CAIMode::Control(const CTimeControl& timeControl)
 
 CAIMode& CAIMode::operator=(const CAIMode& other)
 {
-    if (this == &other)
-        return *this;
+    if (this == &other) return *this;
     m_type = other.m_type;
     switch (m_type) {
     case kFixedDepth: m_depth = other.m_depth; break;
@@ -61,8 +59,7 @@ CAIMode& CAIMode::operator=(const CAIMode& other)
 
 bool operator==(const CAIMode& a, const CAIMode& b)
 {
-    if (a.m_type != b.m_type)
-        return false;
+    if (a.m_type != b.m_type) return false;
     switch (a.m_type) {
     case CAIMode::kFixedDepth: return a.m_depth == b.m_depth;
     case CAIMode::kTimePerMove: return a.m_moveTime == b.m_moveTime;
@@ -91,17 +88,13 @@ std::vector<uint8_t> CAIMode::ToBlob() const
 
 CAIMode CAIMode::FromBlob(std::span<const uint8_t> blob)
 {
-    if (blob.empty())
-        return CAIMode();
+    if (blob.empty()) return CAIMode();
     const int type = blob[0];
     blob = blob.subspan(1);
     int32_t value = 0;
-    if (type == kFixedDepth && GetInt(blob, value))
-        return Depth(value);
-    if (type == kTimePerMove && GetInt(blob, value))
-        return MoveTime(value);
-    if (type == kTimeControl && GetInt(blob, value) && value >= 0 &&
-        static_cast<size_t>(value) <= blob.size() / 12) {
+    if (type == kFixedDepth && GetInt(blob, value)) return Depth(value);
+    if (type == kTimePerMove && GetInt(blob, value)) return MoveTime(value);
+    if (type == kTimeControl && GetInt(blob, value) && value >= 0 && static_cast<size_t>(value) <= blob.size() / 12) {
         CTimeControl control;
         for (int32_t i = 0; i < value; ++i) {
             TimeControlPeriod period;

@@ -27,10 +27,7 @@ const CEngineLine* CAnalysisLines::GetLine(int slot) const
     return slot >= 0 && slot < GetSlotCount() ? m_slots[static_cast<size_t>(slot)].get() : nullptr;
 }
 
-int CAnalysisLines::UsefulSlots() const
-{
-    return std::min(m_legalMoveCount, GetSlotCount());
-}
+int CAnalysisLines::UsefulSlots() const { return std::min(m_legalMoveCount, GetSlotCount()); }
 
 bool CAnalysisLines::MergeLine(std::unique_ptr<CEngineLine> line)
 {
@@ -38,11 +35,9 @@ bool CAnalysisLines::MergeLine(std::unique_ptr<CEngineLine> line)
         line->m_moveNumber != m_moveNumber)
         return false;
     const CMoveNode& first = line->m_moves.front();
-    if (first.m_piece != 0 && ColourOf(first.m_piece) != m_sideToMove)
-        return false;
+    if (first.m_piece != 0 && ColourOf(first.m_piece) != m_sideToMove) return false;
     const int index = line->m_index - 1;
-    if (index < 0 || index >= std::min(m_linesWanted, m_legalMoveCount))
-        return false;
+    if (index < 0 || index >= std::min(m_linesWanted, m_legalMoveCount)) return false;
 
     if (index == 0) {
         // A new best line drops lines of another position and deeper lines.
@@ -53,8 +48,7 @@ bool CAnalysisLines::MergeLine(std::unique_ptr<CEngineLine> line)
         }
     } else {
         for (int i = 0; i < index; ++i)
-            if (i >= GetSlotCount() || m_slots[static_cast<size_t>(i)] == nullptr)
-                return false;
+            if (i >= GetSlotCount() || m_slots[static_cast<size_t>(i)] == nullptr) return false;
     }
 
     // The same first move in another slot is the line's older report.
@@ -90,10 +84,7 @@ bool CAnalysisLines::MergeLine(std::unique_ptr<CEngineLine> line)
     return true;
 }
 
-void CAnalysisLines::DeleteLines()
-{
-    m_slots.clear();
-}
+void CAnalysisLines::DeleteLines() { m_slots.clear(); }
 
 void CAnalysisLines::AddListener(IAnalysisLinesListener* listener)
 {

@@ -16,25 +16,21 @@ bool CBlunderAlert::RanMinimumTime() const
 
 void CBlunderAlert::OnBestMove(ChessMove, ChessMove)
 {
-    if (!m_enabled || m_host.IsAlertQuiet())
-        return;
+    if (!m_enabled || m_host.IsAlertQuiet()) return;
     m_previousScore = m_lastScore.load();
     m_armed = RanMinimumTime();
 }
 
 void CBlunderAlert::OnPV(const CPosition&, int, int multiPvIndex, int score, int count, const ChessMove* moves)
 {
-    if (!m_enabled || m_host.IsAlertQuiet() || multiPvIndex > 1)
-        return;
+    if (!m_enabled || m_host.IsAlertQuiet() || multiPvIndex > 1) return;
     m_lastScore = score;
     if (!m_armed || score <= m_previousScore + kMargin || score <= kLostScore || !RanMinimumTime() ||
         !m_host.IsThinking())
         return;
     // One alert per armed search: only the thread that disarms raises it.
-    if (!m_armed.exchange(false))
-        return;
-    if (m_sink)
-        m_sink(count > 0 ? moves[0] : ChessMove());
+    if (!m_armed.exchange(false)) return;
+    if (m_sink) m_sink(count > 0 ? moves[0] : ChessMove());
 }
 
 } // namespace talvorn

@@ -34,7 +34,7 @@ public:
     static constexpr int kMargin = 100;
     static constexpr int kLostScore = -500;
 
-    explicit CBlunderAlert(IBlunderAlertHost& host) : m_host(host) {}
+    explicit CBlunderAlert(IBlunderAlertHost& host) : m_host(host) { }
 
     // Receives the refutation; called on the worker thread.
     void SetSink(std::function<void(ChessMove)> sink) { m_sink = std::move(sink); }
@@ -44,8 +44,8 @@ public:
     bool IsEnabled() const { return m_enabled.load(); }
     bool IsArmed() const { return m_armed.load(); }
 
-    void OnDepth(int, int, int64_t, int64_t) override {}
-    void OnCurrentMove(ChessMove, int, int) override {}
+    void OnDepth(int, int, int64_t, int64_t) override { }
+    void OnCurrentMove(ChessMove, int, int) override { }
     void OnBestMove(ChessMove best, ChessMove ponder) override;
     void OnPV(const CPosition& position, int depth, int multiPvIndex, int score, int count,
               const ChessMove* moves) override;

@@ -12,8 +12,7 @@ class CLibraryBinding : public IEngineBinding {
 public:
     explicit CLibraryBinding(const std::wstring& path)
     {
-        if (!m_library.Open(path))
-            throw CEngineException(std::wstring());
+        if (!m_library.Open(path)) throw CEngineException(std::wstring());
         Bind(m_getEngineData, "GetEngineDataW");
         Bind(m_isReady, "IsReady");
         Bind(m_setEngineState, "SetEngineStateA");

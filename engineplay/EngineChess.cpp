@@ -8,7 +8,7 @@ namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-}  // namespace
+} // namespace
 
 bool ReadEngineMove(std::string_view& text, ChessMove& move)
 {
@@ -18,8 +18,7 @@ bool ReadEngineMove(std::string_view& text, ChessMove& move)
     // The view always ends where its zero-terminated text ends.
     const char* start = text.data() + i;
     const char* end = ParseCoordinateMove(start, move);
-    if (end == start)
-        return false;
+    if (end == start) return false;
     // Anything after the move in its word is ignored.
     size_t rest = static_cast<size_t>(end - text.data());
     while (rest < text.size() && !IsBlank(text[rest]))
@@ -28,10 +27,7 @@ bool ReadEngineMove(std::string_view& text, ChessMove& move)
     return true;
 }
 
-void AppendCoordinateMove(std::wstring& text, ChessMove move)
-{
-    FormatCoordinateMove(text, move);
-}
+void AppendCoordinateMove(std::wstring& text, ChessMove move) { FormatCoordinateMove(text, move); }
 
 int CollectLegalMoves(const CPosition& position, ChessMove* moves)
 {
@@ -53,9 +49,6 @@ bool IsStandardStartPosition(const CPosition& position)
     return position == start;
 }
 
-std::wstring PositionToFen(const CPosition& position)
-{
-    return position.WriteFEN();
-}
+std::wstring PositionToFen(const CPosition& position) { return position.WriteFEN(); }
 
 } // namespace talvorn

@@ -46,7 +46,7 @@ CEngineOptionSet::OptionSender SenderOf(CEngineLibrary& library)
     return [&library](const std::wstring& name, const std::wstring& value) { return library.SetOption(name, value); };
 }
 
-}  // namespace
+} // namespace
 
 // The allocator base records every block handed to the engine, so that what
 // the engine leaves behind is freed at unload.
@@ -84,7 +84,7 @@ struct CEngineLibrary::Core : CLargeBlockAllocator {
     EngineCallbacks m_callbacks{};
     CEngineOptionSet m_settings;
 
-    std::recursive_mutex m_reportMutex;  // guards the listeners and m_silenced
+    std::recursive_mutex m_reportMutex; // guards the listeners and m_silenced
     std::vector<IEngineListener*> m_listeners;
     bool m_silenced = false;
 
@@ -130,17 +130,13 @@ CEngineLibrary::Core::~Core()
     FreeAll();
 }
 
-bool CEngineLibrary::Core::AcceptsReports() const
-{
-    return m_worker.IsWorkerThread() && m_inSearch;
-}
+bool CEngineLibrary::Core::AcceptsReports() const { return m_worker.IsWorkerThread() && m_inSearch; }
 
 template <class F>
 void CEngineLibrary::Core::ForEachListener(F&& call)
 {
     std::lock_guard lock(m_reportMutex);
-    if (m_silenced)
-        return;
+    if (m_silenced) return;
     // Index loop: a listener may remove itself while being called.
     for (size_t i = 0; i < m_listeners.size(); ++i)
         call(m_listeners[i]);
@@ -148,8 +144,7 @@ void CEngineLibrary::Core::ForEachListener(F&& call)
 
 void CEngineLibrary::Core::MarkFailed()
 {
-    if (m_failed.exchange(true))
-        return;
+    if (m_failed.exchange(true)) return;
     std::vector<IEngineListener*> listeners;
     {
         std::lock_guard lock(m_reportMutex);
@@ -163,12 +158,10 @@ void CEngineLibrary::Core::MarkFailed()
 bool CEngineLibrary::Core::LockLibrary(std::unique_lock<CRecursiveTimedLock>& lock)
 {
     lock = std::unique_lock(m_libraryLock, std::defer_lock);
-    if (lock.try_lock_for(Timeout()))
-        return true;
+    if (lock.try_lock_for(Timeout())) return true;
     // The worker holds the lock for a whole search. Past a search's best move
     // it has no reason to keep it: the engine is stuck.
-    if (m_pending.load() == 0)
-        MarkFailed();
+    if (m_pending.load() == 0) MarkFailed();
     return false;
 }
 
@@ -191,14 +184,12 @@ void CEngineLibrary::Core::RunRequest()
     m_inSearch = false;
     // The engine must report one best move per search; without it the
     // search still ends, with no move.
-    if (!m_bestReported)
-        ReportBestMove(ChessMove{}, ChessMove{});
+    if (!m_bestReported) ReportBestMove(ChessMove{}, ChessMove{});
 }
 
 void CEngineLibrary::Core::ReportBestMove(ChessMove best, ChessMove ponder)
 {
-    if (m_bestReported)
-        return;
+    if (m_bestReported) return;
     m_bestReported = true;
     m_pending.fetch_sub(1);
     ForEachListener([&](IEngineListener* listener) { listener->OnBestMove(best, ponder); });
@@ -207,8 +198,7 @@ void CEngineLibrary::Core::ReportBestMove(ChessMove best, ChessMove ponder)
 void CEngineLibrary::Core::OnDepthReport(void* context, int depth, int selectiveDepth, int64_t nodes)
 {
     auto* core = static_cast<Core*>(context);
-    if (core == nullptr || !core->AcceptsReports())
-        return;
+    if (core == nullptr || !core->AcceptsReports()) return;
     const int64_t elapsed =
         std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - core->m_searchStart).count();
     const int64_t perSecond = NodesPerSecond(nodes, elapsed);
@@ -219,10 +209,8 @@ void CEngineLibrary::Core::OnDepthReport(void* context, int depth, int selective
 void CEngineLibrary::Core::OnCurrentMoveReport(void* context, const char* text, int number)
 {
     auto* core = static_cast<Core*>(context);
-    if (core == nullptr || !core->AcceptsReports())
-        return;
-    if (text == nullptr || core->ParseLine(text, core->m_lineBuffer) == 0)
-        return;
+    if (core == nullptr || !core->AcceptsReports()) return;
+    if (text == nullptr || core->ParseLine(text, core->m_lineBuffer) == 0) return;
     const ChessMove move = core->m_lineBuffer[0];
     core->ForEachListener(
         [&](IEngineListener* listener) { listener->OnCurrentMove(move, number, core->m_legalCount); });
@@ -231,8 +219,7 @@ void CEngineLibrary::Core::OnCurrentMoveReport(void* context, const char* text, 
 void CEngineLibrary::Core::OnBestMoveReport(void* context, const char* best, const char* ponder)
 {
     auto* core = static_cast<Core*>(context);
-    if (core == nullptr || !core->AcceptsReports())
-        return;
+    if (core == nullptr || !core->AcceptsReports()) return;
     // The best move and the expected reply form a line of at most two moves,
     // cut at the first move that is not legal.
     const std::string line = BestMoveLine(best, ponder);
@@ -244,11 +231,9 @@ void CEngineLibrary::Core::OnBestMoveReport(void* context, const char* best, con
 void CEngineLibrary::Core::OnPvScoreReport(void* context, int depth, int index, int centipawns, const char* text)
 {
     auto* core = static_cast<Core*>(context);
-    if (core == nullptr || !core->AcceptsReports())
-        return;
+    if (core == nullptr || !core->AcceptsReports()) return;
     const int count = core->ParseLine(text, core->m_lineBuffer);
-    if (count == 0)
-        return;
+    if (count == 0) return;
     core->ForEachListener([&](IEngineListener* listener) {
         listener->OnPV(core->m_positionSent, depth, index, centipawns, count, core->m_lineBuffer);
     });
@@ -257,8 +242,7 @@ void CEngineLibrary::Core::OnPvScoreReport(void* context, int depth, int index, 
 void CEngineLibrary::Core::OnPvMateReport(void* context, int depth, int index, int matePlies, const char* text)
 {
     auto* core = static_cast<Core*>(context);
-    if (core == nullptr || !core->AcceptsReports())
-        return;
+    if (core == nullptr || !core->AcceptsReports()) return;
     const int count = core->ParseLine(text, core->m_lineBuffer);
     const int score = MateScoreOf(matePlies);
     core->ForEachListener([&](IEngineListener* listener) {
@@ -275,35 +259,28 @@ void* CEngineLibrary::Core::OnAllocate(void* context, size_t size)
 void CEngineLibrary::Core::OnFree(void* context, void* block)
 {
     auto* core = static_cast<Core*>(context);
-    if (core != nullptr)
-        core->Free(block);
+    if (core != nullptr) core->Free(block);
 }
 
 void CEngineLibrary::Core::OnSearchStarted(void* context)
 {
     auto* core = static_cast<Core*>(context);
-    if (core == nullptr || !core->AcceptsReports())
-        return;
+    if (core == nullptr || !core->AcceptsReports()) return;
     // A stop asked for before the search began is carried out now.
-    if (core->m_stopCounter.fetch_add(1) + 1 >= 2)
-        core->m_engine->Stop();
+    if (core->m_stopCounter.fetch_add(1) + 1 >= 2) core->m_engine->Stop();
 }
 
 // ---------------------------------------------------------------------------
 
-CEngineLibrary::CEngineLibrary() : m_core(std::make_unique<Core>()) {}
+CEngineLibrary::CEngineLibrary() : m_core(std::make_unique<Core>()) { }
 
 CEngineLibrary::~CEngineLibrary()
 {
-    if (EndWorker())
-        Unload();
+    if (EndWorker()) Unload();
     RemoveLoaded(this);
 }
 
-int CEngineLibrary::MateScore(int matePlies)
-{
-    return MateScoreOf(matePlies);
-}
+int CEngineLibrary::MateScore(int matePlies) { return MateScoreOf(matePlies); }
 
 bool CEngineLibrary::Load(const std::wstring& path, bool callIsReady)
 {
@@ -329,24 +306,20 @@ bool CEngineLibrary::Load(std::unique_ptr<IEngineBinding> engine, const std::wst
     core.m_engine->SetEngineState(&core.m_callbacks);
     ReadOptions();
     AppendLoaded(this);
-    if (callIsReady)
-        return core.m_engine->IsReady() != 0;
+    if (callIsReady) return core.m_engine->IsReady() != 0;
     return true;
 }
 
 void CEngineLibrary::Unload()
 {
     Core& core = *m_core;
-    if (core.m_engine == nullptr)
-        return;
-    if (core.m_pending.load() != 0)
-        StopSearch();
+    if (core.m_engine == nullptr) return;
+    if (core.m_pending.load() != 0) StopSearch();
     {
         // The worker may still be on its way out of the engine's search
         // after reporting the best move; the lock waits for that.
         std::unique_lock<CRecursiveTimedLock> lock;
-        if (!core.m_failed.load() && !core.LockLibrary(lock))
-            core.MarkFailed();
+        if (!core.m_failed.load() && !core.LockLibrary(lock)) core.MarkFailed();
     }
     if (core.m_failed.load()) {
         Abandon();
@@ -411,8 +384,7 @@ void CEngineLibrary::Abandon()
 bool CEngineLibrary::EndWorker()
 {
     Core& core = *m_core;
-    if (!core.m_worker.IsStarted())
-        return true;
+    if (!core.m_worker.IsStarted()) return true;
     if (core.m_failed.load()) {
         Abandon();
         return false;
@@ -429,13 +401,10 @@ bool CEngineLibrary::StartSearch(const CPosition& start, const std::vector<Chess
                                  const EngineGoParams& parameters)
 {
     Core& core = *m_core;
-    if (core.m_engine == nullptr || core.m_failed.load())
-        return false;
-    if (core.m_pending.load() != 0 && !StopSearch())
-        return false;
+    if (core.m_engine == nullptr || core.m_failed.load()) return false;
+    if (core.m_pending.load() != 0 && !StopSearch()) return false;
     std::unique_lock<CRecursiveTimedLock> lock;
-    if (!core.LockLibrary(lock))
-        return false;
+    if (!core.LockLibrary(lock)) return false;
 
     // The position the engine searches, and the text that leads to it: the
     // moves after the last null move, from the position that null move left.
@@ -450,16 +419,14 @@ bool CEngineLibrary::StartSearch(const CPosition& start, const std::vector<Chess
             lastNull = static_cast<int>(i);
             afterNull = end;
         } else {
-            if (!core.m_movesText.empty())
-                core.m_movesText += L' ';
+            if (!core.m_movesText.empty()) core.m_movesText += L' ';
             AppendCoordinateMove(core.m_movesText, moves[i]);
         }
     }
     core.m_positionSent = end;
     if (extraMove != ChessMove()) {
         PlayMove(core.m_positionSent, extraMove);
-        if (!core.m_movesText.empty())
-            core.m_movesText += L' ';
+        if (!core.m_movesText.empty()) core.m_movesText += L' ';
         AppendCoordinateMove(core.m_movesText, extraMove);
     }
     core.m_legalCount = CollectLegalMoves(core.m_positionSent, core.m_legalMoves);
@@ -500,12 +467,10 @@ bool CEngineLibrary::StartPositionSearch(const CPosition& position, const Engine
 void CEngineLibrary::SetSearchMoves(EngineGoParams& parameters, const std::vector<ChessMove>& moves)
 {
     FreeSearchMoves(parameters);
-    if (moves.empty())
-        return;
+    if (moves.empty()) return;
     std::wstring text;
     for (const ChessMove& move : moves) {
-        if (!text.empty())
-            text += L' ';
+        if (!text.empty()) text += L' ';
         AppendCoordinateMove(text, move);
     }
     const std::string bytes = WideToUtf8(text);
@@ -524,14 +489,10 @@ void CEngineLibrary::FreeSearchMoves(EngineGoParams& parameters)
 bool CEngineLibrary::StopSearch()
 {
     Core& core = *m_core;
-    if (core.m_pending.load() == 0)
-        return true;
-    if (core.m_failed.load())
-        return false;
-    if (core.m_stopCounter.fetch_add(1) + 1 >= 2)
-        core.m_engine->Stop();
-    if (core.m_worker.WaitIdle(core.Timeout()))
-        return true;
+    if (core.m_pending.load() == 0) return true;
+    if (core.m_failed.load()) return false;
+    if (core.m_stopCounter.fetch_add(1) + 1 >= 2) core.m_engine->Stop();
+    if (core.m_worker.WaitIdle(core.Timeout())) return true;
     core.MarkFailed();
     return false;
 }
@@ -539,18 +500,15 @@ bool CEngineLibrary::StopSearch()
 void CEngineLibrary::PonderHit()
 {
     Core& core = *m_core;
-    if (core.m_engine != nullptr && !core.m_failed.load())
-        core.m_engine->PonderHit();
+    if (core.m_engine != nullptr && !core.m_failed.load()) core.m_engine->PonderHit();
 }
 
 bool CEngineLibrary::NewGame()
 {
     Core& core = *m_core;
-    if (core.m_engine == nullptr || core.m_failed.load())
-        return false;
+    if (core.m_engine == nullptr || core.m_failed.load()) return false;
     std::unique_lock<CRecursiveTimedLock> lock;
-    if (!core.LockLibrary(lock))
-        return false;
+    if (!core.LockLibrary(lock)) return false;
     core.m_engine->NewGame();
     return true;
 }
@@ -561,20 +519,15 @@ bool CEngineLibrary::IsFailed() const { return m_core->m_failed.load(); }
 bool CEngineLibrary::SetOption(const std::wstring& name, const std::wstring& value)
 {
     Core& core = *m_core;
-    if (core.m_engine == nullptr || core.m_failed.load())
-        return false;
+    if (core.m_engine == nullptr || core.m_failed.load()) return false;
     std::unique_lock<CRecursiveTimedLock> lock;
-    if (!core.LockLibrary(lock))
-        return false;
+    if (!core.LockLibrary(lock)) return false;
     const std::u16string name16 = WideToUtf16Units(name);
     const std::u16string value16 = WideToUtf16Units(value);
     return core.m_engine->SetOption(name16.c_str(), value16.c_str()) != 0;
 }
 
-bool CEngineLibrary::SetMultiPV(int count)
-{
-    return m_core->m_settings.SetMultiPV(count, SenderOf(*this));
-}
+bool CEngineLibrary::SetMultiPV(int count) { return m_core->m_settings.SetMultiPV(count, SenderOf(*this)); }
 
 void CEngineLibrary::SetStrengthLimit(bool limit, int elo)
 {
@@ -592,16 +545,12 @@ void CEngineLibrary::ReadOptions()
     core.m_settings.Read(*core.m_engine, core.m_name);
 }
 
-bool CEngineLibrary::ClassifyOption(const CEngineOption& option)
-{
-    return m_core->m_settings.Classify(option);
-}
+bool CEngineLibrary::ClassifyOption(const CEngineOption& option) { return m_core->m_settings.Classify(option); }
 
 void CEngineLibrary::ApplySettings(const CSettingsStore& program)
 {
     Core& core = *m_core;
-    if (const int timeout = program.GetInt(L"Engine:WaitTimeout", 0); timeout > 0)
-        core.m_timeoutMs.store(timeout);
+    if (const int timeout = program.GetInt(L"Engine:WaitTimeout", 0); timeout > 0) core.m_timeoutMs.store(timeout);
     core.m_settings.Apply(program, core.m_name, SenderOf(*this));
 }
 
@@ -635,8 +584,7 @@ CEngineLibrary* CEngineLibrary::FindLoadedLibrary(const std::wstring& path)
 {
     std::lock_guard lock(g_loadedMutex);
     for (CEngineLibrary* library : g_loaded)
-        if (library->GetPath() == path)
-            return library;
+        if (library->GetPath() == path) return library;
     return nullptr;
 }
 

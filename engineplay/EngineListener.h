@@ -21,7 +21,7 @@ public:
     virtual ~IEngineListener() = default;
     // The engine stopped answering within the host's time-out; it is not used
     // again. Called on the thread that met the time-out.
-    virtual void OnEngineFailed() {}
+    virtual void OnEngineFailed() { }
 };
 
 } // namespace talvorn

@@ -8,14 +8,12 @@ namespace talvorn {
 
 namespace {
 
-constexpr std::array<const wchar_t*, 7> kKeywords = {L"option", L"name", L"type", L"default",
-                                                     L"min",    L"max",  L"var"};
+constexpr std::array<const wchar_t*, 7> kKeywords = {L"option", L"name", L"type", L"default", L"min", L"max", L"var"};
 
 bool IsKeyword(const std::wstring& word)
 {
     for (const wchar_t* keyword : kKeywords)
-        if (word == keyword)
-            return true;
+        if (word == keyword) return true;
     return false;
 }
 
@@ -27,29 +25,23 @@ int32_t ParseDecimal(const std::wstring& text)
     while (i < text.size() && (text[i] == L' ' || text[i] == L'\t'))
         ++i;
     bool negative = false;
-    if (i < text.size() && (text[i] == L'-' || text[i] == L'+'))
-        negative = text[i++] == L'-';
+    if (i < text.size() && (text[i] == L'-' || text[i] == L'+')) negative = text[i++] == L'-';
     int64_t value = 0;
     for (; i < text.size() && text[i] >= L'0' && text[i] <= L'9'; ++i) {
         value = value * 10 + (text[i] - L'0');
-        if (value > int64_t(INT32_MAX) + 1)
-            break;
+        if (value > int64_t(INT32_MAX) + 1) break;
     }
-    if (negative)
-        value = -value;
-    if (value > INT32_MAX)
-        return INT32_MAX;
-    if (value < INT32_MIN)
-        return INT32_MIN;
+    if (negative) value = -value;
+    if (value > INT32_MAX) return INT32_MAX;
+    if (value < INT32_MIN) return INT32_MIN;
     return static_cast<int32_t>(value);
 }
 
-}  // namespace
+} // namespace
 
 std::wstring MakeEngineOptionKey(const std::wstring& option, const std::wstring& engineName)
 {
-    if (engineName.empty())
-        return option;
+    if (engineName.empty()) return option;
     return engineName + L':' + option;
 }
 
@@ -101,7 +93,7 @@ void SplitOptionLine(const std::wstring& line, std::vector<std::wstring>& words,
     }
 }
 
-}  // namespace
+} // namespace
 
 void ParseEngineOptionLine(const std::wstring& line, std::vector<std::wstring>& words)
 {
@@ -116,15 +108,13 @@ EngineOptionType EngineOptionTypeFromName(const std::wstring& text)
         EngineOptionType type;
     };
     static constexpr Entry kTypes[] = {
-        {L"int", kOptionSpin},       {L"spin", kOptionSpin},     {L"check", kOptionCheck},
-        {L"logic", kOptionCheck},    {L"bool", kOptionCheck},    {L"string", kOptionString},
-        {L"text", kOptionString},    {L"combo", kOptionCombo},   {L"button", kOptionButton},
-        {L"file", kOptionFile},      {L"files", kOptionFiles},   {L"folder", kOptionFolder},
+        {L"int", kOptionSpin},        {L"spin", kOptionSpin},     {L"check", kOptionCheck}, {L"logic", kOptionCheck},
+        {L"bool", kOptionCheck},      {L"string", kOptionString}, {L"text", kOptionString}, {L"combo", kOptionCombo},
+        {L"button", kOptionButton},   {L"file", kOptionFile},     {L"files", kOptionFiles}, {L"folder", kOptionFolder},
         {L"folders", kOptionFolders},
     };
     for (const auto& entry : kTypes)
-        if (text == entry.name)
-            return entry.type;
+        if (text == entry.name) return entry.type;
     return kOptionUnknown;
 }
 
@@ -134,16 +124,14 @@ bool CEngineOption::Parse(const std::wstring& line)
     std::vector<std::wstring> words;
     std::vector<bool> isKeyword;
     SplitOptionLine(line, words, isKeyword);
-    if (words.empty() || !isKeyword[0] || words[0] != L"option")
-        return false;
+    if (words.empty() || !isKeyword[0] || words[0] != L"option") return false;
     size_t i = 1;
     while (i < words.size()) {
-        if (!isKeyword[i]) {  // a stray word without a keyword
+        if (!isKeyword[i]) { // a stray word without a keyword
             ++i;
             continue;
         }
-        if (i + 1 >= words.size() || isKeyword[i + 1])
-            return false;
+        if (i + 1 >= words.size() || isKeyword[i + 1]) return false;
         const std::wstring& keyword = words[i];
         const std::wstring& value = words[i + 1];
         if (keyword == L"name") {
@@ -163,8 +151,7 @@ bool CEngineOption::Parse(const std::wstring& line)
         }
         i += 2;
     }
-    if (m_type == kOptionUnknown || m_name.empty())
-        return false;
+    if (m_type == kOptionUnknown || m_name.empty()) return false;
     if (m_type == kOptionSpin)
         m_defaultValue = ParseDecimal(m_defaultText);
     else if (m_type == kOptionCheck)
@@ -180,10 +167,8 @@ bool CEngineOption::IsTextType() const
     case kOptionFile:
     case kOptionFiles:
     case kOptionFolder:
-    case kOptionFolders:
-        return true;
-    default:
-        return false;
+    case kOptionFolders: return true;
+    default: return false;
     }
 }
 
@@ -213,26 +198,19 @@ bool CEngineOption::IsSameValue(const std::wstring& engineName, const CSettingsS
                                 const CSettingsStore& applied) const
 {
     const std::wstring key = MakeEngineOptionKey(m_name, engineName);
-    if (program.FindEntry(key) == nullptr || m_type == kOptionButton)
-        return true;
-    if (applied.FindEntry(key) == nullptr)
-        return false;
-    if (m_type == kOptionSpin)
-        return program.GetInt(key, 0) == applied.GetInt(key, 0);
-    if (m_type == kOptionCheck)
-        return (program.GetInt(key, 0) != 0) == (applied.GetInt(key, 0) != 0);
+    if (program.FindEntry(key) == nullptr || m_type == kOptionButton) return true;
+    if (applied.FindEntry(key) == nullptr) return false;
+    if (m_type == kOptionSpin) return program.GetInt(key, 0) == applied.GetInt(key, 0);
+    if (m_type == kOptionCheck) return (program.GetInt(key, 0) != 0) == (applied.GetInt(key, 0) != 0);
     return program.GetString(key) == applied.GetString(key);
 }
 
 std::wstring CEngineOption::FormatValue(const std::wstring& engineName, const CSettingsStore& store) const
 {
     const std::wstring key = MakeEngineOptionKey(m_name, engineName);
-    if (m_type == kOptionSpin)
-        return std::to_wstring(store.GetInt(key, m_defaultValue));
-    if (m_type == kOptionCheck)
-        return store.GetInt(key, m_defaultValue) != 0 ? L"true" : L"false";
-    if (IsTextType())
-        return store.GetString(key);
+    if (m_type == kOptionSpin) return std::to_wstring(store.GetInt(key, m_defaultValue));
+    if (m_type == kOptionCheck) return store.GetInt(key, m_defaultValue) != 0 ? L"true" : L"false";
+    if (IsTextType()) return store.GetString(key);
     return std::wstring();
 }
 

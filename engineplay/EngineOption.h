@@ -36,7 +36,7 @@ class CEngineOption {
 public:
     EngineOptionType m_type = kOptionUnknown;
     std::wstring m_name;
-    std::vector<std::wstring> m_values;  // combo choices, in order
+    std::vector<std::wstring> m_values; // combo choices, in order
     std::wstring m_defaultText;
     int32_t m_defaultValue = 0;
     int32_t m_min = INT32_MIN;

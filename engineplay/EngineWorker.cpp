@@ -8,21 +8,18 @@ namespace talvorn {
 
 CEngineWorker::CEngineWorker(CRecursiveTimedLock& libraryLock, std::function<void()> runRequest)
     : m_libraryLock(libraryLock), m_runRequest(std::move(runRequest))
-{
-}
+{ }
 
 CEngineWorker::~CEngineWorker()
 {
     // A thread still running here was let go; only a joinable one that ended
     // is left to join.
-    if (m_thread.joinable())
-        m_thread.join();
+    if (m_thread.joinable()) m_thread.join();
 }
 
 void CEngineWorker::Start()
 {
-    if (m_thread.joinable())
-        return;
+    if (m_thread.joinable()) return;
     m_quit.store(0);
     {
         std::lock_guard lock(m_lifeMutex);
@@ -39,15 +36,11 @@ void CEngineWorker::Post()
     m_request.Set();
 }
 
-bool CEngineWorker::WaitIdle(std::chrono::milliseconds timeout)
-{
-    return m_idle.WaitFor(timeout);
-}
+bool CEngineWorker::WaitIdle(std::chrono::milliseconds timeout) { return m_idle.WaitFor(timeout); }
 
 bool CEngineWorker::End(std::chrono::milliseconds timeout)
 {
-    if (!m_thread.joinable())
-        return true;
+    if (!m_thread.joinable()) return true;
     m_quit.store(1);
     m_request.Set();
     bool ended;
@@ -55,8 +48,7 @@ bool CEngineWorker::End(std::chrono::milliseconds timeout)
         std::unique_lock lock(m_lifeMutex);
         ended = m_lifeChanged.wait_for(lock, timeout, [this] { return m_done; });
     }
-    if (!ended)
-        return false;
+    if (!ended) return false;
     m_thread.join();
     m_quit.store(0);
     return true;
@@ -74,8 +66,7 @@ bool CEngineWorker::LetGo(std::function<void()> onEnded)
             return true;
         }
     }
-    if (m_thread.joinable())
-        m_thread.join();
+    if (m_thread.joinable()) m_thread.join();
     return false;
 }
 
@@ -87,8 +78,7 @@ void CEngineWorker::Loop()
     for (;;) {
         m_request.Wait();
         std::unique_lock lock(m_libraryLock);
-        if (m_quit.load() != 0)
-            break;
+        if (m_quit.load() != 0) break;
         m_idle.ResetEvent();
         m_runRequest();
         m_idle.Set();
@@ -102,8 +92,7 @@ void CEngineWorker::Loop()
     }
     m_lifeChanged.notify_all();
     // onEnded may destroy this worker: nothing of it is touched after.
-    if (onEnded)
-        onEnded();
+    if (onEnded) onEnded();
 }
 
 } // namespace talvorn

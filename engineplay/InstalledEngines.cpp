@@ -14,7 +14,7 @@ std::wstring StringValue(const CRegistry& registry, const std::wstring& key, con
     return registry.GetString(key, name).value_or(std::wstring());
 }
 
-}  // namespace
+} // namespace
 
 void GetInstalledEngineNames(std::vector<std::wstring>& names, const CRegistry& registry)
 {
@@ -27,12 +27,10 @@ void GetInstalledEngineNames(std::vector<std::wstring>& names, const CRegistry& 
 
 std::optional<std::wstring> OpenEngineKey(const std::wstring& name, const CRegistry& registry)
 {
-    if (name.empty() || name.find(L'\\') != std::wstring::npos)
-        return std::nullopt;
+    if (name.empty() || name.find(L'\\') != std::wstring::npos) return std::nullopt;
     for (const wchar_t* engineKey : {kFirstEngineKey, kSecondEngineKey}) {
         const std::wstring key = std::wstring(engineKey) + L'\\' + name;
-        if (registry.KeyExists(key))
-            return key;
+        if (registry.KeyExists(key)) return key;
     }
     return std::nullopt;
 }
@@ -40,12 +38,10 @@ std::optional<std::wstring> OpenEngineKey(const std::wstring& name, const CRegis
 std::wstring GetEnginePath(const std::wstring& name, const CRegistry& registry)
 {
     const auto key = OpenEngineKey(name, registry);
-    if (!key)
-        return {};
+    if (!key) return {};
     std::wstring path = StringValue(registry, *key, L"");
     std::replace(path.begin(), path.end(), L'\\', L'/');
-    if (!path.empty() && path.front() != L'/')
-        path = GetProgramFolder() + L'/' + path;
+    if (!path.empty() && path.front() != L'/') path = GetProgramFolder() + L'/' + path;
     return path;
 }
 
@@ -58,8 +54,7 @@ std::wstring GetEngineHelpRef(const std::wstring& name, const CRegistry& registr
 std::wstring GetDefaultEngineName(const CRegistry& registry)
 {
     std::wstring name = StringValue(registry, kFirstEngineKey, L"");
-    if (name.empty())
-        name = StringValue(registry, kSecondEngineKey, L"");
+    if (name.empty()) name = StringValue(registry, kSecondEngineKey, L"");
     return name;
 }
 

@@ -24,8 +24,7 @@ public:
     {
         {
             std::lock_guard guard(m_mutex);
-            if (--m_depth == 0)
-                m_owner = std::thread::id();
+            if (--m_depth == 0) m_owner = std::thread::id();
         }
         m_released.notify_one();
     }

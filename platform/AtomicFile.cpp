@@ -25,8 +25,7 @@ namespace {
 std::string FolderOf(const std::string& path)
 {
     const size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos)
-        return ".";
+    if (slash == std::string::npos) return ".";
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
@@ -42,8 +41,7 @@ std::string CreateTemporaryBeside(const std::string& target, mode_t mode)
             ::close(fd);
             return name;
         }
-        if (errno != EEXIST || attempt > 100)
-            CFileException::ThrowErrno(errno, Utf8ToWide(name));
+        if (errno != EEXIST || attempt > 100) CFileException::ThrowErrno(errno, Utf8ToWide(name));
     }
 }
 
@@ -60,12 +58,10 @@ void SyncFolder(const std::string& folder)
 // link stays.
 std::string ResolveLink(const std::string& path)
 {
-    struct stat info {};
-    if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
-        return path;
+    struct stat info { };
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
     char* resolved = ::realpath(path.c_str(), nullptr);
-    if (resolved == nullptr)
-        return path;
+    if (resolved == nullptr) return path;
     std::string result(resolved);
     std::free(resolved);
     return result;
@@ -75,17 +71,14 @@ std::string ResolveLink(const std::string& path)
 // another form.
 pid_t TemporaryWriter(std::string_view suffix)
 {
-    if (!suffix.starts_with(".tmp"))
-        return 0;
+    if (!suffix.starts_with(".tmp")) return 0;
     suffix.remove_prefix(4);
     const size_t dot = suffix.find('.');
-    if (dot == 0 || dot == std::string_view::npos || dot + 1 == suffix.size())
-        return 0;
+    if (dot == 0 || dot == std::string_view::npos || dot + 1 == suffix.size()) return 0;
     const auto digits = [](std::string_view text) {
         return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
     };
-    if (!digits(suffix.substr(0, dot)) || !digits(suffix.substr(dot + 1)) || dot > 9)
-        return 0;
+    if (!digits(suffix.substr(0, dot)) || !digits(suffix.substr(dot + 1)) || dot > 9) return 0;
     return static_cast<pid_t>(std::stol(std::string(suffix.substr(0, dot))));
 }
 
@@ -94,23 +87,19 @@ long long ProcessStartTime(pid_t pid)
 {
     std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
     std::string line;
-    if (!std::getline(stat, line))
-        return -1;
+    if (!std::getline(stat, line)) return -1;
     // The fields after the command name (which may hold blanks): the start
     // time is the 22nd field, in clock ticks after boot.
     const size_t close = line.rfind(')');
-    if (close == std::string::npos)
-        return -1;
+    if (close == std::string::npos) return -1;
     std::istringstream fields(line.substr(close + 2));
     std::string field;
     for (int i = 3; i <= 22 && fields >> field; ++i) {
-        if (i < 22)
-            continue;
+        if (i < 22) continue;
         std::ifstream system("/proc/stat");
         for (std::string key; system >> key;) {
             long long bootTime = 0;
-            if (key == "btime" && system >> bootTime)
-                return bootTime + std::stoll(field) / ::sysconf(_SC_CLK_TCK);
+            if (key == "btime" && system >> bootTime) return bootTime + std::stoll(field) / ::sysconf(_SC_CLK_TCK);
         }
     }
     return -1;
@@ -118,8 +107,7 @@ long long ProcessStartTime(pid_t pid)
 
 bool WriterIsGone(pid_t pid, const struct stat& temporary)
 {
-    if (::kill(pid, 0) != 0 && errno == ESRCH)
-        return true;
+    if (::kill(pid, 0) != 0 && errno == ESRCH) return true;
     // The number may belong to a later process by now: one that started
     // after the file was last written did not write it.
     const long long started = ProcessStartTime(pid);
@@ -134,18 +122,15 @@ int RemoveStaleTemporaries(const std::wstring& path)
     const std::string folder = FolderOf(target);
     const std::string name = target.substr(target.find_last_of('/') + 1);
     DIR* dir = ::opendir(folder.c_str());
-    if (dir == nullptr)
-        return 0;
+    if (dir == nullptr) return 0;
     int removed = 0;
     while (const dirent* entry = ::readdir(dir)) {
         const std::string_view entryName(entry->d_name);
-        if (!entryName.starts_with(name))
-            continue;
+        if (!entryName.starts_with(name)) continue;
         const pid_t pid = TemporaryWriter(entryName.substr(name.size()));
-        if (pid <= 0 || pid == ::getpid())
-            continue;
+        if (pid <= 0 || pid == ::getpid()) continue;
         const std::string file = folder + "/" + std::string(entryName);
-        struct stat info {};
+        struct stat info { };
         if (::lstat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode) && WriterIsGone(pid, info) &&
             ::unlink(file.c_str()) == 0)
             ++removed;
@@ -159,7 +144,7 @@ void ReplaceFileAtomically(const std::wstring& path, const std::function<void(CF
     RemoveStaleTemporaries(path);
     const std::string target = ResolveLink(WideToUtf8(path));
     // The new file keeps the permissions of the one it replaces.
-    struct stat old {};
+    struct stat old { };
     const bool replacing = ::stat(target.c_str(), &old) == 0;
     // Until it is complete the temporary file is the owner's alone (and
     // writable even when the old file is read-only).
@@ -169,11 +154,9 @@ void ReplaceFileAtomically(const std::wstring& path, const std::function<void(CF
         file.Open(Utf8ToWide(temporary), CFile::modeReadWrite);
         write(file);
         file.Flush();
-        if (replacing)
-            ::fchmod(file.Descriptor(), old.st_mode & 07777);
+        if (replacing) ::fchmod(file.Descriptor(), old.st_mode & 07777);
         file.Close();
-        if (::rename(temporary.c_str(), target.c_str()) != 0)
-            CFileException::ThrowErrno(errno, path);
+        if (::rename(temporary.c_str(), target.c_str()) != 0) CFileException::ThrowErrno(errno, path);
     } catch (...) {
         ::unlink(temporary.c_str());
         throw;

@@ -2,25 +2,17 @@
 
 namespace talvorn {
 
-void CCmdUI::Enable(bool)
-{
-    m_bEnableChanged = true;
-}
+void CCmdUI::Enable(bool) { m_bEnableChanged = true; }
 
-void CCmdUI::SetCheck(int)
-{
-}
+void CCmdUI::SetCheck(int) { }
 
-void CCmdUI::SetText(const std::wstring&)
-{
-}
+void CCmdUI::SetText(const std::wstring&) { }
 
 bool CCmdUI::DoUpdate(CCmdTarget& target, bool disableIfNoHandler)
 {
     m_bEnableChanged = false;
     const bool handled = target.OnCmdMsg(m_nID, CN_UPDATE_COMMAND_UI, this);
-    if (!handled && disableIfNoHandler && !m_bEnableChanged)
-        Enable(target.HasCommandHandler(m_nID));
+    if (!handled && disableIfNoHandler && !m_bEnableChanged) Enable(target.HasCommandHandler(m_nID));
     return handled;
 }
 
@@ -30,10 +22,7 @@ void CCmdUIProbe::Enable(bool on)
     m_enabled = on;
 }
 
-void CCmdUIProbe::SetCheck(int check)
-{
-    m_check = check;
-}
+void CCmdUIProbe::SetCheck(int check) { m_check = check; }
 
 void CCmdUIProbe::SetText(const std::wstring& text)
 {
@@ -51,28 +40,21 @@ void CCmdTarget::OnUpdateRange(unsigned first, unsigned last, UpdateHandler hand
     m_updates.push_back({first, last, std::move(handler)});
 }
 
-bool CCmdTarget::OnCmdMsg(unsigned id, int code, CCmdUI* ui, bool probe)
-{
-    return HandleOwn(id, code, ui, probe);
-}
+bool CCmdTarget::OnCmdMsg(unsigned id, int code, CCmdUI* ui, bool probe) { return HandleOwn(id, code, ui, probe); }
 
 bool CCmdTarget::HandleOwn(unsigned id, int code, CCmdUI* ui, bool probe)
 {
     if (code == CN_UPDATE_COMMAND_UI) {
         for (const UpdateEntry& entry : m_updates) {
-            if (id < entry.m_first || id > entry.m_last)
-                continue;
-            if (!probe && ui != nullptr)
-                entry.m_handler(*ui);
+            if (id < entry.m_first || id > entry.m_last) continue;
+            if (!probe && ui != nullptr) entry.m_handler(*ui);
             return true;
         }
         return false;
     }
     for (const CommandEntry& entry : m_commands) {
-        if (id < entry.m_first || id > entry.m_last)
-            continue;
-        if (!probe)
-            entry.m_handler(id);
+        if (id < entry.m_first || id > entry.m_last) continue;
+        if (!probe) entry.m_handler(id);
         return true;
     }
     return false;
@@ -81,8 +63,7 @@ bool CCmdTarget::HandleOwn(unsigned id, int code, CCmdUI* ui, bool probe)
 bool RouteCmdMsg(std::initializer_list<CCmdTarget*> targets, unsigned id, int code, CCmdUI* ui, bool probe)
 {
     for (CCmdTarget* target : targets)
-        if (target != nullptr && target->OnCmdMsg(id, code, ui, probe))
-            return true;
+        if (target != nullptr && target->OnCmdMsg(id, code, ui, probe)) return true;
     return false;
 }
 

@@ -15,12 +15,10 @@ std::wstring UserNameFromSystem()
     std::vector<char> buffer(16384);
     passwd entry{};
     passwd* result = nullptr;
-    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &result) != 0 || result == nullptr)
-        return {};
+    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &result) != 0 || result == nullptr) return {};
     std::string name = entry.pw_gecos ? entry.pw_gecos : "";
     name = name.substr(0, name.find(','));
-    if (name.empty() && entry.pw_name)
-        name = entry.pw_name;
+    if (name.empty() && entry.pw_name) name = entry.pw_name;
     return Utf8ToWide(name);
 }
 
@@ -35,11 +33,9 @@ std::wstring GetDeviceOwnerName(const CRegistry& registry)
 
 std::wstring GetDeviceName(const CRegistry& registry)
 {
-    if (auto name = registry.GetString(std::wstring(kLocalMachineRoot) + L"\\Ident", L"Name"))
-        return *name;
+    if (auto name = registry.GetString(std::wstring(kLocalMachineRoot) + L"\\Ident", L"Name")) return *name;
     char host[256] = {};
-    if (gethostname(host, sizeof host - 1) != 0)
-        return {};
+    if (gethostname(host, sizeof host - 1) != 0) return {};
     return Utf8ToWide(host);
 }
 
@@ -48,8 +44,7 @@ std::wstring GetBacklightDeviceName(const CRegistry& registry)
     const std::wstring key = std::wstring(kLocalMachineRoot) + L"\\Drivers\\BuiltIn\\Backlight";
     const auto prefix = registry.GetString(key, L"Prefix");
     const auto index = registry.GetDword(key, L"Index");
-    if (!prefix || !index)
-        return L"BKL1:";
+    if (!prefix || !index) return L"BKL1:";
     return *prefix + std::to_wstring(static_cast<int32_t>(*index)) + L":";
 }
 

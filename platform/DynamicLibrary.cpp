@@ -17,15 +17,11 @@ std::wstring LastError()
 
 } // namespace
 
-CDynamicLibrary::~CDynamicLibrary()
-{
-    Close();
-}
+CDynamicLibrary::~CDynamicLibrary() { Close(); }
 
 CDynamicLibrary::CDynamicLibrary(CDynamicLibrary&& other) noexcept
     : m_handle(std::exchange(other.m_handle, nullptr)), m_error(std::move(other.m_error))
-{
-}
+{ }
 
 CDynamicLibrary& CDynamicLibrary::operator=(CDynamicLibrary&& other) noexcept
 {
@@ -43,8 +39,7 @@ bool CDynamicLibrary::Open(const std::wstring& path)
     m_error.clear();
     ::dlerror();
     m_handle = ::dlopen(WideToUtf8(path).c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (m_handle == nullptr)
-        m_error = LastError();
+    if (m_handle == nullptr) m_error = LastError();
     return m_handle != nullptr;
 }
 
@@ -58,12 +53,10 @@ void CDynamicLibrary::Close()
 
 void* CDynamicLibrary::FindSymbol(const char* name)
 {
-    if (m_handle == nullptr)
-        return nullptr;
+    if (m_handle == nullptr) return nullptr;
     ::dlerror();
     void* address = ::dlsym(m_handle, name);
-    if (address == nullptr)
-        m_error = LastError();
+    if (address == nullptr) m_error = LastError();
     return address;
 }
 

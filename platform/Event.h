@@ -15,8 +15,7 @@ public:
 
     explicit CEvent(Reset mode = Reset::automatic, bool initiallySet = false)
         : m_manual(mode == Reset::manual), m_set(initiallySet)
-    {
-    }
+    { }
     CEvent(const CEvent&) = delete;
     CEvent& operator=(const CEvent&) = delete;
 
@@ -48,8 +47,7 @@ public:
     {
         std::unique_lock lock(m_mutex);
         m_changed.wait(lock, [this] { return m_set; });
-        if (!m_manual)
-            m_set = false;
+        if (!m_manual) m_set = false;
     }
 
     // Returns false when the time-out passed before the event was set.
@@ -57,10 +55,8 @@ public:
     bool WaitFor(std::chrono::duration<Rep, Period> timeout)
     {
         std::unique_lock lock(m_mutex);
-        if (!m_changed.wait_for(lock, timeout, [this] { return m_set; }))
-            return false;
-        if (!m_manual)
-            m_set = false;
+        if (!m_changed.wait_for(lock, timeout, [this] { return m_set; })) return false;
+        if (!m_manual) m_set = false;
         return true;
     }
 

@@ -10,8 +10,7 @@ namespace talvorn {
 
 bool CException::GetErrorMessage(wchar_t* buffer, unsigned maxCount) const
 {
-    if (buffer == nullptr || maxCount == 0)
-        return false;
+    if (buffer == nullptr || maxCount == 0) return false;
     const std::wstring text = GetMessageText();
     const size_t count = std::min<size_t>(text.size(), maxCount - 1);
     text.copy(buffer, count);
@@ -31,8 +30,7 @@ const char* CException::what() const noexcept
 
 CFileException::CFileException(Cause cause, int osError, std::wstring path)
     : m_cause(cause), m_osError(osError), m_fileName(std::move(path))
-{
-}
+{ }
 
 CFileException::Cause CFileException::CauseFromErrno(int error)
 {
@@ -70,8 +68,7 @@ std::wstring CFileException::GetMessageText() const
 {
     std::wstring text = m_fileName;
     if (m_osError != 0) {
-        if (!text.empty())
-            text += L": ";
+        if (!text.empty()) text += L": ";
         text += Utf8ToWide(std::strerror(m_osError));
     } else if (m_cause == endOfFile) {
         text += L": unexpected end of file";

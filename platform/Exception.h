@@ -63,7 +63,7 @@ public:
 // An argument was outside what the operation accepts (an index out of range).
 class CInvalidArgException : public CException {
 public:
-    explicit CInvalidArgException(std::wstring detail = {}) : m_detail(std::move(detail)) {}
+    explicit CInvalidArgException(std::wstring detail = {}) : m_detail(std::move(detail)) { }
     std::wstring GetMessageText() const override { return m_detail; }
 
 private:

@@ -12,21 +12,18 @@ namespace talvorn {
 
 CFile::~CFile()
 {
-    if (m_fd >= 0)
-        ::close(m_fd);
+    if (m_fd >= 0) ::close(m_fd);
 }
 
 void CFile::Open(const std::wstring& path, unsigned flags)
 {
     int error = 0;
-    if (!TryOpen(path, flags, &error))
-        CFileException::ThrowErrno(error, path);
+    if (!TryOpen(path, flags, &error)) CFileException::ThrowErrno(error, path);
 }
 
 bool CFile::TryOpen(const std::wstring& path, unsigned flags, int* error)
 {
-    if (m_fd >= 0)
-        Close();
+    if (m_fd >= 0) Close();
     int access = O_RDONLY;
     if ((flags & 0x3) == modeWrite)
         access = O_WRONLY;
@@ -35,24 +32,20 @@ bool CFile::TryOpen(const std::wstring& path, unsigned flags, int* error)
     int oflags = access | O_CLOEXEC;
     if (flags & modeCreate) {
         oflags |= O_CREAT;
-        if (!(flags & modeNoTruncate))
-            oflags |= O_TRUNC;
+        if (!(flags & modeNoTruncate)) oflags |= O_TRUNC;
     }
-    if (flags & osWriteThrough)
-        oflags |= O_DSYNC;
+    if (flags & osWriteThrough) oflags |= O_DSYNC;
 
     const std::string native = WideToUtf8(path);
     const int fd = ::open(native.c_str(), oflags, 0666);
     if (fd < 0) {
-        if (error)
-            *error = errno;
+        if (error) *error = errno;
         return false;
     }
-    struct stat info {};
+    struct stat info { };
     if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
         ::close(fd);
-        if (error)
-            *error = EISDIR;
+        if (error) *error = EISDIR;
         return false;
     }
     m_fd = fd;
@@ -60,10 +53,7 @@ bool CFile::TryOpen(const std::wstring& path, unsigned flags, int* error)
     return true;
 }
 
-void CFile::ThrowLastError() const
-{
-    CFileException::ThrowErrno(errno, m_path);
-}
+void CFile::ThrowLastError() const { CFileException::ThrowErrno(errno, m_path); }
 
 size_t CFile::Read(void* buffer, size_t count)
 {
@@ -72,12 +62,10 @@ size_t CFile::Read(void* buffer, size_t count)
     while (done < count) {
         const ssize_t got = ::read(m_fd, out + done, count - done);
         if (got < 0) {
-            if (errno == EINTR)
-                continue;
+            if (errno == EINTR) continue;
             ThrowLastError();
         }
-        if (got == 0)
-            break;
+        if (got == 0) break;
         done += static_cast<size_t>(got);
     }
     return done;
@@ -90,8 +78,7 @@ void CFile::Write(const void* buffer, size_t count)
     while (done < count) {
         const ssize_t put = ::write(m_fd, in + done, count - done);
         if (put < 0) {
-            if (errno == EINTR)
-                continue;
+            if (errno == EINTR) continue;
             ThrowLastError();
         }
         done += static_cast<size_t>(put);
@@ -102,47 +89,40 @@ uint64_t CFile::Seek(int64_t offset, SeekFrom from)
 {
     const int whence = from == SeekFrom::Begin ? SEEK_SET : from == SeekFrom::Current ? SEEK_CUR : SEEK_END;
     const off_t result = ::lseek(m_fd, static_cast<off_t>(offset), whence);
-    if (result < 0)
-        ThrowLastError();
+    if (result < 0) ThrowLastError();
     return static_cast<uint64_t>(result);
 }
 
 uint64_t CFile::GetPosition() const
 {
     const off_t result = ::lseek(m_fd, 0, SEEK_CUR);
-    if (result < 0)
-        ThrowLastError();
+    if (result < 0) ThrowLastError();
     return static_cast<uint64_t>(result);
 }
 
 uint64_t CFile::GetLength() const
 {
-    struct stat info {};
-    if (::fstat(m_fd, &info) != 0)
-        ThrowLastError();
+    struct stat info { };
+    if (::fstat(m_fd, &info) != 0) ThrowLastError();
     return static_cast<uint64_t>(info.st_size);
 }
 
 void CFile::SetLength(uint64_t length)
 {
-    if (::ftruncate(m_fd, static_cast<off_t>(length)) != 0)
-        ThrowLastError();
+    if (::ftruncate(m_fd, static_cast<off_t>(length)) != 0) ThrowLastError();
 }
 
 void CFile::Flush()
 {
-    if (m_fd >= 0 && ::fsync(m_fd) != 0 && errno != EINVAL)
-        ThrowLastError();
+    if (m_fd >= 0 && ::fsync(m_fd) != 0 && errno != EINVAL) ThrowLastError();
 }
 
 void CFile::Close()
 {
-    if (m_fd < 0)
-        return;
+    if (m_fd < 0) return;
     const int fd = m_fd;
     m_fd = -1;
-    if (::close(fd) != 0 && errno != EINTR)
-        ThrowLastError();
+    if (::close(fd) != 0 && errno != EINTR) ThrowLastError();
 }
 
 } // namespace talvorn

@@ -15,7 +15,7 @@ struct FileStatus {
     int64_t changeTime = 0; // seconds since 1970 of the last status change
     int64_t accessTime = 0;
     int64_t writeTime = 0;
-    uint64_t size = 0;      // 0 for folders
+    uint64_t size = 0; // 0 for folders
 };
 
 // The status of path; false when it doesn't exist or can't be examined, with
@@ -31,6 +31,6 @@ struct FolderEntry {
 // "..") whose name wanted accepts; entries that vanish or dangle while being
 // read are left out. False when the folder can't be read.
 bool ListFolder(const std::wstring& folder, const std::function<bool(const std::wstring& name)>& wanted,
-    std::vector<FolderEntry>& entries);
+                std::vector<FolderEntry>& entries);
 
 } // namespace talvorn

@@ -2,20 +2,11 @@
 
 namespace talvorn {
 
-void FontMakeBold(CFontRecord& font, int)
-{
-    font.m_weight = FW_BOLD;
-}
+void FontMakeBold(CFontRecord& font, int) { font.m_weight = FW_BOLD; }
 
-void FontMakeUnderline(CFontRecord& font, int)
-{
-    font.m_underline = true;
-}
+void FontMakeUnderline(CFontRecord& font, int) { font.m_underline = true; }
 
-void FontMakeStrikeOut(CFontRecord& font, int)
-{
-    font.m_strikeOut = true;
-}
+void FontMakeStrikeOut(CFontRecord& font, int) { font.m_strikeOut = true; }
 
 void FontMakeLarger(CFontRecord& font, int dpiY)
 {

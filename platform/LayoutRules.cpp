@@ -4,25 +4,13 @@
 
 namespace talvorn {
 
-int EdgeFromChildStart(int offset, int childStart, int, int, int)
-{
-    return offset + childStart;
-}
+int EdgeFromChildStart(int offset, int childStart, int, int, int) { return offset + childStart; }
 
-int EdgeFromChildEnd(int offset, int, int childEnd, int, int)
-{
-    return offset + childEnd;
-}
+int EdgeFromChildEnd(int offset, int, int childEnd, int, int) { return offset + childEnd; }
 
-int EdgeFromParentStart(int offset, int, int, int refStart, int)
-{
-    return offset + refStart;
-}
+int EdgeFromParentStart(int offset, int, int, int refStart, int) { return offset + refStart; }
 
-int EdgeFromParentEnd(int offset, int, int, int, int refEnd)
-{
-    return offset + refEnd;
-}
+int EdgeFromParentEnd(int offset, int, int, int, int refEnd) { return offset + refEnd; }
 
 int CenteredStart(int start, int end, int outerStart, int outerEnd)
 {
@@ -34,47 +22,36 @@ int CenteredEnd(int start, int end, int outerStart, int outerEnd)
     return (end - start) / 2 + (outerStart + outerEnd) / 2;
 }
 
-int DialogGridStep(int dpiX)
-{
-    return ScaleBy(4, dpiX);
-}
+int DialogGridStep(int dpiX) { return ScaleBy(4, dpiX); }
 
 int SnapToStep(int value, int step)
 {
-    if (step <= 0)
-        return value;
+    if (step <= 0) return value;
     const unsigned remainder = static_cast<unsigned>(value) % static_cast<unsigned>(step);
-    if (remainder == 0)
-        return value;
-    if (remainder < (static_cast<unsigned>(step) >> 1))
-        return value - static_cast<int>(remainder);
+    if (remainder == 0) return value;
+    if (remainder < (static_cast<unsigned>(step) >> 1)) return value - static_cast<int>(remainder);
     return value + step - static_cast<int>(remainder);
 }
 
 std::optional<CRect> SnapRectToGrid(const CRect& child, const CRect& parentClient, int step)
 {
-    if (step <= 0 || step % 2 != 0)
-        return std::nullopt;
+    if (step <= 0 || step % 2 != 0) return std::nullopt;
     const int left = SnapToStep(child.left, step);
     const int top = SnapToStep(child.top, step);
     CRect snapped{left, top, left + SnapToStep(child.Width(), step), top + SnapToStep(child.Height(), step)};
     snapped = IntersectRect(snapped, parentClient);
-    if (snapped == child)
-        return std::nullopt;
+    if (snapped == child) return std::nullopt;
     return snapped;
 }
 
-CRect AttachToParentEdges(const CRect& control, const CRect& parentClient, bool bottomToParent,
-                          bool moveHorizontally, bool moveVertically, int rightMargin)
+CRect AttachToParentEdges(const CRect& control, const CRect& parentClient, bool bottomToParent, bool moveHorizontally,
+                          bool moveVertically, int rightMargin)
 {
     CRect result = control;
     result.right = parentClient.right - rightMargin;
-    if (moveHorizontally)
-        result.left += result.right - control.right;
-    if (bottomToParent)
-        result.bottom = parentClient.bottom;
-    if (moveVertically)
-        result.top += result.bottom - control.bottom;
+    if (moveHorizontally) result.left += result.right - control.right;
+    if (bottomToParent) result.bottom = parentClient.bottom;
+    if (moveVertically) result.top += result.bottom - control.bottom;
     return result;
 }
 
@@ -83,8 +60,7 @@ CRect SubtractRect(const CRect& area, const CRect& cut)
     CRect result = area;
     const bool coversWidth = cut.left <= area.left && cut.right >= area.right;
     const bool coversHeight = cut.top <= area.top && cut.bottom >= area.bottom;
-    if (coversWidth && coversHeight)
-        return {};
+    if (coversWidth && coversHeight) return {};
     if (coversWidth) {
         if (cut.top <= area.top && cut.bottom > area.top)
             result.top = cut.bottom;

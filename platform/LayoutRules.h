@@ -28,16 +28,16 @@ std::optional<CRect> SnapRectToGrid(const CRect& child, const CRect& parentClien
 
 // The control's rectangle after attaching it to the right (and maybe bottom)
 // edge of its parent's client rectangle.
-CRect AttachToParentEdges(const CRect& control, const CRect& parentClient, bool bottomToParent,
-                          bool moveHorizontally, bool moveVertically, int rightMargin);
+CRect AttachToParentEdges(const CRect& control, const CRect& parentClient, bool bottomToParent, bool moveHorizontally,
+                          bool moveVertically, int rightMargin);
 
 // What a small dialog is centred over, in screen coordinates.
 struct CDialogPlacement {
-    CRect m_dialog;                 // the dialog's window rectangle (size kept)
-    bool m_child = false;           // a child dialog: area is m_parentClient
-    CRect m_parentClient;           // child: the parent's client rectangle
-    std::optional<CRect> m_centre;  // the centre window's rectangle (pop-up: only when visible)
-    CRect m_screen;                 // pop-up: the whole screen
+    CRect m_dialog;                // the dialog's window rectangle (size kept)
+    bool m_child = false;          // a child dialog: area is m_parentClient
+    CRect m_parentClient;          // child: the parent's client rectangle
+    std::optional<CRect> m_centre; // the centre window's rectangle (pop-up: only when visible)
+    CRect m_screen;                // pop-up: the whole screen
     bool m_inputPanelOn = false;
     bool m_inputPanelDocked = false;
     CRect m_inputPanel;

@@ -11,24 +11,19 @@
 
 namespace talvorn {
 
-CMappedFile::~CMappedFile()
-{
-    Close();
-}
+CMappedFile::~CMappedFile() { Close(); }
 
 bool CMappedFile::Open(const std::wstring& path, int* error)
 {
     Close();
     auto fail = [error](int code) {
-        if (error)
-            *error = code;
+        if (error) *error = code;
         return false;
     };
     const std::string native = WideToUtf8(path);
     const int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return fail(errno);
-    struct stat info {};
+    if (fd < 0) return fail(errno);
+    struct stat info { };
     if (::fstat(fd, &info) != 0) {
         const int code = errno;
         ::close(fd);
@@ -61,8 +56,7 @@ bool CMappedFile::Open(const std::wstring& path, int* error)
 
 void CMappedFile::Close()
 {
-    if (m_data)
-        ::munmap(const_cast<unsigned char*>(m_data), m_size);
+    if (m_data) ::munmap(const_cast<unsigned char*>(m_data), m_size);
     m_data = nullptr;
     m_size = 0;
     m_open = false;

@@ -47,14 +47,12 @@ bool CMessageQueue::Post(uint64_t target, CMessage message)
     std::function<void()> hook;
     {
         std::lock_guard lock(m_mutex);
-        if (m_targets.find(target) == m_targets.end())
-            return false;
+        if (m_targets.find(target) == m_targets.end()) return false;
         m_entries.push_back({target, std::move(message)});
         hook = m_wakeHook;
     }
     m_posted.notify_all();
-    if (hook)
-        hook();
+    if (hook) hook();
     return true;
 }
 
@@ -71,13 +69,11 @@ size_t CMessageQueue::PumpPending()
         CMessage message;
         {
             std::lock_guard lock(m_mutex);
-            if (m_entries.empty())
-                break;
+            if (m_entries.empty()) break;
             Entry entry = std::move(m_entries.front());
             m_entries.pop_front();
             auto it = m_targets.find(entry.m_target);
-            if (it == m_targets.end())
-                continue;
+            if (it == m_targets.end()) continue;
             target = it->second;
             message = std::move(entry.m_message);
         }
@@ -106,19 +102,14 @@ size_t CMessageQueue::PendingCount() const
 
 CMessageTarget::CMessageTarget(CMessageQueue& queue, Handler handler)
     : m_queue(queue), m_id(queue.Register(this)), m_handler(std::move(handler))
-{
-}
+{ }
 
-CMessageTarget::~CMessageTarget()
-{
-    m_queue.Unregister(m_id);
-}
+CMessageTarget::~CMessageTarget() { m_queue.Unregister(m_id); }
 
 bool CMessageTargetHandle::PostMessage(unsigned id, uintptr_t wParam, intptr_t lParam,
                                        std::unique_ptr<CMessagePayload> payload) const
 {
-    if (m_queue == nullptr)
-        return false;
+    if (m_queue == nullptr) return false;
     CMessage message;
     message.m_id = id;
     message.m_wParam = wParam;
@@ -140,8 +131,7 @@ bool CMessageTarget::PostMessage(unsigned id, uintptr_t wParam, intptr_t lParam,
 
 void CMessageTarget::OnMessage(CMessage& message)
 {
-    if (m_handler)
-        m_handler(message);
+    if (m_handler) m_handler(message);
 }
 
 } // namespace talvorn

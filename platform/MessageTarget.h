@@ -32,7 +32,7 @@ public:
 template <class T>
 class CValuePayload : public CMessagePayload {
 public:
-    explicit CValuePayload(T value) : m_value(std::move(value)) {}
+    explicit CValuePayload(T value) : m_value(std::move(value)) { }
     T m_value;
 };
 
@@ -70,7 +70,7 @@ public:
 
 private:
     friend class CMessageTarget;
-    CMessageTargetHandle(class CMessageQueue* queue, uint64_t id) : m_queue(queue), m_id(id) {}
+    CMessageTargetHandle(class CMessageQueue* queue, uint64_t id) : m_queue(queue), m_id(id) { }
     class CMessageQueue* m_queue = nullptr;
     uint64_t m_id = 0;
 };

@@ -21,17 +21,14 @@ FolderWritablePredicate g_writable;
 std::wstring DirectoryOf(const std::wstring& path)
 {
     const size_t slash = path.find_last_of(L'/');
-    if (slash == std::wstring::npos)
-        return L".";
-    if (slash == 0)
-        return L"/";
+    if (slash == std::wstring::npos) return L".";
+    if (slash == 0) return L"/";
     return path.substr(0, slash);
 }
 
 std::string HomeFolder()
 {
-    if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/')
-        return home;
+    if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/') return home;
     if (const passwd* entry = ::getpwuid(::getuid()); entry != nullptr && entry->pw_dir != nullptr)
         return entry->pw_dir;
     return "/tmp";
@@ -42,16 +39,14 @@ void CreateFolders(const std::string& path)
 {
     for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
         const std::string part = path.substr(0, slash);
-        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
-            return;
-        if (slash == std::string::npos)
-            return;
+        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return;
+        if (slash == std::string::npos) return;
     }
 }
 
 bool SystemSaysWritable(const std::wstring& folder)
 {
-    struct stat info {};
+    struct stat info { };
     const std::string native = WideToUtf8(folder);
     return ::stat(native.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && ::access(native.c_str(), W_OK | X_OK) == 0;
 }
@@ -62,8 +57,7 @@ std::wstring GetProgramFilePath()
 {
     std::string buffer(4096, '\0');
     const ssize_t length = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
-    if (length <= 0 || static_cast<size_t>(length) >= buffer.size())
-        return {};
+    if (length <= 0 || static_cast<size_t>(length) >= buffer.size()) return {};
     buffer.resize(static_cast<size_t>(length));
     return Utf8ToWide(buffer);
 }
@@ -72,8 +66,7 @@ std::wstring GetProgramFolder()
 {
     {
         std::lock_guard guard(g_lock);
-        if (!g_folderOverride.empty())
-            return g_folderOverride;
+        if (!g_folderOverride.empty()) return g_folderOverride;
     }
     return DirectoryOf(GetProgramFilePath());
 }
@@ -119,8 +112,7 @@ std::wstring GetUserDataFolder()
 std::wstring GetWritableDataFolder()
 {
     const std::wstring programFolder = GetProgramFolder();
-    if (IsFolderWritable(programFolder))
-        return programFolder;
+    if (IsFolderWritable(programFolder)) return programFolder;
     const std::wstring userFolder = GetUserDataFolder();
     CreateFolders(WideToUtf8(userFolder));
     return userFolder;

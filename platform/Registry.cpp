@@ -27,8 +27,7 @@ std::wstring_view Trim(std::wstring_view text)
 // quotes) from `text`.
 std::optional<std::wstring> ReadQuoted(std::wstring_view& text)
 {
-    if (text.empty() || text.front() != L'"')
-        return std::nullopt;
+    if (text.empty() || text.front() != L'"') return std::nullopt;
     std::wstring result;
     for (size_t i = 1; i < text.size(); ++i) {
         wchar_t c = text[i];
@@ -68,8 +67,7 @@ std::wstring Quote(const std::wstring& text)
 
 std::optional<uint32_t> ParseHex(std::wstring_view text)
 {
-    if (text.empty() || text.size() > 8)
-        return std::nullopt;
+    if (text.empty() || text.size() > 8) return std::nullopt;
     uint32_t value = 0;
     for (wchar_t c : text) {
         int digit;
@@ -86,7 +84,7 @@ std::optional<uint32_t> ParseHex(std::wstring_view text)
     return value;
 }
 
-}  // namespace
+} // namespace
 
 CRegistry& CRegistry::Program()
 {
@@ -106,8 +104,7 @@ std::wstring CRegistry::Fold(std::wstring_view text)
 {
     std::wstring result(text);
     for (auto& c : result)
-        if (c >= L'A' && c <= L'Z')
-            c = static_cast<wchar_t>(c - L'A' + L'a');
+        if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c - L'A' + L'a');
     return result;
 }
 
@@ -115,8 +112,7 @@ std::wstring CRegistry::Normalise(std::wstring_view key)
 {
     std::wstring result;
     for (wchar_t c : key) {
-        if (c == L'\\' && (result.empty() || result.back() == L'\\'))
-            continue;
+        if (c == L'\\' && (result.empty() || result.back() == L'\\')) continue;
         result += c;
     }
     while (!result.empty() && result.back() == L'\\')
@@ -149,8 +145,7 @@ void CRegistry::Save(const std::wstring& path) const
 
 void CRegistry::LoadFromText(std::string_view utf8)
 {
-    if (utf8.substr(0, 3) == "\xEF\xBB\xBF")
-        utf8.remove_prefix(3);
+    if (utf8.substr(0, 3) == "\xEF\xBB\xBF") utf8.remove_prefix(3);
     const std::wstring text = Utf8ToWide(utf8);
     std::lock_guard lock(m_mutex);
     m_keys.clear();
@@ -158,49 +153,39 @@ void CRegistry::LoadFromText(std::string_view utf8)
     size_t start = 0;
     while (start <= text.size()) {
         size_t end = text.find(L'\n', start);
-        if (end == std::wstring::npos)
-            end = text.size();
+        if (end == std::wstring::npos) end = text.size();
         std::wstring_view line = Trim(std::wstring_view(text).substr(start, end - start));
         start = end + 1;
-        if (line.empty() || line.front() == L';' || line.front() == L'#')
-            continue;
+        if (line.empty() || line.front() == L';' || line.front() == L'#') continue;
         if (line.front() == L'[') {
             current = nullptr;
-            if (line.back() != L']')
-                continue;
+            if (line.back() != L']') continue;
             const std::wstring path = Normalise(line.substr(1, line.size() - 2));
-            if (path.empty())
-                continue;
+            if (path.empty()) continue;
             Key& key = m_keys[Fold(path)];
-            if (key.m_path.empty())
-                key.m_path = path;
+            if (key.m_path.empty()) key.m_path = path;
             current = &key;
             continue;
         }
-        if (current == nullptr)
-            continue;
+        if (current == nullptr) continue;
         std::wstring name;
         if (line.front() == L'@') {
             line.remove_prefix(1);
         } else {
             auto quoted = ReadQuoted(line);
-            if (!quoted)
-                continue;
+            if (!quoted) continue;
             name = std::move(*quoted);
         }
         line = Trim(line);
-        if (line.empty() || line.front() != L'=')
-            continue;
+        if (line.empty() || line.front() != L'=') continue;
         line = Trim(line.substr(1));
         Value value;
         if (auto quoted = ReadQuoted(line)) {
-            if (!Trim(line).empty())
-                continue;
+            if (!Trim(line).empty()) continue;
             value = std::move(*quoted);
         } else if (line.substr(0, 6) == L"dword:") {
             auto number = ParseHex(line.substr(6));
-            if (!number)
-                continue;
+            if (!number) continue;
             value = *number;
         } else {
             continue;
@@ -235,12 +220,10 @@ std::string CRegistry::SaveToText() const
 bool CRegistry::KeyExists(const std::wstring& key) const
 {
     const std::wstring folded = Fold(Normalise(key));
-    if (folded.empty())
-        return false;
+    if (folded.empty()) return false;
     std::lock_guard lock(m_mutex);
     auto it = m_keys.lower_bound(folded);
-    if (it == m_keys.end())
-        return false;
+    if (it == m_keys.end()) return false;
     return it->first == folded || it->first.starts_with(folded + L'\\');
 }
 
@@ -253,9 +236,9 @@ std::vector<std::wstring> CRegistry::GetSubKeyNames(const std::wstring& key) con
     for (auto it = m_keys.lower_bound(prefix); it != m_keys.end() && it->first.starts_with(prefix); ++it) {
         const std::wstring& path = it->second.m_path;
         const size_t end = path.find(L'\\', prefix.size());
-        std::wstring name = path.substr(prefix.size(), end == std::wstring::npos ? std::wstring::npos : end - prefix.size());
-        if (seen.insert(Fold(name)).second)
-            names.push_back(std::move(name));
+        std::wstring name =
+            path.substr(prefix.size(), end == std::wstring::npos ? std::wstring::npos : end - prefix.size());
+        if (seen.insert(Fold(name)).second) names.push_back(std::move(name));
     }
     std::sort(names.begin(), names.end());
     return names;
@@ -265,38 +248,32 @@ std::optional<CRegistry::Value> CRegistry::GetValue(const std::wstring& key, con
 {
     std::lock_guard lock(m_mutex);
     auto it = m_keys.find(Fold(Normalise(key)));
-    if (it == m_keys.end())
-        return std::nullopt;
+    if (it == m_keys.end()) return std::nullopt;
     auto value = it->second.m_values.find(Fold(name));
-    if (value == it->second.m_values.end())
-        return std::nullopt;
+    if (value == it->second.m_values.end()) return std::nullopt;
     return value->second.second;
 }
 
 std::optional<std::wstring> CRegistry::GetString(const std::wstring& key, const std::wstring& name) const
 {
     auto value = GetValue(key, name);
-    if (!value || !std::holds_alternative<std::wstring>(*value))
-        return std::nullopt;
+    if (!value || !std::holds_alternative<std::wstring>(*value)) return std::nullopt;
     return std::get<std::wstring>(*value);
 }
 
 std::optional<uint32_t> CRegistry::GetDword(const std::wstring& key, const std::wstring& name) const
 {
     auto value = GetValue(key, name);
-    if (!value || !std::holds_alternative<uint32_t>(*value))
-        return std::nullopt;
+    if (!value || !std::holds_alternative<uint32_t>(*value)) return std::nullopt;
     return std::get<uint32_t>(*value);
 }
 
 CRegistry::Key& CRegistry::TouchKey(const std::wstring& key)
 {
     const std::wstring path = Normalise(key);
-    if (path.empty())
-        throw CInvalidArgException(L"empty registry key");
+    if (path.empty()) throw CInvalidArgException(L"empty registry key");
     Key& entry = m_keys[Fold(path)];
-    if (entry.m_path.empty())
-        entry.m_path = path;
+    if (entry.m_path.empty()) entry.m_path = path;
     return entry;
 }
 
@@ -322,15 +299,13 @@ void CRegistry::DeleteValue(const std::wstring& key, const std::wstring& name)
 {
     std::lock_guard lock(m_mutex);
     auto it = m_keys.find(Fold(Normalise(key)));
-    if (it != m_keys.end())
-        it->second.m_values.erase(Fold(name));
+    if (it != m_keys.end()) it->second.m_values.erase(Fold(name));
 }
 
 void CRegistry::DeleteKey(const std::wstring& key)
 {
     const std::wstring folded = Fold(Normalise(key));
-    if (folded.empty())
-        return;
+    if (folded.empty()) return;
     std::lock_guard lock(m_mutex);
     m_keys.erase(folded);
     const std::wstring prefix = folded + L'\\';

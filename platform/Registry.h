@@ -69,8 +69,8 @@ public:
 
 private:
     struct Key {
-        std::wstring m_path;                               // as written
-        std::map<std::wstring, std::pair<std::wstring, Value>> m_values;  // folded name -> name, value
+        std::wstring m_path;                                             // as written
+        std::map<std::wstring, std::pair<std::wstring, Value>> m_values; // folded name -> name, value
     };
 
     static std::wstring Fold(std::wstring_view text);
@@ -78,7 +78,7 @@ private:
     Key& TouchKey(const std::wstring& key);
 
     mutable std::mutex m_mutex;
-    std::map<std::wstring, Key> m_keys;  // folded, normalised path -> key
+    std::map<std::wstring, Key> m_keys; // folded, normalised path -> key
 };
 
 } // namespace talvorn

@@ -16,22 +16,17 @@ std::string NumberedType(unsigned type)
 
 CResourceModule::CResourceModule(std::wstring name, std::span<const TalvornResourceEntry> entries)
     : m_name(std::move(name)), m_entries(entries)
-{
-}
+{ }
 
 std::span<const unsigned char> CResourceModule::Find(std::string_view type, uint32_t id, uint16_t language) const
 {
     const TalvornResourceEntry* any = nullptr;
     for (const TalvornResourceEntry& entry : m_entries) {
-        if (entry.id != id || entry.type == nullptr || type != entry.type)
-            continue;
-        if (entry.language == language)
-            return {entry.data, entry.size};
-        if (any == nullptr)
-            any = &entry;
+        if (entry.id != id || entry.type == nullptr || type != entry.type) continue;
+        if (entry.language == language) return {entry.data, entry.size};
+        if (any == nullptr) any = &entry;
     }
-    if (any == nullptr)
-        return {};
+    if (any == nullptr) return {};
     return {any->data, any->size};
 }
 
@@ -44,13 +39,11 @@ bool CResourceModule::Contains(std::string_view type, uint32_t id) const
 
 CResourceLibrary::CResourceLibrary(std::wstring name, std::span<const TalvornResourceEntry> entries, void* handle)
     : CResourceModule(std::move(name), entries), m_handle(handle)
-{
-}
+{ }
 
 CResourceLibrary::~CResourceLibrary()
 {
-    if (m_handle != nullptr)
-        dlclose(m_handle);
+    if (m_handle != nullptr) dlclose(m_handle);
 }
 
 std::unique_ptr<CResourceLibrary> CResourceLibrary::Load(const std::wstring& path, std::wstring& error)
@@ -61,8 +54,8 @@ std::unique_ptr<CResourceLibrary> CResourceLibrary::Load(const std::wstring& pat
         error = Utf8ToWide(reason ? reason : "cannot be loaded");
         return nullptr;
     }
-    auto function = reinterpret_cast<TalvornResourceTableFunction>(
-        dlsym(handle, std::string(kResourceTableExport).c_str()));
+    auto function =
+        reinterpret_cast<TalvornResourceTableFunction>(dlsym(handle, std::string(kResourceTableExport).c_str()));
     if (function == nullptr) {
         error = L"no resource table in " + path;
         dlclose(handle);
@@ -112,8 +105,7 @@ const CResourceModule* CResourceChain::FindModule(std::string_view type, uint32_
 {
     std::lock_guard guard(m_mutex);
     for (const CResourceModule* module : m_modules)
-        if (module->Contains(type, id))
-            return module;
+        if (module->Contains(type, id)) return module;
     return nullptr;
 }
 

@@ -9,12 +9,11 @@ namespace {
 // Little-endian reads that fail instead of passing the end.
 class ByteReader {
 public:
-    explicit ByteReader(std::span<const unsigned char> bytes) : m_bytes(bytes) {}
+    explicit ByteReader(std::span<const unsigned char> bytes) : m_bytes(bytes) { }
 
     bool U16(uint16_t& value)
     {
-        if (Left() < 2)
-            return false;
+        if (Left() < 2) return false;
         value = static_cast<uint16_t>(m_bytes[m_pos] | m_bytes[m_pos + 1] << 8);
         m_pos += 2;
         return true;
@@ -23,16 +22,14 @@ public:
     {
         uint16_t low = 0;
         uint16_t high = 0;
-        if (Left() < 4 || !U16(low) || !U16(high))
-            return false;
+        if (Left() < 4 || !U16(low) || !U16(high)) return false;
         value = low | static_cast<uint32_t>(high) << 16;
         return true;
     }
     bool CountedText(std::wstring& text)
     {
         uint16_t count = 0;
-        if (!U16(count) || Left() / 2 < count)
-            return false;
+        if (!U16(count) || Left() / 2 < count) return false;
         text.clear();
         text.reserve(count);
         for (uint16_t i = 0; i < count; ++i) {
@@ -46,10 +43,8 @@ public:
     {
         text.clear();
         for (uint16_t unit = 0;;) {
-            if (!U16(unit))
-                return false;
-            if (unit == 0)
-                return true;
+            if (!U16(unit)) return false;
+            if (unit == 0) return true;
             text.push_back(static_cast<wchar_t>(unit));
         }
     }
@@ -78,27 +73,21 @@ constexpr int kMaxMenuDepth = 16;
 
 bool ParseMenuLevel(ByteReader& reader, std::vector<CMenuItemData>& items, int depth)
 {
-    if (depth > kMaxMenuDepth)
-        return false;
+    if (depth > kMaxMenuDepth) return false;
     for (;;) {
         CMenuItemData item;
         uint16_t flags = 0;
-        if (!reader.U16(flags))
-            return false;
+        if (!reader.U16(flags)) return false;
         item.m_flags = flags & ~MF_END;
         if (!(flags & MF_POPUP)) {
             uint16_t id = 0;
-            if (!reader.U16(id))
-                return false;
+            if (!reader.U16(id)) return false;
             item.m_id = id;
         }
-        if (!reader.ZeroText(item.m_text))
-            return false;
-        if ((flags & MF_POPUP) && !ParseMenuLevel(reader, item.m_items, depth + 1))
-            return false;
+        if (!reader.ZeroText(item.m_text)) return false;
+        if ((flags & MF_POPUP) && !ParseMenuLevel(reader, item.m_items, depth + 1)) return false;
         items.push_back(std::move(item));
-        if (flags & MF_END)
-            return true;
+        if (flags & MF_END) return true;
     }
 }
 
@@ -108,11 +97,9 @@ void WriteMenuLevel(std::vector<unsigned char>& out, const std::vector<CMenuItem
         const CMenuItemData& item = items[i];
         const unsigned flags = (item.m_flags & ~MF_END) | (i + 1 == items.size() ? MF_END : 0);
         PutU16(out, flags);
-        if (!item.IsPopup())
-            PutU16(out, item.m_id);
+        if (!item.IsPopup()) PutU16(out, item.m_id);
         PutZeroText(out, item.m_text);
-        if (item.IsPopup())
-            WriteMenuLevel(out, item.m_items);
+        if (item.IsPopup()) WriteMenuLevel(out, item.m_items);
     }
 }
 
@@ -130,8 +117,7 @@ std::optional<std::wstring> ReadStringTableEntry(std::span<const unsigned char> 
     ByteReader reader(block);
     std::wstring text;
     for (uint32_t i = 0; i <= id % 16; ++i)
-        if (!reader.CountedText(text))
-            return std::nullopt;
+        if (!reader.CountedText(text)) return std::nullopt;
     return text;
 }
 
@@ -140,11 +126,9 @@ std::optional<std::wstring> FindResourceString(const CResourceChain& chain, uint
     const uint32_t blockId = id / 16 + 1;
     const std::string type = NumberedType(RT_STRING);
     const std::span<const unsigned char> block = chain.Find(type, blockId);
-    if (block.empty())
-        return std::nullopt;
+    if (block.empty()) return std::nullopt;
     std::optional<std::wstring> text = ReadStringTableEntry(block, id);
-    if (text && text->empty())
-        return std::nullopt;
+    if (text && text->empty()) return std::nullopt;
     return text;
 }
 
@@ -155,8 +139,8 @@ bool ParseToolBarResource(std::span<const unsigned char> bytes, CToolBarResource
     uint16_t width = 0;
     uint16_t height = 0;
     uint16_t count = 0;
-    if (!reader.U16(version) || version != 1 || !reader.U16(width) || !reader.U16(height) || !reader.U16(count)
-        || reader.Left() / 2 < count)
+    if (!reader.U16(version) || version != 1 || !reader.U16(width) || !reader.U16(height) || !reader.U16(count) ||
+        reader.Left() / 2 < count)
         return false;
     toolbar = {};
     toolbar.m_imageSize = {width, height};
@@ -164,8 +148,7 @@ bool ParseToolBarResource(std::span<const unsigned char> bytes, CToolBarResource
     for (uint16_t i = 0; i < count; ++i) {
         uint16_t command = 0;
         reader.U16(command);
-        if (command != 0)
-            toolbar.m_commands.push_back(command);
+        if (command != 0) toolbar.m_commands.push_back(command);
     }
     return true;
 }
@@ -196,8 +179,7 @@ bool LoadStringListResource(const CResourceChain& chain, uint32_t id, std::vecto
         bytes = chain.Find(type, id);
     for (uint32_t stringId : ParseStringIdList(bytes))
         strings.push_back(FindResourceString(chain, stringId).value_or(std::wstring()).substr(0, 255));
-    if (strings.empty())
-        return false;
+    if (strings.empty()) return false;
     strings.insert(strings.begin(), static_cast<size_t>(std::max(leadingEmpty, 0)), std::wstring());
     return true;
 }
@@ -214,8 +196,7 @@ std::optional<std::vector<CMenuItemData>> ParseMenuResource(std::span<const unsi
         reader.U16(skip);
     }
     std::vector<CMenuItemData> items;
-    if (!ParseMenuLevel(reader, items, 0))
-        return std::nullopt;
+    if (!ParseMenuLevel(reader, items, 0)) return std::nullopt;
     return items;
 }
 
@@ -231,18 +212,16 @@ std::vector<unsigned char> WriteMenuResource(const std::vector<CMenuItemData>& i
 bool RemoveMenuCommand(std::vector<CMenuItemData>& items, unsigned id)
 {
     const auto found = std::find_if(items.begin(), items.end(),
-                                     [&](const CMenuItemData& item) { return !item.IsPopup() && item.m_id == id; });
+                                    [&](const CMenuItemData& item) { return !item.IsPopup() && item.m_id == id; });
     bool removed = false;
     if (found != items.end()) {
         items.erase(found);
         removed = true;
     } else {
         for (CMenuItemData& item : items)
-            if (item.IsPopup() && RemoveMenuCommand(item.m_items, id))
-                return true;
+            if (item.IsPopup() && RemoveMenuCommand(item.m_items, id)) return true;
     }
-    if (removed)
-        CollapseSeparators(items);
+    if (removed) CollapseSeparators(items);
     return removed;
 }
 
@@ -256,8 +235,7 @@ std::vector<CAcceleratorRecord> ParseAcceleratorResource(std::span<const unsigne
         record.m_key = static_cast<uint16_t>(p[2] | p[3] << 8);
         record.m_command = static_cast<uint16_t>(p[4] | p[5] << 8);
         records.push_back(record);
-        if (p[0] & 0x80)
-            break;
+        if (p[0] & 0x80) break;
     }
     return records;
 }
@@ -268,13 +246,11 @@ std::wstring ReadVersionString(std::span<const unsigned char> bytes, std::wstrin
     std::wstring name;
     std::wstring value;
     while (reader.CountedText(name) && reader.CountedText(value))
-        if (name == key)
-            return value;
+        if (name == key) return value;
     return {};
 }
 
-std::optional<CImageResource> FindImageResource(const CResourceChain& chain, const CResourceModule* module,
-                                                uint32_t id)
+std::optional<CImageResource> FindImageResource(const CResourceChain& chain, const CResourceModule* module, uint32_t id)
 {
     for (const char* type : {"PNG", "GIF", "TIFF"}) {
         const CResourceModule* holder = module ? module : chain.FindModule(type, id);

@@ -36,8 +36,8 @@ std::optional<std::wstring> ReadStringTableEntry(std::span<const unsigned char> 
 
 struct CToolBarResource {
     CSize m_imageSize;
-    std::vector<unsigned> m_commands;  // separators left out
-    size_t m_itemCount = 0;            // separators included
+    std::vector<unsigned> m_commands; // separators left out
+    size_t m_itemCount = 0;           // separators included
 };
 // False when missing, short or not version 1.
 bool ParseToolBarResource(std::span<const unsigned char> bytes, CToolBarResource& toolbar);
@@ -64,7 +64,7 @@ struct CMenuItemData {
     std::wstring m_text;
     unsigned m_id = 0;
     unsigned m_flags = 0;
-    std::vector<CMenuItemData> m_items;  // a popup's items
+    std::vector<CMenuItemData> m_items; // a popup's items
 
     bool IsPopup() const { return (m_flags & MF_POPUP) != 0; }
     bool IsSeparator() const { return !IsPopup() && (m_flags & MF_SEPARATOR || (m_id == 0 && m_text.empty())); }

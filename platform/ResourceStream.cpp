@@ -10,10 +10,8 @@ namespace talvorn {
 bool CResourceStream::Open(const CResourceChain& chain, const CResourceModule* module, uint32_t id,
                            std::string_view type)
 {
-    if (module == nullptr)
-        module = chain.FindModule(type, id);
-    if (module == nullptr || !module->Contains(type, id))
-        return false;
+    if (module == nullptr) module = chain.FindModule(type, id);
+    if (module == nullptr || !module->Contains(type, id)) return false;
     Attach(module->Find(type, id, chain.GetLanguage()));
     return true;
 }
@@ -43,15 +41,9 @@ bool CResourceStream::StreamSeek(int64_t offset, int origin, uint64_t* newPositi
 {
     int64_t base = 0;
     switch (origin) {
-    case originSet:
-        base = 0;
-        break;
-    case originCurrent:
-        base = static_cast<int64_t>(m_position);
-        break;
-    case originEnd:
-        base = static_cast<int64_t>(m_bytes.size());
-        break;
+    case originSet: base = 0; break;
+    case originCurrent: base = static_cast<int64_t>(m_position); break;
+    case originEnd: base = static_cast<int64_t>(m_bytes.size()); break;
     default:
         base = static_cast<int64_t>(m_position);
         offset = 0;
@@ -62,8 +54,7 @@ bool CResourceStream::StreamSeek(int64_t offset, int origin, uint64_t* newPositi
         ok = false;
     else
         m_position = static_cast<uint64_t>(base + offset);
-    if (newPosition != nullptr)
-        *newPosition = m_position;
+    if (newPosition != nullptr) *newPosition = m_position;
     return ok;
 }
 
@@ -75,14 +66,10 @@ void CResourceStream::Write(const void*, size_t)
 uint64_t CResourceStream::Seek(int64_t offset, SeekFrom from)
 {
     const int origin = from == SeekFrom::Begin ? originSet : from == SeekFrom::Current ? originCurrent : originEnd;
-    if (!StreamSeek(offset, origin))
-        throw CFileException(CFileException::badSeek, EINVAL, L"resource");
+    if (!StreamSeek(offset, origin)) throw CFileException(CFileException::badSeek, EINVAL, L"resource");
     return m_position;
 }
 
-void CResourceStream::SetLength(uint64_t)
-{
-    throw CFileException(CFileException::accessDenied, EACCES, L"resource");
-}
+void CResourceStream::SetLength(uint64_t) { throw CFileException(CFileException::accessDenied, EACCES, L"resource"); }
 
 } // namespace talvorn

@@ -34,15 +34,19 @@ public:
     uint64_t BytesLeft() const { return m_position >= m_bytes.size() ? 0 : m_bytes.size() - m_position; }
     std::span<const unsigned char> Bytes() const { return m_bytes; }
 
-    void Open(const std::wstring&, unsigned) override {}
+    void Open(const std::wstring&, unsigned) override { }
     size_t Read(void* buffer, size_t count) override { return StreamRead(buffer, count); }
     void Write(const void*, size_t) override;
     uint64_t Seek(int64_t offset, SeekFrom from) override;
     uint64_t GetPosition() const override { return m_position; }
     uint64_t GetLength() const override { return m_bytes.size(); }
     void SetLength(uint64_t) override;
-    void Flush() override {}
-    void Close() override { m_bytes = {}; m_position = 0; }
+    void Flush() override { }
+    void Close() override
+    {
+        m_bytes = {};
+        m_position = 0;
+    }
     bool IsOpen() const override { return m_bytes.data() != nullptr; }
 
 private:

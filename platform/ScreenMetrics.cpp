@@ -33,8 +33,7 @@ bool ReadNumber(std::wstring_view& text, int& value)
     long long number = 0;
     while (used < text.size() && text[used] >= L'0' && text[used] <= L'9' && used < 6)
         number = number * 10 + (text[used++] - L'0');
-    if (used == 0 || number <= 0)
-        return false;
+    if (used == 0 || number <= 0) return false;
     value = static_cast<int>(number);
     text.remove_prefix(used);
     return true;
@@ -42,16 +41,12 @@ bool ReadNumber(std::wstring_view& text, int& value)
 
 bool Expect(std::wstring_view& text, wchar_t c)
 {
-    if (text.empty() || text.front() != c)
-        return false;
+    if (text.empty() || text.front() != c) return false;
     text.remove_prefix(1);
     return true;
 }
 
-int ValidDpi(int dpi)
-{
-    return dpi > 0 ? dpi : kDesignDpi;
-}
+int ValidDpi(int dpi) { return dpi > 0 ? dpi : kDesignDpi; }
 
 int ReadDpi(std::atomic<int>& cache, int index)
 {
@@ -63,28 +58,22 @@ int ReadDpi(std::atomic<int>& cache, int index)
     return dpi;
 }
 
-int ScaleSigned(int v, int dpi)
-{
-    return v < 0 ? -ScaleBy(-v, dpi) : ScaleBy(v, dpi);
-}
+int ScaleSigned(int v, int dpi) { return v < 0 ? -ScaleBy(-v, dpi) : ScaleBy(v, dpi); }
 
 } // namespace
 
 std::optional<CScreenInfo> ParseScreenSetting(std::wstring_view setting)
 {
     CScreenInfo info;
-    if (!ReadNumber(setting, info.m_width) || !(Expect(setting, L'x') || Expect(setting, L'X'))
-        || !ReadNumber(setting, info.m_height))
+    if (!ReadNumber(setting, info.m_width) || !(Expect(setting, L'x') || Expect(setting, L'X')) ||
+        !ReadNumber(setting, info.m_height))
         return std::nullopt;
     if (Expect(setting, L'@')) {
-        if (!ReadNumber(setting, info.m_dpiX))
-            return std::nullopt;
+        if (!ReadNumber(setting, info.m_dpiX)) return std::nullopt;
         info.m_dpiY = info.m_dpiX;
-        if ((Expect(setting, L'x') || Expect(setting, L'X')) && !ReadNumber(setting, info.m_dpiY))
-            return std::nullopt;
+        if ((Expect(setting, L'x') || Expect(setting, L'X')) && !ReadNumber(setting, info.m_dpiY)) return std::nullopt;
     }
-    if (!setting.empty())
-        return std::nullopt;
+    if (!setting.empty()) return std::nullopt;
     info.m_workArea = {0, 0, info.m_width, info.m_height};
     info.m_smallIcon = {ScaleBy(16, info.m_dpiX), ScaleBy(16, info.m_dpiY)};
     return info;
@@ -110,8 +99,7 @@ CScreenInfo GetScreenInfo()
 {
     ScreenState& state = State();
     std::unique_lock guard(state.mutex);
-    if (state.pinned)
-        return *state.pinned;
+    if (state.pinned) return *state.pinned;
     if (!state.environmentRead) {
         state.environmentRead = true;
         if (const char* value = std::getenv("TALVORN_SCREEN")) {
@@ -119,8 +107,7 @@ CScreenInfo GetScreenInfo()
             state.fromEnvironment = ParseScreenSetting(std::wstring(narrow.begin(), narrow.end()));
         }
     }
-    if (state.fromEnvironment)
-        return *state.fromEnvironment;
+    if (state.fromEnvironment) return *state.fromEnvironment;
     ScreenQuery query = state.query;
     guard.unlock();
     return query ? query() : CScreenInfo{};
@@ -128,37 +115,20 @@ CScreenInfo GetScreenInfo()
 
 int GetScreenDeviceCaps(int index)
 {
-    if (index == LOGPIXELSX)
-        return GetScreenInfo().m_dpiX;
-    if (index == LOGPIXELSY)
-        return GetScreenInfo().m_dpiY;
+    if (index == LOGPIXELSX) return GetScreenInfo().m_dpiX;
+    if (index == LOGPIXELSY) return GetScreenInfo().m_dpiY;
     return -1;
 }
 
-int ScreenDpiX()
-{
-    return ReadDpi(g_dpiX, LOGPIXELSX);
-}
+int ScreenDpiX() { return ReadDpi(g_dpiX, LOGPIXELSX); }
 
-int ScreenDpiY()
-{
-    return ReadDpi(g_dpiY, LOGPIXELSY);
-}
+int ScreenDpiY() { return ReadDpi(g_dpiY, LOGPIXELSY); }
 
-int ScaleBy(int n, int dpi)
-{
-    return (n * dpi + 48) / 96;
-}
+int ScaleBy(int n, int dpi) { return (n * dpi + 48) / 96; }
 
-int ScaleX(int n)
-{
-    return ScaleBy(n, ScreenDpiX());
-}
+int ScaleX(int n) { return ScaleBy(n, ScreenDpiX()); }
 
-int ScaleY(int n)
-{
-    return ScaleBy(n, ScreenDpiY());
-}
+int ScaleY(int n) { return ScaleBy(n, ScreenDpiY()); }
 
 CRect ScaleRectToDpi(CRect rect, int dpiX, int dpiY)
 {
@@ -166,30 +136,15 @@ CRect ScaleRectToDpi(CRect rect, int dpiX, int dpiY)
             ScaleSigned(rect.bottom, dpiY)};
 }
 
-void ScaleRectToDpi(CRect& rect)
-{
-    rect = ScaleRectToDpi(rect, ScreenDpiX(), ScreenDpiY());
-}
+void ScaleRectToDpi(CRect& rect) { rect = ScaleRectToDpi(rect, ScreenDpiX(), ScreenDpiY()); }
 
-int SmallGapX()
-{
-    return ScaleX(2);
-}
+int SmallGapX() { return ScaleX(2); }
 
-int SmallGapY()
-{
-    return ScaleY(1);
-}
+int SmallGapY() { return ScaleY(1); }
 
-int WideGapX()
-{
-    return ScaleX(4);
-}
+int WideGapX() { return ScaleX(4); }
 
-int GraphBarHeight()
-{
-    return ScaleY(14);
-}
+int GraphBarHeight() { return ScaleY(14); }
 
 CRect GetScreenRect()
 {
@@ -203,10 +158,7 @@ bool IsSquareScreen()
     return info.m_width == info.m_height;
 }
 
-bool IsTallPortrait(int width, int height)
-{
-    return width < height && (width / 3) * 4 < height;
-}
+bool IsTallPortrait(int width, int height) { return width < height && (width / 3) * 4 < height; }
 
 bool IsTallPortraitScreen()
 {

@@ -33,7 +33,7 @@ bool EnsurePrivateFolder(const std::string& path, std::wstring& error)
         error = ErrnoText("cannot make", path);
         return false;
     }
-    struct stat info {};
+    struct stat info { };
     if (lstat(path.c_str(), &info) != 0) {
         error = ErrnoText("cannot examine", path);
         return false;
@@ -48,8 +48,7 @@ bool EnsurePrivateFolder(const std::string& path, std::wstring& error)
 bool SocketAddress(const std::wstring& folder, sockaddr_un& address)
 {
     const std::string path = WideToUtf8(folder) + kSocketName;
-    if (path.size() >= sizeof address.sun_path)
-        return false;
+    if (path.size() >= sizeof address.sun_path) return false;
     std::memset(&address, 0, sizeof address);
     address.sun_family = AF_UNIX;
     std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
@@ -70,10 +69,8 @@ bool SendAll(int fd, const void* data, size_t size)
     const char* p = static_cast<const char*>(data);
     while (size > 0) {
         const ssize_t sent = send(fd, p, size, MSG_NOSIGNAL);
-        if (sent < 0 && errno == EINTR)
-            continue;
-        if (sent <= 0)
-            return false;
+        if (sent < 0 && errno == EINTR) continue;
+        if (sent <= 0) return false;
         p += sent;
         size -= static_cast<size_t>(sent);
     }
@@ -85,10 +82,8 @@ bool ReceiveAll(int fd, void* data, size_t size)
     char* p = static_cast<char*>(data);
     while (size > 0) {
         const ssize_t got = recv(fd, p, size, 0);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            return false;
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return false;
         p += got;
         size -= static_cast<size_t>(got);
     }
@@ -102,12 +97,10 @@ std::wstring CSingleInstance::RuntimeFolder(std::wstring& error)
     std::string path;
     if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime != nullptr && *runtime == '/') {
         path = std::string(runtime) + "/talvorn";
-        if (EnsurePrivateFolder(path, error))
-            return Utf8ToWide(path);
+        if (EnsurePrivateFolder(path, error)) return Utf8ToWide(path);
     }
     path = "/tmp/talvorn-" + std::to_string(getuid());
-    if (EnsurePrivateFolder(path, error))
-        return Utf8ToWide(path);
+    if (EnsurePrivateFolder(path, error)) return Utf8ToWide(path);
     return {};
 }
 
@@ -121,7 +114,7 @@ std::unique_ptr<CSingleInstance> CSingleInstance::Acquire(const std::wstring& fo
         return nullptr;
     }
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        close(fd);  // another instance holds it
+        close(fd); // another instance holds it
         return instance;
     }
     instance->m_lockFd = fd;
@@ -131,24 +124,19 @@ std::unique_ptr<CSingleInstance> CSingleInstance::Acquire(const std::wstring& fo
 CSingleInstance::~CSingleInstance()
 {
     m_stopping = true;
-    if (m_listenFd >= 0)
-        shutdown(m_listenFd, SHUT_RDWR);
-    if (m_thread.joinable())
-        m_thread.join();
+    if (m_listenFd >= 0) shutdown(m_listenFd, SHUT_RDWR);
+    if (m_thread.joinable()) m_thread.join();
     if (m_listenFd >= 0) {
         close(m_listenFd);
         sockaddr_un address{};
-        if (SocketAddress(m_folder, address))
-            unlink(address.sun_path);
+        if (SocketAddress(m_folder, address)) unlink(address.sun_path);
     }
-    if (m_lockFd >= 0)
-        close(m_lockFd);
+    if (m_lockFd >= 0) close(m_lockFd);
 }
 
 bool CSingleInstance::StartListening(Receiver receiver, std::wstring& error)
 {
-    if (!IsFirst() || m_listenFd >= 0)
-        return false;
+    if (!IsFirst() || m_listenFd >= 0) return false;
     sockaddr_un address{};
     if (!SocketAddress(m_folder, address)) {
         error = L"socket path too long: " + m_folder;
@@ -159,8 +147,7 @@ bool CSingleInstance::StartListening(Receiver receiver, std::wstring& error)
     const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(fd, 4) != 0) {
         error = ErrnoText("cannot listen on", address.sun_path);
-        if (fd >= 0)
-            close(fd);
+        if (fd >= 0) close(fd);
         return false;
     }
     chmod(address.sun_path, 0600);
@@ -175,8 +162,7 @@ void CSingleInstance::Listen()
     while (!m_stopping) {
         const int client = accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC);
         if (client < 0) {
-            if (errno == EINTR || errno == ECONNABORTED)
-                continue;
+            if (errno == EINTR || errno == ECONNABORTED) continue;
             return;
         }
         Serve(client);
@@ -195,19 +181,16 @@ void CSingleInstance::Serve(int client)
         return;
     }
     unsigned char header[4];
-    if (!ReceiveAll(client, header, sizeof header))
-        return;
+    if (!ReceiveAll(client, header, sizeof header)) return;
     const uint32_t size = header[0] | header[1] << 8 | header[2] << 16 | static_cast<uint32_t>(header[3]) << 24;
     if (size == 0 || size > kMaxHandOverBytes) {
         SendAll(client, &refuse, 1);
         return;
     }
     std::string name(size, '\0');
-    if (!ReceiveAll(client, name.data(), size))
-        return;
+    if (!ReceiveAll(client, name.data(), size)) return;
     name = name.substr(0, name.find('\0'));
-    if (m_receiver)
-        m_receiver(Utf8ToWide(name));
+    if (m_receiver) m_receiver(Utf8ToWide(name));
     const char accept = 'Y';
     SendAll(client, &accept, 1);
 }
@@ -216,14 +199,11 @@ bool CSingleInstance::HandOverFile(const std::wstring& folder, const std::wstrin
                                    std::chrono::milliseconds timeout)
 {
     const std::string bytes = WideToUtf8(name);
-    if (bytes.empty() || bytes.size() > kMaxHandOverBytes)
-        return false;
+    if (bytes.empty() || bytes.size() > kMaxHandOverBytes) return false;
     sockaddr_un address{};
-    if (!SocketAddress(folder, address))
-        return false;
+    if (!SocketAddress(folder, address)) return false;
     const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return false;
+    if (fd < 0) return false;
     SetTimeouts(fd, timeout);
     bool confirmed = false;
     if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
@@ -232,8 +212,8 @@ bool CSingleInstance::HandOverFile(const std::wstring& folder, const std::wstrin
                                          static_cast<unsigned char>(size >> 16),
                                          static_cast<unsigned char>(size >> 24)};
         char answer = 0;
-        confirmed = SendAll(fd, header, 4) && SendAll(fd, bytes.data(), bytes.size()) && ReceiveAll(fd, &answer, 1)
-                 && answer == 'Y';
+        confirmed = SendAll(fd, header, 4) && SendAll(fd, bytes.data(), bytes.size()) && ReceiveAll(fd, &answer, 1) &&
+            answer == 'Y';
     }
     close(fd);
     return confirmed;

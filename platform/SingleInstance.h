@@ -47,7 +47,7 @@ public:
                              std::chrono::milliseconds timeout = std::chrono::seconds(5));
 
 private:
-    explicit CSingleInstance(std::wstring folder) : m_folder(std::move(folder)) {}
+    explicit CSingleInstance(std::wstring folder) : m_folder(std::move(folder)) { }
     void Listen();
     void Serve(int client);
 

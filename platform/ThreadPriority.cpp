@@ -14,8 +14,7 @@ void LowerCurrentThreadPriority(int steps)
     const pid_t tid = static_cast<pid_t>(::syscall(SYS_gettid));
     errno = 0;
     const int nice = ::getpriority(PRIO_PROCESS, static_cast<id_t>(tid));
-    if (errno == 0)
-        ::setpriority(PRIO_PROCESS, static_cast<id_t>(tid), std::min(nice + steps, 19));
+    if (errno == 0) ::setpriority(PRIO_PROCESS, static_cast<id_t>(tid), std::min(nice + steps, 19));
 }
 
 } // namespace talvorn

@@ -16,8 +16,7 @@ uint32_t GetTickCount()
 {
     {
         std::lock_guard guard(g_mutex);
-        if (g_source)
-            return g_source();
+        if (g_source) return g_source();
     }
     const auto now = std::chrono::steady_clock::now().time_since_epoch();
     return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());

@@ -11,17 +11,13 @@ void* MapAnonymousMemory(size_t length)
     return mapped == MAP_FAILED ? nullptr : mapped;
 }
 
-void UnmapMemory(void* start, size_t length)
-{
-    ::munmap(start, length);
-}
+void UnmapMemory(void* start, size_t length) { ::munmap(start, length); }
 
 uint64_t GetFreePhysicalMemory()
 {
     const long pages = ::sysconf(_SC_AVPHYS_PAGES);
     const long pageSize = ::sysconf(_SC_PAGESIZE);
-    if (pages <= 0 || pageSize <= 0)
-        return 0;
+    if (pages <= 0 || pageSize <= 0) return 0;
     return static_cast<uint64_t>(pages) * static_cast<uint64_t>(pageSize);
 }
 

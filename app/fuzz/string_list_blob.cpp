@@ -9,7 +9,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::vector<std::wstring> strings;
     talvorn::LoadStringListFromBlob(std::span(data, size), strings);
     std::vector<std::wstring> again;
-    if (!talvorn::LoadStringListFromBlob(talvorn::SaveStringListToBlob(strings), again) || again.size() > strings.size())
+    if (!talvorn::LoadStringListFromBlob(talvorn::SaveStringListToBlob(strings), again) ||
+        again.size() > strings.size())
         std::abort();
     return 0;
 }

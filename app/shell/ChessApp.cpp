@@ -30,8 +30,7 @@ namespace {
 bool IsDatabaseFileName(const std::wstring& path)
 {
     const size_t dot = path.find_last_of(L'.');
-    if (dot == std::wstring::npos)
-        return false;
+    if (dot == std::wstring::npos) return false;
     std::wstring extension = path.substr(dot);
     for (wchar_t& c : extension)
         c = static_cast<wchar_t>(std::towlower(c));
@@ -40,9 +39,7 @@ bool IsDatabaseFileName(const std::wstring& path)
 
 } // namespace
 
-CChessApp::CChessApp(CStartupState& startup) : m_startup(startup), m_settings(ProgramSettings())
-{
-}
+CChessApp::CChessApp(CStartupState& startup) : m_startup(startup), m_settings(ProgramSettings()) { }
 
 bool CChessApp::OnInit()
 {
@@ -64,23 +61,21 @@ bool CChessApp::OnInit()
     m_frame = new CChessFrame(m_settings);
     SetTopWindow(m_frame);
     m_frame->ApplySettings();
-    if (m_startup.m_commandLine.m_startupReport)
-        m_frame->m_onFirstPaint = [this] { ReportStartup(); };
+    if (m_startup.m_commandLine.m_startupReport) m_frame->m_onFirstPaint = [this] { ReportStartup(); };
     m_frame->Show();
     // Keys reach the accelerators through a focused window.
     m_frame->GetPane(Pane::Board)->SetFocus();
     Bind(wxEVT_ACTIVATE_APP, [this](wxActivateEvent& event) {
         event.Skip();
-        if (m_frame != nullptr)
-            m_frame->OnProgramActivation(event.GetActive());
+        if (m_frame != nullptr) m_frame->OnProgramActivation(event.GetActive());
     });
     StartListeningForSecondInstances();
 
     if (m_startup.m_commandLine.m_update) {
-        const std::wstring version = ReadVersionString(CResourceChain::Program().Find(RT_VERSION, 1), L"ProductVersion");
+        const std::wstring version =
+            ReadVersionString(CResourceChain::Program().Find(RT_VERSION, 1), L"ProductVersion");
         std::wstring text = LoadResourceString(945);
-        if (const size_t at = text.find(L"%s"); at != std::wstring::npos)
-            text.replace(at, 2, version);
+        if (const size_t at = text.find(L"%s"); at != std::wstring::npos) text.replace(at, 2, version);
         wxMessageBox(wxString(text), wxString(LoadResourceString(0xE000)), wxOK | wxICON_INFORMATION, m_frame);
     } else if (!m_startup.m_commandLine.m_fileName.empty()) {
         m_frame->OpenFile(m_startup.m_commandLine.m_fileName);
@@ -112,13 +107,14 @@ void CChessApp::LoadFigurineFont()
 void CChessApp::StartListeningForSecondInstances()
 {
     CSingleInstance* instance = m_startup.m_instance.get();
-    if (instance == nullptr || !instance->IsFirst())
-        return;
+    if (instance == nullptr || !instance->IsFirst()) return;
     const CMessageTargetHandle frame = m_frame->GetMessageTarget();
     std::wstring error;
-    if (!instance->StartListening([frame](std::wstring name) {
-            frame.PostMessage(WM_FRAME_OPEN_PASSED_FILE, 0, 0, MakePayload(std::move(name)));
-        }, error))
+    if (!instance->StartListening(
+            [frame](std::wstring name) {
+                frame.PostMessage(WM_FRAME_OPEN_PASSED_FILE, 0, 0, MakePayload(std::move(name)));
+            },
+            error))
         std::fprintf(stderr, "talvorn: files from later starts cannot be received: %s\n", WideToUtf8(error).c_str());
 }
 
@@ -130,8 +126,7 @@ void CChessApp::ReportStartup()
         const double ms = std::chrono::duration<double, std::milli>(m_firstPaint - m_startup.m_start).count();
         std::printf("first-paint-ms %.1f\nvmrss-kb %ld\n", ms, ResidentKilobytes());
         std::fflush(stdout);
-        if (m_frame != nullptr)
-            m_frame->Close();
+        if (m_frame != nullptr) m_frame->Close();
     });
 }
 

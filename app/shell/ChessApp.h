@@ -29,7 +29,7 @@ struct CStartupState {
 };
 
 inline constexpr const char* kClipboardFormatNames[] = {
-    "Corvane:CF_DESCR_TEXT", "Corvane:CF_DESCR_BIN",       "Corvane:CF_POS_TEXT",      "Corvane:CF_POS_BIN",
+    "Corvane:CF_DESCR_TEXT",       "Corvane:CF_DESCR_BIN",       "Corvane:CF_POS_TEXT",  "Corvane:CF_POS_BIN",
     "Corvane:CF_DESCR_ARRAY_TEXT", "Corvane:CF_DESCR_ARRAY_BIN", "Corvane:CF_DB_INDEXES"};
 
 class CChessApp : public wxApp {

@@ -43,13 +43,11 @@ bool HasTopPopupNamed(const std::vector<CMenuItemData>& items, const wchar_t* na
 bool CFrameCommandTarget::OnCmdMsg(unsigned id, int code, CCmdUI* ui, bool probe)
 {
     if (!probe && IsCommandLockedByLesson(m_lessonState, id)) {
-        if (code == CN_UPDATE_COMMAND_UI && ui != nullptr)
-            ui->Enable(false);
+        if (code == CN_UPDATE_COMMAND_UI && ui != nullptr) ui->Enable(false);
         return true;
     }
     for (CCmdTarget* target : m_route)
-        if (target != nullptr && target->OnCmdMsg(id, code, ui, probe))
-            return true;
+        if (target != nullptr && target->OnCmdMsg(id, code, ui, probe)) return true;
     return HandleOwn(id, code, ui, probe);
 }
 
@@ -70,8 +68,7 @@ CChessFrame::CChessFrame(CSettingsStore& settings, const CResourceChain& chain)
     m_activation.m_startTimer = [this](unsigned, unsigned ms) { m_timer.StartOnce(static_cast<int>(ms)); };
     m_activation.m_killTimer = [this](unsigned) { m_timer.Stop(); };
     Bind(wxEVT_TIMER, [this](wxTimerEvent& event) {
-        if (m_activation.OnTimer(static_cast<unsigned>(event.GetId())))
-            PauseActivity();
+        if (m_activation.OnTimer(static_cast<unsigned>(event.GetId()))) PauseActivity();
     });
     Bind(wxEVT_CLOSE_WINDOW, &CChessFrame::OnClose, this);
     Bind(wxEVT_SIZE, &CChessFrame::OnSize, this);
@@ -81,17 +78,16 @@ CChessFrame::CChessFrame(CSettingsStore& settings, const CResourceChain& chain)
         event.Skip();
         if (!m_painted) {
             m_painted = true;
-            if (m_onFirstPaint)
-                CallAfter([this] { m_onFirstPaint(); });
+            if (m_onFirstPaint) CallAfter([this] { m_onFirstPaint(); });
         }
     };
     Bind(wxEVT_PAINT, notePaint);
     for (wxWindow* pane : m_panes)
-        if (pane != nullptr)
-            pane->Bind(wxEVT_PAINT, notePaint);
+        if (pane != nullptr) pane->Bind(wxEVT_PAINT, notePaint);
     if (wxTaskBarIcon::IsAvailable()) {
         m_taskBarIcon = std::make_unique<wxTaskBarIcon>();
-        m_taskBarIcon->SetIcon(wxArtProvider::GetIcon(wxART_INFORMATION), wxString(LoadResourceString(0xE000)).Left(63));
+        m_taskBarIcon->SetIcon(wxArtProvider::GetIcon(wxART_INFORMATION),
+                               wxString(LoadResourceString(0xE000)).Left(63));
         m_taskBarIcon->Bind(wxEVT_TASKBAR_LEFT_DOWN, [this](wxTaskBarIconEvent&) {
             Show();
             Raise();
@@ -103,8 +99,7 @@ CChessFrame::CChessFrame(CSettingsStore& settings, const CResourceChain& chain)
 CChessFrame::~CChessFrame()
 {
     m_timer.Stop();
-    if (m_taskBarIcon)
-        m_taskBarIcon->RemoveIcon();
+    if (m_taskBarIcon) m_taskBarIcon->RemoveIcon();
 }
 
 void CChessFrame::CreatePanes()
@@ -125,8 +120,8 @@ void CChessFrame::CreatePanes()
     auto* status = new wxStatusBar(this, wxID_ANY, wxSTB_DEFAULT_STYLE & ~wxSTB_SIZEGRIP);
     status->Hide();
     m_panes[static_cast<size_t>(Pane::StatusBar)] = status;
-    m_headerButton = new wxButton(this, ID_HEADER_BUTTON, L"\u25A4", wxDefaultPosition,
-                                  wxSize(ScaleX(18), ScaleY(18)), wxBU_EXACTFIT);
+    m_headerButton = new wxButton(this, ID_HEADER_BUTTON, L"\u25A4", wxDefaultPosition, wxSize(ScaleX(18), ScaleY(18)),
+                                  wxBU_EXACTFIT);
     m_headerButton->Hide();
     m_panes[static_cast<size_t>(Pane::HeaderButton)] = m_headerButton;
 }
@@ -138,8 +133,7 @@ void CChessFrame::CreateCommandBars()
         const std::vector<CMenuItemData> top = HasTopPopupNamed(*items, L"Menu") ? (*items)[0].m_items : *items;
         auto* bar = new wxMenuBar;
         for (const CMenuItemData& item : top)
-            if (item.IsPopup())
-                bar->Append(MakeWxMenu(item.m_items).release(), wxString(item.m_text));
+            if (item.IsPopup()) bar->Append(MakeWxMenu(item.m_items).release(), wxString(item.m_text));
         SetMenuBar(bar);
     } else {
         std::fprintf(stderr, "talvorn: menu resource 128 is missing; the frame has no menu\n");
@@ -171,10 +165,12 @@ void CChessFrame::BindCommands()
     m_commands.OnCommand(ID_APP_EXIT, [this](unsigned) { Close(); });
     m_commands.OnCommand(ID_HELP_CONTENTS, [this](unsigned) { ShowHelpTopic(HelpTopicForLayout(m_layout, false)); });
     m_commands.OnCommand(ID_APP_ABOUT, [this](unsigned) {
-        wxMessageBox(wxString(LoadResourceString(0xE000)), wxString(LoadResourceString(0xE000)), wxOK | wxICON_INFORMATION, this);
+        wxMessageBox(wxString(LoadResourceString(0xE000)), wxString(LoadResourceString(0xE000)),
+                     wxOK | wxICON_INFORMATION, this);
     });
     BindCommandRange(*this, m_commands, 1, kLastMappedWxId);
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { m_commands.ExecuteCommand(ID_HEADER_BUTTON); }, ID_HEADER_BUTTON);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { m_commands.ExecuteCommand(ID_HEADER_BUTTON); }, ID_HEADER_BUTTON);
     Bind(wxEVT_HELP, [this](wxHelpEvent&) { ShowHelpTopic(HelpTopicForLayout(m_layout, false)); });
 }
 
@@ -185,8 +181,7 @@ void CChessFrame::LoadAccelerators()
     const std::vector<wxAcceleratorEntry> navigation =
         MakeAcceleratorEntries(ParseAcceleratorResource(m_chain.Find(RT_ACCELERATOR, 400)));
     entries.insert(entries.begin(), navigation.begin(), navigation.end());
-    if (!entries.empty())
-        SetAcceleratorTable(wxAcceleratorTable(static_cast<int>(entries.size()), entries.data()));
+    if (!entries.empty()) SetAcceleratorTable(wxAcceleratorTable(static_cast<int>(entries.size()), entries.data()));
 }
 
 ScreenShape CChessFrame::CurrentShape() const
@@ -197,8 +192,7 @@ ScreenShape CChessFrame::CurrentShape() const
 
 void CChessFrame::SetLayout(int layout)
 {
-    if (layout != m_layout)
-        m_previousLayout = m_layout;
+    if (layout != m_layout) m_previousLayout = m_layout;
     m_layout = layout;
     ApplyLayout();
 }
@@ -206,8 +200,7 @@ void CChessFrame::SetLayout(int layout)
 void CChessFrame::ApplyLayout()
 {
     const wxSize area = GetClientSize();
-    if (area.x <= 0 || area.y <= 0)
-        return;
+    if (area.x <= 0 || area.y <= 0) return;
     CLayoutInput input;
     input.m_layout = m_layout;
     input.m_shape = CurrentShape();
@@ -220,23 +213,19 @@ void CChessFrame::ApplyLayout()
     // The texture catalogue's square sizes, until the texture manager reports its own.
     input.m_boardSizes = input.m_pieceSizes = {20, 23, 25, 30, 40, 47, 60};
     const CLayoutResult result = ComputeLayout(input);
-    if (!result.m_placesWindows)
-        return;
-    if (result.m_fullScreen != IsFullScreen())
-        ShowFullScreen(result.m_fullScreen, wxFULLSCREEN_ALL);
+    if (!result.m_placesWindows) return;
+    if (result.m_fullScreen != IsFullScreen()) ShowFullScreen(result.m_fullScreen, wxFULLSCREEN_ALL);
     std::array<bool, kPaneCount> placed{};
     for (auto it = result.m_placed.rbegin(); it != result.m_placed.rend(); ++it) {
         wxWindow* window = GetPane(it->m_pane);
-        if (window == nullptr)
-            continue;
+        if (window == nullptr) continue;
         placed[static_cast<size_t>(it->m_pane)] = true;
         window->SetSize(ToWxRect(it->m_rect));
         window->Show();
         window->Raise();
     }
     for (size_t i = 0; i < m_panes.size(); ++i)
-        if (m_panes[i] != nullptr && !placed[i] && m_panes[i] != m_headerButton)
-            m_panes[i]->Hide();
+        if (m_panes[i] != nullptr && !placed[i] && m_panes[i] != m_headerButton) m_panes[i]->Hide();
     PlaceHeaderButton(result);
 }
 
@@ -256,8 +245,7 @@ void CChessFrame::PlaceHeaderButton(const CLayoutResult& layout)
 
 void CChessFrame::RunLayoutCommand(unsigned command)
 {
-    if (const auto next = LayoutAfterCommand(command, m_layout, m_previousLayout, CurrentShape()))
-        SetLayout(*next);
+    if (const auto next = LayoutAfterCommand(command, m_layout, m_previousLayout, CurrentShape())) SetLayout(*next);
 }
 
 void CChessFrame::ApplySettings()
@@ -320,8 +308,7 @@ void CChessFrame::OnMessage(CMessage& message)
         Show();
         Iconize(false);
         Raise();
-        if (const std::wstring* name = message.PayloadValue<std::wstring>(); name && !name->empty())
-            OpenFile(*name);
+        if (const std::wstring* name = message.PayloadValue<std::wstring>(); name && !name->empty()) OpenFile(*name);
         break;
     case WM_FRAME_OPEN_FILE:
         if (const std::wstring* path = message.PayloadValue<std::wstring>(); path && !path->empty() && CanReplaceGame())
@@ -331,8 +318,7 @@ void CChessFrame::OnMessage(CMessage& message)
         Show();
         Raise();
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -356,10 +342,8 @@ void CChessFrame::OnMenuOpen(wxMenuEvent& event)
 {
     event.Skip();
     wxMenu* menu = event.GetMenu();
-    if (menu == nullptr)
-        return;
-    if (IsSquareScreen())
-        RemoveMenuCommand(*menu, static_cast<int>(ID_BIG_BOARD));
+    if (menu == nullptr) return;
+    if (IsSquareScreen()) RemoveMenuCommand(*menu, static_cast<int>(ID_BIG_BOARD));
 }
 
 } // namespace talvorn

@@ -12,10 +12,7 @@
 #include <cstdlib>
 #include <unistd.h>
 
-extern "C" const char* __lsan_default_suppressions()
-{
-    return talvorn::kDisplayLibraryLeaks;
-}
+extern "C" const char* __lsan_default_suppressions() { return talvorn::kDisplayLibraryLeaks; }
 
 using namespace talvorn;
 
@@ -23,11 +20,9 @@ namespace {
 
 std::wstring AbsolutePath(const std::wstring& path)
 {
-    if (path.empty() || path[0] == L'/')
-        return path;
+    if (path.empty() || path[0] == L'/') return path;
     char folder[PATH_MAX];
-    if (getcwd(folder, sizeof folder) == nullptr)
-        return path;
+    if (getcwd(folder, sizeof folder) == nullptr) return path;
     return Utf8ToWide(folder) + L"/" + path;
 }
 
@@ -43,20 +38,18 @@ int main(int argc, char** argv)
     startup.m_commandLine.m_fileName = AbsolutePath(startup.m_commandLine.m_fileName);
 
     if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr) {
-        std::fprintf(stderr, "talvorn: no graphical display (DISPLAY is not set); start it on a desktop or "
-                             "under a virtual display, e.g. xvfb-run build/bin/talvorn\n");
+        std::fprintf(stderr,
+                     "talvorn: no graphical display (DISPLAY is not set); start it on a desktop or "
+                     "under a virtual display, e.g. xvfb-run build/bin/talvorn\n");
         return 1;
     }
 
     std::wstring error;
     const std::wstring folder = talvorn::CSingleInstance::RuntimeFolder(error);
-    if (!folder.empty())
-        startup.m_instance = talvorn::CSingleInstance::Acquire(folder, error);
-    if (!error.empty())
-        std::fprintf(stderr, "talvorn: single-instance check skipped: %s\n", WideToUtf8(error).c_str());
+    if (!folder.empty()) startup.m_instance = talvorn::CSingleInstance::Acquire(folder, error);
+    if (!error.empty()) std::fprintf(stderr, "talvorn: single-instance check skipped: %s\n", WideToUtf8(error).c_str());
     if (startup.m_instance && !startup.m_instance->IsFirst() && !startup.m_commandLine.m_fileName.empty()) {
-        if (talvorn::CSingleInstance::HandOverFile(folder, startup.m_commandLine.m_fileName))
-            return 0;
+        if (talvorn::CSingleInstance::HandOverFile(folder, startup.m_commandLine.m_fileName)) return 0;
         std::fprintf(stderr, "talvorn: the running instance did not take the file; opening it here\n");
     }
 

@@ -29,7 +29,7 @@ TEST(DescrCmdTarget, EnteredMovesAppendFollowOrAsk)
     CDescrCmdTarget target;
     ScriptedDialog dialog;
     target.SetMoveActionDialog(&dialog);
-    EXPECT_FALSE(target.EnterMove(kE2E4, MoveEntryAsk));  // no game
+    EXPECT_FALSE(target.EnterMove(kE2E4, MoveEntryAsk)); // no game
     target.SetGame(&game);
 
     EXPECT_TRUE(target.EnterMove(kE2E4, MoveEntryAsk));
@@ -81,7 +81,7 @@ TEST(DescrCmdTarget, FlagsDisableCommands)
 {
     CDescrCmdTarget target;
     for (unsigned id : {ID_NULL_MOVE, ID_BACK, ID_FORWARD, ID_END_OF_GAME})
-        EXPECT_FALSE(IsCommandEnabled(target, id)) << id;  // no game
+        EXPECT_FALSE(IsCommandEnabled(target, id)) << id; // no game
 
     CGame game;
     target.SetGame(&game);
@@ -89,7 +89,7 @@ TEST(DescrCmdTarget, FlagsDisableCommands)
     EXPECT_FALSE(IsCommandEnabled(target, ID_BACK));
     target.EnterMove(kE2E4, MoveEntryAsk);
     EXPECT_TRUE(IsCommandEnabled(target, ID_BACK));
-    EXPECT_FALSE(IsCommandEnabled(target, ID_END_OF_GAME));  // main line's end reached
+    EXPECT_FALSE(IsCommandEnabled(target, ID_END_OF_GAME)); // main line's end reached
     target.ExecuteCommand(ID_BACK);
     EXPECT_TRUE(IsCommandEnabled(target, ID_END_OF_GAME));
     EXPECT_TRUE(IsCommandEnabled(target, ID_FORWARD));

@@ -24,7 +24,7 @@ TEST(CommandLine, FlagsAndFiles)
         {{L"-update"}, true, L""},
         {{L"-UPDATE"}, true, L""},
         {{L"/Update"}, true, L""},
-        {{L"/UPDATE"}, false, L"/UPDATE"},  // after "/" only the exact word is a flag
+        {{L"/UPDATE"}, false, L"/UPDATE"}, // after "/" only the exact word is a flag
         {{L"/home/a.pgn"}, false, L"/home/a.pgn"},
         {{L"-newgame", L"games.pgn"}, false, L"games.pgn"},
         {{}, false, L""},
@@ -32,7 +32,8 @@ TEST(CommandLine, FlagsAndFiles)
     for (const Case& c : cases) {
         CChessCommandLineInfo info;
         info.Parse(c.arguments);
-        EXPECT_EQ(info.m_update, c.update) << (c.arguments.empty() ? "" : std::string(c.arguments[0].begin(), c.arguments[0].end()));
+        EXPECT_EQ(info.m_update, c.update)
+            << (c.arguments.empty() ? "" : std::string(c.arguments[0].begin(), c.arguments[0].end()));
         EXPECT_EQ(info.m_fileName, c.file);
     }
     CChessCommandLineInfo info;
@@ -54,9 +55,9 @@ TEST(FrameModel, CurrentDatabaseAtStart)
     CSettingsStore settings;
     EXPECT_EQ(ChooseCurrentDatabase(settings, registry, L"", isDatabase), base.wstring());
     EXPECT_EQ(settings.GetString(kLastDbKey), base.wstring());
-    struct stat info {};
+    struct stat info { };
     ASSERT_EQ(stat(base.c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0222, 0u);  // made read-only
+    EXPECT_EQ(info.st_mode & 0222, 0u); // made read-only
 
     settings.SetString(kLastDbKey, L"/home/last.pgn");
     EXPECT_EQ(ChooseCurrentDatabase(settings, registry, L"", isDatabase), L"/home/last.pgn");
@@ -72,8 +73,8 @@ TEST(FrameModel, CurrentDatabaseAtStart)
 
 TEST(FrameModel, LessonLocksAndHelpTopics)
 {
-    EXPECT_TRUE(IsCommandLockedByLesson(LessonState::Playing, 32777));   // New Game
-    EXPECT_TRUE(IsCommandLockedByLesson(LessonState::Playing, 32786));   // Load Game, so no game is replaced
+    EXPECT_TRUE(IsCommandLockedByLesson(LessonState::Playing, 32777)); // New Game
+    EXPECT_TRUE(IsCommandLockedByLesson(LessonState::Playing, 32786)); // Load Game, so no game is replaced
     EXPECT_FALSE(IsCommandLockedByLesson(LessonState::Paused, 32777));
     EXPECT_TRUE(IsCommandLockedByLesson(LessonState::Paused, 32987));
     EXPECT_FALSE(IsCommandLockedByLesson(LessonState::Idle, 32987));
@@ -92,7 +93,7 @@ TEST(FrameModel, GameEndAnnouncements)
     CGameEndFacts drawn;
     drawn.m_insufficientMaterial = true;
     drawn.m_repetitionCount = 2;
-    EXPECT_EQ(GameEndMessage(1, drawn), 282u);  // "Draw", not the repetition
+    EXPECT_EQ(GameEndMessage(1, drawn), 282u); // "Draw", not the repetition
     drawn.m_insufficientMaterial = false;
     EXPECT_EQ(GameEndMessage(1, drawn), 281u);
     CGameEndFacts fifty;
@@ -119,13 +120,15 @@ TEST(FrameModel, ActivationTimerPausesOnlyAfterAMinuteAway)
 {
     std::vector<std::string> calls;
     CActivationTimer timer;
-    timer.m_startTimer = [&](unsigned id, unsigned ms) { calls.push_back("start " + std::to_string(id) + " " + std::to_string(ms)); };
+    timer.m_startTimer = [&](unsigned id, unsigned ms) {
+        calls.push_back("start " + std::to_string(id) + " " + std::to_string(ms));
+    };
     timer.m_killTimer = [&](unsigned id) { calls.push_back("kill " + std::to_string(id)); };
 
-    timer.OnDeactivate(false);  // a dialog of our own
+    timer.OnDeactivate(false); // a dialog of our own
     EXPECT_FALSE(timer.IsRunning());
     timer.OnDeactivate(true);
-    timer.OnActivate(true);  // back in time
+    timer.OnActivate(true); // back in time
     EXPECT_FALSE(timer.OnTimer(1));
     timer.OnDeactivate(true);
     EXPECT_FALSE(timer.OnTimer(2));

@@ -54,8 +54,8 @@ TEST(ComboText, NumbersAndTheirZeroText)
         const wchar_t* text;
         int value;
     };
-    for (const Case c : {Case{L"", 0}, {L"42", 42}, {L"12 moves", 12}, {L"-3", -3}, {L"auto", 0},
-                         {L"99999999999", 2147483647}})
+    for (const Case c :
+         {Case{L"", 0}, {L"42", 42}, {L"12 moves", 12}, {L"-3", -3}, {L"auto", 0}, {L"99999999999", 2147483647}})
         EXPECT_EQ(ComboTextAsInt(c.text), c.value) << c.text;
 }
 

@@ -26,10 +26,11 @@ TEST(ScreenLayout, Layout6OnAPortraitScreen)
 {
     const CLayoutResult result = ComputeLayout(Input(6, 240, 320));
     EXPECT_FALSE(result.m_fullScreen);
-    EXPECT_EQ(result.m_placed, (std::vector<CPanePlacement>{{Pane::Board, {0, 0, 160, 160}},
-                                                          {Pane::Clock, {160, 0, 240, 20}},
-                                                          {Pane::Notation, {160, 20, 240, 160}},
-                                                          {Pane::Engine, {0, 160, 240, 320}}}));
+    EXPECT_EQ(result.m_placed,
+              (std::vector<CPanePlacement>{{Pane::Board, {0, 0, 160, 160}},
+                                           {Pane::Clock, {160, 0, 240, 20}},
+                                           {Pane::Notation, {160, 20, 240, 160}},
+                                           {Pane::Engine, {0, 160, 240, 320}}}));
     EXPECT_EQ(result.m_headerButtonHost, Pane::Notation);
     EXPECT_EQ(result.m_headerButtonBitmap, 326u);
 }

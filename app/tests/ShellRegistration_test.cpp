@@ -12,7 +12,7 @@ TEST(ShellRegistration, DeclaresOnlyOwnTypesAndWritesOnlyWhenChanged)
 {
     const std::string xml = MakeMimeInfoXml();
     EXPECT_NE(xml.find("*.tbk"), std::string::npos);
-    EXPECT_EQ(xml.find("x-chess-pgn"), std::string::npos);  // other programs' types stay theirs
+    EXPECT_EQ(xml.find("x-chess-pgn"), std::string::npos); // other programs' types stay theirs
     EXPECT_EQ(xml.find("*.pgn"), std::string::npos);
     EXPECT_EQ(xml.find("*.bin"), std::string::npos);
     const std::string entry = MakeDesktopEntry("/opt/my \"chess\"/talvorn");

@@ -7,10 +7,7 @@ namespace talvorn {
 
 namespace {
 
-void* AsClientData(intptr_t value)
-{
-    return reinterpret_cast<void*>(value);
-}
+void* AsClientData(intptr_t value) { return reinterpret_cast<void*>(value); }
 
 } // namespace
 
@@ -36,15 +33,13 @@ void FillComboFromStringIds(wxItemContainer& combo, const unsigned* ids, size_t 
 intptr_t GetComboSelectedData(const wxItemContainer& combo)
 {
     const int selection = combo.GetSelection();
-    if (selection == wxNOT_FOUND || !combo.HasClientUntypedData())
-        return 0;
+    if (selection == wxNOT_FOUND || !combo.HasClientUntypedData()) return 0;
     return reinterpret_cast<intptr_t>(combo.GetClientData(static_cast<unsigned>(selection)));
 }
 
 bool SelectComboItemByData(wxItemContainer& combo, intptr_t data)
 {
-    if (!combo.HasClientUntypedData())
-        return false;
+    if (!combo.HasClientUntypedData()) return false;
     for (unsigned i = 0; i < combo.GetCount(); ++i) {
         if (reinterpret_cast<intptr_t>(combo.GetClientData(i)) == data) {
             combo.SetSelection(static_cast<int>(i));
@@ -65,10 +60,7 @@ int SelectComboExactString(wxItemContainer& combo, const std::wstring& text)
     return -1;
 }
 
-int GetComboTextAsInt(const wxTextEntry& entry)
-{
-    return ComboTextAsInt(entry.GetValue().ToStdWstring());
-}
+int GetComboTextAsInt(const wxTextEntry& entry) { return ComboTextAsInt(entry.GetValue().ToStdWstring()); }
 
 void SetComboTextInt(wxTextEntry& entry, int value, const wchar_t* zeroText)
 {

@@ -11,8 +11,7 @@ class RunFont {
 public:
     RunFont(wxDC& dc, bool figurine, const wxFont& figurineFont) : m_dc(dc), m_old(dc.GetFont())
     {
-        if (figurine && figurineFont.IsOk())
-            dc.SetFont(figurineFont);
+        if (figurine && figurineFont.IsOk()) dc.SetFont(figurineFont);
     }
     ~RunFont() { m_dc.SetFont(m_old); }
 
@@ -28,8 +27,7 @@ std::vector<CTextRun> SplitFigurineRuns(const std::wstring& text)
     std::vector<CTextRun> runs;
     for (size_t i = 0; i < text.size(); ++i) {
         const bool figurine = text[i] >= kFirstFigurineChar;
-        if (runs.empty() || runs.back().m_figurine != figurine)
-            runs.push_back({i, 0, figurine});
+        if (runs.empty() || runs.back().m_figurine != figurine) runs.push_back({i, 0, figurine});
         ++runs.back().m_length;
     }
     return runs;
@@ -54,8 +52,7 @@ void DrawFigurineText(wxDC& dc, const std::wstring& text, CRect& rect, unsigned 
         drawn = UnionRect(drawn, run);
         x = drawn.right;
     }
-    if (runs.empty())
-        drawn = CRect{area.left, area.top, area.left, area.top};
+    if (runs.empty()) drawn = CRect{area.left, area.top, area.left, area.top};
     rect = drawn;
 }
 
@@ -66,8 +63,7 @@ CFigurineExtent MeasureFigurineText(wxDC& dc, const std::wstring& text, int maxW
     for (const CTextRun& run : SplitFigurineRuns(text)) {
         RunFont font(dc, run.m_figurine, figurineFont);
         const CTextExtent part = MeasureTextExtent(dc, text.substr(run.m_start, run.m_length), maxWidth - x);
-        if (x < maxWidth)
-            extent.m_fit += part.m_fit;
+        if (x < maxWidth) extent.m_fit += part.m_fit;
         for (int position : part.m_positions)
             extent.m_positions.push_back(x + position);
         x += part.m_size.cx;

@@ -30,8 +30,8 @@ void DrawFigurineText(wxDC& dc, const std::wstring& text, CRect& rect, unsigned 
 
 struct CFigurineExtent {
     CSize m_size;
-    int m_fit = 0;                 // characters that fit into the width
-    std::vector<int> m_positions;  // x after each character, from the text's start
+    int m_fit = 0;                // characters that fit into the width
+    std::vector<int> m_positions; // x after each character, from the text's start
 };
 CFigurineExtent MeasureFigurineText(wxDC& dc, const std::wstring& text, int maxWidth, const wxFont& figurineFont);
 

@@ -26,11 +26,9 @@ wxBitmap PlaceholderImage(wxSize size)
 
 wxBitmap LoadImageOverColour(const CResourceChain& chain, uint32_t id, COLORREF colour)
 {
-    if (!IsAlphaBlendingAvailable())
-        return wxBitmap();
+    if (!IsAlphaBlendingAvailable()) return wxBitmap();
     const wxImage image = LoadImageResource(chain, nullptr, id);
-    if (!image.IsOk())
-        return wxBitmap();
+    if (!image.IsOk()) return wxBitmap();
     wxImage composed(image.GetWidth(), image.GetHeight());
     const unsigned r = GetRValue(colour), g = GetGValue(colour), b = GetBValue(colour);
     for (int y = 0; y < image.GetHeight(); ++y) {
@@ -49,14 +47,12 @@ wxBitmap LoadImageOverColour(const CResourceChain& chain, uint32_t id, COLORREF 
 std::vector<wxBitmap> SliceImageStrip(const wxImage& strip, wxSize imageSize, const wxColour* maskColour)
 {
     std::vector<wxBitmap> images;
-    if (!strip.IsOk() || imageSize.GetWidth() <= 0 || imageSize.GetHeight() <= 0)
-        return images;
+    if (!strip.IsOk() || imageSize.GetWidth() <= 0 || imageSize.GetHeight() <= 0) return images;
     const int height = std::min(imageSize.GetHeight(), strip.GetHeight());
     for (int x = 0; x + imageSize.GetWidth() <= strip.GetWidth(); x += imageSize.GetWidth()) {
         wxImage part = strip.GetSubImage(wxRect(x, 0, imageSize.GetWidth(), height));
         if (maskColour != nullptr) {
-            if (part.HasAlpha())
-                part.ClearAlpha();
+            if (part.HasAlpha()) part.ClearAlpha();
             part.SetMaskColour(maskColour->Red(), maskColour->Green(), maskColour->Blue());
         }
         images.emplace_back(part);
@@ -76,12 +72,10 @@ bool CImageToolBar::LoadToolBarImages(uint32_t toolbarId, uint32_t disabledId)
     m_toolbarId = toolbarId;
     m_disabledId = disabledId;
     CToolBarResource resource;
-    if (!ReadToolBarResource(m_chain, toolbarId, resource) || resource.m_commands.empty())
-        return false;
+    if (!ReadToolBarResource(m_chain, toolbarId, resource) || resource.m_commands.empty()) return false;
     m_commands = resource.m_commands;
     m_imageSize = wxSize(resource.m_imageSize.cx, resource.m_imageSize.cy);
-    if (!LoadStringListResource(m_chain, toolbarId, m_tooltips, 0))
-        m_tooltips.clear();
+    if (!LoadStringListResource(m_chain, toolbarId, m_tooltips, 0)) m_tooltips.clear();
     BuildImages();
 
     ClearTools();
@@ -118,8 +112,7 @@ void CImageToolBar::BuildImages()
         // Without pictures (or alpha blending) the toolbar shows its plain bitmap.
         m_normal = SliceImageStrip(LoadBitmapResource(m_chain, m_toolbarId), m_imageSize, nullptr);
     }
-    if (m_disabledId == 0)
-        return;
+    if (m_disabledId == 0) return;
     const wxBitmap disabledComposed = LoadImageOverColour(m_chain, m_disabledId, face);
     if (disabledComposed.IsOk()) {
         m_disabled = SliceImageStrip(disabledComposed.ConvertToImage(), m_imageSize, nullptr);
@@ -134,18 +127,15 @@ void CImageToolBar::ApplyImages()
 {
     for (size_t i = 0; i < m_commands.size(); ++i) {
         const int id = WxIdFromCommand(m_commands[i]);
-        if (i < m_normal.size())
-            SetToolNormalBitmap(id, m_normal[i]);
-        if (i < m_disabled.size())
-            SetToolDisabledBitmap(id, m_disabled[i]);
+        if (i < m_normal.size()) SetToolNormalBitmap(id, m_normal[i]);
+        if (i < m_disabled.size()) SetToolDisabledBitmap(id, m_disabled[i]);
     }
     Refresh();
 }
 
 bool CImageToolBar::RebuildImages()
 {
-    if (!m_fromPictures)
-        return false;
+    if (!m_fromPictures) return false;
     BuildImages();
     ApplyImages();
     return true;

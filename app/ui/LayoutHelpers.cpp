@@ -8,10 +8,7 @@ namespace talvorn {
 
 namespace {
 
-CRect ScreenRectOf(const wxWindow& window)
-{
-    return FromWxRect(window.GetScreenRect());
-}
+CRect ScreenRectOf(const wxWindow& window) { return FromWxRect(window.GetScreenRect()); }
 
 void ApplyScreenRect(wxWindow& control, const CRect& rect)
 {
@@ -33,16 +30,14 @@ void SnapChildWindowsToGrid(wxWindow& dialog)
 {
     const int step = DialogGridStep(ScreenDpiX());
     for (wxWindow* child : dialog.GetChildren())
-        if (!child->IsTopLevel())
-            SnapWindowToGrid(*child, dialog, step);
+        if (!child->IsTopLevel()) SnapWindowToGrid(*child, dialog, step);
 }
 
 void SnapWindowToGrid(wxWindow& child, wxWindow& parent, int step)
 {
     const wxSize client = parent.GetClientSize();
     const auto snapped = SnapRectToGrid(FromWxRect(child.GetRect()), CRect{0, 0, client.x, client.y}, step);
-    if (snapped)
-        child.SetSize(ToWxRect(*snapped));
+    if (snapped) child.SetSize(ToWxRect(*snapped));
 }
 
 void StretchToParentRight(wxWindow& control, int distance)
@@ -52,10 +47,7 @@ void StretchToParentRight(wxWindow& control, int distance)
     ApplyScreenRect(control, rect);
 }
 
-void StretchToParentRightWithMargin(wxWindow& control)
-{
-    StretchToParentRight(control, ScaleX(8));
-}
+void StretchToParentRightWithMargin(wxWindow& control) { StretchToParentRight(control, ScaleX(8)); }
 
 void StretchToParentBottom(wxWindow& control, int distance)
 {
@@ -108,9 +100,6 @@ void AttachToParentEdges(wxWindow& control, bool bottomToParent, bool moveHorizo
     control.Refresh();
 }
 
-bool IsTapAndHold(wxWindow&, int, int)
-{
-    return false;
-}
+bool IsTapAndHold(wxWindow&, int, int) { return false; }
 
 } // namespace talvorn

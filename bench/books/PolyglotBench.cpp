@@ -29,8 +29,7 @@ BookPositions& Positions()
 {
     static BookPositions positions = [] {
         BookPositions result;
-        if (!std::filesystem::exists(kDebianBook))
-            return result;
+        if (!std::filesystem::exists(kDebianBook)) return result;
         result.book = OpenPolyglotBook(std::filesystem::path(kDebianBook).wstring());
         std::deque<CPosition> queue{CPosition()};
         while (!queue.empty() && result.inBook.size() < 4000) {
@@ -38,8 +37,7 @@ BookPositions& Positions()
             queue.pop_front();
             PolyglotEntry entries[kBookMoveCapacity];
             PolyglotEntry* end = result.book->GetEntries(position, entries);
-            if (end == entries)
-                continue;
+            if (end == entries) continue;
             result.inBook.push_back(position);
             for (PolyglotEntry* entry = entries; entry != end; ++entry) {
                 CPosition next = position;
@@ -53,8 +51,7 @@ BookPositions& Positions()
             CMoveUndo undo;
             other.MakeMove(legal.back(), undo);
             PolyglotEntry probe[kBookMoveCapacity];
-            if (result.book->GetEntries(other, probe) == probe)
-                result.outOfBook.push_back(other);
+            if (result.book->GetEntries(other, probe) == probe) result.outOfBook.push_back(other);
         }
         return result;
     }();
@@ -82,16 +79,10 @@ void Lookups(benchmark::State& state, bool inBook)
     state.SetItemsProcessed(state.iterations());
 }
 
-void BM_PolyglotLookupInBook(benchmark::State& state)
-{
-    Lookups(state, true);
-}
+void BM_PolyglotLookupInBook(benchmark::State& state) { Lookups(state, true); }
 BENCHMARK(BM_PolyglotLookupInBook);
 
-void BM_PolyglotLookupOutOfBook(benchmark::State& state)
-{
-    Lookups(state, false);
-}
+void BM_PolyglotLookupOutOfBook(benchmark::State& state) { Lookups(state, false); }
 BENCHMARK(BM_PolyglotLookupOutOfBook);
 
 void BM_PolyglotKeyLookup(benchmark::State& state)

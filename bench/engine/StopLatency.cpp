@@ -33,8 +33,8 @@ int main(int argc, char** argv)
     std::uniform_int_distribution<int> moment(20, 400);
     const char* kinds[3] = {"infinite", "ponder", "elo1000"};
     for (int kind = 0; kind < 3; ++kind) {
-        session.HandleLine(kind == 2 ? "setoption name UCI_LimitStrength value true" :
-                                       "setoption name UCI_LimitStrength value false");
+        session.HandleLine(kind == 2 ? "setoption name UCI_LimitStrength value true"
+                                     : "setoption name UCI_LimitStrength value false");
         session.HandleLine("setoption name UCI_Elo value 1000");
         std::vector<double> latencies;
         for (int round = 0; round < rounds; ++round) {

@@ -47,8 +47,7 @@ void BM_ReadPgnFile(benchmark::State& state)
 void BM_WritePgnGames(benchmark::State& state)
 {
     std::wstring text;
-    if (!LoadText(state, text))
-        return;
+    if (!LoadText(state, text)) return;
     std::vector<std::unique_ptr<PgnGameParts>> games;
     ReadPgnGameTrees(text, [&](PgnStreamGame&& game) {
         games.push_back(std::make_unique<PgnGameParts>());
@@ -70,8 +69,7 @@ void BM_WritePgnGames(benchmark::State& state)
 void BM_ReadPgnFileChecked(benchmark::State& state)
 {
     std::wstring text;
-    if (!LoadText(state, text))
-        return;
+    if (!LoadText(state, text)) return;
     BM_ReadPgnFile(state);
 }
 

@@ -25,19 +25,16 @@ void* Allocate(size_t size)
 {
     // The size is kept in front of the block, so that freeing knows it.
     auto* block = static_cast<size_t*>(std::malloc(size + sizeof(std::max_align_t)));
-    if (!block)
-        throw std::bad_alloc();
+    if (!block) throw std::bad_alloc();
     *block = size;
     const size_t now = g_allocated.fetch_add(size) + size;
-    for (size_t peak = g_peak.load(); now > peak && !g_peak.compare_exchange_weak(peak, now);) {
-    }
+    for (size_t peak = g_peak.load(); now > peak && !g_peak.compare_exchange_weak(peak, now);) { }
     return reinterpret_cast<char*>(block) + sizeof(std::max_align_t);
 }
 
 void Free(void* pointer)
 {
-    if (!pointer)
-        return;
+    if (!pointer) return;
     auto* block = reinterpret_cast<size_t*>(static_cast<char*>(pointer) - sizeof(std::max_align_t));
     g_allocated.fetch_sub(*block);
     std::free(block);
@@ -138,10 +135,7 @@ void BM_OneGameOfNumberedMoves(benchmark::State& state)
     ReadCase(state, text + "*\n");
 }
 
-void BM_EmptyGames(benchmark::State& state)
-{
-    ReadCase(state, Repeat("[A \"\"]\n*\n", 1000000 * 10));
-}
+void BM_EmptyGames(benchmark::State& state) { ReadCase(state, Repeat("[A \"\"]\n*\n", 1000000 * 10)); }
 
 } // namespace
 

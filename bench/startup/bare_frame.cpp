@@ -19,8 +19,7 @@ public:
         auto* frame = new wxFrame(nullptr, wxID_ANY, "bare", wxDefaultPosition, wxSize(480, 640));
         frame->Bind(wxEVT_PAINT, [this, frame](wxPaintEvent& event) {
             event.Skip();
-            if (m_painted)
-                return;
+            if (m_painted) return;
             m_painted = true;
             const double ms =
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - g_start).count();

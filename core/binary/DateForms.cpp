@@ -24,7 +24,7 @@ uint32_t PackDate(const CDateRecord& date)
 CDateRecord UnpackDate(uint32_t value)
 {
     return CDateRecord(static_cast<int32_t>(value >> 9), static_cast<int32_t>((value >> 5) & 15),
-        static_cast<int32_t>(value & 31));
+                       static_cast<int32_t>(value & 31));
 }
 
 void WriteDateRecord(CFile& stream, const CDateRecord& date)

@@ -19,8 +19,7 @@ constexpr uint32_t kReservedWord = 0;
 // so a missing or short one means the data was cut.
 bool SkipEndBlock(CFile& stream)
 {
-    if (GetBytesLeft(stream) < 4)
-        return false;
+    if (GetBytesLeft(stream) < 4) return false;
     const uint64_t length = ReadRaw32(stream);
     if (length > GetBytesLeft(stream)) {
         stream.Seek(0, SeekFrom::End);
@@ -36,13 +35,10 @@ bool FitsTheForm(const CMoveLine& line, int depth)
 {
     for (int i = 0; i < line.GetSize(); ++i) {
         const CMoveNode& node = line.GetAt(i);
-        if (node.GetVariationCount() == 0)
-            continue;
-        if (depth >= kMaxVariationDepth || node.GetVariationCount() > kMaxStoredVariations)
-            return false;
+        if (node.GetVariationCount() == 0) continue;
+        if (depth >= kMaxVariationDepth || node.GetVariationCount() > kMaxStoredVariations) return false;
         for (int v = 0; v < node.GetVariationCount(); ++v)
-            if (!FitsTheForm(*node.GetVariation(v), depth + 1))
-                return false;
+            if (!FitsTheForm(*node.GetVariation(v), depth + 1)) return false;
     }
     return true;
 }
@@ -69,8 +65,7 @@ bool CGame::Read(CFile& stream)
     const bool sound = ReadTree(stream) && SkipEndBlock(stream);
     // A damaged tree may lack nodes the ordinal counted, so the game then
     // stays at its start. An ordinal beyond the tree changes nothing.
-    if (sound && ordinal <= static_cast<uint32_t>(INT_MAX))
-        GoToNodeOrdinal(static_cast<int>(ordinal));
+    if (sound && ordinal <= static_cast<uint32_t>(INT_MAX)) GoToNodeOrdinal(static_cast<int>(ordinal));
     m_headerListeners.Notify([this](CGameHeaderListener& l) { l.OnHeaderChanged(*this); });
     return sound;
 }
@@ -91,10 +86,7 @@ bool CGame::ReadTree(CFile& stream)
     return sound;
 }
 
-void CGame::WriteStart(CFile& stream) const
-{
-    WriteStartBlock(stream, m_setUp, m_startPosition);
-}
+void CGame::WriteStart(CFile& stream) const { WriteStartBlock(stream, m_setUp, m_startPosition); }
 
 bool CGame::ReadStart(CFile& stream)
 {

@@ -9,22 +9,15 @@ namespace talvorn {
 
 namespace {
 
-void WriteI16(CFile& stream, int32_t value)
-{
-    WriteRawU16(stream, static_cast<uint16_t>(value));
-}
+void WriteI16(CFile& stream, int32_t value) { WriteRawU16(stream, static_cast<uint16_t>(value)); }
 
-int32_t ReadI16(CFile& stream)
-{
-    return static_cast<int16_t>(ReadRawU16(stream));
-}
+int32_t ReadI16(CFile& stream) { return static_cast<int16_t>(ReadRawU16(stream)); }
 
 // A reserved byte-length string: skipped by its length byte.
 void SkipByteLengthString(CFile& stream)
 {
     const unsigned length = ReadU8(stream);
-    if (length > 0)
-        stream.Seek(length, SeekFrom::Current);
+    if (length > 0) stream.Seek(length, SeekFrom::Current);
 }
 
 void WriteTeam(CFile& stream, const CGameTeamInfo& team)
@@ -60,8 +53,7 @@ std::wstring ReadPlayerName(CFile& stream)
 {
     std::wstring name = ReadByteLengthString(stream);
     const std::wstring firstName = ReadByteLengthString(stream);
-    if (!firstName.empty())
-        name += L", " + firstName;
+    if (!firstName.empty()) name += L", " + firstName;
     return name;
 }
 
@@ -100,10 +92,8 @@ void WriteTeamBlock(CFile& stream, const CGameTeamInfo& white, const CGameTeamIn
 void ReadTeamBlock(CFile& stream, CGameTeamInfo& white, CGameTeamInfo& black)
 {
     CSizedBlockReader block(stream);
-    if (block.GetBytesLeftInBlock() > 0)
-        ReadTeam(stream, white);
-    if (block.GetBytesLeftInBlock() > 0)
-        ReadTeam(stream, black);
+    if (block.GetBytesLeftInBlock() > 0) ReadTeam(stream, white);
+    if (block.GetBytesLeftInBlock() > 0) ReadTeam(stream, black);
     block.Close();
 }
 

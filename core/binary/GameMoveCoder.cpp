@@ -13,8 +13,7 @@ namespace {
 // The promotion bits of an escaped move mean something only for a pawn.
 ChessMove FitEscapedMove(ChessMove move, const CPosition& position)
 {
-    if (move.promotion != 0 && KindOf(position.GetPiece(move.from)) != kPawn)
-        move.promotion = 0;
+    if (move.promotion != 0 && KindOf(position.GetPiece(move.from)) != kPawn) move.promotion = 0;
     return move;
 }
 
@@ -23,8 +22,7 @@ ChessMove FitEscapedMove(ChessMove move, const CPosition& position)
 bool EnterMove(CMoveLine*& line, int& ply, int& depth, const ChessMove& move)
 {
     if (ply < line->GetSize()) {
-        if (depth >= kMaxVariationDepth)
-            return false;
+        if (depth >= kMaxVariationDepth) return false;
         CMoveNode& node = line->GetAt(ply);
         line = node.AddVariation(line, ply);
         ply = 0;
@@ -75,19 +73,14 @@ void CGameMoveCoder::EncodeStep(const ChessMove& move)
         EmitByte(m_escapeHighByteFirst ? low : high);
     }
     m_board.ApplyMove(move);
-    if (m_keyStep == 0)
-        ++m_key;
+    if (m_keyStep == 0) ++m_key;
 }
 
-void CGameMoveCoder::PushBoard()
-{
-    m_savedBoards.push_back(m_board);
-}
+void CGameMoveCoder::PushBoard() { m_savedBoards.push_back(m_board); }
 
 bool CGameMoveCoder::PopBoard()
 {
-    if (m_savedBoards.empty())
-        return false;
+    if (m_savedBoards.empty()) return false;
     m_board = m_savedBoards.back();
     m_savedBoards.pop_back();
     return true;
@@ -134,8 +127,7 @@ void CGameMoveCoder::EncodeTree(const CPosition& start, const CMoveLine& mainLin
 
 bool CGameMoveCoder::ReadByte(uint8_t& byte)
 {
-    if (m_cursor == nullptr || m_cursor >= m_end)
-        return false;
+    if (m_cursor == nullptr || m_cursor >= m_end) return false;
     byte = m_decodeTransform(*m_cursor++, m_decodeUserValue, m_key);
     m_key = static_cast<uint8_t>(m_key + m_keyStep);
     return true;
@@ -145,18 +137,13 @@ int CGameMoveCoder::DecodeStep(ChessMove& move, bool blackToMove)
 {
     for (;;) {
         uint8_t byte;
-        if (!ReadByte(byte))
-            return DecodeStepEnd;
-        if (byte == kMoveByteVariationStart)
-            return DecodeStepVariationStart;
-        if (byte == kMoveByteLineEnd)
-            return DecodeStepLineEnd;
-        if (byte > kMoveByteEscape)
-            continue;
+        if (!ReadByte(byte)) return DecodeStepEnd;
+        if (byte == kMoveByteVariationStart) return DecodeStepVariationStart;
+        if (byte == kMoveByteLineEnd) return DecodeStepLineEnd;
+        if (byte > kMoveByteEscape) continue;
         if (byte == kMoveByteEscape) {
             uint8_t first, second;
-            if (!ReadByte(first) || !ReadByte(second))
-                return DecodeStepEnd;
+            if (!ReadByte(first) || !ReadByte(second)) return DecodeStepEnd;
             const uint16_t value = m_escapeHighByteFirst ? static_cast<uint16_t>(first << 8 | second)
                                                          : static_cast<uint16_t>(second << 8 | first);
             move = DecodeEscapedMove(value, m_escapeOrder);
@@ -195,11 +182,9 @@ bool CGameMoveCoder::DecodeTree(const CPosition& start, CMoveLine& mainLine, con
     for (;;) {
         ChessMove move;
         const int step = DecodeStep(move, position.GetSideToMove() != 0);
-        if (step == DecodeStepEnd || step == DecodeStepBadByte)
-            break;
+        if (step == DecodeStepEnd || step == DecodeStepBadByte) break;
         if (step == DecodeStepVariationStart) {
-            if (openStarts.size() >= kMaxOpenVariationStarts)
-                break;
+            if (openStarts.size() >= kMaxOpenVariationStarts) break;
             PushBoard();
             openStarts.push_back({line, ply, depth, position.GetSetup()});
             continue;
@@ -218,13 +203,11 @@ bool CGameMoveCoder::DecodeTree(const CPosition& start, CMoveLine& mainLine, con
             continue;
         }
         move = FitEscapedMove(move, position);
-        if (!position.IsLegalMove(move) || !EnterMove(line, ply, depth, move))
-            break;
+        if (!position.IsLegalMove(move) || !EnterMove(line, ply, depth, move)) break;
         CMoveUndo undo;
         position.MakeMove(move, undo);
         m_board.ApplyMove(move);
-        if (m_keyStep == 0)
-            ++m_key;
+        if (m_keyStep == 0) ++m_key;
     }
     m_savedBoards.clear();
     m_begin = m_cursor = m_end = nullptr;
@@ -235,8 +218,7 @@ bool CGameMoveCoder::DecodeTree(const CPosition& start, CMoveLine& mainLine, con
 bool DecodeMoveBytes(const CPosition& start, CMoveLine& mainLine, const uint8_t* bytes, size_t length)
 {
     mainLine.RemoveAll();
-    if (bytes == nullptr || length == 0 || bytes[0] != 0)
-        return true;
+    if (bytes == nullptr || length == 0 || bytes[0] != 0) return true;
     std::vector<uint8_t> plain(length - 1);
     for (size_t k = 1; k < length; ++k)
         plain[k - 1] = OnlineUnscrambleByte(bytes[k], k);

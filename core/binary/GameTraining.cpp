@@ -19,7 +19,7 @@ int CGame::CountTrainingQuestions(int& count) const
 void CTrainingQuestion::CollectFromGame(CGame& game)
 {
     CollectTrainingQuestions(game.GetStartPosition(), game.GetMainLine(), game.GetRootNode().m_annotations,
-        game.Header().GetResult());
+                             game.Header().GetResult());
     game.NotifyAnnotationChanged();
     game.NotifyChanged();
 }

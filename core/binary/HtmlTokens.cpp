@@ -6,27 +6,18 @@ namespace talvorn {
 
 namespace {
 
-bool IsAsciiLetter(char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
+bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 int KindOfTag(const char* tag, size_t length)
 {
-    if (length < 2)
-        return HtmlTokenOther;
+    if (length < 2) return HtmlTokenOther;
     const char second = tag[1];
-    if (IsAsciiLetter(second))
-        return HtmlTokenStartTag;
+    if (IsAsciiLetter(second)) return HtmlTokenStartTag;
     switch (second) {
-    case '/':
-        return HtmlTokenEndTag;
-    case '!':
-        return HtmlTokenDeclaration;
-    case '-':
-        return HtmlTokenDash;
-    default:
-        return HtmlTokenOther;
+    case '/': return HtmlTokenEndTag;
+    case '!': return HtmlTokenDeclaration;
+    case '-': return HtmlTokenDash;
+    default: return HtmlTokenOther;
     }
 }
 
@@ -36,16 +27,12 @@ bool TagNameIsBody(const char* tag, size_t length, size_t nameStart)
     static const char kBody[] = "body";
     size_t i = nameStart;
     for (size_t k = 0; k < 4; ++k, ++i) {
-        if (i >= length)
-            return false;
+        if (i >= length) return false;
         char c = tag[i];
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-        if (c != kBody[k])
-            return false;
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c != kBody[k]) return false;
     }
-    if (i >= length)
-        return true;
+    if (i >= length) return true;
     const char next = tag[i];
     return next == '>' || next == '/' || next == ' ' || next == '\t' || next == '\r' || next == '\n';
 }
@@ -54,11 +41,9 @@ bool TagNameIsBody(const char* tag, size_t length, size_t nameStart)
 
 int ParseHtmlTokens(const char* text, size_t length, CHtmlTokenHandler& handler)
 {
-    if (text == nullptr)
-        return 1;
+    if (text == nullptr) return 1;
     const void* zero = std::memchr(text, 0, length);
-    if (zero != nullptr)
-        length = static_cast<size_t>(static_cast<const char*>(zero) - text);
+    if (zero != nullptr) length = static_cast<size_t>(static_cast<const char*>(zero) - text);
     size_t pos = 0;
     while (pos < length) {
         const char* start = text + pos;
@@ -66,17 +51,15 @@ int ParseHtmlTokens(const char* text, size_t length, CHtmlTokenHandler& handler)
         int kind;
         if (*start == '<') {
             const void* close = std::memchr(start, '>', length - pos);
-            tokenLength = close != nullptr ? static_cast<size_t>(static_cast<const char*>(close) - start) + 1
-                                           : length - pos;
+            tokenLength =
+                close != nullptr ? static_cast<size_t>(static_cast<const char*>(close) - start) + 1 : length - pos;
             kind = KindOfTag(start, tokenLength);
         } else {
             const void* open = std::memchr(start, '<', length - pos);
-            tokenLength = open != nullptr ? static_cast<size_t>(static_cast<const char*>(open) - start)
-                                          : length - pos;
+            tokenLength = open != nullptr ? static_cast<size_t>(static_cast<const char*>(open) - start) : length - pos;
             kind = HtmlTokenText;
         }
-        if (!handler.OnToken(start, tokenLength, kind))
-            return 0;
+        if (!handler.OnToken(start, tokenLength, kind)) return 0;
         pos += tokenLength;
     }
     return 1;
@@ -107,8 +90,7 @@ bool CHtmlBodyContentTest::OnToken(const char* start, size_t length, int kind)
         }
         return true;
     }
-    if (kind == HtmlTokenEndTag && TagNameIsBody(start, length, 2))
-        return false;
+    if (kind == HtmlTokenEndTag && TagNameIsBody(start, length, 2)) return false;
     return true;
 }
 

@@ -7,12 +7,12 @@
 namespace talvorn {
 
 enum HtmlTokenKind : int {
-    HtmlTokenOther = 0,      // "<>" and tags whose second character is not listed here
-    HtmlTokenStartTag = 1,   // "<" followed by a letter
-    HtmlTokenEndTag = 2,     // "</"
-    HtmlTokenText = 4,       // a run of text up to the next "<"
+    HtmlTokenOther = 0,       // "<>" and tags whose second character is not listed here
+    HtmlTokenStartTag = 1,    // "<" followed by a letter
+    HtmlTokenEndTag = 2,      // "</"
+    HtmlTokenText = 4,        // a run of text up to the next "<"
     HtmlTokenDeclaration = 8, // "<!"
-    HtmlTokenDash = 16,      // "<-"
+    HtmlTokenDash = 16,       // "<-"
 };
 
 class CHtmlTokenHandler {

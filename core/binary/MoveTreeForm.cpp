@@ -25,7 +25,8 @@ void WriteLine(CFile& stream, const CMoveLine& line, int depth)
         const CMoveNode& node = line.GetAt(i);
         WriteNodeMove(stream, node.GetMove());
         node.m_annotations.Write(stream);
-        const int variations = depth < kMaxVariationDepth ? std::min(node.GetVariationCount(), kMaxStoredVariations) : 0;
+        const int variations =
+            depth < kMaxVariationDepth ? std::min(node.GetVariationCount(), kMaxStoredVariations) : 0;
         WriteU8(stream, static_cast<unsigned>(variations));
         for (int v = 0; v < variations; ++v)
             WriteLine(stream, *node.GetVariation(v), depth + 1);
@@ -66,39 +67,29 @@ ChessMove ReadNodeMove(CFile& stream)
     return ChessMove(from, to, promotion);
 }
 
-void WriteMoveLine(CFile& stream, const CMoveLine& line)
-{
-    WriteLine(stream, line, 0);
-}
+void WriteMoveLine(CFile& stream, const CMoveLine& line) { WriteLine(stream, line, 0); }
 
 bool ReadMoveLine(CFile& stream, CMoveLine& line, const CPosition& start, int depth)
 {
     line.RemoveAll();
-    if (GetBytesLeft(stream) < 4)
-        return false;
+    if (GetBytesLeft(stream) < 4) return false;
     const uint64_t count = ReadRaw32(stream);
-    if (count > GetBytesLeft(stream) / kMinNodeSize)
-        return false;
+    if (count > GetBytesLeft(stream) / kMinNodeSize) return false;
     CPosition position(start);
     for (uint64_t i = 0; i < count; ++i) {
         // A node cut short would read its missing bytes as zeros: a wrong
         // square, or its variations lost without notice.
-        if (GetBytesLeft(stream) < kMinNodeSize)
-            return false;
+        if (GetBytesLeft(stream) < kMinNodeSize) return false;
         const ChessMove move = ReadNodeMove(stream);
-        if (!position.IsLegalMove(move))
-            return false;
+        if (!position.IsLegalMove(move)) return false;
         CMoveNode node(move);
-        if (!node.m_annotations.Read(stream) || GetBytesLeft(stream) < 1)
-            return false;
+        if (!node.m_annotations.Read(stream) || GetBytesLeft(stream) < 1) return false;
         const int index = line.AppendNode(std::move(node));
         const unsigned variations = ReadU8(stream);
-        if (variations > 0 && depth >= kMaxVariationDepth)
-            return false;
+        if (variations > 0 && depth >= kMaxVariationDepth) return false;
         for (unsigned v = 0; v < variations; ++v) {
             CMoveLine* variation = line.GetAt(index).AddVariation(&line, index);
-            if (!ReadMoveLine(stream, *variation, position, depth + 1))
-                return false;
+            if (!ReadMoveLine(stream, *variation, position, depth + 1)) return false;
         }
         CMoveUndo undo;
         position.MakeMove(move, undo);
@@ -139,7 +130,7 @@ bool ReadStartBlock(CFile& stream, bool& setUp, CPosition& start)
 }
 
 void WriteMoveTree(CFile& stream, bool setUp, const CPosition& start, const CAnnotationList& root,
-    const CMoveLine& mainLine)
+                   const CMoveLine& mainLine)
 {
     WriteStartBlock(stream, setUp, start);
     root.Write(stream);
@@ -150,14 +141,11 @@ bool ReadMoveTree(CFile& stream, bool& setUp, CPosition& start, CAnnotationList&
 {
     mainLine.RemoveAll();
     root.DeleteAll();
-    if (!ReadStartBlock(stream, setUp, start))
-        return false;
+    if (!ReadStartBlock(stream, setUp, start)) return false;
     bool sound = root.Read(stream);
-    if (sound)
-        sound = ReadMoveLine(stream, mainLine, start);
+    if (sound) sound = ReadMoveLine(stream, mainLine, start);
     ReplayMoveData(start, mainLine);
-    if (!mainLine.IsEmpty())
-        mainLine.GetAt(0).m_annotations.AdoptTextAfterAsTextBefore(root);
+    if (!mainLine.IsEmpty()) mainLine.GetAt(0).m_annotations.AdoptTextAfterAsTextBefore(root);
     return sound;
 }
 

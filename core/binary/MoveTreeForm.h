@@ -44,7 +44,7 @@ bool ReadStartBlock(CFile& stream, bool& setUp, CPosition& start);
 // The whole tree form: start block, the root's annotation list block, the
 // main line.
 void WriteMoveTree(CFile& stream, bool setUp, const CPosition& start, const CAnnotationList& root,
-    const CMoveLine& mainLine);
+                   const CMoveLine& mainLine);
 // Reads the tree form into empty containers, completes every node's move
 // data and moves the start comment to the first move. Returns false when the
 // data is damaged.

@@ -13,8 +13,7 @@ bool LanguageChoice::Offer(int language)
 {
     const int index = m_offered++;
     const int score = Score(language);
-    if (m_index >= 0 && score <= m_score)
-        return false;
+    if (m_index >= 0 && score <= m_score) return false;
     m_index = index;
     m_language = language;
     m_score = score;
@@ -30,11 +29,9 @@ void ReadMultilingualStrings(std::wstring& text, CFile& stream, int wantedLangua
     for (unsigned i = 0; i < count && !IsAtEndOfFile(stream); ++i) {
         const int language = ReadRawU16(stream);
         ReadWordLengthString(stream, entry, 0);
-        if (choice.Offer(language))
-            text = entry;
+        if (choice.Offer(language)) text = entry;
     }
-    if (choice.HasChoice())
-        DecodeFigurineChars(text, choice.GetLanguage());
+    if (choice.HasChoice()) DecodeFigurineChars(text, choice.GetLanguage());
 }
 
 namespace {
@@ -71,8 +68,7 @@ void ReadMultilingualText(std::string& bytes, CFile& stream, bool wideLengths, i
             body.resize(static_cast<size_t>(length));
             body.resize(ReadExact(stream, body.data(), body.size()));
             const bool eligible = !choice.HasChoice() || bytes.empty() || BodyHasContent(body);
-            if (eligible && choice.Offer(language))
-                bytes = body;
+            if (eligible && choice.Offer(language)) bytes = body;
         }
         const uint64_t second = ReadLength(stream, wideLengths);
         stream.Seek(static_cast<int64_t>(second), SeekFrom::Current);

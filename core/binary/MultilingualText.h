@@ -13,7 +13,7 @@ class CFile;
 // candidate is taken, a later one only with a strictly higher score.
 class LanguageChoice {
 public:
-    explicit LanguageChoice(int wantedLanguage) : m_wanted(wantedLanguage) {}
+    explicit LanguageChoice(int wantedLanguage) : m_wanted(wantedLanguage) { }
 
     int Score(int language) const { return (language == m_wanted ? 2 : 0) + (language == 0 ? 1 : 0); }
     // Returns true when the candidate became the choice.

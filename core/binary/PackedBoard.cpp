@@ -28,8 +28,7 @@ bool EncodePackedBoard192(const uint8_t board[64], uint8_t out[kPackedBoard192Si
 {
     std::memset(out, 0, kPackedBoard192Size);
     const int men = static_cast<int>(std::count_if(board, board + 64, [](uint8_t code) { return code != 0; }));
-    if (men > kPackedBoard192MaxMen)
-        return false;
+    if (men > kPackedBoard192MaxMen) return false;
     CBitWriter writer;
     for (int square = 0; square < 64; ++square) {
         if (board[square] != 0) {
@@ -73,19 +72,19 @@ bool DecodePackedBoard(CPosition& position, int sideToMove, int castling, int en
 
 } // namespace
 
-bool DecodePackedBoard256(CPosition& position, const uint8_t bytes[kPackedBoard256Size], int sideToMove,
-    int castling, int enPassantFile)
+bool DecodePackedBoard256(CPosition& position, const uint8_t bytes[kPackedBoard256Size], int sideToMove, int castling,
+                          int enPassantFile)
 {
     CBitReader reader(bytes, kPackedBoard256Size);
     return DecodePackedBoard(position, sideToMove, castling, enPassantFile, [&] { return reader.ReadNibble(); });
 }
 
-bool DecodePackedBoard192(CPosition& position, const uint8_t bytes[kPackedBoard192Size], int sideToMove,
-    int castling, int enPassantFile)
+bool DecodePackedBoard192(CPosition& position, const uint8_t bytes[kPackedBoard192Size], int sideToMove, int castling,
+                          int enPassantFile)
 {
     CBitReader reader(bytes, kPackedBoard192Size);
     return DecodePackedBoard(position, sideToMove, castling, enPassantFile,
-        [&]() -> unsigned { return reader.ReadBit() != 0 ? reader.ReadNibble() : 0u; });
+                             [&]() -> unsigned { return reader.ReadBit() != 0 ? reader.ReadNibble() : 0u; });
 }
 
 } // namespace talvorn

@@ -28,10 +28,10 @@ bool EncodePackedBoard192(const uint8_t board[64], uint8_t out[kPackedBoard192Si
 // are fitted to the placement. A nibble that is no piece code leaves its
 // square empty. Returns false when such a nibble was met or the result is no
 // valid set-up position (the position is filled all the same).
-bool DecodePackedBoard256(CPosition& position, const uint8_t bytes[kPackedBoard256Size], int sideToMove,
-    int castling, int enPassantFile);
-bool DecodePackedBoard192(CPosition& position, const uint8_t bytes[kPackedBoard192Size], int sideToMove,
-    int castling, int enPassantFile);
+bool DecodePackedBoard256(CPosition& position, const uint8_t bytes[kPackedBoard256Size], int sideToMove, int castling,
+                          int enPassantFile);
+bool DecodePackedBoard192(CPosition& position, const uint8_t bytes[kPackedBoard192Size], int sideToMove, int castling,
+                          int enPassantFile);
 
 // True for 0 and the twelve piece codes.
 bool IsPieceCodeOrEmpty(unsigned code);

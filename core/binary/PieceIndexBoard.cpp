@@ -14,10 +14,9 @@ struct Displacement {
     int8_t rank;
 };
 
-constexpr Displacement kKingSteps[10] = {
-    {0, 1}, {1, 1}, {1, 0}, {1, -1}, {0, -1}, {-1, -1}, {-1, 0}, {-1, 1}, {2, 0}, {-2, 0}};
-constexpr Displacement kKnightSteps[8] = {
-    {2, 1}, {1, 2}, {-1, 2}, {-2, 1}, {-2, -1}, {-1, -2}, {1, -2}, {2, -1}};
+constexpr Displacement kKingSteps[10] = {{0, 1},   {1, 1},  {1, 0},  {1, -1}, {0, -1},
+                                         {-1, -1}, {-1, 0}, {-1, 1}, {2, 0},  {-2, 0}};
+constexpr Displacement kKnightSteps[8] = {{2, 1}, {1, 2}, {-1, 2}, {-2, 1}, {-2, -1}, {-1, -2}, {1, -2}, {2, -1}};
 constexpr Displacement kWhitePawnSteps[4] = {{0, 1}, {0, 2}, {1, 1}, {-1, 1}};
 constexpr Displacement kBlackPawnSteps[4] = {{0, -1}, {0, -2}, {-1, -1}, {1, -1}};
 
@@ -27,14 +26,10 @@ constexpr Displacement LineStep(int code)
 {
     const int k = code % 7 + 1;
     switch (code / 7) {
-    case 0:
-        return {0, static_cast<int8_t>(k)};
-    case 1:
-        return {static_cast<int8_t>(k), 0};
-    case 2:
-        return {static_cast<int8_t>(k), static_cast<int8_t>(k)};
-    default:
-        return {static_cast<int8_t>(k), static_cast<int8_t>(-k)};
+    case 0: return {0, static_cast<int8_t>(k)};
+    case 1: return {static_cast<int8_t>(k), 0};
+    case 2: return {static_cast<int8_t>(k), static_cast<int8_t>(k)};
+    default: return {static_cast<int8_t>(k), static_cast<int8_t>(-k)};
     }
 }
 
@@ -49,26 +44,11 @@ struct ByteRange {
 };
 
 constexpr ByteRange kRanges[] = {
-    {1, kKing, 0, 0, 10},
-    {11, kQueen, 0, 0, 28},
-    {39, kRook, 0, 0, 14},
-    {53, kRook, 1, 0, 14},
-    {67, kBishop, 0, 14, 14},
-    {81, kBishop, 1, 14, 14},
-    {95, kKnight, 0, 0, 8},
-    {103, kKnight, 1, 0, 8},
-    {111, kPawn, 0, 0, 4},
-    {115, kPawn, 1, 0, 4},
-    {119, kPawn, 2, 0, 4},
-    {123, kPawn, 3, 0, 4},
-    {127, kPawn, 4, 0, 4},
-    {131, kPawn, 5, 0, 4},
-    {135, kPawn, 6, 0, 4},
-    {139, kPawn, 7, 0, 4},
-    {143, kQueen, 1, 0, 28},
-    {171, kQueen, 2, 0, 28},
-    {199, kRook, 2, 0, 14},
-    {213, kBishop, 2, 14, 14},
+    {1, kKing, 0, 0, 10},     {11, kQueen, 0, 0, 28},   {39, kRook, 0, 0, 14},  {53, kRook, 1, 0, 14},
+    {67, kBishop, 0, 14, 14}, {81, kBishop, 1, 14, 14}, {95, kKnight, 0, 0, 8}, {103, kKnight, 1, 0, 8},
+    {111, kPawn, 0, 0, 4},    {115, kPawn, 1, 0, 4},    {119, kPawn, 2, 0, 4},  {123, kPawn, 3, 0, 4},
+    {127, kPawn, 4, 0, 4},    {131, kPawn, 5, 0, 4},    {135, kPawn, 6, 0, 4},  {139, kPawn, 7, 0, 4},
+    {143, kQueen, 1, 0, 28},  {171, kQueen, 2, 0, 28},  {199, kRook, 2, 0, 14}, {213, kBishop, 2, 14, 14},
     {227, kKnight, 2, 0, 8},
 };
 
@@ -109,10 +89,7 @@ struct CodeTables {
     int8_t pawn[8][8];
 };
 
-constexpr int Mod8(int value)
-{
-    return ((value % 8) + 8) % 8;
-}
+constexpr int Mod8(int value) { return ((value % 8) + 8) % 8; }
 
 constexpr CodeTables BuildCodeTables()
 {
@@ -148,17 +125,13 @@ constexpr int kKingCastlingTo[4] = {48, 16, 55, 23};
 int CPieceIndexBoard::InstanceLimit(int kind)
 {
     switch (kind) {
-    case kKing:
-        return 1;
-    case kPawn:
-        return 8;
+    case kKing: return 1;
+    case kPawn: return 8;
     case kQueen:
     case kRook:
     case kBishop:
-    case kKnight:
-        return 3;
-    default:
-        return 0;
+    case kKnight: return 3;
+    default: return 0;
     }
 }
 
@@ -170,24 +143,21 @@ void CPieceIndexBoard::Clear()
 
 int CPieceIndexBoard::GetSquare(int piece, int instance) const
 {
-    if (instance < 0 || instance >= InstanceLimit(piece & 7))
-        return -1;
+    if (instance < 0 || instance >= InstanceLimit(piece & 7)) return -1;
     return Entry(piece, instance);
 }
 
 void CPieceIndexBoard::SetPosition(const uint8_t board[64], int scanMode)
 {
     std::memset(m_squares, -1, sizeof m_squares);
-    if (scanMode != kScanUpward && scanMode != kScanDownward)
-        return;
+    if (scanMode != kScanUpward && scanMode != kScanDownward) return;
     std::memset(m_values, 0, sizeof m_values);
     int counts[16] = {};
     for (int i = 0; i < 64; ++i) {
         const int square = scanMode == kScanUpward ? i : 63 - i;
         const int code = board[square] & 15;
         const int limit = InstanceLimit(code & 7);
-        if (code == 0 || limit == 0)
-            continue;
+        if (code == 0 || limit == 0) continue;
         const int n = counts[code];
         if (n < limit) {
             m_values[square] = static_cast<uint8_t>(code + 16 * n);
@@ -199,34 +169,21 @@ void CPieceIndexBoard::SetPosition(const uint8_t board[64], int scanMode)
     }
 }
 
-void CPieceIndexBoard::SetPosition(const CPosition& position, int scanMode)
-{
-    SetPosition(position.m_board, scanMode);
-}
+void CPieceIndexBoard::SetPosition(const CPosition& position, int scanMode) { SetPosition(position.m_board, scanMode); }
 
 bool CPieceIndexBoard::DecodeMove(uint8_t byte, bool blackToMove, ChessMove& move) const
 {
     const ByteMeaning meaning = kByteMeanings[byte];
-    if (meaning.kind == 0)
-        return false;
+    if (meaning.kind == 0) return false;
     const int piece = meaning.kind | (blackToMove ? kBlack : 0);
     const int from = Entry(piece, meaning.instance);
-    if (from < 0)
-        return false;
+    if (from < 0) return false;
     Displacement step;
     switch (meaning.kind) {
-    case kKing:
-        step = kKingSteps[meaning.code];
-        break;
-    case kKnight:
-        step = kKnightSteps[meaning.code];
-        break;
-    case kPawn:
-        step = blackToMove ? kBlackPawnSteps[meaning.code] : kWhitePawnSteps[meaning.code];
-        break;
-    default:
-        step = LineStep(meaning.code);
-        break;
+    case kKing: step = kKingSteps[meaning.code]; break;
+    case kKnight: step = kKnightSteps[meaning.code]; break;
+    case kPawn: step = blackToMove ? kBlackPawnSteps[meaning.code] : kWhitePawnSteps[meaning.code]; break;
+    default: step = LineStep(meaning.code); break;
     }
     const int toFile = Mod8(FileOf(from) + step.file);
     const int toRank = Mod8(RankOf(from) + step.rank);
@@ -236,93 +193,69 @@ bool CPieceIndexBoard::DecodeMove(uint8_t byte, bool blackToMove, ChessMove& mov
 
 uint8_t CPieceIndexBoard::EncodeMove(const ChessMove& move) const
 {
-    if (move.promotion != 0)
-        return kMoveByteEscape;
-    if (move.IsNull())
-        return kMoveByteNull;
-    if (move.from < 0 || move.from > 63 || move.to < 0 || move.to > 63)
-        return kMoveByteEscape;
+    if (move.promotion != 0) return kMoveByteEscape;
+    if (move.IsNull()) return kMoveByteNull;
+    if (move.from < 0 || move.from > 63 || move.to < 0 || move.to > 63) return kMoveByteEscape;
     const uint8_t value = m_values[move.from];
-    if (!HasEntry(value))
-        return kMoveByteEscape;
+    if (!HasEntry(value)) return kMoveByteEscape;
     const int kind = value & 7;
     const int instance = value >> 4;
     const int df = Mod8(FileOf(move.to) - FileOf(move.from));
     const int dr = Mod8(RankOf(move.to) - RankOf(move.from));
     int code;
     switch (kind) {
-    case kKing:
-        code = kCodes.king[df][dr];
-        break;
-    case kKnight:
-        code = kCodes.knight[df][dr];
-        break;
-    case kPawn:
-        code = kCodes.pawn[df][dr];
-        break;
+    case kKing: code = kCodes.king[df][dr]; break;
+    case kKnight: code = kCodes.knight[df][dr]; break;
+    case kPawn: code = kCodes.pawn[df][dr]; break;
     case kRook:
         code = kCodes.line[df][dr];
-        if (code > 13)
-            code = -1;
+        if (code > 13) code = -1;
         break;
     case kBishop:
         code = kCodes.line[df][dr];
-        if (code < 14)
-            code = -1;
+        if (code < 14) code = -1;
         break;
-    default:
-        code = kCodes.line[df][dr];
-        break;
+    default: code = kCodes.line[df][dr]; break;
     }
-    if (code < 0)
-        return kMoveByteEscape;
+    if (code < 0) return kMoveByteEscape;
     return static_cast<uint8_t>(kFirstBytes[kind * 8 + instance] + code);
 }
 
 void CPieceIndexBoard::ApplyMove(const ChessMove& move)
 {
-    if (move.IsNull() || move.from < 0 || move.from > 63 || move.to < 0 || move.to > 63 || move.from == move.to)
-        return;
+    if (move.IsNull() || move.from < 0 || move.from > 63 || move.to < 0 || move.to > 63 || move.from == move.to) return;
     const uint8_t captured = m_values[move.to];
     const uint8_t mover = m_values[move.from];
     m_values[move.to] = mover;
     m_values[move.from] = 0;
-    if (HasEntry(mover))
-        Entry(mover, mover >> 4) = move.to;
-    if (captured != 0 && (captured & 7) != kKing)
-        RemovePiece(captured);
+    if (HasEntry(mover)) Entry(mover, mover >> 4) = move.to;
+    if (captured != 0 && (captured & 7) != kKing) RemovePiece(captured);
 
     const int kind = mover & 7;
     if (kind == kPawn) {
         if (move.promotion != 0) {
             const int piece = (move.promotion & 7) | (mover & kBlack);
             const int limit = InstanceLimit(piece & 7);
-            if (HasEntry(mover))
-                Entry(mover, mover >> 4) = -1;
+            if (HasEntry(mover)) Entry(mover, mover >> 4) = -1;
             int instance = 0;
             while (instance < limit && Entry(piece, instance) >= 0)
                 ++instance;
-            if (instance < limit)
-                Entry(piece, instance) = move.to;
+            if (instance < limit) Entry(piece, instance) = move.to;
             m_values[move.to] = static_cast<uint8_t>(piece + 16 * instance);
         } else if (captured == 0 && FileOf(move.from) != FileOf(move.to)) {
             const int victimSquare = SquareOf(FileOf(move.to), RankOf(move.from));
             const uint8_t victim = m_values[victimSquare];
-            if (HasEntry(victim))
-                Entry(victim, victim >> 4) = -1;
+            if (HasEntry(victim)) Entry(victim, victim >> 4) = -1;
             m_values[victimSquare] = 0;
         }
     } else if (kind == kKing) {
         for (int i = 0; i < 4; ++i) {
-            if (move.from != kKingCastlingFrom[i] || move.to != kKingCastlingTo[i])
-                continue;
+            if (move.from != kKingCastlingFrom[i] || move.to != kKingCastlingTo[i]) continue;
             const uint8_t rook = m_values[kRookCastlingFrom[i]];
-            if (rook == 0)
-                break;
+            if (rook == 0) break;
             m_values[kRookCastlingTo[i]] = rook;
             m_values[kRookCastlingFrom[i]] = 0;
-            if (HasEntry(rook))
-                Entry(rook, rook >> 4) = static_cast<int8_t>(kRookCastlingTo[i]);
+            if (HasEntry(rook)) Entry(rook, rook >> 4) = static_cast<int8_t>(kRookCastlingTo[i]);
             break;
         }
     }
@@ -330,26 +263,22 @@ void CPieceIndexBoard::ApplyMove(const ChessMove& move)
 
 void CPieceIndexBoard::RemovePiece(uint8_t value)
 {
-    if (!HasEntry(value))
-        return;
+    if (!HasEntry(value)) return;
     const int piece = value & 15;
     const int kind = piece & 7;
     int instance = value >> 4;
     Entry(piece, instance) = -1;
-    if (kind == kPawn)
-        return;
+    if (kind == kPawn) return;
     const int limit = InstanceLimit(kind);
     while (instance + 1 < limit) {
         const int square = Entry(piece, instance + 1);
-        if (square < 0)
-            break;
+        if (square < 0) break;
         Entry(piece, instance) = static_cast<int8_t>(square);
         Entry(piece, instance + 1) = -1;
         m_values[square] = static_cast<uint8_t>(piece + 16 * instance);
         ++instance;
     }
-    if (Entry(piece, limit - 1) >= 0)
-        return;
+    if (Entry(piece, limit - 1) >= 0) return;
     const uint8_t beyond = static_cast<uint8_t>(piece + 16 * limit);
     for (int square = 0; square < 64; ++square) {
         if (m_values[square] == beyond) {
@@ -384,21 +313,13 @@ uint16_t EncodeEscapedMove(const ChessMove& move, int escapeOrder)
     const int from = move.from & 63;
     const int to = move.to & 63;
     unsigned value = escapeOrder == 0 ? (from | (to << 6)) : (to | (from << 6));
-    const bool promotionRanks =
-        (RankOf(from) == 6 && RankOf(to) == 7) || (RankOf(from) == 1 && RankOf(to) == 0);
+    const bool promotionRanks = (RankOf(from) == 6 && RankOf(to) == 7) || (RankOf(from) == 1 && RankOf(to) == 0);
     if (move.promotion != 0 && promotionRanks) {
         switch (move.promotion & 7) {
-        case kRook:
-            value |= 1u << 12;
-            break;
-        case kBishop:
-            value |= 2u << 12;
-            break;
-        case kKnight:
-            value |= 3u << 12;
-            break;
-        default:
-            break;
+        case kRook: value |= 1u << 12; break;
+        case kBishop: value |= 2u << 12; break;
+        case kKnight: value |= 3u << 12; break;
+        default: break;
         }
     }
     return static_cast<uint16_t>(value);

@@ -40,8 +40,7 @@ bool ReadSetupBlock(CFile& stream, CPosition& position)
     position.SetFromSetup(setup);
     position.FixUpRights();
     position.UpdateDerived();
-    if (codesValid && side <= 1 && position.IsValidSetup())
-        return true;
+    if (codesValid && side <= 1 && position.IsValidSetup()) return true;
     position.SetStartPosition();
     return false;
 }

@@ -10,15 +10,9 @@ std::unique_ptr<CAnnotation> CTrainingAnnotation::Clone() const
     return std::unique_ptr<CAnnotation>(new CTrainingAnnotation(*this));
 }
 
-void CTrainingAnnotation::ReadPayload(int length, CFile& stream)
-{
-    m_value.ReadPayload(stream, length);
-}
+void CTrainingAnnotation::ReadPayload(int length, CFile& stream) { m_value.ReadPayload(stream, length); }
 
-void CTrainingAnnotation::WritePayload(CFile& stream) const
-{
-    m_value.WritePayload(stream);
-}
+void CTrainingAnnotation::WritePayload(CFile& stream) const { m_value.WritePayload(stream); }
 
 void SetTrainingQuestion(CAnnotationList& list, const CTrainingQuestion& question)
 {
@@ -47,11 +41,9 @@ bool LineHasQuestions(const CMoveLine& line, bool onlyOpen)
 {
     for (int i = 0; i < line.GetSize(); ++i) {
         const CMoveNode& node = line.GetAt(i);
-        if (HasTrainingQuestion(node, onlyOpen))
-            return true;
+        if (HasTrainingQuestion(node, onlyOpen)) return true;
         for (int v = 0; v < node.GetVariationCount(); ++v)
-            if (LineHasQuestions(*node.GetVariation(v), onlyOpen))
-                return true;
+            if (LineHasQuestions(*node.GetVariation(v), onlyOpen)) return true;
     }
     return false;
 }
@@ -60,8 +52,7 @@ void CountList(const CAnnotationList& list, int& points, int& count)
 {
     if (const CTrainingQuestion* question = GetTrainingQuestion(list)) {
         ++count;
-        if (const CTrainingAnswer* best = question->GetBestAnswer())
-            points += best->points;
+        if (const CTrainingAnswer* best = question->GetBestAnswer()) points += best->points;
     }
 }
 
@@ -77,10 +68,7 @@ void CountLine(const CMoveLine& line, int& points, int& count)
 
 } // namespace
 
-bool HasTrainingQuestion(const CMoveNode& node, bool onlyOpen)
-{
-    return ListHasQuestion(node.m_annotations, onlyOpen);
-}
+bool HasTrainingQuestion(const CMoveNode& node, bool onlyOpen) { return ListHasQuestion(node.m_annotations, onlyOpen); }
 
 bool HasTrainingQuestions(const CAnnotationList& root, const CMoveLine& mainLine, bool onlyOpen)
 {

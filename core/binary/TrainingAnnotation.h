@@ -13,11 +13,10 @@ class CMoveNode;
 
 class CTrainingAnnotation : public CValueAnnotation<CTrainingQuestion> {
 public:
-    CTrainingAnnotation() : CValueAnnotation(AnnotationTrainingQuestion) {}
+    CTrainingAnnotation() : CValueAnnotation(AnnotationTrainingQuestion) { }
     explicit CTrainingAnnotation(const CTrainingQuestion& question)
         : CValueAnnotation(AnnotationTrainingQuestion, question)
-    {
-    }
+    { }
 
     std::unique_ptr<CAnnotation> Clone() const override;
     void ReadPayload(int length, CFile& stream) override;

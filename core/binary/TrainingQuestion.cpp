@@ -20,10 +20,7 @@ constexpr int kStoredLanguages = 7;
 constexpr int kItemArrows = 7;
 constexpr int kItemSquares = 8;
 
-int StoredLanguage(int language)
-{
-    return language >= 0 && language < kStoredLanguages ? language : 0;
-}
+int StoredLanguage(int language) { return language >= 0 && language < kStoredLanguages ? language : 0; }
 
 int ReadSignedByte(CFile& stream)
 {
@@ -53,27 +50,19 @@ void WriteLengthBlock(CFile& stream, const std::vector<unsigned char>& bytes)
 {
     const size_t length = std::min<size_t>(bytes.size(), std::numeric_limits<uint16_t>::max());
     WriteRawU16(stream, static_cast<uint16_t>(length));
-    if (length > 0)
-        stream.Write(bytes.data(), length);
+    if (length > 0) stream.Write(bytes.data(), length);
 }
 
-std::vector<unsigned char> BytesOf(const CMemFile& file)
-{
-    return file.Bytes();
-}
+std::vector<unsigned char> BytesOf(const CMemFile& file) { return file.Bytes(); }
 
 // Normalises a stored promotion byte by the move's ranks.
 uint8_t PromotionFromStored(int stored, int from, int to)
 {
-    if (stored == 0)
-        return 0;
+    if (stored == 0) return 0;
     const int fileDistance = std::abs(FileOf(from) - FileOf(to));
-    if (fileDistance > 1)
-        return static_cast<uint8_t>(stored);
-    if (RankOf(from) == 6 && RankOf(to) == 7)
-        return static_cast<uint8_t>(stored & 7);
-    if (RankOf(from) == 1 && RankOf(to) == 0)
-        return static_cast<uint8_t>((stored & 7) + 8);
+    if (fileDistance > 1) return static_cast<uint8_t>(stored);
+    if (RankOf(from) == 6 && RankOf(to) == 7) return static_cast<uint8_t>(stored & 7);
+    if (RankOf(from) == 1 && RankOf(to) == 0) return static_cast<uint8_t>((stored & 7) + 8);
     return 0;
 }
 
@@ -85,10 +74,7 @@ const LanguageText& EmptyLanguageText()
 
 } // namespace
 
-const LanguageText& CTrainingText::GetPreferredText() const
-{
-    return GetPreferredText(GetUILanguage());
-}
+const LanguageText& CTrainingText::GetPreferredText() const { return GetPreferredText(GetUILanguage()); }
 
 const LanguageText& CTrainingText::GetPreferredText(int language) const
 {
@@ -197,20 +183,17 @@ const CTrainingAnswer* CTrainingQuestion::GetBestAnswer() const
 {
     const CTrainingAnswer* best = nullptr;
     for (const CTrainingAnswer& answer : m_answers)
-        if (best == nullptr || answer.points > best->points)
-            best = &answer;
+        if (best == nullptr || answer.points > best->points) best = &answer;
     return best;
 }
 
 void CTrainingQuestion::GetBestAnswers(std::vector<const CTrainingAnswer*>& answers) const
 {
     const CTrainingAnswer* best = GetBestAnswer();
-    if (best == nullptr)
-        return;
+    if (best == nullptr) return;
     answers.clear();
     for (const CTrainingAnswer& answer : m_answers)
-        if (answer.points == best->points)
-            answers.push_back(&answer);
+        if (answer.points == best->points) answers.push_back(&answer);
 }
 
 void CTrainingQuestion::GetBestAnswerMoves(std::vector<ChessMove>& moves) const
@@ -225,8 +208,7 @@ void CTrainingQuestion::GetBestAnswerMoves(std::vector<ChessMove>& moves) const
 const CTrainingAnswer* CTrainingQuestion::FindAnswer(const ChessMove& move) const
 {
     for (const CTrainingAnswer& answer : m_answers)
-        if (answer.move == move)
-            return &answer;
+        if (answer.move == move) return &answer;
     return nullptr;
 }
 
@@ -244,9 +226,9 @@ int CTrainingQuestion::GetHintCount() const
 
 bool CTrainingQuestion::HasSameContent(const CTrainingQuestion& other) const
 {
-    return m_question == other.m_question && m_secondText == other.m_secondText &&
-        m_firstHint == other.m_firstHint && m_secondHint == other.m_secondHint && m_valueA == other.m_valueA &&
-        m_valueB == other.m_valueB && m_answers == other.m_answers && m_kind == other.m_kind;
+    return m_question == other.m_question && m_secondText == other.m_secondText && m_firstHint == other.m_firstHint &&
+        m_secondHint == other.m_secondHint && m_valueA == other.m_valueA && m_valueB == other.m_valueB &&
+        m_answers == other.m_answers && m_kind == other.m_kind;
 }
 
 void CTrainingQuestion::WritePayload(CFile& stream) const
@@ -260,8 +242,9 @@ void CTrainingQuestion::WritePayload(CFile& stream) const
 
     CMemFile block;
     WriteRaw32(block, static_cast<uint32_t>(m_valueA));
-    WriteRawU16(block, static_cast<uint16_t>(static_cast<int16_t>(
-        std::clamp<int32_t>(m_valueB, std::numeric_limits<int16_t>::min(), std::numeric_limits<int16_t>::max()))));
+    WriteRawU16(block,
+                static_cast<uint16_t>(static_cast<int16_t>(std::clamp<int32_t>(
+                    m_valueB, std::numeric_limits<int16_t>::min(), std::numeric_limits<int16_t>::max()))));
     m_question.Write(block);
     m_secondText.Write(block);
     m_firstHint.Write(block);
@@ -290,16 +273,14 @@ void CTrainingQuestion::WritePayload(CFile& stream) const
     // makes the whole record too long for its length field, which the
     // annotation writer refuses.
     WriteRawU16(stream, static_cast<uint16_t>(std::min<uint64_t>(block.GetLength() + 2, 0xFFFF)));
-    if (block.GetLength() > 0)
-        stream.Write(block.Bytes().data(), block.Bytes().size());
+    if (block.GetLength() > 0) stream.Write(block.Bytes().data(), block.Bytes().size());
 }
 
 void CTrainingQuestion::ReadPayload(CFile& stream, int length)
 {
-    if (length <= 0)
-        return;
-    std::vector<unsigned char> bytes(static_cast<size_t>(std::min<uint64_t>(
-        static_cast<uint64_t>(length), GetBytesLeft(stream))));
+    if (length <= 0) return;
+    std::vector<unsigned char> bytes(
+        static_cast<size_t>(std::min<uint64_t>(static_cast<uint64_t>(length), GetBytesLeft(stream))));
     bytes.resize(ReadExact(stream, bytes.data(), bytes.size()));
     CMemFile payload(std::move(bytes));
 
@@ -307,8 +288,8 @@ void CTrainingQuestion::ReadPayload(CFile& stream, int length)
     for (unsigned b = 0; b < blocks && !IsAtEndOfFile(payload); ++b) {
         m_kind = ReadUnsignedByte(payload);
         const unsigned blockLength = ReadRawU16(payload);
-        const uint64_t contentLength = std::min<uint64_t>(blockLength >= 2 ? blockLength - 2 : 0,
-            GetBytesLeft(payload));
+        const uint64_t contentLength =
+            std::min<uint64_t>(blockLength >= 2 ? blockLength - 2 : 0, GetBytesLeft(payload));
         std::vector<unsigned char> content(static_cast<size_t>(contentLength));
         content.resize(ReadExact(payload, content.data(), content.size()));
         CMemFile block(std::move(content));

@@ -60,27 +60,20 @@ std::wstring WithSquare(unsigned id, int square)
 {
     std::wstring text = Text(id);
     const size_t at = text.find(L"%s");
-    if (at != std::wstring::npos)
-        text.replace(at, 2, SquareName(square));
+    if (at != std::wstring::npos) text.replace(at, 2, SquareName(square));
     return text;
 }
 
 int HintValue(int kind)
 {
     switch (kind) {
-    case kKing:
-        return 1000;
-    case kQueen:
-        return 10;
-    case kRook:
-        return 5;
+    case kKing: return 1000;
+    case kQueen: return 10;
+    case kRook: return 5;
     case kBishop:
-    case kKnight:
-        return 3;
-    case kPawn:
-        return 1;
-    default:
-        return 0;
+    case kKnight: return 3;
+    case kPawn: return 1;
+    default: return 0;
     }
 }
 
@@ -113,8 +106,7 @@ MoveOutcome TryMove(CPosition position, const ChessMove& move)
 bool LastMoveMates(const CPosition& start, const CMoveLine& line)
 {
     const int n = line.GetSize();
-    if (n == 0)
-        return false;
+    if (n == 0) return false;
     return TryMove(PositionBefore(start, line, n - 1), line.GetAt(n - 1).GetMove()).mate;
 }
 
@@ -125,15 +117,13 @@ void RegisterTrainingStrings()
     static std::once_flag once;
     std::call_once(once, [] {
         for (const auto& [id, text] : kTexts)
-            if (LoadResourceString(id).empty())
-                RegisterString(id, text);
+            if (LoadResourceString(id).empty()) RegisterString(id, text);
     });
 }
 
 std::wstring MakeTrainingHint(const CPosition& start, const CMoveLine& mainLine, int index, int hintNumber)
 {
-    if (index < 0 || index >= mainLine.GetSize())
-        return {};
+    if (index < 0 || index >= mainLine.GetSize()) return {};
     const CPosition before = PositionBefore(start, mainLine, index);
     const ChessMove move = mainLine.GetAt(index).GetMove();
     const int mover = move.IsNull() ? 0 : KindOf(before.GetPiece(move.from));
@@ -141,53 +131,35 @@ std::wstring MakeTrainingHint(const CPosition& start, const CMoveLine& mainLine,
     const MoveOutcome outcome = TryMove(before, move);
 
     if (hintNumber == 1) {
-        if (outcome.check && !outcome.mate)
-            return Text(IdsGivingCheck);
+        if (outcome.check && !outcome.mate) return Text(IdsGivingCheck);
         switch (mover) {
-        case kKing:
-            return Text(IdsTestKingMoves);
-        case kQueen:
-            return Text(IdsTestQueenMoves);
-        case kKnight:
-            return Text(IdsTestKnightMoves);
-        case kBishop:
-            return Text(IdsTestBishopMoves);
-        case kRook:
-            return Text(IdsTestRookMoves);
-        case kPawn:
-            return Text(IdsTestPawnMoves);
-        default:
-            return {};
+        case kKing: return Text(IdsTestKingMoves);
+        case kQueen: return Text(IdsTestQueenMoves);
+        case kKnight: return Text(IdsTestKnightMoves);
+        case kBishop: return Text(IdsTestBishopMoves);
+        case kRook: return Text(IdsTestRookMoves);
+        case kPawn: return Text(IdsTestPawnMoves);
+        default: return {};
         }
     }
 
     if (mover != kKing && mover != kPawn && mover != 0 && index == 0 && mainLine.GetSize() >= 2 &&
         mainLine.GetAt(1).GetMove().to == move.to && (target == 0 || HintValue(target) < HintValue(mover))) {
         switch (mover) {
-        case kQueen:
-            return Text(IdsSacrificeQueen);
-        case kRook:
-            return Text(IdsSacrificeRook);
-        case kBishop:
-            return Text(IdsSacrificeBishop);
-        default:
-            return Text(IdsSacrificeKnight);
+        case kQueen: return Text(IdsSacrificeQueen);
+        case kRook: return Text(IdsSacrificeRook);
+        case kBishop: return Text(IdsSacrificeBishop);
+        default: return Text(IdsSacrificeKnight);
         }
     }
     if (target != 0 && !outcome.mate) {
         switch (target) {
-        case kQueen:
-            return Text(IdsQueenInTheWay);
-        case kRook:
-            return Text(IdsRookInTheWay);
-        case kBishop:
-            return Text(IdsBishopInTheWay);
-        case kKnight:
-            return Text(IdsKnightInTheWay);
-        case kPawn:
-            return Text(IdsPawnInTheWay);
-        default:
-            return {};
+        case kQueen: return Text(IdsQueenInTheWay);
+        case kRook: return Text(IdsRookInTheWay);
+        case kBishop: return Text(IdsBishopInTheWay);
+        case kKnight: return Text(IdsKnightInTheWay);
+        case kPawn: return Text(IdsPawnInTheWay);
+        default: return {};
         }
     }
     if (LastMoveMates(start, mainLine))
@@ -205,11 +177,9 @@ CTrainingQuestion BuildTrainingQuestion(const CPosition& start, const CMoveLine&
         points = kFollowUpPoints;
     } else if (mateLine) {
         const int mateIn = (n + 1) / 2;
-        if (mateIn >= 1 && mateIn <= 5)
-            questionId = IdsFindMateIn1 + static_cast<unsigned>(mateIn - 1);
+        if (mateIn >= 1 && mateIn <= 5) questionId = IdsFindMateIn1 + static_cast<unsigned>(mateIn - 1);
     }
-    if (result == kDraw)
-        questionId = IdsDraw;
+    if (result == kDraw) questionId = IdsDraw;
 
     CTrainingQuestion question;
     question.m_kind = TrainingMoveQuestion;
@@ -224,8 +194,7 @@ CTrainingQuestion BuildTrainingQuestion(const CPosition& start, const CMoveLine&
         std::vector<ChessMove> moves;
         before.GetLegalMoves(moves);
         for (const ChessMove& move : moves)
-            if (!(move == answer) && TryMove(before, move).mate)
-                question.AddAnswer(move, std::wstring(), points);
+            if (!(move == answer) && TryMove(before, move).mate) question.AddAnswer(move, std::wstring(), points);
     }
     return question;
 }

@@ -19,61 +19,45 @@ std::unique_ptr<CAnnotation> CAnnotation::Create(int type)
 {
     switch (type) {
     case AnnotationTextAfter:
-    case AnnotationTextBefore:
-        return std::make_unique<CTextAnnotation>(type);
-    case AnnotationSymbols:
-        return std::make_unique<CSymbolAnnotation>();
-    case AnnotationColouredSquares:
-        return std::make_unique<CSquareColorsAnnotation>();
-    case AnnotationArrows:
-        return std::make_unique<CArrowsAnnotation>();
-    case AnnotationDiagram:
-        return std::make_unique<CDiagramAnnotation>();
-    case AnnotationMoveTime:
-        return std::make_unique<CMoveTimeAnnotation>();
-    case AnnotationTrainingQuestion:
-        return std::make_unique<CTrainingAnnotation>();
-    case AnnotationEval:
-        return std::make_unique<CEvalAnnotation>();
-    case AnnotationMedals:
-        return std::make_unique<CMedalsAnnotation>();
-    case AnnotationTimeControl:
-        return std::make_unique<CTimeControlAnnotation>();
-    default:
-        return nullptr;
+    case AnnotationTextBefore: return std::make_unique<CTextAnnotation>(type);
+    case AnnotationSymbols: return std::make_unique<CSymbolAnnotation>();
+    case AnnotationColouredSquares: return std::make_unique<CSquareColorsAnnotation>();
+    case AnnotationArrows: return std::make_unique<CArrowsAnnotation>();
+    case AnnotationDiagram: return std::make_unique<CDiagramAnnotation>();
+    case AnnotationMoveTime: return std::make_unique<CMoveTimeAnnotation>();
+    case AnnotationTrainingQuestion: return std::make_unique<CTrainingAnnotation>();
+    case AnnotationEval: return std::make_unique<CEvalAnnotation>();
+    case AnnotationMedals: return std::make_unique<CMedalsAnnotation>();
+    case AnnotationTimeControl: return std::make_unique<CTimeControlAnnotation>();
+    default: return nullptr;
     }
 }
 
 void CAnnotation::ReadPayload(int length, CFile& stream)
 {
-    if (length > 0)
-        stream.Seek(length, SeekFrom::Current);
+    if (length > 0) stream.Seek(length, SeekFrom::Current);
 }
 
-void CAnnotation::WritePayload(CFile&) const {}
+void CAnnotation::WritePayload(CFile&) const { }
 
 bool CAnnotation::Write(CFile& stream) const
 {
     const int size = GetPayloadSize();
     if (size >= 0) {
-        if (size > kMaxAnnotationPayloadLength)
-            return false;
+        if (size > kMaxAnnotationPayloadLength) return false;
         WriteAnnotationHeader(stream, m_moveNumber, m_type, size + kAnnotationHeaderLength);
         WritePayload(stream);
         return true;
     }
-    if (size != kPayloadSizeAfterWriting)
-        return false;
+    if (size != kPayloadSizeAfterWriting) return false;
     // The length is known only after writing: write the payload aside first,
     // so a record too long for its length field is refused whole.
     CMemFile payload;
     WritePayload(payload);
     const auto length = payload.GetLength();
-    if (length > static_cast<uint64_t>(kMaxAnnotationPayloadLength))
-        return false;
+    if (length > static_cast<uint64_t>(kMaxAnnotationPayloadLength)) return false;
     WriteAnnotationHeader(stream, m_moveNumber, m_type, static_cast<int>(length) + kAnnotationHeaderLength);
-    if (length > 0)
-        stream.Write(payload.Bytes().data(), payload.Bytes().size());
+    if (length > 0) stream.Write(payload.Bytes().data(), payload.Bytes().size());
     return true;
 }
 
@@ -112,8 +96,7 @@ AnnotationBlockInfoRecord ReadAnnotationBlockInfo(CFile& stream)
     info.infoLength = infoLength;
     info.recordCount = ReadBigEndianU24(stream);
     info.blockLength = ReadBigEndianU32(stream);
-    if (infoLength > 14)
-        stream.Seek(infoLength - 14, SeekFrom::Current);
+    if (infoLength > 14) stream.Seek(infoLength - 14, SeekFrom::Current);
     return info;
 }
 

@@ -39,7 +39,7 @@ constexpr int kPayloadNotStored = -2;
 
 class CAnnotation {
 public:
-    explicit CAnnotation(int type) : m_type(type) {}
+    explicit CAnnotation(int type) : m_type(type) { }
     virtual ~CAnnotation() = default;
     CAnnotation& operator=(const CAnnotation&) = delete;
 
@@ -78,7 +78,7 @@ class CValueAnnotation : public CAnnotation {
 public:
     using ValueType = T;
 
-    explicit CValueAnnotation(int type, T value = T{}) : CAnnotation(type), m_value(std::move(value)) {}
+    explicit CValueAnnotation(int type, T value = T{}) : CAnnotation(type), m_value(std::move(value)) { }
 
     const T& GetValue() const { return m_value; }
     void SetValue(T value) { m_value = std::move(value); }

@@ -16,8 +16,7 @@ namespace talvorn {
 
 CAnnotation* CAnnotationList::GetAt(int index) const
 {
-    if (index < 0 || index >= GetCount())
-        throw CInvalidArgException(L"annotation index out of range");
+    if (index < 0 || index >= GetCount()) throw CInvalidArgException(L"annotation index out of range");
     return m_items[static_cast<size_t>(index)].get();
 }
 
@@ -25,14 +24,10 @@ void CAnnotationList::Add(std::unique_ptr<CAnnotation> annotation)
 {
     // On a failed growth the holder frees the annotation: ownership passes
     // in every case.
-    if (annotation)
-        m_items.push_back(std::move(annotation));
+    if (annotation) m_items.push_back(std::move(annotation));
 }
 
-void CAnnotationList::RemoveAt(int index)
-{
-    DetachAt(index);
-}
+void CAnnotationList::RemoveAt(int index) { DetachAt(index); }
 
 std::unique_ptr<CAnnotation> CAnnotationList::DetachAt(int index)
 {
@@ -44,8 +39,7 @@ std::unique_ptr<CAnnotation> CAnnotationList::DetachAt(int index)
 
 void CAnnotationList::SetSize(int count)
 {
-    if (count < 0)
-        throw CInvalidArgException(L"negative annotation count");
+    if (count < 0) throw CInvalidArgException(L"negative annotation count");
     if (count == 0) {
         DeleteAll();
         return;
@@ -62,13 +56,11 @@ void CAnnotationList::DeleteAll()
 
 void CAnnotationList::Copy(const CAnnotationList& other)
 {
-    if (this == &other)
-        return;
+    if (this == &other) return;
     std::vector<std::unique_ptr<CAnnotation>> copies;
     copies.reserve(other.m_items.size());
     for (const auto& annotation : other.m_items)
-        if (annotation)
-            copies.push_back(annotation->Clone());
+        if (annotation) copies.push_back(annotation->Clone());
     m_items = std::move(copies);
 }
 
@@ -76,8 +68,7 @@ int CAnnotationList::FindIndex(int type, int start) const
 {
     for (int i = start < 0 ? 0 : start; i < GetCount(); ++i) {
         const CAnnotation* annotation = m_items[static_cast<size_t>(i)].get();
-        if (annotation && annotation->m_type == type)
-            return i;
+        if (annotation && annotation->m_type == type) return i;
     }
     return -1;
 }
@@ -92,18 +83,15 @@ void CAnnotationList::RemoveType(int type)
 {
     for (int i = GetCount() - 1; i >= 0; --i) {
         const CAnnotation* annotation = m_items[static_cast<size_t>(i)].get();
-        if (annotation && annotation->m_type == type)
-            RemoveAt(i);
+        if (annotation && annotation->m_type == type) RemoveAt(i);
     }
 }
 
 void CAnnotationList::Merge(const CAnnotationList& other)
 {
-    if (this == &other)
-        return;
+    if (this == &other) return;
     for (const auto& annotation : other.m_items) {
-        if (!annotation)
-            continue;
+        if (!annotation) continue;
         RemoveType(annotation->m_type);
         Add(annotation->Clone());
     }
@@ -111,8 +99,7 @@ void CAnnotationList::Merge(const CAnnotationList& other)
 
 void CAnnotationList::AdoptTextAfterAsTextBefore(CAnnotationList& other)
 {
-    if (this == &other || HasTextBefore())
-        return;
+    if (this == &other || HasTextBefore()) return;
     for (int i = other.GetCount() - 1; i >= 0; --i) {
         const CAnnotation* annotation = other.m_items[static_cast<size_t>(i)].get();
         if (annotation && annotation->m_type == AnnotationTextAfter) {
@@ -126,10 +113,7 @@ void CAnnotationList::AdoptTextAfterAsTextBefore(CAnnotationList& other)
 
 namespace {
 
-int LanguageScore(int language, int wanted)
-{
-    return (language == wanted ? 2 : 0) + (language == 0 ? 1 : 0);
-}
+int LanguageScore(int language, int wanted) { return (language == wanted ? 2 : 0) + (language == 0 ? 1 : 0); }
 
 } // namespace
 
@@ -138,11 +122,9 @@ std::wstring CAnnotationList::GetText(int type, int language) const
     const CTextAnnotation* chosen = nullptr;
     int chosenScore = -1;
     for (const auto& annotation : m_items) {
-        if (!annotation || annotation->m_type != type)
-            continue;
+        if (!annotation || annotation->m_type != type) continue;
         const auto* text = dynamic_cast<const CTextAnnotation*>(annotation.get());
-        if (!text)
-            continue;
+        if (!text) continue;
         const int score = LanguageScore(text->m_value.language, language);
         if (score > chosenScore) {
             chosen = text;
@@ -152,21 +134,14 @@ std::wstring CAnnotationList::GetText(int type, int language) const
     return chosen ? chosen->m_value.text : std::wstring{};
 }
 
-std::wstring CAnnotationList::GetTextAfter() const
-{
-    return GetText(AnnotationTextAfter, GetUILanguage());
-}
+std::wstring CAnnotationList::GetTextAfter() const { return GetText(AnnotationTextAfter, GetUILanguage()); }
 
-std::wstring CAnnotationList::GetTextBefore() const
-{
-    return GetText(AnnotationTextBefore, GetUILanguage());
-}
+std::wstring CAnnotationList::GetTextBefore() const { return GetText(AnnotationTextBefore, GetUILanguage()); }
 
 void CAnnotationList::SetText(int type, const std::wstring& text, int language)
 {
     RemoveType(type);
-    if (!text.empty())
-        Add(std::make_unique<CTextAnnotation>(type, LanguageText{text, language}));
+    if (!text.empty()) Add(std::make_unique<CTextAnnotation>(type, LanguageText{text, language}));
 }
 
 void CAnnotationList::AppendText(int type, const std::wstring& text)
@@ -183,8 +158,7 @@ Kind& CAnnotationList::FindOrAdd(int type)
 {
     for (const auto& annotation : m_items)
         if (annotation && annotation->m_type == type)
-            if (auto* kind = dynamic_cast<Kind*>(annotation.get()))
-                return *kind;
+            if (auto* kind = dynamic_cast<Kind*>(annotation.get())) return *kind;
     auto created = std::make_unique<Kind>();
     Kind& result = *created;
     Add(std::move(created));
@@ -197,10 +171,7 @@ void CAnnotationList::SetSymbols(int prefix, int move, int position)
                                                                static_cast<uint8_t>(position)};
 }
 
-void CAnnotationList::SetSymbol(int code)
-{
-    FindOrAdd<CSymbolAnnotation>(AnnotationSymbols).SetSymbol(code);
-}
+void CAnnotationList::SetSymbol(int code) { FindOrAdd<CSymbolAnnotation>(AnnotationSymbols).SetSymbol(code); }
 
 bool CAnnotationList::HasSymbols() const
 {
@@ -210,15 +181,11 @@ bool CAnnotationList::HasSymbols() const
 
 std::optional<SymbolCodes> CAnnotationList::GetSymbols() const
 {
-    if (const auto* symbols = dynamic_cast<const CSymbolAnnotation*>(Find(AnnotationSymbols)))
-        return symbols->m_value;
+    if (const auto* symbols = dynamic_cast<const CSymbolAnnotation*>(Find(AnnotationSymbols))) return symbols->m_value;
     return std::nullopt;
 }
 
-void CAnnotationList::SetEval(const EvalValue& value)
-{
-    FindOrAdd<CEvalAnnotation>(AnnotationEval).m_value = value;
-}
+void CAnnotationList::SetEval(const EvalValue& value) { FindOrAdd<CEvalAnnotation>(AnnotationEval).m_value = value; }
 
 void CAnnotationList::SetEval(int score, int depth, const std::wstring& text)
 {
@@ -227,8 +194,7 @@ void CAnnotationList::SetEval(int score, int depth, const std::wstring& text)
 
 std::optional<EvalValue> CAnnotationList::GetEval() const
 {
-    if (const auto* eval = dynamic_cast<const CEvalAnnotation*>(Find(AnnotationEval)))
-        return eval->m_value;
+    if (const auto* eval = dynamic_cast<const CEvalAnnotation*>(Find(AnnotationEval))) return eval->m_value;
     return std::nullopt;
 }
 
@@ -242,8 +208,7 @@ void CAnnotationList::SetMedals(uint32_t bits)
 
 void CAnnotationList::AddMedals(uint32_t bits)
 {
-    if (bits != 0)
-        SetMedals(GetMedals() | bits);
+    if (bits != 0) SetMedals(GetMedals() | bits);
 }
 
 uint32_t CAnnotationList::GetMedals() const

@@ -26,24 +26,18 @@ void CAnnotationList::Write(CFile& stream) const
     CMemFile records;
     int written = 0;
     for (const auto& annotation : m_items) {
-        if (!annotation || written == kMaxRecordsInBlock)
-            continue;
+        if (!annotation || written == kMaxRecordsInBlock) continue;
         CMemFile record;
-        if (!annotation->Write(record) || record.GetLength() == 0)
-            continue;
+        if (!annotation->Write(record) || record.GetLength() == 0) continue;
         WriteRawU16(records, static_cast<uint16_t>(record.GetLength()));
         records.Write(record.Bytes().data(), record.Bytes().size());
         ++written;
     }
     WriteRawU16(stream, static_cast<uint16_t>(written));
-    if (!records.Bytes().empty())
-        stream.Write(records.Bytes().data(), records.Bytes().size());
+    if (!records.Bytes().empty()) stream.Write(records.Bytes().data(), records.Bytes().size());
 }
 
-bool CAnnotationList::Read(CFile& stream)
-{
-    return Read(stream, stream.GetLength());
-}
+bool CAnnotationList::Read(CFile& stream) { return Read(stream, stream.GetLength()); }
 
 bool CAnnotationList::Read(CFile& stream, uint64_t end)
 {
@@ -55,8 +49,7 @@ bool CAnnotationList::Read(CFile& stream, uint64_t end)
     const int count = static_cast<int16_t>(ReadRawU16(stream));
     for (int i = 0; i < count; ++i) {
         const uint64_t start = stream.GetPosition();
-        if (start + kRecordLengthFieldSize + kAnnotationHeaderLength > end)
-            return false;
+        if (start + kRecordLengthFieldSize + kAnnotationHeaderLength > end) return false;
         ReadRawU16(stream); // the record's own header repeats the length
         const uint64_t recordStart = start + kRecordLengthFieldSize;
         AnnotationHeader header;

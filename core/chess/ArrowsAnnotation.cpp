@@ -15,7 +15,7 @@ int CArrowsAnnotation::GetPayloadSize() const
 {
     const size_t size = 3 * m_value.size();
     return size > static_cast<size_t>(kMaxAnnotationPayloadLength) ? kMaxAnnotationPayloadLength + 1
-                                                                    : static_cast<int>(size);
+                                                                   : static_cast<int>(size);
 }
 
 void CArrowsAnnotation::WritePayload(CFile& stream) const
@@ -27,14 +27,12 @@ void CArrowsAnnotation::WritePayload(CFile& stream) const
         bytes += static_cast<char>(item.move.from + 1);
         bytes += static_cast<char>(item.move.to + 1);
     }
-    if (!bytes.empty())
-        stream.Write(bytes.data(), bytes.size());
+    if (!bytes.empty()) stream.Write(bytes.data(), bytes.size());
 }
 
 void CArrowsAnnotation::ReadPayload(int length, CFile& stream)
 {
-    if (length <= 0)
-        return;
+    if (length <= 0) return;
     std::string bytes(static_cast<size_t>(length), '\0');
     bytes.resize(ReadExact(stream, bytes.data(), bytes.size()));
     for (size_t i = 0; i + 3 <= bytes.size(); i += 3) {

@@ -12,7 +12,7 @@ namespace talvorn {
 
 class CArrowsAnnotation : public CValueAnnotation<std::vector<ArrowItem>> {
 public:
-    CArrowsAnnotation() : CValueAnnotation(AnnotationArrows) {}
+    CArrowsAnnotation() : CValueAnnotation(AnnotationArrows) { }
 
     std::unique_ptr<CAnnotation> Clone() const override;
     void ReadPayload(int length, CFile& stream) override;

@@ -10,6 +10,6 @@ constexpr Tables kTables = BuildTables();
 
 const Tables& Geometry() { return kTables; }
 
-}  // namespace board_geometry
+} // namespace board_geometry
 
 } // namespace talvorn

@@ -35,16 +35,13 @@ struct Tables {
     uint64_t between[64][64];
 };
 
-constexpr Tables BuildTables() {
+constexpr Tables BuildTables()
+{
     Tables t{};
-    constexpr int knightMoveSteps[8][2] = {{1, -2}, {1, 2}, {-1, -2}, {-1, 2},
-                                           {2, -1}, {2, 1}, {-2, -1}, {-2, 1}};
-    constexpr int knightAttackSteps[8][2] = {{2, 1}, {2, -1}, {-2, -1}, {-2, 1},
-                                             {1, 2}, {-1, 2}, {1, -2}, {-1, -2}};
-    constexpr int kingMoveSteps[8][2] = {{1, -1}, {1, 1}, {-1, 1}, {-1, -1},
-                                         {1, 0}, {-1, 0}, {0, 1}, {0, -1}};
-    constexpr int kingAttackSteps[8][2] = {{1, 1}, {1, -1}, {-1, 1}, {-1, -1},
-                                           {1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+    constexpr int knightMoveSteps[8][2] = {{1, -2}, {1, 2}, {-1, -2}, {-1, 2}, {2, -1}, {2, 1}, {-2, -1}, {-2, 1}};
+    constexpr int knightAttackSteps[8][2] = {{2, 1}, {2, -1}, {-2, -1}, {-2, 1}, {1, 2}, {-1, 2}, {1, -2}, {-1, -2}};
+    constexpr int kingMoveSteps[8][2] = {{1, -1}, {1, 1}, {-1, 1}, {-1, -1}, {1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+    constexpr int kingAttackSteps[8][2] = {{1, 1}, {1, -1}, {-1, 1}, {-1, -1}, {1, 0}, {-1, 0}, {0, 1}, {0, -1}};
     for (int a = 0; a < 64; ++a)
         for (int b = 0; b < 64; ++b) {
             t.direction[a][b] = -1;
@@ -55,8 +52,8 @@ constexpr Tables BuildTables() {
         for (int d = 0; d < 8; ++d) {
             int n = 0;
             uint64_t passed = 0;
-            for (int nf = f + kFileStep[d], nr = r + kRankStep[d];
-                 nf >= 0 && nf < 8 && nr >= 0 && nr < 8; nf += kFileStep[d], nr += kRankStep[d]) {
+            for (int nf = f + kFileStep[d], nr = r + kRankStep[d]; nf >= 0 && nf < 8 && nr >= 0 && nr < 8;
+                 nf += kFileStep[d], nr += kRankStep[d]) {
                 const int target = nf * 8 + nr;
                 t.ray[sq][d][n++] = static_cast<int8_t>(target);
                 t.direction[sq][target] = static_cast<int8_t>(d);
@@ -65,12 +62,11 @@ constexpr Tables BuildTables() {
             }
             t.rayLength[sq][d] = static_cast<uint8_t>(n);
         }
-        auto fill = [&](const int (*steps)[2], int8_t* out, uint8_t& count) {
+        auto fill = [&](const int(*steps)[2], int8_t* out, uint8_t& count) {
             count = 0;
             for (int i = 0; i < 8; ++i) {
                 const int nf = f + steps[i][0], nr = r + steps[i][1];
-                if (nf >= 0 && nf < 8 && nr >= 0 && nr < 8)
-                    out[count++] = static_cast<int8_t>(nf * 8 + nr);
+                if (nf >= 0 && nf < 8 && nr >= 0 && nr < 8) out[count++] = static_cast<int8_t>(nf * 8 + nr);
             }
         };
         fill(knightMoveSteps, t.knightMoves[sq], t.knightMoveCount[sq]);
@@ -83,6 +79,6 @@ constexpr Tables BuildTables() {
 
 const Tables& Geometry();
 
-}  // namespace board_geometry
+} // namespace board_geometry
 
 } // namespace talvorn

@@ -45,12 +45,13 @@ constexpr int KindOf(int piece) { return piece & 7; }
 struct ChessMove {
     int8_t from = 0;
     int8_t to = 0;
-    uint8_t promotion = 0;  // piece code with colour bit, 0 for none
+    uint8_t promotion = 0; // piece code with colour bit, 0 for none
 
     constexpr ChessMove() = default;
     constexpr ChessMove(int fromSquare, int toSquare, int promotionPiece = 0)
         : from(static_cast<int8_t>(fromSquare)), to(static_cast<int8_t>(toSquare)),
-          promotion(static_cast<uint8_t>(promotionPiece)) {}
+          promotion(static_cast<uint8_t>(promotionPiece))
+    { }
 
     constexpr bool IsNull() const { return from == 0 && to == 0; }
     friend constexpr bool operator==(const ChessMove&, const ChessMove&) = default;
@@ -58,13 +59,13 @@ struct ChessMove {
 
 // What MakeMove saves and UnmakeMove restores.
 struct CMoveUndo {
-    uint8_t captured = 0;  // piece on the target; 0 for none and for en passant
+    uint8_t captured = 0; // piece on the target; 0 for none and for en passant
     uint8_t mover = 0;
     int32_t castling = 0;
     int32_t enPassantFile = kNoEnPassant;
     int32_t reversiblePlies = 0;
     uint32_t hashKey = 0;
-    uint64_t stateKey = 0;  // the position's 64-bit placement key
+    uint64_t stateKey = 0; // the position's 64-bit placement key
 };
 
 // Game-result codes of the rules.

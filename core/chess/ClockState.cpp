@@ -9,7 +9,8 @@
 
 namespace talvorn {
 
-void CClockState::ApplyMove(int timeUsed) {
+void CClockState::ApplyMove(int timeUsed)
+{
     const int side = m_sideToMove & 1;
     if (m_timeControl.IsEmpty()) {
         m_remaining[side] += timeUsed;
@@ -32,14 +33,16 @@ void CClockState::ApplyMove(int timeUsed) {
     m_sideToMove = side ^ 1;
 }
 
-void CClockState::ReplayMove(const CMoveNode& node) {
+void CClockState::ReplayMove(const CMoveNode& node)
+{
     const int mover = m_sideToMove & 1;
     ApplyMove(node.m_annotations.GetMoveTime());
     if (node.m_annotations.HasType(AnnotationClockTime)) m_remaining[mover] = node.m_annotations.GetClockTime();
 }
 
 void CClockState::SetFromGame(const CGameHeader& header, const CPosition& start,
-                              const std::vector<const CMoveNode*>& path, int n) {
+                              const std::vector<const CMoveNode*>& path, int n)
+{
     m_sideToMove = start.GetSideToMove();
     m_timeControl = header.m_timeControl;
     m_remaining[0] = m_remaining[1] = 0;

@@ -24,11 +24,11 @@ public:
     void ReplayMove(const CMoveNode& node);
     // Sets the state up from a game's header and start position and replays
     // the first n moves of the path (n negative: all of them).
-    void SetFromGame(const CGameHeader& header, const CPosition& start,
-                     const std::vector<const CMoveNode*>& path, int n);
+    void SetFromGame(const CGameHeader& header, const CPosition& start, const std::vector<const CMoveNode*>& path,
+                     int n);
 
     CTimeControl m_timeControl;
-    int32_t m_remaining[2] = {0, 0};  // White, Black
+    int32_t m_remaining[2] = {0, 0}; // White, Black
     int32_t m_sideToMove = 0;
     int32_t m_periodIndex = 0;
     int32_t m_movesLeft = 0;

@@ -29,20 +29,17 @@ constexpr std::array<ColourCodeRow, 8> kColourCodeTable{{
 const ColourCodeRow* RowOf(int colour)
 {
     for (const ColourCodeRow& row : kColourCodeTable)
-        if (row.colour == colour)
-            return &row;
+        if (row.colour == colour) return &row;
     return nullptr;
 }
 
 // A file letter a-h followed by a rank digit 1-8 at the position; -1 otherwise.
 int ParseSquare(std::wstring_view text, size_t position)
 {
-    if (position + 2 > text.size())
-        return -1;
+    if (position + 2 > text.size()) return -1;
     const wchar_t file = text[position];
     const wchar_t rank = text[position + 1];
-    if (file < L'a' || file > L'h' || rank < L'1' || rank > L'8')
-        return -1;
+    if (file < L'a' || file > L'h' || rank < L'1' || rank > L'8') return -1;
     return (file - L'a') * 8 + (rank - L'1');
 }
 
@@ -52,10 +49,7 @@ void AppendSquare(std::wstring& text, int square)
     text += static_cast<wchar_t>(L'1' + square % 8);
 }
 
-bool IsOnBoard(int square)
-{
-    return square >= 0 && square < 64;
-}
+bool IsOnBoard(int square) { return square >= 0 && square < 64; }
 
 } // namespace
 
@@ -87,11 +81,9 @@ ColouredSquare ParseColouredSquare(std::wstring_view text)
 {
     size_t position = 0;
     const int colour = FindColourCode(text, position);
-    if (colour == ColourNone)
-        return {};
+    if (colour == ColourNone) return {};
     const int square = ParseSquare(text, position);
-    if (square < 0)
-        return {};
+    if (square < 0) return {};
     return {colour, square};
 }
 
@@ -99,12 +91,10 @@ ArrowItem ParseArrow(std::wstring_view text)
 {
     size_t position = 0;
     const int colour = FindColourCode(text, position);
-    if (colour == ColourNone)
-        return {};
+    if (colour == ColourNone) return {};
     // Both squares must be on the board; the coordinate parser itself trusts
     // its text.
-    if (ParseSquare(text, position) < 0 || ParseSquare(text, position + 2) < 0)
-        return {};
+    if (ParseSquare(text, position) < 0 || ParseSquare(text, position + 2) < 0) return {};
     const std::wstring move(text.substr(position));
     ArrowItem item;
     item.colour = colour;
@@ -115,8 +105,7 @@ ArrowItem ParseArrow(std::wstring_view text)
 void FormatColouredSquare(const ColouredSquare& item, std::wstring& text)
 {
     text = ColourPrefixOf(item.colour);
-    if (IsOnBoard(item.square))
-        AppendSquare(text, item.square);
+    if (IsOnBoard(item.square)) AppendSquare(text, item.square);
 }
 
 void FormatArrow(const ArrowItem& item, std::wstring& text)

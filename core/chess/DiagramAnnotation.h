@@ -7,7 +7,7 @@ namespace talvorn {
 
 class CDiagramAnnotation : public CAnnotation {
 public:
-    CDiagramAnnotation() : CAnnotation(AnnotationDiagram) {}
+    CDiagramAnnotation() : CAnnotation(AnnotationDiagram) { }
 
     std::unique_ptr<CAnnotation> Clone() const override;
     int GetPayloadSize() const override { return 0; }

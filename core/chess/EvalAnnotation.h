@@ -10,7 +10,7 @@ namespace talvorn {
 
 class CEvalAnnotation : public CValueAnnotation<EvalValue> {
 public:
-    CEvalAnnotation() : CValueAnnotation(AnnotationEval, EvalValue{}) {}
+    CEvalAnnotation() : CValueAnnotation(AnnotationEval, EvalValue{}) { }
 
     std::unique_ptr<CAnnotation> Clone() const override;
     void ReadPayload(int length, CFile& stream) override;

@@ -11,17 +11,13 @@ namespace {
 // express: at least 1 for White mating, at least 0 for White mated.
 int MatePlies(int score)
 {
-    if (score > 0)
-        return std::max(kMateForWhiteBase - score, 1);
+    if (score > 0) return std::max(kMateForWhiteBase - score, 1);
     return std::max(score - kWhiteMatedBase, 0);
 }
 
 } // namespace
 
-bool IsMateScore(int score)
-{
-    return score > kMateScoreThreshold || score < -kMateScoreThreshold;
-}
+bool IsMateScore(int score) { return score > kMateScoreThreshold || score < -kMateScoreThreshold; }
 
 int MateMovesFromScore(int score)
 {
@@ -31,8 +27,7 @@ int MateMovesFromScore(int score)
 
 int MirrorScore(int score)
 {
-    if (!IsMateScore(score))
-        return -score;
+    if (!IsMateScore(score)) return -score;
     const int plies = MatePlies(score);
     return score < 0 ? kMateForWhiteBase - plies : kWhiteMatedBase + plies;
 }
@@ -42,10 +37,8 @@ int ScoreFromMateMoves(int moves)
     // Every count the writer produces reads back as a mate score with that
     // count: 0 only comes from White mated in the position, and the far ends
     // of the range are kept beyond the mate threshold.
-    if (moves > 0)
-        return std::max(kMateForWhiteBase - 2 * moves, kMateScoreThreshold + 1);
-    if (moves == 0)
-        return kWhiteMatedBase;
+    if (moves > 0) return std::max(kMateForWhiteBase - 2 * moves, kMateScoreThreshold + 1);
+    if (moves == 0) return kWhiteMatedBase;
     return std::min(kWhiteMatedBase - 2 * moves, -kMateScoreThreshold - 1);
 }
 
@@ -61,9 +54,6 @@ void EvalValue::Assign(int newScore, int newDepth, std::wstring newText)
     text = std::move(newText);
 }
 
-void EvalValue::SetMateMoves(int moves, int newDepth)
-{
-    Assign(ScoreFromMateMoves(moves), newDepth, {});
-}
+void EvalValue::SetMateMoves(int moves, int newDepth) { Assign(ScoreFromMateMoves(moves), newDepth, {}); }
 
 } // namespace talvorn

@@ -9,8 +9,8 @@
 namespace talvorn {
 
 constexpr int kMateScoreThreshold = 32000;
-constexpr int kMateForWhiteBase = 32767;  // 32767 - plies
-constexpr int kWhiteMatedBase = -32766;   // -32766 + plies
+constexpr int kMateForWhiteBase = 32767; // 32767 - plies
+constexpr int kWhiteMatedBase = -32766;  // -32766 + plies
 
 bool IsMateScore(int score);
 // Signed number of moves of a mate score: plies + 1 halved, with the score's sign.

@@ -20,15 +20,13 @@ public:
     std::wstring& operator[](std::wstring_view name)
     {
         auto it = FindPair(name);
-        if (it != m_pairs.end())
-            return it->second;
+        if (it != m_pairs.end()) return it->second;
         return m_pairs.emplace_back(std::wstring(name), std::wstring()).second;
     }
     const std::wstring& at(std::wstring_view name) const
     {
         const auto it = find(name);
-        if (it == end())
-            throw std::out_of_range("no such tag");
+        if (it == end()) throw std::out_of_range("no such tag");
         return it->second;
     }
     const_iterator find(std::wstring_view name) const
@@ -38,8 +36,7 @@ public:
     size_t count(std::wstring_view name) const { return find(name) == end() ? 0 : 1; }
     void erase(std::wstring_view name)
     {
-        if (auto it = FindPair(name); it != m_pairs.end())
-            m_pairs.erase(it);
+        if (auto it = FindPair(name); it != m_pairs.end()) m_pairs.erase(it);
     }
     const_iterator begin() const { return m_pairs.begin(); }
     const_iterator end() const { return m_pairs.end(); }

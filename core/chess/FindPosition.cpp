@@ -12,7 +12,8 @@ namespace {
 // Searches from `position` (the position at the line's start) and leaves it
 // as it was.
 std::pair<const CMoveLine*, int> Search(const CPosition& target, CPosition& position, const CMoveLine& line,
-                                        bool isMainLine) {
+                                        bool isMainLine)
+{
     if (isMainLine && position == target) return {&line, 0};
     std::vector<std::pair<ChessMove, CMoveUndo>> played;
     std::pair<const CMoveLine*, int> found{nullptr, 0};
@@ -28,14 +29,16 @@ std::pair<const CMoveLine*, int> Search(const CPosition& target, CPosition& posi
         played.emplace_back(move, undo);
         if (position == target) found = {&line, i + 1};
     }
-    for (auto it = played.rbegin(); it != played.rend(); ++it) position.UnmakeMove(it->first, it->second);
+    for (auto it = played.rbegin(); it != played.rend(); ++it)
+        position.UnmakeMove(it->first, it->second);
     return found;
 }
 
-}  // namespace
+} // namespace
 
 std::pair<const CMoveLine*, int> FindPositionInLine(const CPosition& target, const CPosition& start,
-                                                    const CMoveLine& line, bool isMainLine) {
+                                                    const CMoveLine& line, bool isMainLine)
+{
     CPosition position(start);
     return Search(target, position, line, isMainLine);
 }

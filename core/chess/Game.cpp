@@ -41,15 +41,11 @@ CGame::CGame(const CPosition& start)
     m_path.push_back({&m_mainLine, 0});
 }
 
-CGame::CGame(const CGame& other) : CGame()
-{
-    Assign(other);
-}
+CGame::CGame(const CGame& other) : CGame() { Assign(other); }
 
 CGame& CGame::operator=(const CGame& other)
 {
-    if (this != &other)
-        Assign(other);
+    if (this != &other) Assign(other);
     return *this;
 }
 
@@ -57,8 +53,7 @@ CGame::~CGame() = default;
 
 void CGame::Assign(const CGame& source)
 {
-    if (this == &source)
-        return;
+    if (this == &source) return;
     const int ordinal = source.GetCurrentNodeOrdinal();
     m_header = source.m_header;
     m_startPosition = source.m_startPosition;
@@ -83,8 +78,8 @@ void CGame::Assign(const CGame& source)
 int CGame::GetListenerCount() const
 {
     return m_positionListeners.GetCount() + m_pathListeners.GetCount() + m_treeListeners.GetCount() +
-           m_changeListeners.GetCount() + m_annotationListeners.GetCount() +
-           m_resultListeners.GetCount() + m_headerListeners.GetCount();
+        m_changeListeners.GetCount() + m_annotationListeners.GetCount() + m_resultListeners.GetCount() +
+        m_headerListeners.GetCount();
 }
 
 void CGame::NotifyPositionChanged()
@@ -99,22 +94,19 @@ void CGame::NotifyPathChanged()
 
 void CGame::NotifyTreeChanged(int kind, int variation, bool unchanged)
 {
-    m_treeListeners.Notify([&](CGameTreeListener& l) {
-        l.OnTreeChanged(*this, GetCurrentMove(), kind, variation, unchanged);
-    });
+    m_treeListeners.Notify(
+        [&](CGameTreeListener& l) { l.OnTreeChanged(*this, GetCurrentMove(), kind, variation, unchanged); });
 }
 
 void CGame::NotifyChanged()
 {
-    if (m_notifications)
-        m_changeListeners.Notify([this](CGameChangeListener& l) { l.OnGameChanged(*this); });
+    if (m_notifications) m_changeListeners.Notify([this](CGameChangeListener& l) { l.OnGameChanged(*this); });
 }
 
 void CGame::NotifyAnnotationChanged()
 {
-    m_annotationListeners.Notify([this](CGameAnnotationListener& l) {
-        l.OnAnnotationChanged(*this, GetCurrentMove());
-    });
+    m_annotationListeners.Notify(
+        [this](CGameAnnotationListener& l) { l.OnAnnotationChanged(*this, GetCurrentMove()); });
 }
 
 void CGame::NotifyMoved()
@@ -132,10 +124,7 @@ CMoveNode& CGame::GetCurrentMove()
     return last.count > 0 ? last.line->GetAt(last.count - 1) : m_rootNode;
 }
 
-const CMoveNode& CGame::GetCurrentMove() const
-{
-    return const_cast<CGame*>(this)->GetCurrentMove();
-}
+const CMoveNode& CGame::GetCurrentMove() const { return const_cast<CGame*>(this)->GetCurrentMove(); }
 
 const CMoveNode& CGame::GetNextMove() const
 {
@@ -143,15 +132,11 @@ const CMoveNode& CGame::GetNextMove() const
     return last.count < last.line->GetSize() ? last.line->GetAt(last.count) : EmptyNextNode();
 }
 
-bool CGame::IsAtLineEnd() const
-{
-    return m_path.back().count >= m_path.back().line->GetSize();
-}
+bool CGame::IsAtLineEnd() const { return m_path.back().count >= m_path.back().line->GetSize(); }
 
 bool CGame::CanPlayNullMove() const
 {
-    if (m_path.back().count > 0 && GetCurrentMove().IsNullMove())
-        return false;
+    if (m_path.back().count > 0 && GetCurrentMove().IsNullMove()) return false;
     return !m_currentPosition.IsInCheck();
 }
 
@@ -165,11 +150,9 @@ int CGame::GetCurrentPly() const
 
 const CMoveNode& CGame::GetMoveAt(int ply) const
 {
-    if (ply < 0)
-        return EmptyPlyNode();
+    if (ply < 0) return EmptyPlyNode();
     for (const CGamePathEntry& entry : m_path) {
-        if (ply < entry.count)
-            return entry.line->GetAt(ply);
+        if (ply < entry.count) return entry.line->GetAt(ply);
         ply -= entry.count;
     }
     return EmptyPlyNode();
@@ -178,8 +161,7 @@ const CMoveNode& CGame::GetMoveAt(int ply) const
 int CGame::GetPlyOfNode(const CMoveNode& node) const
 {
     for (int ply = GetCurrentPly() - 1; ply >= 0; --ply) {
-        if (GetMoveAt(ply).IsIdentical(node))
-            return ply;
+        if (GetMoveAt(ply).IsIdentical(node)) return ply;
     }
     return -1;
 }
@@ -200,25 +182,20 @@ void CGame::GetPositionAt(CMoveLine& line, int count, CPosition& out) const
 
 bool CGame::CanGoForward(int mode) const
 {
-    if (mode == 0 || mode == 1)
-        return !IsAtLineEnd();
-    if (mode == 2)
-        return !IsAtNotationEnd();
+    if (mode == 0 || mode == 1) return !IsAtLineEnd();
+    if (mode == 2) return !IsAtNotationEnd();
     return false;
 }
 
 bool CGame::IsAtNotationEnd() const
 {
-    if (!IsAtLineEnd() || GetCurrentMove().GetVariationCount() > 0)
-        return false;
+    if (!IsAtLineEnd() || GetCurrentMove().GetVariationCount() > 0) return false;
     for (const CMoveLine* line = m_path.back().line; line->GetParent() != nullptr;) {
         const CMoveLine* parent = line->GetParent();
         const int branch = line->GetBranchIndex();
         const CMoveNode& node = parent->GetAt(branch);
-        if (node.IndexOfVariation(line) != node.GetVariationCount() - 1)
-            return false;
-        if (branch != parent->GetSize() - 1)
-            return false;
+        if (node.IndexOfVariation(line) != node.GetVariationCount() - 1) return false;
+        if (branch != parent->GetSize() - 1) return false;
         line = parent;
     }
     return true;
@@ -258,8 +235,7 @@ CPosition CGame::ReplayPath(const CGamePath& path) const
 
 void CGame::SetPath(const CGamePath& path)
 {
-    if (&path != &m_path)
-        m_path = path;
+    if (&path != &m_path) m_path = path;
     m_currentPosition = ReplayPath(m_path);
 }
 
@@ -297,8 +273,7 @@ bool FindOrdinalInLine(int n, CMoveLine& line, CGamePath& path)
 bool CGame::FindNodeByOrdinal(int ordinal, CGamePath& path) const
 {
     path.clear();
-    if (ordinal < 0)
-        return false;
+    if (ordinal < 0) return false;
     return FindOrdinalInLine(ordinal, const_cast<CMoveLine&>(m_mainLine), path);
 }
 
@@ -327,8 +302,7 @@ int CGame::GetCurrentNodeOrdinal() const
 
 void CGame::GoForward()
 {
-    if (IsAtLineEnd())
-        return;
+    if (IsAtLineEnd()) return;
     CGamePathEntry& last = m_path.back();
     CMoveUndo undo;
     m_currentPosition.MakeMove(last.line->GetAt(last.count).GetMove(), undo);
@@ -338,10 +312,8 @@ void CGame::GoForward()
 
 void CGame::GoBack()
 {
-    if (m_path.back().count == 0)
-        return;
-    if (--m_path.back().count == 0 && m_path.size() > 1)
-        m_path.pop_back();
+    if (m_path.back().count == 0) return;
+    if (--m_path.back().count == 0 && m_path.size() > 1) m_path.pop_back();
     SetPath(m_path);
     NotifyMoved();
 }
@@ -349,20 +321,17 @@ void CGame::GoBack()
 void CGame::GoToNode(CMoveLine& line, int count)
 {
     CGamePath path = BuildPath(line, count);
-    if (path.back() == m_path.back())
-        return;
+    if (path.back() == m_path.back()) return;
     SetPath(path);
     NotifyMoved();
 }
 
 void CGame::EnterVariation(int n)
 {
-    if (IsAtLineEnd())
-        return;
+    if (IsAtLineEnd()) return;
     const CGamePathEntry last = m_path.back();
     CMoveNode& next = last.line->GetAt(last.count);
-    if (n < 0 || n >= next.GetVariationCount())
-        return;
+    if (n < 0 || n >= next.GetVariationCount()) return;
     CMoveLine& variation = *next.GetVariation(n);
     m_path.push_back({&variation, 1});
     CMoveUndo undo;
@@ -378,8 +347,7 @@ void CGame::GoToLineEnd()
 
 void CGame::LeaveVariationForward()
 {
-    if (IsInMainLine())
-        return;
+    if (IsInMainLine()) return;
     m_path.pop_back();
     SetPath(m_path);
     GoForward();
@@ -398,11 +366,9 @@ void CGame::LeaveVariation()
 
 void CGame::GoToNodeOrdinal(int ordinal)
 {
-    if (ordinal < 0 || ordinal > m_mainLine.CountNodes())
-        return;
+    if (ordinal < 0 || ordinal > m_mainLine.CountNodes()) return;
     CGamePath path;
-    if (!FindNodeByOrdinal(ordinal, path))
-        return;
+    if (!FindNodeByOrdinal(ordinal, path)) return;
     SetPath(path);
     NotifyMoved();
 }
@@ -449,8 +415,7 @@ void CGame::GoToEndOfReading(CMoveLine& line)
     CMoveLine* current = &line;
     for (;;) {
         CMoveNode& lastNode = current->GetAt(current->GetSize() - 1);
-        if (lastNode.GetVariationCount() == 0)
-            break;
+        if (lastNode.GetVariationCount() == 0) break;
         current = lastNode.GetVariation(lastNode.GetVariationCount() - 1);
     }
     GoToNode(*current, current->GetSize());
@@ -459,8 +424,7 @@ void CGame::GoToEndOfReading(CMoveLine& line)
 void CGame::GoToPreviousInNotation()
 {
     const CGamePathEntry last = m_path.back();
-    if (last.count == 0)
-        return;
+    if (last.count == 0) return;
     CMoveLine& line = *last.line;
     if (last.count >= 2) {
         CMoveNode& before = line.GetAt(last.count - 2);
@@ -486,16 +450,14 @@ void CGame::GoToPreviousInNotation()
 
 bool CGame::GoForwardWithMove(const ChessMove& move)
 {
-    if (IsAtLineEnd())
-        return false;
+    if (IsAtLineEnd()) return false;
     const CMoveNode& next = GetNextMove();
     if (next.IsSameMove(move)) {
         GoForward();
         return true;
     }
     const int variation = next.FindVariation(move);
-    if (variation < 0)
-        return false;
+    if (variation < 0) return false;
     EnterVariation(variation);
     return true;
 }
@@ -521,8 +483,7 @@ void CGame::StepBack(int mode)
 
 void CGame::SetHeader(const CGameHeader& header)
 {
-    if (header == m_header)
-        return;
+    if (header == m_header) return;
     const int oldResult = m_header.m_result;
     m_header = header;
     m_headerListeners.Notify([this](CGameHeaderListener& l) { l.OnHeaderChanged(*this); });
@@ -534,8 +495,7 @@ void CGame::SetResultAndNotify(int result, int reason)
 {
     const bool decisive = result == kBlackWins || result == kWhiteWins;
     m_header.m_resultReason = static_cast<uint8_t>(decisive ? reason : 0);
-    if (m_header.m_result == result)
-        return;
+    if (m_header.m_result == result) return;
     m_header.m_result = result;
     m_resultListeners.Notify([this](CGameResultListener& l) { l.OnResultChanged(*this); });
     m_headerListeners.Notify([this](CGameHeaderListener& l) { l.OnHeaderChanged(*this); });
@@ -543,26 +503,16 @@ void CGame::SetResultAndNotify(int result, int reason)
 
 void CGame::SetResultFromMove(int result)
 {
-    if (result == kGameGoesOn || !IsInMainLine())
-        return;
+    if (result == kGameGoesOn || !IsInMainLine()) return;
     m_header.m_resultReason = 0;
     m_header.m_result = result;
     m_resultListeners.Notify([this](CGameResultListener& l) { l.OnResultChanged(*this); });
 }
 
-std::wstring CGame::GetWhiteTeamTitle() const
-{
-    return FormatTeamTitle(m_header.m_whiteTeam);
-}
+std::wstring CGame::GetWhiteTeamTitle() const { return FormatTeamTitle(m_header.m_whiteTeam); }
 
-std::wstring CGame::GetBlackTeamTitle() const
-{
-    return FormatTeamTitle(m_header.m_blackTeam);
-}
+std::wstring CGame::GetBlackTeamTitle() const { return FormatTeamTitle(m_header.m_blackTeam); }
 
-int CGame::GetHeaderMedals() const
-{
-    return m_header.m_medals;
-}
+int CGame::GetHeaderMedals() const { return m_header.m_medals; }
 
 } // namespace talvorn

@@ -32,8 +32,7 @@ void CountNodeAnnotations(const CMoveNode& node, int counters[32])
     for (int i = 0; i < list.GetCount(); ++i) {
         const CAnnotation* annotation = list.GetAt(i);
         const int type = annotation->GetType() & 0x7F;
-        if (type >= 32)
-            continue;
+        if (type >= 32) continue;
         if (type == AnnotationTextAfter) {
             if (const auto* text = dynamic_cast<const CTextAnnotation*>(annotation))
                 counters[type] += static_cast<int>(text->GetValue().text.size());
@@ -62,27 +61,23 @@ void CGame::RemoveAnnotations()
 
 bool CGame::CanRemoveAnnotations() const
 {
-    if (!m_rootNode.m_annotations.IsEmpty())
-        return true;
+    if (!m_rootNode.m_annotations.IsEmpty()) return true;
     for (int i = 0; i < m_mainLine.GetSize(); ++i) {
         const CMoveNode& node = m_mainLine.GetAt(i);
-        if (!node.m_annotations.IsEmpty() || node.GetVariationCount() > 0)
-            return true;
+        if (!node.m_annotations.IsEmpty() || node.GetVariationCount() > 0) return true;
     }
     return false;
 }
 
 void CGame::DeleteLine()
 {
-    if (IsInMainLine())
-        return;
+    if (IsInMainLine()) return;
     CMoveLine* variation = m_path.back().line;
     m_path.pop_back();
     SetPath(m_path);
     CMoveNode& branch = variation->GetParent()->GetAt(variation->GetBranchIndex());
     const int index = branch.IndexOfVariation(variation);
-    if (index >= 0)
-        branch.RemoveVariation(index);
+    if (index >= 0) branch.RemoveVariation(index);
     NotifyPositionChanged();
     NotifyChanged();
 }
@@ -90,22 +85,18 @@ void CGame::DeleteLine()
 void CGame::DeleteRemainingMoves()
 {
     const CGamePathEntry& last = m_path.back();
-    if (last.count < last.line->GetSize())
-        last.line->SetSize(last.count);
+    if (last.count < last.line->GetSize()) last.line->SetSize(last.count);
     NotifyChanged();
 }
 
 void CGame::DeletePreviousMoves()
 {
     const CGamePathEntry last = m_path.back();
-    if (IsInMainLine() && last.count < 2)
-        return;
-    if (last.count < 1)
-        return;
+    if (IsInMainLine() && last.count < 2) return;
+    if (last.count < 1) return;
 
     CGamePath before = m_path;
-    if (--before.back().count == 0 && before.size() > 1)
-        before.pop_back();
+    if (--before.back().count == 0 && before.size() > 1) before.pop_back();
     const CPosition newStart = ReplayPath(before);
 
     // The clocks as they stood before the current move become the clocks at
@@ -128,8 +119,7 @@ void CGame::DeletePreviousMoves()
         CMoveLine& parent = *last.line->GetParent();
         CMoveNode& branch = parent.GetAt(last.line->GetBranchIndex());
         std::unique_ptr<CMoveLine> variation = branch.DetachVariation(branch.IndexOfVariation(last.line));
-        if (dropped > 0)
-            variation->RemoveAt(0, dropped);
+        if (dropped > 0) variation->RemoveAt(0, dropped);
         m_mainLine.TakeMoves(*variation);
     }
 
@@ -142,8 +132,7 @@ void CGame::DeletePreviousMoves()
 
 void CGame::PromoteLine()
 {
-    if (IsInMainLine())
-        return;
+    if (IsInMainLine()) return;
     const CGamePathEntry last = m_path.back();
     CMoveLine& variation = *last.line;
     CMoveLine& parent = *variation.GetParent();
@@ -171,8 +160,7 @@ void CGame::PromoteLine()
 
 bool CGame::CanMoveVariationUp() const
 {
-    if (IsInMainLine())
-        return false;
+    if (IsInMainLine()) return false;
     const CMoveLine* variation = m_path.back().line;
     const CMoveNode& branch = variation->GetParent()->GetAt(variation->GetBranchIndex());
     return branch.IndexOfVariation(variation) > 0;
@@ -180,8 +168,7 @@ bool CGame::CanMoveVariationUp() const
 
 bool CGame::CanMoveVariationDown() const
 {
-    if (IsInMainLine())
-        return false;
+    if (IsInMainLine()) return false;
     const CMoveLine* variation = m_path.back().line;
     const CMoveNode& branch = variation->GetParent()->GetAt(variation->GetBranchIndex());
     const int index = branch.IndexOfVariation(variation);
@@ -190,8 +177,7 @@ bool CGame::CanMoveVariationDown() const
 
 void CGame::MoveVariationUp()
 {
-    if (!CanMoveVariationUp())
-        return;
+    if (!CanMoveVariationUp()) return;
     CMoveLine* variation = m_path.back().line;
     CMoveNode& branch = variation->GetParent()->GetAt(variation->GetBranchIndex());
     const int index = branch.IndexOfVariation(variation);
@@ -201,8 +187,7 @@ void CGame::MoveVariationUp()
 
 void CGame::MoveVariationDown()
 {
-    if (!CanMoveVariationDown())
-        return;
+    if (!CanMoveVariationDown()) return;
     CMoveLine* variation = m_path.back().line;
     CMoveNode& branch = variation->GetParent()->GetAt(variation->GetBranchIndex());
     const int index = branch.IndexOfVariation(variation);
@@ -212,11 +197,9 @@ void CGame::MoveVariationDown()
 
 bool CGame::HasAnnotations() const
 {
-    if (!m_rootNode.m_annotations.IsEmpty())
-        return true;
+    if (!m_rootNode.m_annotations.IsEmpty()) return true;
     for (int i = 0; i < m_mainLine.GetSize(); ++i) {
-        if (m_mainLine.GetAt(i).HasAnnotations())
-            return true;
+        if (m_mainLine.GetAt(i).HasAnnotations()) return true;
     }
     return false;
 }

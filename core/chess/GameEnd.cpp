@@ -4,7 +4,8 @@
 
 namespace talvorn {
 
-int CPosition::GetRepetitionCount() const {
+int CPosition::GetRepetitionCount() const
+{
     // Positions with the same side to move, 4, 6, 8 ... plies back within the
     // reversible plies. The 32-bit placement key filters; the 64-bit key with
     // castling rights and en passant confirms.
@@ -19,32 +20,33 @@ int CPosition::GetRepetitionCount() const {
     return count;
 }
 
-bool CPosition::IsInsufficientMaterial() const {
+bool CPosition::IsInsufficientMaterial() const
+{
     if (m_pieceCount[kPawn] || m_pieceCount[kPawn | kBlack]) return false;
     int pieces = 0;
     for (int colour = 0; colour < 16; colour += 8)
         pieces += m_pieceCount[colour | kQueen] + m_pieceCount[colour | kRook] + m_pieceCount[colour | kBishop] +
-                  m_pieceCount[colour | kKnight];
+            m_pieceCount[colour | kKnight];
     if (pieces == 0) return true;
     const int knights = m_pieceCount[kKnight] + m_pieceCount[kKnight | kBlack];
     const int whiteBishops = m_pieceCount[kBishop], blackBishops = m_pieceCount[kBishop | kBlack];
     if (pieces == 1) return knights == 1 || whiteBishops + blackBishops == 1;
     // Bishops of one colour, all on squares of one colour.
-    if (whiteBishops == pieces)
-        return m_bishopColours[0] == pieces || m_bishopColours[1] == pieces;
-    if (blackBishops == pieces)
-        return m_bishopColours[2] == pieces || m_bishopColours[3] == pieces;
+    if (whiteBishops == pieces) return m_bishopColours[0] == pieces || m_bishopColours[1] == pieces;
+    if (blackBishops == pieces) return m_bishopColours[2] == pieces || m_bishopColours[3] == pieces;
     return false;
 }
 
-bool IsGameOver(CPosition& position) {
+bool IsGameOver(CPosition& position)
+{
     return position.IsThreefoldRepetition() || position.IsInsufficientMaterial() ||
-           position.GetReversiblePlies() >= 100 || !position.SideToMoveHasLegalMove();
+        position.GetReversiblePlies() >= 100 || !position.SideToMoveHasLegalMove();
 }
 
 MoveNotationInfo CPosition::DescribeMove(const ChessMove& move) const { return DescribeMove(move, nullptr, 0); }
 
-MoveNotationInfo CPosition::DescribeMove(const ChessMove& move, const int* attackers, int attackerCount) const {
+MoveNotationInfo CPosition::DescribeMove(const ChessMove& move, const int* attackers, int attackerCount) const
+{
     MoveNotationInfo info;
     if (move.IsNull()) {
         info.piece = static_cast<uint8_t>(m_sideToMove * 8 + kPawn);
@@ -94,7 +96,8 @@ MoveNotationInfo CPosition::DescribeMove(const ChessMove& move, const int* attac
     return info;
 }
 
-int CPosition::EvaluateResult(bool full, bool& check, bool& mate) {
+int CPosition::EvaluateResult(bool full, bool& check, bool& mate)
+{
     mate = false;
     check = IsInCheck();
     if (!full) return kGameGoesOn;
@@ -107,7 +110,7 @@ int CPosition::EvaluateResult(bool full, bool& check, bool& mate) {
     }
     if (IsThreefoldRepetition() || IsInsufficientMaterial() || m_reversiblePlies >= 100) return kDraw;
     if (hasMove) return kGameGoesOn;
-    return kDraw;  // stalemate
+    return kDraw; // stalemate
 }
 
 } // namespace talvorn

@@ -8,11 +8,13 @@
 
 namespace talvorn {
 
-int NormalizeGameResult(int result) {
+int NormalizeGameResult(int result)
+{
     return result >= kResultBlackWins && result <= kResultWhiteWins ? result : kResultUnknown;
 }
 
-const wchar_t* GameResultText(int result) {
+const wchar_t* GameResultText(int result)
+{
     switch (NormalizeGameResult(result)) {
     case kResultBlackWins: return L"0-1";
     case kResultDraw: return L"1/2-1/2";
@@ -21,28 +23,32 @@ const wchar_t* GameResultText(int result) {
     }
 }
 
-int GameResultFromText(std::wstring_view text) {
+int GameResultFromText(std::wstring_view text)
+{
     if (text == L"1-0") return kResultWhiteWins;
     if (text == L"0-1") return kResultBlackWins;
     if (text == L"1/2-1/2") return kResultDraw;
     return kResultUnknown;
 }
 
-bool CGameHeader::operator==(const CGameHeader& other) const {
+bool CGameHeader::operator==(const CGameHeader& other) const
+{
     return m_white == other.m_white && m_black == other.m_black && m_event.m_name == other.m_event.m_name &&
-           m_event.m_site == other.m_event.m_site && m_event.m_date == other.m_event.m_date &&
-           m_event.m_category == other.m_event.m_category && m_event.m_rounds == other.m_event.m_rounds &&
-           m_eco == other.m_eco && m_whiteTeam == other.m_whiteTeam && m_blackTeam == other.m_blackTeam &&
-           m_whiteElo == other.m_whiteElo && m_blackElo == other.m_blackElo && GetResult() == other.GetResult() &&
-           m_timeControl == other.m_timeControl && m_date == other.m_date &&
-           std::equal(m_round, m_round + 3, other.m_round) && m_whiteClock == other.m_whiteClock &&
-           m_blackClock == other.m_blackClock && m_medals == other.m_medals && m_extraTags == other.m_extraTags &&
-           m_resultReason == other.m_resultReason;
+        m_event.m_site == other.m_event.m_site && m_event.m_date == other.m_event.m_date &&
+        m_event.m_category == other.m_event.m_category && m_event.m_rounds == other.m_event.m_rounds &&
+        m_eco == other.m_eco && m_whiteTeam == other.m_whiteTeam && m_blackTeam == other.m_blackTeam &&
+        m_whiteElo == other.m_whiteElo && m_blackElo == other.m_blackElo && GetResult() == other.GetResult() &&
+        m_timeControl == other.m_timeControl && m_date == other.m_date &&
+        std::equal(m_round, m_round + 3, other.m_round) && m_whiteClock == other.m_whiteClock &&
+        m_blackClock == other.m_blackClock && m_medals == other.m_medals && m_extraTags == other.m_extraTags &&
+        m_resultReason == other.m_resultReason;
 }
 
-std::wstring CGameHeader::GetRoundText() const {
+std::wstring CGameHeader::GetRoundText() const
+{
     int last = 2;
-    while (last >= 0 && m_round[last] == 0) --last;
+    while (last >= 0 && m_round[last] == 0)
+        --last;
     std::wstring text;
     for (int i = 0; i <= last; ++i) {
         if (i) text += L'.';
@@ -51,7 +57,8 @@ std::wstring CGameHeader::GetRoundText() const {
     return text;
 }
 
-void CGameHeader::SetRoundText(std::wstring_view text) {
+void CGameHeader::SetRoundText(std::wstring_view text)
+{
     m_round[0] = m_round[1] = m_round[2] = 0;
     size_t pos = 0;
     for (int i = 0; i < 3 && !text.empty(); ++i) {
@@ -78,7 +85,8 @@ void CGameHeader::SetRoundText(std::wstring_view text) {
     }
 }
 
-int ParseEcoCode(std::wstring_view text) {
+int ParseEcoCode(std::wstring_view text)
+{
     if (text.size() < 3) return 0;
     const wchar_t letter = text[0];
     if (letter < L'A' || letter > L'E') return 0;
@@ -87,12 +95,14 @@ int ParseEcoCode(std::wstring_view text) {
     return (index + 1) * 128;
 }
 
-int EcoCodeUpperBound(std::wstring_view text) {
+int EcoCodeUpperBound(std::wstring_view text)
+{
     if (text.size() < 3) return 0xFFFF;
     return ParseEcoCode(text) + 127;
 }
 
-std::wstring FormatEcoCode(int code) {
+std::wstring FormatEcoCode(int code)
+{
     if (code < 128) return {};
     const int index = std::min(code >> 7, 500) - 1;
     std::wstring text;
@@ -105,31 +115,35 @@ std::wstring FormatEcoCode(int code) {
 namespace {
 
 constexpr const wchar_t* kTournamentKinds[] = {L"game", L"match", L"tourn", L"swiss",
-                                               L"team", L"k.o.", L"simul", L"schev"};
+                                               L"team", L"k.o.",  L"simul", L"schev"};
 constexpr const wchar_t* kTimeFlagNames[] = {L"blitz", L"rapid", L"corr"};
 constexpr int kTimeFlags[] = {0x20, 0x40, 0x80};
 
 constexpr const wchar_t* kMedalKeywords[16] = {
-    L"best_game", L"tourn_decisive", L"sample_opening", L"important_novelty",
-    L"pawnstructure", L"strategy", L"tactics", L"attack",
-    L"defense", L"sacrifice", L"material", L"pieceplay",
-    L"endgame", L"tactical_blunder", L"strategical_blunder", L"user",
+    L"best_game", L"tourn_decisive", L"sample_opening", L"important_novelty", L"pawnstructure",
+    L"strategy",  L"tactics",        L"attack",         L"defense",           L"sacrifice",
+    L"material",  L"pieceplay",      L"endgame",        L"tactical_blunder",  L"strategical_blunder",
+    L"user",
 };
 
 bool IsBlank(wchar_t c) { return c != 0 && std::iswspace(static_cast<wint_t>(c)); }
 
-std::wstring TrimAndCapitalise(std::wstring_view text) {
+std::wstring TrimAndCapitalise(std::wstring_view text)
+{
     size_t begin = 0, end = text.size();
-    while (begin < end && IsBlank(text[begin])) ++begin;
-    while (end > begin && IsBlank(text[end - 1])) --end;
+    while (begin < end && IsBlank(text[begin]))
+        ++begin;
+    while (end > begin && IsBlank(text[end - 1]))
+        --end;
     std::wstring result(text.substr(begin, end - begin));
     if (!result.empty()) result[0] = static_cast<wchar_t>(std::towupper(static_cast<wint_t>(result[0])));
     return result;
 }
 
-}  // namespace
+} // namespace
 
-void ParseTournamentType(CGameEventInfo& event, std::wstring_view text) {
+void ParseTournamentType(CGameEventInfo& event, std::wstring_view text)
+{
     int type = 0;
     for (int kind = 0; kind < 8; ++kind)
         if (text.find(kTournamentKinds[kind]) != std::wstring_view::npos) {
@@ -144,7 +158,8 @@ void ParseTournamentType(CGameEventInfo& event, std::wstring_view text) {
     event.m_type = type;
 }
 
-std::wstring FormatTournamentType(const CGameEventInfo& event) {
+std::wstring FormatTournamentType(const CGameEventInfo& event)
+{
     const int kind = event.m_type & 0x1F;
     std::wstring text = kind >= 1 && kind <= 8 ? kTournamentKinds[kind - 1] : L"";
     const int flags = event.m_type & 0xE0;
@@ -158,31 +173,37 @@ std::wstring FormatTournamentType(const CGameEventInfo& event) {
     return text;
 }
 
-int MedalBitFromKeyword(std::wstring_view keyword) {
+int MedalBitFromKeyword(std::wstring_view keyword)
+{
     for (int bit = 0; bit < 16; ++bit)
         if (keyword == kMedalKeywords[bit]) return 1 << bit;
     return 0;
 }
 
-std::wstring MedalKeywordOfBit(int bits) {
+std::wstring MedalKeywordOfBit(int bits)
+{
     for (int bit = 15; bit >= 0; --bit)
         if (bits & (1 << bit)) return kMedalKeywords[bit];
     return {};
 }
 
-int ParseMedalKeywords(std::wstring_view text) {
+int ParseMedalKeywords(std::wstring_view text)
+{
     int bits = 0;
     size_t pos = 0;
     while (pos < text.size()) {
-        while (pos < text.size() && (text[pos] == L',' || IsBlank(text[pos]))) ++pos;
+        while (pos < text.size() && (text[pos] == L',' || IsBlank(text[pos])))
+            ++pos;
         const size_t start = pos;
-        while (pos < text.size() && text[pos] != L',' && !IsBlank(text[pos])) ++pos;
+        while (pos < text.size() && text[pos] != L',' && !IsBlank(text[pos]))
+            ++pos;
         if (pos > start) bits |= MedalBitFromKeyword(text.substr(start, pos - start));
     }
     return bits;
 }
 
-std::wstring FormatMedalKeywords(int bits) {
+std::wstring FormatMedalKeywords(int bits)
+{
     std::wstring text;
     for (int bit = 0; bit < 16; ++bit)
         if (bits & (1 << bit)) {
@@ -192,7 +213,8 @@ std::wstring FormatMedalKeywords(int bits) {
     return text;
 }
 
-std::wstring FormatTeamTitle(const CGameTeamInfo& team) {
+std::wstring FormatTeamTitle(const CGameTeamInfo& team)
+{
     if (team.m_name.empty()) return {};
     std::wstring text = team.m_name;
     if (team.m_edition != 0) {
@@ -211,7 +233,8 @@ std::wstring FormatTeamTitle(const CGameTeamInfo& team) {
     return text;
 }
 
-void SplitNameAtComma(std::wstring_view name, std::wstring& firstName, std::wstring& lastName) {
+void SplitNameAtComma(std::wstring_view name, std::wstring& firstName, std::wstring& lastName)
+{
     const size_t comma = name.find(L',');
     if (comma == std::wstring_view::npos || comma == 0) {
         lastName = TrimAndCapitalise(name);

@@ -32,7 +32,7 @@ struct CGameEventInfo {
     std::wstring m_name;
     std::wstring m_site;
     CDateRecord m_date;
-    int32_t m_type = 0;  // kind in bits 0-4, 0x20 blitz, 0x40 rapid, 0x80 correspondence
+    int32_t m_type = 0; // kind in bits 0-4, 0x20 blitz, 0x40 rapid, 0x80 correspondence
     int32_t m_category = 0;
     int32_t m_rounds = 0;
     uint8_t m_complete = 0;
@@ -42,10 +42,10 @@ struct CGameEventInfo {
 
 struct CGameTeamInfo {
     std::wstring m_name;
-    int32_t m_edition = 0;  // shown in Roman numerals; 0 none
-    int32_t m_year = 0;     // 0 none
-    uint8_t m_season = 0;   // the year names a season running into the next year
-    int32_t m_nation = 0;   // index into the list of nations, 0 to 247
+    int32_t m_edition = 0; // shown in Roman numerals; 0 none
+    int32_t m_year = 0;    // 0 none
+    uint8_t m_season = 0;  // the year names a season running into the next year
+    int32_t m_nation = 0;  // index into the list of nations, 0 to 247
 
     friend bool operator==(const CGameTeamInfo&, const CGameTeamInfo&) = default;
 };
@@ -80,7 +80,7 @@ public:
     int32_t m_blackClock = 0;
     int32_t m_medals = 0;
     CExtraTags m_extraTags;
-    uint8_t m_resultReason = 0;  // 1: the result came from a side's time running out
+    uint8_t m_resultReason = 0; // 1: the result came from a side's time running out
     uint8_t m_deleted = 0;
     int32_t m_extraValue = 0;
 };

@@ -28,8 +28,7 @@ class CGameTreeListener {
 public:
     // kind: the MoveEntryAction that changed the tree; unchanged: true when an
     // existing move was only followed.
-    virtual void OnTreeChanged(CGame& game, CMoveNode& currentMove, int kind, int variation,
-                               bool unchanged) = 0;
+    virtual void OnTreeChanged(CGame& game, CMoveNode& currentMove, int kind, int variation, bool unchanged) = 0;
 
 protected:
     ~CGameTreeListener() = default;

@@ -20,19 +20,16 @@ int PlayNode(CPosition& position, CMoveNode& node, bool full)
 
 void ValidateLineFrom(const CPosition& position, CMoveLine& line, int first)
 {
-    if (first >= line.GetSize())
-        return;
+    if (first >= line.GetSize()) return;
     CPosition replay = position;
     int i = first;
     for (; i < line.GetSize(); ++i) {
         CMoveNode& node = line.GetAt(i);
-        if (!replay.IsLegalMove(node))
-            break;
+        if (!replay.IsLegalMove(node)) break;
         for (int v = node.GetVariationCount() - 1; v >= 0; --v) {
             CMoveLine& variation = *node.GetVariation(v);
             ValidateLineFrom(replay, variation, 0);
-            if (variation.IsEmpty())
-                node.RemoveVariation(v);
+            if (variation.IsEmpty()) node.RemoveVariation(v);
         }
         PlayNode(replay, node, true);
     }
@@ -62,45 +59,29 @@ void CGame::EnterMove(const ChessMove& move)
 
 void CGame::EnterMoveWithAction(const ChessMove& move, int action, int variation, int /*extra*/)
 {
-    if (IsAtLineEnd())
-        action = MoveEntryOverwrite;
+    if (IsAtLineEnd()) action = MoveEntryOverwrite;
     switch (action) {
     case MoveEntryCancelled:
-    case MoveEntryAsk:
-        return;
-    case MoveEntryOverwrite:
-        OverwriteMove(move);
-        return;
-    case MoveEntryReplaceVariation:
-        ReplaceVariation(move, variation);
-        return;
-    case MoveEntryReplaceNext:
-        ReplaceNextMove(move);
-        return;
-    case MoveEntryNewMainLine:
-        NewMainLine(move);
-        return;
-    case MoveEntryFollowVariation:
-        EnterVariationWithMove(move, variation);
-        return;
-    default:
-        NewVariation(move);
-        return;
+    case MoveEntryAsk: return;
+    case MoveEntryOverwrite: OverwriteMove(move); return;
+    case MoveEntryReplaceVariation: ReplaceVariation(move, variation); return;
+    case MoveEntryReplaceNext: ReplaceNextMove(move); return;
+    case MoveEntryNewMainLine: NewMainLine(move); return;
+    case MoveEntryFollowVariation: EnterVariationWithMove(move, variation); return;
+    default: NewVariation(move); return;
     }
 }
 
 bool CGame::PlayExistingMove(const ChessMove& move)
 {
-    if (IsAtLineEnd())
-        return false;
+    if (IsAtLineEnd()) return false;
     const CMoveNode& next = GetNextMove();
     if (next.IsSameMove(move)) {
         ReplaceNextMove(move);
         return true;
     }
     const int variation = next.FindVariation(move);
-    if (variation < 0)
-        return false;
+    if (variation < 0) return false;
     EnterVariationWithMove(move, variation);
     return true;
 }
@@ -110,8 +91,7 @@ void CGame::OverwriteMove(const ChessMove& move)
     CMoveNode node;
     const int result = PlayNewNode(move, node);
     CGamePathEntry& last = m_path.back();
-    if (last.count < last.line->GetSize())
-        last.line->SetSize(last.count);
+    if (last.count < last.line->GetSize()) last.line->SetSize(last.count);
     last.line->AppendNode(std::move(node));
     ++last.count;
     FinishEntry(MoveEntryOverwrite, 0, false, result);

@@ -9,22 +9,18 @@ namespace {
 
 CGamePathEntry FindPositionInLine(const CPosition& target, const CPosition& start, CMoveLine& line)
 {
-    if (line.GetParent() == nullptr && start == target)
-        return {&line, 0};
+    if (line.GetParent() == nullptr && start == target) return {&line, 0};
     CPosition position = start;
     for (int i = 0; i < line.GetSize(); ++i) {
         CMoveNode& node = line.GetAt(i);
         for (int v = 0; v < node.GetVariationCount(); ++v) {
             const CGamePathEntry found = FindPositionInLine(target, position, *node.GetVariation(v));
-            if (found.line != nullptr)
-                return found;
+            if (found.line != nullptr) return found;
         }
-        if (position.MoveRulesOutTarget(node.GetMove(), target))
-            break;
+        if (position.MoveRulesOutTarget(node.GetMove(), target)) break;
         CMoveUndo undo;
         position.MakeMove(node.GetMove(), undo);
-        if (position == target)
-            return {&line, i + 1};
+        if (position == target) return {&line, i + 1};
     }
     return {nullptr, 0};
 }
@@ -33,8 +29,7 @@ CGamePathEntry FindPositionInLine(const CPosition& target, const CPosition& star
 
 CGamePathEntry CGame::FindPosition(const CPosition& target)
 {
-    if (!m_startPosition.CouldReach(target))
-        return {nullptr, 0};
+    if (!m_startPosition.CouldReach(target)) return {nullptr, 0};
     return FindPositionInLine(target, m_startPosition, m_mainLine);
 }
 
@@ -45,16 +40,14 @@ CGamePathEntry CGame::FindMoveSequence(const CGame& other)
     const int plies = other.GetCurrentPly();
     for (int ply = 0; ply < plies; ++ply) {
         const CMoveNode& wanted = other.GetMoveAt(ply);
-        if (index >= line->GetSize())
-            return {nullptr, 0};
+        if (index >= line->GetSize()) return {nullptr, 0};
         CMoveNode& node = line->GetAt(index);
         if (node.IsIdentical(wanted)) {
             ++index;
             continue;
         }
         const int variation = node.FindVariation(wanted.GetMove());
-        if (variation < 0)
-            return {nullptr, 0};
+        if (variation < 0) return {nullptr, 0};
         line = node.GetVariation(variation);
         index = 1;
     }

@@ -6,7 +6,8 @@ namespace hash_keys {
 
 namespace {
 
-constexpr uint64_t NextRandom(uint64_t& state) {
+constexpr uint64_t NextRandom(uint64_t& state)
+{
     // splitmix64
     state += 0x9E3779B97F4A7C15ull;
     uint64_t z = state;
@@ -15,7 +16,8 @@ constexpr uint64_t NextRandom(uint64_t& state) {
     return z ^ (z >> 31);
 }
 
-constexpr Tables BuildKeys() {
+constexpr Tables BuildKeys()
+{
     Tables t{};
     uint64_t state = 0x5EEDC0DE2026ull;
     for (int sq = 0; sq < 64; ++sq)
@@ -23,17 +25,19 @@ constexpr Tables BuildKeys() {
             t.piece32[sq][p] = static_cast<uint32_t>(NextRandom(state) >> 32);
             t.piece64[sq][p] = NextRandom(state);
         }
-    for (auto& key : t.castling) key = NextRandom(state);
-    for (auto& key : t.enPassant) key = NextRandom(state);
+    for (auto& key : t.castling)
+        key = NextRandom(state);
+    for (auto& key : t.enPassant)
+        key = NextRandom(state);
     return t;
 }
 
 constexpr Tables kKeys = BuildKeys();
 
-}  // namespace
+} // namespace
 
 const Tables& Keys() { return kKeys; }
 
-}  // namespace hash_keys
+} // namespace hash_keys
 
 } // namespace talvorn

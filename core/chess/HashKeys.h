@@ -20,6 +20,6 @@ const Tables& Keys();
 inline uint32_t Key32(int square, int piece) { return Keys().piece32[square][piece]; }
 inline uint64_t Key64(int square, int piece) { return Keys().piece64[square][piece]; }
 
-}  // namespace hash_keys
+} // namespace hash_keys
 
 } // namespace talvorn

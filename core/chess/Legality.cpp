@@ -15,11 +15,12 @@ using board_geometry::Geometry;
 // Checkers and pins of the side to move's king.
 struct KingSafety {
     int king;
-    uint64_t evasionTargets;  // targets that answer a check (all when none)
+    uint64_t evasionTargets; // targets that answer a check (all when none)
     uint64_t pinned;
 };
 
-KingSafety AnalyseKing(const CPosition& pos) {
+KingSafety AnalyseKing(const CPosition& pos)
+{
     const auto& g = Geometry();
     const int side = pos.m_sideToMove;
     const int enemy = side ^ 1;
@@ -76,9 +77,10 @@ KingSafety AnalyseKing(const CPosition& pos) {
     return safety;
 }
 
-}  // namespace
+} // namespace
 
-bool CPosition::IsLegalSlow(const ChessMove& move) {
+bool CPosition::IsLegalSlow(const ChessMove& move)
+{
     const int side = m_sideToMove;
     CMoveUndo undo;
     MakeMove(move, undo);
@@ -87,7 +89,8 @@ bool CPosition::IsLegalSlow(const ChessMove& move) {
     return legal;
 }
 
-bool CPosition::IsLegalOwnMove(const ChessMove& move) {
+bool CPosition::IsLegalOwnMove(const ChessMove& move)
+{
     // Castling and en passant move a second man: made in full. Any other move
     // is tried on the board alone: the man leaves its square and stands on the
     // target (a captured man is gone), then the king is looked at.
@@ -107,7 +110,8 @@ bool CPosition::IsLegalOwnMove(const ChessMove& move) {
     return legal;
 }
 
-ChessMove* CPosition::FilterLegal(ChessMove* begin, ChessMove* end, bool stopAtFirst) {
+ChessMove* CPosition::FilterLegal(ChessMove* begin, ChessMove* end, bool stopAtFirst)
+{
     const int side = m_sideToMove;
     ChessMove* out = begin;
     if (m_pieceCount[side * 8 + kKing] != 1) {
@@ -135,17 +139,17 @@ ChessMove* CPosition::FilterLegal(ChessMove* begin, ChessMove* end, bool stopAtF
         bool legal;
         if (from == king) {
             if (to - from == 16 || from - to == 16) {
-                legal = IsLegalSlow(move);  // castling
+                legal = IsLegalSlow(move); // castling
             } else {
                 m_board[king] = kEmpty;
                 legal = !IsSquareAttacked(to, enemy);
                 m_board[king] = static_cast<uint8_t>(side * 8 | kKing);
             }
         } else if (KindOf(m_board[from]) == kPawn && FileOf(from) != FileOf(to) && m_board[to] == kEmpty) {
-            legal = IsLegalSlow(move);  // en passant
+            legal = IsLegalSlow(move); // en passant
         } else {
             legal = ((safety.evasionTargets >> to) & 1) != 0 &&
-                    (!((safety.pinned >> from) & 1) || g.direction[king][to] == g.direction[king][from]);
+                (!((safety.pinned >> from) & 1) || g.direction[king][to] == g.direction[king][from]);
         }
         if (legal) {
             *out++ = move;
@@ -155,19 +159,20 @@ ChessMove* CPosition::FilterLegal(ChessMove* begin, ChessMove* end, bool stopAtF
     return out;
 }
 
-ChessMove* CPosition::FilterLegalMoves(ChessMove* begin, ChessMove* end) {
-    return FilterLegal(begin, end, false);
-}
+ChessMove* CPosition::FilterLegalMoves(ChessMove* begin, ChessMove* end) { return FilterLegal(begin, end, false); }
 
-bool CPosition::HasLegalMove(ChessMove* begin, ChessMove* end) {
+bool CPosition::HasLegalMove(ChessMove* begin, ChessMove* end)
+{
     // Works on a copy: the caller's buffer keeps its moves.
     ChessMove buffer[kMaxMoves];
     ChessMove* last = buffer;
-    for (ChessMove* m = begin; m != end && last - buffer < kMaxMoves; ++m) *last++ = *m;
+    for (ChessMove* m = begin; m != end && last - buffer < kMaxMoves; ++m)
+        *last++ = *m;
     return FilterLegal(buffer, last, true) != buffer;
 }
 
-bool CPosition::SideToMoveHasLegalMove() {
+bool CPosition::SideToMoveHasLegalMove()
+{
     ChessMove buffer[kMaxMoves];
     const int king = m_kingSquare[m_sideToMove];
     if (m_pieceCount[m_sideToMove * 8 + kKing] == 1) {
@@ -181,13 +186,15 @@ bool CPosition::SideToMoveHasLegalMove() {
     return FilterLegal(buffer, end, true) != buffer;
 }
 
-int CPosition::CountLegalMoves() {
+int CPosition::CountLegalMoves()
+{
     ChessMove buffer[kMaxMoves];
     ChessMove* end = GenerateMoves(m_sideToMove, false, buffer);
     return static_cast<int>(FilterLegalMoves(buffer, end) - buffer);
 }
 
-int CPosition::GetLegalMoves(std::vector<ChessMove>& moves) {
+int CPosition::GetLegalMoves(std::vector<ChessMove>& moves)
+{
     moves.resize(kMaxMoves);
     ChessMove* end = GenerateMoves(m_sideToMove, false, moves.data());
     end = FilterLegalMoves(moves.data(), end);
@@ -195,7 +202,8 @@ int CPosition::GetLegalMoves(std::vector<ChessMove>& moves) {
     return static_cast<int>(moves.size());
 }
 
-bool CPosition::IsLegalMove(const ChessMove& move) {
+bool CPosition::IsLegalMove(const ChessMove& move)
+{
     if (move.IsNull()) return !IsInCheck();
     if (move.from < 0 || move.from > 63 || move.to < 0 || move.to > 63) return false;
     const int piece = m_board[move.from];
@@ -211,7 +219,8 @@ bool CPosition::IsLegalMove(const ChessMove& move) {
 namespace {
 
 // The first man on the line from `square` in `direction`, or -1.
-int FirstManOnRay(const CPosition& pos, int square, int direction) {
+int FirstManOnRay(const CPosition& pos, int square, int direction)
+{
     const auto& g = Geometry();
     const int8_t* ray = g.ray[square][direction];
     for (int i = 0; i < g.rayLength[square][direction]; ++i)
@@ -220,14 +229,16 @@ int FirstManOnRay(const CPosition& pos, int square, int direction) {
 }
 
 // Whether `piece` slides along lines of `direction`.
-bool SlidesAlong(int piece, int direction) {
+bool SlidesAlong(int piece, int direction)
+{
     const int kind = KindOf(piece);
     return kind == kQueen || kind == (board_geometry::IsDiagonal(direction) ? kBishop : kRook);
 }
 
-}  // namespace
+} // namespace
 
-bool CPosition::IsLegalMoveOutOfCheck(const ChessMove& move) {
+bool CPosition::IsLegalMoveOutOfCheck(const ChessMove& move)
+{
     const int side = m_sideToMove;
     const int from = move.from, to = move.to;
     const int kind = KindOf(m_board[from]);
@@ -241,7 +252,7 @@ bool CPosition::IsLegalMoveOutOfCheck(const ChessMove& move) {
     const int8_t* ray = g.ray[king][direction];
     int i = 0;
     while (ray[i] != from)
-        if (m_board[ray[i++]] != kEmpty) return true;  // another man shields the king
+        if (m_board[ray[i++]] != kEmpty) return true; // another man shields the king
     for (++i; i < g.rayLength[king][direction]; ++i) {
         const int piece = m_board[ray[i]];
         if (piece == kEmpty) continue;
@@ -250,7 +261,8 @@ bool CPosition::IsLegalMoveOutOfCheck(const ChessMove& move) {
     return true;
 }
 
-bool CPosition::IsInCheckAfterMove(const ChessMove& move, const CMoveUndo& undo) const {
+bool CPosition::IsInCheckAfterMove(const ChessMove& move, const CMoveUndo& undo) const
+{
     const int side = m_sideToMove;
     const int from = move.from, to = move.to;
     const int mover = m_board[to];
@@ -259,8 +271,7 @@ bool CPosition::IsInCheckAfterMove(const ChessMove& move, const CMoveUndo& undo)
     // the target) move a second man, a promotion changes the man: looked at
     // in full.
     if (move.IsNull() || m_pieceCount[side * 8 + kKing] != 1 || move.promotion != 0 || mover == kEmpty ||
-        ColourOf(mover) == side ||
-        (kind == kKing && (to - from == 16 || from - to == 16)) ||
+        ColourOf(mover) == side || (kind == kKing && (to - from == 16 || from - to == 16)) ||
         (kind == kPawn && FileOf(from) != FileOf(to) && undo.captured == kEmpty))
         return IsInCheck();
     const auto& g = Geometry();
@@ -279,8 +290,7 @@ bool CPosition::IsInCheckAfterMove(const ChessMove& move, const CMoveUndo& undo)
         break;
     default: {
         const int direction = g.direction[to][king];
-        if (direction >= 0 && SlidesAlong(mover, direction) && FirstManOnRay(*this, to, direction) == king)
-            return true;
+        if (direction >= 0 && SlidesAlong(mover, direction) && FirstManOnRay(*this, to, direction) == king) return true;
         break;
     }
     }

@@ -20,8 +20,7 @@ public:
     void Remove(Listener* listener)
     {
         auto it = std::find(m_items.begin(), m_items.end(), listener);
-        if (it != m_items.end())
-            m_items.erase(it);
+        if (it != m_items.end()) m_items.erase(it);
     }
 
     bool Contains(const Listener* listener) const
@@ -38,8 +37,7 @@ public:
         const std::vector<Listener*> snapshot = m_items;
         for (Listener* listener : snapshot) {
             // Skip listeners removed by an earlier call of this round.
-            if (Contains(listener))
-                call(*listener);
+            if (Contains(listener)) call(*listener);
         }
     }
 

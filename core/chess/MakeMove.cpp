@@ -16,9 +16,11 @@ struct CastlingMasks {
     uint8_t to[64];
 };
 
-constexpr CastlingMasks BuildCastlingMasks() {
+constexpr CastlingMasks BuildCastlingMasks()
+{
     CastlingMasks m{};
-    for (int sq = 0; sq < 64; ++sq) m.from[sq] = m.to[sq] = kAllCastling;
+    for (int sq = 0; sq < 64; ++sq)
+        m.from[sq] = m.to[sq] = kAllCastling;
     m.from[kE1] &= ~(kWhiteKingSide | kWhiteQueenSide);
     m.from[kE8] &= ~(kBlackKingSide | kBlackQueenSide);
     for (auto* table : {m.from, m.to}) {
@@ -32,22 +34,38 @@ constexpr CastlingMasks BuildCastlingMasks() {
 
 constexpr CastlingMasks kCastlingMasks = BuildCastlingMasks();
 
-inline int BishopIndex(int piece, int square) {
-    return (ColourOf(piece) ? 2 : 0) + (IsLightSquare(square) ? 0 : 1);
-}
+inline int BishopIndex(int piece, int square) { return (ColourOf(piece) ? 2 : 0) + (IsLightSquare(square) ? 0 : 1); }
 
 // The rook move that goes with a castling king move, or false.
-inline bool CastlingRookMove(int from, int to, int& rookFrom, int& rookTo) {
-    if (from == kE1 && to == SquareOf(6, 0)) { rookFrom = kH1; rookTo = SquareOf(5, 0); return true; }
-    if (from == kE1 && to == SquareOf(2, 0)) { rookFrom = kA1; rookTo = SquareOf(3, 0); return true; }
-    if (from == kE8 && to == SquareOf(6, 7)) { rookFrom = kH8; rookTo = SquareOf(5, 7); return true; }
-    if (from == kE8 && to == SquareOf(2, 7)) { rookFrom = kA8; rookTo = SquareOf(3, 7); return true; }
+inline bool CastlingRookMove(int from, int to, int& rookFrom, int& rookTo)
+{
+    if (from == kE1 && to == SquareOf(6, 0)) {
+        rookFrom = kH1;
+        rookTo = SquareOf(5, 0);
+        return true;
+    }
+    if (from == kE1 && to == SquareOf(2, 0)) {
+        rookFrom = kA1;
+        rookTo = SquareOf(3, 0);
+        return true;
+    }
+    if (from == kE8 && to == SquareOf(6, 7)) {
+        rookFrom = kH8;
+        rookTo = SquareOf(5, 7);
+        return true;
+    }
+    if (from == kE8 && to == SquareOf(2, 7)) {
+        rookFrom = kA8;
+        rookTo = SquareOf(3, 7);
+        return true;
+    }
     return false;
 }
 
-}  // namespace
+} // namespace
 
-void CPosition::MovePiece(int from, int to, int piece) {
+void CPosition::MovePiece(int from, int to, int piece)
+{
     m_board[to] = static_cast<uint8_t>(piece);
     m_board[from] = kEmpty;
     const auto& keys = hash_keys::Keys();
@@ -55,7 +73,8 @@ void CPosition::MovePiece(int from, int to, int piece) {
     m_placementKey64 ^= keys.piece64[from][piece] ^ keys.piece64[to][piece];
 }
 
-void CPosition::MakeMove(const ChessMove& move, CMoveUndo& undo) {
+void CPosition::MakeMove(const ChessMove& move, CMoveUndo& undo)
+{
     const int from = move.from & 63, to = move.to & 63;
     const int mover = m_board[from];
     const int captured = m_board[to];
@@ -138,7 +157,8 @@ void CPosition::MakeMove(const ChessMove& move, CMoveUndo& undo) {
     }
 }
 
-void CPosition::UnmakeMove(const ChessMove& move, const CMoveUndo& undo) {
+void CPosition::UnmakeMove(const ChessMove& move, const CMoveUndo& undo)
+{
     const bool whiteWasToMove = m_sideToMove == 0;
     m_castling = undo.castling;
     m_enPassantFile = undo.enPassantFile;

@@ -9,10 +9,7 @@ std::unique_ptr<CAnnotation> CMedalsAnnotation::Clone() const
     return std::unique_ptr<CAnnotation>(new CMedalsAnnotation(*this));
 }
 
-void CMedalsAnnotation::WritePayload(CFile& stream) const
-{
-    WriteBigEndianU32(stream, m_value);
-}
+void CMedalsAnnotation::WritePayload(CFile& stream) const { WriteBigEndianU32(stream, m_value); }
 
 void CMedalsAnnotation::ReadPayload(int length, CFile& stream)
 {

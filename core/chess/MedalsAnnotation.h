@@ -9,7 +9,7 @@ namespace talvorn {
 
 class CMedalsAnnotation : public CValueAnnotation<uint32_t> {
 public:
-    CMedalsAnnotation() : CValueAnnotation(AnnotationMedals, 0u) {}
+    CMedalsAnnotation() : CValueAnnotation(AnnotationMedals, 0u) { }
 
     std::unique_ptr<CAnnotation> Clone() const override;
     void ReadPayload(int length, CFile& stream) override;

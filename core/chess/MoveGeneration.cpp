@@ -21,16 +21,18 @@ constexpr int kBishopDirections[4] = {6, 5, 7, 4};
 struct MoveWriter {
     ChessMove* out;
     const ChessMove* limit;
-    void Add(int from, int to, int promotion = 0) {
+    void Add(int from, int to, int promotion = 0)
+    {
         if (out < limit) *out++ = ChessMove(from, to, promotion);
     }
 };
 
 inline bool IsEnemy(int piece, int side) { return piece != kEmpty && ColourOf(piece) != side; }
 
-}  // namespace
+} // namespace
 
-ChessMove* CPosition::GenerateMoves(int side, bool capturesOnly, ChessMove* out) const {
+ChessMove* CPosition::GenerateMoves(int side, bool capturesOnly, ChessMove* out) const
+{
     const ChessMove* limit = out + kMaxMoves;
     for (int sq = 0; sq < 64; ++sq) {
         const int piece = m_board[sq];
@@ -41,7 +43,8 @@ ChessMove* CPosition::GenerateMoves(int side, bool capturesOnly, ChessMove* out)
 }
 
 ChessMove* CPosition::GeneratePieceMoves(int piece, int sq, bool capturesOnly, ChessMove* out,
-                                         const ChessMove* limit) const {
+                                         const ChessMove* limit) const
+{
     const auto& g = Geometry();
     const int side = ColourOf(piece);
     MoveWriter w{out, limit};
@@ -80,21 +83,18 @@ ChessMove* CPosition::GeneratePieceMoves(int piece, int sq, bool capturesOnly, C
         // so that inconsistent rights never produce a move of a missing piece.
         const int enemy = side ^ 1;
         if (side == 0 && sq == SquareOf(4, 0)) {
-            if ((m_castling & kWhiteKingSide) && m_board[SquareOf(7, 0)] == kRook &&
-                !m_board[SquareOf(5, 0)] && !m_board[SquareOf(6, 0)] &&
-                !IsSquareAttacked(SquareOf(4, 0), enemy) && !IsSquareAttacked(SquareOf(5, 0), enemy) &&
-                !IsSquareAttacked(SquareOf(6, 0), enemy))
+            if ((m_castling & kWhiteKingSide) && m_board[SquareOf(7, 0)] == kRook && !m_board[SquareOf(5, 0)] &&
+                !m_board[SquareOf(6, 0)] && !IsSquareAttacked(SquareOf(4, 0), enemy) &&
+                !IsSquareAttacked(SquareOf(5, 0), enemy) && !IsSquareAttacked(SquareOf(6, 0), enemy))
                 w.Add(sq, SquareOf(6, 0));
-            if ((m_castling & kWhiteQueenSide) && m_board[SquareOf(0, 0)] == kRook &&
-                !m_board[SquareOf(3, 0)] && !m_board[SquareOf(2, 0)] && !m_board[SquareOf(1, 0)] &&
-                !IsSquareAttacked(SquareOf(4, 0), enemy) && !IsSquareAttacked(SquareOf(3, 0), enemy) &&
-                !IsSquareAttacked(SquareOf(2, 0), enemy))
+            if ((m_castling & kWhiteQueenSide) && m_board[SquareOf(0, 0)] == kRook && !m_board[SquareOf(3, 0)] &&
+                !m_board[SquareOf(2, 0)] && !m_board[SquareOf(1, 0)] && !IsSquareAttacked(SquareOf(4, 0), enemy) &&
+                !IsSquareAttacked(SquareOf(3, 0), enemy) && !IsSquareAttacked(SquareOf(2, 0), enemy))
                 w.Add(sq, SquareOf(2, 0));
         } else if (side == 1 && sq == SquareOf(4, 7)) {
             if ((m_castling & kBlackKingSide) && m_board[SquareOf(7, 7)] == (kRook | kBlack) &&
-                !m_board[SquareOf(5, 7)] && !m_board[SquareOf(6, 7)] &&
-                !IsSquareAttacked(SquareOf(4, 7), enemy) && !IsSquareAttacked(SquareOf(5, 7), enemy) &&
-                !IsSquareAttacked(SquareOf(6, 7), enemy))
+                !m_board[SquareOf(5, 7)] && !m_board[SquareOf(6, 7)] && !IsSquareAttacked(SquareOf(4, 7), enemy) &&
+                !IsSquareAttacked(SquareOf(5, 7), enemy) && !IsSquareAttacked(SquareOf(6, 7), enemy))
                 w.Add(sq, SquareOf(6, 7));
             if ((m_castling & kBlackQueenSide) && m_board[SquareOf(0, 7)] == (kRook | kBlack) &&
                 !m_board[SquareOf(3, 7)] && !m_board[SquareOf(2, 7)] && !m_board[SquareOf(1, 7)] &&
@@ -105,25 +105,29 @@ ChessMove* CPosition::GeneratePieceMoves(int piece, int sq, bool capturesOnly, C
         break;
     }
     case kQueen:
-        for (int d : kQueenDirections) slide(d);
+        for (int d : kQueenDirections)
+            slide(d);
         break;
     case kRook:
-        for (int d : kRookDirections) slide(d);
+        for (int d : kRookDirections)
+            slide(d);
         break;
     case kBishop:
-        for (int d : kBishopDirections) slide(d);
+        for (int d : kBishopDirections)
+            slide(d);
         break;
     case kKnight: {
         const int8_t* targets = g.knightMoves[sq];
         const int count = g.knightMoveCount[sq];
-        for (int i = 0; i < count; ++i) step(targets[i]);
+        for (int i = 0; i < count; ++i)
+            step(targets[i]);
         break;
     }
     case kPawn: {
         const int file = FileOf(sq), rank = RankOf(sq);
         const int forward = side == 0 ? 1 : -1;
         const int lastRank = side == 0 ? 7 : 0;
-        if (rank == lastRank) break;  // nothing in front of it
+        if (rank == lastRank) break; // nothing in front of it
         const int promotionRank = side == 0 ? 6 : 1;
         const int startRank = side == 0 ? 1 : 6;
         const int passingRank = side == 0 ? 4 : 3;
@@ -163,13 +167,13 @@ ChessMove* CPosition::GeneratePieceMoves(int piece, int sq, bool capturesOnly, C
         }
         break;
     }
-    default:
-        break;
+    default: break;
     }
     return w.out;
 }
 
-int* CPosition::GetAttackers(int square, int side, int* out) const {
+int* CPosition::GetAttackers(int square, int side, int* out) const
+{
     const auto& g = Geometry();
     const int colour = side * 8;
     const int file = FileOf(square), rank = RankOf(square);
@@ -198,7 +202,8 @@ int* CPosition::GetAttackers(int square, int side, int* out) const {
     return out;
 }
 
-bool CPosition::IsSquareAttacked(int square, int side) const {
+bool CPosition::IsSquareAttacked(int square, int side) const
+{
     if (square < 0 || square > 63) return false;
     const auto& g = Geometry();
     const int colour = side * 8;
@@ -230,12 +235,14 @@ bool CPosition::IsSquareAttacked(int square, int side) const {
     return false;
 }
 
-bool CPosition::IsInCheck() const {
+bool CPosition::IsInCheck() const
+{
     const int king = m_kingSquare[m_sideToMove];
     return king >= 0 && IsSquareAttacked(king, m_sideToMove ^ 1);
 }
 
-int CPosition::FindPieces(int piece, int* out) const {
+int CPosition::FindPieces(int piece, int* out) const
+{
     // Eight squares at a time: a byte equal to the piece becomes zero, and the
     // zero bytes are found with the carry trick (a candidate is confirmed on
     // the board, the trick can mark a byte above a zero byte).
@@ -255,7 +262,8 @@ int CPosition::FindPieces(int piece, int* out) const {
     return count;
 }
 
-bool CPosition::PieceAttacks(int from, int to) const {
+bool CPosition::PieceAttacks(int from, int to) const
+{
     const int kind = KindOf(m_board[from]);
     if (kind == kKnight) {
         const int files = FileOf(to) - FileOf(from), ranks = RankOf(to) - RankOf(from);

@@ -29,8 +29,7 @@ CMoveLine::~CMoveLine() = default;
 
 void CMoveLine::CheckIndex(int index) const
 {
-    if (index < 0 || index >= GetSize())
-        throw CInvalidArgException(L"move index out of range");
+    if (index < 0 || index >= GetSize()) throw CInvalidArgException(L"move index out of range");
 }
 
 CMoveNode& CMoveLine::GetAt(int index)
@@ -47,8 +46,7 @@ const CMoveNode& CMoveLine::GetAt(int index) const
 
 void CMoveLine::SetSize(int size)
 {
-    if (size < 0)
-        throw CInvalidArgException(L"negative line size");
+    if (size < 0) throw CInvalidArgException(L"negative line size");
     m_nodes.resize(static_cast<size_t>(size));
 }
 
@@ -97,8 +95,7 @@ int CMoveLine::AppendLine(const CMoveLine& other)
 
 void CMoveLine::InsertNode(int index, CMoveNode&& node)
 {
-    if (index < 0 || index > GetSize())
-        throw CInvalidArgException(L"move index out of range");
+    if (index < 0 || index > GetSize()) throw CInvalidArgException(L"move index out of range");
     m_nodes.insert(m_nodes.begin() + index, std::move(node));
     SetParentLinks();
 }
@@ -107,8 +104,7 @@ void CMoveLine::RemoveAt(int index, int count)
 {
     if (count < 0 || index < 0 || index > GetSize() || count > GetSize() - index)
         throw CInvalidArgException(L"move range out of range");
-    if (count == 0)
-        return;
+    if (count == 0) return;
     m_nodes.erase(m_nodes.begin() + index, m_nodes.begin() + index + count);
     SetParentLinks();
 }
@@ -146,8 +142,7 @@ void DeepCopyNodes(const CMoveLine& source, CMoveLine& target)
 
 void CMoveLine::DeepCopy(const CMoveLine& source)
 {
-    if (this == &source)
-        return;
+    if (this == &source) return;
     // Build the copy aside: the source may be this line or hang below it.
     CMoveLine copy;
     DeepCopyNodes(source, copy);
@@ -182,8 +177,7 @@ void CMoveLine::SetParentLinks()
 bool CMoveLine::HasAnnotations() const
 {
     for (const CMoveNode& node : m_nodes)
-        if (node.HasAnnotations())
-            return true;
+        if (node.HasAnnotations()) return true;
     return false;
 }
 
@@ -236,10 +230,8 @@ void CMoveLine::SwapColours()
     ForEachNode([](CMoveNode& node) {
         node.m_from = static_cast<int8_t>(node.m_from ^ 7);
         node.m_to = static_cast<int8_t>(node.m_to ^ 7);
-        if (node.m_piece != 0)
-            node.m_piece = static_cast<uint8_t>(node.m_piece ^ 8);
-        if (node.m_promotion != 0)
-            node.m_promotion = static_cast<uint8_t>(node.m_promotion ^ 8);
+        if (node.m_piece != 0) node.m_piece = static_cast<uint8_t>(node.m_piece ^ 8);
+        if (node.m_promotion != 0) node.m_promotion = static_cast<uint8_t>(node.m_promotion ^ 8);
     });
 }
 

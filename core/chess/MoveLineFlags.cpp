@@ -13,13 +13,11 @@ namespace {
 // reach the board arrays.
 bool CanReplay(const CPosition& position, const CMoveNode& node)
 {
-    if (node.IsNullMove())
-        return true;
+    if (node.IsNullMove()) return true;
     if (node.m_from < 0 || node.m_from > 63 || node.m_to < 0 || node.m_to > 63 || node.m_from == node.m_to)
         return false;
     const int piece = position.GetPiece(node.m_from);
-    if (piece == kEmpty || ColourOf(piece) != position.GetSideToMove())
-        return false;
+    if (piece == kEmpty || ColourOf(piece) != position.GetSideToMove()) return false;
     // A pawn reaching the last rank needs a piece to become.
     const int toRank = RankOf(node.m_to);
     if (KindOf(piece) == kPawn && (toRank == 0 || toRank == 7)) {
@@ -39,8 +37,7 @@ void CMoveLine::RecomputeFlags(const CPosition& start)
         for (auto& variation : node.m_variations)
             variation->RecomputeFlags(position);
         // The rest of a line behind a move that cannot be played keeps its flags.
-        if (!CanReplay(position, node))
-            return;
+        if (!CanReplay(position, node)) return;
         CMoveUndo undo;
         position.PlayMove(node, undo, i == GetSize() - 1);
     }

@@ -5,7 +5,8 @@
 
 namespace talvorn {
 
-CMoveLine::CMoveLine(const ChessMove* moves, int count, const CPosition& start) {
+CMoveLine::CMoveLine(const ChessMove* moves, int count, const CPosition& start)
+{
     CPosition position(start);
     for (int i = 0; i < count; ++i) {
         CMoveNode node(moves[i]);

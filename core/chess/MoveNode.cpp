@@ -7,7 +7,7 @@
 
 namespace talvorn {
 
-CMoveNode::CMoveNode(const ChessMove& move) : m_from(move.from), m_to(move.to), m_promotion(move.promotion) {}
+CMoveNode::CMoveNode(const ChessMove& move) : m_from(move.from), m_to(move.to), m_promotion(move.promotion) { }
 
 CMoveNode::CMoveNode(const CMoveNode& other)
 {
@@ -20,14 +20,12 @@ CMoveNode& CMoveNode::operator=(CMoveNode&& other) noexcept = default;
 
 CMoveNode::~CMoveNode()
 {
-    if (!m_variations.empty())
-        DeleteVariations();
+    if (!m_variations.empty()) DeleteVariations();
 }
 
 CMoveNode& CMoveNode::operator=(const CMoveNode& other)
 {
-    if (this == &other)
-        return *this;
+    if (this == &other) return *this;
     m_from = other.m_from;
     m_to = other.m_to;
     m_promotion = other.m_promotion;
@@ -45,8 +43,7 @@ CMoveNode& CMoveNode::operator=(const CMoveNode& other)
 
 void CMoveNode::AssignWithVariations(const CMoveNode& other, CMoveLine* parent, int branchIndex)
 {
-    if (this == &other)
-        return;
+    if (this == &other) return;
     // The source may hang below this node: copy its variations before this
     // node's own variations are released.
     CMoveNode copy;
@@ -63,14 +60,13 @@ bool CMoveNode::IsSameMove(const ChessMove& move) const
 bool CMoveNode::IsIdentical(const CMoveNode& other) const
 {
     return m_from == other.m_from && m_to == other.m_to && m_promotion == other.m_promotion &&
-           m_piece == other.m_piece && m_capture == other.m_capture && m_check == other.m_check &&
-           m_mate == other.m_mate && m_showFromFile == other.m_showFromFile && m_showFromRank == other.m_showFromRank;
+        m_piece == other.m_piece && m_capture == other.m_capture && m_check == other.m_check &&
+        m_mate == other.m_mate && m_showFromFile == other.m_showFromFile && m_showFromRank == other.m_showFromRank;
 }
 
 void CMoveNode::CheckVariationIndex(int index) const
 {
-    if (index < 0 || index >= GetVariationCount())
-        throw CInvalidArgException(L"variation index out of range");
+    if (index < 0 || index >= GetVariationCount()) throw CInvalidArgException(L"variation index out of range");
 }
 
 CMoveLine* CMoveNode::GetVariation(int index) const
@@ -91,8 +87,7 @@ int CMoveNode::FindVariation(const ChessMove& move) const
 {
     for (int i = 0; i < GetVariationCount(); ++i) {
         const CMoveLine& line = *m_variations[static_cast<size_t>(i)];
-        if (!line.IsEmpty() && line[0].IsSameMove(move))
-            return i;
+        if (!line.IsEmpty() && line[0].IsSameMove(move)) return i;
     }
     return -1;
 }
@@ -100,8 +95,7 @@ int CMoveNode::FindVariation(const ChessMove& move) const
 int CMoveNode::IndexOfVariation(const CMoveLine* line) const
 {
     for (int i = 0; i < GetVariationCount(); ++i)
-        if (m_variations[static_cast<size_t>(i)].get() == line)
-            return i;
+        if (m_variations[static_cast<size_t>(i)].get() == line) return i;
     return -1;
 }
 
@@ -125,8 +119,7 @@ void CMoveNode::SwapVariations(int i, int j)
 {
     CheckVariationIndex(i);
     CheckVariationIndex(j);
-    if (i != j)
-        std::swap(m_variations[static_cast<size_t>(i)], m_variations[static_cast<size_t>(j)]);
+    if (i != j) std::swap(m_variations[static_cast<size_t>(i)], m_variations[static_cast<size_t>(j)]);
 }
 
 void CMoveNode::SetVariationAt(int index, std::unique_ptr<CMoveLine> line)
@@ -137,8 +130,7 @@ void CMoveNode::SetVariationAt(int index, std::unique_ptr<CMoveLine> line)
 
 void CMoveNode::CopyVariations(const CMoveNode& source, CMoveLine* parent, int branchIndex)
 {
-    if (this == &source)
-        return;
+    if (this == &source) return;
     std::vector<std::unique_ptr<CMoveLine>> copies;
     copies.reserve(source.m_variations.size());
     for (const auto& line : source.m_variations) {
@@ -173,11 +165,9 @@ void CMoveNode::DeleteVariations()
 
 bool CMoveNode::HasAnnotations() const
 {
-    if (!m_annotations.IsEmpty())
-        return true;
+    if (!m_annotations.IsEmpty()) return true;
     for (const auto& line : m_variations)
-        if (line->HasAnnotations())
-            return true;
+        if (line->HasAnnotations()) return true;
     return false;
 }
 

@@ -8,7 +8,8 @@ namespace talvorn {
 
 void CMoveNode::CompleteMoveInfo(const CPosition& before) { CompleteMoveInfo(before.DescribeMove(GetMove())); }
 
-void CMoveNode::CompleteMoveInfo(const MoveNotationInfo& info) {
+void CMoveNode::CompleteMoveInfo(const MoveNotationInfo& info)
+{
     m_piece = info.piece;
     if (IsNullMove()) return;
     m_promotion = info.promotion;
@@ -19,7 +20,8 @@ void CMoveNode::CompleteMoveInfo(const MoveNotationInfo& info) {
     m_showFromRank = info.showFromRank;
 }
 
-int CMoveNode::SetResultFlags(const CPosition& after, bool full) {
+int CMoveNode::SetResultFlags(const CPosition& after, bool full)
+{
     if (IsNullMove()) return kGameGoesOn;
     bool check = false, mate = false;
     int result = kGameGoesOn;
@@ -35,7 +37,8 @@ int CMoveNode::SetResultFlags(const CPosition& after, bool full) {
     return result;
 }
 
-int CMoveNode::SetResultFlags(CPosition& after, bool full) {
+int CMoveNode::SetResultFlags(CPosition& after, bool full)
+{
     if (IsNullMove()) return kGameGoesOn;
     bool check = false, mate = false;
     const int result = after.EvaluateResult(full, check, mate);
@@ -44,13 +47,15 @@ int CMoveNode::SetResultFlags(CPosition& after, bool full) {
     return result;
 }
 
-int CPosition::PlayMove(CMoveNode& node, CMoveUndo& undo, bool full) {
+int CPosition::PlayMove(CMoveNode& node, CMoveUndo& undo, bool full)
+{
     node.CompleteMoveInfo(*this);
     MakeMove(node.GetMove(), undo);
     return node.SetResultFlags(*this, full);
 }
 
-int CPosition::TestMove(CMoveNode& node, bool full) {
+int CPosition::TestMove(CMoveNode& node, bool full)
+{
     CMoveUndo undo;
     const int result = PlayMove(node, undo, full);
     UnmakeMove(node.GetMove(), undo);

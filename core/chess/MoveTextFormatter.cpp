@@ -19,15 +19,11 @@ const wchar_t* const kDefaultLetters[] = {L"", L"K", L"Q", L"N", L"B", L"R", L"P
 
 void RegisterIfMissing(unsigned id, std::wstring_view text)
 {
-    if (LoadResourceString(id).empty())
-        RegisterString(id, text);
+    if (LoadResourceString(id).empty()) RegisterString(id, text);
 }
 
 // The first character of a string, 0 for an empty one.
-wchar_t FirstChar(const std::wstring& text)
-{
-    return text.empty() ? 0 : text[0];
-}
+wchar_t FirstChar(const std::wstring& text) { return text.empty() ? 0 : text[0]; }
 
 void AppendSquare(std::wstring& text, int square)
 {
@@ -42,10 +38,7 @@ void AppendNumber(std::wstring& text, int number)
     text.append(buffer, result.ptr);
 }
 
-bool IsWhiteMove(const CMoveNode& node)
-{
-    return (node.m_piece & kBlack) == 0;
-}
+bool IsWhiteMove(const CMoveNode& node) { return (node.m_piece & kBlack) == 0; }
 
 } // namespace
 
@@ -69,8 +62,8 @@ void RegisterNotationStrings()
 }
 
 CMoveTextFormatter::CMoveTextFormatter()
-    : m_shortCastling(L"0-0"), m_longCastling(L"0-0-0"), m_nullMove(L"--"), m_captureChar(L'x'),
-      m_checkChar(L'+'), m_mateChar(L'#'), m_promotionSeparator(L'='), m_mateCount(false)
+    : m_shortCastling(L"0-0"), m_longCastling(L"0-0-0"), m_nullMove(L"--"), m_captureChar(L'x'), m_checkChar(L'+'),
+      m_mateChar(L'#'), m_promotionSeparator(L'='), m_mateCount(false)
 {
     for (int kind = 1; kind <= 6; ++kind)
         SetPieceLetter(kind, kDefaultLetters[kind]);
@@ -121,29 +114,21 @@ void CMoveTextFormatter::FormatMove(const CMoveNode& node, std::wstring& text) c
     } else {
         const int piece = node.m_piece < 15 ? node.m_piece : 0;
         const bool pawn = (piece & 7) == kPawnKind;
-        if (!pawn)
-            text += m_pieceLetters[piece];
-        if (node.m_showFromFile)
-            text += static_cast<wchar_t>(L'a' + node.m_from / 8);
-        if (node.m_showFromRank)
-            text += static_cast<wchar_t>(L'1' + node.m_from % 8);
+        if (!pawn) text += m_pieceLetters[piece];
+        if (node.m_showFromFile) text += static_cast<wchar_t>(L'a' + node.m_from / 8);
+        if (node.m_showFromRank) text += static_cast<wchar_t>(L'1' + node.m_from % 8);
         if (node.m_capture) {
-            if (pawn)
-                text += static_cast<wchar_t>(L'a' + node.m_from / 8);
-            if (m_captureChar != 0)
-                text += m_captureChar;
+            if (pawn) text += static_cast<wchar_t>(L'a' + node.m_from / 8);
+            if (m_captureChar != 0) text += m_captureChar;
         }
         AppendSquare(text, node.m_to);
         if (node.m_promotion != 0) {
-            if (m_promotionSeparator != 0)
-                text += m_promotionSeparator;
-            if (node.m_promotion < 15)
-                text += m_pieceLetters[node.m_promotion];
+            if (m_promotionSeparator != 0) text += m_promotionSeparator;
+            if (node.m_promotion < 15) text += m_pieceLetters[node.m_promotion];
         }
     }
     if (node.m_mate) {
-        if (m_mateChar != 0)
-            text += m_mateChar;
+        if (m_mateChar != 0) text += m_mateChar;
     } else if (node.m_check && m_checkChar != 0) {
         text += m_checkChar;
     }
@@ -157,15 +142,14 @@ void CMoveTextFormatter::FormatMoveWithNumber(const CMoveNode& node, int moveNum
 }
 
 template <class FormatOne>
-void CMoveTextFormatter::FormatSequence(int firstMoveNumber, const CMoveNode* nodes, int count,
-                                        std::wstring& text, FormatOne&& formatOne) const
+void CMoveTextFormatter::FormatSequence(int firstMoveNumber, const CMoveNode* nodes, int count, std::wstring& text,
+                                        FormatOne&& formatOne) const
 {
     int number = firstMoveNumber;
     for (int i = 0; i < count; ++i) {
         const CMoveNode& node = nodes[i];
         const bool white = IsWhiteMove(node);
-        if (i > 0 && white)
-            ++number;
+        if (i > 0 && white) ++number;
         formatOne(node, number, i == 0 || white);
         text += L' ';
     }
@@ -184,8 +168,7 @@ void CMoveTextFormatter::FormatMoveSequence(int firstMoveNumber, const CMoveNode
 
 void CMoveTextFormatter::FormatMoveSequence(int firstMoveNumber, const CMoveLine& line, std::wstring& text) const
 {
-    if (line.GetSize() > 0)
-        FormatMoveSequence(firstMoveNumber, &line.GetAt(0), line.GetSize(), text);
+    if (line.GetSize() > 0) FormatMoveSequence(firstMoveNumber, &line.GetAt(0), line.GetSize(), text);
 }
 
 void CMoveTextFormatter::FormatAnnotatedMove(const CMoveNode& node, int moveNumber, std::wstring& text,
@@ -200,11 +183,9 @@ void CMoveTextFormatter::FormatAnnotatedMove(const CMoveNode& node, int moveNumb
         FormatMoveWithNumber(node, moveNumber, text);
     else
         FormatMove(node, text);
-    if (!hasSymbols)
-        return;
+    if (!hasSymbols) return;
     for (int slot : {SymbolSlotMove, SymbolSlotPosition}) {
-        if ((*symbols)[slot] != 0 && GetNagText((*symbols)[slot], glyph))
-            text += glyph;
+        if ((*symbols)[slot] != 0 && GetNagText((*symbols)[slot], glyph)) text += glyph;
     }
 }
 
@@ -220,10 +201,8 @@ void CMoveTextFormatter::FormatEval(int score, std::wstring& text) const
 {
     if (score > kMateScoreThreshold || score < -kMateScoreThreshold) {
         const int plies = score > 0 ? kMateForWhiteBase - score : score - kWhiteMatedBase;
-        if (score < 0)
-            text += L'-';
-        if (m_mateChar != 0)
-            text += m_mateChar;
+        if (score < 0) text += L'-';
+        if (m_mateChar != 0) text += m_mateChar;
         AppendNumber(text, (std::abs(plies) + 1) / 2);
         return;
     }

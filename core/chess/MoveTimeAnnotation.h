@@ -13,7 +13,7 @@ class CMoveTimeAnnotation : public CValueAnnotation<int32_t> {
 public:
     static constexpr int32_t kMaxStoredMilliseconds = ((127 * 60 + 59) * 60 + 59) * 1000 + 990;
 
-    CMoveTimeAnnotation() : CValueAnnotation(AnnotationMoveTime, 0) {}
+    CMoveTimeAnnotation() : CValueAnnotation(AnnotationMoveTime, 0) { }
 
     std::unique_ptr<CAnnotation> Clone() const override;
     void ReadPayload(int length, CFile& stream) override;

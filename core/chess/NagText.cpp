@@ -21,7 +21,8 @@ constexpr std::wstring_view kNone = L" ";
 
 // Codes first..first + n * width - 1 in groups of `width` codes: every code
 // gets the glyph, each group its own description.
-void Fill(NagTexts& t, int first, int width, std::wstring_view glyph, std::initializer_list<std::wstring_view> descriptions)
+void Fill(NagTexts& t, int first, int width, std::wstring_view glyph,
+          std::initializer_list<std::wstring_view> descriptions)
 {
     int code = first;
     for (std::wstring_view description : descriptions) {
@@ -119,38 +120,30 @@ const NagTexts& BuiltInNagTexts()
     return texts;
 }
 
-bool IsShown(const std::wstring& text)
-{
-    return !text.empty() && text[0] != L' ';
-}
+bool IsShown(const std::wstring& text) { return !text.empty() && text[0] != L' '; }
 
 } // namespace
 
 int NagForSide(int code, int side)
 {
-    if (code >= 22 && code <= 139 && code != 66 && code != 67)
-        return code - code % 2 + side;
-    if (code >= 151 && code <= 164)
-        return code - (code - 1) % 2 + side;
+    if (code >= 22 && code <= 139 && code != 66 && code != 67) return code - code % 2 + side;
+    if (code >= 151 && code <= 164) return code - (code - 1) % 2 + side;
     return code;
 }
 
 bool GetNagText(int code, std::wstring& text)
 {
     text.clear();
-    if (code < 0 || code > 255)
-        return false;
+    if (code < 0 || code > 255) return false;
     text = LoadResourceString(kNagGlyphStringBase + static_cast<unsigned>(code));
-    if (text.empty() && code < kNagCount)
-        text = BuiltInNagTexts().glyph[static_cast<size_t>(code)];
+    if (text.empty() && code < kNagCount) text = BuiltInNagTexts().glyph[static_cast<size_t>(code)];
     return IsShown(text);
 }
 
 bool GetNagDescription(int code, std::wstring& text)
 {
     text.clear();
-    if (code < 0 || code > 255)
-        return false;
+    if (code < 0 || code > 255) return false;
     text = LoadResourceString(kNagDescriptionStringBase + static_cast<unsigned>(code));
     return IsShown(text);
 }

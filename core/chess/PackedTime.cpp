@@ -6,7 +6,7 @@ uint32_t PackTime(int hours, int minutes, int seconds, int milliseconds)
 {
     const int centiseconds = (milliseconds % 1000) / 10;
     return (static_cast<uint32_t>(hours & 0xFF) << 24) | (static_cast<uint32_t>(minutes & 0xFF) << 16) |
-           (static_cast<uint32_t>(seconds & 0xFF) << 8) | static_cast<uint32_t>(centiseconds & 0xFF);
+        (static_cast<uint32_t>(seconds & 0xFF) << 8) | static_cast<uint32_t>(centiseconds & 0xFF);
 }
 
 void UnpackTime(uint32_t packed, int& hours, int& minutes, int& seconds, int& milliseconds)

@@ -2,7 +2,8 @@
 
 namespace talvorn {
 
-uint64_t Perft(CPosition& position, int depth) {
+uint64_t Perft(CPosition& position, int depth)
+{
     if (depth <= 0) return 1;
     ChessMove moves[kMaxMoves];
     ChessMove* end = position.GenerateMoves(position.GetSideToMove(), false, moves);
@@ -19,7 +20,8 @@ uint64_t Perft(CPosition& position, int depth) {
     return nodes;
 }
 
-std::vector<std::pair<ChessMove, uint64_t>> PerftDivide(CPosition& position, int depth) {
+std::vector<std::pair<ChessMove, uint64_t>> PerftDivide(CPosition& position, int depth)
+{
     std::vector<std::pair<ChessMove, uint64_t>> result;
     std::vector<ChessMove> moves;
     position.GetLegalMoves(moves);
@@ -32,7 +34,8 @@ std::vector<std::pair<ChessMove, uint64_t>> PerftDivide(CPosition& position, int
     return result;
 }
 
-std::wstring MoveToCoordinates(const ChessMove& move) {
+std::wstring MoveToCoordinates(const ChessMove& move)
+{
     std::wstring text;
     text += static_cast<wchar_t>(L'a' + FileOf(move.from & 63));
     text += static_cast<wchar_t>(L'1' + RankOf(move.from & 63));

@@ -14,17 +14,16 @@ namespace {
 constexpr int kE1 = SquareOf(4, 0), kA1 = SquareOf(0, 0), kH1 = SquareOf(7, 0);
 constexpr int kE8 = SquareOf(4, 7), kA8 = SquareOf(0, 7), kH8 = SquareOf(7, 7);
 
-int BishopColourIndex(int piece, int square) {
-    return (ColourOf(piece) ? 2 : 0) + (IsLightSquare(square) ? 0 : 1);
-}
+int BishopColourIndex(int piece, int square) { return (ColourOf(piece) ? 2 : 0) + (IsLightSquare(square) ? 0 : 1); }
 
-}  // namespace
+} // namespace
 
 CPosition::CPosition() { SetStartPosition(); }
 
 CPosition::CPosition(const PositionSetup& setup) { SetFromSetup(setup); }
 
-CPosition::CPosition(std::wstring_view fen) {
+CPosition::CPosition(std::wstring_view fen)
+{
     if (!ReadFEN(fen)) {
         // The result is not reported; leave a consistent (empty) position.
         UpdateDerived();
@@ -33,11 +32,10 @@ CPosition::CPosition(std::wstring_view fen) {
 
 CPosition::CPosition(const CPosition& other) { *this = other; }
 
-int CPosition::UsedHistory() const {
-    return std::clamp(m_reversiblePlies, 0, kHistorySize);
-}
+int CPosition::UsedHistory() const { return std::clamp(m_reversiblePlies, 0, kHistorySize); }
 
-CPosition& CPosition::operator=(const CPosition& other) {
+CPosition& CPosition::operator=(const CPosition& other)
+{
     if (this == &other) return *this;
     std::memcpy(m_board, other.m_board, sizeof m_board);
     m_enPassantFile = other.m_enPassantFile;
@@ -63,13 +61,15 @@ CPosition& CPosition::operator=(const CPosition& other) {
     return *this;
 }
 
-bool CPosition::operator==(const CPosition& other) const {
+bool CPosition::operator==(const CPosition& other) const
+{
     return m_hashKey == other.m_hashKey && m_sideToMove == other.m_sideToMove &&
-           m_enPassantFile == other.m_enPassantFile && m_castling == other.m_castling &&
-           std::memcmp(m_board, other.m_board, sizeof m_board) == 0;
+        m_enPassantFile == other.m_enPassantFile && m_castling == other.m_castling &&
+        std::memcmp(m_board, other.m_board, sizeof m_board) == 0;
 }
 
-void CPosition::SetStartPosition() {
+void CPosition::SetStartPosition()
+{
     std::memset(m_board, 0, sizeof m_board);
     constexpr uint8_t backRank[8] = {kRook, kKnight, kBishop, kQueen, kKing, kBishop, kKnight, kRook};
     for (int f = 0; f < 8; ++f) {
@@ -86,7 +86,8 @@ void CPosition::SetStartPosition() {
     UpdateDerived();
 }
 
-bool CPosition::SetFromSetup(const PositionSetup& setup) {
+bool CPosition::SetFromSetup(const PositionSetup& setup)
+{
     std::memcpy(m_board, setup.board, sizeof m_board);
     m_enPassantFile = setup.enPassantFile;
     m_sideToMove = setup.sideToMove;
@@ -97,7 +98,8 @@ bool CPosition::SetFromSetup(const PositionSetup& setup) {
     return true;
 }
 
-PositionSetup CPosition::GetSetup() const {
+PositionSetup CPosition::GetSetup() const
+{
     PositionSetup setup;
     std::memcpy(setup.board, m_board, sizeof m_board);
     setup.enPassantFile = m_enPassantFile;
@@ -108,7 +110,8 @@ PositionSetup CPosition::GetSetup() const {
     return setup;
 }
 
-void CPosition::UpdateDerived() {
+void CPosition::UpdateDerived()
+{
     // Values written directly into the record are brought into range so that
     // the tables the rules index stay in bounds.
     for (auto& square : m_board)
@@ -139,7 +142,8 @@ void CPosition::UpdateDerived() {
     RecomputeKeys();
 }
 
-void CPosition::RecomputeKeys() {
+void CPosition::RecomputeKeys()
+{
     uint32_t key = 0;
     uint64_t key64 = 0;
     for (int sq = 0; sq < 64; ++sq)
@@ -151,15 +155,17 @@ void CPosition::RecomputeKeys() {
     m_placementKey64 = key64;
 }
 
-uint64_t CPosition::GetStateKey() const {
+uint64_t CPosition::GetStateKey() const
+{
     const auto& keys = hash_keys::Keys();
     return m_placementKey64 ^ keys.castling[m_castling & 15] ^
-           keys.enPassant[std::clamp(m_enPassantFile, 0, kNoEnPassant)];
+        keys.enPassant[std::clamp(m_enPassantFile, 0, kNoEnPassant)];
 }
 
 // ---------------------------------------------------------------- FEN
 
-std::wstring CPosition::WriteFEN() const {
+std::wstring CPosition::WriteFEN() const
+{
     static constexpr wchar_t letters[] = L" KQNBRP  kqnbrp";
     std::wstring text;
     text.reserve(90);
@@ -206,22 +212,28 @@ namespace {
 // A bounded left-to-right scan over the text; reading at the end gives 0.
 class FenScanner {
 public:
-    explicit FenScanner(std::wstring_view text) : m_text(text) {}
+    explicit FenScanner(std::wstring_view text) : m_text(text) { }
     bool AtEnd() const { return m_pos >= m_text.size(); }
     wchar_t Peek() const { return AtEnd() ? L'\0' : m_text[m_pos]; }
-    void Advance() {
+    void Advance()
+    {
         if (!AtEnd()) ++m_pos;
     }
     static bool IsSpace(wchar_t c) { return c != L'\0' && std::iswspace(static_cast<wint_t>(c)); }
-    void SkipSpace() {
-        while (IsSpace(Peek())) ++m_pos;
+    void SkipSpace()
+    {
+        while (IsSpace(Peek()))
+            ++m_pos;
     }
-    void SkipToSpace() {
-        while (!AtEnd() && !IsSpace(Peek())) ++m_pos;
+    void SkipToSpace()
+    {
+        while (!AtEnd() && !IsSpace(Peek()))
+            ++m_pos;
     }
     // A decimal number as the C library's text-to-long conversion reads it
     // (optional sign, digits; no digits gives 0), limited to 32 bits.
-    long ReadNumber() {
+    long ReadNumber()
+    {
         size_t pos = m_pos;
         bool negative = false;
         if (pos < m_text.size() && (m_text[pos] == L'+' || m_text[pos] == L'-')) {
@@ -245,7 +257,8 @@ private:
     size_t m_pos = 0;
 };
 
-int PieceFromLetter(wchar_t c) {
+int PieceFromLetter(wchar_t c)
+{
     switch (c) {
     case L'K': return kKing;
     case L'Q': return kQueen;
@@ -263,9 +276,10 @@ int PieceFromLetter(wchar_t c) {
     }
 }
 
-}  // namespace
+} // namespace
 
-bool CPosition::ReadFEN(std::wstring_view text) {
+bool CPosition::ReadFEN(std::wstring_view text)
+{
     std::memset(m_board, 0, sizeof m_board);
     m_sideToMove = 0;
     m_castling = 0;
@@ -323,7 +337,7 @@ bool CPosition::ReadFEN(std::wstring_view text) {
             m_enPassantFile = kNoEnPassant;
         } else if (c >= L'a' && c <= L'i') {
             m_enPassantFile = c - L'a';
-            scan.Advance();  // the rank digit, not examined
+            scan.Advance(); // the rank digit, not examined
         } else {
             return false;
         }
@@ -344,10 +358,10 @@ bool CPosition::ReadFEN(std::wstring_view text) {
     return true;
 }
 
-void CPosition::FixUpRights() {
+void CPosition::FixUpRights()
+{
     m_castling &= GetPlausibleCastling();
-    if (m_enPassantFile < 0 || m_enPassantFile >= kNoEnPassant ||
-        !(GetEnPassantFiles() & (1 << m_enPassantFile)))
+    if (m_enPassantFile < 0 || m_enPassantFile >= kNoEnPassant || !(GetEnPassantFiles() & (1 << m_enPassantFile)))
         m_enPassantFile = kNoEnPassant;
     // Counters outside their meaningful range are repaired too: a negative
     // ply count or move number cannot arise in a game.
@@ -357,7 +371,8 @@ void CPosition::FixUpRights() {
     if (m_reversiblePlies < 0) m_reversiblePlies = 0;
 }
 
-int CPosition::GetPlausibleCastling() const {
+int CPosition::GetPlausibleCastling() const
+{
     int rights = kAllCastling;
     if (m_board[kE1] != kKing) rights &= ~(kWhiteQueenSide | kWhiteKingSide);
     if (m_board[kA1] != kRook) rights &= ~kWhiteQueenSide;
@@ -368,7 +383,8 @@ int CPosition::GetPlausibleCastling() const {
     return rights;
 }
 
-int CPosition::GetEnPassantFiles() const {
+int CPosition::GetEnPassantFiles() const
+{
     // The pawn that may be taken stands on rank 4 (White's) or rank 5 (Black's).
     const int rank = m_sideToMove ? 3 : 4;
     const int victim = m_sideToMove ? kPawn : (kPawn | kBlack);
@@ -383,7 +399,8 @@ int CPosition::GetEnPassantFiles() const {
     return files;
 }
 
-bool CPosition::IsValidSetup() const {
+bool CPosition::IsValidSetup() const
+{
     int count[15] = {};
     for (int sq = 0; sq < 64; ++sq) {
         const int piece = m_board[sq];
@@ -396,7 +413,8 @@ bool CPosition::IsValidSetup() const {
         if (count[base + kKing] != 1) return false;
         if (count[base + kPawn] > 8) return false;
         if (count[base + kQueen] + count[base + kRook] + count[base + kBishop] + count[base + kKnight] +
-                count[base + kPawn] > 15)
+                count[base + kPawn] >
+            15)
             return false;
     }
     CPosition copy(GetSetup());
@@ -404,8 +422,10 @@ bool CPosition::IsValidSetup() const {
     return !copy.IsSquareAttacked(copy.m_kingSquare[waiting], copy.m_sideToMove);
 }
 
-void CPosition::MirrorFiles(bool keepCastling) {
-    for (int sq = 0; sq < 32; ++sq) std::swap(m_board[sq], m_board[sq ^ 56]);
+void CPosition::MirrorFiles(bool keepCastling)
+{
+    for (int sq = 0; sq < 32; ++sq)
+        std::swap(m_board[sq], m_board[sq ^ 56]);
     if (m_enPassantFile >= 0 && m_enPassantFile < kNoEnPassant) m_enPassantFile = 7 - m_enPassantFile;
     m_castling = keepCastling ? GetPlausibleCastling() : 0;
     UpdateDerived();

@@ -168,18 +168,16 @@ public:
     // array indexed by the counter) keeps the entries of a position intact
     // while moves after an irreversible move are made and taken back.
     uint32_t m_hashHistory[kHistorySize];
-    int32_t m_bishopColours[4];  // White light, White dark, Black light, Black dark
-    uint8_t m_pawnFiles[16];     // byte side * 8 + file, bit = rank
+    int32_t m_bishopColours[4]; // White light, White dark, Black light, Black dark
+    uint8_t m_pawnFiles[16];    // byte side * 8 + file, bit = rank
     // Second, 64-bit placement key and its history: a repetition is confirmed
     // by it after the 32-bit key matched.
     uint64_t m_placementKey64;
     uint64_t m_stateHistory[kHistorySize];
-    int32_t m_historyTop;  // slot of the next entry
+    int32_t m_historyTop; // slot of the next entry
 
     int UsedHistory() const;
-    int HistoryIndex(int pliesBack) const {
-        return (m_historyTop - pliesBack + kHistorySize) % kHistorySize;
-    }
+    int HistoryIndex(int pliesBack) const { return (m_historyTop - pliesBack + kHistorySize) % kHistorySize; }
 
 private:
     void RecomputeKeys();

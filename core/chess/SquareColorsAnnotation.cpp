@@ -13,7 +13,7 @@ int CSquareColorsAnnotation::GetPayloadSize() const
 {
     const size_t size = 2 * m_value.size();
     return size > static_cast<size_t>(kMaxAnnotationPayloadLength) ? kMaxAnnotationPayloadLength + 1
-                                                                    : static_cast<int>(size);
+                                                                   : static_cast<int>(size);
 }
 
 void CSquareColorsAnnotation::WritePayload(CFile& stream) const
@@ -24,14 +24,12 @@ void CSquareColorsAnnotation::WritePayload(CFile& stream) const
         bytes += static_cast<char>(item.colour + 1);
         bytes += static_cast<char>(item.square + 1);
     }
-    if (!bytes.empty())
-        stream.Write(bytes.data(), bytes.size());
+    if (!bytes.empty()) stream.Write(bytes.data(), bytes.size());
 }
 
 void CSquareColorsAnnotation::ReadPayload(int length, CFile& stream)
 {
-    if (length <= 0)
-        return;
+    if (length <= 0) return;
     std::string bytes(static_cast<size_t>(length), '\0');
     bytes.resize(ReadExact(stream, bytes.data(), bytes.size()));
     for (size_t i = 0; i + 2 <= bytes.size(); i += 2) {
@@ -46,8 +44,7 @@ void CSquareColorsAnnotation::FillColourMap(uint32_t colours[64]) const
     for (int i = 0; i < 64; ++i)
         colours[i] = 0;
     for (const ColouredSquare& item : m_value)
-        if (item.square >= 0 && item.square < 64)
-            colours[item.square] = ColourValueOf(item.colour);
+        if (item.square >= 0 && item.square < 64) colours[item.square] = ColourValueOf(item.colour);
 }
 
 } // namespace talvorn

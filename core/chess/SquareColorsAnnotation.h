@@ -12,7 +12,7 @@ namespace talvorn {
 
 class CSquareColorsAnnotation : public CValueAnnotation<std::vector<ColouredSquare>> {
 public:
-    CSquareColorsAnnotation() : CValueAnnotation(AnnotationColouredSquares) {}
+    CSquareColorsAnnotation() : CValueAnnotation(AnnotationColouredSquares) { }
 
     std::unique_ptr<CAnnotation> Clone() const override;
     void ReadPayload(int length, CFile& stream) override;

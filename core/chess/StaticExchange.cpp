@@ -7,19 +7,22 @@
 
 namespace talvorn {
 
-int CPosition::GetPieceValue(int piece) {
+int CPosition::GetPieceValue(int piece)
+{
     static constexpr int values[8] = {0, 1000, 10, 3, 3, 5, 1, 0};
     return values[KindOf(piece)];
 }
 
-int CPosition::FindXRayAttacker(int target, int through) const {
+int CPosition::FindXRayAttacker(int target, int through) const
+{
     const auto& g = board_geometry::Geometry();
     const int direction = g.direction[target][through];
     if (direction < 0) return -1;
     const int8_t* ray = g.ray[target][direction];
     const int length = g.rayLength[target][direction];
     int i = 0;
-    while (i < length && ray[i] != through) ++i;
+    while (i < length && ray[i] != through)
+        ++i;
     for (++i; i < length; ++i) {
         const int piece = m_board[ray[i]];
         if (piece == kEmpty) continue;
@@ -38,13 +41,15 @@ namespace {
 struct AttackerList {
     int squares[64];
     int count = 0;
-    void Add(int square) {
+    void Add(int square)
+    {
         if (square < 0 || count >= 64) return;
         for (int i = 0; i < count; ++i)
             if (squares[i] == square) return;
         squares[count++] = square;
     }
-    void Remove(int square) {
+    void Remove(int square)
+    {
         for (int i = 0; i < count; ++i)
             if (squares[i] == square) {
                 std::memmove(squares + i, squares + i + 1, (count - i - 1) * sizeof(int));
@@ -53,7 +58,8 @@ struct AttackerList {
             }
     }
     // Index of the cheapest attacker, the first in list order among equals.
-    int Cheapest(const CPosition& pos) const {
+    int Cheapest(const CPosition& pos) const
+    {
         int best = -1, bestValue = 0;
         for (int i = 0; i < count; ++i) {
             const int value = CPosition::GetPieceValue(pos.GetPiece(squares[i]));
@@ -66,9 +72,10 @@ struct AttackerList {
     }
 };
 
-}  // namespace
+} // namespace
 
-int StaticExchangeOutcome(const uint8_t board[64], int from, int target) {
+int StaticExchangeOutcome(const uint8_t board[64], int from, int target)
+{
     PositionSetup setup;
     std::memcpy(setup.board, board, 64);
     const CPosition pos(setup);
@@ -81,8 +88,10 @@ int StaticExchangeOutcome(const uint8_t board[64], int from, int target) {
     }
     AttackerList own, enemy;
     int squares[kMaxAttackers];
-    for (int* end = pos.GetAttackers(target, side, squares), *s = squares; s != end; ++s) own.Add(*s);
-    for (int* end = pos.GetAttackers(target, side ^ 1, squares), *s = squares; s != end; ++s) enemy.Add(*s);
+    for (int *end = pos.GetAttackers(target, side, squares), *s = squares; s != end; ++s)
+        own.Add(*s);
+    for (int *end = pos.GetAttackers(target, side ^ 1, squares), *s = squares; s != end; ++s)
+        enemy.Add(*s);
 
     // X-ray attackers join the list of their own colour.
     auto addXRay = [&](int through) {
@@ -128,8 +137,10 @@ int StaticExchangeOutcome(const uint8_t board[64], int from, int target) {
     return own.count == 0 ? 2 : 3;
 }
 
-void ComputeHangingPieces(const uint8_t board[64], int out[64]) {
-    for (int i = 0; i < 64; ++i) out[i] = 0;
+void ComputeHangingPieces(const uint8_t board[64], int out[64])
+{
+    for (int i = 0; i < 64; ++i)
+        out[i] = 0;
     PositionSetup setup;
     std::memcpy(setup.board, board, 64);
     const CPosition pos(setup);

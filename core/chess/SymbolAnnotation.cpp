@@ -9,10 +9,8 @@ namespace talvorn {
 
 int SymbolSlotOf(int code)
 {
-    if (code >= 140 && code <= 145)
-        return SymbolSlotPrefix;
-    if ((code >= 0 && code <= 9) || code == 22 || code == 23)
-        return SymbolSlotMove;
+    if (code >= 140 && code <= 145) return SymbolSlotPrefix;
+    if ((code >= 0 && code <= 9) || code == 22 || code == 23) return SymbolSlotMove;
     return SymbolSlotPosition;
 }
 
@@ -39,14 +37,12 @@ int CSymbolAnnotation::GetPayloadSize() const
 void CSymbolAnnotation::WritePayload(CFile& stream) const
 {
     for (uint8_t code : m_value)
-        if (code != 0)
-            stream.Write(&code, 1);
+        if (code != 0) stream.Write(&code, 1);
 }
 
 void CSymbolAnnotation::ReadPayload(int length, CFile& stream)
 {
-    if (length <= 0)
-        return;
+    if (length <= 0) return;
     std::vector<uint8_t> codes(static_cast<size_t>(length));
     codes.resize(ReadExact(stream, codes.data(), codes.size()));
     for (uint8_t code : codes)

@@ -18,7 +18,7 @@ int SymbolSlotOf(int code);
 
 class CSymbolAnnotation : public CValueAnnotation<SymbolCodes> {
 public:
-    CSymbolAnnotation() : CValueAnnotation(AnnotationSymbols, SymbolCodes{}) {}
+    CSymbolAnnotation() : CValueAnnotation(AnnotationSymbols, SymbolCodes{}) { }
 
     std::unique_ptr<CAnnotation> Clone() const override;
     void ReadPayload(int length, CFile& stream) override;

@@ -30,8 +30,7 @@ std::string CTextAnnotation::EncodeText() const
 
 int CTextAnnotation::GetPayloadSize() const
 {
-    if (HasFigurineChars(m_value.text))
-        return kPayloadSizeAfterWriting;
+    if (HasFigurineChars(m_value.text)) return kPayloadSizeAfterWriting;
     return static_cast<int>(EncodeText().size()) + kTextPrefixLength;
 }
 
@@ -40,8 +39,7 @@ void CTextAnnotation::WritePayload(CFile& stream) const
     const std::string bytes = EncodeText();
     const unsigned char prefix[kTextPrefixLength] = {0, GetLanguageByte(m_value.language)};
     stream.Write(prefix, sizeof prefix);
-    if (!bytes.empty())
-        stream.Write(bytes.data(), bytes.size());
+    if (!bytes.empty()) stream.Write(bytes.data(), bytes.size());
 }
 
 void CTextAnnotation::ReadPayload(int length, CFile& stream)

@@ -19,8 +19,7 @@ class CTextAnnotation : public CValueAnnotation<LanguageText> {
 public:
     explicit CTextAnnotation(int type = AnnotationTextAfter, LanguageText value = {})
         : CValueAnnotation(type, std::move(value))
-    {
-    }
+    { }
 
     std::unique_ptr<CAnnotation> Clone() const override;
     void ReadPayload(int length, CFile& stream) override;

@@ -2,7 +2,8 @@
 
 namespace talvorn {
 
-int FindPeriodForMove(const CTimeControl& timeControl, int moveIndex, int& movesLeft) {
+int FindPeriodForMove(const CTimeControl& timeControl, int moveIndex, int& movesLeft)
+{
     movesLeft = 0;
     if (timeControl.IsEmpty()) return -1;
     const int64_t m = moveIndex;

@@ -10,9 +10,9 @@
 namespace talvorn {
 
 struct TimeControlPeriod {
-    int32_t time = 0;       // milliseconds added to both clocks when the period begins
-    int32_t increment = 0;  // milliseconds added after each move of a side
-    int32_t moves = 0;      // full moves the period lasts; 0 (or less) for the rest of the game
+    int32_t time = 0;      // milliseconds added to both clocks when the period begins
+    int32_t increment = 0; // milliseconds added after each move of a side
+    int32_t moves = 0;     // full moves the period lasts; 0 (or less) for the rest of the game
 
     friend bool operator==(const TimeControlPeriod&, const TimeControlPeriod&) = default;
 };

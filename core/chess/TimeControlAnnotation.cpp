@@ -68,11 +68,9 @@ void CTimeControlAnnotation::ReadPayload(int length, CFile& stream)
         left -= kPeriodRecordLength;
         // A filler only pads the record: read as a period it would end the
         // time control after the last real period instead of repeating it.
-        if (kind == kKindFiller && period.time == 0 && period.increment == 0 && period.moves == 0)
-            break;
+        if (kind == kKindFiller && period.time == 0 && period.increment == 0 && period.moves == 0) break;
         m_value.Add(period);
-        if (period.moves == 0)
-            break;
+        if (period.moves == 0) break;
     }
     CAnnotation::ReadPayload(left, stream);
 }

@@ -11,7 +11,7 @@ namespace talvorn {
 
 class CTimeControlAnnotation : public CValueAnnotation<CTimeControl> {
 public:
-    CTimeControlAnnotation() : CValueAnnotation(AnnotationTimeControl) {}
+    CTimeControlAnnotation() : CValueAnnotation(AnnotationTimeControl) { }
 
     std::unique_ptr<CAnnotation> Clone() const override;
     void ReadPayload(int length, CFile& stream) override;

@@ -7,22 +7,25 @@ namespace talvorn {
 
 namespace {
 
-int MenWithoutKings(const CPosition& p) {
+int MenWithoutKings(const CPosition& p)
+{
     int men = 0;
     for (int piece = 0; piece < 15; ++piece)
         if (KindOf(piece) != kKing) men += p.GetPieceCount(piece);
     return men;
 }
 
-bool HasPawnOnHomeSquareBeside(const CPosition& p, int file, int colour) {
+bool HasPawnOnHomeSquareBeside(const CPosition& p, int file, int colour)
+{
     const int homeRank = colour ? 6 : 1;
     const int pawn = colour * 8 | kPawn;
     return (file > 0 && p.GetPiece(SquareOf(file - 1, homeRank)) == pawn) ||
-           (file < 7 && p.GetPiece(SquareOf(file + 1, homeRank)) == pawn);
+        (file < 7 && p.GetPiece(SquareOf(file + 1, homeRank)) == pawn);
 }
 
 // Castling rights tied to a rook corner.
-int RightOfCorner(int square) {
+int RightOfCorner(int square)
+{
     switch (square) {
     case SquareOf(0, 0): return kWhiteQueenSide;
     case SquareOf(7, 0): return kWhiteKingSide;
@@ -32,9 +35,10 @@ int RightOfCorner(int square) {
     }
 }
 
-}  // namespace
+} // namespace
 
-bool CPosition::CouldReach(const CPosition& target) const {
+bool CPosition::CouldReach(const CPosition& target) const
+{
     if (target.m_pieceCount[kPawn] > m_pieceCount[kPawn]) return false;
     if (target.m_pieceCount[kPawn | kBlack] > m_pieceCount[kPawn | kBlack]) return false;
     if (MenWithoutKings(target) > MenWithoutKings(*this)) return false;
@@ -46,7 +50,8 @@ bool CPosition::CouldReach(const CPosition& target) const {
     return (target.m_castling & ~m_castling) == 0;
 }
 
-bool CPosition::MoveRulesOutTarget(const ChessMove& move, const CPosition& target) const {
+bool CPosition::MoveRulesOutTarget(const ChessMove& move, const CPosition& target) const
+{
     if (move.IsNull()) return false;
     const int from = move.from & 63, to = move.to & 63;
     const int mover = m_board[from];
@@ -64,8 +69,8 @@ bool CPosition::MoveRulesOutTarget(const ChessMove& move, const CPosition& targe
             if ((doubleStep || capture) && target.m_board[from + forward] == mover &&
                 !HasPawnOnHomeSquareBeside(*this, file, colour))
                 return true;
-        } else if (rank == thirdRank && target.m_board[from] == mover &&
-                   m_board[from - forward] != mover && !HasPawnOnHomeSquareBeside(*this, file, colour)) {
+        } else if (rank == thirdRank && target.m_board[from] == mover && m_board[from - forward] != mover &&
+                   !HasPawnOnHomeSquareBeside(*this, file, colour)) {
             return true;
         }
     }

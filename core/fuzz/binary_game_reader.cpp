@@ -44,8 +44,7 @@ void CheckTree(const uint8_t* data, size_t size)
     CPosition startAgain;
     CAnnotationList rootAgain;
     CMoveLine mainAgain;
-    if (!ReadMoveTree(written, setUpAgain, startAgain, rootAgain, mainAgain))
-        std::abort();
+    if (!ReadMoveTree(written, setUpAgain, startAgain, rootAgain, mainAgain)) std::abort();
     if (setUp != setUpAgain || !(start == startAgain) || start.GetMoveNumber() != startAgain.GetMoveNumber() ||
         !SameAnnotationKinds(root, rootAgain) || !SameMoveTree(main, mainAgain))
         std::abort();
@@ -55,13 +54,11 @@ void CheckGame(const uint8_t* data, size_t size)
 {
     CMemFile input(data, size);
     CGame game;
-    if (!game.Read(input))
-        return;
+    if (!game.Read(input)) return;
     const std::vector<unsigned char> bytes = GameBytes(game);
     CMemFile written(bytes);
     CGame again;
-    if (!again.Read(written))
-        std::abort();
+    if (!again.Read(written)) std::abort();
     if (again.IsSetUp() != game.IsSetUp() || !(again.GetStartPosition() == game.GetStartPosition()) ||
         again.GetStartMoveNumber() != game.GetStartMoveNumber() ||
         !SameAnnotationKinds(again.GetRootNode().m_annotations, game.GetRootNode().m_annotations) ||
@@ -76,8 +73,7 @@ void CheckGame(const uint8_t* data, size_t size)
     const std::vector<unsigned char> normalised = GameBytes(again);
     CMemFile rewritten(normalised);
     CGame third;
-    if (!third.Read(rewritten) || !(third.Header() == again.Header()) || GameBytes(third) != normalised)
-        std::abort();
+    if (!third.Read(rewritten) || !(third.Header() == again.Header()) || GameBytes(third) != normalised) std::abort();
 }
 
 } // namespace

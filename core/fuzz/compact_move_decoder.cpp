@@ -33,8 +33,7 @@ using namespace talvorn;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size < 1)
-        return 0;
+    if (size < 1) return 0;
     const uint8_t mode = data[0];
     const CPosition& start = StartFor(mode >> 2);
     ++data;

@@ -22,12 +22,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             ++cursor;
             continue;
         }
-        if (move.from < 0 || move.from > 63 || move.to < 0 || move.to > 63 || next - cursor > 5)
-            std::abort();
+        if (move.from < 0 || move.from > 63 || move.to < 0 || move.to > 63 || next - cursor > 5) std::abort();
         std::wstring written;
         FormatCoordinateMove(written, move);
-        if (!ValidateCoordinateMove(written))
-            std::abort();
+        if (!ValidateCoordinateMove(written)) std::abort();
         cursor = next;
     }
     return 0;

@@ -11,10 +11,12 @@
 
 using namespace talvorn;
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
     std::wstring text;
     text.reserve(size);
-    for (size_t i = 0; i < size; ++i) text += static_cast<wchar_t>(data[i]);
+    for (size_t i = 0; i < size; ++i)
+        text += static_cast<wchar_t>(data[i]);
     CPosition position;
     if (!position.ReadFEN(text)) return 0;
     const std::wstring written = position.WriteFEN();

@@ -23,17 +23,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::wstring written;
         WritePgnGameParts(written, parts);
         PgnGameParts again;
-        if (!ParsePgnGameParts(written, again))
-            std::abort();
+        if (!ParsePgnGameParts(written, again)) std::abort();
         // The game document reads the same game and writes the same text.
         CGame game;
-        if (!ParsePgnGame(text, &game))
-            std::abort();
+        if (!ParsePgnGame(text, &game)) std::abort();
         std::wstring fromGame;
         WritePgnTags(fromGame, game);
         WritePgnMoveText(fromGame, game);
-        if (fromGame != written)
-            std::abort();
+        if (fromGame != written) std::abort();
     }
     int games = 0;
     ReadPgnGameTrees(text, [&](PgnStreamGame&&) { ++games; });

@@ -31,11 +31,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     CSettingsStore again;
     first.SeekToBegin();
-    if (!again.Load(first))
-        std::abort();
+    if (!again.Load(first)) std::abort();
     CMemFile second;
     again.Save(second);
-    if (!keyCut && second.Bytes() != first.Bytes())
-        std::abort();
+    if (!keyCut && second.Bytes() != first.Bytes()) std::abort();
     return 0;
 }

@@ -18,8 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     uint64_t position = file.GetPosition();
     while (reader.ReadLine(line)) {
         const uint64_t next = file.GetPosition();
-        if (next <= position || next > size)
-            __builtin_trap();
+        if (next <= position || next > size) __builtin_trap();
         position = next;
     }
     if (size >= 4) {

@@ -16,10 +16,7 @@ namespace talvorn {
 
 namespace {
 
-bool IsWhiteSpace(wchar_t c)
-{
-    return c == L' ' || (c >= 9 && c <= 13);
-}
+bool IsWhiteSpace(wchar_t c) { return c == L' ' || (c >= 9 && c <= 13); }
 
 std::wstring_view Trim(std::wstring_view text)
 {
@@ -45,8 +42,7 @@ std::wstring Unquote(std::wstring_view quoted)
     text.reserve(quoted.size());
     for (size_t i = 0; i < quoted.size(); ++i) {
         text += quoted[i];
-        if (quoted[i] == L'"' && i + 1 < quoted.size() && quoted[i + 1] == L'"')
-            ++i;
+        if (quoted[i] == L'"' && i + 1 < quoted.size() && quoted[i + 1] == L'"') ++i;
     }
     return text;
 }
@@ -66,32 +62,25 @@ std::wstring ReadCommandArgument(std::wstring_view text, size_t& pos)
         ++pos;
     }
     std::wstring_view raw = text.substr(start, pos - start);
-    if (raw.size() >= 2 && raw.front() == L'"' && raw.back() == L'"')
-        return Unquote(raw.substr(1, raw.size() - 2));
+    if (raw.size() >= 2 && raw.front() == L'"' && raw.back() == L'"') return Unquote(raw.substr(1, raw.size() - 2));
     return std::wstring(Trim(raw));
 }
 
-int ToMilliseconds(int seconds)
-{
-    return seconds > INT_MAX / 1000 ? INT_MAX : seconds * 1000;
-}
+int ToMilliseconds(int seconds) { return seconds > INT_MAX / 1000 ? INT_MAX : seconds * 1000; }
 
 void HandleMoveTimeCommand(const CommentCommand& command, CPosition&, CAnnotationList& annotations)
 {
-    if (!command.arguments.empty())
-        annotations.SetMoveTime(ToMilliseconds(ParseClockText(command.arguments[0])));
+    if (!command.arguments.empty()) annotations.SetMoveTime(ToMilliseconds(ParseClockText(command.arguments[0])));
 }
 
 void HandleEvalCommand(const CommentCommand& command, CPosition&, CAnnotationList& annotations)
 {
     const auto& args = command.arguments;
-    if (args.empty())
-        return;
+    if (args.empty()) return;
     const int score = ParseInt32Saturating(args[0]);
     const int depth = args.size() > 1 ? ParseInt32Saturating(args[1]) : -1;
     const std::wstring text = args.size() > 2 ? args[2] : std::wstring();
-    if (depth > 0)
-        annotations.SetEval(score, depth, text);
+    if (depth > 0) annotations.SetEval(score, depth, text);
 }
 
 void HandleSquaresCommand(const CommentCommand& command, CPosition&, CAnnotationList& annotations)
@@ -99,8 +88,7 @@ void HandleSquaresCommand(const CommentCommand& command, CPosition&, CAnnotation
     std::vector<ColouredSquare> squares;
     for (const std::wstring& arg : command.arguments) {
         ColouredSquare square = ParseColouredSquare(arg);
-        if (square.colour != ColourNone)
-            squares.push_back(square);
+        if (square.colour != ColourNone) squares.push_back(square);
     }
     annotations.SetColouredSquares(squares);
 }
@@ -110,8 +98,7 @@ void HandleArrowsCommand(const CommentCommand& command, CPosition&, CAnnotationL
     std::vector<ArrowItem> arrows;
     for (const std::wstring& arg : command.arguments) {
         ArrowItem arrow = ParseArrow(arg);
-        if (arrow.colour != ColourNone)
-            arrows.push_back(arrow);
+        if (arrow.colour != ColourNone) arrows.push_back(arrow);
     }
     annotations.SetArrows(arrows);
 }
@@ -153,11 +140,11 @@ int ParseClockText(std::wstring_view text)
     size_t pos = 0;
     for (;;) {
         size_t colon = text.find(L':', pos);
-        std::wstring_view part = text.substr(pos, colon == std::wstring_view::npos ? std::wstring_view::npos : colon - pos);
+        std::wstring_view part =
+            text.substr(pos, colon == std::wstring_view::npos ? std::wstring_view::npos : colon - pos);
         const int64_t number = ParseInt32Saturating(part);
         value = std::min<int64_t>(std::max<int64_t>(value * 60 + number, INT_MIN), INT_MAX);
-        if (colon == std::wstring_view::npos)
-            break;
+        if (colon == std::wstring_view::npos) break;
         pos = colon + 1;
     }
     return static_cast<int>(value);
@@ -170,19 +157,16 @@ bool ParseCommentCommand(std::wstring_view text, size_t start, CommentCommand& c
         ++pos;
     command.name.assign(Trim(text.substr(start, pos - start)));
     command.arguments.clear();
-    if (command.name.empty())
-        return false;
+    if (command.name.empty()) return false;
     pos = SkipWhiteSpace(text, pos);
-    if (pos >= text.size())
-        return false;
+    if (pos >= text.size()) return false;
     if (text[pos] == L']') {
         end = pos + 1;
         return true;
     }
     for (;;) {
         std::wstring argument = ReadCommandArgument(text, pos);
-        if (pos >= text.size())
-            return false;
+        if (pos >= text.size()) return false;
         command.arguments.push_back(std::move(argument));
         if (text[pos] == L']') {
             end = pos + 1;
@@ -203,8 +187,7 @@ void ExtractCommentCommands(std::wstring& text, std::vector<CommentCommand>& com
     bool changed = false;
     for (;;) {
         const size_t open = text.find(L"[%", searchFrom);
-        if (open == std::wstring::npos)
-            break;
+        if (open == std::wstring::npos) break;
         kept.append(text, searchFrom, open - searchFrom);
         if (open + 2 < text.size() && text[open + 2] == L'%') {
             kept += L"[%";
@@ -223,8 +206,7 @@ void ExtractCommentCommands(std::wstring& text, std::vector<CommentCommand>& com
             searchFrom = open + 2;
         }
     }
-    if (!changed)
-        return;
+    if (!changed) return;
     kept.append(text, searchFrom, std::wstring::npos);
     text.assign(Trim(kept));
 }
@@ -241,8 +223,7 @@ void ApplyCommentText(std::wstring text, CPosition& position, CAnnotationList& a
             }
         }
     }
-    if (text.empty())
-        return;
+    if (text.empty()) return;
     if (after) {
         size_t consumed = 0;
         const int32_t seconds = ParseInt32Saturating(text, &consumed);
@@ -268,8 +249,9 @@ CommentCommandBuilder::CommentCommandBuilder(std::wstring& out, std::wstring_vie
 void CommentCommandBuilder::AddArgument(std::wstring_view text, bool quote)
 {
     m_out += m_count++ == 0 ? L' ' : L',';
-    const bool needsQuotes = quote && (text.find_first_of(L",]\"") != std::wstring_view::npos ||
-                                       (!text.empty() && (IsWhiteSpace(text.front()) || IsWhiteSpace(text.back()))));
+    const bool needsQuotes = quote &&
+        (text.find_first_of(L",]\"") != std::wstring_view::npos ||
+         (!text.empty() && (IsWhiteSpace(text.front()) || IsWhiteSpace(text.back()))));
     if (!needsQuotes) {
         m_out += text;
         return;
@@ -277,21 +259,16 @@ void CommentCommandBuilder::AddArgument(std::wstring_view text, bool quote)
     m_out += L'"';
     for (wchar_t c : text) {
         m_out += c;
-        if (c == L'"')
-            m_out += L'"';
+        if (c == L'"') m_out += L'"';
     }
     m_out += L'"';
 }
 
-void CommentCommandBuilder::AddClock(int milliseconds)
-{
-    AddArgument(FormatClockText(milliseconds), false);
-}
+void CommentCommandBuilder::AddClock(int milliseconds) { AddArgument(FormatClockText(milliseconds), false); }
 
 void CommentCommandBuilder::End()
 {
-    if (!m_closed)
-        m_out += L']';
+    if (!m_closed) m_out += L']';
     m_closed = true;
 }
 
@@ -308,8 +285,8 @@ std::wstring FormatClockText(int milliseconds)
 bool NeedsCommentCommands(const CAnnotationList& a)
 {
     return !a.IsEmpty() &&
-           (a.HasTextAfter() || a.HasMoveTime() || a.HasClockTime() || a.HasEval() || a.HasArrows() ||
-            a.HasColouredSquares() || a.HasMedals() || a.HasDiagram() || a.HasTrainingQuestion());
+        (a.HasTextAfter() || a.HasMoveTime() || a.HasClockTime() || a.HasEval() || a.HasArrows() ||
+         a.HasColouredSquares() || a.HasMedals() || a.HasDiagram() || a.HasTrainingQuestion());
 }
 
 void WriteEvalCommand(std::wstring& out, const CAnnotationList& annotations)
@@ -347,15 +324,12 @@ void WriteArrowsCommand(std::wstring& out, const CAnnotationList& annotations)
 
 void WriteCommentCommands(std::wstring& out, const CAnnotationList& annotations)
 {
-    if (annotations.HasMoveTime())
-        CommentCommandBuilder(out, L"emt").AddClock(annotations.GetMoveTime());
-    if (annotations.HasClockTime())
-        CommentCommandBuilder(out, L"clk").AddClock(annotations.GetClockTime());
+    if (annotations.HasMoveTime()) CommentCommandBuilder(out, L"emt").AddClock(annotations.GetMoveTime());
+    if (annotations.HasClockTime()) CommentCommandBuilder(out, L"clk").AddClock(annotations.GetClockTime());
     WriteEvalCommand(out, annotations);
     WriteSquaresCommand(out, annotations);
     WriteArrowsCommand(out, annotations);
-    if (annotations.HasDiagram())
-        CommentCommandBuilder(out, L"dia");
+    if (annotations.HasDiagram()) CommentCommandBuilder(out, L"dia");
     if (annotations.HasMedals()) {
         CommentCommandBuilder command(out, L"tag");
         const uint32_t medals = annotations.GetMedals();
@@ -371,8 +345,7 @@ void AppendCommentText(std::wstring& out, std::wstring_view text)
     size_t pos = 0;
     for (;;) {
         const size_t open = text.find(L"[%", pos);
-        if (open == std::wstring_view::npos)
-            break;
+        if (open == std::wstring_view::npos) break;
         out.append(text.substr(pos, open + 2 - pos));
         out += L'%';
         pos = open + 2;

@@ -45,14 +45,10 @@ std::wstring DecodeSingleByte(std::string_view bytes, unsigned codePage)
 
 std::wstring DecodePgnBytes(std::string_view bytes)
 {
-    if (bytes.starts_with("\xEF\xBB\xBF"))
-        return Utf8ToWide(bytes.substr(3));
-    if (bytes.starts_with("\xFF\xFE"))
-        return Utf16ToWide(bytes.substr(2), false);
-    if (bytes.starts_with("\xFE\xFF"))
-        return Utf16ToWide(bytes.substr(2), true);
-    if (IsValidUtf8(bytes))
-        return Utf8ToWide(bytes);
+    if (bytes.starts_with("\xEF\xBB\xBF")) return Utf8ToWide(bytes.substr(3));
+    if (bytes.starts_with("\xFF\xFE")) return Utf16ToWide(bytes.substr(2), false);
+    if (bytes.starts_with("\xFE\xFF")) return Utf16ToWide(bytes.substr(2), true);
+    if (IsValidUtf8(bytes)) return Utf8ToWide(bytes);
     return DecodeSingleByte(bytes, GetSystemAnsiCodePage());
 }
 
@@ -79,9 +75,6 @@ std::string ReadPgnFileBytes(const std::string& path)
     return bytes;
 }
 
-std::wstring ReadPgnFileText(const std::string& path)
-{
-    return DecodePgnBytes(ReadPgnFileBytes(path));
-}
+std::wstring ReadPgnFileText(const std::string& path) { return DecodePgnBytes(ReadPgnFileBytes(path)); }
 
 } // namespace talvorn

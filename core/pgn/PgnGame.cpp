@@ -11,11 +11,9 @@ namespace talvorn {
 
 bool ParsePgnGame(std::wstring_view text, CGame* game)
 {
-    if (!game)
-        return ParsePgnGameTree(text, nullptr);
+    if (!game) return ParsePgnGameTree(text, nullptr);
     PgnGameParts parts;
-    if (!ParsePgnGameParts(text, parts))
-        return false;
+    if (!ParsePgnGameParts(text, parts)) return false;
     // Built apart and then assigned, so that the game's listeners hear of
     // the new game once, with everything in place.
     CGame built(parts.start);
@@ -33,8 +31,7 @@ void WritePgnTags(std::wstring& text, const CGame& game)
 
 void WritePgnMoveText(std::wstring& text, const CGame& game)
 {
-    WritePgnMoveText(text, game.GetRootNode(), game.GetMainLine(), game.GetStartPosition(),
-                     game.Header().GetResult());
+    WritePgnMoveText(text, game.GetRootNode(), game.GetMainLine(), game.GetStartPosition(), game.Header().GetResult());
 }
 
 std::wstring WritePgnGame(const CGame& game)

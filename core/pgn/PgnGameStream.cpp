@@ -40,20 +40,17 @@ int ReadGameTrees(Lexer& lexer, const std::function<void(PgnStreamGame&&)>& sink
         const int damage = lexer.GetDamageCount();
         const int kind = lexer.NextToken(token);
         const bool tokenDamaged = lexer.GetDamageCount() != damage;
-        if (kind == kPgnSkip)
-            continue;
+        if (kind == kPgnSkip) continue;
         const bool wasBetweenGames = parser.IsBetweenGames();
         const int recoveries = parser.GetRecoveryCount();
         const int overflows = parser.GetOverflowCount();
         const int repairs = parser.GetRepairCount();
         const PgnParser::Status status = parser.Parse(kind, token);
-        if (parser.GetRecoveryCount() != recoveries && pending)
-            pending->cutShort = true;
+        if (parser.GetRecoveryCount() != recoveries && pending) pending->cutShort = true;
         // Games completed by this token were done before it.
         damaged = damaged || tokenDamaged || parser.GetRepairCount() != repairs;
         bool lost = parser.GetOverflowCount() != overflows;
-        if (status == PgnParser::kFailed)
-            lost = !wasBetweenGames || !parser.IsBetweenGames();
+        if (status == PgnParser::kFailed) lost = !wasBetweenGames || !parser.IsBetweenGames();
         if (lost) {
             flush();
             PgnStreamGame rejected;
@@ -62,16 +59,14 @@ int ReadGameTrees(Lexer& lexer, const std::function<void(PgnStreamGame&&)>& sink
             ++count;
             sink(std::move(rejected));
         }
-        if (status == PgnParser::kAccepted || kind == kPgnEnd)
-            break;
+        if (status == PgnParser::kAccepted || kind == kPgnEnd) break;
         if (status == PgnParser::kFailed || lost) {
             // Skip to the next tag pair and read on from there.
             parser.Restart();
             int next = kind;
             while (next != kPgnTagOpen && next != kPgnEnd)
                 next = lexer.NextToken(token);
-            if (next == kPgnEnd)
-                break;
+            if (next == kPgnEnd) break;
             parser.Parse(next, token);
         }
     }
@@ -110,16 +105,12 @@ bool ParsePgnGameTree(std::wstring_view text, PgnGameTree* tree)
     PgnToken token;
     for (;;) {
         const int kind = lexer.NextToken(token);
-        if (kind == kPgnSkip)
-            continue;
+        if (kind == kPgnSkip) continue;
         const PgnParser::Status status = parser.Parse(kind, token);
-        if (status != PgnParser::kContinue || kind == kPgnEnd)
-            break;
+        if (status != PgnParser::kContinue || kind == kPgnEnd) break;
     }
-    if (!parser.HasGameList())
-        return false;
-    if (tree)
-        *tree = std::move(parser.GetFirstGame());
+    if (!parser.HasGameList()) return false;
+    if (tree) *tree = std::move(parser.GetFirstGame());
     return true;
 }
 

@@ -63,12 +63,18 @@ template <class Char>
 int PieceTypeOfLetter(Char c)
 {
     switch (c) {
-    case 'K': case 'k': return 1;
-    case 'Q': case 'q': return 2;
-    case 'N': case 'n': return 3;
-    case 'B': case 'b': return 4;
-    case 'R': case 'r': return 5;
-    case 'P': case 'p': return 6;
+    case 'K':
+    case 'k': return 1;
+    case 'Q':
+    case 'q': return 2;
+    case 'N':
+    case 'n': return 3;
+    case 'B':
+    case 'b': return 4;
+    case 'R':
+    case 'r': return 5;
+    case 'P':
+    case 'p': return 6;
     default: return 0;
     }
 }
@@ -94,16 +100,12 @@ bool MatchesMoveForm(const Char* s, size_t n)
             pos += 1;
         return pos == n;
     }
-    if (!isLeadPiece(0) || n < 3 || !is(n - 2, kFile) || !is(n - 1, kDigit))
-        return false;
+    if (!isLeadPiece(0) || n < 3 || !is(n - 2, kFile) || !is(n - 1, kDigit)) return false;
     size_t end = n - 2;
     pos = 1;
-    if (pos < end && is(pos, kFile))
-        ++pos;
-    if (pos < end && is(pos, kDigit))
-        ++pos;
-    if (pos < end && is(pos, kCapture))
-        ++pos;
+    if (pos < end && is(pos, kFile)) ++pos;
+    if (pos < end && is(pos, kDigit)) ++pos;
+    if (pos < end && is(pos, kCapture)) ++pos;
     return pos == end;
 }
 
@@ -112,24 +114,19 @@ std::optional<PgnMoveParts> ParseSanChars(const Char* chars, size_t length)
 {
     PgnMoveParts parts;
     size_t end = length;
-    if (end > 0 && (chars[end - 1] == '+' || chars[end - 1] == '#'))
-        --end;
+    if (end > 0 && (chars[end - 1] == '+' || chars[end - 1] == '#')) --end;
     if (end > 0 && PieceTypeOfLetter(chars[end - 1]) != 0) {
         parts.promotion = static_cast<int8_t>(PieceTypeOfLetter(chars[end - 1]));
         --end;
-        if (end > 0 && chars[end - 1] == '=')
-            --end;
+        if (end > 0 && chars[end - 1] == '=') --end;
     }
-    if (end < 2)
-        return std::nullopt;
+    if (end < 2) return std::nullopt;
     Char fileChar = chars[end - 2];
     Char rankChar = chars[end - 1];
-    if (fileChar < 'a' || fileChar > 'h' || !IsDecimalDigit(rankChar))
-        return std::nullopt;
+    if (fileChar < 'a' || fileChar > 'h' || !IsDecimalDigit(rankChar)) return std::nullopt;
     parts.toSquare = static_cast<int8_t>((fileChar - 'a') * 8 + ((rankChar - '1') & 7));
     end -= 2;
-    if (end > 0 && (chars[end - 1] == 'x' || chars[end - 1] == ':'))
-        --end;
+    if (end > 0 && (chars[end - 1] == 'x' || chars[end - 1] == ':')) --end;
     if (end > 0 && chars[end - 1] >= '1' && chars[end - 1] <= '8') {
         parts.fromRank = static_cast<int8_t>(chars[end - 1] - '1');
         --end;
@@ -150,18 +147,14 @@ void InitSanCharClasses()
     // The table is a constant: nothing is left to build at run time.
 }
 
-std::optional<PgnMoveParts> ParseSanToken(const wchar_t* chars, size_t length)
-{
-    return ParseSanChars(chars, length);
-}
+std::optional<PgnMoveParts> ParseSanToken(const wchar_t* chars, size_t length) { return ParseSanChars(chars, length); }
 
 template <class Char>
 bool BasicPgnLexer<Char>::Follows(const char* word) const
 {
     size_t i = m_position;
     for (; *word != 0; ++word, ++i) {
-        if (i >= m_text.size() || m_text[i] != static_cast<Char>(*word))
-            return false;
+        if (i >= m_text.size() || m_text[i] != static_cast<Char>(*word)) return false;
     }
     return true;
 }
@@ -170,13 +163,11 @@ template <class Char>
 bool BasicPgnLexer<Char>::StartsTagPair(size_t pos) const
 {
     const size_t size = m_text.size();
-    if (pos >= size || m_text[pos] != '[')
-        return false;
+    if (pos >= size || m_text[pos] != '[') return false;
     size_t i = pos + 1;
     while (i < size && IsAsciiLetter(m_text[i]))
         ++i;
-    if (i == pos + 1)
-        return false;
+    if (i == pos + 1) return false;
     while (i < size && (m_text[i] == ' ' || m_text[i] == '\t'))
         ++i;
     return i < size && m_text[i] == '"';
@@ -203,11 +194,11 @@ int BasicPgnLexer<Char>::MatchSymbolWord(size_t& length) const
     if constexpr (std::is_same_v<Char, wchar_t>) {
         length = 1;
         switch (c) {
-        case 0xB1: return 16;    // plus-minus
-        case 0x2213: return 17;  // minus-plus
-        case 0x2A72: return 14;  // plus over equals
-        case 0x2A71: return 15;  // equals over plus
-        case 0x221E: return 13;  // infinity: unclear
+        case 0xB1: return 16;   // plus-minus
+        case 0x2213: return 17; // minus-plus
+        case 0x2A72: return 14; // plus over equals
+        case 0x2A71: return 15; // equals over plus
+        case 0x221E: return 13; // infinity: unclear
         default: return 0;
         }
     } else {
@@ -224,7 +215,8 @@ int BasicPgnLexer<Char>::MatchSymbolWord(size_t& length) const
                 }
             }
         }
-        if (static_cast<unsigned char>(c) == 0xB1 && (!m_decoder || m_decoder->GetEncoding() != PgnTextDecoder::kUtf8)) {
+        if (static_cast<unsigned char>(c) == 0xB1 &&
+            (!m_decoder || m_decoder->GetEncoding() != PgnTextDecoder::kUtf8)) {
             length = 1;
             return 16;
         }
@@ -258,13 +250,13 @@ int BasicPgnLexer<Char>::NextToken(PgnToken& value)
 {
     while (m_position < m_text.size() && IsBlankOrControl(m_text[m_position]))
         ++m_position;
-    if (m_position >= m_text.size())
-        return kPgnEnd;
+    if (m_position >= m_text.size()) return kPgnEnd;
 
     const Char c = m_text[m_position];
     size_t symbolLength = 0;
     switch (c) {
-    case '#': case 'X': ++m_position; return kPgnMate;
+    case '#':
+    case 'X': ++m_position; return kPgnMate;
     case '$': ++m_position; return kPgnDollar;
     case '(': ++m_position; return kPgnVariationOpen;
     case ')': ++m_position; return kPgnVariationClose;
@@ -277,8 +269,14 @@ int BasicPgnLexer<Char>::NextToken(PgnToken& value)
         ++m_position;
         return kPgnCheck;
     case '.': ++m_position; return kPgnDot;
-    case '[': ++m_position; m_tagMode = true; return kPgnTagOpen;
-    case ']': ++m_position; m_tagMode = false; return kPgnTagClose;
+    case '[':
+        ++m_position;
+        m_tagMode = true;
+        return kPgnTagOpen;
+    case ']':
+        ++m_position;
+        m_tagMode = false;
+        return kPgnTagClose;
     default: break;
     }
 
@@ -291,8 +289,7 @@ int BasicPgnLexer<Char>::NextToken(PgnToken& value)
             m_position = end;
             return kPgnTagName;
         }
-        if (c == '"')
-            return ReadTagString(value);
+        if (c == '"') return ReadTagString(value);
         ++m_position;
         return kPgnSkip;
     }
@@ -301,15 +298,31 @@ int BasicPgnLexer<Char>::NextToken(PgnToken& value)
     case '{': return ReadComment(value, '}');
     case ';': return ReadComment(value, '\n');
     case '0':
-        if (Follows("0-0-0")) { m_position += 5; return kPgnLongCastling; }
-        if (Follows("0-0")) { m_position += 3; return kPgnShortCastling; }
-        if (Follows("0-1")) { m_position += 3; return kPgnBlackWins; }
+        if (Follows("0-0-0")) {
+            m_position += 5;
+            return kPgnLongCastling;
+        }
+        if (Follows("0-0")) {
+            m_position += 3;
+            return kPgnShortCastling;
+        }
+        if (Follows("0-1")) {
+            m_position += 3;
+            return kPgnBlackWins;
+        }
         return ReadNumber(value);
     case '1':
-        if (Follows("1-0")) { m_position += 3; return kPgnWhiteWins; }
-        if (Follows("1/2-1/2")) { m_position += 7; return kPgnDraw; }
+        if (Follows("1-0")) {
+            m_position += 3;
+            return kPgnWhiteWins;
+        }
+        if (Follows("1/2-1/2")) {
+            m_position += 7;
+            return kPgnDraw;
+        }
         return ReadNumber(value);
-    case '!': case '?': {
+    case '!':
+    case '?': {
         const Char next = m_position + 1 < m_text.size() ? m_text[m_position + 1] : Char(0);
         int code;
         if (c == '!')
@@ -321,19 +334,26 @@ int BasicPgnLexer<Char>::NextToken(PgnToken& value)
         return kPgnMoveSymbol;
     }
     case 'O':
-        if (Follows("O-O-O")) { m_position += 5; return kPgnLongCastling; }
-        if (Follows("O-O")) { m_position += 3; return kPgnShortCastling; }
+        if (Follows("O-O-O")) {
+            m_position += 5;
+            return kPgnLongCastling;
+        }
+        if (Follows("O-O")) {
+            m_position += 3;
+            return kPgnShortCastling;
+        }
         ++m_position;
         return kPgnSkip;
     case '-':
-        if (Follows("--")) { m_position += 2; return kPgnNullMove; }
+        if (Follows("--")) {
+            m_position += 2;
+            return kPgnNullMove;
+        }
         break;
     default: break;
     }
-    if (c >= '2' && c <= '9')
-        return ReadNumber(value);
-    if ((c >= 'a' && c <= 'h') || c == 'K' || c == 'Q' || c == 'R' || c == 'B' || c == 'N')
-        return ReadMoveToken(value);
+    if (c >= '2' && c <= '9') return ReadNumber(value);
+    if ((c >= 'a' && c <= 'h') || c == 'K' || c == 'Q' || c == 'R' || c == 'B' || c == 'N') return ReadMoveToken(value);
     if ((value.number = MatchSymbolWord(symbolLength)) != 0) {
         m_position += symbolLength;
         return kPgnMoveSymbol;
@@ -371,10 +391,8 @@ int BasicPgnLexer<Char>::ReadTagString(PgnToken& value)
         else if (c == '"')
             lastQuote = pos;
         else if (c == ']') {
-            if (bracket == View::npos)
-                bracket = pos;
-            if (lastQuote != View::npos)
-                break;
+            if (bracket == View::npos) bracket = pos;
+            if (lastQuote != View::npos) break;
         } else if (c == '\n' && StartsTagPair(pos + 1))
             break;
     }
@@ -428,8 +446,7 @@ int BasicPgnLexer<Char>::ReadComment(PgnToken& value, Char closer)
         }
     }
     bool closed = end != View::npos;
-    if (!closed)
-        end = m_text.size();
+    if (!closed) end = m_text.size();
     if (closer == '}') {
         // A comment left open ends before a line that starts a tag pair.
         for (size_t line = m_text.find('\n', start); line < end; line = m_text.find('\n', line + 1)) {
@@ -439,8 +456,7 @@ int BasicPgnLexer<Char>::ReadComment(PgnToken& value, Char closer)
                 break;
             }
         }
-        if (!closed)
-            ++m_damage;
+        if (!closed) ++m_damage;
     }
     SetLimitedText(start, end, value.text);
     m_position = closed ? end + 1 : end;

@@ -25,7 +25,7 @@ class BasicPgnLexer {
 public:
     using View = std::basic_string_view<Char>;
 
-    explicit BasicPgnLexer(View text, const PgnTextDecoder* decoder = nullptr) : m_text(text), m_decoder(decoder) {}
+    explicit BasicPgnLexer(View text, const PgnTextDecoder* decoder = nullptr) : m_text(text), m_decoder(decoder) { }
 
     // The next token's kind; its value goes to `value`.
     int NextToken(PgnToken& value);

@@ -9,8 +9,20 @@ namespace {
 
 // Nonterminals of the grammar.
 enum Symbol : int {
-    kGameList, kGame, kTagList, kTag, kMoveText, kElementList, kElement,
-    kMoveNumberSymbol, kGlyph, kCommentSymbol, kVariation, kMoveSymbolNt, kCheck, kResult,
+    kGameList,
+    kGame,
+    kTagList,
+    kTag,
+    kMoveText,
+    kElementList,
+    kElement,
+    kMoveNumberSymbol,
+    kGlyph,
+    kCommentSymbol,
+    kVariation,
+    kMoveSymbolNt,
+    kCheck,
+    kResult,
     kSymbolCount
 };
 
@@ -21,40 +33,40 @@ struct Rule {
 };
 
 constexpr Rule kRules[] = {
-    {0, 0},                   // unused
-    {kGameList, 2},           // 1  game list -> game list game
-    {kGameList, 1},           // 2  game list -> game
-    {kGame, 2},               // 3  game -> tag list movetext
-    {kTagList, 2},            // 4  tag list -> tag list tag
-    {kTagList, 1},            // 5  tag list -> tag
-    {kTag, 4},                // 6  tag -> "[" name string "]"
-    {kMoveText, 2},           // 7  movetext -> element list result
-    {kElementList, 2},        // 8  element list -> element list element
-    {kElementList, 0},        // 9  element list -> (empty)
-    {kElement, 1},            // 10 element -> move
-    {kElement, 1},            // 11 element -> move number
-    {kElement, 1},            // 12 element -> glyph
-    {kElement, 1},            // 13 element -> comment
-    {kElement, 1},            // 14 element -> variation
-    {kMoveNumberSymbol, 2},   // 15 move number -> number "."
-    {kMoveNumberSymbol, 3},   // 16 move number -> number "." "."
-    {kMoveNumberSymbol, 4},   // 17 move number -> number "." "." "."
-    {kGlyph, 2},              // 18 glyph -> "$" number
-    {kGlyph, 1},              // 19 glyph -> move symbol
-    {kCommentSymbol, 1},      // 20 comment -> comment token
-    {kVariation, 3},          // 21 variation -> "(" element list ")"
-    {kMoveSymbolNt, 2},       // 22 move -> move token check
-    {kMoveSymbolNt, 2},       // 23 move -> "O-O" check
-    {kMoveSymbolNt, 2},       // 24 move -> "O-O-O" check
-    {kMoveSymbolNt, 2},       // 25 move -> "--" check
-    {kCheck, 1},              // 26 check -> "+"
-    {kCheck, 1},              // 27 check -> "#"
-    {kCheck, 0},              // 28 check -> (empty)
-    {kResult, 1},             // 29 result -> "1-0"
-    {kResult, 1},             // 30 result -> "0-1"
-    {kResult, 1},             // 31 result -> "1/2-1/2"
-    {kResult, 1},             // 32 result -> "*"
-    {kResult, 0},             // 33 result -> (empty)
+    {0, 0},                 // unused
+    {kGameList, 2},         // 1  game list -> game list game
+    {kGameList, 1},         // 2  game list -> game
+    {kGame, 2},             // 3  game -> tag list movetext
+    {kTagList, 2},          // 4  tag list -> tag list tag
+    {kTagList, 1},          // 5  tag list -> tag
+    {kTag, 4},              // 6  tag -> "[" name string "]"
+    {kMoveText, 2},         // 7  movetext -> element list result
+    {kElementList, 2},      // 8  element list -> element list element
+    {kElementList, 0},      // 9  element list -> (empty)
+    {kElement, 1},          // 10 element -> move
+    {kElement, 1},          // 11 element -> move number
+    {kElement, 1},          // 12 element -> glyph
+    {kElement, 1},          // 13 element -> comment
+    {kElement, 1},          // 14 element -> variation
+    {kMoveNumberSymbol, 2}, // 15 move number -> number "."
+    {kMoveNumberSymbol, 3}, // 16 move number -> number "." "."
+    {kMoveNumberSymbol, 4}, // 17 move number -> number "." "." "."
+    {kGlyph, 2},            // 18 glyph -> "$" number
+    {kGlyph, 1},            // 19 glyph -> move symbol
+    {kCommentSymbol, 1},    // 20 comment -> comment token
+    {kVariation, 3},        // 21 variation -> "(" element list ")"
+    {kMoveSymbolNt, 2},     // 22 move -> move token check
+    {kMoveSymbolNt, 2},     // 23 move -> "O-O" check
+    {kMoveSymbolNt, 2},     // 24 move -> "O-O-O" check
+    {kMoveSymbolNt, 2},     // 25 move -> "--" check
+    {kCheck, 1},            // 26 check -> "+"
+    {kCheck, 1},            // 27 check -> "#"
+    {kCheck, 0},            // 28 check -> (empty)
+    {kResult, 1},           // 29 result -> "1-0"
+    {kResult, 1},           // 30 result -> "0-1"
+    {kResult, 1},           // 31 result -> "1/2-1/2"
+    {kResult, 1},           // 32 result -> "*"
+    {kResult, 0},           // 33 result -> (empty)
 };
 
 constexpr int kStateCount = 45;
@@ -167,10 +179,7 @@ struct Tables {
 
 constexpr Tables kTables;
 
-const Tables& GetTables()
-{
-    return kTables;
-}
+const Tables& GetTables() { return kTables; }
 
 // Makes the element an empty one of the kind.
 void ResetElement(PgnElement& element, PgnElement::Kind kind)
@@ -182,8 +191,7 @@ void ResetElement(PgnElement& element, PgnElement::Kind kind)
 
 } // namespace
 
-PgnParser::PgnParser(std::function<void(PgnGameTree&&)> gameSink)
-    : m_stack(kStackSize), m_gameSink(std::move(gameSink))
+PgnParser::PgnParser(std::function<void(PgnGameTree&&)> gameSink) : m_stack(kStackSize), m_gameSink(std::move(gameSink))
 {
     GetTables();
     Restart();
@@ -202,37 +210,33 @@ void PgnParser::Restart()
 
 namespace {
 
-bool IsResultToken(int kind)
-{
-    return kind >= kPgnWhiteWins && kind <= kPgnUnknownResult;
-}
+bool IsResultToken(int kind) { return kind >= kPgnWhiteWins && kind <= kPgnUnknownResult; }
 
 bool StartsMoveText(int kind)
 {
-    return IsResultToken(kind) || (kind >= kPgnNumber && kind <= kPgnNullMove && kind != kPgnDot) ||
-           kind == kPgnMove || kind == kPgnVariationOpen;
+    return IsResultToken(kind) || (kind >= kPgnNumber && kind <= kPgnNullMove && kind != kPgnDot) || kind == kPgnMove ||
+        kind == kPgnVariationOpen;
 }
 
 // Tokens read over where they cannot stand: periods apart from a move
 // number, and inside a variation a second check sign or a result.
 bool IsDroppable(int state, int kind)
 {
-    if (kind == kPgnDot)
-        return state == 9 || state == 33 || state == 42;
+    if (kind == kPgnDot) return state == 9 || state == 33 || state == 42;
     return state == 33 && (kind == kPgnCheck || kind == kPgnMate || IsResultToken(kind));
 }
 
 bool HasMove(const std::vector<PgnElement>& elements)
 {
-    return std::any_of(elements.begin(), elements.end(), [](const PgnElement& e) { return e.kind == PgnElement::kMove; });
+    return std::any_of(elements.begin(), elements.end(),
+                       [](const PgnElement& e) { return e.kind == PgnElement::kMove; });
 }
 
 } // namespace
 
 bool PgnParser::Push(int state, int kind)
 {
-    if (m_top >= kStackSize)
-        return false;
+    if (m_top >= kStackSize) return false;
     Entry& entry = m_stack[m_top++];
     entry.state = state;
     entry.kind = kind;
@@ -244,33 +248,27 @@ bool PgnParser::Push(int state, int kind)
 PgnParser::Status PgnParser::Parse(int kind, PgnToken& token)
 {
     const Tables& tables = GetTables();
-    if (kind < 0 || kind >= kPgnTerminalCount)
-        return kContinue;
+    if (kind < 0 || kind >= kPgnTerminalCount) return kContinue;
     for (;;) {
-        if (CompleteElement(kind))
-            continue;
+        if (CompleteElement(kind)) continue;
         const int state = m_stack[m_top - 1].state;
         const int action = tables.action[state][kind];
-        if (action == kAccept)
-            return kAccepted;
+        if (action == kAccept) return kAccepted;
         if (action == 0 && (state == 0 || state == kGameListState) && m_taglessAllowed && StartsMoveText(kind)) {
             // A game without tag pairs: at the start of the text or after a
             // game that ended with its result.
-            if (!Push(tables.next[state][kTagList], -1))
-                return kFailed;
+            if (!Push(tables.next[state][kTagList], -1)) return kFailed;
             m_stack[m_top - 1].value.text.clear();
             m_stack[m_top - 1].value.text2.clear();
             m_taglessAllowed = false;
             continue;
         }
-        if (action == 0 && IsDroppable(state, kind))
-            return kContinue;
+        if (action == 0 && IsDroppable(state, kind)) return kContinue;
         if (state == 43 && kind == kPgnTagOpen) {
             // A tag pair without its "]" before the next one: closed here.
             ++m_repairs;
             PgnToken close;
-            if (Parse(kPgnTagClose, close) != kContinue)
-                return kFailed;
+            if (Parse(kPgnTagClose, close) != kContinue) return kFailed;
             continue;
         }
         if (action > 0) {
@@ -287,8 +285,7 @@ PgnParser::Status PgnParser::Parse(int kind, PgnToken& token)
         }
         const int rule = tables.defaultRule[state];
         if (rule != 0) {
-            if (!Reduce(rule))
-                return kContinue;
+            if (!Reduce(rule)) return kContinue;
             continue;
         }
         if (state == kGameListState) {
@@ -312,8 +309,7 @@ bool PgnParser::CompleteElement(int kind)
     if (state >= 20 && state <= 23) {
         // A move without a check sign: the empty check needs a stack entry,
         // so a full stack takes the long way, which discards it.
-        if (kind == kPgnCheck || kind == kPgnMate || m_top >= kStackSize)
-            return false;
+        if (kind == kPgnCheck || kind == kPgnMate || m_top >= kStackSize) return false;
         moveRule = 22 + (state - 20);
         popped = 1;
     } else if (state >= 36 && state <= 39) {
@@ -328,13 +324,11 @@ bool PgnParser::CompleteElement(int kind)
     }
     Entry* first = &m_stack[m_top - popped];
     Value& list = m_stack[m_top - popped - 1].value;
-    if (list.elements.capacity() == 0)
-        list.elements.reserve(16);
+    if (list.elements.capacity() == 0) list.elements.reserve(16);
     PgnElement& element = list.elements.emplace_back();
     if (moveRule != 0) {
         element.kind = PgnElement::kMove;
-        if (moveRule == 22)
-            element.move = first->value.move;
+        if (moveRule == 22) element.move = first->value.move;
         element.move.shortCastling = moveRule == 23;
         element.move.longCastling = moveRule == 24;
         element.move.nullMove = moveRule == 25;
@@ -394,9 +388,7 @@ bool PgnParser::Reduce(int rule)
         v.elements = std::move(e[1].value.elements);
         v.number = e[1].value.number;
         break;
-    case 4:
-        v.tags.push_back(PgnTag{std::move(e[1].value.text), std::move(e[1].value.text2)});
-        break;
+    case 4: v.tags.push_back(PgnTag{std::move(e[1].value.text), std::move(e[1].value.text2)}); break;
     case 5: {
         PgnTag tag{std::move(v.text), std::move(v.text2)};
         v.tags.clear();
@@ -407,17 +399,19 @@ bool PgnParser::Reduce(int rule)
         v.text = std::move(e[1].value.text);
         v.text2 = std::move(e[2].value.text);
         break;
-    case 7:
-        v.number = e[1].value.number;
-        break;
+    case 7: v.number = e[1].value.number; break;
     case 8:
-        if (v.elements.capacity() == 0)
-            v.elements.reserve(16);
+        if (v.elements.capacity() == 0) v.elements.reserve(16);
         v.elements.push_back(std::move(e[1].value.element));
         break;
-    case 10: case 11: case 12: case 13: case 14:
-        break;
-    case 15: case 16: case 17:
+    case 10:
+    case 11:
+    case 12:
+    case 13:
+    case 14: break;
+    case 15:
+    case 16:
+    case 17:
         ResetElement(v.element, PgnElement::kMoveNumber);
         v.element.number = rule == 15 ? v.number : -v.number;
         break;
@@ -439,10 +433,12 @@ bool PgnParser::Reduce(int rule)
         v.element.number = static_cast<int32_t>(m_variations.size());
         m_variations.push_back(std::move(e[1].value.elements));
         break;
-    case 22: case 23: case 24: case 25: {
+    case 22:
+    case 23:
+    case 24:
+    case 25: {
         PgnMoveParts parts;
-        if (rule == 22)
-            parts = v.move;
+        if (rule == 22) parts = v.move;
         parts.shortCastling = rule == 23;
         parts.longCastling = rule == 24;
         parts.nullMove = rule == 25;

@@ -25,12 +25,10 @@ const std::wstring& ArgumentAt(const Arguments& args, size_t index)
 // The points of an answer when the whole argument is a decimal number.
 std::optional<int> ReadPoints(const Arguments& args, size_t index)
 {
-    if (index >= args.size())
-        return std::nullopt;
+    if (index >= args.size()) return std::nullopt;
     size_t consumed = 0;
     const int value = ParseInt32Saturating(args[index], &consumed);
-    if (consumed == 0 || consumed != args[index].size())
-        return std::nullopt;
+    if (consumed == 0 || consumed != args[index].size()) return std::nullopt;
     return value < 0 ? 0 : value;
 }
 
@@ -65,18 +63,14 @@ size_t AddAnswer(CTrainingQuestion& question, const Arguments& args, size_t i, c
     return points ? i + 3 : i + 2;
 }
 
-const std::wstring& PreferredText(const CTrainingText& text)
-{
-    return text.GetPreferredText().text;
-}
+const std::wstring& PreferredText(const CTrainingText& text) { return text.GetPreferredText().text; }
 
 } // namespace
 
 void HandleQuestionCommand(const CommentCommand& command, CPosition& position, CAnnotationList& annotations)
 {
     const Arguments& args = command.arguments;
-    if (args.empty())
-        return;
+    if (args.empty()) return;
     CTrainingQuestion question = StartQuestion(args, TrainingMoveQuestion);
     for (size_t i = 3; i < args.size();) {
         const std::optional<ChessMove> move = ReadAnswerMove(args[i], position);
@@ -92,8 +86,7 @@ void HandleQuestionCommand(const CommentCommand& command, CPosition& position, C
 void HandleChoiceCommand(const CommentCommand& command, CPosition&, CAnnotationList& annotations)
 {
     const Arguments& args = command.arguments;
-    if (args.empty())
-        return;
+    if (args.empty()) return;
     CTrainingQuestion question = StartQuestion(args, TrainingChoiceQuestion);
     for (size_t i = 3; i < args.size();) {
         const size_t next = AddAnswer(question, args, i, ChessMove());
@@ -106,11 +99,9 @@ void HandleChoiceCommand(const CommentCommand& command, CPosition&, CAnnotationL
 void WriteQuestionCommands(std::wstring& out, const CAnnotationList& annotations)
 {
     const CTrainingQuestion* question = GetTrainingQuestion(annotations);
-    if (!question)
-        return;
+    if (!question) return;
     const bool choice = question->m_kind == TrainingChoiceQuestion;
-    if (!choice && question->m_kind != TrainingMoveQuestion)
-        return;
+    if (!choice && question->m_kind != TrainingMoveQuestion) return;
     CommentCommandBuilder command(out, choice ? L"tch" : L"tqu");
     command.AddArgument(PreferredText(question->m_question), true);
     command.AddArgument(PreferredText(question->m_firstHint), true);

@@ -21,22 +21,21 @@ namespace {
 
 wchar_t LowerCase(wchar_t c)
 {
-    if (c < 0x80)
-        return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c + (L'a' - L'A')) : c;
+    if (c < 0x80) return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c + (L'a' - L'A')) : c;
     return static_cast<wchar_t>(std::towlower(c));
 }
 
 bool EqualsNoCase(std::wstring_view a, std::wstring_view b)
 {
     return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](wchar_t x, wchar_t y) { return LowerCase(x) == LowerCase(y); });
+        std::equal(a.begin(), a.end(), b.begin(), [](wchar_t x, wchar_t y) { return LowerCase(x) == LowerCase(y); });
 }
 
 bool Matches(const ChessMove& move, const PgnMoveParts& parts, int promotion)
 {
     return move.to == parts.toSquare && move.promotion == promotion &&
-           (parts.fromFile == kPgnNone || FileOf(move.from) == parts.fromFile) &&
-           (parts.fromRank == kPgnNone || RankOf(move.from) == parts.fromRank);
+        (parts.fromFile == kPgnNone || FileOf(move.from) == parts.fromFile) &&
+        (parts.fromRank == kPgnNone || RankOf(move.from) == parts.fromRank);
 }
 
 // Runs of blanks, carriage returns and line feeds become one blank; the
@@ -51,8 +50,7 @@ std::wstring NormalizeComment(const std::wstring& text)
             blank = true;
             continue;
         }
-        if (blank && !out.empty())
-            out += L' ';
+        if (blank && !out.empty()) out += L' ';
         blank = false;
         out += c;
     }
@@ -65,14 +63,12 @@ std::wstring NormalizeComment(const std::wstring& text)
 int FindMoversTo(const CPosition& position, int piece, int to, int out[64])
 {
     const int target = position.GetPiece(to);
-    if (target != kEmpty && ColourOf(target) == ColourOf(piece))
-        return 0;
+    if (target != kEmpty && ColourOf(target) == ColourOf(piece)) return 0;
     int squares[64];
     const int found = position.FindPieces(piece, squares);
     int count = 0;
     for (int i = 0; i < found; ++i) {
-        if (position.PieceAttacks(squares[i], to))
-            out[count++] = squares[i];
+        if (position.PieceAttacks(squares[i], to)) out[count++] = squares[i];
     }
     return count;
 }
@@ -84,37 +80,31 @@ bool PawnGenerates(const CPosition& position, int piece, int from, int to, int p
     const int side = ColourOf(piece);
     const int forward = side == 0 ? 1 : -1;
     const int file = FileOf(from), rank = RankOf(from);
-    if (rank == (side == 0 ? 7 : 0))
-        return false;
+    if (rank == (side == 0 ? 7 : 0)) return false;
     const bool promotes = rank == (side == 0 ? 6 : 1);
     const int promotionKind = promotion & 7;
-    const bool promotionFits =
-        promotes ? promotion == (side * 8 | promotionKind) && promotionKind >= kQueen && promotionKind <= kRook
-                 : promotion == 0;
+    const bool promotionFits = promotes
+        ? promotion == (side * 8 | promotionKind) && promotionKind >= kQueen && promotionKind <= kRook
+        : promotion == 0;
     const int front = from + forward;
-    if (to == front)
-        return position.GetPiece(front) == kEmpty && promotionFits;
+    if (to == front) return position.GetPiece(front) == kEmpty && promotionFits;
     if (to == front + forward)
-        return rank == (side == 0 ? 1 : 6) && position.GetPiece(front) == kEmpty &&
-               position.GetPiece(to) == kEmpty && promotion == 0;
-    if (RankOf(to) != rank + forward || (FileOf(to) != file - 1 && FileOf(to) != file + 1))
-        return false;
+        return rank == (side == 0 ? 1 : 6) && position.GetPiece(front) == kEmpty && position.GetPiece(to) == kEmpty &&
+            promotion == 0;
+    if (RankOf(to) != rank + forward || (FileOf(to) != file - 1 && FileOf(to) != file + 1)) return false;
     const int target = position.GetPiece(to);
-    if (target != kEmpty)
-        return ColourOf(target) != side && promotionFits;
+    if (target != kEmpty) return ColourOf(target) != side && promotionFits;
     // En passant: onto the empty square behind an enemy pawn beside it.
     return rank == (side == 0 ? 4 : 3) && position.GetEnPassantFile() == FileOf(to) &&
-           position.GetPiece(SquareOf(FileOf(to), rank)) == ((side ^ 1) * 8 | kPawn) && promotion == 0;
+        position.GetPiece(SquareOf(FileOf(to), rank)) == ((side ^ 1) * 8 | kPawn) && promotion == 0;
 }
 
 } // namespace
 
 void SetPgnTag(std::wstring_view name, std::wstring_view value, CGameHeader& h)
 {
-    if (name.empty())
-        return;
-    if (value == L"?")
-        value = {};
+    if (name.empty()) return;
+    if (value == L"?") value = {};
     const std::wstring text(value);
     auto is = [&](std::wstring_view tag) { return EqualsNoCase(name, tag); };
     auto clock = [&] {
@@ -148,10 +138,8 @@ void SetPgnTag(std::wstring_view name, std::wstring_view value, CGameHeader& h)
         h.SetRoundText(value);
         // A round the numbers cannot hold ("1.2.3.4", "A") is kept whole.
         h.m_extraTags.erase(L"Round");
-        if (!value.empty() && value != L"-" && h.GetRoundText() != value)
-            h.m_extraTags[L"Round"] = text;
-    }
-    else if (is(L"Event"))
+        if (!value.empty() && value != L"-" && h.GetRoundText() != value) h.m_extraTags[L"Round"] = text;
+    } else if (is(L"Event"))
         h.m_event.m_name = text;
     else if (is(L"Site"))
         h.m_event.m_site = text;
@@ -182,15 +170,13 @@ void ParsePgnHeader(std::wstring_view text, CGameHeader& header)
     std::optional<std::wstring> value;
     for (;;) {
         const int kind = lexer.NextToken(token);
-        if (kind == kPgnTagOpen || kind == kPgnSkip)
-            continue;
+        if (kind == kPgnTagOpen || kind == kPgnSkip) continue;
         if (kind == kPgnTagName)
             name = std::move(token.text);
         else if (kind == kPgnTagString)
             value = std::move(token.text);
         else if (kind == kPgnTagClose) {
-            if (name && value)
-                SetPgnTag(*name, *value, header);
+            if (name && value) SetPgnTag(*name, *value, header);
         } else
             break;
     }
@@ -211,8 +197,7 @@ std::optional<ChessMove> ResolveMove(const PgnMoveParts& parts, CPosition& posit
 {
     const int side = position.GetSideToMove();
     const int colour = side == 0 ? 0 : kBlack;
-    if (parts.nullMove)
-        return ChessMove(0, 0, 0);
+    if (parts.nullMove) return ChessMove(0, 0, 0);
     if (parts.shortCastling || parts.longCastling) {
         const int rank = side == 0 ? 0 : 7;
         ChessMove castling(SquareOf(4, rank), SquareOf(parts.shortCastling ? 6 : 2, rank));
@@ -222,13 +207,11 @@ std::optional<ChessMove> ResolveMove(const PgnMoveParts& parts, CPosition& posit
             return std::nullopt;
         return castling;
     }
-    if (parts.toSquare < 0 || parts.toSquare > 63 || parts.piece < 1 || parts.piece > 6)
-        return std::nullopt;
+    if (parts.toSquare < 0 || parts.toSquare > 63 || parts.piece < 1 || parts.piece > 6) return std::nullopt;
     int piece;
     if (parts.fromFile != kPgnNone && parts.fromRank != kPgnNone) {
         piece = position.GetPiece(SquareOf(parts.fromFile, parts.fromRank));
-        if (piece == kEmpty)
-            return std::nullopt;
+        if (piece == kEmpty) return std::nullopt;
     } else {
         piece = parts.piece | colour;
     }
@@ -270,8 +253,7 @@ std::optional<ChessMove> ResolveMove(const PgnMoveParts& parts, CPosition& posit
         for (int file = firstFile; file <= lastFile; ++file) {
             for (int rank = firstRank; rank <= lastRank; ++rank) {
                 const int square = SquareOf(file, rank);
-                if (position.GetPiece(square) != piece)
-                    continue;
+                if (position.GetPiece(square) != piece) continue;
                 if (kind == kPawn) {
                     if (count < 16 && PawnGenerates(position, piece, square, to, promotion))
                         candidates[count++] = ChessMove(square, to, promotion);
@@ -287,22 +269,18 @@ std::optional<ChessMove> ResolveMove(const PgnMoveParts& parts, CPosition& posit
                 }
                 ChessMove* end = position.GeneratePieceMoves(piece, square, false, moves, moves + 16);
                 for (ChessMove* m = moves; m != end && count < 16; ++m) {
-                    if (Matches(*m, parts, promotion))
-                        candidates[count++] = *m;
+                    if (Matches(*m, parts, promotion)) candidates[count++] = *m;
                 }
             }
         }
     }
-    if (count == 0)
-        return std::nullopt;
+    if (count == 0) return std::nullopt;
     if (count == 1 && outOfCheck && ColourOf(position.GetPiece(candidates[0].from)) == side) {
-        if (!position.IsLegalMoveOutOfCheck(candidates[0]))
-            return std::nullopt;
+        if (!position.IsLegalMoveOutOfCheck(candidates[0])) return std::nullopt;
         return candidates[0];
     }
     ChessMove* legalEnd = position.FilterLegalMoves(candidates, candidates + count);
-    if (legalEnd == candidates)
-        return std::nullopt;
+    if (legalEnd == candidates) return std::nullopt;
     return *(legalEnd - 1);
 }
 
@@ -362,8 +340,7 @@ int BuildPgnLine(const PgnGameTree& tree, const std::vector<PgnElement>& element
         case PgnElement::kMove: {
             --movesLeft;
             const bool oneKingEach = HasOneKingEach(position);
-            if (oneKingEach && !facts.inCheck)
-                facts.inCheck = position.IsInCheck();
+            if (oneKingEach && !facts.inCheck) facts.inCheck = position.IsInCheck();
             SameCodeAttackers attackers;
             std::optional<ChessMove> move =
                 ResolveMove(element.move, position, oneKingEach && !*facts.inCheck, &attackers);
@@ -376,23 +353,22 @@ int BuildPgnLine(const PgnGameTree& tree, const std::vector<PgnElement>& element
                 ApplyCommentText(std::move(*waiting), position, node.m_annotations, false);
                 waiting.reset();
             }
-            if (oneKingEach && !move->IsNull() &&
-                ColourOf(position.GetPiece(move->from)) == position.GetSideToMove()) {
+            if (oneKingEach && !move->IsNull() && ColourOf(position.GetPiece(move->from)) == position.GetSideToMove()) {
                 // A legal move of the side to move: its king is safe afterwards,
                 // and a check can only come from the move itself.
                 node.CompleteMoveInfo(attackers.count >= 0
                                           ? position.DescribeMove(node.GetMove(), attackers.squares, attackers.count)
                                           : position.DescribeMove(node.GetMove()));
                 position.MakeMove(node.GetMove(), lastUndo);
-                node.m_check = facts.otherKingSafe ? position.IsInCheckAfterMove(node.GetMove(), lastUndo) : position.IsInCheck();
+                node.m_check =
+                    facts.otherKingSafe ? position.IsInCheckAfterMove(node.GetMove(), lastUndo) : position.IsInCheck();
                 facts.inCheck = node.m_check != 0;
                 facts.otherKingSafe = true;
             } else {
                 position.PlayMove(node, lastUndo, false);
                 facts = LineFacts{};
             }
-            if (node.m_check)
-                node.SetResultFlags(position, true);
+            if (node.m_check) node.SetResultFlags(position, true);
             if (line.GetSize() >= reserved) {
                 reserved = line.GetSize() + 1 + movesLeft;
                 line.Reserve(static_cast<int>(reserved));
@@ -400,8 +376,7 @@ int BuildPgnLine(const PgnGameTree& tree, const std::vector<PgnElement>& element
             line.AppendNode(std::move(node));
             break;
         }
-        case PgnElement::kMoveNumber:
-            break;
+        case PgnElement::kMoveNumber: break;
         case PgnElement::kGlyph:
             if (CMoveNode* last = lastMove(); last && element.number > 0 && element.number < 256)
                 last->m_annotations.SetSymbol(element.number);
@@ -415,16 +390,14 @@ int BuildPgnLine(const PgnGameTree& tree, const std::vector<PgnElement>& element
             break;
         }
         case PgnElement::kVariation: {
-            if (line.IsEmpty() || tree.Variation(element).empty())
-                break;
+            if (line.IsEmpty() || tree.Variation(element).empty()) break;
             const int index = line.GetSize() - 1;
             CMoveNode& node = line[index];
             CPosition before(position);
             before.UnmakeMove(node, lastUndo);
             CMoveLine* variation = node.AddVariation(&line, index);
             unresolved += BuildPgnLine(tree, tree.Variation(element), before, *variation, nullptr);
-            if (variation->IsEmpty())
-                node.RemoveVariation(node.IndexOfVariation(variation));
+            if (variation->IsEmpty()) node.RemoveVariation(node.IndexOfVariation(variation));
             break;
         }
         }
@@ -451,10 +424,8 @@ void BuildPgnGame(const PgnGameTree& tree, PgnGameParts& parts)
     }
     // The termination marker stands in for a missing or unknown result.
     const int tagResult = parts.header.GetResult();
-    if ((tagResult < 0 || tagResult > 2) && tree.result >= 0 && tree.result <= 2)
-        parts.header.SetResult(tree.result);
-    if (parts.badStart)
-        return;
+    if ((tagResult < 0 || tagResult > 2) && tree.result >= 0 && tree.result <= 2) parts.header.SetResult(tree.result);
+    if (parts.badStart) return;
     CPosition position(parts.start);
     parts.unresolvedMoves = BuildPgnLine(tree, tree.elements, position, parts.mainLine, &parts.root);
     if (!parts.mainLine.IsEmpty() && !parts.mainLine[0].m_annotations.HasTextBefore() &&
@@ -468,8 +439,7 @@ void BuildPgnGame(const PgnGameTree& tree, PgnGameParts& parts)
 bool ParsePgnGameParts(std::wstring_view text, PgnGameParts& parts)
 {
     PgnGameTree tree;
-    if (!ParsePgnGameTree(text, &tree))
-        return false;
+    if (!ParsePgnGameTree(text, &tree)) return false;
     BuildPgnGame(tree, parts);
     return !parts.badStart;
 }

@@ -16,8 +16,7 @@ bool IsValidUtf8(std::string_view bytes)
     while (i + 8 <= n) {
         uint64_t word;
         std::memcpy(&word, bytes.data() + i, 8);
-        if (word & 0x8080808080808080ull)
-            break;
+        if (word & 0x8080808080808080ull) break;
         i += 8;
     }
     while (i < n) {
@@ -27,11 +26,9 @@ bool IsValidUtf8(std::string_view bytes)
             continue;
         }
         size_t length = c >= 0xF0 && c <= 0xF4 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 && c < 0xE0 ? 2 : 0;
-        if (length == 0 || i + length > n)
-            return false;
+        if (length == 0 || i + length > n) return false;
         for (size_t k = 1; k < length; ++k) {
-            if ((static_cast<unsigned char>(bytes[i + k]) & 0xC0) != 0x80)
-                return false;
+            if ((static_cast<unsigned char>(bytes[i + k]) & 0xC0) != 0x80) return false;
         }
         i += length;
     }
@@ -65,12 +62,10 @@ void PgnTextDecoder::Decode(std::string_view bytes, std::wstring& out) const
     size_t i = 0;
     for (; i < bytes.size(); ++i) {
         const auto byte = static_cast<unsigned char>(bytes[i]);
-        if (byte >= 0x80)
-            break;
+        if (byte >= 0x80) break;
         out[i] = static_cast<wchar_t>(byte);
     }
-    if (i == bytes.size())
-        return;
+    if (i == bytes.size()) return;
     if (m_encoding == kUtf8) {
         out = Utf8ToWide(bytes);
         return;

@@ -16,11 +16,9 @@ constexpr size_t kLineWidth = 75;
 
 bool IsTagName(std::wstring_view name)
 {
-    if (name.empty())
-        return false;
+    if (name.empty()) return false;
     for (wchar_t c : name) {
-        if (!((c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z')))
-            return false;
+        if (!((c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z'))) return false;
     }
     return true;
 }
@@ -58,8 +56,7 @@ void BreakLines(std::wstring& text, size_t start)
                 continue;
             }
         } else if (inBraces) {
-            if (c == L'}')
-                inBraces = false;
+            if (c == L'}') inBraces = false;
         } else if (c == L'{') {
             inBraces = true;
         } else if (c == L';') {
@@ -105,8 +102,7 @@ void WritePgnTag(std::wstring& text, std::wstring_view name, std::wstring_view v
     text += name;
     text += L" \"";
     for (wchar_t c : value) {
-        if (c == L'\\' || c == L'"')
-            text += L'\\';
+        if (c == L'\\' || c == L'"') text += L'\\';
         text += c;
     }
     text += L"\"]\n";
@@ -137,7 +133,9 @@ uint32_t CollectPgnMedals(const CMoveNode& root, const CMoveLine& mainLine)
 void WritePgnTags(std::wstring& text, const CGameHeader& h, const CPosition& start, bool setUp, uint32_t medals)
 {
     // The seven tags of the roster always stand, "?" for what is unknown.
-    auto orUnknown = [](const std::wstring& value) { return value.empty() ? std::wstring_view(L"?") : std::wstring_view(value); };
+    auto orUnknown = [](const std::wstring& value) {
+        return value.empty() ? std::wstring_view(L"?") : std::wstring_view(value);
+    };
     // A round the header's numbers cannot hold is kept whole among the extra tags.
     const auto wholeRound = h.m_extraTags.find(L"Round");
     const std::wstring round = wholeRound != h.m_extraTags.end() ? wholeRound->second : h.GetRoundText();
@@ -147,43 +145,30 @@ void WritePgnTags(std::wstring& text, const CGameHeader& h, const CPosition& sta
     WritePgnTag(text, L"Round", orUnknown(round));
     WritePgnTag(text, L"White", orUnknown(h.m_white));
     WritePgnTag(text, L"Black", orUnknown(h.m_black));
-    if (h.m_whiteElo != 0)
-        WritePgnIntTag(text, L"WhiteElo", h.m_whiteElo);
-    if (h.m_blackElo != 0)
-        WritePgnIntTag(text, L"BlackElo", h.m_blackElo);
+    if (h.m_whiteElo != 0) WritePgnIntTag(text, L"WhiteElo", h.m_whiteElo);
+    if (h.m_blackElo != 0) WritePgnIntTag(text, L"BlackElo", h.m_blackElo);
     const int result = h.GetResult();
     WritePgnTag(text, L"Result", result >= 0 && result <= 2 ? PgnResultText(result) : L"*");
     if (setUp) {
         WritePgnTag(text, L"SetUp", L"1");
         WritePgnTag(text, L"FEN", start.WriteFEN());
     }
-    if (!h.m_timeControl.IsEmpty())
-        WritePgnTag(text, L"TimeControl", FormatTimeControlText(h.m_timeControl));
-    if (h.m_whiteClock != 0)
-        WritePgnClockTag(text, L"WhiteClock", h.m_whiteClock);
-    if (h.m_blackClock != 0)
-        WritePgnClockTag(text, L"BlackClock", h.m_blackClock);
-    if (!h.m_eco.empty())
-        WritePgnTag(text, L"ECO", h.m_eco);
-    if (medals != 0)
-        WritePgnTag(text, L"Tags", FormatMedalKeywords(static_cast<int>(medals)));
+    if (!h.m_timeControl.IsEmpty()) WritePgnTag(text, L"TimeControl", FormatTimeControlText(h.m_timeControl));
+    if (h.m_whiteClock != 0) WritePgnClockTag(text, L"WhiteClock", h.m_whiteClock);
+    if (h.m_blackClock != 0) WritePgnClockTag(text, L"BlackClock", h.m_blackClock);
+    if (!h.m_eco.empty()) WritePgnTag(text, L"ECO", h.m_eco);
+    if (medals != 0) WritePgnTag(text, L"Tags", FormatMedalKeywords(static_cast<int>(medals)));
     const CDateRecord& eventDate = h.m_event.m_date;
     if (eventDate.m_year != 0 || eventDate.m_month != 0 || eventDate.m_day != 0)
         WritePgnDateTag(text, L"EventDate", eventDate);
-    if (h.m_event.m_rounds != 0)
-        WritePgnIntTag(text, L"EventRounds", h.m_event.m_rounds);
-    if (std::wstring type = FormatTournamentType(h.m_event); !type.empty())
-        WritePgnTag(text, L"EventType", type);
-    if (h.m_event.m_category != 0)
-        WritePgnIntTag(text, L"EventCategoty", h.m_event.m_category);
-    if (std::wstring team = FormatTeamTitle(h.m_whiteTeam); !team.empty())
-        WritePgnTag(text, L"WhiteTeam", team);
-    if (std::wstring team = FormatTeamTitle(h.m_blackTeam); !team.empty())
-        WritePgnTag(text, L"BlackTeam", team);
+    if (h.m_event.m_rounds != 0) WritePgnIntTag(text, L"EventRounds", h.m_event.m_rounds);
+    if (std::wstring type = FormatTournamentType(h.m_event); !type.empty()) WritePgnTag(text, L"EventType", type);
+    if (h.m_event.m_category != 0) WritePgnIntTag(text, L"EventCategoty", h.m_event.m_category);
+    if (std::wstring team = FormatTeamTitle(h.m_whiteTeam); !team.empty()) WritePgnTag(text, L"WhiteTeam", team);
+    if (std::wstring team = FormatTeamTitle(h.m_blackTeam); !team.empty()) WritePgnTag(text, L"BlackTeam", team);
     // A name the reader could not read back as one tag name is left out.
     for (const auto& [name, value] : h.m_extraTags) {
-        if (IsTagName(name) && name != L"Round")
-            WritePgnTag(text, name, value);
+        if (IsTagName(name) && name != L"Round") WritePgnTag(text, name, value);
     }
     text += L'\n';
 }
@@ -217,8 +202,7 @@ void WriteMoveLine(std::wstring& text, const CMoveTextFormatter& formatter, int 
     bool white = true;
     for (int i = 0; i < line.GetSize(); ++i) {
         const CMoveNode& node = line[i];
-        if (i == 0)
-            white = ColourOf(node.m_piece) == 0;
+        if (i == 0) white = ColourOf(node.m_piece) == 0;
         if (node.m_annotations.HasTextBefore()) {
             std::wstring content;
             AppendCommentText(content, node.m_annotations.GetTextBefore());
@@ -239,8 +223,7 @@ void WriteMoveLine(std::wstring& text, const CMoveTextFormatter& formatter, int 
             text += L')';
         }
         numberNext = !white || commented || node.GetVariationCount() > 0;
-        if (!white)
-            ++moveNumber;
+        if (!white) ++moveNumber;
         white = !white;
     }
 }

@@ -30,11 +30,10 @@ void WritePgnDateTag(std::wstring& text, std::wstring_view name, const CDateReco
 // The tag section and the empty line after it. `setUp` marks a game that
 // starts from `start` rather than the standard position; `medals` are the
 // medal bits collected from the moves.
-void WritePgnTags(std::wstring& text, const CGameHeader& header, const CPosition& start, bool setUp,
-                  uint32_t medals);
+void WritePgnTags(std::wstring& text, const CGameHeader& header, const CPosition& start, bool setUp, uint32_t medals);
 // The movetext, the result and an empty line.
-void WritePgnMoveText(std::wstring& text, const CMoveNode& root, const CMoveLine& mainLine,
-                      const CPosition& start, int result);
+void WritePgnMoveText(std::wstring& text, const CMoveNode& root, const CMoveLine& mainLine, const CPosition& start,
+                      int result);
 
 void WriteMoveLine(std::wstring& text, const CMoveTextFormatter& formatter, int moveNumber, const CMoveLine& line);
 // True when it wrote anything.

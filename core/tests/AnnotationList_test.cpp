@@ -61,10 +61,10 @@ TEST(AnnotationListTest, ReaderSkipsRecordsWithoutKindAndEndsCleanlyOnDamage)
 {
     // A block-info record, a clock-time record and an unknown type are
     // skipped by their length; the diagram after them is read.
-    const Bytes skipped = {4, 0,  14, 0, 0, 0, 0, 1, 0, 14, 14, 0, 0, 1, 0, 0, 0, 0, //
-                           10, 0, 0, 0, 0, 41, 0, 10, 1, 2, 3, 4,                    //
-                           7, 0, 0, 0, 0, 200, 0, 7, 9,                              //
-                           6, 0, 0, 0, 0, 6, 0, 6,                                   //
+    const Bytes skipped = {4,   0, 14, 0, 0, 0,   0, 1,  0, 14, 14, 0, 0, 1, 0, 0, 0, 0, //
+                           10,  0, 0,  0, 0, 41,  0, 10, 1, 2,  3,  4,                   //
+                           7,   0, 0,  0, 0, 200, 0, 7,  9,                              //
+                           6,   0, 0,  0, 0, 6,   0, 6,                                  //
                            0xEE};
     CAnnotationList list;
     CMemFile file(skipped);

@@ -64,31 +64,55 @@ TEST(AnnotationRecordTest, RecordsMatchByteForByteBothWays)
     const std::vector<RecordCase> cases = {
         {"diagram", [] { return std::make_unique<CDiagramAnnotation>(); }, {0, 0, 0, 6, 0, 6}},
         {"empty symbols", [] { return std::make_unique<CSymbolAnnotation>(); }, {0, 0, 0, 3, 0, 6}},
-        {"symbols", [] { return Make<CSymbolAnnotation>([](auto& a) { a.m_value = {142, 1, 18}; }); },
+        {"symbols",
+         [] { return Make<CSymbolAnnotation>([](auto& a) {
+                  a.m_value = {142, 1, 18};
+              }); },
          {0, 0, 0, 3, 0, 9, 142, 1, 18}},
-        {"move time", [] { return Make<CMoveTimeAnnotation>([](auto& a) { a.m_value = 3723450; }); },
+        {"move time",
+         [] { return Make<CMoveTimeAnnotation>([](auto& a) { a.m_value = 3723450; }); },
          {0, 0, 0, 7, 0, 10, 0x01, 0x02, 0x03, 0x2D}},
-        {"medals", [] { return Make<CMedalsAnnotation>([](auto& a) { a.m_value = 0x8005; }); },
+        {"medals",
+         [] { return Make<CMedalsAnnotation>([](auto& a) { a.m_value = 0x8005; }); },
          {0, 0, 0, 34, 0, 10, 0, 0, 0x80, 0x05}},
-        {"eval", [] { return Make<CEvalAnnotation>([](auto& a) { a.m_value.Assign(-150, 12, L"x"); }); },
+        {"eval",
+         [] { return Make<CEvalAnnotation>([](auto& a) { a.m_value.Assign(-150, 12, L"x"); }); },
          {0, 0, 0, 33, 0, 12, 0x6A, 0xFF, 0, 0, 12, 0}},
-        {"eval mate", [] { return Make<CEvalAnnotation>([](auto& a) { a.m_value.Assign(32766, 3, {}); }); },
+        {"eval mate",
+         [] { return Make<CEvalAnnotation>([](auto& a) { a.m_value.Assign(32766, 3, {}); }); },
          {0, 0, 0, 33, 0, 12, 1, 0, 1, 0, 3, 0}},
-        {"squares", [] { return Make<CSquareColorsAnnotation>([](auto& a) { a.m_value = {{1, 35}, {3, 35}}; }); },
+        {"squares",
+         [] { return Make<CSquareColorsAnnotation>([](auto& a) {
+                  a.m_value = {{1, 35}, {3, 35}};
+              }); },
          {0, 0, 0, 4, 0, 10, 2, 36, 4, 36}},
-        {"arrows", [] { return Make<CArrowsAnnotation>([](auto& a) { a.m_value = {{ChessMove(33, 35), 1}}; }); },
+        {"arrows",
+         [] { return Make<CArrowsAnnotation>([](auto& a) {
+                  a.m_value = {{ChessMove(33, 35), 1}};
+              }); },
          {0, 0, 0, 5, 0, 9, 0x02, 0x22, 0x24}},
-        {"text", [] { return std::make_unique<CTextAnnotation>(AnnotationTextAfter, LanguageText{L"Good", 0}); },
+        {"text",
+         [] {
+             return std::make_unique<CTextAnnotation>(AnnotationTextAfter, LanguageText{L"Good", 0});
+         },
          {0, 0, 0, 2, 0, 12, 0, 42, 'G', 'o', 'o', 'd'}},
-        {"text before, German", [] { return std::make_unique<CTextAnnotation>(AnnotationTextBefore, LanguageText{L"gr\u00fcn", 1}); },
+        {"text before, German",
+         [] {
+             return std::make_unique<CTextAnnotation>(AnnotationTextBefore, LanguageText{L"gr\u00fcn", 1});
+         },
          {0, 0, 0, 130, 0, 12, 0, 53, 'g', 'r', 0xFC, 'n'}},
-        {"text with figurine", [] { return std::make_unique<CTextAnnotation>(AnnotationTextAfter, LanguageText{L"a\uE00A", 0}); },
+        {"text with figurine",
+         [] {
+             return std::make_unique<CTextAnnotation>(AnnotationTextAfter, LanguageText{L"a\uE00A", 0});
+         },
          {0, 0, 0, 2, 0, 10, 0, 42, 'a', 0xB1}},
         {"time control",
-         [] { return Make<CTimeControlAnnotation>([](auto& a) { a.m_value.Add({7200000, 0, 40}); }); },
-         {0, 0, 0, 36, 0, 39,                                        //
-          0x00, 0x0A, 0xFC, 0x80, 0, 0, 0, 0, 0x00, 0x28, 1,          //
-          0, 0, 0, 0, 0, 0, 0, 0, 0x03, 0xE8, 5, 0, 0, 0, 0, 0, 0, 0, 0, 0x03, 0xE8, 5}},
+         [] { return Make<CTimeControlAnnotation>([](auto& a) {
+                  a.m_value.Add({7200000, 0, 40});
+              }); },
+         {0,    0,    0,    36,   0, 39,                      //
+          0x00, 0x0A, 0xFC, 0x80, 0, 0,  0, 0, 0x00, 0x28, 1, //
+          0,    0,    0,    0,    0, 0,  0, 0, 0x03, 0xE8, 5, 0, 0, 0, 0, 0, 0, 0, 0, 0x03, 0xE8, 5}},
         {"time control with increment",
          [] {
              return Make<CTimeControlAnnotation>([](auto& a) {
@@ -96,11 +120,17 @@ TEST(AnnotationRecordTest, RecordsMatchByteForByteBothWays)
                  a.m_value.Add({300000, 2000, 0});
              });
          },
-         {0, 0, 0, 36, 0, 39,                                        //
-          0, 0, 0x17, 0x70, 0, 0, 0, 0, 0, 2, 1,                      //
-          0, 0, 0x75, 0x30, 0, 0, 0, 200, 0x03, 0xE8, 3,              //
-          0, 0, 0, 0, 0, 0, 0, 0, 0x03, 0xE8, 5}},
-        {"move number -1", [] { return Make<CMedalsAnnotation>([](auto& a) { a.m_moveNumber = -1; a.m_value = 1; }); },
+         {0, 0, 0,    36,   0, 39,                        //
+          0, 0, 0x17, 0x70, 0, 0,  0, 0,   0,    2,    1, //
+          0, 0, 0x75, 0x30, 0, 0,  0, 200, 0x03, 0xE8, 3, //
+          0, 0, 0,    0,    0, 0,  0, 0,   0x03, 0xE8, 5}},
+        {"move number -1",
+         [] {
+             return Make<CMedalsAnnotation>([](auto& a) {
+                 a.m_moveNumber = -1;
+                 a.m_value = 1;
+             });
+         },
          {0xFF, 0xFF, 0xFF, 34, 0, 10, 0, 0, 0, 1}},
     };
     for (const RecordCase& c : cases) {
@@ -156,8 +186,8 @@ TEST(AnnotationRecordTest, TimeControlPeriodsReadBack)
     EXPECT_EQ(static_cast<CTimeControlAnnotation&>(*readSuddenDeath).m_value, suddenDeath.m_value);
 
     // Three periods with moves are all read; a short payload gives none.
-    auto three = ReadRecord({0, 0, 0, 36, 0, 40, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 1, 0, 0, 0, 2, 0, 0, 0, 0, 0, 2, 1,
-                             0, 0, 0, 3, 0, 0, 0, 0, 0, 3, 1, 0xAA});
+    auto three = ReadRecord({0, 0, 0, 36, 0, 40, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 1, 0, 0, 0,
+                             2, 0, 0, 0,  0, 0,  2, 1, 0, 0, 0, 3, 0, 0, 0, 0, 0, 3, 1, 0xAA});
     EXPECT_EQ(static_cast<CTimeControlAnnotation&>(*three).m_value.GetSize(), 3);
     auto shortPayload = ReadRecord({0, 0, 0, 36, 0, 16, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1});
     EXPECT_TRUE(static_cast<CTimeControlAnnotation&>(*shortPayload).m_value.IsEmpty());
@@ -271,9 +301,9 @@ TEST(EvalValueTest, MateScoreFixtures)
         int readBack;
     };
     const Case cases[] = {
-        {150, 150, 0, 150},        {-32000, -32000, 0, -32000}, {32000, 32000, 0, 32000},
-        {32766, 1, 1, 32765},      {32765, 1, 1, 32765},        {-32764, -1, 1, -32764},
-        {-32766, 0, 1, -32766},    {32001, 383, 1, 32001},      {-32001, -383, 1, -32001},
+        {150, 150, 0, 150},     {-32000, -32000, 0, -32000}, {32000, 32000, 0, 32000},
+        {32766, 1, 1, 32765},   {32765, 1, 1, 32765},        {-32764, -1, 1, -32764},
+        {-32766, 0, 1, -32766}, {32001, 383, 1, 32001},      {-32001, -383, 1, -32001},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.score);
@@ -316,8 +346,8 @@ TEST(AnnotationRecordTest, MoveTimesOutsideThePackedRangeReadBackAsWritten)
         int readBack;
     };
     // The hours byte is signed: 128 hours used to come back as -128 hours.
-    const Case cases[] = {{0, 0}, {65430, 65430}, {kMax, kMax}, {128 * 3600000, kMax}, {INT32_MAX, kMax},
-        {-1000, 0}, {INT32_MIN, 0}};
+    const Case cases[] = {{0, 0},     {65430, 65430}, {kMax, kMax}, {128 * 3600000, kMax}, {INT32_MAX, kMax},
+                          {-1000, 0}, {INT32_MIN, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.written);
         CMoveTimeAnnotation time;
@@ -327,8 +357,9 @@ TEST(AnnotationRecordTest, MoveTimesOutsideThePackedRangeReadBackAsWritten)
     }
     // Stored times another writer left out of range read as the nearest
     // time that writes back to itself.
-    const Bytes stored[] = {{0, 0, 0, 7, 0, 10, 0xFF, 0, 0, 0}, {0, 0, 0, 7, 0, 10, 0x7F, 0xFF, 0xFF, 0xFF},
-        {0, 0, 0, 7, 0, 10, 0, 200, 0, 0}};
+    const Bytes stored[] = {{0, 0, 0, 7, 0, 10, 0xFF, 0, 0, 0},
+                            {0, 0, 0, 7, 0, 10, 0x7F, 0xFF, 0xFF, 0xFF},
+                            {0, 0, 0, 7, 0, 10, 0, 200, 0, 0}};
     for (const Bytes& bytes : stored) {
         auto read = ReadRecord(bytes);
         const int value = static_cast<CMoveTimeAnnotation&>(*read).m_value;

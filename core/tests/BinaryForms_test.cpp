@@ -21,7 +21,7 @@ namespace talvorn {
 namespace {
 
 std::vector<unsigned char> TreeBytes(bool setUp, const CPosition& start, const CAnnotationList& root,
-    const CMoveLine& main)
+                                     const CMoveLine& main)
 {
     CMemFile file;
     WriteMoveTree(file, setUp, start, root, main);
@@ -113,9 +113,9 @@ TEST(PackedBoard, RoundTrips)
         ASSERT_TRUE(EncodePackedBoard192(position.m_board, small));
         CPosition a, b;
         EXPECT_TRUE(DecodePackedBoard256(a, big, position.GetSideToMove(), position.GetCastling(),
-            position.GetEnPassantFile()));
+                                         position.GetEnPassantFile()));
         EXPECT_TRUE(DecodePackedBoard192(b, small, position.GetSideToMove(), position.GetCastling(),
-            position.GetEnPassantFile()));
+                                         position.GetEnPassantFile()));
         EXPECT_TRUE(a == position) << a.WriteFEN();
         EXPECT_TRUE(b == position) << b.WriteFEN();
     }
@@ -198,7 +198,7 @@ TEST(MoveTreeForm, PromotionNodeBytes)
     EXPECT_EQ(ReadNodeMove(file), Mv("b2", "a1", kKnight | kBlack));
 
     const ChessMove moves[] = {Mv("g7", "h8", kRook), Mv("e7", "e8", kQueen), Mv("c2", "c1", kBishop | kBlack),
-        Mv("e2", "e4")};
+                               Mv("e2", "e4")};
     for (const ChessMove& move : moves) {
         CMemFile one;
         WriteNodeMove(one, move);
@@ -206,8 +206,8 @@ TEST(MoveTreeForm, PromotionNodeBytes)
         EXPECT_EQ(ReadNodeMove(one), move);
     }
     // Promotion bits on a move that cannot promote are dropped.
-    CMemFile odd(std::vector<unsigned char>{static_cast<unsigned char>(Sq("a5") | 0x40),
-        static_cast<unsigned char>(Sq("a6"))});
+    CMemFile odd(
+        std::vector<unsigned char>{static_cast<unsigned char>(Sq("a5") | 0x40), static_cast<unsigned char>(Sq("a6"))});
     EXPECT_EQ(ReadNodeMove(odd), Mv("a5", "a6"));
 }
 

@@ -9,7 +9,8 @@ namespace talvorn {
 
 inline int Sq(const char* name) { return SquareOf(name[0] - 'a', name[1] - '1'); }
 
-inline ChessMove Mv(const char* text) {
+inline ChessMove Mv(const char* text)
+{
     const std::string s(text);
     int promotion = 0;
     if (s.size() > 4) {
@@ -29,7 +30,8 @@ inline ChessMove Mv(const char* from, const char* to, int promotion = 0)
 }
 
 // Plays a legal move given in coordinates, completing the promotion's colour.
-inline void Play(CPosition& position, const char* text) {
+inline void Play(CPosition& position, const char* text)
+{
     ChessMove move = Mv(text);
     if (move.promotion) move.promotion |= position.GetSideToMove() * 8;
     CMoveUndo undo;

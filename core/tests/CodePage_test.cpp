@@ -77,7 +77,12 @@ TEST(CodePage, Utf8AndUtf16)
 
     // An odd last byte belongs to no character; lone surrogates are replaced.
     EXPECT_EQ(CodePageToWide(std::string("A\0B", 3), kCodePageUtf16Le), L"A");
-    EXPECT_EQ(CodePageToWide(std::string("\x3D\xD8" "A\0", 4), kCodePageUtf16Le), L"\xFFFD" L"A");
+    EXPECT_EQ(CodePageToWide(std::string("\x3D\xD8"
+                                         "A\0",
+                                         4),
+                             kCodePageUtf16Le),
+              L"\xFFFD"
+              L"A");
     EXPECT_EQ(CodePageToWide(std::string("\x00\xDE", 2), kCodePageUtf16Le), L"\xFFFD");
 
     EXPECT_EQ(WideToUtf16Units(L"x\x1F600"), u"x\xD83D\xDE00");
@@ -109,8 +114,12 @@ TEST(CodePage, Buffers)
     const CWideTextBuffer wide("\xE4\x62", 2, 1252);
     EXPECT_EQ(wide.Length(), 2u);
     EXPECT_EQ(wide.Data()[2], L'\0');
-    EXPECT_EQ(wide.Text(), L"\x00E4" L"b");
-    const CEncodedTextBuffer encoded(L"\x00E4" L"b", kCodePageUtf16Be);
+    EXPECT_EQ(wide.Text(),
+              L"\x00E4"
+              L"b");
+    const CEncodedTextBuffer encoded(L"\x00E4"
+                                     L"b",
+                                     kCodePageUtf16Be);
     EXPECT_EQ(encoded.Bytes(), std::string("\0\xE4\0b", 4));
 }
 

@@ -39,8 +39,8 @@ void ExpectSameTree(const CMoveLine& a, const CMoveLine& b, const std::string& w
         for (int v = 0; v < x.GetVariationCount(); ++v) {
             ASSERT_EQ(y.GetVariation(v)->GetParent(), &b);
             ASSERT_EQ(y.GetVariation(v)->GetBranchIndex(), i);
-            ExpectSameTree(*x.GetVariation(v), *y.GetVariation(v), where + "/" + std::to_string(i) + "." +
-                std::to_string(v));
+            ExpectSameTree(*x.GetVariation(v), *y.GetVariation(v),
+                           where + "/" + std::to_string(i) + "." + std::to_string(v));
         }
     }
 }
@@ -282,16 +282,14 @@ void RandomLine(std::mt19937& random, CPosition position, CMoveLine& line, int m
     for (int ply = 0; ply < maxPlies; ++ply) {
         moves.clear();
         position.GetLegalMoves(moves);
-        if (moves.empty())
-            return;
+        if (moves.empty()) return;
         const ChessMove move = moves[random() % moves.size()];
         const int index = line.AppendNode(CMoveNode(move));
         if (depth > 0 && moves.size() > 1 && random() % 8 == 0) {
             const int variations = 1 + static_cast<int>(random() % 2);
             for (int v = 0; v < variations; ++v) {
                 ChessMove other = moves[random() % moves.size()];
-                if (other == move)
-                    continue;
+                if (other == move) continue;
                 CMoveLine* variation = line[index].AddVariation(&line, index);
                 variation->AppendNode(CMoveNode(other));
                 CPosition after(position);
@@ -321,8 +319,7 @@ TEST(GameMoveCoder, RandomGamesRoundTrip)
         CMoveLine decoded;
         ASSERT_TRUE(native.DecodeTree(start, decoded, bytes.data(), bytes.size())) << "game " << game;
         ExpectSameTree(main, decoded);
-        if (::testing::Test::HasFatalFailure())
-            FAIL() << "game " << game;
+        if (::testing::Test::HasFatalFailure()) FAIL() << "game " << game;
 
         if (game % 10 == 1) {
             const std::vector<uint8_t> record = EncodeMoveBytes(start, main);

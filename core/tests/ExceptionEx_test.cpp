@@ -59,8 +59,7 @@ TEST(StringTable, ConcurrentReadsSeeRegisteredTexts)
     for (int t = 0; t < 4; ++t)
         readers.emplace_back([&] {
             for (int i = 0; i < 2000; ++i)
-                if (LoadResourceString(62000) != L"ready" || !LoadResourceString(62001 + i % 7).empty())
-                    ++mismatches;
+                if (LoadResourceString(62000) != L"ready" || !LoadResourceString(62001 + i % 7).empty()) ++mismatches;
         });
     for (int i = 0; i < 200; ++i)
         RegisterString(63000 + i, L"more");

@@ -12,21 +12,22 @@ namespace talvorn {
 
 namespace {
 
-TEST(StaticExchange, OutcomeTable) {
+TEST(StaticExchange, OutcomeTable)
+{
     struct Case {
         const wchar_t* fen;
         const char* from;
         const char* target;
         int outcome;
     } cases[] = {
-        {L"4k3/8/8/3p4/4Q3/8/8/4K3 w - - 0 1", "e4", "e4", 1},      // queen attacked by a pawn
-        {L"4k3/8/8/8/4N3/8/8/4r1K1 w - - 0 1", "e4", "e4", 1},      // undefended knight, rook attacks
-        {L"4k3/8/8/8/4N3/3P4/8/4r1K1 w - - 0 1", "e4", "e4", 2},    // defended by a pawn
-        {L"4k3/8/8/8/4N3/3P4/6B1/4r1K1 w - - 0 1", "e4", "e4", 3},  // defended by pawn and bishop
-        {L"4k3/8/8/8/4N3/8/8/6K1 w - - 0 1", "e4", "e4", 3},        // not attacked
-        {L"4k3/8/8/3q4/4P3/8/8/4K3 w - - 0 1", "e4", "d5", 3},      // pawn takes queen
-        {L"4k3/8/2p5/3n4/8/8/8/3RK3 w - - 0 1", "d1", "d5", 1},     // rook takes a defended knight
-        {L"4k3/8/8/3n4/8/8/3R4/3RK3 w - - 0 1", "d2", "d5", 3},     // undefended knight, x-ray rook behind
+        {L"4k3/8/8/3p4/4Q3/8/8/4K3 w - - 0 1", "e4", "e4", 1},     // queen attacked by a pawn
+        {L"4k3/8/8/8/4N3/8/8/4r1K1 w - - 0 1", "e4", "e4", 1},     // undefended knight, rook attacks
+        {L"4k3/8/8/8/4N3/3P4/8/4r1K1 w - - 0 1", "e4", "e4", 2},   // defended by a pawn
+        {L"4k3/8/8/8/4N3/3P4/6B1/4r1K1 w - - 0 1", "e4", "e4", 3}, // defended by pawn and bishop
+        {L"4k3/8/8/8/4N3/8/8/6K1 w - - 0 1", "e4", "e4", 3},       // not attacked
+        {L"4k3/8/8/3q4/4P3/8/8/4K3 w - - 0 1", "e4", "d5", 3},     // pawn takes queen
+        {L"4k3/8/2p5/3n4/8/8/8/3RK3 w - - 0 1", "d1", "d5", 1},    // rook takes a defended knight
+        {L"4k3/8/8/3n4/8/8/3R4/3RK3 w - - 0 1", "d2", "d5", 3},    // undefended knight, x-ray rook behind
     };
     for (const auto& c : cases) {
         CPosition p(c.fen);
@@ -35,7 +36,8 @@ TEST(StaticExchange, OutcomeTable) {
     }
 }
 
-TEST(StaticExchange, HangingPieces) {
+TEST(StaticExchange, HangingPieces)
+{
     // The White knight on e3 hangs to the rook; the Black pawn d5, attacked
     // by the knight and defended by the c6 pawn, is an even exchange.
     CPosition p(L"4k3/8/2p5/3p4/8/4N2K/8/4r3 w - - 0 1");
@@ -48,7 +50,8 @@ TEST(StaticExchange, HangingPieces) {
     EXPECT_EQ(hanging[Sq("e1")], 0);
 }
 
-TEST(Transposition, CouldReach) {
+TEST(Transposition, CouldReach)
+{
     const CPosition start;
     struct Case {
         const wchar_t* target;
@@ -58,7 +61,8 @@ TEST(Transposition, CouldReach) {
         {L"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", true},
         {L"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", true},
     };
-    for (const auto& c : cases) EXPECT_EQ(start.CouldReach(CPosition(c.target)), c.reachable);
+    for (const auto& c : cases)
+        EXPECT_EQ(start.CouldReach(CPosition(c.target)), c.reachable);
 
     // From a position after 1.e4, the start position can't come back.
     CPosition afterE4 = start;
@@ -73,7 +77,8 @@ TEST(Transposition, CouldReach) {
     EXPECT_TRUE(noRights.CouldReach(CPosition(L"r3k2r/8/8/8/8/8/8/R2K3R w - - 0 1")));
 }
 
-TEST(Transposition, MoveRulesOutTarget) {
+TEST(Transposition, MoveRulesOutTarget)
+{
     const CPosition start;
     const CPosition afterE4D4(L"rnbqkbnr/pppppppp/8/8/3PP3/8/PPP2PPP/RNBQKBNR w KQkq - 0 1");
     const CPosition afterE3(L"rnbqkbnr/pppppppp/8/8/8/4P3/PPPP1PPP/RNBQKBNR b KQkq - 0 1");
@@ -84,7 +89,7 @@ TEST(Transposition, MoveRulesOutTarget) {
         bool rulesOut;
     } cases[] = {
         {L"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "e2e4", &afterE4D4, false},
-        {L"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "a2a3", &afterE4D4, true},  // a2 kept in target
+        {L"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "a2a3", &afterE4D4, true}, // a2 kept in target
         // leaving by a double step while the target wants the pawn on e3: only
         // a pawn from d2 or f2 could still get there
         {L"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "e2e4", &afterE3, false},
@@ -111,12 +116,12 @@ TEST(Transposition, MoveRulesOutTarget) {
     EXPECT_FALSE(pawnCapture.MoveRulesOutTarget(Mv("e4d5"), CPosition(L"4k3/8/8/3P4/8/8/8/4K3 b - - 0 1")));
 }
 
-}  // namespace
-
+} // namespace
 
 namespace {
 
-TEST(Transposition, FindPositionInLine) {
+TEST(Transposition, FindPositionInLine)
+{
     // 1.e4 e5 2.Nf3 (2.Nc3 Nc6 3.Nf3) Nc6 3.Nc3: the position after 3.Nc3 is
     // reached first in the variation (after its third move).
     const ChessMove mainMoves[] = {Mv("e2e4"), Mv("e7e5"), Mv("g1f3"), Mv("b8c6"), Mv("b1c3")};
@@ -130,7 +135,8 @@ TEST(Transposition, FindPositionInLine) {
     variation->AppendLine(side);
 
     CPosition target;
-    for (const char* m : {"e2e4", "e7e5", "g1f3", "b8c6", "b1c3"}) Play(target, m);
+    for (const char* m : {"e2e4", "e7e5", "g1f3", "b8c6", "b1c3"})
+        Play(target, m);
     auto found = FindPositionInLine(target, CPosition(), line, true);
     EXPECT_EQ(found.first, variation);
     EXPECT_EQ(found.second, 3);
@@ -151,6 +157,6 @@ TEST(Transposition, FindPositionInLine) {
     EXPECT_EQ(found.second, 0);
 }
 
-}  // namespace
+} // namespace
 
 } // namespace talvorn

@@ -51,15 +51,9 @@ protected:
     fs::path m_folder;
 };
 
-std::string Text(const CMemFile& file)
-{
-    return std::string(file.Bytes().begin(), file.Bytes().end());
-}
+std::string Text(const CMemFile& file) { return std::string(file.Bytes().begin(), file.Bytes().end()); }
 
-CMemFile MemFileOf(const std::string& bytes)
-{
-    return CMemFile(bytes.data(), bytes.size());
-}
+CMemFile MemFileOf(const std::string& bytes) { return CMemFile(bytes.data(), bytes.size()); }
 
 std::string Digits(size_t count)
 {
@@ -173,8 +167,8 @@ TEST_F(TempFolder, RangeOperationsOnARealFile)
     DeleteFileRanges(file, ranges);
     ReplaceFileRange(file, 0, 1, 3000, std::string(3000, '#').data(), 700);
     file.Close();
-    const std::string expected = std::string(3000, '#') + original.substr(1, 99) + original.substr(1600, 400)
-        + original.substr(2001, 2989);
+    const std::string expected =
+        std::string(3000, '#') + original.substr(1, 99) + original.substr(1600, 400) + original.substr(2001, 2989);
     EXPECT_EQ(Contents("r.bin"), expected);
 }
 
@@ -203,7 +197,7 @@ TEST(CopyStream, CopiesWithProgressAndStopsWhenCancelled)
     EXPECT_TRUE(CopyStreamWithProgress(to, from, &sink));
     EXPECT_EQ(Text(to), source);
     EXPECT_EQ(sink.m_calls,
-        (std::vector<std::string>{"range 2500", "pos 1024", "pos 2048", "pos 2500", "pos 2500", "finish"}));
+              (std::vector<std::string>{"range 2500", "pos 1024", "pos 2048", "pos 2500", "pos 2500", "finish"}));
 
     from.Seek(0, SeekFrom::Begin);
     RecordingSink cancelling;
@@ -261,9 +255,9 @@ TEST(FileSystem, WildcardMatching)
     };
     const Case cases[] = {
         {L"Game.PGN", L"*.pgn", true}, {L"game.pgn", L"*.PGN", true}, {L"game.pgnx", L"*.pgn", false},
-        {L"README", L"*.*", true}, {L"a.b.c", L"*.c", true}, {L"abc", L"a?c", true}, {L"ac", L"a?c", false},
-        {L"abc", L"*", true}, {L"", L"*", true}, {L"abc", L"a*b*c*", true}, {L"axbyc", L"a*b*d", false},
-        {L"\x00C4rger.krh", L"\x00E4*.KRH", true},
+        {L"README", L"*.*", true},     {L"a.b.c", L"*.c", true},      {L"abc", L"a?c", true},
+        {L"ac", L"a?c", false},        {L"abc", L"*", true},          {L"", L"*", true},
+        {L"abc", L"a*b*c*", true},     {L"axbyc", L"a*b*d", false},   {L"\x00C4rger.krh", L"\x00E4*.KRH", true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(MatchesFilePattern(c.name, c.pattern), c.matches) << c.name << " " << c.pattern;
@@ -438,8 +432,7 @@ TEST(LargeBlockAllocator, ManyThreadsAtOnce)
             for (int i = 0; i < 2000; ++i) {
                 void* block = allocator.Allocate(static_cast<size_t>(16 + i % 64));
                 ASSERT_NE(block, nullptr);
-                if (i % 3 != 0)
-                    allocator.Free(block);
+                if (i % 3 != 0) allocator.Free(block);
             }
         });
     }

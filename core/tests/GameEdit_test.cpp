@@ -48,8 +48,7 @@ TEST(GameEditPromote, DoublePromoteRestoresTheOrder)
     game.PromoteLine();
     EXPECT_EQ(log.Take(), Log{"changed"});
     EXPECT_EQ(LineText(game.GetMainLine()), "e2e4 e7e6 d2d4");
-    EXPECT_EQ(VariationTexts(game.GetMainLine()[1]),
-              (std::vector<std::string>{"c7c5 b1c3", "e7e5 g1f3", "d7d5"}));
+    EXPECT_EQ(VariationTexts(game.GetMainLine()[1]), (std::vector<std::string>{"c7c5 b1c3", "e7e5 g1f3", "d7d5"}));
     EXPECT_EQ(game.GetPath(), (CGamePath{{&game.GetMainLine(), 3}}));
     EXPECT_TRUE(game.GetCurrentPosition() == before);
     ExpectLinksConsistent(game.GetMainLine());
@@ -59,8 +58,7 @@ TEST(GameEditPromote, DoublePromoteRestoresTheOrder)
     game.GoToNode(*game.GetMainLine()[1].GetVariation(1), 2);
     game.PromoteLine();
     EXPECT_EQ(LineText(game.GetMainLine()), "e2e4 e7e5 g1f3");
-    EXPECT_EQ(VariationTexts(game.GetMainLine()[1]),
-              (std::vector<std::string>{"c7c5 b1c3", "e7e6 d2d4", "d7d5"}));
+    EXPECT_EQ(VariationTexts(game.GetMainLine()[1]), (std::vector<std::string>{"c7c5 b1c3", "e7e6 d2d4", "d7d5"}));
     ExpectLinksConsistent(game.GetMainLine());
 
     game.GoToNode(game.GetMainLine(), 2);
@@ -93,8 +91,7 @@ TEST(GameEditPromote, VariationsOfThePromotedMoveSurvive)
     game.PromoteLine();
     EXPECT_EQ(LineText(game.GetMainLine()), "e2e4 e7e5");
     ASSERT_EQ(VariationTexts(game.GetMainLine()[1]), (std::vector<std::string>{"c7c5 g1f3"}));
-    EXPECT_EQ(VariationTexts(game.GetMainLine()[1].GetVariation(0)->GetAt(0)),
-              (std::vector<std::string>{"c7c6"}));
+    EXPECT_EQ(VariationTexts(game.GetMainLine()[1].GetVariation(0)->GetAt(0)), (std::vector<std::string>{"c7c6"}));
     ExpectLinksConsistent(game.GetMainLine());
 }
 

@@ -24,8 +24,8 @@ TEST(GameFormPgn, ReadBackGameWritesTheSamePgn)
     const std::wstring pgn = WritePgnGame(game);
     EXPECT_EQ(WritePgnGame(read), pgn);
     // The text carries what the comparison is about.
-    for (const wchar_t* part : {L"[FEN ", L"[%emt", L"[%eval", L"[%csl", L"[%cal", L"[%tqu", L"Take", L"[%tch", L"Deepest",
-             L"Now castling", L"Rossi, Anna", L"(7.h3"})
+    for (const wchar_t* part : {L"[FEN ", L"[%emt", L"[%eval", L"[%csl", L"[%cal", L"[%tqu", L"Take", L"[%tch",
+                                L"Deepest", L"Now castling", L"Rossi, Anna", L"(7.h3"})
         EXPECT_NE(pgn.find(part), std::wstring::npos) << part;
 }
 

@@ -31,15 +31,12 @@ Bytes GameBytes(const CGame& game)
 // Every node of `part` stands at the same place in `whole` with the same move.
 bool IsPartOf(const CMoveLine& part, const CMoveLine& whole)
 {
-    if (part.GetSize() > whole.GetSize())
-        return false;
+    if (part.GetSize() > whole.GetSize()) return false;
     for (int i = 0; i < part.GetSize(); ++i) {
-        if (!(part[i].GetMove() == whole[i].GetMove()) ||
-            part[i].GetVariationCount() > whole[i].GetVariationCount())
+        if (!(part[i].GetMove() == whole[i].GetMove()) || part[i].GetVariationCount() > whole[i].GetVariationCount())
             return false;
         for (int v = 0; v < part[i].GetVariationCount(); ++v)
-            if (!IsPartOf(*part[i].GetVariation(v), *whole[i].GetVariation(v)))
-                return false;
+            if (!IsPartOf(*part[i].GetVariation(v), *whole[i].GetVariation(v))) return false;
     }
     return true;
 }
@@ -107,8 +104,8 @@ TEST(GameForm, RichGameReadsBackEqual)
         GetTrainingQuestion(main[0].GetVariation(0)->GetAt(1).GetVariation(0)->GetAt(0).m_annotations);
     ASSERT_NE(choice, nullptr);
     EXPECT_EQ(choice->m_kind, TrainingChoiceQuestion);
-    EXPECT_TRUE(choice->HasSameContent(*GetTrainingQuestion(
-        game.GetMainLine()[0].GetVariation(0)->GetAt(1).GetVariation(0)->GetAt(0).m_annotations)));
+    EXPECT_TRUE(choice->HasSameContent(
+        *GetTrainingQuestion(game.GetMainLine()[0].GetVariation(0)->GetAt(1).GetVariation(0)->GetAt(0).m_annotations)));
 }
 
 TEST(GameForm, RootWithTwoTextsAfterGivesTheSecondToTheFirstMove)

@@ -83,11 +83,12 @@ TEST(GameHeaderForm, ResultByteAndNameWithoutComma)
     EXPECT_EQ(ReadByteLengthString(file), L"");
     for (int result : {kResultBlackWins, kResultDraw, kResultWhiteWins, kResultUnknown})
         EXPECT_EQ(ReadBack([&] {
-            CGameHeader h;
-            h.m_result = result;
-            return h;
-        }()).m_result,
-            result);
+                      CGameHeader h;
+                      h.m_result = result;
+                      return h;
+                  }())
+                      .m_result,
+                  result);
 }
 
 TEST(GameHeaderForm, TeamBlockOfAnyLength)

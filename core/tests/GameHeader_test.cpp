@@ -6,12 +6,14 @@ namespace talvorn {
 
 namespace {
 
-TEST(GameHeader, EcoCodes) {
+TEST(GameHeader, EcoCodes)
+{
     EXPECT_EQ(ParseEcoCode(L"B12"), 14464);
     EXPECT_EQ(ParseEcoCode(L"A00"), 128);
     EXPECT_EQ(ParseEcoCode(L"E99"), 64000);
     EXPECT_EQ(ParseEcoCode(L"B12 Caro-Kann"), 14464);
-    for (const wchar_t* bad : {L"b12", L"X12", L"B1", L"BX2", L"", L"F00"}) EXPECT_EQ(ParseEcoCode(bad), 0);
+    for (const wchar_t* bad : {L"b12", L"X12", L"B1", L"BX2", L"", L"F00"})
+        EXPECT_EQ(ParseEcoCode(bad), 0);
     EXPECT_EQ(EcoCodeUpperBound(L"B12"), 14591);
     EXPECT_EQ(EcoCodeUpperBound(L"B"), 0xFFFF);
     EXPECT_EQ(FormatEcoCode(14464), L"B12");
@@ -21,7 +23,8 @@ TEST(GameHeader, EcoCodes) {
     EXPECT_EQ(FormatEcoCode(0xFFFF), L"E99");
 }
 
-TEST(GameHeader, Rounds) {
+TEST(GameHeader, Rounds)
+{
     struct Case {
         int round[3];
         const wchar_t* text;
@@ -35,8 +38,8 @@ TEST(GameHeader, Rounds) {
         const wchar_t* text;
         int round[3];
     } read[] = {
-        {L"?", {0, 0, 0}},      {L"5.2", {5, 2, 0}}, {L"1.2.3.4", {1, 2, 3}}, {L"", {0, 0, 0}},
-        {L"7x", {7, 0, 0}},     {L"2.-1", {2, 0, 0}}, {L"4?.1", {4, 1, 0}},
+        {L"?", {0, 0, 0}},  {L"5.2", {5, 2, 0}},  {L"1.2.3.4", {1, 2, 3}}, {L"", {0, 0, 0}},
+        {L"7x", {7, 0, 0}}, {L"2.-1", {2, 0, 0}}, {L"4?.1", {4, 1, 0}},
     };
     for (const auto& c : read) {
         CGameHeader h;
@@ -48,7 +51,8 @@ TEST(GameHeader, Rounds) {
     }
 }
 
-TEST(GameHeader, TournamentTypes) {
+TEST(GameHeader, TournamentTypes)
+{
     struct Case {
         const wchar_t* text;
         int type;
@@ -62,7 +66,8 @@ TEST(GameHeader, TournamentTypes) {
     struct Written {
         int type;
         const wchar_t* text;
-    } written[] = {{0x23, L"tourn(blitz)"}, {0x40, L"rapid"}, {0x63, L"tourn"}, {0, L""}, {9, L""}, {0x88, L"schev(corr)"}};
+    } written[] = {{0x23, L"tourn(blitz)"}, {0x40, L"rapid"}, {0x63, L"tourn"}, {0, L""}, {9, L""},
+                   {0x88, L"schev(corr)"}};
     for (const auto& c : written) {
         CGameEventInfo event;
         event.m_type = c.type;
@@ -70,7 +75,8 @@ TEST(GameHeader, TournamentTypes) {
     }
 }
 
-TEST(GameHeader, MedalKeywords) {
+TEST(GameHeader, MedalKeywords)
+{
     EXPECT_EQ(ParseMedalKeywords(L"attack, sacrifice"), (1 << 7) | (1 << 9));
     EXPECT_EQ(ParseMedalKeywords(L" attack,,unknown user "), (1 << 7) | (1 << 15));
     EXPECT_EQ(FormatMedalKeywords((1 << 7) | (1 << 9)), L"attack, sacrifice");
@@ -79,7 +85,8 @@ TEST(GameHeader, MedalKeywords) {
     EXPECT_EQ(MedalKeywordOfBit(0), L"");
 }
 
-TEST(GameHeader, TeamTitlesAndNames) {
+TEST(GameHeader, TeamTitlesAndNames)
+{
     CGameTeamInfo team;
     EXPECT_EQ(FormatTeamTitle(team), L"");
     team.m_name = L"Lions";
@@ -113,7 +120,8 @@ TEST(GameHeader, TeamTitlesAndNames) {
     }
 }
 
-TEST(GameHeader, EqualityCopyAndResults) {
+TEST(GameHeader, EqualityCopyAndResults)
+{
     CGameHeader a;
     EXPECT_EQ(a.GetResult(), kResultUnknown);
     a.m_white = L"White";
@@ -122,7 +130,7 @@ TEST(GameHeader, EqualityCopyAndResults) {
     EXPECT_TRUE(a == b);
     b.m_extraTags[L"Annotator"] = L"Other";
     EXPECT_FALSE(a == b);
-    EXPECT_EQ(a.m_extraTags[L"Annotator"], L"Someone");  // the copy owns its pairs
+    EXPECT_EQ(a.m_extraTags[L"Annotator"], L"Someone"); // the copy owns its pairs
 
     CGameHeader c = a;
     c.m_event.m_type = 0x23;
@@ -142,6 +150,6 @@ TEST(GameHeader, EqualityCopyAndResults) {
     EXPECT_EQ(GameResultFromText(L"1/2"), kResultUnknown);
 }
 
-}  // namespace
+} // namespace
 
 } // namespace talvorn

@@ -87,8 +87,8 @@ TEST_F(VariationGame, OrdinalsNumberMainLineThenVariations)
         int ordinal;
     };
     CMoveLine& main = game.GetMainLine();
-    const Case cases[] = {{&main, 0, 0}, {&main, 1, 1}, {&main, 2, 2}, {&main, 3, 3},
-                          {variation, 1, 4}, {variation, 2, 5}};
+    const Case cases[] = {{&main, 0, 0}, {&main, 1, 1},     {&main, 2, 2},
+                          {&main, 3, 3}, {variation, 1, 4}, {variation, 2, 5}};
     for (const Case& c : cases) {
         game.GoToNode(*c.line, c.count);
         EXPECT_EQ(game.GetCurrentNodeOrdinal(), c.ordinal);
@@ -107,13 +107,13 @@ TEST(GameNavigationOrdinals, NestedVariationsRoundTrip)
     CGame game;
     Play(game, {"e2e4", "e7e5", "g1f3", "b8c6", "f1b5"});
     game.GoToNode(game.GetMainLine(), 2);
-    Play(game, {"f1c4", "g8f6"});      // 2. Bc4 Nf6 replacing 2. Nf3
+    Play(game, {"f1c4", "g8f6"}); // 2. Bc4 Nf6 replacing 2. Nf3
     game.GoToNode(game.GetMainLine(), 2);
-    Play(game, {"d2d4"});              // 2. d4 second variation
+    Play(game, {"d2d4"}); // 2. d4 second variation
     game.GoToNode(game.GetMainLine(), 3);
-    Play(game, {"d7d6", "d2d4"});      // 2... d6 3. d4
+    Play(game, {"d7d6", "d2d4"}); // 2... d6 3. d4
     game.GoBack();
-    Play(game, {"f1c4"});              // nested: 3. Bc4 instead of 3. d4
+    Play(game, {"f1c4"}); // nested: 3. Bc4 instead of 3. d4
     const int total = game.GetMainLine().CountNodes();
     ASSERT_EQ(total, 5 + 2 + 1 + 2 + 1);
     for (int ordinal = 0; ordinal <= total; ++ordinal) {
@@ -148,9 +148,9 @@ TEST(GameNavigationReading, PreviousIsTheInverseOfNextWithNestedVariations)
     CGame game;
     Play(game, {"e2e4", "e7e5", "g1f3"});
     game.GoToNode(game.GetMainLine(), 1);
-    Play(game, {"c7c5", "g1f3"});      // variation of e5
+    Play(game, {"c7c5", "g1f3"}); // variation of e5
     game.GoBack();
-    Play(game, {"b1c3"});              // variation of the variation's last move
+    Play(game, {"b1c3"}); // variation of the variation's last move
     game.GoToNode(game.GetMainLine(), 0);
     std::vector<CGamePath> visited{game.GetPath()};
     while (!game.IsAtNotationEnd()) {

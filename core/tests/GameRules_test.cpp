@@ -12,24 +12,26 @@ namespace talvorn {
 
 namespace {
 
-CMoveNode Completed(const wchar_t* fen, const char* move) {
+CMoveNode Completed(const wchar_t* fen, const char* move)
+{
     CPosition p(fen);
     CMoveNode node(Mv(move));
     node.CompleteMoveInfo(p);
     return node;
 }
 
-TEST(GameRules, DisambiguationFlags) {
+TEST(GameRules, DisambiguationFlags)
+{
     struct Case {
         const wchar_t* fen;
         const char* move;
         bool file, rank;
     } cases[] = {
-        {L"4k3/8/8/8/8/5N2/8/1N2K3 w - - 0 1", "b1d2", true, false},      // knights b1, f3
-        {L"4k3/8/8/8/8/1N6/8/1N2K3 w - - 0 1", "b1d2", false, true},      // knights b1, b3
-        {L"4k3/8/8/8/8/1N6/8/1N2KN2 w - - 0 1", "b1d2", true, true},      // knights b1, b3, f1
-        {L"4k3/8/8/8/8/8/8/1N2K1N1 w - - 0 1", "b1c3", false, false},     // g1 does not reach c3
-        {L"4k3/8/8/8/8/8/4K3/R6R w - - 0 1", "a1d1", true, false},        // rooks a1, h1
+        {L"4k3/8/8/8/8/5N2/8/1N2K3 w - - 0 1", "b1d2", true, false},  // knights b1, f3
+        {L"4k3/8/8/8/8/1N6/8/1N2K3 w - - 0 1", "b1d2", false, true},  // knights b1, b3
+        {L"4k3/8/8/8/8/1N6/8/1N2KN2 w - - 0 1", "b1d2", true, true},  // knights b1, b3, f1
+        {L"4k3/8/8/8/8/8/8/1N2K1N1 w - - 0 1", "b1c3", false, false}, // g1 does not reach c3
+        {L"4k3/8/8/8/8/8/4K3/R6R w - - 0 1", "a1d1", true, false},    // rooks a1, h1
     };
     for (const auto& c : cases) {
         const CMoveNode node = Completed(c.fen, c.move);
@@ -39,7 +41,8 @@ TEST(GameRules, DisambiguationFlags) {
     }
 }
 
-TEST(GameRules, CompleteMoveInfoFlags) {
+TEST(GameRules, CompleteMoveInfoFlags)
+{
     const CMoveNode castle = Completed(L"r3k3/8/8/8/8/8/8/4K2R w K - 0 1", "e1g1");
     EXPECT_TRUE(castle.m_kingSideCastling);
     EXPECT_FALSE(castle.m_queenSideCastling);
@@ -54,7 +57,8 @@ TEST(GameRules, CompleteMoveInfoFlags) {
     EXPECT_EQ(null.m_piece, kPawn | kBlack);
 }
 
-TEST(GameRules, ResultFlags) {
+TEST(GameRules, ResultFlags)
+{
     struct Case {
         const wchar_t* fen;
         const char* move;
@@ -65,8 +69,8 @@ TEST(GameRules, ResultFlags) {
         // a mating move is mate even when it completes the hundredth reversible ply
         {L"6k1/5ppp/8/8/8/8/8/R3K3 w - - 99 80", "a1a8", kWhiteWins, true, true},
         {L"6k1/5ppp/8/8/8/8/8/R3K3 w - - 99 80", "a1a7", kDraw, false, false},
-        {L"k7/8/1Q6/8/8/8/8/4K3 w - - 0 1", "e1d2", kDraw, false, false},  // stalemate
-        {L"k7/8/8/8/8/8/8/4K2B b - - 0 1", "a8b8", kDraw, false, false},   // king and bishop
+        {L"k7/8/1Q6/8/8/8/8/4K3 w - - 0 1", "e1d2", kDraw, false, false}, // stalemate
+        {L"k7/8/8/8/8/8/8/4K2B b - - 0 1", "a8b8", kDraw, false, false},  // king and bishop
         {L"4k3/8/8/8/8/8/8/4K2R w - - 0 1", "h1h8", kGameGoesOn, true, false},
         {L"3k4/8/8/8/8/8/8/R3K2R w - - 0 1", "a1a2", kGameGoesOn, false, false},
     };
@@ -87,7 +91,8 @@ TEST(GameRules, ResultFlags) {
     EXPECT_EQ(p.WriteFEN(), L"6k1/5ppp/8/8/8/8/8/R3K3 w - - 0 1");
 }
 
-TEST(GameRules, InsufficientMaterial) {
+TEST(GameRules, InsufficientMaterial)
+{
     struct Case {
         const wchar_t* fen;
         bool insufficient;
@@ -95,9 +100,9 @@ TEST(GameRules, InsufficientMaterial) {
         {L"4k3/8/8/8/8/8/8/4K3 w - - 0 1", true},
         {L"4k3/8/8/8/8/8/8/2B1K3 w - - 0 1", true},
         {L"4k3/8/8/8/8/8/8/1N2K3 w - - 0 1", true},
-        {L"4k3/8/8/8/8/8/1B6/2B1K3 w - - 0 1", true},    // b2 and c1: both dark
-        {L"4k3/8/8/8/8/8/B7/2B1K3 w - - 0 1", false},    // a2 light, c1 dark
-        {L"4k3/8/8/8/8/8/3b4/2B1K3 w - - 0 1", false},   // one bishop of each colour, both dark
+        {L"4k3/8/8/8/8/8/1B6/2B1K3 w - - 0 1", true},  // b2 and c1: both dark
+        {L"4k3/8/8/8/8/8/B7/2B1K3 w - - 0 1", false},  // a2 light, c1 dark
+        {L"4k3/8/8/8/8/8/3b4/2B1K3 w - - 0 1", false}, // one bishop of each colour, both dark
         {L"4k3/8/8/8/8/8/8/1NN1K3 w - - 0 1", false},
         {L"4k3/8/8/8/8/8/P7/4K3 w - - 0 1", false},
         {L"4k3/8/8/8/8/8/8/3QK3 w - - 0 1", false},
@@ -109,12 +114,14 @@ TEST(GameRules, InsufficientMaterial) {
     }
 }
 
-TEST(GameRules, ThreefoldRepetitionNeedsTheSameRights) {
+TEST(GameRules, ThreefoldRepetitionNeedsTheSameRights)
+{
     const char* cycle[] = {"g1f3", "g8f6", "f3g1", "f6g8"};
     CPosition p;
     CMoveUndo undo;
     for (int round = 0; round < 2; ++round)
-        for (const char* m : cycle) p.MakeMove(Mv(m), undo);
+        for (const char* m : cycle)
+            p.MakeMove(Mv(m), undo);
     EXPECT_EQ(p.GetRepetitionCount(), 2);
     EXPECT_TRUE(IsGameOver(p));
 
@@ -122,12 +129,14 @@ TEST(GameRules, ThreefoldRepetitionNeedsTheSameRights) {
     // only one earlier equal position counts.
     CPosition rights(L"r3k3/8/8/8/8/8/8/4K3 b q - 0 1");
     const char* moves[] = {"a8a7", "e1d1", "a7a8", "d1e1", "a8a7", "e1d1", "a7a8", "d1e1"};
-    for (const char* m : moves) rights.MakeMove(Mv(m), undo);
+    for (const char* m : moves)
+        rights.MakeMove(Mv(m), undo);
     EXPECT_EQ(rights.GetRepetitionCount(), 1);
     EXPECT_FALSE(rights.IsThreefoldRepetition());
 }
 
-TEST(GameRules, LineFromPlainMoves) {
+TEST(GameRules, LineFromPlainMoves)
+{
     const ChessMove moves[] = {Mv("f2f3"), Mv("e7e5"), Mv("g2g4"), Mv("d8h4")};
     CMoveLine line(moves, 4, CPosition());
     ASSERT_EQ(line.GetSize(), 4);
@@ -142,6 +151,6 @@ TEST(GameRules, LineFromPlainMoves) {
     EXPECT_FALSE(shorter[2].m_mate);
 }
 
-}  // namespace
+} // namespace
 
 } // namespace talvorn

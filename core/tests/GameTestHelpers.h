@@ -17,8 +17,7 @@ inline std::string LineText(const CMoveLine& line)
 {
     std::wstring text;
     for (int i = 0; i < line.GetSize(); ++i) {
-        if (i > 0)
-            text += L' ';
+        if (i > 0) text += L' ';
         FormatCoordinateMove(text, line[i].GetMove());
     }
     return std::string(text.begin(), text.end());
@@ -48,10 +47,7 @@ inline void Play(CGame& game, std::initializer_list<const char*> moves)
         game.EnterMove(LegalMove(game.GetCurrentPosition(), text));
 }
 
-inline ChessMove Legal(const CGame& game, const char* text)
-{
-    return LegalMove(game.GetCurrentPosition(), text);
-}
+inline ChessMove Legal(const CGame& game, const char* text) { return LegalMove(game.GetCurrentPosition(), text); }
 
 class CLoggingListener : public CGamePositionListener,
                          public CGamePathListener,

@@ -43,13 +43,12 @@ TEST_F(IniFileTest, SectionsKeysAndValues)
     CIniFile ini;
     ini.Open(Write("a=1\r\n[S]\r\n b = 2 \r\nno equals sign\n[[T]]  \nc==x=y\n\n  [not a section]=3\nc=later\n"
                    "[]\nd=4\n"),
-        false, true);
+             false, true);
     struct Case {
         const wchar_t* key;
         const wchar_t* value;
     };
-    const Case cases[] = {
-        {L"a", L"1"}, {L"S:b", L"2"}, {L"T:c", L"later"}, {L"T:[not a section]", L"3"}, {L"d", L"4"}};
+    const Case cases[] = {{L"a", L"1"}, {L"S:b", L"2"}, {L"T:c", L"later"}, {L"T:[not a section]", L"3"}, {L"d", L"4"}};
     for (const Case& c : cases)
         EXPECT_EQ(ini.GetString(c.key, L"missing"), c.value) << c.key;
     EXPECT_EQ(ini.GetString(L"b", L"missing"), L"missing");

@@ -13,19 +13,23 @@ namespace talvorn {
 
 namespace {
 
-std::vector<std::wstring> Coordinates(const ChessMove* begin, const ChessMove* end) {
+std::vector<std::wstring> Coordinates(const ChessMove* begin, const ChessMove* end)
+{
     std::vector<std::wstring> out;
-    for (const ChessMove* m = begin; m != end; ++m) out.push_back(MoveToCoordinates(*m));
+    for (const ChessMove* m = begin; m != end; ++m)
+        out.push_back(MoveToCoordinates(*m));
     return out;
 }
 
-std::vector<std::wstring> Generated(const wchar_t* fen, bool capturesOnly = false) {
+std::vector<std::wstring> Generated(const wchar_t* fen, bool capturesOnly = false)
+{
     CPosition p(fen);
     ChessMove buffer[kMaxMoves];
     return Coordinates(buffer, p.GenerateMoves(p.GetSideToMove(), capturesOnly, buffer));
 }
 
-TEST(MoveGeneration, StartPositionOrder) {
+TEST(MoveGeneration, StartPositionOrder)
+{
     CPosition p;
     ChessMove buffer[kMaxMoves];
     ChessMove* end = p.GenerateMoves(0, false, buffer);
@@ -36,26 +40,30 @@ TEST(MoveGeneration, StartPositionOrder) {
     EXPECT_EQ(p.FilterLegalMoves(buffer, end) - buffer, 20);
 }
 
-TEST(MoveGeneration, PieceOrders) {
+TEST(MoveGeneration, PieceOrders)
+{
     struct Case {
         const wchar_t* fen;
         bool capturesOnly;
         std::vector<std::wstring> moves;
     } cases[] = {
         // king steps (+1,-1), (+1,+1), (-1,+1), (-1,-1), (+1,0), (-1,0), (0,+1), (0,-1)
-        {L"7k/8/8/8/3K4/8/8/8 w - - 0 1", false,
+        {L"7k/8/8/8/3K4/8/8/8 w - - 0 1",
+         false,
          {L"d4e3", L"d4e5", L"d4c5", L"d4c3", L"d4e4", L"d4c4", L"d4d5", L"d4d3"}},
         // knight (+1,-2), (+1,+2), (-1,-2), (-1,+2), (+2,-1), (+2,+1), (-2,-1), (-2,+1)
-        {L"7k/8/8/8/3N4/8/8/K7 w - - 0 1", false,
+        {L"7k/8/8/8/3N4/8/8/K7 w - - 0 1",
+         false,
          {L"a1b2", L"a1b1", L"a1a2", L"d4e2", L"d4e6", L"d4c2", L"d4c6", L"d4f3", L"d4f5", L"d4b3", L"d4b5"}},
         // rook (-1,0), (0,+1), (+1,0), (0,-1), stopping at pieces, capturing enemies
         {L"7k/8/8/8/8/8/p7/Rn5K w - - 0 1", false, {L"a1a2", L"a1b1", L"h1g2", L"h1g1", L"h1h2"}},
         // captures only: enemy pieces only, no castling, no pushes
         {L"r3k3/8/8/8/8/8/4p3/R3K2R w KQq - 0 1", true, {L"a1a8", L"e1e2"}},
         // pawn: promotions in the order knight, bishop, rook, queen; captures to file-1 first
-        {L"1n1n3k/2P5/8/8/8/8/8/K7 w - - 0 1", false,
-         {L"a1b2", L"a1b1", L"a1a2", L"c7c8n", L"c7c8b", L"c7c8r", L"c7c8q", L"c7b8n", L"c7b8b", L"c7b8r",
-          L"c7b8q", L"c7d8n", L"c7d8b", L"c7d8r", L"c7d8q"}},
+        {L"1n1n3k/2P5/8/8/8/8/8/K7 w - - 0 1",
+         false,
+         {L"a1b2", L"a1b1", L"a1a2", L"c7c8n", L"c7c8b", L"c7c8r", L"c7c8q", L"c7b8n", L"c7b8b", L"c7b8r", L"c7b8q",
+          L"c7d8n", L"c7d8b", L"c7d8r", L"c7d8q"}},
         // promotion captures are generated when only captures are asked for
         {L"1n5k/2P5/8/8/8/8/8/K7 w - - 0 1", true, {L"c7b8n", L"c7b8b", L"c7b8r", L"c7b8q"}},
         // en passant after the ordinary captures
@@ -63,10 +71,12 @@ TEST(MoveGeneration, PieceOrders) {
         // Black pawn: double step first, then single step
         {L"k7/4p3/8/8/8/8/8/7K b - - 0 1", false, {L"a8b7", L"a8b8", L"a8a7", L"e7e5", L"e7e6"}},
     };
-    for (const auto& c : cases) EXPECT_EQ(Generated(c.fen, c.capturesOnly), c.moves) << c.moves.front();
+    for (const auto& c : cases)
+        EXPECT_EQ(Generated(c.fen, c.capturesOnly), c.moves) << c.moves.front();
 }
 
-TEST(MoveGeneration, CastlingThroughAttackedSquare) {
+TEST(MoveGeneration, CastlingThroughAttackedSquare)
+{
     // A Black bishop on a6 attacks f1: only the queen-side castling remains.
     const auto moves = Generated(L"4k3/8/b7/8/8/8/8/R3K2R w KQ - 0 1");
     EXPECT_NE(std::find(moves.begin(), moves.end(), L"e1c1"), moves.end());
@@ -82,7 +92,8 @@ TEST(MoveGeneration, CastlingThroughAttackedSquare) {
     EXPECT_EQ(std::find(bareMoves.begin(), bareMoves.end(), L"e1g1"), bareMoves.end());
 }
 
-TEST(MoveGeneration, BufferNeverOverflows) {
+TEST(MoveGeneration, BufferNeverOverflows)
+{
     // A board full of promoted queens: more than 256 pseudo-legal moves.
     CPosition p(L"QQQQQn1k/Q4QPQ/Q5Q1/Q6Q/Q2Q1Q1Q/Q6Q/Q3Q2q/KQQ3QQ w - - 0 1");
     ChessMove buffer[kMaxMoves + 1];
@@ -97,7 +108,8 @@ TEST(MoveGeneration, BufferNeverOverflows) {
     EXPECT_LE(crowd.GetAttackers(Sq("d4"), 0, attackers) - attackers, kMaxAttackers);
 }
 
-TEST(MoveGeneration, EnPassantFileAfterDoubleStep) {
+TEST(MoveGeneration, EnPassantFileAfterDoubleStep)
+{
     CPosition alone;
     Play(alone, "e2e4");
     EXPECT_EQ(alone.GetEnPassantFile(), kNoEnPassant);
@@ -106,7 +118,8 @@ TEST(MoveGeneration, EnPassantFileAfterDoubleStep) {
     EXPECT_EQ(beside.GetEnPassantFile(), 4);
 }
 
-TEST(MoveGeneration, MakeKeepsKeysAndRights) {
+TEST(MoveGeneration, MakeKeepsKeysAndRights)
+{
     CPosition promotion(L"4k3/3P4/8/8/8/8/8/4K3 w - - 0 1");
     Play(promotion, "d7d8q");
     CPosition rebuilt(promotion);
@@ -133,7 +146,8 @@ TEST(MoveGeneration, MakeKeepsKeysAndRights) {
 
 // Every field that make/unmake must restore: the whole record with the used
 // part of the key history.
-void ExpectSameState(const CPosition& a, const CPosition& b) {
+void ExpectSameState(const CPosition& a, const CPosition& b)
+{
     ASSERT_EQ(std::memcmp(a.m_board, b.m_board, 64), 0);
     ASSERT_EQ(a.m_enPassantFile, b.m_enPassantFile);
     ASSERT_EQ(a.m_sideToMove, b.m_sideToMove);
@@ -155,7 +169,8 @@ void ExpectSameState(const CPosition& a, const CPosition& b) {
 
 // Walks the legal tree: after each make the derived tables equal a rebuild;
 // after each unmake the position equals what it was.
-uint64_t WalkAndCheck(CPosition& p, int depth) {
+uint64_t WalkAndCheck(CPosition& p, int depth)
+{
     if (depth == 0) return 1;
     std::vector<ChessMove> moves;
     p.GetLegalMoves(moves);
@@ -196,14 +211,16 @@ const PerftCase kPerftCases[] = {
     {L"r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10", 3, 89890},
 };
 
-TEST(MoveGeneration, PerftCounts) {
+TEST(MoveGeneration, PerftCounts)
+{
     for (const auto& c : kPerftCases) {
         CPosition p(c.fen);
         EXPECT_EQ(Perft(p, c.depth), c.nodes) << std::string(c.fen, c.fen + wcslen(c.fen));
     }
 }
 
-TEST(MoveGeneration, MakeUnmakeRestoresEveryField) {
+TEST(MoveGeneration, MakeUnmakeRestoresEveryField)
+{
     for (const auto& c : kPerftCases) {
         CPosition p(c.fen);
         const int depth = std::min(c.depth, 3);
@@ -212,15 +229,13 @@ TEST(MoveGeneration, MakeUnmakeRestoresEveryField) {
     }
 }
 
-TEST(MoveGeneration, FastFilterAgreesWithMakingEveryMove) {
+TEST(MoveGeneration, FastFilterAgreesWithMakingEveryMove)
+{
     // Pins, checks, double checks, en passant exposing the king, castling.
     const wchar_t* fens[] = {
-        L"4k3/8/8/KpP4r/8/8/8/8 w - b6 0 1",
-        L"4k3/4r3/8/8/8/8/4B3/4K3 w - - 0 1",
-        L"4k3/8/8/8/1b6/8/3N4/4K2r w - - 0 1",
-        L"4k3/8/5n2/8/8/8/8/r3K2R w K - 0 1",
-        L"8/8/8/8/k2Pp2Q/8/8/3K4 b - d3 0 1",
-        L"rnbqkbnr/ppp2ppp/8/3pp3/4P3/5N2/PPPPKPPP/RNBQ1B1R b kq - 1 3",
+        L"4k3/8/8/KpP4r/8/8/8/8 w - b6 0 1",   L"4k3/4r3/8/8/8/8/4B3/4K3 w - - 0 1",
+        L"4k3/8/8/8/1b6/8/3N4/4K2r w - - 0 1", L"4k3/8/5n2/8/8/8/8/r3K2R w K - 0 1",
+        L"8/8/8/8/k2Pp2Q/8/8/3K4 b - d3 0 1",  L"rnbqkbnr/ppp2ppp/8/3pp3/4P3/5N2/PPPPKPPP/RNBQ1B1R b kq - 1 3",
     };
     for (const wchar_t* fen : fens) {
         CPosition p(fen);
@@ -239,19 +254,20 @@ TEST(MoveGeneration, FastFilterAgreesWithMakingEveryMove) {
     }
 }
 
-TEST(MoveGeneration, IsLegalMove) {
+TEST(MoveGeneration, IsLegalMove)
+{
     CPosition p(L"4k3/8/8/8/8/8/3P4/4K2R w K - 0 1");
     EXPECT_TRUE(p.IsLegalMove(Mv("e1g1")));
     EXPECT_TRUE(p.IsLegalMove(Mv("d2d4")));
     EXPECT_FALSE(p.IsLegalMove(Mv("d2d5")));
-    EXPECT_FALSE(p.IsLegalMove(Mv("e8e7")));   // not the side to move
-    EXPECT_FALSE(p.IsLegalMove(Mv("a3a4")));   // empty square
-    EXPECT_TRUE(p.IsLegalMove(ChessMove()));   // null move out of check
+    EXPECT_FALSE(p.IsLegalMove(Mv("e8e7"))); // not the side to move
+    EXPECT_FALSE(p.IsLegalMove(Mv("a3a4"))); // empty square
+    EXPECT_TRUE(p.IsLegalMove(ChessMove())); // null move out of check
     CPosition check(L"4k3/8/8/8/8/8/8/4K2r w - - 0 1");
     EXPECT_FALSE(check.IsLegalMove(ChessMove()));
     EXPECT_FALSE(check.IsLegalMove(ChessMove(70, 2)));
 }
 
-}  // namespace
+} // namespace
 
 } // namespace talvorn

@@ -127,8 +127,8 @@ TEST(MoveTextFormatter, Evaluations)
 {
     CMoveTextFormatter formatter;
     const std::pair<int, const wchar_t*> cases[] = {
-        {0, L"0.00"},    {150, L"1.50"},    {-35, L"-0.35"}, {32000, L"320.00"},
-        {32766, L"#1"},  {-32764, L"-#1"}, {32001, L"#383"}, {-32001, L"-#383"},
+        {0, L"0.00"},   {150, L"1.50"},   {-35, L"-0.35"},  {32000, L"320.00"},
+        {32766, L"#1"}, {-32764, L"-#1"}, {32001, L"#383"}, {-32001, L"-#383"},
     };
     for (const auto& [score, expected] : cases) {
         std::wstring text;

@@ -11,28 +11,22 @@ namespace talvorn {
 
 inline bool SameAnnotationKinds(const CAnnotationList& a, const CAnnotationList& b)
 {
-    if (a.GetCount() != b.GetCount())
-        return false;
+    if (a.GetCount() != b.GetCount()) return false;
     for (int i = 0; i < a.GetCount(); ++i)
-        if (a.GetAt(i)->GetType() != b.GetAt(i)->GetType())
-            return false;
+        if (a.GetAt(i)->GetType() != b.GetAt(i)->GetType()) return false;
     return true;
 }
 
 inline bool SameMoveTree(const CMoveLine& a, const CMoveLine& b, bool compareAnnotationKinds = true)
 {
-    if (a.GetSize() != b.GetSize())
-        return false;
+    if (a.GetSize() != b.GetSize()) return false;
     for (int i = 0; i < a.GetSize(); ++i) {
         const CMoveNode& x = a.GetAt(i);
         const CMoveNode& y = b.GetAt(i);
-        if (!(x.GetMove() == y.GetMove()) || x.GetVariationCount() != y.GetVariationCount())
-            return false;
-        if (compareAnnotationKinds && !SameAnnotationKinds(x.m_annotations, y.m_annotations))
-            return false;
+        if (!(x.GetMove() == y.GetMove()) || x.GetVariationCount() != y.GetVariationCount()) return false;
+        if (compareAnnotationKinds && !SameAnnotationKinds(x.m_annotations, y.m_annotations)) return false;
         for (int v = 0; v < x.GetVariationCount(); ++v)
-            if (!SameMoveTree(*x.GetVariation(v), *y.GetVariation(v), compareAnnotationKinds))
-                return false;
+            if (!SameMoveTree(*x.GetVariation(v), *y.GetVariation(v), compareAnnotationKinds)) return false;
     }
     return true;
 }

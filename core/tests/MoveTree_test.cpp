@@ -11,10 +11,7 @@ namespace talvorn {
 
 namespace {
 
-ChessMove Move(int from, int to, int promotion = 0)
-{
-    return ChessMove(from, to, promotion);
-}
+ChessMove Move(int from, int to, int promotion = 0) { return ChessMove(from, to, promotion); }
 
 void AppendMoves(CMoveLine& line, int count, int firstFrom)
 {
@@ -279,7 +276,6 @@ TEST(MoveLineTest, HasAnnotationsLooksIntoVariations)
 }
 
 } // namespace
-
 
 namespace {
 

@@ -68,8 +68,9 @@ TEST(HtmlTokens, KindsAndStop)
 {
     Recorder recorder;
     EXPECT_EQ(ParseHtmlTokens("a<b x>c</b><!-- d --><-x><><1>e<open", recorder), 1);
-    const std::vector<std::pair<std::string, int>> expected{{"a", 4}, {"<b x>", 1}, {"c", 4}, {"</b>", 2},
-        {"<!-- d -->", 8}, {"<-x>", 16}, {"<>", 0}, {"<1>", 0}, {"e", 4}, {"<open", 1}};
+    const std::vector<std::pair<std::string, int>> expected{{"a", 4},          {"<b x>", 1}, {"c", 4},  {"</b>", 2},
+                                                            {"<!-- d -->", 8}, {"<-x>", 16}, {"<>", 0}, {"<1>", 0},
+                                                            {"e", 4},          {"<open", 1}};
     EXPECT_EQ(recorder.tokens, expected);
 
     Recorder stopping;
@@ -95,11 +96,7 @@ TEST(LanguageChoice, WantedThenZeroThenFirst)
         int chosenIndex;
     };
     const Case cases[] = {
-        {{3, 0}, 1, 1},
-        {{3, 4}, 1, 0},
-        {{0, 1, 1}, 1, 1},
-        {{2, 0, 0}, 0, 1},
-        {{5}, 5, 0},
+        {{3, 0}, 1, 1}, {{3, 4}, 1, 0}, {{0, 1, 1}, 1, 1}, {{2, 0, 0}, 0, 1}, {{5}, 5, 0},
     };
     for (const Case& c : cases) {
         LanguageChoice choice(c.wanted);
@@ -151,10 +148,10 @@ TEST(MultilingualText, VersionChoice)
         // An empty body does not replace a version with content.
         EXPECT_EQ(ReadText({{0, "<body>English</body>"}, {1, "<body></body>"}}, 1, wide), "<body>English</body>");
         EXPECT_EQ(ReadText({{0, "<body>English</body>"}, {1, "<body>Deutsch</body>"}}, 1, wide),
-            "<body>Deutsch</body>");
+                  "<body>Deutsch</body>");
         // Once the wanted language is chosen later versions are skipped.
         EXPECT_EQ(ReadText({{1, "<body>a</body>"}, {0, "<body>b</body>"}, {1, "<body>c</body>"}}, 1, wide),
-            "<body>a</body>");
+                  "<body>a</body>");
         EXPECT_EQ(ReadText({{3, "<body>x</body>"}, {4, "<body>y</body>"}}, 1, wide), "<body>x</body>");
         EXPECT_EQ(ReadText({}, 1, wide), "");
     }

@@ -28,7 +28,9 @@ TEST(NagTextTest, GlyphsAndDescriptions)
     EXPECT_FALSE(GetNagText(9, text)) << "the glyph text is a blank";
     EXPECT_EQ(text, L" ");
     EXPECT_TRUE(GetNagText(66, text));
-    EXPECT_EQ(text, L"\uE010\uE018" L"1");
+    EXPECT_EQ(text,
+              L"\uE010\uE018"
+              L"1");
     EXPECT_TRUE(GetNagText(163, text));
     EXPECT_EQ(text, L">");
     EXPECT_FALSE(GetNagText(200, text));

@@ -9,7 +9,7 @@ namespace talvorn {
 namespace {
 
 struct Base {
-    explicit Base(int* deaths) : m_deaths(deaths) {}
+    explicit Base(int* deaths) : m_deaths(deaths) { }
     virtual ~Base() { ++*m_deaths; }
     int* m_deaths;
 };

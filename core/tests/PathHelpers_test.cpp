@@ -97,9 +97,17 @@ TEST(PathHelpers, NativePathAndUrls)
         bool url;
     };
     const Case cases[] = {
-        {L"http://example.org/x.pgn", true}, {L"HTTPS://example.org", true}, {L"ftp://host", true},
-        {L"file:///tmp/a.pgn", true}, {L"http://", false}, {L"http:///path", false}, {L"/tmp/a.pgn", false},
-        {L"C:\\a.pgn", false}, {L"ssh://host", false}, {L"://host", false}, {L"http://a b", false},
+        {L"http://example.org/x.pgn", true},
+        {L"HTTPS://example.org", true},
+        {L"ftp://host", true},
+        {L"file:///tmp/a.pgn", true},
+        {L"http://", false},
+        {L"http:///path", false},
+        {L"/tmp/a.pgn", false},
+        {L"C:\\a.pgn", false},
+        {L"ssh://host", false},
+        {L"://host", false},
+        {L"http://a b", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(IsInternetUrl(c.text), c.url) << c.text;

@@ -36,14 +36,17 @@ const std::vector<Fixture>& Fixtures()
     static const std::vector<Fixture> fixtures = {
         {"plain", "[Event \"A\"]\n[White \"B, C\"]\n\n1. e4 e5 2. Nf3 {ok} Nc6 (2... d6 $1 3. d4!?) 3. Bb5 a6 1-0\n"},
         {"escapes and quotes", "[Event \"say \\\"hi\\\" \\\\ \"x\" y\"]\n[Site \"open]\n1. d4 *"},
-        {"Windows-1252 bytes", "[White \"M\xFCller\"]\n[Black \"\x8Akoda\x80\"]\n1. e4 {caf\xE9 \x93q\x94} \xA0 e5 ; r\xE9st\n 2. f4 *"},
-        {"UTF-8 everywhere", "[White \"M\xC3\xBCller \xE2\x82\xAC\"]\n1. e4 \xE2\x80\x94 e5 {\xF0\x9F\x98\x80 ok} 2. Nf3\xC3\xA9 Nc6 *"},
+        {"Windows-1252 bytes",
+         "[White \"M\xFCller\"]\n[Black \"\x8Akoda\x80\"]\n1. e4 {caf\xE9 \x93q\x94} \xA0 e5 ; r\xE9st\n 2. f4 *"},
+        {"UTF-8 everywhere",
+         "[White \"M\xC3\xBCller \xE2\x82\xAC\"]\n1. e4 \xE2\x80\x94 e5 {\xF0\x9F\x98\x80 ok} 2. Nf3\xC3\xA9 Nc6 *"},
         {"UTF-8 mark", "\xEF\xBB\xBF[White \"\xC3\xA9\"]\n1. e4 {\xC3\xA9\xFF} *"},
         {"UTF-16 LE mark", Utf16Le(L"[W \"\u00E9\"] e4 *")},
         {"damage", "[E \"1\"] 1. e4 ) e5 [E \"2\"] 1. d4 ( e4 [E \"3\"] nf3 e8=q 8 Nbd2 N1d2 0-0 O-O-O -- $ 12 *"},
         {"unfinished", "[E \"a\"] 1. e4 {open \xE9 comment"},
         {"unclosed tag string", "[E \"a\xE9"},
-        {"UTF-8 symbols", "[E \"\xC3\xA9\"] 1. e4 \xC2\xB1 \xE2\x88\x93 \xE2\xA9\xB2 \xE2\xA9\xB1 \xE2\x88\x9E +- -+ N *"},
+        {"UTF-8 symbols",
+         "[E \"\xC3\xA9\"] 1. e4 \xC2\xB1 \xE2\x88\x93 \xE2\xA9\xB2 \xE2\xA9\xB1 \xE2\x88\x9E +- -+ N *"},
         {"single-byte symbol", "[E \"\xE9\"] 1. e4 \xB1 d5 {\xB1} *"},
         {"open comment before a game", "[E \"1\"] 1. e4 {open\n[E \"2\"] 1. d4 *"},
     };
@@ -56,11 +59,9 @@ TEST(PgnFileBytes, LexerGivesTheTokensOfTheDecodedText)
     for (const Fixture& f : Fixtures()) {
         const std::wstring text = DecodePgnBytes(f.bytes);
         std::string_view bytes = f.bytes;
-        if (bytes.starts_with("\xFF\xFE"))
-            continue; // read through the decoded text
+        if (bytes.starts_with("\xFF\xFE")) continue; // read through the decoded text
         const bool marked = bytes.starts_with("\xEF\xBB\xBF");
-        if (marked)
-            bytes.remove_prefix(3);
+        if (marked) bytes.remove_prefix(3);
         const PgnTextDecoder decoder =
             marked ? PgnTextDecoder(PgnTextDecoder::kUtf8) : PgnTextDecoder::ForFileBytes(bytes);
         PgnLexer wide(text);
@@ -69,10 +70,8 @@ TEST(PgnFileBytes, LexerGivesTheTokensOfTheDecodedText)
             PgnToken a, b;
             int kindA, kindB;
             // Characters that start no token may count once per byte.
-            while ((kindA = wide.NextToken(a)) == kPgnSkip) {
-            }
-            while ((kindB = narrow.NextToken(b)) == kPgnSkip) {
-            }
+            while ((kindA = wide.NextToken(a)) == kPgnSkip) { }
+            while ((kindB = narrow.NextToken(b)) == kPgnSkip) { }
             ASSERT_EQ(kindA, kindB) << f.name << " token " << i;
             if (kindA == kPgnTagName || kindA == kPgnTagString || kindA == kPgnComment) {
                 EXPECT_EQ(a.text, b.text) << f.name << " token " << i;
@@ -81,8 +80,7 @@ TEST(PgnFileBytes, LexerGivesTheTokensOfTheDecodedText)
             } else if (kindA == kPgnMove) {
                 EXPECT_EQ(a.move, b.move) << f.name << " token " << i;
             }
-            if (kindA == kPgnEnd)
-                break;
+            if (kindA == kPgnEnd) break;
         }
     }
 }
@@ -90,13 +88,10 @@ TEST(PgnFileBytes, LexerGivesTheTokensOfTheDecodedText)
 bool SameElements(const PgnGameTree& treeA, const std::vector<PgnElement>& a, const PgnGameTree& treeB,
                   const std::vector<PgnElement>& b)
 {
-    if (a.size() != b.size())
-        return false;
+    if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i) {
-        if (a[i].kind != b[i].kind || !(a[i].move == b[i].move) || a[i].number != b[i].number)
-            return false;
-        if (a[i].kind == PgnElement::kComment && treeA.Text(a[i]) != treeB.Text(b[i]))
-            return false;
+        if (a[i].kind != b[i].kind || !(a[i].move == b[i].move) || a[i].number != b[i].number) return false;
+        if (a[i].kind == PgnElement::kComment && treeA.Text(a[i]) != treeB.Text(b[i])) return false;
         if (a[i].kind == PgnElement::kVariation &&
             !SameElements(treeA, treeA.Variation(a[i]), treeB, treeB.Variation(b[i])))
             return false;

@@ -53,8 +53,8 @@ std::wstring Describe(const PgnGameTree& tree, const std::vector<PgnElement>& el
 TEST(PgnLexer, CutsEveryKindOfToken)
 {
     EXPECT_EQ(Kinds(L"[Event \"x\"] 1. e4 e5 2... Nf3+ {c} $12 !? ( O-O 0-0-0 -- # X ) 1-0 0-1 1/2-1/2 * ; rest\n"),
-              (std::vector<int>{1, 2, 3, 4, 9, 10, 17, 17, 9, 10, 10, 10, 17, 18, 11, 12, 9, 13, 20, 14, 15, 16,
-                                19, 19, 21, 5, 6, 7, 8, 11}));
+              (std::vector<int>{1,  2, 3,  4,  9,  10, 17, 17, 9,  10, 10, 10, 17, 18, 11,
+                                12, 9, 13, 20, 14, 15, 16, 19, 19, 21, 5,  6,  7,  8,  11}));
     // Characters that start no token are skipped one at a time.
     EXPECT_EQ(Kinds(L"@ n 0 O -"), (std::vector<int>{kPgnSkip, kPgnSkip, kPgnNumber, kPgnSkip, kPgnSkip}));
     // A lower-case promotion letter ends the token: "e8=q" is no move, the 8 is a number, "=" a glyph.
@@ -71,8 +71,9 @@ TEST(PgnLexer, MoveSymbolsAndNumbers)
         int kind;
         int number;
     } cases[] = {
-        {L"!", 13, 1}, {L"?", 13, 2}, {L"!!", 13, 3}, {L"??", 13, 4}, {L"!?", 13, 5}, {L"?!", 13, 6},
-        {L"17", 9, 17}, {L"99999999999999", 9, 2147483647}, {L"1", 9, 1},
+        {L"!", 13, 1},  {L"?", 13, 2},  {L"!!", 13, 3}, {L"??", 13, 4},
+        {L"!?", 13, 5}, {L"?!", 13, 6}, {L"17", 9, 17}, {L"99999999999999", 9, 2147483647},
+        {L"1", 9, 1},
     };
     for (const Case& c : cases) {
         PgnLexer lexer(c.text);
@@ -90,12 +91,9 @@ TEST(PgnLexer, TagStringsEndAtTheirLastQuoteBeforeTheBracket)
         const wchar_t* text;
         const wchar_t* value;
     } cases[] = {
-        {L"[Event \"Plain\"]", L"Plain"},
-        {L"[Event \"The \"Big\" one\"]", L"The \"Big\" one"},
-        {L"[Event \"a]b\"]", L"a]b"},
-        {L"[Event \"\"]", L""},
-        {L"[Event \"no end", L"no end"},
-        {L"[Event \"no quote]", L"no quote"},
+        {L"[Event \"Plain\"]", L"Plain"}, {L"[Event \"The \"Big\" one\"]", L"The \"Big\" one"},
+        {L"[Event \"a]b\"]", L"a]b"},     {L"[Event \"\"]", L""},
+        {L"[Event \"no end", L"no end"},  {L"[Event \"no quote]", L"no quote"},
     };
     for (const Case& c : cases) {
         PgnLexer lexer(c.text);
@@ -128,18 +126,10 @@ TEST(PgnLexer, TakesMovesApart)
         const wchar_t* text;
         int fromFile, fromRank, to, piece, promotion;
     } cases[] = {
-        {L"e4", -1, -1, 4 * 8 + 3, 6, 0},
-        {L"Nbd2", 1, -1, 3 * 8 + 1, 3, 0},
-        {L"N1d2", -1, 0, 3 * 8 + 1, 3, 0},
-        {L"Nb1d2", 1, 0, 3 * 8 + 1, 3, 0},
-        {L"Nb1xd2", 1, 0, 3 * 8 + 1, 3, 0},
-        {L"g1f3", 6, 0, 5 * 8 + 2, 6, 0},
-        {L"exd5", 4, -1, 3 * 8 + 4, 6, 0},
-        {L"e8Q", -1, -1, 4 * 8 + 7, 6, 2},
-        {L"e8=Q", -1, -1, 4 * 8 + 7, 6, 2},
-        {L"bxa1=N", 1, -1, 0, 6, 3},
-        {L"Kxh8", -1, -1, 63, 1, 0},
-        {L"Ra:a8", 0, -1, 7, 5, 0},
+        {L"e4", -1, -1, 4 * 8 + 3, 6, 0},  {L"Nbd2", 1, -1, 3 * 8 + 1, 3, 0},  {L"N1d2", -1, 0, 3 * 8 + 1, 3, 0},
+        {L"Nb1d2", 1, 0, 3 * 8 + 1, 3, 0}, {L"Nb1xd2", 1, 0, 3 * 8 + 1, 3, 0}, {L"g1f3", 6, 0, 5 * 8 + 2, 6, 0},
+        {L"exd5", 4, -1, 3 * 8 + 4, 6, 0}, {L"e8Q", -1, -1, 4 * 8 + 7, 6, 2},  {L"e8=Q", -1, -1, 4 * 8 + 7, 6, 2},
+        {L"bxa1=N", 1, -1, 0, 6, 3},       {L"Kxh8", -1, -1, 63, 1, 0},        {L"Ra:a8", 0, -1, 7, 5, 0},
     };
     InitSanCharClasses();
     for (const Case& c : cases) {
@@ -176,8 +166,9 @@ TEST(PgnParser, ReadsTagsAndMovetext)
 
     ASSERT_TRUE(ParsePgnGameTree(
         L"[A \"\"] {start} 1.e4 $1 !? (1.d4 d5 (1...Nf6 ;line\n) 2.c4) 1...e5 2.O-O+ O-O-O# -- 1/2-1/2", &tree));
-    EXPECT_EQ(Describe(tree, tree.elements), L"{start} #1 6@35 $1 $5 ( #1 6@27 6@28 ( #-1 3@45 {line} ) #2 6@19 ) "
-                                       L"#-1 6@36 #2 OO OOO -- ");
+    EXPECT_EQ(Describe(tree, tree.elements),
+              L"{start} #1 6@35 $1 $5 ( #1 6@27 6@28 ( #-1 3@45 {line} ) #2 6@19 ) "
+              L"#-1 6@36 #2 OO OOO -- ");
     EXPECT_EQ(tree.result, 1);
 
     ASSERT_TRUE(ParsePgnGameTree(L"[A \"\"]", &tree));
@@ -193,18 +184,18 @@ TEST(PgnParser, RecoversAfterCompleteConstructsAndFailsInsideOthers)
         bool read;
         const wchar_t* moves;
     } cases[] = {
-        {L"1. e4 e5", true, L"#1 6@35 6@36 "},            // no tag pair
+        {L"1. e4 e5", true, L"#1 6@35 6@36 "}, // no tag pair
         {L"", false, L""},
-        {L"[A \"\"] 1. e4 ) e5", true, L"#1 6@35 "},       // stray bracket ends the game
-        {L"[A \"\"] 1. e4+ + e5", true, L"#1 6@35 "},      // second check sign
-        {L"[A \"\"] 1. e4 (1. d4 ] e5", false, L""},      // error inside a variation
-        {L"[A \"\"] 1 e4", false, L""},                   // number without a dot
-        {L"[A \"\"] e4 $ e5", false, L""},                // "$" without a number
-        {L"[A \"B\"", false, L""},                        // unfinished tag pair
-        {L"[A \"B]", true, L""},                          // a value without its closing quote
-        {L"[A \"\"] e4 1-0 [B \"\"] ( ] ", true, L"6@35 "}, // failure after a complete list
-        {L"[A \"\"] e4 ) [B \"\"] d4", true, L"6@27 "},     // a new list replaces the result
-        {L"[A \"\"] e4 ) [B \"\"] d4 (", true, L"6@35 "},   // a new list that fails does not
+        {L"[A \"\"] 1. e4 ) e5", true, L"#1 6@35 "},            // stray bracket ends the game
+        {L"[A \"\"] 1. e4+ + e5", true, L"#1 6@35 "},           // second check sign
+        {L"[A \"\"] 1. e4 (1. d4 ] e5", false, L""},            // error inside a variation
+        {L"[A \"\"] 1 e4", false, L""},                         // number without a dot
+        {L"[A \"\"] e4 $ e5", false, L""},                      // "$" without a number
+        {L"[A \"B\"", false, L""},                              // unfinished tag pair
+        {L"[A \"B]", true, L""},                                // a value without its closing quote
+        {L"[A \"\"] e4 1-0 [B \"\"] ( ] ", true, L"6@35 "},     // failure after a complete list
+        {L"[A \"\"] e4 ) [B \"\"] d4", true, L"6@27 "},         // a new list replaces the result
+        {L"[A \"\"] e4 ) [B \"\"] d4 (", true, L"6@35 "},       // a new list that fails does not
         {L"[A \"\"] 1. e4 1-0 [B \"\"] d4", true, L"#1 6@35 "}, // the first game of a list
     };
     for (const Case& c : cases) {
@@ -230,12 +221,11 @@ TEST(PgnParser, DeepNestingDiscardsWhatWasReadAndEnds)
 
 TEST(PgnGameStream, SplitsGamesAndSkipsDamage)
 {
-    const wchar_t* text =
-        L"[Event \"1\"]\n1. e4 1-0[Event \"2\"]\n1. d4 0-1\n\n"
-        L"[Event \"3\"]\n1. c4 ) junk\n"
-        L"[Event \"4\"]\n1. Nf3 (1. g3 \n"
-        L"[Event \"5\"]\n1. b3 *\n"
-        L"[Event \"6\"";
+    const wchar_t* text = L"[Event \"1\"]\n1. e4 1-0[Event \"2\"]\n1. d4 0-1\n\n"
+                          L"[Event \"3\"]\n1. c4 ) junk\n"
+                          L"[Event \"4\"]\n1. Nf3 (1. g3 \n"
+                          L"[Event \"5\"]\n1. b3 *\n"
+                          L"[Event \"6\"";
     std::vector<PgnStreamGame> games;
     EXPECT_EQ(ReadPgnGameTrees(text, [&](PgnStreamGame&& g) { games.push_back(std::move(g)); }), 6);
     ASSERT_EQ(games.size(), 6u);
@@ -261,18 +251,19 @@ TEST(PgnParser, ReadsWhatOtherProgramsWrite)
         const wchar_t* elements;
         int result;
     } cases[] = {
-        {L"1. e4 e5 0-1", L"#1 6@35 6@36 ", 0},                                    // no tag pair
-        {L"[FEN \"x\"] 1. ... Ba5 *", L"#-1 4@4 ", -1},                              // periods apart
+        {L"1. e4 e5 0-1", L"#1 6@35 6@36 ", 0},         // no tag pair
+        {L"[FEN \"x\"] 1. ... Ba5 *", L"#-1 4@4 ", -1}, // periods apart
         {L"[A \"\"] 1...Ba5 2 . Nf3", L"#-1 4@4 #2 3@42 ", -1},
         {L"[A \"\"] 12 ... Nf6", L"#-12 3@45 ", -1},
-        {L"[A \"\"] 0. Rha7 *", L"#0 5@6 ", -1},                                   // move number 0
-        {L"[A \"\"] e4 ! ? !! ?? !? ?! = += =+ +/- -/+ +- -+ N", L"6@35 $1 $2 $3 $4 $5 $6 $10 $14 $15 $16 $17 $18 $19 $146 ", -1},
+        {L"[A \"\"] 0. Rha7 *", L"#0 5@6 ", -1}, // move number 0
+        {L"[A \"\"] e4 ! ? !! ?? !? ?! = += =+ +/- -/+ +- -+ N",
+         L"6@35 $1 $2 $3 $4 $5 $6 $10 $14 $15 $16 $17 $18 $19 $146 ", -1},
         {L"[A \"\"] e4 \u00B1 \u2213 \u2A72 \u2A71 \u221E", L"6@35 $16 $17 $14 $15 $13 ", -1},
         {L"[A \"\"] e4+-", L"6@35 $18 ", -1},
         // A symbol, a second check sign or a result ending a variation keeps it.
         {L"[A \"\"] 1. e4 (1. d4 d5 2.Qd3+ -+) e5 1-0", L"#1 6@35 ( #1 6@27 6@28 #2 2@26 $19 ) 6@36 ", 2},
         {L"[A \"\"] 1. e4 (1. d4+ + *) e5", L"#1 6@35 ( #1 6@27 ) 6@36 ", -1},
-        {L"[A \"\"] d7d8q", L"6@31 ", -1},                                          // engine promotion
+        {L"[A \"\"] d7d8q", L"6@31 ", -1}, // engine promotion
     };
     for (const auto& c : cases) {
         PgnGameTree tree;
@@ -366,7 +357,8 @@ TEST(PgnLexer, OverlongTagValuesAndCommentsAreCut)
         ASSERT_EQ(games.size(), 2u);
         EXPECT_TRUE(games[0].damaged);
         const PgnGameTree& tree = games[0].tree;
-        const size_t kept = tree.tags[0].value.empty() ? tree.Text(tree.elements.at(2)).size() : tree.tags[0].value.size();
+        const size_t kept =
+            tree.tags[0].value.empty() ? tree.Text(tree.elements.at(2)).size() : tree.tags[0].value.size();
         EXPECT_EQ(kept, PgnByteLexer::kMaxTextLength);
         EXPECT_FALSE(games[1].damaged);
     }

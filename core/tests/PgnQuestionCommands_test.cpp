@@ -60,7 +60,11 @@ CTrainingQuestion SampleChoiceQuestion()
 TEST(PgnQuestionCommands, MoveQuestionArguments)
 {
     const QuestionCase cases[] = {
-        {L"[%tqu \"Best?\",Hint one,Hint two,e2e4,Main,10]", true, L"Best?", L"Hint one", L"Hint two",
+        {L"[%tqu \"Best?\",Hint one,Hint two,e2e4,Main,10]",
+         true,
+         L"Best?",
+         L"Hint one",
+         L"Hint two",
          {{{e2, e4}, L"Main", 10}}},
         // A move in short algebraic notation is read in the position.
         {L"[%tqu Q,,,Nf3,,5]", true, L"Q", L"", L"", {{{g1, f3}, L"", 5}}},
@@ -82,8 +86,7 @@ TEST(PgnQuestionCommands, MoveQuestionArguments)
         EXPECT_FALSE(list.HasTextAfter());
         const CTrainingQuestion* question = GetTrainingQuestion(list);
         ASSERT_EQ(question != nullptr, c.hasQuestion);
-        if (!question)
-            continue;
+        if (!question) continue;
         EXPECT_EQ(question->m_kind, TrainingMoveQuestion);
         EXPECT_EQ(question->m_question.GetPreferredText().text, c.question);
         EXPECT_EQ(question->m_firstHint.GetPreferredText().text, c.firstHint);
@@ -123,8 +126,9 @@ TEST(PgnQuestionCommands, ChoiceQuestionsReadBack)
     SetTrainingQuestion(list, SampleChoiceQuestion());
     std::wstring comment;
     WriteCommentCommands(comment, list);
-    EXPECT_EQ(comment, L"[%tch \"Which plan, \"\"really\"\"?\",\"Look at [%the] centre\",\" spaced \","
-                       L"A,\"Attack, at once\",10,\"B]\",\"\"\"\",0,,,3]");
+    EXPECT_EQ(comment,
+              L"[%tch \"Which plan, \"\"really\"\"?\",\"Look at [%the] centre\",\" spaced \","
+              L"A,\"Attack, at once\",10,\"B]\",\"\"\"\",0,,,3]");
     CAnnotationList back = ApplyInStartPosition(comment + L"after");
     EXPECT_EQ(back.GetTextAfter(), L"after");
     ASSERT_TRUE(back.HasTrainingQuestion());

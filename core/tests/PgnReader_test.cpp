@@ -34,18 +34,15 @@ bool HasSymbol(const CMoveNode& node, int code)
     return symbols && std::find(symbols->begin(), symbols->end(), code) != symbols->end();
 }
 
-constexpr int Sq(const char* name)
-{
-    return SquareOf(name[0] - 'a', name[1] - '1');
-}
+constexpr int Sq(const char* name) { return SquareOf(name[0] - 'a', name[1] - '1'); }
 
 } // namespace
 
 TEST(PgnReader, ReadsTheMainLine)
 {
     PgnGameParts parts = Read(L"[Event \"x\"]\n1. e4 e5 2. Nf3 *");
-    EXPECT_EQ(Moves(parts.mainLine), (std::vector<ChessMove>{{Sq("e2"), Sq("e4")}, {Sq("e7"), Sq("e5")},
-                                                              {Sq("g1"), Sq("f3")}}));
+    EXPECT_EQ(Moves(parts.mainLine),
+              (std::vector<ChessMove>{{Sq("e2"), Sq("e4")}, {Sq("e7"), Sq("e5")}, {Sq("g1"), Sq("f3")}}));
     EXPECT_EQ(parts.header.m_event.m_name, L"x");
     EXPECT_FALSE(parts.setUp);
 
@@ -140,8 +137,8 @@ TEST(PgnReader, GameLongerThanTheFirstReservedRoom)
     for (int i : {0, 777, 999}) {
         EXPECT_EQ(parts.mainLine[4 * i].m_annotations.GetTextAfter(), L"c" + std::to_wstring(i));
         ASSERT_EQ(parts.mainLine[4 * i + 1].GetVariationCount(), 1) << i;
-        EXPECT_EQ(Moves(*parts.mainLine[4 * i + 1].GetVariation(0)),
-                  (std::vector<ChessMove>{{Sq("b8"), Sq("c6")}})) << i;
+        EXPECT_EQ(Moves(*parts.mainLine[4 * i + 1].GetVariation(0)), (std::vector<ChessMove>{{Sq("b8"), Sq("c6")}}))
+            << i;
         EXPECT_EQ(parts.mainLine[4 * i + 3].GetMove(), ChessMove(Sq("f6"), Sq("g8")));
     }
 }
@@ -216,11 +213,12 @@ TEST(PgnReader, ResultFromTheTerminationMarker)
 
 TEST(PgnReader, EveryTagPairReadsBackInItsOrder)
 {
-    const std::wstring text = L"[Event \"E\"]\n[Site \"S\"]\n[Date \"2024.01.02\"]\n[Round \"1.2.3.4\"]\n"
-                              L"[White \"W\"]\n[Black \"B\"]\n[Result \"1-0\"]\n[WhiteElo \"2400\"]\n"
-                              L"[Opening \"Quoted \\\"name\\\" [x] back\\\\slash\"]\n[Annotator \"A\"]\n"
-                              L"[PlyCount \"1\"]\n[Mode \"OTB\"]\n[UTCDate \"2024.01.02\"]\n[Termination \"normal\"]\n\n"
-                              L"1.e4 1-0\n\n";
+    const std::wstring text =
+        L"[Event \"E\"]\n[Site \"S\"]\n[Date \"2024.01.02\"]\n[Round \"1.2.3.4\"]\n"
+        L"[White \"W\"]\n[Black \"B\"]\n[Result \"1-0\"]\n[WhiteElo \"2400\"]\n"
+        L"[Opening \"Quoted \\\"name\\\" [x] back\\\\slash\"]\n[Annotator \"A\"]\n"
+        L"[PlyCount \"1\"]\n[Mode \"OTB\"]\n[UTCDate \"2024.01.02\"]\n[Termination \"normal\"]\n\n"
+        L"1.e4 1-0\n\n";
     PgnGameParts parts = Read(text);
     EXPECT_EQ(parts.header.m_extraTags.at(L"Opening"), L"Quoted \"name\" [x] back\\slash");
     std::wstring written;
@@ -264,9 +262,15 @@ TEST(PgnReader, TimeControlText)
         const wchar_t* text;
         const wchar_t* written;
     } cases[] = {
-        {L"300+5", L"300+5"}, {L"40/7200", L"40/7200"}, {L"40/7200:1800+30", L"40/7200:1800+30"},
-        {L"-", L"-"},         {L"?", L"-"},             {L"*60", L"-"},
-        {L"-60", L"60"},      {L"40/", L"-"},           {L"99999999999/5", L"2147483647/5"},
+        {L"300+5", L"300+5"},
+        {L"40/7200", L"40/7200"},
+        {L"40/7200:1800+30", L"40/7200:1800+30"},
+        {L"-", L"-"},
+        {L"?", L"-"},
+        {L"*60", L"-"},
+        {L"-60", L"60"},
+        {L"40/", L"-"},
+        {L"99999999999/5", L"2147483647/5"},
     };
     for (const Case& c : cases) {
         CTimeControl tc;

@@ -50,10 +50,11 @@ TEST(PgnWriter, EmptyGameAndTagOrder)
     h.m_extraTags[L"Annotator"] = L"Me";
     h.m_extraTags[L"Bad Name"] = L"dropped";
     h.m_timeControl.Add({300000, 5000, 0});
-    EXPECT_EQ(Write(parts), L"[Event \"?\"]\n[Site \"?\"]\n[Date \"????.??.??\"]\n[Round \"?\"]\n[White \"A\"]\n"
-                            L"[Black \"?\"]\n[WhiteElo \"2700\"]\n[Result \"1-0\"]\n[TimeControl \"300+5\"]\n"
-                            L"[WhiteClock \"01:02:03\"]\n[BlackClock \"100:00:00\"]\n[ECO \"C20\"]\n"
-                            L"[EventRounds \"7\"]\n[Annotator \"Me\"]\n\n1-0\n\n");
+    EXPECT_EQ(Write(parts),
+              L"[Event \"?\"]\n[Site \"?\"]\n[Date \"????.??.??\"]\n[Round \"?\"]\n[White \"A\"]\n"
+              L"[Black \"?\"]\n[WhiteElo \"2700\"]\n[Result \"1-0\"]\n[TimeControl \"300+5\"]\n"
+              L"[WhiteClock \"01:02:03\"]\n[BlackClock \"100:00:00\"]\n[ECO \"C20\"]\n"
+              L"[EventRounds \"7\"]\n[Annotator \"Me\"]\n\n1-0\n\n");
 }
 
 TEST(PgnWriter, MoveNumbersAndShape)
@@ -67,7 +68,8 @@ TEST(PgnWriter, MoveNumbersAndShape)
         {L"[A \"\"] 1. e4 {text} e5 2. Nf3 *", L"1.e4 {text}1...e5 2.Nf3 *\n\n"},
         {L"[A \"\"] 1. e4 e5 {before} 2. Nf3 *", L"1.e4 e5 {before}2.Nf3 *\n\n"},
         {L"[A \"\"] 1. e4 (1. d4 d5) e5 2. Nf3 $1 $14 Nc6 1-0", L"1.e4 (1.d4 d5 )1...e5 2.Nf3 $1 $14 2...Nc6 1-0\n\n"},
-        {L"[FEN \"4k3/8/8/8/8/8/8/4K2R b K - 0 30\"] 30... Kd7 31. O-O Ke6 32. Rb1 *", L"30...Kd7 31.O-O Ke6 32.Rb1 *\n\n"},
+        {L"[FEN \"4k3/8/8/8/8/8/8/4K2R b K - 0 30\"] 30... Kd7 31. O-O Ke6 32. Rb1 *",
+         L"30...Kd7 31.O-O Ke6 32.Rb1 *\n\n"},
         {L"[FEN \"r3k3/8/8/8/8/8/8/4K3 b q - 0 1\"] 1... O-O-O *", L"1...O-O-O *\n\n"},
     };
     for (const auto& c : cases)
@@ -82,8 +84,7 @@ TEST(PgnWriter, BreaksLinesAfterSeventyFiveCharacters)
     const std::wstring text = MoveText(game);
     size_t lineStart = 0;
     for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != L'\n')
-            continue;
+        if (text[i] != L'\n') continue;
         const size_t length = i - lineStart;
         if (i + 2 < text.size()) {
             EXPECT_GT(length, 75u) << text;
@@ -139,8 +140,7 @@ TEST(PgnWriter, RealGamesReadWriteAndReadBackTheSame)
 {
     const std::string path = TALVORN_SOURCE_DIR "/../shared/data/pgn/masters.pgn";
     std::ifstream file(path, std::ios::binary);
-    if (!file)
-        GTEST_SKIP() << "the shared data file " << path << " is absent";
+    if (!file) GTEST_SKIP() << "the shared data file " << path << " is absent";
     std::string bytes(300000, '\0');
     file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     bytes.resize(static_cast<size_t>(file.gcount()));

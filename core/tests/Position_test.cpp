@@ -9,7 +9,8 @@ namespace {
 
 const wchar_t* const kStartFen = L"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
-TEST(PositionFen, StartPositionRoundTrips) {
+TEST(PositionFen, StartPositionRoundTrips)
+{
     CPosition start;
     EXPECT_EQ(start.WriteFEN(), kStartFen);
     CPosition read;
@@ -21,19 +22,20 @@ TEST(PositionFen, StartPositionRoundTrips) {
     EXPECT_EQ(read.GetPieceCount(kPawn | kBlack), 8);
 }
 
-TEST(PositionFen, SyntaxCases) {
+TEST(PositionFen, SyntaxCases)
+{
     struct Case {
         const wchar_t* fen;
         bool ok;
     } cases[] = {
-        {L"8/8/8/8/8/8/8/8 w - - 0 1", true},             // no kings: reads, but is not a valid setup
-        {L"3/8/8/8/8/8/8/8 w - - 0 1", true},             // short rank accepted
+        {L"8/8/8/8/8/8/8/8 w - - 0 1", true}, // no kings: reads, but is not a valid setup
+        {L"3/8/8/8/8/8/8/8 w - - 0 1", true}, // short rank accepted
         {L"9/8/8/8/8/8/8/8 w - - 0 1", false},
-        {L"ppppppppp/8/8/8/8/8/8/8 w - - 0 1", false},    // nine squares
+        {L"ppppppppp/8/8/8/8/8/8/8 w - - 0 1", false}, // nine squares
         {L"44p/8/8/8/8/8/8/8 w - - 0 1", false},
-        {L"8/8/8/8/8/8/8 w - - 0 1", false},              // six slashes
-        {L"8/8/8/8/8/8/8/8/8 w - - 0 1", false},          // eight slashes
-        {L" 8/8/8/8/8/8/8/8 w - - 0 1", false},           // leading space
+        {L"8/8/8/8/8/8/8 w - - 0 1", false},     // six slashes
+        {L"8/8/8/8/8/8/8/8/8 w - - 0 1", false}, // eight slashes
+        {L" 8/8/8/8/8/8/8/8 w - - 0 1", false},  // leading space
         {L"", false},
         {L"8/8/8/8/8/8/8/7x w - - 0 1", false},
         {L"8/8/8/8/8/8/8/8 w KX - 0 1", false},
@@ -50,14 +52,16 @@ TEST(PositionFen, SyntaxCases) {
     EXPECT_EQ(empty.GetHashKey(), 0u);
 }
 
-TEST(PositionFen, RepairsAndDefaults) {
+TEST(PositionFen, RepairsAndDefaults)
+{
     struct Case {
         const wchar_t* fen;
         const wchar_t* written;
     } cases[] = {
         // castling letters without the a1 rook lose the queen-side right
         {L"r3k2r/8/8/8/8/8/8/4K2R w KQkq - 0 1", L"r3k2r/8/8/8/8/8/8/4K2R w Kkq - 0 1"},
-        {L"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w - - 0 1", L"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w - - 0 1"},
+        {L"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w - - 0 1",
+         L"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w - - 0 1"},
         // letters may repeat and come in any order
         {L"r3k2r/8/8/8/8/8/8/R3K2R b qkQKK - 3 9", L"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 3 9"},
         // en passant kept only with a capturing pawn beside the pawn
@@ -83,7 +87,8 @@ TEST(PositionFen, RepairsAndDefaults) {
     }
 }
 
-TEST(PositionFen, ReaderStopsAtTheEndOfAView) {
+TEST(PositionFen, ReaderStopsAtTheEndOfAView)
+{
     // The view ends inside a longer buffer: nothing after it may be read.
     const std::wstring buffer = L"4k3/8/8/8/8/8/8/4K3 b KQkq - 5 9";
     CPosition p;
@@ -91,7 +96,8 @@ TEST(PositionFen, ReaderStopsAtTheEndOfAView) {
     EXPECT_EQ(p.WriteFEN(), L"4k3/8/8/8/8/8/8/4K3 b - - 0 1");
 }
 
-TEST(Position, EqualityIgnoresCounters) {
+TEST(Position, EqualityIgnoresCounters)
+{
     CPosition a(L"4k3/8/8/8/8/8/8/4K3 w - - 0 1");
     CPosition b(L"4k3/8/8/8/8/8/8/4K3 w - - 17 40");
     CPosition c(L"4k3/8/8/8/8/8/8/4K3 b - - 0 1");
@@ -99,19 +105,20 @@ TEST(Position, EqualityIgnoresCounters) {
     EXPECT_FALSE(a == c);
 }
 
-TEST(Position, ValidSetup) {
+TEST(Position, ValidSetup)
+{
     struct Case {
         const wchar_t* fen;
         bool valid;
     } cases[] = {
         {kStartFen, true},
-        {L"P3k3/8/8/8/8/8/8/4K3 w - - 0 1", false},    // pawn on the last rank
-        {L"4k3/8/8/8/8/8/8/p3K3 w - - 0 1", false},    // pawn on the first rank
-        {L"4k3/8/8/8/8/8/8/4K2K w - - 0 1", false},    // two White kings
-        {L"4k3/4R3/8/8/8/8/8/4K3 w - - 0 1", false},   // the side to move gives check
-        {L"4k3/4R3/8/8/8/8/8/4K3 b - - 0 1", true},    // the side to move is in check
-        {L"4k3/pppppppp/p7/8/8/8/8/4K3 w - - 0 1", false},  // nine Black pawns
-        {L"QQQQk3/QQQQQQQQ/QQQ5/8/8/8/8/4K3 b - - 0 1", true},   // 15 pieces is the most
+        {L"P3k3/8/8/8/8/8/8/4K3 w - - 0 1", false},            // pawn on the last rank
+        {L"4k3/8/8/8/8/8/8/p3K3 w - - 0 1", false},            // pawn on the first rank
+        {L"4k3/8/8/8/8/8/8/4K2K w - - 0 1", false},            // two White kings
+        {L"4k3/4R3/8/8/8/8/8/4K3 w - - 0 1", false},           // the side to move gives check
+        {L"4k3/4R3/8/8/8/8/8/4K3 b - - 0 1", true},            // the side to move is in check
+        {L"4k3/pppppppp/p7/8/8/8/8/4K3 w - - 0 1", false},     // nine Black pawns
+        {L"QQQQk3/QQQQQQQQ/QQQ5/8/8/8/8/4K3 b - - 0 1", true}, // 15 pieces is the most
         {L"QQQQk3/QQQQQQQQ/QQQQ4/8/8/8/8/4K3 b - - 0 1", false},
     };
     for (const auto& c : cases) {
@@ -120,7 +127,8 @@ TEST(Position, ValidSetup) {
     }
 }
 
-TEST(Position, MirrorFiles) {
+TEST(Position, MirrorFiles)
+{
     CPosition p(L"4k3/8/8/1pP5/8/8/8/R3K2R w KQ b6 0 1");
     ASSERT_EQ(p.GetEnPassantFile(), 1);
     CPosition original = p;
@@ -134,20 +142,22 @@ TEST(Position, MirrorFiles) {
     EXPECT_EQ(q.GetCastling(), 0);
 }
 
-TEST(Position, CopyAndDerivedTablesAgree) {
+TEST(Position, CopyAndDerivedTablesAgree)
+{
     CPosition p(L"r1b1k2r/pp3ppp/2nb4/3pP3/8/2B5/PP3PPP/R3KB1R w KQkq d6 0 12");
     CPosition copy(p);
     EXPECT_TRUE(copy == p);
     EXPECT_EQ(copy.WriteFEN(), p.WriteFEN());
     EXPECT_EQ(p.m_bishopColours[0] + p.m_bishopColours[1], 2);
-    EXPECT_EQ(p.m_bishopColours[2], 1);  // c8 is a light square
-    EXPECT_EQ(p.m_bishopColours[3], 1);  // d6 is a dark square
-    EXPECT_EQ(p.m_pawnFiles[4], 1 << 4);         // White pawn e5
-    EXPECT_EQ(p.m_pawnFiles[8 + 3], 1 << 4);     // Black pawn d5
+    EXPECT_EQ(p.m_bishopColours[2], 1);      // c8 is a light square
+    EXPECT_EQ(p.m_bishopColours[3], 1);      // d6 is a dark square
+    EXPECT_EQ(p.m_pawnFiles[4], 1 << 4);     // White pawn e5
+    EXPECT_EQ(p.m_pawnFiles[8 + 3], 1 << 4); // Black pawn d5
     EXPECT_EQ(p.GetEnPassantFile(), 3);
 }
 
-TEST(Position, CountersBeyondTheHistoryStayInBounds) {
+TEST(Position, CountersBeyondTheHistoryStayInBounds)
+{
     // Under the address sanitizer every access outside the history fails.
     const char* moves[] = {"a1a2", "e8d8", "a2a1", "d8e8", "a1a2", "e8d8", "a2a1", "d8e8"};
     for (const wchar_t* fen : {L"4k3/8/8/8/8/8/8/R3K3 w - - 650 80", L"4k3/8/8/8/8/8/8/R3K3 w - - 596 80",
@@ -162,11 +172,12 @@ TEST(Position, CountersBeyondTheHistoryStayInBounds) {
             EXPECT_EQ(copy.GetRepetitionCount(), expected);
         }
         EXPECT_TRUE(p.IsThreefoldRepetition());
-        for (int i = 7; i >= 0; --i) p.UnmakeMove(Mv(moves[i]), undo[i]);
+        for (int i = 7; i >= 0; --i)
+            p.UnmakeMove(Mv(moves[i]), undo[i]);
         EXPECT_EQ(p.WriteFEN(), std::wstring(fen));
     }
 }
 
-}  // namespace
+} // namespace
 
 } // namespace talvorn

@@ -68,8 +68,7 @@ std::vector<ChessMove> LegalMovesByMaking(CPosition& position)
     for (const ChessMove& move : PseudoLegalMoves(position)) {
         CMoveUndo undo;
         position.MakeMove(move, undo);
-        if (!position.IsSquareAttacked(position.GetKingSquare(side), side ^ 1))
-            legal.push_back(move);
+        if (!position.IsSquareAttacked(position.GetKingSquare(side), side ^ 1)) legal.push_back(move);
         position.UnmakeMove(move, undo);
     }
     return legal;
@@ -81,14 +80,12 @@ void ExpectedShowFlags(const CPosition& position, const ChessMove& move, bool& f
     file = rank = false;
     const int piece = position.GetPiece(move.from);
     const int kind = KindOf(piece);
-    if (kind == kKing || kind == kPawn || position.GetPieceCount(piece) < 2)
-        return;
+    if (kind == kKing || kind == kPawn || position.GetPieceCount(piece) < 2) return;
     int attackers[kMaxAttackers];
     int* end = position.GetAttackers(move.to, ColourOf(piece), attackers);
     bool any = false, sameFile = false, sameRank = false;
     for (int* a = attackers; a != end; ++a) {
-        if (*a == move.from || position.GetPiece(*a) != piece)
-            continue;
+        if (*a == move.from || position.GetPiece(*a) != piece) continue;
         any = true;
         sameFile |= FileOf(*a) == FileOf(move.from);
         sameRank |= RankOf(*a) == RankOf(move.from);
@@ -105,8 +102,8 @@ std::optional<ChessMove> ExpectedResolution(const CPosition& position, const std
 {
     const int colour = position.GetSideToMove() * 8;
     const int piece = parts.fromFile != kPgnNone && parts.fromRank != kPgnNone
-                          ? position.GetPiece(SquareOf(parts.fromFile, parts.fromRank))
-                          : parts.piece | colour;
+        ? position.GetPiece(SquareOf(parts.fromFile, parts.fromRank))
+        : parts.piece | colour;
     const int promotion = parts.promotion ? parts.promotion | colour : 0;
     std::optional<ChessMove> found;
     for (const ChessMove& m : legal) {
@@ -171,10 +168,8 @@ void CheckPosition(CPosition& position, bool sweepAllTargets)
             parts.piece = static_cast<int8_t>(KindOf(position.GetPiece(move.from)));
             parts.toSquare = move.to;
             parts.promotion = static_cast<int8_t>(KindOf(move.promotion));
-            if (given & 1)
-                parts.fromFile = static_cast<int8_t>(FileOf(move.from));
-            if (given & 2)
-                parts.fromRank = static_cast<int8_t>(RankOf(move.from));
+            if (given & 1) parts.fromFile = static_cast<int8_t>(FileOf(move.from));
+            if (given & 2) parts.fromRank = static_cast<int8_t>(RankOf(move.from));
             EXPECT_EQ(ResolvePgnMove(parts, position), ExpectedResolution(position, legal, parts))
                 << Name(position) << " move " << int(move.from) << "-" << int(move.to) << " given " << given;
         }
@@ -203,8 +198,7 @@ void CheckPosition(CPosition& position, bool sweepAllTargets)
 void Walk(CPosition& position, int depth)
 {
     CheckPosition(position, depth >= 1);
-    if (depth == 0 || ::testing::Test::HasFailure())
-        return;
+    if (depth == 0 || ::testing::Test::HasFailure()) return;
     for (const ChessMove& move : LegalMovesByMaking(position)) {
         CMoveUndo undo;
         position.MakeMove(move, undo);
@@ -236,8 +230,8 @@ void ExpectPlainFlags(const CMoveLine& line, CPosition position, int& moves)
         CMoveNode plain(node.GetMove());
         CMoveUndo undo;
         position.PlayMove(plain, undo, true);
-        EXPECT_TRUE(plain.IsIdentical(node)) << Name(position) << " check " << int(node.m_check) << " mate "
-                                             << int(node.m_mate);
+        EXPECT_TRUE(plain.IsIdentical(node))
+            << Name(position) << " check " << int(node.m_check) << " mate " << int(node.m_mate);
         ++moves;
     }
 }

@@ -21,8 +21,7 @@ protected:
         fs::remove_all(m_root);
         fs::create_directories(m_root / "program");
         SetProgramFolderOverride((m_root / "program").wstring());
-        if (const char* value = std::getenv("XDG_DATA_HOME"))
-            m_savedDataHome = value;
+        if (const char* value = std::getenv("XDG_DATA_HOME")) m_savedDataHome = value;
         ::setenv("XDG_DATA_HOME", (m_root / "data").c_str(), 1);
     }
     void TearDown() override

@@ -13,11 +13,11 @@ using Bytes = std::vector<unsigned char>;
 
 // Four entries in key order, one of each type and the empty key.
 const Bytes kAllTypesFile = {
-    4, 0, 0, 0,                                                  // count
-    1, 0, 0, 0, 7, 0, 0, 0,                                      // "" int 7
-    7, 0, 'A', ':', 'B', 'l', 'o', 'b', 0, 2, 3, 0, 0, 0, 1, 2, 3, // "A:Blob" block 01 02 03
-    6, 0, 'A', ':', 'I', 'n', 't', 0, 0, 0xFE, 0xFF, 0xFF, 0xFF,   // "A:Int" int -2
-    7, 0, 'B', ':', 'N', 'a', 'm', 'e', 0, 1, 5, 0, 'Z', 'o', 0xC3, 0xAB, 0, // "B:Name" text "Zoë"
+    4, 0, 0,   0,                                                                      // count
+    1, 0, 0,   0,   7,   0,   0,   0,                                                  // "" int 7
+    7, 0, 'A', ':', 'B', 'l', 'o', 'b', 0, 2,    3,    0,    0,    0,   1,    2,    3, // "A:Blob" block 01 02 03
+    6, 0, 'A', ':', 'I', 'n', 't', 0,   0, 0xFE, 0xFF, 0xFF, 0xFF,                     // "A:Int" int -2
+    7, 0, 'B', ':', 'N', 'a', 'm', 'e', 0, 1,    5,    0,    'Z',  'o', 0xC3, 0xAB, 0, // "B:Name" text "Zoë"
 };
 
 Bytes Saved(const CSettingsStore& store)
@@ -32,8 +32,7 @@ CSettingsStore Loaded(const Bytes& bytes, bool* complete = nullptr)
     CSettingsStore store;
     CMemFile file(bytes);
     const bool result = store.Load(file);
-    if (complete)
-        *complete = result;
+    if (complete) *complete = result;
     return store;
 }
 

@@ -22,10 +22,7 @@ std::vector<std::wstring> ReadAll(CTextFile& reader)
     return lines;
 }
 
-CMemFile MemFileOf(const std::string& bytes)
-{
-    return CMemFile(bytes.data(), bytes.size());
-}
+CMemFile MemFileOf(const std::string& bytes) { return CMemFile(bytes.data(), bytes.size()); }
 
 TEST(TextFile, DetectsTheByteOrderMark)
 {
@@ -38,7 +35,11 @@ TEST(TextFile, DetectsTheByteOrderMark)
     const std::string le = WideToCodePage(L"\x00E9\r\nz", kCodePageUtf16Le);
     const std::string be = WideToCodePage(L"\x0416\nz\n", kCodePageUtf16Be);
     const Case cases[] = {
-        {"\xEF\xBB\xBF" "\xC3\xA9t\xC3\xA9\n", kCodePageUtf8, 3, {L"\x00E9t\x00E9\n"}},
+        {"\xEF\xBB\xBF"
+         "\xC3\xA9t\xC3\xA9\n",
+         kCodePageUtf8,
+         3,
+         {L"\x00E9t\x00E9\n"}},
         {"\xFF\xFE" + le, kCodePageUtf16Le, 2, {L"\x00E9\r\n", L"z"}},
         {"\xFE\xFF" + be, kCodePageUtf16Be, 2, {L"\x0416\n", L"z\n"}},
         {"\xE9t\xE9\r\nx", kCodePageAnsi, 0, {L"\x00E9t\x00E9\r\n", L"x"}},
@@ -73,8 +74,10 @@ TEST(TextFile, FindAndWriteByteOrderMarks)
         unsigned codePage;
         std::string mark;
     };
-    const Case cases[] = {
-        {kCodePageUtf8, "\xEF\xBB\xBF"}, {kCodePageUtf16Le, "\xFF\xFE"}, {kCodePageUtf16Be, "\xFE\xFF"}, {1252, ""}};
+    const Case cases[] = {{kCodePageUtf8, "\xEF\xBB\xBF"},
+                          {kCodePageUtf16Le, "\xFF\xFE"},
+                          {kCodePageUtf16Be, "\xFE\xFF"},
+                          {1252, ""}};
     for (const Case& c : cases) {
         CMemFile file = MemFileOf("0123456789");
         file.Seek(5, SeekFrom::Begin);
@@ -120,8 +123,8 @@ TEST(TextFile, LinesOfEveryLengthAndEnding)
                 file.Write(bytes.data(), bytes.size());
                 CTextFile reader;
                 reader.Open(file);
-                const std::vector<std::wstring> expected = {
-                    L"first\r\n", long_ + L"\n", L"\n", finalLineFeed ? L"last\n" : L"last"};
+                const std::vector<std::wstring> expected = {L"first\r\n", long_ + L"\n", L"\n",
+                                                            finalLineFeed ? L"last\n" : L"last"};
                 EXPECT_EQ(ReadAll(reader), expected) << codePage << " " << length << " " << finalLineFeed;
             }
         }
@@ -146,7 +149,9 @@ TEST(TextFile, StreamStandsAfterEachLine)
 
 TEST(TextFile, OddByteOfUtf16IsDropped)
 {
-    CMemFile file = MemFileOf(std::string("\xFF\xFE" "a\0\n\0b\0c", 9));
+    CMemFile file = MemFileOf(std::string("\xFF\xFE"
+                                          "a\0\n\0b\0c",
+                                          9));
     CTextFile reader;
     reader.Open(file);
     EXPECT_EQ(ReadAll(reader), (std::vector<std::wstring>{L"a\n", L"b"}));

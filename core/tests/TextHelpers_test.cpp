@@ -24,10 +24,21 @@ TEST(ParseInt32Saturating, ReadsLikeTextToLongAndSaturates)
         size_t consumed;
     };
     const Case cases[] = {
-        {L"42", 42, 2}, {L"  -17x", -17, 5}, {L"+8", 8, 2}, {L"\t\n 5", 5, 4}, {L"", 0, 0}, {L"abc", 0, 0},
-        {L"-", 0, 0}, {L" +", 0, 0}, {L"007", 7, 3}, {L"2147483647", INT32_MAX, 10}, {L"2147483648", INT32_MAX, 10},
-        {L"-2147483648", INT32_MIN, 11}, {L"-2147483649", INT32_MIN, 11},
-        {L"99999999999999999999999999", INT32_MAX, 26}, {L"-99999999999999999999999", INT32_MIN, 24},
+        {L"42", 42, 2},
+        {L"  -17x", -17, 5},
+        {L"+8", 8, 2},
+        {L"\t\n 5", 5, 4},
+        {L"", 0, 0},
+        {L"abc", 0, 0},
+        {L"-", 0, 0},
+        {L" +", 0, 0},
+        {L"007", 7, 3},
+        {L"2147483647", INT32_MAX, 10},
+        {L"2147483648", INT32_MAX, 10},
+        {L"-2147483648", INT32_MIN, 11},
+        {L"-2147483649", INT32_MIN, 11},
+        {L"99999999999999999999999999", INT32_MAX, 26},
+        {L"-99999999999999999999999", INT32_MIN, 24},
     };
     for (const Case& c : cases) {
         size_t consumed = 99;
@@ -74,14 +85,9 @@ TEST(Date, ParsingClampsAndToleratesDamage)
     };
     // Year, month, day order with "." between; the record starts as (1, 1, 1).
     const Case cases[] = {
-        {L"1999.13.40", {1999, 12, 31}},
-        {L"-5.-3.-1", {0, 0, 0}},
-        {L"99999.99999999999.2", {3000, 12, 2}},
-        {L"x.y.z", {0, 0, 0}},
-        {L"2001", {2001, 1, 1}},       // no separator: the rest keeps its values
-        {L"2001.7", {2001, 7, 1}},
-        {L"", {0, 1, 1}},
-        {L"????.?", {0, 0, 1}},
+        {L"1999.13.40", {1999, 12, 31}}, {L"-5.-3.-1", {0, 0, 0}}, {L"99999.99999999999.2", {3000, 12, 2}},
+        {L"x.y.z", {0, 0, 0}},           {L"2001", {2001, 1, 1}}, // no separator: the rest keeps its values
+        {L"2001.7", {2001, 7, 1}},       {L"", {0, 1, 1}},         {L"????.?", {0, 0, 1}},
         {L"2001.??.?3", {2001, 0, 0}},
     };
     for (const Case& c : cases) {
@@ -103,10 +109,8 @@ TEST(Date, OrderFromTheLocalePicture)
         wchar_t separator;
     };
     const Case cases[] = {
-        {L"dd.MM.yyyy", L".", 27, L'.'},
-        {L"M/d/yyyy", L"/", 0b100111, L'/'},
-        {L"yyyy-MM-dd", L"-", 57, L'-'},
-        {L"yy/MM", L"", 27, L'.'}, // no day: the default order
+        {L"dd.MM.yyyy", L".", 27, L'.'}, {L"M/d/yyyy", L"/", 0b100111, L'/'},
+        {L"yyyy-MM-dd", L"-", 57, L'-'}, {L"yy/MM", L"", 27, L'.'}, // no day: the default order
         {L"DDMMYY", L"", 27, L'.'},
     };
     for (const Case& c : cases) {
@@ -153,8 +157,9 @@ TEST(Roman, Numbers)
         int n;
         const wchar_t* text;
     };
-    const Case cases[] = {{1, L"I"}, {4, L"IV"}, {9, L"IX"}, {14, L"XIV"}, {40, L"XL"}, {90, L"XC"}, {400, L"CD"},
-        {1994, L"MCMXCIV"}, {2008, L"MMVIII"}, {3888, L"MMMDCCCLXXXVIII"}, {0, L""}, {-3, L""}};
+    const Case cases[] = {{1, L"I"},   {4, L"IV"},   {9, L"IX"},         {14, L"XIV"},      {40, L"XL"},
+                          {90, L"XC"}, {400, L"CD"}, {1994, L"MCMXCIV"}, {2008, L"MMVIII"}, {3888, L"MMMDCCCLXXXVIII"},
+                          {0, L""},    {-3, L""}};
     for (const Case& c : cases) {
         std::wstring text = L">";
         AppendRomanNumber(text, c.n);
@@ -199,8 +204,11 @@ TEST(TextUtilities, CollapseWhitespace)
         const wchar_t* text;
         const wchar_t* collapsed;
     };
-    const Case cases[] = {{L"  a\r\nb ", L"a b"}, {L"a\tb", L"a\tb"}, {L"\n\r ", L""}, {L"", L""},
-        {L"x  y \n z", L"x y z"}};
+    const Case cases[] = {{L"  a\r\nb ", L"a b"},
+                          {L"a\tb", L"a\tb"},
+                          {L"\n\r ", L""},
+                          {L"", L""},
+                          {L"x  y \n z", L"x y z"}};
     for (const Case& c : cases) {
         std::wstring text = c.text;
         CollapseWhitespace(text);
@@ -227,8 +235,11 @@ TEST(TextUtilities, Splitting)
 TEST(TextUtilities, FigurinesAndTrim)
 {
     EXPECT_FALSE(ContainsFigurineChars(L"Nf3 \xDFFF"));
-    EXPECT_TRUE(ContainsFigurineChars(L"\xE001" L"f3"));
-    std::wstring text = L"\xE000" L"e4 \xE005" L"x";
+    EXPECT_TRUE(ContainsFigurineChars(L"\xE001"
+                                      L"f3"));
+    std::wstring text = L"\xE000"
+                        L"e4 \xE005"
+                        L"x";
     RemoveFigurineChars(text);
     EXPECT_EQ(text, L"e4 x");
     EXPECT_EQ(TrimWhitespace(L" \t a b\r\n"), L"a b");
@@ -254,17 +265,21 @@ TEST(TextUtilities, FoldCase)
     struct Case {
         wchar_t upper, lower;
     };
-    const Case cases[] = {{L'A', L'a'}, {L'\x00C4', L'\x00E4'}, {L'\x00DE', L'\x00FE'}, {L'\x0100', L'\x0101'},
-        {L'\x0139', L'\x013A'}, {L'\x0141', L'\x0142'}, {L'\x0160', L'\x0161'}, {L'\x017D', L'\x017E'},
-        {L'\x0130', L'i'}, {L'\x0178', L'\x00FF'}, {L'\x0401', L'\x0451'}, {L'\x0416', L'\x0436'},
-        {L'\x0394', L'\x03B4'}};
+    const Case cases[] = {{L'A', L'a'},           {L'\x00C4', L'\x00E4'}, {L'\x00DE', L'\x00FE'},
+                          {L'\x0100', L'\x0101'}, {L'\x0139', L'\x013A'}, {L'\x0141', L'\x0142'},
+                          {L'\x0160', L'\x0161'}, {L'\x017D', L'\x017E'}, {L'\x0130', L'i'},
+                          {L'\x0178', L'\x00FF'}, {L'\x0401', L'\x0451'}, {L'\x0416', L'\x0436'},
+                          {L'\x0394', L'\x03B4'}};
     for (const Case& c : cases) {
         EXPECT_EQ(FoldCase(c.upper), c.lower) << int(c.upper);
         EXPECT_EQ(FoldCase(c.lower), c.lower) << int(c.lower);
     }
     for (const wchar_t unchanged : {L'1', L'\x00D7', L'\x00DF', L'\x0131', L'\x0138', L'\x20AC'})
         EXPECT_EQ(FoldCase(unchanged), unchanged);
-    EXPECT_TRUE(EqualsNoCase(L"\x0160" L"ah.PGN", L"\x0161" L"AH.pgn"));
+    EXPECT_TRUE(EqualsNoCase(L"\x0160"
+                             L"ah.PGN",
+                             L"\x0161"
+                             L"AH.pgn"));
     EXPECT_FALSE(EqualsNoCase(L"ab", L"abc"));
 }
 

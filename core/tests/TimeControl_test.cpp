@@ -13,13 +13,16 @@ namespace talvorn {
 
 namespace {
 
-CTimeControl Periods(std::initializer_list<TimeControlPeriod> periods) {
+CTimeControl Periods(std::initializer_list<TimeControlPeriod> periods)
+{
     CTimeControl tc;
-    for (const auto& p : periods) tc.Add(p);
+    for (const auto& p : periods)
+        tc.Add(p);
     return tc;
 }
 
-TEST(TimeControl, FindPeriodForMove) {
+TEST(TimeControl, FindPeriodForMove)
+{
     const CTimeControl classic = Periods({{7200000, 0, 40}, {3600000, 0, 20}});
     const CTimeControl negative = Periods({{60000, 0, 10}, {30000, 0, -5}});
     const CTimeControl onlyNegative = Periods({{60000, 0, -1}});
@@ -28,14 +31,9 @@ TEST(TimeControl, FindPeriodForMove) {
         int move;
         int period, movesLeft;
     } cases[] = {
-        {&classic, 0, 0, 40},
-        {&classic, 39, 0, 1},
-        {&classic, 40, 1, 20},
-        {&classic, 44, 1, 16},
-        {&classic, 69, 1, 11},   // the last period repeats
-        {&classic, INT_MAX, 1, 13},
-        {&negative, 3, 0, 7},
-        {&negative, 12, 1, 0},   // a negative length lasts to the end
+        {&classic, 0, 0, 40},       {&classic, 39, 0, 1},  {&classic, 40, 1, 20},
+        {&classic, 44, 1, 16},      {&classic, 69, 1, 11},                        // the last period repeats
+        {&classic, INT_MAX, 1, 13}, {&negative, 3, 0, 7},  {&negative, 12, 1, 0}, // a negative length lasts to the end
         {&onlyNegative, 500, 0, 0},
     };
     for (const auto& c : cases) {
@@ -50,7 +48,8 @@ TEST(TimeControl, FindPeriodForMove) {
     EXPECT_FALSE(classic == Periods({{7200000, 0, 40}}));
 }
 
-TEST(ClockState, ClocksAlongAGame) {
+TEST(ClockState, ClocksAlongAGame)
+{
     // Increment, no period change ever.
     CClockState fischer;
     fischer.m_timeControl = Periods({{300000, 2000, 0}});
@@ -86,7 +85,8 @@ TEST(ClockState, ClocksAlongAGame) {
     EXPECT_EQ(free.m_remaining[1], 4000);
 }
 
-TEST(ClockState, SetFromGameUsesHeaderClocksAndReplaysMoveTimes) {
+TEST(ClockState, SetFromGameUsesHeaderClocksAndReplaysMoveTimes)
+{
     CGameHeader header;
     header.m_timeControl = Periods({{60000, 1000, 40}});
     header.m_blackClock = 50000;
@@ -106,6 +106,6 @@ TEST(ClockState, SetFromGameUsesHeaderClocksAndReplaysMoveTimes) {
     EXPECT_EQ(later.m_movesLeft, 40);
 }
 
-}  // namespace
+} // namespace
 
 } // namespace talvorn

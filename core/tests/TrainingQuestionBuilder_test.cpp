@@ -11,9 +11,7 @@
 
 namespace talvorn {
 
-namespace {
-
-} // namespace
+namespace { } // namespace
 
 TEST(TrainingQuestionBuilder, MateLine)
 {
@@ -66,13 +64,21 @@ TEST(TrainingQuestionBuilder, HintsComeFromThePositionBeforeTheMove)
     const Case cases[] = {
         // 1.e4 d5 2.exd5: the pawn on d5 was in the way before the capture.
         {L"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
-            {Mv("e2", "e4"), Mv("d7", "d5"), Mv("e4", "d5")}, 2, L"Test all pawn moves.",
-            L"The opponent's pawn is in the way."},
+         {Mv("e2", "e4"), Mv("d7", "d5"), Mv("e4", "d5")},
+         2,
+         L"Test all pawn moves.",
+         L"The opponent's pawn is in the way."},
         // Bxf7+ Kxf7: a bishop sacrifice with check.
-        {L"r1bqkbnr/pppp1ppp/2n5/4p3/2B1P3/8/PPPP1PPP/RNBQK1NR w KQkq - 2 3", {Mv("c4", "f7"), Mv("e8", "f7")},
-            0, L"Giving check is never a mistake!", L"Sacrifice a bishop."},
-        {L"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", {Mv("g1", "f3")}, 0,
-            L"Test all knight moves.", L"The square f3 is interesting."},
+        {L"r1bqkbnr/pppp1ppp/2n5/4p3/2B1P3/8/PPPP1PPP/RNBQK1NR w KQkq - 2 3",
+         {Mv("c4", "f7"), Mv("e8", "f7")},
+         0,
+         L"Giving check is never a mistake!",
+         L"Sacrifice a bishop."},
+        {L"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+         {Mv("g1", "f3")},
+         0,
+         L"Test all knight moves.",
+         L"The square f3 is interesting."},
     };
     for (const Case& c : cases) {
         const CPosition start{std::wstring_view(c.fen)};

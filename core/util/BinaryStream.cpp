@@ -62,22 +62,15 @@ size_t ReadExact(CFile& stream, void* buffer, size_t count)
     size_t done = 0;
     while (done < count) {
         const size_t got = stream.Read(out + done, count - done);
-        if (got == 0)
-            break;
+        if (got == 0) break;
         done += got;
     }
     return done;
 }
 
-bool IsAtEndOfFile(CFile& stream)
-{
-    return stream.GetPosition() == stream.GetLength();
-}
+bool IsAtEndOfFile(CFile& stream) { return stream.GetPosition() == stream.GetLength(); }
 
-void TruncateFileAtPosition(CFile& stream)
-{
-    stream.SetLength(stream.GetPosition());
-}
+void TruncateFileAtPosition(CFile& stream) { stream.SetLength(stream.GetPosition()); }
 
 uint64_t GetBytesLeft(CFile& stream)
 {
@@ -100,8 +93,7 @@ uint32_t ReadBigEndianU24(CFile& stream) { return static_cast<uint32_t>(ReadBig<
 int32_t ReadBigEndianI24(CFile& stream)
 {
     uint32_t value = static_cast<uint32_t>(ReadBig<3>(stream));
-    if (value & 0x800000)
-        value |= 0xFF000000u;
+    if (value & 0x800000) value |= 0xFF000000u;
     return static_cast<int32_t>(value);
 }
 

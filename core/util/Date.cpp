@@ -15,10 +15,7 @@ constexpr int kFieldDay = 1;
 constexpr int kFieldMonth = 2;
 constexpr int kFieldYear = 3;
 
-int FieldAt(int orderCode, int position)
-{
-    return (orderCode >> (4 - 2 * position)) & 3;
-}
+int FieldAt(int orderCode, int position) { return (orderCode >> (4 - 2 * position)) & 3; }
 
 // A field as "%0*d" of the width, or as many "?" when it is unknown (0).
 void AppendField(std::wstring& text, int32_t value, int width)
@@ -68,8 +65,7 @@ void CDateRecord::Parse(std::wstring_view text, int orderCode, wchar_t separator
         }
         if (position < 2) {
             const size_t found = text.find(separator, place);
-            if (found == std::wstring_view::npos)
-                break;
+            if (found == std::wstring_view::npos) break;
             place = found + 1;
         }
     }
@@ -85,8 +81,7 @@ void CDateRecord::AppendFormatted(std::wstring& text, int orderCode, wchar_t sep
         case kFieldYear: AppendField(text, m_year, 4); break;
         default: break;
         }
-        if (position < 2)
-            text.push_back(separator);
+        if (position < 2) text.push_back(separator);
     }
 }
 
@@ -117,16 +112,15 @@ void GetToday(CDateRecord& date)
 {
     date = CDateRecord();
     const std::time_t now = std::time(nullptr);
-    std::tm local {};
-    if (now == static_cast<std::time_t>(-1) || localtime_r(&now, &local) == nullptr)
-        return;
+    std::tm local{};
+    if (now == static_cast<std::time_t>(-1) || localtime_r(&now, &local) == nullptr) return;
     date.m_year = local.tm_year + 1900;
     date.m_month = local.tm_mon + 1;
     date.m_day = local.tm_mday;
 }
 
 void DateFormatFromPicture(std::wstring_view picture, std::wstring_view separatorItem, int& orderCode,
-    wchar_t& separator)
+                           wchar_t& separator)
 {
     separator = separatorItem.empty() ? L'.' : separatorItem.front();
     int positions[4] = {}; // by field code: the position (1 to 3) it got, 0 none
@@ -136,8 +130,7 @@ void DateFormatFromPicture(std::wstring_view picture, std::wstring_view separato
             : (ch == L'M' || ch == L'm')             ? kFieldMonth
             : (ch == L'y' || ch == L'Y')             ? kFieldYear
                                                      : kFieldNone;
-        if (field != kFieldNone && positions[field] == 0 && next <= 3)
-            positions[field] = next++;
+        if (field != kFieldNone && positions[field] == 0 && next <= 3) positions[field] = next++;
     }
     if (positions[kFieldDay] == 0 || positions[kFieldMonth] == 0 || positions[kFieldYear] == 0) {
         orderCode = kDateOrderDayMonthYear;
@@ -155,9 +148,9 @@ void GetLocaleDateFormat(int& orderCode, wchar_t& separator)
         wchar_t separator;
     };
     static const Format format = [] {
-        Format result {};
+        Format result{};
         DateFormatFromPicture(GetUserLocaleString(kLocaleShortDate), GetUserLocaleString(kLocaleDateSeparator),
-            result.orderCode, result.separator);
+                              result.orderCode, result.separator);
         return result;
     }();
     orderCode = format.orderCode;

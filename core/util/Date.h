@@ -18,7 +18,7 @@ constexpr int kDateOrderYearMonthDay = 57; // 11 10 01
 class CDateRecord {
 public:
     CDateRecord() = default;
-    CDateRecord(int32_t year, int32_t month, int32_t day) : m_year(year), m_month(month), m_day(day) {}
+    CDateRecord(int32_t year, int32_t month, int32_t day) : m_year(year), m_month(month), m_day(day) { }
 
     // Fields below 0 become 0; year, month and day are cut to 3000, 12, 31.
     void Clamp();
@@ -47,7 +47,7 @@ void GetToday(CDateRecord& date);
 // when empty); the order comes from the first "d"/"D", "M"/"m", "y"/"Y" of the
 // picture, 27 (day, month, year) unless all three are found.
 void DateFormatFromPicture(std::wstring_view picture, std::wstring_view separatorItem, int& orderCode,
-    wchar_t& separator);
+                           wchar_t& separator);
 // The same for the user's locale (worked out once).
 void GetLocaleDateFormat(int& orderCode, wchar_t& separator);
 

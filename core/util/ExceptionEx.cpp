@@ -4,8 +4,6 @@
 
 namespace talvorn {
 
-CExceptionEx::CExceptionEx(unsigned stringId) : m_message(LoadResourceString(stringId))
-{
-}
+CExceptionEx::CExceptionEx(unsigned stringId) : m_message(LoadResourceString(stringId)) { }
 
 } // namespace talvorn

@@ -15,7 +15,7 @@ class CExceptionEx : public CException {
 public:
     CExceptionEx() = default;
     explicit CExceptionEx(unsigned stringId);
-    explicit CExceptionEx(std::wstring message) : m_message(std::move(message)) {}
+    explicit CExceptionEx(std::wstring message) : m_message(std::move(message)) { }
 
     std::wstring GetMessageText() const override { return m_message; }
 

@@ -6,20 +6,14 @@
 
 namespace talvorn {
 
-CFileBase::CFileBase() : m_pFile(&m_file)
-{
-}
+CFileBase::CFileBase() : m_pFile(&m_file) { }
 
-CFileBase::~CFileBase()
-{
-    CFileBase::Close();
-}
+CFileBase::~CFileBase() { CFileBase::Close(); }
 
 void CFileBase::Close()
 {
     try {
-        if (m_file.IsOpen())
-            m_file.Close();
+        if (m_file.IsOpen()) m_file.Close();
     } catch (...) {
         // A failing close leaves nothing to repair: the descriptor is gone.
     }
@@ -37,8 +31,7 @@ void CFileBase::Open(const std::wstring& path, bool create, bool readOnly)
     bool openReadOnly = readOnly;
     if (readOnly) {
         flags |= CFile::modeRead;
-        if (create)
-            flags |= CFile::modeCreate | CFile::modeNoTruncate;
+        if (create) flags |= CFile::modeCreate | CFile::modeNoTruncate;
     } else {
         FileStatus status;
         int error = 0;
@@ -54,8 +47,7 @@ void CFileBase::Open(const std::wstring& path, bool create, bool readOnly)
     }
     CFileBase::Close();
     int error = 0;
-    if (!m_file.TryOpen(native, flags, &error))
-        CFileException::ThrowErrno(error, path);
+    if (!m_file.TryOpen(native, flags, &error)) CFileException::ThrowErrno(error, path);
     m_path = path;
     m_readOnly = openReadOnly;
     m_pFile = &m_file;

@@ -17,9 +17,9 @@ public:
     CFileBase& operator=(const CFileBase&) = delete;
 
     // Reads the header of an existing file.
-    virtual void Load() {}
+    virtual void Load() { }
     // Writes the header of a newly created file.
-    virtual void InitNew() {}
+    virtual void InitNew() { }
     // Closes the file; errors while closing are swallowed.
     virtual void Close();
 

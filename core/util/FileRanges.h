@@ -23,7 +23,7 @@ struct FileByteRange {
 // of the file up or down; newBytes (newLength bytes) are written at the offset
 // when given. The old range must lie within the file.
 void ReplaceFileRange(CFile& file, uint64_t offset, uint64_t oldLength, uint64_t newLength, const void* newBytes,
-    size_t chunkSize);
+                      size_t chunkSize);
 
 // Copies count bytes from source to a destination at or above it, last chunk
 // first, so overlapping ranges move correctly. The count is cut to the bytes

@@ -15,7 +15,7 @@ constexpr uint32_t kFileAttributeDirectory = 0x10;
 
 // One entry found in a folder.
 struct FileFindRecord {
-    uint32_t m_attributes = 0; // kFileAttribute... bits
+    uint32_t m_attributes = 0;  // kFileAttribute... bits
     int64_t m_creationTime = 0; // seconds since 1970 (status change time on POSIX)
     int64_t m_accessTime = 0;
     int64_t m_writeTime = 0;
@@ -39,12 +39,12 @@ bool MatchesFilePattern(std::wstring_view name, std::wstring_view pattern);
 // attribute equals foldersOnly; with foldersOnly the pattern is "*". Nothing
 // is appended when the folder can't be read.
 void FindFilesInFolder(std::wstring_view pattern, std::wstring_view folder, std::vector<FileFindRecord>& records,
-    bool foldersOnly);
+                       bool foldersOnly);
 // Splits the list at any of ",;:" ("*.*" when it is empty), trims each
 // pattern and appends the files (not folders) matching each, pattern after
 // pattern.
 void FindFilesByPatternList(std::wstring_view patternList, std::wstring_view folder,
-    std::vector<FileFindRecord>& records);
+                            std::vector<FileFindRecord>& records);
 
 // Replaces the file's contents by the bytes (creating it when missing): they
 // are written to a temporary file that is flushed and renamed over it, so a

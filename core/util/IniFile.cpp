@@ -10,10 +10,7 @@ void CIniFile::Load()
     ReadInto(m_textFile, m_store);
 }
 
-void CIniFile::InitNew()
-{
-    m_textFile.Open(GetFile(), true);
-}
+void CIniFile::InitNew() { m_textFile.Open(GetFile(), true); }
 
 std::wstring CIniFile::GetString(std::wstring_view key, std::wstring_view defaultText) const
 {
@@ -33,8 +30,7 @@ void CIniFile::ReadInto(CTextFile& reader, CSettingsStore& store)
             continue;
         }
         const size_t equals = line.find(L'=');
-        if (equals == std::wstring::npos)
-            continue;
+        if (equals == std::wstring::npos) continue;
         const std::wstring key = TrimWhitespace(std::wstring_view(line).substr(0, equals));
         const std::wstring value = TrimWhitespace(std::wstring_view(line).substr(equals + 1));
         store.SetString(section.empty() ? key : section + L":" + key, value);

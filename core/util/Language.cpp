@@ -18,23 +18,23 @@ struct LanguageEntry {
 };
 
 constexpr LanguageEntry kLanguages[kLanguageCount] = {
-    {-1, 1252, 42},   // 0 default (English)
-    {0x07, 1252, 53}, // 1
-    {0x0C, 1252, 49}, // 2
-    {0x0A, 1252, 43}, // 3
-    {0x10, 1252, 70}, // 4
+    {-1, 1252, 42},    // 0 default (English)
+    {0x07, 1252, 53},  // 1
+    {0x0C, 1252, 49},  // 2
+    {0x0A, 1252, 43},  // 3
+    {0x10, 1252, 70},  // 4
     {0x13, 1252, 103}, // 5
     {0x16, 1250, 116}, // 6
-    {-1, 0, 0},       // 7
+    {-1, 0, 0},        // 7
     {0x24, 1250, 129}, // 8
     {0x1D, 1252, 134}, // 9
-    {0x2D, 0, 0},     // 10
+    {0x2D, 0, 0},      // 10
     {0x1B, 1250, 128}, // 11
-    {0x15, 0, 0},     // 12
-    {0x05, 1250, 36}, // 13
-    {0x03, 0, 0},     // 14
+    {0x15, 0, 0},      // 12
+    {0x05, 1250, 36},  // 13
+    {0x03, 0, 0},      // 14
     {0x1F, 1254, 142}, // 15
-    {0x0E, 1250, 62}, // 16
+    {0x0E, 1250, 62},  // 16
     {0x19, 1251, 121}, // 17
 };
 
@@ -58,31 +58,22 @@ std::string UserLocaleName(const char* categoryVariable)
 {
     for (const char* variable : {"LC_ALL", categoryVariable, "LANG"}) {
         const char* value = std::getenv(variable);
-        if (value != nullptr && *value != '\0')
-            return value;
+        if (value != nullptr && *value != '\0') return value;
     }
     return "C";
 }
 
 } // namespace
 
-unsigned GetLanguageCodePage(int language)
-{
-    return IsLanguage(language) ? kLanguages[language].codePage : 0;
-}
+unsigned GetLanguageCodePage(int language) { return IsLanguage(language) ? kLanguages[language].codePage : 0; }
 
-unsigned char GetLanguageByte(int language)
-{
-    return IsLanguage(language) ? kLanguages[language].languageByte : 0;
-}
+unsigned char GetLanguageByte(int language) { return IsLanguage(language) ? kLanguages[language].languageByte : 0; }
 
 int LanguageFromByte(unsigned byte)
 {
-    if (byte == 0)
-        return 0;
+    if (byte == 0) return 0;
     for (int language = 0; language < kLanguageCount; ++language) {
-        if (kLanguages[language].languageByte == byte)
-            return language;
+        if (kLanguages[language].languageByte == byte) return language;
     }
     return 0;
 }
@@ -91,8 +82,7 @@ int LanguageFromLangId(unsigned langId)
 {
     const int primary = static_cast<int>(langId & 0x3FF);
     for (int language = 0; language < kLanguageCount; ++language) {
-        if (kLanguages[language].primaryLangId == primary)
-            return language;
+        if (kLanguages[language].primaryLangId == primary) return language;
     }
     return 0;
 }
@@ -101,21 +91,16 @@ unsigned LangIdFromLocaleName(const std::string& localeName)
 {
     std::string code;
     for (const char ch : localeName) {
-        if (!std::isalpha(static_cast<unsigned char>(ch)))
-            break;
+        if (!std::isalpha(static_cast<unsigned char>(ch))) break;
         code.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(ch))));
     }
     for (const IsoLanguage& entry : kIsoLanguages) {
-        if (code == entry.code)
-            return entry.primaryLangId;
+        if (code == entry.code) return entry.primaryLangId;
     }
     return 0x09;
 }
 
-unsigned GetUserDefaultLangId()
-{
-    return LangIdFromLocaleName(UserLocaleName("LC_MESSAGES"));
-}
+unsigned GetUserDefaultLangId() { return LangIdFromLocaleName(UserLocaleName("LC_MESSAGES")); }
 
 int GetUILanguage()
 {
@@ -148,8 +133,7 @@ std::wstring DatePictureFromPosixFormat(const std::string& format)
 
 std::wstring GetUserLocaleString(unsigned item)
 {
-    if (item != kLocaleShortDate && item != kLocaleDateSeparator)
-        return {};
+    if (item != kLocaleShortDate && item != kLocaleDateSeparator) return {};
     std::string format = "%m/%d/%Y";
     const std::string name = UserLocaleName("LC_TIME");
     if (locale_t locale = newlocale(LC_TIME_MASK, name.c_str(), static_cast<locale_t>(nullptr))) {
@@ -158,12 +142,10 @@ std::wstring GetUserLocaleString(unsigned item)
         freelocale(locale);
     }
     const std::wstring picture = DatePictureFromPosixFormat(format);
-    if (item == kLocaleShortDate)
-        return picture;
+    if (item == kLocaleShortDate) return picture;
     // The separator is the first character of the picture that is no field letter.
     for (const wchar_t ch : picture) {
-        if (ch != L'd' && ch != L'M' && ch != L'y' && ch != L' ')
-            return std::wstring(1, ch);
+        if (ch != L'd' && ch != L'M' && ch != L'y' && ch != L' ') return std::wstring(1, ch);
     }
     return {};
 }

@@ -15,34 +15,25 @@ constexpr size_t kSmallestMappedBlock = 1024 * 1024;
 
 } // namespace
 
-CLargeBlockAllocator::~CLargeBlockAllocator()
-{
-    FreeAll();
-}
+CLargeBlockAllocator::~CLargeBlockAllocator() { FreeAll(); }
 
-void* CLargeBlockAllocator::AllocateFromHeap(size_t size)
-{
-    return std::malloc(size);
-}
+void* CLargeBlockAllocator::AllocateFromHeap(size_t size) { return std::malloc(size); }
 
 void* CLargeBlockAllocator::Allocate(size_t size)
 {
     // No allocation can exceed the largest object size; refusing here also
     // keeps size + 8 from wrapping around.
-    if (size > static_cast<size_t>(std::numeric_limits<ptrdiff_t>::max()) - kSlack)
-        return nullptr;
+    if (size > static_cast<size_t>(std::numeric_limits<ptrdiff_t>::max()) - kSlack) return nullptr;
     const size_t total = size + kSlack;
-    Block block {AllocateFromHeap(total), 0};
+    Block block{AllocateFromHeap(total), 0};
     if (block.start == nullptr) {
-        if (total <= kSmallestMappedBlock || total > GetFreePhysicalMemory())
-            return nullptr;
+        if (total <= kSmallestMappedBlock || total > GetFreePhysicalMemory()) return nullptr;
         void* mapped = MapAnonymousMemory(total);
-        if (mapped == nullptr)
-            return nullptr;
+        if (mapped == nullptr) return nullptr;
         block = {mapped, total};
     }
     const auto address = reinterpret_cast<uintptr_t>(block.start);
-    void* aligned = reinterpret_cast<void*>((address + 7) & ~uintptr_t {7});
+    void* aligned = reinterpret_cast<void*>((address + 7) & ~uintptr_t{7});
     try {
         const std::lock_guard lock(m_mutex);
         m_blocks.emplace(aligned, block);
@@ -55,14 +46,12 @@ void* CLargeBlockAllocator::Allocate(size_t size)
 
 void CLargeBlockAllocator::Free(void* address)
 {
-    if (address == nullptr)
-        return;
-    Block block {};
+    if (address == nullptr) return;
+    Block block{};
     {
         const std::lock_guard lock(m_mutex);
         const auto it = m_blocks.find(address);
-        if (it == m_blocks.end())
-            return;
+        if (it == m_blocks.end()) return;
         block = it->second;
         m_blocks.erase(it);
     }

@@ -27,13 +27,12 @@ public:
     using pointer = element_type*;
 
     COwned() noexcept = default;
-    explicit COwned(pointer object) noexcept : m_pointer(object) {}
-    COwned(COwned&& source) noexcept : m_pointer(source.release()) {}
+    explicit COwned(pointer object) noexcept : m_pointer(object) { }
+    COwned(COwned&& source) noexcept : m_pointer(source.release()) { }
     // A holder of a derived class moves into a holder of its base.
     template <class U, class = std::enable_if_t<!std::is_array_v<T> && std::is_convertible_v<U*, pointer>>>
     COwned(COwned<U, std::default_delete<U>>&& source) noexcept : m_pointer(source.release())
-    {
-    }
+    { }
     COwned(const COwned&) = delete;
     COwned& operator=(const COwned&) = delete;
     ~COwned() { reset(); }
@@ -55,21 +54,15 @@ public:
     // changes nothing.
     void reset(pointer object = nullptr) noexcept
     {
-        if (object == m_pointer)
-            return;
+        if (object == m_pointer) return;
         pointer previous = std::exchange(m_pointer, object);
-        if (previous != nullptr)
-            Deleter()(previous);
+        if (previous != nullptr) Deleter()(previous);
     }
 
     explicit operator bool() const noexcept { return m_pointer != nullptr; }
     element_type& operator*() const noexcept { return *m_pointer; }
     pointer operator->() const noexcept { return m_pointer; }
-    element_type& operator[](size_t index) const noexcept
-        requires std::is_array_v<T>
-    {
-        return m_pointer[index];
-    }
+    element_type& operator[](size_t index) const noexcept requires std::is_array_v<T> { return m_pointer[index]; }
 
 private:
     pointer m_pointer = nullptr;
@@ -94,10 +87,7 @@ void MoveOwnedBuffer(COwnedBuffer<T>& target, COwnedBuffer<T>& source) noexcept
     target = std::move(source);
 }
 
-inline void MoveOwnedBlock(COwnedBlock& target, COwnedBlock& source) noexcept
-{
-    target = std::move(source);
-}
+inline void MoveOwnedBlock(COwnedBlock& target, COwnedBlock& source) noexcept { target = std::move(source); }
 
 template <class T, class Deleter>
 void FreeOwnedBuffer(COwned<T, Deleter>& holder) noexcept

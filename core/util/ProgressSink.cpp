@@ -10,8 +10,7 @@ std::unique_ptr<CProgressSink> CProgressSink::CreateSection(int /*index*/)
 void CProgressSectionSink::Finish()
 {
     // Counted once, even when a caller's unwinding path finishes it again.
-    if (m_finished)
-        return;
+    if (m_finished) return;
     m_finished = true;
     m_parent.m_sectionOffset += m_total;
 }

@@ -28,7 +28,7 @@ private:
 
 class CProgressSectionSink : public CProgressSink {
 public:
-    explicit CProgressSectionSink(CProgressSink& parent) : m_parent(parent) {}
+    explicit CProgressSectionSink(CProgressSink& parent) : m_parent(parent) { }
 
     void SetRange(int64_t total) override { m_total = total; }
     bool SetPos(int64_t position) override { return m_parent.SetPos(m_parent.m_sectionOffset + position); }

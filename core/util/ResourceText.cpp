@@ -11,10 +11,7 @@ bool LoadStringFromModule(unsigned id, std::wstring& text)
     return !text.empty();
 }
 
-std::wstring DuplicateResourceString(unsigned id)
-{
-    return LoadResourceString(id).substr(0, 254);
-}
+std::wstring DuplicateResourceString(unsigned id) { return LoadResourceString(id).substr(0, 254); }
 
 void SplitStringResource(unsigned id, std::vector<std::wstring>& tokens)
 {

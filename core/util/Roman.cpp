@@ -13,8 +13,7 @@ void AppendDigit(std::wstring& text, int digit, wchar_t one, wchar_t five, wchar
         text.push_back(one);
         text.push_back(five);
     } else {
-        if (digit >= 5)
-            text.push_back(five);
+        if (digit >= 5) text.push_back(five);
         text.append(static_cast<size_t>(digit % 5), one);
     }
 }
@@ -23,8 +22,7 @@ void AppendDigit(std::wstring& text, int digit, wchar_t one, wchar_t five, wchar
 
 void AppendRomanNumber(std::wstring& text, int n)
 {
-    if (n <= 0)
-        return;
+    if (n <= 0) return;
     text.append(static_cast<size_t>(n / 1000), L'M');
     AppendDigit(text, n / 100 % 10, L'C', L'D', L'M');
     AppendDigit(text, n / 10 % 10, L'X', L'L', L'C');

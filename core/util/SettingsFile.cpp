@@ -15,8 +15,7 @@ CSettingsStore& ProgramSettings()
 bool LoadSettingsFile(const std::wstring& path, CSettingsStore& store)
 {
     CFile file;
-    if (!file.TryOpen(path, CFile::modeRead | CFile::shareDenyWrite))
-        return false;
+    if (!file.TryOpen(path, CFile::modeRead | CFile::shareDenyWrite)) return false;
     try {
         // A damaged file keeps the entries read before the damage.
         store.Load(file);
@@ -41,8 +40,7 @@ bool LoadProgramSettings(CSettingsStore& store)
     const std::wstring dataFolder = GetWritableDataFolder();
     // Saves killed mid-write leave their temporary files: cleared at start.
     RemoveStaleTemporaries(dataFolder + L"/" + kSettingsFileName);
-    if (LoadSettingsFile(dataFolder + L"/" + kSettingsFileName, store))
-        return true;
+    if (LoadSettingsFile(dataFolder + L"/" + kSettingsFileName, store)) return true;
     const std::wstring programFolder = GetProgramFolder();
     return programFolder != dataFolder && LoadSettingsFile(programFolder + L"/" + kSettingsFileName, store);
 }

@@ -28,7 +28,7 @@ CSettingValue CopyOfValue(const CSettingValue& value)
 // the stream holds.
 class CBoundedReader {
 public:
-    explicit CBoundedReader(CFile& stream) : m_stream(stream) {}
+    explicit CBoundedReader(CFile& stream) : m_stream(stream) { }
 
     bool Bytes(void* buffer, size_t count)
     {
@@ -38,8 +38,7 @@ public:
     std::optional<uint32_t> U32()
     {
         unsigned char bytes[4];
-        if (!Bytes(bytes, 4))
-            return std::nullopt;
+        if (!Bytes(bytes, 4)) return std::nullopt;
         return static_cast<uint32_t>(bytes[0] | bytes[1] << 8 | bytes[2] << 16) | static_cast<uint32_t>(bytes[3]) << 24;
     }
 
@@ -47,11 +46,9 @@ public:
     std::optional<std::wstring> Text()
     {
         unsigned char lengthBytes[2];
-        if (!Bytes(lengthBytes, 2))
-            return std::nullopt;
+        if (!Bytes(lengthBytes, 2)) return std::nullopt;
         std::string bytes(static_cast<size_t>(lengthBytes[0] | lengthBytes[1] << 8), '\0');
-        if (!Bytes(bytes.data(), bytes.size()))
-            return std::nullopt;
+        if (!Bytes(bytes.data(), bytes.size())) return std::nullopt;
         bytes.resize(bytes.find('\0') == std::string::npos ? bytes.size() : bytes.find('\0'));
         return CodePageToWide(bytes, kCodePageUtf8);
     }
@@ -59,11 +56,9 @@ public:
     std::optional<SettingBlob> Block()
     {
         const std::optional<uint32_t> count = U32();
-        if (!count || *count > GetBytesLeft(m_stream))
-            return std::nullopt;
+        if (!count || *count > GetBytesLeft(m_stream)) return std::nullopt;
         SettingBlob block(*count);
-        if (!Bytes(block.data(), block.size()))
-            return std::nullopt;
+        if (!Bytes(block.data(), block.size())) return std::nullopt;
         return block;
     }
 
@@ -73,15 +68,11 @@ private:
 
 } // namespace
 
-CSettingsStore::CSettingsStore(const CSettingsStore& other)
-{
-    *this = other;
-}
+CSettingsStore::CSettingsStore(const CSettingsStore& other) { *this = other; }
 
 CSettingsStore& CSettingsStore::operator=(const CSettingsStore& other)
 {
-    if (&other == this)
-        return *this;
+    if (&other == this) return *this;
     m_entries.clear();
     for (const auto& [key, value] : other.m_entries)
         m_entries.emplace(key, CopyOfValue(value));
@@ -91,8 +82,7 @@ CSettingsStore& CSettingsStore::operator=(const CSettingsStore& other)
 CSettingValue& CSettingsStore::Entry(std::wstring_view key)
 {
     const auto found = m_entries.find(key);
-    if (found != m_entries.end())
-        return found->second;
+    if (found != m_entries.end()) return found->second;
     return m_entries.emplace(std::wstring(key), CSettingValue()).first->second;
 }
 
@@ -164,14 +154,10 @@ CSettingValue* CSettingsStore::FindEntry(std::wstring_view key)
 void CSettingsStore::RemoveKey(std::wstring_view key)
 {
     const auto found = m_entries.find(key);
-    if (found != m_entries.end())
-        m_entries.erase(found);
+    if (found != m_entries.end()) m_entries.erase(found);
 }
 
-void CSettingsStore::RemoveAll()
-{
-    m_entries.clear();
-}
+void CSettingsStore::RemoveAll() { m_entries.clear(); }
 
 void CSettingsStore::ForEach(
     const std::function<void(const std::wstring& key, const CSettingValue& value)>& visit) const
@@ -184,38 +170,32 @@ bool CSettingsStore::Load(CFile& stream)
 {
     CBoundedReader reader(stream);
     const std::optional<uint32_t> count = reader.U32();
-    if (!count)
-        return false;
+    if (!count) return false;
     // A count that is negative as a signed number means no entries.
-    if (static_cast<int32_t>(*count) <= 0)
-        return true;
+    if (static_cast<int32_t>(*count) <= 0) return true;
     for (uint32_t i = 0; i < *count; ++i) {
         std::optional<std::wstring> key = reader.Text();
         signed char type = 0;
-        if (!key || !reader.Bytes(&type, 1))
-            return false;
+        if (!key || !reader.Bytes(&type, 1)) return false;
 
         CSettingValue read;
         read.m_type = type;
         switch (type) {
         case CSettingValue::typeInt: {
             const std::optional<uint32_t> value = reader.U32();
-            if (!value)
-                return false;
+            if (!value) return false;
             read.m_int = static_cast<int32_t>(*value);
             break;
         }
         case CSettingValue::typeString: {
             std::optional<std::wstring> text = reader.Text();
-            if (!text)
-                return false;
+            if (!text) return false;
             read.m_text = std::move(*text);
             break;
         }
         case CSettingValue::typeBlob: {
             std::optional<SettingBlob> block = reader.Block();
-            if (!block)
-                return false;
+            if (!block) return false;
             read.m_block = std::move(*block);
             break;
         }

@@ -19,8 +19,7 @@ void CloseAtScopeEnd(Block& block, int uncaughtAtStart)
     if (std::uncaught_exceptions() > uncaughtAtStart) {
         try {
             block.Close();
-        } catch (...) {
-        }
+        } catch (...) { }
     } else {
         block.Close();
     }
@@ -38,18 +37,11 @@ CSizedBlockReader::CSizedBlockReader(CFile& stream)
 CSizedBlockReader::CSizedBlockReader(CFile& stream, uint64_t size)
     : m_start(stream.GetPosition()), m_blockLength(size), m_fixedSize(true), m_stream(stream),
       m_uncaughtAtStart(std::uncaught_exceptions())
-{
-}
+{ }
 
-CSizedBlockReader::~CSizedBlockReader() noexcept(false)
-{
-    CloseAtScopeEnd(*this, m_uncaughtAtStart);
-}
+CSizedBlockReader::~CSizedBlockReader() noexcept(false) { CloseAtScopeEnd(*this, m_uncaughtAtStart); }
 
-uint64_t CSizedBlockReader::GetBlockEnd() const
-{
-    return m_start + (m_fixedSize ? 0 : 4) + m_blockLength;
-}
+uint64_t CSizedBlockReader::GetBlockEnd() const { return m_start + (m_fixedSize ? 0 : 4) + m_blockLength; }
 
 uint64_t CSizedBlockReader::GetBytesLeftInBlock() const
 {
@@ -60,12 +52,10 @@ uint64_t CSizedBlockReader::GetBytesLeftInBlock() const
 
 void CSizedBlockReader::Close()
 {
-    if (m_closed)
-        return;
+    if (m_closed) return;
     m_closed = true;
     const uint64_t end = GetBlockEnd();
-    if (!m_fixedSize || m_stream.GetPosition() < end)
-        m_stream.Seek(static_cast<int64_t>(end), SeekFrom::Begin);
+    if (!m_fixedSize || m_stream.GetPosition() < end) m_stream.Seek(static_cast<int64_t>(end), SeekFrom::Begin);
 }
 
 CSizedBlockWriter::CSizedBlockWriter(CFile& stream)
@@ -78,24 +68,18 @@ CSizedBlockWriter::CSizedBlockWriter(CFile& stream)
 CSizedBlockWriter::CSizedBlockWriter(CFile& stream, uint64_t size)
     : m_start(stream.GetPosition()), m_fixedSize(size), m_isFixedSize(true), m_stream(stream),
       m_uncaughtAtStart(std::uncaught_exceptions())
-{
-}
+{ }
 
-CSizedBlockWriter::~CSizedBlockWriter() noexcept(false)
-{
-    CloseAtScopeEnd(*this, m_uncaughtAtStart);
-}
+CSizedBlockWriter::~CSizedBlockWriter() noexcept(false) { CloseAtScopeEnd(*this, m_uncaughtAtStart); }
 
 void CSizedBlockWriter::Close()
 {
-    if (m_closed)
-        return;
+    if (m_closed) return;
     m_closed = true;
     const uint64_t end = m_stream.GetPosition();
     if (m_isFixedSize) {
         const uint64_t target = m_start + m_fixedSize;
-        if (end < target)
-            WriteZeroBytes(m_stream, target - end);
+        if (end < target) WriteZeroBytes(m_stream, target - end);
         return;
     }
     // A block the length field cannot describe (longer than 4 GiB, or the

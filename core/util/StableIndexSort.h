@@ -11,7 +11,7 @@ template <typename Record, typename Compare>
 void StableIndexSort(std::span<Record> records, Compare compare)
 {
     std::stable_sort(records.begin(), records.end(),
-        [&compare](const Record& a, const Record& b) { return compare(a, b) < 0; });
+                     [&compare](const Record& a, const Record& b) { return compare(a, b) < 0; });
 }
 
 } // namespace talvorn

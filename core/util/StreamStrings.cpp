@@ -34,18 +34,14 @@ std::string ReadBounded(CFile& stream, uint64_t count)
     return bytes;
 }
 
-void WriteWithTerminator(CFile& stream, const std::string& bytes)
-{
-    stream.Write(bytes.c_str(), bytes.size() + 1);
-}
+void WriteWithTerminator(CFile& stream, const std::string& bytes) { stream.Write(bytes.c_str(), bytes.size() + 1); }
 
 } // namespace
 
 std::string ConvertWithinLimit(const std::wstring& text, unsigned codePage, size_t maxBytes)
 {
     std::string bytes = WideToCodePage(text, codePage);
-    if (bytes.size() <= maxBytes)
-        return bytes;
+    if (bytes.size() <= maxBytes) return bytes;
     // The longest prefix of whole characters whose bytes fit.
     size_t low = 0;
     size_t high = std::min(text.size(), maxBytes);

@@ -31,14 +31,12 @@ const std::wstring& LoadResourceString(unsigned id)
     {
         std::shared_lock guard(table.lock);
         const auto found = table.texts.find(id);
-        if (found != table.texts.end())
-            return found->second;
+        if (found != table.texts.end()) return found->second;
     }
     // Not registered: the string tables of the program's resource modules
     // hold it, or nobody does. Found texts are kept so the reference lasts.
     std::optional<std::wstring> text = talvorn::FindResourceString(talvorn::CResourceChain::Program(), id);
-    if (!text)
-        return empty;
+    if (!text) return empty;
     std::unique_lock guard(table.lock);
     return table.texts.try_emplace(id, std::move(*text)).first->second;
 }

@@ -32,8 +32,7 @@ constexpr size_t kLargestChunk = 64 * 1024;
 unsigned FindByteOrderMark(const void* bytes, size_t count, size_t& markLength)
 {
     markLength = 0;
-    if (bytes == nullptr)
-        return 0;
+    if (bytes == nullptr) return 0;
     for (const ByteOrderMark& mark : kMarks) {
         if (count >= mark.length && std::memcmp(bytes, mark.bytes, mark.length) == 0) {
             markLength = mark.length;
@@ -82,8 +81,7 @@ void CTextFile::Open(CFile& stream, bool markNewFile)
 bool CTextFile::ReadLine(std::wstring& line)
 {
     line.clear();
-    if (m_stream == nullptr)
-        return false;
+    if (m_stream == nullptr) return false;
     const uint64_t start = m_stream->GetPosition();
     const size_t unit = m_utf16 ? 2 : 1;
     const bool bigEndian = m_codePage == kCodePageUtf16Be;
@@ -91,23 +89,20 @@ bool CTextFile::ReadLine(std::wstring& line)
     size_t used = 0;
     size_t chunk = kFirstChunk;
     for (;;) {
-        if (m_buffer.size() < gathered + chunk)
-            m_buffer.resize(gathered + chunk);
+        if (m_buffer.size() < gathered + chunk) m_buffer.resize(gathered + chunk);
         const size_t got = m_stream->Read(m_buffer.data() + gathered, chunk);
         // Units are counted from the start of the line, so a UTF-16 unit never
         // straddles two chunks (chunks hold an even number of bytes).
         for (size_t i = gathered; i + unit <= gathered + got; i += unit) {
-            const bool lineFeed = unit == 1
-                ? m_buffer[i] == '\n'
-                : (bigEndian ? m_buffer[i] == 0 && m_buffer[i + 1] == '\n'
-                             : m_buffer[i] == '\n' && m_buffer[i + 1] == 0);
+            const bool lineFeed = unit == 1 ? m_buffer[i] == '\n'
+                                            : (bigEndian ? m_buffer[i] == 0 && m_buffer[i + 1] == '\n'
+                                                         : m_buffer[i] == '\n' && m_buffer[i + 1] == 0);
             if (lineFeed) {
                 used = i + unit;
                 break;
             }
         }
-        if (used != 0)
-            break;
+        if (used != 0) break;
         gathered += got;
         if (got < chunk) {
             used = gathered;
@@ -115,12 +110,10 @@ bool CTextFile::ReadLine(std::wstring& line)
         }
         chunk = std::min(chunk * 2, kLargestChunk);
     }
-    if (used == 0)
-        return false;
+    if (used == 0) return false;
     DecodeBytes(m_buffer.data(), used, line);
     m_stream->Seek(static_cast<int64_t>(start + used), SeekFrom::Begin);
-    if (m_buffer.size() > kLargestChunk)
-        std::vector<char>().swap(m_buffer);
+    if (m_buffer.size() > kLargestChunk) std::vector<char>().swap(m_buffer);
     return true;
 }
 
@@ -132,8 +125,7 @@ void CTextFile::DecodeBytes(const void* bytes, size_t count, std::wstring& text)
 void CTextFile::ReadStringAt(uint64_t offset, size_t count, std::wstring& text)
 {
     text.clear();
-    if (m_stream == nullptr)
-        return;
+    if (m_stream == nullptr) return;
     // A count taken from damaged data must not make us allocate more than
     // the stream holds.
     const uint64_t length = m_stream->GetLength();

@@ -7,15 +7,9 @@ namespace talvorn {
 
 namespace {
 
-bool IsCollapsible(wchar_t ch)
-{
-    return ch == L' ' || ch == L'\r' || ch == L'\n';
-}
+bool IsCollapsible(wchar_t ch) { return ch == L' ' || ch == L'\r' || ch == L'\n'; }
 
-bool IsWhite(wchar_t ch)
-{
-    return ch == L' ' || (ch >= L'\t' && ch <= L'\r');
-}
+bool IsWhite(wchar_t ch) { return ch == L' ' || (ch >= L'\t' && ch <= L'\r'); }
 
 } // namespace
 
@@ -29,8 +23,7 @@ void CollapseWhitespace(std::wstring& text)
             pendingBlank = !result.empty();
             continue;
         }
-        if (pendingBlank)
-            result.push_back(L' ');
+        if (pendingBlank) result.push_back(L' ');
         pendingBlank = false;
         result.push_back(ch);
     }
@@ -87,29 +80,25 @@ std::wstring TrimWhitespace(std::wstring_view text)
 wchar_t FoldCase(wchar_t ch)
 {
     const auto c = static_cast<uint32_t>(ch);
-    if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7) || (c >= 0x391 && c <= 0x3AB && c != 0x3A2)
-        || (c >= 0x410 && c <= 0x42F))
+    if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7) || (c >= 0x391 && c <= 0x3AB && c != 0x3A2) ||
+        (c >= 0x410 && c <= 0x42F))
         return static_cast<wchar_t>(c + 0x20);
-    if (c >= 0x400 && c <= 0x40F)
-        return static_cast<wchar_t>(c + 0x50);
-    if (c == 0x130)
-        return L'i';
-    if (c == 0x178)
-        return static_cast<wchar_t>(0xFF);
+    if (c >= 0x400 && c <= 0x40F) return static_cast<wchar_t>(c + 0x50);
+    if (c == 0x130) return L'i';
+    if (c == 0x178) return static_cast<wchar_t>(0xFF);
     // Latin Extended-A pairs capitals and small letters side by side; the
     // pairs start on even code points except in 0x139-0x148 and 0x179-0x17E.
     if (c >= 0x100 && c <= 0x17F && c != 0x130 && c != 0x131 && c != 0x138 && c != 0x149 && c != 0x17F) {
         const bool oddPairs = (c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E);
-        if ((c % 2 == 0) != oddPairs)
-            return static_cast<wchar_t>(c + 1);
+        if ((c % 2 == 0) != oddPairs) return static_cast<wchar_t>(c + 1);
     }
     return ch;
 }
 
 bool EqualsNoCase(std::wstring_view a, std::wstring_view b)
 {
-    return a.size() == b.size()
-        && std::equal(a.begin(), a.end(), b.begin(), [](wchar_t x, wchar_t y) { return FoldCase(x) == FoldCase(y); });
+    return a.size() == b.size() &&
+        std::equal(a.begin(), a.end(), b.begin(), [](wchar_t x, wchar_t y) { return FoldCase(x) == FoldCase(y); });
 }
 
 } // namespace talvorn

@@ -29,16 +29,11 @@ const BookWeightTable* FindBookWeightTable(BookMode mode)
     switch (mode) {
     case kBookModeBestMove:
     case kBookModeTournament:
-    case kBookModeOff:
-        return &kBookWeightTableA;
-    case kBookModeBlitz:
-        return &kBookWeightTableB;
-    case kBookModeGambit:
-        return &kBookWeightTableC;
-    case kBookModeRandom:
-        return &kBookWeightTableD;
-    default:
-        return nullptr;
+    case kBookModeOff: return &kBookWeightTableA;
+    case kBookModeBlitz: return &kBookWeightTableB;
+    case kBookModeGambit: return &kBookWeightTableC;
+    case kBookModeRandom: return &kBookWeightTableD;
+    default: return nullptr;
     }
 }
 

@@ -38,8 +38,7 @@ void CBookStatistics::UpdateScoredGames()
 
 double CBookStatistics::GetScore(int side) const
 {
-    if (m_scoredGames == 0)
-        return 0.0;
+    if (m_scoredGames == 0) return 0.0;
     const double wins = side == 0 ? m_whiteWins : m_blackWins;
     return (wins + m_draws / 2.0) / m_scoredGames;
 }
@@ -52,15 +51,13 @@ int CBookStatistics::GetAverageElo(int side) const
 
 double GetBookMoveScore(int32_t, int32_t draws, int32_t whiteWins, int32_t, int32_t scoredGames)
 {
-    if (scoredGames == 0)
-        return 0.0;
+    if (scoredGames == 0) return 0.0;
     return (whiteWins + 0.5 * draws) / scoredGames;
 }
 
 int GetBookAverageElo(int32_t ratedGames, int64_t ratingSum)
 {
-    if (ratedGames == 0)
-        return 0;
+    if (ratedGames == 0) return 0;
     const double average = static_cast<double>(ratingSum) / ratedGames;
     // A damaged record can hold any sum: keep the result inside int.
     return static_cast<int>(std::clamp(average, double{INT32_MIN}, double{INT32_MAX}));

@@ -16,13 +16,13 @@ public:
     int32_t m_year = 0;
     int32_t m_month = 0;
     int32_t m_day = 0;
-    uint32_t m_recordWord = 0;   // first word of an online record; carried only
-    int32_t m_storedGames = 0;   // game count as the tree-format book stores it
+    uint32_t m_recordWord = 0; // first word of an online record; carried only
+    int32_t m_storedGames = 0; // game count as the tree-format book stores it
     int32_t m_blackWins = 0;
     int32_t m_draws = 0;
     int32_t m_whiteWins = 0;
-    int32_t m_otherResults = 0;  // online records only
-    int32_t m_scoredGames = 0;   // White wins + draws + Black wins
+    int32_t m_otherResults = 0; // online records only
+    int32_t m_scoredGames = 0;  // White wins + draws + Black wins
     int32_t m_allGames = 0;
     int32_t m_ratedWhiteGames = 0;
     int64_t m_whiteRatingSum = 0;
@@ -48,8 +48,7 @@ private:
 
 // (White wins + 0.5 * draws) / scored games; 0.0 when scored games is 0. The
 // arguments are the five result counters in record order.
-double GetBookMoveScore(int32_t blackWins, int32_t draws, int32_t whiteWins, int32_t otherResults,
-                        int32_t scoredGames);
+double GetBookMoveScore(int32_t blackWins, int32_t draws, int32_t whiteWins, int32_t otherResults, int32_t scoredGames);
 // sum / count in double precision, truncated toward zero; 0 when count is 0.
 int GetBookAverageElo(int32_t ratedGames, int64_t ratingSum);
 
@@ -69,9 +68,8 @@ void SortBookStatistics(std::vector<CBookStatistics>& statistics, BookStatistics
 {
     std::vector<size_t> order(statistics.size());
     std::iota(order.begin(), order.end(), size_t{0});
-    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-        return compare(statistics[a], statistics[b]) < 0;
-    });
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return compare(statistics[a], statistics[b]) < 0; });
     std::vector<CBookStatistics> sorted;
     sorted.reserve(order.size());
     for (size_t index : order)

@@ -21,8 +21,7 @@ bool HasObkExtension(const std::wstring& path)
 {
     const size_t dot = path.find_last_of(L'.');
     const size_t slash = path.find_last_of(L"/\\");
-    if (dot == std::wstring::npos || (slash != std::wstring::npos && dot < slash))
-        return false;
+    if (dot == std::wstring::npos || (slash != std::wstring::npos && dot < slash)) return false;
     std::wstring extension = path.substr(dot + 1);
     for (wchar_t& c : extension)
         c = static_cast<wchar_t>(std::towlower(c));
@@ -60,7 +59,7 @@ struct CMoveTreeBook::Record {
 // the line being walked is kept on the heap, not on the call stack.
 class CMoveTreeBook::Walker {
 public:
-    explicit Walker(const CMoveTreeBook& book) : m_book(book) {}
+    explicit Walker(const CMoveTreeBook& book) : m_book(book) { }
 
     template <class Visit>
     void Run(Visit&& visit)
@@ -93,14 +92,12 @@ public:
             }
             bool levelEnded = record.lastSibling;
             while (levelEnded) {
-                if (line.empty())
-                    return;
+                if (line.empty()) return;
                 const Frame frame = line.back();
                 line.pop_back();
                 position.UnmakeMove(frame.move, frame.undo);
                 levelEnded = frame.lastSibling;
-                if (!levelEnded)
-                    position.GetLegalMoves(legal);
+                if (!levelEnded) position.GetLegalMoves(legal);
             }
         }
     }
@@ -162,8 +159,7 @@ void CMoveTreeBook::Open(const std::wstring& path)
         return;
     }
 
-    if (size <= kBoundsWalkLimit)
-        ComputeMaterialBounds();
+    if (size <= kBoundsWalkLimit) ComputeMaterialBounds();
 }
 
 size_t CMoveTreeBook::RecordCount() const
@@ -195,12 +191,9 @@ size_t CMoveTreeBook::SkipSubtree(size_t index) const
     while (index < count) {
         const unsigned char flags = m_view.Data()[m_recordsOffset + index * 2];
         ++index;
-        if (!(flags & 0x40))
-            ++owed;
-        if (flags & 0x80)
-            --owed;
-        if (owed == 0)
-            return index;
+        if (!(flags & 0x40)) ++owed;
+        if (flags & 0x80) --owed;
+        if (owed == 0) return index;
     }
     // The records ended inside the subtree.
     return count + 1;
@@ -224,11 +217,9 @@ void CMoveTreeBook::ComputeMaterialBounds()
 
 BookMoveEntry* CMoveTreeBook::GetMoves(const PositionSetup& setup, BookMoveEntry* entries)
 {
-    if (RecordCount() == 0)
-        return entries;
+    if (RecordCount() == 0) return entries;
     const CPosition target(setup);
-    if (CountPawns(target) < m_pawnBound || CountOtherPieces(target) < m_pieceBound)
-        return entries;
+    if (CountPawns(target) < m_pawnBound || CountOtherPieces(target) < m_pieceBound) return entries;
 
     BookMoveEntry* end = entries;
     Walker(*this).Run([&](const CPosition& position, const Record& record, const ChessMove& move, bool isLegal) {
@@ -247,7 +238,8 @@ BookMoveEntry* CMoveTreeBook::GetMoves(const PositionSetup& setup, BookMoveEntry
         }
         return !position.MoveRulesOutTarget(move, target);
     });
-    std::stable_sort(entries, end, [](const BookMoveEntry& a, const BookMoveEntry& b) { return a.m_class < b.m_class; });
+    std::stable_sort(entries, end,
+                     [](const BookMoveEntry& a, const BookMoveEntry& b) { return a.m_class < b.m_class; });
     return end;
 }
 
@@ -259,30 +251,23 @@ ChessMove CMoveTreeBook::ChooseRankedMove(const PositionSetup& setup)
     auto kept = [mode](const BookMoveEntry& entry) {
         switch (mode) {
         case kBookModeBestMove:
-        case kBookModeTournament:
-            return entry.m_class == kBookClassGood;
-        case kBookModeBlitz:
-            return entry.m_class <= kBookClassInteresting;
-        case kBookModeGambit:
-            return entry.m_class != kBookClassBad;
-        default:
-            return true;
+        case kBookModeTournament: return entry.m_class == kBookClassGood;
+        case kBookModeBlitz: return entry.m_class <= kBookClassInteresting;
+        case kBookModeGambit: return entry.m_class != kBookClassBad;
+        default: return true;
         }
     };
     if (mode == kBookModeBestMove && end != entries)
         end = entries + 1; // only the first listed move, and only a good one
     end = std::stable_partition(entries, end, kept);
     const int count = static_cast<int>(end - entries);
-    if (count == 0)
-        return ChessMove();
-    if (count == 1)
-        return entries[0].GetMove();
+    if (count == 0) return ChessMove();
+    if (count == 1) return entries[0].GetMove();
     // Rank weights n, n - 1, ..., 1.
     int r = ScaleBookRandom(BookRandom15(), count * (count + 1) / 2.0);
     for (int i = 0; i < count; ++i) {
         r -= count - i;
-        if (r < 0)
-            return entries[i].GetMove();
+        if (r < 0) return entries[i].GetMove();
     }
     return entries[0].GetMove();
 }
@@ -292,10 +277,8 @@ ChessMove CMoveTreeBook::ChooseRandomMove(const PositionSetup& setup)
     BookMoveEntry entries[kBookMoveCapacity];
     BookMoveEntry* end = GetMoves(setup, entries);
     const int count = static_cast<int>(end - entries);
-    if (count == 0)
-        return ChessMove();
-    if (count == 1)
-        return entries[0].GetMove();
+    if (count == 0) return ChessMove();
+    if (count == 1) return entries[0].GetMove();
     const int index = std::clamp(ScaleBookRandom(BookRandom15(), count), 0, count - 1);
     return entries[index].GetMove();
 }
@@ -303,10 +286,8 @@ ChessMove CMoveTreeBook::ChooseRandomMove(const PositionSetup& setup)
 ChessMove CMoveTreeBook::ChooseMove(const PositionSetup& setup)
 {
     const BookMode mode = GetBookMode();
-    if (mode == kBookModeOff)
-        return ChessMove();
-    if (mode == kBookModeRandom)
-        return ChooseRandomMove(setup);
+    if (mode == kBookModeOff) return ChessMove();
+    if (mode == kBookModeRandom) return ChooseRandomMove(setup);
     return ChooseRankedMove(setup);
 }
 

@@ -18,11 +18,9 @@ std::vector<BookMoveEntry> COpeningBook::ListMoves(const PositionSetup& position
 bool ReadBookDescription(const std::wstring& bookPath, const std::wstring& section, std::wstring& title,
                          std::wstring& authors)
 {
-    if (bookPath.empty())
-        return false;
+    if (bookPath.empty()) return false;
     const std::wstring descriptionPath = ChangeFileExtension(bookPath, L"ini");
-    if (!FileExists(descriptionPath))
-        return false;
+    if (!FileExists(descriptionPath)) return false;
     try {
         CIniFile description;
         description.Open(descriptionPath, false, true);

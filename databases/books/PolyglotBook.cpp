@@ -22,23 +22,16 @@ uint64_t ReadBigEndian64(const unsigned char* bytes)
     return value;
 }
 
-uint16_t ReadBigEndian16(const unsigned char* bytes)
-{
-    return static_cast<uint16_t>((bytes[0] << 8) | bytes[1]);
-}
+uint16_t ReadBigEndian16(const unsigned char* bytes) { return static_cast<uint16_t>((bytes[0] << 8) | bytes[1]); }
 
 // Weight ratio classes: > 0.2 good, > 0.1 interesting, > 0.02 dubious, else bad.
 int32_t ClassOfWeight(uint16_t weight, uint16_t heaviest)
 {
-    if (heaviest == 0)
-        return kBookClassBad;
+    if (heaviest == 0) return kBookClassBad;
     const double ratio = static_cast<double>(weight) / heaviest;
-    if (ratio > 0.2)
-        return kBookClassGood;
-    if (ratio > 0.1)
-        return kBookClassInteresting;
-    if (ratio > 0.02)
-        return kBookClassDubious;
+    if (ratio > 0.2) return kBookClassGood;
+    if (ratio > 0.1) return kBookClassInteresting;
+    if (ratio > 0.02) return kBookClassDubious;
     return kBookClassBad;
 }
 
@@ -50,29 +43,22 @@ uint64_t ComputePolyglotKey(const CPosition& position)
     for (int square = 0; square < 64; ++square) {
         const int piece = position.m_board[square];
         const int kind = kPolyglotKind[piece & 7];
-        if (piece == 0 || kind < 0)
-            continue;
+        if (piece == 0 || kind < 0) continue;
         const int white = (piece & 8) ? 0 : 1;
         const int row = square & 7;
         const int file = square >> 3;
         key ^= kPolyglotRandom[64 * (2 * kind + white) + 8 * row + file];
     }
     const int castling = position.m_castling;
-    if (castling & kWhiteKingSide)
-        key ^= kPolyglotRandom[kPolyglotCastleOffset + 0];
-    if (castling & kWhiteQueenSide)
-        key ^= kPolyglotRandom[kPolyglotCastleOffset + 1];
-    if (castling & kBlackKingSide)
-        key ^= kPolyglotRandom[kPolyglotCastleOffset + 2];
-    if (castling & kBlackQueenSide)
-        key ^= kPolyglotRandom[kPolyglotCastleOffset + 3];
+    if (castling & kWhiteKingSide) key ^= kPolyglotRandom[kPolyglotCastleOffset + 0];
+    if (castling & kWhiteQueenSide) key ^= kPolyglotRandom[kPolyglotCastleOffset + 1];
+    if (castling & kBlackKingSide) key ^= kPolyglotRandom[kPolyglotCastleOffset + 2];
+    if (castling & kBlackQueenSide) key ^= kPolyglotRandom[kPolyglotCastleOffset + 3];
     // The position keeps an en-passant file only when a capture there is
     // possible, which is when the format counts it.
     const int enPassant = position.m_enPassantFile;
-    if (enPassant >= 0 && enPassant < 8)
-        key ^= kPolyglotRandom[kPolyglotEnPassantOffset + enPassant];
-    if (position.m_sideToMove == 0)
-        key ^= kPolyglotRandom[kPolyglotTurnOffset];
+    if (enPassant >= 0 && enPassant < 8) key ^= kPolyglotRandom[kPolyglotEnPassantOffset + enPassant];
+    if (position.m_sideToMove == 0) key ^= kPolyglotRandom[kPolyglotTurnOffset];
     return key;
 }
 
@@ -88,8 +74,7 @@ ChessMove DecodePolyglotMove(const CPosition& position, uint16_t move)
 
     static constexpr int kPromotion[8] = {0, kKnight, kBishop, kRook, kQueen, kQueen, kQueen, kQueen};
     int promotion = kPromotion[promotionField];
-    if (promotion != 0 && position.m_sideToMove == 1)
-        promotion |= kBlack;
+    if (promotion != 0 && position.m_sideToMove == 1) promotion |= kBlack;
 
     // Castling is stored as the king moving onto its own rook.
     const int piece = position.m_board[from];
@@ -110,10 +95,8 @@ ChessMove DecodePolyglotMove(const CPosition& position, uint16_t move)
 
 uint16_t PolyglotChoiceWeight(uint16_t weight, BookMode mode)
 {
-    if (mode == kBookModeBlitz)
-        return static_cast<uint16_t>(std::sqrt(static_cast<double>(weight)));
-    if (mode == kBookModeGambit)
-        return static_cast<uint16_t>(std::pow(static_cast<double>(weight), 0.25));
+    if (mode == kBookModeBlitz) return static_cast<uint16_t>(std::sqrt(static_cast<double>(weight)));
+    if (mode == kBookModeGambit) return static_cast<uint16_t>(std::pow(static_cast<double>(weight), 0.25));
     return weight;
 }
 
@@ -142,8 +125,7 @@ void CPolyglotBook::Open(std::unique_ptr<CFile> stream)
 
 uint64_t CPolyglotBook::ProbeKey(size_t node, uint64_t index)
 {
-    if (node >= kCachedProbes)
-        return ReadKeyAt(index);
+    if (node >= kCachedProbes) return ReadKeyAt(index);
     if (m_probeKeys.empty()) {
         m_probeKeys.assign(kCachedProbes, 0);
         m_probeKnown.assign(kCachedProbes, false);
@@ -162,8 +144,7 @@ uint64_t CPolyglotBook::FindInRange(uint64_t key, uint64_t low, uint64_t high)
     m_file->Seek(static_cast<int64_t>(low * kPolyglotEntrySize), SeekFrom::Begin);
     const size_t got = m_file->Read(bytes, count * kPolyglotEntrySize) / kPolyglotEntrySize;
     for (size_t i = 0; i < got; ++i)
-        if (ReadBigEndian64(bytes + i * kPolyglotEntrySize) >= key)
-            return low + i;
+        if (ReadBigEndian64(bytes + i * kPolyglotEntrySize) >= key) return low + i;
     return high;
 }
 
@@ -178,8 +159,7 @@ uint64_t CPolyglotBook::ReadKeyAt(uint64_t index)
 PolyglotEntry* CPolyglotBook::ReadEntries(uint64_t key, PolyglotEntry* entries)
 {
     std::lock_guard<std::mutex> guard(m_lock);
-    if (m_entryCount == 0)
-        return entries;
+    if (m_entryCount == 0) return entries;
     try {
         // Bisect for the first entry whose key is not below the wanted one.
         // The probes near the top of the bisection are the same for every
@@ -210,9 +190,9 @@ PolyglotEntry* CPolyglotBook::ReadEntries(uint64_t key, PolyglotEntry* entries)
         m_file->Seek(static_cast<int64_t>(index * kPolyglotEntrySize), SeekFrom::Begin);
         while (index < m_entryCount && static_cast<size_t>(out - entries) < kBookMoveCapacity) {
             const uint64_t wanted = std::min<uint64_t>(kBlockEntries, m_entryCount - index);
-            const size_t got = m_file->Read(block, static_cast<size_t>(wanted * kPolyglotEntrySize)) / kPolyglotEntrySize;
-            if (got == 0)
-                break;
+            const size_t got =
+                m_file->Read(block, static_cast<size_t>(wanted * kPolyglotEntrySize)) / kPolyglotEntrySize;
+            if (got == 0) break;
             for (size_t i = 0; i < got; ++i, ++index) {
                 const unsigned char* bytes = block + i * kPolyglotEntrySize;
                 if (ReadBigEndian64(bytes) != key || static_cast<size_t>(out - entries) >= kBookMoveCapacity)
@@ -234,19 +214,16 @@ PolyglotEntry* CPolyglotBook::ReadEntries(uint64_t key, PolyglotEntry* entries)
 PolyglotEntry* CPolyglotBook::GetEntries(const CPosition& position, PolyglotEntry* entries)
 {
     PolyglotEntry* end = ReadEntries(ComputePolyglotKey(position), entries);
-    if (end == entries)
-        return entries;
-    std::stable_sort(entries, end, [](const PolyglotEntry& a, const PolyglotEntry& b) {
-        return a.m_weight > b.m_weight;
-    });
+    if (end == entries) return entries;
+    std::stable_sort(entries, end,
+                     [](const PolyglotEntry& a, const PolyglotEntry& b) { return a.m_weight > b.m_weight; });
 
     CPosition copy(position);
     std::vector<ChessMove> legal;
     copy.GetLegalMoves(legal);
     for (PolyglotEntry* entry = entries; entry != end; ++entry) {
         const ChessMove move = DecodePolyglotMove(position, entry->m_move);
-        if (std::find(legal.begin(), legal.end(), move) == legal.end())
-            return entries;
+        if (std::find(legal.begin(), legal.end(), move) == legal.end()) return entries;
     }
     return end;
 }
@@ -270,19 +247,16 @@ BookMoveEntry* CPolyglotBook::GetMoves(const PositionSetup& setup, BookMoveEntry
 ChessMove CPolyglotBook::ChooseMove(const PositionSetup& setup)
 {
     const BookMode mode = GetBookMode();
-    if (mode == kBookModeOff)
-        return ChessMove();
+    if (mode == kBookModeOff) return ChessMove();
     const CPosition position(setup);
     PolyglotEntry entries[kBookMoveCapacity];
     PolyglotEntry* end = GetEntries(position, entries);
     const int count = static_cast<int>(end - entries);
-    if (count == 0)
-        return ChessMove();
+    if (count == 0) return ChessMove();
 
     int chosen = 0;
     if (mode == kBookModeRandom) {
-        if (count > 1)
-            chosen = ScaleBookRandom(BookRandom15(), count);
+        if (count > 1) chosen = ScaleBookRandom(BookRandom15(), count);
     } else if (mode != kBookModeBestMove && count > 1) {
         int weights[kBookMoveCapacity];
         int total = 0;

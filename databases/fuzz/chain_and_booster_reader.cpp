@@ -41,12 +41,11 @@ void Booster(const uint8_t* control, CMemFile& stream)
     booster.DeleteRecords(removed);
 }
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size < 5)
-        return 0;
+    if (size < 5) return 0;
     CMemFile stream(data + 5, size - 5);
     try {
         if (data[0] & 1)

@@ -52,12 +52,11 @@ std::vector<Record> Keys(uint8_t seed)
     return keys;
 }
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size < 1)
-        return 0;
+    if (size < 1) return 0;
     const std::vector<unsigned char> bytes(data + 1, data + size);
     const uint8_t seed = data[0] >> 3;
     switch (data[0] % 5) {

@@ -33,13 +33,12 @@ std::filesystem::path Folder()
     return folder;
 }
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const size_t count = std::size(kExtensions);
-    if (size < count * 2)
-        return 0;
+    if (size < count * 2) return 0;
     // Two bytes per file give its length; the rest are the files' bytes.
     size_t offset = count * 2;
     for (size_t i = 0; i < count; ++i) {
@@ -58,8 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 database.ReadGame(game, i);
             } catch (const CInvalidArgException&) {
                 // a text record or a game too damaged to read
-            } catch (const CFileException&) {
-            }
+            } catch (const CFileException&) { }
         }
         CHeaderSearchMask mask;
         mask.m_white = L"a";
@@ -74,7 +72,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     } catch (const CFileException&) {
         // A damaged family is reported.
     } catch (const CInvalidArgException&) {
-    } catch (const CExceptionEx&) {
-    }
+    } catch (const CExceptionEx&) { }
     return 0;
 }

@@ -77,12 +77,11 @@ void GameIndex(CMemFile& stream)
     file.ShiftOffsets(1, 7);
 }
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size < 3)
-        return 0;
+    if (size < 3) return 0;
     CMemFile stream(data + 3, size - 3);
     try {
         const uint64_t offset = static_cast<uint64_t>(data[1]) | static_cast<uint64_t>(data[2]) << 8;

@@ -26,12 +26,11 @@ void WriteFile(const std::filesystem::path& path, const uint8_t* data, size_t si
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
 }
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size < 1)
-        return 0;
+    if (size < 1) return 0;
     static const std::filesystem::path folder = [] {
         auto path = std::filesystem::temp_directory_path() / ("pgn_db_fuzz_" + std::to_string(::getpid()));
         std::filesystem::create_directories(path);
@@ -54,7 +53,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         CHeaderSearchMask mask;
         mask.m_white = L"A";
         database.Search(mask);
-    } catch (const CFileException&) {
-    }
+    } catch (const CFileException&) { }
     return 0;
 }

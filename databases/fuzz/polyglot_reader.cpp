@@ -33,8 +33,7 @@ using namespace talvorn;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size < 1)
-        return 0;
+    if (size < 1) return 0;
     const uint8_t control = data[0];
     std::vector<unsigned char> bytes(data + 1, data + size);
     CPosition position;
@@ -50,14 +49,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     book.Open(std::make_unique<CMemFile>(std::move(bytes)));
     BookMoveEntry entries[kBookMoveCapacity];
     BookMoveEntry* end = book.GetMoves(position.GetSetup(), entries);
-    if (end < entries || end > entries + kBookMoveCapacity)
-        __builtin_trap();
+    if (end < entries || end > entries + kBookMoveCapacity) __builtin_trap();
     SeedBookRandom(control);
     for (BookMode mode = 0; mode <= 7; ++mode) {
         book.SetBookMode(mode);
         const ChessMove move = book.ChooseMove(position.GetSetup());
-        if (!move.IsNull() && !position.IsLegalMove(move))
-            __builtin_trap();
+        if (!move.IsNull() && !position.IsLegalMove(move)) __builtin_trap();
     }
     return 0;
 }

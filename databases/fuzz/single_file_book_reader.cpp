@@ -39,14 +39,12 @@ using namespace talvorn;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size < 1)
-        return 0;
+    if (size < 1) return 0;
     const uint8_t control = data[0];
     const bool obk = (control & 8) != 0;
     const std::string path = TempPath(obk);
     FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file)
-        return 0;
+    if (!file) return 0;
     std::fwrite(data + 1, 1, size - 1, file);
     std::fclose(file);
 
@@ -56,17 +54,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     position.ReadFEN(kPositions[control & 7]);
     BookMoveEntry entries[kBookMoveCapacity];
     BookMoveEntry* end = book.GetMoves(position.GetSetup(), entries);
-    if (end < entries || end > entries + kBookMoveCapacity)
-        __builtin_trap();
+    if (end < entries || end > entries + kBookMoveCapacity) __builtin_trap();
     for (BookMoveEntry* entry = entries; entry != end; ++entry)
-        if (!position.IsLegalMove(entry->GetMove()))
-            __builtin_trap();
+        if (!position.IsLegalMove(entry->GetMove())) __builtin_trap();
     SeedBookRandom(control);
     for (BookMode mode = 0; mode <= 6; ++mode) {
         book.SetBookMode(mode);
         const ChessMove move = book.ChooseMove(position.GetSetup());
-        if (!move.IsNull() && !position.IsLegalMove(move))
-            __builtin_trap();
+        if (!move.IsNull() && !position.IsLegalMove(move)) __builtin_trap();
     }
     book.Close();
     std::remove(path.c_str());

@@ -27,4 +27,4 @@ inline void PutBigEndian(uint8_t* bytes, uint32_t value, int width)
         bytes[i] = static_cast<uint8_t>(value);
 }
 
-}  // namespace talvorn
+} // namespace talvorn

@@ -15,8 +15,8 @@ constexpr int32_t kInlineBit = 0x40000000;
 
 int32_t GetLittle(const uint8_t* bytes)
 {
-    return static_cast<int32_t>(static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8
-                                | static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24);
+    return static_cast<int32_t>(static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
+                                static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24);
 }
 
 void PutLittle(uint8_t* bytes, int32_t value)
@@ -36,7 +36,7 @@ void EncodeBlock(const ChainBlock& chain, uint8_t* bytes)
         PutLittle(bytes + 12 + 4 * i, chain.entries[static_cast<size_t>(i)]);
 }
 
-}  // namespace
+} // namespace
 
 void CBlockFile::InitNew()
 {
@@ -45,10 +45,7 @@ void CBlockFile::InitNew()
     WriteHeader();
 }
 
-void CBlockFile::Clear()
-{
-    InitNew();
-}
+void CBlockFile::Clear() { InitNew(); }
 
 void CBlockFile::ReadHeader()
 {
@@ -57,10 +54,8 @@ void CBlockFile::ReadHeader()
     uint8_t header[12] = {};
     const size_t got = ReadExact(stream, header, sizeof header);
     m_freeHead = -1;
-    if (got == 0)
-        return;
-    if (got != sizeof header || static_cast<uint32_t>(GetLittle(header)) != m_blockSize)
-        ThrowDamaged();
+    if (got == 0) return;
+    if (got != sizeof header || static_cast<uint32_t>(GetLittle(header)) != m_blockSize) ThrowDamaged();
     m_freeHead = GetLittle(header + 8);
     CheckLink(m_freeHead);
 }
@@ -84,19 +79,16 @@ int CBlockFile::GetBlockCount()
 
 void CBlockFile::CheckLink(int32_t block)
 {
-    if (block < -1 || block >= GetBlockCount())
-        ThrowDamaged();
+    if (block < -1 || block >= GetBlockCount()) ThrowDamaged();
 }
 
 void CBlockFile::ReadBlock(int block, ChainBlock& out)
 {
-    if (block < 0 || block >= GetBlockCount())
-        ThrowDamaged();
+    if (block < 0 || block >= GetBlockCount()) ThrowDamaged();
     uint8_t bytes[kChainBlockSize] = {};
     CFile& stream = Stream();
     stream.Seek(static_cast<int64_t>(BlockOffset(block)), SeekFrom::Begin);
-    if (ReadExact(stream, bytes, m_blockSize) != m_blockSize)
-        ThrowDamaged();
+    if (ReadExact(stream, bytes, m_blockSize) != m_blockSize) ThrowDamaged();
     out.next = GetLittle(bytes);
     out.reserved = GetLittle(bytes + 4);
     out.count = std::clamp(GetLittle(bytes + 8), 0, kChainEntries);
@@ -118,8 +110,7 @@ std::array<int32_t, 2 * kSlotPairs> CBlockFile::ReadSlot(int slot)
 {
     std::array<int32_t, 2 * kSlotPairs> values;
     values.fill(-1);
-    if (slot < 0 || slot >= GetBlockCount())
-        return values;
+    if (slot < 0 || slot >= GetBlockCount()) return values;
     uint8_t bytes[kSlotBlockSize];
     std::memset(bytes, 0xFF, sizeof bytes);
     CFile& stream = Stream();
@@ -132,16 +123,14 @@ std::array<int32_t, 2 * kSlotPairs> CBlockFile::ReadSlot(int slot)
 
 SlotPair CBlockFile::ReadSlotPair(int slot, int kind)
 {
-    if (kind < 0 || kind >= kSlotPairs)
-        return SlotPair();
+    if (kind < 0 || kind >= kSlotPairs) return SlotPair();
     const auto values = ReadSlot(slot);
     return {values[static_cast<size_t>(2 * kind)], values[static_cast<size_t>(2 * kind + 1)]};
 }
 
 void CBlockFile::WriteSlotPair(int slot, int kind, const SlotPair& pair)
 {
-    if (slot < 0 || kind < 0 || kind >= kSlotPairs)
-        return;
+    if (slot < 0 || kind < 0 || kind >= kSlotPairs) return;
     CFile& stream = Stream();
     const int count = GetBlockCount();
     if (slot >= count) {
@@ -161,8 +150,7 @@ void CBlockFile::WriteSlotPair(int slot, int kind, const SlotPair& pair)
 
 SlotPair CBlockFile::AppendToChain(const SlotPair& pair, const int* numbers, int count)
 {
-    if (count <= 0)
-        return pair;
+    if (count <= 0) return pair;
     int used = 0;
     if (pair.last != -1) {
         ChainBlock last;
@@ -199,8 +187,7 @@ SlotPair CBlockFile::AppendToChain(const SlotPair& pair, const int* numbers, int
 
 int CBlockFile::TakeFreeBlock()
 {
-    if (m_freeHead == -1)
-        return GetBlockCount();
+    if (m_freeHead == -1) return GetBlockCount();
     const int block = m_freeHead;
     ChainBlock free;
     ReadBlock(block, free);
@@ -216,15 +203,13 @@ SlotPair CBlockFile::InsertIntoChain(const SlotPair& pair, int number)
     int32_t lastVisited = -1;
     const int limit = GetBlockCount();
     for (int steps = 0; block != -1; ++steps) {
-        if (steps >= limit)
-            ThrowDamaged();  // a cycle
+        if (steps >= limit) ThrowDamaged(); // a cycle
         ChainBlock chain;
         ReadBlock(block, chain);
         const auto begin = chain.entries.begin();
         const auto end = begin + chain.count;
         const auto place = std::upper_bound(begin, end, carry);
-        if (carry == number + 1 && place != begin && *(place - 1) == carry)
-            return pair;  // already listed
+        if (carry == number + 1 && place != begin && *(place - 1) == carry) return pair; // already listed
         const bool isLast = chain.next == -1;
         if (place != end || (isLast && chain.count < kChainEntries)) {
             int32_t pushed = -1;
@@ -235,8 +220,7 @@ SlotPair CBlockFile::InsertIntoChain(const SlotPair& pair, int number)
             std::copy_backward(place, begin + chain.count - 1, begin + chain.count);
             *place = carry;
             WriteBlock(block, chain);
-            if (pushed == -1)
-                return pair;
+            if (pushed == -1) return pair;
             carry = pushed;
         }
         lastVisited = block;
@@ -247,8 +231,7 @@ SlotPair CBlockFile::InsertIntoChain(const SlotPair& pair, int number)
     chain.count = 1;
     chain.entries[0] = carry;
     WriteBlock(fresh, chain);
-    if (lastVisited == -1)
-        return {fresh, fresh};
+    if (lastVisited == -1) return {fresh, fresh};
     ChainBlock last;
     ReadBlock(lastVisited, last);
     last.next = fresh;
@@ -265,19 +248,15 @@ SlotPair CBlockFile::RemoveFromChain(const SlotPair& pair, int number)
     ChainBlock chain;
     int steps = 0;
     for (;; ++steps) {
-        if (block == -1)
-            return pair;
-        if (steps >= limit)
-            ThrowDamaged();
+        if (block == -1) return pair;
+        if (steps >= limit) ThrowDamaged();
         ReadBlock(block, chain);
         const auto begin = chain.entries.begin();
         const auto end = begin + chain.count;
-        if (chain.count > 0 && chain.entries[0] > wanted)
-            return pair;
+        if (chain.count > 0 && chain.entries[0] > wanted) return pair;
         const auto found = std::lower_bound(begin, end, wanted);
         if (found != end) {
-            if (*found != wanted)
-                return pair;
+            if (*found != wanted) return pair;
             std::copy(found + 1, end, found);
             --chain.count;
             break;
@@ -287,15 +266,14 @@ SlotPair CBlockFile::RemoveFromChain(const SlotPair& pair, int number)
     }
     // Every block after it hands its first entry to the block before.
     while (chain.next != -1) {
-        if (++steps > limit)
-            ThrowDamaged();
+        if (++steps > limit) ThrowDamaged();
         ChainBlock following;
         const int32_t next = chain.next;
         ReadBlock(next, following);
-        if (following.count == 0)
-            break;
+        if (following.count == 0) break;
         chain.entries[static_cast<size_t>(chain.count++)] = following.entries[0];
-        std::copy(following.entries.begin() + 1, following.entries.begin() + following.count, following.entries.begin());
+        std::copy(following.entries.begin() + 1, following.entries.begin() + following.count,
+                  following.entries.begin());
         --following.count;
         WriteBlock(block, chain);
         previous = block;
@@ -311,8 +289,7 @@ SlotPair CBlockFile::RemoveFromChain(const SlotPair& pair, int number)
     WriteBlock(block, chain);
     m_freeHead = block;
     WriteHeader();
-    if (previous == -1)
-        return SlotPair();
+    if (previous == -1) return SlotPair();
     ChainBlock before;
     ReadBlock(previous, before);
     before.next = -1;
@@ -324,20 +301,18 @@ void CBlockFile::CollectPairGames(const SlotPair& pair, bool inlineAllowed, std:
 {
     if (inlineAllowed && pair.first > 0 && (pair.first & kInlineBit) != 0) {
         out.push_back((pair.first & ~kInlineBit) - 1);
-        if (pair.last > 0)
-            out.push_back(pair.last - 1);
+        if (pair.last > 0) out.push_back(pair.last - 1);
         return;
     }
     const int limit = GetBlockCount();
     ChainBlock chain;
     int steps = 0;
     for (int32_t block = pair.first; block != -1; block = chain.next) {
-        if (++steps > limit)
-            ThrowDamaged();
+        if (++steps > limit) ThrowDamaged();
         ReadBlock(block, chain);
         for (int i = 0; i < chain.count; ++i)
             out.push_back(chain.entries[static_cast<size_t>(i)] - 1);
     }
 }
 
-}  // namespace talvorn
+} // namespace talvorn

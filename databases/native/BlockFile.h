@@ -39,8 +39,7 @@ public:
     // inlinePairs: the slot table's pairs may hold games directly.
     explicit CBlockFile(uint32_t blockSize, bool inlinePairs = false)
         : m_blockSize(blockSize), m_inlinePairs(inlinePairs)
-    {
-    }
+    { }
 
     void Load() override { ReadHeader(); }
     void InitNew() override;
@@ -76,7 +75,10 @@ public:
     int GetFreeHead() const { return m_freeHead; }
 
 private:
-    uint64_t BlockOffset(int block) const { return 12 + static_cast<uint64_t>(m_blockSize) * static_cast<uint64_t>(block); }
+    uint64_t BlockOffset(int block) const
+    {
+        return 12 + static_cast<uint64_t>(m_blockSize) * static_cast<uint64_t>(block);
+    }
     void CheckLink(int32_t block);
     // A block for one new entry: the free-list head, else a new one at the end.
     int TakeFreeBlock();
@@ -86,4 +88,4 @@ private:
     int32_t m_freeHead = -1;
 };
 
-}  // namespace talvorn
+} // namespace talvorn

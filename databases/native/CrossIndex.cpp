@@ -13,38 +13,33 @@ using NameGames = std::map<int, std::vector<int>>;
 
 void AddName(NameGames& names, int32_t name, int game)
 {
-    if (name >= 0)
-        names[name].push_back(game);
+    if (name >= 0) names[name].push_back(game);
 }
 
-}  // namespace
+} // namespace
 
 void CCrossIndex::Update(int kind, int name, const SlotPair& before, const SlotPair& after)
 {
-    if (!(before == after))
-        m_slots.WriteSlotPair(name, kind, after);
+    if (!(before == after)) m_slots.WriteSlotPair(name, kind, after);
 }
 
 void CCrossIndex::AddToCrossIndex(int kind, int name, int game)
 {
-    if (name < 0 || game < 0)
-        return;
+    if (name < 0 || game < 0) return;
     const SlotPair pair = m_slots.ReadSlotPair(name, kind);
     Update(kind, name, pair, m_chains.InsertIntoChain(pair, game));
 }
 
 void CCrossIndex::RemoveFromCrossIndex(int kind, int name, int game)
 {
-    if (name < 0 || game < 0)
-        return;
+    if (name < 0 || game < 0) return;
     const SlotPair pair = m_slots.ReadSlotPair(name, kind);
     Update(kind, name, pair, m_chains.RemoveFromChain(pair, game));
 }
 
 void CCrossIndex::AppendToCrossIndex(int kind, int name, int game)
 {
-    if (name < 0 || game < 0)
-        return;
+    if (name < 0 || game < 0) return;
     const SlotPair pair = m_slots.ReadSlotPair(name, kind);
     Update(kind, name, pair, m_chains.AppendToChain(pair, &game, 1));
 }
@@ -55,15 +50,13 @@ void CCrossIndex::RebuildCrossIndex(CNativeHeaderFile& headers, CTeamIndexFile* 
         CProgressSink* sink;
         ~FinishOnLeave()
         {
-            if (sink != nullptr)
-                sink->Finish();
+            if (sink != nullptr) sink->Finish();
         }
     } finish{progress};
     m_slots.Clear();
     m_chains.Clear();
     const int games = headers.GetGameCount();
-    if (progress != nullptr)
-        progress->SetRange(2 * static_cast<int64_t>(games));
+    if (progress != nullptr) progress->SetRange(2 * static_cast<int64_t>(games));
     const auto writeOut = [this](const NameGames& names, int kind) {
         for (const auto& [name, list] : names) {
             const SlotPair pair = m_slots.ReadSlotPair(name, kind);
@@ -73,8 +66,7 @@ void CCrossIndex::RebuildCrossIndex(CNativeHeaderFile& headers, CTeamIndexFile* 
     std::vector<NativeRecord> records;
     for (int first = 0; first < games;) {
         const int count = headers.ReadRecords(records, first, std::min(kBatch, games - first));
-        if (count == 0)
-            break;
+        if (count == 0) break;
         NameGames kinds[kSlotPairs];
         for (int i = 0; i < count; ++i) {
             const NativeRecord& record = records[static_cast<size_t>(i)];
@@ -84,8 +76,7 @@ void CCrossIndex::RebuildCrossIndex(CNativeHeaderFile& headers, CTeamIndexFile* 
             AddName(kinds[kCrossTournaments], record.tournament, game);
             AddName(kinds[kCrossSources], record.source, game);
             AddName(kinds[kCrossAnnotators], record.annotator, game);
-            if (progress != nullptr && i % 16 == 0)
-                progress->SetPos(game);
+            if (progress != nullptr && i % 16 == 0) progress->SetPos(game);
         }
         for (const int kind : {kCrossPlayers, kCrossTournaments, kCrossSources, kCrossAnnotators}) {
             // A player who had both colours in one game is listed once.
@@ -95,23 +86,19 @@ void CCrossIndex::RebuildCrossIndex(CNativeHeaderFile& headers, CTeamIndexFile* 
         }
         first += count;
     }
-    if (teams == nullptr)
-        return;
+    if (teams == nullptr) return;
     std::vector<TeamPair> pairs;
     for (int first = 0; first < std::min(games, teams->GetCount());) {
         const int count = teams->ReadBatch(pairs, first, kBatch);
-        if (count == 0)
-            break;
+        if (count == 0) break;
         NameGames names;
         for (int i = 0; i < count; ++i) {
             const int game = first + i;
-            if (game >= games)
-                break;
+            if (game >= games) break;
             AddName(names, pairs[static_cast<size_t>(i)].white, game);
             if (pairs[static_cast<size_t>(i)].black != pairs[static_cast<size_t>(i)].white)
                 AddName(names, pairs[static_cast<size_t>(i)].black, game);
-            if (progress != nullptr)
-                progress->SetPos(static_cast<int64_t>(games) + game);
+            if (progress != nullptr) progress->SetPos(static_cast<int64_t>(games) + game);
         }
         writeOut(names, kCrossTeams);
         first += count;
@@ -143,4 +130,4 @@ void CCrossIndex::CollectCrossIndexGames(const std::vector<int>& names, int kind
     }
 }
 
-}  // namespace talvorn
+} // namespace talvorn

@@ -24,7 +24,7 @@ enum CrossIndexKind : int {
 
 class CCrossIndex {
 public:
-    CCrossIndex(CBlockFile& slotTable, CBlockFile& chainFile) : m_slots(slotTable), m_chains(chainFile) {}
+    CCrossIndex(CBlockFile& slotTable, CBlockFile& chainFile) : m_slots(slotTable), m_chains(chainFile) { }
 
     void AddToCrossIndex(int kind, int name, int game);
     void RemoveFromCrossIndex(int kind, int name, int game);
@@ -51,4 +51,4 @@ private:
     CBlockFile& m_chains;
 };
 
-}  // namespace talvorn
+} // namespace talvorn

@@ -17,8 +17,8 @@ constexpr int kBatch = 1024;
 
 uint32_t GetLittle32(const uint8_t* bytes)
 {
-    return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8
-        | static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
+    return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
+        static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
 }
 
 void PutLittle32(uint8_t* bytes, uint32_t value)
@@ -29,12 +29,11 @@ void PutLittle32(uint8_t* bytes, uint32_t value)
 
 int EntriesPresent(uint64_t length, uint64_t headerSize, uint64_t entrySize)
 {
-    if (length <= headerSize)
-        return 0;
+    if (length <= headerSize) return 0;
     return static_cast<int>(std::min<uint64_t>((length - headerSize) / entrySize, INT_MAX));
 }
 
-}  // namespace
+} // namespace
 
 void CGameIndexFile::InitNew()
 {
@@ -65,8 +64,7 @@ void CGameIndexFile::SetCount(int count)
 
 bool CGameIndexFile::ReadOffset(int number, uint32_t& offset)
 {
-    if (number < 0 || number >= m_count)
-        return false;
+    if (number < 0 || number >= m_count) return false;
     CFile& stream = Stream();
     stream.Seek(4 * (static_cast<int64_t>(number) + 1), SeekFrom::Begin);
     offset = ReadRaw32(stream);
@@ -75,19 +73,16 @@ bool CGameIndexFile::ReadOffset(int number, uint32_t& offset)
 
 void CGameIndexFile::WriteOffset(int number, uint32_t offset)
 {
-    if (number < 0)
-        return;
+    if (number < 0) return;
     CFile& stream = Stream();
     stream.Seek(4 * (static_cast<int64_t>(number) + 1), SeekFrom::Begin);
     WriteRaw32(stream, offset);
-    if (number >= m_count)
-        SetCount(number + 1);
+    if (number >= m_count) SetCount(number + 1);
 }
 
 void CGameIndexFile::ShiftOffsets(int first, int64_t delta)
 {
-    if (delta == 0)
-        return;
+    if (delta == 0) return;
     CFile& stream = Stream();
     std::vector<uint8_t> buffer;
     for (int at = std::max(first, 0); at < m_count;) {
@@ -122,8 +117,7 @@ void CTeamIndexFile::ReadHeader()
         m_count = 0;
         return;
     }
-    if (GetLittle32(header) != 1 || GetLittle32(header + 4) != kRecordSize)
-        ThrowDamaged();
+    if (GetLittle32(header) != 1 || GetLittle32(header + 4) != kRecordSize) ThrowDamaged();
     m_count = static_cast<int>(
         std::min<uint64_t>(GetLittle32(header + 8), EntriesPresent(stream.GetLength(), kHeaderSize, kRecordSize)));
 }
@@ -142,17 +136,14 @@ void CTeamIndexFile::WriteHeader()
 TeamPair CTeamIndexFile::Read(int number)
 {
     std::vector<TeamPair> pairs;
-    if (ReadBatch(pairs, number, 1) != 1)
-        return TeamPair();
+    if (ReadBatch(pairs, number, 1) != 1) return TeamPair();
     return pairs.front();
 }
 
 void CTeamIndexFile::Write(int number, const TeamPair& pair)
 {
-    if (number < 0)
-        return;
-    if (number >= m_count)
-        Extend(number + 1);
+    if (number < 0) return;
+    if (number >= m_count) Extend(number + 1);
     uint8_t bytes[kRecordSize];
     PutBigEndian(bytes, static_cast<uint32_t>(pair.white), 4);
     PutBigEndian(bytes + 4, static_cast<uint32_t>(pair.black), 4);
@@ -164,8 +155,7 @@ void CTeamIndexFile::Write(int number, const TeamPair& pair)
 int CTeamIndexFile::ReadBatch(std::vector<TeamPair>& pairs, int first, int n)
 {
     pairs.clear();
-    if (first < 0 || first >= m_count || n <= 0)
-        return 0;
+    if (first < 0 || first >= m_count || n <= 0) return 0;
     const int wanted = std::min(n, m_count - first);
     std::vector<uint8_t> buffer(static_cast<size_t>(wanted) * kRecordSize);
     CFile& stream = Stream();
@@ -173,7 +163,8 @@ int CTeamIndexFile::ReadBatch(std::vector<TeamPair>& pairs, int first, int n)
     const size_t count = ReadExact(stream, buffer.data(), buffer.size()) / kRecordSize;
     for (size_t i = 0; i < count; ++i) {
         const uint8_t* bytes = buffer.data() + i * kRecordSize;
-        pairs.push_back({static_cast<int32_t>(GetBigEndian(bytes, 4)), static_cast<int32_t>(GetBigEndian(bytes + 4, 4))});
+        pairs.push_back(
+            {static_cast<int32_t>(GetBigEndian(bytes, 4)), static_cast<int32_t>(GetBigEndian(bytes + 4, 4))});
     }
     return static_cast<int>(count);
 }
@@ -185,8 +176,7 @@ void CTeamIndexFile::DeleteRecords(std::span<const int> numbers)
         if (number >= 0 && number < m_count)
             ranges.push_back({kHeaderSize + kRecordSize * static_cast<uint64_t>(number), kRecordSize});
     }
-    if (ranges.empty())
-        return;
+    if (ranges.empty()) return;
     MergeAdjacentRanges(ranges);
     const auto removed = static_cast<int>(
         std::count_if(numbers.begin(), numbers.end(), [this](int n) { return n >= 0 && n < m_count; }));
@@ -197,8 +187,7 @@ void CTeamIndexFile::DeleteRecords(std::span<const int> numbers)
 
 void CTeamIndexFile::Extend(int newCount)
 {
-    if (newCount <= m_count)
-        return;
+    if (newCount <= m_count) return;
     CFile& stream = Stream();
     const uint64_t start = kHeaderSize + kRecordSize * static_cast<uint64_t>(m_count);
     stream.SetLength(start);
@@ -209,4 +198,4 @@ void CTeamIndexFile::Extend(int newCount)
     WriteHeader();
 }
 
-}  // namespace talvorn
+} // namespace talvorn

@@ -73,4 +73,4 @@ private:
     int m_count = 0;
 };
 
-}  // namespace talvorn
+} // namespace talvorn

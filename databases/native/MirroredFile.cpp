@@ -17,16 +17,14 @@ std::vector<unsigned char> ReadAll(CFile& file)
     return bytes;
 }
 
-}  // namespace
+} // namespace
 
-CMirroredFile::CMirroredFile(CFile& file) : CMemFile(ReadAll(file)), m_file(file), m_filePosition(file.GetPosition())
-{
-}
+CMirroredFile::CMirroredFile(CFile& file)
+    : CMemFile(ReadAll(file)), m_file(file), m_filePosition(file.GetPosition()) { }
 
 void CMirroredFile::WriteThrough(uint64_t position, const void* buffer, size_t count)
 {
-    if (m_filePosition != position)
-        m_file.Seek(static_cast<int64_t>(position), SeekFrom::Begin);
+    if (m_filePosition != position) m_file.Seek(static_cast<int64_t>(position), SeekFrom::Begin);
     m_filePosition = position;
     m_file.Write(buffer, count);
     m_filePosition += count;
@@ -34,8 +32,7 @@ void CMirroredFile::WriteThrough(uint64_t position, const void* buffer, size_t c
 
 void CMirroredFile::Write(const void* buffer, size_t count)
 {
-    if (count == 0)
-        return;
+    if (count == 0) return;
     const uint64_t position = GetPosition();
     CMemFile::Write(buffer, count);
     if (!m_writeBack) {
@@ -79,17 +76,15 @@ void CMirroredFile::WritePending()
         const uint64_t length = GetLength();
         for (const auto& [begin, end] : merged) {
             const uint64_t stop = std::min(end, length);
-            if (begin < stop)
-                WriteThrough(begin, Bytes().data() + begin, static_cast<size_t>(stop - begin));
+            if (begin < stop) WriteThrough(begin, Bytes().data() + begin, static_cast<size_t>(stop - begin));
         }
     }
 }
 
 void CMirroredFile::SetWriteBack(bool on)
 {
-    if (!on)
-        WritePending();
+    if (!on) WritePending();
     m_writeBack = on;
 }
 
-}  // namespace talvorn
+} // namespace talvorn

@@ -36,7 +36,7 @@ private:
     CFile& m_file;
     uint64_t m_filePosition;
     bool m_writeBack = false;
-    std::vector<std::pair<uint64_t, uint64_t>> m_dirty;  // [begin, end) ranges to write
+    std::vector<std::pair<uint64_t, uint64_t>> m_dirty; // [begin, end) ranges to write
 };
 
-}  // namespace talvorn
+} // namespace talvorn

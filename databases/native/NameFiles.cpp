@@ -36,4 +36,4 @@ void CTeamFile::RemoveGame(int slot)
     }
 }
 
-}  // namespace talvorn
+} // namespace talvorn

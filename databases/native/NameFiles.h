@@ -25,7 +25,7 @@ public:
 
     // A fresh short-form file of the kind's data length.
     void InitNew() override { StartFreshFile(Record::kDataLength); }
-    void Dump() override {}
+    void Dump() override { }
 
     Record ReadRecord(const std::vector<uint8_t>& data) const { return Record::Decode(data); }
     std::vector<uint8_t> EncodeRecord(const Record& record) const { return record.Encode(); }
@@ -49,8 +49,7 @@ public:
             const int slot = path.back();
             Record record = ReadRecord(m_scratch.data);
             ++record.m_games;
-            if constexpr (std::is_same_v<Record, TournamentRecord>)
-                record.RefreshFrom(key);
+            if constexpr (std::is_same_v<Record, TournamentRecord>) record.RefreshFrom(key);
             ReplaceRecord(slot, record);
             return slot;
         }
@@ -83,16 +82,14 @@ public:
         std::vector<TreeNode> batch;
         for (int first = 0; first < GetSlotCount();) {
             const int count = ReadNodeRange(first, static_cast<int>(kMaxRecords), batch);
-            if (count == 0)
-                break;
+            if (count == 0) break;
             first += count;
             for (const TreeNode& node : batch)
                 InsertByGames(top, ReadRecord(node.data), kMaxRecords);
         }
         for (const Record& record : top) {
             std::wstring text = TrimWhitespace(textOf(record));
-            if (!text.empty())
-                names.push_back(std::move(text));
+            if (!text.empty()) names.push_back(std::move(text));
         }
         SortAndRemoveDuplicates(names);
     }
@@ -101,8 +98,7 @@ private:
     // top stays ordered by game count, most first, and holds at most limit.
     static void InsertByGames(std::vector<Record>& top, Record record, size_t limit)
     {
-        if (top.size() == limit && record.m_games <= top.back().m_games)
-            return;
+        if (top.size() == limit && record.m_games <= top.back().m_games) return;
         int lo = 0;
         int hi = static_cast<int>(top.size()) - 1;
         int place = -1;
@@ -118,11 +114,9 @@ private:
             else
                 lo = mid + 1;
         }
-        if (place < 0)
-            place = lo;
+        if (place < 0) place = lo;
         top.insert(top.begin() + place, std::move(record));
-        if (top.size() > limit)
-            top.pop_back();
+        if (top.size() > limit) top.pop_back();
     }
 };
 
@@ -145,8 +139,8 @@ public:
     void RemoveGame(int slot);
 };
 
-class CSourceFile : public CNameRecordFile<SourceRecord> {};
+class CSourceFile : public CNameRecordFile<SourceRecord> { };
 
-class CAnnotatorFile : public CNameRecordFile<AnnotatorRecord> {};
+class CAnnotatorFile : public CNameRecordFile<AnnotatorRecord> { };
 
-}  // namespace talvorn
+} // namespace talvorn

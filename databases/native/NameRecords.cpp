@@ -42,15 +42,14 @@ private:
 // Reads a record's data in file order; bytes past the end read as zero.
 class CFieldReader {
 public:
-    explicit CFieldReader(const std::vector<uint8_t>& data) : m_data(data) {}
+    explicit CFieldReader(const std::vector<uint8_t>& data) : m_data(data) { }
 
     std::string Text(size_t fieldSize)
     {
         std::string text;
         for (size_t i = 0; i < fieldSize; ++i) {
             const uint8_t byte = At(m_position + i);
-            if (byte == 0)
-                break;
+            if (byte == 0) break;
             text.push_back(static_cast<char>(byte));
         }
         m_position += fieldSize;
@@ -92,7 +91,7 @@ int CompareBytes(const std::string& a, const std::string& b)
     return result < 0 ? -1 : (result > 0 ? 1 : 0);
 }
 
-}  // namespace
+} // namespace
 
 uint32_t PackNameDate(const CDateRecord& date)
 {
@@ -115,10 +114,7 @@ std::string ToFieldText(const std::wstring& text, size_t maxBytes)
     return bytes;
 }
 
-std::wstring FromFieldText(const std::string& bytes)
-{
-    return CodePageToWide(bytes, kCodePageAnsi);
-}
+std::wstring FromFieldText(const std::string& bytes) { return CodePageToWide(bytes, kCodePageAnsi); }
 
 void PlayerRecord::SetFromName(const std::wstring& name)
 {
@@ -132,8 +128,7 @@ void PlayerRecord::SetFromName(const std::wstring& name)
 std::wstring PlayerRecord::FormatName() const
 {
     std::wstring name = FromFieldText(m_last);
-    if (!m_first.empty())
-        name += L", " + FromFieldText(m_first);
+    if (!m_first.empty()) name += L", " + FromFieldText(m_first);
     return name;
 }
 
@@ -235,8 +230,7 @@ std::vector<uint8_t> TournamentRecord::Encode() const
 int TournamentRecord::Compare(const TournamentRecord& key, const TournamentRecord& record)
 {
     int result = Order(record.GetYear(), key.GetYear());
-    if (result == 0)
-        result = CompareBytes(key.m_title, record.m_title);
+    if (result == 0) result = CompareBytes(key.m_title, record.m_title);
     return result != 0 ? result : CompareBytes(key.m_site, record.m_site);
 }
 
@@ -290,12 +284,9 @@ std::vector<uint8_t> TeamRecord::Encode() const
 int TeamRecord::Compare(const TeamRecord& key, const TeamRecord& record)
 {
     int result = CompareBytes(key.m_name, record.m_name);
-    if (result == 0)
-        result = Order(key.m_edition, record.m_edition);
-    if (result == 0 && key.m_season != record.m_season)
-        result = key.m_season ? -1 : 1;
-    if (result == 0)
-        result = Order(key.m_year, record.m_year);
+    if (result == 0) result = Order(key.m_edition, record.m_edition);
+    if (result == 0 && key.m_season != record.m_season) result = key.m_season ? -1 : 1;
+    if (result == 0) result = Order(key.m_year, record.m_year);
     return result != 0 ? result : Order(key.m_lastByte, record.m_lastByte);
 }
 
@@ -353,9 +344,6 @@ int AnnotatorRecord::Compare(const AnnotatorRecord& key, const AnnotatorRecord& 
     return CompareBytes(key.m_name, record.m_name);
 }
 
-CDateRecord GetEventDate(const CGameHeader& header)
-{
-    return header.m_event.m_date;
-}
+CDateRecord GetEventDate(const CGameHeader& header) { return header.m_event.m_date; }
 
-}  // namespace talvorn
+} // namespace talvorn

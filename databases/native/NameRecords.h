@@ -23,14 +23,14 @@ std::string ToFieldText(const std::wstring& text, size_t maxBytes);
 std::wstring FromFieldText(const std::string& bytes);
 
 struct NameRecordBase {
-    uint32_t m_reserved = 0;  // carried unchanged
+    uint32_t m_reserved = 0; // carried unchanged
     uint32_t m_games = 0;
 };
 
 struct PlayerRecord : NameRecordBase {
     static constexpr int kDataLength = 58;
-    std::string m_last;   // at most 29 bytes
-    std::string m_first;  // at most 19 bytes
+    std::string m_last;  // at most 29 bytes
+    std::string m_first; // at most 19 bytes
 
     // "last, first": parts trimmed, first letters upper case; without a comma
     // (or with one first) the whole text is the last name.
@@ -45,13 +45,13 @@ struct PlayerRecord : NameRecordBase {
 
 struct TournamentRecord : NameRecordBase {
     static constexpr int kDataLength = 90;
-    std::string m_title;  // at most 39 bytes
-    std::string m_site;   // at most 29 bytes
-    uint32_t m_date = 0;  // packed
+    std::string m_title; // at most 39 bytes
+    std::string m_site;  // at most 29 bytes
+    uint32_t m_date = 0; // packed
     uint16_t m_type = 0;
-    uint16_t m_secondValue = 0;  // carried unchanged
+    uint16_t m_secondValue = 0; // carried unchanged
     uint8_t m_category = 0;
-    uint8_t m_flags = 0;  // bits 0 and 1: the event's flag
+    uint8_t m_flags = 0; // bits 0 and 1: the event's flag
     int16_t m_rounds = 0;
 
     void SetFromEvent(const CGameEventInfo& event);
@@ -68,11 +68,11 @@ struct TournamentRecord : NameRecordBase {
 
 struct TeamRecord : NameRecordBase {
     static constexpr int kDataLength = 63;
-    std::string m_name;  // at most 44 bytes
+    std::string m_name; // at most 44 bytes
     int32_t m_edition = 0;
     bool m_season = false;
     int32_t m_year = 0;
-    uint8_t m_lastByte = 0;  // the team's nation
+    uint8_t m_lastByte = 0; // the team's nation
 
     void SetFromTeam(const CGameTeamInfo& team);
     CGameTeamInfo GetTeam() const;
@@ -85,8 +85,8 @@ struct TeamRecord : NameRecordBase {
 
 struct SourceRecord : NameRecordBase {
     static constexpr int kDataLength = 59;
-    std::string m_title;       // at most 24 bytes
-    std::string m_secondText;  // at most 15 bytes
+    std::string m_title;      // at most 24 bytes
+    std::string m_secondText; // at most 15 bytes
     uint32_t m_firstDate = 0;
     uint32_t m_secondDate = 0;
     uint8_t m_firstByte = 0;
@@ -99,7 +99,7 @@ struct SourceRecord : NameRecordBase {
 
 struct AnnotatorRecord : NameRecordBase {
     static constexpr int kDataLength = 53;
-    std::string m_name;  // at most 44 bytes
+    std::string m_name; // at most 44 bytes
 
     static AnnotatorRecord Decode(const std::vector<uint8_t>& data);
     std::vector<uint8_t> Encode() const;
@@ -109,4 +109,4 @@ struct AnnotatorRecord : NameRecordBase {
 // The event date of a header's event data.
 CDateRecord GetEventDate(const CGameHeader& header);
 
-}  // namespace talvorn
+} // namespace talvorn

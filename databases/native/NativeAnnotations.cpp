@@ -31,7 +31,7 @@ void SortByMoveNumber(NumberedAnnotations& annotations)
                      [](const auto& a, const auto& b) { return a->m_moveNumber < b->m_moveNumber; });
 }
 
-}  // namespace
+} // namespace
 
 void NumberGameNodes(const CGame& game, std::vector<const CMoveNode*>& nodes)
 {
@@ -44,24 +44,19 @@ void ReadAnnotationBlock(CNativeDataFile& file, NumberedAnnotations& out, int ga
 {
     CFile& stream = file.Stream();
     const uint64_t fileLength = stream.GetLength();
-    if (offset == 0 || offset >= fileLength)
-        return;
+    if (offset == 0 || offset >= fileLength) return;
     uint64_t end = fileLength;
-    if (slotLength >= 0)
-        end = std::min(end, offset + static_cast<uint64_t>(slotLength));
+    if (slotLength >= 0) end = std::min(end, offset + static_cast<uint64_t>(slotLength));
     stream.Seek(static_cast<int64_t>(offset), SeekFrom::Begin);
     uint64_t toRead = 1;
     for (uint64_t index = 0; index < toRead; ++index) {
         const uint64_t start = stream.GetPosition();
         AnnotationHeader header;
-        if (start + kAnnotationHeaderLength > end || !ReadAnnotationHeader(stream, header))
-            break;
-        if (header.length < kAnnotationHeaderLength || start + static_cast<uint64_t>(header.length) > end)
-            break;
+        if (start + kAnnotationHeaderLength > end || !ReadAnnotationHeader(stream, header)) break;
+        if (header.length < kAnnotationHeaderLength || start + static_cast<uint64_t>(header.length) > end) break;
         if (header.type == AnnotationBlockInfo) {
             const AnnotationBlockInfoRecord info = ReadAnnotationBlockInfo(stream);
-            if (header.moveNumber != gameNumber + 1)
-                break;
+            if (header.moveNumber != gameNumber + 1) break;
             toRead = info.recordCount;
             if (info.blockLength >= static_cast<uint32_t>(header.length))
                 end = std::min(end, offset + info.blockLength);
@@ -83,14 +78,12 @@ void ShiftTrainingMoveNumbers(NumberedAnnotations& annotations, int delta)
             any = true;
         }
     }
-    if (any)
-        SortByMoveNumber(annotations);
+    if (any) SortByMoveNumber(annotations);
 }
 
 void ReadAnnotations(CNativeDataFile& file, CGame& game, int gameNumber, uint64_t offset, int64_t slotLength)
 {
-    if (offset == 0)
-        return;
+    if (offset == 0) return;
     NumberedAnnotations annotations;
     ReadAnnotationBlock(file, annotations, gameNumber, offset, slotLength);
     ShiftTrainingMoveNumbers(annotations, -1);
@@ -120,11 +113,9 @@ void AttachAnnotations(CGame& game, NumberedAnnotations& annotations)
         }
     }
     annotations.clear();
-    if (headerChanged)
-        game.SetHeader(header);
+    if (headerChanged) game.SetHeader(header);
     const uint32_t missing = static_cast<uint32_t>(header.m_medals) & ~game.CollectMedals() & 0xFFFFu;
-    if (missing != 0)
-        game.GetRootNode().m_annotations.AddMedals(missing);
+    if (missing != 0) game.GetRootNode().m_annotations.AddMedals(missing);
 }
 
 void CollectAnnotations(const CGame& game, NumberedAnnotations& out)
@@ -160,14 +151,11 @@ uint32_t WriteAnnotations(CNativeDataFile& file, const CGame& game, int gameNumb
     CMemFile records;
     uint32_t written = 0;
     for (const auto& annotation : annotations) {
-        if (annotation->Write(records))
-            ++written;
+        if (annotation->Write(records)) ++written;
     }
-    if (written == 0)
-        return oldSlotLength;
+    if (written == 0) return oldSlotLength;
     const uint64_t total = records.GetLength() + kBlockRecordLength;
-    if (total > 0xFFFFFFFFu - kBlockSpare)
-        throw CInvalidArgException(L"annotation block too long");
+    if (total > 0xFFFFFFFFu - kBlockSpare) throw CInvalidArgException(L"annotation block too long");
     uint32_t slot = oldSlotLength;
     if (total > oldSlotLength) {
         slot = static_cast<uint32_t>(total) + kBlockSpare;
@@ -187,15 +175,13 @@ uint32_t WriteAnnotations(CNativeDataFile& file, const CGame& game, int gameNumb
 bool RewriteBlockGameNumber(CNativeDataFile& file, uint64_t offset, int gameNumber)
 {
     CFile& stream = file.Stream();
-    if (offset == 0 || offset + kAnnotationHeaderLength > stream.GetLength())
-        return false;
+    if (offset == 0 || offset + kAnnotationHeaderLength > stream.GetLength()) return false;
     stream.Seek(static_cast<int64_t>(offset), SeekFrom::Begin);
     AnnotationHeader header;
-    if (!ReadAnnotationHeader(stream, header) || header.type != AnnotationBlockInfo)
-        return false;
+    if (!ReadAnnotationHeader(stream, header) || header.type != AnnotationBlockInfo) return false;
     stream.Seek(static_cast<int64_t>(offset), SeekFrom::Begin);
     WriteAnnotationHeader(stream, gameNumber + 1, AnnotationBlockInfo, header.length);
     return true;
 }
 
-}  // namespace talvorn
+} // namespace talvorn

@@ -51,4 +51,4 @@ uint32_t WriteAnnotations(CNativeDataFile& file, const CGame& game, int gameNumb
 // false when no block record starts there.
 bool RewriteBlockGameNumber(CNativeDataFile& file, uint64_t offset, int gameNumber);
 
-}  // namespace talvorn
+} // namespace talvorn

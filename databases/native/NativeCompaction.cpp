@@ -23,8 +23,7 @@ std::vector<uint64_t> SlotLengths(const std::vector<NativeRecord>& records, bool
     uint64_t next = fileLength;
     for (size_t i = records.size(); i-- > 0;) {
         const uint64_t offset = annotations ? records[i].annotationOffset : records[i].gameDataOffset;
-        if (offset == 0)
-            continue;
+        if (offset == 0) continue;
         lengths[i] = next > offset ? next - offset : 0;
         next = offset;
     }
@@ -34,8 +33,7 @@ std::vector<uint64_t> SlotLengths(const std::vector<NativeRecord>& records, bool
 std::vector<uint8_t> ReadBytes(CFile& stream, uint64_t offset, uint64_t length)
 {
     const uint64_t fileLength = stream.GetLength();
-    if (offset >= fileLength)
-        return {};
+    if (offset >= fileLength) return {};
     std::vector<uint8_t> bytes(static_cast<size_t>(std::min(length, fileLength - offset)));
     stream.Seek(static_cast<int64_t>(offset), SeekFrom::Begin);
     bytes.resize(ReadExact(stream, bytes.data(), bytes.size()));
@@ -52,36 +50,31 @@ struct FinishProgress {
     CProgressSink* sink;
     ~FinishProgress()
     {
-        if (sink != nullptr)
-            sink->Finish();
+        if (sink != nullptr) sink->Finish();
     }
 };
 
-}  // namespace
+} // namespace
 
 void CNativeGameDatabase::Compact(std::vector<int>& removedNumbers, CProgressSink* progress)
 {
     removedNumbers.clear();
     FinishProgress finish{progress};
     const int count = GetGameCount();
-    if (progress != nullptr)
-        progress->SetRange(3 * static_cast<int64_t>(count));
+    if (progress != nullptr) progress->SetRange(3 * static_cast<int64_t>(count));
     std::vector<NativeRecord> records;
     records.reserve(static_cast<size_t>(count));
     std::vector<NativeRecord> batch;
     for (int first = 0; first < count;) {
         const int got = m_headers.ReadRecords(batch, first, std::min(1024, count - first));
-        if (got == 0)
-            break;
+        if (got == 0) break;
         records.insert(records.end(), batch.begin(), batch.end());
         first += got;
     }
     for (size_t i = 0; i < records.size(); ++i) {
-        if (records[i].IsDeleted())
-            removedNumbers.push_back(static_cast<int>(i));
+        if (records[i].IsDeleted()) removedNumbers.push_back(static_cast<int>(i));
     }
-    if (removedNumbers.empty())
-        return;
+    if (removedNumbers.empty()) return;
 
     const std::vector<uint64_t> dataSlots = SlotLengths(records, false, m_gameData.GetLength());
     const std::vector<uint64_t> annotationSlots =
@@ -107,27 +100,24 @@ void CNativeGameDatabase::Compact(std::vector<int>& removedNumbers, CProgressSin
         CNativeDataFile gameData;
         gameData.Open(temporary(m_gameData.GetPath()), true, false);
         CNativeDataFile annotations;
-        if (m_annotations.IsOpen())
-            annotations.Open(temporary(m_annotations.GetPath()), true, false);
+        if (m_annotations.IsOpen()) annotations.Open(temporary(m_annotations.GetPath()), true, false);
         CTeamIndexFile teamIndex;
         teamIndex.Open(temporary(m_teamIndex.GetPath()), true, false);
         CGameIndexFile gameIndex;
-        if (m_gameIndex.IsOpen())
-            gameIndex.Open(temporary(m_gameIndex.GetPath()), true, false);
+        if (m_gameIndex.IsOpen()) gameIndex.Open(temporary(m_gameIndex.GetPath()), true, false);
 
         std::vector<NativeRecord> kept;
         int newNumber = 0;
         for (size_t i = 0; i < records.size(); ++i) {
             NativeRecord record = records[i];
-            if (progress != nullptr && i % 16 == 0)
-                progress->SetPos(static_cast<int64_t>(i));
+            if (progress != nullptr && i % 16 == 0) progress->SetPos(static_cast<int64_t>(i));
             if (record.IsDeleted()) {
                 ReleaseNames(record, teams[i], static_cast<int>(i), false);
                 continue;
             }
             if (record.gameDataOffset != 0) {
                 std::vector<uint8_t> bytes = ReadBytes(m_gameData.Stream(), record.gameDataOffset, dataSlots[i]);
-                if (record.IsGame() && bytes.size() >= 4)  // the record without its slack
+                if (record.IsGame() && bytes.size() >= 4) // the record without its slack
                     bytes.resize(std::min<size_t>(bytes.size(), GetBigEndian(bytes.data() + 1, 3)));
                 const uint64_t offset = gameData.GetLength();
                 gameData.Stream().Seek(static_cast<int64_t>(offset), SeekFrom::Begin);
@@ -143,13 +133,11 @@ void CNativeGameDatabase::Compact(std::vector<int>& removedNumbers, CProgressSin
                 annotations.Stream().Seek(static_cast<int64_t>(offset), SeekFrom::Begin);
                 annotations.Stream().Write(bytes.data(), bytes.size());
                 record.annotationOffset = bytes.empty() ? 0 : static_cast<uint32_t>(offset);
-                if (record.annotationOffset != 0)
-                    RewriteBlockGameNumber(annotations, offset, newNumber);
+                if (record.annotationOffset != 0) RewriteBlockGameNumber(annotations, offset, newNumber);
             }
             kept.push_back(record);
             teamIndex.Write(newNumber, teams[i]);
-            if (gameIndex.IsOpen())
-                gameIndex.WriteOffset(newNumber, record.gameDataOffset);
+            if (gameIndex.IsOpen()) gameIndex.WriteOffset(newNumber, record.gameDataOffset);
             ++newNumber;
         }
         headers.SetGameCount(newNumber);
@@ -159,8 +147,7 @@ void CNativeGameDatabase::Compact(std::vector<int>& removedNumbers, CProgressSin
             headers.WriteRecords(part, first, n);
         }
         gameData.WriteHeader();
-        if (annotations.IsOpen())
-            annotations.WriteHeader();
+        if (annotations.IsOpen()) annotations.WriteHeader();
         if (UseBooster()) {
             CSearchBoosterFile booster;
             const std::wstring path = temporary(m_booster.GetPath());
@@ -188,4 +175,4 @@ void CNativeGameDatabase::Compact(std::vector<int>& removedNumbers, CProgressSin
     }
 }
 
-}  // namespace talvorn
+} // namespace talvorn

@@ -19,7 +19,7 @@ constexpr uint32_t kSetupHeadSize = 4;
 constexpr uint32_t kSlotSpare = 256;
 constexpr size_t kMoveChunk = 1 << 16;
 
-}  // namespace
+} // namespace
 
 void CNativeDataFile::InitNew()
 {
@@ -40,8 +40,7 @@ void CNativeDataFile::ReadHeader()
         PutBigEndian(m_header, kNativeDataHeaderSize, 2);
         return;
     }
-    if (GetBigEndian(m_header, 2) < 10)
-        ThrowDamaged();
+    if (GetBigEndian(m_header, 2) < 10) ThrowDamaged();
 }
 
 void CNativeDataFile::WriteHeader()
@@ -59,15 +58,12 @@ bool CNativeDataFile::ReadGameData(CGame& game, uint64_t offset, int64_t slotLen
 {
     CFile& stream = Stream();
     const uint64_t fileLength = stream.GetLength();
-    if (offset < kNativeDataHeaderSize || offset >= fileLength)
-        ThrowDamaged();
+    if (offset < kNativeDataHeaderSize || offset >= fileLength) ThrowDamaged();
     uint64_t limit = fileLength - offset;
-    if (slotLength >= 0)
-        limit = std::min<uint64_t>(limit, static_cast<uint64_t>(slotLength));
+    if (slotLength >= 0) limit = std::min<uint64_t>(limit, static_cast<uint64_t>(slotLength));
     stream.Seek(static_cast<int64_t>(offset), SeekFrom::Begin);
     uint8_t head[4] = {};
-    if (ReadExact(stream, head, sizeof head) != sizeof head)
-        ThrowDamaged();
+    if (ReadExact(stream, head, sizeof head) != sizeof head) ThrowDamaged();
     const uint32_t length = GetBigEndian(head + 1, 3);
     uint32_t used = 4;
     CPosition start;
@@ -80,26 +76,21 @@ bool CNativeDataFile::ReadGameData(CGame& game, uint64_t offset, int64_t slotLen
         const uint8_t form = setup[0];
         const size_t boardSize = form == 2 ? kPackedBoard256Size : (form == 1 ? kPackedBoard192Size : 0);
         used += kSetupHeadSize + static_cast<uint32_t>(boardSize);
-        if (boardSize == 0 || length < used || length > limit
-            || ReadExact(stream, setup + kSetupHeadSize, boardSize) != boardSize)
+        if (boardSize == 0 || length < used || length > limit ||
+            ReadExact(stream, setup + kSetupHeadSize, boardSize) != boardSize)
             ThrowDamaged();
         const int enPassant = setup[1] & 15;
         const int side = (setup[1] >> 4) & 1;
-        const bool valid = form == 2
-            ? DecodePackedBoard256(start, setup + kSetupHeadSize, side, setup[2], enPassant)
-            : DecodePackedBoard192(start, setup + kSetupHeadSize, side, setup[2], enPassant);
-        if (!valid)
-            ThrowDamaged();
+        const bool valid = form == 2 ? DecodePackedBoard256(start, setup + kSetupHeadSize, side, setup[2], enPassant)
+                                     : DecodePackedBoard192(start, setup + kSetupHeadSize, side, setup[2], enPassant);
+        if (!valid) ThrowDamaged();
         PositionSetup fields = start.GetSetup();
         fields.moveNumber = setup[3] == 0 ? 1 : setup[3];
-        if (!start.SetFromSetup(fields))
-            ThrowDamaged();
+        if (!start.SetFromSetup(fields)) ThrowDamaged();
     }
-    if (length < used || length > limit)
-        ThrowDamaged();
+    if (length < used || length > limit) ThrowDamaged();
     std::vector<uint8_t> moves(length - used);
-    if (ReadExact(stream, moves.data(), moves.size()) != moves.size())
-        ThrowDamaged();
+    if (ReadExact(stream, moves.data(), moves.size()) != moves.size()) ThrowDamaged();
     const CGameHeader header = game.Header();
     game = setUp ? CGame(start) : CGame();
     game.SetHeader(header);
@@ -114,8 +105,7 @@ uint32_t CNativeDataFile::WriteGameData(const CGame& game, uint64_t offset, uint
     CGameMoveCoder::Native().EncodeGame(game, moves);
     const bool setUp = game.IsSetUp();
     const uint64_t length = moves.size() + 4 + (setUp ? kSetupHeadSize + kPackedBoard256Size : 0);
-    if (length > kMaxGameRecordLength)
-        throw CInvalidArgException(L"game too long for the game data file");
+    if (length > kMaxGameRecordLength) throw CInvalidArgException(L"game too long for the game data file");
     uint32_t slot = std::max(static_cast<uint32_t>(length), oldSlotLength);
     if (slot > oldSlotLength) {
         slot += kSlotSpare;
@@ -147,21 +137,18 @@ void CNativeDataFile::ResizeSlot(uint64_t offset, uint64_t oldLength, uint64_t n
     CFile& stream = Stream();
     const uint64_t fileLength = stream.GetLength();
     oldLength = offset >= fileLength ? 0 : std::min(oldLength, fileLength - offset);
-    if (offset > fileLength)
-        stream.SetLength(offset);
+    if (offset > fileLength) stream.SetLength(offset);
     ReplaceFileRange(stream, offset, oldLength, newLength, nullptr, kMoveChunk);
 }
 
 int CNativeDataFile::ReadTaggedTextType(uint64_t offset)
 {
     CFile& stream = Stream();
-    if (offset < kNativeDataHeaderSize || offset >= stream.GetLength())
-        return -1;
+    if (offset < kNativeDataHeaderSize || offset >= stream.GetLength()) return -1;
     stream.Seek(static_cast<int64_t>(offset), SeekFrom::Begin);
     uint8_t head[6] = {};
-    if (ReadExact(stream, head, sizeof head) != sizeof head || head[0] != 0x80)
-        return -1;
+    if (ReadExact(stream, head, sizeof head) != sizeof head || head[0] != 0x80) return -1;
     return head[4] | head[5] << 8;
 }
 
-}  // namespace talvorn
+} // namespace talvorn

@@ -17,7 +17,7 @@
 namespace talvorn {
 
 constexpr uint32_t kNativeDataHeaderSize = 26;
-constexpr uint32_t kAppendSlot = 0xFFFFFFFFu;  // the old slot length of an append
+constexpr uint32_t kAppendSlot = 0xFFFFFFFFu; // the old slot length of an append
 constexpr uint32_t kMaxGameRecordLength = 0xFFFFFF;
 
 class CNativeDataFile : public CStreamFileBase {
@@ -54,4 +54,4 @@ private:
     uint8_t m_header[kNativeDataHeaderSize] = {};
 };
 
-}  // namespace talvorn
+} // namespace talvorn

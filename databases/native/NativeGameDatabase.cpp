@@ -40,35 +40,29 @@ int CountNodes(const CGame& game)
     return static_cast<int>(nodes.size());
 }
 
-}  // namespace
+} // namespace
 
 std::wstring FindFamilyFile(const std::wstring& headerPath, const std::wstring& extension)
 {
     const std::wstring wanted = ChangeFileExtension(headerPath, extension);
     std::error_code error;
     const std::filesystem::path native(WideToUtf8(NativePath(wanted)));
-    if (std::filesystem::exists(native, error))
-        return wanted;
+    if (std::filesystem::exists(native, error)) return wanted;
     const std::filesystem::path folder = native.has_parent_path() ? native.parent_path() : ".";
     const std::wstring stem = Utf8ToWide(native.stem().string());
     for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
         const std::filesystem::path& candidate = entry.path();
         const std::wstring candidateExtension = Utf8ToWide(candidate.extension().string());
-        if (Utf8ToWide(candidate.stem().string()) == stem && candidateExtension.size() == extension.size() + 1
-            && EqualsNoCase(std::wstring_view(candidateExtension).substr(1), extension))
+        if (Utf8ToWide(candidate.stem().string()) == stem && candidateExtension.size() == extension.size() + 1 &&
+            EqualsNoCase(std::wstring_view(candidateExtension).substr(1), extension))
             return ChangeFileExtension(headerPath, candidateExtension.substr(1));
     }
     return wanted;
 }
 
-CNativeGameDatabase::CNativeGameDatabase() : m_language(GetUILanguage())
-{
-}
+CNativeGameDatabase::CNativeGameDatabase() : m_language(GetUILanguage()) { }
 
-CNativeGameDatabase::~CNativeGameDatabase()
-{
-    CloseAll();
-}
+CNativeGameDatabase::~CNativeGameDatabase() { CloseAll(); }
 
 void CNativeGameDatabase::CloseAll()
 {
@@ -108,8 +102,8 @@ void CNativeGameDatabase::OpenFiles(bool create, bool readOnly)
     m_gameData.Open(sibling(L"krg"), create, readOnly);
     if (!TryOpen(m_annotations, sibling(L"kra"), false, readOnly) && !readOnly)
         m_annotations.Open(sibling(L"kra"), true, false);
-    const bool crossIndex = TryOpen(m_crossSlots, sibling(L"cit"), false, readOnly)
-        && TryOpen(m_crossChains, sibling(L"cib"), false, readOnly);
+    const bool crossIndex = TryOpen(m_crossSlots, sibling(L"cit"), false, readOnly) &&
+        TryOpen(m_crossChains, sibling(L"cib"), false, readOnly);
     if (!crossIndex) {
         m_crossSlots.Close();
         m_crossChains.Close();
@@ -128,8 +122,8 @@ void CNativeGameDatabase::OpenFiles(bool create, bool readOnly)
 
 std::vector<CStreamFileBase*> CNativeGameDatabase::MirroredFiles()
 {
-    return {&m_headers,   &m_teamIndex,  &m_players,    &m_tournaments, &m_teams,
-            &m_sources,   &m_annotators, &m_crossSlots, &m_crossChains};
+    return {&m_headers, &m_teamIndex,  &m_players,    &m_tournaments, &m_teams,
+            &m_sources, &m_annotators, &m_crossSlots, &m_crossChains};
 }
 
 void CNativeGameDatabase::BeginBulkAppend()
@@ -144,15 +138,11 @@ void CNativeGameDatabase::EndBulkAppend()
         file->SetWriteBack(false);
 }
 
-int CNativeGameDatabase::GetGameCount()
-{
-    return m_headers.GetGameCount();
-}
+int CNativeGameDatabase::GetGameCount() { return m_headers.GetGameCount(); }
 
 void CNativeGameDatabase::CheckNumber(int number)
 {
-    if (number < 0 || number >= GetGameCount())
-        throw CInvalidArgException(L"game number out of range");
+    if (number < 0 || number >= GetGameCount()) throw CInvalidArgException(L"game number out of range");
 }
 
 TeamPair CNativeGameDatabase::ReadTeams(int number)
@@ -174,12 +164,11 @@ void CNativeGameDatabase::DecodeRecord(const NativeRecord& record, const TeamPai
         header.m_event = m_tournaments.ReadRecordAt(record.tournament).GetEvent();
     const auto team = [this](int32_t slot) {
         return m_teams.IsOpen() && slot >= 0 && slot < m_teams.GetSlotCount() ? m_teams.ReadRecordAt(slot).GetTeam()
-                                                                               : CGameTeamInfo();
+                                                                              : CGameTeamInfo();
     };
     header.m_whiteTeam = team(teams.white);
     header.m_blackTeam = team(teams.black);
-    if (!record.IsGame())
-        return;
+    if (!record.IsGame()) return;
     header.m_whiteElo = record.whiteElo;
     header.m_blackElo = record.blackElo;
     header.m_eco = FormatEcoCode(record.eco);
@@ -203,14 +192,13 @@ void CNativeGameDatabase::ReadGameContent(CGame& game, int number, bool withHead
     CheckNumber(number);
     uint32_t offset = 0;
     NativeRecord record;
-    const bool needRecord = withHeader || withAnnotations || !m_gameIndex.IsOpen()
-        || !m_gameIndex.ReadOffset(number, offset) || offset == 0;
+    const bool needRecord = withHeader || withAnnotations || !m_gameIndex.IsOpen() ||
+        !m_gameIndex.ReadOffset(number, offset) || offset == 0;
     if (needRecord) {
         record = m_headers.ReadRecord(number);
         offset = record.gameDataOffset;
     }
-    if (needRecord && !record.IsGame())
-        throw CInvalidArgException(L"not a game");
+    if (needRecord && !record.IsGame()) throw CInvalidArgException(L"not a game");
     const auto [slotOffset, slotLength] = m_headers.FindDataSlot(number, CNativeHeaderFile::Offset::GameData);
     m_gameData.ReadGameData(game, offset, slotOffset == offset ? slotLength : -1);
     if (withHeader) {
@@ -224,10 +212,7 @@ void CNativeGameDatabase::ReadGameContent(CGame& game, int number, bool withHead
     }
 }
 
-void CNativeGameDatabase::ReadGame(CGame& game, int number)
-{
-    ReadGameContent(game, number, true, true);
-}
+void CNativeGameDatabase::ReadGame(CGame& game, int number) { ReadGameContent(game, number, true, true); }
 
 void CNativeGameDatabase::EncodeHeaderFields(const CGameHeader& header, NativeRecord& record)
 {
@@ -239,8 +224,7 @@ void CNativeGameDatabase::EncodeHeaderFields(const CGameHeader& header, NativeRe
     black.SetFromName(header.m_black);
     record.black = m_players.AddGame(black);
     CGameEventInfo event = header.m_event;
-    if (event.m_date == CDateRecord())
-        event.m_date = header.m_date;
+    if (event.m_date == CDateRecord()) event.m_date = header.m_date;
     TournamentRecord tournament;
     tournament.SetFromEvent(event);
     record.tournament = m_tournaments.AddGame(tournament);
@@ -268,18 +252,15 @@ NativeRecord CNativeGameDatabase::EncodeGameRecord(const CGame& game)
     int counters[32] = {};
     game.CountAnnotations(counters);
     uint32_t flags = game.IsSetUp() ? 1u : 0u;
-    if (variationNodes > 0)
-        flags |= 2u;
+    if (variationNodes > 0) flags |= 2u;
     for (int type = 2; type < 32; ++type) {
-        if (counters[type] > 0)
-            flags |= 1u << type;
+        if (counters[type] > 0) flags |= 1u << type;
     }
     record.contentFlags = flags;
     uint16_t sizeFlags = variationNodes <= 50 ? 0 : variationNodes <= 300 ? 1 : variationNodes <= 1000 ? 2 : 3;
     const int thresholds[10] = {0, 0, 200, 9, 9, 5, 2, 9, 9, 5};
     for (int type = 2; type <= 9; ++type) {
-        if (counters[type] > thresholds[type])
-            sizeFlags = static_cast<uint16_t>(sizeFlags | 1u << type);
+        if (counters[type] > thresholds[type]) sizeFlags = static_cast<uint16_t>(sizeFlags | 1u << type);
     }
     record.contentSizeFlags = sizeFlags;
     record.moveCount = static_cast<uint8_t>((plies + 1) / 2);
@@ -289,11 +270,9 @@ NativeRecord CNativeGameDatabase::EncodeGameRecord(const CGame& game)
 TeamPair CNativeGameDatabase::EncodeTeams(const CGameHeader& header)
 {
     TeamPair pair;
-    if (!m_teams.IsOpen())
-        return pair;
+    if (!m_teams.IsOpen()) return pair;
     const auto add = [this](const CGameTeamInfo& info) {
-        if (info.m_name.empty())
-            return -1;
+        if (info.m_name.empty()) return -1;
         TeamRecord team;
         team.SetFromTeam(info);
         return m_teams.AddGame(team);
@@ -310,8 +289,7 @@ bool CNativeGameDatabase::WantsAnnotationBlock(const CGame& game) const
 
 void CNativeGameDatabase::AddToCrossIndex(const NativeRecord& record, const TeamPair& teams, int number, bool append)
 {
-    if (!HasCrossIndex())
-        return;
+    if (!HasCrossIndex()) return;
     CCrossIndex index(m_crossSlots, m_crossChains);
     const std::pair<int, int32_t> names[] = {{kCrossPlayers, record.white},
                                              {kCrossPlayers, record.black},
@@ -332,33 +310,29 @@ int CNativeGameDatabase::AppendGame(const CGame& game)
     NativeRecord record = EncodeGameRecord(game);
     const TeamPair teams = EncodeTeams(game.Header());
     const uint64_t dataOffset = std::max<uint64_t>(m_gameData.GetLength(), kNativeDataHeaderSize);
-    if (dataOffset > 0xFFFFFFFFu)
-        throw CInvalidArgException(L"game data file full");
+    if (dataOffset > 0xFFFFFFFFu) throw CInvalidArgException(L"game data file full");
     m_gameData.WriteGameData(game, dataOffset, kAppendSlot);
     record.gameDataOffset = static_cast<uint32_t>(dataOffset);
     record.annotationOffset = 0;
     if (WantsAnnotationBlock(game) && m_annotations.IsOpen()) {
         const uint64_t offset = std::max<uint64_t>(m_annotations.GetLength(), kNativeDataHeaderSize);
         WriteAnnotations(m_annotations, game, number, offset, kAppendSlot);
-        if (m_annotations.GetLength() > offset)  // a game of kinds never stored writes no block
+        if (m_annotations.GetLength() > offset) // a game of kinds never stored writes no block
             record.annotationOffset = static_cast<uint32_t>(offset);
     }
     m_headers.SetGameCount(number + 1);
     m_headers.WriteRecord(record, number);
     m_teamIndex.Write(number, teams);
     AddToCrossIndex(record, teams, number, true);
-    if (m_gameIndex.IsOpen())
-        m_gameIndex.WriteOffset(number, record.gameDataOffset);
-    if (UseBooster())
-        m_booster.UpdateGame(game, number);
+    if (m_gameIndex.IsOpen()) m_gameIndex.WriteOffset(number, record.gameDataOffset);
+    if (UseBooster()) m_booster.UpdateGame(game, number);
     return number;
 }
 
 void CNativeGameDatabase::ReleaseNames(const NativeRecord& record, const TeamPair& teams, int number, bool chains)
 {
     const auto releasePlayer = [this](int32_t slot) {
-        if (slot < 0 || slot >= m_players.GetSlotCount())
-            return;
+        if (slot < 0 || slot >= m_players.GetSlotCount()) return;
         PlayerRecord player = m_players.ReadRecordAt(slot);
         if (player.m_games > 0) {
             --player.m_games;
@@ -375,27 +349,22 @@ void CNativeGameDatabase::ReleaseNames(const NativeRecord& record, const TeamPai
         }
     }
     for (const int32_t team : {teams.white, teams.black}) {
-        if (m_teams.IsOpen() && team >= 0 && team < m_teams.GetSlotCount())
-            m_teams.RemoveGame(team);
+        if (m_teams.IsOpen() && team >= 0 && team < m_teams.GetSlotCount()) m_teams.RemoveGame(team);
     }
-    if (!chains || !HasCrossIndex())
-        return;
+    if (!chains || !HasCrossIndex()) return;
     CCrossIndex index(m_crossSlots, m_crossChains);
     index.RemoveFromCrossIndex(kCrossPlayers, record.white, number);
-    if (record.black != record.white)
-        index.RemoveFromCrossIndex(kCrossPlayers, record.black, number);
+    if (record.black != record.white) index.RemoveFromCrossIndex(kCrossPlayers, record.black, number);
     index.RemoveFromCrossIndex(kCrossTournaments, record.tournament, number);
     index.RemoveFromCrossIndex(kCrossTeams, teams.white, number);
-    if (teams.black != teams.white)
-        index.RemoveFromCrossIndex(kCrossTeams, teams.black, number);
+    if (teams.black != teams.white) index.RemoveFromCrossIndex(kCrossTeams, teams.black, number);
 }
 
 void CNativeGameDatabase::ReplaceGame(const CGame& game, int number)
 {
     CheckNumber(number);
     const NativeRecord old = m_headers.ReadRecord(number);
-    if (!old.IsGame())
-        throw CInvalidArgException(L"not a game");
+    if (!old.IsGame()) throw CInvalidArgException(L"not a game");
     ReleaseNames(old, ReadTeams(number), number, true);
     NativeRecord record = EncodeGameRecord(game);
     const TeamPair teams = EncodeTeams(game.Header());
@@ -407,11 +376,10 @@ void CNativeGameDatabase::ReplaceGame(const CGame& game, int number)
         const auto [offset, length] = m_headers.FindDataSlot(number, CNativeHeaderFile::Offset::Annotation);
         if (offset != 0) {
             const auto oldLength = static_cast<uint32_t>(length);
-            const uint32_t newLength = WriteAnnotations(m_annotations, game, number, static_cast<uint64_t>(offset),
-                                                        oldLength);
+            const uint32_t newLength =
+                WriteAnnotations(m_annotations, game, number, static_cast<uint64_t>(offset), oldLength);
             record.annotationOffset = static_cast<uint32_t>(offset);
-            if (length >= 0)
-                annotationDelta = static_cast<int64_t>(newLength) - length;
+            if (length >= 0) annotationDelta = static_cast<int64_t>(newLength) - length;
         } else {
             const uint64_t end = std::max<uint64_t>(m_annotations.GetLength(), kNativeDataHeaderSize);
             WriteAnnotations(m_annotations, game, number, end, kAppendSlot);
@@ -425,11 +393,9 @@ void CNativeGameDatabase::ReplaceGame(const CGame& game, int number)
     m_headers.ShiftDataOffsets(number + 1, dataDelta, annotationDelta);
     if (m_gameIndex.IsOpen()) {
         m_gameIndex.ShiftOffsets(number + 1, dataDelta);
-        if (number < m_gameIndex.GetCount())
-            m_gameIndex.WriteOffset(number, record.gameDataOffset);
+        if (number < m_gameIndex.GetCount()) m_gameIndex.WriteOffset(number, record.gameDataOffset);
     }
-    if (UseBooster())
-        m_booster.UpdateGame(game, number);
+    if (UseBooster()) m_booster.UpdateGame(game, number);
     AddToCrossIndex(record, teams, number, false);
 }
 
@@ -437,8 +403,7 @@ void CNativeGameDatabase::ReplaceHeader(const CGameHeader& header, int number)
 {
     CheckNumber(number);
     NativeRecord record = m_headers.ReadRecord(number);
-    if (!record.IsGame())
-        throw CInvalidArgException(L"not a game");
+    if (!record.IsGame()) throw CInvalidArgException(L"not a game");
     ReleaseNames(record, ReadTeams(number), number, true);
     EncodeHeaderFields(header, record);
     const TeamPair teams = EncodeTeams(header);
@@ -457,20 +422,11 @@ void CNativeGameDatabase::DeleteGame(int number)
     stream.Write(&flags, 1);
 }
 
-void CNativeGameDatabase::GetPlayerNames(std::vector<std::wstring>& names)
-{
-    m_players.GetPlayerNames(names);
-}
+void CNativeGameDatabase::GetPlayerNames(std::vector<std::wstring>& names) { m_players.GetPlayerNames(names); }
 
-void CNativeGameDatabase::GetEventNames(std::vector<std::wstring>& names)
-{
-    m_tournaments.GetEventNames(names);
-}
+void CNativeGameDatabase::GetEventNames(std::vector<std::wstring>& names) { m_tournaments.GetEventNames(names); }
 
-void CNativeGameDatabase::GetSiteNames(std::vector<std::wstring>& names)
-{
-    m_tournaments.GetSiteNames(names);
-}
+void CNativeGameDatabase::GetSiteNames(std::vector<std::wstring>& names) { m_tournaments.GetSiteNames(names); }
 
 bool CNativeGameDatabase::IsTextRecord(int number)
 {
@@ -480,25 +436,20 @@ bool CNativeGameDatabase::IsTextRecord(int number)
 void CNativeGameDatabase::GetTextTitle(std::wstring& title, int number)
 {
     title.clear();
-    if (!IsTextRecord(number))
-        return;
+    if (!IsTextRecord(number)) return;
     const NativeRecord record = m_headers.ReadRecord(number);
     const int type = m_gameData.ReadTaggedTextType(record.gameDataOffset);
-    if (type >= 1 && type <= 3)
-        ReadMultilingualStrings(title, m_gameData.Stream(), m_language);
+    if (type >= 1 && type <= 3) ReadMultilingualStrings(title, m_gameData.Stream(), m_language);
 }
 
 void CNativeGameDatabase::ReadText(CDatabaseText& text, int number)
 {
     text = CDatabaseText();
-    if (!IsTextRecord(number))
-        return;
+    if (!IsTextRecord(number)) return;
     const NativeRecord record = m_headers.ReadRecord(number);
     const int type = m_gameData.ReadTaggedTextType(record.gameDataOffset);
-    if (type == 1 || type == 2)
-        throw CKRGException(kOlderTextFormatMessage);
-    if (type != 3)
-        return;
+    if (type == 1 || type == 2) throw CKRGException(kOlderTextFormatMessage);
+    if (type != 3) return;
     ReadMultilingualStrings(text.m_title, m_gameData.Stream(), m_language);
     std::string bytes;
     ReadMultilingualText(bytes, m_gameData.Stream(), true, m_language);
@@ -510,11 +461,9 @@ std::unique_ptr<CGameIndexList> CNativeGameDatabase::FindText(const CHeaderSearc
     std::vector<NativeRecord> records;
     for (int first = 0; first < GetGameCount();) {
         const int count = m_headers.ReadRecords(records, first, std::min(1024, GetGameCount() - first));
-        if (count == 0)
-            break;
+        if (count == 0) break;
         for (int i = 0; i < count; ++i) {
-            if (!records[static_cast<size_t>(i)].IsText())
-                continue;
+            if (!records[static_cast<size_t>(i)].IsText()) continue;
             std::wstring title;
             GetTextTitle(title, first + i);
             if (EqualsNoCase(title, query.m_white)) {
@@ -534,18 +483,16 @@ int64_t CNativeGameDatabase::GetModificationTime()
     for (const CFileBase* file : std::initializer_list<const CFileBase*>{
              &m_headers, &m_teamIndex, &m_gameData, &m_annotations, &m_players, &m_tournaments, &m_teams, &m_sources,
              &m_annotators, &m_crossSlots, &m_crossChains, &m_booster, &m_gameIndex}) {
-        if (file->IsOpen())
-            latest = std::max(latest, GetFileWriteTime(file->GetPath()));
+        if (file->IsOpen()) latest = std::max(latest, GetFileWriteTime(file->GetPath()));
     }
     return latest;
 }
 
 void CNativeGameDatabase::RebuildCrossIndex(CProgressSink* progress)
 {
-    if (!HasCrossIndex())
-        return;
+    if (!HasCrossIndex()) return;
     CCrossIndex index(m_crossSlots, m_crossChains);
     index.RebuildCrossIndex(m_headers, m_teamIndex.IsOpen() ? &m_teamIndex : nullptr, progress);
 }
 
-}  // namespace talvorn
+} // namespace talvorn

@@ -114,4 +114,4 @@ private:
     int m_language;
 };
 
-}  // namespace talvorn
+} // namespace talvorn

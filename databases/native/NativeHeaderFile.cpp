@@ -13,12 +13,9 @@ namespace {
 
 constexpr int kShiftBatch = 1024;
 
-uint64_t RecordOffset(int64_t number)
-{
-    return static_cast<uint64_t>(number + 1) * kNativeRecordSize;
-}
+uint64_t RecordOffset(int64_t number) { return static_cast<uint64_t>(number + 1) * kNativeRecordSize; }
 
-}  // namespace
+} // namespace
 
 void EncodeGameRecord(const NativeRecord& record, uint8_t bytes[kNativeRecordSize])
 {
@@ -111,8 +108,8 @@ void CNativeHeaderFile::ReadHeader()
     const size_t got = ReadExact(stream, m_header, sizeof m_header);
     const uint32_t headerSize = GetBigEndian(m_header + 1, 2);
     const uint32_t recordSize = GetBigEndian(m_header + 3, 2);
-    if (got < 10 || (m_header[0] & 0x7F) != 0 || recordSize != kNativeRecordSize || headerSize < 10
-        || headerSize > kNativeRecordSize)
+    if (got < 10 || (m_header[0] & 0x7F) != 0 || recordSize != kNativeRecordSize || headerSize < 10 ||
+        headerSize > kNativeRecordSize)
         ThrowDamaged();
     uint64_t count = GetBigEndian(m_header + 7, 3);
     if (headerSize >= kNativeFileHeaderSize && got == sizeof m_header) {
@@ -144,8 +141,7 @@ void CNativeHeaderFile::SetGameCount(int games)
 int CNativeHeaderFile::ReadRecords(std::vector<NativeRecord>& records, int first, int n)
 {
     records.clear();
-    if (first < 0 || n <= 0)
-        return 0;
+    if (first < 0 || n <= 0) return 0;
     std::vector<uint8_t> buffer(static_cast<size_t>(n) * kNativeRecordSize);
     CFile& stream = Stream();
     stream.Seek(static_cast<int64_t>(RecordOffset(first)), SeekFrom::Begin);
@@ -159,8 +155,7 @@ int CNativeHeaderFile::ReadRecords(std::vector<NativeRecord>& records, int first
 void CNativeHeaderFile::WriteRecords(const std::vector<NativeRecord>& records, int first, int n)
 {
     n = std::min(n, static_cast<int>(records.size()));
-    if (first < 0 || n <= 0)
-        return;
+    if (first < 0 || n <= 0) return;
     std::vector<uint8_t> buffer(static_cast<size_t>(n) * kNativeRecordSize);
     CFile& stream = Stream();
     const auto offset = static_cast<int64_t>(RecordOffset(first));
@@ -178,8 +173,7 @@ void CNativeHeaderFile::WriteRecords(const std::vector<NativeRecord>& records, i
         if (record.IsGame())
             EncodeGameRecord(record, bytes);
         else if (record.IsText()) {
-            if (!DecodeNativeRecord(bytes).IsText())
-                std::memset(bytes, 0, kNativeRecordSize);  // a new text record
+            if (!DecodeNativeRecord(bytes).IsText()) std::memset(bytes, 0, kNativeRecordSize); // a new text record
             EncodeTextRecord(record, bytes);
         }
     }
@@ -190,25 +184,19 @@ void CNativeHeaderFile::WriteRecords(const std::vector<NativeRecord>& records, i
 NativeRecord CNativeHeaderFile::ReadRecord(int number)
 {
     std::vector<NativeRecord> records;
-    if (ReadRecords(records, number, 1) != 1)
-        return NativeRecord();
+    if (ReadRecords(records, number, 1) != 1) return NativeRecord();
     return records.front();
 }
 
-void CNativeHeaderFile::WriteRecord(const NativeRecord& record, int number)
-{
-    WriteRecords({record}, number, 1);
-}
+void CNativeHeaderFile::WriteRecord(const NativeRecord& record, int number) { WriteRecords({record}, number, 1); }
 
 void CNativeHeaderFile::ShiftDataOffsets(int first, int64_t gameDelta, int64_t annotationDelta)
 {
-    if (gameDelta == 0 && annotationDelta == 0)
-        return;
+    if (gameDelta == 0 && annotationDelta == 0) return;
     std::vector<NativeRecord> records;
     for (int at = std::max(first, 0); at < GetGameCount();) {
         const int count = ReadRecords(records, at, std::min(kShiftBatch, GetGameCount() - at));
-        if (count == 0)
-            break;
+        if (count == 0) break;
         for (NativeRecord& record : records) {
             if (record.gameDataOffset != 0)
                 record.gameDataOffset = static_cast<uint32_t>(record.gameDataOffset + gameDelta);
@@ -231,18 +219,15 @@ std::pair<int64_t, int64_t> CNativeHeaderFile::FindDataSlot(int number, Offset w
     std::vector<NativeRecord> records;
     for (int at = std::max(number, 0); at < GetGameCount();) {
         const int count = ReadRecords(records, at, std::min(kShiftBatch, GetGameCount() - at));
-        if (count == 0)
-            break;
+        if (count == 0) break;
         for (int i = 0; i < count; ++i) {
             const int64_t offset = offsetOf(records[static_cast<size_t>(i)]);
-            if (offset == 0)
-                continue;
+            if (offset == 0) continue;
             if (!found) {
                 found = true;
                 slotOffset = offset;
                 ownData = at + i == number;
-                if (!ownData)
-                    return {slotOffset, 0};
+                if (!ownData) return {slotOffset, 0};
                 continue;
             }
             return {slotOffset, offset - slotOffset};
@@ -252,4 +237,4 @@ std::pair<int64_t, int64_t> CNativeHeaderFile::FindDataSlot(int number, Offset w
     return {found ? slotOffset : 0, -1};
 }
 
-}  // namespace talvorn
+} // namespace talvorn

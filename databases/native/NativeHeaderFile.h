@@ -97,9 +97,8 @@ public:
     std::pair<int64_t, int64_t> FindDataSlot(int number, Offset which);
 
 private:
-
     uint8_t m_header[kNativeFileHeaderSize] = {};
     int64_t m_recordCount = 1;
 };
 
-}  // namespace talvorn
+} // namespace talvorn

@@ -21,8 +21,7 @@ std::vector<bool> MatchingSlots(File& file, const Test& test)
     std::vector<TreeNode> nodes;
     for (int first = 0; first < file.GetSlotCount();) {
         const int count = file.ReadNodeRange(first, 256, nodes);
-        if (count == 0)
-            break;
+        if (count == 0) break;
         for (int i = 0; i < count; ++i)
             slots[static_cast<size_t>(first + i)] = test(Record::Decode(nodes[static_cast<size_t>(i)].data));
         first += count;
@@ -51,8 +50,8 @@ public:
         if (m_eventCriteria) {
             m_events = MatchingSlots<CTournamentFile, TournamentRecord>(tournaments, [&](const TournamentRecord& r) {
                 const CGameEventInfo event = r.GetEvent();
-                return FoldText(event.m_name).find(mask.GetEventLower()) != std::wstring::npos
-                    && StartsWithNoCase(event.m_site, mask.m_site);
+                return FoldText(event.m_name).find(mask.GetEventLower()) != std::wstring::npos &&
+                    StartsWithNoCase(event.m_site, mask.m_site);
             });
         }
         if (mask.m_eventDate != 0) {
@@ -60,8 +59,7 @@ public:
             std::vector<TreeNode> nodes;
             for (int first = 0; first < tournaments.GetSlotCount();) {
                 const int count = tournaments.ReadNodeRange(first, 256, nodes);
-                if (count == 0)
-                    break;
+                if (count == 0) break;
                 for (int i = 0; i < count; ++i)
                     m_tournamentYears[static_cast<size_t>(first + i)] =
                         TournamentRecord::Decode(nodes[static_cast<size_t>(i)].data).GetYear();
@@ -81,13 +79,11 @@ public:
             slots = &m_black;
         else if (m_eventCriteria)
             slots = &m_events;
-        if (slots == nullptr)
-            return false;
+        if (slots == nullptr) return false;
         kind = slots == &m_events ? kCrossTournaments : kCrossPlayers;
         names.clear();
         for (size_t i = 0; i < slots->size(); ++i) {
-            if ((*slots)[i])
-                names.push_back(static_cast<int>(i));
+            if ((*slots)[i]) names.push_back(static_cast<int>(i));
         }
         return true;
     }
@@ -99,16 +95,15 @@ public:
         bool direct = true;
         bool swapped = mask.m_ignoreColours;
         if (namesSet) {
-            direct = (mask.m_white.empty() || InSet(m_white, record.white))
-                && (mask.m_black.empty() || InSet(m_black, record.black));
-            swapped = mask.m_ignoreColours && (mask.m_black.empty() || InSet(m_black, record.white))
-                && (mask.m_white.empty() || InSet(m_white, record.black));
+            direct = (mask.m_white.empty() || InSet(m_white, record.white)) &&
+                (mask.m_black.empty() || InSet(m_black, record.black));
+            swapped = mask.m_ignoreColours && (mask.m_black.empty() || InSet(m_black, record.white)) &&
+                (mask.m_white.empty() || InSet(m_white, record.black));
         }
-        const bool headerCriteria = mask.m_ratingMin != 0 || mask.m_ratingMax != 0 || mask.IsResultRestricted()
-            || !mask.m_ecoFrom.empty() || !mask.m_ecoTo.empty();
+        const bool headerCriteria = mask.m_ratingMin != 0 || mask.m_ratingMax != 0 || mask.IsResultRestricted() ||
+            !mask.m_ecoFrom.empty() || !mask.m_ecoTo.empty();
         // A text record carries no ratings, result or ECO code.
-        if (!record.IsGame() && headerCriteria)
-            return false;
+        if (!record.IsGame() && headerCriteria) return false;
         CGameHeader header;
         header.m_whiteElo = record.whiteElo;
         header.m_blackElo = record.blackElo;
@@ -130,22 +125,17 @@ public:
         bool oriented = direct && rest.MatchesHeader(header);
         if (!oriented && swapped) {
             std::swap(header.m_whiteElo, header.m_blackElo);
-            if (header.m_result >= 0)
-                header.m_result = 2 - header.m_result;
+            if (header.m_result >= 0) header.m_result = 2 - header.m_result;
             oriented = rest.MatchesHeader(header);
         }
-        if (!oriented)
-            return false;
-        if (m_eventCriteria && !InSet(m_events, record.tournament))
-            return false;
+        if (!oriented) return false;
+        if (m_eventCriteria && !InSet(m_events, record.tournament)) return false;
         if (mask.m_eventDate != 0) {
             int32_t year = record.tournament >= 0 && static_cast<size_t>(record.tournament) < m_tournamentYears.size()
                 ? m_tournamentYears[static_cast<size_t>(record.tournament)]
                 : 0;
-            if (year == 0)
-                year = header.m_date.m_year;
-            if (year != mask.m_eventDate)
-                return false;
+            if (year == 0) year = header.m_date.m_year;
+            if (year != mask.m_eventDate) return false;
         }
         return true;
     }
@@ -159,7 +149,7 @@ private:
     std::vector<int32_t> m_tournamentYears;
 };
 
-}  // namespace
+} // namespace
 
 std::unique_ptr<CGameIndexList> CNativeGameDatabase::Search(const CHeaderSearchMask& mask)
 {
@@ -182,22 +172,18 @@ std::unique_ptr<CGameIndexList> CNativeGameDatabase::Search(const CHeaderSearchM
             candidates[static_cast<size_t>(number)] = true;
     }
     const auto consider = [&](const NativeRecord& record, int number) {
-        if (headerCriteria && !predicate.Test(record))
-            return;
+        if (headerCriteria && !predicate.Test(record)) return;
         if (mask.m_positionSearch) {
-            if (!record.IsGame())
-                return;
+            if (!record.IsGame()) return;
             const bool hasVariations = (record.contentFlags & 2) != 0;
-            if (!candidates.empty() && !candidates[static_cast<size_t>(number)] && !hasVariations)
-                return;
+            if (!candidates.empty() && !candidates[static_cast<size_t>(number)] && !hasVariations) return;
             CGame game;
             try {
                 ReadGameContent(game, number, false, false);
             } catch (const CFileException&) {
-                return;  // a damaged game holds no position
+                return; // a damaged game holds no position
             }
-            if (FindPositionInLine(mask.m_position, game.GetStartPosition(), game.GetMainLine(), true).first
-                == nullptr)
+            if (FindPositionInLine(mask.m_position, game.GetStartPosition(), game.GetMainLine(), true).first == nullptr)
                 return;
         }
         found->Add(number);
@@ -210,16 +196,14 @@ std::unique_ptr<CGameIndexList> CNativeGameDatabase::Search(const CHeaderSearchM
         CCrossIndex::CollectCrossIndexGames(names, kind, listed, m_crossSlots, m_crossChains, nullptr, nullptr, {},
                                             true);
         for (const int number : listed) {
-            if (number >= 0 && number < count)
-                consider(m_headers.ReadRecord(number), number);
+            if (number >= 0 && number < count) consider(m_headers.ReadRecord(number), number);
         }
         return found;
     }
     std::vector<NativeRecord> records;
     for (int first = 0; first < count;) {
         const int got = m_headers.ReadRecords(records, first, std::min(kBatch, count - first));
-        if (got == 0)
-            break;
+        if (got == 0) break;
         for (int i = 0; i < got; ++i)
             consider(records[static_cast<size_t>(i)], first + i);
         first += got;
@@ -230,15 +214,14 @@ std::unique_ptr<CGameIndexList> CNativeGameDatabase::Search(const CHeaderSearchM
 std::unique_ptr<CGameIndexList> CNativeGameDatabase::SortListByColumn(const CGameIndexList& list, int column,
                                                                       bool ascending)
 {
-    if (column != kColumnWhite)
-        return SortList(list, GetColumnComparator(column, ascending));
+    if (column != kColumnWhite) return SortList(list, GetColumnComparator(column, ascending));
     // Counting sort by the White player's place in the name order.
     std::vector<int32_t> order;
     m_players.CollectInOrder(order);
     std::vector<int> rank(order.size(), 0);
     for (size_t i = 0; i < order.size(); ++i)
         rank[static_cast<size_t>(order[i])] = static_cast<int>(i);
-    const int buckets = static_cast<int>(order.size()) + 1;  // the last for games without a White player
+    const int buckets = static_cast<int>(order.size()) + 1; // the last for games without a White player
     std::vector<std::vector<int>> byRank(static_cast<size_t>(buckets));
     CGameNumberArray numbers(list);
     std::sort(numbers.Numbers().begin(), numbers.Numbers().end());
@@ -254,8 +237,7 @@ std::unique_ptr<CGameIndexList> CNativeGameDatabase::SortListByColumn(const CGam
     // Games without a White player have the empty name: they come first.
     std::rotate(byRank.begin(), byRank.end() - 1, byRank.end());
     auto sorted = std::make_unique<CGameNumberArray>();
-    if (!ascending)
-        std::reverse(byRank.begin(), byRank.end());
+    if (!ascending) std::reverse(byRank.begin(), byRank.end());
     for (const std::vector<int>& bucket : byRank) {
         for (const int number : bucket)
             sorted->Add(number);
@@ -263,4 +245,4 @@ std::unique_ptr<CGameIndexList> CNativeGameDatabase::SortListByColumn(const CGam
     return sorted;
 }
 
-}  // namespace talvorn
+} // namespace talvorn

@@ -18,8 +18,8 @@ constexpr size_t kScratchLength = 64;
 size_t Encode(const PositionKeySource& position, bool withSideBit, uint8_t* out, size_t capacity)
 {
     uint8_t key[kScratchLength] = {};
-    size_t length = 2;   // header and the first data byte
-    unsigned used = 0;   // bits used in key[length - 1]
+    size_t length = 2; // header and the first data byte
+    unsigned used = 0; // bits used in key[length - 1]
     auto append = [&](unsigned value, unsigned bits) {
         while (bits > 0) {
             const unsigned room = 8 - used;
@@ -35,8 +35,7 @@ size_t Encode(const PositionKeySource& position, bool withSideBit, uint8_t* out,
         }
     };
 
-    if (withSideBit)
-        append(position.sideToMove == 1 ? 1u : 0u, 1);
+    if (withSideBit) append(position.sideToMove == 1 ? 1u : 0u, 1);
     for (int square = 0; square < 64; ++square) {
         const unsigned piece = position.board[square] & 15u;
         append(kCodeValue[piece], kCodeLength[piece]);
@@ -55,8 +54,7 @@ size_t Encode(const PositionKeySource& position, bool withSideBit, uint8_t* out,
         uint8_t flags = 0;
         if (hasCastling) {
             flags = static_cast<uint8_t>(castling);
-            if (hasEnPassant)
-                flags |= static_cast<uint8_t>(enPassant << 4);
+            if (hasEnPassant) flags |= static_cast<uint8_t>(enPassant << 4);
         } else {
             flags = static_cast<uint8_t>(enPassant);
         }
@@ -67,8 +65,7 @@ size_t Encode(const PositionKeySource& position, bool withSideBit, uint8_t* out,
         --length;
     }
 
-    if (length > kMaxPositionKeyLength || length > capacity)
-        return 0;
+    if (length > kMaxPositionKeyLength || length > capacity) return 0;
     key[0] = static_cast<uint8_t>(length | (hasCastling ? 0x40 : 0) | (hasEnPassant ? 0x20 : 0));
     std::memcpy(out, key, length);
     return length;

@@ -26,4 +26,4 @@ private:
     std::vector<std::unique_ptr<CFunctorBase>> m_predicates;
 };
 
-}  // namespace talvorn
+} // namespace talvorn

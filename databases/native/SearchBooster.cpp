@@ -30,24 +30,19 @@ void PutLittle(uint8_t* bytes, uint64_t value, int width)
         bytes[i] = static_cast<uint8_t>(value);
 }
 
-bool IsSubset(uint64_t part, uint64_t whole)
-{
-    return (part & ~whole) == 0;
-}
+bool IsSubset(uint64_t part, uint64_t whole) { return (part & ~whole) == 0; }
 
-}  // namespace
+} // namespace
 
 void AddPositionToSignature(BoosterSignature& signature, const CPosition& position)
 {
     int counts[2][7] = {};
     for (int square = 0; square < 64; ++square) {
         const int piece = position.GetPiece(square);
-        if (piece == 0)
-            continue;
+        if (piece == 0) continue;
         const int side = (piece & 8) != 0 ? 1 : 0;
         const int kind = piece & 7;
-        if (kind < kKing || kind > kPawn)
-            continue;
+        if (kind < kKing || kind > kPawn) continue;
         ++counts[side][kind];
         const int file = square / 8;
         const int rank = square % 8;
@@ -64,18 +59,16 @@ void AddPositionToSignature(BoosterSignature& signature, const CPosition& positi
     const auto noPieces = [&](int side) {
         return counts[side][kQueen] + counts[side][kKnight] + counts[side][kBishop] + counts[side][kRook] == 0;
     };
-    signature.material = static_cast<uint8_t>(
-        ((signature.material | (noPieces(0) ? 8 : 0) | (noPieces(1) ? 128 : 0)) & 0x88)
-        | std::min(counts[1][kPawn], 7) << 4 | std::min(counts[0][kPawn], 7));
+    signature.material =
+        static_cast<uint8_t>(((signature.material | (noPieces(0) ? 8 : 0) | (noPieces(1) ? 128 : 0)) & 0x88) |
+                             std::min(counts[1][kPawn], 7) << 4 | std::min(counts[0][kPawn], 7));
     for (int side = 0; side < 2; ++side) {
         const int shift = 4 * side;
         const int kinds[3] = {kKnight, kBishop, kRook};
         for (int i = 0; i < 3; ++i) {
             const auto bit = static_cast<uint8_t>(1 << (3 - i + shift));
-            if (counts[side][kinds[i]] < 2)
-                signature.fewerThanTwo |= bit;
-            if (counts[side][kinds[i]] == 0)
-                signature.none |= bit;
+            if (counts[side][kinds[i]] < 2) signature.fewerThanTwo |= bit;
+            if (counts[side][kinds[i]] == 0) signature.none |= bit;
         }
         if (counts[side][kQueen] == 0) {
             signature.fewerThanTwo |= static_cast<uint8_t>(1 << shift);
@@ -87,10 +80,8 @@ void AddPositionToSignature(BoosterSignature& signature, const CPosition& positi
     f |= (f & 1u) << 7;
     f |= ((f >> 16) & 1u) << 23;
     f &= 0x00FEFFFEu;
-    if (blockedWhite & 0xFF00ull)
-        f |= 1u;
-    if (blockedWhite & (0xFFull << 40))
-        f |= 1u << 16;
+    if (blockedWhite & 0xFF00ull) f |= 1u;
+    if (blockedWhite & (0xFFull << 40)) f |= 1u << 16;
     signature.blocked = f;
 }
 
@@ -116,15 +107,13 @@ BoosterSignature BuildGameSignature(const CGame& game)
 
 bool SignatureMayContain(const BoosterSignature& p, const BoosterSignature& g)
 {
-    if (!g.IsWritten())
-        return true;
-    return IsSubset(p.blocked, g.blocked) && IsSubset(p.material & 0x88, g.material & 0x88)
-        && (p.material & 7) >= (g.material & 7) && (p.material & 0x70) >= (g.material & 0x70)
-        && IsSubset(p.fewerThanTwo, g.fewerThanTwo) && IsSubset(p.none, g.none)
-        && IsSubset(p.whitePawns, g.whitePawns) && IsSubset(p.blackPawns, g.blackPawns)
-        && IsSubset(p.kings, g.kings) && IsSubset(p.whiteMajors, g.whiteMajors)
-        && IsSubset(p.blackMajors, g.blackMajors) && IsSubset(p.whiteMinors, g.whiteMinors)
-        && IsSubset(p.blackMinors, g.blackMinors);
+    if (!g.IsWritten()) return true;
+    return IsSubset(p.blocked, g.blocked) && IsSubset(p.material & 0x88, g.material & 0x88) &&
+        (p.material & 7) >= (g.material & 7) && (p.material & 0x70) >= (g.material & 0x70) &&
+        IsSubset(p.fewerThanTwo, g.fewerThanTwo) && IsSubset(p.none, g.none) && IsSubset(p.whitePawns, g.whitePawns) &&
+        IsSubset(p.blackPawns, g.blackPawns) && IsSubset(p.kings, g.kings) && IsSubset(p.whiteMajors, g.whiteMajors) &&
+        IsSubset(p.blackMajors, g.blackMajors) && IsSubset(p.whiteMinors, g.whiteMinors) &&
+        IsSubset(p.blackMinors, g.blackMinors);
 }
 
 void EncodeSignature(const BoosterSignature& s, uint8_t bytes[kBoosterRecordSize])
@@ -171,8 +160,7 @@ void CSearchBoosterFile::ReadHeader()
     CFile& stream = Stream();
     stream.SeekToBegin();
     uint8_t header[8] = {};
-    if (ReadExact(stream, header, sizeof header) != sizeof header
-        || GetBigEndian(header + 6, 2) != kBoosterRecordSize)
+    if (ReadExact(stream, header, sizeof header) != sizeof header || GetBigEndian(header + 6, 2) != kBoosterRecordSize)
         ThrowDamaged();
     m_version = static_cast<int>(GetBigEndian(header + 4, 2));
     const uint64_t stored = GetBigEndian(header, 4);
@@ -197,8 +185,7 @@ void CSearchBoosterFile::SetCount(int signatures)
     m_count = std::max(signatures, 0);
     WriteHeader();
     const uint64_t length = kBoosterRecordSize * (static_cast<uint64_t>(m_count) + 1);
-    if (Stream().GetLength() != length)
-        Stream().SetLength(length);
+    if (Stream().GetLength() != length) Stream().SetLength(length);
 }
 
 void CSearchBoosterFile::WriteSignature(int number, const BoosterSignature& signature)
@@ -212,8 +199,7 @@ void CSearchBoosterFile::WriteSignature(int number, const BoosterSignature& sign
 
 void CSearchBoosterFile::UpdateGame(const CGame& game, int number)
 {
-    if (number < 0)
-        return;
+    if (number < 0) return;
     const int stored = m_count;
     SetCount(std::max(stored, number + 1));
     if (number > stored) {
@@ -236,8 +222,7 @@ void CSearchBoosterFile::DeleteRecords(std::span<const int> numbers)
         if (number >= 0 && number < m_count)
             ranges.push_back({kBoosterRecordSize * (static_cast<uint64_t>(number) + 1), kBoosterRecordSize});
     }
-    if (ranges.empty())
-        return;
+    if (ranges.empty()) return;
     const int removed = static_cast<int>(ranges.size());
     MergeAdjacentRanges(ranges);
     DeleteFileRanges(Stream(), ranges);
@@ -246,8 +231,7 @@ void CSearchBoosterFile::DeleteRecords(std::span<const int> numbers)
 
 BoosterSignature CSearchBoosterFile::ReadSignature(int number)
 {
-    if (number < 0 || number >= m_count)
-        return BoosterSignature();
+    if (number < 0 || number >= m_count) return BoosterSignature();
     uint8_t bytes[kBoosterRecordSize] = {};
     CFile& stream = Stream();
     stream.Seek(static_cast<int64_t>(kBoosterRecordSize) * (number + 1), SeekFrom::Begin);
@@ -267,8 +251,7 @@ void CSearchBoosterFile::FindCandidates(const CPosition& position, int gameCount
         buffer.resize(static_cast<size_t>(count) * kBoosterRecordSize);
         stream.Seek(static_cast<int64_t>(kBoosterRecordSize) * (number + 1), SeekFrom::Begin);
         const size_t got = ReadExact(stream, buffer.data(), buffer.size()) / kBoosterRecordSize;
-        if (got == 0)
-            break;
+        if (got == 0) break;
         for (size_t i = 0; i < got; ++i, ++number) {
             if (SignatureMayContain(wanted, DecodeSignature(buffer.data() + i * kBoosterRecordSize)))
                 out.push_back(number);
@@ -285,10 +268,9 @@ int CSearchBoosterFile::FilterCandidates(const CPosition& position, int* numbers
     int kept = 0;
     for (int i = 0; i < count; ++i) {
         const int number = numbers[i];
-        if (number >= m_count || SignatureMayContain(wanted, ReadSignature(number)))
-            numbers[kept++] = number;
+        if (number >= m_count || SignatureMayContain(wanted, ReadSignature(number))) numbers[kept++] = number;
     }
     return kept;
 }
 
-}  // namespace talvorn
+} // namespace talvorn

@@ -21,7 +21,7 @@ namespace talvorn {
 constexpr uint32_t kBoosterRecordSize = 52;
 
 struct BoosterSignature {
-    uint32_t blocked = 0;  // 24 bits
+    uint32_t blocked = 0; // 24 bits
     uint8_t material = 0;
     uint8_t fewerThanTwo = 0;
     uint8_t none = 0;
@@ -86,4 +86,4 @@ private:
     int m_version = 1;
 };
 
-}  // namespace talvorn
+} // namespace talvorn

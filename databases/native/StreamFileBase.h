@@ -34,8 +34,7 @@ public:
     // file. Meant for small files that are read often.
     void MirrorInMemory()
     {
-        if (!m_file.IsOpen())
-            return;
+        if (!m_file.IsOpen()) return;
         m_mirror = std::make_unique<CMirroredFile>(m_file);
         m_pFile = m_mirror.get();
     }
@@ -44,8 +43,7 @@ public:
     // writes them. Without one it does nothing.
     void SetWriteBack(bool on)
     {
-        if (m_mirror != nullptr && m_pFile == m_mirror.get())
-            m_mirror->SetWriteBack(on);
+        if (m_mirror != nullptr && m_pFile == m_mirror.get()) m_mirror->SetWriteBack(on);
     }
 
     // Writes what is held back before the file closes.
@@ -69,4 +67,4 @@ private:
     std::unique_ptr<CMirroredFile> m_mirror;
 };
 
-}  // namespace talvorn
+} // namespace talvorn

@@ -12,8 +12,8 @@ namespace {
 
 uint32_t GetU32(const uint8_t* bytes)
 {
-    return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8
-        | static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
+    return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
+        static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
 }
 
 void PutU32(uint8_t* bytes, uint32_t value)
@@ -22,7 +22,7 @@ void PutU32(uint8_t* bytes, uint32_t value)
         bytes[i] = static_cast<uint8_t>(value >> (8 * i));
 }
 
-}  // namespace
+} // namespace
 
 uint64_t CTreeRecordFile::GetHeaderSize() const
 {
@@ -36,8 +36,7 @@ uint64_t CTreeRecordFile::SlotOffset(int slot) const
 
 void CTreeRecordFile::CheckSlot(int slot) const
 {
-    if (slot < 0 || slot >= m_slotCount)
-        ThrowDamaged();
+    if (slot < 0 || slot >= m_slotCount) ThrowDamaged();
 }
 
 void CTreeRecordFile::StartFreshFile(int32_t dataLength)
@@ -81,35 +80,27 @@ void CTreeRecordFile::ReadHeader()
         m_dataLength = m_requiredDataLength;
         return;
     }
-    if (m_dataLength < m_requiredDataLength || m_dataLength > kMaxDataLength || slotCount > INT32_MAX)
-        ThrowDamaged();
+    if (m_dataLength < m_requiredDataLength || m_dataLength > kMaxDataLength || slotCount > INT32_MAX) ThrowDamaged();
     m_slotCount = static_cast<int32_t>(slotCount);
-    if (GetHeaderSize() + static_cast<uint64_t>(m_slotCount) * GetRecordSize() > fileLength)
-        ThrowDamaged();
+    if (GetHeaderSize() + static_cast<uint64_t>(m_slotCount) * GetRecordSize() > fileLength) ThrowDamaged();
     if (IsShortForm()) {
-        if (liveCount > slotCount)
-            ThrowDamaged();
+        if (liveCount > slotCount) ThrowDamaged();
         m_liveCount = static_cast<int32_t>(liveCount);
     } else {
         // The long form stores no live count: every slot not on the free list.
-        if (!IsLink(m_freeHead))
-            ThrowDamaged();
+        if (!IsLink(m_freeHead)) ThrowDamaged();
         m_liveCount = m_slotCount - CountFreeSlots();
     }
-    if (m_liveCount == 0)
-        m_root = -1;
-    if (m_liveCount == m_slotCount)
-        m_freeHead = -1;
-    if (!IsLink(m_root) || !IsLink(m_freeHead))
-        ThrowDamaged();
+    if (m_liveCount == 0) m_root = -1;
+    if (m_liveCount == m_slotCount) m_freeHead = -1;
+    if (!IsLink(m_root) || !IsLink(m_freeHead)) ThrowDamaged();
 }
 
 int CTreeRecordFile::CountFreeSlots()
 {
     int count = 0;
     for (int slot = m_freeHead; slot != -1; slot = ReadFreeLink(slot)) {
-        if (++count > m_slotCount)
-            ThrowDamaged();
+        if (++count > m_slotCount) ThrowDamaged();
     }
     return count;
 }
@@ -121,11 +112,9 @@ int32_t CTreeRecordFile::ReadFreeLink(int slot)
     uint8_t bytes[8];
     CFile& stream = Stream();
     stream.Seek(static_cast<int64_t>(SlotOffset(slot)), SeekFrom::Begin);
-    if (ReadExact(stream, bytes, sizeof bytes) != sizeof bytes)
-        ThrowDamaged();
+    if (ReadExact(stream, bytes, sizeof bytes) != sizeof bytes) ThrowDamaged();
     const auto next = static_cast<int32_t>(GetU32(bytes + 4));
-    if (!IsLink(next))
-        ThrowDamaged();
+    if (!IsLink(next)) ThrowDamaged();
     return next;
 }
 
@@ -151,27 +140,18 @@ void CTreeRecordFile::ReadSlot(int slot, TreeNode& node, bool withData)
     uint8_t links[12];
     CFile& stream = Stream();
     stream.Seek(static_cast<int64_t>(SlotOffset(slot)), SeekFrom::Begin);
-    if (ReadExact(stream, links, linkBytes) != linkBytes)
-        ThrowDamaged();
+    if (ReadExact(stream, links, linkBytes) != linkBytes) ThrowDamaged();
     node.data.resize(withData ? static_cast<size_t>(m_dataLength) : 0);
-    if (withData && ReadExact(stream, node.data.data(), node.data.size()) != node.data.size())
-        ThrowDamaged();
+    if (withData && ReadExact(stream, node.data.data(), node.data.size()) != node.data.size()) ThrowDamaged();
     node.left = static_cast<int32_t>(GetU32(links));
     node.right = static_cast<int32_t>(GetU32(links + 4));
     node.balance = IsShortForm() ? static_cast<int8_t>(links[8]) : static_cast<int32_t>(GetU32(links + 8));
-    if (!IsLink(node.left) || !IsLink(node.right))
-        ThrowDamaged();
+    if (!IsLink(node.left) || !IsLink(node.right)) ThrowDamaged();
 }
 
-void CTreeRecordFile::ReadNode(int slot, TreeNode& node)
-{
-    ReadSlot(slot, node, true);
-}
+void CTreeRecordFile::ReadNode(int slot, TreeNode& node) { ReadSlot(slot, node, true); }
 
-void CTreeRecordFile::ReadNodeLinks(int slot, TreeNode& node)
-{
-    ReadSlot(slot, node, false);
-}
+void CTreeRecordFile::ReadNodeLinks(int slot, TreeNode& node) { ReadSlot(slot, node, false); }
 
 void CTreeRecordFile::WriteSlot(int slot, const TreeNode& node, bool withData)
 {
@@ -195,15 +175,9 @@ void CTreeRecordFile::WriteSlot(int slot, const TreeNode& node, bool withData)
     stream.Write(bytes.data(), bytes.size());
 }
 
-void CTreeRecordFile::WriteNode(int slot, const TreeNode& node)
-{
-    WriteSlot(slot, node, true);
-}
+void CTreeRecordFile::WriteNode(int slot, const TreeNode& node) { WriteSlot(slot, node, true); }
 
-void CTreeRecordFile::WriteNodeLinks(int slot, const TreeNode& node)
-{
-    WriteSlot(slot, node, false);
-}
+void CTreeRecordFile::WriteNodeLinks(int slot, const TreeNode& node) { WriteSlot(slot, node, false); }
 
 int CTreeRecordFile::AllocateNode(const TreeNode& node)
 {
@@ -211,13 +185,11 @@ int CTreeRecordFile::AllocateNode(const TreeNode& node)
     if (m_freeHead != -1) {
         // Every slot already live, yet the free list offers one: it would be
         // handed out twice.
-        if (m_liveCount >= m_slotCount)
-            ThrowDamaged();
+        if (m_liveCount >= m_slotCount) ThrowDamaged();
         slot = m_freeHead;
         m_freeHead = ReadFreeLink(slot);
     } else {
-        if (m_slotCount == INT32_MAX)
-            ThrowDamaged();
+        if (m_slotCount == INT32_MAX) ThrowDamaged();
         slot = m_slotCount++;
     }
     ++m_liveCount;
@@ -229,8 +201,7 @@ int CTreeRecordFile::AllocateNode(const TreeNode& node)
 int CTreeRecordFile::ReadNodeRange(int first, int maximum, std::vector<TreeNode>& nodes)
 {
     nodes.clear();
-    if (first < 0 || first >= m_slotCount || maximum <= 0)
-        return 0;
+    if (first < 0 || first >= m_slotCount || maximum <= 0) return 0;
     const int wanted = std::min(maximum, m_slotCount - first);
     const size_t recordSize = GetRecordSize();
     std::vector<uint8_t> buffer(static_cast<size_t>(wanted) * recordSize);
@@ -255,14 +226,13 @@ void CTreeRecordFile::CollectInOrder(std::vector<int32_t>& slots)
 {
     slots.clear();
     std::vector<bool> visited(static_cast<size_t>(m_slotCount), false);
-    std::vector<std::pair<int32_t, int32_t>> stack;  // slot and its right child
+    std::vector<std::pair<int32_t, int32_t>> stack; // slot and its right child
     TreeNode node;
     // Descends the left spine of a subtree, stacking every node on the way.
     const auto descend = [&](int32_t slot) {
         while (slot != -1) {
             CheckSlot(slot);
-            if (visited[static_cast<size_t>(slot)])
-                ThrowDamaged();  // a slot reached twice: not a tree
+            if (visited[static_cast<size_t>(slot)]) ThrowDamaged(); // a slot reached twice: not a tree
             visited[static_cast<size_t>(slot)] = true;
             ReadNodeLinks(slot, node);
             stack.emplace_back(slot, node.right);
@@ -277,15 +247,13 @@ void CTreeRecordFile::CollectInOrder(std::vector<int32_t>& slots)
         descend(right);
     }
     for (int32_t slot = 0; slot < m_slotCount; ++slot) {
-        if (!visited[static_cast<size_t>(slot)])
-            slots.push_back(slot);
+        if (!visited[static_cast<size_t>(slot)]) slots.push_back(slot);
     }
 }
 
 int CTreeRecordFile::GetHeight(int slot)
 {
-    if (slot == -1)
-        return 0;
+    if (slot == -1) return 0;
     struct Frame {
         int32_t slot;
         int32_t left;
@@ -298,8 +266,7 @@ int CTreeRecordFile::GetHeight(int slot)
     TreeNode node;
     const auto enter = [&](int32_t at) {
         CheckSlot(at);
-        if (visited[static_cast<size_t>(at)])
-            ThrowDamaged();
+        if (visited[static_cast<size_t>(at)]) ThrowDamaged();
         visited[static_cast<size_t>(at)] = true;
         ReadNodeLinks(at, node);
         stack.push_back({at, node.left, node.right, 0, 0});
@@ -342,19 +309,15 @@ int CTreeRecordFile::FindPath(const NodeComparator& compare, std::vector<int32_t
 {
     path.clear();
     int slot = m_root;
-    if (slot == -1)
-        return 1;
+    if (slot == -1) return 1;
     for (;;) {
-        if (static_cast<int64_t>(path.size()) >= m_slotCount)
-            ThrowDamaged();  // longer than the slots: a cycle
+        if (static_cast<int64_t>(path.size()) >= m_slotCount) ThrowDamaged(); // longer than the slots: a cycle
         path.push_back(slot);
         ReadNode(slot, m_scratch);
         const int result = compare(m_scratch);
-        if (result == 0)
-            return 0;
+        if (result == 0) return 0;
         const int32_t next = result < 0 ? m_scratch.left : m_scratch.right;
-        if (next == -1)
-            return result;
+        if (next == -1) return result;
         slot = next;
     }
 }
@@ -383,8 +346,7 @@ void CTreeRecordFile::LinkNewNode(std::vector<int32_t>& path, int lastComparison
 
 int CTreeRecordFile::Retrace(std::vector<int32_t>& path, int grown)
 {
-    if (path.empty())
-        return -1;
+    if (path.empty()) return -1;
     int32_t oldRoot = path.back();
     int32_t newRoot = oldRoot;
     path.pop_back();
@@ -407,8 +369,7 @@ int CTreeRecordFile::Retrace(std::vector<int32_t>& path, int grown)
             grown = std::max(0, grown + change);
         } else {
             newRoot = q;
-            if (node.balance == 0)
-                grown = 0;
+            if (node.balance == 0) grown = 0;
         }
         oldRoot = q;
     }
@@ -425,8 +386,7 @@ int CTreeRecordFile::Rebalance(int a, int direction, int* heightChange)
     TreeNode node;
     ReadNodeLinks(a, node);
     const int32_t c = direction == 0 ? node.right : node.left;
-    if (c == -1)
-        return a;
+    if (c == -1) return a;
     ReadNodeLinks(c, node);
     const bool leansOtherWay = direction == 0 ? node.balance == -1 : node.balance == 1;
     return leansOtherWay ? RotateDouble(a, direction, heightChange) : RotateSingle(a, direction, heightChange);
@@ -438,8 +398,7 @@ int CTreeRecordFile::RotateSingle(int a, int direction, int* heightChange)
     TreeNode nodeA;
     ReadNodeLinks(a, nodeA);
     const int32_t c = direction == 0 ? nodeA.right : nodeA.left;
-    if (c == -1)
-        return a;
+    if (c == -1) return a;
     TreeNode nodeC;
     ReadNodeLinks(c, nodeC);
     if (direction == 0) {
@@ -463,13 +422,11 @@ int CTreeRecordFile::RotateDouble(int a, int direction, int* heightChange)
     TreeNode nodeA;
     ReadNodeLinks(a, nodeA);
     const int32_t c = direction == 0 ? nodeA.right : nodeA.left;
-    if (c == -1)
-        return a;
+    if (c == -1) return a;
     TreeNode nodeC;
     ReadNodeLinks(c, nodeC);
     const int32_t g = direction == 0 ? nodeC.left : nodeC.right;
-    if (g == -1)
-        return a;
+    if (g == -1) return a;
     TreeNode nodeG;
     ReadNodeLinks(g, nodeG);
     const int32_t b = nodeG.balance;
@@ -496,4 +453,4 @@ int CTreeRecordFile::RotateDouble(int a, int direction, int* heightChange)
     return g;
 }
 
-}  // namespace talvorn
+} // namespace talvorn

@@ -26,7 +26,7 @@ namespace talvorn {
 struct TreeNode {
     int32_t left = -1;
     int32_t right = -1;
-    int32_t balance = 0;  // height of the right subtree - height of the left one
+    int32_t balance = 0; // height of the right subtree - height of the left one
     std::vector<uint8_t> data;
 };
 
@@ -48,7 +48,7 @@ public:
     void InitNew() override { WriteHeader(); }
     // Computes the height of the tree (walking it checks its links); true.
     virtual bool Verify();
-    virtual void Dump() {}
+    virtual void Dump() { }
 
     void ReadHeader();
     void WriteHeader();
@@ -123,4 +123,4 @@ private:
     std::wstring m_name;
 };
 
-}  // namespace talvorn
+} // namespace talvorn

@@ -18,8 +18,7 @@ CGameStartScanner::CGameStartScanner(int unitBytes, bool bigEndian, uint64_t off
 
 int CGameStartScanner::MissingLineBreaks() const
 {
-    if (m_lineStart && (m_crCount >= 2 || m_lfCount >= 2))
-        return 0;
+    if (m_lineStart && (m_crCount >= 2 || m_lfCount >= 2)) return 0;
     return m_lineStart && (m_crCount == 1 || m_lfCount == 1) ? 1 : 2;
 }
 
@@ -33,8 +32,7 @@ void CGameStartScanner::Feed(const uint8_t* bytes, size_t count, std::vector<uin
     }
     for (size_t i = 0; i < count; ++i) {
         m_pending[m_pendingCount++] = bytes[i];
-        if (m_pendingCount < 2)
-            continue;
+        if (m_pendingCount < 2) continue;
         m_pendingCount = 0;
         const uint32_t unit = m_bigEndian ? (m_pending[0] << 8 | m_pending[1]) : (m_pending[1] << 8 | m_pending[0]);
         Unit(unit, m_offset + i - 1, starts);
@@ -50,10 +48,8 @@ bool CGameStartScanner::TailIsResult() const
     // The tail holds at most the last 8 characters of the line's last word
     // run; a result must be the whole of its word.
     for (const std::string_view result : {"1-0", "0-1", "1/2-1/2", "*"}) {
-        if (tail.size() < result.size() || tail.substr(tail.size() - result.size()) != result)
-            continue;
-        if (tail.size() > result.size())
-            return tail[tail.size() - result.size() - 1] == ' ';
+        if (tail.size() < result.size() || tail.substr(tail.size() - result.size()) != result) continue;
+        if (tail.size() > result.size()) return tail[tail.size() - result.size() - 1] == ' ';
         return m_tailWordStart;
     }
     return false;
@@ -65,8 +61,7 @@ void CGameStartScanner::Unit(uint32_t c, uint64_t offset, std::vector<uint64_t>&
     m_previous = c;
     if (c == '\n' || c == '\r') {
         m_lastBreak = c == '\r' ? "\r" : previous == '\r' ? "\r\n" : "\n";
-        if (!m_lineStart)
-            m_afterResult = TailIsResult();
+        if (!m_lineStart) m_afterResult = TailIsResult();
         (c == '\n' ? m_lfCount : m_crCount) += 1;
         m_lineStart = true;
         m_tailLength = 0;
@@ -85,8 +80,7 @@ void CGameStartScanner::Unit(uint32_t c, uint64_t offset, std::vector<uint64_t>&
         }
         return;
     }
-    if (c == '[' && m_lineStart && (m_crCount >= 2 || m_lfCount >= 2 || m_afterResult))
-        starts.push_back(offset);
+    if (c == '[' && m_lineStart && (m_crCount >= 2 || m_lfCount >= 2 || m_afterResult)) starts.push_back(offset);
     m_crCount = 0;
     m_lfCount = 0;
     m_lineStart = false;
@@ -99,4 +93,4 @@ void CGameStartScanner::Unit(uint32_t c, uint64_t offset, std::vector<uint64_t>&
     m_tail[m_tailLength++] = c < 128 ? static_cast<char>(c) : '?';
 }
 
-}  // namespace talvorn
+} // namespace talvorn

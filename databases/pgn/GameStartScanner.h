@@ -55,4 +55,4 @@ private:
     const char* m_lastBreak = "";
 };
 
-}  // namespace talvorn
+} // namespace talvorn

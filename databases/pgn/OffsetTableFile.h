@@ -58,4 +58,4 @@ private:
     int m_count = 0;
 };
 
-}  // namespace talvorn
+} // namespace talvorn

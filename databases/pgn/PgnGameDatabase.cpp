@@ -30,8 +30,7 @@ constexpr int kCheckBatch = 65536;
 void ReadAt(CFile& file, uint64_t offset, void* buffer, size_t count)
 {
     file.Seek(static_cast<int64_t>(offset), SeekFrom::Begin);
-    if (file.Read(buffer, count) != count)
-        throw CFileException(CFileException::endOfFile, 0, file.GetFilePath());
+    if (file.Read(buffer, count) != count) throw CFileException(CFileException::endOfFile, 0, file.GetFilePath());
 }
 
 void CopyBytes(CFile& from, uint64_t offset, uint64_t count, CFile& to)
@@ -47,15 +46,14 @@ void CopyBytes(CFile& from, uint64_t offset, uint64_t count, CFile& to)
     }
 }
 
-}  // namespace
+} // namespace
 
 CPGNGameDatabase::CPGNGameDatabase() = default;
 
 CPGNGameDatabase::~CPGNGameDatabase()
 {
     try {
-        if (m_file && m_file->IsOpen())
-            m_file->Close();
+        if (m_file && m_file->IsOpen()) m_file->Close();
     } catch (...) {
         // Nothing is left to save once the database goes away.
     }
@@ -72,32 +70,27 @@ void CPGNGameDatabase::Open(const std::wstring& path, bool create, bool readOnly
 
     m_file = CreateTextFile();
     unsigned flags = CFile::shareDenyNone | (m_readOnly ? CFile::modeRead : CFile::modeReadWrite);
-    if (create && !m_readOnly)
-        flags |= CFile::modeCreate | CFile::modeNoTruncate;
+    if (create && !m_readOnly) flags |= CFile::modeCreate | CFile::modeNoTruncate;
     int error = 0;
-    if (!m_file->TryOpen(native, flags, &error))
-        CFileException::ThrowErrno(error, path);
+    if (!m_file->TryOpen(native, flags, &error)) CFileException::ThrowErrno(error, path);
     if (m_file->GetLength() >= COffsetTableFile::kMaxStoredValue)
         throw CFileException(CFileException::invalidFile, EFBIG, path);
 
     try {
         m_index.Open(m_indexPath, true, false);
     } catch (const CFileException&) {
-        m_index.UseMemory();  // a read-only folder: the index lives in memory
+        m_index.UseMemory(); // a read-only folder: the index lives in memory
     }
     m_text.Open(*m_file, !m_readOnly && m_file->GetLength() == 0);
 
-    if (m_index.GetGameCount() > 0 && IsIndexConsistent())
-        return;
+    if (m_index.GetGameCount() > 0 && IsIndexConsistent()) return;
     m_rebuilt = true;
-    if (m_index.IsReadOnly())
-        m_index.UseMemory();
+    if (m_index.IsReadOnly()) m_index.UseMemory();
     try {
         RebuildIndex();
     } catch (const CFileException& failure) {
-        if (m_index.InMemory() || failure.m_osError == EFBIG)
-            throw;
-        m_index.UseMemory();  // the index file can't be written
+        if (m_index.InMemory() || failure.m_osError == EFBIG) throw;
+        m_index.UseMemory(); // the index file can't be written
         RebuildIndex();
     }
 }
@@ -105,41 +98,35 @@ void CPGNGameDatabase::Open(const std::wstring& path, bool create, bool readOnly
 bool CPGNGameDatabase::IsIndexConsistent()
 {
     const int count = m_index.GetGameCount();
-    if (m_index.GetFile().GetLength() != m_index.ExpectedLength())
-        return false;
+    if (m_index.GetFile().GetLength() != m_index.ExpectedLength()) return false;
     const uint64_t fileLength = m_file->GetLength();
     std::vector<uint32_t> offsets(static_cast<size_t>(std::min(count + 1, kCheckBatch)));
     uint32_t previous = 0;
     uint32_t end = 0;
     for (int first = 0; first <= count;) {
         const int got = m_index.ReadOffsets(first, kCheckBatch, offsets.data());
-        if (got == 0)
-            return false;
+        if (got == 0) return false;
         for (int i = 0; i < got; ++i) {
             const int k = first + i;
             if (k == count) {
                 end = offsets[static_cast<size_t>(i)];
             } else {
-                if (k > 0 && offsets[static_cast<size_t>(i)] < previous)
-                    return false;
+                if (k > 0 && offsets[static_cast<size_t>(i)] < previous) return false;
                 previous = offsets[static_cast<size_t>(i)];
             }
         }
         first += got;
     }
-    if (end != fileLength)
-        return false;
+    if (end != fileLength) return false;
     const int unit = m_text.IsUtf16() ? 2 : 1;
     const bool bigEndian = m_text.GetCodePage() == kCodePageUtf16Be;
     for (const int k : {0, count - 1, count / 2}) {
         const uint64_t offset = m_index.GetOffset(k);
-        if (offset + static_cast<uint64_t>(unit) > fileLength)
-            return false;
+        if (offset + static_cast<uint64_t>(unit) > fileLength) return false;
         uint8_t bytes[2] = {};
         ReadAt(*m_file, offset, bytes, static_cast<size_t>(unit));
         const uint32_t c = unit == 1 ? bytes[0] : bigEndian ? (bytes[0] << 8 | bytes[1]) : (bytes[1] << 8 | bytes[0]);
-        if (c != '[')
-            return false;
+        if (c != '[') return false;
     }
     return true;
 }
@@ -178,8 +165,7 @@ void CPGNGameDatabase::RebuildIndex()
     m_file->Seek(static_cast<int64_t>(textOffset), SeekFrom::Begin);
     for (;;) {
         const size_t got = m_file->Read(chunk, sizeof chunk);
-        if (got == 0)
-            break;
+        if (got == 0) break;
         scanner.Feed(chunk, got, starts);
         flush(false);
     }
@@ -188,20 +174,17 @@ void CPGNGameDatabase::RebuildIndex()
     CheckOffsetLimit(end, found);
     const uint32_t endEntry = static_cast<uint32_t>(end);
     m_index.WriteOffsets(found, 1, &endEntry);
-    if (m_index.GetGameCount() != found)
-        m_index.SetEntryCount(found);
+    if (m_index.GetGameCount() != found) m_index.SetEntryCount(found);
 }
 
 void CPGNGameDatabase::CheckNumber(int number)
 {
-    if (number < 0 || number >= GetGameCount())
-        throw CInvalidArgException(L"game number out of range");
+    if (number < 0 || number >= GetGameCount()) throw CInvalidArgException(L"game number out of range");
 }
 
 void CPGNGameDatabase::CheckWritable()
 {
-    if (IsReadOnly())
-        throw CFileException(CFileException::accessDenied, EACCES, m_path);
+    if (IsReadOnly()) throw CFileException(CFileException::accessDenied, EACCES, m_path);
 }
 
 std::string CPGNGameDatabase::ReadGameBytes(int number)
@@ -210,8 +193,7 @@ std::string CPGNGameDatabase::ReadGameBytes(int number)
     uint32_t length = 0;
     const uint64_t offset = m_index.GetGameExtent(number, &length);
     std::string bytes(length, '\0');
-    if (length > 0)
-        ReadAt(*m_file, offset, bytes.data(), length);
+    if (length > 0) ReadAt(*m_file, offset, bytes.data(), length);
     return bytes;
 }
 
@@ -223,10 +205,7 @@ std::wstring CPGNGameDatabase::ReadGameText(int number)
     return text;
 }
 
-void CPGNGameDatabase::ReadGame(CGame& game, int number)
-{
-    ParsePgnGame(ReadGameText(number), &game);
-}
+void CPGNGameDatabase::ReadGame(CGame& game, int number) { ParsePgnGame(ReadGameText(number), &game); }
 
 void CPGNGameDatabase::ReadHeader(CGameHeader& header, int number)
 {
@@ -242,8 +221,7 @@ std::string CPGNGameDatabase::EncodeGame(const CGame& game) const
 std::string CPGNGameDatabase::MissingSeparator(uint64_t end)
 {
     const uint64_t textOffset = m_text.GetTextOffset();
-    if (end <= textOffset)
-        return {};
+    if (end <= textOffset) return {};
     const int unit = m_text.IsUtf16() ? 2 : 1;
     uint64_t start = end > textOffset + kRebuildChunk ? end - kRebuildChunk : textOffset;
     start += (start - textOffset) % static_cast<uint64_t>(unit);
@@ -333,11 +311,9 @@ void CPGNGameDatabase::DeleteGame(int number)
 
 int64_t CPGNGameDatabase::GetModificationTime()
 {
-    if (!m_file || !m_file->IsOpen())
-        return static_cast<int64_t>(std::time(nullptr));
+    if (!m_file || !m_file->IsOpen()) return static_cast<int64_t>(std::time(nullptr));
     int64_t latest = GetFileWriteTime(m_path);
-    if (!m_index.InMemory())
-        latest = std::max(latest, GetFileWriteTime(m_indexPath));
+    if (!m_index.InMemory()) latest = std::max(latest, GetFileWriteTime(m_indexPath));
     return latest;
 }
 
@@ -356,8 +332,7 @@ void CPGNGameDatabase::ScanGames(const std::function<bool(int, std::wstring_view
     std::wstring text;
     for (int first = 0; first < count;) {
         const int got = m_index.ReadOffsets(first, COffsetTableFile::kBatch, offsets.data());
-        if (got < 2)
-            break;
+        if (got < 2) break;
         // got offsets cover got - 1 games; read as many as fit per read.
         for (int i = 0; i < got - 1;) {
             const uint64_t start = offsets[static_cast<size_t>(i)];
@@ -365,15 +340,13 @@ void CPGNGameDatabase::ScanGames(const std::function<bool(int, std::wstring_view
             while (j < got - 1 && offsets[static_cast<size_t>(j) + 1] - start <= buffer.size())
                 ++j;
             const uint64_t span = offsets[static_cast<size_t>(j)] - start;
-            if (span > buffer.size())
-                buffer.resize(static_cast<size_t>(span));
+            if (span > buffer.size()) buffer.resize(static_cast<size_t>(span));
             ReadAt(*m_file, start, buffer.data(), static_cast<size_t>(span));
             for (int g = i; g < j; ++g) {
                 const uint64_t from = offsets[static_cast<size_t>(g)] - start;
                 const uint64_t to = offsets[static_cast<size_t>(g) + 1] - start;
                 m_text.DecodeBytes(buffer.data() + from, static_cast<size_t>(to - from), text);
-                if (!perGame(first + g, text))
-                    return;
+                if (!perGame(first + g, text)) return;
             }
             i = j;
         }
@@ -381,4 +354,4 @@ void CPGNGameDatabase::ScanGames(const std::function<bool(int, std::wstring_view
     }
 }
 
-}  // namespace talvorn
+} // namespace talvorn

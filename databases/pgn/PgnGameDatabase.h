@@ -92,4 +92,4 @@ private:
 // The PGN tag names a mask's header criteria read.
 std::vector<std::wstring> GetRequiredPgnTags(const CHeaderSearchMask& mask);
 
-}  // namespace talvorn
+} // namespace talvorn

@@ -37,14 +37,12 @@ void ReadWantedTags(std::wstring_view text, const std::vector<std::wstring>& tag
     bool haveName = false;
     while (left > 0) {
         const int kind = lexer.NextToken(token);
-        if (kind == kPgnTagOpen || kind == kPgnSkip)
-            continue;
+        if (kind == kPgnTagOpen || kind == kPgnSkip) continue;
         if (kind == kPgnTagName) {
             haveName = true;
             nameIndex = -1;
             for (size_t i = 0; i < tags.size(); ++i) {
-                if (EqualsNoCase(token.text, tags[i]))
-                    nameIndex = static_cast<int>(i);
+                if (EqualsNoCase(token.text, tags[i])) nameIndex = static_cast<int>(i);
             }
         } else if (kind == kPgnTagString) {
             if (haveName && nameIndex >= 0) {
@@ -61,7 +59,7 @@ void ReadWantedTags(std::wstring_view text, const std::vector<std::wstring>& tag
     }
 }
 
-}  // namespace
+} // namespace
 
 void CPGNGameDatabase::CollectNames(std::vector<std::wstring>& cache, std::initializer_list<std::wstring_view> tags,
                                     std::vector<std::wstring>& names)
@@ -72,8 +70,7 @@ void CPGNGameDatabase::CollectNames(std::vector<std::wstring>& cache, std::initi
         std::set<std::wstring> distinct;
         ScanGames([&](int, std::wstring_view text) {
             ReadWantedTags(text, wanted, [&](int, const std::wstring& value) {
-                if (!value.empty() && value != L"?")
-                    distinct.insert(value);
+                if (!value.empty() && value != L"?") distinct.insert(value);
             });
             return true;
         });
@@ -88,56 +85,39 @@ void CPGNGameDatabase::GetPlayerNames(std::vector<std::wstring>& names)
     CollectNames(m_players, {L"White", L"Black"}, names);
 }
 
-void CPGNGameDatabase::GetEventNames(std::vector<std::wstring>& names)
-{
-    CollectNames(m_events, {L"Event"}, names);
-}
+void CPGNGameDatabase::GetEventNames(std::vector<std::wstring>& names) { CollectNames(m_events, {L"Event"}, names); }
 
-void CPGNGameDatabase::GetSiteNames(std::vector<std::wstring>& names)
-{
-    CollectNames(m_sites, {L"Site"}, names);
-}
+void CPGNGameDatabase::GetSiteNames(std::vector<std::wstring>& names) { CollectNames(m_sites, {L"Site"}, names); }
 
 std::vector<std::wstring> GetRequiredPgnTags(const CHeaderSearchMask& mask)
 {
     std::vector<std::wstring> tags;
     if (!mask.m_white.empty() || !mask.m_black.empty()) {
-        if (!mask.m_white.empty() || mask.m_ignoreColours)
-            tags.emplace_back(L"White");
-        if (!mask.m_black.empty() || mask.m_ignoreColours)
-            tags.emplace_back(L"Black");
+        if (!mask.m_white.empty() || mask.m_ignoreColours) tags.emplace_back(L"White");
+        if (!mask.m_black.empty() || mask.m_ignoreColours) tags.emplace_back(L"Black");
     }
-    if (!mask.m_site.empty())
-        tags.emplace_back(L"Site");
-    if (!mask.GetEvent().empty())
-        tags.emplace_back(L"Event");
-    if (mask.m_yearFrom != 0 || mask.m_yearTo != 0)
-        tags.emplace_back(L"Date");
+    if (!mask.m_site.empty()) tags.emplace_back(L"Site");
+    if (!mask.GetEvent().empty()) tags.emplace_back(L"Event");
+    if (mask.m_yearFrom != 0 || mask.m_yearTo != 0) tags.emplace_back(L"Date");
     if (mask.m_ratingMin != 0 || mask.m_ratingMax != 0) {
         tags.emplace_back(L"WhiteElo");
         tags.emplace_back(L"BlackElo");
     }
-    if (!mask.m_ecoFrom.empty() || !mask.m_ecoTo.empty())
-        tags.emplace_back(L"ECO");
-    if (mask.IsResultRestricted())
-        tags.emplace_back(L"Result");
-    if (mask.m_medals != 0)
-        tags.emplace_back(L"Tags");
-    if (mask.m_round != 0 || mask.m_subRound != 0)
-        tags.emplace_back(L"Round");
+    if (!mask.m_ecoFrom.empty() || !mask.m_ecoTo.empty()) tags.emplace_back(L"ECO");
+    if (mask.IsResultRestricted()) tags.emplace_back(L"Result");
+    if (mask.m_medals != 0) tags.emplace_back(L"Tags");
+    if (mask.m_round != 0 || mask.m_subRound != 0) tags.emplace_back(L"Round");
     if (mask.m_eventDate != 0) {
         // The event year falls back to the game's date.
         tags.emplace_back(L"EventDate");
-        if (mask.m_yearFrom == 0 && mask.m_yearTo == 0)
-            tags.emplace_back(L"Date");
+        if (mask.m_yearFrom == 0 && mask.m_yearTo == 0) tags.emplace_back(L"Date");
     }
     return tags;
 }
 
 std::unique_ptr<CGameIndexList> CPGNGameDatabase::Search(const CHeaderSearchMask& mask)
 {
-    if (GetGameCount() == 0)
-        return std::make_unique<CEmptyGameList>();
+    if (GetGameCount() == 0) return std::make_unique<CEmptyGameList>();
     if (!mask.m_enabled || (!mask.IsAnyCriterionSet() && !mask.m_positionSearch))
         return std::make_unique<CAllGamesList>(this);
     InitSanCharClasses();
@@ -151,16 +131,13 @@ std::unique_ptr<CGameIndexList> CPGNGameDatabase::Search(const CHeaderSearchMask
             ReadWantedTags(text, wanted, [&](int index, const std::wstring& value) {
                 SetPgnTag(wanted[static_cast<size_t>(index)], value == L"?" ? std::wstring() : value, header);
             });
-            if (!copy.MatchesHeader(header))
-                return true;
+            if (!copy.MatchesHeader(header)) return true;
         }
         if (copy.m_positionSearch) {
             CGame game;
-            if (!ParsePgnGame(text, &game))
-                return true;
+            if (!ParsePgnGame(text, &game)) return true;
             CPosition target = copy.m_position;
-            if (game.FindPosition(target).line == nullptr)
-                return true;
+            if (game.FindPosition(target).line == nullptr) return true;
         }
         found->Add(number);
         return true;
@@ -168,4 +145,4 @@ std::unique_ptr<CGameIndexList> CPGNGameDatabase::Search(const CHeaderSearchMask
     return found;
 }
 
-}  // namespace talvorn
+} // namespace talvorn

@@ -45,7 +45,8 @@ TEST(BookStatistics, SettersKeepScoredGamesAndScoresFollow)
 
 TEST(BookStatistics, SortIsStableAndMovesFollow)
 {
-    std::vector<CBookStatistics> stats = {Stats(1, 1, 1), Stats(0, 0, 1), Stats(0, 3, 0), Stats(1, 0, 0), Stats(5, 0, 0)};
+    std::vector<CBookStatistics> stats = {Stats(1, 1, 1), Stats(0, 0, 1), Stats(0, 3, 0), Stats(1, 0, 0),
+                                          Stats(5, 0, 0)};
     std::vector<std::string> moves = {"a", "b", "c", "d", "e"};
     SortBookStatistics(stats, CompareBookStatisticsByGamesAscending, &moves);
     EXPECT_EQ(moves, (std::vector<std::string>{"b", "d", "a", "c", "e"}));
@@ -74,9 +75,14 @@ TEST(BookMode, NamesAndWeightTables)
         BookMode mode;
         const BookWeightTable* table;
     };
-    const Case cases[] = {{0, &kBookWeightTableA}, {1, &kBookWeightTableA}, {5, &kBookWeightTableA},
-                          {2, &kBookWeightTableB}, {3, &kBookWeightTableC}, {4, &kBookWeightTableD},
-                          {7, nullptr},            {-1, nullptr}};
+    const Case cases[] = {{0, &kBookWeightTableA},
+                          {1, &kBookWeightTableA},
+                          {5, &kBookWeightTableA},
+                          {2, &kBookWeightTableB},
+                          {3, &kBookWeightTableC},
+                          {4, &kBookWeightTableD},
+                          {7, nullptr},
+                          {-1, nullptr}};
     for (const Case& c : cases)
         EXPECT_EQ(FindBookWeightTable(c.mode), c.table) << c.mode;
 

@@ -18,10 +18,7 @@ namespace talvorn {
 
 namespace booktest {
 
-inline int SquareFromText(const char* text)
-{
-    return (text[0] - 'a') * 8 + (text[1] - '1');
-}
+inline int SquareFromText(const char* text) { return (text[0] - 'a') * 8 + (text[1] - '1'); }
 
 inline std::string SquareText(int square)
 {
@@ -33,8 +30,7 @@ inline std::string MoveText(const ChessMove& move)
 {
     std::string text = SquareText(move.from) + SquareText(move.to);
     static const char kLetters[8] = {0, 'k', 'q', 'n', 'b', 'r', 'p', 0};
-    if (move.promotion)
-        text += kLetters[move.promotion & 7];
+    if (move.promotion) text += kLetters[move.promotion & 7];
     return text;
 }
 
@@ -61,8 +57,7 @@ inline CPosition Play(CPosition position, const std::vector<std::string>& moves)
                 break;
             }
         }
-        if (!found)
-            throw std::runtime_error("illegal test move " + text);
+        if (!found) throw std::runtime_error("illegal test move " + text);
     }
     return position;
 }
@@ -70,8 +65,7 @@ inline CPosition Play(CPosition position, const std::vector<std::string>& moves)
 inline CPosition FromFen(const wchar_t* fen)
 {
     CPosition position;
-    if (!position.ReadFEN(fen))
-        throw std::runtime_error("bad test FEN");
+    if (!position.ReadFEN(fen)) throw std::runtime_error("bad test FEN");
     return position;
 }
 
@@ -81,7 +75,7 @@ public:
     TempFile(const std::string& name, const std::vector<uint8_t>& bytes)
     {
         m_folder = std::filesystem::temp_directory_path() /
-                   ("talvorn-books-" + std::to_string(::getpid()) + "-" + std::to_string(s_counter++));
+            ("talvorn-books-" + std::to_string(::getpid()) + "-" + std::to_string(s_counter++));
         std::filesystem::create_directories(m_folder);
         m_path = m_folder / name;
         std::ofstream out(m_path, std::ios::binary);

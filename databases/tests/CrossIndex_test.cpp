@@ -112,12 +112,12 @@ TEST(BlockFile, DamagedChainsAreNotFollowed)
     const SlotPair pair = files.chains.AppendToChain(SlotPair(), numbers, 3);
     ChainBlock chain;
     files.chains.ReadBlock(0, chain);
-    chain.next = 0;  // a cycle
+    chain.next = 0; // a cycle
     files.chains.WriteBlock(0, chain);
     std::vector<int> games;
     ExpectDamaged([&] { files.chains.CollectPairGames(pair, false, games); });
     ExpectDamaged([&] { files.chains.InsertIntoChain(pair, 50); });
-    chain.next = 9;  // outside the file
+    chain.next = 9; // outside the file
     files.chains.WriteBlock(0, chain);
     ExpectDamaged([&] { files.chains.CollectPairGames(pair, false, games); });
     ExpectDamaged([&] { files.chains.RemoveFromChain(pair, 3); });
@@ -132,11 +132,12 @@ TEST(CrossIndex, RandomUpdatesAgreeWithModelAndRebuild)
     CNativeHeaderFile headers;
     headers.OpenStream(headerStream, true, L"x.krh");
     std::mt19937 random(7);
-    std::map<std::pair<int, int>, std::set<int>> model;  // (kind, name) -> games
+    std::map<std::pair<int, int>, std::set<int>> model; // (kind, name) -> games
     std::vector<NativeRecord> records;
     const auto check = [&](int kind, int name) {
         std::vector<int> games;
-        CCrossIndex::CollectCrossIndexGames({name}, kind, games, files.slots, files.chains, nullptr, nullptr, {}, false);
+        CCrossIndex::CollectCrossIndexGames({name}, kind, games, files.slots, files.chains, nullptr, nullptr, {},
+                                            false);
         const std::set<int>& expected = model[{kind, name}];
         ASSERT_EQ(games, std::vector<int>(expected.begin(), expected.end())) << kind << " " << name;
     };
@@ -154,8 +155,7 @@ TEST(CrossIndex, RandomUpdatesAgreeWithModelAndRebuild)
             headers.WriteRecord(record, game);
             headers.SetGameCount(game + 1);
             for (const auto& [kind, name] : {std::pair{0, record.white}, {0, record.black}, {1, record.tournament}}) {
-                if (model[{kind, name}].insert(game).second)
-                    index.AppendToCrossIndex(kind, name, game);
+                if (model[{kind, name}].insert(game).second) index.AppendToCrossIndex(kind, name, game);
                 check(kind, name);
             }
         } else {
@@ -173,8 +173,8 @@ TEST(CrossIndex, RandomUpdatesAgreeWithModelAndRebuild)
             index.AddToCrossIndex(0, renamed, game);
             model[{0, renamed}].insert(game);
             if (action == 3) {
-                index.AddToCrossIndex(0, renamed, game);                // duplicate
-                index.RemoveFromCrossIndex(0, renamed, game + 100000);  // not listed
+                index.AddToCrossIndex(0, renamed, game);               // duplicate
+                index.RemoveFromCrossIndex(0, renamed, game + 100000); // not listed
             }
             check(0, old);
             check(0, renamed);
@@ -192,8 +192,8 @@ TEST(CrossIndex, RandomUpdatesAgreeWithModelAndRebuild)
             std::vector<int> full;
             CCrossIndex::CollectCrossIndexGames({name}, kind, incremental, files.slots, files.chains, nullptr, nullptr,
                                                 {}, false);
-            CCrossIndex::CollectCrossIndexGames({name}, kind, full, rebuilt.slots, rebuilt.chains, nullptr, nullptr,
-                                                {}, false);
+            CCrossIndex::CollectCrossIndexGames({name}, kind, full, rebuilt.slots, rebuilt.chains, nullptr, nullptr, {},
+                                                false);
             EXPECT_EQ(incremental, full) << kind << " " << name;
         }
     }
@@ -201,7 +201,7 @@ TEST(CrossIndex, RandomUpdatesAgreeWithModelAndRebuild)
 
 class CWhiteIs : public CFunctorBase {
 public:
-    explicit CWhiteIs(int white) : m_white(white) {}
+    explicit CWhiteIs(int white) : m_white(white) { }
     bool Test(const NativeRecord& record) override { return record.white == m_white; }
 
 private:
@@ -240,8 +240,8 @@ TEST(CrossIndex, RebuildListsEveryKindAndCollectFilters)
     const auto collect = [&](std::vector<int> names, int kind, CFunctorBase* predicate, std::vector<int> filter,
                              bool sort) {
         std::vector<int> games;
-        CCrossIndex::CollectCrossIndexGames(names, kind, games, files.slots, files.chains, &headers, predicate,
-                                            filter, sort);
+        CCrossIndex::CollectCrossIndexGames(names, kind, games, files.slots, files.chains, &headers, predicate, filter,
+                                            sort);
         return games;
     };
     EXPECT_EQ(collect({9}, 0, nullptr, {}, false), std::vector<int>());
@@ -258,4 +258,4 @@ TEST(CrossIndex, RebuildListsEveryKindAndCollectFilters)
     EXPECT_EQ(collect({2}, 0, &whiteIsOne, {}, false), (std::vector<int>{1, 3}));
 }
 
-}  // namespace
+} // namespace

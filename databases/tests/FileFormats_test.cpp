@@ -49,7 +49,7 @@ TEST_F(FileFormats, RecognisesDatabaseFilesByTheirExtensionAsWritten)
         {L"folder.pgn/games", false},
         {L"https://example.org/games", true},
         {L"http://example.org/x.txt", true},
-        {L"ftp://example.org/games.pgn", true},  // a file path ending in .pgn
+        {L"ftp://example.org/games.pgn", true}, // a file path ending in .pgn
         {L"ftp://example.org/games.txt", false},
     };
     for (const auto& c : cases)
@@ -70,7 +70,7 @@ TEST_F(FileFormats, OpensByLowerCasedExtensionAndAlias)
     EXPECT_EQ(alias->GetPath(), File("NEW.pgn"));
     EXPECT_EQ(OpenGameDatabase(File("games.txt"), m_context, true, false), nullptr);
     EXPECT_EQ(OpenGameDatabase(File("games"), m_context, true, false), nullptr);
-    EXPECT_EQ(OpenGameDatabase(L"https://example.org/db", m_context, false, true), nullptr);  // no online database yet
+    EXPECT_EQ(OpenGameDatabase(L"https://example.org/db", m_context, false, true), nullptr); // no online database yet
     EXPECT_THROW(OpenGameDatabase(File("missing.pgn"), m_context, false, false), CFileException);
     EXPECT_EQ(OpenOpeningBook(File("book.txt")), nullptr);
     EXPECT_THROW(OpenOpeningBook(File("missing.BIN")), CFileException);
@@ -82,8 +82,9 @@ TEST_F(FileFormats, BuildsFiltersInTheListingOrder)
               L"All Databases (*.pgn; *.krh)|*.pgn; *.krh|PGN Files (*.pgn)|*.pgn|KRH-Files (*.krh)|*.krh||");
     EXPECT_EQ(GetDatabaseFileFilter(false, false), L"PGN Files (*.pgn)|*.pgn|KRH-Files (*.krh)|*.krh||");
     EXPECT_EQ(GetDatabaseFileFilter(false, true), L"PGN Files (*.pgn)|*.pgn|KRH-Files (*.krh)|*.krh||");
-    EXPECT_EQ(GetBookFileFilter(), L"All Books (*.bin; *.obk; *.tbk)|*.bin; *.obk; *.tbk|Polyglot Book (*.bin)|*.bin|"
-                                   L"ChessMaster Book (*.obk)|*.obk|Talvorn Book (*.tbk)|*.tbk||");
+    EXPECT_EQ(GetBookFileFilter(),
+              L"All Books (*.bin; *.obk; *.tbk)|*.bin; *.obk; *.tbk|Polyglot Book (*.bin)|*.bin|"
+              L"ChessMaster Book (*.obk)|*.obk|Talvorn Book (*.tbk)|*.tbk||");
 
     // A format that can't create is left out of the creatable list, while
     // the "All" entry still stands because the registry holds several.
@@ -109,4 +110,4 @@ TEST_F(FileFormats, BuildsFiltersInTheListingOrder)
     EXPECT_EQ(GetFormatDescription(custom), L"");
 }
 
-}  // namespace
+} // namespace

@@ -15,7 +15,7 @@ namespace {
 // Headers from a function of the game number; counts header reads.
 class CFakeDatabase : public CGameDatabase {
 public:
-    explicit CFakeDatabase(int count) : m_count(count) {}
+    explicit CFakeDatabase(int count) : m_count(count) { }
 
     int GetGameCount() override { return m_count; }
     void ReadHeader(CGameHeader& header, int number) override
@@ -26,14 +26,14 @@ public:
         header.m_white = KeyOf(number);
         header.m_whiteElo = number % 7;
     }
-    void ReadGame(CGame&, int) override {}
+    void ReadGame(CGame&, int) override { }
     int AppendGame(const CGame&) override { return -1; }
-    void ReplaceGame(const CGame&, int) override {}
-    void ReplaceHeader(const CGameHeader&, int) override {}
-    void DeleteGame(int) override {}
-    void GetPlayerNames(std::vector<std::wstring>&) override {}
-    void GetEventNames(std::vector<std::wstring>&) override {}
-    void GetSiteNames(std::vector<std::wstring>&) override {}
+    void ReplaceGame(const CGame&, int) override { }
+    void ReplaceHeader(const CGameHeader&, int) override { }
+    void DeleteGame(int) override { }
+    void GetPlayerNames(std::vector<std::wstring>&) override { }
+    void GetEventNames(std::vector<std::wstring>&) override { }
+    void GetSiteNames(std::vector<std::wstring>&) override { }
     std::unique_ptr<CGameIndexList> Search(const CHeaderSearchMask&) override { return nullptr; }
     bool IsReadOnly() override { return true; }
     int64_t GetModificationTime() override { return 0; }
@@ -42,10 +42,8 @@ public:
 
     static std::wstring KeyOf(int number)
     {
-        if (number == 10)
-            return L"zz";  // shares cache slot 10 with 4106 in a list of 5000
-        if (number == 4106)
-            return L"a";
+        if (number == 10) return L"zz"; // shares cache slot 10 with 4106 in a list of 5000
+        if (number == 4106) return L"a";
         return std::wstring(1, static_cast<wchar_t>(L'b' + (number * 7919) % 20));
     }
 
@@ -90,7 +88,7 @@ TEST(GameIndexList, ImplementationsAndCopy)
     CReversedGamesList reversed(&database);
     EXPECT_EQ(Entries(all), (std::vector<int>{0, 1, 2}));
     EXPECT_EQ(Entries(reversed), (std::vector<int>{2, 1, 0}));
-    database.m_count = 4;  // read live
+    database.m_count = 4; // read live
     EXPECT_EQ(all.GetCount(), 4);
     EXPECT_EQ(reversed.GetAt(0), 3);
     const int removed[] = {0};
@@ -141,10 +139,9 @@ TEST(ColumnComparators, IsDateEarlier)
         bool earlier;
     };
     const Case cases[] = {
-        {{0, 0, 0}, {0, 0, 0}, false},      {{0, 5, 5}, {0, 1, 1}, false},    {{0, 0, 0}, {1990, 0, 0}, true},
-        {{1990, 0, 0}, {0, 0, 0}, false},   {{1989, 12, 31}, {1990, 1, 1}, true},
-        {{1990, 1, 1}, {1990, 2, 1}, true}, {{1990, 2, 1}, {1990, 1, 9}, false},
-        {{1990, 3, 1}, {1990, 3, 2}, true}, {{1990, 0, 1}, {1990, 0, 2}, false},
+        {{0, 0, 0}, {0, 0, 0}, false},       {{0, 5, 5}, {0, 1, 1}, false},        {{0, 0, 0}, {1990, 0, 0}, true},
+        {{1990, 0, 0}, {0, 0, 0}, false},    {{1989, 12, 31}, {1990, 1, 1}, true}, {{1990, 1, 1}, {1990, 2, 1}, true},
+        {{1990, 2, 1}, {1990, 1, 9}, false}, {{1990, 3, 1}, {1990, 3, 2}, true},   {{1990, 0, 1}, {1990, 0, 2}, false},
         {{1990, 3, 2}, {1990, 3, 2}, false},
     };
     for (const Case& c : cases) {
@@ -157,7 +154,7 @@ TEST(ColumnComparators, ColumnsCompareThreeWay)
 {
     CGameHeader low;
     CGameHeader high;
-    low.m_whiteElo = INT_MIN;  // a difference would overflow
+    low.m_whiteElo = INT_MIN; // a difference would overflow
     high.m_whiteElo = INT_MAX;
     low.m_medals = static_cast<int32_t>(0x80000000u);
     high.m_medals = 1;
@@ -165,13 +162,13 @@ TEST(ColumnComparators, ColumnsCompareThreeWay)
     low.m_round[1] = INT_MIN;
     high.m_round[1] = 2;
     low.m_white = L"Adams";
-    high.m_white = L"adams";  // ordinal: capitals first
+    high.m_white = L"adams"; // ordinal: capitals first
     low.m_date = CDateRecord(0, 0, 0);
     high.m_date = CDateRecord(1900, 1, 1);
     low.m_result = kResultBlackWins;
     high.m_result = kResultWhiteWins;
-    for (const int column : {kColumnWhite, kColumnWhiteElo, kColumnResult, kColumnRound, kColumnDate, kColumnYear,
-                             kColumnMedals}) {
+    for (const int column :
+         {kColumnWhite, kColumnWhiteElo, kColumnResult, kColumnRound, kColumnDate, kColumnYear, kColumnMedals}) {
         EXPECT_LT(GetColumnComparator(column, true)(low, high), 0) << column;
         EXPECT_GT(GetColumnComparator(column, true)(high, low), 0) << column;
         EXPECT_GT(GetColumnComparator(column, false)(low, high), 0) << column;
@@ -245,4 +242,4 @@ TEST(GameDatabase, SharedDefaults)
     EXPECT_TRUE(removed.empty());
 }
 
-}  // namespace
+} // namespace

@@ -38,7 +38,7 @@ TEST(HeaderSearchMask, DefaultsAndReset)
     EXPECT_FALSE(mask.IsAnyCriterionSet());
     EXPECT_TRUE(mask.m_enabled);
     EXPECT_TRUE(mask.GetEvent().empty());
-    EXPECT_EQ(mask.m_position, other);  // Reset keeps the search position
+    EXPECT_EQ(mask.m_position, other); // Reset keeps the search position
 
     // Flags that do not count as criteria.
     mask.m_exactEvent = true;
@@ -74,7 +74,7 @@ TEST(HeaderSearchMask, NamesResultsAndSwappedOrientation)
     CHeaderSearchMask mask;
     mask.m_white = L"kasp";
     mask.m_ignoreColours = true;
-    mask.m_results = kMaskWhiteWins;  // the player won
+    mask.m_results = kMaskWhiteWins; // the player won
     // The player had Black and won: matched swapped, result mirrored.
     EXPECT_TRUE(mask.MatchesHeader(Header(L"Anand, V", L"Kasparov, G", kResultBlackWins)));
     EXPECT_FALSE(mask.MatchesHeader(Header(L"Anand, V", L"Kasparov, G", kResultWhiteWins)));
@@ -96,8 +96,8 @@ TEST(HeaderSearchMask, RatingModes)
         bool matches;
     };
     const Case cases[] = {
-        {kRatingBoth, 2600, 0, false},   {kRatingEither, 2600, 0, true}, {kRatingBoth, 2600, 2500, true},
-        {kRatingBoth, 2600, 2499, false}, {kRatingWhite, 2600, 0, true}, {kRatingBlack, 2600, 0, false},
+        {kRatingBoth, 2600, 0, false},    {kRatingEither, 2600, 0, true}, {kRatingBoth, 2600, 2500, true},
+        {kRatingBoth, 2600, 2499, false}, {kRatingWhite, 2600, 0, true},  {kRatingBlack, 2600, 0, false},
         {kRatingBlack, 100, 2700, true},
     };
     for (const Case& c : cases) {
@@ -158,14 +158,14 @@ TEST(HeaderSearchMask, EcoYearsEventSiteMedalsRound)
     EXPECT_TRUE(round.MatchesHeader(game));
     game.m_round[0] = 4;
     EXPECT_FALSE(round.MatchesHeader(game));
-    round.m_round = 0;  // any round
+    round.m_round = 0; // any round
     EXPECT_TRUE(round.MatchesHeader(game));
 
     CHeaderSearchMask eventDate;
     eventDate.m_eventDate = 2001;
     CGameHeader dated;
     dated.m_date = CDateRecord(2001, 5, 1);
-    EXPECT_TRUE(eventDate.MatchesHeader(dated));  // no event date: the game's year
+    EXPECT_TRUE(eventDate.MatchesHeader(dated)); // no event date: the game's year
     dated.m_event.m_date = CDateRecord(2000, 12, 28);
     EXPECT_FALSE(eventDate.MatchesHeader(dated));
 }
@@ -189,7 +189,7 @@ TEST(HeaderSearchMask, SaveLoadKeepsCriteria)
     mask.m_positionSearch = true;
     mask.m_position = CPosition(L"4k3/8/8/8/8/8/4P3/4K3 b - - 0 1");
     mask.m_medals = 0x30;
-    mask.m_round = 9;  // not stored
+    mask.m_round = 9; // not stored
     CMemFile stream;
     mask.Save(stream);
 
@@ -261,17 +261,68 @@ TEST(HeaderSearchMask, OnlineQueryBytes)
     mask.WriteOnlineQuery(stream);
     const std::vector<unsigned char> expected = {
         // block length 53, constant 1
-        53, 0, 0, 0, 1,
+        53,
+        0,
+        0,
+        0,
+        1,
         // "Polgar,J" with its zero
-        9, 0, 0, 0, 'P', 'o', 'l', 'g', 'a', 'r', ',', 'J', 0,
+        9,
+        0,
+        0,
+        0,
+        'P',
+        'o',
+        'l',
+        'g',
+        'a',
+        'r',
+        ',',
+        'J',
+        0,
         // Black, event, site: empty
-        1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0,
+        1,
+        0,
+        0,
+        0,
+        0,
+        1,
+        0,
+        0,
+        0,
+        0,
+        1,
+        0,
+        0,
+        0,
+        0,
         // years 1990 .. 3000, ratings 2400 .. 0
-        0xC6, 0x07, 0, 0, 0xB8, 0x0B, 0, 0, 0x60, 0x09, 0, 0, 0, 0, 0, 0,
+        0xC6,
+        0x07,
+        0,
+        0,
+        0xB8,
+        0x0B,
+        0,
+        0,
+        0x60,
+        0x09,
+        0,
+        0,
+        0,
+        0,
+        0,
+        0,
         // ECO B20 = (120 + 1) * 128 = 15488, upper B99 = (199 + 1) * 128 + 127 = 25727
-        0x80, 0x3C, 0x7F, 0x64,
+        0x80,
+        0x3C,
+        0x7F,
+        0x64,
         // flags: White won, draw, always, ignore colours
-        0x30, 0x03, 0, 0,
+        0x30,
+        0x03,
+        0,
+        0,
     };
     EXPECT_EQ(stream.Bytes(), expected);
 
@@ -283,4 +334,4 @@ TEST(HeaderSearchMask, OnlineQueryBytes)
     EXPECT_EQ(withPosition.Bytes()[expected.size() - 4], 0x31);
 }
 
-}  // namespace
+} // namespace

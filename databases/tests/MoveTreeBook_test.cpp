@@ -33,10 +33,8 @@ void Emit(const std::vector<Node>& level, std::vector<uint8_t>& out)
     for (size_t i = 0; i < level.size(); ++i) {
         const Node& node = level[i];
         uint8_t first = static_cast<uint8_t>(FileSquare(node.move.c_str()));
-        if (i + 1 == level.size())
-            first |= 0x40;
-        if (node.next.empty())
-            first |= 0x80;
+        if (i + 1 == level.size()) first |= 0x40;
+        if (node.next.empty()) first |= 0x80;
         out.push_back(first);
         out.push_back(static_cast<uint8_t>(FileSquare(node.move.c_str() + 2) | node.grade << 6));
         Emit(node.next, out);
@@ -64,7 +62,10 @@ protected:
         m_book = OpenMoveTreeBook(m_file->Path());
         return *m_book;
     }
-    std::vector<std::string> Listed(const CPosition& position) { return MoveTexts(m_book->ListMoves(position.GetSetup())); }
+    std::vector<std::string> Listed(const CPosition& position)
+    {
+        return MoveTexts(m_book->ListMoves(position.GetSetup()));
+    }
     std::vector<int> Classes(const CPosition& position)
     {
         std::vector<int> classes;
@@ -175,8 +176,8 @@ TEST_F(MoveTreeFixture, TranspositionsListEachMoveOnce)
 TEST_F(MoveTreeFixture, IllegalMovesAreNeverOfferedNorFollowed)
 {
     Open(TreeBytes({
-        {"e2e5", 0, {{"e7e5", 0, {}}}},       // not a move of the start position
-        {"e1e2", 0, {}},                        // blocked king
+        {"e2e5", 0, {{"e7e5", 0, {}}}},                  // not a move of the start position
+        {"e1e2", 0, {}},                                 // blocked king
         {"d2d4", 1, {{"d4d5", 0, {}}, {"g8f6", 0, {}}}}, // White again: d4d5 is no Black move
     }));
     EXPECT_EQ(Listed(CPosition()), std::vector<std::string>{"d2d4"});
@@ -204,7 +205,7 @@ TEST_F(MoveTreeFixture, PawnsReachingTheLastRankPromoteToQueens)
 TEST_F(MoveTreeFixture, MaterialBoundsCutLookupsShort)
 {
     Open(TreeBytes({{"e2e4", 0, {{"d7d5", 0, {{"e4d5", 0, {}}}}}}}));
-    EXPECT_EQ(m_book->GetPawnBound(), 16);  // the leaf e4d5 stands in a position with all pawns
+    EXPECT_EQ(m_book->GetPawnBound(), 16); // the leaf e4d5 stands in a position with all pawns
     EXPECT_EQ(m_book->GetPieceBound(), 16);
     EXPECT_TRUE(Listed(FromFen(L"4k3/8/8/8/8/8/8/4K3 w - - 0 1")).empty());
     EXPECT_EQ(Listed(Play(CPosition(), {"e2e4", "d7d5"})), std::vector<std::string>{"e4d5"});
@@ -302,9 +303,9 @@ TEST_F(MoveTreeFixture, RandomTreeListsEveryPositionsMovesDespitePruning)
 
     // Look every position of the tree up again by replaying the tree.
     std::set<std::string> checked;
-    std::function<void(CPosition, const std::vector<Node>&)> check = [&](CPosition position, const std::vector<Node>& level) {
-        if (level.empty() || !checked.insert(PositionText(position)).second)
-            return;
+    std::function<void(CPosition, const std::vector<Node>&)> check = [&](CPosition position,
+                                                                         const std::vector<Node>& level) {
+        if (level.empty() || !checked.insert(PositionText(position)).second) return;
         ASSERT_EQ(Listed(position), expected[PositionText(position)]) << PositionText(position);
         for (const Node& node : level)
             check(Play(position, {node.move}), node.next);

@@ -50,8 +50,8 @@ TEST(NameFiles, FreshFilesHaveTheKindsDataLength)
     EXPECT_EQ(std::vector<int>(std::begin(lengths), std::end(lengths)), (std::vector<int>{58, 90, 63, 59, 53}));
     for (const CMemFile& stream : streams) {
         ASSERT_EQ(stream.Bytes().size(), 28u);
-        EXPECT_EQ(stream.Bytes()[4], 0xFF);  // root -1
-        EXPECT_EQ(stream.Bytes()[8], 0xD2);  // short form mark
+        EXPECT_EQ(stream.Bytes()[4], 0xFF); // root -1
+        EXPECT_EQ(stream.Bytes()[8], 0xD2); // short form mark
     }
 }
 
@@ -63,7 +63,7 @@ TEST(NameFiles, RecordsRoundTripInTheirLayouts)
     const std::vector<uint8_t> playerData = player.Encode();
     ASSERT_EQ(playerData.size(), 58u);
     EXPECT_EQ(playerData[0], 'M');
-    EXPECT_EQ(playerData[1], 0xFC);  // ü in the ANSI code page
+    EXPECT_EQ(playerData[1], 0xFC); // ü in the ANSI code page
     EXPECT_EQ(playerData[30], 'H');
     EXPECT_EQ(playerData[50], 7);
     EXPECT_EQ(playerData[54], 0xCD);
@@ -135,8 +135,11 @@ TEST(NameFiles, SameHeaderTwiceSharesEverySlot)
         TeamRecord team;
         team.SetFromTeam(header.m_whiteTeam);
         *slots = {players.AddGame(PlayerNamed(header.m_white.c_str())),
-                  players.AddGame(PlayerNamed(header.m_black.c_str())), tournaments.AddGame(tournament),
-                  teams.AddGame(team), sources.AddGame(SourceRecord()), annotators.AddGame(AnnotatorRecord())};
+                  players.AddGame(PlayerNamed(header.m_black.c_str())),
+                  tournaments.AddGame(tournament),
+                  teams.AddGame(team),
+                  sources.AddGame(SourceRecord()),
+                  annotators.AddGame(AnnotatorRecord())};
     }
     EXPECT_EQ(first, second);
     EXPECT_EQ(players.ReadRecordAt(first[0]).m_games, 2u);
@@ -219,7 +222,7 @@ TEST(NameFiles, ComparatorsDoNotOverflow)
     EXPECT_LT(TeamRecord::Compare(low, high), 0);
     high.m_year = INT_MIN;
     high.m_season = true;
-    EXPECT_GT(TeamRecord::Compare(low, high), 0);  // a season first
+    EXPECT_GT(TeamRecord::Compare(low, high), 0); // a season first
 
     TournamentRecord old;
     TournamentRecord young;
@@ -244,7 +247,7 @@ TEST(NameFiles, TopNameListsKeepThe256WithMostGames)
     }
     PlayerRecord empty;
     empty.m_games = 5000;
-    players.AddGame(empty);  // most games, but no name
+    players.AddGame(empty); // most games, but no name
     std::vector<std::wstring> names{L"stale"};
     players.GetPlayerNames(names);
     ASSERT_EQ(names.size(), 255u);
@@ -269,4 +272,4 @@ TEST(NameFiles, TopNameListsKeepThe256WithMostGames)
     EXPECT_EQ(names, (std::vector<std::wstring>{L"Kiev", L"Moscow"}));
 }
 
-}  // namespace
+} // namespace

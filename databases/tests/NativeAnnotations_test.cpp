@@ -55,7 +55,7 @@ TEST(NativeAnnotations, EveryKindRoundTripsThroughABlock)
     BuildRichGame(game);
     CGameHeader header = game.GetHeader();
     header.m_timeControl.Add({5400000, 30000, 40});
-    header.m_medals = 0x5 | 0x100;  // 0x100 is carried by no node
+    header.m_medals = 0x5 | 0x100; // 0x100 is carried by no node
     game.SetHeader(header);
     SetTrainingQuestion(game.GetMainLine()[0].m_annotations, CTrainingQuestion());
 
@@ -78,8 +78,8 @@ TEST(NativeAnnotations, EveryKindRoundTripsThroughABlock)
     ASSERT_FALSE(raw.empty());
     EXPECT_EQ(raw[0]->GetType(), AnnotationTimeControl);
     EXPECT_EQ(raw[0]->m_moveNumber, -1);
-    const auto question = std::find_if(raw.begin(), raw.end(),
-                                       [](const auto& a) { return a->GetType() == AnnotationTrainingQuestion; });
+    const auto question =
+        std::find_if(raw.begin(), raw.end(), [](const auto& a) { return a->GetType() == AnnotationTrainingQuestion; });
     ASSERT_NE(question, raw.end());
     EXPECT_EQ((*question)->m_moveNumber, 1);
 
@@ -97,17 +97,17 @@ TEST(NativeAnnotations, VariationsOfLaterMovesAreNumberedFirst)
     CGame game;
     Play(game, {"e2e4", "e7e5", "g1f3", "b8c6"});
     game.GoToNode(game.GetMainLine(), 1);
-    game.EnterMoveWithAction(Legal(game, "c7c5"), MoveEntryNewVariation, 0);  // at move 1
+    game.EnterMoveWithAction(Legal(game, "c7c5"), MoveEntryNewVariation, 0); // at move 1
     Play(game, {"g1f3"});
     game.GoToNode(game.GetMainLine(), 3);
-    game.EnterMoveWithAction(Legal(game, "g8f6"), MoveEntryNewVariation, 0);  // at move 3
+    game.EnterMoveWithAction(Legal(game, "g8f6"), MoveEntryNewVariation, 0); // at move 3
     std::vector<const CMoveNode*> nodes;
     NumberGameNodes(game, nodes);
     ASSERT_EQ(nodes.size(), 7u);
     const CMoveLine& main = game.GetMainLine();
     EXPECT_EQ(nodes[3], &main[3]);
-    EXPECT_EQ(nodes[4], &(*main[3].GetVariation(0))[0]);  // g8f6
-    EXPECT_EQ(nodes[5], &(*main[1].GetVariation(0))[0]);  // c7c5
+    EXPECT_EQ(nodes[4], &(*main[3].GetVariation(0))[0]); // g8f6
+    EXPECT_EQ(nodes[5], &(*main[1].GetVariation(0))[0]); // c7c5
     EXPECT_EQ(nodes[6], &(*main[1].GetVariation(0))[1]);
 }
 
@@ -122,7 +122,7 @@ TEST(NativeAnnotations, SlotsGrowWithSpareAndKeepWhenTheyFit)
 
     game.GetMainLine()[0].m_annotations.SetTextAfter(L"Best by test", 0);
     const uint32_t slot = WriteAnnotations(kra.file, game, 0, 26, 0);
-    const uint64_t blockLength = kra.stream.Bytes()[26 + 13];  // low byte of the block length
+    const uint64_t blockLength = kra.stream.Bytes()[26 + 13]; // low byte of the block length
     EXPECT_EQ(slot, blockLength + 2048);
     EXPECT_EQ(kra.stream.GetLength(), 26u + slot);
     // A following block, then a rewrite that still fits.
@@ -164,4 +164,4 @@ TEST(NativeAnnotations, DamagedBlocksEndEarly)
     EXPECT_TRUE(raw.empty());
 }
 
-}  // namespace
+} // namespace

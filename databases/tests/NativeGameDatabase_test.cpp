@@ -70,8 +70,8 @@ void ExpectCrossIndexCurrent(CNativeGameDatabase& database)
     chains.OpenStream(chainStream, true, L"cib");
     CCrossIndex(slots, chains).RebuildCrossIndex(database.HeaderFile(), nullptr, nullptr);
     for (const int kind : {kCrossPlayers, kCrossTournaments}) {
-        const int names = kind == kCrossPlayers ? database.PlayerFile().GetSlotCount()
-                                                : database.TournamentFile().GetSlotCount();
+        const int names =
+            kind == kCrossPlayers ? database.PlayerFile().GetSlotCount() : database.TournamentFile().GetSlotCount();
         for (int name = 0; name < names; ++name) {
             std::vector<int> current;
             std::vector<int> rebuilt;
@@ -138,7 +138,7 @@ TEST(NativeGameDatabase, ScenarioAgainstAModel)
     check();
     CGameHeader header;
     database.ReadHeader(header, 2);
-    EXPECT_EQ(header.m_result, kResultUnknown);  // stored as 255
+    EXPECT_EQ(header.m_result, kResultUnknown); // stored as 255
 
     // A growing replace of the first game, then annotations for the plain
     // third one (its block goes in before nothing), then a shrinking one.
@@ -148,8 +148,7 @@ TEST(NativeGameDatabase, ScenarioAgainstAModel)
         std::vector<ChessMove> moves;
         CPosition position = longer.GetCurrentPosition();
         position.GetLegalMoves(moves);
-        if (moves.empty())
-            break;
+        if (moves.empty()) break;
         longer.EnterMove(moves[random() % moves.size()]);
     }
     longer.GoToNode(longer.GetMainLine(), 0);
@@ -188,7 +187,7 @@ TEST(NativeGameDatabase, ScenarioAgainstAModel)
     EXPECT_EQ(removed, (std::vector<int>{0, 2}));
     model.erase(model.begin() + 2);
     model.erase(model.begin());
-    check();  // the moved games keep their annotations
+    check(); // the moved games keep their annotations
     EXPECT_FALSE(folder.Has("games.krh.compacting"));
 
     // Reopened from disk, read-only.
@@ -265,8 +264,7 @@ TEST(NativeGameDatabase, SearchAgreesWithTheHeaderRule)
         for (int i = 0; i < database.GetGameCount(); ++i) {
             CGameHeader header;
             database.ReadHeader(header, i);
-            if (masks[m].MatchesHeader(header))
-                expected.push_back(i);
+            if (masks[m].MatchesHeader(header)) expected.push_back(i);
         }
         const auto found = database.Search(masks[m]);
         std::vector<int> got;
@@ -315,7 +313,7 @@ TEST(NativeGameDatabase, SearchAgreesWithTheHeaderRule)
     }
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -343,7 +341,7 @@ TEST(NativeGameDatabase, BulkAppendsWriteThePlainFiles)
         bulk.BeginBulkAppend();
         fill(bulk);
         bulk.EndBulkAppend();
-        fill(bulk);  // held back until closing
+        fill(bulk); // held back until closing
         plain.BeginBulkAppend();
         fill(plain);
     }
@@ -354,4 +352,4 @@ TEST(NativeGameDatabase, BulkAppendsWriteThePlainFiles)
     }
 }
 
-}  // namespace
+} // namespace

@@ -19,18 +19,17 @@ using namespace nativetest;
 
 namespace {
 
-constexpr size_t kMastersPrefix = 1500000;  // about 2,500 games
+constexpr size_t kMastersPrefix = 1500000; // about 2,500 games
 
 TEST(NativeImport, MastersGamesReadBackAsImported)
 {
     const std::string path = std::string(TALVORN_SOURCE_DIR) + "/../shared/data/pgn/masters.pgn";
     std::ifstream file(path, std::ios::binary);
-    if (!file)
-        GTEST_SKIP() << "shared data not found: " << path;
+    if (!file) GTEST_SKIP() << "shared data not found: " << path;
     std::string bytes(kMastersPrefix, '\0');
     file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     bytes.resize(static_cast<size_t>(file.gcount()));
-    bytes.resize(bytes.rfind("\n[Event "));  // whole games only
+    bytes.resize(bytes.rfind("\n[Event ")); // whole games only
 
     TempFolder folder("native_import_test_");
     CNativeGameDatabase database;
@@ -77,4 +76,4 @@ TEST(NativeImport, MastersGamesReadBackAsImported)
     }
 }
 
-}  // namespace
+} // namespace

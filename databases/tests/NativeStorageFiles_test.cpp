@@ -102,15 +102,15 @@ TEST(NativeHeaderFile, HeaderChecks)
     };
     struct Case {
         std::vector<unsigned char> bytes;
-        int games;  // -1: refused
+        int games; // -1: refused
     };
     const Case cases[] = {
-        {header(0, 46, 2, 4, 3), 3},          // the 64-bit count wins
-        {header(0, 46, 2, 0x1000004, 10), 10},  // beyond the records present
-        {header(0, 46, 0, 0, 2), 0},          // never below no games
-        {header(1, 46, 3, 3, 2), -1},         // low flag bits
+        {header(0, 46, 2, 4, 3), 3},           // the 64-bit count wins
+        {header(0, 46, 2, 0x1000004, 10), 10}, // beyond the records present
+        {header(0, 46, 0, 0, 2), 0},           // never below no games
+        {header(1, 46, 3, 3, 2), -1},          // low flag bits
         {header(0x80, 46, 3, 3, 2), 2},
-        {header(0, 40, 3, 3, 2), -1},         // record size
+        {header(0, 40, 3, 3, 2), -1}, // record size
         {{0, 0}, -1},
     };
     for (const Case& c : cases) {
@@ -146,7 +146,7 @@ TEST(NativeHeaderFile, ShiftAndSlotsCountTextData)
     std::vector<NativeRecord> records;
     file.ReadRecords(records, 0, 4);
     EXPECT_EQ(records[0].gameDataOffset, 26u);
-    EXPECT_EQ(records[1].gameDataOffset, 356u);  // the text moves with the games
+    EXPECT_EQ(records[1].gameDataOffset, 356u); // the text moves with the games
     EXPECT_EQ(records[2].gameDataOffset, 456u);
     EXPECT_EQ(records[2].annotationOffset, 0u);
     EXPECT_EQ(records[3].annotationOffset, 2138u);
@@ -177,7 +177,7 @@ TEST(NativeDataFile, GamesRoundTripAndSlotsGrow)
     Play(other, {"d2d4"});
     const uint64_t secondOffset = stream.GetLength();
     file.WriteGameData(other, secondOffset, kAppendSlot);
-    EXPECT_EQ(stream.Bytes()[5], stream.GetLength() & 0xFF);  // the header's file length
+    EXPECT_EQ(stream.Bytes()[5], stream.GetLength() & 0xFF); // the header's file length
 
     CGame back;
     EXPECT_TRUE(file.ReadGameData(back, 26, static_cast<int64_t>(firstLength)));
@@ -214,9 +214,9 @@ TEST(NativeDataFile, SetUpBlocksInBothBoardForms)
     file.OpenStream(stream, true, L"g.krg");
     file.WriteGameData(game, 26, kAppendSlot);
     ASSERT_EQ(stream.Bytes()[26], 0x40);
-    EXPECT_EQ(stream.Bytes()[30], 2);                  // always the 32-byte board
-    EXPECT_EQ(stream.Bytes()[31], 3);                  // en passant on file d, White
-    EXPECT_EQ(stream.Bytes()[33], 33);                 // move number
+    EXPECT_EQ(stream.Bytes()[30], 2);  // always the 32-byte board
+    EXPECT_EQ(stream.Bytes()[31], 3);  // en passant on file d, White
+    EXPECT_EQ(stream.Bytes()[33], 33); // move number
     CGame back;
     EXPECT_TRUE(file.ReadGameData(back, 26, -1));
     EXPECT_TRUE(back.IsSetUp());
@@ -310,4 +310,4 @@ TEST(GameIndexFile, EntriesShift)
     EXPECT_EQ(reread.GetCount(), 1500);
 }
 
-}  // namespace
+} // namespace

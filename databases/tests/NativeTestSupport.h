@@ -64,4 +64,4 @@ inline std::vector<std::vector<unsigned char>> RecordBytes(const CAnnotationList
     return records;
 }
 
-}  // namespace talvorn::nativetest
+} // namespace talvorn::nativetest

@@ -62,8 +62,8 @@ std::vector<uint64_t> Starts(std::string_view text, int unitBytes = 1, bool bigE
 
 std::string Game(const char* white, const char* result = "1-0", const char* lineBreak = "\n")
 {
-    std::string text = std::string("[Event \"E\"]") + lineBreak + "[White \"" + white + "\"]" + lineBreak
-        + "[Black \"?\"]" + lineBreak + "[Result \"" + result + "\"]" + lineBreak + lineBreak + "1. e4 e5 " + result;
+    std::string text = std::string("[Event \"E\"]") + lineBreak + "[White \"" + white + "\"]" + lineBreak +
+        "[Black \"?\"]" + lineBreak + "[Result \"" + result + "\"]" + lineBreak + lineBreak + "1. e4 e5 " + result;
     return text;
 }
 
@@ -94,7 +94,7 @@ TEST(OffsetTableFile, StoresEachEntryWithItsIndexAndMovesEntriesAcrossBatches)
     COffsetTableFile index;
     index.Open(folder.File("t.pgi"), true, false);
     EXPECT_EQ(ReadBytes(folder.Path("t.pgi")), std::string("\0\0\0\1\0\0\0\0", 8));
-    const int count = 2500;  // more than two batches
+    const int count = 2500; // more than two batches
     std::vector<uint32_t> offsets;
     for (int k = 0; k <= count; ++k)
         offsets.push_back(static_cast<uint32_t>(k * 10));
@@ -105,7 +105,7 @@ TEST(OffsetTableFile, StoresEachEntryWithItsIndexAndMovesEntriesAcrossBatches)
     // Entry 3 = 30 + 3 + 1.
     EXPECT_EQ(bytes.substr(16, 4), std::string("\0\0\0\x22", 4));
 
-    index.ResizeEntry(5, 25);  // game 5 grows by 15
+    index.ResizeEntry(5, 25); // game 5 grows by 15
     uint32_t length = 0;
     EXPECT_EQ(index.GetGameExtent(5, &length), 50u);
     EXPECT_EQ(length, 25u);
@@ -139,7 +139,9 @@ TEST(GameStartScanner, SplitsGamesAtEmptyLinesAndAfterResults)
         {"single break in movetext", "[A]\n\n1. e4 e5\n[B]", {0}},
         {"mixed breaks", "[A]\n\n1. e4 e5\n\r[B]", {0}},
         {"blank line counts as empty", "[A]\n\n1. e4 e5\n \t\n[B]", {0, 17}},
-        {"result then tags", "[A]\n\n1. e4 1-0\n[B]\n\n1. d4 0-1\r\n[C]\n\n1/2-1/2\n[D]\n\n*\n[E]", {0, 15, 31, 44, 51}},
+        {"result then tags",
+         "[A]\n\n1. e4 1-0\n[B]\n\n1. d4 0-1\r\n[C]\n\n1/2-1/2\n[D]\n\n*\n[E]",
+         {0, 15, 31, 44, 51}},
         {"result inside a word", "[A]\n\n1. e4 x1-0\n[B]", {0}},
         {"text before the first game", "junk\n[A]\n\n[B]", {10}},
         {"bracket not at line start", "[A]\n\n x [B]", {0}},
@@ -217,10 +219,8 @@ TEST(PgnGameDatabase, AppendAfterAnUnterminatedLastGameKeepsTheGamesApart)
         std::string separator;
     };
     const Case cases[] = {
-        {"no line break", "", "\n\n"},
-        {"one LF", "\n", "\n"},
-        {"one CR LF", "\r\n", "\r\n"},
-        {"CR LF file without final break", "", "\r\n\r\n"},
+        {"no line break", "", "\n\n"},      {"one LF", "\n", "\n"},
+        {"one CR LF", "\r\n", "\r\n"},      {"CR LF file without final break", "", "\r\n\r\n"},
         {"empty line already", "\n\n", ""},
     };
     for (const Case& c : cases) {
@@ -277,7 +277,7 @@ TEST(PgnGameDatabase, ReplaceAndDeleteKeepTheOtherGames)
     database.ReadHeader(header, 2);
     EXPECT_EQ(header.m_white, L"C");
 
-    database.DeleteGame(2);  // the last game
+    database.DeleteGame(2); // the last game
     EXPECT_EQ(database.GetGameCount(), 2);
     const std::vector<uint32_t> after = IndexOffsets(folder.File("r.pgi"));
     EXPECT_EQ(after.back(), std::filesystem::file_size(folder.Path("r.pgn")));
@@ -295,7 +295,7 @@ TEST(PgnGameDatabase, KeepsTheIndexInMemoryWhenItCannotBeWritten)
 {
     TempFolder folder;
     WriteBytes(folder.Path("m.pgn"), Game("A") + "\n\n" + Game("B") + "\n");
-    std::filesystem::create_directory(folder.Path("m.pgi"));  // the index's name is taken
+    std::filesystem::create_directory(folder.Path("m.pgi")); // the index's name is taken
     CPGNGameDatabase database;
     database.Open(folder.File("m.pgn"), false, false);
     EXPECT_TRUE(database.IndexInMemory());
@@ -312,7 +312,7 @@ TEST(PgnGameDatabase, RefusesFilesBeyondThirtyTwoBitOffsets)
         std::ofstream out(folder.Path("big.pgn"), std::ios::binary);
         out << "[A]\n\n";
     }
-    std::filesystem::resize_file(folder.Path("big.pgn"), 0x100000000ull);  // sparse
+    std::filesystem::resize_file(folder.Path("big.pgn"), 0x100000000ull); // sparse
     CPGNGameDatabase database;
     try {
         database.Open(folder.File("big.pgn"), false, true);
@@ -384,7 +384,8 @@ TEST(PgnGameDatabase, RequiredTagsFollowTheMask)
     mask.m_ignoreColours = true;
     mask.m_ratingMin = 2000;
     mask.m_medals = 1;
-    EXPECT_EQ(GetRequiredPgnTags(mask), (std::vector<std::wstring>{L"White", L"Black", L"WhiteElo", L"BlackElo", L"Tags"}));
+    EXPECT_EQ(GetRequiredPgnTags(mask),
+              (std::vector<std::wstring>{L"White", L"Black", L"WhiteElo", L"BlackElo", L"Tags"}));
 }
 
 // Counts the reads of the PGN file.
@@ -414,8 +415,7 @@ protected:
 TEST(PgnGameDatabase, OpensRealGamesWithAFewReadsOnceIndexed)
 {
     const std::filesystem::path masters = std::filesystem::path(TALVORN_SOURCE_DIR) / "../shared/data/pgn/masters.pgn";
-    if (!std::filesystem::exists(masters))
-        GTEST_SKIP() << "no shared data at " << masters;
+    if (!std::filesystem::exists(masters)) GTEST_SKIP() << "no shared data at " << masters;
     TempFolder folder;
     std::filesystem::copy_file(masters, folder.Path("m.pgn"));
     {
@@ -434,4 +434,4 @@ TEST(PgnGameDatabase, OpensRealGamesWithAFewReadsOnceIndexed)
     EXPECT_FALSE(last.GetHeader().m_white.empty());
 }
 
-}  // namespace
+} // namespace

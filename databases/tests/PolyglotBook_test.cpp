@@ -26,8 +26,7 @@ uint16_t PolyglotMove(const std::string& text)
     const int fromFile = text[0] - 'a', fromRow = text[1] - '1';
     const int toFile = text[2] - 'a', toRow = text[3] - '1';
     int promotion = 0;
-    if (text.size() > 4)
-        promotion = std::string("nbrq").find(text[4]) + 1;
+    if (text.size() > 4) promotion = std::string("nbrq").find(text[4]) + 1;
     return static_cast<uint16_t>(toFile | toRow << 3 | fromFile << 6 | fromRow << 9 | promotion << 12);
 }
 
@@ -35,7 +34,8 @@ uint16_t PolyglotMove(const std::string& text)
 // so entries of one key keep the order given).
 std::vector<uint8_t> PolyglotBytes(std::vector<RawEntry> entries)
 {
-    std::stable_sort(entries.begin(), entries.end(), [](const RawEntry& a, const RawEntry& b) { return a.key < b.key; });
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const RawEntry& a, const RawEntry& b) { return a.key < b.key; });
     std::vector<uint8_t> bytes;
     for (const RawEntry& e : entries) {
         for (int shift = 56; shift >= 0; shift -= 8)
@@ -136,7 +136,7 @@ TEST_F(PolyglotFixture, ListsHeaviestFirstWithClassesAndFileOrderForTies)
     const uint64_t key = ComputePolyglotKey(start);
     const CPosition afterE4 = Play(start, {"e2e4"});
     auto book = OpenBook(PolyglotBytes({
-        {key - 1, PolyglotMove("a2a3"), 9},  // a neighbouring key
+        {key - 1, PolyglotMove("a2a3"), 9}, // a neighbouring key
         {key, PolyglotMove("g1f3"), 30},
         {key, PolyglotMove("d2d4"), 100},
         {key, PolyglotMove("c2c4"), 30},
@@ -172,7 +172,7 @@ TEST_F(PolyglotFixture, AnIllegalEntryDropsTheWholePosition)
         {ComputePolyglotKey(start), PolyglotMove("e2e5"), 5},
     }));
     EXPECT_TRUE(book->ListMoves(start.GetSetup()).empty());
-    for (BookMode mode : {0, 1, 2, 3, 4})  {
+    for (BookMode mode : {0, 1, 2, 3, 4}) {
         book->SetBookMode(mode);
         EXPECT_TRUE(book->ChooseMove(start.GetSetup()).IsNull()) << mode;
     }
@@ -300,7 +300,8 @@ protected:
             for (int i = 0; i < 8; ++i)
                 k = k << 8 | b[i];
             if (k == key)
-                found.push_back({k, static_cast<uint16_t>(b[8] << 8 | b[9]), static_cast<uint16_t>(b[10] << 8 | b[11])});
+                found.push_back(
+                    {k, static_cast<uint16_t>(b[8] << 8 | b[9]), static_cast<uint16_t>(b[10] << 8 | b[11])});
         }
         return found;
     }

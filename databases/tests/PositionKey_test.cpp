@@ -12,7 +12,10 @@ namespace {
 
 struct Board {
     uint8_t squares[64] = {};
-    void Put(const char* name, int piece) { squares[(name[0] - 'a') * 8 + (name[1] - '1')] = static_cast<uint8_t>(piece); }
+    void Put(const char* name, int piece)
+    {
+        squares[(name[0] - 'a') * 8 + (name[1] - '1')] = static_cast<uint8_t>(piece);
+    }
 };
 
 Board StartBoard()
@@ -32,8 +35,8 @@ std::vector<uint8_t> Encode(bool index, const Board& board, int side, int castli
 {
     uint8_t out[kMaxPositionKeyLength] = {};
     const PositionKeySource source{board.squares, side, castling, enPassant};
-    const size_t length = index ? EncodePositionKey(source, out, sizeof out)
-                                : EncodeBookPositionKey(source, out, sizeof out);
+    const size_t length =
+        index ? EncodePositionKey(source, out, sizeof out) : EncodeBookPositionKey(source, out, sizeof out);
     return std::vector<uint8_t>(out, out + length);
 }
 

@@ -19,8 +19,7 @@ CGame RandomGame(std::mt19937& random, int plies)
         std::vector<ChessMove> moves;
         CPosition position = game.GetCurrentPosition();
         position.GetLegalMoves(moves);
-        if (moves.empty())
-            break;
+        if (moves.empty()) break;
         game.EnterMove(moves[random() % moves.size()]);
     }
     return game;
@@ -93,7 +92,7 @@ TEST(SearchBooster, GapsDeletesAndGamesWithoutSignatures)
     file.UpdateGame(d4, 4);
     EXPECT_EQ(file.GetSignatureCount(), 5);
     EXPECT_EQ(stream.GetLength(), 6u * kBoosterRecordSize);
-    EXPECT_EQ(stream.Bytes()[kBoosterRecordSize], 0xFF);  // zeroed gap records hold inverted blocked bits
+    EXPECT_EQ(stream.Bytes()[kBoosterRecordSize], 0xFF); // zeroed gap records hold inverted blocked bits
     EXPECT_FALSE(file.ReadSignature(0).IsWritten());
 
     const CPosition afterD4(L"rnbqkbnr/pppppppp/8/8/3P4/8/PPP1PPPP/RNBQKBNR b KQkq - 0 1");
@@ -124,4 +123,4 @@ TEST(SearchBooster, GapsDeletesAndGamesWithoutSignatures)
     EXPECT_EQ(candidates, (std::vector<int>{1}));
 }
 
-}  // namespace
+} // namespace

@@ -23,7 +23,7 @@ struct FixtureNode {
     int32_t left = -1;
     int32_t right = -1;
     int32_t balance = 0;
-    std::string last;  // player last name
+    std::string last; // player last name
 };
 
 void Put32(std::vector<unsigned char>& bytes, uint32_t value)
@@ -73,8 +73,7 @@ PlayerRecord Player(const char* last)
 // Checks the AVL invariants below slot; returns the subtree's height.
 int CheckSubtree(CTreeRecordFile& file, int slot, int depth)
 {
-    if (slot == -1)
-        return 0;
+    if (slot == -1) return 0;
     EXPECT_LT(depth, 64);
     TreeNode node;
     file.ReadNodeLinks(slot, node);
@@ -102,7 +101,7 @@ TEST(TreeRecordFile, RandomKeysStayBalancedAcrossReopen)
             ++model[last];
             const int slot = file.AddGame(Player(last.c_str()));
             if (i == 0) {
-                EXPECT_EQ(file.GetRoot(), slot);  // the first key becomes the root
+                EXPECT_EQ(file.GetRoot(), slot); // the first key becomes the root
             }
         }
     }
@@ -121,8 +120,7 @@ TEST(TreeRecordFile, RandomKeysStayBalancedAcrossReopen)
         file.ReadNodeRange(first, 256, nodes);
         for (const TreeNode& node : nodes) {
             for (const int32_t child : {node.left, node.right})
-                if (child != -1)
-                    isChild[static_cast<size_t>(child)] = true;
+                if (child != -1) isChild[static_cast<size_t>(child)] = true;
         }
     }
     EXPECT_EQ(std::count(isChild.begin(), isChild.end(), false), 1);
@@ -285,4 +283,4 @@ TEST(TreeRecordFile, DamagedFilesGiveAClearError)
     ExpectDamaged([&] { file.AddGame(Player("C")); }, L"test.krp");
 }
 
-}  // namespace
+} // namespace

@@ -13,7 +13,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const CAIMode mode = CAIMode::FromBlob(std::span<const uint8_t>(data, size));
     const std::vector<uint8_t> blob = mode.ToBlob();
-    if (!(CAIMode::FromBlob(blob) == mode))
-        std::abort();
+    if (!(CAIMode::FromBlob(blob) == mode)) std::abort();
     return 0;
 }

@@ -31,7 +31,7 @@ public:
     int GetBlackIncrement() const override { return 2000; }
     int GetMovesToGo() const override { return 20; }
     void Stop() override { ++stops; }
-    void ResetFromGame(const CGame&) override {}
+    void ResetFromGame(const CGame&) override { }
     int stops = 0;
 };
 
@@ -59,7 +59,10 @@ private:
 
 class FixedBook : public FakeBook {
 public:
-    ChessMove ChooseMove(const PositionSetup&) override { return GetBookMode() == kBookModeBestMove ? move : ChessMove(); }
+    ChessMove ChooseMove(const PositionSetup&) override
+    {
+        return GetBookMode() == kBookModeBestMove ? move : ChessMove();
+    }
     ChessMove move;
 };
 
@@ -223,8 +226,8 @@ TEST_F(AIKernelTest, FixedDepthNeverPondersAndTimeControlReadsTheClock)
     Play("e7e5");
     m_kernel.StartEngineMove();
     ASSERT_TRUE(PumpUntilPly(3));
-    EXPECT_NE(m_engine.Log().find("GoA wtime 60000 btime 50000 winc 1000 binc 2000 movestogo 20\n"),
-              std::string::npos) << m_engine.Log();
+    EXPECT_NE(m_engine.Log().find("GoA wtime 60000 btime 50000 winc 1000 binc 2000 movestogo 20\n"), std::string::npos)
+        << m_engine.Log();
     EXPECT_EQ(CountInLog("ponder"), 0);
 }
 
@@ -312,7 +315,11 @@ TEST_F(AIKernelTest, ABestMoveWaitingInTheQueueIsDroppedWhenTheSearchWasLeft)
     };
     const Case cases[] = {
         {"engine off", [](CAIKernel& kernel, CGame&) { kernel.SetEngineOn(false); }},
-        {"off and on again", [](CAIKernel& kernel, CGame&) { kernel.SetEngineOn(false); kernel.SetEngineOn(true); }},
+        {"off and on again",
+         [](CAIKernel& kernel, CGame&) {
+             kernel.SetEngineOn(false);
+             kernel.SetEngineOn(true);
+         }},
         {"user went back", [](CAIKernel&, CGame& game) { game.GoBack(); }},
     };
     for (const Case& c : cases) {
@@ -385,8 +392,8 @@ TEST_F(AIKernelTest, ThreatSearchesAfterANullMoveAndIsRefusedInCheckOrAfterOne)
     ASSERT_EQ(receiver.Count(), 1u);
     EXPECT_EQ(receiver.moves[0], std::make_pair(std::string("d2d4"), 2));
     // White to move again after the null move: the position is set up, not the game's moves.
-    EXPECT_NE(m_engine.Log().find("SetPositionA [rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR w"),
-              std::string::npos) << m_engine.Log();
+    EXPECT_NE(m_engine.Log().find("SetPositionA [rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR w"), std::string::npos)
+        << m_engine.Log();
     EXPECT_NE(m_engine.Log().find("GoA movetime 3000\n"), std::string::npos);
 
     m_game->EnterMove(ChessMove()); // a null move
@@ -433,7 +440,13 @@ TEST(AIModeTest, StoredLevels)
         EXPECT_TRUE(CAIMode::FromBlob(mode.ToBlob()) == mode) << mode.m_type;
 
     const std::vector<std::vector<uint8_t>> damaged = {
-        {}, {0, 1, 2, 3, 4}, {2, 1, 2}, {1}, {3, 1, 0, 0, 0, 1, 2, 3}, {3, 0xff, 0xff, 0xff, 0x7f}, {3, 0, 0, 0, 0x80},
+        {},
+        {0, 1, 2, 3, 4},
+        {2, 1, 2},
+        {1},
+        {3, 1, 0, 0, 0, 1, 2, 3},
+        {3, 0xff, 0xff, 0xff, 0x7f},
+        {3, 0, 0, 0, 0x80},
         {9, 1, 0, 0, 0},
     };
     for (const auto& blob : damaged) {

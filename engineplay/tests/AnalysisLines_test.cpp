@@ -66,23 +66,25 @@ void RunMerges(const CPosition& position, int wanted, const std::vector<Merge>& 
 
 TEST(AnalysisLinesTest, MergeRules)
 {
-    RunMerges(StartPosition(), 3, {
-        {2, "d2d4", 10, false, "- - -", 0},                   // nothing before it yet
-        {1, "e2e4", 10, true, "e2e4 - -", 0},
-        {2, "d2d4", 10, true, "e2e4 d2d4 -", 0},
-        {3, "g1f3", 10, true, "e2e4 d2d4 g1f3", 1},      // complete: listeners hear of it
-        {4, "c2c4", 10, false, "e2e4 d2d4 g1f3", 1},     // past the lines wanted
-        {1, "d2d4", 11, true, "d2d4 e2e4 g1f3", 2},      // new best: its older report goes
-        {2, "e2e4", 11, true, "d2d4 e2e4 g1f3", 3},
-        {1, "c2c4", 9, true, "c2c4 - -", 3},             // shallower best: deeper lines go
-        {1, "e7e5", 12, false, "c2c4 - -", 3},           // the other side's move
-    });
+    RunMerges(StartPosition(), 3,
+              {
+                  {2, "d2d4", 10, false, "- - -", 0}, // nothing before it yet
+                  {1, "e2e4", 10, true, "e2e4 - -", 0},
+                  {2, "d2d4", 10, true, "e2e4 d2d4 -", 0},
+                  {3, "g1f3", 10, true, "e2e4 d2d4 g1f3", 1},  // complete: listeners hear of it
+                  {4, "c2c4", 10, false, "e2e4 d2d4 g1f3", 1}, // past the lines wanted
+                  {1, "d2d4", 11, true, "d2d4 e2e4 g1f3", 2},  // new best: its older report goes
+                  {2, "e2e4", 11, true, "d2d4 e2e4 g1f3", 3},
+                  {1, "c2c4", 9, true, "c2c4 - -", 3},   // shallower best: deeper lines go
+                  {1, "e7e5", 12, false, "c2c4 - -", 3}, // the other side's move
+              });
     // Three lines wanted, two legal moves: two lines make the set complete.
-    RunMerges(CPosition(std::wstring_view(L"7k/R7/8/1p6/8/8/8/K7 b - - 0 1")), 3, {
-        {1, "h8g8", 5, true, "h8g8 - -", 0},
-        {2, "b5b4", 5, true, "h8g8 b5b4 -", 1},
-        {3, "h8g8", 5, false, "h8g8 b5b4 -", 1},
-    });
+    RunMerges(CPosition(std::wstring_view(L"7k/R7/8/1p6/8/8/8/K7 b - - 0 1")), 3,
+              {
+                  {1, "h8g8", 5, true, "h8g8 - -", 0},
+                  {2, "b5b4", 5, true, "h8g8 b5b4 -", 1},
+                  {3, "h8g8", 5, false, "h8g8 b5b4 -", 1},
+              });
 }
 
 TEST(AnalysisLinesTest, LinesOfAnotherPositionOrWithoutMovesAreRejected)

@@ -48,7 +48,7 @@ struct EngineScript {
 
 class ScriptedEngine : public IEngineBinding {
 public:
-    explicit ScriptedEngine(std::shared_ptr<EngineScript> script) : m_script(std::move(script)) {}
+    explicit ScriptedEngine(std::shared_ptr<EngineScript> script) : m_script(std::move(script)) { }
     ~ScriptedEngine() override
     {
         std::lock_guard lock(m_script->mutex);
@@ -70,25 +70,22 @@ public:
     int Go(const EngineGoParams*) override
     {
         m_script->Note("go");
-        if (m_script->search)
-            m_script->search(*m_callbacks);
+        if (m_script->search) m_script->search(*m_callbacks);
         std::unique_lock lock(m_script->mutex);
         m_script->changed.wait(lock, [this] { return !m_script->hang || m_script->released; });
         return 1;
     }
     void Stop() override { m_script->Note("stop"); }
-    void PonderHit() override {}
+    void PonderHit() override { }
     void Quit() override { m_script->Note("quit"); }
-    void NewGame() override {}
+    void NewGame() override { }
     int SetOption(const char16_t*, const char16_t*) override { return 1; }
     int DescribeOption(int index, char16_t* line, int lineLength, int* length) override
     {
-        if (index < 0 || static_cast<size_t>(index) >= m_script->options.size())
-            return 0;
+        if (index < 0 || static_cast<size_t>(index) >= m_script->options.size()) return 0;
         const std::u16string& text = m_script->options[static_cast<size_t>(index)];
         *length = static_cast<int>(text.size());
-        if (line != nullptr)
-            text.copy(line, static_cast<size_t>(lineLength));
+        if (line != nullptr) text.copy(line, static_cast<size_t>(lineLength));
         return 1;
     }
 
@@ -104,10 +101,7 @@ protected:
         m_library.AddListener(&m_recorder);
         m_library.SetWaitTimeout(5s);
     }
-    void Load()
-    {
-        ASSERT_TRUE(m_library.Load(std::make_unique<ScriptedEngine>(m_script), L"in-process", true));
-    }
+    void Load() { ASSERT_TRUE(m_library.Load(std::make_unique<ScriptedEngine>(m_script), L"in-process", true)); }
 
     std::shared_ptr<EngineScript> m_script = std::make_shared<EngineScript>();
     Recorder m_recorder;

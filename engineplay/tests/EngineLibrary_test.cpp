@@ -80,8 +80,8 @@ TEST_F(EngineLibraryTest, LoadReadsNameAndListsOnlyUserOptions)
     ASSERT_TRUE(m_library.Load(kFakePath, true));
     EXPECT_EQ(m_library.GetName(), L"Fake Engine 2");
     EXPECT_EQ(m_library.GetAuthor(), L"Talvorn tests");
-    EXPECT_EQ(m_engine.Log(), "GetEngineDataW\nSetEngineStateA " + std::to_string(sizeof(EngineCallbacks)) +
-                                  "\nIsReady\n");
+    EXPECT_EQ(m_engine.Log(),
+              "GetEngineDataW\nSetEngineStateA " + std::to_string(sizeof(EngineCallbacks)) + "\nIsReady\n");
 
     std::vector<std::wstring> names;
     for (const auto& option : m_library.GetOptions())
@@ -131,7 +131,7 @@ TEST_F(EngineLibraryTest, LibraryLackingAnExportIsRejected)
 
 TEST_F(EngineLibraryTest, UnloadQuitsAndFreesEngineMemory)
 {
-    m_engine.Command("readyalloc 4096");  // never freed by the engine
+    m_engine.Command("readyalloc 4096"); // never freed by the engine
     ASSERT_TRUE(m_library.Load(kFakePath, true));
     // A second load quits the first engine before loading again.
     ASSERT_TRUE(m_library.Load(kFakePath, true));
@@ -151,7 +151,7 @@ TEST_F(EngineLibraryTest, SearchReportsLegalLinesOnly)
     ASSERT_EQ(m_recorder.bestMoves.size(), 1u);
     EXPECT_EQ(Text(m_recorder.bestMoves[0].first), "e2e4");
     EXPECT_EQ(Text(m_recorder.bestMoves[0].second), "e7e5");
-    ASSERT_EQ(m_recorder.lines.size(), 1u);  // empty and wholly illegal lines are dropped
+    ASSERT_EQ(m_recorder.lines.size(), 1u); // empty and wholly illegal lines are dropped
     EXPECT_EQ(m_recorder.lines[0].moves, "e2e4 e7e5 g1f3");
     EXPECT_EQ(m_recorder.lines[0].score, 34);
     ASSERT_EQ(m_recorder.currentMoves.size(), 1u);
@@ -172,8 +172,8 @@ TEST_F(EngineLibraryTest, IllegalBestMoveIsNeverHandedOn)
         {"best e7e8q", "", ""},
         {"bestnull", "", ""},
         {"best e2e4 e7e5 garbage", "e2e4", "e7e5"},
-        {"started", "", ""},                          // no best move at all
-        {"best d2d4|best e2e4", "d2d4", ""},          // only the first counts
+        {"started", "", ""},                 // no best move at all
+        {"best d2d4|best e2e4", "d2d4", ""}, // only the first counts
     };
     for (const auto& c : cases) {
         m_recorder.bestMoves.clear();
@@ -192,7 +192,7 @@ TEST_F(EngineLibraryTest, MateDistancesMapToScores)
     EXPECT_EQ(m_recorder.lines[0].score, 32767 - 3);
     EXPECT_EQ(m_recorder.lines[1].score, -32766 + 2);
     EXPECT_EQ(m_recorder.lines[2].score, -32766);
-    EXPECT_EQ(m_recorder.lines[2].count, 0);  // a mate line is reported without moves
+    EXPECT_EQ(m_recorder.lines[2].count, 0); // a mate line is reported without moves
 }
 
 TEST_F(EngineLibraryTest, LongVariationIsCutTo256Moves)
@@ -216,11 +216,14 @@ TEST_F(EngineLibraryTest, NullMovesSetThePositionAfterTheLastOne)
     const Case cases[] = {
         {{Move("e2e4"), Move("e7e5")}, {}, "SetStartPositionA [e2e4 e7e5]"},
         {{Move("e2e4"), Move("e7e5")}, Move("g1f3"), "SetStartPositionA [e2e4 e7e5 g1f3]"},
-        {{Move("e2e4"), null, Move("d2d4"), Move("d7d5")}, {},
+        {{Move("e2e4"), null, Move("d2d4"), Move("d7d5")},
+         {},
          "SetPositionA [rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 1 2] [d2d4 d7d5]"},
-        {{Move("e2e4"), Move("e7e5"), null}, {},
+        {{Move("e2e4"), Move("e7e5"), null},
+         {},
          "SetPositionA [rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 1 2] []"},
-        {{Move("e2e4"), Move("e7e5"), null}, Move("b8c6"),
+        {{Move("e2e4"), Move("e7e5"), null},
+         Move("b8c6"),
          "SetPositionA [rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 1 2] [b8c6]"},
     };
     ASSERT_TRUE(m_library.Load(kFakePath, true));
@@ -229,8 +232,7 @@ TEST_F(EngineLibraryTest, NullMovesSetThePositionAfterTheLastOne)
         const size_t before = m_recorder.bestMoves.size();
         ASSERT_TRUE(m_library.StartSearch(StartPosition(), c.moves, c.extra, EngineGoParams{}));
         ASSERT_TRUE(m_recorder.WaitForBestMoves(before + 1));
-        EXPECT_NE(m_engine.Log().find(c.expected + "\nGoA"), std::string::npos)
-            << c.expected << "\n" << m_engine.Log();
+        EXPECT_NE(m_engine.Log().find(c.expected + "\nGoA"), std::string::npos) << c.expected << "\n" << m_engine.Log();
     }
 
     // A set-up start position is sent as FEN.
@@ -247,13 +249,13 @@ TEST_F(EngineLibraryTest, GameSearchSendsTheMovesUpToTheCurrentOne)
     CGame game;
     for (const char* move : {"e2e4", "e7e5", "g1f3", "b8c6"})
         game.EnterMove(Move(move));
-    game.GoBack();  // the last move is not part of the search
+    game.GoBack(); // the last move is not part of the search
     ASSERT_TRUE(m_library.Load(kFakePath, true));
     m_engine.Command("go best b8c6");
     ASSERT_TRUE(m_library.StartGameSearch(game, EngineGoParams{}, Move("b8c6")));
     ASSERT_TRUE(m_recorder.WaitForBestMoves(1));
     EXPECT_NE(m_engine.Log().find("SetStartPositionA [e2e4 e7e5 g1f3 b8c6]\nGoA"), std::string::npos);
-    EXPECT_EQ(m_recorder.bestMoves[0].first, ChessMove());  // b8c6 again is not legal there
+    EXPECT_EQ(m_recorder.bestMoves[0].first, ChessMove()); // b8c6 again is not legal there
 }
 
 TEST_F(EngineLibraryTest, StopBeforeTheSearchStartedReachesTheEngineFromItsCallback)
@@ -262,7 +264,7 @@ TEST_F(EngineLibraryTest, StopBeforeTheSearchStartedReachesTheEngineFromItsCallb
     m_engine.Command("go sleep 30|started|waitstop|best d2d4");
     ASSERT_TRUE(m_library.StartPositionSearch(StartPosition(), EngineGoParams{}));
     ASSERT_TRUE(m_engine.WaitForLog("GoA"));
-    ASSERT_TRUE(m_library.StopSearch());  // the engine has not called "started" yet
+    ASSERT_TRUE(m_library.StopSearch()); // the engine has not called "started" yet
     ASSERT_EQ(m_recorder.bestMoves.size(), 1u);
     EXPECT_EQ(Text(m_recorder.bestMoves[0].first), "d2d4");
     EXPECT_NE(m_engine.Log().find("GoA\nStopEngine\nGoA returns"), std::string::npos) << m_engine.Log();
@@ -361,8 +363,8 @@ TEST_F(EngineLibraryTest, StrengthLimitSendsOnlyWhatChanged)
     ASSERT_TRUE(m_library.Load(kFakePath, true));
     EXPECT_EQ(m_library.GetEloInForce(), 1500);
     const size_t start = m_engine.Log().size();
-    m_library.SetStrengthLimit(true, 0);     // only the flag
-    m_library.SetStrengthLimit(true, 1500);  // nothing: both in force
+    m_library.SetStrengthLimit(true, 0);    // only the flag
+    m_library.SetStrengthLimit(true, 1500); // nothing: both in force
     m_library.SetStrengthLimit(true, 1800);
     EXPECT_EQ(m_engine.Log().substr(start), "SetOptionW UCI_LimitStrength=true\nSetOptionW UCI_Elo=1800\n");
 
@@ -388,7 +390,7 @@ TEST_F(EngineLibraryTest, ApplySettingsSendsChangedValuesAndTheHash)
     m_engine.Command("option option name Hash type spin default 16 min 1 max 512");
     ASSERT_TRUE(m_library.Load(kFakePath, true));
     CSettingsStore program;
-    program.SetInt(L"Fake Engine:Contempt", 10);  // same as applied: not sent
+    program.SetInt(L"Fake Engine:Contempt", 10); // same as applied: not sent
     program.SetString(L"Fake Engine:Style", L"Solid");
     const size_t start = m_engine.Log().size();
     m_library.ApplySettings(program);
@@ -414,7 +416,7 @@ TEST_F(EngineLibraryTest, SearchMovesReachTheEngine)
     ASSERT_TRUE(m_library.Load(kFakePath, true));
     m_engine.Command("go best d2d4");
     ASSERT_TRUE(m_library.StartPositionSearch(StartPosition(), parameters));
-    CEngineLibrary::FreeSearchMoves(parameters);  // the host keeps its own copy
+    CEngineLibrary::FreeSearchMoves(parameters); // the host keeps its own copy
     ASSERT_TRUE(m_recorder.WaitForBestMoves(1));
     EXPECT_NE(m_engine.Log().find("GoA searchmoves e2e4 d2d4"), std::string::npos);
     CEngineLibrary::SetSearchMoves(parameters, {});
@@ -429,6 +431,6 @@ TEST_F(EngineLibraryTest, NodesPerSecondFromElapsedTime)
     EXPECT_LE(m_recorder.nodesPerSecond[0], 1000 * 1000 / 20);
 }
 
-}  // namespace
+} // namespace
 
 } // namespace talvorn

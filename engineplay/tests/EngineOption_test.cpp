@@ -53,13 +53,18 @@ TEST(EngineOption, ParsesEachKindOfOption)
     ASSERT_TRUE(option.Parse(L"option name \"Combinations\" type check default true"));
     EXPECT_EQ(option.m_type, kOptionCheck);
     EXPECT_EQ(option.m_defaultValue, 1);
-    EXPECT_EQ(option.m_min, INT32_MIN);  // no range given
+    EXPECT_EQ(option.m_min, INT32_MIN); // no range given
     EXPECT_FALSE(option.m_rangeGiven);
 
-    for (const auto& [name, type] : std::vector<std::pair<std::wstring, EngineOptionType>>{
-             {L"int", kOptionSpin}, {L"logic", kOptionCheck}, {L"bool", kOptionCheck}, {L"text", kOptionString},
-             {L"file", kOptionFile}, {L"files", kOptionFiles}, {L"folder", kOptionFolder},
-             {L"folders", kOptionFolders}, {L"Spin", kOptionUnknown}})
+    for (const auto& [name, type] : std::vector<std::pair<std::wstring, EngineOptionType>>{{L"int", kOptionSpin},
+                                                                                           {L"logic", kOptionCheck},
+                                                                                           {L"bool", kOptionCheck},
+                                                                                           {L"text", kOptionString},
+                                                                                           {L"file", kOptionFile},
+                                                                                           {L"files", kOptionFiles},
+                                                                                           {L"folder", kOptionFolder},
+                                                                                           {L"folders", kOptionFolders},
+                                                                                           {L"Spin", kOptionUnknown}})
         EXPECT_EQ(EngineOptionTypeFromName(name), type) << name;
 }
 
@@ -67,12 +72,12 @@ TEST(EngineOption, RejectsLinesThatAreNotUsableOptions)
 {
     CEngineOption option;
     for (const wchar_t* line : {
-             L"name Hash type spin",                     // not an option line
-             L"option name Hash",                        // no type
-             L"option name Hash type widget",            // unknown type
-             L"option type spin default 3",              // no name
-             L"option name Hash type spin default",      // keyword without value
-             L"option name type spin",                   // keyword followed by keyword
+             L"name Hash type spin",                // not an option line
+             L"option name Hash",                   // no type
+             L"option name Hash type widget",       // unknown type
+             L"option type spin default 3",         // no name
+             L"option name Hash type spin default", // keyword without value
+             L"option name type spin",              // keyword followed by keyword
          })
         EXPECT_FALSE(option.Parse(line)) << line;
 }
@@ -90,7 +95,7 @@ TEST(EngineOption, ValuesAreKeptByTypeAndFormattedForTheEngine)
     CSettingsStore applied, program;
     for (const auto* option : {&spin, &check, &combo, &button})
         option->StoreDefault(L"Q", applied);
-    EXPECT_EQ(applied.GetCount(), 3u);  // buttons keep no value
+    EXPECT_EQ(applied.GetCount(), 3u); // buttons keep no value
     EXPECT_EQ(spin.FormatValue(L"Q", applied), L"10");
     EXPECT_EQ(check.FormatValue(L"Q", applied), L"false");
     EXPECT_EQ(combo.FormatValue(L"Q", applied), L"Normal");
@@ -99,7 +104,7 @@ TEST(EngineOption, ValuesAreKeptByTypeAndFormattedForTheEngine)
     for (const auto* option : {&spin, &check, &combo, &button})
         EXPECT_TRUE(option->IsSameValue(L"Q", program, applied));
     program.SetInt(L"Q:Contempt", 10);
-    program.SetInt(L"Q:Risky", 5);  // any nonzero is true
+    program.SetInt(L"Q:Risky", 5); // any nonzero is true
     program.SetString(L"Q:Style", L"Solid");
     EXPECT_TRUE(spin.IsSameValue(L"Q", program, applied));
     EXPECT_FALSE(check.IsSameValue(L"Q", program, applied));
@@ -112,6 +117,6 @@ TEST(EngineOption, ValuesAreKeptByTypeAndFormattedForTheEngine)
     EXPECT_TRUE(check.IsSameValue(L"Q", program, applied));
 }
 
-}  // namespace
+} // namespace
 
 } // namespace talvorn

@@ -29,8 +29,7 @@ inline ChessMove Move(const char* text)
 inline std::string Text(ChessMove move)
 {
     std::wstring text;
-    if (move != ChessMove())
-        AppendCoordinateMove(text, move);
+    if (move != ChessMove()) AppendCoordinateMove(text, move);
     return std::string(text.begin(), text.end());
 }
 

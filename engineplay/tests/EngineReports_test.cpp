@@ -20,9 +20,9 @@ TEST(EngineReports, LinesStopAtTheFirstMoveThatIsNotLegal)
     };
     const Case cases[] = {
         {"e2e4 e7e5 g1f3", 8, "e2e4 e7e5 g1f3"},
-        {"e2e4 e2e4 g1f3", 8, "e2e4"},       // the second move has no piece to move
-        {"e2e4 0000 e7e5", 8, "e2e4"},       // a null move ends the line
-        {"e2e4 e7e5 g1f3", 2, "e2e4 e7e5"},  // cut at the buffer's size
+        {"e2e4 e2e4 g1f3", 8, "e2e4"},      // the second move has no piece to move
+        {"e2e4 0000 e7e5", 8, "e2e4"},      // a null move ends the line
+        {"e2e4 e7e5 g1f3", 2, "e2e4 e7e5"}, // cut at the buffer's size
         {"e2e5", 8, ""},
         {"", 8, ""},
     };

@@ -32,8 +32,7 @@ public:
     bool WaitForLog(const std::string& line) const
     {
         for (int i = 0; i < 5000; ++i) {
-            if (Log().find(line) != std::string::npos)
-                return true;
+            if (Log().find(line) != std::string::npos) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         return false;

@@ -41,6 +41,6 @@ TEST(InstalledEngines, BothEngineKeysMergeSortedAndOnce)
     EXPECT_EQ(GetDefaultEngineName(CRegistry()), L"");
 }
 
-}  // namespace
+} // namespace
 
 } // namespace talvorn

@@ -17,7 +17,7 @@
 
 using namespace std::chrono_literals;
 
-namespace talvorn {}
+namespace talvorn { }
 using namespace talvorn;
 
 namespace {
@@ -37,8 +37,8 @@ struct Recorder : IEngineListener {
     std::vector<std::pair<ChessMove, ChessMove>> bestMoves;
     std::vector<int> scores;
 
-    void OnDepth(int, int, int64_t, int64_t) override {}
-    void OnCurrentMove(ChessMove, int, int) override {}
+    void OnDepth(int, int, int64_t, int64_t) override { }
+    void OnCurrentMove(ChessMove, int, int) override { }
     void OnBestMove(ChessMove best, ChessMove ponder) override
     {
         std::lock_guard lock(mutex);
@@ -242,9 +242,10 @@ TEST_F(SkarrowOlderInterface, InitialisationAndHashSizes)
     ASSERT_TRUE(eng1 && eng2 && eng16);
     struct Case {
         unsigned kilobytes;
-        uint32_t estimate;  // ((n + 16) * 32 + n * 48) / 1024 for n entries of each table
+        uint32_t estimate; // ((n + 16) * 32 + n * 48) / 1024 for n entries of each table
     };
-    for (const Case& c : {Case{1024, ((8192 + 16) * 32 + 8192 * 48) / 1024}, Case{0, ((1024 + 16) * 32 + 1024 * 48) / 1024}}) {
+    for (const Case& c :
+         {Case{1024, ((8192 + 16) * 32 + 8192 * 48) / 1024}, Case{0, ((1024 + 16) * 32 + 1024 * 48) / 1024}}) {
         skarrow::EngMemoryRecord memory{};
         ASSERT_EQ(eng1(nullptr, nullptr, nullptr, nullptr, &memory, c.kilobytes), 0);
         EXPECT_EQ(memory.kilobytes, c.estimate);
@@ -266,7 +267,7 @@ TEST_F(SkarrowOlderInterface, Converters)
         skarrow::EngMessage message{};
         message.kind = 2;
         message.moveCount = 1;
-        message.moves[0] = static_cast<uint16_t>(12 | (28 << 6));  // e2e4 in rank-major squares
+        message.moves[0] = static_cast<uint16_t>(12 | (28 << 6)); // e2e4 in rank-major squares
         message.score = static_cast<int16_t>(c.score);
         auto record = std::make_unique<skarrow::EngPvRecord>();
         func22(record.get(), &message);
@@ -325,4 +326,4 @@ TEST_F(SkarrowOlderInterface, OptionsAndDescriptions)
     setOption(u"Futility Pruning", u"true");
 }
 
-}  // namespace
+} // namespace

@@ -27,12 +27,10 @@ typedef void (*EngineCurrentMoveCallback)(void* context, const char* moveText, i
 typedef void (*EngineBestMoveCallback)(void* context, const char* bestText, const char* ponderText);
 // A principal variation with its score in centipawns from the point of view of
 // the side to move; pvIndex numbers the lines of a multi-line analysis from 1.
-typedef void (*EnginePvScoreCallback)(void* context, int depth, int pvIndex, int centipawns,
-                                      const char* pvText);
+typedef void (*EnginePvScoreCallback)(void* context, int depth, int pvIndex, int centipawns, const char* pvText);
 // A principal variation ending in mate: matePlies > 0 when the side to move
 // mates, < 0 when it is mated.
-typedef void (*EnginePvMateCallback)(void* context, int depth, int pvIndex, int matePlies,
-                                     const char* pvText);
+typedef void (*EnginePvMateCallback)(void* context, int depth, int pvIndex, int matePlies, const char* pvText);
 // Returns a block of at least byteCount bytes, or null when none is available.
 typedef void* (*EngineAllocateCallback)(void* context, size_t byteCount);
 // Releases a block obtained from the allocate callback.
@@ -43,7 +41,7 @@ typedef void (*EngineSearchStartedCallback)(void* context);
 // Filled once by the host; the engine keeps the pointer until QuitEngine has
 // returned.
 struct EngineCallbacks {
-    intptr_t size;  // sizeof(EngineCallbacks)
+    intptr_t size; // sizeof(EngineCallbacks)
     void* context;
     EngineDepthCallback depthCallback;
     EngineCurrentMoveCallback currentMoveCallback;
@@ -58,17 +56,17 @@ struct EngineCallbacks {
 // Filled by the host for each search; read by the engine during GoA only.
 // Times are milliseconds; 0 means "none" unless said otherwise.
 struct EngineGoParams {
-    intptr_t moveTime;        // fixed time for this move
-    intptr_t whiteTime;       // White's remaining clock time; 0 = no clock
-    intptr_t blackTime;       // Black's remaining clock time; 0 = no clock
-    intptr_t whiteIncrement;  // White's increment per move
-    intptr_t blackIncrement;  // Black's increment per move
-    intptr_t ponder;          // nonzero: search until PonderHit or StopEngine
-    intptr_t infinite;        // nonzero: search until StopEngine
-    intptr_t depth;           // depth limit in plies; 0 = none
-    intptr_t movesToGo;       // moves until the next time control; 0 = rest of game
-    intptr_t reserved;        // 0; read by no engine
-    const char* searchMoves;  // blank-separated root moves to search; null = all
+    intptr_t moveTime;       // fixed time for this move
+    intptr_t whiteTime;      // White's remaining clock time; 0 = no clock
+    intptr_t blackTime;      // Black's remaining clock time; 0 = no clock
+    intptr_t whiteIncrement; // White's increment per move
+    intptr_t blackIncrement; // Black's increment per move
+    intptr_t ponder;         // nonzero: search until PonderHit or StopEngine
+    intptr_t infinite;       // nonzero: search until StopEngine
+    intptr_t depth;          // depth limit in plies; 0 = none
+    intptr_t movesToGo;      // moves until the next time control; 0 = rest of game
+    intptr_t reserved;       // 0; read by no engine
+    const char* searchMoves; // blank-separated root moves to search; null = all
 };
 
 ENGINE_EXPORT void GetEngineDataW(char16_t* name, int nameLength, char16_t* author, int authorLength);
@@ -98,13 +96,12 @@ typedef void (*QuitEngineFunction)(void);
 typedef int (*DescribeOptionWFunction)(int, char16_t*, int, int*);
 typedef int (*SetOptionWFunction)(const char16_t*, const char16_t*);
 
-}  // extern "C"
+} // extern "C"
 
 // The names a host resolves, in the order of the table above.
 inline constexpr const char* kEngineExportNames[12] = {
-    "GetEngineDataW", "SetEngineStateA", "IsReady",    "NewGame",
-    "SetStartPositionA", "SetPositionA", "GoA",        "StopEngine",
-    "PonderHit",      "QuitEngine",      "DescribeOptionW", "SetOptionW"};
+    "GetEngineDataW", "SetEngineStateA", "IsReady",    "NewGame",         "SetStartPositionA", "SetPositionA", "GoA",
+    "StopEngine",     "PonderHit",       "QuitEngine", "DescribeOptionW", "SetOptionW"};
 
 static_assert(sizeof(EngineCallbacks) == 10 * sizeof(void*), "ten pointer-sized words");
 static_assert(sizeof(EngineGoParams) == 11 * sizeof(void*), "eleven pointer-sized words");

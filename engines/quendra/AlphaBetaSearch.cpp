@@ -41,7 +41,10 @@ bool IsUnderPromotion(EngineMove move)
 
 // Direct mate threat against `side` shown by a ply's flags.
 bool MateThreatAgainst(const SearchPly& ply, int side) { return (ply.flags & static_cast<uint32_t>(side + 1)) != 0; }
-bool MatingNetAgainst(const SearchPly& ply, int side) { return (ply.flags & static_cast<uint32_t>((side + 1) * 4)) != 0; }
+bool MatingNetAgainst(const SearchPly& ply, int side)
+{
+    return (ply.flags & static_cast<uint32_t>((side + 1) * 4)) != 0;
+}
 
 struct TableProbe {
     int bound = 0;
@@ -61,7 +64,7 @@ TableProbe Probe(int ply)
     return p;
 }
 
-}  // namespace
+} // namespace
 
 void (*g_iterativeDeepeningPassHook)(int ply, int depth) = nullptr;
 
@@ -72,14 +75,14 @@ int PhaseValue(int side)
     const EngineBoard& b = g_board;
     const unsigned live = b.slotMask[side];
     return 3 * SlotCount((b.knightSlots[side] | b.bishopSlots[side]) & live) + 5 * SlotCount(b.rookSlots[side] & live) +
-           10 * SlotCount(b.queenSlots[side] & live);
+        10 * SlotCount(b.queenSlots[side] & live);
 }
 
 int DrawScore()
 {
     const int contempt = g_engine.searchParameters[4];
-    const int rootSide = (g_search.rootGamePly & 1) == (g_board.plyCount & 1) ? g_board.sideToMove
-                                                                               : Enemy(g_board.sideToMove);
+    const int rootSide =
+        (g_search.rootGamePly & 1) == (g_board.plyCount & 1) ? g_board.sideToMove : Enemy(g_board.sideToMove);
     return g_board.sideToMove == rootSide ? -contempt : contempt;
 }
 
@@ -264,11 +267,12 @@ int AlphaBetaSearch(int ply, int depth, int fraction, int alpha, int beta, int p
     }
 
     // Null move.
-    const int margin = b.hangingTotal[side] + (HasPawnsNearPromotion(opponent) ? PawnPromotionThreat(side, depth, 0) : 0);
+    const int margin =
+        b.hangingTotal[side] + (HasPawnsNearPromotion(opponent) ? PawnPromotionThreat(side, depth, 0) : 0);
     const bool nullAllowed = !MateThreatAgainst(node, side) && !inCheck && staticScore - margin >= beta &&
-                             !table.threat && !(pathFlags & kPathVerification) && (g_engine.searchFlags & 0x1000) &&
-                             node.move != kNullMove && PiecesBesidesPawns(side) > 0 && nodeType != 0 &&
-                             !((table.bound & kHashUpper) && table.score < beta && table.depth >= depth - 4);
+        !table.threat && !(pathFlags & kPathVerification) && (g_engine.searchFlags & 0x1000) &&
+        node.move != kNullMove && PiecesBesidesPawns(side) > 0 && nodeType != 0 &&
+        !((table.bound & kHashUpper) && table.score < beta && table.depth >= depth - 4);
     if (nullAllowed) {
         int reduction = 1;
         const uint32_t f = g_engine.searchFlags;
@@ -281,16 +285,15 @@ int AlphaBetaSearch(int ply, int depth, int fraction, int alpha, int beta, int p
                     reduction = 3;
             }
         }
-        if (depth <= reduction && !MatingNetAgainst(node, side) &&
-            staticScore - 20 * depth - margin - 46 >= beta)
+        if (depth <= reduction && !MatingNetAgainst(node, side) && staticScore - 20 * depth - margin - 46 >= beta)
             return staticScore;
         const int childFlags = pathFlags & ~(kPathVerification | kPathSearchAll);
         MakeNullMove();
         g_assessment.pendingExtension = 0;
         g_moveGain[stack + 1] = 0;
         int score = depth > reduction + 1
-                        ? -AlphaBetaSearch(ply + 1, depth - reduction - 1, fraction, -beta, 1 - beta, childFlags, -nodeType)
-                        : -QuiescenceSearch(ply + 1, 0, -beta, 1 - beta, childFlags);
+            ? -AlphaBetaSearch(ply + 1, depth - reduction - 1, fraction, -beta, 1 - beta, childFlags, -nodeType)
+            : -QuiescenceSearch(ply + 1, 0, -beta, 1 - beta, childFlags);
         UnmakeNullMove();
         if (s.stopCode) return 0;
         if (score < -kMateBound) keepBits |= kHashSingleReply;
@@ -299,8 +302,10 @@ int AlphaBetaSearch(int ply, int depth, int fraction, int alpha, int beta, int p
                 const int verified =
                     AlphaBetaSearch(ply, depth - 6, fraction, alpha, beta, pathFlags | kPathVerification, nodeType);
                 if (s.stopCode) return 0;
-                if (verified < beta) score = -8192;
-                else score = verified;
+                if (verified < beta)
+                    score = -8192;
+                else
+                    score = verified;
             }
             if (score >= beta) {
                 StoreHashEntry(g_hash.generation | kHashLower, score, depth, ply, 0);
@@ -312,8 +317,10 @@ int AlphaBetaSearch(int ply, int depth, int fraction, int alpha, int beta, int p
     if (!inCheck) {
         if (!hashMove && (node.flags & kPlyThreatMove)) {
             EngineMove threat = node.threatMove;
-            if (ValidateMove(&threat)) hashMove = threat;
-            else node.flags &= ~kPlyThreatMove;
+            if (ValidateMove(&threat))
+                hashMove = threat;
+            else
+                node.flags &= ~kPlyThreatMove;
         }
         count = GenerateAllMoves(stack, 0);
         if (count == 0) return MoveStackFull(stack) ? staticScore : DrawScore();
@@ -354,9 +361,10 @@ int AlphaBetaSearch(int ply, int depth, int fraction, int alpha, int beta, int p
             const int newDepth = depth - 1;
             const int ratio = g_ordering.ratio[ColouredHistoryIndex(side, move)];
             if (depth < 9 && best > -kMateBound && searched >= 3 && e->score <= 30000 && quiet &&
-                !(move & kMoveGivesCheckBit) && staticScore + (16 << std::max(newDepth, 0)) <= alpha && ratio <= s.pruningThreshold) {
+                !(move & kMoveGivesCheckBit) && staticScore + (16 << std::max(newDepth, 0)) <= alpha &&
+                ratio <= s.pruningThreshold) {
                 const int pawnStep = b.pieceKind[MoveFrom(move)] == kPawn && RelativeRank(side, MoveTo(move)) >= 5 &&
-                                     b.pieceKind[MoveTo(move) + PawnForward(side)] != kPawn;
+                    b.pieceKind[MoveTo(move) + PawnForward(side)] != kPawn;
                 if (!pawnStep && !MoveGivesCheck(move)) {
                     best = std::max(best, staticScore + (16 << std::max(newDepth, 0)));
                     continue;
@@ -399,7 +407,7 @@ int AlphaBetaSearch(int ply, int depth, int fraction, int alpha, int beta, int p
                     if (searched >= 4 && !((node.flags & kPlyPvNode) && best <= -kMateBound) &&
                         ratio < s.pruningThreshold) {
                         const bool plain = quiet && !(move & kMoveGivesCheckBit) && !IsUnderPromotion(move) &&
-                                           !(child.flags & (0x1000 | 0x2000 | 0x8000 | 0x200000));
+                            !(child.flags & (0x1000 | 0x2000 | 0x8000 | 0x200000));
                         if (!inCheck && plain)
                             reduce = true;
                         else if ((g_engine.searchFlags & 0x10) && g_moveGain[stack + 1] < 0 &&
@@ -415,14 +423,15 @@ int AlphaBetaSearch(int ply, int depth, int fraction, int alpha, int beta, int p
                             const int balance = g_moveGain[stack + 1] + g_assessment.threatBalance;
                             if (balance < 0 || (balance == 0 && ratio < s.pruningThreshold / 2)) r = newDepth - 1;
                         }
-                        score = r < 2 ? -QuiescenceSearch(ply + 1, 0, -alpha - 1, -alpha, childFlags)
-                                      : -AlphaBetaSearch(ply + 1, r - 1, fraction, -alpha - 1, -alpha, childFlags,
-                                                         childType);
+                        score = r < 2
+                            ? -QuiescenceSearch(ply + 1, 0, -alpha - 1, -alpha, childFlags)
+                            : -AlphaBetaSearch(ply + 1, r - 1, fraction, -alpha - 1, -alpha, childFlags, childType);
                         child.flags &= ~kPlyReduced;
                         if (score > alpha) child.flags |= kPlyHashOrResearch;
                     }
                     if (!s.stopCode && score > alpha) {
-                        score = -AlphaBetaSearch(ply + 1, newDepth, fraction, -alpha - 1, -alpha, childFlags, childType);
+                        score =
+                            -AlphaBetaSearch(ply + 1, newDepth, fraction, -alpha - 1, -alpha, childFlags, childType);
                         if (!s.stopCode && score > alpha && score < beta) {
                             if (g_assessment.pendingExtension < 0) g_assessment.pendingExtension = 0;
                             score = -AlphaBetaSearch(ply + 1, newDepth, fraction, -beta, -score, childFlags, 0);

@@ -7,12 +7,14 @@ namespace quendra {
 
 namespace {
 
-inline void MarkDirty(int square) {
+inline void MarkDirty(int square)
+{
     g_board.dirtySlots[g_board.pieceColour[square]] |= static_cast<uint16_t>(g_board.slotBitOfSquare[square]);
 }
 
 template <int Sign>
-inline void ApplyDirect(AttackEntry& e, uint16_t weight, uint16_t bit) {
+inline void ApplyDirect(AttackEntry& e, uint16_t weight, uint16_t bit)
+{
     if constexpr (Sign > 0) {
         e.attackSignature = static_cast<uint16_t>(e.attackSignature + weight);
         e.attackerSlots |= bit;
@@ -25,7 +27,8 @@ inline void ApplyDirect(AttackEntry& e, uint16_t weight, uint16_t bit) {
 }
 
 template <int Sign>
-inline void ApplyXray(AttackEntry& e, uint16_t bit) {
+inline void ApplyXray(AttackEntry& e, uint16_t bit)
+{
     if constexpr (Sign > 0) {
         e.xrayWeight = static_cast<uint8_t>(e.xrayWeight + 2);
         e.xraySlots |= bit;
@@ -41,7 +44,8 @@ inline void ApplyXray(AttackEntry& e, uint16_t bit) {
 // occupied one get the contribution; when that piece moves along the ray's
 // line the walk goes on as an x-ray.
 template <int Sign>
-void WalkRay(AttackMap& map, uint16_t weight, uint16_t bit, int square, int direction, bool xray) {
+void WalkRay(AttackMap& map, uint16_t weight, uint16_t bit, int square, int direction, bool xray)
+{
     const uint8_t* step = kGeometry.step[direction];
     for (int t = step[square]; t != 255; t = step[t]) {
         AttackEntry& e = map.entry[t];
@@ -59,7 +63,8 @@ void WalkRay(AttackMap& map, uint16_t weight, uint16_t bit, int square, int dire
 }
 
 template <int Sign>
-void ApplyPieceAttacks(int square) {
+void ApplyPieceAttacks(int square)
+{
     const int kind = g_board.pieceKind[square];
     const int colour = g_board.pieceColour[square];
     AttackMap& map = g_board.attackMap[colour];
@@ -67,27 +72,23 @@ void ApplyPieceAttacks(int square) {
     const uint16_t weight = kAttackWeight[kind];
     const uint8_t* targets;
     switch (kind) {
-        case kPawn:
-            for (int i = 0; i < 2; ++i) {
-                int t = kGeometry.pawnCaptures[colour][square][i];
-                if (t == 255) continue;
-                ApplyDirect<Sign>(map.entry[t], weight, bit);
-                if (g_board.pieceKind[t] != kEmpty) MarkDirty(t);
-            }
-            return;
-        case kKnight:
-            targets = kGeometry.knightTargets[square];
-            break;
-        case kKing:
-            targets = kGeometry.kingTargets[square];
-            break;
-        default: {
-            unsigned directions = kLineDirections[kind];
-            for (int d = 0; d < 8; ++d) {
-                if (directions & (1u << d)) WalkRay<Sign>(map, weight, bit, square, d, false);
-            }
-            return;
+    case kPawn:
+        for (int i = 0; i < 2; ++i) {
+            int t = kGeometry.pawnCaptures[colour][square][i];
+            if (t == 255) continue;
+            ApplyDirect<Sign>(map.entry[t], weight, bit);
+            if (g_board.pieceKind[t] != kEmpty) MarkDirty(t);
         }
+        return;
+    case kKnight: targets = kGeometry.knightTargets[square]; break;
+    case kKing: targets = kGeometry.kingTargets[square]; break;
+    default: {
+        unsigned directions = kLineDirections[kind];
+        for (int d = 0; d < 8; ++d) {
+            if (directions & (1u << d)) WalkRay<Sign>(map, weight, bit, square, d, false);
+        }
+        return;
+    }
     }
     for (; *targets != 255; ++targets) {
         int t = *targets;
@@ -107,23 +108,26 @@ struct RayThrough {
 };
 
 // How a ray goes on beyond a square holding `kind`: 0 it stops, 1 direct, 2 x-ray.
-inline int Continuation(const RayThrough& ray, int kind) {
+inline int Continuation(const RayThrough& ray, int kind)
+{
     if (kind == kEmpty) return ray.xray ? 2 : 1;
     return MovesAlong(kind, ray.direction) ? 2 : 0;
 }
 
 template <int Sign>
-void ContinueBeyond(const RayThrough& ray, int square, int mode) {
+void ContinueBeyond(const RayThrough& ray, int square, int mode)
+{
     if (mode == 0) return;
     WalkRay<Sign>(g_board.attackMap[ray.colour], ray.weight, ray.bit, square, ray.direction, mode == 2);
 }
 
-}  // namespace
+} // namespace
 
 void AddPieceAttacks(int square) { ApplyPieceAttacks<1>(square); }
 void RemovePieceAttacks(int square) { ApplyPieceAttacks<-1>(square); }
 
-void ReplaceSquareContents(int square, int kind, int colour, uint32_t slotBit) {
+void ReplaceSquareContents(int square, int kind, int colour, uint32_t slotBit)
+{
     const int oldKind = g_board.pieceKind[square];
     RayThrough rays[32];
     int count = 0;
@@ -131,12 +135,14 @@ void ReplaceSquareContents(int square, int kind, int colour, uint32_t slotBit) {
         const AttackEntry& e = g_board.attackMap[c].entry[square];
         if (!(e.attackSignature & 0xFE) && !e.xrayWeight) continue;
         unsigned direct = e.attackerSlots & g_board.allSliders[c];
-        FOR_EACH_SLOT_DOWN(slot, direct) {
+        FOR_EACH_SLOT_DOWN(slot, direct)
+        {
             int from = g_board.pieceList[c][slot];
             rays[count++] = {static_cast<uint8_t>(c), static_cast<uint8_t>(DirectionBetween(from, square)), false,
                              kAttackWeight[g_board.pieceKind[from]], static_cast<uint16_t>(1u << slot)};
         }
-        FOR_EACH_SLOT_DOWN(slot, e.xraySlots) {
+        FOR_EACH_SLOT_DOWN(slot, e.xraySlots)
+        {
             int from = g_board.pieceList[c][slot];
             rays[count++] = {static_cast<uint8_t>(c), static_cast<uint8_t>(DirectionBetween(from, square)), true,
                              kAttackWeight[g_board.pieceKind[from]], static_cast<uint16_t>(1u << slot)};
@@ -157,7 +163,8 @@ void ReplaceSquareContents(int square, int kind, int colour, uint32_t slotBit) {
     }
 }
 
-int32_t ComputeEnPriseLoss(int square) {
+int32_t ComputeEnPriseLoss(int square)
+{
     const int colour = g_board.pieceColour[square];
     const AttackEntry& own = g_board.attackMap[colour].entry[square];
     const AttackEntry& enemy = g_board.attackMap[Enemy(colour)].entry[square];
@@ -167,18 +174,21 @@ int32_t ComputeEnPriseLoss(int square) {
     return outcome < value ? value - outcome : 0;
 }
 
-void DropEnPriseLoss(int square) {
+void DropEnPriseLoss(int square)
+{
     const int colour = g_board.pieceColour[square];
     g_board.hangingTotal[colour] -= g_board.enPriseLoss[square];
     g_board.hangingSlots[colour] &= static_cast<uint16_t>(~g_board.slotBitOfSquare[square]);
     g_board.enPriseLoss[square] = 0;
 }
 
-void UpdateHangingPieces() {
+void UpdateHangingPieces()
+{
     for (int colour = 0; colour < 2; ++colour) {
         unsigned dirty = g_board.dirtySlots[colour] & g_board.slotMask[colour] & ~1u;
         g_board.dirtySlots[colour] = 0;
-        FOR_EACH_SLOT_DOWN(slot, dirty) {
+        FOR_EACH_SLOT_DOWN(slot, dirty)
+        {
             int square = g_board.pieceList[colour][slot];
             DropEnPriseLoss(square);
             int32_t loss = ComputeEnPriseLoss(square);
@@ -191,14 +201,17 @@ void UpdateHangingPieces() {
     }
 }
 
-void RebuildAttackMaps() {
-    for (int c = 0; c < 2; ++c) g_board.attackMap[c] = AttackMap{};
+void RebuildAttackMaps()
+{
+    for (int c = 0; c < 2; ++c)
+        g_board.attackMap[c] = AttackMap{};
     for (int c = 0; c < 2; ++c) {
         FOR_EACH_SLOT_DOWN(slot, g_board.slotMask[c]) AddPieceAttacks(g_board.pieceList[c][slot]);
     }
 }
 
-int LineIsClear(int from, int to) {
+int LineIsClear(int from, int to)
+{
     int d = DirectionBetween(from, to);
     if (!IsLine(d)) return 0;
     for (int t = Step(d, from); t != to; t = Step(d, t)) {

@@ -19,7 +19,8 @@ int LooksStalemated(int side)
     const AttackMap& theirs = b.attackMap[enemy];
     for (const uint8_t* t = kGeometry.kingTargets[b.pieceList[side][0]]; *t != 255; ++t)
         if (theirs.entry[*t].attackSignature == 0) return 0;
-    FOR_EACH_SLOT_DOWN(slot, b.slotMask[side] & ~1u) {
+    FOR_EACH_SLOT_DOWN(slot, b.slotMask[side] & ~1u)
+    {
         const int sq = b.pieceList[side][slot];
         if (b.pieceKind[sq + PawnForward(side)] == kEmpty) return 0;
         for (int i = 0; i < 2; ++i) {
@@ -43,7 +44,8 @@ int HighestPieceOf(int colour, unsigned kindSlots)
 int MostAdvancedPawn(int colour)
 {
     int best = -1;
-    FOR_EACH_SLOT_DOWN(slot, g_board.pawnSlots[colour] & g_board.slotMask[colour]) {
+    FOR_EACH_SLOT_DOWN(slot, g_board.pawnSlots[colour] & g_board.slotMask[colour])
+    {
         const int sq = g_board.pieceList[colour][slot];
         if (best < 0 || RelativeRank(colour, sq) > RelativeRank(colour, best)) best = sq;
     }
@@ -52,7 +54,7 @@ int MostAdvancedPawn(int colour)
 
 bool Attacks(int colour, int square) { return g_board.attackMap[colour].entry[square].attackSignature != 0; }
 
-}  // namespace
+} // namespace
 
 int EvalWrongBishopRookPawns(int side, int strong, int* scales, uint32_t& flags)
 {
@@ -195,7 +197,8 @@ int EvalRookPawnVsRook(int side, int strong, int* scales)
             v += 128;
         }
     }
-    if (rookFileGap >= 3 && ((FileOf(rw) < pf && FileOf(kw) > FileOf(ks)) || (FileOf(rw) > pf && FileOf(kw) < FileOf(ks))))
+    if (rookFileGap >= 3 &&
+        ((FileOf(rw) < pf && FileOf(kw) > FileOf(ks)) || (FileOf(rw) > pf && FileOf(kw) < FileOf(ks))))
         v -= 8 * rookFileGap;
     if (pf == 0) {
         v -= 64;
@@ -250,7 +253,7 @@ int KingTableDifference(int strong)
 {
     const int weak = Enemy(strong);
     return PieceSquareValue(kKing, strong, g_board.pieceList[strong][0]) -
-           PieceSquareValue(kKing, weak, g_board.pieceList[weak][0]);
+        PieceSquareValue(kKing, weak, g_board.pieceList[weak][0]);
 }
 
 int LoneKingEscape(int strong, int weakKing)
@@ -261,7 +264,7 @@ int LoneKingEscape(int strong, int weakKing)
         if (!g_board.attackMap[strong].entry[*t].attackSignature && table[*t] > escape) escape = table[*t];
     return escape < 0 ? table[weakKing] : escape;
 }
-}  // namespace
+} // namespace
 
 int EvalKingEndgame(int side, int strong, int /*type*/)
 {
@@ -271,8 +274,8 @@ int EvalKingEndgame(int side, int strong, int /*type*/)
     int v = KingTableDifference(strong);
     const bool inCheck = (b.currentPly->flags & kPlyInCheck) != 0;
     const bool mating = PhasePoints(strong) >= 5 &&
-                        ((side == strong && !inCheck && b.material[strong] >= b.material[weak] + 640) ||
-                         b.material[strong] - b.hangingTotal[strong] >= b.material[weak] + 640);
+        ((side == strong && !inCheck && b.material[strong] >= b.material[weak] + 640) ||
+         b.material[strong] - b.hangingTotal[strong] >= b.material[weak] + 640);
     if (mating) {
         const int dr = RankOf(ks) > RankOf(kw) ? RankOf(ks) - RankOf(kw) : RankOf(kw) - RankOf(ks);
         const int df = FileOf(ks) > FileOf(kw) ? FileOf(ks) - FileOf(kw) : FileOf(kw) - FileOf(ks);
@@ -283,7 +286,8 @@ int EvalKingEndgame(int side, int strong, int /*type*/)
                   : 1460 + PieceSquareValue(kKing, strong, ks) - distance - escape - g_eval.loneKingTable[kw];
     }
     const int weakToMove = side == weak ? 1 : 0;
-    FOR_EACH_SLOT_DOWN(slot, b.pawnSlots[strong] & b.slotMask[strong]) {
+    FOR_EACH_SLOT_DOWN(slot, b.pawnSlots[strong] & b.slotMask[strong])
+    {
         const int pawn = b.pieceList[strong][slot];
         const int n = kStepsToPromotion[strong][RankOf(pawn)];
         const int promotion = MakeSquare(FileOf(pawn), strong == kWhite ? 7 : 0);
@@ -294,7 +298,5 @@ int EvalKingEndgame(int side, int strong, int /*type*/)
     }
     return side == strong ? v : -v;
 }
-
-
 
 } // namespace quendra

@@ -23,9 +23,10 @@ namespace {
 constexpr int kDefaultHashKB = 64;
 constexpr int kCalibrationMs = 100;
 
-}  // namespace
+} // namespace
 
-void ApplyPositionLearning(bool on) {
+void ApplyPositionLearning(bool on)
+{
     // The learning file itself is loaded and saved by the learning code.
     if (on) {
         g_engine.engineFlags |= kFlagPositionLearning;
@@ -36,9 +37,11 @@ void ApplyPositionLearning(bool on) {
     }
 }
 
-void InitEngineDefaults() {
+void InitEngineDefaults()
+{
     g_engine.engineFlags = kDefaultEngineFlags;
-    g_engine.searchFlags = (g_engine.searchFlags & kKeptSearchFlagsMask) | (kDefaultEngineFlags & ~kKeptSearchFlagsMask);
+    g_engine.searchFlags =
+        (g_engine.searchFlags & kKeptSearchFlagsMask) | (kDefaultEngineFlags & ~kKeptSearchFlagsMask);
     g_engine.searchOptions = (g_engine.searchOptions & ~0xE0u) | (4u << 5);
     g_engine.timeLimitMs = kNoTimeLimit;
     g_engine.depthLimit = kMaxDepthLimit;
@@ -51,7 +54,8 @@ void InitEngineDefaults() {
 
 void SetHostCallbacks(EngineCallbacks* callbacks) { g_engine.callbacks = callbacks; }
 
-int EngineIsReady() {
+int EngineIsReady()
+{
     if (g_engine.ready) return g_engine.readyResult ? 1 : 0;
     g_searchMode.store(kModeNone);
     const int result = InitEngine();
@@ -61,7 +65,8 @@ int EngineIsReady() {
     return g_engine.readyResult ? 1 : 0;
 }
 
-int InitEngine() {
+int InitEngine()
+{
     if (InitEngineMemory(TickCount() | 1) < 0) return -1;
     InitEngineDefaults();
     if (g_engine.pendingPositionLearning >= 0) ApplyPositionLearning(g_engine.pendingPositionLearning != 0);
@@ -71,7 +76,8 @@ int InitEngine() {
     return hash;
 }
 
-void CalibrateSpeed() {
+void CalibrateSpeed()
+{
     const EngineGlobals saved = g_engine;
     const StrengthState savedStrength = g_strength;
     ResetStrengthDefaults();
@@ -93,7 +99,8 @@ void CalibrateSpeed() {
     NewGameRecord();
 }
 
-int GoSearch(const EngineGoParams* params) {
+int GoSearch(const EngineGoParams* params)
+{
     g_hostStop.store(false);
     g_ponderHit.store(false);
     g_stopCode.store(0);
@@ -130,9 +137,11 @@ int GoSearch(const EngineGoParams* params) {
     if (params->searchMoves) {
         const char* p = params->searchMoves;
         while (*p && g_engine.searchMoveCount < kMaxSearchMoves) {
-            while (*p == ' ') ++p;
+            while (*p == ' ')
+                ++p;
             const char* start = p;
-            while (*p && *p != ' ') ++p;
+            while (*p && *p != ' ')
+                ++p;
             if (p == start) break;
             EngineMove move = ParseMoveText(start, static_cast<int>(p - start));
             if (move && ValidateMove(&move)) g_engine.searchMoves[g_engine.searchMoveCount++] = move;
@@ -169,7 +178,8 @@ int GoSearch(const EngineGoParams* params) {
     return result;
 }
 
-void RequestStop() {
+void RequestStop()
+{
     const int mode = g_searchMode.load();
     if (mode >= kModeNormal && mode <= kModeCalibration) {
         g_stopCode.store(kStopByHost);
@@ -180,29 +190,34 @@ void RequestStop() {
     }
 }
 
-void RequestPonderHit() {
+void RequestPonderHit()
+{
     if (g_searchMode.load() != kModePonder) return;
     g_ponderHit.store(true);
     WakeSearchWaiter();
 }
 
-void NewGameRequest() {
+void NewGameRequest()
+{
     if (g_engine.ready) ClearHashTables(0);
 }
 
-void SetStartPosition(const char* moves) {
+void SetStartPosition(const char* moves)
+{
     NewGameRecord();
     ApplyMoveList(moves);
 }
 
-void SetPosition(const char* text, const char* moves) {
+void SetPosition(const char* text, const char* moves)
+{
     g_stateByte.store(kStateParsing);
     if (text) ParsePositionText(text);
     g_stateByte.store(kStateIdle);
     ApplyMoveList(moves);
 }
 
-void QuitEngineNow() {
+void QuitEngineNow()
+{
     ReleaseEngineMemory(1);
     const EngineCallbacks* callbacks = g_engine.callbacks;
     g_engine = EngineGlobals{};

@@ -22,7 +22,8 @@ constexpr OptionText kOptionTexts[] = {
     {107, u"Active"},     {108, u"Aggressive"},   {109, u"Solid"},
 };
 
-std::u16string Text(int id) {
+std::u16string Text(int id)
+{
     for (const OptionText& t : kOptionTexts)
         if (t.id == id) return t.text;
     return {};
@@ -32,7 +33,8 @@ constexpr size_t kMaxOptionTextBytes = 80;
 
 // UTF-16 to UTF-8 within the byte limit; false when it does not fit or is
 // not well-formed.
-bool ToUtf8(const char16_t* text, std::string* out) {
+bool ToUtf8(const char16_t* text, std::string* out)
+{
     out->clear();
     if (!text) return false;
     for (const char16_t* p = text; *p; ++p) {
@@ -64,7 +66,8 @@ bool ToUtf8(const char16_t* text, std::string* out) {
     return true;
 }
 
-std::string Utf8Of(const std::u16string& text) {
+std::string Utf8Of(const std::u16string& text)
+{
     std::string out;
     ToUtf8(text.c_str(), &out);
     return out;
@@ -73,7 +76,8 @@ std::string Utf8Of(const std::u16string& text) {
 // Leading decimal digits with an optional sign; text that is no number reads as 0.
 long ReadNumber(const std::string& text) { return std::strtol(text.c_str(), nullptr, 10); }
 
-void SetHash(long megabytes) {
+void SetHash(long megabytes)
+{
     if (megabytes < 1 || megabytes > 2048) return;
     const int kilobytes = static_cast<int>(megabytes) * 1024;
     if (!g_engine.ready) {
@@ -83,14 +87,16 @@ void SetHash(long megabytes) {
     if (kilobytes != g_hash.sizeKB) ResizeHashTables(kilobytes);
 }
 
-void SetStyle(int style) {
+void SetStyle(int style)
+{
     g_engine.engineFlags = (g_engine.engineFlags & ~kFlagStyleMask) | (static_cast<uint32_t>(style) << kFlagStyleShift);
     g_engine.searchFlags = (g_engine.searchFlags & ~kFlagStyleMask) | (static_cast<uint32_t>(style) << kFlagStyleShift);
 }
 
-}  // namespace
+} // namespace
 
-bool DescribeEngineOption(int index, std::u16string* line) {
+bool DescribeEngineOption(int index, std::u16string* line)
+{
     static constexpr const char16_t* kFixedLines[] = {
         u"option name Hash type spin min 1 max 2048 default 1",
         u"option name Clear Hash type button",
@@ -104,7 +110,7 @@ bool DescribeEngineOption(int index, std::u16string* line) {
         *line = kFixedLines[index];
     } else if (index == 6) {
         *line = u"option name " + Text(100) + u" type combo default " + Text(107) + u" var " + Text(107) + u" var " +
-                Text(108) + u" var " + Text(109);
+            Text(108) + u" var " + Text(109);
     } else if (index == 7) {
         *line = u"option name \"" + Text(101) + u"\" type check default false";
     } else {
@@ -113,7 +119,8 @@ bool DescribeEngineOption(int index, std::u16string* line) {
     return true;
 }
 
-int SetEngineOption(const char16_t* name16, const char16_t* value16) {
+int SetEngineOption(const char16_t* name16, const char16_t* value16)
+{
     std::string name, value;
     if (!ToUtf8(name16, &name) || !ToUtf8(value16, &value)) return 0;
     if (name == "MultiPV") {

@@ -16,12 +16,14 @@ namespace {
 uint32_t g_timerStart = 0;
 }
 
-uint32_t TickCount() {
+uint32_t TickCount()
+{
     using namespace std::chrono;
     return static_cast<uint32_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
-uint32_t ElapsedMs() {
+uint32_t ElapsedMs()
+{
     const uint32_t now = TickCount();
     if (now < g_timerStart) return now - g_timerStart - 1;
     return now - g_timerStart;
@@ -29,7 +31,8 @@ uint32_t ElapsedMs() {
 
 void RestartMoveTimer() { g_timerStart = TickCount(); }
 
-void* HostAllocateZeroed(size_t count, size_t size) {
+void* HostAllocateZeroed(size_t count, size_t size)
+{
     const EngineCallbacks* cb = g_engine.callbacks;
     if (!cb || !cb->allocateCallback || size == 0 || count > SIZE_MAX / size) return nullptr;
     void* block = cb->allocateCallback(cb->context, count * size);
@@ -37,12 +40,14 @@ void* HostAllocateZeroed(size_t count, size_t size) {
     return block;
 }
 
-void HostFree(void* block) {
+void HostFree(void* block)
+{
     const EngineCallbacks* cb = g_engine.callbacks;
     if (block && cb && cb->freeCallback) cb->freeCallback(cb->context, block);
 }
 
-uint32_t NextRandom() {
+uint32_t NextRandom()
+{
     g_engine.random = g_engine.random * 328474821u + 1u;
     return g_engine.random;
 }

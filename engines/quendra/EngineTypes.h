@@ -60,7 +60,8 @@ inline constexpr int MoveTo(unsigned move) { return move & 63; }
 inline constexpr int MoveFrom(unsigned move) { return (move >> 6) & 63; }
 inline constexpr int MoveKindOf(unsigned move) { return (move >> 12) & 7; }
 inline constexpr bool IsPromotionKind(int kind) { return (kind & 2) != 0; }
-inline constexpr EngineMove MakeEngineMove(int from, int to, int kind) {
+inline constexpr EngineMove MakeEngineMove(int from, int to, int kind)
+{
     return static_cast<EngineMove>(to | (from << 6) | (kind << 12));
 }
 // Move kind 2, 3, 6, 7 -> queen, knight, rook, bishop.

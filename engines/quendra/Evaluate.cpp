@@ -14,10 +14,7 @@ int ClampScore(int score)
     return score > kStaticScoreLimit ? kStaticScoreLimit : score < -kStaticScoreLimit ? -kStaticScoreLimit : score;
 }
 
-int DrawWithMaterial(int s)
-{
-    return g_eval.drawScore[s] + ((g_board.material[s] - g_board.material[Enemy(s)]) >> 7);
-}
+int DrawWithMaterial(int s) { return g_eval.drawScore[s] + ((g_board.material[s] - g_board.material[Enemy(s)]) >> 7); }
 
 bool IsCorner(int square) { return square == 0 || square == 7 || square == 56 || square == 63; }
 
@@ -45,14 +42,15 @@ int CaptureBonus(int ply, int score, bool inCheck, uint32_t plyFlags)
     return ClampScore(score);
 }
 
-}  // namespace
+} // namespace
 
 void ToggleAttacksBehindKing(int side, int enemy, int remove)
 {
     const int king = g_board.pieceList[side][0];
     AttackMap& map = g_board.attackMap[enemy];
     const unsigned checkers = map.entry[king].attackerSlots & g_board.allSliders[enemy];
-    FOR_EACH_SLOT_DOWN(slot, checkers) {
+    FOR_EACH_SLOT_DOWN(slot, checkers)
+    {
         const int from = g_board.pieceList[enemy][slot];
         const int beyond = Step(DirectionBetween(from, king), king);
         if (beyond == 255) continue;
@@ -75,7 +73,8 @@ int EvalPositionalTerms(int s, int lazy, int strong, int /*endgameType*/)
 {
     EngineBoard& b = g_board;
     const int o = Enemy(s);
-    for (auto& t : g_eval.threatTrackers) t[0] = t[1] = 0;
+    for (auto& t : g_eval.threatTrackers)
+        t[0] = t[1] = 0;
     int p = EvalKingSafety();
     p += EvalPieceThreats();
     p += EvalPawns(s == kWhite, s == kBlack);
@@ -147,7 +146,7 @@ int Evaluate(int ply, int mode, int alpha, int beta)
 
     uint32_t resultFlags = 0;
     int score = 0;
-    bool decided = false;  // the score is final: skip to storing it
+    bool decided = false; // the score is final: skip to storing it
     if (b.material[kWhite] <= 1888 && b.material[kBlack] <= 1888) {
         for (int c = 0; c < 2; ++c)
             if (!HasPawn(c) && b.material[c] <= 416) g_eval.evalScale[c] = 0;
@@ -172,15 +171,15 @@ int Evaluate(int ply, int mode, int alpha, int beta)
             } else {
                 int v = 0;
                 switch (type) {
-                    case kEndingWrongBishop:
-                    case kEndingLoneKingWrongBishop:
-                        v = EvalWrongBishopRookPawns(s, strong, g_eval.evalScale, resultFlags);
-                        if (b.material[weak] == 0) g_eval.endgameType = kEndingLoneKing;
-                        break;
-                    case kEndingQueenVsPawn: v = EvalQueenVsPawn(s, strong, resultFlags); break;
-                    case kEndingRookPawnVsRook: v = EvalRookPawnVsRook(s, strong, g_eval.evalScale); break;
-                    case kEndingBishopPawnVsMinor: v = EvalBishopPawnVsMinor(s, strong, g_eval.evalScale); break;
-                    default: break;
+                case kEndingWrongBishop:
+                case kEndingLoneKingWrongBishop:
+                    v = EvalWrongBishopRookPawns(s, strong, g_eval.evalScale, resultFlags);
+                    if (b.material[weak] == 0) g_eval.endgameType = kEndingLoneKing;
+                    break;
+                case kEndingQueenVsPawn: v = EvalQueenVsPawn(s, strong, resultFlags); break;
+                case kEndingRookPawnVsRook: v = EvalRookPawnVsRook(s, strong, g_eval.evalScale); break;
+                case kEndingBishopPawnVsMinor: v = EvalBishopPawnVsMinor(s, strong, g_eval.evalScale); break;
+                default: break;
                 }
                 if (resultFlags & kResultDrawBit) {
                     score = DrawWithMaterial(s);

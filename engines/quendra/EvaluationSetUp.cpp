@@ -107,13 +107,11 @@ int PawnAttraction(int s, int colour, int pawn, bool moreOrEqualPawns)
     int target = pawn + forward;
     if (g_board.pieceKind[target] != kPawn && !seventh && moreOrEqualPawns) target += forward;
     switch (status) {
-        case kFree:
-            return sum + 2 * KingDistance(s, target) + KingDistance(s, end) + ManhattanDistance(s, target) +
-                   ManhattanDistance(s, end);
-        case kAttacked:
-            return sum + 2 * (KingDistance(s, target) + ManhattanDistance(s, target));
-        default:
-            return sum + KingDistance(s, target) + ManhattanDistance(s, target);
+    case kFree:
+        return sum + 2 * KingDistance(s, target) + KingDistance(s, end) + ManhattanDistance(s, target) +
+            ManhattanDistance(s, end);
+    case kAttacked: return sum + 2 * (KingDistance(s, target) + ManhattanDistance(s, target));
+    default: return sum + KingDistance(s, target) + ManhattanDistance(s, target);
     }
 }
 
@@ -161,7 +159,7 @@ void ChooseLoneKingTable()
     }
 }
 
-}  // namespace
+} // namespace
 
 void EvalMaterialBalance()
 {
@@ -236,10 +234,7 @@ void PrepareEvaluation()
     }
 }
 
-void ResetDevelopedMinors()
-{
-    g_eval.developedMinors[kWhite] = g_eval.developedMinors[kBlack] = 0;
-}
+void ResetDevelopedMinors() { g_eval.developedMinors[kWhite] = g_eval.developedMinors[kBlack] = 0; }
 
 void ResetEvaluationForSearch(int drawScoreWhite, int drawScoreBlack)
 {

@@ -47,12 +47,12 @@ struct EvaluationState {
     // Set by the search start and by the options (defaults until they are).
     int drawScore[2] = {0, 0};
     int32_t rootMaterial[2] = {0, 0};
-    int lazyMargins[2][2] = {{100, -100}, {100, -100}};  // per side to move: largest, smallest
-    int enPriseShift[2] = {6, 6};  // 7 for the side the play style favours
-    int passedShift[2] = {5, 5};   // promotion threats; 6 for the favoured side
-    int favouredSide = -1;         // the side the play style favours, -1 for none
+    int lazyMargins[2][2] = {{100, -100}, {100, -100}}; // per side to move: largest, smallest
+    int enPriseShift[2] = {6, 6};                       // 7 for the side the play style favours
+    int passedShift[2] = {5, 5};                        // promotion threats; 6 for the favoured side
+    int favouredSide = -1;                              // the side the play style favours, -1 for none
     int iterationDepth = 0;
-    int depthLimit = 62;  // the ply horizon
+    int depthLimit = 62; // the ply horizon
     int searchSide = kWhite;
     // The search's repetition test of the current position; none until set.
     bool (*repetitionTest)() = nullptr;
@@ -77,13 +77,13 @@ struct EvaluationState {
     // Working values of one evaluation.
     int evalScale[2] = {16, 16};
     int endgameType = kNormalEnding;
-    int threatTrackers[2][2] = {};  // per side: largest, second largest threat against it
-    uint8_t badBishopCount[2][2] = {};  // per side and square colour (0 light, 1 dark)
+    int threatTrackers[2][2] = {};     // per side: largest, second largest threat against it
+    uint8_t badBishopCount[2][2] = {}; // per side and square colour (0 light, 1 dark)
 
     // The evaluation cache: table 0 for White to move, 1 for Black.
     EvalCacheEntry* cache[2] = {nullptr, nullptr};
     // Both blocks come from the host's allocate callback.
-    uint32_t cacheEntryCount = 0;  // both tables together
+    uint32_t cacheEntryCount = 0; // both tables together
     uint32_t cacheMask = 0;
 };
 

@@ -29,18 +29,19 @@ struct ExchangeTableSet {
 namespace exchange_detail {
 struct AttackerList {
     int count = 0;
-    int value[5] = {};  // in units of 8, cheapest first; a king is 255
+    int value[5] = {}; // in units of 8, cheapest first; a king is 255
 };
 
 inline constexpr int kKingMark = 255;
 
 struct ClassCatalogue {
     int count = 0;
-    int8_t id[3][5][5][5][2] = {};   // by pawns, minors, rooks, queens, king
-    uint8_t members[128][5] = {};    // p, m, r, q, k of each class
+    int8_t id[3][5][5][5][2] = {}; // by pawns, minors, rooks, queens, king
+    uint8_t members[128][5] = {};  // p, m, r, q, k of each class
 };
 
-constexpr ClassCatalogue BuildCatalogue() {
+constexpr ClassCatalogue BuildCatalogue()
+{
     ClassCatalogue c{};
     for (int P = 0; P <= 2; ++P)
         for (int M = 0; M <= 4; ++M)
@@ -65,7 +66,8 @@ constexpr ClassCatalogue BuildCatalogue() {
 inline constexpr ClassCatalogue kCatalogue = BuildCatalogue();
 static_assert(kCatalogue.count <= 128, "exchange classes must fit in seven bits");
 
-constexpr void DecodeIndex(int index, int& p, int& m, int& r, int& q, int& k) {
+constexpr void DecodeIndex(int index, int& p, int& m, int& r, int& q, int& k)
+{
     k = index & 1;
     q = (index >> 1) & 7;
     r = (index >> 4) & 3;
@@ -75,28 +77,38 @@ constexpr void DecodeIndex(int index, int& p, int& m, int& r, int& q, int& k) {
     m = bishops + knights;
     // Keep the cheapest four attackers, then the king when there is room.
     int room = 4;
-    p = std::min(p, room); room -= p;
-    m = std::min(m, room); room -= m;
-    r = std::min(r, room); room -= r;
-    q = std::min(q, room); room -= q;
+    p = std::min(p, room);
+    room -= p;
+    m = std::min(m, room);
+    room -= m;
+    r = std::min(r, room);
+    room -= r;
+    q = std::min(q, room);
+    room -= q;
     k = std::min(k, room);
 }
 
-constexpr AttackerList ListOfClass(int cls) {
+constexpr AttackerList ListOfClass(int cls)
+{
     AttackerList list;
     if (cls >= kCatalogue.count) return list;
     const uint8_t* m = kCatalogue.members[cls];
-    for (int i = 0; i < m[0]; ++i) list.value[list.count++] = 16;
-    for (int i = 0; i < m[1]; ++i) list.value[list.count++] = 52;
-    for (int i = 0; i < m[2]; ++i) list.value[list.count++] = 80;
-    for (int i = 0; i < m[3]; ++i) list.value[list.count++] = 156;
+    for (int i = 0; i < m[0]; ++i)
+        list.value[list.count++] = 16;
+    for (int i = 0; i < m[1]; ++i)
+        list.value[list.count++] = 52;
+    for (int i = 0; i < m[2]; ++i)
+        list.value[list.count++] = 80;
+    for (int i = 0; i < m[3]; ++i)
+        list.value[list.count++] = 156;
     if (m[4]) list.value[list.count++] = kKingMark;
     return list;
 }
 
 // Gain of the side holding list a (from position ai on) when it may capture a
 // piece worth `victim` on the square, the other side holding b from bi on.
-constexpr int Gain(const AttackerList& a, int ai, const AttackerList& b, int bi, int victim) {
+constexpr int Gain(const AttackerList& a, int ai, const AttackerList& b, int bi, int victim)
+{
     if (ai >= a.count) return 0;
     int capturer = a.value[ai];
     if (capturer == kKingMark) {
@@ -106,7 +118,8 @@ constexpr int Gain(const AttackerList& a, int ai, const AttackerList& b, int bi,
     return std::max(0, victim - Gain(b, bi, a, ai + 1, capturer));
 }
 
-constexpr ExchangeTableSet BuildExchangeTables() {
+constexpr ExchangeTableSet BuildExchangeTables()
+{
     ExchangeTableSet t{};
     for (int i = 0; i < kExchangeIndexLimit; ++i) {
         int p = 0, m = 0, r = 0, q = 0, k = 0;
@@ -127,19 +140,21 @@ constexpr ExchangeTableSet BuildExchangeTables() {
     }
     return t;
 }
-}  // namespace exchange_detail
+} // namespace exchange_detail
 
 extern const ExchangeTableSet kExchangeTables;
 
 // Class of a signature plus x-ray weight; sums beyond the table (many
 // promoted pieces on one square) are clamped to its last entry.
-inline int ExchangeClassOf(unsigned signaturePlusXray) {
-    return kExchangeTables.exchangeClass[signaturePlusXray < kExchangeIndexLimit ? signaturePlusXray
-                                                                                  : kExchangeIndexLimit - 1];
+inline int ExchangeClassOf(unsigned signaturePlusXray)
+{
+    return kExchangeTables
+        .exchangeClass[signaturePlusXray < kExchangeIndexLimit ? signaturePlusXray : kExchangeIndexLimit - 1];
 }
 
 // Value (in engine units) the owner of a square keeps against the attackers.
-inline int ExchangeOutcomeValue(unsigned defenders, unsigned attackers) {
+inline int ExchangeOutcomeValue(unsigned defenders, unsigned attackers)
+{
     return 8 * kExchangeTables.exchangeOutcome[ExchangeClassOf(defenders) | ExchangeClassOf(attackers) << 7];
 }
 

@@ -15,7 +15,8 @@ namespace {
 
 // What a search ply and a game record entry both keep to take a move back.
 template <class To, class From>
-void CopyUndoFields(To& to, const From& from) {
+void CopyUndoFields(To& to, const From& from)
+{
     to.capturedSlotBit = from.capturedSlotBit;
     to.capturedKind = from.capturedKind;
     to.mover = from.mover;
@@ -25,9 +26,10 @@ void CopyUndoFields(To& to, const From& from) {
     to.previousReversibleStart = from.previousReversibleStart;
 }
 
-}  // namespace
+} // namespace
 
-void LoadRootPly() {
+void LoadRootPly()
+{
     EngineBoard& b = g_board;
     const GameHistoryEntry& e = b.gameRecord[b.plyCount];
     SearchPly& root = b.searchStack[0];
@@ -39,16 +41,19 @@ void LoadRootPly() {
     b.currentPly = &root;
 }
 
-void PublishPlyCounters(int ply, int reversibleStart, int enPassant) {
+void PublishPlyCounters(int ply, int reversibleStart, int enPassant)
+{
     g_plyCounters = {ply, reversibleStart, enPassant};
 }
 
-void ResetGameCounters() {
+void ResetGameCounters()
+{
     g_board.nodeCount = 0;
     PublishPlyCounters(1, g_board.reversiblePlyStart, g_board.enPassantSquare);
 }
 
-void CompactGameRecord() {
+void CompactGameRecord()
+{
     EngineBoard& b = g_board;
     const int first = b.reversiblePlyStart - 2;
     if (first <= 0) return;
@@ -62,7 +67,8 @@ void CompactGameRecord() {
     b.reversiblePlyStart = 2;
 }
 
-int MakeGameMove(int side, EngineMove move) {
+int MakeGameMove(int side, EngineMove move)
+{
     EngineBoard& b = g_board;
     if (side != b.sideToMove) return 0;
     if (b.plyCount + 1 >= kGameRecordLength) CompactGameRecord();
@@ -96,7 +102,8 @@ int MakeGameMove(int side, EngineMove move) {
     return 1;
 }
 
-void TakeBackGameMove() {
+void TakeBackGameMove()
+{
     EngineBoard& b = g_board;
     if (b.plyCount <= 1) return;
     const GameHistoryEntry& e = b.gameRecord[b.plyCount];
@@ -122,16 +129,19 @@ void TakeBackGameMove() {
     PublishPlyCounters(b.plyCount, b.reversiblePlyStart, b.enPassantSquare);
 }
 
-void ApplyMoveList(const char* text) {
+void ApplyMoveList(const char* text)
+{
     if (!text) return;
     EngineBoard& b = g_board;
     bool sameSoFar = true;
     const char* p = text;
     while (*p) {
-        while (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n') ++p;
+        while (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n')
+            ++p;
         if (!*p) break;
         const char* start = p;
-        while (*p && *p != ' ' && *p != '\t' && *p != '\r' && *p != '\n') ++p;
+        while (*p && *p != ' ' && *p != '\t' && *p != '\r' && *p != '\n')
+            ++p;
         EngineMove move = ParseMoveText(start, static_cast<int>(p - start));
         if (!move || !ValidateMove(&move)) continue;
         GameHistoryEntry& next = b.gameRecord[b.plyCount + 1 < kGameRecordLength ? b.plyCount + 1 : b.plyCount];
@@ -148,7 +158,8 @@ void ApplyMoveList(const char* text) {
     }
 }
 
-void RecordMoveResult(int ply, uint32_t timeUsed, uint16_t resultFlags, int score, int depth) {
+void RecordMoveResult(int ply, uint32_t timeUsed, uint16_t resultFlags, int score, int depth)
+{
     EngineBoard& b = g_board;
     if (ply < 1 || ply >= kGameRecordLength) return;
     GameHistoryEntry& e = b.gameRecord[ply];
@@ -162,7 +173,8 @@ void RecordMoveResult(int ply, uint32_t timeUsed, uint16_t resultFlags, int scor
     e.notationWord = static_cast<uint16_t>(e.notationWord | (depth & 63) << 10);
 }
 
-void LoadLastMoveInfo(int ply) {
+void LoadLastMoveInfo(int ply)
+{
     const EngineBoard& b = g_board;
     if (ply < 1 || ply >= kGameRecordLength) return;
     const GameHistoryEntry& e = b.gameRecord[ply];

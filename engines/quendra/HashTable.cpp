@@ -16,26 +16,32 @@ namespace {
 
 constexpr int kMateBound = 7800;
 
-int LargestPowerOfTwoAtMost(int n) {
+int LargestPowerOfTwoAtMost(int n)
+{
     int p = 1;
-    while (p * 2 <= n) p *= 2;
+    while (p * 2 <= n)
+        p *= 2;
     return p;
 }
 
-int SmallestPowerOfTwoAtLeast(int n) {
+int SmallestPowerOfTwoAtLeast(int n)
+{
     int p = 1;
-    while (p < n) p *= 2;
+    while (p < n)
+        p *= 2;
     return p;
 }
 
-void FreeTranspositionTables() {
+void FreeTranspositionTables()
+{
     for (HashEntry*& t : g_hash.table) {
         HostFree(t);
         t = nullptr;
     }
 }
 
-void FreeAllTables() {
+void FreeAllTables()
+{
     FreeTranspositionTables();
     FreeEvalCache();
     g_hash.sizeKB = 0;
@@ -47,7 +53,8 @@ void FreeAllTables() {
 
 bool TablesExist() { return g_hash.table[0] && g_hash.table[1] && g_hash.entryCount; }
 
-HashEntry* FindEntry(HashEntry* bucket, uint32_t key0, uint32_t key1) {
+HashEntry* FindEntry(HashEntry* bucket, uint32_t key0, uint32_t key1)
+{
     for (int i = 0; i < 4; ++i)
         if (bucket[i].key0 == key0 && bucket[i].key1 == key1) return &bucket[i];
     return nullptr;
@@ -55,22 +62,25 @@ HashEntry* FindEntry(HashEntry* bucket, uint32_t key0, uint32_t key1) {
 
 int Generation(uint16_t flags) { return flags & 7; }
 
-}  // namespace
+} // namespace
 
 int EvalCacheKBFor(int sizeKB) { return sizeKB > 0 ? LargestPowerOfTwoAtMost(sizeKB) / 2 : 0; }
 
-uint32_t BucketIndex(uint32_t key1) {
+uint32_t BucketIndex(uint32_t key1)
+{
     uint32_t index = key1 & g_hash.indexMask;
     if (index >= g_hash.entryCount) index -= g_hash.foldStep;
     return index;
 }
 
-uint16_t* RootPvBuffer(int entry) {
+uint16_t* RootPvBuffer(int entry)
+{
     if (!g_hash.pvBuffers || entry < 0 || entry >= kRootMoveEntries) return nullptr;
     return g_hash.pvBuffers + entry * kPvBufferMoves;
 }
 
-int InitEngineMemory(uint32_t seed) {
+int InitEngineMemory(uint32_t seed)
+{
     g_hash.pvBuffers = static_cast<uint16_t*>(HostAllocateZeroed(kRootMoveEntries, kPvBufferBytes));
     if (!g_hash.pvBuffers) return -1;
     g_hash.learningTable = static_cast<uint8_t*>(HostAllocateZeroed(1, kLearningTableBytes));
@@ -84,7 +94,8 @@ int InitEngineMemory(uint32_t seed) {
     return 1;
 }
 
-int AllocateHashTables(int sizeKB) {
+int AllocateHashTables(int sizeKB)
+{
     g_hash.sizeKB = 0;
     const int cacheKB = EvalCacheKBFor(sizeKB);
     const int ttKB = sizeKB - cacheKB;
@@ -112,7 +123,8 @@ int AllocateHashTables(int sizeKB) {
     return sizeKB;
 }
 
-int ResizeHashTables(int sizeKB) {
+int ResizeHashTables(int sizeKB)
+{
     if (sizeKB <= 0) return 0;
     const int p = LargestPowerOfTwoAtMost(sizeKB);
     int size = sizeKB;
@@ -137,7 +149,8 @@ int ResizeHashTables(int sizeKB) {
     return 0;
 }
 
-void ClearHashTables(int all) {
+void ClearHashTables(int all)
+{
     ClearMoveOrderingTables();
     if (!TablesExist()) return;
     for (HashEntry* t : g_hash.table)
@@ -153,7 +166,8 @@ void ClearHashTables(int all) {
     ClearEvalCache();
 }
 
-void AdvanceHashGeneration() {
+void AdvanceHashGeneration()
+{
     g_hash.generation = g_hash.generation % 7 + 1;
     for (int i = 0; i < 8; ++i) {
         g_hash.ageTable[0][i] = 512 + 256 * ((g_hash.generation - i + 8) % 8);
@@ -161,7 +175,8 @@ void AdvanceHashGeneration() {
     }
 }
 
-void StoreHashEntry(int flags, int score, int depth, int ply, EngineMove move) {
+void StoreHashEntry(int flags, int score, int depth, int ply, EngineMove move)
+{
     if (!TablesExist()) return;
     if (score > kMateBound)
         score += ply - 1;
@@ -204,7 +219,8 @@ void StoreHashEntry(int flags, int score, int depth, int ply, EngineMove move) {
         victim->extra = move ? static_cast<uint16_t>(depth) : 0;
 }
 
-int ProbeHashEntry(int* scoreOut, int* depthOut, int ply, EngineMove* moveOut) {
+int ProbeHashEntry(int* scoreOut, int* depthOut, int ply, EngineMove* moveOut)
+{
     if (!TablesExist()) return 0;
     const EngineBoard& b = g_board;
     HashEntry* bucket = g_hash.table[b.sideToMove] + BucketIndex(b.hashKey[1]);
@@ -229,7 +245,8 @@ int ProbeHashEntry(int* scoreOut, int* depthOut, int ply, EngineMove* moveOut) {
     return e->flags & kHashProbeMask;
 }
 
-int ReleaseEngineMemory(int quitting) {
+int ReleaseEngineMemory(int quitting)
+{
     if (quitting) {
         HostFree(g_hash.pvBuffers);
         g_hash.pvBuffers = nullptr;

@@ -15,8 +15,8 @@ struct HashEntry {
     uint32_t key1;
     uint16_t move;
     int16_t score;
-    uint16_t flags;  // 0-2 generation, 3-7 bound bits, 8-13 depth, 15 learned
-    uint16_t extra;  // depth the move was stored at; learning weight when learned
+    uint16_t flags; // 0-2 generation, 3-7 bound bits, 8-13 depth, 15 learned
+    uint16_t extra; // depth the move was stored at; learning weight when learned
 };
 static_assert(sizeof(HashEntry) == 16);
 
@@ -37,12 +37,12 @@ struct HashState {
     uint32_t entryCount = 0;
     uint32_t indexMask = 0;
     uint32_t foldStep = 0;
-    int sizeKB = 0;  // current hash size; 0 = no tables
+    int sizeKB = 0; // current hash size; 0 = no tables
     int ttKB = 0;
     int generation = 0;
     int ageTable[2][8] = {};
-    uint16_t learningWeight = 0;  // weight written into learned entries
-    uint16_t* pvBuffers = nullptr;  // kRootMoveEntries buffers of kPvBufferMoves moves
+    uint16_t learningWeight = 0;   // weight written into learned entries
+    uint16_t* pvBuffers = nullptr; // kRootMoveEntries buffers of kPvBufferMoves moves
     uint8_t* learningTable = nullptr;
 };
 

@@ -16,7 +16,7 @@ int LineCount(unsigned signaturePlusXray, unsigned field)
     return ((s >> 1) & 7) + ((s >> 4) & 3) + ((s >> 6) & 3);
 }
 
-}  // namespace
+} // namespace
 
 int DetectKingMateThreat(int colour)
 {
@@ -25,7 +25,8 @@ int DetectKingMateThreat(int colour)
     const int king = b.pieceList[colour][0];
     const AttackMap& own = b.attackMap[colour];
     const AttackMap& opp = b.attackMap[enemy];
-    for (uint8_t& mask : g_kingThreatMask) mask = 0;
+    for (uint8_t& mask : g_kingThreatMask)
+        mask = 0;
 
     unsigned blocked = 0, freeFlights = 0, nearAttackers = 0;
     for (int d = 0; d < 8; ++d) {
@@ -58,7 +59,8 @@ int DetectKingMateThreat(int colour)
         const unsigned total = e.attackSignature + e.xrayWeight;
         if (!landers || LineCount(total, kQueenField | (straight ? kRookField : kBishopField)) < defenders) continue;
         const bool heavySurvives = LineCount(total, kQueenField | kRookField) >= defenders;
-        FOR_EACH_SLOT_DOWN(slot, landers) {
+        FOR_EACH_SLOT_DOWN(slot, landers)
+        {
             const bool queen = b.pieceKind[b.pieceList[enemy][slot]] == kQueen;
             // A landing piece that stays on its square covers what it attacks
             // from there; one that will be taken covers only its line.

@@ -109,7 +109,7 @@ bool Win(Coord P, Coord K, Coord W)
     return false;
 }
 
-}  // namespace
+} // namespace
 
 int EvalKingPawnKingCore(int strong, int strongKing, int weakKing, int pawn, uint32_t& flags)
 {
@@ -127,8 +127,8 @@ int EvalKingPawnKingCore(int strong, int strongKing, int weakKing, int pawn, uin
     flags |= kResultKnownWin;
     const int g = P.r == 6 ? 7 : P.r + 2;
     const int dfK = std::abs(K.f - P.f);
-    return 16 * K.r + 2 * std::abs(7 - 2 * K.f) - 8 * dfK + kWinBase[P.r] + std::abs(W.r - g) - std::abs(K.r - g) - dfK +
-           std::abs(W.f - P.f);
+    return 16 * K.r + 2 * std::abs(7 - 2 * K.f) - 8 * dfK + kWinBase[P.r] + std::abs(W.r - g) - std::abs(K.r - g) -
+        dfK + std::abs(W.f - P.f);
 }
 
 int EvalKingPawnKing(int strong, uint32_t& flags, const AttackMap& strongAttacks)

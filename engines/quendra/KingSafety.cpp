@@ -15,8 +15,10 @@ constexpr int kKingAttackPenalty[28] = {0,   1,   3,   6,   10,  16,  25,  38,  
                                         225, 256, 288, 320, 352, 384, 416, 448, 480, 512, 544, 576, 608, 640};
 constexpr int kOccupantWeight[7] = {0, 0, 2, 2, 3, 4, 2};
 constexpr int kSlotWeightOfKind[7] = {0, 0, 2, 2, 3, 4, 2};
-constexpr int kZoneRowWeight[4][8] = {
-    {6, 6, 6, 6, 6, 6, 6, 6}, {4, 12, 8, 6, 6, 8, 12, 4}, {10, 14, 10, 10, 10, 10, 14, 10}, {14, 14, 14, 14, 14, 14, 14, 14}};
+constexpr int kZoneRowWeight[4][8] = {{6, 6, 6, 6, 6, 6, 6, 6},
+                                      {4, 12, 8, 6, 6, 8, 12, 4},
+                                      {10, 14, 10, 10, 10, 10, 14, 10},
+                                      {14, 14, 14, 14, 14, 14, 14, 14}};
 constexpr unsigned kQueenField = 0x000e, kRookField = 0x0030, kBishopField = 0x00c0, kKnightField = 0x0300;
 constexpr uint32_t kPlyMateMoveStored = 64;
 
@@ -29,7 +31,7 @@ int ZoneWeight(int square)
 int PieceCountOf(unsigned signature)
 {
     return (signature & 1) + ((signature >> 1) & 7) + ((signature >> 4) & 3) + ((signature >> 6) & 3) +
-           ((signature >> 8) & 3) + ((signature >> 10) & 3);
+        ((signature >> 8) & 3) + ((signature >> 10) & 3);
 }
 
 bool HasBishopOnColour(int colour, bool dark)
@@ -42,7 +44,7 @@ bool HasBishopOnColour(int colour, bool dark)
 // The attack on one king, in the order of the rules; o attacks c's king.
 class KingAttack {
 public:
-    explicit KingAttack(int c) : b_(g_board), c_(c), o_(Enemy(c)), king_(b_.pieceList[c][0]) {}
+    explicit KingAttack(int c) : b_(g_board), c_(c), o_(Enemy(c)), king_(b_.pieceList[c][0]) { }
 
     int Evaluate();
 
@@ -74,10 +76,7 @@ private:
         ply->flags |= static_cast<uint32_t>(c_ + 1);
     }
 
-    bool Covers(unsigned covered, int slot) const
-    {
-        return ((free_ | g_kingThreatMask[slot]) & ~covered) == 0;
-    }
+    bool Covers(unsigned covered, int slot) const { return ((free_ | g_kingThreatMask[slot]) & ~covered) == 0; }
 
     void ScanZone();
     void WalkLine(int d, bool diagonal);
@@ -146,7 +145,8 @@ void KingAttack::ScanZone()
     }
     if (RankOf(z) == 6 || RankOf(z) == 1) {
         const int step = RankOf(z) == 6 ? -16 : 16;
-        for (int df = -1; df <= 1; ++df) xraySlots_ |= A(z + step + df).attackerSlots;
+        for (int df = -1; df <= 1; ++df)
+            xraySlots_ |= A(z + step + df).attackerSlots;
     }
 }
 
@@ -185,7 +185,8 @@ void KingAttack::WalkLine(int dir, bool diagonal)
                 pen_ -= 12;
                 const bool contact = KingDistance(t, king_) == 1;
                 const int distance = KingDistance(t, king_);
-                FOR_EACH_SLOT_DOWN(slot, attackers) {
+                FOR_EACH_SLOT_DOWN(slot, attackers)
+                {
                     const int from = b_.pieceList[o_][slot];
                     const bool queen = b_.pieceKind[from] == kQueen;
                     unsigned covered = kLineCheckCover[dir];
@@ -206,10 +207,11 @@ void KingAttack::WalkLine(int dir, bool diagonal)
         // An enemy piece on the line: batteries through it.
         if (kind != kPawn) pen_ += s - 5;
         if (s == 0) {
-            const bool pawnMayGo = kind != kPawn || (b_.pieceKind[t + PawnForward(o_)] == kEmpty &&
-                                                     (diagonal || dir == 0 || dir == 2));
+            const bool pawnMayGo =
+                kind != kPawn || (b_.pieceKind[t + PawnForward(o_)] == kEmpty && (diagonal || dir == 0 || dir == 2));
             if (pawnMayGo) {
-                FOR_EACH_SLOT_DOWN(slot, attackers) {
+                FOR_EACH_SLOT_DOWN(slot, attackers)
+                {
                     const int from = b_.pieceList[o_][slot];
                     if (DirectionBetween(king_, from) != dir || b_.enPriseLoss[from]) continue;
                     pen_ -= 16;
@@ -238,7 +240,8 @@ void KingAttack::KnightChecks()
             Involve(knights);
             if (PieceCountOf(a.attackSignature & kKnightField) > d.attackerCount) {
                 pen_ -= 20;
-                FOR_EACH_SLOT_UP(slot, knights) {
+                FOR_EACH_SLOT_UP(slot, knights)
+                {
                     if (!Covers(kLineCheckCover[dir], slot)) continue;
                     MarkMateThreat(b_.pieceList[o_][slot], t);
                     break;
@@ -254,15 +257,18 @@ void KingAttack::KnightChecks()
 
 int KingAttack::Evaluate()
 {
-    for (uint8_t& mask : g_kingThreatMask) mask = 0;
+    for (uint8_t& mask : g_kingThreatMask)
+        mask = 0;
     ScanZone();
     if (king_ == 0 || king_ == 7 || king_ == 56 || king_ == 63) weight_ += 8;
     weight_ += SlotWeight(attackedSlots_) + SlotWeight(xraySlots_) / 2;
     if (b_.diagonalSliders[o_] & b_.slotMask[o_])
-        for (int dir = 4; dir < 8; ++dir) WalkLine(dir, true);
+        for (int dir = 4; dir < 8; ++dir)
+            WalkLine(dir, true);
     if (b_.orthogonalSliders[o_] & b_.slotMask[o_]) {
         if ((free_ & ~5u) == 0) pen_ -= 2 * g_eval.endgameWeight;
-        for (int dir = 0; dir < 4; ++dir) WalkLine(dir, false);
+        for (int dir = 0; dir < 4; ++dir)
+            WalkLine(dir, false);
     }
     if (b_.knightSlots[o_] & b_.slotMask[o_]) KnightChecks();
 
@@ -290,10 +296,14 @@ int OpenFileValue(int c, int o, int file)
     };
     int v = add(file, -21, -15);
     switch (file) {
-        case 1: case 2: case 3: v += add(file - 1, -18, -13) + add(file + 1, -11, 0); break;
-        case 7: v += add(6, -18, -13) + add(5, -11, 0); break;
-        case 4: case 5: case 6: v += add(file + 1, -18, -13) + add(file - 1, -11, 0); break;
-        default: v += add(1, -18, -13) + add(2, -11, 0); break;
+    case 1:
+    case 2:
+    case 3: v += add(file - 1, -18, -13) + add(file + 1, -11, 0); break;
+    case 7: v += add(6, -18, -13) + add(5, -11, 0); break;
+    case 4:
+    case 5:
+    case 6: v += add(file + 1, -18, -13) + add(file - 1, -11, 0); break;
+    default: v += add(1, -18, -13) + add(2, -11, 0); break;
     }
     if (file == 2) v += add(0, -15, -11);
     if (file == 5) v += add(7, -15, -11);
@@ -327,7 +337,7 @@ int KingValue(int c)
     return v + PieceSquareValue(kKing, c, ks);
 }
 
-}  // namespace
+} // namespace
 
 int KingFileValue(int c)
 {

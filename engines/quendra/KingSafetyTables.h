@@ -10,8 +10,7 @@ namespace quendra {
 
 // A checker on the line in direction d from the king (0-7), or on the knight
 // jump d (8-15: -17, -10, +6, +15, +17, +10, -6, -15).
-inline constexpr uint8_t kLineCheckCover[16] = {5,   10,  5,  10, 144, 96,  96, 144,
-                                                128, 16, 64, 32, 16,  128, 32, 64};
+inline constexpr uint8_t kLineCheckCover[16] = {5, 10, 5, 10, 144, 96, 96, 144, 128, 16, 64, 32, 16, 128, 32, 64};
 // A queen checking from two squares away on an orthogonal line.
 inline constexpr uint8_t kQueenDistantCheckCover[4] = {165, 58, 85, 202};
 // A rook contact check, or a defended queen contact check, on an orthogonal line.
@@ -29,4 +28,4 @@ inline constexpr uint8_t kQueenContactCover[16][8] = {
     {174, 61, 91, 199, 134, 195, 44, 57},   {174, 61, 91, 199, 134, 67, 44, 25},
 };
 
-}  // namespace quendra
+} // namespace quendra

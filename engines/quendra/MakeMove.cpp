@@ -8,12 +8,14 @@
 
 namespace quendra {
 
-void XorPieceKeys(int kind, int colour, int square) {
+void XorPieceKeys(int kind, int colour, int square)
+{
     g_board.hashKey[0] ^= kHashKeys.piece[kind][colour][square][0];
     g_board.hashKey[1] ^= kHashKeys.piece[kind][colour][square][1];
 }
 
-int KingInCheck(int colour) {
+int KingInCheck(int colour)
+{
     return g_board.attackMap[Enemy(colour)].entry[g_board.pieceList[colour][0]].attackSignature != 0;
 }
 
@@ -21,38 +23,44 @@ namespace {
 
 inline uint8_t NextMovedCount(uint8_t count) { return count == 255 ? 255 : static_cast<uint8_t>(count + 1); }
 
-inline bool IsCastlingRookSquare(int colour, int square) {
+inline bool IsCastlingRookSquare(int colour, int square)
+{
     return g_board.castlingRookSquare[colour][0] == square || g_board.castlingRookSquare[colour][1] == square;
 }
 
 inline bool KingUnmoved(int colour) { return g_board.movedFlag[g_board.pieceList[colour][0]] == 0; }
 
-inline void MarkDirtyIfAttacked(int square) {
+inline void MarkDirtyIfAttacked(int square)
+{
     const int colour = g_board.pieceColour[square];
     if (g_board.attackMap[Enemy(colour)].entry[square].attackSignature)
         g_board.dirtySlots[colour] |= static_cast<uint16_t>(g_board.slotBitOfSquare[square]);
 }
 
-inline void MarkDirty(int square) {
+inline void MarkDirty(int square)
+{
     g_board.dirtySlots[g_board.pieceColour[square]] |= static_cast<uint16_t>(g_board.slotBitOfSquare[square]);
 }
 
-inline void AddPawnTrace(int colour, int square, uint16_t bit) {
+inline void AddPawnTrace(int colour, int square, uint16_t bit)
+{
     g_board.pawnsOnRank[colour][RankOf(square)] |= bit;
     g_board.pawnFiles[colour][FileOf(square) + 1] |= static_cast<uint8_t>(1u << RankOf(square));
 }
 
-inline void RemovePawnTrace(int colour, int square, uint16_t bit) {
+inline void RemovePawnTrace(int colour, int square, uint16_t bit)
+{
     g_board.pawnsOnRank[colour][RankOf(square)] &= static_cast<uint16_t>(~bit);
     g_board.pawnFiles[colour][FileOf(square) + 1] &= static_cast<uint8_t>(~(1u << RankOf(square)));
 }
 
 // Move the slot between the pawn mask and the masks of a promoted kind.
-void SetPromotedMasks(int colour, uint16_t bit, int kind, bool promote) {
+void SetPromotedMasks(int colour, uint16_t bit, int kind, bool promote)
+{
     uint16_t* kindMask = kind == kQueen ? g_board.queenSlots
-                         : kind == kRook ? g_board.rookSlots
-                         : kind == kBishop ? g_board.bishopSlots
-                                           : g_board.knightSlots;
+        : kind == kRook                 ? g_board.rookSlots
+        : kind == kBishop               ? g_board.bishopSlots
+                                        : g_board.knightSlots;
     if (promote) {
         g_board.pawnSlots[colour] &= static_cast<uint16_t>(~bit);
         kindMask[colour] |= bit;
@@ -72,7 +80,8 @@ struct CastlingSquares {
     int kingFrom, kingTo, rookFrom, rookTo;
 };
 
-CastlingSquares CastlingSquaresOf(EngineMove move) {
+CastlingSquares CastlingSquaresOf(EngineMove move)
+{
     const int from = MoveFrom(move);
     const int to = MoveTo(move);
     const int backRank = RankOf(from) * 8;
@@ -87,7 +96,8 @@ CastlingSquares CastlingSquaresOf(EngineMove move) {
 
 // King and rook of a castling move, made (make) or taken back. Squares are
 // vacated before they are filled, so king and rook squares may coincide.
-void ApplyCastlingMove(int colour, EngineMove move, bool make) {
+void ApplyCastlingMove(int colour, EngineMove move, bool make)
+{
     CastlingSquares c = CastlingSquaresOf(move);
     int kingFrom = make ? c.kingFrom : c.kingTo;
     int kingTo = make ? c.kingTo : c.kingFrom;
@@ -122,12 +132,14 @@ void ApplyCastlingMove(int colour, EngineMove move, bool make) {
     MarkDirty(rookTo);
 }
 
-void CaptureBookkeeping(int colour, int square, int kind, uint16_t bit, bool remove) {
+void CaptureBookkeeping(int colour, int square, int kind, uint16_t bit, bool remove)
+{
     if (remove) {
         g_board.slotMask[colour] &= static_cast<uint16_t>(~bit);
         g_board.material[colour] -= kPieceValue[kind];
         g_board.phaseWeight[colour] -= kPhaseWeight[kind];
-        if (kind == kPawn) g_board.pawnFiles[colour][FileOf(square) + 1] &= static_cast<uint8_t>(~(1u << RankOf(square)));
+        if (kind == kPawn)
+            g_board.pawnFiles[colour][FileOf(square) + 1] &= static_cast<uint8_t>(~(1u << RankOf(square)));
     } else {
         g_board.slotMask[colour] |= bit;
         g_board.material[colour] += kPieceValue[kind];
@@ -136,14 +148,16 @@ void CaptureBookkeeping(int colour, int square, int kind, uint16_t bit, bool rem
     }
 }
 
-int LastTargetOf(EngineMove move) {
+int LastTargetOf(EngineMove move)
+{
     move &= static_cast<EngineMove>(~kMoveGivesCheckBit);
     return (move == 0 || move == kNullMove) ? 255 : MoveTo(move);
 }
 
-}  // namespace
+} // namespace
 
-void MakeMove(EngineMove move) {
+void MakeMove(EngineMove move)
+{
     EngineBoard& b = g_board;
     move &= static_cast<EngineMove>(~kMoveGivesCheckBit);
     const int mover = b.sideToMove;
@@ -264,7 +278,8 @@ void MakeMove(EngineMove move) {
     b.sideToMove = enemy;
 }
 
-void UnmakeMove() {
+void UnmakeMove()
+{
     EngineBoard& b = g_board;
     SearchPly* ply = b.currentPly;
     const EngineMove move = ply->move;
@@ -332,7 +347,8 @@ void UnmakeMove() {
     if (b.dirtySlots[0] | b.dirtySlots[1]) UpdateHangingPieces();
 }
 
-void MakeNullMove() {
+void MakeNullMove()
+{
     EngineBoard& b = g_board;
     SearchPly* ply = ++b.currentPly;
     ply->move = kNullMove;
@@ -357,7 +373,8 @@ void MakeNullMove() {
     b.sideToMove = Enemy(b.sideToMove);
 }
 
-void UnmakeNullMove() {
+void UnmakeNullMove()
+{
     EngineBoard& b = g_board;
     SearchPly* ply = b.currentPly;
     std::swap(b.ownAttacks, b.enemyAttacks);

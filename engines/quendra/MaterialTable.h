@@ -37,7 +37,7 @@ enum EndgameType : int {
 namespace material_detail {
 
 struct Side {
-    int n, b, r, q, p;  // p: pawn class 0-3
+    int n, b, r, q, p; // p: pawn class 0-3
     bool tooMany;
     constexpr int Minors() const { return n + b; }
     constexpr int PieceMaterial() const { return 416 * (n + b) + 640 * r + 1248 * q; }
@@ -65,16 +65,13 @@ constexpr Side DecodeClass(int cls)
     return s;
 }
 
-constexpr bool LoneMinorOrNone(const Side& s)
-{
-    return s.p == 0 && s.r == 0 && s.q == 0 && s.Minors() <= 1;
-}
+constexpr bool LoneMinorOrNone(const Side& s) { return s.p == 0 && s.r == 0 && s.q == 0 && s.Minors() <= 1; }
 
 // Special type of the unordered pair, 0 when none.
 constexpr int SpecialType(const Side& a, const Side& b)
 {
     for (int order = 0; order < 2; ++order) {
-        const Side& x = order == 0 ? a : b;  // the side with more (or the bare king's opponent)
+        const Side& x = order == 0 ? a : b; // the side with more (or the bare king's opponent)
         const Side& y = order == 0 ? b : a;
         if (y.Bare() && LoneMinorOrNone(x)) return kEndingDeadDraw;
         if (x.p == 0 && y.p == 0 && x.r == 0 && x.q == 0 && y.r == 0 && y.q == 0) {
@@ -100,7 +97,7 @@ constexpr int SpecialType(const Side& a, const Side& b)
 }
 
 struct Correction {
-    int value;  // for the side ahead in piece material
+    int value; // for the side ahead in piece material
     bool pawnlessDraw;
 };
 
@@ -143,7 +140,7 @@ constexpr Correction CorrectionFor(const Side& s, const Side& w)
         // Rook and bishop against two knights, with the same further rooks
         // and queen: no correction.
         const bool rookBishopVsKnights = s.n == 0 && s.b == 1 && w.n == 2 && w.b == 0;
-        const bool rookBishopVsMinors = s.Is(0, 1, 1, 0, s.p) && w.Is(1, 1, 0, 0, w.p);  // KRB v KBN
+        const bool rookBishopVsMinors = s.Is(0, 1, 1, 0, s.p) && w.Is(1, 1, 0, 0, w.p); // KRB v KBN
         if (s.p == 0 && w.p == 0) {
             if (rookBishopVsKnights) return c;
             if (rookBishopVsMinors) return {-64, false};
@@ -173,7 +170,7 @@ constexpr Correction CorrectionFor(const Side& s, const Side& w)
     }
     if (s.Is(0, 0, 0, 1, 0) && w.r == 0 && w.q == 0 && w.Minors() == 2 && w.p <= 1) {
         if (w.p == 0) return {w.n == 2 ? -160 : -32, false};
-        if (w.n == 2) return {-32, false};  // KQ v KNNP
+        if (w.n == 2) return {-32, false}; // KQ v KNNP
         return c;
     }
     if (Pair(s, w, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0)) return {-160, false};
@@ -212,7 +209,7 @@ constexpr uint8_t Code(int toMove, int other)
         // equal) are drawn too.
         if (pa == pb) draw = true;
         const bool rooksVsQueen = (a.r == b.r + 2 && b.q == a.q + 1 && a.n == b.n && a.b == b.b) ||
-                                  (b.r == a.r + 2 && a.q == b.q + 1 && a.n == b.n && a.b == b.b);
+            (b.r == a.r + 2 && a.q == b.q + 1 && a.n == b.n && a.b == b.b);
         if (rooksVsQueen) draw = true;
         if (pa - pb == 192 || pb - pa == 192) draw = true;
     }
@@ -223,11 +220,12 @@ constexpr std::array<uint8_t, 65536> BuildMaterialTable()
 {
     std::array<uint8_t, 65536> t{};
     for (int a = 0; a < 256; ++a)
-        for (int b = 0; b < 256; ++b) t[a * 256 + b] = a >= 220 || b >= 220 ? 32 : Code(a, b);
+        for (int b = 0; b < 256; ++b)
+            t[a * 256 + b] = a >= 220 || b >= 220 ? 32 : Code(a, b);
     return t;
 }
 
-}  // namespace material_detail
+} // namespace material_detail
 
 extern const std::array<uint8_t, 65536> kMaterialTable;
 
@@ -242,4 +240,4 @@ inline int MaterialClassOfWord(uint32_t word)
     return 4 * (knights + 3 * bishops + 9 * rooks + 27 * queens) + pawnClass;
 }
 
-}  // namespace quendra
+} // namespace quendra

@@ -10,7 +10,8 @@ int g_quietCheckBonus = 0;
 
 namespace {
 
-inline MoveListEntry* Emit(MoveListEntry* out, int from, int to, int kind, int score) {
+inline MoveListEntry* Emit(MoveListEntry* out, int from, int to, int kind, int score)
+{
     out->move = MakeEngineMove(from, to, kind);
     out->score = static_cast<int16_t>(score);
     return out + 1;
@@ -20,12 +21,14 @@ inline MoveListEntry* Emit(MoveListEntry* out, int from, int to, int kind, int s
 // times); a generator whose list could run past the move stack generates nothing.
 constexpr int kMaxListLength = 512;
 
-inline bool ListFits(int ply) {
+inline bool ListFits(int ply)
+{
     return ply >= 0 && ply < kMaxSearchPly && g_board.listStart[ply] >= 0 &&
-           g_board.listStart[ply] + kMaxListLength <= kMoveStackLength;
+        g_board.listStart[ply] + kMaxListLength <= kMoveStackLength;
 }
 
-inline int EmptyList(int ply) {
+inline int EmptyList(int ply)
+{
     if (ply >= 0 && ply < kMaxSearchPly) g_board.listStart[ply + 1] = g_board.listStart[ply];
     return 0;
 }
@@ -35,17 +38,20 @@ inline int CountOf(uint16_t mask, int side) { return SlotCount(mask & g_board.sl
 inline int LastTargetBonus(int square) { return square == g_board.lastTarget ? 100 : 0; }
 
 // Under-promotions after the queen promotion.
-MoveListEntry* AddUnderPromotions(int side, int from, int to, int noRookPromotion, MoveListEntry* out) {
+MoveListEntry* AddUnderPromotions(int side, int from, int to, int noRookPromotion, MoveListEntry* out)
+{
     const EngineBoard& b = g_board;
     const bool all = b.generateAllPromotions;
     if (all || CountOf(b.knightSlots[side], side) < 3) out = Emit(out, from, to, kMovePromoteKnight, -480);
-    if (all || (!noRookPromotion && CountOf(b.rookSlots[side], side) < 3)) out = Emit(out, from, to, kMovePromoteRook, -608);
+    if (all || (!noRookPromotion && CountOf(b.rookSlots[side], side) < 3))
+        out = Emit(out, from, to, kMovePromoteRook, -608);
     if (all || (kGenerateBishopPromotions && !noRookPromotion && CountOf(b.bishopSlots[side], side) < 3))
         out = Emit(out, from, to, kMovePromoteBishop, -832);
     return out;
 }
 
-MoveListEntry* EmitEnPassant(int side, MoveListEntry* out) {
+MoveListEntry* EmitEnPassant(int side, MoveListEntry* out)
+{
     const EngineBoard& b = g_board;
     const int ep = b.enPassantSquare;
     if (!ep) return out;
@@ -56,7 +62,8 @@ MoveListEntry* EmitEnPassant(int side, MoveListEntry* out) {
 
 // Squares strictly between a and b on a line are empty, with `vacated`
 // counted as empty and `filled` as occupied.
-bool ClearBetween(int a, int b, int vacated1, int vacated2, int filled) {
+bool ClearBetween(int a, int b, int vacated1, int vacated2, int filled)
+{
     int d = DirectionBetween(a, b);
     for (int t = Step(d, a); t != b; t = Step(d, t)) {
         if (t == filled) return false;
@@ -68,24 +75,25 @@ bool ClearBetween(int a, int b, int vacated1, int vacated2, int filled) {
 
 // Check given by a piece of `kind` standing on `square` against the king on
 // `king`, with the given squares changed: kind + 8 * direction, or 0.
-int DirectCheck(int side, int kind, int square, int king, int vacated1, int vacated2, int filled) {
+int DirectCheck(int side, int kind, int square, int king, int vacated1, int vacated2, int filled)
+{
     int d = DirectionBetween(square, king);
     switch (kind) {
-        case kPawn:
-            return (kGeometry.pawnCaptures[side][square][0] == king || kGeometry.pawnCaptures[side][square][1] == king) ? 1 : 0;
-        case kKnight:
-            return d >= 8 && d < 16 ? kKnight + 8 * d : 0;
-        case kKing:
-            return 0;
-        default:
-            if (!IsLine(d) || !MovesAlong(kind, d)) return 0;
-            return ClearBetween(square, king, vacated1, vacated2, filled) ? kind + 8 * d : 0;
+    case kPawn:
+        return (kGeometry.pawnCaptures[side][square][0] == king || kGeometry.pawnCaptures[side][square][1] == king) ? 1
+                                                                                                                    : 0;
+    case kKnight: return d >= 8 && d < 16 ? kKnight + 8 * d : 0;
+    case kKing: return 0;
+    default:
+        if (!IsLine(d) || !MovesAlong(kind, d)) return 0;
+        return ClearBetween(square, king, vacated1, vacated2, filled) ? kind + 8 * d : 0;
     }
 }
 
 // Check uncovered by vacating `square`: the own slider behind it on its line
 // with the enemy king.
-int DiscoveredCheck(int side, int square, int king, int vacated1, int vacated2, int filled) {
+int DiscoveredCheck(int side, int square, int king, int vacated1, int vacated2, int filled)
+{
     int toward = DirectionBetween(square, king);
     if (!IsLine(toward)) return 0;
     if (!ClearBetween(square, king, vacated1, vacated2, filled)) return 0;
@@ -101,29 +109,33 @@ int DiscoveredCheck(int side, int square, int king, int vacated1, int vacated2, 
     return 0;
 }
 
-}  // namespace
+} // namespace
 
-MoveListEntry* AddPromotionMoves(int side, int from, int to, int noRookPromotion, MoveListEntry* out) {
+MoveListEntry* AddPromotionMoves(int side, int from, int to, int noRookPromotion, MoveListEntry* out)
+{
     int score = 1056;
     if (g_board.pieceKind[to] != kEmpty) score += kPieceValue[g_board.pieceKind[to]] + LastTargetBonus(to);
     out = Emit(out, from, to, kMovePromoteQueen, score);
     return AddUnderPromotions(side, from, to, noRookPromotion, out);
 }
 
-MoveListEntry* GenerateCaptures(int side, int noRookPromotion, MoveListEntry* out) {
+MoveListEntry* GenerateCaptures(int side, int noRookPromotion, MoveListEntry* out)
+{
     const EngineBoard& b = g_board;
     const int enemy = Enemy(side);
     const AttackMap& own = b.attackMap[side];
     const AttackMap& opp = b.attackMap[enemy];
     unsigned victims = b.slotMask[enemy] & ~1u;
-    FOR_EACH_SLOT_UP(v, victims) {
+    FOR_EACH_SLOT_UP(v, victims)
+    {
         const int sq = b.pieceList[enemy][v];
         unsigned attackers = own.entry[sq].attackerSlots;
         if (!attackers) continue;
         if (opp.entry[sq].attackSignature) attackers &= ~1u;
         const int score = kPieceValue[b.pieceKind[sq]] + LastTargetBonus(sq);
         const bool lastRank = RankOf(sq) == 0 || RankOf(sq) == 7;
-        FOR_EACH_SLOT_DOWN(a, attackers) {
+        FOR_EACH_SLOT_DOWN(a, attackers)
+        {
             const int from = b.pieceList[side][a];
             if (lastRank && b.pieceKind[from] == kPawn) {
                 out = Emit(out, from, sq, kMovePromoteQueen, score + 1056);
@@ -136,7 +148,8 @@ MoveListEntry* GenerateCaptures(int side, int noRookPromotion, MoveListEntry* ou
     return EmitEnPassant(side, out);
 }
 
-int GenerateAllMoves(int ply, int flags) {
+int GenerateAllMoves(int ply, int flags)
+{
     if (!ListFits(ply)) return EmptyList(ply);
     EngineBoard& b = g_board;
     const int side = b.sideToMove;
@@ -145,51 +158,52 @@ int GenerateAllMoves(int ply, int flags) {
     MoveListEntry* out = GenerateCaptures(side, flags, first);
     const AttackMap& opp = b.attackMap[enemy];
     const int forward = PawnForward(side);
-    FOR_EACH_SLOT_DOWN(slot, b.slotMask[side]) {
+    FOR_EACH_SLOT_DOWN(slot, b.slotMask[side])
+    {
         const int sq = b.pieceList[side][slot];
         const int kind = b.pieceKind[sq];
         switch (kind) {
-            case kPawn: {
-                const int ahead = sq + forward;
-                if (b.pieceKind[ahead] != kEmpty) break;
-                const int rr = RelativeRank(side, sq);
-                if (rr == 6) {
-                    out = AddPromotionMoves(side, sq, ahead, flags, out);
-                } else {
-                    out = Emit(out, sq, ahead, kMoveQuiet, 0);
-                    if (rr == 1 && b.pieceKind[ahead + forward] == kEmpty)
-                        out = Emit(out, sq, ahead + forward, kMoveQuiet, 0);
-                }
-                break;
+        case kPawn: {
+            const int ahead = sq + forward;
+            if (b.pieceKind[ahead] != kEmpty) break;
+            const int rr = RelativeRank(side, sq);
+            if (rr == 6) {
+                out = AddPromotionMoves(side, sq, ahead, flags, out);
+            } else {
+                out = Emit(out, sq, ahead, kMoveQuiet, 0);
+                if (rr == 1 && b.pieceKind[ahead + forward] == kEmpty)
+                    out = Emit(out, sq, ahead + forward, kMoveQuiet, 0);
             }
-            case kKnight:
-                for (const uint8_t* t = kGeometry.knightTargets[sq]; *t != 255; ++t)
-                    if (b.pieceKind[*t] == kEmpty) out = Emit(out, sq, *t, kMoveQuiet, 0);
-                break;
-            case kKing: {
-                for (const uint8_t* t = kGeometry.kingTargets[sq]; *t != 255; ++t)
-                    if (b.pieceKind[*t] == kEmpty && !opp.entry[*t].attackSignature) out = Emit(out, sq, *t, kMoveQuiet, 0);
-                if (b.movedFlag[sq] != 0 || opp.entry[sq].attackSignature) break;
-                if (b.customCastling) {
-                    if (CanCastleKingsideCustom(side, sq))
-                        out = Emit(out, sq, b.castlingRookSquare[side][0], kMoveCastling, 0);
-                    if (CanCastleQueensideCustom(side, sq))
-                        out = Emit(out, sq, b.castlingRookSquare[side][1], kMoveCastling, 0);
-                } else if (FileOf(sq) == 4) {
-                    if (CanCastleStandard(side, sq, sq + 2, sq + 3, sq + 1)) out = Emit(out, sq, sq + 2, kMoveCastling, 0);
-                    if (CanCastleStandard(side, sq, sq - 2, sq - 4, sq - 1)) out = Emit(out, sq, sq - 2, kMoveCastling, 0);
-                }
-                break;
+            break;
+        }
+        case kKnight:
+            for (const uint8_t* t = kGeometry.knightTargets[sq]; *t != 255; ++t)
+                if (b.pieceKind[*t] == kEmpty) out = Emit(out, sq, *t, kMoveQuiet, 0);
+            break;
+        case kKing: {
+            for (const uint8_t* t = kGeometry.kingTargets[sq]; *t != 255; ++t)
+                if (b.pieceKind[*t] == kEmpty && !opp.entry[*t].attackSignature) out = Emit(out, sq, *t, kMoveQuiet, 0);
+            if (b.movedFlag[sq] != 0 || opp.entry[sq].attackSignature) break;
+            if (b.customCastling) {
+                if (CanCastleKingsideCustom(side, sq))
+                    out = Emit(out, sq, b.castlingRookSquare[side][0], kMoveCastling, 0);
+                if (CanCastleQueensideCustom(side, sq))
+                    out = Emit(out, sq, b.castlingRookSquare[side][1], kMoveCastling, 0);
+            } else if (FileOf(sq) == 4) {
+                if (CanCastleStandard(side, sq, sq + 2, sq + 3, sq + 1)) out = Emit(out, sq, sq + 2, kMoveCastling, 0);
+                if (CanCastleStandard(side, sq, sq - 2, sq - 4, sq - 1)) out = Emit(out, sq, sq - 2, kMoveCastling, 0);
             }
-            default: {
-                const unsigned directions = kLineDirections[kind];
-                for (int d = 0; d < 8; ++d) {
-                    if (!(directions & (1u << d))) continue;
-                    for (int t = Step(d, sq); t != 255 && b.pieceKind[t] == kEmpty; t = Step(d, t))
-                        out = Emit(out, sq, t, kMoveQuiet, 0);
-                }
-                break;
+            break;
+        }
+        default: {
+            const unsigned directions = kLineDirections[kind];
+            for (int d = 0; d < 8; ++d) {
+                if (!(directions & (1u << d))) continue;
+                for (int t = Step(d, sq); t != 255 && b.pieceKind[t] == kEmpty; t = Step(d, t))
+                    out = Emit(out, sq, t, kMoveQuiet, 0);
             }
+            break;
+        }
         }
     }
     b.listStart[ply + 1] = static_cast<int>(out - b.moveStack);
@@ -200,7 +214,8 @@ int GenerateAllMoves(int ply, int flags) {
     return static_cast<int>(out - first);
 }
 
-int GenerateTacticalMoves(int ply, int flags) {
+int GenerateTacticalMoves(int ply, int flags)
+{
     if (!ListFits(ply)) return EmptyList(ply);
     EngineBoard& b = g_board;
     const int side = b.sideToMove;
@@ -211,7 +226,8 @@ int GenerateTacticalMoves(int ply, int flags) {
     const int seventh = side == kWhite ? 6 : 1;
     const int sixth = side == kWhite ? 5 : 2;
     unsigned pawns = (b.pawnsOnRank[side][seventh] | b.pawnsOnRank[side][sixth]) & b.pawnSlots[side] & b.slotMask[side];
-    FOR_EACH_SLOT_DOWN(slot, pawns) {
+    FOR_EACH_SLOT_DOWN(slot, pawns)
+    {
         const int sq = b.pieceList[side][slot];
         const int ahead = sq + forward;
         if (b.pieceKind[ahead] != kEmpty) continue;
@@ -236,7 +252,8 @@ int GenerateTacticalMoves(int ply, int flags) {
     const AttackMap& own = b.attackMap[side];
     const AttackMap& opp = b.attackMap[enemy];
     unsigned victims = b.slotMask[enemy] & ~1u;
-    FOR_EACH_SLOT_UP(v, victims) {
+    FOR_EACH_SLOT_UP(v, victims)
+    {
         const int sq = b.pieceList[enemy][v];
         unsigned attackers = own.entry[sq].attackerSlots;
         if (!attackers) continue;
@@ -245,7 +262,8 @@ int GenerateTacticalMoves(int ply, int flags) {
         int score = kPieceValue[victimKind] + LastTargetBonus(sq);
         if (victimKind == kPawn && RelativeRank(enemy, sq) == 6) score += 256;
         const bool lastRank = RankOf(sq) == 0 || RankOf(sq) == 7;
-        FOR_EACH_SLOT_DOWN(a, attackers) {
+        FOR_EACH_SLOT_DOWN(a, attackers)
+        {
             const int from = b.pieceList[side][a];
             if (lastRank && b.pieceKind[from] == kPawn)
                 out = Emit(out, from, sq, kMovePromoteQueen, kPieceValue[victimKind] + LastTargetBonus(sq) + 1120);
@@ -260,7 +278,8 @@ int GenerateTacticalMoves(int ply, int flags) {
     return static_cast<int>(out - first);
 }
 
-MoveListEntry* GenerateQuietMovesOfPiece(int side, int square, int enemyKingSquare, MoveListEntry* out) {
+MoveListEntry* GenerateQuietMovesOfPiece(int side, int square, int enemyKingSquare, MoveListEntry* out)
+{
     const EngineBoard& b = g_board;
     const int kind = b.pieceKind[square];
     const int line = DirectionBetween(square, enemyKingSquare);
@@ -270,44 +289,47 @@ MoveListEntry* GenerateQuietMovesOfPiece(int side, int square, int enemyKingSqua
         out = Emit(out, square, t, kMoveQuiet, 0);
     };
     switch (kind) {
-        case kPawn: {
-            const int forward = PawnForward(side);
-            const int ahead = square + forward;
-            const int rr = RelativeRank(side, square);
-            if (rr >= 6 || b.pieceKind[ahead] != kEmpty || !leavesLine(ahead)) break;
-            out = Emit(out, square, ahead, kMoveQuiet, 0);
-            if (rr == 1 && b.pieceKind[ahead + forward] == kEmpty) out = Emit(out, square, ahead + forward, kMoveQuiet, 0);
-            break;
+    case kPawn: {
+        const int forward = PawnForward(side);
+        const int ahead = square + forward;
+        const int rr = RelativeRank(side, square);
+        if (rr >= 6 || b.pieceKind[ahead] != kEmpty || !leavesLine(ahead)) break;
+        out = Emit(out, square, ahead, kMoveQuiet, 0);
+        if (rr == 1 && b.pieceKind[ahead + forward] == kEmpty) out = Emit(out, square, ahead + forward, kMoveQuiet, 0);
+        break;
+    }
+    case kKnight:
+        for (const uint8_t* t = kGeometry.knightTargets[square]; *t != 255; ++t)
+            if (b.pieceKind[*t] == kEmpty) emitUnlessDirect(*t);
+        break;
+    case kKing:
+        // Never onto an attacked square.
+        for (const uint8_t* t = kGeometry.kingTargets[square]; *t != 255; ++t)
+            if (b.pieceKind[*t] == kEmpty && leavesLine(*t) && !b.attackMap[Enemy(side)].entry[*t].attackSignature)
+                out = Emit(out, square, *t, kMoveQuiet, 0);
+        break;
+    default: {
+        const unsigned directions = kLineDirections[kind];
+        for (int d = 0; d < 8; ++d) {
+            if (!(directions & (1u << d))) continue;
+            for (int t = Step(d, square); t != 255 && b.pieceKind[t] == kEmpty; t = Step(d, t))
+                emitUnlessDirect(t);
         }
-        case kKnight:
-            for (const uint8_t* t = kGeometry.knightTargets[square]; *t != 255; ++t)
-                if (b.pieceKind[*t] == kEmpty) emitUnlessDirect(*t);
-            break;
-        case kKing:
-            // Never onto an attacked square.
-            for (const uint8_t* t = kGeometry.kingTargets[square]; *t != 255; ++t)
-                if (b.pieceKind[*t] == kEmpty && leavesLine(*t) && !b.attackMap[Enemy(side)].entry[*t].attackSignature)
-                    out = Emit(out, square, *t, kMoveQuiet, 0);
-            break;
-        default: {
-            const unsigned directions = kLineDirections[kind];
-            for (int d = 0; d < 8; ++d) {
-                if (!(directions & (1u << d))) continue;
-                for (int t = Step(d, square); t != 255 && b.pieceKind[t] == kEmpty; t = Step(d, t)) emitUnlessDirect(t);
-            }
-            break;
-        }
+        break;
+    }
     }
     return out;
 }
 
-MoveListEntry* GenerateQuietChecks(int side, int K, MoveListEntry* out) {
+MoveListEntry* GenerateQuietChecks(int side, int K, MoveListEntry* out)
+{
     const EngineBoard& b = g_board;
     const AttackMap& own = b.attackMap[side];
     const unsigned live = b.slotMask[side];
     const uint16_t check = kMoveGivesCheckBit;
     auto emitChecks = [&](int square, unsigned movers) {
-        FOR_EACH_SLOT_DOWN(slot, movers) {
+        FOR_EACH_SLOT_DOWN(slot, movers)
+        {
             out = Emit(out, b.pieceList[side][slot], square, kMoveQuiet, 0);
             (out - 1)->move |= check;
         }
@@ -321,7 +343,8 @@ MoveListEntry* GenerateQuietChecks(int side, int K, MoveListEntry* out) {
                 }
                 if (b.pieceColour[s] == side && !(skipFilePawns && b.pieceKind[s] == kPawn && FileOf(s) == FileOf(K))) {
                     unsigned behind = own.entry[s].attackerSlots & sliders;
-                    FOR_EACH_SLOT_DOWN(slot, behind) {
+                    FOR_EACH_SLOT_DOWN(slot, behind)
+                    {
                         int from = b.pieceList[side][slot];
                         if (DirectionBetween(from, s) == Opposite(d) && b.enPriseLoss[from] == 0) {
                             out = GenerateQuietMovesOfPiece(side, s, K, out);
@@ -373,7 +396,8 @@ MoveListEntry* GenerateQuietChecks(int side, int K, MoveListEntry* out) {
     return out;
 }
 
-int ExchangeLoss(EngineMove move) {
+int ExchangeLoss(EngineMove move)
+{
     const EngineBoard& b = g_board;
     const int from = MoveFrom(move);
     const int to = MoveTo(move);
@@ -391,8 +415,10 @@ int ExchangeLoss(EngineMove move) {
         if (IsLine(d)) {
             for (int c = 0; c < 2; ++c) {
                 const AttackEntry& e = b.attackMap[c].entry[from];
-                unsigned sliders = (e.attackerSlots | e.xraySlots) & (IsDiagonal(d) ? b.diagonalSliders[c] : b.orthogonalSliders[c]);
-                FOR_EACH_SLOT_DOWN(slot, sliders) {
+                unsigned sliders =
+                    (e.attackerSlots | e.xraySlots) & (IsDiagonal(d) ? b.diagonalSliders[c] : b.orthogonalSliders[c]);
+                FOR_EACH_SLOT_DOWN(slot, sliders)
+                {
                     int sq = b.pieceList[c][slot];
                     if (DirectionBetween(sq, from) != d) continue;
                     (c == side ? attackers : defenders) += kAttackWeight[b.pieceKind[sq]];
@@ -407,7 +433,8 @@ int ExchangeLoss(EngineMove move) {
     return loss > 0 ? loss : 0;
 }
 
-void ScoreTacticalMoves(int side, int flags, MoveListEntry* first, MoveListEntry* end) {
+void ScoreTacticalMoves(int side, int flags, MoveListEntry* first, MoveListEntry* end)
+{
     EngineBoard& b = g_board;
     const int enemy = Enemy(side);
     const int K = b.pieceList[enemy][0];
@@ -425,8 +452,10 @@ void ScoreTacticalMoves(int side, int flags, MoveListEntry* first, MoveListEntry
             if (kind != kEmpty && b.pieceColour[n] == enemy) continue;
             if (kind != kEmpty && b.pieceColour[n] == side && kind != kRook && kind != kQueen) continue;
             const AttackEntry& e = own.entry[n];
-            if (!e.attackSignature) freeFlight |= 1u << d;
-            else if (e.attackerCount == 1 && e.attackerSlots) coveredOnlyBy[LowestSlot(e.attackerSlots)] |= static_cast<uint8_t>(1u << d);
+            if (!e.attackSignature)
+                freeFlight |= 1u << d;
+            else if (e.attackerCount == 1 && e.attackerSlots)
+                coveredOnlyBy[LowestSlot(e.attackerSlots)] |= static_cast<uint8_t>(1u << d);
         }
     }
 
@@ -451,13 +480,15 @@ void ScoreTacticalMoves(int side, int flags, MoveListEntry* first, MoveListEntry
                 if (!freeFlight) bonus = 2000;
             } else {
                 // Neighbours of the king the checking piece covers from its destination.
-                int movedKind = IsPromotionKind(MoveKindOf(move)) ? PromotionPieceKind(MoveKindOf(move)) : b.pieceKind[from];
+                int movedKind =
+                    IsPromotionKind(MoveKindOf(move)) ? PromotionPieceKind(MoveKindOf(move)) : b.pieceKind[from];
                 unsigned coverage = 0;
                 for (int d = 0; d < 8; ++d) {
                     int n = Step(d, K);
                     if (n == 255 || n == to) continue;
-                    if (DirectCheck(side, movedKind, to, n, from, 255, to) || (movedKind != kKnight && checkerKind == movedKind &&
-                                                                               DirectionBetween(to, K) == DirectionBetween(K, n)))
+                    if (DirectCheck(side, movedKind, to, n, from, 255, to) ||
+                        (movedKind != kKnight && checkerKind == movedKind &&
+                         DirectionBetween(to, K) == DirectionBetween(K, n)))
                         coverage |= 1u << d;
                 }
                 unsigned flights = freeFlight | coveredOnlyBy[LowestSlot(b.slotBitOfSquare[from] | 0x10000)];
@@ -465,12 +496,14 @@ void ScoreTacticalMoves(int side, int flags, MoveListEntry* first, MoveListEntry
             }
         }
         const int distance = (RankOf(to) > RankOf(K) ? RankOf(to) - RankOf(K) : RankOf(K) - RankOf(to)) +
-                             (FileOf(to) > FileOf(K) ? FileOf(to) - FileOf(K) : FileOf(K) - FileOf(to));
-        entry->score = static_cast<int16_t>(s + bonus + 8 * checkerKind - 8 * distance + g_quietCheckBonus + hangingBonus);
+            (FileOf(to) > FileOf(K) ? FileOf(to) - FileOf(K) : FileOf(K) - FileOf(to));
+        entry->score =
+            static_cast<int16_t>(s + bonus + 8 * checkerKind - 8 * distance + g_quietCheckBonus + hangingBonus);
     }
 }
 
-int GenerateEvasions(int ply, int flags, int* checkInfo) {
+int GenerateEvasions(int ply, int flags, int* checkInfo)
+{
     if (checkInfo) *checkInfo = 0;
     if (!ListFits(ply)) return EmptyList(ply);
     EngineBoard& b = g_board;
@@ -486,7 +519,8 @@ int GenerateEvasions(int ply, int flags, int* checkInfo) {
     const unsigned checkers = opp.entry[K].attackerSlots;
     unsigned steps = 0xFF;
     const unsigned sliderCheckers = checkers & b.allSliders[enemy];
-    FOR_EACH_SLOT_DOWN(slot, sliderCheckers) {
+    FOR_EACH_SLOT_DOWN(slot, sliderCheckers)
+    {
         const int sq = b.pieceList[enemy][slot];
         const int d = DirectionBetween(sq, K);
         steps &= ~(1u << d);
@@ -516,7 +550,8 @@ int GenerateEvasions(int ply, int flags, int* checkInfo) {
         const int ep = b.enPassantSquare;
         if (checkerKind == kPawn && ep && ep - forward == checkerSquare) {
             unsigned pawns = own.entry[ep].attackerSlots & b.pawnSlots[side] & live;
-            FOR_EACH_SLOT_DOWN(slot, pawns) {
+            FOR_EACH_SLOT_DOWN(slot, pawns)
+            {
                 const int from = b.pieceList[side][slot];
                 if (!IsPinnedToKing(enemy, from)) out = Emit(out, from, ep, kMoveEnPassant, 128);
             }
@@ -526,13 +561,15 @@ int GenerateEvasions(int ply, int flags, int* checkInfo) {
         for (int q = checkerSquare; q != K; q = slider ? Step(towardKing, q) : K) {
             const bool occupied = b.pieceKind[q] != kEmpty;
             unsigned movers = own.entry[q].attackerSlots & live & ~1u;
-            FOR_EACH_SLOT_DOWN(slot, movers) {
+            FOR_EACH_SLOT_DOWN(slot, movers)
+            {
                 const int from = b.pieceList[side][slot];
                 const bool pawn = b.pieceKind[from] == kPawn;
                 if (pawn && !occupied) continue;
                 if (IsPinnedToKing(enemy, from)) continue;
                 if (pawn && (RankOf(q) == 0 || RankOf(q) == 7)) {
-                    out = Emit(out, from, q, kMovePromoteQueen, kPieceValue[b.pieceKind[q]] + 1056 + LastTargetBonus(q));
+                    out =
+                        Emit(out, from, q, kMovePromoteQueen, kPieceValue[b.pieceKind[q]] + 1056 + LastTargetBonus(q));
                     out = AddUnderPromotions(side, from, q, flags, out);
                 } else if (occupied) {
                     out = Emit(out, from, q, kMoveCapture, kPieceValue[b.pieceKind[q]] + LastTargetBonus(q));
@@ -544,7 +581,8 @@ int GenerateEvasions(int ply, int flags, int* checkInfo) {
             // A capture en passant that lands between a sliding checker and the king.
             if (q == ep && checkerKind != kPawn) {
                 unsigned pawns = own.entry[ep].attackerSlots & b.pawnSlots[side] & live;
-                FOR_EACH_SLOT_DOWN(slot, pawns) {
+                FOR_EACH_SLOT_DOWN(slot, pawns)
+                {
                     const int from = b.pieceList[side][slot];
                     if (!IsPinnedToKing(enemy, from)) out = Emit(out, from, ep, kMoveEnPassant, 128);
                 }
@@ -579,7 +617,8 @@ int GenerateEvasions(int ply, int flags, int* checkInfo) {
     return static_cast<int>(out - first);
 }
 
-int CanCastleStandard(int side, int kingSquare, int kingDestination, int rookSquare, int crossingSquare) {
+int CanCastleStandard(int side, int kingSquare, int kingDestination, int rookSquare, int crossingSquare)
+{
     const EngineBoard& b = g_board;
     const AttackMap& opp = b.attackMap[Enemy(side)];
     if (b.pieceKind[kingDestination] != kEmpty || b.pieceKind[crossingSquare] != kEmpty) return 0;
@@ -593,7 +632,8 @@ int CanCastleStandard(int side, int kingSquare, int kingDestination, int rookSqu
 }
 
 namespace {
-bool IsCastlingRook(int side, int square) {
+bool IsCastlingRook(int side, int square)
+{
     const EngineBoard& b = g_board;
     return b.pieceKind[square] == kRook && b.pieceColour[square] == side && b.movedFlag[square] == 0;
 }
@@ -601,7 +641,8 @@ bool IsCastlingRook(int side, int square) {
 // The squares from `first` to `last` (inclusive, along the back rank) are
 // unattacked and empty or the castling rook's square; the king's own square is
 // passed over.
-bool RankPathFree(int side, int first, int last, int rook, int king) {
+bool RankPathFree(int side, int first, int last, int rook, int king)
+{
     const EngineBoard& b = g_board;
     const AttackMap& opp = b.attackMap[Enemy(side)];
     const int step = last >= first ? 1 : -1;
@@ -615,7 +656,8 @@ bool RankPathFree(int side, int first, int last, int rook, int king) {
 }
 // The king's destination is not attacked along the back rank once king and
 // rook have left their squares: the castling rook may have shielded it.
-bool DestinationSafeOnRank(int side, int kingSquare, int rook, int kingTo, int rookTo) {
+bool DestinationSafeOnRank(int side, int kingSquare, int rook, int kingTo, int rookTo)
+{
     const EngineBoard& b = g_board;
     for (int d : {0, 2}) {
         for (int t = Step(d, kingTo); t != 255; t = Step(d, t)) {
@@ -627,9 +669,10 @@ bool DestinationSafeOnRank(int side, int kingSquare, int rook, int kingTo, int r
     }
     return true;
 }
-}  // namespace
+} // namespace
 
-int CanCastleKingsideCustom(int side, int kingSquare) {
+int CanCastleKingsideCustom(int side, int kingSquare)
+{
     const EngineBoard& b = g_board;
     const int rook = b.castlingRookSquare[side][0];
     if (!IsCastlingRook(side, rook) || rook <= kingSquare) return 0;
@@ -645,7 +688,8 @@ int CanCastleKingsideCustom(int side, int kingSquare) {
     return RankPathFree(side, kingSquare + 1, g, rook, kingSquare) ? 1 : 0;
 }
 
-int CanCastleQueensideCustom(int side, int kingSquare) {
+int CanCastleQueensideCustom(int side, int kingSquare)
+{
     const EngineBoard& b = g_board;
     const int rook = b.castlingRookSquare[side][1];
     if (!IsCastlingRook(side, rook) || rook >= kingSquare) return 0;
@@ -668,7 +712,8 @@ int CanCastleQueensideCustom(int side, int kingSquare) {
     return RankPathFree(side, kingSquare - 1, c, rook, kingSquare) ? 1 : 0;
 }
 
-int MoveGivesCheck(EngineMove move) {
+int MoveGivesCheck(EngineMove move)
+{
     const EngineBoard& b = g_board;
     const int side = b.sideToMove;
     const int K = b.pieceList[Enemy(side)][0];
@@ -713,15 +758,17 @@ int MoveGivesCheck(EngineMove move) {
     return 0;
 }
 
-int IsPinnedToKing(int pinnerSide, int square) {
+int IsPinnedToKing(int pinnerSide, int square)
+{
     const EngineBoard& b = g_board;
     const int king = b.pieceList[Enemy(pinnerSide)][0];
     const int toward = DirectionBetween(square, king);
     if (!IsLine(toward)) return 0;
-    const unsigned lineSliders = (IsDiagonal(toward) ? b.diagonalSliders[pinnerSide] : b.orthogonalSliders[pinnerSide]) &
-                                 b.slotMask[pinnerSide];
+    const unsigned lineSliders =
+        (IsDiagonal(toward) ? b.diagonalSliders[pinnerSide] : b.orthogonalSliders[pinnerSide]) & b.slotMask[pinnerSide];
     unsigned pinners = b.attackMap[pinnerSide].entry[square].attackerSlots & lineSliders;
-    FOR_EACH_SLOT_DOWN(slot, pinners) {
+    FOR_EACH_SLOT_DOWN(slot, pinners)
+    {
         const int from = b.pieceList[pinnerSide][slot];
         if (DirectionBetween(from, square) != toward) continue;
         for (int t = Step(toward, square);; t = Step(toward, t)) {
@@ -732,7 +779,8 @@ int IsPinnedToKing(int pinnerSide, int square) {
     return 0;
 }
 
-int ValidateMove(EngineMove* movePointer) {
+int ValidateMove(EngineMove* movePointer)
+{
     const EngineBoard& b = g_board;
     EngineMove move = static_cast<EngineMove>(*movePointer & ~kMoveGivesCheckBit);
     const int side = b.sideToMove;
@@ -769,8 +817,10 @@ int ValidateMove(EngineMove* movePointer) {
         // A king move of two files along its back rank is castling.
         if (b.customCastling || b.movedFlag[from] != 0 || FileOf(from) != 4 || RankOf(from) != RankOf(to)) return 0;
         int ok = 0;
-        if (to == from + 2) ok = CanCastleStandard(side, from, to, from + 3, from + 1);
-        else if (to == from - 2) ok = CanCastleStandard(side, from, to, from - 4, from - 1);
+        if (to == from + 2)
+            ok = CanCastleStandard(side, from, to, from + 3, from + 1);
+        else if (to == from - 2)
+            ok = CanCastleStandard(side, from, to, from - 4, from - 1);
         if (!ok) return 0;
         *movePointer = MakeEngineMove(from, to, kMoveCastling);
         return 1;
@@ -808,18 +858,21 @@ int ValidateMove(EngineMove* movePointer) {
     return 0;
 }
 
-int HasNoLegalMoves(int side) {
+int HasNoLegalMoves(int side)
+{
     EngineBoard& b = g_board;
     const int enemy = Enemy(side);
     const AttackMap& opp = b.attackMap[enemy];
     const int king = b.pieceList[side][0];
     if (!b.slotMask[side]) return 1;
-    FOR_EACH_SLOT_DOWN(slot, b.slotMask[side]) {
+    FOR_EACH_SLOT_DOWN(slot, b.slotMask[side])
+    {
         const int sq = b.pieceList[side][slot];
         const int kind = b.pieceKind[sq];
         if (kind == kKing) {
             for (const uint8_t* t = kGeometry.kingTargets[sq]; *t != 255; ++t)
-                if ((b.pieceKind[*t] == kEmpty || b.pieceColour[*t] != side) && !opp.entry[*t].attackSignature) return 0;
+                if ((b.pieceKind[*t] == kEmpty || b.pieceColour[*t] != side) && !opp.entry[*t].attackSignature)
+                    return 0;
             continue;
         }
         const int line = DirectionBetween(sq, king);
@@ -875,7 +928,8 @@ int HasNoLegalMoves(int side) {
     return 1;
 }
 
-int MoveLeavesKingInCheck(EngineMove move) {
+int MoveLeavesKingInCheck(EngineMove move)
+{
     const int side = g_board.sideToMove;
     MakeMove(move);
     const int inCheck = KingInCheck(side);

@@ -28,14 +28,15 @@ void AddHistory(int index, int amount)
     const int sum = g_ordering.history[index] + amount;
     g_ordering.history[index] = static_cast<uint16_t>(std::min(sum, 65535));
     if (sum > kHistoryHalvingLimit)
-        for (uint16_t& c : g_ordering.history) c = static_cast<uint16_t>((c + 1) / 2);
+        for (uint16_t& c : g_ordering.history)
+            c = static_cast<uint16_t>((c + 1) / 2);
 }
 
 int16_t Clamp16(int value) { return static_cast<int16_t>(std::clamp(value, -32767, 32767)); }
 
 int CurrentStackIndex() { return static_cast<int>(g_board.currentPly - g_board.searchStack); }
 
-}  // namespace
+} // namespace
 
 int HistoryIndex(EngineMove move)
 {
@@ -64,7 +65,8 @@ void ScaleMoveOrderingTables()
 
 void AgeHistory()
 {
-    for (uint16_t& c : g_ordering.history) c = static_cast<uint16_t>((c + 1) / 2);
+    for (uint16_t& c : g_ordering.history)
+        c = static_cast<uint16_t>((c + 1) / 2);
 }
 
 void PickBestMove(MoveListEntry* current, MoveListEntry* last)
@@ -154,7 +156,7 @@ void AssessMoveForExtension(int mover, int destination, int alpha, int nodeType,
     SearchPly& ply = *b.currentPly;
     const int stack = CurrentStackIndex();
     const int balance = (b.hangingTotal[opponent] - b.savedHangingTotal[opponent]) -
-                        (b.hangingTotal[mover] - b.savedHangingTotal[mover]);
+        (b.hangingTotal[mover] - b.savedHangingTotal[mover]);
     g_assessment.threatBalance = balance;
     const int net = balance + b.lastMoveGain;
     const int gain = b.lastMoveGain - b.enPriseLoss[destination];
@@ -168,8 +170,8 @@ void AssessMoveForExtension(int mover, int destination, int alpha, int nodeType,
     if (pending > 0) {
         const int before = (&ply - 1)->staticEval;
         const bool skip = nodeType != 0 && !hashOrResearch &&
-                          (before - 24 > alpha || before + balance + b.lastMoveGain <= alpha ||
-                           before + b.hangingTotal[opponent] + b.lastMoveGain <= alpha);
+            (before - 24 > alpha || before + balance + b.lastMoveGain <= alpha ||
+             before + b.hangingTotal[opponent] + b.lastMoveGain <= alpha);
         if (!skip) ply.flags |= 0x2000;
     }
     if (b.pieceKind[destination] == kPawn) {
@@ -226,7 +228,7 @@ int FindEarlier(int fromPly, uint32_t key0, uint32_t key1)
         if (PositionMatches(q, key0, key1)) return 1;
     return 0;
 }
-}  // namespace
+} // namespace
 
 int IsRepetition()
 {
@@ -251,7 +253,8 @@ int PawnPromotionThreat(int side, int, int margin)
     const int pawnSide = Enemy(side);
     const int seventh = pawnSide == kWhite ? 6 : 1;
     const unsigned candidates = b.pawnsOnRank[pawnSide][seventh] & b.pawnSlots[pawnSide] & b.slotMask[pawnSide];
-    FOR_EACH_SLOT_DOWN(slot, candidates) {
+    FOR_EACH_SLOT_DOWN(slot, candidates)
+    {
         const int square = b.pieceList[pawnSide][slot];
         const int ahead = square + PawnForward(pawnSide);
         const bool lastRank = RankOf(ahead) == 0 || RankOf(ahead) == 7;

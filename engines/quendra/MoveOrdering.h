@@ -25,15 +25,15 @@ struct MoveOrderingTables {
     uint16_t history[kHistoryEntries];
     uint16_t tries[kHistoryEntries];
     uint16_t cutoffs[kHistoryEntries];
-    uint8_t ratio[kHistoryEntries];      // 256 * cut-offs / tries, at most 255
-    uint16_t killer[kKillerPlies][2];    // history indices; [0] is the newest
+    uint8_t ratio[kHistoryEntries];   // 256 * cut-offs / tries, at most 255
+    uint16_t killer[kKillerPlies][2]; // history indices; [0] is the newest
 };
 
 extern MoveOrderingTables g_ordering;
 
 // Values the assessment of a move leaves for the node that follows it.
 struct MoveAssessment {
-    int pendingExtension;  // thirty-seconds of a ply
+    int pendingExtension; // thirty-seconds of a ply
     int threatBalance;
 };
 extern MoveAssessment g_assessment;

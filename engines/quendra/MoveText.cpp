@@ -10,20 +10,28 @@ namespace quendra {
 namespace {
 char g_moveText[16];
 
-int KindOfLetter(char c) {
+int KindOfLetter(char c)
+{
     switch (c) {
-        case 'P': case 'p': return kPawn;
-        case 'N': case 'n': return kKnight;
-        case 'B': case 'b': return kBishop;
-        case 'R': case 'r': return kRook;
-        case 'Q': case 'q': return kQueen;
-        case 'K': case 'k': return kKing;
-        default: return 0;
+    case 'P':
+    case 'p': return kPawn;
+    case 'N':
+    case 'n': return kKnight;
+    case 'B':
+    case 'b': return kBishop;
+    case 'R':
+    case 'r': return kRook;
+    case 'Q':
+    case 'q': return kQueen;
+    case 'K':
+    case 'k': return kKing;
+    default: return 0;
     }
 }
-}  // namespace
+} // namespace
 
-const char* MoveToText(EngineMove move) {
+const char* MoveToText(EngineMove move)
+{
     move &= static_cast<EngineMove>(~kMoveGivesCheckBit);
     if (move == 0) {
         std::memcpy(g_moveText, "        ", 9);
@@ -40,13 +48,15 @@ const char* MoveToText(EngineMove move) {
     return g_moveText;
 }
 
-int FindUniqueMover(int side, int hints, int kind, int fromHint, int to) {
+int FindUniqueMover(int side, int hints, int kind, int fromHint, int to)
+{
     const EngineBoard& b = g_board;
     const int king = b.pieceList[side][0];
     unsigned attackers = b.attackMap[side].entry[to].attackerSlots & b.slotMask[side];
     int found = 255;
     int count = 0;
-    FOR_EACH_SLOT_DOWN(slot, attackers) {
+    FOR_EACH_SLOT_DOWN(slot, attackers)
+    {
         const int sq = b.pieceList[side][slot];
         if (b.pieceKind[sq] != kind) continue;
         if ((hints & kHintFile) && FileOf(sq) != FileOf(fromHint)) continue;
@@ -61,19 +71,25 @@ int FindUniqueMover(int side, int hints, int kind, int fromHint, int to) {
     return count == 1 ? found : 255;
 }
 
-EngineMove ParseMoveText(const char* text, int length) {
+EngineMove ParseMoveText(const char* text, int length)
+{
     if (!text) return 0;
     if (length < 0) length = static_cast<int>(std::strlen(text));
-    while (length > 0 && std::strchr("+;#!?", text[length - 1])) --length;
+    while (length > 0 && std::strchr("+;#!?", text[length - 1]))
+        --length;
     int end = length;
     int promotion = 0;
     if (end > 0) {
         switch (text[end - 1]) {
-            case 'N': case 'n': promotion = kMovePromoteKnight; break;
-            case 'B': case 'b': promotion = kMovePromoteBishop; break;
-            case 'R': case 'r': promotion = kMovePromoteRook; break;
-            case 'Q': case 'q': promotion = kMovePromoteQueen; break;
-            default: break;
+        case 'N':
+        case 'n': promotion = kMovePromoteKnight; break;
+        case 'B':
+        case 'b': promotion = kMovePromoteBishop; break;
+        case 'R':
+        case 'r': promotion = kMovePromoteRook; break;
+        case 'Q':
+        case 'q': promotion = kMovePromoteQueen; break;
+        default: break;
         }
         if (promotion) {
             --end;
@@ -116,7 +132,9 @@ EngineMove ParseMoveText(const char* text, int length) {
         if (letterGiven && b.pieceKind[from] != kind) return 0;
     } else if (kind == kPawn && b.pieceKind[to] == kEmpty && to != b.enPassantSquare) {
         const int forward = PawnForward(side);
-        auto ownPawn = [&](int sq) { return sq >= 0 && sq < 64 && b.pieceKind[sq] == kPawn && b.pieceColour[sq] == side; };
+        auto ownPawn = [&](int sq) {
+            return sq >= 0 && sq < 64 && b.pieceKind[sq] == kPawn && b.pieceColour[sq] == side;
+        };
         if (ownPawn(to - forward))
             from = to - forward;
         else if (ownPawn(to - 2 * forward) && b.pieceKind[to - forward] == kEmpty)
@@ -131,7 +149,8 @@ EngineMove ParseMoveText(const char* text, int length) {
     return MakeEngineMove(from, to, promotion);
 }
 
-int MoveNotationFlags(EngineMove move) {
+int MoveNotationFlags(EngineMove move)
+{
     const EngineBoard& b = g_board;
     const int from = MoveFrom(move);
     const int to = MoveTo(move);
@@ -140,7 +159,8 @@ int MoveNotationFlags(EngineMove move) {
     const int side = b.pieceColour[from];
     unsigned others = b.attackMap[side].entry[to].attackerSlots & b.slotMask[side] & ~b.slotBitOfSquare[from];
     bool any = false, sameFile = false, sameRank = false;
-    FOR_EACH_SLOT_DOWN(slot, others) {
+    FOR_EACH_SLOT_DOWN(slot, others)
+    {
         const int sq = b.pieceList[side][slot];
         if (b.pieceKind[sq] != kind) continue;
         any = true;

@@ -45,7 +45,7 @@ int Signature(int colour, int square) { return g_board.attackMap[colour].entry[s
 int Rel(int colour, int file, int rank) { return MakeSquare(file, colour == kWhite ? rank : 7 - rank); }
 int Sign(int x) { return (x > 0) - (x < 0); }
 
-}  // namespace
+} // namespace
 
 int KingReachesFirst(int c, int q, int tempo, int& counter)
 {
@@ -153,7 +153,8 @@ void ScorePawn(State& st, int c, int sq, bool whiteToMove, bool blackToMove)
         ++st.freePath[c];
         if (q == Q) break;
     }
-    if (enemyToMove && (PawnCountAt(o, sq) > PawnCountAt(c, sq) || (b.enPassantSquare && b.enPassantSquare == sq - forward)))
+    if (enemyToMove &&
+        (PawnCountAt(o, sq) > PawnCountAt(c, sq) || (b.enPassantSquare && b.enPassantSquare == sq - forward)))
         passed = false;
 
     if (passed) {
@@ -282,7 +283,8 @@ void RaceDistances(State& st, int c)
         origin = z;
         int sumOwn = 0, sumOther = 0;
         for (int side = 0; side < 2; ++side) {
-            FOR_EACH_SLOT_DOWN(slot, b.pawnSlots[side] & b.slotMask[side]) {
+            FOR_EACH_SLOT_DOWN(slot, b.pawnSlots[side] & b.slotMask[side])
+            {
                 const int q = b.pieceList[side][slot];
                 st.kingSum[o] += ManhattanDistance(z, q);
                 (side == c ? sumOwn : sumOther) += KingDistance(z, q);
@@ -295,7 +297,7 @@ void RaceDistances(State& st, int c)
     }
 }
 
-}  // namespace
+} // namespace
 
 int EvalPawnEnding(int side, int lazy, int strong, int weak, uint32_t& flags)
 {

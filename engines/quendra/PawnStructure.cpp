@@ -20,7 +20,7 @@ constexpr int kPassedBase[8] = {8, 16, 16, 32, 64, 112, 160, 208};
 constexpr int kFrontDefended[8] = {0, 4, 4, 14, 28, 56, 112, 0};
 constexpr int kStormValue[8] = {0, 0, 0, 2, 3, 3, 3, 0};
 constexpr int kEdgeClass[8] = {0, 1, 2, 3, 3, 2, 1, 0};
-}  // namespace tables
+} // namespace tables
 
 int SquareAt(int colour, int file, int relativeRank)
 {
@@ -43,10 +43,7 @@ unsigned CastlingSideFiles(int colour)
     return mask;
 }
 
-bool HasHeavyPiece(int colour)
-{
-    return (g_board.orthogonalSliders[colour] & g_board.slotMask[colour]) != 0;
-}
+bool HasHeavyPiece(int colour) { return (g_board.orthogonalSliders[colour] & g_board.slotMask[colour]) != 0; }
 
 struct SideContext {
     int c, o;
@@ -54,7 +51,7 @@ struct SideContext {
     bool kingMoved;
     unsigned castlingFiles;
     int enemyPhase, ownPhase;
-    int mover;  // 1 when the opponent of these pawns is to move
+    int mover; // 1 when the opponent of these pawns is to move
 };
 
 struct Counts {
@@ -148,7 +145,8 @@ int PassedPawn(const SideContext& s, int sq, int r, int f, bool defendsFront, bo
     for (int side = 0; side < 2; ++side) {
         const int owner = side == 0 ? s.c : s.o;
         const AttackEntry& e = b.attackMap[owner].entry[sq];
-        FOR_EACH_SLOT_DOWN(slot, (e.attackerSlots | e.xraySlots) & b.orthogonalSliders[owner] & b.slotMask[owner]) {
+        FOR_EACH_SLOT_DOWN(slot, (e.attackerSlots | e.xraySlots) & b.orthogonalSliders[owner] & b.slotMask[owner])
+        {
             const int from = b.pieceList[owner][slot];
             if (FileOf(from) != f || RelativeRank(s.c, from) > r) continue;
             const unsigned weight = kAttackWeight[b.pieceKind[from]];
@@ -272,8 +270,8 @@ int PawnValue(const SideContext& s, int sq)
                 if (!pawnAhead && enemyHeavy) v -= 8;
                 const int excess = PawnCountAt(o, stopSquare) - PawnCountAt(c, stopSquare);
                 if (excess > 0) {
-                    const int penalty = BlockadeValue(RelativeRank(c, stopSquare), f) +
-                                        kStopRankValue[RelativeRank(c, stopSquare)];
+                    const int penalty =
+                        BlockadeValue(RelativeRank(c, stopSquare), f) + kStopRankValue[RelativeRank(c, stopSquare)];
                     v -= excess >= 2 ? 2 * penalty : penalty;
                     doublyBackward = excess >= 2;
                 }
@@ -309,7 +307,7 @@ int PawnValue(const SideContext& s, int sq)
         if (T(bRank) > S(bRank) - PawnCountAt(o, SquareAt(c, f, bRank - 1))) return v;
         const int kingFile = FileOf(s.enemyKing);
         return v + g_eval.endgameWeightHalf + ((r == 2 ? 1 : r) << g_eval.endgameWeightEighth) +
-               (f > kingFile ? f - kingFile : kingFile - f);
+            (f > kingFile ? f - kingFile : kingFile - f);
     }
     return v + PassedPawn(s, sq, r, f, defendsFront, defendsP, attackedByPawn);
 }
@@ -330,7 +328,7 @@ SideContext ContextOf(int c, bool whiteToMove, bool blackToMove)
     return s;
 }
 
-}  // namespace
+} // namespace
 
 void PawnSupportAndAttack(int colour, int square, int support[8], int attack[8])
 {
@@ -349,7 +347,8 @@ int EvalSinglePawn(int square, bool whiteToMove, bool blackToMove)
 int EvalPawns(bool whiteToMove, bool blackToMove)
 {
     EngineBoard& b = g_board;
-    for (auto& counts : g_eval.badBishopCount) counts[0] = counts[1] = 0;
+    for (auto& counts : g_eval.badBishopCount)
+        counts[0] = counts[1] = 0;
     int total = 0;
     for (int c = 0; c < 2; ++c) {
         const SideContext s = ContextOf(c, whiteToMove, blackToMove);

@@ -21,20 +21,24 @@ constexpr std::array<uint8_t, 1024> Build()
     std::array<uint8_t, 1024> table{};
     for (int index = 0; index < 1024; ++index) {
         bool own[8] = {}, enemy[8] = {};
-        for (int r = 1; r <= 5; ++r) own[r] = (index >> (r - 1)) & 1;
-        for (int r = 2; r <= 6; ++r) enemy[r] = (index >> (r + 3)) & 1;
+        for (int r = 1; r <= 5; ++r)
+            own[r] = (index >> (r - 1)) & 1;
+        for (int r = 2; r <= 6; ++r)
+            enemy[r] = (index >> (r + 3)) & 1;
         uint8_t entry = 0;
         for (int k = 2; k <= 5; ++k) {
             for (int j = 1; j <= k - 1; ++j) {
                 if (!own[j]) continue;
                 bool free = true;
-                for (int q = j + 1; q <= k - 1; ++q) free = free && !enemy[q];
+                for (int q = j + 1; q <= k - 1; ++q)
+                    free = free && !enemy[q];
                 if (free) entry |= static_cast<uint8_t>(1u << (k - 2));
             }
             for (int j = k + 1; j <= 6; ++j) {
                 if (!enemy[j]) continue;
                 bool free = true;
-                for (int q = k + 1; q <= j - 1; ++q) free = free && !own[q];
+                for (int q = k + 1; q <= j - 1; ++q)
+                    free = free && !own[q];
                 if (free) entry |= static_cast<uint8_t>(1u << (k + 2));
             }
         }
@@ -42,7 +46,7 @@ constexpr std::array<uint8_t, 1024> Build()
     }
     return table;
 }
-}  // namespace pawn_support_detail
+} // namespace pawn_support_detail
 
 inline constexpr std::array<uint8_t, 1024> kPawnSupportTable = pawn_support_detail::Build();
 
@@ -52,4 +56,4 @@ inline constexpr int PawnSupportIndex(unsigned ownRanks, unsigned enemyRanks)
     return static_cast<int>(((ownRanks >> 1) & 31) | (((enemyRanks >> 2) & 31) << 5));
 }
 
-}  // namespace quendra
+} // namespace quendra

@@ -7,9 +7,11 @@
 namespace quendra {
 
 namespace pawn_terms_detail {
-inline constexpr int kBlockadeRows[4][8] = {
-    {3, 4, 6, 9, 9, 6, 4, 3}, {2, 3, 5, 7, 7, 5, 3, 2}, {1, 2, 3, 4, 4, 3, 2, 1}, {0, 0, 1, 2, 2, 1, 0, 0}};
-}  // namespace pawn_terms_detail
+inline constexpr int kBlockadeRows[4][8] = {{3, 4, 6, 9, 9, 6, 4, 3},
+                                            {2, 3, 5, 7, 7, 5, 3, 2},
+                                            {1, 2, 3, 4, 4, 3, 2, 1},
+                                            {0, 0, 1, 2, 2, 1, 0, 0}};
+} // namespace pawn_terms_detail
 
 inline constexpr int kStopRankValue[8] = {0, 12, 8, 4, 2, 1, 1, 1};
 inline constexpr int kDefendedPasser[8] = {0, 2, 2, 12, 24, 48, 96, 0};
@@ -56,4 +58,4 @@ inline int ZoneCentre(int king)
     return MakeSquare(file, rank);
 }
 
-}  // namespace quendra
+} // namespace quendra

@@ -6,7 +6,8 @@
 
 namespace quendra {
 
-int IsLegalGeneratedMove(EngineMove move, bool inCheck) {
+int IsLegalGeneratedMove(EngineMove move, bool inCheck)
+{
     const EngineBoard& b = g_board;
     const int side = b.sideToMove;
     const int from = MoveFrom(move);
@@ -26,7 +27,8 @@ int IsLegalGeneratedMove(EngineMove move, bool inCheck) {
 
 namespace {
 // Squares of the side's pieces that are pinned to its king.
-uint64_t PinnedPieces(int side) {
+uint64_t PinnedPieces(int side)
+{
     const EngineBoard& b = g_board;
     const int king = b.pieceList[side][0];
     const int enemy = Enemy(side);
@@ -51,14 +53,16 @@ uint64_t PinnedPieces(int side) {
 // Legality of a generated move with the node's pins known: replies to check
 // come legal from GenerateEvasions except en passant; other moves are legal
 // unless a pinned piece leaves its line.
-inline bool IsLegalAtNode(EngineMove move, bool inCheck, uint64_t pinned, int king) {
+inline bool IsLegalAtNode(EngineMove move, bool inCheck, uint64_t pinned, int king)
+{
     const int from = MoveFrom(move);
     if (MoveKindOf(move) == kMoveEnPassant) return !MoveLeavesKingInCheck(move);
     if (inCheck || !(pinned >> from & 1)) return true;
     return DirectionBetween(MoveTo(move), king) == DirectionBetween(from, king);
 }
 
-uint64_t PerftAt(int ply, int depth) {
+uint64_t PerftAt(int ply, int depth)
+{
     EngineBoard& b = g_board;
     const int side = b.sideToMove;
     const bool inCheck = KingInCheck(side);
@@ -68,7 +72,8 @@ uint64_t PerftAt(int ply, int depth) {
     const int king = b.pieceList[side][0];
     uint64_t nodes = 0;
     if (depth == 1) {
-        for (int i = 0; i < count; ++i) nodes += IsLegalAtNode(list[i].move, inCheck, pinned, king);
+        for (int i = 0; i < count; ++i)
+            nodes += IsLegalAtNode(list[i].move, inCheck, pinned, king);
         return nodes;
     }
     for (int i = 0; i < count; ++i) {
@@ -80,15 +85,17 @@ uint64_t PerftAt(int ply, int depth) {
     }
     return nodes;
 }
-}  // namespace
+} // namespace
 
-uint64_t Perft(int depth) {
+uint64_t Perft(int depth)
+{
     if (depth <= 0) return 1;
     if (depth > kMaxSearchPly - 1) return 0;
     return PerftAt(0, depth);
 }
 
-std::vector<std::pair<EngineMove, uint64_t>> PerftDivide(int depth) {
+std::vector<std::pair<EngineMove, uint64_t>> PerftDivide(int depth)
+{
     std::vector<std::pair<EngineMove, uint64_t>> counts;
     if (depth <= 0 || depth > kMaxSearchPly - 1) return counts;
     EngineBoard& b = g_board;

@@ -56,8 +56,10 @@ int RookValue(int c, int sq, int ownKing, int enemyKing)
     if (b.attackMap[c].entry[sq].attackSignature & kRookField) v += 7;
     if (!b.pawnFiles[c][f + 1]) v += b.pawnFiles[o][f + 1] ? 12 : 22;
     const int kingRank = RankOf(enemyKing);
-    if (c == kWhite && r > 2 && r == kingRank - 1 && !(b.pawnsOnRank[o][r] & b.pawnSlots[o] & b.slotMask[o])) v += 4 * r;
-    if (c == kBlack && r < 5 && r == kingRank + 1 && !(b.pawnsOnRank[o][r] & b.pawnSlots[o] & b.slotMask[o])) v += 4 * (7 - r);
+    if (c == kWhite && r > 2 && r == kingRank - 1 && !(b.pawnsOnRank[o][r] & b.pawnSlots[o] & b.slotMask[o]))
+        v += 4 * r;
+    if (c == kBlack && r < 5 && r == kingRank + 1 && !(b.pawnsOnRank[o][r] & b.pawnSlots[o] & b.slotMask[o]))
+        v += 4 * (7 - r);
     if ((c == kWhite && r == 6 && kingRank >= 6) || (c == kBlack && r == 1 && kingRank <= 1))
         v += g_eval.endgameWeightHalf + 12;
     return v + EvalRookMobility(sq, ownKing);
@@ -69,20 +71,21 @@ int SidePieces(int c)
     const int o = Enemy(c);
     const int ownKing = b.pieceList[c][0], enemyKing = b.pieceList[o][0];
     int sum = 0;
-    FOR_EACH_SLOT_DOWN(slot, b.slotMask[c] & ~(b.pawnSlots[c] | 1u)) {
+    FOR_EACH_SLOT_DOWN(slot, b.slotMask[c] & ~(b.pawnSlots[c] | 1u))
+    {
         const int sq = b.pieceList[c][slot];
         switch (b.pieceKind[sq]) {
-            case kKnight: sum += KnightValue(c, sq, ownKing, enemyKing); break;
-            case kBishop: sum += BishopValue(c, sq); break;
-            case kRook: sum += RookValue(c, sq, ownKing, enemyKing); break;
-            case kQueen: sum += PieceSquareValue(kQueen, c, sq); break;
-            default: break;
+        case kKnight: sum += KnightValue(c, sq, ownKing, enemyKing); break;
+        case kBishop: sum += BishopValue(c, sq); break;
+        case kRook: sum += RookValue(c, sq, ownKing, enemyKing); break;
+        case kQueen: sum += PieceSquareValue(kQueen, c, sq); break;
+        default: break;
         }
     }
     return sum;
 }
 
-}  // namespace
+} // namespace
 
 int EvalRookMobility(int sq, int ownKing)
 {
@@ -137,7 +140,8 @@ int EvalBishopMobility(int sq, int c)
                 }
             } else if (colour == c && kind != kKing && next != 255) {
                 int beyond = next;
-                while (beyond != 255 && b.pieceKind[beyond] == kEmpty) beyond = Step(d, beyond);
+                while (beyond != 255 && b.pieceKind[beyond] == kEmpty)
+                    beyond = Step(d, beyond);
                 if (beyond != 255 && b.pieceColour[beyond] == o && b.pieceKind[beyond] != kPawn) {
                     const int target = b.pieceKind[beyond];
                     if (target >= kRook || b.attackMap[o].entry[beyond].attackSignature == 0)

@@ -45,7 +45,8 @@ int OverloadOf(int colour, int square, int kind, DutyCounters& duty, int& acc)
     const int value = kPieceValue[kind];
     int overload = 0;
     bool stopped = false;
-    FOR_EACH_SLOT_DOWN(slot, d.attackerSlots & ~1u) {
+    FOR_EACH_SLOT_DOWN(slot, d.attackerSlots & ~1u)
+    {
         const int from = g_board.pieceList[colour][slot];
         const int defenderKind = g_board.pieceKind[from];
         const int loss = value - Kept(defenders - kAttackWeight[defenderKind], attackers);
@@ -59,7 +60,8 @@ int OverloadOf(int colour, int square, int kind, DutyCounters& duty, int& acc)
     if (!stopped) {
         const int loss = value - Kept(defenders - 2, attackers);
         if (loss > 0) {
-            FOR_EACH_SLOT_DOWN(slot, d.xraySlots & ~1u) {
+            FOR_EACH_SLOT_DOWN(slot, d.xraySlots & ~1u)
+            {
                 overload += AccountDefender(colour, g_board.pieceList[colour][slot], slot, loss, duty, acc);
             }
         }
@@ -73,7 +75,8 @@ int SideThreats(int colour)
     const int enemy = Enemy(colour);
     DutyCounters duty;
     int sum = 0;
-    FOR_EACH_SLOT_DOWN(slot, b.slotMask[colour] & ~1u) {
+    FOR_EACH_SLOT_DOWN(slot, b.slotMask[colour] & ~1u)
+    {
         const int q = b.pieceList[colour][slot];
         const int kind = b.pieceKind[q];
         const AttackEntry& a = b.attackMap[enemy].entry[q];
@@ -99,7 +102,7 @@ int SideThreats(int colour)
     return sum;
 }
 
-}  // namespace
+} // namespace
 
 int PinThreat(int colour, int q, int& acc)
 {
@@ -109,17 +112,19 @@ int PinThreat(int colour, int q, int& acc)
     const AttackEntry& dq = b.attackMap[colour].entry[q];
     const int valueAtQ = kPieceValue[b.pieceKind[q]];
     int best = 0, local = 0;
-    FOR_EACH_SLOT_DOWN(slot, aq.attackerSlots & b.allSliders[enemy]) {
+    FOR_EACH_SLOT_DOWN(slot, aq.attackerSlots & b.allSliders[enemy])
+    {
         const int slider = b.pieceList[enemy][slot];
         const int d = DirectionBetween(slider, q);
         int t = Step(d, q);
-        while (t != 255 && b.pieceKind[t] == kEmpty) t = Step(d, t);
+        while (t != 255 && b.pieceKind[t] == kEmpty)
+            t = Step(d, t);
         if (t == 255 || b.pieceColour[t] != colour) continue;
         const AttackEntry& at = b.attackMap[enemy].entry[t];
         const AttackEntry& dt = b.attackMap[colour].entry[t];
         const int targetKind = b.pieceKind[t];
-        const int gain = kPieceValue[targetKind] -
-                         Kept(Total(dt), Total(at) + kAttackWeight[b.pieceKind[slider]] + aq.xrayWeight);
+        const int gain =
+            kPieceValue[targetKind] - Kept(Total(dt), Total(at) + kAttackWeight[b.pieceKind[slider]] + aq.xrayWeight);
         if (gain <= 0) continue;
         if (gain > best) best = gain < 1248 ? gain : 1248;
         local -= ((valueAtQ + gain) >> 7) + 3;
@@ -160,8 +165,8 @@ int TrappedPieceLoss(int colour, int e, int q)
         if (captured != kEmpty && (captured >= kind || (kind == kBishop && captured >= kKnight))) return 0;
         if (ot.attackerCount == 0) return 0;
         const AttackEntry& ct = b.attackMap[colour].entry[t];
-        const int r = kPieceValue[kind] - Kept(Total(ct) - kAttackWeight[kind], ot.attackSignature + 8u * ot.xrayWeight) -
-                      kPieceValue[captured];
+        const int r = kPieceValue[kind] -
+            Kept(Total(ct) - kAttackWeight[kind], ot.attackSignature + 8u * ot.xrayWeight) - kPieceValue[captured];
         if (r < m) {
             if (r < 1) return 0;
             m = r;
@@ -191,7 +196,8 @@ int ThreatsExceedMargin(int colour, int margin)
 {
     EngineBoard& b = g_board;
     int first = -32767, second = -32767, firstSquare = -1;
-    FOR_EACH_SLOT_DOWN(slot, b.hangingSlots[colour] & b.slotMask[colour]) {
+    FOR_EACH_SLOT_DOWN(slot, b.hangingSlots[colour] & b.slotMask[colour])
+    {
         const int q = b.pieceList[colour][slot];
         const int loss = b.enPriseLoss[q];
         if (loss > first) {

@@ -13,7 +13,8 @@ namespace quendra {
 EngineBoard g_board;
 
 namespace {
-constexpr uint8_t StartKindOf(int sq) {
+constexpr uint8_t StartKindOf(int sq)
+{
     constexpr uint8_t backRank[8] = {kRook, kKnight, kBishop, kQueen, kKing, kBishop, kKnight, kRook};
     int rank = RankOf(sq);
     if (rank == 0 || rank == 7) return backRank[FileOf(sq)];
@@ -25,17 +26,24 @@ constexpr uint8_t StartColourOf(int sq) { return RankOf(sq) <= 1 ? kWhite : Rank
 constexpr bool IsDarkSquare(int sq) { return ((FileOf(sq) + RankOf(sq)) & 1) == 0; }
 
 // Slot of a piece of the kind on the square, -1 when the colour is full.
-int AssignSlot(int colour, int kind, int square) {
+int AssignSlot(int colour, int kind, int square)
+{
     uint8_t* list = g_board.pieceList[colour];
     auto freeSlot = [&](int slot) { return list[slot] == 255; };
     int preferred[2] = {-1, -1};
     switch (kind) {
-        case kKing: preferred[0] = 0; break;
-        case kQueen: preferred[0] = 1; break;
-        case kRook: preferred[0] = 2; preferred[1] = 3; break;
-        case kBishop: preferred[0] = IsDarkSquare(square) ? 5 : 4; break;
-        case kKnight: preferred[0] = 6; preferred[1] = 7; break;
-        default: break;
+    case kKing: preferred[0] = 0; break;
+    case kQueen: preferred[0] = 1; break;
+    case kRook:
+        preferred[0] = 2;
+        preferred[1] = 3;
+        break;
+    case kBishop: preferred[0] = IsDarkSquare(square) ? 5 : 4; break;
+    case kKnight:
+        preferred[0] = 6;
+        preferred[1] = 7;
+        break;
+    default: break;
     }
     if (kind == kPawn) {
         for (int slot = 15; slot >= 1; --slot)
@@ -52,7 +60,8 @@ int AssignSlot(int colour, int kind, int square) {
     return -1;
 }
 
-bool RightIsPossible(int colour, int rookSquare) {
+bool RightIsPossible(int colour, int rookSquare)
+{
     const int backRank = colour == kWhite ? 0 : 7;
     const int king = g_board.pieceList[colour][0];
     if (king == 255 || RankOf(king) != backRank || RankOf(rookSquare) != backRank) return false;
@@ -60,7 +69,7 @@ bool RightIsPossible(int colour, int rookSquare) {
     if (!g_board.customCastling) return FileOf(king) == 4 && (FileOf(rookSquare) == 0 || FileOf(rookSquare) == 7);
     return FileOf(king) > 0 && FileOf(king) < 7;
 }
-}  // namespace
+} // namespace
 
 const uint8_t kStartKinds[64] = {
 #define K(sq) StartKindOf(sq)
@@ -81,7 +90,8 @@ const uint8_t kStartColours[64] = {
 #undef C
 };
 
-void RebuildPieceMasks() {
+void RebuildPieceMasks()
+{
     EngineBoard& b = g_board;
     for (int c = 0; c < 2; ++c) {
         b.slotMask[c] = b.pawnSlots[c] = b.knightSlots[c] = b.bishopSlots[c] = b.rookSlots[c] = 0;
@@ -97,16 +107,16 @@ void RebuildPieceMasks() {
             int kind = b.pieceKind[sq];
             b.slotMask[c] |= bit;
             switch (kind) {
-                case kPawn:
-                    b.pawnSlots[c] |= bit;
-                    b.pawnsOnRank[c][RankOf(sq)] |= bit;
-                    b.pawnFiles[c][FileOf(sq) + 1] |= static_cast<uint8_t>(1u << RankOf(sq));
-                    break;
-                case kKnight: b.knightSlots[c] |= bit; break;
-                case kBishop: b.bishopSlots[c] |= bit; break;
-                case kRook: b.rookSlots[c] |= bit; break;
-                case kQueen: b.queenSlots[c] |= bit; break;
-                default: break;
+            case kPawn:
+                b.pawnSlots[c] |= bit;
+                b.pawnsOnRank[c][RankOf(sq)] |= bit;
+                b.pawnFiles[c][FileOf(sq) + 1] |= static_cast<uint8_t>(1u << RankOf(sq));
+                break;
+            case kKnight: b.knightSlots[c] |= bit; break;
+            case kBishop: b.bishopSlots[c] |= bit; break;
+            case kRook: b.rookSlots[c] |= bit; break;
+            case kQueen: b.queenSlots[c] |= bit; break;
+            default: break;
             }
             if (kind == kBishop || kind == kQueen) b.diagonalSliders[c] |= bit;
             if (kind == kRook || kind == kQueen) b.orthogonalSliders[c] |= bit;
@@ -117,7 +127,8 @@ void RebuildPieceMasks() {
     }
 }
 
-int SetUpPosition(int side, uint32_t flags) {
+int SetUpPosition(int side, uint32_t flags)
+{
     EngineBoard& b = g_board;
     std::memset(&b.gameRecord[0], 0, 2 * sizeof(GameHistoryEntry));
     b.gameRecord[1].move = 1;
@@ -134,7 +145,9 @@ int SetUpPosition(int side, uint32_t flags) {
     b.enPassantSquare = 0;
     std::memset(b.pieceList, 255, sizeof b.pieceList);
     b.customCastling = flags > 65535;
-    auto rookFile = [&](int shift, int fallback) { return (flags >> (shift + 3)) & 1 ? (flags >> shift) & 7 : fallback; };
+    auto rookFile = [&](int shift, int fallback) {
+        return (flags >> (shift + 3)) & 1 ? (flags >> shift) & 7 : fallback;
+    };
     b.castlingRookSquare[kWhite][0] = static_cast<uint8_t>(rookFile(kWhiteKingRookFileShift, 7));
     b.castlingRookSquare[kWhite][1] = static_cast<uint8_t>(rookFile(kWhiteQueenRookFileShift, 0));
     b.castlingRookSquare[kBlack][0] = static_cast<uint8_t>(56 + rookFile(kBlackKingRookFileShift, 7));
@@ -218,7 +231,7 @@ int SetUpPosition(int side, uint32_t flags) {
         const int pawnSquare = ep - PawnForward(side);
         const int behind = ep + PawnForward(side);
         bool plausible = RelativeRank(side, ep) == 5 && b.pieceKind[ep] == kEmpty && b.pieceKind[behind] == kEmpty &&
-                         b.pieceKind[pawnSquare] == kPawn && b.pieceColour[pawnSquare] == Enemy(side);
+            b.pieceKind[pawnSquare] == kPawn && b.pieceColour[pawnSquare] == Enemy(side);
         if (plausible && (b.attackMap[side].entry[ep].attackSignature & 0xC00)) {
             b.enPassantSquare = ep;
             b.hashKey[0] ^= b.squareKey[ep];
@@ -253,7 +266,8 @@ struct SavedPosition {
 uint32_t g_lastSetUpFlags = 0x3600;
 const char* g_refusal = "";
 
-void SavePosition(SavedPosition& saved) {
+void SavePosition(SavedPosition& saved)
+{
     std::memcpy(saved.kinds, g_board.pieceKind, 64);
     std::memcpy(saved.colours, g_board.pieceColour, 64);
     saved.side = g_board.sideToMove;
@@ -262,7 +276,8 @@ void SavePosition(SavedPosition& saved) {
 }
 
 // The castling and en-passant state of the current position as set-up flags.
-uint32_t CurrentSetUpFlags() {
+uint32_t CurrentSetUpFlags()
+{
     const EngineBoard& b = g_board;
     uint32_t flags = 0;
     const uint32_t rightBits[2][2] = {{kSetUpWhiteKingSide, kSetUpWhiteQueenSide},
@@ -287,7 +302,8 @@ uint32_t CurrentSetUpFlags() {
     return flags;
 }
 
-void RestorePosition(const SavedPosition& saved) {
+void RestorePosition(const SavedPosition& saved)
+{
     std::memcpy(g_board.pieceKind, saved.kinds, 64);
     std::memcpy(g_board.pieceColour, saved.colours, 64);
     g_board.plyBase = saved.plyBase;
@@ -297,14 +313,16 @@ void RestorePosition(const SavedPosition& saved) {
 // Piece counts of one colour while an edit list is applied.
 struct PieceCounts {
     int count[7];
-    bool Full(int kind) const {
+    bool Full(int kind) const
+    {
         static constexpr int kLimit[7] = {0, 15, 3, 3, 3, 7, 255};
         return count[kind] >= kLimit[kind];
     }
 };
-}  // namespace
+} // namespace
 
-int EditPosition(const uint8_t* editList, int length, uint32_t flags) {
+int EditPosition(const uint8_t* editList, int length, uint32_t flags)
+{
     EngineBoard& b = g_board;
     if (length < 1) return 0;
     SavedPosition saved;
@@ -405,11 +423,13 @@ namespace {
 constexpr int kMaxFields = 13;
 constexpr int kMaxFieldLength = 31;
 
-bool IsFieldCharacter(char c) {
+bool IsFieldCharacter(char c)
+{
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-';
 }
 
-int PieceOfLetter(char c, int& colour) {
+int PieceOfLetter(char c, int& colour)
+{
     for (int i = 1; i <= 12; ++i) {
         if (kPieceLetters[i] == c) {
             colour = i > 6 ? kBlack : kWhite;
@@ -418,9 +438,10 @@ int PieceOfLetter(char c, int& colour) {
     }
     return 0;
 }
-}  // namespace
+} // namespace
 
-int ParsePositionText(const char* text) {
+int ParsePositionText(const char* text)
+{
     if (!text) return 0;
     // Work on a copy: comments are removed from it, never from the caller's text.
     char copy[512];
@@ -484,10 +505,14 @@ int ParsePositionText(const char* text) {
     if (std::strcmp(fields[9], "-") != 0) {
         for (const char* p = fields[9]; *p; ++p) {
             char c = *p;
-            if (c == 'K') flags |= kSetUpWhiteKingSide;
-            else if (c == 'Q') flags |= kSetUpWhiteQueenSide;
-            else if (c == 'k') flags |= kSetUpBlackKingSide;
-            else if (c == 'q') flags |= kSetUpBlackQueenSide;
+            if (c == 'K')
+                flags |= kSetUpWhiteKingSide;
+            else if (c == 'Q')
+                flags |= kSetUpWhiteQueenSide;
+            else if (c == 'k')
+                flags |= kSetUpBlackKingSide;
+            else if (c == 'q')
+                flags |= kSetUpBlackQueenSide;
             else if ((c >= 'A' && c <= 'H') || (c >= 'a' && c <= 'h')) {
                 int colour = c <= 'H' ? kWhite : kBlack;
                 int file = c <= 'H' ? c - 'A' : c - 'a';
@@ -513,7 +538,8 @@ int ParsePositionText(const char* text) {
         if (fieldCount < 12 || fields[11][0] < '0' || fields[11][0] > '9') return;
         if (fieldCount < 13) return;
         long number = 0;
-        for (const char* p = fields[12]; *p >= '0' && *p <= '9' && number < 1000; ++p) number = number * 10 + (*p - '0');
+        for (const char* p = fields[12]; *p >= '0' && *p <= '9' && number < 1000; ++p)
+            number = number * 10 + (*p - '0');
         moveNumber = number < 1 ? 1 : number > 255 ? 255 : static_cast<int>(number);
     }();
 
@@ -537,11 +563,10 @@ int ParsePositionText(const char* text) {
     return EditPosition(list, len, flags);
 }
 
-const char* SetUpRefusalReason() {
-    return g_refusal;
-}
+const char* SetUpRefusalReason() { return g_refusal; }
 
-void NewGameRecord() {
+void NewGameRecord()
+{
     g_board.startedFromSetUp = false;
     g_board.plyBase = 0;
     g_board.nodeCount = 0;

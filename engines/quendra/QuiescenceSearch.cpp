@@ -22,7 +22,10 @@ int EvasionLimit(int qdepth) { return -qdepth < 6 ? kEvasionLimit[-qdepth] : 0; 
 int QuietCheckBonus(int qdepth) { return -qdepth < 6 ? kQuietCheckBonus[-qdepth] : 56; }
 
 bool MateThreatAgainst(const SearchPly& ply, int side) { return (ply.flags & static_cast<uint32_t>(side + 1)) != 0; }
-bool MatingNetAgainst(const SearchPly& ply, int side) { return (ply.flags & static_cast<uint32_t>((side + 1) * 4)) != 0; }
+bool MatingNetAgainst(const SearchPly& ply, int side)
+{
+    return (ply.flags & static_cast<uint32_t>((side + 1) * 4)) != 0;
+}
 
 bool HasPawnsOnSeventh(int side)
 {
@@ -39,7 +42,7 @@ int CapturedValue(EngineMove move)
     return kPieceValue[b.pieceKind[MoveTo(move)]];
 }
 
-}  // namespace
+} // namespace
 
 int QuiescenceSearch(int ply, int qdepth, int alpha, int beta, int pathFlags)
 {
@@ -137,12 +140,16 @@ int QuiescenceSearch(int ply, int qdepth, int alpha, int beta, int pathFlags)
             const bool narrowed = (pathFlags & (sideBit | kPathFullWidthCount)) != 0;
             if (MateThreatAgainst(node, side)) {
                 if (!(MateThreatAgainst(parent, side) && (threat == 0 || standPat - threat >= beta))) {
-                    if (narrowed) standPat -= threat / 4 + 416;
-                    else searchAll = true;
+                    if (narrowed)
+                        standPat -= threat / 4 + 416;
+                    else
+                        searchAll = true;
                 }
             } else if (threat > 0 && standPat - threat < beta) {
-                if (narrowed) standPat -= threat / 4;
-                else searchAll = true;
+                if (narrowed)
+                    standPat -= threat / 4;
+                else
+                    searchAll = true;
             }
         }
     }
@@ -150,8 +157,8 @@ int QuiescenceSearch(int ply, int qdepth, int alpha, int beta, int pathFlags)
     int tacticalFlags = kTacticalCaptures;
     if (!(pathFlags & opponentBit) && b.material[side] <= g_eval.rootMaterial[side]) {
         const bool add = qdepth >= -3 || (qdepth >= -5 && MatingNetAgainst(node, opponent)) ||
-                         (qdepth >= -7 && MateThreatAgainst(node, opponent)) ||
-                         (qdepth >= -7 && !(node.flags & kPlyFullEvaluation) && DetectKingMateThreat(opponent));
+            (qdepth >= -7 && MateThreatAgainst(node, opponent)) ||
+            (qdepth >= -7 && !(node.flags & kPlyFullEvaluation) && DetectKingMateThreat(opponent));
         if (add) {
             tacticalFlags = (pathFlags & kPathFullWidthCount) ? kTacticalQuietChecks : kTacticalSeventhRankPushes;
             g_quietCheckBonus = QuietCheckBonus(qdepth);
@@ -183,7 +190,7 @@ int QuiescenceSearch(int ply, int qdepth, int alpha, int beta, int pathFlags)
     alphaBeforeLoop = alpha;
     int childFlags = pathFlags & ~(kPathVerification | kPathSearchAll);
     const bool rememberThreat = !(childFlags & opponentBit) && !(node.flags & static_cast<uint32_t>(opponentBit)) &&
-                                MateThreatAgainst(parent, opponent);
+        MateThreatAgainst(parent, opponent);
     const int lastTarget = node.move && node.move != kNullMove ? MoveTo(node.move) : -1;
 
     MoveListEntry* list = b.moveStack + b.listStart[stack];

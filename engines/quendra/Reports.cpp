@@ -11,9 +11,10 @@ namespace quendra {
 namespace {
 const EngineCallbacks* Callbacks() { return g_engine.callbacks; }
 bool ReportsOn() { return g_engine.reportSwitch != 0 && g_searchMode.load() != kModeCalibration; }
-}  // namespace
+} // namespace
 
-bool ScoreToHostUnits(int score, int* value) {
+bool ScoreToHostUnits(int score, int* value)
+{
     if (score < -7799) {
         *value = -8192 - score;
         return true;
@@ -26,20 +27,23 @@ bool ScoreToHostUnits(int score, int* value) {
     return false;
 }
 
-void SendDepth(int depth, int selectiveDepth) {
+void SendDepth(int depth, int selectiveDepth)
+{
     const EngineCallbacks* cb = Callbacks();
     if (!cb || !cb->depthCallback || g_searchMode.load() == kModeCalibration) return;
     cb->depthCallback(cb->context, depth, selectiveDepth, static_cast<int64_t>(g_board.nodeCount));
 }
 
-void SendCurrentMove(int number, EngineMove move) {
+void SendCurrentMove(int number, EngineMove move)
+{
     const EngineCallbacks* cb = Callbacks();
     if (!cb || !cb->currentMoveCallback || !ReportsOn()) return;
     const std::string text = MoveToText(move);
     cb->currentMoveCallback(cb->context, text.c_str(), number);
 }
 
-void SendBestMove(EngineMove best, EngineMove ponder) {
+void SendBestMove(EngineMove best, EngineMove ponder)
+{
     const EngineCallbacks* cb = Callbacks();
     if (!cb || !cb->bestMoveCallback) return;
     const std::string bestText = MoveToText(best);
@@ -47,16 +51,19 @@ void SendBestMove(EngineMove best, EngineMove ponder) {
     cb->bestMoveCallback(cb->context, bestText.c_str(), ponder ? ponderText.c_str() : nullptr);
 }
 
-void SendSearchStarted() {
+void SendSearchStarted()
+{
     const EngineCallbacks* cb = Callbacks();
     if (cb && cb->searchStartedCallback) cb->searchStartedCallback(cb->context);
 }
 
-void ReportPv(const uint16_t* pvMoves, int capacity, int pvIndex, int score, int depth, int selectiveDepth) {
+void ReportPv(const uint16_t* pvMoves, int capacity, int pvIndex, int score, int depth, int selectiveDepth)
+{
     const EngineCallbacks* cb = Callbacks();
     if (!cb || !ReportsOn()) return;
     std::string text;
-    for (int i = 1; i < capacity && pvMoves[i]; ++i) text += MoveToText(pvMoves[i]);
+    for (int i = 1; i < capacity && pvMoves[i]; ++i)
+        text += MoveToText(pvMoves[i]);
     if (pvIndex == 0) pvIndex = 1;
     int value = 0;
     if (ScoreToHostUnits(score, &value)) {

@@ -36,7 +36,8 @@ void SeedPreviousLine(const RootMoveEntry& entry, int previousScore)
         }
         ++made;
     }
-    while (made--) UnmakeMove();
+    while (made--)
+        UnmakeMove();
 }
 
 // The child's line after the move, then extended from the table.
@@ -45,7 +46,8 @@ void StoreLine(RootMoveEntry& entry)
     EngineBoard& b = g_board;
     int n = 1;
     entry.line[n++] = entry.move;
-    for (int i = 0; n < kLineEnd - 1 && g_search.pv[2][i]; ++i) entry.line[n++] = g_search.pv[2][i];
+    for (int i = 0; n < kLineEnd - 1 && g_search.pv[2][i]; ++i)
+        entry.line[n++] = g_search.pv[2][i];
     entry.line[n] = 0;
     int made = 0;
     for (int i = 2; i < n; ++i) {
@@ -74,10 +76,11 @@ void StoreLine(RootMoveEntry& entry)
         entry.line[n++] = static_cast<uint16_t>(move);
         entry.line[n] = 0;
     }
-    while (made--) UnmakeMove();
+    while (made--)
+        UnmakeMove();
 }
 
-}  // namespace
+} // namespace
 
 int SearchRoot(int depth, int alpha, int beta)
 {
@@ -188,8 +191,8 @@ int SearchRoot(int depth, int alpha, int beta)
         first = false;
         if (score <= kth) continue;
         if (score > best) {
-            if ((g_engine.searchFlags & kFlagStrengthLimited) && g_strength.strengthElo < 1600 &&
-                score > -kMateBound && score < kMateBound) {
+            if ((g_engine.searchFlags & kFlagStrengthLimited) && g_strength.strengthElo < 1600 && score > -kMateBound &&
+                score < kMateBound) {
                 const uint32_t r = NextRandom();
                 if (static_cast<int>(r & 1023) > g_strength.strengthElo - 650)
                     score += static_cast<int>(NextRandom() & 15) - 8;

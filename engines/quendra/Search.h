@@ -47,26 +47,26 @@ inline constexpr uint32_t kPlyRootScoring = 0x100000;
 struct RootMoveEntry {
     EngineMove move;
     int score;
-    int depth;  // depth last searched at
-    int flags;  // kRootTerminal, kRootExact
+    int depth; // depth last searched at
+    int flags; // kRootTerminal, kRootExact
     uint64_t nodes;
-    uint16_t* line;  // word 0 unused; the move at word 1, the line after it, 0-terminated
+    uint16_t* line; // word 0 unused; the move at word 1, the line after it, 0-terminated
 };
 
 struct SearchState {
     RootMoveEntry root[kMaxRootMoves];
     int rootCount = 0;
     int rootGamePly = 0;
-    int lines = 1;          // principal variations wanted
+    int lines = 1; // principal variations wanted
     int iterationDepth = 0;
     int completedDepth = 0;
     int selectiveDepth = 0;
     int stopCode = 0;
     int pollCountdown = 0;
-    int reportState = 0;    // bit 0: current root move not reported; bit 1: reporting started
+    int reportState = 0; // bit 0: current root move not reported; bit 1: reporting started
     int rootIndex = 0;
     int failLowCounter = 0;
-    int searchState = 0;    // 2 fail-low, 4 new best, 6 fail-high
+    int searchState = 0; // 2 fail-low, 4 new best, 6 fail-high
     uint32_t inCheckHistory[2] = {0, 0};
     int pruningThreshold = 160;
     int plyHorizon = kPlyHorizon;

@@ -72,7 +72,8 @@ void BuildRootList()
         if (!HasLegalMove(1)) {
             r.score = KingInCheck(b.sideToMove) ? 8191 : -DrawScore();
             r.flags = kRootTerminal | kRootExact;
-        } else if (b.plyCount - b.reversiblePlyStart > b.fiftyMoveLimit || (b.plyCount > b.reversiblePlyStart + 3 && IsRepetition())) {
+        } else if (b.plyCount - b.reversiblePlyStart > b.fiftyMoveLimit ||
+                   (b.plyCount > b.reversiblePlyStart + 3 && IsRepetition())) {
             r.score = -DrawScore();
             r.flags = kRootTerminal | kRootExact;
         } else {
@@ -131,8 +132,10 @@ void PrepareEvaluationForSearch()
     g_eval.passedShift[0] = g_eval.passedShift[1] = 5;
     g_eval.favouredSide = -1;
     const uint32_t style = g_engine.searchFlags & kFlagStyleMask;
-    if (style == 0x100) g_eval.favouredSide = side;
-    else if (style == 0x200) g_eval.favouredSide = Enemy(side);
+    if (style == 0x100)
+        g_eval.favouredSide = side;
+    else if (style == 0x200)
+        g_eval.favouredSide = Enemy(side);
     if (g_eval.favouredSide >= 0) {
         g_eval.enPriseShift[g_eval.favouredSide] = 7;
         g_eval.passedShift[g_eval.favouredSide] = 6;
@@ -151,7 +154,7 @@ void ReportLines(int depth)
     }
 }
 
-}  // namespace
+} // namespace
 
 void BeginSearchState()
 {
@@ -175,7 +178,8 @@ void BeginSearchState()
     g_engine.rootResultFlags = 0;
     PrepareEvaluationForSearch();
     g_assessment = MoveAssessment{};
-    for (int16_t& gain : g_moveGain) gain = 0;
+    for (int16_t& gain : g_moveGain)
+        gain = 0;
     b.searchStack[0].flags = KingInCheck(b.sideToMove) ? kPlyInCheck : 0;
     b.searchStack[0].staticEval = static_cast<int16_t>(Evaluate(1, 1, -8192, 8192));
     ScaleMoveOrderingTables();

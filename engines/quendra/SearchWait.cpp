@@ -11,9 +11,10 @@ namespace quendra {
 namespace {
 std::mutex g_waitMutex;
 std::condition_variable g_waitSignal;
-}  // namespace
+} // namespace
 
-void WaitForHostRelease() {
+void WaitForHostRelease()
+{
     std::unique_lock lock(g_waitMutex);
     for (;;) {
         if (g_hostStop.load()) return;
@@ -28,13 +29,15 @@ void WaitForHostRelease() {
     }
 }
 
-bool SleepUnlessWoken(uint32_t ms) {
+bool SleepUnlessWoken(uint32_t ms)
+{
     std::unique_lock lock(g_waitMutex);
     return g_waitSignal.wait_for(lock, std::chrono::milliseconds(ms),
                                  [] { return g_hostStop.load() || g_ponderHit.load(); });
 }
 
-void WakeSearchWaiter() {
+void WakeSearchWaiter()
+{
     std::lock_guard lock(g_waitMutex);
     g_waitSignal.notify_all();
 }

@@ -26,7 +26,7 @@ void SetStop(int code)
     if (!g_search.stopCode) g_search.stopCode = code;
 }
 
-}  // namespace
+} // namespace
 
 int MovesMade(int side)
 {
@@ -44,7 +44,8 @@ uint32_t TimeUsed(int side)
 
 void ClearTimeControl()
 {
-    for (EngineTimePeriod& p : g_time.period) p = {0, 0, 0, kPeriodEmpty};
+    for (EngineTimePeriod& p : g_time.period)
+        p = {0, 0, 0, kPeriodEmpty};
     g_engine.timeControlMode = kTimeModeNoClock;
     RestartClocks();
 }
@@ -98,9 +99,8 @@ void SetTimeControl(int movesToGo, int time, int increment)
 {
     BeginTimeControl();
     g_time.period[1] = movesToGo > 0
-                           ? EngineTimePeriod{time, increment, static_cast<int16_t>(std::min(movesToGo, 30000)),
-                                              kPeriodForEver}
-                           : EngineTimePeriod{time, increment, 30, kPeriodRestOfGame};
+        ? EngineTimePeriod{time, increment, static_cast<int16_t>(std::min(movesToGo, 30000)), kPeriodForEver}
+        : EngineTimePeriod{time, increment, 30, kPeriodRestOfGame};
     g_time.period[2] = {0, 0, 0, kPeriodEmpty};
     g_time.period[3] = {0, 0, 0, kPeriodEmpty};
     g_engine.timeControlMode = kTimeModeClock;
@@ -152,8 +152,10 @@ void AllocateMoveTime(int movesToGo, int timeLeft, int increment)
         const int64_t rate = MeasuredRate();
         if (rate >= 256 && g_time.base >= 256) {
             const int64_t v = (rate / 256) * std::min<int64_t>(g_time.base / 256, 14400);
-            if (v < 153600) threshold -= 16;
-            else if (v >= 307201) threshold += 16;
+            if (v < 153600)
+                threshold -= 16;
+            else if (v >= 307201)
+                threshold += 16;
         } else {
             threshold -= 16;
         }
@@ -168,8 +170,8 @@ uint32_t SetHardTimeLimit(bool initialPoll)
     const int mode = g_searchMode.load();
     if (mode == kModeNormal) {
         if (g_search.iterationDepth > g_engine.depthLimit) SetStop(11);
-        g_time.hardLimit = std::min({g_time.base + g_time.extension - g_time.ponderTime, g_time.maximum,
-                                     int64_t(g_engine.timeLimitMs)});
+        g_time.hardLimit = std::min(
+            {g_time.base + g_time.extension - g_time.ponderTime, g_time.maximum, int64_t(g_engine.timeLimitMs)});
     } else if (mode == kModeCalibration) {
         g_time.hardLimit = g_engine.timeLimitMs;
     } else {
@@ -203,8 +205,8 @@ uint32_t CheckTime(bool initial)
     const uint64_t nodes = g_board.nodeCount;
     const uint32_t target = g_strength.targetNodeRate;
     const bool limited = target && (g_engine.searchFlags & kFlagStrengthLimited);
-    int64_t rate = initial ? MeasuredRate()
-                           : static_cast<int64_t>(nodes * 1000 / uint64_t(g_time.ponderTime + elapsed + 1));
+    int64_t rate =
+        initial ? MeasuredRate() : static_cast<int64_t>(nodes * 1000 / uint64_t(g_time.ponderTime + elapsed + 1));
     if (!limited) rate = std::max<int64_t>(rate, MeasuredRate() / 8);
     // Polls stay a few milliseconds of nodes apart at most: a search slower
     // than the calibration (a busy machine) must not overrun its limit.
@@ -212,7 +214,8 @@ uint32_t CheckTime(bool initial)
     if (!limited) {
         if (g_time.hardLimit - elapsed >= 2000) {
             const bool ponderShort = g_searchMode.load() == kModePonder && g_time.base < 2000;
-            s.pollCountdown = static_cast<int>(std::clamp<int64_t>(ponderShort ? rate / 32 : rate / 8, 1, kMaxPollSpacing));
+            s.pollCountdown =
+                static_cast<int>(std::clamp<int64_t>(ponderShort ? rate / 32 : rate / 8, 1, kMaxPollSpacing));
         } else if (elapsed + (g_time.ponderTime + elapsed) / 64 >= g_time.hardLimit) {
             SetStop(13);
         } else {
@@ -291,7 +294,8 @@ int UpdateIterationTimeLimit(int index)
                 break;
             }
         const RootMoveEntry moved = s.root[index];
-        for (int p = index; p > j; --p) s.root[p] = s.root[p - 1];
+        for (int p = index; p > j; --p)
+            s.root[p] = s.root[p - 1];
         s.root[j] = moved;
         position = j;
     }

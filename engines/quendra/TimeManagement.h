@@ -12,7 +12,7 @@ struct EngineTimePeriod {
     int32_t time;
     int32_t increment;
     int16_t moves;
-    int16_t repeat;  // n > 0: n times; 0: rest of the game; -1: for ever; -2: empty
+    int16_t repeat; // n > 0: n times; 0: rest of the game; -1: for ever; -2: empty
 };
 
 inline constexpr int kPollInterval = 1024;
@@ -34,7 +34,7 @@ struct TimeState {
     int64_t extension = 0;
     int64_t ponderTime = 0;
     int64_t hardLimit = 2000000000;
-    int bookEndPly = -100;  // game ply of the last book move
+    int bookEndPly = -100; // game ply of the last book move
     // Iteration statistics.
     uint64_t lastIterationNodes = 0;
     uint64_t bestMoveNodes = 0;
@@ -52,7 +52,7 @@ struct TimeState {
 extern TimeState g_time;
 
 inline constexpr int kExtensionTable[64] = {
-    2,   5,   8,   11,  15,  20,  26,  32,  37,  42,  47,  52,  56,  60,  64,  68,  72,  75,  78,  81,  84, 87,
+    2,   5,   8,   11,  15,  20,  26,  32,  37,  42,  47,  52,  56,  60,  64,  68,  72,  75,  78,  81,  84,  87,
     90,  93,  96,  99,  101, 103, 105, 107, 108, 109, 110, 111, 112, 113, 114, 115, 115, 116, 116, 117, 117, 118,
     118, 119, 119, 120, 120, 121, 121, 122, 122, 123, 123, 124, 124, 125, 125, 126, 126, 127, 127, 128};
 

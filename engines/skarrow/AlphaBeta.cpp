@@ -13,10 +13,7 @@ namespace skarrow {
 
 namespace {
 
-bool Aborted()
-{
-    return g_abortSearch.load(std::memory_order_relaxed);
-}
+bool Aborted() { return g_abortSearch.load(std::memory_order_relaxed); }
 
 // Quiescence below a node whose depth ran out; alpha at the last ply.
 int LeafValue(SearchBlock& block, int alpha, int beta, int side, int ply)
@@ -24,7 +21,7 @@ int LeafValue(SearchBlock& block, int alpha, int beta, int side, int ply)
     return ply + 1 < kMaxPly ? -QuiescenceWithChecks(block, -beta, -alpha, side ^ 1, ply + 1) : alpha;
 }
 
-}  // namespace
+} // namespace
 
 int ExtendOrReduce(SearchBlock& block, int side, int ply, int depth)
 {
@@ -59,19 +56,14 @@ int AlphaBeta(SearchBlock& block, int alpha, int beta, int side, int depth, int 
         return value;
     }
     switch (TtProbe(block, ply, depth, side, alpha, beta)) {
-    case kTtCutLower:
-        return beta;
-    case kTtCutUpper:
-        return alpha;
+    case kTtCutLower: return beta;
+    case kTtCutUpper: return alpha;
     case kTtExactHit:
         if (alpha >= beta) return alpha;
         EndParentPath(block, ply, 1);
         return alpha;
-    case kTtNullFails:
-        allowNull = false;
-        break;
-    default:
-        break;
+    case kTtNullFails: allowNull = false; break;
+    default: break;
     }
     block.inCheck[ply + 1] = 0;
     EmptyMoveList(block, ply);
@@ -186,4 +178,4 @@ int AlphaBeta(SearchBlock& block, int alpha, int beta, int side, int depth, int 
     return alpha;
 }
 
-}  // namespace skarrow
+} // namespace skarrow

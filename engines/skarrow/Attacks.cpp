@@ -9,11 +9,11 @@ Bitboard SquareAttackers(const SearchBlock& block, int square)
     const BoardTables& t = g_tables;
     const Bitboard occupancy = Occupancy(block);
     return (RookAttacks(square, occupancy) & block.rooksQueens) |
-           (BishopAttacks(square, occupancy) & block.bishopsQueens) |
-           (t.knightAttacks[square] & (block.pieces[0][kKnight] | block.pieces[1][kKnight])) |
-           (t.kingAttacks[square] & (block.pieces[0][kKing] | block.pieces[1][kKing])) |
-           (t.pawnAttacks[kWhite][square] & block.pieces[kBlack][kPawn]) |
-           (t.pawnAttacks[kBlack][square] & block.pieces[kWhite][kPawn]);
+        (BishopAttacks(square, occupancy) & block.bishopsQueens) |
+        (t.knightAttacks[square] & (block.pieces[0][kKnight] | block.pieces[1][kKnight])) |
+        (t.kingAttacks[square] & (block.pieces[0][kKing] | block.pieces[1][kKing])) |
+        (t.pawnAttacks[kWhite][square] & block.pieces[kBlack][kPawn]) |
+        (t.pawnAttacks[kBlack][square] & block.pieces[kWhite][kPawn]);
 }
 
 bool IsSquareAttacked(const SearchBlock& block, int square, int side)
@@ -40,8 +40,7 @@ bool IsPinnedOnKing(const SearchBlock& block, int side, int square)
     const int backward = DirectionIndex(-step);
     const Bitboard line = g_tables.rays[forward][square] | g_tables.rays[backward][square];
     const bool straight = step == 1 || step == -1 || step == 8 || step == -8;
-    const Bitboard seen =
-        (straight ? RookAttacks(square, occupancy) : BishopAttacks(square, occupancy)) & line;
+    const Bitboard seen = (straight ? RookAttacks(square, occupancy) : BishopAttacks(square, occupancy)) & line;
     if (!(seen & block.pieces[side][kKing])) return false;
     return (seen & enemy & (straight ? block.rooksQueens : block.bishopsQueens)) != 0;
 }
@@ -54,4 +53,4 @@ bool InSquareOfPawn(int pawnSq, int kingSq, int queenSq, int pawnSideToMove)
     return pawnDistance >= (fileGap > rankGap ? fileGap : rankGap);
 }
 
-}  // namespace skarrow
+} // namespace skarrow

@@ -12,10 +12,7 @@ namespace skarrow {
 extern uint8_t g_lowestBit16[65536];
 extern uint8_t g_highestBit16[65536];
 
-inline int BitCount(Bitboard set)
-{
-    return std::popcount(set);
-}
+inline int BitCount(Bitboard set) { return std::popcount(set); }
 
 inline int LowestBit(Bitboard set)
 {
@@ -42,4 +39,4 @@ inline int PopSquare(Bitboard& set, int side)
     return square;
 }
 
-}  // namespace skarrow
+} // namespace skarrow

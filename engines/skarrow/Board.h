@@ -6,10 +6,7 @@
 
 namespace skarrow {
 
-inline Bitboard Occupancy(const SearchBlock& block)
-{
-    return block.pieces[0][0] | block.pieces[1][0];
-}
+inline Bitboard Occupancy(const SearchBlock& block) { return block.pieces[0][0] | block.pieces[1][0]; }
 
 // All men of both sides that attack the square.
 Bitboard SquareAttackers(const SearchBlock& block, int square);
@@ -31,4 +28,4 @@ inline bool KingAttacked(const SearchBlock& block, int side)
     return IsSquareAttacked(block, block.kingSquare[side], side ^ 1);
 }
 
-}  // namespace skarrow
+} // namespace skarrow

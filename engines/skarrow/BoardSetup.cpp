@@ -41,11 +41,11 @@ bool Attacks(const BoardSets& sets, int square, int side)
     const Bitboard occupancy = sets.pieces[0][0] | sets.pieces[1][0];
     const Bitboard* own = sets.pieces[side];
     return (g_tables.pawnAttacks[side ^ 1][square] & own[kPawn]) || (g_tables.knightAttacks[square] & own[kKnight]) ||
-           (BishopAttacks(square, occupancy) & sets.bishopsQueens & own[0]) ||
-           (RookAttacks(square, occupancy) & sets.rooksQueens & own[0]) || (g_tables.kingAttacks[square] & own[kKing]);
+        (BishopAttacks(square, occupancy) & sets.bishopsQueens & own[0]) ||
+        (RookAttacks(square, occupancy) & sets.rooksQueens & own[0]) || (g_tables.kingAttacks[square] & own[kKing]);
 }
 
-}  // namespace
+} // namespace
 
 int HostCodeToEngine(int hostCode)
 {
@@ -92,7 +92,8 @@ void ComputeBoardState(SearchBlock& block)
             units += count * kPieceUnits[kind];
         }
         block.pieceCount[side][0] = static_cast<int8_t>(units);
-        block.majorWeight[side] = static_cast<int8_t>(block.pieceCount[side][kRook] + 2 * block.pieceCount[side][kQueen]);
+        block.majorWeight[side] =
+            static_cast<int8_t>(block.pieceCount[side][kRook] + 2 * block.pieceCount[side][kQueen]);
         block.minorCount[side] = static_cast<int8_t>(block.pieceCount[side][kKnight] + block.pieceCount[side][kBishop]);
         block.repetitionCount[side] = 0;
     }
@@ -163,4 +164,4 @@ int ImportBoard(SearchBlock& block, const HostBoard& host)
     return side;
 }
 
-}  // namespace skarrow
+} // namespace skarrow

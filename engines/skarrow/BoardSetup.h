@@ -11,9 +11,9 @@ namespace skarrow {
 // king side; side 0 White.
 struct HostBoard {
     uint8_t squares[64];
-    int sideToMove;     // 0 White, 1 Black
-    int castling;       // host bits
-    int enPassantFile;  // file plus one, 0 none
+    int sideToMove;    // 0 White, 1 Black
+    int castling;      // host bits
+    int enPassantFile; // file plus one, 0 none
 };
 
 // Recomputes sets, keys, material, king squares and counts from the board
@@ -30,4 +30,4 @@ int ImportBoard(SearchBlock& block, const HostBoard& host);
 // Engine kind and side of a host piece code; kind 0 for an empty or unknown code.
 int HostCodeToEngine(int hostCode);
 
-}  // namespace skarrow
+} // namespace skarrow

@@ -17,10 +17,7 @@ constexpr int kRookEntries = 102400;
 Bitboard g_bishopStorage[kBishopEntries];
 Bitboard g_rookStorage[kRookEntries];
 
-bool OnBoard(int file, int rank)
-{
-    return file >= 0 && file < 8 && rank >= 0 && rank < 8;
-}
+bool OnBoard(int file, int rank) { return file >= 0 && file < 8 && rank >= 0 && rank < 8; }
 
 Bitboard StepSet(int square, const int (*steps)[2], int count)
 {
@@ -81,9 +78,11 @@ void BuildBitScans()
     g_highestBit16[0] = 64;
     for (int value = 1; value < 65536; ++value) {
         int low = 0;
-        while (!(value >> low & 1)) ++low;
+        while (!(value >> low & 1))
+            ++low;
         int high = 15;
-        while (!(value >> high & 1)) --high;
+        while (!(value >> high & 1))
+            --high;
         g_lowestBit16[value] = static_cast<uint8_t>(low);
         g_highestBit16[value] = static_cast<uint8_t>(high);
     }
@@ -151,12 +150,14 @@ void BuildAttackSets()
                 rank += kDirectionDelta[d][1];
             }
         }
-        for (int d : kBishopDirections) t.bishopRays[square] |= t.rays[d][square];
-        for (int d : kRookDirections) t.rookRays[square] |= t.rays[d][square];
+        for (int d : kBishopDirections)
+            t.bishopRays[square] |= t.rays[d][square];
+        for (int d : kRookDirections)
+            t.rookRays[square] |= t.rays[d][square];
     }
 }
 
-}  // namespace
+} // namespace
 
 int DirectionIndex(int step)
 {
@@ -204,4 +205,4 @@ void BuildBoardTables()
     });
 }
 
-}  // namespace skarrow
+} // namespace skarrow

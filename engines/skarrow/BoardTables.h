@@ -19,21 +19,21 @@ struct BoardTables {
     Bitboard notHFile;
     Bitboard promotionRank[2];
     Bitboard secondRank[2];
-    Bitboard castleKingSideEmpty[2];   // f and g
-    Bitboard castleQueenSideEmpty[2];  // b, c and d
+    Bitboard castleKingSideEmpty[2];  // f and g
+    Bitboard castleQueenSideEmpty[2]; // b, c and d
     Bitboard filesAToC, filesAToD, filesEToH, filesFToH, filesBToG, innerSquares;
     uint8_t lowestBit8[256];
     uint8_t highestBit8[256];
     Bitboard kingAttacks[64];
     Bitboard knightAttacks[64];
     Bitboard pawnAttacks[2][64];
-    Bitboard besideSquares[64];     // same rank, next files
-    Bitboard connectedSquares[64];  // beside and diagonally next to it
-    Bitboard rays[8][64];           // by DirectionIndex, the square excluded
+    Bitboard besideSquares[64];    // same rank, next files
+    Bitboard connectedSquares[64]; // beside and diagonally next to it
+    Bitboard rays[8][64];          // by DirectionIndex, the square excluded
     Bitboard bishopRays[64];
     Bitboard rookRays[64];
-    int8_t direction[64][64];  // step from the first square towards the second, 0 when not on a line
-    Bitboard between[64][64];  // squares strictly between two squares on a line
+    int8_t direction[64][64]; // step from the first square towards the second, 0 when not on a line
+    Bitboard between[64][64]; // squares strictly between two squares on a line
     Bitboard bishopMask[64];
     Bitboard rookMask[64];
     uint8_t bishopShift[64];
@@ -55,8 +55,8 @@ Bitboard WalkSliderAttacks(int square, Bitboard occupancy, bool bishop);
 
 inline Bitboard BishopAttacks(int square, Bitboard occupancy)
 {
-    const Bitboard index = ((occupancy & g_tables.bishopMask[square]) * kBishopMultipliers[square]) >>
-                           g_tables.bishopShift[square];
+    const Bitboard index =
+        ((occupancy & g_tables.bishopMask[square]) * kBishopMultipliers[square]) >> g_tables.bishopShift[square];
     return g_tables.bishopAttacks[square][index];
 }
 
@@ -72,13 +72,10 @@ inline Bitboard QueenAttacks(int square, Bitboard occupancy)
     return BishopAttacks(square, occupancy) | RookAttacks(square, occupancy);
 }
 
-inline Bitboard SquareMask(int square)
-{
-    return Bitboard{1} << square;
-}
+inline Bitboard SquareMask(int square) { return Bitboard{1} << square; }
 
 // For a direction that leads from b towards a: the squares strictly between
 // b and a; 0 for any other direction value.
 Bitboard LineSquares(int direction, int a, int b);
 
-}  // namespace skarrow
+} // namespace skarrow

@@ -30,7 +30,7 @@ struct MultiPvLine {
     int moveCount;
     EngMove moves[32];
     int depth;
-    int score;        // engine score
+    int score; // engine score
     uint32_t seconds;
     int reportedScore;
     int scoreKind;
@@ -38,11 +38,11 @@ struct MultiPvLine {
 };
 
 struct TimeAllocation {
-    int clock;        // centiseconds
-    int increment;    // centiseconds
-    int target;       // centiseconds
-    int absolute;     // centiseconds
-    int depthLimit;   // 0: none
+    int clock;      // centiseconds
+    int increment;  // centiseconds
+    int target;     // centiseconds
+    int absolute;   // centiseconds
+    int depthLimit; // 0: none
 };
 
 // The limits of a think from its record (pure function).
@@ -158,4 +158,4 @@ EngMove ToEngMove(SearchMove move);
 // Score kind (1 centipawns, 2 mate in moves) and reported value of a score.
 void ConvertScore(int score, int& reported, int& kind);
 
-}  // namespace skarrow
+} // namespace skarrow

@@ -41,22 +41,13 @@ void FreeBlocks()
     }
 }
 
-}  // namespace
+} // namespace
 
-bool EnginePrepared()
-{
-    return g_memory.prepared;
-}
+bool EnginePrepared() { return g_memory.prepared; }
 
-SearchBlock& MainBlock()
-{
-    return *g_memory.blocks[0];
-}
+SearchBlock& MainBlock() { return *g_memory.blocks[0]; }
 
-const HostMemory& EngineMemory()
-{
-    return g_memory.memory;
-}
+const HostMemory& EngineMemory() { return g_memory.memory; }
 
 bool PrepareEngine(const HostMemory& memory, uint64_t hashKilobytes)
 {
@@ -155,4 +146,4 @@ int ImportPosition(const EngThinkRecord& think)
     return side;
 }
 
-}  // namespace skarrow
+} // namespace skarrow

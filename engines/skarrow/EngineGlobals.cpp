@@ -10,4 +10,4 @@ int g_drawScore[2] = {0, 0};
 bool g_sacrificePattern = false;
 int g_rootSide = 1;
 
-}  // namespace skarrow
+} // namespace skarrow

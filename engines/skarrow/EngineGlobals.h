@@ -25,4 +25,4 @@ extern bool g_sacrificePattern;
 // Side to move at the root.
 extern int g_rootSide;
 
-}  // namespace skarrow
+} // namespace skarrow

@@ -15,21 +15,14 @@ const int kRookMobility[32] = {-27, -23, -21, -19, -15, -10, -9, -8, -7, -6, -5,
 
 // Rows: White major weight minus Black's (-4 to +4); columns: minor pieces likewise.
 const int kImbalance[9][9] = {
-    {-126, -126, -126, -126, -126, -126, -126, -126, -42},
-    {-126, -126, -126, -126, -126, -126, -126, -42, 42},
-    {-126, -126, -126, -126, -126, -126, -42, 42, 84},
-    {-126, -126, -126, -126, -104, -42, 42, 84, 126},
-    {-126, -126, -126, -88, 0, 88, 126, 126, 126},
-    {-126, -84, -42, 42, 104, 126, 126, 126, 126},
-    {-84, -42, 42, 126, 126, 126, 126, 126, 126},
-    {-42, 42, 126, 126, 126, 126, 126, 126, 126},
+    {-126, -126, -126, -126, -126, -126, -126, -126, -42}, {-126, -126, -126, -126, -126, -126, -126, -42, 42},
+    {-126, -126, -126, -126, -126, -126, -42, 42, 84},     {-126, -126, -126, -126, -104, -42, 42, 84, 126},
+    {-126, -126, -126, -88, 0, 88, 126, 126, 126},         {-126, -84, -42, 42, 104, 126, 126, 126, 126},
+    {-84, -42, 42, 126, 126, 126, 126, 126, 126},          {-42, 42, 126, 126, 126, 126, 126, 126, 126},
     {42, 126, 126, 126, 126, 126, 126, 126, 126},
 };
 
-int KingDistance(int a, int b)
-{
-    return std::max(std::abs(FileOf(a) - FileOf(b)), std::abs(RankOf(a) - RankOf(b)));
-}
+int KingDistance(int a, int b) { return std::max(std::abs(FileOf(a) - FileOf(b)), std::abs(RankOf(a) - RankOf(b))); }
 
 namespace {
 
@@ -55,25 +48,31 @@ int DistanceToArea(int square, int fileLow, int fileHigh, int rankLow, int rankH
 void FromRows(int16_t* table, const int (&rows)[8][8])
 {
     for (int rank = 0; rank < 8; ++rank)
-        for (int file = 0; file < 8; ++file) table[SquareOf(file, rank)] = static_cast<int16_t>(rows[7 - rank][file]);
+        for (int file = 0; file < 8; ++file)
+            table[SquareOf(file, rank)] = static_cast<int16_t>(rows[7 - rank][file]);
 }
 void FromRows(int8_t* table, const int (&rows)[8][8])
 {
     for (int rank = 0; rank < 8; ++rank)
-        for (int file = 0; file < 8; ++file) table[SquareOf(file, rank)] = static_cast<int8_t>(rows[7 - rank][file]);
+        for (int file = 0; file < 8; ++file)
+            table[SquareOf(file, rank)] = static_cast<int8_t>(rows[7 - rank][file]);
 }
 
 void BuildSquareTables()
 {
     EvalTables& e = g_eval;
-    static constexpr int kPawnRows[8][8] = {
-        {0, 0, 0, 0, 0, 0, 0, 0},         {70, 70, 70, 70, 70, 70, 70, 70}, {10, 10, 10, 30, 30, 10, 10, 10},
-        {6, 6, 6, 16, 16, 6, 6, 6},       {3, 3, 3, 13, 13, 3, 3, 3},       {1, 1, 1, 10, 10, 1, 1, 1},
-        {0, 0, 0, -12, -12, 0, 0, 0},     {0, 0, 0, 0, 0, 0, 0, 0}};
-    static constexpr int kKnightRows[8][8] = {
-        {-29, -19, -19, -9, -9, -19, -19, -29}, {1, 12, 18, 22, 22, 18, 12, 1}, {1, 14, 23, 27, 27, 23, 14, 1},
-        {1, 14, 23, 28, 28, 23, 14, 1},        {1, 12, 21, 24, 24, 21, 12, 1}, {1, 2, 19, 17, 17, 19, 2, 1},
-        {1, 2, 2, 2, 2, 2, 2, 1},              {-19, -19, -19, -19, -19, -19, -19, -19}};
+    static constexpr int kPawnRows[8][8] = {{0, 0, 0, 0, 0, 0, 0, 0},         {70, 70, 70, 70, 70, 70, 70, 70},
+                                            {10, 10, 10, 30, 30, 10, 10, 10}, {6, 6, 6, 16, 16, 6, 6, 6},
+                                            {3, 3, 3, 13, 13, 3, 3, 3},       {1, 1, 1, 10, 10, 1, 1, 1},
+                                            {0, 0, 0, -12, -12, 0, 0, 0},     {0, 0, 0, 0, 0, 0, 0, 0}};
+    static constexpr int kKnightRows[8][8] = {{-29, -19, -19, -9, -9, -19, -19, -29},
+                                              {1, 12, 18, 22, 22, 18, 12, 1},
+                                              {1, 14, 23, 27, 27, 23, 14, 1},
+                                              {1, 14, 23, 28, 28, 23, 14, 1},
+                                              {1, 12, 21, 24, 24, 21, 12, 1},
+                                              {1, 2, 19, 17, 17, 19, 2, 1},
+                                              {1, 2, 2, 2, 2, 2, 2, 1},
+                                              {-19, -19, -19, -19, -19, -19, -19, -19}};
     static constexpr int kKnightOutpostRows[8][8] = {
         {0, 0, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 0, 0}, {0, 1, 4, 4, 4, 4, 1, 0}, {0, 2, 6, 8, 8, 6, 2, 0},
         {0, 1, 4, 4, 4, 4, 1, 0}, {0, 0, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 0, 0}};
@@ -90,7 +89,7 @@ void BuildSquareTables()
         const int file = FileOf(square);
         const int rank = RankOf(square);
         const int ring = Ring(square);
-        const int fromSide = std::min(file, 7 - file);  // 0 on the a/h-files .. 3 on d/e
+        const int fromSide = std::min(file, 7 - file); // 0 on the a/h-files .. 3 on d/e
         // Queen: 0 on the edge, 4 and 6 on the rings around the centre, 8 in it.
         static constexpr int kQueenRing[4] = {0, 4, 6, 8};
         e.queenSquare[square] = static_cast<int16_t>(kQueenRing[ring]);
@@ -136,12 +135,14 @@ void BuildMasks()
     for (int file = 0; file < 8; ++file) {
         e.adjacentFiles[file] = (file > 0 ? t.fileMask[file - 1] : 0) | (file < 7 ? t.fileMask[file + 1] : 0);
     }
-    for (int ring = 0; ring < 4; ++ring) e.mobilityRing[ring] = 0;
+    for (int ring = 0; ring < 4; ++ring)
+        e.mobilityRing[ring] = 0;
     for (int square = 0; square < 64; ++square) {
         e.mobilityRing[Ring(square)] |= SquareMask(square);
         if ((FileOf(square) + RankOf(square)) % 2 == 0) e.darkSquares |= SquareMask(square);
     }
-    for (int pair = 0; pair < 4; ++pair) e.rookFilePairs[pair] = t.fileMask[pair] | t.fileMask[7 - pair];
+    for (int pair = 0; pair < 4; ++pair)
+        e.rookFilePairs[pair] = t.fileMask[pair] | t.fileMask[7 - pair];
     for (int side = 0; side < 2; ++side) {
         for (int square = 0; square < 64; ++square) {
             Bitboard ahead = 0;
@@ -155,8 +156,10 @@ void BuildMasks()
         const Bitboard sixthSeventh = side == kWhite ? t.rankMask[5] | t.rankMask[6] : t.rankMask[2] | t.rankMask[1];
         for (int file = 0; file < 8; ++file) {
             Bitboard right = 0, left = 0;
-            for (int f = file + 1; f <= file + 2 && f < 8; ++f) right |= t.fileMask[f];
-            for (int f = file - 1; f >= file - 2 && f >= 0; --f) left |= t.fileMask[f];
+            for (int f = file + 1; f <= file + 2 && f < 8; ++f)
+                right |= t.fileMask[f];
+            for (int f = file - 1; f >= file - 2 && f >= 0; --f)
+                left |= t.fileMask[f];
             e.hiddenPassed[side][file][0] = right & sixthSeventh;
             e.hiddenPassed[side][file][1] = left & sixthSeventh;
         }
@@ -205,7 +208,7 @@ void BuildKingSafety()
                 static_cast<int16_t>(((7 * s + 100) * (kTropism[t] + 100) / 100 - 100) * 180 / 100);
 }
 
-}  // namespace
+} // namespace
 
 void BuildEvalTables()
 {
@@ -220,4 +223,4 @@ void BuildEvalTables()
     });
 }
 
-}  // namespace skarrow
+} // namespace skarrow

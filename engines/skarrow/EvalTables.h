@@ -19,17 +19,17 @@ struct EvalTables {
     int16_t kingKingSide[64];
     int16_t kingQueenSide[64];
     int16_t mateEdge[64];
-    int16_t bishopKnight[2][64];  // [0] dark-squared bishop, [1] light-squared
-    int16_t kingSafety[16][16];   // [shelter weakness][enemy tropism]
-    Bitboard mobilityRing[4];     // edge, next ring, next ring, the four centre squares
-    Bitboard rookFilePairs[4];    // a/h, b/g, c/f, d/e
+    int16_t bishopKnight[2][64]; // [0] dark-squared bishop, [1] light-squared
+    int16_t kingSafety[16][16];  // [shelter weakness][enemy tropism]
+    Bitboard mobilityRing[4];    // edge, next ring, next ring, the four centre squares
+    Bitboard rookFilePairs[4];   // a/h, b/g, c/f, d/e
     Bitboard adjacentFiles[8];
-    Bitboard passedMask[2][64];       // squares ahead on the same and adjacent files
-    Bitboard attackSpan[2][64];       // squares of the adjacent files ahead
-    Bitboard hiddenPassed[2][8][2];   // relative 6th and 7th ranks of the two files [0] right, [1] left
+    Bitboard passedMask[2][64];     // squares ahead on the same and adjacent files
+    Bitboard attackSpan[2][64];     // squares of the adjacent files ahead
+    Bitboard hiddenPassed[2][8][2]; // relative 6th and 7th ranks of the two files [0] right, [1] left
     Bitboard darkSquares;
-    Bitboard catchArea[2][64][2];     // [pawn colour][pawn square][pawn side to move]
-    uint8_t outsidePassed[256][256];  // [passed files][enemy pawn files]
+    Bitboard catchArea[2][64][2];    // [pawn colour][pawn square][pawn side to move]
+    uint8_t outsidePassed[256][256]; // [passed files][enemy pawn files]
 };
 
 extern EvalTables g_eval;
@@ -53,14 +53,8 @@ extern const int kRookMobility[32];
 extern const int kImbalance[9][9];
 
 // Relative rank 0-7 of a square for a side, and the square seen from White.
-constexpr int RelativeRank(int side, int square)
-{
-    return side == kWhite ? RankOf(square) : 7 - RankOf(square);
-}
-constexpr int RelativeSquare(int side, int square)
-{
-    return side == kWhite ? square : square ^ 56;
-}
+constexpr int RelativeRank(int side, int square) { return side == kWhite ? RankOf(square) : 7 - RankOf(square); }
+constexpr int RelativeSquare(int side, int square) { return side == kWhite ? square : square ^ 56; }
 int KingDistance(int a, int b);
 
-}  // namespace skarrow
+} // namespace skarrow

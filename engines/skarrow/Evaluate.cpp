@@ -34,12 +34,9 @@ bool OnEdge(int square)
     return FileOf(square) == 0 || FileOf(square) == 7 || RankOf(square) == 0 || RankOf(square) == 7;
 }
 
-int ClampIndex(int value)
-{
-    return std::clamp(value, 0, 8);
-}
+int ClampIndex(int value) { return std::clamp(value, 0, 8); }
 
-}  // namespace
+} // namespace
 
 void InvalidateEvalCaches(SearchBlock& block)
 {
@@ -117,15 +114,15 @@ void EvaluateKing(SearchBlock& block, int ply, int side)
         const bool queenSide = (pawns & g_tables.filesAToD) != 0;
         const int square = RelativeSquare(side, king);
         endgame = kingSide && queenSide ? g_eval.kingCentre[square]
-                  : kingSide             ? g_eval.kingKingSide[square]
-                                         : g_eval.kingQueenSide[square];
+            : kingSide                  ? g_eval.kingKingSide[square]
+                                        : g_eval.kingQueenSide[square];
     }
     int middlegame = 0;
     if (block.eval.attackPotential[other]) {
         if (g_sacrificePattern && side == g_rootSide && FileOf(king) >= 4 && !(pawns & g_tables.fileMask[7]) &&
             block.pieceCount[other][kRook] > 0 && block.pieceCount[other][kQueen] > 0)
             middlegame -= 600;
-        const uint8_t* shelter = block.eval.pawnEntry.shelter[side];  // b, d, e, g
+        const uint8_t* shelter = block.eval.pawnEntry.shelter[side]; // b, d, e, g
         const int castling = block.plyState[ply].castling[side];
         int weakness;
         if (castling > 0) {
@@ -250,7 +247,7 @@ int Evaluate(SearchBlock& block, int ply, int side, int alpha, int beta)
     const Bitboard blackPawns = block.pieces[kBlack][kPawn];
     if (whiteUnits < 13 && blackUnits < 13) {
         const bool purePawnEnding = whiteUnits == 0 && blackUnits == 0 && (whitePawns & g_tables.filesBToG) &&
-                                    (blackPawns & g_tables.filesBToG);
+            (blackPawns & g_tables.filesBToG);
         if (!purePawnEnding) {
             if ((majorDiff == 1 && minorDiff == -1) || (majorDiff == -1 && minorDiff == 1)) {
                 if (!whitePawns) canWin &= ~1;
@@ -283,7 +280,8 @@ int Evaluate(SearchBlock& block, int ply, int side, int alpha, int beta)
     EvaluateDevelopment(block, ply, kWhite);
 
     const int lazy = SideSign(side) * Blend(block, phase);
-    const int margin = 4 * (block.majorWeight[0] + block.majorWeight[1] + block.minorCount[0] + block.minorCount[1]) + 125;
+    const int margin =
+        4 * (block.majorWeight[0] + block.majorWeight[1] + block.minorCount[0] + block.minorCount[1]) + 125;
     if (lazy - margin >= beta || lazy + margin <= alpha)
         return SideSign(side) * FinalScale(block, ply, canWin, Blend(block, phase));
 
@@ -299,4 +297,4 @@ int Evaluate(SearchBlock& block, int ply, int side, int alpha, int beta)
     return SideSign(side) * FinalScale(block, ply, canWin, Blend(block, phase));
 }
 
-}  // namespace skarrow
+} // namespace skarrow

@@ -33,9 +33,6 @@ void EvaluateQueens(SearchBlock& block, int side);
 // Forgets the last pawn entry and every cached mobility value.
 void InvalidateEvalCaches(SearchBlock& block);
 
-inline int SideSign(int side)
-{
-    return side == 1 ? 1 : -1;
-}
+inline int SideSign(int side) { return side == 1 ? 1 : -1; }
 
-}  // namespace skarrow
+} // namespace skarrow

@@ -12,4 +12,4 @@ HostMemory MallocMemory()
     return memory;
 }
 
-}  // namespace skarrow
+} // namespace skarrow

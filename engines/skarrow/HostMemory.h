@@ -21,4 +21,4 @@ struct HostMemory {
 // malloc and free.
 HostMemory MallocMemory();
 
-}  // namespace skarrow
+} // namespace skarrow

@@ -13,7 +13,8 @@ std::vector<EngMove> ReadHostMoves(const char* text)
     auto isFile = [](char c) { return c >= 'a' && c <= 'h'; };
     auto isRank = [](char c) { return c >= '1' && c <= '8'; };
     for (;;) {
-        while (*p == ' ') ++p;
+        while (*p == ' ')
+            ++p;
         if (!*p) break;
         // Each test stops at the terminator, so a short text is never read past.
         if (!isFile(p[0]) || !isRank(p[1]) || !isFile(p[2]) || !isRank(p[3])) break;
@@ -58,25 +59,31 @@ void ReadHostPosition(const char* text, EngThinkRecord& think)
         }
         file = std::min(file, 64);
     }
-    while (*p == ' ') ++p;
+    while (*p == ' ')
+        ++p;
     if (*p) think.side = *p++ == 'w' ? 0 : 1;
-    while (*p == ' ') ++p;
+    while (*p == ' ')
+        ++p;
     int castling = 0;
-    for (; *p && *p != ' '; ++p) castling |= *p == 'K' ? 2 : *p == 'Q' ? 1 : *p == 'k' ? 8 : *p == 'q' ? 4 : 0;
+    for (; *p && *p != ' '; ++p)
+        castling |= *p == 'K' ? 2 : *p == 'Q' ? 1 : *p == 'k' ? 8 : *p == 'q' ? 4 : 0;
     think.castling = static_cast<uint8_t>(castling);
-    while (*p == ' ') ++p;
+    while (*p == ' ')
+        ++p;
     if (*p >= 'a' && *p <= 'h') think.enPassantFile = static_cast<uint8_t>(*p - 'a' + 1);
 }
 
 long long ReadDecimal(const char16_t* text)
 {
     if (!text) return 0;
-    while (*text == u' ') ++text;
+    while (*text == u' ')
+        ++text;
     bool negative = false;
     if (*text == u'-' || *text == u'+') negative = *text++ == u'-';
     long long value = 0;
-    for (; *text >= u'0' && *text <= u'9'; ++text) value = std::min<long long>(value * 10 + (*text - u'0'), 1LL << 40);
+    for (; *text >= u'0' && *text <= u'9'; ++text)
+        value = std::min<long long>(value * 10 + (*text - u'0'), 1LL << 40);
     return negative ? -value : value;
 }
 
-}  // namespace skarrow
+} // namespace skarrow

@@ -17,4 +17,4 @@ void ReadHostPosition(const char* text, EngThinkRecord& think);
 // within +-2^40 so that no later product overflows.
 long long ReadDecimal(const char16_t* text);
 
-}  // namespace skarrow
+} // namespace skarrow

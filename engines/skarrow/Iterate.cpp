@@ -16,22 +16,16 @@ namespace {
 
 constexpr int kInfinity = 32769;
 
-bool Aborted()
-{
-    return g_abortSearch.load(std::memory_order_relaxed);
-}
+bool Aborted() { return g_abortSearch.load(std::memory_order_relaxed); }
 
-int64_t ElapsedCentiseconds()
-{
-    return NowMilliseconds() / 10 - g_search.searchStartCs;
-}
+int64_t ElapsedCentiseconds() { return NowMilliseconds() / 10 - g_search.searchStartCs; }
 
 void MeasureRate(const SearchBlock& block)
 {
     const int64_t elapsed = ElapsedCentiseconds();
-    g_search.nodesPerSecond =
-        elapsed > 10 ? static_cast<int>(std::min<uint64_t>(block.nodeCount * 100 / static_cast<uint64_t>(elapsed), 1u << 30))
-                     : 25000;
+    g_search.nodesPerSecond = elapsed > 10
+        ? static_cast<int>(std::min<uint64_t>(block.nodeCount * 100 / static_cast<uint64_t>(elapsed), 1u << 30))
+        : 25000;
 }
 
 void ReportDepth(int depth)
@@ -83,7 +77,7 @@ void SetPollInterval(const SearchBlock& block)
         g_nodesBetweenPolls = std::clamp(g_search.nodesPerSecond / 10, 1, 3000000);
 }
 
-}  // namespace
+} // namespace
 
 void WidenWindow(uint32_t flags)
 {
@@ -119,7 +113,7 @@ void StartDriver(SearchBlock& block, int side)
     BuildRootMoveList(block, side);
 }
 
-}  // namespace
+} // namespace
 
 void PreAnalyseRoot(SearchBlock& block, int side)
 {
@@ -130,10 +124,10 @@ void PreAnalyseRoot(SearchBlock& block, int side)
     };
     // Squares a1 = 0 .. h8 = 63: kings, the attacker's knight or bishop, the two pawns.
     static constexpr Pattern kPatterns[4] = {
-        {kWhite, 6, 7, 30, 23, 39},    // g1/h1, g4, h3, h5
-        {kWhite, 0, 1, 25, 16, 32},    // a1/b1, b4, a3, a5
-        {kBlack, 62, 63, 38, 47, 31},  // g8/h8, g5, h6, h4
-        {kBlack, 56, 57, 33, 40, 24},  // a8/b8, b5, a6, a4
+        {kWhite, 6, 7, 30, 23, 39},   // g1/h1, g4, h3, h5
+        {kWhite, 0, 1, 25, 16, 32},   // a1/b1, b4, a3, a5
+        {kBlack, 62, 63, 38, 47, 31}, // g8/h8, g5, h6, h4
+        {kBlack, 56, 57, 33, 40, 24}, // a8/b8, b5, a6, a4
     };
     bool found = false;
     for (const Pattern& p : kPatterns) {
@@ -231,7 +225,8 @@ int IterateSingleLine(SearchBlock& block, int side)
             if (firstNodes > 1000 && i < 16 && slot.nodes > firstNodes / 3) slot.flags |= kHeavyMove;
             if (i > s.rootMoveCount / 4) slot.flags |= kLateMove;
         }
-        for (int i = 0; i < s.rootMoveCount; ++i) s.rootMoves[i].nodes = 0;
+        for (int i = 0; i < s.rootMoveCount; ++i)
+            s.rootMoves[i].nodes = 0;
         MeasureRate(block);
         s.aspirationLow = value - 40;
         s.aspirationHigh = value + 40;
@@ -293,7 +288,8 @@ int IterateMultiPv(SearchBlock& block, int side)
             PlayMove(block, 1, move, side);
             const int d = depth + ExtendOrReduce(block, side, 1, depth) - 1;
             auto search = [&](int a, int b) {
-                return d > 0 ? -AlphaBeta(block, -b, -a, other, d, 2, true) : -QuiescenceSearch(block, -b, -a, other, 2);
+                return d > 0 ? -AlphaBeta(block, -b, -a, other, d, 2, true)
+                             : -QuiescenceSearch(block, -b, -a, other, 2);
             };
             auto fullWindow = [&]() {
                 const int score = search(-kInfinity, kInfinity);
@@ -405,4 +401,4 @@ void RunThink(const EngThinkRecord& think)
     s.timedSearch = false;
 }
 
-}  // namespace skarrow
+} // namespace skarrow

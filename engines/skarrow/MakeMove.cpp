@@ -8,20 +8,11 @@ int g_selectiveDepth = 0;
 
 namespace {
 
-constexpr int Sign(int side)
-{
-    return side == kWhite ? 1 : -1;
-}
+constexpr int Sign(int side) { return side == kWhite ? 1 : -1; }
 
 // Castling corners of a side: [0] king-side rook square, [1] queen-side.
-constexpr int KingSideCorner(int side)
-{
-    return side == kWhite ? 7 : 63;
-}
-constexpr int QueenSideCorner(int side)
-{
-    return side == kWhite ? 0 : 56;
-}
+constexpr int KingSideCorner(int side) { return side == kWhite ? 7 : 63; }
+constexpr int QueenSideCorner(int side) { return side == kWhite ? 0 : 56; }
 
 void DropCastlingBit(SearchBlock& block, PlyState& next, int side, int bit)
 {
@@ -49,7 +40,8 @@ void AddPieceCounts(SearchBlock& block, int side, int kind, int delta)
 {
     block.pieceCount[side][kind] = static_cast<int8_t>(block.pieceCount[side][kind] + delta);
     block.pieceCount[side][0] = static_cast<int8_t>(block.pieceCount[side][0] + delta * kPieceUnits[kind]);
-    if (kind == kKnight || kind == kBishop) block.minorCount[side] = static_cast<int8_t>(block.minorCount[side] + delta);
+    if (kind == kKnight || kind == kBishop)
+        block.minorCount[side] = static_cast<int8_t>(block.minorCount[side] + delta);
     if (kind == kRook) block.majorWeight[side] = static_cast<int8_t>(block.majorWeight[side] + delta);
     if (kind == kQueen) block.majorWeight[side] = static_cast<int8_t>(block.majorWeight[side] + 2 * delta);
 }
@@ -72,7 +64,7 @@ void MoveCastlingRook(SearchBlock& block, int side, int kingTo, bool back)
     if (!back) block.hashKey ^= kZobrist.piece[side][kRook][rookFrom] ^ kZobrist.piece[side][kRook][rookTo];
 }
 
-}  // namespace
+} // namespace
 
 void PlayMove(SearchBlock& block, int ply, SearchMove move, int side)
 {
@@ -139,9 +131,7 @@ void PlayMove(SearchBlock& block, int ply, SearchMove move, int side)
         }
         next.reversible = 0;
         break;
-    case kBishop:
-        block.bishopsQueens ^= fromTo;
-        break;
+    case kBishop: block.bishopsQueens ^= fromTo; break;
     case kQueen:
         block.bishopsQueens ^= fromTo;
         block.rooksQueens ^= fromTo;
@@ -163,8 +153,7 @@ void PlayMove(SearchBlock& block, int ply, SearchMove move, int side)
             }
         }
         break;
-    default:
-        break;
+    default: break;
     }
 
     if (captured) {
@@ -243,4 +232,4 @@ void TakeBackMove(SearchBlock& block, int ply, SearchMove move, int side)
     }
 }
 
-}  // namespace skarrow
+} // namespace skarrow

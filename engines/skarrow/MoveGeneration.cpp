@@ -6,10 +6,7 @@ namespace skarrow {
 
 namespace {
 
-int AbsoluteKind(const SearchBlock& block, int square)
-{
-    return std::abs(block.board[square]);
-}
+int AbsoluteKind(const SearchBlock& block, int square) { return std::abs(block.board[square]); }
 
 Bitboard PieceAttacks(int kind, int square, Bitboard occupancy)
 {
@@ -40,14 +37,8 @@ SearchMove* AddPieceMoves(const SearchBlock& block, int side, int kind, Bitboard
 
 // Pawn shifts by side: one step forward, and the two capture diagonals in
 // generation order (White +7 then +9, Black -9 then -7).
-Bitboard PushForward(Bitboard set, int side)
-{
-    return side == kWhite ? set << 8 : set >> 8;
-}
-int ForwardStep(int side)
-{
-    return side == kWhite ? 8 : -8;
-}
+Bitboard PushForward(Bitboard set, int side) { return side == kWhite ? set << 8 : set >> 8; }
+int ForwardStep(int side) { return side == kWhite ? 8 : -8; }
 Bitboard CaptureShift(Bitboard pawns, int side, int diagonal)
 {
     if (side == kWhite) return diagonal == 0 ? (pawns & g_tables.notAFile) << 7 : (pawns & g_tables.notHFile) << 9;
@@ -64,7 +55,8 @@ constexpr int kUnderPromotions[3] = {kRook, kBishop, kKnight};
 
 SearchMove* AddPromotions(SearchMove* list, int from, int to, int captured, const int* kinds, int count)
 {
-    for (int i = 0; i < count; ++i) *list++ = MakeSearchMove(from, to, kPawn, captured, kinds[i]);
+    for (int i = 0; i < count; ++i)
+        *list++ = MakeSearchMove(from, to, kPawn, captured, kinds[i]);
     return list;
 }
 
@@ -100,7 +92,7 @@ bool LeavesKingAttacked(SearchBlock& block, int ply, int side, SearchMove move)
     return attacked;
 }
 
-}  // namespace
+} // namespace
 
 SearchMove* GenCaptureMoves(const SearchBlock& block, int ply, int side, SearchMove* list)
 {
@@ -344,17 +336,15 @@ bool IsPlausibleMove(const SearchBlock& block, int ply, int side, SearchMove mov
         if (delta == step) return target == 0 && captured == 0;
         if (delta == 2 * step)
             return (g_tables.secondRank[side] & SquareMask(from)) && target == 0 && block.board[from + step] == 0 &&
-                   captured == 0;
+                captured == 0;
         const int fileGap = std::abs(FileOf(to) - FileOf(from));
         if (fileGap != 1 || (delta != step - 1 && delta != step + 1)) return false;
         if (captured == 0) return false;
         if (target == 0)
-            return captured == kPawn && to == block.plyState[ply].enPassant &&
-                   block.board[to - step] == -sign * kPawn;
+            return captured == kPawn && to == block.plyState[ply].enPassant && block.board[to - step] == -sign * kPawn;
         return targetMatches;
     }
-    case kKnight:
-        return targetMatches;
+    case kKnight: return targetMatches;
     case kKing: {
         if (to - from == 2 || from - to == 2) {
             const int state = block.plyState[ply].castling[side];
@@ -375,9 +365,8 @@ bool IsPlausibleMove(const SearchBlock& block, int ply, int side, SearchMove mov
         }
         return targetMatches;
     }
-    default:
-        return (occupancy & g_tables.between[from][to]) == 0 && targetMatches;
+    default: return (occupancy & g_tables.between[from][to]) == 0 && targetMatches;
     }
 }
 
-}  // namespace skarrow
+} // namespace skarrow

@@ -18,4 +18,4 @@ SearchMove* GenCheckingMoves(const SearchBlock& block, int ply, int side, Search
 
 bool IsPlausibleMove(const SearchBlock& block, int ply, int side, SearchMove move);
 
-}  // namespace skarrow
+} // namespace skarrow

@@ -7,17 +7,11 @@ namespace {
 
 constexpr int kHashMoveKey = -999999;
 
-int& KeyOf(SearchBlock& block, int ply, const SearchMove* move)
-{
-    return block.sortKeys[move - block.listBound[ply]];
-}
+int& KeyOf(SearchBlock& block, int ply, const SearchMove* move) { return block.sortKeys[move - block.listBound[ply]]; }
 
-bool LosesMaterial(SearchMove move)
-{
-    return kOrderValue[MoveKind(move)] >= kOrderValue[MoveCaptured(move)];
-}
+bool LosesMaterial(SearchMove move) { return kOrderValue[MoveKind(move)] >= kOrderValue[MoveCaptured(move)]; }
 
-}  // namespace
+} // namespace
 
 int PickNextMove(SearchBlock& block, int ply, int side)
 {
@@ -95,8 +89,7 @@ int PickNextMove(SearchBlock& block, int ply, int side)
                 }
             }
             return 0;
-        default:
-            return 0;
+        default: return 0;
         }
     }
 }
@@ -142,4 +135,4 @@ int PickNextEvasion(SearchBlock& block, int ply, int side)
     return 0;
 }
 
-}  // namespace skarrow
+} // namespace skarrow

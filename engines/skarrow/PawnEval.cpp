@@ -10,10 +10,7 @@ namespace skarrow {
 
 namespace {
 
-int Forward(int side)
-{
-    return side == kWhite ? 8 : -8;
-}
+int Forward(int side) { return side == kWhite ? 8 : -8; }
 
 // Number of `side`'s pawns that attack the square.
 int PawnAttackers(const SearchBlock& block, int side, int square)
@@ -69,7 +66,7 @@ bool IsCandidate(const SearchBlock& block, int side, int square, Bitboard span)
     return beyond < 0 || beyond > 63 || !(g_eval.passedMask[side][beyond] & enemy);
 }
 
-}  // namespace
+} // namespace
 
 void EvaluatePawns(SearchBlock& block, int side, PawnHashEntry& entry)
 {
@@ -155,7 +152,8 @@ void EvaluatePawnStructure(SearchBlock& block)
             static constexpr int kShelterFiles[4] = {1, 3, 4, 6};
             for (int side = 0; side < 2; ++side)
                 for (int i = 0; i < 4; ++i)
-                    entry.shelter[side][i] = static_cast<uint8_t>(std::min(KingShelter(block, kShelterFiles[i], side), 255));
+                    entry.shelter[side][i] =
+                        static_cast<uint8_t>(std::min(KingShelter(block, kShelterFiles[i], side), 255));
             entry.check = EntryCheck(entry, key);
             if (slot) *slot = entry;
         }
@@ -210,7 +208,7 @@ void EvaluatePassedPawns(SearchBlock& block, int side)
                 endgame -= kBlockedPassed[rank] / 2;
             }
             endgame += (KingDistance(block.kingSquare[other], front) - KingDistance(block.kingSquare[side], front)) *
-                       kKingDistancePassed[rank];
+                kKingDistancePassed[rank];
         }
     }
     if (g_eval.outsidePassed[passed][block.eval.pawnEntry.pawnFiles[other]]) {
@@ -308,4 +306,4 @@ void EvaluatePawnRace(SearchBlock& block, int sideToMove)
         eval.endgame -= 575 - 10 * b;
 }
 
-}  // namespace skarrow
+} // namespace skarrow

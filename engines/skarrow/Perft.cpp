@@ -30,4 +30,4 @@ uint64_t Perft(SearchBlock& block, int ply, int side, int depth)
     return nodes;
 }
 
-}  // namespace skarrow
+} // namespace skarrow

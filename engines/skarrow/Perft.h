@@ -13,4 +13,4 @@ uint64_t Perft(SearchBlock& block, int ply, int side, int depth);
 // Legal moves (captures then quiet moves that leave the own king safe).
 SearchMove* GenLegalMoves(SearchBlock& block, int ply, int side, SearchMove* list);
 
-}  // namespace skarrow
+} // namespace skarrow

@@ -18,14 +18,16 @@ void Add(SearchBlock& block, int side, int middlegame, int endgame)
 int RingWeighted(Bitboard squares, int offset)
 {
     int sum = 0;
-    for (int ring = 0; ring < 4; ++ring) sum += (ring + 1 + offset) * BitCount(squares & g_eval.mobilityRing[ring]);
+    for (int ring = 0; ring < 4; ++ring)
+        sum += (ring + 1 + offset) * BitCount(squares & g_eval.mobilityRing[ring]);
     return sum;
 }
 
 int FileWeighted(Bitboard squares)
 {
     int sum = 0;
-    for (int pair = 0; pair < 4; ++pair) sum += (pair + 1) * BitCount(squares & g_eval.rookFilePairs[pair]);
+    for (int pair = 0; pair < 4; ++pair)
+        sum += (pair + 1) * BitCount(squares & g_eval.rookFilePairs[pair]);
     return sum;
 }
 
@@ -47,7 +49,7 @@ int TropismDistance(Bitboard attacks, int square, int enemyKing)
     return (attacks & g_tables.kingAttacks[enemyKing]) ? 1 : KingDistance(square, enemyKing);
 }
 
-}  // namespace
+} // namespace
 
 void EvaluateKnights(SearchBlock& block, int side)
 {
@@ -169,4 +171,4 @@ void EvaluateQueens(SearchBlock& block, int side)
     }
 }
 
-}  // namespace skarrow
+} // namespace skarrow

@@ -3,12 +3,9 @@
 #include "engines/skarrow/MoveGeneration.h"
 #include "engines/skarrow/Search.h"
 
-
 namespace skarrow {
 
-namespace {
-
-}  // namespace
+namespace { } // namespace
 
 int GenQuiescenceCaptures(SearchBlock& block, int ply, int side)
 {
@@ -53,7 +50,7 @@ int StandPat(SearchBlock& block, int& alpha, int beta, int side, int ply)
     return value;
 }
 
-}  // namespace
+} // namespace
 
 int QuiescenceSearch(SearchBlock& block, int alpha, int beta, int side, int ply)
 {
@@ -170,4 +167,4 @@ int QuiescenceEvasions(SearchBlock& block, int alpha, int beta, int side, int pl
     return alpha;
 }
 
-}  // namespace skarrow
+} // namespace skarrow

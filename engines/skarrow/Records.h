@@ -8,10 +8,10 @@
 namespace skarrow {
 
 struct EngMove {
-    uint8_t from;  // host square, file * 8 + rank
+    uint8_t from; // host square, file * 8 + rank
     uint8_t to;
     uint8_t zero;
-    uint8_t promotion;  // host piece code, 0 none
+    uint8_t promotion; // host piece code, 0 none
 };
 static_assert(sizeof(EngMove) == 4);
 
@@ -23,23 +23,23 @@ struct EngHeader {
 struct EngThinkRecord {
     EngHeader header;
     uint32_t unused;
-    uint8_t board[64];  // host piece codes, host square order
-    uint8_t startFlag;  // 1: standard start position
-    uint8_t side;       // 0 White, 1 Black
-    uint8_t enPassantFile;  // file plus one, 0 none
-    uint8_t castling;       // host bits
+    uint8_t board[64];     // host piece codes, host square order
+    uint8_t startFlag;     // 1: standard start position
+    uint8_t side;          // 0 White, 1 Black
+    uint8_t enPassantFile; // file plus one, 0 none
+    uint8_t castling;      // host bits
     EngMove moves[512];
     uint16_t moveCount;
     uint16_t multiPv;
     uint16_t host2144;
-    uint16_t searchMode;  // 1 timed, 2 fixed depth, 3 depth as limit without time, 4 infinite
+    uint16_t searchMode; // 1 timed, 2 fixed depth, 3 depth as limit without time, 4 infinite
     uint32_t seconds;
     uint32_t increment;
     uint32_t host2156;
-    uint16_t movesToGo;  // 32767: the rest of the game
+    uint16_t movesToGo; // 32767: the rest of the game
     uint16_t host2162;
     uint16_t depth;
-    uint16_t goKind;  // 1 normal, 2 ponder, 3 infinite
+    uint16_t goKind; // 1 normal, 2 ponder, 3 infinite
     uint32_t host2168;
     uint8_t reserved[20];
 };
@@ -86,7 +86,7 @@ struct EngPvRecord {
     int16_t singleScore[128];
     uint16_t singleKind[128];
     int16_t score;
-    uint16_t scoreKind;  // 1 centipawns, 2 mate in moves
+    uint16_t scoreKind; // 1 centipawns, 2 mate in moves
     uint16_t depth;
     uint16_t selectiveDepth;
     uint16_t moveNumber;
@@ -110,7 +110,7 @@ static_assert(offsetof(EngPvRecord, nodesPerSecond) == 10116);
 
 struct EngCurrentMoveRecord {
     EngHeader header;
-    uint16_t moveNumber;  // 1-based
+    uint16_t moveNumber; // 1-based
     uint16_t rootMoveCount;
     EngMove move;
 };
@@ -145,4 +145,4 @@ constexpr int kReportCurrentMove = 342;
 constexpr int kReportNodes = 343;
 constexpr int kReportDepth = 344;
 
-}  // namespace skarrow
+} // namespace skarrow

@@ -20,15 +20,9 @@ EngCurrentMoveRecord g_ownCurrentMove;
 EngDepthRecord g_ownDepth;
 EngNodesRecord g_ownNodes;
 
-bool Aborted()
-{
-    return g_abortSearch.load(std::memory_order_relaxed);
-}
+bool Aborted() { return g_abortSearch.load(std::memory_order_relaxed); }
 
-uint32_t SecondsSinceThink()
-{
-    return static_cast<uint32_t>((NowMilliseconds() - g_search.thinkStartMs + 500) / 1000);
-}
+uint32_t SecondsSinceThink() { return static_cast<uint32_t>((NowMilliseconds() - g_search.thinkStartMs + 500) / 1000); }
 
 void FillCommon(EngPvRecord& record, uint64_t nodes)
 {
@@ -40,7 +34,7 @@ void FillCommon(EngPvRecord& record, uint64_t nodes)
     record.seconds = SecondsSinceThink();
 }
 
-}  // namespace
+} // namespace
 
 void UseOwnReportRecords()
 {
@@ -85,7 +79,8 @@ void ReportPrincipalVariation(const SearchMove* moves, int count, int score, uin
     record->zero = 0;
     count = std::clamp(count, 0, 32);
     record->pvCount = static_cast<uint16_t>(count);
-    for (int i = 0; i < count; ++i) record->pv[i] = ToEngMove(moves[i]);
+    for (int i = 0; i < count; ++i)
+        record->pv[i] = ToEngMove(moves[i]);
     int reported = 0, kind = 1;
     ConvertScore(score, reported, kind);
     record->score = static_cast<int16_t>(reported);
@@ -137,11 +132,12 @@ int BuildMultiPvPath(SearchBlock& block, int side, bool failedHigh, SearchMove* 
         TakeBackMove(block, i + 1, path.path[i + 1], mover);
     }
     const int count = std::min<int>(path.lastPly, 32);
-    for (int i = 0; i < count; ++i) out[i] = path.path[i + 1];
+    for (int i = 0; i < count; ++i)
+        out[i] = path.path[i + 1];
     return count;
 }
 
-}  // namespace
+} // namespace
 
 void ReportMultiPvLine(SearchBlock& block, int side, int score, int depth, uint64_t nodes, bool failedHigh)
 {
@@ -151,7 +147,8 @@ void ReportMultiPvLine(SearchBlock& block, int side, int score, int depth, uint6
     const int count = BuildMultiPvPath(block, side, failedHigh, moves);
     MultiPvLine line{};
     line.moveCount = std::min(count, 32);
-    for (int i = 0; i < line.moveCount; ++i) line.moves[i] = ToEngMove(moves[i]);
+    for (int i = 0; i < line.moveCount; ++i)
+        line.moves[i] = ToEngMove(moves[i]);
     line.depth = depth;
     line.score = score;
     line.seconds = SecondsSinceThink();
@@ -183,7 +180,8 @@ void ReportMultiPvLine(SearchBlock& block, int side, int score, int depth, uint6
     EngPvRecord* record = g_records.pv;
     if (place < wanted) {
         if (s.lineCount == kMaxLines) --s.lineCount;
-        std::memmove(&s.lines[place + 1], &s.lines[place], sizeof(MultiPvLine) * static_cast<size_t>(s.lineCount - place));
+        std::memmove(&s.lines[place + 1], &s.lines[place],
+                     sizeof(MultiPvLine) * static_cast<size_t>(s.lineCount - place));
         s.lines[place] = line;
         ++s.lineCount;
         s.shownCount = std::min(s.lineCount, wanted);
@@ -222,4 +220,4 @@ void ReportMultiPvLine(SearchBlock& block, int side, int score, int depth, uint6
     if (g_reportSink) g_reportSink(kReportPv, record);
 }
 
-}  // namespace skarrow
+} // namespace skarrow

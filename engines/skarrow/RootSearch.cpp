@@ -12,22 +12,13 @@ namespace skarrow {
 
 namespace {
 
-bool Aborted()
-{
-    return g_abortSearch.load(std::memory_order_relaxed);
-}
+bool Aborted() { return g_abortSearch.load(std::memory_order_relaxed); }
 
-int64_t NowCentiseconds()
-{
-    return NowMilliseconds() / 10;
-}
+int64_t NowCentiseconds() { return NowMilliseconds() / 10; }
 
-bool SameMove(SearchMove a, SearchMove b)
-{
-    return (a & kMoveBits) == (b & kMoveBits);
-}
+bool SameMove(SearchMove a, SearchMove b) { return (a & kMoveBits) == (b & kMoveBits); }
 
-}  // namespace
+} // namespace
 
 void BuildRootMoveList(SearchBlock& block, int side)
 {
@@ -56,7 +47,8 @@ void BuildRootMoveList(SearchBlock& block, int side)
     }
     SortMovesByKey(scores, list, count);
     int kept = count;
-    while (kept > 0 && scores[kept - 1] <= -3000000) --kept;
+    while (kept > 0 && scores[kept - 1] <= -3000000)
+        --kept;
     kept = std::min(kept, kMaxRootMoves);
 
     if (kept > 0) {
@@ -68,7 +60,8 @@ void BuildRootMoveList(SearchBlock& block, int side)
         if (best - second > 200 && (recapture || best < 100)) g_search.easyMove = true;
     }
     g_search.rootMoveCount = kept;
-    for (int i = 0; i < kept; ++i) g_search.rootMoves[i] = RootMoveSlot{0, list[i], kLateMove};
+    for (int i = 0; i < kept; ++i)
+        g_search.rootMoves[i] = RootMoveSlot{0, list[i], kLateMove};
     if (kept > 0) g_search.rootMoves[0].flags = 0;
     block.listBound[2] = block.listBound[1];
 }
@@ -110,7 +103,8 @@ int AppendTableMoves(SearchBlock& block, PvPath& path, int& mover, int lastPly)
         const SearchMove move = block.hashMove[ply];
         if (!move || !IsPlausibleMove(block, ply, mover, move)) break;
         bool repeated = false;
-        for (int i = 1; i < ply; ++i) repeated = repeated || SameMove(path.path[i], move);
+        for (int i = 1; i < ply; ++i)
+            repeated = repeated || SameMove(path.path[i], move);
         if (repeated) break;
         PlayMove(block, ply, move, mover);
         if (KingAttacked(block, mover)) {
@@ -248,4 +242,4 @@ int AlphaBetaRoot(SearchBlock& block, int alpha, int beta, int side, int depth)
     return value;
 }
 
-}  // namespace skarrow
+} // namespace skarrow

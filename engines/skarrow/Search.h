@@ -51,12 +51,9 @@ void UpdateKillers(SearchBlock& block, int ply, SearchMove move);
 void SortMovesByKey(int32_t* keys, SearchMove* list, int count);
 
 // Empties the move list of a ply (its end is the start of the next ply's).
-inline void EmptyMoveList(SearchBlock& block, int ply)
-{
-    block.listBound[ply + 1] = block.listBound[ply];
-}
+inline void EmptyMoveList(SearchBlock& block, int ply) { block.listBound[ply + 1] = block.listBound[ply]; }
 
 // Sets up the per-search fields: the move storage bounds of the root, killers.
 void PrepareSearchFields(SearchBlock& block);
 
-}  // namespace skarrow
+} // namespace skarrow

@@ -18,10 +18,10 @@ constexpr int kMoveStorage = kPlySlots * kPlyMoveRoom;
 // 64-bit words, so an entry matches only when all its words were written together.
 struct PawnHashEntry {
     uint64_t check;
-    int32_t middlegame;  // White's view
+    int32_t middlegame; // White's view
     int32_t endgame;
-    uint8_t shelter[2][4];  // per side: KingShelter for a king on the b-, d-, e- and g-file
-    uint8_t pawnFiles[2];   // per side, bit n = file n
+    uint8_t shelter[2][4]; // per side: KingShelter for a king on the b-, d-, e- and g-file
+    uint8_t pawnFiles[2];  // per side, bit n = file n
     uint8_t passedFiles[2];
     uint8_t candidateFiles[2];
     uint8_t spare[2];
@@ -30,7 +30,7 @@ static_assert(sizeof(PawnHashEntry) == 32);
 
 // A mobility value cached per square with the attack set it was computed from.
 struct MobilityCache {
-    Bitboard key;  // all ones: empty
+    Bitboard key; // all ones: empty
     int32_t value;
 };
 
@@ -57,24 +57,24 @@ struct MoveStatus {
 
 struct PvPath {
     SearchMove path[kPlySlots];
-    uint8_t source;   // 0 ended by the search, 1 ended by an exact hash hit
-    uint8_t lastPly;  // ply of the last move; ply - 1 for an empty path from this ply
-    uint8_t depth;    // iteration depth when it was set
+    uint8_t source;  // 0 ended by the search, 1 ended by an exact hash hit
+    uint8_t lastPly; // ply of the last move; ply - 1 for an empty path from this ply
+    uint8_t depth;   // iteration depth when it was set
 };
 
 struct SearchBlock {
     // Position.
-    Bitboard pieces[2][7];  // [side][0] all men, [side][kind]
+    Bitboard pieces[2][7]; // [side][0] all men, [side][kind]
     Bitboard rooksQueens;
     Bitboard bishopsQueens;
     uint64_t hashKey;
     uint64_t pawnHashKey;
-    int32_t material;  // White positive
+    int32_t material; // White positive
     int32_t kingSquare[2];
     int8_t board[64];
-    int8_t pieceCount[2][7];  // [side][0] non-pawn material in pawn units
-    int8_t majorWeight[2];    // rooks + 2 * queens
-    int8_t minorCount[2];     // knights + bishops
+    int8_t pieceCount[2][7]; // [side][0] non-pawn material in pawn units
+    int8_t majorWeight[2];   // rooks + 2 * queens
+    int8_t minorCount[2];    // knights + bishops
     uint8_t totalPieces;
     uint64_t savedHashKey[kPlySlots];
     uint64_t repetitionList[2][kRepetitionRing];
@@ -112,4 +112,4 @@ inline int ReadableRepetitions(const SearchBlock& block, int side)
     return count < kRepetitionReadable ? count : kRepetitionReadable;
 }
 
-}  // namespace skarrow
+} // namespace skarrow

@@ -30,7 +30,8 @@ void BackUpPath(SearchBlock& block, int ply)
 {
     const PvPath& child = block.pvPath[ply];
     PvPath& parent = block.pvPath[ply - 1];
-    for (int i = ply; i <= child.lastPly && i < kPlySlots; ++i) parent.path[i] = child.path[i];
+    for (int i = ply; i <= child.lastPly && i < kPlySlots; ++i)
+        parent.path[i] = child.path[i];
     parent.source = child.source;
     parent.lastPly = child.lastPly;
     parent.depth = child.depth;
@@ -72,9 +73,10 @@ void SortMovesByKey(int32_t* keys, SearchMove* list, int count)
 void PrepareSearchFields(SearchBlock& block)
 {
     // Every list starts empty at the storage start; each ply's end is set by its generators.
-    for (SearchMove*& bound : block.listBound) bound = block.moveStorage;
+    for (SearchMove*& bound : block.listBound)
+        bound = block.moveStorage;
     std::memset(block.inCheck, 0, sizeof(block.inCheck));
     std::memset(block.currentMove, 0, sizeof(block.currentMove));
 }
 
-}  // namespace skarrow
+} // namespace skarrow

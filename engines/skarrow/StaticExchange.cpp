@@ -17,7 +17,7 @@ Bitboard RevealedSliders(const SearchBlock& block, int kind, int to, Bitboard oc
     return revealed;
 }
 
-}  // namespace
+} // namespace
 
 int StaticExchange(const SearchBlock& block, int from, int to, int side)
 {
@@ -50,8 +50,9 @@ int StaticExchange(const SearchBlock& block, int from, int to, int side)
         ++n;
         s ^= 1;
     }
-    for (int i = n - 1; i >= 1; --i) gain[i - 1] = -std::max(-gain[i - 1], gain[i]);
+    for (int i = n - 1; i >= 1; --i)
+        gain[i - 1] = -std::max(-gain[i - 1], gain[i]);
     return gain[0];
 }
 
-}  // namespace skarrow
+} // namespace skarrow

@@ -59,7 +59,8 @@ int CheckTime(int softAnswer)
     if (s.bestRootScore == s.aspirationLow && !firstFailedLow && picked == 1) return 1;
     const int p = s.previousIterationScore;
     const int score = s.bestRootScore;
-    if ((score >= p - 24 && !firstFailedLow) || (score > 350 && score >= p - 50)) return elapsed <= 2 * target ? soft : 1;
+    if ((score >= p - 24 && !firstFailedLow) || (score > 350 && score >= p - 50))
+        return elapsed <= 2 * target ? soft : 1;
     if (elapsed * 2 < 5 * target && elapsed + 500 < s.time.clock) return 0;
     if ((score >= p - 67 && !firstFailedLow) || score > 550) return soft;
     if (elapsed >= 7 * target) return 1;
@@ -67,4 +68,4 @@ int CheckTime(int softAnswer)
     return 1;
 }
 
-}  // namespace skarrow
+} // namespace skarrow

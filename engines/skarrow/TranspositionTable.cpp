@@ -16,15 +16,9 @@ void* AlignTo16(void* block)
 }
 
 // The always-replace slot a key uses: 1 + the first key bit above the index bits.
-int ReplaceSlot(uint64_t key)
-{
-    return 1 + static_cast<int>((key >> g_hash.indexBits) & 1);
-}
+int ReplaceSlot(uint64_t key) { return 1 + static_cast<int>((key >> g_hash.indexBits) & 1); }
 
-bool Matches(const TtEntry& entry, uint64_t key)
-{
-    return (entry.check ^ entry.data) == key;
-}
+bool Matches(const TtEntry& entry, uint64_t key) { return (entry.check ^ entry.data) == key; }
 
 void Write(TtEntry& entry, uint64_t key, uint64_t data)
 {
@@ -32,13 +26,14 @@ void Write(TtEntry& entry, uint64_t key, uint64_t data)
     entry.check = key ^ data;
 }
 
-}  // namespace
+} // namespace
 
 uint64_t HashEntriesForKilobytes(uint64_t kilobytes)
 {
     const uint64_t raw = kilobytes * 1024 / 80;
     uint64_t n = 1024;
-    while (n * 2 <= raw) n *= 2;
+    while (n * 2 <= raw)
+        n *= 2;
     return n;
 }
 
@@ -69,7 +64,8 @@ bool ResizeHashTables(const HostMemory& memory, uint64_t kilobytes)
         g_hash.pawnEntries = static_cast<PawnHashEntry*>(AlignTo16(pawns));
         g_hash.bucketCount = g_hash.pawnCount = n;
         g_hash.indexBits = 0;
-        while ((uint64_t{1} << g_hash.indexBits) < n) ++g_hash.indexBits;
+        while ((uint64_t{1} << g_hash.indexBits) < n)
+            ++g_hash.indexBits;
         g_hash.indexMask = g_hash.pawnMask = n - 1;
         ResetHashTables();
         return true;
@@ -157,4 +153,4 @@ void TtStorePv(const SearchBlock& block, int side, SearchMove move)
     Write(bucket.slot[ReplaceSlot(key)], key, TtData(0, 0, move, kTtMoveOnly, g_hash.age));
 }
 
-}  // namespace skarrow
+} // namespace skarrow

@@ -9,7 +9,7 @@ namespace skarrow {
 
 struct TtEntry {
     uint64_t data;
-    uint64_t check;  // key XOR data
+    uint64_t check; // key XOR data
 };
 
 struct TtBucket {
@@ -27,7 +27,6 @@ enum TtProbeCode : int {
     kTtNullFails = 4,
 };
 
-
 struct HashTables {
     void* ttBlock = nullptr;
     void* pawnBlock = nullptr;
@@ -38,7 +37,7 @@ struct HashTables {
     uint64_t indexMask = 0;
     uint64_t pawnCount = 0;
     uint64_t pawnMask = 0;
-    int age = 0;  // 3 bits
+    int age = 0; // 3 bits
 };
 
 extern HashTables g_hash;
@@ -54,10 +53,7 @@ void ResetHashTables();
 uint64_t HashEntriesForKilobytes(uint64_t kilobytes);
 
 // Key of the position with side to move: hashKey for White, its complement for Black.
-inline uint64_t TtKey(const SearchBlock& block, int side)
-{
-    return side == kWhite ? block.hashKey : ~block.hashKey;
-}
+inline uint64_t TtKey(const SearchBlock& block, int side) { return side == kWhite ? block.hashKey : ~block.hashKey; }
 
 int TtProbe(SearchBlock& block, int ply, int depth, int side, int& alpha, int beta);
 void TtStore(const SearchBlock& block, int ply, int depth, int side, int type, int value, SearchMove move);
@@ -67,8 +63,8 @@ void TtStorePv(const SearchBlock& block, int side, SearchMove move);
 inline uint64_t TtData(int value, int depth, SearchMove move, int type, int age)
 {
     return static_cast<uint64_t>(value + 65536) | (static_cast<uint64_t>(depth & 0x7FFF) << 17) |
-           (static_cast<uint64_t>(move & kMoveBits) << 32) | (static_cast<uint64_t>(type & 3) << 59) |
-           (static_cast<uint64_t>(age & 7) << 61);
+        (static_cast<uint64_t>(move & kMoveBits) << 32) | (static_cast<uint64_t>(type & 3) << 59) |
+        (static_cast<uint64_t>(age & 7) << 61);
 }
 inline int TtValue(uint64_t data) { return static_cast<int>(data & 0x1FFFF) - 65536; }
 inline int TtDepth(uint64_t data) { return static_cast<int>((data >> 17) & 0x7FFF); }
@@ -76,4 +72,4 @@ inline SearchMove TtMove(uint64_t data) { return static_cast<SearchMove>((data >
 inline int TtType(uint64_t data) { return static_cast<int>((data >> 59) & 3); }
 inline int TtAge(uint64_t data) { return static_cast<int>(data >> 61); }
 
-}  // namespace skarrow
+} // namespace skarrow

@@ -67,12 +67,12 @@ constexpr SearchMove kMoveBits = (1u << 21) - 1;
 // The state of one ply: the position in which the move at that ply is made.
 struct PlyState {
     uint8_t enPassant;  // target square of a double push, 0 for none
-    int8_t castling[2];  // per side: bit 1 king side, bit 2 queen side; -p castled at ply p
-    uint8_t reversible;  // half-moves since the last pawn move or capture, saturating at 255
+    int8_t castling[2]; // per side: bit 1 king side, bit 2 queen side; -p castled at ply p
+    uint8_t reversible; // half-moves since the last pawn move or capture, saturating at 255
 };
 static_assert(sizeof(PlyState) == 4);
 
 constexpr int kCastleKingSide = 1;
 constexpr int kCastleQueenSide = 2;
 
-}  // namespace skarrow
+} // namespace skarrow

@@ -10,8 +10,8 @@
 namespace skarrow {
 
 struct ZobristKeyTable {
-    uint64_t piece[2][7][64];   // rows of kind 0 and pawns on the first and last ranks are 0
-    uint64_t castling[2][2];    // per side: [0] king side, [1] queen side
+    uint64_t piece[2][7][64]; // rows of kind 0 and pawns on the first and last ranks are 0
+    uint64_t castling[2][2];  // per side: [0] king side, [1] queen side
     uint64_t enPassant[64];
 };
 
@@ -38,16 +38,14 @@ constexpr ZobristKeyTable MakeZobristKeys()
         keys.castling[side][0] = SplitMix64(state);
         keys.castling[side][1] = SplitMix64(state);
     }
-    for (int square = 0; square < 64; ++square) keys.enPassant[square] = SplitMix64(state);
+    for (int square = 0; square < 64; ++square)
+        keys.enPassant[square] = SplitMix64(state);
     return keys;
 }
 
 inline constexpr ZobristKeyTable kZobrist = MakeZobristKeys();
 
 // Key of the castling bit (1 king side, 2 queen side) of a side.
-constexpr uint64_t CastlingKey(int side, int bit)
-{
-    return kZobrist.castling[side][bit == kCastleKingSide ? 0 : 1];
-}
+constexpr uint64_t CastlingKey(int side, int bit) { return kZobrist.castling[side][bit == kCastleKingSide ? 0 : 1]; }
 
-}  // namespace skarrow
+} // namespace skarrow

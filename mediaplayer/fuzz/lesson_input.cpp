@@ -11,8 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     using namespace talvorn::media;
     CMediaInput input;
-    if (input.OpenMemory({data, size}))
-        return 0;
+    if (input.OpenMemory({data, size})) return 0;
     input.DurationMilliseconds();
     PacketPtr packet(av_packet_alloc());
     std::vector<uint8_t> pcm;

@@ -12,7 +12,7 @@ namespace talvorn::media {
 
 struct AudioClip {
     WaveFormat m_format;
-    std::vector<int16_t> m_samples;  // frames × channels
+    std::vector<int16_t> m_samples; // frames × channels
 
     size_t Frames() const { return m_format.channels ? m_samples.size() / m_format.channels : 0; }
 };

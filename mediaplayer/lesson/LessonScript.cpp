@@ -11,8 +11,7 @@ namespace {
 std::string_view Trim(std::string_view text)
 {
     const size_t first = text.find_first_not_of(" \t\r");
-    if (first == std::string_view::npos)
-        return {};
+    if (first == std::string_view::npos) return {};
     const size_t last = text.find_last_not_of(" \t\r");
     return text.substr(first, last - first + 1);
 }
@@ -36,10 +35,7 @@ T Number(std::string_view word, size_t line, const char* what)
     return value;
 }
 
-std::u16string ToUtf16(std::string_view utf8)
-{
-    return WideToUtf16Units(Utf8ToWide(utf8));
-}
+std::u16string ToUtf16(std::string_view utf8) { return WideToUtf16Units(Utf8ToWide(utf8)); }
 
 void ReadSetting(LessonScript& script, std::string_view name, std::string_view value, size_t line)
 {
@@ -72,8 +68,7 @@ void ReadSetting(LessonScript& script, std::string_view name, std::string_view v
             throw LessonScriptError(line, "rate is 8000 to 192000");
     } else if (name == "channels") {
         script.m_channels = Number<uint16_t>(value, line, "channel count");
-        if (script.m_channels < 1 || script.m_channels > 2)
-            throw LessonScriptError(line, "channels is 1 or 2");
+        if (script.m_channels < 1 || script.m_channels > 2) throw LessonScriptError(line, "channels is 1 or 2");
     } else if (name == "start") {
         script.m_audioStart = Number<int64_t>(value, line, "start time");
     } else {
@@ -92,14 +87,12 @@ LessonScript ParseLessonScript(std::string_view utf8)
         std::string_view line = Trim(utf8.substr(0, end));
         utf8 = end == std::string_view::npos ? std::string_view() : utf8.substr(end + 1);
         ++lineNumber;
-        if (line.empty() || line.front() == '#')
-            continue;
+        if (line.empty() || line.front() == '#') continue;
         if (line.front() >= '0' && line.front() <= '9') {
             LessonCommand command;
             command.m_milliseconds = Number<int64_t>(TakeWord(line), lineNumber, "time");
             const std::string_view type = TakeWord(line);
-            if (type.empty())
-                throw LessonScriptError(lineNumber, "a command needs a type");
+            if (type.empty()) throw LessonScriptError(lineNumber, "a command needs a type");
             command.m_type = ToUtf16(type);
             command.m_text = ToUtf16(line);
             script.m_commands.push_back(std::move(command));

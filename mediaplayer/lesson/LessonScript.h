@@ -45,8 +45,7 @@ class LessonScriptError : public std::runtime_error {
 public:
     LessonScriptError(size_t line, const std::string& what)
         : std::runtime_error("line " + std::to_string(line) + ": " + what)
-    {
-    }
+    { }
 };
 
 // Throws LessonScriptError on a line it cannot read.

@@ -37,19 +37,16 @@ public:
 
     ~CLessonMuxer()
     {
-        if (m_output && m_output->pb)
-            avio_closep(&m_output->pb);
+        if (m_output && m_output->pb) avio_closep(&m_output->pb);
         avformat_free_context(m_output);
     }
 
     void Write()
     {
-        if (m_content.m_audio)
-            AddAudioStream(*m_content.m_audio);
+        if (m_content.m_audio) AddAudioStream(*m_content.m_audio);
         if (!m_content.m_commands.empty()) {
             m_script = avformat_new_stream(m_output, nullptr);
-            if (!m_script)
-                throw std::runtime_error("cannot add the script stream");
+            if (!m_script) throw std::runtime_error("cannot add the script stream");
             m_script->codecpar->codec_type = AVMEDIA_TYPE_DATA;
             m_script->codecpar->codec_id = AV_CODEC_ID_BIN_DATA;
             m_script->codecpar->codec_tag = kScriptCodecTag;
@@ -83,8 +80,7 @@ private:
     void AddAudioStream(const AudioClip& clip)
     {
         m_audio = avformat_new_stream(m_output, nullptr);
-        if (!m_audio)
-            throw std::runtime_error("cannot add the audio stream");
+        if (!m_audio) throw std::runtime_error("cannot add the audio stream");
         const auto rate = static_cast<int>(clip.m_format.sampleRate);
         const AVRational sampleBase{1, rate};
         if (m_content.m_codec == LessonCodec::pcm) {
@@ -101,18 +97,15 @@ private:
             return;
         }
         const AVCodec* encoder = avcodec_find_encoder(AV_CODEC_ID_WMAV2);
-        if (!encoder)
-            throw std::runtime_error("this FFmpeg has no WMA version 2 encoder");
+        if (!encoder) throw std::runtime_error("this FFmpeg has no WMA version 2 encoder");
         m_encoder.reset(avcodec_alloc_context3(encoder));
-        if (!m_encoder)
-            throw std::runtime_error("out of memory");
+        if (!m_encoder) throw std::runtime_error("out of memory");
         m_encoder->sample_fmt = AV_SAMPLE_FMT_FLTP;
         m_encoder->sample_rate = rate;
         av_channel_layout_default(&m_encoder->ch_layout, clip.m_format.channels);
         m_encoder->bit_rate = kWmaBitRate;
         m_encoder->time_base = sampleBase;
-        if (m_output->oformat->flags & AVFMT_GLOBALHEADER)
-            m_encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+        if (m_output->oformat->flags & AVFMT_GLOBALHEADER) m_encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
         Check(avcodec_open2(m_encoder.get(), encoder, nullptr), "cannot open the WMA encoder");
         Check(avcodec_parameters_from_context(m_audio->codecpar, m_encoder.get()), "cannot describe the audio");
         m_audio->time_base = sampleBase;
@@ -126,8 +119,7 @@ private:
     // Writes the audio whose packets start before `ms`.
     void WriteAudioUntil(int64_t ms)
     {
-        if (!m_audio)
-            return;
+        if (!m_audio) return;
         const AudioClip& clip = *m_content.m_audio;
         const int64_t total = static_cast<int64_t>(clip.Frames());
         const int packetFrames = m_encoder ? std::max(m_encoder->frame_size, 1) : kPcmFramesPerPacket;
@@ -196,8 +188,7 @@ private:
             av_packet_rescale_ts(packet.get(), m_encoder->time_base, m_audio->time_base);
             Check(av_interleaved_write_frame(m_output, packet.get()), "cannot write audio");
         }
-        if (result != AVERROR(EAGAIN) && result != AVERROR_EOF)
-            Check(result, "cannot encode");
+        if (result != AVERROR(EAGAIN) && result != AVERROR_EOF) Check(result, "cannot encode");
     }
 
     void WriteCommand(const LessonCommand& command)
@@ -227,8 +218,7 @@ private:
 void WriteLesson(const std::wstring& path, const LessonContent& content)
 {
     InitialiseDecodingLibrary();
-    if (!content.m_audio && content.m_commands.empty())
-        throw std::runtime_error("a lesson needs audio or commands");
+    if (!content.m_audio && content.m_commands.empty()) throw std::runtime_error("a lesson needs audio or commands");
     if (content.m_audio && (content.m_audio->m_format.channels == 0 || content.m_audio->m_format.sampleRate == 0))
         throw std::runtime_error("the audio has no channels or no rate");
     CLessonMuxer muxer(path, content);
@@ -247,8 +237,7 @@ void WriteLessonFromScript(const LessonScript& script, const std::wstring& folde
         content.m_audio = &clip;
     } else if (script.m_audio == LessonAudio::file) {
         std::wstring file = script.m_audioFile;
-        if (!file.empty() && file.front() != L'/' && !folder.empty())
-            file = folder + L"/" + file;
+        if (!file.empty() && file.front() != L'/' && !folder.empty()) file = folder + L"/" + file;
         clip = ReadAudioFile(file);
         content.m_audio = &clip;
     }

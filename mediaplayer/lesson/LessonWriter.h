@@ -12,9 +12,9 @@
 namespace talvorn::media {
 
 struct LessonContent {
-    const AudioClip* m_audio = nullptr;  // null: a lesson without audio
+    const AudioClip* m_audio = nullptr; // null: a lesson without audio
     LessonCodec m_codec = LessonCodec::pcm;
-    int64_t m_audioStart = 0;  // ms of the first audio packet
+    int64_t m_audioStart = 0; // ms of the first audio packet
     std::vector<LessonCommand> m_commands;
 };
 

@@ -13,8 +13,7 @@ void InitialiseDecodingLibrary()
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        if (!std::getenv("TALVORN_FFMPEG_LOG"))
-            av_log_set_level(AV_LOG_QUIET);
+        if (!std::getenv("TALVORN_FFMPEG_LOG")) av_log_set_level(AV_LOG_QUIET);
     });
 }
 

@@ -6,16 +6,12 @@ MediaError ErrorFromResult(int result)
 {
     switch (result) {
     case 1:
-    case -42:
-        return {kErrFormatUnknown, kMessageCannotOpen};
+    case -42: return {kErrFormatUnknown, kMessageCannotOpen};
     case 2:
-    case -2:
-        return {kErrFileNotFound, kMessageCannotOpen};
+    case -2: return {kErrFileNotFound, kMessageCannotOpen};
     case 12:
-    case -12:
-        return {kErrNoMem, kMessageUnknownError};
-    default:
-        return {kErrUnknown, kMessageUnknownError};
+    case -12: return {kErrNoMem, kMessageUnknownError};
+    default: return {kErrUnknown, kMessageUnknownError};
     }
 }
 

@@ -17,7 +17,7 @@ inline constexpr unsigned kMessageCannotOpen = 101;
 inline constexpr unsigned kMessageUnknownError = 103;
 
 struct MediaError {
-    int32_t m_code = 0;  // 0: no error
+    int32_t m_code = 0; // 0: no error
     unsigned m_messageId = 0;
 
     explicit operator bool() const { return m_code != 0; }

@@ -29,8 +29,7 @@ int ReadMemory(void* opaque, uint8_t* buffer, int size)
 {
     auto& reader = *static_cast<MemoryReader*>(opaque);
     const size_t left = reader.m_bytes.size() - reader.m_position;
-    if (left == 0)
-        return AVERROR_EOF;
+    if (left == 0) return AVERROR_EOF;
     const size_t count = std::min(left, static_cast<size_t>(std::max(size, 0)));
     std::memcpy(buffer, reader.m_bytes.data() + reader.m_position, count);
     reader.m_position += count;
@@ -43,30 +42,18 @@ int64_t SeekMemory(void* opaque, int64_t offset, int whence)
     const auto size = static_cast<int64_t>(reader.m_bytes.size());
     int64_t target;
     switch (whence & ~AVSEEK_FORCE) {
-    case AVSEEK_SIZE:
-        return size;
-    case SEEK_SET:
-        target = offset;
-        break;
-    case SEEK_CUR:
-        target = static_cast<int64_t>(reader.m_position) + offset;
-        break;
-    case SEEK_END:
-        target = size + offset;
-        break;
-    default:
-        return -1;
+    case AVSEEK_SIZE: return size;
+    case SEEK_SET: target = offset; break;
+    case SEEK_CUR: target = static_cast<int64_t>(reader.m_position) + offset; break;
+    case SEEK_END: target = size + offset; break;
+    default: return -1;
     }
-    if (target < 0 || target > size)
-        return -1;
+    if (target < 0 || target > size) return -1;
     reader.m_position = static_cast<size_t>(target);
     return target;
 }
 
-bool UsableTimeBase(AVRational base)
-{
-    return base.num > 0 && base.den > 0;
-}
+bool UsableTimeBase(AVRational base) { return base.num > 0 && base.den > 0; }
 
 AVDictionary* OpenOptions()
 {
@@ -80,10 +67,7 @@ AVDictionary* OpenOptions()
 
 CMediaInput::CMediaInput() = default;
 
-CMediaInput::~CMediaInput()
-{
-    Close();
-}
+CMediaInput::~CMediaInput() { Close(); }
 
 MediaError CMediaInput::Open(const std::wstring& path)
 {
@@ -104,8 +88,7 @@ MediaError CMediaInput::OpenMemory(std::span<const uint8_t> bytes)
     InitialiseDecodingLibrary();
     constexpr int kBufferSize = 4096;
     auto* buffer = static_cast<uint8_t*>(av_malloc(kBufferSize));
-    if (!buffer)
-        return ErrorFromResult(AVERROR(ENOMEM));
+    if (!buffer) return ErrorFromResult(AVERROR(ENOMEM));
     auto* reader = new MemoryReader{bytes, 0};
     m_memoryIo = avio_alloc_context(buffer, kBufferSize, 0, reader, ReadMemory, nullptr, SeekMemory);
     if (!m_memoryIo) {
@@ -186,29 +169,23 @@ void CMediaInput::RecoverWmaParameters()
 {
     constexpr int kMaxPacketsAhead = 64;
     AVCodecParameters& parameters = *m_audio->codecpar;
-    if (parameters.codec_id != AV_CODEC_ID_WMAV1 && parameters.codec_id != AV_CODEC_ID_WMAV2)
-        return;
-    if (parameters.block_align > 0 && parameters.bit_rate > 0)
-        return;
+    if (parameters.codec_id != AV_CODEC_ID_WMAV1 && parameters.codec_id != AV_CODEC_ID_WMAV2) return;
+    if (parameters.block_align > 0 && parameters.bit_rate > 0) return;
     std::vector<const AVPacket*> audio;
     for (int i = 0; i < kMaxPacketsAhead && audio.size() < 2; ++i) {
         PacketPtr packet(av_packet_alloc());
-        if (!packet || av_read_frame(m_format, packet.get()) < 0)
-            break;
-        if (packet->stream_index == m_audio->index)
-            audio.push_back(packet.get());
+        if (!packet || av_read_frame(m_format, packet.get()) < 0) break;
+        if (packet->stream_index == m_audio->index) audio.push_back(packet.get());
         m_readAhead.push_back(std::move(packet));
     }
-    if (audio.empty())
-        return;
-    if (parameters.block_align <= 0)
-        parameters.block_align = audio[0]->size;
+    if (audio.empty()) return;
+    if (parameters.block_align <= 0) parameters.block_align = audio[0]->size;
     const AVRational base = m_audio->time_base;
     if (parameters.bit_rate <= 0 && audio.size() == 2 && UsableTimeBase(base) && audio[1]->pts > audio[0]->pts &&
         audio[0]->pts != AV_NOPTS_VALUE) {
         const int64_t ticks = audio[1]->pts - audio[0]->pts;
-        parameters.bit_rate = av_rescale(static_cast<int64_t>(audio[0]->size) * 8, base.den,
-                                         static_cast<int64_t>(base.num) * ticks);
+        parameters.bit_rate =
+            av_rescale(static_cast<int64_t>(audio[0]->size) * 8, base.den, static_cast<int64_t>(base.num) * ticks);
     }
 }
 
@@ -221,8 +198,7 @@ void CMediaInput::Close()
     av_channel_layout_uninit(&m_resamplerLayout);
     m_resamplerFormat = -1;
     m_resamplerRate = 0;
-    if (m_format)
-        avformat_close_input(&m_format);
+    if (m_format) avformat_close_input(&m_format);
     if (m_memoryIo) {
         delete static_cast<MemoryReader*>(m_memoryIo->opaque);
         av_freep(&m_memoryIo->buffer);
@@ -247,8 +223,7 @@ int64_t CMediaInput::PacketMilliseconds(const AVPacket& packet) const
     const int64_t time = packet.pts != AV_NOPTS_VALUE ? packet.pts : packet.dts != AV_NOPTS_VALUE ? packet.dts : 0;
     const bool known = packet.stream_index >= 0 && static_cast<unsigned>(packet.stream_index) < m_format->nb_streams;
     const AVStream* stream = known ? m_format->streams[packet.stream_index] : nullptr;
-    if (!stream || !UsableTimeBase(stream->time_base))
-        return time;
+    if (!stream || !UsableTimeBase(stream->time_base)) return time;
     return av_rescale_q(time, stream->time_base, kMilliseconds);
 }
 
@@ -260,14 +235,12 @@ int64_t CMediaInput::ToStreamUnits(const AVStream& stream, int64_t ms) const
 bool CMediaInput::Decode(const AVPacket& packet, std::vector<uint8_t>& pcm)
 {
     pcm.clear();
-    if (!m_codec || avcodec_send_packet(m_codec.get(), &packet) < 0)
-        return false;
+    if (!m_codec || avcodec_send_packet(m_codec.get(), &packet) < 0) return false;
     int result;
     while ((result = avcodec_receive_frame(m_codec.get(), m_frame.get())) >= 0) {
         const bool converted = Resample(*m_frame, pcm);
         av_frame_unref(m_frame.get());
-        if (!converted)
-            return false;
+        if (!converted) return false;
     }
     return result == AVERROR(EAGAIN) || result == AVERROR_EOF;
 }
@@ -275,8 +248,7 @@ bool CMediaInput::Decode(const AVPacket& packet, std::vector<uint8_t>& pcm)
 bool CMediaInput::Resample(const AVFrame& frame, std::vector<uint8_t>& pcm)
 {
     const int rate = frame.sample_rate > 0 ? frame.sample_rate : m_codec->sample_rate;
-    if (frame.nb_samples <= 0 || frame.ch_layout.nb_channels <= 0 || rate <= 0)
-        return frame.nb_samples == 0;
+    if (frame.nb_samples <= 0 || frame.ch_layout.nb_channels <= 0 || rate <= 0) return frame.nb_samples == 0;
     if (!m_resampler || frame.format != m_resamplerFormat || rate != m_resamplerRate ||
         av_channel_layout_compare(&frame.ch_layout, &m_resamplerLayout) != 0) {
         m_resampler.reset();
@@ -302,14 +274,13 @@ bool CMediaInput::Resample(const AVFrame& frame, std::vector<uint8_t>& pcm)
         }
     }
     const int room = swr_get_out_samples(m_resampler.get(), frame.nb_samples);
-    if (room < 0 || room > kMaxFramesPerPacket)
-        return false;
+    if (room < 0 || room > kMaxFramesPerPacket) return false;
     const size_t blockAlign = m_output.BlockAlign();
     const size_t old = pcm.size();
     pcm.resize(old + static_cast<size_t>(room) * blockAlign);
     uint8_t* out = pcm.data() + old;
-    const int converted = swr_convert(m_resampler.get(), &out, room, const_cast<const uint8_t**>(frame.extended_data),
-                                      frame.nb_samples);
+    const int converted =
+        swr_convert(m_resampler.get(), &out, room, const_cast<const uint8_t**>(frame.extended_data), frame.nb_samples);
     if (converted < 0) {
         pcm.resize(old);
         return false;
@@ -320,8 +291,7 @@ bool CMediaInput::Resample(const AVFrame& frame, std::vector<uint8_t>& pcm)
 
 int64_t CMediaInput::DurationMilliseconds() const
 {
-    if (!m_audio)
-        return 0;
+    if (!m_audio) return 0;
     if (m_audio->duration != AV_NOPTS_VALUE && m_audio->duration > 0 && UsableTimeBase(m_audio->time_base))
         return av_rescale_q(m_audio->duration, m_audio->time_base, kMilliseconds);
     if (m_format->duration != AV_NOPTS_VALUE && m_format->duration > 0)
@@ -331,15 +301,13 @@ int64_t CMediaInput::DurationMilliseconds() const
 
 int64_t CMediaInput::StartMilliseconds() const
 {
-    if (!m_audio || m_audio->start_time == AV_NOPTS_VALUE || !UsableTimeBase(m_audio->time_base))
-        return 0;
+    if (!m_audio || m_audio->start_time == AV_NOPTS_VALUE || !UsableTimeBase(m_audio->time_base)) return 0;
     return av_rescale_q(m_audio->start_time, m_audio->time_base, kMilliseconds);
 }
 
 bool CMediaInput::Seek(int64_t ms)
 {
-    if (!m_audio)
-        return false;
+    if (!m_audio) return false;
     m_readAhead.clear();
     // Backward always: containers with sparse seek points (NUT's syncpoints)
     // would land after the target going forward and skip audio and commands.
@@ -347,13 +315,11 @@ bool CMediaInput::Seek(int64_t ms)
     // position: the script stream is sought first, so the audio stream's
     // seek decides where reading goes on.
     const int flags = AVSEEK_FLAG_ANY | AVSEEK_FLAG_BACKWARD;
-    if (m_script)
-        av_seek_frame(m_format, m_script->index, ToStreamUnits(*m_script, ms), flags);
+    if (m_script) av_seek_frame(m_format, m_script->index, ToStreamUnits(*m_script, ms), flags);
     const int64_t target = ToStreamUnits(*m_audio, ms);
     bool sought = av_seek_frame(m_format, m_audio->index, target, flags) >= 0;
     // Nothing at or before the target (before the first packet): the first.
-    if (!sought)
-        sought = av_seek_frame(m_format, m_audio->index, target, AVSEEK_FLAG_ANY) >= 0;
+    if (!sought) sought = av_seek_frame(m_format, m_audio->index, target, AVSEEK_FLAG_ANY) >= 0;
     avcodec_flush_buffers(m_codec.get());
     return sought;
 }
@@ -365,11 +331,9 @@ int64_t CMediaInput::PacketEndMilliseconds(const AVPacket& packet) const
     const AVStream* stream = m_format->streams[packet.stream_index];
     if (duration <= 0 && IsAudio(packet) && stream->codecpar->sample_rate > 0) {
         const int frames = av_get_audio_frame_duration2(stream->codecpar, packet.size);
-        if (frames > 0)
-            return start + av_rescale(frames, 1000, stream->codecpar->sample_rate);
+        if (frames > 0) return start + av_rescale(frames, 1000, stream->codecpar->sample_rate);
     }
-    if (duration <= 0 || !UsableTimeBase(stream->time_base))
-        return start;
+    if (duration <= 0 || !UsableTimeBase(stream->time_base)) return start;
     return start + av_rescale_q(duration, stream->time_base, kMilliseconds);
 }
 

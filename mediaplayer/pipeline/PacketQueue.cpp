@@ -24,8 +24,7 @@ void CPacketQueue::Push(PacketHolder holder)
     std::unique_lock lock(m_mutex);
     while (m_packets.size() == m_capacity) {
         m_notFull.wait(lock, [&] { return m_abort || m_packets.size() != m_capacity; });
-        if (m_abort)
-            throw AbortException();
+        if (m_abort) throw AbortException();
     }
     m_bytes += SizeOf(holder);
     m_packets.push_back(std::move(holder));
@@ -38,8 +37,7 @@ PacketHolder CPacketQueue::Pop()
     std::unique_lock lock(m_mutex);
     while (m_packets.empty()) {
         m_notEmpty.wait(lock, [&] { return m_abort || !m_packets.empty(); });
-        if (m_abort)
-            throw AbortException();
+        if (m_abort) throw AbortException();
     }
     PacketHolder holder = std::move(m_packets.front());
     m_packets.pop_front();
@@ -52,8 +50,7 @@ PacketHolder CPacketQueue::Pop()
 bool CPacketQueue::PopDue(int64_t milliseconds, PacketHolder& holder)
 {
     std::unique_lock lock(m_mutex);
-    if (m_packets.empty() || m_packets.front().IsEnd() || m_packets.front().m_milliseconds > milliseconds)
-        return false;
+    if (m_packets.empty() || m_packets.front().IsEnd() || m_packets.front().m_milliseconds > milliseconds) return false;
     holder = std::move(m_packets.front());
     m_packets.pop_front();
     m_bytes -= SizeOf(holder);

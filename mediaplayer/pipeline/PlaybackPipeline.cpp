@@ -14,17 +14,11 @@ namespace {
 
 constexpr int kMaxFreeBuffers = 2;
 
-void NameThread(const char* name)
-{
-    pthread_setname_np(pthread_self(), name);
-}
+void NameThread(const char* name) { pthread_setname_np(pthread_self(), name); }
 
 // The decode thread runs above normal priority where the process may raise
 // it; elsewhere it stays as it is.
-void RaisePriority()
-{
-    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), -10);
-}
+void RaisePriority() { setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), -10); }
 
 } // namespace
 
@@ -35,10 +29,7 @@ CPlaybackPipeline::CPlaybackPipeline(IPlaybackListener& listener, CWaveOut::Opti
     m_scriptQueue.Init(CPacketQueue::kUnbounded);
 }
 
-CPlaybackPipeline::~CPlaybackPipeline()
-{
-    StopPlayback();
-}
+CPlaybackPipeline::~CPlaybackPipeline() { StopPlayback(); }
 
 MediaError CPlaybackPipeline::OpenMedia(const std::wstring& path)
 {
@@ -62,22 +53,20 @@ void CPlaybackPipeline::CloseInput()
 
 bool CPlaybackPipeline::StartPlayback()
 {
-    if (!OpenDevice())
-        return false;
+    if (!OpenDevice()) return false;
     StartThreads();
     return true;
 }
 
 bool CPlaybackPipeline::OpenDevice()
 {
-    if (!m_input.IsOpen())
-        return false;
+    if (!m_input.IsOpen()) return false;
     const WaveFormat format = m_input.OutputFormat();
     m_lastPacketTime = 0;
     m_seekFloor = INT64_MIN;
-    m_device = CWaveOut::Open(format, [this](WaveBuffer&) { OnBufferDone(); }, m_deviceOptions);
-    if (!m_device)
-        return false;
+    m_device = CWaveOut::Open(
+        format, [this](WaveBuffer&) { OnBufferDone(); }, m_deviceOptions);
+    if (!m_device) return false;
     const size_t quarter = format.AverageBytesPerSecond() / 4;
     m_bufferSize = quarter - quarter % format.BlockAlign();
     for (WaveBuffer& buffer : m_buffers) {
@@ -117,16 +106,13 @@ void CPlaybackPipeline::StopThreads()
 
 void CPlaybackPipeline::ResetDevice()
 {
-    if (m_device)
-        m_device->Reset();
+    if (m_device) m_device->Reset();
 }
 
 void CPlaybackPipeline::JoinThreads()
 {
-    if (m_decodeThread.joinable())
-        m_decodeThread.join();
-    if (m_readThread.joinable())
-        m_readThread.join();
+    if (m_decodeThread.joinable()) m_decodeThread.join();
+    if (m_readThread.joinable()) m_readThread.join();
 }
 
 void CPlaybackPipeline::FlushQueues()
@@ -158,27 +144,23 @@ void CPlaybackPipeline::StopPlayback()
 
 void CPlaybackPipeline::PauseDevice()
 {
-    if (m_device)
-        m_device->Pause();
+    if (m_device) m_device->Pause();
 }
 
 void CPlaybackPipeline::RestartDevice()
 {
-    if (m_device)
-        m_device->Restart();
+    if (m_device) m_device->Restart();
 }
 
 void CPlaybackPipeline::SetVolume(uint32_t volume)
 {
     m_volume = volume;
-    if (m_device)
-        m_device->SetVolume(volume);
+    if (m_device) m_device->SetVolume(volume);
 }
 
 double CPlaybackPipeline::ClampPosition(double seconds) const
 {
-    if (!(seconds > 0))
-        return 0;
+    if (!(seconds > 0)) return 0;
     const double duration = Duration();
     return duration > 0 ? std::min(seconds, duration) : seconds;
 }
@@ -194,15 +176,11 @@ double CPlaybackPipeline::Seek(double seconds, bool resume)
     m_lastPacketTime = target;
     m_seekFloor = target;
     m_input.Seek(target);
-    if (resume && m_device)
-        StartThreads();
+    if (resume && m_device) StartThreads();
     return old;
 }
 
-double CPlaybackPipeline::Duration() const
-{
-    return m_input.IsOpen() ? static_cast<double>(m_duration) * 0.001 : 0.0;
-}
+double CPlaybackPipeline::Duration() const { return m_input.IsOpen() ? static_cast<double>(m_duration) * 0.001 : 0.0; }
 
 double CPlaybackPipeline::CurrentPosition() const
 {
@@ -227,8 +205,7 @@ void CPlaybackPipeline::ReadLoop()
                 return;
             }
             const bool audio = m_input.IsAudio(*packet);
-            if (!audio && !m_input.IsScript(*packet))
-                continue;
+            if (!audio && !m_input.IsScript(*packet)) continue;
             if (av_packet_make_refcounted(packet.get()) < 0) {
                 PushEndMarkers();
                 return;
@@ -256,8 +233,7 @@ void CPlaybackPipeline::ReadLoop()
 size_t CPlaybackPipeline::CopyLeftOver(uint8_t* out, size_t size)
 {
     const size_t count = std::min(size, m_pcm.size() - m_pcmRead);
-    if (count > 0)
-        std::memcpy(out, m_pcm.data() + m_pcmRead, count);
+    if (count > 0) std::memcpy(out, m_pcm.data() + m_pcmRead, count);
     m_pcmRead += count;
     return count;
 }
@@ -281,8 +257,7 @@ size_t CPlaybackPipeline::Fill(uint8_t* out, size_t size, bool& end)
             }
             copied += CopyLeftOver(out + copied, size - copied);
         }
-    } catch (const AbortException&) {
-    }
+    } catch (const AbortException&) { }
     return copied;
 }
 
@@ -302,8 +277,7 @@ void CPlaybackPipeline::OnBufferDone()
     {
         std::lock_guard lock(m_bufferMutex);
         m_freeBuffers = std::min(m_freeBuffers + 1, kMaxFreeBuffers);
-        if (m_outstanding > 0)
-            --m_outstanding;
+        if (m_outstanding > 0) --m_outstanding;
     }
     m_bufferDone.notify_all();
 }
@@ -312,8 +286,7 @@ bool CPlaybackPipeline::AcquireBuffer()
 {
     std::unique_lock lock(m_bufferMutex);
     m_bufferDone.wait(lock, [&] { return m_stop || m_freeBuffers > 0; });
-    if (m_stop)
-        return false;
+    if (m_stop) return false;
     --m_freeBuffers;
     return true;
 }
@@ -336,8 +309,7 @@ void CPlaybackPipeline::DecodeLoop()
         WaveBuffer& buffer = m_buffers[m_current];
         m_current ^= 1;
         const size_t filled = Fill(buffer.m_data.data(), m_bufferSize, end);
-        if (m_stop)
-            return;
+        if (m_stop) return;
         std::fill(buffer.m_data.begin() + static_cast<std::ptrdiff_t>(filled), buffer.m_data.end(), uint8_t{0});
         buffer.m_length = m_bufferSize;
         FireDueCommands();
@@ -346,12 +318,10 @@ void CPlaybackPipeline::DecodeLoop()
             ++m_outstanding;
         }
         m_device->Write(buffer);
-        if (!AcquireBuffer() || end)
-            break;
+        if (!AcquireBuffer() || end) break;
     }
     // The end is reported once the device has played the last buffer too.
-    if (end && WaitAllHeard())
-        m_listener.OnEndOfPlayback();
+    if (end && WaitAllHeard()) m_listener.OnEndOfPlayback();
 }
 
 } // namespace talvorn::media

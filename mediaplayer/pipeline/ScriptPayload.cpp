@@ -12,8 +12,7 @@ std::u16string ReadString(std::span<const uint8_t> bytes, size_t& position)
     while (position < units) {
         const auto unit = static_cast<char16_t>(bytes[2 * position] | (bytes[2 * position + 1] << 8));
         ++position;
-        if (unit == 0)
-            break;
+        if (unit == 0) break;
         text.push_back(unit);
     }
     return text;
@@ -36,8 +35,7 @@ std::optional<ScriptCommand> ParseScriptPayload(std::span<const uint8_t> bytes)
     size_t position = 0;
     ScriptCommand command;
     command.m_type = ReadString(bytes, position);
-    if (command.m_type.empty())
-        return std::nullopt;
+    if (command.m_type.empty()) return std::nullopt;
     command.m_text = ReadString(bytes, position);
     return command;
 }

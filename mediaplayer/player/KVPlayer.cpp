@@ -16,25 +16,20 @@ namespace {
 
 constexpr int32_t kSilent = -10000;
 
-BOOL AsBool(bool value)
-{
-    return value ? 1 : 0;
-}
+BOOL AsBool(bool value) { return value ? 1 : 0; }
 
 // The getters' common form: a null out argument is E_POINTER.
 template <class T>
 HRESULT GetValue(T* out, T value)
 {
-    if (!out)
-        return E_POINTER;
+    if (!out) return E_POINTER;
     *out = value;
     return S_OK;
 }
 
 HRESULT CopyOut(const std::u16string& text, BSTR* value)
 {
-    if (!value)
-        return E_POINTER;
+    if (!value) return E_POINTER;
     *value = text.empty() ? nullptr : SysAllocString(std::u16string_view(text));
     return text.empty() || *value ? S_OK : E_OUTOFMEMORY;
 }
@@ -43,12 +38,11 @@ HRESULT CopyOut(const std::u16string& text, BSTR* value)
 
 class CKVPlayer::CConnectionPoint final : public IConnectionPoint {
 public:
-    explicit CConnectionPoint(CKVPlayer& owner) : m_owner(owner) {}
+    explicit CConnectionPoint(CKVPlayer& owner) : m_owner(owner) { }
 
     HRESULT QueryInterface(REFIID iid, void** object) override
     {
-        if (!object)
-            return E_POINTER;
+        if (!object) return E_POINTER;
         if (iid == IID_IUnknown || iid == IID_IConnectionPoint) {
             *object = static_cast<IConnectionPoint*>(this);
             AddRef();
@@ -62,31 +56,27 @@ public:
 
     HRESULT GetConnectionInterface(IID* iid) override
     {
-        if (!iid)
-            return E_POINTER;
+        if (!iid) return E_POINTER;
         *iid = DIID__IKVPlayerEvents;
         return S_OK;
     }
     HRESULT GetConnectionPointContainer(IConnectionPointContainer** container) override
     {
-        if (!container)
-            return E_POINTER;
+        if (!container) return E_POINTER;
         *container = &m_owner;
         m_owner.AddRef();
         return S_OK;
     }
     HRESULT Advise(IUnknown* sink, DWORD* cookie) override
     {
-        if (!sink || !cookie)
-            return E_POINTER;
+        if (!sink || !cookie) return E_POINTER;
         _IKVPlayerEvents* events = nullptr;
         if (FAILED(sink->QueryInterface(DIID__IKVPlayerEvents, reinterpret_cast<void**>(&events))) || !events)
             return CONNECT_E_CANNOTCONNECT;
         std::lock_guard lock(m_owner.m_fireLock);
         auto& sinks = m_owner.m_sinks;
         auto free = std::find(sinks.begin(), sinks.end(), nullptr);
-        if (free == sinks.end())
-            free = sinks.insert(sinks.end(), nullptr);
+        if (free == sinks.end()) free = sinks.insert(sinks.end(), nullptr);
         *free = events;
         *cookie = static_cast<DWORD>(free - sinks.begin()) + 1;
         return S_OK;
@@ -97,8 +87,7 @@ public:
         {
             std::lock_guard lock(m_owner.m_fireLock);
             auto& sinks = m_owner.m_sinks;
-            if (cookie == 0 || cookie > sinks.size() || !sinks[cookie - 1])
-                return CONNECT_E_NOCONNECTION;
+            if (cookie == 0 || cookie > sinks.size() || !sinks[cookie - 1]) return CONNECT_E_NOCONNECTION;
             std::swap(events, sinks[cookie - 1]);
         }
         events->Release();
@@ -106,8 +95,7 @@ public:
     }
     HRESULT EnumConnections(void** enumerator) override
     {
-        if (enumerator)
-            *enumerator = nullptr;
+        if (enumerator) *enumerator = nullptr;
         return E_NOTIMPL;
     }
 
@@ -117,12 +105,10 @@ private:
 
 HRESULT CKVPlayer::Create(REFIID iid, void** object, const CWaveOut::Options& device)
 {
-    if (!object)
-        return E_POINTER;
+    if (!object) return E_POINTER;
     *object = nullptr;
     auto* player = new (std::nothrow) CKVPlayer(device);
-    if (!player)
-        return E_OUTOFMEMORY;
+    if (!player) return E_OUTOFMEMORY;
     const HRESULT result = player->QueryInterface(iid, object);
     player->Release();
     return result;
@@ -139,11 +125,9 @@ CKVPlayer::CKVPlayer(const CWaveOut::Options& device)
 CKVPlayer::~CKVPlayer()
 {
     StopPlayback();
-    if (m_poster)
-        GetHostServices()->m_destroyPoster(m_poster);
+    if (m_poster) GetHostServices()->m_destroyPoster(m_poster);
     for (_IKVPlayerEvents* sink : m_sinks) {
-        if (sink)
-            sink->Release();
+        if (sink) sink->Release();
     }
     delete m_connectionPoint;
     UnlockModule();
@@ -151,8 +135,7 @@ CKVPlayer::~CKVPlayer()
 
 HRESULT CKVPlayer::QueryInterface(REFIID iid, void** object)
 {
-    if (!object)
-        return E_POINTER;
+    if (!object) return E_POINTER;
     if (iid == IID_IUnknown || iid == IID_IDispatch || iid == IID_IKVPlayer)
         *object = static_cast<IKVPlayer*>(this);
     else if (iid == IID_IConnectionPointContainer)
@@ -165,10 +148,7 @@ HRESULT CKVPlayer::QueryInterface(REFIID iid, void** object)
     return S_OK;
 }
 
-ULONG CKVPlayer::AddRef()
-{
-    return ++m_references;
-}
+ULONG CKVPlayer::AddRef() { return ++m_references; }
 
 ULONG CKVPlayer::Release()
 {
@@ -190,8 +170,7 @@ void CKVPlayer::FireEvent(Fire fire)
     std::lock_guard lock(m_fireLock);
     // By index: a sink may advise or unadvise while it is called.
     for (size_t i = 0; i < m_sinks.size(); ++i) {
-        if (_IKVPlayerEvents* sink = m_sinks[i])
-            fire(*sink);
+        if (_IKVPlayerEvents* sink = m_sinks[i]) fire(*sink);
     }
 }
 
@@ -221,15 +200,13 @@ void CKVPlayer::OnScriptCommand(const ScriptCommand& command)
 void CKVPlayer::OnEndOfPlayback()
 {
     m_endReached = true;
-    if (m_poster)
-        GetHostServices()->m_post(m_poster, kEndOfPlaybackMessage);
+    if (m_poster) GetHostServices()->m_post(m_poster, kEndOfPlaybackMessage);
 }
 
 void CKVPlayer::Deliver(void* context, uint32_t message)
 {
     auto* player = static_cast<CKVPlayer*>(context);
-    if (message == kEndOfPlaybackMessage && player->m_endReached.exchange(false))
-        player->Stop();
+    if (message == kEndOfPlaybackMessage && player->m_endReached.exchange(false)) player->Stop();
 }
 
 // ---- state ----
@@ -240,30 +217,24 @@ void CKVPlayer::StopPlayback()
     m_pipeline.ResetDevice();
     m_pipeline.JoinThreads();
     m_pipeline.FlushQueues();
-    if (m_state == kvpsPlaying || m_state == kvpsPaused)
-        SetState(kvpsStopped);
+    if (m_state == kvpsPlaying || m_state == kvpsPaused) SetState(kvpsStopped);
     m_pipeline.CloseDevice();
     m_pipeline.CloseInput();
 }
 
 HRESULT CKVPlayer::Play()
 {
-    if (m_errorCode != 0)
-        return E_FAIL;
+    if (m_errorCode != 0) return E_FAIL;
     switch (m_state) {
-    case kvpsPlaying:
-        return S_OK;
+    case kvpsPlaying: return S_OK;
     case kvpsPaused:
-        if (!m_pipeline.ThreadsRunning())
-            m_pipeline.StartThreads();
+        if (!m_pipeline.ThreadsRunning()) m_pipeline.StartThreads();
         m_pipeline.RestartDevice();
         SetState(kvpsPlaying);
         return S_OK;
-    default:
-        break;
+    default: break;
     }
-    if (m_fileName.empty())
-        return S_OK;
+    if (m_fileName.empty()) return S_OK;
     if (const MediaError error = m_pipeline.OpenMedia(Utf16UnitsToWide(m_fileName))) {
         SetError(error);
         return E_FAIL;
@@ -282,8 +253,7 @@ HRESULT CKVPlayer::Play()
 
 HRESULT CKVPlayer::Pause()
 {
-    if (m_errorCode != 0)
-        return E_FAIL;
+    if (m_errorCode != 0) return E_FAIL;
     if (m_state == kvpsPlaying || m_state == kvpsPaused) {
         m_pipeline.PauseDevice();
         SetState(kvpsPaused);
@@ -294,23 +264,17 @@ HRESULT CKVPlayer::Pause()
 
 HRESULT CKVPlayer::Stop()
 {
-    if (m_errorCode != 0)
-        return E_FAIL;
-    if (m_state == kvpsPlaying || m_state == kvpsPaused)
-        StopPlayback();
+    if (m_errorCode != 0) return E_FAIL;
+    if (m_state == kvpsPlaying || m_state == kvpsPaused) StopPlayback();
     return S_OK;
 }
 
-HRESULT CKVPlayer::get_FileName(BSTR* value)
-{
-    return CopyOut(m_fileName, value);
-}
+HRESULT CKVPlayer::get_FileName(BSTR* value) { return CopyOut(m_fileName, value); }
 
 HRESULT CKVPlayer::put_FileName(BSTR value)
 {
     const std::u16string name(BstrView(value));
-    if (name == m_fileName)
-        return S_OK;
+    if (name == m_fileName) return S_OK;
     m_errorCode = 0;
     m_errorDescription.clear();
     Stop();
@@ -318,15 +282,9 @@ HRESULT CKVPlayer::put_FileName(BSTR value)
     return m_autoStart ? Play() : S_OK;
 }
 
-HRESULT CKVPlayer::Open(BSTR file)
-{
-    return put_FileName(file);
-}
+HRESULT CKVPlayer::Open(BSTR file) { return put_FileName(file); }
 
-HRESULT CKVPlayer::get_AutoStart(BOOL* value)
-{
-    return GetValue<BOOL>(value, AsBool(m_autoStart));
-}
+HRESULT CKVPlayer::get_AutoStart(BOOL* value) { return GetValue<BOOL>(value, AsBool(m_autoStart)); }
 
 HRESULT CKVPlayer::put_AutoStart(BOOL value)
 {
@@ -334,10 +292,7 @@ HRESULT CKVPlayer::put_AutoStart(BOOL value)
     return S_OK;
 }
 
-HRESULT CKVPlayer::get_AutoRewind(BOOL* value)
-{
-    return GetValue<BOOL>(value, AsBool(m_autoRewind));
-}
+HRESULT CKVPlayer::get_AutoRewind(BOOL* value) { return GetValue<BOOL>(value, AsBool(m_autoRewind)); }
 
 HRESULT CKVPlayer::put_AutoRewind(BOOL value)
 {
@@ -359,20 +314,11 @@ HRESULT CKVPlayer::put_Volume(int32_t value)
     return S_OK;
 }
 
-HRESULT CKVPlayer::get_ErrorCode(int32_t* value)
-{
-    return GetValue<int32_t>(value, m_errorCode);
-}
+HRESULT CKVPlayer::get_ErrorCode(int32_t* value) { return GetValue<int32_t>(value, m_errorCode); }
 
-HRESULT CKVPlayer::get_ErrorDescription(BSTR* value)
-{
-    return CopyOut(m_errorDescription, value);
-}
+HRESULT CKVPlayer::get_ErrorDescription(BSTR* value) { return CopyOut(m_errorDescription, value); }
 
-HRESULT CKVPlayer::get_HasError(BOOL* value)
-{
-    return GetValue<BOOL>(value, AsBool(m_errorCode != 0));
-}
+HRESULT CKVPlayer::get_HasError(BOOL* value) { return GetValue<BOOL>(value, AsBool(m_errorCode != 0)); }
 
 HRESULT CKVPlayer::get_SendPlayStateChangeEvents(BOOL* value)
 {
@@ -385,27 +331,20 @@ HRESULT CKVPlayer::put_SendPlayStateChangeEvents(BOOL value)
     return S_OK;
 }
 
-HRESULT CKVPlayer::get_Duration(double* value)
-{
-    return GetValue<double>(value, m_pipeline.Duration());
-}
+HRESULT CKVPlayer::get_Duration(double* value) { return GetValue<double>(value, m_pipeline.Duration()); }
 
 HRESULT CKVPlayer::get_CurrentPosition(double* value)
 {
-    if (!value)
-        return E_POINTER;
-    if (m_errorCode != 0)
-        return E_FAIL;
+    if (!value) return E_POINTER;
+    if (m_errorCode != 0) return E_FAIL;
     *value = m_pipeline.CurrentPosition();
     return S_OK;
 }
 
 HRESULT CKVPlayer::put_CurrentPosition(double value)
 {
-    if (m_errorCode != 0)
-        return E_FAIL;
-    if (m_state != kvpsPlaying && m_state != kvpsPaused)
-        return S_OK;
+    if (m_errorCode != 0) return E_FAIL;
+    if (m_state != kvpsPlaying && m_state != kvpsPaused) return S_OK;
     m_endReached = false;
     const double old = m_pipeline.Seek(value, m_state == kvpsPlaying);
     const double now = m_pipeline.ClampPosition(value);
@@ -413,22 +352,17 @@ HRESULT CKVPlayer::put_CurrentPosition(double value)
     return S_OK;
 }
 
-HRESULT CKVPlayer::GetMediaInfoString(int32_t, BSTR*)
-{
-    return S_OK;
-}
+HRESULT CKVPlayer::GetMediaInfoString(int32_t, BSTR*) { return S_OK; }
 
 HRESULT CKVPlayer::EnumConnectionPoints(void** enumerator)
 {
-    if (enumerator)
-        *enumerator = nullptr;
+    if (enumerator) *enumerator = nullptr;
     return E_NOTIMPL;
 }
 
 HRESULT CKVPlayer::FindConnectionPoint(REFIID iid, IConnectionPoint** point)
 {
-    if (!point)
-        return E_POINTER;
+    if (!point) return E_POINTER;
     if (iid != DIID__IKVPlayerEvents) {
         *point = nullptr;
         return CONNECT_E_NOCONNECTION;

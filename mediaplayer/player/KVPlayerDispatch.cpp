@@ -38,8 +38,7 @@ constexpr Member kMembers[] = {
 bool SameName(const char16_t* a, const char16_t* b)
 {
     for (; *a && *b; ++a, ++b) {
-        if (std::towlower(*a) != std::towlower(*b))
-            return false;
+        if (std::towlower(*a) != std::towlower(*b)) return false;
     }
     return *a == *b;
 }
@@ -53,22 +52,15 @@ const VARIANT* Argument(const DISPPARAMS& parameters, uint32_t index)
 
 bool ToLong(const VARIANT* value, int32_t& out)
 {
-    if (!value)
-        return false;
+    if (!value) return false;
     switch (value->vt) {
-    case VT_I4:
-        out = value->lVal;
-        return true;
-    case VT_BOOL:
-        out = value->boolVal ? 1 : 0;
-        return true;
+    case VT_I4: out = value->lVal; return true;
+    case VT_BOOL: out = value->boolVal ? 1 : 0; return true;
     case VT_R8:
-        if (!std::isfinite(value->dblVal) || std::fabs(value->dblVal) > 2147483647.0)
-            return false;
+        if (!std::isfinite(value->dblVal) || std::fabs(value->dblVal) > 2147483647.0) return false;
         out = static_cast<int32_t>(std::lround(value->dblVal));
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -79,8 +71,7 @@ bool ToDouble(const VARIANT* value, double& out)
         return true;
     }
     int32_t number;
-    if (!ToLong(value, number))
-        return false;
+    if (!ToLong(value, number)) return false;
     out = number;
     return true;
 }
@@ -127,46 +118,39 @@ void SetString(VARIANT* result, BSTR value)
 
 HRESULT CKVPlayer::GetTypeInfoCount(uint32_t* count)
 {
-    if (!count)
-        return E_POINTER;
+    if (!count) return E_POINTER;
     *count = 0;
     return S_OK;
 }
 
 HRESULT CKVPlayer::GetTypeInfo(uint32_t, LCID, void** typeInfo)
 {
-    if (typeInfo)
-        *typeInfo = nullptr;
+    if (typeInfo) *typeInfo = nullptr;
     return E_NOTIMPL;
 }
 
 HRESULT CKVPlayer::GetIDsOfNames(REFIID, char16_t** names, uint32_t count, LCID, DISPID* ids)
 {
-    if (!names || !ids || count == 0)
-        return E_POINTER;
+    if (!names || !ids || count == 0) return E_POINTER;
     HRESULT result = S_OK;
     // Only the member's name is known; argument names are not.
     for (uint32_t i = 0; i < count; ++i)
         ids[i] = -1;
     for (const Member& member : kMembers) {
-        if (names[0] && SameName(names[0], member.m_name))
-            ids[0] = member.m_id;
+        if (names[0] && SameName(names[0], member.m_name)) ids[0] = member.m_id;
     }
-    if (ids[0] == -1 || count > 1)
-        result = DISP_E_UNKNOWNNAME;
+    if (ids[0] == -1 || count > 1) result = DISP_E_UNKNOWNNAME;
     return result;
 }
 
-HRESULT CKVPlayer::Invoke(DISPID id, REFIID, LCID, uint16_t flags, DISPPARAMS* parameters, VARIANT* result,
-                          EXCEPINFO*, uint32_t* argumentError)
+HRESULT CKVPlayer::Invoke(DISPID id, REFIID, LCID, uint16_t flags, DISPPARAMS* parameters, VARIANT* result, EXCEPINFO*,
+                          uint32_t* argumentError)
 {
     DISPPARAMS none{nullptr, nullptr, 0, 0};
     DISPPARAMS& arguments = parameters ? *parameters : none;
-    if (arguments.cArgs > 0 && !arguments.rgvarg)
-        return E_INVALIDARG;
+    if (arguments.cArgs > 0 && !arguments.rgvarg) return E_INVALIDARG;
     const HRESULT outcome = InvokeMember(id, flags, arguments, result);
-    if (outcome == DISP_E_TYPEMISMATCH && argumentError)
-        *argumentError = 0;
+    if (outcome == DISP_E_TYPEMISMATCH && argumentError) *argumentError = 0;
     return outcome;
 }
 
@@ -182,88 +166,64 @@ HRESULT CKVPlayer::InvokeMember(DISPID id, uint16_t flags, DISPPARAMS& parameter
     // A put takes exactly its one value; the getters and the methods without
     // arguments take none.
     auto putLong = [&](auto member) {
-        if (parameters.cArgs != 1)
-            return DISP_E_BADPARAMCOUNT;
+        if (parameters.cArgs != 1) return DISP_E_BADPARAMCOUNT;
         return ToLong(first, number) ? (this->*member)(number) : DISP_E_TYPEMISMATCH;
     };
     auto getLong = [&](auto member) {
         int32_t value = 0;
         const HRESULT outcome = (this->*member)(&value);
-        if (SUCCEEDED(outcome))
-            SetLong(result, value);
+        if (SUCCEEDED(outcome)) SetLong(result, value);
         return outcome;
     };
     auto getBool = [&](auto member) {
         BOOL value = 0;
         const HRESULT outcome = (this->*member)(&value);
-        if (SUCCEEDED(outcome))
-            SetBool(result, value);
+        if (SUCCEEDED(outcome)) SetBool(result, value);
         return outcome;
     };
     auto getDouble = [&](auto member) {
         double value = 0;
         const HRESULT outcome = (this->*member)(&value);
-        if (SUCCEEDED(outcome))
-            SetDouble(result, value);
+        if (SUCCEEDED(outcome)) SetDouble(result, value);
         return outcome;
     };
     auto getString = [&](auto member) {
         BSTR value = nullptr;
         const HRESULT outcome = (this->*member)(&value);
-        if (SUCCEEDED(outcome))
-            SetString(result, value);
+        if (SUCCEEDED(outcome)) SetString(result, value);
         return outcome;
     };
     auto takeString = [&](auto member) {
-        if (parameters.cArgs != 1)
-            return DISP_E_BADPARAMCOUNT;
-        if (first->vt != VT_BSTR && first->vt != VT_EMPTY)
-            return DISP_E_TYPEMISMATCH;
+        if (parameters.cArgs != 1) return DISP_E_BADPARAMCOUNT;
+        if (first->vt != VT_BSTR && first->vt != VT_EMPTY) return DISP_E_TYPEMISMATCH;
         return (this->*member)(first->vt == VT_BSTR ? first->bstrVal : nullptr);
     };
 
     switch (id) {
-    case kDispFileName:
-        return put ? takeString(&CKVPlayer::put_FileName) : getString(&CKVPlayer::get_FileName);
-    case kDispOpen:
-        return method ? takeString(&CKVPlayer::Open) : DISP_E_MEMBERNOTFOUND;
-    case kDispPlay:
-        return method ? Play() : DISP_E_MEMBERNOTFOUND;
-    case kDispPause:
-        return method ? Pause() : DISP_E_MEMBERNOTFOUND;
-    case kDispStop:
-        return method ? Stop() : DISP_E_MEMBERNOTFOUND;
-    case kDispAutoStart:
-        return put ? putLong(&CKVPlayer::put_AutoStart) : getBool(&CKVPlayer::get_AutoStart);
-    case kDispAutoRewind:
-        return put ? putLong(&CKVPlayer::put_AutoRewind) : getBool(&CKVPlayer::get_AutoRewind);
+    case kDispFileName: return put ? takeString(&CKVPlayer::put_FileName) : getString(&CKVPlayer::get_FileName);
+    case kDispOpen: return method ? takeString(&CKVPlayer::Open) : DISP_E_MEMBERNOTFOUND;
+    case kDispPlay: return method ? Play() : DISP_E_MEMBERNOTFOUND;
+    case kDispPause: return method ? Pause() : DISP_E_MEMBERNOTFOUND;
+    case kDispStop: return method ? Stop() : DISP_E_MEMBERNOTFOUND;
+    case kDispAutoStart: return put ? putLong(&CKVPlayer::put_AutoStart) : getBool(&CKVPlayer::get_AutoStart);
+    case kDispAutoRewind: return put ? putLong(&CKVPlayer::put_AutoRewind) : getBool(&CKVPlayer::get_AutoRewind);
     case kDispSendPlayStateChangeEvents:
         return put ? putLong(&CKVPlayer::put_SendPlayStateChangeEvents)
                    : getBool(&CKVPlayer::get_SendPlayStateChangeEvents);
-    case kDispVolume:
-        return put ? putLong(&CKVPlayer::put_Volume) : getLong(&CKVPlayer::get_Volume);
-    case kDispErrorCode:
-        return get ? getLong(&CKVPlayer::get_ErrorCode) : DISP_E_MEMBERNOTFOUND;
-    case kDispErrorDescription:
-        return get ? getString(&CKVPlayer::get_ErrorDescription) : DISP_E_MEMBERNOTFOUND;
-    case kDispHasError:
-        return get ? getBool(&CKVPlayer::get_HasError) : DISP_E_MEMBERNOTFOUND;
-    case kDispDuration:
-        return get ? getDouble(&CKVPlayer::get_Duration) : DISP_E_MEMBERNOTFOUND;
+    case kDispVolume: return put ? putLong(&CKVPlayer::put_Volume) : getLong(&CKVPlayer::get_Volume);
+    case kDispErrorCode: return get ? getLong(&CKVPlayer::get_ErrorCode) : DISP_E_MEMBERNOTFOUND;
+    case kDispErrorDescription: return get ? getString(&CKVPlayer::get_ErrorDescription) : DISP_E_MEMBERNOTFOUND;
+    case kDispHasError: return get ? getBool(&CKVPlayer::get_HasError) : DISP_E_MEMBERNOTFOUND;
+    case kDispDuration: return get ? getDouble(&CKVPlayer::get_Duration) : DISP_E_MEMBERNOTFOUND;
     case kDispCurrentPosition:
-        if (!put)
-            return getDouble(&CKVPlayer::get_CurrentPosition);
-        if (parameters.cArgs != 1)
-            return DISP_E_BADPARAMCOUNT;
+        if (!put) return getDouble(&CKVPlayer::get_CurrentPosition);
+        if (parameters.cArgs != 1) return DISP_E_BADPARAMCOUNT;
         return ToDouble(first, real) ? put_CurrentPosition(real) : DISP_E_TYPEMISMATCH;
     case kDispGetMediaInfoString:
-        if (!method)
-            return DISP_E_MEMBERNOTFOUND;
-        if (parameters.cArgs != 2)
-            return DISP_E_BADPARAMCOUNT;
+        if (!method) return DISP_E_MEMBERNOTFOUND;
+        if (parameters.cArgs != 2) return DISP_E_BADPARAMCOUNT;
         return ToLong(first, number) ? GetMediaInfoString(number, nullptr) : DISP_E_TYPEMISMATCH;
-    default:
-        return DISP_E_MEMBERNOTFOUND;
+    default: return DISP_E_MEMBERNOTFOUND;
     }
 }
 

@@ -14,13 +14,19 @@ using com::BSTR;
 using com::HRESULT;
 
 // Type library KVMediaPlayerLib 1.0, the KVPlayer class and its interfaces.
-inline constexpr com::GUID LIBID_KVMediaPlayerLib{
-    0x8db1bbb9, 0xdcdb, 0x4dea, {0x81, 0xd8, 0x3d, 0x0e, 0x05, 0x80, 0x9a, 0x2f}};
-inline constexpr com::CLSID CLSID_KVPlayer{
-    0x353b6a0a, 0x7181, 0x4ad0, {0x87, 0x3b, 0x82, 0xcd, 0x5f, 0x9d, 0xb0, 0xd7}};
+inline constexpr com::GUID LIBID_KVMediaPlayerLib{0x8db1bbb9,
+                                                  0xdcdb,
+                                                  0x4dea,
+                                                  {0x81, 0xd8, 0x3d, 0x0e, 0x05, 0x80, 0x9a, 0x2f}};
+inline constexpr com::CLSID CLSID_KVPlayer{0x353b6a0a,
+                                           0x7181,
+                                           0x4ad0,
+                                           {0x87, 0x3b, 0x82, 0xcd, 0x5f, 0x9d, 0xb0, 0xd7}};
 inline constexpr com::IID IID_IKVPlayer{0xaf0ebd12, 0xfaf9, 0x4f27, {0x9a, 0x47, 0x1f, 0xc8, 0xc4, 0x87, 0x4b, 0x39}};
-inline constexpr com::IID DIID__IKVPlayerEvents{
-    0xcd61ab4e, 0x58e7, 0x40d5, {0xb9, 0xc1, 0x72, 0x79, 0x85, 0x78, 0x95, 0x66}};
+inline constexpr com::IID DIID__IKVPlayerEvents{0xcd61ab4e,
+                                                0x58e7,
+                                                0x40d5,
+                                                {0xb9, 0xc1, 0x72, 0x79, 0x85, 0x78, 0x95, 0x66}};
 
 inline constexpr const wchar_t* kPlayerProgId = L"KVMediaPlayer.KVPlayer.1";
 inline constexpr const wchar_t* kPlayerVersionIndependentProgId = L"KVMediaPlayer.KVPlayer";

@@ -10,29 +10,17 @@ std::atomic<const com::HostServices*> g_services{nullptr};
 
 } // namespace
 
-void LockModule()
-{
-    ++g_locks;
-}
+void LockModule() { ++g_locks; }
 
-void UnlockModule()
-{
-    --g_locks;
-}
+void UnlockModule() { --g_locks; }
 
-long ModuleLockCount()
-{
-    return g_locks;
-}
+long ModuleLockCount() { return g_locks; }
 
 void SetHostServices(const com::HostServices* services)
 {
     g_services = services && services->m_size >= sizeof(com::HostServices) ? services : nullptr;
 }
 
-const com::HostServices* GetHostServices()
-{
-    return g_services;
-}
+const com::HostServices* GetHostServices() { return g_services; }
 
 } // namespace talvorn::media

@@ -37,22 +37,17 @@ constexpr size_t kMaxNameUnits = 259;
 unsigned PlayerLanguageId()
 {
     switch (GetUserDefaultLangId() & 0x3FF) {
-    case 0x07:
-        return 1031;
-    case 0x19:
-        return 1049;
-    case 0x0A:
-        return 3082;
-    default:
-        return 1033;
+    case 0x07: return 1031;
+    case 0x19: return 1049;
+    case 0x0A: return 3082;
+    default: return 1033;
     }
 }
 
 std::u16string PlayerString(unsigned id, unsigned languageId)
 {
     for (const Entry& entry : kStrings) {
-        if (entry.m_language == languageId && entry.m_id == id)
-            return entry.m_text;
+        if (entry.m_language == languageId && entry.m_id == id) return entry.m_text;
     }
     return languageId == 1033 ? std::u16string() : PlayerString(id, 1033);
 }
@@ -63,8 +58,7 @@ std::u16string FormatPlayerMessage(unsigned id, std::u16string_view fileName)
     std::u16string_view name = slash == std::u16string_view::npos ? fileName : fileName.substr(slash + 1);
     name = name.substr(0, kMaxNameUnits);
     std::u16string text = PlayerString(id, PlayerLanguageId());
-    if (const size_t at = text.find(u"%s"); at != std::u16string::npos)
-        text.replace(at, 2, name);
+    if (const size_t at = text.find(u"%s"); at != std::u16string::npos) text.replace(at, 2, name);
     return text;
 }
 

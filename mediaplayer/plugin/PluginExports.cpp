@@ -25,8 +25,7 @@ class CPlayerFactory final : public IClassFactory {
 public:
     HRESULT QueryInterface(REFIID iid, void** object) override
     {
-        if (!object)
-            return E_POINTER;
+        if (!object) return E_POINTER;
         if (iid == IID_IUnknown || iid == IID_IClassFactory) {
             *object = static_cast<IClassFactory*>(this);
             AddRef();
@@ -47,10 +46,8 @@ public:
     }
     HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** object) override
     {
-        if (object)
-            *object = nullptr;
-        if (outer)
-            return CLASS_E_NOAGGREGATION;
+        if (object) *object = nullptr;
+        if (outer) return CLASS_E_NOAGGREGATION;
         // No exception leaves the library.
         try {
             return CKVPlayer::Create(iid, object);
@@ -77,8 +74,7 @@ CPlayerFactory g_factory;
 std::u16string ModulePath()
 {
     Dl_info info{};
-    if (!dladdr(reinterpret_cast<void*>(&ModulePath), &info) || !info.dli_fname)
-        return {};
+    if (!dladdr(reinterpret_cast<void*>(&ModulePath), &info) || !info.dli_fname) return {};
     return WideToUtf16Units(Utf8ToWide(info.dli_fname));
 }
 
@@ -91,11 +87,9 @@ using namespace talvorn::com;
 
 extern "C" __attribute__((visibility("default"))) HRESULT DllGetClassObject(REFCLSID clsid, REFIID iid, void** object)
 {
-    if (!object)
-        return E_POINTER;
+    if (!object) return E_POINTER;
     *object = nullptr;
-    if (clsid != media::CLSID_KVPlayer)
-        return CLASS_E_CLASSNOTAVAILABLE;
+    if (clsid != media::CLSID_KVPlayer) return CLASS_E_CLASSNOTAVAILABLE;
     return media::plugin::g_factory.QueryInterface(iid, object);
 }
 
@@ -112,8 +106,7 @@ extern "C" __attribute__((visibility("default"))) void DllSetHostServices(const 
 extern "C" __attribute__((visibility("default"))) HRESULT DllRegisterServer()
 {
     const HostServices* services = media::GetHostServices();
-    if (!services)
-        return SELFREG_E_CLASS;
+    if (!services) return SELFREG_E_CLASS;
     const std::u16string path = media::plugin::ModulePath();
     return path.empty() ? SELFREG_E_CLASS : media::plugin::RegisterPlayer(*services, path);
 }

@@ -13,20 +13,11 @@ constexpr const char16_t* kRoot = u"HKEY_CLASSES_ROOT\\";
 constexpr const char16_t* kDescription = u"KVPlayer Class";
 constexpr const char16_t* kAppId = u"KVMediaPlayer";
 
-std::u16string Text(const std::wstring& wide)
-{
-    return WideToUtf16Units(wide);
-}
+std::u16string Text(const std::wstring& wide) { return WideToUtf16Units(wide); }
 
-std::u16string Key(std::u16string_view path)
-{
-    return kRoot + std::u16string(path);
-}
+std::u16string Key(std::u16string_view path) { return kRoot + std::u16string(path); }
 
-std::u16string ClassKey()
-{
-    return Key(u"CLSID\\" + Text(FormatGuid(CLSID_KVPlayer)));
-}
+std::u16string ClassKey() { return Key(u"CLSID\\" + Text(FormatGuid(CLSID_KVPlayer))); }
 
 } // namespace
 
@@ -62,9 +53,8 @@ HRESULT RegisterPlayer(const HostServices& services, const std::u16string& modul
 
 HRESULT UnregisterPlayer(const HostServices& services)
 {
-    for (const std::u16string& key :
-         {Key(Text(kPlayerProgId)), Key(Text(kPlayerVersionIndependentProgId)), ClassKey(),
-          Key(u"AppID\\") + kAppId, Key(u"AppID\\KVMediaPlayer.DLL")})
+    for (const std::u16string& key : {Key(Text(kPlayerProgId)), Key(Text(kPlayerVersionIndependentProgId)), ClassKey(),
+                                      Key(u"AppID\\") + kAppId, Key(u"AppID\\KVMediaPlayer.DLL")})
         services.m_deleteKey(services.m_host, key.c_str());
     return S_OK;
 }

@@ -17,7 +17,7 @@ namespace {
 
 class EndWaiter : public IPlaybackListener {
 public:
-    void OnScriptCommand(const ScriptCommand&) override {}
+    void OnScriptCommand(const ScriptCommand&) override { }
     void OnEndOfPlayback() override
     {
         std::lock_guard lock(m_mutex);
@@ -43,12 +43,15 @@ TEST(AlsaCapture, FilePluginCapturesThePcmOfALessonScaledByTheGain)
     TempFolder folder;
     const auto capture = folder / "capture.raw";
     const auto config = folder / "asound.conf";
-    WriteBytes(config, "pcm.default {\n"
-                       "  type file\n"
-                       "  slave.pcm { type null }\n"
-                       "  file \"" + capture.string() + "\"\n"
-                       "  format \"raw\"\n"
-                       "}\n");
+    WriteBytes(config,
+               "pcm.default {\n"
+               "  type file\n"
+               "  slave.pcm { type null }\n"
+               "  file \"" +
+                   capture.string() +
+                   "\"\n"
+                   "  format \"raw\"\n"
+                   "}\n");
     setenv("ALSA_CONFIG_PATH", config.string().c_str(), 1);
 
     const auto lesson = MakeLesson(folder, "pcm.nut", "audio: tone 523 0.6\nchannels: 2\nrate: 22050\n");

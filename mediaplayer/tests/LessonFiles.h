@@ -40,10 +40,7 @@ inline std::filesystem::path MakeLesson(const TempFolder& folder, const std::str
     return path;
 }
 
-inline std::wstring Wide(const std::filesystem::path& path)
-{
-    return Utf8ToWide(path.string());
-}
+inline std::wstring Wide(const std::filesystem::path& path) { return Utf8ToWide(path.string()); }
 
 inline void WriteBytes(const std::filesystem::path& path, const std::string& bytes)
 {

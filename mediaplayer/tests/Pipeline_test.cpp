@@ -28,7 +28,7 @@ const char* const kToneLesson = "audio: tone 440 3\n"
 struct Fired {
     std::u16string m_type;
     std::u16string m_text;
-    double m_played;  // seconds on the device clock when fired
+    double m_played; // seconds on the device clock when fired
 };
 
 class Recorder : public IPlaybackListener {
@@ -83,7 +83,10 @@ class PipelineTest : public ::testing::Test {
 protected:
     PipelineTest() { m_recorder.m_pipeline = &m_pipeline; }
 
-    bool WaitForEnd() { return m_recorder.WaitUntil([](Recorder& r) { return r.m_ends > 0; }); }
+    bool WaitForEnd()
+    {
+        return m_recorder.WaitUntil([](Recorder& r) { return r.m_ends > 0; });
+    }
     bool WaitForCommands(size_t count)
     {
         return m_recorder.WaitUntil([count](Recorder& r) { return r.m_fired.size() >= count; });
@@ -157,8 +160,7 @@ TEST_F(PipelineTest, LessonsOfEveryKindPlayToTheirEnd)
 
 TEST_F(PipelineTest, SpokenLessonPlays)
 {
-    if (std::system("command -v espeak-ng >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "espeak-ng is not installed";
+    if (std::system("command -v espeak-ng >/dev/null 2>&1") != 0) GTEST_SKIP() << "espeak-ng is not installed";
     const auto wav = m_folder / "spoken.wav";
     const std::string command = "espeak-ng -w '" + wav.string() + "' 'Knight to f three' 2>/dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0);
@@ -237,7 +239,7 @@ TEST_F(PipelineTest, SeekForwardAndBackReadsFromTheNewPlace)
     EXPECT_LE(m_pipeline.CurrentPosition(), 2.2 + 0.5 + kPacketSeconds);
     ASSERT_TRUE(m_recorder.WaitUntil([](Recorder& r) { return r.m_fired.back().m_text == u"Last words"; }));
     const size_t beforeBack = m_recorder.FiredCommands().size();
-    EXPECT_LE(beforeBack, 3u);  // 500 and 1000 were skipped
+    EXPECT_LE(beforeBack, 3u); // 500 and 1000 were skipped
 
     // Backwards: reading goes on from the target, so the commands after it
     // fire again.
@@ -309,7 +311,7 @@ TEST_F(PipelineTest, ScriptQueueStopsReadingBeyondItsByteLimit)
     // 20 commands of 1 MiB each, due from 600 ms on; the device is paused
     // before the decoded audio gets there.
     std::string script = "audio: tone 440 1\n";
-    const std::string big(1 << 19, 'x');  // UTF-16: 1 MiB a command
+    const std::string big(1 << 19, 'x'); // UTF-16: 1 MiB a command
     for (int i = 0; i < 20; ++i)
         script += std::to_string(600 + i) + " big " + big + "\n";
     const auto lesson = MakeLesson(m_folder, "big.nut", script);

@@ -16,7 +16,7 @@
 namespace talvorn::media::testing {
 
 struct RecordedEvent {
-    std::string m_text;  // "Error", "State 8 2", "Script move e2e4", "Position 0.5 1"
+    std::string m_text; // "Error", "State 8 2", "Script move e2e4", "Position 0.5 1"
     std::thread::id m_thread;
 };
 
@@ -47,8 +47,7 @@ public:
     {
         std::vector<std::string> texts;
         for (const RecordedEvent& event : Events()) {
-            if (event.m_text.rfind(prefix, 0) == 0)
-                texts.push_back(event.m_text);
+            if (event.m_text.rfind(prefix, 0) == 0) texts.push_back(event.m_text);
         }
         return texts;
     }
@@ -57,8 +56,7 @@ public:
         std::unique_lock lock(m_mutex);
         return m_changed.wait_for(lock, timeOut, [&] {
             for (const RecordedEvent& event : m_events) {
-                if (event.m_text == text)
-                    return true;
+                if (event.m_text == text) return true;
             }
             return false;
         });

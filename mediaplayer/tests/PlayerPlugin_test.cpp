@@ -52,8 +52,7 @@ protected:
     {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (std::chrono::steady_clock::now() < deadline) {
-            if (m_sink->WaitFor(text, std::chrono::milliseconds(0)))
-                return true;
+            if (m_sink->WaitFor(text, std::chrono::milliseconds(0))) return true;
             m_queue.WaitAndPump(std::chrono::milliseconds(20));
         }
         return false;
@@ -61,8 +60,7 @@ protected:
 
     void TearDown() override
     {
-        if (m_point)
-            m_point->Unadvise(m_cookie);
+        if (m_point) m_point->Unadvise(m_cookie);
         m_point.Reset();
         m_player.Reset();
         m_sink->Release();

@@ -66,7 +66,7 @@ TEST(LessonScript, ReadsSettingsAndCommands)
 TEST(LessonScript, NamesTheLineItCannotRead)
 {
     const char* const bad[] = {"audio: tone 440\n", "audio: tone -1 2\n", "codec: mp3\n", "rate: fast\n",
-                               "channels: 3\n",    "colour: red\n",       "12x move\n",  "nonsense\n"};
+                               "channels: 3\n",     "colour: red\n",      "12x move\n",   "nonsense\n"};
     for (const char* text : bad) {
         SCOPED_TRACE(text);
         try {

@@ -24,10 +24,7 @@ std::wstring Wide(const char16_t* text)
     return wide;
 }
 
-std::wstring ClassesKey(const std::wstring& path)
-{
-    return std::wstring(kClassesRoot) + L"\\" + path;
-}
+std::wstring ClassesKey(const std::wstring& path) { return std::wstring(kClassesRoot) + L"\\" + path; }
 
 void* CreatePoster(void*, void (*deliver)(void*, uint32_t), void* context)
 {
@@ -35,25 +32,16 @@ void* CreatePoster(void*, void (*deliver)(void*, uint32_t), void* context)
     return new CMessageTarget(queue, [deliver, context](CMessage& message) { deliver(context, message.m_id); });
 }
 
-bool Post(void* poster, uint32_t message)
-{
-    return static_cast<CMessageTarget*>(poster)->PostMessage(message);
-}
+bool Post(void* poster, uint32_t message) { return static_cast<CMessageTarget*>(poster)->PostMessage(message); }
 
-void DestroyPoster(void* poster)
-{
-    delete static_cast<CMessageTarget*>(poster);
-}
+void DestroyPoster(void* poster) { delete static_cast<CMessageTarget*>(poster); }
 
 void SetRegistryString(void* host, const char16_t* key, const char16_t* name, const char16_t* value)
 {
     static_cast<CRegistry*>(host)->SetString(Wide(key), Wide(name), Wide(value));
 }
 
-void DeleteRegistryKey(void* host, const char16_t* key)
-{
-    static_cast<CRegistry*>(host)->DeleteKey(Wide(key));
-}
+void DeleteRegistryKey(void* host, const char16_t* key) { static_cast<CRegistry*>(host)->DeleteKey(Wide(key)); }
 
 } // namespace
 
@@ -66,36 +54,25 @@ struct CComRuntime::Library {
     DllRegisterServerFunction m_unregister = nullptr;
 };
 
-void SetThreadMessageQueue(CMessageQueue* queue)
-{
-    t_queue = queue;
-}
+void SetThreadMessageQueue(CMessageQueue* queue) { t_queue = queue; }
 
 CComRuntime::CComRuntime(CRegistry& registry)
-    : m_registry(registry),
-      m_services{sizeof(HostServices), &registry, CreatePoster, Post, DestroyPoster, SetRegistryString,
-                 DeleteRegistryKey}
-{
-}
+    : m_registry(registry), m_services{sizeof(HostServices), &registry,         CreatePoster,     Post,
+                                       DestroyPoster,        SetRegistryString, DeleteRegistryKey}
+{ }
 
-CComRuntime::~CComRuntime()
-{
-    FreeUnusedLibraries();
-}
+CComRuntime::~CComRuntime() { FreeUnusedLibraries(); }
 
 HRESULT CComRuntime::CLSIDFromProgID(const std::wstring& progId, CLSID* clsid) const
 {
-    if (!clsid || progId.empty() || progId.find(L'\\') != std::wstring::npos)
-        return CO_E_CLASSSTRING;
+    if (!clsid || progId.empty() || progId.find(L'\\') != std::wstring::npos) return CO_E_CLASSSTRING;
     std::wstring key = ClassesKey(progId);
-    if (const auto current = m_registry.GetString(key + L"\\CurVer", L"");
-        current && !current->empty() && current->find(L'\\') == std::wstring::npos &&
-        m_registry.KeyExists(ClassesKey(*current) + L"\\CLSID"))
+    if (const auto current = m_registry.GetString(key + L"\\CurVer", L""); current && !current->empty() &&
+        current->find(L'\\') == std::wstring::npos && m_registry.KeyExists(ClassesKey(*current) + L"\\CLSID"))
         key = ClassesKey(*current);
     const auto text = m_registry.GetString(key + L"\\CLSID", L"");
     const auto guid = text ? ParseGuid(*text) : std::nullopt;
-    if (!guid)
-        return CO_E_CLASSSTRING;
+    if (!guid) return CO_E_CLASSSTRING;
     *clsid = *guid;
     return S_OK;
 }
@@ -117,8 +94,7 @@ HRESULT CComRuntime::Load(const std::wstring& path, Library*& library)
     // stays, since libraries it pulls in (FFmpeg's codecs and theirs) are not
     // all safe to unload and would leave their global state dangling.
     void* handle = dlopen(WideToUtf8(path).c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
-    if (!handle)
-        return CO_E_DLLNOTFOUND;
+    if (!handle) return CO_E_DLLNOTFOUND;
     auto entry = std::make_unique<Library>();
     entry->m_path = path;
     entry->m_handle = handle;
@@ -131,8 +107,7 @@ HRESULT CComRuntime::Load(const std::wstring& path, Library*& library)
         dlclose(handle);
         return CO_E_ERRORINDLL;
     }
-    if (setServices)
-        setServices(&m_services);
+    if (setServices) setServices(&m_services);
     library = entry.get();
     m_libraries.push_back(std::move(entry));
     return S_OK;
@@ -140,31 +115,25 @@ HRESULT CComRuntime::Load(const std::wstring& path, Library*& library)
 
 HRESULT CComRuntime::CreateInstance(REFCLSID clsid, REFIID iid, void** object)
 {
-    if (!object)
-        return E_POINTER;
+    if (!object) return E_POINTER;
     *object = nullptr;
     const std::wstring key = ClassesKey(L"CLSID\\" + FormatGuid(clsid) + L"\\InprocServer32");
     const auto path = m_registry.GetString(key, L"");
-    if (!path || path->empty())
-        return REGDB_E_CLASSNOTREG;
+    if (!path || path->empty()) return REGDB_E_CLASSNOTREG;
     std::lock_guard lock(m_mutex);
     Library* library = nullptr;
-    if (const HRESULT result = Load(*path, library); FAILED(result))
-        return result;
+    if (const HRESULT result = Load(*path, library); FAILED(result)) return result;
     ComPtr<IClassFactory> factory;
-    if (const HRESULT result = library->m_getClassObject(clsid, IID_IClassFactory, factory.OutVoid());
-        FAILED(result))
+    if (const HRESULT result = library->m_getClassObject(clsid, IID_IClassFactory, factory.OutVoid()); FAILED(result))
         return result;
     return factory->CreateInstance(nullptr, iid, object);
 }
 
 HRESULT CComRuntime::CreateInstanceByProgId(const std::wstring& progId, REFIID iid, void** object)
 {
-    if (object)
-        *object = nullptr;
+    if (object) *object = nullptr;
     CLSID clsid;
-    if (const HRESULT result = CLSIDFromProgID(progId, &clsid); FAILED(result))
-        return result;
+    if (const HRESULT result = CLSIDFromProgID(progId, &clsid); FAILED(result)) return result;
     return CreateInstance(clsid, iid, object);
 }
 
@@ -191,8 +160,7 @@ HRESULT CComRuntime::RegisterServer(const std::wstring& path, bool unregister)
 {
     std::lock_guard lock(m_mutex);
     Library* library = nullptr;
-    if (const HRESULT result = Load(path, library); FAILED(result))
-        return result;
+    if (const HRESULT result = Load(path, library); FAILED(result)) return result;
     const DllRegisterServerFunction function = unregister ? library->m_unregister : library->m_register;
     return function ? function() : CO_E_ERRORINDLL;
 }

@@ -9,12 +9,9 @@ namespace {
 
 int HexDigit(wchar_t c)
 {
-    if (c >= L'0' && c <= L'9')
-        return c - L'0';
-    if (c >= L'a' && c <= L'f')
-        return c - L'a' + 10;
-    if (c >= L'A' && c <= L'F')
-        return c - L'A' + 10;
+    if (c >= L'0' && c <= L'9') return c - L'0';
+    if (c >= L'a' && c <= L'f') return c - L'a' + 10;
+    if (c >= L'A' && c <= L'F') return c - L'A' + 10;
     return -1;
 }
 
@@ -24,8 +21,7 @@ std::optional<uint32_t> Hex(std::wstring_view text, size_t& position, int digits
     uint32_t value = 0;
     for (int i = 0; i < digits; ++i, ++position) {
         const int digit = position < text.size() ? HexDigit(text[position]) : -1;
-        if (digit < 0)
-            return std::nullopt;
+        if (digit < 0) return std::nullopt;
         value = value << 4 | static_cast<uint32_t>(digit);
     }
     return value;
@@ -33,8 +29,7 @@ std::optional<uint32_t> Hex(std::wstring_view text, size_t& position, int digits
 
 bool Expect(std::wstring_view text, size_t& position, wchar_t c)
 {
-    if (position >= text.size() || text[position] != c)
-        return false;
+    if (position >= text.size() || text[position] != c) return false;
     ++position;
     return true;
 }
@@ -43,31 +38,23 @@ bool Expect(std::wstring_view text, size_t& position, wchar_t c)
 
 std::optional<GUID> ParseGuid(std::wstring_view text)
 {
-    if (text.size() != 38)
-        return std::nullopt;
+    if (text.size() != 38) return std::nullopt;
     GUID guid{};
     size_t at = 0;
     std::optional<uint32_t> part;
-    if (!Expect(text, at, L'{') || !(part = Hex(text, at, 8)))
-        return std::nullopt;
+    if (!Expect(text, at, L'{') || !(part = Hex(text, at, 8))) return std::nullopt;
     guid.Data1 = *part;
-    if (!Expect(text, at, L'-') || !(part = Hex(text, at, 4)))
-        return std::nullopt;
+    if (!Expect(text, at, L'-') || !(part = Hex(text, at, 4))) return std::nullopt;
     guid.Data2 = static_cast<uint16_t>(*part);
-    if (!Expect(text, at, L'-') || !(part = Hex(text, at, 4)))
-        return std::nullopt;
+    if (!Expect(text, at, L'-') || !(part = Hex(text, at, 4))) return std::nullopt;
     guid.Data3 = static_cast<uint16_t>(*part);
-    if (!Expect(text, at, L'-'))
-        return std::nullopt;
+    if (!Expect(text, at, L'-')) return std::nullopt;
     for (int i = 0; i < 8; ++i) {
-        if (i == 2 && !Expect(text, at, L'-'))
-            return std::nullopt;
-        if (!(part = Hex(text, at, 2)))
-            return std::nullopt;
+        if (i == 2 && !Expect(text, at, L'-')) return std::nullopt;
+        if (!(part = Hex(text, at, 2))) return std::nullopt;
         guid.Data4[i] = static_cast<uint8_t>(*part);
     }
-    if (!Expect(text, at, L'}'))
-        return std::nullopt;
+    if (!Expect(text, at, L'}')) return std::nullopt;
     return guid;
 }
 
@@ -82,11 +69,9 @@ std::wstring FormatGuid(const GUID& guid)
 
 BSTR SysAllocStringLen(const char16_t* text, uint32_t length)
 {
-    if (length > (UINT32_MAX - 8) / 2)
-        return nullptr;
+    if (length > (UINT32_MAX - 8) / 2) return nullptr;
     auto* block = static_cast<char*>(std::malloc(sizeof(uint32_t) + (static_cast<size_t>(length) + 1) * 2));
-    if (!block)
-        return nullptr;
+    if (!block) return nullptr;
     const uint32_t bytes = length * 2;
     std::memcpy(block, &bytes, sizeof bytes);
     auto* units = reinterpret_cast<char16_t*>(block + sizeof(uint32_t));
@@ -100,21 +85,18 @@ BSTR SysAllocStringLen(const char16_t* text, uint32_t length)
 
 BSTR SysAllocString(const char16_t* text)
 {
-    if (!text)
-        return nullptr;
+    if (!text) return nullptr;
     return SysAllocString(std::u16string_view(text));
 }
 
 void SysFreeString(BSTR text)
 {
-    if (text)
-        std::free(reinterpret_cast<char*>(text) - sizeof(uint32_t));
+    if (text) std::free(reinterpret_cast<char*>(text) - sizeof(uint32_t));
 }
 
 uint32_t SysStringLen(BSTR text)
 {
-    if (!text)
-        return 0;
+    if (!text) return 0;
     uint32_t bytes;
     std::memcpy(&bytes, reinterpret_cast<char*>(text) - sizeof(uint32_t), sizeof bytes);
     return bytes / 2;
@@ -128,8 +110,7 @@ void VariantInit(VARIANT* value)
 
 void VariantClear(VARIANT* value)
 {
-    if (value->vt == VT_BSTR)
-        SysFreeString(value->bstrVal);
+    if (value->vt == VT_BSTR) SysFreeString(value->bstrVal);
     VariantInit(value);
 }
 

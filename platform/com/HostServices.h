@@ -7,7 +7,7 @@
 namespace talvorn::com {
 
 struct HostServices {
-    uint32_t m_size;  // sizeof(HostServices)
+    uint32_t m_size; // sizeof(HostServices)
     void* m_host;
     // A poster bound to the calling thread's message queue: each posted
     // message reaches deliver(context, message) on that thread.

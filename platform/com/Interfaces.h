@@ -11,8 +11,10 @@ namespace talvorn::com {
 inline constexpr IID IID_IUnknown{0x00000000, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
 inline constexpr IID IID_IDispatch{0x00020400, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
 inline constexpr IID IID_IClassFactory{0x00000001, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
-inline constexpr IID IID_IConnectionPointContainer{
-    0xB196B284, 0xBAB4, 0x101A, {0xB6, 0x9C, 0x00, 0xAA, 0x00, 0x34, 0x1D, 0x07}};
+inline constexpr IID IID_IConnectionPointContainer{0xB196B284,
+                                                   0xBAB4,
+                                                   0x101A,
+                                                   {0xB6, 0x9C, 0x00, 0xAA, 0x00, 0x34, 0x1D, 0x07}};
 inline constexpr IID IID_IConnectionPoint{0xB196B286, 0xBAB4, 0x101A, {0xB6, 0x9C, 0x00, 0xAA, 0x00, 0x34, 0x1D, 0x07}};
 
 #if defined(__GNUC__)
@@ -37,8 +39,8 @@ public:
     virtual HRESULT GetTypeInfoCount(uint32_t* count) = 0;
     virtual HRESULT GetTypeInfo(uint32_t index, LCID locale, void** typeInfo) = 0;
     virtual HRESULT GetIDsOfNames(REFIID iid, char16_t** names, uint32_t count, LCID locale, DISPID* ids) = 0;
-    virtual HRESULT Invoke(DISPID id, REFIID iid, LCID locale, uint16_t flags, DISPPARAMS* parameters,
-                           VARIANT* result, EXCEPINFO* exception, uint32_t* argumentError) = 0;
+    virtual HRESULT Invoke(DISPID id, REFIID iid, LCID locale, uint16_t flags, DISPPARAMS* parameters, VARIANT* result,
+                           EXCEPINFO* exception, uint32_t* argumentError) = 0;
 
 protected:
     ~IDispatch() = default;
@@ -91,8 +93,7 @@ public:
     ~ComPtr() { Reset(); }
     void Reset()
     {
-        if (m_pointer)
-            m_pointer->Release();
+        if (m_pointer) m_pointer->Release();
         m_pointer = nullptr;
     }
     T* Get() const { return m_pointer; }

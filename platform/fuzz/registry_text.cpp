@@ -16,7 +16,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string first = registry.SaveToText();
     CRegistry again;
     again.LoadFromText(first);
-    if (again.SaveToText() != first)
-        std::abort();
+    if (again.SaveToText() != first) std::abort();
     return 0;
 }

@@ -23,8 +23,8 @@ protected:
     void SetUp() override
     {
         m_folder = fs::temp_directory_path() /
-                   ("talvorn-atomic-" + std::to_string(::getpid()) + "-" +
-                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
+            ("talvorn-atomic-" + std::to_string(::getpid()) + "-" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(m_folder);
         fs::create_directories(m_folder);
         m_target = m_folder / "kr.cfg";
@@ -52,7 +52,7 @@ TEST_F(AtomicFile, CreatesAndReplacesKeepingPermissions)
         ::chmod(m_target.c_str(), mode);
         ReplaceFileAtomically(m_target.wstring(), [](CFile& file) { file.Write("second!", 7); });
         EXPECT_EQ(Contents(), "second!");
-        struct stat info {};
+        struct stat info { };
         ASSERT_EQ(::stat(m_target.c_str(), &info), 0);
         EXPECT_EQ(info.st_mode & 0777, mode);
     }
@@ -87,8 +87,7 @@ TEST_F(AtomicFile, TemporariesOfKilledWritersAreRemovedBeforeWriting)
 {
     // A process that has ended, for the number of a writer that is gone.
     const pid_t child = ::fork();
-    if (child == 0)
-        ::_exit(0);
+    if (child == 0) ::_exit(0);
     ASSERT_GT(child, 0);
     int status = 0;
     ::waitpid(child, &status, 0);
@@ -105,7 +104,8 @@ TEST_F(AtomicFile, TemporariesOfKilledWritersAreRemovedBeforeWriting)
     // files of other names.
     const fs::path own = make(name + ".tmp" + std::to_string(::getpid()) + ".7");
     const fs::path parent = make(name + ".tmp" + std::to_string(::getppid()) + ".0");
-    const fs::path others[] = {make(name + ".tmpx.1"), make(name + ".tmp12"), make("other.cfg.tmp" + std::to_string(child) + ".1")};
+    const fs::path others[] = {make(name + ".tmpx.1"), make(name + ".tmp12"),
+                               make("other.cfg.tmp" + std::to_string(child) + ".1")};
 
     Put("old");
     ReplaceFileAtomically(m_target.wstring(), [](CFile& file) { file.Write("new", 3); });

@@ -18,8 +18,8 @@ public:
     CCmdTarget* m_app = nullptr;
     bool OnCmdMsg(unsigned id, int code, CCmdUI* ui, bool probe) override
     {
-        return RouteCmdMsg({m_view}, id, code, ui, probe) || HandleOwn(id, code, ui, probe)
-            || RouteCmdMsg({m_app}, id, code, ui, probe);
+        return RouteCmdMsg({m_view}, id, code, ui, probe) || HandleOwn(id, code, ui, probe) ||
+            RouteCmdMsg({m_app}, id, code, ui, probe);
     }
 };
 
@@ -46,11 +46,11 @@ TEST(CmdTarget, RoutesInOrderAndDisablesWhatNobodyHandles)
 
     ran.clear();
     EXPECT_TRUE(frame.HasCommandHandler(30));
-    EXPECT_TRUE(ran.empty());  // probing runs nothing
+    EXPECT_TRUE(ran.empty()); // probing runs nothing
 
-    EXPECT_TRUE(IsCommandEnabled(frame, 12));   // a command handler, no update handler
-    EXPECT_FALSE(IsCommandEnabled(frame, 15));  // the update handler disables
-    EXPECT_FALSE(IsCommandEnabled(frame, 40));  // nobody handles it
+    EXPECT_TRUE(IsCommandEnabled(frame, 12));  // a command handler, no update handler
+    EXPECT_FALSE(IsCommandEnabled(frame, 15)); // the update handler disables
+    EXPECT_FALSE(IsCommandEnabled(frame, 40)); // nobody handles it
     CCmdUIProbe probe(15);
     EXPECT_TRUE(probe.DoUpdate(frame, true));
     EXPECT_EQ(probe.m_check, 1);
@@ -92,7 +92,7 @@ TEST(DeviceInfo, NamesComeFromTheRegistryElseTheSystem)
     registry.SetString(backlight, L"Index", L"2");
     EXPECT_EQ(GetBacklightDeviceName(registry), L"BKL1:");
 
-    EXPECT_FALSE(GetDeviceName(registry).empty());  // the host name
+    EXPECT_FALSE(GetDeviceName(registry).empty()); // the host name
     registry.SetString(L"HKEY_LOCAL_MACHINE\\Ident", L"Name", L"Pocket");
     EXPECT_EQ(GetDeviceName(registry), L"Pocket");
     registry.SetString(L"HKEY_CURRENT_USER\\ControlPanel\\Owner", L"Name", std::wstring(200, L'x'));

@@ -55,7 +55,8 @@ TEST(FileStatus, ListFolderFiltersAndSkipsDanglingLinks)
     std::ofstream(dir / std::string("c\xff.pgn")) << "z";
 
     std::vector<FolderEntry> entries;
-    ASSERT_TRUE(ListFolder(dir.wstring(), [](const std::wstring& name) { return name != L"b.txt"; }, entries));
+    ASSERT_TRUE(ListFolder(
+        dir.wstring(), [](const std::wstring& name) { return name != L"b.txt"; }, entries));
     std::vector<std::wstring> names;
     for (const FolderEntry& entry : entries)
         names.push_back(entry.name);
@@ -63,7 +64,8 @@ TEST(FileStatus, ListFolderFiltersAndSkipsDanglingLinks)
     ASSERT_EQ(names.size(), 3u);
     EXPECT_EQ(names[0], L"a.pgn");
     EXPECT_EQ(names[2], L"sub");
-    const auto sub = std::find_if(entries.begin(), entries.end(), [](const FolderEntry& e) { return e.name == L"sub"; });
+    const auto sub =
+        std::find_if(entries.begin(), entries.end(), [](const FolderEntry& e) { return e.name == L"sub"; });
     EXPECT_TRUE(sub->status.isFolder);
 
     EXPECT_FALSE(ListFolder((dir / "missing").wstring(), [](const std::wstring&) { return true; }, entries));

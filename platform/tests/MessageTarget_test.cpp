@@ -12,7 +12,7 @@ namespace {
 
 // Counts its destructions, to see that every payload is freed once.
 struct Tracked : CMessagePayload {
-    explicit Tracked(std::atomic<int>& freed, int value) : freed(freed), value(value) {}
+    explicit Tracked(std::atomic<int>& freed, int value) : freed(freed), value(value) { }
     ~Tracked() override { ++freed; }
     std::atomic<int>& freed;
     int value;
@@ -72,8 +72,7 @@ TEST(MessageTarget, PostsDuringDeliveryWaitForTheNextPump)
     CMessageTarget target(queue);
     target.SetHandler([&](CMessage& message) {
         seen.push_back(message.m_wParam);
-        if (message.m_wParam < 3)
-            target.PostMessage(message.m_id, message.m_wParam + 1);
+        if (message.m_wParam < 3) target.PostMessage(message.m_id, message.m_wParam + 1);
     });
     target.PostMessage(kAppMessageBase, 1);
     EXPECT_EQ(queue.PumpPending(), 1u);
@@ -83,6 +82,6 @@ TEST(MessageTarget, PostsDuringDeliveryWaitForTheNextPump)
     EXPECT_EQ(seen, (std::vector<uintptr_t>{1, 2, 3}));
 }
 
-}  // namespace
+} // namespace
 
 } // namespace talvorn

@@ -38,8 +38,7 @@ protected:
 
     static void SaveVariable(const char* name, std::optional<std::string>& saved)
     {
-        if (const char* value = std::getenv(name))
-            saved = value;
+        if (const char* value = std::getenv(name)) saved = value;
     }
     static void RestoreVariable(const char* name, const std::optional<std::string>& saved)
     {
@@ -99,8 +98,7 @@ TEST_F(ProgramFolder, ReadOnlyProgramFolderFallsBackToUserDataFolder)
 
 TEST_F(ProgramFolder, SystemPermissionDecidesWithoutPredicate)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "running as root: permission bits do not stop writing";
+    if (::geteuid() == 0) GTEST_SKIP() << "running as root: permission bits do not stop writing";
     const fs::path program = m_root / "program";
     ::chmod(program.c_str(), 0555);
     EXPECT_FALSE(IsFolderWritable(program.wstring()));
@@ -108,10 +106,7 @@ TEST_F(ProgramFolder, SystemPermissionDecidesWithoutPredicate)
     EXPECT_TRUE(IsFolderWritable(program.wstring()));
 }
 
-TEST_F(ProgramFolder, MissingFolderIsNotWritable)
-{
-    EXPECT_FALSE(IsFolderWritable((m_root / "absent").wstring()));
-}
+TEST_F(ProgramFolder, MissingFolderIsNotWritable) { EXPECT_FALSE(IsFolderWritable((m_root / "absent").wstring())); }
 
 } // namespace
 

@@ -16,28 +16,27 @@ const std::wstring kEngines = L"HKEY_LOCAL_MACHINE\\Software\\Corvane\\Engines4"
 TEST(Registry, ReadsKeysAndValuesSkippingDamagedLines)
 {
     CRegistry registry;
-    registry.LoadFromText(
-        "\xEF\xBB\xBF; installed engines\n"
-        "[HKEY_LOCAL_MACHINE\\Software\\Corvane\\Engines4]\r\n"
-        "@=\"Quendra 13\"\n"
-        "[HKEY_LOCAL_MACHINE\\Software\\Corvane\\Engines4\\Quendra 13]\n"
-        "@=\"Engines/quendra13.so\"\n"
-        "\"HelpRef\" = \"Quendra \\\"13\\\" \\\\ help\"\n"
-        "\"Level\"=dword:0000001a\n"
-        "\"Broken\"=\"no end\n"
-        "\"BadNumber\"=dword:xyz\n"
-        "\"Trailing\"=\"a\" b\n"
-        "no equals sign\n"
-        "[unterminated\n"
-        "\"Orphan\"=\"after a bad key\"\n"
-        "[HKEY_LOCAL_MACHINE\\Software\\Corvane\\Engines4\\Skarrow\\Deep\\Key]\n");
+    registry.LoadFromText("\xEF\xBB\xBF; installed engines\n"
+                          "[HKEY_LOCAL_MACHINE\\Software\\Corvane\\Engines4]\r\n"
+                          "@=\"Quendra 13\"\n"
+                          "[HKEY_LOCAL_MACHINE\\Software\\Corvane\\Engines4\\Quendra 13]\n"
+                          "@=\"Engines/quendra13.so\"\n"
+                          "\"HelpRef\" = \"Quendra \\\"13\\\" \\\\ help\"\n"
+                          "\"Level\"=dword:0000001a\n"
+                          "\"Broken\"=\"no end\n"
+                          "\"BadNumber\"=dword:xyz\n"
+                          "\"Trailing\"=\"a\" b\n"
+                          "no equals sign\n"
+                          "[unterminated\n"
+                          "\"Orphan\"=\"after a bad key\"\n"
+                          "[HKEY_LOCAL_MACHINE\\Software\\Corvane\\Engines4\\Skarrow\\Deep\\Key]\n");
 
     EXPECT_EQ(registry.GetString(kEngines, L""), L"Quendra 13");
-    const std::wstring quendra = kEngines + L"\\quendra 13";  // keys ignore case
+    const std::wstring quendra = kEngines + L"\\quendra 13"; // keys ignore case
     EXPECT_EQ(registry.GetString(quendra, L""), L"Engines/quendra13.so");
     EXPECT_EQ(registry.GetString(quendra, L"helpref"), L"Quendra \"13\" \\ help");
     EXPECT_EQ(registry.GetDword(quendra, L"Level"), 26u);
-    EXPECT_EQ(registry.GetString(quendra, L"Level"), std::nullopt);  // not a string
+    EXPECT_EQ(registry.GetString(quendra, L"Level"), std::nullopt); // not a string
     for (const wchar_t* name : {L"Broken", L"BadNumber", L"Trailing", L"Orphan"})
         EXPECT_FALSE(registry.GetValue(quendra, name).has_value()) << name;
 
@@ -79,7 +78,7 @@ TEST(Registry, FileRoundTripAndMissingFile)
     registry.SetString(kEngines, L"", L"Skarrow");
     registry.Save(path);
     registry.SetString(kEngines, L"", L"Other");
-    registry.Save(path);  // replaces the file as a whole
+    registry.Save(path); // replaces the file as a whole
 
     CRegistry reread;
     EXPECT_TRUE(reread.Load(path));
@@ -87,6 +86,6 @@ TEST(Registry, FileRoundTripAndMissingFile)
     std::filesystem::remove_all(folder);
 }
 
-}  // namespace
+} // namespace
 
 } // namespace talvorn

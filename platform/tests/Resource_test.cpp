@@ -46,7 +46,7 @@ TEST(ResourceStream, ReadsInPiecesAndSeeksFromEachOrigin)
     EXPECT_TRUE(stream.StreamSeek(3, CResourceStream::originSet));
     EXPECT_TRUE(stream.StreamSeek(2, CResourceStream::originCurrent, &position));
     EXPECT_EQ(position, 5u);
-    EXPECT_TRUE(stream.StreamSeek(99, 7, &position));  // unknown origin keeps the place
+    EXPECT_TRUE(stream.StreamSeek(99, 7, &position)); // unknown origin keeps the place
     EXPECT_EQ(position, 5u);
 }
 
@@ -75,7 +75,7 @@ TEST(ResourceStream, OpensThroughTheChainAndReadsAsAFile)
     ASSERT_TRUE(stream.OpenToolBar(Chain(), 1230));
     unsigned char header[2];
     ASSERT_EQ(stream.Read(header, 2), 2u);
-    EXPECT_EQ(header[0], 1);  // version
+    EXPECT_EQ(header[0], 1); // version
     EXPECT_EQ(stream.GetLength(), 16u);
 }
 
@@ -107,13 +107,13 @@ TEST(ResourceReaders, StringTablesByLanguageWithEscapes)
 {
     EXPECT_EQ(FindResourceString(Chain(), 119), L"Cancel");
     EXPECT_EQ(FindResourceString(Chain(), 17), L"Tab\there \"quoted\"");
-    EXPECT_EQ(FindResourceString(Chain(), 118), std::nullopt);  // same block, no text
+    EXPECT_EQ(FindResourceString(Chain(), 118), std::nullopt); // same block, no text
     EXPECT_EQ(FindResourceString(Chain(), 5000), std::nullopt);
     CResourceChain german;
     german.Add(&resources::ReaderTest());
     german.SetLanguage(0x0407);
     EXPECT_EQ(FindResourceString(german, 119), L"Abbrechen");
-    EXPECT_EQ(FindResourceString(german, 1232), L"Add hotkey");  // falls back to another language's block
+    EXPECT_EQ(FindResourceString(german, 1232), L"Add hotkey"); // falls back to another language's block
 
     const unsigned char truncated[] = {5, 0, 'a', 0};
     EXPECT_EQ(ReadStringTableEntry(truncated, 0), std::nullopt);
@@ -148,7 +148,9 @@ TEST(ResourceReaders, MenuReadsAndRemovesCommands)
     // A, separator, B, separator, C without B leaves A, separator, C.
     const auto item = [](const wchar_t* text, unsigned id) { return CMenuItemData{text, id, 0, {}}; };
     std::vector<CMenuItemData> tree{
-        CMenuItemData{L"Popup", 0, MF_POPUP,
+        CMenuItemData{L"Popup",
+                      0,
+                      MF_POPUP,
                       {item(L"A", 1), item(L"", 0), item(L"B", 2), item(L"", 0), item(L"C", 3)}}};
     EXPECT_FALSE(RemoveMenuCommand(tree, 99));
     EXPECT_TRUE(RemoveMenuCommand(tree, 2));
@@ -173,8 +175,10 @@ TEST(ResourceReaders, DamagedMenusAreRefused)
 TEST(ResourceReaders, AcceleratorsAndVersionStrings)
 {
     const auto records = ParseAcceleratorResource(Chain().Find(RT_ACCELERATOR, 128));
-    EXPECT_EQ(records, (std::vector<CAcceleratorRecord>{
-                           {FVIRTKEY | FCONTROL, 'Q', 57665}, {FNOINVERT, '-', 32868}, {FVIRTKEY | FNOINVERT, 0x25, 32794}}));
+    EXPECT_EQ(records,
+              (std::vector<CAcceleratorRecord>{{FVIRTKEY | FCONTROL, 'Q', 57665},
+                                               {FNOINVERT, '-', 32868},
+                                               {FVIRTKEY | FNOINVERT, 0x25, 32794}}));
     const auto version = Chain().Find(RT_VERSION, 1);
     EXPECT_EQ(ReadVersionString(version, L"ProductName"), L"Talvorn");
     EXPECT_EQ(ReadVersionString(version, L"FileVersion"), L"0.1.0");

@@ -27,10 +27,10 @@ TEST(ScreenMetrics, ScalesDesignSizesWithHalvesRoundedUp)
 {
     struct Case {
         int dpi;
-        std::vector<int> expected;  // sizes 1, 2, 4, 8, 14
+        std::vector<int> expected; // sizes 1, 2, 4, 8, 14
     };
     const Case cases[] = {
-        {96, {1, 2, 4, 8, 14}},  {128, {1, 3, 5, 11, 19}}, {131, {1, 3, 5, 11, 19}},
+        {96, {1, 2, 4, 8, 14}},   {128, {1, 3, 5, 11, 19}}, {131, {1, 3, 5, 11, 19}},
         {144, {2, 3, 6, 12, 21}}, {192, {2, 4, 8, 16, 28}},
     };
     for (const Case& c : cases) {
@@ -70,11 +70,11 @@ TEST(ScreenMetrics, ResolutionsAreReadOnceAndAMissingOneCountsAs96)
         info.m_dpiY = -1;
         return info;
     });
-    SetScreenInfoForTests(std::nullopt);  // empties the caches
+    SetScreenInfoForTests(std::nullopt); // empties the caches
     EXPECT_EQ(ScaleX(14), 14);
     EXPECT_EQ(ScaleY(1), 1);
     EXPECT_EQ(ScaleX(2), 2);
-    EXPECT_EQ(queries, 2);  // one per axis
+    EXPECT_EQ(queries, 2); // one per axis
     SetScreenQuery({});
     SetScreenInfoForTests(std::nullopt);
 }
@@ -96,8 +96,8 @@ TEST(ScreenMetrics, ScreenSpecsAndShapes)
         int width, height;
         bool tall;
     };
-    for (const Shape s : {Shape{240, 320, false}, {320, 240, false}, {480, 640, false}, {240, 400, true},
-                          {480, 800, true}})
+    for (const Shape s :
+         {Shape{240, 320, false}, {320, 240, false}, {480, 640, false}, {240, 400, true}, {480, 800, true}})
         EXPECT_EQ(IsTallPortrait(s.width, s.height), s.tall) << s.width << "x" << s.height;
     PinnedScreen square(240, 240, 96, 96);
     EXPECT_TRUE(IsSquareScreen());
@@ -110,17 +110,17 @@ TEST(LayoutRules, SnapsToTheGridOnlyWithAnEvenStep)
     EXPECT_EQ(DialogGridStep(128), 5);
     const CRect parent{0, 0, 240, 200};
     EXPECT_EQ(SnapRectToGrid(CRect::FromSize(13, 22, 50, 21), parent, 4), CRect::FromSize(12, 24, 52, 20));
-    EXPECT_EQ(SnapToStep(10, 4), 12);  // remainder 2 is half a step: up
+    EXPECT_EQ(SnapToStep(10, 4), 12); // remainder 2 is half a step: up
     EXPECT_EQ(SnapToStep(9, 4), 8);
     EXPECT_FALSE(SnapRectToGrid(CRect::FromSize(13, 22, 50, 21), parent, 5));
-    EXPECT_FALSE(SnapRectToGrid(CRect::FromSize(12, 24, 52, 20), parent, 4));  // already on the grid
+    EXPECT_FALSE(SnapRectToGrid(CRect::FromSize(12, 24, 52, 20), parent, 4)); // already on the grid
     EXPECT_EQ(SnapRectToGrid(CRect::FromSize(222, 190, 19, 10), parent, 4), (CRect{224, 192, 240, 200}));
 }
 
 TEST(LayoutRules, CentringAndEdges)
 {
     EXPECT_EQ(CenteredStart(0, 11, 0, 100), 45);
-    EXPECT_EQ(CenteredEnd(0, 11, 0, 100), 55);  // an odd extent loses one pixel
+    EXPECT_EQ(CenteredEnd(0, 11, 0, 100), 55); // an odd extent loses one pixel
     EXPECT_EQ(EdgeFromParentEnd(-8, 0, 0, 0, 240), 232);
     const CRect parent{0, 0, 240, 300};
     // A button kept at the right edge with the standard margin.

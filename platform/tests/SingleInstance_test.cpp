@@ -68,7 +68,8 @@ TEST(SingleInstance, ASecondProcessHandsItsFileToTheFirstAndEnds)
     if (child == 0) {
         std::wstring childError;
         auto second = CSingleInstance::Acquire(folder, childError);
-        const bool handed = second && !second->IsFirst() && CSingleInstance::HandOverFile(folder, L"/home/a \u00e4.pgn");
+        const bool handed =
+            second && !second->IsFirst() && CSingleInstance::HandOverFile(folder, L"/home/a \u00e4.pgn");
         _exit(handed ? 0 : 1);
     }
     int status = 0;
@@ -95,7 +96,7 @@ TEST(SingleInstance, NamesOver4KiBAreRefusedOnBothSides)
     const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
     const sockaddr_un address = InstanceSocketAddress(temp.path);
     ASSERT_EQ(connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
-    const unsigned char header[4] = {0x01, 0x20, 0, 0};  // 8193 bytes
+    const unsigned char header[4] = {0x01, 0x20, 0, 0}; // 8193 bytes
     ASSERT_EQ(send(fd, header, 4, 0), 4);
     char answer = 0;
     EXPECT_EQ(recv(fd, &answer, 1, 0), 1);
@@ -115,7 +116,7 @@ TEST(SingleInstance, FolderIsPrivateAndAStaleSocketIsReplaced)
     std::wstring error;
     const std::wstring folder = CSingleInstance::RuntimeFolder(error);
     EXPECT_EQ(WideToUtf8(folder), runtime + "/talvorn");
-    struct stat info {};
+    struct stat info { };
     ASSERT_EQ(stat((runtime + "/talvorn").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
 

@@ -13,12 +13,15 @@ TEST(Utf8, RoundTripsEveryPlane)
 
 TEST(Utf8, InvalidBytesBecomeReplacementCharacters)
 {
-    struct Case { std::string bytes; std::wstring text; };
+    struct Case {
+        std::string bytes;
+        std::wstring text;
+    };
     const Case cases[] = {
-        {"\xC3", L"\uFFFD"},                 // truncated sequence
-        {"\xC0\xAF", L"\uFFFD\uFFFD"},       // overlong lead byte
-        {"\xE0\x80\xAF", L"\uFFFD"},         // overlong three-byte form
-        {"\xED\xA0\x80", L"\uFFFD"},         // surrogate
+        {"\xC3", L"\uFFFD"},           // truncated sequence
+        {"\xC0\xAF", L"\uFFFD\uFFFD"}, // overlong lead byte
+        {"\xE0\x80\xAF", L"\uFFFD"},   // overlong three-byte form
+        {"\xED\xA0\x80", L"\uFFFD"},   // surrogate
         {"a\xFFz", L"a\uFFFDz"},
     };
     for (const auto& c : cases)

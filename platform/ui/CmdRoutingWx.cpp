@@ -4,10 +4,7 @@
 
 namespace talvorn {
 
-CWxEventCmdUI::CWxEventCmdUI(wxUpdateUIEvent& event) : m_event(event)
-{
-    m_nID = CommandFromWxId(event.GetId());
-}
+CWxEventCmdUI::CWxEventCmdUI(wxUpdateUIEvent& event) : m_event(event) { m_nID = CommandFromWxId(event.GetId()); }
 
 void CWxEventCmdUI::Enable(bool on)
 {
@@ -15,20 +12,11 @@ void CWxEventCmdUI::Enable(bool on)
     m_event.Enable(on);
 }
 
-void CWxEventCmdUI::SetCheck(int check)
-{
-    m_event.Check(check != 0);
-}
+void CWxEventCmdUI::SetCheck(int check) { m_event.Check(check != 0); }
 
-void CWxEventCmdUI::SetText(const std::wstring& text)
-{
-    m_event.SetText(wxString(text));
-}
+void CWxEventCmdUI::SetText(const std::wstring& text) { m_event.SetText(wxString(text)); }
 
-CMenuItemCmdUI::CMenuItemCmdUI(wxMenuItem& item) : m_item(item)
-{
-    m_nID = CommandFromWxId(item.GetId());
-}
+CMenuItemCmdUI::CMenuItemCmdUI(wxMenuItem& item) : m_item(item) { m_nID = CommandFromWxId(item.GetId()); }
 
 void CMenuItemCmdUI::Enable(bool on)
 {
@@ -38,19 +26,12 @@ void CMenuItemCmdUI::Enable(bool on)
 
 void CMenuItemCmdUI::SetCheck(int check)
 {
-    if (m_item.IsCheckable())
-        m_item.Check(check != 0);
+    if (m_item.IsCheckable()) m_item.Check(check != 0);
 }
 
-void CMenuItemCmdUI::SetText(const std::wstring& text)
-{
-    m_item.SetItemLabel(wxString(text));
-}
+void CMenuItemCmdUI::SetText(const std::wstring& text) { m_item.SetItemLabel(wxString(text)); }
 
-CToolCmdUI::CToolCmdUI(wxToolBar& toolbar, int id) : m_toolbar(toolbar), m_wxId(id)
-{
-    m_nID = CommandFromWxId(id);
-}
+CToolCmdUI::CToolCmdUI(wxToolBar& toolbar, int id) : m_toolbar(toolbar), m_wxId(id) { m_nID = CommandFromWxId(id); }
 
 void CToolCmdUI::Enable(bool on)
 {
@@ -61,22 +42,23 @@ void CToolCmdUI::Enable(bool on)
 void CToolCmdUI::SetCheck(int check)
 {
     const wxToolBarToolBase* tool = m_toolbar.FindById(m_wxId);
-    if (tool != nullptr && tool->CanBeToggled())
-        m_toolbar.ToggleTool(m_wxId, check != 0);
+    if (tool != nullptr && tool->CanBeToggled()) m_toolbar.ToggleTool(m_wxId, check != 0);
 }
 
 void BindCommandRange(wxEvtHandler& handler, CCmdTarget& target, int first, int last, bool disableIfNoHandler)
 {
     const auto command = [&target](wxCommandEvent& event) {
-        if (!target.ExecuteCommand(CommandFromWxId(event.GetId())))
-            event.Skip();
+        if (!target.ExecuteCommand(CommandFromWxId(event.GetId()))) event.Skip();
     };
     handler.Bind(wxEVT_MENU, command, first, last);
     handler.Bind(wxEVT_TOOL, command, first, last);
-    handler.Bind(wxEVT_UPDATE_UI, [&target, disableIfNoHandler](wxUpdateUIEvent& event) {
-        CWxEventCmdUI ui(event);
-        ui.DoUpdate(target, disableIfNoHandler);
-    }, first, last);
+    handler.Bind(
+        wxEVT_UPDATE_UI,
+        [&target, disableIfNoHandler](wxUpdateUIEvent& event) {
+            CWxEventCmdUI ui(event);
+            ui.DoUpdate(target, disableIfNoHandler);
+        },
+        first, last);
 }
 
 void UpdateMenuCommandUI(CCmdTarget& target, wxMenu& menu, bool disableIfNoHandler)
@@ -95,8 +77,7 @@ void UpdateToolBarCommandUI(CCmdTarget& target, wxToolBar& toolbar, bool disable
 {
     for (size_t i = 0; i < toolbar.GetToolsCount(); ++i) {
         const wxToolBarToolBase* tool = toolbar.GetToolByPos(static_cast<int>(i));
-        if (tool == nullptr || tool->IsSeparator() || tool->IsControl())
-            continue;
+        if (tool == nullptr || tool->IsSeparator() || tool->IsControl()) continue;
         CToolCmdUI ui(toolbar, tool->GetId());
         ui.m_nIndex = static_cast<unsigned>(i);
         ui.DoUpdate(target, disableIfNoHandler);

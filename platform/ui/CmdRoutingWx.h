@@ -49,8 +49,7 @@ private:
 // Binds wxEVT_MENU, wxEVT_TOOL and wxEVT_UPDATE_UI of wx ids first..last on
 // the handler to the target (commands above the wx id limit arrive through
 // their mapped ids, see CommandIds.h). The target must outlive the binding.
-void BindCommandRange(wxEvtHandler& handler, CCmdTarget& target, int first, int last,
-                      bool disableIfNoHandler = true);
+void BindCommandRange(wxEvtHandler& handler, CCmdTarget& target, int first, int last, bool disableIfNoHandler = true);
 
 // Updates every item of the menu and its submenus against the target.
 void UpdateMenuCommandUI(CCmdTarget& target, wxMenu& menu, bool disableIfNoHandler = true);

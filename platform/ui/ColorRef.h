@@ -20,14 +20,8 @@ constexpr unsigned GetBValue(COLORREF c) { return c >> 16 & 0xFF; }
 inline constexpr COLORREF kSilver = MakeRGB(0xC0, 0xC0, 0xC0);
 inline constexpr COLORREF kMagenta = MakeRGB(0xFF, 0x00, 0xFF);
 
-inline wxColour ToWxColour(COLORREF c)
-{
-    return wxColour(GetRValue(c), GetGValue(c), GetBValue(c));
-}
+inline wxColour ToWxColour(COLORREF c) { return wxColour(GetRValue(c), GetGValue(c), GetBValue(c)); }
 
-inline COLORREF FromWxColour(const wxColour& c)
-{
-    return MakeRGB(c.Red(), c.Green(), c.Blue());
-}
+inline COLORREF FromWxColour(const wxColour& c) { return MakeRGB(c.Red(), c.Green(), c.Blue()); }
 
 } // namespace talvorn

@@ -11,7 +11,7 @@ namespace {
 struct IdMap {
     std::mutex mutex;
     std::unordered_map<unsigned, int> byCommand;
-    std::vector<unsigned> commands;  // index: wx id - kFirstMappedWxId
+    std::vector<unsigned> commands; // index: wx id - kFirstMappedWxId
 };
 
 IdMap& Map()
@@ -24,15 +24,12 @@ IdMap& Map()
 
 int WxIdFromCommand(unsigned command)
 {
-    if (command < static_cast<unsigned>(kFirstMappedWxId))
-        return static_cast<int>(command);
+    if (command < static_cast<unsigned>(kFirstMappedWxId)) return static_cast<int>(command);
     IdMap& map = Map();
     std::lock_guard guard(map.mutex);
-    if (const auto found = map.byCommand.find(command); found != map.byCommand.end())
-        return found->second;
+    if (const auto found = map.byCommand.find(command); found != map.byCommand.end()) return found->second;
     const int id = kFirstMappedWxId + static_cast<int>(map.commands.size());
-    if (id > kLastMappedWxId)
-        return -1;
+    if (id > kLastMappedWxId) return -1;
     map.byCommand.emplace(command, id);
     map.commands.push_back(command);
     return id;
@@ -40,8 +37,7 @@ int WxIdFromCommand(unsigned command)
 
 unsigned CommandFromWxId(int id)
 {
-    if (id < kFirstMappedWxId)
-        return static_cast<unsigned>(id);
+    if (id < kFirstMappedWxId) return static_cast<unsigned>(id);
     IdMap& map = Map();
     std::lock_guard guard(map.mutex);
     const size_t index = static_cast<size_t>(id - kFirstMappedWxId);

@@ -35,8 +35,7 @@ std::vector<std::wstring> WrapLine(wxDC& dc, const std::wstring& line, int width
     size_t pos = 0;
     while (pos <= line.size()) {
         size_t end = line.find(L' ', pos);
-        if (end == std::wstring::npos)
-            end = line.size();
+        if (end == std::wstring::npos) end = line.size();
         const std::wstring word = line.substr(pos, end - pos);
         const std::wstring candidate = current.empty() ? word : current + L' ' + word;
         if (!current.empty() && dc.GetTextExtent(candidate).GetWidth() > width) {
@@ -53,8 +52,7 @@ std::vector<std::wstring> WrapLine(wxDC& dc, const std::wstring& line, int width
 
 std::wstring WithEllipsis(wxDC& dc, const std::wstring& text, int width)
 {
-    if (dc.GetTextExtent(text).GetWidth() <= width)
-        return text;
+    if (dc.GetTextExtent(text).GetWidth() <= width) return text;
     std::wstring cut = text;
     while (!cut.empty() && dc.GetTextExtent(cut + L"...").GetWidth() > width)
         cut.pop_back();
@@ -65,8 +63,7 @@ std::wstring StripPrefix(const std::wstring& text)
 {
     std::wstring out;
     for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == L'&' && i + 1 < text.size())
-            ++i;
+        if (text[i] == L'&' && i + 1 < text.size()) ++i;
         out.push_back(text[i]);
     }
     return out;
@@ -74,74 +71,47 @@ std::wstring StripPrefix(const std::wstring& text)
 
 } // namespace
 
-bool IsAlphaBlendingAvailable()
-{
-    return g_alphaBlending;
-}
+bool IsAlphaBlendingAvailable() { return g_alphaBlending; }
 
-void SetAlphaBlendingAvailable(bool available)
-{
-    g_alphaBlending = available;
-}
+void SetAlphaBlendingAvailable(bool available) { g_alphaBlending = available; }
 
-bool IsDrawingLibraryAvailable()
-{
-    return g_drawingLibrary;
-}
+bool IsDrawingLibraryAvailable() { return g_drawingLibrary; }
 
-void SetDrawingLibraryAvailable(bool available)
-{
-    g_drawingLibrary = available;
-}
+void SetDrawingLibraryAvailable(bool available) { g_drawingLibrary = available; }
 
-wxRect ToWxRect(const CRect& rect)
-{
-    return wxRect(rect.left, rect.top, rect.Width(), rect.Height());
-}
+wxRect ToWxRect(const CRect& rect) { return wxRect(rect.left, rect.top, rect.Width(), rect.Height()); }
 
-CRect FromWxRect(const wxRect& rect)
-{
-    return CRect::FromSize(rect.x, rect.y, rect.width, rect.height);
-}
+CRect FromWxRect(const wxRect& rect) { return CRect::FromSize(rect.x, rect.y, rect.width, rect.height); }
 
 void BlitCopy(wxDC& destination, int x, int y, int width, int height, wxDC* source, int sourceX, int sourceY)
 {
-    if (source != nullptr)
-        destination.Blit(x, y, width, height, source, sourceX, sourceY, wxCOPY);
+    if (source != nullptr) destination.Blit(x, y, width, height, source, sourceX, sourceY, wxCOPY);
 }
 
-void StretchCopy(wxDC& destination, int x, int y, int width, int height, const wxImage& picture,
-                 const wxRect& source)
+void StretchCopy(wxDC& destination, int x, int y, int width, int height, const wxImage& picture, const wxRect& source)
 {
-    if (width == 0 || height == 0 || !picture.IsOk())
-        return;
+    if (width == 0 || height == 0 || !picture.IsOk()) return;
     const wxRect clipped = source.Intersect(wxRect(0, 0, picture.GetWidth(), picture.GetHeight()));
-    if (clipped.IsEmpty())
-        return;
+    if (clipped.IsEmpty()) return;
     wxImage part = picture.GetSubImage(clipped);
     part.Rescale(std::abs(width), std::abs(height), wxIMAGE_QUALITY_NORMAL);
-    if (width < 0)
-        part = part.Mirror(true);
-    if (height < 0)
-        part = part.Mirror(false);
+    if (width < 0) part = part.Mirror(true);
+    if (height < 0) part = part.Mirror(false);
     destination.DrawBitmap(wxBitmap(part), width < 0 ? x + width : x, height < 0 ? y + height : y, true);
 }
 
 void TransparentCopy(wxDC& destination, int x, int y, const wxImage& picture, COLORREF key)
 {
-    if (!picture.IsOk())
-        return;
+    if (!picture.IsOk()) return;
     wxImage masked = picture.Copy();
-    if (masked.HasAlpha())
-        masked.ClearAlpha();
+    if (masked.HasAlpha()) masked.ClearAlpha();
     masked.SetMaskColour(GetRValue(key), GetGValue(key), GetBValue(key));
     destination.DrawBitmap(wxBitmap(masked), x, y, true);
 }
 
 void AlphaCopy(wxDC& destination, int x, int y, const wxImage& picture)
 {
-    if (!picture.IsOk())
-        return;
+    if (!picture.IsOk()) return;
     if (IsAlphaBlendingAvailable() || !picture.HasAlpha()) {
         destination.DrawBitmap(wxBitmap(picture), x, y, true);
         return;
@@ -153,8 +123,7 @@ void AlphaCopy(wxDC& destination, int x, int y, const wxImage& picture)
 
 void TextOutOpaqueClipped(wxDC& dc, const CRect& rect, const std::wstring& text)
 {
-    if (rect.IsEmpty())
-        return;
+    if (rect.IsEmpty()) return;
     wxDCClipper clip(dc, ToWxRect(rect));
     const wxBrush old = dc.GetBrush();
     const wxPen oldPen = dc.GetPen();
@@ -226,8 +195,7 @@ CTextExtent MeasureTextExtent(wxDC& dc, const std::wstring& text, int maxWidth)
     dc.GetPartialTextExtents(wide, widths);
     for (size_t i = 0; i < widths.size(); ++i) {
         extent.m_positions.push_back(widths[i]);
-        if (widths[i] <= maxWidth)
-            extent.m_fit = static_cast<int>(i + 1);
+        if (widths[i] <= maxWidth) extent.m_fit = static_cast<int>(i + 1);
     }
     const wxSize size = dc.GetTextExtent(wide);
     extent.m_size = {size.GetWidth(), text.empty() ? dc.GetCharHeight() : size.GetHeight()};

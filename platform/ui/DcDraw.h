@@ -37,8 +37,7 @@ void BlitCopy(wxDC& destination, int x, int y, int width, int height, wxDC* sour
 // scaling it; a negative destination width mirrors horizontally and a
 // negative height vertically (both: the picture turned by 180 degrees),
 // the rectangle then reaching left or up from (x, y).
-void StretchCopy(wxDC& destination, int x, int y, int width, int height, const wxImage& picture,
-                 const wxRect& source);
+void StretchCopy(wxDC& destination, int x, int y, int width, int height, const wxImage& picture, const wxRect& source);
 
 // Copies the picture with every pixel of the key colour left out.
 void TransparentCopy(wxDC& destination, int x, int y, const wxImage& picture, COLORREF key);

@@ -17,7 +17,9 @@ wxFont FontFromRecord(const CFontRecord& record)
         info.FaceName(wxString(record.m_faceName));
     else
         info.Family(wxFONTFAMILY_SWISS);
-    info.Weight(record.m_weight).Italic(record.m_italic).Underlined(record.m_underline)
+    info.Weight(record.m_weight)
+        .Italic(record.m_italic)
+        .Underlined(record.m_underline)
         .Strikethrough(record.m_strikeOut);
     return wxFont(info);
 }
@@ -25,8 +27,7 @@ wxFont FontFromRecord(const CFontRecord& record)
 CFontRecord RecordFromFont(const wxFont& font)
 {
     CFontRecord record;
-    if (!font.IsOk())
-        return record;
+    if (!font.IsOk()) return record;
     record.m_height = -static_cast<int>(std::lround(font.GetFractionalPointSize() * ScreenDpiY() / 72.0));
     record.m_weight = font.GetNumericWeight();
     record.m_italic = font.GetStyle() == wxFONTSTYLE_ITALIC;

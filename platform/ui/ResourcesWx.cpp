@@ -22,10 +22,8 @@ void AppendItems(wxMenu& menu, const std::vector<CMenuItemData>& items)
         } else {
             const wxItemKind kind = (item.m_flags & (MF_CHECKABLE | MF_CHECKED)) ? wxITEM_CHECK : wxITEM_NORMAL;
             wxMenuItem* added = menu.Append(WxIdFromCommand(item.m_id), wxString(item.m_text), wxString(), kind);
-            if (item.m_flags & MF_GRAYED)
-                added->Enable(false);
-            if (kind == wxITEM_CHECK && (item.m_flags & MF_CHECKED))
-                added->Check(true);
+            if (item.m_flags & MF_GRAYED) added->Enable(false);
+            if (kind == wxITEM_CHECK && (item.m_flags & MF_CHECKED)) added->Check(true);
         }
     }
 }
@@ -35,8 +33,7 @@ void CollapseSeparators(wxMenu& menu)
     for (size_t i = menu.GetMenuItemCount(); i-- > 1;) {
         wxMenuItem* item = menu.FindItemByPosition(i);
         wxMenuItem* before = menu.FindItemByPosition(i - 1);
-        if (item->IsSeparator() && before->IsSeparator())
-            menu.Destroy(before);
+        if (item->IsSeparator() && before->IsSeparator()) menu.Destroy(before);
     }
 }
 
@@ -58,20 +55,17 @@ std::unique_ptr<wxMenu> MakeWxMenu(const std::vector<CMenuItemData>& items)
 std::unique_ptr<wxMenuBar> LoadMenuBar(const CResourceChain& chain, uint32_t id)
 {
     const auto items = ParseMenuResource(chain.Find(RT_MENU, id));
-    if (!items)
-        return nullptr;
+    if (!items) return nullptr;
     auto bar = std::make_unique<wxMenuBar>();
     for (const CMenuItemData& item : *items)
-        if (item.IsPopup())
-            bar->Append(MakeWxMenu(item.m_items).release(), wxString(item.m_text));
+        if (item.IsPopup()) bar->Append(MakeWxMenu(item.m_items).release(), wxString(item.m_text));
     return bar;
 }
 
 std::unique_ptr<wxMenu> LoadMenu(const CResourceChain& chain, uint32_t id)
 {
     const auto items = ParseMenuResource(chain.Find(RT_MENU, id));
-    if (!items)
-        return nullptr;
+    if (!items) return nullptr;
     return MakeWxMenu(*items);
 }
 
@@ -85,8 +79,7 @@ bool RemoveMenuCommand(wxMenu& menu, int id)
         }
     }
     for (wxMenuItem* item : menu.GetMenuItems())
-        if (item->IsSubMenu() && RemoveMenuCommand(*item->GetSubMenu(), id))
-            return true;
+        if (item->IsSubMenu() && RemoveMenuCommand(*item->GetSubMenu(), id)) return true;
     return false;
 }
 
@@ -110,8 +103,7 @@ int WxKeyFromVirtualKey(unsigned key)
     case 0x2E: return WXK_DELETE;
     default: break;
     }
-    if (key >= 0x70 && key <= 0x7B)
-        return WXK_F1 + static_cast<int>(key - 0x70);
+    if (key >= 0x70 && key <= 0x7B) return WXK_F1 + static_cast<int>(key - 0x70);
     return static_cast<int>(key);
 }
 
@@ -120,12 +112,9 @@ std::vector<wxAcceleratorEntry> MakeAcceleratorEntries(const std::vector<CAccele
     std::vector<wxAcceleratorEntry> entries;
     for (const CAcceleratorRecord& record : records) {
         int flags = wxACCEL_NORMAL;
-        if (record.m_flags & FSHIFT)
-            flags |= wxACCEL_SHIFT;
-        if (record.m_flags & FCONTROL)
-            flags |= wxACCEL_CTRL;
-        if (record.m_flags & FALT)
-            flags |= wxACCEL_ALT;
+        if (record.m_flags & FSHIFT) flags |= wxACCEL_SHIFT;
+        if (record.m_flags & FCONTROL) flags |= wxACCEL_CTRL;
+        if (record.m_flags & FALT) flags |= wxACCEL_ALT;
         const int key = (record.m_flags & FVIRTKEY) ? WxKeyFromVirtualKey(record.m_key) : record.m_key;
         entries.emplace_back(flags, key, WxIdFromCommand(record.m_command));
     }
@@ -134,8 +123,7 @@ std::vector<wxAcceleratorEntry> MakeAcceleratorEntries(const std::vector<CAccele
 
 wxImage DecodeImage(std::span<const unsigned char> bytes)
 {
-    if (bytes.empty())
-        return wxImage();
+    if (bytes.empty()) return wxImage();
     EnsureImageHandlers();
     wxLogNull quiet;
     wxMemoryInputStream stream(bytes.data(), bytes.size());
@@ -147,17 +135,12 @@ wxImage DecodeImage(std::span<const unsigned char> bytes)
 wxImage LoadImageResource(const CResourceChain& chain, const CResourceModule* module, uint32_t id)
 {
     const auto found = FindImageResource(chain, module, id);
-    if (!found)
-        return wxImage();
+    if (!found) return wxImage();
     wxImage image = DecodeImage(found->m_bytes);
-    if (image.IsOk() && !image.HasAlpha())
-        image.InitAlpha();
+    if (image.IsOk() && !image.HasAlpha()) image.InitAlpha();
     return image;
 }
 
-wxImage LoadBitmapResource(const CResourceChain& chain, uint32_t id)
-{
-    return DecodeImage(chain.Find(RT_BITMAP, id));
-}
+wxImage LoadBitmapResource(const CResourceChain& chain, uint32_t id) { return DecodeImage(chain.Find(RT_BITMAP, id)); }
 
 } // namespace talvorn

@@ -13,8 +13,7 @@ namespace {
 CScreenInfo QueryWxScreen()
 {
     CScreenInfo info;
-    if (wxDisplay::GetCount() == 0)
-        return info;
+    if (wxDisplay::GetCount() == 0) return info;
     const wxDisplay display(0u);
     const wxRect geometry = display.GetGeometry();
     const wxRect client = display.GetClientArea();
@@ -34,22 +33,15 @@ CScreenInfo QueryWxScreen()
 
 } // namespace
 
-void InstallWxScreenQuery()
-{
-    SetScreenQuery(QueryWxScreen);
-}
+void InstallWxScreenQuery() { SetScreenQuery(QueryWxScreen); }
 
 void AttachMessageQueueToEventLoop(CMessageQueue& queue)
 {
     queue.SetWakeHook([&queue] {
-        if (wxTheApp != nullptr)
-            wxTheApp->CallAfter([&queue] { queue.PumpPending(); });
+        if (wxTheApp != nullptr) wxTheApp->CallAfter([&queue] { queue.PumpPending(); });
     });
 }
 
-void DetachMessageQueueFromEventLoop(CMessageQueue& queue)
-{
-    queue.SetWakeHook({});
-}
+void DetachMessageQueueFromEventLoop(CMessageQueue& queue) { queue.SetWakeHook({}); }
 
 } // namespace talvorn

@@ -11,7 +11,7 @@ constexpr unsigned kLatencyMicroseconds = 100000;
 
 class CAlsaWaveSink final : public IWaveSink {
 public:
-    explicit CAlsaWaveSink(snd_pcm_t* pcm) : m_pcm(pcm) {}
+    explicit CAlsaWaveSink(snd_pcm_t* pcm) : m_pcm(pcm) { }
     ~CAlsaWaveSink() override { snd_pcm_close(m_pcm); }
 
     void Play(const int16_t* samples, size_t frames) override
@@ -20,7 +20,7 @@ public:
             snd_pcm_sframes_t written = snd_pcm_writei(m_pcm, samples, frames);
             if (written < 0) {
                 if (snd_pcm_recover(m_pcm, static_cast<int>(written), 1) < 0)
-                    break;  // a lost device: the frames count as played
+                    break; // a lost device: the frames count as played
                 continue;
             }
             frames -= static_cast<size_t>(written);
@@ -36,8 +36,7 @@ public:
         const snd_pcm_state_t state = snd_pcm_state(m_pcm);
         if (state != SND_PCM_STATE_RUNNING && state != SND_PCM_STATE_PAUSED && state != SND_PCM_STATE_DRAINING)
             return m_written;
-        if (snd_pcm_delay(m_pcm, &delay) < 0 || delay < 0)
-            return m_written;
+        if (snd_pcm_delay(m_pcm, &delay) < 0 || delay < 0) return m_written;
         return static_cast<uint64_t>(delay) > m_written ? 0 : m_written - static_cast<uint64_t>(delay);
     }
 
@@ -66,7 +65,7 @@ private:
 
 // ALSA prints its own complaints (no sound card, say) to the error output;
 // a failed open already falls back to the null device, so they stay quiet.
-void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) { }
 
 } // namespace
 
@@ -75,8 +74,7 @@ std::unique_ptr<IWaveSink> OpenAlsaSink(const WaveFormat& format, const char* de
     static const int quiet = snd_lib_error_set_handler(IgnoreAlsaError);
     (void)quiet;
     snd_pcm_t* pcm = nullptr;
-    if (snd_pcm_open(&pcm, device, SND_PCM_STREAM_PLAYBACK, 0) < 0)
-        return nullptr;
+    if (snd_pcm_open(&pcm, device, SND_PCM_STREAM_PLAYBACK, 0) < 0) return nullptr;
     if (snd_pcm_set_params(pcm, SND_PCM_FORMAT_S16_LE, SND_PCM_ACCESS_RW_INTERLEAVED, format.channels,
                            format.sampleRate, 1, kLatencyMicroseconds) < 0) {
         snd_pcm_close(pcm);

@@ -11,15 +11,13 @@ class CNullWaveSink final : public IWaveSink {
 public:
     CNullWaveSink(const WaveFormat& format, double speed)
         : m_framesPerSecond(format.sampleRate * (speed > 0 ? speed : 1.0))
-    {
-    }
+    { }
 
     void Play(const int16_t*, size_t frames) override
     {
         const auto now = Clock::now();
         // After a pause or an underrun the schedule starts again from now.
-        if (m_next < now)
-            m_next = now;
+        if (m_next < now) m_next = now;
         const std::chrono::duration<double> length(frames / m_framesPerSecond);
         m_next += std::chrono::duration_cast<Clock::duration>(length);
         std::this_thread::sleep_until(m_next);
@@ -27,8 +25,8 @@ public:
     }
 
     uint64_t FramesPlayed() override { return m_played; }
-    void Pause(bool) override {}
-    void Drop() override {}
+    void Pause(bool) override { }
+    void Drop() override { }
 
 private:
     using Clock = std::chrono::steady_clock;

@@ -20,8 +20,7 @@ constexpr auto kIdlePoll = std::chrono::milliseconds(2);
 double SpeedFromEnvironment()
 {
     const char* text = std::getenv("TALVORN_AUDIO_SPEED");
-    if (!text)
-        return 1.0;
+    if (!text) return 1.0;
     char* end = nullptr;
     const double speed = std::strtod(text, &end);
     return end != text && speed > 0 && speed <= 1000 ? speed : 1.0;
@@ -37,26 +36,19 @@ bool NullAsked()
 
 std::unique_ptr<CWaveOut> CWaveOut::Open(const WaveFormat& format, Completion completion, const Options& options)
 {
-    if (format.channels == 0 || format.sampleRate == 0)
-        return nullptr;
+    if (format.channels == 0 || format.sampleRate == 0) return nullptr;
     std::unique_ptr<IWaveSink> sink;
     const bool wantAlsa =
         options.m_backend == Backend::alsa || (options.m_backend == Backend::automatic && !NullAsked());
-    if (wantAlsa)
-        sink = OpenAlsaSink(format, options.m_alsaDevice.c_str());
-    if (!sink && options.m_backend == Backend::alsa)
-        return nullptr;
+    if (wantAlsa) sink = OpenAlsaSink(format, options.m_alsaDevice.c_str());
+    if (!sink && options.m_backend == Backend::alsa) return nullptr;
     const bool nullDevice = !sink;
-    if (nullDevice)
-        sink = OpenNullSink(format, options.m_speed > 0 ? options.m_speed : SpeedFromEnvironment());
+    if (nullDevice) sink = OpenNullSink(format, options.m_speed > 0 ? options.m_speed : SpeedFromEnvironment());
     return std::unique_ptr<CWaveOut>(new CWaveOut(format, std::move(completion), std::move(sink), nullDevice));
 }
 
 CWaveOut::CWaveOut(const WaveFormat& format, Completion completion, std::unique_ptr<IWaveSink> sink, bool nullDevice)
-    : m_format(format),
-      m_completion(std::move(completion)),
-      m_sink(std::move(sink)),
-      m_nullDevice(nullDevice),
+    : m_format(format), m_completion(std::move(completion)), m_sink(std::move(sink)), m_nullDevice(nullDevice),
       m_chunkBytes(std::max<size_t>(1, format.sampleRate / kChunksPerSecond) * format.BlockAlign())
 {
     m_thread = std::thread([this] { Run(); });
@@ -183,8 +175,7 @@ void CWaveOut::Run()
             m_resetDone.notify_all();
             continue;
         }
-        if (m_closing)
-            break;
+        if (m_closing) break;
         if (m_paused != sinkPaused) {
             sinkPaused = m_paused;
             lock.unlock();
@@ -214,8 +205,7 @@ void CWaveOut::Run()
             m_inFlight.push_back({buffer, m_framesWritten});
         }
         lock.unlock();
-        if (frames > 0)
-            m_sink->Play(m_scratch.data(), frames);
+        if (frames > 0) m_sink->Play(m_scratch.data(), frames);
         lock.lock();
         CompleteHeard(lock);
     }

@@ -29,7 +29,7 @@ class IWaveSink;
 // completion.
 struct WaveBuffer {
     std::vector<uint8_t> m_data;
-    size_t m_length = 0;  // bytes to play, a whole number of frames
+    size_t m_length = 0; // bytes to play, a whole number of frames
 };
 
 class CWaveOut {
@@ -73,7 +73,7 @@ public:
 private:
     struct InFlight {
         WaveBuffer* m_buffer;
-        uint64_t m_endFrame;  // sink frame count at which it has been heard
+        uint64_t m_endFrame; // sink frame count at which it has been heard
     };
 
     CWaveOut(const WaveFormat& format, Completion completion, std::unique_ptr<IWaveSink> sink, bool nullDevice);
@@ -92,7 +92,7 @@ private:
     std::condition_variable m_resetDone;
     std::deque<WaveBuffer*> m_queue;
     std::deque<InFlight> m_inFlight;
-    size_t m_offset = 0;  // bytes of the queue's head already played
+    size_t m_offset = 0; // bytes of the queue's head already played
     uint64_t m_framesWritten = 0;
     uint64_t m_framesPlayed = 0;
     uint32_t m_volume = 0xFFFFFFFF;

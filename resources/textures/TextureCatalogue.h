@@ -19,8 +19,15 @@ struct CCatalogueEntry {
 inline constexpr std::array<CCatalogueEntry, 3> kBoards = {{{2077, 1070}, {2075, 1050}, {2074, 1040}}};
 
 inline constexpr std::array<CCatalogueEntry, 9> kPieceSets = {{
-    {2080, 1100}, {2083, 1300}, {2086, 1700}, {2085, 1600}, {2087, 1800},
-    {2079, 1090}, {2073, 1030}, {2071, 1010}, {2070, 1000},
+    {2080, 1100},
+    {2083, 1300},
+    {2086, 1700},
+    {2085, 1600},
+    {2087, 1800},
+    {2079, 1090},
+    {2073, 1030},
+    {2071, 1010},
+    {2070, 1000},
 }};
 
 } // namespace talvorn::textures

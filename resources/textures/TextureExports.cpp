@@ -7,10 +7,7 @@
 namespace talvorn::textures {
 namespace {
 
-bool Inside(int32_t index, size_t count)
-{
-    return index >= 0 && static_cast<size_t>(index) < count;
-}
+bool Inside(int32_t index, size_t count) { return index >= 0 && static_cast<size_t>(index) < count; }
 
 int32_t NameId(std::span<const CCatalogueEntry> table, int32_t index)
 {
@@ -24,15 +21,13 @@ int32_t SizesCount(std::span<const CCatalogueEntry> table, int32_t index)
 
 int32_t SquareSize(std::span<const CCatalogueEntry> table, int32_t index, int32_t sizeIndex)
 {
-    if (!Inside(index, table.size()) || !Inside(sizeIndex, kSquareSizes.size()))
-        return 0;
+    if (!Inside(index, table.size()) || !Inside(sizeIndex, kSquareSizes.size())) return 0;
     return kSquareSizes[static_cast<size_t>(sizeIndex)];
 }
 
 int32_t ResourceId(std::span<const CCatalogueEntry> table, int32_t index, int32_t sizeIndex)
 {
-    if (!Inside(index, table.size()) || !Inside(sizeIndex, kSquareSizes.size()))
-        return 0;
+    if (!Inside(index, table.size()) || !Inside(sizeIndex, kSquareSizes.size())) return 0;
     return table[static_cast<size_t>(index)].m_baseResourceId + sizeIndex;
 }
 

@@ -34,15 +34,11 @@ std::string MoveText(const ChessMove& move)
 {
     static const char kLetters[8] = {0, 'k', 'q', 'n', 'b', 'r', 'p', 0};
     std::string text = SquareText(move.from) + SquareText(move.to);
-    if (move.promotion)
-        text += kLetters[move.promotion & 7];
+    if (move.promotion) text += kLetters[move.promotion & 7];
     return text;
 }
 
-const char* StateText(BookFileState state)
-{
-    return state == BookFileState::Damaged ? "damaged" : "unreadable";
-}
+const char* StateText(BookFileState state) { return state == BookFileState::Damaged ? "damaged" : "unreadable"; }
 
 } // namespace
 
@@ -71,7 +67,8 @@ int main(int argc, char** argv)
         std::unique_ptr<COpeningBook> opened = OpenOpeningBook(Utf8ToWide(bookPath));
         if (auto* book = dynamic_cast<CPolyglotBook*>(opened.get())) {
             if (book->GetFileState() != BookFileState::Ready) {
-                std::fprintf(stderr, "booktool: %s: the book is %s\n", bookPath.c_str(), StateText(book->GetFileState()));
+                std::fprintf(stderr, "booktool: %s: the book is %s\n", bookPath.c_str(),
+                             StateText(book->GetFileState()));
                 return 1;
             }
             PolyglotEntry entries[kBookMoveCapacity];
@@ -87,7 +84,8 @@ int main(int argc, char** argv)
         }
         if (auto* book = dynamic_cast<CMoveTreeBook*>(opened.get())) {
             if (book->GetFileState() != BookFileState::Ready) {
-                std::fprintf(stderr, "booktool: %s: the book is %s\n", bookPath.c_str(), StateText(book->GetFileState()));
+                std::fprintf(stderr, "booktool: %s: the book is %s\n", bookPath.c_str(),
+                             StateText(book->GetFileState()));
                 return 1;
             }
             for (const BookMoveEntry& entry : book->ListMoves(position.GetSetup()))

@@ -49,16 +49,14 @@ std::unique_ptr<CGameDatabase> OpenDatabase(const std::string& path, bool create
 {
     CDatabaseOpenContext context;
     auto database = OpenGameDatabase(Utf8ToWide(path), context, create, readOnly);
-    if (!database)
-        throw CFileException(CFileException::badPath, 0, Utf8ToWide(path) + L": not a database format");
+    if (!database) throw CFileException(CFileException::badPath, 0, Utf8ToWide(path) + L": not a database format");
     return database;
 }
 
 std::string ReadWholeFile(const std::string& path)
 {
     std::ifstream file(path, std::ios::binary);
-    if (!file)
-        throw CFileException(CFileException::fileNotFound, 0, Utf8ToWide(path));
+    if (!file) throw CFileException(CFileException::fileNotFound, 0, Utf8ToWide(path));
     return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
@@ -76,8 +74,7 @@ int Import(const std::string& source, const std::string& target)
 {
     auto destination = OpenDatabase(target, true, false);
     auto* native = dynamic_cast<CNativeGameDatabase*>(destination.get());
-    if (native)
-        native->BeginBulkAppend();
+    if (native) native->BeginBulkAppend();
     int games = 0;
     int errors = 0;
     if (IsPgn(source)) {
@@ -113,8 +110,7 @@ int Import(const std::string& source, const std::string& target)
                         }
                         PgnGameParts parts;
                         BuildPgnGame(streamed.tree, parts);
-                        if (streamed.cutShort || parts.unresolvedMoves != 0)
-                            ++parsed[i].errors;
+                        if (streamed.cutShort || parts.unresolvedMoves != 0) ++parsed[i].errors;
                         parsed[i].games.push_back(GameFromParts(parts));
                     });
                 });
@@ -132,8 +128,7 @@ int Import(const std::string& source, const std::string& target)
     } else {
         auto origin = OpenDatabase(source, false, true);
         for (int i = 0; i < origin->GetGameCount(); ++i) {
-            if (origin->IsTextRecord(i))
-                continue;
+            if (origin->IsTextRecord(i)) continue;
             CGame game;
             try {
                 origin->ReadGame(game, i);
@@ -145,8 +140,7 @@ int Import(const std::string& source, const std::string& target)
             ++games;
         }
     }
-    if (native)
-        native->EndBulkAppend();
+    if (native) native->EndBulkAppend();
     std::printf("games %d, errors %d\n", games, errors);
     return 0;
 }
@@ -155,12 +149,10 @@ int Export(const std::string& source, const std::string& target)
 {
     auto database = OpenDatabase(source, false, true);
     std::ofstream out(target, std::ios::binary | std::ios::trunc);
-    if (!out)
-        throw CFileException(CFileException::accessDenied, 0, Utf8ToWide(target));
+    if (!out) throw CFileException(CFileException::accessDenied, 0, Utf8ToWide(target));
     int games = 0;
     for (int i = 0; i < database->GetGameCount(); ++i) {
-        if (database->IsTextRecord(i))
-            continue;
+        if (database->IsTextRecord(i)) continue;
         CGame game;
         database->ReadGame(game, i);
         const std::string text = WideToUtf8(WritePgnGame(game));
@@ -168,8 +160,7 @@ int Export(const std::string& source, const std::string& target)
         ++games;
     }
     out.close();
-    if (!out)
-        throw CFileException(CFileException::diskFull, 0, Utf8ToWide(target));
+    if (!out) throw CFileException(CFileException::diskFull, 0, Utf8ToWide(target));
     std::printf("games %d\n", games);
     return 0;
 }
@@ -184,8 +175,7 @@ void PrintList(const CGameIndexList& list)
 bool ParseRange(const std::string& text, std::string& from, std::string& to)
 {
     const size_t dash = text.find('-');
-    if (dash == std::string::npos)
-        return false;
+    if (dash == std::string::npos) return false;
     from = text.substr(0, dash);
     to = text.substr(dash + 1);
     return true;
@@ -222,9 +212,9 @@ int Find(const std::string& path, int argc, char** argv)
         } else if (option == "--result") {
             const int result = GameResultFromText(wide);
             mask.m_results = result == kResultWhiteWins ? kMaskWhiteWins
-                : result == kResultBlackWins           ? kMaskBlackWins
-                : result == kResultDraw                ? kMaskDraw
-                                                       : -1;
+                : result == kResultBlackWins            ? kMaskBlackWins
+                : result == kResultDraw                 ? kMaskDraw
+                                                        : -1;
             if (mask.m_results < 0) {
                 Usage();
                 return 2;
@@ -304,27 +294,21 @@ int Run(int argc, char** argv)
     }
     const std::string command = argv[1];
     const std::string path = argv[2];
-    if (command == "import" && argc == 4)
-        return Import(path, argv[3]);
-    if (command == "export" && argc == 4)
-        return Export(path, argv[3]);
+    if (command == "import" && argc == 4) return Import(path, argv[3]);
+    if (command == "export" && argc == 4) return Export(path, argv[3]);
     if (command == "count" && argc == 3) {
         std::printf("games %d\n", OpenDatabase(path, false, true)->GetGameCount());
         return 0;
     }
-    if (command == "find")
-        return Find(path, argc - 3, argv + 3);
-    if (command == "position" && argc == 4)
-        return Position(path, argv[3]);
-    if (command == "delete" && argc >= 4)
-        return Delete(path, argc - 3, argv + 3);
-    if (command == "compact" && argc == 3)
-        return Compact(path);
+    if (command == "find") return Find(path, argc - 3, argv + 3);
+    if (command == "position" && argc == 4) return Position(path, argv[3]);
+    if (command == "delete" && argc >= 4) return Delete(path, argc - 3, argv + 3);
+    if (command == "compact" && argc == 3) return Compact(path);
     Usage();
     return 2;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {

@@ -14,8 +14,7 @@ std::optional<int> ParseInt(const std::string& text)
 {
     int value = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size())
-        return std::nullopt;
+    if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
     return value;
 }
 
@@ -25,8 +24,7 @@ std::vector<std::string> Split(const std::string& text, char separator)
     std::stringstream stream(text);
     std::string part;
     while (std::getline(stream, part, separator))
-        if (!part.empty())
-            parts.push_back(part);
+        if (!part.empty()) parts.push_back(part);
     return parts;
 }
 
@@ -35,26 +33,22 @@ std::vector<std::string> Split(const std::string& text, char separator)
 std::optional<COLORREF> ParseColour(const std::string& text)
 {
     static const std::pair<const char*, COLORREF> kNames[] = {
-        {"red", MakeRGB(255, 0, 0)},     {"green", MakeRGB(0, 160, 0)},  {"blue", MakeRGB(0, 0, 255)},
-        {"yellow", MakeRGB(255, 255, 0)}, {"orange", MakeRGB(255, 140, 0)}, {"cyan", MakeRGB(0, 200, 200)},
+        {"red", MakeRGB(255, 0, 0)},       {"green", MakeRGB(0, 160, 0)},    {"blue", MakeRGB(0, 0, 255)},
+        {"yellow", MakeRGB(255, 255, 0)},  {"orange", MakeRGB(255, 140, 0)}, {"cyan", MakeRGB(0, 200, 200)},
         {"magenta", MakeRGB(255, 0, 255)},
     };
     for (const auto& [name, colour] : kNames)
-        if (text == name)
-            return colour;
-    if (text.size() != 6)
-        return std::nullopt;
+        if (text == name) return colour;
+    if (text.size() != 6) return std::nullopt;
     unsigned value = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + 6, value, 16);
-    if (ec != std::errc() || end != text.data() + 6 || value == 0)
-        return std::nullopt;
+    if (ec != std::errc() || end != text.data() + 6 || value == 0) return std::nullopt;
     return MakeRGB(value >> 16 & 0xFF, value >> 8 & 0xFF, value & 0xFF);
 }
 
 std::optional<int> ParseSquare(const std::string& text)
 {
-    if (text.size() != 2 || text[0] < 'a' || text[0] > 'h' || text[1] < '1' || text[1] > '8')
-        return std::nullopt;
+    if (text.size() != 2 || text[0] < 'a' || text[0] > 'h' || text[1] < '1' || text[1] > '8') return std::nullopt;
     return (text[0] - 'a') * 8 + (text[1] - '1');
 }
 

@@ -15,9 +15,9 @@ struct CDiagramOptions {
     int m_size = 0;
     std::string m_output;
     bool m_flipped = false;
-    std::optional<int> m_board;   // -1: plain board; unset: the first texture
+    std::optional<int> m_board; // -1: plain board; unset: the first texture
     int m_pieces = 0;
-    std::vector<uint8_t> m_arrowMoves;   // three bytes an arrow
+    std::vector<uint8_t> m_arrowMoves; // three bytes an arrow
     std::vector<COLORREF> m_arrowColours;
     COLORREF m_squares[64] = {};
 };

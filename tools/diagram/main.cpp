@@ -46,15 +46,16 @@ int Run(const CDiagramOptions& options)
         return 2;
     }
     int size = options.m_size;
-    PictureHandle board = boardIndex < 0 ? manager.AcquirePlainBoard(size)
-                                         : manager.AcquireTexture(manager.m_boards[static_cast<size_t>(boardIndex)].m_sizes, size);
+    PictureHandle board = boardIndex < 0
+        ? manager.AcquirePlainBoard(size)
+        : manager.AcquireTexture(manager.m_boards[static_cast<size_t>(boardIndex)].m_sizes, size);
     if (!board) {
         std::fprintf(stderr, "diagram: no board picture is as small as %d pixels a square\n", options.m_size);
         return 1;
     }
     int pieceSize = size;
-    PictureHandle pieces = manager.AcquireTexture(manager.m_pieces[static_cast<size_t>(options.m_pieces)].m_sizes,
-                                                  pieceSize);
+    PictureHandle pieces =
+        manager.AcquireTexture(manager.m_pieces[static_cast<size_t>(options.m_pieces)].m_sizes, pieceSize);
     uint8_t men[64];
     for (int square = 0; square < 64; ++square)
         men[square] = static_cast<uint8_t>(position.GetPiece(square));
@@ -80,10 +81,7 @@ int Run(const CDiagramOptions& options)
 } // namespace
 } // namespace talvorn::diagram
 
-extern "C" const char* __lsan_default_suppressions()
-{
-    return talvorn::kDisplayLibraryLeaks;
-}
+extern "C" const char* __lsan_default_suppressions() { return talvorn::kDisplayLibraryLeaks; }
 
 int main(int argc, char** argv)
 {

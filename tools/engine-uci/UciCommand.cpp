@@ -20,8 +20,7 @@ std::vector<std::string_view> Words(std::string_view line)
         const size_t start = i;
         while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r' && line[i] != '\n')
             ++i;
-        if (i > start)
-            words.push_back(line.substr(start, i - start));
+        if (i > start) words.push_back(line.substr(start, i - start));
     }
     return words;
 }
@@ -30,8 +29,7 @@ std::string Join(const std::vector<std::string_view>& words, size_t from, size_t
 {
     std::string text;
     for (size_t i = from; i < to && i < words.size(); ++i) {
-        if (!text.empty())
-            text += ' ';
+        if (!text.empty()) text += ' ';
         text += words[i];
     }
     return text;
@@ -41,18 +39,17 @@ int64_t Number(std::string_view word)
 {
     int64_t value = 0;
     const auto result = std::from_chars(word.data(), word.data() + word.size(), value);
-    if (result.ec != std::errc())
-        return 0;
+    if (result.ec != std::errc()) return 0;
     return value < 0 ? 0 : value;
 }
 
 void ReadGo(const std::vector<std::string_view>& words, UciGoLimits& go)
 {
     static constexpr std::pair<std::string_view, int64_t UciGoLimits::*> kNumbers[] = {
-        {"wtime", &UciGoLimits::whiteTime}, {"btime", &UciGoLimits::blackTime},
+        {"wtime", &UciGoLimits::whiteTime},     {"btime", &UciGoLimits::blackTime},
         {"winc", &UciGoLimits::whiteIncrement}, {"binc", &UciGoLimits::blackIncrement},
         {"movestogo", &UciGoLimits::movesToGo}, {"depth", &UciGoLimits::depth},
-        {"nodes", &UciGoLimits::nodes}, {"movetime", &UciGoLimits::moveTime},
+        {"nodes", &UciGoLimits::nodes},         {"movetime", &UciGoLimits::moveTime},
     };
     for (size_t i = 1; i < words.size(); ++i) {
         const std::string_view word = words[i];
@@ -78,14 +75,13 @@ void ReadGo(const std::vector<std::string_view>& words, UciGoLimits& go)
     }
 }
 
-}  // namespace
+} // namespace
 
 UciCommand ParseUciCommand(std::string_view line)
 {
     UciCommand command;
     const std::vector<std::string_view> words = Words(line);
-    if (words.empty())
-        return command;
+    if (words.empty()) return command;
     const std::string_view head = words[0];
     using K = UciCommandKind;
     if (head == "uci")
@@ -102,8 +98,7 @@ UciCommand ParseUciCommand(std::string_view line)
         command.kind = K::kQuit;
     else if (head == "bench") {
         command.kind = K::kBench;
-        if (words.size() > 1)
-            command.benchDepth = static_cast<int>(std::min<int64_t>(Number(words[1]), 64));
+        if (words.size() > 1) command.benchDepth = static_cast<int>(std::min<int64_t>(Number(words[1]), 64));
     } else if (head == "setoption") {
         command.kind = K::kSetOption;
         size_t nameAt = 0, valueAt = words.size();
@@ -113,8 +108,7 @@ UciCommand ParseUciCommand(std::string_view line)
             else if (words[i] == "value" && nameAt != 0 && valueAt == words.size())
                 valueAt = i;
         }
-        if (nameAt == 0)
-            command.kind = K::kUnknown;
+        if (nameAt == 0) command.kind = K::kUnknown;
         command.name = Join(words, nameAt, valueAt);
         command.value = Join(words, valueAt + 1, words.size());
     } else if (head == "position") {

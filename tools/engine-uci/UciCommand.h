@@ -13,7 +13,7 @@
 namespace talvorn {
 
 enum class UciCommandKind {
-    kNone,  // empty line
+    kNone, // empty line
     kUnknown,
     kUci,
     kIsReady,
@@ -43,8 +43,8 @@ struct UciGoLimits {
 
 struct UciCommand {
     UciCommandKind kind = UciCommandKind::kNone;
-    std::string name;   // setoption name
-    std::string value;  // setoption value
+    std::string name;  // setoption name
+    std::string value; // setoption value
     bool startPosition = false;
     std::string fen;
     std::vector<std::string> moves;
@@ -57,7 +57,6 @@ UciCommand ParseUciCommand(std::string_view line);
 
 // The start position and the moves of a position command, each move legal in
 // turn. False with `error` set when the FEN or a move is refused.
-bool BuildUciPosition(const UciCommand& command, CPosition& start, std::vector<ChessMove>& moves,
-                      std::string& error);
+bool BuildUciPosition(const UciCommand& command, CPosition& start, std::vector<ChessMove>& moves, std::string& error);
 
 } // namespace talvorn

@@ -26,8 +26,7 @@ int64_t NowMs()
 
 std::string MoveText(ChessMove move)
 {
-    if (move.IsNull())
-        return "0000";
+    if (move.IsNull()) return "0000";
     std::wstring text;
     FormatCoordinateMove(text, move);
     std::string out = WideToUtf8(text);
@@ -39,7 +38,7 @@ std::string MoveText(ChessMove move)
 bool EqualsNoCase(const std::string& a, const std::string& b)
 {
     return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return std::tolower(x) == std::tolower(y); });
+        std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return std::tolower(x) == std::tolower(y); });
 }
 
 std::string OptionLine(const CEngineOption& option)
@@ -51,25 +50,22 @@ std::string OptionLine(const CEngineOption& option)
         if (option.m_rangeGiven)
             line += " min " + std::to_string(option.m_min) + " max " + std::to_string(option.m_max);
         break;
-    case kOptionCheck:
-        line += std::string("check default ") + (option.m_defaultValue ? "true" : "false");
-        break;
+    case kOptionCheck: line += std::string("check default ") + (option.m_defaultValue ? "true" : "false"); break;
     case kOptionCombo:
         line += "combo default " + WideToUtf8(option.m_defaultText);
         for (const std::wstring& value : option.m_values)
             line += " var " + WideToUtf8(value);
         break;
-    case kOptionButton:
-        line += "button";
-        break;
+    case kOptionButton: line += "button"; break;
     default:
-        line += "string default " + (option.m_defaultText.empty() ? std::string("<empty>") : WideToUtf8(option.m_defaultText));
+        line += "string default " +
+            (option.m_defaultText.empty() ? std::string("<empty>") : WideToUtf8(option.m_defaultText));
         break;
     }
     return line;
 }
 
-}  // namespace
+} // namespace
 
 CUciSession::CUciSession(Output output) : m_output(std::move(output)) { m_start.SetStartPosition(); }
 
@@ -78,8 +74,7 @@ CUciSession::~CUciSession()
     Stop();
     EndNodeWatch();
     m_library.RemoveListener(this);
-    if (m_loaded)
-        m_library.Unload();
+    if (m_loaded) m_library.Unload();
 }
 
 void CUciSession::Emit(const std::string& line)
@@ -113,25 +108,17 @@ bool CUciSession::HandleLine(const std::string& line)
 {
     const UciCommand command = ParseUciCommand(line);
     switch (command.kind) {
-    case UciCommandKind::kNone:
-        break;
-    case UciCommandKind::kUnknown:
-        Emit("info string unknown command: " + line.substr(0, 200));
-        break;
-    case UciCommandKind::kUci:
-        SendIdentity();
-        break;
-    case UciCommandKind::kIsReady:
-        Emit("readyok");
-        break;
+    case UciCommandKind::kNone: break;
+    case UciCommandKind::kUnknown: Emit("info string unknown command: " + line.substr(0, 200)); break;
+    case UciCommandKind::kUci: SendIdentity(); break;
+    case UciCommandKind::kIsReady: Emit("readyok"); break;
     case UciCommandKind::kSetOption:
         Stop();
         SetOption(command.name, command.value);
         break;
     case UciCommandKind::kUciNewGame:
         Stop();
-        if (m_loaded)
-            m_library.NewGame();
+        if (m_loaded) m_library.NewGame();
         break;
     case UciCommandKind::kPosition:
         Stop();
@@ -141,16 +128,11 @@ bool CUciSession::HandleLine(const std::string& line)
         Stop();
         StartGo(command.go);
         break;
-    case UciCommandKind::kStop:
-        Stop();
-        break;
+    case UciCommandKind::kStop: Stop(); break;
     case UciCommandKind::kPonderHit:
-        if (m_loaded)
-            m_library.PonderHit();
+        if (m_loaded) m_library.PonderHit();
         break;
-    case UciCommandKind::kQuit:
-        Stop();
-        return false;
+    case UciCommandKind::kQuit: Stop(); return false;
     case UciCommandKind::kBench:
         Stop();
         RunBench(command.benchDepth > 0 ? command.benchDepth : kDefaultBenchDepth);
@@ -170,11 +152,9 @@ void CUciSession::SendIdentity()
 
 void CUciSession::SetOption(const std::string& name, const std::string& value)
 {
-    if (!m_loaded)
-        return;
+    if (!m_loaded) return;
     for (const CEngineOption& option : m_library.GetAllOptions()) {
-        if (!EqualsNoCase(WideToUtf8(option.m_name), name))
-            continue;
+        if (!EqualsNoCase(WideToUtf8(option.m_name), name)) continue;
         const std::wstring wideValue = Utf8ToWide(value);
         if (EqualsNoCase(name, "MultiPV")) {
             m_library.SetMultiPV(std::max(1, std::atoi(value.c_str())));
@@ -223,8 +203,7 @@ void CUciSession::StartGo(const UciGoLimits& limits)
         for (const std::string& text : limits.searchMoves) {
             std::string_view rest(text.c_str(), text.size());
             ChessMove move;
-            if (ReadEngineMove(rest, move) && !move.IsNull() && position.IsLegalMove(move))
-                searchMoves.push_back(move);
+            if (ReadEngineMove(rest, move) && !move.IsNull() && position.IsLegalMove(move)) searchMoves.push_back(move);
         }
     }
     CEngineLibrary::SetSearchMoves(parameters, searchMoves);
@@ -256,8 +235,7 @@ void CUciSession::StartGo(const UciGoLimits& limits)
         m_nodeWatch = std::thread([this] {
             std::unique_lock lock(m_searchMutex);
             m_searchChanged.wait(lock, [this] { return m_endWatch || !m_searching || m_lastNodes > m_nodeLimit; });
-            if (m_endWatch || !m_searching)
-                return;
+            if (m_endWatch || !m_searching) return;
             lock.unlock();
             m_library.StopSearch();
         });
@@ -266,8 +244,7 @@ void CUciSession::StartGo(const UciGoLimits& limits)
 
 void CUciSession::EndNodeWatch()
 {
-    if (!m_nodeWatch.joinable())
-        return;
+    if (!m_nodeWatch.joinable()) return;
     {
         std::lock_guard lock(m_searchMutex);
         m_endWatch = true;
@@ -278,8 +255,7 @@ void CUciSession::EndNodeWatch()
 
 void CUciSession::Stop()
 {
-    if (m_loaded && m_library.IsSearchPending())
-        m_library.StopSearch();
+    if (m_loaded && m_library.IsSearchPending()) m_library.StopSearch();
     WaitForBestMove();
     EndNodeWatch();
 }
@@ -298,13 +274,10 @@ std::string CUciSession::FormatPendingLine(int selectiveDepth, int64_t nodes, in
 {
     const PendingLine& p = m_pendingLine;
     std::string line = "info depth " + std::to_string(p.depth) + " seldepth " +
-                       std::to_string(std::max(selectiveDepth, p.depth)) + " score " + p.score + " nodes " +
-                       std::to_string(nodes);
-    if (nodesPerSecond >= 0)
-        line += " nps " + std::to_string(nodesPerSecond);
+        std::to_string(std::max(selectiveDepth, p.depth)) + " score " + p.score + " nodes " + std::to_string(nodes);
+    if (nodesPerSecond >= 0) line += " nps " + std::to_string(nodesPerSecond);
     line += " time " + std::to_string(ElapsedMs());
-    if (p.multiPv > 0)
-        line += " multipv " + std::to_string(p.multiPv);
+    if (p.multiPv > 0) line += " multipv " + std::to_string(p.multiPv);
     return line + " pv" + p.moves;
 }
 
@@ -321,8 +294,8 @@ void CUciSession::OnDepth(int depth, int selectiveDepth, int64_t nodes, int64_t 
             m_pendingLine.active = false;
         } else {
             line = "info depth " + std::to_string(depth) + " seldepth " +
-                   std::to_string(std::max(selectiveDepth, depth)) + " nodes " + std::to_string(nodes) + " nps " +
-                   std::to_string(nodesPerSecond) + " time " + std::to_string(ElapsedMs());
+                std::to_string(std::max(selectiveDepth, depth)) + " nodes " + std::to_string(nodes) + " nps " +
+                std::to_string(nodesPerSecond) + " time " + std::to_string(ElapsedMs());
         }
     }
     m_searchChanged.notify_all();
@@ -339,8 +312,7 @@ void CUciSession::FlushPendingLine()
     std::string line;
     {
         std::lock_guard lock(m_searchMutex);
-        if (!m_pendingLine.active)
-            return;
+        if (!m_pendingLine.active) return;
         line = FormatPendingLine(m_selectiveDepth, m_lastNodes, -1);
         m_pendingLine.active = false;
     }
@@ -351,8 +323,7 @@ void CUciSession::OnBestMove(ChessMove best, ChessMove ponder)
 {
     FlushPendingLine();
     std::string line = "bestmove " + MoveText(best);
-    if (!best.IsNull() && !ponder.IsNull())
-        line += " ponder " + MoveText(ponder);
+    if (!best.IsNull() && !ponder.IsNull()) line += " ponder " + MoveText(ponder);
     Emit(line);
     {
         std::lock_guard lock(m_searchMutex);
@@ -363,10 +334,9 @@ void CUciSession::OnBestMove(ChessMove best, ChessMove ponder)
 
 std::string UciScoreText(int score)
 {
-    if (score > kMateThreshold)
-        return "mate " + std::to_string((32767 - score + 1) / 2);
+    if (score > kMateThreshold) return "mate " + std::to_string((32767 - score + 1) / 2);
     if (score < -kMateThreshold) {
-        const int plies = 32766 + score;  // plies to being mated, as a positive count
+        const int plies = 32766 + score; // plies to being mated, as a positive count
         return "mate -" + std::to_string((plies + 1) / 2);
     }
     return "cp " + std::to_string(score);
@@ -385,12 +355,10 @@ void CUciSession::OnPV(const CPosition&, int depth, int multiPvIndex, int score,
     {
         std::lock_guard lock(m_searchMutex);
         // A PV without its depth report goes out as it is.
-        if (m_pendingLine.active)
-            previous = FormatPendingLine(m_selectiveDepth, m_lastNodes, -1);
+        if (m_pendingLine.active) previous = FormatPendingLine(m_selectiveDepth, m_lastNodes, -1);
         m_pendingLine = std::move(line);
     }
-    if (!previous.empty())
-        Emit(previous);
+    if (!previous.empty()) Emit(previous);
 }
 
 void CUciSession::RunBench(int depth)
@@ -400,8 +368,7 @@ void CUciSession::RunBench(int depth)
         return;
     }
     for (const CEngineOption& option : m_library.GetAllOptions())
-        if (EqualsNoCase(WideToUtf8(option.m_name), "Position Learning"))
-            m_library.SetOption(option.m_name, L"false");
+        if (EqualsNoCase(WideToUtf8(option.m_name), "Position Learning")) m_library.SetOption(option.m_name, L"false");
     m_library.SetOption(L"Hash", std::to_wstring(kBenchHashMegabytes));
     int64_t totalNodes = 0;
     const int64_t started = NowMs();

@@ -79,11 +79,11 @@ private:
     struct PendingLine {
         bool active = false;
         int depth = 0;
-        int multiPv = 0;  // 0: single-line search
+        int multiPv = 0; // 0: single-line search
         std::string score;
         std::string moves;
     };
-    PendingLine m_pendingLine;  // a PV waiting for the depth report that follows it
+    PendingLine m_pendingLine; // a PV waiting for the depth report that follows it
     int m_selectiveDepth = 0;
     int64_t m_searchStartMs = 0;
 

@@ -17,11 +17,9 @@ int main(int argc, char** argv)
         std::fputc('\n', stdout);
         std::fflush(stdout);
     });
-    if (!session.Load(argv[1]))
-        return 1;
+    if (!session.Load(argv[1])) return 1;
     std::string line;
     while (std::getline(std::cin, line))
-        if (!session.HandleLine(line))
-            return 0;
+        if (!session.HandleLine(line)) return 0;
     return 0;
 }

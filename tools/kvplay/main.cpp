@@ -29,8 +29,7 @@ public:
     HRESULT PlayStateChange(int32_t oldState, int32_t newState) override
     {
         Print("PlayStateChange " + std::to_string(oldState) + " -> " + std::to_string(newState));
-        if (newState == kvpsStopped)
-            m_stopped = true;
+        if (newState == kvpsStopped) m_stopped = true;
         return com::S_OK;
     }
     HRESULT ScriptCommand(BSTR type, BSTR command) override
@@ -71,8 +70,8 @@ int main(int argc, char** argv)
     registry.Load(GetProgramFolder() + L"/" + kRegistryFileName);
     CComRuntime runtime(registry);
     ComPtr<IKVPlayer> player;
-    const HRESULT created = runtime.CreateInstanceByProgId(kPlayerVersionIndependentProgId, IID_IKVPlayer,
-                                                           player.OutVoid());
+    const HRESULT created =
+        runtime.CreateInstanceByProgId(kPlayerVersionIndependentProgId, IID_IKVPlayer, player.OutVoid());
     if (FAILED(created)) {
         std::fprintf(stderr, "kvplay: cannot create the player (0x%08X); is it registered?\n",
                      static_cast<unsigned>(created));

@@ -14,13 +14,11 @@ CEngineProcess::~CEngineProcess() { Kill(); }
 
 bool CEngineProcess::Start(const std::vector<std::string>& command)
 {
-    if (command.empty())
-        return false;
+    if (command.empty()) return false;
     // An engine that dies must not take the match with it.
     std::signal(SIGPIPE, SIG_IGN);
     int in[2], out[2];
-    if (pipe2(in, O_CLOEXEC) != 0)
-        return false;
+    if (pipe2(in, O_CLOEXEC) != 0) return false;
     if (pipe2(out, O_CLOEXEC) != 0) {
         close(in[0]);
         close(in[1]);
@@ -52,14 +50,12 @@ bool CEngineProcess::Start(const std::vector<std::string>& command)
 
 bool CEngineProcess::Send(const std::string& line)
 {
-    if (m_toEngine < 0)
-        return false;
+    if (m_toEngine < 0) return false;
     const std::string text = line + "\n";
     size_t done = 0;
     while (done < text.size()) {
         const ssize_t n = write(m_toEngine, text.data() + done, text.size() - done);
-        if (n <= 0)
-            return false;
+        if (n <= 0) return false;
         done += static_cast<size_t>(n);
     }
     return true;
@@ -73,37 +69,29 @@ int CEngineProcess::ReadLine(std::string& line, int timeoutMs)
         const size_t newline = m_buffer.find('\n');
         if (newline != std::string::npos) {
             line = m_buffer.substr(0, newline);
-            if (!line.empty() && line.back() == '\r')
-                line.pop_back();
+            if (!line.empty() && line.back() == '\r') line.pop_back();
             m_buffer.erase(0, newline + 1);
             return 1;
         }
-        if (m_fromEngine < 0)
-            return -1;
+        if (m_fromEngine < 0) return -1;
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
-        if (left <= 0)
-            return 0;
+        if (left <= 0) return 0;
         pollfd p{m_fromEngine, POLLIN, 0};
         const int ready = poll(&p, 1, static_cast<int>(left));
-        if (ready == 0)
-            return 0;
-        if (ready < 0)
-            continue;
+        if (ready == 0) return 0;
+        if (ready < 0) continue;
         char chunk[4096];
         const ssize_t n = read(m_fromEngine, chunk, sizeof chunk);
-        if (n <= 0)
-            return -1;
+        if (n <= 0) return -1;
         // A peer that never ends its line is cut off rather than buffered without bound.
-        if (m_buffer.size() > (1 << 20))
-            m_buffer.clear();
+        if (m_buffer.size() > (1 << 20)) m_buffer.clear();
         m_buffer.append(chunk, static_cast<size_t>(n));
     }
 }
 
 void CEngineProcess::Stop()
 {
-    if (m_pid < 0)
-        return;
+    if (m_pid < 0) return;
     Send("quit");
     for (int i = 0; i < 100; ++i) {
         if (waitpid(m_pid, nullptr, WNOHANG) == m_pid) {
@@ -122,10 +110,8 @@ void CEngineProcess::Kill()
         waitpid(m_pid, nullptr, 0);
         m_pid = -1;
     }
-    if (m_toEngine >= 0)
-        close(m_toEngine);
-    if (m_fromEngine >= 0)
-        close(m_fromEngine);
+    if (m_toEngine >= 0) close(m_toEngine);
+    if (m_fromEngine >= 0) close(m_fromEngine);
     m_toEngine = m_fromEngine = -1;
 }
 

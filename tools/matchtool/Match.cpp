@@ -35,30 +35,24 @@ std::string CoordinateText(ChessMove move)
 bool StartEngine(CEngineProcess& process, const MatchEngine& engine, std::string& name)
 {
     name = engine.name;
-    if (!process.Start(engine.command) || !process.Send("uci"))
-        return false;
+    if (!process.Start(engine.command) || !process.Send("uci")) return false;
     std::string line;
     for (;;) {
-        if (process.ReadLine(line, kHandshakeMs) != 1)
-            return false;
-        if (line.rfind("id name ", 0) == 0 && name.empty())
-            name = line.substr(8);
-        if (line == "uciok")
-            break;
+        if (process.ReadLine(line, kHandshakeMs) != 1) return false;
+        if (line.rfind("id name ", 0) == 0 && name.empty()) name = line.substr(8);
+        if (line == "uciok") break;
     }
     for (const auto& [option, value] : engine.options)
         process.Send("setoption name " + option + " value " + value);
     process.Send("ucinewgame");
     process.Send("isready");
     for (;;) {
-        if (process.ReadLine(line, kHandshakeMs) != 1)
-            return false;
-        if (line == "readyok")
-            return true;
+        if (process.ReadLine(line, kHandshakeMs) != 1) return false;
+        if (line == "readyok") return true;
     }
 }
 
-}  // namespace
+} // namespace
 
 PlayedGame PlayMatchGame(const MatchEngine& white, const MatchEngine& black, const OpeningLine& opening,
                          const TimeControl& timeControl)
@@ -103,12 +97,9 @@ PlayedGame PlayMatchGame(const MatchEngine& white, const MatchEngine& black, con
         if (count == 0)
             return position.IsInCheck() ? finish(wins[1 - position.GetSetup().sideToMove], "checkmate")
                                         : finish("1/2-1/2", "stalemate");
-        if (position.IsThreefoldRepetition())
-            return finish("1/2-1/2", "threefold repetition");
-        if (position.GetSetup().reversiblePlies >= 100)
-            return finish("1/2-1/2", "fifty-move rule");
-        if (position.IsInsufficientMaterial())
-            return finish("1/2-1/2", "insufficient material");
+        if (position.IsThreefoldRepetition()) return finish("1/2-1/2", "threefold repetition");
+        if (position.GetSetup().reversiblePlies >= 100) return finish("1/2-1/2", "fifty-move rule");
+        if (position.IsInsufficientMaterial()) return finish("1/2-1/2", "insufficient material");
         const int side = position.GetSetup().sideToMove == 0 ? 0 : 1;
         const char* who = side == 0 ? "White" : "Black";
         CEngineProcess& engine = processes[side];
@@ -123,8 +114,7 @@ PlayedGame PlayMatchGame(const MatchEngine& white, const MatchEngine& black, con
             const int64_t left = clock[side] + kGraceMs - waited;
             std::string line;
             const int got = left > 0 ? engine.ReadLine(line, static_cast<int>(left)) : 0;
-            if (got < 0)
-                return finish(wins[1 - side], std::string(who) + " engine crashed");
+            if (got < 0) return finish(wins[1 - side], std::string(who) + " engine crashed");
             if (got == 0) {
                 engine.Kill();
                 return finish(wins[1 - side], std::string(who) + " engine hung (no move, killed)");
@@ -136,8 +126,7 @@ PlayedGame PlayMatchGame(const MatchEngine& white, const MatchEngine& black, con
         }
         const int64_t used = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started).count();
         clock[side] -= used;
-        if (clock[side] < 0)
-            return finish(wins[1 - side], std::string(who) + " lost on time");
+        if (clock[side] < 0) return finish(wins[1 - side], std::string(who) + " lost on time");
         clock[side] += timeControl.incrementMs;
         const size_t end = best.find(' ');
         const std::string moveText = best.substr(0, end);
@@ -179,7 +168,7 @@ std::string ScoreLine(const std::string& a, const std::string& b, int wins, int 
     char ratio[32];
     std::snprintf(ratio, sizeof ratio, "%.3f", games ? (wins + draws / 2.0) / games : 0.0);
     return "Score of " + a + " vs " + b + ": " + std::to_string(wins) + " - " + std::to_string(losses) + " - " +
-           std::to_string(draws) + " [" + ratio + "] " + std::to_string(games);
+        std::to_string(draws) + " [" + ratio + "] " + std::to_string(games);
 }
 
 } // namespace talvorn

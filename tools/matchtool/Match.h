@@ -14,7 +14,7 @@ namespace talvorn {
 struct MatchEngine {
     std::vector<std::string> command;
     std::vector<std::pair<std::string, std::string>> options;
-    std::string name;  // from "id name", else the command
+    std::string name; // from "id name", else the command
 };
 
 struct TimeControl {
@@ -26,8 +26,8 @@ struct PlayedGame {
     std::string white;
     std::string black;
     std::vector<ChessMove> moves;
-    std::string result;       // "1-0", "0-1", "1/2-1/2"
-    std::string termination;  // why it ended
+    std::string result;      // "1-0", "0-1", "1/2-1/2"
+    std::string termination; // why it ended
     std::string opening;
 };
 

@@ -12,7 +12,7 @@
 namespace talvorn {
 
 struct OpeningLine {
-    std::string text;  // as written, for messages
+    std::string text; // as written, for messages
     std::vector<ChessMove> moves;
 };
 

@@ -23,9 +23,10 @@ namespace {
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: matchtool --engine CMD [ARG ...] [--option N=V ...] --engine CMD [ARG ...] "
-                         "[--option N=V ...] --tc BASE+INC --games N [--openings FILE] [--concurrency K] "
-                         "[--pgn OUT]\n");
+    std::fprintf(stderr,
+                 "usage: matchtool --engine CMD [ARG ...] [--option N=V ...] --engine CMD [ARG ...] "
+                 "[--option N=V ...] --tc BASE+INC --games N [--openings FILE] [--concurrency K] "
+                 "[--pgn OUT]\n");
     return 2;
 }
 
@@ -35,14 +36,13 @@ bool ParseTimeControl(const std::string& text, TimeControl& tc)
     char* end = nullptr;
     const double base = std::strtod(text.substr(0, plus).c_str(), &end);
     const double increment = plus == std::string::npos ? 0.0 : std::strtod(text.c_str() + plus + 1, nullptr);
-    if (base <= 0 || base > 86400 || increment < 0 || increment > 3600)
-        return false;
+    if (base <= 0 || base > 86400 || increment < 0 || increment > 3600) return false;
     tc.baseMs = static_cast<int>(base * 1000);
     tc.incrementMs = static_cast<int>(increment * 1000);
     return true;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -57,18 +57,15 @@ int main(int argc, char** argv)
             MatchEngine engine;
             while (i + 1 < argc && std::strncmp(argv[i + 1], "--", 2) != 0)
                 engine.command.push_back(argv[++i]);
-            if (engine.command.empty())
-                return Usage();
+            if (engine.command.empty()) return Usage();
             engines.push_back(engine);
         } else if (arg == "--option" && i + 1 < argc && !engines.empty()) {
             const std::string pair = argv[++i];
             const size_t eq = pair.find('=');
-            if (eq == std::string::npos)
-                return Usage();
+            if (eq == std::string::npos) return Usage();
             engines.back().options.emplace_back(pair.substr(0, eq), pair.substr(eq + 1));
         } else if (arg == "--tc" && i + 1 < argc) {
-            if (!ParseTimeControl(argv[++i], tc))
-                return Usage();
+            if (!ParseTimeControl(argv[++i], tc)) return Usage();
         } else if (arg == "--games" && i + 1 < argc) {
             games = std::atoi(argv[++i]);
         } else if (arg == "--openings" && i + 1 < argc) {
@@ -81,8 +78,7 @@ int main(int argc, char** argv)
             return Usage();
         }
     }
-    if (engines.size() != 2 || games <= 0)
-        return Usage();
+    if (engines.size() != 2 || games <= 0) return Usage();
     std::vector<OpeningLine> openings;
     if (!openingsPath.empty()) {
         std::ifstream file(openingsPath, std::ios::binary);
@@ -98,8 +94,7 @@ int main(int argc, char** argv)
             return 1;
         }
     }
-    if (openings.empty())
-        openings.push_back(OpeningLine{});
+    if (openings.empty()) openings.push_back(OpeningLine{});
 
     std::vector<PlayedGame> played(static_cast<size_t>(games));
     std::atomic<int> next{0};

@@ -16,8 +16,7 @@ using namespace talvorn;
 int main(int argc, char** argv)
 {
     const std::optional<PerftArguments> arguments = ParsePerftArguments(argc, argv, "perft", false);
-    if (!arguments)
-        return 2;
+    if (!arguments) return 2;
     CPosition position;
     if (!position.ReadFEN(Utf8ToWide(arguments->fen))) {
         std::fprintf(stderr, "perft: cannot read the FEN text\n");

@@ -73,11 +73,11 @@ int main(int argc, char** argv)
             PgnGameParts parts;
             BuildPgnGame(game.tree, parts);
             moves += parts.mainLine.GetSize();
-            const char* fault = parts.badStart         ? "a FEN tag that cannot be read"
-                                : game.damaged          ? "an open comment or an overlong text"
-                                : game.cutShort         ? "stopped at a syntax error"
-                                : parts.unresolvedMoves ? "moves that match no legal move"
-                                                        : nullptr;
+            const char* fault = parts.badStart ? "a FEN tag that cannot be read"
+                : game.damaged                 ? "an open comment or an overlong text"
+                : game.cutShort                ? "stopped at a syntax error"
+                : parts.unresolvedMoves        ? "moves that match no legal move"
+                                               : nullptr;
             if (fault) {
                 ++errors;
                 std::fprintf(stderr, "game %d: %s\n", games, fault);
@@ -86,8 +86,7 @@ int main(int argc, char** argv)
                 gameText.clear();
                 WritePgnGameParts(gameText, parts);
                 out += WideToUtf8(gameText);
-                if (out.size() >= kBlock)
-                    flushOut();
+                if (out.size() >= kBlock) flushOut();
             }
         });
         if (write) {

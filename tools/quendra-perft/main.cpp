@@ -17,7 +17,8 @@
 
 using namespace quendra;
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     const std::optional<talvorn::PerftArguments> arguments =
         talvorn::ParsePerftArguments(argc, argv, "quendra-perft", true);
     if (!arguments) return 2;

@@ -14,7 +14,7 @@
 #include "engines/skarrow/Board.h"
 #include "engines/skarrow/Perft.h"
 
-namespace talvorn {}
+namespace talvorn { }
 using namespace talvorn;
 
 namespace {
@@ -24,7 +24,7 @@ std::string SquareText(int square)
     return {static_cast<char>('a' + skarrow::FileOf(square)), static_cast<char>('1' + skarrow::RankOf(square))};
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -85,7 +85,8 @@ int main(int argc, char** argv)
             skarrow::TakeBackMove(*block, 1, *move, side);
             const int promotion = skarrow::MovePromotion(*move);
             std::printf("%s%s%s %llu\n", SquareText(skarrow::MoveFrom(*move)).c_str(),
-                        SquareText(skarrow::MoveTo(*move)).c_str(), promotion ? std::string(1, " pnbrqk"[promotion]).c_str() : "",
+                        SquareText(skarrow::MoveTo(*move)).c_str(),
+                        promotion ? std::string(1, " pnbrqk"[promotion]).c_str() : "",
                         static_cast<unsigned long long>(n));
             nodes += n;
         }

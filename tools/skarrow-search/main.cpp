@@ -16,7 +16,7 @@
 #include "engines/skarrow/EngineGlobals.h"
 #include "engines/skarrow/TranspositionTable.h"
 
-namespace talvorn {}
+namespace talvorn { }
 using namespace talvorn;
 
 namespace {
@@ -42,7 +42,8 @@ void PrintReport(int code, void* record)
     const auto* pv = static_cast<const skarrow::EngPvRecord*>(record);
     std::printf("depth %d score %s %d nodes %llu pv", pv->depth, pv->scoreKind == 2 ? "mate" : "cp", pv->score,
                 static_cast<unsigned long long>(pv->nodesLow | static_cast<uint64_t>(pv->nodesHigh) << 32));
-    for (int i = 0; i < pv->pvCount; ++i) std::printf(" %s", MoveText(pv->pv[i]).c_str());
+    for (int i = 0; i < pv->pvCount; ++i)
+        std::printf(" %s", MoveText(pv->pv[i]).c_str());
     std::printf("\n");
 }
 
@@ -65,7 +66,8 @@ bool FillThink(const char* fen, int depth, skarrow::EngThinkRecord& think)
     std::memcpy(think.board, setup.board, 64);
     think.side = static_cast<uint8_t>(setup.sideToMove);
     think.castling = static_cast<uint8_t>(setup.castling);
-    think.enPassantFile = static_cast<uint8_t>(setup.enPassantFile >= 0 && setup.enPassantFile < 8 ? setup.enPassantFile + 1 : 0);
+    think.enPassantFile =
+        static_cast<uint8_t>(setup.enPassantFile >= 0 && setup.enPassantFile < 8 ? setup.enPassantFile + 1 : 0);
     return true;
 }
 
@@ -89,7 +91,7 @@ const char* const kBenchPositions[] = {
     "2r3k1/pp3ppp/8/3Q4/8/8/PPP2PPP/6K1 b - - 0 1",
 };
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {

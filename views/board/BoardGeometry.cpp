@@ -9,9 +9,9 @@ namespace {
 struct CArrowFrame {
     CPointF from;
     CPointF to;
-    CPointF base;   // where the head meets the shaft
-    CPointF head;   // half-width of the head, across the arrow
-    CPointF shaft;  // half-width of the shaft
+    CPointF base;  // where the head meets the shaft
+    CPointF head;  // half-width of the head, across the arrow
+    CPointF shaft; // half-width of the shaft
 };
 
 CArrowFrame ArrowFrame(int from, int to, bool flipped, int size)
@@ -27,14 +27,10 @@ CArrowFrame ArrowFrame(int from, int to, bool flipped, int size)
     const double back = 0.6 * size;
     const double head = 0.2 * size;
     const double shaft = 0.1 * size;
-    return {start, tip, {tip.x + back * u.x, tip.y + back * u.y}, {head * v.x, head * v.y},
-            {shaft * v.x, shaft * v.y}};
+    return {start, tip, {tip.x + back * u.x, tip.y + back * u.y}, {head * v.x, head * v.y}, {shaft * v.x, shaft * v.y}};
 }
 
-CPoint Rounded(CPointF p)
-{
-    return {static_cast<int>(std::lround(p.x)), static_cast<int>(std::lround(p.y))};
-}
+CPoint Rounded(CPointF p) { return {static_cast<int>(std::lround(p.x)), static_cast<int>(std::lround(p.y))}; }
 
 } // namespace
 
@@ -42,8 +38,7 @@ CPoint SquareCorner(int square, bool flipped, int size)
 {
     const int file = square >> 3;
     const int rank = square & 7;
-    if (flipped)
-        return {(7 - file) * size, rank * size};
+    if (flipped) return {(7 - file) * size, rank * size};
     return {file * size, (7 - rank) * size};
 }
 

@@ -14,17 +14,11 @@ namespace talvorn {
 CPoint SquareCorner(int square, bool flipped, int size);
 
 // Light squares: file and rank of different parity (a1 is dark).
-constexpr bool IsLightSquare(int square)
-{
-    return ((square >> 3) + (square & 7)) % 2 == 1;
-}
+constexpr bool IsLightSquare(int square) { return ((square >> 3) + (square & 7)) % 2 == 1; }
 
 // The colour a marked dark square gets on the plain drawing path: the whole
 // 32-bit value times 3, shifted right by 2, so red 0x0000FF becomes 0x0000BF.
-constexpr uint32_t DarkSquareMarkColour(uint32_t colour)
-{
-    return static_cast<uint32_t>(colour * 3u) >> 2;
-}
+constexpr uint32_t DarkSquareMarkColour(uint32_t colour) { return static_cast<uint32_t>(colour * 3u) >> 2; }
 
 struct CPointF {
     double x;

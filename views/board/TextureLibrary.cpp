@@ -10,10 +10,7 @@
 namespace talvorn {
 namespace {
 
-std::wstring Widen(const char* text)
-{
-    return text ? Utf8ToWide(text) : std::wstring();
-}
+std::wstring Widen(const char* text) { return text ? Utf8ToWide(text) : std::wstring(); }
 
 } // namespace
 
@@ -28,8 +25,7 @@ std::unique_ptr<CTextureLibrary> CTextureLibrary::Load(const std::wstring& path,
     std::wstring missing;
     auto bind = [&](const char* name) {
         void* symbol = dlsym(library->m_handle, name);
-        if (!symbol && missing.empty())
-            missing = Widen(name);
+        if (!symbol && missing.empty()) missing = Widen(name);
         return symbol;
     };
     // Bound in the order the library documents them.
@@ -63,8 +59,7 @@ CTextureLibrary::~CTextureLibrary()
 {
     m_chain.Clear();
     m_module.reset();
-    if (m_handle)
-        dlclose(m_handle);
+    if (m_handle) dlclose(m_handle);
 }
 
 std::vector<CTextureSetInfo> CTextureLibrary::ReadTable(const CTableFunctions& table) const
@@ -83,15 +78,9 @@ std::vector<CTextureSetInfo> CTextureLibrary::ReadTable(const CTableFunctions& t
     return sets;
 }
 
-std::vector<CTextureSetInfo> CTextureLibrary::ReadBoards() const
-{
-    return ReadTable(m_boards);
-}
+std::vector<CTextureSetInfo> CTextureLibrary::ReadBoards() const { return ReadTable(m_boards); }
 
-std::vector<CTextureSetInfo> CTextureLibrary::ReadPieces() const
-{
-    return ReadTable(m_pieces);
-}
+std::vector<CTextureSetInfo> CTextureLibrary::ReadPieces() const { return ReadTable(m_pieces); }
 
 std::wstring CTextureLibrary::LoadString(int32_t id) const
 {
@@ -102,12 +91,10 @@ void DropMissingSizes(std::vector<CTextureSizeInfo>& sizes, const CResourceModul
 {
     for (auto it = sizes.end(); it != sizes.begin();) {
         --it;
-        const bool present = std::any_of(std::begin(kLoadablePictureTypes), std::end(kLoadablePictureTypes),
-                                         [&](const char* type) {
-                                             return module.Contains(type, static_cast<uint32_t>(it->m_resId));
-                                         });
-        if (!present)
-            it = sizes.erase(it);
+        const bool present =
+            std::any_of(std::begin(kLoadablePictureTypes), std::end(kLoadablePictureTypes),
+                        [&](const char* type) { return module.Contains(type, static_cast<uint32_t>(it->m_resId)); });
+        if (!present) it = sizes.erase(it);
     }
 }
 
@@ -116,8 +103,7 @@ void DropEmptySets(std::vector<CTextureSetInfo>& table, const CResourceModule& m
     for (auto it = table.end(); it != table.begin();) {
         --it;
         DropMissingSizes(it->m_sizes, module);
-        if (it->m_sizes.empty())
-            it = table.erase(it);
+        if (it->m_sizes.empty()) it = table.erase(it);
     }
 }
 

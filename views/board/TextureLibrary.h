@@ -85,8 +85,7 @@ Entry* FindSize(std::vector<Entry>& sizes, int wanted)
 {
     Entry* best = nullptr;
     for (Entry& entry : sizes)
-        if (entry.m_size <= wanted && (!best || entry.m_size > best->m_size))
-            best = &entry;
+        if (entry.m_size <= wanted && (!best || entry.m_size > best->m_size)) best = &entry;
     return best;
 }
 

@@ -8,10 +8,7 @@ using namespace talvorn;
 
 namespace {
 
-constexpr int Square(char file, char rank)
-{
-    return (file - 'a') * 8 + (rank - '1');
-}
+constexpr int Square(char file, char rank) { return (file - 'a') * 8 + (rank - '1'); }
 
 TEST(BoardGeometry, CornersFollowTheTurn)
 {

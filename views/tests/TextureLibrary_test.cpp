@@ -69,8 +69,7 @@ TEST(TextureLibrary, ReadsTheBuiltLibrary)
     const std::string path = std::string(TALVORN_BINARY_DIR) + "/lib/libZNTextures.096.so";
     std::wstring error;
     auto library = CTextureLibrary::Load(std::wstring(path.begin(), path.end()), error);
-    if (!library)
-        GTEST_SKIP() << "textures library not built: " << std::string(error.begin(), error.end());
+    if (!library) GTEST_SKIP() << "textures library not built: " << std::string(error.begin(), error.end());
     const auto boards = library->ReadBoards();
     const auto pieces = library->ReadPieces();
     ASSERT_EQ(boards.size(), 3u);

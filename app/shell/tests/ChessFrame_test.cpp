@@ -29,8 +29,7 @@ protected:
     }
     void TearDown() override
     {
-        if (m_frame != nullptr)
-            m_frame->Destroy();
+        if (m_frame != nullptr) m_frame->Destroy();
         talvorn::testing::PumpPending();
     }
     wxRect PaneRect(Pane pane) { return m_frame->GetPane(pane)->GetRect(); }
@@ -74,7 +73,7 @@ TEST_F(ChessFrameTest, LayoutCommandsFromTheMenuAndTheirSettings)
     EXPECT_EQ(m_settings.GetInt(kLayoutKey, 0), 5);
     EXPECT_EQ(m_settings.GetInt(kLayoutPreviousKey, 0), 6);
 
-    m_settings.SetInt(kLayoutKey, 4);  // a layout that places nothing
+    m_settings.SetInt(kLayoutKey, 4); // a layout that places nothing
     const wxRect before = PaneRect(Pane::Board);
     m_frame->ApplySettings();
     EXPECT_EQ(m_frame->GetLayout(), 4);
@@ -84,9 +83,8 @@ TEST_F(ChessFrameTest, LayoutCommandsFromTheMenuAndTheirSettings)
 TEST_F(ChessFrameTest, APassedFileFromAnotherThreadIsOpenedOnTheInterfaceThread)
 {
     const CMessageTargetHandle target = m_frame->GetMessageTarget();
-    std::thread worker([target] {
-        target.PostMessage(WM_FRAME_OPEN_PASSED_FILE, 0, 0, MakePayload(std::wstring(L"/home/a.pgn")));
-    });
+    std::thread worker(
+        [target] { target.PostMessage(WM_FRAME_OPEN_PASSED_FILE, 0, 0, MakePayload(std::wstring(L"/home/a.pgn"))); });
     worker.join();
     ASSERT_TRUE(PumpUntil([&] { return !m_frame->OpenedFiles().empty(); }));
     EXPECT_EQ(m_frame->OpenedFiles().front(), L"/home/a.pgn");
@@ -96,7 +94,7 @@ TEST_F(ChessFrameTest, APlayingLessonLocksGameReplacingCommands)
 {
     EXPECT_TRUE(m_frame->CanReplaceGame());
     m_frame->GameCommands().EnterMove(ChessMove(33, 35), 64);
-    EXPECT_TRUE(IsCommandEnabled(m_frame->Commands(), ID_BACK));  // routed to the game's commands
+    EXPECT_TRUE(IsCommandEnabled(m_frame->Commands(), ID_BACK)); // routed to the game's commands
     m_frame->SetLessonState(LessonState::Playing);
     EXPECT_FALSE(m_frame->CanReplaceGame());
     EXPECT_FALSE(IsCommandEnabled(m_frame->Commands(), ID_BACK));
@@ -107,13 +105,13 @@ TEST_F(ChessFrameTest, APlayingLessonLocksGameReplacingCommands)
     EXPECT_TRUE(m_frame->OpenedFiles().empty());
     int newGames = 0;
     m_frame->Commands().OnCommand(32777, [&](unsigned) { ++newGames; });
-    EXPECT_TRUE(m_frame->Commands().ExecuteCommand(32777));  // locked: answered, not run
+    EXPECT_TRUE(m_frame->Commands().ExecuteCommand(32777)); // locked: answered, not run
     EXPECT_EQ(newGames, 0);
     m_frame->SetLessonState(LessonState::Paused);
     EXPECT_TRUE(m_frame->CanReplaceGame());
     m_frame->Commands().ExecuteCommand(32777);
     EXPECT_EQ(newGames, 1);
-    EXPECT_FALSE(IsCommandEnabled(m_frame->Commands(), 32987));  // online book stays locked
+    EXPECT_FALSE(IsCommandEnabled(m_frame->Commands(), 32987)); // online book stays locked
 }
 
 } // namespace

@@ -50,7 +50,7 @@ struct ToolbarResources {
         for (int x = 0; x < 63; ++x)
             for (int y = 0; y < 20; ++y) {
                 strip.SetRGB(x, y, 200, 0, 0);
-                strip.SetAlpha(x, y, x % 21 < 10 ? 255 : 0);  // the right half of each image transparent
+                strip.SetAlpha(x, y, x % 21 < 10 ? 255 : 0); // the right half of each image transparent
             }
         pictures = Encode(strip, wxBITMAP_TYPE_PNG);
         wxImage plain(63, 20);
@@ -78,7 +78,7 @@ TEST(ImageToolBar, DisabledImagesFromAPlainBitmapWithSilverTransparent)
     wxFrame frame(nullptr, wxID_ANY, "toolbar");
     auto* toolbar = new CImageToolBar(&frame, wxID_ANY, resources.chain);
     ASSERT_TRUE(toolbar->LoadToolBarImages(1230, 1231));
-    EXPECT_EQ(toolbar->GetToolsCount(), 4u);  // three buttons and the separator
+    EXPECT_EQ(toolbar->GetToolsCount(), 4u); // three buttons and the separator
     EXPECT_EQ(toolbar->ImageSize(), wxSize(21, 20));
     EXPECT_TRUE(toolbar->ImagesFromPictures());
     ASSERT_EQ(toolbar->NormalImages().size(), 3u);
@@ -94,7 +94,7 @@ TEST(ImageToolBar, DisabledImagesFromAPlainBitmapWithSilverTransparent)
     ASSERT_TRUE(first.HasMask());
     EXPECT_TRUE(first.IsTransparent(0, 0));
     EXPECT_FALSE(first.IsTransparent(5, 5));
-    EXPECT_TRUE(toolbar->RebuildImages());  // a colour change rebuilds picture-made images
+    EXPECT_TRUE(toolbar->RebuildImages()); // a colour change rebuilds picture-made images
 }
 
 TEST(ImageToolBar, WithoutAlphaBlendingOnlyPlainBitmapsAreUsed)
@@ -108,7 +108,7 @@ TEST(ImageToolBar, WithoutAlphaBlendingOnlyPlainBitmapsAreUsed)
     ASSERT_TRUE(toolbar->LoadToolBarImages(1230, 1231));
     EXPECT_FALSE(toolbar->ImagesFromPictures());
     EXPECT_EQ(toolbar->DisabledImages().size(), 3u);
-    EXPECT_EQ(toolbar->NormalImages().size(), 3u);  // from the plain bitmap of the toolbar's id
+    EXPECT_EQ(toolbar->NormalImages().size(), 3u); // from the plain bitmap of the toolbar's id
     EXPECT_FALSE(toolbar->RebuildImages());
 
     EXPECT_FALSE(toolbar->LoadToolBarImages(4242, 0));
@@ -126,7 +126,7 @@ TEST(FigurineText, ThreeRunsSideBySideWithTheLastReachingTheRightEdge)
     TALVORN_REQUIRE_GUI();
     const wxFont figurines = FigurineFont();
     const wxFont text = FontFromRecord(CFontRecord{-12, FW_NORMAL, false, false, false, L"DejaVu Sans"});
-    const std::wstring line = L"1.\uE028f3";  // "1.", a knight, "f3"
+    const std::wstring line = L"1.\uE028f3"; // "1.", a knight, "f3"
 
     wxBitmap bitmap(200, 40, 24);
     wxMemoryDC dc(bitmap);
@@ -141,12 +141,12 @@ TEST(FigurineText, ThreeRunsSideBySideWithTheLastReachingTheRightEdge)
     dc.SetFont(figurines);
     const int knightWidth = dc.GetTextExtent(wxString(L"\uE028")).GetWidth();
     dc.SetFont(text);
-    ASSERT_GT(knightWidth, numberWidth);  // the knight is drawn big
+    ASSERT_GT(knightWidth, numberWidth); // the knight is drawn big
 
     CRect rect{10, 5, 180, 35};
     DrawFigurineText(dc, line, rect, DT_LEFT, figurines);
-    EXPECT_EQ(rect, (CRect{10, 5, 180, 35}));  // the union of the three runs
-    EXPECT_EQ(dc.GetFont().GetFaceName(), text.GetFaceName());  // the font is restored
+    EXPECT_EQ(rect, (CRect{10, 5, 180, 35}));                  // the union of the three runs
+    EXPECT_EQ(dc.GetFont().GetFaceName(), text.GetFaceName()); // the font is restored
     dc.SelectObject(wxNullBitmap);
     talvorn::testing::SaveBitmapForReview(bitmap, "figurine-runs");
     const wxImage image = bitmap.ConvertToImage();

@@ -56,8 +56,7 @@ std::string Narrow(const char16_t* text)
 
 void CopyWide(const std::string& text, char16_t* buffer, int length)
 {
-    if (buffer == nullptr || length <= 0)
-        return;
+    if (buffer == nullptr || length <= 0) return;
     for (int i = 0; i < length; ++i)
         buffer[i] = i < static_cast<int>(text.size()) ? static_cast<char16_t>(text[i]) : u'\0';
 }
@@ -115,7 +114,7 @@ void RunStep(const std::string& step)
     }
 }
 
-}  // namespace
+} // namespace
 
 extern "C" {
 
@@ -192,8 +191,7 @@ int IsReady(void)
         ready = g_ready;
     }
     // Memory the engine never gives back: the host must free it at unload.
-    if (allocation != 0 && g_callbacks->allocateCallback(g_callbacks->context, allocation) == nullptr)
-        return 0;
+    if (allocation != 0 && g_callbacks->allocateCallback(g_callbacks->context, allocation) == nullptr) return 0;
     return ready;
 }
 
@@ -211,18 +209,14 @@ int GoA(const EngineGoParams* params)
     // Only the words that are set, so a search with zeroed parameters logs "GoA".
     std::string line = "GoA";
     const std::pair<const char*, intptr_t> words[] = {
-        {"movetime", params->moveTime}, {"wtime", params->whiteTime},  {"btime", params->blackTime},
+        {"movetime", params->moveTime},   {"wtime", params->whiteTime},     {"btime", params->blackTime},
         {"winc", params->whiteIncrement}, {"binc", params->blackIncrement}, {"movestogo", params->movesToGo},
         {"depth", params->depth}};
     for (const auto& [word, value] : words)
-        if (value != 0)
-            line += std::string(" ") + word + " " + std::to_string(value);
-    if (params->ponder != 0)
-        line += " ponder";
-    if (params->infinite != 0)
-        line += " infinite";
-    if (params->searchMoves != nullptr)
-        line += std::string(" searchmoves ") + params->searchMoves;
+        if (value != 0) line += std::string(" ") + word + " " + std::to_string(value);
+    if (params->ponder != 0) line += " ponder";
+    if (params->infinite != 0) line += " infinite";
+    if (params->searchMoves != nullptr) line += std::string(" searchmoves ") + params->searchMoves;
     Log(line);
     g_stop = false;
     std::string script;
@@ -233,8 +227,7 @@ int GoA(const EngineGoParams* params)
     size_t start = 0;
     while (start <= script.size()) {
         size_t end = script.find('|', start);
-        if (end == std::string::npos)
-            end = script.size();
+        if (end == std::string::npos) end = script.size();
         RunStep(script.substr(start, end - start));
         start = end + 1;
     }
@@ -257,12 +250,10 @@ void QuitEngine(void) { Log("QuitEngine"); }
 int DescribeOptionW(int index, char16_t* buffer, int bufferLength, int* neededLength)
 {
     std::lock_guard lock(g_mutex);
-    if (index < 0 || index >= static_cast<int>(g_options.size()))
-        return 0;
+    if (index < 0 || index >= static_cast<int>(g_options.size())) return 0;
     const std::string& line = g_options[static_cast<size_t>(index)];
     *neededLength = static_cast<int>(line.size()) + 1;
-    if (buffer != nullptr && bufferLength >= *neededLength)
-        CopyWide(line, buffer, bufferLength);
+    if (buffer != nullptr && bufferLength >= *neededLength) CopyWide(line, buffer, bufferLength);
     return 1;
 }
 
@@ -273,4 +264,4 @@ int SetOptionW(const char16_t* name, const char16_t* value)
     return g_setOptionResult;
 }
 
-}  // extern "C"
+} // extern "C"

@@ -14,7 +14,8 @@
 
 using namespace quendra;
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
     const std::string input(reinterpret_cast<const char*>(data), size);
     const size_t split = input.find('|');
     const std::string position = input.substr(0, split);
@@ -30,6 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     RebuildAttackMaps();
     for (int c = 0; c < 2; ++c)
         for (int sq = 0; sq < 64; ++sq)
-            if (std::memcmp(&kept[c].entry[sq], &g_board.attackMap[c].entry[sq], sizeof(AttackEntry)) != 0) std::abort();
+            if (std::memcmp(&kept[c].entry[sq], &g_board.attackMap[c].entry[sq], sizeof(AttackEntry)) != 0)
+                std::abort();
     return 0;
 }

@@ -7,18 +7,22 @@
 
 namespace {
 
-void CopyPadded(const char* text, char16_t* buffer, int length) {
+void CopyPadded(const char* text, char16_t* buffer, int length)
+{
     if (!buffer || length <= 0) return;
     int i = 0;
-    for (; i < length && text[i]; ++i) buffer[i] = static_cast<char16_t>(static_cast<unsigned char>(text[i]));
-    for (; i < length; ++i) buffer[i] = 0;
+    for (; i < length && text[i]; ++i)
+        buffer[i] = static_cast<char16_t>(static_cast<unsigned char>(text[i]));
+    for (; i < length; ++i)
+        buffer[i] = 0;
 }
 
-}  // namespace
+} // namespace
 
 extern "C" {
 
-ENGINE_EXPORT void GetEngineDataW(char16_t* name, int nameLength, char16_t* author, int authorLength) {
+ENGINE_EXPORT void GetEngineDataW(char16_t* name, int nameLength, char16_t* author, int authorLength)
+{
     CopyPadded(quendra::kEngineName, name, nameLength);
     CopyPadded(quendra::kEngineAuthor, author, authorLength);
 }
@@ -41,7 +45,8 @@ ENGINE_EXPORT void PonderHit(void) { quendra::RequestPonderHit(); }
 
 ENGINE_EXPORT void QuitEngine(void) { quendra::QuitEngineNow(); }
 
-ENGINE_EXPORT int DescribeOptionW(int index, char16_t* buffer, int bufferLength, int* neededLength) {
+ENGINE_EXPORT int DescribeOptionW(int index, char16_t* buffer, int bufferLength, int* neededLength)
+{
     std::u16string line;
     if (!quendra::DescribeEngineOption(index, &line)) return 0;
     const int needed = static_cast<int>(line.size()) + 1;
@@ -50,6 +55,9 @@ ENGINE_EXPORT int DescribeOptionW(int index, char16_t* buffer, int bufferLength,
     return 1;
 }
 
-ENGINE_EXPORT int SetOptionW(const char16_t* name, const char16_t* value) { return quendra::SetEngineOption(name, value); }
+ENGINE_EXPORT int SetOptionW(const char16_t* name, const char16_t* value)
+{
+    return quendra::SetEngineOption(name, value);
+}
 
-}  // extern "C"
+} // extern "C"

@@ -19,20 +19,24 @@
 
 namespace quendra {
 
-inline void SetUpFen(const std::string& fen) {
+inline void SetUpFen(const std::string& fen)
+{
     NewGameRecord();
     ASSERT_EQ(ParsePositionText(fen.c_str()), 1) << fen;
 }
 
-inline std::vector<EngineMove> ListAt(int ply, int count) {
+inline std::vector<EngineMove> ListAt(int ply, int count)
+{
     std::vector<EngineMove> moves;
     for (int i = 0; i < count; ++i)
-        moves.push_back(static_cast<EngineMove>(g_board.moveStack[g_board.listStart[ply] + i].move & ~kMoveGivesCheckBit));
+        moves.push_back(
+            static_cast<EngineMove>(g_board.moveStack[g_board.listStart[ply] + i].move & ~kMoveGivesCheckBit));
     return moves;
 }
 
 // Legal moves by making each pseudo-legal move of GenerateAllMoves.
-inline std::vector<EngineMove> LegalMovesByMaking(int ply) {
+inline std::vector<EngineMove> LegalMovesByMaking(int ply)
+{
     const int side = g_board.sideToMove;
     std::vector<EngineMove> legal;
     for (EngineMove move : ListAt(ply, GenerateAllMoves(ply, 0))) {
@@ -44,9 +48,11 @@ inline std::vector<EngineMove> LegalMovesByMaking(int ply) {
     return legal;
 }
 
-inline std::string MovesText(const std::vector<EngineMove>& moves) {
+inline std::string MovesText(const std::vector<EngineMove>& moves)
+{
     std::string text;
-    for (EngineMove m : moves) text += MoveToText(m);
+    for (EngineMove m : moves)
+        text += MoveToText(m);
     return text;
 }
 
@@ -61,7 +67,8 @@ struct BoardSnapshot {
     int32_t enPrise[64];
     AttackEntry attacks[2][64];
 
-    static BoardSnapshot Take() {
+    static BoardSnapshot Take()
+    {
         BoardSnapshot s{};
         std::memcpy(s.kind, g_board.pieceKind, 64);
         std::memcpy(s.colour, g_board.pieceColour, 64);
@@ -81,7 +88,8 @@ struct BoardSnapshot {
 
     // First difference, empty when equal. Slot bits depend on the slot
     // assignment, so they are compared only when `slots` is set.
-    std::string Diff(const BoardSnapshot& o, bool slots) const {
+    std::string Diff(const BoardSnapshot& o, bool slots) const
+    {
         for (int sq = 0; sq < 64; ++sq) {
             if (kind[sq] != o.kind[sq] || colour[sq] != o.colour[sq]) return "piece on " + std::to_string(sq);
             if (enPrise[sq] != o.enPrise[sq]) return "en-prise loss on " + std::to_string(sq);
@@ -89,8 +97,7 @@ struct BoardSnapshot {
                 const AttackEntry& a = attacks[c][sq];
                 const AttackEntry& b = o.attacks[c][sq];
                 if (a.attackSignature != b.attackSignature || a.xrayWeight != b.xrayWeight ||
-                    a.attackerCount != b.attackerCount ||
-                    SlotCount(a.attackerSlots) != SlotCount(b.attackerSlots) ||
+                    a.attackerCount != b.attackerCount || SlotCount(a.attackerSlots) != SlotCount(b.attackerSlots) ||
                     SlotCount(a.xraySlots) != SlotCount(b.xraySlots) ||
                     (slots && (a.attackerSlots != b.attackerSlots || a.xraySlots != b.xraySlots)))
                     return "attack entry of colour " + std::to_string(c) + " on " + std::to_string(sq);
@@ -109,7 +116,8 @@ struct BoardSnapshot {
 };
 
 // FEN of the current board (castling rights from the moved flags).
-inline std::string CurrentFen() {
+inline std::string CurrentFen()
+{
     std::string fen;
     for (int rank = 7; rank >= 0; --rank) {
         int gap = 0;

@@ -18,7 +18,7 @@ int Sq(const char* name) { return MakeSquare(name[0] - 'a', name[1] - '1'); }
 
 uint32_t ResultClass() { return g_board.currentPly->flags & kResultClassMask; }
 
-}  // namespace
+} // namespace
 
 TEST(EndgameKnowledge, WrongBishopWithRookPawns)
 {
@@ -49,11 +49,11 @@ TEST(EndgameKnowledge, RookPawnsAgainstTheCornerDraw)
         const char* fen;
         bool drawn;
     } cases[] = {
-        {"k7/8/P7/P7/8/8/8/K7 w - - 0 1", true},   // two a-pawns, king on a8
+        {"k7/8/P7/P7/8/8/8/K7 w - - 0 1", true}, // two a-pawns, king on a8
         {"k7/8/P7/P7/8/8/8/7K b - - 0 1", true},
-        {"8/8/8/k7/P7/P7/8/7K w - - 0 1", false},  // the king is not beside a8
+        {"8/8/8/k7/P7/P7/8/7K w - - 0 1", false}, // the king is not beside a8
         {"K7/8/8/8/8/p7/p7/2k5 w - - 0 1", false},
-        {"8/8/8/8/8/p7/p7/K5k1 w - - 0 1", true},  // the mirror: Black's a-pawns, White's king on a1
+        {"8/8/8/8/8/p7/p7/K5k1 w - - 0 1", true}, // the mirror: Black's a-pawns, White's king on a1
     };
     for (const auto& c : cases) {
         SetUpForEvaluation(c.fen);
@@ -91,7 +91,7 @@ TEST(EndgameKnowledge, LoneKingAgainstRookAndKnightPawn)
     // Knight and pawn: the king tables and the race value of the pawn.
     SetUpForEvaluation("8/8/8/8/8/1k6/6P1/4K1N1 w - - 0 1");
     const int tables = PieceSquareValue(kKing, kWhite, Sq("e1")) - PieceSquareValue(kKing, kBlack, Sq("b3"));
-    EXPECT_EQ(EvalKingEndgame(kWhite, kWhite, kEndingLoneKing), tables + 30);  // 5 steps, caught
+    EXPECT_EQ(EvalKingEndgame(kWhite, kWhite, kEndingLoneKing), tables + 30); // 5 steps, caught
 }
 
 TEST(EndgameKnowledge, RookAndRookPawnAgainstRook)
@@ -103,7 +103,7 @@ TEST(EndgameKnowledge, RookAndRookPawnAgainstRook)
     EXPECT_EQ(g_eval.evalScale[kWhite], 4);
     g_eval.evalScale[kWhite] = 2;
     EvalRookPawnVsRook(kWhite, kWhite, g_eval.evalScale);
-    EXPECT_EQ(g_eval.evalScale[kWhite], 1);  // never below 1
+    EXPECT_EQ(g_eval.evalScale[kWhite], 1); // never below 1
 }
 
 TEST(EndgameKnowledge, KingPawnKingRules)
@@ -211,7 +211,7 @@ private:
         if (Legal(kBlack, wk, bk, front) && win_[Index(kBlack, wk, bk, front)]) return true;
         const int jump = p + 16;
         return RankOf(p) == 1 && jump != bk && jump != wk && Legal(kBlack, wk, bk, jump) &&
-               win_[Index(kBlack, wk, bk, jump)];
+            win_[Index(kBlack, wk, bk, jump)];
     }
 
     bool BlackToMoveLoses(int wk, int bk, int p) const
@@ -220,18 +220,18 @@ private:
         for (int d = 0; d < 8; ++d) {
             const int t = Step(d, bk);
             if (t == 255 || Adjacent(t, wk) || PawnAttacks(p, t)) continue;
-            if (t == p && !Adjacent(wk, p)) return false;  // takes the pawn
+            if (t == p && !Adjacent(wk, p)) return false; // takes the pawn
             if (t == p) continue;
             anyMove = true;
             if (!win_[Index(kWhite, wk, t, p)]) return false;
         }
-        return anyMove || PawnAttacks(p, bk);  // no move: mate in check, else stalemate
+        return anyMove || PawnAttacks(p, bk); // no move: mate in check, else stalemate
     }
 
     std::vector<uint8_t> win_;
 };
 
-}  // namespace kpk
+} // namespace kpk
 using kpk::KpkTable;
 
 TEST(EndgameKnowledge, KingPawnKingAgreesWithRetrogradeAnalysis)

@@ -44,7 +44,8 @@ const Exports& Library()
         void* module = dlopen(QUENDRA13_PATH, RTLD_NOW | RTLD_LOCAL);
         EXPECT_NE(module, nullptr) << dlerror();
         void* f[12];
-        for (int i = 0; i < 12; ++i) f[i] = dlsym(module, kEngineExportNames[i]);
+        for (int i = 0; i < 12; ++i)
+            f[i] = dlsym(module, kEngineExportNames[i]);
         Exports e{};
         e.getEngineData = reinterpret_cast<GetEngineDataWFunction>(f[0]);
         e.setEngineState = reinterpret_cast<SetEngineStateAFunction>(f[1]);
@@ -66,7 +67,8 @@ const Exports& Library()
 std::string Narrow(const std::u16string& text)
 {
     std::string out;
-    for (char16_t c : text) out += static_cast<char>(c);
+    for (char16_t c : text)
+        out += static_cast<char>(c);
     return out;
 }
 
@@ -149,7 +151,8 @@ TEST_F(ExportsTest, MemoryComesFromTheHostOnlyWhenReady)
     EXPECT_EQ(Library().isReady(), 1);
     EXPECT_EQ(host.requests.size(), afterReady);
 
-    for (const char16_t* ignored : {u"0", u"4096", u"-3", u"x"}) Library().setOption(u"Hash", ignored);
+    for (const char16_t* ignored : {u"0", u"4096", u"-3", u"x"})
+        Library().setOption(u"Hash", ignored);
     EXPECT_EQ(host.requests.size(), afterReady);
     Library().setOption(u"Hash", u"1");
     const size_t afterOne = host.requests.size();
@@ -216,7 +219,8 @@ TEST_F(ExportsTest, MultiPvLines)
     clock.whiteTime = 1000;
     clock.depth = 2;
     Go(clock);
-    for (const Report& r : host.Reports("pv")) EXPECT_EQ(r.index, 1);
+    for (const Report& r : host.Reports("pv"))
+        EXPECT_EQ(r.index, 1);
 }
 
 TEST_F(ExportsTest, MateIsReportedInPlies)
@@ -298,7 +302,8 @@ TEST_F(ExportsTest, SearchMovesRestrictTheRoot)
     Go(p);
     ASSERT_EQ(host.Reports("best").size(), 1u);
     EXPECT_EQ(host.Reports("best")[0].text, "a2a3 ");
-    for (const Report& r : host.Reports("pv")) EXPECT_EQ(r.text.substr(0, 5), "a2a3 ");
+    for (const Report& r : host.Reports("pv"))
+        EXPECT_EQ(r.text.substr(0, 5), "a2a3 ");
 }
 
 TEST(ReportTest, ScoresInHostUnits)
@@ -308,9 +313,9 @@ TEST(ReportTest, ScoresInHostUnits)
         bool mate;
         int value;
     };
-    for (const Case& c : {Case{7800, true, 392}, Case{7799, false, 6092}, Case{-7800, true, -392},
-                          Case{-7799, false, -6092}, Case{8191, true, 1}, Case{-8190, true, -2}, Case{-1, false, 0},
-                          Case{128, false, 100}}) {
+    for (const Case& c :
+         {Case{7800, true, 392}, Case{7799, false, 6092}, Case{-7800, true, -392}, Case{-7799, false, -6092},
+          Case{8191, true, 1}, Case{-8190, true, -2}, Case{-1, false, 0}, Case{128, false, 100}}) {
         int value = 0;
         EXPECT_EQ(quendra::ScoreToHostUnits(c.score, &value), c.mate) << c.score;
         EXPECT_EQ(value, c.value) << c.score;
@@ -319,8 +324,8 @@ TEST(ReportTest, ScoresInHostUnits)
 
 class BestMoveListener : public talvorn::IEngineListener {
 public:
-    void OnDepth(int, int, int64_t, int64_t) override {}
-    void OnCurrentMove(talvorn::ChessMove, int, int) override {}
+    void OnDepth(int, int, int64_t, int64_t) override { }
+    void OnCurrentMove(talvorn::ChessMove, int, int) override { }
     void OnBestMove(talvorn::ChessMove best, talvorn::ChessMove) override
     {
         last = best;
@@ -349,7 +354,8 @@ TEST(HostTest, QuendraThroughTheEngineHost)
     EngineGoParams p{};
     p.depth = 3;
     ASSERT_TRUE(library.StartPositionSearch(start, p));
-    for (int i = 0; i < 1000 && listener.count == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int i = 0; i < 1000 && listener.count == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(listener.count, 1);
     EXPECT_GT(listener.pvs, 0);
     EXPECT_TRUE(start.IsLegalMove(listener.last));
@@ -357,4 +363,4 @@ TEST(HostTest, QuendraThroughTheEngineHost)
     library.Unload();
 }
 
-}  // namespace
+} // namespace

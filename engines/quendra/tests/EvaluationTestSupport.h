@@ -16,10 +16,7 @@
 
 namespace quendra {
 
-inline void MarkCheckOfSideToMove()
-{
-    g_board.currentPly->flags = KingInCheck(g_board.sideToMove) ? kPlyInCheck : 0;
-}
+inline void MarkCheckOfSideToMove() { g_board.currentPly->flags = KingInCheck(g_board.sideToMove) ? kPlyInCheck : 0; }
 
 // Search-start state for the current position, as a new search sees it.
 inline void FreshEvaluationState()
@@ -41,10 +38,7 @@ inline void SetUpForEvaluation(const std::string& fen)
 }
 
 // Full evaluation of the current position for the side to move.
-inline int FullEvaluation()
-{
-    return Evaluate(1, 1, -30000, 30000);
-}
+inline int FullEvaluation() { return Evaluate(1, 1, -30000, 30000); }
 
 // Mirrors the ranks and exchanges the colours; every piece keeps its slot
 // (the other colour's slot of the same number), so that terms walking the
@@ -73,7 +67,8 @@ inline void FlipColoursKeepingSlots()
         }
     std::memcpy(b.pieceList, list, sizeof list);
     for (int c = 0; c < 2; ++c)
-        for (int wing = 0; wing < 2; ++wing) b.castlingRookSquare[c][wing] ^= 56;
+        for (int wing = 0; wing < 2; ++wing)
+            b.castlingRookSquare[c][wing] ^= 56;
     std::swap(b.castlingRookSquare[0], b.castlingRookSquare[1]);
     if (b.enPassantSquare) b.enPassantSquare ^= 56;
     b.sideToMove ^= 1;

@@ -89,7 +89,7 @@ std::string FlipDifference()
     return diff.empty() ? diff : diff + " in flipped " + fen;
 }
 
-}  // namespace
+} // namespace
 
 TEST(EvaluationSymmetry, FlippedGamePositionsScoreTheSame)
 {
@@ -134,10 +134,10 @@ TEST(EvaluationSetUp, GamePhaseFollowsPieceMaterial)
         const char* fen;
         int phase;
     } cases[] = {
-        {"r3k2r/8/8/8/8/8/8/R3K2R w - - 0 1", 1},  // 2560
-        {"4k3/8/8/8/8/8/8/QQ1NK3 w - - 0 1", 2},   // 2912
-        {"r1bqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 15},  // 7968
-        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 16},  // 8384
+        {"r3k2r/8/8/8/8/8/8/R3K2R w - - 0 1", 1},                         // 2560
+        {"4k3/8/8/8/8/8/8/QQ1NK3 w - - 0 1", 2},                          // 2912
+        {"r1bqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 15}, // 7968
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 16}, // 8384
     };
     for (const auto& c : cases) {
         SetUpForEvaluation(c.fen);
@@ -162,16 +162,16 @@ TEST(EvaluationSetUp, MaterialBalanceTerms)
 TEST(EvaluationSetUp, KingWingsAndLoneKingTable)
 {
     SetUpForEvaluation("rnbq1rk1/pppppppp/8/8/8/8/PPPPPPPP/RNBQK2R w KQ - 0 1");
-    EXPECT_EQ(g_eval.kingWingCode[kWhite], 4);  // king on e1
+    EXPECT_EQ(g_eval.kingWingCode[kWhite], 4); // king on e1
     EXPECT_EQ(g_eval.kingWingCode[kBlack], 0);
     EXPECT_EQ(g_eval.farWingFiles[kBlack], 0x07);
     SetUpForEvaluation("rnbq1rk1/pppppppp/8/8/8/8/PPPPPPPP/R1KQ1BNR w - - 0 1");
     EXPECT_EQ(g_eval.kingWingCode[kWhite], 2);
     EXPECT_EQ(g_eval.farWingFiles[kWhite], 0xE0);
 
-    SetUpForEvaluation("8/8/4k3/8/8/8/8/2B1KN2 w - - 0 1");  // dark-square bishop
+    SetUpForEvaluation("8/8/4k3/8/8/8/8/2B1KN2 w - - 0 1"); // dark-square bishop
     EXPECT_EQ(g_eval.loneKingTable, kLoneKingDarkCorner.data());
-    SetUpForEvaluation("8/8/4k3/8/8/8/8/3BKN2 w - - 0 1");  // light-square bishop
+    SetUpForEvaluation("8/8/4k3/8/8/8/8/3BKN2 w - - 0 1"); // light-square bishop
     EXPECT_EQ(g_eval.loneKingTable, kLoneKingLightCorner.data());
     EXPECT_EQ(g_eval.loneKingTable[Sq("h1")], 1);
     EXPECT_EQ(g_eval.loneKingTable[Sq("a8")], 1);
@@ -216,12 +216,12 @@ TEST(EvaluationCache, ResizeToTheSameSizeKeepsScores)
     EXPECT_EQ(g_eval.cache[kWhite][g_board.hashKey[1] & g_eval.cacheMask].key1, g_board.hashKey[0]);
     g_board.currentPly->flags = 0;
     EXPECT_EQ(Evaluate(1, 1, -30000, 30000), score);
-    EXPECT_EQ(g_board.currentPly->flags & kPlyFullEvaluation, kPlyFullEvaluation);  // copied from the entry
+    EXPECT_EQ(g_board.currentPly->flags & kPlyFullEvaluation, kPlyFullEvaluation); // copied from the entry
     EXPECT_EQ(ResizeEvalCache(32), 32u * 64);
     EXPECT_NE(g_eval.cache[kWhite][g_board.hashKey[1] & g_eval.cacheMask].key1, g_board.hashKey[0]);
     FreeEvalCache();
     EXPECT_EQ(g_eval.cacheEntryCount, 0u);
-    EXPECT_TRUE(host.outstanding.empty());  // both blocks went back to the host
+    EXPECT_TRUE(host.outstanding.empty()); // both blocks went back to the host
     g_engine.callbacks = nullptr;
 }
 
@@ -230,7 +230,7 @@ TEST(EvaluationCache, RefusedByTheHostLeavesNoCache)
     quendra_test::TestHost host;
     host.refuseAbove = 1024;
     g_engine.callbacks = &host.callbacks;
-    EXPECT_EQ(ResizeEvalCache(16), 0u);  // 8 KB per table is above the host's limit
+    EXPECT_EQ(ResizeEvalCache(16), 0u); // 8 KB per table is above the host's limit
     EXPECT_EQ(g_eval.cache[0], nullptr);
     EXPECT_TRUE(host.outstanding.empty());
     g_engine.callbacks = nullptr;

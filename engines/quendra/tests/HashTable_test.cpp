@@ -68,8 +68,8 @@ TEST_F(HashTableTest, RefusedBlocksRetrySmallerSizes)
     EXPECT_EQ(ResizeHashTables(1024), 256);
     // Attempts 1024, 768, 512, 384 and 256 KB: cache tables first, then the
     // two transposition tables.
-    EXPECT_EQ(host.requests, (std::vector<size_t>{262144, 131072, 131072, 65536, 65536, 131072, 65536, 65536, 65536,
-                                                  65536}));
+    EXPECT_EQ(host.requests,
+              (std::vector<size_t>{262144, 131072, 131072, 65536, 65536, 131072, 65536, 65536, 65536, 65536}));
     host.refuseAbove = 0;
     EXPECT_EQ(ResizeHashTables(64), 0);
     EXPECT_EQ(g_hash.sizeKB, 0);
@@ -84,18 +84,18 @@ TEST_F(HashTableTest, RefusedBlocksRetrySmallerSizes)
 TEST_F(HashTableTest, MateScoresAreStoredRelativeToThePosition)
 {
     ASSERT_EQ(ResizeHashTables(64), 64);
-    const int mateAtPly5 = 8192 - 5 - 5;  // mate in 3 moves found 5 plies from the root
+    const int mateAtPly5 = 8192 - 5 - 5; // mate in 3 moves found 5 plies from the root
     StoreHashEntry(kHashExact | g_hash.generation, mateAtPly5, 10, 5, 0);
     int score = 0, depth = 0;
     EngineMove move = 1;
     EXPECT_EQ(ProbeHashEntry(&score, &depth, 2, &move), kHashExact);
     EXPECT_EQ(score, mateAtPly5 + 3);
-    EXPECT_EQ(depth, 62);  // a mate from the table is trusted at any depth
+    EXPECT_EQ(depth, 62); // a mate from the table is trusted at any depth
     EXPECT_EQ(move, 0);
 
     StoreHashEntry(kHashUpper | g_hash.generation, -mateAtPly5, 10, 5, 0);
     ProbeHashEntry(&score, &depth, 2, &move);
-    EXPECT_EQ(score, mateAtPly5 + 3);  // the exact entry stays: its flags word is higher
+    EXPECT_EQ(score, mateAtPly5 + 3); // the exact entry stays: its flags word is higher
 }
 
 TEST_F(HashTableTest, LearnedEntrySurvivesStoresAndClearing)
@@ -108,7 +108,8 @@ TEST_F(HashTableTest, LearnedEntrySurvivesStoresAndClearing)
     for (int other = 1; other <= 5; ++other) {
         g_board.hashKey[0] = saved0 + other;
         g_board.hashKey[1] = key1;
-        for (int depth = 1; depth <= 5; ++depth) StoreHashEntry(kHashLower | g_hash.generation, depth, depth, 1, 0);
+        for (int depth = 1; depth <= 5; ++depth)
+            StoreHashEntry(kHashLower | g_hash.generation, depth, depth, 1, 0);
     }
     g_board.hashKey[0] = saved0;
     ClearHashTables(0);
@@ -138,7 +139,7 @@ TEST_F(HashTableTest, OldGenerationsNeedTheFlagAndInvalidMovesReadAsNoEntry)
     g_engine.searchFlags |= kFlagUseOldEntries;
     EXPECT_EQ(ProbeHashEntry(&score, &depth, 1, &move), kHashLower);
 
-    const EngineMove nonsense = static_cast<EngineMove>(MakeEngineMove(20, 36, kMoveQuiet));  // e3e5: no piece
+    const EngineMove nonsense = static_cast<EngineMove>(MakeEngineMove(20, 36, kMoveQuiet)); // e3e5: no piece
     StoreHashEntry(kHashExact | g_hash.generation, 1, 60, 1, nonsense);
     EXPECT_EQ(ProbeHashEntry(&score, &depth, 1, &move), 0);
 }
@@ -155,4 +156,4 @@ TEST_F(HashTableTest, GenerationsCycleOneToSeven)
     EXPECT_EQ(g_hash.ageTable[0][2], 512 + 256 * 7);
 }
 
-}  // namespace
+} // namespace

@@ -15,7 +15,7 @@
 namespace quendra_test {
 
 struct Report {
-    std::string kind;  // "depth", "pv", "mate", "best", "started", "current"
+    std::string kind; // "depth", "pv", "mate", "best", "started", "current"
     int depth = 0;
     int index = 0;
     int value = 0;
@@ -66,8 +66,10 @@ public:
     void Free(void* block)
     {
         std::lock_guard lock(mutex);
-        if (outstanding.erase(block)) std::free(block);
-        else ++badFrees;
+        if (outstanding.erase(block))
+            std::free(block);
+        else
+            ++badFrees;
     }
     void Add(Report report)
     {

@@ -12,16 +12,16 @@ namespace quendra {
 
 namespace {
 int Sq(const char* name) { return MakeSquare(name[0] - 'a', name[1] - '1'); }
-}  // namespace
+} // namespace
 
 TEST(KingSafety, OpenFilesNextToTheKing)
 {
     SetUpForEvaluation("r5k1/5ppp/8/8/8/8/5PPP/6K1 w - - 0 1");
-    EXPECT_EQ(KingFileValue(kWhite), 0);  // Black's rook: closed files
+    EXPECT_EQ(KingFileValue(kWhite), 0); // Black's rook: closed files
     SetUpForEvaluation("6k1/5ppp/8/8/8/8/5PPP/r5K1 w - - 0 1");
     EXPECT_EQ(KingFileValue(kWhite), 0);
     SetUpForEvaluation("6k1/5p1p/8/8/8/8/5P1P/6K1 w - - 0 1");
-    EXPECT_EQ(KingFileValue(kWhite), 0);  // no enemy rook or queen
+    EXPECT_EQ(KingFileValue(kWhite), 0); // no enemy rook or queen
     SetUpForEvaluation("r5k1/5p1p/8/8/8/8/5P1P/6K1 w - - 0 1");
     EXPECT_EQ(KingFileValue(kWhite), -21 - 15);
     // The h-file without pawns too; a pawnless e-file is too far away.
@@ -74,7 +74,7 @@ unsigned CoverageFromMeaning(int kind, int from, unsigned occupied)
     return covered;
 }
 
-}  // namespace
+} // namespace
 
 TEST(KingSafety, FlightTablesEqualTheirMeaning)
 {
@@ -127,7 +127,7 @@ int EndgameKingValue(int colour)
     return (k0 + best) / 2;
 }
 
-}  // namespace
+} // namespace
 
 TEST(KingSafety, AttackScaledByPhaseThenFiveFourths)
 {

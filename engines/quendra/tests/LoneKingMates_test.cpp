@@ -68,12 +68,14 @@ int MovesToMate(std::mt19937& random, const char* pieces)
         board[random() % 64] = 'K';
         for (const char* p = pieces; *p; ++p) {
             int sq;
-            do sq = static_cast<int>(random() % 64);
+            do
+                sq = static_cast<int>(random() % 64);
             while (board[sq] != '.');
             board[sq] = *p;
         }
         int bk;
-        do bk = static_cast<int>(random() % 64);
+        do
+            bk = static_cast<int>(random() % 64);
         while (board[bk] != '.');
         board[bk] = 'k';
         NewGameRecord();
@@ -83,7 +85,7 @@ int MovesToMate(std::mt19937& random, const char* pieces)
             for (int side = 0; side < 2; ++side) {
                 const std::vector<EngineMove> legal = Legal(0);
                 if (legal.empty()) return KingInCheck(g_board.sideToMove) && side == 1 ? move : -1;
-                if (g_board.material[kWhite] == 0) return -1;  // the piece was lost
+                if (g_board.material[kWhite] == 0) return -1; // the piece was lost
                 const EngineMove chosen = side == 0 ? BestMove(5) : BestMove(2);
                 MakeGameMove(g_board.sideToMove, chosen);
                 LoadRootPly();
@@ -93,14 +95,15 @@ int MovesToMate(std::mt19937& random, const char* pieces)
     }
 }
 
-}  // namespace
+} // namespace
 
 TEST(LoneKingMates, QueenAndRookMateWithinFiftyMoves)
 {
     for (const char* pieces : {"Q", "R"}) {
         std::mt19937 random(2026);
         int mates = 0;
-        for (int start = 0; start < 20; ++start) mates += MovesToMate(random, pieces) > 0;
+        for (int start = 0; start < 20; ++start)
+            mates += MovesToMate(random, pieces) > 0;
         std::printf("king and %s against king: %d of 20 starts mated within 50 moves\n", pieces, mates);
         // Without extensions the five-ply search misses a few rook mates; the
         // measured figure is pinned so that a weaker lone-king term shows.

@@ -40,7 +40,7 @@ int CorrectionOf(const std::string& toMove, const std::string& other)
 
 bool DrawFlagOf(const std::string& a, const std::string& b) { return CodeOf(a, b) & kMaterialPawnlessDrawBit; }
 
-}  // namespace
+} // namespace
 
 TEST(MaterialTable, SpecialEndingsInBothOrders)
 {
@@ -49,11 +49,11 @@ TEST(MaterialTable, SpecialEndingsInBothOrders)
         const char* b;
         int type;
     } cases[] = {
-        {"KBP", "KP", 1},     {"KBPPP", "KPP", 1}, {"KQ", "KP", 2},    {"KRP", "KR", 3},   {"KRPP", "KR", 4},
-        {"KBP", "KN", 5},     {"KBP", "KB", 5},    {"KR", "K", 16},    {"KNP", "K", 16},   {"KBN", "K", 16},
-        {"KNNP", "K", 16},    {"KBP", "K", 17},    {"KBPPP", "K", 17}, {"KPP", "K", 18},   {"KP", "KP", 18},
-        {"KPPP", "KPP", 18},  {"KP", "K", 19},     {"KNN", "K", 20},   {"KN", "KN", 20},   {"KNN", "KN", 20},
-        {"KB", "KN", 20},     {"KB", "KB", 20},    {"KNN", "KB", 20},  {"K", "K", 21},     {"KN", "K", 21},
+        {"KBP", "KP", 1},    {"KBPPP", "KPP", 1}, {"KQ", "KP", 2},    {"KRP", "KR", 3}, {"KRPP", "KR", 4},
+        {"KBP", "KN", 5},    {"KBP", "KB", 5},    {"KR", "K", 16},    {"KNP", "K", 16}, {"KBN", "K", 16},
+        {"KNNP", "K", 16},   {"KBP", "K", 17},    {"KBPPP", "K", 17}, {"KPP", "K", 18}, {"KP", "KP", 18},
+        {"KPPP", "KPP", 18}, {"KP", "K", 19},     {"KNN", "K", 20},   {"KN", "KN", 20}, {"KNN", "KN", 20},
+        {"KB", "KN", 20},    {"KB", "KB", 20},    {"KNN", "KB", 20},  {"K", "K", 21},   {"KN", "K", 21},
         {"KB", "K", 21},
     };
     for (const auto& c : cases) {
@@ -82,38 +82,82 @@ TEST(MaterialTable, CorrectionsOfTheNamedPairs)
         bool drawFlag;
     } cases[] = {
         // One minor piece more.
-        {"KBN", "KB", -384, true},      {"KBNN", "KBB", -384, true},  {"KRN", "KR", -384, true},
-        {"KQB", "KQ", -384, true},      {"KRN", "KRP", -256, false},  {"KN", "KP", -224, false},
-        {"KB", "KP", -224, false},      {"KBN", "KBPP", -128, false}, {"KBN", "KBPPP", 0, false},
+        {"KBN", "KB", -384, true},
+        {"KBNN", "KBB", -384, true},
+        {"KRN", "KR", -384, true},
+        {"KQB", "KQ", -384, true},
+        {"KRN", "KRP", -256, false},
+        {"KN", "KP", -224, false},
+        {"KB", "KP", -224, false},
+        {"KBN", "KBPP", -128, false},
+        {"KBN", "KBPPP", 0, false},
         {"KBNP", "KB", 0, false},
         // Both bishops against no bishop.
-        {"KBB", "KN", 0, false},        {"KRBB", "KRN", 0, false},    {"KQRBBN", "KQRNN", 0, false},
-        {"KBB", "KNP", 0, false},       {"KBBN", "KNN", -128, true},  {"KBBN", "KNNP", 0, false},
+        {"KBB", "KN", 0, false},
+        {"KRBB", "KRN", 0, false},
+        {"KQRBBN", "KQRNN", 0, false},
+        {"KBB", "KNP", 0, false},
+        {"KBBN", "KNN", -128, true},
+        {"KBBN", "KNNP", 0, false},
         // A rook for a minor piece.
-        {"KR", "KN", -192, true},       {"KRN", "KBN", -192, true},   {"KRR", "KRB", -192, true},
-        {"KQR", "KQB", -192, true},     {"KRB", "KBN", -64, false},   {"KRB", "KNN", 0, false},
-        {"KRRB", "KRNN", 0, false},     {"KQRB", "KQNN", 0, false},   {"KQRRB", "KQRNN", 0, false},
-        {"KR", "KNP", -64, false},      {"KRB", "KNNP", 0, false},    {"KRB", "KBNP", 0, false},
-        {"KRRB", "KRNNP", 0, false},    {"KQRB", "KQNNP", 0, false},  {"KQRRB", "KQRNNP", 0, false},
+        {"KR", "KN", -192, true},
+        {"KRN", "KBN", -192, true},
+        {"KRR", "KRB", -192, true},
+        {"KQR", "KQB", -192, true},
+        {"KRB", "KBN", -64, false},
+        {"KRB", "KNN", 0, false},
+        {"KRRB", "KRNN", 0, false},
+        {"KQRB", "KQNN", 0, false},
+        {"KQRRB", "KQRNN", 0, false},
+        {"KR", "KNP", -64, false},
+        {"KRB", "KNNP", 0, false},
+        {"KRB", "KBNP", 0, false},
+        {"KRRB", "KRNNP", 0, false},
+        {"KQRB", "KQNNP", 0, false},
+        {"KQRRB", "KQRNNP", 0, false},
         // Two minor pieces for a rook; a queen for a rook and a minor piece.
-        {"KNN", "KR", -160, true},      {"KBN", "KR", -160, true},    {"KRBN", "KRR", -160, true},
-        {"KBN", "KRP", -32, false},     {"KQ", "KRN", -128, true},    {"KQN", "KRBN", -128, true},
+        {"KNN", "KR", -160, true},
+        {"KBN", "KR", -160, true},
+        {"KRBN", "KRR", -160, true},
+        {"KBN", "KRP", -32, false},
+        {"KQ", "KRN", -128, true},
+        {"KQN", "KRBN", -128, true},
         // A rook and two minor pieces for a queen.
-        {"KRNN", "KQ", -128, true},     {"KRBN", "KQ", -128, true},   {"KRBNN", "KQB", -128, true},
-        {"KRRBN", "KQR", -128, true},   {"KRBB", "KQ", 0, false},
+        {"KRNN", "KQ", -128, true},
+        {"KRBN", "KQ", -128, true},
+        {"KRBNN", "KQB", -128, true},
+        {"KRRBN", "KQR", -128, true},
+        {"KRBB", "KQ", 0, false},
         // Single pairs.
-        {"KQ", "KNN", -160, false},     {"KQ", "KBN", -32, false},    {"KQ", "KBB", -32, false},
-        {"KQ", "KR", -160, false},      {"KQ", "KRP", -32, false},    {"KQ", "KNNP", -32, false},
-        {"KR", "KP", -64, false},       {"KNNP", "KN", -256, false},  {"KNN", "KP", -480, false},
-        {"KNN", "KPP", -352, false},    {"KNN", "KPPPP", -224, false},
+        {"KQ", "KNN", -160, false},
+        {"KQ", "KBN", -32, false},
+        {"KQ", "KBB", -32, false},
+        {"KQ", "KR", -160, false},
+        {"KQ", "KRP", -32, false},
+        {"KQ", "KNNP", -32, false},
+        {"KR", "KP", -64, false},
+        {"KNNP", "KN", -256, false},
+        {"KNN", "KP", -480, false},
+        {"KNN", "KPP", -352, false},
+        {"KNN", "KPPPP", -224, false},
         // Equal piece material.
-        {"KNP", "KN", -64, false},      {"KNNP", "KBN", -64, false},  {"KQP", "KQ", -64, false},
-        {"KRBP", "KRB", -64, false},    {"KNP", "KB", -96, false},    {"KRRP", "KRR", 0, false},
-        {"KQRP", "KQR", 0, false},      {"KQRRP", "KQRR", 0, false},  {"KRPP", "KRP", -32, false},
-        {"KQPP", "KQP", -32, false},    {"KNPP", "KN", 0, false},
+        {"KNP", "KN", -64, false},
+        {"KNNP", "KBN", -64, false},
+        {"KQP", "KQ", -64, false},
+        {"KRBP", "KRB", -64, false},
+        {"KNP", "KB", -96, false},
+        {"KRRP", "KRR", 0, false},
+        {"KQRP", "KQR", 0, false},
+        {"KQRRP", "KQRR", 0, false},
+        {"KRPP", "KRP", -32, false},
+        {"KQPP", "KQP", -32, false},
+        {"KNPP", "KN", 0, false},
         // Equal piece material without pawns, and two rooks against a queen: drawn.
-        {"KR", "KR", 0, true},          {"KQ", "KBNN", 0, true},      {"KRR", "KQ", 0, true},
-        {"KRRN", "KQN", 0, true},       {"KRN", "KRB", 0, true},
+        {"KR", "KR", 0, true},
+        {"KQ", "KBNN", 0, true},
+        {"KRR", "KQ", 0, true},
+        {"KRRN", "KQN", 0, true},
+        {"KRN", "KRB", 0, true},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(CorrectionOf(c.strong, c.weak), c.correction) << c.strong << " v " << c.weak;

@@ -14,7 +14,7 @@ struct TreePosition {
     const char* fen;
     int depth;
     uint64_t nodes;
-    int checkedDepth;  // depth of the node-by-node comparison
+    int checkedDepth; // depth of the node-by-node comparison
 };
 
 const TreePosition kPositions[] = {
@@ -32,7 +32,8 @@ struct TreeChecker {
 
     // Quiescence lists: every move is one the position allows, and a move
     // marked as giving check does so.
-    void CheckTacticalList(int ply) {
+    void CheckTacticalList(int ply)
+    {
         const int side = g_board.sideToMove;
         const int count = GenerateTacticalMoves(ply, kTacticalSeventhRankPushes);
         for (int i = 0; i < count; ++i) {
@@ -56,7 +57,8 @@ struct TreeChecker {
         }
     }
 
-    void Visit(int ply, int depth) {
+    void Visit(int ply, int depth)
+    {
         if (!failure.empty()) return;
         const int side = g_board.sideToMove;
         const bool inCheck = KingInCheck(side);
@@ -75,7 +77,8 @@ struct TreeChecker {
             }
             std::sort(evasions.begin(), evasions.end());
             if (evasions != legal) {
-                failure = "evasions differ in " + CurrentFen() + ": " + MovesText(evasions) + "| legal: " + MovesText(legal);
+                failure =
+                    "evasions differ in " + CurrentFen() + ": " + MovesText(evasions) + "| legal: " + MovesText(legal);
                 return;
             }
         }
@@ -104,9 +107,10 @@ struct TreeChecker {
     }
 };
 
-}  // namespace
+} // namespace
 
-TEST(MoveGenerationTree, PerftCountsOfStandardPositions) {
+TEST(MoveGenerationTree, PerftCountsOfStandardPositions)
+{
     for (const TreePosition& p : kPositions) {
         SetUpFen(p.fen);
         g_board.generateAllPromotions = true;
@@ -115,7 +119,8 @@ TEST(MoveGenerationTree, PerftCountsOfStandardPositions) {
     }
 }
 
-TEST(MoveGenerationTree, EvasionsChecksAndLegalityAgreeWithMaking) {
+TEST(MoveGenerationTree, EvasionsChecksAndLegalityAgreeWithMaking)
+{
     int evasionNodes = 0;
     for (const TreePosition& p : kPositions) {
         SetUpFen(p.fen);

@@ -13,7 +13,8 @@ namespace {
 int Sq(const char* name) { return MakeSquare(name[0] - 'a', name[1] - '1'); }
 EngineMove M(const char* from, const char* to, int kind = kMoveQuiet) { return MakeEngineMove(Sq(from), Sq(to), kind); }
 
-std::vector<MoveListEntry> Entries(int count) {
+std::vector<MoveListEntry> Entries(int count)
+{
     return {g_board.moveStack + g_board.listStart[0], g_board.moveStack + g_board.listStart[0] + count};
 }
 
@@ -22,14 +23,16 @@ std::vector<MoveListEntry> Entries(int count) {
 // score, moved above (or, when negative, below) the quiet moves.
 int Ordered(int generatorScore) { return generatorScore < 0 ? generatorScore - 30000 : generatorScore + 30003; }
 
-int ScoreOf(const std::vector<MoveListEntry>& list, EngineMove move) {
+int ScoreOf(const std::vector<MoveListEntry>& list, EngineMove move)
+{
     for (const MoveListEntry& e : list)
         if ((e.move & ~kMoveGivesCheckBit) == move) return e.score;
     return -99999;
 }
-}  // namespace
+} // namespace
 
-TEST(MoveGeneration, PawnOnTheSeventhRankOnlyPromotes) {
+TEST(MoveGeneration, PawnOnTheSeventhRankOnlyPromotes)
+{
     struct Case {
         const char* fen;
         const char* from;
@@ -49,7 +52,8 @@ TEST(MoveGeneration, PawnOnTheSeventhRankOnlyPromotes) {
     EXPECT_EQ(ScoreOf(Entries(GenerateAllMoves(0, 1)), M("a7", "a8", kMovePromoteRook)), -99999);
 }
 
-TEST(MoveGeneration, UnderPromotionsStopAtThreePieces) {
+TEST(MoveGeneration, UnderPromotionsStopAtThreePieces)
+{
     SetUpFen("4k3/P7/8/8/8/8/8/NN2K1N1 w - - 0 1");
     auto list = Entries(GenerateAllMoves(0, 0));
     EXPECT_EQ(ScoreOf(list, M("a7", "a8", kMovePromoteKnight)), -99999);
@@ -61,29 +65,34 @@ TEST(MoveGeneration, UnderPromotionsStopAtThreePieces) {
     EXPECT_EQ(ScoreOf(list, M("a7", "a8", kMovePromoteRook)), -99999);
 }
 
-TEST(MoveGeneration, KingNeverCapturesADefendedPiece) {
+TEST(MoveGeneration, KingNeverCapturesADefendedPiece)
+{
     // The knight on d2 is defended by the bishop on a5; the pawn on f2 is not.
     SetUpFen("4k3/8/8/b7/8/8/3n1p2/4K3 w - - 0 1");
     int info = 0;
     for (int count : {GenerateAllMoves(0, 0), GenerateTacticalMoves(0, 1), GenerateEvasions(0, 0, &info)}) {
-        for (EngineMove m : ListAt(0, count)) EXPECT_NE(m, M("e1", "d2", kMoveCapture));
+        for (EngineMove m : ListAt(0, count))
+            EXPECT_NE(m, M("e1", "d2", kMoveCapture));
     }
     EXPECT_EQ(ScoreOf(Entries(GenerateAllMoves(0, 0)), M("e1", "f2", kMoveCapture)), Ordered(128));
 }
 
-TEST(MoveGeneration, DoubleCheckAllowsKingMovesOnly) {
+TEST(MoveGeneration, DoubleCheckAllowsKingMovesOnly)
+{
     // Rook e8 and knight f3 both give check; the queen could take either.
     SetUpFen("4r1k1/8/8/8/8/5n2/3Q4/4K3 w - - 0 1");
     int info = 0;
     const int count = GenerateEvasions(0, 0, &info);
     EXPECT_TRUE(info & kEvasionDoubleCheck);
-    for (EngineMove m : ListAt(0, count)) EXPECT_EQ(MoveFrom(m), Sq("e1")) << MoveToText(m);
+    for (EngineMove m : ListAt(0, count))
+        EXPECT_EQ(MoveFrom(m), Sq("e1")) << MoveToText(m);
     EXPECT_EQ(info & 0xFF, count);
 }
 
-TEST(MoveGeneration, EnPassantAnswersADoubleStepCheck) {
+TEST(MoveGeneration, EnPassantAnswersADoubleStepCheck)
+{
     SetUpFen("8/4p3/8/3P4/5K2/8/8/k7 b - - 0 1");
-    MakeMove(M("e7", "e5"));  // the e5 pawn checks the king on f4
+    MakeMove(M("e7", "e5")); // the e5 pawn checks the king on f4
     ASSERT_TRUE(KingInCheck(kWhite));
     ASSERT_EQ(g_board.enPassantSquare, Sq("e6"));
     int info = 0;
@@ -91,16 +100,19 @@ TEST(MoveGeneration, EnPassantAnswersADoubleStepCheck) {
     EXPECT_NE(std::find(moves.begin(), moves.end(), M("d5", "e6", kMoveEnPassant)), moves.end());
 }
 
-TEST(MoveGeneration, DoubleStepWithoutCapturingPawnLeavesNoEnPassant) {
+TEST(MoveGeneration, DoubleStepWithoutCapturingPawnLeavesNoEnPassant)
+{
     SetUpFen("4k3/8/8/8/8/8/4P3/4K3 w - - 0 1");
     const uint32_t hashBefore = g_board.hashKey[0];
     MakeMove(M("e2", "e4"));
     EXPECT_EQ(g_board.enPassantSquare, 0);
-    const uint32_t pieceKeys = kHashKeys.piece[kPawn][kWhite][Sq("e2")][0] ^ kHashKeys.piece[kPawn][kWhite][Sq("e4")][0];
+    const uint32_t pieceKeys =
+        kHashKeys.piece[kPawn][kWhite][Sq("e2")][0] ^ kHashKeys.piece[kPawn][kWhite][Sq("e4")][0];
     EXPECT_EQ(g_board.hashKey[0], hashBefore ^ pieceKeys);
 }
 
-TEST(MoveGeneration, CustomCastling) {
+TEST(MoveGeneration, CustomCastling)
+{
     // King g1, rook h1: castles king side with f1 empty.
     SetUpFen("6kr/8/8/8/8/8/8/6KR w Hh - 0 1");
     auto moves = ListAt(0, GenerateAllMoves(0, 0));
@@ -136,13 +148,14 @@ TEST(MoveGeneration, CustomCastling) {
     EXPECT_EQ(before.Diff(BoardSnapshot::Take(), true), "");
 }
 
-TEST(MoveGeneration, ValidateMoveCompletesKinds) {
+TEST(MoveGeneration, ValidateMoveCompletesKinds)
+{
     SetUpFen("4k3/4P3/8/8/8/8/8/R3K2R w KQ - 0 1");
     struct Case {
         EngineMove in;
-        EngineMove out;  // 0 = refused
+        EngineMove out; // 0 = refused
     } cases[] = {
-        {M("e7", "e8"), 0},  // e8 is the black king
+        {M("e7", "e8"), 0}, // e8 is the black king
         {M("e1", "g1"), M("e1", "g1", kMoveCastling)},
         {M("e1", "c1"), M("e1", "c1", kMoveCastling)},
         {M("e1", "a5"), 0},
@@ -164,7 +177,8 @@ TEST(MoveGeneration, ValidateMoveCompletesKinds) {
     EXPECT_EQ(promotion, M("e7", "e8", kMovePromoteKnight));
 }
 
-TEST(MoveGeneration, MoveGivesCheckAlongLinesAndByDiscovery) {
+TEST(MoveGeneration, MoveGivesCheckAlongLinesAndByDiscovery)
+{
     // The rook on e2 faces the king behind its own pawn on e4.
     SetUpFen("4k3/8/8/8/4P3/8/4R3/Q3K3 w - - 0 1");
     EXPECT_EQ(MoveGivesCheck(M("e2", "e3")), 0);
@@ -176,7 +190,8 @@ TEST(MoveGeneration, MoveGivesCheckAlongLinesAndByDiscovery) {
     EXPECT_EQ(MoveGivesCheck(M("b2", "b8")), kRook + 8 * DirectionBetween(Sq("b8"), Sq("h8")));
 }
 
-TEST(MoveGeneration, HasNoLegalMovesWithPinnedPawn) {
+TEST(MoveGeneration, HasNoLegalMovesWithPinnedPawn)
+{
     // King h1 boxed in (g1 by the knight, g2 by the bishop on f1); the pawn on
     // h2 is pinned along the file, so its capture on g3 is not a move.
     SetUpFen("k6r/8/8/8/8/5nb1/7P/5b1K w - - 0 1");
@@ -188,7 +203,8 @@ TEST(MoveGeneration, HasNoLegalMovesWithPinnedPawn) {
     EXPECT_TRUE(LegalMovesByMaking(0).empty());
 }
 
-TEST(AttackMaps, XraysThroughLinePieces) {
+TEST(AttackMaps, XraysThroughLinePieces)
+{
     // White rook a1 behind the white queen on a3: squares beyond a3 carry x-ray weight 2.
     SetUpFen("4k3/8/8/8/8/Q7/8/R3K3 w - - 0 1");
     const AttackMap& white = g_board.attackMap[kWhite];
@@ -202,7 +218,8 @@ TEST(AttackMaps, XraysThroughLinePieces) {
     EXPECT_EQ(white.entry[Sq("a5")].xrayWeight, 2);
 }
 
-TEST(AttackMaps, QueenPromotionWithCaptureGain) {
+TEST(AttackMaps, QueenPromotionWithCaptureGain)
+{
     SetUpFen("1r2k3/P7/8/8/8/8/8/4K3 w - - 0 1");
     MakeMove(M("a7", "b8", kMovePromoteQueen));
     EXPECT_EQ(g_board.lastMoveGain, kPieceValue[kRook] + 1120);
@@ -212,7 +229,8 @@ TEST(AttackMaps, QueenPromotionWithCaptureGain) {
     EXPECT_EQ(g_board.material[kWhite], kPieceValue[kPawn]);
 }
 
-TEST(AttackMaps, EnPriseLossFromTheExchangeTables) {
+TEST(AttackMaps, EnPriseLossFromTheExchangeTables)
+{
     // Knight e5 attacked by a pawn: loses the knight less the pawn it keeps.
     struct Case {
         const char* fen;
@@ -222,8 +240,7 @@ TEST(AttackMaps, EnPriseLossFromTheExchangeTables) {
         {"4k3/8/3p4/4N3/8/8/8/4K3 w - - 0 1", "e5", 416},   // undefended, attacked by a pawn
         {"4k3/8/3p4/4N3/3P4/8/8/4K3 w - - 0 1", "e5", 288}, // defended: loses knight for pawn
         {"4k3/8/8/3rN3/3P4/8/8/4K3 w - - 0 1", "e5", 0},    // rook attacks, pawn defends
-        {"4k3/8/8/3rN3/8/8/8/4K3 w - - 0 1", "e5", 416},
-        {"k7/8/8/3rR3/8/8/8/4K3 w - - 0 1", "d5", 640},
+        {"4k3/8/8/3rN3/8/8/8/4K3 w - - 0 1", "e5", 416},    {"k7/8/8/3rR3/8/8/8/4K3 w - - 0 1", "d5", 640},
     };
     for (const Case& c : cases) {
         SetUpFen(c.fen);
@@ -231,7 +248,8 @@ TEST(AttackMaps, EnPriseLossFromTheExchangeTables) {
     }
 }
 
-TEST(MoveGeneration, ListsThatWouldOverrunTheMoveStackAreEmpty) {
+TEST(MoveGeneration, ListsThatWouldOverrunTheMoveStackAreEmpty)
+{
     SetUpFen("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
     g_board.listStart[5] = kMoveStackLength - 10;
     EXPECT_EQ(GenerateAllMoves(5, 0), 0);
@@ -243,7 +261,8 @@ TEST(MoveGeneration, ListsThatWouldOverrunTheMoveStackAreEmpty) {
     EXPECT_EQ(GenerateAllMoves(5, 0), 48);
 }
 
-TEST(AttackMaps, KingMateThreat) {
+TEST(AttackMaps, KingMateThreat)
+{
     // The queen and bishop both bear on h2 next to the boxed-in king on g1.
     SetUpFen("k7/8/3b4/8/7q/8/5PP1/5RK1 w - - 0 1");
     g_board.currentPly->flags = 0;
@@ -262,7 +281,8 @@ TEST(AttackMaps, KingMateThreat) {
     EXPECT_EQ(g_board.currentPly->flags, 0u);
 }
 
-TEST(MoveGeneration, CustomCastlingIntoACheckTheRookWasBlocking) {
+TEST(MoveGeneration, CustomCastlingIntoACheckTheRookWasBlocking)
+{
     // The rook on b8 shields c8 from the queen on a8; castling would uncover it.
     SetUpFen("Qr1k4/8/8/8/8/8/8/4K3 b b - 0 1");
     ASSERT_EQ(g_board.castlingRookSquare[kBlack][1], Sq("b8"));

@@ -32,12 +32,14 @@ void CountFromBoard(int colour, int f, int support[8], int attack[8])
             bool supported = false, attacked = false;
             for (int j = 1; j <= k - 1; ++j) {
                 bool clear = PawnOf(colour, colour, g, j);
-                for (int q = j + 1; q <= k - 1; ++q) clear = clear && !PawnOf(enemy, colour, g, q);
+                for (int q = j + 1; q <= k - 1; ++q)
+                    clear = clear && !PawnOf(enemy, colour, g, q);
                 supported = supported || clear;
             }
             for (int j = k + 1; j <= 6; ++j) {
                 bool clear = PawnOf(enemy, colour, g, j);
-                for (int q = k + 1; q <= j - 1; ++q) clear = clear && !PawnOf(colour, colour, g, q);
+                for (int q = k + 1; q <= j - 1; ++q)
+                    clear = clear && !PawnOf(colour, colour, g, q);
                 attacked = attacked || clear;
             }
             support[k] += supported;
@@ -46,7 +48,7 @@ void CountFromBoard(int colour, int f, int support[8], int attack[8])
     }
 }
 
-}  // namespace
+} // namespace
 
 TEST(PawnStructure, SupportAndAttackTableMatchesTheBoard)
 {

@@ -6,7 +6,8 @@
 
 namespace quendra {
 
-TEST(PerftDivide, RootCountsAddUpToThePlainCount) {
+TEST(PerftDivide, RootCountsAddUpToThePlainCount)
+{
     const char* positions[] = {
         "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
         "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
@@ -32,4 +33,4 @@ TEST(PerftDivide, RootCountsAddUpToThePlainCount) {
     }
 }
 
-}  // namespace quendra
+} // namespace quendra

@@ -14,14 +14,16 @@ namespace quendra {
 namespace {
 int Sq(const char* name) { return MakeSquare(name[0] - 'a', name[1] - '1'); }
 
-bool HasMove(int ply, int count, EngineMove move) {
+bool HasMove(int ply, int count, EngineMove move)
+{
     for (EngineMove m : ListAt(ply, count))
         if (m == move) return true;
     return false;
 }
-}  // namespace
+} // namespace
 
-TEST(PositionSetUp, KingsOnlyAndMissingKing) {
+TEST(PositionSetUp, KingsOnlyAndMissingKing)
+{
     SetUpFen("8/8/8/8/8/8/8/K6k w - - 0 1");
     EXPECT_EQ(g_board.pieceList[kWhite][0], Sq("a1"));
     EXPECT_EQ(g_board.pieceList[kBlack][0], Sq("h1"));
@@ -33,16 +35,17 @@ TEST(PositionSetUp, KingsOnlyAndMissingKing) {
     EXPECT_EQ(g_board.pieceList[kBlack][0], Sq("h1"));
 }
 
-TEST(PositionSetUp, RefusedTextsLeaveThePreviousPosition) {
+TEST(PositionSetUp, RefusedTextsLeaveThePreviousPosition)
+{
     const char* refused[] = {
-        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq",            // too few fields
-        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNX w KQkq - 0 1",      // unknown letter
-        "rnbqkbnr/pppppppp/9/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",      // rank too long
-        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNRR w KQkq - 0 1",     // rank too long
-        "4k3/8/8/8/8/8/8/P3K3 w - - 0 1",                                // pawn on the first rank
-        "P3k3/8/8/8/8/8/8/4K3 w - - 0 1",                                // pawn on the last rank
-        "k7/7K/8/8/8/PPPPPPP1/QRRBBNNN/6KN w - - 0 1",                   // two white kings
-        "k7/8/8/8/8/PPPPPPP1/QRRBBNNN/K6N w - - 0 1",                    // 17 white pieces
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq",        // too few fields
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNX w KQkq - 0 1",  // unknown letter
+        "rnbqkbnr/pppppppp/9/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",  // rank too long
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNRR w KQkq - 0 1", // rank too long
+        "4k3/8/8/8/8/8/8/P3K3 w - - 0 1",                            // pawn on the first rank
+        "P3k3/8/8/8/8/8/8/4K3 w - - 0 1",                            // pawn on the last rank
+        "k7/7K/8/8/8/PPPPPPP1/QRRBBNNN/6KN w - - 0 1",               // two white kings
+        "k7/8/8/8/8/PPPPPPP1/QRRBBNNN/K6N w - - 0 1",                // 17 white pieces
     };
     for (int i = 0; i < 8; ++i) {
         NewGameRecord();
@@ -56,7 +59,8 @@ TEST(PositionSetUp, RefusedTextsLeaveThePreviousPosition) {
     EXPECT_EQ(g_board.pieceKind[Sq("e1")], kKing);
 }
 
-TEST(PositionSetUp, CommentsAreRemovedFromACopyOnly) {
+TEST(PositionSetUp, CommentsAreRemovedFromACopyOnly)
+{
     char text[] = "4k3/8/8/8/8/8/8/4K3 {a comment} w - - 0 1";
     const std::string original = text;
     NewGameRecord();
@@ -65,7 +69,8 @@ TEST(PositionSetUp, CommentsAreRemovedFromACopyOnly) {
     EXPECT_EQ(g_board.material[kWhite], 0);
 }
 
-TEST(PositionSetUp, MorePiecesOfAKindThanTheCountersHoldAreRefusedWhole) {
+TEST(PositionSetUp, MorePiecesOfAKindThanTheCountersHoldAreRefusedWhole)
+{
     // Once the set-up stopped placing pieces there and played the rest of
     // the position without them.
     for (const char* fen : {"k7/7K/8/8/8/8/8/1NNNNR2 w - - 0 1", "k7/8/8/8/8/8/QQQQQQQQ/Q3K3 w - - 0 1",
@@ -81,7 +86,8 @@ TEST(PositionSetUp, MorePiecesOfAKindThanTheCountersHoldAreRefusedWhole) {
     EXPECT_STREQ(SetUpRefusalReason(), "");
 }
 
-TEST(PositionSetUp, ExchangeIndexesAreClampedForManyAttackers) {
+TEST(PositionSetUp, ExchangeIndexesAreClampedForManyAttackers)
+{
     // Two pawns and four knights on d4: a signature past the end of the class
     // table. Four knights arise by promotion only: a FEN text with them is
     // refused, so the board is set up from its arrays.
@@ -91,9 +97,9 @@ TEST(PositionSetUp, ExchangeIndexesAreClampedForManyAttackers) {
     const struct {
         const char* square;
         uint8_t kind, colour;
-    } pieces[] = {{"a8", kKing, kBlack}, {"h7", kKing, kWhite}, {"c6", kKnight, kWhite}, {"b5", kKnight, kWhite},
-                  {"d4", kRook, kBlack}, {"b3", kKnight, kWhite}, {"c3", kPawn, kWhite}, {"e3", kPawn, kWhite},
-                  {"f3", kKnight, kWhite}};
+    } pieces[] = {{"a8", kKing, kBlack},   {"h7", kKing, kWhite}, {"c6", kKnight, kWhite},
+                  {"b5", kKnight, kWhite}, {"d4", kRook, kBlack}, {"b3", kKnight, kWhite},
+                  {"c3", kPawn, kWhite},   {"e3", kPawn, kWhite}, {"f3", kKnight, kWhite}};
     for (const auto& p : pieces) {
         g_board.pieceKind[Sq(p.square)] = p.kind;
         g_board.pieceColour[Sq(p.square)] = p.colour;
@@ -105,7 +111,8 @@ TEST(PositionSetUp, ExchangeIndexesAreClampedForManyAttackers) {
     EXPECT_EQ(g_board.enPriseLoss[Sq("d4")], kPieceValue[kRook]);
 }
 
-TEST(PositionSetUp, RookFileLettersGiveCastlingRights) {
+TEST(PositionSetUp, RookFileLettersGiveCastlingRights)
+{
     SetUpFen("r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1");
     const uint32_t standardHash[2] = {g_board.hashKey[0], g_board.hashKey[1]};
     EXPECT_FALSE(g_board.customCastling);
@@ -125,7 +132,8 @@ TEST(PositionSetUp, RookFileLettersGiveCastlingRights) {
     EXPECT_EQ(g_board.movedFlag[Sq("b8")], 0);
 }
 
-TEST(PositionSetUp, EnPassantSquareNeedsACapturingPawn) {
+TEST(PositionSetUp, EnPassantSquareNeedsACapturingPawn)
+{
     SetUpFen("4k3/8/8/8/4P3/8/8/4K3 b - e3 0 1");
     EXPECT_EQ(g_board.enPassantSquare, 0);
     const uint32_t hash = g_board.hashKey[0];
@@ -137,7 +145,8 @@ TEST(PositionSetUp, EnPassantSquareNeedsACapturingPawn) {
     EXPECT_NE(g_board.hashKey[0], hash ^ 0);
 }
 
-TEST(PositionSetUp, CapturingAnUnmovedCornerRookUpdatesTheCastlingKey) {
+TEST(PositionSetUp, CapturingAnUnmovedCornerRookUpdatesTheCastlingKey)
+{
     SetUpFen("r3k3/8/8/8/8/8/8/R3K3 w Qq - 0 1");
     MakeMove(MakeEngineMove(Sq("a1"), Sq("a8"), kMoveCapture));
     const uint32_t hash[2] = {g_board.hashKey[0], g_board.hashKey[1]};
@@ -146,7 +155,8 @@ TEST(PositionSetUp, CapturingAnUnmovedCornerRookUpdatesTheCastlingKey) {
     EXPECT_EQ(g_board.hashKey[1], hash[1]);
 }
 
-TEST(PositionSetUp, MovedCounterSaturates) {
+TEST(PositionSetUp, MovedCounterSaturates)
+{
     SetUpFen("4k3/8/8/8/8/8/8/R3K3 w Q - 0 1");
     g_board.movedFlag[Sq("a1")] = 254;
     ASSERT_EQ(MakeGameMove(kWhite, MakeEngineMove(Sq("a1"), Sq("a2"), kMoveQuiet)), 1);
@@ -163,7 +173,8 @@ TEST(PositionSetUp, MovedCounterSaturates) {
     EXPECT_EQ(g_board.movedFlag[Sq("a1")], 254);
 }
 
-TEST(MoveText, ParsesCoordinateAndShortNotation) {
+TEST(MoveText, ParsesCoordinateAndShortNotation)
+{
     SetUpFen("7k/4P3/8/3p4/4P3/8/8/R3K1N1 w Q - 0 1");
     struct Case {
         const char* text;
@@ -178,19 +189,21 @@ TEST(MoveText, ParsesCoordinateAndShortNotation) {
         {"Ra1-a7", MakeEngineMove(Sq("a1"), Sq("a7"), 0)},
         {"e1c1", MakeEngineMove(Sq("e1"), Sq("c1"), 0)},
         {"e5", MakeEngineMove(Sq("e4"), Sq("e5"), 0)},
-        {"dxe4", 0},  // no white pawn can capture on e4
-        {"Nh4", 0},   // no knight reaches h4
+        {"dxe4", 0}, // no white pawn can capture on e4
+        {"Nh4", 0},  // no knight reaches h4
         {"e9", 0},
         {"", 0},
     };
-    for (const Case& c : cases) EXPECT_EQ(ParseMoveText(c.text), c.move) << c.text;
+    for (const Case& c : cases)
+        EXPECT_EQ(ParseMoveText(c.text), c.move) << c.text;
 
     EXPECT_STREQ(MoveToText(MakeEngineMove(Sq("e7"), Sq("e8"), kMovePromoteQueen)), "e7e8Q ");
     EXPECT_STREQ(MoveToText(MakeEngineMove(Sq("e1"), Sq("c1"), kMoveCastling)), "e1c1 ");
     EXPECT_STREQ(MoveToText(0), "        ");
 }
 
-TEST(GameRecord, MoveListsPlayLegalMovesAndSkipTheRest) {
+TEST(GameRecord, MoveListsPlayLegalMovesAndSkipTheRest)
+{
     NewGameRecord();
     ApplyMoveList("e2e4 e7e5 e1e3 g1f3 xx b8c6 f1c4 g8f6 e1g1");
     EXPECT_EQ(g_board.plyCount, 8);
@@ -216,11 +229,13 @@ TEST(GameRecord, MoveListsPlayLegalMovesAndSkipTheRest) {
     NewGameRecord();
     const BoardSnapshot start = BoardSnapshot::Take();
     ApplyMoveList("e2e4 d7d5 e4d5 c7c5 d5c6 b8c6 f1b5 g8f6 g1f3 e7e6 e1g1");
-    for (int i = 0; i < 11; ++i) TakeBackGameMove();
+    for (int i = 0; i < 11; ++i)
+        TakeBackGameMove();
     EXPECT_EQ(start.Diff(BoardSnapshot::Take(), true), "");
 }
 
-TEST(GameRecord, LongGamesAreCompacted) {
+TEST(GameRecord, LongGamesAreCompacted)
+{
     NewGameRecord();
     // Knights out and back: reversible moves, with a pawn move now and then.
     const char* cycle = "g1f3 g8f6 f3g1 f6g8 ";
@@ -232,8 +247,10 @@ TEST(GameRecord, LongGamesAreCompacted) {
         plies += 4;
         if (i % 10 == 9 && pawnMoves < 8) {
             plies += 2;
-            moves += std::string(1, static_cast<char>('a' + pawnMoves)) + "2" + static_cast<char>('a' + pawnMoves) + "3 ";
-            moves += std::string(1, static_cast<char>('a' + pawnMoves)) + "7" + static_cast<char>('a' + pawnMoves) + "6 ";
+            moves +=
+                std::string(1, static_cast<char>('a' + pawnMoves)) + "2" + static_cast<char>('a' + pawnMoves) + "3 ";
+            moves +=
+                std::string(1, static_cast<char>('a' + pawnMoves)) + "7" + static_cast<char>('a' + pawnMoves) + "6 ";
             ++pawnMoves;
         }
     }

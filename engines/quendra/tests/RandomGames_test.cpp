@@ -30,7 +30,8 @@ const char* const kStartPositions[] = {
     "4k3/pppppppp/8/8/8/8/PPPPPPPP/4K3 w - - 0 1",
 };
 
-bool FreshSetUpApplies() {
+bool FreshSetUpApplies()
+{
     for (int c = 0; c < 2; ++c) {
         if (SlotCount(g_board.knightSlots[c] & g_board.slotMask[c]) > 3 ||
             SlotCount(g_board.bishopSlots[c] & g_board.slotMask[c]) > 3 ||
@@ -41,7 +42,8 @@ bool FreshSetUpApplies() {
 }
 
 // Compares the board with a fresh set-up of its FEN; the board is restored.
-std::string CompareWithFreshSetUp() {
+std::string CompareWithFreshSetUp()
+{
     if (!FreshSetUpApplies()) return {};
     static auto saved = std::make_unique<EngineBoard>();
     const BoardSnapshot incremental = BoardSnapshot::Take();
@@ -56,7 +58,8 @@ std::string CompareWithFreshSetUp() {
     return diff.empty() ? diff : diff + " after set-up of " + fen;
 }
 
-std::vector<EngineMove> LegalMoves(int ply) {
+std::vector<EngineMove> LegalMoves(int ply)
+{
     const bool inCheck = KingInCheck(g_board.sideToMove);
     const int count = inCheck ? GenerateEvasions(ply, 0, nullptr) : GenerateAllMoves(ply, 0);
     std::vector<EngineMove> legal;
@@ -65,9 +68,10 @@ std::vector<EngineMove> LegalMoves(int ply) {
     return legal;
 }
 
-}  // namespace
+} // namespace
 
-TEST(RandomGames, IncrementalStateMatchesFreshSetUpAndTakeBacksRestoreIt) {
+TEST(RandomGames, IncrementalStateMatchesFreshSetUpAndTakeBacksRestoreIt)
+{
     std::mt19937 random(20261214);
     long plies = 0;
     int nullMoves = 0;
@@ -101,7 +105,8 @@ TEST(RandomGames, IncrementalStateMatchesFreshSetUpAndTakeBacksRestoreIt) {
                     // Castling and en passant are rare in random play: take them
                     // half the time they are there.
                     for (EngineMove m : legal)
-                        if ((MoveKindOf(m) == kMoveCastling || MoveKindOf(m) == kMoveEnPassant) && random() % 2) move = m;
+                        if ((MoveKindOf(m) == kMoveCastling || MoveKindOf(m) == kMoveEnPassant) && random() % 2)
+                            move = m;
                     int kind = MoveKindOf(move);
                     castlings += kind == kMoveCastling;
                     promotions += IsPromotionKind(kind);

@@ -106,7 +106,8 @@ TEST_F(SearchTest, EveryRootMoveTerminalEndsWithStopCodeFour)
 TEST_F(SearchTest, FiftyMoveDrawIsNotSearched)
 {
     std::string shuffle;
-    for (int i = 0; i < 25; ++i) shuffle += "a1a2 e8d8 a2a1 d8e8 ";
+    for (int i = 0; i < 25; ++i)
+        shuffle += "a1a2 e8d8 a2a1 d8e8 ";
     Position("4k3/8/8/8/8/8/4P3/R3K3 w - - 0 1", shuffle.c_str());
     ASSERT_EQ(g_board.plyCount - g_board.reversiblePlyStart, 100);
     BeginSearchState();
@@ -226,7 +227,8 @@ TEST_F(SearchTest, CutoffStatisticsAndHalving)
     const int count = GenerateAllMoves(0, 0);
     MoveListEntry* list = g_board.moveStack + g_board.listStart[0];
     ASSERT_GE(count, 3);
-    for (int i = 0; i < count; ++i) list[i].score = 0;
+    for (int i = 0; i < count; ++i)
+        list[i].score = 0;
     const int index = ColouredHistoryIndex(kWhite, list[2].move);
     // Equal tries and cut-offs give the largest ratio the byte holds.
     g_ordering.tries[index] = 0;
@@ -273,4 +275,4 @@ TEST_F(SearchTest, StopInADepthSearchGivesTheBestSoFar)
     EXPECT_NE(host.Reports("best")[0].text, "        ");
 }
 
-}  // namespace
+} // namespace

@@ -26,7 +26,7 @@ TEST_F(StrengthTest, EloRangeFromCalibrationNodes)
     EXPECT_EQ(g_strength.measuredNodeRate, 50000u);
     EXPECT_EQ(g_strength.minElo, 750);
     EXPECT_EQ(g_strength.maxElo, 2866);
-    EXPECT_EQ(g_strength.strengthElo, 1800);  // the announced default, not 2330
+    EXPECT_EQ(g_strength.strengthElo, 1800); // the announced default, not 2330
 
     SetEloRangeFromSpeed(100);
     EXPECT_EQ(g_strength.maxElo, 2323);
@@ -56,7 +56,7 @@ TEST_F(StrengthTest, NodeRatesOfRatings)
     EXPECT_EQ(EloToNodeRate(1800), 96u);
     EXPECT_EQ(EloToNodeRate(1000), 24u);
     EXPECT_EQ(EloToNodeRate(750), 14u);
-    EXPECT_EQ(EloToNodeRate(1400), 40u);  // below 2^6's rating the floor of 40 holds
+    EXPECT_EQ(EloToNodeRate(1400), 40u); // below 2^6's rating the floor of 40 holds
     EXPECT_EQ(EloToNodeRate(2330), 1024u);
     EXPECT_EQ(EloToNodeRate(2866), 49620u);
 }
@@ -89,9 +89,8 @@ TEST_F(StrengthTest, StyleAndCombinations)
         const char16_t* value;
         uint32_t style;
     };
-    for (const Case& c : {Case{u"Solid", 2}, Case{u"solid", 2}, Case{u"Aggressive", 1}, Case{u"Active", 0},
-                          Case{u"", 0}})
-    {
+    for (const Case& c :
+         {Case{u"Solid", 2}, Case{u"solid", 2}, Case{u"Aggressive", 1}, Case{u"Active", 0}, Case{u"", 0}}) {
         SetOption(u"Play Style", c.value);
         EXPECT_EQ((g_engine.engineFlags & kFlagStyleMask) >> kFlagStyleShift, c.style);
         EXPECT_EQ((g_engine.searchFlags & kFlagStyleMask) >> kFlagStyleShift, c.style);
@@ -107,4 +106,4 @@ TEST_F(StrengthTest, StyleAndCombinations)
     EXPECT_EQ(SetEngineOption(u"No Such Option", u"1"), 1);
 }
 
-}  // namespace
+} // namespace

@@ -38,7 +38,7 @@ TEST_F(AllotmentTest, WorkedExamples)
     struct Case {
         int movesToGo, timeLeft, increment;
         bool extraTime;
-        int bookDistance;  // plies since the last book move, -1: none
+        int bookDistance; // plies since the last book move, -1: none
         int64_t base, soft, maximum;
     };
     const Case cases[] = {
@@ -48,8 +48,10 @@ TEST_F(AllotmentTest, WorkedExamples)
         {30, 1000, 0, true, -1, 2, 1, 30},
     };
     for (const Case& c : cases) {
-        if (c.extraTime) g_engine.searchFlags |= kFlagExtraTime;
-        else g_engine.searchFlags &= ~kFlagExtraTime;
+        if (c.extraTime)
+            g_engine.searchFlags |= kFlagExtraTime;
+        else
+            g_engine.searchFlags &= ~kFlagExtraTime;
         g_time.bookEndPly = c.bookDistance < 0 ? -100 : g_board.plyCount - 1 - c.bookDistance;
         AllocateMoveTime(c.movesToGo, c.timeLeft, c.increment);
         EXPECT_EQ(g_time.base, c.base) << c.timeLeft;
@@ -63,7 +65,7 @@ TEST_F(AllotmentTest, ClockFromRepeatingPeriod)
     ClearTimeControl();
     g_engine.timeControlMode = kTimeModeClock;
     g_time.period[1] = {120000, 0, 40, kPeriodForEver};
-    g_board.plyBase = 89;  // 45 moves made by White
+    g_board.plyBase = 89; // 45 moves made by White
     g_board.gameRecord[g_board.plyCount].timeUsed = 100000;
     g_board.gameRecord[g_board.plyCount].mover = kWhite;
     UpdateSideClock(kWhite);
@@ -102,7 +104,8 @@ TEST_F(AllotmentTest, FailLowRaisesTheHardLimit)
     g_search.root[0].score = 0;
     g_search.root[0].line = nullptr;
     g_search.reportState = 0;
-    for (const Case& c : {Case{5000, 0, kNoTimeLimit, 5000}, Case{20000, 0, 7000, 7000}, Case{20000, 500, kNoTimeLimit, 8500}}) {
+    for (const Case& c :
+         {Case{5000, 0, kNoTimeLimit, 5000}, Case{20000, 0, 7000, 7000}, Case{20000, 500, kNoTimeLimit, 8500}}) {
         g_time.base = 1000;
         g_time.maximum = c.maximum;
         g_time.ponderTime = c.ponder;
@@ -178,4 +181,4 @@ TEST_F(DriverTest, ClockSearchBooksItsMove)
     EXPECT_TRUE(g_board.gameRecord[ply + 1].resultFlags & 16);
 }
 
-}  // namespace
+} // namespace

@@ -5,15 +5,17 @@
 
 namespace quendra {
 
-TEST(Variant121Generation, BishopPromotionsComeLast) {
+TEST(Variant121Generation, BishopPromotionsComeLast)
+{
     SetUpFen("4k3/P7/8/8/8/8/8/4K3 w - - 0 1");
     const auto moves = ListAt(0, GenerateAllMoves(0, 0));
     const EngineMove bishop = MakeEngineMove(48, 56, kMovePromoteBishop);
     ASSERT_NE(std::find(moves.begin(), moves.end(), bishop), moves.end());
     // Full lists come scored by the search's move ordering: the generator's
     // -832 for an unattacked promotion square lands below every quiet move.
-    EXPECT_EQ(g_board.moveStack[g_board.listStart[0] + (std::find(moves.begin(), moves.end(), bishop) - moves.begin())].score,
-              -832 - 30000);
+    EXPECT_EQ(
+        g_board.moveStack[g_board.listStart[0] + (std::find(moves.begin(), moves.end(), bishop) - moves.begin())].score,
+        -832 - 30000);
 
     SetUpFen("4k3/P7/8/8/8/8/8/1BB1K1B1 w - - 0 1");
     const auto withBishops = ListAt(0, GenerateAllMoves(0, 0));

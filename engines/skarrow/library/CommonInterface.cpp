@@ -47,7 +47,8 @@ std::string OptionLine(int index)
         std::snprintf(line, sizeof(line), "option name \"%s\" type check default true", ResourceString(101));
         return line;
     case 4:
-        std::snprintf(line, sizeof(line), "option name \"%s\" type spin default 0 min -200 max 200", ResourceString(102));
+        std::snprintf(line, sizeof(line), "option name \"%s\" type spin default 0 min -200 max 200",
+                      ResourceString(102));
         return line;
     default: return {};
     }
@@ -73,10 +74,7 @@ struct AdapterState {
 };
 AdapterState g_adapter;
 
-bool IsNoMove(const EngMove& move)
-{
-    return move.from == 0 && move.to == 0;
-}
+bool IsNoMove(const EngMove& move) { return move.from == 0 && move.to == 0; }
 
 std::string MoveText(const EngMove& move)
 {
@@ -110,14 +108,17 @@ void WriteBoardToThink(const SearchBlock& block, int side, EngThinkRecord& think
     for (int square = 0; square < 64; ++square) {
         const int piece = block.board[square];
         const int hostSquare = FileOf(square) * 8 + RankOf(square);
-        think.board[hostSquare] = piece == 0 ? 0 : static_cast<uint8_t>(kHostCode[piece > 0 ? piece : -piece] | (piece < 0 ? 8 : 0));
+        think.board[hostSquare] =
+            piece == 0 ? 0 : static_cast<uint8_t>(kHostCode[piece > 0 ? piece : -piece] | (piece < 0 ? 8 : 0));
     }
     think.startFlag = 0;
     think.side = static_cast<uint8_t>(side == kWhite ? 0 : 1);
     const PlyState& state = block.plyState[0];
     int castling = 0;
-    if (state.castling[kWhite] > 0) castling |= ((state.castling[kWhite] & 1) ? 2 : 0) | ((state.castling[kWhite] & 2) ? 1 : 0);
-    if (state.castling[kBlack] > 0) castling |= ((state.castling[kBlack] & 1) ? 8 : 0) | ((state.castling[kBlack] & 2) ? 4 : 0);
+    if (state.castling[kWhite] > 0)
+        castling |= ((state.castling[kWhite] & 1) ? 2 : 0) | ((state.castling[kWhite] & 2) ? 1 : 0);
+    if (state.castling[kBlack] > 0)
+        castling |= ((state.castling[kBlack] & 1) ? 8 : 0) | ((state.castling[kBlack] & 2) ? 4 : 0);
     think.castling = static_cast<uint8_t>(castling);
     think.enPassantFile = static_cast<uint8_t>(state.enPassant ? FileOf(state.enPassant) + 1 : 0);
 }
@@ -190,8 +191,8 @@ void ReportLine(int index, int score, int kind, const EngMove* moves, int count)
     if (kind == 1 && callbacks->pvScoreCallback)
         callbacks->pvScoreCallback(callbacks->context, g_adapter.lastDepth, index + 1, score, text);
     else if (kind == 2 && callbacks->pvMateCallback)
-        callbacks->pvMateCallback(callbacks->context, g_adapter.lastDepth, index + 1, score > 0 ? 2 * score - 1 : 2 * score,
-                                  text);
+        callbacks->pvMateCallback(callbacks->context, g_adapter.lastDepth, index + 1,
+                                  score > 0 ? 2 * score - 1 : 2 * score, text);
 }
 
 void ReportPvRecord(const EngPvRecord& record)
@@ -201,7 +202,8 @@ void ReportPvRecord(const EngPvRecord& record)
         ReportLine(0, record.score, record.scoreKind, record.pv, std::min<int>(record.pvCount, 32));
     } else if ((bits & 1) && (bits & 2)) {
         for (int i = 0; i < std::min<int>(record.lineCount, 64); ++i)
-            ReportLine(i, record.lineScore[i], record.lineKind[i], record.lineMoves[i], std::min<int>(record.lineMoveCount[i], 32));
+            ReportLine(i, record.lineScore[i], record.lineKind[i], record.lineMoves[i],
+                       std::min<int>(record.lineMoveCount[i], 32));
     } else if (bits & 4) {
         for (int i = 0; i < std::min<int>(record.singleCount, 128); ++i)
             ReportLine(i, record.singleScore[i], record.singleKind[i], &record.singleMoves[i], 1);
@@ -212,7 +214,8 @@ void ReportDepthNow()
 {
     EngineCallbacks* callbacks = g_adapter.callbacks;
     if (callbacks && callbacks->depthCallback)
-        callbacks->depthCallback(callbacks->context, g_adapter.lastDepth, g_adapter.lastSelectiveDepth, g_adapter.lastNodes);
+        callbacks->depthCallback(callbacks->context, g_adapter.lastDepth, g_adapter.lastSelectiveDepth,
+                                 g_adapter.lastNodes);
 }
 
 void ReportCurrentMoveNow()
@@ -233,9 +236,9 @@ EngMove FirstLegalMove()
     return end == moves ? EngMove{} : ToEngMove(moves[0]);
 }
 
-}  // namespace
+} // namespace
 
-}  // namespace skarrow
+} // namespace skarrow
 
 using namespace skarrow;
 
@@ -302,13 +305,13 @@ void Func3(int code, intptr_t, intptr_t, void* record)
     case 333: {
         if (!record) return;
         const auto* message = static_cast<const EngMessage*>(record);
-        g_adapter.lastNodes = static_cast<int64_t>(static_cast<uint32_t>(message->nodesLow) |
-                                                   static_cast<uint64_t>(static_cast<uint32_t>(message->nodesHigh)) << 32);
+        g_adapter.lastNodes =
+            static_cast<int64_t>(static_cast<uint32_t>(message->nodesLow) |
+                                 static_cast<uint64_t>(static_cast<uint32_t>(message->nodesHigh)) << 32);
         ReportDepthNow();
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -317,7 +320,8 @@ void GetEngineDataW(char16_t* name, int nameLength, char16_t* author, int author
     auto copy = [](const char* text, char16_t* buffer, int length) {
         if (!buffer || length <= 0) return;
         int i = 0;
-        for (; text[i] && i < length - 1; ++i) buffer[i] = static_cast<char16_t>(static_cast<unsigned char>(text[i]));
+        for (; text[i] && i < length - 1; ++i)
+            buffer[i] = static_cast<char16_t>(static_cast<unsigned char>(text[i]));
         buffer[i] = 0;
     };
     copy(Eng7(), name, nameLength);
@@ -343,14 +347,11 @@ int IsReady(void)
     ClearRecord(g_adapter.think);
     g_adapter.think.multiPv = 1;
     return Eng1(&g_adapter.pv, &g_adapter.currentMove, &g_adapter.depth, &g_adapter.nodes, &g_adapter.memory, 1024) == 0
-               ? 1
-               : 0;
+        ? 1
+        : 0;
 }
 
-void NewGame(void)
-{
-    Eng15();
-}
+void NewGame(void) { Eng15(); }
 
 void SetStartPositionA(const char* moves)
 {
@@ -381,7 +382,8 @@ int GoA(const EngineGoParams* params)
     } else {
         think.seconds = seconds(whiteToMove ? params->whiteTime : params->blackTime);
         think.increment = seconds(whiteToMove ? params->whiteIncrement : params->blackIncrement);
-        think.movesToGo = static_cast<uint16_t>(params->movesToGo > 0 && params->movesToGo < 32767 ? params->movesToGo : 32767);
+        think.movesToGo =
+            static_cast<uint16_t>(params->movesToGo > 0 && params->movesToGo < 32767 ? params->movesToGo : 32767);
     }
     think.depth = static_cast<uint16_t>(std::clamp<intptr_t>(params->depth, 0, 60));
     // A ponder request takes its search mode from its clock words like a normal one.
@@ -434,10 +436,7 @@ void PonderHit(void)
     g_adapter.ponderPending = false;
 }
 
-void QuitEngine(void)
-{
-    Eng2();
-}
+void QuitEngine(void) { Eng2(); }
 
 int DescribeOptionW(int index, char16_t* buffer, int bufferLength, int* neededLength)
 {
@@ -446,7 +445,8 @@ int DescribeOptionW(int index, char16_t* buffer, int bufferLength, int* neededLe
     const int needed = static_cast<int>(line.size()) + 1;
     if (neededLength) *neededLength = needed;
     if (buffer && needed <= bufferLength) {
-        for (size_t i = 0; i < line.size(); ++i) buffer[i] = static_cast<char16_t>(static_cast<unsigned char>(line[i]));
+        for (size_t i = 0; i < line.size(); ++i)
+            buffer[i] = static_cast<char16_t>(static_cast<unsigned char>(line[i]));
         buffer[line.size()] = 0;
     }
     return 1;
@@ -490,4 +490,4 @@ int SetOptionW(const char16_t* name, const char16_t* value)
     return 1;
 }
 
-}  // extern "C"
+} // extern "C"

@@ -29,10 +29,7 @@ EngOption g_options[3] = {
 };
 EngOptionTable g_optionTable = {sizeof(EngOptionTable), 0, {0, 0, 0}, 2, g_options};
 
-void ReportToFunc3(int code, void* record)
-{
-    Func3(code, 0, 0, record);
-}
+void ReportToFunc3(int code, void* record) { Func3(code, 0, 0, record); }
 
 void PutOptionsInForce()
 {
@@ -70,7 +67,7 @@ uint16_t ToOlderMove(const EngMove& move)
     return result;
 }
 
-}  // namespace
+} // namespace
 
 void SetHostMemory(void* context, EngineAllocateCallback allocate, EngineFreeCallback release)
 {
@@ -80,7 +77,7 @@ void SetHostMemory(void* context, EngineAllocateCallback allocate, EngineFreeCal
         g_hostMemory = MallocMemory();
 }
 
-}  // namespace skarrow
+} // namespace skarrow
 
 using namespace skarrow;
 
@@ -105,14 +102,15 @@ int Eng1(EngPvRecord* pv, EngCurrentMoveRecord* currentMove, EngDepthRecord* dep
     if (depth) g_records.depth = depth;
     if (nodes) g_records.nodes = nodes;
     g_reportSink = &ReportToFunc3;
-    if (memory) memory->kilobytes = static_cast<uint32_t>(((g_hash.pawnCount + 16) * 32 + g_hash.bucketCount * 48) / 1024);
+    if (memory)
+        memory->kilobytes = static_cast<uint32_t>(((g_hash.pawnCount + 16) * 32 + g_hash.bucketCount * 48) / 1024);
     for (EngOption& option : g_options) {
         option.value = option.defaultValue;
         option.changed = 0;
     }
     g_search.defaultsInForce = false;
     PutOptionsInForce();
-    (void)std::thread::hardware_concurrency();  // one processor is used whatever the answer
+    (void)std::thread::hardware_concurrency(); // one processor is used whatever the answer
     return 0;
 }
 
@@ -127,35 +125,17 @@ void Eng2(void)
     g_initialised = 0;
 }
 
-void Eng3(void)
-{
-    g_abortSearch = true;
-}
+void Eng3(void) { g_abortSearch = true; }
 
-int Eng4(void)
-{
-    return g_thinking ? 1 : 0;
-}
+int Eng4(void) { return g_thinking ? 1 : 0; }
 
-int Eng5(void)
-{
-    return g_initialised.load();
-}
+int Eng5(void) { return g_initialised.load(); }
 
-const char* Eng6(void)
-{
-    return "The Talvorn developers";
-}
+const char* Eng6(void) { return "The Talvorn developers"; }
 
-const char* Eng7(void)
-{
-    return "Skarrow 23.0";
-}
+const char* Eng7(void) { return "Skarrow 23.0"; }
 
-int Eng8(void)
-{
-    return 2400;
-}
+int Eng8(void) { return 2400; }
 
 void Eng9(EngThinkRecord* think)
 {
@@ -173,20 +153,15 @@ int Eng10(void)
     return 1;
 }
 
-int Eng11(int value)
-{
-    return value;
-}
+int Eng11(int value) { return value; }
 
-int Eng12(void)
-{
-    return 0x2070;
-}
+int Eng12(void) { return 0x2070; }
 
 EngOptionTable* Eng13(void)
 {
     if (g_hostPv)
-        for (int i = 0; i < 3; ++i) g_optionTable.header[i] = g_hostPv->header.host[i + 1];
+        for (int i = 0; i < 3; ++i)
+            g_optionTable.header[i] = g_hostPv->header.host[i + 1];
     return &g_optionTable;
 }
 
@@ -223,10 +198,7 @@ void Eng15(void)
     g_hashCleared = true;
 }
 
-int Eng16(unsigned kilobytes)
-{
-    return ResizeHashTables(g_hostMemory, kilobytes) ? 1 : 0;
-}
+int Eng16(unsigned kilobytes) { return ResizeHashTables(g_hostMemory, kilobytes) ? 1 : 0; }
 
 void* Eng19(int kind)
 {
@@ -234,10 +206,7 @@ void* Eng19(int kind)
     return nullptr;
 }
 
-const char* Eng26(void)
-{
-    return "Skarrow 23.0, a chess engine of the Talvorn program.";
-}
+const char* Eng26(void) { return "Skarrow 23.0, a chess engine of the Talvorn program."; }
 
 void Func21(EngPositionMessage* message, const EngThinkRecord* think)
 {
@@ -258,13 +227,14 @@ void Func21(EngPositionMessage* message, const EngThinkRecord* think)
                                                  ((castling & 8) ? 4 : 0) | ((castling & 4) ? 8 : 0));
     }
     const int count = think->moveCount < 512 ? think->moveCount : 512;
-    for (int i = 0; i < count; ++i) message->moves[i] = ToOlderMove(think->moves[i]);
+    for (int i = 0; i < count; ++i)
+        message->moves[i] = ToOlderMove(think->moves[i]);
     message->moveCount = static_cast<uint16_t>(count);
     message->multiPv = think->multiPv;
     message->host26 = think->host2144;
     message->mode = static_cast<uint16_t>(think->searchMode == 1 ? (think->movesToGo == 32767 ? 2 : 3)
-                                          : (think->searchMode == 2 || think->searchMode == 3) ? 1
-                                                                                                : 4);
+                                              : (think->searchMode == 2 || think->searchMode == 3) ? 1
+                                                                                                   : 4);
     message->seconds = think->seconds;
     message->increment = think->increment;
     message->host1132 = think->host2156;
@@ -281,16 +251,15 @@ void Func22(EngPvRecord* record, const EngMessage* message)
     if (!record || !message) return;
     record->presence = 0;
     switch (message->kind) {
-    case 1:
-        record->presence = kKindOneMessage;
-        break;
+    case 1: record->presence = kKindOneMessage; break;
     case 2:
     case 3: {
         if (message->moveCount < 1) break;
         record->presence = 0x10011;
         const int count = message->moveCount < 32 ? message->moveCount : 32;
         record->pvCount = static_cast<uint16_t>(count);
-        for (int i = 0; i < count; ++i) record->pv[i] = FromOlderMove(message->moves[i]);
+        for (int i = 0; i < count; ++i)
+            record->pv[i] = FromOlderMove(message->moves[i]);
         const int score = message->score;
         const int magnitude = score < 0 ? -score : score;
         if (magnitude < 29300) {
@@ -298,7 +267,9 @@ void Func22(EngPvRecord* record, const EngMessage* message)
             record->score = static_cast<int16_t>(score);
         } else {
             record->scoreKind = 2;
-            record->score = static_cast<int16_t>(magnitude >= 30000 ? 0 : score > 0 ? (30001 - score) / 2 : -((score + 30000) / 2));
+            record->score = static_cast<int16_t>(magnitude >= 30000 ? 0
+                                                     : score > 0    ? (30001 - score) / 2
+                                                                    : -((score + 30000) / 2));
         }
         record->seconds = static_cast<uint32_t>(message->time);
         record->lineCount = 0;
@@ -332,7 +303,8 @@ void Func22(EngPvRecord* record, const EngMessage* message)
         }
         break;
     case 6: {
-        const int64_t nodes = (static_cast<int64_t>(message->nodesHigh) << 32) | static_cast<uint32_t>(message->nodesLow);
+        const int64_t nodes =
+            (static_cast<int64_t>(message->nodesHigh) << 32) | static_cast<uint32_t>(message->nodesLow);
         if (nodes > 0) {
             record->presence |= kNodesPresent;
             record->nodesLow = static_cast<uint32_t>(message->nodesLow);
@@ -344,8 +316,7 @@ void Func22(EngPvRecord* record, const EngMessage* message)
         }
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -380,4 +351,4 @@ void Func26(EngHeader* record, const EngMessage* message)
     words[6] = static_cast<uint32_t>(message->nodesPerSecond);
 }
 
-}  // extern "C"
+} // extern "C"

@@ -15,12 +15,12 @@ namespace skarrow {
 struct EngOption {
     intptr_t size;
     intptr_t changed;
-    intptr_t kind;  // 1 check, 2 spin, 3 or more: value in a buffer
+    intptr_t kind; // 1 check, 2 spin, 3 or more: value in a buffer
     intptr_t nameLength;
     const char* name;
     intptr_t valueSize;
     intptr_t defaultValue;
-    intptr_t value;  // kinds of 3 or more: pointer to the value buffer
+    intptr_t value; // kinds of 3 or more: pointer to the value buffer
     intptr_t minimum;
     intptr_t maximum;
 };
@@ -29,7 +29,7 @@ static_assert(sizeof(EngOption) == 10 * sizeof(void*));
 struct EngOptionTable {
     intptr_t size;
     intptr_t zero;
-    intptr_t header[3];  // words 2 to 4 of the registered EngPvRecord
+    intptr_t header[3]; // words 2 to 4 of the registered EngPvRecord
     intptr_t count;
     EngOption* options;
 };
@@ -62,11 +62,11 @@ struct EngPositionMessage {
     uint32_t pad20;
     uint16_t multiPv;
     uint16_t host26;
-    uint8_t board[64];  // rank-major, message piece codes
+    uint8_t board[64]; // rank-major, message piece codes
     uint8_t startFlag;
     uint8_t whiteToMove;
-    uint8_t enPassant;  // rank-major target square, 0 none
-    uint8_t castling;   // 1 White short, 2 White long, 4 Black short, 8 Black long
+    uint8_t enPassant; // rank-major target square, 0 none
+    uint8_t castling;  // 1 White short, 2 White long, 4 Black short, 8 Black long
     uint16_t moves[512];
     uint16_t moveCount;
     uint16_t mode;
@@ -88,12 +88,12 @@ static_assert(offsetof(EngPositionMessage, movesToGo) == 1136 && offsetof(EngPos
 // interface received them, else malloc.
 void SetHostMemory(void* context, EngineAllocateCallback allocate, EngineFreeCallback release);
 
-}  // namespace skarrow
+} // namespace skarrow
 
 extern "C" {
 ENGINE_EXPORT int Eng1(skarrow::EngPvRecord* pv, skarrow::EngCurrentMoveRecord* currentMove,
-                       skarrow::EngDepthRecord* depth, skarrow::EngNodesRecord* nodes,
-                       skarrow::EngMemoryRecord* memory, unsigned hashKilobytes);
+                       skarrow::EngDepthRecord* depth, skarrow::EngNodesRecord* nodes, skarrow::EngMemoryRecord* memory,
+                       unsigned hashKilobytes);
 ENGINE_EXPORT void Eng2(void);
 ENGINE_EXPORT void Eng3(void);
 ENGINE_EXPORT int Eng4(void);

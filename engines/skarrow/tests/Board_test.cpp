@@ -60,7 +60,8 @@ TEST(SkarrowBitScan, EveryRelevantOccupancyMapsToItsAttackSet)
                 // Squares outside the mask must not change the answer.
                 const Bitboard noise = ~mask & 0x5A5A5A5A5A5A5A5Aull & ~SquareMask(square);
                 const Bitboard expected = WalkSliderAttacks(square, subset | noise, bishop);
-                const Bitboard got = bishop ? BishopAttacks(square, subset | noise) : RookAttacks(square, subset | noise);
+                const Bitboard got =
+                    bishop ? BishopAttacks(square, subset | noise) : RookAttacks(square, subset | noise);
                 ASSERT_EQ(got, expected) << square << (bishop ? " bishop" : " rook");
                 subset = (subset - mask) & mask;
             } while (subset);
@@ -68,8 +69,8 @@ TEST(SkarrowBitScan, EveryRelevantOccupancyMapsToItsAttackSet)
     }
     EXPECT_EQ(bishopEntries, 5248u);
     EXPECT_EQ(rookEntries, 102400u);
-    EXPECT_EQ(g_tables.rookMask[0], 0x000101010101017Eull);  // b1-g1 and a2-a7
-    EXPECT_EQ(g_tables.bishopMask[0], 0x0040201008040200ull);  // b2-g7
+    EXPECT_EQ(g_tables.rookMask[0], 0x000101010101017Eull);   // b1-g1 and a2-a7
+    EXPECT_EQ(g_tables.bishopMask[0], 0x0040201008040200ull); // b2-g7
 }
 
 TEST(SkarrowBoard, LinesPinsAndSquareOfPawn)
@@ -114,9 +115,10 @@ TEST(SkarrowMakeMove, SpecialMovesUpdateRightsKeysAndUnions)
     PlayMove(*block, 1, Find(*block, kWhite, "a1a8"), kWhite);
     EXPECT_EQ(block->plyState[2].castling[kBlack], kCastleKingSide);
     EXPECT_EQ(block->plyState[2].castling[kWhite], kCastleKingSide);
-    EXPECT_EQ(block->hashKey, before ^ kZobrist.piece[kWhite][kRook][0] ^ kZobrist.piece[kWhite][kRook][56] ^
-                                  kZobrist.piece[kBlack][kRook][56] ^ CastlingKey(kWhite, kCastleQueenSide) ^
-                                  CastlingKey(kBlack, kCastleQueenSide));
+    EXPECT_EQ(block->hashKey,
+              before ^ kZobrist.piece[kWhite][kRook][0] ^ kZobrist.piece[kWhite][kRook][56] ^
+                  kZobrist.piece[kBlack][kRook][56] ^ CastlingKey(kWhite, kCastleQueenSide) ^
+                  CastlingKey(kBlack, kCastleQueenSide));
 
     // Castling stores -ply; later king and rook moves leave the castling keys alone.
     ASSERT_EQ(LoadFen(*block, "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1"), kWhite);
@@ -189,8 +191,8 @@ TEST(SkarrowImportBoard, RightsEnPassantAndRefusals)
     };
     const EnPassantCase cases[] = {
         {"4k3/8/8/8/3pP3/8/8/4K3 b - e3 0 1", SquareFromText("e3")},
-        {"4k3/8/8/8/4P3/8/8/4K3 b - e3 0 1", 0},   // no black pawn can take
-        {"4k3/8/8/8/3p4/8/8/4K3 b - e3 0 1", 0},   // no white pawn on e4
+        {"4k3/8/8/8/4P3/8/8/4K3 b - e3 0 1", 0}, // no black pawn can take
+        {"4k3/8/8/8/3p4/8/8/4K3 b - e3 0 1", 0}, // no white pawn on e4
         {"4k3/8/8/3Pp3/8/8/8/4K3 w - e6 0 1", SquareFromText("e6")},
     };
     for (const EnPassantCase& c : cases) {
@@ -208,11 +210,11 @@ TEST(SkarrowImportBoard, RightsEnPassantAndRefusals)
     ASSERT_EQ(LoadFen(*block, "startpos"), kWhite);
     const uint64_t startKey = block->hashKey;
     const char* refused[] = {
-        "8/8/8/8/8/8/8/4K3 w - - 0 1",          // no black king
-        "4k3/8/8/8/8/8/8/4KK2 w - - 0 1",       // two white kings
-        "4k3/8/8/8/8/8/8/P3K3 w - - 0 1",       // pawn on the first rank
-        "3Pk3/8/8/8/8/8/8/4K3 w - - 0 1",       // pawn on the last rank
-        "4k3/8/8/8/8/8/8/4K2r b - - 0 1",       // White, not to move, in check
+        "8/8/8/8/8/8/8/4K3 w - - 0 1",    // no black king
+        "4k3/8/8/8/8/8/8/4KK2 w - - 0 1", // two white kings
+        "4k3/8/8/8/8/8/8/P3K3 w - - 0 1", // pawn on the first rank
+        "3Pk3/8/8/8/8/8/8/4K3 w - - 0 1", // pawn on the last rank
+        "4k3/8/8/8/8/8/8/4K2r b - - 0 1", // White, not to move, in check
     };
     for (const char* fen : refused) {
         SCOPED_TRACE(fen);
@@ -222,5 +224,5 @@ TEST(SkarrowImportBoard, RightsEnPassantAndRefusals)
     }
 }
 
-}  // namespace
-}  // namespace skarrow
+} // namespace
+} // namespace skarrow

@@ -36,13 +36,17 @@ inline std::string MirrorFen(const std::string& fen)
     std::string placement;
     for (auto it = ranks.rbegin(); it != ranks.rend(); ++it) {
         if (!placement.empty()) placement += '/';
-        for (char c : *it) placement += std::isupper(static_cast<unsigned char>(c)) ? static_cast<char>(std::tolower(c)) : static_cast<char>(std::toupper(c));
+        for (char c : *it)
+            placement += std::isupper(static_cast<unsigned char>(c)) ? static_cast<char>(std::tolower(c))
+                                                                     : static_cast<char>(std::toupper(c));
     }
     std::string result = placement + (fields.size() > 1 && fields[1] == "b" ? " w" : " b");
     std::string castling = fields.size() > 2 ? fields[2] : "-";
     if (castling != "-") {
         std::string swapped;
-        for (char c : castling) swapped += std::isupper(static_cast<unsigned char>(c)) ? static_cast<char>(std::tolower(c)) : static_cast<char>(std::toupper(c));
+        for (char c : castling)
+            swapped += std::isupper(static_cast<unsigned char>(c)) ? static_cast<char>(std::tolower(c))
+                                                                   : static_cast<char>(std::toupper(c));
         castling.clear();
         for (char c : std::string("KQkq"))
             if (swapped.find(c) != std::string::npos) castling += c;
@@ -51,7 +55,8 @@ inline std::string MirrorFen(const std::string& fen)
     std::string enPassant = fields.size() > 3 ? fields[3] : "-";
     if (enPassant != "-") enPassant[1] = enPassant[1] == '3' ? '6' : '3';
     result += " " + enPassant;
-    for (size_t i = 4; i < fields.size(); ++i) result += " " + fields[i];
+    for (size_t i = 4; i < fields.size(); ++i)
+        result += " " + fields[i];
     return result;
 }
 
@@ -77,4 +82,4 @@ inline void ResetEngineValues(int contempt = 0)
     g_iterationDepth = 1;
 }
 
-}  // namespace skarrow::testing
+} // namespace skarrow::testing

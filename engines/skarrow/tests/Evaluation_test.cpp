@@ -45,8 +45,8 @@ protected:
         const int mirrorSide = PrepareBlock(*mirror, MirrorFen(fen));
         if (side < 0 || mirrorSide < 0) return;
         ++compared;
-        static constexpr int kWindows[][2] = {{-kMateValue, kMateValue}, {-2000, -1999}, {1999, 2000}, {-1, 0},
-                                              {0, 1}, {-300, -200}, {200, 300}};
+        static constexpr int kWindows[][2] = {
+            {-kMateValue, kMateValue}, {-2000, -1999}, {1999, 2000}, {-1, 0}, {0, 1}, {-300, -200}, {200, 300}};
         for (const auto& window : kWindows) {
             g_rootSide = side;
             ResetEngineValues();
@@ -66,10 +66,7 @@ protected:
     int failures = 0;
 };
 
-std::string Narrow(const std::wstring& text)
-{
-    return std::string(text.begin(), text.end());
-}
+std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
 
 TEST_F(SkarrowEval, MirrorSymmetryOverMasterGamesAndRandomEndings)
 {
@@ -151,7 +148,8 @@ TEST_F(SkarrowEval, TableValues)
     EXPECT_EQ(g_eval.kingSafety[15][15], 927);
     EXPECT_EQ(g_eval.kingSafety[6][8], 156);
     for (int i = 0; i < 9; ++i)
-        for (int j = 0; j < 9; ++j) EXPECT_EQ(kImbalance[i][j], -kImbalance[8 - i][8 - j]) << i << "," << j;
+        for (int j = 0; j < 9; ++j)
+            EXPECT_EQ(kImbalance[i][j], -kImbalance[8 - i][8 - j]) << i << "," << j;
     EXPECT_EQ(kImbalance[4][4], 0);
     // Values the square tables state.
     const int d4 = SquareOf(3, 3), c3 = SquareOf(2, 2), a1 = 0, a8 = 56, h8 = 63;
@@ -204,8 +202,8 @@ TEST_F(SkarrowEval, DrawnMaterialAndScaling)
     struct Case {
         int counter, score, expected;
     };
-    const Case cases[] = {{80, 300, 300}, {91, 300, 160}, {91, -300, -140}, {100, 300, 25}, {101, 300, 10},
-                          {150, 300, 10}, {255, -300, 10}};
+    const Case cases[] = {{80, 300, 300}, {91, 300, 160}, {91, -300, -140}, {100, 300, 25},
+                          {101, 300, 10}, {150, 300, 10}, {255, -300, 10}};
     for (const Case& c : cases) {
         block->plyState[1].reversible = static_cast<uint8_t>(c.counter);
         EXPECT_EQ(FinalScale(*block, 1, 3, c.score), c.expected) << c.counter;
@@ -287,12 +285,12 @@ TEST(SkarrowStaticExchange, Exchanges)
         int value;
     };
     const Case cases[] = {
-        {"4k3/8/8/3n4/4P3/8/8/4K3 w - - 0 1", "e4", "d5", 300},          // pawn takes an undefended knight
-        {"4k3/8/2p5/3p4/8/8/3Q4/4K3 w - - 0 1", "d2", "d5", -800},       // queen takes a defended pawn
-        {"4r1k1/8/8/4p3/8/8/4R3/4RK2 w - - 0 1", "e2", "e5", 100},       // the rook behind counts
+        {"4k3/8/8/3n4/4P3/8/8/4K3 w - - 0 1", "e4", "d5", 300},    // pawn takes an undefended knight
+        {"4k3/8/2p5/3p4/8/8/3Q4/4K3 w - - 0 1", "d2", "d5", -800}, // queen takes a defended pawn
+        {"4r1k1/8/8/4p3/8/8/4R3/4RK2 w - - 0 1", "e2", "e5", 100}, // the rook behind counts
         {"4r1k1/8/8/4p3/8/8/4R3/5K2 w - - 0 1", "e2", "e5", -400},
-        {"4k3/8/8/2p5/8/8/8/1N2K3 w - - 0 1", "b1", "d2", 0},            // a safe non-capture
-        {"4k3/8/8/8/2p5/8/8/1N2K3 w - - 0 1", "b1", "d3", -300},         // a non-capture into a pawn's attack
+        {"4k3/8/8/2p5/8/8/8/1N2K3 w - - 0 1", "b1", "d2", 0},    // a safe non-capture
+        {"4k3/8/8/8/2p5/8/8/1N2K3 w - - 0 1", "b1", "d3", -300}, // a non-capture into a pawn's attack
     };
     for (const Case& c : cases) {
         ASSERT_GE(LoadFen(*block, c.fen), 0) << c.fen;
@@ -300,5 +298,5 @@ TEST(SkarrowStaticExchange, Exchanges)
     }
 }
 
-}  // namespace
-}  // namespace skarrow
+} // namespace
+} // namespace skarrow

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace talvorn {}
+namespace talvorn { }
 
 namespace skarrow::testing {
 
@@ -28,10 +28,7 @@ inline std::string CoreMoveText(const ChessMove& move)
 }
 
 // Whether the side to move is mated at once.
-inline bool IsMated(CPosition& position)
-{
-    return position.IsInCheck() && !position.SideToMoveHasLegalMove();
-}
+inline bool IsMated(CPosition& position) { return position.IsInCheck() && !position.SideToMoveHasLegalMove(); }
 
 bool MatesWithin(CPosition& position, int moves);
 
@@ -89,4 +86,4 @@ inline bool MoveTextForcesMate(const std::string& fen, const std::string& text, 
     return false;
 }
 
-}  // namespace skarrow::testing
+} // namespace skarrow::testing

@@ -38,7 +38,7 @@ TEST(SkarrowGeneration, OrderFollowsTheSideToMove)
     ASSERT_EQ(LoadFen(*block, "startpos"), kWhite);
     EXPECT_EQ(Prefix(Quiets(*block, kWhite), 4), (Texts{"g1h3", "g1f3", "b1c3", "b1a3"}));
     const Texts white = Quiets(*block, kWhite);
-    EXPECT_EQ(Texts(white.begin() + 4, white.begin() + 6), (Texts{"h2h4", "g2g4"}));  // double pushes first
+    EXPECT_EQ(Texts(white.begin() + 4, white.begin() + 6), (Texts{"h2h4", "g2g4"})); // double pushes first
     EXPECT_EQ(white.back(), "a2a3");
     ASSERT_EQ(LoadFen(*block, "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1"), kBlack);
     EXPECT_EQ(Prefix(Quiets(*block, kBlack), 4), (Texts{"b8a6", "b8c6", "g8f6", "g8h6"}));
@@ -62,11 +62,11 @@ TEST(SkarrowGeneration, CastlingNeedsEmptyAndUnattackedSquares)
     };
     const Case cases[] = {
         {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", true, true},
-        {"r3k2r/8/8/8/8/8/8/RN2K2R w KQkq - 0 1", true, false},    // b1 occupied
-        {"r3k2r/8/8/8/8/8/8/R3K1NR w KQkq - 0 1", false, true},    // g1 occupied
-        {"r3k2r/8/8/8/8/8/5r2/R3K2R w KQkq - 0 1", false, true},   // f1 attacked
-        {"r3k2r/8/8/8/8/8/3r4/R3K2R w KQkq - 0 1", true, false},   // d1 attacked
-        {"r3k2r/8/8/8/8/8/1r6/R3K2R w KQkq - 0 1", true, true},    // b1 attacked does not matter
+        {"r3k2r/8/8/8/8/8/8/RN2K2R w KQkq - 0 1", true, false},  // b1 occupied
+        {"r3k2r/8/8/8/8/8/8/R3K1NR w KQkq - 0 1", false, true},  // g1 occupied
+        {"r3k2r/8/8/8/8/8/5r2/R3K2R w KQkq - 0 1", false, true}, // f1 attacked
+        {"r3k2r/8/8/8/8/8/3r4/R3K2R w KQkq - 0 1", true, false}, // d1 attacked
+        {"r3k2r/8/8/8/8/8/1r6/R3K2R w KQkq - 0 1", true, true},  // b1 attacked does not matter
         {"r3k2r/8/8/8/8/8/8/R3K2R w - - 0 1", false, false},
     };
     for (const Case& c : cases) {
@@ -85,7 +85,7 @@ TEST(SkarrowGeneration, Evasions)
 {
     struct Case {
         const char* fen;
-        Texts moves;  // sorted
+        Texts moves; // sorted
     };
     const Case cases[] = {
         // Double check: king moves only, not along the rook's file.
@@ -114,11 +114,10 @@ TEST(SkarrowGeneration, CheckingMovesDirectAndDiscovered)
     auto block = NewBlock();
     // Knight b5 blocks bishop a4 and bishop e4 blocks rook e1 from the king on e8.
     ASSERT_EQ(LoadFen(*block, "4k3/8/5P2/1N6/B3B3/8/7K/4R3 w - - 0 1"), kWhite);
-    EXPECT_EQ(Checks(*block, kWhite),
-              (Texts{"b5c7", "b5d6", "e4g6", "e4c6", "f6f7",                      // direct
-                     "b5a7", "b5d4", "b5c3", "b5a3",                              // discovered diagonal
-                     "e4a8", "e4h7", "e4b7", "e4f5", "e4d5", "e4f3", "e4d3", "e4g2", "e4c2", "e4h1",
-                     "e4b1"}));                                                   // discovered file
+    EXPECT_EQ(Checks(*block, kWhite), (Texts{"b5c7", "b5d6", "e4g6", "e4c6", "f6f7", // direct
+                                             "b5a7", "b5d4", "b5c3", "b5a3",         // discovered diagonal
+                                             "e4a8", "e4h7", "e4b7", "e4f5", "e4d5", "e4f3",
+                                             "e4d3", "e4g2", "e4c2", "e4h1", "e4b1"})); // discovered file
 }
 
 TEST(SkarrowPlausibleMove, RejectsMovesThatNoLongerFit)
@@ -132,18 +131,19 @@ TEST(SkarrowPlausibleMove, RejectsMovesThatNoLongerFit)
     const int e4 = SquareFromText("e4"), d5 = SquareFromText("d5");
     const Case cases[] = {
         {MakeSearchMove(e4, d5, kPawn, kPawn), true},
-        {MakeSearchMove(e4, d5, kPawn, kKnight), false},  // captured field does not match
+        {MakeSearchMove(e4, d5, kPawn, kKnight), false}, // captured field does not match
         {MakeSearchMove(e4, e4 + 8, kPawn), true},
-        {MakeSearchMove(e4, e4 + 16, kPawn), false},      // not from the second rank
+        {MakeSearchMove(e4, e4 + 16, kPawn), false}, // not from the second rank
         {MakeSearchMove(0, 3, kRook), true},
-        {MakeSearchMove(0, 5, kRook), false},             // e1 between
-        {MakeSearchMove(0, 3, kBishop), false},           // wrong kind on the square
-        {MakeSearchMove(4, 60, kKing, kKing), false},     // a king is never captured
-        {MakeSearchMove(d5, d5 - 8, kPawn), false},       // not the side's man
+        {MakeSearchMove(0, 5, kRook), false},         // e1 between
+        {MakeSearchMove(0, 3, kBishop), false},       // wrong kind on the square
+        {MakeSearchMove(4, 60, kKing, kKing), false}, // a king is never captured
+        {MakeSearchMove(d5, d5 - 8, kPawn), false},   // not the side's man
         {0, false},
     };
-    for (const Case& c : cases) EXPECT_EQ(IsPlausibleMove(*block, 1, kWhite, c.move), c.plausible) << MoveText(c.move);
+    for (const Case& c : cases)
+        EXPECT_EQ(IsPlausibleMove(*block, 1, kWhite, c.move), c.plausible) << MoveText(c.move);
 }
 
-}  // namespace
-}  // namespace skarrow
+} // namespace
+} // namespace skarrow

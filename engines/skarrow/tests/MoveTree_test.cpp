@@ -90,9 +90,11 @@ struct TreeChecker {
         checkingMoves += generated.size();
         if (generated != expected) {
             std::string text = "checking moves differ: generated";
-            for (SearchMove m : generated) text += " " + MoveText(m);
+            for (SearchMove m : generated)
+                text += " " + MoveText(m);
             text += "; expected";
-            for (SearchMove m : expected) text += " " + MoveText(m);
+            for (SearchMove m : expected)
+                text += " " + MoveText(m);
             Fail(text, block);
         }
     }
@@ -200,5 +202,5 @@ TEST(SkarrowMoveTree, RandomGamesKeepEveryInvariant)
                 static_cast<unsigned long long>(checker.evasionNodes));
 }
 
-}  // namespace
-}  // namespace skarrow
+} // namespace
+} // namespace skarrow

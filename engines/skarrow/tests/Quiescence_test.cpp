@@ -50,14 +50,16 @@ TEST_F(SkarrowQuiescence, CaptureFilterKeepsTheLastPieceAndSortsByVictim)
     int side = Load("4k3/8/2p5/3n4/8/8/3Q4/4K3 w - - 0 1");
     ASSERT_EQ(GenQuiescenceCaptures(*block, 1, side), 0);
     std::vector<std::string> kept;
-    for (SearchMove* m = block->listBound[1]; m != block->listBound[2]; ++m) kept.push_back(MoveText(*m));
+    for (SearchMove* m = block->listBound[1]; m != block->listBound[2]; ++m)
+        kept.push_back(MoveText(*m));
     EXPECT_EQ(kept, std::vector<std::string>{"d2d5"});
 
     // With a second black piece the losing capture is dropped; the rest go by victim.
     side = Load("4k3/8/2p5/3n4/8/8/r2Q4/4K3 w - - 0 1");
     ASSERT_EQ(GenQuiescenceCaptures(*block, 1, side), 0);
     kept.clear();
-    for (SearchMove* m = block->listBound[1]; m != block->listBound[2]; ++m) kept.push_back(MoveText(*m));
+    for (SearchMove* m = block->listBound[1]; m != block->listBound[2]; ++m)
+        kept.push_back(MoveText(*m));
     EXPECT_EQ(kept, std::vector<std::string>{"d2a2"});
 }
 
@@ -67,7 +69,7 @@ TEST_F(SkarrowQuiescence, NodesWithoutCapturesStandPatOrReturnAlpha)
     const int standPat = Evaluate(*block, 1, side, -kMateValue, kMateValue);
     EXPECT_EQ(QuiescenceSearch(*block, standPat + 500, standPat + 600, side, 1), standPat);
     EXPECT_EQ(QuiescenceWithChecks(*block, standPat + 500, standPat + 600, side, 1), standPat + 500);
-    EXPECT_EQ(QuiescenceSearch(*block, standPat - 600, standPat - 500, side, 1), standPat);  // fail high
+    EXPECT_EQ(QuiescenceSearch(*block, standPat - 600, standPat - 500, side, 1), standPat); // fail high
 }
 
 TEST_F(SkarrowQuiescence, FindsMatesAndStalemateInEvasions)
@@ -96,7 +98,8 @@ TEST_F(SkarrowQuiescence, PickNextMovePhases)
     ASSERT_GE(order.size(), 3u);
     EXPECT_EQ(order[0], std::make_pair(std::string("d2g5"), 4));
     EXPECT_EQ(order[1], std::make_pair(std::string("d2d5"), 8));
-    for (size_t i = 2; i < order.size(); ++i) EXPECT_EQ(order[i].second, 8);
+    for (size_t i = 2; i < order.size(); ++i)
+        EXPECT_EQ(order[i].second, 8);
 }
 
 TEST_F(SkarrowQuiescence, EvasionsHashMoveFirstThenByKey)
@@ -105,10 +108,12 @@ TEST_F(SkarrowQuiescence, EvasionsHashMoveFirstThenByKey)
     const int side = Load("k3r3/8/3N4/8/8/8/5B2/4K3 w - - 0 1");
     const auto picked = Picked(side, Move("e1", "d1", kKing), true);
     std::vector<std::string> texts;
-    for (const auto& p : picked) texts.push_back(p.first);
+    for (const auto& p : picked)
+        texts.push_back(p.first);
     EXPECT_EQ(texts, (std::vector<std::string>{"e1d1", "d6e8", "d6e4", "f2e3", "e1d2", "e1f1"}));
     EXPECT_EQ(picked[0].second, 1);
-    for (size_t i = 1; i < picked.size(); ++i) EXPECT_EQ(picked[i].second, 8);
+    for (size_t i = 1; i < picked.size(); ++i)
+        EXPECT_EQ(picked[i].second, 8);
 }
 
 TEST_F(SkarrowQuiescence, RepetitionAndFiftyMoves)
@@ -129,5 +134,5 @@ TEST_F(SkarrowQuiescence, RepetitionAndFiftyMoves)
     EXPECT_FALSE(IsDrawByRepetition(*block, 5, kWhite));
 }
 
-}  // namespace
-}  // namespace skarrow
+} // namespace
+} // namespace skarrow

@@ -51,7 +51,8 @@ void CollectReport(int code, void* record)
     g_reports.lastLineCount = pv->lineCount;
     g_reports.lastFirstMove = pv->pvCount ? HostMoveText(pv->pv[0]) : "";
     std::vector<int> scores;
-    for (int i = 0; i < pv->lineCount; ++i) scores.push_back(pv->lineScore[i]);
+    for (int i = 0; i < pv->lineCount; ++i)
+        scores.push_back(pv->lineScore[i]);
     g_reports.lineScores.push_back(scores);
 }
 
@@ -122,13 +123,9 @@ TEST(SkarrowTime, AllocationFollowsTheClock)
         int clock, target, absolute;
     };
     const Case cases[] = {
-        {300, 0, 32767, 29900, 854, 5124},
-        {60, 2, 32767, 5900, 396, 2950},
-        {20, 2, 32767, 1900, 200, 950},
-        {10, 2, 32767, 900, 100, 450},
-        {5, 0, 0, 400, 400, 200},   // a move time of 5000 ms
-        {600, 0, 40, 59900, 1497, 8982},
-        {0, 0, 32767, 50, 1, 6},    // an empty clock keeps half a second
+        {300, 0, 32767, 29900, 854, 5124}, {60, 2, 32767, 5900, 396, 2950}, {20, 2, 32767, 1900, 200, 950},
+        {10, 2, 32767, 900, 100, 450},     {5, 0, 0, 400, 400, 200}, // a move time of 5000 ms
+        {600, 0, 40, 59900, 1497, 8982},   {0, 0, 32767, 50, 1, 6},  // an empty clock keeps half a second
     };
     for (const Case& c : cases) {
         EngThinkRecord think{};
@@ -169,7 +166,8 @@ TEST_F(SkarrowSearch, ImportPlaysLegalMovesOnly)
 {
     EngThinkRecord think = ThinkFor("startpos", 1);
     const char* moves[] = {"e2e4", "e7e5", "g1f3"};
-    for (const char* text : moves) think.moves[think.moveCount++] = HostMove(text);
+    for (const char* text : moves)
+        think.moves[think.moveCount++] = HostMove(text);
     EXPECT_EQ(ImportPosition(think), kBlack);
     EXPECT_EQ(MainBlock().plyState[1].reversible, 1);
     const uint64_t key = MainBlock().hashKey;
@@ -222,26 +220,26 @@ struct MateCase {
 
 // White to mate; every other one is played in its colour mirror, Black to mate.
 const MateCase kMates[] = {
-    {"5k2/1R6/8/6Q1/8/8/4K3/8 w - - 0 1", 1},   {"7k/8/1K1Q4/8/6R1/8/8/8 w - - 0 1", 1},
-    {"8/8/6Q1/8/8/4K2R/8/3k4 w - - 0 1", 1},    {"Q7/8/K7/8/8/8/3R4/1k6 w - - 0 1", 1},
-    {"k7/8/8/8/8/8/1R6/5QK1 w - - 0 1", 1},     {"8/K7/8/8/8/2R5/1R6/4k3 w - - 0 1", 1},
-    {"4k3/6Q1/2R5/8/8/8/8/7K w - - 0 1", 1},    {"8/1R6/8/8/8/5Q2/2K5/k7 w - - 0 1", 1},
-    {"2k5/5Q2/8/8/8/8/7R/7K w - - 0 1", 1},     {"8/8/6Q1/8/8/8/7k/5K2 w - - 0 1", 1},
-    {"3Q4/8/8/8/8/1K6/1R6/2k5 w - - 0 1", 1},   {"1k6/4N3/1K6/8/8/8/6Q1/8 w - - 0 1", 1},
-    {"8/1R2R3/6K1/8/5k2/8/8/8 w - - 0 1", 2},   {"8/1k6/3Q4/8/4KR2/8/8/8 w - - 0 1", 2},
-    {"8/8/8/7k/8/2Q3K1/8/5R2 w - - 0 1", 2},    {"8/8/6K1/8/k7/7Q/8/5R2 w - - 0 1", 2},
-    {"8/8/8/4K2k/5R2/8/8/2R5 w - - 0 1", 2},    {"K5k1/5R2/8/8/8/8/8/4R3 w - - 0 1", 2},
-    {"8/8/3K4/8/8/4R3/k7/1R6 w - - 0 1", 2},    {"8/1K6/4k3/1R3R2/8/8/8/8 w - - 0 1", 2},
-    {"2R5/3k4/1K6/8/8/4Q3/8/8 w - - 0 1", 2},   {"8/R7/8/8/8/Q5K1/8/5k2 w - - 0 1", 2},
-    {"8/8/4K3/4Q3/6R1/k7/8/8 w - - 0 1", 2},    {"1k6/8/8/6Q1/8/3K4/8/4R3 w - - 0 1", 2},
-    {"1k6/8/8/7Q/4N3/7K/8/8 w - - 0 1", 3},     {"5k2/8/1K6/3R4/8/8/8/R7 w - - 0 1", 3},
-    {"8/8/8/2Q5/8/6K1/4k3/8 w - - 0 1", 3},     {"8/8/3K4/8/7R/8/6k1/1Q6 w - - 0 1", 3},
-    {"8/k3N3/2Q3K1/8/8/8/8/8 w - - 0 1", 3},    {"8/1k6/8/8/K7/8/8/3Q3R w - - 0 1", 3},
-    {"8/7N/4Q3/7k/8/8/1K6/8 w - - 0 1", 3},     {"8/8/8/N2N4/8/4KR2/8/6k1 w - - 0 1", 3},
-    {"8/6QK/1k6/8/4R3/8/8/8 w - - 0 1", 3},     {"2K5/8/2N4k/4Q3/8/8/8/8 w - - 0 1", 3},
-    {"8/8/8/Q6N/8/8/8/1K4k1 w - - 0 1", 3},     {"8/7k/5Q2/8/8/1NK5/8/8 w - - 0 1", 3},
-    {"7Q/K7/4k3/8/8/8/8/7R w - - 0 1", 4},      {"8/8/8/1k6/3R4/3K4/8/4R3 w - - 0 1", 4},
-    {"8/8/8/8/5R2/8/k3K2R/8 w - - 0 1", 4},     {"8/4R3/K7/8/3R4/8/6k1/8 w - - 0 1", 4},
+    {"5k2/1R6/8/6Q1/8/8/4K3/8 w - - 0 1", 1}, {"7k/8/1K1Q4/8/6R1/8/8/8 w - - 0 1", 1},
+    {"8/8/6Q1/8/8/4K2R/8/3k4 w - - 0 1", 1},  {"Q7/8/K7/8/8/8/3R4/1k6 w - - 0 1", 1},
+    {"k7/8/8/8/8/8/1R6/5QK1 w - - 0 1", 1},   {"8/K7/8/8/8/2R5/1R6/4k3 w - - 0 1", 1},
+    {"4k3/6Q1/2R5/8/8/8/8/7K w - - 0 1", 1},  {"8/1R6/8/8/8/5Q2/2K5/k7 w - - 0 1", 1},
+    {"2k5/5Q2/8/8/8/8/7R/7K w - - 0 1", 1},   {"8/8/6Q1/8/8/8/7k/5K2 w - - 0 1", 1},
+    {"3Q4/8/8/8/8/1K6/1R6/2k5 w - - 0 1", 1}, {"1k6/4N3/1K6/8/8/8/6Q1/8 w - - 0 1", 1},
+    {"8/1R2R3/6K1/8/5k2/8/8/8 w - - 0 1", 2}, {"8/1k6/3Q4/8/4KR2/8/8/8 w - - 0 1", 2},
+    {"8/8/8/7k/8/2Q3K1/8/5R2 w - - 0 1", 2},  {"8/8/6K1/8/k7/7Q/8/5R2 w - - 0 1", 2},
+    {"8/8/8/4K2k/5R2/8/8/2R5 w - - 0 1", 2},  {"K5k1/5R2/8/8/8/8/8/4R3 w - - 0 1", 2},
+    {"8/8/3K4/8/8/4R3/k7/1R6 w - - 0 1", 2},  {"8/1K6/4k3/1R3R2/8/8/8/8 w - - 0 1", 2},
+    {"2R5/3k4/1K6/8/8/4Q3/8/8 w - - 0 1", 2}, {"8/R7/8/8/8/Q5K1/8/5k2 w - - 0 1", 2},
+    {"8/8/4K3/4Q3/6R1/k7/8/8 w - - 0 1", 2},  {"1k6/8/8/6Q1/8/3K4/8/4R3 w - - 0 1", 2},
+    {"1k6/8/8/7Q/4N3/7K/8/8 w - - 0 1", 3},   {"5k2/8/1K6/3R4/8/8/8/R7 w - - 0 1", 3},
+    {"8/8/8/2Q5/8/6K1/4k3/8 w - - 0 1", 3},   {"8/8/3K4/8/7R/8/6k1/1Q6 w - - 0 1", 3},
+    {"8/k3N3/2Q3K1/8/8/8/8/8 w - - 0 1", 3},  {"8/1k6/8/8/K7/8/8/3Q3R w - - 0 1", 3},
+    {"8/7N/4Q3/7k/8/8/1K6/8 w - - 0 1", 3},   {"8/8/8/N2N4/8/4KR2/8/6k1 w - - 0 1", 3},
+    {"8/6QK/1k6/8/4R3/8/8/8 w - - 0 1", 3},   {"2K5/8/2N4k/4Q3/8/8/8/8 w - - 0 1", 3},
+    {"8/8/8/Q6N/8/8/8/1K4k1 w - - 0 1", 3},   {"8/7k/5Q2/8/8/1NK5/8/8 w - - 0 1", 3},
+    {"7Q/K7/4k3/8/8/8/8/7R w - - 0 1", 4},    {"8/8/8/1k6/3R4/3K4/8/4R3 w - - 0 1", 4},
+    {"8/8/8/8/5R2/8/k3K2R/8 w - - 0 1", 4},   {"8/4R3/K7/8/3R4/8/6k1/8 w - - 0 1", 4},
 };
 
 TEST_F(SkarrowSearch, MateSuiteCheckedByExhaustiveSearch)
@@ -306,7 +304,8 @@ TEST_F(SkarrowSearch, MultiPvShowsTheBestLines)
 {
     Think("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3", 5, 3);
     ASSERT_FALSE(g_reports.lineScores.empty());
-    for (const auto& scores : g_reports.lineScores) EXPECT_LE(scores.size(), 3u);
+    for (const auto& scores : g_reports.lineScores)
+        EXPECT_LE(scores.size(), 3u);
     // At the end the three shown lines are of the last depth, best first.
     const std::vector<int>& last = g_reports.lineScores.back();
     ASSERT_EQ(last.size(), 3u);
@@ -379,10 +378,10 @@ TEST_F(SkarrowSearch, NullMoveNeedsPiecesAndDepth)
         bool nullMove;
     };
     const Case cases[] = {
-        {"4k3/8/8/8/8/8/PPPP4/4K3 w - - 0 1", 3, false},      // king and pawns only
-        {"4k3/8/8/8/8/8/PPPP4/3QK3 w - - 0 1", 6, true},      // 9 units: below depth 7
+        {"4k3/8/8/8/8/8/PPPP4/4K3 w - - 0 1", 3, false}, // king and pawns only
+        {"4k3/8/8/8/8/8/PPPP4/3QK3 w - - 0 1", 6, true}, // 9 units: below depth 7
         {"4k3/8/8/8/8/8/PPPP4/3QK3 w - - 0 1", 7, false},
-        {"4k3/8/8/8/8/8/PPPP4/R2QK3 w - - 0 1", 9, true},     // 14 units: at any depth
+        {"4k3/8/8/8/8/8/PPPP4/R2QK3 w - - 0 1", 9, true}, // 14 units: at any depth
     };
     for (const Case& c : cases) {
         const int side = LoadFen(block, c.fen);
@@ -477,5 +476,5 @@ TEST_F(SkarrowSearch, StopFromAnotherThreadEndsAnInfiniteSearch)
     EXPECT_GE(g_search.savedPv.lastPly, 1);
 }
 
-}  // namespace
-}  // namespace skarrow
+} // namespace
+} // namespace skarrow

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace talvorn {}
+namespace talvorn { }
 
 namespace skarrow::testing {
 
@@ -55,10 +55,7 @@ inline int LoadFen(SearchBlock& block, const std::string& fen)
     return side;
 }
 
-inline int SquareFromText(const char* text)
-{
-    return SquareOf(text[0] - 'a', text[1] - '1');
-}
+inline int SquareFromText(const char* text) { return SquareOf(text[0] - 'a', text[1] - '1'); }
 
 inline std::string MoveText(SearchMove move)
 {
@@ -77,7 +74,8 @@ std::vector<std::string> MoveTexts(Generator generate)
     SearchMove moves[kPlyMoveRoom];
     SearchMove* end = generate(moves);
     std::vector<std::string> texts;
-    for (SearchMove* move = moves; move != end; ++move) texts.push_back(MoveText(*move));
+    for (SearchMove* move = moves; move != end; ++move)
+        texts.push_back(MoveText(*move));
     return texts;
 }
 
@@ -127,4 +125,4 @@ struct PositionFields {
     bool operator==(const PositionFields& other) const { return std::memcmp(this, &other, sizeof(*this)) == 0; }
 };
 
-}  // namespace skarrow::testing
+} // namespace skarrow::testing

@@ -88,12 +88,10 @@ TEST_F(SkarrowTt, ProbeCodes)
         int type, value, storedDepth, depth, alpha, beta, code;
     };
     const Case cases[] = {
-        {kTtLower, 60, 5, 5, 0, 50, kTtCutLower},
-        {kTtLower, 40, 5, 5, 0, 50, kTtMiss},
-        {kTtUpper, -10, 5, 5, 0, 50, kTtCutUpper},
-        {kTtUpper, 10, 1, 5, 0, 50, kTtNullFails},   // depth - 4, below beta
-        {kTtUpper, 10, 0, 5, 0, 50, kTtMiss},        // too shallow even for that
-        {kTtExact, 70, 2, 6, 0, 50, kTtMiss},        // value not below beta
+        {kTtLower, 60, 5, 5, 0, 50, kTtCutLower},  {kTtLower, 40, 5, 5, 0, 50, kTtMiss},
+        {kTtUpper, -10, 5, 5, 0, 50, kTtCutUpper}, {kTtUpper, 10, 1, 5, 0, 50, kTtNullFails}, // depth - 4, below beta
+        {kTtUpper, 10, 0, 5, 0, 50, kTtMiss}, // too shallow even for that
+        {kTtExact, 70, 2, 6, 0, 50, kTtMiss}, // value not below beta
         {kTtMoveOnly, 0, 0, 1, 0, 50, kTtMiss},
     };
     for (const Case& c : cases) {
@@ -159,5 +157,5 @@ TEST(SkarrowHashSizing, PowersOfTwoHalvingOnFailure)
     FreeHashTables(memory);
 }
 
-}  // namespace
-}  // namespace skarrow
+} // namespace
+} // namespace skarrow

@@ -13,15 +13,11 @@ namespace talvorn::testing {
 
 bool g_guiAvailable = false;
 
-bool GuiAvailable()
-{
-    return g_guiAvailable;
-}
+bool GuiAvailable() { return g_guiAvailable; }
 
 void PumpPending()
 {
-    if (wxTheApp == nullptr)
-        return;
+    if (wxTheApp == nullptr) return;
     for (int round = 0; round < 4; ++round) {
         while (wxTheApp->Pending())
             wxTheApp->Dispatch();
@@ -35,10 +31,8 @@ bool PumpUntil(const std::function<bool()>& condition, std::chrono::milliseconds
     const auto end = std::chrono::steady_clock::now() + timeout;
     for (;;) {
         PumpPending();
-        if (condition())
-            return true;
-        if (std::chrono::steady_clock::now() >= end)
-            return false;
+        if (condition()) return true;
+        if (std::chrono::steady_clock::now() >= end) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
 }
@@ -59,8 +53,7 @@ void SendMenuCommand(wxWindow& window, int id)
 std::string SaveScreenshot(wxWindow& window, const std::string& name)
 {
     const char* folder = std::getenv("TALVORN_SCREENSHOT_DIR");
-    if (folder == nullptr)
-        return {};
+    if (folder == nullptr) return {};
     const std::string path = std::string(folder) + "/" + name + ".png";
     const wxSize size = window.GetClientSize();
     wxBitmap bitmap(size.GetWidth(), size.GetHeight(), 24);

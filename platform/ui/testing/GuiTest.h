@@ -41,8 +41,7 @@ void SaveBitmapForReview(const wxBitmap& bitmap, const std::string& name);
 } // namespace talvorn::testing
 
 // Skips a test when wx could not start on a display.
-#define TALVORN_REQUIRE_GUI()                                                    \
-    do {                                                                         \
-        if (!::talvorn::testing::GuiAvailable())                                 \
-            GTEST_SKIP() << "no display: run under Xvfb (scripts/test.sh does)"; \
+#define TALVORN_REQUIRE_GUI()                                                                                          \
+    do {                                                                                                               \
+        if (!::talvorn::testing::GuiAvailable()) GTEST_SKIP() << "no display: run under Xvfb (scripts/test.sh does)";  \
     } while (false)

@@ -19,10 +19,7 @@ namespace talvorn::testing {
 extern bool g_guiAvailable;
 }
 
-extern "C" const char* __lsan_default_suppressions()
-{
-    return talvorn::kDisplayLibraryLeaks;
-}
+extern "C" const char* __lsan_default_suppressions() { return talvorn::kDisplayLibraryLeaks; }
 
 namespace {
 
@@ -34,22 +31,20 @@ protected:
         ADD_FAILURE() << "unexpected modal dialog: " << dialog->GetTitle().ToStdString();
         return wxID_CANCEL;
     }
-    void Exit(wxDialog*) override {}
+    void Exit(wxDialog*) override { }
 };
 
 void FailOnAssert(const wxString& file, int line, const wxString& function, const wxString& condition,
                   const wxString& message)
 {
     ADD_FAILURE_AT(file.ToStdString().c_str(), line)
-        << "wx assert in " << function.ToStdString() << ": " << condition.ToStdString() << " "
-        << message.ToStdString();
+        << "wx assert in " << function.ToStdString() << ": " << condition.ToStdString() << " " << message.ToStdString();
 }
 
 bool IsListing(int argc, char** argv)
 {
     for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "--gtest_list_tests") == 0)
-            return true;
+        if (std::strcmp(argv[i], "--gtest_list_tests") == 0) return true;
     return false;
 }
 
@@ -59,8 +54,7 @@ int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
     const bool display = std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr;
-    if (IsListing(argc, argv) || !display)
-        return RUN_ALL_TESTS();
+    if (IsListing(argc, argv) || !display) return RUN_ALL_TESTS();
 
     wxApp::SetInstance(new wxApp());
     if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) {

@@ -52,7 +52,8 @@ TEST(MainQueue, AWorkersPostRunsOnTheInterfaceThread)
         delivered = true;
     });
     auto handle = target.GetHandle();
-    std::thread worker([handle] { handle.PostMessage(kAppMessageBase + 1, 0, 0, MakePayload(std::wstring(L"/home/a.pgn"))); });
+    std::thread worker(
+        [handle] { handle.PostMessage(kAppMessageBase + 1, 0, 0, MakePayload(std::wstring(L"/home/a.pgn"))); });
     worker.join();
     // Nobody pumps the queue by hand: the event loop does it.
     EXPECT_TRUE(talvorn::testing::PumpUntil([&] { return delivered.load(); }));
@@ -88,7 +89,7 @@ TEST(DcDraw, NegativeExtentsTurnThePictureAndTheKeyColourStaysOut)
     wxBitmap target = WhiteBitmap(8, 4);
     {
         wxMemoryDC dc(target);
-        StretchCopy(dc, 8, 4, -8, -4, picture, wxRect(0, 0, 4, 2));  // turned by 180 degrees, doubled
+        StretchCopy(dc, 8, 4, -8, -4, picture, wxRect(0, 0, 4, 2)); // turned by 180 degrees, doubled
     }
     EXPECT_EQ(PixelAt(target, 0, 0), *wxBLUE);
     EXPECT_EQ(PixelAt(target, 7, 0), *wxRED);
@@ -150,10 +151,12 @@ TEST(ResourcesWx, MenusFromResourcesAreRoutedAndTrimmed)
     const auto item = [](const wchar_t* text, unsigned id, unsigned flags = 0) {
         return CMenuItemData{text, id, flags, {}};
     };
-    const std::vector<CMenuItemData> tree{CMenuItemData{
-        L"&Game", 0, MF_POPUP,
-        {item(L"A", 101), item(L"", 0), item(L"B", 102, MF_CHECKABLE), item(L"", 0), item(L"C", 103),
-         CMenuItemData{L"More", 0, MF_POPUP, {item(L"D", 104)}}}}};
+    const std::vector<CMenuItemData> tree{
+        CMenuItemData{L"&Game",
+                      0,
+                      MF_POPUP,
+                      {item(L"A", 101), item(L"", 0), item(L"B", 102, MF_CHECKABLE), item(L"", 0), item(L"C", 103),
+                       CMenuItemData{L"More", 0, MF_POPUP, {item(L"D", 104)}}}}};
     const std::vector<unsigned char> bytes = WriteMenuResource(tree);
     const TalvornResourceEntry entries[] = {{"#4", 128, 0x409, bytes.data(), static_cast<uint32_t>(bytes.size())}};
     CResourceModule module(L"test", entries);
@@ -170,11 +173,11 @@ TEST(ResourcesWx, MenusFromResourcesAreRoutedAndTrimmed)
     UpdateMenuCommandUI(target, menu);
     EXPECT_TRUE(menu.IsEnabled(101));
     EXPECT_TRUE(menu.IsChecked(102));
-    EXPECT_FALSE(menu.IsEnabled(103));  // nobody handles it
+    EXPECT_FALSE(menu.IsEnabled(103)); // nobody handles it
     EXPECT_FALSE(menu.IsEnabled(104));
 
     EXPECT_TRUE(RemoveMenuCommand(menu, 102));
-    EXPECT_EQ(menu.GetMenuItemCount(), 4u);  // A, separator, C, More
+    EXPECT_EQ(menu.GetMenuItemCount(), 4u); // A, separator, C, More
     EXPECT_TRUE(RemoveMenuCommand(menu, 104));
     EXPECT_FALSE(RemoveMenuCommand(menu, 999));
 }
@@ -214,7 +217,7 @@ TEST(ResourcesWx, AcceleratorsAndPictures)
     EXPECT_TRUE(loaded.HasAlpha());
     EXPECT_EQ(loaded.GetWidth(), 3);
     EXPECT_EQ(loaded.GetRed(0, 0), 10);
-    EXPECT_FALSE(LoadImageResource(chain, nullptr, 6).IsOk());  // damaged bytes decode to nothing
+    EXPECT_FALSE(LoadImageResource(chain, nullptr, 6).IsOk()); // damaged bytes decode to nothing
     EXPECT_FALSE(LoadImageResource(chain, nullptr, 7).IsOk());
 }
 

@@ -28,7 +28,7 @@ CWaveOut::Options NullDevice(double speed)
 struct Completions {
     std::mutex m_mutex;
     std::condition_variable m_changed;
-    std::vector<std::pair<WaveBuffer*, uint64_t>> m_done;  // buffer, frames played then
+    std::vector<std::pair<WaveBuffer*, uint64_t>> m_done; // buffer, frames played then
     CWaveOut* m_device = nullptr;
 
     CWaveOut::Completion Callback()

@@ -51,10 +51,10 @@ protected:
     }
     void TearDown() override
     {
-        if (m_handle)
-            dlclose(m_handle);
+        if (m_handle) dlclose(m_handle);
     }
-    template <typename F> F Bind(const char* name)
+    template <typename F>
+    F Bind(const char* name)
     {
         void* symbol = dlsym(m_handle, name);
         EXPECT_NE(symbol, nullptr) << name;
@@ -62,23 +62,33 @@ protected:
     }
     Table Boards()
     {
-        return {Bind<CountFunction>("GetBoardsCount"), Bind<IndexFunction>("GetBoardNameResID"),
-                Bind<IndexFunction>("GetBoardSizesCount"), Bind<SizeFunction>("GetBoardSize"),
-                Bind<SizeFunction>("GetBoardResID"), {{2077, 1070}, {2075, 1050}, {2074, 1040}}, true};
+        return {Bind<CountFunction>("GetBoardsCount"),
+                Bind<IndexFunction>("GetBoardNameResID"),
+                Bind<IndexFunction>("GetBoardSizesCount"),
+                Bind<SizeFunction>("GetBoardSize"),
+                Bind<SizeFunction>("GetBoardResID"),
+                {{2077, 1070}, {2075, 1050}, {2074, 1040}},
+                true};
     }
     Table Pieces()
     {
-        return {Bind<CountFunction>("GetPiecesCount"), Bind<IndexFunction>("GetPiecesNameResID"),
-                Bind<IndexFunction>("GetPiecesSizesCount"), Bind<SizeFunction>("GetPiecesSize"),
+        return {Bind<CountFunction>("GetPiecesCount"),
+                Bind<IndexFunction>("GetPiecesNameResID"),
+                Bind<IndexFunction>("GetPiecesSizesCount"),
+                Bind<SizeFunction>("GetPiecesSize"),
                 Bind<SizeFunction>("GetPiecesResID"),
-                {{2080, 1100}, {2083, 1300}, {2086, 1700}, {2085, 1600}, {2087, 1800},
-                 {2079, 1090}, {2073, 1030}, {2071, 1010}, {2070, 1000}},
+                {{2080, 1100},
+                 {2083, 1300},
+                 {2086, 1700},
+                 {2085, 1600},
+                 {2087, 1800},
+                 {2079, 1090},
+                 {2073, 1030},
+                 {2071, 1010},
+                 {2070, 1000}},
                 false};
     }
-    wxImage Decode(const char* type, uint32_t id)
-    {
-        return DecodeImage(m_module->Find(type, id, kEnglishLanguage));
-    }
+    wxImage Decode(const char* type, uint32_t id) { return DecodeImage(m_module->Find(type, id, kEnglishLanguage)); }
 
     std::string m_path;
     void* m_handle = nullptr;
@@ -154,8 +164,7 @@ TEST_P(TextureLibraryTest, CarriesDecodablePicturesOnlyInItsSizes)
                     EXPECT_LT(drawn, square * square) << "cell " << cell;
                 }
                 EXPECT_EQ(m_module->Contains("PNG", id), i != 8);
-                if (i == 8)
-                    continue;
+                if (i == 8) continue;
                 const wxImage png = Decode("PNG", id);
                 ASSERT_TRUE(png.IsOk());
                 EXPECT_EQ(png.GetWidth(), 6 * square);
@@ -174,7 +183,8 @@ TEST_P(TextureLibraryTest, CarriesDecodablePicturesOnlyInItsSizes)
 
 TEST_P(TextureLibraryTest, ExportsNothingButTheCatalogueAndTheResourceTable)
 {
-    for (const char* hidden : {"_ZN7talvorn15CResourceModuleC1ENSt7__cxx1112basic_stringIwSt11char_traitsIwESaIwEEESt4spanIK20TalvornResourceEntryLm18446744073709551615EE",
+    for (const char* hidden : {"_ZN7talvorn15CResourceModuleC1ENSt7__cxx1112basic_stringIwSt11char_"
+                               "traitsIwESaIwEEESt4spanIK20TalvornResourceEntryLm18446744073709551615EE",
                                "_ZN7talvorn9resources12Textures096Ev"})
         EXPECT_EQ(dlsym(m_handle, hidden), nullptr) << hidden;
     EXPECT_NE(dlsym(m_handle, "TalvornResourceTable"), nullptr);

@@ -14,8 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     size_t start = 0;
     while (start <= input.size()) {
         size_t end = input.find('\n', start);
-        if (end == std::string::npos)
-            end = input.size();
+        if (end == std::string::npos) end = input.size();
         const UciCommand command = ParseUciCommand(std::string_view(input).substr(start, end - start));
         if (command.kind == UciCommandKind::kPosition) {
             CPosition position;

@@ -72,8 +72,9 @@ private:
 
 TEST(UciCommandTest, ReadsCommands)
 {
-    UciCommand go = ParseUciCommand("go wtime 1000 btime 2000 winc 10 binc 20 movestogo 5 depth 3 nodes 400 movetime 50 "
-                                    "infinite ponder searchmoves e2e4 g1f3");
+    UciCommand go =
+        ParseUciCommand("go wtime 1000 btime 2000 winc 10 binc 20 movestogo 5 depth 3 nodes 400 movetime 50 "
+                        "infinite ponder searchmoves e2e4 g1f3");
     ASSERT_EQ(go.kind, UciCommandKind::kGo);
     EXPECT_EQ(go.go.whiteTime, 1000);
     EXPECT_EQ(go.go.blackTime, 2000);
@@ -145,14 +146,13 @@ TEST(UciSessionTest, QuendraSession)
     session.HandleLine("uci");
     EXPECT_EQ(out.WaitFor("id name"), "id name Quendra 13");
     EXPECT_EQ(out.Count("option name"), 9);
-    for (const char* expected : {"option name Hash type spin default 1 min 1 max 2048",
-                                 "option name Clear Hash type button",
-                                 "option name MultiPV type spin default 1 min 1 max 127",
-                                 "option name UCI_LimitStrength type check default false",
-                                 "option name UCI_Elo type spin default 1800 min 1000 max 2500",
-                                 "option name Play Style type combo default Active var Active var Aggressive var Solid",
-                                 "option name Combinations type check default false",
-                                 "option name Position Learning type check default true"})
+    for (const char* expected :
+         {"option name Hash type spin default 1 min 1 max 2048", "option name Clear Hash type button",
+          "option name MultiPV type spin default 1 min 1 max 127",
+          "option name UCI_LimitStrength type check default false",
+          "option name UCI_Elo type spin default 1800 min 1000 max 2500",
+          "option name Play Style type combo default Active var Active var Aggressive var Solid",
+          "option name Combinations type check default false", "option name Position Learning type check default true"})
         EXPECT_EQ(out.Count(expected), 1) << expected;
     EXPECT_EQ(out.Lines().back(), "uciok");
 
@@ -254,12 +254,12 @@ TEST(UciSessionTest, FakeEngineScoresAndEmptyMove)
 TEST(UciSessionTest, ProcessQuitsWithZero)
 {
     const std::string command = std::string("printf 'uci\\nisready\\nposition startpos\\ngo depth 2\\nquit\\n' | ") +
-                                ENGINE_UCI_PATH + " " + QUENDRA13_PATH + " > /dev/null";
+        ENGINE_UCI_PATH + " " + QUENDRA13_PATH + " > /dev/null";
     EXPECT_EQ(std::system(command.c_str()), 0);
     EXPECT_NE(std::system((std::string(ENGINE_UCI_PATH) + " /nonexistent.so > /dev/null").c_str()), 0);
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -284,7 +284,7 @@ TEST(UciSessionTest, PonderScript)
     out.Clear();
     session.HandleLine("go ponder depth 2");
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_EQ(out.Count("bestmove"), 0);  // complete, but waiting for the hit
+    EXPECT_EQ(out.Count("bestmove"), 0); // complete, but waiting for the hit
     session.HandleLine("ponderhit");
     session.WaitForBestMove();
     EXPECT_EQ(out.Count("bestmove"), 1);
@@ -297,4 +297,4 @@ TEST(UciSessionTest, PonderScript)
     EXPECT_FALSE(session.HandleLine("quit"));
 }
 
-}  // namespace
+} // namespace

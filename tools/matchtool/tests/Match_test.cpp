@@ -21,7 +21,8 @@ MatchEngine Scripted(std::vector<std::string> args)
 {
     MatchEngine engine;
     engine.command.push_back(SCRIPTED_ENGINE);
-    for (std::string& a : args) engine.command.push_back(std::move(a));
+    for (std::string& a : args)
+        engine.command.push_back(std::move(a));
     return engine;
 }
 
@@ -36,11 +37,10 @@ OpeningLine Opening(const std::string& text)
 TEST(MatchTest, GameEnds)
 {
     const std::vector<std::string> fool = {"script", "f2f3", "e7e5", "g2g4", "d8h4"};
-    const std::vector<std::string> stalemate = {"script", "e2e3", "a7a5", "d1h5", "a8a6", "h5a5", "h7h5", "h2h4",
-                                                "a6h6", "a5c7", "f7f6", "c7d7", "e8f7", "d7b7", "d8d3", "b7b8",
-                                                "d3h7", "b8c8", "f7g6", "c8e6"};
-    const std::vector<std::string> shuffle = {"script", "g1f3", "g8f6", "f3g1", "f6g8", "g1f3", "g8f6", "f3g1",
-                                              "f6g8"};
+    const std::vector<std::string> stalemate = {"script", "e2e3", "a7a5", "d1h5", "a8a6", "h5a5", "h7h5",
+                                                "h2h4",   "a6h6", "a5c7", "f7f6", "c7d7", "e8f7", "d7b7",
+                                                "d8d3",   "b7b8", "d3h7", "b8c8", "f7g6", "c8e6"};
+    const std::vector<std::string> shuffle = {"script", "g1f3", "g8f6", "f3g1", "f6g8", "g1f3", "g8f6", "f3g1", "f6g8"};
     struct Case {
         MatchEngine white, black;
         const char* result;
@@ -59,7 +59,7 @@ TEST(MatchTest, GameEnds)
     const TimeControl shortClock{500, 0};
     for (const Case& c : cases) {
         const bool clockMatters = std::string(c.termination).find("time") != std::string::npos ||
-                                  std::string(c.termination).find("hung") != std::string::npos;
+            std::string(c.termination).find("hung") != std::string::npos;
         const PlayedGame game = PlayMatchGame(c.white, c.black, OpeningLine{}, clockMatters ? shortClock : tc);
         EXPECT_EQ(game.result, c.result) << c.termination;
         EXPECT_EQ(game.termination, c.termination);
@@ -69,8 +69,8 @@ TEST(MatchTest, GameEnds)
 TEST(MatchTest, OpeningColoursAndPgn)
 {
     const OpeningLine opening = Opening("1. f3 e5 2. g4");
-    const PlayedGame game = PlayMatchGame(Scripted({"script"}), Scripted({"script", "x", "x", "x", "d8h4"}), opening,
-                                          TimeControl{5000, 0});
+    const PlayedGame game =
+        PlayMatchGame(Scripted({"script"}), Scripted({"script", "x", "x", "x", "d8h4"}), opening, TimeControl{5000, 0});
     EXPECT_EQ(game.white, "Scripted script");
     EXPECT_EQ(game.result, "0-1");
     ASSERT_EQ(game.moves.size(), 4u);
@@ -98,8 +98,9 @@ TEST(OpeningLinesTest, ReadsCoordinateAndAlgebraicLines)
 {
     std::vector<OpeningLine> lines;
     std::string error;
-    ASSERT_TRUE(ReadOpeningLines("eco\tname\tpgn\nA00\tTest\t1. e4 e5 2. Nf3\n\ne2e4 c7c5 g1f3 1-0\n1.d4 d5\r\n",
-                                 lines, error)) << error;
+    ASSERT_TRUE(
+        ReadOpeningLines("eco\tname\tpgn\nA00\tTest\t1. e4 e5 2. Nf3\n\ne2e4 c7c5 g1f3 1-0\n1.d4 d5\r\n", lines, error))
+        << error;
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0].moves.size(), 3u);
     EXPECT_EQ(lines[1].moves.size(), 3u);
@@ -110,4 +111,4 @@ TEST(OpeningLinesTest, ReadsCoordinateAndAlgebraicLines)
     EXPECT_TRUE(lines.empty());
 }
 
-}  // namespace
+} // namespace

@@ -37,9 +37,7 @@ void ReportToStandardError(const std::wstring& message)
 
 } // namespace
 
-CBmpManager::CBmpManager() : CBmpManager(GetProgramFolder() + L"/" + CTextureLibrary::kFileName, {})
-{
-}
+CBmpManager::CBmpManager() : CBmpManager(GetProgramFolder() + L"/" + CTextureLibrary::kFileName, {}) { }
 
 CBmpManager::CBmpManager(const std::wstring& path, Reporter report)
     : m_report(report ? std::move(report) : Reporter(ReportToStandardError))
@@ -95,16 +93,15 @@ void CBmpManager::UsePlainSizes(const std::vector<CTextureSize>& sizes)
 PictureHandle CBmpManager::AcquireTexture(std::vector<CTextureSize>& sizes, int& size)
 {
     CTextureSize* entry = FindSize(sizes, size);
-    if (!entry || !m_library)
-        return nullptr;
+    if (!entry || !m_library) return nullptr;
     size = entry->m_size;
     if (entry->m_refs++ == 0) {
-        const wxImage image = LoadImageResource(CResourceChain::Program(), &m_library->Module(),
-                                                static_cast<uint32_t>(entry->m_resId));
+        const wxImage image =
+            LoadImageResource(CResourceChain::Program(), &m_library->Module(), static_cast<uint32_t>(entry->m_resId));
         // A board is square; a piece sheet is three times as wide as high.
         const bool sheet = image.IsOk() && image.GetWidth() == 3 * image.GetHeight();
-        entry->m_picture = std::make_unique<CBoardPicture>(sheet ? CBoardPicture::PieceSheet(image)
-                                                                 : CBoardPicture::Board(image));
+        entry->m_picture =
+            std::make_unique<CBoardPicture>(sheet ? CBoardPicture::PieceSheet(image) : CBoardPicture::Board(image));
         m_inUse[entry->m_picture.get()] = entry;
     }
     return entry->m_picture.get();
@@ -113,8 +110,7 @@ PictureHandle CBmpManager::AcquireTexture(std::vector<CTextureSize>& sizes, int&
 PictureHandle CBmpManager::AcquirePlainBoard(int& size)
 {
     CTextureSize* entry = FindSize(m_plainBoards, size);
-    if (!entry)
-        return nullptr;
+    if (!entry) return nullptr;
     size = entry->m_size;
     if (entry->m_refs++ == 0) {
         entry->m_picture = std::make_unique<CBoardPicture>(CBoardPicture::Surface(8 * size, 8 * size));
@@ -131,11 +127,9 @@ PictureHandle CBmpManager::AcquirePlainBoard(int& size)
 void CBmpManager::ReleaseTexture(PictureHandle picture)
 {
     const auto found = m_inUse.find(picture);
-    if (found == m_inUse.end())
-        return;
+    if (found == m_inUse.end()) return;
     CTextureSize* entry = found->second;
-    if (--entry->m_refs > 0)
-        return;
+    if (--entry->m_refs > 0) return;
     m_inUse.erase(found);
     entry->m_picture.reset();
 }
@@ -143,8 +137,7 @@ void CBmpManager::ReleaseTexture(PictureHandle picture)
 void CBmpManager::RedrawPlainBoards()
 {
     for (CTextureSize& entry : m_plainBoards) {
-        if (entry.m_refs == 0 || !entry.m_picture)
-            continue;
+        if (entry.m_refs == 0 || !entry.m_picture) continue;
         {
             wxMemoryDC dc(entry.m_picture->Bitmap());
             DrawPlainBoard(dc, entry.m_size, m_darkColour, m_lightColour);
@@ -155,15 +148,13 @@ void CBmpManager::RedrawPlainBoards()
 
 std::wstring CBmpManager::GetPiecesName(int index) const
 {
-    if (!m_library || index < 0 || static_cast<size_t>(index) >= m_pieces.size())
-        return {};
+    if (!m_library || index < 0 || static_cast<size_t>(index) >= m_pieces.size()) return {};
     return m_library->LoadString(m_pieces[static_cast<size_t>(index)].m_nameId);
 }
 
 std::wstring CBmpManager::GetBoardName(int index) const
 {
-    if (!m_library || index < 0 || static_cast<size_t>(index) >= m_boards.size())
-        return {};
+    if (!m_library || index < 0 || static_cast<size_t>(index) >= m_boards.size()) return {};
     return m_library->LoadString(m_boards[static_cast<size_t>(index)].m_nameId);
 }
 

@@ -73,7 +73,7 @@ public:
     std::vector<CTextureSet> m_boards;
     std::vector<CTextureSet> m_pieces;
     std::vector<CTextureSize> m_plainBoards;
-    int m_board = 0;             // -1: the plain board
+    int m_board = 0; // -1: the plain board
     int m_pieceSet = 0;
     COLORREF m_darkColour = kSilver;
     COLORREF m_lightColour = MakeRGB(0xFF, 0xFF, 0xFF);

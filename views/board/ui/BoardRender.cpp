@@ -25,8 +25,7 @@ wxColour WithAlpha(COLORREF colour, unsigned char alpha)
 std::unique_ptr<wxGraphicsContext> SmoothContext(wxDC& dc)
 {
     std::unique_ptr<wxGraphicsContext> gc(wxGraphicsContext::CreateFromUnknownDC(dc));
-    if (gc)
-        gc->SetAntialiasMode(wxANTIALIAS_DEFAULT);
+    if (gc) gc->SetAntialiasMode(wxANTIALIAS_DEFAULT);
     return gc;
 }
 
@@ -66,18 +65,14 @@ void DrawArrowPlain(wxDC& dc, int from, int to, bool flipped, int size, COLORREF
 void DrawBoard(wxDC& dc, const uint8_t* pieces, bool flipped, int size, const COLORREF* squareColours,
                const CBoardArrows& arrows, const CBoardPicture* piecePicture, const CBoardPicture* boardPicture)
 {
-    if (boardPicture && boardPicture->IsOk())
-        DrawBoardPicture(dc, flipped, size, *boardPicture);
-    if (squareColours)
-        DrawSquareColours(dc, flipped, size, squareColours);
+    if (boardPicture && boardPicture->IsOk()) DrawBoardPicture(dc, flipped, size, *boardPicture);
+    if (squareColours) DrawSquareColours(dc, flipped, size, squareColours);
     for (int square = 0; square < 64; ++square) {
-        if (!pieces || !pieces[square])
-            continue;
+        if (!pieces || !pieces[square]) continue;
         const CPoint corner = SquareCorner(square, flipped, size);
         DrawPiece(dc, pieces[square], size, corner.x, corner.y, piecePicture, wxRect(0, 0, size, size));
     }
-    if (!arrows.m_moves || !arrows.m_colours)
-        return;
+    if (!arrows.m_moves || !arrows.m_colours) return;
     for (int i = 0; i < arrows.m_count; ++i) {
         const int from = arrows.m_moves[3 * i] & 63;
         const int to = arrows.m_moves[3 * i + 1] & 63;
@@ -92,27 +87,23 @@ void DrawPiece(wxDC& dc, int piece, int size, int x, int y, const CBoardPicture*
 {
     (void)size;
     const int column = (piece & 7) - 1;
-    if (piece == 0 || column < 0 || column > 5 || !piecePicture || !piecePicture->IsOk())
-        return;
+    if (piece == 0 || column < 0 || column > 5 || !piecePicture || !piecePicture->IsOk()) return;
     const int cell = column + ((piece & 8) ? 6 : 0);
     const bool blend = !piecePicture->IsKeyed() && IsAlphaBlendingAvailable() && piecePicture->AlphaCell(cell).IsOk();
     const wxBitmap& bitmap = blend ? piecePicture->AlphaCell(cell) : piecePicture->KeyedCell(cell);
-    if (!bitmap.IsOk() || source.IsEmpty())
-        return;
+    if (!bitmap.IsOk() || source.IsEmpty()) return;
     wxDCClipper clip(dc, wxRect(x + source.x, y + source.y, source.width, source.height));
     dc.DrawBitmap(bitmap, x, y, true);
 }
 
 void DrawSquareColours(wxDC& dc, bool flipped, int size, const COLORREF* squareColours)
 {
-    if (!squareColours)
-        return;
+    if (!squareColours) return;
     if (IsDrawingLibraryAvailable()) {
         if (auto gc = SmoothContext(dc)) {
             gc->SetPen(*wxTRANSPARENT_PEN);
             for (int square = 0; square < 64; ++square) {
-                if (!squareColours[square])
-                    continue;
+                if (!squareColours[square]) continue;
                 const CPoint corner = SquareCorner(square, flipped, size);
                 gc->SetBrush(wxBrush(WithAlpha(squareColours[square], kMarkAlpha)));
                 gc->DrawRectangle(corner.x, corner.y, size, size);
@@ -126,8 +117,7 @@ void DrawSquareColours(wxDC& dc, bool flipped, int size, const COLORREF* squareC
     dc.SetPen(*wxTRANSPARENT_PEN);
     for (int square = 0; square < 64; ++square) {
         const COLORREF colour = squareColours[square];
-        if (!colour)
-            continue;
+        if (!colour) continue;
         const CPoint corner = SquareCorner(square, flipped, size);
         dc.SetBrush(wxBrush(ToWxColour(IsLightSquare(square) ? colour : DarkSquareMarkColour(colour))));
         dc.DrawRectangle(corner.x, corner.y, size, size);
@@ -139,13 +129,11 @@ void DrawSquareColours(wxDC& dc, bool flipped, int size, const COLORREF* squareC
 void DrawPlainBoard(wxDC& dc, int size, COLORREF dark, COLORREF light)
 {
     std::unique_ptr<wxGraphicsContext> gc;
-    if (IsDrawingLibraryAvailable())
-        gc = SmoothContext(dc);
+    if (IsDrawingLibraryAvailable()) gc = SmoothContext(dc);
     const wxBrush oldBrush = dc.GetBrush();
     const wxPen oldPen = dc.GetPen();
     dc.SetPen(*wxTRANSPARENT_PEN);
-    if (gc)
-        gc->SetPen(*wxTRANSPARENT_PEN);
+    if (gc) gc->SetPen(*wxTRANSPARENT_PEN);
     for (int row = 0; row < 8; ++row) {
         for (int column = 0; column < 8; ++column) {
             const COLORREF colour = (row + column) % 2 == 0 ? light : dark;
@@ -156,14 +144,13 @@ void DrawPlainBoard(wxDC& dc, int size, COLORREF dark, COLORREF light)
                 dc.DrawRectangle(x, y, size, size);
                 continue;
             }
-            const COLORREF bottom = MakeRGB(GetRValue(colour) * 9 / 10, GetGValue(colour) * 9 / 10,
-                                            GetBValue(colour) * 9 / 10);
+            const COLORREF bottom =
+                MakeRGB(GetRValue(colour) * 9 / 10, GetGValue(colour) * 9 / 10, GetBValue(colour) * 9 / 10);
             gc->SetBrush(gc->CreateLinearGradientBrush(x, y, x, y + size, ToWxColour(colour), ToWxColour(bottom)));
             gc->DrawRectangle(x, y, size, size);
         }
     }
-    if (gc)
-        gc->Flush();
+    if (gc) gc->Flush();
     dc.SetBrush(oldBrush);
     dc.SetPen(oldPen);
 }
@@ -171,8 +158,7 @@ void DrawPlainBoard(wxDC& dc, int size, COLORREF dark, COLORREF light)
 void DrawArrowSmooth(wxDC& dc, int from, int to, bool flipped, int size, COLORREF colour)
 {
     auto gc = SmoothContext(dc);
-    if (!gc)
-        return;
+    if (!gc) return;
     gc->SetAntialiasMode(wxANTIALIAS_DEFAULT);
     std::array<CPointF, 7> corners;
     GetArrowPolygonSmooth(from, to, flipped, size, corners);
@@ -191,9 +177,8 @@ void DrawArrowSmooth(wxDC& dc, int from, int to, bool flipped, int size, COLORRE
     gc->Flush();
 }
 
-wxBitmap CreateDiagramBitmap(const uint8_t* pieces, int size, const COLORREF* squareColours,
-                             const CBoardArrows& arrows, const CBoardPicture* piecePicture,
-                             const CBoardPicture* boardPicture)
+wxBitmap CreateDiagramBitmap(const uint8_t* pieces, int size, const COLORREF* squareColours, const CBoardArrows& arrows,
+                             const CBoardPicture* piecePicture, const CBoardPicture* boardPicture)
 {
     wxBitmap bitmap(8 * size, 8 * size, 24);
     {

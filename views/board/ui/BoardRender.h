@@ -45,8 +45,7 @@ void DrawPlainBoard(wxDC& dc, int size, COLORREF dark, COLORREF light);
 void DrawArrowSmooth(wxDC& dc, int from, int to, bool flipped, int size, COLORREF colour);
 
 // A new bitmap of 8 x size squares holding the board, not flipped.
-wxBitmap CreateDiagramBitmap(const uint8_t* pieces, int size, const COLORREF* squareColours,
-                             const CBoardArrows& arrows, const CBoardPicture* piecePicture,
-                             const CBoardPicture* boardPicture);
+wxBitmap CreateDiagramBitmap(const uint8_t* pieces, int size, const COLORREF* squareColours, const CBoardArrows& arrows,
+                             const CBoardPicture* piecePicture, const CBoardPicture* boardPicture);
 
 } // namespace talvorn

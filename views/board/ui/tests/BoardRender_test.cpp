@@ -18,10 +18,7 @@ namespace {
 
 constexpr int kSize = 40;
 
-constexpr int Square(char file, char rank)
-{
-    return (file - 'a') * 8 + (rank - '1');
-}
+constexpr int Square(char file, char rank) { return (file - 'a') * 8 + (rank - '1'); }
 
 // Restores both drawing facilities after a test switched them.
 class BoardRenderTest : public ::testing::Test {
@@ -73,8 +70,8 @@ protected:
 bool Near(COLORREF a, COLORREF b, int tolerance = 3)
 {
     return std::abs(int(GetRValue(a)) - int(GetRValue(b))) <= tolerance &&
-           std::abs(int(GetGValue(a)) - int(GetGValue(b))) <= tolerance &&
-           std::abs(int(GetBValue(a)) - int(GetBValue(b))) <= tolerance;
+        std::abs(int(GetGValue(a)) - int(GetGValue(b))) <= tolerance &&
+        std::abs(int(GetBValue(a)) - int(GetBValue(b))) <= tolerance;
 }
 
 TEST_F(BoardRenderTest, FlippedBoardTurnsThePictureAndPutsH8BottomLeft)
