@@ -375,6 +375,32 @@ TEST(PgnGameDatabase, SearchesHeadersAndPositions)
     EXPECT_EQ(numbers(*database.Search(position)), (std::vector<int>{1, 2}));
 }
 
+TEST(PgnGameDatabase, HeaderMasksReadNoMovetext)
+{
+    // The second game's moves cannot be played: a header search still finds it,
+    // so it never parsed them; a position search has to, and passes it over.
+    TempFolder folder;
+    const std::string text = "[White \"Adams\"]\n[Result \"1-0\"]\n\n1. d4 d5 1-0\n\n"
+                             "[White \"Adams\"]\n[Result \"1-0\"]\n\n1. Ke3 Qz9 {never ends 1-0\n\n";
+    WriteBytes(folder.Path("m.pgn"), text);
+    CPGNGameDatabase database;
+    database.Open(folder.File("m.pgn"), false, false);
+    ASSERT_EQ(database.GetGameCount(), 2);
+
+    CHeaderSearchMask mask;
+    mask.m_white = L"Adams";
+    EXPECT_EQ(database.Search(mask)->GetCount(), 2);
+
+    CHeaderSearchMask position;
+    position.m_positionSearch = true;
+    CGame d4d5 = MakeGame(L"[White \"x\"]\n\n1. d4 d5 *\n");
+    d4d5.GoToLineEnd();
+    position.m_position = d4d5.GetCurrentPosition();
+    const auto found = database.Search(position);
+    ASSERT_EQ(found->GetCount(), 1);
+    EXPECT_EQ(found->GetAt(0), 0);
+}
+
 TEST(PgnGameDatabase, RequiredTagsFollowTheMask)
 {
     CHeaderSearchMask mask;

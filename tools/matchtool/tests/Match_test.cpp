@@ -3,13 +3,16 @@
 #include "tools/matchtool/Match.h"
 #include "tools/matchtool/OpeningLines.h"
 
+#include "core/chess/Position.h"
 #include "core/pgn/PgnFileText.h"
 #include "core/pgn/PgnGameStream.h"
 #include "core/pgn/PgnReader.h"
+#include "engineplay/EngineChess.h"
 #include "platform/Utf8.h"
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -32,6 +35,53 @@ OpeningLine Opening(const std::string& text)
     std::string error;
     EXPECT_TRUE(ReadOpeningLines(text, lines, error)) << error;
     return lines.empty() ? OpeningLine{} : lines.front();
+}
+
+// How a game in `position` has ended, in the judge's order; empty while it goes on.
+std::string EndOf(const CPosition& position)
+{
+    ChessMove legal[kMaxMoves];
+    if (CollectLegalMoves(position, legal) == 0) return position.IsInCheck() ? "checkmate" : "stalemate";
+    if (position.IsThreefoldRepetition()) return "threefold repetition";
+    if (position.GetReversiblePlies() >= 100) return "fifty-move rule";
+    if (position.IsInsufficientMaterial()) return "insufficient material";
+    return {};
+}
+
+// A game from the start position, by a fixed-seed walk whose moves `pick`
+// chooses, that ends by `wanted`; a walk that ends otherwise starts over.
+template <class Pick>
+std::vector<std::string> WalkToEnd(Pick pick, const std::string& wanted)
+{
+    std::mt19937 random(20261215);
+    for (int attempt = 0; attempt < 2000; ++attempt) {
+        CPosition position;
+        position.SetStartPosition();
+        std::vector<std::string> moves;
+        for (int ply = 0; ply < 600; ++ply) {
+            const std::string end = EndOf(position);
+            if (end == wanted) return moves;
+            if (!end.empty()) break;
+            ChessMove legal[kMaxMoves];
+            const int count = CollectLegalMoves(position, legal);
+            const ChessMove move = pick(position, legal, count, random);
+            if (move.IsNull()) break;
+            std::wstring text;
+            AppendCoordinateMove(text, move);
+            std::string coordinate;
+            for (wchar_t c : text)
+                if (c != L' ') coordinate += static_cast<char>(std::tolower(static_cast<int>(c)));
+            moves.push_back(coordinate);
+            PlayMove(position, move);
+        }
+    }
+    return {};
+}
+
+ChessMove RandomOf(const std::vector<ChessMove>& moves, std::mt19937& random)
+{
+    if (moves.empty()) return ChessMove();
+    return moves[std::uniform_int_distribution<size_t>(0, moves.size() - 1)(random)];
 }
 
 TEST(MatchTest, GameEnds)
@@ -63,6 +113,51 @@ TEST(MatchTest, GameEnds)
         const PlayedGame game = PlayMatchGame(c.white, c.black, OpeningLine{}, clockMatters ? shortClock : tc);
         EXPECT_EQ(game.result, c.result) << c.termination;
         EXPECT_EQ(game.termination, c.termination);
+    }
+}
+
+TEST(MatchTest, DrawsByTheFiftyMoveRuleAndBareMaterial)
+{
+    // Fifty moves: piece moves that capture nothing and never repeat a position.
+    const std::vector<std::string> fifty = WalkToEnd(
+        [](const CPosition& position, const ChessMove* legal, int count, std::mt19937& random) {
+            std::vector<ChessMove> quiet;
+            for (int i = 0; i < count; ++i) {
+                const int mover = position.GetPiece(legal[i].from) & ~kBlack;
+                if (mover == kPawn || position.GetPiece(legal[i].to) != kEmpty) continue;
+                CPosition after = position;
+                PlayMove(after, legal[i]);
+                ChessMove replies[kMaxMoves];
+                if (after.GetRepetitionCount() == 0 && CollectLegalMoves(after, replies) > 0) quiet.push_back(legal[i]);
+            }
+            return RandomOf(quiet, random);
+        },
+        "fifty-move rule");
+    // Bare material: captures first, promotions never.
+    const std::vector<std::string> bare = WalkToEnd(
+        [](const CPosition& position, const ChessMove* legal, int count, std::mt19937& random) {
+            std::vector<ChessMove> captures, others;
+            for (int i = 0; i < count; ++i) {
+                if (legal[i].promotion != 0) continue;
+                (position.GetPiece(legal[i].to) != kEmpty ? captures : others).push_back(legal[i]);
+            }
+            return RandomOf(captures.empty() ? others : captures, random);
+        },
+        "insufficient material");
+    ASSERT_FALSE(fifty.empty());
+    ASSERT_FALSE(bare.empty());
+
+    struct Case {
+        const std::vector<std::string>& moves;
+        const char* termination;
+    };
+    for (const Case& c : {Case{fifty, "fifty-move rule"}, Case{bare, "insufficient material"}}) {
+        std::vector<std::string> script = {"script"};
+        script.insert(script.end(), c.moves.begin(), c.moves.end());
+        const PlayedGame game = PlayMatchGame(Scripted(script), Scripted(script), OpeningLine{}, TimeControl{60000, 0});
+        EXPECT_EQ(game.result, "1/2-1/2") << c.termination;
+        EXPECT_EQ(game.termination, c.termination);
+        EXPECT_EQ(game.moves.size(), c.moves.size()) << c.termination;
     }
 }
 
