@@ -19,6 +19,8 @@
 #include "engines/quendra/HashTable.h"
 #include "engines/quendra/Learning.h"
 #include "engines/quendra/PositionSetUp.h"
+#include "engines/quendra/Search.h"
+#include "engines/quendra/TimeManagement.h"
 #include "engines/quendra/tests/EngineFilesTestSupport.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Utf8.h"
@@ -335,6 +337,67 @@ TEST(EngineFolderTest, ChoosesTheProgramsWritableFolder)
         ::setenv("XDG_DATA_HOME", savedValue.c_str(), 1);
     else
         ::unsetenv("XDG_DATA_HOME");
+}
+
+} // namespace
+
+namespace {
+
+TEST(LearnedPositionTest, ScoreMovedEnoughAndWeight)
+{
+    struct Case {
+        int final, lowest, highest;
+        bool learn;
+    } cases[] = {
+        {0, 0, 48, false},        {0, 0, 49, true},        {0, -49, 0, true},
+        {400, 300, 400, false},   {400, 299, 400, true},   {-200, -200, -150, false},
+        {-200, -200, -149, true}, {8187, 100, 8187, true}, {8187, 6141, 8187, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ScoreMovedEnoughToLearn(c.final, c.lowest, c.highest), c.learn)
+            << c.final << " " << c.lowest << " " << c.highest;
+    EXPECT_EQ(LearnedPositionWeight(10, 21, false), 949 * 32);
+    EXPECT_EQ(LearnedPositionWeight(10, 21, true), 869 * 32);
+}
+
+TEST_F(LearningTest, SearchThatFindsAMateLearnsTheRootAndQuitSavesIt)
+{
+    // A mate in 3 the first iterations do not see: the score jumps.
+    NewGameRecord();
+    ASSERT_EQ(ParsePositionText("8/1pq2p1k/p4p1p/P3pN2/2r1P3/3Q2PP/5PK1/8 w - - 0 33"), 1);
+    const uint32_t key0 = g_board.hashKey[0], key1 = g_board.hashKey[1];
+    EngineGoParams params{};
+    params.depth = 8;
+    GoSearch(&params);
+    EXPECT_TRUE(g_learning.learningChanged)
+        << g_search.lowestBest << " " << g_search.highestBest << " " << g_search.root[0].score << " "
+        << g_time.completedIterations << " " << g_search.completedDepth;
+    const std::vector<HashEntry> learned = LearnedEntries(kWhite);
+    ASSERT_EQ(learned.size(), 1u);
+    EXPECT_EQ(learned[0].key0, key0);
+    EXPECT_EQ(learned[0].key1, key1);
+    EXPECT_GT(learned[0].score, 7800);
+    EXPECT_NE(learned[0].move, 0);
+    EXPECT_EQ(learned[0].flags & 0xC0, kHashExact);
+    QuitEngineNow();
+    const std::vector<LearningRecord> saved = Decode(Bytes(FilePath()));
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(saved[0].key0, key0);
+    EXPECT_EQ(saved[0].flags & kLearningSideBit, 0);
+    EXPECT_EQ(saved[0].weight, learned[0].extra);
+    ASSERT_EQ(EngineIsReady(), 1);
+    // The next engine run finds it in its tables.
+    EXPECT_EQ(LearnedEntries(kWhite).size(), 1u);
+}
+
+TEST_F(LearningTest, QuietSearchLearnsNothing)
+{
+    NewGameRecord();
+    EngineGoParams params{};
+    params.depth = 4;
+    GoSearch(&params);
+    EXPECT_FALSE(g_learning.learningChanged);
+    EXPECT_TRUE(LearnedEntries(kWhite).empty());
 }
 
 } // namespace
