@@ -316,9 +316,15 @@ TEST_F(OpeningBookTest, BuilderBookPlayedThroughGoAtDepthZero)
     host.ClearReports();
     EXPECT_EQ(GoSearch(&params), kStopBookMove | kResultMovePlayed);
     EXPECT_EQ(host.Reports("best")[0].text.substr(0, 4), "g1f3");
-    // Out of book the search runs as usual.
+    // Out of book the search runs as usual and marks where the book was
+    // left; re-sending the game restores the marker there.
     SetStartPosition("d2d4");
     EXPECT_EQ(GoSearch(&params) & 0x1F, 0);
+    EXPECT_EQ(BookEndPly(), 0);
+    SetStartPosition("d2d4 g8f6");
+    EXPECT_EQ(BookEndPly(), 0);
+    SetStartPosition("e2e4 g8f6");
+    EXPECT_EQ(BookEndPly(), kNoBookEnd);
 }
 
 } // namespace
