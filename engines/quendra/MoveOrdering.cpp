@@ -236,6 +236,16 @@ int IsRepetition()
     return FindEarlier(b.plyCount - 4, b.hashKey[0], b.hashKey[1]);
 }
 
+int CountRepetitions()
+{
+    const EngineBoard& b = g_board;
+    const int limit = FirstComparablePly();
+    int count = 0;
+    for (int q = b.plyCount - 4; q >= limit && q >= 0; q -= 2)
+        count += PositionMatches(q, b.hashKey[0], b.hashKey[1]) ? 1 : 0;
+    return count;
+}
+
 int MoveRepeatsPosition(EngineMove move)
 {
     const EngineBoard& b = g_board;

@@ -19,6 +19,7 @@ inline constexpr int kPvLength = 64;
 
 // Stop codes and result bits.
 inline constexpr int kStopAllTerminal = 4;
+inline constexpr int kStopBookMove = 5;
 inline constexpr int kStopMateFound = 9;
 inline constexpr int kStopSingleMove = 10;
 inline constexpr int kResultMovePlayed = 32;
@@ -26,6 +27,7 @@ inline constexpr int kResultMovePlayed = 32;
 // Root entry flags.
 inline constexpr int kRootTerminal = 0x80;
 inline constexpr int kRootExact = 32;
+inline constexpr int kRootBookMove = 0x1000;
 
 // Path flags.
 inline constexpr int kPathFullWidthCount = 12;
@@ -53,6 +55,15 @@ struct RootMoveEntry {
     uint16_t* line; // word 0 unused; the move at word 1, the line after it, 0-terminated
 };
 
+// Whether a search whose best score ranged over lowest..highest before it
+// ended at `final` changed its mind enough for the position to be learned.
+bool ScoreMovedEnoughToLearn(int final, int lowest, int highest);
+// The learning weight of a position learned at `depth` at game ply `ply`.
+uint16_t LearnedPositionWeight(int depth, int ply, bool fromSetUp);
+// Stores the root position as a learned entry when the last search's score
+// moved enough (called by the driver after the iterations).
+void StoreLearnedPosition();
+
 struct SearchState {
     RootMoveEntry root[kMaxRootMoves];
     int rootCount = 0;
@@ -66,7 +77,10 @@ struct SearchState {
     int reportState = 0; // bit 0: current root move not reported; bit 1: reporting started
     int rootIndex = 0;
     int failLowCounter = 0;
-    int searchState = 0; // 2 fail-low, 4 new best, 6 fail-high
+    int searchState = 0; // 3 at an iteration's start, 2 fail-low, 4 new best, 6 fail-high
+    // Lowest and highest best score of the iterations from the second on.
+    int lowestBest = 0;
+    int highestBest = 0;
     uint32_t inCheckHistory[2] = {0, 0};
     int pruningThreshold = 160;
     int plyHorizon = kPlyHorizon;

@@ -2,15 +2,18 @@
 // evaluation each, iterations with a window of 32 around the last score,
 // reports, the wait of ponder and infinite searches, and the best move.
 #include <algorithm>
+#include <cstdlib>
 
 #include "engines/quendra/EngineState.h"
 #include "engines/quendra/Evaluation.h"
 #include "engines/quendra/EvaluationState.h"
 #include "engines/quendra/GameRecord.h"
 #include "engines/quendra/HashTable.h"
+#include "engines/quendra/Learning.h"
 #include "engines/quendra/MakeMove.h"
 #include "engines/quendra/MoveGeneration.h"
 #include "engines/quendra/MoveOrdering.h"
+#include "engines/quendra/OpeningBook.h"
 #include "engines/quendra/Perft.h"
 #include "engines/quendra/Reports.h"
 #include "engines/quendra/Search.h"
@@ -67,13 +70,12 @@ void BuildRootList()
         r.line[2] = 0;
         r.depth = -1;
         // One evaluation per move orders the list; mates, stalemates and
-        // repetitions are decided here for good.
+        // positions reached for the third time are decided here for good.
         MakeMove(move);
         if (!HasLegalMove(1)) {
             r.score = KingInCheck(b.sideToMove) ? 8191 : -DrawScore();
             r.flags = kRootTerminal | kRootExact;
-        } else if (b.plyCount - b.reversiblePlyStart > b.fiftyMoveLimit ||
-                   (b.plyCount > b.reversiblePlyStart + 3 && IsRepetition())) {
+        } else if (b.plyCount - b.reversiblePlyStart > b.fiftyMoveLimit || CountRepetitions() >= 2) {
             r.score = -DrawScore();
             r.flags = kRootTerminal | kRootExact;
         } else {
@@ -116,6 +118,34 @@ void SortAfterIteration(int depth)
     }
 }
 
+// In a normal search the opening book may answer at once: its move becomes
+// the first root entry, searched to depth 0. Strength limiting leaves the
+// book earlier the weaker it plays and the longer the game runs.
+bool TakeBookMove()
+{
+    SearchState& s = g_search;
+    if ((g_engine.searchFlags & kFlagStrengthLimited) &&
+        g_strength.strengthElo - 622 <= (g_board.plyCount / 2) * static_cast<int>(NextRandom() & 127))
+        return false;
+    EngineMove moves[kMaxRootMoves];
+    for (int i = 0; i < s.rootCount; ++i)
+        moves[i] = s.root[i].move;
+    const EngineMove book = ProbeOpeningBook(g_board.sideToMove, g_engine.searchOptions, moves, s.rootCount);
+    if (!book) return false;
+    int i = 0;
+    while (i < s.rootCount && s.root[i].move != (book & ~kMoveGivesCheckBit))
+        ++i;
+    if (i == s.rootCount) return false;
+    std::swap(s.root[0], s.root[i]);
+    RootMoveEntry& r = s.root[0];
+    r.flags = kRootBookMove | kRootTerminal;
+    r.score = 2;
+    r.line[1] = r.move;
+    r.line[2] = 0;
+    s.stopCode = kStopBookMove;
+    return true;
+}
+
 bool RepetitionOfCurrentPosition() { return IsRepetition() != 0; }
 
 // Search-start state of the evaluation: material balance and working tables,
@@ -156,6 +186,37 @@ void ReportLines(int depth)
 
 } // namespace
 
+bool ScoreMovedEnoughToLearn(int final, int lowest, int highest)
+{
+    const int moved = std::max(highest - final, final - lowest);
+    return moved >= 49 && moved > std::abs(final) / 4;
+}
+
+uint16_t LearnedPositionWeight(int depth, int ply, bool fromSetUp)
+{
+    const int weight = (depth - ply + 960 - (fromSetUp ? 80 : 0)) * 32;
+    return static_cast<uint16_t>(std::clamp(weight, 0, 65535));
+}
+
+void StoreLearnedPosition()
+{
+    const SearchState& s = g_search;
+    const EngineBoard& b = g_board;
+    if (g_time.completedIterations < 3 || s.rootCount == 0) return;
+    if (b.plyCount - g_time.bookEndPly >= 50) return;
+    if (!(g_engine.searchFlags & (kFlagUseOldEntries | kFlagPositionLearning))) return;
+    const RootMoveEntry& best = s.root[0];
+    if (!ScoreMovedEnoughToLearn(best.score, s.lowestBest, s.highestBest)) return;
+    const int bound = s.searchState >= 3 && s.searchState <= 5 ? kHashExact
+        : s.searchState == 6                                   ? kHashLower
+                                                               : kHashUpper;
+    const uint16_t saved = g_hash.learningWeight;
+    g_hash.learningWeight = LearnedPositionWeight(best.depth, b.plyCount, b.startedFromSetUp);
+    StoreHashEntry(kHashLearned | bound | g_hash.generation, best.score, std::clamp(best.depth, 0, 63), 1, best.move);
+    g_hash.learningWeight = saved;
+    g_learning.learningChanged = true;
+}
+
 void BeginSearchState()
 {
     EngineBoard& b = g_board;
@@ -191,6 +252,7 @@ int RunSearch(int mode)
     SearchState& s = g_search;
     g_searchMode.store(mode);
     const bool calibration = mode == kModeCalibration;
+    MarkBookLeftAtSearchStart();
     if (!calibration) SendSearchStarted();
     BeginSearchState();
     BuildRootList();
@@ -208,11 +270,13 @@ int RunSearch(int mode)
         g_searchMode.store(kModeNone);
         return 0;
     }
+    const bool bookMove = mode == kModeNormal && TakeBookMove();
     int alpha = -8192, beta = 8192;
     for (int depth = 1; depth <= kMaxDepthLimit && !s.stopCode; ++depth) {
         if (StartIteration(depth) == 5) break;
         s.iterationDepth = depth;
         g_eval.iterationDepth = depth;
+        s.searchState = 3;
         const uint64_t nodesBefore = g_board.nodeCount;
         const int score = SearchRoot(depth, alpha, beta);
         if (s.stopCode && s.stopCode != kStopAllTerminal) break;
@@ -229,6 +293,8 @@ int RunSearch(int mode)
         if (s.stopCode == kStopAllTerminal) break;
         const int best = s.root[0].score;
         (void)score;
+        s.lowestBest = depth <= 2 ? best : std::min(s.lowestBest, best);
+        s.highestBest = depth <= 2 ? best : std::max(s.highestBest, best);
         if (best >= 7801) {
             alpha = best - 1;
             beta = 8192;
@@ -248,10 +314,15 @@ int RunSearch(int mode)
         CheckForcedMoveStop();
     }
     const int stopCode = s.stopCode;
+    // A calibration search is no game: it learns nothing.
+    if (!calibration && !bookMove) StoreLearnedPosition();
     g_eval.iterationDepth = 0;
-    if (s.completedDepth == 0) ReportLines(1);
+    if (s.completedDepth == 0) ReportLines(bookMove ? 0 : 1);
     WaitForHostRelease();
-    SendDepth(std::max(s.completedDepth, 1), std::max(s.selectiveDepth - 1, s.completedDepth));
+    if (bookMove)
+        SendDepth(0, 0);
+    else
+        SendDepth(std::max(s.completedDepth, 1), std::max(s.selectiveDepth - 1, s.completedDepth));
     const RootMoveEntry& best = s.root[0];
     if (!calibration) SendBestMove(best.move, best.line[1] == best.move ? best.line[2] & 0x7FFF : 0);
     g_searchMode.store(kModeNone);

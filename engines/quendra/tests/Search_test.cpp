@@ -174,6 +174,35 @@ TEST_F(SearchTest, RepetitionLooksFourPliesBackAndNotPastIrreversibleMoves)
     EXPECT_EQ(IsRepetition(), 0);
 }
 
+TEST_F(SearchTest, CountRepetitionsAndTheRootsThirdOccurrence)
+{
+    // The start position twice before: h1h2 reaches it a third time.
+    const char* twice = "h1h2 e8d8 h2h1 d8e8 h1h2 e8d8 h2h1 d8e8";
+    Position("4k3/8/8/8/8/8/4P3/4K2R w - - 0 1", twice);
+    BeginSearchState();
+    EXPECT_EQ(CountRepetitions(), 2);
+    Position("4k3/8/8/8/8/8/4P3/4K2R w - - 0 1", "h1h2 e8d8 h2h1 d8e8");
+    BeginSearchState();
+    EXPECT_EQ(CountRepetitions(), 1);
+    // At the root only a position reached for the third time is a draw.
+    struct Case {
+        const char* moves;
+        bool terminal;
+    } cases[] = {{"h1h2 e8d8 h2h1 d8e8", false}, {"h1h2 e8d8 h2h1 d8e8 h1h2 e8d8 h2h1 d8e8", true}};
+    for (const Case& c : cases) {
+        Position("4k3/8/8/8/8/8/4P3/4K2R w - - 0 1", c.moves);
+        // h1h2 repeats the position after the first h1h2 once or twice.
+        Go(1);
+        bool found = false;
+        for (int i = 0; i < g_search.rootCount; ++i)
+            if (g_search.root[i].move == Move("h1h2")) {
+                found = true;
+                EXPECT_EQ((g_search.root[i].flags & kRootTerminal) != 0, c.terminal) << c.moves;
+            }
+        EXPECT_TRUE(found);
+    }
+}
+
 TEST_F(SearchTest, OrderingOfKillersCapturesAndQuietMoves)
 {
     Position("4k3/8/8/3p4/8/2N5/8/R3K3 w - - 0 1");
