@@ -137,7 +137,8 @@ TEST_F(SkarrowEval, MirrorSymmetryOverMasterGamesAndRandomEndings)
             }
         }
     }
-    EXPECT_GE(compared, 10000);
+    // Game positions add about 8,000 when the shared games are there.
+    EXPECT_GE(compared, file ? 10000 : 4000);
     std::printf("mirror symmetry: %d positions\n", compared);
 }
 
