@@ -1,0 +1,26 @@
+// The resolution probe prints the mean of the two resolutions and exits with
+// it (8 bits of it).
+#include "setup/tests/SetupTestSupport.h"
+
+using namespace talvorn;
+using namespace talvorn::testing;
+
+namespace {
+
+TEST(ResolutionProbe, PrintsAndExitsWithTheMeanResolution)
+{
+    struct Case {
+        const char* screen;
+        int printed;
+    };
+    for (const Case& c : {Case{"240x320@192x192", 192}, Case{"240x320@128x131", 129}, Case{"240x320@96", 96},
+                          Case{"240x320@300", 300}}) {
+        CEnvironment screen{{"TALVORN_SCREEN", c.screen}};
+        const CProcessResult result = RunProgram(SetupProgram("setup"), {"/some folder"}, true);
+        ASSERT_TRUE(result.m_exitCode) << c.screen;
+        EXPECT_EQ(*result.m_exitCode, c.printed & 0xFF) << c.screen;
+        EXPECT_EQ(result.m_output, std::to_string(c.printed) + "\n") << c.screen;
+    }
+}
+
+} // namespace
