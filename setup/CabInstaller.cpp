@@ -49,28 +49,24 @@ public:
         std::error_code failure;
         m_backup = m_staging / "backup";
         fs::create_directories(m_backup, failure);
-        for (fs::recursive_directory_iterator it(m_folder, failure), end; !failure && it != end;
-             it.increment(failure)) {
-            if (it->path() == m_staging) {
-                it.disable_recursion_pending();
-                continue;
-            }
-            const fs::path relative = it->path().lexically_relative(m_folder);
-            if (it->is_directory(failure) && !it->is_symlink(failure)) {
+        const bool copied = Walk(failure, [&](const fs::path& path, const fs::path& relative, bool isFolder) {
+            if (isFolder) {
                 m_folders.insert(relative);
-                continue;
+                return true;
             }
-            const auto identity = IdentityOf(it->path());
-            if (!identity) continue;
-            fs::create_directories((m_backup / relative).parent_path(), failure);
-            if (failure || link(it->path().c_str(), (m_backup / relative).c_str()) != 0) {
-                error = "cannot keep a copy of " + it->path().string();
+            const auto identity = IdentityOf(path);
+            if (!identity) return true;
+            std::error_code made;
+            fs::create_directories((m_backup / relative).parent_path(), made);
+            if (made || link(path.c_str(), (m_backup / relative).c_str()) != 0) {
+                error = "cannot keep a copy of " + path.string();
                 return false;
             }
             m_files[relative] = *identity;
-        }
-        if (failure) error = "cannot read " + m_folder.string() + ": " + failure.message();
-        return !failure;
+            return true;
+        });
+        if (copied && failure) error = "cannot read " + m_folder.string() + ": " + failure.message();
+        return copied && !failure;
     }
 
     // Removes what was added and puts back what was replaced or removed.
@@ -79,20 +75,15 @@ public:
         std::error_code failure;
         std::vector<fs::path> added;
         std::vector<fs::path> newFolders;
-        for (fs::recursive_directory_iterator it(m_folder, failure), end; !failure && it != end;
-             it.increment(failure)) {
-            if (it->path() == m_staging) {
-                it.disable_recursion_pending();
-                continue;
-            }
-            const fs::path relative = it->path().lexically_relative(m_folder);
-            if (it->is_directory(failure) && !it->is_symlink(failure)) {
-                if (m_folders.count(relative) == 0) newFolders.push_back(it->path());
-                continue;
+        Walk(failure, [&](const fs::path& path, const fs::path& relative, bool isFolder) {
+            if (isFolder) {
+                if (m_folders.count(relative) == 0) newFolders.push_back(path);
+                return true;
             }
             const auto found = m_files.find(relative);
-            if (found == m_files.end() || IdentityOf(it->path()) != found->second) added.push_back(it->path());
-        }
+            if (found == m_files.end() || IdentityOf(path) != found->second) added.push_back(path);
+            return true;
+        });
         for (const fs::path& path : added)
             fs::remove(path, failure);
         for (const auto& [relative, identity] : m_files) {
@@ -108,6 +99,24 @@ public:
     }
 
 private:
+    // Visits every entry below the install folder but the staging folder;
+    // folders (not links to them) are marked. Stops when visit returns false.
+    template <class Visit>
+    bool Walk(std::error_code& failure, Visit visit) const
+    {
+        for (fs::recursive_directory_iterator it(m_folder, failure), end; !failure && it != end;
+             it.increment(failure)) {
+            if (it->path() == m_staging) {
+                it.disable_recursion_pending();
+                continue;
+            }
+            std::error_code ignored;
+            const bool isFolder = it->is_directory(ignored) && !it->is_symlink(ignored);
+            if (!visit(it->path(), it->path().lexically_relative(m_folder), isFolder)) return false;
+        }
+        return true;
+    }
+
     fs::path m_folder;
     fs::path m_staging;
     fs::path m_backup;
