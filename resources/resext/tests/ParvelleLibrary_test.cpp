@@ -13,6 +13,7 @@
 
 #include <dlfcn.h>
 
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <set>
@@ -58,6 +59,23 @@ size_t ButtonCount(uint32_t toolbar)
 uint16_t U16(std::span<const unsigned char> bytes, size_t at)
 {
     return static_cast<uint16_t>(bytes[at] | bytes[at + 1] << 8);
+}
+
+int32_t I32(std::span<const unsigned char> bytes, size_t at)
+{
+    return static_cast<int32_t>(bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 |
+                                static_cast<uint32_t>(bytes[at + 3]) << 24);
+}
+
+struct PlainBitmap {
+    CSize m_size;
+    int m_bitsPerPixel = 0;
+};
+// Size and depth from a plain bitmap's file and information headers.
+PlainBitmap ReadPlainBitmap(std::span<const unsigned char> bytes)
+{
+    if (bytes.size() < 30 || bytes[0] != 'B' || bytes[1] != 'M') return {};
+    return {CSize(I32(bytes, 18), std::abs(I32(bytes, 22))), U16(bytes, 28)};
 }
 
 // The picture sizes an icon file (the icon group's bytes) holds.
@@ -129,16 +147,13 @@ TEST_P(ParvelleLibraryTest, StripsHoldOneCellPerButtonAsPlainBitmapsAndAlphaPict
 
     for (const auto& [id, cells] : strips) {
         SCOPED_TRACE(id);
-        const auto bitmap = m_module->Find(NumberedType(RT_BITMAP), id, kEnglishLanguage);
-        ASSERT_GE(bitmap.size(), 30u);
-        EXPECT_EQ(U16(bitmap, 28), 8); // bits per pixel of the plain bitmap
-        for (const char* type : {"#2", "PNG"}) {
-            const wxImage image = DecodeImage(m_module->Find(type, id, kEnglishLanguage));
-            ASSERT_TRUE(image.IsOk()) << type;
-            EXPECT_EQ(image.GetWidth(), static_cast<int>(cells) * m_cell.cx) << type;
-            EXPECT_EQ(image.GetHeight(), m_cell.cy) << type;
-        }
+        const PlainBitmap bitmap = ReadPlainBitmap(m_module->Find(NumberedType(RT_BITMAP), id, kEnglishLanguage));
+        EXPECT_EQ(bitmap.m_bitsPerPixel, 8);
+        EXPECT_EQ(bitmap.m_size, CSize(static_cast<int>(cells) * m_cell.cx, m_cell.cy));
         const wxImage png = DecodeImage(m_module->Find("PNG", id, kEnglishLanguage));
+        ASSERT_TRUE(png.IsOk());
+        EXPECT_EQ(png.GetWidth(), static_cast<int>(cells) * m_cell.cx);
+        EXPECT_EQ(png.GetHeight(), m_cell.cy);
         ASSERT_TRUE(png.HasAlpha());
         // Every cell has a drawing on a transparent ground.
         for (size_t cell = 0; cell < cells; ++cell) {
@@ -160,10 +175,8 @@ TEST_P(ParvelleLibraryTest, SmallPicturesAndIconsComeInTheirSizes)
     const std::map<uint32_t, CSize> small = {{167, {14, 14}}, {168, {14, 14}}, {326, {14, 14}},
                                              {327, {14, 14}}, {230, {16, 16}}, {193, {116, 105}}};
     for (const auto& [id, size] : small) {
-        const wxImage image = LoadBitmapResource(m_chain, id);
-        ASSERT_TRUE(image.IsOk()) << id;
-        EXPECT_EQ(image.GetWidth(), ScaleBy(size.cx, GetParam())) << id;
-        EXPECT_EQ(image.GetHeight(), ScaleBy(size.cy, GetParam())) << id;
+        const PlainBitmap bitmap = ReadPlainBitmap(m_chain.Find(RT_BITMAP, id));
+        EXPECT_EQ(bitmap.m_size, CSize(ScaleBy(size.cx, GetParam()), ScaleBy(size.cy, GetParam()))) << id;
         EXPECT_FALSE(m_module->Contains("PNG", id)) << id;
     }
     const std::set<int> common = {16, 32, 48, 64};
