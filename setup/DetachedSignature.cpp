@@ -44,27 +44,38 @@ KeyPtr ReadKey(const std::string& path, bool privateKey)
     return key;
 }
 
+// The Ed25519 key and the whole file it signs or checks.
+bool ReadKeyAndData(const std::string& keyPath, bool privateKey, const std::string& dataPath, KeyPtr& key,
+                    std::string& data, std::string& error)
+{
+    key = ReadKey(keyPath, privateKey);
+    if (!key) {
+        error = std::string("no Ed25519 ") + (privateKey ? "private" : "public") + " key in " + keyPath;
+        return false;
+    }
+    auto bytes = ReadFile(dataPath);
+    if (!bytes) {
+        error = "cannot read " + dataPath;
+        return false;
+    }
+    data = std::move(*bytes);
+    return true;
+}
+
 } // namespace
 
 bool SignFile(const std::string& privateKeyPath, const std::string& dataPath, const std::string& signaturePath,
               std::string& error)
 {
-    const KeyPtr key = ReadKey(privateKeyPath, true);
-    if (!key) {
-        error = "no Ed25519 private key in " + privateKeyPath;
-        return false;
-    }
-    const auto data = ReadFile(dataPath);
-    if (!data) {
-        error = "cannot read " + dataPath;
-        return false;
-    }
+    KeyPtr key;
+    std::string data;
+    if (!ReadKeyAndData(privateKeyPath, true, dataPath, key, data, error)) return false;
     const ContextPtr context(EVP_MD_CTX_new());
     unsigned char signature[kSignatureSize];
     size_t size = sizeof signature;
     if (!context || EVP_DigestSignInit(context.get(), nullptr, nullptr, nullptr, key.get()) != 1 ||
-        EVP_DigestSign(context.get(), signature, &size, reinterpret_cast<const unsigned char*>(data->data()),
-                       data->size()) != 1) {
+        EVP_DigestSign(context.get(), signature, &size, reinterpret_cast<const unsigned char*>(data.data()),
+                       data.size()) != 1) {
         error = "cannot sign " + dataPath;
         return false;
     }
@@ -81,25 +92,18 @@ bool SignFile(const std::string& privateKeyPath, const std::string& dataPath, co
 bool VerifyFileSignature(const std::string& publicKeyPath, const std::string& dataPath,
                          const std::string& signaturePath, std::string& error)
 {
-    const KeyPtr key = ReadKey(publicKeyPath, false);
-    if (!key) {
-        error = "no Ed25519 public key in " + publicKeyPath;
-        return false;
-    }
     const auto signature = ReadFile(signaturePath);
     if (!signature || signature->size() != kSignatureSize) {
         error = "no signature in " + signaturePath;
         return false;
     }
-    const auto data = ReadFile(dataPath);
-    if (!data) {
-        error = "cannot read " + dataPath;
-        return false;
-    }
+    KeyPtr key;
+    std::string data;
+    if (!ReadKeyAndData(publicKeyPath, false, dataPath, key, data, error)) return false;
     const ContextPtr context(EVP_MD_CTX_new());
     if (!context || EVP_DigestVerifyInit(context.get(), nullptr, nullptr, nullptr, key.get()) != 1 ||
         EVP_DigestVerify(context.get(), reinterpret_cast<const unsigned char*>(signature->data()), signature->size(),
-                         reinterpret_cast<const unsigned char*>(data->data()), data->size()) != 1) {
+                         reinterpret_cast<const unsigned char*>(data.data()), data.size()) != 1) {
         error = "the signature of " + dataPath + " does not match";
         return false;
     }
