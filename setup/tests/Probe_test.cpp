@@ -23,4 +23,18 @@ TEST(ResolutionProbe, PrintsAndExitsWithTheMeanResolution)
     }
 }
 
+TEST(ResolutionProbe, AsksTheDisplayWhenTheScreenIsNotPinned)
+{
+    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display: run under Xvfb (scripts/test.sh does)";
+    const char* pinned = std::getenv("TALVORN_SCREEN");
+    const std::string saved = pinned ? pinned : "";
+    unsetenv("TALVORN_SCREEN");
+    const CProcessResult result = RunProgram(SetupProgram("setup"), {"/an install folder"}, true);
+    if (pinned) setenv("TALVORN_SCREEN", saved.c_str(), 1);
+    ASSERT_TRUE(result.m_exitCode);
+    const int printed = std::atoi(result.m_output.c_str());
+    EXPECT_GT(printed, 0) << result.m_output;
+    EXPECT_EQ(*result.m_exitCode, printed & 0xFF);
+}
+
 } // namespace
