@@ -194,6 +194,15 @@ void CRegistry::LoadFromText(std::string_view utf8)
     }
 }
 
+void CRegistry::ForEachValue(
+    const std::function<void(const std::wstring& key, const std::wstring& name, const Value& value)>& visit) const
+{
+    std::lock_guard lock(m_mutex);
+    for (const auto& [folded, key] : m_keys)
+        for (const auto& [foldedName, entry] : key.m_values)
+            visit(key.m_path, entry.first, entry.second);
+}
+
 std::string CRegistry::SaveToText() const
 {
     std::lock_guard lock(m_mutex);

@@ -13,6 +13,7 @@
 // when it or any key below it is named. Lines that cannot be read are skipped.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -66,6 +67,11 @@ public:
     // Deletes the key and every key below it.
     void DeleteKey(const std::wstring& key);
     void Clear();
+    // Calls visit with every value: the key's path as written, the value's
+    // name (empty for the default value) and the value. visit must not use
+    // this registry.
+    void ForEachValue(
+        const std::function<void(const std::wstring& key, const std::wstring& name, const Value& value)>& visit) const;
 
 private:
     struct Key {

@@ -17,6 +17,8 @@ packages=(
   libwxgtk3.2-dev xvfb xauth python3-fonttools fonts-dejavu-core xdotool imagemagick x11-apps
   # board and piece pictures of the textures library
   librsvg2-bin python3-pil fonts-dejavu-extra
+  # installing and updating: CAB files, their signatures and the CAB checker
+  libgcab-dev libssl-dev cabextract
   # peer engines for engine matches and for checking test positions
   stockfish toga2
 )

@@ -1,0 +1,165 @@
+// Restivo in a program folder of its own, with a fake CAB installer that
+// records its arguments and a fake program that records how it was started.
+#include "setup/DetachedSignature.h"
+#include "setup/tests/SetupTestSupport.h"
+
+#include <csignal>
+#include <sys/wait.h>
+#include <thread>
+
+using namespace talvorn;
+using namespace talvorn::testing;
+
+namespace {
+
+class UpdateBootstrapperTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        CopyInto(SetupProgram("Restivo"), m_program / "Setup/Restivo");
+        CopyInto(FakeProgram(), m_program / "Setup/cabinstall");
+        CopyInto(FakeProgram(), m_program / "talvorn");
+        MakeKeyPair(m_temp / "private.pem", m_temp / "public.pem");
+        fs::create_directories(m_record);
+        SignedDownload();
+    }
+
+    // The downloaded CAB, signed with the key whose public half Restivo has.
+    void SignedDownload()
+    {
+        CopyInto(m_temp / "public.pem", m_program / "Setup/UpdateKey.pem");
+        WriteTextFile(m_cab, "a downloaded update");
+        std::string error;
+        ASSERT_TRUE(SignFile((m_temp / "private.pem").string(), m_cab.string(), m_cab.string() + ".sig", error))
+            << error;
+    }
+
+    static std::string Hex(pid_t pid)
+    {
+        char text[16];
+        std::snprintf(text, sizeof text, "%X", static_cast<unsigned>(pid));
+        return text;
+    }
+
+    CProcessResult Restivo(std::vector<std::string> arguments)
+    {
+        return RunProgram(m_program / "Setup/Restivo", std::move(arguments));
+    }
+    CProcessResult Restivo(pid_t pid) { return Restivo({Hex(pid), m_cab.string(), (m_program / "talvorn").string()}); }
+
+    // A process of the program that has already ended.
+    pid_t FinishedProgram()
+    {
+        int error = 0;
+        const std::string program = (m_program / "talvorn").string();
+        const auto pid = SpawnProcess(program, {program, "--sleep", "0"}, {}, error);
+        EXPECT_TRUE(pid);
+        int status = 0;
+        waitpid(*pid, &status, 0);
+        fs::remove(m_record / "ended");
+        return *pid;
+    }
+
+    // The record of a started fake, waited for since the program is started
+    // detached.
+    std::optional<std::string> Record(const std::string& name, std::chrono::milliseconds patience)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + patience;
+        while (!fs::exists(m_record / name) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (!fs::exists(m_record / name)) return std::nullopt;
+        return ReadTextFile(m_record / name);
+    }
+
+    CTempFolder m_temp;
+    fs::path m_program = m_temp / "program";
+    fs::path m_record = m_temp / "record";
+    fs::path m_cab = m_temp / "download/update.cab";
+    CEnvironment m_environment{{"TALVORN_FAKE_RECORD", m_record.string()}};
+};
+
+TEST_F(UpdateBootstrapperTest, WaitsForTheProgramInstallsAndRestartsItUpdated)
+{
+    int error = 0;
+    const std::string program = (m_program / "talvorn").string();
+    const auto sleeping = SpawnProcess(program, {program, "--sleep", "700"}, {}, error);
+    ASSERT_TRUE(sleeping);
+    EXPECT_EQ(Restivo(*sleeping).m_exitCode, 0);
+    int status = 0;
+    waitpid(*sleeping, &status, 0);
+
+    EXPECT_EQ(Record("installer", std::chrono::milliseconds(0)), "--nodelete\n" + m_cab.string() + "\nprogram-ended\n");
+    EXPECT_FALSE(fs::exists(m_cab));
+    EXPECT_EQ(Record("program", std::chrono::seconds(20)), "/Update\n");
+}
+
+TEST_F(UpdateBootstrapperTest, AFailedInstallationKeepsTheCabAndRestartsPlainly)
+{
+    CEnvironment failing{{"TALVORN_FAKE_EXIT", "1"}};
+    EXPECT_EQ(Restivo(FinishedProgram()).m_exitCode, 0); // a finished program is not waited for
+    EXPECT_TRUE(Record("installer", std::chrono::milliseconds(0)));
+    EXPECT_TRUE(fs::exists(m_cab));
+    EXPECT_EQ(Record("program", std::chrono::seconds(20)), "");
+}
+
+TEST_F(UpdateBootstrapperTest, AWrongCommandLineStartsNothing)
+{
+    const std::string cab = m_cab.string();
+    const std::string program = (m_program / "talvorn").string();
+    for (const std::vector<std::string>& arguments : {std::vector<std::string>{"1A2B", cab},
+                                                      {},
+                                                      {"1A2B", cab, program, "more"},
+                                                      {"0", cab, program},
+                                                      {"-1", cab, program},
+                                                      {"FFFFFFFF", cab, program},
+                                                      {"12G", cab, program},
+                                                      {"", cab, program}}) {
+        EXPECT_EQ(Restivo(arguments).m_exitCode, 255) << arguments.size();
+    }
+    EXPECT_FALSE(Record("installer", std::chrono::milliseconds(300)));
+    EXPECT_FALSE(Record("program", std::chrono::milliseconds(0)));
+    EXPECT_TRUE(fs::exists(m_cab));
+}
+
+TEST_F(UpdateBootstrapperTest, AnotherProgramsProcessIsNotWaitedFor)
+{
+    int error = 0;
+    const auto other = SpawnProcess("/bin/sleep", {"/bin/sleep", "60"}, {}, error);
+    ASSERT_TRUE(other);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(Restivo(*other).m_exitCode, 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+    EXPECT_EQ(kill(*other, 0), 0); // still running when Restivo went on
+    kill(*other, SIGKILL);
+    int status = 0;
+    waitpid(*other, &status, 0);
+    EXPECT_TRUE(Record("installer", std::chrono::milliseconds(0)));
+    EXPECT_EQ(Record("program", std::chrono::seconds(20)), "/Update\n");
+}
+
+TEST_F(UpdateBootstrapperTest, AnUncheckedCabIsNeverInstalled)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> spoil;
+    };
+    const Case cases[] = {
+        {"tampered", [&] { WriteTextFile(m_cab, "a downloaded updatE"); }},
+        {"unsigned", [&] { fs::remove(m_cab.string() + ".sig"); }},
+        {"short signature", [&] { WriteTextFile(m_cab.string() + ".sig", "0123"); }},
+        {"no key", [&] { fs::remove(m_program / "Setup/UpdateKey.pem"); }},
+        {"another key", [&] { MakeKeyPair(m_temp / "other.pem", m_program / "Setup/UpdateKey.pem"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SignedDownload();
+        fs::remove(m_record / "program");
+        c.spoil();
+        EXPECT_EQ(Restivo(FinishedProgram()).m_exitCode, 0);
+        EXPECT_EQ(Record("program", std::chrono::seconds(20)), "");
+        EXPECT_FALSE(Record("installer", std::chrono::milliseconds(0)));
+        EXPECT_TRUE(fs::exists(m_cab));
+    }
+}
+
+} // namespace

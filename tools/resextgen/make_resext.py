@@ -1,0 +1,374 @@
+#!/usr/bin/env python3
+"""Draws the toolbars, toolbar pictures, small pictures and icons of the
+resource extension library for one screen resolution and writes the resource
+script that embeds them.
+
+Each toolbar button gets a picture drawn from what its command does (an arrow
+for "Back", a funnel for the filter, a cross for closing ...). Strips hold one
+cell per button, left to right, as an 8-bit bitmap on silver (0xC0C0C0) and as
+an RGBA PNG. Cells are 21 x 20 pixels at 96 dpi, scaled for other
+resolutions. Icons are multi-size icon files.
+
+Usage: make_resext.py --dpi 96 --out DIR --rc OUT.rc
+"""
+
+import argparse
+import os
+import sys
+
+from PIL import Image, ImageDraw, ImageFont
+
+CELL = (21, 20)
+OVERSAMPLE = 4
+SILVER = (192, 192, 192)
+FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"
+
+# Toolbar id -> commands in order, 0 for a separator.
+TOOLBARS = {
+    128: [32794, 32798, 0, 32799, 32800, 32805, 0, 32801, 32802],
+    134: [2, 0, 32886, 32885, 124, 0, 32808, 32794, 32798, 0, 32802],
+    137: [2, 0, 33024],
+    150: [2, 0, 32807, 32808, 32809, 0, 32810, 32811, 0, 32852, 32854],
+    172: [32876, 32877, 0, 32844, 0, 32841, 32843, 32842, 0, 32840],
+    174: [2, 0, 32883, 0, 32885, 124, 0, 121, 122, 123, 0, 32884],
+    175: [2, 0, 1104],
+    204: [32972, 0, 116, 117, 118],
+    221: [2],
+    298: [2, 0, 299, 300],
+    305: [2, 0, 306, 307, 308, 316, 0, 317, 382, 383],
+    384: [2, 0, 385],
+    392: [2, 0, 393],
+    1220: [2, 0, 1222, 1223],
+    1230: [2, 0, 1232, 1233],
+    1264: [2, 0, 1266, 1267, 1268],
+    8004: [2, 0, 546, 547],
+}
+# Toolbars whose pictures come only from the further strips.
+WITHOUT_BITMAP = {134, 172}
+# Further strips: id -> (toolbar whose buttons they show, drawn disabled).
+STRIPS = {
+    440: (128, True), 441: (150, False), 442: (384, False), 443: (174, False), 444: (175, False),
+    445: (204, False), 446: (137, False), 447: (298, False), 448: (305, False), 449: (392, False),
+    450: (8004, False), 1221: (1220, False), 1231: (1230, False), 1265: (1264, False),
+}
+
+# What each command does, as a drawing: (shape, colour, extra).
+BLUE, GREEN, RED, DARK, GOLD = (30, 80, 200), (20, 140, 40), (200, 30, 30), (40, 40, 40), (220, 170, 20)
+MEANINGS = {
+    2: ("cross", RED, None),                 # close the dialog
+    32794: ("arrow", BLUE, "left"),          # Back
+    32798: ("arrow", BLUE, "right"),         # Forward
+    32799: ("play", GREEN, None),            # Move!
+    32800: ("magnifier", DARK, None),        # Analyse
+    32805: ("bulb", GOLD, None),             # Give Hint
+    32801: ("swap", BLUE, None),             # Swap Window
+    32802: ("sides", DARK, None),            # Change Side
+    32886: ("text", DARK, "Ab"),             # search by name
+    32885: ("funnel", BLUE, None),           # filter
+    124: ("funnel", RED, "off"),             # filter off
+    32808: ("reset", GREEN, None),           # Reset
+    33024: ("eraser", RED, None),            # remove the move's annotation
+    32807: ("board", DARK, "empty"),         # Empty board
+    32809: ("eraser", RED, None),            # Erase a piece
+    32810: ("sides", DARK, None),            # White<->Black
+    32811: ("text", DARK, "KQ"),             # King<->Queen
+    32852: ("copy", BLUE, None),             # copy position
+    32854: ("paste", BLUE, None),            # paste position
+    32876: ("arrow", GREEN, "up"),           # Move Up (variation)
+    32877: ("arrow", GREEN, "down"),         # Move Down (variation)
+    32844: ("promote", GREEN, None),         # Promote Line
+    32841: ("cross", DARK, "line"),          # Delete Line
+    32843: ("cut", RED, "left"),             # Delete Previous Moves
+    32842: ("cut", RED, "right"),            # Delete Remaining Moves
+    32840: ("eraser", DARK, None),           # Remove Annotations
+    32883: ("folder", GOLD, None),           # open a database
+    121: ("text", DARK, "W"),                # sort by White
+    122: ("text", DARK, "E"),                # by Event
+    123: ("text", DARK, "P"),                # by Place
+    32884: ("trash", RED, None),             # Delete Game
+    1104: ("eraser", BLUE, None),            # clear the search mask
+    32972: ("play", BLUE, "media"),          # Chess Media
+    116: ("play", GREEN, None),              # play
+    117: ("pause", DARK, None),              # pause
+    118: ("stop", RED, None),                # stop
+    299: ("square", (110, 70, 40), None),    # Colour of Dark Squares
+    300: ("square", (240, 220, 170), None),  # Colour of Light Squares
+    306: ("folder", GOLD, None),             # Open
+    307: ("arrow", BLUE, "left"),            # Back
+    308: ("stop", RED, None),                # Stop
+    316: ("home", BLUE, None),               # Home
+    317: ("fullscreen", DARK, None),         # Fullscreen
+    382: ("zoom", DARK, "+"),                # Zoom In
+    383: ("zoom", DARK, "-"),                # Zoom Out
+    385: ("reset", BLUE, None),              # Set Defaults
+    393: ("trash", RED, None),               # Delete Statistics
+    1222: ("key", GOLD, "edit"),             # Edit hotkeys
+    1223: ("key", RED, "remove"),            # Remove hotkeys
+    1232: ("key", GREEN, "add"),             # Add hotkey
+    1233: ("key", RED, "remove"),            # Remove hotkey
+    1266: ("checks", GREEN, "all"),          # Select all
+    1267: ("checks", DARK, "none"),          # Select none
+    1268: ("checks", BLUE, "invert"),        # Invert selection
+    546: ("arrow", GOLD, "up"),              # Up one folder
+    547: ("folder", GOLD, "new"),            # New folder
+}
+
+# Small pictures: id -> (size at 96 dpi, shape, colour, extra).
+SMALL = {
+    167: (14, 14, "zoom", DARK, "+"), 168: (14, 14, "zoom", DARK, "-"),
+    326: (14, 14, "arrow", BLUE, "down"), 327: (14, 14, "arrow", BLUE, "up"),
+    230: (16, 16, "medal", GOLD, None), 193: (116, 105, "coach", BLUE, None),
+}
+# Icon groups: id -> (shape, colour, extra, further sizes besides 16 ... 64).
+ICON_SIZES = [16, 32, 48, 64]
+ICONS = {
+    180: ("database", BLUE, None, []), 182: ("book", GREEN, None, []), 184: ("index", DARK, None, []),
+    186: ("archive", GOLD, None, [21, 23]), 187: ("archive", RED, "lock", [21, 23]),
+    414: ("medal", (205, 127, 50), None, [43]), 415: ("medal", (192, 192, 200), None, [43]),
+    416: ("medal", GOLD, None, [43]), 417: ("medal", (150, 40, 180), "star", [43]),
+    418: ("medal", (150, 150, 150), "none", [43]),
+}
+
+
+def scale(n, dpi):
+    return (n * dpi + 48) // 96
+
+
+def arrow(d, s, colour, direction):
+    u = s / 16.0
+    points = {"left": [(2, 8), (8, 2), (8, 5.5), (14, 5.5), (14, 10.5), (8, 10.5), (8, 14)],
+              "right": [(14, 8), (8, 2), (8, 5.5), (2, 5.5), (2, 10.5), (8, 10.5), (8, 14)],
+              "up": [(8, 2), (14, 8), (10.5, 8), (10.5, 14), (5.5, 14), (5.5, 8), (2, 8)],
+              "down": [(8, 14), (14, 8), (10.5, 8), (10.5, 2), (5.5, 2), (5.5, 8), (2, 8)]}[direction]
+    d.polygon([(x * u, y * u) for x, y in points], fill=colour, outline=DARK)
+
+
+def text(d, s, colour, label):
+    size = int(s * (0.75 if len(label) == 1 else 0.5))
+    font = ImageFont.truetype(FONT, size)
+    box = d.textbbox((0, 0), label, font=font)
+    d.text(((s - (box[2] - box[0])) / 2 - box[0], (s - (box[3] - box[1])) / 2 - box[1]), label, font=font,
+           fill=colour)
+
+
+def draw_shape(d, s, shape, colour, extra):
+    """Draws one meaning into an s x s square of the drawing."""
+    u = s / 16.0
+    w = max(1, int(u * 1.5))
+
+    def box(x0, y0, x1, y1):
+        return [x0 * u, y0 * u, x1 * u, y1 * u]
+
+    if shape == "cross":
+        d.line(box(3, 3, 13, 13), fill=colour, width=2 * w)
+        d.line(box(13, 3, 3, 13), fill=colour, width=2 * w)
+        if extra == "line":
+            d.line(box(1, 15, 15, 15), fill=DARK, width=w)
+    elif shape == "arrow":
+        arrow(d, s, colour, extra)
+    elif shape == "play":
+        d.polygon([(4 * u, 2 * u), (13 * u, 8 * u), (4 * u, 14 * u)], fill=colour, outline=DARK)
+        if extra == "media":
+            d.rectangle(box(1, 1, 15, 15), outline=DARK, width=w)
+    elif shape == "pause":
+        d.rectangle(box(4, 3, 7, 13), fill=colour)
+        d.rectangle(box(9, 3, 12, 13), fill=colour)
+    elif shape == "stop":
+        d.rectangle(box(3, 3, 13, 13), fill=colour, outline=DARK)
+    elif shape in ("magnifier", "zoom"):
+        d.ellipse(box(2, 2, 11, 11), fill=(220, 235, 255), outline=colour, width=w)
+        d.line(box(10, 10, 14.5, 14.5), fill=colour, width=2 * w)
+        if extra in ("+", "-"):
+            d.line(box(4, 6.5, 9, 6.5), fill=colour, width=w)
+            if extra == "+":
+                d.line(box(6.5, 4, 6.5, 9), fill=colour, width=w)
+    elif shape == "bulb":
+        d.ellipse(box(4, 1, 12, 9), fill=colour, outline=DARK, width=max(1, w // 2))
+        d.rectangle(box(6, 9, 10, 13), fill=(150, 150, 150), outline=DARK)
+        d.line(box(7, 15, 9, 15), fill=DARK, width=w)
+    elif shape == "swap":
+        d.rectangle(box(1, 2, 7, 14), outline=DARK, width=w)
+        d.rectangle(box(9, 2, 15, 14), outline=DARK, width=w)
+        arrow(d, s // 2, colour, "right")
+    elif shape == "sides":
+        d.pieslice(box(2, 2, 14, 14), 90, 270, fill=(255, 255, 255), outline=DARK)
+        d.pieslice(box(2, 2, 14, 14), 270, 90, fill=DARK, outline=DARK)
+    elif shape == "text":
+        text(d, s, colour, extra)
+    elif shape == "funnel":
+        d.polygon([(1 * u, 2 * u), (15 * u, 2 * u), (9.5 * u, 8 * u), (9.5 * u, 14 * u), (6.5 * u, 12 * u),
+                   (6.5 * u, 8 * u)], fill=colour, outline=DARK)
+        if extra == "off":
+            d.line(box(1, 15, 15, 1), fill=RED, width=w)
+    elif shape == "reset":
+        d.arc(box(2, 2, 14, 14), 40, 330, fill=colour, width=2 * w)
+        d.polygon([(10 * u, 1 * u), (15 * u, 4 * u), (10 * u, 7 * u)], fill=colour)
+    elif shape == "eraser":
+        d.polygon([(2 * u, 10 * u), (9 * u, 3 * u), (14 * u, 8 * u), (7 * u, 15 * u)], fill=(255, 180, 190),
+                  outline=colour)
+        d.line(box(5.5, 6.5, 10.5, 11.5), fill=colour, width=w)
+    elif shape == "board":
+        for i in range(4):
+            for j in range(4):
+                fill = (240, 220, 170) if (i + j) % 2 == 0 else (110, 70, 40)
+                d.rectangle(box(2 + 3 * i, 2 + 3 * j, 5 + 3 * i, 5 + 3 * j), fill=fill)
+        d.rectangle(box(2, 2, 14, 14), outline=DARK)
+    elif shape in ("copy", "paste"):
+        d.rectangle(box(2, 2, 10, 12), fill=(255, 255, 255), outline=DARK)
+        d.rectangle(box(6, 5, 14, 15), fill=(255, 255, 255) if shape == "copy" else (255, 240, 200), outline=colour)
+        if shape == "paste":
+            d.rectangle(box(4, 1, 8, 3), fill=DARK)
+    elif shape == "promote":
+        arrow(d, s, colour, "up")
+        d.line(box(1, 15, 15, 15), fill=DARK, width=w)
+    elif shape == "cut":
+        d.line(box(8, 1, 8, 15), fill=DARK, width=w)
+        arrow(d, s, colour, extra)
+    elif shape == "folder":
+        d.polygon([(1 * u, 4 * u), (6 * u, 4 * u), (7.5 * u, 6 * u), (15 * u, 6 * u), (15 * u, 14 * u),
+                   (1 * u, 14 * u)], fill=colour, outline=DARK)
+        if extra == "new":
+            d.line(box(8, 8, 8, 13), fill=GREEN, width=w)
+            d.line(box(5.5, 10.5, 10.5, 10.5), fill=GREEN, width=w)
+    elif shape == "trash":
+        d.rectangle(box(4, 4, 12, 15), fill=(200, 200, 200), outline=DARK)
+        d.line(box(2, 3, 14, 3), fill=colour, width=w)
+        for x in (6, 8, 10):
+            d.line(box(x, 6, x, 13), fill=DARK, width=max(1, w // 2))
+    elif shape == "square":
+        d.rectangle(box(2, 2, 14, 14), fill=colour, outline=DARK, width=w)
+    elif shape == "home":
+        d.polygon([(8 * u, 1 * u), (15 * u, 8 * u), (1 * u, 8 * u)], fill=RED, outline=DARK)
+        d.rectangle(box(3, 8, 13, 15), fill=colour, outline=DARK)
+    elif shape == "fullscreen":
+        d.rectangle(box(1, 2, 15, 14), outline=colour, width=w)
+        for x0, y0, x1, y1 in ((3, 4, 6, 4), (3, 4, 3, 7), (13, 12, 10, 12), (13, 12, 13, 9)):
+            d.line(box(x0, y0, x1, y1), fill=colour, width=w)
+    elif shape == "key":
+        d.ellipse(box(1, 4, 8, 11), outline=colour, width=2 * w)
+        d.line(box(8, 7.5, 15, 7.5), fill=colour, width=2 * w)
+        d.line(box(13, 7.5, 13, 11), fill=colour, width=w)
+        if extra == "add":
+            d.line(box(11, 12, 11, 16), fill=GREEN, width=w)
+            d.line(box(9, 14, 13, 14), fill=GREEN, width=w)
+        elif extra == "remove":
+            d.line(box(9, 14, 15, 14), fill=RED, width=w)
+    elif shape == "checks":
+        for row in range(3):
+            y = 2 + 5 * row
+            d.rectangle(box(2, y, 6, y + 4), fill=(255, 255, 255), outline=DARK)
+            checked = extra == "all" or (extra == "invert" and row != 1)
+            if checked:
+                d.line(box(2.5, y + 2, 4, y + 3.5), fill=colour, width=w)
+                d.line(box(4, y + 3.5, 6, y), fill=colour, width=w)
+            d.line(box(8, y + 2, 15, y + 2), fill=DARK, width=w)
+    elif shape == "medal":
+        d.polygon([(5 * u, 0), (8 * u, 6 * u), (11 * u, 0)], fill=BLUE)
+        d.ellipse(box(3, 5, 13, 15), fill=colour, outline=DARK, width=max(1, w // 2))
+        if extra == "star":
+            text(d, s, (255, 255, 255), "\u2605")
+        elif extra == "none":
+            d.line(box(4, 14, 12, 6), fill=RED, width=w)
+    elif shape == "coach":
+        d.ellipse(box(5, 1, 11, 7), fill=(240, 200, 160), outline=DARK)
+        d.pieslice(box(2, 7, 14, 19), 180, 360, fill=colour, outline=DARK)
+        d.rectangle(box(9, 10, 15, 15), fill=(240, 220, 170), outline=DARK)
+    elif shape == "database":
+        for y in (11, 7, 3):
+            d.rectangle(box(2, y, 14, y + 3), fill=colour, outline=DARK)
+            d.ellipse(box(2, y - 1.5, 14, y + 1.5), fill=(150, 180, 240), outline=DARK)
+    elif shape == "book":
+        d.rectangle(box(2, 2, 14, 14), fill=colour, outline=DARK, width=w)
+        d.line(box(8, 2, 8, 14), fill=(255, 255, 255), width=w)
+    elif shape == "index":
+        for row in range(4):
+            d.line(box(3, 3 + 3 * row, 13, 3 + 3 * row), fill=colour, width=w)
+    elif shape == "archive":
+        d.rectangle(box(2, 5, 14, 15), fill=colour, outline=DARK)
+        d.rectangle(box(1, 2, 15, 5), fill=colour, outline=DARK)
+        d.rectangle(box(6, 7, 10, 9), fill=DARK)
+        if extra == "lock":
+            d.rectangle(box(9, 10, 15, 15), fill=(120, 120, 120), outline=DARK)
+            d.arc(box(10, 7, 14, 12), 180, 360, fill=DARK, width=w)
+    else:
+        raise ValueError("no drawing for %r" % shape)
+
+
+def picture(width, height, meaning, disabled=False):
+    """One picture of the meaning, drawn large and reduced, with alpha."""
+    shape, colour, extra = meaning
+    big = Image.new("RGBA", (width * OVERSAMPLE, height * OVERSAMPLE), (0, 0, 0, 0))
+    side = min(big.size)
+    square = Image.new("RGBA", (side, side), (0, 0, 0, 0))
+    draw_shape(ImageDraw.Draw(square), side, shape, colour, extra)
+    big.paste(square, ((big.width - side) // 2, (big.height - side) // 2))
+    small = big.resize((width, height), Image.LANCZOS)
+    if disabled:
+        grey = small.convert("LA").convert("RGBA")
+        grey.putalpha(small.getchannel("A").point(lambda a: a * 6 // 10))
+        small = grey
+    return small
+
+
+def strip(commands, cell, disabled=False):
+    buttons = [c for c in commands if c != 0]
+    image = Image.new("RGBA", (cell[0] * len(buttons), cell[1]), (0, 0, 0, 0))
+    for index, command in enumerate(buttons):
+        image.paste(picture(cell[0], cell[1], MEANINGS[command], disabled), (index * cell[0], 0))
+    return image
+
+
+def plain_bitmap(image):
+    """8 bits per pixel on silver, as the plain toolbar bitmaps are."""
+    flat = Image.new("RGB", image.size, SILVER)
+    flat.paste(image.convert("RGB"), mask=image.getchannel("A").point(lambda a: 255 if a >= 128 else 0))
+    return flat.quantize(256)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--dpi", type=int, required=True)
+    parser.add_argument("--out", required=True)
+    parser.add_argument("--rc", required=True)
+    args = parser.parse_args()
+    os.makedirs(args.out, exist_ok=True)
+    cell = (scale(CELL[0], args.dpi), scale(CELL[1], args.dpi))
+    lines = ["# Made by tools/resextgen for %d dpi; do not edit." % args.dpi]
+
+    def add_strip(id_, commands, disabled=False):
+        image = strip(commands, cell, disabled)
+        png = os.path.join(args.out, "strip%d.png" % id_)
+        bmp = os.path.join(args.out, "strip%d.bmp" % id_)
+        image.save(png)
+        plain_bitmap(image).save(bmp)
+        lines.append('bitmap %d "%s"' % (id_, bmp))
+        lines.append('image PNG %d "%s"' % (id_, png))
+
+    for id_, commands in TOOLBARS.items():
+        lines.append("toolbar %d %d %d" % (id_, cell[0], cell[1]))
+        lines.append(" ".join(str(c) for c in commands))
+        lines.append("end")
+        if id_ not in WITHOUT_BITMAP:
+            add_strip(id_, commands)
+    for id_, (toolbar, disabled) in STRIPS.items():
+        add_strip(id_, TOOLBARS[toolbar], disabled)
+    for id_, (width, height, shape, colour, extra) in SMALL.items():
+        image = picture(scale(width, args.dpi), scale(height, args.dpi), (shape, colour, extra))
+        bmp = os.path.join(args.out, "small%d.bmp" % id_)
+        plain_bitmap(image).save(bmp)
+        lines.append('bitmap %d "%s"' % (id_, bmp))
+    for id_, (shape, colour, extra, further) in ICONS.items():
+        sizes = sorted(ICON_SIZES + further)
+        largest = picture(sizes[-1], sizes[-1], (shape, colour, extra))
+        ico = os.path.join(args.out, "icon%d.ico" % id_)
+        # Each size is drawn on its own, so small sizes stay sharp.
+        frames = [picture(n, n, (shape, colour, extra)) for n in sizes[:-1]]
+        largest.save(ico, format="ICO", sizes=[(n, n) for n in sizes], append_images=frames)
+        lines.append('icon %d "%s"' % (id_, ico))
+    with open(args.rc, "w", encoding="utf-8") as handle:
+        handle.write("\n".join(lines) + "\n")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
