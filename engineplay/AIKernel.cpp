@@ -172,9 +172,10 @@ bool CAIKernel::IsGameOver() const
 
 void CAIKernel::BeginSearchOf(const CGame* game)
 {
-    ++m_searchNumber;
+    const uint64_t search = ++m_searchNumber;
     m_searchedKey = game != nullptr ? game->GetCurrentPosition().GetStateKey() : 0;
     m_searchedPly = game != nullptr ? game->GetCurrentPly() : -1;
+    if (game != nullptr && m_searchStarted) m_searchStarted(search);
 }
 
 void CAIKernel::StopEngine()
@@ -414,7 +415,78 @@ void CAIKernel::OnGameEdited()
     m_alert.Disarm();
 }
 
-void CAIKernel::OnPositionChanged(CGame&) { }
+void CAIKernel::OnPositionChanged(CGame&)
+{
+    if (!m_engineOn || !m_analysisOn || m_lockEngine) return;
+    StopEngine();
+    TakeSnapshot();
+    StartAnalysis();
+}
+
+void CAIKernel::SetAnalysis(bool on)
+{
+    if (m_analysisOn == on) return;
+    m_alert.Disarm();
+    if (on) {
+        if (!m_engineOn) SetEngineOn(true);
+        GoIdle();
+        m_analysisOn = true;
+        TakeSnapshot();
+        StartAnalysis();
+    } else {
+        GoIdle();
+        m_analysisOn = false;
+        m_lockEngine = false;
+    }
+    NotifyStateListeners();
+}
+
+void CAIKernel::TakeSnapshot()
+{
+    m_snapshot = AnalysisSnapshot();
+    if (m_game == nullptr) return;
+    m_snapshot.start = m_game->GetStartPosition();
+    m_snapshot.end = m_game->GetCurrentPosition();
+    m_snapshot.ply = m_game->GetCurrentPly();
+    CMoveLine path;
+    m_game->GetPathMoves(path);
+    for (int i = 0; i < path.GetSize(); ++i)
+        m_snapshot.path.push_back(path[i].GetMove());
+    const bool afterNull = !m_snapshot.path.empty() && m_snapshot.path.back().IsNull();
+    m_snapshot.canPlayNullMove = !afterNull && !m_snapshot.end.IsInCheck();
+    if (m_snapshot.canPlayNullMove) {
+        m_snapshot.afterNullMove = m_snapshot.end;
+        PlayMove(m_snapshot.afterNullMove, ChessMove());
+    }
+}
+
+bool CAIKernel::IsAnalysingCurrentPosition() const
+{
+    return m_game != nullptr && m_snapshot.ply == m_game->GetCurrentPly() &&
+        m_snapshot.end.GetStateKey() == m_game->GetCurrentPosition().GetStateKey();
+}
+
+void CAIKernel::StartAnalysis()
+{
+    if (m_game == nullptr || m_snapshot.ply < 0 || talvorn::IsGameOver(m_snapshot.end)) return;
+    if (m_threatMode && !m_snapshot.canPlayNullMove) return;
+    EngineGoParams parameters{};
+    parameters.infinite = 1;
+    m_engine.SetStrengthLimit(false, 0);
+    m_engine.SetMultiPV(m_multiPV);
+    ++m_searchNumber;
+    m_state = kAnalysing;
+    NoteSearchStart();
+    bool started = false;
+    if (m_threatMode) {
+        m_lines.SetPosition(m_snapshot.afterNullMove, m_multiPV);
+        started = m_engine.StartPositionSearch(m_snapshot.afterNullMove, parameters);
+    } else {
+        m_lines.SetPosition(m_snapshot.end, m_multiPV);
+        started = m_engine.StartSearch(m_snapshot.start, m_snapshot.path, ChessMove(), parameters);
+    }
+    if (!started) m_state = kIdle;
+}
 
 void CAIKernel::RequestHint(IEngineMoveReceiver* receiver)
 {

@@ -75,6 +75,24 @@ public:
     void StartPondering();
     void FillGoParams(EngineGoParams& parameters, bool ponder) const;
 
+    // Infinite analysis of the game's current position (in threat mode of the
+    // position after a null move), restarted whenever the game moves unless
+    // the engine is locked on its position.
+    void SetAnalysis(bool on);
+    bool IsAnalysisOn() const { return m_analysisOn.load(); }
+    void StartAnalysis();
+    void SetThreatMode(bool on) { m_threatMode = on; }
+    bool IsThreatMode() const { return m_threatMode; }
+    void SetLockEngine(bool on) { m_lockEngine = on; }
+    bool IsEngineLocked() const { return m_lockEngine; }
+    void SetMultiPV(int lines) { m_multiPV = lines < 1 ? 1 : lines; }
+    int GetMultiPV() const { return m_multiPV; }
+    // The snapshot of the analysed place is the game's current position.
+    bool IsAnalysingCurrentPosition() const;
+    // A null move is possible after the analysed position: its side to move
+    // is not in check and the path does not end with a null move.
+    bool CanSnapshotPlayNullMove() const { return m_snapshot.canPlayNullMove; }
+
     static constexpr int kRequestMoveTime = 3000;
     // A hint: a book move at once when the book has one, else a search of
     // kRequestMoveTime.
@@ -92,8 +110,14 @@ public:
     ChessMove GetBestMove() const { return Unpack(m_bestMove.load()); }
     ChessMove GetPonderMove() const { return Unpack(m_ponderMove.load()); }
     CEngineLibrary& GetEngine() { return m_engine; }
+    std::wstring GetEngineName() const { return m_engine.GetName(); }
     const CAnalysisLines& GetLines() const { return m_lines; }
     CBlunderAlert& GetBlunderAlert() { return m_alert; }
+    // Every search the kernel starts has a new number; the hook runs on the
+    // user-interface thread when a search of the game's current position
+    // begins, so callers can note the place a worker's report belongs to.
+    uint64_t GetSearchNumber() const { return m_searchNumber.load(); }
+    void SetSearchStartedHook(std::function<void(uint64_t search)> hook) { m_searchStarted = std::move(hook); }
     // The millisecond clock of search starts and the alert's minimum time.
     void SetMillisecondClock(std::function<uint32_t()> clock) { m_milliseconds = std::move(clock); }
 
@@ -150,6 +174,17 @@ private:
     // threat (`position`) whose best move goes to the receiver.
     bool StartRequest(IEngineMoveReceiver* receiver, int kind, const CPosition* position);
     void NoteSearchStart() { m_searchStart = m_milliseconds(); }
+    void TakeSnapshot();
+
+    // The place the analysis searches, taken when it starts on a position.
+    struct AnalysisSnapshot {
+        CPosition start;
+        std::vector<ChessMove> path;
+        CPosition end;
+        int ply = -1;
+        bool canPlayNullMove = false;
+        CPosition afterNullMove;
+    };
 
     std::atomic<bool> m_engineOn{true};
     CGame* m_game = nullptr;
@@ -157,6 +192,10 @@ private:
     std::shared_ptr<COpeningBook> m_book;
     CBlunderAlert m_alert{*this};
     std::atomic<bool> m_analysisOn{false};
+    bool m_threatMode = false;
+    bool m_lockEngine = false;
+    int m_multiPV = 1;
+    AnalysisSnapshot m_snapshot;
     std::atomic<int> m_state{kIdle};
     bool m_ponderOn = true;
     IChessClock* m_clock = nullptr;
@@ -183,6 +222,7 @@ private:
     int m_searchedPly = -1;
     std::function<uint32_t()> m_milliseconds;
     std::atomic<uint32_t> m_searchStart{0};
+    std::function<void(uint64_t)> m_searchStarted;
     // Last: destroyed first, so no message is delivered to a half-gone kernel.
     CMessageTarget m_notify;
 };

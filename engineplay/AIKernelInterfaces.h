@@ -62,6 +62,8 @@ public:
     virtual int GetWhiteIncrement() const = 0;
     virtual int GetBlackIncrement() const = 0;
     virtual int GetMovesToGo() const = 0;
+    virtual bool IsRunning() const = 0;
+    virtual void Start() = 0;
     virtual void Stop() = 0;
     virtual void ResetFromGame(const CGame& game) = 0;
 

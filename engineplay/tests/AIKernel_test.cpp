@@ -30,6 +30,8 @@ public:
     int GetWhiteIncrement() const override { return 1000; }
     int GetBlackIncrement() const override { return 2000; }
     int GetMovesToGo() const override { return 20; }
+    bool IsRunning() const override { return false; }
+    void Start() override { }
     void Stop() override { ++stops; }
     void ResetFromGame(const CGame&) override { }
     int stops = 0;
