@@ -2,9 +2,15 @@
 
 #include "core/chess/Game.h"
 #include "core/chess/MoveNode.h"
+#include "core/util/SettingsStore.h"
+#include "databases/FileFormats.h"
 #include "databases/books/OpeningBook.h"
+#include "engineplay/InstalledEngines.h"
+#include "platform/Exception.h"
+#include "platform/Utf8.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace talvorn {
 
@@ -20,6 +26,17 @@ template <class T>
 void RemoveAll(std::vector<T*>& list, T* item)
 {
     list.erase(std::remove(list.begin(), list.end(), item), list.end());
+}
+
+// The failure's own message, else one naming the file.
+std::wstring FailureText(const std::exception& failure, const std::wstring& path)
+{
+    std::wstring text;
+    if (const auto* own = dynamic_cast<const CException*>(&failure))
+        text = own->GetMessageText();
+    else
+        text = Utf8ToWide(failure.what());
+    return text.empty() ? L"Cannot open " + path : text;
 }
 
 bool IsLegalIn(const CPosition& position, ChessMove move)
@@ -123,6 +140,95 @@ void CAIKernel::SetBook(std::shared_ptr<COpeningBook> book, BookMode mode)
     if (m_book != nullptr) m_book->SetBookMode(mode);
 }
 
+bool CAIKernel::SetBook(const std::wstring& path, BookMode mode, std::wstring* error)
+{
+    bool opened = true;
+    if (m_book == nullptr || m_book->GetPath() != path) {
+        try {
+            std::unique_ptr<COpeningBook> book = OpenOpeningBook(path);
+            if (book == nullptr) throw std::runtime_error("no book format for this file");
+            m_book = std::move(book);
+        } catch (const std::exception& failure) {
+            if (error != nullptr) *error = FailureText(failure, path);
+            opened = false;
+        }
+    }
+    SetBook(m_book, mode);
+    return opened;
+}
+
+bool CAIKernel::LoadSettings(const CSettingsStore& store, const CRegistry& registry, std::wstring* error)
+{
+    bool complete = true;
+    const SettingBlob& blob = store.GetBlob(L"AIKernel:AIMode");
+    const CAIMode level = CAIMode::FromBlob(std::span<const uint8_t>(blob.data(), blob.size()));
+    if (!(level == m_level)) {
+        GoIdle();
+        m_level = level;
+        if (m_level.m_type == CAIMode::kTimeControl && m_game != nullptr) {
+            CGameHeader header = m_game->GetHeader();
+            header.m_timeControl = m_level.m_timeControl;
+            m_game->SetHeader(header);
+        }
+        if (m_clock != nullptr && m_game != nullptr) m_clock->ResetFromGame(*m_game);
+    }
+    SetMultiPV(store.GetInt(L"AIKernel:MultiPV", m_multiPV));
+    m_lockEngine = store.GetBool(L"AIKernel:LockEngine", m_lockEngine);
+    m_threatMode = store.GetBool(L"AIKernel:CalcThreats", m_threatMode);
+    m_ponderOn = store.GetBool(L"AIKernel:Ponder", m_ponderOn);
+    std::wstring engineName = store.GetString(L"AIKernel:EngineName");
+    std::wstring enginePath = store.GetString(L"AIKernel:EnginePath");
+    std::wstring bookPath = store.GetString(L"AIKernel:BookPath");
+    m_limitElo = store.GetBool(L"AIKernel:LimitElo", false);
+    m_simulatedElo = store.GetInt(L"AIKernel:SimulatedElo", m_simulatedElo);
+    NotifyStateListeners();
+
+    const auto mode = static_cast<BookMode>(store.GetInt(L"AIKernel:BookMode", kDefaultBookMode));
+    if (bookPath.empty()) bookPath = GetDefaultBookPath(registry);
+    if (!bookPath.empty() && !SetBook(bookPath, mode, error)) complete = false;
+
+    if (engineName.empty()) {
+        engineName = GetDefaultEngineName(registry);
+        enginePath = GetEnginePath(engineName, registry);
+    }
+    if (!enginePath.empty()) {
+        try {
+            SelectEngine(enginePath);
+        } catch (const std::exception& failure) {
+            if (error != nullptr) *error = FailureText(failure, enginePath);
+            complete = false;
+        }
+    }
+    if (m_engine.IsLoaded()) ApplyEngineSettings(store);
+    SetCoachEnabled(store.GetBool(L"Tutor:Enabled", m_alert.IsEnabled()));
+    return complete;
+}
+
+void CAIKernel::ApplyEngineSettings(const CSettingsStore& store)
+{
+    if (!m_engine.IsLoaded() || !m_engine.SettingsDiffer(store)) return;
+    GoIdle();
+    m_engine.ApplySettings(store);
+}
+
+void CAIKernel::SaveSettings(CSettingsStore& store) const
+{
+    const std::vector<uint8_t> blob = m_level.ToBlob();
+    store.SetBlob(L"AIKernel:AIMode", blob.data(), blob.size());
+    store.SetInt(L"AIKernel:MultiPV", m_multiPV);
+    store.SetInt(L"AIKernel:Analysis", m_analysisOn ? 1 : 0);
+    store.SetInt(L"AIKernel:Ponder", m_ponderOn ? 1 : 0);
+    store.SetInt(L"AIKernel:LockEngine", m_lockEngine ? 1 : 0);
+    store.SetInt(L"AIKernel:CalcThreats", m_threatMode ? 1 : 0);
+    store.SetString(L"AIKernel:EnginePath", m_engine.IsLoaded() ? m_engine.GetPath() : std::wstring());
+    store.SetString(L"AIKernel:EngineName", m_engine.IsLoaded() ? m_engine.GetName() : std::wstring());
+    store.SetString(L"AIKernel:BookPath", m_book != nullptr ? m_book->GetPath() : std::wstring());
+    store.SetInt(L"AIKernel:BookMode", m_book != nullptr ? m_book->GetBookMode() : kDefaultBookMode);
+    store.SetInt(L"AIKernel:LimitElo", m_limitElo ? 1 : 0);
+    store.SetInt(L"AIKernel:SimulatedElo", m_simulatedElo);
+    store.SetInt(L"Tutor:Enabled", m_coachWanted ? 1 : 0);
+}
+
 void CAIKernel::SetEngineOn(bool on)
 {
     m_engineOn = on;
@@ -148,6 +254,7 @@ void CAIKernel::SetStrengthLimit(bool limit, int elo)
 
 void CAIKernel::SetCoachEnabled(bool on)
 {
+    m_coachWanted = on;
     m_alert.Enable(on && !(m_limitElo && m_engine.SupportsStrengthLimit() && m_simulatedElo < kCoachMinimumElo));
 }
 

@@ -16,6 +16,7 @@
 #include "engineplay/BlunderAlert.h"
 #include "engineplay/EngineLibrary.h"
 #include "platform/MessageTarget.h"
+#include "platform/Registry.h"
 
 #include <atomic>
 #include <functional>
@@ -53,6 +54,21 @@ public:
     void SelectEngine(std::unique_ptr<IEngineBinding> binding, const std::wstring& path);
     void SetBookSource(IBookSource* source);
     void SetBook(std::shared_ptr<COpeningBook> book, BookMode mode);
+    // Opens the book at `path` unless it is the one open already, then sets
+    // its mode. A book that cannot be opened leaves the previous one; false
+    // with the reason in `error`.
+    bool SetBook(const std::wstring& path, BookMode mode, std::wstring* error = nullptr);
+    const std::shared_ptr<COpeningBook>& GetBook() const { return m_book; }
+
+    // The "AIKernel:*", "Engine:*" and "Tutor:Enabled" settings. Loading
+    // selects the stored engine (the installed default when none is stored)
+    // and book; an engine or book that cannot be opened is skipped, its
+    // reason in `error`, and the rest still loads (false then).
+    bool LoadSettings(const CSettingsStore& store, const CRegistry& registry, std::wstring* error = nullptr);
+    void SaveSettings(CSettingsStore& store) const;
+    // Applies the hash size and the engine's options; a search is stopped
+    // only when something changes.
+    void ApplyEngineSettings(const CSettingsStore& store);
     void SetClock(IChessClock* clock) { m_clock = clock; }
 
     void SetEngineOn(bool on);
@@ -211,6 +227,7 @@ private:
     CAnalysisLines m_lines;
     int m_bookRequest = -1;
     IBookSource* m_bookSource = nullptr;
+    bool m_coachWanted = true;
     bool m_limitElo = false;
     int m_simulatedElo = 0;
     int m_engineSide = 0;

@@ -292,7 +292,7 @@ TEST_F(AIGameControllerTest, MoveNowByKernelState)
     EXPECT_EQ(m_engine.Log().size(), log);
     EXPECT_EQ(source.requests, 1);
     Kernel().SetBookSource(nullptr);
-    Kernel().SetBook(nullptr, kBookModeOff);
+    Kernel().SetBook(std::shared_ptr<COpeningBook>(), kBookModeOff);
 }
 
 TEST_F(AIGameControllerTest, MoveNowWhileAnalysing)
