@@ -55,7 +55,9 @@ CAIKernel::CAIKernel(CMessageQueue& queue)
                   .count());
       }),
       m_notify(queue, [this](CMessage& message) { OnMessage(message); })
-{ }
+{
+    m_lines.AddListener(this);
+}
 
 CAIKernel::~CAIKernel()
 {
@@ -559,12 +561,35 @@ void CAIKernel::TakeSnapshot()
     m_game->GetPathMoves(path);
     for (int i = 0; i < path.GetSize(); ++i)
         m_snapshot.path.push_back(path[i].GetMove());
+    const auto collect = [](const CPosition& position, std::vector<ChessMove>& moves) {
+        ChessMove buffer[kMaxMoves];
+        const int count = CollectLegalMoves(position, buffer);
+        moves.assign(buffer, buffer + count);
+        return count;
+    };
+    m_snapshot.legalCount = collect(m_snapshot.end, m_snapshot.selected);
     const bool afterNull = !m_snapshot.path.empty() && m_snapshot.path.back().IsNull();
     m_snapshot.canPlayNullMove = !afterNull && !m_snapshot.end.IsInCheck();
     if (m_snapshot.canPlayNullMove) {
         m_snapshot.afterNullMove = m_snapshot.end;
         PlayMove(m_snapshot.afterNullMove, ChessMove());
+        m_snapshot.nullLegalCount = collect(m_snapshot.afterNullMove, m_snapshot.nullSelected);
     }
+}
+
+void CAIKernel::SelectAnalysisMoves(const std::vector<ChessMove>& moves)
+{
+    const CPosition& position = m_threatMode ? m_snapshot.afterNullMove : m_snapshot.end;
+    std::vector<ChessMove>& selected = m_threatMode ? m_snapshot.nullSelected : m_snapshot.selected;
+    selected.clear();
+    for (const ChessMove& move : moves)
+        if (IsLegalIn(position, move) && std::find(selected.begin(), selected.end(), move) == selected.end())
+            selected.push_back(move);
+}
+
+const std::vector<ChessMove>& CAIKernel::GetSelectedAnalysisMoves() const
+{
+    return m_threatMode ? m_snapshot.nullSelected : m_snapshot.selected;
 }
 
 bool CAIKernel::IsAnalysingCurrentPosition() const
@@ -581,6 +606,9 @@ void CAIKernel::StartAnalysis()
     parameters.infinite = 1;
     m_engine.SetStrengthLimit(false, 0);
     m_engine.SetMultiPV(m_multiPV);
+    const std::vector<ChessMove>& selected = m_threatMode ? m_snapshot.nullSelected : m_snapshot.selected;
+    const int legalCount = m_threatMode ? m_snapshot.nullLegalCount : m_snapshot.legalCount;
+    if (static_cast<int>(selected.size()) < legalCount) CEngineLibrary::SetSearchMoves(parameters, selected);
     ++m_searchNumber;
     m_state = kAnalysing;
     NoteSearchStart();
@@ -592,6 +620,7 @@ void CAIKernel::StartAnalysis()
         m_lines.SetPosition(m_snapshot.end, m_multiPV);
         started = m_engine.StartSearch(m_snapshot.start, m_snapshot.path, ChessMove(), parameters);
     }
+    CEngineLibrary::FreeSearchMoves(parameters);
     if (!started) m_state = kIdle;
 }
 
@@ -669,6 +698,8 @@ void CAIKernel::ReportBookMove(ChessMove move)
     node.CompleteMoveInfo(position);
     line->m_moves.push_back(std::move(node));
     m_lines.MergeLine(std::move(line));
+    for (IAIKernelLinesListener* listener : std::vector(m_linesListeners))
+        listener->OnBookMove(move, ChessMove());
 }
 
 void CAIKernel::NotifyStateListeners()
@@ -681,6 +712,15 @@ void CAIKernel::AddStateListener(IAIKernelStateListener* listener) { AddOnce(m_s
 void CAIKernel::RemoveStateListener(IAIKernelStateListener* listener) { RemoveAll(m_stateListeners, listener); }
 void CAIKernel::AddPonderListener(IAIKernelPonderListener* listener) { AddOnce(m_ponderListeners, listener); }
 void CAIKernel::RemovePonderListener(IAIKernelPonderListener* listener) { RemoveAll(m_ponderListeners, listener); }
+void CAIKernel::AddLinesListener(IAIKernelLinesListener* listener) { AddOnce(m_linesListeners, listener); }
+void CAIKernel::RemoveLinesListener(IAIKernelLinesListener* listener) { RemoveAll(m_linesListeners, listener); }
+
+void CAIKernel::OnLinesChanged(CAnalysisLines& lines)
+{
+    for (IAIKernelLinesListener* listener : std::vector(m_linesListeners))
+        listener->OnLinesChanged(*this, lines);
+}
+
 void CAIKernel::AddBookListener(IAIKernelBookListener* listener) { AddOnce(m_bookListeners, listener); }
 void CAIKernel::RemoveBookListener(IAIKernelBookListener* listener) { RemoveAll(m_bookListeners, listener); }
 

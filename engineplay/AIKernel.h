@@ -32,6 +32,7 @@ class CAIKernel : public IEngineListener,
                   public CGameChangeListener,
                   public CGamePositionListener,
                   public IBookSourceListener,
+                  public IAnalysisLinesListener,
                   public IBlunderAlertHost {
 public:
     enum State : int { kIdle = 0, kBookLookup = 2, kAnalysing = 3, kThinking = 4, kPondering = 5 };
@@ -108,6 +109,12 @@ public:
     // A null move is possible after the analysed position: its side to move
     // is not in check and the path does not end with a null move.
     bool CanSnapshotPlayNullMove() const { return m_snapshot.canPlayNullMove; }
+    // The moves the analysis searches, of the analysed position or, in threat
+    // mode, of the position after the null move: all legal moves when the
+    // analysis starts on a position. Selecting keeps only legal moves; the
+    // choice counts from the next StartAnalysis.
+    void SelectAnalysisMoves(const std::vector<ChessMove>& moves);
+    const std::vector<ChessMove>& GetSelectedAnalysisMoves() const;
 
     static constexpr int kRequestMoveTime = 3000;
     // A hint: a book move at once when the book has one, else a search of
@@ -147,6 +154,8 @@ public:
     void RemoveStateListener(IAIKernelStateListener* listener);
     void AddPonderListener(IAIKernelPonderListener* listener);
     void RemovePonderListener(IAIKernelPonderListener* listener);
+    void AddLinesListener(IAIKernelLinesListener* listener);
+    void RemoveLinesListener(IAIKernelLinesListener* listener);
     void AddBookListener(IAIKernelBookListener* listener);
     void RemoveBookListener(IAIKernelBookListener* listener);
     void NotifyStateListeners();
@@ -171,6 +180,8 @@ public:
     void OnGameChanged(CGame& game) override;
     void OnPositionChanged(CGame& game) override;
     void OnBookBestMove(int request, ChessMove move) override;
+    // The line store (user-interface thread).
+    void OnLinesChanged(CAnalysisLines& lines) override;
 
 private:
     void OnMessage(CMessage& message);
@@ -198,8 +209,12 @@ private:
         std::vector<ChessMove> path;
         CPosition end;
         int ply = -1;
+        int legalCount = 0;
+        std::vector<ChessMove> selected;
         bool canPlayNullMove = false;
         CPosition afterNullMove;
+        int nullLegalCount = 0;
+        std::vector<ChessMove> nullSelected;
     };
 
     std::atomic<bool> m_engineOn{true};
@@ -223,6 +238,7 @@ private:
     std::mutex m_receiverMutex;
     std::vector<IAIKernelStateListener*> m_stateListeners;
     std::vector<IAIKernelPonderListener*> m_ponderListeners;
+    std::vector<IAIKernelLinesListener*> m_linesListeners;
     std::vector<IAIKernelBookListener*> m_bookListeners;
     CAnalysisLines m_lines;
     int m_bookRequest = -1;

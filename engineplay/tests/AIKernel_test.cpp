@@ -416,6 +416,78 @@ TEST_F(AIKernelTest, ACancelledRequestCallsNobody)
     EXPECT_EQ(m_kernel.GetState(), CAIKernel::kIdle);
 }
 
+class LinesRecorder : public IAIKernelLinesListener {
+public:
+    void OnLinesChanged(CAIKernel&, const CAnalysisLines&) override { ++changes; }
+    void OnBookMove(ChessMove move, ChessMove) override { bookMoves.push_back(move); }
+    int changes = 0;
+    std::vector<ChessMove> bookMoves;
+};
+
+TEST_F(AIKernelTest, AnalysisFollowsTheGameUnlessLockedAndSearchesTheSelectedMoves)
+{
+    LinesRecorder lines;
+    m_kernel.AddLinesListener(&lines);
+    m_engine.Command("go started|pv 3 1 20 e2e4|waitstop|best e2e4");
+    m_kernel.SetAnalysis(true);
+    ASSERT_TRUE(m_engine.WaitForLog("SetStartPositionA []\nGoA infinite\n")) << m_engine.Log();
+    EXPECT_EQ(m_kernel.GetState(), CAIKernel::kAnalysing);
+    for (int i = 0; i < 500 && lines.changes == 0; ++i)
+        m_queue.WaitAndPump(10ms);
+    EXPECT_GT(lines.changes, 0);
+
+    // A move of the game restarts the analysis on the new position.
+    m_engine.Command("go started|waitstop|best e7e5");
+    Play("e2e4");
+    ASSERT_TRUE(m_engine.WaitForLog("SetStartPositionA [e2e4]\nGoA infinite\n")) << m_engine.Log();
+
+    // Locked: the analysis stays on its position.
+    m_kernel.SetLockEngine(true);
+    const int stops = CountInLog("StopEngine");
+    Play("e7e5");
+    EXPECT_EQ(CountInLog("StopEngine"), stops);
+    EXPECT_EQ(m_kernel.GetState(), CAIKernel::kAnalysing);
+    EXPECT_FALSE(m_kernel.IsAnalysingCurrentPosition());
+
+    // Following again, restricted to two moves, then to all of them.
+    m_kernel.SetLockEngine(false);
+    Play("g1f3");
+    ASSERT_TRUE(m_engine.WaitForLog("SetStartPositionA [e2e4 e7e5 g1f3]\nGoA infinite\n")) << m_engine.Log();
+    m_kernel.SelectAnalysisMoves({Move("b8c6"), Move("g8f6"), Move("e1e2")});
+    EXPECT_EQ(m_kernel.GetSelectedAnalysisMoves().size(), 2u);
+    m_kernel.StopEngine();
+    m_kernel.StartAnalysis();
+    ASSERT_TRUE(m_engine.WaitForLog("GoA infinite searchmoves b8c6 g8f6\n")) << m_engine.Log();
+    Play("b8c6");
+    ASSERT_TRUE(m_engine.WaitForLog("SetStartPositionA [e2e4 e7e5 g1f3 b8c6]\nGoA infinite\n")) << m_engine.Log();
+
+    m_kernel.SetAnalysis(false);
+    EXPECT_EQ(m_kernel.GetState(), CAIKernel::kIdle);
+    EXPECT_FALSE(m_kernel.IsEngineLocked());
+
+    m_kernel.ReportBookMove(Move("f1b5"));
+    EXPECT_EQ(lines.bookMoves, std::vector<ChessMove>{Move("f1b5")});
+    m_kernel.RemoveLinesListener(&lines);
+}
+
+TEST_F(AIKernelTest, ThreatAnalysisSearchesAfterANullMoveAndNotInCheck)
+{
+    m_engine.Command("go started|waitstop|best e7e5");
+    m_kernel.SetThreatMode(true);
+    m_kernel.SetAnalysis(true);
+    ASSERT_TRUE(m_engine.WaitForLog("SetPositionA [rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b")) << m_engine.Log();
+    EXPECT_TRUE(m_kernel.CanSnapshotPlayNullMove());
+    m_kernel.SetAnalysis(false);
+
+    NewGame(CPosition(std::wstring_view(L"4k3/8/8/8/8/8/4r3/4K3 w - - 0 1")));
+    const int searches = CountInLog("GoA");
+    m_kernel.SetAnalysis(true);
+    EXPECT_FALSE(m_kernel.CanSnapshotPlayNullMove());
+    EXPECT_EQ(m_kernel.GetState(), CAIKernel::kIdle);
+    m_kernel.SetAnalysis(false);
+    EXPECT_EQ(CountInLog("GoA"), searches);
+}
+
 TEST(AIKernelCoachTest, AStrengthLimitBelow1600SwitchesTheAlertOff)
 {
     FakeEngine engine;
