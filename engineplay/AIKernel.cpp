@@ -92,6 +92,8 @@ void CAIKernel::AttachGame(CGame* game)
     }
     m_game = game;
     BeginSearchOf(nullptr);
+    m_lines.DeleteLines();
+    TakeSnapshot();
     if (m_game != nullptr) {
         m_game->AddPositionListener(this);
         m_game->AddPathListener(this);
@@ -237,6 +239,7 @@ void CAIKernel::SetEngineOn(bool on)
     if (on) return;
     GoIdle();
     m_analysisOn = false;
+    m_lines.DeleteLines();
     NotifyStateListeners();
 }
 

@@ -64,11 +64,13 @@ void CTrainingDatabase::LoadNextProblem(CGame& game)
         game.Assign(CGame());
         return;
     }
-    m_index %= count;
-    m_database->ReadGame(game, m_index);
-    ++m_index;
-    if (!game.HasTrainingQuestions(false)) CTrainingQuestion::CollectFromGame(game);
+    const int number = m_index % count;
+    // The progress moves on before the game is read, so a damaged game that
+    // cannot be read is not offered again and again.
+    m_index = number + 1;
     SaveProgress();
+    m_database->ReadGame(game, number);
+    if (!game.HasTrainingQuestions(false)) CTrainingQuestion::CollectFromGame(game);
 }
 
 bool CTrainingDatabase::SaveProgress()

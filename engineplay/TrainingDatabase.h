@@ -25,7 +25,8 @@ public:
     bool Open(const std::wstring& path);
     // Reads the next problem (wrapping after the last game) and advances;
     // a game without training questions gets them from its main line.
-    // Without a database or games `game` becomes an empty game.
+    // Without a database or games `game` becomes an empty game. An error of
+    // the database passes on; the next call offers the problem after it.
     void LoadNextProblem(CGame& game);
     // False when the progress file could not be written.
     bool SaveProgress();

@@ -226,4 +226,11 @@ int ComputeTrainingLevel(const std::wstring& path, const CDateRecord& today)
     return ComputeTrainingLevel(aggregates[0], aggregates[1]);
 }
 
+int ComputeTrainingLevel()
+{
+    CDateRecord today;
+    GetToday(today);
+    return ComputeTrainingLevel(GetTrainingStatsPath(), today);
+}
+
 } // namespace talvorn

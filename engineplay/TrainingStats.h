@@ -68,6 +68,8 @@ void ReadTrainingStats(CFile& file, CTrainingAggregate* aggregates, int count,
 
 // The level from all records and those of the last month before `today`.
 int ComputeTrainingLevel(const std::wstring& path, const CDateRecord& today);
+// The same for the program's statistics file and today's date.
+int ComputeTrainingLevel();
 // The same from the two aggregates (all records, last month).
 int ComputeTrainingLevel(const CTrainingAggregate& all, const CTrainingAggregate& lastMonth);
 // The range of the last month: the same day one month earlier (the day is

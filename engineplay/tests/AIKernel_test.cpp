@@ -467,6 +467,14 @@ TEST_F(AIKernelTest, AnalysisFollowsTheGameUnlessLockedAndSearchesTheSelectedMov
 
     m_kernel.ReportBookMove(Move("f1b5"));
     EXPECT_EQ(lines.bookMoves, std::vector<ChessMove>{Move("f1b5")});
+    ASSERT_NE(m_kernel.GetLines().GetLine(0), nullptr);
+    // Switching the engine off or attaching another game clears the lines.
+    m_kernel.SetEngineOn(false);
+    EXPECT_EQ(m_kernel.GetLines().GetLine(0), nullptr);
+    m_kernel.SetEngineOn(true);
+    m_kernel.ReportBookMove(Move("f1b5"));
+    NewGame();
+    EXPECT_EQ(m_kernel.GetLines().GetLine(0), nullptr);
     m_kernel.RemoveLinesListener(&lines);
 }
 
