@@ -2,6 +2,7 @@
 
 #include "core/chess/Game.h"
 #include "core/chess/MoveNode.h"
+#include "core/util/Language.h"
 #include "core/util/SettingsStore.h"
 #include "databases/FileFormats.h"
 #include "databases/books/OpeningBook.h"
@@ -578,6 +579,65 @@ void CAIKernel::TakeSnapshot()
         PlayMove(m_snapshot.afterNullMove, ChessMove());
         m_snapshot.nullLegalCount = collect(m_snapshot.afterNullMove, m_snapshot.nullSelected);
     }
+}
+
+bool CAIKernel::InsertLinesInNotation()
+{
+    if (m_game == nullptr) return false;
+    const CPosition target = m_analysisOn || m_threatMode ? m_snapshot.end : m_game->GetCurrentPosition();
+    CGamePathEntry at = m_game->FindPosition(target);
+    if (at.line == nullptr) return false;
+    CPosition searched = target;
+    if (m_threatMode && target.IsInCheck()) return false;
+    const bool notifications = m_game->GetNotifications();
+    m_game->SetNotifications(false);
+    if (m_threatMode) {
+        PlayMove(searched, ChessMove());
+        // The lines follow a null move: the one already there, or a new one.
+        CMoveLine nullMove;
+        nullMove.AppendNode(CMoveNode(ChessMove()));
+        if (at.count == at.line->GetSize()) {
+            m_game->AddVariationLine(*at.line, at.count, nullMove);
+            ++at.count;
+        } else if ((*at.line)[at.count].IsNullMove()) {
+            ++at.count;
+        } else if (const int variation = (*at.line)[at.count].FindVariation(ChessMove()); variation >= 0) {
+            at = {(*at.line)[at.count].GetVariation(variation), 1};
+        } else {
+            at = m_game->AddVariationLine(*at.line, at.count, nullMove);
+            at.count = 1;
+        }
+    }
+
+    const std::wstring name = GetEngineName();
+    const int useful = m_lines.GetLinesWanted() <= 1 ? 1 : m_lines.GetLegalMoveCount();
+    const int count = std::min(useful, m_lines.GetSlotCount());
+    for (int i = 0; i < count; ++i) {
+        const CEngineLine* line = m_lines.GetLine(i);
+        if (line == nullptr || line->m_moves.empty()) break;
+        // Only what is legal from the searched position goes in.
+        CMoveLine moves;
+        CPosition walk = searched;
+        for (const CMoveNode& node : line->m_moves) {
+            if (!IsLegalIn(walk, node.GetMove())) break;
+            CMoveNode copy(node.GetMove());
+            copy.CompleteMoveInfo(walk);
+            PlayMove(walk, node.GetMove());
+            moves.AppendNode(std::move(copy));
+        }
+        if (moves.IsEmpty()) break;
+        const CGamePathEntry added = m_game->AddVariationLine(*at.line, at.count, moves);
+        CMoveNode& first = (*added.line)[added.count];
+        std::wstring label = name;
+        if (m_multiPV > 1) label += L" " + std::to_wstring(i + 1) + L")";
+        first.m_annotations.SetTextBefore(label, GetUILanguage());
+        EvalValue value;
+        value.Set(searched.GetSideToMove(), line->m_score, line->m_depth, name);
+        first.m_annotations.SetEval(value);
+    }
+    m_game->SetNotifications(notifications);
+    m_game->NotifyChanged();
+    return true;
 }
 
 void CAIKernel::SelectAnalysisMoves(const std::vector<ChessMove>& moves)

@@ -109,6 +109,11 @@ public:
     // A null move is possible after the analysed position: its side to move
     // is not in check and the path does not end with a null move.
     bool CanSnapshotPlayNullMove() const { return m_snapshot.canPlayNullMove; }
+    // Inserts the analysis lines as variations where the analysed position
+    // stands in the game (in threat mode after a null move there), each
+    // labelled with the engine's name and evaluated. Moves that are not legal
+    // there end a line; false when the position is not in the game.
+    bool InsertLinesInNotation();
     // The moves the analysis searches, of the analysed position or, in threat
     // mode, of the position after the null move: all legal moves when the
     // analysis starts on a position. Selecting keeps only legal moves; the

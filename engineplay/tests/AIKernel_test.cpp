@@ -1,6 +1,9 @@
 #include "engineplay/AIKernel.h"
 
 #include "core/chess/Game.h"
+#include "core/chess/EvalAnnotation.h"
+#include "core/chess/MoveNode.h"
+#include "core/chess/TextAnnotation.h"
 #include "databases/books/OpeningBook.h"
 #include "engineplay/tests/EngineReportRecorder.h"
 #include "engineplay/tests/FakeEngineDriver.h"
@@ -494,6 +497,83 @@ TEST_F(AIKernelTest, ThreatAnalysisSearchesAfterANullMoveAndNotInCheck)
     EXPECT_EQ(m_kernel.GetState(), CAIKernel::kIdle);
     m_kernel.SetAnalysis(false);
     EXPECT_EQ(CountInLog("GoA"), searches);
+}
+
+// The main line from its start and each variation of its first move, with
+// the text before a move shown in brackets before it.
+std::vector<std::string> LinesFromTheStart(const CGame& game)
+{
+    const auto describe = [](const CMoveLine& moves) {
+        std::string text;
+        for (int i = 0; i < moves.GetSize(); ++i) {
+            if (i > 0) text += " ";
+            if (const CAnnotation* before = moves[i].m_annotations.Find(AnnotationTextBefore)) {
+                const std::wstring label = static_cast<const CTextAnnotation*>(before)->m_value.text;
+                text += "[" + std::string(label.begin(), label.end()) + "] ";
+            }
+            text += moves[i].IsNullMove() ? "--" : Text(moves[i].GetMove());
+        }
+        return text;
+    };
+    const CMoveLine& main = game.GetMainLine();
+    std::vector<std::string> found{describe(main)};
+    for (int v = 0; !main.IsEmpty() && v < main[0].GetVariationCount(); ++v)
+        found.push_back(describe(*main[0].GetVariation(v)));
+    return found;
+}
+
+TEST_F(AIKernelTest, LinesGoIntoTheNotationWithTheEngineNameAndTheirNumbers)
+{
+    const struct {
+        int lines;
+        bool threat;
+        const char* script;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {1, false, "go started|pv 5 1 30 e2e4 e7e5|waitstop|best e2e4", {"[Fake Engine] e2e4 e7e5"}},
+        {2,
+         false,
+         "go started|pv 5 1 30 e2e4 e7e5|pv 5 2 10 d2d4 d7d5|waitstop|best e2e4",
+         {"[Fake Engine 1)] e2e4 e7e5", "[Fake Engine 2)] d2d4 d7d5"}},
+        // At the end of the line a null move comes first; a move that is not
+        // legal ends its line.
+        {1, true, "go started|pv 5 1 30 e7e5 e7e6|waitstop|best e7e5", {"-- [Fake Engine] e7e5"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        m_kernel.SetAnalysis(false);
+        m_engine.Command("reset");
+        NewGame();
+        m_kernel.SetMultiPV(c.lines);
+        m_kernel.SetThreatMode(c.threat);
+        m_engine.Command(c.script);
+        m_kernel.SetAnalysis(true);
+        for (int i = 0; i < 500 && m_kernel.GetLines().GetLine(c.lines - 1) == nullptr; ++i)
+            m_queue.WaitAndPump(10ms);
+        ASSERT_NE(m_kernel.GetLines().GetLine(c.lines - 1), nullptr);
+        ASSERT_TRUE(m_kernel.InsertLinesInNotation());
+        EXPECT_EQ(LinesFromTheStart(*m_game), c.expected);
+        EXPECT_EQ(m_game->GetCurrentPly(), 0);
+        const CMoveNode& first = m_game->GetMainLine()[c.threat ? 1 : 0];
+        const auto* eval = static_cast<const CEvalAnnotation*>(first.m_annotations.Find(AnnotationEval));
+        ASSERT_NE(eval, nullptr);
+        EXPECT_EQ(eval->m_value.depth, 5);
+        EXPECT_EQ(eval->m_value.text, L"Fake Engine");
+    }
+    m_kernel.SetAnalysis(false);
+    m_kernel.SetThreatMode(false);
+    m_kernel.SetMultiPV(1);
+
+    // Locked on a position the game no longer holds: nothing goes in.
+    NewGame();
+    Play("e2e4");
+    m_kernel.SetLockEngine(true);
+    m_kernel.SetAnalysis(true);
+    m_game->GoBack();
+    m_game->DeleteRemainingMoves();
+    EXPECT_FALSE(m_kernel.InsertLinesInNotation());
+    EXPECT_TRUE(m_game->GetMainLine().IsEmpty());
+    m_kernel.SetAnalysis(false);
 }
 
 TEST(AIKernelCoachTest, AStrengthLimitBelow1600SwitchesTheAlertOff)
