@@ -646,7 +646,7 @@ void CAIKernel::SelectAnalysisMoves(const std::vector<ChessMove>& moves)
     std::vector<ChessMove>& selected = m_threatMode ? m_snapshot.nullSelected : m_snapshot.selected;
     selected.clear();
     for (const ChessMove& move : moves)
-        if (IsLegalIn(position, move) && std::find(selected.begin(), selected.end(), move) == selected.end())
+        if (IsLegalIn(position, move) && FindChessMove(selected.data(), static_cast<int>(selected.size()), move) < 0)
             selected.push_back(move);
 }
 

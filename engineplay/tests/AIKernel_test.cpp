@@ -456,7 +456,7 @@ TEST_F(AIKernelTest, AnalysisFollowsTheGameUnlessLockedAndSearchesTheSelectedMov
     m_kernel.SetLockEngine(false);
     Play("g1f3");
     ASSERT_TRUE(m_engine.WaitForLog("SetStartPositionA [e2e4 e7e5 g1f3]\nGoA infinite\n")) << m_engine.Log();
-    m_kernel.SelectAnalysisMoves({Move("b8c6"), Move("g8f6"), Move("e1e2")});
+    m_kernel.SelectAnalysisMoves({Move("b8c6"), Move("g8f6"), Move("b8c6"), Move("e1e2")});
     EXPECT_EQ(m_kernel.GetSelectedAnalysisMoves().size(), 2u);
     m_kernel.StopEngine();
     m_kernel.StartAnalysis();
