@@ -151,14 +151,7 @@ protected:
     {
         return PumpUntil([&] { return Game().GetCurrentPly() >= ply; });
     }
-    size_t CountInLog(const std::string& text) const
-    {
-        const std::string log = m_engine.Log();
-        size_t count = 0;
-        for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
-            ++count;
-        return count;
-    }
+    int CountInLog(const std::string& text) const { return m_engine.Count(text); }
     int Posted(unsigned id) const
     {
         int count = 0;

@@ -43,14 +43,7 @@ protected:
         ClearFileFormats();
         fs::remove_all(m_folder);
     }
-    size_t CountInLog(const std::string& text) const
-    {
-        const std::string log = m_engine.Log();
-        size_t count = 0;
-        for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
-            ++count;
-        return count;
-    }
+    int CountInLog(const std::string& text) const { return m_engine.Count(text); }
 
     FakeEngine m_engine;
     CMessageQueue m_queue;
@@ -139,20 +132,20 @@ TEST_F(AIKernelSettingsTest, UnchangedEngineSettingsDoNotStopASearch)
     CSettingsStore store;
     store.SetInt(L"Engine:Hash", 2);
     kernel.ApplyEngineSettings(store);
-    EXPECT_EQ(CountInLog("Hash=2"), 1u);
+    EXPECT_EQ(CountInLog("Hash=2"), 1);
 
     m_engine.Command("go started|waitstop|best e2e4");
     kernel.StartEngineMove();
     ASSERT_TRUE(m_engine.WaitForLog("GoA movetime 5000"));
     kernel.ApplyEngineSettings(store);
     EXPECT_EQ(kernel.GetState(), CAIKernel::kThinking);
-    EXPECT_EQ(CountInLog("StopEngine"), 0u);
+    EXPECT_EQ(CountInLog("StopEngine"), 0);
 
     store.SetInt(L"Engine:Hash", 4);
     kernel.ApplyEngineSettings(store);
     EXPECT_EQ(kernel.GetState(), CAIKernel::kIdle);
-    EXPECT_EQ(CountInLog("StopEngine"), 1u);
-    EXPECT_EQ(CountInLog("Hash=4"), 1u);
+    EXPECT_EQ(CountInLog("StopEngine"), 1);
+    EXPECT_EQ(CountInLog("Hash=4"), 1);
     kernel.AttachGame(nullptr);
 }
 

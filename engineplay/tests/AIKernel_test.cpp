@@ -141,14 +141,7 @@ protected:
         return m_queue.PendingCount() != 0;
     }
     std::string LastMove() { return Text(m_game->GetCurrentMove().GetMove()); }
-    int CountInLog(const std::string& text)
-    {
-        const std::string log = m_engine.Log();
-        int count = 0;
-        for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
-            ++count;
-        return count;
-    }
+    int CountInLog(const std::string& text) const { return m_engine.Count(text); }
 
     FakeEngine m_engine;
     CMessageQueue m_queue;
