@@ -1,5 +1,6 @@
 #include "engineplay/AIKernel.h"
 
+#include "core/chess/ClockState.h"
 #include "core/chess/Game.h"
 #include "core/chess/MoveNode.h"
 #include "core/util/Language.h"
@@ -27,6 +28,29 @@ template <class T>
 void RemoveAll(std::vector<T*>& list, T* item)
 {
     list.erase(std::remove(list.begin(), list.end(), item), list.end());
+}
+
+// A time control newly put into the game may contradict the move times and
+// clock readings stored along the current path (a clock below 1 ms): those
+// annotations and the header's clocks are then dropped.
+void DropContradictedClocks(CGame& game)
+{
+    std::vector<const CMoveNode*> played;
+    for (int ply = 0; ply < game.GetCurrentPly(); ++ply)
+        played.push_back(&game.GetMoveAt(ply));
+    CClockState clocks;
+    clocks.SetFromGame(game.Header(), game.GetStartPosition(), played, -1);
+    if (clocks.m_remaining[0] >= 1 && clocks.m_remaining[1] >= 1) return;
+    for (const CGamePathEntry& entry : game.GetPath())
+        for (int i = 0; i < entry.count; ++i) {
+            CAnnotationList& annotations = (*entry.line)[i].m_annotations;
+            annotations.RemoveMoveTime();
+            annotations.RemoveType(AnnotationClockTime);
+        }
+    CGameHeader header = game.GetHeader();
+    header.m_whiteClock = 0;
+    header.m_blackClock = 0;
+    game.SetHeader(header);
 }
 
 // The failure's own message, else one naming the file.
@@ -174,6 +198,7 @@ bool CAIKernel::LoadSettings(const CSettingsStore& store, const CRegistry& regis
             CGameHeader header = m_game->GetHeader();
             header.m_timeControl = m_level.m_timeControl;
             m_game->SetHeader(header);
+            DropContradictedClocks(*m_game);
         }
         if (m_clock != nullptr && m_game != nullptr) m_clock->ResetFromGame(*m_game);
     }

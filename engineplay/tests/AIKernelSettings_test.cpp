@@ -1,6 +1,8 @@
 #include "engineplay/AIKernel.h"
 
 #include "core/chess/Game.h"
+#include "core/chess/MoveNode.h"
+#include "core/chess/MoveTimeAnnotation.h"
 #include "core/util/SettingsStore.h"
 #include "databases/FileFormats.h"
 #include "databases/books/OpeningBook.h"
@@ -95,6 +97,30 @@ TEST_F(AIKernelSettingsTest, SavedSettingsLoadBack)
     EXPECT_EQ(again.GetInt(L"AIKernel:SimulatedElo", -1), 1800);
     EXPECT_EQ(again.GetInt(L"Tutor:Enabled", -1), 0);
     loaded.AttachGame(nullptr);
+}
+
+TEST_F(AIKernelSettingsTest, ATimeControlTheStoredMoveTimesContradictDropsThem)
+{
+    CTimeControl control;
+    control.Add({60000, 0, 40});
+    CSettingsStore store;
+    const std::vector<uint8_t> blob = CAIMode::Control(control).ToBlob();
+    store.SetBlob(L"AIKernel:AIMode", blob.data(), blob.size());
+    for (const int used : {30000, 70000}) {
+        SCOPED_TRACE(used);
+        CGame game;
+        game.EnterMove(ChessMove(SquareOf(4, 1), SquareOf(4, 3)));
+        CMoveTimeAnnotation time;
+        time.m_value = used;
+        game.GetCurrentMove().m_annotations.Add(time.Clone());
+        CAIKernel kernel(m_queue);
+        kernel.AttachGame(&game);
+        kernel.LoadSettings(store, m_registry);
+        EXPECT_EQ(game.Header().m_timeControl, control);
+        // 70 s of a 60 s period leaves White's clock below zero.
+        EXPECT_EQ(game.GetCurrentMove().m_annotations.Find(AnnotationMoveTime) != nullptr, used < 60000);
+        kernel.AttachGame(nullptr);
+    }
 }
 
 TEST_F(AIKernelSettingsTest, WithoutAStoredEngineTheInstalledDefaultLoads)
