@@ -1,10 +1,18 @@
 #include "engineplay/AIKernel.h"
 
+#include "core/chess/ClockState.h"
 #include "core/chess/Game.h"
 #include "core/chess/MoveNode.h"
+#include "core/util/Language.h"
+#include "core/util/SettingsStore.h"
+#include "databases/FileFormats.h"
 #include "databases/books/OpeningBook.h"
+#include "engineplay/InstalledEngines.h"
+#include "platform/Exception.h"
+#include "platform/Utf8.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace talvorn {
 
@@ -20,6 +28,40 @@ template <class T>
 void RemoveAll(std::vector<T*>& list, T* item)
 {
     list.erase(std::remove(list.begin(), list.end(), item), list.end());
+}
+
+// A time control newly put into the game may contradict the move times and
+// clock readings stored along the current path (a clock below 1 ms): those
+// annotations and the header's clocks are then dropped.
+void DropContradictedClocks(CGame& game)
+{
+    std::vector<const CMoveNode*> played;
+    for (int ply = 0; ply < game.GetCurrentPly(); ++ply)
+        played.push_back(&game.GetMoveAt(ply));
+    CClockState clocks;
+    clocks.SetFromGame(game.Header(), game.GetStartPosition(), played, -1);
+    if (clocks.m_remaining[0] >= 1 && clocks.m_remaining[1] >= 1) return;
+    for (const CGamePathEntry& entry : game.GetPath())
+        for (int i = 0; i < entry.count; ++i) {
+            CAnnotationList& annotations = (*entry.line)[i].m_annotations;
+            annotations.RemoveMoveTime();
+            annotations.RemoveType(AnnotationClockTime);
+        }
+    CGameHeader header = game.GetHeader();
+    header.m_whiteClock = 0;
+    header.m_blackClock = 0;
+    game.SetHeader(header);
+}
+
+// The failure's own message, else one naming the file.
+std::wstring FailureText(const std::exception& failure, const std::wstring& path)
+{
+    std::wstring text;
+    if (const auto* own = dynamic_cast<const CException*>(&failure))
+        text = own->GetMessageText();
+    else
+        text = Utf8ToWide(failure.what());
+    return text.empty() ? L"Cannot open " + path : text;
 }
 
 bool IsLegalIn(const CPosition& position, ChessMove move)
@@ -38,7 +80,9 @@ CAIKernel::CAIKernel(CMessageQueue& queue)
                   .count());
       }),
       m_notify(queue, [this](CMessage& message) { OnMessage(message); })
-{ }
+{
+    m_lines.AddListener(this);
+}
 
 CAIKernel::~CAIKernel()
 {
@@ -73,6 +117,8 @@ void CAIKernel::AttachGame(CGame* game)
     }
     m_game = game;
     BeginSearchOf(nullptr);
+    m_lines.DeleteLines();
+    TakeSnapshot();
     if (m_game != nullptr) {
         m_game->AddPositionListener(this);
         m_game->AddPathListener(this);
@@ -123,12 +169,103 @@ void CAIKernel::SetBook(std::shared_ptr<COpeningBook> book, BookMode mode)
     if (m_book != nullptr) m_book->SetBookMode(mode);
 }
 
+bool CAIKernel::SetBook(const std::wstring& path, BookMode mode, std::wstring* error)
+{
+    bool opened = true;
+    if (m_book == nullptr || m_book->GetPath() != path) {
+        try {
+            std::unique_ptr<COpeningBook> book = OpenOpeningBook(path);
+            if (book == nullptr) throw std::runtime_error("no book format for this file");
+            m_book = std::move(book);
+        } catch (const std::exception& failure) {
+            if (error != nullptr) *error = FailureText(failure, path);
+            opened = false;
+        }
+    }
+    SetBook(m_book, mode);
+    return opened;
+}
+
+bool CAIKernel::LoadSettings(const CSettingsStore& store, const CRegistry& registry, std::wstring* error)
+{
+    bool complete = true;
+    const SettingBlob& blob = store.GetBlob(L"AIKernel:AIMode");
+    const CAIMode level = CAIMode::FromBlob(std::span<const uint8_t>(blob.data(), blob.size()));
+    if (!(level == m_level)) {
+        GoIdle();
+        m_level = level;
+        if (m_level.m_type == CAIMode::kTimeControl && m_game != nullptr) {
+            CGameHeader header = m_game->GetHeader();
+            header.m_timeControl = m_level.m_timeControl;
+            m_game->SetHeader(header);
+            DropContradictedClocks(*m_game);
+        }
+        if (m_clock != nullptr && m_game != nullptr) m_clock->ResetFromGame(*m_game);
+    }
+    SetMultiPV(store.GetInt(L"AIKernel:MultiPV", m_multiPV));
+    m_lockEngine = store.GetBool(L"AIKernel:LockEngine", m_lockEngine);
+    m_threatMode = store.GetBool(L"AIKernel:CalcThreats", m_threatMode);
+    m_ponderOn = store.GetBool(L"AIKernel:Ponder", m_ponderOn);
+    std::wstring engineName = store.GetString(L"AIKernel:EngineName");
+    std::wstring enginePath = store.GetString(L"AIKernel:EnginePath");
+    std::wstring bookPath = store.GetString(L"AIKernel:BookPath");
+    m_limitElo = store.GetBool(L"AIKernel:LimitElo", false);
+    m_simulatedElo = store.GetInt(L"AIKernel:SimulatedElo", m_simulatedElo);
+    NotifyStateListeners();
+
+    const auto mode = static_cast<BookMode>(store.GetInt(L"AIKernel:BookMode", kDefaultBookMode));
+    if (bookPath.empty()) bookPath = GetDefaultBookPath(registry);
+    if (!bookPath.empty() && !SetBook(bookPath, mode, error)) complete = false;
+
+    if (engineName.empty()) {
+        engineName = GetDefaultEngineName(registry);
+        enginePath = GetEnginePath(engineName, registry);
+    }
+    if (!enginePath.empty()) {
+        try {
+            SelectEngine(enginePath);
+        } catch (const std::exception& failure) {
+            if (error != nullptr) *error = FailureText(failure, enginePath);
+            complete = false;
+        }
+    }
+    if (m_engine.IsLoaded()) ApplyEngineSettings(store);
+    SetCoachEnabled(store.GetBool(L"Tutor:Enabled", m_alert.IsEnabled()));
+    return complete;
+}
+
+void CAIKernel::ApplyEngineSettings(const CSettingsStore& store)
+{
+    if (!m_engine.IsLoaded() || !m_engine.SettingsDiffer(store)) return;
+    GoIdle();
+    m_engine.ApplySettings(store);
+}
+
+void CAIKernel::SaveSettings(CSettingsStore& store) const
+{
+    const std::vector<uint8_t> blob = m_level.ToBlob();
+    store.SetBlob(L"AIKernel:AIMode", blob.data(), blob.size());
+    store.SetInt(L"AIKernel:MultiPV", m_multiPV);
+    store.SetInt(L"AIKernel:Analysis", m_analysisOn ? 1 : 0);
+    store.SetInt(L"AIKernel:Ponder", m_ponderOn ? 1 : 0);
+    store.SetInt(L"AIKernel:LockEngine", m_lockEngine ? 1 : 0);
+    store.SetInt(L"AIKernel:CalcThreats", m_threatMode ? 1 : 0);
+    store.SetString(L"AIKernel:EnginePath", m_engine.IsLoaded() ? m_engine.GetPath() : std::wstring());
+    store.SetString(L"AIKernel:EngineName", m_engine.IsLoaded() ? m_engine.GetName() : std::wstring());
+    store.SetString(L"AIKernel:BookPath", m_book != nullptr ? m_book->GetPath() : std::wstring());
+    store.SetInt(L"AIKernel:BookMode", m_book != nullptr ? m_book->GetBookMode() : kDefaultBookMode);
+    store.SetInt(L"AIKernel:LimitElo", m_limitElo ? 1 : 0);
+    store.SetInt(L"AIKernel:SimulatedElo", m_simulatedElo);
+    store.SetInt(L"Tutor:Enabled", m_coachWanted ? 1 : 0);
+}
+
 void CAIKernel::SetEngineOn(bool on)
 {
     m_engineOn = on;
     if (on) return;
     GoIdle();
     m_analysisOn = false;
+    m_lines.DeleteLines();
     NotifyStateListeners();
 }
 
@@ -148,6 +285,7 @@ void CAIKernel::SetStrengthLimit(bool limit, int elo)
 
 void CAIKernel::SetCoachEnabled(bool on)
 {
+    m_coachWanted = on;
     m_alert.Enable(on && !(m_limitElo && m_engine.SupportsStrengthLimit() && m_simulatedElo < kCoachMinimumElo));
 }
 
@@ -172,9 +310,10 @@ bool CAIKernel::IsGameOver() const
 
 void CAIKernel::BeginSearchOf(const CGame* game)
 {
-    ++m_searchNumber;
+    const uint64_t search = ++m_searchNumber;
     m_searchedKey = game != nullptr ? game->GetCurrentPosition().GetStateKey() : 0;
     m_searchedPly = game != nullptr ? game->GetCurrentPly() : -1;
+    if (game != nullptr && m_searchStarted) m_searchStarted(search);
 }
 
 void CAIKernel::StopEngine()
@@ -414,7 +553,164 @@ void CAIKernel::OnGameEdited()
     m_alert.Disarm();
 }
 
-void CAIKernel::OnPositionChanged(CGame&) { }
+void CAIKernel::OnPositionChanged(CGame&)
+{
+    if (!m_engineOn || !m_analysisOn || m_lockEngine) return;
+    StopEngine();
+    TakeSnapshot();
+    StartAnalysis();
+}
+
+void CAIKernel::SetAnalysis(bool on)
+{
+    if (m_analysisOn == on) return;
+    m_alert.Disarm();
+    if (on) {
+        if (!m_engineOn) SetEngineOn(true);
+        GoIdle();
+        m_analysisOn = true;
+        TakeSnapshot();
+        StartAnalysis();
+    } else {
+        GoIdle();
+        m_analysisOn = false;
+        m_lockEngine = false;
+    }
+    NotifyStateListeners();
+}
+
+void CAIKernel::TakeSnapshot()
+{
+    m_snapshot = AnalysisSnapshot();
+    if (m_game == nullptr) return;
+    m_snapshot.start = m_game->GetStartPosition();
+    m_snapshot.end = m_game->GetCurrentPosition();
+    m_snapshot.ply = m_game->GetCurrentPly();
+    CMoveLine path;
+    m_game->GetPathMoves(path);
+    for (int i = 0; i < path.GetSize(); ++i)
+        m_snapshot.path.push_back(path[i].GetMove());
+    const auto collect = [](const CPosition& position, std::vector<ChessMove>& moves) {
+        ChessMove buffer[kMaxMoves];
+        const int count = CollectLegalMoves(position, buffer);
+        moves.assign(buffer, buffer + count);
+        return count;
+    };
+    m_snapshot.legalCount = collect(m_snapshot.end, m_snapshot.selected);
+    const bool afterNull = !m_snapshot.path.empty() && m_snapshot.path.back().IsNull();
+    m_snapshot.canPlayNullMove = !afterNull && !m_snapshot.end.IsInCheck();
+    if (m_snapshot.canPlayNullMove) {
+        m_snapshot.afterNullMove = m_snapshot.end;
+        PlayMove(m_snapshot.afterNullMove, ChessMove());
+        m_snapshot.nullLegalCount = collect(m_snapshot.afterNullMove, m_snapshot.nullSelected);
+    }
+}
+
+bool CAIKernel::InsertLinesInNotation()
+{
+    if (m_game == nullptr) return false;
+    const CPosition target = m_analysisOn || m_threatMode ? m_snapshot.end : m_game->GetCurrentPosition();
+    CGamePathEntry at = m_game->FindPosition(target);
+    if (at.line == nullptr) return false;
+    CPosition searched = target;
+    if (m_threatMode && target.IsInCheck()) return false;
+    const bool notifications = m_game->GetNotifications();
+    m_game->SetNotifications(false);
+    if (m_threatMode) {
+        PlayMove(searched, ChessMove());
+        // The lines follow a null move: the one already there, or a new one.
+        CMoveLine nullMove;
+        nullMove.AppendNode(CMoveNode(ChessMove()));
+        if (at.count == at.line->GetSize()) {
+            m_game->AddVariationLine(*at.line, at.count, nullMove);
+            ++at.count;
+        } else if ((*at.line)[at.count].IsNullMove()) {
+            ++at.count;
+        } else if (const int variation = (*at.line)[at.count].FindVariation(ChessMove()); variation >= 0) {
+            at = {(*at.line)[at.count].GetVariation(variation), 1};
+        } else {
+            at = m_game->AddVariationLine(*at.line, at.count, nullMove);
+            at.count = 1;
+        }
+    }
+
+    const std::wstring name = GetEngineName();
+    const int useful = m_lines.GetLinesWanted() <= 1 ? 1 : m_lines.GetLegalMoveCount();
+    const int count = std::min(useful, m_lines.GetSlotCount());
+    for (int i = 0; i < count; ++i) {
+        const CEngineLine* line = m_lines.GetLine(i);
+        if (line == nullptr || line->m_moves.empty()) break;
+        // Only what is legal from the searched position goes in.
+        CMoveLine moves;
+        CPosition walk = searched;
+        for (const CMoveNode& node : line->m_moves) {
+            if (!IsLegalIn(walk, node.GetMove())) break;
+            CMoveNode copy(node.GetMove());
+            copy.CompleteMoveInfo(walk);
+            PlayMove(walk, node.GetMove());
+            moves.AppendNode(std::move(copy));
+        }
+        if (moves.IsEmpty()) break;
+        const CGamePathEntry added = m_game->AddVariationLine(*at.line, at.count, moves);
+        CMoveNode& first = (*added.line)[added.count];
+        std::wstring label = name;
+        if (m_multiPV > 1) label += L" " + std::to_wstring(i + 1) + L")";
+        first.m_annotations.SetTextBefore(label, GetUILanguage());
+        EvalValue value;
+        value.Set(searched.GetSideToMove(), line->m_score, line->m_depth, name);
+        first.m_annotations.SetEval(value);
+    }
+    m_game->SetNotifications(notifications);
+    m_game->NotifyChanged();
+    return true;
+}
+
+void CAIKernel::SelectAnalysisMoves(const std::vector<ChessMove>& moves)
+{
+    const CPosition& position = m_threatMode ? m_snapshot.afterNullMove : m_snapshot.end;
+    std::vector<ChessMove>& selected = m_threatMode ? m_snapshot.nullSelected : m_snapshot.selected;
+    selected.clear();
+    for (const ChessMove& move : moves)
+        if (IsLegalIn(position, move) && FindChessMove(selected.data(), static_cast<int>(selected.size()), move) < 0)
+            selected.push_back(move);
+}
+
+const std::vector<ChessMove>& CAIKernel::GetSelectedAnalysisMoves() const
+{
+    return m_threatMode ? m_snapshot.nullSelected : m_snapshot.selected;
+}
+
+bool CAIKernel::IsAnalysingCurrentPosition() const
+{
+    return m_game != nullptr && m_snapshot.ply == m_game->GetCurrentPly() &&
+        m_snapshot.end.GetStateKey() == m_game->GetCurrentPosition().GetStateKey();
+}
+
+void CAIKernel::StartAnalysis()
+{
+    if (m_game == nullptr || m_snapshot.ply < 0 || talvorn::IsGameOver(m_snapshot.end)) return;
+    if (m_threatMode && !m_snapshot.canPlayNullMove) return;
+    EngineGoParams parameters{};
+    parameters.infinite = 1;
+    m_engine.SetStrengthLimit(false, 0);
+    m_engine.SetMultiPV(m_multiPV);
+    const std::vector<ChessMove>& selected = m_threatMode ? m_snapshot.nullSelected : m_snapshot.selected;
+    const int legalCount = m_threatMode ? m_snapshot.nullLegalCount : m_snapshot.legalCount;
+    if (static_cast<int>(selected.size()) < legalCount) CEngineLibrary::SetSearchMoves(parameters, selected);
+    ++m_searchNumber;
+    m_state = kAnalysing;
+    NoteSearchStart();
+    bool started = false;
+    if (m_threatMode) {
+        m_lines.SetPosition(m_snapshot.afterNullMove, m_multiPV);
+        started = m_engine.StartPositionSearch(m_snapshot.afterNullMove, parameters);
+    } else {
+        m_lines.SetPosition(m_snapshot.end, m_multiPV);
+        started = m_engine.StartSearch(m_snapshot.start, m_snapshot.path, ChessMove(), parameters);
+    }
+    CEngineLibrary::FreeSearchMoves(parameters);
+    if (!started) m_state = kIdle;
+}
 
 void CAIKernel::RequestHint(IEngineMoveReceiver* receiver)
 {
@@ -490,6 +786,8 @@ void CAIKernel::ReportBookMove(ChessMove move)
     node.CompleteMoveInfo(position);
     line->m_moves.push_back(std::move(node));
     m_lines.MergeLine(std::move(line));
+    for (IAIKernelLinesListener* listener : std::vector(m_linesListeners))
+        listener->OnBookMove(move, ChessMove());
 }
 
 void CAIKernel::NotifyStateListeners()
@@ -502,6 +800,15 @@ void CAIKernel::AddStateListener(IAIKernelStateListener* listener) { AddOnce(m_s
 void CAIKernel::RemoveStateListener(IAIKernelStateListener* listener) { RemoveAll(m_stateListeners, listener); }
 void CAIKernel::AddPonderListener(IAIKernelPonderListener* listener) { AddOnce(m_ponderListeners, listener); }
 void CAIKernel::RemovePonderListener(IAIKernelPonderListener* listener) { RemoveAll(m_ponderListeners, listener); }
+void CAIKernel::AddLinesListener(IAIKernelLinesListener* listener) { AddOnce(m_linesListeners, listener); }
+void CAIKernel::RemoveLinesListener(IAIKernelLinesListener* listener) { RemoveAll(m_linesListeners, listener); }
+
+void CAIKernel::OnLinesChanged(CAnalysisLines& lines)
+{
+    for (IAIKernelLinesListener* listener : std::vector(m_linesListeners))
+        listener->OnLinesChanged(*this, lines);
+}
+
 void CAIKernel::AddBookListener(IAIKernelBookListener* listener) { AddOnce(m_bookListeners, listener); }
 void CAIKernel::RemoveBookListener(IAIKernelBookListener* listener) { RemoveAll(m_bookListeners, listener); }
 

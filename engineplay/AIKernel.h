@@ -16,6 +16,7 @@
 #include "engineplay/BlunderAlert.h"
 #include "engineplay/EngineLibrary.h"
 #include "platform/MessageTarget.h"
+#include "platform/Registry.h"
 
 #include <atomic>
 #include <functional>
@@ -31,6 +32,7 @@ class CAIKernel : public IEngineListener,
                   public CGameChangeListener,
                   public CGamePositionListener,
                   public IBookSourceListener,
+                  public IAnalysisLinesListener,
                   public IBlunderAlertHost {
 public:
     enum State : int { kIdle = 0, kBookLookup = 2, kAnalysing = 3, kThinking = 4, kPondering = 5 };
@@ -53,6 +55,21 @@ public:
     void SelectEngine(std::unique_ptr<IEngineBinding> binding, const std::wstring& path);
     void SetBookSource(IBookSource* source);
     void SetBook(std::shared_ptr<COpeningBook> book, BookMode mode);
+    // Opens the book at `path` unless it is the one open already, then sets
+    // its mode. A book that cannot be opened leaves the previous one; false
+    // with the reason in `error`.
+    bool SetBook(const std::wstring& path, BookMode mode, std::wstring* error = nullptr);
+    const std::shared_ptr<COpeningBook>& GetBook() const { return m_book; }
+
+    // The "AIKernel:*", "Engine:*" and "Tutor:Enabled" settings. Loading
+    // selects the stored engine (the installed default when none is stored)
+    // and book; an engine or book that cannot be opened is skipped, its
+    // reason in `error`, and the rest still loads (false then).
+    bool LoadSettings(const CSettingsStore& store, const CRegistry& registry, std::wstring* error = nullptr);
+    void SaveSettings(CSettingsStore& store) const;
+    // Applies the hash size and the engine's options; a search is stopped
+    // only when something changes.
+    void ApplyEngineSettings(const CSettingsStore& store);
     void SetClock(IChessClock* clock) { m_clock = clock; }
 
     void SetEngineOn(bool on);
@@ -75,6 +92,35 @@ public:
     void StartPondering();
     void FillGoParams(EngineGoParams& parameters, bool ponder) const;
 
+    // Infinite analysis of the game's current position (in threat mode of the
+    // position after a null move), restarted whenever the game moves unless
+    // the engine is locked on its position.
+    void SetAnalysis(bool on);
+    bool IsAnalysisOn() const { return m_analysisOn.load(); }
+    void StartAnalysis();
+    void SetThreatMode(bool on) { m_threatMode = on; }
+    bool IsThreatMode() const { return m_threatMode; }
+    void SetLockEngine(bool on) { m_lockEngine = on; }
+    bool IsEngineLocked() const { return m_lockEngine; }
+    void SetMultiPV(int lines) { m_multiPV = lines < 1 ? 1 : lines; }
+    int GetMultiPV() const { return m_multiPV; }
+    // The snapshot of the analysed place is the game's current position.
+    bool IsAnalysingCurrentPosition() const;
+    // A null move is possible after the analysed position: its side to move
+    // is not in check and the path does not end with a null move.
+    bool CanSnapshotPlayNullMove() const { return m_snapshot.canPlayNullMove; }
+    // Inserts the analysis lines as variations where the analysed position
+    // stands in the game (in threat mode after a null move there), each
+    // labelled with the engine's name and evaluated. Moves that are not legal
+    // there end a line; false when the position is not in the game.
+    bool InsertLinesInNotation();
+    // The moves the analysis searches, of the analysed position or, in threat
+    // mode, of the position after the null move: all legal moves when the
+    // analysis starts on a position. Selecting keeps only legal moves; the
+    // choice counts from the next StartAnalysis.
+    void SelectAnalysisMoves(const std::vector<ChessMove>& moves);
+    const std::vector<ChessMove>& GetSelectedAnalysisMoves() const;
+
     static constexpr int kRequestMoveTime = 3000;
     // A hint: a book move at once when the book has one, else a search of
     // kRequestMoveTime.
@@ -92,8 +138,14 @@ public:
     ChessMove GetBestMove() const { return Unpack(m_bestMove.load()); }
     ChessMove GetPonderMove() const { return Unpack(m_ponderMove.load()); }
     CEngineLibrary& GetEngine() { return m_engine; }
+    std::wstring GetEngineName() const { return m_engine.GetName(); }
     const CAnalysisLines& GetLines() const { return m_lines; }
     CBlunderAlert& GetBlunderAlert() { return m_alert; }
+    // Every search the kernel starts has a new number; the hook runs on the
+    // user-interface thread when a search of the game's current position
+    // begins, so callers can note the place a worker's report belongs to.
+    uint64_t GetSearchNumber() const { return m_searchNumber.load(); }
+    void SetSearchStartedHook(std::function<void(uint64_t search)> hook) { m_searchStarted = std::move(hook); }
     // The millisecond clock of search starts and the alert's minimum time.
     void SetMillisecondClock(std::function<uint32_t()> clock) { m_milliseconds = std::move(clock); }
 
@@ -107,6 +159,8 @@ public:
     void RemoveStateListener(IAIKernelStateListener* listener);
     void AddPonderListener(IAIKernelPonderListener* listener);
     void RemovePonderListener(IAIKernelPonderListener* listener);
+    void AddLinesListener(IAIKernelLinesListener* listener);
+    void RemoveLinesListener(IAIKernelLinesListener* listener);
     void AddBookListener(IAIKernelBookListener* listener);
     void RemoveBookListener(IAIKernelBookListener* listener);
     void NotifyStateListeners();
@@ -131,6 +185,8 @@ public:
     void OnGameChanged(CGame& game) override;
     void OnPositionChanged(CGame& game) override;
     void OnBookBestMove(int request, ChessMove move) override;
+    // The line store (user-interface thread).
+    void OnLinesChanged(CAnalysisLines& lines) override;
 
 private:
     void OnMessage(CMessage& message);
@@ -150,6 +206,21 @@ private:
     // threat (`position`) whose best move goes to the receiver.
     bool StartRequest(IEngineMoveReceiver* receiver, int kind, const CPosition* position);
     void NoteSearchStart() { m_searchStart = m_milliseconds(); }
+    void TakeSnapshot();
+
+    // The place the analysis searches, taken when it starts on a position.
+    struct AnalysisSnapshot {
+        CPosition start;
+        std::vector<ChessMove> path;
+        CPosition end;
+        int ply = -1;
+        int legalCount = 0;
+        std::vector<ChessMove> selected;
+        bool canPlayNullMove = false;
+        CPosition afterNullMove;
+        int nullLegalCount = 0;
+        std::vector<ChessMove> nullSelected;
+    };
 
     std::atomic<bool> m_engineOn{true};
     CGame* m_game = nullptr;
@@ -157,6 +228,10 @@ private:
     std::shared_ptr<COpeningBook> m_book;
     CBlunderAlert m_alert{*this};
     std::atomic<bool> m_analysisOn{false};
+    bool m_threatMode = false;
+    bool m_lockEngine = false;
+    int m_multiPV = 1;
+    AnalysisSnapshot m_snapshot;
     std::atomic<int> m_state{kIdle};
     bool m_ponderOn = true;
     IChessClock* m_clock = nullptr;
@@ -168,10 +243,12 @@ private:
     std::mutex m_receiverMutex;
     std::vector<IAIKernelStateListener*> m_stateListeners;
     std::vector<IAIKernelPonderListener*> m_ponderListeners;
+    std::vector<IAIKernelLinesListener*> m_linesListeners;
     std::vector<IAIKernelBookListener*> m_bookListeners;
     CAnalysisLines m_lines;
     int m_bookRequest = -1;
     IBookSource* m_bookSource = nullptr;
+    bool m_coachWanted = true;
     bool m_limitElo = false;
     int m_simulatedElo = 0;
     int m_engineSide = 0;
@@ -183,6 +260,7 @@ private:
     int m_searchedPly = -1;
     std::function<uint32_t()> m_milliseconds;
     std::atomic<uint32_t> m_searchStart{0};
+    std::function<void(uint64_t)> m_searchStarted;
     // Last: destroyed first, so no message is delivered to a half-gone kernel.
     CMessageTarget m_notify;
 };

@@ -10,6 +10,7 @@
 namespace talvorn {
 
 class CAIKernel;
+class CAnalysisLines;
 class CGame;
 class COpeningBook;
 
@@ -30,6 +31,17 @@ public:
 
 protected:
     ~IAIKernelPonderListener() = default;
+};
+
+class IAIKernelLinesListener {
+public:
+    // The analysis lines changed (user-interface thread).
+    virtual void OnLinesChanged(CAIKernel& kernel, const CAnalysisLines& lines) = 0;
+    // A book move was shown as a line.
+    virtual void OnBookMove(ChessMove move, ChessMove ponder) = 0;
+
+protected:
+    ~IAIKernelLinesListener() = default;
 };
 
 class IAIKernelBookListener {
@@ -62,6 +74,8 @@ public:
     virtual int GetWhiteIncrement() const = 0;
     virtual int GetBlackIncrement() const = 0;
     virtual int GetMovesToGo() const = 0;
+    virtual bool IsRunning() const = 0;
+    virtual void Start() = 0;
     virtual void Stop() = 0;
     virtual void ResetFromGame(const CGame& game) = 0;
 

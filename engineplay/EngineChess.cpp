@@ -51,4 +51,11 @@ bool IsStandardStartPosition(const CPosition& position)
 
 std::wstring PositionToFen(const CPosition& position) { return position.WriteFEN(); }
 
+int FindChessMove(const ChessMove* moves, int count, ChessMove move)
+{
+    for (int i = 0; i < count; ++i)
+        if (moves[i] == move) return i;
+    return -1;
+}
+
 } // namespace talvorn

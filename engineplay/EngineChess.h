@@ -22,6 +22,9 @@ int CollectLegalMoves(const CPosition& position, ChessMove* moves);
 // Makes the move (a null move passes the turn).
 void PlayMove(CPosition& position, ChessMove move);
 bool IsStandardStartPosition(const CPosition& position);
+// The index of the first of `count` moves equal to `move` (from, to and
+// promotion), or -1.
+int FindChessMove(const ChessMove* moves, int count, ChessMove move);
 std::wstring PositionToFen(const CPosition& position);
 
 } // namespace talvorn

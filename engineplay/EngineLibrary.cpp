@@ -554,6 +554,11 @@ void CEngineLibrary::ApplySettings(const CSettingsStore& program)
     core.m_settings.Apply(program, core.m_name, SenderOf(*this));
 }
 
+bool CEngineLibrary::SettingsDiffer(const CSettingsStore& program) const
+{
+    return m_core->m_settings.Differs(program, m_core->m_name);
+}
+
 const std::vector<CEngineOption>& CEngineLibrary::GetOptions() const { return m_core->m_settings.m_options; }
 const std::vector<CEngineOption>& CEngineLibrary::GetAllOptions() const { return m_core->m_settings.m_allOptions; }
 const CSettingsStore& CEngineLibrary::GetAppliedValues() const { return *m_core->m_settings.m_applied; }

@@ -92,6 +92,8 @@ public:
     // special names (MultiPV, ponder, search moves, strength limit, Elo).
     bool ClassifyOption(const CEngineOption& option);
     void ApplySettings(const CSettingsStore& program);
+    // ApplySettings would send the engine something.
+    bool SettingsDiffer(const CSettingsStore& program) const;
 
     const std::vector<CEngineOption>& GetOptions() const;
     // Every option the library describes, the specially handled ones too.

@@ -98,6 +98,14 @@ void CEngineOptionSet::Apply(const CSettingsStore& program, const std::wstring& 
     }
 }
 
+bool CEngineOptionSet::Differs(const CSettingsStore& program, const std::wstring& engineName) const
+{
+    if (program.GetInt(L"Engine:Hash", 1) != m_hashInForce) return true;
+    for (const CEngineOption& option : m_options)
+        if (!option.IsSameValue(engineName, program, *m_applied)) return true;
+    return false;
+}
+
 bool CEngineOptionSet::SetMultiPV(int count, const OptionSender& send)
 {
     if (!send(L"MultiPV", std::to_wstring(count))) return false;

@@ -38,6 +38,8 @@ public:
     // Sends the hash size and every listed option whose program value differs
     // from the applied one.
     void Apply(const CSettingsStore& program, const std::wstring& engineName, const OptionSender& send);
+    // Apply would send something: the hash size or a listed option differs.
+    bool Differs(const CSettingsStore& program, const std::wstring& engineName) const;
     bool SetMultiPV(int count, const OptionSender& send);
     void SetStrengthLimit(bool limit, int elo, const OptionSender& send);
 

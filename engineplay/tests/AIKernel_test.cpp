@@ -1,6 +1,9 @@
 #include "engineplay/AIKernel.h"
 
 #include "core/chess/Game.h"
+#include "core/chess/EvalAnnotation.h"
+#include "core/chess/MoveNode.h"
+#include "core/chess/TextAnnotation.h"
 #include "databases/books/OpeningBook.h"
 #include "engineplay/tests/EngineReportRecorder.h"
 #include "engineplay/tests/FakeEngineDriver.h"
@@ -30,6 +33,8 @@ public:
     int GetWhiteIncrement() const override { return 1000; }
     int GetBlackIncrement() const override { return 2000; }
     int GetMovesToGo() const override { return 20; }
+    bool IsRunning() const override { return false; }
+    void Start() override { }
     void Stop() override { ++stops; }
     void ResetFromGame(const CGame&) override { }
     int stops = 0;
@@ -136,14 +141,7 @@ protected:
         return m_queue.PendingCount() != 0;
     }
     std::string LastMove() { return Text(m_game->GetCurrentMove().GetMove()); }
-    int CountInLog(const std::string& text)
-    {
-        const std::string log = m_engine.Log();
-        int count = 0;
-        for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
-            ++count;
-        return count;
-    }
+    int CountInLog(const std::string& text) const { return m_engine.Count(text); }
 
     FakeEngine m_engine;
     CMessageQueue m_queue;
@@ -412,6 +410,163 @@ TEST_F(AIKernelTest, ACancelledRequestCallsNobody)
     EXPECT_TRUE(m_engine.WaitForLog("GoA returns"));
     EXPECT_EQ(receiver.Count(), 0u);
     EXPECT_EQ(m_kernel.GetState(), CAIKernel::kIdle);
+}
+
+class LinesRecorder : public IAIKernelLinesListener {
+public:
+    void OnLinesChanged(CAIKernel&, const CAnalysisLines&) override { ++changes; }
+    void OnBookMove(ChessMove move, ChessMove) override { bookMoves.push_back(move); }
+    int changes = 0;
+    std::vector<ChessMove> bookMoves;
+};
+
+TEST_F(AIKernelTest, AnalysisFollowsTheGameUnlessLockedAndSearchesTheSelectedMoves)
+{
+    LinesRecorder lines;
+    m_kernel.AddLinesListener(&lines);
+    m_engine.Command("go started|pv 3 1 20 e2e4|waitstop|best e2e4");
+    m_kernel.SetAnalysis(true);
+    ASSERT_TRUE(m_engine.WaitForLog("SetStartPositionA []\nGoA infinite\n")) << m_engine.Log();
+    EXPECT_EQ(m_kernel.GetState(), CAIKernel::kAnalysing);
+    for (int i = 0; i < 500 && lines.changes == 0; ++i)
+        m_queue.WaitAndPump(10ms);
+    EXPECT_GT(lines.changes, 0);
+
+    // A move of the game restarts the analysis on the new position.
+    m_engine.Command("go started|waitstop|best e7e5");
+    Play("e2e4");
+    ASSERT_TRUE(m_engine.WaitForLog("SetStartPositionA [e2e4]\nGoA infinite\n")) << m_engine.Log();
+
+    // Locked: the analysis stays on its position.
+    m_kernel.SetLockEngine(true);
+    const int stops = CountInLog("StopEngine");
+    Play("e7e5");
+    EXPECT_EQ(CountInLog("StopEngine"), stops);
+    EXPECT_EQ(m_kernel.GetState(), CAIKernel::kAnalysing);
+    EXPECT_FALSE(m_kernel.IsAnalysingCurrentPosition());
+
+    // Following again, restricted to two moves, then to all of them.
+    m_kernel.SetLockEngine(false);
+    Play("g1f3");
+    ASSERT_TRUE(m_engine.WaitForLog("SetStartPositionA [e2e4 e7e5 g1f3]\nGoA infinite\n")) << m_engine.Log();
+    m_kernel.SelectAnalysisMoves({Move("b8c6"), Move("g8f6"), Move("b8c6"), Move("e1e2")});
+    EXPECT_EQ(m_kernel.GetSelectedAnalysisMoves().size(), 2u);
+    m_kernel.StopEngine();
+    m_kernel.StartAnalysis();
+    ASSERT_TRUE(m_engine.WaitForLog("GoA infinite searchmoves b8c6 g8f6\n")) << m_engine.Log();
+    Play("b8c6");
+    ASSERT_TRUE(m_engine.WaitForLog("SetStartPositionA [e2e4 e7e5 g1f3 b8c6]\nGoA infinite\n")) << m_engine.Log();
+
+    m_kernel.SetAnalysis(false);
+    EXPECT_EQ(m_kernel.GetState(), CAIKernel::kIdle);
+    EXPECT_FALSE(m_kernel.IsEngineLocked());
+
+    m_kernel.ReportBookMove(Move("f1b5"));
+    EXPECT_EQ(lines.bookMoves, std::vector<ChessMove>{Move("f1b5")});
+    ASSERT_NE(m_kernel.GetLines().GetLine(0), nullptr);
+    // Switching the engine off or attaching another game clears the lines.
+    m_kernel.SetEngineOn(false);
+    EXPECT_EQ(m_kernel.GetLines().GetLine(0), nullptr);
+    m_kernel.SetEngineOn(true);
+    m_kernel.ReportBookMove(Move("f1b5"));
+    NewGame();
+    EXPECT_EQ(m_kernel.GetLines().GetLine(0), nullptr);
+    m_kernel.RemoveLinesListener(&lines);
+}
+
+TEST_F(AIKernelTest, ThreatAnalysisSearchesAfterANullMoveAndNotInCheck)
+{
+    m_engine.Command("go started|waitstop|best e7e5");
+    m_kernel.SetThreatMode(true);
+    m_kernel.SetAnalysis(true);
+    ASSERT_TRUE(m_engine.WaitForLog("SetPositionA [rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b")) << m_engine.Log();
+    EXPECT_TRUE(m_kernel.CanSnapshotPlayNullMove());
+    m_kernel.SetAnalysis(false);
+
+    NewGame(CPosition(std::wstring_view(L"4k3/8/8/8/8/8/4r3/4K3 w - - 0 1")));
+    const int searches = CountInLog("GoA");
+    m_kernel.SetAnalysis(true);
+    EXPECT_FALSE(m_kernel.CanSnapshotPlayNullMove());
+    EXPECT_EQ(m_kernel.GetState(), CAIKernel::kIdle);
+    m_kernel.SetAnalysis(false);
+    EXPECT_EQ(CountInLog("GoA"), searches);
+}
+
+// The main line from its start and each variation of its first move, with
+// the text before a move shown in brackets before it.
+std::vector<std::string> LinesFromTheStart(const CGame& game)
+{
+    const auto describe = [](const CMoveLine& moves) {
+        std::string text;
+        for (int i = 0; i < moves.GetSize(); ++i) {
+            if (i > 0) text += " ";
+            if (const CAnnotation* before = moves[i].m_annotations.Find(AnnotationTextBefore)) {
+                const std::wstring label = static_cast<const CTextAnnotation*>(before)->m_value.text;
+                text += "[" + std::string(label.begin(), label.end()) + "] ";
+            }
+            text += moves[i].IsNullMove() ? "--" : Text(moves[i].GetMove());
+        }
+        return text;
+    };
+    const CMoveLine& main = game.GetMainLine();
+    std::vector<std::string> found{describe(main)};
+    for (int v = 0; !main.IsEmpty() && v < main[0].GetVariationCount(); ++v)
+        found.push_back(describe(*main[0].GetVariation(v)));
+    return found;
+}
+
+TEST_F(AIKernelTest, LinesGoIntoTheNotationWithTheEngineNameAndTheirNumbers)
+{
+    const struct {
+        int lines;
+        bool threat;
+        const char* script;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {1, false, "go started|pv 5 1 30 e2e4 e7e5|waitstop|best e2e4", {"[Fake Engine] e2e4 e7e5"}},
+        {2,
+         false,
+         "go started|pv 5 1 30 e2e4 e7e5|pv 5 2 10 d2d4 d7d5|waitstop|best e2e4",
+         {"[Fake Engine 1)] e2e4 e7e5", "[Fake Engine 2)] d2d4 d7d5"}},
+        // At the end of the line a null move comes first; a move that is not
+        // legal ends its line.
+        {1, true, "go started|pv 5 1 30 e7e5 e7e6|waitstop|best e7e5", {"-- [Fake Engine] e7e5"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        m_kernel.SetAnalysis(false);
+        m_engine.Command("reset");
+        NewGame();
+        m_kernel.SetMultiPV(c.lines);
+        m_kernel.SetThreatMode(c.threat);
+        m_engine.Command(c.script);
+        m_kernel.SetAnalysis(true);
+        for (int i = 0; i < 500 && m_kernel.GetLines().GetLine(c.lines - 1) == nullptr; ++i)
+            m_queue.WaitAndPump(10ms);
+        ASSERT_NE(m_kernel.GetLines().GetLine(c.lines - 1), nullptr);
+        ASSERT_TRUE(m_kernel.InsertLinesInNotation());
+        EXPECT_EQ(LinesFromTheStart(*m_game), c.expected);
+        EXPECT_EQ(m_game->GetCurrentPly(), 0);
+        const CMoveNode& first = m_game->GetMainLine()[c.threat ? 1 : 0];
+        const auto* eval = static_cast<const CEvalAnnotation*>(first.m_annotations.Find(AnnotationEval));
+        ASSERT_NE(eval, nullptr);
+        EXPECT_EQ(eval->m_value.depth, 5);
+        EXPECT_EQ(eval->m_value.text, L"Fake Engine");
+    }
+    m_kernel.SetAnalysis(false);
+    m_kernel.SetThreatMode(false);
+    m_kernel.SetMultiPV(1);
+
+    // Locked on a position the game no longer holds: nothing goes in.
+    NewGame();
+    Play("e2e4");
+    m_kernel.SetLockEngine(true);
+    m_kernel.SetAnalysis(true);
+    m_game->GoBack();
+    m_game->DeleteRemainingMoves();
+    EXPECT_FALSE(m_kernel.InsertLinesInNotation());
+    EXPECT_TRUE(m_game->GetMainLine().IsEmpty());
+    m_kernel.SetAnalysis(false);
 }
 
 TEST(AIKernelCoachTest, AStrengthLimitBelow1600SwitchesTheAlertOff)

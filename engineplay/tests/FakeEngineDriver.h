@@ -29,6 +29,15 @@ public:
         text.resize(static_cast<size_t>(m_log(text.data(), static_cast<int>(text.size()))));
         return text;
     }
+    // How often `text` stands in the log.
+    int Count(const std::string& text) const
+    {
+        const std::string log = Log();
+        int count = 0;
+        for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
+            ++count;
+        return count;
+    }
     bool WaitForLog(const std::string& line) const
     {
         for (int i = 0; i < 5000; ++i) {

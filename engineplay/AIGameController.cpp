@@ -1,0 +1,290 @@
+#include "engineplay/AIGameController.h"
+
+#include "core/chess/MoveNode.h"
+#include "core/util/StringTable.h"
+#include "platform/DeviceInfo.h"
+
+#include <mutex>
+
+namespace talvorn {
+
+namespace {
+
+const std::wstring& PlayerText()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (LoadResourceString(IDS_PLAYER).empty()) RegisterString(IDS_PLAYER, L"Player");
+    });
+    return LoadResourceString(IDS_PLAYER);
+}
+
+bool IsOver(const CGame& game)
+{
+    CPosition position = game.GetCurrentPosition();
+    return IsGameOver(position);
+}
+
+} // namespace
+
+CAIGameController::CAIGameController(CMessageTargetHandle frame, IPlayDialogs& dialogs, const CRegistry& registry,
+                                     CMessageQueue& queue)
+    : m_frame(frame), m_dialogs(dialogs), m_registry(registry), m_kernel(queue)
+{
+    m_kernel.GetBlunderAlert().SetSink([this](ChessMove move) { PostCoachAlert(move); });
+    m_kernel.SetSearchStartedHook([this](uint64_t search) { OnSearchStarted(search); });
+
+    OnUpdate(ID_NULL_MOVE_COMMAND, [this](CCmdUI& ui) {
+        ui.Enable((m_kernel.IsAnalysisOn() || !m_kernel.IsEngineOn()) && m_game != nullptr &&
+                  m_game->CanPlayNullMove());
+    });
+    OnCommand(ID_MOVE_NOW, [this](unsigned) { OnMoveNow(); });
+}
+
+CAIGameController::~CAIGameController()
+{
+    // The kernel stops its search first, so no worker call reaches a
+    // half-destroyed controller.
+    m_kernel.StopEngine();
+    m_kernel.GetBlunderAlert().SetSink({});
+    m_kernel.SetSearchStartedHook({});
+    DetachGame();
+}
+
+bool CAIGameController::OnCmdMsg(unsigned id, int code, CCmdUI* ui, bool probe)
+{
+    // "Execute" is refused for a side the user may not move; otherwise the
+    // next target decides.
+    if (id == ID_EXECUTE && code == CN_UPDATE_COMMAND_UI && ui != nullptr && m_game != nullptr && m_board != nullptr &&
+        !m_board->CanUserMove(m_game->GetCurrentPosition().GetSideToMove())) {
+        ui->Enable(false);
+        return true;
+    }
+    return CCmdTarget::OnCmdMsg(id, code, ui, probe);
+}
+
+void CAIGameController::SetClock(IChessClock* clock)
+{
+    m_clock = clock;
+    m_kernel.SetClock(clock);
+}
+
+void CAIGameController::DetachGame()
+{
+    if (m_game == nullptr) return;
+    m_game->RemovePathListener(this);
+    m_game->RemoveChangeListener(this);
+    m_game = nullptr;
+}
+
+void CAIGameController::AttachGame(IGameMoveHolder* holder)
+{
+    DetachGame();
+    m_holder = holder;
+    m_game = holder != nullptr ? holder->GetGame() : nullptr;
+    m_alertPlace = AlertPlace();
+    m_kernel.AttachGame(m_game);
+    if (m_game != nullptr) {
+        m_game->AddPathListener(this);
+        m_game->AddChangeListener(this);
+        UpdateGameHeader(*m_game);
+    }
+    m_boardTurned = false;
+}
+
+void CAIGameController::LetUserMove(int side)
+{
+    if (m_board == nullptr) return;
+    m_board->SetUserMayMove(side == 0, side == 1);
+    if (m_board->GetBottomSide() != side && !m_boardTurned) {
+        m_board->SetBottomSide(side);
+        m_boardTurned = true;
+    }
+    m_board->UpdateBoard();
+}
+
+void CAIGameController::StartClockIfStopped()
+{
+    if (m_clock != nullptr && !m_clock->IsRunning()) m_clock->Start();
+}
+
+bool CAIGameController::OnUserMoveEntered(const ChessMove& move)
+{
+    if (m_game == nullptr || m_holder == nullptr) return false;
+    const int side = m_game->GetCurrentPosition().GetSideToMove();
+    if (m_board != nullptr && !m_board->CanUserMove(side)) return false;
+    if (!m_holder->EnterMove(move)) return false;
+    if (!m_kernel.IsEngineOn() || m_kernel.IsAnalysisOn()) return true;
+    UpdateGameHeaderForSide(*m_game, side);
+    if (!IsOver(*m_game)) StartClockIfStopped();
+    LetUserMove(side);
+    m_kernel.OnUserMove(move);
+    return true;
+}
+
+void CAIGameController::OnMoveNow()
+{
+    if (m_game == nullptr) return;
+    if (m_board != nullptr) m_board->SetMoveSink(this);
+    const int notToMove = 1 - m_game->GetCurrentPosition().GetSideToMove();
+    if (!m_kernel.IsAnalysisOn()) {
+        LetUserMove(notToMove);
+        UpdateGameHeaderForSide(*m_game, notToMove);
+        StartClockIfStopped();
+    }
+    if (!m_kernel.IsEngineOn()) m_kernel.SetEngineOn(true);
+
+    switch (m_kernel.GetState()) {
+    case CAIKernel::kIdle:
+        if (m_kernel.IsAnalysisOn())
+            m_kernel.StartAnalysis();
+        else
+            m_kernel.StartEngineMove();
+        break;
+    case CAIKernel::kAnalysing:
+        m_kernel.StopEngine();
+        if (!m_kernel.IsAnalysingCurrentPosition()) {
+            // The engine is locked on another position: its best move
+            // belongs there, so the engine starts a move of its own here.
+            m_kernel.SetAnalysis(false);
+            m_kernel.StartEngineMove();
+            break;
+        }
+        if (m_kernel.IsThreatMode()) {
+            if (!m_kernel.CanSnapshotPlayNullMove()) break;
+            m_game->EnterMove(ChessMove());
+        }
+        m_kernel.PlayEngineMove();
+        break;
+    case CAIKernel::kThinking:
+        // The best move found so far arrives and is played.
+        m_kernel.StopEngine();
+        break;
+    case CAIKernel::kPondering:
+        m_kernel.StopEngine();
+        m_kernel.GetBlunderAlert().Disarm();
+        m_kernel.StartEngineMove();
+        break;
+    default: break;
+    }
+}
+
+void CAIGameController::OnSearchStarted(uint64_t search)
+{
+    if (m_game == nullptr) return;
+    m_alertPlace.search = search;
+    m_alertPlace.ply = m_game->GetCurrentPly();
+    m_alertPlace.key = m_game->GetCurrentPosition().GetStateKey();
+    m_alertPlace.path.clear();
+    for (int ply = 0; ply < m_alertPlace.ply; ++ply)
+        m_alertPlace.path.push_back(m_game->GetMoveAt(ply).GetMove());
+}
+
+void CAIGameController::PostCoachAlert(ChessMove engineMove)
+{
+    m_frame.PostMessage(kCoachAlertMessage, CAIKernel::Pack(engineMove), 0, MakePayload(m_kernel.GetSearchNumber()));
+}
+
+void CAIGameController::OnCoachAlert(const CMessage& message)
+{
+    const uint64_t* search = message.PayloadValue<uint64_t>();
+    OnCoachAlert(CAIKernel::Unpack(static_cast<uint32_t>(message.m_wParam)), search != nullptr ? *search : 0);
+}
+
+bool CAIGameController::IsOnCurrentPath(const AlertPlace& place) const
+{
+    if (m_game == nullptr || place.ply < 1 || m_game->GetCurrentPly() < place.ply) return false;
+    for (int ply = 0; ply < place.ply; ++ply)
+        if (m_game->GetMoveAt(ply).GetMove() != place.path[static_cast<size_t>(ply)]) return false;
+    return m_game->GetCurrentPly() != place.ply || m_game->GetCurrentPosition().GetStateKey() == place.key;
+}
+
+void CAIGameController::OnCoachAlert(ChessMove engineMove, uint64_t search)
+{
+    const AlertPlace place = m_alertPlace;
+    if (search == 0 || search != place.search || !IsOnCurrentPath(place)) return;
+    CMoveNode node;
+    node.AssignWithVariations(m_game->GetMoveAt(place.ply - 1));
+    bool watching = true;
+    const int result = m_dialogs.ShowCoachRemark(node, watching);
+    if (!watching) m_kernel.SetCoachEnabled(false);
+    if (result != kDialogOk || !IsOnCurrentPath(place)) return;
+    while (m_game->GetCurrentPly() > place.ply - 1)
+        m_game->GoBack();
+    if (!engineMove.IsNull()) m_frame.PostMessage(kMarkMoveRedMessage, CAIKernel::Pack(engineMove));
+}
+
+void CAIGameController::OnEngineMove(ChessMove move, int kind)
+{
+    m_frame.PostMessage(kind == kHint ? kMarkMoveGreenMessage : kMarkMoveRedMessage, CAIKernel::Pack(move));
+}
+
+void CAIGameController::OnGameChanged(CGame& game)
+{
+    if (m_clock != nullptr) {
+        if (m_clock->IsRunning()) m_clock->Stop();
+        m_clock->ResetFromGame(game);
+    }
+    if (m_board != nullptr) {
+        const bool any = m_board->CanUserMove(0) || m_board->CanUserMove(1);
+        m_board->SetUserMayMove(any, any);
+        m_board->UpdateBoard();
+    }
+}
+
+std::wstring CAIGameController::GetUserName() const
+{
+    std::wstring name = GetDeviceOwnerName(m_registry);
+    return name.empty() ? PlayerText() : name;
+}
+
+bool CAIGameController::FindUserSide(const CGame& game, int& side) const
+{
+    const CGameHeader& header = game.Header();
+    if (header.m_white.empty() && header.m_black.empty()) {
+        side = game.GetCurrentPosition().GetSideToMove();
+        return true;
+    }
+    const std::wstring user = GetUserName();
+    if (header.m_white == user) {
+        side = 0;
+        return true;
+    }
+    if (header.m_black == user) {
+        side = 1;
+        return true;
+    }
+    return false;
+}
+
+void CAIGameController::FillPlayerNames(CGameHeader& header, int userSide) const
+{
+    const std::wstring user = GetUserName();
+    const std::wstring engine = m_kernel.GetEngineName();
+    header.m_white = userSide == 0 ? user : engine;
+    header.m_black = userSide == 0 ? engine : user;
+    if (header.m_event.m_site.empty()) header.m_event.m_site = GetDeviceName(m_registry);
+    if (header.m_date.m_year == 0 && header.m_date.m_month == 0 && header.m_date.m_day == 0) GetToday(header.m_date);
+}
+
+void CAIGameController::UpdateHeaderFor(CGame& game, bool found, int side, bool copyTimeControl)
+{
+    CGameHeader header = game.GetHeader();
+    if (found) FillPlayerNames(header, side);
+    const CAIMode& level = m_kernel.GetLevel();
+    const bool addControl = (found || copyTimeControl) && level.m_type == CAIMode::kTimeControl &&
+        header.m_timeControl.IsEmpty() && !level.m_timeControl.IsEmpty();
+    if (addControl) header.m_timeControl = level.m_timeControl;
+    game.SetHeader(header);
+    if (addControl && m_clock != nullptr) m_clock->ResetFromGame(game);
+}
+
+void CAIGameController::UpdateGameHeader(CGame& game)
+{
+    int side = 0;
+    if (FindUserSide(game, side)) UpdateHeaderFor(game, true, side, false);
+}
+
+void CAIGameController::UpdateGameHeaderForSide(CGame& game, int side) { UpdateHeaderFor(game, true, side, true); }
+
+} // namespace talvorn

@@ -1,0 +1,108 @@
+#pragma once
+// Ties the AI kernel to the main frame's current game, the board and the
+// clock: the board's move sink for games against the engine, the players'
+// names in the header, the "Move!" command, and the relay of hints, threats
+// and the coach's blunder alert to the main frame as messages. It runs on the
+// user-interface thread; PostCoachAlert and OnEngineMove may run on the
+// engine's worker thread and only post.
+//
+// A blunder alert is bound to the search that raised it: when a search of the
+// game's current position starts, the place (ply, moves of the path, position
+// key) is noted on the user-interface thread; the worker posts only the
+// engine's move and the search's number, and the node is copied from the game
+// when the message is handled, provided the game still stands there.
+
+#include "engineplay/AIKernel.h"
+#include "engineplay/BoardPlayState.h"
+#include "engineplay/FrameLink.h"
+#include "engineplay/PlayDialogs.h"
+#include "platform/CmdTarget.h"
+#include "platform/Registry.h"
+
+#include <string>
+#include <vector>
+
+namespace talvorn {
+
+inline constexpr unsigned ID_MOVE_NOW = 32799;
+inline constexpr unsigned ID_EXECUTE = 32959;
+inline constexpr unsigned ID_NULL_MOVE_COMMAND = 109;
+inline constexpr unsigned IDS_PLAYER = 110;
+
+class CAIGameController : public CCmdTarget,
+                          public CBoardMoveSink,
+                          public CGamePathListener,
+                          public CGameChangeListener,
+                          public IEngineMoveReceiver {
+public:
+    // `frame` receives the messages; `queue` is the one the kernel's reports
+    // travel through (the user-interface thread's).
+    CAIGameController(CMessageTargetHandle frame, IPlayDialogs& dialogs, const CRegistry& registry,
+                      CMessageQueue& queue = CMessageQueue::Main());
+    ~CAIGameController() override;
+
+    bool OnCmdMsg(unsigned id, int code, CCmdUI* ui, bool probe = false) override;
+
+    CAIKernel& GetKernel() { return m_kernel; }
+    void SetClock(IChessClock* clock);
+    void SetBoard(IBoardPlayState* board) { m_board = board; }
+
+    void AttachGame(IGameMoveHolder* holder);
+    CGame* GetGame() const { return m_game; }
+
+    // The board's move sink.
+    bool OnBoardMove(const ChessMove& move) override { return OnUserMoveEntered(move); }
+    bool OnUserMoveEntered(const ChessMove& move);
+    // "Move!": the engine moves for the side to move.
+    void OnMoveNow();
+
+    // The blunder alert's sink (engine worker thread).
+    void PostCoachAlert(ChessMove engineMove);
+    // The frame's handler of kCoachAlertMessage.
+    void OnCoachAlert(const CMessage& message);
+    void OnCoachAlert(ChessMove engineMove, uint64_t search);
+
+    // Hints and threats (worker or user-interface thread).
+    void OnEngineMove(ChessMove move, int kind) override;
+
+    void OnPathChanged(CGame& game) override { OnGameChanged(game); }
+    void OnGameChanged(CGame& game) override;
+
+    // The user's side in a game against the engine: the side to move when
+    // neither player is named, else the side named after the user.
+    bool FindUserSide(const CGame& game, int& side) const;
+    void UpdateGameHeader(CGame& game);
+    void UpdateGameHeaderForSide(CGame& game, int side);
+    void FillPlayerNames(CGameHeader& header, int userSide) const;
+    // The device owner's name, else string 110 "Player".
+    std::wstring GetUserName() const;
+
+private:
+    struct AlertPlace {
+        uint64_t search = 0;
+        int ply = -1;
+        uint64_t key = 0;
+        std::vector<ChessMove> path;
+    };
+
+    void OnSearchStarted(uint64_t search);
+    bool IsOnCurrentPath(const AlertPlace& place) const;
+    // The user may move only `side`; the board turns to it once per game.
+    void LetUserMove(int side);
+    void UpdateHeaderFor(CGame& game, bool found, int side, bool copyTimeControl);
+    void StartClockIfStopped();
+    void DetachGame();
+
+    CMessageTargetHandle m_frame;
+    IPlayDialogs& m_dialogs;
+    const CRegistry& m_registry;
+    IChessClock* m_clock = nullptr;
+    CGame* m_game = nullptr;
+    IGameMoveHolder* m_holder = nullptr;
+    CAIKernel m_kernel;
+    IBoardPlayState* m_board = nullptr;
+    bool m_boardTurned = false;
+    AlertPlace m_alertPlace;
+};
+
+} // namespace talvorn

@@ -1,0 +1,432 @@
+#include "engineplay/AIGameController.h"
+
+#include "core/chess/Game.h"
+#include "core/chess/MoveNode.h"
+#include "databases/books/OpeningBook.h"
+#include "engineplay/tests/EngineReportRecorder.h"
+#include "engineplay/tests/FakeEngineDriver.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace talvorn;
+using namespace talvorn::enginetest;
+using namespace std::chrono_literals;
+
+namespace {
+
+const std::wstring kFakePath = L"" FAKE_ENGINE_PATH;
+
+class FakeBoard : public IBoardPlayState {
+public:
+    bool CanUserMove(int colour) const override { return may[colour]; }
+    void SetUserMayMove(bool white, bool black) override
+    {
+        may[0] = white;
+        may[1] = black;
+    }
+    int GetBottomSide() const override { return bottom; }
+    void SetBottomSide(int colour) override { bottom = colour; }
+    CBoardMoveSink* GetMoveSink() const override { return sink; }
+    void SetMoveSink(CBoardMoveSink* newSink) override { sink = newSink; }
+    void UpdateBoard() override { ++updates; }
+
+    bool may[2] = {true, true};
+    int bottom = 0;
+    CBoardMoveSink* sink = nullptr;
+    int updates = 0;
+};
+
+class Holder : public IGameMoveHolder {
+public:
+    CGame* GetGame() const override { return &game; }
+    bool EnterMove(const ChessMove& move) override
+    {
+        if (refuse) return false;
+        game.EnterMove(move);
+        return true;
+    }
+    mutable CGame game;
+    bool refuse = false;
+};
+
+class Clock : public IChessClock {
+public:
+    int GetWhiteTime() const override { return 0; }
+    int GetBlackTime() const override { return 0; }
+    int GetWhiteIncrement() const override { return 0; }
+    int GetBlackIncrement() const override { return 0; }
+    int GetMovesToGo() const override { return 0; }
+    bool IsRunning() const override { return running; }
+    void Start() override { running = true; }
+    void Stop() override { running = false; }
+    void ResetFromGame(const CGame&) override { ++resets; }
+    bool running = false;
+    int resets = 0;
+};
+
+class Dialogs : public IPlayDialogs {
+public:
+    int ShowCoachRemark(const CMoveNode& node, bool& watching) override
+    {
+        shownMoves.push_back(Text(node.GetMove()));
+        watching = keepWatching;
+        return coachResult;
+    }
+    int ShowTacticsTraining(const CTacticsDialogRequest&, int&) override { return kDialogOk; }
+    int ShowTrainingResult(const std::wstring&, const std::vector<CScorePart>&) override { return kDialogOk; }
+    int coachResult = kDialogOk;
+    bool keepWatching = true;
+    std::vector<std::string> shownMoves;
+};
+
+class NeverAnsweringBookSource : public IBookSource {
+public:
+    void SetListener(IBookSourceListener*) override { }
+    void SetBook(std::shared_ptr<COpeningBook>) override { }
+    int RequestBestMove(const CPosition&) override { return ++requests; }
+    int requests = 0;
+};
+
+class AnyBook : public COpeningBook {
+public:
+    ChessMove ChooseMove(const PositionSetup&) override { return {}; }
+    BookMoveEntry* GetMoves(const PositionSetup&, BookMoveEntry* entries) override { return entries; }
+    std::wstring GetPath() const override { return L"any.bin"; }
+    bool GetDescription(std::wstring&, std::wstring&) const override { return false; }
+};
+
+class AIGameControllerTest : public ::testing::Test {
+protected:
+    AIGameControllerTest()
+    {
+        m_registry.SetString(L"HKEY_CURRENT_USER\\ControlPanel\\Owner", L"Name", L"Ann Owner");
+        m_registry.SetString(L"HKEY_LOCAL_MACHINE\\Ident", L"Name", L"Pocket");
+        CAIKernel& kernel = m_controller.GetKernel();
+        kernel.SelectEngine(kFakePath);
+        kernel.GetEngine().SetWaitTimeout(5s);
+        // Every reading is a second later, so every search ran long enough
+        // for the coach.
+        kernel.SetMillisecondClock([this] { return m_now += 1000; });
+        kernel.SetPonder(false);
+        m_controller.SetBoard(&m_board);
+        m_controller.SetClock(&m_clock);
+    }
+    ~AIGameControllerTest() override
+    {
+        m_engine.Command("release");
+        m_controller.AttachGame(nullptr);
+    }
+
+    void Attach(const wchar_t* white = L"", const wchar_t* black = L"")
+    {
+        CGameHeader header;
+        header.m_white = white;
+        header.m_black = black;
+        m_holder.game.SetHeader(header);
+        m_controller.AttachGame(&m_holder);
+    }
+    CGame& Game() { return m_holder.game; }
+    CAIKernel& Kernel() { return m_controller.GetKernel(); }
+    std::string Moves()
+    {
+        std::string text;
+        for (int ply = 0; ply < Game().GetCurrentPly(); ++ply)
+            text += (ply ? " " : "") +
+                (Game().GetMoveAt(ply).GetMove().IsNull() ? std::string("--") : Text(Game().GetMoveAt(ply).GetMove()));
+        return text;
+    }
+    bool PumpUntil(const std::function<bool()>& done)
+    {
+        for (int i = 0; i < 500 && !done(); ++i)
+            m_queue.WaitAndPump(10ms);
+        return done();
+    }
+    bool PumpUntilPly(int ply)
+    {
+        return PumpUntil([&] { return Game().GetCurrentPly() >= ply; });
+    }
+    int CountInLog(const std::string& text) const { return m_engine.Count(text); }
+    int Posted(unsigned id) const
+    {
+        int count = 0;
+        for (const auto& [message, wParam] : m_posted)
+            count += message == id;
+        return count;
+    }
+
+    FakeEngine m_engine;
+    CMessageQueue m_queue;
+    std::vector<std::pair<unsigned, uintptr_t>> m_posted;
+    bool m_handleAlerts = true;
+    uint64_t m_alertSearch = 0;
+    CMessageTarget m_frame{m_queue, [this](CMessage& message) {
+                               m_posted.emplace_back(message.m_id, message.m_wParam);
+                               if (message.m_id != kCoachAlertMessage) return;
+                               if (m_handleAlerts)
+                                   m_controller.OnCoachAlert(message);
+                               else if (const uint64_t* search = message.PayloadValue<uint64_t>())
+                                   m_alertSearch = *search;
+                           }};
+    CRegistry m_registry;
+    Dialogs m_dialogs;
+    FakeBoard m_board;
+    Clock m_clock;
+    Holder m_holder;
+    std::atomic<uint32_t> m_now{0};
+    CAIGameController m_controller{m_frame.GetHandle(), m_dialogs, m_registry, m_queue};
+};
+
+TEST_F(AIGameControllerTest, NamelessGameBecomesTheUsersAgainstTheEngine)
+{
+    Attach();
+    const CGameHeader& header = Game().Header();
+    EXPECT_EQ(header.m_white, L"Ann Owner");
+    EXPECT_EQ(header.m_black, Kernel().GetEngineName());
+    EXPECT_FALSE(header.m_black.empty());
+    EXPECT_EQ(header.m_event.m_site, L"Pocket");
+    CDateRecord today;
+    GetToday(today);
+    EXPECT_EQ(header.m_date, today);
+
+    int side = -1;
+    EXPECT_TRUE(m_controller.FindUserSide(Game(), side));
+    EXPECT_EQ(side, 0);
+}
+
+TEST_F(AIGameControllerTest, OtherPlayersHeadersStayAndTheUserMovesOnlyHisSide)
+{
+    m_engine.Command("go best e7e5");
+    Attach(L"Kasparov", L"Karpov");
+    const CGameHeader before = Game().GetHeader();
+    EXPECT_EQ(before.m_white, L"Kasparov");
+    EXPECT_TRUE(before.m_event.m_site.empty());
+    int side = -1;
+    EXPECT_FALSE(m_controller.FindUserSide(Game(), side));
+    Kernel().SetEngineOn(false);
+    EXPECT_TRUE(m_controller.OnUserMoveEntered(Move("e2e4")));
+    EXPECT_EQ(Game().GetHeader(), before);
+
+    // Refused: a colour the user may not move, or the holder says no.
+    m_board.may[1] = false;
+    EXPECT_FALSE(m_controller.OnUserMoveEntered(Move("e7e5")));
+    m_board.may[1] = true;
+    m_holder.refuse = true;
+    EXPECT_FALSE(m_controller.OnUserMoveEntered(Move("e7e5")));
+    EXPECT_EQ(Moves(), "e2e4");
+}
+
+TEST_F(AIGameControllerTest, UserMoveStartsClockTurnsBoardOnceAndTheEngineAnswers)
+{
+    Game().EnterMove(Move("e2e4"));
+    Attach();
+    EXPECT_EQ(Game().Header().m_black, L"Ann Owner");
+    m_engine.Command("go best g1f3");
+    ASSERT_TRUE(m_controller.OnUserMoveEntered(Move("e7e5")));
+    EXPECT_TRUE(m_clock.running);
+    EXPECT_FALSE(m_board.may[0]);
+    EXPECT_TRUE(m_board.may[1]);
+    EXPECT_EQ(m_board.bottom, 1);
+    ASSERT_TRUE(PumpUntilPly(3));
+    EXPECT_EQ(Moves(), "e2e4 e7e5 g1f3");
+
+    // Turned once per attached game: the user's own turn back stays.
+    m_board.bottom = 0;
+    m_engine.Command("go best f1c4");
+    ASSERT_TRUE(m_controller.OnUserMoveEntered(Move("b8c6")));
+    EXPECT_EQ(m_board.bottom, 0);
+    ASSERT_TRUE(PumpUntilPly(5));
+
+    // Navigation lets the user move both sides again and resets the clocks.
+    const int resets = m_clock.resets;
+    Game().GoBack();
+    EXPECT_FALSE(m_clock.running);
+    EXPECT_GT(m_clock.resets, resets);
+    EXPECT_TRUE(m_board.may[0] && m_board.may[1]);
+}
+
+TEST_F(AIGameControllerTest, MoveNowByKernelState)
+{
+    Attach();
+    // Idle: the engine moves for the side to move; the user gets the other.
+    m_engine.Command("go best d2d4");
+    m_controller.OnMoveNow();
+    EXPECT_EQ(m_board.sink, &m_controller);
+    EXPECT_FALSE(m_board.may[0]);
+    EXPECT_TRUE(m_board.may[1]);
+    EXPECT_EQ(m_board.bottom, 1);
+    EXPECT_EQ(Game().Header().m_black, L"Ann Owner");
+    ASSERT_TRUE(PumpUntilPly(1));
+    EXPECT_EQ(Moves(), "d2d4");
+
+    // Thinking: stopped, and the best move so far is played.
+    m_engine.Command("go started|waitstop|best d7d5");
+    Kernel().StartEngineMove();
+    ASSERT_TRUE(PumpUntil([&] { return CountInLog("GoA movetime 5000\n") == 2; }));
+    ASSERT_EQ(Kernel().GetState(), CAIKernel::kThinking);
+    m_controller.OnMoveNow();
+    ASSERT_TRUE(PumpUntilPly(2));
+    EXPECT_EQ(Moves(), "d2d4 d7d5");
+
+    // Book lookup: nothing happens.
+    NeverAnsweringBookSource source;
+    Kernel().SetBookSource(&source);
+    Kernel().SetBook(std::make_shared<AnyBook>(), kBookModeBestMove);
+    Kernel().StartEngineMove();
+    ASSERT_EQ(Kernel().GetState(), CAIKernel::kBookLookup);
+    const size_t log = m_engine.Log().size();
+    m_controller.OnMoveNow();
+    EXPECT_EQ(Kernel().GetState(), CAIKernel::kBookLookup);
+    EXPECT_EQ(m_engine.Log().size(), log);
+    EXPECT_EQ(source.requests, 1);
+    Kernel().SetBookSource(nullptr);
+    Kernel().SetBook(std::shared_ptr<COpeningBook>(), kBookModeOff);
+}
+
+TEST_F(AIGameControllerTest, MoveNowWhileAnalysing)
+{
+    const struct {
+        const char* name;
+        bool threat;
+        bool moveAway; // the user moves while the engine is locked
+        const char* best;
+        const char* expected;
+    } cases[] = {
+        {"analysis", false, false, "d2d4", "d2d4"},
+        {"threat mode: null move first", true, false, "e7e5", "-- e7e5"},
+        // The locked analysis belongs to the start position: its d2d4 is
+        // not played, the engine moves for Black instead.
+        {"locked on another position", false, true, "d2d4", "e2e4 c7c5"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_controller.AttachGame(nullptr);
+        m_holder.game = CGame();
+        Attach();
+        Kernel().SetThreatMode(c.threat);
+        Kernel().SetLockEngine(c.moveAway);
+        m_engine.Command(std::string("go started|pv 1 1 10 ") + c.best + "|waitstop|best " + c.best);
+        Kernel().SetAnalysis(true);
+        // Its first line is in: the search has taken its script.
+        ASSERT_TRUE(PumpUntil([&] {
+            const CEngineLine* line = Kernel().GetLines().GetLine(0);
+            return CountInLog("GoA infinite") == 1 && line != nullptr && !line->m_moves.empty() &&
+                line->m_moves[0].GetMove() == Move(c.best);
+        }));
+        ASSERT_EQ(Kernel().GetState(), CAIKernel::kAnalysing);
+        if (c.moveAway) {
+            ASSERT_TRUE(m_controller.OnUserMoveEntered(Move("e2e4")));
+            EXPECT_EQ(Kernel().GetState(), CAIKernel::kAnalysing);
+            m_engine.Command("go best c7c5");
+        }
+        m_controller.OnMoveNow();
+        ASSERT_TRUE(PumpUntil([&] { return Moves() == c.expected; })) << Moves();
+        Kernel().SetAnalysis(false);
+        Kernel().SetThreatMode(false);
+        m_engine.Command("reset");
+    }
+}
+
+TEST_F(AIGameControllerTest, MoveNowWhilePonderingAbandonsThePonderSearch)
+{
+    Kernel().SetPonder(true);
+    Attach();
+    m_engine.Command("go best e7e5 g1f3");
+    ASSERT_TRUE(m_controller.OnUserMoveEntered(Move("e2e4")));
+    // The engine's move is queued, not delivered, before the ponder search
+    // gets its script.
+    for (int i = 0; i < 5000 && m_queue.PendingCount() == 0; ++i)
+        std::this_thread::sleep_for(1ms);
+    ASSERT_NE(m_queue.PendingCount(), 0u);
+    m_engine.Command("go started|waitstop|best g1f3");
+    ASSERT_TRUE(PumpUntil([&] { return Kernel().GetState() == CAIKernel::kPondering; }));
+    ASSERT_TRUE(m_engine.WaitForLog("GoA movetime 5000 ponder"));
+
+    Kernel().GetBlunderAlert().Arm(0);
+    m_controller.OnMoveNow();
+    EXPECT_FALSE(Kernel().GetBlunderAlert().IsArmed());
+    EXPECT_EQ(Kernel().GetState(), CAIKernel::kThinking);
+    // A new search of its own, not a ponder hit.
+    ASSERT_TRUE(PumpUntil([&] { return CountInLog("GoA movetime 5000\n") == 2; })) << m_engine.Log();
+    Kernel().StopEngine();
+    ASSERT_TRUE(PumpUntilPly(3));
+    EXPECT_EQ(Moves(), "e2e4 e7e5 g1f3");
+    EXPECT_EQ(m_engine.Log().find("PonderHit"), std::string::npos);
+}
+
+// The engine's first line rises by 300 while it answers 1.f3: the coach
+// raises its alert with the refutation e7e5.
+class CoachAlertTest : public AIGameControllerTest {
+protected:
+    void BlunderAndAlert()
+    {
+        Attach();
+        m_engine.Command("go started|pv 5 1 300 e7e5 g2g4|waitstop|best e7e5");
+        ASSERT_TRUE(m_controller.OnUserMoveEntered(Move("f2f3")));
+        ASSERT_TRUE(PumpUntil([&] { return Posted(kCoachAlertMessage) == 1; }));
+    }
+};
+
+TEST_F(CoachAlertTest, ConfirmedAlertTakesTheMoveBackAndMarksTheRefutation)
+{
+    BlunderAndAlert();
+    EXPECT_EQ(m_dialogs.shownMoves, std::vector<std::string>{"f2f3"});
+    EXPECT_EQ(Game().GetCurrentPly(), 0);
+    ASSERT_TRUE(PumpUntil([&] { return Posted(kMarkMoveRedMessage) == 1; }));
+    EXPECT_EQ(m_posted.back().second, CAIKernel::Pack(Move("e7e5")));
+    EXPECT_TRUE(Kernel().GetBlunderAlert().IsEnabled());
+}
+
+TEST_F(CoachAlertTest, ClearingCoachIsWatchingSwitchesTheAlertOff)
+{
+    m_dialogs.coachResult = kDialogCancel;
+    m_dialogs.keepWatching = false;
+    BlunderAndAlert();
+    EXPECT_EQ(m_dialogs.shownMoves.size(), 1u);
+    EXPECT_FALSE(Kernel().GetBlunderAlert().IsEnabled());
+    EXPECT_EQ(Moves(), "f2f3");
+    m_queue.PumpPending();
+    EXPECT_EQ(Posted(kMarkMoveRedMessage), 0);
+}
+
+TEST_F(CoachAlertTest, AlertOffThePathIsDroppedUnshown)
+{
+    m_handleAlerts = false;
+    BlunderAndAlert();
+    ASSERT_NE(m_alertSearch, 0u);
+    Game().GoBack();
+    Game().EnterMove(Move("e2e4"));
+    m_controller.OnCoachAlert(Move("e7e5"), m_alertSearch);
+    EXPECT_TRUE(m_dialogs.shownMoves.empty());
+    EXPECT_EQ(Moves(), "e2e4");
+    m_queue.PumpPending();
+    EXPECT_EQ(Posted(kMarkMoveRedMessage), 0);
+}
+
+TEST_F(AIGameControllerTest, HintsThreatsAndCommandStates)
+{
+    Attach();
+    m_controller.OnEngineMove(Move("e2e4"), IEngineMoveReceiver::kHint);
+    m_controller.OnEngineMove(Move("e7e5"), IEngineMoveReceiver::kThreat);
+    m_queue.PumpPending();
+    ASSERT_EQ(m_posted.size(), 2u);
+    EXPECT_EQ(m_posted[0], std::make_pair(kMarkMoveGreenMessage, uintptr_t{CAIKernel::Pack(Move("e2e4"))}));
+    EXPECT_EQ(m_posted[1], std::make_pair(kMarkMoveRedMessage, uintptr_t{CAIKernel::Pack(Move("e7e5"))}));
+
+    EXPECT_FALSE(IsCommandEnabled(m_controller, ID_NULL_MOVE_COMMAND));
+    Kernel().SetEngineOn(false);
+    EXPECT_TRUE(IsCommandEnabled(m_controller, ID_NULL_MOVE_COMMAND));
+
+    CCmdUIProbe execute(ID_EXECUTE);
+    EXPECT_FALSE(m_controller.OnCmdMsg(ID_EXECUTE, CN_UPDATE_COMMAND_UI, &execute));
+    m_board.may[0] = false;
+    EXPECT_TRUE(m_controller.OnCmdMsg(ID_EXECUTE, CN_UPDATE_COMMAND_UI, &execute));
+    EXPECT_FALSE(execute.m_enabled);
+}
+
+} // namespace
