@@ -130,6 +130,8 @@ void CChessFrame::AttachViews()
     m_board->SetMayMove(true, true);
     m_board->SetGame(&m_game);
     m_clock->SetGame(&m_game);
+    // The clocks show the game's: without a time control they count up from zero.
+    m_clock->SetFromGame(&m_game);
     m_headerLine->SetGame(&m_game);
 }
 

@@ -9,6 +9,7 @@
 #include "platform/ui/testing/GuiTest.h"
 
 #include <wx/menu.h>
+#include <wx/uiaction.h>
 
 #include <gtest/gtest.h>
 
@@ -162,4 +163,38 @@ TEST_F(ChessFramePlayTest, DragsOnTheBoardEnterMovesIntoTheFramesGameWithTheCloc
     EXPECT_EQ(board->GetOrientation(), 1);
     m_frame->StoreSettings();
     EXPECT_EQ(m_settings.GetInt(L"Zeziv:SideToShow", 0), 1);
+}
+
+TEST_F(ChessFramePlayTest, RealPointerDragsReachTheFramesBoard)
+{
+    CBoardWnd* board = m_frame->GetBoard();
+    board->SetMayMove(true, true);
+    const auto settle = [] { PumpUntil([] { return false; }, std::chrono::milliseconds(100)); };
+    settle();
+    // The frame's command updates leave its panes enabled.
+    EXPECT_TRUE(board->IsEnabled());
+    const int size = board->GetSquareSize();
+    const auto centre = [&](int square) {
+        const CPoint corner = board->Input().SquareTopLeft(square);
+        return board->ClientToScreen(wxPoint(corner.x + size / 2, corner.y + size / 2));
+    };
+    wxUIActionSimulator simulator;
+    const auto drag = [&](int from, int to) {
+        simulator.MouseMove(centre(from));
+        settle();
+        simulator.MouseDown();
+        settle();
+        simulator.MouseMove(centre(to));
+        settle();
+        simulator.MouseUp();
+        settle();
+        simulator.MouseMove(centre(to) + wxPoint(1, 1));
+        settle();
+    };
+    drag(4 * 8 + 1, 4 * 8 + 3);
+    drag(4 * 8 + 6, 4 * 8 + 4);
+    drag(6 * 8 + 0, 5 * 8 + 2);
+    ASSERT_TRUE(PumpUntil([&] { return m_frame->GetGame().GetCurrentPly() == 3; }))
+        << m_frame->GetGame().GetCurrentPly();
+    talvorn::testing::SaveScreenshot(*m_frame, "frame-after-e4-e5-nf3");
 }
