@@ -163,7 +163,8 @@ TEST_F(BoardWndTest, RealPointerEventsEnterMoves)
         }
         simulator.MouseUp();
         settle();
-        // A small move after the release, for displays that lose the release.
+        // The simulated release does not always reach a window on the virtual display; the
+        // move after it ends the drag then, as the button state shows it up.
         simulator.MouseMove(b + wxPoint(1, 1));
         settle();
     };
