@@ -8,6 +8,7 @@
 #include "platform/ui/testing/GuiTest.h"
 
 #include <wx/frame.h>
+#include <wx/settings.h>
 #include <wx/uiaction.h>
 
 #include <gtest/gtest.h>
@@ -121,6 +122,16 @@ TEST_F(BoardWndTest, SquareSizeFollowsThePicturesAndTheWindowBecomesSquare)
     SendMouse(wxEVT_LEFT_UP, wxPoint(3, 3));
     EXPECT_TRUE(m_board->Input().IsIdle());
     EXPECT_EQ(m_game.GetCurrentPly(), 0);
+}
+
+TEST_F(BoardWndTest, SquaresSmallerThanEveryPictureStillShowBoardAndPieces)
+{
+    // The 96-dpi pictures start at 25; a 160-pixel board scales them down to 20.
+    m_board->SetSize(160, 160);
+    ASSERT_EQ(m_board->GetSquareSize(), 20);
+    EXPECT_NE(Rgb(BoardPixel("e2", 0, 2)), Rgb(BoardPixel("e4", 0, 2))); // a pawn, and an empty square of its colour
+    EXPECT_NE(Rgb(BoardPixel("d4")), Rgb(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW)));
+    talvorn::testing::SaveBitmapForReview(m_board->SnapshotBackBuffer(), "board-scaled-20");
 }
 
 TEST_F(BoardWndTest, DraggingInvalidatesTwoSquaresAndRendersNothing)
