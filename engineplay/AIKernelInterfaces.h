@@ -66,18 +66,29 @@ protected:
     ~IEngineMoveReceiver() = default;
 };
 
-// The chess clock of the main frame, in milliseconds.
+// The chess clock of the main frame, in milliseconds. The kernel, the game
+// controller and the frame start and stop it and read the times for the
+// engine.
 class IChessClock {
 public:
     virtual int GetWhiteTime() const = 0;
     virtual int GetBlackTime() const = 0;
+    // The increment of the current period (the same for both sides).
     virtual int GetWhiteIncrement() const = 0;
     virtual int GetBlackIncrement() const = 0;
+    virtual void SetWhiteTime(int milliseconds) = 0;
+    virtual void SetBlackTime(int milliseconds) = 0;
+    // Moves left in the current period, 0 when it lasts to the end.
     virtual int GetMovesToGo() const = 0;
     virtual bool IsRunning() const = 0;
     virtual void Start() = 0;
     virtual void Stop() = 0;
+    // The clocks as the game's header and stored move times give them.
     virtual void ResetFromGame(const CGame& game) = 0;
+    // Books the time the side to move used since the last move; returns it.
+    virtual int MoveMade() = 0;
+    // Books a given used time for the side to move.
+    virtual void ApplyMoveTime(int milliseconds) = 0;
 
 protected:
     ~IChessClock() = default;

@@ -3,6 +3,7 @@
 #include "app/HelpTopic.h"
 #include "app/shell/PlaceholderPane.h"
 #include "app/ui/ImageToolBar.h"
+#include "engineplay/AIKernel.h"
 #include "core/util/StringTable.h"
 #include "platform/ResourceReaders.h"
 #include "platform/ScreenMetrics.h"
@@ -10,6 +11,9 @@
 #include "platform/ui/CommandIds.h"
 #include "platform/ui/DcDraw.h"
 #include "platform/ui/ResourcesWx.h"
+#include "views/ui/BoardWnd.h"
+#include "views/ui/GameHeaderStatic.h"
+#include "views/ui/WinClock.h"
 
 #include <wx/accel.h>
 #include <wx/artprov.h>
@@ -24,10 +28,10 @@ namespace talvorn {
 
 namespace {
 
-constexpr int kBoardId = 110;
+constexpr int kBoardId = kBoardWindowId;
 constexpr int kEngineId = 111;
 constexpr int kNotationId = 112;
-constexpr int kClockId = 113;
+constexpr int kClockId = kClockWindowId;
 constexpr int kMediaId = 115;
 constexpr int kBookId = 144;
 // The command bar (0xE800) and status bar (0xE801) take ids of wx's own, which
@@ -39,6 +43,16 @@ bool HasTopPopupNamed(const std::vector<CMenuItemData>& items, const wchar_t* na
 }
 
 } // namespace
+
+bool CFrameMoveEntry::OnBoardMove(const ChessMove& move)
+{
+    if (m_game == nullptr) return false;
+    CPosition position = m_game->GetCurrentPosition();
+    if (!position.IsLegalMove(move)) return false;
+    m_game->EnterMove(move);
+    if (m_clock != nullptr && !m_clock->IsRunning()) m_clock->Start();
+    return true;
+}
 
 bool CFrameCommandTarget::OnCmdMsg(unsigned id, int code, CCmdUI* ui, bool probe)
 {
@@ -59,9 +73,11 @@ CChessFrame::CChessFrame(CSettingsStore& settings, const CResourceChain& chain)
 {
     SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW));
     m_gameCommands.SetGame(&m_game);
-    // The training and AI game controllers go before the game's commands once they exist.
-    m_commands.m_route = {&m_gameCommands};
+    m_bmpManager = std::make_unique<CBmpManager>();
     CreatePanes();
+    // The training and AI game controllers go before the game's commands once they exist.
+    m_commands.m_route = {&m_gameCommands, m_board};
+    AttachViews();
     CreateCommandBars();
     BindCommands();
     LoadAccelerators();
@@ -100,6 +116,23 @@ CChessFrame::~CChessFrame()
 {
     m_timer.Stop();
     if (m_taskBarIcon) m_taskBarIcon->RemoveIcon();
+    // The views hold the game and the pictures of the members below.
+    m_commands.m_route.clear();
+    DestroyChildren();
+}
+
+void CChessFrame::AttachViews()
+{
+    m_moveEntry.m_game = &m_game;
+    m_moveEntry.m_clock = m_clock;
+    m_board->SetLegalMoveSink(&m_moveEntry);
+    // No engine answers yet: the user moves both colours.
+    m_board->SetMayMove(true, true);
+    m_board->SetGame(&m_game);
+    m_clock->SetGame(&m_game);
+    // The clocks show the game's: without a time control they count up from zero.
+    m_clock->SetFromGame(&m_game);
+    m_headerLine->SetGame(&m_game);
 }
 
 void CChessFrame::CreatePanes()
@@ -109,14 +142,21 @@ void CChessFrame::CreatePanes()
         window->Hide();
         m_panes[static_cast<size_t>(pane)] = window;
     };
-    make(Pane::Board, kBoardId);
+    m_board = new CBoardWnd(this, m_bmpManager.get(), kBoardId);
+    m_board->Hide();
+    m_panes[static_cast<size_t>(Pane::Board)] = m_board;
+    m_clock = new CWinClock(this, kClockId);
+    m_clock->Hide();
+    m_panes[static_cast<size_t>(Pane::Clock)] = m_clock;
+    m_headerLine = new CGameHeaderStatic(this);
+    m_headerLine->Hide();
+    m_headerLine->m_onHeightChanged = [this] { ApplyLayout(); };
+    m_panes[static_cast<size_t>(Pane::HeaderLine)] = m_headerLine;
     make(Pane::Engine, kEngineId);
     make(Pane::Book, kBookId);
     make(Pane::Notation, kNotationId);
     make(Pane::Media, kMediaId);
     make(Pane::Panel, wxID_ANY);
-    make(Pane::HeaderLine, wxID_ANY);
-    make(Pane::Clock, kClockId);
     auto* status = new wxStatusBar(this, wxID_ANY, wxSTB_DEFAULT_STYLE & ~wxSTB_SIZEGRIP);
     status->Hide();
     m_panes[static_cast<size_t>(Pane::StatusBar)] = status;
@@ -209,9 +249,16 @@ void CChessFrame::ApplyLayout()
     input.m_dpiX = ScreenDpiX();
     input.m_dpiY = ScreenDpiY();
     input.m_screen = talvorn::GetScreenRect();
-    input.m_headerLineHeight = GetCharHeight() + ScaleY(4);
-    // The texture catalogue's square sizes, until the texture manager reports its own.
+    input.m_headerLineHeight = m_headerLine->CalcTextHeight(area.x);
+    // The square sizes the board can have: those of the chosen piece set.
     input.m_boardSizes = input.m_pieceSizes = {20, 23, 25, 30, 40, 47, 60};
+    const CBmpManager& pictures = *m_bmpManager;
+    if (pictures.m_pieceSet >= 0 && pictures.m_pieceSet < static_cast<int>(pictures.m_pieces.size())) {
+        input.m_pieceSizes.clear();
+        for (const CTextureSize& size : pictures.m_pieces[static_cast<size_t>(pictures.m_pieceSet)].m_sizes)
+            input.m_pieceSizes.push_back(size.m_size);
+        input.m_boardSizes = input.m_pieceSizes;
+    }
     const CLayoutResult result = ComputeLayout(input);
     if (!result.m_placesWindows) return;
     if (result.m_fullScreen != IsFullScreen()) ShowFullScreen(result.m_fullScreen, wxFULLSCREEN_ALL);
@@ -251,6 +298,12 @@ void CChessFrame::RunLayoutCommand(unsigned command)
 void CChessFrame::ApplySettings()
 {
     const int previous = m_settings.GetInt(kLayoutPreviousKey, 0);
+    m_bmpManager->LoadSettings(m_settings);
+    m_board->LoadSettings(m_settings);
+    m_board->FreeBuffers();
+    const wxSize board = m_board->GetClientSize();
+    m_board->CreateBuffers(board.x, board.y);
+    m_board->UpdateBoard();
     SetLayout(m_settings.GetInt(kLayoutKey, 6));
     m_previousLayout = previous;
 }
@@ -259,6 +312,8 @@ void CChessFrame::StoreSettings()
 {
     m_settings.SetInt(kLayoutKey, m_layout);
     m_settings.SetInt(kLayoutPreviousKey, m_previousLayout);
+    m_board->SaveSettings(m_settings);
+    m_bmpManager->SaveSettings(m_settings);
 }
 
 void CChessFrame::OpenFile(const std::wstring& path)
@@ -314,12 +369,26 @@ void CChessFrame::OnMessage(CMessage& message)
         if (const std::wstring* path = message.PayloadValue<std::wstring>(); path && !path->empty() && CanReplaceGame())
             OpenFile(*path);
         break;
+    case WM_FRAME_MARK_MOVE_GREEN: ShowMoveMark(message.m_wParam, 0x00FF00); break;
+    case WM_FRAME_MARK_MOVE_RED: ShowMoveMark(message.m_wParam, 0x0000FF); break;
+    case WM_FRAME_MARK_SQUARES:
+        if (const auto* moves = message.PayloadValue<std::vector<ChessMove>>()) {
+            const std::vector<COLORREF> colours(moves->size(), 0x00FF00);
+            m_board->SetArrows(moves->data(), colours.data(), static_cast<int>(moves->size()));
+        }
+        break;
     case WM_FRAME_ACTIVATE:
         Show();
         Raise();
         break;
     default: break;
     }
+}
+
+void CChessFrame::ShowMoveMark(uintptr_t packedMove, COLORREF colour)
+{
+    const ChessMove move = CAIKernel::Unpack(static_cast<uint32_t>(packedMove));
+    m_board->SetArrows(&move, &colour, 1);
 }
 
 void CChessFrame::OnClose(wxCloseEvent& event)

@@ -3,7 +3,8 @@
 // extension library supplies it), the panes placed by the numbered screen
 // layouts, the header button, the frame's commands with their routing and
 // the lesson lock, and the application messages of other components.
-// Panes that are not built yet are placeholders that draw their names.
+// The board, the clock and the header line follow the frame's game; panes
+// that are not built yet are placeholders that draw their names.
 
 #include "app/DescrCmdTarget.h"
 #include "app/FrameMessages.h"
@@ -13,6 +14,8 @@
 #include "platform/CmdTarget.h"
 #include "platform/MessageTarget.h"
 #include "platform/Resource.h"
+#include "engineplay/BoardPlayState.h"
+#include "views/board/ui/BmpManager.h"
 
 #include <wx/button.h>
 #include <wx/frame.h>
@@ -30,6 +33,19 @@ class wxTaskBarIcon;
 namespace talvorn {
 
 class CImageToolBar;
+class CBoardWnd;
+class CWinClock;
+class CGameHeaderStatic;
+
+// Until the game controller takes the board's moves, they go straight into
+// the frame's game and start the clock.
+class CFrameMoveEntry : public CBoardMoveSink {
+public:
+    bool OnBoardMove(const ChessMove& move) override;
+
+    CGame* m_game = nullptr;
+    CWinClock* m_clock = nullptr;
+};
 
 // The frame's command target: the lesson lock first, then the targets the
 // frame routes to (in order), then its own handlers.
@@ -75,6 +91,10 @@ public:
     wxWindow* GetPane(Pane pane) const { return m_panes[static_cast<size_t>(pane)]; }
     wxWindow* GetHeaderButton() const { return m_headerButton; }
     bool HasToolBar() const { return m_toolbar != nullptr; }
+    CBoardWnd* GetBoard() const { return m_board; }
+    CWinClock* GetClock() const { return m_clock; }
+    CGameHeaderStatic* GetHeaderLine() const { return m_headerLine; }
+    CBmpManager& GetBmpManager() { return *m_bmpManager; }
 
     // Called once after the first paint (start-up timing).
     std::function<void()> m_onFirstPaint;
@@ -86,6 +106,8 @@ private:
     void LoadAccelerators();
     void PlaceHeaderButton(const CLayoutResult& layout);
     void OnMessage(CMessage& message);
+    void AttachViews();
+    void ShowMoveMark(uintptr_t packedMove, COLORREF colour);
     void OnClose(wxCloseEvent& event);
     void OnSize(wxSizeEvent& event);
     void OnMenuOpen(wxMenuEvent& event);
@@ -99,7 +121,12 @@ private:
     std::array<wxWindow*, kPaneCount> m_panes{};
     wxButton* m_headerButton = nullptr;
     CImageToolBar* m_toolbar = nullptr;
+    std::unique_ptr<CBmpManager> m_bmpManager;
+    CBoardWnd* m_board = nullptr;
+    CWinClock* m_clock = nullptr;
+    CGameHeaderStatic* m_headerLine = nullptr;
     CGame m_game;
+    CFrameMoveEntry m_moveEntry;
     CDescrCmdTarget m_gameCommands;
     CFrameCommandTarget m_commands;
     CMessageTarget m_messages;

@@ -32,11 +32,15 @@ public:
     int GetBlackTime() const override { return 50000; }
     int GetWhiteIncrement() const override { return 1000; }
     int GetBlackIncrement() const override { return 2000; }
+    void SetWhiteTime(int) override { }
+    void SetBlackTime(int) override { }
     int GetMovesToGo() const override { return 20; }
     bool IsRunning() const override { return false; }
     void Start() override { }
     void Stop() override { ++stops; }
     void ResetFromGame(const CGame&) override { }
+    int MoveMade() override { return 0; }
+    void ApplyMoveTime(int) override { }
     int stops = 0;
 };
 

@@ -1,5 +1,7 @@
 #include "platform/ui/CmdRoutingWx.h"
 
+#include <wx/control.h>
+
 #include "platform/ui/CommandIds.h"
 
 namespace talvorn {
@@ -55,6 +57,13 @@ void BindCommandRange(wxEvtHandler& handler, CCmdTarget& target, int first, int 
     handler.Bind(
         wxEVT_UPDATE_UI,
         [&target, disableIfNoHandler](wxUpdateUIEvent& event) {
+            // A pane asks about its own window id, which is no command: only
+            // menus, tools and controls are updated.
+            const auto* window = wxDynamicCast(event.GetEventObject(), wxWindow);
+            if (window != nullptr && window->GetId() == event.GetId() && !window->IsKindOf(wxCLASSINFO(wxControl))) {
+                event.Skip();
+                return;
+            }
             CWxEventCmdUI ui(event);
             ui.DoUpdate(target, disableIfNoHandler);
         },

@@ -46,6 +46,10 @@ private:
     int m_wxId;
 };
 
+// Shows a command's check state: a menu item's check mark, or a pressed
+// toolbar button.
+inline void SetCmdUICheck(CCmdUI& ui, int check) { ui.SetCheck(check); }
+
 // Binds wxEVT_MENU, wxEVT_TOOL and wxEVT_UPDATE_UI of wx ids first..last on
 // the handler to the target (commands above the wx id limit arrive through
 // their mapped ids, see CommandIds.h). The target must outlive the binding.

@@ -3,6 +3,7 @@
 // 8 x size pixels; squares are numbered file x 8 + rank (a1 = 0, a2 = 1,
 // b1 = 8). Without the turn White is at the bottom; flipped, Black is.
 
+#include "core/chess/ChessMove.h"
 #include "platform/Geometry.h"
 
 #include <array>
@@ -12,9 +13,6 @@ namespace talvorn {
 
 // Top-left corner of a square.
 CPoint SquareCorner(int square, bool flipped, int size);
-
-// Light squares: file and rank of different parity (a1 is dark).
-constexpr bool IsLightSquare(int square) { return ((square >> 3) + (square & 7)) % 2 == 1; }
 
 // The colour a marked dark square gets on the plain drawing path: the whole
 // 32-bit value times 3, shifted right by 2, so red 0x0000FF becomes 0x0000BF.

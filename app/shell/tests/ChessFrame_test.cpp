@@ -1,11 +1,15 @@
 #include "app/shell/ChessFrame.h"
 
 #include "TalvornResources.h"
+#include "engineplay/AIKernel.h"
+#include "views/ui/BoardWnd.h"
+#include "views/ui/WinClock.h"
 #include "platform/ScreenMetrics.h"
 #include "platform/ui/CommandIds.h"
 #include "platform/ui/testing/GuiTest.h"
 
 #include <wx/menu.h>
+#include <wx/uiaction.h>
 
 #include <gtest/gtest.h>
 
@@ -115,3 +119,82 @@ TEST_F(ChessFrameTest, APlayingLessonLocksGameReplacingCommands)
 }
 
 } // namespace
+
+// The frame's board, clock and header line follow its game: pointer drags on
+// the board enter moves, and the clock runs from the first one.
+class ChessFramePlayTest : public ChessFrameTest { };
+
+TEST_F(ChessFramePlayTest, DragsOnTheBoardEnterMovesIntoTheFramesGameWithTheClock)
+{
+    CBoardWnd* board = m_frame->GetBoard();
+    ASSERT_NE(board, nullptr);
+    EXPECT_EQ(board->GetId(), 110);
+    EXPECT_EQ(m_frame->GetClock()->GetId(), 113);
+    ASSERT_GT(board->GetSquareSize(), 0);
+    board->SetMayMove(true, true);
+    const auto centre = [&](int square) {
+        const CPoint corner = board->Input().SquareTopLeft(square);
+        return wxPoint(corner.x + board->GetSquareSize() / 2, corner.y + board->GetSquareSize() / 2);
+    };
+    const auto send = [&](wxEventType type, wxPoint at) {
+        wxMouseEvent event(type);
+        event.SetPosition(at);
+        event.m_leftDown = type != wxEVT_LEFT_UP;
+        board->GetEventHandler()->ProcessEvent(event);
+    };
+    const int e2 = 4 * 8 + 1, e4 = 4 * 8 + 3, e7 = 4 * 8 + 6, e5 = 4 * 8 + 4;
+    for (const auto& [from, to] : {std::pair{e2, e4}, std::pair{e7, e5}}) {
+        send(wxEVT_LEFT_DOWN, centre(from));
+        send(wxEVT_MOTION, centre(to));
+        send(wxEVT_LEFT_UP, centre(to));
+    }
+    CGame& game = m_frame->GetGame();
+    EXPECT_EQ(game.GetCurrentPly(), 2);
+    EXPECT_TRUE(m_frame->GetClock()->IsRunning());
+    EXPECT_EQ(m_frame->GetClock()->State().m_sideToMove, 0);
+
+    // The controller's marks arrive as frame messages.
+    m_frame->GetMessageTarget().PostMessage(WM_FRAME_MARK_MOVE_RED, CAIKernel::Pack(ChessMove(6 * 8, 5 * 8 + 2)), 0);
+    ASSERT_TRUE(PumpUntil([&] { return board->Marks().m_arrowColours[0] == 0x0000FFu; }));
+    EXPECT_EQ(board->Marks().m_arrowCount, 1);
+
+    // Change Side reaches the board through the frame's command routing.
+    talvorn::testing::SendMenuCommand(*m_frame, WxIdFromCommand(ID_CHANGE_SIDE));
+    EXPECT_EQ(board->GetOrientation(), 1);
+    m_frame->StoreSettings();
+    EXPECT_EQ(m_settings.GetInt(L"Zeziv:SideToShow", 0), 1);
+}
+
+TEST_F(ChessFramePlayTest, RealPointerDragsReachTheFramesBoard)
+{
+    CBoardWnd* board = m_frame->GetBoard();
+    board->SetMayMove(true, true);
+    const auto settle = [] { PumpUntil([] { return false; }, std::chrono::milliseconds(100)); };
+    settle();
+    // The frame's command updates leave its panes enabled.
+    EXPECT_TRUE(board->IsEnabled());
+    const int size = board->GetSquareSize();
+    const auto centre = [&](int square) {
+        const CPoint corner = board->Input().SquareTopLeft(square);
+        return board->ClientToScreen(wxPoint(corner.x + size / 2, corner.y + size / 2));
+    };
+    wxUIActionSimulator simulator;
+    const auto drag = [&](int from, int to) {
+        simulator.MouseMove(centre(from));
+        settle();
+        simulator.MouseDown();
+        settle();
+        simulator.MouseMove(centre(to));
+        settle();
+        simulator.MouseUp();
+        settle();
+        simulator.MouseMove(centre(to) + wxPoint(1, 1));
+        settle();
+    };
+    drag(4 * 8 + 1, 4 * 8 + 3);
+    drag(4 * 8 + 6, 4 * 8 + 4);
+    drag(6 * 8 + 0, 5 * 8 + 2);
+    ASSERT_TRUE(PumpUntil([&] { return m_frame->GetGame().GetCurrentPly() == 3; }))
+        << m_frame->GetGame().GetCurrentPly();
+    talvorn::testing::SaveScreenshot(*m_frame, "frame-after-e4-e5-nf3");
+}

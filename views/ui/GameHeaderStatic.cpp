@@ -1,0 +1,96 @@
+#include "views/ui/GameHeaderStatic.h"
+
+#include "platform/ui/CommandIds.h"
+#include "views/GameHeaderText.h"
+
+#include <wx/dcbuffer.h>
+#include <wx/settings.h>
+#include <wx/tokenzr.h>
+
+namespace talvorn {
+
+namespace {
+
+constexpr int kMargin = 2;
+
+} // namespace
+
+CGameHeaderStatic::CGameHeaderStatic(wxWindow* parent, wxWindowID id, const wxPoint& position, const wxSize& size)
+    : wxWindow(parent, id, position, size, wxFULL_REPAINT_ON_RESIZE)
+{
+    SetBackgroundStyle(wxBG_STYLE_PAINT);
+    Bind(wxEVT_PAINT, &CGameHeaderStatic::OnPaint, this);
+    Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        event.Skip();
+        FitHeight();
+    });
+    Bind(wxEVT_LEFT_DCLICK, [this](wxMouseEvent& event) {
+        event.Skip();
+        if (wxWindow* parent = GetParent()) {
+            wxCommandEvent command(wxEVT_MENU, WxIdFromCommand(ID_GAME_DATA));
+            command.SetEventObject(this);
+            parent->GetEventHandler()->ProcessEvent(command);
+        }
+    });
+    UpdateText();
+}
+
+CGameHeaderStatic::~CGameHeaderStatic() { SetGame(nullptr); }
+
+void CGameHeaderStatic::SetGame(CGame* game)
+{
+    if (m_game != nullptr) m_game->RemoveHeaderListener(this);
+    m_game = game;
+    if (m_game != nullptr) m_game->AddHeaderListener(this);
+    UpdateText();
+}
+
+void CGameHeaderStatic::OnHeaderChanged(CGame&) { UpdateText(); }
+
+void CGameHeaderStatic::UpdateText()
+{
+    if (m_game == nullptr) {
+        SetLabel(wxEmptyString);
+        Refresh(false);
+        return;
+    }
+    SetLabel(BuildGameHeaderText(m_game->Header()));
+    Refresh(false);
+    FitHeight();
+}
+
+int CGameHeaderStatic::CalcTextHeight(int) const
+{
+    wxClientDC dc(const_cast<CGameHeaderStatic*>(this));
+    dc.SetFont(GetFont());
+    const int lines = static_cast<int>(wxStringTokenize(GetLabel(), L"\n", wxTOKEN_RET_EMPTY_ALL).size());
+    return std::max(lines, 1) * dc.GetCharHeight() + 2 * kMargin;
+}
+
+void CGameHeaderStatic::FitHeight()
+{
+    const wxSize size = GetSize();
+    const int needed = CalcTextHeight(size.x);
+    if (needed == size.y) return;
+    SetSize(wxSize(size.x, needed));
+    if (IsShown() && m_onHeightChanged)
+        CallAfter([this] {
+            if (m_onHeightChanged) m_onHeightChanged();
+        });
+}
+
+void CGameHeaderStatic::OnPaint(wxPaintEvent&)
+{
+    wxAutoBufferedPaintDC dc(this);
+    dc.SetBackground(wxBrush(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE)));
+    dc.Clear();
+    dc.SetFont(GetFont());
+    dc.SetTextForeground(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNTEXT));
+    wxString text = GetLabel();
+    text.Replace(L"\r\n", L"\n");
+    const wxSize client = GetClientSize();
+    dc.DrawLabel(text, wxRect(kMargin, kMargin, client.x - 2 * kMargin, client.y - 2 * kMargin),
+                 wxALIGN_CENTER_HORIZONTAL | wxALIGN_TOP);
+}
+
+} // namespace talvorn

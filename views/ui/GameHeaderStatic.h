@@ -1,0 +1,42 @@
+#pragma once
+// The frame's game header line: players and result, then event, round and
+// date of the current game. Its height fits its text; a double click asks the
+// frame for the game data dialog.
+
+#include "core/chess/Game.h"
+
+#include <wx/window.h>
+
+#include <functional>
+
+namespace talvorn {
+
+inline constexpr unsigned ID_GAME_DATA = 32780;
+
+class CGameHeaderStatic : public wxWindow, public CGameHeaderListener {
+public:
+    CGameHeaderStatic(wxWindow* parent, wxWindowID id = wxID_ANY, const wxPoint& position = wxDefaultPosition,
+                      const wxSize& size = wxDefaultSize);
+    ~CGameHeaderStatic() override;
+
+    void SetGame(CGame* game);
+    void UpdateText();
+    // Takes the height the text needs at the window's width; when it changed
+    // and the window is shown, the parent lays its windows out again (after
+    // this event, not inside it).
+    void FitHeight();
+    // The height the text needs at width w.
+    int CalcTextHeight(int width) const;
+
+    void OnHeaderChanged(CGame& game) override;
+
+    // Called when the height changed; the frame lays out its views.
+    std::function<void()> m_onHeightChanged;
+
+private:
+    void OnPaint(wxPaintEvent& event);
+
+    CGame* m_game = nullptr;
+};
+
+} // namespace talvorn

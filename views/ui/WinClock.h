@@ -1,0 +1,85 @@
+#pragma once
+// The pair of chess clocks of the main frame (child 113): White's in the left
+// half, Black's in the right half. A one-second timer runs the clock of the
+// side to move (down under a time control, up without one), the running
+// clock's colon blinks, and a clock that reaches zero loses the game on time.
+// The clock follows the game through its listener lists; the engine kernel
+// and the game controller drive it through IChessClock.
+
+#include "core/chess/ClockState.h"
+#include "core/chess/Game.h"
+#include "engineplay/AIKernelInterfaces.h"
+
+#include <wx/timer.h>
+#include <wx/window.h>
+
+#include <atomic>
+#include <cstdint>
+
+namespace talvorn {
+
+inline constexpr int kClockWindowId = 113;
+
+class CWinClock : public wxWindow,
+                  public IChessClock,
+                  public CGamePathListener,
+                  public CGameTreeListener,
+                  public CGameChangeListener,
+                  public CGameAnnotationListener,
+                  public CGameResultListener {
+public:
+    static constexpr int kStartTime = 600000;
+
+    CWinClock(wxWindow* parent, wxWindowID id = kClockWindowId, const wxPoint& position = wxDefaultPosition,
+              const wxSize& size = wxDefaultSize);
+    ~CWinClock() override;
+
+    // Registers the five listeners with the game (removing them from the old one).
+    void SetGame(CGame* game);
+    CGame* GetGame() const { return m_game; }
+
+    int GetWhiteTime() const override { return m_displayed[0].load(); }
+    int GetBlackTime() const override { return m_displayed[1].load(); }
+    int GetWhiteIncrement() const override;
+    int GetBlackIncrement() const override { return GetWhiteIncrement(); }
+    void SetWhiteTime(int milliseconds) override { m_displayed[0] = milliseconds; }
+    void SetBlackTime(int milliseconds) override { m_displayed[1] = milliseconds; }
+    int GetMovesToGo() const override { return m_state.m_movesLeft; }
+    bool IsRunning() const override { return m_running; }
+    void Start() override;
+    void Stop() override;
+    void ResetFromGame(const CGame& game) override { SetFromGame(&game); }
+    int MoveMade() override;
+    void ApplyMoveTime(int milliseconds) override;
+    // The clock state from the game's header and the times stored at the
+    // moves played up to its current position.
+    void SetFromGame(const CGame* game);
+
+    // One timer event: charges the time since the last one to the side to move.
+    void OnTick();
+    // The text one clock shows now (for the tests and the paint).
+    std::wstring ClockText(int side) const;
+    const CClockState& State() const { return m_state; }
+    // Both clocks: the side to move on the window colour, the other on the
+    // button face.
+    void Render(wxDC& dc);
+
+    void OnPathChanged(CGame& game) override;
+    void OnTreeChanged(CGame& game, CMoveNode& currentMove, int kind, int variation, bool unchanged) override;
+    void OnGameChanged(CGame& game) override;
+    void OnAnnotationChanged(CGame& game, CMoveNode& currentMove) override;
+    void OnResultChanged(CGame& game) override;
+
+private:
+    wxRect ClockRect(int side) const;
+    void OnPaint(wxPaintEvent& event);
+
+    CGame* m_game = nullptr;
+    CClockState m_state;
+    std::atomic<int> m_displayed[2] = {kStartTime, kStartTime};
+    wxTimer m_timer;
+    uint32_t m_lastTick = 0;
+    bool m_running = false;
+};
+
+} // namespace talvorn

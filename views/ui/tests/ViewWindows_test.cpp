@@ -1,0 +1,236 @@
+// The small views: graph bars, medal strips and the medals list, the header
+// line, the figurine comment edit and the board design preview.
+#include "core/chess/Game.h"
+#include "platform/ui/CommandIds.h"
+#include "platform/ui/GraphicsSupport.h"
+#include "platform/ui/testing/GuiTest.h"
+#include "views/ui/DesignDemoWnd.h"
+#include "views/ui/FigurineRichEdit.h"
+#include "views/ui/GameHeaderStatic.h"
+#include "views/ui/GraphBar.h"
+#include "views/ui/MedalStrip.h"
+#include "views/ui/MedalsPage.h"
+
+#include <wx/dcmemory.h>
+#include <wx/frame.h>
+#include <wx/settings.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace talvorn;
+using talvorn::testing::PixelAt;
+
+namespace {
+
+std::string Rgb(const wxColour& colour) { return colour.GetAsString(wxC2S_HTML_SYNTAX).ToStdString(); }
+
+class ViewWindowsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        TALVORN_REQUIRE_GUI();
+        SetDrawingLibraryAvailable(false);
+        m_frame = new wxFrame(nullptr, wxID_ANY, L"views", wxPoint(0, 0), wxSize(400, 300));
+        // A frame sizes a lone child to its client area: the windows under test get a sibling.
+        new wxWindow(m_frame, wxID_ANY, wxPoint(390, 290), wxSize(5, 5));
+        m_frame->Show();
+    }
+    void TearDown() override
+    {
+        SetDrawingLibraryAvailable(true);
+        if (m_frame != nullptr) m_frame->Destroy();
+        talvorn::testing::PumpPending();
+    }
+    static wxBitmap White(int width, int height)
+    {
+        wxBitmap bitmap(width, height, 24);
+        wxMemoryDC dc(bitmap);
+        dc.SetBackground(*wxWHITE_BRUSH);
+        dc.Clear();
+        return bitmap;
+    }
+
+    wxFrame* m_frame = nullptr;
+};
+
+TEST_F(ViewWindowsTest, GraphBarSegmentsAndTheEmptyBar)
+{
+    auto* bar = new CGraphBar(m_frame, wxID_ANY, wxPoint(0, 0), wxSize(100, 20));
+    const wxColour face = wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE);
+    const auto render = [&] {
+        wxBitmap bitmap = White(100, 20);
+        wxMemoryDC dc(bitmap);
+        bar->Render(dc, wxSize(100, 20));
+        dc.SelectObject(wxNullBitmap);
+        return bitmap;
+    };
+    wxBitmap empty = render();
+    EXPECT_EQ(Rgb(PixelAt(empty, 50, 10)), Rgb(face));
+
+    bar->SetRedraw(false);
+    bar->SetSegment(0, 60, 0x0000FF, 0xFFFFFF);
+    bar->SetSegment(1, 30, 0x00FF00, 0x000000);
+    bar->SetSegment(2, 10, 0xFF0000, 0xFFFFFF);
+    bar->SetRedraw(true);
+    wxBitmap three = render();
+    EXPECT_EQ(Rgb(PixelAt(three, 2, 1)), Rgb(wxColour(255, 0, 0)));
+    EXPECT_EQ(Rgb(PixelAt(three, 61, 1)), Rgb(wxColour(0, 255, 0)));
+    EXPECT_EQ(Rgb(PixelAt(three, 99, 1)), Rgb(wxColour(0, 0, 255)));
+    talvorn::testing::SaveBitmapForReview(three, "graph-bar-60-30-10");
+
+    bar->SetSegment(0, 0, 0x0000FF, 0);
+    bar->SetSegment(1, 5, 0x00FF00, 0);
+    bar->SetSegment(2, 0, 0xFF0000, 0);
+    wxBitmap one = render();
+    for (int x : {2, 50, 99})
+        EXPECT_EQ(Rgb(PixelAt(one, x, 1)), Rgb(wxColour(0, 255, 0))) << x;
+    bar->SetSegment(1, 0, 0x00FF00, 0);
+    wxBitmap zero = render();
+    EXPECT_EQ(Rgb(PixelAt(zero, 50, 10)), Rgb(face));
+    bar->SetSegment(-1, 4, 0, 0); // ignored
+    EXPECT_EQ(bar->Segments().size(), 3u);
+}
+
+TEST_F(ViewWindowsTest, MedalStripBandsFrameAndEmptySet)
+{
+    wxBitmap bitmap = White(21, 10);
+    {
+        wxMemoryDC dc(bitmap);
+        DrawMedalStrip(dc, (1u << 3) | (1u << 9), wxRect(0, 0, 21, 10), false);
+    }
+    // Novelty (blue) then Sacrifice (red); the border at 21 / 2 = 10.
+    EXPECT_EQ(Rgb(PixelAt(bitmap, 0, 5)), Rgb(wxColour(0, 0, 255)));
+    EXPECT_EQ(Rgb(PixelAt(bitmap, 9, 5)), Rgb(wxColour(0, 0, 255)));
+    EXPECT_EQ(Rgb(PixelAt(bitmap, 10, 5)), Rgb(wxColour(255, 0, 0)));
+    EXPECT_EQ(Rgb(PixelAt(bitmap, 20, 5)), Rgb(wxColour(255, 0, 0)));
+
+    const wxBitmap framed = CreateMedalBitmap((1u << 3) | (1u << 9), wxRect(0, 0, 21, 10));
+    // The frame is black up to the smoothing of the line's edge.
+    for (const wxPoint corner : {wxPoint(0, 0), wxPoint(20, 9)}) {
+        const wxColour pixel = PixelAt(framed, corner.x, corner.y);
+        EXPECT_LE(pixel.Red() + pixel.Green() + pixel.Blue(), 48) << Rgb(pixel);
+    }
+    EXPECT_EQ(Rgb(PixelAt(framed, 5, 5)), Rgb(wxColour(0, 0, 255)));
+
+    wxBitmap untouched = White(21, 10);
+    {
+        wxMemoryDC dc(untouched);
+        DrawMedalStrip(dc, 0x10000, wxRect(0, 0, 21, 10), true); // only ignored bits
+    }
+    EXPECT_EQ(Rgb(PixelAt(untouched, 0, 0)), Rgb(wxColour(255, 255, 255)));
+    EXPECT_EQ(Rgb(PixelAt(untouched, 10, 5)), Rgb(wxColour(255, 255, 255)));
+}
+
+TEST_F(ViewWindowsTest, MedalsPageTicksTheSetsBits)
+{
+    auto* page = new CMedalsPage(m_frame);
+    page->SetMedals(0x10208);
+    EXPECT_EQ(page->GetMedals(), 0x0208u);
+    EXPECT_EQ(page->List().GetItemCount(), 16);
+    EXPECT_TRUE(page->List().IsItemChecked(3));
+    EXPECT_TRUE(page->List().IsItemChecked(9));
+    EXPECT_FALSE(page->List().IsItemChecked(0));
+    EXPECT_EQ(page->List().GetItemText(13), L"Tactical blunder");
+    EXPECT_EQ(page->Preview().GetMedals(), 0x0208u);
+}
+
+TEST_F(ViewWindowsTest, HeaderLineFollowsTheGameAndAsksForTheGameData)
+{
+    CGame game;
+    auto* header = new CGameHeaderStatic(m_frame, wxID_ANY, wxPoint(0, 0), wxSize(200, 10));
+    header->SetGame(&game);
+    CGameHeader data = game.GetHeader();
+    data.m_white = L"Aster";
+    data.m_black = L"Lenk";
+    data.m_result = kResultDraw;
+    game.SetHeader(data);
+    EXPECT_EQ(header->GetLabel(), L"Aster - Lenk 1/2\r\n");
+    EXPECT_EQ(header->GetSize().y, header->CalcTextHeight(200));
+    EXPECT_GT(header->GetSize().y, 10);
+
+    int asked = 0;
+    m_frame->Bind(
+        wxEVT_MENU, [&](wxCommandEvent&) { ++asked; }, WxIdFromCommand(ID_GAME_DATA));
+    wxMouseEvent click(wxEVT_LEFT_DCLICK);
+    header->GetEventHandler()->ProcessEvent(click);
+    EXPECT_EQ(asked, 1);
+    header->SetGame(nullptr);
+    EXPECT_EQ(header->GetLabel(), L"");
+}
+
+TEST_F(ViewWindowsTest, FigurineEditSetsFigurineRunsInTheFigurineFont)
+{
+    auto* edit = new CFigurineRichEdit(m_frame, wxID_ANY, wxPoint(0, 0), wxSize(200, 80));
+    const wxFont figurine(wxFontInfo(12).FaceName(L"DejaVu Serif"));
+    edit->SetFigurineFont(figurine);
+    edit->SetCommentText(L"ab");
+    EXPECT_FALSE(edit->HasFigurines());
+    edit->SetSelection(1, 1);
+    const wchar_t fig = 0xE001;
+    edit->TypeChar(fig);
+    EXPECT_EQ(edit->GetCommentText(), std::wstring(L"a") + fig + L"b");
+    EXPECT_TRUE(edit->HasFigurines());
+    long start = 0;
+    long end = 0;
+    edit->GetSelection(&start, &end);
+    EXPECT_EQ(start, 2);
+    wxTextAttr style;
+    ASSERT_TRUE(edit->GetStyle(1, style));
+    EXPECT_EQ(style.GetFont().GetFaceName(), figurine.GetFaceName());
+
+    // The edit commands and their updates.
+    CCmdUIProbe cut(ID_EDIT_CUT);
+    cut.DoUpdate(*edit, true);
+    EXPECT_FALSE(cut.m_enabled);
+    EXPECT_TRUE(edit->ExecuteCommand(ID_EDIT_SELECT_ALL));
+    cut = CCmdUIProbe(ID_EDIT_CUT);
+    cut.DoUpdate(*edit, true);
+    EXPECT_TRUE(cut.m_enabled);
+    EXPECT_FALSE(edit->HasCommandHandler(ID_EDIT_COPY));
+    EXPECT_TRUE(edit->ExecuteCommand(ID_EDIT_CLEAR));
+    EXPECT_EQ(edit->GetCommentText(), L"");
+    CCmdUIProbe all(ID_EDIT_SELECT_ALL);
+    all.DoUpdate(*edit, true);
+    EXPECT_FALSE(all.m_enabled);
+}
+
+TEST_F(ViewWindowsTest, CommandsFromWindowsThatAreGone)
+{
+    auto* live = new wxWindow(m_frame, wxID_ANY);
+    EXPECT_FALSE(IsInvalidCommandWindow(100, live));
+    EXPECT_FALSE(IsInvalidCommandWindow(0, live));
+    EXPECT_FALSE(IsInvalidCommandWindow(100, nullptr));
+    auto* gone = new wxWindow(m_frame, wxID_ANY);
+    const wxWindow* address = gone;
+    delete gone;
+    EXPECT_TRUE(IsInvalidCommandWindow(100, address));
+}
+
+TEST_F(ViewWindowsTest, DesignPreviewDrawsThePositionWithTheChosenPictures)
+{
+    EXPECT_EQ(CDesignDemoWnd::WantedSquareSize(240, 80), 30);
+    EXPECT_EQ(CDesignDemoWnd::WantedSquareSize(240, 40), 20);
+    const std::string path = std::string(TALVORN_BINARY_DIR) + "/lib/libZNTextures.096.so";
+    CBmpManager manager(std::wstring(path.begin(), path.end()), [](const std::wstring&) {});
+    auto* preview = new CDesignDemoWnd(m_frame, wxID_ANY, wxPoint(0, 0), wxSize(200, 50));
+    preview->m_manager = &manager;
+    preview->m_position = CPosition(L"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+    wxBitmap bitmap = White(200, 50);
+    {
+        wxMemoryDC dc(bitmap);
+        preview->Render(dc, wxSize(200, 50));
+    }
+    // Squares of 25 (asked for 25): the plain board's dark b8 shows in its colour.
+    EXPECT_EQ(Rgb(PixelAt(bitmap, 26, 1)), Rgb(ToWxColour(manager.m_darkColour)));
+    talvorn::testing::SaveBitmapForReview(bitmap, "design-preview");
+    preview->m_pieceSet = 99; // beyond the table: the window colour only
+    {
+        wxMemoryDC dc(bitmap);
+        preview->Render(dc, wxSize(200, 50));
+    }
+    EXPECT_EQ(Rgb(PixelAt(bitmap, 26, 1)), Rgb(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW)));
+}
+
+} // namespace
