@@ -61,11 +61,15 @@ public:
     int GetBlackTime() const override { return 0; }
     int GetWhiteIncrement() const override { return 0; }
     int GetBlackIncrement() const override { return 0; }
+    void SetWhiteTime(int) override { }
+    void SetBlackTime(int) override { }
     int GetMovesToGo() const override { return 0; }
     bool IsRunning() const override { return running; }
     void Start() override { running = true; }
     void Stop() override { running = false; }
     void ResetFromGame(const CGame&) override { ++resets; }
+    int MoveMade() override { return 0; }
+    void ApplyMoveTime(int) override { }
     bool running = false;
     int resets = 0;
 };
