@@ -62,6 +62,8 @@ void UpdateAfterRootIteration(EngineMove best, int colour, int depth);
 void AssessMoveForExtension(int mover, int destination, int alpha, int nodeType, bool hashOrResearch);
 
 int IsRepetition();
+// How often the current position stood on the board before.
+int CountRepetitions();
 int MoveRepeatsPosition(EngineMove move);
 int PawnPromotionThreat(int side, int depth, int margin);
 

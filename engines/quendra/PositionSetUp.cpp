@@ -7,6 +7,8 @@
 #include "engines/quendra/Geometry.h"
 #include "engines/quendra/HashKeys.h"
 #include "engines/quendra/MakeMove.h"
+#include "engines/quendra/Search.h"
+#include "engines/quendra/Variant.h"
 
 namespace quendra {
 
@@ -185,6 +187,7 @@ int SetUpPosition(int side, uint32_t flags)
         std::memset(b.pieceList, 255, sizeof b.pieceList);
     }
     RebuildPieceMasks();
+    if constexpr (kVariant121) ResetSearchTables();
 
     RebuildAttackMaps();
     b.ownAttacks = &b.attackMap[side];

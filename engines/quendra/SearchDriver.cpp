@@ -73,9 +73,13 @@ void BuildRootList()
             r.score = KingInCheck(b.sideToMove) ? 8191 : -DrawScore();
             r.flags = kRootTerminal | kRootExact;
         } else if (b.plyCount - b.reversiblePlyStart > b.fiftyMoveLimit ||
-                   (b.plyCount > b.reversiblePlyStart + 3 && IsRepetition())) {
+                   (b.plyCount > b.reversiblePlyStart + 3 &&
+                    (kVariant121 ? CountRepetitions() >= 2 : IsRepetition()))) {
             r.score = -DrawScore();
             r.flags = kRootTerminal | kRootExact;
+        } else if (kVariant121 && b.plyCount > b.reversiblePlyStart + 3 && CountRepetitions() == 1) {
+            // 12.1 scores a first repetition as a draw but searches it on.
+            r.score = -DrawScore();
         } else {
             r.score = -Evaluate(2, 1, -8192, 8192);
         }
@@ -156,6 +160,19 @@ void ReportLines(int depth)
 
 } // namespace
 
+void ResetSearchTables()
+{
+    SearchState& s = g_search;
+    g_searchMode.store(kModeNone);
+    for (RootMoveEntry& r : s.root)
+        r.score = 0;
+    g_time.previousFinalScore = 0;
+    g_engine.rootResultFlags = 0;
+    g_board.searchStack[0].flags = 0;
+    for (auto& line : s.pv)
+        line[0] = 0;
+}
+
 void BeginSearchState()
 {
     EngineBoard& b = g_board;
@@ -190,6 +207,8 @@ int RunSearch(int mode)
 {
     SearchState& s = g_search;
     g_searchMode.store(mode);
+    // 12.1's options reach its search through this copy at every search start.
+    if constexpr (kVariant121) g_engine.searchFlags = g_engine.engineFlags;
     const bool calibration = mode == kModeCalibration;
     if (!calibration) SendSearchStarted();
     BeginSearchState();
