@@ -145,9 +145,8 @@ bool DescribeOption121(int index, std::u16string* line)
     return true;
 }
 
-// 12.1's names, first match deciding; numbers out of range, and any text a
-// check or combo option does not know, are ignored.
-void SetOption121(const std::string& name, const std::string& value)
+// The three options both builds name alike; false for any other name.
+bool SetSharedOption(const std::string& name, const std::string& value)
 {
     if (name == "MultiPV") {
         const long n = ReadNumber(value);
@@ -156,7 +155,18 @@ void SetOption121(const std::string& name, const std::string& value)
         SetHash(ReadNumber(value));
     } else if (name == "Clear Hash") {
         if (g_engine.ready) ClearHashTables(0);
-    } else if (name == Utf8Of(Text(101))) {
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// 12.1's names, first match deciding; numbers out of range, and any text a
+// check or combo option does not know, are ignored.
+void SetOption121(const std::string& name, const std::string& value)
+{
+    if (SetSharedOption(name, value)) return;
+    if (name == Utf8Of(Text(101))) {
         for (int style = 0; style < 3; ++style)
             if (value == Utf8Of(Text(107 + style))) {
                 SetStyle(style);
@@ -214,14 +224,8 @@ int SetEngineOption(const char16_t* name16, const char16_t* value16)
         SetOption121(name, value);
         return 1;
     }
-    if (name == "MultiPV") {
-        const long n = ReadNumber(value);
-        if (n >= 1 && n <= 127) g_engine.multiPv = static_cast<int>(n);
-    } else if (name == "Hash") {
-        SetHash(ReadNumber(value));
-    } else if (name == "Clear Hash") {
-        if (g_engine.ready) ClearHashTables(0);
-    } else if (name == "UCI_Elo") {
+    if (SetSharedOption(name, value)) return 1;
+    if (name == "UCI_Elo") {
         SetStrengthElo(static_cast<int>(ReadNumber(value)));
     } else if (name == "UCI_LimitStrength") {
         if (value == "true") LimitStrengthOn();

@@ -23,19 +23,12 @@ using quendra_test::TestHost;
 namespace {
 
 using quendra_test::Exports;
+using quendra_test::Narrow;
 
 const Exports& Library()
 {
     static Exports exports = quendra_test::LoadExports(QUENDRA13_PATH);
     return exports;
-}
-
-std::string Narrow(const std::u16string& text)
-{
-    std::string out;
-    for (char16_t c : text)
-        out += static_cast<char>(c);
-    return out;
 }
 
 class ExportsTest : public ::testing::Test {

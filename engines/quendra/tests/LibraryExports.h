@@ -6,6 +6,8 @@
 
 #include <dlfcn.h>
 
+#include <string>
+
 #include "engines/common/EngineInterface.h"
 
 namespace quendra_test {
@@ -47,6 +49,15 @@ inline Exports LoadExports(const char* path)
     e.describeOption = reinterpret_cast<DescribeOptionWFunction>(f[10]);
     e.setOption = reinterpret_cast<SetOptionWFunction>(f[11]);
     return e;
+}
+
+// The characters of an ASCII UTF-16 text.
+inline std::string Narrow(const std::u16string& text)
+{
+    std::string out;
+    for (char16_t c : text)
+        out += static_cast<char>(c);
+    return out;
 }
 
 } // namespace quendra_test

@@ -16,6 +16,7 @@
 #include "engines/quendra/tests/LibraryExports.h"
 
 using quendra_test::Exports;
+using quendra_test::Narrow;
 using quendra_test::Report;
 using quendra_test::TestHost;
 
@@ -25,14 +26,6 @@ const Exports& Library()
 {
     static Exports exports = quendra_test::LoadExports(QUENDRA121_PATH);
     return exports;
-}
-
-std::string Narrow(const std::u16string& text)
-{
-    std::string out;
-    for (char16_t c : text)
-        out += static_cast<char>(c);
-    return out;
 }
 
 std::string Line(int index)
