@@ -9,8 +9,10 @@
 #include "engines/quendra/EngineState.h"
 #include "engines/quendra/GameRecord.h"
 #include "engines/quendra/HashTable.h"
+#include "engines/quendra/Learning.h"
 #include "engines/quendra/MoveGeneration.h"
 #include "engines/quendra/MoveText.h"
+#include "engines/quendra/OpeningBook.h"
 #include "engines/quendra/PositionSetUp.h"
 #include "engines/quendra/Search.h"
 #include "engines/quendra/SearchWait.h"
@@ -30,11 +32,15 @@ constexpr int kCalibrationMs = kVariant121 ? 200 : 100;
 
 void ApplyPositionLearning(bool on)
 {
-    // The learning file itself is loaded and saved by the learning code.
+    // Switching learning on loads the file; switching it off saves what was
+    // learned first.
+    const bool wasOn = (g_engine.engineFlags & kFlagPositionLearning) != 0;
     if (on) {
         g_engine.engineFlags |= kFlagPositionLearning;
         g_engine.searchFlags |= kFlagPositionLearning;
+        if (!wasOn) LoadLearningFile();
     } else {
+        if (wasOn && g_learning.learningChanged) SaveLearningFile();
         g_engine.engineFlags &= ~kFlagPositionLearning;
         g_engine.searchFlags &= ~kFlagPositionLearning;
     }
@@ -78,12 +84,14 @@ int EngineIsReady()
 int InitEngine()
 {
     if (InitEngineMemory(TickCount() | 1) != 1) return kVariant121 ? 0 : -1;
+    if (!AllocateBookBuffer()) return kVariant121 ? 0 : -1;
     InitEngineDefaults();
     if (g_engine.pendingPositionLearning >= 0) ApplyPositionLearning(g_engine.pendingPositionLearning != 0);
     const int hash = ResizeHashTables(g_engine.pendingHashKB ? g_engine.pendingHashKB : kDefaultHashKB);
     if (kVariant121 && hash <= 0) return 0;
     NewGameRecord();
     CalibrateSpeed();
+    OpenBookFile(kBookFileName);
     return hash;
 }
 
@@ -190,7 +198,8 @@ int GoSearch(const EngineGoParams* params)
         GameHistoryEntry& next = g_board.gameRecord[ply + 1];
         next.move = g_search.root[0].move;
         next.mover = static_cast<uint8_t>(side);
-        RecordGameMoveTime(side, ply + 1, g_search.root[0].score, g_board.nodeCount, g_search.completedDepth, 16);
+        RecordGameMoveTime(side, ply + 1, g_search.root[0].score, g_board.nodeCount, g_search.completedDepth,
+                           16 | (g_search.root[0].flags & kRootBookMove));
     }
     LoadLastMoveInfo(g_board.plyCount);
     return result;
@@ -241,7 +250,10 @@ void SetPosition(const char* text, const char* moves)
 
 void QuitEngineNow()
 {
+    FreeBookBuffer();
     ReleaseEngineMemory(1);
+    CloseEngineFiles();
+    g_learning = LearningState{};
     const EngineCallbacks* callbacks = g_engine.callbacks;
     g_engine = EngineGlobals{};
     g_engine.callbacks = callbacks;

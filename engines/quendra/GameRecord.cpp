@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engines/quendra/MakeMove.h"
+#include "engines/quendra/OpeningBook.h"
 #include "engines/quendra/MoveGeneration.h"
 #include "engines/quendra/MoveText.h"
 
@@ -154,6 +155,7 @@ void ApplyMoveList(const char* text)
             next.timeUsed = 0;
         }
         if (!MakeGameMove(b.sideToMove, move)) continue;
+        ReplayBookMarker(b.plyCount, (b.gameRecord[b.plyCount].resultFlags & kResultBookMove) != 0);
         LoadLastMoveInfo(b.plyCount);
     }
 }

@@ -18,6 +18,9 @@ struct LastMoveInfo {
     int mover;
 };
 
+// Result flag of a game record entry whose move came from the opening book.
+inline constexpr uint16_t kResultBookMove = 0x1000;
+
 // Counters the book and learning code read.
 struct PlyCounters {
     int ply;

@@ -5,6 +5,7 @@
 #include "engines/quendra/EngineBoard.h"
 #include "engines/quendra/EngineState.h"
 #include "engines/quendra/Evaluation.h"
+#include "engines/quendra/Learning.h"
 #include "engines/quendra/MoveGeneration.h"
 #include "engines/quendra/MoveOrdering.h"
 
@@ -122,6 +123,7 @@ int AllocateHashTables(int sizeKB)
     g_hash.ttKB = ttKB;
     ClearHashTables(1);
     AdvanceHashGeneration();
+    if (g_engine.engineFlags & kFlagPositionLearning) LoadLearningFile();
     return sizeKB;
 }
 
@@ -194,6 +196,12 @@ void StoreHashEntry(int flags, int score, int depth, int ply, EngineMove move)
         }
         if (word >= e->flags) {
             e->score = static_cast<int16_t>(score);
+            // A learned entry taking over a position's entry brings its own
+            // move and learning weight, which the file keeps.
+            if ((word & kHashLearned) && !(e->flags & kHashLearned)) {
+                if (move) e->move = move;
+                e->extra = g_hash.learningWeight;
+            }
             e->flags = word;
         }
         return;
@@ -250,6 +258,7 @@ int ProbeHashEntry(int* scoreOut, int* depthOut, int ply, EngineMove* moveOut)
 int ReleaseEngineMemory(int quitting)
 {
     if (quitting) {
+        if ((g_engine.engineFlags & kFlagPositionLearning) && g_learning.learningChanged) SaveLearningFile();
         HostFree(g_hash.pvBuffers);
         g_hash.pvBuffers = nullptr;
         HostFree(g_hash.learningTable);

@@ -259,6 +259,12 @@ int FindEarlier(int fromPly, uint32_t key0, uint32_t key1)
 }
 } // namespace
 
+int IsRepetition()
+{
+    const EngineBoard& b = g_board;
+    return FindEarlier(b.plyCount - 4, b.hashKey[0], b.hashKey[1]);
+}
+
 int CountRepetitions()
 {
     const EngineBoard& b = g_board;
@@ -267,12 +273,6 @@ int CountRepetitions()
     for (int q = b.plyCount - 4; q >= limit && q >= 0; q -= 2)
         count += PositionMatches(q, b.hashKey[0], b.hashKey[1]) ? 1 : 0;
     return count;
-}
-
-int IsRepetition()
-{
-    const EngineBoard& b = g_board;
-    return FindEarlier(b.plyCount - 4, b.hashKey[0], b.hashKey[1]);
 }
 
 int MoveRepeatsPosition(EngineMove move)

@@ -62,7 +62,7 @@ void UpdateAfterRootIteration(EngineMove best, int colour, int depth);
 void AssessMoveForExtension(int mover, int destination, int alpha, int nodeType, bool hashOrResearch);
 
 int IsRepetition();
-// How often the current position stood on the board before.
+// Earlier occurrences of the current position since the last irreversible move.
 int CountRepetitions();
 int MoveRepeatsPosition(EngineMove move);
 int PawnPromotionThreat(int side, int depth, int margin);

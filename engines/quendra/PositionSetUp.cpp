@@ -7,6 +7,7 @@
 #include "engines/quendra/Geometry.h"
 #include "engines/quendra/HashKeys.h"
 #include "engines/quendra/MakeMove.h"
+#include "engines/quendra/OpeningBook.h"
 #include "engines/quendra/Search.h"
 #include "engines/quendra/Variant.h"
 
@@ -132,6 +133,7 @@ void RebuildPieceMasks()
 int SetUpPosition(int side, uint32_t flags)
 {
     EngineBoard& b = g_board;
+    ResetBookEnd();
     std::memset(&b.gameRecord[0], 0, 2 * sizeof(GameHistoryEntry));
     b.gameRecord[1].move = 1;
     b.currentPly = &b.searchStack[0];

@@ -19,6 +19,7 @@ inline constexpr int kPvLength = 64;
 
 // Stop codes and result bits.
 inline constexpr int kStopAllTerminal = 4;
+inline constexpr int kStopBookMove = 5;
 inline constexpr int kStopMateFound = 9;
 inline constexpr int kStopSingleMove = 10;
 inline constexpr int kResultMovePlayed = 32;
@@ -26,6 +27,7 @@ inline constexpr int kResultMovePlayed = 32;
 // Root entry flags.
 inline constexpr int kRootTerminal = 0x80;
 inline constexpr int kRootExact = 32;
+inline constexpr int kRootBookMove = 0x1000;
 
 // Path flags.
 inline constexpr int kPathFullWidthCount = 12;

@@ -11,6 +11,7 @@
 #include "engines/quendra/MakeMove.h"
 #include "engines/quendra/MoveGeneration.h"
 #include "engines/quendra/MoveOrdering.h"
+#include "engines/quendra/OpeningBook.h"
 #include "engines/quendra/Perft.h"
 #include "engines/quendra/Reports.h"
 #include "engines/quendra/Search.h"
@@ -120,6 +121,34 @@ void SortAfterIteration(int depth)
     }
 }
 
+// In a normal search the opening book may answer at once: its move becomes
+// the first root entry, searched to depth 0. Strength limiting leaves the
+// book earlier the weaker it plays and the longer the game runs.
+bool TakeBookMove()
+{
+    SearchState& s = g_search;
+    if ((g_engine.searchFlags & kFlagStrengthLimited) &&
+        g_strength.strengthElo - 622 <= (g_board.plyCount / 2) * static_cast<int>(NextRandom() & 127))
+        return false;
+    EngineMove moves[kMaxRootMoves];
+    for (int i = 0; i < s.rootCount; ++i)
+        moves[i] = s.root[i].move;
+    const EngineMove book = ProbeOpeningBook(g_board.sideToMove, g_engine.searchOptions, moves, s.rootCount);
+    if (!book) return false;
+    int i = 0;
+    while (i < s.rootCount && s.root[i].move != (book & ~kMoveGivesCheckBit))
+        ++i;
+    if (i == s.rootCount) return false;
+    std::swap(s.root[0], s.root[i]);
+    RootMoveEntry& r = s.root[0];
+    r.flags = kRootBookMove | kRootTerminal;
+    r.score = 2;
+    r.line[1] = r.move;
+    r.line[2] = 0;
+    s.stopCode = kStopBookMove;
+    return true;
+}
+
 bool RepetitionOfCurrentPosition() { return IsRepetition() != 0; }
 
 // Search-start state of the evaluation: material balance and working tables,
@@ -210,6 +239,7 @@ int RunSearch(int mode)
     // 12.1's options reach its search through this copy at every search start.
     if constexpr (kVariant121) g_engine.searchFlags = g_engine.engineFlags;
     const bool calibration = mode == kModeCalibration;
+    MarkBookLeftAtSearchStart();
     if (!calibration) SendSearchStarted();
     BeginSearchState();
     BuildRootList();
@@ -227,6 +257,7 @@ int RunSearch(int mode)
         g_searchMode.store(kModeNone);
         return 0;
     }
+    const bool bookMove = mode == kModeNormal && TakeBookMove();
     int alpha = -8192, beta = 8192;
     for (int depth = 1; depth <= kMaxDepthLimit && !s.stopCode; ++depth) {
         if (StartIteration(depth) == 5) break;
@@ -268,9 +299,20 @@ int RunSearch(int mode)
     }
     const int stopCode = s.stopCode;
     g_eval.iterationDepth = 0;
-    if (s.completedDepth == 0) ReportLines(1);
+    // 13 reports a book move at depth 0, 12.1 at depth 1.
+    constexpr int kBookDepth = kVariant121 ? 1 : 0;
+    if (bookMove) {
+        s.root[0].depth = kBookDepth;
+        s.completedDepth = kBookDepth;
+        ReportLines(kBookDepth);
+    } else if (s.completedDepth == 0) {
+        ReportLines(1);
+    }
     WaitForHostRelease();
-    SendDepth(std::max(s.completedDepth, 1), std::max(s.selectiveDepth - 1, s.completedDepth));
+    if (bookMove)
+        SendDepth(kBookDepth, kBookDepth);
+    else
+        SendDepth(std::max(s.completedDepth, 1), std::max(s.selectiveDepth - 1, s.completedDepth));
     const RootMoveEntry& best = s.root[0];
     if (!calibration) SendBestMove(best.move, best.line[1] == best.move ? best.line[2] & 0x7FFF : 0);
     g_searchMode.store(kModeNone);
