@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engines/quendra/EngineState.h"
 #include "engines/quendra/Learning.h"
 #include "engines/quendra/tests/EngineFilesTestSupport.h"
 
@@ -57,6 +58,22 @@ TEST_F(Variant121LearningTest, RecordsOfTheOtherBuildLoadAsTheyWere)
         // Loading ages each weight by one, in both builds.
         EXPECT_EQ(found->extra, r.weight - 1);
     }
+}
+
+TEST_F(Variant121LearningTest, SwitchingLearningOffTwiceSavesOnce)
+{
+    int saves = 0;
+    SetReplaceFileHook([&] { ++saves; });
+    // One learned entry for the current position.
+    g_hash.learningWeight = 100;
+    StoreHashEntry(kHashLearned | kHashExact | g_hash.generation, 50, 9, 1, 0);
+    g_hash.learningWeight = 0;
+    g_learning.learningChanged = true;
+    const uint32_t before = g_engine.engineFlags;
+    SetEngineOption(u"Position Learning", u"false");
+    SetEngineOption(u"Position Learning", u"false");
+    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(g_engine.engineFlags, before & ~kFlagPositionLearning);
 }
 
 } // namespace
