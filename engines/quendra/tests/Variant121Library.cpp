@@ -151,6 +151,20 @@ TEST_F(Variant121ExportsTest, TimedSearchReportsEveryLineAndALegalMove)
     Library().setOption(u"MultiPV", u"1");
 }
 
+TEST_F(Variant121ExportsTest, FirstRepetitionAtTheRootIsSearchedOn)
+{
+    ASSERT_EQ(Library().isReady(), 1);
+    // The only legal move returns to a position seen once: 13 decides it as
+    // a draw before the first iteration, 12.1 scores it as one and searches.
+    Library().setPosition("6r1/8/8/8/8/5k1p/8/7K w - - 0 1", "h1h2 g8g7 h2h1 g7g8");
+    EngineGoParams p{};
+    p.depth = 3;
+    EXPECT_NE(Go(p) & 0x1F, 4);
+    ASSERT_EQ(host.Reports("best").size(), 1u);
+    EXPECT_EQ(host.Reports("best")[0].text, "h1h2 ");
+    EXPECT_EQ(host.Reports("pv").back().depth, 3);
+}
+
 class BestMoveListener : public talvorn::IEngineListener {
 public:
     void OnDepth(int, int, int64_t, int64_t) override { }

@@ -105,6 +105,13 @@ TEST(Variant121OptionsTest, PruningMarginBySpeed)
         EXPECT_EQ(PruningMargin(c.base, c.rate, c.target), c.margin) << c.base << " " << c.rate << " " << c.target;
 }
 
+TEST(Variant121OptionsTest, ReferenceRateIsTenTimesTheNodesPerSecond)
+{
+    EXPECT_EQ(ReferenceRateOf(200000, 199), 10000000u);
+    EXPECT_EQ(ReferenceRateOf(0, 200), 0u);
+    EXPECT_EQ(ReferenceRateOf(uint64_t(1) << 40, 199), 0xFFFFFFFFu);
+}
+
 TEST(Variant121OptionsTest, HashEntryKeepsTheSecondKeyLast)
 {
     EXPECT_EQ(offsetof(HashEntry, key0), 0u);
