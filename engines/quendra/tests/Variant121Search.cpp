@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "engines/quendra/EngineState.h"
+#include "engines/quendra/Search.h"
 #include "engines/quendra/SearchRules.h"
+#include "engines/quendra/tests/BoardTestSupport.h"
 
 namespace quendra {
 
@@ -108,6 +110,19 @@ TEST(Variant121SearchTest, ReductionAdmission)
         AdmitReduction(kSearchReduceTactical, 160, ReductionCandidate{capturingCheck, 10, false, 0, -128, -8, false}));
     EXPECT_TRUE(
         AdmitReduction(kSearchReduceTactical, 160, ReductionCandidate{capturingCheck, 10, false, 0, -128, -8, true}));
+}
+
+TEST(Variant121SearchTest, CaptureOfTheLastPieceSearchedInQuiescence)
+{
+    // Rook takes the defended last rook: far below alpha by its gain, but
+    // with little material on the board it is tried all the same.
+    SetUpFen("r7/1k6/8/8/8/8/8/R3K3 w - - 0 1");
+    BeginSearchState();
+    // Ahead of the root's material: captures only, no quiet checks.
+    g_eval.rootMaterial[kWhite] = 0;
+    const uint64_t nodes = g_board.nodeCount;
+    QuiescenceSearch(1, 0, 3000, 3001, 0);
+    EXPECT_GT(g_board.nodeCount, nodes);
 }
 
 } // namespace
