@@ -31,29 +31,7 @@ const Exports& Library()
     return exports;
 }
 
-class ExportsTest : public ::testing::Test {
-protected:
-    void SetUp() override { Library().setEngineState(&host.callbacks); }
-    void TearDown() override
-    {
-        Library().quit();
-        EXPECT_TRUE(host.outstanding.empty()) << "blocks left after QuitEngine";
-        EXPECT_EQ(host.badFrees, 0);
-    }
-    void Ready() { ASSERT_EQ(Library().isReady(), 1); }
-    int Go(EngineGoParams params)
-    {
-        host.ClearReports();
-        return Library().go(&params);
-    }
-    static EngineGoParams Depth(int depth)
-    {
-        EngineGoParams p{};
-        p.depth = depth;
-        return p;
-    }
-    TestHost host;
-};
+using ExportsTest = quendra_test::ExportsFixture<Library>;
 
 TEST(ExportsDescribeTest, OptionLines)
 {

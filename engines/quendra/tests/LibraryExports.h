@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engines/common/EngineInterface.h"
+#include "engines/quendra/tests/HostMemory.h"
 
 namespace quendra_test {
 
@@ -50,6 +51,33 @@ inline Exports LoadExports(const char* path)
     e.setOption = reinterpret_cast<SetOptionWFunction>(f[11]);
     return e;
 }
+
+// A test of the library that `library` returns, on a fresh test host; the
+// engine is quit afterwards and every block must have come back.
+template <const Exports& (*library)()>
+class ExportsFixture : public ::testing::Test {
+protected:
+    void SetUp() override { library().setEngineState(&host.callbacks); }
+    void TearDown() override
+    {
+        library().quit();
+        EXPECT_TRUE(host.outstanding.empty()) << "blocks left after QuitEngine";
+        EXPECT_EQ(host.badFrees, 0);
+    }
+    void Ready() { ASSERT_EQ(library().isReady(), 1); }
+    int Go(EngineGoParams params)
+    {
+        host.ClearReports();
+        return library().go(&params);
+    }
+    static EngineGoParams Depth(int depth)
+    {
+        EngineGoParams p{};
+        p.depth = depth;
+        return p;
+    }
+    TestHost host;
+};
 
 // The characters of an ASCII UTF-16 text.
 inline std::string Narrow(const std::u16string& text)

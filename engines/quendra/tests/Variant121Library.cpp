@@ -95,22 +95,7 @@ TEST(Variant121LibraryTest, ExportsOnlyTheTwelveNames)
     EXPECT_EQ(ExportedFunctions(QUENDRA13_PATH), twelve);
 }
 
-class Variant121ExportsTest : public ::testing::Test {
-protected:
-    void SetUp() override { Library().setEngineState(&host.callbacks); }
-    void TearDown() override
-    {
-        Library().quit();
-        EXPECT_TRUE(host.outstanding.empty()) << "blocks left after QuitEngine";
-        EXPECT_EQ(host.badFrees, 0);
-    }
-    int Go(EngineGoParams params)
-    {
-        host.ClearReports();
-        return Library().go(&params);
-    }
-    TestHost host;
-};
+using Variant121ExportsTest = quendra_test::ExportsFixture<Library>;
 
 TEST_F(Variant121ExportsTest, RefusedHashFailsStartUp)
 {
