@@ -12,7 +12,9 @@ cmake --build build -j "$(nproc)"
 # they are present (without them the engine plays without a book); made again
 # only when the games or the builder are newer than the book.
 masters=../shared/data/pgn/masters.pgn
-book=build/bin/Engines/Quendra12.1.qcs
-if [ -f "$masters" ] && { [ ! -f "$book" ] || [ "$masters" -nt "$book" ] || [ build/bin/quendra-book -nt "$book" ]; }; then
-  build/bin/quendra-book build "$masters" "$book"
-fi
+# Quendra 13's book and Quendra 12.1's (same format and position keys).
+for book in build/bin/Engines/Quendra12.1.qcs build/bin/Engines/Q1206SPBook.qcs; do
+  if [ -f "$masters" ] && { [ ! -f "$book" ] || [ "$masters" -nt "$book" ] || [ build/bin/quendra-book -nt "$book" ]; }; then
+    build/bin/quendra-book build "$masters" "$book"
+  fi
+done

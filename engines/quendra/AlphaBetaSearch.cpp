@@ -9,6 +9,7 @@
 #include "engines/quendra/MoveOrdering.h"
 #include "engines/quendra/Reports.h"
 #include "engines/quendra/Search.h"
+#include "engines/quendra/SearchRules.h"
 #include "engines/quendra/TimeManagement.h"
 
 namespace quendra {
@@ -44,6 +45,43 @@ bool MateThreatAgainst(const SearchPly& ply, int side) { return (ply.flags & sta
 bool MatingNetAgainst(const SearchPly& ply, int side)
 {
     return (ply.flags & static_cast<uint32_t>((side + 1) * 4)) != 0;
+}
+
+// A pawn move to the side's sixth or seventh rank with no pawn in front of it.
+bool FreePawnPush(int side, EngineMove move)
+{
+    const EngineBoard& b = g_board;
+    const int rank = RelativeRank(side, MoveTo(move));
+    return b.pieceKind[MoveFrom(move)] == kPawn && rank >= 5 && rank <= 6 &&
+        b.pieceKind[MoveTo(move) + PawnForward(side)] != kPawn;
+}
+
+// After the move was made: it checks and the moved piece is the only
+// attacker of the checked king's square.
+bool CheckByMovedPieceOnly(EngineMove move)
+{
+    const EngineBoard& b = g_board;
+    const int mover = Enemy(b.sideToMove);
+    const int king = b.pieceList[b.sideToMove][0];
+    return b.attackMap[mover].entry[king].attackerSlots == b.slotBitOfSquare[MoveTo(move)];
+}
+
+// 12.1's extension of a pawn push near promotion in a scout node: 16 on the
+// sixth and seventh rank, half again when the pawn's side holds the square in
+// front at least as strongly as the other side.
+int PassedPawnScoutExtension(EngineMove move)
+{
+    const EngineBoard& b = g_board;
+    if (move == kNullMove || !move) return 0;
+    const int mover = Enemy(b.sideToMove);
+    const int to = MoveTo(move);
+    if (RelativeRank(mover, to) < 5) return 0;
+    int bonus = 16;
+    const int front = to + PawnForward(mover);
+    if (front >= 0 && front < 64 &&
+        b.attackMap[mover].entry[front].attackerCount >= b.attackMap[b.sideToMove].entry[front].attackerCount)
+        bonus += bonus / 2;
+    return bonus;
 }
 
 struct TableProbe {
@@ -203,6 +241,8 @@ int AlphaBetaSearch(int ply, int depth, int fraction, int alpha, int beta, int p
     const bool threatNew = MateThreatAgainst(node, side) && !MateThreatAgainst(parent, side);
     if ((node.flags & kPlyReduced) && g_moveGain[stack] >= 0 && threatNew) return alpha;
 
+    // 12.1 also bounds scout nodes from below.
+    int pessimistic = -8192;
     if (nodeType != 0) {
         if (node.flags & kPlyShallower) --depth;
         if (!haveOptimistic) {
@@ -211,33 +251,45 @@ int AlphaBetaSearch(int ply, int depth, int fraction, int alpha, int beta, int p
             if (table.bound & kHashUpper && table.depth < depth)
                 optimistic = std::max(optimistic, table.score + 64 * (depth - table.depth));
         }
+        if constexpr (kVariant121) {
+            if (!inCheck && !MatingNetAgainst(node, side)) {
+                pessimistic = staticScore - 64 * depth - b.hangingTotal[side];
+                if (HasPawnsNearPromotion(opponent)) pessimistic -= PawnPromotionThreat(side, depth, 0);
+                if ((table.bound & kHashLower) && table.bound != kHashExact && table.depth < depth)
+                    pessimistic = std::min(pessimistic, table.score - 64 * (depth - table.depth));
+            }
+        }
     } else {
         node.flags |= kPlyPvNode;
         optimistic = 8192;
     }
     if (MateThreatAgainst(node, opponent)) optimistic = 8192;
+    pessimistic = std::min(pessimistic, optimistic);
     int pending = g_assessment.pendingExtension;
-    if (nodeType != 0 && !(g_engine.searchFlags & kFlagCombinations)) pending >>= 1;
+    const bool extendPv = !kVariant121 || (g_engine.searchFlags & kFlagExtendSearch);
+    if (GainClassHalved(g_engine.searchFlags, nodeType != 0)) pending >>= 1;
 
     const bool hashOrResearch = (node.flags & kPlyHashOrResearch) != 0;
     int extension = 0;
-    if (optimistic > alpha) {
+    if (optimistic > alpha && pessimistic < beta) {
         if (nodeType != 0 ? (pending < 0 && !hashOrResearch) : pending > 0) extension += pending;
         if (inCheck) {
-            if (nodeType == 0) {
+            const bool distant = (evasionInfo & (kEvasionDoubleCheck | kEvasionDistantSlider)) != 0;
+            if constexpr (kVariant121) {
+                extension += (g_moveGain[stack] < 0 && !hashOrResearch && !distant && nodeType != 0) ? 24 : 32;
+            } else if (nodeType == 0) {
                 extension += 32;
             } else if (PiecesBesidesPawns(opponent) < 15) {
                 extension += 16;
             } else {
-                const bool distant = (evasionInfo & (kEvasionDoubleCheck | kEvasionDistantSlider)) != 0;
                 extension += (g_moveGain[stack] < 0 && !hashOrResearch && !distant) ? 16 : 32;
             }
         } else if (table.threat || threatNew) {
             extension += 16;
         }
         if ((node.flags & kPlyPassedPawn) && (node.flags & kPlyPassedPawnNear))
-            extension += nodeType == 0 ? 32 : 16;
-        else if ((node.flags & kPlyPassedPawn) && (nodeType == 0 || hashOrResearch))
+            extension += nodeType == 0 ? 32 : kVariant121 ? PassedPawnScoutExtension(node.move) : 16;
+        else if ((node.flags & kPlyPassedPawn) && (nodeType == 0 || (!kVariant121 && hashOrResearch)))
             extension += 16;
         const int moveKind = MoveKindOf(node.move);
         if (ply > 2 && node.move != kNullMove && (moveKind >= 4) && MoveTo(node.move) == MoveTo(parent.move) &&
@@ -270,22 +322,14 @@ int AlphaBetaSearch(int ply, int depth, int fraction, int alpha, int beta, int p
     const int margin =
         b.hangingTotal[side] + (HasPawnsNearPromotion(opponent) ? PawnPromotionThreat(side, depth, 0) : 0);
     const bool nullAllowed = !MateThreatAgainst(node, side) && !inCheck && staticScore - margin >= beta &&
-        !table.threat && !(pathFlags & kPathVerification) && (g_engine.searchFlags & 0x1000) &&
+        !table.threat && !(pathFlags & kPathVerification) && NullMoveTried(g_engine.searchFlags) &&
         node.move != kNullMove && PiecesBesidesPawns(side) > 0 && nodeType != 0 &&
         !((table.bound & kHashUpper) && table.score < beta && table.depth >= depth - 4);
     if (nullAllowed) {
-        int reduction = 1;
-        const uint32_t f = g_engine.searchFlags;
-        const int phase = PhaseValue(side);
-        if (f & 0x4000) {
-            if (!(depth < 3 && phase <= 8 && (f & 0x8000))) {
-                reduction = 2;
-                if ((f & 0x2000) && parent.move != kNullMove &&
-                    (depth >= 8 || (depth >= 6 && phase > 8) || !(f & 0x8000)))
-                    reduction = 3;
-            }
-        }
-        if (depth <= reduction && !MatingNetAgainst(node, side) && staticScore - 20 * depth - margin - 46 >= beta)
+        const int reduction =
+            NullMoveReduction(g_engine.searchFlags, depth, PhaseValue(side), parent.move == kNullMove);
+        if (NullMoveStaticCutoff(g_engine.searchFlags, depth, reduction, staticScore, margin, beta,
+                                 MatingNetAgainst(node, side)))
             return staticScore;
         const int childFlags = pathFlags & ~(kPathVerification | kPathSearchAll);
         MakeNullMove();
@@ -298,9 +342,11 @@ int AlphaBetaSearch(int ply, int depth, int fraction, int alpha, int beta, int p
         if (s.stopCode) return 0;
         if (score < -kMateBound) keepBits |= kHashSingleReply;
         if (score >= beta) {
-            if (PiecesBesidesPawns(side) <= 1 && depth >= 7) {
-                const int verified =
-                    AlphaBetaSearch(ply, depth - 6, fraction, alpha, beta, pathFlags | kPathVerification, nodeType);
+            // 12.1 verifies from depth 5 at depth - 4, 13 from 7 at depth - 6.
+            constexpr int kVerifyFrom = kVariant121 ? 5 : 7;
+            if (PiecesBesidesPawns(side) <= 1 && depth >= kVerifyFrom) {
+                const int verified = AlphaBetaSearch(ply, depth - (kVerifyFrom - 1), fraction, alpha, beta,
+                                                     pathFlags | kPathVerification, nodeType);
                 if (s.stopCode) return 0;
                 if (verified < beta)
                     score = -8192;
@@ -331,7 +377,9 @@ int AlphaBetaSearch(int ply, int depth, int fraction, int alpha, int beta, int p
     int targetDepth = depth;
     bool iterating = false;
     bool lowWindowPass = false;
-    if (nodeType == 0 && !hashMove && depth >= 3) {
+    // 12.1 deepens only with search flag 22, which none of its options sets.
+    if (nodeType == 0 && !hashMove && depth >= 3 &&
+        (!kVariant121 || (g_engine.searchFlags & kSearchIterativeDeepening))) {
         iterating = true;
         depth = 2 - (depth % 2);
     }
@@ -342,6 +390,9 @@ int AlphaBetaSearch(int ply, int depth, int fraction, int alpha, int beta, int p
                 break;
             }
 
+    const bool futilityNode =
+        kVariant121 && IsFutilityNode(g_engine.searchFlags, depth, nodeType != 0, inCheck, staticScore, alpha);
+    const int futilityScore = futilityNode ? staticScore + (128 << (depth - 1)) : 0;
     EngineMove bestMove = 0;
     int nonLosingReplies = count;
     int passAlpha = alpha;
@@ -360,12 +411,15 @@ int AlphaBetaSearch(int ply, int depth, int fraction, int alpha, int beta, int p
             const bool quiet = IsQuietKind(moveKind);
             const int newDepth = depth - 1;
             const int ratio = g_ordering.ratio[ColouredHistoryIndex(side, move)];
-            if (depth < 9 && best > -kMateBound && searched >= 3 && e->score <= 30000 && quiet &&
+            if (futilityNode && FutilityMaySkip(move, e->score >= kHashMoveScore, ratio, s.pruningThreshold) &&
+                !FreePawnPush(side, move) && !MoveGivesCheck(move)) {
+                best = std::max(best, futilityScore);
+                continue;
+            }
+            if (!kVariant121 && depth < 9 && best > -kMateBound && searched >= 3 && e->score <= 30000 && quiet &&
                 !(move & kMoveGivesCheckBit) && staticScore + (16 << std::max(newDepth, 0)) <= alpha &&
                 ratio <= s.pruningThreshold) {
-                const int pawnStep = b.pieceKind[MoveFrom(move)] == kPawn && RelativeRank(side, MoveTo(move)) >= 5 &&
-                    b.pieceKind[MoveTo(move) + PawnForward(side)] != kPawn;
-                if (!pawnStep && !MoveGivesCheck(move)) {
+                if (!FreePawnPush(side, move) && !MoveGivesCheck(move)) {
                     best = std::max(best, staticScore + (16 << std::max(newDepth, 0)));
                     continue;
                 }
@@ -399,13 +453,24 @@ int AlphaBetaSearch(int ply, int depth, int fraction, int alpha, int beta, int p
                 AssessMoveForExtension(side, MoveTo(move), alpha, nodeType, e->score >= kHashMoveScore);
                 if (searched == 1) {
                     int childFraction = fraction;
-                    if (inCheck && optimistic > alpha && (table.threat || count == 1))
-                        childFraction += (e->score >= kHashMoveScore && nodeType == 0) ? 24 : 16;
+                    if (inCheck && optimistic > alpha && pessimistic < beta && (table.threat || count == 1))
+                        childFraction += (e->score >= kHashMoveScore && nodeType == 0 && extendPv) ? 24 : 16;
                     score = -AlphaBetaSearch(ply + 1, newDepth, childFraction, -beta, -alpha, childFlags, childType);
                 } else {
                     bool reduce = false;
-                    if (searched >= 4 && !((node.flags & kPlyPvNode) && best <= -kMateBound) &&
-                        ratio < s.pruningThreshold) {
+                    if constexpr (kVariant121) {
+                        if (searched >= 4) {
+                            const ReductionCandidate candidate{move,
+                                                               ratio,
+                                                               inCheck,
+                                                               child.flags,
+                                                               g_moveGain[stack + 1],
+                                                               g_assessment.pendingExtension,
+                                                               CheckByMovedPieceOnly(move)};
+                            reduce = AdmitReduction(g_engine.searchFlags, s.pruningThreshold, candidate);
+                        }
+                    } else if (searched >= 4 && !((node.flags & kPlyPvNode) && best <= -kMateBound) &&
+                               ratio < s.pruningThreshold) {
                         const bool plain = quiet && !(move & kMoveGivesCheckBit) && !IsUnderPromotion(move) &&
                             !(child.flags & (0x1000 | 0x2000 | 0x8000 | 0x200000));
                         if (!inCheck && plain)
@@ -418,7 +483,7 @@ int AlphaBetaSearch(int ply, int depth, int fraction, int alpha, int beta, int p
                     if (reduce) {
                         child.flags |= kPlyReduced;
                         int r = newDepth;
-                        if (nodeType != 0 && e->score <= 30000 &&
+                        if (!kVariant121 && nodeType != 0 && e->score <= 30000 &&
                             !(child.flags & (0x1000 | 0x2000 | 0x8000 | 0x200000))) {
                             const int balance = g_moveGain[stack + 1] + g_assessment.threatBalance;
                             if (balance < 0 || (balance == 0 && ratio < s.pruningThreshold / 2)) r = newDepth - 1;

@@ -1,6 +1,7 @@
 #include "engines/quendra/EngineLifecycle.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -23,7 +24,9 @@ namespace quendra {
 namespace {
 
 constexpr int kDefaultHashKB = 64;
-constexpr int kCalibrationMs = 100;
+// 13 measures its Elo range from a 100 ms search; 12.1 only its node rate,
+// from 200 ms.
+constexpr int kCalibrationMs = kVariant121 ? 200 : 100;
 
 } // namespace
 
@@ -58,6 +61,12 @@ void InitEngineDefaults()
     ClearTimeControl();
 }
 
+uint32_t ReferenceRateOf(uint64_t nodes, uint32_t elapsedMs)
+{
+    const uint64_t perSecond = nodes * 1000 / (uint64_t(elapsedMs) + 1);
+    return static_cast<uint32_t>(std::min<uint64_t>(perSecond * 10, 0xFFFFFFFFu));
+}
+
 void SetHostCallbacks(EngineCallbacks* callbacks) { g_engine.callbacks = callbacks; }
 
 int EngineIsReady()
@@ -67,17 +76,19 @@ int EngineIsReady()
     const int result = InitEngine();
     g_engine.reportSwitch = 2;
     g_engine.ready = true;
-    g_engine.readyResult = result >= 0;
+    // 12.1 needs its hash tables; 13 can run without them.
+    g_engine.readyResult = kVariant121 ? result > 0 : result >= 0;
     return g_engine.readyResult ? 1 : 0;
 }
 
 int InitEngine()
 {
-    if (InitEngineMemory(TickCount() | 1) < 0) return -1;
-    if (!AllocateBookBuffer()) return -1;
+    if (InitEngineMemory(TickCount() | 1) != 1) return kVariant121 ? 0 : -1;
+    if (!AllocateBookBuffer()) return kVariant121 ? 0 : -1;
     InitEngineDefaults();
     if (g_engine.pendingPositionLearning >= 0) ApplyPositionLearning(g_engine.pendingPositionLearning != 0);
     const int hash = ResizeHashTables(g_engine.pendingHashKB ? g_engine.pendingHashKB : kDefaultHashKB);
+    if (kVariant121 && hash <= 0) return 0;
     NewGameRecord();
     CalibrateSpeed();
     OpenBookFile(kBookFileName);
@@ -96,13 +107,20 @@ void CalibrateSpeed()
     g_hostStop.store(false);
     NewGameRecord();
     RestartMoveTimer();
+    if constexpr (kVariant121)
+        g_engine.searchFlags =
+            (g_engine.searchFlags & kKeptSearchFlagsMask) | (kDefaultEngineFlags & ~kKeptSearchFlagsMask);
     RunSearch(kModeCalibration);
     const uint64_t nodes = g_board.nodeCount;
+    const uint32_t elapsed = ElapsedMs();
     const uint32_t random = g_engine.random;
     g_engine = saved;
     g_engine.random = random;
     g_strength = savedStrength;
-    SetEloRangeFromSpeed(nodes);
+    if constexpr (kVariant121)
+        g_strength.measuredNodeRate = ReferenceRateOf(nodes, elapsed);
+    else
+        SetEloRangeFromSpeed(nodes);
     ClearHashTables(0);
     NewGameRecord();
 }
@@ -166,9 +184,9 @@ int GoSearch(const EngineGoParams* params)
     } else if (!params->depth && !params->moveTime && !params->infinite) {
         noClock();
     }
-    // Several lines are reported only in searches without a clock.
+    // 13 reports several lines only in searches without a clock, 12.1 in all.
     const int savedLines = g_engine.multiPv;
-    if (clocked) g_engine.multiPv = 1;
+    if (clocked && !kVariant121) g_engine.multiPv = 1;
     g_time.ponderTime = 0;
     RestartMoveTimer();
     const int ply = g_board.plyCount;
@@ -215,6 +233,11 @@ void SetStartPosition(const char* moves)
 {
     NewGameRecord();
     ApplyMoveList(moves);
+#ifndef NDEBUG
+    // 12.1's trace of a new game, for debugging only; standard output carries
+    // the host protocol of the command-line tools.
+    if constexpr (kVariant121) std::fputs("start position set up\n", stderr);
+#endif
 }
 
 void SetPosition(const char* text, const char* moves)

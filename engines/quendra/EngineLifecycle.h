@@ -7,10 +7,11 @@
 #include <string>
 
 #include "engines/common/EngineInterface.h"
+#include "engines/quendra/Variant.h"
 
 namespace quendra {
 
-inline constexpr const char* kEngineName = "Quendra 13";
+inline constexpr const char* kEngineName = kVariant121 ? "Quendra 12.1" : "Quendra 13";
 inline constexpr const char* kEngineAuthor = "The Talvorn developers";
 
 void SetHostCallbacks(EngineCallbacks* callbacks);
@@ -33,6 +34,9 @@ int SetEngineOption(const char16_t* name, const char16_t* value);
 
 // Defaults of the flag words, limits and parameters (not the memory).
 void InitEngineDefaults();
+// The speed calibration's node rate: 10 times the nodes per second of a
+// search of `elapsedMs`, saturated to 32 bits.
+uint32_t ReferenceRateOf(uint64_t nodes, uint32_t elapsedMs);
 void ApplyPositionLearning(bool on);
 
 } // namespace quendra

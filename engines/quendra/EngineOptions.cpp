@@ -12,7 +12,8 @@ namespace quendra {
 
 namespace {
 
-// The engine's option texts by their numbers.
+// The engine's option texts by their numbers; the two builds number them
+// differently.
 struct OptionText {
     int id;
     const char16_t* text;
@@ -21,11 +22,21 @@ constexpr OptionText kOptionTexts[] = {
     {100, u"Play Style"}, {101, u"Combinations"}, {102, u"Position Learning"},
     {107, u"Active"},     {108, u"Aggressive"},   {109, u"Solid"},
 };
+constexpr OptionText kOptionTexts121[] = {
+    {101, u"Play Style"},   {102, u"Selectivity"},   {103, u"Pruning"},
+    {104, u"Combinations"}, {105, u"Extend Search"}, {106, u"Position Learning"},
+    {107, u"Active"},       {108, u"Aggressive"},    {109, u"Solid"},
+};
 
 std::u16string Text(int id)
 {
-    for (const OptionText& t : kOptionTexts)
-        if (t.id == id) return t.text;
+    if constexpr (kVariant121) {
+        for (const OptionText& t : kOptionTexts121)
+            if (t.id == id) return t.text;
+    } else {
+        for (const OptionText& t : kOptionTexts)
+            if (t.id == id) return t.text;
+    }
     return {};
 }
 
@@ -93,10 +104,96 @@ void SetStyle(int style)
     g_engine.searchFlags = (g_engine.searchFlags & ~kFlagStyleMask) | (static_cast<uint32_t>(style) << kFlagStyleShift);
 }
 
+void SetFlag(uint32_t flag, const std::string& value)
+{
+    if (value == "true") g_engine.engineFlags |= flag;
+    if (value == "false") g_engine.engineFlags &= ~flag;
+}
+
+// "true" / "false" of the learning option, applied at once when ready.
+void SetLearning(const std::string& value)
+{
+    if (value != "true" && value != "false") return;
+    if (g_engine.ready)
+        ApplyPositionLearning(value == "true");
+    else
+        g_engine.pendingPositionLearning = value == "true" ? 1 : 0;
+}
+
+bool DescribeOption121(int index, std::u16string* line)
+{
+    static constexpr const char16_t* kFixedLines[] = {
+        u"option name Hash type spin min 1 max 2048 default 1",
+        u"option name Clear Hash type button",
+        u"option name MultiPV type spin min 1 max 127 default 1",
+    };
+    if (index < 0 || index > 8) return false;
+    switch (index) {
+    case 0:
+    case 1:
+    case 2: *line = kFixedLines[index]; break;
+    case 3:
+        *line = u"option name " + Text(101) + u" type combo default " + Text(107) + u" var " + Text(107) + u" var " +
+            Text(108) + u" var " + Text(109);
+        break;
+    case 4: *line = u"option name " + Text(102) + u" type spin min 0 max 7 default 7"; break;
+    case 5: *line = u"option name " + Text(103) + u" type spin min 0 max 16 default 10"; break;
+    case 6: *line = u"option name \"" + Text(104) + u"\" type check default false"; break;
+    case 7: *line = u"option name \"" + Text(105) + u"\" type check default true"; break;
+    default: *line = u"option name \"" + Text(106) + u"\" type check default true"; break;
+    }
+    return true;
+}
+
+// The three options both builds name alike; false for any other name.
+bool SetSharedOption(const std::string& name, const std::string& value)
+{
+    if (name == "MultiPV") {
+        const long n = ReadNumber(value);
+        if (n >= 1 && n <= 127) g_engine.multiPv = static_cast<int>(n);
+    } else if (name == "Hash") {
+        SetHash(ReadNumber(value));
+    } else if (name == "Clear Hash") {
+        if (g_engine.ready) ClearHashTables(0);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// 12.1's names, first match deciding; numbers out of range, and any text a
+// check or combo option does not know, are ignored.
+void SetOption121(const std::string& name, const std::string& value)
+{
+    if (SetSharedOption(name, value)) return;
+    if (name == Utf8Of(Text(101))) {
+        for (int style = 0; style < 3; ++style)
+            if (value == Utf8Of(Text(107 + style))) {
+                SetStyle(style);
+                break;
+            }
+    } else if (name == Utf8Of(Text(102))) {
+        const long n = ReadNumber(value);
+        if (n >= 0 && n <= 7)
+            g_engine.engineFlags =
+                (g_engine.engineFlags & ~kFlagSelectivityMask) | (static_cast<uint32_t>(n) << kFlagSelectivityShift);
+    } else if (name == Utf8Of(Text(103))) {
+        const long n = ReadNumber(value);
+        if (n >= 0 && n <= 16) g_engine.searchParameters[kPruningBaseParameter] = static_cast<int>(16 * n);
+    } else if (name == Utf8Of(Text(104))) {
+        SetFlag(kFlagCombinations, value);
+    } else if (name == Utf8Of(Text(105))) {
+        SetFlag(kFlagExtendSearch, value);
+    } else if (name == Utf8Of(Text(106))) {
+        SetLearning(value);
+    }
+}
+
 } // namespace
 
 bool DescribeEngineOption(int index, std::u16string* line)
 {
+    if constexpr (kVariant121) return DescribeOption121(index, line);
     static constexpr const char16_t* kFixedLines[] = {
         u"option name Hash type spin min 1 max 2048 default 1",
         u"option name Clear Hash type button",
@@ -123,14 +220,12 @@ int SetEngineOption(const char16_t* name16, const char16_t* value16)
 {
     std::string name, value;
     if (!ToUtf8(name16, &name) || !ToUtf8(value16, &value)) return 0;
-    if (name == "MultiPV") {
-        const long n = ReadNumber(value);
-        if (n >= 1 && n <= 127) g_engine.multiPv = static_cast<int>(n);
-    } else if (name == "Hash") {
-        SetHash(ReadNumber(value));
-    } else if (name == "Clear Hash") {
-        if (g_engine.ready) ClearHashTables(0);
-    } else if (name == "UCI_Elo") {
+    if constexpr (kVariant121) {
+        SetOption121(name, value);
+        return 1;
+    }
+    if (SetSharedOption(name, value)) return 1;
+    if (name == "UCI_Elo") {
         SetStrengthElo(static_cast<int>(ReadNumber(value)));
     } else if (name == "UCI_LimitStrength") {
         if (value == "true") LimitStrengthOn();
@@ -140,15 +235,9 @@ int SetEngineOption(const char16_t* name16, const char16_t* value16)
         if (value == Utf8Of(Text(108))) SetStyle(1);
         if (value == Utf8Of(Text(109))) SetStyle(2);
     } else if (name == Utf8Of(Text(101))) {
-        if (value == "true") g_engine.engineFlags |= kFlagCombinations;
-        if (value == "false") g_engine.engineFlags &= ~kFlagCombinations;
+        SetFlag(kFlagCombinations, value);
     } else if (name == Utf8Of(Text(102))) {
-        if (value == "true" || value == "false") {
-            if (g_engine.ready)
-                ApplyPositionLearning(value == "true");
-            else
-                g_engine.pendingPositionLearning = value == "true" ? 1 : 0;
-        }
+        SetLearning(value);
     }
     return 1;
 }

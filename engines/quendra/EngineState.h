@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "engines/common/EngineInterface.h"
+#include "engines/quendra/Variant.h"
 
 namespace quendra {
 
@@ -16,12 +17,18 @@ inline constexpr uint32_t kFlagStyleMask = 0x300;
 inline constexpr int kFlagStyleShift = 8;
 inline constexpr uint32_t kFlagUseOldEntries = 1u << 10;
 inline constexpr uint32_t kFlagStrengthLimited = 1u << 20;
+inline constexpr uint32_t kFlagKeepRootDrawishBalance = 1u << 25;
 inline constexpr uint32_t kFlagCustomCastling = 1u << 26;
 inline constexpr uint32_t kFlagLearnedBookWeights = 1u << 28;
 inline constexpr uint32_t kFlagPositionLearning = 1u << 29;
 inline constexpr uint32_t kFlagCombinations = 1u << 30;
-inline constexpr uint32_t kDefaultEngineFlags = 0xB025FC13;
-inline constexpr uint32_t kKeptSearchFlagsMask = 0x07CA00EC;
+inline constexpr uint32_t kFlagSelectivityMask = 0x7000;
+inline constexpr int kFlagSelectivityShift = 12;
+inline constexpr uint32_t kFlagExtendSearch = 1u << 24;
+// 12.1 starts with "Extend Search" on, as its option line describes it, and
+// without the reduction of tactical moves (bit 4) that 13 has.
+inline constexpr uint32_t kDefaultEngineFlags = kVariant121 ? 0xB225FC03 | kFlagExtendSearch : 0xB025FC13;
+inline constexpr uint32_t kKeptSearchFlagsMask = kVariant121 ? 0x05DA00EC : 0x07CA00EC;
 inline constexpr uint32_t kDefaultSearchOptions = 0x83;
 
 // Search modes.
@@ -38,6 +45,9 @@ inline constexpr int kStopByHost = 64;
 inline constexpr int kStateIdle = 9;
 inline constexpr int kStateParsing = 7;
 inline constexpr int kStateStoppedWhileBusy = 10;
+
+// searchParameters[2]: the base of the pruning margin (12.1's "Pruning" sets it).
+inline constexpr int kPruningBaseParameter = 2;
 
 inline constexpr int kNoTimeLimit = 2000000000;
 inline constexpr int kMaxDepthLimit = 62;

@@ -1,5 +1,6 @@
 // The evaluation entry: draw shortcuts, the cache, the material table, the
 // lazy estimate, the full evaluation and the scaling toward a draw.
+#include "engines/quendra/EngineState.h"
 #include "engines/quendra/Evaluation.h"
 #include "engines/quendra/EvaluationTerms.h"
 #include "engines/quendra/Geometry.h"
@@ -37,12 +38,59 @@ int CaptureBonus(int ply, int score, bool inCheck, uint32_t plyFlags)
     g_board.currentPly->flags |= kPlyCaptureBonusMode;
     if ((plyFlags & kResultClassMask) || g_eval.endgameType == kEndingWrongBishop) return score;
     int bonus = g_board.hangingTotal[Enemy(g_board.sideToMove)];
-    if (ply > 2 && inCheck) bonus /= 2;
+    // 13 keeps the whole bonus in check at the first two plies, 12.1 halves it everywhere.
+    if ((kVariant121 || ply > 2) && inCheck) bonus /= 2;
     if (bonus > 0) score += bonus;
     return ClampScore(score);
 }
 
+// 12.1's opposite-coloured bishops: each side one bishop, on squares of
+// different colours, and equal phase weights of at most 8.
+bool OppositeBishopsEnding()
+{
+    const EngineBoard& b = g_board;
+    if (BishopCount(kWhite) != 1 || BishopCount(kBlack) != 1) return false;
+    if (PhasePoints(kWhite) != PhasePoints(kBlack) || PhasePoints(kWhite) > 8) return false;
+    const int wb = b.pieceList[kWhite][HighestSlot(b.bishopSlots[kWhite] & b.slotMask[kWhite])];
+    const int bb = b.pieceList[kBlack][HighestSlot(b.bishopSlots[kBlack] & b.slotMask[kBlack])];
+    return IsDark(wb) != IsDark(bb);
+}
+
+// Rook and two pawns against a rook with both pawns on one file.
+bool DoubledPawnsOfRookEnding(int strong)
+{
+    const EngineBoard& b = g_board;
+    const unsigned pawns = b.pawnSlots[strong] & b.slotMask[strong];
+    if (!pawns) return false;
+    const int file = FileOf(b.pieceList[strong][HighestSlot(pawns)]);
+    return __builtin_popcount(b.pawnFiles[strong][file + 1]) >= 2;
+}
+
+// The queen-ahead term against a bare king's side, White's view.
+int QueenAheadTerm(int strong)
+{
+    const EngineBoard& b = g_board;
+    const int weak = Enemy(strong);
+    const int ks = b.pieceList[strong][0], kw = b.pieceList[weak][0];
+    const int dr = RankOf(ks) > RankOf(kw) ? RankOf(ks) - RankOf(kw) : RankOf(kw) - RankOf(ks);
+    const int df = FileOf(ks) > FileOf(kw) ? FileOf(ks) - FileOf(kw) : FileOf(kw) - FileOf(ks);
+    return (strong == kWhite ? 1 : -1) * (150 - 2 * dr - 2 * df - g_eval.loneKingTable[kw]);
+}
+
 } // namespace
+
+int ScaleOppositeBishops(int positional, int phaseWeight, int materialBlackMinusWhite, int pawnLead)
+{
+    const int s = positional, d = materialBlackMinusWhite;
+    if (phaseWeight == 3) {
+        if (pawnLead <= 1) return (s >> 1) - (d >> 3) + d;
+        if (pawnLead == 2) return (s >> 1) - (d >> 2) + d;
+        return (s >> 1) + (d >> 1);
+    }
+    if (pawnLead <= 1) return (s >> 1) + (d >> 1);
+    if (pawnLead == 2) return s - (s >> 2) + (d >> 2);
+    return s;
+}
 
 void ToggleAttacksBehindKing(int side, int enemy, int remove)
 {
@@ -69,14 +117,17 @@ void ToggleAttacksBehindKing(int side, int enemy, int remove)
     }
 }
 
-int EvalPositionalTerms(int s, int lazy, int strong, int /*endgameType*/)
+int EvalPositionalTerms(int s, int lazy, int strong, int endgameType)
 {
     EngineBoard& b = g_board;
     const int o = Enemy(s);
     for (auto& t : g_eval.threatTrackers)
         t[0] = t[1] = 0;
+    // 12.1 brings its trade term in here (through the piece term) and has no
+    // threat term.
+    if constexpr (kVariant121) EvalMaterialBalance();
     int p = EvalKingSafety();
-    p += EvalPieceThreats();
+    if constexpr (!kVariant121) p += EvalPieceThreats();
     p += EvalPawns(s == kWhite, s == kBlack);
     p += EvalPieces();
     b.ownAttacks = &b.attackMap[s];
@@ -89,13 +140,21 @@ int EvalPositionalTerms(int s, int lazy, int strong, int /*endgameType*/)
 
     const int weak = Enemy(strong);
     const int sign = strong == kWhite ? 1 : -1;
-    if (b.material[strong] == 896 && b.material[weak] == 640) {
+    if constexpr (kVariant121) {
+        if (endgameType == kNormalEnding) {
+            if (b.material[strong] >= b.material[weak] + 1248 && !HasPawn(weak)) {
+                p += QueenAheadTerm(strong);
+            } else if (OppositeBishopsEnding()) {
+                p = ScaleOppositeBishops(p, PhasePoints(kWhite), b.material[kBlack] - b.material[kWhite],
+                                         PawnCount(strong) - PawnCount(weak));
+            }
+        } else if (endgameType == kEndingRookTwoPawnsVsRook && DoubledPawnsOfRookEnding(strong)) {
+            p -= 64 * sign;
+        }
+    } else if (b.material[strong] == 896 && b.material[weak] == 640) {
         p -= 64 * sign;
     } else if (b.material[strong] >= b.material[weak] + 1248 && !HasPawn(weak)) {
-        const int ks = b.pieceList[strong][0], kw = b.pieceList[weak][0];
-        const int dr = RankOf(ks) > RankOf(kw) ? RankOf(ks) - RankOf(kw) : RankOf(kw) - RankOf(ks);
-        const int df = FileOf(ks) > FileOf(kw) ? FileOf(ks) - FileOf(kw) : FileOf(kw) - FileOf(ks);
-        p += sign * (150 - 2 * dr - 2 * df - g_eval.loneKingTable[kw]);
+        p += QueenAheadTerm(strong);
     }
 
     if (s == kBlack) p = -p;
@@ -141,8 +200,11 @@ int Evaluate(int ply, int mode, int alpha, int beta)
 
     const int strong = b.material[kWhite] >= b.material[kBlack] ? kWhite : kBlack;
     const int weak = Enemy(strong);
-    EvalMaterialBalance();
-    lazy += s == kWhite ? g_eval.materialImbalance : -g_eval.materialImbalance;
+    // 12.1's trade term reaches the score only through the positional sum.
+    if constexpr (!kVariant121) {
+        EvalMaterialBalance();
+        lazy += s == kWhite ? g_eval.materialImbalance : -g_eval.materialImbalance;
+    }
 
     uint32_t resultFlags = 0;
     int score = 0;
@@ -190,7 +252,14 @@ int Evaluate(int ply, int mode, int alpha, int beta)
             }
         } else {
             lazy += ((code & 63) - 32) * 16;
-            if ((code & kMaterialPawnlessDrawBit) && !HasPawn(kWhite) && !HasPawn(kBlack) && b.hangingTotal[o] == 0)
+            // With search flag 25 (12.1's default) a pawnless drawish balance the
+            // root already had keeps its full evaluation.
+            const bool rootBalance = (g_engine.searchFlags & kFlagKeepRootDrawishBalance) &&
+                ((b.material[kWhite] == g_eval.rootMaterial[kWhite] &&
+                  b.material[kBlack] == g_eval.rootMaterial[kBlack]) ||
+                 (node->flags & 0x10000));
+            if ((code & kMaterialPawnlessDrawBit) && !HasPawn(kWhite) && !HasPawn(kBlack) && b.hangingTotal[o] == 0 &&
+                !rootBalance)
                 g_eval.evalScale[kWhite] = g_eval.evalScale[kBlack] = 0;
         }
         if (!decided && g_eval.evalScale[kWhite] == 0 && g_eval.evalScale[kBlack] == 0) {
@@ -224,7 +293,8 @@ int Evaluate(int ply, int mode, int alpha, int beta)
                 score = EvalPositionalTerms(s, lazy, strong, type);
             } else if (type == kEndingLoneKing || type == kEndingLoneKingWrongBishop) {
                 score = lazy + EvalKingEndgame(s, strong, type);
-                if (ply > 5 && ply >= g_eval.iterationDepth && s == strong &&
+                // 13 sets the known result only with the stronger side to move.
+                if (ply > 5 && ply >= g_eval.iterationDepth && (kVariant121 || s == strong) &&
                     b.material[strong] - b.hangingTotal[strong] >= b.material[weak] + 640 &&
                     g_eval.rootMaterial[strong] < g_eval.rootMaterial[weak] + 640) {
                     if (score > 1000)

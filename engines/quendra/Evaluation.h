@@ -19,6 +19,11 @@ int Evaluate(int ply, int mode, int alpha, int beta);
 // Sum of the positional terms for the side to move added to lazyScore.
 int EvalPositionalTerms(int side, int lazyScore, int strongSide, int endgameType);
 
+// 12.1's positional sum of an opposite-coloured bishop ending (White's view)
+// from the sum so far, the phase weight of each side (3 to 8), Black's
+// material minus White's and the stronger side's pawn lead.
+int ScaleOppositeBishops(int positional, int phaseWeight, int materialBlackMinusWhite, int pawnLead);
+
 // Adds (remove = 0) or removes (remove = 1) the attacks of the enemy's
 // checking sliders on the square beyond the side's king.
 void ToggleAttacksBehindKing(int side, int enemy, int remove);

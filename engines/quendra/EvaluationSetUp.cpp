@@ -131,20 +131,71 @@ void ApplyDevelopmentPenalties(int colour)
     g_eval.developedMinors[colour] = static_cast<uint8_t>(developed);
 }
 
+// Pawn-storm settings: code 4 switches the storm off (13's default), 0 is a
+// storm with both kings on one wing, 2 (13) or 1 (12.1) with the kings on
+// opposite wings; 12.1 storms with code 2 by default. The far-wing files stay
+// from the last search that set them.
 void SetKingWings()
 {
-    g_eval.kingWingCode[kWhite] = g_eval.kingWingCode[kBlack] = 4;
+    constexpr uint8_t kDefaultCode = kVariant121 ? 2 : 4;
+    constexpr uint8_t kOppositeWings = kVariant121 ? 1 : 2;
+    g_eval.kingWingCode[kWhite] = g_eval.kingWingCode[kBlack] = kDefaultCode;
     if (g_eval.gamePhase <= 4) return;
     for (int c = 0; c < 2; ++c) {
         const int own = FileOf(g_board.pieceList[c][0]);
         const int other = FileOf(g_board.pieceList[Enemy(c)][0]);
         if (own <= 2) {
             g_eval.farWingFiles[c] = 0xE0;
-            g_eval.kingWingCode[c] = other >= 5 ? 2 : 0;
+            g_eval.kingWingCode[c] = other >= 5 ? kOppositeWings : 0;
         } else if (own >= 5) {
             g_eval.farWingFiles[c] = 0x07;
-            g_eval.kingWingCode[c] = other <= 2 ? 2 : 0;
+            g_eval.kingWingCode[c] = other <= 2 ? kOppositeWings : 0;
         }
+    }
+}
+
+// 12.1's shelter for the colour's king on its square tables: around a king
+// that has moved, or on the wing squares of its first three ranks.
+void AddKingShelter(int colour, int square)
+{
+    const int phase = g_eval.gamePhase;
+    if (phase <= 1) return;
+    const int a = phase / 2 + phase, b = 2 * phase;
+    const int king = g_board.pieceList[colour][0];
+    const int file = FileOf(square);
+    int add = 0;
+    if (g_board.movedFlag[king]) {
+        const int d = KingDistance(square, king);
+        const int df = file > FileOf(king) ? file - FileOf(king) : FileOf(king) - file;
+        if (d < 3 && (df < 2 || file == 0 || file == 7)) {
+            const int k = (d > 0 ? d - 1 : 0) + (file == 2 || file == 5 ? 1 : 0);
+            add = a >> k;
+        }
+    } else {
+        const int r = RelativeRank(colour, square);
+        if (r < 3) {
+            if (file <= 1 || file == 5) add = a >> r;
+            if (file >= 6) add = b >> r;
+        }
+    }
+    PieceSquareEntry(kKing, colour, square) = static_cast<int16_t>(PieceSquareEntry(kKing, colour, square) + add);
+}
+
+// 12.1 measures its pieces' distances to the kings of the root once per
+// search, in the square tables, and adds its bishop constant there.
+void AddRootKingTropism(int square)
+{
+    const int wk = g_board.pieceList[kWhite][0], bk = g_board.pieceList[kBlack][0];
+    const int knight = ManhattanDistance(square, wk) + ManhattanDistance(square, bk);
+    for (int c = 0; c < 2; ++c) {
+        PieceSquareEntry(kKnight, c, square) = static_cast<int16_t>(PieceSquareEntry(kKnight, c, square) - knight);
+        PieceSquareEntry(kBishop, c, square) = static_cast<int16_t>(PieceSquareEntry(kBishop, c, square) + 12);
+        const int enemyKing = c == kWhite ? bk : wk;
+        PieceSquareEntry(kRook, c, square) =
+            static_cast<int16_t>(PieceSquareEntry(kRook, c, square) - MinLineDistance(square, enemyKing));
+        if (g_eval.developedMinors[c] == 4)
+            PieceSquareEntry(kQueen, c, square) =
+                static_cast<int16_t>(PieceSquareEntry(kQueen, c, square) + 8 - ManhattanDistance(square, enemyKing));
     }
 }
 
@@ -163,15 +214,24 @@ void ChooseLoneKingTable()
 
 void EvalMaterialBalance()
 {
-    const uint32_t w = PieceCountWord(kWhite), b = PieceCountWord(kBlack);
+    // 13 keys its cache on the piece counts, 12.1 on the material totals.
+    const uint32_t w = kVariant121 ? static_cast<uint32_t>(g_board.material[kWhite]) : PieceCountWord(kWhite);
+    const uint32_t b = kVariant121 ? static_cast<uint32_t>(g_board.material[kBlack]) : PieceCountWord(kBlack);
     if (w == g_eval.lastCountWords[kWhite] && b == g_eval.lastCountWords[kBlack]) return;
     g_eval.lastCountWords[kWhite] = w;
     g_eval.lastCountWords[kBlack] = b;
     const int pmW = g_board.material[kWhite] - 128 * PawnCount(kWhite);
     const int pmB = g_board.material[kBlack] - 128 * PawnCount(kBlack);
     int imbalance = TradeDownTerm(pmW, pmB);
-    imbalance += SideTerms(kWhite) - SideTerms(kBlack);
-    imbalance += OppositeBishopsTerm();
+    if constexpr (kVariant121) {
+        // 12.1 adds the piece-by-pawns values per piece and scales opposite
+        // bishops in the positional sum; only the rook pair stays here.
+        if (RookCount(kWhite) >= 2) imbalance -= 42;
+        if (RookCount(kBlack) >= 2) imbalance += 42;
+    } else {
+        imbalance += SideTerms(kWhite) - SideTerms(kBlack);
+        imbalance += OppositeBishopsTerm();
+    }
     g_eval.materialImbalance = imbalance;
     SetGamePhase(pmW + pmB);
 }
@@ -229,6 +289,11 @@ void PrepareEvaluation()
             const int advance = kPawnAdvanceBase[c == kWhite ? s : s ^ 56];
             const int value = g_eval.endgameWeightHalf + (advance * (g_eval.halfGamePhase + 8)) / 16 - 8;
             PieceSquareEntry(kPawn, c, s) = static_cast<int16_t>(PieceSquareEntry(kPawn, c, s) + value);
+        }
+        if constexpr (kVariant121) {
+            AddKingShelter(kWhite, s);
+            AddKingShelter(kBlack, s);
+            AddRootKingTropism(s);
         }
         if (attraction) ComputeKingSquareFromPawns(s);
     }

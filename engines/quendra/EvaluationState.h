@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "engines/quendra/EngineBoard.h"
+#include "engines/quendra/Variant.h"
 
 namespace quendra {
 
@@ -147,6 +148,13 @@ inline int ManhattanDistance(int a, int b)
 {
     const int df = FileOf(a) - FileOf(b), dr = RankOf(a) - RankOf(b);
     return (df < 0 ? -df : df) + (dr < 0 ? -dr : dr);
+}
+// The shorter of the file and rank distances.
+inline int MinLineDistance(int a, int b)
+{
+    const int df = FileOf(a) - FileOf(b), dr = RankOf(a) - RankOf(b);
+    const int f = df < 0 ? -df : df, r = dr < 0 ? -dr : dr;
+    return f < r ? f : r;
 }
 inline constexpr bool IsDark(int square) { return ((FileOf(square) + RankOf(square)) & 1) == 0; }
 

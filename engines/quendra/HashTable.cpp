@@ -82,13 +82,15 @@ uint16_t* RootPvBuffer(int entry)
 
 int InitEngineMemory(uint32_t seed)
 {
+    // 12.1 reports a failed allocation as 0, 13 as -1.
+    constexpr int kFailed = kVariant121 ? 0 : -1;
     g_hash.pvBuffers = static_cast<uint16_t*>(HostAllocateZeroed(kRootMoveEntries, kPvBufferBytes));
-    if (!g_hash.pvBuffers) return -1;
+    if (!g_hash.pvBuffers) return kFailed;
     g_hash.learningTable = static_cast<uint8_t*>(HostAllocateZeroed(1, kLearningTableBytes));
     if (!g_hash.learningTable) {
         HostFree(g_hash.pvBuffers);
         g_hash.pvBuffers = nullptr;
-        return -1;
+        return kFailed;
     }
     if (seed) g_engine.random = seed;
     ClearMoveOrderingTables();

@@ -10,13 +10,24 @@
 
 namespace quendra {
 
+// The fields are addressed by name only, so the two builds can order them
+// differently: 12.1 keeps the second key word last.
 struct HashEntry {
+#if defined(QUENDRA_VARIANT_121)
+    uint32_t key0;
+    uint16_t move;
+    int16_t score;
+    uint16_t flags; // 0-2 generation, 3-7 bound bits, 8-13 depth, 15 learned
+    uint16_t extra; // depth the move was stored at; learning weight when learned
+    uint32_t key1;
+#else
     uint32_t key0;
     uint32_t key1;
     uint16_t move;
     int16_t score;
     uint16_t flags; // 0-2 generation, 3-7 bound bits, 8-13 depth, 15 learned
     uint16_t extra; // depth the move was stored at; learning weight when learned
+#endif
 };
 static_assert(sizeof(HashEntry) == 16);
 

@@ -166,7 +166,15 @@ int EvalKingPawnKing(int strong, uint32_t& flags, const AttackMap& strongAttacks
             result = kResultDrawnEnding;
         }
     }
-    if (g_eval.repetitionTest && b.plyCount - b.reversiblePlyStart > 3 && g_eval.repetitionTest()) return score >> 1;
+    const bool repeated = g_eval.repetitionTest && b.plyCount - b.reversiblePlyStart > 3 && g_eval.repetitionTest();
+    if constexpr (kVariant121) {
+        // 12.1 always keeps the result and halves repetitions only in the
+        // first iteration.
+        flags |= result;
+        if (g_eval.iterationDepth > 1) return score;
+        return repeated ? score >> 1 : score;
+    }
+    if (repeated) return score >> 1;
     if (g_eval.iterationDepth < 2 || g_eval.iterationDepth >= 4) flags |= result;
     return score;
 }

@@ -149,6 +149,24 @@ void UpdateAfterRootIteration(EngineMove best, int colour, int depth)
     AddHistory(ColouredHistoryIndex(colour, best), depth * depth);
 }
 
+namespace {
+// The exchange losses of the colour's hanging pieces that the piece on
+// `square` attacks.
+int HangingLossAttackedBy(int square, int colour)
+{
+    const EngineBoard& b = g_board;
+    const int mover = Enemy(colour);
+    const uint32_t bit = b.slotBitOfSquare[square];
+    int loss = 0;
+    FOR_EACH_SLOT_DOWN(slot, b.hangingSlots[colour] & b.slotMask[colour])
+    {
+        const int target = b.pieceList[colour][slot];
+        if (b.attackMap[mover].entry[target].attackerSlots & bit) loss += b.enPriseLoss[target];
+    }
+    return loss;
+}
+} // namespace
+
 void AssessMoveForExtension(int mover, int destination, int alpha, int nodeType, bool hashOrResearch)
 {
     EngineBoard& b = g_board;
@@ -162,17 +180,28 @@ void AssessMoveForExtension(int mover, int destination, int alpha, int nodeType,
     const int gain = b.lastMoveGain - b.enPriseLoss[destination];
     g_moveGain[stack] = Clamp16(gain);
     int pending;
-    if (gain >= 0 && (net > 0 || (net == 0 && b.lastMoveGain != 0)))
-        pending = gain == 0 && net <= 128 ? 8 : 16;
-    else
+    // 12.1 also counts a move that wins outright with the balance in its favour.
+    const bool positive = kVariant121 ? net >= 1 || (gain >= 0 && b.lastMoveGain != 0 && net >= 0)
+                                      : gain >= 0 && (net > 0 || (net == 0 && b.lastMoveGain != 0));
+    if (positive) {
+        if constexpr (kVariant121)
+            pending = net > 128 ? 16 : 8;
+        else
+            pending = gain == 0 && net <= 128 ? 8 : 16;
+    } else {
         pending = net <= -192 ? -16 : net < 0 ? -8 : 0;
+    }
     g_assessment.pendingExtension = pending;
     if (pending > 0) {
         const int before = (&ply - 1)->staticEval;
-        const bool skip = nodeType != 0 && !hashOrResearch &&
-            (before - 24 > alpha || before + balance + b.lastMoveGain <= alpha ||
-             before + b.hangingTotal[opponent] + b.lastMoveGain <= alpha);
-        if (!skip) ply.flags |= 0x2000;
+        constexpr int kQuietMargin = kVariant121 ? 32 : 24;
+        bool skip = before - kQuietMargin > alpha || before + balance + b.lastMoveGain <= alpha ||
+            before + b.hangingTotal[opponent] + b.lastMoveGain <= alpha;
+        if (kVariant121 && !skip && gain < 0)
+            skip = before + b.hangingTotal[opponent] - b.enPriseLoss[destination] -
+                    HangingLossAttackedBy(destination, opponent) + b.lastMoveGain <=
+                alpha;
+        if (!(nodeType != 0 && !hashOrResearch && skip)) ply.flags |= 0x2000;
     }
     if (b.pieceKind[destination] == kPawn) {
         const int steps = 7 - RelativeRank(mover, destination);

@@ -58,6 +58,23 @@ void CloseBook()
 int64_t EntryScore(uint32_t style, int w, uint16_t check, bool learnedWeights)
 {
     const int c = w / 4;
+    if constexpr (kVariant121) {
+        // 12.1 leaves out the lower classes in every style and weighs the
+        // rest by its own random factors; only style 128 is shared. The
+        // factors take the generator's high bits: its low bits repeat every
+        // few draws, which would fix the choice between two entries.
+        switch (style) {
+        case 32: {
+            if (c < 1) return 0;
+            const uint32_t r1 = NextRandom();
+            const uint32_t r2 = NextRandom();
+            return ((r1 >> 28) + w) * static_cast<int64_t>((r2 >> 25) + 1);
+        }
+        case 64: return c >= 2 ? ((NextRandom() >> 24) + 1) * static_cast<int64_t>(w) : 0;
+        case 128: break;
+        default: return c >= 3 ? ((NextRandom() >> 29) + 1) * static_cast<int64_t>(w) : 0;
+        }
+    }
     switch (style) {
     case 128: {
         if (c < 3) return 0;

@@ -15,10 +15,12 @@
 #include <cstdint>
 
 #include "engines/quendra/EngineTypes.h"
+#include "engines/quendra/Variant.h"
 
 namespace quendra {
 
-inline constexpr const char* kBookFileName = "Quendra12.1.qcs";
+// Each build opens its own book, read-only in the engine folder.
+inline constexpr const char* kBookFileName = kVariant121 ? "Q1206SPBook.qcs" : "Quendra12.1.qcs";
 inline constexpr int kBookEntryBytes = 8;
 inline constexpr int kBookWindowEntries = 60;
 inline constexpr int kBookBufferBytes = kBookWindowEntries * kBookEntryBytes;

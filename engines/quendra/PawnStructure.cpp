@@ -157,6 +157,8 @@ int PassedPawn(const SideContext& s, int sq, int r, int f, bool defendsFront, bo
                 y += weight;
                 --k;
             }
+            // 12.1 values a heavy piece behind the passed pawn itself.
+            if constexpr (kVariant121) sup += side == 0 ? 17 : -21;
         }
     }
     const int dT = KingDistance(s.kingSquare, t) - KingDistance(s.enemyKing, t) + s.mover;
@@ -286,7 +288,8 @@ int PawnValue(const SideContext& s, int sq)
         const int shift = code + (s.ownPhase - 17) / 8;
         v -= 2 << shift;
         const int gain = tables::kStormValue[r] << shift;
-        if (code == 2) {
+        // Opposite wings (12.1 also its default code 2) storm only past the enemy's pawns.
+        if (kVariant121 ? code != 0 : code == 2) {
             const int fileLowest = LowestRankFrom(enemyFile, r + 1, 8);
             const int adjacentLowest = LowestRankFrom(enemyAdjacent, r + 1, 8);
             if (r > 2 && fileLowest >= adjacentLowest && !doublyBackward) {

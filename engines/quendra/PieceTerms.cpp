@@ -2,6 +2,7 @@
 // kings and outposts, bishop and rook mobility, open files, the rank in front
 // of the enemy king, the seventh rank and trapped rooks and bishops.
 #include "engines/quendra/AttackMaps.h"
+#include "engines/quendra/EngineState.h"
 #include "engines/quendra/EvaluationTables.h"
 #include "engines/quendra/EvaluationTerms.h"
 #include "engines/quendra/Geometry.h"
@@ -28,9 +29,14 @@ bool IsOutpost(int colour, int square)
     return ((enemyFiles[file] | enemyFiles[file + 2]) & ahead) == 0;
 }
 
+int OwnPawns(int c) { return PawnCount(c) > 8 ? 8 : PawnCount(c); }
+
 int KnightValue(int c, int sq, int ownKing, int enemyKing)
 {
-    int v = PieceSquareValue(kKnight, c, sq) - ManhattanDistance(sq, enemyKing) - ManhattanDistance(sq, ownKing);
+    // 12.1's tables hold the king distances; it values knights by pawns here.
+    int v = kVariant121
+        ? PieceSquareValue(kKnight, c, sq) + kKnightPawnTerm[OwnPawns(c)] - 4 * RookCount(Enemy(c))
+        : PieceSquareValue(kKnight, c, sq) - ManhattanDistance(sq, enemyKing) - ManhattanDistance(sq, ownKing);
     if (IsOutpost(c, sq)) {
         const int centrality = kCentrality[sq];
         const int b = centrality + (DefendedByPawn(c, sq) ? centrality / 2 : 0);
@@ -42,8 +48,11 @@ int KnightValue(int c, int sq, int ownKing, int enemyKing)
 
 int BishopValue(int c, int sq)
 {
-    int v = PieceSquareValue(kBishop, c, sq) - g_eval.badBishopCount[c][IsDark(sq) ? 1 : 0] + 12;
+    // 12.1's bishop constant is in its tables; it adds half the pair value per bishop.
+    int v = PieceSquareValue(kBishop, c, sq) - g_eval.badBishopCount[c][IsDark(sq) ? 1 : 0] + (kVariant121 ? 0 : 12);
     if (IsOutpost(c, sq)) v += kCentrality[sq] / 2;
+    if (kVariant121 && BishopCount(c) >= 2)
+        v += (BishopCount(Enemy(c)) ? kBishopPairAgainstBishop : kBishopPairAlone)[OwnPawns(c)] / 2;
     return v + EvalBishopMobility(sq, c);
 }
 
@@ -52,7 +61,7 @@ int RookValue(int c, int sq, int ownKing, int enemyKing)
     const EngineBoard& b = g_board;
     const int o = Enemy(c);
     const int r = RankOf(sq), f = FileOf(sq);
-    int v = PieceSquareValue(kRook, c, sq);
+    int v = PieceSquareValue(kRook, c, sq) + (kVariant121 ? kRookPawnTerm[OwnPawns(c)] : 0);
     if (b.attackMap[c].entry[sq].attackSignature & kRookField) v += 7;
     if (!b.pawnFiles[c][f + 1]) v += b.pawnFiles[o][f + 1] ? 12 : 22;
     const int kingRank = RankOf(enemyKing);
@@ -161,6 +170,10 @@ int EvalBishopMobility(int sq, int c)
     return kBishopDirectionValue[__builtin_popcount(dirs)] + kBishopEmptySquareValue[n > 13 ? 13 : n] + adj - penalty;
 }
 
-int EvalPieces() { return WhiteMinusBlack(SidePieces); }
+int EvalPieces()
+{
+    // 12.1's trade term comes with its piece term.
+    return WhiteMinusBlack(SidePieces) + (kVariant121 ? g_eval.materialImbalance : 0);
+}
 
 } // namespace quendra

@@ -8,6 +8,8 @@
 #include "engines/quendra/HashKeys.h"
 #include "engines/quendra/MakeMove.h"
 #include "engines/quendra/OpeningBook.h"
+#include "engines/quendra/Search.h"
+#include "engines/quendra/Variant.h"
 
 namespace quendra {
 
@@ -187,6 +189,7 @@ int SetUpPosition(int side, uint32_t flags)
         std::memset(b.pieceList, 255, sizeof b.pieceList);
     }
     RebuildPieceMasks();
+    if constexpr (kVariant121) ResetSearchTables();
 
     RebuildAttackMaps();
     b.ownAttacks = &b.attackMap[side];

@@ -34,6 +34,13 @@ bool HasPawnsOnSeventh(int side)
     return (b.pawnsOnRank[side][seventh] & b.pawnSlots[side] & b.slotMask[side]) != 0;
 }
 
+// The colour's pieces besides pawns and king.
+int PiecesOf(int colour)
+{
+    const EngineBoard& b = g_board;
+    return SlotCount(b.slotMask[colour] & ~b.pawnSlots[colour] & ~1u);
+}
+
 int CapturedValue(EngineMove move)
 {
     const EngineBoard& b = g_board;
@@ -135,7 +142,10 @@ int QuiescenceSearch(int ply, int qdepth, int alpha, int beta, int pathFlags)
                     threat = std::max(threat, PawnPromotionThreat(side, qdepth, standPat - beta));
                 if (b.hangingTotal[side] && standPat - b.hangingTotal[side] < beta)
                     threat = std::max(threat, ThreatsExceedMargin(side, standPat - beta));
-                if (PhaseValue(opponent) >= 13 && !MateThreatAgainst(parent, side)) DetectKingMateThreat(side);
+                // 12.1 looks for mate threats also against two minor pieces or a rook and a minor.
+                const int attackers = PhaseValue(opponent);
+                const bool strongAttack = attackers >= 13 || (kVariant121 && attackers >= 8 && PiecesOf(opponent) >= 2);
+                if (strongAttack && !MateThreatAgainst(parent, side)) DetectKingMateThreat(side);
             }
             const bool narrowed = (pathFlags & (sideBit | kPathFullWidthCount)) != 0;
             if (MateThreatAgainst(node, side)) {
@@ -229,6 +239,11 @@ int QuiescenceSearch(int ply, int qdepth, int alpha, int beta, int pathFlags)
                 if (e1 >= 0 && (standPat + e1 > alpha || checkMark)) search = true;
             }
         }
+        // 12.1 tries every capture of a lone piece of the opponent while its own
+        // stand-pat is modest.
+        if (kVariant121 && !search && qdepth >= deltaDepth && (kind & 4) && standPat < 416 && e->score > -224 &&
+            CapturedValue(move) != kPieceValue[kPawn] && PiecesOf(opponent) == 1)
+            search = true;
         if (!search && IsQuietKind(kind) && b.plyCount > b.reversiblePlyStart + 2 && DrawScore() > best &&
             MoveRepeatsPosition(move))
             search = true;

@@ -20,7 +20,8 @@ bool ScoreToHostUnits(int score, int* value)
         return true;
     }
     if (score >= 7800) {
-        *value = 8192 - score;
+        // 12.1 reports a won mate one ply longer.
+        *value = (kVariant121 ? 8193 : 8192) - score;
         return true;
     }
     *value = score * 100 / 128;

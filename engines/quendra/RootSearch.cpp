@@ -14,6 +14,8 @@ namespace quendra {
 namespace {
 
 constexpr int kLineEnd = 63;
+// Fail state of a root move whose re-search failed the other way.
+constexpr int kFailedBothWays = kVariant121 ? 2 : 4;
 
 // Stores the entry's previous line below its move as move-only table entries,
 // so the line is tried first.
@@ -115,7 +117,7 @@ int SearchRoot(int depth, int alpha, int beta)
                 lo = alpha;
                 hi = alpha + 1;
             } else if (depth < 2 || weak) {
-                lo = alpha - 384;
+                lo = alpha - (kVariant121 ? 192 : 384);
                 hi = kth + 1;
             } else {
                 lo = kth;
@@ -139,14 +141,14 @@ int SearchRoot(int depth, int alpha, int beta)
                         hi = beta;
                         continue;
                     }
-                    if (failedLow) s.failLowCounter += 4;
+                    if (failedLow && !kVariant121) s.failLowCounter += 4;
                     break;
                 }
                 if (score > lo && score < hi) break;
                 if (score <= lo) {
                     s.searchState = 2;
                     if (failedHigh) {
-                        s.failLowCounter = 4;
+                        s.failLowCounter = kFailedBothWays;
                         break;
                     }
                     ++failedLow;
@@ -165,7 +167,7 @@ int SearchRoot(int depth, int alpha, int beta)
                 s.searchState = 6;
                 entry->line[2] = 0;
                 if (failedLow) {
-                    s.failLowCounter = 4;
+                    s.failLowCounter = kFailedBothWays;
                     break;
                 }
                 ++failedHigh;

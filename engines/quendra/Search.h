@@ -102,6 +102,11 @@ int SearchRoot(int depth, int alpha, int beta);
 // driver's first step; tests use it to call the searches directly).
 void BeginSearchState();
 
+// What a new position leaves of the last search: the search mode, the root's
+// score and flags and the principal variations (12.1 resets them at every
+// position set-up).
+void ResetSearchTables();
+
 // Called at each internal iterative deepening pass with the node's ply and
 // the pass depth (null when nobody listens).
 extern void (*g_iterativeDeepeningPassHook)(int ply, int depth);

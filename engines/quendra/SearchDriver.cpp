@@ -78,6 +78,9 @@ void BuildRootList()
         } else if (b.plyCount - b.reversiblePlyStart > b.fiftyMoveLimit || CountRepetitions() >= 2) {
             r.score = -DrawScore();
             r.flags = kRootTerminal | kRootExact;
+        } else if (kVariant121 && b.plyCount > b.reversiblePlyStart + 3 && CountRepetitions() == 1) {
+            // 12.1 scores a first repetition as a draw but searches it on.
+            r.score = -DrawScore();
         } else {
             r.score = -Evaluate(2, 1, -8192, 8192);
         }
@@ -217,6 +220,19 @@ void StoreLearnedPosition()
     g_learning.learningChanged = true;
 }
 
+void ResetSearchTables()
+{
+    SearchState& s = g_search;
+    g_searchMode.store(kModeNone);
+    for (RootMoveEntry& r : s.root)
+        r.score = 0;
+    g_time.previousFinalScore = 0;
+    g_engine.rootResultFlags = 0;
+    g_board.searchStack[0].flags = 0;
+    for (auto& line : s.pv)
+        line[0] = 0;
+}
+
 void BeginSearchState()
 {
     EngineBoard& b = g_board;
@@ -251,6 +267,8 @@ int RunSearch(int mode)
 {
     SearchState& s = g_search;
     g_searchMode.store(mode);
+    // 12.1's options reach its search through this copy at every search start.
+    if constexpr (kVariant121) g_engine.searchFlags = g_engine.engineFlags;
     const bool calibration = mode == kModeCalibration;
     MarkBookLeftAtSearchStart();
     if (!calibration) SendSearchStarted();
@@ -317,10 +335,18 @@ int RunSearch(int mode)
     // A calibration search is no game: it learns nothing.
     if (!calibration && !bookMove) StoreLearnedPosition();
     g_eval.iterationDepth = 0;
-    if (s.completedDepth == 0) ReportLines(bookMove ? 0 : 1);
+    // 13 reports a book move at depth 0, 12.1 at depth 1.
+    constexpr int kBookDepth = kVariant121 ? 1 : 0;
+    if (bookMove) {
+        s.root[0].depth = kBookDepth;
+        s.completedDepth = kBookDepth;
+        ReportLines(kBookDepth);
+    } else if (s.completedDepth == 0) {
+        ReportLines(1);
+    }
     WaitForHostRelease();
     if (bookMove)
-        SendDepth(0, 0);
+        SendDepth(kBookDepth, kBookDepth);
     else
         SendDepth(std::max(s.completedDepth, 1), std::max(s.selectiveDepth - 1, s.completedDepth));
     const RootMoveEntry& best = s.root[0];

@@ -147,22 +147,23 @@ void AllocateMoveTime(int movesToGo, int timeLeft, int increment)
         g_time.base = 238000000;
         g_time.maximum = 1524000000;
     }
-    int threshold = g_time.pruningScale;
-    if (threshold >= 16 && threshold <= 240) {
-        const int64_t rate = MeasuredRate();
-        if (rate >= 256 && g_time.base >= 256) {
-            const int64_t v = (rate / 256) * std::min<int64_t>(g_time.base / 256, 14400);
-            if (v < 153600)
-                threshold -= 16;
-            else if (v >= 307201)
-                threshold += 16;
-        } else {
-            threshold -= 16;
-        }
-    }
+    // 13 starts from a fixed base, 12.1 from its "Pruning" option.
+    const int base = kVariant121 ? g_engine.searchParameters[kPruningBaseParameter] : g_time.pruningScale;
+    const int threshold = PruningMargin(base, MeasuredRate(), g_time.base);
     g_search.pruningThreshold = threshold;
     g_search.pollCountdown = 0;
     SetHardTimeLimit(true);
+}
+
+int PruningMargin(int base, int64_t referenceRate, int64_t targetMs)
+{
+    if (base < 16 || base > 240) return base;
+    if (referenceRate < 256 || targetMs < 256) return base - 16;
+    // In 64 bits: the calibrated rate of a fast machine passes 2^31 here.
+    const int64_t speed = (referenceRate / 256) * std::min<int64_t>(targetMs / 256, 14400);
+    if (speed < 153600) return base - 16;
+    if (speed >= 307201) return base + 16;
+    return base;
 }
 
 uint32_t SetHardTimeLimit(bool initialPoll)

@@ -70,6 +70,9 @@ void SetTimeControl(int movesToGo, int time, int increment);
 void RecordGameMoveTime(int side, int ply, int score, uint64_t nodes, int depth, int flags);
 
 void AllocateMoveTime(int movesToGo, int timeLeft, int increment);
+// The history-ratio threshold of the pruning: the base, moved by 16 down on a
+// slow machine or short target and up on a fast one.
+int PruningMargin(int base, int64_t referenceRate, int64_t targetMs);
 uint32_t SetHardTimeLimit(bool initialPoll);
 uint32_t CheckTime(bool initial = false);
 // 3: run the next iteration; 5: stop.

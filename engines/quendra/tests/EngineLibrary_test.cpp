@@ -2,8 +2,6 @@
 // through the program's engine host.
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -17,84 +15,23 @@
 #include "engines/quendra/EngineState.h"
 #include "engines/quendra/Reports.h"
 #include "engines/quendra/tests/HostMemory.h"
+#include "engines/quendra/tests/LibraryExports.h"
 
 using quendra_test::Report;
 using quendra_test::TestHost;
 
 namespace {
 
-struct Exports {
-    GetEngineDataWFunction getEngineData;
-    SetEngineStateAFunction setEngineState;
-    IsReadyFunction isReady;
-    NewGameFunction newGame;
-    SetStartPositionAFunction setStartPosition;
-    SetPositionAFunction setPosition;
-    GoAFunction go;
-    StopEngineFunction stop;
-    PonderHitFunction ponderHit;
-    QuitEngineFunction quit;
-    DescribeOptionWFunction describeOption;
-    SetOptionWFunction setOption;
-};
+using quendra_test::Exports;
+using quendra_test::Narrow;
 
 const Exports& Library()
 {
-    static Exports exports = [] {
-        void* module = dlopen(QUENDRA13_PATH, RTLD_NOW | RTLD_LOCAL);
-        EXPECT_NE(module, nullptr) << dlerror();
-        void* f[12];
-        for (int i = 0; i < 12; ++i)
-            f[i] = dlsym(module, kEngineExportNames[i]);
-        Exports e{};
-        e.getEngineData = reinterpret_cast<GetEngineDataWFunction>(f[0]);
-        e.setEngineState = reinterpret_cast<SetEngineStateAFunction>(f[1]);
-        e.isReady = reinterpret_cast<IsReadyFunction>(f[2]);
-        e.newGame = reinterpret_cast<NewGameFunction>(f[3]);
-        e.setStartPosition = reinterpret_cast<SetStartPositionAFunction>(f[4]);
-        e.setPosition = reinterpret_cast<SetPositionAFunction>(f[5]);
-        e.go = reinterpret_cast<GoAFunction>(f[6]);
-        e.stop = reinterpret_cast<StopEngineFunction>(f[7]);
-        e.ponderHit = reinterpret_cast<PonderHitFunction>(f[8]);
-        e.quit = reinterpret_cast<QuitEngineFunction>(f[9]);
-        e.describeOption = reinterpret_cast<DescribeOptionWFunction>(f[10]);
-        e.setOption = reinterpret_cast<SetOptionWFunction>(f[11]);
-        return e;
-    }();
+    static Exports exports = quendra_test::LoadExports(QUENDRA13_PATH);
     return exports;
 }
 
-std::string Narrow(const std::u16string& text)
-{
-    std::string out;
-    for (char16_t c : text)
-        out += static_cast<char>(c);
-    return out;
-}
-
-class ExportsTest : public ::testing::Test {
-protected:
-    void SetUp() override { Library().setEngineState(&host.callbacks); }
-    void TearDown() override
-    {
-        Library().quit();
-        EXPECT_TRUE(host.outstanding.empty()) << "blocks left after QuitEngine";
-        EXPECT_EQ(host.badFrees, 0);
-    }
-    void Ready() { ASSERT_EQ(Library().isReady(), 1); }
-    int Go(EngineGoParams params)
-    {
-        host.ClearReports();
-        return Library().go(&params);
-    }
-    static EngineGoParams Depth(int depth)
-    {
-        EngineGoParams p{};
-        p.depth = depth;
-        return p;
-    }
-    TestHost host;
-};
+using ExportsTest = quendra_test::ExportsFixture<Library>;
 
 TEST(ExportsDescribeTest, OptionLines)
 {

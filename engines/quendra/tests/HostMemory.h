@@ -1,5 +1,5 @@
 // A host callback record for the engine's tests: an allocator that can refuse
-// blocks above a size, counts what is outstanding and logs every request, and
+// blocks above a size or after a number of blocks, counts what is outstanding and logs every request, and
 // report callbacks that record what the engine says.
 #pragma once
 
@@ -58,7 +58,8 @@ public:
     {
         std::lock_guard lock(mutex);
         requests.push_back(size);
-        if (size > refuseAbove) return nullptr;
+        if (size > refuseAbove || allocationsLeft == 0) return nullptr;
+        if (allocationsLeft > 0) --allocationsLeft;
         void* block = std::malloc(size);
         outstanding.insert(block);
         return block;
@@ -93,6 +94,7 @@ public:
     EngineCallbacks callbacks{};
     std::mutex mutex;
     size_t refuseAbove = SIZE_MAX;
+    int allocationsLeft = -1; // blocks granted before every request is refused; -1: no limit
     std::vector<size_t> requests;
     std::set<void*> outstanding;
     int badFrees = 0;

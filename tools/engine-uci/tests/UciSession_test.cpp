@@ -191,6 +191,53 @@ TEST(UciSessionTest, QuendraSession)
     EXPECT_FALSE(session.HandleLine("quit"));
 }
 
+TEST(UciSessionTest, Quendra121Session)
+{
+    Transcript out;
+    CUciSession session(out.Sink());
+    ASSERT_TRUE(session.Load(QUENDRA121_PATH));
+    session.HandleLine("uci");
+    EXPECT_EQ(out.WaitFor("id name"), "id name Quendra 12.1");
+    EXPECT_EQ(out.Count("option name"), 9);
+    EXPECT_EQ(out.Count("option name Selectivity type spin default 7 min 0 max 7"), 1);
+    EXPECT_EQ(out.Count("option name Extend Search type check default true"), 1);
+    session.HandleLine("isready");
+    EXPECT_EQ(out.WaitFor("readyok"), "readyok");
+
+    // Several lines also in a search with a clock.
+    session.HandleLine("setoption name MultiPV value 3");
+    session.HandleLine("position startpos moves e2e4");
+    out.Clear();
+    session.HandleLine("go wtime 5000 btime 5000 depth 3");
+    session.WaitForBestMove();
+    for (int line = 1; line <= 3; ++line) {
+        const std::string suffix = " multipv " + std::to_string(line);
+        int found = 0;
+        for (const std::string& text : out.Lines())
+            found += text.rfind("info depth 3 ", 0) == 0 && text.find(suffix + " pv") != std::string::npos;
+        EXPECT_EQ(found, 1) << line;
+    }
+    session.HandleLine("setoption name MultiPV value 1");
+
+    // A mate in one, and the side to be mated in two plies.
+    struct Case {
+        const char* position;
+        const char* score;
+    };
+    for (const Case& c : {Case{"position fen 7k/8/6K1/8/8/8/8/R7 w - - 0 1", "score mate 1 "},
+                          Case{"position fen 7k/8/6K1/8/8/8/8/R7 b - - 0 1", "score mate -1 "}}) {
+        session.HandleLine(c.position);
+        out.Clear();
+        session.HandleLine("go depth 4");
+        session.WaitForBestMove();
+        std::string last;
+        for (const std::string& text : out.Lines())
+            if (text.find(" score ") != std::string::npos) last = text;
+        EXPECT_NE(last.find(c.score), std::string::npos) << c.position << ": " << last;
+    }
+    EXPECT_FALSE(session.HandleLine("quit"));
+}
+
 TEST(UciSessionTest, QuendraBenchIsRepeatable)
 {
     auto run = [] {
