@@ -1,0 +1,44 @@
+#include "databases/archive/ArchiveFactories.h"
+
+#include "core/util/StringTable.h"
+#include "databases/archive/ArchiveDamage.h"
+#include "databases/archive/ArchiveExtraction.h"
+
+namespace talvorn {
+
+namespace {
+
+enum ArchiveString : unsigned {
+    kStringPlainArchiveFiles = 431,
+    kStringProtectedArchiveFiles = 432,
+};
+
+} // namespace
+
+std::unique_ptr<CGameDatabase> CArchiveFactory::Open(const std::wstring& path, CDatabaseOpenContext& context, bool,
+                                                     bool)
+{
+    CArchiveFile container;
+    container.Open(path, false, true);
+    return ExtractAndOpenFirstDatabase(container, context);
+}
+
+std::unique_ptr<CGameDatabase> CProtectedArchiveFactory::Open(const std::wstring& path, CDatabaseOpenContext& context,
+                                                              bool, bool)
+{
+    std::wstring password;
+    if (!context.askPassword || !context.askPassword(path, password)) return nullptr;
+    CProtectedArchiveFile container;
+    container.SetPassword(password);
+    container.Open(path, false, true);
+    return ExtractAndOpenFirstDatabase(container, context);
+}
+
+void RegisterArchiveFormats()
+{
+    RegisterString(kStringWrongPassword, L"Wrong Password");
+    RegisterDatabaseFormat(L"krv", kStringPlainArchiveFiles, std::make_unique<CArchiveFactory>());
+    RegisterDatabaseFormat(L"krz", kStringProtectedArchiveFiles, std::make_unique<CProtectedArchiveFactory>());
+}
+
+} // namespace talvorn
