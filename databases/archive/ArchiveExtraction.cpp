@@ -10,6 +10,7 @@
 #include "platform/Utf8.h"
 
 #include <filesystem>
+#include <set>
 #include <system_error>
 
 #include <unistd.h>
@@ -184,11 +185,24 @@ std::vector<CArchiveTarget> PlanArchiveExtraction(CArchiveFile& container, const
         if (!IsInside(path, root) || Resolved(path) == self) RefuseRecord(container, L"entry name outside the folder");
         target.path = path.wstring();
         target.folder = root.wstring();
-        if (Exists(path)) target.write = rules.mayOverwrite && rules.mayOverwrite(target.path);
+        std::error_code error;
+        // A folder of that name can't be replaced by a file.
+        if (fs::is_directory(fs::symlink_status(path, error)))
+            target.write = false;
+        else if (Exists(path))
+            target.write = rules.mayOverwrite && rules.mayOverwrite(target.path);
         total += entry.size;
         if (target.write) written += entry.size;
         targets.push_back(std::move(target));
     }
+    // An entry whose name is a folder of another entry's name can't be placed.
+    std::set<fs::path> paths;
+    for (const CArchiveTarget& target : targets)
+        paths.insert(target.path);
+    for (const CArchiveTarget& target : targets)
+        for (fs::path folder = fs::path(target.path).parent_path(); folder != root && IsInside(folder, root);
+             folder = folder.parent_path())
+            if (paths.count(folder) != 0) RefuseRecord(container, L"an entry's name is another entry's folder");
     if (total > rules.sizeLimit) throw CKRZException(L"The archive's entries are larger than the size limit");
     std::error_code error;
     const fs::space_info space = fs::space(Resolved(root), error);

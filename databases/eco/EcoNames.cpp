@@ -2,6 +2,7 @@
 
 #include "core/util/PathHelpers.h"
 #include "core/util/StringTable.h"
+#include "databases/eco/EcoTextLines.h"
 #include "platform/FileStatus.h"
 #include "platform/MappedFile.h"
 #include "platform/Utf8.h"
@@ -29,21 +30,15 @@ int LoadEcoNames(const std::wstring& path)
 int RegisterEcoNames(std::string_view text)
 {
     int taken = 0;
-    for (size_t start = 0; start < text.size();) {
-        size_t end = text.find('\n', start);
-        if (end == std::string_view::npos) end = text.size();
-        std::string_view line = text.substr(start, end - start);
-        start = end + 1;
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        const size_t tab = line.find('\t');
-        if (tab != 3) continue;
+    ForEachEcoTextLine(text, [&](std::string_view line) {
+        if (line.find('\t') != 3) return;
         const std::wstring code = Utf8ToWide(line.substr(0, 3));
         const int value = ParseEcoCode(code);
-        if (value == 0) continue;
+        if (value == 0) return;
         RegisterString(kStringFirstEcoName + static_cast<unsigned>(EcoIndex(value)),
-                       code + L" " + Utf8ToWide(line.substr(tab + 1)));
+                       code + L" " + Utf8ToWide(line.substr(4)));
         ++taken;
-    }
+    });
     return taken;
 }
 

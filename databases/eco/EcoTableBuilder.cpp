@@ -3,6 +3,7 @@
 #include "core/binary/PackedBoard.h"
 #include "core/chess/GameHeader.h"
 #include "core/pgn/PgnReader.h"
+#include "databases/eco/EcoTextLines.h"
 #include "platform/AtomicFile.h"
 #include "platform/Utf8.h"
 
@@ -44,25 +45,20 @@ bool CEcoTableBuilder::AddLine(std::wstring_view code, std::wstring_view name, s
 void CEcoTableBuilder::AddTable(std::string_view text)
 {
     bool first = true;
-    for (size_t start = 0; start < text.size();) {
-        size_t end = text.find('\n', start);
-        if (end == std::string_view::npos) end = text.size();
-        std::string_view line = text.substr(start, end - start);
-        start = end + 1;
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    ForEachEcoTextLine(text, [&](std::string_view line) {
         const bool header = first && line.rfind("eco\t", 0) == 0;
         first = false;
-        if (line.empty() || header) continue;
+        if (line.empty() || header) return;
         const size_t tab1 = line.find('\t');
         const size_t tab2 = tab1 == std::string_view::npos ? tab1 : line.find('\t', tab1 + 1);
         if (tab2 == std::string_view::npos) {
             ++m_report.read;
             ++m_report.rejected;
-            continue;
+            return;
         }
         AddLine(Utf8ToWide(line.substr(0, tab1)), Utf8ToWide(line.substr(tab1 + 1, tab2 - tab1 - 1)),
                 Utf8ToWide(line.substr(tab2 + 1)));
-    }
+    });
 }
 
 std::vector<uint8_t> CEcoTableBuilder::BuildTable() const

@@ -300,7 +300,8 @@ TEST_F(ArchiveFolder, RefusesHostileRecordsBeforeWritingAnything)
         {"bell\a.pgn"},
         {"."},
         {"bad\xff.pgn"},
-        {"box.krv"}, // the container itself
+        {"box.krv"},      // the container itself
+        {"first.pgn\\x"}, // inside the first entry's file
     };
     for (const auto& c : hostile) {
         CArchiveWriter writer;

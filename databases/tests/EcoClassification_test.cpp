@@ -117,6 +117,28 @@ TEST(EcoClassifier, OnlyKrcodTablesKeyTheSideToMove)
     }
 }
 
+TEST(EcoClassifier, ProgramOpensItsKrcodTableElseTheCodTableWithTheNamesBeside)
+{
+    TempFolder folder("eco_installed_");
+    const fs::path eco = fs::path(folder.File("ECO"));
+    fs::create_directories(eco);
+    CECOClassifier classifier;
+    EXPECT_EQ(OpenInstalledEcoClassifier(classifier, folder.File("")), L"");
+    EXPECT_FALSE(classifier.IsUsable());
+    CEcoTableBuilder cod(false);
+    ASSERT_TRUE(cod.AddLine(L"A45", L"Indian Game", L"1. d4 Nf6"));
+    cod.Write((eco / "eco.cod").wstring(), (eco / "eco.names").wstring());
+    EXPECT_EQ(fs::path(OpenInstalledEcoClassifier(classifier, folder.File(""))), eco / "eco.cod");
+    EXPECT_FALSE(classifier.IsSideToMoveKeyed());
+    EXPECT_EQ(GetEcoName(ParseEcoCode(L"A45")), L"Indian Game");
+    CEcoTableBuilder krcod(true);
+    ASSERT_TRUE(krcod.AddLine(L"A45", L"Indian Game", L"1. d4 Nf6"));
+    krcod.Write((eco / "eco.krcod").wstring(), (eco / "eco.names").wstring());
+    EXPECT_EQ(fs::path(OpenInstalledEcoClassifier(classifier, folder.File(""))), eco / "eco.krcod");
+    EXPECT_TRUE(classifier.IsSideToMoveKeyed());
+    EXPECT_TRUE(classifier.IsUsable());
+}
+
 TEST(EcoClassifier, DamagedTablesAreNotUsedAndTheGameKeepsItsText)
 {
     CECOClassifier classifier;
