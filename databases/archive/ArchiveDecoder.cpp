@@ -16,25 +16,41 @@ class CPayloadBits {
 public:
     CPayloadBits(const uint8_t* data, size_t length) : m_data(data), m_length(length) { }
 
+    unsigned Peek(int count)
+    {
+        Fill(count);
+        return static_cast<unsigned>(m_window >> (64 - count));
+    }
+    void Skip(int count)
+    {
+        m_window <<= count;
+        m_held -= count;
+    }
     unsigned Take(int count)
     {
-        unsigned value = 0;
-        for (int i = 0; i < count; ++i)
-            value = (value << 1) | TakeBit();
+        if (count == 0) return 0;
+        const unsigned value = Peek(count);
+        Skip(count);
         return value;
     }
-    unsigned TakeBit()
-    {
-        const size_t byte = m_bit >> 3;
-        const unsigned bit = byte < m_length ? (m_data[byte] >> (7 - (m_bit & 7))) & 1u : 0u;
-        ++m_bit;
-        return bit;
-    }
+    unsigned TakeBit() { return Take(1); }
 
 private:
+    void Fill(int count)
+    {
+        while (m_held < count) {
+            const uint64_t byte = m_next < m_length ? m_data[m_next] : 0u;
+            ++m_next;
+            m_window |= byte << (56 - m_held);
+            m_held += 8;
+        }
+    }
+
     const uint8_t* m_data;
     size_t m_length;
-    size_t m_bit = 0;
+    size_t m_next = 0;
+    uint64_t m_window = 0; // the held bits, from the top
+    int m_held = 0;
 };
 
 } // namespace
@@ -73,9 +89,25 @@ size_t CArchiveDecoder::DecodeHuffman(const uint8_t* input, size_t length, uint8
             node = next;
         }
     }
+    // Where the walk from the root stands after each 8-bit value: most
+    // symbols are decoded by one look-up, longer codes walk on bit by bit.
+    const auto inner = [](const Node& node) { return node.child[0] >= 0 && node.child[1] >= 0; };
+    struct Step {
+        int16_t node;
+        uint8_t bits;
+    } steps[256];
+    for (unsigned value = 0; value < 256; ++value) {
+        int16_t node = 0;
+        uint8_t used = 0;
+        while (used < 8 && inner(m_nodes[static_cast<size_t>(node)]))
+            node = m_nodes[static_cast<size_t>(node)].child[(value >> (7 - used++)) & 1u];
+        steps[value] = {node, used};
+    }
     for (size_t i = 0; i < count; ++i) {
-        const Node* node = &m_nodes[0];
-        while (node->child[0] >= 0 && node->child[1] >= 0)
+        const Step step = steps[bits.Peek(8)];
+        bits.Skip(step.bits);
+        const Node* node = &m_nodes[static_cast<size_t>(step.node)];
+        while (inner(*node))
             node = &m_nodes[static_cast<size_t>(node->child[bits.TakeBit()])];
         output[i] = node->value;
     }

@@ -36,7 +36,9 @@ void CArchiveEntryStream::ReadNextBlock()
     uint8_t head[4];
     if (ReadExact(file, head, sizeof head) != sizeof head) ThrowArchiveDamaged(L"block beyond the end of the file");
     const size_t stored = static_cast<size_t>(head[0] | (head[1] << 8));
-    if (m_input.size() < stored) m_input.resize(stored);
+    // Never empty, so that its data is a valid address even for a block
+    // without data.
+    if (m_input.size() < std::max<size_t>(stored, 1)) m_input.resize(std::max<size_t>(stored, 1));
     if (ReadExact(file, m_input.data(), stored) != stored) ThrowArchiveDamaged(L"block beyond the end of the file");
     const uint64_t done = m_position + (m_blockLength - m_readPosition);
     const size_t expected = static_cast<size_t>(std::min<uint64_t>(kArchiveBlockSize, m_entry.size - done));
@@ -45,7 +47,7 @@ void CArchiveEntryStream::ReadNextBlock()
         length = m_decoder.DecodeBlock(m_input.data(), stored, m_block.data());
     } else {
         length = stored;
-        if (length <= kArchiveBlockSize) std::memcpy(m_block.data(), m_input.data(), length);
+        if (length == expected) std::memcpy(m_block.data(), m_input.data(), length);
     }
     if (length != expected) ThrowArchiveDamaged(L"block of unexpected decoded length");
     m_blockLength = length;

@@ -21,6 +21,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Paths cross between the program's text and the file system as UTF-8, never
+// through the locale (which may not know the characters of a name).
+fs::path PathOf(const std::wstring& text) { return fs::path(WideToUtf8(text)); }
+
+std::wstring TextOf(const fs::path& path) { return Utf8ToWide(path.string()); }
+
 bool IsValidUtf8(std::string_view text)
 {
     size_t i = 0;
@@ -126,11 +132,11 @@ void MakeParentFolders(const fs::path& target, const fs::path& root, CExtraction
         std::error_code error;
         if (fs::is_directory(*folder, error)) continue;
         if (!fs::create_directory(*folder, error) || error)
-            CFileException::ThrowErrno(error ? error.value() : EEXIST, folder->wstring());
+            CFileException::ThrowErrno(error ? error.value() : EEXIST, TextOf(*folder));
         undo.AddFolder(*folder);
     }
     // A folder of the tree that is a link to elsewhere must not take the file.
-    if (!IsInside(Resolved(target.parent_path()), Resolved(root))) CFileException::ThrowErrno(EACCES, target.wstring());
+    if (!IsInside(Resolved(target.parent_path()), Resolved(root))) CFileException::ThrowErrno(EACCES, TextOf(target));
 }
 
 } // namespace
@@ -162,9 +168,9 @@ std::vector<CArchiveTarget> PlanArchiveExtraction(CArchiveFile& container, const
     if (count > 0 &&
         header.tableOffset + static_cast<uint64_t>(count - 1) * header.recordSize + kArchiveRecordSize > length)
         RefuseRecord(container, L"entry table beyond the end of the file");
-    fs::path root = fs::absolute(fs::path(NativePath(folder.empty() ? L"." : folder))).lexically_normal();
+    fs::path root = fs::absolute(PathOf(NativePath(folder.empty() ? L"." : folder))).lexically_normal();
     if (!root.has_filename()) root = root.parent_path();
-    const fs::path self = Resolved(fs::path(NativePath(container.GetPath())));
+    const fs::path self = Resolved(PathOf(NativePath(container.GetPath())));
     std::vector<CArchiveTarget> targets;
     uint64_t total = 0;
     uint64_t written = 0;
@@ -181,10 +187,10 @@ std::vector<CArchiveTarget> PlanArchiveExtraction(CArchiveFile& container, const
             RefuseRecord(container, L"entry data beyond the end of the file");
         std::string native = entry.name;
         std::replace(native.begin(), native.end(), '\\', '/');
-        const fs::path path = (root / fs::path(Utf8ToWide(native))).lexically_normal();
+        const fs::path path = (root / fs::path(native)).lexically_normal();
         if (!IsInside(path, root) || Resolved(path) == self) RefuseRecord(container, L"entry name outside the folder");
-        target.path = path.wstring();
-        target.folder = root.wstring();
+        target.path = TextOf(path);
+        target.folder = TextOf(root);
         std::error_code error;
         // A folder of that name can't be replaced by a file.
         if (fs::is_directory(fs::symlink_status(path, error)))
@@ -198,9 +204,9 @@ std::vector<CArchiveTarget> PlanArchiveExtraction(CArchiveFile& container, const
     // An entry whose name is a folder of another entry's name can't be placed.
     std::set<fs::path> paths;
     for (const CArchiveTarget& target : targets)
-        paths.insert(target.path);
+        paths.insert(PathOf(target.path));
     for (const CArchiveTarget& target : targets)
-        for (fs::path folder = fs::path(target.path).parent_path(); folder != root && IsInside(folder, root);
+        for (fs::path folder = PathOf(target.path).parent_path(); folder != root && IsInside(folder, root);
              folder = folder.parent_path())
             if (paths.count(folder) != 0) RefuseRecord(container, L"an entry's name is another entry's folder");
     if (total > rules.sizeLimit) throw CKRZException(L"The archive's entries are larger than the size limit");
@@ -222,13 +228,13 @@ void WriteArchiveEntries(CArchiveFile& container, const std::vector<CArchiveTarg
     for (size_t i = 0; i < targets.size(); ++i) {
         const CArchiveTarget& target = targets[i];
         if (!target.write) continue;
-        const fs::path path(target.path);
-        MakeParentFolders(path, fs::path(target.folder), undo);
+        const fs::path path = PathOf(target.path);
+        MakeParentFolders(path, PathOf(target.folder), undo);
         const fs::path temporary = TemporaryPath(path, static_cast<int>(i));
         CArchiveEntryStream stream(container, target.entry);
         CFile file;
         undo.AddFile(temporary);
-        file.Open(temporary.wstring(), CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive);
+        file.Open(TextOf(temporary), CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive);
         std::unique_ptr<CProgressSink> section = sink ? sink->CreateSection(static_cast<int>(i)) : nullptr;
         const bool completed = CopyStreamWithProgress(file, stream, section.get());
         file.Flush();
@@ -239,7 +245,7 @@ void WriteArchiveEntries(CArchiveFile& container, const std::vector<CArchiveTarg
     for (const auto& [temporary, path] : renames) {
         std::error_code error;
         fs::rename(temporary, path, error);
-        if (error) CFileException::ThrowErrno(error.value(), path.wstring());
+        if (error) CFileException::ThrowErrno(error.value(), TextOf(path));
     }
     undo.Commit();
     if (sink) sink->Finish();

@@ -211,14 +211,14 @@ TEST_F(ArchiveFolder, WriterContainersRoundTripEveryMethodAndBlockBoundary)
     std::vector<ArchiveBytes> contents;
     for (size_t i = 0; i < std::size(entries); ++i) {
         contents.push_back(MixedContent(random, entries[i].size));
-        writer.AddEntry("sub\\entry" + std::to_string(i) + ".bin", contents.back(), entries[i].method);
+        writer.AddEntry("sub\\entr\xc3\xa9" + std::to_string(i) + ".bin", contents.back(), entries[i].method);
         EXPECT_EQ(ArchiveBlockCount(entries[i].size), entries[i].blocks);
     }
     const fs::path path = Container("all.krv", writer.Build());
     CArchiveFile container;
     container.Open(path.wstring(), false, true);
     ASSERT_EQ(container.GetEntryCount(), static_cast<int>(std::size(entries)));
-    EXPECT_EQ(container.GetEntryName(1), L"sub\\entry1.bin");
+    EXPECT_EQ(container.GetEntryName(1), L"sub\\entr\u00e91.bin");
     EXPECT_EQ(container.GetEntryName(99), L"");
     // Reads of odd sizes that cross block boundaries.
     for (size_t i = 0; i < contents.size(); ++i) {
@@ -233,7 +233,7 @@ TEST_F(ArchiveFolder, WriterContainersRoundTripEveryMethodAndBlockBoundary)
     const auto targets = ExtractAllEntries(container, m_root.wstring(), nullptr);
     ASSERT_EQ(targets.size(), contents.size());
     for (size_t i = 0; i < contents.size(); ++i)
-        EXPECT_EQ(ReadAll(m_root / "sub" / ("entry" + std::to_string(i) + ".bin")), contents[i]);
+        EXPECT_EQ(ReadAll(m_root / "sub" / ("entr\xc3\xa9" + std::to_string(i) + ".bin")), contents[i]);
 }
 
 TEST_F(ArchiveFolder, OpensTheFirstDatabaseInsideButNeverAnInnerContainer)
