@@ -41,4 +41,11 @@ void RegisterArchiveFormats()
     RegisterDatabaseFormat(L"krz", kStringProtectedArchiveFiles, std::make_unique<CProtectedArchiveFactory>());
 }
 
+uint64_t GetArchiveSizeLimit(const CSettingsStore& settings)
+{
+    const int32_t megabytes =
+        settings.GetInt(kArchiveSizeLimitSetting, static_cast<int32_t>(kDefaultArchiveSizeLimit >> 20));
+    return megabytes > 0 ? static_cast<uint64_t>(megabytes) << 20 : kDefaultArchiveSizeLimit;
+}
+
 } // namespace talvorn

@@ -4,7 +4,10 @@
 // and returns the first game database among them; the container itself is
 // closed again before the factory returns.
 
+#include "core/util/SettingsStore.h"
 #include "databases/FileFormats.h"
+
+#include <cstdint>
 
 namespace talvorn {
 
@@ -28,5 +31,10 @@ public:
 
 // Registers both formats and the container's message texts.
 void RegisterArchiveFormats();
+
+// The setting that limits what a container may extract, in MiB (default
+// 4096); the program copies it into its open context.
+constexpr const wchar_t* kArchiveSizeLimitSetting = L"Archive:SizeLimitMB";
+uint64_t GetArchiveSizeLimit(const CSettingsStore& settings);
 
 } // namespace talvorn

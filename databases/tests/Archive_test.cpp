@@ -5,6 +5,7 @@
 #include "databases/FileFormats.h"
 #include "databases/archive/ArchiveDecoder.h"
 #include "databases/archive/ArchiveEntryStream.h"
+#include "databases/archive/ArchiveFactories.h"
 #include "databases/archive/ArchiveExtraction.h"
 #include "databases/archive/ArchiveWriter.h"
 #include "databases/archive/DesReadFile.h"
@@ -316,6 +317,11 @@ TEST_F(ArchiveFolder, RefusesHostileRecordsBeforeWritingAnything)
 
 TEST_F(ArchiveFolder, RefusesOversizeBombsAndTruncatedContainers)
 {
+    CSettingsStore settings;
+    EXPECT_EQ(GetArchiveSizeLimit(settings), kDefaultArchiveSizeLimit);
+    settings.SetInt(kArchiveSizeLimitSetting, 1);
+    EXPECT_EQ(GetArchiveSizeLimit(settings), uint64_t{1} << 20);
+
     // Sizes beyond the limit: nothing is written.
     CArchiveWriter bomb;
     for (int i = 0; i < 3; ++i)
