@@ -2,6 +2,7 @@
 
 #include "core/util/PathHelpers.h"
 #include "core/util/StringTable.h"
+#include "databases/archive/ArchiveFactories.h"
 #include "databases/books/MoveTreeBook.h"
 #include "databases/books/PolyglotBook.h"
 #include "databases/native/NativeGameDatabase.h"
@@ -176,6 +177,7 @@ void RegisterFileFormats()
     RegisterDatabaseFormat(L"pgn", kStringPgnFiles, std::make_unique<CFileDatabaseFactory<CPGNGameDatabase>>());
     RegisterDatabaseAlias(L"pgi", L"pgn");
     RegisterDatabaseFormat(L"krh", kStringNativeFiles, std::make_unique<CFileDatabaseFactory<CNativeGameDatabase>>());
+    RegisterArchiveFormats();
     RegisterBookFormat(L"tbk", kStringTreeBook, std::make_unique<CMoveTreeBookFactory>());
     RegisterBookFormat(L"obk", kStringMasterBook, std::make_unique<CMoveTreeBookFactory>());
     RegisterBookFormat(L"bin", kStringPolyglotBook, std::make_unique<CPolyglotBookFactory>());

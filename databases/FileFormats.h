@@ -9,12 +9,16 @@
 #include "databases/GameDatabase.h"
 #include "databases/books/OpeningBook.h"
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
 
 namespace talvorn {
+
+// The largest sum of entry sizes an archive container may extract.
+constexpr uint64_t kDefaultArchiveSizeLimit = uint64_t{4} << 30;
 
 // What a factory may ask of its caller while opening: tools and tests fill it
 // now, the program's dialogs later. Empty members mean "not available".
@@ -25,6 +29,8 @@ struct CDatabaseOpenContext {
     std::function<bool(const std::wstring& path)> confirmOverwrite;
     // Runs long work with a progress display.
     std::function<void(const std::function<void(CProgressSink&)>& work)> runWithProgress;
+    // Archive containers extract at most this many bytes (a setting).
+    uint64_t archiveSizeLimit = kDefaultArchiveSizeLimit;
 };
 
 class CDatabaseFormatFactory {

@@ -8,6 +8,8 @@ packages=(
   build-essential cmake ninja-build pkg-config
   # tests, benchmarks and fuzzing
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
+  # DES of the protected archive containers
+  libssl-dev
   # real book data used by the opening-book tests
   gnuchess-book
   # media player: decoding, resampling, wave output, spoken test lessons

@@ -76,6 +76,9 @@ public:
     CGameHeader GetHeader() const { return m_header; }
     const CGameHeader& Header() const { return m_header; }
     void SetHeader(const CGameHeader& header);
+    // Sets the header's ECO text without telling any listener: the opening
+    // classifier keeps it current while the game changes.
+    void SetEcoText(std::wstring_view text) { m_header.m_eco = text; }
     void SetResultAndNotify(int result, int reason);
     void SetResultFromMove(int result);
     std::wstring GetWhiteTeamTitle() const;

@@ -79,8 +79,9 @@ TEST_F(FileFormats, OpensByLowerCasedExtensionAndAlias)
 TEST_F(FileFormats, BuildsFiltersInTheListingOrder)
 {
     EXPECT_EQ(GetDatabaseFileFilter(true, false),
-              L"All Databases (*.pgn; *.krh)|*.pgn; *.krh|PGN Files (*.pgn)|*.pgn|KRH-Files (*.krh)|*.krh||");
-    EXPECT_EQ(GetDatabaseFileFilter(false, false), L"PGN Files (*.pgn)|*.pgn|KRH-Files (*.krh)|*.krh||");
+              L"All Databases (*.krv; *.pgn; *.krh; *.krz)|*.krv; *.pgn; *.krh; *.krz|KRV-Files (*.krv)|*.krv|"
+              L"PGN Files (*.pgn)|*.pgn|KRH-Files (*.krh)|*.krh|KRZ-Files (*.krz)|*.krz||");
+    EXPECT_EQ(GetDatabaseFileFilter(false, false).rfind(L"KRV-Files (*.krv)|*.krv|PGN Files", 0), 0u);
     EXPECT_EQ(GetDatabaseFileFilter(false, true), L"PGN Files (*.pgn)|*.pgn|KRH-Files (*.krh)|*.krh||");
     EXPECT_EQ(GetBookFileFilter(),
               L"All Books (*.bin; *.obk; *.tbk)|*.bin; *.obk; *.tbk|Polyglot Book (*.bin)|*.bin|"

@@ -7,6 +7,7 @@
 #include "core/pgn/PgnGameStream.h"
 #include "core/pgn/PgnReader.h"
 #include "core/util/PathHelpers.h"
+#include "core/util/ProgressJob.h"
 #include "core/util/TextUtilities.h"
 #include "databases/FileFormats.h"
 #include "databases/HeaderSearchMask.h"
@@ -16,9 +17,8 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <thread>
 #include <cstring>
-#include <algorithm>
+#include <thread>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -35,7 +35,9 @@ void Usage()
                  "usage: dbtool import SRC DEST | export DB OUT.pgn | count DB\n"
                  "       find DB [--white T] [--black T] [--player T] [--event T] [--eco A00-E99]\n"
                  "               [--year FROM-TO] [--result 1-0|0-1|1/2-1/2] [--min-elo N]\n"
-                 "       position DB \"<FEN>\" | delete DB N... | compact DB\n");
+                 "       position DB \"<FEN>\" | delete DB N... | compact DB\n"
+                 "options: --password TEXT (a protected container's password)\n"
+                 "         --overwrite (a container may replace files of its entries' names)\n");
 }
 
 bool IsPgn(const std::string& path)
@@ -45,11 +47,39 @@ bool IsPgn(const std::string& path)
     return dot != std::wstring::npos && EqualsNoCase(std::wstring_view(wide).substr(dot), L"pgn");
 }
 
+// What the options say to a container that asks while opening.
+struct OpenAnswers {
+    bool hasPassword = false;
+    std::wstring password;
+    bool overwrite = false;
+};
+
+OpenAnswers& Answers()
+{
+    static OpenAnswers answers;
+    return answers;
+}
+
 std::unique_ptr<CGameDatabase> OpenDatabase(const std::string& path, bool create, bool readOnly)
 {
     CDatabaseOpenContext context;
+    bool asked = false;
+    context.askPassword = [&](const std::wstring&, std::wstring& password) {
+        asked = true;
+        password = Answers().password;
+        return Answers().hasPassword;
+    };
+    context.confirmOverwrite = [&](const std::wstring& target) {
+        if (!Answers().overwrite)
+            std::fprintf(stderr, "dbtool: %s exists and is kept (--overwrite replaces it)\n",
+                         WideToUtf8(target).c_str());
+        return Answers().overwrite;
+    };
+    context.runWithProgress = [](const std::function<void(CProgressSink&)>& work) { CProgressJob().Run(work); };
     auto database = OpenGameDatabase(Utf8ToWide(path), context, create, readOnly);
-    if (!database) throw CFileException(CFileException::badPath, 0, Utf8ToWide(path) + L": not a database format");
+    if (!database && asked && !Answers().hasPassword)
+        throw CFileException(CFileException::accessDenied, 0, Utf8ToWide(path) + L": needs --password");
+    if (!database) throw CFileException(CFileException::badPath, 0, Utf8ToWide(path) + L": no database to open");
     return database;
 }
 
@@ -286,8 +316,27 @@ int Compact(const std::string& path)
     return 0;
 }
 
+// Takes the options that concern opening out of the arguments.
+int TakeOpenOptions(int argc, char** argv)
+{
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument == "--password" && i + 1 < argc) {
+            Answers().hasPassword = true;
+            Answers().password = Utf8ToWide(argv[++i]);
+        } else if (argument == "--overwrite") {
+            Answers().overwrite = true;
+        } else {
+            argv[kept++] = argv[i];
+        }
+    }
+    return kept;
+}
+
 int Run(int argc, char** argv)
 {
+    argc = TakeOpenOptions(argc, argv);
     if (argc < 3) {
         Usage();
         return 2;
