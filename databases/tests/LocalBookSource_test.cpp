@@ -2,6 +2,8 @@
 
 #include "core/chess/MoveNode.h"
 #include "core/chess/SymbolAnnotation.h"
+#include "databases/books/PagedBookWriter.h"
+#include "databases/books/PagedPositionBook.h"
 #include "databases/tests/BookTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -243,6 +245,49 @@ TEST_F(LocalBookSourceTest, ConcurrentQueriesKeepTheReleasedBookAlive)
     while (source.GetRunningQueries() > 0)
         std::this_thread::sleep_for(1ms);
     EXPECT_EQ(destroyed.load(), 1);
+}
+
+TEST_F(LocalBookSourceTest, ATreeBookAnswersConcurrentQueriesWithStatistics)
+{
+    TempFile folder("unused", {});
+    const std::wstring path = (folder.Folder() / "tree.vtg").wstring();
+    CPagedBookWriter writer;
+    CBookStatistics games;
+    games.SetResults(1, 1, 2);
+    writer.AddPosition(CPosition().GetSetup(), games,
+                       {{ChessMove(SquareFromText("e2"), SquareFromText("e4")), 0, 0},
+                        {ChessMove(SquareFromText("g1"), SquareFromText("f3")), 0, 0}});
+    writer.AddPosition(Play(CPosition(), {"e2e4"}).GetSetup(), games, {});
+    writer.Write(path);
+    std::shared_ptr<COpeningBook> book = OpenPagedPositionBook(path);
+
+    CLocalBookSource source(queue);
+    source.SetListener(&listener);
+    source.SetBook(book);
+    EXPECT_TRUE(source.HasStatistics());
+    constexpr int kQueries = 6;
+    for (int i = 0; i < kQueries; ++i) {
+        if (i % 2 == 0)
+            source.QueryAllMoves(CPosition().GetSetup(), nullptr);
+        else
+            source.QueryBestMove(CPosition().GetSetup(), nullptr);
+        book->SetBookMode(i % 2 == 0 ? kBookModeBestMove : kBookModeRandom);
+    }
+    source.SetBook(nullptr);
+    book.reset();
+    PumpReplies(kQueries);
+    ASSERT_EQ(listener.replies.size(), static_cast<size_t>(kQueries));
+    for (const auto& [id, reply] : listener.replies) {
+        if (!reply.allMoves) {
+            EXPECT_TRUE(MoveText(reply.move) == "e2e4" || MoveText(reply.move) == "g1f3") << id;
+            continue;
+        }
+        ASSERT_EQ(reply.moves.size(), 2u);
+        // Ascending by games: g1f3 leads out of the book.
+        EXPECT_EQ(MoveText(reply.moves[0].GetMove()), "g1f3");
+        EXPECT_EQ(reply.moveStatistics[1].m_scoredGames, 4);
+        EXPECT_EQ(reply.positionStatistics.m_whiteWins, 2);
+    }
 }
 
 TEST(LocalBookSourcePacking, MovesSurviveThePackedForm)
