@@ -136,6 +136,7 @@ bool CPagedBookWriter::AddNormalisedPosition(const PositionSetup& normalised, co
 
 void CPagedBookWriter::Write(const std::wstring& vtgPath) const
 {
+    constexpr int kDeepestLevel = 26;
     const size_t capacity = m_pageSize - kPagedPageHeaderSize;
     size_t totalBytes = 0;
     for (const Entry& entry : m_entries)
@@ -156,7 +157,9 @@ void CPagedBookWriter::Write(const std::wstring& vtgPath) const
         pending.push_back(&entry);
     uint32_t upper = lower + 1;
     for (; !pending.empty(); ++level) {
-        if (level > kPagedMaxLevel) throw std::runtime_error("book entries do not fit their pages");
+        // Only entries whose hashes agree in every bit searched so far share a
+        // slot this deep; the slot arrays would outgrow any file.
+        if (level > kDeepestLevel) throw std::runtime_error("book entries do not fit their pages");
         upper = (uint32_t{1} << level) * 2 - 1;
         std::map<uint32_t, std::vector<const Entry*>> slots;
         for (const Entry* entry : pending)
