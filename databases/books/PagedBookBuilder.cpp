@@ -36,11 +36,12 @@ CPagedBookBuilder::Node* CPagedBookBuilder::Visit(const CPosition& position, int
 {
     PositionSetup normalised = position.GetSetup();
     flags = NormalisePagedBookPosition(normalised);
-    uint8_t key[kMaxPositionKeyLength];
-    const size_t keyLength = EncodeBookPositionKey(
-        PositionKeySource{normalised.board, 0, normalised.castling, normalised.enPassantFile}, key, sizeof key);
-    if (keyLength == 0) return nullptr;
-    auto [found, added] = m_nodes.try_emplace(std::string(reinterpret_cast<const char*>(key), keyLength));
+    NodeKey key;
+    key.m_length = static_cast<uint8_t>(
+        EncodeBookPositionKey(PositionKeySource{normalised.board, 0, normalised.castling, normalised.enPassantFile},
+                              key.m_bytes.data(), key.m_bytes.size()));
+    if (key.m_length == 0) return nullptr;
+    auto [found, added] = m_nodes.try_emplace(key);
     Node& node = found->second;
     if (added) {
         std::copy(std::begin(normalised.board), std::end(normalised.board), node.m_board.begin());

@@ -9,6 +9,7 @@
 #include "core/chess/Position.h"
 
 #include <array>
+#include <functional>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -57,11 +58,25 @@ private:
         std::vector<MoveCount> m_moves;
     };
 
+    // A position key held by value: the map's keys need no allocation.
+    struct NodeKey {
+        std::array<uint8_t, 31> m_bytes{};
+        uint8_t m_length = 0;
+        friend bool operator==(const NodeKey&, const NodeKey&) = default;
+    };
+    struct NodeKeyHash {
+        size_t operator()(const NodeKey& key) const
+        {
+            return std::hash<std::string_view>()(
+                std::string_view(reinterpret_cast<const char*>(key.m_bytes.data()), key.m_length));
+        }
+    };
+
     Node* Visit(const CPosition& position, int result, int whiteElo, int blackElo, int& flags);
 
     PagedBookBuildOptions m_options;
     int m_games = 0;
-    std::unordered_map<std::string, Node> m_nodes;
+    std::unordered_map<NodeKey, Node, NodeKeyHash> m_nodes;
 };
 
 } // namespace talvorn

@@ -12,7 +12,6 @@
 #include <array>
 #include <cstdint>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace talvorn {
@@ -25,12 +24,15 @@ struct PagedBookWriterMove {
 
 class CPagedBookWriter {
 public:
-    static constexpr uint16_t kDefaultPageSize = 2048;
+    // Every entry fits a page of the smallest size.
+    static constexpr uint16_t kMinimumPageSize = 512;
+    static constexpr uint16_t kMaximumPageSize = 2048;
 
-    explicit CPagedBookWriter(uint16_t pageSize = kDefaultPageSize);
+    // Page size 0 lets Write choose it from the amount of entries.
+    explicit CPagedBookWriter(uint16_t pageSize = 0);
 
-    // Adds the entry of a position (replacing an earlier entry of the same
-    // normalised position). Moves the one-byte code cannot express
+    // Adds the entry of a position (an entry added later for the same
+    // normalised position replaces it). Moves the one-byte code cannot express
     // (promotions, men beyond their kind's count) are left out, and so is
     // every move after the 127th. Statistics are those of the position as
     // given. False when the position has no key.
@@ -41,21 +43,25 @@ public:
     bool AddNormalisedPosition(const PositionSetup& normalised, const CBookStatistics& statistics,
                                const std::vector<PagedBookWriterMove>& moves, std::array<uint8_t, 2> marks = {});
 
-    size_t GetPositionCount() const { return m_entries.size(); }
+    size_t GetPositionCount() const;
 
     // Writes the "vtg" file at vtgPath and its "vto" and "vtb" siblings.
     // Throws CFileException when a file cannot be written.
     void Write(const std::wstring& vtgPath) const;
 
 private:
+    // An entry's bytes (key first) in m_bytes.
     struct Entry {
         uint32_t m_hash = 0;
-        std::vector<uint8_t> m_bytes;
+        uint8_t m_keyLength = 0;
+        uint16_t m_length = 0;
+        size_t m_offset = 0;
     };
+    std::vector<const Entry*> LastEntryOfEachPosition() const;
 
     uint16_t m_pageSize;
     std::vector<Entry> m_entries;
-    std::unordered_map<std::string, size_t> m_byKey;
+    std::vector<uint8_t> m_bytes;
 };
 
 } // namespace talvorn
