@@ -69,6 +69,21 @@ CPagedBookBuilder::Node* CPagedBookBuilder::Visit(const CPosition& position, int
     return &node;
 }
 
+void CPagedBookBuilder::Node::Count(const ChessMove& move)
+{
+    if (m_firstMove.m_count == 0 || m_firstMove.m_move == move) {
+        m_firstMove.m_move = move;
+        ++m_firstMove.m_count;
+        return;
+    }
+    auto counted = std::find_if(m_otherMoves.begin(), m_otherMoves.end(),
+                                [&](const MoveCount& entry) { return entry.m_move == move; });
+    if (counted == m_otherMoves.end())
+        m_otherMoves.push_back({move, 1});
+    else
+        ++counted->m_count;
+}
+
 void CPagedBookBuilder::AddGame(const CPosition& start, const std::vector<ChessMove>& moves, int result, int whiteElo,
                                 int blackElo)
 {
@@ -81,12 +96,7 @@ void CPagedBookBuilder::AddGame(const CPosition& start, const std::vector<ChessM
         if (ply == plies) break;
         if (node != nullptr) {
             const ChessMove move = NormalisePagedBookMove(moves[ply], flags);
-            auto counted = std::find_if(node->m_moves.begin(), node->m_moves.end(),
-                                        [&](const MoveCount& entry) { return entry.m_move == move; });
-            if (counted == node->m_moves.end())
-                node->m_moves.push_back({move, 1});
-            else
-                ++counted->m_count;
+            node->Count(move);
         }
         CMoveUndo undo;
         position.MakeMove(moves[ply], undo);
@@ -97,6 +107,8 @@ int CPagedBookBuilder::AddPgnBytes(std::string_view bytes)
 {
     int added = 0;
     std::vector<ChessMove> moves;
+    // Games of a few hundred bytes, each adding a few new positions.
+    m_nodes.reserve(m_nodes.size() + bytes.size() / 32);
     ReadPgnFileGameTrees(bytes, [&](PgnStreamGame&& game) {
         if (game.rejected) return;
         CPosition position;
@@ -138,7 +150,8 @@ size_t CPagedBookBuilder::Write(const std::wstring& vtgPath) const
     for (const auto& [key, node] : m_nodes) {
         if (node.m_games < m_options.m_minGames) continue;
         kept.clear();
-        for (const MoveCount& move : node.m_moves)
+        if (node.m_firstMove.m_count >= m_options.m_minGames) kept.push_back(node.m_firstMove);
+        for (const MoveCount& move : node.m_otherMoves)
             if (move.m_count >= m_options.m_minGames) kept.push_back(move);
         std::stable_sort(kept.begin(), kept.end(),
                          [](const MoveCount& a, const MoveCount& b) { return a.m_count > b.m_count; });

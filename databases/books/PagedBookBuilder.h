@@ -55,7 +55,11 @@ private:
         int32_t m_ratedBlack = 0;
         int64_t m_whiteRatingSum = 0;
         int64_t m_blackRatingSum = 0;
-        std::vector<MoveCount> m_moves;
+        // Most positions see one move: it is kept without an allocation.
+        MoveCount m_firstMove;
+        std::vector<MoveCount> m_otherMoves;
+
+        void Count(const ChessMove& move);
     };
 
     // A position key held by value: the map's keys need no allocation.
