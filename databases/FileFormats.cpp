@@ -4,6 +4,7 @@
 #include "core/util/StringTable.h"
 #include "databases/archive/ArchiveFactories.h"
 #include "databases/books/MoveTreeBook.h"
+#include "databases/books/PagedPositionBook.h"
 #include "databases/books/PolyglotBook.h"
 #include "databases/native/NativeGameDatabase.h"
 #include "databases/pgn/PgnGameDatabase.h"
@@ -59,6 +60,11 @@ public:
         book->Open(path);
         return book;
     }
+};
+
+class CPagedPositionBookFactory : public CBookFormatFactory {
+public:
+    std::unique_ptr<COpeningBook> Open(const std::wstring& path) override { return OpenPagedPositionBook(path); }
 };
 
 class CPolyglotBookFactory : public CBookFormatFactory {
@@ -181,6 +187,7 @@ void RegisterFileFormats()
     RegisterBookFormat(L"tbk", kStringTreeBook, std::make_unique<CMoveTreeBookFactory>());
     RegisterBookFormat(L"obk", kStringMasterBook, std::make_unique<CMoveTreeBookFactory>());
     RegisterBookFormat(L"bin", kStringPolyglotBook, std::make_unique<CPolyglotBookFactory>());
+    RegisterBookFormat(L"vtg", kStringPagedBook, std::make_unique<CPagedPositionBookFactory>());
 }
 
 void ClearFileFormats()

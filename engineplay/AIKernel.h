@@ -11,6 +11,7 @@
 #include "core/chess/GameListeners.h"
 #include "engineplay/AIKernelInterfaces.h"
 #include "databases/books/BookMode.h"
+#include "databases/books/LocalBookSource.h"
 #include "engineplay/AIMode.h"
 #include "engineplay/AnalysisLines.h"
 #include "engineplay/BlunderAlert.h"
@@ -53,7 +54,7 @@ public:
     void SelectEngine(const std::wstring& path);
     // The same with the exports bound already (an in-process engine).
     void SelectEngine(std::unique_ptr<IEngineBinding> binding, const std::wstring& path);
-    void SetBookSource(IBookSource* source);
+    void SetBookSource(CLocalBookSource* source);
     void SetBook(std::shared_ptr<COpeningBook> book, BookMode mode);
     // Opens the book at `path` unless it is the one open already, then sets
     // its mode. A book that cannot be opened leaves the previous one; false
@@ -184,7 +185,10 @@ public:
     void OnPathChanged(CGame& game) override;
     void OnGameChanged(CGame& game) override;
     void OnPositionChanged(CGame& game) override;
-    void OnBookBestMove(int request, ChessMove move) override;
+    void OnBookBestMove(CBookSource& source, int request, ChessMove move) override;
+    void OnBookMoves(CBookSource&, int, const std::vector<CMoveNode>&, const std::vector<CBookStatistics>&,
+                     const CBookStatistics&) override
+    { }
     // The line store (user-interface thread).
     void OnLinesChanged(CAnalysisLines& lines) override;
 
@@ -247,7 +251,7 @@ private:
     std::vector<IAIKernelBookListener*> m_bookListeners;
     CAnalysisLines m_lines;
     int m_bookRequest = -1;
-    IBookSource* m_bookSource = nullptr;
+    CLocalBookSource* m_bookSource = nullptr;
     bool m_coachWanted = true;
     bool m_limitElo = false;
     int m_simulatedElo = 0;

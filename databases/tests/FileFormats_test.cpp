@@ -84,8 +84,8 @@ TEST_F(FileFormats, BuildsFiltersInTheListingOrder)
     EXPECT_EQ(GetDatabaseFileFilter(false, false).rfind(L"KRV-Files (*.krv)|*.krv|PGN Files", 0), 0u);
     EXPECT_EQ(GetDatabaseFileFilter(false, true), L"PGN Files (*.pgn)|*.pgn|KRH-Files (*.krh)|*.krh||");
     EXPECT_EQ(GetBookFileFilter(),
-              L"All Books (*.bin; *.obk; *.tbk)|*.bin; *.obk; *.tbk|Polyglot Book (*.bin)|*.bin|"
-              L"ChessMaster Book (*.obk)|*.obk|Talvorn Book (*.tbk)|*.tbk||");
+              L"All Books (*.vtg; *.bin; *.obk; *.tbk)|*.vtg; *.bin; *.obk; *.tbk|Corvane Book (*.vtg)|*.vtg|"
+              L"Polyglot Book (*.bin)|*.bin|ChessMaster Book (*.obk)|*.obk|Talvorn Book (*.tbk)|*.tbk||");
 
     // A format that can't create is left out of the creatable list, while
     // the "All" entry still stands because the registry holds several.

@@ -1,4 +1,5 @@
 #include "engineplay/AIGameController.h"
+#include "databases/books/LocalBookSource.h"
 
 #include "core/chess/Game.h"
 #include "core/chess/MoveNode.h"
@@ -89,11 +90,9 @@ public:
     std::vector<std::string> shownMoves;
 };
 
-class NeverAnsweringBookSource : public IBookSource {
+class NeverAnsweringBookSource : public CLocalBookSource {
 public:
-    void SetListener(IBookSourceListener*) override { }
-    void SetBook(std::shared_ptr<COpeningBook>) override { }
-    int RequestBestMove(const CPosition&) override { return ++requests; }
+    int QueryBestMove(const PositionSetup&, int*) override { return ++requests; }
     int requests = 0;
 };
 

@@ -1,17 +1,19 @@
 // booktool BOOKFILE "<FEN>"
 //
 // Opens an opening book through the book format registry ("bin" Polyglot,
-// "tbk" and "obk" single-file books) and prints the book moves of the
-// position in the order the book lists them, one per line: the move in
-// coordinate form (e2e4, e7e8q, castling as the king's two-square move), its
-// weight (Polyglot) or "-" where the format stores none, and its class
-// (0 good, 1 interesting, 2 dubious, 3 bad).
+// "tbk" and "obk" single-file books, "vtg" tree-format books) and prints the
+// book moves of the position in the order the book lists them, one per line:
+// the move in coordinate form (e2e4, e7e8q, castling as the king's two-square
+// move), its weight (Polyglot), the games of the position it leads to
+// (tree-format) or "-" where the format stores neither, and its class
+// (0 good, 1 interesting, 2 dubious, 3 bad; the tree-format book stores 0-7).
 //
 // Exit codes: 0 listed (possibly nothing), 1 the book cannot be used,
 // 2 bad arguments (a position that cannot arise in a game among them).
 
 #include "databases/FileFormats.h"
 #include "databases/books/MoveTreeBook.h"
+#include "databases/books/PagedPositionBook.h"
 #include "databases/books/PolyglotBook.h"
 #include "platform/Exception.h"
 #include "platform/Utf8.h"
@@ -80,6 +82,20 @@ int main(int argc, char** argv)
                 std::printf("%s %u %d\n", MoveText(DecodePolyglotMove(position, entry->m_move)).c_str(),
                             static_cast<unsigned>(entry->m_weight), static_cast<int>(listed[i].m_class));
             }
+            return 0;
+        }
+        if (auto* book = dynamic_cast<CPagedPositionBook*>(opened.get())) {
+            if (book->GetFileState() != BookFileState::Ready) {
+                std::fprintf(stderr, "booktool: %s: the book is %s\n", bookPath.c_str(),
+                             StateText(book->GetFileState()));
+                return 1;
+            }
+            std::vector<PagedBookMove> moves;
+            std::vector<CBookStatistics> statistics;
+            book->LookUpWithMoveStatistics(position.GetSetup(), nullptr, moves, statistics);
+            for (size_t i = 0; i < moves.size(); ++i)
+                std::printf("%s %d %d\n", MoveText(moves[i].m_node.GetMove()).c_str(), statistics[i].m_allGames,
+                            moves[i].m_class);
             return 0;
         }
         if (auto* book = dynamic_cast<CMoveTreeBook*>(opened.get())) {
