@@ -5,6 +5,7 @@
 #include "databases/books/MoveTreeBook.h"
 #include "databases/books/PolyglotBook.h"
 #include "databases/native/NativeGameDatabase.h"
+#include "databases/online/OnlineGameDatabase.h"
 #include "databases/pgn/PgnGameDatabase.h"
 
 #include <cwctype>
@@ -179,6 +180,7 @@ void RegisterFileFormats()
     RegisterBookFormat(L"tbk", kStringTreeBook, std::make_unique<CMoveTreeBookFactory>());
     RegisterBookFormat(L"obk", kStringMasterBook, std::make_unique<CMoveTreeBookFactory>());
     RegisterBookFormat(L"bin", kStringPolyglotBook, std::make_unique<CPolyglotBookFactory>());
+    RegisterOnlineGameDatabase();
 }
 
 void ClearFileFormats()
