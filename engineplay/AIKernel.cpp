@@ -103,7 +103,7 @@ void CAIKernel::SelectEngine(std::unique_ptr<IEngineBinding> binding, const std:
     RegisterWithEngine();
 }
 
-void CAIKernel::SetBookSource(IBookSource* source)
+void CAIKernel::SetBookSource(CLocalBookSource* source)
 {
     if (m_bookSource != nullptr) m_bookSource->SetListener(nullptr);
     m_bookSource = source;
@@ -201,12 +201,13 @@ void CAIKernel::StartEngineMove()
         DecideEngineMove();
         return;
     }
-    m_bookRequest = m_bookSource->RequestBestMove(m_game->GetCurrentPosition());
+    m_bookRequest = m_bookSource->QueryBestMove(m_game->GetCurrentPosition().GetSetup(), nullptr);
+    if (m_bookRequest < 0) DecideEngineMove();
 }
 
-void CAIKernel::OnBookBestMove(int request, ChessMove move)
+void CAIKernel::OnBookBestMove(CBookSource& source, int request, ChessMove move)
 {
-    if (request != m_bookRequest || m_state != kBookLookup) return;
+    if (&source != m_bookSource || request != m_bookRequest || m_state != kBookLookup) return;
     m_bookRequest = -1;
     m_state = kIdle;
     // A move the book gives that is not legal here counts as no book move, so

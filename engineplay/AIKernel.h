@@ -11,6 +11,7 @@
 #include "core/chess/GameListeners.h"
 #include "engineplay/AIKernelInterfaces.h"
 #include "databases/books/BookMode.h"
+#include "databases/books/LocalBookSource.h"
 #include "engineplay/AIMode.h"
 #include "engineplay/AnalysisLines.h"
 #include "engineplay/BlunderAlert.h"
@@ -51,7 +52,7 @@ public:
     void SelectEngine(const std::wstring& path);
     // The same with the exports bound already (an in-process engine).
     void SelectEngine(std::unique_ptr<IEngineBinding> binding, const std::wstring& path);
-    void SetBookSource(IBookSource* source);
+    void SetBookSource(CLocalBookSource* source);
     void SetBook(std::shared_ptr<COpeningBook> book, BookMode mode);
     void SetClock(IChessClock* clock) { m_clock = clock; }
 
@@ -130,7 +131,10 @@ public:
     void OnPathChanged(CGame& game) override;
     void OnGameChanged(CGame& game) override;
     void OnPositionChanged(CGame& game) override;
-    void OnBookBestMove(int request, ChessMove move) override;
+    void OnBookBestMove(CBookSource& source, int request, ChessMove move) override;
+    void OnBookMoves(CBookSource&, int, const std::vector<CMoveNode>&, const std::vector<CBookStatistics>&,
+                     const CBookStatistics&) override
+    { }
 
 private:
     void OnMessage(CMessage& message);
@@ -171,7 +175,7 @@ private:
     std::vector<IAIKernelBookListener*> m_bookListeners;
     CAnalysisLines m_lines;
     int m_bookRequest = -1;
-    IBookSource* m_bookSource = nullptr;
+    CLocalBookSource* m_bookSource = nullptr;
     bool m_limitElo = false;
     int m_simulatedElo = 0;
     int m_engineSide = 0;

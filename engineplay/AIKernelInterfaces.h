@@ -1,17 +1,14 @@
 #pragma once
 // The interfaces around the AI kernel: its listeners, the chess clock it
-// reads and stops, and the asynchronous book queries it makes.
+// reads and stops.
 
 #include "core/chess/ChessMove.h"
 #include "core/chess/Position.h"
-
-#include <memory>
 
 namespace talvorn {
 
 class CAIKernel;
 class CGame;
-class COpeningBook;
 
 class IAIKernelStateListener {
 public:
@@ -67,28 +64,6 @@ public:
 
 protected:
     ~IChessClock() = default;
-};
-
-class IBookSourceListener {
-public:
-    // The answer to RequestBestMove `request`; the empty move when the book
-    // has none. Delivered on the user-interface thread.
-    virtual void OnBookBestMove(int request, ChessMove move) = 0;
-
-protected:
-    ~IBookSourceListener() = default;
-};
-
-// Asynchronous queries over one opening book. The source shares ownership of
-// the book it is given, so a book that is replaced stays alive until every
-// query on it has answered.
-class IBookSource {
-public:
-    virtual ~IBookSource() = default;
-    virtual void SetListener(IBookSourceListener* listener) = 0;
-    virtual void SetBook(std::shared_ptr<COpeningBook> book) = 0;
-    // Returns the request's number.
-    virtual int RequestBestMove(const CPosition& position) = 0;
 };
 
 } // namespace talvorn

@@ -44,17 +44,15 @@ public:
 };
 
 // Records the queries; the test answers them through the kernel.
-class FakeBookSource : public IBookSource {
+class FakeBookSource : public CLocalBookSource {
 public:
     void SetListener(IBookSourceListener* listener) override { m_listener = listener; }
-    void SetBook(std::shared_ptr<COpeningBook> book) override { m_book = std::move(book); }
-    int RequestBestMove(const CPosition&) override { return ++requests; }
-    void Answer(int request, ChessMove move) { m_listener->OnBookBestMove(request, move); }
+    int QueryBestMove(const PositionSetup&, int*) override { return ++requests; }
+    void Answer(int request, ChessMove move) { m_listener->OnBookBestMove(*this, request, move); }
     int requests = 0;
 
 private:
     IBookSourceListener* m_listener = nullptr;
-    std::shared_ptr<COpeningBook> m_book;
 };
 
 class FixedBook : public FakeBook {
