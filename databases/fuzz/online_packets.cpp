@@ -2,11 +2,14 @@
 // receive state machine (in pieces whose size the first byte picks) with
 // every assembled frame parsed as a packet, and the payload readers of the
 // search result (9930), the game data (9931) and the book reply (9933),
-// followed by reading every game the payloads stored.
+// followed by reading the games the payloads stored and turning a book reply
+// into the book moves of a position.
 
 #include "core/util/BinaryStream.h"
 #include "databases/online/BookStatisticsReply.h"
+#include "core/chess/MoveNode.h"
 #include "databases/online/FrameAssembler.h"
+#include "databases/online/OnlineBookSource.h"
 #include "databases/online/OnlineGameDatabase.h"
 #include "databases/online/ServerPacket.h"
 #include "platform/MemFile.h"
@@ -53,6 +56,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
 
     CBookStatisticsReply reply;
-    ReadBookStatisticsReply(payload, 1, reply);
+    if (ReadBookStatisticsReply(payload, 1, reply)) {
+        std::vector<CMoveNode> moves;
+        std::vector<CBookStatistics> statistics;
+        CPosition position;
+        if (data[0] & 0x80) position.ReadFEN(L"r3k2r/pppq1ppp/2n2n2/3pp3/3PP3/2N2N2/PPPQ1PPP/R3K2R b KQkq - 0 7");
+        BuildOnlineBookMoves(position, reply, moves, statistics);
+        if (moves.size() != statistics.size()) __builtin_trap();
+        for (const CMoveNode& move : moves)
+            if (!position.IsLegalMove(move.GetMove())) __builtin_trap();
+    }
     return 0;
 }

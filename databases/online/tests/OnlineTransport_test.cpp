@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <numeric>
 
@@ -190,9 +191,12 @@ TEST_F(OnlineSession, LogsInAsGuestSwitchesKeysAndAnswersPingsWithTheSessionId)
 TEST_F(OnlineSession, ClosingSendsTheQueuedFramesFirstThenDropsLaterOnes)
 {
     std::vector<int16_t> types;
+    std::atomic<bool> reading{false};
     CFakeGameServer server([&](CFakeConnection& connection, int) {
         if (!connection.AcceptLogin()) return;
-        std::this_thread::sleep_for(300ms); // let the client's queue fill
+        // Reads nothing until the client's queue has filled and it has closed.
+        for (int i = 0; i < 500 && !reading; ++i)
+            std::this_thread::sleep_for(10ms);
         while (auto packet = connection.ReadPacket(3s))
             types.push_back(packet->m_type);
     });
@@ -210,6 +214,7 @@ TEST_F(OnlineSession, ClosingSendsTheQueuedFramesFirstThenDropsLaterOnes)
     CServerPacket late(9998);
     session->SendPacket(late);
     EXPECT_EQ(m_listener.m_disconnects, 0) << "still sending";
+    reading = true;
     ASSERT_TRUE(PumpUntil(m_queue, [&] { return m_listener.m_disconnects == 1; }));
     server.Stop();
     ASSERT_EQ(types.size(), static_cast<size_t>(sent + 1));
