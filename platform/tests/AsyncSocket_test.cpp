@@ -75,14 +75,24 @@ bool PumpUntil(CMessageQueue& queue, Predicate done)
     return true;
 }
 
-TEST(AsyncSocket, EventsRunOnThePumpingThreadAndReceiveReassemblesSmallReads)
-{
+class AsyncSocket : public ::testing::Test {
+protected:
+    // Connects the client to the listener; the server side's descriptor.
+    int ConnectClient()
+    {
+        EXPECT_TRUE(client.Create());
+        EXPECT_TRUE(client.Connect("127.0.0.1", listener.Port(), 2s));
+        return listener.Accept();
+    }
+
     CMessageQueue queue;
     CListener listener;
-    CRecordingSocket client(queue);
-    ASSERT_TRUE(client.Create());
-    ASSERT_TRUE(client.Connect("127.0.0.1", listener.Port(), 2s));
-    const int server = listener.Accept();
+    CRecordingSocket client{queue};
+};
+
+TEST_F(AsyncSocket, EventsRunOnThePumpingThreadAndReceiveReassemblesSmallReads)
+{
+    const int server = ConnectClient();
     ASSERT_GE(server, 0);
     EXPECT_TRUE(client.m_events.empty()) << "no event runs before the owner pumps";
 
@@ -96,14 +106,9 @@ TEST(AsyncSocket, EventsRunOnThePumpingThreadAndReceiveReassemblesSmallReads)
     EXPECT_TRUE(PumpUntil(queue, [&] { return client.m_peerClosed; }));
 }
 
-TEST(AsyncSocket, SendThatWouldBlockPostsASendEventOnceThePeerReads)
+TEST_F(AsyncSocket, SendThatWouldBlockPostsASendEventOnceThePeerReads)
 {
-    CMessageQueue queue;
-    CListener listener;
-    CRecordingSocket client(queue);
-    ASSERT_TRUE(client.Create());
-    ASSERT_TRUE(client.Connect("127.0.0.1", listener.Port(), 2s));
-    const int server = listener.Accept();
+    const int server = ConnectClient();
     std::vector<char> block(1 << 16, 'x');
     size_t queued = 0;
     while (client.Send(block.data(), static_cast<int>(block.size())) > 0)
@@ -117,29 +122,24 @@ TEST(AsyncSocket, SendThatWouldBlockPostsASendEventOnceThePeerReads)
     close(server);
 }
 
-TEST(AsyncSocket, ConnectToAClosedPortFailsWithTheError)
+TEST_F(AsyncSocket, ConnectToAClosedPortFailsWithTheError)
 {
-    CMessageQueue queue;
     uint16_t port;
     {
         CListener closed;
         port = closed.Port();
     }
-    CRecordingSocket client(queue);
     ASSERT_TRUE(client.Create());
     EXPECT_FALSE(client.Connect("127.0.0.1", port, 2s));
     EXPECT_EQ(client.GetLastError(), ECONNREFUSED);
     EXPECT_FALSE(client.Connect("", port, 2s));
 }
 
-TEST(AsyncSocket, CloseDropsEventsAlreadyQueued)
+TEST_F(AsyncSocket, CloseDropsEventsAlreadyQueued)
 {
-    CMessageQueue queue;
-    CListener listener;
-    CRecordingSocket client(queue);
-    ASSERT_TRUE(client.Create());
-    ASSERT_TRUE(client.Connect("127.0.0.1", listener.Port(), 2s));
+    const int server = ConnectClient();
     client.Close();
+    close(server);
     queue.WaitAndPump(50ms);
     EXPECT_TRUE(client.m_events.empty());
 }
