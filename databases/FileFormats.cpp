@@ -7,6 +7,7 @@
 #include "databases/books/PagedPositionBook.h"
 #include "databases/books/PolyglotBook.h"
 #include "databases/native/NativeGameDatabase.h"
+#include "databases/online/OnlineGameDatabase.h"
 #include "databases/pgn/PgnGameDatabase.h"
 
 #include <cwctype>
@@ -188,6 +189,7 @@ void RegisterFileFormats()
     RegisterBookFormat(L"obk", kStringMasterBook, std::make_unique<CMoveTreeBookFactory>());
     RegisterBookFormat(L"bin", kStringPolyglotBook, std::make_unique<CPolyglotBookFactory>());
     RegisterBookFormat(L"vtg", kStringPagedBook, std::make_unique<CPagedPositionBookFactory>());
+    RegisterOnlineGameDatabase();
 }
 
 void ClearFileFormats()

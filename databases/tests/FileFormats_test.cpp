@@ -70,7 +70,9 @@ TEST_F(FileFormats, OpensByLowerCasedExtensionAndAlias)
     EXPECT_EQ(alias->GetPath(), File("NEW.pgn"));
     EXPECT_EQ(OpenGameDatabase(File("games.txt"), m_context, true, false), nullptr);
     EXPECT_EQ(OpenGameDatabase(File("games"), m_context, true, false), nullptr);
-    EXPECT_EQ(OpenGameDatabase(L"https://example.org/db", m_context, false, true), nullptr); // no online database yet
+    auto online = OpenGameDatabase(L"https://example.org/db", m_context, false, true);
+    ASSERT_NE(online, nullptr);
+    EXPECT_TRUE(online->HasCapability(kCapabilityOnline));
     EXPECT_THROW(OpenGameDatabase(File("missing.pgn"), m_context, false, false), CFileException);
     EXPECT_EQ(OpenOpeningBook(File("book.txt")), nullptr);
     EXPECT_THROW(OpenOpeningBook(File("missing.BIN")), CFileException);

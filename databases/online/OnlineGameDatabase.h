@@ -1,0 +1,88 @@
+#pragma once
+// The online game database: a read-only database on the online server,
+// opened from its web address. It holds no games of its own: a search sends
+// the header search mask to the server on a connection thread, which
+// downloads the games found into the database's cache; reading a game or
+// header then decodes the cached bytes. The cache lives until the next
+// search.
+//
+// Cached game bytes: the binary game header, a 32-bit length M, then M move
+// bytes of the main line in the online record form.
+
+#include "databases/GameDatabase.h"
+#include "databases/online/OnlineSettings.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace talvorn {
+
+class CDBSConnectionThread;
+class CFile;
+class CServerPacket;
+
+// The message of an unreachable online database.
+inline constexpr unsigned kStringServerNotReachable = 372;
+// Name lists offered for the online database's filter fields.
+inline constexpr unsigned kStringOnlinePlayers = 361;
+inline constexpr unsigned kStringOnlineEvents = 375;
+inline constexpr unsigned kStringOnlineSites = 376;
+
+// At most this many game numbers of a search result are kept.
+inline constexpr uint32_t kMaxOnlineSearchGames = 100;
+
+class COnlineGameDatabase : public CGameDatabase {
+public:
+    COnlineGameDatabase(std::wstring url, COnlineSettings settings);
+    ~COnlineGameDatabase() override;
+
+    int GetGameCount() override { return 0; }
+    void ReadHeader(CGameHeader& header, int number) override;
+    void ReadGame(CGame& game, int number) override;
+    int AppendGame(const CGame&) override { return -1; }
+    void ReplaceGame(const CGame&, int) override { }
+    void ReplaceHeader(const CGameHeader&, int) override { }
+    void DeleteGame(int) override { }
+    void GetPlayerNames(std::vector<std::wstring>& names) override;
+    void GetEventNames(std::vector<std::wstring>& names) override;
+    void GetSiteNames(std::vector<std::wstring>& names) override;
+    // Blocks until the server's answer and the downloads are done. Throws
+    // CDBSException when the search ends before its result arrived: the
+    // server cannot be reached, refuses, closes early, sends damaged data,
+    // does not answer within the reply time-out, or the search is cancelled.
+    std::unique_ptr<CGameIndexList> Search(const CHeaderSearchMask& mask) override;
+    bool IsReadOnly() override { return true; }
+    int64_t GetModificationTime() override;
+    bool HasCapability(int kind) override { return kind == kCapabilityOnline; }
+    std::wstring GetPath() override { return m_url; }
+
+    // Ends a running search from any thread.
+    void CancelSearch();
+
+    // Handlers of the server's payloads (run on the connection thread while
+    // the searching caller waits). False when the payload is damaged: a
+    // count or length beyond its data; what was read before stays.
+    bool StoreSearchResult(const CServerPacket& packet);
+    // Reads `count` game blocks; newGames counts the games that got bytes.
+    bool StoreGames(CFile& stream, uint32_t count, int& newGames);
+    // The announced numbers still without bytes, ascending.
+    std::vector<int32_t> GetMissingGames() const;
+
+private:
+    const std::vector<uint8_t>* FindCachedGame(int number) const;
+
+    std::wstring m_url;
+    COnlineSettings m_settings;
+    std::map<int32_t, std::vector<uint8_t>> m_cache;
+    std::mutex m_runningMutex;
+    CDBSConnectionThread* m_running = nullptr;
+};
+
+// Registers the database for web addresses and its message text.
+void RegisterOnlineGameDatabase();
+
+} // namespace talvorn
