@@ -67,6 +67,7 @@ TableProbe Probe(int ply)
 } // namespace
 
 void (*g_iterativeDeepeningPassHook)(int ply, int depth) = nullptr;
+void (*g_searchEventHook)(SearchEvent event, int ply, int value) = nullptr;
 
 bool MoveStackFull(int stackIndex) { return g_board.listStart[stackIndex] + kListCapacity > kMoveStackLength; }
 
@@ -288,6 +289,7 @@ int AlphaBetaSearch(int ply, int depth, int fraction, int alpha, int beta, int p
         if (depth <= reduction && !MatingNetAgainst(node, side) && staticScore - 20 * depth - margin - 46 >= beta)
             return staticScore;
         const int childFlags = pathFlags & ~(kPathVerification | kPathSearchAll);
+        NoteSearchEvent(SearchEvent::NullMove, ply, depth);
         MakeNullMove();
         g_assessment.pendingExtension = 0;
         g_moveGain[stack + 1] = 0;
@@ -299,6 +301,7 @@ int AlphaBetaSearch(int ply, int depth, int fraction, int alpha, int beta, int p
         if (score < -kMateBound) keepBits |= kHashSingleReply;
         if (score >= beta) {
             if (PiecesBesidesPawns(side) <= 1 && depth >= 7) {
+                NoteSearchEvent(SearchEvent::NullMoveVerification, ply, depth);
                 const int verified =
                     AlphaBetaSearch(ply, depth - 6, fraction, alpha, beta, pathFlags | kPathVerification, nodeType);
                 if (s.stopCode) return 0;
@@ -367,6 +370,7 @@ int AlphaBetaSearch(int ply, int depth, int fraction, int alpha, int beta, int p
                     b.pieceKind[MoveTo(move) + PawnForward(side)] != kPawn;
                 if (!pawnStep && !MoveGivesCheck(move)) {
                     best = std::max(best, staticScore + (16 << std::max(newDepth, 0)));
+                    NoteSearchEvent(SearchEvent::FutilityPrune, ply, searched);
                     continue;
                 }
             }
@@ -416,6 +420,7 @@ int AlphaBetaSearch(int ply, int depth, int fraction, int alpha, int beta, int p
                     }
                     score = alpha + 1;
                     if (reduce) {
+                        NoteSearchEvent(SearchEvent::LateMoveReduction, ply, searched - 1);
                         child.flags |= kPlyReduced;
                         int r = newDepth;
                         if (nodeType != 0 && e->score <= 30000 &&
