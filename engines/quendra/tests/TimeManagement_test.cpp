@@ -210,4 +210,24 @@ TEST_F(DriverTest, PonderHitBooksThePonderedTimeOnTheOpponentsMove)
     EXPECT_EQ(host.Reports("best").size(), 1u);
 }
 
+TEST_F(DriverTest, StrengthLimitedSearchUsesItsHorizonAndPlaysOneMove)
+{
+    SetPosition("2r2rk1/1b2qppp/p3pn2/1p6/3N4/P1B1P3/1P2BPPP/2RQ1RK1 w - - 0 17", "");
+    const int savedElo = g_strength.strengthElo;
+    g_strength.strengthElo = 2500;
+    LimitStrengthOn();
+    EngineGoParams p{};
+    p.moveTime = 500;
+    GoSearch(&p);
+    LimitStrengthOff();
+    g_strength.strengthElo = savedElo;
+    EXPECT_EQ(host.Reports("best").size(), 1u);
+    // The leaves of the iteration searched last lie at its strength horizon.
+    bool matches = false;
+    for (int depth = 1; depth < 40; ++depth)
+        matches = matches || g_search.plyHorizon == StrengthPlyHorizon(2500, depth);
+    EXPECT_LT(g_search.plyHorizon, kPlyHorizon);
+    EXPECT_TRUE(matches) << g_search.plyHorizon;
+}
+
 } // namespace
