@@ -105,6 +105,7 @@ TableProbe Probe(int ply)
 } // namespace
 
 void (*g_iterativeDeepeningPassHook)(int ply, int depth) = nullptr;
+void (*g_searchEventHook)(SearchEvent event, int ply, int value) = nullptr;
 
 bool MoveStackFull(int stackIndex) { return g_board.listStart[stackIndex] + kListCapacity > kMoveStackLength; }
 
@@ -332,6 +333,7 @@ int AlphaBetaSearch(int ply, int depth, int fraction, int alpha, int beta, int p
                                  MatingNetAgainst(node, side)))
             return staticScore;
         const int childFlags = pathFlags & ~(kPathVerification | kPathSearchAll);
+        NoteSearchEvent(SearchEvent::NullMove, ply, depth);
         MakeNullMove();
         g_assessment.pendingExtension = 0;
         g_moveGain[stack + 1] = 0;
@@ -345,6 +347,7 @@ int AlphaBetaSearch(int ply, int depth, int fraction, int alpha, int beta, int p
             // 12.1 verifies from depth 5 at depth - 4, 13 from 7 at depth - 6.
             constexpr int kVerifyFrom = kVariant121 ? 5 : 7;
             if (PiecesBesidesPawns(side) <= 1 && depth >= kVerifyFrom) {
+                NoteSearchEvent(SearchEvent::NullMoveVerification, ply, depth);
                 const int verified = AlphaBetaSearch(ply, depth - (kVerifyFrom - 1), fraction, alpha, beta,
                                                      pathFlags | kPathVerification, nodeType);
                 if (s.stopCode) return 0;
@@ -421,6 +424,7 @@ int AlphaBetaSearch(int ply, int depth, int fraction, int alpha, int beta, int p
                 ratio <= s.pruningThreshold) {
                 if (!FreePawnPush(side, move) && !MoveGivesCheck(move)) {
                     best = std::max(best, staticScore + (16 << std::max(newDepth, 0)));
+                    NoteSearchEvent(SearchEvent::FutilityPrune, ply, searched);
                     continue;
                 }
             }
@@ -481,6 +485,7 @@ int AlphaBetaSearch(int ply, int depth, int fraction, int alpha, int beta, int p
                     }
                     score = alpha + 1;
                     if (reduce) {
+                        NoteSearchEvent(SearchEvent::LateMoveReduction, ply, searched - 1);
                         child.flags |= kPlyReduced;
                         int r = newDepth;
                         if (!kVariant121 && nodeType != 0 && e->score <= 30000 &&

@@ -188,13 +188,14 @@ int GoSearch(const EngineGoParams* params)
     const int savedLines = g_engine.multiPv;
     if (clocked && !kVariant121) g_engine.multiPv = 1;
     g_time.ponderTime = 0;
+    g_time.ponderHit = false;
     RestartMoveTimer();
     const int ply = g_board.plyCount;
     const int result = RunSearch(mode);
     g_engine.multiPv = savedLines;
     // A move played in a game is booked with its time on the game record.
     if ((result & kResultMovePlayed) && g_searchMode.load() == kModeNone && mode != kModeInfinite &&
-        g_search.rootCount > 0 && ply + 1 < kGameRecordLength && mode != kModePonder) {
+        g_search.rootCount > 0 && ply + 1 < kGameRecordLength && (mode != kModePonder || g_time.ponderHit)) {
         GameHistoryEntry& next = g_board.gameRecord[ply + 1];
         next.move = g_search.root[0].move;
         next.mover = static_cast<uint8_t>(side);

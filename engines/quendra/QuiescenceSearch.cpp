@@ -130,8 +130,10 @@ int QuiescenceSearch(int ply, int qdepth, int alpha, int beta, int pathFlags)
         }
         const bool distant = (evasionInfo & (kEvasionDoubleCheck | kEvasionDistantSlider)) != 0;
         if (!(pathFlags & sideBit) && count > EvasionLimit(qdepth) && !distant && !MateThreatAgainst(node, side)) {
-            if (PhaseValue(opponent) < 13 || (node.flags & kPlyFullEvaluation) || !DetectKingMateThreat(side))
+            if (PhaseValue(opponent) < 13 || (node.flags & kPlyFullEvaluation) || !DetectKingMateThreat(side)) {
                 pathFlags |= sideBit;
+                NoteSearchEvent(SearchEvent::CheckEscapeBit, ply, count);
+            }
         }
     } else {
         int threat = 0;

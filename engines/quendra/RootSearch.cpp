@@ -82,6 +82,15 @@ void StoreLine(RootMoveEntry& entry)
         UnmakeMove();
 }
 
+// The time control sees a fail-low or fail-high of the best move before its
+// re-search, so the re-search gets its extra time.
+void RecomputeTimeForResearch(int index, int score)
+{
+    if (index != 0) return;
+    g_search.root[0].score = score;
+    UpdateIterationTimeLimit(0);
+}
+
 } // namespace
 
 int SearchRoot(int depth, int alpha, int beta)
@@ -123,6 +132,7 @@ int SearchRoot(int depth, int alpha, int beta)
                 lo = kth;
                 hi = kth + 1;
             }
+            NoteSearchEvent(SearchEvent::RootWindow, 1, hi - lo);
             int failedHigh = 0, failedLow = 0;
             bool widened = false;
             for (;;) {
@@ -160,6 +170,8 @@ int SearchRoot(int depth, int alpha, int beta)
                         alpha = widened ? -8192 : -7800;
                     }
                     widened = true;
+                    RecomputeTimeForResearch(i, score);
+                    NoteSearchEvent(SearchEvent::RootFailLow, 1, alpha);
                     hi = score + 1;
                     lo = alpha;
                     continue;
@@ -178,6 +190,7 @@ int SearchRoot(int depth, int alpha, int beta)
                     beta = widened ? 8192 : 7800;
                 }
                 widened = true;
+                RecomputeTimeForResearch(i, score);
                 lo = score - 1;
                 hi = beta;
             }

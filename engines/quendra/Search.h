@@ -101,6 +101,10 @@ int SearchRoot(int depth, int alpha, int beta);
 // Resets the search-wide state for a search from the current position (the
 // driver's first step; tests use it to call the searches directly).
 void BeginSearchState();
+// Fills the root list with the legal moves, each scored by the opponent's
+// static evaluation with its capture bonus, mates, stalemates and draws
+// marked terminal, best first.
+void ScoreRootMoves();
 
 // What a new position leaves of the last search: the search mode, the root's
 // score and flags and the principal variations (12.1 resets them at every
@@ -110,6 +114,26 @@ void ResetSearchTables();
 // Called at each internal iterative deepening pass with the node's ply and
 // the pass depth (null when nobody listens).
 extern void (*g_iterativeDeepeningPassHook)(int ply, int depth);
+
+// Points of the searches a listener may watch (tests); `value` is the node's
+// depth for the null move and its verification, the number of moves searched
+// before a pruned or reduced move, and the reply count of a check escape.
+// At the root: the widened alpha of a fail-low re-search, and the width of
+// each root move's first window.
+enum class SearchEvent {
+    NullMove,
+    NullMoveVerification,
+    FutilityPrune,
+    LateMoveReduction,
+    CheckEscapeBit,
+    RootFailLow,
+    RootWindow
+};
+extern void (*g_searchEventHook)(SearchEvent event, int ply, int value);
+inline void NoteSearchEvent(SearchEvent event, int ply, int value)
+{
+    if (g_searchEventHook) g_searchEventHook(event, ply, value);
+}
 
 // Node entry shared by both searches: poll countdown, clock poll, progress
 // reports. True when the search is to stop.

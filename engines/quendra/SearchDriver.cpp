@@ -48,50 +48,6 @@ bool Listed(EngineMove move)
     return false;
 }
 
-void BuildRootList()
-{
-    EngineBoard& b = g_board;
-    SearchState& s = g_search;
-    const int side = b.sideToMove;
-    const bool inCheck = KingInCheck(side);
-    const int count = inCheck ? GenerateEvasions(0, 0, nullptr) : GenerateAllMoves(0, 0);
-    const MoveListEntry* list = b.moveStack + b.listStart[0];
-    s.rootCount = 0;
-    for (int i = 0; i < count && s.rootCount < kMaxRootMoves; ++i) {
-        const EngineMove move = static_cast<EngineMove>(list[i].move & ~kMoveGivesCheckBit);
-        if (!IsLegalGeneratedMove(list[i].move, inCheck) || !Listed(move)) continue;
-        RootMoveEntry& r = s.root[s.rootCount];
-        r = RootMoveEntry{};
-        r.move = move;
-        r.line = RootPvBuffer(s.rootCount);
-        if (!r.line) r.line = g_fallbackLines[s.rootCount];
-        r.line[0] = 0;
-        r.line[1] = move;
-        r.line[2] = 0;
-        r.depth = -1;
-        // One evaluation per move orders the list; mates, stalemates and
-        // positions reached for the third time are decided here for good.
-        MakeMove(move);
-        if (!HasLegalMove(1)) {
-            r.score = KingInCheck(b.sideToMove) ? 8191 : -DrawScore();
-            r.flags = kRootTerminal | kRootExact;
-        } else if (b.plyCount - b.reversiblePlyStart > b.fiftyMoveLimit || CountRepetitions() >= 2) {
-            r.score = -DrawScore();
-            r.flags = kRootTerminal | kRootExact;
-        } else if (kVariant121 && b.plyCount > b.reversiblePlyStart + 3 && CountRepetitions() == 1) {
-            // 12.1 scores a first repetition as a draw but searches it on.
-            r.score = -DrawScore();
-        } else {
-            r.score = -Evaluate(2, 1, -8192, 8192);
-        }
-        UnmakeMove();
-        ++s.rootCount;
-    }
-    g_engine.searchMoveCount = 0;
-    std::stable_sort(s.root, s.root + s.rootCount,
-                     [](const RootMoveEntry& x, const RootMoveEntry& y) { return x.score > y.score; });
-}
-
 // With a running clock, a forced move (one root move, or every other one
 // losing to mate) is played after three iterations and 251 ms.
 void CheckForcedMoveStop()
@@ -189,6 +145,50 @@ void ReportLines(int depth)
 
 } // namespace
 
+void ScoreRootMoves()
+{
+    EngineBoard& b = g_board;
+    SearchState& s = g_search;
+    const int side = b.sideToMove;
+    const bool inCheck = KingInCheck(side);
+    const int count = inCheck ? GenerateEvasions(0, 0, nullptr) : GenerateAllMoves(0, 0);
+    const MoveListEntry* list = b.moveStack + b.listStart[0];
+    s.rootCount = 0;
+    for (int i = 0; i < count && s.rootCount < kMaxRootMoves; ++i) {
+        const EngineMove move = static_cast<EngineMove>(list[i].move & ~kMoveGivesCheckBit);
+        if (!IsLegalGeneratedMove(list[i].move, inCheck) || !Listed(move)) continue;
+        RootMoveEntry& r = s.root[s.rootCount];
+        r = RootMoveEntry{};
+        r.move = move;
+        r.line = RootPvBuffer(s.rootCount);
+        if (!r.line) r.line = g_fallbackLines[s.rootCount];
+        r.line[0] = 0;
+        r.line[1] = move;
+        r.line[2] = 0;
+        r.depth = -1;
+        // One evaluation per move orders the list; mates, stalemates and
+        // positions reached for the third time are decided here for good.
+        MakeMove(move);
+        if (!HasLegalMove(1)) {
+            r.score = KingInCheck(b.sideToMove) ? 8191 : -DrawScore();
+            r.flags = kRootTerminal | kRootExact;
+        } else if (b.plyCount - b.reversiblePlyStart > b.fiftyMoveLimit || CountRepetitions() >= 2) {
+            r.score = -DrawScore();
+            r.flags = kRootTerminal | kRootExact;
+        } else if (kVariant121 && b.plyCount > b.reversiblePlyStart + 3 && CountRepetitions() == 1) {
+            // 12.1 scores a first repetition as a draw but searches it on.
+            r.score = -DrawScore();
+        } else {
+            r.score = -Evaluate(2, kEvalCaptureBonus, -16384, 16384);
+        }
+        UnmakeMove();
+        ++s.rootCount;
+    }
+    g_engine.searchMoveCount = 0;
+    std::stable_sort(s.root, s.root + s.rootCount,
+                     [](const RootMoveEntry& x, const RootMoveEntry& y) { return x.score > y.score; });
+}
+
 bool ScoreMovedEnoughToLearn(int final, int lowest, int highest)
 {
     const int moved = std::max(highest - final, final - lowest);
@@ -273,7 +273,7 @@ int RunSearch(int mode)
     MarkBookLeftAtSearchStart();
     if (!calibration) SendSearchStarted();
     BeginSearchState();
-    BuildRootList();
+    ScoreRootMoves();
     s.lines = std::max(1, std::min(g_engine.multiPv, s.rootCount));
     g_time.completedIterations = 0;
     g_time.easyMove = false;
@@ -294,6 +294,10 @@ int RunSearch(int mode)
         if (StartIteration(depth) == 5) break;
         s.iterationDepth = depth;
         g_eval.iterationDepth = depth;
+        if (g_engine.searchFlags & kFlagStrengthLimited) {
+            s.plyHorizon = StrengthPlyHorizon(g_strength.strengthElo, depth);
+            g_eval.depthLimit = s.plyHorizon;
+        }
         s.searchState = 3;
         const uint64_t nodesBefore = g_board.nodeCount;
         const int score = SearchRoot(depth, alpha, beta);
@@ -332,8 +336,15 @@ int RunSearch(int mode)
         CheckForcedMoveStop();
     }
     const int stopCode = s.stopCode;
-    // A calibration search is no game: it learns nothing.
-    if (!calibration && !bookMove) StoreLearnedPosition();
+    bool weakerChoice = false;
+    if ((g_engine.searchFlags & kFlagStrengthLimited) && g_strength.strengthElo < 1400 &&
+        g_searchMode.load() == kModeNormal && !bookMove) {
+        const int lastMoveTarget = g_board.plyCount > 1 ? MoveTo(g_board.currentPly->move) : -1;
+        weakerChoice = ChooseWeakerRootMove(g_strength.strengthElo, lastMoveTarget) != 0;
+    }
+    // A calibration search is no game, and a deliberately weaker move no
+    // lesson: neither is learned.
+    if (!calibration && !bookMove && !weakerChoice) StoreLearnedPosition();
     g_eval.iterationDepth = 0;
     // 13 reports a book move at depth 0, 12.1 at depth 1.
     constexpr int kBookDepth = kVariant121 ? 1 : 0;

@@ -31,4 +31,13 @@ void LimitStrengthOn();
 void LimitStrengthOff();
 void ResetStrengthDefaults();
 
+// The ply from which a search at a limited rating evaluates nodes as leaves,
+// for the iteration at `iterationDepth`.
+int StrengthPlyHorizon(int elo, int iterationDepth);
+// Below 1400 Elo, after the iterations: may swap a weaker root move into first
+// place (reported as the new line). `lastMoveTarget` is the destination of the
+// move that led to the root, -1 when none. Returns the chosen entry's former
+// index, 0 when the best stays.
+int ChooseWeakerRootMove(int elo, int lastMoveTarget);
+
 } // namespace quendra

@@ -327,12 +327,32 @@ int UpdateIterationTimeLimit(int index)
     return position;
 }
 
+namespace {
+
+// The opponent played the move pondered on: the time spent pondering is its
+// thinking time, booked on its move at the root, and its clock follows.
+void BookPonderedMove(int64_t pondered)
+{
+    EngineBoard& b = g_board;
+    const int ply = g_search.rootGamePly;
+    if (ply < 1 || ply >= kGameRecordLength) return;
+    GameHistoryEntry& e = b.gameRecord[ply];
+    e.resultFlags = 0;
+    e.timeUsed = (ply >= 2 ? b.gameRecord[ply - 2].timeUsed : 0) + static_cast<uint32_t>(pondered);
+    e.score = static_cast<int16_t>(std::clamp(-b.gameRecord[ply - 1].score, -32767, 32767));
+    UpdateSideClock(e.mover);
+}
+
+} // namespace
+
 void ApplyPonderHit()
 {
     if (!g_ponderHit.load()) return;
     g_ponderHit.store(false);
     if (g_searchMode.load() != kModePonder) return;
     g_time.ponderTime = ElapsedMs();
+    g_time.ponderHit = true;
+    BookPonderedMove(g_time.ponderTime);
     g_searchMode.store(kModeNormal);
     RestartMoveTimer();
     if (g_search.rootCount) UpdateIterationTimeLimit(0);

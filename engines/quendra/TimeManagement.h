@@ -33,6 +33,7 @@ struct TimeState {
     int64_t maximum = 0;
     int64_t extension = 0;
     int64_t ponderTime = 0;
+    bool ponderHit = false; // the running search began as a ponder search and was hit
     int64_t hardLimit = 2000000000;
     int bookEndPly = -100; // game ply of the last book move
     // Iteration statistics.

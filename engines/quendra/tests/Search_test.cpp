@@ -3,6 +3,7 @@
 // ordering.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -17,6 +18,8 @@
 #include "engines/quendra/MoveText.h"
 #include "engines/quendra/PositionSetUp.h"
 #include "engines/quendra/Search.h"
+#include "engines/quendra/Strength.h"
+#include "engines/quendra/TimeManagement.h"
 #include "engines/quendra/tests/HostMemory.h"
 
 using namespace quendra;
@@ -77,6 +80,24 @@ TEST_F(SearchTest, MateSuiteAtTwiceTheMovesInPlies)
         ++positions;
     }
     EXPECT_GE(positions, 30);
+}
+
+int RootScore(const char* move)
+{
+    for (int i = 0; i < g_search.rootCount; ++i)
+        if (std::string(MoveToText(g_search.root[i].move)).starts_with(move)) return g_search.root[i].score;
+    ADD_FAILURE() << move << " is not a root move";
+    return 0;
+}
+
+TEST_F(SearchTest, RootScoringCountsThePiecesLeftEnPrise)
+{
+    // The rook on c5 is taken by the pawn: the opponent's capture bonus must
+    // rank that move far below a safe rook move.
+    Position("4k3/8/3p4/8/8/8/8/2R1K3 w - - 0 1");
+    BeginSearchState();
+    ScoreRootMoves();
+    EXPECT_LT(RootScore("c1c5"), RootScore("c1c4") - 300);
 }
 
 TEST_F(SearchTest, MateScoresCountPliesFromTheRoot)
@@ -302,6 +323,242 @@ TEST_F(SearchTest, StopInADepthSearchGivesTheBestSoFar)
     host.onStarted = nullptr;
     ASSERT_EQ(host.Reports("best").size(), 1u);
     EXPECT_NE(host.Reports("best")[0].text, "        ");
+}
+
+struct Event {
+    SearchEvent event;
+    int ply;
+    int value;
+};
+std::vector<Event> g_events;
+
+void RecordEvent(SearchEvent event, int ply, int value) { g_events.push_back({event, ply, value}); }
+
+std::vector<int> EventValues(SearchEvent event, int ply)
+{
+    std::vector<int> values;
+    for (const Event& e : g_events)
+        if (e.event == event && e.ply == ply) values.push_back(e.value);
+    return values;
+}
+
+class SearchEventTest : public SearchTest {
+protected:
+    void SetUp() override
+    {
+        SearchTest::SetUp();
+        g_events.clear();
+        g_searchEventHook = RecordEvent;
+    }
+    void TearDown() override
+    {
+        g_searchEventHook = nullptr;
+        SearchTest::TearDown();
+    }
+};
+
+TEST_F(SearchEventTest, NullMoveConditionsAndVerification)
+{
+    // White is far ahead in each position; the window lies well below its score.
+    struct Case {
+        const char* fen;
+        int depth;
+        int nodeType;
+        bool afterNullMove;
+        bool nullMove;
+        bool verified;
+    } cases[] = {
+        {"6k1/5pp1/7p/8/8/8/5PPP/RR4K1 w - - 0 1", 7, 1, false, true, false},    // two pieces: accepted at once
+        {"6k1/5pp1/7p/8/8/8/5PPP/R5K1 w - - 0 1", 7, 1, false, true, true},      // one piece: verified at 7
+        {"6k1/5pp1/7p/8/8/8/5PPP/R5K1 w - - 0 1", 6, -1, false, true, false},    // ... but not below 7
+        {"6k1/5pp1/7p/8/8/8/5PPP/RR4K1 w - - 0 1", 7, 0, false, false, false},   // PV node
+        {"6k1/5pp1/7p/8/8/8/5PPP/RR1r2K1 w - - 0 1", 5, 1, false, false, false}, // in check
+        {"6k1/5ppp/8/8/8/8/PPPPPPPP/6K1 w - - 0 1", 5, 1, false, false, false},  // king and pawns only
+        {"r5k1/5pp1/7p/8/8/8/5PPP/RRR3K1 b - - 0 1", 5, 1, true, false, false},  // after a null move
+    };
+    for (const Case& c : cases) {
+        Position(c.fen);
+        BeginSearchState();
+        ClearHashTables(1);
+        int ply = 1;
+        if (c.afterNullMove) {
+            MakeNullMove();
+            ply = 2;
+        }
+        g_events.clear();
+        AlphaBetaSearch(ply, c.depth, 0, c.nodeType ? -1001 : -8192, c.nodeType ? -1000 : 8192, 0, c.nodeType);
+        if (c.afterNullMove) UnmakeNullMove();
+        EXPECT_EQ(!EventValues(SearchEvent::NullMove, ply).empty(), c.nullMove) << c.fen << " depth " << c.depth;
+        EXPECT_EQ(!EventValues(SearchEvent::NullMoveVerification, ply).empty(), c.verified) << c.fen;
+        if (c.nullMove && !c.verified) {
+            // The cut-off is stored as a lower bound without a move.
+            int score = 0, depth = 0;
+            EngineMove move = 0;
+            const int flags = ProbeHashEntry(&score, &depth, ply, &move);
+            EXPECT_EQ(flags & kHashExact, kHashLower) << c.fen;
+            EXPECT_EQ(depth, c.depth);
+            EXPECT_EQ(move, 0);
+        }
+    }
+}
+
+TEST_F(SearchEventTest, FirstThreeMovesAreNeverPrunedOrReduced)
+{
+    Position("r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N2N2/PP2BPPP/R2QKB1R w KQ - 0 9");
+    Go(6);
+    std::vector<int> pruned, reduced;
+    for (const Event& e : g_events) {
+        if (e.event == SearchEvent::FutilityPrune) pruned.push_back(e.value);
+        if (e.event == SearchEvent::LateMoveReduction) reduced.push_back(e.value);
+    }
+    ASSERT_FALSE(pruned.empty());
+    ASSERT_FALSE(reduced.empty());
+    EXPECT_EQ(*std::min_element(pruned.begin(), pruned.end()), 3);
+    EXPECT_EQ(*std::min_element(reduced.begin(), reduced.end()), 3);
+}
+
+TEST_F(SearchEventTest, CheckEscapeWithManyRepliesAtLevelTwo)
+{
+    // A knight's check at qdepth -2 (limit 4 replies): five replies give the
+    // escaping side its path bit, four do not.
+    for (const auto& [fen, replies] :
+         {std::pair{"4k3/2p5/3N4/8/8/8/8/R3K3 b - - 0 1", 5}, std::pair{"4k3/2p5/3NP3/8/8/8/8/R3K3 b - - 0 1", 4}}) {
+        Position(fen);
+        BeginSearchState();
+        ClearHashTables(1);
+        g_events.clear();
+        QuiescenceSearch(1, -2, -8192, 8192, 0);
+        const std::vector<int> escapes = EventValues(SearchEvent::CheckEscapeBit, 1);
+        if (replies == 5)
+            EXPECT_EQ(escapes, std::vector<int>{5}) << fen;
+        else
+            EXPECT_TRUE(escapes.empty()) << fen;
+    }
+}
+
+TEST_F(SearchTest, PerpetualCheckCandidateHalvesAWinningScore)
+{
+    // Ten plies of shuffling each, then a check White escapes by winning the
+    // rook: a side in check at each of its last ten moves scores half.
+    std::string shuffle;
+    for (int i = 0; i < 9; ++i)
+        shuffle += i % 2 ? "a3a2 h7h8 " : "a2a3 h8h7 ";
+    shuffle += "a3a2 b8b1";
+    int scores[2] = {};
+    for (int history : {0, 1}) {
+        Position("1r5k/8/8/8/8/8/Q5PP/6K1 w - - 0 1");
+        BeginSearchState();
+        ClearHashTables(1);
+        const SearchPly* root = g_board.currentPly;
+        const char* p = shuffle.c_str();
+        for (int i = 0; i < 20; ++i, p += 5)
+            MakeMove(Move(std::string(p, 4).c_str()));
+        ASSERT_EQ(g_board.currentPly - root, 20);
+        ASSERT_TRUE(KingInCheck(kWhite));
+        g_search.inCheckHistory[kWhite] = history ? 0x3FEu : 0u;
+        scores[history] = QuiescenceSearch(21, -3, -8192, 8192, 0);
+        for (int i = 0; i < 20; ++i)
+            UnmakeMove();
+    }
+    EXPECT_GT(scores[0], 400);
+    EXPECT_LT(scores[0], 7700);
+    EXPECT_EQ(scores[1], scores[0] / 2);
+}
+
+TEST_F(SearchEventTest, RootFailLowWidensAlphaAndExtendsTheTime)
+{
+    struct Case {
+        const char* fen;
+        int alpha;
+        std::vector<int> widened;
+    } cases[] = {
+        {"r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3", 500, {-7800}},
+        {"k7/8/1K6/8/8/8/8/7R b - - 0 1", -100, {-7800, -8192}}, // mated: the second fail-low widens fully
+    };
+    for (const Case& c : cases) {
+        Position(c.fen);
+        BeginSearchState();
+        ClearHashTables(1);
+        ScoreRootMoves();
+        g_time.base = 1000;
+        g_time.maximum = 20000;
+        g_time.extension = 0;
+        int stateAtFailLow = 0;
+        int64_t extensionAtFailLow = 0;
+        g_searchEventHook = [](SearchEvent event, int, int value) {
+            g_events.push_back({event, g_search.searchState, value});
+            if (event == SearchEvent::RootFailLow) g_events.push_back({event, -1, static_cast<int>(g_time.extension)});
+        };
+        g_events.clear();
+        SearchRoot(4, c.alpha, c.alpha + 32);
+        std::vector<int> widened;
+        for (const Event& e : g_events)
+            if (e.event == SearchEvent::RootFailLow && e.ply >= 0) {
+                widened.push_back(e.value);
+                stateAtFailLow = e.ply;
+            } else if (e.event == SearchEvent::RootFailLow) {
+                extensionAtFailLow = e.value;
+            }
+        EXPECT_EQ(widened, c.widened) << c.fen;
+        EXPECT_EQ(stateAtFailLow, 2);
+        // A fail-low of the best move gives its re-search eight times the base;
+        // a mate against the root side gives the maximum.
+        EXPECT_EQ(extensionAtFailLow, c.alpha > 0 ? 8000 : 20000) << c.fen;
+    }
+}
+
+TEST_F(SearchTest, NoiseOnNewBestScoresAtElo1500)
+{
+    // Rxd8 wins the queen: noise never changes the best move, only its score.
+    Position("3q2k1/5pp1/7p/8/8/8/5PPP/3R2K1 w - - 0 1");
+    const int savedElo = g_strength.strengthElo;
+    BeginSearchState();
+    ClearHashTables(1);
+    ScoreRootMoves();
+    const int plain = SearchRoot(1, -8192, 8192);
+    const EngineMove bestMove = g_search.root[0].move;
+    int noisy = 0;
+    for (int elo : {1500, 1600}) {
+        for (uint32_t seed = 1; seed <= 40; ++seed) {
+            BeginSearchState();
+            ClearHashTables(1);
+            ScoreRootMoves();
+            g_engine.searchFlags |= kFlagStrengthLimited;
+            g_strength.strengthElo = elo;
+            g_engine.random = seed;
+            const int score = SearchRoot(1, -8192, 8192);
+            g_engine.searchFlags &= ~kFlagStrengthLimited;
+            EXPECT_EQ(g_search.root[0].move, bestMove);
+            EXPECT_GE(score - plain, -8);
+            EXPECT_LE(score - plain, 7);
+            if (score != plain) {
+                EXPECT_EQ(elo, 1500) << "no noise from 1600 on";
+                ++noisy;
+            }
+        }
+    }
+    g_strength.strengthElo = savedElo;
+    // About one draw in six passes the bar of 850 out of 1024.
+    EXPECT_GT(noisy, 0);
+    EXPECT_LT(noisy, 20);
+}
+
+TEST_F(SearchEventTest, ThreeLinesSearchTheFirstThreeWithFullWindows)
+{
+    Position("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3");
+    BeginSearchState();
+    ScoreRootMoves();
+    g_search.lines = 3;
+    ASSERT_GT(g_search.rootCount, 6);
+    SearchRoot(3, -8192, 8192);
+    const std::vector<int> widths = EventValues(SearchEvent::RootWindow, 1);
+    ASSERT_EQ(static_cast<int>(widths.size()), g_search.rootCount);
+    for (size_t i = 0; i < widths.size(); ++i)
+        EXPECT_EQ(widths[i], i < 3 ? 16384 : 1) << "root move " << i;
+    // The third best line stands third, the later moves do not beat it.
+    for (int i = 3; i < g_search.rootCount; ++i)
+        EXPECT_LE(g_search.root[i].score, g_search.root[2].score);
+    g_search.lines = 1;
 }
 
 } // namespace

@@ -2,8 +2,11 @@
 // rates and the strength options.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "engines/quendra/EngineLifecycle.h"
 #include "engines/quendra/EngineState.h"
+#include "engines/quendra/Search.h"
 #include "engines/quendra/Strength.h"
 
 using namespace quendra;
@@ -14,6 +17,8 @@ class StrengthTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // No host listens: reports go nowhere, whatever earlier tests installed.
+        SetHostCallbacks(nullptr);
         InitEngineDefaults();
         g_strength = StrengthState{};
     }
@@ -104,6 +109,87 @@ TEST_F(StrengthTest, StyleAndCombinations)
     const std::u16string longValue(80, u'x');
     EXPECT_EQ(SetEngineOption(u"Play Style", longValue.c_str()), 0);
     EXPECT_EQ(SetEngineOption(u"No Such Option", u"1"), 1);
+}
+
+TEST_F(StrengthTest, PlyHorizonByRatingAndIteration)
+{
+    struct Case {
+        int elo, depth, horizon;
+    } cases[] = {
+        {2000, 1, 4}, {2000, 2, 6}, {2000, 4, 10},  {2000, 5, 18}, // 13 plies beyond the iteration
+        {1000, 1, 2}, {1449, 3, 4},                                // below 1450 one ply beyond
+        {1450, 1, 3}, {1500, 1, 4}, {3000, 55, 62},                // never past the last ply
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(StrengthPlyHorizon(c.elo, c.depth), c.horizon) << c.elo << " at " << c.depth;
+}
+
+// Fills the root list with `count` quiet moves, the best scoring 0 and the
+// others `gap` below it.
+void FillRootList(int count, int gap)
+{
+    static uint16_t lines[kMaxRootMoves][4];
+    g_search.rootCount = count;
+    for (int i = 0; i < count; ++i) {
+        RootMoveEntry& r = g_search.root[i];
+        r = RootMoveEntry{};
+        r.move = static_cast<EngineMove>((8 + i) << 6 | (16 + i)); // a pawn-rank square one rank up
+        r.score = i == 0 ? 0 : -gap;
+        r.line = lines[i];
+        r.line[1] = r.move;
+        r.line[2] = 0;
+    }
+}
+
+TEST_F(StrengthTest, WeakerRootMoveAtElo1000)
+{
+    // 450/4096 per candidate, at most 9 candidates, a bonus of 81 to 648.
+    struct Case {
+        int elo, gap, count;
+        int lowestChoices, highestChoices; // of 2000 seeded tries
+        int highestIndex;
+    } cases[] = {
+        {1000, 50, 12, 1000, 1600, 9}, // within every bonus: about 65% choose
+        {1000, 600, 12, 100, 400, 9},  // only the largest bonus, 648, reaches
+        {1000, 700, 12, 0, 0, 0},      // beyond any bonus
+        {1000, 50, 3, 300, 700, 2},    // fewer moves than candidates
+        {1400, 0, 12, 1, 100, 1},      // one candidate at 50/4096
+        {1450, 0, 12, 0, 0, 0},        // no choice from 1450 on
+    };
+    for (const Case& c : cases) {
+        int choices = 0, highest = 0;
+        for (uint32_t seed = 1; seed <= 2000; ++seed) {
+            FillRootList(c.count, c.gap);
+            const EngineMove best = g_search.root[0].move;
+            g_engine.random = seed * 7919u;
+            const int index = ChooseWeakerRootMove(c.elo, -1);
+            if (index) {
+                ++choices;
+                highest = std::max(highest, index);
+                EXPECT_NE(g_search.root[0].move, best);
+                EXPECT_EQ(g_search.root[index].move, best);
+            }
+        }
+        EXPECT_GE(choices, c.lowestChoices) << c.elo << " gap " << c.gap;
+        EXPECT_LE(choices, c.highestChoices) << c.elo << " gap " << c.gap;
+        EXPECT_EQ(highest, c.highestIndex) << c.elo << " gap " << c.gap;
+    }
+}
+
+TEST_F(StrengthTest, WeakerChoiceSparesARecaptureMostly)
+{
+    // A recapture at entry 2 usually becomes the limit: the choice then
+    // stays among entries 1 and 2.
+    int beyond = 0, within = 0;
+    for (uint32_t seed = 1; seed <= 2000; ++seed) {
+        FillRootList(12, 50);
+        const int target = MoveTo(g_search.root[2].move);
+        g_engine.random = seed * 7919u;
+        const int index = ChooseWeakerRootMove(1000, target);
+        if (index > 2) ++beyond;
+        if (index == 1 || index == 2) ++within;
+    }
+    EXPECT_GT(within, 3 * beyond);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "engines/quendra/EngineLifecycle.h"
 #include "engines/quendra/EngineState.h"
@@ -179,6 +180,54 @@ TEST_F(DriverTest, ClockSearchBooksItsMove)
     EXPECT_TRUE(result & kResultMovePlayed);
     EXPECT_EQ(g_board.gameRecord[ply + 1].move, g_search.root[0].move);
     EXPECT_TRUE(g_board.gameRecord[ply + 1].resultFlags & 16);
+}
+
+TEST_F(DriverTest, PonderHitBooksThePonderedTimeOnTheOpponentsMove)
+{
+    SetStartPosition("e2e4 e7e5");
+    const int ply = g_board.plyCount;
+    g_board.gameRecord[ply - 1].score = 40;
+    const uint32_t before = g_board.gameRecord[ply - 2].timeUsed;
+    host.onStarted = [] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+        RequestPonderHit();
+    };
+    EngineGoParams p{};
+    p.ponder = 1;
+    p.whiteTime = 3000;
+    p.blackTime = 3000;
+    const int result = GoSearch(&p);
+    host.onStarted = nullptr;
+    EXPECT_TRUE(result & kResultMovePlayed);
+    // The opponent's move carries the time pondered and the negated score.
+    EXPECT_GE(g_board.gameRecord[ply].timeUsed, before + 60);
+    EXPECT_LT(g_board.gameRecord[ply].timeUsed, before + 3000);
+    EXPECT_EQ(g_board.gameRecord[ply].score, -40);
+    EXPECT_EQ(g_board.gameRecord[ply].resultFlags, 0);
+    // The search went on as a timed one and booked its own move.
+    EXPECT_EQ(g_board.gameRecord[ply + 1].move, g_search.root[0].move);
+    EXPECT_TRUE(g_board.gameRecord[ply + 1].resultFlags & 16);
+    EXPECT_EQ(host.Reports("best").size(), 1u);
+}
+
+TEST_F(DriverTest, StrengthLimitedSearchUsesItsHorizonAndPlaysOneMove)
+{
+    SetPosition("2r2rk1/1b2qppp/p3pn2/1p6/3N4/P1B1P3/1P2BPPP/2RQ1RK1 w - - 0 17", "");
+    const int savedElo = g_strength.strengthElo;
+    g_strength.strengthElo = 2500;
+    LimitStrengthOn();
+    EngineGoParams p{};
+    p.moveTime = 500;
+    GoSearch(&p);
+    LimitStrengthOff();
+    g_strength.strengthElo = savedElo;
+    EXPECT_EQ(host.Reports("best").size(), 1u);
+    // The leaves of the iteration searched last lie at its strength horizon.
+    bool matches = false;
+    for (int depth = 1; depth < 40; ++depth)
+        matches = matches || g_search.plyHorizon == StrengthPlyHorizon(2500, depth);
+    EXPECT_LT(g_search.plyHorizon, kPlyHorizon);
+    EXPECT_TRUE(matches) << g_search.plyHorizon;
 }
 
 } // namespace
