@@ -163,3 +163,16 @@ function(talvorn_module name)
   endif()
   talvorn_library(${name} DIR . LABEL ${ARG_LABEL} ${ARG_UNPARSED_ARGUMENTS})
 endfunction()
+
+# Tests (GoogleTest names, after discovery) that must run alone, e.g. those
+# that drive the virtual display's single pointer:
+#
+#   talvorn_run_serial(Suite.Test ...)
+function(talvorn_run_serial)
+  if(NOT TALVORN_TESTS OR TALVORN_FUZZ)
+    return()
+  endif()
+  set(include_file ${CMAKE_CURRENT_BINARY_DIR}/talvorn_run_serial.cmake)
+  file(WRITE ${include_file} "set_tests_properties(${ARGN} PROPERTIES RUN_SERIAL TRUE)\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
+endfunction()

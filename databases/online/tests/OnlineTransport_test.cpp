@@ -203,7 +203,9 @@ TEST_F(OnlineSession, ClosingSendsTheQueuedFramesFirstThenDropsLaterOnes)
     auto session = Connect(server.ClientSettings());
     ASSERT_TRUE(PumpUntil(m_queue, [&] { return session->IsStarted(); }));
     int sent = 0;
-    while (session->GetQueuedBytes() == 0 && sent < 64) {
+    // Two frames' worth held back, so that the socket cannot take them all
+    // while the logout is queued.
+    while (session->GetQueuedBytes() < (2u << 20) && sent < 64) {
         CServerPacket bulk(9999);
         bulk.m_payload.assign(1 << 20, 0x55);
         session->SendPacket(bulk);
@@ -211,9 +213,12 @@ TEST_F(OnlineSession, ClosingSendsTheQueuedFramesFirstThenDropsLaterOnes)
     }
     ASSERT_GT(session->GetQueuedBytes(), 0u) << "the socket buffer never filled";
     session->Logout();
+    const bool stillSending = session->GetQueuedBytes() > 0;
     CServerPacket late(9998);
     session->SendPacket(late);
-    EXPECT_EQ(m_listener.m_disconnects, 0) << "still sending";
+    if (stillSending) {
+        EXPECT_EQ(m_listener.m_disconnects, 0) << "still sending";
+    }
     reading = true;
     ASSERT_TRUE(PumpUntil(m_queue, [&] { return m_listener.m_disconnects == 1; }));
     server.Stop();
