@@ -4,6 +4,7 @@
 #include "app/shell/PlaceholderPane.h"
 #include "app/ui/ImageToolBar.h"
 #include "engineplay/AIKernel.h"
+#include "engineplay/InstalledEngines.h"
 #include "core/util/StringTable.h"
 #include "platform/Utf8.h"
 #include "platform/ResourceReaders.h"
@@ -336,6 +337,17 @@ void CChessFrame::LoadEngineSettings()
     std::wstring error;
     if (!kernel.LoadSettings(m_settings, m_registry, &error) && !error.empty())
         std::fprintf(stderr, "talvorn: %s\n", WideToUtf8(error).c_str());
+    // A stored engine that is gone (uninstalled, program folder moved) leaves
+    // the installed default one in its place.
+    const std::wstring fallback = GetEnginePath(GetDefaultEngineName(m_registry), m_registry);
+    if (!kernel.GetEngine().IsLoaded() && !fallback.empty()) {
+        try {
+            kernel.SelectEngine(fallback);
+            kernel.ApplyEngineSettings(m_settings);
+        } catch (const std::exception& failure) {
+            std::fprintf(stderr, "talvorn: %s: %s\n", WideToUtf8(fallback).c_str(), failure.what());
+        }
+    }
     // The names in the header are the new engine's.
     m_controller->AttachGame(&m_gameHolder);
     SetEngineOn(kernel.GetEngine().IsLoaded());

@@ -16,6 +16,8 @@
 #ifndef QUENDRA13_PATH
 #define QUENDRA13_PATH ""
 #endif
+#define QUENDRA13_W_(path) L##path
+#define QUENDRA13_W(path) QUENDRA13_W_(path)
 
 using namespace talvorn;
 using talvorn::testing::PumpUntil;
@@ -99,6 +101,17 @@ TEST_F(ChessFrameEngineTest, TheEngineAnswersTheUsersDragInTheFramesGame)
     EXPECT_TRUE(m_frame->GetBoard()->MayMove(0));
     EXPECT_FALSE(m_frame->GetBoard()->MayMove(1));
     talvorn::testing::SaveScreenshot(*m_frame, "frame-engine-answer");
+}
+
+TEST_F(ChessFrameEngineTest, AStoredEngineThatIsGoneLeavesTheInstalledDefault)
+{
+    m_settings.SetString(L"AIKernel:EngineName", L"Gone");
+    m_settings.SetString(L"AIKernel:EnginePath", L"/nonexistent/libGone.so");
+    m_frame->ApplySettings();
+    CAIKernel& kernel = m_frame->GetGameController().GetKernel();
+    ASSERT_TRUE(kernel.GetEngine().IsLoaded());
+    EXPECT_EQ(kernel.GetEngine().GetPath(), QUENDRA13_W(QUENDRA13_PATH));
+    EXPECT_TRUE(kernel.IsEngineOn());
 }
 
 TEST_F(ChessFrameEngineTest, SwitchedOffTheUserMovesBothColoursAndMoveNowLetsTheEngineMove)
