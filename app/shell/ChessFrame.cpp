@@ -4,7 +4,9 @@
 #include "app/shell/PlaceholderPane.h"
 #include "app/ui/ImageToolBar.h"
 #include "engineplay/AIKernel.h"
+#include "engineplay/InstalledEngines.h"
 #include "core/util/StringTable.h"
+#include "platform/Utf8.h"
 #include "platform/ResourceReaders.h"
 #include "platform/ScreenMetrics.h"
 #include "platform/ui/CmdRoutingWx.h"
@@ -44,16 +46,6 @@ bool HasTopPopupNamed(const std::vector<CMenuItemData>& items, const wchar_t* na
 
 } // namespace
 
-bool CFrameMoveEntry::OnBoardMove(const ChessMove& move)
-{
-    if (m_game == nullptr) return false;
-    CPosition position = m_game->GetCurrentPosition();
-    if (!position.IsLegalMove(move)) return false;
-    m_game->EnterMove(move);
-    if (m_clock != nullptr && !m_clock->IsRunning()) m_clock->Start();
-    return true;
-}
-
 bool CFrameCommandTarget::OnCmdMsg(unsigned id, int code, CCmdUI* ui, bool probe)
 {
     if (!probe && IsCommandLockedByLesson(m_lessonState, id)) {
@@ -65,18 +57,20 @@ bool CFrameCommandTarget::OnCmdMsg(unsigned id, int code, CCmdUI* ui, bool probe
     return HandleOwn(id, code, ui, probe);
 }
 
-CChessFrame::CChessFrame(CSettingsStore& settings, const CResourceChain& chain)
+CChessFrame::CChessFrame(CSettingsStore& settings, const CResourceChain& chain, const CRegistry& registry)
     : wxFrame(nullptr, wxID_ANY, wxString(LoadResourceString(0xE000)), wxDefaultPosition,
               wxSize(ScaleX(480), ScaleY(640))),
-      m_settings(settings), m_chain(chain), m_messages(CMessageQueue::Main(), [this](CMessage& m) { OnMessage(m); }),
+      m_settings(settings), m_chain(chain), m_registry(registry),
+      m_messages(CMessageQueue::Main(), [this](CMessage& m) { OnMessage(m); }),
       m_timer(this, CActivationTimer::kTimerId)
 {
     SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW));
     m_gameCommands.SetGame(&m_game);
     m_bmpManager = std::make_unique<CBmpManager>();
+    // The game controller exists before the views it drives.
+    m_controller = std::make_unique<CAIGameController>(m_messages.GetHandle(), m_dialogs, m_registry);
     CreatePanes();
-    // The training and AI game controllers go before the game's commands once they exist.
-    m_commands.m_route = {&m_gameCommands, m_board};
+    m_commands.m_route = {m_controller.get(), &m_gameCommands, m_board};
     AttachViews();
     CreateCommandBars();
     BindCommands();
@@ -118,17 +112,23 @@ CChessFrame::~CChessFrame()
     if (m_taskBarIcon) m_taskBarIcon->RemoveIcon();
     // The views hold the game and the pictures of the members below.
     m_commands.m_route.clear();
+    // The controller stops the engine while the board and the clock it
+    // drives still exist.
+    m_board->SetMoveSink(nullptr);
+    m_controller.reset();
     DestroyChildren();
 }
 
 void CChessFrame::AttachViews()
 {
-    m_moveEntry.m_game = &m_game;
-    m_moveEntry.m_clock = m_clock;
-    m_board->SetLegalMoveSink(&m_moveEntry);
-    // No engine answers yet: the user moves both colours.
+    m_board->SetMoveSink(m_controller.get());
+    m_controller->SetBoard(m_board);
+    m_controller->SetClock(m_clock);
+    // Until an engine is selected the user moves both colours.
+    m_controller->GetKernel().SetEngineOn(false);
     m_board->SetMayMove(true, true);
     m_board->SetGame(&m_game);
+    m_controller->AttachGame(&m_gameHolder);
     m_clock->SetGame(&m_game);
     // The clocks show the game's: without a time control they count up from zero.
     m_clock->SetFromGame(&m_game);
@@ -203,6 +203,28 @@ void CChessFrame::BindCommands()
     // No media player is installed yet.
     m_commands.OnUpdate(ID_MEDIA_LAYOUT, [](CCmdUI& ui) { ui.Enable(false); });
     m_commands.OnCommand(ID_APP_EXIT, [this](unsigned) { Close(); });
+    for (unsigned command : {ID_ENGINE_SWITCH, ID_SWITCH_OFF_ENGINE})
+        m_commands.OnCommand(command, [this](unsigned) { SetEngineOn(!m_controller->GetKernel().IsEngineOn()); });
+    m_commands.OnUpdate(ID_SWITCH_OFF_ENGINE, [this](CCmdUI& ui) {
+        ui.Enable(m_controller->GetKernel().GetEngine().IsLoaded());
+        ui.SetCheck(m_controller->GetKernel().IsEngineOn() ? 0 : 1);
+    });
+    // "Move!" itself is the game controller's.
+    m_commands.OnUpdate(ID_MOVE_NOW, [this](CCmdUI& ui) {
+        CAIKernel& kernel = m_controller->GetKernel();
+        CPosition position = m_game.GetCurrentPosition();
+        ui.Enable(kernel.GetEngine().IsLoaded() && !IsGameOver(position) &&
+                  !(kernel.IsAnalysisOn() && kernel.IsEngineLocked()));
+    });
+    m_commands.OnCommand(ID_COACH_WATCHING, [this](unsigned) {
+        CAIKernel& kernel = m_controller->GetKernel();
+        kernel.SetCoachEnabled(!kernel.GetBlunderAlert().IsEnabled());
+    });
+    m_commands.OnUpdate(ID_COACH_WATCHING,
+                        [this](CCmdUI& ui) { ui.SetCheck(m_controller->GetKernel().GetBlunderAlert().IsEnabled()); });
+    // A finished training problem; without a training session the frame
+    // returns to its own game.
+    m_commands.OnCommand(kShowTrainingResultCommand, [this](unsigned) { m_controller->AttachGame(&m_gameHolder); });
     m_commands.OnCommand(ID_HELP_CONTENTS, [this](unsigned) { ShowHelpTopic(HelpTopicForLayout(m_layout, false)); });
     m_commands.OnCommand(ID_APP_ABOUT, [this](unsigned) {
         wxMessageBox(wxString(LoadResourceString(0xE000)), wxString(LoadResourceString(0xE000)),
@@ -306,6 +328,40 @@ void CChessFrame::ApplySettings()
     m_board->UpdateBoard();
     SetLayout(m_settings.GetInt(kLayoutKey, 6));
     m_previousLayout = previous;
+    LoadEngineSettings();
+}
+
+void CChessFrame::LoadEngineSettings()
+{
+    CAIKernel& kernel = m_controller->GetKernel();
+    std::wstring error;
+    if (!kernel.LoadSettings(m_settings, m_registry, &error) && !error.empty())
+        std::fprintf(stderr, "talvorn: %s\n", WideToUtf8(error).c_str());
+    // A stored engine that is gone (uninstalled, program folder moved) leaves
+    // the installed default one in its place.
+    const std::wstring fallback = GetEnginePath(GetDefaultEngineName(m_registry), m_registry);
+    if (!kernel.GetEngine().IsLoaded() && !fallback.empty()) {
+        try {
+            kernel.SelectEngine(fallback);
+            kernel.ApplyEngineSettings(m_settings);
+        } catch (const std::exception& failure) {
+            std::fprintf(stderr, "talvorn: %s: %s\n", WideToUtf8(fallback).c_str(), failure.what());
+        }
+    }
+    // The names in the header are the new engine's.
+    m_controller->AttachGame(&m_gameHolder);
+    SetEngineOn(kernel.GetEngine().IsLoaded());
+}
+
+void CChessFrame::SetEngineOn(bool on)
+{
+    CAIKernel& kernel = m_controller->GetKernel();
+    const bool wasOn = kernel.IsEngineOn();
+    kernel.SetEngineOn(on && kernel.GetEngine().IsLoaded());
+    if (kernel.IsEngineOn()) return;
+    if (wasOn && m_clock->IsRunning()) m_clock->Stop();
+    m_board->SetMayMove(true, true);
+    m_board->UpdateBoard();
 }
 
 void CChessFrame::StoreSettings()
@@ -314,6 +370,7 @@ void CChessFrame::StoreSettings()
     m_settings.SetInt(kLayoutPreviousKey, m_previousLayout);
     m_board->SaveSettings(m_settings);
     m_bmpManager->SaveSettings(m_settings);
+    m_controller->GetKernel().SaveSettings(m_settings);
 }
 
 void CChessFrame::OpenFile(const std::wstring& path)
@@ -369,6 +426,8 @@ void CChessFrame::OnMessage(CMessage& message)
         if (const std::wstring* path = message.PayloadValue<std::wstring>(); path && !path->empty() && CanReplaceGame())
             OpenFile(*path);
         break;
+    case WM_FRAME_COACH_ALERT: m_controller->OnCoachAlert(message); break;
+    case kFrameCommandMessage: m_commands.ExecuteCommand(static_cast<unsigned>(message.m_wParam)); break;
     case WM_FRAME_MARK_MOVE_GREEN: ShowMoveMark(message.m_wParam, 0x00FF00); break;
     case WM_FRAME_MARK_MOVE_RED: ShowMoveMark(message.m_wParam, 0x0000FF); break;
     case WM_FRAME_MARK_SQUARES:

@@ -3,8 +3,9 @@
 // extension library supplies it), the panes placed by the numbered screen
 // layouts, the header button, the frame's commands with their routing and
 // the lesson lock, and the application messages of other components.
-// The board, the clock and the header line follow the frame's game; panes
-// that are not built yet are placeholders that draw their names.
+// The board, the clock and the header line follow the frame's game; the AI
+// game controller takes the board's moves and lets the engine answer them.
+// Panes that are not built yet are placeholders that draw their names.
 
 #include "app/DescrCmdTarget.h"
 #include "app/FrameMessages.h"
@@ -14,7 +15,11 @@
 #include "platform/CmdTarget.h"
 #include "platform/MessageTarget.h"
 #include "platform/Resource.h"
+#include "app/shell/PlayDialogsWx.h"
+#include "engineplay/AIGameController.h"
 #include "engineplay/BoardPlayState.h"
+#include "engineplay/FrameLink.h"
+#include "platform/Registry.h"
 #include "views/board/ui/BmpManager.h"
 
 #include <wx/button.h>
@@ -37,15 +42,26 @@ class CBoardWnd;
 class CWinClock;
 class CGameHeaderStatic;
 
-// Until the game controller takes the board's moves, they go straight into
-// the frame's game and start the clock.
-class CFrameMoveEntry : public CBoardMoveSink {
+// The frame's game as the game controller enters moves into it: through the
+// game's editing commands with their remembered move-entry action.
+class CFrameGameHolder : public IGameMoveHolder {
 public:
-    bool OnBoardMove(const ChessMove& move) override;
+    explicit CFrameGameHolder(CDescrCmdTarget& commands) : m_commands(commands) { }
+    CGame* GetGame() const override { return m_commands.GetGame(); }
+    bool EnterMove(const ChessMove& move) override
+    {
+        return m_commands.EnterMove(move, m_commands.GetRememberedAction());
+    }
 
-    CGame* m_game = nullptr;
-    CWinClock* m_clock = nullptr;
+private:
+    CDescrCmdTarget& m_commands;
 };
+
+// The engine switch (the engine output window sends it).
+inline constexpr unsigned ID_ENGINE_SWITCH = 374;
+// "Switch off Engine" of the Edit menu.
+inline constexpr unsigned ID_SWITCH_OFF_ENGINE = 373;
+inline constexpr unsigned ID_COACH_WATCHING = 32948;
 
 // The frame's command target: the lesson lock first, then the targets the
 // frame routes to (in order), then its own handlers.
@@ -59,7 +75,9 @@ public:
 
 class CChessFrame : public wxFrame {
 public:
-    CChessFrame(CSettingsStore& settings, const CResourceChain& chain = CResourceChain::Program());
+    // `registry` names the installed engines; it outlives the frame.
+    CChessFrame(CSettingsStore& settings, const CResourceChain& chain = CResourceChain::Program(),
+                const CRegistry& registry = CRegistry::Program());
     ~CChessFrame() override;
 
     void SetLayout(int layout);
@@ -68,7 +86,9 @@ public:
     // Re-applies the current layout (size changes, activation).
     void ApplyLayout();
 
-    // Reads "ChessFrame:Layout" and "ChessFrame:LayPrev" and applies them.
+    // Reads "ChessFrame:Layout" and "ChessFrame:LayPrev" and applies them;
+    // the AI kernel loads its own keys and selects the stored engine, else
+    // the installed default one.
     void ApplySettings();
     void StoreSettings();
 
@@ -94,6 +114,10 @@ public:
     CBoardWnd* GetBoard() const { return m_board; }
     CWinClock* GetClock() const { return m_clock; }
     CGameHeaderStatic* GetHeaderLine() const { return m_headerLine; }
+    CAIGameController& GetGameController() { return *m_controller; }
+    // Switches the engine; switched off, the clock stops and the user moves
+    // both colours.
+    void SetEngineOn(bool on);
     CBmpManager& GetBmpManager() { return *m_bmpManager; }
 
     // Called once after the first paint (start-up timing).
@@ -107,6 +131,7 @@ private:
     void PlaceHeaderButton(const CLayoutResult& layout);
     void OnMessage(CMessage& message);
     void AttachViews();
+    void LoadEngineSettings();
     void ShowMoveMark(uintptr_t packedMove, COLORREF colour);
     void OnClose(wxCloseEvent& event);
     void OnSize(wxSizeEvent& event);
@@ -125,11 +150,14 @@ private:
     CBoardWnd* m_board = nullptr;
     CWinClock* m_clock = nullptr;
     CGameHeaderStatic* m_headerLine = nullptr;
+    const CRegistry& m_registry;
     CGame m_game;
-    CFrameMoveEntry m_moveEntry;
     CDescrCmdTarget m_gameCommands;
+    CFrameGameHolder m_gameHolder{m_gameCommands};
     CFrameCommandTarget m_commands;
     CMessageTarget m_messages;
+    CWxPlayDialogs m_dialogs{this};
+    std::unique_ptr<CAIGameController> m_controller;
     CActivationTimer m_activation;
     wxTimer m_timer;
     std::unique_ptr<wxTaskBarIcon> m_taskBarIcon;

@@ -121,7 +121,7 @@ TEST_F(ChessFrameTest, APlayingLessonLocksGameReplacingCommands)
 } // namespace
 
 // The frame's board, clock and header line follow its game: pointer drags on
-// the board enter moves, and the clock runs from the first one.
+// the board enter moves through the game controller.
 class ChessFramePlayTest : public ChessFrameTest { };
 
 TEST_F(ChessFramePlayTest, DragsOnTheBoardEnterMovesIntoTheFramesGameWithTheClock)
@@ -150,7 +150,8 @@ TEST_F(ChessFramePlayTest, DragsOnTheBoardEnterMovesIntoTheFramesGameWithTheCloc
     }
     CGame& game = m_frame->GetGame();
     EXPECT_EQ(game.GetCurrentPly(), 2);
-    EXPECT_TRUE(m_frame->GetClock()->IsRunning());
+    // Without an engine the user moves both colours and the clock stays.
+    EXPECT_FALSE(m_frame->GetClock()->IsRunning());
     EXPECT_EQ(m_frame->GetClock()->State().m_sideToMove, 0);
 
     // The controller's marks arrive as frame messages.

@@ -1,0 +1,29 @@
+#pragma once
+// The dialogs of games against the engine and of training, as message
+// dialogs of the main frame: the coach's remark with its "Coach is watching"
+// box, the tactics question and the session result.
+
+#include "engineplay/PlayDialogs.h"
+
+#include <wx/window.h>
+
+namespace talvorn {
+
+class CWxPlayDialogs : public IPlayDialogs {
+public:
+    explicit CWxPlayDialogs(wxWindow* parent) : m_parent(parent) { }
+
+    int ShowCoachRemark(const CMoveNode& node, bool& coachWatching) override;
+    int ShowTacticsTraining(const CTacticsDialogRequest& request, int& hintLevel) override;
+    int ShowTrainingResult(const std::wstring& text, const std::vector<CScorePart>& score) override;
+
+    // The coach's text about the user's move ("Your last move e4 is bad!").
+    static std::wstring CoachRemarkText(const CMoveNode& node);
+    // The result text followed by the score parts, one value a line.
+    static std::wstring ResultText(const std::wstring& text, const std::vector<CScorePart>& score);
+
+private:
+    wxWindow* m_parent;
+};
+
+} // namespace talvorn

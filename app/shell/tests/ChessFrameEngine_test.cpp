@@ -1,0 +1,185 @@
+#include "app/shell/ChessFrame.h"
+
+#include "TalvornResources.h"
+#include "engineplay/AIMode.h"
+#include "views/ui/BoardWnd.h"
+#include "views/ui/WinClock.h"
+#include "platform/ui/testing/GuiTest.h"
+
+#include <wx/modalhook.h>
+#include <wx/richmsgdlg.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#ifndef QUENDRA13_PATH
+#define QUENDRA13_PATH ""
+#endif
+#define QUENDRA13_W_(path) L##path
+#define QUENDRA13_W(path) QUENDRA13_W_(path)
+
+using namespace talvorn;
+using talvorn::testing::PumpUntil;
+
+namespace {
+
+constexpr int e2 = 4 * 8 + 1, e4 = 4 * 8 + 3, e7 = 4 * 8 + 6, e5 = 4 * 8 + 4;
+
+// The frame with the built engine library installed as the default engine,
+// playing at a fraction of a second a move.
+class ChessFrameEngineTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        TALVORN_REQUIRE_GUI();
+        if (std::string(QUENDRA13_PATH).empty() || !std::filesystem::exists(QUENDRA13_PATH))
+            GTEST_SKIP() << "libQuendra13.so is not built (target Quendra13): no engine to play against";
+        m_registry.LoadFromText(std::string("[HKEY_LOCAL_MACHINE\\Software\\Corvane\\Engines4]\n@=\"Quendra 13\"\n"
+                                            "[HKEY_LOCAL_MACHINE\\Software\\Corvane\\Engines4\\Quendra 13]\n@=\"") +
+                                QUENDRA13_PATH + "\"\n");
+        const std::vector<uint8_t> level = CAIMode::MoveTime(300).ToBlob();
+        m_settings.SetBlob(L"AIKernel:AIMode", level.data(), level.size());
+        m_chain.Add(&resources::Talvorn());
+        m_frame = new CChessFrame(m_settings, m_chain, m_registry);
+        m_frame->SetClientSize(240, 320);
+        m_frame->Show();
+        m_frame->ApplySettings();
+        talvorn::testing::PumpPending();
+    }
+    void TearDown() override
+    {
+        if (m_frame != nullptr) m_frame->Destroy();
+        talvorn::testing::PumpPending();
+    }
+    // A drag of the mouse from one square to another on the frame's board.
+    void Drag(int from, int to)
+    {
+        CBoardWnd& board = *m_frame->GetBoard();
+        const auto centre = [&](int square) {
+            const CPoint corner = board.Input().SquareTopLeft(square);
+            return wxPoint(corner.x + board.GetSquareSize() / 2, corner.y + board.GetSquareSize() / 2);
+        };
+        for (const auto& [type, square] :
+             {std::pair{wxEVT_LEFT_DOWN, from}, std::pair{wxEVT_MOTION, to}, std::pair{wxEVT_LEFT_UP, to}}) {
+            wxMouseEvent event(type);
+            event.SetPosition(centre(square));
+            event.m_leftDown = type != wxEVT_LEFT_UP;
+            board.GetEventHandler()->ProcessEvent(event);
+        }
+    }
+    bool PlyReached(int ply)
+    {
+        return PumpUntil([&] { return m_frame->GetGame().GetCurrentPly() >= ply; }, std::chrono::seconds(10));
+    }
+
+    CRegistry m_registry;
+    CSettingsStore m_settings;
+    CResourceChain m_chain;
+    CChessFrame* m_frame = nullptr;
+};
+
+TEST_F(ChessFrameEngineTest, TheEngineAnswersTheUsersDragInTheFramesGame)
+{
+    CAIKernel& kernel = m_frame->GetGameController().GetKernel();
+    ASSERT_TRUE(kernel.GetEngine().IsLoaded());
+    EXPECT_TRUE(kernel.IsEngineOn());
+    Drag(e2, e4);
+    ASSERT_TRUE(PlyReached(2)) << "no answer from the engine";
+    CGame& game = m_frame->GetGame();
+    EXPECT_EQ(game.GetMoveAt(0).GetMove(), ChessMove(e2, e4));
+    CPosition afterE4;
+    afterE4.SetStartPosition();
+    CMoveUndo undo;
+    afterE4.MakeMove(ChessMove(e2, e4), undo);
+    EXPECT_TRUE(afterE4.IsLegalMove(game.GetMoveAt(1).GetMove()));
+    // A game against the engine: the user has White, the engine's name is
+    // Black's, the clock runs, and the engine's side is not the user's.
+    EXPECT_EQ(game.Header().m_black, kernel.GetEngineName());
+    EXPECT_FALSE(game.Header().m_white.empty());
+    EXPECT_TRUE(m_frame->GetClock()->IsRunning());
+    EXPECT_TRUE(m_frame->GetBoard()->MayMove(0));
+    EXPECT_FALSE(m_frame->GetBoard()->MayMove(1));
+    talvorn::testing::SaveScreenshot(*m_frame, "frame-engine-answer");
+}
+
+TEST_F(ChessFrameEngineTest, AStoredEngineThatIsGoneLeavesTheInstalledDefault)
+{
+    m_settings.SetString(L"AIKernel:EngineName", L"Gone");
+    m_settings.SetString(L"AIKernel:EnginePath", L"/nonexistent/libGone.so");
+    m_frame->ApplySettings();
+    CAIKernel& kernel = m_frame->GetGameController().GetKernel();
+    ASSERT_TRUE(kernel.GetEngine().IsLoaded());
+    EXPECT_EQ(kernel.GetEngine().GetPath(), QUENDRA13_W(QUENDRA13_PATH));
+    EXPECT_TRUE(kernel.IsEngineOn());
+}
+
+TEST_F(ChessFrameEngineTest, SwitchedOffTheUserMovesBothColoursAndMoveNowLetsTheEngineMove)
+{
+    m_frame->Commands().ExecuteCommand(ID_SWITCH_OFF_ENGINE);
+    CAIKernel& kernel = m_frame->GetGameController().GetKernel();
+    EXPECT_FALSE(kernel.IsEngineOn());
+    Drag(e2, e4);
+    Drag(e7, e5);
+    CGame& game = m_frame->GetGame();
+    EXPECT_EQ(game.GetCurrentPly(), 2);
+    EXPECT_FALSE(PumpUntil([&] { return game.GetCurrentPly() > 2; }, std::chrono::milliseconds(500)));
+    EXPECT_FALSE(m_frame->GetClock()->IsRunning());
+
+    // "Move!" through the frame's command routing: the engine takes White.
+    m_frame->GetMessageTarget().PostMessage(kFrameCommandMessage, ID_MOVE_NOW);
+    ASSERT_TRUE(PlyReached(3)) << "no move from the engine";
+    EXPECT_TRUE(kernel.IsEngineOn());
+    EXPECT_EQ(game.Header().m_white, kernel.GetEngineName());
+    EXPECT_FALSE(m_frame->GetBoard()->MayMove(0));
+    EXPECT_TRUE(m_frame->GetBoard()->MayMove(1));
+}
+
+// Answers the modal dialogs with OK, clearing a message dialog's check box,
+// and keeps what they showed.
+class CDialogAnswerer : public wxModalDialogHook {
+public:
+    CDialogAnswerer() { Register(); }
+    ~CDialogAnswerer() override { Unregister(); }
+
+    int m_shown = 0;
+    wxString m_text;
+    wxString m_boxLabel;
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        ++m_shown;
+        if (auto* message = dynamic_cast<wxRichMessageDialog*>(dialog)) {
+            m_text = message->GetMessage();
+            m_boxLabel = message->GetCheckBoxText();
+            message->ShowCheckBox(m_boxLabel, false);
+        }
+        return wxID_OK;
+    }
+    void Exit(wxDialog*) override { }
+};
+
+TEST_F(ChessFrameEngineTest, AConfirmedCoachAlertTakesTheMoveBackAndMarksTheRefutation)
+{
+    CAIKernel& kernel = m_frame->GetGameController().GetKernel();
+    kernel.SetPonder(false);
+    kernel.SetCoachEnabled(true);
+    Drag(e2, e4);
+    // The alert of the search answering 1.e4, as the engine's worker posts
+    // it; the remark is answered OK with the coach's box cleared.
+    ASSERT_EQ(kernel.GetState(), CAIKernel::kThinking);
+    CDialogAnswerer answerer;
+    const ChessMove refutation(e7, e5);
+    m_frame->GetGameController().PostCoachAlert(refutation);
+    ASSERT_TRUE(PumpUntil([&] { return m_frame->GetGame().GetCurrentPly() == 0; }, std::chrono::seconds(5)));
+    EXPECT_EQ(answerer.m_shown, 1);
+    EXPECT_EQ(answerer.m_boxLabel, "Coach is watching");
+    EXPECT_TRUE(answerer.m_text.Contains("e4")) << answerer.m_text;
+    EXPECT_FALSE(kernel.GetBlunderAlert().IsEnabled());
+    const CBoardMarks& marks = m_frame->GetBoard()->Marks();
+    ASSERT_TRUE(PumpUntil([&] { return marks.m_arrowCount == 1; }));
+    EXPECT_EQ(marks.m_arrowColours[0], 0x0000FFu);
+}
+
+} // namespace
