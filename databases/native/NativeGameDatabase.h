@@ -24,6 +24,15 @@ namespace talvorn {
 // case-insensitively, else the path with the lower-case extension.
 std::wstring FindFamilyFile(const std::wstring& headerPath, const std::wstring& extension);
 
+// 0 when a stored player matches the search key: with a first name the last
+// names are equal and the key's first name starts the stored one, without
+// one the key's last name starts the stored one (bytes, case kept). Else the
+// key's order against the record, so that a tree walk can prune.
+int MatchPlayerName(const PlayerRecord& key, const PlayerRecord& record);
+// 0 when a tournament matches the search key: the key's year (when set)
+// equal, its site and title the start of the stored ones, case ignored.
+int MatchTournament(const TournamentRecord& key, const TournamentRecord& record);
+
 class CNativeGameDatabase : public CGameDatabase {
 public:
     CNativeGameDatabase();
@@ -63,6 +72,18 @@ public:
     // until EndBulkAppend (or closing) writes them.
     void BeginBulkAppend();
     void EndBulkAppend();
+
+    // Appends the games of the players matching the mask's White (white) or
+    // Black name that pass its result and rating criteria from the player's
+    // side, restricted to the sorted restriction list when it is not empty.
+    // With ignore colours the player's games on the other side pass with the
+    // result and rating criteria mirrored. The output ends sorted.
+    void SearchPlayerGames(const CHeaderSearchMask& mask, bool white, std::vector<int>& output,
+                           const std::vector<int>& restriction);
+    // Appends, sorted, the games of the tournaments matching the mask's event
+    // text, site and event year (exactly, with the exact-event flag and all
+    // three set).
+    void SearchTournamentGames(const CHeaderSearchMask& mask, std::vector<int>& output);
 
     // Moves (and, when asked, header and annotations) of a game.
     void ReadGameContent(CGame& game, int number, bool withHeader, bool withAnnotations);
