@@ -14,6 +14,7 @@
 #include "databases/native/NativeHeaderFile.h"
 #include "databases/native/SearchBooster.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -113,6 +114,8 @@ private:
     void ReleaseNames(const NativeRecord& record, const TeamPair& teams, int number, bool chains);
     void AddToCrossIndex(const NativeRecord& record, const TeamPair& teams, int number, bool append);
     TeamPair ReadTeams(int number);
+    // Appends, ascending, the numbers of the games whose record passes test.
+    void ScanGames(std::vector<int>& output, const std::function<bool(const NativeRecord&)>& test);
     bool WantsAnnotationBlock(const CGame& game) const;
     // The booster is read whatever its version, so it is kept in step
     // whatever its version too: signature n must stay game n's.

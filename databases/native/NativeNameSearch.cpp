@@ -92,6 +92,20 @@ int MatchTournament(const TournamentRecord& key, const TournamentRecord& record)
     return ComparePrefix(key.m_title, record.m_title, true);
 }
 
+void CNativeGameDatabase::ScanGames(std::vector<int>& output, const std::function<bool(const NativeRecord&)>& test)
+{
+    const int count = GetGameCount();
+    std::vector<NativeRecord> records;
+    for (int first = 0; first < count;) {
+        const int got = m_headers.ReadRecords(records, first, std::min(1024, count - first));
+        if (got == 0) break;
+        for (int i = 0; i < got; ++i) {
+            if (test(records[static_cast<size_t>(i)])) output.push_back(first + i);
+        }
+        first += got;
+    }
+}
+
 void CNativeGameDatabase::SearchPlayerGames(const CHeaderSearchMask& mask, bool white, std::vector<int>& output,
                                             const std::vector<int>& restriction)
 {
@@ -118,23 +132,19 @@ void CNativeGameDatabase::SearchPlayerGames(const CHeaderSearchMask& mask, bool 
 
     if (!HasCrossIndex()) {
         // Without the cross index (a read-only family) the records are read.
+        std::vector<bool> matching(static_cast<size_t>(m_players.GetSlotCount()), false);
+        for (const int slot : slots)
+            matching[static_cast<size_t>(slot)] = true;
         std::vector<int> found;
-        const int count = GetGameCount();
-        std::vector<NativeRecord> records;
-        for (int first = 0; first < count;) {
-            const int got = m_headers.ReadRecords(records, first, std::min(1024, count - first));
-            if (got == 0) break;
-            for (int i = 0; i < got; ++i) {
-                for (const int slot : slots) {
-                    predicate.SetPlayerSlot(slot);
-                    if (predicate.Test(records[static_cast<size_t>(i)])) {
-                        found.push_back(first + i);
-                        break;
-                    }
-                }
+        ScanGames(found, [&](const NativeRecord& record) {
+            for (const int32_t slot : {record.white, record.black}) {
+                if (slot < 0 || static_cast<size_t>(slot) >= matching.size() || !matching[static_cast<size_t>(slot)])
+                    continue;
+                predicate.SetPlayerSlot(slot);
+                if (predicate.Test(record)) return true;
             }
-            first += got;
-        }
+            return false;
+        });
         if (!restriction.empty()) {
             std::vector<int> kept;
             std::set_intersection(found.begin(), found.end(), restriction.begin(), restriction.end(),
@@ -173,19 +183,13 @@ void CNativeGameDatabase::SearchTournamentGames(const CHeaderSearchMask& mask, s
         }
     }
     if (!HasCrossIndex()) {
-        std::vector<int> found;
-        const int count = GetGameCount();
-        std::vector<NativeRecord> records;
-        for (int first = 0; first < count;) {
-            const int got = m_headers.ReadRecords(records, first, std::min(1024, count - first));
-            if (got == 0) break;
-            for (int i = 0; i < got; ++i) {
-                if (std::find(slots.begin(), slots.end(), records[static_cast<size_t>(i)].tournament) != slots.end())
-                    found.push_back(first + i);
-            }
-            first += got;
-        }
-        output.insert(output.end(), found.begin(), found.end());
+        std::vector<bool> matching(static_cast<size_t>(m_tournaments.GetSlotCount()), false);
+        for (const int slot : slots)
+            matching[static_cast<size_t>(slot)] = true;
+        ScanGames(output, [&matching](const NativeRecord& record) {
+            return record.tournament >= 0 && static_cast<size_t>(record.tournament) < matching.size() &&
+                matching[static_cast<size_t>(record.tournament)];
+        });
         return;
     }
     CCrossIndex::CollectCrossIndexGames(slots, kCrossTournaments, output, m_crossSlots, m_crossChains, nullptr, nullptr,
