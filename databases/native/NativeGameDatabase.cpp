@@ -77,6 +77,11 @@ void CNativeGameDatabase::CloseAll()
     m_tournaments.Close();
     m_players.Close();
     m_annotations.Close();
+    try {
+        m_gameData.DeferHeader(false);
+    } catch (const CFileException&) {
+        // closing goes on: the header's length fields stay as last written
+    }
     m_gameData.Close();
     m_teamIndex.Close();
     m_headers.Close();
@@ -131,10 +136,12 @@ void CNativeGameDatabase::BeginBulkAppend()
 {
     for (CStreamFileBase* file : MirroredFiles())
         file->SetWriteBack(true);
+    m_gameData.DeferHeader(true);
 }
 
 void CNativeGameDatabase::EndBulkAppend()
 {
+    m_gameData.DeferHeader(false);
     for (CStreamFileBase* file : MirroredFiles())
         file->SetWriteBack(false);
 }
