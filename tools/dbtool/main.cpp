@@ -105,7 +105,8 @@ int Import(const std::string& source, const std::string& target)
     if (IsPgn(source)) {
         // The file is read as pieces of whole games; a round of pieces is
         // parsed on worker threads while the previous round is appended in
-        // file order, so memory holds two rounds at most.
+        // file order; the round appended before that is freed on the
+        // workers too, so memory holds three rounds at most.
         struct Parsed {
             std::string bytes;
             std::vector<CGame> games;
@@ -142,13 +143,18 @@ int Import(const std::string& source, const std::string& target)
                     ++games;
                 }
             }
-            round.clear();
         };
         std::vector<Parsed> ready;
+        std::vector<Parsed> spent;
         for (std::vector<Parsed> round = readRound(); !round.empty(); round = readRound()) {
             std::vector<std::thread> threads;
-            for (Parsed& piece : round)
-                threads.emplace_back(parse, std::ref(piece));
+            for (size_t i = 0; i < round.size(); ++i) {
+                Parsed* done = i < spent.size() ? &spent[i] : nullptr;
+                threads.emplace_back([&parse, &piece = round[i], done] {
+                    if (done != nullptr) done->games.clear();
+                    parse(piece);
+                });
+            }
             try {
                 append(ready);
             } catch (...) {
@@ -158,6 +164,7 @@ int Import(const std::string& source, const std::string& target)
             }
             for (std::thread& thread : threads)
                 thread.join();
+            spent = std::move(ready);
             ready = std::move(round);
         }
         append(ready);
