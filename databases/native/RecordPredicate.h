@@ -76,8 +76,9 @@ private:
     int m_mode;
 };
 
-// A game of one player: exactly one side is the player's slot, and the
-// children of that side pass.
+// A game of one player: a side is the player's slot and the children of
+// that side pass. A game of the player against the same name (such as an
+// unknown "NN" on both sides) passes when either side's children do.
 class CPlayerColourPredicate : public CFunctorBase {
 public:
     explicit CPlayerColourPredicate(bool white) : m_white(white) { }
@@ -88,7 +89,8 @@ public:
     {
         const bool asWhite = record.white == m_slot;
         const bool asBlack = record.black == m_slot;
-        if (asWhite == asBlack) return false;
+        if (asWhite && asBlack) return m_searched.Test(record) || m_other.Test(record);
+        if (!asWhite && !asBlack) return false;
         return (asWhite == m_white ? m_searched : m_other).Test(record);
     }
 

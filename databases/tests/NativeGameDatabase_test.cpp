@@ -325,6 +325,7 @@ TEST(NativeGameDatabase, NamedPlayerAndTournamentSearches)
         {L"Anand, Viswanathan", L"Carlsen, Magnus", kResultBlackWins, 2780, 2850, L"World Ch", L"Chennai", 2013},
         {L"Carlsen, Magnus", L"Caruana, Fabiano", kResultDraw, 2850, 2800, L"Tata Steel", L"Wijk aan Zee", 2014},
         {L"Carlsbad, Xaver", L"Anand, Viswanathan", kResultBlackWins, 0, 2700, L"Open Tata Steel", L"Wijk", 2013},
+        {L"NN", L"NN", kResultBlackWins, 0, 0, L"Blitz", L"Online", 2020},
     };
     {
         CNativeGameDatabase database;
@@ -371,7 +372,17 @@ TEST(NativeGameDatabase, NamedPlayerAndTournamentSearches)
         {"first-name prefix", [](CHeaderSearchMask& m) { m.m_white = L"Carlsen, M"; }, true, {}, {0, 2}},
         {"other first name", [](CHeaderSearchMask& m) { m.m_white = L"Carlsen, N"; }, true, {}, {}},
         {"last name is whole with a first name", [](CHeaderSearchMask& m) { m.m_white = L"Carl, M"; }, true, {}, {}},
-        {"blanks match every player", [](CHeaderSearchMask& m) { m.m_white = L"   "; }, true, {}, {0, 1, 2, 3}},
+        {"blanks match every player", [](CHeaderSearchMask& m) { m.m_white = L"   "; }, true, {}, {0, 1, 2, 3, 4}},
+        {"the same name on both sides", [](CHeaderSearchMask& m) { m.m_white = L"NN"; }, true, {}, {4}},
+        {"the same name on both sides, won from either",
+         [](CHeaderSearchMask& m) {
+             m.m_white = L"NN";
+             m.m_ignoreColours = true;
+             m.m_results = kMaskWhiteWins;
+         },
+         true,
+         {},
+         {4}},
         {"Black name", [](CHeaderSearchMask& m) { m.m_black = L"Anand"; }, false, {}, {0, 3}},
         {"both ratings, an unrated side fails",
          [](CHeaderSearchMask& m) {
