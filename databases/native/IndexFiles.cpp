@@ -190,7 +190,9 @@ void CTeamIndexFile::Extend(int newCount)
     if (newCount <= m_count) return;
     CFile& stream = Stream();
     const uint64_t start = kHeaderSize + kRecordSize * static_cast<uint64_t>(m_count);
-    stream.SetLength(start);
+    // Cuts bytes past the last record (a damaged tail); appends find none,
+    // and sparing the call spares a write-back flush and a truncation.
+    if (stream.GetLength() != start) stream.SetLength(start);
     const std::vector<uint8_t> none(static_cast<size_t>(newCount - m_count) * kRecordSize, 0xFF);
     stream.Seek(static_cast<int64_t>(start), SeekFrom::Begin);
     stream.Write(none.data(), none.size());

@@ -111,10 +111,7 @@ void CNativeGameDatabase::Compact(std::vector<int>& removedNumbers, CProgressSin
         for (size_t i = 0; i < records.size(); ++i) {
             NativeRecord record = records[i];
             if (progress != nullptr && i % 16 == 0) progress->SetPos(static_cast<int64_t>(i));
-            if (record.IsDeleted()) {
-                ReleaseNames(record, teams[i], static_cast<int>(i), false);
-                continue;
-            }
+            if (record.IsDeleted()) continue;
             if (record.gameDataOffset != 0) {
                 std::vector<uint8_t> bytes = ReadBytes(m_gameData.Stream(), record.gameDataOffset, dataSlots[i]);
                 if (record.IsGame() && bytes.size() >= 4) // the record without its slack
@@ -167,6 +164,10 @@ void CNativeGameDatabase::Compact(std::vector<int>& removedNumbers, CProgressSin
                                 WideToUtf8(NativePath(replacement.target)));
     }
     OpenFiles(false, false);
+    // The name counts drop only once the compacted files stand: a failure
+    // before leaves every file as it was. The chains come from the rebuild.
+    for (const int number : removedNumbers)
+        ReleaseNames(records[static_cast<size_t>(number)], teams[static_cast<size_t>(number)], number, false);
     if (progress != nullptr) {
         std::unique_ptr<CProgressSink> section = progress->CreateSection(1);
         RebuildCrossIndex(section.get());

@@ -54,6 +54,13 @@ void CNativeDataFile::WriteHeader()
     stream.Write(m_header, sizeof m_header);
 }
 
+void CNativeDataFile::DeferHeader(bool on)
+{
+    if (!on && m_headerStale && IsOpen()) WriteHeader();
+    if (!on) m_headerStale = false;
+    m_deferHeader = on;
+}
+
 bool CNativeDataFile::ReadGameData(CGame& game, uint64_t offset, int64_t slotLength)
 {
     CFile& stream = Stream();
@@ -128,7 +135,10 @@ uint32_t CNativeDataFile::WriteGameData(const CGame& game, uint64_t offset, uint
     CFile& stream = Stream();
     stream.Seek(static_cast<int64_t>(offset), SeekFrom::Begin);
     stream.Write(record.data(), record.size());
-    WriteHeader();
+    if (m_deferHeader)
+        m_headerStale = true;
+    else
+        WriteHeader();
     return slot;
 }
 

@@ -28,6 +28,10 @@ public:
     void ReadHeader();
     // Sets the stored file length to the file's length and writes the header.
     void WriteHeader();
+    // While deferred, game data writes leave the file header's length fields
+    // stale; switching it off writes them (bulk appends spare a seek and a
+    // write per game).
+    void DeferHeader(bool on);
     uint64_t GetLength() { return Stream().GetLength(); }
 
     // Reads the game at offset into game (header untouched), the record
@@ -52,6 +56,8 @@ public:
 
 private:
     uint8_t m_header[kNativeDataHeaderSize] = {};
+    bool m_deferHeader = false;
+    bool m_headerStale = false;
 };
 
 } // namespace talvorn

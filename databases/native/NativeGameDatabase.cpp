@@ -12,6 +12,7 @@
 #include "platform/Utf8.h"
 
 #include <algorithm>
+#include <ctime>
 #include <filesystem>
 
 namespace talvorn {
@@ -76,6 +77,11 @@ void CNativeGameDatabase::CloseAll()
     m_tournaments.Close();
     m_players.Close();
     m_annotations.Close();
+    try {
+        m_gameData.DeferHeader(false);
+    } catch (const CFileException&) {
+        // closing goes on: the header's length fields stay as last written
+    }
     m_gameData.Close();
     m_teamIndex.Close();
     m_headers.Close();
@@ -130,10 +136,12 @@ void CNativeGameDatabase::BeginBulkAppend()
 {
     for (CStreamFileBase* file : MirroredFiles())
         file->SetWriteBack(true);
+    m_gameData.DeferHeader(true);
 }
 
 void CNativeGameDatabase::EndBulkAppend()
 {
+    m_gameData.DeferHeader(false);
     for (CStreamFileBase* file : MirroredFiles())
         file->SetWriteBack(false);
 }
@@ -479,7 +487,18 @@ std::unique_ptr<CGameIndexList> CNativeGameDatabase::FindText(const CHeaderSearc
 
 int64_t CNativeGameDatabase::GetModificationTime()
 {
-    int64_t latest = 0;
+    // Never earlier than the format's own epoch, 29 March 1982 01:01:01 local
+    // time: callers compare the result against times they stored themselves.
+    std::tm epoch{};
+    epoch.tm_year = 1982 - 1900;
+    epoch.tm_mon = 2;
+    epoch.tm_mday = 29;
+    epoch.tm_hour = 1;
+    epoch.tm_min = 1;
+    epoch.tm_sec = 1;
+    epoch.tm_isdst = -1;
+    int64_t latest = static_cast<int64_t>(std::mktime(&epoch));
+    if (latest == -1) throw CInvalidArgException(L"the database epoch has no local time");
     for (const CFileBase* file : std::initializer_list<const CFileBase*>{
              &m_headers, &m_teamIndex, &m_gameData, &m_annotations, &m_players, &m_tournaments, &m_teams, &m_sources,
              &m_annotators, &m_crossSlots, &m_crossChains, &m_booster, &m_gameIndex}) {

@@ -14,6 +14,7 @@
 #include "databases/native/NativeHeaderFile.h"
 #include "databases/native/SearchBooster.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +24,15 @@ namespace talvorn {
 // The path of a family member: an existing sibling whose extension matches
 // case-insensitively, else the path with the lower-case extension.
 std::wstring FindFamilyFile(const std::wstring& headerPath, const std::wstring& extension);
+
+// 0 when a stored player matches the search key: with a first name the last
+// names are equal and the key's first name starts the stored one, without
+// one the key's last name starts the stored one (bytes, case kept). Else the
+// key's order against the record, so that a tree walk can prune.
+int MatchPlayerName(const PlayerRecord& key, const PlayerRecord& record);
+// 0 when a tournament matches the search key: the key's year (when set)
+// equal, its site and title the start of the stored ones, case ignored.
+int MatchTournament(const TournamentRecord& key, const TournamentRecord& record);
 
 class CNativeGameDatabase : public CGameDatabase {
 public:
@@ -64,6 +74,18 @@ public:
     void BeginBulkAppend();
     void EndBulkAppend();
 
+    // Appends the games of the players matching the mask's White (white) or
+    // Black name that pass its result and rating criteria from the player's
+    // side, restricted to the sorted restriction list when it is not empty.
+    // With ignore colours the player's games on the other side pass with the
+    // result and rating criteria mirrored. The output ends sorted.
+    void SearchPlayerGames(const CHeaderSearchMask& mask, bool white, std::vector<int>& output,
+                           const std::vector<int>& restriction);
+    // Appends, sorted, the games of the tournaments matching the mask's event
+    // text, site and event year (exactly, with the exact-event flag and all
+    // three set).
+    void SearchTournamentGames(const CHeaderSearchMask& mask, std::vector<int>& output);
+
     // Moves (and, when asked, header and annotations) of a game.
     void ReadGameContent(CGame& game, int number, bool withHeader, bool withAnnotations);
     void DecodeRecord(const NativeRecord& record, const TeamPair& teams, CGameHeader& header);
@@ -92,6 +114,8 @@ private:
     void ReleaseNames(const NativeRecord& record, const TeamPair& teams, int number, bool chains);
     void AddToCrossIndex(const NativeRecord& record, const TeamPair& teams, int number, bool append);
     TeamPair ReadTeams(int number);
+    // Appends, ascending, the numbers of the games whose record passes test.
+    void ScanGames(std::vector<int>& output, const std::function<bool(const NativeRecord&)>& test);
     bool WantsAnnotationBlock(const CGame& game) const;
     // The booster is read whatever its version, so it is kept in step
     // whatever its version too: signature n must stay game n's.

@@ -188,6 +188,26 @@ std::unique_ptr<CGameIndexList> CNativeGameDatabase::Search(const CHeaderSearchM
         }
         found->Add(number);
     };
+    if (HasCrossIndex() && (!mask.m_white.empty() || !mask.m_black.empty())) {
+        // The players' games come from the cross index, the longer name
+        // first unless colours are ignored; the mask's rule then checks
+        // every candidate.
+        const bool whiteFirst = mask.m_ignoreColours || mask.m_black.empty() ||
+            (!mask.m_white.empty() && mask.m_white.size() >= mask.m_black.size());
+        std::vector<int> listed;
+        for (const bool white : {whiteFirst, !whiteFirst}) {
+            if ((white ? mask.m_white : mask.m_black).empty()) continue;
+            if (white != whiteFirst && listed.empty()) break;
+            std::vector<int> games;
+            SearchPlayerGames(mask, white, games, listed);
+            listed.swap(games);
+            if (listed.empty()) break;
+        }
+        for (const int number : listed) {
+            if (number >= 0 && number < count) consider(m_headers.ReadRecord(number), number);
+        }
+        return found;
+    }
     std::vector<int> names;
     int kind = 0;
     if (HasCrossIndex() && predicate.GetIndexedNames(names, kind)) {

@@ -11,9 +11,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <map>
 #include <random>
 
 #include <unistd.h>
@@ -222,6 +226,251 @@ TEST(NativeGameDatabase, ReadOnlyOpenWritesNothing)
     CHeaderSearchMask mask;
     mask.m_white = L"a";
     EXPECT_EQ(database.Search(mask)->GetCount(), 1);
+}
+
+TEST(NativeGameDatabase, ModificationTimeIsTheLatestFileNeverBeforeTheEpoch)
+{
+    TempFolder folder;
+    CNativeGameDatabase database;
+    database.Open(folder.File("time.krh"), true, false);
+    database.AppendGame(PlainGame(L"A, B", L"C, D", kResultDraw, {"e2e4"}));
+    const auto setTime = [](const std::filesystem::path& file, std::time_t when) {
+        const auto since = std::chrono::system_clock::from_time_t(when) - std::chrono::system_clock::now();
+        std::filesystem::last_write_time(file, std::filesystem::file_time_type::clock::now() + since);
+    };
+    std::tm epochParts{};
+    epochParts.tm_year = 82;
+    epochParts.tm_mon = 2;
+    epochParts.tm_mday = 29;
+    epochParts.tm_hour = 1;
+    epochParts.tm_min = 1;
+    epochParts.tm_sec = 1;
+    epochParts.tm_isdst = -1;
+    const std::time_t epoch = std::mktime(&epochParts);
+    const std::filesystem::path base = std::filesystem::path(folder.File("time.krh")).parent_path();
+    for (const auto& entry : std::filesystem::directory_iterator(base))
+        setTime(entry.path(), 86400 * 365); // 1971, before the epoch
+    EXPECT_EQ(database.GetModificationTime(), epoch);
+
+    setTime(folder.File("time.kra"), epoch - 1);
+    EXPECT_EQ(database.GetModificationTime(), epoch);
+    setTime(folder.File("time.krt"), epoch + 1);
+    setTime(folder.File("time.cib"), 1000000000);
+    EXPECT_EQ(database.GetModificationTime(), 1000000000);
+}
+
+TEST(NativeGameDatabase, FailedCompactionKeepsTheNameCounts)
+{
+    TempFolder folder;
+    const std::wstring path = folder.File("c.krh");
+    {
+        CNativeGameDatabase database;
+        database.Open(path, true, false);
+        CSearchBoosterFile booster;
+        booster.Open(folder.File("c.krb"), true, false);
+    }
+    CNativeGameDatabase database;
+    database.Open(path, false, false);
+    ASSERT_NE(database.Booster(), nullptr);
+    database.AppendGame(PlainGame(L"Able, Ann", L"Baker, Bo", kResultDraw, {"e2e4"}));
+    database.AppendGame(PlainGame(L"Able, Ann", L"Cole, Cy", kResultDraw, {"d2d4"}));
+    database.AppendGame(PlainGame(L"Dunn, Di", L"Baker, Bo", kResultDraw, {"c2c4"}));
+    database.DeleteGame(1);
+    const auto playerGames = [&database] {
+        std::map<std::wstring, int> games;
+        CPlayerFile& players = database.PlayerFile();
+        for (int slot = 0; slot < players.GetSlotCount(); ++slot) {
+            const PlayerRecord player = players.ReadRecordAt(slot);
+            games[player.FormatName()] = static_cast<int>(player.m_games);
+        }
+        return games;
+    };
+    const std::map<std::wstring, int> before = playerGames();
+    EXPECT_EQ(before.at(L"Cole, Cy"), 1);
+
+    // The booster's compacted copy can't be written: the compaction fails
+    // after every other file was compacted beside the old ones.
+    const std::filesystem::path blocker = std::filesystem::path(folder.File("c.krb.compacting")) / "x";
+    std::filesystem::create_directories(blocker);
+    std::vector<int> removed;
+    EXPECT_ANY_THROW(database.Compact(removed, nullptr));
+    EXPECT_EQ(playerGames(), before);
+    EXPECT_EQ(database.GetGameCount(), 3);
+
+    std::filesystem::remove_all(blocker.parent_path());
+    database.Compact(removed, nullptr);
+    EXPECT_EQ(removed, std::vector<int>{1});
+    const std::map<std::wstring, int> after = playerGames();
+    EXPECT_EQ(after.at(L"Able, Ann"), 1);
+    EXPECT_EQ(after.at(L"Baker, Bo"), 2);
+    EXPECT_EQ(after.at(L"Cole, Cy"), 0);
+}
+
+TEST(NativeGameDatabase, NamedPlayerAndTournamentSearches)
+{
+    TempFolder folder;
+    const std::wstring path = folder.File("n.krh");
+    struct Stored {
+        const wchar_t* white;
+        const wchar_t* black;
+        int result;
+        int whiteElo;
+        int blackElo;
+        const wchar_t* event;
+        const wchar_t* site;
+        int year;
+    };
+    const Stored stored[] = {
+        {L"Carlsen, Magnus", L"Anand, Viswanathan", kResultWhiteWins, 2850, 2780, L"Tata Steel", L"Wijk aan Zee", 2013},
+        {L"Anand, Viswanathan", L"Carlsen, Magnus", kResultBlackWins, 2780, 2850, L"World Ch", L"Chennai", 2013},
+        {L"Carlsen, Magnus", L"Caruana, Fabiano", kResultDraw, 2850, 2800, L"Tata Steel", L"Wijk aan Zee", 2014},
+        {L"Carlsbad, Xaver", L"Anand, Viswanathan", kResultBlackWins, 0, 2700, L"Open Tata Steel", L"Wijk", 2013},
+        {L"NN", L"NN", kResultBlackWins, 0, 0, L"Blitz", L"Online", 2020},
+    };
+    {
+        CNativeGameDatabase database;
+        database.Open(path, true, false);
+        for (const Stored& s : stored) {
+            CGame game = PlainGame(s.white, s.black, s.result, {"e2e4"});
+            CGameHeader header = game.Header();
+            header.m_whiteElo = s.whiteElo;
+            header.m_blackElo = s.blackElo;
+            header.m_event.m_name = s.event;
+            header.m_event.m_site = s.site;
+            header.m_date = CDateRecord(s.year, 1, 1);
+            game.SetHeader(header);
+            database.AppendGame(game);
+        }
+    }
+    struct PlayerCase {
+        const char* name;
+        std::function<void(CHeaderSearchMask&)> set;
+        bool white;
+        std::vector<int> restriction;
+        std::vector<int> expected;
+    };
+    const PlayerCase players[] = {
+        {"White only, colours kept", [](CHeaderSearchMask& m) { m.m_white = L"Carlsen"; }, true, {}, {0, 2}},
+        {"colours ignored",
+         [](CHeaderSearchMask& m) {
+             m.m_white = L"Carlsen";
+             m.m_ignoreColours = true;
+         },
+         true,
+         {},
+         {0, 1, 2}},
+        {"won from the player's side",
+         [](CHeaderSearchMask& m) {
+             m.m_white = L"Carlsen";
+             m.m_ignoreColours = true;
+             m.m_results = kMaskWhiteWins;
+         },
+         true,
+         {},
+         {0, 1}},
+        {"lower-case prefix of the last name", [](CHeaderSearchMask& m) { m.m_white = L"carls"; }, true, {}, {0, 2, 3}},
+        {"first-name prefix", [](CHeaderSearchMask& m) { m.m_white = L"Carlsen, M"; }, true, {}, {0, 2}},
+        {"other first name", [](CHeaderSearchMask& m) { m.m_white = L"Carlsen, N"; }, true, {}, {}},
+        {"last name is whole with a first name", [](CHeaderSearchMask& m) { m.m_white = L"Carl, M"; }, true, {}, {}},
+        {"blanks match every player", [](CHeaderSearchMask& m) { m.m_white = L"   "; }, true, {}, {0, 1, 2, 3, 4}},
+        {"the same name on both sides", [](CHeaderSearchMask& m) { m.m_white = L"NN"; }, true, {}, {4}},
+        {"the same name on both sides, won from either",
+         [](CHeaderSearchMask& m) {
+             m.m_white = L"NN";
+             m.m_ignoreColours = true;
+             m.m_results = kMaskWhiteWins;
+         },
+         true,
+         {},
+         {4}},
+        {"Black name", [](CHeaderSearchMask& m) { m.m_black = L"Anand"; }, false, {}, {0, 3}},
+        {"both ratings, an unrated side fails",
+         [](CHeaderSearchMask& m) {
+             m.m_black = L"Anand";
+             m.m_ratingMin = 2690;
+         },
+         false,
+         {},
+         {0}},
+        {"player's rating mirrored",
+         [](CHeaderSearchMask& m) {
+             m.m_white = L"Carlsen";
+             m.m_ignoreColours = true;
+             m.m_ratingMin = 2840;
+             m.m_ratingMode = kRatingWhite;
+         },
+         true,
+         {},
+         {0, 1, 2}},
+        {"restricted",
+         [](CHeaderSearchMask& m) {
+             m.m_white = L"Carlsen";
+             m.m_ignoreColours = true;
+         },
+         true,
+         {1, 2, 3},
+         {1, 2}},
+    };
+    struct TournamentCase {
+        const char* name;
+        std::function<void(CHeaderSearchMask&)> set;
+        std::vector<int> expected;
+    };
+    const TournamentCase tournaments[] = {
+        {"title start", [](CHeaderSearchMask& m) { m.SetEvent(L"Tata"); }, {0, 2}},
+        {"case ignored, with site",
+         [](CHeaderSearchMask& m) {
+             m.SetEvent(L"tata steel");
+             m.m_site = L"WIJK";
+         },
+         {0, 2}},
+        {"text inside the title", [](CHeaderSearchMask& m) { m.SetEvent(L"Steel"); }, {}},
+        {"event year only", [](CHeaderSearchMask& m) { m.m_eventDate = 2013; }, {0, 1, 3}},
+        {"exact event",
+         [](CHeaderSearchMask& m) {
+             m.SetEvent(L"Tata Steel");
+             m.m_site = L"Wijk aan Zee";
+             m.m_eventDate = 2014;
+             m.m_exactEvent = true;
+         },
+         {2}},
+        {"exact event is not a prefix",
+         [](CHeaderSearchMask& m) {
+             m.SetEvent(L"Tata");
+             m.m_site = L"Wijk aan Zee";
+             m.m_eventDate = 2014;
+             m.m_exactEvent = true;
+         },
+         {}},
+    };
+    const auto check = [&](bool readOnly) {
+        CNativeGameDatabase database;
+        database.Open(path, false, readOnly);
+        for (const PlayerCase& c : players) {
+            SCOPED_TRACE(c.name);
+            CHeaderSearchMask mask;
+            c.set(mask);
+            std::vector<int> found;
+            database.SearchPlayerGames(mask, c.white, found, c.restriction);
+            EXPECT_EQ(found, c.expected);
+        }
+        for (const TournamentCase& c : tournaments) {
+            SCOPED_TRACE(c.name);
+            CHeaderSearchMask mask;
+            c.set(mask);
+            std::vector<int> found;
+            database.SearchTournamentGames(mask, found);
+            EXPECT_EQ(found, c.expected);
+        }
+    };
+    {
+        SCOPED_TRACE("through the cross index");
+        check(false);
+    }
+    for (const char* name : {"n.cit", "n.cib"})
+        std::filesystem::remove(std::filesystem::path(folder.File(name)));
+    SCOPED_TRACE("reading the records");
+    check(true);
 }
 
 TEST(NativeGameDatabase, SearchAgreesWithTheHeaderRule)

@@ -12,6 +12,7 @@
 #include "databases/FileFormats.h"
 #include "databases/HeaderSearchMask.h"
 #include "databases/native/NativeGameDatabase.h"
+#include "databases/pgn/PgnFilePieces.h"
 #include "platform/Exception.h"
 #include "platform/Utf8.h"
 
@@ -20,6 +21,7 @@
 #include <cstring>
 #include <thread>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -83,13 +85,6 @@ std::unique_ptr<CGameDatabase> OpenDatabase(const std::string& path, bool create
     return database;
 }
 
-std::string ReadWholeFile(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    if (!file) throw CFileException(CFileException::fileNotFound, 0, Utf8ToWide(path));
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
 CGame GameFromParts(PgnGameParts& parts)
 {
     CGame game(parts.start);
@@ -108,53 +103,71 @@ int Import(const std::string& source, const std::string& target)
     int games = 0;
     int errors = 0;
     if (IsPgn(source)) {
-        const std::string bytes = ReadWholeFile(source);
-        // Pieces of whole games are parsed on worker threads, a round of
-        // pieces at a time; the games are appended in file order.
+        // The file is read as pieces of whole games; a round of pieces is
+        // parsed on worker threads while the previous round is appended in
+        // file order; the round appended before that is freed on the
+        // workers too, so memory holds three rounds at most.
         struct Parsed {
+            std::string bytes;
             std::vector<CGame> games;
             int errors = 0;
         };
         const size_t workers = std::max(1u, std::min(4u, std::thread::hardware_concurrency()));
-        constexpr size_t kPiece = 1 << 16;
-        size_t start = 0;
-        while (start < bytes.size()) {
-            std::vector<std::string_view> pieces;
-            while (pieces.size() < workers && start < bytes.size()) {
-                size_t end = bytes.size();
-                if (start + kPiece < bytes.size()) {
-                    const size_t boundary = bytes.find("\n\n[", start + kPiece);
-                    end = boundary == std::string::npos ? bytes.size() : boundary + 2;
+        CPgnFilePieces pieces(Utf8ToWide(source));
+        const auto readRound = [&pieces, workers] {
+            std::vector<Parsed> round(workers);
+            size_t used = 0;
+            while (used < workers && pieces.Next(round[used].bytes))
+                ++used;
+            round.resize(used);
+            return round;
+        };
+        const auto parse = [](Parsed& piece) {
+            ReadPgnFileGameTrees(piece.bytes, [&piece](PgnStreamGame&& streamed) {
+                if (streamed.rejected) {
+                    ++piece.errors;
+                    return;
                 }
-                pieces.emplace_back(bytes.data() + start, end - start);
-                start = end;
-            }
-            std::vector<Parsed> parsed(pieces.size());
-            std::vector<std::thread> threads;
-            for (size_t i = 0; i < pieces.size(); ++i) {
-                threads.emplace_back([&parsed, &pieces, i] {
-                    ReadPgnFileGameTrees(pieces[i], [&](PgnStreamGame&& streamed) {
-                        if (streamed.rejected) {
-                            ++parsed[i].errors;
-                            return;
-                        }
-                        PgnGameParts parts;
-                        BuildPgnGame(streamed.tree, parts);
-                        if (streamed.cutShort || parts.unresolvedMoves != 0) ++parsed[i].errors;
-                        parsed[i].games.push_back(GameFromParts(parts));
-                    });
-                });
-            }
-            for (std::thread& thread : threads)
-                thread.join();
-            for (Parsed& piece : parsed) {
+                PgnGameParts parts;
+                BuildPgnGame(streamed.tree, parts);
+                if (streamed.cutShort || parts.unresolvedMoves != 0) ++piece.errors;
+                piece.games.push_back(GameFromParts(parts));
+            });
+            piece.bytes = std::string();
+        };
+        const auto append = [&](std::vector<Parsed>& round) {
+            for (Parsed& piece : round) {
                 errors += piece.errors;
                 for (const CGame& game : piece.games) {
                     destination->AppendGame(game);
                     ++games;
                 }
             }
+        };
+        std::vector<Parsed> ready;
+        std::vector<Parsed> spent;
+        for (std::vector<Parsed> round = readRound(); !round.empty(); round = readRound()) {
+            std::vector<std::thread> threads;
+            for (size_t i = 0; i < round.size(); ++i) {
+                Parsed* done = i < spent.size() ? &spent[i] : nullptr;
+                threads.emplace_back([&parse, &piece = round[i], done] {
+                    if (done != nullptr) done->games.clear();
+                    parse(piece);
+                });
+            }
+            try {
+                append(ready);
+            } catch (...) {
+                for (std::thread& thread : threads)
+                    thread.join();
+                throw;
+            }
+            for (std::thread& thread : threads)
+                thread.join();
+            spent = std::move(ready);
+            ready = std::move(round);
         }
+        append(ready);
     } else {
         auto origin = OpenDatabase(source, false, true);
         for (int i = 0; i < origin->GetGameCount(); ++i) {

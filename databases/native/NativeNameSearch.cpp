@@ -1,0 +1,199 @@
+#include "databases/native/NativeGameDatabase.h"
+
+#include "core/util/TextUtilities.h"
+#include "databases/HeaderSearchMask.h"
+#include "databases/native/RecordPredicate.h"
+
+#include <algorithm>
+#include <cctype>
+#include <iterator>
+
+namespace talvorn {
+
+namespace {
+
+int MirroredResultBits(int bits)
+{
+    return (bits & kMaskDraw) | ((bits & kMaskWhiteWins) != 0 ? kMaskBlackWins : 0) |
+        ((bits & kMaskBlackWins) != 0 ? kMaskWhiteWins : 0);
+}
+
+int SwappedRatingMode(int mode)
+{
+    return mode == kRatingWhite ? kRatingBlack : mode == kRatingBlack ? kRatingWhite : mode;
+}
+
+// Compares the key's bytes with as many leading bytes of the stored text.
+int ComparePrefix(const std::string& key, const std::string& stored, bool ignoreCase)
+{
+    for (size_t i = 0; i < key.size(); ++i) {
+        if (i >= stored.size()) return 1;
+        int a = static_cast<unsigned char>(key[i]);
+        int b = static_cast<unsigned char>(stored[i]);
+        if (ignoreCase) {
+            a = std::tolower(a);
+            b = std::tolower(b);
+        }
+        if (a != b) return a < b ? -1 : 1;
+    }
+    return 0;
+}
+
+// The slots of a name tree whose record compares 0 with the key, node before
+// subtrees; only subtrees that can hold such records are visited. The depth
+// bound stops a damaged file's link cycles (a balanced tree of 2^31 records
+// is not 64 deep).
+template <class File, class Record, class Compare>
+void CollectSlots(File& file, const Record& key, const Compare& compare, int32_t slot, std::vector<int>& slots,
+                  int depth = 0)
+{
+    if (slot < 0 || slot >= file.GetSlotCount() || depth > 96) return;
+    TreeNode node;
+    file.ReadNode(slot, node);
+    const int order = compare(key, Record::Decode(node.data));
+    if (order == 0) slots.push_back(slot);
+    if (order <= 0) CollectSlots(file, key, compare, node.left, slots, depth + 1);
+    if (order >= 0) CollectSlots(file, key, compare, node.right, slots, depth + 1);
+}
+
+} // namespace
+
+bool CEloPredicate::InRange(int rating) const
+{
+    if (m_minimum != 0 && (rating < m_minimum || rating == 0)) return false;
+    return !(m_maximum != 0 && (rating > m_maximum || rating == 0));
+}
+
+bool CEloPredicate::Test(const NativeRecord& record)
+{
+    switch (m_mode) {
+    case kRatingEither: return InRange(record.whiteElo) || InRange(record.blackElo);
+    case kRatingWhite: return InRange(record.whiteElo);
+    case kRatingBlack: return InRange(record.blackElo);
+    default: return InRange(record.whiteElo) && InRange(record.blackElo);
+    }
+}
+
+int MatchPlayerName(const PlayerRecord& key, const PlayerRecord& record)
+{
+    if (key.m_first.empty()) return ComparePrefix(key.m_last, record.m_last, false);
+    const int last = key.m_last.compare(record.m_last);
+    if (last != 0) return last < 0 ? -1 : 1;
+    return ComparePrefix(key.m_first, record.m_first, false);
+}
+
+int MatchTournament(const TournamentRecord& key, const TournamentRecord& record)
+{
+    if (key.GetYear() != 0 && key.GetYear() != record.GetYear()) return key.GetYear() < record.GetYear() ? -1 : 1;
+    if (!key.m_site.empty()) {
+        const int site = ComparePrefix(key.m_site, record.m_site, true);
+        if (site != 0) return site;
+    }
+    return ComparePrefix(key.m_title, record.m_title, true);
+}
+
+void CNativeGameDatabase::ScanGames(std::vector<int>& output, const std::function<bool(const NativeRecord&)>& test)
+{
+    const int count = GetGameCount();
+    std::vector<NativeRecord> records;
+    for (int first = 0; first < count;) {
+        const int got = m_headers.ReadRecords(records, first, std::min(1024, count - first));
+        if (got == 0) break;
+        for (int i = 0; i < got; ++i) {
+            if (test(records[static_cast<size_t>(i)])) output.push_back(first + i);
+        }
+        first += got;
+    }
+}
+
+void CNativeGameDatabase::SearchPlayerGames(const CHeaderSearchMask& mask, bool white, std::vector<int>& output,
+                                            const std::vector<int>& restriction)
+{
+    PlayerRecord key;
+    key.SetFromName(white ? mask.m_white : mask.m_black);
+    std::vector<int> slots;
+    CollectSlots(m_players, key, MatchPlayerName, m_players.GetRoot(), slots);
+
+    CPlayerColourPredicate predicate(white);
+    const bool rating = mask.m_ratingMin != 0 || mask.m_ratingMax != 0;
+    if (mask.IsResultRestricted()) {
+        predicate.SearchedColour().Add(std::make_unique<CResultPredicate>(mask.m_results));
+        if (mask.m_ignoreColours)
+            predicate.OtherColour().Add(std::make_unique<CResultPredicate>(MirroredResultBits(mask.m_results)));
+    }
+    if (rating) {
+        predicate.SearchedColour().Add(
+            std::make_unique<CEloPredicate>(mask.m_ratingMin, mask.m_ratingMax, mask.m_ratingMode));
+        if (mask.m_ignoreColours)
+            predicate.OtherColour().Add(std::make_unique<CEloPredicate>(mask.m_ratingMin, mask.m_ratingMax,
+                                                                        SwappedRatingMode(mask.m_ratingMode)));
+    }
+    if (!mask.m_ignoreColours) predicate.OtherColour().Add(std::make_unique<CNeverPredicate>());
+
+    if (!HasCrossIndex()) {
+        // Without the cross index (a read-only family) the records are read.
+        std::vector<bool> matching(static_cast<size_t>(m_players.GetSlotCount()), false);
+        for (const int slot : slots)
+            matching[static_cast<size_t>(slot)] = true;
+        std::vector<int> found;
+        ScanGames(found, [&](const NativeRecord& record) {
+            for (const int32_t slot : {record.white, record.black}) {
+                if (slot < 0 || static_cast<size_t>(slot) >= matching.size() || !matching[static_cast<size_t>(slot)])
+                    continue;
+                predicate.SetPlayerSlot(slot);
+                if (predicate.Test(record)) return true;
+            }
+            return false;
+        });
+        if (!restriction.empty()) {
+            std::vector<int> kept;
+            std::set_intersection(found.begin(), found.end(), restriction.begin(), restriction.end(),
+                                  std::back_inserter(kept));
+            found.swap(kept);
+        }
+        output.insert(output.end(), found.begin(), found.end());
+        return;
+    }
+    for (size_t i = 0; i < slots.size(); ++i) {
+        predicate.SetPlayerSlot(slots[i]);
+        CCrossIndex::CollectCrossIndexGames({slots[i]}, kCrossPlayers, output, m_crossSlots, m_crossChains, &m_headers,
+                                            &predicate, restriction, i + 1 == slots.size());
+    }
+}
+
+void CNativeGameDatabase::SearchTournamentGames(const CHeaderSearchMask& mask, std::vector<int>& output)
+{
+    TournamentRecord key;
+    key.m_title = ToFieldText(mask.GetEvent(), 39);
+    key.m_site = ToFieldText(mask.m_site, 29);
+    key.m_date = PackNameDate(CDateRecord(mask.m_eventDate, 0, 0));
+    std::vector<int> slots;
+    if (mask.m_exactEvent && mask.m_eventDate != 0 && !key.m_title.empty() && !key.m_site.empty()) {
+        CollectSlots(m_tournaments, key, TournamentRecord::Compare, m_tournaments.GetRoot(), slots);
+    } else {
+        std::vector<TreeNode> nodes;
+        for (int first = 0; first < m_tournaments.GetSlotCount();) {
+            const int got = m_tournaments.ReadNodeRange(first, 256, nodes);
+            if (got == 0) break;
+            for (int i = 0; i < got; ++i) {
+                if (MatchTournament(key, TournamentRecord::Decode(nodes[static_cast<size_t>(i)].data)) == 0)
+                    slots.push_back(first + i);
+            }
+            first += got;
+        }
+    }
+    if (!HasCrossIndex()) {
+        std::vector<bool> matching(static_cast<size_t>(m_tournaments.GetSlotCount()), false);
+        for (const int slot : slots)
+            matching[static_cast<size_t>(slot)] = true;
+        ScanGames(output, [&matching](const NativeRecord& record) {
+            return record.tournament >= 0 && static_cast<size_t>(record.tournament) < matching.size() &&
+                matching[static_cast<size_t>(record.tournament)];
+        });
+        return;
+    }
+    CCrossIndex::CollectCrossIndexGames(slots, kCrossTournaments, output, m_crossSlots, m_crossChains, nullptr, nullptr,
+                                        {}, true);
+}
+
+} // namespace talvorn
