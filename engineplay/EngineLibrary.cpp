@@ -101,6 +101,9 @@ struct CEngineLibrary::Core : CLargeBlockAllocator {
     CEngineWorker m_worker{m_libraryLock, [this] { RunRequest(); }};
     std::atomic<int> m_pending{0};
     std::atomic<int> m_stopCounter{0};
+    // The same meeting for a ponder hit: an engine drops a hit that comes
+    // before its ponder search began, which then never ends.
+    std::atomic<int> m_ponderHitCounter{0};
     std::atomic<bool> m_failed{false};
     std::atomic<int64_t> m_timeoutMs{kDefaultWaitTimeout.count()};
 
@@ -268,6 +271,7 @@ void CEngineLibrary::Core::OnSearchStarted(void* context)
     if (core == nullptr || !core->AcceptsReports()) return;
     // A stop asked for before the search began is carried out now.
     if (core->m_stopCounter.fetch_add(1) + 1 >= 2) core->m_engine->Stop();
+    if (core->m_ponderHitCounter.fetch_add(1) + 1 >= 2) core->m_engine->PonderHit();
 }
 
 // ---------------------------------------------------------------------------
@@ -445,6 +449,7 @@ bool CEngineLibrary::StartSearch(const CPosition& start, const std::vector<Chess
     core.m_parameters.searchMoves = core.m_searchMoves.empty() ? nullptr : core.m_searchMoves.c_str();
     core.m_pending.fetch_add(1);
     core.m_stopCounter.store(0);
+    core.m_ponderHitCounter.store(0);
     core.m_worker.Post();
     return true;
 }
@@ -500,7 +505,9 @@ bool CEngineLibrary::StopSearch()
 void CEngineLibrary::PonderHit()
 {
     Core& core = *m_core;
-    if (core.m_engine != nullptr && !core.m_failed.load()) core.m_engine->PonderHit();
+    if (core.m_engine == nullptr || core.m_failed.load()) return;
+    // Passed on once the engine has reported the search started.
+    if (core.m_ponderHitCounter.fetch_add(1) + 1 >= 2) core.m_engine->PonderHit();
 }
 
 bool CEngineLibrary::NewGame()

@@ -75,6 +75,8 @@ public:
     // worker to become idle. False when the engine did not end in time (it is
     // then marked failed).
     bool StopSearch();
+    // Turns the pending ponder search into a timed one. A hit that comes
+    // before the engine reported its search started is passed on then.
     void PonderHit();
     // Calls the engine's NewGame under the library lock.
     bool NewGame();

@@ -270,6 +270,23 @@ TEST_F(EngineLibraryTest, StopBeforeTheSearchStartedReachesTheEngineFromItsCallb
     EXPECT_NE(m_engine.Log().find("GoA\nStopEngine\nGoA returns"), std::string::npos) << m_engine.Log();
 }
 
+// An engine drops a hit that comes before its ponder search began: the host
+// holds it until the search-started callback.
+TEST_F(EngineLibraryTest, PonderHitBeforeTheSearchStartedReachesTheEngineFromItsCallback)
+{
+    ASSERT_TRUE(m_library.Load(kFakePath, true));
+    m_engine.Command("go sleep 30|started|sleep 30|best d2d4");
+    EngineGoParams parameters{};
+    parameters.ponder = 1;
+    ASSERT_TRUE(m_library.StartPositionSearch(StartPosition(), parameters));
+    m_library.PonderHit();
+    ASSERT_TRUE(m_recorder.WaitForBestMoves(1));
+    ASSERT_TRUE(m_engine.WaitForLog("PonderHit"));
+    const std::string log = m_engine.Log();
+    EXPECT_LT(log.find("GoA"), log.find("PonderHit")) << log;
+    EXPECT_EQ(m_engine.Count("PonderHit"), 1);
+}
+
 TEST_F(EngineLibraryTest, StopRightAfterTheRequestNeverLosesTheBestMove)
 {
     // Either the worker had not taken the request (first legal move, engine

@@ -97,6 +97,10 @@ int RunSearch(int mode);
 int AlphaBetaSearch(int ply, int depth, int fraction, int alpha, int beta, int pathFlags, int nodeType);
 int QuiescenceSearch(int ply, int qdepth, int alpha, int beta, int pathFlags);
 int SearchRoot(int depth, int alpha, int beta);
+// With a running clock, a forced move (one root move, or every other one
+// losing to mate) is played after three iterations and 251 ms, pondering
+// included: sets the stop code then. Runs on the search thread.
+void CheckForcedMoveStop();
 
 // Resets the search-wide state for a search from the current position (the
 // driver's first step; tests use it to call the searches directly).

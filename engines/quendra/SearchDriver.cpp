@@ -48,22 +48,6 @@ bool Listed(EngineMove move)
     return false;
 }
 
-// With a running clock, a forced move (one root move, or every other one
-// losing to mate) is played after three iterations and 251 ms.
-void CheckForcedMoveStop()
-{
-    const SearchState& s = g_search;
-    if (g_searchMode.load() != kModeNormal || g_engine.timeControlMode == kTimeModeNoClock) return;
-    bool forced = s.rootCount == 1;
-    if (!forced) {
-        forced = true;
-        for (int i = 1; i < s.rootCount; ++i)
-            if (s.root[i].score > -7800) forced = false;
-    }
-    if (forced && s.completedDepth >= 3 && ElapsedMs() + g_time.ponderTime >= 251 && !s.stopCode)
-        g_search.stopCode = kStopSingleMove;
-}
-
 // After an iteration: the best stays first, the others by the nodes they took.
 void SortAfterIteration(int depth)
 {
@@ -144,6 +128,20 @@ void ReportLines(int depth)
 }
 
 } // namespace
+
+void CheckForcedMoveStop()
+{
+    const SearchState& s = g_search;
+    if (g_searchMode.load() != kModeNormal || g_engine.timeControlMode == kTimeModeNoClock) return;
+    bool forced = s.rootCount == 1;
+    if (!forced) {
+        forced = true;
+        for (int i = 1; i < s.rootCount; ++i)
+            if (s.root[i].score > -7800) forced = false;
+    }
+    if (forced && s.completedDepth >= 3 && ElapsedMs() + g_time.ponderTime >= 251 && !s.stopCode)
+        g_search.stopCode = kStopSingleMove;
+}
 
 void ScoreRootMoves()
 {

@@ -355,6 +355,9 @@ void ApplyPonderHit()
     BookPonderedMove(g_time.ponderTime);
     g_searchMode.store(kModeNormal);
     RestartMoveTimer();
+    // A forced move pondered long enough is played at once, not after the
+    // iteration under way.
+    CheckForcedMoveStop();
     if (g_search.rootCount) UpdateIterationTimeLimit(0);
 }
 

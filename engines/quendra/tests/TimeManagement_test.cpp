@@ -144,6 +144,27 @@ TEST_F(DriverTest, ForcedMoveOnAClockStopsAfterThreeIterations)
     EXPECT_EQ(host.Reports("best").size(), 1u);
 }
 
+// A forced move pondered for a while is played at the hit, without finishing
+// the deep iteration the ponder search had under way.
+TEST_F(DriverTest, PonderHitOnAForcedMovePlaysItAtOnce)
+{
+    SetPosition("5rk1/pppb1p1p/2n1p1pQ/8/3P4/2P1P2N/PP4PP/r6K w - - 0 1", "");
+    EngineGoParams p{};
+    p.ponder = 1;
+    p.whiteTime = 600000;
+    p.blackTime = 600000;
+    int result = 0;
+    std::thread search([&] { result = GoSearch(&p); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    EXPECT_EQ(host.Reports("best").size(), 0u);
+    const auto hit = std::chrono::steady_clock::now();
+    RequestPonderHit();
+    search.join();
+    EXPECT_EQ(result & 31, kStopSingleMove);
+    EXPECT_LT(std::chrono::steady_clock::now() - hit, std::chrono::milliseconds(250));
+    EXPECT_EQ(host.Reports("best").size(), 1u);
+}
+
 TEST_F(DriverTest, MateInThreeStopsAtIterationFive)
 {
     SetPosition("3r1r2/2qP1pk1/p2R2pp/7P/6P1/2pQ1R2/P1Bb1P2/6K1 w - - 1 34", "");

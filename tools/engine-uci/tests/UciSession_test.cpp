@@ -310,8 +310,8 @@ TEST(UciSessionTest, ProcessQuitsWithZero)
 
 namespace {
 
-// Ponder hit while searching, ponder hit after the search completed, and
-// stop while pondering: each ends with one best move.
+// Ponder hit while searching, after the search completed and right after the
+// "go", and stop while pondering: each ends with one best move.
 TEST(UciSessionTest, PonderScript)
 {
     Transcript out;
@@ -335,6 +335,15 @@ TEST(UciSessionTest, PonderScript)
     session.HandleLine("ponderhit");
     session.WaitForBestMove();
     EXPECT_EQ(out.Count("bestmove"), 1);
+
+    // A hit right behind the "go", before the engine's search has begun.
+    for (int i = 0; i < 5; ++i) {
+        out.Clear();
+        session.HandleLine("go ponder wtime 2000 btime 2000");
+        session.HandleLine("ponderhit");
+        session.WaitForBestMove();
+        EXPECT_EQ(out.Count("bestmove"), 1);
+    }
 
     out.Clear();
     session.HandleLine("go ponder wtime 60000 btime 60000");
