@@ -310,8 +310,12 @@ void CBlockFile::CollectPairGames(const SlotPair& pair, bool inlineAllowed, std:
     for (int32_t block = pair.first; block != -1; block = chain.next) {
         if (++steps > limit) ThrowDamaged();
         ReadBlock(block, chain);
-        for (int i = 0; i < chain.count; ++i)
-            out.push_back(chain.entries[static_cast<size_t>(i)] - 1);
+        for (int i = 0; i < chain.count; ++i) {
+            // Entries hold game numbers plus one: the smallest value cannot be one.
+            const int32_t entry = chain.entries[static_cast<size_t>(i)];
+            if (entry == INT32_MIN) ThrowDamaged();
+            out.push_back(entry - 1);
+        }
     }
 }
 

@@ -146,6 +146,8 @@ void CTreeRecordFile::ReadSlot(int slot, TreeNode& node, bool withData)
     node.left = static_cast<int32_t>(GetU32(links));
     node.right = static_cast<int32_t>(GetU32(links + 4));
     node.balance = IsShortForm() ? static_cast<int8_t>(links[8]) : static_cast<int32_t>(GetU32(links + 8));
+    // A balance beyond +-2 never comes from this tree (and could overflow when stepped).
+    if (node.balance < -2 || node.balance > 2) ThrowDamaged();
     if (!IsLink(node.left) || !IsLink(node.right)) ThrowDamaged();
 }
 

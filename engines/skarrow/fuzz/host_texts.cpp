@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (move.from > 63 || move.to > 63 || (move.promotion && (move.promotion < 2 || move.promotion > 5)))
             std::abort();
     const size_t count = list.size() < 512 ? list.size() : 512;
-    std::memcpy(think.moves, list.data(), count * sizeof(EngMove));
+    if (count > 0) std::memcpy(think.moves, list.data(), count * sizeof(EngMove));
     think.moveCount = static_cast<uint16_t>(count);
     ImportPosition(think);
 
