@@ -130,7 +130,7 @@ TEST_F(QuendraKernelTest, PlaysFortyLegalPliesWithPonderHitsAndMisses)
         // The kernel played the engine's own move: nothing stood in for it.
         EXPECT_TRUE(m_bestMoves.WaitForLast(played)) << Text(played) << " at ply " << ply;
         CPosition position = m_game.GetCurrentPosition();
-        if (IsGameOver(position)) break;
+        if ((over = IsGameOver(position))) break;
 
         // The other side follows the engine's prediction, twice a different
         // legal move.
