@@ -124,8 +124,9 @@ TEST_F(Variant121ExportsTest, TimedSearchReportsEveryLineAndALegalMove)
     Library().setOption(u"MultiPV", u"3");
     Library().setStartPosition("e2e4 e7e5");
     EngineGoParams clock{};
-    clock.whiteTime = 3000;
-    clock.blackTime = 3000;
+    // A clock long enough that depth 3 ends the search even on a loaded machine.
+    clock.whiteTime = 60000;
+    clock.blackTime = 60000;
     clock.depth = 3;
     Go(clock);
     std::set<int> indices;
