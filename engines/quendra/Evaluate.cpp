@@ -126,9 +126,9 @@ int EvalPositionalTerms(int s, int lazy, int strong, int endgameType)
     // 12.1 brings its trade term in here (through the piece term) and has no
     // threat term.
     if constexpr (kVariant121) EvalMaterialBalance();
-    int p = EvalKingSafety();
+    int p = kPlainEvaluation ? 0 : EvalKingSafety();
     if constexpr (!kVariant121) p += EvalPieceThreats();
-    p += EvalPawns(s == kWhite, s == kBlack);
+    if constexpr (!kPlainEvaluation) p += EvalPawns(s == kWhite, s == kBlack);
     p += EvalPieces();
     b.ownAttacks = &b.attackMap[s];
     b.enemyAttacks = &b.attackMap[o];
@@ -179,7 +179,7 @@ int Evaluate(int ply, int mode, int alpha, int beta)
     int lazy = b.material[s] - b.material[o] + 12;
 
     // A king with at most five pawns and nothing to move: stalemate.
-    if (!inCheck && PieceCountWord(s) <= 5 && LooksStalemated(s)) {
+    if (!kPlainEvaluation && !inCheck && PieceCountWord(s) <= 5 && LooksStalemated(s)) {
         node->flags |= kResultStalemate;
         node->staticEval = static_cast<int16_t>(g_eval.drawScore[s]);
         return g_eval.drawScore[s];
@@ -225,6 +225,7 @@ int Evaluate(int ply, int mode, int alpha, int beta)
                 }
                 type = kEndingDeadDraw;
             }
+            if (kPlainEvaluation && type != kEndingDeadDraw) type = kNormalEnding;
             g_eval.endgameType = type;
             if (type == kEndingDeadDraw) {
                 score = DrawWithMaterial(s);

@@ -43,6 +43,9 @@ int EvalBishopPawnVsMinor(int side, int strong, int* scales);
 // From the side to move's view.
 int EvalKingEndgame(int side, int strong, int type);
 int EvalPawnEnding(int side, int lazy, int strong, int weak, uint32_t& flags);
+// The pawn ending's race term alone (White's view): the value of the fastest
+// pawn the enemy king cannot catch, or of the side winning the race.
+int PawnRaceValue(int side);
 // 1 when the colour's king reaches (or controls) the square before the other
 // king, tempo 1 when the colour is to move; close races won add to counter.
 int KingReachesFirst(int colour, int square, int tempo, int& counter);

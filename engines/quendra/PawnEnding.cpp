@@ -297,7 +297,25 @@ void RaceDistances(State& st, int c)
     }
 }
 
+void ScoreAllPawns(State& st, bool whiteToMove, bool blackToMove)
+{
+    const EngineBoard& b = g_board;
+    for (int c = 0; c < 2; ++c)
+        FOR_EACH_SLOT_DOWN(slot, b.pawnSlots[c] & b.slotMask[c])
+    ScorePawn(st, c, b.pieceList[c][slot], whiteToMove, blackToMove);
+}
+
 } // namespace
+
+int PawnRaceValue(int side)
+{
+    const int trackers[2] = {g_eval.threatTrackers[kWhite][1], g_eval.threatTrackers[kBlack][1]};
+    State st;
+    ScoreAllPawns(st, side == kWhite, side == kBlack);
+    g_eval.threatTrackers[kWhite][1] = trackers[kWhite];
+    g_eval.threatTrackers[kBlack][1] = trackers[kBlack];
+    return RaceValue(st, side == kWhite);
+}
 
 int EvalPawnEnding(int side, int lazy, int strong, int weak, uint32_t& flags)
 {
@@ -309,9 +327,7 @@ int EvalPawnEnding(int side, int lazy, int strong, int weak, uint32_t& flags)
     }
     const bool whiteToMove = side == kWhite, blackToMove = side == kBlack;
     State st;
-    for (int c = 0; c < 2; ++c)
-        FOR_EACH_SLOT_DOWN(slot, b.pawnSlots[c] & b.slotMask[c])
-    ScorePawn(st, c, b.pieceList[c][slot], whiteToMove, blackToMove);
+    ScoreAllPawns(st, whiteToMove, blackToMove);
 
     int sum = RaceValue(st, whiteToMove);
     if (st.fastest[kWhite].moves == 99 && st.fastest[kBlack].moves == 99) {

@@ -13,4 +13,13 @@ inline constexpr bool kVariant121 = true;
 inline constexpr bool kVariant121 = false;
 #endif
 
+// A measuring build (QUENDRA_PLAIN_EVALUATION, never shipped) leaves out the
+// pawn-structure, king-safety and endgame-knowledge terms, so that the speed
+// of the search can be compared with and without them.
+#if defined(QUENDRA_PLAIN_EVALUATION)
+inline constexpr bool kPlainEvaluation = true;
+#else
+inline constexpr bool kPlainEvaluation = false;
+#endif
+
 } // namespace quendra

@@ -62,6 +62,26 @@ TEST(EndgameKnowledge, RookPawnsAgainstTheCornerDraw)
     }
 }
 
+TEST(EndgameKnowledge, UnstoppablePawnRaceValue)
+{
+    // One passer the enemy king cannot catch, the a-pawns blocked (no enemy
+    // passer): the race value of its moves to promotion, White's view.
+    const struct {
+        const char* fen;
+        int value;
+    } cases[] = {
+        {"8/p7/P7/8/4P3/8/8/K6k w - - 0 1", 750},  // four moves out
+        {"8/p7/P7/8/4P3/8/8/K6k b - - 0 1", 750},  // Black to move still cannot catch it
+        {"k6K/8/8/4p3/8/p7/P7/8 b - - 0 1", -750}, // the colour mirror
+        {"8/p7/P7/7k/4P3/8/8/K7 w - - 0 1", 0},    // the king stands in the pawn's square
+        {"8/p7/P7/8/8/8/4P3/K6k w - - 0 1", 696},  // the double step counts one move
+    };
+    for (const auto& c : cases) {
+        SetUpForEvaluation(c.fen);
+        EXPECT_EQ(PawnRaceValue(g_board.sideToMove), c.value) << c.fen;
+    }
+}
+
 TEST(EndgameKnowledge, QueenAgainstSeventhRankPawn)
 {
     // c-pawn on its seventh, defending king beside the promotion square, attacking king far.
