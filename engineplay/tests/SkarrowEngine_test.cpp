@@ -10,6 +10,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -41,6 +42,7 @@ struct Recorder : IEngineListener {
     std::condition_variable changed;
     std::vector<std::pair<ChessMove, ChessMove>> bestMoves;
     std::vector<int> scores;
+    int highestLine = 0;
 
     void OnDepth(int, int, int64_t, int64_t) override { }
     void OnCurrentMove(ChessMove, int, int) override { }
@@ -53,6 +55,7 @@ struct Recorder : IEngineListener {
     void OnPV(const CPosition&, int, int index, int score, int, const ChessMove*) override
     {
         std::lock_guard lock(mutex);
+        highestLine = std::max(highestLine, index);
         if (index == 1) scores.push_back(score);
     }
     bool WaitForBestMoves(size_t count, std::chrono::milliseconds limit = 20s)
@@ -121,9 +124,11 @@ TEST_F(SkarrowLibraryTest, NameAndOptions)
     EXPECT_TRUE(m_library.SetOption(L"Contempt", L"-50"));
     EXPECT_TRUE(m_library.SetOption(L"Hash", L"-1"));
     EXPECT_TRUE(m_library.SetOption(L"Hash", L"100000"));
-    // The engine still searches with the clamped hash size.
+    // The engine still searches with the clamped hash size, and shows two lines.
     const auto best = Search(FromFen(L"6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1"), Depth(3));
     EXPECT_EQ(Text(best.first), "d1d8");
+    std::lock_guard lock(m_recorder.mutex);
+    EXPECT_EQ(m_recorder.highestLine, 2);
 }
 
 TEST_F(SkarrowLibraryTest, MateScoresAndPonderTexts)
