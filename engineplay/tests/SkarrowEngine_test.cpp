@@ -3,17 +3,23 @@
 #include "engineplay/EngineLibrary.h"
 
 #include "core/chess/Position.h"
+#include "engineplay/EngineChess.h"
+#include "engines/common/EngineInterface.h"
 #include "engines/skarrow/library/OlderInterface.h"
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <random>
 #include <thread>
+#include <vector>
 
 using namespace std::chrono_literals;
 
@@ -36,6 +42,7 @@ struct Recorder : IEngineListener {
     std::condition_variable changed;
     std::vector<std::pair<ChessMove, ChessMove>> bestMoves;
     std::vector<int> scores;
+    int highestLine = 0;
 
     void OnDepth(int, int, int64_t, int64_t) override { }
     void OnCurrentMove(ChessMove, int, int) override { }
@@ -48,6 +55,7 @@ struct Recorder : IEngineListener {
     void OnPV(const CPosition&, int, int index, int score, int, const ChessMove*) override
     {
         std::lock_guard lock(mutex);
+        highestLine = std::max(highestLine, index);
         if (index == 1) scores.push_back(score);
     }
     bool WaitForBestMoves(size_t count, std::chrono::milliseconds limit = 20s)
@@ -116,9 +124,11 @@ TEST_F(SkarrowLibraryTest, NameAndOptions)
     EXPECT_TRUE(m_library.SetOption(L"Contempt", L"-50"));
     EXPECT_TRUE(m_library.SetOption(L"Hash", L"-1"));
     EXPECT_TRUE(m_library.SetOption(L"Hash", L"100000"));
-    // The engine still searches with the clamped hash size.
+    // The engine still searches with the clamped hash size, and shows two lines.
     const auto best = Search(FromFen(L"6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1"), Depth(3));
     EXPECT_EQ(Text(best.first), "d1d8");
+    std::lock_guard lock(m_recorder.mutex);
+    EXPECT_EQ(m_recorder.highestLine, 2);
 }
 
 TEST_F(SkarrowLibraryTest, MateScoresAndPonderTexts)
@@ -160,18 +170,27 @@ TEST_F(SkarrowLibraryTest, PositionsWithoutLegalMovesEndOnStop)
     }
 }
 
-TEST_F(SkarrowLibraryTest, PonderSearchHoldsItsMoveUntilPonderHit)
+TEST_F(SkarrowLibraryTest, PonderSearchHoldsItsMoveUntilPonderHitOrStop)
 {
     EngineGoParams ponder{};
     ponder.ponder = 1;
     ponder.depth = 2;
     ponder.whiteTime = ponder.blackTime = 60000;
-    const size_t before = m_recorder.BestMoveCount();
-    ASSERT_TRUE(m_library.StartPositionSearch(FromFen(L"6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1"), ponder));
-    std::this_thread::sleep_for(300ms);
-    EXPECT_EQ(m_recorder.BestMoveCount(), before);
-    m_library.PonderHit();
-    ASSERT_TRUE(m_recorder.WaitForBestMoves(before + 1));
+    size_t before = m_recorder.BestMoveCount();
+    for (const bool hit : {true, false}) {
+        ASSERT_TRUE(m_library.StartPositionSearch(FromFen(L"6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1"), ponder));
+        // The depth-2 search is long done; its move waits for the host.
+        std::this_thread::sleep_for(300ms);
+        EXPECT_EQ(m_recorder.BestMoveCount(), before) << hit;
+        if (hit)
+            m_library.PonderHit();
+        else
+            EXPECT_TRUE(m_library.StopSearch());
+        ASSERT_TRUE(m_recorder.WaitForBestMoves(before + 1)) << hit;
+        std::lock_guard lock(m_recorder.mutex);
+        EXPECT_EQ(Text(m_recorder.bestMoves.back().first), "d1d8") << hit;
+        before = m_recorder.bestMoves.size();
+    }
 
     // Stopped during an infinite search: the best move found so far.
     EngineGoParams infinite{};
@@ -181,7 +200,7 @@ TEST_F(SkarrowLibraryTest, PonderSearchHoldsItsMoveUntilPonderHit)
     ASSERT_TRUE(m_library.StartPositionSearch(start, infinite));
     std::this_thread::sleep_for(200ms);
     EXPECT_TRUE(m_library.StopSearch());
-    ASSERT_TRUE(m_recorder.WaitForBestMoves(before + 2));
+    ASSERT_TRUE(m_recorder.WaitForBestMoves(before + 1));
     std::lock_guard lock(m_recorder.mutex);
     EXPECT_NE(Text(m_recorder.bestMoves.back().first), "");
 }
@@ -324,6 +343,97 @@ TEST_F(SkarrowOlderInterface, OptionsAndDescriptions)
     EXPECT_EQ(table->options[1].value, 7);
     setOption(u"Contempt", u"0");
     setOption(u"Futility Pruning", u"true");
+}
+
+// The common interface called directly, with the host's callbacks recorded.
+struct DirectHost {
+    StopEngineFunction stop = nullptr;
+    bool stopAtStart = false;
+    std::vector<size_t> blocks;
+    int lines = 0;
+    std::string best;
+
+    static DirectHost& Of(void* context) { return *static_cast<DirectHost*>(context); }
+    static void* Allocate(void* context, size_t bytes)
+    {
+        Of(context).blocks.push_back(bytes);
+        return std::malloc(bytes);
+    }
+    static void Free(void*, void* block) { std::free(block); }
+    static void Started(void* context)
+    {
+        if (Of(context).stopAtStart) Of(context).stop();
+    }
+    static void Line(void* context, int, int, int, const char*) { ++Of(context).lines; }
+    static void Best(void* context, const char* best, const char*) { Of(context).best = best; }
+};
+
+TEST_F(SkarrowOlderInterface, HashSizesAreClampedAndStopsReachOnlyARunningSearch)
+{
+    auto setState = Bind<SetEngineStateAFunction>("SetEngineStateA");
+    auto isReady = Bind<IsReadyFunction>("IsReady");
+    auto setPosition = Bind<SetPositionAFunction>("SetPositionA");
+    auto go = Bind<GoAFunction>("GoA");
+    auto setOption = Bind<SetOptionWFunction>("SetOptionW");
+    auto quit = Bind<QuitEngineFunction>("QuitEngine");
+    DirectHost host;
+    host.stop = Bind<StopEngineFunction>("StopEngine");
+    ASSERT_TRUE(setState && isReady && setPosition && go && setOption && quit && host.stop);
+    EngineCallbacks callbacks{};
+    callbacks.size = sizeof(callbacks);
+    callbacks.context = &host;
+    callbacks.allocateCallback = &DirectHost::Allocate;
+    callbacks.freeCallback = &DirectHost::Free;
+    callbacks.searchStartedCallback = &DirectHost::Started;
+    callbacks.pvScoreCallback = &DirectHost::Line;
+    callbacks.pvMateCallback = &DirectHost::Line;
+    callbacks.bestMoveCallback = &DirectHost::Best;
+    setState(&callbacks);
+    ASSERT_EQ(isReady(), 1);
+
+    // Both tables get the same number of entries (48 and 32 bytes, 15 spare
+    // for alignment); megabytes outside 1-128 are taken as the nearest bound.
+    auto eng16 = Bind<decltype(&Eng16)>("Eng16");
+    ASSERT_TRUE(eng16);
+    struct HashCase {
+        std::function<void()> resize;
+        size_t entries;
+    };
+    const HashCase hashCases[] = {
+        {[&] { eng16(1024); }, 8192},
+        {[&] { eng16(0); }, 1024},
+        {[&] { EXPECT_EQ(setOption(u"Hash", u"-1"), 1); }, 8192},
+        {[&] { EXPECT_EQ(setOption(u"Hash", u"0"), 1); }, 8192},
+        {[&] { EXPECT_EQ(setOption(u"Hash", u"100000"), 1); }, 1048576},
+    };
+    for (const HashCase& c : hashCases) {
+        host.blocks.clear();
+        c.resize();
+        EXPECT_EQ(host.blocks, (std::vector<size_t>{c.entries * 48 + 15, c.entries * 32 + 15})) << c.entries;
+    }
+
+    // A stop before the search starts does not cut the next search short.
+    setPosition("6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1", "");
+    host.stop();
+    EngineGoParams depth{};
+    depth.depth = 3;
+    ASSERT_EQ(go(&depth), 1);
+    EXPECT_GT(host.lines, 0);
+    EXPECT_EQ(host.best, "d1d8");
+
+    // Stopped as it starts, before its first line: a legal move all the same.
+    host.stopAtStart = true;
+    host.lines = 0;
+    ASSERT_EQ(go(&depth), 1);
+    EXPECT_EQ(host.lines, 0);
+    ChessMove legal[256];
+    const int count = CollectLegalMoves(FromFen(L"6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1"), legal);
+    bool found = false;
+    for (int i = 0; i < count; ++i)
+        found = found || Text(legal[i]) == host.best;
+    EXPECT_TRUE(found) << host.best;
+    quit();
+    setState(nullptr);
 }
 
 } // namespace

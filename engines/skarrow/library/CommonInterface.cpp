@@ -167,15 +167,13 @@ void SearchStarted()
 
 void ReportLine(int index, int score, int kind, const EngMove* moves, int count)
 {
-    char text[256];
-    size_t used = 0;
-    text[0] = 0;
+    // At most 255 characters, whole moves only.
+    std::string text;
     for (int i = 0; i < count; ++i) {
-        const std::string move = (i ? " " : "") + MoveText(moves[i]);
-        if (used + move.size() + 1 > sizeof(text)) break;
-        std::memcpy(text + used, move.c_str(), move.size() + 1);
-        used += move.size();
-        if (sizeof(text) - used < 7) break;
+        const std::string move = MoveText(moves[i]);
+        if (text.size() + (i ? 1 : 0) + move.size() > 255) break;
+        if (i) text += ' ';
+        text += move;
     }
     if (index == 0 && count >= 1) {
         SearchStarted();
@@ -189,10 +187,10 @@ void ReportLine(int index, int score, int kind, const EngMove* moves, int count)
     EngineCallbacks* callbacks = g_adapter.callbacks;
     if (!callbacks) return;
     if (kind == 1 && callbacks->pvScoreCallback)
-        callbacks->pvScoreCallback(callbacks->context, g_adapter.lastDepth, index + 1, score, text);
+        callbacks->pvScoreCallback(callbacks->context, g_adapter.lastDepth, index + 1, score, text.c_str());
     else if (kind == 2 && callbacks->pvMateCallback)
         callbacks->pvMateCallback(callbacks->context, g_adapter.lastDepth, index + 1,
-                                  score > 0 ? 2 * score - 1 : 2 * score, text);
+                                  score > 0 ? 2 * score - 1 : 2 * score, text.c_str());
 }
 
 void ReportPvRecord(const EngPvRecord& record)

@@ -340,6 +340,8 @@ TEST_F(SkarrowSearch, NodeLevelEdgeCases)
     const uint64_t nodes = block.nodeCount;
     EXPECT_EQ(AlphaBeta(block, -100, 100, side, 5, 3, true), 15);
     EXPECT_EQ(block.nodeCount, nodes + 1);
+    // Loading a position leaves ply 3's state alone; later tests search there.
+    block.plyState[3].reversible = 0;
 
     // Reductions: quiet moves of the remaining phase at depth 3 lose a ply,
     // passed-pawn pushes and checks do not, depth 2 reduces nothing.
