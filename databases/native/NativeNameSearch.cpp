@@ -2,6 +2,7 @@
 
 #include "core/util/TextUtilities.h"
 #include "databases/HeaderSearchMask.h"
+#include "databases/native/PlayerNameMatch.h"
 #include "databases/native/RecordPredicate.h"
 
 #include <algorithm>
@@ -39,21 +40,27 @@ int ComparePrefix(const std::string& key, const std::string& stored, bool ignore
     return 0;
 }
 
-// The slots of a name tree whose record compares 0 with the key, node before
-// subtrees; only subtrees that can hold such records are visited. The depth
-// bound stops a damaged file's link cycles (a balanced tree of 2^31 records
-// is not 64 deep).
-template <class File, class Record, class Compare>
-void CollectSlots(File& file, const Record& key, const Compare& compare, int32_t slot, std::vector<int>& slots,
-                  int depth = 0)
+// Where a tree walk goes from a node: whether its record is wanted and
+// which subtrees can hold wanted records.
+struct WalkStep {
+    bool wanted;
+    bool left;
+    bool right;
+};
+
+// The wanted slots of a name tree, node before subtrees. The depth bound
+// stops a damaged file's link cycles (a balanced tree of 2^31 records is not
+// 64 deep).
+template <class File, class Record, class Step>
+void CollectSlots(File& file, const Step& step, int32_t slot, std::vector<int>& slots, int depth = 0)
 {
     if (slot < 0 || slot >= file.GetSlotCount() || depth > 96) return;
     TreeNode node;
     file.ReadNode(slot, node);
-    const int order = compare(key, Record::Decode(node.data));
-    if (order == 0) slots.push_back(slot);
-    if (order <= 0) CollectSlots(file, key, compare, node.left, slots, depth + 1);
-    if (order >= 0) CollectSlots(file, key, compare, node.right, slots, depth + 1);
+    const WalkStep where = step(Record::Decode(node.data));
+    if (where.wanted) slots.push_back(slot);
+    if (where.left) CollectSlots<File, Record>(file, step, node.left, slots, depth + 1);
+    if (where.right) CollectSlots<File, Record>(file, step, node.right, slots, depth + 1);
 }
 
 } // namespace
@@ -74,12 +81,14 @@ bool CEloPredicate::Test(const NativeRecord& record)
     }
 }
 
-int MatchPlayerName(const PlayerRecord& key, const PlayerRecord& record)
+void CollectPlayerSlots(CPlayerFile& players, const CPlayerNameMatch& name, std::vector<int>& slots)
 {
-    if (key.m_first.empty()) return ComparePrefix(key.m_last, record.m_last, false);
-    const int last = key.m_last.compare(record.m_last);
-    if (last != 0) return last < 0 ? -1 : 1;
-    return ComparePrefix(key.m_first, record.m_first, false);
+    CollectSlots<CPlayerFile, PlayerRecord>(
+        players,
+        [&name](const PlayerRecord& record) {
+            return WalkStep{name.Matches(record), name.MayMatchBefore(record), name.MayMatchAfter(record)};
+        },
+        players.GetRoot(), slots);
 }
 
 int MatchTournament(const TournamentRecord& key, const TournamentRecord& record)
@@ -109,10 +118,8 @@ void CNativeGameDatabase::ScanGames(std::vector<int>& output, const std::functio
 void CNativeGameDatabase::SearchPlayerGames(const CHeaderSearchMask& mask, bool white, std::vector<int>& output,
                                             const std::vector<int>& restriction)
 {
-    PlayerRecord key;
-    key.SetFromName(white ? mask.m_white : mask.m_black);
     std::vector<int> slots;
-    CollectSlots(m_players, key, MatchPlayerName, m_players.GetRoot(), slots);
+    CollectPlayerSlots(m_players, CPlayerNameMatch(white ? mask.m_white : mask.m_black), slots);
 
     CPlayerColourPredicate predicate(white);
     const bool rating = mask.m_ratingMin != 0 || mask.m_ratingMax != 0;
@@ -169,7 +176,13 @@ void CNativeGameDatabase::SearchTournamentGames(const CHeaderSearchMask& mask, s
     key.m_date = PackNameDate(CDateRecord(mask.m_eventDate, 0, 0));
     std::vector<int> slots;
     if (mask.m_exactEvent && mask.m_eventDate != 0 && !key.m_title.empty() && !key.m_site.empty()) {
-        CollectSlots(m_tournaments, key, TournamentRecord::Compare, m_tournaments.GetRoot(), slots);
+        CollectSlots<CTournamentFile, TournamentRecord>(
+            m_tournaments,
+            [&key](const TournamentRecord& record) {
+                const int order = TournamentRecord::Compare(key, record);
+                return WalkStep{order == 0, order <= 0, order >= 0};
+            },
+            m_tournaments.GetRoot(), slots);
     } else {
         std::vector<TreeNode> nodes;
         for (int first = 0; first < m_tournaments.GetSlotCount();) {
