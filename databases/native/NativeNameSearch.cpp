@@ -81,14 +81,28 @@ bool CEloPredicate::Test(const NativeRecord& record)
     }
 }
 
+namespace {
+
+// The walk below a node whose subtree holds last names from low to high.
+void CollectPlayerSlots(CPlayerFile& players, const CPlayerNameMatch& name, int32_t slot, const std::string* low,
+                        const std::string* high, std::vector<int>& slots, int depth)
+{
+    if (slot < 0 || slot >= players.GetSlotCount() || depth > 96) return;
+    TreeNode node;
+    players.ReadNode(slot, node);
+    const PlayerRecord record = PlayerRecord::Decode(node.data);
+    if (name.Matches(record)) slots.push_back(slot);
+    if (name.MayMatchBetween(low, &record.m_last))
+        CollectPlayerSlots(players, name, node.left, low, &record.m_last, slots, depth + 1);
+    if (name.MayMatchBetween(&record.m_last, high))
+        CollectPlayerSlots(players, name, node.right, &record.m_last, high, slots, depth + 1);
+}
+
+} // namespace
+
 void CollectPlayerSlots(CPlayerFile& players, const CPlayerNameMatch& name, std::vector<int>& slots)
 {
-    CollectSlots<CPlayerFile, PlayerRecord>(
-        players,
-        [&name](const PlayerRecord& record) {
-            return WalkStep{name.Matches(record), name.MayMatchBefore(record), name.MayMatchAfter(record)};
-        },
-        players.GetRoot(), slots);
+    CollectPlayerSlots(players, name, players.GetRoot(), nullptr, nullptr, slots, 0);
 }
 
 int MatchTournament(const TournamentRecord& key, const TournamentRecord& record)

@@ -10,11 +10,8 @@ namespace talvorn {
 
 namespace {
 
-struct CaseClasses {
-    std::array<uint8_t, 256> byClass{}; // the lowest byte of each byte's class
-    std::array<uint8_t, 256> lowest{};
-    std::array<uint8_t, 256> highest{};
-};
+// The lowest byte of each byte's class.
+using CaseClasses = std::array<uint8_t, 256>;
 
 // Single-byte code pages fold every byte's character; with UTF-8 as the
 // system code page only ASCII letters fold (a character of several bytes
@@ -32,18 +29,12 @@ CaseClasses BuildCaseClasses(unsigned codePage)
         }
         folded[static_cast<size_t>(b)] = ch < 0x10000 ? FoldCase(ch) : ch;
     }
-    CaseClasses classes;
-    for (int b = 0; b < 256; ++b) {
-        int low = b;
-        int high = b;
-        for (int c = 0; c < 256; ++c) {
-            if (folded[static_cast<size_t>(c)] != folded[static_cast<size_t>(b)]) continue;
-            low = std::min(low, c);
-            high = std::max(high, c);
-        }
-        classes.byClass[static_cast<size_t>(b)] = static_cast<uint8_t>(low);
-        classes.lowest[static_cast<size_t>(b)] = static_cast<uint8_t>(low);
-        classes.highest[static_cast<size_t>(b)] = static_cast<uint8_t>(high);
+    CaseClasses classes{};
+    for (size_t b = 0; b < 256; ++b) {
+        size_t low = 0;
+        while (folded[low] != folded[b])
+            ++low;
+        classes[b] = static_cast<uint8_t>(low);
     }
     return classes;
 }
@@ -62,9 +53,6 @@ CaseClasses ClassesOfSystemCodePage()
     return classes;
 }
 
-// The first n bytes of text (all of it when shorter) against bound.
-int ComparePrefix(const std::string& text, const std::string& bound) { return text.compare(0, bound.size(), bound); }
-
 } // namespace
 
 CPlayerNameMatch::CPlayerNameMatch(const std::wstring& name)
@@ -75,12 +63,14 @@ CPlayerNameMatch::CPlayerNameMatch(const std::wstring& name)
     m_first = key.m_first;
     const size_t comma = name.find(L',');
     m_wholeLast = comma != std::wstring::npos && comma != 0;
-    const CaseClasses classes = ClassesOfSystemCodePage();
-    m_class = classes.byClass;
+    m_class = ClassesOfSystemCodePage();
     for (const char ch : m_last) {
-        const auto byte = static_cast<uint8_t>(ch);
-        m_lowest.push_back(static_cast<char>(classes.lowest[byte]));
-        m_highest.push_back(static_cast<char>(classes.highest[byte]));
+        std::string members;
+        for (int b = 0; b < 256; ++b) {
+            if (m_class[static_cast<size_t>(b)] == m_class[static_cast<uint8_t>(ch)])
+                members.push_back(static_cast<char>(b));
+        }
+        m_members.push_back(members);
     }
 }
 
@@ -99,11 +89,49 @@ bool CPlayerNameMatch::Matches(const PlayerRecord& record) const
     return StartsWith(record.m_last, m_last) && StartsWith(record.m_first, m_first);
 }
 
-bool CPlayerNameMatch::MayMatchBefore(const PlayerRecord& record) const { return record.m_last >= m_lowest; }
-
-bool CPlayerNameMatch::MayMatchAfter(const PlayerRecord& record) const
+void CPlayerNameMatch::AppendLowest(std::string& text, size_t from) const
 {
-    return ComparePrefix(record.m_last, m_highest) <= 0;
+    for (size_t i = from; i < m_members.size(); ++i)
+        text.push_back(m_members[i].front());
+}
+
+bool CPlayerNameMatch::SmallestMatchAtLeast(const std::string& low, std::string& match) const
+{
+    const size_t length = m_members.size();
+    size_t i = 0;
+    for (; i < length; ++i) {
+        if (i == low.size()) {
+            // low is a prefix: the lowest completion lies above it.
+            match = low;
+            AppendLowest(match, i);
+            return true;
+        }
+        if (m_members[i].find(low[i]) == std::string::npos) break;
+    }
+    if (i == length && (!m_wholeLast || low.size() == length)) {
+        match = low;
+        return true;
+    }
+    // Raise the last byte that can be raised within its class: at the first
+    // mismatch, or before it, or (a whole name shorter than low) anywhere.
+    for (size_t j = i == length ? length : i + 1; j-- > 0;) {
+        for (const char member : m_members[j]) {
+            if (static_cast<uint8_t>(member) > static_cast<uint8_t>(low[j])) {
+                match.assign(low, 0, j);
+                match.push_back(member);
+                AppendLowest(match, j + 1);
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool CPlayerNameMatch::MayMatchBetween(const std::string* low, const std::string* high) const
+{
+    std::string match;
+    if (!SmallestMatchAtLeast(low != nullptr ? *low : std::string(), match)) return false;
+    return high == nullptr || match <= *high;
 }
 
 } // namespace talvorn

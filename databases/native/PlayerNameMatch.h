@@ -5,16 +5,16 @@
 // case: without a comma the text starts the stored last name; with one the
 // last names are equal and the typed first name starts the stored one.
 //
-// The player tree orders names as case-sensitive byte strings, so the names
-// that match lie between the typed last name with every letter in its lowest
-// byte form and the one with every letter in its highest; the tree walk
-// visits only the subtrees that can reach into that range.
+// The player tree orders names as case-sensitive byte strings, so a tree
+// walk asks, for the range of last names a subtree can hold, whether any
+// name in it can match; only such subtrees are visited.
 
 #include "databases/native/NameRecords.h"
 
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace talvorn {
 
@@ -23,12 +23,15 @@ public:
     explicit CPlayerNameMatch(const std::wstring& name);
 
     bool Matches(const PlayerRecord& record) const;
-    // Whether a matching record can order before (after) this one.
-    bool MayMatchBefore(const PlayerRecord& record) const;
-    bool MayMatchAfter(const PlayerRecord& record) const;
+    // Whether a matching record's last name can lie between low and high
+    // (both included; none: unbounded).
+    bool MayMatchBetween(const std::string* low, const std::string* high) const;
 
 private:
     bool StartsWith(const std::string& stored, const std::string& key) const;
+    // The smallest last name at or above low that matches the typed one.
+    bool SmallestMatchAtLeast(const std::string& low, std::string& match) const;
+    void AppendLowest(std::string& text, size_t from) const;
 
     // Bytes of the system code page that are the same letter but for case
     // share a class.
@@ -36,8 +39,8 @@ private:
     std::string m_last;
     std::string m_first;
     bool m_wholeLast = false;
-    std::string m_lowest;
-    std::string m_highest;
+    // Per byte of the typed last name, the bytes of its class, ascending.
+    std::vector<std::string> m_members;
 };
 
 } // namespace talvorn
