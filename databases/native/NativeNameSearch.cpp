@@ -6,7 +6,6 @@
 #include "databases/native/RecordPredicate.h"
 
 #include <algorithm>
-#include <cctype>
 #include <iterator>
 
 namespace talvorn {
@@ -24,17 +23,14 @@ int SwappedRatingMode(int mode)
     return mode == kRatingWhite ? kRatingBlack : mode == kRatingBlack ? kRatingWhite : mode;
 }
 
-// Compares the key's bytes with as many leading bytes of the stored text.
-int ComparePrefix(const std::string& key, const std::string& stored, bool ignoreCase)
+// Compares the key's bytes with as many leading bytes of the stored text,
+// letters without case.
+int ComparePrefixNoCase(const std::string& key, const std::string& stored, const std::array<uint8_t, 256>& classes)
 {
     for (size_t i = 0; i < key.size(); ++i) {
         if (i >= stored.size()) return 1;
-        int a = static_cast<unsigned char>(key[i]);
-        int b = static_cast<unsigned char>(stored[i]);
-        if (ignoreCase) {
-            a = std::tolower(a);
-            b = std::tolower(b);
-        }
+        const int a = classes[static_cast<uint8_t>(key[i])];
+        const int b = classes[static_cast<uint8_t>(stored[i])];
         if (a != b) return a < b ? -1 : 1;
     }
     return 0;
@@ -108,11 +104,12 @@ void CollectPlayerSlots(CPlayerFile& players, const CPlayerNameMatch& name, std:
 int MatchTournament(const TournamentRecord& key, const TournamentRecord& record)
 {
     if (key.GetYear() != 0 && key.GetYear() != record.GetYear()) return key.GetYear() < record.GetYear() ? -1 : 1;
+    const std::array<uint8_t, 256> classes = ByteCaseClasses();
     if (!key.m_site.empty()) {
-        const int site = ComparePrefix(key.m_site, record.m_site, true);
+        const int site = ComparePrefixNoCase(key.m_site, record.m_site, classes);
         if (site != 0) return site;
     }
-    return ComparePrefix(key.m_title, record.m_title, true);
+    return ComparePrefixNoCase(key.m_title, record.m_title, classes);
 }
 
 void CNativeGameDatabase::ScanGames(std::vector<int>& output, const std::function<bool(const NativeRecord&)>& test)

@@ -39,7 +39,9 @@ CaseClasses BuildCaseClasses(unsigned codePage)
     return classes;
 }
 
-CaseClasses ClassesOfSystemCodePage()
+} // namespace
+
+CaseClasses ByteCaseClasses()
 {
     static std::mutex lock;
     static unsigned builtFor = 0;
@@ -53,8 +55,6 @@ CaseClasses ClassesOfSystemCodePage()
     return classes;
 }
 
-} // namespace
-
 CPlayerNameMatch::CPlayerNameMatch(const std::wstring& name)
 {
     PlayerRecord key;
@@ -63,7 +63,7 @@ CPlayerNameMatch::CPlayerNameMatch(const std::wstring& name)
     m_first = key.m_first;
     const size_t comma = name.find(L',');
     m_wholeLast = comma != std::wstring::npos && comma != 0;
-    m_class = ClassesOfSystemCodePage();
+    m_class = ByteCaseClasses();
     for (const char ch : m_last) {
         std::string members;
         for (int b = 0; b < 256; ++b) {

@@ -18,6 +18,10 @@
 
 namespace talvorn {
 
+// The lowest byte of each byte's class of letters that differ only in case,
+// in the system ANSI code page (with UTF-8 only ASCII letters fold).
+std::array<uint8_t, 256> ByteCaseClasses();
+
 class CPlayerNameMatch {
 public:
     explicit CPlayerNameMatch(const std::wstring& name);

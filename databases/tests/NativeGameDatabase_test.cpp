@@ -546,6 +546,26 @@ TEST(NativeGameDatabase, PlayerTreeWalkFindsEveryMatchingName)
     EXPECT_TRUE(matches(L"Smith,", L"Smith"));
 }
 
+TEST(NativeGameDatabase, TournamentMatchStartsTitleAndSiteWithoutCase)
+{
+    const auto matches = [](const wchar_t* title, const wchar_t* site, const wchar_t* storedTitle,
+                            const wchar_t* storedSite) {
+        TournamentRecord key;
+        key.m_title = ToFieldText(title, 39);
+        key.m_site = ToFieldText(site, 29);
+        CGameEventInfo event;
+        event.m_name = storedTitle;
+        event.m_site = storedSite;
+        TournamentRecord record;
+        record.SetFromEvent(event);
+        return MatchTournament(key, record) == 0;
+    };
+    EXPECT_TRUE(matches(L"\u00C9checs d'\u00E9t\u00E9", L"", L"\u00E9CHECS D'\u00C9T\u00C9 2020", L"Paris"));
+    EXPECT_TRUE(matches(L"", L"z\u00DCRICH", L"Open", L"Z\u00FCrich"));
+    EXPECT_FALSE(matches(L"t\u00E9", L"", L"Open d'\u00E9t\u00E9", L""));
+    EXPECT_FALSE(matches(L"Open", L"Bern", L"Open", L"Basel"));
+}
+
 TEST(NativeGameDatabase, SearchAgreesWithTheHeaderRule)
 {
     TempFolder folder;
