@@ -13,6 +13,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <set>
 
@@ -116,9 +117,10 @@ std::vector<int> Replayed(const std::vector<CGame>& games, const CPosition& posi
     return found;
 }
 
-std::vector<int> Searched(CNativeGameDatabase& database, const CPosition& position)
+std::vector<int> Searched(CNativeGameDatabase& database, const CPosition& position, const wchar_t* player = L"")
 {
     CHeaderSearchMask mask;
+    mask.m_white = player;
     mask.m_positionSearch = true;
     mask.m_position = position;
     const auto list = database.Search(mask);
@@ -145,10 +147,19 @@ protected:
     int ExpectSearchesEqualReplay(CNativeGameDatabase& database)
     {
         int indexed = 0;
-        for (const CPosition& position : m_positions) {
+        for (size_t i = 0; i < m_positions.size(); ++i) {
+            const CPosition& position = m_positions[i];
             SCOPED_TRACE(WideToUtf8Fen(position));
             const std::vector<int> expected = Replayed(m_games, position);
             EXPECT_EQ(Searched(database, position), expected);
+            // With candidates from the players first.
+            if (i % 5 == 0) {
+                std::vector<int> played;
+                std::copy_if(expected.begin(), expected.end(), std::back_inserter(played), [this](int n) {
+                    return m_games[static_cast<size_t>(n)].GetHeader().m_white == L"White, A";
+                });
+                EXPECT_EQ(Searched(database, position, L"white"), played);
+            }
             std::vector<int> listed;
             database.SearchPositionIndex(position, listed);
             if (!listed.empty() && database.IsPositionIndexCurrent()) {
