@@ -1,7 +1,7 @@
 // Cuts the input into the files of a native database family (header, name
-// files, team index, game data, annotations, cross index, booster), opens the
-// family, reads every game, searches by name and position, and appends a
-// game.
+// files, team index, game data, annotations, cross index, booster, position
+// index, game index), opens the family, reads every game, searches by name,
+// tournament and position, and appends a game.
 
 #include "databases/HeaderSearchMask.h"
 #include "databases/native/NativeGameDatabase.h"
@@ -21,7 +21,8 @@ namespace {
 
 using namespace talvorn;
 
-const char* const kExtensions[] = {"krh", "krp", "krt", "kre", "krs", "krc", "krj", "krg", "kra", "cit", "cib", "krb"};
+const char* const kExtensions[] = {"krh", "krp", "krt", "kre", "krs", "krc", "krj", "krg",
+                                   "kra", "cit", "cib", "krb", "rb0", "rb1", "rb2", "krgi"};
 
 std::filesystem::path Folder()
 {
@@ -65,7 +66,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         mask.m_ecoFrom = L"B00";
         database.Search(mask);
         mask.Reset();
+        mask.SetEvent(L"o");
+        mask.m_eventDate = 2000;
+        database.Search(mask);
+        mask.Reset();
         mask.m_positionSearch = true;
+        database.Search(mask);
+        mask.m_position = CPosition(L"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1");
         database.Search(mask);
         CGame game;
         database.AppendGame(game);

@@ -69,6 +69,7 @@ void CNativeGameDatabase::CloseAll()
 {
     m_gameIndex.Close();
     m_booster.Close();
+    ClosePositionIndex();
     m_crossChains.Close();
     m_crossSlots.Close();
     m_annotators.Close();
@@ -119,6 +120,7 @@ void CNativeGameDatabase::OpenFiles(bool create, bool readOnly)
             RebuildCrossIndex(nullptr);
         }
     }
+    OpenPositionIndex();
     TryOpen(m_booster, sibling(L"krb"), false, readOnly);
     TryOpen(m_gameIndex, sibling(L"krgi"), false, readOnly);
     // The small files every stored game reads from are served from memory.
@@ -374,6 +376,7 @@ void CNativeGameDatabase::ReplaceGame(const CGame& game, int number)
     const NativeRecord old = m_headers.ReadRecord(number);
     if (!old.IsGame()) throw CInvalidArgException(L"not a game");
     ReleaseNames(old, ReadTeams(number), number, true);
+    m_positionIndexCurrent = false;
     NativeRecord record = EncodeGameRecord(game);
     const TeamPair teams = EncodeTeams(game.Header());
     record.gameDataOffset = old.gameDataOffset;
@@ -501,9 +504,11 @@ int64_t CNativeGameDatabase::GetModificationTime()
     if (latest == -1) throw CInvalidArgException(L"the database epoch has no local time");
     for (const CFileBase* file : std::initializer_list<const CFileBase*>{
              &m_headers, &m_teamIndex, &m_gameData, &m_annotations, &m_players, &m_tournaments, &m_teams, &m_sources,
-             &m_annotators, &m_crossSlots, &m_crossChains, &m_booster, &m_gameIndex}) {
+             &m_annotators, &m_crossSlots, &m_crossChains, &m_positionChains, &m_positionSlots, &m_booster,
+             &m_gameIndex}) {
         if (file->IsOpen()) latest = std::max(latest, GetFileWriteTime(file->GetPath()));
     }
+    if (m_positionKeys.IsOpen()) latest = std::max(latest, GetFileWriteTime(m_positionKeys.GetPath()));
     return latest;
 }
 

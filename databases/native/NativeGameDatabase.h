@@ -2,8 +2,8 @@
 // The game database of the program's own storage format: a family of files
 // sharing one base name (header "krh", game data "krg", annotations "kra",
 // name files "krp", "krt", "kre", "krs", "krc", team index "krj", cross index
-// "cit"/"cib", booster "krb", game index "krgi"). Game number n is record n
-// of the header file.
+// "cit"/"cib", position index "rb0"-"rb2", booster "krb", game index "krgi").
+// Game number n is record n of the header file.
 
 #include "databases/GameDatabase.h"
 #include "databases/native/BlockFile.h"
@@ -12,6 +12,8 @@
 #include "databases/native/NameFiles.h"
 #include "databases/native/NativeDataFile.h"
 #include "databases/native/NativeHeaderFile.h"
+#include "databases/native/PlayerNameMatch.h"
+#include "databases/native/PositionIndexFile.h"
 #include "databases/native/SearchBooster.h"
 
 #include <functional>
@@ -25,11 +27,9 @@ namespace talvorn {
 // case-insensitively, else the path with the lower-case extension.
 std::wstring FindFamilyFile(const std::wstring& headerPath, const std::wstring& extension);
 
-// 0 when a stored player matches the search key: with a first name the last
-// names are equal and the key's first name starts the stored one, without
-// one the key's last name starts the stored one (bytes, case kept). Else the
-// key's order against the record, so that a tree walk can prune.
-int MatchPlayerName(const PlayerRecord& key, const PlayerRecord& record);
+// The slots of the stored players that match a typed name (see
+// CPlayerNameMatch), found by a pruned walk of the player tree.
+void CollectPlayerSlots(CPlayerFile& players, const CPlayerNameMatch& name, std::vector<int>& slots);
 // 0 when a tournament matches the search key: the key's year (when set)
 // equal, its site and title the start of the stored ones, case ignored.
 int MatchTournament(const TournamentRecord& key, const TournamentRecord& record);
@@ -85,6 +85,13 @@ public:
     // text, site and event year (exactly, with the exact-event flag and all
     // three set).
     void SearchTournamentGames(const CHeaderSearchMask& mask, std::vector<int>& output);
+    // Appends, sorted, the games the position index lists for the position
+    // (none when the index does not hold it).
+    void SearchPositionIndex(const CPosition& position, std::vector<int>& output);
+    // The position index is open and describes the current games: its files
+    // are not older than the header and game data files, and this object
+    // has neither appended nor replaced games since it opened them.
+    bool IsPositionIndexCurrent();
 
     // Moves (and, when asked, header and annotations) of a game.
     void ReadGameContent(CGame& game, int number, bool withHeader, bool withAnnotations);
@@ -117,6 +124,9 @@ private:
     // Appends, ascending, the numbers of the games whose record passes test.
     void ScanGames(std::vector<int>& output, const std::function<bool(const NativeRecord&)>& test);
     bool WantsAnnotationBlock(const CGame& game) const;
+    // Opens "rb0"-"rb2" read-only, all three or none.
+    void OpenPositionIndex();
+    void ClosePositionIndex();
     // The booster is read whatever its version, so it is kept in step
     // whatever its version too: signature n must stay game n's.
     bool UseBooster() { return m_booster.IsOpen() && !IsReadOnly(); }
@@ -133,6 +143,12 @@ private:
     CAnnotatorFile m_annotators;
     CBlockFile m_crossSlots{kSlotBlockSize};
     CBlockFile m_crossChains{kChainBlockSize};
+    CPositionIndexFile m_positionKeys;
+    CBlockFile m_positionChains{kChainBlockSize};
+    CBlockFile m_positionSlots{kSlotBlockSize, true};
+    // Whether the index was current when opened, and for how many games.
+    bool m_positionIndexCurrent = false;
+    int m_positionIndexGames = 0;
     CSearchBoosterFile m_booster;
     CGameIndexFile m_gameIndex;
     int m_language;

@@ -2,10 +2,10 @@
 
 #include "core/util/TextUtilities.h"
 #include "databases/HeaderSearchMask.h"
+#include "databases/native/PlayerNameMatch.h"
 #include "databases/native/RecordPredicate.h"
 
 #include <algorithm>
-#include <cctype>
 #include <iterator>
 
 namespace talvorn {
@@ -23,37 +23,40 @@ int SwappedRatingMode(int mode)
     return mode == kRatingWhite ? kRatingBlack : mode == kRatingBlack ? kRatingWhite : mode;
 }
 
-// Compares the key's bytes with as many leading bytes of the stored text.
-int ComparePrefix(const std::string& key, const std::string& stored, bool ignoreCase)
+// Compares the key's bytes with as many leading bytes of the stored text,
+// letters without case.
+int ComparePrefixNoCase(const std::string& key, const std::string& stored, const std::array<uint8_t, 256>& classes)
 {
     for (size_t i = 0; i < key.size(); ++i) {
         if (i >= stored.size()) return 1;
-        int a = static_cast<unsigned char>(key[i]);
-        int b = static_cast<unsigned char>(stored[i]);
-        if (ignoreCase) {
-            a = std::tolower(a);
-            b = std::tolower(b);
-        }
+        const int a = classes[static_cast<uint8_t>(key[i])];
+        const int b = classes[static_cast<uint8_t>(stored[i])];
         if (a != b) return a < b ? -1 : 1;
     }
     return 0;
 }
 
-// The slots of a name tree whose record compares 0 with the key, node before
-// subtrees; only subtrees that can hold such records are visited. The depth
-// bound stops a damaged file's link cycles (a balanced tree of 2^31 records
-// is not 64 deep).
-template <class File, class Record, class Compare>
-void CollectSlots(File& file, const Record& key, const Compare& compare, int32_t slot, std::vector<int>& slots,
-                  int depth = 0)
+// Where a tree walk goes from a node: whether its record is wanted and
+// which subtrees can hold wanted records.
+struct WalkStep {
+    bool wanted;
+    bool left;
+    bool right;
+};
+
+// The wanted slots of a name tree, node before subtrees. The depth bound
+// stops a damaged file's link cycles (a balanced tree of 2^31 records is not
+// 64 deep).
+template <class File, class Record, class Step>
+void CollectSlots(File& file, const Step& step, int32_t slot, std::vector<int>& slots, int depth = 0)
 {
     if (slot < 0 || slot >= file.GetSlotCount() || depth > 96) return;
     TreeNode node;
     file.ReadNode(slot, node);
-    const int order = compare(key, Record::Decode(node.data));
-    if (order == 0) slots.push_back(slot);
-    if (order <= 0) CollectSlots(file, key, compare, node.left, slots, depth + 1);
-    if (order >= 0) CollectSlots(file, key, compare, node.right, slots, depth + 1);
+    const WalkStep where = step(Record::Decode(node.data));
+    if (where.wanted) slots.push_back(slot);
+    if (where.left) CollectSlots<File, Record>(file, step, node.left, slots, depth + 1);
+    if (where.right) CollectSlots<File, Record>(file, step, node.right, slots, depth + 1);
 }
 
 } // namespace
@@ -74,22 +77,39 @@ bool CEloPredicate::Test(const NativeRecord& record)
     }
 }
 
-int MatchPlayerName(const PlayerRecord& key, const PlayerRecord& record)
+namespace {
+
+// The walk below a node whose subtree holds last names from low to high.
+void CollectPlayerSlots(CPlayerFile& players, const CPlayerNameMatch& name, int32_t slot, const std::string* low,
+                        const std::string* high, std::vector<int>& slots, int depth)
 {
-    if (key.m_first.empty()) return ComparePrefix(key.m_last, record.m_last, false);
-    const int last = key.m_last.compare(record.m_last);
-    if (last != 0) return last < 0 ? -1 : 1;
-    return ComparePrefix(key.m_first, record.m_first, false);
+    if (slot < 0 || slot >= players.GetSlotCount() || depth > 96) return;
+    TreeNode node;
+    players.ReadNode(slot, node);
+    const PlayerRecord record = PlayerRecord::Decode(node.data);
+    if (name.Matches(record)) slots.push_back(slot);
+    if (name.MayMatchBetween(low, &record.m_last))
+        CollectPlayerSlots(players, name, node.left, low, &record.m_last, slots, depth + 1);
+    if (name.MayMatchBetween(&record.m_last, high))
+        CollectPlayerSlots(players, name, node.right, &record.m_last, high, slots, depth + 1);
+}
+
+} // namespace
+
+void CollectPlayerSlots(CPlayerFile& players, const CPlayerNameMatch& name, std::vector<int>& slots)
+{
+    CollectPlayerSlots(players, name, players.GetRoot(), nullptr, nullptr, slots, 0);
 }
 
 int MatchTournament(const TournamentRecord& key, const TournamentRecord& record)
 {
     if (key.GetYear() != 0 && key.GetYear() != record.GetYear()) return key.GetYear() < record.GetYear() ? -1 : 1;
+    const std::array<uint8_t, 256> classes = ByteCaseClasses();
     if (!key.m_site.empty()) {
-        const int site = ComparePrefix(key.m_site, record.m_site, true);
+        const int site = ComparePrefixNoCase(key.m_site, record.m_site, classes);
         if (site != 0) return site;
     }
-    return ComparePrefix(key.m_title, record.m_title, true);
+    return ComparePrefixNoCase(key.m_title, record.m_title, classes);
 }
 
 void CNativeGameDatabase::ScanGames(std::vector<int>& output, const std::function<bool(const NativeRecord&)>& test)
@@ -109,10 +129,8 @@ void CNativeGameDatabase::ScanGames(std::vector<int>& output, const std::functio
 void CNativeGameDatabase::SearchPlayerGames(const CHeaderSearchMask& mask, bool white, std::vector<int>& output,
                                             const std::vector<int>& restriction)
 {
-    PlayerRecord key;
-    key.SetFromName(white ? mask.m_white : mask.m_black);
     std::vector<int> slots;
-    CollectSlots(m_players, key, MatchPlayerName, m_players.GetRoot(), slots);
+    CollectPlayerSlots(m_players, CPlayerNameMatch(white ? mask.m_white : mask.m_black), slots);
 
     CPlayerColourPredicate predicate(white);
     const bool rating = mask.m_ratingMin != 0 || mask.m_ratingMax != 0;
@@ -169,7 +187,13 @@ void CNativeGameDatabase::SearchTournamentGames(const CHeaderSearchMask& mask, s
     key.m_date = PackNameDate(CDateRecord(mask.m_eventDate, 0, 0));
     std::vector<int> slots;
     if (mask.m_exactEvent && mask.m_eventDate != 0 && !key.m_title.empty() && !key.m_site.empty()) {
-        CollectSlots(m_tournaments, key, TournamentRecord::Compare, m_tournaments.GetRoot(), slots);
+        CollectSlots<CTournamentFile, TournamentRecord>(
+            m_tournaments,
+            [&key](const TournamentRecord& record) {
+                const int order = TournamentRecord::Compare(key, record);
+                return WalkStep{order == 0, order <= 0, order >= 0};
+            },
+            m_tournaments.GetRoot(), slots);
     } else {
         std::vector<TreeNode> nodes;
         for (int first = 0; first < m_tournaments.GetSlotCount();) {

@@ -6,6 +6,8 @@
 #include "databases/native/RecordPredicate.h"
 
 #include <algorithm>
+#include <iterator>
+#include <optional>
 
 namespace talvorn {
 
@@ -13,97 +15,55 @@ namespace {
 
 constexpr int kBatch = 1024;
 
-// Every slot of a name file whose record passes test, as a bitmap.
-template <class File, class Record, class Test>
-std::vector<bool> MatchingSlots(File& file, const Test& test)
-{
-    std::vector<bool> slots(static_cast<size_t>(file.GetSlotCount()), false);
-    std::vector<TreeNode> nodes;
-    for (int first = 0; first < file.GetSlotCount();) {
-        const int count = file.ReadNodeRange(first, 256, nodes);
-        if (count == 0) break;
-        for (int i = 0; i < count; ++i)
-            slots[static_cast<size_t>(first + i)] = test(Record::Decode(nodes[static_cast<size_t>(i)].data));
-        first += count;
-    }
-    return slots;
-}
-
 bool InSet(const std::vector<bool>& set, int32_t slot)
 {
     return slot >= 0 && static_cast<size_t>(slot) < set.size() && set[static_cast<size_t>(slot)];
 }
 
-// The mask's header criteria over stored records.
+std::vector<bool> PlayerSlotSet(CPlayerFile& players, const std::wstring& name)
+{
+    std::vector<int> slots;
+    CollectPlayerSlots(players, CPlayerNameMatch(name), slots);
+    std::vector<bool> set(static_cast<size_t>(players.GetSlotCount()), false);
+    for (const int slot : slots)
+        set[static_cast<size_t>(slot)] = true;
+    return set;
+}
+
+// The mask's player and header criteria over stored records, with the rule
+// the other databases apply to headers: names in either orientation when
+// colours are ignored, ratings and result from that orientation. Event, site
+// and event date are settled through the tournaments before.
 class CMaskRecordPredicate : public CFunctorBase {
 public:
-    CMaskRecordPredicate(const CHeaderSearchMask& mask, CPlayerFile& players, CTournamentFile& tournaments)
-        : m_mask(mask)
+    CMaskRecordPredicate(const CHeaderSearchMask& mask, CPlayerFile& players) : m_mask(mask), m_rest(mask)
     {
-        if (!mask.m_white.empty())
-            m_white = MatchingSlots<CPlayerFile, PlayerRecord>(
-                players, [&](const PlayerRecord& r) { return StartsWithNoCase(r.FormatName(), mask.m_white); });
-        if (!mask.m_black.empty())
-            m_black = MatchingSlots<CPlayerFile, PlayerRecord>(
-                players, [&](const PlayerRecord& r) { return StartsWithNoCase(r.FormatName(), mask.m_black); });
-        m_eventCriteria = !mask.GetEventLower().empty() || !mask.m_site.empty();
-        if (m_eventCriteria) {
-            m_events = MatchingSlots<CTournamentFile, TournamentRecord>(tournaments, [&](const TournamentRecord& r) {
-                const CGameEventInfo event = r.GetEvent();
-                return FoldText(event.m_name).find(mask.GetEventLower()) != std::wstring::npos &&
-                    StartsWithNoCase(event.m_site, mask.m_site);
-            });
-        }
-        if (mask.m_eventDate != 0) {
-            m_tournamentYears.resize(static_cast<size_t>(tournaments.GetSlotCount()), 0);
-            std::vector<TreeNode> nodes;
-            for (int first = 0; first < tournaments.GetSlotCount();) {
-                const int count = tournaments.ReadNodeRange(first, 256, nodes);
-                if (count == 0) break;
-                for (int i = 0; i < count; ++i)
-                    m_tournamentYears[static_cast<size_t>(first + i)] =
-                        TournamentRecord::Decode(nodes[static_cast<size_t>(i)].data).GetYear();
-                first += count;
-            }
-        }
-    }
-
-    // Name numbers whose cross-index chains hold every game that can match,
-    // with their kind; false when the names leave the games open.
-    bool GetIndexedNames(std::vector<int>& names, int& kind) const
-    {
-        const std::vector<bool>* slots = nullptr;
-        if (!m_mask.m_white.empty())
-            slots = &m_white;
-        else if (!m_mask.m_black.empty())
-            slots = &m_black;
-        else if (m_eventCriteria)
-            slots = &m_events;
-        if (slots == nullptr) return false;
-        kind = slots == &m_events ? kCrossTournaments : kCrossPlayers;
-        names.clear();
-        for (size_t i = 0; i < slots->size(); ++i) {
-            if ((*slots)[i]) names.push_back(static_cast<int>(i));
-        }
-        return true;
+        if (!mask.m_white.empty()) m_white = PlayerSlotSet(players, mask.m_white);
+        if (!mask.m_black.empty()) m_black = PlayerSlotSet(players, mask.m_black);
+        m_rest.m_white.clear();
+        m_rest.m_black.clear();
+        m_rest.SetEvent(L"");
+        m_rest.m_site.clear();
+        m_rest.m_eventDate = 0;
+        m_rest.m_ignoreColours = false;
+        m_resultsOrRatings = mask.m_ratingMin != 0 || mask.m_ratingMax != 0 || mask.IsResultRestricted() ||
+            !mask.m_ecoFrom.empty() || !mask.m_ecoTo.empty();
     }
 
     bool Test(const NativeRecord& record) override
     {
         const CHeaderSearchMask& mask = m_mask;
-        const bool namesSet = !mask.m_white.empty() || !mask.m_black.empty();
         bool direct = true;
         bool swapped = mask.m_ignoreColours;
-        if (namesSet) {
+        if (!mask.m_white.empty() || !mask.m_black.empty()) {
             direct = (mask.m_white.empty() || InSet(m_white, record.white)) &&
                 (mask.m_black.empty() || InSet(m_black, record.black));
             swapped = mask.m_ignoreColours && (mask.m_black.empty() || InSet(m_black, record.white)) &&
                 (mask.m_white.empty() || InSet(m_white, record.black));
         }
-        const bool headerCriteria = mask.m_ratingMin != 0 || mask.m_ratingMax != 0 || mask.IsResultRestricted() ||
-            !mask.m_ecoFrom.empty() || !mask.m_ecoTo.empty();
+        if (!direct && !swapped) return false;
         // A text record carries no ratings, result or ECO code.
-        if (!record.IsGame() && headerCriteria) return false;
+        if (!record.IsGame() && m_resultsOrRatings) return false;
         CGameHeader header;
         header.m_whiteElo = record.whiteElo;
         header.m_blackElo = record.blackElo;
@@ -114,70 +74,111 @@ public:
         header.m_medals = record.medals;
         header.m_round[0] = record.round;
         header.m_round[1] = record.subround;
-        // The names were settled above: the header rule checks the rest.
-        CHeaderSearchMask rest = mask;
-        rest.m_white.clear();
-        rest.m_black.clear();
-        rest.SetEvent(L"");
-        rest.m_site.clear();
-        rest.m_eventDate = 0;
-        rest.m_ignoreColours = false;
-        bool oriented = direct && rest.MatchesHeader(header);
-        if (!oriented && swapped) {
-            std::swap(header.m_whiteElo, header.m_blackElo);
-            if (header.m_result >= 0) header.m_result = 2 - header.m_result;
-            oriented = rest.MatchesHeader(header);
-        }
-        if (!oriented) return false;
-        if (m_eventCriteria && !InSet(m_events, record.tournament)) return false;
-        if (mask.m_eventDate != 0) {
-            int32_t year = record.tournament >= 0 && static_cast<size_t>(record.tournament) < m_tournamentYears.size()
-                ? m_tournamentYears[static_cast<size_t>(record.tournament)]
-                : 0;
-            if (year == 0) year = header.m_date.m_year;
-            if (year != mask.m_eventDate) return false;
-        }
-        return true;
+        if (direct && m_rest.MatchesHeader(header)) return true;
+        if (!swapped) return false;
+        std::swap(header.m_whiteElo, header.m_blackElo);
+        if (header.m_result >= 0) header.m_result = 2 - header.m_result;
+        return m_rest.MatchesHeader(header);
     }
 
 private:
     const CHeaderSearchMask& m_mask;
+    CHeaderSearchMask m_rest; // the criteria but names and tournaments
     std::vector<bool> m_white;
     std::vector<bool> m_black;
-    std::vector<bool> m_events;
-    bool m_eventCriteria = false;
-    std::vector<int32_t> m_tournamentYears;
+    bool m_resultsOrRatings = false;
 };
+
+// Keeps the numbers of a that are in b (both ascending).
+void IntersectGameNumbers(std::vector<int>& a, const std::vector<int>& b)
+{
+    std::vector<int> kept;
+    std::set_intersection(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(kept));
+    a.swap(kept);
+}
 
 } // namespace
 
 std::unique_ptr<CGameIndexList> CNativeGameDatabase::Search(const CHeaderSearchMask& mask)
 {
     const int count = GetGameCount();
-    auto found = std::make_unique<CGameNumberArray>();
+    if (count == 0) return std::make_unique<CEmptyGameList>();
     if (!mask.m_enabled || (!mask.IsAnyCriterionSet() && !mask.m_positionSearch)) {
+        auto all = std::make_unique<CGameNumberArray>();
         for (int i = 0; i < count; ++i)
-            found->Add(i);
-        return found;
+            all->Add(i);
+        return all;
     }
-    CMaskRecordPredicate predicate(mask, m_players, m_tournaments);
+    // Each phase narrows the candidates through an index; none yet stands for
+    // every game.
+    std::optional<std::vector<int>> candidates;
+    const auto narrow = [&candidates](std::vector<int>& found) {
+        if (!candidates)
+            candidates = std::move(found);
+        else
+            IntersectGameNumbers(*candidates, found);
+        return !candidates->empty();
+    };
+
+    if (!mask.m_white.empty() || !mask.m_black.empty()) {
+        // The longer name first unless colours are ignored: it finds fewer
+        // games to restrict the other name's search to.
+        const bool whiteFirst = mask.m_ignoreColours || mask.m_black.empty() ||
+            (!mask.m_white.empty() && mask.m_white.size() >= mask.m_black.size());
+        for (const bool white : {whiteFirst, !whiteFirst}) {
+            if ((white ? mask.m_white : mask.m_black).empty()) continue;
+            std::vector<int> games;
+            SearchPlayerGames(mask, white, games, candidates ? *candidates : std::vector<int>());
+            if (!narrow(games)) return std::make_unique<CEmptyGameList>();
+        }
+    }
+    if (!mask.GetEvent().empty() || !mask.m_site.empty() || mask.m_eventDate != 0) {
+        std::vector<int> games;
+        SearchTournamentGames(mask, games);
+        if (!narrow(games)) return std::make_unique<CEmptyGameList>();
+    }
+    bool positionSettled = false;
+    if (mask.m_positionSearch && IsPositionIndexCurrent()) {
+        // The index lists every game that reaches an indexed position: its
+        // answer is final. A position it does not hold is left to replaying.
+        std::vector<int> games;
+        SearchPositionIndex(mask.m_position, games);
+        games.erase(std::remove_if(games.begin(), games.end(), [count](int n) { return n < 0 || n >= count; }),
+                    games.end());
+        if (!games.empty()) {
+            positionSettled = true;
+            if (!narrow(games)) return std::make_unique<CEmptyGameList>();
+        }
+    }
+    const bool replay = mask.m_positionSearch && !positionSettled;
+    // Games the booster rules out; it covers main lines only, so games with
+    // variations are replayed whatever it says.
+    std::vector<bool> boosted;
+    if (replay && m_booster.IsOpen() && m_booster.GetVersion() == 1) {
+        std::vector<int> passed;
+        if (candidates) {
+            passed = *candidates;
+            passed.resize(static_cast<size_t>(
+                m_booster.FilterCandidates(mask.m_position, passed.data(), static_cast<int>(passed.size()))));
+        } else {
+            m_booster.FindCandidates(mask.m_position, count, passed);
+        }
+        boosted.assign(static_cast<size_t>(count), false);
+        for (const int number : passed) {
+            if (number >= 0 && number < count) boosted[static_cast<size_t>(number)] = true;
+        }
+    }
+
+    CMaskRecordPredicate predicate(mask, m_players);
     const bool headerCriteria = mask.IsAnyCriterionSet();
-    std::vector<bool> candidates;
-    if (mask.m_positionSearch && m_booster.IsOpen()) {
-        // The booster covers main lines only: games with variations stay.
-        std::vector<int> boosted;
-        m_booster.FindCandidates(mask.m_position, count, boosted);
-        candidates.assign(static_cast<size_t>(count), false);
-        for (const int number : boosted)
-            candidates[static_cast<size_t>(number)] = true;
-    }
+    auto found = std::make_unique<CGameNumberArray>();
+    CGame game;
     const auto consider = [&](const NativeRecord& record, int number) {
         if (headerCriteria && !predicate.Test(record)) return;
-        if (mask.m_positionSearch) {
+        if (replay) {
             if (!record.IsGame()) return;
             const bool hasVariations = (record.contentFlags & 2) != 0;
-            if (!candidates.empty() && !candidates[static_cast<size_t>(number)] && !hasVariations) return;
-            CGame game;
+            if (!boosted.empty() && !boosted[static_cast<size_t>(number)] && !hasVariations) return;
             try {
                 ReadGameContent(game, number, false, false);
             } catch (const CFileException&) {
@@ -188,34 +189,8 @@ std::unique_ptr<CGameIndexList> CNativeGameDatabase::Search(const CHeaderSearchM
         }
         found->Add(number);
     };
-    if (HasCrossIndex() && (!mask.m_white.empty() || !mask.m_black.empty())) {
-        // The players' games come from the cross index, the longer name
-        // first unless colours are ignored; the mask's rule then checks
-        // every candidate.
-        const bool whiteFirst = mask.m_ignoreColours || mask.m_black.empty() ||
-            (!mask.m_white.empty() && mask.m_white.size() >= mask.m_black.size());
-        std::vector<int> listed;
-        for (const bool white : {whiteFirst, !whiteFirst}) {
-            if ((white ? mask.m_white : mask.m_black).empty()) continue;
-            if (white != whiteFirst && listed.empty()) break;
-            std::vector<int> games;
-            SearchPlayerGames(mask, white, games, listed);
-            listed.swap(games);
-            if (listed.empty()) break;
-        }
-        for (const int number : listed) {
-            if (number >= 0 && number < count) consider(m_headers.ReadRecord(number), number);
-        }
-        return found;
-    }
-    std::vector<int> names;
-    int kind = 0;
-    if (HasCrossIndex() && predicate.GetIndexedNames(names, kind)) {
-        // Only the games listed under the matching names can match.
-        std::vector<int> listed;
-        CCrossIndex::CollectCrossIndexGames(names, kind, listed, m_crossSlots, m_crossChains, nullptr, nullptr, {},
-                                            true);
-        for (const int number : listed) {
+    if (candidates) {
+        for (const int number : *candidates) {
             if (number >= 0 && number < count) consider(m_headers.ReadRecord(number), number);
         }
         return found;

@@ -21,6 +21,7 @@ void CPositionIndexFile::Open(const std::wstring& path)
 {
     Close();
     m_file.Open(path, CFile::modeRead | CFile::shareDenyWrite);
+    m_path = path;
     m_firstOffset = ReadBigEndianU32(m_file);
     m_unused = ReadBigEndianU32(m_file);
     const uint32_t storedCount = ReadBigEndianU32(m_file);
@@ -36,6 +37,7 @@ void CPositionIndexFile::Open(const std::wstring& path)
 void CPositionIndexFile::Close()
 {
     m_file.Close();
+    m_path.clear();
     m_firstOffset = m_unused = m_recordCount = m_keySize = 0;
 }
 

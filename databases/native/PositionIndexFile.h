@@ -21,6 +21,7 @@ public:
     void Open(const std::wstring& path);
     void Close();
     bool IsOpen() const { return m_file.IsOpen(); }
+    std::wstring GetPath() const { return m_path; }
 
     // The value stored for the position's key, or -1 when it is not indexed.
     int32_t Find(const CPosition& position);
@@ -30,6 +31,7 @@ public:
 
 private:
     CFile m_file;
+    std::wstring m_path;
     uint32_t m_firstOffset = 0;
     uint32_t m_unused = 0;
     uint32_t m_recordCount = 0; // records that lie inside the file

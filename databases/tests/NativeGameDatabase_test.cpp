@@ -6,6 +6,7 @@
 #include "databases/HeaderSearchMask.h"
 #include "databases/native/NativeAnnotations.h"
 #include "platform/MemFile.h"
+#include "platform/Utf8.h"
 
 #include "databases/tests/NativeTestSupport.h"
 
@@ -85,6 +86,14 @@ void ExpectCrossIndexCurrent(CNativeGameDatabase& database)
             EXPECT_EQ(current, rebuilt) << "kind " << kind << " name " << name;
         }
     }
+}
+
+std::vector<int> Numbers(const CGameIndexList& list)
+{
+    std::vector<int> numbers;
+    for (int i = 0; i < list.GetCount(); ++i)
+        numbers.push_back(list.GetAt(i));
+    return numbers;
 }
 
 CGame PlainGame(const wchar_t* white, const wchar_t* black, int result, std::initializer_list<const char*> moves)
@@ -369,6 +378,14 @@ TEST(NativeGameDatabase, NamedPlayerAndTournamentSearches)
          {},
          {0, 1}},
         {"lower-case prefix of the last name", [](CHeaderSearchMask& m) { m.m_white = L"carls"; }, true, {}, {0, 2, 3}},
+        {"upper-case last name", [](CHeaderSearchMask& m) { m.m_white = L"CARLSEN"; }, true, {}, {0, 2}},
+        {"a name stored in capitals typed in lower case",
+         [](CHeaderSearchMask& m) { m.m_white = L"nn"; },
+         true,
+         {},
+         {4}},
+        {"no blank after the comma", [](CHeaderSearchMask& m) { m.m_white = L"carlsen,m"; }, true, {}, {0, 2}},
+        {"a comma ends the last name", [](CHeaderSearchMask& m) { m.m_white = L"Carls,"; }, true, {}, {}},
         {"first-name prefix", [](CHeaderSearchMask& m) { m.m_white = L"Carlsen, M"; }, true, {}, {0, 2}},
         {"other first name", [](CHeaderSearchMask& m) { m.m_white = L"Carlsen, N"; }, true, {}, {}},
         {"last name is whole with a first name", [](CHeaderSearchMask& m) { m.m_white = L"Carl, M"; }, true, {}, {}},
@@ -461,6 +478,14 @@ TEST(NativeGameDatabase, NamedPlayerAndTournamentSearches)
             std::vector<int> found;
             database.SearchTournamentGames(mask, found);
             EXPECT_EQ(found, c.expected);
+            // The search's tournament phase gives the same games, and with
+            // a player those of both.
+            EXPECT_EQ(Numbers(*database.Search(mask)), c.expected);
+            mask.m_white = L"carlsen";
+            std::vector<int> played;
+            std::copy_if(c.expected.begin(), c.expected.end(), std::back_inserter(played),
+                         [](int n) { return n == 0 || n == 2; });
+            EXPECT_EQ(Numbers(*database.Search(mask)), played);
         }
     };
     {
@@ -473,16 +498,85 @@ TEST(NativeGameDatabase, NamedPlayerAndTournamentSearches)
     check(true);
 }
 
+TEST(NativeGameDatabase, PlayerTreeWalkFindsEveryMatchingName)
+{
+    // Names in mixed case with letters on both sides of the capitals'
+    // bytes, so that matches spread over the tree's byte order.
+    CMemFile stream;
+    CPlayerFile players;
+    players.OpenStream(stream, true, L"players");
+    const std::wstring letters = L"aAbBnNzZ\u00E9\u00C9 ";
+    std::mt19937 random(5);
+    std::vector<PlayerRecord> records;
+    for (int i = 0; i < 400; ++i) {
+        std::wstring last;
+        std::wstring first;
+        for (int n = 1 + static_cast<int>(random() % 5); n > 0; --n)
+            last += letters[random() % letters.size()];
+        for (int n = static_cast<int>(random() % 3); n > 0; --n)
+            first += letters[random() % letters.size()];
+        PlayerRecord record;
+        record.m_last = ToFieldText(last, 29);
+        record.m_first = ToFieldText(first, 19);
+        players.AddGame(record);
+        records.push_back(record);
+    }
+    for (const wchar_t* typed : {L"a", L"N", L"nb", L"Ab", L"\u00E9", L"z\u00C9a", L"b, a", L"BA, ", L"", L"Zz, n"}) {
+        SCOPED_TRACE(WideToUtf8(typed));
+        const CPlayerNameMatch name(typed);
+        std::vector<int> walked;
+        CollectPlayerSlots(players, name, walked);
+        std::sort(walked.begin(), walked.end());
+        std::vector<int> expected;
+        for (int slot = 0; slot < players.GetSlotCount(); ++slot) {
+            if (name.Matches(players.ReadRecordAt(slot))) expected.push_back(slot);
+        }
+        EXPECT_EQ(walked, expected);
+    }
+    // What the matching itself means.
+    const auto matches = [](const wchar_t* typed, const wchar_t* stored) {
+        PlayerRecord record;
+        record.SetFromName(stored);
+        return CPlayerNameMatch(typed).Matches(record);
+    };
+    EXPECT_TRUE(matches(L"\u00E9ric", L"\u00C9RIC, Jean"));
+    EXPECT_TRUE(matches(L"  mc  ,  j ", L"Mc, John"));
+    EXPECT_FALSE(matches(L"mc, j", L"McDonald, John"));
+    EXPECT_FALSE(matches(L"Smith, Johnny", L"Smith, John"));
+    EXPECT_TRUE(matches(L"Smith,", L"Smith"));
+}
+
+TEST(NativeGameDatabase, TournamentMatchStartsTitleAndSiteWithoutCase)
+{
+    const auto matches = [](const wchar_t* title, const wchar_t* site, const wchar_t* storedTitle,
+                            const wchar_t* storedSite) {
+        TournamentRecord key;
+        key.m_title = ToFieldText(title, 39);
+        key.m_site = ToFieldText(site, 29);
+        CGameEventInfo event;
+        event.m_name = storedTitle;
+        event.m_site = storedSite;
+        TournamentRecord record;
+        record.SetFromEvent(event);
+        return MatchTournament(key, record) == 0;
+    };
+    EXPECT_TRUE(matches(L"\u00C9checs d'\u00E9t\u00E9", L"", L"\u00E9CHECS D'\u00C9T\u00C9 2020", L"Paris"));
+    EXPECT_TRUE(matches(L"", L"z\u00DCRICH", L"Open", L"Z\u00FCrich"));
+    EXPECT_FALSE(matches(L"t\u00E9", L"", L"Open d'\u00E9t\u00E9", L""));
+    EXPECT_FALSE(matches(L"Open", L"Bern", L"Open", L"Basel"));
+}
+
 TEST(NativeGameDatabase, SearchAgreesWithTheHeaderRule)
 {
     TempFolder folder;
     CNativeGameDatabase database;
     database.Open(folder.File("s.krh"), true, false);
-    const wchar_t* names[] = {L"Smith, John", L"Doe, Jane", L"Smithers, Al", L"Roe, Rick"};
+    const wchar_t* names[] = {L"Smith, John", L"Doe, Jane",      L"Smithers, Al",       L"Roe, Rick",
+                              L"NN",          L"van Wely, Loek", L"DE LA VILLA, Jesus", L"\u00D8lund, Eva"};
     const char* openings[][2] = {{"e2e4", "c7c5"}, {"d2d4", "d7d5"}, {"e2e4", "e7e5"}, {"c2c4", "e7e5"}};
     std::mt19937 random(3);
     for (int i = 0; i < 60; ++i) {
-        CGame game = PlainGame(names[random() % 4], names[random() % 4], static_cast<int>(random() % 4) - 1,
+        CGame game = PlainGame(names[random() % 8], names[random() % 8], static_cast<int>(random() % 4) - 1,
                                {openings[i % 4][0], openings[i % 4][1]});
         CGameHeader header = game.GetHeader();
         header.m_whiteElo = 2300 + static_cast<int>(random() % 400);
@@ -508,6 +602,21 @@ TEST(NativeGameDatabase, SearchAgreesWithTheHeaderRule)
     masks[6].m_round = 5;
     masks[7].m_black = L"Doe";
     masks[7].m_results = kMaskDraw | kMaskBlackWins;
+    // Names in any letter case, whole and in part.
+    const std::pair<const wchar_t*, bool> typed[] = {
+        {L"nn", false},      {L"N", true},         {L"VAN W", false},       {L"de la villa", true},
+        {L"\u00F8L", false}, {L"smith, j", false}, {L"SMITHERS, AL", true}, {L"roe, rick", true},
+    };
+    for (const auto& [name, ignoreColours] : typed) {
+        CHeaderSearchMask mask;
+        mask.m_white = name;
+        mask.m_ignoreColours = ignoreColours;
+        masks.push_back(mask);
+        mask.m_white.clear();
+        mask.m_black = name;
+        masks.push_back(mask);
+    }
+    masks.back().m_white = L"smith";
     for (size_t m = 0; m < masks.size(); ++m) {
         std::vector<int> expected;
         for (int i = 0; i < database.GetGameCount(); ++i) {

@@ -82,7 +82,7 @@ TEST(PositionIndexFile, EmptyShortAndDamagedIndexes)
         size_t found; // how many of the sample positions are found
     };
     std::vector<uint8_t> truncated = IndexBytes(positions, 32);
-    truncated.resize(truncated.size() - 10); // the last record is cut
+    truncated.erase(truncated.end() - 10, truncated.end()); // the last record is cut
     const Case cases[] = {
         {"no records", IndexBytes({}, 32), 0, 0},
         {"count larger than the file", IndexBytes(positions, 32, 1000000), positions.size(), positions.size()},

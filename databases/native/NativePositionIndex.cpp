@@ -1,0 +1,67 @@
+#include "databases/native/NativeGameDatabase.h"
+
+#include "core/util/PathHelpers.h"
+#include "platform/Utf8.h"
+
+#include <filesystem>
+
+namespace talvorn {
+
+namespace {
+
+// The pair of an "rb2" slot that a key table value addresses.
+constexpr int kPositionPairOfValue[kSlotPairs] = {0, 1, 3, 4, 2};
+
+std::filesystem::file_time_type WriteTime(const std::wstring& path)
+{
+    std::error_code error;
+    const auto time = std::filesystem::last_write_time(std::filesystem::path(WideToUtf8(NativePath(path))), error);
+    return error ? std::filesystem::file_time_type::min() : time;
+}
+
+} // namespace
+
+void CNativeGameDatabase::OpenPositionIndex()
+{
+    ClosePositionIndex();
+    try {
+        m_positionKeys.Open(FindFamilyFile(m_path, L"rb0"));
+        m_positionChains.Open(FindFamilyFile(m_path, L"rb1"), false, true);
+        m_positionSlots.Open(FindFamilyFile(m_path, L"rb2"), false, true);
+    } catch (const CFileException&) {
+        ClosePositionIndex();
+        return;
+    }
+    // Nothing keeps the index in step with the games: an index older than
+    // the games' files may miss or misname games and is not used.
+    const auto games = std::max(WriteTime(m_headers.GetPath()), WriteTime(m_gameData.GetPath()));
+    m_positionIndexCurrent = true;
+    for (const std::wstring& path : {m_positionKeys.GetPath(), m_positionChains.GetPath(), m_positionSlots.GetPath()})
+        m_positionIndexCurrent = m_positionIndexCurrent && WriteTime(path) >= games;
+    m_positionIndexGames = GetGameCount();
+}
+
+void CNativeGameDatabase::ClosePositionIndex()
+{
+    m_positionKeys.Close();
+    m_positionChains.Close();
+    m_positionSlots.Close();
+    m_positionIndexCurrent = false;
+    m_positionIndexGames = 0;
+}
+
+bool CNativeGameDatabase::IsPositionIndexCurrent()
+{
+    return m_positionIndexCurrent && m_positionKeys.IsOpen() && m_positionIndexGames == GetGameCount();
+}
+
+void CNativeGameDatabase::SearchPositionIndex(const CPosition& position, std::vector<int>& output)
+{
+    if (!m_positionKeys.IsOpen()) return;
+    const int32_t value = m_positionKeys.Find(position);
+    if (value < 0) return;
+    CCrossIndex::CollectCrossIndexGames({value / kSlotPairs}, kPositionPairOfValue[value % kSlotPairs], output,
+                                        m_positionSlots, m_positionChains, nullptr, nullptr, {}, true);
+}
+
+} // namespace talvorn

@@ -1,0 +1,266 @@
+#include "databases/native/NativeGameDatabase.h"
+#include "databases/native/PositionIndexBuilder.h"
+#include "databases/native/NativeAnnotations.h"
+
+#include "core/chess/FindPosition.h"
+#include "core/tests/GameFormTestGame.h"
+#include "databases/HeaderSearchMask.h"
+
+#include "databases/tests/NativeTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <set>
+
+using namespace talvorn;
+using namespace nativetest;
+
+namespace {
+
+// A random legal move, most often one of the first few generated, so that
+// games share openings and transpose into each other.
+ChessMove RandomMove(const CPosition& position, std::mt19937& random)
+{
+    CPosition copy = position;
+    std::vector<ChessMove> moves;
+    copy.GetLegalMoves(moves);
+    if (moves.empty()) return ChessMove{};
+    const size_t range = random() % 4 == 0 ? moves.size() : std::min<size_t>(moves.size(), 3);
+    return moves[random() % range];
+}
+
+void PlayRandom(CGame& game, int plies, std::mt19937& random)
+{
+    for (int i = 0; i < plies; ++i) {
+        const ChessMove move = RandomMove(game.GetCurrentPosition(), random);
+        if (move.from == move.to) return;
+        game.EnterMove(move);
+    }
+}
+
+// Games from the start with shared openings, some with variations (one
+// nested), and a game from a set-up position with variations.
+std::vector<CGame> Games()
+{
+    std::mt19937 random(11);
+    std::vector<CGame> games;
+    for (int i = 0; i < 24; ++i) {
+        CGame game;
+        CGameHeader header;
+        header.m_white = L"White, A";
+        header.m_black = L"Black, B";
+        header.m_result = kResultDraw;
+        game.SetHeader(header);
+        PlayRandom(game, 4 + static_cast<int>(random() % 16), random);
+        if (i % 3 == 0 && game.GetMainLine().GetSize() > 3) {
+            game.GoToNode(game.GetMainLine(), 1 + static_cast<int>(random() % 2));
+            game.NewVariation(RandomMove(game.GetCurrentPosition(), random));
+            PlayRandom(game, 2 + static_cast<int>(random() % 12), random);
+            if (i % 6 == 0 && game.GetCurrentLine().GetSize() > 2) {
+                game.GoToNode(game.GetCurrentLine(), 1);
+                game.NewVariation(RandomMove(game.GetCurrentPosition(), random));
+                PlayRandom(game, 3, random);
+            }
+        }
+        game.GoToNode(game.GetMainLine(), 0);
+        games.push_back(game);
+    }
+    CGame rich{CPosition(kRichGameStart)};
+    BuildRichGame(rich);
+    rich.GoToNode(rich.GetMainLine(), 0);
+    games.push_back(rich);
+    return games;
+}
+
+std::string WideToUtf8Fen(const CPosition& position)
+{
+    const std::wstring fen = position.WriteFEN();
+    return std::string(fen.begin(), fen.end());
+}
+
+// Every position of every game's tree, with a few that no game reaches.
+std::vector<CPosition> Positions(const std::vector<CGame>& games)
+{
+    std::set<std::string> seen;
+    std::vector<CPosition> positions;
+    const auto add = [&](const CPosition& position) {
+        if (seen.insert(WideToUtf8Fen(position)).second) positions.push_back(position);
+    };
+    for (const CGame& game : games) {
+        CGame copy = game;
+        std::vector<const CMoveNode*> nodes;
+        NumberGameNodes(copy, nodes);
+        for (int ordinal = 0; ordinal <= static_cast<int>(nodes.size()); ++ordinal) {
+            copy.GoToNodeOrdinal(ordinal);
+            add(copy.GetCurrentPosition());
+        }
+    }
+    add(CPosition(L"4k3/8/8/8/8/8/8/4K3 w - - 0 1"));
+    add(CPosition(L"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1"));
+    return positions;
+}
+
+// The games whose move tree reaches the position, by replaying them all.
+std::vector<int> Replayed(const std::vector<CGame>& games, const CPosition& position)
+{
+    std::vector<int> found;
+    for (size_t number = 0; number < games.size(); ++number) {
+        const CGame& game = games[number];
+        if (FindPositionInLine(position, game.GetStartPosition(), game.GetMainLine(), true).first != nullptr)
+            found.push_back(static_cast<int>(number));
+    }
+    return found;
+}
+
+std::vector<int> Searched(CNativeGameDatabase& database, const CPosition& position, const wchar_t* player = L"")
+{
+    CHeaderSearchMask mask;
+    mask.m_white = player;
+    mask.m_positionSearch = true;
+    mask.m_position = position;
+    const auto list = database.Search(mask);
+    std::vector<int> found;
+    for (int i = 0; i < list->GetCount(); ++i)
+        found.push_back(list->GetAt(i));
+    return found;
+}
+
+class NativePositionSearch : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_games = Games();
+        m_positions = Positions(m_games);
+        CNativeGameDatabase database;
+        database.Open(m_path, true, false);
+        for (const CGame& game : m_games)
+            database.AppendGame(game);
+    }
+
+    // Every position's search equals the full replay; returns how many
+    // positions the index settled.
+    int ExpectSearchesEqualReplay(CNativeGameDatabase& database)
+    {
+        int indexed = 0;
+        for (size_t i = 0; i < m_positions.size(); ++i) {
+            const CPosition& position = m_positions[i];
+            SCOPED_TRACE(WideToUtf8Fen(position));
+            const std::vector<int> expected = Replayed(m_games, position);
+            EXPECT_EQ(Searched(database, position), expected);
+            // With candidates from the players first.
+            if (i % 5 == 0) {
+                std::vector<int> played;
+                std::copy_if(expected.begin(), expected.end(), std::back_inserter(played), [this](int n) {
+                    return m_games[static_cast<size_t>(n)].GetHeader().m_white == L"White, A";
+                });
+                EXPECT_EQ(Searched(database, position, L"white"), played);
+            }
+            std::vector<int> listed;
+            database.SearchPositionIndex(position, listed);
+            if (!listed.empty() && database.IsPositionIndexCurrent()) {
+                ++indexed;
+                EXPECT_EQ(listed, expected);
+            }
+        }
+        return indexed;
+    }
+
+    TempFolder m_folder;
+    std::wstring m_path = m_folder.File("p.krh");
+    std::vector<CGame> m_games;
+    std::vector<CPosition> m_positions;
+};
+
+TEST_F(NativePositionSearch, IndexAndBoosterAnswerAsTheReplay)
+{
+    {
+        CNativeGameDatabase plain;
+        plain.Open(m_path, false, true);
+        EXPECT_EQ(ExpectSearchesEqualReplay(plain), 0);
+    }
+    const PositionIndexCounts counts = WritePositionIndex(m_path, 6);
+    EXPECT_EQ(counts.games, static_cast<int>(m_games.size()));
+    EXPECT_GT(counts.chains, 0);
+    ASSERT_TRUE(m_folder.Has("p.rb0") && m_folder.Has("p.rb1") && m_folder.Has("p.rb2") && m_folder.Has("p.krb") &&
+                m_folder.Has("p.krgi"));
+    {
+        CNativeGameDatabase indexed;
+        indexed.Open(m_path, false, true);
+        ASSERT_TRUE(indexed.IsPositionIndexCurrent());
+        ASSERT_NE(indexed.Booster(), nullptr);
+        // Positions within six plies and some deeper ones that lie in the
+        // same trees; the rest go to the booster and the replay.
+        const int settled = ExpectSearchesEqualReplay(indexed);
+        EXPECT_GE(settled, counts.positions);
+        EXPECT_LT(settled, static_cast<int>(m_positions.size()));
+    }
+    // The index without the booster, and the booster of a version the
+    // program does not know, which is ignored.
+    std::filesystem::rename(std::filesystem::path(m_folder.File("p.krb")), std::filesystem::path(m_folder.File("x")));
+    {
+        CNativeGameDatabase indexed;
+        indexed.Open(m_path, false, true);
+        ASSERT_EQ(indexed.Booster(), nullptr);
+        ExpectSearchesEqualReplay(indexed);
+    }
+    std::filesystem::rename(std::filesystem::path(m_folder.File("x")), std::filesystem::path(m_folder.File("p.krb")));
+    for (const char* name : {"p.rb0", "p.rb1", "p.rb2"})
+        std::filesystem::remove(std::filesystem::path(m_folder.File(name)));
+    {
+        std::fstream booster(std::filesystem::path(m_folder.File("p.krb")),
+                             std::ios::in | std::ios::out | std::ios::binary);
+        booster.seekp(4);
+        booster.write("\0\2", 2);
+    }
+    CNativeGameDatabase unknownBooster;
+    unknownBooster.Open(m_path, false, true);
+    EXPECT_FALSE(unknownBooster.IsPositionIndexCurrent());
+    ExpectSearchesEqualReplay(unknownBooster);
+}
+
+TEST_F(NativePositionSearch, AnIndexOlderThanTheGamesIsNotUsed)
+{
+    WritePositionIndex(m_path, 6);
+    CGame replacement;
+    Play(replacement, {"e2e4", "e7e5", "g1f3"});
+    replacement.GoToNode(replacement.GetMainLine(), 0);
+    {
+        CNativeGameDatabase database;
+        database.Open(m_path, false, false);
+        ASSERT_TRUE(database.IsPositionIndexCurrent());
+        database.ReplaceGame(replacement, 0);
+        EXPECT_FALSE(database.IsPositionIndexCurrent());
+        m_games[0] = replacement;
+        m_positions = Positions(m_games);
+        ExpectSearchesEqualReplay(database);
+    }
+    {
+        CNativeGameDatabase database;
+        database.Open(m_path, false, false);
+        // The files' times may not tell apart writes this close together.
+        const auto later =
+            std::filesystem::last_write_time(std::filesystem::path(m_folder.File("p.rb0"))) + std::chrono::seconds(1);
+        std::filesystem::last_write_time(std::filesystem::path(m_folder.File("p.krh")), later);
+    }
+    CNativeGameDatabase database;
+    database.Open(m_path, false, false);
+    EXPECT_FALSE(database.IsPositionIndexCurrent());
+    ExpectSearchesEqualReplay(database);
+    // Appending leaves the index behind as well.
+    for (const char* name : {"p.krh", "p.krg"})
+        std::filesystem::last_write_time(
+            std::filesystem::path(m_folder.File(name)),
+            std::filesystem::last_write_time(std::filesystem::path(m_folder.File("p.rb0"))));
+    CNativeGameDatabase reopened;
+    reopened.Open(m_path, false, false);
+    ASSERT_TRUE(reopened.IsPositionIndexCurrent());
+    reopened.AppendGame(m_games[1]);
+    EXPECT_FALSE(reopened.IsPositionIndexCurrent());
+}
+
+} // namespace
