@@ -41,6 +41,8 @@ struct PlayerRecord : NameRecordBase {
     static PlayerRecord Decode(const std::vector<uint8_t>& data);
     std::vector<uint8_t> Encode() const;
     static int Compare(const PlayerRecord& key, const PlayerRecord& record);
+    // Bytes equal for two records exactly when Compare finds them equal.
+    std::string LookupKey() const;
 };
 
 struct TournamentRecord : NameRecordBase {
@@ -64,6 +66,8 @@ struct TournamentRecord : NameRecordBase {
     std::vector<uint8_t> Encode() const;
     // Year descending, then title, then site.
     static int Compare(const TournamentRecord& key, const TournamentRecord& record);
+    // Bytes equal for two records exactly when Compare finds them equal.
+    std::string LookupKey() const;
 };
 
 struct TeamRecord : NameRecordBase {
@@ -81,6 +85,8 @@ struct TeamRecord : NameRecordBase {
     std::vector<uint8_t> Encode() const;
     // Name, edition, season (set first), year, last byte.
     static int Compare(const TeamRecord& key, const TeamRecord& record);
+    // Bytes equal for two records exactly when Compare finds them equal.
+    std::string LookupKey() const;
 };
 
 struct SourceRecord : NameRecordBase {
@@ -95,6 +101,8 @@ struct SourceRecord : NameRecordBase {
     static SourceRecord Decode(const std::vector<uint8_t>& data);
     std::vector<uint8_t> Encode() const;
     static int Compare(const SourceRecord& key, const SourceRecord& record);
+    // Bytes equal for two records exactly when Compare finds them equal.
+    std::string LookupKey() const;
 };
 
 struct AnnotatorRecord : NameRecordBase {
@@ -104,6 +112,8 @@ struct AnnotatorRecord : NameRecordBase {
     static AnnotatorRecord Decode(const std::vector<uint8_t>& data);
     std::vector<uint8_t> Encode() const;
     static int Compare(const AnnotatorRecord& key, const AnnotatorRecord& record);
+    // Bytes equal for two records exactly when Compare finds them equal.
+    std::string LookupKey() const;
 };
 
 // The event date of a header's event data.
