@@ -43,16 +43,15 @@ public:
     // game count goes up by 1.
     int AddGame(const Record& key)
     {
-        std::string lookupKey;
         if (m_cacheSlots) {
-            lookupKey = key.LookupKey();
-            if (const auto found = m_slots.find(lookupKey); found != m_slots.end()) {
+            key.LookupKey(m_lookupKey);
+            if (const auto found = m_slots.find(m_lookupKey); found != m_slots.end()) {
                 CountGame(found->second, key);
                 return found->second;
             }
         }
         const int slot = FindOrAdd(key);
-        if (m_cacheSlots) m_slots.emplace(std::move(lookupKey), slot);
+        if (m_cacheSlots) m_slots.emplace(m_lookupKey, slot);
         return slot;
     }
 
@@ -127,19 +126,32 @@ private:
         return slot;
     }
 
-    // One game more for the record of a slot the key found.
+    // One game more for the record of a slot the key found, as FindOrAdd
+    // counts it, on the stored bytes: the other fields of a record the key
+    // matches stay as stored, a tournament's take the key's.
     void CountGame(int slot, const Record& key)
     {
         ReadNode(slot, m_scratch);
-        Record record = ReadRecord(m_scratch.data);
-        ++record.m_games;
-        if constexpr (std::is_same_v<Record, TournamentRecord>) record.RefreshFrom(key);
-        m_scratch.data = EncodeRecord(record);
+        std::vector<uint8_t>& data = m_scratch.data;
+        uint8_t* counts = data.data() + Record::kDataLength - Record::kCountsSize;
+        uint32_t games = 0;
+        for (int i = 0; i < 4; ++i)
+            games |= static_cast<uint32_t>(counts[i]) << (8 * i);
+        ++games;
+        if constexpr (std::is_same_v<Record, TournamentRecord>) {
+            std::vector<uint8_t> refreshed = EncodeRecord(key);
+            std::copy(counts + 4, counts + 8, refreshed.end() - 4); // the reserved word stays
+            data = std::move(refreshed);
+            counts = data.data() + Record::kDataLength - Record::kCountsSize;
+        }
+        for (int i = 0; i < 4; ++i)
+            counts[i] = static_cast<uint8_t>(games >> (8 * i));
         WriteNode(slot, m_scratch);
     }
 
     bool m_cacheSlots = false;
     std::unordered_map<std::string, int> m_slots;
+    std::string m_lookupKey;
 
     // top stays ordered by game count, most first, and holds at most limit.
     static void InsertByGames(std::vector<Record>& top, Record record, size_t limit)

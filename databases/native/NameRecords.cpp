@@ -163,7 +163,12 @@ int PlayerRecord::Compare(const PlayerRecord& key, const PlayerRecord& record)
     return last != 0 ? last : CompareBytes(key.m_first, record.m_first);
 }
 
-std::string PlayerRecord::LookupKey() const { return m_last + '\0' + m_first; }
+void PlayerRecord::LookupKey(std::string& key) const
+{
+    key.assign(m_last);
+    key.push_back('\0');
+    key.append(m_first);
+}
 
 void TournamentRecord::SetFromEvent(const CGameEventInfo& event)
 {
@@ -242,11 +247,13 @@ int TournamentRecord::Compare(const TournamentRecord& key, const TournamentRecor
     return result != 0 ? result : CompareBytes(key.m_site, record.m_site);
 }
 
-std::string TournamentRecord::LookupKey() const
+void TournamentRecord::LookupKey(std::string& key) const
 {
-    std::string key;
+    key.clear();
     AppendNumber(key, static_cast<uint32_t>(GetYear()));
-    return key + m_title + '\0' + m_site;
+    key.append(m_title);
+    key.push_back('\0');
+    key.append(m_site);
 }
 
 void TeamRecord::SetFromTeam(const CGameTeamInfo& team)
@@ -305,14 +312,14 @@ int TeamRecord::Compare(const TeamRecord& key, const TeamRecord& record)
     return result != 0 ? result : Order(key.m_lastByte, record.m_lastByte);
 }
 
-std::string TeamRecord::LookupKey() const
+void TeamRecord::LookupKey(std::string& key) const
 {
-    std::string key = m_name + '\0';
+    key.assign(m_name);
+    key.push_back('\0');
     AppendNumber(key, static_cast<uint32_t>(m_edition));
     AppendNumber(key, static_cast<uint32_t>(m_year));
     key.push_back(m_season ? 1 : 0);
     key.push_back(static_cast<char>(m_lastByte));
-    return key;
 }
 
 SourceRecord SourceRecord::Decode(const std::vector<uint8_t>& data)
@@ -347,7 +354,7 @@ int SourceRecord::Compare(const SourceRecord& key, const SourceRecord& record)
     return CompareBytes(key.m_title, record.m_title);
 }
 
-std::string SourceRecord::LookupKey() const { return m_title; }
+void SourceRecord::LookupKey(std::string& key) const { key.assign(m_title); }
 
 AnnotatorRecord AnnotatorRecord::Decode(const std::vector<uint8_t>& data)
 {
@@ -371,7 +378,7 @@ int AnnotatorRecord::Compare(const AnnotatorRecord& key, const AnnotatorRecord& 
     return CompareBytes(key.m_name, record.m_name);
 }
 
-std::string AnnotatorRecord::LookupKey() const { return m_name; }
+void AnnotatorRecord::LookupKey(std::string& key) const { key.assign(m_name); }
 
 CDateRecord GetEventDate(const CGameHeader& header) { return header.m_event.m_date; }
 

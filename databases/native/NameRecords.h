@@ -25,6 +25,9 @@ std::wstring FromFieldText(const std::string& bytes);
 struct NameRecordBase {
     uint32_t m_reserved = 0; // carried unchanged
     uint32_t m_games = 0;
+    // Every kind stores the game count, then the reserved word, as the
+    // last 8 bytes of its data.
+    static constexpr int kCountsSize = 8;
 };
 
 struct PlayerRecord : NameRecordBase {
@@ -42,7 +45,7 @@ struct PlayerRecord : NameRecordBase {
     std::vector<uint8_t> Encode() const;
     static int Compare(const PlayerRecord& key, const PlayerRecord& record);
     // Bytes equal for two records exactly when Compare finds them equal.
-    std::string LookupKey() const;
+    void LookupKey(std::string& key) const;
 };
 
 struct TournamentRecord : NameRecordBase {
@@ -67,7 +70,7 @@ struct TournamentRecord : NameRecordBase {
     // Year descending, then title, then site.
     static int Compare(const TournamentRecord& key, const TournamentRecord& record);
     // Bytes equal for two records exactly when Compare finds them equal.
-    std::string LookupKey() const;
+    void LookupKey(std::string& key) const;
 };
 
 struct TeamRecord : NameRecordBase {
@@ -86,7 +89,7 @@ struct TeamRecord : NameRecordBase {
     // Name, edition, season (set first), year, last byte.
     static int Compare(const TeamRecord& key, const TeamRecord& record);
     // Bytes equal for two records exactly when Compare finds them equal.
-    std::string LookupKey() const;
+    void LookupKey(std::string& key) const;
 };
 
 struct SourceRecord : NameRecordBase {
@@ -102,7 +105,7 @@ struct SourceRecord : NameRecordBase {
     std::vector<uint8_t> Encode() const;
     static int Compare(const SourceRecord& key, const SourceRecord& record);
     // Bytes equal for two records exactly when Compare finds them equal.
-    std::string LookupKey() const;
+    void LookupKey(std::string& key) const;
 };
 
 struct AnnotatorRecord : NameRecordBase {
@@ -113,7 +116,7 @@ struct AnnotatorRecord : NameRecordBase {
     std::vector<uint8_t> Encode() const;
     static int Compare(const AnnotatorRecord& key, const AnnotatorRecord& record);
     // Bytes equal for two records exactly when Compare finds them equal.
-    std::string LookupKey() const;
+    void LookupKey(std::string& key) const;
 };
 
 // The event date of a header's event data.

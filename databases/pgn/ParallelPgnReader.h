@@ -70,6 +70,7 @@ public:
                 {
                     std::lock_guard lock(m_mutex);
                     m_consumed = next + 1;
+                    m_spent.push_back(std::move(piece)); // freed by a worker
                 }
                 m_changed.notify_all();
             }
@@ -141,13 +142,16 @@ private:
     {
         for (;;) {
             Job job;
+            std::deque<Piece> spent;
             {
                 std::unique_lock lock(m_mutex);
                 m_changed.wait(lock, [&] { return m_stop || !m_jobs.empty() || m_readAll; });
                 if (m_stop || m_jobs.empty()) return;
                 job = std::move(m_jobs.front());
                 m_jobs.pop_front();
+                spent.swap(m_spent);
             }
+            spent.clear();
             Piece piece;
             std::exception_ptr failure;
             try {
@@ -184,6 +188,7 @@ private:
     std::condition_variable m_changed;
     std::vector<Slot> m_slots; // piece n in slot n % window
     std::deque<Job> m_jobs;    // pieces read, not yet taken by a worker
+    std::deque<Piece> m_spent; // pieces handed on, to be freed off the calling thread
     size_t m_consumed = 0;     // pieces handed on
     size_t m_pieceCount = 0;   // set once the file is read
     bool m_readAll = false;
