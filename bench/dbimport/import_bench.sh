@@ -3,8 +3,11 @@
 # dbtool import of masters.pgn, of masters.pgn four times over and of games
 # pgngen makes (also the peers' input), scid's importer (a tkscid script,
 # when the scid package is installed) and pgn-extract (a full pass, and its
-# -Tp player criterion beside dbtool find --player). Each figure is the
-# median wall time of three runs with that run's peak memory. Not run by CI.
+# -Tp player criterion beside the name search: bench_name_search in process
+# when the benchmarks are built, dbtool find --player as a whole command).
+# Imports: the median wall time of three runs (the tools take turns, so
+# they meet the same load) with that run's CPU time and peak memory. Not
+# run by CI.
 #
 # usage: bench/dbimport/import_bench.sh [BUILD_DIR] [GAMES] [PLAYER]
 # (defaults: build-rel, 100000, Carlsen)
@@ -20,20 +23,27 @@ trap 'rm -rf "$WORK"' EXIT
 TKSCID=$(command -v tkscid || ls /usr/games/tkscid 2>/dev/null || true)
 EXTRACT=$(command -v pgn-extract || ls /usr/games/pgn-extract 2>/dev/null || true)
 
-# run NAME PREPARE COMMAND...: three runs, each after PREPARE; prints the
-# median wall time in seconds and that run's peak memory.
-run() {
-    local name=$1 prepare=$2
+# timed LABEL PREPARE COMMAND...: one run after PREPARE; keeps its wall
+# time, CPU time (user + system) and peak memory under LABEL.
+declare -A RUNS
+timed() {
+    local label=$1 prepare=$2
     shift 2
-    local results=()
-    for _ in 1 2 3; do
-        eval "$prepare"
-        /usr/bin/time -f "%e %M" -o "$WORK/time" "$@" > "$WORK/out" 2> /dev/null
-        results+=("$(cat "$WORK/time")")
-    done
+    eval "$prepare"
+    /usr/bin/time -f "%e %U %S %M" -o "$WORK/time" "$@" > "$WORK/out" 2> /dev/null
+    read -r wall user system memory < "$WORK/time"
+    RUNS[$label]+="$wall $(echo "$user + $system" | bc) $memory|"
+    LAST[$label]=$(tail -1 "$WORK/out" | tr -d '\n')
+}
+declare -A LAST
+
+# The run of median wall time of each label.
+report() {
+    local label=$1
     local median
-    median=$(printf '%s\n' "${results[@]}" | sort -n | sed -n 2p)
-    printf '%-34s %8s s %8s KB   (%s)\n' "$name" ${median} "$(tail -1 "$WORK/out" | tr -d '\n')"
+    median=$(printf '%s' "${RUNS[$label]}" | tr '|' '\n' | sed '/^$/d' | sort -n | sed -n 2p)
+    read -r wall cpu memory <<< "$median"
+    printf '%-30s %7s s wall %7s s cpu %7s KB   (%s)\n' "$label" "$wall" "$cpu" "$memory" "${LAST[$label]}"
 }
 
 # Milliseconds of a command, median of three, after one warm-up run.
@@ -65,13 +75,19 @@ sc_base close $db
 exit
 TCL
 
+# The tools take turns within each round, so that they meet the same load.
 for source in "$MASTERS" "$WORK/masters4.pgn" "$WORK/generated.pgn"; do
-    label=$(basename "$source" .pgn)
-    run "dbtool import $label" "rm -rf $WORK/db && mkdir $WORK/db" \
-        "$BUILD/bin/dbtool" import "$source" "$WORK/db/$label.krh"
-    [ -n "$TKSCID" ] && run "scid import $label" "rm -f $WORK/scid.*" \
-        "$TKSCID" "$WORK/import.tcl" "$WORK/scid" "$source"
-    [ -n "$EXTRACT" ] && run "pgn-extract pass $label" ":" "$EXTRACT" -s -o /dev/null "$source"
+    name=$(basename "$source" .pgn)
+    for _ in 1 2 3; do
+        timed "dbtool import $name" "rm -rf $WORK/db && mkdir $WORK/db" \
+            "$BUILD/bin/dbtool" import "$source" "$WORK/db/$name.krh"
+        [ -n "$TKSCID" ] && timed "scid import $name" "rm -f $WORK/scid.*" \
+            "$TKSCID" "$WORK/import.tcl" "$WORK/scid" "$source"
+        [ -n "$EXTRACT" ] && timed "pgn-extract pass $name" ":" "$EXTRACT" -s -o /dev/null "$source"
+    done
+    report "dbtool import $name"
+    [ -n "$TKSCID" ] && report "scid import $name"
+    [ -n "$EXTRACT" ] && report "pgn-extract pass $name"
 done
 
 # Name searches on the databases the last import runs left.

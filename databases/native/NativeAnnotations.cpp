@@ -174,7 +174,7 @@ uint32_t WriteAnnotationBlock(CNativeDataFile& file, const std::vector<uint8_t>&
     CFile& stream = file.Stream();
     stream.Seek(static_cast<int64_t>(offset), SeekFrom::Begin);
     stream.Write(block.Bytes().data(), block.Bytes().size());
-    file.WriteHeader();
+    file.LengthChanged();
     return slot;
 }
 

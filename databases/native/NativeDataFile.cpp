@@ -54,6 +54,14 @@ void CNativeDataFile::WriteHeader()
     stream.Write(m_header, sizeof m_header);
 }
 
+void CNativeDataFile::LengthChanged()
+{
+    if (m_deferHeader)
+        m_headerStale = true;
+    else
+        WriteHeader();
+}
+
 void CNativeDataFile::DeferHeader(bool on)
 {
     if (!on && m_headerStale && IsOpen()) WriteHeader();
@@ -145,10 +153,7 @@ uint32_t CNativeDataFile::WriteGameRecord(const std::vector<uint8_t>& record, ui
     CFile& stream = Stream();
     stream.Seek(static_cast<int64_t>(offset), SeekFrom::Begin);
     stream.Write(record.data(), record.size());
-    if (m_deferHeader)
-        m_headerStale = true;
-    else
-        WriteHeader();
+    LengthChanged();
     return slot;
 }
 

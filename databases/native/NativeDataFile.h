@@ -33,10 +33,13 @@ public:
     void ReadHeader();
     // Sets the stored file length to the file's length and writes the header.
     void WriteHeader();
-    // While deferred, game data writes leave the file header's length fields
+    // While deferred, record writes leave the file header's length fields
     // stale; switching it off writes them (bulk appends spare a seek and a
     // write per game).
     void DeferHeader(bool on);
+    // Writes the header after a write that may have grown the file, or
+    // marks it stale while deferred.
+    void LengthChanged();
     uint64_t GetLength() { return Stream().GetLength(); }
 
     // Reads the game at offset into game (header untouched), the record

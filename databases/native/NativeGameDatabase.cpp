@@ -109,12 +109,14 @@ void CNativeGameDatabase::CloseAll()
     m_teams.Close();
     m_tournaments.Close();
     m_players.Close();
-    m_annotations.Close();
-    try {
-        m_gameData.DeferHeader(false);
-    } catch (const CFileException&) {
-        // closing goes on: the header's length fields stay as last written
+    for (CNativeDataFile* file : {&m_annotations, &m_gameData}) {
+        try {
+            file->DeferHeader(false);
+        } catch (const CFileException&) {
+            // closing goes on: the header's length fields stay as last written
+        }
     }
+    m_annotations.Close();
     m_gameData.Close();
     m_teamIndex.Close();
     m_headers.Close();
@@ -179,6 +181,7 @@ void CNativeGameDatabase::BeginBulkAppend()
     for (CStreamFileBase* file : MirroredFiles())
         file->SetWriteBack(true);
     m_gameData.DeferHeader(true);
+    m_annotations.DeferHeader(true);
     m_gameData.BufferAppends(true);
     m_annotations.BufferAppends(true);
     SetNameCaches(true);
@@ -188,6 +191,7 @@ void CNativeGameDatabase::EndBulkAppend()
 {
     SetNameCaches(false);
     m_gameData.DeferHeader(false);
+    m_annotations.DeferHeader(false);
     m_gameData.BufferAppends(false);
     m_annotations.BufferAppends(false);
     for (CStreamFileBase* file : MirroredFiles())
