@@ -9,6 +9,8 @@ namespace talvorn {
 
 namespace {
 
+constexpr uint64_t kPageBytes = 4096;
+
 std::vector<unsigned char> ReadAll(CFile& file)
 {
     std::vector<unsigned char> bytes(static_cast<size_t>(file.GetLength()));
@@ -39,13 +41,11 @@ void CMirroredFile::Write(const void* buffer, size_t count)
         WriteThrough(position, buffer, count);
         return;
     }
-    const uint64_t end = position + count;
-    if (!m_dirty.empty() && position <= m_dirty.back().second && end >= m_dirty.back().first) {
-        m_dirty.back().first = std::min(m_dirty.back().first, position);
-        m_dirty.back().second = std::max(m_dirty.back().second, end);
-    } else {
-        m_dirty.emplace_back(position, end);
-    }
+    const uint64_t lastPage = (position + count - 1) / kPageBytes;
+    if (lastPage >= m_dirtyPages.size()) m_dirtyPages.resize(static_cast<size_t>(lastPage + 1));
+    for (uint64_t page = position / kPageBytes; page <= lastPage; ++page)
+        m_dirtyPages[static_cast<size_t>(page)] = true;
+    m_anyDirty = true;
 }
 
 void CMirroredFile::SetLength(uint64_t length)
@@ -63,22 +63,24 @@ void CMirroredFile::Flush()
 
 void CMirroredFile::WritePending()
 {
-    if (!m_dirty.empty()) {
-        std::sort(m_dirty.begin(), m_dirty.end());
-        std::vector<std::pair<uint64_t, uint64_t>> merged;
-        for (const auto& range : m_dirty) {
-            if (!merged.empty() && range.first <= merged.back().second)
-                merged.back().second = std::max(merged.back().second, range.second);
-            else
-                merged.push_back(range);
+    if (!m_anyDirty) return;
+    const uint64_t length = GetLength();
+    const size_t pages = m_dirtyPages.size();
+    for (size_t page = 0; page < pages;) {
+        if (!m_dirtyPages[page]) {
+            ++page;
+            continue;
         }
-        m_dirty.clear();
-        const uint64_t length = GetLength();
-        for (const auto& [begin, end] : merged) {
-            const uint64_t stop = std::min(end, length);
-            if (begin < stop) WriteThrough(begin, Bytes().data() + begin, static_cast<size_t>(stop - begin));
-        }
+        size_t end = page;
+        while (end < pages && m_dirtyPages[end])
+            ++end;
+        const uint64_t begin = page * kPageBytes;
+        const uint64_t stop = std::min<uint64_t>(end * kPageBytes, length);
+        if (begin < stop) WriteThrough(begin, Bytes().data() + begin, static_cast<size_t>(stop - begin));
+        page = end;
     }
+    m_dirtyPages.assign(m_dirtyPages.size(), false);
+    m_anyDirty = false;
 }
 
 void CMirroredFile::SetWriteBack(bool on)

@@ -4,12 +4,13 @@
 // what a plain file would. It spares the seeks and reads of the small,
 // often-read files of the native database (name trees, cross index, record
 // headers) while games are stored. In write-back mode writes only mark
-// their bytes; Flush writes every marked range, so the file on disk matches
-// once the caller flushes.
+// their pages; Flush writes every run of marked pages, so the file on disk
+// matches once the caller flushes. The marks take a bit per page, however
+// many writes a bulk append makes.
 
 #include "platform/MemFile.h"
 
-#include <utility>
+#include <cstdint>
 #include <vector>
 
 namespace talvorn {
@@ -36,7 +37,8 @@ private:
     CFile& m_file;
     uint64_t m_filePosition;
     bool m_writeBack = false;
-    std::vector<std::pair<uint64_t, uint64_t>> m_dirty; // [begin, end) ranges to write
+    std::vector<bool> m_dirtyPages; // pages of kPageBytes written since the last flush
+    bool m_anyDirty = false;
 };
 
 } // namespace talvorn

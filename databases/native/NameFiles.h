@@ -9,8 +9,9 @@
 #include "databases/native/TreeRecordFile.h"
 
 #include <functional>
-#include <type_traits>
 #include <string>
+#include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 namespace talvorn {
@@ -42,24 +43,31 @@ public:
     // game count goes up by 1.
     int AddGame(const Record& key)
     {
-        std::vector<int32_t> path;
-        const int result =
-            FindPath([&](const TreeNode& node) { return CompareRecords(key, ReadRecord(node.data)); }, path);
-        if (result == 0) {
-            const int slot = path.back();
-            Record record = ReadRecord(m_scratch.data);
-            ++record.m_games;
-            if constexpr (std::is_same_v<Record, TournamentRecord>) record.RefreshFrom(key);
-            ReplaceRecord(slot, record);
-            return slot;
+        if (m_cacheSlots) {
+            key.LookupKey(m_lookupKey);
+            if (const auto found = m_slots.find(m_lookupKey); found != m_slots.end()) {
+                CountGame(found->second, key);
+                return found->second;
+            }
         }
-        Record record = key;
-        record.m_games = key.m_games + 1;
-        TreeNode node;
-        node.data = EncodeRecord(record);
-        const int slot = AllocateNode(node);
-        LinkNewNode(path, result, slot);
+        const int slot = FindOrAdd(key);
+        if (m_cacheSlots) m_slots.emplace(m_lookupKey, slot);
         return slot;
+    }
+
+    // While on, AddGame remembers the slot of every key it found or added, so
+    // that a name met again costs no tree walk (records never move while
+    // the file is open). Off forgets them.
+    void CacheSlots(bool on)
+    {
+        m_cacheSlots = on;
+        if (!on) m_slots.clear();
+    }
+
+    void Close() override
+    {
+        CacheSlots(false);
+        CTreeRecordFile::Close();
     }
 
     // Rewrites the data of an existing slot; links and balance stay.
@@ -95,6 +103,56 @@ public:
     }
 
 private:
+    // AddGame's walk of the tree.
+    int FindOrAdd(const Record& key)
+    {
+        std::vector<int32_t> path;
+        const int result =
+            FindPath([&](const TreeNode& node) { return CompareRecords(key, ReadRecord(node.data)); }, path);
+        if (result == 0) {
+            const int slot = path.back();
+            Record record = ReadRecord(m_scratch.data);
+            ++record.m_games;
+            if constexpr (std::is_same_v<Record, TournamentRecord>) record.RefreshFrom(key);
+            ReplaceRecord(slot, record);
+            return slot;
+        }
+        Record record = key;
+        record.m_games = key.m_games + 1;
+        TreeNode node;
+        node.data = EncodeRecord(record);
+        const int slot = AllocateNode(node);
+        LinkNewNode(path, result, slot);
+        return slot;
+    }
+
+    // One game more for the record of a slot the key found, as FindOrAdd
+    // counts it, on the stored bytes: the other fields of a record the key
+    // matches stay as stored, a tournament's take the key's.
+    void CountGame(int slot, const Record& key)
+    {
+        ReadNode(slot, m_scratch);
+        std::vector<uint8_t>& data = m_scratch.data;
+        uint8_t* counts = data.data() + Record::kDataLength - Record::kCountsSize;
+        uint32_t games = 0;
+        for (int i = 0; i < 4; ++i)
+            games |= static_cast<uint32_t>(counts[i]) << (8 * i);
+        ++games;
+        if constexpr (std::is_same_v<Record, TournamentRecord>) {
+            std::vector<uint8_t> refreshed = EncodeRecord(key);
+            std::copy(counts + 4, counts + 8, refreshed.end() - 4); // the reserved word stays
+            data = std::move(refreshed);
+            counts = data.data() + Record::kDataLength - Record::kCountsSize;
+        }
+        for (int i = 0; i < 4; ++i)
+            counts[i] = static_cast<uint8_t>(games >> (8 * i));
+        WriteNode(slot, m_scratch);
+    }
+
+    bool m_cacheSlots = false;
+    std::unordered_map<std::string, int> m_slots;
+    std::string m_lookupKey;
+
     // top stays ordered by game count, most first, and holds at most limit.
     static void InsertByGames(std::vector<Record>& top, Record record, size_t limit)
     {

@@ -91,6 +91,12 @@ int CompareBytes(const std::string& a, const std::string& b)
     return result < 0 ? -1 : (result > 0 ? 1 : 0);
 }
 
+void AppendNumber(std::string& key, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        key.push_back(static_cast<char>(value >> (8 * i)));
+}
+
 } // namespace
 
 uint32_t PackNameDate(const CDateRecord& date)
@@ -155,6 +161,13 @@ int PlayerRecord::Compare(const PlayerRecord& key, const PlayerRecord& record)
 {
     const int last = CompareBytes(key.m_last, record.m_last);
     return last != 0 ? last : CompareBytes(key.m_first, record.m_first);
+}
+
+void PlayerRecord::LookupKey(std::string& key) const
+{
+    key.assign(m_last);
+    key.push_back('\0');
+    key.append(m_first);
 }
 
 void TournamentRecord::SetFromEvent(const CGameEventInfo& event)
@@ -234,6 +247,15 @@ int TournamentRecord::Compare(const TournamentRecord& key, const TournamentRecor
     return result != 0 ? result : CompareBytes(key.m_site, record.m_site);
 }
 
+void TournamentRecord::LookupKey(std::string& key) const
+{
+    key.clear();
+    AppendNumber(key, static_cast<uint32_t>(GetYear()));
+    key.append(m_title);
+    key.push_back('\0');
+    key.append(m_site);
+}
+
 void TeamRecord::SetFromTeam(const CGameTeamInfo& team)
 {
     m_reserved = 0;
@@ -290,6 +312,16 @@ int TeamRecord::Compare(const TeamRecord& key, const TeamRecord& record)
     return result != 0 ? result : Order(key.m_lastByte, record.m_lastByte);
 }
 
+void TeamRecord::LookupKey(std::string& key) const
+{
+    key.assign(m_name);
+    key.push_back('\0');
+    AppendNumber(key, static_cast<uint32_t>(m_edition));
+    AppendNumber(key, static_cast<uint32_t>(m_year));
+    key.push_back(m_season ? 1 : 0);
+    key.push_back(static_cast<char>(m_lastByte));
+}
+
 SourceRecord SourceRecord::Decode(const std::vector<uint8_t>& data)
 {
     CFieldReader reader(data);
@@ -322,6 +354,8 @@ int SourceRecord::Compare(const SourceRecord& key, const SourceRecord& record)
     return CompareBytes(key.m_title, record.m_title);
 }
 
+void SourceRecord::LookupKey(std::string& key) const { key.assign(m_title); }
+
 AnnotatorRecord AnnotatorRecord::Decode(const std::vector<uint8_t>& data)
 {
     CFieldReader reader(data);
@@ -343,6 +377,8 @@ int AnnotatorRecord::Compare(const AnnotatorRecord& key, const AnnotatorRecord& 
 {
     return CompareBytes(key.m_name, record.m_name);
 }
+
+void AnnotatorRecord::LookupKey(std::string& key) const { key.assign(m_name); }
 
 CDateRecord GetEventDate(const CGameHeader& header) { return header.m_event.m_date; }
 

@@ -25,6 +25,9 @@ std::wstring FromFieldText(const std::string& bytes);
 struct NameRecordBase {
     uint32_t m_reserved = 0; // carried unchanged
     uint32_t m_games = 0;
+    // Every kind stores the game count, then the reserved word, as the
+    // last 8 bytes of its data.
+    static constexpr int kCountsSize = 8;
 };
 
 struct PlayerRecord : NameRecordBase {
@@ -41,6 +44,8 @@ struct PlayerRecord : NameRecordBase {
     static PlayerRecord Decode(const std::vector<uint8_t>& data);
     std::vector<uint8_t> Encode() const;
     static int Compare(const PlayerRecord& key, const PlayerRecord& record);
+    // Bytes equal for two records exactly when Compare finds them equal.
+    void LookupKey(std::string& key) const;
 };
 
 struct TournamentRecord : NameRecordBase {
@@ -64,6 +69,8 @@ struct TournamentRecord : NameRecordBase {
     std::vector<uint8_t> Encode() const;
     // Year descending, then title, then site.
     static int Compare(const TournamentRecord& key, const TournamentRecord& record);
+    // Bytes equal for two records exactly when Compare finds them equal.
+    void LookupKey(std::string& key) const;
 };
 
 struct TeamRecord : NameRecordBase {
@@ -81,6 +88,8 @@ struct TeamRecord : NameRecordBase {
     std::vector<uint8_t> Encode() const;
     // Name, edition, season (set first), year, last byte.
     static int Compare(const TeamRecord& key, const TeamRecord& record);
+    // Bytes equal for two records exactly when Compare finds them equal.
+    void LookupKey(std::string& key) const;
 };
 
 struct SourceRecord : NameRecordBase {
@@ -95,6 +104,8 @@ struct SourceRecord : NameRecordBase {
     static SourceRecord Decode(const std::vector<uint8_t>& data);
     std::vector<uint8_t> Encode() const;
     static int Compare(const SourceRecord& key, const SourceRecord& record);
+    // Bytes equal for two records exactly when Compare finds them equal.
+    void LookupKey(std::string& key) const;
 };
 
 struct AnnotatorRecord : NameRecordBase {
@@ -104,6 +115,8 @@ struct AnnotatorRecord : NameRecordBase {
     static AnnotatorRecord Decode(const std::vector<uint8_t>& data);
     std::vector<uint8_t> Encode() const;
     static int Compare(const AnnotatorRecord& key, const AnnotatorRecord& record);
+    // Bytes equal for two records exactly when Compare finds them equal.
+    void LookupKey(std::string& key) const;
 };
 
 // The event date of a header's event data.

@@ -142,19 +142,25 @@ void CollectAnnotations(const CGame& game, NumberedAnnotations& out)
         addClones(nodes[number]->m_annotations, static_cast<int>(number));
 }
 
-uint32_t WriteAnnotations(CNativeDataFile& file, const CGame& game, int gameNumber, uint64_t offset,
-                          uint32_t oldSlotLength)
+uint32_t EncodeAnnotationRecords(const CGame& game, std::vector<uint8_t>& records)
 {
     NumberedAnnotations annotations;
     CollectAnnotations(game, annotations);
     ShiftTrainingMoveNumbers(annotations, 1);
-    CMemFile records;
+    CMemFile file;
     uint32_t written = 0;
     for (const auto& annotation : annotations) {
-        if (annotation->Write(records)) ++written;
+        if (annotation->Write(file)) ++written;
     }
-    if (written == 0) return oldSlotLength;
-    const uint64_t total = records.GetLength() + kBlockRecordLength;
+    records = file.TakeBytes();
+    return written;
+}
+
+uint32_t WriteAnnotationBlock(CNativeDataFile& file, const std::vector<uint8_t>& records, uint32_t recordCount,
+                              int gameNumber, uint64_t offset, uint32_t oldSlotLength)
+{
+    if (recordCount == 0) return oldSlotLength;
+    const uint64_t total = records.size() + kBlockRecordLength;
     if (total > 0xFFFFFFFFu - kBlockSpare) throw CInvalidArgException(L"annotation block too long");
     uint32_t slot = oldSlotLength;
     if (total > oldSlotLength) {
@@ -163,13 +169,21 @@ uint32_t WriteAnnotations(CNativeDataFile& file, const CGame& game, int gameNumb
     }
     CMemFile block;
     WriteAnnotationHeader(block, gameNumber + 1, AnnotationBlockInfo, kBlockRecordLength);
-    WriteAnnotationBlockInfo(block, written + 1, static_cast<uint32_t>(total));
-    block.Write(records.Bytes().data(), records.Bytes().size());
+    WriteAnnotationBlockInfo(block, recordCount + 1, static_cast<uint32_t>(total));
+    block.Write(records.data(), records.size());
     CFile& stream = file.Stream();
     stream.Seek(static_cast<int64_t>(offset), SeekFrom::Begin);
     stream.Write(block.Bytes().data(), block.Bytes().size());
-    file.WriteHeader();
+    file.LengthChanged();
     return slot;
+}
+
+uint32_t WriteAnnotations(CNativeDataFile& file, const CGame& game, int gameNumber, uint64_t offset,
+                          uint32_t oldSlotLength)
+{
+    std::vector<uint8_t> records;
+    const uint32_t count = EncodeAnnotationRecords(game, records);
+    return WriteAnnotationBlock(file, records, count, gameNumber, offset, oldSlotLength);
 }
 
 bool RewriteBlockGameNumber(CNativeDataFile& file, uint64_t offset, int gameNumber)

@@ -47,6 +47,12 @@ void ShiftTrainingMoveNumbers(NumberedAnnotations& annotations, int delta);
 // the slot length in use.
 uint32_t WriteAnnotations(CNativeDataFile& file, const CGame& game, int gameNumber, uint64_t offset,
                           uint32_t oldSlotLength);
+// The two halves of WriteAnnotations: the records of the game's annotations
+// (they do not depend on the game's number; returns how many), and the block
+// of a game number around them, written as WriteAnnotations writes it.
+uint32_t EncodeAnnotationRecords(const CGame& game, std::vector<uint8_t>& records);
+uint32_t WriteAnnotationBlock(CNativeDataFile& file, const std::vector<uint8_t>& records, uint32_t recordCount,
+                              int gameNumber, uint64_t offset, uint32_t oldSlotLength);
 // Gives the block at offset another game number (after its game moved);
 // false when no block record starts there.
 bool RewriteBlockGameNumber(CNativeDataFile& file, uint64_t offset, int gameNumber);

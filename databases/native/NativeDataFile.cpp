@@ -54,6 +54,14 @@ void CNativeDataFile::WriteHeader()
     stream.Write(m_header, sizeof m_header);
 }
 
+void CNativeDataFile::LengthChanged()
+{
+    if (m_deferHeader)
+        m_headerStale = true;
+    else
+        WriteHeader();
+}
+
 void CNativeDataFile::DeferHeader(bool on)
 {
     if (!on && m_headerStale && IsOpen()) WriteHeader();
@@ -106,21 +114,10 @@ bool CNativeDataFile::ReadGameData(CGame& game, uint64_t offset, int64_t slotLen
     return whole;
 }
 
-uint32_t CNativeDataFile::WriteGameData(const CGame& game, uint64_t offset, uint32_t oldSlotLength)
+void EncodeGameDataRecord(const CGame& game, std::vector<uint8_t>& record)
 {
-    std::vector<uint8_t> moves;
-    CGameMoveCoder::Native().EncodeGame(game, moves);
     const bool setUp = game.IsSetUp();
-    const uint64_t length = moves.size() + 4 + (setUp ? kSetupHeadSize + kPackedBoard256Size : 0);
-    if (length > kMaxGameRecordLength) throw CInvalidArgException(L"game too long for the game data file");
-    uint32_t slot = std::max(static_cast<uint32_t>(length), oldSlotLength);
-    if (slot > oldSlotLength) {
-        slot += kSlotSpare;
-        ResizeSlot(offset, oldSlotLength, slot);
-    }
-    std::vector<uint8_t> record(4);
-    record[0] = setUp ? kSetupFlag : 0;
-    PutBigEndian(record.data() + 1, static_cast<uint32_t>(length), 3);
+    record.assign(4, 0);
     if (setUp) {
         const PositionSetup fields = game.GetStartPosition().GetSetup();
         uint8_t setup[kSetupHeadSize + kPackedBoard256Size];
@@ -131,14 +128,32 @@ uint32_t CNativeDataFile::WriteGameData(const CGame& game, uint64_t offset, uint
         EncodePackedBoard256(fields.board, setup + kSetupHeadSize);
         record.insert(record.end(), setup, setup + sizeof setup);
     }
+    std::vector<uint8_t> moves;
+    CGameMoveCoder::Native().EncodeGame(game, moves);
     record.insert(record.end(), moves.begin(), moves.end());
+    if (record.size() > kMaxGameRecordLength) throw CInvalidArgException(L"game too long for the game data file");
+    record[0] = setUp ? kSetupFlag : 0;
+    PutBigEndian(record.data() + 1, static_cast<uint32_t>(record.size()), 3);
+}
+
+uint32_t CNativeDataFile::WriteGameData(const CGame& game, uint64_t offset, uint32_t oldSlotLength)
+{
+    std::vector<uint8_t> record;
+    EncodeGameDataRecord(game, record);
+    return WriteGameRecord(record, offset, oldSlotLength);
+}
+
+uint32_t CNativeDataFile::WriteGameRecord(const std::vector<uint8_t>& record, uint64_t offset, uint32_t oldSlotLength)
+{
+    uint32_t slot = std::max(static_cast<uint32_t>(record.size()), oldSlotLength);
+    if (slot > oldSlotLength) {
+        slot += kSlotSpare;
+        ResizeSlot(offset, oldSlotLength, slot);
+    }
     CFile& stream = Stream();
     stream.Seek(static_cast<int64_t>(offset), SeekFrom::Begin);
     stream.Write(record.data(), record.size());
-    if (m_deferHeader)
-        m_headerStale = true;
-    else
-        WriteHeader();
+    LengthChanged();
     return slot;
 }
 

@@ -13,12 +13,17 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace talvorn {
 
 constexpr uint32_t kNativeDataHeaderSize = 26;
 constexpr uint32_t kAppendSlot = 0xFFFFFFFFu; // the old slot length of an append
 constexpr uint32_t kMaxGameRecordLength = 0xFFFFFF;
+
+// The game data record of a game (head, set-up block, move stream). A record
+// past the 24-bit length is refused with CInvalidArgException.
+void EncodeGameDataRecord(const CGame& game, std::vector<uint8_t>& record);
 
 class CNativeDataFile : public CStreamFileBase {
 public:
@@ -28,10 +33,13 @@ public:
     void ReadHeader();
     // Sets the stored file length to the file's length and writes the header.
     void WriteHeader();
-    // While deferred, game data writes leave the file header's length fields
+    // While deferred, record writes leave the file header's length fields
     // stale; switching it off writes them (bulk appends spare a seek and a
     // write per game).
     void DeferHeader(bool on);
+    // Writes the header after a write that may have grown the file, or
+    // marks it stale while deferred.
+    void LengthChanged();
     uint64_t GetLength() { return Stream().GetLength(); }
 
     // Reads the game at offset into game (header untouched), the record
@@ -46,6 +54,8 @@ public:
     // Returns the slot length in use. A record past the 24-bit length is
     // refused with CInvalidArgException before anything is written.
     uint32_t WriteGameData(const CGame& game, uint64_t offset, uint32_t oldSlotLength);
+    // The same for a record EncodeGameDataRecord made.
+    uint32_t WriteGameRecord(const std::vector<uint8_t>& record, uint64_t offset, uint32_t oldSlotLength);
 
     // The type of the tagged text at offset (1 and 2 are the older format, 3
     // the current one), or -1 when no tagged text starts there.

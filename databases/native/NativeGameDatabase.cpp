@@ -41,6 +41,39 @@ int CountNodes(const CGame& game)
     return static_cast<int>(nodes.size());
 }
 
+// The record's values of a header: everything but names and offsets.
+void EncodeHeaderValues(const CGameHeader& header, NativeRecord& record)
+{
+    record.flags = kNativeGameKind;
+    record.date = PackNameDate(header.m_date) & 0xFFFFFFu;
+    const int result = header.GetResult();
+    record.result = result == kResultUnknown ? 255 : static_cast<uint8_t>(result);
+    record.reserved = 0;
+    record.round = static_cast<uint8_t>(header.m_round[0]);
+    record.subround = static_cast<uint8_t>(header.m_round[1]);
+    record.whiteElo = static_cast<uint16_t>(header.m_whiteElo);
+    record.blackElo = static_cast<uint16_t>(header.m_blackElo);
+    record.eco = static_cast<uint16_t>(ParseEcoCode(header.m_eco));
+    record.medals = static_cast<uint16_t>(header.m_medals);
+}
+
+void SetHeaderNames(const CGameHeader& header, NativeHeaderNames& names)
+{
+    names.white.SetFromName(header.m_white);
+    names.black.SetFromName(header.m_black);
+    CGameEventInfo event = header.m_event;
+    if (event.m_date == CDateRecord()) event.m_date = header.m_date;
+    names.tournament.SetFromEvent(event);
+    const auto team = [](const CGameTeamInfo& info) -> std::optional<TeamRecord> {
+        if (info.m_name.empty()) return std::nullopt;
+        TeamRecord record;
+        record.SetFromTeam(info);
+        return record;
+    };
+    names.whiteTeam = team(header.m_whiteTeam);
+    names.blackTeam = team(header.m_blackTeam);
+}
+
 } // namespace
 
 std::wstring FindFamilyFile(const std::wstring& headerPath, const std::wstring& extension)
@@ -77,12 +110,14 @@ void CNativeGameDatabase::CloseAll()
     m_teams.Close();
     m_tournaments.Close();
     m_players.Close();
-    m_annotations.Close();
-    try {
-        m_gameData.DeferHeader(false);
-    } catch (const CFileException&) {
-        // closing goes on: the header's length fields stay as last written
+    for (CNativeDataFile* file : {&m_annotations, &m_gameData}) {
+        try {
+            file->DeferHeader(false);
+        } catch (const CFileException&) {
+            // closing goes on: the header's length fields stay as last written
+        }
     }
+    m_annotations.Close();
     m_gameData.Close();
     m_teamIndex.Close();
     m_headers.Close();
@@ -134,16 +169,33 @@ std::vector<CStreamFileBase*> CNativeGameDatabase::MirroredFiles()
             &m_sources, &m_annotators, &m_crossSlots, &m_crossChains};
 }
 
+void CNativeGameDatabase::SetNameCaches(bool on)
+{
+    m_players.CacheSlots(on);
+    m_tournaments.CacheSlots(on);
+    m_teams.CacheSlots(on);
+    m_sources.CacheSlots(on);
+    m_annotators.CacheSlots(on);
+}
+
 void CNativeGameDatabase::BeginBulkAppend()
 {
     for (CStreamFileBase* file : MirroredFiles())
         file->SetWriteBack(true);
     m_gameData.DeferHeader(true);
+    m_annotations.DeferHeader(true);
+    m_gameData.BufferAppends(true);
+    m_annotations.BufferAppends(true);
+    SetNameCaches(true);
 }
 
 void CNativeGameDatabase::EndBulkAppend()
 {
+    SetNameCaches(false);
     m_gameData.DeferHeader(false);
+    m_annotations.DeferHeader(false);
+    m_gameData.BufferAppends(false);
+    m_annotations.BufferAppends(false);
     for (CStreamFileBase* file : MirroredFiles())
         file->SetWriteBack(false);
 }
@@ -224,38 +276,27 @@ void CNativeGameDatabase::ReadGameContent(CGame& game, int number, bool withHead
 
 void CNativeGameDatabase::ReadGame(CGame& game, int number) { ReadGameContent(game, number, true, true); }
 
-void CNativeGameDatabase::EncodeHeaderFields(const CGameHeader& header, NativeRecord& record)
+TeamPair CNativeGameDatabase::AddNames(const NativeHeaderNames& names, NativeRecord& record)
 {
-    record.flags = kNativeGameKind;
-    PlayerRecord white;
-    white.SetFromName(header.m_white);
-    record.white = m_players.AddGame(white);
-    PlayerRecord black;
-    black.SetFromName(header.m_black);
-    record.black = m_players.AddGame(black);
-    CGameEventInfo event = header.m_event;
-    if (event.m_date == CDateRecord()) event.m_date = header.m_date;
-    TournamentRecord tournament;
-    tournament.SetFromEvent(event);
-    record.tournament = m_tournaments.AddGame(tournament);
+    record.white = m_players.AddGame(names.white);
+    record.black = m_players.AddGame(names.black);
+    record.tournament = m_tournaments.AddGame(names.tournament);
     record.annotator = m_annotators.AddGame(AnnotatorRecord());
     record.source = m_sources.AddGame(SourceRecord());
-    record.date = PackNameDate(header.m_date) & 0xFFFFFFu;
-    const int result = header.GetResult();
-    record.result = result == kResultUnknown ? 255 : static_cast<uint8_t>(result);
-    record.reserved = 0;
-    record.round = static_cast<uint8_t>(header.m_round[0]);
-    record.subround = static_cast<uint8_t>(header.m_round[1]);
-    record.whiteElo = static_cast<uint16_t>(header.m_whiteElo);
-    record.blackElo = static_cast<uint16_t>(header.m_blackElo);
-    record.eco = static_cast<uint16_t>(ParseEcoCode(header.m_eco));
-    record.medals = static_cast<uint16_t>(header.m_medals);
+    TeamPair teams;
+    if (!m_teams.IsOpen()) return teams;
+    if (names.whiteTeam) teams.white = m_teams.AddGame(*names.whiteTeam);
+    if (names.blackTeam) teams.black = m_teams.AddGame(*names.blackTeam);
+    return teams;
 }
 
-NativeRecord CNativeGameDatabase::EncodeGameRecord(const CGame& game)
+NativePreparedGame CNativeGameDatabase::PrepareGame(const CGame& game, bool withSignature)
 {
-    NativeRecord record;
-    EncodeHeaderFields(game.Header(), record);
+    NativePreparedGame prepared;
+    const CGameHeader& header = game.Header();
+    EncodeHeaderValues(header, prepared.record);
+    SetHeaderNames(header, prepared.names);
+    NativeRecord& record = prepared.record;
     record.medals = static_cast<uint16_t>(game.CollectMedals());
     const int plies = game.GetMainLine().GetSize();
     const int variationNodes = CountNodes(game) - plies;
@@ -274,27 +315,12 @@ NativeRecord CNativeGameDatabase::EncodeGameRecord(const CGame& game)
     }
     record.contentSizeFlags = sizeFlags;
     record.moveCount = static_cast<uint8_t>((plies + 1) / 2);
-    return record;
-}
-
-TeamPair CNativeGameDatabase::EncodeTeams(const CGameHeader& header)
-{
-    TeamPair pair;
-    if (!m_teams.IsOpen()) return pair;
-    const auto add = [this](const CGameTeamInfo& info) {
-        if (info.m_name.empty()) return -1;
-        TeamRecord team;
-        team.SetFromTeam(info);
-        return m_teams.AddGame(team);
-    };
-    pair.white = add(header.m_whiteTeam);
-    pair.black = add(header.m_blackTeam);
-    return pair;
-}
-
-bool CNativeGameDatabase::WantsAnnotationBlock(const CGame& game) const
-{
-    return !game.Header().m_timeControl.IsEmpty() || game.HasAnnotations();
+    EncodeGameDataRecord(game, prepared.gameData);
+    prepared.wantsAnnotationBlock = !header.m_timeControl.IsEmpty() || game.HasAnnotations();
+    if (prepared.wantsAnnotationBlock)
+        prepared.annotationCount = EncodeAnnotationRecords(game, prepared.annotationRecords);
+    if (withSignature) prepared.signature = BuildGameSignature(game);
+    return prepared;
 }
 
 void CNativeGameDatabase::AddToCrossIndex(const NativeRecord& record, const TeamPair& teams, int number, bool append)
@@ -314,19 +340,21 @@ void CNativeGameDatabase::AddToCrossIndex(const NativeRecord& record, const Team
     }
 }
 
-int CNativeGameDatabase::AppendGame(const CGame& game)
+int CNativeGameDatabase::AppendGame(const CGame& game) { return AppendPreparedGame(PrepareGame(game, UseBooster())); }
+
+int CNativeGameDatabase::AppendPreparedGame(const NativePreparedGame& game)
 {
     const int number = GetGameCount();
-    NativeRecord record = EncodeGameRecord(game);
-    const TeamPair teams = EncodeTeams(game.Header());
+    NativeRecord record = game.record;
+    const TeamPair teams = AddNames(game.names, record);
     const uint64_t dataOffset = std::max<uint64_t>(m_gameData.GetLength(), kNativeDataHeaderSize);
     if (dataOffset > 0xFFFFFFFFu) throw CInvalidArgException(L"game data file full");
-    m_gameData.WriteGameData(game, dataOffset, kAppendSlot);
+    m_gameData.WriteGameRecord(game.gameData, dataOffset, kAppendSlot);
     record.gameDataOffset = static_cast<uint32_t>(dataOffset);
     record.annotationOffset = 0;
-    if (WantsAnnotationBlock(game) && m_annotations.IsOpen()) {
+    if (game.wantsAnnotationBlock && m_annotations.IsOpen()) {
         const uint64_t offset = std::max<uint64_t>(m_annotations.GetLength(), kNativeDataHeaderSize);
-        WriteAnnotations(m_annotations, game, number, offset, kAppendSlot);
+        WriteAnnotationBlock(m_annotations, game.annotationRecords, game.annotationCount, number, offset, kAppendSlot);
         if (m_annotations.GetLength() > offset) // a game of kinds never stored writes no block
             record.annotationOffset = static_cast<uint32_t>(offset);
     }
@@ -335,7 +363,7 @@ int CNativeGameDatabase::AppendGame(const CGame& game)
     m_teamIndex.Write(number, teams);
     AddToCrossIndex(record, teams, number, true);
     if (m_gameIndex.IsOpen()) m_gameIndex.WriteOffset(number, record.gameDataOffset);
-    if (UseBooster()) m_booster.UpdateGame(game, number);
+    if (UseBooster()) m_booster.UpdateSignature(game.signature.value_or(BoosterSignature()), number);
     return number;
 }
 
@@ -375,29 +403,32 @@ void CNativeGameDatabase::ReplaceGame(const CGame& game, int number)
     CheckNumber(number);
     const NativeRecord old = m_headers.ReadRecord(number);
     if (!old.IsGame()) throw CInvalidArgException(L"not a game");
+    const NativePreparedGame prepared = PrepareGame(game, false);
     ReleaseNames(old, ReadTeams(number), number, true);
     m_positionIndexCurrent = false;
-    NativeRecord record = EncodeGameRecord(game);
-    const TeamPair teams = EncodeTeams(game.Header());
+    NativeRecord record = prepared.record;
+    const TeamPair teams = AddNames(prepared.names, record);
     record.gameDataOffset = old.gameDataOffset;
     const auto dataSlot = m_headers.FindDataSlot(number, CNativeHeaderFile::Offset::GameData);
     const auto oldDataLength = static_cast<uint32_t>(dataSlot.second);
     int64_t annotationDelta = 0;
-    if (WantsAnnotationBlock(game) && m_annotations.IsOpen()) {
+    if (prepared.wantsAnnotationBlock && m_annotations.IsOpen()) {
         const auto [offset, length] = m_headers.FindDataSlot(number, CNativeHeaderFile::Offset::Annotation);
         if (offset != 0) {
             const auto oldLength = static_cast<uint32_t>(length);
             const uint32_t newLength =
-                WriteAnnotations(m_annotations, game, number, static_cast<uint64_t>(offset), oldLength);
+                WriteAnnotationBlock(m_annotations, prepared.annotationRecords, prepared.annotationCount, number,
+                                     static_cast<uint64_t>(offset), oldLength);
             record.annotationOffset = static_cast<uint32_t>(offset);
             if (length >= 0) annotationDelta = static_cast<int64_t>(newLength) - length;
         } else {
             const uint64_t end = std::max<uint64_t>(m_annotations.GetLength(), kNativeDataHeaderSize);
-            WriteAnnotations(m_annotations, game, number, end, kAppendSlot);
+            WriteAnnotationBlock(m_annotations, prepared.annotationRecords, prepared.annotationCount, number, end,
+                                 kAppendSlot);
             record.annotationOffset = m_annotations.GetLength() > end ? static_cast<uint32_t>(end) : 0;
         }
     }
-    const uint32_t newDataLength = m_gameData.WriteGameData(game, old.gameDataOffset, oldDataLength);
+    const uint32_t newDataLength = m_gameData.WriteGameRecord(prepared.gameData, old.gameDataOffset, oldDataLength);
     m_headers.WriteRecord(record, number);
     m_teamIndex.Write(number, teams);
     const int64_t dataDelta = dataSlot.second < 0 ? 0 : static_cast<int64_t>(newDataLength) - dataSlot.second;
@@ -416,8 +447,10 @@ void CNativeGameDatabase::ReplaceHeader(const CGameHeader& header, int number)
     NativeRecord record = m_headers.ReadRecord(number);
     if (!record.IsGame()) throw CInvalidArgException(L"not a game");
     ReleaseNames(record, ReadTeams(number), number, true);
-    EncodeHeaderFields(header, record);
-    const TeamPair teams = EncodeTeams(header);
+    EncodeHeaderValues(header, record);
+    NativeHeaderNames names;
+    SetHeaderNames(header, names);
+    const TeamPair teams = AddNames(names, record);
     m_headers.WriteRecord(record, number);
     m_teamIndex.Write(number, teams);
     AddToCrossIndex(record, teams, number, false);

@@ -14,6 +14,7 @@
 #include "databases/native/NativeHeaderFile.h"
 #include "databases/native/PlayerNameMatch.h"
 #include "databases/native/PositionIndexFile.h"
+#include "databases/native/PreparedGame.h"
 #include "databases/native/SearchBooster.h"
 
 #include <functional>
@@ -50,6 +51,16 @@ public:
     void ReadHeader(CGameHeader& header, int number) override;
     void ReadGame(CGame& game, int number) override;
     int AppendGame(const CGame& game) override;
+    // The game's stored form but for its number, offsets and name slots;
+    // touches no file, so any thread may prepare games for one database.
+    // Signatures are for a database that keeps a search booster. A game
+    // too long for the game data file raises CInvalidArgException.
+    static NativePreparedGame PrepareGame(const CGame& game, bool withSignature);
+    // Appends a prepared game as AppendGame appends the game; returns its
+    // number. Without a signature where one is kept the game's booster
+    // record stays unwritten, which rules nothing out.
+    int AppendPreparedGame(const NativePreparedGame& game);
+    bool KeepsSignatures() { return UseBooster(); }
     void ReplaceGame(const CGame& game, int number) override;
     void ReplaceHeader(const CGameHeader& header, int number) override;
     void DeleteGame(int number) override;
@@ -70,7 +81,8 @@ public:
     std::wstring GetPath() override { return m_path; }
 
     // Bulk appends (imports): the small files keep their writes in memory
-    // until EndBulkAppend (or closing) writes them.
+    // until EndBulkAppend (or closing) writes them, the large ones gather
+    // their appends into large writes, and names found are remembered.
     void BeginBulkAppend();
     void EndBulkAppend();
 
@@ -111,11 +123,11 @@ private:
     void OpenFiles(bool create, bool readOnly);
     std::vector<CStreamFileBase*> MirroredFiles();
     void CloseAll();
+    void SetNameCaches(bool on);
     void CheckNumber(int number);
-    // Header fields into a record: names found or added in the name files.
-    void EncodeHeaderFields(const CGameHeader& header, NativeRecord& record);
-    NativeRecord EncodeGameRecord(const CGame& game);
-    TeamPair EncodeTeams(const CGameHeader& header);
+    // The record's name slots (and the teams') found or added in the name
+    // files, one game more for each.
+    TeamPair AddNames(const NativeHeaderNames& names, NativeRecord& record);
     // One reference fewer for the record's players, tournament and teams,
     // and, with the cross index, game number off their chains.
     void ReleaseNames(const NativeRecord& record, const TeamPair& teams, int number, bool chains);
@@ -123,7 +135,6 @@ private:
     TeamPair ReadTeams(int number);
     // Appends, ascending, the numbers of the games whose record passes test.
     void ScanGames(std::vector<int>& output, const std::function<bool(const NativeRecord&)>& test);
-    bool WantsAnnotationBlock(const CGame& game) const;
     // Opens "rb0"-"rb2" read-only, all three or none.
     void OpenPositionIndex();
     void ClosePositionIndex();

@@ -188,7 +188,20 @@ NativeRecord CNativeHeaderFile::ReadRecord(int number)
     return records.front();
 }
 
-void CNativeHeaderFile::WriteRecord(const NativeRecord& record, int number) { WriteRecords({record}, number, 1); }
+void CNativeHeaderFile::WriteRecord(const NativeRecord& record, int number)
+{
+    if (!record.IsGame()) {
+        WriteRecords({record}, number, 1);
+        return;
+    }
+    if (number < 0) return;
+    // A game record is written whole: nothing stored needs reading first.
+    uint8_t bytes[kNativeRecordSize];
+    EncodeGameRecord(record, bytes);
+    CFile& stream = Stream();
+    stream.Seek(static_cast<int64_t>(RecordOffset(number)), SeekFrom::Begin);
+    stream.Write(bytes, sizeof bytes);
+}
 
 void CNativeHeaderFile::ShiftDataOffsets(int first, int64_t gameDelta, int64_t annotationDelta)
 {

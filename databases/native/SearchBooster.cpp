@@ -199,6 +199,11 @@ void CSearchBoosterFile::WriteSignature(int number, const BoosterSignature& sign
 
 void CSearchBoosterFile::UpdateGame(const CGame& game, int number)
 {
+    if (number >= 0) UpdateSignature(BuildGameSignature(game), number);
+}
+
+void CSearchBoosterFile::UpdateSignature(const BoosterSignature& signature, int number)
+{
     if (number < 0) return;
     const int stored = m_count;
     SetCount(std::max(stored, number + 1));
@@ -212,7 +217,7 @@ void CSearchBoosterFile::UpdateGame(const CGame& game, int number)
         stream.Seek(static_cast<int64_t>(kBoosterRecordSize) * (stored + 1), SeekFrom::Begin);
         stream.Write(gap.data(), gap.size());
     }
-    WriteSignature(number, BuildGameSignature(game));
+    WriteSignature(number, signature);
 }
 
 void CSearchBoosterFile::DeleteRecords(std::span<const int> numbers)

@@ -67,6 +67,7 @@ public:
     // Fills a gap before game number with zeroed records, then writes the
     // game's signature.
     void UpdateGame(const CGame& game, int number);
+    void UpdateSignature(const BoosterSignature& signature, int number);
     // Removes the records of the games (ascending); numbers beyond the stored
     // signatures are skipped.
     void DeleteRecords(std::span<const int> numbers);

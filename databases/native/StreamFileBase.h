@@ -4,6 +4,7 @@
 // reports damage as the file exception naming the file.
 
 #include "core/util/FileBase.h"
+#include "databases/native/AppendBufferedFile.h"
 #include "databases/native/MirroredFile.h"
 #include "platform/Exception.h"
 
@@ -46,9 +47,31 @@ public:
         if (m_mirror != nullptr && m_pFile == m_mirror.get()) m_mirror->SetWriteBack(on);
     }
 
+    // After Open, for a file without a mirror: gathers writes at the file's
+    // end into large runs (CAppendBufferedFile) until BufferAppends(false),
+    // which writes them.
+    void BufferAppends(bool on)
+    {
+        if (on && m_buffer == nullptr && m_mirror == nullptr && m_file.IsOpen()) {
+            m_buffer = std::make_unique<CAppendBufferedFile>(m_file);
+            m_pFile = m_buffer.get();
+        } else if (!on && m_buffer != nullptr) {
+            m_pFile = &m_file;
+            std::unique_ptr<CAppendBufferedFile> buffer = std::move(m_buffer);
+            buffer->WritePending();
+        }
+    }
+
     // Writes what is held back before the file closes.
     void Close() override
     {
+        if (m_buffer != nullptr) {
+            try {
+                BufferAppends(false);
+            } catch (const CFileException&) {
+                // Close swallows errors as the base does.
+            }
+        }
         if (m_mirror != nullptr && m_pFile == m_mirror.get() && m_file.IsOpen()) {
             try {
                 m_mirror->SetWriteBack(false);
@@ -65,6 +88,7 @@ public:
 
 private:
     std::unique_ptr<CMirroredFile> m_mirror;
+    std::unique_ptr<CAppendBufferedFile> m_buffer;
 };
 
 } // namespace talvorn

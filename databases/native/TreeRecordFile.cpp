@@ -157,7 +157,8 @@ void CTreeRecordFile::ReadNodeLinks(int slot, TreeNode& node) { ReadSlot(slot, n
 
 void CTreeRecordFile::WriteSlot(int slot, const TreeNode& node, bool withData)
 {
-    std::vector<uint8_t> bytes(12);
+    std::vector<uint8_t>& bytes = m_slotBytes;
+    bytes.assign(12, 0);
     PutU32(bytes.data(), static_cast<uint32_t>(node.left));
     PutU32(bytes.data() + 4, static_cast<uint32_t>(node.right));
     if (IsShortForm()) {

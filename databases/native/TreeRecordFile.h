@@ -121,6 +121,7 @@ private:
 
     int32_t m_requiredDataLength = 0;
     std::wstring m_name;
+    std::vector<uint8_t> m_slotBytes; // WriteSlot's bytes, kept to spare an allocation per write
 };
 
 } // namespace talvorn

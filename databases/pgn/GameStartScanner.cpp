@@ -1,6 +1,6 @@
 #include "databases/pgn/GameStartScanner.h"
 
-#include <cstring>
+#include <algorithm>
 #include <string_view>
 
 namespace talvorn {
@@ -42,7 +42,10 @@ void CGameStartScanner::Feed(const uint8_t* bytes, size_t count, std::vector<uin
 
 bool CGameStartScanner::TailIsResult() const
 {
-    std::string_view tail(m_tail, static_cast<size_t>(m_tailLength));
+    char bytes[8];
+    for (int i = 0; i < m_tailLength; ++i)
+        bytes[i] = static_cast<char>(m_tail >> (8 * (m_tailLength - 1 - i)));
+    std::string_view tail(bytes, static_cast<size_t>(m_tailLength));
     while (!tail.empty() && tail.back() == ' ')
         tail.remove_suffix(1);
     // The tail holds at most the last 8 characters of the line's last word
@@ -64,20 +67,14 @@ void CGameStartScanner::Unit(uint32_t c, uint64_t offset, std::vector<uint64_t>&
         if (!m_lineStart) m_afterResult = TailIsResult();
         (c == '\n' ? m_lfCount : m_crCount) += 1;
         m_lineStart = true;
+        m_tail = 0;
         m_tailLength = 0;
         m_tailWordStart = true;
         return;
     }
     if (c == ' ' || c == '\t') {
         // Blanks keep the line-break counters: a line of blanks is empty.
-        if (!m_lineStart && m_tailLength > 0 && m_tail[m_tailLength - 1] != ' ') {
-            // Remember the word break, keeping the tail short.
-            if (m_tailLength == static_cast<int>(sizeof m_tail)) {
-                std::memmove(m_tail, m_tail + 1, sizeof m_tail - 1);
-                --m_tailLength;
-            }
-            m_tail[m_tailLength++] = ' ';
-        }
+        if (!m_lineStart && m_tailLength > 0 && TailBack() != ' ') PushTail(' '); // the word break
         return;
     }
     if (c == '[' && m_lineStart && (m_crCount >= 2 || m_lfCount >= 2 || m_afterResult)) starts.push_back(offset);
@@ -85,12 +82,14 @@ void CGameStartScanner::Unit(uint32_t c, uint64_t offset, std::vector<uint64_t>&
     m_lfCount = 0;
     m_lineStart = false;
     m_afterResult = false;
-    if (m_tailLength == static_cast<int>(sizeof m_tail)) {
-        std::memmove(m_tail, m_tail + 1, sizeof m_tail - 1);
-        --m_tailLength;
-        m_tailWordStart = false;
-    }
-    m_tail[m_tailLength++] = c < 128 ? static_cast<char>(c) : '?';
+    if (m_tailLength == 8) m_tailWordStart = false;
+    PushTail(c < 128 ? static_cast<char>(c) : '?');
+}
+
+void CGameStartScanner::PushTail(char c)
+{
+    m_tail = m_tail << 8 | static_cast<uint8_t>(c);
+    m_tailLength = std::min(m_tailLength + 1, 8);
 }
 
 } // namespace talvorn

@@ -34,6 +34,8 @@ public:
 private:
     void Unit(uint32_t c, uint64_t offset, std::vector<uint64_t>& starts);
     bool TailIsResult() const;
+    void PushTail(char c);
+    char TailBack() const { return static_cast<char>(m_tail & 0xFF); }
 
     int m_unitBytes;
     bool m_bigEndian;
@@ -46,9 +48,10 @@ private:
     bool m_lineStart = true;
     // The line just ended (or the text up to here on this line) ends in a result.
     bool m_afterResult = false;
-    // The last non-blank characters of the current line, newest last.
-    char m_tail[8] = {};
-    int m_tailLength = 0;
+    // The last characters of the current line's last word run (blanks kept
+    // as one), newest in the lowest byte: a shift per character.
+    uint64_t m_tail = 0;
+    int m_tailLength = 0; // at most 8
     // A blank or the line start came before the tail's last run of non-blanks.
     bool m_tailWordStart = true;
     uint32_t m_previous = 0;

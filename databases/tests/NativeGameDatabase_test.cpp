@@ -687,16 +687,28 @@ TEST(NativeGameDatabase, BulkAppendsWriteThePlainFiles)
     const auto fill = [](CNativeGameDatabase& database) {
         database.AppendGame(PlainGame(L"Smith, John", L"Doe, Jane", kResultWhiteWins, {"e2e4", "c7c5"}));
         database.AppendGame(RichGame());
-        for (int i = 0; i < 40; ++i)
-            database.AppendGame(PlainGame(i % 2 ? L"Roe, Rick" : L"Doe, Jane", L"Smith, John", kResultDraw, {"d2d4"}));
+        for (int i = 0; i < 40; ++i) {
+            CGame game = PlainGame(i % 2 ? L"Roe, Rick" : L"Doe, Jane", L"Smith, John", kResultDraw, {"d2d4"});
+            // The tournament met again takes each game's event fields; teams
+            // come and go.
+            CGameHeader header = game.GetHeader();
+            header.m_event.m_date = CDateRecord(1999, 1 + i % 12, 0);
+            header.m_event.m_rounds = i;
+            if (i % 3 == 0) header.m_whiteTeam.m_name = i % 2 ? L"Lions" : L"Tigers";
+            game.SetHeader(header);
+            database.AppendGame(game);
+        }
     };
     {
         CNativeGameDatabase plain;
         plain.Open(folder.File("plain.krh"), true, false);
         fill(plain);
+        fill(plain);
         CNativeGameDatabase bulk;
         bulk.Open(folder.File("bulk.krh"), true, false);
         bulk.BeginBulkAppend();
+        fill(bulk);
+        ExpectSameGame(bulk, 1, RichGame()); // reads see the appends held back
         fill(bulk);
         bulk.EndBulkAppend();
         fill(bulk); // held back until closing

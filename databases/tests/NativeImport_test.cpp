@@ -3,10 +3,9 @@
 
 #include "databases/native/NativeGameDatabase.h"
 
-#include "core/pgn/PgnGameStream.h"
-#include "core/pgn/PgnReader.h"
 #include "core/tests/MoveTreeCompare.h"
 #include "databases/native/NativeAnnotations.h"
+#include "databases/pgn/ParallelPgnReader.h"
 #include "databases/tests/NativeTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -35,18 +34,12 @@ TEST(NativeImport, MastersGamesReadBackAsImported)
     CNativeGameDatabase database;
     database.Open(folder.File("masters.krh"), true, false);
     std::vector<CGame> games;
-    ReadPgnFileGameTrees(bytes, [&](PgnStreamGame&& streamed) {
-        ASSERT_FALSE(streamed.rejected);
-        PgnGameParts parts;
-        BuildPgnGame(streamed.tree, parts);
-        CGame game(parts.start);
-        game.SetHeader(parts.header);
-        game.GetMainLine() = std::move(parts.mainLine);
-        game.GetRootNode() = parts.root;
-        game.GoToNode(game.GetMainLine(), 0);
+    const int rejected = ParsePgnPiece(bytes, [&](CGame& game, bool damaged) {
+        EXPECT_FALSE(damaged);
         database.AppendGame(game);
-        games.push_back(std::move(game));
+        games.push_back(game);
     });
+    EXPECT_EQ(rejected, 0);
     ASSERT_GT(games.size(), 1000u);
     ASSERT_EQ(database.GetGameCount(), static_cast<int>(games.size()));
     for (size_t i = 0; i < games.size(); ++i) {

@@ -12,7 +12,7 @@
 #include "databases/FileFormats.h"
 #include "databases/HeaderSearchMask.h"
 #include "databases/native/NativeGameDatabase.h"
-#include "databases/pgn/PgnFilePieces.h"
+#include "databases/pgn/ParallelPgnReader.h"
 #include "platform/Exception.h"
 #include "platform/Utf8.h"
 
@@ -85,16 +85,6 @@ std::unique_ptr<CGameDatabase> OpenDatabase(const std::string& path, bool create
     return database;
 }
 
-CGame GameFromParts(PgnGameParts& parts)
-{
-    CGame game(parts.start);
-    game.SetHeader(parts.header);
-    game.GetMainLine() = std::move(parts.mainLine);
-    game.GetRootNode() = parts.root;
-    game.GoToNode(game.GetMainLine(), 0);
-    return game;
-}
-
 int Import(const std::string& source, const std::string& target)
 {
     auto destination = OpenDatabase(target, true, false);
@@ -103,71 +93,41 @@ int Import(const std::string& source, const std::string& target)
     int games = 0;
     int errors = 0;
     if (IsPgn(source)) {
-        // The file is read as pieces of whole games; a round of pieces is
-        // parsed on worker threads while the previous round is appended in
-        // file order; the round appended before that is freed on the
-        // workers too, so memory holds three rounds at most.
-        struct Parsed {
-            std::string bytes;
-            std::vector<CGame> games;
-            int errors = 0;
-        };
-        const size_t workers = std::max(1u, std::min(4u, std::thread::hardware_concurrency()));
-        CPgnFilePieces pieces(Utf8ToWide(source));
-        const auto readRound = [&pieces, workers] {
-            std::vector<Parsed> round(workers);
-            size_t used = 0;
-            while (used < workers && pieces.Next(round[used].bytes))
-                ++used;
-            round.resize(used);
-            return round;
-        };
-        const auto parse = [](Parsed& piece) {
-            ReadPgnFileGameTrees(piece.bytes, [&piece](PgnStreamGame&& streamed) {
-                if (streamed.rejected) {
-                    ++piece.errors;
-                    return;
-                }
-                PgnGameParts parts;
-                BuildPgnGame(streamed.tree, parts);
-                if (streamed.cutShort || parts.unresolvedMoves != 0) ++piece.errors;
-                piece.games.push_back(GameFromParts(parts));
-            });
-            piece.bytes = std::string();
-        };
-        const auto append = [&](std::vector<Parsed>& round) {
-            for (Parsed& piece : round) {
+        // Games are parsed and, for the native database, encoded on worker
+        // threads; this thread appends them in file order.
+        const size_t workers = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
+        if (native) {
+            const bool signatures = native->KeepsSignatures();
+            CParallelPgnReader<NativePreparedGame> reader(
+                Utf8ToWide(source), workers, [signatures](CGame& game, NativePreparedGame& prepared) {
+                    try {
+                        prepared = CNativeGameDatabase::PrepareGame(game, signatures);
+                        return true;
+                    } catch (const CInvalidArgException&) {
+                        return false; // too long for the game data file
+                    }
+                });
+            reader.Run([&](CParallelPgnReader<NativePreparedGame>::Piece& piece) {
                 errors += piece.errors;
-                for (const CGame& game : piece.games) {
-                    destination->AppendGame(game);
+                for (const NativePreparedGame& game : piece.items) {
+                    native->AppendPreparedGame(game);
                     ++games;
                 }
-            }
-        };
-        std::vector<Parsed> ready;
-        std::vector<Parsed> spent;
-        for (std::vector<Parsed> round = readRound(); !round.empty(); round = readRound()) {
-            std::vector<std::thread> threads;
-            for (size_t i = 0; i < round.size(); ++i) {
-                Parsed* done = i < spent.size() ? &spent[i] : nullptr;
-                threads.emplace_back([&parse, &piece = round[i], done] {
-                    if (done != nullptr) done->games.clear();
-                    parse(piece);
-                });
-            }
-            try {
-                append(ready);
-            } catch (...) {
-                for (std::thread& thread : threads)
-                    thread.join();
-                throw;
-            }
-            for (std::thread& thread : threads)
-                thread.join();
-            spent = std::move(ready);
-            ready = std::move(round);
+            });
+        } else {
+            CParallelPgnReader<std::unique_ptr<CGame>> reader(Utf8ToWide(source), workers,
+                                                              [](CGame& game, std::unique_ptr<CGame>& item) {
+                                                                  item = std::make_unique<CGame>(game);
+                                                                  return true;
+                                                              });
+            reader.Run([&](CParallelPgnReader<std::unique_ptr<CGame>>::Piece& piece) {
+                errors += piece.errors;
+                for (const auto& game : piece.items) {
+                    destination->AppendGame(*game);
+                    ++games;
+                }
+            });
         }
-        append(ready);
     } else {
         auto origin = OpenDatabase(source, false, true);
         for (int i = 0; i < origin->GetGameCount(); ++i) {

@@ -1,0 +1,101 @@
+// pgngen COUNT SEED OUT.pgn: writes COUNT random legal games as PGN, the same
+// games for the same seed. Players, events and sites come from small pools,
+// so that names recur as in real collections; dates, rounds, ratings and
+// ECO codes are random. Meant for import and search benchmarks.
+
+#include "core/chess/Game.h"
+#include "core/pgn/PgnGame.h"
+#include "platform/Utf8.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+using namespace talvorn;
+
+namespace {
+
+const wchar_t* const kLastNames[] = {L"Adler",  L"Berg",   L"Castell", L"Dorn",  L"Eklund",    L"Faber",  L"Gruber",
+                                     L"Horvat", L"Ilves",  L"Jansen",  L"Kovac", L"Lindqvist", L"Moreau", L"Novak",
+                                     L"Orlov",  L"Petrov", L"Quist",   L"Rossi", L"Sandor",    L"Tamm"};
+const wchar_t* const kFirstNames[] = {L"Anna",  L"Boris", L"Clara", L"David", L"Elena",
+                                      L"Felix", L"Greta", L"Hugo",  L"Irina", L"Jonas"};
+const wchar_t* const kEvents[] = {L"Spring Open", L"City Championship", L"Autumn Classic", L"Club Match",
+                                  L"Masters",     L"Rapid Cup",         L"Team League",    L"Invitational"};
+const wchar_t* const kSites[] = {L"Riverton", L"Eastport", L"Highmoor", L"Lakeside", L"Northgate", L"Oldbridge"};
+
+template <class T, size_t N>
+const T& Pick(std::mt19937_64& random, const T (&pool)[N])
+{
+    return pool[random() % N];
+}
+
+CGame RandomGame(std::mt19937_64& random)
+{
+    CGame game;
+    const int plies = 20 + static_cast<int>(random() % 101);
+    std::vector<ChessMove> moves;
+    int result = static_cast<int>(random() % 3); // for a game that does not end on the board
+    for (int ply = 0; ply < plies; ++ply) {
+        CPosition position = game.GetCurrentPosition();
+        if (position.GetLegalMoves(moves) == 0) {
+            bool check = false;
+            bool mate = false;
+            const int ended = position.EvaluateResult(true, check, mate);
+            if (ended >= 0) result = ended;
+            break;
+        }
+        game.EnterMove(moves[random() % moves.size()]);
+    }
+    CGameHeader header;
+    header.m_white = std::wstring(Pick(random, kLastNames)) + L", " + Pick(random, kFirstNames);
+    do {
+        header.m_black = std::wstring(Pick(random, kLastNames)) + L", " + Pick(random, kFirstNames);
+    } while (header.m_black == header.m_white);
+    const int year = 1950 + static_cast<int>(random() % 74);
+    header.m_event.m_name = Pick(random, kEvents);
+    header.m_event.m_site = Pick(random, kSites);
+    header.m_event.m_date = CDateRecord(year, 0, 0);
+    header.m_date = CDateRecord(year, 1 + static_cast<int>(random() % 12), 1 + static_cast<int>(random() % 28));
+    header.m_round[0] = 1 + static_cast<int>(random() % 11);
+    header.m_whiteElo = 2000 + static_cast<int>(random() % 800);
+    header.m_blackElo = 2000 + static_cast<int>(random() % 800);
+    wchar_t eco[4];
+    std::swprintf(eco, 4, L"%lc%02d", static_cast<wint_t>(L'A' + random() % 5), static_cast<int>(random() % 100));
+    header.m_eco = eco;
+    header.m_result = result;
+    game.SetHeader(header);
+    game.GoToNode(game.GetMainLine(), 0);
+    return game;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: pgngen COUNT SEED OUT.pgn\n");
+        return 2;
+    }
+    const long count = std::strtol(argv[1], nullptr, 10);
+    std::mt19937_64 random(std::strtoull(argv[2], nullptr, 10));
+    std::ofstream out(argv[3], std::ios::binary | std::ios::trunc);
+    if (!out) {
+        std::fprintf(stderr, "pgngen: cannot write %s\n", argv[3]);
+        return 1;
+    }
+    for (long i = 0; i < count; ++i) {
+        const std::string text = WideToUtf8(WritePgnGame(RandomGame(random)));
+        out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    }
+    out.close();
+    if (!out) {
+        std::fprintf(stderr, "pgngen: cannot write %s\n", argv[3]);
+        return 1;
+    }
+    std::printf("games %ld\n", count);
+    return 0;
+}
