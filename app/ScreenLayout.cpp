@@ -248,6 +248,19 @@ std::optional<int> LayoutAfterCommand(unsigned command, int current, int previou
     case ID_ENGINE_NOTATION: return bigInstead ? 10 : 5;
     case ID_NOTATION_ENGINE: return bigInstead ? 11 : 6;
     case ID_MEDIA_LAYOUT: return bigInstead ? 12 : 3;
+    case ID_BOOK_WINDOW:
+        switch (current) {
+        case 2:
+        case 10:
+        case 11:
+        case 12:
+        case 13: return 13;
+        case 3:
+        case 6: return 8;
+        case 4:
+        case 5: return 7;
+        default: return std::nullopt;
+        }
     default: return std::nullopt;
     }
 }

@@ -69,6 +69,8 @@ inline constexpr unsigned ID_BIG_NOTATION = 33019;
 inline constexpr unsigned ID_NOTATION_ENGINE = 320;
 inline constexpr unsigned ID_ENGINE_NOTATION = 321;
 inline constexpr unsigned ID_MEDIA_LAYOUT = 322;
+// "Book" of the Windows menu: brings the book pane on screen.
+inline constexpr unsigned ID_BOOK_WINDOW = 364;
 inline constexpr unsigned ID_SWAP_WINDOW = 32801;
 inline constexpr unsigned ID_HEADER_BUTTON = 324;
 // Nothing when the command leaves the layout alone.

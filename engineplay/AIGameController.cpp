@@ -32,6 +32,7 @@ CAIGameController::CAIGameController(CMessageTargetHandle frame, IPlayDialogs& d
     : m_frame(frame), m_dialogs(dialogs), m_registry(registry), m_kernel(queue)
 {
     m_kernel.GetBlunderAlert().SetSink([this](ChessMove move) { PostCoachAlert(move); });
+    m_kernel.SetCoachAlertSink([this](ChessMove move) { PostCoachAlert(move); });
     m_kernel.SetSearchStartedHook([this](uint64_t search) { OnSearchStarted(search); });
 
     OnUpdate(ID_NULL_MOVE_COMMAND, [this](CCmdUI& ui) {
@@ -47,6 +48,7 @@ CAIGameController::~CAIGameController()
     // half-destroyed controller.
     m_kernel.StopEngine();
     m_kernel.GetBlunderAlert().SetSink({});
+    m_kernel.SetCoachAlertSink({});
     m_kernel.SetSearchStartedHook({});
     DetachGame();
 }

@@ -142,6 +142,16 @@ public:
     std::wstring GetEngineName() const { return m_engine.GetName(); }
     const CAnalysisLines& GetLines() const { return m_lines; }
     CBlunderAlert& GetBlunderAlert() { return m_alert; }
+    // The kernel's own coach-alert slot beside the blunder alert's: the game
+    // controller points both at the one sink that carries an alert to the
+    // frame, so an alert raised by the kernel travels like the coach's. Set
+    // it while no search runs; it is called on the thread that raises.
+    void SetCoachAlertSink(std::function<void(ChessMove)> sink) { m_coachAlertSink = std::move(sink); }
+    // Passes the refutation to the slot; nothing without a sink.
+    void RaiseCoachAlert(ChessMove refutation) const
+    {
+        if (m_coachAlertSink) m_coachAlertSink(refutation);
+    }
     // Every search the kernel starts has a new number; the hook runs on the
     // user-interface thread when a search of the game's current position
     // begins, so callers can note the place a worker's report belongs to.
@@ -265,6 +275,7 @@ private:
     std::function<uint32_t()> m_milliseconds;
     std::atomic<uint32_t> m_searchStart{0};
     std::function<void(uint64_t)> m_searchStarted;
+    std::function<void(ChessMove)> m_coachAlertSink;
     // Last: destroyed first, so no message is delivered to a half-gone kernel.
     CMessageTarget m_notify;
 };

@@ -6,6 +6,7 @@
 #include "app/shell/ChessFrame.h"
 #include "core/util/SettingsFile.h"
 #include "core/util/StringTable.h"
+#include "databases/FileFormats.h"
 #include "databases/books/BookRandom.h"
 #include "platform/AtomicFile.h"
 #include "platform/Exception.h"
@@ -43,26 +44,40 @@ CChessApp::CChessApp(CStartupState& startup) : m_startup(startup), m_settings(Pr
 
 bool CChessApp::OnInit()
 {
+    // Only what the first paint shows is made before it: settings, the
+    // resource chain, the frame and its panes. The engine, the figurine font
+    // and the desktop's file types follow once the window is on screen.
     EnsureImageHandlers();
     InstallWxScreenQuery();
     AttachMessageQueueToEventLoop();
+    m_startup.MarkStep("wx-started");
     LoadProgramSettings(m_settings);
     LoadResourceLibraries();
     SetDrawingLibraryAvailable(true);
-    LoadFigurineFont();
-    if (!m_startup.m_commandLine.m_startupReport)
-        RegisterShellFileTypes(XdgDataHome(), WideToUtf8(GetProgramFilePath()));
+    RegisterFileFormats();
     for (const char* name : kClipboardFormatNames)
         m_clipboardFormats.emplace_back(wxString(name));
     SeedBookRandom(GetTickCount());
     CRegistry::Program();
     ChooseCurrentDatabase(m_settings, CRegistry::Program(), m_startup.m_commandLine.m_fileName, IsDatabaseFileName);
+    m_startup.MarkStep("settings");
 
     m_frame = new CChessFrame(m_settings);
+    m_startup.MarkStep("frame-made");
     SetTopWindow(m_frame);
-    m_frame->ApplySettings();
-    if (m_startup.m_commandLine.m_startupReport) m_frame->m_onFirstPaint = [this] { ReportStartup(); };
+    m_frame->ApplyViewSettings();
+    m_frame->m_onFirstPaint = [this] { OnFirstPaint(); };
+    m_frame->Bind(wxEVT_DESTROY, [this](wxWindowDestroyEvent& event) {
+        event.Skip();
+        if (event.GetEventObject() != m_frame) return;
+        m_finishTimer.Stop();
+        m_frame = nullptr;
+    });
     m_frame->Show();
+    m_startup.MarkStep("shown");
+    // A window that does not paint (started minimised) still finishes the start.
+    m_finishTimer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { FinishStartup(); });
+    m_finishTimer.StartOnce(kFinishStartupDelayMs);
     // Keys reach the accelerators through a focused window.
     m_frame->GetPane(Pane::Board)->SetFocus();
     Bind(wxEVT_ACTIVATE_APP, [this](wxActivateEvent& event) {
@@ -81,6 +96,26 @@ bool CChessApp::OnInit()
         m_frame->OpenFile(m_startup.m_commandLine.m_fileName);
     }
     return true;
+}
+
+void CChessApp::OnFirstPaint()
+{
+    m_firstPaint = std::chrono::steady_clock::now();
+    FinishStartup();
+}
+
+void CChessApp::FinishStartup()
+{
+    if (m_startupFinished || m_frame == nullptr) return;
+    m_startupFinished = true;
+    m_finishTimer.Stop();
+    LoadFigurineFont();
+    if (!m_startup.m_commandLine.m_startupReport)
+        RegisterShellFileTypes(XdgDataHome(), WideToUtf8(GetProgramFilePath()));
+    m_frame->LoadEngineSettings();
+    m_frame->ShowTaskBarIcon();
+    m_startup.MarkStep("finished");
+    if (m_startup.m_commandLine.m_startupReport) CallAfter([this] { ReportStartup(); });
 }
 
 void CChessApp::LoadResourceLibraries()
@@ -120,14 +155,19 @@ void CChessApp::StartListeningForSecondInstances()
 
 void CChessApp::ReportStartup()
 {
-    m_firstPaint = std::chrono::steady_clock::now();
-    // Resident memory is read once the start-up's work is done.
-    CallAfter([this] {
-        const double ms = std::chrono::duration<double, std::milli>(m_firstPaint - m_startup.m_start).count();
-        std::printf("first-paint-ms %.1f\nvmrss-kb %ld\n", ms, ResidentKilobytes());
-        std::fflush(stdout);
-        if (m_frame != nullptr) m_frame->Close();
-    });
+    // Resident memory is read once the start-up's work is done and the
+    // program went idle.
+    const auto sinceStart = [this](std::chrono::steady_clock::time_point at) {
+        return std::chrono::duration<double, std::milli>(at - m_startup.m_start).count();
+    };
+    for (const auto& [step, at] : m_startup.m_steps)
+        std::printf("step-ms %s %.1f\n", step, sinceStart(at));
+    // A window that never painted has no first-paint time.
+    if (m_firstPaint != std::chrono::steady_clock::time_point())
+        std::printf("first-paint-ms %.1f\n", sinceStart(m_firstPaint));
+    std::printf("vmrss-kb %ld\n", ResidentKilobytes());
+    std::fflush(stdout);
+    if (m_frame != nullptr) m_frame->Close();
 }
 
 bool CChessApp::SaveSettings()
@@ -145,6 +185,7 @@ bool CChessApp::SaveSettings()
 
 int CChessApp::OnExit()
 {
+    m_finishTimer.Stop();
     SaveSettings();
     m_startup.m_instance.reset();
     DetachMessageQueueFromEventLoop();

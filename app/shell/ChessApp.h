@@ -1,7 +1,8 @@
 #pragma once
 // The application: the start-up in its order (settings, resource chain,
-// figurine font, clipboard formats, random generator, current database, main
-// frame, the file of the command line or the update report), the single
+// clipboard formats, random generator, current database, main frame, the file
+// of the command line or the update report; after the first paint the
+// figurine font, the desktop's file types and the engine), the single
 // instance's hand-over into the frame, and the settings written at exit.
 
 #include "app/CommandLine.h"
@@ -12,6 +13,7 @@
 #include <wx/app.h>
 #include <wx/dataobj.h>
 #include <wx/font.h>
+#include <wx/timer.h>
 
 #include <chrono>
 #include <memory>
@@ -26,6 +28,9 @@ struct CStartupState {
     CChessCommandLineInfo m_commandLine;
     std::unique_ptr<CSingleInstance> m_instance;
     std::chrono::steady_clock::time_point m_start = std::chrono::steady_clock::now();
+    // When the start-up's steps ended, for --startup-report.
+    std::vector<std::pair<const char*, std::chrono::steady_clock::time_point>> m_steps;
+    void MarkStep(const char* step) { m_steps.emplace_back(step, std::chrono::steady_clock::now()); }
 };
 
 inline constexpr const char* kClipboardFormatNames[] = {
@@ -48,6 +53,9 @@ private:
     void LoadResourceLibraries();
     void LoadFigurineFont();
     void StartListeningForSecondInstances();
+    void OnFirstPaint();
+    // The start-up's work that the first paint does not need; runs once.
+    void FinishStartup();
     void ReportStartup();
 
     CStartupState& m_startup;
@@ -56,6 +64,9 @@ private:
     wxFont m_figurineFont;
     std::vector<wxDataFormat> m_clipboardFormats;
     std::chrono::steady_clock::time_point m_firstPaint;
+    static constexpr int kFinishStartupDelayMs = 2000;
+    wxTimer m_finishTimer;
+    bool m_startupFinished = false;
 };
 
 } // namespace talvorn

@@ -1,6 +1,8 @@
 #include "app/shell/ChessFrame.h"
 
 #include "app/HelpTopic.h"
+#include "app/shell/BookFileDialog.h"
+#include "app/ui/ContextMenu.h"
 #include "app/shell/PlaceholderPane.h"
 #include "app/ui/ImageToolBar.h"
 #include "engineplay/AIKernel.h"
@@ -23,8 +25,10 @@
 #include <wx/msgdlg.h>
 #include <wx/settings.h>
 #include <wx/taskbar.h>
+#include <wx/utils.h>
 
 #include <cstdio>
+#include <tuple>
 
 namespace talvorn {
 
@@ -94,16 +98,18 @@ CChessFrame::CChessFrame(CSettingsStore& settings, const CResourceChain& chain, 
     Bind(wxEVT_PAINT, notePaint);
     for (wxWindow* pane : m_panes)
         if (pane != nullptr) pane->Bind(wxEVT_PAINT, notePaint);
-    if (wxTaskBarIcon::IsAvailable()) {
-        m_taskBarIcon = std::make_unique<wxTaskBarIcon>();
-        m_taskBarIcon->SetIcon(wxArtProvider::GetIcon(wxART_INFORMATION),
-                               wxString(LoadResourceString(0xE000)).Left(63));
-        m_taskBarIcon->Bind(wxEVT_TASKBAR_LEFT_DOWN, [this](wxTaskBarIconEvent&) {
-            Show();
-            Raise();
-        });
-    }
     SetLayout(6);
+}
+
+void CChessFrame::ShowTaskBarIcon()
+{
+    if (m_taskBarIcon || !wxTaskBarIcon::IsAvailable()) return;
+    m_taskBarIcon = std::make_unique<wxTaskBarIcon>();
+    m_taskBarIcon->SetIcon(wxArtProvider::GetIcon(wxART_INFORMATION), wxString(LoadResourceString(0xE000)).Left(63));
+    m_taskBarIcon->Bind(wxEVT_TASKBAR_LEFT_DOWN, [this](wxTaskBarIconEvent&) {
+        Show();
+        Raise();
+    });
 }
 
 CChessFrame::~CChessFrame()
@@ -124,6 +130,7 @@ void CChessFrame::AttachViews()
     m_board->SetMoveSink(m_controller.get());
     m_controller->SetBoard(m_board);
     m_controller->SetClock(m_clock);
+    m_controller->GetKernel().SetBookSource(&m_bookSource);
     // Until an engine is selected the user moves both colours.
     m_controller->GetKernel().SetEngineOn(false);
     m_board->SetMayMove(true, true);
@@ -142,7 +149,9 @@ void CChessFrame::CreatePanes()
         window->Hide();
         m_panes[static_cast<size_t>(pane)] = window;
     };
-    m_board = new CBoardWnd(this, m_bmpManager.get(), kBoardId);
+    // Made without squares: its pictures are loaded once the layout gives it
+    // its size, not first for a size nobody sees.
+    m_board = new CBoardWnd(this, m_bmpManager.get(), kBoardId, wxDefaultPosition, wxSize(1, 1));
     m_board->Hide();
     m_panes[static_cast<size_t>(Pane::Board)] = m_board;
     m_clock = new CWinClock(this, kClockId);
@@ -154,6 +163,7 @@ void CChessFrame::CreatePanes()
     m_panes[static_cast<size_t>(Pane::HeaderLine)] = m_headerLine;
     make(Pane::Engine, kEngineId);
     make(Pane::Book, kBookId);
+    GetPane(Pane::Book)->Bind(wxEVT_CONTEXT_MENU, &CChessFrame::ShowBookPaneMenu, this);
     make(Pane::Notation, kNotationId);
     make(Pane::Media, kMediaId);
     make(Pane::Panel, wxID_ANY);
@@ -197,7 +207,7 @@ void CChessFrame::CreateCommandBars()
 void CChessFrame::BindCommands()
 {
     for (unsigned command : {ID_BIG_BOARD, ID_BIG_NOTATION, ID_NOTATION_ENGINE, ID_ENGINE_NOTATION, ID_MEDIA_LAYOUT,
-                             ID_SWAP_WINDOW, ID_HEADER_BUTTON})
+                             ID_SWAP_WINDOW, ID_HEADER_BUTTON, ID_BOOK_WINDOW})
         m_commands.OnCommand(command, [this](unsigned id) { RunLayoutCommand(id); });
     m_commands.OnUpdate(ID_SWAP_WINDOW, [this](CCmdUI& ui) { ui.SetCheck(IsSwapWindowPressed(m_layout) ? 1 : 0); });
     // No media player is installed yet.
@@ -222,6 +232,8 @@ void CChessFrame::BindCommands()
     });
     m_commands.OnUpdate(ID_COACH_WATCHING,
                         [this](CCmdUI& ui) { ui.SetCheck(m_controller->GetKernel().GetBlunderAlert().IsEnabled()); });
+    m_commands.OnCommand(ID_SELECT_BOOK, [this](unsigned) { SelectBook(); });
+    m_commands.OnUpdate(ID_SELECT_BOOK, [this](CCmdUI& ui) { ui.Enable(m_bookSource.GetRunningQueries() == 0); });
     // A finished training problem; without a training session the frame
     // returns to its own game.
     m_commands.OnCommand(kShowTrainingResultCommand, [this](unsigned) { m_controller->AttachGame(&m_gameHolder); });
@@ -317,18 +329,54 @@ void CChessFrame::RunLayoutCommand(unsigned command)
     if (const auto next = LayoutAfterCommand(command, m_layout, m_previousLayout, CurrentShape())) SetLayout(*next);
 }
 
+void CChessFrame::ShowBookPaneMenu(wxContextMenuEvent& event)
+{
+    wxPoint at = event.GetPosition();
+    // From the keyboard the menu opens at the pane's corner.
+    if (at == wxDefaultPosition) at = GetPane(Pane::Book)->GetScreenPosition();
+    ShowContextMenu(*this, m_commands, kBookPaneMenu, at.x, at.y, m_chain);
+}
+
+void CChessFrame::SelectBook()
+{
+    std::wstring path;
+    if (!ChooseOpeningBookFile(this, path, m_settings)) return;
+    CAIKernel& kernel = m_controller->GetKernel();
+    const BookMode mode = kernel.GetBook() != nullptr ? kernel.GetBook()->GetBookMode() : kBookModeOff;
+    std::wstring error;
+    bool opened = false;
+    {
+        wxBusyCursor wait;
+        opened = kernel.SetBook(path, mode, &error);
+    }
+    if (!opened) wxMessageBox(wxString(error), wxString(LoadResourceString(0xE000)), wxOK | wxICON_EXCLAMATION, this);
+}
+
 void CChessFrame::ApplySettings()
 {
+    ApplyViewSettings();
+    LoadEngineSettings();
+}
+
+void CChessFrame::ApplyViewSettings()
+{
     const int previous = m_settings.GetInt(kLayoutPreviousKey, 0);
+    const CBmpManager& pictures = *m_bmpManager;
+    const auto chosen = [&] {
+        return std::tuple(pictures.m_board, pictures.m_pieceSet, pictures.m_darkColour, pictures.m_lightColour);
+    };
+    const auto before = chosen();
     m_bmpManager->LoadSettings(m_settings);
     m_board->LoadSettings(m_settings);
-    m_board->FreeBuffers();
-    const wxSize board = m_board->GetClientSize();
-    m_board->CreateBuffers(board.x, board.y);
+    // Other pictures need new buffers; the same ones stay.
+    if (chosen() != before) {
+        m_board->FreeBuffers();
+        const wxSize board = m_board->GetClientSize();
+        m_board->CreateBuffers(board.x, board.y);
+    }
     m_board->UpdateBoard();
     SetLayout(m_settings.GetInt(kLayoutKey, 6));
     m_previousLayout = previous;
-    LoadEngineSettings();
 }
 
 void CChessFrame::LoadEngineSettings()

@@ -16,6 +16,7 @@
 #include "platform/MessageTarget.h"
 #include "platform/Resource.h"
 #include "app/shell/PlayDialogsWx.h"
+#include "databases/books/LocalBookSource.h"
 #include "engineplay/AIGameController.h"
 #include "engineplay/BoardPlayState.h"
 #include "engineplay/FrameLink.h"
@@ -62,6 +63,9 @@ inline constexpr unsigned ID_ENGINE_SWITCH = 374;
 // "Switch off Engine" of the Edit menu.
 inline constexpr unsigned ID_SWITCH_OFF_ENGINE = 373;
 inline constexpr unsigned ID_COACH_WATCHING = 32948;
+// "Select Book..." of the book pane's menu 239.
+inline constexpr unsigned ID_SELECT_BOOK = 32990;
+inline constexpr uint32_t kBookPaneMenu = 239;
 
 // The frame's command target: the lesson lock first, then the targets the
 // frame routes to (in order), then its own handlers.
@@ -86,10 +90,16 @@ public:
     // Re-applies the current layout (size changes, activation).
     void ApplyLayout();
 
-    // Reads "ChessFrame:Layout" and "ChessFrame:LayPrev" and applies them;
-    // the AI kernel loads its own keys and selects the stored engine, else
-    // the installed default one.
+    // Both of the below.
     void ApplySettings();
+    // Reads "ChessFrame:Layout" and "ChessFrame:LayPrev" and the board's
+    // settings and applies them: what the window shows.
+    void ApplyViewSettings();
+    // The AI kernel loads its own keys and selects the stored engine, else
+    // the installed default one.
+    void LoadEngineSettings();
+    // The notification area's icon, where the desktop has one.
+    void ShowTaskBarIcon();
     void StoreSettings();
 
     // Opens a file named by the user, the command line or a second instance.
@@ -119,6 +129,9 @@ public:
     // both colours.
     void SetEngineOn(bool on);
     CBmpManager& GetBmpManager() { return *m_bmpManager; }
+    // Lets the user choose the kernel's opening book; the book keeps its mode
+    // ("Off" for the first book).
+    void SelectBook();
 
     // Called once after the first paint (start-up timing).
     std::function<void()> m_onFirstPaint;
@@ -131,12 +144,12 @@ private:
     void PlaceHeaderButton(const CLayoutResult& layout);
     void OnMessage(CMessage& message);
     void AttachViews();
-    void LoadEngineSettings();
     void ShowMoveMark(uintptr_t packedMove, COLORREF colour);
     void OnClose(wxCloseEvent& event);
     void OnSize(wxSizeEvent& event);
     void OnMenuOpen(wxMenuEvent& event);
     void RunLayoutCommand(unsigned command);
+    void ShowBookPaneMenu(wxContextMenuEvent& event);
     ScreenShape CurrentShape() const;
 
     CSettingsStore& m_settings;
@@ -157,6 +170,8 @@ private:
     CFrameCommandTarget m_commands;
     CMessageTarget m_messages;
     CWxPlayDialogs m_dialogs{this};
+    // The kernel's book queries; the book pane will show it.
+    CLocalBookSource m_bookSource;
     std::unique_ptr<CAIGameController> m_controller;
     CActivationTimer m_activation;
     wxTimer m_timer;

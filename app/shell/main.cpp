@@ -53,6 +53,12 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "talvorn: the running instance did not take the file; opening it here\n");
     }
 
+    // The program draws with the toolkit's 2D drawing only. Left alone, GDK
+    // loads the GL driver while opening the display to pick GL-capable
+    // visuals (with a software renderer: hundreds of milliseconds and tens of
+    // megabytes). A GDK_GL the user set wins.
+    setenv("GDK_GL", "disable", 0);
+    startup.MarkStep("main");
     wxApp::SetInstance(new talvorn::CChessApp(startup));
     return wxEntry(argc, argv);
 }

@@ -115,6 +115,10 @@ TEST(ScreenLayout, LayoutCommands)
         {ID_NOTATION_ENGINE, 5, 6, ScreenShape::Square, 6},
         {ID_MEDIA_LAYOUT, 2, 6, ScreenShape::TallPortrait, 12},
         {ID_BIG_NOTATION, 6, 5, ScreenShape::Portrait, 1},
+        {ID_BOOK_WINDOW, 6, 5, ScreenShape::Portrait, 8},
+        {ID_BOOK_WINDOW, 11, 6, ScreenShape::Portrait, 13},
+        {ID_BOOK_WINDOW, 4, 5, ScreenShape::Portrait, 7},
+        {ID_BOOK_WINDOW, 1, 6, ScreenShape::Portrait, std::nullopt},
     };
     for (const Case& c : cases)
         EXPECT_EQ(LayoutAfterCommand(c.command, c.current, c.previous, c.shape), c.expected)

@@ -411,6 +411,21 @@ TEST_F(CoachAlertTest, AlertOffThePathIsDroppedUnshown)
     EXPECT_EQ(Posted(kMarkMoveRedMessage), 0);
 }
 
+TEST_F(CoachAlertTest, TheKernelsOwnSlotCarriesAnAlertLikeTheCoachs)
+{
+    Attach();
+    m_engine.Command("go started|waitstop|best e7e5");
+    ASSERT_TRUE(m_controller.OnUserMoveEntered(Move("f2f3")));
+    ASSERT_TRUE(m_engine.WaitForLog("GoA"));
+    // Raised on another thread, as the engine's reports are.
+    std::thread raiser([this] { Kernel().RaiseCoachAlert(Move("e7e5")); });
+    raiser.join();
+    ASSERT_TRUE(PumpUntil([&] { return Posted(kCoachAlertMessage) == 1; }));
+    EXPECT_EQ(m_posted.back().second, CAIKernel::Pack(Move("e7e5")));
+    EXPECT_EQ(m_dialogs.shownMoves, std::vector<std::string>{"f2f3"});
+    EXPECT_EQ(Game().GetCurrentPly(), 0);
+}
+
 TEST_F(AIGameControllerTest, HintsThreatsAndCommandStates)
 {
     Attach();

@@ -1,6 +1,8 @@
 #include "app/shell/ChessFrame.h"
 
 #include "TalvornResources.h"
+#include "app/ui/FileDialogEx.h"
+#include "databases/FileFormats.h"
 #include "engineplay/AIKernel.h"
 #include "views/ui/BoardWnd.h"
 #include "views/ui/WinClock.h"
@@ -9,11 +11,16 @@
 #include "platform/ui/testing/GuiTest.h"
 
 #include <wx/menu.h>
+#include <wx/modalhook.h>
+#include <wx/msgdlg.h>
 #include <wx/uiaction.h>
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <thread>
+#include <unistd.h>
 
 using namespace talvorn;
 using talvorn::testing::PumpUntil;
@@ -116,6 +123,77 @@ TEST_F(ChessFrameTest, APlayingLessonLocksGameReplacingCommands)
     m_frame->Commands().ExecuteCommand(32777);
     EXPECT_EQ(newGames, 1);
     EXPECT_FALSE(IsCommandEnabled(m_frame->Commands(), 32987)); // online book stays locked
+}
+
+// Answers the book dialog with a file, or cancels it when there is none, and
+// keeps what the dialogs showed; message boxes are answered OK.
+class CBookDialogAnswer : public wxModalDialogHook {
+public:
+    explicit CBookDialogAnswer(std::wstring path) : m_path(std::move(path)) { Register(); }
+    ~CBookDialogAnswer() override { Unregister(); }
+
+    std::wstring m_path;
+    int m_fileDialogs = 0;
+    wxString m_wildcard;
+    int m_messages = 0;
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        if (auto* files = dynamic_cast<CFileDialogEx*>(dialog)) {
+            ++m_fileDialogs;
+            m_wildcard = files->GetWildcard();
+            if (m_path.empty()) return wxID_CANCEL;
+            files->SetPathName(m_path);
+            return wxID_OK;
+        }
+        if (dynamic_cast<wxMessageDialog*>(dialog) != nullptr) ++m_messages;
+        return wxID_OK;
+    }
+    void Exit(wxDialog*) override { }
+};
+
+TEST_F(ChessFrameTest, SelectBookOpensTheChosenBookInTheKernelKeepingItsMode)
+{
+    RegisterFileFormats();
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("talvorn-select-book-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    // One all-zero Polyglot entry makes a book.
+    for (const char* name : {"first.bin", "second.bin"})
+        std::ofstream(folder / name, std::ios::binary) << std::string(16, '\0');
+    const auto path = [&](const char* name) { return (folder / name).wstring(); };
+    const auto select = [&](const std::wstring& chosen) {
+        CBookDialogAnswer answer(chosen);
+        m_frame->Commands().ExecuteCommand(ID_SELECT_BOOK);
+        EXPECT_EQ(answer.m_fileDialogs, 1);
+        return std::pair(answer.m_wildcard, answer.m_messages);
+    };
+    CAIKernel& kernel = m_frame->GetGameController().GetKernel();
+    ASSERT_EQ(kernel.GetBook(), nullptr);
+    EXPECT_TRUE(IsCommandEnabled(m_frame->Commands(), ID_SELECT_BOOK));
+
+    // The dialog offers every format the registry opens; the first book is "Off".
+    const wxString wildcard = select(path("first.bin")).first;
+    for (const auto& [extension, format] : BookFormats())
+        EXPECT_TRUE(wildcard.Contains("*." + extension)) << wildcard;
+    ASSERT_NE(kernel.GetBook(), nullptr);
+    EXPECT_EQ(kernel.GetBook()->GetPath(), path("first.bin"));
+    EXPECT_EQ(kernel.GetBook()->GetBookMode(), kBookModeOff);
+    EXPECT_EQ(m_settings.GetString(L"BookDialog:InitialDir"), folder.wstring());
+
+    // A later book takes the mode of the one it replaces.
+    kernel.GetBook()->SetBookMode(kBookModeGambit);
+    select(path("second.bin"));
+    EXPECT_EQ(kernel.GetBook()->GetPath(), path("second.bin"));
+    EXPECT_EQ(kernel.GetBook()->GetBookMode(), kBookModeGambit);
+
+    // Cancelled, or a file that does not open (said in a message): the book stays.
+    EXPECT_EQ(select(L"").second, 0);
+    EXPECT_EQ(select(path("missing.bin")).second, 1);
+    EXPECT_EQ(kernel.GetBook()->GetPath(), path("second.bin"));
+    std::filesystem::remove_all(folder);
+    ClearFileFormats();
 }
 
 } // namespace

@@ -1,0 +1,16 @@
+#include "app/shell/BookFileDialog.h"
+
+#include "app/ui/FileDialogEx.h"
+#include "databases/FileFormats.h"
+
+namespace talvorn {
+
+bool ChooseOpeningBookFile(wxWindow* parent, std::wstring& path, CSettingsStore& settings)
+{
+    CFileDialogEx dialog(kBookDialogSettingsName, GetBookFileFilter(), parent, settings);
+    if (dialog.DoModal() != wxID_OK) return false;
+    path = dialog.GetPathName();
+    return true;
+}
+
+} // namespace talvorn
