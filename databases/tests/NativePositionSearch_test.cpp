@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -221,6 +222,32 @@ TEST_F(NativePositionSearch, IndexAndBoosterAnswerAsTheReplay)
     unknownBooster.Open(m_path, false, true);
     EXPECT_FALSE(unknownBooster.IsPositionIndexCurrent());
     ExpectSearchesEqualReplay(unknownBooster);
+}
+
+TEST_F(NativePositionSearch, IndexListsThatNameNoGameLeaveThePositionToTheReplay)
+{
+    WritePositionIndex(m_path, 6);
+    // Slots cut off (they read as empty chains), then inline pairs naming
+    // games beyond the database.
+    std::filesystem::resize_file(std::filesystem::path(m_folder.File("p.rb2")), 12);
+    {
+        CNativeGameDatabase database;
+        database.Open(m_path, false, true);
+        ASSERT_TRUE(database.IsPositionIndexCurrent());
+        ExpectSearchesEqualReplay(database);
+    }
+    std::string slots(12 + 40 * 1000, '\xFF');
+    slots[0] = 40; // the block size, then no reserved word and no free block
+    slots[1] = slots[2] = slots[3] = 0;
+    for (size_t offset = 12; offset < slots.size(); offset += 8) {
+        const uint32_t inlineGame = 0x40000000u | 5000u;
+        std::memcpy(&slots[offset], &inlineGame, 4);
+    }
+    std::ofstream(std::filesystem::path(m_folder.File("p.rb2")), std::ios::binary) << slots;
+    CNativeGameDatabase database;
+    database.Open(m_path, false, true);
+    ASSERT_TRUE(database.IsPositionIndexCurrent());
+    ExpectSearchesEqualReplay(database);
 }
 
 TEST_F(NativePositionSearch, AnIndexOlderThanTheGamesIsNotUsed)
