@@ -171,6 +171,15 @@ protected:
         return indexed;
     }
 
+    // Opens the database read-only and checks every position's search.
+    int ExpectSearchesEqualReplay(bool indexCurrent)
+    {
+        CNativeGameDatabase database;
+        database.Open(m_path, false, true);
+        EXPECT_EQ(database.IsPositionIndexCurrent(), indexCurrent);
+        return ExpectSearchesEqualReplay(database);
+    }
+
     TempFolder m_folder;
     std::wstring m_path = m_folder.File("p.krh");
     std::vector<CGame> m_games;
@@ -179,11 +188,7 @@ protected:
 
 TEST_F(NativePositionSearch, IndexAndBoosterAnswerAsTheReplay)
 {
-    {
-        CNativeGameDatabase plain;
-        plain.Open(m_path, false, true);
-        EXPECT_EQ(ExpectSearchesEqualReplay(plain), 0);
-    }
+    EXPECT_EQ(ExpectSearchesEqualReplay(false), 0);
     const PositionIndexCounts counts = WritePositionIndex(m_path, 6);
     EXPECT_EQ(counts.games, static_cast<int>(m_games.size()));
     EXPECT_GT(counts.chains, 0);
@@ -194,8 +199,9 @@ TEST_F(NativePositionSearch, IndexAndBoosterAnswerAsTheReplay)
         indexed.Open(m_path, false, true);
         ASSERT_TRUE(indexed.IsPositionIndexCurrent());
         ASSERT_NE(indexed.Booster(), nullptr);
-        // Positions within six plies and some deeper ones that lie in the
-        // same trees; the rest go to the booster and the replay.
+        // The index settles the positions within six plies (some twice, in
+        // positions that differ only in their move counters); the rest go
+        // to the booster and the replay.
         const int settled = ExpectSearchesEqualReplay(indexed);
         EXPECT_GE(settled, counts.positions);
         EXPECT_LT(settled, static_cast<int>(m_positions.size()));
@@ -218,10 +224,7 @@ TEST_F(NativePositionSearch, IndexAndBoosterAnswerAsTheReplay)
         booster.seekp(4);
         booster.write("\0\2", 2);
     }
-    CNativeGameDatabase unknownBooster;
-    unknownBooster.Open(m_path, false, true);
-    EXPECT_FALSE(unknownBooster.IsPositionIndexCurrent());
-    ExpectSearchesEqualReplay(unknownBooster);
+    ExpectSearchesEqualReplay(false);
 }
 
 TEST_F(NativePositionSearch, IndexListsThatNameNoGameLeaveThePositionToTheReplay)
@@ -230,12 +233,7 @@ TEST_F(NativePositionSearch, IndexListsThatNameNoGameLeaveThePositionToTheReplay
     // Slots cut off (they read as empty chains), then inline pairs naming
     // games beyond the database.
     std::filesystem::resize_file(std::filesystem::path(m_folder.File("p.rb2")), 12);
-    {
-        CNativeGameDatabase database;
-        database.Open(m_path, false, true);
-        ASSERT_TRUE(database.IsPositionIndexCurrent());
-        ExpectSearchesEqualReplay(database);
-    }
+    ExpectSearchesEqualReplay(true);
     std::string slots(12 + 40 * 1000, '\xFF');
     slots[0] = 40; // the block size, then no reserved word and no free block
     slots[1] = slots[2] = slots[3] = 0;
@@ -244,10 +242,7 @@ TEST_F(NativePositionSearch, IndexListsThatNameNoGameLeaveThePositionToTheReplay
         std::memcpy(&slots[offset], &inlineGame, 4);
     }
     std::ofstream(std::filesystem::path(m_folder.File("p.rb2")), std::ios::binary) << slots;
-    CNativeGameDatabase database;
-    database.Open(m_path, false, true);
-    ASSERT_TRUE(database.IsPositionIndexCurrent());
-    ExpectSearchesEqualReplay(database);
+    ExpectSearchesEqualReplay(true);
 }
 
 TEST_F(NativePositionSearch, AnIndexOlderThanTheGamesIsNotUsed)
