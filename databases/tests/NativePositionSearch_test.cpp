@@ -245,6 +245,39 @@ TEST_F(NativePositionSearch, IndexListsThatNameNoGameLeaveThePositionToTheReplay
     ExpectSearchesEqualReplay(true);
 }
 
+TEST_F(NativePositionSearch, AnIndexedPositionReplaysNoGame)
+{
+    WritePositionIndex(m_path, 6);
+    // Game data no game can be read from, dated as before.
+    const std::filesystem::path data(m_folder.File("p.krg"));
+    const auto written = std::filesystem::last_write_time(data);
+    const auto size = std::filesystem::file_size(data);
+    std::filesystem::resize_file(data, 16);
+    std::filesystem::resize_file(data, size);
+    std::filesystem::last_write_time(data, written);
+    CNativeGameDatabase database;
+    database.Open(m_path, false, true);
+    ASSERT_TRUE(database.IsPositionIndexCurrent());
+    bool readable = true;
+    try {
+        CGame game;
+        database.ReadGameContent(game, 0, false, false);
+        readable = game.GetMainLine().GetSize() > 0;
+    } catch (const CFileException&) {
+        readable = false;
+    }
+    ASSERT_FALSE(readable);
+    int indexed = 0;
+    for (const CPosition& position : m_positions) {
+        std::vector<int> listed;
+        database.SearchPositionIndex(position, listed);
+        if (listed.empty()) continue;
+        ++indexed;
+        EXPECT_EQ(Searched(database, position), Replayed(m_games, position));
+    }
+    EXPECT_GT(indexed, 0);
+}
+
 TEST_F(NativePositionSearch, AnIndexOlderThanTheGamesIsNotUsed)
 {
     WritePositionIndex(m_path, 6);
