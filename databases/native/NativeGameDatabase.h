@@ -97,8 +97,8 @@ public:
     // text, site and event year (exactly, with the exact-event flag and all
     // three set).
     void SearchTournamentGames(const CHeaderSearchMask& mask, std::vector<int>& output);
-    // Appends, sorted, the games the position index lists for the position
-    // (none when the index does not hold it).
+    // Appends, sorted, the games of this database that the position index
+    // lists for the position (none when the index does not hold it).
     void SearchPositionIndex(const CPosition& position, std::vector<int>& output);
     // The position index is open and describes the current games: its files
     // are not older than the header and game data files, and this object

@@ -3,6 +3,7 @@
 #include "core/util/PathHelpers.h"
 #include "platform/Utf8.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace talvorn {
@@ -60,8 +61,14 @@ void CNativeGameDatabase::SearchPositionIndex(const CPosition& position, std::ve
     if (!m_positionKeys.IsOpen()) return;
     const int32_t value = m_positionKeys.Find(position);
     if (value < 0) return;
+    const size_t start = output.size();
     CCrossIndex::CollectCrossIndexGames({value / kSlotPairs}, kPositionPairOfValue[value % kSlotPairs], output,
                                         m_positionSlots, m_positionChains, nullptr, nullptr, {}, true);
+    // A foreign or damaged index may name games this database does not hold.
+    const int count = GetGameCount();
+    output.erase(std::remove_if(output.begin() + static_cast<std::ptrdiff_t>(start), output.end(),
+                                [count](int number) { return number < 0 || number >= count; }),
+                 output.end());
 }
 
 } // namespace talvorn

@@ -143,8 +143,6 @@ std::unique_ptr<CGameIndexList> CNativeGameDatabase::Search(const CHeaderSearchM
         // answer is final. A position it does not hold is left to replaying.
         std::vector<int> games;
         SearchPositionIndex(mask.m_position, games);
-        games.erase(std::remove_if(games.begin(), games.end(), [count](int n) { return n < 0 || n >= count; }),
-                    games.end());
         if (!games.empty()) {
             positionSettled = true;
             if (!narrow(games)) return std::make_unique<CEmptyGameList>();

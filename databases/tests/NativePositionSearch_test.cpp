@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -170,6 +171,15 @@ protected:
         return indexed;
     }
 
+    // Opens the database read-only and checks every position's search.
+    int ExpectSearchesEqualReplay(bool indexCurrent)
+    {
+        CNativeGameDatabase database;
+        database.Open(m_path, false, true);
+        EXPECT_EQ(database.IsPositionIndexCurrent(), indexCurrent);
+        return ExpectSearchesEqualReplay(database);
+    }
+
     TempFolder m_folder;
     std::wstring m_path = m_folder.File("p.krh");
     std::vector<CGame> m_games;
@@ -178,11 +188,7 @@ protected:
 
 TEST_F(NativePositionSearch, IndexAndBoosterAnswerAsTheReplay)
 {
-    {
-        CNativeGameDatabase plain;
-        plain.Open(m_path, false, true);
-        EXPECT_EQ(ExpectSearchesEqualReplay(plain), 0);
-    }
+    EXPECT_EQ(ExpectSearchesEqualReplay(false), 0);
     const PositionIndexCounts counts = WritePositionIndex(m_path, 6);
     EXPECT_EQ(counts.games, static_cast<int>(m_games.size()));
     EXPECT_GT(counts.chains, 0);
@@ -193,8 +199,9 @@ TEST_F(NativePositionSearch, IndexAndBoosterAnswerAsTheReplay)
         indexed.Open(m_path, false, true);
         ASSERT_TRUE(indexed.IsPositionIndexCurrent());
         ASSERT_NE(indexed.Booster(), nullptr);
-        // Positions within six plies and some deeper ones that lie in the
-        // same trees; the rest go to the booster and the replay.
+        // The index settles the positions within six plies (some twice, in
+        // positions that differ only in their move counters); the rest go
+        // to the booster and the replay.
         const int settled = ExpectSearchesEqualReplay(indexed);
         EXPECT_GE(settled, counts.positions);
         EXPECT_LT(settled, static_cast<int>(m_positions.size()));
@@ -217,10 +224,58 @@ TEST_F(NativePositionSearch, IndexAndBoosterAnswerAsTheReplay)
         booster.seekp(4);
         booster.write("\0\2", 2);
     }
-    CNativeGameDatabase unknownBooster;
-    unknownBooster.Open(m_path, false, true);
-    EXPECT_FALSE(unknownBooster.IsPositionIndexCurrent());
-    ExpectSearchesEqualReplay(unknownBooster);
+    ExpectSearchesEqualReplay(false);
+}
+
+TEST_F(NativePositionSearch, IndexListsThatNameNoGameLeaveThePositionToTheReplay)
+{
+    WritePositionIndex(m_path, 6);
+    // Slots cut off (they read as empty chains), then inline pairs naming
+    // games beyond the database.
+    std::filesystem::resize_file(std::filesystem::path(m_folder.File("p.rb2")), 12);
+    ExpectSearchesEqualReplay(true);
+    std::string slots(12 + 40 * 1000, '\xFF');
+    slots[0] = 40; // the block size, then no reserved word and no free block
+    slots[1] = slots[2] = slots[3] = 0;
+    for (size_t offset = 12; offset < slots.size(); offset += 8) {
+        const uint32_t inlineGame = 0x40000000u | 5000u;
+        std::memcpy(&slots[offset], &inlineGame, 4);
+    }
+    std::ofstream(std::filesystem::path(m_folder.File("p.rb2")), std::ios::binary) << slots;
+    ExpectSearchesEqualReplay(true);
+}
+
+TEST_F(NativePositionSearch, AnIndexedPositionReplaysNoGame)
+{
+    WritePositionIndex(m_path, 6);
+    // Game data no game can be read from, dated as before.
+    const std::filesystem::path data(m_folder.File("p.krg"));
+    const auto written = std::filesystem::last_write_time(data);
+    const auto size = std::filesystem::file_size(data);
+    std::filesystem::resize_file(data, 16);
+    std::filesystem::resize_file(data, size);
+    std::filesystem::last_write_time(data, written);
+    CNativeGameDatabase database;
+    database.Open(m_path, false, true);
+    ASSERT_TRUE(database.IsPositionIndexCurrent());
+    bool readable = true;
+    try {
+        CGame game;
+        database.ReadGameContent(game, 0, false, false);
+        readable = game.GetMainLine().GetSize() > 0;
+    } catch (const CFileException&) {
+        readable = false;
+    }
+    ASSERT_FALSE(readable);
+    int indexed = 0;
+    for (const CPosition& position : m_positions) {
+        std::vector<int> listed;
+        database.SearchPositionIndex(position, listed);
+        if (listed.empty()) continue;
+        ++indexed;
+        EXPECT_EQ(Searched(database, position), Replayed(m_games, position));
+    }
+    EXPECT_GT(indexed, 0);
 }
 
 TEST_F(NativePositionSearch, AnIndexOlderThanTheGamesIsNotUsed)
