@@ -1,6 +1,5 @@
 #include "databases/pgn/GameStartScanner.h"
 
-#include <algorithm>
 #include <string_view>
 
 namespace talvorn {
@@ -22,24 +21,6 @@ int CGameStartScanner::MissingLineBreaks() const
     return m_lineStart && (m_crCount == 1 || m_lfCount == 1) ? 1 : 2;
 }
 
-void CGameStartScanner::Feed(const uint8_t* bytes, size_t count, std::vector<uint64_t>& starts)
-{
-    if (m_unitBytes == 1) {
-        for (size_t i = 0; i < count; ++i)
-            Unit(bytes[i], m_offset + i, starts);
-        m_offset += count;
-        return;
-    }
-    for (size_t i = 0; i < count; ++i) {
-        m_pending[m_pendingCount++] = bytes[i];
-        if (m_pendingCount < 2) continue;
-        m_pendingCount = 0;
-        const uint32_t unit = m_bigEndian ? (m_pending[0] << 8 | m_pending[1]) : (m_pending[1] << 8 | m_pending[0]);
-        Unit(unit, m_offset + i - 1, starts);
-    }
-    m_offset += count;
-}
-
 bool CGameStartScanner::TailIsResult() const
 {
     char bytes[8];
@@ -58,7 +39,7 @@ bool CGameStartScanner::TailIsResult() const
     return false;
 }
 
-void CGameStartScanner::Unit(uint32_t c, uint64_t offset, std::vector<uint64_t>& starts)
+inline void CGameStartScanner::Unit(uint32_t c, uint64_t offset, std::vector<uint64_t>& starts)
 {
     const uint32_t previous = m_previous;
     m_previous = c;
@@ -86,10 +67,22 @@ void CGameStartScanner::Unit(uint32_t c, uint64_t offset, std::vector<uint64_t>&
     PushTail(c < 128 ? static_cast<char>(c) : '?');
 }
 
-void CGameStartScanner::PushTail(char c)
+void CGameStartScanner::Feed(const uint8_t* bytes, size_t count, std::vector<uint64_t>& starts)
 {
-    m_tail = m_tail << 8 | static_cast<uint8_t>(c);
-    m_tailLength = std::min(m_tailLength + 1, 8);
+    if (m_unitBytes == 1) {
+        for (size_t i = 0; i < count; ++i)
+            Unit(bytes[i], m_offset + i, starts);
+        m_offset += count;
+        return;
+    }
+    for (size_t i = 0; i < count; ++i) {
+        m_pending[m_pendingCount++] = bytes[i];
+        if (m_pendingCount < 2) continue;
+        m_pendingCount = 0;
+        const uint32_t unit = m_bigEndian ? (m_pending[0] << 8 | m_pending[1]) : (m_pending[1] << 8 | m_pending[0]);
+        Unit(unit, m_offset + i - 1, starts);
+    }
+    m_offset += count;
 }
 
 } // namespace talvorn

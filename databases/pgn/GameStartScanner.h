@@ -34,7 +34,11 @@ public:
 private:
     void Unit(uint32_t c, uint64_t offset, std::vector<uint64_t>& starts);
     bool TailIsResult() const;
-    void PushTail(char c);
+    void PushTail(char c)
+    {
+        m_tail = m_tail << 8 | static_cast<uint8_t>(c);
+        if (m_tailLength < 8) ++m_tailLength;
+    }
     char TailBack() const { return static_cast<char>(m_tail & 0xFF); }
 
     int m_unitBytes;
