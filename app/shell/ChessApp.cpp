@@ -101,7 +101,11 @@ bool CChessApp::OnInit()
 void CChessApp::OnFirstPaint()
 {
     m_firstPaint = std::chrono::steady_clock::now();
-    FinishStartup();
+    // Once the first drawing is done and the program is idle.
+    CallAfter([this] {
+        m_startup.MarkStep("first-idle");
+        FinishStartup();
+    });
 }
 
 void CChessApp::FinishStartup()

@@ -92,7 +92,7 @@ CChessFrame::CChessFrame(CSettingsStore& settings, const CResourceChain& chain, 
         event.Skip();
         if (!m_painted) {
             m_painted = true;
-            if (m_onFirstPaint) CallAfter([this] { m_onFirstPaint(); });
+            if (m_onFirstPaint) m_onFirstPaint();
         }
     };
     Bind(wxEVT_PAINT, notePaint);

@@ -133,7 +133,8 @@ public:
     // ("Off" for the first book).
     void SelectBook();
 
-    // Called once after the first paint (start-up timing).
+    // Called once from the first paint event of the frame or a pane: it
+    // notes the time and defers any work.
     std::function<void()> m_onFirstPaint;
 
 private:
