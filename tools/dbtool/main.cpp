@@ -17,6 +17,7 @@
 #include "platform/Utf8.h"
 
 #include <algorithm>
+#include <malloc.h>
 #include <cstdio>
 #include <cstring>
 #include <thread>
@@ -87,6 +88,11 @@ std::unique_ptr<CGameDatabase> OpenDatabase(const std::string& path, bool create
 
 int Import(const std::string& source, const std::string& target)
 {
+    // Large blocks (the growing in-memory files, the threads' pieces) come
+    // from the heap and freed memory stays with the process: no mapping and
+    // unmapping per block, each unmapping interrupting every thread.
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
     auto destination = OpenDatabase(target, true, false);
     auto* native = dynamic_cast<CNativeGameDatabase*>(destination.get());
     if (native) native->BeginBulkAppend();
