@@ -10,10 +10,9 @@
 // Exit codes: 0 written, 1 the PGN file cannot be read or the book cannot be
 // written, 2 bad arguments.
 
-#include "core/pgn/PgnFileText.h"
+#include "core/pgn/MappedPgnFile.h"
 #include "databases/books/PagedBookBuilder.h"
 #include "platform/Exception.h"
-#include "platform/MappedFile.h"
 #include "platform/Utf8.h"
 
 #include <charconv>
@@ -21,8 +20,6 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
-#include <string>
-#include <string_view>
 
 using namespace talvorn;
 
@@ -61,17 +58,9 @@ int main(int argc, char** argv)
         return 1;
     }
     try {
-        CMappedFile mapped;
-        std::string read;
-        std::string_view bytes;
-        if (mapped.Open(Utf8ToWide(argv[2]))) {
-            bytes = std::string_view(reinterpret_cast<const char*>(mapped.Data()), mapped.Size());
-        } else {
-            read = ReadPgnFileBytes(argv[2]);
-            bytes = read;
-        }
+        const CMappedPgnFile input(argv[2]);
         CPagedBookBuilder builder(options);
-        builder.AddPgnBytes(bytes);
+        builder.AddPgnBytes(input.Bytes());
         const size_t positions = builder.Write(Utf8ToWide(argv[1]));
         std::printf("positions %zu, games %d\n", positions, builder.GetGameCount());
         return 0;

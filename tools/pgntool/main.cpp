@@ -2,11 +2,10 @@
 // games that could not be read whole, and optionally writes the games read
 // back as PGN.
 
-#include "core/pgn/PgnFileText.h"
+#include "core/pgn/MappedPgnFile.h"
 #include "core/pgn/PgnGameStream.h"
 #include "core/pgn/PgnReader.h"
 #include "platform/Exception.h"
-#include "platform/MappedFile.h"
 #include "platform/Utf8.h"
 
 #include <chrono>
@@ -15,7 +14,6 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <string_view>
 
 using namespace talvorn;
 
@@ -34,16 +32,7 @@ int main(int argc, char** argv)
     }
     try {
         const auto begin = std::chrono::steady_clock::now();
-        // The file is mapped when it can be; read into memory otherwise.
-        CMappedFile mapped;
-        std::string read;
-        std::string_view bytes;
-        if (mapped.Open(Utf8ToWide(argv[1]))) {
-            bytes = std::string_view(reinterpret_cast<const char*>(mapped.Data()), mapped.Size());
-        } else {
-            read = ReadPgnFileBytes(argv[1]);
-            bytes = read;
-        }
+        const CMappedPgnFile input(argv[1]);
         // Written as it is made, a block at a time.
         std::ofstream file;
         if (write) {
@@ -63,7 +52,7 @@ int main(int argc, char** argv)
         int games = 0;
         int errors = 0;
         int moves = 0;
-        ReadPgnFileGameTrees(bytes, [&](PgnStreamGame&& game) {
+        ReadPgnFileGameTrees(input.Bytes(), [&](PgnStreamGame&& game) {
             ++games;
             if (game.rejected) {
                 ++errors;

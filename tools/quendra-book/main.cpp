@@ -5,14 +5,13 @@
 //   quendra-book show BOOK "<FEN>"
 
 #include "core/chess/CoordinateMove.h"
-#include "core/pgn/PgnFileText.h"
+#include "core/pgn/MappedPgnFile.h"
 #include "core/pgn/PgnGameStream.h"
 #include "core/pgn/PgnReader.h"
 #include "engines/quendra/MoveGeneration.h"
 #include "engines/quendra/MoveText.h"
 #include "engines/quendra/PositionSetUp.h"
 #include "engines/quendra/bookwriter/BookWriter.h"
-#include "platform/MappedFile.h"
 #include "platform/Utf8.h"
 
 #include <chrono>
@@ -21,7 +20,6 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
-#include <string_view>
 #include <vector>
 
 using namespace talvorn;
@@ -75,20 +73,12 @@ int Build(int argc, char** argv)
         return 1;
     }
     const auto begin = std::chrono::steady_clock::now();
-    CMappedFile mapped;
-    std::string read;
-    std::string_view bytes;
-    if (mapped.Open(Utf8ToWide(argv[2]))) {
-        bytes = std::string_view(reinterpret_cast<const char*>(mapped.Data()), mapped.Size());
-    } else {
-        read = ReadPgnFileBytes(argv[2]);
-        bytes = read;
-    }
+    const CMappedPgnFile input(argv[2]);
     quendra::BookBuilder builder(maxPly);
     int games = 0, errors = 0;
     std::vector<std::string> moves;
     std::wstring text;
-    ReadPgnFileGameTrees(bytes, [&](PgnStreamGame&& game) {
+    ReadPgnFileGameTrees(input.Bytes(), [&](PgnStreamGame&& game) {
         ++games;
         if (game.rejected) {
             ++errors;

@@ -3,9 +3,9 @@
 // generators and move making; the node count is the last line of the output.
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "core/chess/Position.h"
@@ -13,6 +13,7 @@
 #include "engines/skarrow/BoardSetup.h"
 #include "engines/skarrow/Board.h"
 #include "engines/skarrow/Perft.h"
+#include "tools/perft-arguments/PerftArguments.h"
 
 namespace talvorn { }
 using namespace talvorn;
@@ -28,27 +29,10 @@ std::string SquareText(int square)
 
 int main(int argc, char** argv)
 {
-    bool divide = false;
-    const char* fen = nullptr;
-    const char* depthText = nullptr;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--divide") == 0)
-            divide = true;
-        else if (!fen)
-            fen = argv[i];
-        else if (!depthText)
-            depthText = argv[i];
-    }
-    if (!fen || !depthText) {
-        std::fprintf(stderr, "usage: skarrow-perft [--divide] \"<FEN>\"|startpos DEPTH\n");
-        return 2;
-    }
-    char* end = nullptr;
-    const long depth = std::strtol(depthText, &end, 10);
-    if (*end || depth < 0 || depth > 20) {
-        std::fprintf(stderr, "skarrow-perft: depth must be a number from 0 to 20\n");
-        return 2;
-    }
+    const std::optional<PerftArguments> arguments = ParsePerftArguments(argc, argv, "skarrow-perft", false);
+    if (!arguments) return 2;
+    const char* fen = arguments->fen.c_str();
+    const int depth = arguments->depth;
 
     auto block = std::make_unique<skarrow::SearchBlock>();
     int side = skarrow::kWhite;
@@ -76,12 +60,12 @@ int main(int argc, char** argv)
 
     const auto start = std::chrono::steady_clock::now();
     uint64_t nodes = 0;
-    if (divide && depth >= 1) {
+    if (arguments->divide && depth >= 1) {
         skarrow::SearchMove moves[skarrow::kPlyMoveRoom];
         skarrow::SearchMove* last = skarrow::GenLegalMoves(*block, 1, side, moves);
         for (skarrow::SearchMove* move = moves; move != last; ++move) {
             skarrow::PlayMove(*block, 1, *move, side);
-            const uint64_t n = skarrow::Perft(*block, 2, side ^ 1, static_cast<int>(depth) - 1);
+            const uint64_t n = skarrow::Perft(*block, 2, side ^ 1, depth - 1);
             skarrow::TakeBackMove(*block, 1, *move, side);
             const int promotion = skarrow::MovePromotion(*move);
             std::printf("%s%s%s %llu\n", SquareText(skarrow::MoveFrom(*move)).c_str(),
@@ -91,7 +75,7 @@ int main(int argc, char** argv)
             nodes += n;
         }
     } else {
-        nodes = skarrow::Perft(*block, 1, side, static_cast<int>(depth));
+        nodes = skarrow::Perft(*block, 1, side, depth);
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf("time %.3f s, %.0f nodes/s\n", seconds, seconds > 0 ? static_cast<double>(nodes) / seconds : 0.0);
