@@ -36,6 +36,16 @@
 # One GoogleTest executable in the build's tests/ folder, its tests listed in
 # CTest under LABEL (for tests that can't share their library's executable).
 
+# Test files compile without optimisation in the sanitizer build: they are
+# most of the build's compile time and little of its run time (the code under
+# test stays at the libraries' level). The shared precompiled header must be
+# built the same way to be usable.
+function(talvorn_test_compile_options target)
+  if(TALVORN_SANITIZE AND NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
+    target_compile_options(${target} PRIVATE -O0)
+  endif()
+endfunction()
+
 # The test framework and the heaviest standard headers, precompiled once for
 # every test executable (TALVORN_PCH): a stub executable owns the header and
 # the test executables reuse it, so they must share its compile flags.
@@ -47,6 +57,7 @@ function(talvorn_test_pch)
   add_executable(talvorn_test_pch ${stub})
   set_target_properties(talvorn_test_pch PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/CMakeFiles)
   target_link_libraries(talvorn_test_pch PRIVATE talvorn_options GTest::gtest GTest::gmock)
+  talvorn_test_compile_options(talvorn_test_pch)
   target_precompile_headers(talvorn_test_pch PRIVATE
     <gtest/gtest.h> <gmock/gmock.h>
     <algorithm> <chrono> <filesystem> <fstream> <functional> <map> <memory> <sstream> <string> <string_view>
@@ -58,6 +69,7 @@ function(talvorn_test_executable target)
   add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  talvorn_test_compile_options(${target})
   if(TALVORN_PCH)
     if(NOT TARGET talvorn_test_pch)
       talvorn_test_pch()
