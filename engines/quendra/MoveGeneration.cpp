@@ -111,6 +111,16 @@ int DiscoveredCheck(int side, int square, int king, int vacated1, int vacated2, 
 
 } // namespace
 
+// Full and evasion lists: quiet lists take the search's ordering, tactical
+// ones the capture and check scores.
+void ScoreGeneratedList(int side, int flags, MoveListEntry* first, MoveListEntry* end)
+{
+    if (flags == 0)
+        ScoreQuietMoves(side, first, end);
+    else
+        ScoreTacticalMoves(side, flags, first, end);
+}
+
 MoveListEntry* AddPromotionMoves(int side, int from, int to, int noRookPromotion, MoveListEntry* out)
 {
     int score = 1056;
@@ -148,7 +158,7 @@ MoveListEntry* GenerateCaptures(int side, int noRookPromotion, MoveListEntry* ou
     return EmitEnPassant(side, out);
 }
 
-int GenerateAllMoves(int ply, int flags)
+int GenerateAllMoves(int ply, int flags, ListScoring scoring)
 {
     if (!ListFits(ply)) return EmptyList(ply);
     EngineBoard& b = g_board;
@@ -207,10 +217,7 @@ int GenerateAllMoves(int ply, int flags)
         }
     }
     b.listStart[ply + 1] = static_cast<int>(out - b.moveStack);
-    if (flags == 0)
-        ScoreQuietMoves(side, first, out);
-    else
-        ScoreTacticalMoves(side, flags, first, out);
+    if (scoring == ListScoring::kOrdered) ScoreGeneratedList(side, flags, first, out);
     return static_cast<int>(out - first);
 }
 
@@ -502,7 +509,7 @@ void ScoreTacticalMoves(int side, int flags, MoveListEntry* first, MoveListEntry
     }
 }
 
-int GenerateEvasions(int ply, int flags, int* checkInfo)
+int GenerateEvasions(int ply, int flags, int* checkInfo, ListScoring scoring)
 {
     if (checkInfo) *checkInfo = 0;
     if (!ListFits(ply)) return EmptyList(ply);
@@ -609,10 +616,7 @@ int GenerateEvasions(int ply, int flags, int* checkInfo)
     }
 
     b.listStart[ply + 1] = static_cast<int>(out - b.moveStack);
-    if (flags == 0)
-        ScoreQuietMoves(side, first, out);
-    else
-        ScoreTacticalMoves(side, flags, first, out);
+    if (scoring == ListScoring::kOrdered) ScoreGeneratedList(side, flags, first, out);
     if (checkInfo) *checkInfo = info;
     return static_cast<int>(out - first);
 }

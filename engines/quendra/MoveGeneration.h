@@ -16,14 +16,19 @@ inline constexpr int kTacticalSeventhRankPushes = 6;
 inline constexpr int kEvasionDoubleCheck = 0x2000;
 inline constexpr int kEvasionDistantSlider = 0x4000;
 
-int GenerateAllMoves(int ply, int flags);
+// Whether a full or evasion list gets the search's ordering scores. Counting
+// move paths needs the moves only, and the scoring (history look-ups and
+// exchange estimates for quiet moves) costs about as much as generating them.
+enum class ListScoring { kOrdered, kUnordered };
+
+int GenerateAllMoves(int ply, int flags, ListScoring scoring = ListScoring::kOrdered);
 MoveListEntry* GenerateCaptures(int side, int noRookPromotion, MoveListEntry* out);
 int GenerateTacticalMoves(int ply, int flags);
 MoveListEntry* GenerateQuietChecks(int side, int enemyKingSquare, MoveListEntry* out);
 MoveListEntry* GenerateQuietMovesOfPiece(int side, int square, int enemyKingSquare, MoveListEntry* out);
 MoveListEntry* AddPromotionMoves(int side, int from, int to, int noRookPromotion, MoveListEntry* out);
 void ScoreTacticalMoves(int side, int flags, MoveListEntry* first, MoveListEntry* end);
-int GenerateEvasions(int ply, int flags, int* checkInfo);
+int GenerateEvasions(int ply, int flags, int* checkInfo, ListScoring scoring = ListScoring::kOrdered);
 
 int CanCastleStandard(int side, int kingSquare, int kingDestination, int rookSquare, int crossingSquare);
 int CanCastleKingsideCustom(int side, int kingSquare);

@@ -66,7 +66,8 @@ uint64_t PerftAt(int ply, int depth)
     EngineBoard& b = g_board;
     const int side = b.sideToMove;
     const bool inCheck = KingInCheck(side);
-    const int count = inCheck ? GenerateEvasions(ply, 0, nullptr) : GenerateAllMoves(ply, 0);
+    const int count = inCheck ? GenerateEvasions(ply, 0, nullptr, ListScoring::kUnordered)
+                              : GenerateAllMoves(ply, 0, ListScoring::kUnordered);
     const MoveListEntry* list = b.moveStack + b.listStart[ply];
     const uint64_t pinned = inCheck ? 0 : PinnedPieces(side);
     const int king = b.pieceList[side][0];
@@ -100,7 +101,8 @@ std::vector<std::pair<EngineMove, uint64_t>> PerftDivide(int depth)
     if (depth <= 0 || depth > kMaxSearchPly - 1) return counts;
     EngineBoard& b = g_board;
     const bool inCheck = KingInCheck(b.sideToMove);
-    const int count = inCheck ? GenerateEvasions(0, 0, nullptr) : GenerateAllMoves(0, 0);
+    const int count = inCheck ? GenerateEvasions(0, 0, nullptr, ListScoring::kUnordered)
+                              : GenerateAllMoves(0, 0, ListScoring::kUnordered);
     for (int i = 0; i < count; ++i) {
         // The root list stays at ply 0; the counts below it use the plies after.
         const EngineMove move = b.moveStack[b.listStart[0] + i].move;

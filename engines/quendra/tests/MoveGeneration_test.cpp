@@ -89,6 +89,26 @@ TEST(MoveGeneration, DoubleCheckAllowsKingMovesOnly)
     EXPECT_EQ(info & 0xFF, count);
 }
 
+TEST(MoveGeneration, UnorderedListsHoldTheOrderedMovesInTheSameOrder)
+{
+    // Full lists and evasions, with quiet moves onto attacked squares that
+    // the ordering would estimate exchanges for.
+    const char* fens[] = {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+                          "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8",
+                          "4r1k1/8/8/8/8/5n2/3Q4/4K3 w - - 0 1", "4k3/8/8/1b6/8/8/3N4/4K2R w K - 0 1"};
+    for (const char* fen : fens) {
+        SetUpFen(fen);
+        const bool inCheck = KingInCheck(g_board.sideToMove);
+        auto generate = [&](ListScoring scoring) {
+            int info = 0;
+            return ListAt(0, inCheck ? GenerateEvasions(0, 0, &info, scoring) : GenerateAllMoves(0, 0, scoring));
+        };
+        const std::vector<EngineMove> ordered = generate(ListScoring::kOrdered);
+        EXPECT_FALSE(ordered.empty()) << fen;
+        EXPECT_EQ(generate(ListScoring::kUnordered), ordered) << fen;
+    }
+}
+
 TEST(MoveGeneration, EnPassantAnswersADoubleStepCheck)
 {
     SetUpFen("8/4p3/8/3P4/5K2/8/8/k7 b - - 0 1");
