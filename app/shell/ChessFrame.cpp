@@ -382,6 +382,7 @@ void CChessFrame::ApplyViewSettings()
 void CChessFrame::LoadEngineSettings()
 {
     CAIKernel& kernel = m_controller->GetKernel();
+    m_engineSettingsLoaded = true;
     std::wstring error;
     if (!kernel.LoadSettings(m_settings, m_registry, &error) && !error.empty())
         std::fprintf(stderr, "talvorn: %s\n", WideToUtf8(error).c_str());
@@ -418,7 +419,7 @@ void CChessFrame::StoreSettings()
     m_settings.SetInt(kLayoutPreviousKey, m_previousLayout);
     m_board->SaveSettings(m_settings);
     m_bmpManager->SaveSettings(m_settings);
-    m_controller->GetKernel().SaveSettings(m_settings);
+    if (m_engineSettingsLoaded) m_controller->GetKernel().SaveSettings(m_settings);
 }
 
 void CChessFrame::OpenFile(const std::wstring& path)

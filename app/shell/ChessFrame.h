@@ -179,6 +179,9 @@ private:
     std::unique_ptr<wxTaskBarIcon> m_taskBarIcon;
     std::vector<std::wstring> m_openedFiles;
     bool m_painted = false;
+    // The kernel's stored settings are written back only once they were read:
+    // a frame closed before the deferred engine load keeps them as they are.
+    bool m_engineSettingsLoaded = false;
 };
 
 } // namespace talvorn

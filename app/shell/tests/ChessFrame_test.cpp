@@ -91,6 +91,17 @@ TEST_F(ChessFrameTest, LayoutCommandsFromTheMenuAndTheirSettings)
     EXPECT_EQ(PaneRect(Pane::Board), before);
 }
 
+TEST_F(ChessFrameTest, ClosingBeforeTheEngineSettingsLoadedKeepsThemStored)
+{
+    // The frame of SetUp has its view settings only, as before the deferred
+    // part of the start-up.
+    m_settings.SetString(L"AIKernel:EnginePath", L"/opt/engines/libStored.so");
+    m_settings.SetString(L"AIKernel:BookPath", L"/home/a/book.bin");
+    m_frame->StoreSettings();
+    EXPECT_EQ(m_settings.GetString(L"AIKernel:EnginePath"), L"/opt/engines/libStored.so");
+    EXPECT_EQ(m_settings.GetString(L"AIKernel:BookPath"), L"/home/a/book.bin");
+}
+
 TEST_F(ChessFrameTest, APassedFileFromAnotherThreadIsOpenedOnTheInterfaceThread)
 {
     const CMessageTargetHandle target = m_frame->GetMessageTarget();
