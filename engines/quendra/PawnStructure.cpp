@@ -2,6 +2,8 @@
 // passed pawns with their races and promotion threats, and the bad-bishop
 // counts of the piece terms. Every rule is written for White and applied to
 // Black on the mirrored board (ranks counted from the pawn's own side).
+#include <cstring>
+
 #include "engines/quendra/EvaluationTables.h"
 #include "engines/quendra/EvaluationTerms.h"
 #include "engines/quendra/ExchangeTables.h"
@@ -45,41 +47,53 @@ unsigned CastlingSideFiles(int colour)
 
 bool HasHeavyPiece(int colour) { return (g_board.orthogonalSliders[colour] & g_board.slotMask[colour]) != 0; }
 
+// What the pawn terms of one side read for each of its pawns, loaded once
+// per evaluation.
 struct SideContext {
     int c, o;
     int kingSquare, enemyKing;
+    int kingZoneCentre;
     bool kingMoved;
+    bool enemyHeavy;
     unsigned castlingFiles;
     int enemyPhase, ownPhase;
     int mover; // 1 when the opponent of these pawns is to move
+    int gamePhase;
+    int endgameWeight, endgameWeightHalf, endgameWeightQuarter, endgameWeightEighth;
+    int kingWingCode;
+    unsigned farWingFiles;
+    // By file -1..8 (index file + 1; the outer two stay empty), ranks counted
+    // from c's side: c's pawns, the enemy's pawns and the support table entry
+    // of the file for c's pawns.
+    uint8_t ownRanks[10], enemyRanks[10], supportEntry[10];
 };
 
-struct Counts {
-    int support[8] = {};
-    int attack[8] = {};
-};
+// Support and attack counts at ranks 2-5 (0 elsewhere) of a pawn from the
+// support table entries of its two neighbouring files.
+struct NeighbourCounts {
+    unsigned left, right;
 
-Counts SupportAndAttack(const SideContext& s, int file)
-{
-    Counts counts;
-    for (int f = file - 1; f <= file + 1; f += 2) {
-        if (f < 0 || f > 7) continue;
-        const uint8_t entry =
-            kPawnSupportTable[PawnSupportIndex(RelativeFileRanks(s.c, s.c, f), RelativeFileRanks(s.c, s.o, f))];
-        for (int k = 2; k <= 5; ++k) {
-            counts.support[k] += entry >> (k - 2) & 1;
-            counts.attack[k] += entry >> (k + 2) & 1;
-        }
+    int Support(int rank) const
+    {
+        return rank >= 2 && rank <= 5 ? (left >> (rank - 2) & 1) + (right >> (rank - 2) & 1) : 0;
     }
-    return counts;
+    int Attack(int rank) const
+    {
+        return rank >= 2 && rank <= 5 ? (left >> (rank + 2) & 1) + (right >> (rank + 2) & 1) : 0;
+    }
+};
+
+NeighbourCounts SupportAndAttack(const SideContext& s, int file)
+{
+    return {s.supportEntry[file], s.supportEntry[file + 2]};
 }
 
 int ShelterBonus(const SideContext& s, int sq, int r, int f, bool guarded)
 {
-    const int phase = g_eval.gamePhase;
+    const int phase = s.gamePhase;
     int bonus = 0;
     if (s.kingMoved || !s.castlingFiles) {
-        const int d = KingDistance(ZoneCentre(s.kingSquare), sq);
+        const int d = KingDistance(s.kingZoneCentre, sq);
         if (d <= 2) {
             const int shift = tables::kEdgeClass[r] + d - 1;
             const bool wing = f <= 1 || f >= 6;
@@ -191,7 +205,7 @@ int PassedPawn(const SideContext& s, int sq, int r, int f, bool defendsFront, bo
     const int e = step + 2 * r - 8;
     val += base + (base >> (e / 2));
     const int m = KingDistance(s.enemyKing, t) - blockers - s.mover + (r == 1 ? 1 : 0) + r - 7;
-    if (m > 0) val += (m + 4) << g_eval.endgameWeightEighth;
+    if (m > 0) val += (m + 4) << s.endgameWeightEighth;
     if (weakDefence) {
         if (m >= 1 && s.enemyPhase == 0) {
             val += 160;
@@ -200,13 +214,26 @@ int PassedPawn(const SideContext& s, int sq, int r, int f, bool defendsFront, bo
             if (m > 0 && dT >= 0 && e / 2 + r - 7 == 2) val += base / 4;
         }
     }
-    const int w = (g_eval.endgameWeight + g_eval.gamePhase / 8) * val;
+    const int w = (s.endgameWeight + s.gamePhase / 8) * val;
     if (r == 6) {
         int v = 0;
         const int rest = PromotionThreat(s, t, static_cast<int>(x), static_cast<int>(y), w, sq, v);
         return v + rest;
     }
     return w / 16;
+}
+
+// What the pawn adds to the bad-bishop count of its square colour: its
+// square's centrality, more when the pawn is fixed.
+int BadBishopShare(const SideContext& s, int sq)
+{
+    const EngineBoard& b = g_board;
+    const int front = sq + PawnForward(s.c);
+    const int frontKind = b.pieceKind[front];
+    const int centrality = kCentrality[sq];
+    if (frontKind == kEmpty) return centrality / 2;
+    if (frontKind == kPawn && !PawnCountAt(s.o, sq) && !PawnCountAt(s.o, front)) return centrality;
+    return (centrality + centrality / 2) / 2;
 }
 
 int PawnValue(const SideContext& s, int sq)
@@ -222,27 +249,18 @@ int PawnValue(const SideContext& s, int sq)
     const bool defendsFront = PawnCountAt(c, front) > 0;
     const bool defendsP = PawnCountAt(c, sq) > 0;
     const bool attackedByPawn = PawnCountAt(o, sq) > 0;
-    const unsigned ownFile = RelativeFileRanks(c, c, f), enemyFile = RelativeFileRanks(c, o, f);
+    const unsigned ownFile = s.ownRanks[f + 1], enemyFile = s.enemyRanks[f + 1];
     const unsigned ahead = (0xFFu << (r + 1)) & 0xFFu;
     const bool pawnAhead = ((ownFile | enemyFile) & ahead) != 0;
-    const unsigned ownAdjacent = RelativeFileRanks(c, c, f - 1) | RelativeFileRanks(c, c, f + 1);
-    const unsigned enemyAdjacent = RelativeFileRanks(c, o, f - 1) | RelativeFileRanks(c, o, f + 1);
-    const Counts counts = SupportAndAttack(s, f);
-    auto S = [&](int rank) { return rank >= 2 && rank <= 5 ? counts.support[rank] : 0; };
-    auto T = [&](int rank) { return rank >= 2 && rank <= 5 ? counts.attack[rank] : 0; };
-    const bool enemyHeavy = HasHeavyPiece(o);
+    const unsigned ownAdjacent = s.ownRanks[f] | s.ownRanks[f + 2];
+    const unsigned enemyAdjacent = s.enemyRanks[f] | s.enemyRanks[f + 2];
+    const NeighbourCounts counts = SupportAndAttack(s, f);
+    auto S = [&](int rank) { return counts.Support(rank); };
+    auto T = [&](int rank) { return counts.Attack(rank); };
+    const bool enemyHeavy = s.enemyHeavy;
 
     int v = PieceSquareValue(kPawn, c, sq);
     if (s.enemyPhase >= 13) v += ShelterBonus(s, sq, r, f, defendsFront || defendsP);
-
-    const int centrality = kCentrality[sq];
-    uint8_t& badBishop = g_eval.badBishopCount[c][IsDark(sq) ? 1 : 0];
-    if (frontKind == kEmpty)
-        badBishop = static_cast<uint8_t>(badBishop + centrality / 2);
-    else if (frontHoldsPawn && !attackedByPawn && !PawnCountAt(o, front))
-        badBishop = static_cast<uint8_t>(badBishop + centrality);
-    else
-        badBishop = static_cast<uint8_t>(badBishop + (centrality + centrality / 2) / 2);
 
     if (frontKind != kEmpty && r == 1) {
         const int home = c == kWhite ? 0 : 56;
@@ -258,7 +276,7 @@ int PawnValue(const SideContext& s, int sq)
             if (frontKind != kEmpty && b.pieceColour[front] == o) v -= tables::kBlockaderValue[frontKind];
         }
         if (!ownAdjacent) {
-            v -= g_eval.endgameWeightHalf + tables::kIsolatedValue[f];
+            v -= s.endgameWeightHalf + tables::kIsolatedValue[f];
             if (!pawnAhead && enemyHeavy) v -= 8;
         }
         const int bRank = LowestRankFrom(enemyAdjacent, r + 2, 7);
@@ -281,10 +299,11 @@ int PawnValue(const SideContext& s, int sq)
             }
         }
     }
-    if (__builtin_popcount(ownFile) > 1) v -= g_eval.endgameWeightQuarter + 4 + (backward ? 5 : 0);
+    const bool doubled = (ownFile & (ownFile - 1)) != 0; // more than one own pawn on the file
+    if (doubled) v -= s.endgameWeightQuarter + 4 + (backward ? 5 : 0);
 
-    const int code = g_eval.kingWingCode[c];
-    if (s.ownPhase >= 17 && code != 4 && (g_eval.farWingFiles[c] >> f & 1)) {
+    const int code = s.kingWingCode;
+    if (s.ownPhase >= 17 && code != 4 && (s.farWingFiles >> f & 1)) {
         const int shift = code + (s.ownPhase - 17) / 8;
         v -= 2 << shift;
         const int gain = tables::kStormValue[r] << shift;
@@ -309,10 +328,28 @@ int PawnValue(const SideContext& s, int sq)
         if (T(bRank - 1) > S(bRank - 1)) return v;
         if (T(bRank) > S(bRank) - PawnCountAt(o, SquareAt(c, f, bRank - 1))) return v;
         const int kingFile = FileOf(s.enemyKing);
-        return v + g_eval.endgameWeightHalf + ((r == 2 ? 1 : r) << g_eval.endgameWeightEighth) +
+        return v + s.endgameWeightHalf + ((r == 2 ? 1 : r) << s.endgameWeightEighth) +
             (f > kingFile ? f - kingFile : kingFile - f);
     }
     return v + PassedPawn(s, sq, r, f, defendsFront, defendsP, attackedByPawn);
+}
+
+void FillFileRanks(SideContext& s)
+{
+    const uint8_t* own = g_board.pawnFiles[s.c];
+    const uint8_t* enemy = g_board.pawnFiles[s.o];
+    if (s.c == kWhite) {
+        std::memcpy(s.ownRanks, own, sizeof s.ownRanks);
+        std::memcpy(s.enemyRanks, enemy, sizeof s.enemyRanks);
+    } else {
+        for (int i = 0; i < 10; ++i) {
+            s.ownRanks[i] = kReversedByte[own[i]];
+            s.enemyRanks[i] = kReversedByte[enemy[i]];
+        }
+    }
+    s.supportEntry[0] = s.supportEntry[9] = 0;
+    for (int i = 1; i <= 8; ++i)
+        s.supportEntry[i] = kPawnSupportTable[PawnSupportIndex(s.ownRanks[i], s.enemyRanks[i])];
 }
 
 SideContext ContextOf(int c, bool whiteToMove, bool blackToMove)
@@ -323,11 +360,21 @@ SideContext ContextOf(int c, bool whiteToMove, bool blackToMove)
     s.o = Enemy(c);
     s.kingSquare = b.pieceList[c][0];
     s.enemyKing = b.pieceList[s.o][0];
+    s.kingZoneCentre = ZoneCentre(s.kingSquare);
     s.kingMoved = b.movedFlag[s.kingSquare] != 0;
+    s.enemyHeavy = HasHeavyPiece(s.o);
     s.castlingFiles = s.kingMoved ? 0 : CastlingSideFiles(c);
     s.enemyPhase = PhasePoints(s.o);
     s.ownPhase = PhasePoints(c);
     s.mover = (s.o == kWhite ? whiteToMove : blackToMove) ? 1 : 0;
+    s.gamePhase = g_eval.gamePhase;
+    s.endgameWeight = g_eval.endgameWeight;
+    s.endgameWeightHalf = g_eval.endgameWeightHalf;
+    s.endgameWeightQuarter = g_eval.endgameWeightQuarter;
+    s.endgameWeightEighth = g_eval.endgameWeightEighth;
+    s.kingWingCode = g_eval.kingWingCode[c];
+    s.farWingFiles = g_eval.farWingFiles[c];
+    FillFileRanks(s);
     return s;
 }
 
@@ -335,28 +382,42 @@ SideContext ContextOf(int c, bool whiteToMove, bool blackToMove)
 
 void PawnSupportAndAttack(int colour, int square, int support[8], int attack[8])
 {
-    const Counts counts = SupportAndAttack(ContextOf(colour, true, false), FileOf(square));
+    const int file = FileOf(square), enemy = Enemy(colour);
+    auto entry = [&](int f) {
+        return kPawnSupportTable[PawnSupportIndex(RelativeFileRanks(colour, colour, f),
+                                                  RelativeFileRanks(colour, enemy, f))];
+    };
+    const NeighbourCounts counts{entry(file - 1), entry(file + 1)};
     for (int k = 0; k < 8; ++k) {
-        support[k] = counts.support[k];
-        attack[k] = counts.attack[k];
+        support[k] = counts.Support(k);
+        attack[k] = counts.Attack(k);
     }
 }
 
 int EvalSinglePawn(int square, bool whiteToMove, bool blackToMove)
 {
-    return PawnValue(ContextOf(g_board.pieceColour[square], whiteToMove, blackToMove), square);
+    const SideContext s = ContextOf(g_board.pieceColour[square], whiteToMove, blackToMove);
+    uint8_t& badBishop = g_eval.badBishopCount[s.c][IsDark(square) ? 1 : 0];
+    badBishop = static_cast<uint8_t>(badBishop + BadBishopShare(s, square));
+    return PawnValue(s, square);
 }
 
 int EvalPawns(bool whiteToMove, bool blackToMove)
 {
-    EngineBoard& b = g_board;
-    for (auto& counts : g_eval.badBishopCount)
-        counts[0] = counts[1] = 0;
+    const EngineBoard& b = g_board;
     int total = 0;
     for (int c = 0; c < 2; ++c) {
         const SideContext s = ContextOf(c, whiteToMove, blackToMove);
-        int sum = 0;
-        FOR_EACH_SLOT_DOWN(slot, b.pawnSlots[c] & b.slotMask[c]) sum += PawnValue(s, b.pieceList[c][slot]);
+        int sum = 0, badBishop[2] = {0, 0};
+        FOR_EACH_SLOT_DOWN(slot, b.pawnSlots[c] & b.slotMask[c])
+        {
+            const int sq = b.pieceList[c][slot];
+            badBishop[IsDark(sq) ? 1 : 0] += BadBishopShare(s, sq);
+            sum += PawnValue(s, sq);
+        }
+        // The counts are bytes and wrap like them.
+        g_eval.badBishopCount[c][0] = static_cast<uint8_t>(badBishop[0]);
+        g_eval.badBishopCount[c][1] = static_cast<uint8_t>(badBishop[1]);
         total += c == kWhite ? sum : -sum;
     }
     const int side = g_eval.searchSide;

@@ -2,6 +2,9 @@
 // safety terms. Ranks are counted from the pawn's own side unless said.
 #pragma once
 
+#include <array>
+#include <cstdint>
+
 #include "engines/quendra/EvaluationState.h"
 
 namespace quendra {
@@ -11,7 +14,19 @@ inline constexpr int kBlockadeRows[4][8] = {{3, 4, 6, 9, 9, 6, 4, 3},
                                             {2, 3, 5, 7, 7, 5, 3, 2},
                                             {1, 2, 3, 4, 4, 3, 2, 1},
                                             {0, 0, 1, 2, 2, 1, 0, 0}};
+
+constexpr std::array<uint8_t, 256> BuildReversedBytes()
+{
+    std::array<uint8_t, 256> table{};
+    for (unsigned bits = 0; bits < 256; ++bits)
+        for (int r = 0; r < 8; ++r)
+            if (bits >> r & 1) table[bits] |= static_cast<uint8_t>(1u << (7 - r));
+    return table;
+}
 } // namespace pawn_terms_detail
+
+// Each byte with its bit order reversed: a file's rank set seen from Black.
+inline constexpr std::array<uint8_t, 256> kReversedByte = pawn_terms_detail::BuildReversedBytes();
 
 inline constexpr int kStopRankValue[8] = {0, 12, 8, 4, 2, 1, 1, 1};
 inline constexpr int kDefendedPasser[8] = {0, 2, 2, 12, 24, 48, 96, 0};
@@ -28,19 +43,15 @@ inline unsigned RelativeFileRanks(int viewer, int owner, int file)
 {
     if (file < 0 || file > 7) return 0;
     const unsigned bits = g_board.pawnFiles[owner][file + 1];
-    if (viewer == kWhite) return bits;
-    unsigned mirrored = 0;
-    for (int r = 0; r < 8; ++r)
-        if (bits >> r & 1) mirrored |= 1u << (7 - r);
-    return mirrored;
+    return viewer == kWhite ? bits : kReversedByte[bits];
 }
 
-// Lowest rank of a rank set at or above `from`; `none` when there is none.
+// Lowest rank of a rank set (ranks 0-7) at or above `from` (0-8); `none`
+// when there is none.
 inline int LowestRankFrom(unsigned bits, int from, int none)
 {
-    for (int r = from; r < 8; ++r)
-        if (bits >> r & 1) return r;
-    return none;
+    const unsigned candidates = bits & 0xFFu & (0xFFu << from);
+    return candidates ? __builtin_ctz(candidates) : none;
 }
 
 // Number of the colour's pawns attacking the square.

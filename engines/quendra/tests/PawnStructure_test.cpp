@@ -1,10 +1,11 @@
-// Pawn structure: the support/attack table against a count from the board,
-// blocked bishops, isolated pawns and promotion threats.
+// Pawn structure: the rank-set helpers and the support/attack table against
+// counts from the board, blocked bishops, isolated pawns and promotion threats.
 #include <gtest/gtest.h>
 
 #include <random>
 
 #include "engines/quendra/EvaluationTables.h"
+#include "engines/quendra/PawnTerms.h"
 #include "engines/quendra/tests/EvaluationTestSupport.h"
 
 namespace quendra {
@@ -49,6 +50,22 @@ void CountFromBoard(int colour, int f, int support[8], int attack[8])
 }
 
 } // namespace
+
+TEST(PawnStructure, RankSetHelpersMatchRankByRankScans)
+{
+    for (unsigned bits = 0; bits < 256; ++bits) {
+        unsigned mirrored = 0;
+        for (int r = 0; r < 8; ++r)
+            if (bits >> r & 1) mirrored |= 1u << (7 - r);
+        ASSERT_EQ(kReversedByte[bits], mirrored) << bits;
+        for (int from = 0; from <= 8; ++from) {
+            int lowest = -1;
+            for (int r = from; r < 8 && lowest < 0; ++r)
+                if (bits >> r & 1) lowest = r;
+            ASSERT_EQ(LowestRankFrom(bits, from, 99), lowest < 0 ? 99 : lowest) << bits << " from " << from;
+        }
+    }
+}
 
 TEST(PawnStructure, SupportAndAttackTableMatchesTheBoard)
 {
