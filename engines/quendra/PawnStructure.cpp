@@ -88,7 +88,7 @@ NeighbourCounts SupportAndAttack(const SideContext& s, int file)
     return {s.supportEntry[file], s.supportEntry[file + 2]};
 }
 
-int ShelterBonus(const SideContext& s, int sq, int r, int f, bool guarded)
+inline int ShelterBonus(const SideContext& s, int sq, int r, int f, bool guarded)
 {
     const int phase = s.gamePhase;
     int bonus = 0;
@@ -225,21 +225,25 @@ int PassedPawn(const SideContext& s, int sq, int r, int f, bool defendsFront, bo
 
 // What the pawn adds to the bad-bishop count of its square colour: its
 // square's centrality, more when the pawn is fixed.
-int BadBishopShare(const SideContext& s, int sq)
+template <int C>
+int BadBishopShare(int sq)
 {
+    constexpr int o = C ^ 1;
     const EngineBoard& b = g_board;
-    const int front = sq + PawnForward(s.c);
+    const int front = sq + PawnForward(C);
     const int frontKind = b.pieceKind[front];
     const int centrality = kCentrality[sq];
     if (frontKind == kEmpty) return centrality / 2;
-    if (frontKind == kPawn && !PawnCountAt(s.o, sq) && !PawnCountAt(s.o, front)) return centrality;
+    if (frontKind == kPawn && !PawnCountAt(o, sq) && !PawnCountAt(o, front)) return centrality;
     return (centrality + centrality / 2) / 2;
 }
 
+// Written once per colour so that the colour's geometry is constant.
+template <int C>
 int PawnValue(const SideContext& s, int sq)
 {
     EngineBoard& b = g_board;
-    const int c = s.c, o = s.o;
+    constexpr int c = C, o = C ^ 1;
     const int r = RelativeRank(c, sq), f = FileOf(sq);
     const int forward = PawnForward(c);
     const int front = sq + forward;
@@ -396,30 +400,44 @@ void PawnSupportAndAttack(int colour, int square, int support[8], int attack[8])
 
 int EvalSinglePawn(int square, bool whiteToMove, bool blackToMove)
 {
-    const SideContext s = ContextOf(g_board.pieceColour[square], whiteToMove, blackToMove);
-    uint8_t& badBishop = g_eval.badBishopCount[s.c][IsDark(square) ? 1 : 0];
-    badBishop = static_cast<uint8_t>(badBishop + BadBishopShare(s, square));
-    return PawnValue(s, square);
+    const int colour = g_board.pieceColour[square];
+    const SideContext s = ContextOf(colour, whiteToMove, blackToMove);
+    uint8_t& badBishop = g_eval.badBishopCount[colour][IsDark(square) ? 1 : 0];
+    if (colour == kWhite) {
+        badBishop = static_cast<uint8_t>(badBishop + BadBishopShare<kWhite>(square));
+        return PawnValue<kWhite>(s, square);
+    }
+    badBishop = static_cast<uint8_t>(badBishop + BadBishopShare<kBlack>(square));
+    return PawnValue<kBlack>(s, square);
 }
+
+namespace {
+
+// Sum of the colour's pawn values; sets the colour's bad-bishop counts.
+template <int C>
+int SidePawns(bool whiteToMove, bool blackToMove)
+{
+    const EngineBoard& b = g_board;
+    const SideContext s = ContextOf(C, whiteToMove, blackToMove);
+    int sum = 0, badBishop[2] = {0, 0};
+    FOR_EACH_SLOT_DOWN(slot, b.pawnSlots[C] & b.slotMask[C])
+    {
+        const int sq = b.pieceList[C][slot];
+        badBishop[IsDark(sq) ? 1 : 0] += BadBishopShare<C>(sq);
+        sum += PawnValue<C>(s, sq);
+    }
+    // The counts are bytes and wrap like them.
+    g_eval.badBishopCount[C][0] = static_cast<uint8_t>(badBishop[0]);
+    g_eval.badBishopCount[C][1] = static_cast<uint8_t>(badBishop[1]);
+    return sum;
+}
+
+} // namespace
 
 int EvalPawns(bool whiteToMove, bool blackToMove)
 {
-    const EngineBoard& b = g_board;
-    int total = 0;
-    for (int c = 0; c < 2; ++c) {
-        const SideContext s = ContextOf(c, whiteToMove, blackToMove);
-        int sum = 0, badBishop[2] = {0, 0};
-        FOR_EACH_SLOT_DOWN(slot, b.pawnSlots[c] & b.slotMask[c])
-        {
-            const int sq = b.pieceList[c][slot];
-            badBishop[IsDark(sq) ? 1 : 0] += BadBishopShare(s, sq);
-            sum += PawnValue(s, sq);
-        }
-        // The counts are bytes and wrap like them.
-        g_eval.badBishopCount[c][0] = static_cast<uint8_t>(badBishop[0]);
-        g_eval.badBishopCount[c][1] = static_cast<uint8_t>(badBishop[1]);
-        total += c == kWhite ? sum : -sum;
-    }
+    int total = SidePawns<kWhite>(whiteToMove, blackToMove);
+    total -= SidePawns<kBlack>(whiteToMove, blackToMove);
     const int side = g_eval.searchSide;
     const int half = (g_eval.badBishopCount[side][0] + g_eval.badBishopCount[side][1]) / 2;
     total += side == kWhite ? -half : half;
