@@ -382,6 +382,25 @@ SideContext ContextOf(int c, bool whiteToMove, bool blackToMove)
     return s;
 }
 
+// Sum of the colour's pawn values; sets the colour's bad-bishop counts.
+template <int C>
+int SidePawns(bool whiteToMove, bool blackToMove)
+{
+    const EngineBoard& b = g_board;
+    const SideContext s = ContextOf(C, whiteToMove, blackToMove);
+    int sum = 0, badBishop[2] = {0, 0};
+    FOR_EACH_SLOT_DOWN(slot, b.pawnSlots[C] & b.slotMask[C])
+    {
+        const int sq = b.pieceList[C][slot];
+        badBishop[IsDark(sq) ? 1 : 0] += BadBishopShare<C>(sq);
+        sum += PawnValue<C>(s, sq);
+    }
+    // The counts are bytes and wrap like them.
+    g_eval.badBishopCount[C][0] = static_cast<uint8_t>(badBishop[0]);
+    g_eval.badBishopCount[C][1] = static_cast<uint8_t>(badBishop[1]);
+    return sum;
+}
+
 } // namespace
 
 void PawnSupportAndAttack(int colour, int square, int support[8], int attack[8])
@@ -410,29 +429,6 @@ int EvalSinglePawn(int square, bool whiteToMove, bool blackToMove)
     badBishop = static_cast<uint8_t>(badBishop + BadBishopShare<kBlack>(square));
     return PawnValue<kBlack>(s, square);
 }
-
-namespace {
-
-// Sum of the colour's pawn values; sets the colour's bad-bishop counts.
-template <int C>
-int SidePawns(bool whiteToMove, bool blackToMove)
-{
-    const EngineBoard& b = g_board;
-    const SideContext s = ContextOf(C, whiteToMove, blackToMove);
-    int sum = 0, badBishop[2] = {0, 0};
-    FOR_EACH_SLOT_DOWN(slot, b.pawnSlots[C] & b.slotMask[C])
-    {
-        const int sq = b.pieceList[C][slot];
-        badBishop[IsDark(sq) ? 1 : 0] += BadBishopShare<C>(sq);
-        sum += PawnValue<C>(s, sq);
-    }
-    // The counts are bytes and wrap like them.
-    g_eval.badBishopCount[C][0] = static_cast<uint8_t>(badBishop[0]);
-    g_eval.badBishopCount[C][1] = static_cast<uint8_t>(badBishop[1]);
-    return sum;
-}
-
-} // namespace
 
 int EvalPawns(bool whiteToMove, bool blackToMove)
 {
