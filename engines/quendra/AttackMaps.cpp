@@ -240,8 +240,11 @@ void UpdateHangingPieces()
     }
 }
 
+uint32_t g_attackMapRebuilds = 0;
+
 void RebuildAttackMaps()
 {
+    ++g_attackMapRebuilds;
     for (int c = 0; c < 2; ++c)
         g_board.attackMap[c] = AttackMap{};
     for (int c = 0; c < 2; ++c) {
