@@ -43,10 +43,10 @@ inline void MarkDirty(int square)
     g_board.dirtySlots[g_board.pieceColour[square]] |= static_cast<uint16_t>(g_board.slotBitOfSquare[square]);
 }
 
-// Square contents changed during a take-back. With kRepairMaps the attack
-// maps are repaired ray by ray and the en-prise state is marked for update;
-// without, only the board fields change because the caller restores the maps
-// and en-prise state from the copy saved when the move was made.
+// Square contents changed by a move. With kRepairMaps the attack maps are
+// repaired ray by ray and the en-prise state is marked for update; without,
+// only the board fields change because the caller restores the maps and the
+// en-prise state from the copy saved when the move was made.
 template <bool kRepairMaps>
 inline void PutOnSquare(int square, int kind, int colour, uint32_t slotBit)
 {
@@ -380,8 +380,8 @@ void MakeMove(EngineMove move)
 
 namespace {
 
-// The board fields of a move taken back (castling rights, hash and counters
-// aside); with kRepairMaps also the attack maps and en-prise marks.
+// The pieces of a move taken back and their bookkeeping (hash, en passant and
+// counters aside); with kRepairMaps also the attack maps and en-prise marks.
 template <bool kRepairMaps>
 void TakeBackPieces(const SearchPly* ply)
 {
@@ -468,6 +468,7 @@ void MakeNullMove()
 {
     EngineBoard& b = g_board;
     SearchPly* ply = ++b.currentPly;
+    // A copy saved at this ply by an earlier move serves no take-back from here.
     SavedStateOf(ply).pending = false;
     ply->move = kNullMove;
     ply->mover = static_cast<uint8_t>(b.sideToMove);
