@@ -98,16 +98,23 @@ SavedAttackState g_savedAttackStates[kMaxSearchPly + 2];
 
 inline SavedAttackState& SavedStateOf(const SearchPly* ply) { return g_savedAttackStates[ply - g_board.searchStack]; }
 
+// Copies the attack maps and the en-prise state between the board and a
+// saved copy, which name them alike.
+template <typename To, typename From>
+void CopyAttackState(To& to, const From& from)
+{
+    std::memcpy(to.attackMap, from.attackMap, sizeof to.attackMap);
+    std::memcpy(to.enPriseLoss, from.enPriseLoss, sizeof to.enPriseLoss);
+    to.hangingTotal[0] = from.hangingTotal[0];
+    to.hangingTotal[1] = from.hangingTotal[1];
+    to.hangingSlots[0] = from.hangingSlots[0];
+    to.hangingSlots[1] = from.hangingSlots[1];
+}
+
 void SaveAttackState(const SearchPly* ply, EngineMove move)
 {
-    const EngineBoard& b = g_board;
     SavedAttackState& s = SavedStateOf(ply);
-    std::memcpy(s.attackMap, b.attackMap, sizeof s.attackMap);
-    std::memcpy(s.enPriseLoss, b.enPriseLoss, sizeof s.enPriseLoss);
-    s.hangingTotal[0] = b.hangingTotal[0];
-    s.hangingTotal[1] = b.hangingTotal[1];
-    s.hangingSlots[0] = b.hangingSlots[0];
-    s.hangingSlots[1] = b.hangingSlots[1];
+    CopyAttackState(s, g_board);
     s.rebuildCount = g_attackMapRebuilds;
     s.move = move;
     s.pending = true;
@@ -125,15 +132,8 @@ bool ClaimSavedAttackState(const SearchPly* ply)
 
 void RestoreAttackState(const SearchPly* ply)
 {
-    EngineBoard& b = g_board;
-    const SavedAttackState& s = SavedStateOf(ply);
-    std::memcpy(b.attackMap, s.attackMap, sizeof b.attackMap);
-    std::memcpy(b.enPriseLoss, s.enPriseLoss, sizeof b.enPriseLoss);
-    b.hangingTotal[0] = s.hangingTotal[0];
-    b.hangingTotal[1] = s.hangingTotal[1];
-    b.hangingSlots[0] = s.hangingSlots[0];
-    b.hangingSlots[1] = s.hangingSlots[1];
-    b.dirtySlots[0] = b.dirtySlots[1] = 0;
+    CopyAttackState(g_board, SavedStateOf(ply));
+    g_board.dirtySlots[0] = g_board.dirtySlots[1] = 0;
 }
 
 inline void AddPawnTrace(int colour, int square, uint16_t bit)
