@@ -164,7 +164,7 @@ void ReplaceSquareContents(int square, int kind, int colour, uint32_t slotBit)
         const AttackEntry& e = g_board.attackMap[c].entry[square];
         if (!(e.attackSignature & 0xFE) && !e.xrayWeight) continue;
         auto collect = [&](unsigned slots, bool xray) {
-            FOR_EACH_SLOT_DOWN(slot, slots)
+            FOR_EACH_SLOT_UP(slot, slots)
             {
                 const int from = g_board.pieceList[c][slot];
                 const RayThrough ray{static_cast<uint8_t>(c), static_cast<uint8_t>(DirectionBetween(from, square)),
@@ -224,7 +224,7 @@ void UpdateHangingPieces()
         // The totals change by the difference of each piece's new and old loss.
         int32_t total = g_board.hangingTotal[colour];
         unsigned hanging = g_board.hangingSlots[colour];
-        FOR_EACH_SLOT_DOWN(slot, dirty)
+        FOR_EACH_SLOT_UP(slot, dirty)
         {
             const int square = g_board.pieceList[colour][slot];
             const int32_t loss = EnPriseLossOf(square, colour, g_board.pieceKind[square]);
