@@ -48,35 +48,37 @@ inline void ApplyDelta(AttackEntry& e, uint64_t delta)
     std::memcpy(&e, &word, sizeof word);
 }
 
-// Walk a slider's ray beyond `square`: squares up to and including the first
-// occupied one get the contribution; when that piece moves along the ray's
-// line the walk goes on as an x-ray.
+// Walk a slider's rays beyond `square` in each of the directions: squares up
+// to and including the first occupied one get the contribution; when that
+// piece moves along the ray's line the walk goes on as an x-ray.
 template <int Sign>
-void WalkRay(AttackMap& map, uint16_t weight, uint16_t bit, int square, int direction, bool xray)
+void WalkRays(AttackMap& map, uint16_t weight, uint16_t bit, int square, unsigned directions, bool xray)
 {
-    const uint8_t* step = kGeometry.step[direction];
-    int t = step[square];
-    if (!xray) {
-        const uint64_t delta = DirectDelta(weight, bit);
-        for (;; t = step[t]) {
-            if (t == 255) return;
-            ApplyDelta<Sign>(map.entry[t], delta);
+    const uint64_t directDelta = DirectDelta(weight, bit);
+    const uint64_t xrayDelta = XrayDelta(bit);
+    for (; directions; directions &= directions - 1) {
+        const int direction = __builtin_ctz(directions);
+        const uint8_t* step = kGeometry.step[direction];
+        int t = step[square];
+        if (!xray) {
+            for (;; t = step[t]) {
+                if (t == 255) break;
+                ApplyDelta<Sign>(map.entry[t], directDelta);
+                const int kind = g_board.pieceKind[t];
+                if (kind != kEmpty) {
+                    MarkDirty(t);
+                    t = MovesAlong(kind, direction) ? step[t] : 255;
+                    break;
+                }
+            }
+        }
+        for (; t != 255; t = step[t]) {
+            ApplyDelta<Sign>(map.entry[t], xrayDelta);
             const int kind = g_board.pieceKind[t];
             if (kind != kEmpty) {
                 MarkDirty(t);
-                if (!MovesAlong(kind, direction)) return;
-                t = step[t];
-                break;
+                if (!MovesAlong(kind, direction)) break;
             }
-        }
-    }
-    const uint64_t delta = XrayDelta(bit);
-    for (; t != 255; t = step[t]) {
-        ApplyDelta<Sign>(map.entry[t], delta);
-        const int kind = g_board.pieceKind[t];
-        if (kind != kEmpty) {
-            MarkDirty(t);
-            if (!MovesAlong(kind, direction)) return;
         }
     }
 }
@@ -103,10 +105,7 @@ void ApplyPieceAttacks(int square)
     }
     case kKnight: targets = kGeometry.knightTargets[square]; break;
     case kKing: targets = kGeometry.kingTargets[square]; break;
-    default:
-        for (unsigned directions = kLineDirections[kind]; directions; directions &= directions - 1)
-            WalkRay<Sign>(map, weight, bit, square, __builtin_ctz(directions), false);
-        return;
+    default: WalkRays<Sign>(map, weight, bit, square, kLineDirections[kind], false); return;
     }
     const uint64_t delta = DirectDelta(weight, bit);
     for (; *targets != 255; ++targets) {
@@ -137,7 +136,7 @@ template <int Sign>
 void ContinueBeyond(const RayThrough& ray, int square, int mode)
 {
     if (mode == 0) return;
-    WalkRay<Sign>(g_board.attackMap[ray.colour], ray.weight, ray.bit, square, ray.direction, mode == 2);
+    WalkRays<Sign>(g_board.attackMap[ray.colour], ray.weight, ray.bit, square, 1u << ray.direction, mode == 2);
 }
 
 } // namespace
