@@ -154,8 +154,8 @@ void ReplaceSquareContents(int square, int kind, int colour, uint32_t slotBit)
         oldKind != kEmpty && kind != kEmpty && kLineDirections[oldKind] == kLineDirections[kind];
     // Rays whose course beyond the square changes: their old continuation is
     // removed at once (the walks never touch the square's own entries, which
-    // are still being read), the new one is added once the square holds its
-    // new contents.
+    // are still being read), a new one is added once the square holds its new
+    // contents.
     RayThrough changed[32];
     uint8_t modeAfter[32];
     int count = 0;
@@ -172,6 +172,7 @@ void ReplaceSquareContents(int square, int kind, int colour, uint32_t slotBit)
                 const int after = Continuation(ray, kind);
                 if (before == after) continue;
                 ContinueBeyond<-1>(ray, square, before);
+                if (after == 0) continue;
                 changed[count] = ray;
                 modeAfter[count++] = static_cast<uint8_t>(after);
             }
