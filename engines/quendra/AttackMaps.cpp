@@ -1,5 +1,8 @@
 #include "engines/quendra/AttackMaps.h"
 
+#include <cstddef>
+#include <cstring>
+
 #include "engines/quendra/ExchangeTables.h"
 #include "engines/quendra/Geometry.h"
 
@@ -12,52 +15,70 @@ inline void MarkDirty(int square)
     g_board.dirtySlots[g_board.pieceColour[square]] |= static_cast<uint16_t>(g_board.slotBitOfSquare[square]);
 }
 
-template <int Sign>
-inline void ApplyDirect(AttackEntry& e, uint16_t weight, uint16_t bit)
+// An attack entry read as one 64-bit word, so that adding or removing one
+// attacker is a single addition: the signature, the slot masks and the counts
+// each stay within their own field (a square has at most a few dozen
+// attackers, and a slot bit is only added while clear and removed while set),
+// so no carry or borrow crosses into the next field.
+static_assert(sizeof(AttackEntry) == 8 && offsetof(AttackEntry, attackSignature) == 0 &&
+                  offsetof(AttackEntry, attackerSlots) == 2 && offsetof(AttackEntry, xrayWeight) == 4 &&
+                  offsetof(AttackEntry, attackerCount) == 5 && offsetof(AttackEntry, xraySlots) == 6,
+              "the attack entry must keep the field layout its word arithmetic relies on");
+
+constexpr uint64_t kOneAttacker = uint64_t{1} << 40;
+
+// Word change of one direct attacker: weight, slot bit and count.
+inline constexpr uint64_t DirectDelta(uint16_t weight, uint16_t bit)
 {
-    if constexpr (Sign > 0) {
-        e.attackSignature = static_cast<uint16_t>(e.attackSignature + weight);
-        e.attackerSlots |= bit;
-        ++e.attackerCount;
-    } else {
-        e.attackSignature = static_cast<uint16_t>(e.attackSignature - weight);
-        e.attackerSlots &= static_cast<uint16_t>(~bit);
-        --e.attackerCount;
-    }
+    return weight | (uint64_t{bit} << 16) | kOneAttacker;
 }
 
+// Word change of one x-ray attacker: x-ray weight 2, slot bit and count.
+inline constexpr uint64_t XrayDelta(uint16_t bit) { return (uint64_t{2} << 32) | kOneAttacker | (uint64_t{bit} << 48); }
+
 template <int Sign>
-inline void ApplyXray(AttackEntry& e, uint16_t bit)
+inline void ApplyDelta(AttackEntry& e, uint64_t delta)
 {
-    if constexpr (Sign > 0) {
-        e.xrayWeight = static_cast<uint8_t>(e.xrayWeight + 2);
-        e.xraySlots |= bit;
-        ++e.attackerCount;
-    } else {
-        e.xrayWeight = static_cast<uint8_t>(e.xrayWeight - 2);
-        e.xraySlots &= static_cast<uint16_t>(~bit);
-        --e.attackerCount;
-    }
+    uint64_t word;
+    std::memcpy(&word, &e, sizeof word);
+    if constexpr (Sign > 0)
+        word += delta;
+    else
+        word -= delta;
+    std::memcpy(&e, &word, sizeof word);
 }
 
-// Walk a slider's ray beyond `square`: squares up to and including the first
-// occupied one get the contribution; when that piece moves along the ray's
-// line the walk goes on as an x-ray.
+// Walk a slider's rays beyond `square` in each of the directions: squares up
+// to and including the first occupied one get the contribution; when that
+// piece moves along the ray's line the walk goes on as an x-ray.
 template <int Sign>
-void WalkRay(AttackMap& map, uint16_t weight, uint16_t bit, int square, int direction, bool xray)
+void WalkRays(AttackMap& map, uint16_t weight, uint16_t bit, int square, unsigned directions, bool xray)
 {
-    const uint8_t* step = kGeometry.step[direction];
-    for (int t = step[square]; t != 255; t = step[t]) {
-        AttackEntry& e = map.entry[t];
-        if (xray)
-            ApplyXray<Sign>(e, bit);
-        else
-            ApplyDirect<Sign>(e, weight, bit);
-        int kind = g_board.pieceKind[t];
-        if (kind != kEmpty) {
-            MarkDirty(t);
-            if (!MovesAlong(kind, direction)) return;
-            xray = true;
+    const uint64_t directDelta = DirectDelta(weight, bit);
+    const uint64_t xrayDelta = XrayDelta(bit);
+    for (; directions; directions &= directions - 1) {
+        const int direction = __builtin_ctz(directions);
+        const uint8_t* step = kGeometry.step[direction];
+        int t = step[square];
+        if (!xray) {
+            for (;; t = step[t]) {
+                if (t == 255) break;
+                ApplyDelta<Sign>(map.entry[t], directDelta);
+                const int kind = g_board.pieceKind[t];
+                if (kind != kEmpty) {
+                    MarkDirty(t);
+                    t = MovesAlong(kind, direction) ? step[t] : 255;
+                    break;
+                }
+            }
+        }
+        for (; t != 255; t = step[t]) {
+            ApplyDelta<Sign>(map.entry[t], xrayDelta);
+            const int kind = g_board.pieceKind[t];
+            if (kind != kEmpty) {
+                MarkDirty(t);
+                if (!MovesAlong(kind, direction)) break;
+            }
         }
     }
 }
@@ -72,27 +93,24 @@ void ApplyPieceAttacks(int square)
     const uint16_t weight = kAttackWeight[kind];
     const uint8_t* targets;
     switch (kind) {
-    case kPawn:
+    case kPawn: {
+        const uint64_t delta = DirectDelta(weight, bit);
         for (int i = 0; i < 2; ++i) {
             int t = kGeometry.pawnCaptures[colour][square][i];
             if (t == 255) continue;
-            ApplyDirect<Sign>(map.entry[t], weight, bit);
+            ApplyDelta<Sign>(map.entry[t], delta);
             if (g_board.pieceKind[t] != kEmpty) MarkDirty(t);
         }
         return;
+    }
     case kKnight: targets = kGeometry.knightTargets[square]; break;
     case kKing: targets = kGeometry.kingTargets[square]; break;
-    default: {
-        unsigned directions = kLineDirections[kind];
-        for (int d = 0; d < 8; ++d) {
-            if (directions & (1u << d)) WalkRay<Sign>(map, weight, bit, square, d, false);
-        }
-        return;
+    default: WalkRays<Sign>(map, weight, bit, square, kLineDirections[kind], false); return;
     }
-    }
+    const uint64_t delta = DirectDelta(weight, bit);
     for (; *targets != 255; ++targets) {
         int t = *targets;
-        ApplyDirect<Sign>(map.entry[t], weight, bit);
+        ApplyDelta<Sign>(map.entry[t], delta);
         if (g_board.pieceKind[t] != kEmpty) MarkDirty(t);
     }
 }
@@ -118,7 +136,7 @@ template <int Sign>
 void ContinueBeyond(const RayThrough& ray, int square, int mode)
 {
     if (mode == 0) return;
-    WalkRay<Sign>(g_board.attackMap[ray.colour], ray.weight, ray.bit, square, ray.direction, mode == 2);
+    WalkRays<Sign>(g_board.attackMap[ray.colour], ray.weight, ray.bit, square, 1u << ray.direction, mode == 2);
 }
 
 } // namespace
@@ -129,49 +147,64 @@ void RemovePieceAttacks(int square) { ApplyPieceAttacks<-1>(square); }
 void ReplaceSquareContents(int square, int kind, int colour, uint32_t slotBit)
 {
     const int oldKind = g_board.pieceKind[square];
-    RayThrough rays[32];
+    // A ray beyond an occupied square depends only on whether the piece there
+    // moves along the ray's line, so a piece replaced by one with the same
+    // lines leaves every ray as it is.
+    const bool raysKeepTheirCourse =
+        oldKind != kEmpty && kind != kEmpty && kLineDirections[oldKind] == kLineDirections[kind];
+    // Rays whose course beyond the square changes: their old continuation is
+    // removed at once (the walks never touch the square's own entries, which
+    // are still being read), a new one is added once the square holds its new
+    // contents.
+    RayThrough changed[32];
+    uint8_t modeAfter[32];
     int count = 0;
-    for (int c = 0; c < 2; ++c) {
+    for (int c = 0; c < 2 && !raysKeepTheirCourse; ++c) {
         const AttackEntry& e = g_board.attackMap[c].entry[square];
         if (!(e.attackSignature & 0xFE) && !e.xrayWeight) continue;
-        unsigned direct = e.attackerSlots & g_board.allSliders[c];
-        FOR_EACH_SLOT_DOWN(slot, direct)
-        {
-            int from = g_board.pieceList[c][slot];
-            rays[count++] = {static_cast<uint8_t>(c), static_cast<uint8_t>(DirectionBetween(from, square)), false,
-                             kAttackWeight[g_board.pieceKind[from]], static_cast<uint16_t>(1u << slot)};
-        }
-        FOR_EACH_SLOT_DOWN(slot, e.xraySlots)
-        {
-            int from = g_board.pieceList[c][slot];
-            rays[count++] = {static_cast<uint8_t>(c), static_cast<uint8_t>(DirectionBetween(from, square)), true,
-                             kAttackWeight[g_board.pieceKind[from]], static_cast<uint16_t>(1u << slot)};
-        }
-    }
-    int before[32];
-    int after[32];
-    for (int i = 0; i < count; ++i) {
-        before[i] = Continuation(rays[i], oldKind);
-        after[i] = Continuation(rays[i], kind);
-        if (before[i] != after[i]) ContinueBeyond<-1>(rays[i], square, before[i]);
+        auto collect = [&](unsigned slots, bool xray) {
+            FOR_EACH_SLOT_UP(slot, slots)
+            {
+                const int from = g_board.pieceList[c][slot];
+                const RayThrough ray{static_cast<uint8_t>(c), static_cast<uint8_t>(DirectionBetween(from, square)),
+                                     xray, kAttackWeight[g_board.pieceKind[from]], static_cast<uint16_t>(1u << slot)};
+                const int before = Continuation(ray, oldKind);
+                const int after = Continuation(ray, kind);
+                if (before == after) continue;
+                ContinueBeyond<-1>(ray, square, before);
+                if (after == 0) continue;
+                changed[count] = ray;
+                modeAfter[count++] = static_cast<uint8_t>(after);
+            }
+        };
+        collect(e.attackerSlots & g_board.allSliders[c], false);
+        collect(e.xraySlots, true);
     }
     g_board.pieceKind[square] = static_cast<uint8_t>(kind);
     g_board.pieceColour[square] = static_cast<uint8_t>(kind == kEmpty ? kNoColour : colour);
     g_board.slotBitOfSquare[square] = kind == kEmpty ? 0 : slotBit;
-    for (int i = 0; i < count; ++i) {
-        if (before[i] != after[i]) ContinueBeyond<1>(rays[i], square, after[i]);
-    }
+    for (int i = 0; i < count; ++i)
+        ContinueBeyond<1>(changed[i], square, modeAfter[i]);
 }
 
-int32_t ComputeEnPriseLoss(int square)
+namespace {
+
+// En-prise loss of the colour's piece of the kind on the square.
+inline int32_t EnPriseLossOf(int square, int colour, int kind)
 {
-    const int colour = g_board.pieceColour[square];
     const AttackEntry& own = g_board.attackMap[colour].entry[square];
     const AttackEntry& enemy = g_board.attackMap[Enemy(colour)].entry[square];
     if (!enemy.attackSignature) return 0;
     int outcome = ExchangeOutcomeValue(own.attackSignature + own.xrayWeight, enemy.attackSignature + enemy.xrayWeight);
-    int value = kPieceValue[g_board.pieceKind[square]];
+    int value = kPieceValue[kind];
     return outcome < value ? value - outcome : 0;
+}
+
+} // namespace
+
+int32_t ComputeEnPriseLoss(int square)
+{
+    return EnPriseLossOf(square, g_board.pieceColour[square], g_board.pieceKind[square]);
 }
 
 void DropEnPriseLoss(int square)
@@ -185,24 +218,33 @@ void DropEnPriseLoss(int square)
 void UpdateHangingPieces()
 {
     for (int colour = 0; colour < 2; ++colour) {
-        unsigned dirty = g_board.dirtySlots[colour] & g_board.slotMask[colour] & ~1u;
+        const unsigned dirty = g_board.dirtySlots[colour] & g_board.slotMask[colour] & ~1u;
         g_board.dirtySlots[colour] = 0;
-        FOR_EACH_SLOT_DOWN(slot, dirty)
+        if (!dirty) continue;
+        // The totals change by the difference of each piece's new and old loss.
+        int32_t total = g_board.hangingTotal[colour];
+        unsigned hanging = g_board.hangingSlots[colour];
+        FOR_EACH_SLOT_UP(slot, dirty)
         {
-            int square = g_board.pieceList[colour][slot];
-            DropEnPriseLoss(square);
-            int32_t loss = ComputeEnPriseLoss(square);
-            if (loss) {
-                g_board.enPriseLoss[square] = loss;
-                g_board.hangingTotal[colour] += loss;
-                g_board.hangingSlots[colour] |= static_cast<uint16_t>(1u << slot);
-            }
+            const int square = g_board.pieceList[colour][slot];
+            const int32_t loss = EnPriseLossOf(square, colour, g_board.pieceKind[square]);
+            total += loss - g_board.enPriseLoss[square];
+            g_board.enPriseLoss[square] = loss;
+            if (loss)
+                hanging |= 1u << slot;
+            else
+                hanging &= ~(1u << slot);
         }
+        g_board.hangingTotal[colour] = total;
+        g_board.hangingSlots[colour] = static_cast<uint16_t>(hanging);
     }
 }
 
+uint32_t g_attackMapRebuilds = 0;
+
 void RebuildAttackMaps()
 {
+    ++g_attackMapRebuilds;
     for (int c = 0; c < 2; ++c)
         g_board.attackMap[c] = AttackMap{};
     for (int c = 0; c < 2; ++c) {

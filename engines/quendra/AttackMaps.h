@@ -30,6 +30,10 @@ void DropEnPriseLoss(int square);
 // Clear both maps and add the attacks of every piece, White first.
 void RebuildAttackMaps();
 
+// How many times the maps were rebuilt: copies of the maps taken before a
+// rebuild belong to another position.
+extern uint32_t g_attackMapRebuilds;
+
 // 1 when from and to lie on a queen line and every square strictly between
 // them is empty.
 int LineIsClear(int from, int to);

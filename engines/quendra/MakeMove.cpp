@@ -1,6 +1,7 @@
 #include "engines/quendra/MakeMove.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "engines/quendra/AttackMaps.h"
 #include "engines/quendra/Geometry.h"
@@ -40,6 +41,99 @@ inline void MarkDirtyIfAttacked(int square)
 inline void MarkDirty(int square)
 {
     g_board.dirtySlots[g_board.pieceColour[square]] |= static_cast<uint16_t>(g_board.slotBitOfSquare[square]);
+}
+
+// Square contents changed by a move. With kRepairMaps the attack maps are
+// repaired ray by ray and the en-prise state is marked for update; without,
+// only the board fields change because the caller restores the maps and the
+// en-prise state from the copy saved when the move was made.
+template <bool kRepairMaps>
+inline void PutOnSquare(int square, int kind, int colour, uint32_t slotBit)
+{
+    if constexpr (kRepairMaps) {
+        ReplaceSquareContents(square, kind, colour, slotBit);
+    } else {
+        g_board.pieceKind[square] = static_cast<uint8_t>(kind);
+        g_board.pieceColour[square] = static_cast<uint8_t>(kind == kEmpty ? kNoColour : colour);
+        g_board.slotBitOfSquare[square] = kind == kEmpty ? 0 : slotBit;
+    }
+}
+
+template <bool kRepairMaps>
+inline void LiftPiece(int square)
+{
+    if constexpr (kRepairMaps) {
+        DropEnPriseLoss(square);
+        RemovePieceAttacks(square);
+    }
+}
+
+template <bool kRepairMaps>
+inline void SettlePiece(int square)
+{
+    if constexpr (kRepairMaps) {
+        AddPieceAttacks(square);
+        MarkDirty(square);
+    }
+}
+
+// The attack maps and en-prise state from before each move on the search
+// stack, indexed like the stack. Taking a move back copies them back instead
+// of repairing the maps ray by ray and recomputing the en-prise losses; both
+// give the same state because the maps and losses depend on the position
+// only. A copy serves only the take-back of the move that saved it, and only
+// when no set-up rebuilt the maps since; other take-backs (a game move taken
+// back after a search) repair the maps.
+struct SavedAttackState {
+    AttackMap attackMap[2];
+    int32_t enPriseLoss[64];
+    int32_t hangingTotal[2];
+    uint16_t hangingSlots[2];
+    uint32_t rebuildCount;
+    EngineMove move;
+    bool pending;
+};
+
+SavedAttackState g_savedAttackStates[kMaxSearchPly + 2];
+
+inline SavedAttackState& SavedStateOf(const SearchPly* ply) { return g_savedAttackStates[ply - g_board.searchStack]; }
+
+// Copies the attack maps and the en-prise state between the board and a
+// saved copy, which name them alike.
+template <typename To, typename From>
+void CopyAttackState(To& to, const From& from)
+{
+    std::memcpy(to.attackMap, from.attackMap, sizeof to.attackMap);
+    std::memcpy(to.enPriseLoss, from.enPriseLoss, sizeof to.enPriseLoss);
+    to.hangingTotal[0] = from.hangingTotal[0];
+    to.hangingTotal[1] = from.hangingTotal[1];
+    to.hangingSlots[0] = from.hangingSlots[0];
+    to.hangingSlots[1] = from.hangingSlots[1];
+}
+
+void SaveAttackState(const SearchPly* ply, EngineMove move)
+{
+    SavedAttackState& s = SavedStateOf(ply);
+    CopyAttackState(s, g_board);
+    s.rebuildCount = g_attackMapRebuilds;
+    s.move = move;
+    s.pending = true;
+}
+
+// Takes the ply's saved state: true when it belongs to the move being taken back.
+bool ClaimSavedAttackState(const SearchPly* ply)
+{
+    SavedAttackState& s = SavedStateOf(ply);
+    const bool usable = s.pending && s.rebuildCount == g_attackMapRebuilds &&
+        ((s.move ^ ply->move) & static_cast<EngineMove>(~kMoveGivesCheckBit)) == 0;
+    s.pending = false;
+    return usable;
+}
+
+void RestoreAttackState(const SearchPly* ply)
+{
+    CopyAttackState(g_board, SavedStateOf(ply));
+    g_board.dirtySlots[0] = g_board.dirtySlots[1] = 0;
 }
 
 inline void AddPawnTrace(int colour, int square, uint16_t bit)
@@ -96,6 +190,7 @@ CastlingSquares CastlingSquaresOf(EngineMove move)
 
 // King and rook of a castling move, made (make) or taken back. Squares are
 // vacated before they are filled, so king and rook squares may coincide.
+template <bool kRepairMaps>
 void ApplyCastlingMove(int colour, EngineMove move, bool make)
 {
     CastlingSquares c = CastlingSquaresOf(move);
@@ -105,13 +200,15 @@ void ApplyCastlingMove(int colour, EngineMove move, bool make)
     int rookTo = make ? c.rookTo : c.rookFrom;
     const uint32_t kingBit = g_board.slotBitOfSquare[kingFrom];
     const uint32_t rookBit = g_board.slotBitOfSquare[rookFrom];
-    DropEnPriseLoss(rookFrom);
-    RemovePieceAttacks(kingFrom);
-    RemovePieceAttacks(rookFrom);
-    ReplaceSquareContents(kingFrom, kEmpty, kNoColour, 0);
-    ReplaceSquareContents(rookFrom, kEmpty, kNoColour, 0);
-    ReplaceSquareContents(kingTo, kKing, colour, kingBit);
-    ReplaceSquareContents(rookTo, kRook, colour, rookBit);
+    if constexpr (kRepairMaps) {
+        DropEnPriseLoss(rookFrom);
+        RemovePieceAttacks(kingFrom);
+        RemovePieceAttacks(rookFrom);
+    }
+    PutOnSquare<kRepairMaps>(kingFrom, kEmpty, kNoColour, 0);
+    PutOnSquare<kRepairMaps>(rookFrom, kEmpty, kNoColour, 0);
+    PutOnSquare<kRepairMaps>(kingTo, kKing, colour, kingBit);
+    PutOnSquare<kRepairMaps>(rookTo, kRook, colour, rookBit);
     g_board.pieceList[colour][0] = static_cast<uint8_t>(kingTo);
     g_board.pieceList[colour][LowestSlot(rookBit)] = static_cast<uint8_t>(rookTo);
     if (make) {
@@ -127,9 +224,11 @@ void ApplyCastlingMove(int colour, EngineMove move, bool make)
         g_board.movedFlag[kingTo] = 0;
         g_board.movedFlag[rookTo] = 0;
     }
-    AddPieceAttacks(kingTo);
-    AddPieceAttacks(rookTo);
-    MarkDirty(rookTo);
+    if constexpr (kRepairMaps) {
+        AddPieceAttacks(kingTo);
+        AddPieceAttacks(rookTo);
+        MarkDirty(rookTo);
+    }
 }
 
 void CaptureBookkeeping(int colour, int square, int kind, uint16_t bit, bool remove)
@@ -168,6 +267,7 @@ void MakeMove(EngineMove move)
     const int kind = b.pieceKind[from];
 
     SearchPly* ply = ++b.currentPly;
+    SaveAttackState(ply, move);
     ++b.plyCount;
     ++b.nodeCount;
     ply->mover = static_cast<uint8_t>(mover);
@@ -206,7 +306,7 @@ void MakeMove(EngineMove move)
     b.savedHangingTotal[1] = b.hangingTotal[1];
 
     if (moveKind == kMoveCastling) {
-        ApplyCastlingMove(mover, move, true);
+        ApplyCastlingMove<true>(mover, move, true);
         b.lastMoveGain = 64;
     } else {
         DropEnPriseLoss(from);
@@ -278,10 +378,14 @@ void MakeMove(EngineMove move)
     b.sideToMove = enemy;
 }
 
-void UnmakeMove()
+namespace {
+
+// The pieces of a move taken back and their bookkeeping (hash, en passant and
+// counters aside); with kRepairMaps also the attack maps and en-prise marks.
+template <bool kRepairMaps>
+void TakeBackPieces(const SearchPly* ply)
 {
     EngineBoard& b = g_board;
-    SearchPly* ply = b.currentPly;
     const EngineMove move = ply->move;
     const int mover = ply->mover;
     const int enemy = Enemy(mover);
@@ -289,52 +393,65 @@ void UnmakeMove()
     const int to = MoveTo(move);
     const int moveKind = MoveKindOf(move);
 
+    if (moveKind == kMoveCastling) {
+        ApplyCastlingMove<kRepairMaps>(mover, move, false);
+        return;
+    }
+    const int kindNow = b.pieceKind[to];
+    const int originalKind = IsPromotionKind(moveKind) ? kPawn : kindNow;
+    const uint32_t bit = b.slotBitOfSquare[to];
+    LiftPiece<kRepairMaps>(to);
+    const int captured = ply->capturedKind;
+    if (captured != kEmpty)
+        PutOnSquare<kRepairMaps>(to, captured, enemy, ply->capturedSlotBit);
+    else
+        PutOnSquare<kRepairMaps>(to, kEmpty, kNoColour, 0);
+    PutOnSquare<kRepairMaps>(from, originalKind, mover, bit);
+    b.pieceList[mover][LowestSlot(bit)] = static_cast<uint8_t>(from);
+    if (originalKind == kPawn) {
+        if (kindNow != kPawn) {
+            b.material[mover] -= kPieceValue[kindNow] - kPieceValue[kPawn];
+            b.phaseWeight[mover] -= kPhaseWeight[kindNow] - kPhaseWeight[kPawn];
+            SetPromotedMasks(mover, static_cast<uint16_t>(bit), kindNow, false);
+        } else {
+            RemovePawnTrace(mover, to, static_cast<uint16_t>(bit));
+        }
+        AddPawnTrace(mover, from, static_cast<uint16_t>(bit));
+    }
+    if (captured != kEmpty) {
+        CaptureBookkeeping(enemy, to, captured, ply->capturedSlotBit, false);
+        SettlePiece<kRepairMaps>(to);
+    }
+    if (moveKind == kMoveEnPassant) {
+        const int victim = to - PawnForward(mover);
+        PutOnSquare<kRepairMaps>(victim, kPawn, enemy, ply->capturedSlotBit);
+        CaptureBookkeeping(enemy, victim, kPawn, ply->capturedSlotBit, false);
+        SettlePiece<kRepairMaps>(victim);
+    }
+    SettlePiece<kRepairMaps>(from);
+    b.movedFlag[from] = ply->originMovedFlag;
+    b.movedFlag[to] = ply->targetMovedFlag;
+}
+
+} // namespace
+
+void UnmakeMove()
+{
+    EngineBoard& b = g_board;
+    SearchPly* ply = b.currentPly;
+    const int mover = ply->mover;
+
     b.ownAttacks = &b.attackMap[mover];
-    b.enemyAttacks = &b.attackMap[enemy];
+    b.enemyAttacks = &b.attackMap[Enemy(mover)];
     b.sideToMove = mover;
     b.dirtySlots[0] = b.dirtySlots[1] = 0;
 
-    if (moveKind == kMoveCastling) {
-        ApplyCastlingMove(mover, move, false);
+    const bool restore = ClaimSavedAttackState(ply);
+    if (restore) {
+        TakeBackPieces<false>(ply);
+        RestoreAttackState(ply);
     } else {
-        const int kindNow = b.pieceKind[to];
-        const int originalKind = IsPromotionKind(moveKind) ? kPawn : kindNow;
-        const uint32_t bit = b.slotBitOfSquare[to];
-        DropEnPriseLoss(to);
-        RemovePieceAttacks(to);
-        const int captured = ply->capturedKind;
-        if (captured != kEmpty)
-            ReplaceSquareContents(to, captured, enemy, ply->capturedSlotBit);
-        else
-            ReplaceSquareContents(to, kEmpty, kNoColour, 0);
-        ReplaceSquareContents(from, originalKind, mover, bit);
-        b.pieceList[mover][LowestSlot(bit)] = static_cast<uint8_t>(from);
-        if (originalKind == kPawn) {
-            if (kindNow != kPawn) {
-                b.material[mover] -= kPieceValue[kindNow] - kPieceValue[kPawn];
-                b.phaseWeight[mover] -= kPhaseWeight[kindNow] - kPhaseWeight[kPawn];
-                SetPromotedMasks(mover, static_cast<uint16_t>(bit), kindNow, false);
-            } else {
-                RemovePawnTrace(mover, to, static_cast<uint16_t>(bit));
-            }
-            AddPawnTrace(mover, from, static_cast<uint16_t>(bit));
-        }
-        if (captured != kEmpty) {
-            CaptureBookkeeping(enemy, to, captured, ply->capturedSlotBit, false);
-            AddPieceAttacks(to);
-            MarkDirty(to);
-        }
-        if (moveKind == kMoveEnPassant) {
-            const int victim = to - PawnForward(mover);
-            ReplaceSquareContents(victim, kPawn, enemy, ply->capturedSlotBit);
-            CaptureBookkeeping(enemy, victim, kPawn, ply->capturedSlotBit, false);
-            AddPieceAttacks(victim);
-            MarkDirty(victim);
-        }
-        AddPieceAttacks(from);
-        MarkDirty(from);
-        b.movedFlag[from] = ply->originMovedFlag;
-        b.movedFlag[to] = ply->targetMovedFlag;
+        TakeBackPieces<true>(ply);
     }
 
     b.enPassantSquare = ply->previousEnPassant;
@@ -344,13 +461,15 @@ void UnmakeMove()
     --b.plyCount;
     b.currentPly = ply - 1;
     b.lastTarget = LastTargetOf(b.currentPly->move);
-    if (b.dirtySlots[0] | b.dirtySlots[1]) UpdateHangingPieces();
+    if (!restore && (b.dirtySlots[0] | b.dirtySlots[1])) UpdateHangingPieces();
 }
 
 void MakeNullMove()
 {
     EngineBoard& b = g_board;
     SearchPly* ply = ++b.currentPly;
+    // A copy saved at this ply by an earlier move serves no take-back from here.
+    SavedStateOf(ply).pending = false;
     ply->move = kNullMove;
     ply->mover = static_cast<uint8_t>(b.sideToMove);
     ply->previousEnPassant = static_cast<uint8_t>(b.enPassantSquare);
