@@ -30,7 +30,10 @@ inline uint32_t GuessChildKey1(EngineMove move)
 // Starts loading the evaluation-cache entry of the position with key word 1
 // `key1` and `side` to move and, when that position will probe the table, its
 // bucket. A bucket can span two cache lines, hence its first and last entry.
-inline void PrefetchEntriesOf(int side, uint32_t key1, bool probesTable)
+// Always inlined: the compiler counts a prefetch as no side effect, so it
+// would take a called function holding only prefetches for one without any
+// and drop the call.
+[[gnu::always_inline]] inline void PrefetchEntriesOf(int side, uint32_t key1, bool probesTable)
 {
     if (const EvalCacheEntry* cache = g_eval.cache[side]) __builtin_prefetch(cache + (key1 & g_eval.cacheMask));
     if (!probesTable) return;
@@ -41,12 +44,15 @@ inline void PrefetchEntriesOf(int side, uint32_t key1, bool probesTable)
     }
 }
 
-inline void PrefetchChildEntries(EngineMove move, bool probesTable)
+[[gnu::always_inline]] inline void PrefetchChildEntries(EngineMove move, bool probesTable)
 {
     PrefetchEntriesOf(Enemy(g_board.sideToMove), GuessChildKey1(move), probesTable);
 }
 
 // A null move keeps key word 1 and hands the move to the other side.
-inline void PrefetchNullMoveChildEntries() { PrefetchEntriesOf(Enemy(g_board.sideToMove), g_board.hashKey[1], true); }
+[[gnu::always_inline]] inline void PrefetchNullMoveChildEntries()
+{
+    PrefetchEntriesOf(Enemy(g_board.sideToMove), g_board.hashKey[1], true);
+}
 
 } // namespace quendra

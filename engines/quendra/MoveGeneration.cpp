@@ -752,6 +752,10 @@ int MoveGivesCheck(EngineMove move)
         return kRook + 8 * d;
     }
 
+    // A check needs the destination on a line or a knight's jump from the
+    // king, or the origin (or an en-passant victim) on a line with it.
+    if (moveKind != kMoveEnPassant && DirectionBetween(to, K) == kNoDirection && !IsLine(DirectionBetween(from, K)))
+        return 0;
     const int newKind = IsPromotionKind(moveKind) ? PromotionPieceKind(moveKind) : kind;
     const int captured = moveKind == kMoveEnPassant ? to - PawnForward(side) : 255;
     if (int check = DirectCheck(side, newKind, to, K, from, captured, to)) return check;
