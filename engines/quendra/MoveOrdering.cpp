@@ -71,9 +71,16 @@ void AgeHistory()
 
 void PickBestMove(MoveListEntry* current, MoveListEntry* last)
 {
+    // The first entry with the highest score, found with selects rather than
+    // a branch on each comparison, which the processor keeps mispredicting.
     MoveListEntry* best = current;
-    for (MoveListEntry* e = current + 1; e <= last; ++e)
-        if (e->score > best->score) best = e;
+    int bestScore = current->score;
+    for (MoveListEntry* e = current + 1; e <= last; ++e) {
+        const int score = e->score;
+        const bool higher = score > bestScore;
+        best = higher ? e : best;
+        bestScore = higher ? score : bestScore;
+    }
     if (best != current) std::swap(*best, *current);
 }
 
