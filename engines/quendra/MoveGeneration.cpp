@@ -206,9 +206,9 @@ int GenerateAllMoves(int ply, int flags, ListScoring scoring)
             break;
         }
         default: {
-            const unsigned directions = kLineDirections[kind];
-            for (int d = 0; d < 8; ++d) {
-                if (!(directions & (1u << d))) continue;
+            // The piece's line directions in ascending order.
+            FOR_EACH_SLOT_UP(d, kLineDirections[kind])
+            {
                 for (int t = Step(d, sq); t != 255 && b.pieceKind[t] == kEmpty; t = Step(d, t))
                     out = Emit(out, sq, t, kMoveQuiet, 0);
             }
@@ -316,9 +316,8 @@ MoveListEntry* GenerateQuietMovesOfPiece(int side, int square, int enemyKingSqua
                 out = Emit(out, square, *t, kMoveQuiet, 0);
         break;
     default: {
-        const unsigned directions = kLineDirections[kind];
-        for (int d = 0; d < 8; ++d) {
-            if (!(directions & (1u << d))) continue;
+        FOR_EACH_SLOT_UP(d, kLineDirections[kind])
+        {
             for (int t = Step(d, square); t != 255 && b.pieceKind[t] == kEmpty; t = Step(d, t))
                 emitUnlessDirect(t);
         }

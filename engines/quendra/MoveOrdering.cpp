@@ -38,14 +38,6 @@ int CurrentStackIndex() { return static_cast<int>(g_board.currentPly - g_board.s
 
 } // namespace
 
-int HistoryIndex(EngineMove move)
-{
-    const int kind = g_board.pieceKind[MoveFrom(move)];
-    return (std::max(kind, 1) - 1) * 64 + MoveTo(move);
-}
-
-int ColouredHistoryIndex(int colour, EngineMove move) { return colour * kHistoryHalf + HistoryIndex(move); }
-
 void ClearMoveOrderingTables()
 {
     std::memset(&g_ordering, 0, sizeof g_ordering);

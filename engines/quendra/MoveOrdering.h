@@ -5,6 +5,7 @@
 // pawn-promotion threat.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 #include "engines/quendra/EngineBoard.h"
@@ -41,8 +42,13 @@ extern MoveAssessment g_assessment;
 extern int16_t g_moveGain[kMaxSearchPly + 2];
 
 // (moving kind - 1) * 64 + destination; with colour: colour * 384 + index.
-int HistoryIndex(EngineMove move);
-int ColouredHistoryIndex(int colour, EngineMove move);
+// Inline: the search asks for it for every move it tries.
+inline int HistoryIndex(EngineMove move)
+{
+    const int kind = g_board.pieceKind[MoveFrom(move)];
+    return (std::max(kind, 1) - 1) * 64 + MoveTo(move);
+}
+inline int ColouredHistoryIndex(int colour, EngineMove move) { return colour * kHistoryHalf + HistoryIndex(move); }
 inline bool IsQuietKind(int moveKind) { return moveKind == kMoveQuiet || moveKind == kMoveCastling; }
 
 void ClearMoveOrderingTables();
