@@ -66,12 +66,12 @@ HashEntry* FindEntry(HashEntry* bucket, uint32_t key0, uint32_t key1)
 int Generation(uint16_t flags) { return flags & 7; }
 
 // Move, score, flags and extra word lie next to each other in both layouts,
-// so an entry's contents are one 64-bit word, with the learned bit at 47.
+// so an entry's contents are one 64-bit word, flags in its third quarter.
 constexpr size_t kContentsOffset = offsetof(HashEntry, move);
 static_assert(offsetof(HashEntry, score) == kContentsOffset + 2 && offsetof(HashEntry, flags) == kContentsOffset + 4 &&
               offsetof(HashEntry, extra) == kContentsOffset + 6);
 static_assert(std::endian::native == std::endian::little);
-constexpr int kContentsLearnedBit = 32 + 15;
+constexpr int kContentsLearnedBit = 32 + std::countr_zero(kHashLearned);
 
 // Empties the entries' contents (learned ones too unless told to keep them)
 // and leaves the keys: a later store of the same position finds its old slot.
