@@ -254,7 +254,7 @@ int QuiescenceSearch(int ply, int qdepth, int alpha, int beta, int pathFlags)
             if (estimate > kNoStandPat) best = std::max(best, std::min(alpha, estimate + e->score));
             continue;
         }
-        // Only the first quiescence level below the full-width search probes the table.
+        // Quiescence nodes probe the table only at their first two levels (0 and -1).
         PrefetchChildEntries(move, qdepth >= 0);
         MakeMove(move);
         if (KingInCheck(side)) {
