@@ -17,6 +17,13 @@ inline MoveListEntry* Emit(MoveListEntry* out, int from, int to, int kind, int s
     return out + 1;
 }
 
+// A quiet move written unconditionally and kept when `keep`.
+inline MoveListEntry* EmitIf(bool keep, MoveListEntry* out, int from, int to)
+{
+    Emit(out, from, to, kMoveQuiet, 0);
+    return out + keep;
+}
+
 // Room one position's list can need (every piece's targets, promotions four
 // times); a generator whose list could run past the move stack generates nothing.
 constexpr int kMaxListLength = 512;
@@ -187,12 +194,14 @@ int GenerateAllMoves(int ply, int flags, ListScoring scoring)
             break;
         }
         case kKnight:
+            // Each target is written and kept only when empty, which saves a
+            // mispredicted branch; the list has room past its end (ListFits).
             for (const uint8_t* t = kGeometry.knightTargets[sq]; *t != 255; ++t)
-                if (b.pieceKind[*t] == kEmpty) out = Emit(out, sq, *t, kMoveQuiet, 0);
+                out = EmitIf(b.pieceKind[*t] == kEmpty, out, sq, *t);
             break;
         case kKing: {
             for (const uint8_t* t = kGeometry.kingTargets[sq]; *t != 255; ++t)
-                if (b.pieceKind[*t] == kEmpty && !opp.entry[*t].attackSignature) out = Emit(out, sq, *t, kMoveQuiet, 0);
+                out = EmitIf(b.pieceKind[*t] == kEmpty && !opp.entry[*t].attackSignature, out, sq, *t);
             if (b.movedFlag[sq] != 0 || opp.entry[sq].attackSignature) break;
             if (b.customCastling) {
                 if (CanCastleKingsideCustom(side, sq))
