@@ -61,21 +61,6 @@ void AgeHistory()
         c = static_cast<uint16_t>((c + 1) / 2);
 }
 
-void PickBestMove(MoveListEntry* current, MoveListEntry* last)
-{
-    // The first entry with the highest score, found with selects rather than
-    // a branch on each comparison, which the processor keeps mispredicting.
-    MoveListEntry* best = current;
-    int bestScore = current->score;
-    for (MoveListEntry* e = current + 1; e <= last; ++e) {
-        const int score = e->score;
-        const bool higher = score > bestScore;
-        best = higher ? e : best;
-        bestScore = higher ? score : bestScore;
-    }
-    if (best != current) std::swap(*best, *current);
-}
-
 void ScoreQuietMoves(int side, MoveListEntry* first, MoveListEntry* end)
 {
     const EngineBoard& b = g_board;

@@ -55,7 +55,23 @@ void ClearMoveOrderingTables();
 // At a search start: history / 4, tries and cut-offs (c + 3) / 4, killers cleared.
 void ScaleMoveOrderingTables();
 void AgeHistory();
-void PickBestMove(MoveListEntry* current, MoveListEntry* last);
+
+// Swaps the first entry with the highest score into `current`; inline, as the
+// searches call it for every move they try.
+inline void PickBestMove(MoveListEntry* current, MoveListEntry* last)
+{
+    // Selects rather than a branch on each comparison, which the processor
+    // keeps mispredicting.
+    MoveListEntry* best = current;
+    int bestScore = current->score;
+    for (MoveListEntry* e = current + 1; e <= last; ++e) {
+        const int score = e->score;
+        const bool higher = score > bestScore;
+        best = higher ? e : best;
+        bestScore = higher ? score : bestScore;
+    }
+    if (best != current) std::swap(*best, *current);
+}
 
 // After a quiet move ended a node at `depth`: killers of the stack entry,
 // history, cut-off statistics of the move and of the quiet entries picked
