@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "engines/quendra/AttackMaps.h"
+#include "engines/quendra/ChildPrefetch.h"
 #include "engines/quendra/EngineState.h"
 #include "engines/quendra/Evaluation.h"
 #include "engines/quendra/HashTable.h"
@@ -334,6 +335,7 @@ int AlphaBetaSearch(int ply, int depth, int fraction, int alpha, int beta, int p
             return staticScore;
         const int childFlags = pathFlags & ~(kPathVerification | kPathSearchAll);
         NoteSearchEvent(SearchEvent::NullMove, ply, depth);
+        PrefetchNullMoveChildEntries();
         MakeNullMove();
         g_assessment.pendingExtension = 0;
         g_moveGain[stack + 1] = 0;
@@ -428,6 +430,7 @@ int AlphaBetaSearch(int ply, int depth, int fraction, int alpha, int beta, int p
                     continue;
                 }
             }
+            PrefetchChildEntries(move, true);
             MakeMove(move);
             if (KingInCheck(side)) {
                 UnmakeMove();

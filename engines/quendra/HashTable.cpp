@@ -1,5 +1,7 @@
 #include "engines/quendra/HashTable.h"
 
+#include <bit>
+#include <cstddef>
 #include <cstring>
 
 #include "engines/quendra/EngineBoard.h"
@@ -63,16 +65,32 @@ HashEntry* FindEntry(HashEntry* bucket, uint32_t key0, uint32_t key1)
 
 int Generation(uint16_t flags) { return flags & 7; }
 
+// Move, score, flags and extra word lie next to each other in both layouts,
+// so an entry's contents are one 64-bit word, flags in its third quarter.
+constexpr size_t kContentsOffset = offsetof(HashEntry, move);
+static_assert(offsetof(HashEntry, score) == kContentsOffset + 2 && offsetof(HashEntry, flags) == kContentsOffset + 4 &&
+              offsetof(HashEntry, extra) == kContentsOffset + 6);
+static_assert(std::endian::native == std::endian::little);
+constexpr int kContentsLearnedBit = 32 + std::countr_zero(kHashLearned);
+
+// Empties the entries' contents (learned ones too unless told to keep them)
+// and leaves the keys: a later store of the same position finds its old slot.
+void ClearEntryContents(HashEntry* table, uint32_t count, bool keepLearned)
+{
+    auto* bytes = reinterpret_cast<unsigned char*>(table) + kContentsOffset;
+    const uint64_t keepMask = keepLearned ? ~uint64_t{0} : 0;
+    for (uint32_t i = 0; i < count; ++i, bytes += sizeof(HashEntry)) {
+        uint64_t contents;
+        std::memcpy(&contents, bytes, sizeof contents);
+        const uint64_t learned = (contents >> kContentsLearnedBit) & 1;
+        contents &= (0 - learned) & keepMask;
+        std::memcpy(bytes, &contents, sizeof contents);
+    }
+}
+
 } // namespace
 
 int EvalCacheKBFor(int sizeKB) { return sizeKB > 0 ? LargestPowerOfTwoAtMost(sizeKB) / 2 : 0; }
-
-uint32_t BucketIndex(uint32_t key1)
-{
-    uint32_t index = key1 & g_hash.indexMask;
-    if (index >= g_hash.entryCount) index -= g_hash.foldStep;
-    return index;
-}
 
 uint16_t* RootPvBuffer(int entry)
 {
@@ -158,15 +176,7 @@ void ClearHashTables(int all)
     ClearMoveOrderingTables();
     if (!TablesExist()) return;
     for (HashEntry* t : g_hash.table)
-        for (uint32_t i = 0; i < g_hash.entryCount; ++i) {
-            HashEntry& e = t[i];
-            if (all || e.flags < 0x8000) {
-                e.move = 0;
-                e.score = 0;
-                e.flags = 0;
-                e.extra = 0;
-            }
-        }
+        ClearEntryContents(t, g_hash.entryCount, !all);
     ClearEvalCache();
 }
 

@@ -62,7 +62,12 @@ extern HashState g_hash;
 // Sizes of the split for a hash of sizeKB kilobytes.
 int EvalCacheKBFor(int sizeKB);
 // First entry of the position's bucket in the table of its side to move.
-uint32_t BucketIndex(uint32_t key1);
+inline uint32_t BucketIndex(uint32_t key1)
+{
+    uint32_t index = key1 & g_hash.indexMask;
+    if (index >= g_hash.entryCount) index -= g_hash.foldStep;
+    return index;
+}
 
 int InitEngineMemory(uint32_t seed);
 int AllocateHashTables(int sizeKB);

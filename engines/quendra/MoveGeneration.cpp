@@ -17,6 +17,13 @@ inline MoveListEntry* Emit(MoveListEntry* out, int from, int to, int kind, int s
     return out + 1;
 }
 
+// A quiet move written unconditionally and kept when `keep`.
+inline MoveListEntry* EmitIf(bool keep, MoveListEntry* out, int from, int to)
+{
+    Emit(out, from, to, kMoveQuiet, 0);
+    return out + keep;
+}
+
 // Room one position's list can need (every piece's targets, promotions four
 // times); a generator whose list could run past the move stack generates nothing.
 constexpr int kMaxListLength = 512;
@@ -187,12 +194,14 @@ int GenerateAllMoves(int ply, int flags, ListScoring scoring)
             break;
         }
         case kKnight:
+            // Each target is written and kept only when empty, which saves a
+            // mispredicted branch; the list has room past its end (ListFits).
             for (const uint8_t* t = kGeometry.knightTargets[sq]; *t != 255; ++t)
-                if (b.pieceKind[*t] == kEmpty) out = Emit(out, sq, *t, kMoveQuiet, 0);
+                out = EmitIf(b.pieceKind[*t] == kEmpty, out, sq, *t);
             break;
         case kKing: {
             for (const uint8_t* t = kGeometry.kingTargets[sq]; *t != 255; ++t)
-                if (b.pieceKind[*t] == kEmpty && !opp.entry[*t].attackSignature) out = Emit(out, sq, *t, kMoveQuiet, 0);
+                out = EmitIf(b.pieceKind[*t] == kEmpty && !opp.entry[*t].attackSignature, out, sq, *t);
             if (b.movedFlag[sq] != 0 || opp.entry[sq].attackSignature) break;
             if (b.customCastling) {
                 if (CanCastleKingsideCustom(side, sq))
@@ -206,9 +215,9 @@ int GenerateAllMoves(int ply, int flags, ListScoring scoring)
             break;
         }
         default: {
-            const unsigned directions = kLineDirections[kind];
-            for (int d = 0; d < 8; ++d) {
-                if (!(directions & (1u << d))) continue;
+            // The piece's line directions in ascending order.
+            FOR_EACH_SLOT_UP(d, kLineDirections[kind])
+            {
                 for (int t = Step(d, sq); t != 255 && b.pieceKind[t] == kEmpty; t = Step(d, t))
                     out = Emit(out, sq, t, kMoveQuiet, 0);
             }
@@ -316,9 +325,8 @@ MoveListEntry* GenerateQuietMovesOfPiece(int side, int square, int enemyKingSqua
                 out = Emit(out, square, *t, kMoveQuiet, 0);
         break;
     default: {
-        const unsigned directions = kLineDirections[kind];
-        for (int d = 0; d < 8; ++d) {
-            if (!(directions & (1u << d))) continue;
+        FOR_EACH_SLOT_UP(d, kLineDirections[kind])
+        {
             for (int t = Step(d, square); t != 255 && b.pieceKind[t] == kEmpty; t = Step(d, t))
                 emitUnlessDirect(t);
         }
@@ -752,6 +760,10 @@ int MoveGivesCheck(EngineMove move)
         return kRook + 8 * d;
     }
 
+    // A check needs the destination on a line or a knight's jump from the
+    // king, or the origin (or an en-passant victim) on a line with it.
+    if (moveKind != kMoveEnPassant && DirectionBetween(to, K) == kNoDirection && !IsLine(DirectionBetween(from, K)))
+        return 0;
     const int newKind = IsPromotionKind(moveKind) ? PromotionPieceKind(moveKind) : kind;
     const int captured = moveKind == kMoveEnPassant ? to - PawnForward(side) : 255;
     if (int check = DirectCheck(side, newKind, to, K, from, captured, to)) return check;

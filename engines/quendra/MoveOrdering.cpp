@@ -38,14 +38,6 @@ int CurrentStackIndex() { return static_cast<int>(g_board.currentPly - g_board.s
 
 } // namespace
 
-int HistoryIndex(EngineMove move)
-{
-    const int kind = g_board.pieceKind[MoveFrom(move)];
-    return (std::max(kind, 1) - 1) * 64 + MoveTo(move);
-}
-
-int ColouredHistoryIndex(int colour, EngineMove move) { return colour * kHistoryHalf + HistoryIndex(move); }
-
 void ClearMoveOrderingTables()
 {
     std::memset(&g_ordering, 0, sizeof g_ordering);
@@ -67,14 +59,6 @@ void AgeHistory()
 {
     for (uint16_t& c : g_ordering.history)
         c = static_cast<uint16_t>((c + 1) / 2);
-}
-
-void PickBestMove(MoveListEntry* current, MoveListEntry* last)
-{
-    MoveListEntry* best = current;
-    for (MoveListEntry* e = current + 1; e <= last; ++e)
-        if (e->score > best->score) best = e;
-    if (best != current) std::swap(*best, *current);
 }
 
 void ScoreQuietMoves(int side, MoveListEntry* first, MoveListEntry* end)

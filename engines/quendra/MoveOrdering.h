@@ -5,6 +5,7 @@
 // pawn-promotion threat.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 #include "engines/quendra/EngineBoard.h"
@@ -41,15 +42,36 @@ extern MoveAssessment g_assessment;
 extern int16_t g_moveGain[kMaxSearchPly + 2];
 
 // (moving kind - 1) * 64 + destination; with colour: colour * 384 + index.
-int HistoryIndex(EngineMove move);
-int ColouredHistoryIndex(int colour, EngineMove move);
+// Inline: the search asks for it for every move it tries.
+inline int HistoryIndex(EngineMove move)
+{
+    const int kind = g_board.pieceKind[MoveFrom(move)];
+    return (std::max(kind, 1) - 1) * 64 + MoveTo(move);
+}
+inline int ColouredHistoryIndex(int colour, EngineMove move) { return colour * kHistoryHalf + HistoryIndex(move); }
 inline bool IsQuietKind(int moveKind) { return moveKind == kMoveQuiet || moveKind == kMoveCastling; }
 
 void ClearMoveOrderingTables();
 // At a search start: history / 4, tries and cut-offs (c + 3) / 4, killers cleared.
 void ScaleMoveOrderingTables();
 void AgeHistory();
-void PickBestMove(MoveListEntry* current, MoveListEntry* last);
+
+// Swaps the first entry with the highest score into `current`; inline, as the
+// searches call it for every move they try.
+inline void PickBestMove(MoveListEntry* current, MoveListEntry* last)
+{
+    // Selects rather than a branch on each comparison, which the processor
+    // keeps mispredicting.
+    MoveListEntry* best = current;
+    int bestScore = current->score;
+    for (MoveListEntry* e = current + 1; e <= last; ++e) {
+        const int score = e->score;
+        const bool higher = score > bestScore;
+        best = higher ? e : best;
+        bestScore = higher ? score : bestScore;
+    }
+    if (best != current) std::swap(*best, *current);
+}
 
 // After a quiet move ended a node at `depth`: killers of the stack entry,
 // history, cut-off statistics of the move and of the quiet entries picked

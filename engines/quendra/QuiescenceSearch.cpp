@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "engines/quendra/AttackMaps.h"
+#include "engines/quendra/ChildPrefetch.h"
 #include "engines/quendra/EngineState.h"
 #include "engines/quendra/Evaluation.h"
 #include "engines/quendra/EvaluationTerms.h"
@@ -253,6 +254,8 @@ int QuiescenceSearch(int ply, int qdepth, int alpha, int beta, int pathFlags)
             if (estimate > kNoStandPat) best = std::max(best, std::min(alpha, estimate + e->score));
             continue;
         }
+        // Quiescence nodes probe the table only at their first two levels (0 and -1).
+        PrefetchChildEntries(move, qdepth >= 0);
         MakeMove(move);
         if (KingInCheck(side)) {
             UnmakeMove();

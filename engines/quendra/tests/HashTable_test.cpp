@@ -113,6 +113,13 @@ TEST_F(HashTableTest, LearnedEntrySurvivesStoresAndClearing)
     }
     g_board.hashKey[0] = saved0;
     ClearHashTables(0);
+    // The other positions' entries are emptied and keep their keys.
+    const HashEntry* bucket = g_hash.table[g_board.sideToMove] + BucketIndex(key1);
+    for (int i = 0; i < 4; ++i) {
+        if (bucket[i].flags & kHashLearned) continue;
+        EXPECT_EQ(bucket[i].key1, key1) << i;
+        EXPECT_EQ(bucket[i].move | bucket[i].flags | bucket[i].extra | static_cast<uint16_t>(bucket[i].score), 0) << i;
+    }
     AdvanceHashGeneration();
     g_engine.searchFlags &= ~kFlagUseOldEntries;
     int score = 0, depth = 0;
