@@ -15,11 +15,6 @@ void XorPieceKeys(int kind, int colour, int square)
     g_board.hashKey[1] ^= kHashKeys.piece[kind][colour][square][1];
 }
 
-int KingInCheck(int colour)
-{
-    return g_board.attackMap[Enemy(colour)].entry[g_board.pieceList[colour][0]].attackSignature != 0;
-}
-
 namespace {
 
 inline uint8_t NextMovedCount(uint8_t count) { return count == 255 ? 255 : static_cast<uint8_t>(count + 1); }

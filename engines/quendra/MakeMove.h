@@ -15,6 +15,9 @@ void UnmakeNullMove();
 void XorPieceKeys(int kind, int colour, int square);
 
 // 1 when the colour's king is attacked by the other colour.
-int KingInCheck(int colour);
+inline int KingInCheck(int colour)
+{
+    return g_board.attackMap[Enemy(colour)].entry[g_board.pieceList[colour][0]].attackSignature != 0;
+}
 
 } // namespace quendra

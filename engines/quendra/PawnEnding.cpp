@@ -137,7 +137,7 @@ void ScorePawn(State& st, int c, int sq, bool whiteToMove, bool blackToMove)
             }
         }
     }
-    if (__builtin_popcount(RelativeFileRanks(c, c, f)) >= 2) v -= kDoubledValue[f];
+    if (SlotCount(RelativeFileRanks(c, c, f)) >= 2) v -= kDoubledValue[f];
 
     const int t = b.pieceKind[front] == kEmpty && r != 6 ? front + forward : front;
     st.kingSum[o] += ManhattanDistance(ko, t);
