@@ -2,6 +2,7 @@
 // on the king's zone, contact and distant checks that would cover every
 // flight square (mate threats marked on the search ply) and knight checks.
 #include "engines/quendra/AttackMaps.h"
+#include "engines/quendra/BitCounts.h"
 #include "engines/quendra/EvaluationTerms.h"
 #include "engines/quendra/Geometry.h"
 #include "engines/quendra/KingSafetyTables.h"
@@ -14,7 +15,6 @@ namespace {
 constexpr int kKingAttackPenalty[28] = {0,   1,   3,   6,   10,  16,  25,  38,  57,  85,  113, 141, 169, 197,
                                         225, 256, 288, 320, 352, 384, 416, 448, 480, 512, 544, 576, 608, 640};
 constexpr int kOccupantWeight[7] = {0, 0, 2, 2, 3, 4, 2};
-constexpr int kSlotWeightOfKind[7] = {0, 0, 2, 2, 3, 4, 2};
 constexpr int kZoneRowWeight[4][8] = {{6, 6, 6, 6, 6, 6, 6, 6},
                                       {4, 12, 8, 6, 6, 8, 12, 4},
                                       {10, 14, 10, 10, 10, 10, 14, 10},
@@ -34,35 +34,35 @@ int PieceCountOf(unsigned signature)
         ((signature >> 8) & 3) + ((signature >> 10) & 3);
 }
 
-bool HasBishopOnColour(int colour, bool dark)
+// Bit 0: the colour has a bishop on a light square; bit 1: on a dark square.
+unsigned BishopSquareColours(int colour)
 {
+    unsigned colours = 0;
     FOR_EACH_SLOT_DOWN(slot, g_board.bishopSlots[colour] & g_board.slotMask[colour])
-    if (IsDark(g_board.pieceList[colour][slot]) == dark) return true;
-    return false;
+    colours |= IsDark(g_board.pieceList[colour][slot]) ? 2u : 1u;
+    return colours;
 }
 
 // The attack on one king, in the order of the rules; o attacks c's king.
 class KingAttack {
 public:
-    explicit KingAttack(int c) : b_(g_board), c_(c), o_(Enemy(c)), king_(b_.pieceList[c][0]) { }
+    explicit KingAttack(int c);
 
     int Evaluate();
 
 private:
-    const AttackEntry& A(int square) const { return b_.attackMap[o_].entry[square]; }
-    const AttackEntry& D(int square) const { return b_.attackMap[c_].entry[square]; }
-
+    // The summed attack weights of o's pieces in slots 0-7 of the set: 2 for
+    // every piece but a pawn, one more for a rook or queen, one more for a
+    // queen (the kind weights 0, 2, 2, 3, 4, 2 of pawn to king).
     int SlotWeight(unsigned slots) const
     {
-        int weight = 0;
-        FOR_EACH_SLOT_DOWN(slot, slots & 0xFFu & b_.slotMask[o_])
-        weight += kSlotWeightOfKind[b_.pieceKind[b_.pieceList[o_][slot]]];
-        return weight;
+        return 2 * BitCount8(slots & pieceSlots_) + BitCount8(slots & heavySlots_) + BitCount8(slots & queenSlots_);
     }
 
     void Involve(unsigned slots)
     {
-        FOR_EACH_SLOT_DOWN(slot, slots & ~involved_) weight_ += SlotWeight(1u << slot) + 6;
+        const unsigned added = slots & ~involved_;
+        weight_ += SlotWeight(added) + 6 * BitCount16(added);
         involved_ |= slots;
     }
 
@@ -79,29 +79,46 @@ private:
     bool Covers(unsigned covered, int slot) const { return ((free_ | g_kingThreatMask[slot]) & ~covered) == 0; }
 
     void ScanZone();
-    void WalkLine(int d, bool diagonal);
+    template <bool kDiagonal>
+    void WalkLine(int dir);
     void KnightChecks();
 
     EngineBoard& b_;
     int c_, o_, king_;
+    const AttackEntry* attacks_;  // o's attacks
+    const AttackEntry* defences_; // c's attacks
+    unsigned pieceSlots_, heavySlots_, queenSlots_;
     unsigned blocked_ = 0, free_ = 0, allCovered_ = 0;
     unsigned attackedSlots_ = 0, xraySlots_ = 0, involved_ = 0;
     int weight_ = 0, xrayWeight_ = 0, pen_ = 0;
 };
 
+KingAttack::KingAttack(int c)
+    : b_(g_board), c_(c), o_(Enemy(c)), king_(b_.pieceList[c][0]), attacks_(b_.attackMap[o_].entry),
+      defences_(b_.attackMap[c].entry)
+{
+    const unsigned live = b_.slotMask[o_] & 0xFFu;
+    pieceSlots_ = live & ~static_cast<unsigned>(b_.pawnSlots[o_]);
+    heavySlots_ = live & (b_.rookSlots[o_] | b_.queenSlots[o_]);
+    queenSlots_ = live & b_.queenSlots[o_];
+}
+
 void KingAttack::ScanZone()
 {
     const int z = ZoneCentre(king_);
-    const bool darkBishopO = HasBishopOnColour(o_, true), lightBishopO = HasBishopOnColour(o_, false);
-    const bool darkBishopC = HasBishopOnColour(c_, true), lightBishopC = HasBishopOnColour(c_, false);
+    // Off the edge the king stands on the zone's centre, next to all of it.
+    const bool kingOnCentre = king_ == z;
+    const unsigned bishopsO = BishopSquareColours(o_), bishopsC = BishopSquareColours(c_);
+    const uint8_t* kinds = b_.pieceKind;
+    const uint8_t* colours = b_.pieceColour;
     for (const uint8_t* zone = kGeometry.kingTargets[z]; *zone != 255; ++zone) {
         const int t = *zone;
-        const int kind = b_.pieceKind[t];
-        const bool ownPiece = kind != kEmpty && b_.pieceColour[t] == c_;
-        const bool enemyPiece = kind != kEmpty && b_.pieceColour[t] == o_;
-        const AttackEntry& a = A(t);
-        const AttackEntry& d = D(t);
-        if (KingDistance(t, king_) == 1) {
+        const int kind = kinds[t];
+        const bool ownPiece = kind != kEmpty && colours[t] == c_;
+        const bool enemyPiece = kind != kEmpty && colours[t] == o_;
+        const AttackEntry& a = attacks_[t];
+        const AttackEntry& d = defences_[t];
+        if (kingOnCentre || KingDistance(t, king_) == 1) {
             const unsigned bit = 1u << DirectionBetween(king_, t);
             if (ownPiece) {
                 blocked_ |= bit;
@@ -113,7 +130,7 @@ void KingAttack::ScanZone()
                     g_kingThreatMask[LowestSlot(attackers)] |= static_cast<uint8_t>(bit);
             }
         }
-        if (enemyPiece && kind == kPawn && b_.pieceKind[t + PawnForward(o_)] != kEmpty) continue;
+        if (enemyPiece && kind == kPawn && kinds[t + PawnForward(o_)] != kEmpty) continue;
         weight_ += SlotWeight(a.attackerSlots);
         attackedSlots_ |= a.attackerSlots;
         xrayWeight_ += SlotWeight(a.xraySlots);
@@ -124,8 +141,8 @@ void KingAttack::ScanZone()
             if (a.attackSignature) strong = 0;
             if (diff >= 0) {
                 const int zw = ZoneWeight(t);
-                const bool dark = IsDark(t);
-                const bool oBishop = dark ? darkBishopO : lightBishopO, cBishop = dark ? darkBishopC : lightBishopC;
+                const unsigned squareColour = IsDark(t) ? 2u : 1u;
+                const bool oBishop = bishopsO & squareColour, cBishop = bishopsC & squareColour;
                 pen_ -= zw;
                 if (oBishop && !cBishop) pen_ -= zw;
                 if ((ownPiece && kind == kBishop) || (cBishop && !oBishop)) pen_ += zw;
@@ -146,21 +163,24 @@ void KingAttack::ScanZone()
     if (RankOf(z) == 6 || RankOf(z) == 1) {
         const int step = RankOf(z) == 6 ? -16 : 16;
         for (int df = -1; df <= 1; ++df)
-            xraySlots_ |= A(z + step + df).attackerSlots;
+            xraySlots_ |= attacks_[z + step + df].attackerSlots;
     }
 }
 
-void KingAttack::WalkLine(int dir, bool diagonal)
+template <bool kDiagonal>
+void KingAttack::WalkLine(int dir)
 {
-    const unsigned lineField = kQueenField | (diagonal ? kBishopField : kRookField);
-    const unsigned lineSliders = (diagonal ? b_.diagonalSliders[o_] : b_.orthogonalSliders[o_]) & b_.slotMask[o_];
+    constexpr unsigned lineField = kQueenField | (kDiagonal ? kBishopField : kRookField);
+    const unsigned lineSliders = (kDiagonal ? b_.diagonalSliders[o_] : b_.orthogonalSliders[o_]) & b_.slotMask[o_];
+    const uint8_t* kinds = b_.pieceKind;
+    const uint8_t* steps = kGeometry.step[dir];
     unsigned counted = 0;
     int s = 0;
-    for (int t = Step(dir, king_); t != 255; t = Step(dir, t)) {
-        const AttackEntry& a = A(t);
-        const AttackEntry& d = D(t);
+    for (int t = steps[king_]; t != 255; t = steps[t]) {
+        const AttackEntry& a = attacks_[t];
+        const AttackEntry& d = defences_[t];
         const int net = d.attackerCount - a.attackerCount;
-        const int kind = b_.pieceKind[t];
+        const int kind = kinds[t];
         const bool occupied = kind != kEmpty;
         if (net >= 2) {
             s += net;
@@ -188,9 +208,9 @@ void KingAttack::WalkLine(int dir, bool diagonal)
                 FOR_EACH_SLOT_DOWN(slot, attackers)
                 {
                     const int from = b_.pieceList[o_][slot];
-                    const bool queen = b_.pieceKind[from] == kQueen;
+                    const bool queen = kinds[from] == kQueen;
                     unsigned covered = kLineCheckCover[dir];
-                    if (diagonal) {
+                    if (kDiagonal) {
                         if (queen && contact && d.attackerCount <= 1) covered = kQueenContactCover[blocked_ & 15][dir];
                     } else if (contact) {
                         covered = queen && d.attackerCount <= 1 ? kQueenContactCover[0][dir] : kRookContactCover[dir];
@@ -208,7 +228,7 @@ void KingAttack::WalkLine(int dir, bool diagonal)
         if (kind != kPawn) pen_ += s - 5;
         if (s == 0) {
             const bool pawnMayGo =
-                kind != kPawn || (b_.pieceKind[t + PawnForward(o_)] == kEmpty && (diagonal || dir == 0 || dir == 2));
+                kind != kPawn || (kinds[t + PawnForward(o_)] == kEmpty && (kDiagonal || dir == 0 || dir == 2));
             if (pawnMayGo) {
                 FOR_EACH_SLOT_DOWN(slot, attackers)
                 {
@@ -228,13 +248,14 @@ void KingAttack::WalkLine(int dir, bool diagonal)
 
 void KingAttack::KnightChecks()
 {
+    const uint8_t* kinds = b_.pieceKind;
     for (int dir = 8; dir < 16; ++dir) {
         const int t = Step(dir, king_);
         if (t == 255) continue;
-        const AttackEntry& a = A(t);
-        const AttackEntry& d = D(t);
+        const AttackEntry& a = attacks_[t];
+        const AttackEntry& d = defences_[t];
         if (!(a.attackSignature & kKnightField) || a.attackerCount < d.attackerCount) continue;
-        const bool enemyPiece = b_.pieceKind[t] != kEmpty && b_.pieceColour[t] == o_;
+        const bool enemyPiece = kinds[t] != kEmpty && b_.pieceColour[t] == o_;
         if (!enemyPiece) {
             const unsigned knights = a.attackerSlots & b_.knightSlots[o_] & b_.slotMask[o_];
             Involve(knights);
@@ -251,7 +272,7 @@ void KingAttack::KnightChecks()
             }
             if (!free_) pen_ -= 24;
         }
-        if (enemyPiece && b_.pieceKind[t] != kPawn) pen_ -= 5;
+        if (enemyPiece && kinds[t] != kPawn) pen_ -= 5;
     }
 }
 
@@ -262,25 +283,26 @@ int KingAttack::Evaluate()
     ScanZone();
     if (king_ == 0 || king_ == 7 || king_ == 56 || king_ == 63) weight_ += 8;
     weight_ += SlotWeight(attackedSlots_) + SlotWeight(xraySlots_) / 2;
-    if (b_.diagonalSliders[o_] & b_.slotMask[o_])
+    const unsigned live = b_.slotMask[o_];
+    if (b_.diagonalSliders[o_] & live)
         for (int dir = 4; dir < 8; ++dir)
-            WalkLine(dir, true);
-    if (b_.orthogonalSliders[o_] & b_.slotMask[o_]) {
+            WalkLine<true>(dir);
+    if (b_.orthogonalSliders[o_] & live) {
         if ((free_ & ~5u) == 0) pen_ -= 2 * g_eval.endgameWeight;
         for (int dir = 0; dir < 4; ++dir)
-            WalkLine(dir, false);
+            WalkLine<false>(dir);
     }
-    if (b_.knightSlots[o_] & b_.slotMask[o_]) KnightChecks();
+    if (b_.knightSlots[o_] & live) KnightChecks();
 
-    const unsigned xrayOnly = xraySlots_ & ~involved_ & b_.slotMask[o_] & 0xFFu;
-    const int involvedCount = SlotCount(involved_);
-    const int n = involvedCount + SlotCount(xrayOnly);
+    const unsigned xrayOnly = xraySlots_ & ~involved_ & live & 0xFFu;
+    const int involvedCount = BitCount16(involved_);
+    const int n = involvedCount + BitCount8(xrayOnly);
     const int w = weight_ + 2 * involvedCount + xrayWeight_ / 2 + 2 * n;
     const int index = (n < 2 ? w / 2 : w) / 8;
     int result = pen_ - kKingAttackPenalty[index < 0 ? 0 : index > 27 ? 27 : index];
     if (b_.currentPly->flags & static_cast<uint32_t>(c_ + 1)) result -= 64;
-    const unsigned taking = (involved_ | xraySlots_) & 0xFFu & b_.slotMask[o_];
-    if (allCovered_ && (free_ & ~allCovered_) == 0 && SlotCount(taking) >= 2) {
+    const unsigned taking = (involved_ | xraySlots_) & 0xFFu & live;
+    if (allCovered_ && (free_ & ~allCovered_) == 0 && BitCount8(taking) >= 2) {
         b_.currentPly->flags |= static_cast<uint32_t>((c_ + 1) * 4);
         return result - 32;
     }
