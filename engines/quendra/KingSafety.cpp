@@ -106,11 +106,13 @@ KingAttack::KingAttack(int c)
 void KingAttack::ScanZone()
 {
     const int z = ZoneCentre(king_);
-    // Off the edge the king stands on the zone's centre, next to all of it.
-    const bool kingOnCentre = king_ == z;
     const unsigned bishopsO = BishopSquareColours(o_), bishopsC = BishopSquareColours(c_);
     const uint8_t* kinds = b_.pieceKind;
     const uint8_t* colours = b_.pieceColour;
+    // Sums kept in locals: the byte stores into the threat masks may alias
+    // the members, which would force them through memory.
+    unsigned blocked = 0, free = 0, attackedSlots = 0, xraySlots = 0;
+    int weight = 0, xrayWeight = 0, pen = 0;
     for (const uint8_t* zone = kGeometry.kingTargets[z]; *zone != 255; ++zone) {
         const int t = *zone;
         const int kind = kinds[t];
@@ -118,23 +120,28 @@ void KingAttack::ScanZone()
         const bool enemyPiece = kind != kEmpty && colours[t] == o_;
         const AttackEntry& a = attacks_[t];
         const AttackEntry& d = defences_[t];
-        if (kingOnCentre || KingDistance(t, king_) == 1) {
-            const unsigned bit = 1u << DirectionBetween(king_, t);
+        const int kingDirection = DirectionBetween(king_, t);
+        if (kingDirection < 8 && Step(kingDirection, king_) == t) { // t is next to the king
+            const unsigned bit = 1u << kingDirection;
             if (ownPiece) {
-                blocked_ |= bit;
+                blocked |= bit;
             } else {
-                if (enemyPiece && kind != kRook && kind != kQueen) blocked_ |= bit;
-                if (!a.attackSignature) free_ |= bit;
+                if (enemyPiece && kind != kRook && kind != kQueen) blocked |= bit;
+                if (!a.attackSignature) free |= bit;
                 const unsigned attackers = a.attackerSlots | a.xraySlots;
                 if (attackers && !(attackers & (attackers - 1)))
                     g_kingThreatMask[LowestSlot(attackers)] |= static_cast<uint8_t>(bit);
             }
         }
         if (enemyPiece && kind == kPawn && kinds[t + PawnForward(o_)] != kEmpty) continue;
-        weight_ += SlotWeight(a.attackerSlots);
-        attackedSlots_ |= a.attackerSlots;
-        xrayWeight_ += SlotWeight(a.xraySlots);
-        xraySlots_ |= a.xraySlots;
+        if (const unsigned attackers = a.attackerSlots) {
+            weight += SlotWeight(attackers);
+            attackedSlots |= attackers;
+        }
+        if (const unsigned xrays = a.xraySlots) {
+            xrayWeight += SlotWeight(xrays);
+            xraySlots |= xrays;
+        }
         int diff = a.attackerCount - d.attackerCount;
         int strong = 1;
         if (a.attackSignature >= d.attackSignature) {
@@ -143,28 +150,35 @@ void KingAttack::ScanZone()
                 const int zw = ZoneWeight(t);
                 const unsigned squareColour = IsDark(t) ? 2u : 1u;
                 const bool oBishop = bishopsO & squareColour, cBishop = bishopsC & squareColour;
-                pen_ -= zw;
-                if (oBishop && !cBishop) pen_ -= zw;
-                if ((ownPiece && kind == kBishop) || (cBishop && !oBishop)) pen_ += zw;
+                pen -= zw;
+                if (oBishop && !cBishop) pen -= zw;
+                if ((ownPiece && kind == kBishop) || (cBishop && !oBishop)) pen += zw;
             }
         }
         if (enemyPiece) {
             if (kind != kPawn) ++diff;
             if (d.attackSignature == 1 || b_.enPriseLoss[t] == 0) strong = 0;
-            weight_ += kOccupantWeight[kind];
+            weight += kOccupantWeight[kind];
         }
         if (strong && diff < 0) continue;
         if (ownPiece && a.attackSignature) strong = 0;
         if (diff >= strong)
-            weight_ += diff >= strong + 1 ? 12 : 4;
+            weight += diff >= strong + 1 ? 12 : 4;
         else if (strong == 0)
-            weight_ += 4;
+            weight += 4;
     }
     if (RankOf(z) == 6 || RankOf(z) == 1) {
         const int step = RankOf(z) == 6 ? -16 : 16;
         for (int df = -1; df <= 1; ++df)
-            xraySlots_ |= attacks_[z + step + df].attackerSlots;
+            xraySlots |= attacks_[z + step + df].attackerSlots;
     }
+    blocked_ = blocked;
+    free_ = free;
+    attackedSlots_ = attackedSlots;
+    xraySlots_ = xraySlots;
+    weight_ = weight;
+    xrayWeight_ = xrayWeight;
+    pen_ = pen;
 }
 
 template <bool kDiagonal>
@@ -176,7 +190,9 @@ void KingAttack::WalkLine(int dir)
     const uint8_t* steps = kGeometry.step[dir];
     unsigned counted = 0;
     int s = 0;
+    int distance = 0; // from the king to t
     for (int t = steps[king_]; t != 255; t = steps[t]) {
+        ++distance;
         const AttackEntry& a = attacks_[t];
         const AttackEntry& d = defences_[t];
         const int net = d.attackerCount - a.attackerCount;
@@ -203,8 +219,7 @@ void KingAttack::WalkLine(int dir)
             const int defenders = PieceCountOf((d.attackSignature + d.xrayWeight) & ~1u);
             if (net <= 0 && s == 0 && lineCount > defenders) {
                 pen_ -= 12;
-                const bool contact = KingDistance(t, king_) == 1;
-                const int distance = KingDistance(t, king_);
+                const bool contact = distance == 1;
                 FOR_EACH_SLOT_DOWN(slot, attackers)
                 {
                     const int from = b_.pieceList[o_][slot];

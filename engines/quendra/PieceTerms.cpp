@@ -2,6 +2,7 @@
 // kings and outposts, bishop and rook mobility, open files, the rank in front
 // of the enemy king, the seventh rank and trapped rooks and bishops.
 #include "engines/quendra/AttackMaps.h"
+#include "engines/quendra/BitCounts.h"
 #include "engines/quendra/EngineState.h"
 #include "engines/quendra/EvaluationTables.h"
 #include "engines/quendra/EvaluationTerms.h"
@@ -167,7 +168,7 @@ int EvalBishopMobility(int sq, int c)
         penalty = kTrappedBishop[RelativeRank(c, sq)];
         if (c != g_eval.searchSide) penalty /= 2;
     }
-    return kBishopDirectionValue[__builtin_popcount(dirs)] + kBishopEmptySquareValue[n > 13 ? 13 : n] + adj - penalty;
+    return kBishopDirectionValue[BitCount8(dirs)] + kBishopEmptySquareValue[n > 13 ? 13 : n] + adj - penalty;
 }
 
 int EvalPieces()

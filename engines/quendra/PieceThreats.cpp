@@ -72,17 +72,19 @@ int OverloadOf(int colour, int square, int kind, DutyCounters& duty, int& acc)
 int SideThreats(int colour)
 {
     EngineBoard& b = g_board;
-    const int enemy = Enemy(colour);
+    const AttackEntry* enemyAttacks = b.attackMap[Enemy(colour)].entry;
     DutyCounters duty;
     int sum = 0;
     FOR_EACH_SLOT_DOWN(slot, b.slotMask[colour] & ~1u)
     {
         const int q = b.pieceList[colour][slot];
+        const AttackEntry& a = enemyAttacks[q];
+        const int e = b.enPriseLoss[q];
+        // A piece neither attacked nor en prise loses nothing.
+        if (!a.attackSignature && !e) continue;
         const int kind = b.pieceKind[q];
-        const AttackEntry& a = b.attackMap[enemy].entry[q];
         int acc = 0, pin = 0;
         if (kind >= kKnight && kind <= kQueen && (a.attackSignature & 0xFE)) pin = PinThreat(colour, q, acc);
-        const int e = b.enPriseLoss[q];
         if (e == 0 && a.attackSignature && !((a.attackSignature & kSameKindField[kind]) && pin == 0)) {
             const int overload = OverloadOf(colour, q, kind, duty, acc);
             acc -= overload >> (g_eval.enPriseShift[colour] + 1);
