@@ -15,6 +15,12 @@ inline constexpr std::array<uint8_t, 256> kByteBitCount = [] {
     return counts;
 }();
 
+static_assert([] {
+    for (unsigned i = 0; i < 256; ++i)
+        if (kByteBitCount[i] != __builtin_popcount(i)) return false;
+    return true;
+}());
+
 inline int BitCount8(unsigned mask) { return kByteBitCount[mask & 0xFFu]; }
 inline int BitCount16(unsigned mask) { return kByteBitCount[mask & 0xFFu] + kByteBitCount[(mask >> 8) & 0xFFu]; }
 

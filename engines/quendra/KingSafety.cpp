@@ -1,6 +1,8 @@
 // King safety: the endgame king's best safe square, or open files, the attack
 // on the king's zone, contact and distant checks that would cover every
 // flight square (mate threats marked on the search ply) and knight checks.
+#include <array>
+
 #include "engines/quendra/AttackMaps.h"
 #include "engines/quendra/BitCounts.h"
 #include "engines/quendra/EvaluationTerms.h"
@@ -21,6 +23,46 @@ constexpr int kZoneRowWeight[4][8] = {{6, 6, 6, 6, 6, 6, 6, 6},
                                       {14, 14, 14, 14, 14, 14, 14, 14}};
 constexpr unsigned kQueenField = 0x000e, kRookField = 0x0030, kBishopField = 0x00c0, kKnightField = 0x0300;
 constexpr uint32_t kPlyMateMoveStored = 64;
+
+// The zone is the eight squares around its centre, which never stands on the
+// edge. For the king's offset from the centre (index (file + 1) * 3 + rank + 1,
+// each -1..1) and the zone square in direction d (0-7) from the centre: the
+// direction of that square from the king, kNoDirection when it is not next
+// to the king.
+constexpr auto kKingDirectionInZone = [] {
+    using geometry_detail::kFileStep;
+    using geometry_detail::kRankStep;
+    std::array<std::array<uint8_t, 8>, 9> table{};
+    for (int kingFile = -1; kingFile <= 1; ++kingFile)
+        for (int kingRank = -1; kingRank <= 1; ++kingRank)
+            for (int d = 0; d < 8; ++d) {
+                const int df = kFileStep[d] - kingFile, dr = kRankStep[d] - kingRank;
+                uint8_t direction = kNoDirection;
+                for (int k = 0; k < 8; ++k)
+                    if (kFileStep[k] == df && kRankStep[k] == dr) direction = static_cast<uint8_t>(k);
+                table[(kingFile + 1) * 3 + kingRank + 1][d] = direction;
+            }
+    return table;
+}();
+
+// The table agrees with the direction and step tables for every king square.
+constexpr bool KingDirectionsInZoneAgree()
+{
+    for (int king = 0; king < 64; ++king) {
+        const int file = FileOf(king) == 0 ? 1 : FileOf(king) == 7 ? 6 : FileOf(king);
+        const int rank = RankOf(king) == 0 ? 1 : RankOf(king) == 7 ? 6 : RankOf(king);
+        const int centre = MakeSquare(file, rank);
+        const auto& directions = kKingDirectionInZone[(FileOf(king) - file + 1) * 3 + RankOf(king) - rank + 1];
+        for (int d = 0; d < 8; ++d) {
+            const int t = kGeometry.step[d][centre];
+            const int k = kGeometry.direction[king][t];
+            const int expected = k < 8 && kGeometry.step[k][king] == t ? k : kNoDirection;
+            if (t == 255 || directions[d] != expected) return false;
+        }
+    }
+    return true;
+}
+static_assert(KingDirectionsInZoneAgree());
 
 int ZoneWeight(int square)
 {
@@ -113,15 +155,17 @@ void KingAttack::ScanZone()
     // the members, which would force them through memory.
     unsigned blocked = 0, free = 0, attackedSlots = 0, xraySlots = 0;
     int weight = 0, xrayWeight = 0, pen = 0;
-    for (const uint8_t* zone = kGeometry.kingTargets[z]; *zone != 255; ++zone) {
-        const int t = *zone;
+    const auto& kingDirections =
+        kKingDirectionInZone[(FileOf(king_) - FileOf(z) + 1) * 3 + RankOf(king_) - RankOf(z) + 1];
+    for (int zoneDirection = 0; zoneDirection < 8; ++zoneDirection) {
+        const int t = Step(zoneDirection, z);
         const int kind = kinds[t];
         const bool ownPiece = kind != kEmpty && colours[t] == c_;
         const bool enemyPiece = kind != kEmpty && colours[t] == o_;
         const AttackEntry& a = attacks_[t];
         const AttackEntry& d = defences_[t];
-        const int kingDirection = DirectionBetween(king_, t);
-        if (kingDirection < 8 && Step(kingDirection, king_) == t) { // t is next to the king
+        const int kingDirection = kingDirections[zoneDirection];
+        if (kingDirection != kNoDirection) {
             const unsigned bit = 1u << kingDirection;
             if (ownPiece) {
                 blocked |= bit;
