@@ -73,6 +73,7 @@ int SideThreats(int colour)
 {
     EngineBoard& b = g_board;
     const AttackEntry* enemyAttacks = b.attackMap[Enemy(colour)].entry;
+    const unsigned enemySliders = b.allSliders[Enemy(colour)];
     DutyCounters duty;
     int sum = 0;
     FOR_EACH_SLOT_DOWN(slot, b.slotMask[colour] & ~1u)
@@ -84,7 +85,9 @@ int SideThreats(int colour)
         if (!a.attackSignature && !e) continue;
         const int kind = b.pieceKind[q];
         int acc = 0, pin = 0;
-        if (kind >= kKnight && kind <= kQueen && (a.attackSignature & 0xFE)) pin = PinThreat(colour, q, acc);
+        // Only a slider attack can pin or skewer.
+        if (kind >= kKnight && kind <= kQueen && (a.attackSignature & 0xFE) && (a.attackerSlots & enemySliders))
+            pin = PinThreat(colour, q, acc);
         if (e == 0 && a.attackSignature && !((a.attackSignature & kSameKindField[kind]) && pin == 0)) {
             const int overload = OverloadOf(colour, q, kind, duty, acc);
             acc -= overload >> (g_eval.enPriseShift[colour] + 1);
