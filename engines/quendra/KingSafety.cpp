@@ -86,9 +86,12 @@ unsigned BishopSquareColours(int colour)
 }
 
 // The attack on one king, in the order of the rules; o attacks c's king.
+// The colour is a template argument so that the board look-ups by colour
+// become fixed addresses.
+template <int c>
 class KingAttack {
 public:
-    explicit KingAttack(int c);
+    KingAttack();
 
     int Evaluate();
 
@@ -125,8 +128,9 @@ private:
     void WalkLine(int dir);
     void KnightChecks();
 
+    static constexpr int c_ = c, o_ = c ^ 1;
     EngineBoard& b_;
-    int c_, o_, king_;
+    int king_;
     const AttackEntry* attacks_;  // o's attacks
     const AttackEntry* defences_; // c's attacks
     unsigned pieceSlots_, heavySlots_, queenSlots_;
@@ -135,9 +139,9 @@ private:
     int weight_ = 0, xrayWeight_ = 0, pen_ = 0;
 };
 
-KingAttack::KingAttack(int c)
-    : b_(g_board), c_(c), o_(Enemy(c)), king_(b_.pieceList[c][0]), attacks_(b_.attackMap[o_].entry),
-      defences_(b_.attackMap[c].entry)
+template <int c>
+KingAttack<c>::KingAttack()
+    : b_(g_board), king_(b_.pieceList[c][0]), attacks_(b_.attackMap[o_].entry), defences_(b_.attackMap[c].entry)
 {
     const unsigned live = b_.slotMask[o_] & 0xFFu;
     pieceSlots_ = live & ~static_cast<unsigned>(b_.pawnSlots[o_]);
@@ -145,7 +149,8 @@ KingAttack::KingAttack(int c)
     queenSlots_ = live & b_.queenSlots[o_];
 }
 
-void KingAttack::ScanZone()
+template <int c>
+void KingAttack<c>::ScanZone()
 {
     const int z = ZoneCentre(king_);
     const unsigned bishopsO = BishopSquareColours(o_), bishopsC = BishopSquareColours(c_);
@@ -225,8 +230,9 @@ void KingAttack::ScanZone()
     pen_ = pen;
 }
 
+template <int c>
 template <bool kDiagonal>
-void KingAttack::WalkLine(int dir)
+void KingAttack<c>::WalkLine(int dir)
 {
     constexpr unsigned lineField = kQueenField | (kDiagonal ? kBishopField : kRookField);
     const unsigned lineSliders = (kDiagonal ? b_.diagonalSliders[o_] : b_.orthogonalSliders[o_]) & b_.slotMask[o_];
@@ -305,7 +311,8 @@ void KingAttack::WalkLine(int dir)
     }
 }
 
-void KingAttack::KnightChecks()
+template <int c>
+void KingAttack<c>::KnightChecks()
 {
     const uint8_t* kinds = b_.pieceKind;
     for (int dir = 8; dir < 16; ++dir) {
@@ -335,7 +342,8 @@ void KingAttack::KnightChecks()
     }
 }
 
-int KingAttack::Evaluate()
+template <int c>
+int KingAttack<c>::Evaluate()
 {
     for (uint8_t& mask : g_kingThreatMask)
         mask = 0;
@@ -427,11 +435,7 @@ int KingFileValue(int c)
     return OpenFileValue(c, o, FileOf(g_board.pieceList[c][0]));
 }
 
-int EvalKingAttack(int c)
-{
-    KingAttack attack(c);
-    return attack.Evaluate();
-}
+int EvalKingAttack(int c) { return c == kWhite ? KingAttack<kWhite>().Evaluate() : KingAttack<kBlack>().Evaluate(); }
 
 int EvalKingSafety() { return WhiteMinusBlack(KingValue); }
 
