@@ -69,7 +69,10 @@ int OverloadOf(int colour, int square, int kind, DutyCounters& duty, int& acc)
     return overload;
 }
 
-int SideThreats(int colour)
+// The colour is a template argument so that the board look-ups by colour
+// become fixed addresses.
+template <int colour>
+int SideThreatsOf()
 {
     EngineBoard& b = g_board;
     const AttackEntry* enemyAttacks = b.attackMap[Enemy(colour)].entry;
@@ -106,6 +109,8 @@ int SideThreats(int colour)
     }
     return sum;
 }
+
+int SideThreats(int colour) { return colour == kWhite ? SideThreatsOf<kWhite>() : SideThreatsOf<kBlack>(); }
 
 } // namespace
 
