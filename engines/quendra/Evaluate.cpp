@@ -186,8 +186,9 @@ int Evaluate(int ply, int mode, int alpha, int beta)
     }
 
     EvalCacheEntry* entry = nullptr;
+    const uint32_t cacheIndex = b.hashKey[1] & g_eval.cacheMask;
     if (g_eval.cache[0]) {
-        entry = &g_eval.cache[s][b.hashKey[1] & g_eval.cacheMask];
+        entry = &g_eval.cache[s][cacheIndex];
         if (entry->key1 == b.hashKey[0] && entry->key2 == b.hashKey[1]) {
             node->flags |= entry->flags;
             const int score = entry->scorePlus8192 - 8192;
@@ -322,6 +323,7 @@ int Evaluate(int ply, int mode, int alpha, int beta)
     node->threatValue = static_cast<uint8_t>(g_eval.threatTrackers[s][1] >> 3);
     node->flags |= resultFlags;
     if (entry && (resultFlags & kPlyFullEvaluation)) {
+        NoteEvalCacheWrite(s, cacheIndex);
         entry->key1 = b.hashKey[0];
         entry->key2 = b.hashKey[1];
         entry->flags = static_cast<uint16_t>(node->flags & 0xfff);

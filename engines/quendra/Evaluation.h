@@ -46,6 +46,8 @@ void ResetDevelopedMinors();
 uint32_t ResizeEvalCache(uint32_t sizeKB);
 void FreeEvalCache();
 void ClearEvalCache();
+// Every store into the cache reports its table (side to move) and index.
+void NoteEvalCacheWrite(int side, uint32_t index);
 
 // Values the search start sets before evaluating: draw scores, root
 // material, lazy margins (+100 and -100).

@@ -14,6 +14,14 @@ EvaluationState g_eval;
 
 namespace {
 
+// The cache entries written since the last clear (bit 31: Black's table), so
+// that clearing after a short search zeroes those alone instead of both
+// whole tables. A full log, or tables fresh from the host, clear everything.
+constexpr uint32_t kCacheWriteLogCapacity = 1u << 15;
+uint32_t g_cacheWriteLog[kCacheWriteLogCapacity];
+uint32_t g_cacheWriteCount = 0;
+bool g_cacheWhollyDirty = false;
+
 int SideTerms(int colour)
 {
     const int enemy = Enemy(colour);
@@ -328,6 +336,8 @@ uint32_t ResizeEvalCache(uint32_t sizeKB)
     }
     g_eval.cache[0] = static_cast<EvalCacheEntry*>(first);
     g_eval.cache[1] = static_cast<EvalCacheEntry*>(second);
+    g_cacheWriteCount = 0;
+    g_cacheWhollyDirty = true;
     g_eval.cacheEntryCount = sizeKB * 64;
     g_eval.cacheMask = sizeKB * 32 - 1;
     return g_eval.cacheEntryCount;
@@ -340,14 +350,35 @@ void FreeEvalCache()
     g_eval.cache[0] = g_eval.cache[1] = nullptr;
     g_eval.cacheEntryCount = 0;
     g_eval.cacheMask = 0;
+    g_cacheWriteCount = 0;
+    g_cacheWhollyDirty = false;
 }
 
 void ClearEvalCache()
 {
     if (!g_eval.cache[0]) return;
-    const size_t bytes = static_cast<size_t>(g_eval.cacheMask + 1) * sizeof(EvalCacheEntry);
-    std::memset(g_eval.cache[0], 0, bytes);
-    std::memset(g_eval.cache[1], 0, bytes);
+    if (g_cacheWhollyDirty) {
+        const size_t bytes = static_cast<size_t>(g_eval.cacheMask + 1) * sizeof(EvalCacheEntry);
+        std::memset(g_eval.cache[0], 0, bytes);
+        std::memset(g_eval.cache[1], 0, bytes);
+    } else {
+        for (uint32_t i = 0; i < g_cacheWriteCount; ++i) {
+            const uint32_t logged = g_cacheWriteLog[i];
+            g_eval.cache[logged >> 31][logged & 0x7FFFFFFFu] = EvalCacheEntry{};
+        }
+    }
+    g_cacheWriteCount = 0;
+    g_cacheWhollyDirty = false;
+}
+
+void NoteEvalCacheWrite(int side, uint32_t index)
+{
+    if (g_cacheWhollyDirty) return;
+    if (g_cacheWriteCount == kCacheWriteLogCapacity) {
+        g_cacheWhollyDirty = true;
+        return;
+    }
+    g_cacheWriteLog[g_cacheWriteCount++] = index | static_cast<uint32_t>(side) << 31;
 }
 
 } // namespace quendra

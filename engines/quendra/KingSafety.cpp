@@ -1,7 +1,10 @@
 // King safety: the endgame king's best safe square, or open files, the attack
 // on the king's zone, contact and distant checks that would cover every
 // flight square (mate threats marked on the search ply) and knight checks.
+#include <array>
+
 #include "engines/quendra/AttackMaps.h"
+#include "engines/quendra/BitCounts.h"
 #include "engines/quendra/EvaluationTerms.h"
 #include "engines/quendra/Geometry.h"
 #include "engines/quendra/KingSafetyTables.h"
@@ -14,13 +17,52 @@ namespace {
 constexpr int kKingAttackPenalty[28] = {0,   1,   3,   6,   10,  16,  25,  38,  57,  85,  113, 141, 169, 197,
                                         225, 256, 288, 320, 352, 384, 416, 448, 480, 512, 544, 576, 608, 640};
 constexpr int kOccupantWeight[7] = {0, 0, 2, 2, 3, 4, 2};
-constexpr int kSlotWeightOfKind[7] = {0, 0, 2, 2, 3, 4, 2};
 constexpr int kZoneRowWeight[4][8] = {{6, 6, 6, 6, 6, 6, 6, 6},
                                       {4, 12, 8, 6, 6, 8, 12, 4},
                                       {10, 14, 10, 10, 10, 10, 14, 10},
                                       {14, 14, 14, 14, 14, 14, 14, 14}};
 constexpr unsigned kQueenField = 0x000e, kRookField = 0x0030, kBishopField = 0x00c0, kKnightField = 0x0300;
 constexpr uint32_t kPlyMateMoveStored = 64;
+
+// The zone is the eight squares around its centre, which never stands on the
+// edge. For the king's offset from the centre (index (file + 1) * 3 + rank + 1,
+// each -1..1) and the zone square in direction d (0-7) from the centre: the
+// direction of that square from the king, kNoDirection when it is not next
+// to the king.
+constexpr auto kKingDirectionInZone = [] {
+    using geometry_detail::kFileStep;
+    using geometry_detail::kRankStep;
+    std::array<std::array<uint8_t, 8>, 9> table{};
+    for (int kingFile = -1; kingFile <= 1; ++kingFile)
+        for (int kingRank = -1; kingRank <= 1; ++kingRank)
+            for (int d = 0; d < 8; ++d) {
+                const int df = kFileStep[d] - kingFile, dr = kRankStep[d] - kingRank;
+                uint8_t direction = kNoDirection;
+                for (int k = 0; k < 8; ++k)
+                    if (kFileStep[k] == df && kRankStep[k] == dr) direction = static_cast<uint8_t>(k);
+                table[(kingFile + 1) * 3 + kingRank + 1][d] = direction;
+            }
+    return table;
+}();
+
+// The table agrees with the direction and step tables for every king square.
+constexpr bool KingDirectionsInZoneAgree()
+{
+    for (int king = 0; king < 64; ++king) {
+        const int file = FileOf(king) == 0 ? 1 : FileOf(king) == 7 ? 6 : FileOf(king);
+        const int rank = RankOf(king) == 0 ? 1 : RankOf(king) == 7 ? 6 : RankOf(king);
+        const int centre = MakeSquare(file, rank);
+        const auto& directions = kKingDirectionInZone[(FileOf(king) - file + 1) * 3 + RankOf(king) - rank + 1];
+        for (int d = 0; d < 8; ++d) {
+            const int t = kGeometry.step[d][centre];
+            const int k = kGeometry.direction[king][t];
+            const int expected = k < 8 && kGeometry.step[k][king] == t ? k : kNoDirection;
+            if (t == 255 || directions[d] != expected) return false;
+        }
+    }
+    return true;
+}
+static_assert(KingDirectionsInZoneAgree());
 
 int ZoneWeight(int square)
 {
@@ -34,35 +76,38 @@ int PieceCountOf(unsigned signature)
         ((signature >> 8) & 3) + ((signature >> 10) & 3);
 }
 
-bool HasBishopOnColour(int colour, bool dark)
+// Bit 0: the colour has a bishop on a light square; bit 1: on a dark square.
+unsigned BishopSquareColours(int colour)
 {
+    unsigned colours = 0;
     FOR_EACH_SLOT_DOWN(slot, g_board.bishopSlots[colour] & g_board.slotMask[colour])
-    if (IsDark(g_board.pieceList[colour][slot]) == dark) return true;
-    return false;
+    colours |= IsDark(g_board.pieceList[colour][slot]) ? 2u : 1u;
+    return colours;
 }
 
 // The attack on one king, in the order of the rules; o attacks c's king.
+// The colour is a template argument so that the board look-ups by colour
+// become fixed addresses.
+template <int c>
 class KingAttack {
 public:
-    explicit KingAttack(int c) : b_(g_board), c_(c), o_(Enemy(c)), king_(b_.pieceList[c][0]) { }
+    KingAttack();
 
     int Evaluate();
 
 private:
-    const AttackEntry& A(int square) const { return b_.attackMap[o_].entry[square]; }
-    const AttackEntry& D(int square) const { return b_.attackMap[c_].entry[square]; }
-
+    // The summed attack weights of o's pieces in slots 0-7 of the set: 2 for
+    // every piece but a pawn, one more for a rook or queen, one more for a
+    // queen (the kind weights 0, 2, 2, 3, 4, 2 of pawn to king).
     int SlotWeight(unsigned slots) const
     {
-        int weight = 0;
-        FOR_EACH_SLOT_DOWN(slot, slots & 0xFFu & b_.slotMask[o_])
-        weight += kSlotWeightOfKind[b_.pieceKind[b_.pieceList[o_][slot]]];
-        return weight;
+        return 2 * BitCount8(slots & pieceSlots_) + BitCount8(slots & heavySlots_) + BitCount8(slots & queenSlots_);
     }
 
     void Involve(unsigned slots)
     {
-        FOR_EACH_SLOT_DOWN(slot, slots & ~involved_) weight_ += SlotWeight(1u << slot) + 6;
+        const unsigned added = slots & ~involved_;
+        weight_ += SlotWeight(added) + 6 * BitCount16(added);
         involved_ |= slots;
     }
 
@@ -79,88 +124,129 @@ private:
     bool Covers(unsigned covered, int slot) const { return ((free_ | g_kingThreatMask[slot]) & ~covered) == 0; }
 
     void ScanZone();
-    void WalkLine(int d, bool diagonal);
+    template <bool kDiagonal>
+    void WalkLine(int dir);
     void KnightChecks();
 
+    static constexpr int c_ = c, o_ = c ^ 1;
     EngineBoard& b_;
-    int c_, o_, king_;
+    int king_;
+    const AttackEntry* attacks_;  // o's attacks
+    const AttackEntry* defences_; // c's attacks
+    unsigned pieceSlots_, heavySlots_, queenSlots_;
     unsigned blocked_ = 0, free_ = 0, allCovered_ = 0;
     unsigned attackedSlots_ = 0, xraySlots_ = 0, involved_ = 0;
     int weight_ = 0, xrayWeight_ = 0, pen_ = 0;
 };
 
-void KingAttack::ScanZone()
+template <int c>
+KingAttack<c>::KingAttack()
+    : b_(g_board), king_(b_.pieceList[c][0]), attacks_(b_.attackMap[o_].entry), defences_(b_.attackMap[c].entry)
+{
+    const unsigned live = b_.slotMask[o_] & 0xFFu;
+    pieceSlots_ = live & ~static_cast<unsigned>(b_.pawnSlots[o_]);
+    heavySlots_ = live & (b_.rookSlots[o_] | b_.queenSlots[o_]);
+    queenSlots_ = live & b_.queenSlots[o_];
+}
+
+template <int c>
+void KingAttack<c>::ScanZone()
 {
     const int z = ZoneCentre(king_);
-    const bool darkBishopO = HasBishopOnColour(o_, true), lightBishopO = HasBishopOnColour(o_, false);
-    const bool darkBishopC = HasBishopOnColour(c_, true), lightBishopC = HasBishopOnColour(c_, false);
-    for (const uint8_t* zone = kGeometry.kingTargets[z]; *zone != 255; ++zone) {
-        const int t = *zone;
-        const int kind = b_.pieceKind[t];
-        const bool ownPiece = kind != kEmpty && b_.pieceColour[t] == c_;
-        const bool enemyPiece = kind != kEmpty && b_.pieceColour[t] == o_;
-        const AttackEntry& a = A(t);
-        const AttackEntry& d = D(t);
-        if (KingDistance(t, king_) == 1) {
-            const unsigned bit = 1u << DirectionBetween(king_, t);
+    const unsigned bishopsO = BishopSquareColours(o_), bishopsC = BishopSquareColours(c_);
+    const uint8_t* kinds = b_.pieceKind;
+    const uint8_t* colours = b_.pieceColour;
+    // Sums kept in locals: the byte stores into the threat masks may alias
+    // the members, which would force them through memory.
+    unsigned blocked = 0, free = 0, attackedSlots = 0, xraySlots = 0;
+    int weight = 0, xrayWeight = 0, pen = 0;
+    const auto& kingDirections =
+        kKingDirectionInZone[(FileOf(king_) - FileOf(z) + 1) * 3 + RankOf(king_) - RankOf(z) + 1];
+    for (int zoneDirection = 0; zoneDirection < 8; ++zoneDirection) {
+        const int t = Step(zoneDirection, z);
+        const int kind = kinds[t];
+        const bool ownPiece = kind != kEmpty && colours[t] == c_;
+        const bool enemyPiece = kind != kEmpty && colours[t] == o_;
+        const AttackEntry& a = attacks_[t];
+        const AttackEntry& d = defences_[t];
+        const int kingDirection = kingDirections[zoneDirection];
+        if (kingDirection != kNoDirection) {
+            const unsigned bit = 1u << kingDirection;
             if (ownPiece) {
-                blocked_ |= bit;
+                blocked |= bit;
             } else {
-                if (enemyPiece && kind != kRook && kind != kQueen) blocked_ |= bit;
-                if (!a.attackSignature) free_ |= bit;
+                if (enemyPiece && kind != kRook && kind != kQueen) blocked |= bit;
+                if (!a.attackSignature) free |= bit;
                 const unsigned attackers = a.attackerSlots | a.xraySlots;
                 if (attackers && !(attackers & (attackers - 1)))
                     g_kingThreatMask[LowestSlot(attackers)] |= static_cast<uint8_t>(bit);
             }
         }
-        if (enemyPiece && kind == kPawn && b_.pieceKind[t + PawnForward(o_)] != kEmpty) continue;
-        weight_ += SlotWeight(a.attackerSlots);
-        attackedSlots_ |= a.attackerSlots;
-        xrayWeight_ += SlotWeight(a.xraySlots);
-        xraySlots_ |= a.xraySlots;
+        if (enemyPiece && kind == kPawn && kinds[t + PawnForward(o_)] != kEmpty) continue;
+        if (const unsigned attackers = a.attackerSlots) {
+            weight += SlotWeight(attackers);
+            attackedSlots |= attackers;
+        }
+        if (const unsigned xrays = a.xraySlots) {
+            xrayWeight += SlotWeight(xrays);
+            xraySlots |= xrays;
+        }
         int diff = a.attackerCount - d.attackerCount;
         int strong = 1;
         if (a.attackSignature >= d.attackSignature) {
             if (a.attackSignature) strong = 0;
             if (diff >= 0) {
                 const int zw = ZoneWeight(t);
-                const bool dark = IsDark(t);
-                const bool oBishop = dark ? darkBishopO : lightBishopO, cBishop = dark ? darkBishopC : lightBishopC;
-                pen_ -= zw;
-                if (oBishop && !cBishop) pen_ -= zw;
-                if ((ownPiece && kind == kBishop) || (cBishop && !oBishop)) pen_ += zw;
+                const unsigned squareColour = IsDark(t) ? 2u : 1u;
+                const bool oBishop = bishopsO & squareColour, cBishop = bishopsC & squareColour;
+                pen -= zw;
+                if (oBishop && !cBishop) pen -= zw;
+                if ((ownPiece && kind == kBishop) || (cBishop && !oBishop)) pen += zw;
             }
         }
         if (enemyPiece) {
             if (kind != kPawn) ++diff;
             if (d.attackSignature == 1 || b_.enPriseLoss[t] == 0) strong = 0;
-            weight_ += kOccupantWeight[kind];
+            weight += kOccupantWeight[kind];
         }
         if (strong && diff < 0) continue;
         if (ownPiece && a.attackSignature) strong = 0;
         if (diff >= strong)
-            weight_ += diff >= strong + 1 ? 12 : 4;
+            weight += diff >= strong + 1 ? 12 : 4;
         else if (strong == 0)
-            weight_ += 4;
+            weight += 4;
     }
     if (RankOf(z) == 6 || RankOf(z) == 1) {
         const int step = RankOf(z) == 6 ? -16 : 16;
         for (int df = -1; df <= 1; ++df)
-            xraySlots_ |= A(z + step + df).attackerSlots;
+            xraySlots |= attacks_[z + step + df].attackerSlots;
     }
+    blocked_ = blocked;
+    free_ = free;
+    attackedSlots_ = attackedSlots;
+    xraySlots_ = xraySlots;
+    weight_ = weight;
+    xrayWeight_ = xrayWeight;
+    pen_ = pen;
 }
 
-void KingAttack::WalkLine(int dir, bool diagonal)
+template <int c>
+template <bool kDiagonal>
+void KingAttack<c>::WalkLine(int dir)
 {
-    const unsigned lineField = kQueenField | (diagonal ? kBishopField : kRookField);
-    const unsigned lineSliders = (diagonal ? b_.diagonalSliders[o_] : b_.orthogonalSliders[o_]) & b_.slotMask[o_];
+    constexpr unsigned lineField = kQueenField | (kDiagonal ? kBishopField : kRookField);
+    const unsigned lineSliders = (kDiagonal ? b_.diagonalSliders[o_] : b_.orthogonalSliders[o_]) & b_.slotMask[o_];
+    const uint8_t* kinds = b_.pieceKind;
+    const uint8_t* steps = kGeometry.step[dir];
     unsigned counted = 0;
     int s = 0;
-    for (int t = Step(dir, king_); t != 255; t = Step(dir, t)) {
-        const AttackEntry& a = A(t);
-        const AttackEntry& d = D(t);
+    int distance = 0; // from the king to t
+    for (int t = steps[king_]; t != 255; t = steps[t]) {
+        ++distance;
+        const AttackEntry& a = attacks_[t];
+        const AttackEntry& d = defences_[t];
         const int net = d.attackerCount - a.attackerCount;
-        const int kind = b_.pieceKind[t];
+        const int kind = kinds[t];
         const bool occupied = kind != kEmpty;
         if (net >= 2) {
             s += net;
@@ -183,14 +269,13 @@ void KingAttack::WalkLine(int dir, bool diagonal)
             const int defenders = PieceCountOf((d.attackSignature + d.xrayWeight) & ~1u);
             if (net <= 0 && s == 0 && lineCount > defenders) {
                 pen_ -= 12;
-                const bool contact = KingDistance(t, king_) == 1;
-                const int distance = KingDistance(t, king_);
+                const bool contact = distance == 1;
                 FOR_EACH_SLOT_DOWN(slot, attackers)
                 {
                     const int from = b_.pieceList[o_][slot];
-                    const bool queen = b_.pieceKind[from] == kQueen;
+                    const bool queen = kinds[from] == kQueen;
                     unsigned covered = kLineCheckCover[dir];
-                    if (diagonal) {
+                    if (kDiagonal) {
                         if (queen && contact && d.attackerCount <= 1) covered = kQueenContactCover[blocked_ & 15][dir];
                     } else if (contact) {
                         covered = queen && d.attackerCount <= 1 ? kQueenContactCover[0][dir] : kRookContactCover[dir];
@@ -208,7 +293,7 @@ void KingAttack::WalkLine(int dir, bool diagonal)
         if (kind != kPawn) pen_ += s - 5;
         if (s == 0) {
             const bool pawnMayGo =
-                kind != kPawn || (b_.pieceKind[t + PawnForward(o_)] == kEmpty && (diagonal || dir == 0 || dir == 2));
+                kind != kPawn || (kinds[t + PawnForward(o_)] == kEmpty && (kDiagonal || dir == 0 || dir == 2));
             if (pawnMayGo) {
                 FOR_EACH_SLOT_DOWN(slot, attackers)
                 {
@@ -226,15 +311,17 @@ void KingAttack::WalkLine(int dir, bool diagonal)
     }
 }
 
-void KingAttack::KnightChecks()
+template <int c>
+void KingAttack<c>::KnightChecks()
 {
+    const uint8_t* kinds = b_.pieceKind;
     for (int dir = 8; dir < 16; ++dir) {
         const int t = Step(dir, king_);
         if (t == 255) continue;
-        const AttackEntry& a = A(t);
-        const AttackEntry& d = D(t);
+        const AttackEntry& a = attacks_[t];
+        const AttackEntry& d = defences_[t];
         if (!(a.attackSignature & kKnightField) || a.attackerCount < d.attackerCount) continue;
-        const bool enemyPiece = b_.pieceKind[t] != kEmpty && b_.pieceColour[t] == o_;
+        const bool enemyPiece = kinds[t] != kEmpty && b_.pieceColour[t] == o_;
         if (!enemyPiece) {
             const unsigned knights = a.attackerSlots & b_.knightSlots[o_] & b_.slotMask[o_];
             Involve(knights);
@@ -251,36 +338,38 @@ void KingAttack::KnightChecks()
             }
             if (!free_) pen_ -= 24;
         }
-        if (enemyPiece && b_.pieceKind[t] != kPawn) pen_ -= 5;
+        if (enemyPiece && kinds[t] != kPawn) pen_ -= 5;
     }
 }
 
-int KingAttack::Evaluate()
+template <int c>
+int KingAttack<c>::Evaluate()
 {
     for (uint8_t& mask : g_kingThreatMask)
         mask = 0;
     ScanZone();
     if (king_ == 0 || king_ == 7 || king_ == 56 || king_ == 63) weight_ += 8;
     weight_ += SlotWeight(attackedSlots_) + SlotWeight(xraySlots_) / 2;
-    if (b_.diagonalSliders[o_] & b_.slotMask[o_])
+    const unsigned live = b_.slotMask[o_];
+    if (b_.diagonalSliders[o_] & live)
         for (int dir = 4; dir < 8; ++dir)
-            WalkLine(dir, true);
-    if (b_.orthogonalSliders[o_] & b_.slotMask[o_]) {
+            WalkLine<true>(dir);
+    if (b_.orthogonalSliders[o_] & live) {
         if ((free_ & ~5u) == 0) pen_ -= 2 * g_eval.endgameWeight;
         for (int dir = 0; dir < 4; ++dir)
-            WalkLine(dir, false);
+            WalkLine<false>(dir);
     }
-    if (b_.knightSlots[o_] & b_.slotMask[o_]) KnightChecks();
+    if (b_.knightSlots[o_] & live) KnightChecks();
 
-    const unsigned xrayOnly = xraySlots_ & ~involved_ & b_.slotMask[o_] & 0xFFu;
-    const int involvedCount = SlotCount(involved_);
-    const int n = involvedCount + SlotCount(xrayOnly);
+    const unsigned xrayOnly = xraySlots_ & ~involved_ & live & 0xFFu;
+    const int involvedCount = BitCount16(involved_);
+    const int n = involvedCount + BitCount8(xrayOnly);
     const int w = weight_ + 2 * involvedCount + xrayWeight_ / 2 + 2 * n;
     const int index = (n < 2 ? w / 2 : w) / 8;
     int result = pen_ - kKingAttackPenalty[index < 0 ? 0 : index > 27 ? 27 : index];
     if (b_.currentPly->flags & static_cast<uint32_t>(c_ + 1)) result -= 64;
-    const unsigned taking = (involved_ | xraySlots_) & 0xFFu & b_.slotMask[o_];
-    if (allCovered_ && (free_ & ~allCovered_) == 0 && SlotCount(taking) >= 2) {
+    const unsigned taking = (involved_ | xraySlots_) & 0xFFu & live;
+    if (allCovered_ && (free_ & ~allCovered_) == 0 && BitCount8(taking) >= 2) {
         b_.currentPly->flags |= static_cast<uint32_t>((c_ + 1) * 4);
         return result - 32;
     }
@@ -346,11 +435,7 @@ int KingFileValue(int c)
     return OpenFileValue(c, o, FileOf(g_board.pieceList[c][0]));
 }
 
-int EvalKingAttack(int c)
-{
-    KingAttack attack(c);
-    return attack.Evaluate();
-}
+int EvalKingAttack(int c) { return c == kWhite ? KingAttack<kWhite>().Evaluate() : KingAttack<kBlack>().Evaluate(); }
 
 int EvalKingSafety() { return WhiteMinusBlack(KingValue); }
 

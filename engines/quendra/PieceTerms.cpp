@@ -2,6 +2,7 @@
 // kings and outposts, bishop and rook mobility, open files, the rank in front
 // of the enemy king, the seventh rank and trapped rooks and bishops.
 #include "engines/quendra/AttackMaps.h"
+#include "engines/quendra/BitCounts.h"
 #include "engines/quendra/EngineState.h"
 #include "engines/quendra/EvaluationTables.h"
 #include "engines/quendra/EvaluationTerms.h"
@@ -31,7 +32,8 @@ bool IsOutpost(int colour, int square)
 
 int OwnPawns(int c) { return PawnCount(c) > 8 ? 8 : PawnCount(c); }
 
-int KnightValue(int c, int sq, int ownKing, int enemyKing)
+template <int c>
+int KnightValue(int sq, int ownKing, int enemyKing)
 {
     // 12.1's tables hold the king distances; it values knights by pawns here.
     int v = kVariant121
@@ -46,75 +48,9 @@ int KnightValue(int c, int sq, int ownKing, int enemyKing)
     return v;
 }
 
-int BishopValue(int c, int sq)
-{
-    // 12.1's bishop constant is in its tables; it adds half the pair value per bishop.
-    int v = PieceSquareValue(kBishop, c, sq) - g_eval.badBishopCount[c][IsDark(sq) ? 1 : 0] + (kVariant121 ? 0 : 12);
-    if (IsOutpost(c, sq)) v += kCentrality[sq] / 2;
-    if (kVariant121 && BishopCount(c) >= 2)
-        v += (BishopCount(Enemy(c)) ? kBishopPairAgainstBishop : kBishopPairAlone)[OwnPawns(c)] / 2;
-    return v + EvalBishopMobility(sq, c);
-}
-
-int RookValue(int c, int sq, int ownKing, int enemyKing)
-{
-    const EngineBoard& b = g_board;
-    const int o = Enemy(c);
-    const int r = RankOf(sq), f = FileOf(sq);
-    int v = PieceSquareValue(kRook, c, sq) + (kVariant121 ? kRookPawnTerm[OwnPawns(c)] : 0);
-    if (b.attackMap[c].entry[sq].attackSignature & kRookField) v += 7;
-    if (!b.pawnFiles[c][f + 1]) v += b.pawnFiles[o][f + 1] ? 12 : 22;
-    const int kingRank = RankOf(enemyKing);
-    if (c == kWhite && r > 2 && r == kingRank - 1 && !(b.pawnsOnRank[o][r] & b.pawnSlots[o] & b.slotMask[o]))
-        v += 4 * r;
-    if (c == kBlack && r < 5 && r == kingRank + 1 && !(b.pawnsOnRank[o][r] & b.pawnSlots[o] & b.slotMask[o]))
-        v += 4 * (7 - r);
-    if ((c == kWhite && r == 6 && kingRank >= 6) || (c == kBlack && r == 1 && kingRank <= 1))
-        v += g_eval.endgameWeightHalf + 12;
-    return v + EvalRookMobility(sq, ownKing);
-}
-
-int SidePieces(int c)
-{
-    const EngineBoard& b = g_board;
-    const int o = Enemy(c);
-    const int ownKing = b.pieceList[c][0], enemyKing = b.pieceList[o][0];
-    int sum = 0;
-    FOR_EACH_SLOT_DOWN(slot, b.slotMask[c] & ~(b.pawnSlots[c] | 1u))
-    {
-        const int sq = b.pieceList[c][slot];
-        switch (b.pieceKind[sq]) {
-        case kKnight: sum += KnightValue(c, sq, ownKing, enemyKing); break;
-        case kBishop: sum += BishopValue(c, sq); break;
-        case kRook: sum += RookValue(c, sq, ownKing, enemyKing); break;
-        case kQueen: sum += PieceSquareValue(kQueen, c, sq); break;
-        default: break;
-        }
-    }
-    return sum;
-}
-
-} // namespace
-
-int EvalRookMobility(int sq, int ownKing)
-{
-    const EngineBoard& b = g_board;
-    int count = 0;
-    for (int d = 0; d < 4; ++d) {
-        for (int t = Step(d, sq); t != 255; t = Step(d, t)) {
-            const int kind = b.pieceKind[t];
-            if (kind != kEmpty && kind != kRook && kind != kQueen) break;
-            ++count;
-        }
-    }
-    int value = kRookMobilityValue[count > 14 ? 14 : count];
-    if (count <= 2 && g_eval.gamePhase >= 4 && kCentrality[sq] <= 1 && b.movedFlag[ownKing] &&
-        IsOrthogonal(DirectionBetween(sq, ownKing)) && LineIsClear(sq, ownKing))
-        value -= 38;
-    return value;
-}
-
-int EvalBishopMobility(int sq, int c)
+// The bishop terms with the colour fixed at compile time.
+template <int c>
+int BishopMobility(int sq)
 {
     const EngineBoard& b = g_board;
     const int o = Enemy(c);
@@ -167,8 +103,84 @@ int EvalBishopMobility(int sq, int c)
         penalty = kTrappedBishop[RelativeRank(c, sq)];
         if (c != g_eval.searchSide) penalty /= 2;
     }
-    return kBishopDirectionValue[__builtin_popcount(dirs)] + kBishopEmptySquareValue[n > 13 ? 13 : n] + adj - penalty;
+    return kBishopDirectionValue[BitCount8(dirs)] + kBishopEmptySquareValue[n > 13 ? 13 : n] + adj - penalty;
 }
+
+template <int c>
+int BishopValue(int sq)
+{
+    // 12.1's bishop constant is in its tables; it adds half the pair value per bishop.
+    int v = PieceSquareValue(kBishop, c, sq) - g_eval.badBishopCount[c][IsDark(sq) ? 1 : 0] + (kVariant121 ? 0 : 12);
+    if (IsOutpost(c, sq)) v += kCentrality[sq] / 2;
+    if (kVariant121 && BishopCount(c) >= 2)
+        v += (BishopCount(Enemy(c)) ? kBishopPairAgainstBishop : kBishopPairAlone)[OwnPawns(c)] / 2;
+    return v + BishopMobility<c>(sq);
+}
+
+template <int c>
+int RookValue(int sq, int ownKing, int enemyKing)
+{
+    const EngineBoard& b = g_board;
+    const int o = Enemy(c);
+    const int r = RankOf(sq), f = FileOf(sq);
+    int v = PieceSquareValue(kRook, c, sq) + (kVariant121 ? kRookPawnTerm[OwnPawns(c)] : 0);
+    if (b.attackMap[c].entry[sq].attackSignature & kRookField) v += 7;
+    if (!b.pawnFiles[c][f + 1]) v += b.pawnFiles[o][f + 1] ? 12 : 22;
+    const int kingRank = RankOf(enemyKing);
+    if (c == kWhite && r > 2 && r == kingRank - 1 && !(b.pawnsOnRank[o][r] & b.pawnSlots[o] & b.slotMask[o]))
+        v += 4 * r;
+    if (c == kBlack && r < 5 && r == kingRank + 1 && !(b.pawnsOnRank[o][r] & b.pawnSlots[o] & b.slotMask[o]))
+        v += 4 * (7 - r);
+    if ((c == kWhite && r == 6 && kingRank >= 6) || (c == kBlack && r == 1 && kingRank <= 1))
+        v += g_eval.endgameWeightHalf + 12;
+    return v + EvalRookMobility(sq, ownKing);
+}
+
+// The colour is a template argument so that its tests fold away.
+template <int c>
+int SidePiecesOf()
+{
+    const EngineBoard& b = g_board;
+    const int o = Enemy(c);
+    const int ownKing = b.pieceList[c][0], enemyKing = b.pieceList[o][0];
+    int sum = 0;
+    FOR_EACH_SLOT_DOWN(slot, b.slotMask[c] & ~(b.pawnSlots[c] | 1u))
+    {
+        const int sq = b.pieceList[c][slot];
+        switch (b.pieceKind[sq]) {
+        case kKnight: sum += KnightValue<c>(sq, ownKing, enemyKing); break;
+        case kBishop: sum += BishopValue<c>(sq); break;
+        case kRook: sum += RookValue<c>(sq, ownKing, enemyKing); break;
+        case kQueen: sum += PieceSquareValue(kQueen, c, sq); break;
+        default: break;
+        }
+    }
+    return sum;
+}
+
+int SidePieces(int c) { return c == kWhite ? SidePiecesOf<kWhite>() : SidePiecesOf<kBlack>(); }
+
+} // namespace
+
+int EvalRookMobility(int sq, int ownKing)
+{
+    const EngineBoard& b = g_board;
+    int count = 0;
+    for (int d = 0; d < 4; ++d) {
+        for (int t = Step(d, sq); t != 255; t = Step(d, t)) {
+            const int kind = b.pieceKind[t];
+            if (kind != kEmpty && kind != kRook && kind != kQueen) break;
+            ++count;
+        }
+    }
+    int value = kRookMobilityValue[count > 14 ? 14 : count];
+    if (count <= 2 && g_eval.gamePhase >= 4 && kCentrality[sq] <= 1 && b.movedFlag[ownKing] &&
+        IsOrthogonal(DirectionBetween(sq, ownKing)) && LineIsClear(sq, ownKing))
+        value -= 38;
+    return value;
+}
+
+int EvalBishopMobility(int sq, int c) { return c == kWhite ? BishopMobility<kWhite>(sq) : BishopMobility<kBlack>(sq); }
 
 int EvalPieces()
 {

@@ -69,20 +69,28 @@ int OverloadOf(int colour, int square, int kind, DutyCounters& duty, int& acc)
     return overload;
 }
 
-int SideThreats(int colour)
+// The colour is a template argument so that the board look-ups by colour
+// become fixed addresses.
+template <int colour>
+int SideThreatsOf()
 {
     EngineBoard& b = g_board;
-    const int enemy = Enemy(colour);
+    const AttackEntry* enemyAttacks = b.attackMap[Enemy(colour)].entry;
+    const unsigned enemySliders = b.allSliders[Enemy(colour)];
     DutyCounters duty;
     int sum = 0;
     FOR_EACH_SLOT_DOWN(slot, b.slotMask[colour] & ~1u)
     {
         const int q = b.pieceList[colour][slot];
-        const int kind = b.pieceKind[q];
-        const AttackEntry& a = b.attackMap[enemy].entry[q];
-        int acc = 0, pin = 0;
-        if (kind >= kKnight && kind <= kQueen && (a.attackSignature & 0xFE)) pin = PinThreat(colour, q, acc);
+        const AttackEntry& a = enemyAttacks[q];
         const int e = b.enPriseLoss[q];
+        // A piece neither attacked nor en prise loses nothing.
+        if (!a.attackSignature && !e) continue;
+        const int kind = b.pieceKind[q];
+        int acc = 0, pin = 0;
+        // Only a slider attack can pin or skewer.
+        if (kind >= kKnight && kind <= kQueen && (a.attackSignature & 0xFE) && (a.attackerSlots & enemySliders))
+            pin = PinThreat(colour, q, acc);
         if (e == 0 && a.attackSignature && !((a.attackSignature & kSameKindField[kind]) && pin == 0)) {
             const int overload = OverloadOf(colour, q, kind, duty, acc);
             acc -= overload >> (g_eval.enPriseShift[colour] + 1);
@@ -101,6 +109,8 @@ int SideThreats(int colour)
     }
     return sum;
 }
+
+int SideThreats(int colour) { return colour == kWhite ? SideThreatsOf<kWhite>() : SideThreatsOf<kBlack>(); }
 
 } // namespace
 

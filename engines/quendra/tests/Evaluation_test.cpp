@@ -225,6 +225,40 @@ TEST(EvaluationCache, ResizeToTheSameSizeKeepsScores)
     g_engine.callbacks = nullptr;
 }
 
+TEST(EvaluationCache, ClearLeavesBothTablesZero)
+{
+    quendra_test::TestHost host;
+    g_engine.callbacks = &host.callbacks;
+    SetUpForEvaluation("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 0 1");
+    ASSERT_EQ(ResizeEvalCache(16), 16u * 64);
+    ClearEvalCache();
+    const auto tablesAreZero = [] {
+        const auto* bytes0 = reinterpret_cast<const unsigned char*>(g_eval.cache[0]);
+        const auto* bytes1 = reinterpret_cast<const unsigned char*>(g_eval.cache[1]);
+        for (size_t i = 0; i < (g_eval.cacheMask + 1) * sizeof(EvalCacheEntry); ++i)
+            if (bytes0[i] || bytes1[i]) return false;
+        return true;
+    };
+    // A few stores, then more than the clear keeps track of one by one.
+    for (const uint32_t writes : {3u, 40000u}) {
+        for (uint32_t i = 0; i < writes; ++i) {
+            const int side = static_cast<int>(i & 1);
+            const uint32_t index = (i * 7) & g_eval.cacheMask;
+            g_eval.cache[side][index].key1 = i + 1;
+            NoteEvalCacheWrite(side, index);
+        }
+        EXPECT_FALSE(tablesAreZero());
+        ClearEvalCache();
+        EXPECT_TRUE(tablesAreZero()) << writes << " stores";
+    }
+    FullEvaluation();
+    EXPECT_FALSE(tablesAreZero());
+    ClearEvalCache();
+    EXPECT_TRUE(tablesAreZero()) << "after an evaluation";
+    FreeEvalCache();
+    g_engine.callbacks = nullptr;
+}
+
 TEST(EvaluationCache, RefusedByTheHostLeavesNoCache)
 {
     quendra_test::TestHost host;
