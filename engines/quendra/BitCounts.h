@@ -1,4 +1,4 @@
-// Bit counts of small masks by table: the generic x86-64 target has no
+// Bit counts without the builtin: the generic x86-64 target has no
 // population-count instruction, so the builtin becomes a library call.
 #pragma once
 
@@ -23,5 +23,15 @@ static_assert([] {
 
 inline int BitCount8(unsigned mask) { return kByteBitCount[mask & 0xFFu]; }
 inline int BitCount16(unsigned mask) { return kByteBitCount[mask & 0xFFu] + kByteBitCount[(mask >> 8) & 0xFFu]; }
+
+// Number of set bits of any 32-bit mask: the bits summed in pairs, nibbles
+// and bytes, and the four bytes added with one multiplication.
+inline int SlotCount(unsigned mask)
+{
+    mask = mask - ((mask >> 1) & 0x55555555u);
+    mask = (mask & 0x33333333u) + ((mask >> 2) & 0x33333333u);
+    mask = (mask + (mask >> 4)) & 0x0F0F0F0Fu;
+    return static_cast<int>((mask * 0x01010101u) >> 24);
+}
 
 } // namespace quendra

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "engines/quendra/BitCounts.h"
 #include "engines/quendra/EngineTypes.h"
 
 namespace quendra {
@@ -131,16 +132,6 @@ inline int Enemy(int colour) { return colour ^ 1; }
 // Highest set bit of a nonzero 16-bit slot mask.
 inline int HighestSlot(unsigned mask) { return 31 - __builtin_clz(mask); }
 inline int LowestSlot(unsigned mask) { return __builtin_ctz(mask); }
-// Number of set bits. The generic x86-64 target has no population-count
-// instruction, so the builtin becomes a library call; this sums the bits in
-// pairs, nibbles and bytes and adds the four bytes with one multiplication.
-inline int SlotCount(unsigned mask)
-{
-    mask = mask - ((mask >> 1) & 0x55555555u);
-    mask = (mask & 0x33333333u) + ((mask >> 2) & 0x33333333u);
-    mask = (mask + (mask >> 4)) & 0x0F0F0F0Fu;
-    return static_cast<int>((mask * 0x01010101u) >> 24);
-}
 
 // Rank seen from the colour's side (0 = its back rank).
 inline int RelativeRank(int colour, int square) { return colour == kWhite ? RankOf(square) : 7 - RankOf(square); }

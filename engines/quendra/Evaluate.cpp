@@ -63,7 +63,7 @@ bool DoubledPawnsOfRookEnding(int strong)
     const unsigned pawns = b.pawnSlots[strong] & b.slotMask[strong];
     if (!pawns) return false;
     const int file = FileOf(b.pieceList[strong][HighestSlot(pawns)]);
-    return __builtin_popcount(b.pawnFiles[strong][file + 1]) >= 2;
+    return SlotCount(b.pawnFiles[strong][file + 1]) >= 2;
 }
 
 // The queen-ahead term against a bare king's side, White's view.
