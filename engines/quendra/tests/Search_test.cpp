@@ -35,6 +35,10 @@ protected:
         SetHostCallbacks(&host.callbacks);
         ASSERT_EQ(EngineIsReady(), 1);
         AssumeTypicalMachineSpeed();
+        // Without the positions of the learning file, which other tests and
+        // runs write, and writing none to it.
+        ApplyPositionLearning(false);
+        ClearHashTables(1);
     }
     void TearDown() override
     {
