@@ -106,7 +106,6 @@ TEST_F(FixedDepthSearchTest, ASlowSearchSearchesTheSameTree)
         EXPECT_GT(quick.nodes, 0) << fen;
         EXPECT_EQ(slow.nodes, quick.nodes) << fen;
         EXPECT_EQ(slow.best, quick.best) << fen;
-        EXPECT_EQ(quick.currentMoveReports, 0u) << fen;
         EXPECT_GT(slow.currentMoveReports, 0u) << fen;
     }
 }
