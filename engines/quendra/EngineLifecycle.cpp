@@ -83,6 +83,12 @@ int EngineIsReady()
 
 int InitEngine()
 {
+    // A restarted engine (the host may quit and ready a library it keeps
+    // loaded) starts as a newly loaded one: the hash generation, which
+    // breaks ties in the table's replacement, and the time statistics of the
+    // earlier run do not carry over into its searches.
+    g_hash.generation = 0;
+    g_time = TimeState{};
     if (InitEngineMemory(TickCount() | 1) != 1) return kVariant121 ? 0 : -1;
     if (!AllocateBookBuffer()) return kVariant121 ? 0 : -1;
     InitEngineDefaults();

@@ -9,9 +9,11 @@
 #include <random>
 
 #include "engines/quendra/EngineLifecycle.h"
+#include "engines/quendra/HashTable.h"
 #include "engines/quendra/MoveText.h"
 #include "engines/quendra/tests/EvaluationTestSupport.h"
 #include "engines/quendra/tests/HostMemory.h"
+#include "engines/quendra/tests/TypicalMachineSpeed.h"
 
 namespace quendra {
 
@@ -94,7 +96,11 @@ protected:
     {
         SetHostCallbacks(&host_.callbacks);
         ASSERT_EQ(EngineIsReady(), 1);
+        AssumeTypicalMachineSpeed();
+        // Without the positions of the learning file, which other tests and
+        // runs write.
         ApplyPositionLearning(false);
+        ClearHashTables(1);
     }
     void TearDown() override { QuitEngineNow(); }
 

@@ -21,6 +21,7 @@
 #include "engines/quendra/Strength.h"
 #include "engines/quendra/TimeManagement.h"
 #include "engines/quendra/tests/HostMemory.h"
+#include "engines/quendra/tests/TypicalMachineSpeed.h"
 
 using namespace quendra;
 using quendra_test::Report;
@@ -33,6 +34,11 @@ protected:
     {
         SetHostCallbacks(&host.callbacks);
         ASSERT_EQ(EngineIsReady(), 1);
+        AssumeTypicalMachineSpeed();
+        // Without the positions of the learning file, which other tests and
+        // runs write, and writing none to it.
+        ApplyPositionLearning(false);
+        ClearHashTables(1);
     }
     void TearDown() override
     {
