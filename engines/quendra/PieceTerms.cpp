@@ -14,6 +14,9 @@ namespace {
 
 constexpr unsigned kPawnField = 0x0c00;
 constexpr unsigned kRookField = 0x0030;
+// Bit k set when a rook's mobility count goes on past a square holding kind k:
+// empty squares and rooks and queens of either colour.
+constexpr unsigned kRookMobilityPasses = 1u << kEmpty | 1u << kRook | 1u << kQueen;
 
 bool DefendedByPawn(int colour, int square)
 {
@@ -168,8 +171,7 @@ int EvalRookMobility(int sq, int ownKing)
     int count = 0;
     for (int d = 0; d < 4; ++d) {
         for (int t = Step(d, sq); t != 255; t = Step(d, t)) {
-            const int kind = b.pieceKind[t];
-            if (kind != kEmpty && kind != kRook && kind != kQueen) break;
+            if (!((kRookMobilityPasses >> b.pieceKind[t]) & 1)) break;
             ++count;
         }
     }
