@@ -64,11 +64,16 @@ constexpr bool KingDirectionsInZoneAgree()
 }
 static_assert(KingDirectionsInZoneAgree());
 
-int ZoneWeight(int square)
-{
-    const int rank = RankOf(square);
-    return kZoneRowWeight[rank < 4 ? rank : 7 - rank][FileOf(square)];
-}
+// The zone weight of each square, read from the row weights seen from the
+// nearer edge.
+constexpr auto kZoneWeight = [] {
+    std::array<uint8_t, 64> weights{};
+    for (int square = 0; square < 64; ++square) {
+        const int rank = RankOf(square);
+        weights[square] = static_cast<uint8_t>(kZoneRowWeight[rank < 4 ? rank : 7 - rank][FileOf(square)]);
+    }
+    return weights;
+}();
 
 int PieceCountOf(unsigned signature)
 {
@@ -209,7 +214,7 @@ void KingAttack<c>::ScanZone()
         if (a.attackSignature >= d.attackSignature) {
             if (a.attackSignature) strong = 0;
             if (diff >= 0) {
-                const int zw = ZoneWeight(t);
+                const int zw = kZoneWeight[t];
                 const unsigned squareColour = IsDark(t) ? 2u : 1u;
                 const bool oBishop = bishopsO & squareColour, cBishop = bishopsC & squareColour;
                 pen -= zw;
