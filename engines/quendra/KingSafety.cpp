@@ -64,11 +64,16 @@ constexpr bool KingDirectionsInZoneAgree()
 }
 static_assert(KingDirectionsInZoneAgree());
 
-int ZoneWeight(int square)
-{
-    const int rank = RankOf(square);
-    return kZoneRowWeight[rank < 4 ? rank : 7 - rank][FileOf(square)];
-}
+// The zone weight of each square, read from the row weights seen from the
+// nearer edge.
+constexpr auto kZoneWeight = [] {
+    std::array<uint8_t, 64> weights{};
+    for (int square = 0; square < 64; ++square) {
+        const int rank = RankOf(square);
+        weights[square] = static_cast<uint8_t>(kZoneRowWeight[rank < 4 ? rank : 7 - rank][FileOf(square)]);
+    }
+    return weights;
+}();
 
 int PieceCountOf(unsigned signature)
 {
@@ -122,6 +127,19 @@ private:
     }
 
     bool Covers(unsigned covered, int slot) const { return ((free_ | g_kingThreatMask[slot]) & ~covered) == 0; }
+
+    // The defenders' surpluses of two or more summed over the squares from
+    // the king up to t on the line. Only the squares attacked along the line
+    // need it, so it is summed there rather than on every step.
+    int DefenderSurplus(const uint8_t* steps, int t) const
+    {
+        int s = 0;
+        for (int u = steps[king_]; u != t; u = steps[u]) {
+            const int net = defences_[u].attackerCount - attacks_[u].attackerCount;
+            if (net >= 2) s += net;
+        }
+        return s;
+    }
 
     void ScanZone();
     template <bool kDiagonal>
@@ -196,7 +214,7 @@ void KingAttack<c>::ScanZone()
         if (a.attackSignature >= d.attackSignature) {
             if (a.attackSignature) strong = 0;
             if (diff >= 0) {
-                const int zw = ZoneWeight(t);
+                const int zw = kZoneWeight[t];
                 const unsigned squareColour = IsDark(t) ? 2u : 1u;
                 const bool oBishop = bishopsO & squareColour, cBishop = bishopsC & squareColour;
                 pen -= zw;
@@ -239,24 +257,23 @@ void KingAttack<c>::WalkLine(int dir)
     const uint8_t* kinds = b_.pieceKind;
     const uint8_t* steps = kGeometry.step[dir];
     unsigned counted = 0;
-    int s = 0;
     int distance = 0; // from the king to t
     for (int t = steps[king_]; t != 255; t = steps[t]) {
         ++distance;
         const AttackEntry& a = attacks_[t];
-        const AttackEntry& d = defences_[t];
-        const int net = d.attackerCount - a.attackerCount;
         const int kind = kinds[t];
         const bool occupied = kind != kEmpty;
-        if (net >= 2) {
-            s += net;
-            if (occupied) break;
-            continue;
-        }
         if (!(a.attackSignature & lineField)) {
             if (occupied) break;
             continue;
         }
+        const AttackEntry& d = defences_[t];
+        const int net = d.attackerCount - a.attackerCount;
+        if (net >= 2) {
+            if (occupied) break;
+            continue;
+        }
+        const int s = DefenderSurplus(steps, t);
         const unsigned attackers = a.attackerSlots & lineSliders;
         if (!occupied || b_.pieceColour[t] == c_) {
             if (net == 0) pen_ += s - 6;

@@ -14,6 +14,9 @@ namespace {
 
 constexpr unsigned kPawnField = 0x0c00;
 constexpr unsigned kRookField = 0x0030;
+// Bit k set when a rook's mobility count goes on past a square holding kind k:
+// empty squares and rooks and queens of either colour.
+constexpr unsigned kRookMobilityPasses = 1u << kEmpty | 1u << kRook | 1u << kQueen;
 
 bool DefendedByPawn(int colour, int square)
 {
@@ -57,43 +60,43 @@ int BishopMobility(int sq)
     int n = 0, adj = 0;
     unsigned dirs = 0;
     for (int d = 4; d < 8; ++d) {
-        for (int t = Step(d, sq); t != 255; t = Step(d, t)) {
-            const int kind = b.pieceKind[t];
-            if (kind == kEmpty) {
-                ++n;
-                dirs |= 1u << d;
-                continue;
-            }
-            const int colour = b.pieceColour[t];
-            const int next = Step(d, t);
-            if (kind == kPawn && colour == o) {
-                if (DefendedByPawn(o, t)) {
+        const int first = Step(d, sq);
+        int t = first;
+        while (t != 255 && b.pieceKind[t] == kEmpty) {
+            ++n;
+            t = Step(d, t);
+        }
+        if (t != first) dirs |= 1u << d;
+        if (t == 255) continue;
+        const int kind = b.pieceKind[t];
+        const int colour = b.pieceColour[t];
+        const int next = Step(d, t);
+        if (kind == kPawn && colour == o) {
+            if (DefendedByPawn(o, t)) {
+                adj -= 2;
+                if (next != 255 && b.pieceKind[next] == kPawn && b.pieceColour[next] == o) {
                     adj -= 2;
-                    if (next != 255 && b.pieceKind[next] == kPawn && b.pieceColour[next] == o) {
-                        adj -= 2;
-                        if (DefendedByPawn(o, next)) adj -= 5;
-                    }
-                } else {
-                    adj += 1;
+                    if (DefendedByPawn(o, next)) adj -= 5;
                 }
-            } else if (kind == kPawn) {
-                const int pr = RankOf(t), br = RankOf(sq);
-                if ((c == kWhite && pr > br && pr <= 3) || (c == kBlack && pr < br && pr >= 4)) {
-                    const int front = t + PawnForward(c);
-                    const bool stopped = b.pieceKind[front] == kPawn || b.pieceColour[front] == o;
-                    adj -= kBishopBlockedByPawn[pr] * (stopped ? 4 : 1);
-                }
-            } else if (colour == c && kind != kKing && next != 255) {
-                int beyond = next;
-                while (beyond != 255 && b.pieceKind[beyond] == kEmpty)
-                    beyond = Step(d, beyond);
-                if (beyond != 255 && b.pieceColour[beyond] == o && b.pieceKind[beyond] != kPawn) {
-                    const int target = b.pieceKind[beyond];
-                    if (target >= kRook || b.attackMap[o].entry[beyond].attackSignature == 0)
-                        adj += kBishopXrayTarget[target] + 4;
-                }
+            } else {
+                adj += 1;
             }
-            break;
+        } else if (kind == kPawn) {
+            const int pr = RankOf(t), br = RankOf(sq);
+            if ((c == kWhite && pr > br && pr <= 3) || (c == kBlack && pr < br && pr >= 4)) {
+                const int front = t + PawnForward(c);
+                const bool stopped = b.pieceKind[front] == kPawn || b.pieceColour[front] == o;
+                adj -= kBishopBlockedByPawn[pr] * (stopped ? 4 : 1);
+            }
+        } else if (colour == c && kind != kKing && next != 255) {
+            int beyond = next;
+            while (beyond != 255 && b.pieceKind[beyond] == kEmpty)
+                beyond = Step(d, beyond);
+            if (beyond != 255 && b.pieceColour[beyond] == o && b.pieceKind[beyond] != kPawn) {
+                const int target = b.pieceKind[beyond];
+                if (target >= kRook || b.attackMap[o].entry[beyond].attackSignature == 0)
+                    adj += kBishopXrayTarget[target] + 4;
+            }
         }
     }
     const unsigned forward = c == kWhite ? (1u << 4 | 1u << 5) : (1u << 6 | 1u << 7);
@@ -168,8 +171,7 @@ int EvalRookMobility(int sq, int ownKing)
     int count = 0;
     for (int d = 0; d < 4; ++d) {
         for (int t = Step(d, sq); t != 255; t = Step(d, t)) {
-            const int kind = b.pieceKind[t];
-            if (kind != kEmpty && kind != kRook && kind != kQueen) break;
+            if (!((kRookMobilityPasses >> b.pieceKind[t]) & 1)) break;
             ++count;
         }
     }
