@@ -349,8 +349,10 @@ void CUciSession::OnPV(const CPosition&, int depth, int multiPvIndex, int score,
     line.depth = depth;
     line.score = UciScoreText(score);
     line.multiPv = m_library.GetMultiPVInForce() > 1 ? multiPvIndex : 0;
-    for (int i = 0; i < count; ++i)
-        line.moves += " " + MoveText(moves[i]);
+    for (int i = 0; i < count; ++i) {
+        line.moves += ' ';
+        line.moves += MoveText(moves[i]);
+    }
     std::string previous;
     {
         std::lock_guard lock(m_searchMutex);
