@@ -46,8 +46,6 @@ unsigned CastlingSideFiles(int colour)
     return mask;
 }
 
-constexpr unsigned kWingFiles = 0xC3; // files a, b, g and h
-
 bool HasHeavyPiece(int colour) { return (g_board.orthogonalSliders[colour] & g_board.slotMask[colour]) != 0; }
 
 // What the pawn terms of one side read for each of its pawns, loaded once
@@ -65,10 +63,6 @@ struct SideContext {
     int endgameWeight, endgameWeightHalf, endgameWeightQuarter, endgameWeightEighth;
     int kingWingCode;
     unsigned farWingFiles;
-    // Shelter: by distance to the king's zone (else by castling files), and
-    // the phase-scaled bases of centre, wing and castled king-side files.
-    bool shelterByDistance;
-    int shelterBase, shelterWingBase, shelterKingSideBase;
     // By file -1..8 (index file + 1; the outer two stay empty), ranks counted
     // from c's side: c's pawns, the enemy's pawns and the support table entry
     // of the file for c's pawns.
@@ -95,23 +89,21 @@ NeighbourCounts SupportAndAttack(const SideContext& s, int file)
     return {s.supportEntry[file], s.supportEntry[file + 2]};
 }
 
-// Shelter of the own king: near its zone once it has moved or cannot castle,
-// else on the files of the wings it can still castle to. The per-file choices
-// are selects of values prepared once per side.
 inline int ShelterBonus(const SideContext& s, int sq, int r, int f, bool guarded)
 {
-    const bool wing = kWingFiles >> f & 1;
-    int bonus;
-    if (s.shelterByDistance) {
+    const int phase = s.gamePhase;
+    int bonus = 0;
+    if (s.kingMoved || !s.castlingFiles) {
         const int d = KingDistance(s.kingZoneCentre, sq);
-        const int shift = tables::kEdgeClass[r] + d - 1;
-        const int shifted = (wing ? s.shelterWingBase : s.shelterBase) >> (shift < 0 ? 0 : shift);
-        bonus = d <= 2 && shift >= 0 ? shifted : 0;
-    } else {
-        const int shifted = (f <= 5 ? s.shelterBase : s.shelterKingSideBase) >> tables::kEdgeClass[r];
-        bonus = s.castlingFiles >> f & 1 ? shifted : 0;
+        if (d <= 2) {
+            const int shift = tables::kEdgeClass[r] + d - 1;
+            const bool wing = f <= 1 || f >= 6;
+            bonus = shift >= 0 ? (wing ? 3 * phase : 2 * phase) >> shift : 0;
+        }
+    } else if (s.castlingFiles >> f & 1) {
+        bonus = (f <= 5 ? 2 * phase : phase / 2 + 2 * phase) >> tables::kEdgeClass[r];
     }
-    if (wing && guarded) bonus += bonus >> 2;
+    if (bonus && (f <= 1 || f >= 6) && guarded) bonus += bonus >> 2;
     return bonus;
 }
 
@@ -409,10 +401,6 @@ SideContext ContextOf(bool whiteToMove, bool blackToMove)
     s.endgameWeightEighth = g_eval.endgameWeightEighth;
     s.kingWingCode = g_eval.kingWingCode[c];
     s.farWingFiles = g_eval.farWingFiles[c];
-    s.shelterByDistance = s.kingMoved || !s.castlingFiles;
-    s.shelterBase = 2 * s.gamePhase;
-    s.shelterWingBase = 3 * s.gamePhase;
-    s.shelterKingSideBase = s.gamePhase / 2 + 2 * s.gamePhase;
     FillFileRanks<C>(s);
     return s;
 }
