@@ -63,6 +63,10 @@ struct SideContext {
     int endgameWeight, endgameWeightHalf, endgameWeightQuarter, endgameWeightEighth;
     int kingWingCode;
     unsigned farWingFiles;
+    // Files where c's pawns storm the enemy king (none below the phase the
+    // storm needs or with wing code 4) and the scale of the storm terms.
+    unsigned stormFiles;
+    int stormShift;
     // By file -1..8 (index file + 1; the outer two stay empty), ranks counted
     // from c's side: c's pawns, the enemy's pawns and the support table entry
     // of the file for c's pawns.
@@ -308,8 +312,8 @@ int PawnValue(const SideContext& s, int sq)
     if (doubled) v -= s.endgameWeightQuarter + 4 + (backward ? 5 : 0);
 
     const int code = s.kingWingCode;
-    if (s.ownPhase >= 17 && code != 4 && (s.farWingFiles >> f & 1)) {
-        const int shift = code + (s.ownPhase - 17) / 8;
+    if (s.stormFiles >> f & 1) {
+        const int shift = s.stormShift;
         v -= 2 << shift;
         const int gain = tables::kStormValue[r] << shift;
         // Opposite wings (12.1 also its default code 2) storm only past the enemy's pawns.
@@ -401,6 +405,8 @@ SideContext ContextOf(bool whiteToMove, bool blackToMove)
     s.endgameWeightEighth = g_eval.endgameWeightEighth;
     s.kingWingCode = g_eval.kingWingCode[c];
     s.farWingFiles = g_eval.farWingFiles[c];
+    s.stormFiles = s.ownPhase >= 17 && s.kingWingCode != 4 ? s.farWingFiles : 0;
+    s.stormShift = s.kingWingCode + (s.ownPhase - 17) / 8;
     FillFileRanks<C>(s);
     return s;
 }
