@@ -386,7 +386,7 @@ SideContext ContextOf(bool whiteToMove, bool blackToMove)
 {
     constexpr int c = C, o = C ^ 1;
     const EngineBoard& b = g_board;
-    SideContext s{};
+    SideContext s; // every field is set below
     s.c = c;
     s.o = o;
     s.kingSquare = b.pieceList[c][0];
