@@ -2,6 +2,7 @@
 // passed pawns with their races and promotion threats, and the bad-bishop
 // counts of the piece terms. Every rule is written for White and applied to
 // Black on the mirrored board (ranks counted from the pawn's own side).
+#include <cstdint>
 #include <cstring>
 
 #include "engines/quendra/EvaluationTables.h"
@@ -62,6 +63,10 @@ struct SideContext {
     int endgameWeight, endgameWeightHalf, endgameWeightQuarter, endgameWeightEighth;
     int kingWingCode;
     unsigned farWingFiles;
+    // Files where c's pawns storm the enemy king (none below the phase the
+    // storm needs or with wing code 4) and the scale of the storm terms.
+    unsigned stormFiles;
+    int stormShift;
     // By file -1..8 (index file + 1; the outer two stay empty), ranks counted
     // from c's side: c's pawns, the enemy's pawns and the support table entry
     // of the file for c's pawns.
@@ -307,8 +312,8 @@ int PawnValue(const SideContext& s, int sq)
     if (doubled) v -= s.endgameWeightQuarter + 4 + (backward ? 5 : 0);
 
     const int code = s.kingWingCode;
-    if (s.ownPhase >= 17 && code != 4 && (s.farWingFiles >> f & 1)) {
-        const int shift = code + (s.ownPhase - 17) / 8;
+    if (s.stormFiles >> f & 1) {
+        const int shift = s.stormShift;
         v -= 2 << shift;
         const int gain = tables::kStormValue[r] << shift;
         // Opposite wings (12.1 also its default code 2) storm only past the enemy's pawns.
@@ -338,39 +343,61 @@ int PawnValue(const SideContext& s, int sq)
     return v + PassedPawn(s, sq, r, f, defendsFront, defendsP, attackedByPawn);
 }
 
-void FillFileRanks(SideContext& s)
+// Each of the eight bytes with its bit order reversed: halves, pairs and
+// single bits swapped in all bytes at once.
+uint64_t ReverseBitsOfEachByte(uint64_t x)
 {
-    const uint8_t* own = g_board.pawnFiles[s.c];
-    const uint8_t* enemy = g_board.pawnFiles[s.o];
-    if (s.c == kWhite) {
-        std::memcpy(s.ownRanks, own, sizeof s.ownRanks);
-        std::memcpy(s.enemyRanks, enemy, sizeof s.enemyRanks);
-    } else {
-        for (int i = 0; i < 10; ++i) {
-            s.ownRanks[i] = kReversedByte[own[i]];
-            s.enemyRanks[i] = kReversedByte[enemy[i]];
-        }
-    }
-    s.supportEntry[0] = s.supportEntry[9] = 0;
-    for (int i = 1; i <= 8; ++i)
-        s.supportEntry[i] = kPawnSupportTable[PawnSupportIndex(s.ownRanks[i], s.enemyRanks[i])];
+    x = (x >> 4 & 0x0F0F0F0F0F0F0F0Full) | (x & 0x0F0F0F0F0F0F0F0Full) << 4;
+    x = (x >> 2 & 0x3333333333333333ull) | (x & 0x3333333333333333ull) << 2;
+    return (x >> 1 & 0x5555555555555555ull) | (x & 0x5555555555555555ull) << 1;
 }
 
-SideContext ContextOf(int c, bool whiteToMove, bool blackToMove)
+// The rank sets of files a-h (bytes 1-8 of a file array) as one word,
+// ranks counted from C's side.
+template <int C>
+uint64_t RelativeFileWord(const uint8_t* files)
 {
+    uint64_t word;
+    std::memcpy(&word, files + 1, sizeof word);
+    return C == kWhite ? word : ReverseBitsOfEachByte(word);
+}
+
+template <int C>
+void FillFileRanks(SideContext& s)
+{
+    const uint8_t* own = g_board.pawnFiles[C];
+    const uint8_t* enemy = g_board.pawnFiles[C ^ 1];
+    const uint64_t ownWord = RelativeFileWord<C>(own), enemyWord = RelativeFileWord<C>(enemy);
+    std::memcpy(s.ownRanks + 1, &ownWord, sizeof ownWord);
+    std::memcpy(s.enemyRanks + 1, &enemyWord, sizeof enemyWord);
+    for (int i : {0, 9}) {
+        s.ownRanks[i] = C == kWhite ? own[i] : kReversedByte[own[i]];
+        s.enemyRanks[i] = C == kWhite ? enemy[i] : kReversedByte[enemy[i]];
+    }
+    // The table index of every file at once (as PawnSupportIndex computes it).
+    const uint64_t ownPart = ownWord >> 1 & 0x1F1F1F1F1F1F1F1Full, enemyPart = enemyWord >> 2 & 0x1F1F1F1F1F1F1F1Full;
+    s.supportEntry[0] = s.supportEntry[9] = 0;
+    for (int i = 0; i < 8; ++i)
+        s.supportEntry[i + 1] = kPawnSupportTable[(ownPart >> 8 * i & 0xFF) | (enemyPart >> 8 * i & 0xFF) << 5];
+}
+
+template <int C>
+SideContext ContextOf(bool whiteToMove, bool blackToMove)
+{
+    constexpr int c = C, o = C ^ 1;
     const EngineBoard& b = g_board;
-    SideContext s{};
+    SideContext s; // every field is set below
     s.c = c;
-    s.o = Enemy(c);
+    s.o = o;
     s.kingSquare = b.pieceList[c][0];
-    s.enemyKing = b.pieceList[s.o][0];
+    s.enemyKing = b.pieceList[o][0];
     s.kingZoneCentre = ZoneCentre(s.kingSquare);
     s.kingMoved = b.movedFlag[s.kingSquare] != 0;
-    s.enemyHeavy = HasHeavyPiece(s.o);
+    s.enemyHeavy = HasHeavyPiece(o);
     s.castlingFiles = s.kingMoved ? 0 : CastlingSideFiles(c);
-    s.enemyPhase = PhasePoints(s.o);
+    s.enemyPhase = PhasePoints(o);
     s.ownPhase = PhasePoints(c);
-    s.mover = (s.o == kWhite ? whiteToMove : blackToMove) ? 1 : 0;
+    s.mover = (o == kWhite ? whiteToMove : blackToMove) ? 1 : 0;
     s.gamePhase = g_eval.gamePhase;
     s.endgameWeight = g_eval.endgameWeight;
     s.endgameWeightHalf = g_eval.endgameWeightHalf;
@@ -378,7 +405,9 @@ SideContext ContextOf(int c, bool whiteToMove, bool blackToMove)
     s.endgameWeightEighth = g_eval.endgameWeightEighth;
     s.kingWingCode = g_eval.kingWingCode[c];
     s.farWingFiles = g_eval.farWingFiles[c];
-    FillFileRanks(s);
+    s.stormFiles = s.ownPhase >= 17 && s.kingWingCode != 4 ? s.farWingFiles : 0;
+    s.stormShift = s.kingWingCode + (s.ownPhase - 17) / 8;
+    FillFileRanks<C>(s);
     return s;
 }
 
@@ -387,7 +416,7 @@ template <int C>
 int SidePawns(bool whiteToMove, bool blackToMove)
 {
     const EngineBoard& b = g_board;
-    const SideContext s = ContextOf(C, whiteToMove, blackToMove);
+    const SideContext s = ContextOf<C>(whiteToMove, blackToMove);
     int sum = 0, badBishop[2] = {0, 0};
     FOR_EACH_SLOT_DOWN(slot, b.pawnSlots[C] & b.slotMask[C])
     {
@@ -420,14 +449,13 @@ void PawnSupportAndAttack(int colour, int square, int support[8], int attack[8])
 int EvalSinglePawn(int square, bool whiteToMove, bool blackToMove)
 {
     const int colour = g_board.pieceColour[square];
-    const SideContext s = ContextOf(colour, whiteToMove, blackToMove);
     uint8_t& badBishop = g_eval.badBishopCount[colour][IsDark(square) ? 1 : 0];
     if (colour == kWhite) {
         badBishop = static_cast<uint8_t>(badBishop + BadBishopShare<kWhite>(square));
-        return PawnValue<kWhite>(s, square);
+        return PawnValue<kWhite>(ContextOf<kWhite>(whiteToMove, blackToMove), square);
     }
     badBishop = static_cast<uint8_t>(badBishop + BadBishopShare<kBlack>(square));
-    return PawnValue<kBlack>(s, square);
+    return PawnValue<kBlack>(ContextOf<kBlack>(whiteToMove, blackToMove), square);
 }
 
 int EvalPawns(bool whiteToMove, bool blackToMove)
