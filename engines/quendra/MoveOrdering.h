@@ -6,6 +6,7 @@
 #pragma once
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 
 #include "engines/quendra/EngineBoard.h"
@@ -71,6 +72,31 @@ inline void PickBestMove(MoveListEntry* current, MoveListEntry* last)
         bestScore = higher ? score : bestScore;
     }
     if (best != current) std::swap(*best, *current);
+}
+
+// PickBestMove that also returns the entry likely picked next: the best of
+// the rest, ties aside, which is all a prefetch of its child needs. Null when
+// `current` is the last entry.
+inline MoveListEntry* PickBestMoveAndRunnerUp(MoveListEntry* current, MoveListEntry* last)
+{
+    MoveListEntry* best = current;
+    MoveListEntry* runnerUp = nullptr;
+    int bestScore = current->score;
+    int runnerUpScore = INT_MIN;
+    for (MoveListEntry* e = current + 1; e <= last; ++e) {
+        const int score = e->score;
+        const bool higher = score > bestScore;
+        const bool second = score > runnerUpScore;
+        runnerUp = higher ? best : second ? e : runnerUp;
+        runnerUpScore = higher ? bestScore : second ? score : runnerUpScore;
+        best = higher ? e : best;
+        bestScore = higher ? score : bestScore;
+    }
+    if (best != current) {
+        std::swap(*best, *current);
+        if (runnerUp == current) runnerUp = best;
+    }
+    return runnerUp;
 }
 
 // After a quiet move ended a node at `depth`: killers of the stack entry,
