@@ -6,7 +6,6 @@
 #pragma once
 
 #include <algorithm>
-#include <climits>
 #include <cstdint>
 
 #include "engines/quendra/EngineBoard.h"
@@ -74,21 +73,19 @@ inline void PickBestMove(MoveListEntry* current, MoveListEntry* last)
     if (best != current) std::swap(*best, *current);
 }
 
-// PickBestMove that also returns the entry likely picked next: the best of
-// the rest, ties aside, which is all a prefetch of its child needs. Null when
-// `current` is the last entry.
+// PickBestMove that also returns an entry likely picked next: the best
+// before the last overtaking, which is the best of the rest whenever that one
+// lies before the best; a prefetch of its child needs no more. Null when no
+// entry was overtaken.
 inline MoveListEntry* PickBestMoveAndRunnerUp(MoveListEntry* current, MoveListEntry* last)
 {
     MoveListEntry* best = current;
     MoveListEntry* runnerUp = nullptr;
     int bestScore = current->score;
-    int runnerUpScore = INT_MIN;
     for (MoveListEntry* e = current + 1; e <= last; ++e) {
         const int score = e->score;
         const bool higher = score > bestScore;
-        const bool second = score > runnerUpScore;
-        runnerUp = higher ? best : second ? e : runnerUp;
-        runnerUpScore = higher ? bestScore : second ? score : runnerUpScore;
+        runnerUp = higher ? best : runnerUp;
         best = higher ? e : best;
         bestScore = higher ? score : bestScore;
     }
