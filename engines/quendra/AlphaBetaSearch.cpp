@@ -410,7 +410,7 @@ int AlphaBetaSearch(int ply, int depth, int fraction, int alpha, int beta, int p
         bool cut = false;
         MoveListEntry* cutEntry = nullptr;
         for (MoveListEntry* e = list; e <= last; ++e) {
-            PickBestMove(e, last);
+            const MoveListEntry* next = PickBestMoveAndRunnerUp(e, last);
             const EngineMove move = e->move;
             const int moveKind = MoveKindOf(move);
             const bool quiet = IsQuietKind(moveKind);
@@ -431,6 +431,8 @@ int AlphaBetaSearch(int ply, int depth, int fraction, int alpha, int beta, int p
                 }
             }
             PrefetchChildEntries(move, true);
+            // The likely next move's entries load while this move is searched.
+            if (next) PrefetchChildEntries(next->move, true);
             MakeMove(move);
             if (KingInCheck(side)) {
                 UnmakeMove();

@@ -56,22 +56,34 @@ void ClearMoveOrderingTables();
 void ScaleMoveOrderingTables();
 void AgeHistory();
 
-// Swaps the first entry with the highest score into `current`; inline, as the
+// Swaps the first entry with the highest score into `current` and returns an
+// entry likely picked next: the best before the last overtaking, which is the
+// best of the rest whenever that one lies before the best; a prefetch of its
+// child needs no more. Null when no entry was overtaken. Inline, as the
 // searches call it for every move they try.
-inline void PickBestMove(MoveListEntry* current, MoveListEntry* last)
+inline MoveListEntry* PickBestMoveAndRunnerUp(MoveListEntry* current, MoveListEntry* last)
 {
     // Selects rather than a branch on each comparison, which the processor
     // keeps mispredicting.
     MoveListEntry* best = current;
+    MoveListEntry* runnerUp = nullptr;
     int bestScore = current->score;
     for (MoveListEntry* e = current + 1; e <= last; ++e) {
         const int score = e->score;
         const bool higher = score > bestScore;
+        runnerUp = higher ? best : runnerUp;
         best = higher ? e : best;
         bestScore = higher ? score : bestScore;
     }
-    if (best != current) std::swap(*best, *current);
+    if (best != current) {
+        std::swap(*best, *current);
+        if (runnerUp == current) runnerUp = best;
+    }
+    return runnerUp;
 }
+
+// PickBestMove without the runner-up; the compiler drops its tracking.
+inline void PickBestMove(MoveListEntry* current, MoveListEntry* last) { PickBestMoveAndRunnerUp(current, last); }
 
 // After a quiet move ended a node at `depth`: killers of the stack entry,
 // history, cut-off statistics of the move and of the quiet entries picked
