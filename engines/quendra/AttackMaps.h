@@ -27,6 +27,24 @@ int32_t ComputeEnPriseLoss(int square);
 // Drop a piece's en-prise loss from its colour's totals.
 void DropEnPriseLoss(int square);
 
+// The en-prise losses one move changes, each with the value it replaced, in
+// the order they changed; going through it backwards restores the losses from
+// before the move. A move drops at most two losses (the mover's and the
+// captured piece's) and updates at most the fifteen non-king pieces of each
+// colour once.
+struct EnPriseLossLog {
+    static constexpr int kCapacity = 2 + 2 * 15;
+    int count;
+    uint8_t square[kCapacity];
+    int32_t previousLoss[kCapacity];
+};
+
+// While not null, every change of an en-prise loss is noted in this log.
+extern EnPriseLossLog* g_enPriseLossLog;
+
+// Put back the losses the log noted, newest first.
+void RestoreEnPriseLosses(const EnPriseLossLog& log);
+
 // Clear both maps and add the attacks of every piece, White first.
 void RebuildAttackMaps();
 
