@@ -234,9 +234,10 @@ void ApplyCastlingMove(int colour, EngineMove move, bool make)
     }
 }
 
-void CaptureBookkeeping(int colour, int square, int kind, uint16_t bit, bool remove)
+template <bool kRemove>
+inline void CaptureBookkeeping(int colour, int square, int kind, uint16_t bit)
 {
-    if (remove) {
+    if constexpr (kRemove) {
         g_board.slotMask[colour] &= static_cast<uint16_t>(~bit);
         g_board.material[colour] -= kPieceValue[kind];
         g_board.phaseWeight[colour] -= kPhaseWeight[kind];
@@ -322,7 +323,7 @@ void MakeMove(EngineMove move)
             DropEnPriseLoss(to);
             RemovePieceAttacks(to);
             ply->capturedSlotBit = victimBit;
-            CaptureBookkeeping(enemy, to, captured, victimBit, true);
+            CaptureBookkeeping<true>(enemy, to, captured, victimBit);
             b.reversiblePlyStart = b.plyCount;
             XorPieceKeys(captured, enemy, to);
             b.lastMoveGain = kPieceValue[captured];
@@ -343,7 +344,7 @@ void MakeMove(EngineMove move)
             DropEnPriseLoss(victim);
             RemovePieceAttacks(victim);
             ply->capturedSlotBit = victimBit;
-            CaptureBookkeeping(enemy, victim, kPawn, victimBit, true);
+            CaptureBookkeeping<true>(enemy, victim, kPawn, victimBit);
             XorPieceKeys(kPawn, enemy, victim);
             ReplaceSquareContents(victim, kEmpty, kNoColour, 0);
             b.lastMoveGain = kPieceValue[kPawn];
@@ -423,13 +424,13 @@ void TakeBackPieces(const SearchPly* ply)
         AddPawnTrace(mover, from, static_cast<uint16_t>(bit));
     }
     if (captured != kEmpty) {
-        CaptureBookkeeping(enemy, to, captured, ply->capturedSlotBit, false);
+        CaptureBookkeeping<false>(enemy, to, captured, ply->capturedSlotBit);
         SettlePiece<kRepairMaps>(to);
     }
     if (moveKind == kMoveEnPassant) {
         const int victim = to - PawnForward(mover);
         PutOnSquare<kRepairMaps>(victim, kPawn, enemy, ply->capturedSlotBit);
-        CaptureBookkeeping(enemy, victim, kPawn, ply->capturedSlotBit, false);
+        CaptureBookkeeping<false>(enemy, victim, kPawn, ply->capturedSlotBit);
         SettlePiece<kRepairMaps>(victim);
     }
     SettlePiece<kRepairMaps>(from);
