@@ -239,34 +239,10 @@ int32_t ComputeEnPriseLoss(int square)
 
 EnPriseLossLog* g_enPriseLossLog = nullptr;
 
-namespace {
-
-inline void NoteLossChange(int square, int32_t previousLoss)
-{
-    if (EnPriseLossLog* log = g_enPriseLossLog) {
-        log->square[log->count] = static_cast<uint8_t>(square);
-        log->previousLoss[log->count++] = previousLoss;
-    }
-}
-
-} // namespace
-
 void RestoreEnPriseLosses(const EnPriseLossLog& log)
 {
     for (int i = log.count - 1; i >= 0; --i)
         g_board.enPriseLoss[log.square[i]] = log.previousLoss[i];
-}
-
-void DropEnPriseLoss(int square)
-{
-    const int colour = g_board.pieceColour[square];
-    const int32_t loss = g_board.enPriseLoss[square];
-    g_board.hangingTotal[colour] -= loss;
-    g_board.hangingSlots[colour] &= static_cast<uint16_t>(~g_board.slotBitOfSquare[square]);
-    if (loss) {
-        NoteLossChange(square, loss);
-        g_board.enPriseLoss[square] = 0;
-    }
 }
 
 void UpdateHangingPieces()
