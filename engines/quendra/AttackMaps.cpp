@@ -144,14 +144,30 @@ void ContinueBeyond(const RayThrough& ray, int square, int mode)
 void AddPieceAttacks(int square) { ApplyPieceAttacks<1>(square); }
 void RemovePieceAttacks(int square) { ApplyPieceAttacks<-1>(square); }
 
-void ReplaceSquareContents(int square, int kind, int colour, uint32_t slotBit)
+namespace {
+
+inline void SetSquareContents(int square, int kind, int colour, uint32_t slotBit)
+{
+    g_board.pieceKind[square] = static_cast<uint8_t>(kind);
+    g_board.pieceColour[square] = static_cast<uint8_t>(kind == kEmpty ? kNoColour : colour);
+    g_board.slotBitOfSquare[square] = kind == kEmpty ? 0 : slotBit;
+}
+
+// Whether a slider of either colour reaches the square, directly or by x-ray.
+inline bool AnySliderReaches(int square)
+{
+    for (int c = 0; c < 2; ++c) {
+        const AttackEntry& e = g_board.attackMap[c].entry[square];
+        if ((e.attackSignature & 0xFE) || e.xrayWeight) return true;
+    }
+    return false;
+}
+
+// The slow path of ReplaceSquareContents, kept apart so that the common case
+// of a square no ray needs repairing at skips its set-up.
+[[gnu::noinline]] void RepairRaysAndReplace(int square, int kind, int colour, uint32_t slotBit)
 {
     const int oldKind = g_board.pieceKind[square];
-    // A ray beyond an occupied square depends only on whether the piece there
-    // moves along the ray's line, so a piece replaced by one with the same
-    // lines leaves every ray as it is.
-    const bool raysKeepTheirCourse =
-        oldKind != kEmpty && kind != kEmpty && kLineDirections[oldKind] == kLineDirections[kind];
     // Rays whose course beyond the square changes: their old continuation is
     // removed at once (the walks never touch the square's own entries, which
     // are still being read), a new one is added once the square holds its new
@@ -159,7 +175,7 @@ void ReplaceSquareContents(int square, int kind, int colour, uint32_t slotBit)
     RayThrough changed[32];
     uint8_t modeAfter[32];
     int count = 0;
-    for (int c = 0; c < 2 && !raysKeepTheirCourse; ++c) {
+    for (int c = 0; c < 2; ++c) {
         const AttackEntry& e = g_board.attackMap[c].entry[square];
         if (!(e.attackSignature & 0xFE) && !e.xrayWeight) continue;
         auto collect = [&](unsigned slots, bool xray) {
@@ -180,11 +196,25 @@ void ReplaceSquareContents(int square, int kind, int colour, uint32_t slotBit)
         collect(e.attackerSlots & g_board.allSliders[c], false);
         collect(e.xraySlots, true);
     }
-    g_board.pieceKind[square] = static_cast<uint8_t>(kind);
-    g_board.pieceColour[square] = static_cast<uint8_t>(kind == kEmpty ? kNoColour : colour);
-    g_board.slotBitOfSquare[square] = kind == kEmpty ? 0 : slotBit;
+    SetSquareContents(square, kind, colour, slotBit);
     for (int i = 0; i < count; ++i)
         ContinueBeyond<1>(changed[i], square, modeAfter[i]);
+}
+
+} // namespace
+
+void ReplaceSquareContents(int square, int kind, int colour, uint32_t slotBit)
+{
+    const int oldKind = g_board.pieceKind[square];
+    // A ray beyond an occupied square depends only on whether the piece there
+    // moves along the ray's line, so a piece replaced by one with the same
+    // lines leaves every ray as it is.
+    const bool raysKeepTheirCourse =
+        oldKind != kEmpty && kind != kEmpty && kLineDirections[oldKind] == kLineDirections[kind];
+    if (raysKeepTheirCourse || !AnySliderReaches(square))
+        SetSquareContents(square, kind, colour, slotBit);
+    else
+        RepairRaysAndReplace(square, kind, colour, slotBit);
 }
 
 namespace {
@@ -207,12 +237,12 @@ int32_t ComputeEnPriseLoss(int square)
     return EnPriseLossOf(square, g_board.pieceColour[square], g_board.pieceKind[square]);
 }
 
-void DropEnPriseLoss(int square)
+EnPriseLossLog* g_enPriseLossLog = nullptr;
+
+void RestoreEnPriseLosses(const EnPriseLossLog& log)
 {
-    const int colour = g_board.pieceColour[square];
-    g_board.hangingTotal[colour] -= g_board.enPriseLoss[square];
-    g_board.hangingSlots[colour] &= static_cast<uint16_t>(~g_board.slotBitOfSquare[square]);
-    g_board.enPriseLoss[square] = 0;
+    for (int i = log.count - 1; i >= 0; --i)
+        g_board.enPriseLoss[log.square[i]] = log.previousLoss[i];
 }
 
 void UpdateHangingPieces()
@@ -228,8 +258,12 @@ void UpdateHangingPieces()
         {
             const int square = g_board.pieceList[colour][slot];
             const int32_t loss = EnPriseLossOf(square, colour, g_board.pieceKind[square]);
-            total += loss - g_board.enPriseLoss[square];
-            g_board.enPriseLoss[square] = loss;
+            const int32_t previousLoss = g_board.enPriseLoss[square];
+            if (loss != previousLoss) {
+                total += loss - previousLoss;
+                NoteLossChange(square, previousLoss);
+                g_board.enPriseLoss[square] = loss;
+            }
             if (loss)
                 hanging |= 1u << slot;
             else

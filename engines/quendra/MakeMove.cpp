@@ -81,7 +81,7 @@ inline void SettlePiece(int square)
 // back after a search) repair the maps.
 struct SavedAttackState {
     AttackMap attackMap[2];
-    int32_t enPriseLoss[64];
+    EnPriseLossLog enPriseChanges;
     int32_t hangingTotal[2];
     uint16_t hangingSlots[2];
     uint32_t rebuildCount;
@@ -93,23 +93,27 @@ SavedAttackState g_savedAttackStates[kMaxSearchPly + 2];
 
 inline SavedAttackState& SavedStateOf(const SearchPly* ply) { return g_savedAttackStates[ply - g_board.searchStack]; }
 
-// Copies the attack maps and the en-prise state between the board and a
-// saved copy, which name them alike.
+// Copies the attack maps and the en-prise totals between the board and a
+// saved copy, which name them alike. The per-piece losses change at few
+// squares per move, so the saved copy notes those changes instead.
 template <typename To, typename From>
 void CopyAttackState(To& to, const From& from)
 {
     std::memcpy(to.attackMap, from.attackMap, sizeof to.attackMap);
-    std::memcpy(to.enPriseLoss, from.enPriseLoss, sizeof to.enPriseLoss);
     to.hangingTotal[0] = from.hangingTotal[0];
     to.hangingTotal[1] = from.hangingTotal[1];
     to.hangingSlots[0] = from.hangingSlots[0];
     to.hangingSlots[1] = from.hangingSlots[1];
 }
 
+// Saves the state and notes the en-prise losses the move changes until
+// StopNotingEnPriseChanges.
 void SaveAttackState(const SearchPly* ply, EngineMove move)
 {
     SavedAttackState& s = SavedStateOf(ply);
     CopyAttackState(s, g_board);
+    s.enPriseChanges.count = 0;
+    g_enPriseLossLog = &s.enPriseChanges;
     s.rebuildCount = g_attackMapRebuilds;
     s.move = move;
     s.pending = true;
@@ -125,9 +129,13 @@ bool ClaimSavedAttackState(const SearchPly* ply)
     return usable;
 }
 
+inline void StopNotingEnPriseChanges() { g_enPriseLossLog = nullptr; }
+
 void RestoreAttackState(const SearchPly* ply)
 {
-    CopyAttackState(g_board, SavedStateOf(ply));
+    const SavedAttackState& s = SavedStateOf(ply);
+    CopyAttackState(g_board, s);
+    RestoreEnPriseLosses(s.enPriseChanges);
     g_board.dirtySlots[0] = g_board.dirtySlots[1] = 0;
 }
 
@@ -226,9 +234,10 @@ void ApplyCastlingMove(int colour, EngineMove move, bool make)
     }
 }
 
-void CaptureBookkeeping(int colour, int square, int kind, uint16_t bit, bool remove)
+template <bool kRemove>
+inline void CaptureBookkeeping(int colour, int square, int kind, uint16_t bit)
 {
-    if (remove) {
+    if constexpr (kRemove) {
         g_board.slotMask[colour] &= static_cast<uint16_t>(~bit);
         g_board.material[colour] -= kPieceValue[kind];
         g_board.phaseWeight[colour] -= kPhaseWeight[kind];
@@ -314,7 +323,7 @@ void MakeMove(EngineMove move)
             DropEnPriseLoss(to);
             RemovePieceAttacks(to);
             ply->capturedSlotBit = victimBit;
-            CaptureBookkeeping(enemy, to, captured, victimBit, true);
+            CaptureBookkeeping<true>(enemy, to, captured, victimBit);
             b.reversiblePlyStart = b.plyCount;
             XorPieceKeys(captured, enemy, to);
             b.lastMoveGain = kPieceValue[captured];
@@ -335,7 +344,7 @@ void MakeMove(EngineMove move)
             DropEnPriseLoss(victim);
             RemovePieceAttacks(victim);
             ply->capturedSlotBit = victimBit;
-            CaptureBookkeeping(enemy, victim, kPawn, victimBit, true);
+            CaptureBookkeeping<true>(enemy, victim, kPawn, victimBit);
             XorPieceKeys(kPawn, enemy, victim);
             ReplaceSquareContents(victim, kEmpty, kNoColour, 0);
             b.lastMoveGain = kPieceValue[kPawn];
@@ -368,6 +377,7 @@ void MakeMove(EngineMove move)
 
     ply->flags = b.attackMap[mover].entry[b.pieceList[enemy][0]].attackSignature ? kPlyInCheck : 0;
     if (b.dirtySlots[0] | b.dirtySlots[1]) UpdateHangingPieces();
+    StopNotingEnPriseChanges();
     b.ownAttacks = &b.attackMap[enemy];
     b.enemyAttacks = &b.attackMap[mover];
     b.sideToMove = enemy;
@@ -414,13 +424,13 @@ void TakeBackPieces(const SearchPly* ply)
         AddPawnTrace(mover, from, static_cast<uint16_t>(bit));
     }
     if (captured != kEmpty) {
-        CaptureBookkeeping(enemy, to, captured, ply->capturedSlotBit, false);
+        CaptureBookkeeping<false>(enemy, to, captured, ply->capturedSlotBit);
         SettlePiece<kRepairMaps>(to);
     }
     if (moveKind == kMoveEnPassant) {
         const int victim = to - PawnForward(mover);
         PutOnSquare<kRepairMaps>(victim, kPawn, enemy, ply->capturedSlotBit);
-        CaptureBookkeeping(enemy, victim, kPawn, ply->capturedSlotBit, false);
+        CaptureBookkeeping<false>(enemy, victim, kPawn, ply->capturedSlotBit);
         SettlePiece<kRepairMaps>(victim);
     }
     SettlePiece<kRepairMaps>(from);
