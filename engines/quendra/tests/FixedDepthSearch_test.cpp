@@ -33,8 +33,7 @@ protected:
     {
         SetHostCallbacks(&host.callbacks);
         ASSERT_EQ(EngineIsReady(), 1);
-        AssumeTypicalMachineSpeed();
-        ApplyPositionLearning(false);
+        PrepareRepeatableSearches();
     }
     void TearDown() override { QuitEngineNow(); }
 

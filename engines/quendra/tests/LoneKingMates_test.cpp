@@ -96,10 +96,7 @@ protected:
     {
         SetHostCallbacks(&host_.callbacks);
         ASSERT_EQ(EngineIsReady(), 1);
-        AssumeTypicalMachineSpeed();
-        // Without the positions of the learning file, which other tests and
-        // runs write.
-        ApplyPositionLearning(false);
+        PrepareRepeatableSearches();
         ClearHashTables(1);
     }
     void TearDown() override { QuitEngineNow(); }

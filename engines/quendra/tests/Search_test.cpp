@@ -34,10 +34,7 @@ protected:
     {
         SetHostCallbacks(&host.callbacks);
         ASSERT_EQ(EngineIsReady(), 1);
-        AssumeTypicalMachineSpeed();
-        // Without the positions of the learning file, which other tests and
-        // runs write, and writing none to it.
-        ApplyPositionLearning(false);
+        PrepareRepeatableSearches();
         ClearHashTables(1);
     }
     void TearDown() override

@@ -5,6 +5,7 @@
 // the start-up, so they see the same search however loaded the machine is.
 #pragma once
 
+#include "engines/quendra/EngineLifecycle.h"
 #include "engines/quendra/Strength.h"
 
 namespace quendra {
@@ -14,5 +15,13 @@ namespace quendra {
 inline constexpr uint64_t kTypicalCalibrationNodes = 20000;
 
 inline void AssumeTypicalMachineSpeed() { SetEloRangeFromSpeed(kTypicalCalibrationNodes); }
+
+// After start-up: the typical machine's speed, and no positions read from or
+// written to the learning file, which other tests and runs write.
+inline void PrepareRepeatableSearches()
+{
+    AssumeTypicalMachineSpeed();
+    ApplyPositionLearning(false);
+}
 
 } // namespace quendra
