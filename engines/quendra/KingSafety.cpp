@@ -2,6 +2,7 @@
 // on the king's zone, contact and distant checks that would cover every
 // flight square (mate threats marked on the search ply) and knight checks.
 #include <array>
+#include <cstring>
 
 #include "engines/quendra/AttackMaps.h"
 #include "engines/quendra/BitCounts.h"
@@ -75,6 +76,62 @@ constexpr auto kZoneWeight = [] {
     return weights;
 }();
 
+// Bit d set when the king's square has a neighbour in direction d.
+constexpr auto kNeighbourDirections = [] {
+    std::array<uint8_t, 64> directions{};
+    for (int king = 0; king < 64; ++king)
+        for (int d = 0; d < 8; ++d)
+            if (kGeometry.step[d][king] != 255) directions[king] |= static_cast<uint8_t>(1u << d);
+    return directions;
+}();
+
+// One square of a king's zone, with what the scan needs of it that depends
+// only on the king's square.
+struct ZoneSquare {
+    uint8_t square;
+    uint8_t kingBit; // bit of the direction from the king, 0 when not next to it
+    uint8_t weight;  // zone weight
+    uint8_t colour;  // 2 on a dark square, 1 on a light one
+};
+
+// The zone's squares by the king's square, in the order of the directions
+// from the zone centre.
+constexpr auto kKingZone = [] {
+    std::array<std::array<ZoneSquare, 8>, 64> zones{};
+    for (int king = 0; king < 64; ++king) {
+        const int file = FileOf(king) == 0 ? 1 : FileOf(king) == 7 ? 6 : FileOf(king);
+        const int rank = RankOf(king) == 0 ? 1 : RankOf(king) == 7 ? 6 : RankOf(king);
+        const int z = MakeSquare(file, rank);
+        const auto& kingDirections =
+            kKingDirectionInZone[(FileOf(king) - FileOf(z) + 1) * 3 + RankOf(king) - RankOf(z) + 1];
+        for (int d = 0; d < 8; ++d) {
+            const int t = kGeometry.step[d][z];
+            const int kingDirection = kingDirections[d];
+            zones[king][d] = {static_cast<uint8_t>(t),
+                              static_cast<uint8_t>(kingDirection == kNoDirection ? 0 : 1u << kingDirection),
+                              kZoneWeight[t], static_cast<uint8_t>(IsDark(t) ? 2 : 1)};
+        }
+    }
+    return zones;
+}();
+
+// True when no piece attacks the square, directly or by x-ray.
+bool Unattacked(const AttackEntry& entry)
+{
+    uint64_t fields;
+    static_assert(sizeof fields == sizeof entry);
+    std::memcpy(&fields, &entry, sizeof fields);
+    return fields == 0;
+}
+
+// Steps between two squares on one line.
+int LineDistance(int from, int to)
+{
+    const int files = FileOf(from) > FileOf(to) ? FileOf(from) - FileOf(to) : FileOf(to) - FileOf(from);
+    const int ranks = RankOf(from) > RankOf(to) ? RankOf(from) - RankOf(to) : RankOf(to) - RankOf(from);
+    return files > ranks ? files : ranks;
+}
+
 int PieceCountOf(unsigned signature)
 {
     return (signature & 1) + ((signature >> 1) & 7) + ((signature >> 4) & 3) + ((signature >> 6) & 3) +
@@ -126,7 +183,7 @@ private:
         ply->flags |= static_cast<uint32_t>(c_ + 1);
     }
 
-    bool Covers(unsigned covered, int slot) const { return ((free_ | g_kingThreatMask[slot]) & ~covered) == 0; }
+    bool Covers(unsigned covered, int slot) const { return ((free_ | threatMask_[slot]) & ~covered) == 0; }
 
     // The defenders' surpluses of two or more summed over the squares from
     // the king up to t on the line. Only the squares attacked along the line
@@ -142,8 +199,9 @@ private:
     }
 
     void ScanZone();
+    int HeldSquarePenalty(unsigned held) const;
     template <bool kDiagonal>
-    void WalkLine(int dir);
+    void WalkLine(int dir, unsigned lineSliders);
     void KnightChecks();
 
     static constexpr int c_ = c, o_ = c ^ 1;
@@ -153,8 +211,13 @@ private:
     const AttackEntry* defences_; // c's attacks
     unsigned pieceSlots_, heavySlots_, queenSlots_;
     unsigned blocked_ = 0, free_ = 0, allCovered_ = 0;
+    // King directions whose first square holds a piece of c's that o does
+    // not attack: the lines from the king end there without a finding.
+    unsigned shielded_ = 0;
     unsigned attackedSlots_ = 0, xraySlots_ = 0, involved_ = 0;
     int weight_ = 0, xrayWeight_ = 0, pen_ = 0;
+    // Per enemy slot: the king's neighbour directions that piece alone attacks.
+    uint8_t threatMask_[16] = {};
 };
 
 template <int c>
@@ -170,34 +233,56 @@ KingAttack<c>::KingAttack()
 template <int c>
 void KingAttack<c>::ScanZone()
 {
-    const int z = ZoneCentre(king_);
-    const unsigned bishopsO = BishopSquareColours(o_), bishopsC = BishopSquareColours(c_);
-    const uint8_t* kinds = b_.pieceKind;
-    const uint8_t* colours = b_.pieceColour;
+    const uint8_t* kinds = g_board.pieceKind;
+    const uint8_t* colours = g_board.pieceColour;
+    const AttackEntry* attacks = attacks_;
+    const AttackEntry* defences = defences_;
+    const auto& zone = kKingZone[king_];
     // Sums kept in locals: the byte stores into the threat masks may alias
     // the members, which would force them through memory.
     unsigned blocked = 0, free = 0, attackedSlots = 0, xraySlots = 0;
-    int weight = 0, xrayWeight = 0, pen = 0;
-    const auto& kingDirections =
-        kKingDirectionInZone[(FileOf(king_) - FileOf(z) + 1) * 3 + RankOf(king_) - RankOf(z) + 1];
-    for (int zoneDirection = 0; zoneDirection < 8; ++zoneDirection) {
-        const int t = Step(zoneDirection, z);
+    unsigned shielded = 0;             // king directions
+    unsigned held = 0, ownBishops = 0; // zone indices
+    int weight = 0, xrayWeight = 0;
+    // Most zone squares are neither attacked by o nor hold a piece of o's:
+    // of the rules below only the flight and held-square marks apply there.
+    // The other squares are marked and gone through afterwards.
+    unsigned contested = 0;
+    for (int i = 0; i < 8; ++i) {
+        const ZoneSquare square = zone[i];
+        const int t = square.square;
+        const int colour = colours[t]; // an empty square has neither colour
+        if (colour == o_ || !Unattacked(attacks[t])) {
+            contested |= 1u << i;
+            continue;
+        }
+        if (colour == c_)
+            shielded |= square.kingBit;
+        else
+            free |= square.kingBit;
+        const AttackEntry& d = defences[t];
+        if (d.attackSignature == 0 && d.attackerCount == 0) {
+            held |= 1u << i;
+            if (kinds[t] == kBishop) ownBishops |= 1u << i;
+        }
+    }
+    FOR_EACH_SLOT_UP(i, contested)
+    {
+        const ZoneSquare square = zone[i];
+        const int t = square.square;
+        const int colour = colours[t];
+        const bool ownPiece = colour == c_, enemyPiece = colour == o_;
+        const AttackEntry& a = attacks[t];
+        const AttackEntry& d = defences[t];
         const int kind = kinds[t];
-        const bool ownPiece = kind != kEmpty && colours[t] == c_;
-        const bool enemyPiece = kind != kEmpty && colours[t] == o_;
-        const AttackEntry& a = attacks_[t];
-        const AttackEntry& d = defences_[t];
-        const int kingDirection = kingDirections[zoneDirection];
-        if (kingDirection != kNoDirection) {
-            const unsigned bit = 1u << kingDirection;
+        if (const unsigned bit = square.kingBit) {
             if (ownPiece) {
                 blocked |= bit;
             } else {
                 if (enemyPiece && kind != kRook && kind != kQueen) blocked |= bit;
                 if (!a.attackSignature) free |= bit;
                 const unsigned attackers = a.attackerSlots | a.xraySlots;
-                if (attackers && !(attackers & (attackers - 1)))
-                    g_kingThreatMask[LowestSlot(attackers)] |= static_cast<uint8_t>(bit);
+                if (attackers && !(attackers & (attackers - 1))) threatMask_[LowestSlot(attackers)] |= bit;
             }
         }
         if (enemyPiece && kind == kPawn && kinds[t + PawnForward(o_)] != kEmpty) continue;
@@ -213,19 +298,14 @@ void KingAttack<c>::ScanZone()
         int strong = 1;
         if (a.attackSignature >= d.attackSignature) {
             if (a.attackSignature) strong = 0;
-            if (diff >= 0) {
-                const int zw = kZoneWeight[t];
-                const unsigned squareColour = IsDark(t) ? 2u : 1u;
-                const bool oBishop = bishopsO & squareColour, cBishop = bishopsC & squareColour;
-                pen -= zw;
-                if (oBishop && !cBishop) pen -= zw;
-                if ((ownPiece && kind == kBishop) || (cBishop && !oBishop)) pen += zw;
-            }
+            if (diff >= 0) held |= 1u << i;
         }
         if (enemyPiece) {
             if (kind != kPawn) ++diff;
-            if (d.attackSignature == 1 || b_.enPriseLoss[t] == 0) strong = 0;
+            if (d.attackSignature == 1 || g_board.enPriseLoss[t] == 0) strong = 0;
             weight += kOccupantWeight[kind];
+        } else if (ownPiece && kind == kBishop) {
+            ownBishops |= 1u << i;
         }
         if (strong && diff < 0) continue;
         if (ownPiece && a.attackSignature) strong = 0;
@@ -234,40 +314,60 @@ void KingAttack<c>::ScanZone()
         else if (strong == 0)
             weight += 4;
     }
+    const int z = ZoneCentre(king_);
     if (RankOf(z) == 6 || RankOf(z) == 1) {
         const int step = RankOf(z) == 6 ? -16 : 16;
         for (int df = -1; df <= 1; ++df)
-            xraySlots |= attacks_[z + step + df].attackerSlots;
+            xraySlots |= attacks[z + step + df].attackerSlots;
     }
-    blocked_ = blocked;
+    blocked_ = blocked | shielded;
+    shielded_ = shielded;
     free_ = free;
     attackedSlots_ = attackedSlots;
     xraySlots_ = xraySlots;
     weight_ = weight;
     xrayWeight_ = xrayWeight;
-    pen_ = pen;
+    pen_ = held ? HeldSquarePenalty(held & ~ownBishops) : 0;
+}
+
+// The zone squares o holds at least as strongly as c: each costs its zone
+// weight, twice on the colour of squares only o's bishops cover, nothing on
+// the colour only c's bishops cover or under c's own bishop.
+template <int c>
+int KingAttack<c>::HeldSquarePenalty(unsigned held) const
+{
+    const unsigned bishopsO = BishopSquareColours(o_), bishopsC = BishopSquareColours(c_);
+    const unsigned doubled = bishopsO & ~bishopsC, spared = bishopsC & ~bishopsO;
+    const auto& zone = kKingZone[king_];
+    int pen = 0;
+    FOR_EACH_SLOT_UP(i, held)
+    {
+        const ZoneSquare square = zone[i];
+        if (square.colour & spared) continue;
+        pen -= square.colour & doubled ? 2 * square.weight : square.weight;
+    }
+    return pen;
 }
 
 template <int c>
 template <bool kDiagonal>
-void KingAttack<c>::WalkLine(int dir)
+void KingAttack<c>::WalkLine(int dir, unsigned lineSliders)
 {
     constexpr unsigned lineField = kQueenField | (kDiagonal ? kBishopField : kRookField);
-    const unsigned lineSliders = (kDiagonal ? b_.diagonalSliders[o_] : b_.orthogonalSliders[o_]) & b_.slotMask[o_];
-    const uint8_t* kinds = b_.pieceKind;
+    const uint8_t* kinds = g_board.pieceKind;
+    const AttackEntry* attacks = attacks_;
+    const AttackEntry* defences = defences_;
     const uint8_t* steps = kGeometry.step[dir];
     unsigned counted = 0;
-    int distance = 0; // from the king to t
     for (int t = steps[king_]; t != 255; t = steps[t]) {
-        ++distance;
-        const AttackEntry& a = attacks_[t];
+        const AttackEntry& a = attacks[t];
         const int kind = kinds[t];
         const bool occupied = kind != kEmpty;
         if (!(a.attackSignature & lineField)) {
             if (occupied) break;
             continue;
         }
-        const AttackEntry& d = defences_[t];
+        const AttackEntry& d = defences[t];
         const int net = d.attackerCount - a.attackerCount;
         if (net >= 2) {
             if (occupied) break;
@@ -286,6 +386,7 @@ void KingAttack<c>::WalkLine(int dir)
             const int defenders = PieceCountOf((d.attackSignature + d.xrayWeight) & ~1u);
             if (net <= 0 && s == 0 && lineCount > defenders) {
                 pen_ -= 12;
+                const int distance = LineDistance(king_, t);
                 const bool contact = distance == 1;
                 FOR_EACH_SLOT_DOWN(slot, attackers)
                 {
@@ -332,9 +433,8 @@ template <int c>
 void KingAttack<c>::KnightChecks()
 {
     const uint8_t* kinds = b_.pieceKind;
-    for (int dir = 8; dir < 16; ++dir) {
-        const int t = Step(dir, king_);
-        if (t == 255) continue;
+    for (const uint8_t* target = kGeometry.knightTargets[king_]; *target != 255; ++target) {
+        const int t = *target;
         const AttackEntry& a = attacks_[t];
         const AttackEntry& d = defences_[t];
         if (!(a.attackSignature & kKnightField) || a.attackerCount < d.attackerCount) continue;
@@ -346,7 +446,7 @@ void KingAttack<c>::KnightChecks()
                 pen_ -= 20;
                 FOR_EACH_SLOT_UP(slot, knights)
                 {
-                    if (!Covers(kLineCheckCover[dir], slot)) continue;
+                    if (!Covers(kLineCheckCover[DirectionBetween(king_, t)], slot)) continue;
                     MarkMateThreat(b_.pieceList[o_][slot], t);
                     break;
                 }
@@ -362,19 +462,17 @@ void KingAttack<c>::KnightChecks()
 template <int c>
 int KingAttack<c>::Evaluate()
 {
-    for (uint8_t& mask : g_kingThreatMask)
-        mask = 0;
     ScanZone();
     if (king_ == 0 || king_ == 7 || king_ == 56 || king_ == 63) weight_ += 8;
     weight_ += SlotWeight(attackedSlots_) + SlotWeight(xraySlots_) / 2;
     const unsigned live = b_.slotMask[o_];
-    if (b_.diagonalSliders[o_] & live)
-        for (int dir = 4; dir < 8; ++dir)
-            WalkLine<true>(dir);
-    if (b_.orthogonalSliders[o_] & live) {
+    const unsigned lines = kNeighbourDirections[king_] & ~shielded_;
+    if (const unsigned diagonalSliders = b_.diagonalSliders[o_] & live) {
+        FOR_EACH_SLOT_UP(dir, lines & 0xF0u) { WalkLine<true>(dir, diagonalSliders); }
+    }
+    if (const unsigned orthogonalSliders = b_.orthogonalSliders[o_] & live) {
         if ((free_ & ~5u) == 0) pen_ -= 2 * g_eval.endgameWeight;
-        for (int dir = 0; dir < 4; ++dir)
-            WalkLine<false>(dir);
+        FOR_EACH_SLOT_UP(dir, lines & 0x0Fu) { WalkLine<false>(dir, orthogonalSliders); }
     }
     if (b_.knightSlots[o_] & live) KnightChecks();
 
