@@ -85,6 +85,21 @@ constexpr auto kNeighbourDirections = [] {
     return directions;
 }();
 
+// When the zone centre stands on the second rank from an edge: the first of
+// the three squares two ranks further from that edge than the centre,
+// otherwise 255.
+constexpr auto kZoneFront = [] {
+    std::array<uint8_t, 64> fronts{};
+    for (int king = 0; king < 64; ++king) {
+        const int file = FileOf(king) == 0 ? 1 : FileOf(king) == 7 ? 6 : FileOf(king);
+        const int rank = RankOf(king) == 0 ? 1 : RankOf(king) == 7 ? 6 : RankOf(king);
+        fronts[king] = rank == 6 ? static_cast<uint8_t>(MakeSquare(file - 1, 4))
+            : rank == 1          ? static_cast<uint8_t>(MakeSquare(file - 1, 3))
+                                 : 255;
+    }
+    return fronts;
+}();
+
 // One square of a king's zone, with what the scan needs of it that depends
 // only on the king's square.
 struct ZoneSquare {
@@ -256,10 +271,14 @@ void KingAttack<c>::ScanZone()
             contested |= 1u << i;
             continue;
         }
-        if (colour == c_)
-            shielded |= square.kingBit;
-        else
-            free |= square.kingBit;
+        if (const unsigned bit = square.kingBit) {
+            // c's king defends its neighbours: o holds none of these.
+            if (colour == c_)
+                shielded |= bit;
+            else
+                free |= bit;
+            continue;
+        }
         const AttackEntry& d = defences[t];
         if (d.attackSignature == 0 && d.attackerCount == 0) {
             held |= 1u << i;
@@ -314,12 +333,8 @@ void KingAttack<c>::ScanZone()
         else if (strong == 0)
             weight += 4;
     }
-    const int z = ZoneCentre(king_);
-    if (RankOf(z) == 6 || RankOf(z) == 1) {
-        const int step = RankOf(z) == 6 ? -16 : 16;
-        for (int df = -1; df <= 1; ++df)
-            xraySlots |= attacks[z + step + df].attackerSlots;
-    }
+    if (const int front = kZoneFront[king_]; front != 255)
+        xraySlots |= attacks[front].attackerSlots | attacks[front + 1].attackerSlots | attacks[front + 2].attackerSlots;
     blocked_ = blocked | shielded;
     shielded_ = shielded;
     free_ = free;
