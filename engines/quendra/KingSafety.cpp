@@ -130,6 +130,18 @@ constexpr auto kKingZone = [] {
     return zones;
 }();
 
+// Each zone square next to the king carries the direction leading to it
+// from the king.
+constexpr bool KingBitsOfZonesAgree()
+{
+    for (int king = 0; king < 64; ++king)
+        for (const ZoneSquare& square : kKingZone[king])
+            for (int d = 0; d < 8; ++d)
+                if ((square.kingBit >> d & 1) && kGeometry.step[d][king] != square.square) return false;
+    return true;
+}
+static_assert(KingBitsOfZonesAgree());
+
 // True when no piece attacks the square, directly or by x-ray.
 bool Unattacked(const AttackEntry& entry)
 {
@@ -373,7 +385,6 @@ void KingAttack<c>::WalkLine(int dir, unsigned lineSliders)
     const AttackEntry* attacks = attacks_;
     const AttackEntry* defences = defences_;
     const uint8_t* steps = kGeometry.step[dir];
-    unsigned counted = 0;
     for (int t = steps[king_]; t != 255; t = steps[t]) {
         const AttackEntry& a = attacks[t];
         const int kind = kinds[t];
@@ -394,8 +405,7 @@ void KingAttack<c>::WalkLine(int dir, unsigned lineSliders)
             if (net == 0) pen_ += s - 6;
             if (net < 0) {
                 pen_ += s - 10;
-                Involve(attackers & ~counted);
-                counted |= attackers;
+                Involve(attackers);
             }
             const int lineCount = PieceCountOf((a.attackSignature + a.xrayWeight) & lineField);
             const int defenders = PieceCountOf((d.attackSignature + d.xrayWeight) & ~1u);
@@ -478,7 +488,8 @@ template <int c>
 int KingAttack<c>::Evaluate()
 {
     ScanZone();
-    if (king_ == 0 || king_ == 7 || king_ == 56 || king_ == 63) weight_ += 8;
+    constexpr uint64_t kCorners = 1ull << 0 | 1ull << 7 | 1ull << 56 | 1ull << 63;
+    if (kCorners >> king_ & 1) weight_ += 8;
     weight_ += SlotWeight(attackedSlots_) + SlotWeight(xraySlots_) / 2;
     const unsigned live = b_.slotMask[o_];
     const unsigned lines = kNeighbourDirections[king_] & ~shielded_;
