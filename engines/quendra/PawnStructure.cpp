@@ -498,17 +498,6 @@ PawnShapeEntry ShapeFromAttackMaps(uint64_t white, uint64_t black)
     return entry;
 }
 
-// Byte f: the number of pawns of the placement on the files before f (the
-// bits of each byte counted in pairs and nibbles, then summed across the
-// bytes by one multiplication; eight pawns at most keep every byte small).
-uint64_t PawnsOnEarlierFiles(uint64_t placement)
-{
-    uint64_t x = placement - (placement >> 1 & 0x5555555555555555ull);
-    x = (x & 0x3333333333333333ull) + (x >> 2 & 0x3333333333333333ull);
-    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Full;
-    return x * 0x0101010101010101ull << 8;
-}
-
 template <int C>
 SideContext ContextOf(bool whiteToMove, bool blackToMove)
 {
@@ -545,19 +534,27 @@ int SidePawns(const PawnShapeSide& shape, bool whiteToMove, bool blackToMove)
 {
     const EngineBoard& b = g_board;
     const SideContext s = ContextOf<C>(whiteToMove, blackToMove);
-    const uint8_t* files = b.pawnFiles[C];
-    const uint64_t earlier = PawnsOnEarlierFiles(PawnPlacement(C));
     int sum = shape.placementValue + CountedTerms(s, shape.isolated, shape.doubled, shape.exposed);
     int badBishop[2] = {0, 0};
-    FOR_EACH_SLOT_DOWN(slot, b.pawnSlots[C] & b.slotMask[C])
-    {
-        const int sq = b.pieceList[C][slot];
-        const int file = FileOf(sq);
-        const int place =
-            static_cast<int>(earlier >> 8 * file & 0xFF) + BitCount8(files[file + 1] & ((1u << RankOf(sq)) - 1));
+    // Passed pawns one step from promotion record their threats in the
+    // order of their slots, highest first; the others add up in any order.
+    unsigned lastStepPassers = 0;
+    uint16_t lastStepTraits[16];
+    int place = 0;
+    for (uint64_t pawns = PawnPlacement(C); pawns; pawns &= pawns - 1, ++place) {
+        const int bit = __builtin_ctzll(pawns);
+        const int sq = MakeSquare(bit >> 3, bit & 7);
+        const uint16_t traits = shape.traits[place];
         badBishop[IsDark(sq) ? 1 : 0] += BadBishopShare<C>(sq);
-        sum += PawnValue<C>(s, sq, shape.traits[place]);
+        if ((traits & pawn_trait::kPassed) && RelativeRank(C, sq) == 6) {
+            const uint32_t slotBit = b.slotBitOfSquare[sq];
+            lastStepPassers |= slotBit;
+            lastStepTraits[LowestSlot(slotBit)] = traits;
+            continue;
+        }
+        sum += PawnValue<C>(s, sq, traits);
     }
+    FOR_EACH_SLOT_DOWN(slot, lastStepPassers) { sum += PawnValue<C>(s, b.pieceList[C][slot], lastStepTraits[slot]); }
     // The counts are bytes and wrap like them.
     g_eval.badBishopCount[C][0] = static_cast<uint8_t>(badBishop[0]);
     g_eval.badBishopCount[C][1] = static_cast<uint8_t>(badBishop[1]);
