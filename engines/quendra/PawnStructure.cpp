@@ -141,7 +141,9 @@ int PromotionThreat(const SideContext& s, int t, int x, int y, int w, int sq, in
     return w / 16;
 }
 
-int PassedPawn(const SideContext& s, int sq, int r, int f, bool defendsFront, bool defendsP, bool attackedByPawn)
+// Kept out of the pawn loop: few pawns are passed.
+[[gnu::noinline]] int PassedPawn(const SideContext& s, int sq, int r, int f, bool defendsFront, bool defendsP,
+                                 bool attackedByPawn)
 {
     EngineBoard& b = g_board;
     const int forward = PawnForward(s.c);
@@ -350,7 +352,7 @@ PawnTraits TraitsOf(const PawnFiles& p, const Attacks& attacks, int f, int r)
 // the attack maps and the game phase. Written once per colour so that the
 // colour's geometry is constant.
 template <int C>
-int PawnValue(const SideContext& s, int sq, unsigned traits)
+[[gnu::always_inline]] inline int PawnValue(const SideContext& s, int sq, unsigned traits)
 {
     using namespace pawn_trait;
     EngineBoard& b = g_board;
