@@ -73,21 +73,12 @@ TEST(PawnShapeCache, AgreesWithFreshShapesOnGamePositions)
 
 TEST(PawnShapeCache, AgreesWithFreshShapesOnRandomPlayouts)
 {
-    std::mt19937 random(2026);
-    long positions = 0, failures = 0;
+    long failures = 0;
     std::string first;
-    for (int game = 0; game < 40; ++game) {
-        SetUpFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
-        for (int ply = 0; ply < 200; ++ply) {
-            const std::vector<EngineMove> legal = LegalMovesByMaking(0);
-            if (legal.empty()) break;
-            ASSERT_EQ(MakeGameMove(g_board.sideToMove, legal[random() % legal.size()]), 1);
-            LoadRootPly();
-            ++positions;
-            const std::string diff = TableDifference();
-            if (!diff.empty() && failures++ == 0) first = diff + " in " + CurrentFen();
-        }
-    }
+    const long positions = ForEachRandomPlayoutPosition(2026, 40, 200, [&]() {
+        const std::string diff = TableDifference();
+        if (!diff.empty() && failures++ == 0) first = diff + " in " + CurrentFen();
+    });
     EXPECT_GT(positions, 4000);
     EXPECT_EQ(failures, 0) << first;
 }
