@@ -466,13 +466,15 @@ PawnShapeSide SideShape(const PawnFiles& p, uint64_t ownPlacement, const Attacks
     return side;
 }
 
-// Four knights, bishops or rooks of one side attacking one square carry over
-// into the next field of its attack signature and on into the pawn count
-// (eight queens cannot: no side has the slots for the rest of such a chain).
-// The attack maps' pawn counts may then differ from the placement's.
-bool MoreThanThree(unsigned mask)
+// An attack signature counts each kind of attacker in a field of its own,
+// and four attackers in one field carry into the next. A carry reaches the
+// pawn count only through the knights' field, which takes at least three
+// knights of the side on the square (four, or three and a carry from the
+// bishops' field, which holds at most four bishops and one carry from the
+// rooks'). With fewer knights the attack maps' pawn counts are the
+// placement's.
+bool MoreThanTwo(unsigned mask)
 {
-    mask &= mask - 1;
     mask &= mask - 1;
     mask &= mask - 1;
     return mask != 0;
@@ -481,13 +483,8 @@ bool MoreThanThree(unsigned mask)
 bool PawnCountsMayCarry()
 {
     const EngineBoard& b = g_board;
-    for (int c = 0; c < 2; ++c) {
-        const unsigned live = b.slotMask[c];
-        if (MoreThanThree(b.knightSlots[c] & live) || MoreThanThree(b.bishopSlots[c] & live) ||
-            MoreThanThree(b.rookSlots[c] & live))
-            return true;
-    }
-    return false;
+    return MoreThanTwo(b.knightSlots[kWhite] & b.slotMask[kWhite]) ||
+        MoreThanTwo(b.knightSlots[kBlack] & b.slotMask[kBlack]);
 }
 
 // The shape with the pawn counts of the attack maps, as the terms have

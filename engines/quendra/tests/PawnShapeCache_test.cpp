@@ -8,6 +8,7 @@
 #include <random>
 
 #include "engines/quendra/PawnShapeCache.h"
+#include "engines/quendra/PawnTerms.h"
 #include "engines/quendra/tests/EvaluationTestSupport.h"
 
 namespace quendra {
@@ -113,6 +114,36 @@ TEST(PawnShapeCache, ASlotAnswersOnlyForTheStructureItHolds)
     EXPECT_TRUE(SameShape(CachedPawnShape(b.first, b.second), freshB));
     EXPECT_FALSE(g_pawnShapes.EntryFor(a.first, a.second).Holds(a.first, a.second));
     EXPECT_TRUE(SameShape(CachedPawnShape(a.first, a.second), freshA));
+}
+
+TEST(PawnShapeCache, FourKnightsOnASquareKeepTheAttackMapsPawnCounts)
+{
+    // A fourth knight (under-promoted with every promotion generated) makes
+    // four on d7, which carry into the pawn count of its attack signature:
+    // the attack map has d6's front square guarded by a pawn, the placement
+    // has not. The pawn terms read the attack map, as each pawn alone does.
+    SetUpFen("7k/1P5p/1N1P4/2N1N3/8/8/8/6K1 w - - 0 1");
+    g_board.generateAllPromotions = true;
+    const int b7 = MakeSquare(1, 6), b8 = MakeSquare(1, 7), d6 = MakeSquare(3, 5), d7 = MakeSquare(3, 6);
+    const int h7 = MakeSquare(7, 6);
+    EngineMove promotion = 0;
+    for (EngineMove move : LegalMovesByMaking(0))
+        if (MoveFrom(move) == b7 && MoveTo(move) == b8 && MoveKindOf(move) == kMovePromoteKnight) promotion = move;
+    g_board.generateAllPromotions = false;
+    ASSERT_NE(promotion, 0);
+    ASSERT_EQ(MakeGameMove(kWhite, promotion), 1);
+    LoadRootPly();
+    FreshEvaluationState();
+    ASSERT_EQ(PawnCountAt(kWhite, d7), 1);
+    ASSERT_FALSE(ComputePawnShape(PawnPlacement(kWhite), PawnPlacement(kBlack)).side[kWhite].traits[0] &
+                 pawn_trait::kDefendsFront);
+
+    std::memset(g_eval.badBishopCount, 0, sizeof g_eval.badBishopCount);
+    int expected = EvalSinglePawn(d6, false, true) - EvalSinglePawn(h7, false, true);
+    const int side = g_eval.searchSide;
+    const int half = (g_eval.badBishopCount[side][0] + g_eval.badBishopCount[side][1]) / 2;
+    expected += side == kWhite ? -half : half;
+    EXPECT_EQ(EvalPawns(false, true), expected);
 }
 
 } // namespace quendra
