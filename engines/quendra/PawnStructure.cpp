@@ -9,6 +9,7 @@
 #include "engines/quendra/EvaluationTerms.h"
 #include "engines/quendra/ExchangeTables.h"
 #include "engines/quendra/Geometry.h"
+#include "engines/quendra/PawnShapeCache.h"
 #include "engines/quendra/PawnSupportTable.h"
 #include "engines/quendra/PawnTerms.h"
 
@@ -48,8 +49,8 @@ unsigned CastlingSideFiles(int colour)
 
 bool HasHeavyPiece(int colour) { return (g_board.orthogonalSliders[colour] & g_board.slotMask[colour]) != 0; }
 
-// What the pawn terms of one side read for each of its pawns, loaded once
-// per evaluation.
+// What the pawn terms of one side read besides the pawn placement, loaded
+// once per evaluation.
 struct SideContext {
     int c, o;
     int kingSquare, enemyKing;
@@ -67,9 +68,12 @@ struct SideContext {
     // storm needs or with wing code 4) and the scale of the storm terms.
     unsigned stormFiles;
     int stormShift;
-    // By file -1..8 (index file + 1; the outer two stay empty), ranks counted
-    // from c's side: c's pawns, the enemy's pawns and the support table entry
-    // of the file for c's pawns.
+};
+
+// Both sides' pawns seen from side C: by file -1..8 (index file + 1; the
+// outer two stay empty), ranks counted from C's side: C's pawns, the enemy's
+// pawns and the support table entry of the file for C's pawns.
+struct PawnFiles {
     uint8_t ownRanks[10], enemyRanks[10], supportEntry[10];
 };
 
@@ -87,11 +91,6 @@ struct NeighbourCounts {
         return rank >= 2 && rank <= 5 ? (left >> (rank + 2) & 1) + (right >> (rank + 2) & 1) : 0;
     }
 };
-
-NeighbourCounts SupportAndAttack(const SideContext& s, int file)
-{
-    return {s.supportEntry[file], s.supportEntry[file + 2]};
-}
 
 inline int ShelterBonus(const SideContext& s, int sq, int r, int f, bool guarded)
 {
@@ -142,7 +141,9 @@ int PromotionThreat(const SideContext& s, int t, int x, int y, int w, int sq, in
     return w / 16;
 }
 
-int PassedPawn(const SideContext& s, int sq, int r, int f, bool defendsFront, bool defendsP, bool attackedByPawn)
+// Kept out of the pawn loop: few pawns are passed.
+[[gnu::noinline]] int PassedPawn(const SideContext& s, int sq, int r, int f, bool defendsFront, bool defendsP,
+                                 bool attackedByPawn)
 {
     EngineBoard& b = g_board;
     const int forward = PawnForward(s.c);
@@ -243,33 +244,126 @@ int BadBishopShare(int sq)
     return (centrality + centrality / 2) / 2;
 }
 
-// Written once per colour so that the colour's geometry is constant.
+// Pawns of either side attacking a square of file f at rank r (1-7, counted
+// from C's side), read from the placement.
+struct PlacementAttacks {
+    const PawnFiles& p;
+
+    int Own(int f, int r) const { return (p.ownRanks[f] >> (r - 1) & 1) + (p.ownRanks[f + 2] >> (r - 1) & 1); }
+    int Enemy(int f, int r) const { return (p.enemyRanks[f] >> (r + 1) & 1) + (p.enemyRanks[f + 2] >> (r + 1) & 1); }
+};
+
+// The same counts read from the attack maps.
 template <int C>
-int PawnValue(const SideContext& s, int sq)
+struct AttackMapAttacks {
+    int Own(int f, int r) const { return PawnCountAt(C, SquareAt(C, f, r)); }
+    int Enemy(int f, int r) const { return PawnCountAt(C ^ 1, SquareAt(C, f, r)); }
+};
+
+// One pawn's traits and the terms that follow from the placement alone.
+struct PawnTraits {
+    uint16_t traits = 0;
+    int placementValue = 0;
+    bool isolated = false, doubled = false;
+    int exposed = 0; // isolated or backward pawns an enemy rook or queen can reach
+};
+
+// The placement part of a pawn's value: its weaknesses, whether it storms
+// past the enemy's pawns, and whether it is a candidate or a passed pawn.
+template <int C, class Attacks>
+PawnTraits TraitsOf(const PawnFiles& p, const Attacks& attacks, int f, int r)
 {
+    using namespace pawn_trait;
+    const unsigned ownFile = p.ownRanks[f + 1], enemyFile = p.enemyRanks[f + 1];
+    const bool blockedByEnemyPawn = (enemyFile >> (r + 1) & 1) != 0;
+    const bool frontHoldsPawn = blockedByEnemyPawn || (ownFile >> (r + 1) & 1) != 0;
+    const bool defendsFront = attacks.Own(f, r + 1) > 0;
+    const bool defended = attacks.Own(f, r) > 0;
+    const bool attackedByPawn = attacks.Enemy(f, r) > 0;
+    const unsigned ahead = (0xFFu << (r + 1)) & 0xFFu;
+    const bool pawnAhead = ((ownFile | enemyFile) & ahead) != 0;
+    const unsigned ownAdjacent = p.ownRanks[f] | p.ownRanks[f + 2];
+    const unsigned enemyAdjacent = p.enemyRanks[f] | p.enemyRanks[f + 2];
+    const NeighbourCounts counts{p.supportEntry[f], p.supportEntry[f + 2]};
+    auto S = [&](int rank) { return counts.Support(rank); };
+    auto T = [&](int rank) { return counts.Attack(rank); };
+
+    PawnTraits t;
+    t.traits = (defendsFront ? kDefendsFront : 0) | (defended ? kDefended : 0) | (attackedByPawn ? kAttackedByPawn : 0);
+    bool backward = false, doublyBackward = false;
+    if (S(r) == 0 && !(defendsFront && pawnAhead)) {
+        if (!defendsFront && !blockedByEnemyPawn) {
+            t.placementValue -= BlockadeValue(r + 1, f);
+            t.traits |= kMayBeBlockaded;
+        }
+        if (!ownAdjacent) {
+            t.isolated = true;
+            t.placementValue -= tables::kIsolatedValue[f];
+            if (!pawnAhead) ++t.exposed;
+        }
+        const int bRank = LowestRankFrom(enemyAdjacent, r + 2, 7);
+        const int stopRank = bRank - 1;
+        const int aRank = LowestRankFrom(ownAdjacent, r, 6);
+        if (stopRank >= 2 && stopRank <= aRank + 1 && T(stopRank) > S(stopRank)) {
+            backward = true;
+            t.placementValue -= 3;
+            if (!blockedByEnemyPawn) {
+                const int stopSquareRank = stopRank < 4 ? stopRank : r + 1;
+                if (!pawnAhead) ++t.exposed;
+                const int excess = attacks.Enemy(f, stopSquareRank) - attacks.Own(f, stopSquareRank);
+                if (excess > 0) {
+                    const int penalty = BlockadeValue(stopSquareRank, f) + kStopRankValue[stopSquareRank];
+                    t.placementValue -= excess >= 2 ? 2 * penalty : penalty;
+                    doublyBackward = excess >= 2;
+                }
+                t.traits |= kFrontContested;
+            }
+        }
+    }
+    t.doubled = (ownFile & (ownFile - 1)) != 0; // more than one own pawn on the file
+    if (t.doubled) t.placementValue -= 4 + (backward ? 5 : 0);
+
+    if (r > 2) {
+        // Storms on opposite wings count only past the enemy's pawns.
+        const int fileLowest = LowestRankFrom(enemyFile, r + 1, 8);
+        const int adjacentLowest = LowestRankFrom(enemyAdjacent, r + 1, 8);
+        if (fileLowest >= adjacentLowest && !doublyBackward) {
+            if (!frontHoldsPawn)
+                t.traits |= kStormPastFull;
+            else if (attackedByPawn || defendsFront)
+                t.traits |= kStormPastHalf;
+        }
+        if (!frontHoldsPawn || attackedByPawn || defendsFront) t.traits |= kStormPlainFull;
+    }
+    if (pawnAhead || backward) return t;
+
+    if (enemyAdjacent & ahead) {
+        const int bRank = LowestRankFrom(enemyAdjacent, r + 1, 7);
+        if (T(bRank - 1) > S(bRank - 1)) return t;
+        if (T(bRank) > S(bRank) - attacks.Enemy(f, bRank - 1)) return t;
+        t.traits |= kCandidate;
+        return t;
+    }
+    t.traits |= kPassed;
+    return t;
+}
+
+// The rest of a pawn's value: what its traits make of the kings, the pieces,
+// the attack maps and the game phase. Written once per colour so that the
+// colour's geometry is constant.
+template <int C>
+[[gnu::always_inline]] inline int PawnValue(const SideContext& s, int sq, unsigned traits)
+{
+    using namespace pawn_trait;
     EngineBoard& b = g_board;
     constexpr int c = C, o = C ^ 1;
     const int r = RelativeRank(c, sq), f = FileOf(sq);
-    const int forward = PawnForward(c);
-    const int front = sq + forward;
+    const int front = sq + PawnForward(c);
     const int frontKind = b.pieceKind[front];
-    const bool frontHoldsPawn = frontKind == kPawn;
-    const bool blockedByEnemyPawn = frontHoldsPawn && b.pieceColour[front] == o;
-    const bool defendsFront = PawnCountAt(c, front) > 0;
-    const bool defendsP = PawnCountAt(c, sq) > 0;
-    const bool attackedByPawn = PawnCountAt(o, sq) > 0;
-    const unsigned ownFile = s.ownRanks[f + 1], enemyFile = s.enemyRanks[f + 1];
-    const unsigned ahead = (0xFFu << (r + 1)) & 0xFFu;
-    const bool pawnAhead = ((ownFile | enemyFile) & ahead) != 0;
-    const unsigned ownAdjacent = s.ownRanks[f] | s.ownRanks[f + 2];
-    const unsigned enemyAdjacent = s.enemyRanks[f] | s.enemyRanks[f + 2];
-    const NeighbourCounts counts = SupportAndAttack(s, f);
-    auto S = [&](int rank) { return counts.Support(rank); };
-    auto T = [&](int rank) { return counts.Attack(rank); };
-    const bool enemyHeavy = s.enemyHeavy;
+    const bool defendsFront = (traits & kDefendsFront) != 0;
 
     int v = PieceSquareValue(kPawn, c, sq);
-    if (s.enemyPhase >= 13) v += ShelterBonus(s, sq, r, f, defendsFront || defendsP);
+    if (s.enemyPhase >= 13) v += ShelterBonus(s, sq, r, f, (traits & (kDefendsFront | kDefended)) != 0);
 
     if (frontKind != kEmpty && r == 1) {
         const int home = c == kWhite ? 0 : 56;
@@ -278,69 +372,44 @@ int PawnValue(const SideContext& s, int sq)
     }
     if (defendsFront && r >= 3) v += r + ((v + 8) >> 2);
 
-    bool backward = false, doublyBackward = false;
-    if (S(r) == 0 && !(defendsFront && pawnAhead)) {
-        if (!defendsFront && !blockedByEnemyPawn) {
-            v -= BlockadeValue(r + 1, f);
-            if (frontKind != kEmpty && b.pieceColour[front] == o) v -= tables::kBlockaderValue[frontKind];
-        }
-        if (!ownAdjacent) {
-            v -= s.endgameWeightHalf + tables::kIsolatedValue[f];
-            if (!pawnAhead && enemyHeavy) v -= 8;
-        }
-        const int bRank = LowestRankFrom(enemyAdjacent, r + 2, 7);
-        const int stopRank = bRank - 1;
-        const int aRank = LowestRankFrom(ownAdjacent, r, 6);
-        if (stopRank >= 2 && stopRank <= aRank + 1 && T(stopRank) > S(stopRank)) {
-            backward = true;
-            v -= 3;
-            if (!blockedByEnemyPawn) {
-                const int stopSquare = stopRank < 4 ? SquareAt(c, f, stopRank) : front;
-                if (!pawnAhead && enemyHeavy) v -= 8;
-                const int excess = PawnCountAt(o, stopSquare) - PawnCountAt(c, stopSquare);
-                if (excess > 0) {
-                    const int penalty =
-                        BlockadeValue(RelativeRank(c, stopSquare), f) + kStopRankValue[RelativeRank(c, stopSquare)];
-                    v -= excess >= 2 ? 2 * penalty : penalty;
-                    doublyBackward = excess >= 2;
-                }
-                if (b.attackMap[c].entry[front].attackerCount >= b.attackMap[o].entry[front].attackerCount) v += 4;
-            }
-        }
-    }
-    const bool doubled = (ownFile & (ownFile - 1)) != 0; // more than one own pawn on the file
-    if (doubled) v -= s.endgameWeightQuarter + 4 + (backward ? 5 : 0);
+    if ((traits & kMayBeBlockaded) && frontKind != kEmpty && b.pieceColour[front] == o)
+        v -= tables::kBlockaderValue[frontKind];
+    if ((traits & kFrontContested) &&
+        b.attackMap[c].entry[front].attackerCount >= b.attackMap[o].entry[front].attackerCount)
+        v += 4;
 
-    const int code = s.kingWingCode;
     if (s.stormFiles >> f & 1) {
         const int shift = s.stormShift;
         v -= 2 << shift;
         const int gain = tables::kStormValue[r] << shift;
+        const int code = s.kingWingCode;
         // Opposite wings (12.1 also its default code 2) storm only past the enemy's pawns.
         if (kVariant121 ? code != 0 : code == 2) {
-            const int fileLowest = LowestRankFrom(enemyFile, r + 1, 8);
-            const int adjacentLowest = LowestRankFrom(enemyAdjacent, r + 1, 8);
-            if (r > 2 && fileLowest >= adjacentLowest && !doublyBackward) {
-                if (!frontHoldsPawn)
-                    v += gain;
-                else if (attackedByPawn || defendsFront)
-                    v += gain / 2;
-            }
-        } else if (r > 2 && (!frontHoldsPawn || attackedByPawn || defendsFront)) {
+            if (traits & kStormPastFull)
+                v += gain;
+            else if (traits & kStormPastHalf)
+                v += gain / 2;
+        } else if (traits & kStormPlainFull) {
             v += gain;
         }
     }
-    if (pawnAhead || backward) return v;
 
-    if (enemyAdjacent & ahead) {
-        const int bRank = LowestRankFrom(enemyAdjacent, r + 1, 7);
-        if (T(bRank - 1) > S(bRank - 1)) return v;
-        if (T(bRank) > S(bRank) - PawnCountAt(o, SquareAt(c, f, bRank - 1))) return v;
+    if (traits & kCandidate) {
         const int kingFile = FileOf(s.enemyKing);
         return v + s.endgameWeightHalf + ((r == 2 ? 1 : r) << s.endgameWeightEighth) +
             (f > kingFile ? f - kingFile : kingFile - f);
     }
-    return v + PassedPawn(s, sq, r, f, defendsFront, defendsP, attackedByPawn);
+    if (traits & kPassed)
+        return v + PassedPawn(s, sq, r, f, defendsFront, (traits & kDefended) != 0, (traits & kAttackedByPawn) != 0);
+    return v;
+}
+
+// The terms of a side's counted traits: those of the game phase and of the
+// enemy's heavy pieces.
+int CountedTerms(const SideContext& s, int isolated, int doubled, int exposed)
+{
+    const int heavy = s.enemyHeavy ? 8 * exposed : 0;
+    return -isolated * s.endgameWeightHalf - doubled * s.endgameWeightQuarter - heavy;
 }
 
 // Each of the eight bytes with its bit order reversed: halves, pairs and
@@ -352,33 +421,80 @@ uint64_t ReverseBitsOfEachByte(uint64_t x)
     return (x >> 1 & 0x5555555555555555ull) | (x & 0x5555555555555555ull) << 1;
 }
 
-// The rank sets of files a-h (bytes 1-8 of a file array) as one word,
-// ranks counted from C's side.
+// A placement with its ranks counted from C's side.
 template <int C>
-uint64_t RelativeFileWord(const uint8_t* files)
+uint64_t RelativePlacement(uint64_t placement)
 {
-    uint64_t word;
-    std::memcpy(&word, files + 1, sizeof word);
-    return C == kWhite ? word : ReverseBitsOfEachByte(word);
+    return C == kWhite ? placement : ReverseBitsOfEachByte(placement);
 }
 
 template <int C>
-void FillFileRanks(SideContext& s)
+PawnFiles FilesOf(uint64_t ownPlacement, uint64_t enemyPlacement)
 {
-    const uint8_t* own = g_board.pawnFiles[C];
-    const uint8_t* enemy = g_board.pawnFiles[C ^ 1];
-    const uint64_t ownWord = RelativeFileWord<C>(own), enemyWord = RelativeFileWord<C>(enemy);
-    std::memcpy(s.ownRanks + 1, &ownWord, sizeof ownWord);
-    std::memcpy(s.enemyRanks + 1, &enemyWord, sizeof enemyWord);
-    for (int i : {0, 9}) {
-        s.ownRanks[i] = C == kWhite ? own[i] : kReversedByte[own[i]];
-        s.enemyRanks[i] = C == kWhite ? enemy[i] : kReversedByte[enemy[i]];
-    }
+    PawnFiles p;
+    const uint64_t ownWord = RelativePlacement<C>(ownPlacement), enemyWord = RelativePlacement<C>(enemyPlacement);
+    std::memcpy(p.ownRanks + 1, &ownWord, sizeof ownWord);
+    std::memcpy(p.enemyRanks + 1, &enemyWord, sizeof enemyWord);
+    p.ownRanks[0] = p.ownRanks[9] = p.enemyRanks[0] = p.enemyRanks[9] = 0;
     // The table index of every file at once (as PawnSupportIndex computes it).
     const uint64_t ownPart = ownWord >> 1 & 0x1F1F1F1F1F1F1F1Full, enemyPart = enemyWord >> 2 & 0x1F1F1F1F1F1F1F1Full;
-    s.supportEntry[0] = s.supportEntry[9] = 0;
+    p.supportEntry[0] = p.supportEntry[9] = 0;
     for (int i = 0; i < 8; ++i)
-        s.supportEntry[i + 1] = kPawnSupportTable[(ownPart >> 8 * i & 0xFF) | (enemyPart >> 8 * i & 0xFF) << 5];
+        p.supportEntry[i + 1] = kPawnSupportTable[(ownPart >> 8 * i & 0xFF) | (enemyPart >> 8 * i & 0xFF) << 5];
+    return p;
+}
+
+// The shape of C's pawns, pawn by pawn in placement order (files a-h, ranks
+// upwards); attacks by pawns counted by Attacks.
+template <int C, class Attacks>
+PawnShapeSide SideShape(const PawnFiles& p, uint64_t ownPlacement, const Attacks& attacks)
+{
+    PawnShapeSide side{};
+    int place = 0, value = 0;
+    // A position holds at most eight pawns a side.
+    for (uint64_t pawns = ownPlacement; pawns && place < 8; pawns &= pawns - 1) {
+        const int bit = __builtin_ctzll(pawns);
+        const int file = bit >> 3, rank = bit & 7;
+        const PawnTraits t = TraitsOf<C>(p, attacks, file, C == kWhite ? rank : 7 - rank);
+        side.traits[place++] = t.traits;
+        value += t.placementValue;
+        side.isolated = static_cast<uint8_t>(side.isolated + t.isolated);
+        side.doubled = static_cast<uint8_t>(side.doubled + t.doubled);
+        side.exposed = static_cast<uint8_t>(side.exposed + t.exposed);
+    }
+    side.placementValue = static_cast<int16_t>(value);
+    return side;
+}
+
+// An attack signature counts each kind of attacker in a field of its own,
+// and four attackers in one field carry into the next. A carry reaches the
+// pawn count only through the knights' field, which takes at least three
+// knights of the side on the square (four, or three and a carry from the
+// bishops' field, which holds at most four bishops and one carry from the
+// rooks'). With fewer knights the attack maps' pawn counts are the
+// placement's.
+bool MoreThanTwo(unsigned mask)
+{
+    mask &= mask - 1;
+    mask &= mask - 1;
+    return mask != 0;
+}
+
+bool PawnCountsMayCarry()
+{
+    const EngineBoard& b = g_board;
+    return MoreThanTwo(b.knightSlots[kWhite] & b.slotMask[kWhite]) ||
+        MoreThanTwo(b.knightSlots[kBlack] & b.slotMask[kBlack]);
+}
+
+// The shape with the pawn counts of the attack maps, as the terms have
+// always read them.
+PawnShapeEntry ShapeFromAttackMaps(uint64_t white, uint64_t black)
+{
+    PawnShapeEntry entry{~white, ~black, {}};
+    entry.side[kWhite] = SideShape<kWhite>(FilesOf<kWhite>(white, black), white, AttackMapAttacks<kWhite>{});
+    entry.side[kBlack] = SideShape<kBlack>(FilesOf<kBlack>(black, white), black, AttackMapAttacks<kBlack>{});
+    return entry;
 }
 
 template <int C>
@@ -407,30 +523,76 @@ SideContext ContextOf(bool whiteToMove, bool blackToMove)
     s.farWingFiles = g_eval.farWingFiles[c];
     s.stormFiles = s.ownPhase >= 17 && s.kingWingCode != 4 ? s.farWingFiles : 0;
     s.stormShift = s.kingWingCode + (s.ownPhase - 17) / 8;
-    FillFileRanks<C>(s);
     return s;
 }
 
-// Sum of the colour's pawn values; sets the colour's bad-bishop counts.
+// Sum of the colour's pawn values from its shape; sets the colour's
+// bad-bishop counts.
 template <int C>
-int SidePawns(bool whiteToMove, bool blackToMove)
+int SidePawns(const PawnShapeSide& shape, bool whiteToMove, bool blackToMove)
 {
     const EngineBoard& b = g_board;
     const SideContext s = ContextOf<C>(whiteToMove, blackToMove);
-    int sum = 0, badBishop[2] = {0, 0};
-    FOR_EACH_SLOT_DOWN(slot, b.pawnSlots[C] & b.slotMask[C])
-    {
-        const int sq = b.pieceList[C][slot];
+    int sum = shape.placementValue + CountedTerms(s, shape.isolated, shape.doubled, shape.exposed);
+    int badBishop[2] = {0, 0};
+    // Passed pawns one step from promotion record their threats in the
+    // order of their slots, highest first; the others add up in any order.
+    unsigned lastStepPassers = 0;
+    uint16_t lastStepTraits[16];
+    int place = 0;
+    for (uint64_t pawns = PawnPlacement(C); pawns; pawns &= pawns - 1, ++place) {
+        const int bit = __builtin_ctzll(pawns);
+        const int sq = MakeSquare(bit >> 3, bit & 7);
+        const uint16_t traits = shape.traits[place];
         badBishop[IsDark(sq) ? 1 : 0] += BadBishopShare<C>(sq);
-        sum += PawnValue<C>(s, sq);
+        if ((traits & pawn_trait::kPassed) && RelativeRank(C, sq) == 6) {
+            const uint32_t slotBit = b.slotBitOfSquare[sq];
+            lastStepPassers |= slotBit;
+            lastStepTraits[LowestSlot(slotBit)] = traits;
+            continue;
+        }
+        sum += PawnValue<C>(s, sq, traits);
     }
+    FOR_EACH_SLOT_DOWN(slot, lastStepPassers) { sum += PawnValue<C>(s, b.pieceList[C][slot], lastStepTraits[slot]); }
     // The counts are bytes and wrap like them.
     g_eval.badBishopCount[C][0] = static_cast<uint8_t>(badBishop[0]);
     g_eval.badBishopCount[C][1] = static_cast<uint8_t>(badBishop[1]);
     return sum;
 }
 
+int PawnsOfShape(const PawnShapeEntry& shape, bool whiteToMove, bool blackToMove)
+{
+    int total = SidePawns<kWhite>(shape.side[kWhite], whiteToMove, blackToMove);
+    total -= SidePawns<kBlack>(shape.side[kBlack], whiteToMove, blackToMove);
+    const int side = g_eval.searchSide;
+    const int half = (g_eval.badBishopCount[side][0] + g_eval.badBishopCount[side][1]) / 2;
+    total += side == kWhite ? -half : half;
+    return total;
+}
+
+template <int C>
+int SinglePawnValue(int square, bool whiteToMove, bool blackToMove)
+{
+    const uint64_t own = PawnPlacement(C), enemy = PawnPlacement(C ^ 1);
+    const PawnTraits t =
+        TraitsOf<C>(FilesOf<C>(own, enemy), AttackMapAttacks<C>{}, FileOf(square), RelativeRank(C, square));
+    const SideContext s = ContextOf<C>(whiteToMove, blackToMove);
+    return PawnValue<C>(s, square, t.traits) + t.placementValue +
+        CountedTerms(s, t.isolated ? 1 : 0, t.doubled ? 1 : 0, t.exposed);
+}
+
 } // namespace
+
+PawnShapeCache g_pawnShapes;
+
+PawnShapeEntry ComputePawnShape(uint64_t white, uint64_t black)
+{
+    PawnShapeEntry entry{~white, ~black, {}};
+    const PawnFiles whiteFiles = FilesOf<kWhite>(white, black), blackFiles = FilesOf<kBlack>(black, white);
+    entry.side[kWhite] = SideShape<kWhite>(whiteFiles, white, PlacementAttacks{whiteFiles});
+    entry.side[kBlack] = SideShape<kBlack>(blackFiles, black, PlacementAttacks{blackFiles});
+    return entry;
+}
 
 void PawnSupportAndAttack(int colour, int square, int support[8], int attack[8])
 {
@@ -452,20 +614,31 @@ int EvalSinglePawn(int square, bool whiteToMove, bool blackToMove)
     uint8_t& badBishop = g_eval.badBishopCount[colour][IsDark(square) ? 1 : 0];
     if (colour == kWhite) {
         badBishop = static_cast<uint8_t>(badBishop + BadBishopShare<kWhite>(square));
-        return PawnValue<kWhite>(ContextOf<kWhite>(whiteToMove, blackToMove), square);
+        return SinglePawnValue<kWhite>(square, whiteToMove, blackToMove);
     }
     badBishop = static_cast<uint8_t>(badBishop + BadBishopShare<kBlack>(square));
-    return PawnValue<kBlack>(ContextOf<kBlack>(whiteToMove, blackToMove), square);
+    return SinglePawnValue<kBlack>(square, whiteToMove, blackToMove);
 }
 
 int EvalPawns(bool whiteToMove, bool blackToMove)
 {
-    int total = SidePawns<kWhite>(whiteToMove, blackToMove);
-    total -= SidePawns<kBlack>(whiteToMove, blackToMove);
-    const int side = g_eval.searchSide;
-    const int half = (g_eval.badBishopCount[side][0] + g_eval.badBishopCount[side][1]) / 2;
-    total += side == kWhite ? -half : half;
-    return total;
+    const uint64_t white = PawnPlacement(kWhite), black = PawnPlacement(kBlack);
+    if (PawnCountsMayCarry()) return PawnsOfShape(ShapeFromAttackMaps(white, black), whiteToMove, blackToMove);
+    return PawnsOfShape(CachedPawnShape(white, black), whiteToMove, blackToMove);
+}
+
+int EvalPawnsUncached(bool whiteToMove, bool blackToMove)
+{
+    const uint64_t white = PawnPlacement(kWhite), black = PawnPlacement(kBlack);
+    if (PawnCountsMayCarry()) return PawnsOfShape(ShapeFromAttackMaps(white, black), whiteToMove, blackToMove);
+    return PawnsOfShape(ComputePawnShape(white, black), whiteToMove, blackToMove);
+}
+
+const PawnShapeEntry& CachedPawnShape(uint64_t white, uint64_t black)
+{
+    PawnShapeEntry& entry = g_pawnShapes.EntryFor(white, black);
+    if (!entry.Holds(white, black)) entry = ComputePawnShape(white, black);
+    return entry;
 }
 
 } // namespace quendra

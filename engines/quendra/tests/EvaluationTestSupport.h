@@ -6,7 +6,9 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "engines/quendra/AttackMaps.h"
 #include "engines/quendra/Evaluation.h"
@@ -164,6 +166,27 @@ inline long ForEachGamePosition(const std::string& path, long maxPositions, cons
     }
     if (!movetext.empty() && visited < maxPositions) playGame();
     return visited;
+}
+
+// Plays `games` games of random legal moves from the initial position, at
+// most `plies` moves each, calling `visit` after every move; returns the
+// count of positions, -1 when a chosen move could not be made.
+inline long ForEachRandomPlayoutPosition(unsigned seed, int games, int plies, const std::function<void()>& visit)
+{
+    std::mt19937 random(seed);
+    long positions = 0;
+    for (int game = 0; game < games; ++game) {
+        SetUpFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+        for (int ply = 0; ply < plies; ++ply) {
+            const std::vector<EngineMove> legal = LegalMovesByMaking(0);
+            if (legal.empty()) break;
+            if (MakeGameMove(g_board.sideToMove, legal[random() % legal.size()]) != 1) return -1;
+            LoadRootPly();
+            ++positions;
+            visit();
+        }
+    }
+    return positions;
 }
 
 } // namespace quendra

@@ -108,21 +108,12 @@ TEST(EvaluationSymmetry, FlippedGamePositionsScoreTheSame)
 
 TEST(EvaluationSymmetry, FlippedRandomPlayoutsScoreTheSame)
 {
-    std::mt19937 random(1215);
-    long positions = 0, failures = 0;
+    long failures = 0;
     std::string first;
-    for (int game = 0; game < 60; ++game) {
-        SetUpFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
-        for (int ply = 0; ply < 200; ++ply) {
-            const std::vector<EngineMove> legal = LegalMovesByMaking(0);
-            if (legal.empty()) break;
-            ASSERT_EQ(MakeGameMove(g_board.sideToMove, legal[random() % legal.size()]), 1);
-            LoadRootPly();
-            ++positions;
-            const std::string diff = FlipDifference();
-            if (!diff.empty() && failures++ == 0) first = diff;
-        }
-    }
+    const long positions = ForEachRandomPlayoutPosition(1215, 60, 200, [&]() {
+        const std::string diff = FlipDifference();
+        if (!diff.empty() && failures++ == 0) first = diff;
+    });
     std::printf("%ld random playout positions\n", positions);
     EXPECT_GT(positions, 5000);
     EXPECT_EQ(failures, 0) << first;

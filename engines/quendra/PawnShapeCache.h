@@ -1,0 +1,80 @@
+// What the pawn terms learn from the placement of both sides' pawns alone,
+// kept in a table keyed by that placement. Positions of one search share few
+// pawn structures, so most evaluations find theirs and leave only the terms
+// that read kings, pieces, attack maps or the game phase to compute.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#include "engines/quendra/EngineBoard.h"
+
+namespace quendra {
+
+// Traits of one pawn, given by the pawn placement alone.
+namespace pawn_trait {
+inline constexpr uint16_t kDefendsFront = 1;     // an own pawn guards the square in front
+inline constexpr uint16_t kDefended = 2;         // an own pawn guards the pawn
+inline constexpr uint16_t kAttackedByPawn = 4;   // an enemy pawn attacks the pawn
+inline constexpr uint16_t kMayBeBlockaded = 8;   // an enemy piece in front costs its blockader value
+inline constexpr uint16_t kFrontContested = 16;  // backward and not blocked: its front square counts
+inline constexpr uint16_t kStormPastFull = 32;   // storm gain where storms pass the enemy's pawns
+inline constexpr uint16_t kStormPastHalf = 64;   // half that gain there
+inline constexpr uint16_t kStormPlainFull = 128; // storm gain where storms need not pass them
+inline constexpr uint16_t kCandidate = 256;      // a candidate passed pawn
+inline constexpr uint16_t kPassed = 512;         // a passed pawn
+} // namespace pawn_trait
+
+// The shape of one side's pawns. The counted traits cost a term of the game
+// phase (isolated, doubled) or of the enemy's heavy pieces (exposed) each.
+struct PawnShapeSide {
+    uint16_t traits[8];     // by the pawn's place among the side's pawns, files a-h, ranks upwards
+    int16_t placementValue; // sum of the terms given by the placement alone
+    uint8_t isolated, doubled, exposed;
+};
+
+struct PawnShapeEntry {
+    // Complements of the two placements: a zeroed entry then stands for
+    // pawns on every square, which no position has.
+    uint64_t whiteKey, blackKey;
+    PawnShapeSide side[2];
+
+    bool Holds(uint64_t white, uint64_t black) const { return whiteKey == ~white && blackKey == ~black; }
+};
+static_assert(sizeof(PawnShapeEntry) == 64, "one entry per cache line");
+
+// A colour's pawn placement: byte f for file f, bit r of it a pawn on rank r.
+inline uint64_t PawnPlacement(int colour)
+{
+    uint64_t word;
+    std::memcpy(&word, g_board.pawnFiles[colour] + 1, sizeof word);
+    return word;
+}
+
+class PawnShapeCache {
+public:
+    static constexpr int kSlotBits = 14; // 16K entries, 1 MB
+
+    static uint32_t SlotOf(uint64_t white, uint64_t black)
+    {
+        const uint64_t mixed = (white ^ (black * 0x9E3779B97F4A7C15ull)) * 0xD6E8FEB86659FD93ull;
+        return static_cast<uint32_t>(mixed >> (64 - kSlotBits));
+    }
+    PawnShapeEntry& EntryFor(uint64_t white, uint64_t black) { return entries_[SlotOf(white, black)]; }
+    void Clear() { std::memset(entries_, 0, sizeof entries_); }
+
+private:
+    PawnShapeEntry entries_[1u << kSlotBits] = {};
+};
+
+extern PawnShapeCache g_pawnShapes;
+
+// The shape of the placements, computed afresh.
+PawnShapeEntry ComputePawnShape(uint64_t white, uint64_t black);
+// The shape of the placements from the table, computed and stored there when
+// its slot holds another.
+const PawnShapeEntry& CachedPawnShape(uint64_t white, uint64_t black);
+// The pawn terms as EvalPawns sums them, with the shape computed afresh.
+int EvalPawnsUncached(bool whiteToMove, bool blackToMove);
+
+} // namespace quendra
