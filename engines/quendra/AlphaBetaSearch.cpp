@@ -409,8 +409,12 @@ int AlphaBetaSearch(int ply, int depth, int fraction, int alpha, int beta, int p
         if (iterating) best = -8192;
         bool cut = false;
         MoveListEntry* cutEntry = nullptr;
+        // The entry picked after the current one, once worked out: the entries
+        // behind the current one stay as they are while it is searched.
+        MoveListEntry* nextBest = nullptr;
         for (MoveListEntry* e = list; e <= last; ++e) {
-            const MoveListEntry* next = PickBestMoveAndRunnerUp(e, last);
+            BringToFront(e, nextBest ? nextBest : BestEntry(e, last));
+            nextBest = nullptr;
             const EngineMove move = e->move;
             const int moveKind = MoveKindOf(move);
             const bool quiet = IsQuietKind(moveKind);
@@ -431,8 +435,12 @@ int AlphaBetaSearch(int ply, int depth, int fraction, int alpha, int beta, int p
                 }
             }
             PrefetchChildEntries(move, true);
-            // The likely next move's entries load while this move is searched.
-            if (next) PrefetchChildEntries(next->move, true);
+            // The next move's entries load while this one is searched, unless
+            // this is the first move of a node expected to cut off with it.
+            if (e < last && (nodeType != -1 || searched > 0)) {
+                nextBest = BestEntry(e + 1, last);
+                PrefetchChildEntries(nextBest->move, true);
+            }
             MakeMove(move);
             if (KingInCheck(side)) {
                 UnmakeMove();

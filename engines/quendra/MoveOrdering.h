@@ -6,7 +6,11 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
+#include <climits>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "engines/quendra/EngineBoard.h"
 
@@ -56,34 +60,43 @@ void ClearMoveOrderingTables();
 void ScaleMoveOrderingTables();
 void AgeHistory();
 
-// Swaps the first entry with the highest score into `current` and returns an
-// entry likely picked next: the best before the last overtaking, which is the
-// best of the rest whenever that one lies before the best; a prefetch of its
-// child needs no more. Null when no entry was overtaken. Inline, as the
-// searches call it for every move they try.
-inline MoveListEntry* PickBestMoveAndRunnerUp(MoveListEntry* current, MoveListEntry* last)
+// Offset of the first entry with the highest score among the `count` from
+// `first` on (count >= 1). Each entry, read as one little-endian word, holds
+// its score in the high half; the low half replaced by 0xFFFF - offset makes
+// the largest word that of the first best entry (lists hold fewer than 65536
+// entries). A maximum over such words needs no branch, and the compiler
+// turns it into vector code.
+inline int FirstBestOffset(const MoveListEntry* first, int count)
 {
-    // Selects rather than a branch on each comparison, which the processor
-    // keeps mispredicting.
-    MoveListEntry* best = current;
-    MoveListEntry* runnerUp = nullptr;
-    int bestScore = current->score;
-    for (MoveListEntry* e = current + 1; e <= last; ++e) {
-        const int score = e->score;
-        const bool higher = score > bestScore;
-        runnerUp = higher ? best : runnerUp;
-        best = higher ? e : best;
-        bestScore = higher ? score : bestScore;
+    static_assert(sizeof(MoveListEntry) == 4 && offsetof(MoveListEntry, score) == 2);
+    static_assert(std::endian::native == std::endian::little);
+    int32_t top = INT32_MIN;
+    for (int i = 0; i < count; ++i) {
+        uint32_t word;
+        std::memcpy(&word, first + i, sizeof word);
+        top = std::max(top, static_cast<int32_t>(word | 0xFFFFu) - i);
     }
-    if (best != current) {
-        std::swap(*best, *current);
-        if (runnerUp == current) runnerUp = best;
-    }
-    return runnerUp;
+    return 0xFFFF - (top & 0xFFFF);
 }
 
-// PickBestMove without the runner-up; the compiler drops its tracking.
-inline void PickBestMove(MoveListEntry* current, MoveListEntry* last) { PickBestMoveAndRunnerUp(current, last); }
+// The first entry with the highest score among current..last: the one the
+// searches try next. Inline, as they ask for it for every move they try.
+inline MoveListEntry* BestEntry(MoveListEntry* current, MoveListEntry* last)
+{
+    return current + FirstBestOffset(current, static_cast<int>(last - current) + 1);
+}
+
+// Moves `chosen` (BestEntry of current..last) to the front: the two entries
+// change places, so the list keeps the order the selection always made.
+inline void BringToFront(MoveListEntry* current, MoveListEntry* chosen)
+{
+    if (chosen != current) std::swap(*chosen, *current);
+}
+
+inline void PickBestMove(MoveListEntry* current, MoveListEntry* last)
+{
+    BringToFront(current, BestEntry(current, last));
+}
 
 // After a quiet move ended a node at `depth`: killers of the stack entry,
 // history, cut-off statistics of the move and of the quiet entries picked
