@@ -191,21 +191,17 @@ inline bool AnySliderReaches(int square)
 }
 
 // The slow path of ReplaceSquareContents, kept apart so that the common case
-// of a square no ray needs repairing at skips its set-up.
+// of a square no ray needs repairing at skips its set-up. Each ray whose
+// course beyond the square changes is repaired at once: the walks beyond the
+// square neither read nor change the square itself, whose entries are still
+// being read.
 [[gnu::noinline]] void RepairRaysAndReplace(int square, int kind, int colour, uint32_t slotBit)
 {
     const int oldKind = g_board.pieceKind[square];
-    // Rays whose course beyond the square changes: their old continuation is
-    // removed at once (the walks never touch the square's own entries, which
-    // are still being read), a new one is added once the square holds its new
-    // contents.
-    RayThrough changed[32];
-    uint8_t modeAfter[32];
-    int count = 0;
     for (int c = 0; c < 2; ++c) {
         const AttackEntry& e = g_board.attackMap[c].entry[square];
         if (!(e.attackSignature & 0xFE) && !e.xrayWeight) continue;
-        auto collect = [&](unsigned slots, bool xray) {
+        auto repair = [&](unsigned slots, bool xray) {
             FOR_EACH_SLOT_UP(slot, slots)
             {
                 const int from = g_board.pieceList[c][slot];
@@ -214,25 +210,20 @@ inline bool AnySliderReaches(int square)
                 const int before = Continuation(ray, oldKind);
                 const int after = Continuation(ray, kind);
                 if (before == after) continue;
-                if (before != 0 && after != 0) {
-                    if (after == 2)
-                        RetypeRayBeyond<1>(ray, square);
-                    else
-                        RetypeRayBeyond<-1>(ray, square);
-                    continue;
-                }
-                ContinueBeyond<-1>(ray, square, before);
-                if (after == 0) continue;
-                changed[count] = ray;
-                modeAfter[count++] = static_cast<uint8_t>(after);
+                if (before == 0)
+                    ContinueBeyond<1>(ray, square, after);
+                else if (after == 0)
+                    ContinueBeyond<-1>(ray, square, before);
+                else if (after == 2)
+                    RetypeRayBeyond<1>(ray, square);
+                else
+                    RetypeRayBeyond<-1>(ray, square);
             }
         };
-        collect(e.attackerSlots & g_board.allSliders[c], false);
-        collect(e.xraySlots, true);
+        repair(e.attackerSlots & g_board.allSliders[c], false);
+        repair(e.xraySlots, true);
     }
     SetSquareContents(square, kind, colour, slotBit);
-    for (int i = 0; i < count; ++i)
-        ContinueBeyond<1>(changed[i], square, modeAfter[i]);
 }
 
 } // namespace
