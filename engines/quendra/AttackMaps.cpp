@@ -48,39 +48,46 @@ inline void ApplyDelta(AttackEntry& e, uint64_t delta)
     std::memcpy(&e, &word, sizeof word);
 }
 
-// Walk a slider's rays beyond `square` in each of the directions: squares up
-// to and including the first occupied one get the contribution; when that
-// piece moves along the ray's line the walk goes on as an x-ray.
+// Walk one ray of a slider beyond `square`: squares up to and including the
+// first occupied one get the contribution (as an x-ray from the start when
+// `xray`); when that piece moves along the ray's line the walk goes on as an
+// x-ray.
 template <int Sign>
-void WalkRays(AttackMap& map, uint16_t weight, uint16_t bit, int square, unsigned directions, bool xray)
+[[gnu::always_inline]] inline void WalkRay(AttackMap& map, uint64_t directDelta, uint64_t xrayDelta, int square,
+                                           int direction, bool xray)
 {
-    const uint64_t directDelta = DirectDelta(weight, bit);
-    const uint64_t xrayDelta = XrayDelta(bit);
-    for (; directions; directions &= directions - 1) {
-        const int direction = __builtin_ctz(directions);
-        const uint8_t* step = kGeometry.step[direction];
-        int t = step[square];
-        if (!xray) {
-            for (;; t = step[t]) {
-                if (t == 255) break;
-                ApplyDelta<Sign>(map.entry[t], directDelta);
-                const int kind = g_board.pieceKind[t];
-                if (kind != kEmpty) {
-                    MarkDirty(t);
-                    t = MovesAlong(kind, direction) ? step[t] : 255;
-                    break;
-                }
-            }
-        }
-        for (; t != 255; t = step[t]) {
-            ApplyDelta<Sign>(map.entry[t], xrayDelta);
+    const uint8_t* step = kGeometry.step[direction];
+    int t = step[square];
+    if (!xray) {
+        for (;; t = step[t]) {
+            if (t == 255) break;
+            ApplyDelta<Sign>(map.entry[t], directDelta);
             const int kind = g_board.pieceKind[t];
             if (kind != kEmpty) {
                 MarkDirty(t);
-                if (!MovesAlong(kind, direction)) break;
+                t = MovesAlong(kind, direction) ? step[t] : 255;
+                break;
             }
         }
     }
+    for (; t != 255; t = step[t]) {
+        ApplyDelta<Sign>(map.entry[t], xrayDelta);
+        const int kind = g_board.pieceKind[t];
+        if (kind != kEmpty) {
+            MarkDirty(t);
+            if (!MovesAlong(kind, direction)) break;
+        }
+    }
+}
+
+// The direct rays of a slider on `square` in each of the directions.
+template <int Sign>
+void WalkRays(AttackMap& map, uint16_t weight, uint16_t bit, int square, unsigned directions)
+{
+    const uint64_t directDelta = DirectDelta(weight, bit);
+    const uint64_t xrayDelta = XrayDelta(bit);
+    for (; directions; directions &= directions - 1)
+        WalkRay<Sign>(map, directDelta, xrayDelta, square, __builtin_ctz(directions), false);
 }
 
 template <int Sign>
@@ -105,7 +112,7 @@ void ApplyPieceAttacks(int square)
     }
     case kKnight: targets = kGeometry.knightTargets[square]; break;
     case kKing: targets = kGeometry.kingTargets[square]; break;
-    default: WalkRays<Sign>(map, weight, bit, square, kLineDirections[kind], false); return;
+    default: WalkRays<Sign>(map, weight, bit, square, kLineDirections[kind]); return;
     }
     const uint64_t delta = DirectDelta(weight, bit);
     for (; *targets != 255; ++targets) {
@@ -136,7 +143,27 @@ template <int Sign>
 void ContinueBeyond(const RayThrough& ray, int square, int mode)
 {
     if (mode == 0) return;
-    WalkRays<Sign>(g_board.attackMap[ray.colour], ray.weight, ray.bit, square, 1u << ray.direction, mode == 2);
+    WalkRay<Sign>(g_board.attackMap[ray.colour], DirectDelta(ray.weight, ray.bit), XrayDelta(ray.bit), square,
+                  ray.direction, mode == 2);
+}
+
+// Turn a ray's course beyond a square from direct into x-ray (Sign 1) or back
+// (Sign -1). Both cover the same squares, up to the first piece not moving
+// along the line, and both are x-rays beyond the first occupied square, so
+// only the squares up to that one change.
+template <int Sign>
+void RetypeRayBeyond(const RayThrough& ray, int square)
+{
+    AttackMap& map = g_board.attackMap[ray.colour];
+    const uint64_t directToXray = XrayDelta(ray.bit) - DirectDelta(ray.weight, ray.bit);
+    const uint8_t* step = kGeometry.step[ray.direction];
+    for (int t = step[square]; t != 255; t = step[t]) {
+        ApplyDelta<Sign>(map.entry[t], directToXray);
+        if (g_board.pieceKind[t] != kEmpty) {
+            MarkDirty(t);
+            break;
+        }
+    }
 }
 
 } // namespace
@@ -164,21 +191,17 @@ inline bool AnySliderReaches(int square)
 }
 
 // The slow path of ReplaceSquareContents, kept apart so that the common case
-// of a square no ray needs repairing at skips its set-up.
+// of a square no ray needs repairing at skips its set-up. Each ray whose
+// course beyond the square changes is repaired at once: the walks beyond the
+// square neither read nor change the square itself, whose entries are still
+// being read.
 [[gnu::noinline]] void RepairRaysAndReplace(int square, int kind, int colour, uint32_t slotBit)
 {
     const int oldKind = g_board.pieceKind[square];
-    // Rays whose course beyond the square changes: their old continuation is
-    // removed at once (the walks never touch the square's own entries, which
-    // are still being read), a new one is added once the square holds its new
-    // contents.
-    RayThrough changed[32];
-    uint8_t modeAfter[32];
-    int count = 0;
     for (int c = 0; c < 2; ++c) {
         const AttackEntry& e = g_board.attackMap[c].entry[square];
         if (!(e.attackSignature & 0xFE) && !e.xrayWeight) continue;
-        auto collect = [&](unsigned slots, bool xray) {
+        auto repair = [&](unsigned slots, bool xray) {
             FOR_EACH_SLOT_UP(slot, slots)
             {
                 const int from = g_board.pieceList[c][slot];
@@ -187,18 +210,20 @@ inline bool AnySliderReaches(int square)
                 const int before = Continuation(ray, oldKind);
                 const int after = Continuation(ray, kind);
                 if (before == after) continue;
-                ContinueBeyond<-1>(ray, square, before);
-                if (after == 0) continue;
-                changed[count] = ray;
-                modeAfter[count++] = static_cast<uint8_t>(after);
+                if (before == 0)
+                    ContinueBeyond<1>(ray, square, after);
+                else if (after == 0)
+                    ContinueBeyond<-1>(ray, square, before);
+                else if (after == 2)
+                    RetypeRayBeyond<1>(ray, square);
+                else
+                    RetypeRayBeyond<-1>(ray, square);
             }
         };
-        collect(e.attackerSlots & g_board.allSliders[c], false);
-        collect(e.xraySlots, true);
+        repair(e.attackerSlots & g_board.allSliders[c], false);
+        repair(e.xraySlots, true);
     }
     SetSquareContents(square, kind, colour, slotBit);
-    for (int i = 0; i < count; ++i)
-        ContinueBeyond<1>(changed[i], square, modeAfter[i]);
 }
 
 } // namespace
@@ -251,26 +276,32 @@ void UpdateHangingPieces()
         const unsigned dirty = g_board.dirtySlots[colour] & g_board.slotMask[colour] & ~1u;
         g_board.dirtySlots[colour] = 0;
         if (!dirty) continue;
+        const AttackEntry* own = g_board.attackMap[colour].entry;
+        const AttackEntry* enemy = g_board.attackMap[Enemy(colour)].entry;
+        const uint8_t* squareOf = g_board.pieceList[colour];
         // The totals change by the difference of each piece's new and old loss.
         int32_t total = g_board.hangingTotal[colour];
-        unsigned hanging = g_board.hangingSlots[colour];
+        unsigned hanging = 0;
         FOR_EACH_SLOT_UP(slot, dirty)
         {
-            const int square = g_board.pieceList[colour][slot];
-            const int32_t loss = EnPriseLossOf(square, colour, g_board.pieceKind[square]);
+            const int square = squareOf[slot];
+            int32_t loss = 0;
+            if (enemy[square].attackSignature) {
+                const int outcome = ExchangeOutcomeValue(own[square].attackSignature + own[square].xrayWeight,
+                                                         enemy[square].attackSignature + enemy[square].xrayWeight);
+                const int value = kPieceValue[g_board.pieceKind[square]];
+                if (outcome < value) loss = value - outcome;
+            }
             const int32_t previousLoss = g_board.enPriseLoss[square];
             if (loss != previousLoss) {
                 total += loss - previousLoss;
                 NoteLossChange(square, previousLoss);
                 g_board.enPriseLoss[square] = loss;
             }
-            if (loss)
-                hanging |= 1u << slot;
-            else
-                hanging &= ~(1u << slot);
+            if (loss) hanging |= 1u << slot;
         }
         g_board.hangingTotal[colour] = total;
-        g_board.hangingSlots[colour] = static_cast<uint16_t>(hanging);
+        g_board.hangingSlots[colour] = static_cast<uint16_t>((g_board.hangingSlots[colour] & ~dirty) | hanging);
     }
 }
 
