@@ -1,8 +1,12 @@
 #include "engines/quendra/MoveGeneration.h"
 
+#include <cstddef>
+#include <cstring>
+
 #include "engines/quendra/ExchangeTables.h"
 #include "engines/quendra/Geometry.h"
 #include "engines/quendra/MakeMove.h"
+#include "engines/quendra/MoveTables.h"
 
 namespace quendra {
 
@@ -10,10 +14,12 @@ int g_quietCheckBonus = 0;
 
 namespace {
 
+// Writes the entry as one 32-bit store (move in the low half, as laid out).
 inline MoveListEntry* Emit(MoveListEntry* out, int from, int to, int kind, int score)
 {
-    out->move = MakeEngineMove(from, to, kind);
-    out->score = static_cast<int16_t>(score);
+    static_assert(sizeof(MoveListEntry) == 4 && offsetof(MoveListEntry, score) == 2);
+    const uint32_t entry = MakeEngineMove(from, to, kind) | static_cast<uint32_t>(static_cast<uint16_t>(score)) << 16;
+    std::memcpy(out, &entry, sizeof entry);
     return out + 1;
 }
 
@@ -38,6 +44,36 @@ inline int EmptyList(int ply)
 {
     if (ply >= 0 && ply < kMaxSearchPly) g_board.listStart[ply + 1] = g_board.listStart[ply];
     return 0;
+}
+
+// The quiet moves of a slider on `from` along line direction d, up to the
+// first occupied square.
+inline MoveListEntry* EmitRay(MoveListEntry* out, int from, int d)
+{
+    const int delta = kLineDelta[d];
+    int t = from;
+    for (int n = kMoveTables.rayLength[d][from]; n > 0; --n) {
+        t += delta;
+        if (g_board.pieceKind[t] != kEmpty) break;
+        out = Emit(out, from, t, kMoveQuiet, 0);
+    }
+    return out;
+}
+
+// Slots of the enemy pieces other than the king that the side attacks,
+// gathered without a branch per piece (whether a piece is attacked is hard
+// to predict).
+inline unsigned AttackedVictims(int side)
+{
+    const EngineBoard& b = g_board;
+    const int enemy = Enemy(side);
+    const AttackMap& own = b.attackMap[side];
+    unsigned attacked = 0;
+    FOR_EACH_SLOT_UP(v, b.slotMask[enemy] & ~1u)
+    {
+        attacked |= static_cast<unsigned>(own.entry[b.pieceList[enemy][v]].attackerSlots != 0) << v;
+    }
+    return attacked;
 }
 
 inline int CountOf(uint16_t mask, int side) { return SlotCount(mask & g_board.slotMask[side]); }
@@ -142,12 +178,10 @@ MoveListEntry* GenerateCaptures(int side, int noRookPromotion, MoveListEntry* ou
     const int enemy = Enemy(side);
     const AttackMap& own = b.attackMap[side];
     const AttackMap& opp = b.attackMap[enemy];
-    unsigned victims = b.slotMask[enemy] & ~1u;
-    FOR_EACH_SLOT_UP(v, victims)
+    FOR_EACH_SLOT_UP(v, AttackedVictims(side))
     {
         const int sq = b.pieceList[enemy][v];
         unsigned attackers = own.entry[sq].attackerSlots;
-        if (!attackers) continue;
         if (opp.entry[sq].attackSignature) attackers &= ~1u;
         const int score = kPieceValue[b.pieceKind[sq]] + LastTargetBonus(sq);
         const bool lastRank = RankOf(sq) == 0 || RankOf(sq) == 7;
@@ -216,11 +250,7 @@ int GenerateAllMoves(int ply, int flags, ListScoring scoring)
         }
         default: {
             // The piece's line directions in ascending order.
-            FOR_EACH_SLOT_UP(d, kLineDirections[kind])
-            {
-                for (int t = Step(d, sq); t != 255 && b.pieceKind[t] == kEmpty; t = Step(d, t))
-                    out = Emit(out, sq, t, kMoveQuiet, 0);
-            }
+            FOR_EACH_SLOT_UP(d, kLineDirections[kind]) { out = EmitRay(out, sq, d); }
             break;
         }
         }
@@ -267,12 +297,10 @@ int GenerateTacticalMoves(int ply, int flags)
 
     const AttackMap& own = b.attackMap[side];
     const AttackMap& opp = b.attackMap[enemy];
-    unsigned victims = b.slotMask[enemy] & ~1u;
-    FOR_EACH_SLOT_UP(v, victims)
+    FOR_EACH_SLOT_UP(v, AttackedVictims(side))
     {
         const int sq = b.pieceList[enemy][v];
         unsigned attackers = own.entry[sq].attackerSlots;
-        if (!attackers) continue;
         if (opp.entry[sq].attackSignature) attackers &= ~1u;
         const int victimKind = b.pieceKind[sq];
         int score = kPieceValue[victimKind] + LastTargetBonus(sq);
@@ -351,7 +379,9 @@ MoveListEntry* GenerateQuietChecks(int side, int K, MoveListEntry* out)
     };
     auto walkLines = [&](int firstDirection, unsigned sliders, bool skipFilePawns) {
         for (int d = firstDirection; d < firstDirection + 4; ++d) {
-            for (int s = Step(d, K); s != 255; s = Step(d, s)) {
+            int s = K;
+            for (int n = kMoveTables.rayLength[d][K]; n > 0; --n) {
+                s += kLineDelta[d];
                 if (b.pieceKind[s] == kEmpty) {
                     emitChecks(s, own.entry[s].attackerSlots & sliders);
                     continue;
@@ -411,42 +441,71 @@ MoveListEntry* GenerateQuietChecks(int side, int K, MoveListEntry* out)
     return out;
 }
 
-int ExchangeLoss(EngineMove move)
+namespace {
+// Attack weights on a move's destination: the mover's side's without the
+// moving piece (a pawn moving straight never attacked the square) and the
+// opponent's.
+struct ExchangeWeights {
+    unsigned own, enemy;
+};
+
+inline ExchangeWeights DestinationWeights(int side, int kind, int from, int to)
+{
+    const AttackEntry& own = g_board.attackMap[side].entry[to];
+    const AttackEntry& opp = g_board.attackMap[Enemy(side)].entry[to];
+    ExchangeWeights w{static_cast<unsigned>(own.attackSignature + own.xrayWeight),
+                      static_cast<unsigned>(opp.attackSignature + opp.xrayWeight)};
+    const bool straightPawn = kind == kPawn && FileOf(from) == FileOf(to);
+    if (!straightPawn) w.own -= kAttackWeight[kind];
+    return w;
+}
+
+inline int LossOfExchange(ExchangeWeights w, int kind)
+{
+    if (static_cast<int>(w.own) < 0) w.own = 0;
+    const int loss = kPieceValue[kind] - ExchangeOutcomeValue(w.own, w.enemy);
+    return loss > 0 ? loss : 0;
+}
+
+// A pawn promoting to a queen: the sliders of both colours behind it on the
+// line from its origin to its destination join the exchange once it has
+// moved. Kept out of line: inlined, it made every estimate save and restore
+// six registers.
+[[gnu::noinline]] int PromotionExchangeLoss(EngineMove move)
 {
     const EngineBoard& b = g_board;
     const int from = MoveFrom(move);
     const int to = MoveTo(move);
     const int side = b.pieceColour[from];
-    const int enemy = Enemy(side);
-    int kind = b.pieceKind[from];
-    const AttackEntry& own = b.attackMap[side].entry[to];
-    const AttackEntry& opp = b.attackMap[enemy].entry[to];
-    unsigned attackers = own.attackSignature + own.xrayWeight;
-    unsigned defenders = opp.attackSignature + opp.xrayWeight;
-    const bool straightPawn = kind == kPawn && FileOf(from) == FileOf(to);
-    if (!straightPawn) attackers -= kAttackWeight[kind];
-    if (MoveKindOf(move) == kMovePromoteQueen) {
-        const int d = DirectionBetween(from, to);
-        if (IsLine(d)) {
-            for (int c = 0; c < 2; ++c) {
-                const AttackEntry& e = b.attackMap[c].entry[from];
-                unsigned sliders =
-                    (e.attackerSlots | e.xraySlots) & (IsDiagonal(d) ? b.diagonalSliders[c] : b.orthogonalSliders[c]);
-                FOR_EACH_SLOT_DOWN(slot, sliders)
-                {
-                    int sq = b.pieceList[c][slot];
-                    if (DirectionBetween(sq, from) != d) continue;
-                    (c == side ? attackers : defenders) += kAttackWeight[b.pieceKind[sq]];
-                }
+    ExchangeWeights w = DestinationWeights(side, b.pieceKind[from], from, to);
+    const int d = DirectionBetween(from, to);
+    if (IsLine(d)) {
+        for (int c = 0; c < 2; ++c) {
+            const AttackEntry& e = b.attackMap[c].entry[from];
+            unsigned sliders =
+                (e.attackerSlots | e.xraySlots) & (IsDiagonal(d) ? b.diagonalSliders[c] : b.orthogonalSliders[c]);
+            FOR_EACH_SLOT_DOWN(slot, sliders)
+            {
+                int sq = b.pieceList[c][slot];
+                if (DirectionBetween(sq, from) != d) continue;
+                (c == side ? w.own : w.enemy) += kAttackWeight[b.pieceKind[sq]];
             }
         }
-        kind = kQueen;
     }
-    if (static_cast<int>(attackers) < 0) attackers = 0;
-    int outcome = ExchangeOutcomeValue(attackers, defenders);
-    int loss = kPieceValue[kind] - outcome;
-    return loss > 0 ? loss : 0;
+    return LossOfExchange(w, kQueen);
 }
+
+// ExchangeLoss, inlined into the tactical scoring.
+inline int EstimateExchangeLoss(EngineMove move)
+{
+    if (MoveKindOf(move) == kMovePromoteQueen) return PromotionExchangeLoss(move);
+    const int from = MoveFrom(move);
+    const int kind = g_board.pieceKind[from];
+    return LossOfExchange(DestinationWeights(g_board.pieceColour[from], kind, from, MoveTo(move)), kind);
+}
+} // namespace
+
+int ExchangeLoss(EngineMove move) { return EstimateExchangeLoss(move); }
 
 void ScoreTacticalMoves(int side, int flags, MoveListEntry* first, MoveListEntry* end)
 {
@@ -478,7 +537,7 @@ void ScoreTacticalMoves(int side, int flags, MoveListEntry* first, MoveListEntry
         const EngineMove move = entry->move;
         const int from = MoveFrom(move);
         const int to = MoveTo(move);
-        int loss = opp.entry[to].attackSignature ? ExchangeLoss(move) : 0;
+        int loss = opp.entry[to].attackSignature ? EstimateExchangeLoss(move) : 0;
         int s = entry->score - loss;
         int checker = 0;
         if (flags & kTacticalQuietChecks) checker = MoveGivesCheck(move);
@@ -501,7 +560,8 @@ void ScoreTacticalMoves(int side, int flags, MoveListEntry* first, MoveListEntry
                 for (int d = 0; d < 8; ++d) {
                     int n = Step(d, K);
                     if (n == 255 || n == to) continue;
-                    if (DirectCheck(side, movedKind, to, n, from, 255, to) ||
+                    if ((AttacksOnEmptyBoard(side, movedKind, to, n) &&
+                         DirectCheck(side, movedKind, to, n, from, 255, to)) ||
                         (movedKind != kKnight && checkerKind == movedKind &&
                          DirectionBetween(to, K) == DirectionBetween(K, n)))
                         coverage |= 1u << d;
@@ -760,17 +820,23 @@ int MoveGivesCheck(EngineMove move)
         return kRook + 8 * d;
     }
 
-    // A check needs the destination on a line or a knight's jump from the
-    // king, or the origin (or an en-passant victim) on a line with it.
-    if (moveKind != kMoveEnPassant && DirectionBetween(to, K) == kNoDirection && !IsLine(DirectionBetween(from, K)))
-        return 0;
     const int newKind = IsPromotionKind(moveKind) ? PromotionPieceKind(moveKind) : kind;
-    const int captured = moveKind == kMoveEnPassant ? to - PawnForward(side) : 255;
-    if (int check = DirectCheck(side, newKind, to, K, from, captured, to)) return check;
-    if (int check = DiscoveredCheck(side, from, K, from, captured, to)) return check;
-    if (captured != 255) {
-        if (int check = DiscoveredCheck(side, captured, K, from, captured, to)) return check;
+    if (moveKind == kMoveEnPassant) {
+        // Two squares empty at once: walk the lines.
+        const int captured = to - PawnForward(side);
+        if (int check = DirectCheck(side, newKind, to, K, from, captured, to)) return check;
+        if (int check = DiscoveredCheck(side, from, K, from, captured, to)) return check;
+        return DiscoveredCheck(side, captured, K, from, captured, to);
     }
+    // A direct check needs the king in the new piece's reach on an empty
+    // board; a discovered one an own slider attacking the origin now (it
+    // then sees the origin over empty squares) with the origin on a line
+    // with the king.
+    if (AttacksOnEmptyBoard(side, newKind, to, K)) {
+        if (int check = DirectCheck(side, newKind, to, K, from, 255, to)) return check;
+    }
+    if (IsLine(DirectionBetween(from, K)) && (b.attackMap[side].entry[from].attackerSlots & b.allSliders[side]))
+        return DiscoveredCheck(side, from, K, from, 255, to);
     return 0;
 }
 
