@@ -50,30 +50,9 @@ inline int EmptyList(int ply)
 // first occupied square.
 inline MoveListEntry* EmitRay(MoveListEntry* out, int from, int d)
 {
-    const int delta = kLineDelta[d];
-    int t = from;
-    for (int n = kMoveTables.rayLength[d][from]; n > 0; --n) {
-        t += delta;
-        if (g_board.pieceKind[t] != kEmpty) break;
+    for (int t = Step(d, from); t != 255 && g_board.pieceKind[t] == kEmpty; t = Step(d, t))
         out = Emit(out, from, t, kMoveQuiet, 0);
-    }
     return out;
-}
-
-// Slots of the enemy pieces other than the king that the side attacks,
-// gathered without a branch per piece (whether a piece is attacked is hard
-// to predict).
-inline unsigned AttackedVictims(int side)
-{
-    const EngineBoard& b = g_board;
-    const int enemy = Enemy(side);
-    const AttackMap& own = b.attackMap[side];
-    unsigned attacked = 0;
-    FOR_EACH_SLOT_UP(v, b.slotMask[enemy] & ~1u)
-    {
-        attacked |= static_cast<unsigned>(own.entry[b.pieceList[enemy][v]].attackerSlots != 0) << v;
-    }
-    return attacked;
 }
 
 inline int CountOf(uint16_t mask, int side) { return SlotCount(mask & g_board.slotMask[side]); }
@@ -178,10 +157,12 @@ MoveListEntry* GenerateCaptures(int side, int noRookPromotion, MoveListEntry* ou
     const int enemy = Enemy(side);
     const AttackMap& own = b.attackMap[side];
     const AttackMap& opp = b.attackMap[enemy];
-    FOR_EACH_SLOT_UP(v, AttackedVictims(side))
+    unsigned victims = b.slotMask[enemy] & ~1u;
+    FOR_EACH_SLOT_UP(v, victims)
     {
         const int sq = b.pieceList[enemy][v];
         unsigned attackers = own.entry[sq].attackerSlots;
+        if (!attackers) continue;
         if (opp.entry[sq].attackSignature) attackers &= ~1u;
         const int score = kPieceValue[b.pieceKind[sq]] + LastTargetBonus(sq);
         const bool lastRank = RankOf(sq) == 0 || RankOf(sq) == 7;
@@ -297,10 +278,12 @@ int GenerateTacticalMoves(int ply, int flags)
 
     const AttackMap& own = b.attackMap[side];
     const AttackMap& opp = b.attackMap[enemy];
-    FOR_EACH_SLOT_UP(v, AttackedVictims(side))
+    unsigned victims = b.slotMask[enemy] & ~1u;
+    FOR_EACH_SLOT_UP(v, victims)
     {
         const int sq = b.pieceList[enemy][v];
         unsigned attackers = own.entry[sq].attackerSlots;
+        if (!attackers) continue;
         if (opp.entry[sq].attackSignature) attackers &= ~1u;
         const int victimKind = b.pieceKind[sq];
         int score = kPieceValue[victimKind] + LastTargetBonus(sq);
@@ -379,9 +362,7 @@ MoveListEntry* GenerateQuietChecks(int side, int K, MoveListEntry* out)
     };
     auto walkLines = [&](int firstDirection, unsigned sliders, bool skipFilePawns) {
         for (int d = firstDirection; d < firstDirection + 4; ++d) {
-            int s = K;
-            for (int n = kMoveTables.rayLength[d][K]; n > 0; --n) {
-                s += kLineDelta[d];
+            for (int s = Step(d, K); s != 255; s = Step(d, s)) {
                 if (b.pieceKind[s] == kEmpty) {
                     emitChecks(s, own.entry[s].attackerSlots & sliders);
                     continue;

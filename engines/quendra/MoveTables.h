@@ -1,6 +1,5 @@
-// Constant tables of the move generators: the square step and the number of
-// steps to the board's edge along each line direction, and which piece kinds
-// can attack one square from another on an empty board.
+// Which piece kinds can attack one square from another on an empty board:
+// the first question of the check test, answered by one look-up.
 #pragma once
 
 #include <cstdint>
@@ -9,15 +8,11 @@
 
 namespace quendra {
 
-// Square difference of one step along line direction d (Geometry's codes 0-7).
-inline constexpr int kLineDelta[8] = {1, 8, -1, -8, 7, 9, -9, -7};
-
-// Bit of a piece in kAttackingKinds: the kind, except Black's pawns use bit 7
+// Bit of a piece in the table: the kind, except Black's pawns use bit 7
 // (White's bit 1), as pawns attack forward only.
 inline constexpr int AttackingKindBit(int colour, int kind) { return kind == kPawn && colour == kBlack ? 7 : kind; }
 
 struct MoveTables {
-    uint8_t rayLength[8][64];       // steps from the square to the edge along direction d
     uint8_t attackingKinds[64][64]; // kind bits of pieces on the first square that attack the second
 };
 
@@ -25,14 +20,6 @@ namespace move_tables_detail {
 constexpr MoveTables BuildMoveTables()
 {
     MoveTables m{};
-    for (int d = 0; d < 8; ++d) {
-        for (int sq = 0; sq < 64; ++sq) {
-            int n = 0;
-            for (int t = kGeometry.step[d][sq]; t != 255; t = kGeometry.step[d][t])
-                ++n;
-            m.rayLength[d][sq] = static_cast<uint8_t>(n);
-        }
-    }
     for (int from = 0; from < 64; ++from) {
         for (int to = 0; to < 64; ++to) {
             const int d = kGeometry.direction[from][to];

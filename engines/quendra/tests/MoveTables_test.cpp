@@ -1,4 +1,4 @@
-// The move generators' constant tables against walks over the board.
+// The check test's table of attacking kinds against walks over the board.
 #include <gtest/gtest.h>
 
 #include "engines/quendra/MoveTables.h"
@@ -6,22 +6,6 @@
 namespace quendra {
 
 namespace {
-
-TEST(MoveTables, RayLengthAndDeltaFollowTheSteps)
-{
-    for (int d = 0; d < 8; ++d) {
-        for (int square = 0; square < 64; ++square) {
-            int length = 0;
-            int expected = square;
-            for (int t = Step(d, square); t != 255; t = Step(d, t)) {
-                expected += kLineDelta[d];
-                EXPECT_EQ(t, expected) << "direction " << d << " square " << square;
-                ++length;
-            }
-            EXPECT_EQ(kMoveTables.rayLength[d][square], length) << "direction " << d << " square " << square;
-        }
-    }
-}
 
 // Targets of a piece on an empty board, by walking its steps.
 bool ReachesOnEmptyBoard(int colour, int kind, int square, int target)
