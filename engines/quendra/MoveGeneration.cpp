@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "engines/quendra/ExchangeLoss.h"
 #include "engines/quendra/ExchangeTables.h"
 #include "engines/quendra/Geometry.h"
 #include "engines/quendra/MakeMove.h"
@@ -422,43 +423,16 @@ MoveListEntry* GenerateQuietChecks(int side, int K, MoveListEntry* out)
     return out;
 }
 
-namespace {
-// Attack weights on a move's destination: the mover's side's without the
-// moving piece (a pawn moving straight never attacked the square) and the
-// opponent's.
-struct ExchangeWeights {
-    unsigned own, enemy;
-};
-
-inline ExchangeWeights DestinationWeights(int side, int kind, int from, int to)
-{
-    const AttackEntry& own = g_board.attackMap[side].entry[to];
-    const AttackEntry& opp = g_board.attackMap[Enemy(side)].entry[to];
-    ExchangeWeights w{static_cast<unsigned>(own.attackSignature + own.xrayWeight),
-                      static_cast<unsigned>(opp.attackSignature + opp.xrayWeight)};
-    const bool straightPawn = kind == kPawn && FileOf(from) == FileOf(to);
-    if (!straightPawn) w.own -= kAttackWeight[kind];
-    return w;
-}
-
-inline int LossOfExchange(ExchangeWeights w, int kind)
-{
-    if (static_cast<int>(w.own) < 0) w.own = 0;
-    const int loss = kPieceValue[kind] - ExchangeOutcomeValue(w.own, w.enemy);
-    return loss > 0 ? loss : 0;
-}
-
-// A pawn promoting to a queen: the sliders of both colours behind it on the
-// line from its origin to its destination join the exchange once it has
-// moved. Kept out of line: inlined, it made every estimate save and restore
-// six registers.
+// Kept out of line: inlined, it made every estimate save and restore six
+// registers.
 [[gnu::noinline]] int PromotionExchangeLoss(EngineMove move)
 {
     const EngineBoard& b = g_board;
     const int from = MoveFrom(move);
     const int to = MoveTo(move);
     const int side = b.pieceColour[from];
-    ExchangeWeights w = DestinationWeights(side, b.pieceKind[from], from, to);
+    exchange_loss_detail::ExchangeWeights w =
+        exchange_loss_detail::DestinationWeights(side, b.pieceKind[from], from, to);
     const int d = DirectionBetween(from, to);
     if (IsLine(d)) {
         for (int c = 0; c < 2; ++c) {
@@ -473,46 +447,52 @@ inline int LossOfExchange(ExchangeWeights w, int kind)
             }
         }
     }
-    return LossOfExchange(w, kQueen);
+    return exchange_loss_detail::LossOfExchange(w, kQueen);
 }
-
-// ExchangeLoss, inlined into the tactical scoring.
-inline int EstimateExchangeLoss(EngineMove move)
-{
-    if (MoveKindOf(move) == kMovePromoteQueen) return PromotionExchangeLoss(move);
-    const int from = MoveFrom(move);
-    const int kind = g_board.pieceKind[from];
-    return LossOfExchange(DestinationWeights(g_board.pieceColour[from], kind, from, MoveTo(move)), kind);
-}
-} // namespace
 
 int ExchangeLoss(EngineMove move) { return EstimateExchangeLoss(move); }
+
+namespace {
+// The enemy king's neighbours the side does not attack (bit = direction),
+// and those attacked by one piece only, by that piece's slot. Neighbours
+// holding an enemy piece, or an own piece other than a rook or queen, count
+// as neither.
+struct KingFlights {
+    unsigned free = 0;
+    uint8_t coveredOnlyBy[16] = {};
+};
+
+KingFlights FlightsOfKing(int side, int K)
+{
+    const EngineBoard& b = g_board;
+    const AttackMap& own = b.attackMap[side];
+    KingFlights flights;
+    for (int d = 0; d < 8; ++d) {
+        int n = Step(d, K);
+        if (n == 255) continue;
+        int kind = b.pieceKind[n];
+        if (kind != kEmpty && b.pieceColour[n] == Enemy(side)) continue;
+        if (kind != kEmpty && b.pieceColour[n] == side && kind != kRook && kind != kQueen) continue;
+        const AttackEntry& e = own.entry[n];
+        if (!e.attackSignature)
+            flights.free |= 1u << d;
+        else if (e.attackerCount == 1 && e.attackerSlots)
+            flights.coveredOnlyBy[LowestSlot(e.attackerSlots)] |= static_cast<uint8_t>(1u << d);
+    }
+    return flights;
+}
+} // namespace
 
 void ScoreTacticalMoves(int side, int flags, MoveListEntry* first, MoveListEntry* end)
 {
     EngineBoard& b = g_board;
     const int enemy = Enemy(side);
     const int K = b.pieceList[enemy][0];
-    const AttackMap& own = b.attackMap[side];
     const AttackMap& opp = b.attackMap[enemy];
 
-    // Flight picture of the enemy king.
-    unsigned freeFlight = 0;
-    uint8_t coveredOnlyBy[16] = {};
-    if (flags & kTacticalQuietChecks) {
-        for (int d = 0; d < 8; ++d) {
-            int n = Step(d, K);
-            if (n == 255) continue;
-            int kind = b.pieceKind[n];
-            if (kind != kEmpty && b.pieceColour[n] == enemy) continue;
-            if (kind != kEmpty && b.pieceColour[n] == side && kind != kRook && kind != kQueen) continue;
-            const AttackEntry& e = own.entry[n];
-            if (!e.attackSignature)
-                freeFlight |= 1u << d;
-            else if (e.attackerCount == 1 && e.attackerSlots)
-                coveredOnlyBy[LowestSlot(e.attackerSlots)] |= static_cast<uint8_t>(1u << d);
-        }
-    }
+    // Flight picture of the enemy king, taken when the first safe check needs it.
+    KingFlights flights;
+    bool flightsTaken = false;
 
     for (MoveListEntry* entry = first; entry != end; ++entry) {
         const EngineMove move = entry->move;
@@ -531,6 +511,11 @@ void ScoreTacticalMoves(int side, int flags, MoveListEntry* first, MoveListEntry
         const int checkerKind = checker & 7;
         int bonus = 0;
         if (loss == 0) {
+            if (!flightsTaken) {
+                flights = FlightsOfKing(side, K);
+                flightsTaken = true;
+            }
+            const unsigned freeFlight = flights.free;
             if (checkerKind == kPawn) {
                 if (!freeFlight) bonus = 2000;
             } else {
@@ -547,8 +532,8 @@ void ScoreTacticalMoves(int side, int flags, MoveListEntry* first, MoveListEntry
                          DirectionBetween(to, K) == DirectionBetween(K, n)))
                         coverage |= 1u << d;
                 }
-                unsigned flights = freeFlight | coveredOnlyBy[LowestSlot(b.slotBitOfSquare[from] | 0x10000)];
-                if (flights && (flights & ~coverage) == 0) bonus = 2000;
+                const unsigned open = freeFlight | flights.coveredOnlyBy[LowestSlot(b.slotBitOfSquare[from] | 0x10000)];
+                if (open && (open & ~coverage) == 0) bonus = 2000;
             }
         }
         const int distance = (RankOf(to) > RankOf(K) ? RankOf(to) - RankOf(K) : RankOf(K) - RankOf(to)) +
