@@ -1,8 +1,13 @@
 #include "engines/quendra/MoveGeneration.h"
 
+#include <cstddef>
+#include <cstring>
+
+#include "engines/quendra/ExchangeLoss.h"
 #include "engines/quendra/ExchangeTables.h"
 #include "engines/quendra/Geometry.h"
 #include "engines/quendra/MakeMove.h"
+#include "engines/quendra/MoveTables.h"
 
 namespace quendra {
 
@@ -10,10 +15,12 @@ int g_quietCheckBonus = 0;
 
 namespace {
 
+// Writes the entry as one 32-bit store (move in the low half, as laid out).
 inline MoveListEntry* Emit(MoveListEntry* out, int from, int to, int kind, int score)
 {
-    out->move = MakeEngineMove(from, to, kind);
-    out->score = static_cast<int16_t>(score);
+    static_assert(sizeof(MoveListEntry) == 4 && offsetof(MoveListEntry, score) == 2);
+    const uint32_t entry = MakeEngineMove(from, to, kind) | static_cast<uint32_t>(static_cast<uint16_t>(score)) << 16;
+    std::memcpy(out, &entry, sizeof entry);
     return out + 1;
 }
 
@@ -38,6 +45,15 @@ inline int EmptyList(int ply)
 {
     if (ply >= 0 && ply < kMaxSearchPly) g_board.listStart[ply + 1] = g_board.listStart[ply];
     return 0;
+}
+
+// The quiet moves of a slider on `from` along line direction d, up to the
+// first occupied square.
+inline MoveListEntry* EmitRay(MoveListEntry* out, int from, int d)
+{
+    for (int t = Step(d, from); t != 255 && g_board.pieceKind[t] == kEmpty; t = Step(d, t))
+        out = Emit(out, from, t, kMoveQuiet, 0);
+    return out;
 }
 
 inline int CountOf(uint16_t mask, int side) { return SlotCount(mask & g_board.slotMask[side]); }
@@ -216,11 +232,7 @@ int GenerateAllMoves(int ply, int flags, ListScoring scoring)
         }
         default: {
             // The piece's line directions in ascending order.
-            FOR_EACH_SLOT_UP(d, kLineDirections[kind])
-            {
-                for (int t = Step(d, sq); t != 255 && b.pieceKind[t] == kEmpty; t = Step(d, t))
-                    out = Emit(out, sq, t, kMoveQuiet, 0);
-            }
+            FOR_EACH_SLOT_UP(d, kLineDirections[kind]) { out = EmitRay(out, sq, d); }
             break;
         }
         }
@@ -411,74 +423,82 @@ MoveListEntry* GenerateQuietChecks(int side, int K, MoveListEntry* out)
     return out;
 }
 
-int ExchangeLoss(EngineMove move)
+// Kept out of line: inlined, it made every estimate save and restore six
+// registers.
+[[gnu::noinline]] int PromotionExchangeLoss(EngineMove move)
 {
     const EngineBoard& b = g_board;
     const int from = MoveFrom(move);
     const int to = MoveTo(move);
     const int side = b.pieceColour[from];
-    const int enemy = Enemy(side);
-    int kind = b.pieceKind[from];
-    const AttackEntry& own = b.attackMap[side].entry[to];
-    const AttackEntry& opp = b.attackMap[enemy].entry[to];
-    unsigned attackers = own.attackSignature + own.xrayWeight;
-    unsigned defenders = opp.attackSignature + opp.xrayWeight;
-    const bool straightPawn = kind == kPawn && FileOf(from) == FileOf(to);
-    if (!straightPawn) attackers -= kAttackWeight[kind];
-    if (MoveKindOf(move) == kMovePromoteQueen) {
-        const int d = DirectionBetween(from, to);
-        if (IsLine(d)) {
-            for (int c = 0; c < 2; ++c) {
-                const AttackEntry& e = b.attackMap[c].entry[from];
-                unsigned sliders =
-                    (e.attackerSlots | e.xraySlots) & (IsDiagonal(d) ? b.diagonalSliders[c] : b.orthogonalSliders[c]);
-                FOR_EACH_SLOT_DOWN(slot, sliders)
-                {
-                    int sq = b.pieceList[c][slot];
-                    if (DirectionBetween(sq, from) != d) continue;
-                    (c == side ? attackers : defenders) += kAttackWeight[b.pieceKind[sq]];
-                }
+    exchange_loss_detail::ExchangeWeights w =
+        exchange_loss_detail::DestinationWeights(side, b.pieceKind[from], from, to);
+    const int d = DirectionBetween(from, to);
+    if (IsLine(d)) {
+        for (int c = 0; c < 2; ++c) {
+            const AttackEntry& e = b.attackMap[c].entry[from];
+            unsigned sliders =
+                (e.attackerSlots | e.xraySlots) & (IsDiagonal(d) ? b.diagonalSliders[c] : b.orthogonalSliders[c]);
+            FOR_EACH_SLOT_DOWN(slot, sliders)
+            {
+                int sq = b.pieceList[c][slot];
+                if (DirectionBetween(sq, from) != d) continue;
+                (c == side ? w.own : w.enemy) += kAttackWeight[b.pieceKind[sq]];
             }
         }
-        kind = kQueen;
     }
-    if (static_cast<int>(attackers) < 0) attackers = 0;
-    int outcome = ExchangeOutcomeValue(attackers, defenders);
-    int loss = kPieceValue[kind] - outcome;
-    return loss > 0 ? loss : 0;
+    return exchange_loss_detail::LossOfExchange(w, kQueen);
 }
+
+int ExchangeLoss(EngineMove move) { return EstimateExchangeLoss(move); }
+
+namespace {
+// The enemy king's neighbours the side does not attack (bit = direction),
+// and those attacked by one piece only, by that piece's slot. Neighbours
+// holding an enemy piece, or an own piece other than a rook or queen, count
+// as neither.
+struct KingFlights {
+    unsigned free = 0;
+    uint8_t coveredOnlyBy[16] = {};
+};
+
+KingFlights FlightsOfKing(int side, int K)
+{
+    const EngineBoard& b = g_board;
+    const AttackMap& own = b.attackMap[side];
+    KingFlights flights;
+    for (int d = 0; d < 8; ++d) {
+        int n = Step(d, K);
+        if (n == 255) continue;
+        int kind = b.pieceKind[n];
+        if (kind != kEmpty && b.pieceColour[n] == Enemy(side)) continue;
+        if (kind != kEmpty && b.pieceColour[n] == side && kind != kRook && kind != kQueen) continue;
+        const AttackEntry& e = own.entry[n];
+        if (!e.attackSignature)
+            flights.free |= 1u << d;
+        else if (e.attackerCount == 1 && e.attackerSlots)
+            flights.coveredOnlyBy[LowestSlot(e.attackerSlots)] |= static_cast<uint8_t>(1u << d);
+    }
+    return flights;
+}
+} // namespace
 
 void ScoreTacticalMoves(int side, int flags, MoveListEntry* first, MoveListEntry* end)
 {
     EngineBoard& b = g_board;
     const int enemy = Enemy(side);
     const int K = b.pieceList[enemy][0];
-    const AttackMap& own = b.attackMap[side];
     const AttackMap& opp = b.attackMap[enemy];
 
-    // Flight picture of the enemy king.
-    unsigned freeFlight = 0;
-    uint8_t coveredOnlyBy[16] = {};
-    if (flags & kTacticalQuietChecks) {
-        for (int d = 0; d < 8; ++d) {
-            int n = Step(d, K);
-            if (n == 255) continue;
-            int kind = b.pieceKind[n];
-            if (kind != kEmpty && b.pieceColour[n] == enemy) continue;
-            if (kind != kEmpty && b.pieceColour[n] == side && kind != kRook && kind != kQueen) continue;
-            const AttackEntry& e = own.entry[n];
-            if (!e.attackSignature)
-                freeFlight |= 1u << d;
-            else if (e.attackerCount == 1 && e.attackerSlots)
-                coveredOnlyBy[LowestSlot(e.attackerSlots)] |= static_cast<uint8_t>(1u << d);
-        }
-    }
+    // Flight picture of the enemy king, taken when the first safe check needs it.
+    KingFlights flights;
+    bool flightsTaken = false;
 
     for (MoveListEntry* entry = first; entry != end; ++entry) {
         const EngineMove move = entry->move;
         const int from = MoveFrom(move);
         const int to = MoveTo(move);
-        int loss = opp.entry[to].attackSignature ? ExchangeLoss(move) : 0;
+        int loss = opp.entry[to].attackSignature ? EstimateExchangeLoss(move) : 0;
         int s = entry->score - loss;
         int checker = 0;
         if (flags & kTacticalQuietChecks) checker = MoveGivesCheck(move);
@@ -491,6 +511,11 @@ void ScoreTacticalMoves(int side, int flags, MoveListEntry* first, MoveListEntry
         const int checkerKind = checker & 7;
         int bonus = 0;
         if (loss == 0) {
+            if (!flightsTaken) {
+                flights = FlightsOfKing(side, K);
+                flightsTaken = true;
+            }
+            const unsigned freeFlight = flights.free;
             if (checkerKind == kPawn) {
                 if (!freeFlight) bonus = 2000;
             } else {
@@ -501,13 +526,14 @@ void ScoreTacticalMoves(int side, int flags, MoveListEntry* first, MoveListEntry
                 for (int d = 0; d < 8; ++d) {
                     int n = Step(d, K);
                     if (n == 255 || n == to) continue;
-                    if (DirectCheck(side, movedKind, to, n, from, 255, to) ||
+                    if ((AttacksOnEmptyBoard(side, movedKind, to, n) &&
+                         DirectCheck(side, movedKind, to, n, from, 255, to)) ||
                         (movedKind != kKnight && checkerKind == movedKind &&
                          DirectionBetween(to, K) == DirectionBetween(K, n)))
                         coverage |= 1u << d;
                 }
-                unsigned flights = freeFlight | coveredOnlyBy[LowestSlot(b.slotBitOfSquare[from] | 0x10000)];
-                if (flights && (flights & ~coverage) == 0) bonus = 2000;
+                const unsigned open = freeFlight | flights.coveredOnlyBy[LowestSlot(b.slotBitOfSquare[from] | 0x10000)];
+                if (open && (open & ~coverage) == 0) bonus = 2000;
             }
         }
         const int distance = (RankOf(to) > RankOf(K) ? RankOf(to) - RankOf(K) : RankOf(K) - RankOf(to)) +
@@ -724,54 +750,77 @@ int CanCastleQueensideCustom(int side, int kingSquare)
     return RankPathFree(side, kingSquare - 1, c, rook, kingSquare) ? 1 : 0;
 }
 
+namespace {
+// Castling checks with the rook from its destination once king and rook have moved.
+[[gnu::noinline]] int CastlingGivesCheck(int from, int to, int K)
+{
+    const EngineBoard& b = g_board;
+    const int backRank = RankOf(from) * 8;
+    int kingTo, rookFrom, rookTo;
+    if (b.customCastling) {
+        bool queenSide = FileOf(from) >= FileOf(to);
+        kingTo = backRank + (queenSide ? 2 : 6);
+        rookFrom = to;
+        rookTo = backRank + (queenSide ? 3 : 5);
+    } else {
+        bool kingSide = to > from;
+        kingTo = to;
+        rookFrom = kingSide ? from + 3 : from - 4;
+        rookTo = kingSide ? from + 1 : from - 1;
+    }
+    int d = DirectionBetween(rookTo, K);
+    if (!IsOrthogonal(d)) return 0;
+    for (int t = Step(d, rookTo); t != K; t = Step(d, t)) {
+        if (t == kingTo) return 0;
+        if (t == from || t == rookFrom) continue;
+        if (g_board.pieceKind[t] != kEmpty) return 0;
+    }
+    return kRook + 8 * d;
+}
+
+// En passant empties two squares at once: walk the lines.
+[[gnu::noinline]] int EnPassantGivesCheck(int side, int kind, int from, int to, int K)
+{
+    const int captured = to - PawnForward(side);
+    if (int check = DirectCheck(side, kind, to, K, from, captured, to)) return check;
+    if (int check = DiscoveredCheck(side, from, K, from, captured, to)) return check;
+    return DiscoveredCheck(side, captured, K, from, captured, to);
+}
+
+// The check of a move the quick tests of MoveGivesCheck left possible.
+[[gnu::noinline]] int CheckAfterMove(int side, int newKind, int from, int to, int K, bool direct, bool discovered)
+{
+    if (direct) {
+        if (int check = DirectCheck(side, newKind, to, K, from, 255, to)) return check;
+    }
+    return discovered ? DiscoveredCheck(side, from, K, from, 255, to) : 0;
+}
+} // namespace
+
+// The usual move is answered by the quick tests alone; the rest is out of
+// line so that they need no stack frame.
 int MoveGivesCheck(EngineMove move)
 {
     const EngineBoard& b = g_board;
     const int side = b.sideToMove;
-    const int K = b.pieceList[Enemy(side)][0];
     const int from = MoveFrom(move);
-    const int to = MoveTo(move);
-    const int moveKind = MoveKindOf(move);
     const int kind = b.pieceKind[from];
     if (kind == kEmpty || b.pieceColour[from] != side) return 0;
-
-    if (moveKind == kMoveCastling) {
-        // The rook gives check from its destination with king and rook moved.
-        const int backRank = RankOf(from) * 8;
-        int kingTo, rookFrom, rookTo;
-        if (b.customCastling) {
-            bool queenSide = FileOf(from) >= FileOf(to);
-            kingTo = backRank + (queenSide ? 2 : 6);
-            rookFrom = to;
-            rookTo = backRank + (queenSide ? 3 : 5);
-        } else {
-            bool kingSide = to > from;
-            kingTo = to;
-            rookFrom = kingSide ? from + 3 : from - 4;
-            rookTo = kingSide ? from + 1 : from - 1;
-        }
-        int d = DirectionBetween(rookTo, K);
-        if (!IsOrthogonal(d)) return 0;
-        for (int t = Step(d, rookTo); t != K; t = Step(d, t)) {
-            if (t == kingTo) return 0;
-            if (t == from || t == rookFrom) continue;
-            if (b.pieceKind[t] != kEmpty) return 0;
-        }
-        return kRook + 8 * d;
-    }
-
-    // A check needs the destination on a line or a knight's jump from the
-    // king, or the origin (or an en-passant victim) on a line with it.
-    if (moveKind != kMoveEnPassant && DirectionBetween(to, K) == kNoDirection && !IsLine(DirectionBetween(from, K)))
-        return 0;
+    const int K = b.pieceList[Enemy(side)][0];
+    const int to = MoveTo(move);
+    const int moveKind = MoveKindOf(move);
+    if (moveKind == kMoveCastling) return CastlingGivesCheck(from, to, K);
+    if (moveKind == kMoveEnPassant) return EnPassantGivesCheck(side, kind, from, to, K);
+    // A direct check needs the king in the new piece's reach on an empty
+    // board; a discovered one an own slider attacking the origin now (it
+    // then sees the origin over empty squares) with the origin on a line
+    // with the king.
     const int newKind = IsPromotionKind(moveKind) ? PromotionPieceKind(moveKind) : kind;
-    const int captured = moveKind == kMoveEnPassant ? to - PawnForward(side) : 255;
-    if (int check = DirectCheck(side, newKind, to, K, from, captured, to)) return check;
-    if (int check = DiscoveredCheck(side, from, K, from, captured, to)) return check;
-    if (captured != 255) {
-        if (int check = DiscoveredCheck(side, captured, K, from, captured, to)) return check;
-    }
-    return 0;
+    const bool direct = AttacksOnEmptyBoard(side, newKind, to, K);
+    const bool discovered =
+        IsLine(DirectionBetween(from, K)) && (b.attackMap[side].entry[from].attackerSlots & b.allSliders[side]);
+    if (!direct && !discovered) return 0;
+    return CheckAfterMove(side, newKind, from, to, K, direct, discovered);
 }
 
 int IsPinnedToKing(int pinnerSide, int square)

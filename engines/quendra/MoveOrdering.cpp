@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engines/quendra/ExchangeLoss.h"
 #include "engines/quendra/ExchangeTables.h"
 #include "engines/quendra/HashKeys.h"
 #include "engines/quendra/MoveGeneration.h"
@@ -78,17 +79,12 @@ void ScoreQuietMoves(int side, MoveListEntry* first, MoveListEntry* end)
         const int kind = MoveKindOf(move);
         const bool quiet = IsQuietKind(kind);
         const int h = half[HistoryIndex(move)];
-        const int score0 = e->score;
-        int score;
-        if (!enemy.entry[MoveTo(move)].attackSignature) {
-            score = quiet ? h + score0 - 30000 : (score0 < 0 ? score0 - 30000 : score0 + 30003);
-        } else if (quiet && h != 0) {
-            score = h + score0 - 30000;
-        } else {
-            const int score1 = score0 - ExchangeLoss(move);
-            score = quiet ? h + score1 - 30000 : (score1 < 0 ? score1 - 30000 : score1 + 30003);
-        }
-        e->score = Clamp16(score);
+        // The exchange estimate counts only for a move onto an attacked
+        // square that is not a quiet move with history.
+        int loss = 0;
+        if (enemy.entry[MoveTo(move)].attackSignature && !(quiet && h != 0)) loss = EstimateExchangeLoss(move);
+        const int score = e->score - loss;
+        e->score = Clamp16(quiet ? h + score - 30000 : (score < 0 ? score - 30000 : score + 30003));
     }
     half[killer1] = saved1;
     half[killer2] = saved2;
