@@ -1,0 +1,88 @@
+// 64-bit square sets (bit s = square s) for the evaluation terms that walk
+// lines: the squares of each ray, the occupied squares of the board, and the
+// first square of a set met along a ray. They replace square-by-square walks
+// with one mask and one bit scan per line.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+
+#include "engines/quendra/EngineBoard.h"
+#include "engines/quendra/Geometry.h"
+
+namespace quendra {
+
+// Squares met from a square along each line direction (0-7), the square
+// itself excluded.
+inline constexpr auto kRaySquares = [] {
+    std::array<std::array<uint64_t, 64>, 8> rays{};
+    for (int d = 0; d < 8; ++d)
+        for (int sq = 0; sq < 64; ++sq)
+            for (int t = kGeometry.step[d][sq]; t != 255; t = kGeometry.step[d][t])
+                rays[d][sq] |= uint64_t{1} << t;
+    return rays;
+}();
+
+// Number of squares from a square to the board's edge along each direction.
+inline constexpr auto kRayLength = [] {
+    std::array<std::array<uint8_t, 64>, 8> lengths{};
+    for (int d = 0; d < 8; ++d)
+        for (int sq = 0; sq < 64; ++sq)
+            for (int t = kGeometry.step[d][sq]; t != 255; t = kGeometry.step[d][t])
+                ++lengths[d][sq];
+    return lengths;
+}();
+
+// East, north, north-west and north-east lead to higher square numbers.
+inline constexpr bool RayLeadsUp(int direction) { return direction < 2 || direction == 4 || direction == 5; }
+
+// The first square of the set met along the direction from the square, 255
+// when the ray holds none of them.
+template <int direction>
+inline int FirstOnRay(int square, uint64_t set)
+{
+    const uint64_t met = kRaySquares[direction][square] & set;
+    if (!met) return 255;
+    return RayLeadsUp(direction) ? __builtin_ctzll(met) : 63 - __builtin_clzll(met);
+}
+
+// Squares passed from the square along the direction before reaching
+// `stop` (a square on that ray), or up to the edge when stop is 255.
+template <int direction>
+inline int SquaresBefore(int square, int stop)
+{
+    if (stop == 255) return kRayLength[direction][square];
+    const int distance =
+        direction == 0 || direction == 2 ? FileOf(stop) - FileOf(square) : RankOf(stop) - RankOf(square);
+    return (distance < 0 ? -distance : distance) - 1;
+}
+
+// The occupied squares: bit 1 of a colour byte is set on empty squares
+// alone, so its complement marks the pieces; the eight marks of one rank are
+// gathered into one byte by a multiplication.
+static_assert((kNoColour & 2) != 0 && (kWhite & 2) == 0 && (kBlack & 2) == 0);
+
+inline uint64_t OccupiedSquares()
+{
+    constexpr uint64_t kByteLowBits = 0x0101010101010101ull;
+    uint64_t occupied = 0;
+    for (int rank = 0; rank < 8; ++rank) {
+        uint64_t colours;
+        std::memcpy(&colours, g_board.pieceColour + 8 * rank, sizeof colours);
+        const uint64_t pieces = (~colours >> 1) & kByteLowBits;
+        occupied |= ((pieces * 0x0102040810204080ull) >> 56) << (8 * rank);
+    }
+    return occupied;
+}
+
+// The squares of the colour's pieces in the slot mask.
+inline uint64_t SquaresOfSlots(int colour, unsigned slots)
+{
+    uint64_t squares = 0;
+    FOR_EACH_SLOT_UP(slot, slots)
+    squares |= uint64_t{1} << g_board.pieceList[colour][slot];
+    return squares;
+}
+
+} // namespace quendra
