@@ -274,14 +274,11 @@ BalanceEntry& BalanceCacheSlot(const BalanceKey& key)
     return g_balanceCache[(mix * 0x85EBCA77u) >> 24];
 }
 
-} // namespace
-
-void EvalMaterialBalance()
+// The balance for counts that differ from the last call's, from the recent
+// ones or computed anew; kept out of line so that the common unchanged case
+// stays a handful of instructions.
+[[gnu::noinline]] void UpdateMaterialBalance(uint32_t w, uint32_t b)
 {
-    // 13 keys its cache on the piece counts, 12.1 on the material totals.
-    const uint32_t w = kVariant121 ? static_cast<uint32_t>(g_board.material[kWhite]) : PieceCountWord(kWhite);
-    const uint32_t b = kVariant121 ? static_cast<uint32_t>(g_board.material[kBlack]) : PieceCountWord(kBlack);
-    if (w == g_eval.lastCountWords[kWhite] && b == g_eval.lastCountWords[kBlack]) return;
     g_eval.lastCountWords[kWhite] = w;
     g_eval.lastCountWords[kBlack] = b;
     const BalanceKey key = CurrentBalanceKey();
@@ -289,6 +286,16 @@ void EvalMaterialBalance()
     if (entry.phase == 0 || !(entry.key == key)) entry = ComputeBalance(key);
     g_eval.materialImbalance = entry.imbalance;
     SetGamePhase(entry.phase);
+}
+
+} // namespace
+
+void EvalMaterialBalance()
+{
+    // 13 keys its cache on the piece counts, 12.1 on the material totals.
+    const uint32_t w = kVariant121 ? static_cast<uint32_t>(g_board.material[kWhite]) : PieceCountWord(kWhite);
+    const uint32_t b = kVariant121 ? static_cast<uint32_t>(g_board.material[kBlack]) : PieceCountWord(kBlack);
+    if (w != g_eval.lastCountWords[kWhite] || b != g_eval.lastCountWords[kBlack]) UpdateMaterialBalance(w, b);
 }
 
 void BlendPhaseTable(const int8_t* middlegame, const int8_t* endgame, int16_t* out)

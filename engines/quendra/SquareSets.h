@@ -34,6 +34,19 @@ inline constexpr auto kRayLength = [] {
     return lengths;
 }();
 
+// Number of squares strictly between two squares on one line (0 when they
+// share no line).
+inline constexpr auto kSquaresBetween = [] {
+    std::array<std::array<uint8_t, 64>, 64> between{};
+    for (int d = 0; d < 8; ++d)
+        for (int sq = 0; sq < 64; ++sq) {
+            int passed = 0;
+            for (int t = kGeometry.step[d][sq]; t != 255; t = kGeometry.step[d][t])
+                between[sq][t] = static_cast<uint8_t>(passed++);
+        }
+    return between;
+}();
+
 // East, north, north-west and north-east lead to higher square numbers.
 inline constexpr bool RayLeadsUp(int direction) { return direction < 2 || direction == 4 || direction == 5; }
 
@@ -52,10 +65,7 @@ inline int FirstOnRay(int square, uint64_t set)
 template <int direction>
 inline int SquaresBefore(int square, int stop)
 {
-    if (stop == 255) return kRayLength[direction][square];
-    const int distance =
-        direction == 0 || direction == 2 ? FileOf(stop) - FileOf(square) : RankOf(stop) - RankOf(square);
-    return (distance < 0 ? -distance : distance) - 1;
+    return stop == 255 ? kRayLength[direction][square] : kSquaresBetween[square][stop];
 }
 
 // The occupied squares: bit 1 of a colour byte is set on empty squares
