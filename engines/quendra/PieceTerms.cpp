@@ -139,17 +139,9 @@ int BishopMobility(int sq, uint64_t occupied)
     return kBishopDirectionValue[BitCount8(dirs)] + kBishopEmptySquareValue[n > 13 ? 13 : n] + adj - penalty;
 }
 
-// Squares a rook's count passes along one line.
-template <int d>
-int RookLineCount(int sq, uint64_t rookStops)
-{
-    return SquaresBefore<d>(sq, FirstOnRay<d>(sq, rookStops));
-}
-
 int RookMobility(int sq, int ownKing, uint64_t rookStops)
 {
-    const int count = RookLineCount<0>(sq, rookStops) + RookLineCount<1>(sq, rookStops) +
-        RookLineCount<2>(sq, rookStops) + RookLineCount<3>(sq, rookStops);
+    const int count = OrthogonalSquaresPassed(sq, rookStops);
     int value = kRookMobilityValue[count > 14 ? 14 : count];
     if (count <= 2 && g_eval.gamePhase >= 4 && kCentrality[sq] <= 1 && g_board.movedFlag[ownKing] &&
         IsOrthogonal(DirectionBetween(sq, ownKing)) && LineIsClear(sq, ownKing))

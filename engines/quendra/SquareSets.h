@@ -68,6 +68,34 @@ inline int SquaresBefore(int square, int stop)
     return stop == 255 ? kRayLength[direction][square] : kSquaresBetween[square][stop];
 }
 
+// Squares passed both ways along a line of eight from position `at` before
+// the first stops, by the stops on the line (bit i = the line's square i;
+// the bit of `at` itself is ignored).
+inline constexpr auto kLineSquaresPassed = [] {
+    std::array<std::array<uint8_t, 256>, 8> passed{};
+    for (int at = 0; at < 8; ++at)
+        for (int stops = 0; stops < 256; ++stops) {
+            int n = 0;
+            for (int i = at + 1; i < 8 && !((stops >> i) & 1); ++i)
+                ++n;
+            for (int i = at - 1; i >= 0 && !((stops >> i) & 1); --i)
+                ++n;
+            passed[at][stops] = static_cast<uint8_t>(n);
+        }
+    return passed;
+}();
+
+// Squares passed along the square's rank and file before the first square
+// of the set each way. The file's eight bits are gathered into one byte by
+// a multiplication (bit r = rank r).
+inline int OrthogonalSquaresPassed(int square, uint64_t set)
+{
+    const unsigned rankBits = static_cast<unsigned>(set >> (square & 56)) & 0xFFu;
+    const uint64_t fileBits = (set >> FileOf(square)) & 0x0101010101010101ull;
+    const auto fileByte = static_cast<unsigned>((fileBits * 0x0102040810204080ull) >> 56);
+    return kLineSquaresPassed[FileOf(square)][rankBits] + kLineSquaresPassed[RankOf(square)][fileByte];
+}
+
 // The occupied squares: bit 1 of a colour byte is set on empty squares
 // alone, so its complement marks the pieces; the eight marks of one rank are
 // gathered into one byte by a multiplication.

@@ -1,6 +1,7 @@
 // The square sets of the line terms against walking the board square by
 // square: first squares met along every ray, the squares passed before
-// them, and the occupied squares of real positions.
+// them (one ray at a time and along a rank and file at once), and the
+// occupied squares of real positions.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -39,6 +40,22 @@ TEST(SquareSetsTest, FirstOnRayAndSquaresBeforeAgreeWithWalking)
         if (round == 0) set = 0;
         [set]<int... d>(std::integer_sequence<int, d...>) { (ExpectRayAgreesWithWalk<d>(set), ...); }
         (std::make_integer_sequence<int, 8>{});
+    }
+}
+
+TEST(SquareSetsTest, OrthogonalSquaresPassedAgreeWithTheFourRays)
+{
+    std::mt19937_64 random(77);
+    for (int round = 0; round < 400; ++round) {
+        uint64_t set = random();
+        if (round % 2 == 0) set &= random() & random();
+        if (round == 0) set = 0;
+        for (int sq = 0; sq < 64; ++sq) {
+            const int rays = SquaresBefore<0>(sq, FirstOnRay<0>(sq, set)) +
+                SquaresBefore<1>(sq, FirstOnRay<1>(sq, set)) + SquaresBefore<2>(sq, FirstOnRay<2>(sq, set)) +
+                SquaresBefore<3>(sq, FirstOnRay<3>(sq, set));
+            ASSERT_EQ(OrthogonalSquaresPassed(sq, set), rays) << "square " << sq << " set " << set;
+        }
     }
 }
 
