@@ -312,7 +312,7 @@ int Evaluate(int ply, int mode, int alpha, int beta)
             if (behindKing) ToggleAttacksBehindKing(s, o, 1);
         }
         if (!(resultFlags & kResultClassMask)) {
-            const int scale = score > g_eval.drawScore[s] ? g_eval.evalScale[s] : g_eval.evalScale[o];
+            const int scale = g_eval.evalScale[score > g_eval.drawScore[s] ? s : o];
             score = (score * scale) >> 4;
         }
         if (resultFlags & kResultDrawBit) score = DrawWithMaterial(s);

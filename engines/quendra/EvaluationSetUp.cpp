@@ -75,9 +75,10 @@ int OppositeBishopsTerm()
     return g <= 1 ? d >> 1 : g == 2 ? d >> 2 : 0;
 }
 
-void SetGamePhase(int total)
+int PhaseOfPieceMaterial(int total) { return total <= 2604 ? 1 : total >= 8002 ? 16 : (total - 1858) / 384; }
+
+void SetGamePhase(int phase)
 {
-    const int phase = total <= 2604 ? 1 : total >= 8002 ? 16 : (total - 1858) / 384;
     g_eval.gamePhase = phase;
     g_eval.halfGamePhase = phase >> 1;
     g_eval.endgameWeight = 17 - phase;
@@ -218,16 +219,36 @@ void ChooseLoneKingTable()
     }
 }
 
-} // namespace
+// What the material balance depends on: both sides' phase weights (piece
+// counts and phase points) and material, and for 13 the square colours of
+// the bishops when each side has one.
+struct BalanceKey {
+    uint32_t phaseWeight[2];
+    int32_t material[2];
+    uint32_t loneBishopColours; // 0, or 4 plus bit 0 (White's) and bit 1 (Black's) set on dark squares
+    bool operator==(const BalanceKey&) const = default;
+};
 
-void EvalMaterialBalance()
+struct BalanceEntry {
+    BalanceKey key;
+    int imbalance;
+    int phase; // 0 marks an unused entry
+};
+
+BalanceKey CurrentBalanceKey()
 {
-    // 13 keys its cache on the piece counts, 12.1 on the material totals.
-    const uint32_t w = kVariant121 ? static_cast<uint32_t>(g_board.material[kWhite]) : PieceCountWord(kWhite);
-    const uint32_t b = kVariant121 ? static_cast<uint32_t>(g_board.material[kBlack]) : PieceCountWord(kBlack);
-    if (w == g_eval.lastCountWords[kWhite] && b == g_eval.lastCountWords[kBlack]) return;
-    g_eval.lastCountWords[kWhite] = w;
-    g_eval.lastCountWords[kBlack] = b;
+    const EngineBoard& b = g_board;
+    BalanceKey key{{b.phaseWeight[kWhite], b.phaseWeight[kBlack]}, {b.material[kWhite], b.material[kBlack]}, 0};
+    if (!kVariant121 && BishopCount(kWhite) == 1 && BishopCount(kBlack) == 1) {
+        const int wb = b.pieceList[kWhite][HighestSlot(b.bishopSlots[kWhite] & b.slotMask[kWhite])];
+        const int bb = b.pieceList[kBlack][HighestSlot(b.bishopSlots[kBlack] & b.slotMask[kBlack])];
+        key.loneBishopColours = 4u | (IsDark(wb) ? 1u : 0u) | (IsDark(bb) ? 2u : 0u);
+    }
+    return key;
+}
+
+BalanceEntry ComputeBalance(const BalanceKey& key)
+{
     const int pmW = g_board.material[kWhite] - 128 * PawnCount(kWhite);
     const int pmB = g_board.material[kBlack] - 128 * PawnCount(kBlack);
     int imbalance = TradeDownTerm(pmW, pmB);
@@ -240,8 +261,41 @@ void EvalMaterialBalance()
         imbalance += SideTerms(kWhite) - SideTerms(kBlack);
         imbalance += OppositeBishopsTerm();
     }
-    g_eval.materialImbalance = imbalance;
-    SetGamePhase(pmW + pmB);
+    return {key, imbalance, PhaseOfPieceMaterial(pmW + pmB)};
+}
+
+// The balances met recently: the search goes back and forth between a few
+// of them, and each is a pure function of its key.
+BalanceEntry g_balanceCache[256];
+
+BalanceEntry& BalanceCacheSlot(const BalanceKey& key)
+{
+    const uint32_t mix = (key.phaseWeight[kWhite] >> 16) * 0x9E3779B1u ^ (key.phaseWeight[kBlack] >> 16);
+    return g_balanceCache[(mix * 0x85EBCA77u) >> 24];
+}
+
+// The balance for counts that differ from the last call's, from the recent
+// ones or computed anew; kept out of line so that the common unchanged case
+// stays a handful of instructions.
+[[gnu::noinline]] void UpdateMaterialBalance(uint32_t w, uint32_t b)
+{
+    g_eval.lastCountWords[kWhite] = w;
+    g_eval.lastCountWords[kBlack] = b;
+    const BalanceKey key = CurrentBalanceKey();
+    BalanceEntry& entry = BalanceCacheSlot(key);
+    if (entry.phase == 0 || !(entry.key == key)) entry = ComputeBalance(key);
+    g_eval.materialImbalance = entry.imbalance;
+    SetGamePhase(entry.phase);
+}
+
+} // namespace
+
+void EvalMaterialBalance()
+{
+    // 13 keys its cache on the piece counts, 12.1 on the material totals.
+    const uint32_t w = kVariant121 ? static_cast<uint32_t>(g_board.material[kWhite]) : PieceCountWord(kWhite);
+    const uint32_t b = kVariant121 ? static_cast<uint32_t>(g_board.material[kBlack]) : PieceCountWord(kBlack);
+    if (w != g_eval.lastCountWords[kWhite] || b != g_eval.lastCountWords[kBlack]) UpdateMaterialBalance(w, b);
 }
 
 void BlendPhaseTable(const int8_t* middlegame, const int8_t* endgame, int16_t* out)

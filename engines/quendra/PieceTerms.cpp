@@ -1,12 +1,15 @@
 // Knights, bishops, rooks and queens: square values, knight distance to the
 // kings and outposts, bishop and rook mobility, open files, the rank in front
 // of the enemy king, the seventh rank and trapped rooks and bishops.
+#include <array>
+
 #include "engines/quendra/AttackMaps.h"
 #include "engines/quendra/BitCounts.h"
 #include "engines/quendra/EngineState.h"
 #include "engines/quendra/EvaluationTables.h"
 #include "engines/quendra/EvaluationTerms.h"
 #include "engines/quendra/Geometry.h"
+#include "engines/quendra/SquareSets.h"
 
 namespace quendra {
 
@@ -14,9 +17,6 @@ namespace {
 
 constexpr unsigned kPawnField = 0x0c00;
 constexpr unsigned kRookField = 0x0030;
-// Bit k set when a rook's mobility count goes on past a square holding kind k:
-// empty squares and rooks and queens of either colour.
-constexpr unsigned kRookMobilityPasses = 1u << kEmpty | 1u << kRook | 1u << kQueen;
 
 bool DefendedByPawn(int colour, int square)
 {
@@ -33,6 +33,17 @@ bool IsOutpost(int colour, int square)
     return ((enemyFiles[file] | enemyFiles[file + 2]) & ahead) == 0;
 }
 
+// The file distance plus the rank distance of two squares.
+constexpr auto kManhattanDistance = [] {
+    std::array<std::array<uint8_t, 64>, 64> distance{};
+    for (int a = 0; a < 64; ++a)
+        for (int b = 0; b < 64; ++b) {
+            const int df = FileOf(a) - FileOf(b), dr = RankOf(a) - RankOf(b);
+            distance[a][b] = static_cast<uint8_t>((df < 0 ? -df : df) + (dr < 0 ? -dr : dr));
+        }
+    return distance;
+}();
+
 int OwnPawns(int c) { return PawnCount(c) > 8 ? 8 : PawnCount(c); }
 
 template <int c>
@@ -41,7 +52,7 @@ int KnightValue(int sq, int ownKing, int enemyKing)
     // 12.1's tables hold the king distances; it values knights by pawns here.
     int v = kVariant121
         ? PieceSquareValue(kKnight, c, sq) + kKnightPawnTerm[OwnPawns(c)] - 4 * RookCount(Enemy(c))
-        : PieceSquareValue(kKnight, c, sq) - ManhattanDistance(sq, enemyKing) - ManhattanDistance(sq, ownKing);
+        : PieceSquareValue(kKnight, c, sq) - kManhattanDistance[sq][enemyKing] - kManhattanDistance[sq][ownKing];
     if (IsOutpost(c, sq)) {
         const int centrality = kCentrality[sq];
         const int b = centrality + (DefendedByPawn(c, sq) ? centrality / 2 : 0);
@@ -51,54 +62,73 @@ int KnightValue(int sq, int ownKing, int enemyKing)
     return v;
 }
 
-// The bishop terms with the colour fixed at compile time.
-template <int c>
-int BishopMobility(int sq)
+// The squares that end the line walks of the piece terms.
+struct LineStops {
+    uint64_t occupied;  // any piece
+    uint64_t rookStops; // any piece but rooks and queens, which a rook's count passes
+};
+
+LineStops LineStopsOfBoard()
+{
+    const EngineBoard& b = g_board;
+    const uint64_t occupied = OccupiedSquares();
+    const uint64_t rooksAndQueens = SquaresOfSlots(kWhite, b.orthogonalSliders[kWhite] & b.slotMask[kWhite]) |
+        SquaresOfSlots(kBlack, b.orthogonalSliders[kBlack] & b.slotMask[kBlack]);
+    return {occupied, occupied & ~rooksAndQueens};
+}
+
+// One diagonal of a bishop: its empty squares and what stands at its end.
+template <int c, int d>
+void BishopLine(int sq, uint64_t occupied, int& n, int& adj, unsigned& dirs)
 {
     const EngineBoard& b = g_board;
     const int o = Enemy(c);
-    int n = 0, adj = 0;
-    unsigned dirs = 0;
-    for (int d = 4; d < 8; ++d) {
-        const int first = Step(d, sq);
-        int t = first;
-        while (t != 255 && b.pieceKind[t] == kEmpty) {
-            ++n;
-            t = Step(d, t);
-        }
-        if (t != first) dirs |= 1u << d;
-        if (t == 255) continue;
-        const int kind = b.pieceKind[t];
-        const int colour = b.pieceColour[t];
-        const int next = Step(d, t);
-        if (kind == kPawn && colour == o) {
-            if (DefendedByPawn(o, t)) {
+    const int t = FirstOnRay<d>(sq, occupied);
+    const int empties = SquaresBefore<d>(sq, t);
+    n += empties;
+    if (empties) dirs |= 1u << d;
+    if (t == 255) return;
+    const int kind = b.pieceKind[t];
+    const int colour = b.pieceColour[t];
+    if (kind == kPawn && colour == o) {
+        if (DefendedByPawn(o, t)) {
+            adj -= 2;
+            const int next = Step(d, t);
+            if (next != 255 && b.pieceKind[next] == kPawn && b.pieceColour[next] == o) {
                 adj -= 2;
-                if (next != 255 && b.pieceKind[next] == kPawn && b.pieceColour[next] == o) {
-                    adj -= 2;
-                    if (DefendedByPawn(o, next)) adj -= 5;
-                }
-            } else {
-                adj += 1;
+                if (DefendedByPawn(o, next)) adj -= 5;
             }
-        } else if (kind == kPawn) {
-            const int pr = RankOf(t), br = RankOf(sq);
-            if ((c == kWhite && pr > br && pr <= 3) || (c == kBlack && pr < br && pr >= 4)) {
-                const int front = t + PawnForward(c);
-                const bool stopped = b.pieceKind[front] == kPawn || b.pieceColour[front] == o;
-                adj -= kBishopBlockedByPawn[pr] * (stopped ? 4 : 1);
-            }
-        } else if (colour == c && kind != kKing && next != 255) {
-            int beyond = next;
-            while (beyond != 255 && b.pieceKind[beyond] == kEmpty)
-                beyond = Step(d, beyond);
-            if (beyond != 255 && b.pieceColour[beyond] == o && b.pieceKind[beyond] != kPawn) {
-                const int target = b.pieceKind[beyond];
-                if (target >= kRook || b.attackMap[o].entry[beyond].attackSignature == 0)
-                    adj += kBishopXrayTarget[target] + 4;
-            }
+        } else {
+            adj += 1;
+        }
+    } else if (kind == kPawn) {
+        const int pr = RankOf(t), br = RankOf(sq);
+        if ((c == kWhite && pr > br && pr <= 3) || (c == kBlack && pr < br && pr >= 4)) {
+            const int front = t + PawnForward(c);
+            const bool stopped = b.pieceKind[front] == kPawn || b.pieceColour[front] == o;
+            adj -= kBishopBlockedByPawn[pr] * (stopped ? 4 : 1);
+        }
+    } else if (colour == c && kind != kKing) {
+        // An own piece in front: what the bishop would hit if it moved away.
+        const int beyond = FirstOnRay<d>(t, occupied);
+        if (beyond != 255 && b.pieceColour[beyond] == o && b.pieceKind[beyond] != kPawn) {
+            const int target = b.pieceKind[beyond];
+            if (target >= kRook || b.attackMap[o].entry[beyond].attackSignature == 0)
+                adj += kBishopXrayTarget[target] + 4;
         }
     }
+}
+
+// The bishop terms with the colour fixed at compile time.
+template <int c>
+int BishopMobility(int sq, uint64_t occupied)
+{
+    int n = 0, adj = 0;
+    unsigned dirs = 0;
+    BishopLine<c, 4>(sq, occupied, n, adj, dirs);
+    BishopLine<c, 5>(sq, occupied, n, adj, dirs);
+    BishopLine<c, 6>(sq, occupied, n, adj, dirs);
+    BishopLine<c, 7>(sq, occupied, n, adj, dirs);
     const unsigned forward = c == kWhite ? (1u << 4 | 1u << 5) : (1u << 6 | 1u << 7);
     const bool lastRank = RelativeRank(c, sq) == 7;
     int penalty = 0;
@@ -109,19 +139,29 @@ int BishopMobility(int sq)
     return kBishopDirectionValue[BitCount8(dirs)] + kBishopEmptySquareValue[n > 13 ? 13 : n] + adj - penalty;
 }
 
+int RookMobility(int sq, int ownKing, uint64_t rookStops)
+{
+    const int count = OrthogonalSquaresPassed(sq, rookStops);
+    int value = kRookMobilityValue[count > 14 ? 14 : count];
+    if (count <= 2 && g_eval.gamePhase >= 4 && kCentrality[sq] <= 1 && g_board.movedFlag[ownKing] &&
+        IsOrthogonal(DirectionBetween(sq, ownKing)) && LineIsClear(sq, ownKing))
+        value -= 38;
+    return value;
+}
+
 template <int c>
-int BishopValue(int sq)
+int BishopValue(int sq, uint64_t occupied)
 {
     // 12.1's bishop constant is in its tables; it adds half the pair value per bishop.
     int v = PieceSquareValue(kBishop, c, sq) - g_eval.badBishopCount[c][IsDark(sq) ? 1 : 0] + (kVariant121 ? 0 : 12);
     if (IsOutpost(c, sq)) v += kCentrality[sq] / 2;
     if (kVariant121 && BishopCount(c) >= 2)
         v += (BishopCount(Enemy(c)) ? kBishopPairAgainstBishop : kBishopPairAlone)[OwnPawns(c)] / 2;
-    return v + BishopMobility<c>(sq);
+    return v + BishopMobility<c>(sq, occupied);
 }
 
 template <int c>
-int RookValue(int sq, int ownKing, int enemyKing)
+int RookValue(int sq, int ownKing, int enemyKing, uint64_t rookStops)
 {
     const EngineBoard& b = g_board;
     const int o = Enemy(c);
@@ -136,58 +176,45 @@ int RookValue(int sq, int ownKing, int enemyKing)
         v += 4 * (7 - r);
     if ((c == kWhite && r == 6 && kingRank >= 6) || (c == kBlack && r == 1 && kingRank <= 1))
         v += g_eval.endgameWeightHalf + 12;
-    return v + EvalRookMobility(sq, ownKing);
+    return v + RookMobility(sq, ownKing, rookStops);
 }
 
-// The colour is a template argument so that its tests fold away.
+// The colour is a template argument so that its tests fold away. The
+// pieces are summed kind by kind, in any order.
 template <int c>
-int SidePiecesOf()
+int SidePiecesOf(const LineStops& stops)
 {
     const EngineBoard& b = g_board;
     const int o = Enemy(c);
+    const unsigned live = b.slotMask[c];
     const int ownKing = b.pieceList[c][0], enemyKing = b.pieceList[o][0];
     int sum = 0;
-    FOR_EACH_SLOT_DOWN(slot, b.slotMask[c] & ~(b.pawnSlots[c] | 1u))
-    {
-        const int sq = b.pieceList[c][slot];
-        switch (b.pieceKind[sq]) {
-        case kKnight: sum += KnightValue<c>(sq, ownKing, enemyKing); break;
-        case kBishop: sum += BishopValue<c>(sq); break;
-        case kRook: sum += RookValue<c>(sq, ownKing, enemyKing); break;
-        case kQueen: sum += PieceSquareValue(kQueen, c, sq); break;
-        default: break;
-        }
-    }
+    FOR_EACH_SLOT_UP(slot, b.knightSlots[c] & live)
+    sum += KnightValue<c>(b.pieceList[c][slot], ownKing, enemyKing);
+    FOR_EACH_SLOT_UP(slot, b.bishopSlots[c] & live)
+    sum += BishopValue<c>(b.pieceList[c][slot], stops.occupied);
+    FOR_EACH_SLOT_UP(slot, b.rookSlots[c] & live)
+    sum += RookValue<c>(b.pieceList[c][slot], ownKing, enemyKing, stops.rookStops);
+    FOR_EACH_SLOT_UP(slot, b.queenSlots[c] & live)
+    sum += PieceSquareValue(kQueen, c, b.pieceList[c][slot]);
     return sum;
 }
 
-int SidePieces(int c) { return c == kWhite ? SidePiecesOf<kWhite>() : SidePiecesOf<kBlack>(); }
-
 } // namespace
 
-int EvalRookMobility(int sq, int ownKing)
-{
-    const EngineBoard& b = g_board;
-    int count = 0;
-    for (int d = 0; d < 4; ++d) {
-        for (int t = Step(d, sq); t != 255; t = Step(d, t)) {
-            if (!((kRookMobilityPasses >> b.pieceKind[t]) & 1)) break;
-            ++count;
-        }
-    }
-    int value = kRookMobilityValue[count > 14 ? 14 : count];
-    if (count <= 2 && g_eval.gamePhase >= 4 && kCentrality[sq] <= 1 && b.movedFlag[ownKing] &&
-        IsOrthogonal(DirectionBetween(sq, ownKing)) && LineIsClear(sq, ownKing))
-        value -= 38;
-    return value;
-}
+int EvalRookMobility(int sq, int ownKing) { return RookMobility(sq, ownKing, LineStopsOfBoard().rookStops); }
 
-int EvalBishopMobility(int sq, int c) { return c == kWhite ? BishopMobility<kWhite>(sq) : BishopMobility<kBlack>(sq); }
+int EvalBishopMobility(int sq, int c)
+{
+    const uint64_t occupied = OccupiedSquares();
+    return c == kWhite ? BishopMobility<kWhite>(sq, occupied) : BishopMobility<kBlack>(sq, occupied);
+}
 
 int EvalPieces()
 {
+    const LineStops stops = LineStopsOfBoard();
     // 12.1's trade term comes with its piece term.
-    return WhiteMinusBlack(SidePieces) + (kVariant121 ? g_eval.materialImbalance : 0);
+    return SidePiecesOf<kWhite>(stops) - SidePiecesOf<kBlack>(stops) + (kVariant121 ? g_eval.materialImbalance : 0);
 }
 
 } // namespace quendra

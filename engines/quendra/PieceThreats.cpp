@@ -57,7 +57,7 @@ int OverloadOf(int colour, int square, int kind, DutyCounters& duty, int& acc)
             break;
         }
     }
-    if (!stopped) {
+    if (!stopped && (d.xraySlots & ~1u)) {
         const int loss = value - Kept(defenders - 2, attackers);
         if (loss > 0) {
             FOR_EACH_SLOT_DOWN(slot, d.xraySlots & ~1u)
@@ -69,6 +69,21 @@ int OverloadOf(int colour, int square, int kind, DutyCounters& duty, int& acc)
     return overload;
 }
 
+// Slots of the colour's pieces, the king aside, that the enemy attacks or
+// that stand en prise. Every slot is tested without a branch: a free slot's
+// square is folded onto the board and its bit dropped by the live mask.
+template <int colour>
+unsigned ThreatenedSlots(const AttackEntry* enemyAttacks)
+{
+    const EngineBoard& b = g_board;
+    unsigned threatened = 0;
+    for (int slot = 1; slot < 16; ++slot) {
+        const int q = b.pieceList[colour][slot] & 63;
+        threatened |= static_cast<unsigned>((enemyAttacks[q].attackSignature | b.enPriseLoss[q]) != 0) << slot;
+    }
+    return threatened & b.slotMask[colour];
+}
+
 // The colour is a template argument so that the board look-ups by colour
 // become fixed addresses.
 template <int colour>
@@ -77,15 +92,15 @@ int SideThreatsOf()
     EngineBoard& b = g_board;
     const AttackEntry* enemyAttacks = b.attackMap[Enemy(colour)].entry;
     const unsigned enemySliders = b.allSliders[Enemy(colour)];
+    // A piece neither attacked nor en prise loses nothing.
+    const unsigned threatened = ThreatenedSlots<colour>(enemyAttacks);
     DutyCounters duty;
     int sum = 0;
-    FOR_EACH_SLOT_DOWN(slot, b.slotMask[colour] & ~1u)
+    FOR_EACH_SLOT_DOWN(slot, threatened)
     {
         const int q = b.pieceList[colour][slot];
         const AttackEntry& a = enemyAttacks[q];
         const int e = b.enPriseLoss[q];
-        // A piece neither attacked nor en prise loses nothing.
-        if (!a.attackSignature && !e) continue;
         const int kind = b.pieceKind[q];
         int acc = 0, pin = 0;
         // Only a slider attack can pin or skewer.
@@ -109,8 +124,6 @@ int SideThreatsOf()
     }
     return sum;
 }
-
-int SideThreats(int colour) { return colour == kWhite ? SideThreatsOf<kWhite>() : SideThreatsOf<kBlack>(); }
 
 } // namespace
 
@@ -228,6 +241,6 @@ int ThreatsExceedMargin(int colour, int margin)
     return PinThreat(colour, firstSquare, scratch) > m;
 }
 
-int EvalPieceThreats() { return WhiteMinusBlack(SideThreats); }
+int EvalPieceThreats() { return SideThreatsOf<kWhite>() - SideThreatsOf<kBlack>(); }
 
 } // namespace quendra

@@ -150,6 +150,24 @@ TEST(EvaluationSetUp, MaterialBalanceTerms)
     EXPECT_EQ(g_eval.materialImbalance, 68 + (4 * 832 * 1024) / ((832 + 1024) * 5));
 }
 
+TEST(EvaluationSetUp, RecurringMaterialBalanceFollowsLoneBishopColours)
+{
+    // The same piece counts and material with the bishops on opposite and on
+    // equal square colours, met again after each other: each keeps its own
+    // opposite-bishops term.
+    const char* opposite = "4k3/pp2b3/8/8/8/8/PPP5/4KB2 w - - 0 1";
+    const char* same = "4k3/pp3b2/8/8/8/8/PPP5/4KB2 w - - 0 1";
+    SetUpForEvaluation(opposite);
+    const int oppositeImbalance = g_eval.materialImbalance;
+    SetUpForEvaluation(same);
+    const int sameImbalance = g_eval.materialImbalance;
+    EXPECT_NE(oppositeImbalance, sameImbalance);
+    SetUpForEvaluation(opposite);
+    EXPECT_EQ(g_eval.materialImbalance, oppositeImbalance);
+    SetUpForEvaluation(same);
+    EXPECT_EQ(g_eval.materialImbalance, sameImbalance);
+}
+
 TEST(EvaluationSetUp, KingWingsAndLoneKingTable)
 {
     SetUpForEvaluation("rnbq1rk1/pppppppp/8/8/8/8/PPPPPPPP/RNBQK2R w KQ - 0 1");

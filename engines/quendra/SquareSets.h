@@ -1,0 +1,126 @@
+// 64-bit square sets (bit s = square s) for the evaluation terms that walk
+// lines: the squares of each ray, the occupied squares of the board, and the
+// first square of a set met along a ray. They replace square-by-square walks
+// with one mask and one bit scan per line.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+
+#include "engines/quendra/EngineBoard.h"
+#include "engines/quendra/Geometry.h"
+
+namespace quendra {
+
+// Squares met from a square along each line direction (0-7), the square
+// itself excluded.
+inline constexpr auto kRaySquares = [] {
+    std::array<std::array<uint64_t, 64>, 8> rays{};
+    for (int d = 0; d < 8; ++d)
+        for (int sq = 0; sq < 64; ++sq)
+            for (int t = kGeometry.step[d][sq]; t != 255; t = kGeometry.step[d][t])
+                rays[d][sq] |= uint64_t{1} << t;
+    return rays;
+}();
+
+// Number of squares from a square to the board's edge along each direction.
+inline constexpr auto kRayLength = [] {
+    std::array<std::array<uint8_t, 64>, 8> lengths{};
+    for (int d = 0; d < 8; ++d)
+        for (int sq = 0; sq < 64; ++sq)
+            for (int t = kGeometry.step[d][sq]; t != 255; t = kGeometry.step[d][t])
+                ++lengths[d][sq];
+    return lengths;
+}();
+
+// Number of squares strictly between two squares on one line (0 when they
+// share no line).
+inline constexpr auto kSquaresBetween = [] {
+    std::array<std::array<uint8_t, 64>, 64> between{};
+    for (int d = 0; d < 8; ++d)
+        for (int sq = 0; sq < 64; ++sq) {
+            int passed = 0;
+            for (int t = kGeometry.step[d][sq]; t != 255; t = kGeometry.step[d][t])
+                between[sq][t] = static_cast<uint8_t>(passed++);
+        }
+    return between;
+}();
+
+// East, north, north-west and north-east lead to higher square numbers.
+inline constexpr bool RayLeadsUp(int direction) { return direction < 2 || direction == 4 || direction == 5; }
+
+// The first square of the set met along the direction from the square, 255
+// when the ray holds none of them.
+template <int direction>
+inline int FirstOnRay(int square, uint64_t set)
+{
+    const uint64_t met = kRaySquares[direction][square] & set;
+    if (!met) return 255;
+    return RayLeadsUp(direction) ? __builtin_ctzll(met) : 63 - __builtin_clzll(met);
+}
+
+// Squares passed from the square along the direction before reaching
+// `stop` (a square on that ray), or up to the edge when stop is 255.
+template <int direction>
+inline int SquaresBefore(int square, int stop)
+{
+    return stop == 255 ? kRayLength[direction][square] : kSquaresBetween[square][stop];
+}
+
+// Squares passed both ways along a line of eight from position `at` before
+// the first stops, by the stops on the line (bit i = the line's square i;
+// the bit of `at` itself is ignored).
+inline constexpr auto kLineSquaresPassed = [] {
+    std::array<std::array<uint8_t, 256>, 8> passed{};
+    for (int at = 0; at < 8; ++at)
+        for (int stops = 0; stops < 256; ++stops) {
+            int n = 0;
+            for (int i = at + 1; i < 8 && !((stops >> i) & 1); ++i)
+                ++n;
+            for (int i = at - 1; i >= 0 && !((stops >> i) & 1); --i)
+                ++n;
+            passed[at][stops] = static_cast<uint8_t>(n);
+        }
+    return passed;
+}();
+
+// Squares passed along the square's rank and file before the first square
+// of the set each way. The file's eight bits are gathered into one byte by
+// a multiplication (bit r = rank r).
+inline int OrthogonalSquaresPassed(int square, uint64_t set)
+{
+    const unsigned rankBits = static_cast<unsigned>(set >> (square & 56)) & 0xFFu;
+    const uint64_t fileBits = (set >> FileOf(square)) & 0x0101010101010101ull;
+    const auto fileByte = static_cast<unsigned>((fileBits * 0x0102040810204080ull) >> 56);
+    return kLineSquaresPassed[FileOf(square)][rankBits] + kLineSquaresPassed[RankOf(square)][fileByte];
+}
+
+// The occupied squares: bit 1 of a colour byte is set on empty squares
+// alone, so its complement marks the pieces; the eight marks of one rank are
+// gathered into one byte by a multiplication.
+static_assert((kNoColour & 2) != 0 && (kWhite & 2) == 0 && (kBlack & 2) == 0);
+
+inline uint64_t OccupiedSquares()
+{
+    constexpr uint64_t kByteLowBits = 0x0101010101010101ull;
+    uint64_t occupied = 0;
+    for (int rank = 0; rank < 8; ++rank) {
+        uint64_t colours;
+        std::memcpy(&colours, g_board.pieceColour + 8 * rank, sizeof colours);
+        const uint64_t pieces = (~colours >> 1) & kByteLowBits;
+        occupied |= ((pieces * 0x0102040810204080ull) >> 56) << (8 * rank);
+    }
+    return occupied;
+}
+
+// The squares of the colour's pieces in the slot mask.
+inline uint64_t SquaresOfSlots(int colour, unsigned slots)
+{
+    uint64_t squares = 0;
+    FOR_EACH_SLOT_UP(slot, slots)
+    squares |= uint64_t{1} << g_board.pieceList[colour][slot];
+    return squares;
+}
+
+} // namespace quendra
