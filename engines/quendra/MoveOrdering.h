@@ -93,9 +93,18 @@ inline void BringToFront(MoveListEntry* current, MoveListEntry* chosen)
     if (chosen != current) std::swap(*chosen, *current);
 }
 
-inline void PickBestMove(MoveListEntry* current, MoveListEntry* last)
+// The selection for the short lists of the quiescence search: a plain scan,
+// which costs less there than the set-up of the vector code.
+inline void PickBestOfShortList(MoveListEntry* current, MoveListEntry* last)
 {
-    BringToFront(current, BestEntry(current, last));
+    MoveListEntry* best = current;
+    int bestScore = current->score;
+    for (MoveListEntry* e = current + 1; e <= last; ++e)
+        if (e->score > bestScore) {
+            best = e;
+            bestScore = e->score;
+        }
+    BringToFront(current, best);
 }
 
 // After a quiet move ended a node at `depth`: killers of the stack entry,

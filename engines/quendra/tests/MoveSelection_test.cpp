@@ -36,6 +36,13 @@ TEST(MoveSelectionTest, BestEntryIsTheFirstWithTheHighestScore)
             for (MoveListEntry* current = list.data(); current <= last; ++current)
                 ASSERT_EQ(BestEntry(current, last), FirstBestByScan(current, last))
                     << "length " << length << " round " << round << " at " << (current - list.data());
+            // The quiescence search's plain scan picks the same entries.
+            std::vector<MoveListEntry> copy = list;
+            for (int i = 0; i < length; ++i) {
+                PickBestOfShortList(&copy[i], copy.data() + length - 1);
+                BringToFront(&list[i], BestEntry(&list[i], last));
+                ASSERT_EQ(copy[i].move, list[i].move) << "length " << length << " round " << round << " pick " << i;
+            }
         }
     }
 }
@@ -48,7 +55,7 @@ TEST(MoveSelectionTest, PickingRepeatedlyKeepsTheSwapOrder)
     MoveListEntry* last = list.data() + list.size() - 1;
     std::vector<EngineMove> order;
     for (MoveListEntry* e = list.data(); e <= last; ++e) {
-        PickBestMove(e, last);
+        BringToFront(e, BestEntry(e, last));
         order.push_back(e->move);
     }
     EXPECT_EQ(order, (std::vector<EngineMove>{3, 4, 5, 2, 1}));
