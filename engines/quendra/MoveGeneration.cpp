@@ -56,6 +56,22 @@ inline MoveListEntry* EmitRay(MoveListEntry* out, int from, int d)
     return out;
 }
 
+// Slots of the enemy pieces other than the king that the side attacks,
+// gathered without a branch per piece: whether a piece is attacked is hard
+// to predict, and the capture loops then visit the attacked ones only.
+inline unsigned AttackedVictims(int side)
+{
+    const EngineBoard& b = g_board;
+    const int enemy = Enemy(side);
+    const AttackMap& own = b.attackMap[side];
+    unsigned attacked = 0;
+    FOR_EACH_SLOT_UP(v, b.slotMask[enemy] & ~1u)
+    {
+        attacked |= static_cast<unsigned>(own.entry[b.pieceList[enemy][v]].attackerSlots != 0) << v;
+    }
+    return attacked;
+}
+
 inline int CountOf(uint16_t mask, int side) { return SlotCount(mask & g_board.slotMask[side]); }
 
 inline int LastTargetBonus(int square) { return square == g_board.lastTarget ? 100 : 0; }
@@ -158,12 +174,10 @@ MoveListEntry* GenerateCaptures(int side, int noRookPromotion, MoveListEntry* ou
     const int enemy = Enemy(side);
     const AttackMap& own = b.attackMap[side];
     const AttackMap& opp = b.attackMap[enemy];
-    unsigned victims = b.slotMask[enemy] & ~1u;
-    FOR_EACH_SLOT_UP(v, victims)
+    FOR_EACH_SLOT_UP(v, AttackedVictims(side))
     {
         const int sq = b.pieceList[enemy][v];
         unsigned attackers = own.entry[sq].attackerSlots;
-        if (!attackers) continue;
         if (opp.entry[sq].attackSignature) attackers &= ~1u;
         const int score = kPieceValue[b.pieceKind[sq]] + LastTargetBonus(sq);
         const bool lastRank = RankOf(sq) == 0 || RankOf(sq) == 7;
@@ -279,12 +293,10 @@ int GenerateTacticalMoves(int ply, int flags)
 
     const AttackMap& own = b.attackMap[side];
     const AttackMap& opp = b.attackMap[enemy];
-    unsigned victims = b.slotMask[enemy] & ~1u;
-    FOR_EACH_SLOT_UP(v, victims)
+    FOR_EACH_SLOT_UP(v, AttackedVictims(side))
     {
         const int sq = b.pieceList[enemy][v];
         unsigned attackers = own.entry[sq].attackerSlots;
-        if (!attackers) continue;
         if (opp.entry[sq].attackSignature) attackers &= ~1u;
         const int victimKind = b.pieceKind[sq];
         int score = kPieceValue[victimKind] + LastTargetBonus(sq);
