@@ -166,10 +166,28 @@ void RetypeRayBeyond(const RayThrough& ray, int square)
     }
 }
 
+// The slider on `square`: its rays off the line through `square` and `along`
+// (both ways) and its direct attack on `along`.
+template <int Sign>
+void ApplySliderAttacksOffLine(int square, int along)
+{
+    const int kind = g_board.pieceKind[square];
+    AttackMap& map = g_board.attackMap[g_board.pieceColour[square]];
+    const uint16_t bit = static_cast<uint16_t>(g_board.slotBitOfSquare[square]);
+    const uint16_t weight = kAttackWeight[kind];
+    const int line = DirectionBetween(square, along);
+    const unsigned bothWays = (1u << line) | (1u << Opposite(line));
+    WalkRays<Sign>(map, weight, bit, square, kLineDirections[kind] & ~bothWays);
+    ApplyDelta<Sign>(map.entry[along], DirectDelta(weight, bit));
+}
+
 } // namespace
 
 void AddPieceAttacks(int square) { ApplyPieceAttacks<1>(square); }
 void RemovePieceAttacks(int square) { ApplyPieceAttacks<-1>(square); }
+
+void RemoveAttacksBeforeLineMove(int from, int to) { ApplySliderAttacksOffLine<-1>(from, to); }
+void AddAttacksAfterLineMove(int from, int to) { ApplySliderAttacksOffLine<1>(to, from); }
 
 namespace {
 
