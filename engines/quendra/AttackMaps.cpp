@@ -166,10 +166,28 @@ void RetypeRayBeyond(const RayThrough& ray, int square)
     }
 }
 
+// The slider on `square`: its rays off the line through `square` and `along`
+// (both ways) and its direct attack on `along`.
+template <int Sign>
+void ApplySliderAttacksOffLine(int square, int along)
+{
+    const int kind = g_board.pieceKind[square];
+    AttackMap& map = g_board.attackMap[g_board.pieceColour[square]];
+    const uint16_t bit = static_cast<uint16_t>(g_board.slotBitOfSquare[square]);
+    const uint16_t weight = kAttackWeight[kind];
+    const int line = DirectionBetween(square, along);
+    const unsigned bothWays = (1u << line) | (1u << Opposite(line));
+    WalkRays<Sign>(map, weight, bit, square, kLineDirections[kind] & ~bothWays);
+    ApplyDelta<Sign>(map.entry[along], DirectDelta(weight, bit));
+}
+
 } // namespace
 
 void AddPieceAttacks(int square) { ApplyPieceAttacks<1>(square); }
 void RemovePieceAttacks(int square) { ApplyPieceAttacks<-1>(square); }
+
+void RemoveAttacksBeforeLineMove(int from, int to) { ApplySliderAttacksOffLine<-1>(from, to); }
+void AddAttacksAfterLineMove(int from, int to) { ApplySliderAttacksOffLine<1>(to, from); }
 
 namespace {
 
@@ -244,22 +262,26 @@ void ReplaceSquareContents(int square, int kind, int colour, uint32_t slotBit)
 
 namespace {
 
-// En-prise loss of the colour's piece of the kind on the square.
-inline int32_t EnPriseLossOf(int square, int colour, int kind)
+// En-prise loss of the piece on the square from its owner's and the enemy's
+// attack entries (the piece's kind is read only when the enemy attacks it).
+inline int32_t EnPriseLossAt(const AttackEntry* own, const AttackEntry* enemy, int square)
 {
-    const AttackEntry& own = g_board.attackMap[colour].entry[square];
-    const AttackEntry& enemy = g_board.attackMap[Enemy(colour)].entry[square];
-    if (!enemy.attackSignature) return 0;
-    int outcome = ExchangeOutcomeValue(own.attackSignature + own.xrayWeight, enemy.attackSignature + enemy.xrayWeight);
-    int value = kPieceValue[kind];
-    return outcome < value ? value - outcome : 0;
+    int32_t loss = 0;
+    if (enemy[square].attackSignature) {
+        const int outcome = ExchangeOutcomeValue(own[square].attackSignature + own[square].xrayWeight,
+                                                 enemy[square].attackSignature + enemy[square].xrayWeight);
+        const int value = kPieceValue[g_board.pieceKind[square]];
+        if (outcome < value) loss = value - outcome;
+    }
+    return loss;
 }
 
 } // namespace
 
 int32_t ComputeEnPriseLoss(int square)
 {
-    return EnPriseLossOf(square, g_board.pieceColour[square], g_board.pieceKind[square]);
+    const int colour = g_board.pieceColour[square];
+    return EnPriseLossAt(g_board.attackMap[colour].entry, g_board.attackMap[Enemy(colour)].entry, square);
 }
 
 EnPriseLossLog* g_enPriseLossLog = nullptr;
@@ -285,13 +307,7 @@ void UpdateHangingPieces()
         FOR_EACH_SLOT_UP(slot, dirty)
         {
             const int square = squareOf[slot];
-            int32_t loss = 0;
-            if (enemy[square].attackSignature) {
-                const int outcome = ExchangeOutcomeValue(own[square].attackSignature + own[square].xrayWeight,
-                                                         enemy[square].attackSignature + enemy[square].xrayWeight);
-                const int value = kPieceValue[g_board.pieceKind[square]];
-                if (outcome < value) loss = value - outcome;
-            }
+            const int32_t loss = EnPriseLossAt(own, enemy, square);
             const int32_t previousLoss = g_board.enPriseLoss[square];
             if (loss != previousLoss) {
                 total += loss - previousLoss;

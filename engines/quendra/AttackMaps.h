@@ -12,6 +12,14 @@ namespace quendra {
 void AddPieceAttacks(int square);
 void RemovePieceAttacks(int square);
 
+// The same for a slider moving from `from` to `to` along one of its lines,
+// every square between them and `to` itself empty. Along that line it covers
+// the same squares after the move as before, bar the two end squares (it
+// leaves `to` and attacks `from`), so only its rays off the line and the end
+// squares change: remove before the board changes, add after.
+void RemoveAttacksBeforeLineMove(int from, int to);
+void AddAttacksAfterLineMove(int from, int to);
+
 // Put new contents on a square (kind 0 empties it) and repair the rays of
 // every slider of both colours that reaches the square, directly or by x-ray:
 // they are cut, extended or turned into x-rays beyond it as the new contents

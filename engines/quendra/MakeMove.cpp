@@ -315,8 +315,12 @@ void MakeMove(EngineMove move)
     } else {
         DropEnPriseLoss(from);
         const int newKind = IsPromotionKind(moveKind) ? PromotionPieceKind(moveKind) : kind;
-        RemovePieceAttacks(from);
         const int captured = b.pieceKind[to];
+        const bool quietSliderMove = captured == kEmpty && kLineDirections[kind] != 0;
+        if (quietSliderMove)
+            RemoveAttacksBeforeLineMove(from, to);
+        else
+            RemovePieceAttacks(from);
         ply->capturedKind = static_cast<uint8_t>(captured);
         if (captured != kEmpty) {
             const uint16_t victimBit = static_cast<uint16_t>(b.slotBitOfSquare[to]);
@@ -370,7 +374,10 @@ void MakeMove(EngineMove move)
         }
         XorPieceKeys(kind, mover, from);
         XorPieceKeys(newKind, mover, to);
-        AddPieceAttacks(to);
+        if (quietSliderMove)
+            AddAttacksAfterLineMove(from, to);
+        else
+            AddPieceAttacks(to);
         MarkDirtyIfAttacked(to);
         b.movedFlag[to] = NextMovedCount(b.movedFlag[from]);
     }
