@@ -165,12 +165,22 @@ int PieceCountOf(unsigned signature)
         ((signature >> 8) & 3) + ((signature >> 10) & 3);
 }
 
+// Bit s set when square s is dark.
+constexpr uint64_t kDarkSquares = 0xAA55AA55AA55AA55ull;
+static_assert([] {
+    for (int square = 0; square < 64; ++square)
+        if (((kDarkSquares >> square & 1) != 0) != IsDark(square)) return false;
+    return true;
+}());
+
 // Bit 0: the colour has a bishop on a light square; bit 1: on a dark square.
 unsigned BishopSquareColours(int colour)
 {
     unsigned colours = 0;
-    FOR_EACH_SLOT_DOWN(slot, g_board.bishopSlots[colour] & g_board.slotMask[colour])
-    colours |= IsDark(g_board.pieceList[colour][slot]) ? 2u : 1u;
+    FOR_EACH_SLOT_UP(slot, g_board.bishopSlots[colour] & g_board.slotMask[colour])
+    {
+        colours |= 1u << (kDarkSquares >> g_board.pieceList[colour][slot] & 1);
+    }
     return colours;
 }
 
