@@ -165,12 +165,22 @@ int PieceCountOf(unsigned signature)
         ((signature >> 8) & 3) + ((signature >> 10) & 3);
 }
 
+// Bit s set when square s is dark.
+constexpr uint64_t kDarkSquares = 0xAA55AA55AA55AA55ull;
+static_assert([] {
+    for (int square = 0; square < 64; ++square)
+        if (((kDarkSquares >> square & 1) != 0) != IsDark(square)) return false;
+    return true;
+}());
+
 // Bit 0: the colour has a bishop on a light square; bit 1: on a dark square.
 unsigned BishopSquareColours(int colour)
 {
     unsigned colours = 0;
-    FOR_EACH_SLOT_DOWN(slot, g_board.bishopSlots[colour] & g_board.slotMask[colour])
-    colours |= IsDark(g_board.pieceList[colour][slot]) ? 2u : 1u;
+    FOR_EACH_SLOT_UP(slot, g_board.bishopSlots[colour] & g_board.slotMask[colour])
+    {
+        colours |= 1u << (kDarkSquares >> g_board.pieceList[colour][slot] & 1);
+    }
     return colours;
 }
 
@@ -517,26 +527,30 @@ int KingAttack<c>::Evaluate()
     return result;
 }
 
+// The open-file terms by the king's file: a file, what it costs when the
+// enemy has no pawn on it and what when the king's side has none. Files with
+// three terms end with one that adds nothing.
+struct OpenFileTerm {
+    int8_t file, enemyMissing, ownMissing;
+};
+constexpr OpenFileTerm kOpenFileTerms[8][4] = {
+    {{0, -21, -15}, {1, -18, -13}, {2, -11, 0}, {0, 0, 0}},
+    {{1, -21, -15}, {0, -18, -13}, {2, -11, 0}, {0, 0, 0}},
+    {{2, -21, -15}, {1, -18, -13}, {3, -11, 0}, {0, -15, -11}},
+    {{3, -21, -15}, {2, -18, -13}, {4, -11, 0}, {0, 0, 0}},
+    {{4, -21, -15}, {5, -18, -13}, {3, -11, 0}, {0, 0, 0}},
+    {{5, -21, -15}, {6, -18, -13}, {4, -11, 0}, {7, -15, -11}},
+    {{6, -21, -15}, {7, -18, -13}, {5, -11, 0}, {0, 0, 0}},
+    {{7, -21, -15}, {6, -18, -13}, {5, -11, 0}, {0, 0, 0}},
+};
+
 int OpenFileValue(int c, int o, int file)
 {
-    const EngineBoard& b = g_board;
-    auto missing = [&](int side, int f) { return f >= 0 && f < 8 && b.pawnFiles[side][f + 1] == 0; };
-    auto add = [&](int f, int enemyMissing, int ownMissing) {
-        return (missing(o, f) ? enemyMissing : 0) + (missing(c, f) ? ownMissing : 0);
-    };
-    int v = add(file, -21, -15);
-    switch (file) {
-    case 1:
-    case 2:
-    case 3: v += add(file - 1, -18, -13) + add(file + 1, -11, 0); break;
-    case 7: v += add(6, -18, -13) + add(5, -11, 0); break;
-    case 4:
-    case 5:
-    case 6: v += add(file + 1, -18, -13) + add(file - 1, -11, 0); break;
-    default: v += add(1, -18, -13) + add(2, -11, 0); break;
+    int v = 0;
+    for (const OpenFileTerm& term : kOpenFileTerms[file]) {
+        if (g_board.pawnFiles[o][term.file + 1] == 0) v += term.enemyMissing;
+        if (g_board.pawnFiles[c][term.file + 1] == 0) v += term.ownMissing;
     }
-    if (file == 2) v += add(0, -15, -11);
-    if (file == 5) v += add(7, -15, -11);
     return v;
 }
 
