@@ -2,6 +2,7 @@
 // passed pawns with their races and promotion threats, and the bad-bishop
 // counts of the piece terms. Every rule is written for White and applied to
 // Black on the mirrored board (ranks counted from the pawn's own side).
+#include <array>
 #include <cstdint>
 #include <cstring>
 
@@ -229,6 +230,26 @@ int PromotionThreat(const SideContext& s, int t, int x, int y, int w, int sq, in
     return w / 16;
 }
 
+// A square's centrality halved and three quarters of it, as the bad-bishop
+// shares below round them.
+struct CentralityParts {
+    std::array<uint8_t, 64> half, threeQuarters;
+};
+constexpr CentralityParts kCentralityParts = [] {
+    CentralityParts parts{};
+    for (int sq = 0; sq < 64; ++sq) {
+        const int centrality = kCentrality[sq];
+        parts.half[sq] = static_cast<uint8_t>(centrality / 2);
+        parts.threeQuarters[sq] = static_cast<uint8_t>((centrality + centrality / 2) / 2);
+    }
+    return parts;
+}();
+static_assert([] {
+    for (int sq = 0; sq < 64; ++sq)
+        if (kCentrality[sq] < 0) return false;
+    return true;
+}());
+
 // What the pawn adds to the bad-bishop count of its square colour: its
 // square's centrality, more when the pawn is fixed.
 template <int C>
@@ -238,10 +259,9 @@ int BadBishopShare(int sq)
     const EngineBoard& b = g_board;
     const int front = sq + PawnForward(C);
     const int frontKind = b.pieceKind[front];
-    const int centrality = kCentrality[sq];
-    if (frontKind == kEmpty) return centrality / 2;
-    if (frontKind == kPawn && !PawnCountAt(o, sq) && !PawnCountAt(o, front)) return centrality;
-    return (centrality + centrality / 2) / 2;
+    if (frontKind == kEmpty) return kCentralityParts.half[sq];
+    if (frontKind == kPawn && !PawnCountAt(o, sq) && !PawnCountAt(o, front)) return kCentrality[sq];
+    return kCentralityParts.threeQuarters[sq];
 }
 
 // Pawns of either side attacking a square of file f at rank r (1-7, counted
