@@ -493,6 +493,23 @@ KingFlights FlightsOfKing(int side, int K)
     }
     return flights;
 }
+
+// Whether the piece of `movedKind` checking from `to` covers every king
+// neighbour in `open` (bit = direction): the last flight squares the check
+// leaves. Stops at the first neighbour it does not cover.
+bool CoversAllFlights(int side, int movedKind, int checkerKind, int from, int to, int K, unsigned open)
+{
+    FOR_EACH_SLOT_UP(d, open)
+    {
+        const int n = Step(d, K);
+        if (n == to) return false;
+        const bool covered =
+            (AttacksOnEmptyBoard(side, movedKind, to, n) && DirectCheck(side, movedKind, to, n, from, 255, to)) ||
+            (movedKind != kKnight && checkerKind == movedKind && DirectionBetween(to, K) == DirectionBetween(K, n));
+        if (!covered) return false;
+    }
+    return true;
+}
 } // namespace
 
 void ScoreTacticalMoves(int side, int flags, MoveListEntry* first, MoveListEntry* end)
@@ -531,21 +548,12 @@ void ScoreTacticalMoves(int side, int flags, MoveListEntry* first, MoveListEntry
             if (checkerKind == kPawn) {
                 if (!freeFlight) bonus = 2000;
             } else {
-                // Neighbours of the king the checking piece covers from its destination.
-                int movedKind =
-                    IsPromotionKind(MoveKindOf(move)) ? PromotionPieceKind(MoveKindOf(move)) : b.pieceKind[from];
-                unsigned coverage = 0;
-                for (int d = 0; d < 8; ++d) {
-                    int n = Step(d, K);
-                    if (n == 255 || n == to) continue;
-                    if ((AttacksOnEmptyBoard(side, movedKind, to, n) &&
-                         DirectCheck(side, movedKind, to, n, from, 255, to)) ||
-                        (movedKind != kKnight && checkerKind == movedKind &&
-                         DirectionBetween(to, K) == DirectionBetween(K, n)))
-                        coverage |= 1u << d;
-                }
                 const unsigned open = freeFlight | flights.coveredOnlyBy[LowestSlot(b.slotBitOfSquare[from] | 0x10000)];
-                if (open && (open & ~coverage) == 0) bonus = 2000;
+                if (open) {
+                    const int movedKind =
+                        IsPromotionKind(MoveKindOf(move)) ? PromotionPieceKind(MoveKindOf(move)) : b.pieceKind[from];
+                    if (CoversAllFlights(side, movedKind, checkerKind, from, to, K, open)) bonus = 2000;
+                }
             }
         }
         const int distance = (RankOf(to) > RankOf(K) ? RankOf(to) - RankOf(K) : RankOf(K) - RankOf(to)) +
