@@ -165,6 +165,25 @@ int PieceCountOf(unsigned signature)
         ((signature >> 8) & 3) + ((signature >> 10) & 3);
 }
 
+// Each of the eight low bits spread to a whole byte: bit i of the index sets
+// byte i, so a mask of slots selects bytes of per-slot values.
+constexpr auto kSlotBytes = [] {
+    std::array<uint64_t, 256> bytes{};
+    for (unsigned slots = 0; slots < 256; ++slots)
+        for (int i = 0; i < 8; ++i)
+            if (slots >> i & 1) bytes[slots] |= uint64_t{0xFF} << (8 * i);
+    return bytes;
+}();
+
+// The sum of the bytes of a word whose byte sum stays below 256.
+constexpr int ByteSum(uint64_t bytes) { return static_cast<int>((bytes * 0x0101010101010101ull) >> 56); }
+
+static_assert([] {
+    for (unsigned slots = 0; slots < 256; ++slots)
+        if (ByteSum(kSlotBytes[slots] & 0x0404040404040404ull) != 4 * __builtin_popcount(slots)) return false;
+    return true;
+}());
+
 // Bit s set when square s is dark.
 constexpr uint64_t kDarkSquares = 0xAA55AA55AA55AA55ull;
 static_assert([] {
@@ -198,10 +217,7 @@ private:
     // The summed attack weights of o's pieces in slots 0-7 of the set: 2 for
     // every piece but a pawn, one more for a rook or queen, one more for a
     // queen (the kind weights 0, 2, 2, 3, 4, 2 of pawn to king).
-    int SlotWeight(unsigned slots) const
-    {
-        return 2 * BitCount8(slots & pieceSlots_) + BitCount8(slots & heavySlots_) + BitCount8(slots & queenSlots_);
-    }
+    int SlotWeight(unsigned slots) const { return ByteSum(kSlotBytes[slots & 0xFFu] & slotWeights_); }
 
     void Involve(unsigned slots)
     {
@@ -246,7 +262,9 @@ private:
     int king_;
     const AttackEntry* attacks_;  // o's attacks
     const AttackEntry* defences_; // c's attacks
-    unsigned pieceSlots_, heavySlots_, queenSlots_;
+    // Byte i: the attack weight of o's piece in slot i (at most 4, so eight
+    // of them sum below 256).
+    uint64_t slotWeights_;
     unsigned blocked_ = 0, free_ = 0, allCovered_ = 0;
     // King directions whose first square holds a piece of c's that o does
     // not attack: the lines from the king end there without a finding.
@@ -261,10 +279,12 @@ template <int c>
 KingAttack<c>::KingAttack()
     : b_(g_board), king_(b_.pieceList[c][0]), attacks_(b_.attackMap[o_].entry), defences_(b_.attackMap[c].entry)
 {
+    constexpr uint64_t kOnes = 0x0101010101010101ull;
     const unsigned live = b_.slotMask[o_] & 0xFFu;
-    pieceSlots_ = live & ~static_cast<unsigned>(b_.pawnSlots[o_]);
-    heavySlots_ = live & (b_.rookSlots[o_] | b_.queenSlots[o_]);
-    queenSlots_ = live & b_.queenSlots[o_];
+    const unsigned pieces = live & ~static_cast<unsigned>(b_.pawnSlots[o_]);
+    const unsigned heavy = live & (b_.rookSlots[o_] | b_.queenSlots[o_]);
+    const unsigned queens = live & b_.queenSlots[o_];
+    slotWeights_ = (2 * kOnes & kSlotBytes[pieces]) + (kOnes & kSlotBytes[heavy]) + (kOnes & kSlotBytes[queens]);
 }
 
 template <int c>
