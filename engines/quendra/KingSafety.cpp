@@ -142,6 +142,17 @@ constexpr bool KingBitsOfZonesAgree()
 }
 static_assert(KingBitsOfZonesAgree());
 
+// The squares a knight reaches from each square in two jumps: only a knight
+// standing there attacks a square a knight's jump from the king.
+constexpr auto kKnightTwoJumps = [] {
+    std::array<uint64_t, 64> squares{};
+    for (int king = 0; king < 64; ++king)
+        for (const uint8_t* t = kGeometry.knightTargets[king]; *t != 255; ++t)
+            for (const uint8_t* u = kGeometry.knightTargets[*t]; *u != 255; ++u)
+                squares[king] |= uint64_t{1} << *u;
+    return squares;
+}();
+
 // True when no piece attacks the square, directly or by x-ray.
 bool Unattacked(const AttackEntry& entry)
 {
@@ -255,6 +266,7 @@ private:
     int HeldSquarePenalty(unsigned held) const;
     template <bool kDiagonal>
     void WalkLine(int dir, unsigned lineSliders);
+    bool KnightMayCheck() const;
     void KnightChecks();
 
     static constexpr int c_ = c, o_ = c ^ 1;
@@ -484,6 +496,38 @@ void KingAttack<c>::WalkLine(int dir, unsigned lineSliders)
     }
 }
 
+// True when the mask has at most two bits set.
+constexpr bool AtMostTwo(unsigned mask)
+{
+    mask &= mask - 1;
+    return (mask & (mask - 1)) == 0;
+}
+
+// With at most two rooks and two bishops (and up to nine queens) the weights
+// of o's other attackers of a square stay below the knight field.
+static_assert(kAttackWeight[kKing] + 9 * kAttackWeight[kQueen] + 2 * kAttackWeight[kRook] + 2 * kAttackWeight[kBishop] <
+              kAttackWeight[kKnight]);
+
+// False when no square a knight's jump from the king can show a knight in
+// o's attack signature: no knight of o's stands two jumps from the king, and
+// o's sliders and king cannot sum past the bishop field into the knight field.
+template <int c>
+bool KingAttack<c>::KnightMayCheck() const
+{
+    const unsigned live = b_.slotMask[o_];
+    const unsigned knights = b_.knightSlots[o_] & live;
+    const uint64_t near = kKnightTwoJumps[king_];
+    FOR_EACH_SLOT_UP(slot, knights)
+    {
+        if (near >> b_.pieceList[o_][slot] & 1) return true;
+    }
+    const unsigned rooks = b_.rookSlots[o_] & live, bishops = b_.bishopSlots[o_] & live;
+    if (AtMostTwo(rooks) && AtMostTwo(bishops)) return false;
+    const int belowKnights = kAttackWeight[kKing] + kAttackWeight[kQueen] * BitCount16(b_.queenSlots[o_] & live) +
+        kAttackWeight[kRook] * BitCount16(rooks) + kAttackWeight[kBishop] * BitCount16(bishops);
+    return belowKnights >= kAttackWeight[kKnight];
+}
+
 template <int c>
 void KingAttack<c>::KnightChecks()
 {
@@ -530,7 +574,7 @@ int KingAttack<c>::Evaluate()
         if ((free_ & ~5u) == 0) pen_ -= 2 * g_eval.endgameWeight;
         FOR_EACH_SLOT_UP(dir, lines & 0x0Fu) { WalkLine<false>(dir, orthogonalSliders); }
     }
-    if (b_.knightSlots[o_] & live) KnightChecks();
+    if ((b_.knightSlots[o_] & live) && KnightMayCheck()) KnightChecks();
 
     const unsigned xrayOnly = xraySlots_ & ~involved_ & live & 0xFFu;
     const int involvedCount = BitCount16(involved_);
