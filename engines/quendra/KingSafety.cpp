@@ -142,6 +142,17 @@ constexpr bool KingBitsOfZonesAgree()
 }
 static_assert(KingBitsOfZonesAgree());
 
+// The squares a knight reaches from each square in two jumps: only a knight
+// standing there attacks a square a knight's jump from the king.
+constexpr auto kKnightTwoJumps = [] {
+    std::array<uint64_t, 64> squares{};
+    for (int king = 0; king < 64; ++king)
+        for (const uint8_t* t = kGeometry.knightTargets[king]; *t != 255; ++t)
+            for (const uint8_t* u = kGeometry.knightTargets[*t]; *u != 255; ++u)
+                squares[king] |= uint64_t{1} << *u;
+    return squares;
+}();
+
 // True when no piece attacks the square, directly or by x-ray.
 bool Unattacked(const AttackEntry& entry)
 {
@@ -164,6 +175,25 @@ int PieceCountOf(unsigned signature)
     return (signature & 1) + ((signature >> 1) & 7) + ((signature >> 4) & 3) + ((signature >> 6) & 3) +
         ((signature >> 8) & 3) + ((signature >> 10) & 3);
 }
+
+// Each of the eight low bits spread to a whole byte: bit i of the index sets
+// byte i, so a mask of slots selects bytes of per-slot values.
+constexpr auto kSlotBytes = [] {
+    std::array<uint64_t, 256> bytes{};
+    for (unsigned slots = 0; slots < 256; ++slots)
+        for (int i = 0; i < 8; ++i)
+            if (slots >> i & 1) bytes[slots] |= uint64_t{0xFF} << (8 * i);
+    return bytes;
+}();
+
+// The sum of the bytes of a word whose byte sum stays below 256.
+constexpr int ByteSum(uint64_t bytes) { return static_cast<int>((bytes * 0x0101010101010101ull) >> 56); }
+
+static_assert([] {
+    for (unsigned slots = 0; slots < 256; ++slots)
+        if (ByteSum(kSlotBytes[slots] & 0x0404040404040404ull) != 4 * __builtin_popcount(slots)) return false;
+    return true;
+}());
 
 // Bit s set when square s is dark.
 constexpr uint64_t kDarkSquares = 0xAA55AA55AA55AA55ull;
@@ -198,10 +228,7 @@ private:
     // The summed attack weights of o's pieces in slots 0-7 of the set: 2 for
     // every piece but a pawn, one more for a rook or queen, one more for a
     // queen (the kind weights 0, 2, 2, 3, 4, 2 of pawn to king).
-    int SlotWeight(unsigned slots) const
-    {
-        return 2 * BitCount8(slots & pieceSlots_) + BitCount8(slots & heavySlots_) + BitCount8(slots & queenSlots_);
-    }
+    int SlotWeight(unsigned slots) const { return ByteSum(kSlotBytes[slots & 0xFFu] & slotWeights_); }
 
     void Involve(unsigned slots)
     {
@@ -239,6 +266,7 @@ private:
     int HeldSquarePenalty(unsigned held) const;
     template <bool kDiagonal>
     void WalkLine(int dir, unsigned lineSliders);
+    bool KnightMayCheck() const;
     void KnightChecks();
 
     static constexpr int c_ = c, o_ = c ^ 1;
@@ -246,7 +274,9 @@ private:
     int king_;
     const AttackEntry* attacks_;  // o's attacks
     const AttackEntry* defences_; // c's attacks
-    unsigned pieceSlots_, heavySlots_, queenSlots_;
+    // Byte i: the attack weight of o's piece in slot i (at most 4, so eight
+    // of them sum below 256).
+    uint64_t slotWeights_;
     unsigned blocked_ = 0, free_ = 0, allCovered_ = 0;
     // King directions whose first square holds a piece of c's that o does
     // not attack: the lines from the king end there without a finding.
@@ -261,10 +291,12 @@ template <int c>
 KingAttack<c>::KingAttack()
     : b_(g_board), king_(b_.pieceList[c][0]), attacks_(b_.attackMap[o_].entry), defences_(b_.attackMap[c].entry)
 {
+    constexpr uint64_t kOnes = 0x0101010101010101ull;
     const unsigned live = b_.slotMask[o_] & 0xFFu;
-    pieceSlots_ = live & ~static_cast<unsigned>(b_.pawnSlots[o_]);
-    heavySlots_ = live & (b_.rookSlots[o_] | b_.queenSlots[o_]);
-    queenSlots_ = live & b_.queenSlots[o_];
+    const unsigned pieces = live & ~static_cast<unsigned>(b_.pawnSlots[o_]);
+    const unsigned heavy = live & (b_.rookSlots[o_] | b_.queenSlots[o_]);
+    const unsigned queens = live & b_.queenSlots[o_];
+    slotWeights_ = (2 * kOnes & kSlotBytes[pieces]) + (kOnes & kSlotBytes[heavy]) + (kOnes & kSlotBytes[queens]);
 }
 
 template <int c>
@@ -464,6 +496,38 @@ void KingAttack<c>::WalkLine(int dir, unsigned lineSliders)
     }
 }
 
+// True when the mask has at most two bits set.
+constexpr bool AtMostTwo(unsigned mask)
+{
+    mask &= mask - 1;
+    return (mask & (mask - 1)) == 0;
+}
+
+// With at most two rooks and two bishops (and up to nine queens) the weights
+// of o's other attackers of a square stay below the knight field.
+static_assert(kAttackWeight[kKing] + 9 * kAttackWeight[kQueen] + 2 * kAttackWeight[kRook] + 2 * kAttackWeight[kBishop] <
+              kAttackWeight[kKnight]);
+
+// False when no square a knight's jump from the king can show a knight in
+// o's attack signature: no knight of o's stands two jumps from the king, and
+// o's sliders and king cannot sum past the bishop field into the knight field.
+template <int c>
+bool KingAttack<c>::KnightMayCheck() const
+{
+    const unsigned live = b_.slotMask[o_];
+    const unsigned knights = b_.knightSlots[o_] & live;
+    const uint64_t near = kKnightTwoJumps[king_];
+    FOR_EACH_SLOT_UP(slot, knights)
+    {
+        if (near >> b_.pieceList[o_][slot] & 1) return true;
+    }
+    const unsigned rooks = b_.rookSlots[o_] & live, bishops = b_.bishopSlots[o_] & live;
+    if (AtMostTwo(rooks) && AtMostTwo(bishops)) return false;
+    const int belowKnights = kAttackWeight[kKing] + kAttackWeight[kQueen] * BitCount16(b_.queenSlots[o_] & live) +
+        kAttackWeight[kRook] * BitCount16(rooks) + kAttackWeight[kBishop] * BitCount16(bishops);
+    return belowKnights >= kAttackWeight[kKnight];
+}
+
 template <int c>
 void KingAttack<c>::KnightChecks()
 {
@@ -510,7 +574,7 @@ int KingAttack<c>::Evaluate()
         if ((free_ & ~5u) == 0) pen_ -= 2 * g_eval.endgameWeight;
         FOR_EACH_SLOT_UP(dir, lines & 0x0Fu) { WalkLine<false>(dir, orthogonalSliders); }
     }
-    if (b_.knightSlots[o_] & live) KnightChecks();
+    if ((b_.knightSlots[o_] & live) && KnightMayCheck()) KnightChecks();
 
     const unsigned xrayOnly = xraySlots_ & ~involved_ & live & 0xFFu;
     const int involvedCount = BitCount16(involved_);
