@@ -264,6 +264,25 @@ int BadBishopShare(int sq)
     return kCentralityParts.threeQuarters[sq];
 }
 
+// What a piece of another kind than a pawn in front of the pawn on the
+// square adds to the bad-bishop count, over the share of an empty front.
+constexpr std::array<uint8_t, 64> kBlockedFrontExtra = [] {
+    std::array<uint8_t, 64> extra{};
+    for (int sq = 0; sq < 64; ++sq)
+        extra[sq] = static_cast<uint8_t>(kCentralityParts.threeQuarters[sq] - kCentralityParts.half[sq]);
+    return extra;
+}();
+
+// BadBishopShare as far as the placement gives it: a pawn in front decides
+// it; any other front square counts as empty.
+template <int C, class Attacks>
+int PlacementBadBishopShare(const PawnFiles& p, const Attacks& attacks, int sq, int f, int r)
+{
+    if (((p.ownRanks[f + 1] | p.enemyRanks[f + 1]) >> (r + 1) & 1) == 0) return kCentralityParts.half[sq];
+    if (attacks.Enemy(f, r) == 0 && attacks.Enemy(f, r + 1) == 0) return kCentrality[sq];
+    return kCentralityParts.threeQuarters[sq];
+}
+
 // Pawns of either side attacking a square of file f at rank r (1-7, counted
 // from C's side), read from the placement.
 struct PlacementAttacks {
@@ -471,11 +490,14 @@ PawnShapeSide SideShape(const PawnFiles& p, uint64_t ownPlacement, const Attacks
 {
     PawnShapeSide side{};
     int place = 0, value = 0;
+    int badBishop[2] = {0, 0};
     // A position holds at most eight pawns a side.
     for (uint64_t pawns = ownPlacement; pawns && place < 8; pawns &= pawns - 1) {
         const int bit = __builtin_ctzll(pawns);
-        const int file = bit >> 3, rank = bit & 7;
-        const PawnTraits t = TraitsOf<C>(p, attacks, file, C == kWhite ? rank : 7 - rank);
+        const int file = bit >> 3, rank = bit & 7, relativeRank = C == kWhite ? rank : 7 - rank;
+        const int sq = MakeSquare(file, rank);
+        badBishop[IsDark(sq) ? 1 : 0] += PlacementBadBishopShare<C>(p, attacks, sq, file, relativeRank);
+        const PawnTraits t = TraitsOf<C>(p, attacks, file, relativeRank);
         side.traits[place++] = t.traits;
         value += t.placementValue;
         side.isolated = static_cast<uint8_t>(side.isolated + t.isolated);
@@ -483,6 +505,8 @@ PawnShapeSide SideShape(const PawnFiles& p, uint64_t ownPlacement, const Attacks
         side.exposed = static_cast<uint8_t>(side.exposed + t.exposed);
     }
     side.placementValue = static_cast<int16_t>(value);
+    side.badBishopBase[0] = static_cast<uint8_t>(badBishop[0]);
+    side.badBishopBase[1] = static_cast<uint8_t>(badBishop[1]);
     return side;
 }
 
@@ -554,7 +578,7 @@ int SidePawns(const PawnShapeSide& shape, bool whiteToMove, bool blackToMove)
     const EngineBoard& b = g_board;
     const SideContext s = ContextOf<C>(whiteToMove, blackToMove);
     int sum = shape.placementValue + CountedTerms(s, shape.isolated, shape.doubled, shape.exposed);
-    int badBishop[2] = {0, 0};
+    int badBishop[2] = {shape.badBishopBase[0], shape.badBishopBase[1]};
     // Passed pawns one step from promotion record their threats in the
     // order of their slots, highest first; the others add up in any order.
     unsigned lastStepPassers = 0;
@@ -564,7 +588,8 @@ int SidePawns(const PawnShapeSide& shape, bool whiteToMove, bool blackToMove)
         const int bit = __builtin_ctzll(pawns);
         const int sq = MakeSquare(bit >> 3, bit & 7);
         const uint16_t traits = shape.traits[place];
-        badBishop[IsDark(sq) ? 1 : 0] += BadBishopShare<C>(sq);
+        const int frontKind = b.pieceKind[sq + PawnForward(C)];
+        if (frontKind != kEmpty && frontKind != kPawn) badBishop[IsDark(sq) ? 1 : 0] += kBlockedFrontExtra[sq];
         if ((traits & pawn_trait::kPassed) && RelativeRank(C, sq) == 6) {
             const uint32_t slotBit = b.slotBitOfSquare[sq];
             lastStepPassers |= slotBit;
