@@ -56,6 +56,7 @@ struct SideContext {
     int c, o;
     int kingSquare, enemyKing;
     int kingZoneCentre;
+    uint64_t shelterSquares; // squares within two king steps of the zone centre
     bool kingMoved;
     bool enemyHeavy;
     unsigned castlingFiles;
@@ -93,13 +94,24 @@ struct NeighbourCounts {
     }
 };
 
+// The squares within two king steps of each square, bit n for square n.
+constexpr std::array<uint64_t, 64> kWithinTwoSteps = [] {
+    std::array<uint64_t, 64> near{};
+    for (int from = 0; from < 64; ++from)
+        for (int to = 0; to < 64; ++to) {
+            const int df = (from & 7) - (to & 7), dr = (from >> 3) - (to >> 3);
+            if (df >= -2 && df <= 2 && dr >= -2 && dr <= 2) near[from] |= 1ull << to;
+        }
+    return near;
+}();
+
 inline int ShelterBonus(const SideContext& s, int sq, int r, int f, bool guarded)
 {
     const int phase = s.gamePhase;
     int bonus = 0;
     if (s.kingMoved || !s.castlingFiles) {
-        const int d = KingDistance(s.kingZoneCentre, sq);
-        if (d <= 2) {
+        if (s.shelterSquares >> sq & 1) {
+            const int d = KingDistance(s.kingZoneCentre, sq);
             const int shift = tables::kEdgeClass[r] + d - 1;
             const bool wing = f <= 1 || f >= 6;
             bonus = shift >= 0 ? (wing ? 3 * phase : 2 * phase) >> shift : 0;
@@ -552,6 +564,7 @@ SideContext ContextOf(bool whiteToMove, bool blackToMove)
     s.kingSquare = b.pieceList[c][0];
     s.enemyKing = b.pieceList[o][0];
     s.kingZoneCentre = ZoneCentre(s.kingSquare);
+    s.shelterSquares = kWithinTwoSteps[s.kingZoneCentre];
     s.kingMoved = b.movedFlag[s.kingSquare] != 0;
     s.enemyHeavy = HasHeavyPiece(o);
     s.castlingFiles = s.kingMoved ? 0 : CastlingSideFiles(c);
