@@ -31,6 +31,10 @@ struct PawnShapeSide {
     uint16_t traits[8];     // by the pawn's place among the side's pawns, files a-h, ranks upwards
     int16_t placementValue; // sum of the terms given by the placement alone
     uint8_t isolated, doubled, exposed;
+    // Bad-bishop counts by square colour (light, dark) with every square in
+    // front of a pawn that holds no pawn taken as empty; the pieces there
+    // are added per evaluation. Bytes that wrap like the counts.
+    uint8_t badBishopBase[2];
 };
 
 struct PawnShapeEntry {

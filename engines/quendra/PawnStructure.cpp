@@ -56,6 +56,7 @@ struct SideContext {
     int c, o;
     int kingSquare, enemyKing;
     int kingZoneCentre;
+    uint64_t shelterSquares; // squares within two king steps of the zone centre
     bool kingMoved;
     bool enemyHeavy;
     unsigned castlingFiles;
@@ -93,13 +94,24 @@ struct NeighbourCounts {
     }
 };
 
+// The squares within two king steps of each square, bit n for square n.
+constexpr std::array<uint64_t, 64> kWithinTwoSteps = [] {
+    std::array<uint64_t, 64> near{};
+    for (int from = 0; from < 64; ++from)
+        for (int to = 0; to < 64; ++to) {
+            const int df = (from & 7) - (to & 7), dr = (from >> 3) - (to >> 3);
+            if (df >= -2 && df <= 2 && dr >= -2 && dr <= 2) near[from] |= 1ull << to;
+        }
+    return near;
+}();
+
 inline int ShelterBonus(const SideContext& s, int sq, int r, int f, bool guarded)
 {
     const int phase = s.gamePhase;
     int bonus = 0;
     if (s.kingMoved || !s.castlingFiles) {
-        const int d = KingDistance(s.kingZoneCentre, sq);
-        if (d <= 2) {
+        if (s.shelterSquares >> sq & 1) {
+            const int d = KingDistance(s.kingZoneCentre, sq);
             const int shift = tables::kEdgeClass[r] + d - 1;
             const bool wing = f <= 1 || f >= 6;
             bonus = shift >= 0 ? (wing ? 3 * phase : 2 * phase) >> shift : 0;
@@ -261,6 +273,25 @@ int BadBishopShare(int sq)
     const int frontKind = b.pieceKind[front];
     if (frontKind == kEmpty) return kCentralityParts.half[sq];
     if (frontKind == kPawn && !PawnCountAt(o, sq) && !PawnCountAt(o, front)) return kCentrality[sq];
+    return kCentralityParts.threeQuarters[sq];
+}
+
+// What a piece of another kind than a pawn in front of the pawn on the
+// square adds to the bad-bishop count, over the share of an empty front.
+constexpr std::array<uint8_t, 64> kBlockedFrontExtra = [] {
+    std::array<uint8_t, 64> extra{};
+    for (int sq = 0; sq < 64; ++sq)
+        extra[sq] = static_cast<uint8_t>(kCentralityParts.threeQuarters[sq] - kCentralityParts.half[sq]);
+    return extra;
+}();
+
+// BadBishopShare as far as the placement gives it: a pawn in front decides
+// it; any other front square counts as empty.
+template <int C, class Attacks>
+int PlacementBadBishopShare(const PawnFiles& p, const Attacks& attacks, int sq, int f, int r)
+{
+    if (((p.ownRanks[f + 1] | p.enemyRanks[f + 1]) >> (r + 1) & 1) == 0) return kCentralityParts.half[sq];
+    if (attacks.Enemy(f, r) == 0 && attacks.Enemy(f, r + 1) == 0) return kCentrality[sq];
     return kCentralityParts.threeQuarters[sq];
 }
 
@@ -471,11 +502,14 @@ PawnShapeSide SideShape(const PawnFiles& p, uint64_t ownPlacement, const Attacks
 {
     PawnShapeSide side{};
     int place = 0, value = 0;
+    int badBishop[2] = {0, 0};
     // A position holds at most eight pawns a side.
     for (uint64_t pawns = ownPlacement; pawns && place < 8; pawns &= pawns - 1) {
         const int bit = __builtin_ctzll(pawns);
-        const int file = bit >> 3, rank = bit & 7;
-        const PawnTraits t = TraitsOf<C>(p, attacks, file, C == kWhite ? rank : 7 - rank);
+        const int file = bit >> 3, rank = bit & 7, relativeRank = C == kWhite ? rank : 7 - rank;
+        const int sq = MakeSquare(file, rank);
+        badBishop[IsDark(sq) ? 1 : 0] += PlacementBadBishopShare<C>(p, attacks, sq, file, relativeRank);
+        const PawnTraits t = TraitsOf<C>(p, attacks, file, relativeRank);
         side.traits[place++] = t.traits;
         value += t.placementValue;
         side.isolated = static_cast<uint8_t>(side.isolated + t.isolated);
@@ -483,6 +517,8 @@ PawnShapeSide SideShape(const PawnFiles& p, uint64_t ownPlacement, const Attacks
         side.exposed = static_cast<uint8_t>(side.exposed + t.exposed);
     }
     side.placementValue = static_cast<int16_t>(value);
+    side.badBishopBase[0] = static_cast<uint8_t>(badBishop[0]);
+    side.badBishopBase[1] = static_cast<uint8_t>(badBishop[1]);
     return side;
 }
 
@@ -528,6 +564,7 @@ SideContext ContextOf(bool whiteToMove, bool blackToMove)
     s.kingSquare = b.pieceList[c][0];
     s.enemyKing = b.pieceList[o][0];
     s.kingZoneCentre = ZoneCentre(s.kingSquare);
+    s.shelterSquares = kWithinTwoSteps[s.kingZoneCentre];
     s.kingMoved = b.movedFlag[s.kingSquare] != 0;
     s.enemyHeavy = HasHeavyPiece(o);
     s.castlingFiles = s.kingMoved ? 0 : CastlingSideFiles(c);
@@ -554,7 +591,7 @@ int SidePawns(const PawnShapeSide& shape, bool whiteToMove, bool blackToMove)
     const EngineBoard& b = g_board;
     const SideContext s = ContextOf<C>(whiteToMove, blackToMove);
     int sum = shape.placementValue + CountedTerms(s, shape.isolated, shape.doubled, shape.exposed);
-    int badBishop[2] = {0, 0};
+    int badBishop[2] = {shape.badBishopBase[0], shape.badBishopBase[1]};
     // Passed pawns one step from promotion record their threats in the
     // order of their slots, highest first; the others add up in any order.
     unsigned lastStepPassers = 0;
@@ -564,7 +601,8 @@ int SidePawns(const PawnShapeSide& shape, bool whiteToMove, bool blackToMove)
         const int bit = __builtin_ctzll(pawns);
         const int sq = MakeSquare(bit >> 3, bit & 7);
         const uint16_t traits = shape.traits[place];
-        badBishop[IsDark(sq) ? 1 : 0] += BadBishopShare<C>(sq);
+        const int frontKind = b.pieceKind[sq + PawnForward(C)];
+        if (frontKind != kEmpty && frontKind != kPawn) badBishop[IsDark(sq) ? 1 : 0] += kBlockedFrontExtra[sq];
         if ((traits & pawn_trait::kPassed) && RelativeRank(C, sq) == 6) {
             const uint32_t slotBit = b.slotBitOfSquare[sq];
             lastStepPassers |= slotBit;

@@ -20,10 +20,21 @@ bool SameShape(const PawnShapeEntry& a, const PawnShapeEntry& b)
     for (int c = 0; c < 2; ++c) {
         const PawnShapeSide &x = a.side[c], &y = b.side[c];
         if (std::memcmp(x.traits, y.traits, sizeof x.traits) || x.placementValue != y.placementValue ||
-            x.isolated != y.isolated || x.doubled != y.doubled || x.exposed != y.exposed)
+            x.isolated != y.isolated || x.doubled != y.doubled || x.exposed != y.exposed ||
+            std::memcmp(x.badBishopBase, y.badBishopBase, sizeof x.badBishopBase))
             return false;
     }
     return a.whiteKey == b.whiteKey && a.blackKey == b.blackKey;
+}
+
+// Whether the pawn terms' bad-bishop counts are those each pawn on its own
+// adds up to.
+bool BadBishopsMatchSinglePawns(const EvaluationState& after)
+{
+    std::memset(g_eval.badBishopCount, 0, sizeof g_eval.badBishopCount);
+    for (int sq = 0; sq < 64; ++sq)
+        if (g_board.pieceKind[sq] == kPawn) EvalSinglePawn(sq, true, false);
+    return std::memcmp(after.badBishopCount, g_eval.badBishopCount, sizeof after.badBishopCount) == 0;
 }
 
 // The pawn terms of the current position with and without the table, with
@@ -42,6 +53,7 @@ std::string TableDifference()
     if (cached != fresh) return "value " + std::to_string(cached) + " / " + std::to_string(fresh);
     if (std::memcmp(after.badBishopCount, g_eval.badBishopCount, sizeof after.badBishopCount)) return "bad bishops";
     if (std::memcmp(after.threatTrackers, g_eval.threatTrackers, sizeof after.threatTrackers)) return "threats";
+    if (!BadBishopsMatchSinglePawns(after)) return "bad bishops of single pawns";
     return "";
 }
 
