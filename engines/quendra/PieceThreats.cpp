@@ -37,19 +37,25 @@ int AccountDefender(int colour, int defenderSquare, int slot, int loss, DutyCoun
     return overload;
 }
 
-int OverloadOf(int colour, int square, int kind, DutyCounters& duty, int& acc)
+template <int colour>
+int OverloadOf(int square, int kind, DutyCounters& duty, int& acc)
 {
     const AttackEntry& a = g_board.attackMap[Enemy(colour)].entry[square];
     const AttackEntry& d = g_board.attackMap[colour].entry[square];
     const unsigned attackers = Total(a), defenders = Total(d);
     const int value = kPieceValue[kind];
+    // The attackers stay the same for every defender that steps away.
+    const int attackerClass = ExchangeClassOf(attackers) << 7;
+    auto kept = [attackerClass](unsigned remainingDefenders) {
+        return 8 * kExchangeTables.exchangeOutcome[ExchangeClassOf(remainingDefenders) | attackerClass];
+    };
     int overload = 0;
     bool stopped = false;
     FOR_EACH_SLOT_DOWN(slot, d.attackerSlots & ~1u)
     {
         const int from = g_board.pieceList[colour][slot];
         const int defenderKind = g_board.pieceKind[from];
-        const int loss = value - Kept(defenders - kAttackWeight[defenderKind], attackers);
+        const int loss = value - kept(defenders - kAttackWeight[defenderKind]);
         if (loss > 0) {
             overload += AccountDefender(colour, from, slot, loss, duty, acc);
         } else if (kSameKindField[defenderKind] >= defenders) {
@@ -58,7 +64,7 @@ int OverloadOf(int colour, int square, int kind, DutyCounters& duty, int& acc)
         }
     }
     if (!stopped && (d.xraySlots & ~1u)) {
-        const int loss = value - Kept(defenders - 2, attackers);
+        const int loss = value - kept(defenders - 2);
         if (loss > 0) {
             FOR_EACH_SLOT_DOWN(slot, d.xraySlots & ~1u)
             {
@@ -84,53 +90,11 @@ unsigned ThreatenedSlots(const AttackEntry* enemyAttacks)
     return threatened & b.slotMask[colour];
 }
 
-// The colour is a template argument so that the board look-ups by colour
-// become fixed addresses.
 template <int colour>
-int SideThreatsOf()
+int PinThreatOf(int q, int& acc)
 {
     EngineBoard& b = g_board;
-    const AttackEntry* enemyAttacks = b.attackMap[Enemy(colour)].entry;
-    const unsigned enemySliders = b.allSliders[Enemy(colour)];
-    // A piece neither attacked nor en prise loses nothing.
-    const unsigned threatened = ThreatenedSlots<colour>(enemyAttacks);
-    DutyCounters duty;
-    int sum = 0;
-    FOR_EACH_SLOT_DOWN(slot, threatened)
-    {
-        const int q = b.pieceList[colour][slot];
-        const AttackEntry& a = enemyAttacks[q];
-        const int e = b.enPriseLoss[q];
-        const int kind = b.pieceKind[q];
-        int acc = 0, pin = 0;
-        // Only a slider attack can pin or skewer.
-        if (kind >= kKnight && kind <= kQueen && (a.attackSignature & 0xFE) && (a.attackerSlots & enemySliders))
-            pin = PinThreat(colour, q, acc);
-        if (e == 0 && a.attackSignature && !((a.attackSignature & kSameKindField[kind]) && pin == 0)) {
-            const int overload = OverloadOf(colour, q, kind, duty, acc);
-            acc -= overload >> (g_eval.enPriseShift[colour] + 1);
-        }
-        if (e) {
-            acc -= Charge(colour, e);
-            if (pin >= e) {
-                acc -= Charge(colour, e);
-            } else {
-                const int trapped = TrappedPieceLoss(colour, e, q);
-                const int v = trapped > pin ? trapped : pin;
-                if (v) acc -= Charge(colour, v);
-            }
-        }
-        sum += acc;
-    }
-    return sum;
-}
-
-} // namespace
-
-int PinThreat(int colour, int q, int& acc)
-{
-    EngineBoard& b = g_board;
-    const int enemy = Enemy(colour);
+    constexpr int enemy = colour ^ 1;
     const AttackEntry& aq = b.attackMap[enemy].entry[q];
     const AttackEntry& dq = b.attackMap[colour].entry[q];
     const int valueAtQ = kPieceValue[b.pieceKind[q]];
@@ -164,10 +128,11 @@ int PinThreat(int colour, int q, int& acc)
     return best;
 }
 
-int TrappedPieceLoss(int colour, int e, int q)
+template <int colour>
+int TrappedPieceLossOf(int e, int q)
 {
     EngineBoard& b = g_board;
-    const int enemy = Enemy(colour);
+    constexpr int enemy = colour ^ 1;
     const int kind = b.pieceKind[q];
     if (kind == kPawn) {
         const int front = q + PawnForward(colour);
@@ -204,8 +169,9 @@ int TrappedPieceLoss(int colour, int e, int q)
         }
         return m;
     }
-    for (int d = 0; d < 8; ++d) {
-        if (!MovesAlong(kind, d)) continue;
+    // Only the line directions the piece moves along, lowest first.
+    for (unsigned lines = kLineDirections[kind]; lines; lines &= lines - 1) {
+        const int d = __builtin_ctz(lines);
         for (int t = Step(d, q); t != 255; t = Step(d, t)) {
             if (b.pieceColour[t] == colour) break;
             if (tryDestination(t) == 0) return 0;
@@ -213,6 +179,59 @@ int TrappedPieceLoss(int colour, int e, int q)
         }
     }
     return m;
+}
+
+// The colour is a template argument so that the board look-ups by colour
+// become fixed addresses.
+template <int colour>
+int SideThreatsOf()
+{
+    EngineBoard& b = g_board;
+    const AttackEntry* enemyAttacks = b.attackMap[Enemy(colour)].entry;
+    const unsigned enemySliders = b.allSliders[Enemy(colour)];
+    // A piece neither attacked nor en prise loses nothing.
+    const unsigned threatened = ThreatenedSlots<colour>(enemyAttacks);
+    DutyCounters duty;
+    int sum = 0;
+    FOR_EACH_SLOT_DOWN(slot, threatened)
+    {
+        const int q = b.pieceList[colour][slot];
+        const AttackEntry& a = enemyAttacks[q];
+        const int e = b.enPriseLoss[q];
+        const int kind = b.pieceKind[q];
+        int acc = 0, pin = 0;
+        // Only a slider attack can pin or skewer.
+        if (kind >= kKnight && kind <= kQueen && (a.attackSignature & 0xFE) && (a.attackerSlots & enemySliders))
+            pin = PinThreatOf<colour>(q, acc);
+        if (e == 0 && a.attackSignature && !((a.attackSignature & kSameKindField[kind]) && pin == 0)) {
+            const int overload = OverloadOf<colour>(q, kind, duty, acc);
+            acc -= overload >> (g_eval.enPriseShift[colour] + 1);
+        }
+        if (e) {
+            acc -= Charge(colour, e);
+            if (pin >= e) {
+                acc -= Charge(colour, e);
+            } else {
+                const int trapped = TrappedPieceLossOf<colour>(e, q);
+                const int v = trapped > pin ? trapped : pin;
+                if (v) acc -= Charge(colour, v);
+            }
+        }
+        sum += acc;
+    }
+    return sum;
+}
+
+} // namespace
+
+int PinThreat(int colour, int q, int& acc)
+{
+    return colour == kWhite ? PinThreatOf<kWhite>(q, acc) : PinThreatOf<kBlack>(q, acc);
+}
+
+int TrappedPieceLoss(int colour, int e, int q)
+{
+    return colour == kWhite ? TrappedPieceLossOf<kWhite>(e, q) : TrappedPieceLossOf<kBlack>(e, q);
 }
 
 int ThreatsExceedMargin(int colour, int margin)
