@@ -132,11 +132,12 @@ struct RayThrough {
     uint16_t bit;
 };
 
-// How a ray goes on beyond a square holding `kind`: 0 it stops, 1 direct, 2 x-ray.
-inline int Continuation(const RayThrough& ray, int kind)
+// How a ray in the direction, arriving as an x-ray or not, goes on beyond a
+// square holding `kind`: 0 it stops, 1 direct, 2 x-ray.
+inline int Continuation(int direction, bool xray, int kind)
 {
-    if (kind == kEmpty) return ray.xray ? 2 : 1;
-    return MovesAlong(kind, ray.direction) ? 2 : 0;
+    if (kind == kEmpty) return xray ? 2 : 1;
+    return MovesAlong(kind, direction) ? 2 : 0;
 }
 
 template <int Sign>
@@ -223,11 +224,14 @@ inline bool AnySliderReaches(int square)
             FOR_EACH_SLOT_UP(slot, slots)
             {
                 const int from = g_board.pieceList[c][slot];
-                const RayThrough ray{static_cast<uint8_t>(c), static_cast<uint8_t>(DirectionBetween(from, square)),
-                                     xray, kAttackWeight[g_board.pieceKind[from]], static_cast<uint16_t>(1u << slot)};
-                const int before = Continuation(ray, oldKind);
-                const int after = Continuation(ray, kind);
+                const int direction = DirectionBetween(from, square);
+                const int before = Continuation(direction, xray, oldKind);
+                const int after = Continuation(direction, xray, kind);
                 if (before == after) continue;
+                // Most rays keep their course: the ray is only described once
+                // it needs repairing.
+                const RayThrough ray{static_cast<uint8_t>(c), static_cast<uint8_t>(direction), xray,
+                                     kAttackWeight[g_board.pieceKind[from]], static_cast<uint16_t>(1u << slot)};
                 if (before == 0)
                     ContinueBeyond<1>(ray, square, after);
                 else if (after == 0)
