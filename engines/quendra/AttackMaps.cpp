@@ -296,33 +296,44 @@ void RestoreEnPriseLosses(const EnPriseLossLog& log)
         g_board.enPriseLoss[log.square[i]] = log.previousLoss[i];
 }
 
+namespace {
+
+// The colour is a constant here so that the entries, squares and losses are
+// all addressed straight off the board, leaving the registers to the loop.
+template <int Colour>
+void UpdateHangingPiecesOf()
+{
+    const unsigned dirty = g_board.dirtySlots[Colour] & g_board.slotMask[Colour] & ~1u;
+    g_board.dirtySlots[Colour] = 0;
+    if (!dirty) return;
+    const AttackEntry* own = g_board.attackMap[Colour].entry;
+    const AttackEntry* enemy = g_board.attackMap[Enemy(Colour)].entry;
+    const uint8_t* squareOf = g_board.pieceList[Colour];
+    // The totals change by the difference of each piece's new and old loss.
+    int32_t total = g_board.hangingTotal[Colour];
+    unsigned hanging = 0;
+    FOR_EACH_SLOT_UP(slot, dirty)
+    {
+        const int square = squareOf[slot];
+        const int32_t loss = EnPriseLossAt(own, enemy, square);
+        const int32_t previousLoss = g_board.enPriseLoss[square];
+        if (loss != previousLoss) {
+            total += loss - previousLoss;
+            NoteLossChange(square, previousLoss);
+            g_board.enPriseLoss[square] = loss;
+        }
+        if (loss) hanging |= 1u << slot;
+    }
+    g_board.hangingTotal[Colour] = total;
+    g_board.hangingSlots[Colour] = static_cast<uint16_t>((g_board.hangingSlots[Colour] & ~dirty) | hanging);
+}
+
+} // namespace
+
 void UpdateHangingPieces()
 {
-    for (int colour = 0; colour < 2; ++colour) {
-        const unsigned dirty = g_board.dirtySlots[colour] & g_board.slotMask[colour] & ~1u;
-        g_board.dirtySlots[colour] = 0;
-        if (!dirty) continue;
-        const AttackEntry* own = g_board.attackMap[colour].entry;
-        const AttackEntry* enemy = g_board.attackMap[Enemy(colour)].entry;
-        const uint8_t* squareOf = g_board.pieceList[colour];
-        // The totals change by the difference of each piece's new and old loss.
-        int32_t total = g_board.hangingTotal[colour];
-        unsigned hanging = 0;
-        FOR_EACH_SLOT_UP(slot, dirty)
-        {
-            const int square = squareOf[slot];
-            const int32_t loss = EnPriseLossAt(own, enemy, square);
-            const int32_t previousLoss = g_board.enPriseLoss[square];
-            if (loss != previousLoss) {
-                total += loss - previousLoss;
-                NoteLossChange(square, previousLoss);
-                g_board.enPriseLoss[square] = loss;
-            }
-            if (loss) hanging |= 1u << slot;
-        }
-        g_board.hangingTotal[colour] = total;
-        g_board.hangingSlots[colour] = static_cast<uint16_t>((g_board.hangingSlots[colour] & ~dirty) | hanging);
-    }
+    UpdateHangingPiecesOf<kWhite>();
+    UpdateHangingPiecesOf<kBlack>();
 }
 
 uint32_t g_attackMapRebuilds = 0;
