@@ -209,6 +209,39 @@ inline bool AnySliderReaches(int square)
     return false;
 }
 
+// Repairs the rays of the colour's sliders; the colour is a constant so that
+// its entries, pieces and map are addressed straight off the board.
+template <int Colour>
+void RepairRaysOf(int square, int oldKind, int kind)
+{
+    const AttackEntry& e = g_board.attackMap[Colour].entry[square];
+    if (!(e.attackSignature & 0xFE) && !e.xrayWeight) return;
+    auto repair = [&](unsigned slots, bool xray) {
+        FOR_EACH_SLOT_UP(slot, slots)
+        {
+            const int from = g_board.pieceList[Colour][slot];
+            const int direction = DirectionBetween(from, square);
+            const int before = Continuation(direction, xray, oldKind);
+            const int after = Continuation(direction, xray, kind);
+            if (before == after) continue;
+            // Most rays keep their course: the ray is only described once
+            // it needs repairing.
+            const RayThrough ray{static_cast<uint8_t>(Colour), static_cast<uint8_t>(direction), xray,
+                                 kAttackWeight[g_board.pieceKind[from]], static_cast<uint16_t>(1u << slot)};
+            if (before == 0)
+                ContinueBeyond<1>(ray, square, after);
+            else if (after == 0)
+                ContinueBeyond<-1>(ray, square, before);
+            else if (after == 2)
+                RetypeRayBeyond<1>(ray, square);
+            else
+                RetypeRayBeyond<-1>(ray, square);
+        }
+    };
+    repair(e.attackerSlots & g_board.allSliders[Colour], false);
+    repair(e.xraySlots, true);
+}
+
 // The slow path of ReplaceSquareContents, kept apart so that the common case
 // of a square no ray needs repairing at skips its set-up. Each ray whose
 // course beyond the square changes is repaired at once: the walks beyond the
@@ -217,34 +250,8 @@ inline bool AnySliderReaches(int square)
 [[gnu::noinline]] void RepairRaysAndReplace(int square, int kind, int colour, uint32_t slotBit)
 {
     const int oldKind = g_board.pieceKind[square];
-    for (int c = 0; c < 2; ++c) {
-        const AttackEntry& e = g_board.attackMap[c].entry[square];
-        if (!(e.attackSignature & 0xFE) && !e.xrayWeight) continue;
-        auto repair = [&](unsigned slots, bool xray) {
-            FOR_EACH_SLOT_UP(slot, slots)
-            {
-                const int from = g_board.pieceList[c][slot];
-                const int direction = DirectionBetween(from, square);
-                const int before = Continuation(direction, xray, oldKind);
-                const int after = Continuation(direction, xray, kind);
-                if (before == after) continue;
-                // Most rays keep their course: the ray is only described once
-                // it needs repairing.
-                const RayThrough ray{static_cast<uint8_t>(c), static_cast<uint8_t>(direction), xray,
-                                     kAttackWeight[g_board.pieceKind[from]], static_cast<uint16_t>(1u << slot)};
-                if (before == 0)
-                    ContinueBeyond<1>(ray, square, after);
-                else if (after == 0)
-                    ContinueBeyond<-1>(ray, square, before);
-                else if (after == 2)
-                    RetypeRayBeyond<1>(ray, square);
-                else
-                    RetypeRayBeyond<-1>(ray, square);
-            }
-        };
-        repair(e.attackerSlots & g_board.allSliders[c], false);
-        repair(e.xraySlots, true);
-    }
+    RepairRaysOf<kWhite>(square, oldKind, kind);
+    RepairRaysOf<kBlack>(square, oldKind, kind);
     SetSquareContents(square, kind, colour, slotBit);
 }
 
