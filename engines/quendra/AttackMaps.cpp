@@ -132,11 +132,12 @@ struct RayThrough {
     uint16_t bit;
 };
 
-// How a ray goes on beyond a square holding `kind`: 0 it stops, 1 direct, 2 x-ray.
-inline int Continuation(const RayThrough& ray, int kind)
+// How a ray in the direction, arriving as an x-ray or not, goes on beyond a
+// square holding `kind`: 0 it stops, 1 direct, 2 x-ray.
+inline int Continuation(int direction, bool xray, int kind)
 {
-    if (kind == kEmpty) return ray.xray ? 2 : 1;
-    return MovesAlong(kind, ray.direction) ? 2 : 0;
+    if (kind == kEmpty) return xray ? 2 : 1;
+    return MovesAlong(kind, direction) ? 2 : 0;
 }
 
 template <int Sign>
@@ -208,6 +209,39 @@ inline bool AnySliderReaches(int square)
     return false;
 }
 
+// Repairs the rays of the colour's sliders; the colour is a constant so that
+// its entries, pieces and map are addressed straight off the board.
+template <int Colour>
+void RepairRaysOf(int square, int oldKind, int kind)
+{
+    const AttackEntry& e = g_board.attackMap[Colour].entry[square];
+    if (!(e.attackSignature & 0xFE) && !e.xrayWeight) return;
+    auto repair = [&](unsigned slots, bool xray) {
+        FOR_EACH_SLOT_UP(slot, slots)
+        {
+            const int from = g_board.pieceList[Colour][slot];
+            const int direction = DirectionBetween(from, square);
+            const int before = Continuation(direction, xray, oldKind);
+            const int after = Continuation(direction, xray, kind);
+            if (before == after) continue;
+            // Most rays keep their course: the ray is only described once
+            // it needs repairing.
+            const RayThrough ray{static_cast<uint8_t>(Colour), static_cast<uint8_t>(direction), xray,
+                                 kAttackWeight[g_board.pieceKind[from]], static_cast<uint16_t>(1u << slot)};
+            if (before == 0)
+                ContinueBeyond<1>(ray, square, after);
+            else if (after == 0)
+                ContinueBeyond<-1>(ray, square, before);
+            else if (after == 2)
+                RetypeRayBeyond<1>(ray, square);
+            else
+                RetypeRayBeyond<-1>(ray, square);
+        }
+    };
+    repair(e.attackerSlots & g_board.allSliders[Colour], false);
+    repair(e.xraySlots, true);
+}
+
 // The slow path of ReplaceSquareContents, kept apart so that the common case
 // of a square no ray needs repairing at skips its set-up. Each ray whose
 // course beyond the square changes is repaired at once: the walks beyond the
@@ -216,31 +250,8 @@ inline bool AnySliderReaches(int square)
 [[gnu::noinline]] void RepairRaysAndReplace(int square, int kind, int colour, uint32_t slotBit)
 {
     const int oldKind = g_board.pieceKind[square];
-    for (int c = 0; c < 2; ++c) {
-        const AttackEntry& e = g_board.attackMap[c].entry[square];
-        if (!(e.attackSignature & 0xFE) && !e.xrayWeight) continue;
-        auto repair = [&](unsigned slots, bool xray) {
-            FOR_EACH_SLOT_UP(slot, slots)
-            {
-                const int from = g_board.pieceList[c][slot];
-                const RayThrough ray{static_cast<uint8_t>(c), static_cast<uint8_t>(DirectionBetween(from, square)),
-                                     xray, kAttackWeight[g_board.pieceKind[from]], static_cast<uint16_t>(1u << slot)};
-                const int before = Continuation(ray, oldKind);
-                const int after = Continuation(ray, kind);
-                if (before == after) continue;
-                if (before == 0)
-                    ContinueBeyond<1>(ray, square, after);
-                else if (after == 0)
-                    ContinueBeyond<-1>(ray, square, before);
-                else if (after == 2)
-                    RetypeRayBeyond<1>(ray, square);
-                else
-                    RetypeRayBeyond<-1>(ray, square);
-            }
-        };
-        repair(e.attackerSlots & g_board.allSliders[c], false);
-        repair(e.xraySlots, true);
-    }
+    RepairRaysOf<kWhite>(square, oldKind, kind);
+    RepairRaysOf<kBlack>(square, oldKind, kind);
     SetSquareContents(square, kind, colour, slotBit);
 }
 
@@ -292,33 +303,44 @@ void RestoreEnPriseLosses(const EnPriseLossLog& log)
         g_board.enPriseLoss[log.square[i]] = log.previousLoss[i];
 }
 
+namespace {
+
+// The colour is a constant here so that the entries, squares and losses are
+// all addressed straight off the board, leaving the registers to the loop.
+template <int Colour>
+void UpdateHangingPiecesOf()
+{
+    const unsigned dirty = g_board.dirtySlots[Colour] & g_board.slotMask[Colour] & ~1u;
+    g_board.dirtySlots[Colour] = 0;
+    if (!dirty) return;
+    const AttackEntry* own = g_board.attackMap[Colour].entry;
+    const AttackEntry* enemy = g_board.attackMap[Enemy(Colour)].entry;
+    const uint8_t* squareOf = g_board.pieceList[Colour];
+    // The totals change by the difference of each piece's new and old loss.
+    int32_t total = g_board.hangingTotal[Colour];
+    unsigned hanging = 0;
+    FOR_EACH_SLOT_UP(slot, dirty)
+    {
+        const int square = squareOf[slot];
+        const int32_t loss = EnPriseLossAt(own, enemy, square);
+        const int32_t previousLoss = g_board.enPriseLoss[square];
+        if (loss != previousLoss) {
+            total += loss - previousLoss;
+            NoteLossChange(square, previousLoss);
+            g_board.enPriseLoss[square] = loss;
+        }
+        if (loss) hanging |= 1u << slot;
+    }
+    g_board.hangingTotal[Colour] = total;
+    g_board.hangingSlots[Colour] = static_cast<uint16_t>((g_board.hangingSlots[Colour] & ~dirty) | hanging);
+}
+
+} // namespace
+
 void UpdateHangingPieces()
 {
-    for (int colour = 0; colour < 2; ++colour) {
-        const unsigned dirty = g_board.dirtySlots[colour] & g_board.slotMask[colour] & ~1u;
-        g_board.dirtySlots[colour] = 0;
-        if (!dirty) continue;
-        const AttackEntry* own = g_board.attackMap[colour].entry;
-        const AttackEntry* enemy = g_board.attackMap[Enemy(colour)].entry;
-        const uint8_t* squareOf = g_board.pieceList[colour];
-        // The totals change by the difference of each piece's new and old loss.
-        int32_t total = g_board.hangingTotal[colour];
-        unsigned hanging = 0;
-        FOR_EACH_SLOT_UP(slot, dirty)
-        {
-            const int square = squareOf[slot];
-            const int32_t loss = EnPriseLossAt(own, enemy, square);
-            const int32_t previousLoss = g_board.enPriseLoss[square];
-            if (loss != previousLoss) {
-                total += loss - previousLoss;
-                NoteLossChange(square, previousLoss);
-                g_board.enPriseLoss[square] = loss;
-            }
-            if (loss) hanging |= 1u << slot;
-        }
-        g_board.hangingTotal[colour] = total;
-        g_board.hangingSlots[colour] = static_cast<uint16_t>((g_board.hangingSlots[colour] & ~dirty) | hanging);
-    }
+    UpdateHangingPiecesOf<kWhite>();
+    UpdateHangingPiecesOf<kBlack>();
 }
 
 uint32_t g_attackMapRebuilds = 0;
