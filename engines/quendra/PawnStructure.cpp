@@ -56,7 +56,9 @@ struct SideContext {
     int c, o;
     int kingSquare, enemyKing;
     int kingZoneCentre;
-    uint64_t shelterSquares; // squares within two king steps of the zone centre
+    // The pawns that may earn a shelter bonus, as placement bits (byte f for
+    // file f, bit r for rank r): none below the enemy phase that counts it.
+    uint64_t shelterPawns;
     bool kingMoved;
     bool enemyHeavy;
     unsigned castlingFiles;
@@ -94,29 +96,38 @@ struct NeighbourCounts {
     }
 };
 
-// The squares within two king steps of each square, bit n for square n.
+// The squares within two king steps of each square, as placement bits (byte
+// f for file f, bit r for rank r).
 constexpr std::array<uint64_t, 64> kWithinTwoSteps = [] {
     std::array<uint64_t, 64> near{};
     for (int from = 0; from < 64; ++from)
         for (int to = 0; to < 64; ++to) {
             const int df = (from & 7) - (to & 7), dr = (from >> 3) - (to >> 3);
-            if (df >= -2 && df <= 2 && dr >= -2 && dr <= 2) near[from] |= 1ull << to;
+            if (df >= -2 && df <= 2 && dr >= -2 && dr <= 2) near[from] |= 1ull << ((to & 7) * 8 + (to >> 3));
         }
     return near;
 }();
 
+// Every file of a file set (bit f for file f) as placement bits: byte f full.
+constexpr std::array<uint64_t, 256> kFileBytes = [] {
+    std::array<uint64_t, 256> bytes{};
+    for (int files = 0; files < 256; ++files)
+        for (int f = 0; f < 8; ++f)
+            if (files >> f & 1) bytes[files] |= 0xFFull << 8 * f;
+    return bytes;
+}();
+
+// The shelter bonus of a pawn among the context's shelter pawns.
 inline int ShelterBonus(const SideContext& s, int sq, int r, int f, bool guarded)
 {
     const int phase = s.gamePhase;
-    int bonus = 0;
+    int bonus;
     if (s.kingMoved || !s.castlingFiles) {
-        if (s.shelterSquares >> sq & 1) {
-            const int d = KingDistance(s.kingZoneCentre, sq);
-            const int shift = tables::kEdgeClass[r] + d - 1;
-            const bool wing = f <= 1 || f >= 6;
-            bonus = shift >= 0 ? (wing ? 3 * phase : 2 * phase) >> shift : 0;
-        }
-    } else if (s.castlingFiles >> f & 1) {
+        const int d = KingDistance(s.kingZoneCentre, sq);
+        const int shift = tables::kEdgeClass[r] + d - 1;
+        const bool wing = f <= 1 || f >= 6;
+        bonus = shift >= 0 ? (wing ? 3 * phase : 2 * phase) >> shift : 0;
+    } else {
         bonus = (f <= 5 ? 2 * phase : phase / 2 + 2 * phase) >> tables::kEdgeClass[r];
     }
     if (bonus && (f <= 1 || f >= 6) && guarded) bonus += bonus >> 2;
@@ -414,13 +425,10 @@ template <int C>
     const bool defendsFront = (traits & kDefendsFront) != 0;
 
     int v = PieceSquareValue(kPawn, c, sq);
-    if (s.enemyPhase >= 13) v += ShelterBonus(s, sq, r, f, (traits & (kDefendsFront | kDefended)) != 0);
-
-    if (frontKind != kEmpty && r == 1) {
-        const int home = c == kWhite ? 0 : 56;
-        auto ownBishopOn = [&](int square) { return b.pieceKind[square] == kBishop && b.pieceColour[square] == c; };
-        if ((f == 3 && ownBishopOn(home + 2)) || (f == 4 && ownBishopOn(home + 5))) v -= 20;
-    }
+    if (s.shelterPawns >> (f * 8 + RankOf(sq)) & 1)
+        v += ShelterBonus(s, sq, r, f, (traits & (kDefendsFront | kDefended)) != 0);
+    // The centre pawns' home-bishop term (HomeBishopsBlocked) is added per
+    // side: they stand on the second rank, where it does not feed the term below.
     if (defendsFront && r >= 3) v += r + ((v + 8) >> 2);
 
     if ((traits & kMayBeBlockaded) && frontKind != kEmpty && b.pieceColour[front] == o)
@@ -453,6 +461,26 @@ template <int C>
     if (traits & kPassed)
         return v + PassedPawn(s, sq, r, f, defendsFront, (traits & kDefended) != 0, (traits & kAttackedByPawn) != 0);
     return v;
+}
+
+// What the centre pawn of the file (d or e) on its home square costs when a
+// piece stands in front of it and the side's bishop behind it is still at home.
+template <int C>
+int HomeBishopBlocked(int file)
+{
+    const EngineBoard& b = g_board;
+    constexpr int home = C == kWhite ? 0 : 56, step = C == kWhite ? 8 : -8;
+    const int pawnSquare = home + file + step, bishopSquare = home + (file == 3 ? 2 : 5);
+    const bool blocked = b.pieceKind[pawnSquare] == kPawn && b.pieceColour[pawnSquare] == C &&
+        b.pieceKind[pawnSquare + step] != kEmpty && b.pieceKind[bishopSquare] == kBishop &&
+        b.pieceColour[bishopSquare] == C;
+    return blocked ? 20 : 0;
+}
+
+template <int C>
+int HomeBishopsBlocked()
+{
+    return HomeBishopBlocked<C>(3) + HomeBishopBlocked<C>(4);
 }
 
 // The terms of a side's counted traits: those of the game phase and of the
@@ -564,11 +592,12 @@ SideContext ContextOf(bool whiteToMove, bool blackToMove)
     s.kingSquare = b.pieceList[c][0];
     s.enemyKing = b.pieceList[o][0];
     s.kingZoneCentre = ZoneCentre(s.kingSquare);
-    s.shelterSquares = kWithinTwoSteps[s.kingZoneCentre];
     s.kingMoved = b.movedFlag[s.kingSquare] != 0;
     s.enemyHeavy = HasHeavyPiece(o);
     s.castlingFiles = s.kingMoved ? 0 : CastlingSideFiles(c);
     s.enemyPhase = PhasePoints(o);
+    const uint64_t shelterPlaces = s.castlingFiles ? kFileBytes[s.castlingFiles] : kWithinTwoSteps[s.kingZoneCentre];
+    s.shelterPawns = s.enemyPhase >= 13 ? shelterPlaces & PawnPlacement(c) : 0;
     s.ownPhase = PhasePoints(c);
     s.mover = (o == kWhite ? whiteToMove : blackToMove) ? 1 : 0;
     s.gamePhase = g_eval.gamePhase;
@@ -590,7 +619,8 @@ int SidePawns(const PawnShapeSide& shape, bool whiteToMove, bool blackToMove)
 {
     const EngineBoard& b = g_board;
     const SideContext s = ContextOf<C>(whiteToMove, blackToMove);
-    int sum = shape.placementValue + CountedTerms(s, shape.isolated, shape.doubled, shape.exposed);
+    int sum =
+        shape.placementValue + CountedTerms(s, shape.isolated, shape.doubled, shape.exposed) - HomeBishopsBlocked<C>();
     int badBishop[2] = {shape.badBishopBase[0], shape.badBishopBase[1]};
     // Passed pawns one step from promotion record their threats in the
     // order of their slots, highest first; the others add up in any order.
@@ -635,7 +665,10 @@ int SinglePawnValue(int square, bool whiteToMove, bool blackToMove)
     const PawnTraits t =
         TraitsOf<C>(FilesOf<C>(own, enemy), AttackMapAttacks<C>{}, FileOf(square), RelativeRank(C, square));
     const SideContext s = ContextOf<C>(whiteToMove, blackToMove);
-    return PawnValue<C>(s, square, t.traits) + t.placementValue +
+    const int file = FileOf(square);
+    const bool homeCentrePawn = RelativeRank(C, square) == 1 && (file == 3 || file == 4);
+    const int homeBishop = homeCentrePawn ? HomeBishopBlocked<C>(file) : 0;
+    return PawnValue<C>(s, square, t.traits) - homeBishop + t.placementValue +
         CountedTerms(s, t.isolated ? 1 : 0, t.doubled ? 1 : 0, t.exposed);
 }
 
