@@ -23,6 +23,10 @@ inline constexpr uint16_t kStormPastHalf = 64;   // half that gain there
 inline constexpr uint16_t kStormPlainFull = 128; // storm gain where storms need not pass them
 inline constexpr uint16_t kCandidate = 256;      // a candidate passed pawn
 inline constexpr uint16_t kPassed = 512;         // a passed pawn
+inline constexpr uint16_t kAdvancedGuard = 1024; // guards the square in front from rank 3 up
+// The traits whose terms read more than the pawn's square: a pawn with none
+// of them is worth its square value, shelter and storm terms alone.
+inline constexpr uint16_t kReadsMore = kMayBeBlockaded | kFrontContested | kCandidate | kPassed | kAdvancedGuard;
 } // namespace pawn_trait
 
 // The shape of one side's pawns. The counted traits cost a term of the game

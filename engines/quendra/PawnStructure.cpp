@@ -351,7 +351,8 @@ PawnTraits TraitsOf(const PawnFiles& p, const Attacks& attacks, int f, int r)
     auto T = [&](int rank) { return counts.Attack(rank); };
 
     PawnTraits t;
-    t.traits = (defendsFront ? kDefendsFront : 0) | (defended ? kDefended : 0) | (attackedByPawn ? kAttackedByPawn : 0);
+    t.traits = (defendsFront ? kDefendsFront : 0) | (defended ? kDefended : 0) |
+        (attackedByPawn ? kAttackedByPawn : 0) | (defendsFront && r >= 3 ? kAdvancedGuard : 0);
     bool backward = false, doublyBackward = false;
     if (S(r) == 0 && !(defendsFront && pawnAhead)) {
         if (!defendsFront && !blockedByEnemyPawn) {
@@ -410,6 +411,26 @@ PawnTraits TraitsOf(const PawnFiles& p, const Attacks& attacks, int f, int r)
     return t;
 }
 
+// The storm term of a pawn on one of the files where the side storms.
+inline int StormTerm(const SideContext& s, int r, unsigned traits)
+{
+    using namespace pawn_trait;
+    const int shift = s.stormShift;
+    const int gain = tables::kStormValue[r] << shift;
+    const int code = s.kingWingCode;
+    int v = -(2 << shift);
+    // Opposite wings (12.1 also its default code 2) storm only past the enemy's pawns.
+    if (kVariant121 ? code != 0 : code == 2) {
+        if (traits & kStormPastFull)
+            v += gain;
+        else if (traits & kStormPastHalf)
+            v += gain / 2;
+    } else if (traits & kStormPlainFull) {
+        v += gain;
+    }
+    return v;
+}
+
 // The rest of a pawn's value: what its traits make of the kings, the pieces,
 // the attack maps and the game phase. Written once per colour so that the
 // colour's geometry is constant.
@@ -420,38 +441,25 @@ template <int C>
     EngineBoard& b = g_board;
     constexpr int c = C, o = C ^ 1;
     const int r = RelativeRank(c, sq), f = FileOf(sq);
-    const int front = sq + PawnForward(c);
-    const int frontKind = b.pieceKind[front];
-    const bool defendsFront = (traits & kDefendsFront) != 0;
 
     int v = PieceSquareValue(kPawn, c, sq);
     if (s.shelterPawns >> (f * 8 + RankOf(sq)) & 1)
         v += ShelterBonus(s, sq, r, f, (traits & (kDefendsFront | kDefended)) != 0);
-    // The centre pawns' home-bishop term (HomeBishopsBlocked) is added per
-    // side: they stand on the second rank, where it does not feed the term below.
-    if (defendsFront && r >= 3) v += r + ((v + 8) >> 2);
+    const int storm = s.stormFiles >> f & 1 ? StormTerm(s, r, traits) : 0;
+    if (!(traits & kReadsMore)) return v + storm;
 
+    // The centre pawns' home-bishop term (HomeBishopsBlocked) is added per
+    // side: they stand on the second rank, where it does not feed this term.
+    if (traits & kAdvancedGuard) v += r + ((v + 8) >> 2);
+    v += storm;
+
+    const int front = sq + PawnForward(c);
+    const int frontKind = b.pieceKind[front];
     if ((traits & kMayBeBlockaded) && frontKind != kEmpty && b.pieceColour[front] == o)
         v -= tables::kBlockaderValue[frontKind];
     if ((traits & kFrontContested) &&
         b.attackMap[c].entry[front].attackerCount >= b.attackMap[o].entry[front].attackerCount)
         v += 4;
-
-    if (s.stormFiles >> f & 1) {
-        const int shift = s.stormShift;
-        v -= 2 << shift;
-        const int gain = tables::kStormValue[r] << shift;
-        const int code = s.kingWingCode;
-        // Opposite wings (12.1 also its default code 2) storm only past the enemy's pawns.
-        if (kVariant121 ? code != 0 : code == 2) {
-            if (traits & kStormPastFull)
-                v += gain;
-            else if (traits & kStormPastHalf)
-                v += gain / 2;
-        } else if (traits & kStormPlainFull) {
-            v += gain;
-        }
-    }
 
     if (traits & kCandidate) {
         const int kingFile = FileOf(s.enemyKing);
@@ -459,7 +467,9 @@ template <int C>
             (f > kingFile ? f - kingFile : kingFile - f);
     }
     if (traits & kPassed)
-        return v + PassedPawn(s, sq, r, f, defendsFront, (traits & kDefended) != 0, (traits & kAttackedByPawn) != 0);
+        return v +
+            PassedPawn(s, sq, r, f, (traits & kDefendsFront) != 0, (traits & kDefended) != 0,
+                       (traits & kAttackedByPawn) != 0);
     return v;
 }
 
