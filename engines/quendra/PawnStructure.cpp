@@ -302,7 +302,7 @@ template <int C, class Attacks>
 int PlacementBadBishopShare(const PawnFiles& p, const Attacks& attacks, int sq, int f, int r)
 {
     if (((p.ownRanks[f + 1] | p.enemyRanks[f + 1]) >> (r + 1) & 1) == 0) return kCentralityParts.half[sq];
-    if (attacks.Enemy(f, r) == 0 && attacks.Enemy(f, r + 1) == 0) return kCentrality[sq];
+    if (!attacks.AnyEnemy(f, r) && !attacks.AnyEnemy(f, r + 1)) return kCentrality[sq];
     return kCentralityParts.threeQuarters[sq];
 }
 
@@ -313,6 +313,8 @@ struct PlacementAttacks {
 
     int Own(int f, int r) const { return (p.ownRanks[f] >> (r - 1) & 1) + (p.ownRanks[f + 2] >> (r - 1) & 1); }
     int Enemy(int f, int r) const { return (p.enemyRanks[f] >> (r + 1) & 1) + (p.enemyRanks[f + 2] >> (r + 1) & 1); }
+    bool AnyOwn(int f, int r) const { return ((p.ownRanks[f] | p.ownRanks[f + 2]) >> (r - 1) & 1) != 0; }
+    bool AnyEnemy(int f, int r) const { return ((p.enemyRanks[f] | p.enemyRanks[f + 2]) >> (r + 1) & 1) != 0; }
 };
 
 // The same counts read from the attack maps.
@@ -320,6 +322,8 @@ template <int C>
 struct AttackMapAttacks {
     int Own(int f, int r) const { return PawnCountAt(C, SquareAt(C, f, r)); }
     int Enemy(int f, int r) const { return PawnCountAt(C ^ 1, SquareAt(C, f, r)); }
+    bool AnyOwn(int f, int r) const { return Own(f, r) > 0; }
+    bool AnyEnemy(int f, int r) const { return Enemy(f, r) > 0; }
 };
 
 // One pawn's traits and the terms that follow from the placement alone.
@@ -339,9 +343,9 @@ PawnTraits TraitsOf(const PawnFiles& p, const Attacks& attacks, int f, int r)
     const unsigned ownFile = p.ownRanks[f + 1], enemyFile = p.enemyRanks[f + 1];
     const bool blockedByEnemyPawn = (enemyFile >> (r + 1) & 1) != 0;
     const bool frontHoldsPawn = blockedByEnemyPawn || (ownFile >> (r + 1) & 1) != 0;
-    const bool defendsFront = attacks.Own(f, r + 1) > 0;
-    const bool defended = attacks.Own(f, r) > 0;
-    const bool attackedByPawn = attacks.Enemy(f, r) > 0;
+    const bool defendsFront = attacks.AnyOwn(f, r + 1);
+    const bool defended = attacks.AnyOwn(f, r);
+    const bool attackedByPawn = attacks.AnyEnemy(f, r);
     const unsigned ahead = (0xFFu << (r + 1)) & 0xFFu;
     const bool pawnAhead = ((ownFile | enemyFile) & ahead) != 0;
     const unsigned ownAdjacent = p.ownRanks[f] | p.ownRanks[f + 2];
