@@ -2,6 +2,7 @@
 // passed pawns with their races and promotion threats, and the bad-bishop
 // counts of the piece terms. Every rule is written for White and applied to
 // Black on the mirrored board (ranks counted from the pawn's own side).
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -55,13 +56,15 @@ bool HasHeavyPiece(int colour) { return (g_board.orthogonalSliders[colour] & g_b
 struct SideContext {
     int c, o;
     int kingSquare, enemyKing;
-    int kingZoneCentre;
     // The pawns that may earn a shelter bonus, as placement bits (byte f for
     // file f, bit r for rank r): none below the enemy phase that counts it.
     uint64_t shelterPawns;
-    bool kingMoved;
+    // A shelter pawn's bonus: the larger base on these files, the smaller
+    // elsewhere, shifted right by the row's entry for its square.
+    const uint8_t* shelterShifts;
+    unsigned largerBaseFiles;
+    int smallerBase, largerBase;
     bool enemyHeavy;
-    unsigned castlingFiles;
     int enemyPhase, ownPhase;
     int mover; // 1 when the opponent of these pawns is to move
     int gamePhase;
@@ -117,20 +120,37 @@ constexpr std::array<uint64_t, 256> kFileBytes = [] {
     return bytes;
 }();
 
-// The shelter bonus of a pawn among the context's shelter pawns.
-inline int ShelterBonus(const SideContext& s, int sq, int r, int f, bool guarded)
-{
-    const int phase = s.gamePhase;
-    int bonus;
-    if (s.kingMoved || !s.castlingFiles) {
-        const int d = KingDistance(s.kingZoneCentre, sq);
-        const int shift = tables::kEdgeClass[r] + d - 1;
-        const bool wing = f <= 1 || f >= 6;
-        bonus = shift >= 0 ? (wing ? 3 * phase : 2 * phase) >> shift : 0;
-    } else {
-        bonus = (f <= 5 ? 2 * phase : phase / 2 + 2 * phase) >> tables::kEdgeClass[r];
+// Shifts of the shelter bonus by square: rows 0-63 for a king whose zone
+// centre is that square (the edge class of the rank plus the pawn's king
+// distance from the centre, less one), row 64 for a king that may still
+// castle (the edge class alone). The edge classes read the same from either
+// side. A negative shift, which no pawn's square gives, stands as 31: no
+// bonus.
+constexpr std::array<std::array<uint8_t, 64>, 65> kShelterShifts = [] {
+    std::array<std::array<uint8_t, 64>, 65> shifts{};
+    for (int sq = 0; sq < 64; ++sq) {
+        const int edge = tables::kEdgeClass[sq >> 3];
+        for (int centre = 0; centre < 64; ++centre) {
+            const int df = (centre & 7) - (sq & 7), dr = (centre >> 3) - (sq >> 3);
+            const int distance = std::max(df < 0 ? -df : df, dr < 0 ? -dr : dr);
+            const int shift = edge + distance - 1;
+            shifts[centre][sq] = static_cast<uint8_t>(shift >= 0 ? shift : 31);
+        }
+        shifts[64][sq] = static_cast<uint8_t>(edge);
     }
-    if (bonus && (f <= 1 || f >= 6) && guarded) bonus += bonus >> 2;
+    return shifts;
+}();
+static_assert(tables::kEdgeClass[0] == tables::kEdgeClass[7] && tables::kEdgeClass[1] == tables::kEdgeClass[6] &&
+              tables::kEdgeClass[2] == tables::kEdgeClass[5] && tables::kEdgeClass[3] == tables::kEdgeClass[4]);
+
+constexpr unsigned kWingFiles = 0xC3; // files a, b, g and h
+
+// The shelter bonus of a pawn among the context's shelter pawns.
+inline int ShelterBonus(const SideContext& s, int sq, int f, bool guarded)
+{
+    const int base = s.largerBaseFiles >> f & 1 ? s.largerBase : s.smallerBase;
+    int bonus = base >> s.shelterShifts[sq];
+    if (bonus && (kWingFiles >> f & 1) && guarded) bonus += bonus >> 2;
     return bonus;
 }
 
@@ -448,7 +468,7 @@ template <int C>
 
     int v = PieceSquareValue(kPawn, c, sq);
     if (s.shelterPawns >> (f * 8 + RankOf(sq)) & 1)
-        v += ShelterBonus(s, sq, r, f, (traits & (kDefendsFront | kDefended)) != 0);
+        v += ShelterBonus(s, sq, f, (traits & (kDefendsFront | kDefended)) != 0);
     const int storm = s.stormFiles >> f & 1 ? StormTerm(s, r, traits) : 0;
     if (!(traits & kReadsMore)) return v + storm;
 
@@ -605,16 +625,30 @@ SideContext ContextOf(bool whiteToMove, bool blackToMove)
     s.o = o;
     s.kingSquare = b.pieceList[c][0];
     s.enemyKing = b.pieceList[o][0];
-    s.kingZoneCentre = ZoneCentre(s.kingSquare);
-    s.kingMoved = b.movedFlag[s.kingSquare] != 0;
+    const bool kingMoved = b.movedFlag[s.kingSquare] != 0;
     s.enemyHeavy = HasHeavyPiece(o);
-    s.castlingFiles = s.kingMoved ? 0 : CastlingSideFiles(c);
+    const unsigned castlingFiles = kingMoved ? 0 : CastlingSideFiles(c);
     s.enemyPhase = PhasePoints(o);
-    const uint64_t shelterPlaces = s.castlingFiles ? kFileBytes[s.castlingFiles] : kWithinTwoSteps[s.kingZoneCentre];
-    s.shelterPawns = s.enemyPhase >= 13 ? shelterPlaces & PawnPlacement(c) : 0;
+    const int phase = g_eval.gamePhase;
+    // A king that may still castle shelters behind the pawns of its castling
+    // files, any other behind those within two steps of its zone centre.
+    if (castlingFiles) {
+        s.shelterPawns = kFileBytes[castlingFiles];
+        s.shelterShifts = kShelterShifts[64].data();
+        s.largerBaseFiles = 0xC0;
+        s.largerBase = phase / 2 + 2 * phase;
+    } else {
+        const int zoneCentre = ZoneCentre(s.kingSquare);
+        s.shelterPawns = kWithinTwoSteps[zoneCentre];
+        s.shelterShifts = kShelterShifts[zoneCentre].data();
+        s.largerBaseFiles = kWingFiles;
+        s.largerBase = 3 * phase;
+    }
+    s.smallerBase = 2 * phase;
+    s.shelterPawns = s.enemyPhase >= 13 ? s.shelterPawns & PawnPlacement(c) : 0;
     s.ownPhase = PhasePoints(c);
     s.mover = (o == kWhite ? whiteToMove : blackToMove) ? 1 : 0;
-    s.gamePhase = g_eval.gamePhase;
+    s.gamePhase = phase;
     s.endgameWeight = g_eval.endgameWeight;
     s.endgameWeightHalf = g_eval.endgameWeightHalf;
     s.endgameWeightQuarter = g_eval.endgameWeightQuarter;
