@@ -357,7 +357,7 @@ struct PawnTraits {
 // The placement part of a pawn's value: its weaknesses, whether it storms
 // past the enemy's pawns, and whether it is a candidate or a passed pawn.
 template <int C, class Attacks>
-PawnTraits TraitsOf(const PawnFiles& p, const Attacks& attacks, int f, int r)
+[[gnu::always_inline]] inline PawnTraits TraitsOf(const PawnFiles& p, const Attacks& attacks, int f, int r)
 {
     using namespace pawn_trait;
     const unsigned ownFile = p.ownRanks[f + 1], enemyFile = p.enemyRanks[f + 1];
