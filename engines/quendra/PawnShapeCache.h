@@ -13,17 +13,18 @@ namespace quendra {
 
 // Traits of one pawn, given by the pawn placement alone.
 namespace pawn_trait {
-inline constexpr uint16_t kDefendsFront = 1;     // an own pawn guards the square in front
-inline constexpr uint16_t kDefended = 2;         // an own pawn guards the pawn
-inline constexpr uint16_t kAttackedByPawn = 4;   // an enemy pawn attacks the pawn
-inline constexpr uint16_t kMayBeBlockaded = 8;   // an enemy piece in front costs its blockader value
-inline constexpr uint16_t kFrontContested = 16;  // backward and not blocked: its front square counts
-inline constexpr uint16_t kStormPastFull = 32;   // storm gain where storms pass the enemy's pawns
-inline constexpr uint16_t kStormPastHalf = 64;   // half that gain there
-inline constexpr uint16_t kStormPlainFull = 128; // storm gain where storms need not pass them
-inline constexpr uint16_t kCandidate = 256;      // a candidate passed pawn
-inline constexpr uint16_t kPassed = 512;         // a passed pawn
-inline constexpr uint16_t kAdvancedGuard = 1024; // guards the square in front from rank 3 up
+inline constexpr uint16_t kDefendsFront = 1;      // an own pawn guards the square in front
+inline constexpr uint16_t kDefended = 2;          // an own pawn guards the pawn
+inline constexpr uint16_t kAttackedByPawn = 4;    // an enemy pawn attacks the pawn
+inline constexpr uint16_t kMayBeBlockaded = 8;    // an enemy piece in front costs its blockader value
+inline constexpr uint16_t kFrontContested = 16;   // backward and not blocked: its front square counts
+inline constexpr uint16_t kStormPastFull = 32;    // storm gain where storms pass the enemy's pawns
+inline constexpr uint16_t kStormPastHalf = 64;    // half that gain there
+inline constexpr uint16_t kStormPlainFull = 128;  // storm gain where storms need not pass them
+inline constexpr uint16_t kCandidate = 256;       // a candidate passed pawn
+inline constexpr uint16_t kPassed = 512;          // a passed pawn
+inline constexpr uint16_t kAdvancedGuard = 1024;  // guards the square in front from rank 3 up
+inline constexpr uint16_t kLastStepPasser = 2048; // a passed pawn one step from promotion
 // The traits whose terms read more than the pawn's square: a pawn with none
 // of them is worth its square value, shelter and storm terms alone.
 inline constexpr uint16_t kReadsMore = kMayBeBlockaded | kFrontContested | kCandidate | kPassed | kAdvancedGuard;

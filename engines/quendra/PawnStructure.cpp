@@ -431,7 +431,7 @@ template <int C, class Attacks>
         t.traits |= kCandidate;
         return t;
     }
-    t.traits |= kPassed;
+    t.traits |= r == 6 ? kPassed | kLastStepPasser : kPassed;
     return t;
 }
 
@@ -681,7 +681,7 @@ int SidePawns(const PawnShapeSide& shape, bool whiteToMove, bool blackToMove)
         const uint16_t traits = shape.traits[place];
         const int frontKind = b.pieceKind[sq + PawnForward(C)];
         if (frontKind != kEmpty && frontKind != kPawn) badBishop[IsDark(sq) ? 1 : 0] += kBlockedFrontExtra[sq];
-        if ((traits & pawn_trait::kPassed) && RelativeRank(C, sq) == 6) {
+        if (traits & pawn_trait::kLastStepPasser) {
             const uint32_t slotBit = b.slotBitOfSquare[sq];
             lastStepPassers |= slotBit;
             lastStepTraits[LowestSlot(slotBit)] = traits;
