@@ -65,12 +65,10 @@ struct SideContext {
     unsigned largerBaseFiles;
     int smallerBase, largerBase;
     bool enemyHeavy;
-    int enemyPhase, ownPhase;
+    int enemyPhase;
     int mover; // 1 when the opponent of these pawns is to move
-    int gamePhase;
-    int endgameWeight, endgameWeightHalf, endgameWeightQuarter, endgameWeightEighth;
+    int endgameWeightHalf, endgameWeightQuarter, endgameWeightEighth;
     int kingWingCode;
-    unsigned farWingFiles;
     // Files where c's pawns storm the enemy king (none below the phase the
     // storm needs or with wing code 4) and the scale of the storm terms.
     unsigned stormFiles;
@@ -264,7 +262,7 @@ int PromotionThreat(const SideContext& s, int t, int x, int y, int w, int sq, in
             if (m > 0 && dT >= 0 && e / 2 + r - 7 == 2) val += base / 4;
         }
     }
-    const int w = (s.endgameWeight + s.gamePhase / 8) * val;
+    const int w = (g_eval.endgameWeight + g_eval.gamePhase / 8) * val;
     if (r == 6) {
         int v = 0;
         const int rest = PromotionThreat(s, t, static_cast<int>(x), static_cast<int>(y), w, sq, v);
@@ -646,17 +644,14 @@ SideContext ContextOf(bool whiteToMove, bool blackToMove)
     }
     s.smallerBase = 2 * phase;
     s.shelterPawns = s.enemyPhase >= 13 ? s.shelterPawns & PawnPlacement(c) : 0;
-    s.ownPhase = PhasePoints(c);
     s.mover = (o == kWhite ? whiteToMove : blackToMove) ? 1 : 0;
-    s.gamePhase = phase;
-    s.endgameWeight = g_eval.endgameWeight;
     s.endgameWeightHalf = g_eval.endgameWeightHalf;
     s.endgameWeightQuarter = g_eval.endgameWeightQuarter;
     s.endgameWeightEighth = g_eval.endgameWeightEighth;
     s.kingWingCode = g_eval.kingWingCode[c];
-    s.farWingFiles = g_eval.farWingFiles[c];
-    s.stormFiles = s.ownPhase >= 17 && s.kingWingCode != 4 ? s.farWingFiles : 0;
-    s.stormShift = s.kingWingCode + (s.ownPhase - 17) / 8;
+    const int ownPhase = PhasePoints(c);
+    s.stormFiles = ownPhase >= 17 && s.kingWingCode != 4 ? g_eval.farWingFiles[c] : 0;
+    s.stormShift = s.kingWingCode + (ownPhase - 17) / 8;
     return s;
 }
 
