@@ -80,6 +80,8 @@ struct SideContext {
 // pawns and the support table entry of the file for C's pawns.
 struct PawnFiles {
     uint8_t ownRanks[10], enemyRanks[10], supportEntry[10];
+    // By file 0..7: both neighbouring files' ranks together.
+    uint8_t ownAdjacent[8], enemyAdjacent[8];
 };
 
 // Support and attack counts at ranks 2-5 (0 elsewhere) of a pawn from the
@@ -331,8 +333,8 @@ struct PlacementAttacks {
 
     int Own(int f, int r) const { return (p.ownRanks[f] >> (r - 1) & 1) + (p.ownRanks[f + 2] >> (r - 1) & 1); }
     int Enemy(int f, int r) const { return (p.enemyRanks[f] >> (r + 1) & 1) + (p.enemyRanks[f + 2] >> (r + 1) & 1); }
-    bool AnyOwn(int f, int r) const { return ((p.ownRanks[f] | p.ownRanks[f + 2]) >> (r - 1) & 1) != 0; }
-    bool AnyEnemy(int f, int r) const { return ((p.enemyRanks[f] | p.enemyRanks[f + 2]) >> (r + 1) & 1) != 0; }
+    bool AnyOwn(int f, int r) const { return (p.ownAdjacent[f] >> (r - 1) & 1) != 0; }
+    bool AnyEnemy(int f, int r) const { return (p.enemyAdjacent[f] >> (r + 1) & 1) != 0; }
 };
 
 // The same counts read from the attack maps.
@@ -366,8 +368,7 @@ template <int C, class Attacks>
     const bool attackedByPawn = attacks.AnyEnemy(f, r);
     const unsigned ahead = (0xFFu << (r + 1)) & 0xFFu;
     const bool pawnAhead = ((ownFile | enemyFile) & ahead) != 0;
-    const unsigned ownAdjacent = p.ownRanks[f] | p.ownRanks[f + 2];
-    const unsigned enemyAdjacent = p.enemyRanks[f] | p.enemyRanks[f + 2];
+    const unsigned ownAdjacent = p.ownAdjacent[f], enemyAdjacent = p.enemyAdjacent[f];
     const NeighbourCounts counts{p.supportEntry[f], p.supportEntry[f + 2]};
     auto S = [&](int rank) { return counts.Support(rank); };
     auto T = [&](int rank) { return counts.Attack(rank); };
@@ -547,6 +548,10 @@ PawnFiles FilesOf(uint64_t ownPlacement, uint64_t enemyPlacement)
     std::memcpy(p.ownRanks + 1, &ownWord, sizeof ownWord);
     std::memcpy(p.enemyRanks + 1, &enemyWord, sizeof enemyWord);
     p.ownRanks[0] = p.ownRanks[9] = p.enemyRanks[0] = p.enemyRanks[9] = 0;
+    // A file's neighbours are the bytes on either side of it.
+    const uint64_t ownAdjacent = ownWord << 8 | ownWord >> 8, enemyAdjacent = enemyWord << 8 | enemyWord >> 8;
+    std::memcpy(p.ownAdjacent, &ownAdjacent, sizeof ownAdjacent);
+    std::memcpy(p.enemyAdjacent, &enemyAdjacent, sizeof enemyAdjacent);
     // The table index of every file at once (as PawnSupportIndex computes it).
     const uint64_t ownPart = ownWord >> 1 & 0x1F1F1F1F1F1F1F1Full, enemyPart = enemyWord >> 2 & 0x1F1F1F1F1F1F1F1Full;
     p.supportEntry[0] = p.supportEntry[9] = 0;
