@@ -434,6 +434,9 @@ template <int C, class Attacks>
     return t;
 }
 
+// A square's bit in a placement: byte f for file f, bit r for rank r.
+inline int PlacementBitOf(int sq) { return FileOf(sq) * 8 + RankOf(sq); }
+
 // The storm term of a pawn on one of the files where the side storms.
 inline int StormTerm(const SideContext& s, int r, unsigned traits)
 {
@@ -454,20 +457,21 @@ inline int StormTerm(const SideContext& s, int r, unsigned traits)
     return v;
 }
 
-// The rest of a pawn's value: what its traits make of the kings, the pieces,
+// The rest of the value of the pawn on the placement bit: what its traits
+// make of the kings, the pieces,
 // the attack maps and the game phase. Written once per colour so that the
 // colour's geometry is constant.
 template <int C>
-[[gnu::always_inline]] inline int PawnValue(const SideContext& s, int sq, unsigned traits)
+[[gnu::always_inline]] inline int PawnValue(const SideContext& s, int placementBit, unsigned traits)
 {
     using namespace pawn_trait;
     EngineBoard& b = g_board;
     constexpr int c = C, o = C ^ 1;
-    const int r = RelativeRank(c, sq), f = FileOf(sq);
+    const int f = placementBit >> 3, rank = placementBit & 7;
+    const int sq = MakeSquare(f, rank), r = c == kWhite ? rank : 7 - rank;
 
     int v = PieceSquareValue(kPawn, c, sq);
-    if (s.shelterPawns >> (f * 8 + RankOf(sq)) & 1)
-        v += ShelterBonus(s, sq, f, (traits & (kDefendsFront | kDefended)) != 0);
+    if (s.shelterPawns >> placementBit & 1) v += ShelterBonus(s, sq, f, (traits & (kDefendsFront | kDefended)) != 0);
     const int storm = s.stormFiles >> f & 1 ? StormTerm(s, r, traits) : 0;
     if (!(traits & kReadsMore)) return v + storm;
 
@@ -687,9 +691,12 @@ int SidePawns(const PawnShapeSide& shape, bool whiteToMove, bool blackToMove)
             lastStepTraits[LowestSlot(slotBit)] = traits;
             continue;
         }
-        sum += PawnValue<C>(s, sq, traits);
+        sum += PawnValue<C>(s, bit, traits);
     }
-    FOR_EACH_SLOT_DOWN(slot, lastStepPassers) { sum += PawnValue<C>(s, b.pieceList[C][slot], lastStepTraits[slot]); }
+    FOR_EACH_SLOT_DOWN(slot, lastStepPassers)
+    {
+        sum += PawnValue<C>(s, PlacementBitOf(b.pieceList[C][slot]), lastStepTraits[slot]);
+    }
     // The counts are bytes and wrap like them.
     g_eval.badBishopCount[C][0] = static_cast<uint8_t>(badBishop[0]);
     g_eval.badBishopCount[C][1] = static_cast<uint8_t>(badBishop[1]);
@@ -716,7 +723,7 @@ int SinglePawnValue(int square, bool whiteToMove, bool blackToMove)
     const int file = FileOf(square);
     const bool homeCentrePawn = RelativeRank(C, square) == 1 && (file == 3 || file == 4);
     const int homeBishop = homeCentrePawn ? HomeBishopBlocked<C>(file) : 0;
-    return PawnValue<C>(s, square, t.traits) - homeBishop + t.placementValue +
+    return PawnValue<C>(s, PlacementBitOf(square), t.traits) - homeBishop + t.placementValue +
         CountedTerms(s, t.isolated ? 1 : 0, t.doubled ? 1 : 0, t.exposed);
 }
 
