@@ -458,9 +458,8 @@ inline int StormTerm(const SideContext& s, int r, unsigned traits)
 }
 
 // The rest of the value of the pawn on the placement bit: what its traits
-// make of the kings, the pieces,
-// the attack maps and the game phase. Written once per colour so that the
-// colour's geometry is constant.
+// make of the kings, the pieces, the attack maps and the game phase. Written
+// once per colour so that the colour's geometry is constant.
 template <int C>
 [[gnu::always_inline]] inline int PawnValue(const SideContext& s, int placementBit, unsigned traits)
 {
