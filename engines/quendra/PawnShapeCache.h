@@ -25,6 +25,7 @@ inline constexpr uint16_t kCandidate = 256;       // a candidate passed pawn
 inline constexpr uint16_t kPassed = 512;          // a passed pawn
 inline constexpr uint16_t kAdvancedGuard = 1024;  // guards the square in front from rank 3 up
 inline constexpr uint16_t kLastStepPasser = 2048; // a passed pawn one step from promotion
+inline constexpr uint16_t kGuardedWing = 4096;    // on files a, b, g or h and guarded or guarding its front
 // The traits whose terms read more than the pawn's square: a pawn with none
 // of them is worth its square value, shelter and storm terms alone.
 inline constexpr uint16_t kReadsMore = kMayBeBlockaded | kFrontContested | kCandidate | kPassed | kAdvancedGuard;

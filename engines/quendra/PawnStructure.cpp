@@ -146,12 +146,11 @@ static_assert(tables::kEdgeClass[0] == tables::kEdgeClass[7] && tables::kEdgeCla
 constexpr unsigned kWingFiles = 0xC3; // files a, b, g and h
 
 // The shelter bonus of a pawn among the context's shelter pawns.
-inline int ShelterBonus(const SideContext& s, int sq, int f, bool guarded)
+inline int ShelterBonus(const SideContext& s, int sq, int f, unsigned traits)
 {
     const int base = s.largerBaseFiles >> f & 1 ? s.largerBase : s.smallerBase;
-    int bonus = base >> s.shelterShifts[sq];
-    if (bonus && (kWingFiles >> f & 1) && guarded) bonus += bonus >> 2;
-    return bonus;
+    const int bonus = base >> s.shelterShifts[sq];
+    return traits & pawn_trait::kGuardedWing ? bonus + (bonus >> 2) : bonus;
 }
 
 // Score of a pawn one step from promotion: the threat it makes.
@@ -375,7 +374,8 @@ template <int C, class Attacks>
 
     PawnTraits t;
     t.traits = (defendsFront ? kDefendsFront : 0) | (defended ? kDefended : 0) |
-        (attackedByPawn ? kAttackedByPawn : 0) | (defendsFront && r >= 3 ? kAdvancedGuard : 0);
+        (attackedByPawn ? kAttackedByPawn : 0) | (defendsFront && r >= 3 ? kAdvancedGuard : 0) |
+        ((defendsFront || defended) && (kWingFiles >> f & 1) ? kGuardedWing : 0);
     bool backward = false, doublyBackward = false;
     if (S(r) == 0 && !(defendsFront && pawnAhead)) {
         if (!defendsFront && !blockedByEnemyPawn) {
@@ -470,7 +470,7 @@ template <int C>
     const int sq = MakeSquare(f, rank), r = c == kWhite ? rank : 7 - rank;
 
     int v = PieceSquareValue(kPawn, c, sq);
-    if (s.shelterPawns >> placementBit & 1) v += ShelterBonus(s, sq, f, (traits & (kDefendsFront | kDefended)) != 0);
+    if (s.shelterPawns >> placementBit & 1) v += ShelterBonus(s, sq, f, traits);
     const int storm = s.stormFiles >> f & 1 ? StormTerm(s, r, traits) : 0;
     if (!(traits & kReadsMore)) return v + storm;
 
