@@ -76,18 +76,21 @@ int OverloadOf(int square, int kind, DutyCounters& duty, int& acc)
 }
 
 // Slots of the colour's pieces, the king aside, that the enemy attacks or
-// that stand en prise. Every slot is tested without a branch: a free slot's
-// square is folded onto the board and its bit dropped by the live mask.
+// that stand en prise. The en-prise ones are the board's hanging slots (a
+// slot's bit is set exactly while its piece's loss is not zero). The attacked
+// ones are gathered without a branch, from the highest slot down so that each
+// step only doubles the mask and adds one bit: a free slot's square is folded
+// onto the board and its bit dropped by the live mask.
 template <int colour>
 unsigned ThreatenedSlots(const AttackEntry* enemyAttacks)
 {
     const EngineBoard& b = g_board;
-    unsigned threatened = 0;
-    for (int slot = 1; slot < 16; ++slot) {
+    unsigned attacked = 0;
+    for (int slot = 15; slot >= 1; --slot) {
         const int q = b.pieceList[colour][slot] & 63;
-        threatened |= static_cast<unsigned>((enemyAttacks[q].attackSignature | b.enPriseLoss[q]) != 0) << slot;
+        attacked = 2 * attacked + (enemyAttacks[q].attackSignature != 0);
     }
-    return threatened & b.slotMask[colour];
+    return (2 * attacked | b.hangingSlots[colour]) & b.slotMask[colour] & ~1u;
 }
 
 template <int colour>
