@@ -16,11 +16,40 @@ unsigned Total(const AttackEntry& e) { return e.attackSignature + e.xrayWeight; 
 
 int Kept(unsigned defenders, unsigned attackers) { return ExchangeOutcomeValue(defenders, attackers); }
 
-int Charge(int colour, int value)
-{
-    RecordThreat(colour, value);
-    return (value >> g_eval.enPriseShift[colour]) + 6;
-}
+// The two largest threats against the side being evaluated and its en-prise
+// shift, held in registers while its pieces are scored and written back once:
+// the same values RecordThreat would leave.
+class ThreatTally {
+public:
+    explicit ThreatTally(int colour)
+        : first_(g_eval.threatTrackers[colour][0]), second_(g_eval.threatTrackers[colour][1]),
+          shift_(g_eval.enPriseShift[colour])
+    { }
+
+    void Store(int colour) const
+    {
+        g_eval.threatTrackers[colour][0] = first_;
+        g_eval.threatTrackers[colour][1] = second_;
+    }
+
+    int Shift() const { return shift_; }
+
+    // Records the threat and returns what it costs the side's score.
+    int Charge(int value)
+    {
+        if (value > first_) {
+            second_ = first_;
+            first_ = value;
+        } else if (value > second_) {
+            second_ = value;
+        }
+        return (value >> shift_) + 6;
+    }
+
+private:
+    int first_, second_;
+    const int shift_;
+};
 
 // Defender duty counters of the side being evaluated, per slot.
 struct DutyCounters {
@@ -28,17 +57,17 @@ struct DutyCounters {
 };
 
 // One defender of q that would lose `loss` if it left: the overload it adds.
-int AccountDefender(int colour, int defenderSquare, int slot, int loss, DutyCounters& duty, int& acc)
+int AccountDefender(int defenderSquare, int slot, int loss, DutyCounters& duty, ThreatTally& tally, int& acc)
 {
     int overload = loss + kPieceValue[g_board.pieceKind[defenderSquare]] / 2;
     if (duty.count[slot] > 0) overload += loss + 16 * duty.count[slot];
     duty.count[slot] += loss / 16;
-    if (const int hanging = g_board.enPriseLoss[defenderSquare]) acc -= Charge(colour, loss < hanging ? loss : hanging);
+    if (const int hanging = g_board.enPriseLoss[defenderSquare]) acc -= tally.Charge(loss < hanging ? loss : hanging);
     return overload;
 }
 
 template <int colour>
-int OverloadOf(int square, int kind, DutyCounters& duty, int& acc)
+int OverloadOf(int square, int kind, DutyCounters& duty, ThreatTally& tally, int& acc)
 {
     const AttackEntry& a = g_board.attackMap[Enemy(colour)].entry[square];
     const AttackEntry& d = g_board.attackMap[colour].entry[square];
@@ -57,7 +86,7 @@ int OverloadOf(int square, int kind, DutyCounters& duty, int& acc)
         const int defenderKind = g_board.pieceKind[from];
         const int loss = value - kept(defenders - kAttackWeight[defenderKind]);
         if (loss > 0) {
-            overload += AccountDefender(colour, from, slot, loss, duty, acc);
+            overload += AccountDefender(from, slot, loss, duty, tally, acc);
         } else if (kSameKindField[defenderKind] >= defenders) {
             stopped = true;
             break;
@@ -68,7 +97,7 @@ int OverloadOf(int square, int kind, DutyCounters& duty, int& acc)
         if (loss > 0) {
             FOR_EACH_SLOT_DOWN(slot, d.xraySlots & ~1u)
             {
-                overload += AccountDefender(colour, g_board.pieceList[colour][slot], slot, loss, duty, acc);
+                overload += AccountDefender(g_board.pieceList[colour][slot], slot, loss, duty, tally, acc);
             }
         }
     }
@@ -195,6 +224,7 @@ int SideThreatsOf()
     // A piece neither attacked nor en prise loses nothing.
     const unsigned threatened = ThreatenedSlots<colour>(enemyAttacks);
     DutyCounters duty;
+    ThreatTally tally(colour);
     int sum = 0;
     FOR_EACH_SLOT_DOWN(slot, threatened)
     {
@@ -207,21 +237,22 @@ int SideThreatsOf()
         if (kind >= kKnight && kind <= kQueen && (a.attackSignature & 0xFE) && (a.attackerSlots & enemySliders))
             pin = PinThreatOf<colour>(q, acc);
         if (e == 0 && a.attackSignature && !((a.attackSignature & kSameKindField[kind]) && pin == 0)) {
-            const int overload = OverloadOf<colour>(q, kind, duty, acc);
-            acc -= overload >> (g_eval.enPriseShift[colour] + 1);
+            const int overload = OverloadOf<colour>(q, kind, duty, tally, acc);
+            acc -= overload >> (tally.Shift() + 1);
         }
         if (e) {
-            acc -= Charge(colour, e);
+            acc -= tally.Charge(e);
             if (pin >= e) {
-                acc -= Charge(colour, e);
+                acc -= tally.Charge(e);
             } else {
                 const int trapped = TrappedPieceLossOf<colour>(e, q);
                 const int v = trapped > pin ? trapped : pin;
-                if (v) acc -= Charge(colour, v);
+                if (v) acc -= tally.Charge(v);
             }
         }
         sum += acc;
     }
+    tally.Store(colour);
     return sum;
 }
 
