@@ -169,23 +169,31 @@ int PinThreatOf(int q, int& acc)
     return best;
 }
 
+// A pawn en prise escapes by stepping to a free square the colour holds at
+// least as strongly as the enemy, or by capturing.
+template <int colour>
+int TrappedPawnLossOf(int e, int q)
+{
+    const EngineBoard& b = g_board;
+    constexpr int enemy = colour ^ 1;
+    const int front = q + PawnForward(colour);
+    if (b.pieceKind[front] == kEmpty &&
+        b.attackMap[colour].entry[front].attackSignature >= b.attackMap[enemy].entry[front].attackSignature)
+        return 0;
+    for (int i = 0; i < 2; ++i) {
+        const int t = kGeometry.pawnCaptures[colour][q][i];
+        if (t != 255 && b.pieceColour[t] == enemy) return 0;
+    }
+    return e;
+}
+
 template <int colour>
 int TrappedPieceLossOf(int e, int q)
 {
     EngineBoard& b = g_board;
     constexpr int enemy = colour ^ 1;
     const int kind = b.pieceKind[q];
-    if (kind == kPawn) {
-        const int front = q + PawnForward(colour);
-        if (b.pieceKind[front] == kEmpty &&
-            b.attackMap[colour].entry[front].attackSignature >= b.attackMap[enemy].entry[front].attackSignature)
-            return 0;
-        for (int i = 0; i < 2; ++i) {
-            const int t = kGeometry.pawnCaptures[colour][q][i];
-            if (t != 255 && b.pieceColour[t] == enemy) return 0;
-        }
-        return e;
-    }
+    if (kind == kPawn) return TrappedPawnLossOf<colour>(e, q);
     int m = e;
     // 0 when the piece escapes to t; otherwise the loss left there.
     auto tryDestination = [&](int t) -> int {
@@ -254,7 +262,7 @@ int SideThreatsOf()
             if (pin >= e) {
                 acc -= tally.Charge(e);
             } else {
-                const int trapped = TrappedPieceLossOf<colour>(e, q);
+                const int trapped = kind == kPawn ? TrappedPawnLossOf<colour>(e, q) : TrappedPieceLossOf<colour>(e, q);
                 const int v = trapped > pin ? trapped : pin;
                 if (v) acc -= tally.Charge(v);
             }
