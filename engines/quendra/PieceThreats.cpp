@@ -131,8 +131,15 @@ unsigned ThreatenedSlots(const AttackEntry* enemyAttacks)
     return (2 * attacked | b.hangingSlots[colour]) & b.slotMask[colour] & ~1u;
 }
 
+// What pins and skewers through a piece threaten: the largest gain behind it
+// and the score the lines cost its side.
+struct PinOutcome {
+    int best;
+    int penalty;
+};
+
 template <int colour>
-int PinThreatOf(int q, int& acc)
+PinOutcome PinThreatOf(int q)
 {
     EngineBoard& b = g_board;
     constexpr int enemy = colour ^ 1;
@@ -165,8 +172,7 @@ int PinThreatOf(int q, int& acc)
             }
         }
     }
-    acc += local;
-    return best;
+    return {best, local};
 }
 
 // A pawn en prise escapes by stepping to a free square the colour holds at
@@ -251,8 +257,11 @@ int SideThreatsOf()
         const int kind = b.pieceKind[q];
         int acc = 0, pin = 0;
         // Only a slider attack can pin or skewer.
-        if (kind >= kKnight && kind <= kQueen && (a.attackSignature & 0xFE) && (a.attackerSlots & enemySliders))
-            pin = PinThreatOf<colour>(q, acc);
+        if (kind >= kKnight && kind <= kQueen && (a.attackSignature & 0xFE) && (a.attackerSlots & enemySliders)) {
+            const PinOutcome outcome = PinThreatOf<colour>(q);
+            pin = outcome.best;
+            acc = outcome.penalty;
+        }
         if (e == 0 && a.attackSignature && !((a.attackSignature & kSameKindField[kind]) && pin == 0)) {
             const int overload = OverloadOf<colour>(q, kind, duty, tally, acc);
             acc -= overload >> (tally.Shift() + 1);
@@ -277,7 +286,9 @@ int SideThreatsOf()
 
 int PinThreat(int colour, int q, int& acc)
 {
-    return colour == kWhite ? PinThreatOf<kWhite>(q, acc) : PinThreatOf<kBlack>(q, acc);
+    const PinOutcome outcome = colour == kWhite ? PinThreatOf<kWhite>(q) : PinThreatOf<kBlack>(q);
+    acc += outcome.penalty;
+    return outcome.best;
 }
 
 int TrappedPieceLoss(int colour, int e, int q)
