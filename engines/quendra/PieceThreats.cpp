@@ -249,7 +249,7 @@ int SideThreatsOf()
     DutyCounters duty;
     ThreatTally tally(colour);
     int sum = 0;
-    FOR_EACH_SLOT_DOWN(slot, threatened)
+    FOR_EACH_SLOT_FROM_TOP(slot, threatened)
     {
         const int q = b.pieceList[colour][slot];
         const AttackEntry& a = enemyAttacks[q];
