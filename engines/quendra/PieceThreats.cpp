@@ -262,11 +262,13 @@ int SideThreatsOf()
             pin = outcome.best;
             acc = outcome.penalty;
         }
-        if (e == 0 && a.attackSignature && !((a.attackSignature & kSameKindField[kind]) && pin == 0)) {
-            const int overload = OverloadOf<colour>(q, kind, duty, tally, acc);
-            acc -= overload >> (tally.Shift() + 1);
-        }
-        if (e) {
+        if (e == 0) {
+            // Not en prise, so attacked: its defenders may be overloaded.
+            if (!(a.attackSignature & kSameKindField[kind]) || pin != 0) {
+                const int overload = OverloadOf<colour>(q, kind, duty, tally, acc);
+                acc -= overload >> (tally.Shift() + 1);
+            }
+        } else {
             acc -= tally.Charge(e);
             if (pin >= e) {
                 acc -= tally.Charge(e);
