@@ -65,12 +65,13 @@ struct DutyCounters {
     int count[16] = {};
 };
 
-// One defender of q that would lose `loss` if it left: the overload it adds.
+// One defender of q that would lose `loss` (> 0) if it left: the overload it
+// adds. Halves and sixteenths of these positive values are taken by shifts.
 int AccountDefender(int defenderSquare, int slot, int loss, DutyCounters& duty, ThreatTally& tally, int& acc)
 {
-    int overload = loss + kPieceValue[g_board.pieceKind[defenderSquare]] / 2;
+    int overload = loss + (kPieceValue[g_board.pieceKind[defenderSquare]] >> 1);
     if (duty.count[slot] > 0) overload += loss + 16 * duty.count[slot];
-    duty.count[slot] += loss / 16;
+    duty.count[slot] += loss >> 4;
     if (const int hanging = g_board.enPriseLoss[defenderSquare]) acc -= tally.Charge(loss < hanging ? loss : hanging);
     return overload;
 }
