@@ -9,6 +9,15 @@ namespace quendra {
 
 namespace {
 
+// The highest slot of a nonzero mask: for a bit index 31 - clz equals
+// 31 ^ clz, and the latter compiles to a single bit scan.
+inline int TopSlot(unsigned mask) { return 31 ^ __builtin_clz(mask); }
+
+// The slots of a mask from the highest down, as FOR_EACH_SLOT_DOWN walks
+// them, each found by one bit scan and cleared by one xor.
+#define FOR_EACH_SLOT_FROM_TOP(slot, mask)                                                                             \
+    for (unsigned slot##_m = (mask), slot = 0; slot##_m && ((slot = TopSlot(slot##_m)), true); slot##_m ^= 1u << slot)
+
 // The signature bits of attackers of the kind itself.
 constexpr unsigned kSameKindField[7] = {0, 0x0c00, 0x0300, 0x00c0, 0x0030, 0x000e, 0x0001};
 
@@ -16,29 +25,59 @@ unsigned Total(const AttackEntry& e) { return e.attackSignature + e.xrayWeight; 
 
 int Kept(unsigned defenders, unsigned attackers) { return ExchangeOutcomeValue(defenders, attackers); }
 
-int Charge(int colour, int value)
-{
-    RecordThreat(colour, value);
-    return (value >> g_eval.enPriseShift[colour]) + 6;
-}
+// The two largest threats against the side being evaluated and its en-prise
+// shift, held in registers while its pieces are scored and written back once:
+// the same values RecordThreat would leave.
+class ThreatTally {
+public:
+    explicit ThreatTally(int colour)
+        : first_(g_eval.threatTrackers[colour][0]), second_(g_eval.threatTrackers[colour][1]),
+          shift_(g_eval.enPriseShift[colour])
+    { }
+
+    void Store(int colour) const
+    {
+        g_eval.threatTrackers[colour][0] = first_;
+        g_eval.threatTrackers[colour][1] = second_;
+    }
+
+    int Shift() const { return shift_; }
+
+    // Records the threat and returns what it costs the side's score.
+    int Charge(int value)
+    {
+        if (value > first_) {
+            second_ = first_;
+            first_ = value;
+        } else if (value > second_) {
+            second_ = value;
+        }
+        return (value >> shift_) + 6;
+    }
+
+private:
+    int first_, second_;
+    const int shift_;
+};
 
 // Defender duty counters of the side being evaluated, per slot.
 struct DutyCounters {
     int count[16] = {};
 };
 
-// One defender of q that would lose `loss` if it left: the overload it adds.
-int AccountDefender(int colour, int defenderSquare, int slot, int loss, DutyCounters& duty, int& acc)
+// One defender of q that would lose `loss` (> 0) if it left: the overload it
+// adds. Halves and sixteenths of these positive values are taken by shifts.
+int AccountDefender(int defenderSquare, int slot, int loss, DutyCounters& duty, ThreatTally& tally, int& acc)
 {
-    int overload = loss + kPieceValue[g_board.pieceKind[defenderSquare]] / 2;
+    int overload = loss + (kPieceValue[g_board.pieceKind[defenderSquare]] >> 1);
     if (duty.count[slot] > 0) overload += loss + 16 * duty.count[slot];
-    duty.count[slot] += loss / 16;
-    if (const int hanging = g_board.enPriseLoss[defenderSquare]) acc -= Charge(colour, loss < hanging ? loss : hanging);
+    duty.count[slot] += loss >> 4;
+    if (const int hanging = g_board.enPriseLoss[defenderSquare]) acc -= tally.Charge(loss < hanging ? loss : hanging);
     return overload;
 }
 
 template <int colour>
-int OverloadOf(int square, int kind, DutyCounters& duty, int& acc)
+int OverloadOf(int square, int kind, DutyCounters& duty, ThreatTally& tally, int& acc)
 {
     const AttackEntry& a = g_board.attackMap[Enemy(colour)].entry[square];
     const AttackEntry& d = g_board.attackMap[colour].entry[square];
@@ -51,13 +90,13 @@ int OverloadOf(int square, int kind, DutyCounters& duty, int& acc)
     };
     int overload = 0;
     bool stopped = false;
-    FOR_EACH_SLOT_DOWN(slot, d.attackerSlots & ~1u)
+    FOR_EACH_SLOT_FROM_TOP(slot, d.attackerSlots & ~1u)
     {
         const int from = g_board.pieceList[colour][slot];
         const int defenderKind = g_board.pieceKind[from];
         const int loss = value - kept(defenders - kAttackWeight[defenderKind]);
         if (loss > 0) {
-            overload += AccountDefender(colour, from, slot, loss, duty, acc);
+            overload += AccountDefender(from, slot, loss, duty, tally, acc);
         } else if (kSameKindField[defenderKind] >= defenders) {
             stopped = true;
             break;
@@ -66,9 +105,9 @@ int OverloadOf(int square, int kind, DutyCounters& duty, int& acc)
     if (!stopped && (d.xraySlots & ~1u)) {
         const int loss = value - kept(defenders - 2);
         if (loss > 0) {
-            FOR_EACH_SLOT_DOWN(slot, d.xraySlots & ~1u)
+            FOR_EACH_SLOT_FROM_TOP(slot, d.xraySlots & ~1u)
             {
-                overload += AccountDefender(colour, g_board.pieceList[colour][slot], slot, loss, duty, acc);
+                overload += AccountDefender(g_board.pieceList[colour][slot], slot, loss, duty, tally, acc);
             }
         }
     }
@@ -76,22 +115,32 @@ int OverloadOf(int square, int kind, DutyCounters& duty, int& acc)
 }
 
 // Slots of the colour's pieces, the king aside, that the enemy attacks or
-// that stand en prise. Every slot is tested without a branch: a free slot's
-// square is folded onto the board and its bit dropped by the live mask.
+// that stand en prise. The en-prise ones are the board's hanging slots (a
+// slot's bit is set exactly while its piece's loss is not zero). The attacked
+// ones are gathered without a branch, from the highest slot down so that each
+// step only doubles the mask and adds one bit: a free slot's square is folded
+// onto the board and its bit dropped by the live mask.
 template <int colour>
 unsigned ThreatenedSlots(const AttackEntry* enemyAttacks)
 {
     const EngineBoard& b = g_board;
-    unsigned threatened = 0;
-    for (int slot = 1; slot < 16; ++slot) {
+    unsigned attacked = 0;
+    for (int slot = 15; slot >= 1; --slot) {
         const int q = b.pieceList[colour][slot] & 63;
-        threatened |= static_cast<unsigned>((enemyAttacks[q].attackSignature | b.enPriseLoss[q]) != 0) << slot;
+        attacked = 2 * attacked + (enemyAttacks[q].attackSignature != 0);
     }
-    return threatened & b.slotMask[colour];
+    return (2 * attacked | b.hangingSlots[colour]) & b.slotMask[colour] & ~1u;
 }
 
+// What pins and skewers through a piece threaten: the largest gain behind it
+// and the score the lines cost its side.
+struct PinOutcome {
+    int best;
+    int penalty;
+};
+
 template <int colour>
-int PinThreatOf(int q, int& acc)
+PinOutcome PinThreatOf(int q)
 {
     EngineBoard& b = g_board;
     constexpr int enemy = colour ^ 1;
@@ -99,7 +148,7 @@ int PinThreatOf(int q, int& acc)
     const AttackEntry& dq = b.attackMap[colour].entry[q];
     const int valueAtQ = kPieceValue[b.pieceKind[q]];
     int best = 0, local = 0;
-    FOR_EACH_SLOT_DOWN(slot, aq.attackerSlots & b.allSliders[enemy])
+    FOR_EACH_SLOT_FROM_TOP(slot, aq.attackerSlots & b.allSliders[enemy])
     {
         const int slider = b.pieceList[enemy][slot];
         const int d = DirectionBetween(slider, q);
@@ -124,8 +173,25 @@ int PinThreatOf(int q, int& acc)
             }
         }
     }
-    acc += local;
-    return best;
+    return {best, local};
+}
+
+// A pawn en prise escapes by stepping to a free square the colour holds at
+// least as strongly as the enemy, or by capturing.
+template <int colour>
+int TrappedPawnLossOf(int e, int q)
+{
+    const EngineBoard& b = g_board;
+    constexpr int enemy = colour ^ 1;
+    const int front = q + PawnForward(colour);
+    if (b.pieceKind[front] == kEmpty &&
+        b.attackMap[colour].entry[front].attackSignature >= b.attackMap[enemy].entry[front].attackSignature)
+        return 0;
+    for (int i = 0; i < 2; ++i) {
+        const int t = kGeometry.pawnCaptures[colour][q][i];
+        if (t != 255 && b.pieceColour[t] == enemy) return 0;
+    }
+    return e;
 }
 
 template <int colour>
@@ -134,17 +200,7 @@ int TrappedPieceLossOf(int e, int q)
     EngineBoard& b = g_board;
     constexpr int enemy = colour ^ 1;
     const int kind = b.pieceKind[q];
-    if (kind == kPawn) {
-        const int front = q + PawnForward(colour);
-        if (b.pieceKind[front] == kEmpty &&
-            b.attackMap[colour].entry[front].attackSignature >= b.attackMap[enemy].entry[front].attackSignature)
-            return 0;
-        for (int i = 0; i < 2; ++i) {
-            const int t = kGeometry.pawnCaptures[colour][q][i];
-            if (t != 255 && b.pieceColour[t] == enemy) return 0;
-        }
-        return e;
-    }
+    if (kind == kPawn) return TrappedPawnLossOf<colour>(e, q);
     int m = e;
     // 0 when the piece escapes to t; otherwise the loss left there.
     auto tryDestination = [&](int t) -> int {
@@ -192,8 +248,9 @@ int SideThreatsOf()
     // A piece neither attacked nor en prise loses nothing.
     const unsigned threatened = ThreatenedSlots<colour>(enemyAttacks);
     DutyCounters duty;
+    ThreatTally tally(colour);
     int sum = 0;
-    FOR_EACH_SLOT_DOWN(slot, threatened)
+    FOR_EACH_SLOT_FROM_TOP(slot, threatened)
     {
         const int q = b.pieceList[colour][slot];
         const AttackEntry& a = enemyAttacks[q];
@@ -201,24 +258,30 @@ int SideThreatsOf()
         const int kind = b.pieceKind[q];
         int acc = 0, pin = 0;
         // Only a slider attack can pin or skewer.
-        if (kind >= kKnight && kind <= kQueen && (a.attackSignature & 0xFE) && (a.attackerSlots & enemySliders))
-            pin = PinThreatOf<colour>(q, acc);
-        if (e == 0 && a.attackSignature && !((a.attackSignature & kSameKindField[kind]) && pin == 0)) {
-            const int overload = OverloadOf<colour>(q, kind, duty, acc);
-            acc -= overload >> (g_eval.enPriseShift[colour] + 1);
+        if (kind >= kKnight && kind <= kQueen && (a.attackSignature & 0xFE) && (a.attackerSlots & enemySliders)) {
+            const PinOutcome outcome = PinThreatOf<colour>(q);
+            pin = outcome.best;
+            acc = outcome.penalty;
         }
-        if (e) {
-            acc -= Charge(colour, e);
+        if (e == 0) {
+            // Not en prise, so attacked: its defenders may be overloaded.
+            if (!(a.attackSignature & kSameKindField[kind]) || pin != 0) {
+                const int overload = OverloadOf<colour>(q, kind, duty, tally, acc);
+                acc -= overload >> (tally.Shift() + 1);
+            }
+        } else {
+            acc -= tally.Charge(e);
             if (pin >= e) {
-                acc -= Charge(colour, e);
+                acc -= tally.Charge(e);
             } else {
-                const int trapped = TrappedPieceLossOf<colour>(e, q);
+                const int trapped = kind == kPawn ? TrappedPawnLossOf<colour>(e, q) : TrappedPieceLossOf<colour>(e, q);
                 const int v = trapped > pin ? trapped : pin;
-                if (v) acc -= Charge(colour, v);
+                if (v) acc -= tally.Charge(v);
             }
         }
         sum += acc;
     }
+    tally.Store(colour);
     return sum;
 }
 
@@ -226,7 +289,9 @@ int SideThreatsOf()
 
 int PinThreat(int colour, int q, int& acc)
 {
-    return colour == kWhite ? PinThreatOf<kWhite>(q, acc) : PinThreatOf<kBlack>(q, acc);
+    const PinOutcome outcome = colour == kWhite ? PinThreatOf<kWhite>(q) : PinThreatOf<kBlack>(q);
+    acc += outcome.penalty;
+    return outcome.best;
 }
 
 int TrappedPieceLoss(int colour, int e, int q)
@@ -238,7 +303,7 @@ int ThreatsExceedMargin(int colour, int margin)
 {
     EngineBoard& b = g_board;
     int first = -32767, second = -32767, firstSquare = -1;
-    FOR_EACH_SLOT_DOWN(slot, b.hangingSlots[colour] & b.slotMask[colour])
+    FOR_EACH_SLOT_FROM_TOP(slot, b.hangingSlots[colour] & b.slotMask[colour])
     {
         const int q = b.pieceList[colour][slot];
         const int loss = b.enPriseLoss[q];
