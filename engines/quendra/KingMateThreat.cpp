@@ -29,13 +29,18 @@ int DetectKingMateThreat(int colour)
         mask = 0;
 
     unsigned blocked = 0, freeFlights = 0, nearAttackers = 0;
+    // Neighbours without an enemy piece that the enemy attacks more often
+    // than the king's side defends them: the squares a checker may land on.
+    unsigned landings = 0;
     for (int d = 0; d < 8; ++d) {
         const int n = Step(d, king);
         if (n == 255) continue;
         const AttackEntry& e = opp.entry[n];
         nearAttackers |= (e.attackerSlots | e.xraySlots) & 0xFFu;
         const int kind = b.pieceKind[n];
-        if (kind != kEmpty && b.pieceColour[n] == colour) {
+        const int owner = b.pieceColour[n]; // an empty square has neither colour
+        if (owner != enemy && e.attackerCount > own.entry[n].attackerCount) landings |= 1u << d;
+        if (owner == colour) {
             blocked |= 1u << d;
             continue;
         }
@@ -47,12 +52,11 @@ int DetectKingMateThreat(int colour)
     }
 
     unsigned coverageUnion = 0;
-    for (int d = 0; d < 8; ++d) {
+    FOR_EACH_SLOT_UP(d, landings)
+    {
         const int n = Step(d, king);
-        if (n == 255 || (b.pieceKind[n] != kEmpty && b.pieceColour[n] == enemy)) continue;
         const AttackEntry& e = opp.entry[n];
         const int defenders = own.entry[n].attackerCount;
-        if (e.attackerCount <= defenders) continue;
         const bool straight = IsOrthogonal(d);
         const unsigned lineClass = straight ? b.orthogonalSliders[enemy] : b.diagonalSliders[enemy];
         const unsigned landers = e.attackerSlots & lineClass & b.slotMask[enemy];

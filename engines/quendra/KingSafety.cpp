@@ -9,6 +9,7 @@
 #include "engines/quendra/EvaluationTerms.h"
 #include "engines/quendra/Geometry.h"
 #include "engines/quendra/KingSafetyTables.h"
+#include "engines/quendra/PawnShapeCache.h"
 #include "engines/quendra/PawnTerms.h"
 
 namespace quendra {
@@ -170,11 +171,34 @@ int LineDistance(int from, int to)
     return files > ranks ? files : ranks;
 }
 
-int PieceCountOf(unsigned signature)
+// The pieces counted in a signature's fields: the king (bit 0), queens
+// (bits 1-3), rooks (4-5), bishops (6-7), knights (8-9) and pawns (10-11).
+constexpr int FieldSum(unsigned signature)
 {
     return (signature & 1) + ((signature >> 1) & 7) + ((signature >> 4) & 3) + ((signature >> 6) & 3) +
         ((signature >> 8) & 3) + ((signature >> 10) & 3);
 }
+
+// The field sums of the low byte: king, queens, rooks and bishops.
+constexpr auto kLowFieldSum = [] {
+    std::array<uint8_t, 256> sums{};
+    for (unsigned low = 0; low < 256; ++low)
+        sums[low] = static_cast<uint8_t>(FieldSum(low));
+    return sums;
+}();
+
+int PieceCountOf(unsigned signature)
+{
+    return kLowFieldSum[signature & 0xFFu] + ((signature >> 8) & 3) + ((signature >> 10) & 3);
+}
+
+static_assert([] {
+    for (unsigned signature = 0; signature < 0x10000; ++signature)
+        if (kLowFieldSum[signature & 0xFFu] + ((signature >> 8) & 3) + ((signature >> 10) & 3) !=
+            static_cast<unsigned>(FieldSum(signature)))
+            return false;
+    return true;
+}());
 
 // Each of the eight low bits spread to a whole byte: bit i of the index sets
 // byte i, so a mask of slots selects bytes of per-slot values.
@@ -608,14 +632,49 @@ constexpr OpenFileTerm kOpenFileTerms[8][4] = {
     {{7, -21, -15}, {6, -18, -13}, {5, -11, 0}, {0, 0, 0}},
 };
 
+// The files holding a pawn (bit f for file f) of a pawn placement whose byte
+// f holds the pawns of file f: each nonzero byte sets its high bit, and a
+// multiplication gathers the eight high bits into one byte.
+constexpr unsigned FilesWithPawns(uint64_t placement)
+{
+    constexpr uint64_t kLowBits = 0x7F7F7F7F7F7F7F7Full, kHighBits = 0x8080808080808080ull;
+    const uint64_t nonzero = (((placement & kLowBits) + kLowBits) | placement) & kHighBits;
+    return static_cast<unsigned>(((nonzero >> 7) * 0x0102040810204080ull) >> 56);
+}
+
+static_assert([] {
+    constexpr uint8_t kPawnBytes[3] = {0x01, 0x80, 0xFF};
+    for (unsigned files = 0; files < 256; ++files) {
+        uint64_t placement = 0;
+        for (int f = 0; f < 8; ++f)
+            if (files >> f & 1) placement |= uint64_t{kPawnBytes[(files + f) % 3]} << (8 * f);
+        if (FilesWithPawns(placement) != files) return false;
+    }
+    return true;
+}());
+
+// The open-file terms summed by the king's file and the files where the
+// enemy, or the king's side, has pawns.
+template <int8_t OpenFileTerm::*kMissing>
+constexpr auto OpenFileCosts()
+{
+    std::array<std::array<int8_t, 256>, 8> costs{};
+    for (int file = 0; file < 8; ++file)
+        for (unsigned files = 0; files < 256; ++files) {
+            int cost = 0;
+            for (const OpenFileTerm& term : kOpenFileTerms[file])
+                if (!(files >> term.file & 1)) cost += term.*kMissing;
+            costs[file][files] = static_cast<int8_t>(cost);
+        }
+    return costs;
+}
+constexpr auto kEnemyOpenFileCost = OpenFileCosts<&OpenFileTerm::enemyMissing>();
+constexpr auto kOwnOpenFileCost = OpenFileCosts<&OpenFileTerm::ownMissing>();
+
 int OpenFileValue(int c, int o, int file)
 {
-    int v = 0;
-    for (const OpenFileTerm& term : kOpenFileTerms[file]) {
-        if (g_board.pawnFiles[o][term.file + 1] == 0) v += term.enemyMissing;
-        if (g_board.pawnFiles[c][term.file + 1] == 0) v += term.ownMissing;
-    }
-    return v;
+    return kEnemyOpenFileCost[file][FilesWithPawns(PawnPlacement(o))] +
+        kOwnOpenFileCost[file][FilesWithPawns(PawnPlacement(c))];
 }
 
 int KingValue(int c)
