@@ -341,6 +341,8 @@ void KingAttack<c>::ScanZone()
     // of the rules below only the flight and held-square marks apply there.
     // The other squares are marked and gone through afterwards.
     unsigned contested = 0;
+    // Unrolled: the zone index becomes a constant in each copy.
+#pragma GCC unroll 8
     for (int i = 0; i < 8; ++i) {
         const ZoneSquare square = zone[i];
         const int t = square.square;
