@@ -32,6 +32,8 @@ int DetectKingMateThreat(int colour)
     // Neighbours without an enemy piece that the enemy attacks more often
     // than the king's side defends them: the squares a checker may land on.
     unsigned landings = 0;
+    // Unrolled: the direction becomes a constant in each copy.
+#pragma GCC unroll 8
     for (int d = 0; d < 8; ++d) {
         const int n = Step(d, king);
         if (n == 255) continue;
