@@ -16,6 +16,16 @@ int LineCount(unsigned signaturePlusXray, unsigned field)
     return ((s >> 1) & 7) + ((s >> 4) & 3) + ((s >> 6) & 3);
 }
 
+// The enemy pieces in slots 0-7 attacking a neighbour of the king, directly
+// or by x-ray.
+unsigned NearAttackers(int king, const AttackMap& opp)
+{
+    unsigned attackers = 0;
+    for (const uint8_t* n = kGeometry.kingTargets[king]; *n != 255; ++n)
+        attackers |= opp.entry[*n].attackerSlots | opp.entry[*n].xraySlots;
+    return attackers & 0xFFu;
+}
+
 } // namespace
 
 int DetectKingMateThreat(int colour)
@@ -28,7 +38,7 @@ int DetectKingMateThreat(int colour)
     for (uint8_t& mask : g_kingThreatMask)
         mask = 0;
 
-    unsigned blocked = 0, freeFlights = 0, nearAttackers = 0;
+    unsigned blocked = 0, freeFlights = 0;
     // Neighbours without an enemy piece that the enemy attacks more often
     // than the king's side defends them: the squares a checker may land on.
     unsigned landings = 0;
@@ -38,7 +48,6 @@ int DetectKingMateThreat(int colour)
         const int n = Step(d, king);
         if (n == 255) continue;
         const AttackEntry& e = opp.entry[n];
-        nearAttackers |= (e.attackerSlots | e.xraySlots) & 0xFFu;
         const int kind = b.pieceKind[n];
         const int owner = b.pieceColour[n]; // an empty square has neither colour
         if (owner != enemy && e.attackerCount > own.entry[n].attackerCount) landings |= 1u << d;
@@ -82,7 +91,8 @@ int DetectKingMateThreat(int colour)
             coverageUnion |= coverage;
         }
     }
-    if (coverageUnion && (freeFlights & ~coverageUnion) == 0 && SlotCount(nearAttackers & b.slotMask[enemy]) >= 2)
+    if (coverageUnion && (freeFlights & ~coverageUnion) == 0 &&
+        SlotCount(NearAttackers(king, opp) & b.slotMask[enemy]) >= 2)
         b.currentPly->flags |= static_cast<uint32_t>((colour + 1) * 4);
     return 0;
 }
