@@ -594,11 +594,16 @@ int KingAttack<c>::Evaluate()
     const unsigned live = b_.slotMask[o_];
     const unsigned lines = kNeighbourDirections[king_] & ~shielded_;
     if (const unsigned diagonalSliders = b_.diagonalSliders[o_] & live) {
-        FOR_EACH_SLOT_UP(dir, lines & 0xF0u) { WalkLine<true>(dir, diagonalSliders); }
+        // Unrolled: each walk gets its direction as a constant.
+#pragma GCC unroll 4
+        for (int dir = 4; dir < 8; ++dir)
+            if (lines >> dir & 1) WalkLine<true>(dir, diagonalSliders);
     }
     if (const unsigned orthogonalSliders = b_.orthogonalSliders[o_] & live) {
         if ((free_ & ~5u) == 0) pen_ -= 2 * g_eval.endgameWeight;
-        FOR_EACH_SLOT_UP(dir, lines & 0x0Fu) { WalkLine<false>(dir, orthogonalSliders); }
+#pragma GCC unroll 4
+        for (int dir = 0; dir < 4; ++dir)
+            if (lines >> dir & 1) WalkLine<false>(dir, orthogonalSliders);
     }
     if ((b_.knightSlots[o_] & live) && KnightMayCheck()) KnightChecks();
 
