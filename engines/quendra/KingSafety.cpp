@@ -305,6 +305,9 @@ private:
     // King directions whose first square holds a piece of c's that o does
     // not attack: the lines from the king end there without a finding.
     unsigned shielded_ = 0;
+    // King directions whose first square is empty and not attacked by o:
+    // the lines from the king pass it without a finding.
+    unsigned open_ = 0;
     unsigned attackedSlots_ = 0, xraySlots_ = 0, involved_ = 0;
     int weight_ = 0, xrayWeight_ = 0, pen_ = 0;
     // Per enemy slot: the king's neighbour directions that piece alone attacks.
@@ -365,6 +368,8 @@ void KingAttack<c>::ScanZone()
             if (kinds[t] == kBishop) ownBishops |= 1u << i;
         }
     }
+    // So far the flight squares are the empty ones o does not attack.
+    open_ = free;
     FOR_EACH_SLOT_UP(i, contested)
     {
         const ZoneSquare square = zone[i];
@@ -453,7 +458,9 @@ void KingAttack<c>::WalkLine(int dir, unsigned lineSliders)
     const AttackEntry* attacks = attacks_;
     const AttackEntry* defences = defences_;
     const uint8_t* steps = kGeometry.step[dir];
-    for (int t = steps[king_]; t != 255; t = steps[t]) {
+    int first = steps[king_];
+    if (open_ >> dir & 1) first = steps[first];
+    for (int t = first; t != 255; t = steps[t]) {
         const AttackEntry& a = attacks[t];
         const int kind = kinds[t];
         const bool occupied = kind != kEmpty;
