@@ -86,6 +86,16 @@ constexpr auto kNeighbourDirections = [] {
     return directions;
 }();
 
+// Bit d set when the king's square has at least two squares in direction d.
+constexpr auto kTwoSquareDirections = [] {
+    std::array<uint8_t, 64> directions{};
+    for (int king = 0; king < 64; ++king)
+        for (int d = 0; d < 8; ++d)
+            if (kGeometry.step[d][king] != 255 && kGeometry.step[d][kGeometry.step[d][king]] != 255)
+                directions[king] |= static_cast<uint8_t>(1u << d);
+    return directions;
+}();
+
 // When the zone centre stands on the second rank from an edge: the first of
 // the three squares two ranks further from that edge than the centre,
 // otherwise 255.
@@ -599,7 +609,8 @@ int KingAttack<c>::Evaluate()
     if (kCorners >> king_ & 1) weight_ += 8;
     weight_ += SlotWeight(attackedSlots_) + SlotWeight(xraySlots_) / 2;
     const unsigned live = b_.slotMask[o_];
-    const unsigned lines = kNeighbourDirections[king_] & ~shielded_;
+    // A line whose only square is open holds no finding either.
+    const unsigned lines = kNeighbourDirections[king_] & ~shielded_ & ~(open_ & ~kTwoSquareDirections[king_]);
     if (const unsigned diagonalSliders = b_.diagonalSliders[o_] & live) {
         // Unrolled: each walk gets its direction as a constant.
 #pragma GCC unroll 4
