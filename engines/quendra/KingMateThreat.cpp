@@ -16,6 +16,16 @@ int LineCount(unsigned signaturePlusXray, unsigned field)
     return ((s >> 1) & 7) + ((s >> 4) & 3) + ((s >> 6) & 3);
 }
 
+// The enemy pieces in slots 0-7 attacking a neighbour of the king, directly
+// or by x-ray.
+unsigned NearAttackers(int king, const AttackMap& opp)
+{
+    unsigned attackers = 0;
+    for (const uint8_t* n = kGeometry.kingTargets[king]; *n != 255; ++n)
+        attackers |= opp.entry[*n].attackerSlots | opp.entry[*n].xraySlots;
+    return attackers & 0xFFu;
+}
+
 } // namespace
 
 int DetectKingMateThreat(int colour)
@@ -28,14 +38,20 @@ int DetectKingMateThreat(int colour)
     for (uint8_t& mask : g_kingThreatMask)
         mask = 0;
 
-    unsigned blocked = 0, freeFlights = 0, nearAttackers = 0;
+    unsigned blocked = 0, freeFlights = 0;
+    // Neighbours without an enemy piece that the enemy attacks more often
+    // than the king's side defends them: the squares a checker may land on.
+    unsigned landings = 0;
+    // Unrolled: the direction becomes a constant in each copy.
+#pragma GCC unroll 8
     for (int d = 0; d < 8; ++d) {
         const int n = Step(d, king);
         if (n == 255) continue;
         const AttackEntry& e = opp.entry[n];
-        nearAttackers |= (e.attackerSlots | e.xraySlots) & 0xFFu;
         const int kind = b.pieceKind[n];
-        if (kind != kEmpty && b.pieceColour[n] == colour) {
+        const int owner = b.pieceColour[n]; // an empty square has neither colour
+        if (owner != enemy && e.attackerCount > own.entry[n].attackerCount) landings |= 1u << d;
+        if (owner == colour) {
             blocked |= 1u << d;
             continue;
         }
@@ -47,12 +63,11 @@ int DetectKingMateThreat(int colour)
     }
 
     unsigned coverageUnion = 0;
-    for (int d = 0; d < 8; ++d) {
+    FOR_EACH_SLOT_UP(d, landings)
+    {
         const int n = Step(d, king);
-        if (n == 255 || (b.pieceKind[n] != kEmpty && b.pieceColour[n] == enemy)) continue;
         const AttackEntry& e = opp.entry[n];
         const int defenders = own.entry[n].attackerCount;
-        if (e.attackerCount <= defenders) continue;
         const bool straight = IsOrthogonal(d);
         const unsigned lineClass = straight ? b.orthogonalSliders[enemy] : b.diagonalSliders[enemy];
         const unsigned landers = e.attackerSlots & lineClass & b.slotMask[enemy];
@@ -76,7 +91,8 @@ int DetectKingMateThreat(int colour)
             coverageUnion |= coverage;
         }
     }
-    if (coverageUnion && (freeFlights & ~coverageUnion) == 0 && SlotCount(nearAttackers & b.slotMask[enemy]) >= 2)
+    if (coverageUnion && (freeFlights & ~coverageUnion) == 0 &&
+        SlotCount(NearAttackers(king, opp) & b.slotMask[enemy]) >= 2)
         b.currentPly->flags |= static_cast<uint32_t>((colour + 1) * 4);
     return 0;
 }

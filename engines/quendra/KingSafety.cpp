@@ -9,6 +9,7 @@
 #include "engines/quendra/EvaluationTerms.h"
 #include "engines/quendra/Geometry.h"
 #include "engines/quendra/KingSafetyTables.h"
+#include "engines/quendra/PawnShapeCache.h"
 #include "engines/quendra/PawnTerms.h"
 
 namespace quendra {
@@ -82,6 +83,16 @@ constexpr auto kNeighbourDirections = [] {
     for (int king = 0; king < 64; ++king)
         for (int d = 0; d < 8; ++d)
             if (kGeometry.step[d][king] != 255) directions[king] |= static_cast<uint8_t>(1u << d);
+    return directions;
+}();
+
+// Bit d set when the king's square has at least two squares in direction d.
+constexpr auto kTwoSquareDirections = [] {
+    std::array<uint8_t, 64> directions{};
+    for (int king = 0; king < 64; ++king)
+        for (int d = 0; d < 8; ++d)
+            if (kGeometry.step[d][king] != 255 && kGeometry.step[d][kGeometry.step[d][king]] != 255)
+                directions[king] |= static_cast<uint8_t>(1u << d);
     return directions;
 }();
 
@@ -170,11 +181,34 @@ int LineDistance(int from, int to)
     return files > ranks ? files : ranks;
 }
 
-int PieceCountOf(unsigned signature)
+// The pieces counted in a signature's fields: the king (bit 0), queens
+// (bits 1-3), rooks (4-5), bishops (6-7), knights (8-9) and pawns (10-11).
+constexpr int FieldSum(unsigned signature)
 {
     return (signature & 1) + ((signature >> 1) & 7) + ((signature >> 4) & 3) + ((signature >> 6) & 3) +
         ((signature >> 8) & 3) + ((signature >> 10) & 3);
 }
+
+// The field sums of the low byte: king, queens, rooks and bishops.
+constexpr auto kLowFieldSum = [] {
+    std::array<uint8_t, 256> sums{};
+    for (unsigned low = 0; low < 256; ++low)
+        sums[low] = static_cast<uint8_t>(FieldSum(low));
+    return sums;
+}();
+
+int PieceCountOf(unsigned signature)
+{
+    return kLowFieldSum[signature & 0xFFu] + ((signature >> 8) & 3) + ((signature >> 10) & 3);
+}
+
+static_assert([] {
+    for (unsigned signature = 0; signature < 0x10000; ++signature)
+        if (kLowFieldSum[signature & 0xFFu] + ((signature >> 8) & 3) + ((signature >> 10) & 3) !=
+            static_cast<unsigned>(FieldSum(signature)))
+            return false;
+    return true;
+}());
 
 // Each of the eight low bits spread to a whole byte: bit i of the index sets
 // byte i, so a mask of slots selects bytes of per-slot values.
@@ -281,6 +315,9 @@ private:
     // King directions whose first square holds a piece of c's that o does
     // not attack: the lines from the king end there without a finding.
     unsigned shielded_ = 0;
+    // King directions whose first square is empty and not attacked by o:
+    // the lines from the king pass it without a finding.
+    unsigned open_ = 0;
     unsigned attackedSlots_ = 0, xraySlots_ = 0, involved_ = 0;
     int weight_ = 0, xrayWeight_ = 0, pen_ = 0;
     // Per enemy slot: the king's neighbour directions that piece alone attacks.
@@ -317,6 +354,8 @@ void KingAttack<c>::ScanZone()
     // of the rules below only the flight and held-square marks apply there.
     // The other squares are marked and gone through afterwards.
     unsigned contested = 0;
+    // Unrolled: the zone index becomes a constant in each copy.
+#pragma GCC unroll 8
     for (int i = 0; i < 8; ++i) {
         const ZoneSquare square = zone[i];
         const int t = square.square;
@@ -339,6 +378,8 @@ void KingAttack<c>::ScanZone()
             if (kinds[t] == kBishop) ownBishops |= 1u << i;
         }
     }
+    // So far the flight squares are the empty ones o does not attack.
+    open_ = free;
     FOR_EACH_SLOT_UP(i, contested)
     {
         const ZoneSquare square = zone[i];
@@ -427,7 +468,9 @@ void KingAttack<c>::WalkLine(int dir, unsigned lineSliders)
     const AttackEntry* attacks = attacks_;
     const AttackEntry* defences = defences_;
     const uint8_t* steps = kGeometry.step[dir];
-    for (int t = steps[king_]; t != 255; t = steps[t]) {
+    int first = steps[king_];
+    if (open_ >> dir & 1) first = steps[first];
+    for (int t = first; t != 255; t = steps[t]) {
         const AttackEntry& a = attacks[t];
         const int kind = kinds[t];
         const bool occupied = kind != kEmpty;
@@ -566,13 +609,19 @@ int KingAttack<c>::Evaluate()
     if (kCorners >> king_ & 1) weight_ += 8;
     weight_ += SlotWeight(attackedSlots_) + SlotWeight(xraySlots_) / 2;
     const unsigned live = b_.slotMask[o_];
-    const unsigned lines = kNeighbourDirections[king_] & ~shielded_;
+    // A line whose only square is open holds no finding either.
+    const unsigned lines = kNeighbourDirections[king_] & ~shielded_ & ~(open_ & ~kTwoSquareDirections[king_]);
     if (const unsigned diagonalSliders = b_.diagonalSliders[o_] & live) {
-        FOR_EACH_SLOT_UP(dir, lines & 0xF0u) { WalkLine<true>(dir, diagonalSliders); }
+        // Unrolled: each walk gets its direction as a constant.
+#pragma GCC unroll 4
+        for (int dir = 4; dir < 8; ++dir)
+            if (lines >> dir & 1) WalkLine<true>(dir, diagonalSliders);
     }
     if (const unsigned orthogonalSliders = b_.orthogonalSliders[o_] & live) {
         if ((free_ & ~5u) == 0) pen_ -= 2 * g_eval.endgameWeight;
-        FOR_EACH_SLOT_UP(dir, lines & 0x0Fu) { WalkLine<false>(dir, orthogonalSliders); }
+#pragma GCC unroll 4
+        for (int dir = 0; dir < 4; ++dir)
+            if (lines >> dir & 1) WalkLine<false>(dir, orthogonalSliders);
     }
     if ((b_.knightSlots[o_] & live) && KnightMayCheck()) KnightChecks();
 
@@ -608,14 +657,49 @@ constexpr OpenFileTerm kOpenFileTerms[8][4] = {
     {{7, -21, -15}, {6, -18, -13}, {5, -11, 0}, {0, 0, 0}},
 };
 
+// The files holding a pawn (bit f for file f) of a pawn placement whose byte
+// f holds the pawns of file f: each nonzero byte sets its high bit, and a
+// multiplication gathers the eight high bits into one byte.
+constexpr unsigned FilesWithPawns(uint64_t placement)
+{
+    constexpr uint64_t kLowBits = 0x7F7F7F7F7F7F7F7Full, kHighBits = 0x8080808080808080ull;
+    const uint64_t nonzero = (((placement & kLowBits) + kLowBits) | placement) & kHighBits;
+    return static_cast<unsigned>(((nonzero >> 7) * 0x0102040810204080ull) >> 56);
+}
+
+static_assert([] {
+    constexpr uint8_t kPawnBytes[3] = {0x01, 0x80, 0xFF};
+    for (unsigned files = 0; files < 256; ++files) {
+        uint64_t placement = 0;
+        for (int f = 0; f < 8; ++f)
+            if (files >> f & 1) placement |= uint64_t{kPawnBytes[(files + f) % 3]} << (8 * f);
+        if (FilesWithPawns(placement) != files) return false;
+    }
+    return true;
+}());
+
+// The open-file terms summed by the king's file and the files where the
+// enemy, or the king's side, has pawns.
+template <int8_t OpenFileTerm::*kMissing>
+constexpr auto OpenFileCosts()
+{
+    std::array<std::array<int8_t, 256>, 8> costs{};
+    for (int file = 0; file < 8; ++file)
+        for (unsigned files = 0; files < 256; ++files) {
+            int cost = 0;
+            for (const OpenFileTerm& term : kOpenFileTerms[file])
+                if (!(files >> term.file & 1)) cost += term.*kMissing;
+            costs[file][files] = static_cast<int8_t>(cost);
+        }
+    return costs;
+}
+constexpr auto kEnemyOpenFileCost = OpenFileCosts<&OpenFileTerm::enemyMissing>();
+constexpr auto kOwnOpenFileCost = OpenFileCosts<&OpenFileTerm::ownMissing>();
+
 int OpenFileValue(int c, int o, int file)
 {
-    int v = 0;
-    for (const OpenFileTerm& term : kOpenFileTerms[file]) {
-        if (g_board.pawnFiles[o][term.file + 1] == 0) v += term.enemyMissing;
-        if (g_board.pawnFiles[c][term.file + 1] == 0) v += term.ownMissing;
-    }
-    return v;
+    return kEnemyOpenFileCost[file][FilesWithPawns(PawnPlacement(o))] +
+        kOwnOpenFileCost[file][FilesWithPawns(PawnPlacement(c))];
 }
 
 int KingValue(int c)
