@@ -139,7 +139,7 @@ int BishopMobility(int sq, uint64_t occupied)
     return kBishopDirectionValue[BitCount8(dirs)] + kBishopEmptySquareValue[n > 13 ? 13 : n] + adj - penalty;
 }
 
-int RookMobility(int sq, int ownKing, uint64_t rookStops)
+[[gnu::always_inline]] inline int RookMobility(int sq, int ownKing, uint64_t rookStops)
 {
     const int count = OrthogonalSquaresPassed(sq, rookStops);
     int value = kRookMobilityValue[count > 14 ? 14 : count];
