@@ -68,7 +68,7 @@ struct LineStops {
     uint64_t rookStops; // any piece but rooks and queens, which a rook's count passes
 };
 
-LineStops LineStopsOfBoard()
+[[gnu::always_inline]] inline LineStops LineStopsOfBoard()
 {
     const EngineBoard& b = g_board;
     const uint64_t occupied = OccupiedSquares();
