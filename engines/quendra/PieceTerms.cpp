@@ -68,7 +68,7 @@ struct LineStops {
     uint64_t rookStops; // any piece but rooks and queens, which a rook's count passes
 };
 
-LineStops LineStopsOfBoard()
+[[gnu::always_inline]] inline LineStops LineStopsOfBoard()
 {
     const EngineBoard& b = g_board;
     const uint64_t occupied = OccupiedSquares();
@@ -139,7 +139,7 @@ int BishopMobility(int sq, uint64_t occupied)
     return kBishopDirectionValue[BitCount8(dirs)] + kBishopEmptySquareValue[n > 13 ? 13 : n] + adj - penalty;
 }
 
-int RookMobility(int sq, int ownKing, uint64_t rookStops)
+[[gnu::always_inline]] inline int RookMobility(int sq, int ownKing, uint64_t rookStops)
 {
     const int count = OrthogonalSquaresPassed(sq, rookStops);
     int value = kRookMobilityValue[count > 14 ? 14 : count];

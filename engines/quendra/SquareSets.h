@@ -34,19 +34,6 @@ inline constexpr auto kRayLength = [] {
     return lengths;
 }();
 
-// Number of squares strictly between two squares on one line (0 when they
-// share no line).
-inline constexpr auto kSquaresBetween = [] {
-    std::array<std::array<uint8_t, 64>, 64> between{};
-    for (int d = 0; d < 8; ++d)
-        for (int sq = 0; sq < 64; ++sq) {
-            int passed = 0;
-            for (int t = kGeometry.step[d][sq]; t != 255; t = kGeometry.step[d][t])
-                between[sq][t] = static_cast<uint8_t>(passed++);
-        }
-    return between;
-}();
-
 // East, north, north-west and north-east lead to higher square numbers.
 inline constexpr bool RayLeadsUp(int direction) { return direction < 2 || direction == 4 || direction == 5; }
 
@@ -61,11 +48,15 @@ inline int FirstOnRay(int square, uint64_t set)
 }
 
 // Squares passed from the square along the direction before reaching
-// `stop` (a square on that ray), or up to the edge when stop is 255.
+// `stop` (a square on that ray), or up to the edge when stop is 255: the
+// steps to the stop less one, where along a rank the square numbers differ
+// by the steps and along the other lines the ranks do.
 template <int direction>
 inline int SquaresBefore(int square, int stop)
 {
-    return stop == 255 ? kRayLength[direction][square] : kSquaresBetween[square][stop];
+    if (stop == 255) return kRayLength[direction][square];
+    const int steps = direction == 0 || direction == 2 ? stop - square : RankOf(stop) - RankOf(square);
+    return (RayLeadsUp(direction) ? steps : -steps) - 1;
 }
 
 // Squares passed both ways along a line of eight from position `at` before
@@ -97,21 +88,23 @@ inline int OrthogonalSquaresPassed(int square, uint64_t set)
 }
 
 // The occupied squares: bit 1 of a colour byte is set on empty squares
-// alone, so its complement marks the pieces; the eight marks of one rank are
-// gathered into one byte by a multiplication.
+// alone. For each rank, the multiplication gathers the bit 1 marks of its
+// eight bytes into the top byte (byte i's mark lands on bit 56 + i, and no
+// two partial products overlap), giving the rank's empty squares; the
+// complement of all empty squares is the pieces.
 static_assert((kNoColour & 2) != 0 && (kWhite & 2) == 0 && (kBlack & 2) == 0);
 
 inline uint64_t OccupiedSquares()
 {
-    constexpr uint64_t kByteLowBits = 0x0101010101010101ull;
-    uint64_t occupied = 0;
+    constexpr uint64_t kByteBit1 = 0x0202020202020202ull;
+    constexpr uint64_t kGatherBit1 = 0x0081020408102040ull;
+    uint64_t empty = 0;
     for (int rank = 0; rank < 8; ++rank) {
         uint64_t colours;
         std::memcpy(&colours, g_board.pieceColour + 8 * rank, sizeof colours);
-        const uint64_t pieces = (~colours >> 1) & kByteLowBits;
-        occupied |= ((pieces * 0x0102040810204080ull) >> 56) << (8 * rank);
+        empty |= (((colours & kByteBit1) * kGatherBit1) >> 56) << (8 * rank);
     }
-    return occupied;
+    return ~empty;
 }
 
 // The squares of the colour's pieces in the slot mask.
