@@ -345,9 +345,12 @@ void UpdateHangingPieces()
 
 uint32_t g_attackMapRebuilds = 0;
 
+uint64_t g_lastAttackMapVersion = 0;
+
 void RebuildAttackMaps()
 {
     ++g_attackMapRebuilds;
+    NewAttackMapVersion();
     for (int c = 0; c < 2; ++c)
         g_board.attackMap[c] = AttackMap{};
     for (int c = 0; c < 2; ++c) {

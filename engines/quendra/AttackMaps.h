@@ -79,6 +79,13 @@ void RebuildAttackMaps();
 // rebuild belong to another position.
 extern uint32_t g_attackMapRebuilds;
 
+// The last version given to attack maps.
+extern uint64_t g_lastAttackMapVersion;
+
+// Gives the board's attack maps a new version (see
+// EngineBoard::attackMapVersion); called by every change of the maps.
+inline void NewAttackMapVersion() { g_board.attackMapVersion = ++g_lastAttackMapVersion; }
+
 // 1 when from and to lie on a queen line and every square strictly between
 // them is empty.
 int LineIsClear(int from, int to);
