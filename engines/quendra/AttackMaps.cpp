@@ -297,12 +297,6 @@ int32_t ComputeEnPriseLoss(int square)
 
 EnPriseLossLog* g_enPriseLossLog = nullptr;
 
-void RestoreEnPriseLosses(const EnPriseLossLog& log)
-{
-    for (int i = log.count - 1; i >= 0; --i)
-        g_board.enPriseLoss[log.square[i]] = log.previousLoss[i];
-}
-
 namespace {
 
 // The colour is a constant here so that the entries, squares and losses are

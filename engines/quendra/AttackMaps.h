@@ -48,7 +48,11 @@ struct EnPriseLossLog {
 extern EnPriseLossLog* g_enPriseLossLog;
 
 // Put back the losses the log noted, newest first.
-void RestoreEnPriseLosses(const EnPriseLossLog& log);
+inline void RestoreEnPriseLosses(const EnPriseLossLog& log)
+{
+    for (int i = log.count - 1; i >= 0; --i)
+        g_board.enPriseLoss[log.square[i]] = log.previousLoss[i];
+}
 
 // Notes a loss about to be overwritten, when a log is kept.
 inline void NoteLossChange(int square, int32_t previousLoss)
