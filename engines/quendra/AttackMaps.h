@@ -23,8 +23,13 @@ void AddAttacksAfterLineMove(int from, int to);
 // Put new contents on a square (kind 0 empties it) and repair the rays of
 // every slider of both colours that reaches the square, directly or by x-ray:
 // they are cut, extended or turned into x-rays beyond it as the new contents
-// require. The piece's own attacks are not touched.
+// require. The piece's own attacks are not touched. The colours whose rays
+// it repaired are added to g_repairedRayColours.
 void ReplaceSquareContents(int square, int kind, int colour, uint32_t slotBit);
+
+// Colours (bit 1 << colour) whose slider rays ReplaceSquareContents repaired
+// since the caller last cleared it.
+extern unsigned g_repairedRayColours;
 
 // Recompute the en-prise losses of the dirty pieces of both colours.
 void UpdateHangingPieces();

@@ -80,10 +80,13 @@ inline void SettlePiece(int square)
 // when no set-up rebuilt the maps since; other take-backs (a game move taken
 // back after a search) repair the maps. The maps are copied only when their
 // version differs from the saved one: after a take-back the next move from
-// the same position finds its maps saved already.
+// the same position finds its maps saved already. A take-back copies back
+// only the maps the move changed: the mover's, and the enemy's when the move
+// took one of its pieces or repaired one of its sliders' rays.
 struct SavedAttackState {
     AttackMap attackMap[2];
     uint64_t mapVersion;
+    unsigned repairedRayColours;
     EnPriseLossLog enPriseChanges;
     int32_t hangingTotal[2];
     uint16_t hangingSlots[2];
@@ -139,7 +142,13 @@ inline void StopNotingEnPriseChanges() { g_enPriseLossLog = nullptr; }
 void RestoreAttackState(const SearchPly* ply)
 {
     const SavedAttackState& s = SavedStateOf(ply);
-    std::memcpy(g_board.attackMap, s.attackMap, sizeof g_board.attackMap);
+    const unsigned changedMaps = (1u << ply->mover) | s.repairedRayColours | (ply->capturedSlotBit ? 3u : 0u);
+    if (changedMaps == 3) {
+        std::memcpy(g_board.attackMap, s.attackMap, sizeof g_board.attackMap);
+    } else {
+        const int colour = ply->mover;
+        std::memcpy(&g_board.attackMap[colour], &s.attackMap[colour], sizeof(AttackMap));
+    }
     g_board.attackMapVersion = s.mapVersion;
     CopyHangingTotals(g_board, s);
     RestoreEnPriseLosses(s.enPriseChanges);
@@ -280,6 +289,7 @@ void MakeMove(EngineMove move)
     SearchPly* ply = ++b.currentPly;
     SaveAttackState(ply, move);
     NewAttackMapVersion();
+    g_repairedRayColours = 0;
     ++b.plyCount;
     ++b.nodeCount;
     ply->mover = static_cast<uint8_t>(mover);
@@ -393,6 +403,7 @@ void MakeMove(EngineMove move)
     ply->flags = b.attackMap[mover].entry[b.pieceList[enemy][0]].attackSignature ? kPlyInCheck : 0;
     if (b.dirtySlots[0] | b.dirtySlots[1]) UpdateHangingPieces();
     StopNotingEnPriseChanges();
+    SavedStateOf(ply).repairedRayColours = g_repairedRayColours;
     b.ownAttacks = &b.attackMap[enemy];
     b.enemyAttacks = &b.attackMap[mover];
     b.sideToMove = enemy;
