@@ -190,6 +190,8 @@ void RemovePieceAttacks(int square) { ApplyPieceAttacks<-1>(square); }
 void RemoveAttacksBeforeLineMove(int from, int to) { ApplySliderAttacksOffLine<-1>(from, to); }
 void AddAttacksAfterLineMove(int from, int to) { ApplySliderAttacksOffLine<1>(to, from); }
 
+unsigned g_repairedRayColours = 0;
+
 namespace {
 
 inline void SetSquareContents(int square, int kind, int colour, uint32_t slotBit)
@@ -224,6 +226,7 @@ void RepairRaysOf(int square, int oldKind, int kind)
             const int before = Continuation(direction, xray, oldKind);
             const int after = Continuation(direction, xray, kind);
             if (before == after) continue;
+            g_repairedRayColours |= 1u << Colour;
             // Most rays keep their course: the ray is only described once
             // it needs repairing.
             const RayThrough ray{static_cast<uint8_t>(Colour), static_cast<uint8_t>(direction), xray,
@@ -297,12 +300,6 @@ int32_t ComputeEnPriseLoss(int square)
 
 EnPriseLossLog* g_enPriseLossLog = nullptr;
 
-void RestoreEnPriseLosses(const EnPriseLossLog& log)
-{
-    for (int i = log.count - 1; i >= 0; --i)
-        g_board.enPriseLoss[log.square[i]] = log.previousLoss[i];
-}
-
 namespace {
 
 // The colour is a constant here so that the entries, squares and losses are
@@ -345,9 +342,12 @@ void UpdateHangingPieces()
 
 uint32_t g_attackMapRebuilds = 0;
 
+uint64_t g_lastAttackMapVersion = 0;
+
 void RebuildAttackMaps()
 {
     ++g_attackMapRebuilds;
+    NewAttackMapVersion();
     for (int c = 0; c < 2; ++c)
         g_board.attackMap[c] = AttackMap{};
     for (int c = 0; c < 2; ++c) {

@@ -23,8 +23,13 @@ void AddAttacksAfterLineMove(int from, int to);
 // Put new contents on a square (kind 0 empties it) and repair the rays of
 // every slider of both colours that reaches the square, directly or by x-ray:
 // they are cut, extended or turned into x-rays beyond it as the new contents
-// require. The piece's own attacks are not touched.
+// require. The piece's own attacks are not touched. The colours whose rays
+// it repaired are added to g_repairedRayColours.
 void ReplaceSquareContents(int square, int kind, int colour, uint32_t slotBit);
+
+// Colours (bit 1 << colour) whose slider rays ReplaceSquareContents repaired
+// since the caller last cleared it.
+extern unsigned g_repairedRayColours;
 
 // Recompute the en-prise losses of the dirty pieces of both colours.
 void UpdateHangingPieces();
@@ -48,7 +53,11 @@ struct EnPriseLossLog {
 extern EnPriseLossLog* g_enPriseLossLog;
 
 // Put back the losses the log noted, newest first.
-void RestoreEnPriseLosses(const EnPriseLossLog& log);
+inline void RestoreEnPriseLosses(const EnPriseLossLog& log)
+{
+    for (int i = log.count - 1; i >= 0; --i)
+        g_board.enPriseLoss[log.square[i]] = log.previousLoss[i];
+}
 
 // Notes a loss about to be overwritten, when a log is kept.
 inline void NoteLossChange(int square, int32_t previousLoss)
@@ -78,6 +87,13 @@ void RebuildAttackMaps();
 // How many times the maps were rebuilt: copies of the maps taken before a
 // rebuild belong to another position.
 extern uint32_t g_attackMapRebuilds;
+
+// The last version given to attack maps.
+extern uint64_t g_lastAttackMapVersion;
+
+// Gives the board's attack maps a new version (see
+// EngineBoard::attackMapVersion); called by every change of the maps.
+inline void NewAttackMapVersion() { g_board.attackMapVersion = ++g_lastAttackMapVersion; }
 
 // 1 when from and to lie on a queen line and every square strictly between
 // them is empty.

@@ -104,6 +104,10 @@ struct EngineBoard {
     int32_t savedHangingTotal[2];
     int32_t lastMoveGain;
     int lastTarget; // destination of the last move made, 255 = none
+    // Names the contents of the attack maps: every change of the maps gives
+    // them a version never used before, so equal versions mean equal maps,
+    // also across copies of the whole board.
+    uint64_t attackMapVersion;
 
     // Castling set-up: custom mode (rooks on other files) and the castling
     // rook squares by colour, [0] king side, [1] queen side.

@@ -78,9 +78,15 @@ inline void SettlePiece(int square)
 // give the same state because the maps and losses depend on the position
 // only. A copy serves only the take-back of the move that saved it, and only
 // when no set-up rebuilt the maps since; other take-backs (a game move taken
-// back after a search) repair the maps.
+// back after a search) repair the maps. The maps are copied only when their
+// version differs from the saved one: after a take-back the next move from
+// the same position finds its maps saved already. A take-back copies back
+// only the maps the move changed: the mover's, and the enemy's when the move
+// took one of its pieces or repaired one of its sliders' rays.
 struct SavedAttackState {
     AttackMap attackMap[2];
+    uint64_t mapVersion;
+    unsigned repairedRayColours;
     EnPriseLossLog enPriseChanges;
     int32_t hangingTotal[2];
     uint16_t hangingSlots[2];
@@ -93,13 +99,11 @@ SavedAttackState g_savedAttackStates[kMaxSearchPly + 2];
 
 inline SavedAttackState& SavedStateOf(const SearchPly* ply) { return g_savedAttackStates[ply - g_board.searchStack]; }
 
-// Copies the attack maps and the en-prise totals between the board and a
-// saved copy, which name them alike. The per-piece losses change at few
-// squares per move, so the saved copy notes those changes instead.
+// The en-prise totals are copied with the maps; the per-piece losses change
+// at few squares per move, so the saved copy notes those changes instead.
 template <typename To, typename From>
-void CopyAttackState(To& to, const From& from)
+inline void CopyHangingTotals(To& to, const From& from)
 {
-    std::memcpy(to.attackMap, from.attackMap, sizeof to.attackMap);
     to.hangingTotal[0] = from.hangingTotal[0];
     to.hangingTotal[1] = from.hangingTotal[1];
     to.hangingSlots[0] = from.hangingSlots[0];
@@ -111,7 +115,11 @@ void CopyAttackState(To& to, const From& from)
 void SaveAttackState(const SearchPly* ply, EngineMove move)
 {
     SavedAttackState& s = SavedStateOf(ply);
-    CopyAttackState(s, g_board);
+    if (s.mapVersion != g_board.attackMapVersion) {
+        std::memcpy(s.attackMap, g_board.attackMap, sizeof s.attackMap);
+        s.mapVersion = g_board.attackMapVersion;
+    }
+    CopyHangingTotals(s, g_board);
     s.enPriseChanges.count = 0;
     g_enPriseLossLog = &s.enPriseChanges;
     s.rebuildCount = g_attackMapRebuilds;
@@ -134,7 +142,15 @@ inline void StopNotingEnPriseChanges() { g_enPriseLossLog = nullptr; }
 void RestoreAttackState(const SearchPly* ply)
 {
     const SavedAttackState& s = SavedStateOf(ply);
-    CopyAttackState(g_board, s);
+    const unsigned changedMaps = (1u << ply->mover) | s.repairedRayColours | (ply->capturedSlotBit ? 3u : 0u);
+    if (changedMaps == 3) {
+        std::memcpy(g_board.attackMap, s.attackMap, sizeof g_board.attackMap);
+    } else {
+        const int colour = ply->mover;
+        std::memcpy(&g_board.attackMap[colour], &s.attackMap[colour], sizeof(AttackMap));
+    }
+    g_board.attackMapVersion = s.mapVersion;
+    CopyHangingTotals(g_board, s);
     RestoreEnPriseLosses(s.enPriseChanges);
     g_board.dirtySlots[0] = g_board.dirtySlots[1] = 0;
 }
@@ -272,6 +288,8 @@ void MakeMove(EngineMove move)
 
     SearchPly* ply = ++b.currentPly;
     SaveAttackState(ply, move);
+    NewAttackMapVersion();
+    g_repairedRayColours = 0;
     ++b.plyCount;
     ++b.nodeCount;
     ply->mover = static_cast<uint8_t>(mover);
@@ -385,6 +403,7 @@ void MakeMove(EngineMove move)
     ply->flags = b.attackMap[mover].entry[b.pieceList[enemy][0]].attackSignature ? kPlyInCheck : 0;
     if (b.dirtySlots[0] | b.dirtySlots[1]) UpdateHangingPieces();
     StopNotingEnPriseChanges();
+    SavedStateOf(ply).repairedRayColours = g_repairedRayColours;
     b.ownAttacks = &b.attackMap[enemy];
     b.enemyAttacks = &b.attackMap[mover];
     b.sideToMove = enemy;
@@ -463,6 +482,7 @@ void UnmakeMove()
         TakeBackPieces<false>(ply);
         RestoreAttackState(ply);
     } else {
+        NewAttackMapVersion();
         TakeBackPieces<true>(ply);
     }
 

@@ -4,6 +4,7 @@
 // move, slot bits included.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <random>
 
 #include "engines/quendra/GameRecord.h"
@@ -80,6 +81,28 @@ TEST(TakeBack, GameMovesTakenBackWithAndWithoutMovesMadeInBetween)
         for (int ply = static_cast<int>(before.size()) - 1; ply >= 0; --ply) {
             TakeBackGameMove();
             ASSERT_EQ(before[ply].Diff(BoardSnapshot::Take(), true), "") << fen << " take-back to ply " << ply;
+        }
+    }
+}
+
+// A copy of the whole board put back (as the set-up comparisons of the tests
+// do) brings back older attack maps than the copies saved per ply since: the
+// moves made from it must still take back to exactly its state.
+TEST(TakeBack, BoardCopyPutBackOverNewerSavedMaps)
+{
+    static auto kept = std::make_unique<EngineBoard>();
+    SetUpFen(kPositions[0]);
+    *kept = g_board;
+    const BoardSnapshot before = BoardSnapshot::Take();
+    for (const char* other : {kPositions[1], kPositions[3]}) {
+        SetUpFen(other);
+        LegalMovesByMaking(0);
+        g_board = *kept;
+        for (EngineMove move : LegalMovesByMaking(0)) {
+            MakeMove(move);
+            LegalMovesByMaking(1);
+            UnmakeMove();
+            ASSERT_EQ(before.Diff(BoardSnapshot::Take(), true), "") << other << " " << MoveToText(move);
         }
     }
 }
