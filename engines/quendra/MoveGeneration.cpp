@@ -465,6 +465,88 @@ MoveListEntry* GenerateQuietChecks(int side, int K, MoveListEntry* out)
 int ExchangeLoss(EngineMove move) { return EstimateExchangeLoss(move); }
 
 namespace {
+// Castling checks with the rook from its destination once king and rook have moved.
+[[gnu::noinline]] int CastlingGivesCheck(int from, int to, int K)
+{
+    const EngineBoard& b = g_board;
+    const int backRank = RankOf(from) * 8;
+    int kingTo, rookFrom, rookTo;
+    if (b.customCastling) {
+        bool queenSide = FileOf(from) >= FileOf(to);
+        kingTo = backRank + (queenSide ? 2 : 6);
+        rookFrom = to;
+        rookTo = backRank + (queenSide ? 3 : 5);
+    } else {
+        bool kingSide = to > from;
+        kingTo = to;
+        rookFrom = kingSide ? from + 3 : from - 4;
+        rookTo = kingSide ? from + 1 : from - 1;
+    }
+    int d = DirectionBetween(rookTo, K);
+    if (!IsOrthogonal(d)) return 0;
+    for (int t = Step(d, rookTo); t != K; t = Step(d, t)) {
+        if (t == kingTo) return 0;
+        if (t == from || t == rookFrom) continue;
+        if (g_board.pieceKind[t] != kEmpty) return 0;
+    }
+    return kRook + 8 * d;
+}
+
+// En passant empties two squares at once: walk the lines.
+[[gnu::noinline]] int EnPassantGivesCheck(int side, int kind, int from, int to, int K)
+{
+    const int captured = to - PawnForward(side);
+    if (int check = DirectCheck(side, kind, to, K, from, captured, to)) return check;
+    if (int check = DiscoveredCheck(side, from, K, from, captured, to)) return check;
+    return DiscoveredCheck(side, captured, K, from, captured, to);
+}
+
+// The check of a move the quick tests of MoveGivesCheck left possible.
+[[gnu::noinline]] int CheckAfterMove(int side, int newKind, int from, int to, int K, bool direct, bool discovered)
+{
+    if (direct) {
+        if (int check = DirectCheck(side, newKind, to, K, from, 255, to)) return check;
+    }
+    return discovered ? DiscoveredCheck(side, from, K, from, 255, to) : 0;
+}
+
+// The check a move of `side`, the side to move, gives the king on K: the
+// piece of `kind` on the move's origin makes it. The usual move is answered
+// by the quick tests alone; the rest is out of line so that they need no
+// stack frame. Inline for the tactical scorer, which asks it for most moves
+// of its lists.
+inline int CheckOfMove(int side, int kind, EngineMove move, int K)
+{
+    const EngineBoard& b = g_board;
+    const int from = MoveFrom(move);
+    const int to = MoveTo(move);
+    const int moveKind = MoveKindOf(move);
+    if (moveKind == kMoveCastling) return CastlingGivesCheck(from, to, K);
+    if (moveKind == kMoveEnPassant) return EnPassantGivesCheck(side, kind, from, to, K);
+    // A direct check needs the king in the new piece's reach on an empty
+    // board; a discovered one an own slider attacking the origin now (it
+    // then sees the origin over empty squares) with the origin on a line
+    // with the king.
+    const int newKind = IsPromotionKind(moveKind) ? PromotionPieceKind(moveKind) : kind;
+    const bool direct = AttacksOnEmptyBoard(side, newKind, to, K);
+    const bool discovered =
+        IsLine(DirectionBetween(from, K)) && (b.attackMap[side].entry[from].attackerSlots & b.allSliders[side]);
+    if (!direct && !discovered) return 0;
+    return CheckAfterMove(side, newKind, from, to, K, direct, discovered);
+}
+} // namespace
+
+int MoveGivesCheck(EngineMove move)
+{
+    const EngineBoard& b = g_board;
+    const int side = b.sideToMove;
+    const int from = MoveFrom(move);
+    const int kind = b.pieceKind[from];
+    if (kind == kEmpty || b.pieceColour[from] != side) return 0;
+    return CheckOfMove(side, kind, move, b.pieceList[Enemy(side)][0]);
+}
+
+namespace {
 // The enemy king's neighbours the side does not attack (bit = direction),
 // and those attacked by one piece only, by that piece's slot. Neighbours
 // holding an enemy piece, or an own piece other than a rook or queen, count
@@ -529,8 +611,10 @@ void ScoreTacticalMoves(int side, int flags, MoveListEntry* first, MoveListEntry
         const int to = MoveTo(move);
         int loss = opp.entry[to].attackSignature ? EstimateExchangeLoss(move) : 0;
         int s = entry->score - loss;
+        // The quiet checks come marked: the moving piece itself gives check.
         int checker = 0;
-        if (flags & kTacticalQuietChecks) checker = MoveGivesCheck(move);
+        if (flags & kTacticalQuietChecks)
+            checker = (move & kMoveGivesCheckBit) ? b.pieceKind[from] : CheckOfMove(side, b.pieceKind[from], move, K);
         const int hangingBonus = b.enPriseLoss[from] / 64;
         if (!checker) {
             entry->score = static_cast<int16_t>(s + hangingBonus);
@@ -768,79 +852,6 @@ int CanCastleQueensideCustom(int side, int kingSquare)
     }
     if (file == 2) return 1;
     return RankPathFree(side, kingSquare - 1, c, rook, kingSquare) ? 1 : 0;
-}
-
-namespace {
-// Castling checks with the rook from its destination once king and rook have moved.
-[[gnu::noinline]] int CastlingGivesCheck(int from, int to, int K)
-{
-    const EngineBoard& b = g_board;
-    const int backRank = RankOf(from) * 8;
-    int kingTo, rookFrom, rookTo;
-    if (b.customCastling) {
-        bool queenSide = FileOf(from) >= FileOf(to);
-        kingTo = backRank + (queenSide ? 2 : 6);
-        rookFrom = to;
-        rookTo = backRank + (queenSide ? 3 : 5);
-    } else {
-        bool kingSide = to > from;
-        kingTo = to;
-        rookFrom = kingSide ? from + 3 : from - 4;
-        rookTo = kingSide ? from + 1 : from - 1;
-    }
-    int d = DirectionBetween(rookTo, K);
-    if (!IsOrthogonal(d)) return 0;
-    for (int t = Step(d, rookTo); t != K; t = Step(d, t)) {
-        if (t == kingTo) return 0;
-        if (t == from || t == rookFrom) continue;
-        if (g_board.pieceKind[t] != kEmpty) return 0;
-    }
-    return kRook + 8 * d;
-}
-
-// En passant empties two squares at once: walk the lines.
-[[gnu::noinline]] int EnPassantGivesCheck(int side, int kind, int from, int to, int K)
-{
-    const int captured = to - PawnForward(side);
-    if (int check = DirectCheck(side, kind, to, K, from, captured, to)) return check;
-    if (int check = DiscoveredCheck(side, from, K, from, captured, to)) return check;
-    return DiscoveredCheck(side, captured, K, from, captured, to);
-}
-
-// The check of a move the quick tests of MoveGivesCheck left possible.
-[[gnu::noinline]] int CheckAfterMove(int side, int newKind, int from, int to, int K, bool direct, bool discovered)
-{
-    if (direct) {
-        if (int check = DirectCheck(side, newKind, to, K, from, 255, to)) return check;
-    }
-    return discovered ? DiscoveredCheck(side, from, K, from, 255, to) : 0;
-}
-} // namespace
-
-// The usual move is answered by the quick tests alone; the rest is out of
-// line so that they need no stack frame.
-int MoveGivesCheck(EngineMove move)
-{
-    const EngineBoard& b = g_board;
-    const int side = b.sideToMove;
-    const int from = MoveFrom(move);
-    const int kind = b.pieceKind[from];
-    if (kind == kEmpty || b.pieceColour[from] != side) return 0;
-    const int K = b.pieceList[Enemy(side)][0];
-    const int to = MoveTo(move);
-    const int moveKind = MoveKindOf(move);
-    if (moveKind == kMoveCastling) return CastlingGivesCheck(from, to, K);
-    if (moveKind == kMoveEnPassant) return EnPassantGivesCheck(side, kind, from, to, K);
-    // A direct check needs the king in the new piece's reach on an empty
-    // board; a discovered one an own slider attacking the origin now (it
-    // then sees the origin over empty squares) with the origin on a line
-    // with the king.
-    const int newKind = IsPromotionKind(moveKind) ? PromotionPieceKind(moveKind) : kind;
-    const bool direct = AttacksOnEmptyBoard(side, newKind, to, K);
-    const bool discovered =
-        IsLine(DirectionBetween(from, K)) && (b.attackMap[side].entry[from].attackerSlots & b.allSliders[side]);
-    if (!direct && !discovered) return 0;
-    return CheckAfterMove(side, newKind, from, to, K, direct, discovered);
 }
 
 int IsPinnedToKing(int pinnerSide, int square)

@@ -147,6 +147,24 @@ int HangingLossAttackedBy(int square, int colour)
 }
 } // namespace
 
+namespace {
+// No pawn of either colour stands in front of the pawn on `square` on its
+// file, and no enemy pawn on a neighbouring file from two squares in front
+// on. Read from the per-file pawn rank bits (the outer files are always
+// empty), the pawn on its rank 1 to 6.
+bool PawnPathFree(int colour, int square)
+{
+    const EngineBoard& b = g_board;
+    const int file = FileOf(square) + 1;
+    const int rank = RankOf(square);
+    const unsigned inFront = colour == kWhite ? 0xFEu << rank : (1u << rank) - 1;
+    const unsigned twoInFront = colour == kWhite ? 0xFCu << rank : (1u << rank >> 1) - 1;
+    const uint8_t* enemy = b.pawnFiles[Enemy(colour)];
+    return !((b.pawnFiles[kWhite][file] | b.pawnFiles[kBlack][file]) & inFront) &&
+        !((enemy[file - 1] | enemy[file + 1]) & twoInFront);
+}
+} // namespace
+
 void AssessMoveForExtension(int mover, int destination, int alpha, int nodeType, bool hashOrResearch)
 {
     EngineBoard& b = g_board;
@@ -185,23 +203,10 @@ void AssessMoveForExtension(int mover, int destination, int alpha, int nodeType,
     }
     if (b.pieceKind[destination] == kPawn) {
         const int steps = 7 - RelativeRank(mover, destination);
-        if (steps >= 1 && steps <= 4 && (!b.enPriseLoss[destination] || nodeType == 0 || hashOrResearch)) {
-            const int forward = PawnForward(mover);
-            const int file = FileOf(destination);
-            const int ahead = destination + forward;
-            bool free = b.pieceKind[ahead] != kPawn;
-            for (int sq = ahead + forward; free && sq >= 0 && sq < 64; sq += forward) {
-                if (b.pieceKind[sq] == kPawn) free = false;
-                for (int df : {-1, 1}) {
-                    const int f = file + df;
-                    if (f >= 0 && f <= 7 && b.pieceKind[sq + df] == kPawn && b.pieceColour[sq + df] == opponent)
-                        free = false;
-                }
-            }
-            if (free) {
-                ply.flags |= 0x4000;
-                if (steps <= 2) ply.flags |= 0x1000;
-            }
+        if (steps >= 1 && steps <= 4 && (!b.enPriseLoss[destination] || nodeType == 0 || hashOrResearch) &&
+            PawnPathFree(mover, destination)) {
+            ply.flags |= 0x4000;
+            if (steps <= 2) ply.flags |= 0x1000;
         }
     }
 }
