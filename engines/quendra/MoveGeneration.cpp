@@ -464,9 +464,9 @@ MoveListEntry* GenerateQuietChecks(int side, int K, MoveListEntry* out)
 
 int ExchangeLoss(EngineMove move) { return EstimateExchangeLoss(move); }
 
-namespace {
+namespace move_check_detail {
 // Castling checks with the rook from its destination once king and rook have moved.
-[[gnu::noinline]] int CastlingGivesCheck(int from, int to, int K)
+int CastlingGivesCheck(int from, int to, int K)
 {
     const EngineBoard& b = g_board;
     const int backRank = RankOf(from) * 8;
@@ -493,7 +493,7 @@ namespace {
 }
 
 // En passant empties two squares at once: walk the lines.
-[[gnu::noinline]] int EnPassantGivesCheck(int side, int kind, int from, int to, int K)
+int EnPassantGivesCheck(int side, int kind, int from, int to, int K)
 {
     const int captured = to - PawnForward(side);
     if (int check = DirectCheck(side, kind, to, K, from, captured, to)) return check;
@@ -501,50 +501,14 @@ namespace {
     return DiscoveredCheck(side, captured, K, from, captured, to);
 }
 
-// The check of a move the quick tests of MoveGivesCheck left possible.
-[[gnu::noinline]] int CheckAfterMove(int side, int newKind, int from, int to, int K, bool direct, bool discovered)
+int CheckAfterMove(int side, int newKind, int from, int to, int K, bool direct, bool discovered)
 {
     if (direct) {
         if (int check = DirectCheck(side, newKind, to, K, from, 255, to)) return check;
     }
     return discovered ? DiscoveredCheck(side, from, K, from, 255, to) : 0;
 }
-
-// The check a move of `side`, the side to move, gives the king on K: the
-// piece of `kind` on the move's origin makes it. The usual move is answered
-// by the quick tests alone; the rest is out of line so that they need no
-// stack frame. Inline for the tactical scorer, which asks it for most moves
-// of its lists.
-inline int CheckOfMove(int side, int kind, EngineMove move, int K)
-{
-    const EngineBoard& b = g_board;
-    const int from = MoveFrom(move);
-    const int to = MoveTo(move);
-    const int moveKind = MoveKindOf(move);
-    if (moveKind == kMoveCastling) return CastlingGivesCheck(from, to, K);
-    if (moveKind == kMoveEnPassant) return EnPassantGivesCheck(side, kind, from, to, K);
-    // A direct check needs the king in the new piece's reach on an empty
-    // board; a discovered one an own slider attacking the origin now (it
-    // then sees the origin over empty squares) with the origin on a line
-    // with the king.
-    const int newKind = IsPromotionKind(moveKind) ? PromotionPieceKind(moveKind) : kind;
-    const bool direct = AttacksOnEmptyBoard(side, newKind, to, K);
-    const bool discovered =
-        IsLine(DirectionBetween(from, K)) && (b.attackMap[side].entry[from].attackerSlots & b.allSliders[side]);
-    if (!direct && !discovered) return 0;
-    return CheckAfterMove(side, newKind, from, to, K, direct, discovered);
-}
-} // namespace
-
-int MoveGivesCheck(EngineMove move)
-{
-    const EngineBoard& b = g_board;
-    const int side = b.sideToMove;
-    const int from = MoveFrom(move);
-    const int kind = b.pieceKind[from];
-    if (kind == kEmpty || b.pieceColour[from] != side) return 0;
-    return CheckOfMove(side, kind, move, b.pieceList[Enemy(side)][0]);
-}
+} // namespace move_check_detail
 
 namespace {
 // The enemy king's neighbours the side does not attack (bit = direction),
@@ -609,7 +573,7 @@ void ScoreTacticalMoves(int side, int flags, MoveListEntry* first, MoveListEntry
         const EngineMove move = entry->move;
         const int from = MoveFrom(move);
         const int to = MoveTo(move);
-        int loss = opp.entry[to].attackSignature ? EstimateExchangeLoss(move) : 0;
+        int loss = opp.entry[to].attackSignature ? EstimateExchangeLossOf(side, move) : 0;
         int s = entry->score - loss;
         // The quiet checks come marked: the moving piece itself gives check.
         int checker = 0;

@@ -82,7 +82,7 @@ void ScoreQuietMoves(int side, MoveListEntry* first, MoveListEntry* end)
         // The exchange estimate counts only for a move onto an attacked
         // square that is not a quiet move with history.
         int loss = 0;
-        if (enemy.entry[MoveTo(move)].attackSignature && !(quiet && h != 0)) loss = EstimateExchangeLoss(move);
+        if (enemy.entry[MoveTo(move)].attackSignature && !(quiet && h != 0)) loss = EstimateExchangeLossOf(side, move);
         const int score = e->score - loss;
         e->score = Clamp16(quiet ? h + score - 30000 : (score < 0 ? score - 30000 : score + 30003));
     }
