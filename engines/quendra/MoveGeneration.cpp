@@ -59,17 +59,19 @@ inline MoveListEntry* EmitRay(MoveListEntry* out, int from, int d)
 // Slots of the enemy pieces other than the king that the side attacks,
 // gathered without a branch per piece: whether a piece is attacked is hard
 // to predict, and the capture loops then visit the attacked ones only.
+// Every slot is tested, which costs less than walking the live ones: a free
+// slot's square byte, masked onto the board, reads some square, and the
+// slot mask drops its answer.
 inline unsigned AttackedVictims(int side)
 {
     const EngineBoard& b = g_board;
     const int enemy = Enemy(side);
     const AttackMap& own = b.attackMap[side];
+    const uint8_t* squares = b.pieceList[enemy];
     unsigned attacked = 0;
-    FOR_EACH_SLOT_UP(v, b.slotMask[enemy] & ~1u)
-    {
-        attacked |= static_cast<unsigned>(own.entry[b.pieceList[enemy][v]].attackerSlots != 0) << v;
-    }
-    return attacked;
+    for (int v = 1; v < 16; ++v)
+        attacked |= static_cast<unsigned>(own.entry[squares[v] & 63].attackerSlots != 0) << v;
+    return attacked & b.slotMask[enemy];
 }
 
 inline int CountOf(uint16_t mask, int side) { return SlotCount(mask & g_board.slotMask[side]); }
