@@ -73,17 +73,20 @@ void ScoreQuietMoves(int side, MoveListEntry* first, MoveListEntry* end)
     const uint16_t saved2 = half[killer2];
     half[killer2] = kKiller2Value;
     half[killer1] = kKiller1Value;
-    const AttackMap& enemy = b.attackMap[Enemy(side)];
+    const AttackEntry* enemy = b.attackMap[Enemy(side)].entry;
     for (MoveListEntry* e = first; e < end; ++e) {
-        const EngineMove move = e->move;
-        const int kind = MoveKindOf(move);
-        const bool quiet = IsQuietKind(kind);
+        // Move and generator score read as one word (move in the low half).
+        uint32_t word;
+        std::memcpy(&word, e, sizeof word);
+        const EngineMove move = static_cast<EngineMove>(word);
+        const int generated = static_cast<int16_t>(word >> 16);
+        const bool quiet = IsQuietKind(MoveKindOf(move));
         const int h = half[HistoryIndex(move)];
         // The exchange estimate counts only for a move onto an attacked
         // square that is not a quiet move with history.
         int loss = 0;
-        if (enemy.entry[MoveTo(move)].attackSignature && !(quiet && h != 0)) loss = EstimateExchangeLossOf(side, move);
-        const int score = e->score - loss;
+        if (enemy[MoveTo(move)].attackSignature && !(quiet && h != 0)) loss = EstimateExchangeLossOf(side, move);
+        const int score = generated - loss;
         e->score = Clamp16(quiet ? h + score - 30000 : (score < 0 ? score - 30000 : score + 30003));
     }
     half[killer1] = saved1;
