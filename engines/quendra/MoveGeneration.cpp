@@ -8,6 +8,7 @@
 #include "engines/quendra/Geometry.h"
 #include "engines/quendra/MakeMove.h"
 #include "engines/quendra/MoveTables.h"
+#include "engines/quendra/QuietOrdering.h"
 
 namespace quendra {
 
@@ -25,9 +26,9 @@ inline MoveListEntry* Emit(MoveListEntry* out, int from, int to, int kind, int s
 }
 
 // A quiet move written unconditionally and kept when `keep`.
-inline MoveListEntry* EmitIf(bool keep, MoveListEntry* out, int from, int to)
+inline MoveListEntry* EmitIf(bool keep, MoveListEntry* out, int from, int to, int score)
 {
-    Emit(out, from, to, kMoveQuiet, 0);
+    Emit(out, from, to, kMoveQuiet, score);
     return out + keep;
 }
 
@@ -45,15 +46,6 @@ inline int EmptyList(int ply)
 {
     if (ply >= 0 && ply < kMaxSearchPly) g_board.listStart[ply + 1] = g_board.listStart[ply];
     return 0;
-}
-
-// The quiet moves of a slider on `from` along line direction d, up to the
-// first occupied square.
-inline MoveListEntry* EmitRay(MoveListEntry* out, int from, int d)
-{
-    for (int t = Step(d, from); t != 255 && g_board.pieceKind[t] == kEmpty; t = Step(d, t))
-        out = Emit(out, from, t, kMoveQuiet, 0);
-    return out;
 }
 
 // Slots of the enemy pieces other than the king that the side attacks,
@@ -197,31 +189,45 @@ MoveListEntry* GenerateCaptures(int side, int noRookPromotion, MoveListEntry* ou
     return EmitEnPassant(side, out);
 }
 
-int GenerateAllMoves(int ply, int flags, ListScoring scoring)
+namespace {
+// The full list of the side to move from `out` on: captures first, then the
+// quiet moves of every piece from the highest slot down. With `ordering`
+// (kScored), every entry gets its ordering score as it is written, which
+// saves reading the quiet moves back; otherwise quiet moves score 0.
+template <bool kScored>
+MoveListEntry* WriteFullList(int side, int flags, MoveListEntry* out, const QuietOrdering* ordering)
 {
-    if (!ListFits(ply)) return EmptyList(ply);
-    EngineBoard& b = g_board;
-    const int side = b.sideToMove;
-    const int enemy = Enemy(side);
-    MoveListEntry* first = b.moveStack + b.listStart[ply];
-    MoveListEntry* out = GenerateCaptures(side, flags, first);
-    const AttackMap& opp = b.attackMap[enemy];
+    const EngineBoard& b = g_board;
+    const AttackMap& opp = b.attackMap[Enemy(side)];
     const int forward = PawnForward(side);
+    MoveListEntry* const captures = out;
+    out = GenerateCaptures(side, flags, out);
+    if constexpr (kScored) ordering->ScoreEntries(captures, out);
+    const uint16_t* history = nullptr;
+    auto quiet = [&](int from, int to, int kind = kMoveQuiet) -> int {
+        if constexpr (kScored)
+            return ordering->QuietScore(history, MakeEngineMove(from, to, kind));
+        else
+            return 0;
+    };
     FOR_EACH_SLOT_DOWN(slot, b.slotMask[side])
     {
         const int sq = b.pieceList[side][slot];
         const int kind = b.pieceKind[sq];
+        if constexpr (kScored) history = ordering->HistoryOf(kind);
         switch (kind) {
         case kPawn: {
             const int ahead = sq + forward;
             if (b.pieceKind[ahead] != kEmpty) break;
             const int rr = RelativeRank(side, sq);
             if (rr == 6) {
+                MoveListEntry* const promotions = out;
                 out = AddPromotionMoves(side, sq, ahead, flags, out);
+                if constexpr (kScored) ordering->ScoreEntries(promotions, out);
             } else {
-                out = Emit(out, sq, ahead, kMoveQuiet, 0);
+                out = Emit(out, sq, ahead, kMoveQuiet, quiet(sq, ahead));
                 if (rr == 1 && b.pieceKind[ahead + forward] == kEmpty)
-                    out = Emit(out, sq, ahead + forward, kMoveQuiet, 0);
+                    out = Emit(out, sq, ahead + forward, kMoveQuiet, quiet(sq, ahead + forward));
             }
             break;
         }
@@ -229,32 +235,58 @@ int GenerateAllMoves(int ply, int flags, ListScoring scoring)
             // Each target is written and kept only when empty, which saves a
             // mispredicted branch; the list has room past its end (ListFits).
             for (const uint8_t* t = kGeometry.knightTargets[sq]; *t != 255; ++t)
-                out = EmitIf(b.pieceKind[*t] == kEmpty, out, sq, *t);
+                out = EmitIf(b.pieceKind[*t] == kEmpty, out, sq, *t, quiet(sq, *t));
             break;
         case kKing: {
             for (const uint8_t* t = kGeometry.kingTargets[sq]; *t != 255; ++t)
-                out = EmitIf(b.pieceKind[*t] == kEmpty && !opp.entry[*t].attackSignature, out, sq, *t);
+                out = EmitIf(b.pieceKind[*t] == kEmpty && !opp.entry[*t].attackSignature, out, sq, *t, quiet(sq, *t));
             if (b.movedFlag[sq] != 0 || opp.entry[sq].attackSignature) break;
             if (b.customCastling) {
+                const int kingSide = b.castlingRookSquare[side][0];
+                const int queenSide = b.castlingRookSquare[side][1];
                 if (CanCastleKingsideCustom(side, sq))
-                    out = Emit(out, sq, b.castlingRookSquare[side][0], kMoveCastling, 0);
+                    out = Emit(out, sq, kingSide, kMoveCastling, quiet(sq, kingSide, kMoveCastling));
                 if (CanCastleQueensideCustom(side, sq))
-                    out = Emit(out, sq, b.castlingRookSquare[side][1], kMoveCastling, 0);
+                    out = Emit(out, sq, queenSide, kMoveCastling, quiet(sq, queenSide, kMoveCastling));
             } else if (FileOf(sq) == 4) {
-                if (CanCastleStandard(side, sq, sq + 2, sq + 3, sq + 1)) out = Emit(out, sq, sq + 2, kMoveCastling, 0);
-                if (CanCastleStandard(side, sq, sq - 2, sq - 4, sq - 1)) out = Emit(out, sq, sq - 2, kMoveCastling, 0);
+                if (CanCastleStandard(side, sq, sq + 2, sq + 3, sq + 1))
+                    out = Emit(out, sq, sq + 2, kMoveCastling, quiet(sq, sq + 2, kMoveCastling));
+                if (CanCastleStandard(side, sq, sq - 2, sq - 4, sq - 1))
+                    out = Emit(out, sq, sq - 2, kMoveCastling, quiet(sq, sq - 2, kMoveCastling));
             }
             break;
         }
         default: {
-            // The piece's line directions in ascending order.
-            FOR_EACH_SLOT_UP(d, kLineDirections[kind]) { out = EmitRay(out, sq, d); }
+            // The piece's line directions in ascending order; each ray up
+            // to the first occupied square.
+            FOR_EACH_SLOT_UP(d, kLineDirections[kind])
+            {
+                for (int t = Step(d, sq); t != 255 && b.pieceKind[t] == kEmpty; t = Step(d, t))
+                    out = Emit(out, sq, t, kMoveQuiet, quiet(sq, t));
+            }
             break;
         }
         }
     }
+    return out;
+}
+} // namespace
+
+int GenerateAllMoves(int ply, int flags, ListScoring scoring)
+{
+    if (!ListFits(ply)) return EmptyList(ply);
+    EngineBoard& b = g_board;
+    const int side = b.sideToMove;
+    MoveListEntry* first = b.moveStack + b.listStart[ply];
+    MoveListEntry* out;
+    if (scoring == ListScoring::kOrdered && flags == 0) {
+        const QuietOrdering ordering(side);
+        out = WriteFullList<true>(side, flags, first, &ordering);
+    } else {
+        out = WriteFullList<false>(side, flags, first, nullptr);
+        if (scoring == ListScoring::kOrdered) ScoreTacticalMoves(side, flags, first, out);
+    }
     b.listStart[ply + 1] = static_cast<int>(out - b.moveStack);
-    if (scoring == ListScoring::kOrdered) ScoreGeneratedList(side, flags, first, out);
     return static_cast<int>(out - first);
 }
 

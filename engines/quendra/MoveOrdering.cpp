@@ -7,6 +7,7 @@
 #include "engines/quendra/ExchangeTables.h"
 #include "engines/quendra/HashKeys.h"
 #include "engines/quendra/MoveGeneration.h"
+#include "engines/quendra/QuietOrdering.h"
 #include "engines/quendra/Search.h"
 
 namespace quendra {
@@ -64,33 +65,7 @@ void AgeHistory()
 
 void ScoreQuietMoves(int side, MoveListEntry* first, MoveListEntry* end)
 {
-    const EngineBoard& b = g_board;
-    const int stack = std::clamp(CurrentStackIndex(), 0, kKillerPlies - 1);
-    uint16_t* half = g_ordering.history + side * kHistoryHalf;
-    const uint16_t killer1 = g_ordering.killer[stack][0];
-    const uint16_t killer2 = g_ordering.killer[stack][1];
-    const uint16_t saved1 = half[killer1];
-    const uint16_t saved2 = half[killer2];
-    half[killer2] = kKiller2Value;
-    half[killer1] = kKiller1Value;
-    const AttackEntry* enemy = b.attackMap[Enemy(side)].entry;
-    for (MoveListEntry* e = first; e < end; ++e) {
-        // Move and generator score read as one word (move in the low half).
-        uint32_t word;
-        std::memcpy(&word, e, sizeof word);
-        const EngineMove move = static_cast<EngineMove>(word);
-        const int generated = static_cast<int16_t>(word >> 16);
-        const bool quiet = IsQuietKind(MoveKindOf(move));
-        const int h = half[HistoryIndex(move)];
-        // The exchange estimate counts only for a move onto an attacked
-        // square that is not a quiet move with history.
-        int loss = 0;
-        if (enemy[MoveTo(move)].attackSignature && !(quiet && h != 0)) loss = EstimateExchangeLossOf(side, move);
-        const int score = generated - loss;
-        e->score = Clamp16(quiet ? h + score - 30000 : (score < 0 ? score - 30000 : score + 30003));
-    }
-    half[killer1] = saved1;
-    half[killer2] = saved2;
+    QuietOrdering(side).ScoreEntries(first, end);
 }
 
 void UpdateAfterCutoff(int stackIndex, int depth, MoveListEntry* first, MoveListEntry* cutMove)
