@@ -592,8 +592,31 @@ bool CoversAllFlights(int side, int movedKind, int checkerKind, int from, int to
 }
 } // namespace
 
+namespace {
+// Lists without quiet checks: the generator score less the exchange estimate
+// on an attacked square, plus a share of the moving piece's en-prise loss.
+void ScoreUncheckedTacticalMoves(int side, MoveListEntry* first, MoveListEntry* end)
+{
+    const EngineBoard& b = g_board;
+    const AttackEntry* opp = b.attackMap[Enemy(side)].entry;
+    for (MoveListEntry* entry = first; entry != end; ++entry) {
+        // Move and generator score read as one word (move in the low half).
+        uint32_t word;
+        std::memcpy(&word, entry, sizeof word);
+        const EngineMove move = static_cast<EngineMove>(word);
+        const int loss = opp[MoveTo(move)].attackSignature ? EstimateExchangeLossOf(side, move) : 0;
+        entry->score =
+            static_cast<int16_t>(static_cast<int16_t>(word >> 16) - loss + b.enPriseLoss[MoveFrom(move)] / 64);
+    }
+}
+} // namespace
+
 void ScoreTacticalMoves(int side, int flags, MoveListEntry* first, MoveListEntry* end)
 {
+    if (!(flags & kTacticalQuietChecks)) {
+        ScoreUncheckedTacticalMoves(side, first, end);
+        return;
+    }
     EngineBoard& b = g_board;
     const int enemy = Enemy(side);
     const int K = b.pieceList[enemy][0];
