@@ -204,9 +204,9 @@ MoveListEntry* WriteFullList(int side, int flags, MoveListEntry* out, const Quie
     out = GenerateCaptures(side, flags, out);
     if constexpr (kScored) ordering->ScoreEntries(captures, out);
     const uint16_t* history = nullptr;
-    auto quiet = [&](int from, int to, int kind = kMoveQuiet) -> int {
+    auto quiet = [&](int from, int to, int kind = kMoveQuiet, bool kept = true) -> int {
         if constexpr (kScored)
-            return ordering->QuietScore(history, MakeEngineMove(from, to, kind));
+            return ordering->QuietScore(history, MakeEngineMove(from, to, kind), kept);
         else
             return 0;
     };
@@ -234,12 +234,16 @@ MoveListEntry* WriteFullList(int side, int flags, MoveListEntry* out, const Quie
         case kKnight:
             // Each target is written and kept only when empty, which saves a
             // mispredicted branch; the list has room past its end (ListFits).
-            for (const uint8_t* t = kGeometry.knightTargets[sq]; *t != 255; ++t)
-                out = EmitIf(b.pieceKind[*t] == kEmpty, out, sq, *t, quiet(sq, *t));
+            for (const uint8_t* t = kGeometry.knightTargets[sq]; *t != 255; ++t) {
+                const bool empty = b.pieceKind[*t] == kEmpty;
+                out = EmitIf(empty, out, sq, *t, quiet(sq, *t, kMoveQuiet, empty));
+            }
             break;
         case kKing: {
-            for (const uint8_t* t = kGeometry.kingTargets[sq]; *t != 255; ++t)
-                out = EmitIf(b.pieceKind[*t] == kEmpty && !opp.entry[*t].attackSignature, out, sq, *t, quiet(sq, *t));
+            for (const uint8_t* t = kGeometry.kingTargets[sq]; *t != 255; ++t) {
+                const bool free = b.pieceKind[*t] == kEmpty && !opp.entry[*t].attackSignature;
+                out = EmitIf(free, out, sq, *t, quiet(sq, *t, kMoveQuiet, free));
+            }
             if (b.movedFlag[sq] != 0 || opp.entry[sq].attackSignature) break;
             if (b.customCastling) {
                 const int kingSide = b.castlingRookSquare[side][0];

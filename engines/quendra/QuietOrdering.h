@@ -42,12 +42,13 @@ public:
 
     // Score of a quiet move or castling (generator score 0) whose piece's
     // history row is `history`. The exchange estimate counts only for a
-    // move onto an attacked square without history.
-    int16_t QuietScore(const uint16_t* history, EngineMove move) const
+    // move onto an attacked square without history. A move written but not
+    // kept in the list (`kept` false) gets some score without the estimate.
+    int16_t QuietScore(const uint16_t* history, EngineMove move, bool kept = true) const
     {
         const int to = MoveTo(move);
         const int h = history[to];
-        const int loss = enemy_[to].attackSignature && h == 0 ? EstimateExchangeLossOf(side_, move) : 0;
+        const int loss = kept && enemy_[to].attackSignature && h == 0 ? EstimateExchangeLossOf(side_, move) : 0;
         return Clamp(h - loss - 30000);
     }
 
