@@ -39,14 +39,21 @@ inline int LossOfExchange(ExchangeWeights w, int kind)
 // line from its origin to its destination join the exchange once it has moved.
 int PromotionExchangeLoss(EngineMove move);
 
-// Same as ExchangeLoss (MoveGeneration.h).
-inline int EstimateExchangeLoss(EngineMove move)
+// Same as ExchangeLoss (MoveGeneration.h), for a move of `side`'s piece: the
+// scorers know the colour of their list's movers.
+inline int EstimateExchangeLossOf(int side, EngineMove move)
 {
     if (MoveKindOf(move) == kMovePromoteQueen) return PromotionExchangeLoss(move);
     const int from = MoveFrom(move);
     const int kind = g_board.pieceKind[from];
     return exchange_loss_detail::LossOfExchange(
-        exchange_loss_detail::DestinationWeights(g_board.pieceColour[from], kind, from, MoveTo(move)), kind);
+        exchange_loss_detail::DestinationWeights(side, kind, from, MoveTo(move)), kind);
+}
+
+// Same as ExchangeLoss (MoveGeneration.h).
+inline int EstimateExchangeLoss(EngineMove move)
+{
+    return EstimateExchangeLossOf(g_board.pieceColour[MoveFrom(move)], move);
 }
 
 } // namespace quendra

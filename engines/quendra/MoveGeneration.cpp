@@ -8,6 +8,7 @@
 #include "engines/quendra/Geometry.h"
 #include "engines/quendra/MakeMove.h"
 #include "engines/quendra/MoveTables.h"
+#include "engines/quendra/QuietOrdering.h"
 
 namespace quendra {
 
@@ -25,9 +26,9 @@ inline MoveListEntry* Emit(MoveListEntry* out, int from, int to, int kind, int s
 }
 
 // A quiet move written unconditionally and kept when `keep`.
-inline MoveListEntry* EmitIf(bool keep, MoveListEntry* out, int from, int to)
+inline MoveListEntry* EmitIf(bool keep, MoveListEntry* out, int from, int to, int score)
 {
-    Emit(out, from, to, kMoveQuiet, 0);
+    Emit(out, from, to, kMoveQuiet, score);
     return out + keep;
 }
 
@@ -47,29 +48,22 @@ inline int EmptyList(int ply)
     return 0;
 }
 
-// The quiet moves of a slider on `from` along line direction d, up to the
-// first occupied square.
-inline MoveListEntry* EmitRay(MoveListEntry* out, int from, int d)
-{
-    for (int t = Step(d, from); t != 255 && g_board.pieceKind[t] == kEmpty; t = Step(d, t))
-        out = Emit(out, from, t, kMoveQuiet, 0);
-    return out;
-}
-
 // Slots of the enemy pieces other than the king that the side attacks,
 // gathered without a branch per piece: whether a piece is attacked is hard
 // to predict, and the capture loops then visit the attacked ones only.
+// Every slot is tested, which costs less than walking the live ones: a free
+// slot's square byte, masked onto the board, reads some square, and the
+// slot mask drops its answer.
 inline unsigned AttackedVictims(int side)
 {
     const EngineBoard& b = g_board;
     const int enemy = Enemy(side);
     const AttackMap& own = b.attackMap[side];
+    const uint8_t* squares = b.pieceList[enemy];
     unsigned attacked = 0;
-    FOR_EACH_SLOT_UP(v, b.slotMask[enemy] & ~1u)
-    {
-        attacked |= static_cast<unsigned>(own.entry[b.pieceList[enemy][v]].attackerSlots != 0) << v;
-    }
-    return attacked;
+    for (int v = 1; v < 16; ++v)
+        attacked |= static_cast<unsigned>(own.entry[squares[v] & 63].attackerSlots != 0) << v;
+    return attacked & b.slotMask[enemy];
 }
 
 inline int CountOf(uint16_t mask, int side) { return SlotCount(mask & g_board.slotMask[side]); }
@@ -195,64 +189,108 @@ MoveListEntry* GenerateCaptures(int side, int noRookPromotion, MoveListEntry* ou
     return EmitEnPassant(side, out);
 }
 
-int GenerateAllMoves(int ply, int flags, ListScoring scoring)
+namespace {
+// The full list of the side to move from `out` on: captures first, then the
+// quiet moves of every piece from the highest slot down. With `ordering`
+// (kScored), every entry gets its ordering score as it is written, which
+// saves reading the quiet moves back; otherwise quiet moves score 0.
+template <bool kScored>
+MoveListEntry* WriteFullList(int side, int flags, MoveListEntry* out, const QuietOrdering* ordering)
 {
-    if (!ListFits(ply)) return EmptyList(ply);
-    EngineBoard& b = g_board;
-    const int side = b.sideToMove;
-    const int enemy = Enemy(side);
-    MoveListEntry* first = b.moveStack + b.listStart[ply];
-    MoveListEntry* out = GenerateCaptures(side, flags, first);
-    const AttackMap& opp = b.attackMap[enemy];
+    const EngineBoard& b = g_board;
+    const AttackMap& opp = b.attackMap[Enemy(side)];
     const int forward = PawnForward(side);
+    MoveListEntry* const captures = out;
+    out = GenerateCaptures(side, flags, out);
+    if constexpr (kScored) ordering->ScoreEntries(captures, out);
+    const uint16_t* history = nullptr;
+    auto quiet = [&](int from, int to, int kind = kMoveQuiet, bool kept = true) -> int {
+        if constexpr (kScored)
+            return ordering->QuietScore(history, MakeEngineMove(from, to, kind), kept);
+        else
+            return 0;
+    };
     FOR_EACH_SLOT_DOWN(slot, b.slotMask[side])
     {
         const int sq = b.pieceList[side][slot];
         const int kind = b.pieceKind[sq];
+        if constexpr (kScored) history = ordering->HistoryOf(kind);
         switch (kind) {
         case kPawn: {
             const int ahead = sq + forward;
             if (b.pieceKind[ahead] != kEmpty) break;
             const int rr = RelativeRank(side, sq);
             if (rr == 6) {
+                MoveListEntry* const promotions = out;
                 out = AddPromotionMoves(side, sq, ahead, flags, out);
+                if constexpr (kScored) ordering->ScoreEntries(promotions, out);
             } else {
-                out = Emit(out, sq, ahead, kMoveQuiet, 0);
+                out = Emit(out, sq, ahead, kMoveQuiet, quiet(sq, ahead));
                 if (rr == 1 && b.pieceKind[ahead + forward] == kEmpty)
-                    out = Emit(out, sq, ahead + forward, kMoveQuiet, 0);
+                    out = Emit(out, sq, ahead + forward, kMoveQuiet, quiet(sq, ahead + forward));
             }
             break;
         }
         case kKnight:
             // Each target is written and kept only when empty, which saves a
             // mispredicted branch; the list has room past its end (ListFits).
-            for (const uint8_t* t = kGeometry.knightTargets[sq]; *t != 255; ++t)
-                out = EmitIf(b.pieceKind[*t] == kEmpty, out, sq, *t);
+            for (const uint8_t* t = kGeometry.knightTargets[sq]; *t != 255; ++t) {
+                const bool empty = b.pieceKind[*t] == kEmpty;
+                out = EmitIf(empty, out, sq, *t, quiet(sq, *t, kMoveQuiet, empty));
+            }
             break;
         case kKing: {
-            for (const uint8_t* t = kGeometry.kingTargets[sq]; *t != 255; ++t)
-                out = EmitIf(b.pieceKind[*t] == kEmpty && !opp.entry[*t].attackSignature, out, sq, *t);
+            for (const uint8_t* t = kGeometry.kingTargets[sq]; *t != 255; ++t) {
+                const bool free = b.pieceKind[*t] == kEmpty && !opp.entry[*t].attackSignature;
+                out = EmitIf(free, out, sq, *t, quiet(sq, *t, kMoveQuiet, free));
+            }
             if (b.movedFlag[sq] != 0 || opp.entry[sq].attackSignature) break;
             if (b.customCastling) {
+                const int kingSide = b.castlingRookSquare[side][0];
+                const int queenSide = b.castlingRookSquare[side][1];
                 if (CanCastleKingsideCustom(side, sq))
-                    out = Emit(out, sq, b.castlingRookSquare[side][0], kMoveCastling, 0);
+                    out = Emit(out, sq, kingSide, kMoveCastling, quiet(sq, kingSide, kMoveCastling));
                 if (CanCastleQueensideCustom(side, sq))
-                    out = Emit(out, sq, b.castlingRookSquare[side][1], kMoveCastling, 0);
+                    out = Emit(out, sq, queenSide, kMoveCastling, quiet(sq, queenSide, kMoveCastling));
             } else if (FileOf(sq) == 4) {
-                if (CanCastleStandard(side, sq, sq + 2, sq + 3, sq + 1)) out = Emit(out, sq, sq + 2, kMoveCastling, 0);
-                if (CanCastleStandard(side, sq, sq - 2, sq - 4, sq - 1)) out = Emit(out, sq, sq - 2, kMoveCastling, 0);
+                if (CanCastleStandard(side, sq, sq + 2, sq + 3, sq + 1))
+                    out = Emit(out, sq, sq + 2, kMoveCastling, quiet(sq, sq + 2, kMoveCastling));
+                if (CanCastleStandard(side, sq, sq - 2, sq - 4, sq - 1))
+                    out = Emit(out, sq, sq - 2, kMoveCastling, quiet(sq, sq - 2, kMoveCastling));
             }
             break;
         }
         default: {
-            // The piece's line directions in ascending order.
-            FOR_EACH_SLOT_UP(d, kLineDirections[kind]) { out = EmitRay(out, sq, d); }
+            // The piece's line directions in ascending order; each ray up
+            // to the first occupied square.
+            FOR_EACH_SLOT_UP(d, kLineDirections[kind])
+            {
+                for (int t = Step(d, sq); t != 255 && b.pieceKind[t] == kEmpty; t = Step(d, t))
+                    out = Emit(out, sq, t, kMoveQuiet, quiet(sq, t));
+            }
             break;
         }
         }
     }
+    return out;
+}
+} // namespace
+
+int GenerateAllMoves(int ply, int flags, ListScoring scoring)
+{
+    if (!ListFits(ply)) return EmptyList(ply);
+    EngineBoard& b = g_board;
+    const int side = b.sideToMove;
+    MoveListEntry* first = b.moveStack + b.listStart[ply];
+    MoveListEntry* out;
+    if (scoring == ListScoring::kOrdered && flags == 0) {
+        const QuietOrdering ordering(side);
+        out = WriteFullList<true>(side, flags, first, &ordering);
+    } else {
+        out = WriteFullList<false>(side, flags, first, nullptr);
+        if (scoring == ListScoring::kOrdered) ScoreTacticalMoves(side, flags, first, out);
+    }
     b.listStart[ply + 1] = static_cast<int>(out - b.moveStack);
-    if (scoring == ListScoring::kOrdered) ScoreGeneratedList(side, flags, first, out);
     return static_cast<int>(out - first);
 }
 
@@ -464,6 +502,52 @@ MoveListEntry* GenerateQuietChecks(int side, int K, MoveListEntry* out)
 
 int ExchangeLoss(EngineMove move) { return EstimateExchangeLoss(move); }
 
+namespace move_check_detail {
+// Castling checks with the rook from its destination once king and rook have moved.
+int CastlingGivesCheck(int from, int to, int K)
+{
+    const EngineBoard& b = g_board;
+    const int backRank = RankOf(from) * 8;
+    int kingTo, rookFrom, rookTo;
+    if (b.customCastling) {
+        bool queenSide = FileOf(from) >= FileOf(to);
+        kingTo = backRank + (queenSide ? 2 : 6);
+        rookFrom = to;
+        rookTo = backRank + (queenSide ? 3 : 5);
+    } else {
+        bool kingSide = to > from;
+        kingTo = to;
+        rookFrom = kingSide ? from + 3 : from - 4;
+        rookTo = kingSide ? from + 1 : from - 1;
+    }
+    int d = DirectionBetween(rookTo, K);
+    if (!IsOrthogonal(d)) return 0;
+    for (int t = Step(d, rookTo); t != K; t = Step(d, t)) {
+        if (t == kingTo) return 0;
+        if (t == from || t == rookFrom) continue;
+        if (g_board.pieceKind[t] != kEmpty) return 0;
+    }
+    return kRook + 8 * d;
+}
+
+// En passant empties two squares at once: walk the lines.
+int EnPassantGivesCheck(int side, int kind, int from, int to, int K)
+{
+    const int captured = to - PawnForward(side);
+    if (int check = DirectCheck(side, kind, to, K, from, captured, to)) return check;
+    if (int check = DiscoveredCheck(side, from, K, from, captured, to)) return check;
+    return DiscoveredCheck(side, captured, K, from, captured, to);
+}
+
+int CheckAfterMove(int side, int newKind, int from, int to, int K, bool direct, bool discovered)
+{
+    if (direct) {
+        if (int check = DirectCheck(side, newKind, to, K, from, 255, to)) return check;
+    }
+    return discovered ? DiscoveredCheck(side, from, K, from, 255, to) : 0;
+}
+} // namespace move_check_detail
+
 namespace {
 // The enemy king's neighbours the side does not attack (bit = direction),
 // and those attacked by one piece only, by that piece's slot. Neighbours
@@ -512,8 +596,31 @@ bool CoversAllFlights(int side, int movedKind, int checkerKind, int from, int to
 }
 } // namespace
 
+namespace {
+// Lists without quiet checks: the generator score less the exchange estimate
+// on an attacked square, plus a share of the moving piece's en-prise loss.
+void ScoreUncheckedTacticalMoves(int side, MoveListEntry* first, MoveListEntry* end)
+{
+    const EngineBoard& b = g_board;
+    const AttackEntry* opp = b.attackMap[Enemy(side)].entry;
+    for (MoveListEntry* entry = first; entry != end; ++entry) {
+        // Move and generator score read as one word (move in the low half).
+        uint32_t word;
+        std::memcpy(&word, entry, sizeof word);
+        const EngineMove move = static_cast<EngineMove>(word);
+        const int loss = opp[MoveTo(move)].attackSignature ? EstimateExchangeLossOf(side, move) : 0;
+        entry->score =
+            static_cast<int16_t>(static_cast<int16_t>(word >> 16) - loss + b.enPriseLoss[MoveFrom(move)] / 64);
+    }
+}
+} // namespace
+
 void ScoreTacticalMoves(int side, int flags, MoveListEntry* first, MoveListEntry* end)
 {
+    if (!(flags & kTacticalQuietChecks)) {
+        ScoreUncheckedTacticalMoves(side, first, end);
+        return;
+    }
     EngineBoard& b = g_board;
     const int enemy = Enemy(side);
     const int K = b.pieceList[enemy][0];
@@ -527,10 +634,12 @@ void ScoreTacticalMoves(int side, int flags, MoveListEntry* first, MoveListEntry
         const EngineMove move = entry->move;
         const int from = MoveFrom(move);
         const int to = MoveTo(move);
-        int loss = opp.entry[to].attackSignature ? EstimateExchangeLoss(move) : 0;
+        int loss = opp.entry[to].attackSignature ? EstimateExchangeLossOf(side, move) : 0;
         int s = entry->score - loss;
+        // The quiet checks come marked: the moving piece itself gives check.
         int checker = 0;
-        if (flags & kTacticalQuietChecks) checker = MoveGivesCheck(move);
+        if (flags & kTacticalQuietChecks)
+            checker = (move & kMoveGivesCheckBit) ? b.pieceKind[from] : CheckOfMove(side, b.pieceKind[from], move, K);
         const int hangingBonus = b.enPriseLoss[from] / 64;
         if (!checker) {
             entry->score = static_cast<int16_t>(s + hangingBonus);
@@ -768,79 +877,6 @@ int CanCastleQueensideCustom(int side, int kingSquare)
     }
     if (file == 2) return 1;
     return RankPathFree(side, kingSquare - 1, c, rook, kingSquare) ? 1 : 0;
-}
-
-namespace {
-// Castling checks with the rook from its destination once king and rook have moved.
-[[gnu::noinline]] int CastlingGivesCheck(int from, int to, int K)
-{
-    const EngineBoard& b = g_board;
-    const int backRank = RankOf(from) * 8;
-    int kingTo, rookFrom, rookTo;
-    if (b.customCastling) {
-        bool queenSide = FileOf(from) >= FileOf(to);
-        kingTo = backRank + (queenSide ? 2 : 6);
-        rookFrom = to;
-        rookTo = backRank + (queenSide ? 3 : 5);
-    } else {
-        bool kingSide = to > from;
-        kingTo = to;
-        rookFrom = kingSide ? from + 3 : from - 4;
-        rookTo = kingSide ? from + 1 : from - 1;
-    }
-    int d = DirectionBetween(rookTo, K);
-    if (!IsOrthogonal(d)) return 0;
-    for (int t = Step(d, rookTo); t != K; t = Step(d, t)) {
-        if (t == kingTo) return 0;
-        if (t == from || t == rookFrom) continue;
-        if (g_board.pieceKind[t] != kEmpty) return 0;
-    }
-    return kRook + 8 * d;
-}
-
-// En passant empties two squares at once: walk the lines.
-[[gnu::noinline]] int EnPassantGivesCheck(int side, int kind, int from, int to, int K)
-{
-    const int captured = to - PawnForward(side);
-    if (int check = DirectCheck(side, kind, to, K, from, captured, to)) return check;
-    if (int check = DiscoveredCheck(side, from, K, from, captured, to)) return check;
-    return DiscoveredCheck(side, captured, K, from, captured, to);
-}
-
-// The check of a move the quick tests of MoveGivesCheck left possible.
-[[gnu::noinline]] int CheckAfterMove(int side, int newKind, int from, int to, int K, bool direct, bool discovered)
-{
-    if (direct) {
-        if (int check = DirectCheck(side, newKind, to, K, from, 255, to)) return check;
-    }
-    return discovered ? DiscoveredCheck(side, from, K, from, 255, to) : 0;
-}
-} // namespace
-
-// The usual move is answered by the quick tests alone; the rest is out of
-// line so that they need no stack frame.
-int MoveGivesCheck(EngineMove move)
-{
-    const EngineBoard& b = g_board;
-    const int side = b.sideToMove;
-    const int from = MoveFrom(move);
-    const int kind = b.pieceKind[from];
-    if (kind == kEmpty || b.pieceColour[from] != side) return 0;
-    const int K = b.pieceList[Enemy(side)][0];
-    const int to = MoveTo(move);
-    const int moveKind = MoveKindOf(move);
-    if (moveKind == kMoveCastling) return CastlingGivesCheck(from, to, K);
-    if (moveKind == kMoveEnPassant) return EnPassantGivesCheck(side, kind, from, to, K);
-    // A direct check needs the king in the new piece's reach on an empty
-    // board; a discovered one an own slider attacking the origin now (it
-    // then sees the origin over empty squares) with the origin on a line
-    // with the king.
-    const int newKind = IsPromotionKind(moveKind) ? PromotionPieceKind(moveKind) : kind;
-    const bool direct = AttacksOnEmptyBoard(side, newKind, to, K);
-    const bool discovered =
-        IsLine(DirectionBetween(from, K)) && (b.attackMap[side].entry[from].attackerSlots & b.allSliders[side]);
-    if (!direct && !discovered) return 0;
-    return CheckAfterMove(side, newKind, from, to, K, direct, discovered);
 }
 
 int IsPinnedToKing(int pinnerSide, int square)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engines/quendra/EngineBoard.h"
+#include "engines/quendra/MoveCheck.h"
 
 namespace quendra {
 
@@ -35,7 +36,6 @@ int CanCastleKingsideCustom(int side, int kingSquare);
 int CanCastleQueensideCustom(int side, int kingSquare);
 
 int ValidateMove(EngineMove* move);
-int MoveGivesCheck(EngineMove move);
 int IsPinnedToKing(int pinnerSide, int square);
 int HasNoLegalMoves(int side);
 

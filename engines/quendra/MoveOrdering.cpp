@@ -7,6 +7,7 @@
 #include "engines/quendra/ExchangeTables.h"
 #include "engines/quendra/HashKeys.h"
 #include "engines/quendra/MoveGeneration.h"
+#include "engines/quendra/QuietOrdering.h"
 #include "engines/quendra/Search.h"
 
 namespace quendra {
@@ -64,30 +65,7 @@ void AgeHistory()
 
 void ScoreQuietMoves(int side, MoveListEntry* first, MoveListEntry* end)
 {
-    const EngineBoard& b = g_board;
-    const int stack = std::clamp(CurrentStackIndex(), 0, kKillerPlies - 1);
-    uint16_t* half = g_ordering.history + side * kHistoryHalf;
-    const uint16_t killer1 = g_ordering.killer[stack][0];
-    const uint16_t killer2 = g_ordering.killer[stack][1];
-    const uint16_t saved1 = half[killer1];
-    const uint16_t saved2 = half[killer2];
-    half[killer2] = kKiller2Value;
-    half[killer1] = kKiller1Value;
-    const AttackMap& enemy = b.attackMap[Enemy(side)];
-    for (MoveListEntry* e = first; e < end; ++e) {
-        const EngineMove move = e->move;
-        const int kind = MoveKindOf(move);
-        const bool quiet = IsQuietKind(kind);
-        const int h = half[HistoryIndex(move)];
-        // The exchange estimate counts only for a move onto an attacked
-        // square that is not a quiet move with history.
-        int loss = 0;
-        if (enemy.entry[MoveTo(move)].attackSignature && !(quiet && h != 0)) loss = EstimateExchangeLoss(move);
-        const int score = e->score - loss;
-        e->score = Clamp16(quiet ? h + score - 30000 : (score < 0 ? score - 30000 : score + 30003));
-    }
-    half[killer1] = saved1;
-    half[killer2] = saved2;
+    QuietOrdering(side).ScoreEntries(first, end);
 }
 
 void UpdateAfterCutoff(int stackIndex, int depth, MoveListEntry* first, MoveListEntry* cutMove)
@@ -147,6 +125,24 @@ int HangingLossAttackedBy(int square, int colour)
 }
 } // namespace
 
+namespace {
+// No pawn of either colour stands in front of the pawn on `square` on its
+// file, and no enemy pawn on a neighbouring file from two squares in front
+// on. Read from the per-file pawn rank bits (the outer files are always
+// empty), the pawn on its rank 1 to 6.
+bool PawnPathFree(int colour, int square)
+{
+    const EngineBoard& b = g_board;
+    const int file = FileOf(square) + 1;
+    const int rank = RankOf(square);
+    const unsigned inFront = colour == kWhite ? 0xFEu << rank : (1u << rank) - 1;
+    const unsigned twoInFront = colour == kWhite ? 0xFCu << rank : (1u << rank >> 1) - 1;
+    const uint8_t* enemy = b.pawnFiles[Enemy(colour)];
+    return !((b.pawnFiles[kWhite][file] | b.pawnFiles[kBlack][file]) & inFront) &&
+        !((enemy[file - 1] | enemy[file + 1]) & twoInFront);
+}
+} // namespace
+
 void AssessMoveForExtension(int mover, int destination, int alpha, int nodeType, bool hashOrResearch)
 {
     EngineBoard& b = g_board;
@@ -185,23 +181,10 @@ void AssessMoveForExtension(int mover, int destination, int alpha, int nodeType,
     }
     if (b.pieceKind[destination] == kPawn) {
         const int steps = 7 - RelativeRank(mover, destination);
-        if (steps >= 1 && steps <= 4 && (!b.enPriseLoss[destination] || nodeType == 0 || hashOrResearch)) {
-            const int forward = PawnForward(mover);
-            const int file = FileOf(destination);
-            const int ahead = destination + forward;
-            bool free = b.pieceKind[ahead] != kPawn;
-            for (int sq = ahead + forward; free && sq >= 0 && sq < 64; sq += forward) {
-                if (b.pieceKind[sq] == kPawn) free = false;
-                for (int df : {-1, 1}) {
-                    const int f = file + df;
-                    if (f >= 0 && f <= 7 && b.pieceKind[sq + df] == kPawn && b.pieceColour[sq + df] == opponent)
-                        free = false;
-                }
-            }
-            if (free) {
-                ply.flags |= 0x4000;
-                if (steps <= 2) ply.flags |= 0x1000;
-            }
+        if (steps >= 1 && steps <= 4 && (!b.enPriseLoss[destination] || nodeType == 0 || hashOrResearch) &&
+            PawnPathFree(mover, destination)) {
+            ply.flags |= 0x4000;
+            if (steps <= 2) ply.flags |= 0x1000;
         }
     }
 }

@@ -1,0 +1,87 @@
+// The ordering scores of full move lists (quiet moves by history, with the
+// ply's killers first; captures and promotions by their generator score;
+// both less the exchange estimate on attacked squares), inline so that the
+// full generator can score quiet moves as it writes them.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+#include "engines/quendra/EngineBoard.h"
+#include "engines/quendra/ExchangeLoss.h"
+#include "engines/quendra/MoveOrdering.h"
+
+namespace quendra {
+
+// Scores one side's moves at the current ply. While it exists, the ply's
+// killers stand in the side's history with their fixed values.
+class QuietOrdering {
+public:
+    explicit QuietOrdering(int side)
+        : side_(side), half_(g_ordering.history + side * kHistoryHalf), enemy_(g_board.attackMap[Enemy(side)].entry)
+    {
+        const int stack = std::clamp(static_cast<int>(g_board.currentPly - g_board.searchStack), 0, kKillerPlies - 1);
+        killer1_ = g_ordering.killer[stack][0];
+        killer2_ = g_ordering.killer[stack][1];
+        saved1_ = half_[killer1_];
+        saved2_ = half_[killer2_];
+        half_[killer2_] = kKiller2Value;
+        half_[killer1_] = kKiller1Value;
+    }
+    ~QuietOrdering()
+    {
+        half_[killer1_] = saved1_;
+        half_[killer2_] = saved2_;
+    }
+    QuietOrdering(const QuietOrdering&) = delete;
+    QuietOrdering& operator=(const QuietOrdering&) = delete;
+
+    // History row of the side's pieces of `kind` (by destination).
+    const uint16_t* HistoryOf(int kind) const { return half_ + (std::max(kind, 1) - 1) * 64; }
+
+    // Score of a quiet move or castling (generator score 0) whose piece's
+    // history row is `history`. The exchange estimate counts only for a
+    // move onto an attacked square without history. A move written but not
+    // kept in the list (`kept` false) gets some score without the estimate.
+    int16_t QuietScore(const uint16_t* history, EngineMove move, bool kept = true) const
+    {
+        const int to = MoveTo(move);
+        const int h = history[to];
+        const int loss = kept && enemy_[to].attackSignature && h == 0 ? EstimateExchangeLossOf(side_, move) : 0;
+        return Clamp(h - loss - 30000);
+    }
+
+    // Score of any generated entry with its generator score.
+    int16_t Score(EngineMove move, int generated) const
+    {
+        const int to = MoveTo(move);
+        const bool quiet = IsQuietKind(MoveKindOf(move));
+        const int h = half_[HistoryIndex(move)];
+        int loss = 0;
+        if (enemy_[to].attackSignature && !(quiet && h != 0)) loss = EstimateExchangeLossOf(side_, move);
+        const int score = generated - loss;
+        return Clamp(quiet ? h + score - 30000 : (score < 0 ? score - 30000 : score + 30003));
+    }
+
+    // Scores the entries in place, from their generator scores.
+    void ScoreEntries(MoveListEntry* first, MoveListEntry* end) const
+    {
+        for (MoveListEntry* e = first; e < end; ++e) {
+            // Move and generator score read as one word (move in the low half).
+            uint32_t word;
+            std::memcpy(&word, e, sizeof word);
+            e->score = Score(static_cast<EngineMove>(word), static_cast<int16_t>(word >> 16));
+        }
+    }
+
+private:
+    static int16_t Clamp(int value) { return static_cast<int16_t>(std::clamp(value, -32767, 32767)); }
+
+    int side_;
+    uint16_t* half_;
+    const AttackEntry* enemy_;
+    uint16_t killer1_, killer2_, saved1_, saved2_;
+};
+
+} // namespace quendra
