@@ -237,6 +237,9 @@ int AlphaBetaSearch(int ply, int depth, int fraction, int alpha, int beta, int p
         }
     }
 
+    // The hash move is tried first: its child's entries load while this
+    // node evaluates and generates its moves.
+    if (hashMove) PrefetchChildEntries(hashMove, true);
     const int staticScore = Evaluate(ply, depth, alpha, beta);
     if (node.flags & (kPlyResultClass | kPlyRootScoring)) return staticScore;
     const SearchPly& parent = *(&node - 1);

@@ -109,6 +109,9 @@ int QuiescenceSearch(int ply, int qdepth, int alpha, int beta, int pathFlags)
             hashMove = 0;
         }
     }
+    // A hash move is usually tried first: its child's entries load while
+    // this node evaluates and generates its moves.
+    if (hashMove) PrefetchChildEntries(hashMove, qdepth >= 0);
     int standPat = Evaluate(ply, qdepth, alpha, beta);
     if (node.flags & (kPlyResultClass | kPlyRootScoring)) return standPat;
 
