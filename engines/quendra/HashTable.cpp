@@ -1,14 +1,8 @@
 #include "engines/quendra/HashTable.h"
 
-#include <algorithm>
-#include <array>
 #include <bit>
 #include <cstddef>
-#include <cstdint>
 #include <cstring>
-
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include "engines/quendra/EngineBoard.h"
 #include "engines/quendra/EngineState.h"
@@ -94,62 +88,6 @@ void ClearEntryContents(HashEntry* table, uint32_t count, bool keepLearned)
     }
 }
 
-// The tables are read at random places, several times per node: with
-// ordinary 4 KiB pages nearly every read also misses the address
-// translation cache, and the page walk stalls even the early loads the
-// search issues. Backing the tables with 2 MiB pages removes most of those
-// misses. The kernel collapses the already-zeroed pages at once (Linux 6.1
-// on); elsewhere the advice is refused and the tables stay as they are.
-struct AddressSpan {
-    uintptr_t begin = 0;
-    uintptr_t end = 0;
-};
-
-void AdviseHugePagesWithin(AddressSpan span)
-{
-#if defined(__linux__)
-    constexpr int kCollapseNow = 25; // MADV_COLLAPSE, not yet in every libc's headers
-    constexpr uintptr_t kHugePage = uintptr_t{2} << 20;
-    const uintptr_t begin = (span.begin + kHugePage - 1) & ~(kHugePage - 1);
-    const uintptr_t end = span.end & ~(kHugePage - 1);
-    if (end <= begin) return;
-    void* first = reinterpret_cast<void*>(begin);
-    madvise(first, end - begin, MADV_HUGEPAGE);
-    madvise(first, end - begin, kCollapseNow);
-#else
-    (void)span;
-#endif
-}
-
-// Only whole 2 MiB stretches of the tables' own memory are advised. Tables
-// the host placed next to each other, with no whole page between them that
-// could hold anything else, form one stretch, so their huge pages may
-// straddle the border.
-void AdviseHugePages(std::array<AddressSpan, 4> spans)
-{
-    const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
-    std::sort(spans.begin(), spans.end(), [](AddressSpan a, AddressSpan b) { return a.begin < b.begin; });
-    AddressSpan run;
-    for (const AddressSpan& span : spans) {
-        if (span.begin == span.end) continue;
-        const uintptr_t wholePagesFrom = (run.end + page - 1) & ~(page - 1);
-        const uintptr_t wholePagesTo = span.begin & ~(page - 1);
-        if (run.begin != run.end && wholePagesTo <= wholePagesFrom) {
-            run.end = span.end;
-            continue;
-        }
-        AdviseHugePagesWithin(run);
-        run = span;
-    }
-    AdviseHugePagesWithin(run);
-}
-
-AddressSpan SpanOf(const void* block, size_t bytes)
-{
-    const auto begin = reinterpret_cast<uintptr_t>(block);
-    return block ? AddressSpan{begin, begin + bytes} : AddressSpan{};
-}
-
 } // namespace
 
 int EvalCacheKBFor(int sizeKB) { return sizeKB > 0 ? LargestPowerOfTwoAtMost(sizeKB) / 2 : 0; }
@@ -199,9 +137,6 @@ int AllocateHashTables(int sizeKB)
         g_hash.entryCount = 0;
         return 0;
     }
-    const size_t cacheBytes = g_eval.cacheEntryCount / 2 * sizeof(EvalCacheEntry);
-    AdviseHugePages({SpanOf(g_hash.table[0], bytes), SpanOf(g_hash.table[1], bytes),
-                     SpanOf(g_eval.cache[0], cacheBytes), SpanOf(g_eval.cache[1], cacheBytes)});
     g_hash.sizeKB = sizeKB;
     g_hash.ttKB = ttKB;
     ClearHashTables(1);
