@@ -133,8 +133,9 @@ extern EngineBoard g_board;
 // The other colour.
 inline int Enemy(int colour) { return colour ^ 1; }
 
-// Highest set bit of a nonzero 16-bit slot mask.
-inline int HighestSlot(unsigned mask) { return 31 - __builtin_clz(mask); }
+// Highest set bit of a nonzero 16-bit slot mask (31 ^ clz equals 31 - clz for
+// a bit index and compiles to one bit scan).
+inline int HighestSlot(unsigned mask) { return 31 ^ __builtin_clz(mask); }
 inline int LowestSlot(unsigned mask) { return __builtin_ctz(mask); }
 
 // Rank seen from the colour's side (0 = its back rank).
@@ -144,7 +145,7 @@ inline int PawnForward(int colour) { return colour == kWhite ? 8 : -8; }
 // Slot walkers: from the highest slot down (pawns first, king last).
 #define FOR_EACH_SLOT_DOWN(slot, mask)                                                                                 \
     for (unsigned slot##_m = (mask), slot = 0; slot##_m && ((slot = HighestSlot(slot##_m)), true);                     \
-         slot##_m &= ~(1u << slot))
+         slot##_m ^= 1u << slot)
 
 #define FOR_EACH_SLOT_UP(slot, mask)                                                                                   \
     for (unsigned slot##_m = (mask), slot = 0; slot##_m && ((slot = LowestSlot(slot##_m)), true);                      \

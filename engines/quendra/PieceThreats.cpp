@@ -9,15 +9,6 @@ namespace quendra {
 
 namespace {
 
-// The highest slot of a nonzero mask: for a bit index 31 - clz equals
-// 31 ^ clz, and the latter compiles to a single bit scan.
-inline int TopSlot(unsigned mask) { return 31 ^ __builtin_clz(mask); }
-
-// The slots of a mask from the highest down, as FOR_EACH_SLOT_DOWN walks
-// them, each found by one bit scan and cleared by one xor.
-#define FOR_EACH_SLOT_FROM_TOP(slot, mask)                                                                             \
-    for (unsigned slot##_m = (mask), slot = 0; slot##_m && ((slot = TopSlot(slot##_m)), true); slot##_m ^= 1u << slot)
-
 // The signature bits of attackers of the kind itself.
 constexpr unsigned kSameKindField[7] = {0, 0x0c00, 0x0300, 0x00c0, 0x0030, 0x000e, 0x0001};
 
@@ -90,7 +81,7 @@ int OverloadOf(int square, int kind, DutyCounters& duty, ThreatTally& tally, int
     };
     int overload = 0;
     bool stopped = false;
-    FOR_EACH_SLOT_FROM_TOP(slot, d.attackerSlots & ~1u)
+    FOR_EACH_SLOT_DOWN(slot, d.attackerSlots & ~1u)
     {
         const int from = g_board.pieceList[colour][slot];
         const int defenderKind = g_board.pieceKind[from];
@@ -105,7 +96,7 @@ int OverloadOf(int square, int kind, DutyCounters& duty, ThreatTally& tally, int
     if (!stopped && (d.xraySlots & ~1u)) {
         const int loss = value - kept(defenders - 2);
         if (loss > 0) {
-            FOR_EACH_SLOT_FROM_TOP(slot, d.xraySlots & ~1u)
+            FOR_EACH_SLOT_DOWN(slot, d.xraySlots & ~1u)
             {
                 overload += AccountDefender(g_board.pieceList[colour][slot], slot, loss, duty, tally, acc);
             }
@@ -148,7 +139,7 @@ PinOutcome PinThreatOf(int q)
     const AttackEntry& dq = b.attackMap[colour].entry[q];
     const int valueAtQ = kPieceValue[b.pieceKind[q]];
     int best = 0, local = 0;
-    FOR_EACH_SLOT_FROM_TOP(slot, aq.attackerSlots & b.allSliders[enemy])
+    FOR_EACH_SLOT_DOWN(slot, aq.attackerSlots & b.allSliders[enemy])
     {
         const int slider = b.pieceList[enemy][slot];
         const int d = DirectionBetween(slider, q);
@@ -250,7 +241,7 @@ int SideThreatsOf()
     DutyCounters duty;
     ThreatTally tally(colour);
     int sum = 0;
-    FOR_EACH_SLOT_FROM_TOP(slot, threatened)
+    FOR_EACH_SLOT_DOWN(slot, threatened)
     {
         const int q = b.pieceList[colour][slot];
         const AttackEntry& a = enemyAttacks[q];
@@ -303,7 +294,7 @@ int ThreatsExceedMargin(int colour, int margin)
 {
     EngineBoard& b = g_board;
     int first = -32767, second = -32767, firstSquare = -1;
-    FOR_EACH_SLOT_FROM_TOP(slot, b.hangingSlots[colour] & b.slotMask[colour])
+    FOR_EACH_SLOT_DOWN(slot, b.hangingSlots[colour] & b.slotMask[colour])
     {
         const int q = b.pieceList[colour][slot];
         const int loss = b.enPriseLoss[q];
