@@ -79,6 +79,48 @@ private:
 
 extern PawnShapeCache g_pawnShapes;
 
+// The sums of both sides' shelter and storm terms, kept in a table keyed by
+// everything those terms read: the pawn placement, the shelter each king
+// takes (its castling files or the squares around it), the storm settings
+// of each side and the game phase.
+struct PawnContextEntry {
+    // Complements of the two placements, as in the shape table.
+    uint64_t whiteKey, blackKey;
+    uint64_t context[2]; // per side, as SideTermsContext gives it
+    int32_t gamePhase;
+    int32_t sum[2];
+
+    bool Holds(uint64_t white, uint64_t black, uint64_t whiteContext, uint64_t blackContext, int phase) const
+    {
+        return whiteKey == ~white && blackKey == ~black && context[0] == whiteContext && context[1] == blackContext &&
+            gamePhase == phase;
+    }
+};
+
+class PawnContextCache {
+public:
+    static constexpr int kSlotBits = 12;
+
+    static uint32_t SlotOf(uint64_t white, uint64_t black, uint64_t whiteContext, uint64_t blackContext, int phase)
+    {
+        uint64_t mixed = white ^ (black * 0x9E3779B97F4A7C15ull);
+        mixed ^= (whiteContext + (blackContext << 1) + static_cast<uint32_t>(phase)) * 0xC2B2AE3D27D4EB4Full;
+        mixed *= 0xD6E8FEB86659FD93ull;
+        return static_cast<uint32_t>(mixed >> (64 - kSlotBits));
+    }
+    PawnContextEntry& EntryFor(uint64_t white, uint64_t black, uint64_t whiteContext, uint64_t blackContext, int phase)
+    {
+        return entries_[SlotOf(white, black, whiteContext, blackContext, phase)];
+    }
+    void Clear() { std::memset(entries_, 0, sizeof entries_); }
+    PawnContextEntry& SlotAt(uint32_t slot) { return entries_[slot]; }
+
+private:
+    PawnContextEntry entries_[1u << kSlotBits] = {};
+};
+
+extern PawnContextCache g_pawnContexts;
+
 // The shape of the placements, computed afresh.
 PawnShapeEntry ComputePawnShape(uint64_t white, uint64_t black);
 // The shape of the placements from the table, computed and stored there when

@@ -56,14 +56,8 @@ bool HasHeavyPiece(int colour) { return (g_board.orthogonalSliders[colour] & g_b
 struct SideContext {
     int c, o;
     int kingSquare, enemyKing;
-    // The pawns that may earn a shelter bonus, as placement bits (byte f for
-    // file f, bit r for rank r): none below the enemy phase that counts it.
-    uint64_t shelterPawns;
-    // A shelter pawn's bonus: the larger base on these files, the smaller
-    // elsewhere, shifted right by the row's entry for its square.
-    const uint8_t* shelterShifts;
-    unsigned largerBaseFiles;
-    int smallerBase, largerBase;
+    // The files of the king's possible castlings; none once it has moved.
+    unsigned castlingFiles;
     bool enemyHeavy;
     int enemyPhase;
     int mover; // 1 when the opponent of these pawns is to move
@@ -73,6 +67,10 @@ struct SideContext {
     // storm needs or with wing code 4) and the scale of the storm terms.
     unsigned stormFiles;
     int stormShift;
+    // What the shelter and storm terms read besides the pawn placement and
+    // the game phase: the shelter's castling files or zone centre (none
+    // below the enemy phase that counts it) and the storm settings.
+    uint64_t shelterAndStormContext;
 };
 
 // Both sides' pawns seen from side C: by file -1..8 (index file + 1; the
@@ -145,11 +143,49 @@ static_assert(tables::kEdgeClass[0] == tables::kEdgeClass[7] && tables::kEdgeCla
 
 constexpr unsigned kWingFiles = 0xC3; // files a, b, g and h
 
-// The shelter bonus of a pawn among the context's shelter pawns.
-inline int ShelterBonus(const SideContext& s, int sq, int f, unsigned traits)
+// The king's shelter: which pawns earn a bonus and how much.
+struct Shelter {
+    // The pawns that may earn a shelter bonus, as placement bits (byte f for
+    // file f, bit r for rank r): none below the enemy phase that counts it.
+    uint64_t pawns;
+    // A shelter pawn's bonus: the larger base on these files, the smaller
+    // elsewhere, shifted right by the row's entry for its square.
+    const uint8_t* shifts;
+    unsigned largerBaseFiles;
+    int smallerBase, largerBase;
+};
+
+// A king that may still castle shelters behind the pawns of its castling
+// files, any other behind those within two steps of its zone centre.
+template <int C>
+Shelter ShelterOf(const SideContext& s)
 {
-    const int base = s.largerBaseFiles >> f & 1 ? s.largerBase : s.smallerBase;
-    const int bonus = base >> s.shelterShifts[sq];
+    const int phase = g_eval.gamePhase;
+    Shelter shelter;
+    if (s.castlingFiles) {
+        shelter.pawns = kFileBytes[s.castlingFiles];
+        shelter.shifts = kShelterShifts[64].data();
+        shelter.largerBaseFiles = 0xC0;
+        shelter.largerBase = phase / 2 + 2 * phase;
+    } else {
+        const int zoneCentre = ZoneCentre(s.kingSquare);
+        shelter.pawns = kWithinTwoSteps[zoneCentre];
+        shelter.shifts = kShelterShifts[zoneCentre].data();
+        shelter.largerBaseFiles = kWingFiles;
+        shelter.largerBase = 3 * phase;
+    }
+    shelter.smallerBase = 2 * phase;
+    shelter.pawns = s.enemyPhase >= 13 ? shelter.pawns & PawnPlacement(C) : 0;
+    return shelter;
+}
+
+// The shelter bonus of the pawn on the placement bit: none when it is not
+// among the shelter's pawns.
+inline int ShelterBonus(const Shelter& shelter, int placementBit, int sq, int f, unsigned traits)
+{
+    if (!(shelter.pawns >> placementBit & 1)) return 0;
+    const int base = shelter.largerBaseFiles >> f & 1 ? shelter.largerBase : shelter.smallerBase;
+    const int bonus = base >> shelter.shifts[sq];
     return traits & pawn_trait::kGuardedWing ? bonus + (bonus >> 2) : bonus;
 }
 
@@ -435,7 +471,18 @@ template <int C, class Attacks>
 }
 
 // A square's bit in a placement: byte f for file f, bit r for rank r.
-inline int PlacementBitOf(int sq) { return FileOf(sq) * 8 + RankOf(sq); }
+constexpr int PlacementBitOf(int sq) { return FileOf(sq) * 8 + RankOf(sq); }
+
+// The square of each placement bit.
+constexpr std::array<uint8_t, 64> kSquareOfPlacementBit = [] {
+    std::array<uint8_t, 64> squares{};
+    for (int sq = 0; sq < 64; ++sq)
+        squares[PlacementBitOf(sq)] = static_cast<uint8_t>(sq);
+    return squares;
+}();
+// A pawn one step from promotion is a passed pawn: the pawn loop meets it
+// among those whose terms read more.
+static_assert((pawn_trait::kReadsMore & pawn_trait::kPassed) != 0);
 
 // The storm term of a pawn on one of the files where the side storms.
 inline int StormTerm(const SideContext& s, int r, unsigned traits)
@@ -457,27 +504,39 @@ inline int StormTerm(const SideContext& s, int r, unsigned traits)
     return v;
 }
 
-// The rest of the value of the pawn on the placement bit: what its traits
-// make of the kings, the pieces, the attack maps and the game phase. Written
-// once per colour so that the colour's geometry is constant.
+// The shelter and storm terms of the pawn on the placement bit: what the
+// kings' places and the phases make of its placement traits.
 template <int C>
-[[gnu::always_inline]] inline int PawnValue(const SideContext& s, int placementBit, unsigned traits)
+[[gnu::always_inline]] inline int ShelterAndStorm(const SideContext& s, const Shelter& shelter, int placementBit,
+                                                  unsigned traits)
+{
+    const int f = placementBit >> 3, rank = placementBit & 7;
+    const int sq = MakeSquare(f, rank), r = C == kWhite ? rank : 7 - rank;
+    const int v = ShelterBonus(shelter, placementBit, sq, f, traits);
+    return s.stormFiles >> f & 1 ? v + StormTerm(s, r, traits) : v;
+}
+
+// The terms of the pawn on the placement bit that read the pieces, the
+// attack maps or the game phase, with the advanced guard's share of its
+// square value and shelter. Written once per colour so that the colour's
+// geometry is constant.
+template <int C>
+[[gnu::always_inline]] inline int BoardTerms(const SideContext& s, int placementBit, unsigned traits)
 {
     using namespace pawn_trait;
     EngineBoard& b = g_board;
     constexpr int c = C, o = C ^ 1;
+    if (!(traits & kReadsMore)) return 0;
     const int f = placementBit >> 3, rank = placementBit & 7;
     const int sq = MakeSquare(f, rank), r = c == kWhite ? rank : 7 - rank;
 
-    int v = PieceSquareValue(kPawn, c, sq);
-    if (s.shelterPawns >> placementBit & 1) v += ShelterBonus(s, sq, f, traits);
-    const int storm = s.stormFiles >> f & 1 ? StormTerm(s, r, traits) : 0;
-    if (!(traits & kReadsMore)) return v + storm;
-
+    int v = 0;
     // The centre pawns' home-bishop term (HomeBishopsBlocked) is added per
     // side: they stand on the second rank, where it does not feed this term.
-    if (traits & kAdvancedGuard) v += r + ((v + 8) >> 2);
-    v += storm;
+    if (traits & kAdvancedGuard) {
+        const int shelter = ShelterBonus(ShelterOf<C>(s), placementBit, sq, f, traits);
+        v += r + ((PieceSquareValue(kPawn, c, sq) + shelter + 8) >> 2);
+    }
 
     const int front = sq + PawnForward(c);
     const int frontKind = b.pieceKind[front];
@@ -497,6 +556,15 @@ template <int C>
             PassedPawn(s, sq, r, f, (traits & kDefendsFront) != 0, (traits & kDefended) != 0,
                        (traits & kAttackedByPawn) != 0);
     return v;
+}
+
+// The whole value of the pawn on the placement bit.
+template <int C>
+int PawnValue(const SideContext& s, int placementBit, unsigned traits)
+{
+    const int sq = MakeSquare(placementBit >> 3, placementBit & 7);
+    return PieceSquareValue(kPawn, C, sq) + ShelterAndStorm<C>(s, ShelterOf<C>(s), placementBit, traits) +
+        BoardTerms<C>(s, placementBit, traits);
 }
 
 // What the centre pawn of the file (d or e) on its home square costs when a
@@ -634,24 +702,8 @@ SideContext ContextOf(bool whiteToMove, bool blackToMove)
     const bool kingMoved = b.movedFlag[s.kingSquare] != 0;
     s.enemyHeavy = HasHeavyPiece(o);
     const unsigned castlingFiles = kingMoved ? 0 : CastlingSideFiles(c);
+    s.castlingFiles = castlingFiles;
     s.enemyPhase = PhasePoints(o);
-    const int phase = g_eval.gamePhase;
-    // A king that may still castle shelters behind the pawns of its castling
-    // files, any other behind those within two steps of its zone centre.
-    if (castlingFiles) {
-        s.shelterPawns = kFileBytes[castlingFiles];
-        s.shelterShifts = kShelterShifts[64].data();
-        s.largerBaseFiles = 0xC0;
-        s.largerBase = phase / 2 + 2 * phase;
-    } else {
-        const int zoneCentre = ZoneCentre(s.kingSquare);
-        s.shelterPawns = kWithinTwoSteps[zoneCentre];
-        s.shelterShifts = kShelterShifts[zoneCentre].data();
-        s.largerBaseFiles = kWingFiles;
-        s.largerBase = 3 * phase;
-    }
-    s.smallerBase = 2 * phase;
-    s.shelterPawns = s.enemyPhase >= 13 ? s.shelterPawns & PawnPlacement(c) : 0;
     s.mover = (o == kWhite ? whiteToMove : blackToMove) ? 1 : 0;
     s.endgameWeightHalf = g_eval.endgameWeightHalf;
     s.endgameWeightQuarter = g_eval.endgameWeightQuarter;
@@ -660,18 +712,26 @@ SideContext ContextOf(bool whiteToMove, bool blackToMove)
     const int ownPhase = PhasePoints(c);
     s.stormFiles = ownPhase >= 17 && s.kingWingCode != 4 ? g_eval.farWingFiles[c] : 0;
     s.stormShift = s.kingWingCode + (ownPhase - 17) / 8;
+    uint64_t context = 0;
+    if (s.enemyPhase >= 13) context = castlingFiles ? 0x100u | castlingFiles : 0x200u | ZoneCentre(s.kingSquare);
+    if (s.stormFiles) {
+        // The storm shift is not negative: it takes an own phase of 17 or more.
+        const bool pastPawnsOnly = kVariant121 ? s.kingWingCode != 0 : s.kingWingCode == 2;
+        context |= uint64_t{s.stormFiles} << 16 | uint64_t{static_cast<uint32_t>(s.stormShift)} << 24 |
+            uint64_t{pastPawnsOnly} << 56;
+    }
+    s.shelterAndStormContext = context;
     return s;
 }
 
-// Sum of the colour's pawn values from its shape; sets the colour's
-// bad-bishop counts.
+// Sum of the colour's pawn values from its shape, given the sum of its
+// shelter and storm terms; sets the colour's bad-bishop counts.
 template <int C>
-int SidePawns(const PawnShapeSide& shape, bool whiteToMove, bool blackToMove)
+int SidePawns(const PawnShapeSide& shape, const SideContext& s, int shelterAndStorm)
 {
     const EngineBoard& b = g_board;
-    const SideContext s = ContextOf<C>(whiteToMove, blackToMove);
-    int sum =
-        shape.placementValue + CountedTerms(s, shape.isolated, shape.doubled, shape.exposed) - HomeBishopsBlocked<C>();
+    int sum = shape.placementValue + CountedTerms(s, shape.isolated, shape.doubled, shape.exposed) -
+        HomeBishopsBlocked<C>() + shelterAndStorm;
     int badBishop[2] = {shape.badBishopBase[0], shape.badBishopBase[1]};
     // Passed pawns one step from promotion record their threats in the
     // order of their slots, highest first; the others add up in any order.
@@ -680,21 +740,23 @@ int SidePawns(const PawnShapeSide& shape, bool whiteToMove, bool blackToMove)
     int place = 0;
     for (uint64_t pawns = PawnPlacement(C); pawns; pawns &= pawns - 1, ++place) {
         const int bit = __builtin_ctzll(pawns);
-        const int sq = MakeSquare(bit >> 3, bit & 7);
+        const int sq = kSquareOfPlacementBit[bit];
         const uint16_t traits = shape.traits[place];
+        sum += PieceSquareValue(kPawn, C, sq);
         const int frontKind = b.pieceKind[sq + PawnForward(C)];
         if (frontKind != kEmpty && frontKind != kPawn) badBishop[IsDark(sq) ? 1 : 0] += kBlockedFrontExtra[sq];
+        if (!(traits & pawn_trait::kReadsMore)) continue;
         if (traits & pawn_trait::kLastStepPasser) {
             const uint32_t slotBit = b.slotBitOfSquare[sq];
             lastStepPassers |= slotBit;
             lastStepTraits[LowestSlot(slotBit)] = traits;
             continue;
         }
-        sum += PawnValue<C>(s, bit, traits);
+        sum += BoardTerms<C>(s, bit, traits);
     }
     FOR_EACH_SLOT_DOWN(slot, lastStepPassers)
     {
-        sum += PawnValue<C>(s, PlacementBitOf(b.pieceList[C][slot]), lastStepTraits[slot]);
+        sum += BoardTerms<C>(s, PlacementBitOf(b.pieceList[C][slot]), lastStepTraits[slot]);
     }
     // The counts are bytes and wrap like them.
     g_eval.badBishopCount[C][0] = static_cast<uint8_t>(badBishop[0]);
@@ -702,10 +764,64 @@ int SidePawns(const PawnShapeSide& shape, bool whiteToMove, bool blackToMove)
     return sum;
 }
 
-int PawnsOfShape(const PawnShapeEntry& shape, bool whiteToMove, bool blackToMove)
+// Sum of the shelter and storm terms of the colour's pawns.
+template <int C>
+int ShelterAndStormSum(const PawnShapeSide& shape, const SideContext& s)
 {
-    int total = SidePawns<kWhite>(shape.side[kWhite], whiteToMove, blackToMove);
-    total -= SidePawns<kBlack>(shape.side[kBlack], whiteToMove, blackToMove);
+    const Shelter shelter = ShelterOf<C>(s);
+    if (!shelter.pawns && !s.stormFiles) return 0;
+    int sum = 0, place = 0;
+    for (uint64_t pawns = PawnPlacement(C); pawns; pawns &= pawns - 1, ++place)
+        sum += ShelterAndStorm<C>(s, shelter, __builtin_ctzll(pawns), shape.traits[place]);
+    return sum;
+}
+
+// Computes the shelter and storm sums of both sides into the context table's
+// entry. Kept out of line: most evaluations find theirs.
+[[gnu::noinline]] void FillShelterAndStorm(PawnContextEntry& entry, const PawnShapeEntry& shape,
+                                           const SideContext& white, const SideContext& black, int phase)
+{
+    entry.whiteKey = shape.whiteKey;
+    entry.blackKey = shape.blackKey;
+    entry.context[kWhite] = white.shelterAndStormContext;
+    entry.context[kBlack] = black.shelterAndStormContext;
+    entry.gamePhase = phase;
+    entry.sum[kWhite] = ShelterAndStormSum<kWhite>(shape.side[kWhite], white);
+    entry.sum[kBlack] = ShelterAndStormSum<kBlack>(shape.side[kBlack], black);
+}
+
+// The shelter and storm sums of both sides from the context table, computed
+// and stored there when its slot holds another placement or context.
+const PawnContextEntry& CachedShelterAndStorm(const PawnShapeEntry& shape, const SideContext& white,
+                                              const SideContext& black)
+{
+    const uint64_t whitePawns = ~shape.whiteKey, blackPawns = ~shape.blackKey;
+    const uint64_t whiteContext = white.shelterAndStormContext, blackContext = black.shelterAndStormContext;
+    const int phase = g_eval.gamePhase;
+    PawnContextEntry& entry = g_pawnContexts.EntryFor(whitePawns, blackPawns, whiteContext, blackContext, phase);
+    if (!entry.Holds(whitePawns, blackPawns, whiteContext, blackContext, phase))
+        FillShelterAndStorm(entry, shape, white, black, phase);
+    return entry;
+}
+
+// The pawn terms from the shape of the current placement; the context table
+// may stand in for the shelter and storm terms only when the shape is the
+// placement's own.
+int PawnsOfShape(const PawnShapeEntry& shape, bool whiteToMove, bool blackToMove, bool useContextTable)
+{
+    const SideContext white = ContextOf<kWhite>(whiteToMove, blackToMove);
+    const SideContext black = ContextOf<kBlack>(whiteToMove, blackToMove);
+    int whiteShelterAndStorm, blackShelterAndStorm;
+    if (useContextTable) {
+        const PawnContextEntry& entry = CachedShelterAndStorm(shape, white, black);
+        whiteShelterAndStorm = entry.sum[kWhite];
+        blackShelterAndStorm = entry.sum[kBlack];
+    } else {
+        whiteShelterAndStorm = ShelterAndStormSum<kWhite>(shape.side[kWhite], white);
+        blackShelterAndStorm = ShelterAndStormSum<kBlack>(shape.side[kBlack], black);
+    }
+    int total = SidePawns<kWhite>(shape.side[kWhite], white, whiteShelterAndStorm);
+    total -= SidePawns<kBlack>(shape.side[kBlack], black, blackShelterAndStorm);
     const int side = g_eval.searchSide;
     const int half = (g_eval.badBishopCount[side][0] + g_eval.badBishopCount[side][1]) / 2;
     total += side == kWhite ? -half : half;
@@ -729,6 +845,7 @@ int SinglePawnValue(int square, bool whiteToMove, bool blackToMove)
 } // namespace
 
 PawnShapeCache g_pawnShapes;
+PawnContextCache g_pawnContexts;
 
 PawnShapeEntry ComputePawnShape(uint64_t white, uint64_t black)
 {
@@ -768,15 +885,15 @@ int EvalSinglePawn(int square, bool whiteToMove, bool blackToMove)
 int EvalPawns(bool whiteToMove, bool blackToMove)
 {
     const uint64_t white = PawnPlacement(kWhite), black = PawnPlacement(kBlack);
-    if (PawnCountsMayCarry()) return PawnsOfShape(ShapeFromAttackMaps(white, black), whiteToMove, blackToMove);
-    return PawnsOfShape(CachedPawnShape(white, black), whiteToMove, blackToMove);
+    if (PawnCountsMayCarry()) return PawnsOfShape(ShapeFromAttackMaps(white, black), whiteToMove, blackToMove, false);
+    return PawnsOfShape(CachedPawnShape(white, black), whiteToMove, blackToMove, true);
 }
 
 int EvalPawnsUncached(bool whiteToMove, bool blackToMove)
 {
     const uint64_t white = PawnPlacement(kWhite), black = PawnPlacement(kBlack);
-    if (PawnCountsMayCarry()) return PawnsOfShape(ShapeFromAttackMaps(white, black), whiteToMove, blackToMove);
-    return PawnsOfShape(ComputePawnShape(white, black), whiteToMove, blackToMove);
+    if (PawnCountsMayCarry()) return PawnsOfShape(ShapeFromAttackMaps(white, black), whiteToMove, blackToMove, false);
+    return PawnsOfShape(ComputePawnShape(white, black), whiteToMove, blackToMove, false);
 }
 
 const PawnShapeEntry& CachedPawnShape(uint64_t white, uint64_t black)

@@ -27,6 +27,12 @@ bool SameShape(const PawnShapeEntry& a, const PawnShapeEntry& b)
     return a.whiteKey == b.whiteKey && a.blackKey == b.blackKey;
 }
 
+bool SameContextEntry(const PawnContextEntry& a, const PawnContextEntry& b)
+{
+    return a.whiteKey == b.whiteKey && a.blackKey == b.blackKey && a.context[0] == b.context[0] &&
+        a.context[1] == b.context[1] && a.gamePhase == b.gamePhase && a.sum[0] == b.sum[0] && a.sum[1] == b.sum[1];
+}
+
 // Whether the pawn terms' bad-bishop counts are those each pawn on its own
 // adds up to.
 bool BadBishopsMatchSinglePawns(const EvaluationState& after)
@@ -72,6 +78,7 @@ uint64_t RandomPlacement(std::mt19937_64& random)
 TEST(PawnShapeCache, AgreesWithFreshShapesOnGamePositions)
 {
     g_pawnShapes.Clear();
+    g_pawnContexts.Clear();
     long failures = 0;
     std::string first;
     const long count = ForEachGamePosition(SharedDataPath("pgn/masters.pgn"), 12000, [&]() {
@@ -126,6 +133,46 @@ TEST(PawnShapeCache, ASlotAnswersOnlyForTheStructureItHolds)
     EXPECT_TRUE(SameShape(CachedPawnShape(b.first, b.second), freshB));
     EXPECT_FALSE(g_pawnShapes.EntryFor(a.first, a.second).Holds(a.first, a.second));
     EXPECT_TRUE(SameShape(CachedPawnShape(a.first, a.second), freshA));
+}
+
+TEST(PawnShapeCache, AContextEntryAnswersOnlyForItsKingsStormsAndPhase)
+{
+    // One pawn placement under different kings, castling rights and
+    // material. The first position's entry fills every slot of the context
+    // table; each other position must find it stale.
+    const char* const positions[] = {
+        "r1bq1rk1/pp3ppp/2n2n2/2ppp3/4P3/2PP1N2/PP1N1PPP/R1BQKB1R w KQ - 0 1",
+        "r1bq1rk1/pp3ppp/2n2n2/2ppp3/4P3/2PP1N2/PP1N1PPP/R1BQKB1R w K - 0 1", // no queen-side castling
+        "r1bq1rk1/pp3ppp/2n2n2/2ppp3/4P3/2PP1N2/PP1N1PPP/R1BQ1BKR w - - 0 1", // the white king on g1
+        "r1bqk2r/pp3ppp/2n2n2/2ppp3/4P3/2PP1N2/PP1N1PPP/R1BQKB1R w KQ - 0 1", // the black king on e8
+        "r1bq2k1/pp3ppp/2n2n2/2ppp3/4P3/2PP1N2/PP1N1PPP/R1BQKB1R w KQ - 0 1", // a black rook fewer
+        "r1b2rk1/pp3ppp/2n2n2/2ppp3/4P3/2PP1N2/PP1N1PPP/R1BQKB1R w KQ - 0 1", // the black queen gone
+        "r1bq1rk1/pp3ppp/2n2n2/2ppp3/4P3/2PP1N2/PP1N1PPP/R2QKB1R w KQ - 0 1", // a white bishop fewer
+        "2k5/pp3ppp/8/2ppp3/4P3/2PP4/PP3PPP/4K3 w - - 0 1",                   // kings and pawns alone
+    };
+    g_pawnContexts.Clear();
+    SetUpFen(positions[0]);
+    ASSERT_EQ(TableDifference(), "");
+    const uint64_t white = PawnPlacement(kWhite), black = PawnPlacement(kBlack);
+    PawnContextEntry first{};
+    for (uint32_t slot = 0; slot < (1u << PawnContextCache::kSlotBits); ++slot)
+        if (g_pawnContexts.SlotAt(slot).whiteKey == ~white) first = g_pawnContexts.SlotAt(slot);
+    ASSERT_EQ(first.blackKey, ~black) << "the first position left no entry";
+
+    for (const char* fen : positions) {
+        for (uint32_t slot = 0; slot < (1u << PawnContextCache::kSlotBits); ++slot)
+            g_pawnContexts.SlotAt(slot) = first;
+        SetUpFen(fen);
+        ASSERT_EQ(PawnPlacement(kWhite), white) << fen;
+        ASSERT_EQ(PawnPlacement(kBlack), black) << fen;
+        EXPECT_EQ(TableDifference(), "") << fen;
+        // Each position after the first has a context of its own: it
+        // replaces the entry of its slot.
+        int replaced = 0;
+        for (uint32_t slot = 0; slot < (1u << PawnContextCache::kSlotBits); ++slot)
+            replaced += !SameContextEntry(g_pawnContexts.SlotAt(slot), first);
+        EXPECT_EQ(replaced, fen == positions[0] ? 0 : 1) << fen;
+    }
 }
 
 TEST(PawnShapeCache, FourKnightsOnASquareKeepTheAttackMapsPawnCounts)
