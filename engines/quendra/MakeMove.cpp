@@ -1,5 +1,7 @@
 #include "engines/quendra/MakeMove.h"
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -97,6 +99,35 @@ struct SavedAttackState {
 
 SavedAttackState g_savedAttackStates[kMaxSearchPly + 2];
 
+// The maps are saved on about every other move and copied back on every
+// take-back. Where the processor has 32-byte vector moves a map takes 16 loads
+// and 16 stores instead of 64 moves of 8 bytes; the build itself targets
+// processors without them, so the choice is made once at load time.
+const bool g_wideVectorMoves = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}();
+
+template <int kMaps>
+[[gnu::target("avx2")]] void CopyMapsWide(AttackMap* to, const AttackMap* from)
+{
+    constexpr int kVectors = kMaps * sizeof(AttackMap) / sizeof(__m256i);
+    auto* target = reinterpret_cast<__m256i*>(to);
+    const auto* source = reinterpret_cast<const __m256i*>(from);
+#pragma GCC unroll 32
+    for (int i = 0; i < kVectors; ++i)
+        _mm256_storeu_si256(target + i, _mm256_loadu_si256(source + i));
+}
+
+template <int kMaps>
+inline void CopyMaps(AttackMap* to, const AttackMap* from)
+{
+    if (g_wideVectorMoves)
+        CopyMapsWide<kMaps>(to, from);
+    else
+        std::memcpy(to, from, kMaps * sizeof(AttackMap));
+}
+
 inline SavedAttackState& SavedStateOf(const SearchPly* ply) { return g_savedAttackStates[ply - g_board.searchStack]; }
 
 // The en-prise totals are copied with the maps; the per-piece losses change
@@ -116,7 +147,7 @@ void SaveAttackState(const SearchPly* ply, EngineMove move)
 {
     SavedAttackState& s = SavedStateOf(ply);
     if (s.mapVersion != g_board.attackMapVersion) {
-        std::memcpy(s.attackMap, g_board.attackMap, sizeof s.attackMap);
+        CopyMaps<2>(s.attackMap, g_board.attackMap);
         s.mapVersion = g_board.attackMapVersion;
     }
     CopyHangingTotals(s, g_board);
@@ -144,10 +175,10 @@ void RestoreAttackState(const SearchPly* ply)
     const SavedAttackState& s = SavedStateOf(ply);
     const unsigned changedMaps = (1u << ply->mover) | s.repairedRayColours | (ply->capturedSlotBit ? 3u : 0u);
     if (changedMaps == 3) {
-        std::memcpy(g_board.attackMap, s.attackMap, sizeof g_board.attackMap);
+        CopyMaps<2>(g_board.attackMap, s.attackMap);
     } else {
         const int colour = ply->mover;
-        std::memcpy(&g_board.attackMap[colour], &s.attackMap[colour], sizeof(AttackMap));
+        CopyMaps<1>(&g_board.attackMap[colour], &s.attackMap[colour]);
     }
     g_board.attackMapVersion = s.mapVersion;
     CopyHangingTotals(g_board, s);
