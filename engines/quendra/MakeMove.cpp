@@ -158,21 +158,21 @@ void SaveAttackState(const SearchPly* ply, EngineMove move)
     s.pending = true;
 }
 
-// Takes the ply's saved state: true when it belongs to the move being taken back.
-bool ClaimSavedAttackState(const SearchPly* ply)
+// Takes the ply's saved state: the state when it belongs to the move being
+// taken back, else null.
+const SavedAttackState* ClaimSavedAttackState(const SearchPly* ply)
 {
     SavedAttackState& s = SavedStateOf(ply);
     const bool usable = s.pending && s.rebuildCount == g_attackMapRebuilds &&
         ((s.move ^ ply->move) & static_cast<EngineMove>(~kMoveGivesCheckBit)) == 0;
     s.pending = false;
-    return usable;
+    return usable ? &s : nullptr;
 }
 
 inline void StopNotingEnPriseChanges() { g_enPriseLossLog = nullptr; }
 
-void RestoreAttackState(const SearchPly* ply)
+void RestoreAttackState(const SearchPly* ply, const SavedAttackState& s)
 {
-    const SavedAttackState& s = SavedStateOf(ply);
     const unsigned changedMaps = (1u << ply->mover) | s.repairedRayColours | (ply->capturedSlotBit ? 3u : 0u);
     if (changedMaps == 3) {
         CopyMaps<2>(g_board.attackMap, s.attackMap);
@@ -495,6 +495,17 @@ void TakeBackPieces(const SearchPly* ply)
     b.movedFlag[to] = ply->targetMovedFlag;
 }
 
+// A take-back without a usable saved copy repairs the maps ray by ray and
+// recomputes the en-prise losses; it is rare, so it is kept out of line to
+// leave the common take-back small.
+[[gnu::noinline]] void TakeBackRepairingMaps(const SearchPly* ply)
+{
+    g_board.dirtySlots[0] = g_board.dirtySlots[1] = 0;
+    NewAttackMapVersion();
+    TakeBackPieces<true>(ply);
+    if (g_board.dirtySlots[0] | g_board.dirtySlots[1]) UpdateHangingPieces();
+}
+
 } // namespace
 
 void UnmakeMove()
@@ -506,15 +517,12 @@ void UnmakeMove()
     b.ownAttacks = &b.attackMap[mover];
     b.enemyAttacks = &b.attackMap[Enemy(mover)];
     b.sideToMove = mover;
-    b.dirtySlots[0] = b.dirtySlots[1] = 0;
 
-    const bool restore = ClaimSavedAttackState(ply);
-    if (restore) {
+    if (const SavedAttackState* saved = ClaimSavedAttackState(ply)) {
         TakeBackPieces<false>(ply);
-        RestoreAttackState(ply);
+        RestoreAttackState(ply, *saved);
     } else {
-        NewAttackMapVersion();
-        TakeBackPieces<true>(ply);
+        TakeBackRepairingMaps(ply);
     }
 
     b.enPassantSquare = ply->previousEnPassant;
@@ -524,7 +532,6 @@ void UnmakeMove()
     --b.plyCount;
     b.currentPly = ply - 1;
     b.lastTarget = LastTargetOf(b.currentPly->move);
-    if (!restore && (b.dirtySlots[0] | b.dirtySlots[1])) UpdateHangingPieces();
 }
 
 void MakeNullMove()
