@@ -194,23 +194,6 @@ unsigned g_repairedRayColours = 0;
 
 namespace {
 
-inline void SetSquareContents(int square, int kind, int colour, uint32_t slotBit)
-{
-    g_board.pieceKind[square] = static_cast<uint8_t>(kind);
-    g_board.pieceColour[square] = static_cast<uint8_t>(kind == kEmpty ? kNoColour : colour);
-    g_board.slotBitOfSquare[square] = kind == kEmpty ? 0 : slotBit;
-}
-
-// Whether a slider of either colour reaches the square, directly or by x-ray.
-inline bool AnySliderReaches(int square)
-{
-    for (int c = 0; c < 2; ++c) {
-        const AttackEntry& e = g_board.attackMap[c].entry[square];
-        if ((e.attackSignature & 0xFE) || e.xrayWeight) return true;
-    }
-    return false;
-}
-
 // Repairs the rays of the colour's sliders; the colour is a constant so that
 // its entries, pieces and map are addressed straight off the board.
 template <int Colour>
@@ -245,33 +228,17 @@ void RepairRaysOf(int square, int oldKind, int kind)
     repair(e.xraySlots, true);
 }
 
-// The slow path of ReplaceSquareContents, kept apart so that the common case
-// of a square no ray needs repairing at skips its set-up. Each ray whose
-// course beyond the square changes is repaired at once: the walks beyond the
-// square neither read nor change the square itself, whose entries are still
-// being read.
-[[gnu::noinline]] void RepairRaysAndReplace(int square, int kind, int colour, uint32_t slotBit)
+} // namespace
+
+// Each ray whose course beyond the square changes is repaired at once: the
+// walks beyond the square neither read nor change the square itself, whose
+// entries are still being read.
+void RepairRaysAndReplace(int square, int kind, int colour, uint32_t slotBit)
 {
     const int oldKind = g_board.pieceKind[square];
     RepairRaysOf<kWhite>(square, oldKind, kind);
     RepairRaysOf<kBlack>(square, oldKind, kind);
     SetSquareContents(square, kind, colour, slotBit);
-}
-
-} // namespace
-
-void ReplaceSquareContents(int square, int kind, int colour, uint32_t slotBit)
-{
-    const int oldKind = g_board.pieceKind[square];
-    // A ray beyond an occupied square depends only on whether the piece there
-    // moves along the ray's line, so a piece replaced by one with the same
-    // lines leaves every ray as it is.
-    const bool raysKeepTheirCourse =
-        oldKind != kEmpty && kind != kEmpty && kLineDirections[oldKind] == kLineDirections[kind];
-    if (raysKeepTheirCourse || !AnySliderReaches(square))
-        SetSquareContents(square, kind, colour, slotBit);
-    else
-        RepairRaysAndReplace(square, kind, colour, slotBit);
 }
 
 namespace {

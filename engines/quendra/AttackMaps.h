@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engines/quendra/EngineBoard.h"
+#include "engines/quendra/Geometry.h"
 
 namespace quendra {
 
@@ -20,16 +21,51 @@ void RemovePieceAttacks(int square);
 void RemoveAttacksBeforeLineMove(int from, int to);
 void AddAttacksAfterLineMove(int from, int to);
 
+// Colours (bit 1 << colour) whose slider rays ReplaceSquareContents repaired
+// since the caller last cleared it.
+extern unsigned g_repairedRayColours;
+
+// The board fields of a square, nothing else.
+inline void SetSquareContents(int square, int kind, int colour, uint32_t slotBit)
+{
+    g_board.pieceKind[square] = static_cast<uint8_t>(kind);
+    g_board.pieceColour[square] = static_cast<uint8_t>(kind == kEmpty ? kNoColour : colour);
+    g_board.slotBitOfSquare[square] = kind == kEmpty ? 0 : slotBit;
+}
+
+// Whether a slider of either colour reaches the square, directly or by x-ray.
+inline bool AnySliderReaches(int square)
+{
+    for (int c = 0; c < 2; ++c) {
+        const AttackEntry& e = g_board.attackMap[c].entry[square];
+        if ((e.attackSignature & 0xFE) || e.xrayWeight) return true;
+    }
+    return false;
+}
+
+// ReplaceSquareContents when a slider ray reaches the square; out of line,
+// so that the common case of a square no ray needs repairing at skips its
+// set-up.
+void RepairRaysAndReplace(int square, int kind, int colour, uint32_t slotBit);
+
 // Put new contents on a square (kind 0 empties it) and repair the rays of
 // every slider of both colours that reaches the square, directly or by x-ray:
 // they are cut, extended or turned into x-rays beyond it as the new contents
 // require. The piece's own attacks are not touched. The colours whose rays
 // it repaired are added to g_repairedRayColours.
-void ReplaceSquareContents(int square, int kind, int colour, uint32_t slotBit);
-
-// Colours (bit 1 << colour) whose slider rays ReplaceSquareContents repaired
-// since the caller last cleared it.
-extern unsigned g_repairedRayColours;
+inline void ReplaceSquareContents(int square, int kind, int colour, uint32_t slotBit)
+{
+    const int oldKind = g_board.pieceKind[square];
+    // A ray beyond an occupied square depends only on whether the piece there
+    // moves along the ray's line, so a piece replaced by one with the same
+    // lines leaves every ray as it is.
+    const bool raysKeepTheirCourse =
+        oldKind != kEmpty && kind != kEmpty && kLineDirections[oldKind] == kLineDirections[kind];
+    if (raysKeepTheirCourse || !AnySliderReaches(square))
+        SetSquareContents(square, kind, colour, slotBit);
+    else
+        RepairRaysAndReplace(square, kind, colour, slotBit);
+}
 
 // Recompute the en-prise losses of the dirty pieces of both colours.
 void UpdateHangingPieces();

@@ -1,5 +1,7 @@
 #include "engines/quendra/MakeMove.h"
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -97,6 +99,35 @@ struct SavedAttackState {
 
 SavedAttackState g_savedAttackStates[kMaxSearchPly + 2];
 
+// The maps are saved on about every other move and copied back on every
+// take-back. Where the processor has 32-byte vector moves a map takes 16 loads
+// and 16 stores instead of 64 moves of 8 bytes; the build itself targets
+// processors without them, so the choice is made once at load time.
+const bool g_wideVectorMoves = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}();
+
+template <int kMaps>
+[[gnu::target("avx2")]] void CopyMapsWide(AttackMap* to, const AttackMap* from)
+{
+    constexpr int kVectors = kMaps * sizeof(AttackMap) / sizeof(__m256i);
+    auto* target = reinterpret_cast<__m256i*>(to);
+    const auto* source = reinterpret_cast<const __m256i*>(from);
+#pragma GCC unroll 32
+    for (int i = 0; i < kVectors; ++i)
+        _mm256_storeu_si256(target + i, _mm256_loadu_si256(source + i));
+}
+
+template <int kMaps>
+inline void CopyMaps(AttackMap* to, const AttackMap* from)
+{
+    if (g_wideVectorMoves)
+        CopyMapsWide<kMaps>(to, from);
+    else
+        std::memcpy(to, from, kMaps * sizeof(AttackMap));
+}
+
 inline SavedAttackState& SavedStateOf(const SearchPly* ply) { return g_savedAttackStates[ply - g_board.searchStack]; }
 
 // The en-prise totals are copied with the maps; the per-piece losses change
@@ -116,7 +147,7 @@ void SaveAttackState(const SearchPly* ply, EngineMove move)
 {
     SavedAttackState& s = SavedStateOf(ply);
     if (s.mapVersion != g_board.attackMapVersion) {
-        std::memcpy(s.attackMap, g_board.attackMap, sizeof s.attackMap);
+        CopyMaps<2>(s.attackMap, g_board.attackMap);
         s.mapVersion = g_board.attackMapVersion;
     }
     CopyHangingTotals(s, g_board);
@@ -127,27 +158,27 @@ void SaveAttackState(const SearchPly* ply, EngineMove move)
     s.pending = true;
 }
 
-// Takes the ply's saved state: true when it belongs to the move being taken back.
-bool ClaimSavedAttackState(const SearchPly* ply)
+// Takes the ply's saved state: the state when it belongs to the move being
+// taken back, else null.
+const SavedAttackState* ClaimSavedAttackState(const SearchPly* ply)
 {
     SavedAttackState& s = SavedStateOf(ply);
     const bool usable = s.pending && s.rebuildCount == g_attackMapRebuilds &&
         ((s.move ^ ply->move) & static_cast<EngineMove>(~kMoveGivesCheckBit)) == 0;
     s.pending = false;
-    return usable;
+    return usable ? &s : nullptr;
 }
 
 inline void StopNotingEnPriseChanges() { g_enPriseLossLog = nullptr; }
 
-void RestoreAttackState(const SearchPly* ply)
+void RestoreAttackState(const SearchPly* ply, const SavedAttackState& s)
 {
-    const SavedAttackState& s = SavedStateOf(ply);
     const unsigned changedMaps = (1u << ply->mover) | s.repairedRayColours | (ply->capturedSlotBit ? 3u : 0u);
     if (changedMaps == 3) {
-        std::memcpy(g_board.attackMap, s.attackMap, sizeof g_board.attackMap);
+        CopyMaps<2>(g_board.attackMap, s.attackMap);
     } else {
         const int colour = ply->mover;
-        std::memcpy(&g_board.attackMap[colour], &s.attackMap[colour], sizeof(AttackMap));
+        CopyMaps<1>(&g_board.attackMap[colour], &s.attackMap[colour]);
     }
     g_board.attackMapVersion = s.mapVersion;
     CopyHangingTotals(g_board, s);
@@ -464,6 +495,17 @@ void TakeBackPieces(const SearchPly* ply)
     b.movedFlag[to] = ply->targetMovedFlag;
 }
 
+// A take-back without a usable saved copy repairs the maps ray by ray and
+// recomputes the en-prise losses; it is rare, so it is kept out of line to
+// leave the common take-back small.
+[[gnu::noinline]] void TakeBackRepairingMaps(const SearchPly* ply)
+{
+    g_board.dirtySlots[0] = g_board.dirtySlots[1] = 0;
+    NewAttackMapVersion();
+    TakeBackPieces<true>(ply);
+    if (g_board.dirtySlots[0] | g_board.dirtySlots[1]) UpdateHangingPieces();
+}
+
 } // namespace
 
 void UnmakeMove()
@@ -475,15 +517,12 @@ void UnmakeMove()
     b.ownAttacks = &b.attackMap[mover];
     b.enemyAttacks = &b.attackMap[Enemy(mover)];
     b.sideToMove = mover;
-    b.dirtySlots[0] = b.dirtySlots[1] = 0;
 
-    const bool restore = ClaimSavedAttackState(ply);
-    if (restore) {
+    if (const SavedAttackState* saved = ClaimSavedAttackState(ply)) {
         TakeBackPieces<false>(ply);
-        RestoreAttackState(ply);
+        RestoreAttackState(ply, *saved);
     } else {
-        NewAttackMapVersion();
-        TakeBackPieces<true>(ply);
+        TakeBackRepairingMaps(ply);
     }
 
     b.enPassantSquare = ply->previousEnPassant;
@@ -493,7 +532,6 @@ void UnmakeMove()
     --b.plyCount;
     b.currentPly = ply - 1;
     b.lastTarget = LastTargetOf(b.currentPly->move);
-    if (!restore && (b.dirtySlots[0] | b.dirtySlots[1])) UpdateHangingPieces();
 }
 
 void MakeNullMove()
