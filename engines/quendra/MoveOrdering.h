@@ -88,18 +88,19 @@ inline int FirstBestOffset(const MoveListEntry* first, int count)
     __m128i top = group(lastGroup);
     for (int i = 0; i < lastGroup; i += 4)
         top = _mm_max_epi16(top, group(i));
-    // Score lanes are the odd ones; lane 1 ends with the highest of them.
-    top = _mm_max_epi16(top, _mm_srli_si128(top, 8));
-    top = _mm_max_epi16(top, _mm_srli_si128(top, 4));
-    const __m128i highest = _mm_set1_epi16(static_cast<int16_t>(_mm_extract_epi16(top, 1)));
-    // Byte mask bits of the score lanes.
-    constexpr unsigned kScoreBytes = 0xCCCC;
-    for (int i = 0;; i += 4) {
-        const int at = std::min(i, lastGroup);
-        const unsigned hits =
-            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(group(at), highest))) & kScoreBytes;
-        if (hits) return at + std::countr_zero(hits) / 4;
-    }
+    // Lane-wise maxima across the four entries: every score lane then holds
+    // the highest score.
+    top = _mm_max_epi16(top, _mm_shuffle_epi32(top, 0x4E));
+    const __m128i highest = _mm_max_epi16(top, _mm_shuffle_epi32(top, 0xB1));
+    // Score lanes of the group from `i` holding the highest score, as bits of
+    // their bytes.
+    const auto hitsIn = [&](int i) {
+        constexpr unsigned kScoreBytes = 0xCCCC;
+        return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(group(i), highest))) & kScoreBytes;
+    };
+    for (int i = 0; i < lastGroup; i += 4)
+        if (const unsigned hits = hitsIn(i)) return i + std::countr_zero(hits) / 4;
+    return lastGroup + std::countr_zero(hitsIn(lastGroup)) / 4;
 #else
     return FirstBestOffsetByScan(first, count);
 #endif
