@@ -73,19 +73,61 @@ static_assert(offsetof(HashEntry, score) == kContentsOffset + 2 && offsetof(Hash
 static_assert(std::endian::native == std::endian::little);
 constexpr int kContentsLearnedBit = 32 + std::countr_zero(kHashLearned);
 
+uint64_t ContentsOf(const HashEntry& e)
+{
+    uint64_t contents;
+    std::memcpy(&contents, reinterpret_cast<const unsigned char*>(&e) + kContentsOffset, sizeof contents);
+    return contents;
+}
+
+void SetContents(HashEntry& e, uint64_t contents)
+{
+    std::memcpy(reinterpret_cast<unsigned char*>(&e) + kContentsOffset, &contents, sizeof contents);
+}
+
+constexpr uint64_t kContentsLearned = uint64_t{1} << kContentsLearnedBit;
+
+void EmptyUnlessLearned(HashEntry& e)
+{
+    const uint64_t contents = ContentsOf(e);
+    SetContents(e, contents & (0 - ((contents >> kContentsLearnedBit) & 1)));
+}
+
+// Out of line and cold: the groups holding a learned entry are rare, and the
+// plain groups' stores stay apart from these.
+[[gnu::noinline, gnu::cold]] void EmptyUnlessLearned(HashEntry* first, uint32_t count)
+{
+    for (uint32_t i = 0; i < count; ++i)
+        EmptyUnlessLearned(first[i]);
+}
+
 // Empties the entries' contents (learned ones too unless told to keep them)
 // and leaves the keys: a later store of the same position finds its old slot.
+// Learned entries are few, so groups of entries are first tested for one as
+// a whole, and a group without one is emptied outright.
 void ClearEntryContents(HashEntry* table, uint32_t count, bool keepLearned)
 {
-    auto* bytes = reinterpret_cast<unsigned char*>(table) + kContentsOffset;
-    const uint64_t keepMask = keepLearned ? ~uint64_t{0} : 0;
-    for (uint32_t i = 0; i < count; ++i, bytes += sizeof(HashEntry)) {
-        uint64_t contents;
-        std::memcpy(&contents, bytes, sizeof contents);
-        const uint64_t learned = (contents >> kContentsLearnedBit) & 1;
-        contents &= (0 - learned) & keepMask;
-        std::memcpy(bytes, &contents, sizeof contents);
+    constexpr uint32_t kGroup = 8;
+    uint32_t i = 0;
+    for (; i + kGroup <= count; i += kGroup) {
+        HashEntry* group = table + i;
+        if (keepLearned) {
+            uint64_t any = 0;
+            for (uint32_t j = 0; j < kGroup; ++j)
+                any |= ContentsOf(group[j]);
+            if (any & kContentsLearned) {
+                EmptyUnlessLearned(group, kGroup);
+                continue;
+            }
+        }
+        for (uint32_t j = 0; j < kGroup; ++j)
+            SetContents(group[j], 0);
     }
+    if (keepLearned)
+        EmptyUnlessLearned(table + i, count - i);
+    else
+        for (; i < count; ++i)
+            SetContents(table[i], 0);
 }
 
 } // namespace

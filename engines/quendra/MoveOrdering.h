@@ -7,10 +7,12 @@
 
 #include <algorithm>
 #include <bit>
-#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "engines/quendra/EngineBoard.h"
 
@@ -61,22 +63,47 @@ void ScaleMoveOrderingTables();
 void AgeHistory();
 
 // Offset of the first entry with the highest score among the `count` from
-// `first` on (count >= 1). Each entry, read as one little-endian word, holds
-// its score in the high half; the low half replaced by 0xFFFF - offset makes
-// the largest word that of the first best entry (lists hold fewer than 65536
-// entries). A maximum over such words needs no branch, and the compiler
-// turns it into vector code.
+// `first` on (count >= 1), by a plain scan.
+inline int FirstBestOffsetByScan(const MoveListEntry* first, int count)
+{
+    int best = 0;
+    for (int i = 1; i < count; ++i)
+        if (first[i].score > first[best].score) best = i;
+    return best;
+}
+
+// The same offset by two passes over groups of four entries, read as eight
+// 16-bit lanes: a lane-wise signed maximum, whose score lanes give the
+// highest score, then a search for the first entry holding it. A list whose
+// length is no multiple of four ends with a group overlapping the one before,
+// which changes neither the maximum nor the first match, so no entry past the
+// list is read.
 inline int FirstBestOffset(const MoveListEntry* first, int count)
 {
     static_assert(sizeof(MoveListEntry) == 4 && offsetof(MoveListEntry, score) == 2);
-    static_assert(std::endian::native == std::endian::little);
-    int32_t top = INT32_MIN;
-    for (int i = 0; i < count; ++i) {
-        uint32_t word;
-        std::memcpy(&word, first + i, sizeof word);
-        top = std::max(top, static_cast<int32_t>(word | 0xFFFFu) - i);
-    }
-    return 0xFFFF - (top & 0xFFFF);
+    if (count < 4) return FirstBestOffsetByScan(first, count);
+#if defined(__SSE2__)
+    const auto group = [first](int i) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(first + i)); };
+    const int lastGroup = count - 4;
+    __m128i top = group(lastGroup);
+    for (int i = 0; i < lastGroup; i += 4)
+        top = _mm_max_epi16(top, group(i));
+    // Lane-wise maxima across the four entries: every score lane then holds
+    // the highest score.
+    top = _mm_max_epi16(top, _mm_shuffle_epi32(top, 0x4E));
+    const __m128i highest = _mm_max_epi16(top, _mm_shuffle_epi32(top, 0xB1));
+    // Score lanes of the group from `i` holding the highest score, as bits of
+    // their bytes.
+    const auto hitsIn = [&](int i) {
+        constexpr unsigned kScoreBytes = 0xCCCC;
+        return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(group(i), highest))) & kScoreBytes;
+    };
+    for (int i = 0; i < lastGroup; i += 4)
+        if (const unsigned hits = hitsIn(i)) return i + std::countr_zero(hits) / 4;
+    return lastGroup + std::countr_zero(hitsIn(lastGroup)) / 4;
+#else
+    return FirstBestOffsetByScan(first, count);
+#endif
 }
 
 // The first entry with the highest score among current..last: the one the

@@ -111,15 +111,30 @@ TEST_F(HashTableTest, LearnedEntrySurvivesStoresAndClearing)
         for (int depth = 1; depth <= 5; ++depth)
             StoreHashEntry(kHashLower | g_hash.generation, depth, depth, 1, 0);
     }
+    // A position whose entries lie apart from any learned one.
+    const uint32_t distantKey1 = key1 ^ 0x40u;
+    ASSERT_NE(BucketIndex(distantKey1) / 8, BucketIndex(key1) / 8);
+    g_board.hashKey[1] = distantKey1;
+    StoreHashEntry(kHashLower | g_hash.generation, 5, 5, 1, 0);
     g_board.hashKey[0] = saved0;
+    g_board.hashKey[1] = key1;
     ClearHashTables(0);
     // The other positions' entries are emptied and keep their keys.
+    const auto expectEmptied = [](const HashEntry& e, uint32_t keyWord1) {
+        EXPECT_EQ(e.key1, keyWord1);
+        EXPECT_EQ(e.move | e.flags | e.extra | static_cast<uint16_t>(e.score), 0);
+    };
     const HashEntry* bucket = g_hash.table[g_board.sideToMove] + BucketIndex(key1);
-    for (int i = 0; i < 4; ++i) {
-        if (bucket[i].flags & kHashLearned) continue;
-        EXPECT_EQ(bucket[i].key1, key1) << i;
-        EXPECT_EQ(bucket[i].move | bucket[i].flags | bucket[i].extra | static_cast<uint16_t>(bucket[i].score), 0) << i;
-    }
+    for (int i = 0; i < 4; ++i)
+        if (!(bucket[i].flags & kHashLearned)) expectEmptied(bucket[i], key1);
+    const HashEntry* distant = g_hash.table[g_board.sideToMove] + BucketIndex(distantKey1);
+    int distantEntries = 0;
+    for (int i = 0; i < 4; ++i)
+        if (distant[i].key1 == distantKey1) {
+            expectEmptied(distant[i], distantKey1);
+            ++distantEntries;
+        }
+    EXPECT_EQ(distantEntries, 1);
     AdvanceHashGeneration();
     g_engine.searchFlags &= ~kFlagUseOldEntries;
     int score = 0, depth = 0;
