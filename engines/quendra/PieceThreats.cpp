@@ -160,8 +160,10 @@ struct PinOutcome {
     int penalty;
 };
 
+// Inlined into the threat walk to save a call frame around a usually short
+// body.
 template <int colour>
-PinOutcome PinThreatOf(int q)
+[[gnu::always_inline]] inline PinOutcome PinThreatOf(int q)
 {
     EngineBoard& b = g_board;
     constexpr int enemy = colour ^ 1;
