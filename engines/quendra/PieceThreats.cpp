@@ -5,6 +5,10 @@
 #include "engines/quendra/ExchangeTables.h"
 #include "engines/quendra/Geometry.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace quendra {
 
 namespace {
@@ -107,20 +111,46 @@ int OverloadOf(int square, int kind, DutyCounters& duty, ThreatTally& tally, int
 
 // Slots of the colour's pieces, the king aside, that the enemy attacks or
 // that stand en prise. The en-prise ones are the board's hanging slots (a
-// slot's bit is set exactly while its piece's loss is not zero). The attacked
-// ones are gathered without a branch, from the highest slot down so that each
-// step only doubles the mask and adds one bit: a free slot's square is folded
-// onto the board and its bit dropped by the live mask.
+// slot's bit is set exactly while its piece's loss is not zero). For the
+// attacked ones the enemy signature on each slot's square is read, a free
+// slot's square folded onto the board and its bit dropped by the live mask.
 template <int colour>
 unsigned ThreatenedSlots(const AttackEntry* enemyAttacks)
 {
     const EngineBoard& b = g_board;
+    const uint8_t* squares = b.pieceList[colour];
+    auto signatureAt = [&](int slot) { return enemyAttacks[squares[slot] & 63].attackSignature; };
+#if defined(__SSE2__)
+    // Eight signatures to a register, compared with zero and packed to one
+    // mask bit per slot.
+    __m128i low = _mm_cvtsi32_si128(signatureAt(0));
+    __m128i high = _mm_cvtsi32_si128(signatureAt(8));
+    low = _mm_insert_epi16(low, signatureAt(1), 1);
+    high = _mm_insert_epi16(high, signatureAt(9), 1);
+    low = _mm_insert_epi16(low, signatureAt(2), 2);
+    high = _mm_insert_epi16(high, signatureAt(10), 2);
+    low = _mm_insert_epi16(low, signatureAt(3), 3);
+    high = _mm_insert_epi16(high, signatureAt(11), 3);
+    low = _mm_insert_epi16(low, signatureAt(4), 4);
+    high = _mm_insert_epi16(high, signatureAt(12), 4);
+    low = _mm_insert_epi16(low, signatureAt(5), 5);
+    high = _mm_insert_epi16(high, signatureAt(13), 5);
+    low = _mm_insert_epi16(low, signatureAt(6), 6);
+    high = _mm_insert_epi16(high, signatureAt(14), 6);
+    low = _mm_insert_epi16(low, signatureAt(7), 7);
+    high = _mm_insert_epi16(high, signatureAt(15), 7);
+    const __m128i zero = _mm_setzero_si128();
+    const unsigned unattacked = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_packs_epi16(_mm_cmpeq_epi16(low, zero), _mm_cmpeq_epi16(high, zero))));
+    const unsigned attacked = ~unattacked;
+#else
+    // Without a branch, from the highest slot down so that each step only
+    // doubles the mask and adds one bit.
     unsigned attacked = 0;
-    for (int slot = 15; slot >= 1; --slot) {
-        const int q = b.pieceList[colour][slot] & 63;
-        attacked = 2 * attacked + (enemyAttacks[q].attackSignature != 0);
-    }
-    return (2 * attacked | b.hangingSlots[colour]) & b.slotMask[colour] & ~1u;
+    for (int slot = 15; slot >= 0; --slot)
+        attacked = 2 * attacked + (signatureAt(slot) != 0);
+#endif
+    return (attacked | b.hangingSlots[colour]) & b.slotMask[colour] & ~1u;
 }
 
 // What pins and skewers through a piece threaten: the largest gain behind it
@@ -130,8 +160,10 @@ struct PinOutcome {
     int penalty;
 };
 
+// Inlined into the threat walk to save a call frame around a usually short
+// body.
 template <int colour>
-PinOutcome PinThreatOf(int q)
+[[gnu::always_inline]] inline PinOutcome PinThreatOf(int q)
 {
     EngineBoard& b = g_board;
     constexpr int enemy = colour ^ 1;
