@@ -203,18 +203,29 @@ MoveListEntry* WriteFullList(int side, int flags, MoveListEntry* out, const Quie
     MoveListEntry* const captures = out;
     out = GenerateCaptures(side, flags, out);
     if constexpr (kScored) ordering->ScoreEntries(captures, out);
-    const uint16_t* history = nullptr;
-    auto quiet = [&](int from, int to, int kind = kMoveQuiet, bool kept = true) -> int {
-        if constexpr (kScored)
-            return ordering->QuietScore(history, MakeEngineMove(from, to, kind), kept);
-        else
-            return 0;
-    };
     FOR_EACH_SLOT_DOWN(slot, b.slotMask[side])
     {
         const int sq = b.pieceList[side][slot];
         const int kind = b.pieceKind[sq];
-        if constexpr (kScored) history = ordering->HistoryOf(kind);
+        // The quiet moves' scores of this piece (0 unscored).
+        [[maybe_unused]] const auto scores = [&] {
+            if constexpr (kScored)
+                return ordering->ScoresOfPiece(kind);
+            else
+                return 0;
+        }();
+        auto quiet = [&](int to, bool kept = true) -> int {
+            if constexpr (kScored)
+                return scores.At(to, kept);
+            else
+                return 0;
+        };
+        auto castling = [&](int to) -> int {
+            if constexpr (kScored)
+                return ordering->QuietScore(ordering->HistoryOf(kind), MakeEngineMove(sq, to, kMoveCastling));
+            else
+                return 0;
+        };
         switch (kind) {
         case kPawn: {
             const int ahead = sq + forward;
@@ -225,9 +236,9 @@ MoveListEntry* WriteFullList(int side, int flags, MoveListEntry* out, const Quie
                 out = AddPromotionMoves(side, sq, ahead, flags, out);
                 if constexpr (kScored) ordering->ScoreEntries(promotions, out);
             } else {
-                out = Emit(out, sq, ahead, kMoveQuiet, quiet(sq, ahead));
+                out = Emit(out, sq, ahead, kMoveQuiet, quiet(ahead));
                 if (rr == 1 && b.pieceKind[ahead + forward] == kEmpty)
-                    out = Emit(out, sq, ahead + forward, kMoveQuiet, quiet(sq, ahead + forward));
+                    out = Emit(out, sq, ahead + forward, kMoveQuiet, quiet(ahead + forward));
             }
             break;
         }
@@ -236,27 +247,26 @@ MoveListEntry* WriteFullList(int side, int flags, MoveListEntry* out, const Quie
             // mispredicted branch; the list has room past its end (ListFits).
             for (const uint8_t* t = kGeometry.knightTargets[sq]; *t != 255; ++t) {
                 const bool empty = b.pieceKind[*t] == kEmpty;
-                out = EmitIf(empty, out, sq, *t, quiet(sq, *t, kMoveQuiet, empty));
+                out = EmitIf(empty, out, sq, *t, quiet(*t, empty));
             }
             break;
         case kKing: {
             for (const uint8_t* t = kGeometry.kingTargets[sq]; *t != 255; ++t) {
                 const bool free = b.pieceKind[*t] == kEmpty && !opp.entry[*t].attackSignature;
-                out = EmitIf(free, out, sq, *t, quiet(sq, *t, kMoveQuiet, free));
+                out = EmitIf(free, out, sq, *t, quiet(*t, free));
             }
             if (b.movedFlag[sq] != 0 || opp.entry[sq].attackSignature) break;
             if (b.customCastling) {
                 const int kingSide = b.castlingRookSquare[side][0];
                 const int queenSide = b.castlingRookSquare[side][1];
-                if (CanCastleKingsideCustom(side, sq))
-                    out = Emit(out, sq, kingSide, kMoveCastling, quiet(sq, kingSide, kMoveCastling));
+                if (CanCastleKingsideCustom(side, sq)) out = Emit(out, sq, kingSide, kMoveCastling, castling(kingSide));
                 if (CanCastleQueensideCustom(side, sq))
-                    out = Emit(out, sq, queenSide, kMoveCastling, quiet(sq, queenSide, kMoveCastling));
+                    out = Emit(out, sq, queenSide, kMoveCastling, castling(queenSide));
             } else if (FileOf(sq) == 4) {
                 if (CanCastleStandard(side, sq, sq + 2, sq + 3, sq + 1))
-                    out = Emit(out, sq, sq + 2, kMoveCastling, quiet(sq, sq + 2, kMoveCastling));
+                    out = Emit(out, sq, sq + 2, kMoveCastling, castling(sq + 2));
                 if (CanCastleStandard(side, sq, sq - 2, sq - 4, sq - 1))
-                    out = Emit(out, sq, sq - 2, kMoveCastling, quiet(sq, sq - 2, kMoveCastling));
+                    out = Emit(out, sq, sq - 2, kMoveCastling, castling(sq - 2));
             }
             break;
         }
@@ -266,7 +276,7 @@ MoveListEntry* WriteFullList(int side, int flags, MoveListEntry* out, const Quie
             FOR_EACH_SLOT_UP(d, kLineDirections[kind])
             {
                 for (int t = Step(d, sq); t != 255 && b.pieceKind[t] == kEmpty; t = Step(d, t))
-                    out = Emit(out, sq, t, kMoveQuiet, quiet(sq, t));
+                    out = Emit(out, sq, t, kMoveQuiet, quiet(t));
             }
             break;
         }
