@@ -58,11 +58,11 @@ inline unsigned AttackedVictims(int side)
 {
     const EngineBoard& b = g_board;
     const int enemy = Enemy(side);
-    const AttackMap& own = b.attackMap[side];
+    const AttackEntry* own = b.attackMap[side].entry;
     const uint8_t* squares = b.pieceList[enemy];
     unsigned attacked = 0;
     for (int v = 1; v < 16; ++v)
-        attacked |= static_cast<unsigned>(own.entry[squares[v] & 63].attackerSlots != 0) << v;
+        attacked |= static_cast<unsigned>(own[squares[v] & 63].attackerSlots != 0) << v;
     return attacked & b.slotMask[enemy];
 }
 
