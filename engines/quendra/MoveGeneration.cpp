@@ -60,10 +60,11 @@ inline unsigned AttackedVictims(int side)
     const int enemy = Enemy(side);
     const AttackEntry* own = b.attackMap[side].entry;
     const uint8_t* squares = b.pieceList[enemy];
+    // Gathered from the top slot down, each answer shifted in from below.
     unsigned attacked = 0;
-    for (int v = 1; v < 16; ++v)
-        attacked |= static_cast<unsigned>(own[squares[v] & 63].attackerSlots != 0) << v;
-    return attacked & b.slotMask[enemy];
+    for (int v = 15; v >= 1; --v)
+        attacked = 2 * attacked + (own[squares[v] & 63].attackerSlots != 0);
+    return (attacked << 1) & b.slotMask[enemy];
 }
 
 inline int CountOf(uint16_t mask, int side) { return SlotCount(mask & g_board.slotMask[side]); }
