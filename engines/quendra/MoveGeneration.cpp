@@ -360,11 +360,13 @@ MoveListEntry* GenerateQuietChecks(int side, int K, MoveListEntry* out)
             (out - 1)->move |= check;
         }
     };
+    const AttackEntry* const ownAt = own.entry;
     auto walkLines = [&](int firstDirection, unsigned sliders, bool skipFilePawns) {
         for (int d = firstDirection; d < firstDirection + 4; ++d) {
-            for (int s = Step(d, K); s != 255; s = Step(d, s)) {
+            const uint8_t* const next = kGeometry.step[d];
+            for (int s = next[K]; s != 255; s = next[s]) {
                 if (b.pieceKind[s] == kEmpty) {
-                    emitChecks(s, own.entry[s].attackerSlots & sliders);
+                    emitChecks(s, ownAt[s].attackerSlots & sliders);
                     continue;
                 }
                 if (b.pieceColour[s] == side && !(skipFilePawns && b.pieceKind[s] == kPawn && FileOf(s) == FileOf(K))) {
@@ -389,7 +391,7 @@ MoveListEntry* GenerateQuietChecks(int side, int K, MoveListEntry* out)
     const unsigned knights = b.knightSlots[side] & live;
     if (knights) {
         for (const uint8_t* t = kGeometry.knightTargets[K]; *t != 255; ++t)
-            if (b.pieceKind[*t] == kEmpty) emitChecks(*t, own.entry[*t].attackerSlots & knights);
+            if (b.pieceKind[*t] == kEmpty) emitChecks(*t, ownAt[*t].attackerSlots & knights);
     }
 
     const int file = FileOf(K);
