@@ -163,7 +163,13 @@ MoveListEntry* AddPromotionMoves(int side, int from, int to, int noRookPromotion
     return AddUnderPromotions(side, from, to, noRookPromotion, out);
 }
 
-MoveListEntry* GenerateCaptures(int side, int noRookPromotion, MoveListEntry* out)
+namespace {
+// The captures of the side from `out` on: by victim slot upward, each
+// victim's attackers by slot downward, then en passant. With `ordering`
+// (kScored) every entry gets its ordering score as it is written; the
+// captures of one victim share its square's attack weights.
+template <bool kScored>
+MoveListEntry* WriteCaptures(int side, int noRookPromotion, MoveListEntry* out, const QuietOrdering* ordering)
 {
     const EngineBoard& b = g_board;
     const int enemy = Enemy(side);
@@ -172,22 +178,48 @@ MoveListEntry* GenerateCaptures(int side, int noRookPromotion, MoveListEntry* ou
     FOR_EACH_SLOT_UP(v, AttackedVictims(side))
     {
         const int sq = b.pieceList[enemy][v];
-        unsigned attackers = own.entry[sq].attackerSlots;
-        if (opp.entry[sq].attackSignature) attackers &= ~1u;
+        const AttackEntry& ownAtVictim = own.entry[sq];
+        const AttackEntry& oppAtVictim = opp.entry[sq];
+        const bool defended = oppAtVictim.attackSignature != 0;
+        unsigned attackers = ownAtVictim.attackerSlots;
+        if (defended) attackers &= ~1u;
         const int score = kPieceValue[b.pieceKind[sq]] + LastTargetBonus(sq);
         const bool lastRank = RankOf(sq) == 0 || RankOf(sq) == 7;
         FOR_EACH_SLOT_DOWN(a, attackers)
         {
             const int from = b.pieceList[side][a];
-            if (lastRank && b.pieceKind[from] == kPawn) {
+            const int kind = b.pieceKind[from];
+            if (lastRank && kind == kPawn) {
+                MoveListEntry* const promotions = out;
                 out = Emit(out, from, sq, kMovePromoteQueen, score + 1056);
                 out = AddUnderPromotions(side, from, sq, noRookPromotion, out);
+                if constexpr (kScored) ordering->ScoreEntries(promotions, out);
             } else {
-                out = Emit(out, from, sq, kMoveCapture, score);
+                int scored = score;
+                if constexpr (kScored) {
+                    // A capture never moves a pawn straight: the mover's
+                    // weight leaves its side's attackers.
+                    const exchange_loss_detail::ExchangeWeights weights{
+                        static_cast<unsigned>(ownAtVictim.attackSignature + ownAtVictim.xrayWeight) -
+                            kAttackWeight[kind],
+                        static_cast<unsigned>(oppAtVictim.attackSignature + oppAtVictim.xrayWeight)};
+                    scored = QuietOrdering::TacticalScore(
+                        score - (defended ? exchange_loss_detail::LossOfExchange(weights, kind) : 0));
+                }
+                out = Emit(out, from, sq, kMoveCapture, scored);
             }
         }
     }
-    return EmitEnPassant(side, out);
+    MoveListEntry* const enPassant = out;
+    out = EmitEnPassant(side, out);
+    if constexpr (kScored) ordering->ScoreEntries(enPassant, out);
+    return out;
+}
+} // namespace
+
+MoveListEntry* GenerateCaptures(int side, int noRookPromotion, MoveListEntry* out)
+{
+    return WriteCaptures<false>(side, noRookPromotion, out, nullptr);
 }
 
 namespace {
@@ -201,9 +233,7 @@ MoveListEntry* WriteFullList(int side, int flags, MoveListEntry* out, const Quie
     const EngineBoard& b = g_board;
     const AttackMap& opp = b.attackMap[Enemy(side)];
     const int forward = PawnForward(side);
-    MoveListEntry* const captures = out;
-    out = GenerateCaptures(side, flags, out);
-    if constexpr (kScored) ordering->ScoreEntries(captures, out);
+    out = WriteCaptures<kScored>(side, flags, out, ordering);
     FOR_EACH_SLOT_DOWN(slot, b.slotMask[side])
     {
         const int sq = b.pieceList[side][slot];
@@ -647,7 +677,7 @@ void ScoreTacticalMoves(int side, int flags, MoveListEntry* first, MoveListEntry
 
 namespace {
 // The tactical list of the side to move from `out` on: pawn pushes to the
-// last rank (and with kTacticalSeventhRankPushes safe ones to the seventh),
+// last rank (with kTacticalSeventhRankPushes also pushes to the seventh),
 // captures, en passant and with kTacticalQuietChecks the quiet checks, each
 // entry scored as it is written. The captures of one victim share its
 // square's attack weights.

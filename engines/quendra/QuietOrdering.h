@@ -100,8 +100,12 @@ public:
         int loss = 0;
         if (enemy_[to].attackSignature && !(quiet && h != 0)) loss = EstimateExchangeLossOf(side_, move);
         const int score = generated - loss;
-        return Clamp(quiet ? h + score - 30000 : (score < 0 ? score - 30000 : score + 30003));
+        return quiet ? Clamp(h + score - 30000) : TacticalScore(score);
     }
+
+    // Score of a capture, promotion or en passant from its generator score
+    // less the exchange estimate.
+    static int16_t TacticalScore(int score) { return Clamp(score < 0 ? score - 30000 : score + 30003); }
 
     // Scores the entries in place, from their generator scores.
     void ScoreEntries(MoveListEntry* first, MoveListEntry* end) const
