@@ -302,11 +302,17 @@ MoveListEntry* WriteFullList(int side, int flags, MoveListEntry* out, const Quie
             break;
         }
         default: {
-            // The piece's line directions in ascending order; each ray up
-            // to the first occupied square.
-            FOR_EACH_SLOT_UP(d, kLineDirections[kind])
-            {
-                for (int t = Step(d, sq); t != 255 && b.pieceKind[t] == kEmpty; t = Step(d, t))
+            // The piece's line directions in ascending order, one run of
+            // codes (rook 0-3, bishop 4-7, queen 0-7); each ray up to the
+            // first occupied square.
+            const unsigned directions = kLineDirections[kind];
+            if (!directions) break;
+            // Walked by step row: one pointer advanced per direction.
+            using StepRow = uint8_t[64];
+            const StepRow* const last = kGeometry.step + HighestSlot(directions);
+            for (const StepRow* row = kGeometry.step + LowestSlot(directions); row <= last; ++row) {
+                const uint8_t* const next = *row;
+                for (int t = next[sq]; t != 255 && b.pieceKind[t] == kEmpty; t = next[t])
                     out = Emit(out, sq, t, kMoveQuiet, quiet(t));
             }
             break;
