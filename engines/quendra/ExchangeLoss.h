@@ -27,12 +27,15 @@ inline ExchangeWeights DestinationWeights(int side, int kind, int from, int to)
     return w;
 }
 
-inline int LossOfExchange(ExchangeWeights w, int kind)
+// Loss of a piece worth `value`.
+inline int LossOfExchangeByValue(ExchangeWeights w, int value)
 {
     if (static_cast<int>(w.own) < 0) w.own = 0;
-    const int loss = kPieceValue[kind] - ExchangeOutcomeValue(w.own, w.enemy);
+    const int loss = value - ExchangeOutcomeValue(w.own, w.enemy);
     return loss > 0 ? loss : 0;
 }
+
+inline int LossOfExchange(ExchangeWeights w, int kind) { return LossOfExchangeByValue(w, kPieceValue[kind]); }
 } // namespace exchange_loss_detail
 
 // A pawn promoting to a queen: the sliders of both colours behind it on the

@@ -18,27 +18,35 @@ namespace move_check_detail {
 [[gnu::noinline]] int CheckAfterMove(int side, int newKind, int from, int to, int K, bool direct, bool discovered);
 } // namespace move_check_detail
 
-// The check a move of `side`, the side to move, gives the king on K when the
-// piece of `kind` on the move's origin makes it: kind + 8 * direction of the
-// checking piece, or 0.
-inline int CheckOfMove(int side, int kind, EngineMove move, int K)
+// The check a piece of `side`, the side to move, gives the king on K by
+// moving from `from` to `to` and standing there as a piece of `newKind`
+// (neither castling nor en passant): kind + 8 * direction of the checking
+// piece, or 0.
+inline int CheckOfPieceMove(int side, int newKind, int from, int to, int K)
 {
     const EngineBoard& b = g_board;
-    const int from = MoveFrom(move);
-    const int to = MoveTo(move);
-    const int moveKind = MoveKindOf(move);
-    if (moveKind == kMoveCastling) return move_check_detail::CastlingGivesCheck(from, to, K);
-    if (moveKind == kMoveEnPassant) return move_check_detail::EnPassantGivesCheck(side, kind, from, to, K);
     // A direct check needs the king in the new piece's reach on an empty
     // board; a discovered one an own slider attacking the origin now (it
     // then sees the origin over empty squares) with the origin on a line
     // with the king.
-    const int newKind = IsPromotionKind(moveKind) ? PromotionPieceKind(moveKind) : kind;
     const bool direct = AttacksOnEmptyBoard(side, newKind, to, K);
     const bool discovered =
         IsLine(DirectionBetween(from, K)) && (b.attackMap[side].entry[from].attackerSlots & b.allSliders[side]);
     if (!direct && !discovered) return 0;
     return move_check_detail::CheckAfterMove(side, newKind, from, to, K, direct, discovered);
+}
+
+// The check a move of `side`, the side to move, gives the king on K when the
+// piece of `kind` on the move's origin makes it: kind + 8 * direction of the
+// checking piece, or 0.
+inline int CheckOfMove(int side, int kind, EngineMove move, int K)
+{
+    const int from = MoveFrom(move);
+    const int to = MoveTo(move);
+    const int moveKind = MoveKindOf(move);
+    if (moveKind == kMoveCastling) return move_check_detail::CastlingGivesCheck(from, to, K);
+    if (moveKind == kMoveEnPassant) return move_check_detail::EnPassantGivesCheck(side, kind, from, to, K);
+    return CheckOfPieceMove(side, IsPromotionKind(moveKind) ? PromotionPieceKind(moveKind) : kind, from, to, K);
 }
 
 // The check a move of the side to move gives: kind + 8 * direction of the

@@ -58,12 +58,13 @@ inline unsigned AttackedVictims(int side)
 {
     const EngineBoard& b = g_board;
     const int enemy = Enemy(side);
-    const AttackMap& own = b.attackMap[side];
+    const AttackEntry* own = b.attackMap[side].entry;
     const uint8_t* squares = b.pieceList[enemy];
+    // Gathered from the top slot down, each answer shifted in from below.
     unsigned attacked = 0;
-    for (int v = 1; v < 16; ++v)
-        attacked |= static_cast<unsigned>(own.entry[squares[v] & 63].attackerSlots != 0) << v;
-    return attacked & b.slotMask[enemy];
+    for (int v = 15; v >= 1; --v)
+        attacked = 2 * attacked + (own[squares[v] & 63].attackerSlots != 0);
+    return (attacked << 1) & b.slotMask[enemy];
 }
 
 inline int CountOf(uint16_t mask, int side) { return SlotCount(mask & g_board.slotMask[side]); }
@@ -162,7 +163,13 @@ MoveListEntry* AddPromotionMoves(int side, int from, int to, int noRookPromotion
     return AddUnderPromotions(side, from, to, noRookPromotion, out);
 }
 
-MoveListEntry* GenerateCaptures(int side, int noRookPromotion, MoveListEntry* out)
+namespace {
+// The captures of the side from `out` on: by victim slot upward, each
+// victim's attackers by slot downward, then en passant. With `ordering`
+// (kScored) every entry gets its ordering score as it is written; the
+// captures of one victim share its square's attack weights.
+template <bool kScored>
+MoveListEntry* WriteCaptures(int side, int noRookPromotion, MoveListEntry* out, const QuietOrdering* ordering)
 {
     const EngineBoard& b = g_board;
     const int enemy = Enemy(side);
@@ -171,22 +178,48 @@ MoveListEntry* GenerateCaptures(int side, int noRookPromotion, MoveListEntry* ou
     FOR_EACH_SLOT_UP(v, AttackedVictims(side))
     {
         const int sq = b.pieceList[enemy][v];
-        unsigned attackers = own.entry[sq].attackerSlots;
-        if (opp.entry[sq].attackSignature) attackers &= ~1u;
+        const AttackEntry& ownAtVictim = own.entry[sq];
+        const AttackEntry& oppAtVictim = opp.entry[sq];
+        const bool defended = oppAtVictim.attackSignature != 0;
+        unsigned attackers = ownAtVictim.attackerSlots;
+        if (defended) attackers &= ~1u;
         const int score = kPieceValue[b.pieceKind[sq]] + LastTargetBonus(sq);
         const bool lastRank = RankOf(sq) == 0 || RankOf(sq) == 7;
         FOR_EACH_SLOT_DOWN(a, attackers)
         {
             const int from = b.pieceList[side][a];
-            if (lastRank && b.pieceKind[from] == kPawn) {
+            const int kind = b.pieceKind[from];
+            if (lastRank && kind == kPawn) {
+                MoveListEntry* const promotions = out;
                 out = Emit(out, from, sq, kMovePromoteQueen, score + 1056);
                 out = AddUnderPromotions(side, from, sq, noRookPromotion, out);
+                if constexpr (kScored) ordering->ScoreEntries(promotions, out);
             } else {
-                out = Emit(out, from, sq, kMoveCapture, score);
+                int scored = score;
+                if constexpr (kScored) {
+                    // A capture never moves a pawn straight: the mover's
+                    // weight leaves its side's attackers.
+                    const exchange_loss_detail::ExchangeWeights weights{
+                        static_cast<unsigned>(ownAtVictim.attackSignature + ownAtVictim.xrayWeight) -
+                            kAttackWeight[kind],
+                        static_cast<unsigned>(oppAtVictim.attackSignature + oppAtVictim.xrayWeight)};
+                    scored = QuietOrdering::TacticalScore(
+                        score - (defended ? exchange_loss_detail::LossOfExchange(weights, kind) : 0));
+                }
+                out = Emit(out, from, sq, kMoveCapture, scored);
             }
         }
     }
-    return EmitEnPassant(side, out);
+    MoveListEntry* const enPassant = out;
+    out = EmitEnPassant(side, out);
+    if constexpr (kScored) ordering->ScoreEntries(enPassant, out);
+    return out;
+}
+} // namespace
+
+MoveListEntry* GenerateCaptures(int side, int noRookPromotion, MoveListEntry* out)
+{
+    return WriteCaptures<false>(side, noRookPromotion, out, nullptr);
 }
 
 namespace {
@@ -200,21 +233,30 @@ MoveListEntry* WriteFullList(int side, int flags, MoveListEntry* out, const Quie
     const EngineBoard& b = g_board;
     const AttackMap& opp = b.attackMap[Enemy(side)];
     const int forward = PawnForward(side);
-    MoveListEntry* const captures = out;
-    out = GenerateCaptures(side, flags, out);
-    if constexpr (kScored) ordering->ScoreEntries(captures, out);
-    const uint16_t* history = nullptr;
-    auto quiet = [&](int from, int to, int kind = kMoveQuiet, bool kept = true) -> int {
-        if constexpr (kScored)
-            return ordering->QuietScore(history, MakeEngineMove(from, to, kind), kept);
-        else
-            return 0;
-    };
+    out = WriteCaptures<kScored>(side, flags, out, ordering);
     FOR_EACH_SLOT_DOWN(slot, b.slotMask[side])
     {
         const int sq = b.pieceList[side][slot];
         const int kind = b.pieceKind[sq];
-        if constexpr (kScored) history = ordering->HistoryOf(kind);
+        // The quiet moves' scores of this piece (0 unscored).
+        [[maybe_unused]] const auto scores = [&] {
+            if constexpr (kScored)
+                return ordering->ScoresOfPiece(kind);
+            else
+                return 0;
+        }();
+        auto quiet = [&](int to, bool kept = true) -> int {
+            if constexpr (kScored)
+                return scores.At(to, kept);
+            else
+                return 0;
+        };
+        auto castling = [&](int to) -> int {
+            if constexpr (kScored)
+                return ordering->QuietScore(ordering->HistoryOf(kind), MakeEngineMove(sq, to, kMoveCastling));
+            else
+                return 0;
+        };
         switch (kind) {
         case kPawn: {
             const int ahead = sq + forward;
@@ -225,9 +267,9 @@ MoveListEntry* WriteFullList(int side, int flags, MoveListEntry* out, const Quie
                 out = AddPromotionMoves(side, sq, ahead, flags, out);
                 if constexpr (kScored) ordering->ScoreEntries(promotions, out);
             } else {
-                out = Emit(out, sq, ahead, kMoveQuiet, quiet(sq, ahead));
+                out = Emit(out, sq, ahead, kMoveQuiet, quiet(ahead));
                 if (rr == 1 && b.pieceKind[ahead + forward] == kEmpty)
-                    out = Emit(out, sq, ahead + forward, kMoveQuiet, quiet(sq, ahead + forward));
+                    out = Emit(out, sq, ahead + forward, kMoveQuiet, quiet(ahead + forward));
             }
             break;
         }
@@ -236,37 +278,42 @@ MoveListEntry* WriteFullList(int side, int flags, MoveListEntry* out, const Quie
             // mispredicted branch; the list has room past its end (ListFits).
             for (const uint8_t* t = kGeometry.knightTargets[sq]; *t != 255; ++t) {
                 const bool empty = b.pieceKind[*t] == kEmpty;
-                out = EmitIf(empty, out, sq, *t, quiet(sq, *t, kMoveQuiet, empty));
+                out = EmitIf(empty, out, sq, *t, quiet(*t, empty));
             }
             break;
         case kKing: {
             for (const uint8_t* t = kGeometry.kingTargets[sq]; *t != 255; ++t) {
                 const bool free = b.pieceKind[*t] == kEmpty && !opp.entry[*t].attackSignature;
-                out = EmitIf(free, out, sq, *t, quiet(sq, *t, kMoveQuiet, free));
+                out = EmitIf(free, out, sq, *t, quiet(*t, free));
             }
             if (b.movedFlag[sq] != 0 || opp.entry[sq].attackSignature) break;
             if (b.customCastling) {
                 const int kingSide = b.castlingRookSquare[side][0];
                 const int queenSide = b.castlingRookSquare[side][1];
-                if (CanCastleKingsideCustom(side, sq))
-                    out = Emit(out, sq, kingSide, kMoveCastling, quiet(sq, kingSide, kMoveCastling));
+                if (CanCastleKingsideCustom(side, sq)) out = Emit(out, sq, kingSide, kMoveCastling, castling(kingSide));
                 if (CanCastleQueensideCustom(side, sq))
-                    out = Emit(out, sq, queenSide, kMoveCastling, quiet(sq, queenSide, kMoveCastling));
+                    out = Emit(out, sq, queenSide, kMoveCastling, castling(queenSide));
             } else if (FileOf(sq) == 4) {
                 if (CanCastleStandard(side, sq, sq + 2, sq + 3, sq + 1))
-                    out = Emit(out, sq, sq + 2, kMoveCastling, quiet(sq, sq + 2, kMoveCastling));
+                    out = Emit(out, sq, sq + 2, kMoveCastling, castling(sq + 2));
                 if (CanCastleStandard(side, sq, sq - 2, sq - 4, sq - 1))
-                    out = Emit(out, sq, sq - 2, kMoveCastling, quiet(sq, sq - 2, kMoveCastling));
+                    out = Emit(out, sq, sq - 2, kMoveCastling, castling(sq - 2));
             }
             break;
         }
         default: {
-            // The piece's line directions in ascending order; each ray up
-            // to the first occupied square.
-            FOR_EACH_SLOT_UP(d, kLineDirections[kind])
-            {
-                for (int t = Step(d, sq); t != 255 && b.pieceKind[t] == kEmpty; t = Step(d, t))
-                    out = Emit(out, sq, t, kMoveQuiet, quiet(sq, t));
+            // The piece's line directions in ascending order, one run of
+            // codes (rook 0-3, bishop 4-7, queen 0-7); each ray up to the
+            // first occupied square.
+            const unsigned directions = kLineDirections[kind];
+            if (!directions) break;
+            // Walked by step row: one pointer advanced per direction.
+            using StepRow = uint8_t[64];
+            const StepRow* const last = kGeometry.step + HighestSlot(directions);
+            for (const StepRow* row = kGeometry.step + LowestSlot(directions); row <= last; ++row) {
+                const uint8_t* const next = *row;
+                for (int t = next[sq]; t != 255 && b.pieceKind[t] == kEmpty; t = next[t])
+                    out = Emit(out, sq, t, kMoveQuiet, quiet(t));
             }
             break;
         }
@@ -290,68 +337,6 @@ int GenerateAllMoves(int ply, int flags, ListScoring scoring)
         out = WriteFullList<false>(side, flags, first, nullptr);
         if (scoring == ListScoring::kOrdered) ScoreTacticalMoves(side, flags, first, out);
     }
-    b.listStart[ply + 1] = static_cast<int>(out - b.moveStack);
-    return static_cast<int>(out - first);
-}
-
-int GenerateTacticalMoves(int ply, int flags)
-{
-    if (!ListFits(ply)) return EmptyList(ply);
-    EngineBoard& b = g_board;
-    const int side = b.sideToMove;
-    const int enemy = Enemy(side);
-    const int forward = PawnForward(side);
-    MoveListEntry* first = b.moveStack + b.listStart[ply];
-    MoveListEntry* out = first;
-    const int seventh = side == kWhite ? 6 : 1;
-    const int sixth = side == kWhite ? 5 : 2;
-    unsigned pawns = (b.pawnsOnRank[side][seventh] | b.pawnsOnRank[side][sixth]) & b.pawnSlots[side] & b.slotMask[side];
-    FOR_EACH_SLOT_DOWN(slot, pawns)
-    {
-        const int sq = b.pieceList[side][slot];
-        const int ahead = sq + forward;
-        if (b.pieceKind[ahead] != kEmpty) continue;
-        if (RankOf(sq) == seventh) {
-            out = Emit(out, sq, ahead, kMovePromoteQueen, 1120);
-            continue;
-        }
-        if (flags != kTacticalSeventhRankPushes) continue;
-        const int beyond = ahead + forward;
-        if (b.pieceKind[beyond] != kEmpty) {
-            bool enemyInFront = false;
-            for (int i = 0; i < 2; ++i) {
-                int t = kGeometry.pawnCaptures[side][ahead][i];
-                if (t != 255 && b.pieceKind[t] != kEmpty && b.pieceColour[t] == enemy) enemyInFront = true;
-            }
-            if (!enemyInFront) continue;
-        }
-        if (MoveGivesCheck(MakeEngineMove(sq, ahead, kMoveQuiet))) continue;
-        out = Emit(out, sq, ahead, kMoveQuiet, 1056);
-    }
-
-    const AttackMap& own = b.attackMap[side];
-    const AttackMap& opp = b.attackMap[enemy];
-    FOR_EACH_SLOT_UP(v, AttackedVictims(side))
-    {
-        const int sq = b.pieceList[enemy][v];
-        unsigned attackers = own.entry[sq].attackerSlots;
-        if (opp.entry[sq].attackSignature) attackers &= ~1u;
-        const int victimKind = b.pieceKind[sq];
-        int score = kPieceValue[victimKind] + LastTargetBonus(sq);
-        if (victimKind == kPawn && RelativeRank(enemy, sq) == 6) score += 256;
-        const bool lastRank = RankOf(sq) == 0 || RankOf(sq) == 7;
-        FOR_EACH_SLOT_DOWN(a, attackers)
-        {
-            const int from = b.pieceList[side][a];
-            if (lastRank && b.pieceKind[from] == kPawn)
-                out = Emit(out, from, sq, kMovePromoteQueen, kPieceValue[victimKind] + LastTargetBonus(sq) + 1120);
-            else
-                out = Emit(out, from, sq, kMoveCapture, score);
-        }
-    }
-    out = EmitEnPassant(side, out);
-    if (flags & kTacticalQuietChecks) out = GenerateQuietChecks(side, b.pieceList[enemy][0], out);
-    ScoreTacticalMoves(side, flags, first, out);
     b.listStart[ply + 1] = static_cast<int>(out - b.moveStack);
     return static_cast<int>(out - first);
 }
@@ -411,11 +396,13 @@ MoveListEntry* GenerateQuietChecks(int side, int K, MoveListEntry* out)
             (out - 1)->move |= check;
         }
     };
+    const AttackEntry* const ownAt = own.entry;
     auto walkLines = [&](int firstDirection, unsigned sliders, bool skipFilePawns) {
         for (int d = firstDirection; d < firstDirection + 4; ++d) {
-            for (int s = Step(d, K); s != 255; s = Step(d, s)) {
+            const uint8_t* const next = kGeometry.step[d];
+            for (int s = next[K]; s != 255; s = next[s]) {
                 if (b.pieceKind[s] == kEmpty) {
-                    emitChecks(s, own.entry[s].attackerSlots & sliders);
+                    emitChecks(s, ownAt[s].attackerSlots & sliders);
                     continue;
                 }
                 if (b.pieceColour[s] == side && !(skipFilePawns && b.pieceKind[s] == kPawn && FileOf(s) == FileOf(K))) {
@@ -440,7 +427,7 @@ MoveListEntry* GenerateQuietChecks(int side, int K, MoveListEntry* out)
     const unsigned knights = b.knightSlots[side] & live;
     if (knights) {
         for (const uint8_t* t = kGeometry.knightTargets[K]; *t != 255; ++t)
-            if (b.pieceKind[*t] == kEmpty) emitChecks(*t, own.entry[*t].attackerSlots & knights);
+            if (b.pieceKind[*t] == kEmpty) emitChecks(*t, ownAt[*t].attackerSlots & knights);
     }
 
     const int file = FileOf(K);
@@ -597,79 +584,200 @@ bool CoversAllFlights(int side, int movedKind, int checkerKind, int from, int to
 } // namespace
 
 namespace {
-// Lists without quiet checks: the generator score less the exchange estimate
+// Scores of a tactical list: the generator score less the exchange estimate
 // on an attacked square, plus a share of the moving piece's en-prise loss.
-void ScoreUncheckedTacticalMoves(int side, MoveListEntry* first, MoveListEntry* end)
-{
-    const EngineBoard& b = g_board;
-    const AttackEntry* opp = b.attackMap[Enemy(side)].entry;
-    for (MoveListEntry* entry = first; entry != end; ++entry) {
-        // Move and generator score read as one word (move in the low half).
-        uint32_t word;
-        std::memcpy(&word, entry, sizeof word);
-        const EngineMove move = static_cast<EngineMove>(word);
-        const int loss = opp[MoveTo(move)].attackSignature ? EstimateExchangeLossOf(side, move) : 0;
-        entry->score =
-            static_cast<int16_t>(static_cast<int16_t>(word >> 16) - loss + b.enPriseLoss[MoveFrom(move)] / 64);
+// With quiet checks in the list (kWithChecks) a move that gives check is
+// marked and scored by its check as well.
+template <bool kWithChecks>
+class TacticalScores {
+public:
+    explicit TacticalScores(int side) : side_(side), K_(g_board.pieceList[Enemy(side)][0]) { }
+
+    // Scores the entry from its generator score.
+    void Score(MoveListEntry* entry)
+    {
+        const EngineBoard& b = g_board;
+        const EngineMove move = entry->move;
+        const int from = MoveFrom(move);
+        const int kind = b.pieceKind[from];
+        const int loss =
+            b.attackMap[Enemy(side_)].entry[MoveTo(move)].attackSignature ? EstimateExchangeLossOf(side_, move) : 0;
+        // The quiet checks come marked: the moving piece itself gives check.
+        const int checker = !kWithChecks ? 0 : (move & kMoveGivesCheckBit) ? kind : CheckOfMove(side_, kind, move, K_);
+        Write(entry, move, from, entry->score, loss, checker);
     }
+
+    // Scores the entry of a capture (not a promotion) by the piece of
+    // `kind` from `from` to `to` with its generator score and exchange estimate.
+    void ScoreCapture(MoveListEntry* entry, int kind, int from, int to, int generated, int loss)
+    {
+        const int checker = kWithChecks ? CheckOfPieceMove(side_, kind, from, to, K_) : 0;
+        Write(entry, MakeEngineMove(from, to, kMoveCapture), from, generated, loss, checker);
+    }
+
+private:
+    void Write(MoveListEntry* entry, EngineMove move, int from, int generated, int loss, int checker)
+    {
+        const int s = generated - loss;
+        const int hangingBonus = g_board.enPriseLoss[from] / 64;
+        if (!checker) {
+            entry->score = static_cast<int16_t>(s + hangingBonus);
+            return;
+        }
+        entry->move = static_cast<EngineMove>(move | kMoveGivesCheckBit);
+        entry->score = static_cast<int16_t>(s + CheckBonus(move, checker & 7, loss) + hangingBonus);
+    }
+
+    int CheckBonus(EngineMove move, int checkerKind, int loss)
+    {
+        const EngineBoard& b = g_board;
+        const int from = MoveFrom(move);
+        const int to = MoveTo(move);
+        int bonus = 0;
+        if (loss == 0) {
+            if (!flightsTaken_) {
+                flights_ = FlightsOfKing(side_, K_);
+                flightsTaken_ = true;
+            }
+            const unsigned freeFlight = flights_.free;
+            if (checkerKind == kPawn) {
+                if (!freeFlight) bonus = 2000;
+            } else {
+                const unsigned open =
+                    freeFlight | flights_.coveredOnlyBy[LowestSlot(b.slotBitOfSquare[from] | 0x10000)];
+                if (open) {
+                    const int movedKind =
+                        IsPromotionKind(MoveKindOf(move)) ? PromotionPieceKind(MoveKindOf(move)) : b.pieceKind[from];
+                    if (CoversAllFlights(side_, movedKind, checkerKind, from, to, K_, open)) bonus = 2000;
+                }
+            }
+        }
+        const int distance = (RankOf(to) > RankOf(K_) ? RankOf(to) - RankOf(K_) : RankOf(K_) - RankOf(to)) +
+            (FileOf(to) > FileOf(K_) ? FileOf(to) - FileOf(K_) : FileOf(K_) - FileOf(to));
+        return bonus + 8 * checkerKind - 8 * distance + g_quietCheckBonus;
+    }
+
+    int side_;
+    int K_;
+    // Flight picture of the enemy king, taken when the first safe check needs it.
+    KingFlights flights_;
+    bool flightsTaken_ = false;
+};
+
+template <bool kWithChecks>
+void ScoreTacticalList(int side, MoveListEntry* first, MoveListEntry* end)
+{
+    TacticalScores<kWithChecks> scores(side);
+    for (MoveListEntry* entry = first; entry != end; ++entry)
+        scores.Score(entry);
 }
 } // namespace
 
 void ScoreTacticalMoves(int side, int flags, MoveListEntry* first, MoveListEntry* end)
 {
-    if (!(flags & kTacticalQuietChecks)) {
-        ScoreUncheckedTacticalMoves(side, first, end);
-        return;
-    }
-    EngineBoard& b = g_board;
+    if (flags & kTacticalQuietChecks)
+        ScoreTacticalList<true>(side, first, end);
+    else
+        ScoreTacticalList<false>(side, first, end);
+}
+
+namespace {
+// The tactical list of the side to move from `out` on: pawn pushes to the
+// last rank (with kTacticalSeventhRankPushes also pushes to the seventh),
+// captures, en passant and with kTacticalQuietChecks the quiet checks, each
+// entry scored as it is written. The captures of one victim share its
+// square's attack weights.
+template <bool kWithChecks>
+MoveListEntry* WriteTacticalList(int side, int flags, MoveListEntry* out)
+{
+    const EngineBoard& b = g_board;
     const int enemy = Enemy(side);
-    const int K = b.pieceList[enemy][0];
-    const AttackMap& opp = b.attackMap[enemy];
-
-    // Flight picture of the enemy king, taken when the first safe check needs it.
-    KingFlights flights;
-    bool flightsTaken = false;
-
-    for (MoveListEntry* entry = first; entry != end; ++entry) {
-        const EngineMove move = entry->move;
-        const int from = MoveFrom(move);
-        const int to = MoveTo(move);
-        int loss = opp.entry[to].attackSignature ? EstimateExchangeLossOf(side, move) : 0;
-        int s = entry->score - loss;
-        // The quiet checks come marked: the moving piece itself gives check.
-        int checker = 0;
-        if (flags & kTacticalQuietChecks)
-            checker = (move & kMoveGivesCheckBit) ? b.pieceKind[from] : CheckOfMove(side, b.pieceKind[from], move, K);
-        const int hangingBonus = b.enPriseLoss[from] / 64;
-        if (!checker) {
-            entry->score = static_cast<int16_t>(s + hangingBonus);
+    const int forward = PawnForward(side);
+    TacticalScores<kWithChecks> scores(side);
+    auto scoreFrom = [&](MoveListEntry* entry, MoveListEntry* end) {
+        for (; entry != end; ++entry)
+            scores.Score(entry);
+    };
+    MoveListEntry* const pushes = out;
+    const int seventh = side == kWhite ? 6 : 1;
+    const int sixth = side == kWhite ? 5 : 2;
+    unsigned pawns = (b.pawnsOnRank[side][seventh] | b.pawnsOnRank[side][sixth]) & b.pawnSlots[side] & b.slotMask[side];
+    FOR_EACH_SLOT_DOWN(slot, pawns)
+    {
+        const int sq = b.pieceList[side][slot];
+        const int ahead = sq + forward;
+        if (b.pieceKind[ahead] != kEmpty) continue;
+        if (RankOf(sq) == seventh) {
+            out = Emit(out, sq, ahead, kMovePromoteQueen, 1120);
             continue;
         }
-        entry->move = static_cast<EngineMove>(move | kMoveGivesCheckBit);
-        const int checkerKind = checker & 7;
-        int bonus = 0;
-        if (loss == 0) {
-            if (!flightsTaken) {
-                flights = FlightsOfKing(side, K);
-                flightsTaken = true;
+        if (flags != kTacticalSeventhRankPushes) continue;
+        const int beyond = ahead + forward;
+        if (b.pieceKind[beyond] != kEmpty) {
+            bool enemyInFront = false;
+            for (int i = 0; i < 2; ++i) {
+                int t = kGeometry.pawnCaptures[side][ahead][i];
+                if (t != 255 && b.pieceKind[t] != kEmpty && b.pieceColour[t] == enemy) enemyInFront = true;
             }
-            const unsigned freeFlight = flights.free;
-            if (checkerKind == kPawn) {
-                if (!freeFlight) bonus = 2000;
+            if (!enemyInFront) continue;
+        }
+        if (MoveGivesCheck(MakeEngineMove(sq, ahead, kMoveQuiet))) continue;
+        out = Emit(out, sq, ahead, kMoveQuiet, 1056);
+    }
+    scoreFrom(pushes, out);
+
+    const AttackMap& own = b.attackMap[side];
+    const AttackMap& opp = b.attackMap[enemy];
+    FOR_EACH_SLOT_UP(v, AttackedVictims(side))
+    {
+        const int sq = b.pieceList[enemy][v];
+        const AttackEntry& ownAtVictim = own.entry[sq];
+        const AttackEntry& oppAtVictim = opp.entry[sq];
+        const bool defended = oppAtVictim.attackSignature != 0;
+        unsigned attackers = ownAtVictim.attackerSlots;
+        if (defended) attackers &= ~1u;
+        const exchange_loss_detail::ExchangeWeights weights{
+            static_cast<unsigned>(ownAtVictim.attackSignature + ownAtVictim.xrayWeight),
+            static_cast<unsigned>(oppAtVictim.attackSignature + oppAtVictim.xrayWeight)};
+        const int victimKind = b.pieceKind[sq];
+        int score = kPieceValue[victimKind] + LastTargetBonus(sq);
+        if (victimKind == kPawn && RelativeRank(enemy, sq) == 6) score += 256;
+        const bool lastRank = RankOf(sq) == 0 || RankOf(sq) == 7;
+        FOR_EACH_SLOT_DOWN(a, attackers)
+        {
+            const int from = b.pieceList[side][a];
+            const int kind = b.pieceKind[from];
+            if (lastRank && kind == kPawn) {
+                out = Emit(out, from, sq, kMovePromoteQueen, kPieceValue[victimKind] + LastTargetBonus(sq) + 1120);
+                scores.Score(out - 1);
             } else {
-                const unsigned open = freeFlight | flights.coveredOnlyBy[LowestSlot(b.slotBitOfSquare[from] | 0x10000)];
-                if (open) {
-                    const int movedKind =
-                        IsPromotionKind(MoveKindOf(move)) ? PromotionPieceKind(MoveKindOf(move)) : b.pieceKind[from];
-                    if (CoversAllFlights(side, movedKind, checkerKind, from, to, K, open)) bonus = 2000;
-                }
+                out = Emit(out, from, sq, kMoveCapture, score);
+                // A capture never moves a pawn straight: the mover's weight
+                // leaves its side's attackers.
+                const int loss = defended
+                    ? exchange_loss_detail::LossOfExchange({weights.own - kAttackWeight[kind], weights.enemy}, kind)
+                    : 0;
+                scores.ScoreCapture(out - 1, kind, from, sq, score, loss);
             }
         }
-        const int distance = (RankOf(to) > RankOf(K) ? RankOf(to) - RankOf(K) : RankOf(K) - RankOf(to)) +
-            (FileOf(to) > FileOf(K) ? FileOf(to) - FileOf(K) : FileOf(K) - FileOf(to));
-        entry->score =
-            static_cast<int16_t>(s + bonus + 8 * checkerKind - 8 * distance + g_quietCheckBonus + hangingBonus);
     }
+    MoveListEntry* const rest = out;
+    out = EmitEnPassant(side, out);
+    if (flags & kTacticalQuietChecks) out = GenerateQuietChecks(side, b.pieceList[enemy][0], out);
+    scoreFrom(rest, out);
+    return out;
+}
+} // namespace
+
+int GenerateTacticalMoves(int ply, int flags)
+{
+    if (!ListFits(ply)) return EmptyList(ply);
+    EngineBoard& b = g_board;
+    MoveListEntry* first = b.moveStack + b.listStart[ply];
+    MoveListEntry* const out = flags & kTacticalQuietChecks ? WriteTacticalList<true>(b.sideToMove, flags, first)
+                                                            : WriteTacticalList<false>(b.sideToMove, flags, first);
+    b.listStart[ply + 1] = static_cast<int>(out - b.moveStack);
+    return static_cast<int>(out - first);
 }
 
 int GenerateEvasions(int ply, int flags, int* checkInfo, ListScoring scoring)

@@ -52,6 +52,45 @@ public:
         return Clamp(h - loss - 30000);
     }
 
+    // The quiet-move scores of one piece, with what they need of the piece
+    // fixed: its history row, and for the exchange estimate its attack
+    // weight (none for a pawn: it moves straight, never attacking its
+    // destination) and its value. Not for castling.
+    class PieceScores {
+    public:
+        PieceScores(const QuietOrdering& ordering, int side, int kind)
+            : history_(ordering.HistoryOf(kind)), own_(g_board.attackMap[side].entry), enemy_(ordering.enemy_),
+              moverWeight_(kind == kPawn ? 0 : kAttackWeight[kind]), value_(kPieceValue[kind])
+        { }
+
+        // Same as QuietScore for a quiet move of the piece to `to`.
+        int16_t At(int to, bool kept = true) const
+        {
+            const int h = history_[to];
+            // With the estimate the score stays above -32767: the loss is
+            // at most the piece's value.
+            if (kept && h == 0 && enemy_[to].attackSignature) return static_cast<int16_t>(-30000 - LossAt(to));
+            return static_cast<int16_t>(std::min(h - 30000, 32767));
+        }
+
+    private:
+        int LossAt(int to) const
+        {
+            const exchange_loss_detail::ExchangeWeights w{
+                own_[to].attackSignature + own_[to].xrayWeight - moverWeight_,
+                static_cast<unsigned>(enemy_[to].attackSignature + enemy_[to].xrayWeight)};
+            return exchange_loss_detail::LossOfExchangeByValue(w, value_);
+        }
+
+        const uint16_t* history_;
+        const AttackEntry* own_;
+        const AttackEntry* enemy_;
+        unsigned moverWeight_;
+        int value_;
+    };
+
+    PieceScores ScoresOfPiece(int kind) const { return PieceScores(*this, side_, kind); }
+
     // Score of any generated entry with its generator score.
     int16_t Score(EngineMove move, int generated) const
     {
@@ -61,8 +100,12 @@ public:
         int loss = 0;
         if (enemy_[to].attackSignature && !(quiet && h != 0)) loss = EstimateExchangeLossOf(side_, move);
         const int score = generated - loss;
-        return Clamp(quiet ? h + score - 30000 : (score < 0 ? score - 30000 : score + 30003));
+        return quiet ? Clamp(h + score - 30000) : TacticalScore(score);
     }
+
+    // Score of a capture, promotion or en passant from its generator score
+    // less the exchange estimate.
+    static int16_t TacticalScore(int score) { return Clamp(score < 0 ? score - 30000 : score + 30003); }
 
     // Scores the entries in place, from their generator scores.
     void ScoreEntries(MoveListEntry* first, MoveListEntry* end) const

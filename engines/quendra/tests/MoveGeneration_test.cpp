@@ -2,9 +2,13 @@
 // maps on small hand-made positions.
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "engines/quendra/AttackMaps.h"
 #include "engines/quendra/Geometry.h"
 #include "engines/quendra/HashKeys.h"
+#include "engines/quendra/MoveOrdering.h"
 #include "engines/quendra/tests/BoardTestSupport.h"
 
 namespace quendra {
@@ -107,6 +111,42 @@ TEST(MoveGeneration, UnorderedListsHoldTheOrderedMovesInTheSameOrder)
         EXPECT_FALSE(ordered.empty()) << fen;
         EXPECT_EQ(generate(ListScoring::kUnordered), ordered) << fen;
     }
+}
+
+TEST(MoveGeneration, FullListsScoreAsTheirUnorderedListScoredAfterwards)
+{
+    // The full generator scores entries as it writes them, with values it
+    // takes once per piece or per victim; scoring the unordered list entry
+    // by entry must give the same. Captures and quiet moves onto defended
+    // squares, promotions with and without capture, castling, some history
+    // and killers.
+    const char* fens[] = {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+                          "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R b KQkq - 0 1",
+                          "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8",
+                          "4k3/P7/8/8/8/8/8/RR2K1R1 w - - 0 1"};
+    auto entries = [](int count) {
+        std::vector<std::pair<int, int>> list;
+        for (const MoveListEntry& e : Entries(count))
+            list.emplace_back(e.move, e.score);
+        return list;
+    };
+    for (const char* fen : fens) {
+        SetUpFen(fen);
+        ClearMoveOrderingTables();
+        const int side = g_board.sideToMove;
+        for (int to = 0; to < 64; to += 3)
+            g_ordering.history[side * kHistoryHalf + (kKnight - 1) * 64 + to] = static_cast<uint16_t>(40 * to);
+        g_ordering.history[side * kHistoryHalf + (kQueen - 1) * 64 + 20] = 65000;
+        g_ordering.killer[0][0] = static_cast<uint16_t>((kBishop - 1) * 64 + Sq("d3"));
+        g_ordering.killer[0][1] = static_cast<uint16_t>((kPawn - 1) * 64 + Sq("a4"));
+
+        const std::vector<std::pair<int, int>> ordered = entries(GenerateAllMoves(0, 0));
+        const int count = GenerateAllMoves(0, 0, ListScoring::kUnordered);
+        MoveListEntry* first = g_board.moveStack + g_board.listStart[0];
+        ScoreQuietMoves(side, first, first + count);
+        EXPECT_EQ(entries(count), ordered) << fen;
+    }
+    ClearMoveOrderingTables();
 }
 
 TEST(MoveGeneration, EnPassantAnswersADoubleStepCheck)
