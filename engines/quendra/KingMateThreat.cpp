@@ -9,9 +9,6 @@ uint8_t g_kingThreatMask[16];
 namespace {
 
 constexpr unsigned kQueenField = 0x000e, kRookField = 0x0030, kBishopField = 0x00c0;
-// The kinds of enemy piece that make a flight square count as blocked: any
-// but a rook or queen (bit k for kind k).
-constexpr unsigned kBlockingKinds = 1u << kPawn | 1u << kKnight | 1u << kBishop | 1u << kKing;
 
 int LineCount(unsigned signaturePlusXray, unsigned field)
 {

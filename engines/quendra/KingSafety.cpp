@@ -393,7 +393,7 @@ void KingAttack<c>::ScanZone()
             if (ownPiece) {
                 blocked |= bit;
             } else {
-                if (enemyPiece && kind != kRook && kind != kQueen) blocked |= bit;
+                blocked |= bit & -(kBlockingKinds >> kind & 1);
                 if (!a.attackSignature) free |= bit;
                 const unsigned attackers = a.attackerSlots | a.xraySlots;
                 if (attackers && !(attackers & (attackers - 1))) threatMask_[LowestSlot(attackers)] |= bit;
