@@ -26,12 +26,13 @@ unsigned NearAttackers(int king, const AttackMap& opp)
     return attackers & 0xFFu;
 }
 
-} // namespace
-
-int DetectKingMateThreat(int colour)
+// The colour is a template argument so that the board look-ups by colour
+// become fixed addresses.
+template <int colour>
+int MateThreatOnKing()
 {
     EngineBoard& b = g_board;
-    const int enemy = Enemy(colour);
+    constexpr int enemy = colour ^ 1;
     const int king = b.pieceList[colour][0];
     const AttackMap& own = b.attackMap[colour];
     const AttackMap& opp = b.attackMap[enemy];
@@ -55,7 +56,7 @@ int DetectKingMateThreat(int colour)
             blocked |= 1u << d;
             continue;
         }
-        if (kind != kEmpty && kind != kRook && kind != kQueen) blocked |= 1u << d;
+        blocked |= (kBlockingKinds >> kind & 1) << d;
         if (!e.attackSignature) freeFlights |= 1u << d;
         const unsigned attackers = e.attackerSlots | e.xraySlots;
         if (attackers && !(attackers & (attackers - 1)))
@@ -95,6 +96,13 @@ int DetectKingMateThreat(int colour)
         SlotCount(NearAttackers(king, opp) & b.slotMask[enemy]) >= 2)
         b.currentPly->flags |= static_cast<uint32_t>((colour + 1) * 4);
     return 0;
+}
+
+} // namespace
+
+int DetectKingMateThreat(int colour)
+{
+    return colour == kWhite ? MateThreatOnKing<kWhite>() : MateThreatOnKing<kBlack>();
 }
 
 } // namespace quendra

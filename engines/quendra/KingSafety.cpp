@@ -393,7 +393,7 @@ void KingAttack<c>::ScanZone()
             if (ownPiece) {
                 blocked |= bit;
             } else {
-                if (enemyPiece && kind != kRook && kind != kQueen) blocked |= bit;
+                blocked |= bit & -(kBlockingKinds >> kind & 1);
                 if (!a.attackSignature) free |= bit;
                 const unsigned attackers = a.attackerSlots | a.xraySlots;
                 if (attackers && !(attackers & (attackers - 1))) threatMask_[LowestSlot(attackers)] |= bit;
@@ -628,9 +628,12 @@ int KingAttack<c>::Evaluate()
     const unsigned xrayOnly = xraySlots_ & ~involved_ & live & 0xFFu;
     const int involvedCount = BitCount16(involved_);
     const int n = involvedCount + BitCount8(xrayOnly);
-    const int w = weight_ + 2 * involvedCount + xrayWeight_ / 2 + 2 * n;
-    const int index = (n < 2 ? w / 2 : w) / 8;
-    int result = pen_ - kKingAttackPenalty[index < 0 ? 0 : index > 27 ? 27 : index];
+    // Every weight is a sum of non-negative terms: unsigned halves and eighths
+    // are plain shifts.
+    const unsigned w =
+        static_cast<unsigned>(weight_ + 2 * involvedCount + 2 * n) + static_cast<unsigned>(xrayWeight_) / 2;
+    const unsigned index = (n < 2 ? w / 2 : w) / 8;
+    int result = pen_ - kKingAttackPenalty[index > 27 ? 27 : index];
     if (b_.currentPly->flags & static_cast<uint32_t>(c_ + 1)) result -= 64;
     const unsigned taking = (involved_ | xraySlots_) & 0xFFu & live;
     if (allCovered_ && (free_ & ~allCovered_) == 0 && BitCount8(taking) >= 2) {
@@ -696,11 +699,25 @@ constexpr auto OpenFileCosts()
 constexpr auto kEnemyOpenFileCost = OpenFileCosts<&OpenFileTerm::enemyMissing>();
 constexpr auto kOwnOpenFileCost = OpenFileCosts<&OpenFileTerm::ownMissing>();
 
-int OpenFileValue(int c, int o, int file)
+// Bit f set when the colour has a pawn on file f, by colour.
+using PawnFileSets = std::array<unsigned, 2>;
+
+PawnFileSets FilesWithPawnsOfBoth()
 {
-    return kEnemyOpenFileCost[file][FilesWithPawns(PawnPlacement(o))] +
-        kOwnOpenFileCost[file][FilesWithPawns(PawnPlacement(c))];
+    return {FilesWithPawns(PawnPlacement(kWhite)), FilesWithPawns(PawnPlacement(kBlack))};
 }
+
+// The king's open-file terms when the enemy has a rook or queen.
+int FileValue(int c, const PawnFileSets& files)
+{
+    const int o = Enemy(c);
+    if (!(g_board.orthogonalSliders[o] & g_board.slotMask[o])) return 0;
+    const int file = FileOf(g_board.pieceList[c][0]);
+    return kEnemyOpenFileCost[file][files[o]] + kOwnOpenFileCost[file][files[c]];
+}
+
+// Both kings' terms read the same pawn files: found once per evaluation.
+PawnFileSets g_pawnFiles;
 
 int KingValue(int c)
 {
@@ -718,7 +735,7 @@ int KingValue(int c)
                 best = PieceSquareValue(kKing, c, *t);
         return (k0 + best) / 2;
     }
-    int v = KingFileValue(c) + EvalKingAttack(c);
+    int v = FileValue(c, g_pawnFiles) + EvalKingAttack(c);
     if (b.currentPly->flags & static_cast<uint32_t>(c + 1)) {
         int* t = g_eval.threatTrackers[c];
         t[1] = t[0];
@@ -731,15 +748,14 @@ int KingValue(int c)
 
 } // namespace
 
-int KingFileValue(int c)
-{
-    const int o = Enemy(c);
-    if (!(g_board.orthogonalSliders[o] & g_board.slotMask[o])) return 0;
-    return OpenFileValue(c, o, FileOf(g_board.pieceList[c][0]));
-}
+int KingFileValue(int c) { return FileValue(c, FilesWithPawnsOfBoth()); }
 
 int EvalKingAttack(int c) { return c == kWhite ? KingAttack<kWhite>().Evaluate() : KingAttack<kBlack>().Evaluate(); }
 
-int EvalKingSafety() { return WhiteMinusBlack(KingValue); }
+int EvalKingSafety()
+{
+    g_pawnFiles = FilesWithPawnsOfBoth();
+    return WhiteMinusBlack(KingValue);
+}
 
 } // namespace quendra

@@ -6,7 +6,13 @@
 
 #include <cstdint>
 
+#include "engines/quendra/EngineTypes.h"
+
 namespace quendra {
+
+// The kinds of enemy piece that make a flight square count as blocked: any
+// but a rook or queen (bit k for kind k).
+inline constexpr unsigned kBlockingKinds = 1u << kPawn | 1u << kKnight | 1u << kBishop | 1u << kKing;
 
 // A checker on the line in direction d from the king (0-7), or on the knight
 // jump d (8-15: -17, -10, +6, +15, +17, +10, -6, -15).
