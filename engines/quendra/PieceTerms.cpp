@@ -70,11 +70,8 @@ struct LineStops {
 
 [[gnu::always_inline]] inline LineStops LineStopsOfBoard()
 {
-    const EngineBoard& b = g_board;
     const uint64_t occupied = OccupiedSquares();
-    const uint64_t rooksAndQueens = SquaresOfSlots(kWhite, b.orthogonalSliders[kWhite] & b.slotMask[kWhite]) |
-        SquaresOfSlots(kBlack, b.orthogonalSliders[kBlack] & b.slotMask[kBlack]);
-    return {occupied, occupied & ~rooksAndQueens};
+    return {occupied, occupied & ~RookAndQueenSquares()};
 }
 
 // One diagonal of a bishop: its empty squares and what stands at its end.
