@@ -46,7 +46,8 @@ inline int FirstOnRay(int square, uint64_t set)
 {
     const uint64_t met = kRaySquares[direction][square] & set;
     if (!met) return 255;
-    return RayLeadsUp(direction) ? __builtin_ctzll(met) : 63 - __builtin_clzll(met);
+    // 63 ^ clz is 63 - clz here and compiles to the bare reverse bit scan.
+    return RayLeadsUp(direction) ? __builtin_ctzll(met) : 63 ^ __builtin_clzll(met);
 }
 
 // Squares passed from the square along the direction before reaching
