@@ -156,6 +156,13 @@ inline int MinLineDistance(int a, int b)
     const int f = df < 0 ? -df : df, r = dr < 0 ? -dr : dr;
     return f < r ? f : r;
 }
-inline constexpr bool IsDark(int square) { return ((FileOf(square) + RankOf(square)) & 1) == 0; }
+// Dark squares have an even file plus rank: a1, c1, ..., b2, d2, ...
+inline constexpr uint64_t kDarkSquares = 0xAA55AA55AA55AA55ull;
+inline constexpr bool IsDark(int square) { return (kDarkSquares >> square) & 1; }
+static_assert([] {
+    for (int sq = 0; sq < 64; ++sq)
+        if (IsDark(sq) != (((FileOf(sq) + RankOf(sq)) & 1) == 0)) return false;
+    return true;
+}());
 
 } // namespace quendra

@@ -70,11 +70,8 @@ struct LineStops {
 
 [[gnu::always_inline]] inline LineStops LineStopsOfBoard()
 {
-    const EngineBoard& b = g_board;
     const uint64_t occupied = OccupiedSquares();
-    const uint64_t rooksAndQueens = SquaresOfSlots(kWhite, b.orthogonalSliders[kWhite] & b.slotMask[kWhite]) |
-        SquaresOfSlots(kBlack, b.orthogonalSliders[kBlack] & b.slotMask[kBlack]);
-    return {occupied, occupied & ~rooksAndQueens};
+    return {occupied, occupied & ~RookAndQueenSquares()};
 }
 
 // One diagonal of a bishop: its empty squares and what stands at its end.
@@ -136,13 +133,17 @@ int BishopMobility(int sq, uint64_t occupied)
         penalty = kTrappedBishop[RelativeRank(c, sq)];
         if (c != g_eval.searchSide) penalty /= 2;
     }
-    return kBishopDirectionValue[BitCount8(dirs)] + kBishopEmptySquareValue[n > 13 ? 13 : n] + adj - penalty;
+    // At most 13 squares lie on a square's diagonals.
+    static_assert(std::size(kBishopEmptySquareValue) == 14);
+    return kBishopDirectionValue[BitCount8(dirs)] + kBishopEmptySquareValue[n] + adj - penalty;
 }
 
 [[gnu::always_inline]] inline int RookMobility(int sq, int ownKing, uint64_t rookStops)
 {
     const int count = OrthogonalSquaresPassed(sq, rookStops);
-    int value = kRookMobilityValue[count > 14 ? 14 : count];
+    // At most 14 squares lie on a square's rank and file.
+    static_assert(std::size(kRookMobilityValue) == 15);
+    int value = kRookMobilityValue[count];
     if (count <= 2 && g_eval.gamePhase >= 4 && kCentrality[sq] <= 1 && g_board.movedFlag[ownKing] &&
         IsOrthogonal(DirectionBetween(sq, ownKing)) && LineIsClear(sq, ownKing))
         value -= 38;

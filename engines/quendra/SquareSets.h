@@ -6,7 +6,9 @@
 
 #include <array>
 #include <cstdint>
-#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "engines/quendra/EngineBoard.h"
 #include "engines/quendra/Geometry.h"
@@ -44,7 +46,8 @@ inline int FirstOnRay(int square, uint64_t set)
 {
     const uint64_t met = kRaySquares[direction][square] & set;
     if (!met) return 255;
-    return RayLeadsUp(direction) ? __builtin_ctzll(met) : 63 - __builtin_clzll(met);
+    // 63 ^ clz is 63 - clz here and compiles to the bare reverse bit scan.
+    return RayLeadsUp(direction) ? __builtin_ctzll(met) : 63 ^ __builtin_clzll(met);
 }
 
 // Squares passed from the square along the direction before reaching
@@ -87,33 +90,32 @@ inline int OrthogonalSquaresPassed(int square, uint64_t set)
     return kLineSquaresPassed[FileOf(square)][rankBits] + kLineSquaresPassed[RankOf(square)][fileByte];
 }
 
-// The occupied squares: bit 1 of a colour byte is set on empty squares
-// alone. For each rank, the multiplication gathers the bit 1 marks of its
-// eight bytes into the top byte (byte i's mark lands on bit 56 + i, and no
-// two partial products overlap), giving the rank's empty squares; the
-// complement of all empty squares is the pieces.
-static_assert((kNoColour & 2) != 0 && (kWhite & 2) == 0 && (kBlack & 2) == 0);
-
-inline uint64_t OccupiedSquares()
+// The squares whose piece kind, masked with kindMask, equals kind. With
+// SSE2 each sixteen squares take one compare and one byte-mask gather.
+inline uint64_t SquaresOfKind(uint8_t kindMask, uint8_t kind)
 {
-    constexpr uint64_t kByteBit1 = 0x0202020202020202ull;
-    constexpr uint64_t kGatherBit1 = 0x0081020408102040ull;
-    uint64_t empty = 0;
-    for (int rank = 0; rank < 8; ++rank) {
-        uint64_t colours;
-        std::memcpy(&colours, g_board.pieceColour + 8 * rank, sizeof colours);
-        empty |= (((colours & kByteBit1) * kGatherBit1) >> 56) << (8 * rank);
-    }
-    return ~empty;
-}
-
-// The squares of the colour's pieces in the slot mask.
-inline uint64_t SquaresOfSlots(int colour, unsigned slots)
-{
+#if defined(__SSE2__)
+    const __m128i mask = _mm_set1_epi8(static_cast<char>(kindMask));
+    const __m128i wanted = _mm_set1_epi8(static_cast<char>(kind));
     uint64_t squares = 0;
-    FOR_EACH_SLOT_UP(slot, slots)
-    squares |= uint64_t{1} << g_board.pieceList[colour][slot];
+    for (int block = 0; block < 4; ++block) {
+        const __m128i kinds = _mm_loadu_si128(reinterpret_cast<const __m128i*>(g_board.pieceKind + 16 * block));
+        const int hits = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(kinds, mask), wanted));
+        squares |= uint64_t{static_cast<uint16_t>(hits)} << (16 * block);
+    }
     return squares;
+#else
+    uint64_t squares = 0;
+    for (int sq = 0; sq < 64; ++sq)
+        if ((g_board.pieceKind[sq] & kindMask) == kind) squares |= uint64_t{1} << sq;
+    return squares;
+#endif
 }
+
+inline uint64_t OccupiedSquares() { return ~SquaresOfKind(0xFF, kEmpty); }
+
+// Rooks and queens of both colours: kinds 4 and 5 differ in bit 0 alone.
+static_assert(kRook == 4 && kQueen == 5 && (kKing & 6) != 4);
+inline uint64_t RookAndQueenSquares() { return SquaresOfKind(6, kRook); }
 
 } // namespace quendra

@@ -59,16 +59,20 @@ TEST(SquareSetsTest, OrthogonalSquaresPassedAgreeWithTheFourRays)
     }
 }
 
-TEST(SquareSetsTest, OccupiedSquaresAreTheSquaresHoldingPieces)
+TEST(SquareSetsTest, OccupiedAndRookAndQueenSquaresMatchTheBoard)
 {
     for (const char* fen : {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
                             "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
                             "7k/8/8/8/8/8/8/K7 w - - 0 1", "k7/8/8/8/8/8/8/7K b - - 0 1"}) {
         SetUpFen(fen);
-        uint64_t expected = 0;
-        for (int sq = 0; sq < 64; ++sq)
-            if (g_board.pieceKind[sq] != kEmpty) expected |= uint64_t{1} << sq;
+        uint64_t expected = 0, rooksAndQueens = 0;
+        for (int sq = 0; sq < 64; ++sq) {
+            const int kind = g_board.pieceKind[sq];
+            if (kind != kEmpty) expected |= uint64_t{1} << sq;
+            if (kind == kRook || kind == kQueen) rooksAndQueens |= uint64_t{1} << sq;
+        }
         EXPECT_EQ(OccupiedSquares(), expected) << fen;
+        EXPECT_EQ(RookAndQueenSquares(), rooksAndQueens) << fen;
     }
 }
 
