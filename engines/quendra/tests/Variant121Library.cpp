@@ -88,11 +88,15 @@ TEST(Variant121LibraryTest, NineOptionLines)
     EXPECT_EQ(std::u16string(name), u"Quendra 12.1");
 }
 
+// The file a host loads exports nothing itself: the engine library it needs
+// exports the twelve names.
 TEST(Variant121LibraryTest, ExportsOnlyTheTwelveNames)
 {
     const std::set<std::string> twelve(kEngineExportNames, kEngineExportNames + 12);
-    EXPECT_EQ(ExportedFunctions(QUENDRA121_PATH), twelve);
-    EXPECT_EQ(ExportedFunctions(QUENDRA13_PATH), twelve);
+    EXPECT_EQ(ExportedFunctions(QUENDRA121_ENGINE_PATH), twelve);
+    EXPECT_EQ(ExportedFunctions(QUENDRA13_ENGINE_PATH), twelve);
+    EXPECT_TRUE(ExportedFunctions(QUENDRA121_PATH).empty());
+    EXPECT_TRUE(ExportedFunctions(QUENDRA13_PATH).empty());
 }
 
 using Variant121ExportsTest = quendra_test::ExportsFixture<Library>;
