@@ -304,21 +304,125 @@ int LastTargetOf(EngineMove move)
     return (move == 0 || move == kNullMove) ? 255 : MoveTo(move);
 }
 
-} // namespace
-
-void MakeMove(EngineMove move)
+// The piece captured on the square leaves the board's counts, the hash and
+// the attack maps; its kind and slot are noted in the ply.
+[[gnu::always_inline]] inline void TakeCapturedPiece(int square)
 {
     EngineBoard& b = g_board;
-    move &= static_cast<EngineMove>(~kMoveGivesCheckBit);
-    const int mover = b.sideToMove;
-    const int enemy = Enemy(mover);
+    DropEnPriseLoss(square);
+    RemovePieceAttacks(square);
+    // Read after the call rather than kept across it.
+    SearchPly* ply = b.currentPly;
+    const int captured = b.pieceKind[square];
+    const int enemy = b.pieceColour[square];
+    const uint16_t victimBit = static_cast<uint16_t>(b.slotBitOfSquare[square]);
+    ply->capturedKind = static_cast<uint8_t>(captured);
+    ply->capturedSlotBit = victimBit;
+    CaptureBookkeeping<true>(enemy, square, captured, victimBit);
+    b.reversiblePlyStart = b.plyCount;
+    XorPieceKeys(captured, enemy, square);
+    b.lastMoveGain = kPieceValue[captured];
+    // A rook taken on its castling square takes the right with it.
+    if (captured == kRook && b.movedFlag[square] == 0 && IsCastlingRookSquare(enemy, square) && KingUnmoved(enemy))
+        b.hashKey[0] ^= b.squareKey[square];
+}
+
+// The pieces of a move and their bookkeeping: attack maps, en-prise marks,
+// hash, material, pawn traces. With kPlainMove the move is known to be a
+// quiet move or a capture, neither promoting, so the en-passant and promotion
+// branches drop out. Everything is read afresh from the move and
+// the board, so that few values stay live across the calls into the maps.
+template <bool kPlainMove>
+[[gnu::always_inline]] inline void MovePiece(EngineMove move)
+{
+    EngineBoard& b = g_board;
     const int from = MoveFrom(move);
     const int to = MoveTo(move);
-    const int moveKind = MoveKindOf(move);
+    DropEnPriseLoss(from);
+    const bool captures = b.pieceKind[to] != kEmpty;
+    const bool quietSliderMove = !captures && kLineDirections[b.pieceKind[from]] != 0;
+    if (quietSliderMove)
+        RemoveAttacksBeforeLineMove(from, to);
+    else
+        RemovePieceAttacks(from);
+    if (captures)
+        TakeCapturedPiece(to);
+    else
+        b.lastMoveGain = 0;
+    // Read after the calls above rather than kept across them.
+    SearchPly* ply = b.currentPly;
+    const int mover = b.sideToMove;
+    const int enemy = Enemy(mover);
     const int kind = b.pieceKind[from];
+    const int moveKind = kPlainMove ? kMoveQuiet : MoveKindOf(move);
+    const int newKind = IsPromotionKind(moveKind) ? PromotionPieceKind(moveKind) : kind;
+    const uint32_t bit = b.slotBitOfSquare[from];
+    ReplaceSquareContents(from, kEmpty, kNoColour, 0);
+    ReplaceSquareContents(to, newKind, mover, bit);
+    b.pieceList[mover][LowestSlot(bit)] = static_cast<uint8_t>(to);
 
-    SearchPly* ply = ++b.currentPly;
-    SaveAttackState(ply, move);
+    if (moveKind == kMoveEnPassant) {
+        const int victim = to - PawnForward(mover);
+        const uint16_t victimBit = static_cast<uint16_t>(b.slotBitOfSquare[victim]);
+        DropEnPriseLoss(victim);
+        RemovePieceAttacks(victim);
+        ply->capturedSlotBit = victimBit;
+        CaptureBookkeeping<true>(enemy, victim, kPawn, victimBit);
+        XorPieceKeys(kPawn, enemy, victim);
+        ReplaceSquareContents(victim, kEmpty, kNoColour, 0);
+        b.lastMoveGain = kPieceValue[kPawn];
+    }
+    if (kind == kPawn) {
+        b.reversiblePlyStart = b.plyCount;
+        RemovePawnTrace(mover, from, static_cast<uint16_t>(bit));
+        if (newKind != kPawn) {
+            b.material[mover] += kPieceValue[newKind] - kPieceValue[kPawn];
+            b.phaseWeight[mover] += kPhaseWeight[newKind] - kPhaseWeight[kPawn];
+            SetPromotedMasks(mover, static_cast<uint16_t>(bit), newKind, true);
+            if (newKind == kQueen) b.lastMoveGain += 1120;
+        } else {
+            AddPawnTrace(mover, to, static_cast<uint16_t>(bit));
+            if (to - from == 2 * PawnForward(mover)) {
+                const int passed = from + PawnForward(mover);
+                if (b.attackMap[enemy].entry[passed].attackSignature & 0xC00) {
+                    b.enPassantSquare = passed;
+                    b.hashKey[0] ^= b.squareKey[passed];
+                }
+            }
+        }
+    }
+    XorPieceKeys(kind, mover, from);
+    XorPieceKeys(newKind, mover, to);
+    if (quietSliderMove)
+        AddAttacksAfterLineMove(from, to);
+    else
+        AddPieceAttacks(to);
+    MarkDirtyIfAttacked(to);
+    b.movedFlag[to] = NextMovedCount(b.movedFlag[from]);
+}
+
+// Castling, en passant and promotions: rare, and out of line, so that their
+// values do not crowd the registers of the common move.
+[[gnu::noinline]] void MakeSpecialMove(EngineMove move)
+{
+    if (MoveKindOf(move) == kMoveCastling) {
+        ApplyCastlingMove<true>(g_board.sideToMove, move, true);
+        g_board.lastMoveGain = 64;
+    } else {
+        MovePiece<false>(move);
+    }
+}
+
+// The ply record of a move about to be made, the en-passant square and the
+// castling rights it clears.
+inline void RecordPly(EngineMove move)
+{
+    EngineBoard& b = g_board;
+    SearchPly* ply = b.currentPly;
+    const int mover = b.sideToMove;
+    const int from = MoveFrom(move);
+    const int to = MoveTo(move);
+    const int kind = b.pieceKind[from];
     NewAttackMapVersion();
     g_repairedRayColours = 0;
     ++b.plyCount;
@@ -357,80 +461,15 @@ void MakeMove(EngineMove move)
     b.dirtySlots[0] = b.dirtySlots[1] = 0;
     b.savedHangingTotal[0] = b.hangingTotal[0];
     b.savedHangingTotal[1] = b.hangingTotal[1];
+}
 
-    if (moveKind == kMoveCastling) {
-        ApplyCastlingMove<true>(mover, move, true);
-        b.lastMoveGain = 64;
-    } else {
-        DropEnPriseLoss(from);
-        const int newKind = IsPromotionKind(moveKind) ? PromotionPieceKind(moveKind) : kind;
-        const int captured = b.pieceKind[to];
-        const bool quietSliderMove = captured == kEmpty && kLineDirections[kind] != 0;
-        if (quietSliderMove)
-            RemoveAttacksBeforeLineMove(from, to);
-        else
-            RemovePieceAttacks(from);
-        ply->capturedKind = static_cast<uint8_t>(captured);
-        if (captured != kEmpty) {
-            const uint16_t victimBit = static_cast<uint16_t>(b.slotBitOfSquare[to]);
-            DropEnPriseLoss(to);
-            RemovePieceAttacks(to);
-            ply->capturedSlotBit = victimBit;
-            CaptureBookkeeping<true>(enemy, to, captured, victimBit);
-            b.reversiblePlyStart = b.plyCount;
-            XorPieceKeys(captured, enemy, to);
-            b.lastMoveGain = kPieceValue[captured];
-            // A rook taken on its castling square takes the right with it.
-            if (captured == kRook && b.movedFlag[to] == 0 && IsCastlingRookSquare(enemy, to) && KingUnmoved(enemy))
-                b.hashKey[0] ^= b.squareKey[to];
-        } else {
-            b.lastMoveGain = 0;
-        }
-        const uint32_t bit = b.slotBitOfSquare[from];
-        ReplaceSquareContents(from, kEmpty, kNoColour, 0);
-        ReplaceSquareContents(to, newKind, mover, bit);
-        b.pieceList[mover][LowestSlot(bit)] = static_cast<uint8_t>(to);
-
-        if (moveKind == kMoveEnPassant) {
-            const int victim = to - PawnForward(mover);
-            const uint16_t victimBit = static_cast<uint16_t>(b.slotBitOfSquare[victim]);
-            DropEnPriseLoss(victim);
-            RemovePieceAttacks(victim);
-            ply->capturedSlotBit = victimBit;
-            CaptureBookkeeping<true>(enemy, victim, kPawn, victimBit);
-            XorPieceKeys(kPawn, enemy, victim);
-            ReplaceSquareContents(victim, kEmpty, kNoColour, 0);
-            b.lastMoveGain = kPieceValue[kPawn];
-        }
-        if (kind == kPawn) {
-            b.reversiblePlyStart = b.plyCount;
-            RemovePawnTrace(mover, from, static_cast<uint16_t>(bit));
-            if (newKind != kPawn) {
-                b.material[mover] += kPieceValue[newKind] - kPieceValue[kPawn];
-                b.phaseWeight[mover] += kPhaseWeight[newKind] - kPhaseWeight[kPawn];
-                SetPromotedMasks(mover, static_cast<uint16_t>(bit), newKind, true);
-                if (newKind == kQueen) b.lastMoveGain += 1120;
-            } else {
-                AddPawnTrace(mover, to, static_cast<uint16_t>(bit));
-                if (to - from == 2 * PawnForward(mover)) {
-                    const int passed = from + PawnForward(mover);
-                    if (b.attackMap[enemy].entry[passed].attackSignature & 0xC00) {
-                        b.enPassantSquare = passed;
-                        b.hashKey[0] ^= b.squareKey[passed];
-                    }
-                }
-            }
-        }
-        XorPieceKeys(kind, mover, from);
-        XorPieceKeys(newKind, mover, to);
-        if (quietSliderMove)
-            AddAttacksAfterLineMove(from, to);
-        else
-            AddPieceAttacks(to);
-        MarkDirtyIfAttacked(to);
-        b.movedFlag[to] = NextMovedCount(b.movedFlag[from]);
-    }
-
+// Check flag, en-prise update and side to move once the pieces have moved.
+inline void FinishMove()
+{
+    EngineBoard& b = g_board;
+    SearchPly* ply = b.currentPly;
+    const int mover = b.sideToMove;
+    const int enemy = Enemy(mover);
     ply->flags = b.attackMap[mover].entry[b.pieceList[enemy][0]].attackSignature ? kPlyInCheck : 0;
     if (b.dirtySlots[0] | b.dirtySlots[1]) UpdateHangingPieces();
     StopNotingEnPriseChanges();
@@ -438,6 +477,21 @@ void MakeMove(EngineMove move)
     b.ownAttacks = &b.attackMap[enemy];
     b.enemyAttacks = &b.attackMap[mover];
     b.sideToMove = enemy;
+}
+
+} // namespace
+
+void MakeMove(EngineMove move)
+{
+    move &= static_cast<EngineMove>(~kMoveGivesCheckBit);
+    // The maps are saved first, so that only the move lives across the copy.
+    SaveAttackState(++g_board.currentPly, move);
+    RecordPly(move);
+    if (const int moveKind = MoveKindOf(move); moveKind == kMoveQuiet || moveKind == kMoveCapture)
+        MovePiece<true>(move);
+    else
+        MakeSpecialMove(move);
+    FinishMove();
 }
 
 namespace {
