@@ -356,6 +356,8 @@ template <bool kPlainMove>
     const int kind = b.pieceKind[from];
     const int moveKind = kPlainMove ? kMoveQuiet : MoveKindOf(move);
     const int newKind = IsPromotionKind(moveKind) ? PromotionPieceKind(moveKind) : kind;
+    XorPieceKeys(kind, mover, from);
+    XorPieceKeys(newKind, mover, to);
     const uint32_t bit = b.slotBitOfSquare[from];
     ReplaceSquareContents(from, kEmpty, kNoColour, 0);
     ReplaceSquareContents(to, newKind, mover, bit);
@@ -391,8 +393,6 @@ template <bool kPlainMove>
             }
         }
     }
-    XorPieceKeys(kind, mover, from);
-    XorPieceKeys(newKind, mover, to);
     if (quietSliderMove)
         AddAttacksAfterLineMove(from, to);
     else
