@@ -330,8 +330,8 @@ int LastTargetOf(EngineMove move)
 // The pieces of a move and their bookkeeping: attack maps, en-prise marks,
 // hash, material, pawn traces. With kPlainMove the move is known to be a
 // quiet move or a capture, neither promoting, so the en-passant and promotion
-// branches drop out. Everything is read afresh from the move and
-// the board, so that few values stay live across the calls into the maps.
+// branches drop out. Values are read afresh from the move and the board after
+// the calls into the maps, so that few of them stay live across those calls.
 template <bool kPlainMove>
 [[gnu::always_inline]] inline void MovePiece(EngineMove move)
 {
@@ -356,6 +356,8 @@ template <bool kPlainMove>
     const int kind = b.pieceKind[from];
     const int moveKind = kPlainMove ? kMoveQuiet : MoveKindOf(move);
     const int newKind = IsPromotionKind(moveKind) ? PromotionPieceKind(moveKind) : kind;
+    // The hash changes before the squares, so the kinds need not outlive the
+    // ray repairs.
     XorPieceKeys(kind, mover, from);
     XorPieceKeys(newKind, mover, to);
     const uint32_t bit = b.slotBitOfSquare[from];
