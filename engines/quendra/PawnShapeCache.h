@@ -13,8 +13,8 @@ namespace quendra {
 
 // Traits of one pawn, given by the pawn placement alone.
 namespace pawn_trait {
-inline constexpr uint16_t kDefendsFront = 1;      // an own pawn guards the square in front
-inline constexpr uint16_t kDefended = 2;          // an own pawn guards the pawn
+inline constexpr uint16_t kDefendsFront = 2;      // an own pawn guards the square in front
+inline constexpr uint16_t kDefended = 1;          // an own pawn guards the pawn
 inline constexpr uint16_t kAttackedByPawn = 4;    // an enemy pawn attacks the pawn
 inline constexpr uint16_t kMayBeBlockaded = 8;    // an enemy piece in front costs its blockader value
 inline constexpr uint16_t kFrontContested = 16;   // backward and not blocked: its front square counts

@@ -370,6 +370,8 @@ struct PlacementAttacks {
     int Enemy(int f, int r) const { return (p.enemyRanks[f] >> (r + 1) & 1) + (p.enemyRanks[f + 2] >> (r + 1) & 1); }
     bool AnyOwn(int f, int r) const { return (p.ownAdjacent[f] >> (r - 1) & 1) != 0; }
     bool AnyEnemy(int f, int r) const { return (p.enemyAdjacent[f] >> (r + 1) & 1) != 0; }
+    // Bit 0: an own pawn guards rank r of file f; bit 1: one guards rank r + 1.
+    unsigned OwnGuards(int f, int r) const { return p.ownAdjacent[f] >> (r - 1) & 3; }
 };
 
 // The same counts read from the attack maps.
@@ -379,6 +381,7 @@ struct AttackMapAttacks {
     int Enemy(int f, int r) const { return PawnCountAt(C ^ 1, SquareAt(C, f, r)); }
     bool AnyOwn(int f, int r) const { return Own(f, r) > 0; }
     bool AnyEnemy(int f, int r) const { return Enemy(f, r) > 0; }
+    unsigned OwnGuards(int f, int r) const { return (AnyOwn(f, r) ? 1u : 0u) | (AnyOwn(f, r + 1) ? 2u : 0u); }
 };
 
 // One pawn's traits and the terms that follow from the placement alone.
@@ -398,8 +401,9 @@ template <int C, class Attacks>
     const unsigned ownFile = p.ownRanks[f + 1], enemyFile = p.enemyRanks[f + 1];
     const bool blockedByEnemyPawn = (enemyFile >> (r + 1) & 1) != 0;
     const bool frontHoldsPawn = blockedByEnemyPawn || (ownFile >> (r + 1) & 1) != 0;
-    const bool defendsFront = attacks.AnyOwn(f, r + 1);
-    const bool defended = attacks.AnyOwn(f, r);
+    const unsigned guards = attacks.OwnGuards(f, r);
+    const bool defendsFront = (guards & 2) != 0;
+    const bool defended = (guards & 1) != 0;
     const bool attackedByPawn = attacks.AnyEnemy(f, r);
     const unsigned ahead = (0xFFu << (r + 1)) & 0xFFu;
     const bool pawnAhead = ((ownFile | enemyFile) & ahead) != 0;
@@ -409,8 +413,9 @@ template <int C, class Attacks>
     auto T = [&](int rank) { return counts.Attack(rank); };
 
     PawnTraits t;
-    t.traits = (defendsFront ? kDefendsFront : 0) | (defended ? kDefended : 0) |
-        (attackedByPawn ? kAttackedByPawn : 0) | (defendsFront && r >= 3 ? kAdvancedGuard : 0) |
+    static_assert(kDefended == 1 && kDefendsFront == 2, "the guard bits are stored as read");
+    t.traits = static_cast<uint16_t>(guards) | (attackedByPawn ? kAttackedByPawn : 0) |
+        (defendsFront && r >= 3 ? kAdvancedGuard : 0) |
         ((defendsFront || defended) && (kWingFiles >> f & 1) ? kGuardedWing : 0);
     bool backward = false, doublyBackward = false;
     if (S(r) == 0 && !(defendsFront && pawnAhead)) {
