@@ -95,7 +95,7 @@ struct EngineBoard {
     int32_t material[2];
     uint32_t phaseWeight[2];
 
-    AttackMap attackMap[2];
+    alignas(64) AttackMap attackMap[2]; // whole cache lines: no entry straddles two
     AttackMap* ownAttacks;
     AttackMap* enemyAttacks;
     uint16_t dirtySlots[2];

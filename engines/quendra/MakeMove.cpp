@@ -84,8 +84,10 @@ inline void SettlePiece(int square)
 // version differs from the saved one: after a take-back the next move from
 // the same position finds its maps saved already. A take-back copies back
 // only the maps the move changed: the mover's, and the enemy's when the move
-// took one of its pieces or repaired one of its sliders' rays.
-struct SavedAttackState {
+// took one of its pieces or repaired one of its sliders' rays. Each copy
+// starts on a cache line, like the board's maps, so that no vector move of a
+// copy straddles two lines.
+struct alignas(64) SavedAttackState {
     AttackMap attackMap[2];
     uint64_t mapVersion;
     unsigned repairedRayColours;
