@@ -3,6 +3,7 @@
 #include <immintrin.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 #include "engines/quendra/AttackMaps.h"
@@ -28,11 +29,12 @@ inline bool IsCastlingRookSquare(int colour, int square)
 
 inline bool KingUnmoved(int colour) { return g_board.movedFlag[g_board.pieceList[colour][0]] == 0; }
 
+// Branch-free: whether the piece is attacked is hard to predict.
 inline void MarkDirtyIfAttacked(int square)
 {
     const int colour = g_board.pieceColour[square];
-    if (g_board.attackMap[Enemy(colour)].entry[square].attackSignature)
-        g_board.dirtySlots[colour] |= static_cast<uint16_t>(g_board.slotBitOfSquare[square]);
+    const unsigned attacked = g_board.attackMap[Enemy(colour)].entry[square].attackSignature != 0;
+    g_board.dirtySlots[colour] |= static_cast<uint16_t>(g_board.slotBitOfSquare[square] & (0u - attacked));
 }
 
 inline void MarkDirty(int square)
@@ -50,9 +52,12 @@ inline void PutOnSquare(int square, int kind, int colour, uint32_t slotBit)
     if constexpr (kRepairMaps) {
         ReplaceSquareContents(square, kind, colour, slotBit);
     } else {
+        // Selected without branches: a take-back puts the captured piece or
+        // the empty kind on the target, which is hard to predict.
+        const unsigned empty = kind == kEmpty;
         g_board.pieceKind[square] = static_cast<uint8_t>(kind);
-        g_board.pieceColour[square] = static_cast<uint8_t>(kind == kEmpty ? kNoColour : colour);
-        g_board.slotBitOfSquare[square] = kind == kEmpty ? 0 : slotBit;
+        g_board.pieceColour[square] = static_cast<uint8_t>(colour ^ ((colour ^ kNoColour) & (0u - empty)));
+        g_board.slotBitOfSquare[square] = slotBit & (empty - 1u);
     }
 }
 
@@ -80,18 +85,19 @@ inline void SettlePiece(int square)
 // give the same state because the maps and losses depend on the position
 // only. A copy serves only the take-back of the move that saved it, and only
 // when no set-up rebuilt the maps since; other take-backs (a game move taken
-// back after a search) repair the maps. The maps are copied only when their
-// version differs from the saved one: after a take-back the next move from
-// the same position finds its maps saved already. A take-back copies back
-// only the maps the move changed: the mover's, and the enemy's when the move
-// took one of its pieces or repaired one of its sliders' rays. Each copy
-// starts on a cache line, like the board's maps, so that no vector move of a
-// copy straddles two lines.
+// back after a search) repair the maps. The maps and losses are copied only
+// when the maps' version differs from the saved one: after a take-back the
+// next move from the same position finds them saved already. This holds for
+// the losses too because they change only along with the maps, which then get
+// a new version. A take-back copies back only the maps the move changed: the
+// mover's, and the enemy's when the move took one of its pieces or repaired
+// one of its sliders' rays. Each copy starts on a cache line, like the
+// board's maps, so that no vector move of a copy straddles two lines.
 struct alignas(64) SavedAttackState {
     AttackMap attackMap[2];
+    int32_t enPriseLoss[64];
     uint64_t mapVersion;
     unsigned repairedRayColours;
-    EnPriseLossLog enPriseChanges;
     int32_t hangingTotal[2];
     uint16_t hangingSlots[2];
     uint32_t rebuildCount;
@@ -110,30 +116,42 @@ const bool g_wideVectorMoves = [] {
     return __builtin_cpu_supports("avx2") != 0;
 }();
 
-template <int kMaps>
-[[gnu::target("avx2")]] void CopyMapsWide(AttackMap* to, const AttackMap* from)
+template <size_t kBytes>
+[[gnu::target("avx2"), gnu::always_inline]] inline void CopyBlockWide(void* to, const void* from)
 {
-    constexpr int kVectors = kMaps * sizeof(AttackMap) / sizeof(__m256i);
-    auto* target = reinterpret_cast<__m256i*>(to);
-    const auto* source = reinterpret_cast<const __m256i*>(from);
+    static_assert(kBytes % sizeof(__m256i) == 0);
+    constexpr int kVectors = kBytes / sizeof(__m256i);
+    auto* target = static_cast<__m256i*>(to);
+    const auto* source = static_cast<const __m256i*>(from);
 #pragma GCC unroll 32
     for (int i = 0; i < kVectors; ++i)
         _mm256_storeu_si256(target + i, _mm256_loadu_si256(source + i));
 }
 
+// The maps and the losses in one call, so that the wide registers are taken
+// up and given back once.
 template <int kMaps>
-inline void CopyMaps(AttackMap* to, const AttackMap* from)
+[[gnu::target("avx2")]] void CopyMapsAndLossesWide(AttackMap* mapsTo, const AttackMap* mapsFrom, int32_t* lossesTo,
+                                                   const int32_t* lossesFrom)
 {
-    if (g_wideVectorMoves)
-        CopyMapsWide<kMaps>(to, from);
-    else
-        std::memcpy(to, from, kMaps * sizeof(AttackMap));
+    CopyBlockWide<kMaps * sizeof(AttackMap)>(mapsTo, mapsFrom);
+    CopyBlockWide<sizeof g_board.enPriseLoss>(lossesTo, lossesFrom);
+}
+
+template <int kMaps>
+inline void CopyMapsAndLosses(AttackMap* mapsTo, const AttackMap* mapsFrom, int32_t* lossesTo,
+                              const int32_t* lossesFrom)
+{
+    if (g_wideVectorMoves) {
+        CopyMapsAndLossesWide<kMaps>(mapsTo, mapsFrom, lossesTo, lossesFrom);
+    } else {
+        std::memcpy(mapsTo, mapsFrom, kMaps * sizeof(AttackMap));
+        std::memcpy(lossesTo, lossesFrom, sizeof g_board.enPriseLoss);
+    }
 }
 
 inline SavedAttackState& SavedStateOf(const SearchPly* ply) { return g_savedAttackStates[ply - g_board.searchStack]; }
 
-// The en-prise totals are copied with the maps; the per-piece losses change
-// at few squares per move, so the saved copy notes those changes instead.
 template <typename To, typename From>
 inline void CopyHangingTotals(To& to, const From& from)
 {
@@ -143,18 +161,14 @@ inline void CopyHangingTotals(To& to, const From& from)
     to.hangingSlots[1] = from.hangingSlots[1];
 }
 
-// Saves the state and notes the en-prise losses the move changes until
-// StopNotingEnPriseChanges.
 void SaveAttackState(const SearchPly* ply, EngineMove move)
 {
     SavedAttackState& s = SavedStateOf(ply);
     if (s.mapVersion != g_board.attackMapVersion) {
-        CopyMaps<2>(s.attackMap, g_board.attackMap);
+        CopyMapsAndLosses<2>(s.attackMap, g_board.attackMap, s.enPriseLoss, g_board.enPriseLoss);
         s.mapVersion = g_board.attackMapVersion;
     }
     CopyHangingTotals(s, g_board);
-    s.enPriseChanges.count = 0;
-    g_enPriseLossLog = &s.enPriseChanges;
     s.rebuildCount = g_attackMapRebuilds;
     s.move = move;
     s.pending = true;
@@ -171,20 +185,17 @@ const SavedAttackState* ClaimSavedAttackState(const SearchPly* ply)
     return usable ? &s : nullptr;
 }
 
-inline void StopNotingEnPriseChanges() { g_enPriseLossLog = nullptr; }
-
 void RestoreAttackState(const SearchPly* ply, const SavedAttackState& s)
 {
     const unsigned changedMaps = (1u << ply->mover) | s.repairedRayColours | (ply->capturedSlotBit ? 3u : 0u);
     if (changedMaps == 3) {
-        CopyMaps<2>(g_board.attackMap, s.attackMap);
+        CopyMapsAndLosses<2>(g_board.attackMap, s.attackMap, g_board.enPriseLoss, s.enPriseLoss);
     } else {
         const int colour = ply->mover;
-        CopyMaps<1>(&g_board.attackMap[colour], &s.attackMap[colour]);
+        CopyMapsAndLosses<1>(&g_board.attackMap[colour], &s.attackMap[colour], g_board.enPriseLoss, s.enPriseLoss);
     }
     g_board.attackMapVersion = s.mapVersion;
     CopyHangingTotals(g_board, s);
-    RestoreEnPriseLosses(s.enPriseChanges);
     g_board.dirtySlots[0] = g_board.dirtySlots[1] = 0;
 }
 
@@ -448,8 +459,11 @@ inline void RecordPly(EngineMove move)
         b.enPassantSquare = 0;
     }
 
-    // Castling rights lost by this move leave their keys in the hash.
-    if (b.movedFlag[from] == 0) {
+    // Castling rights lost by this move leave their keys in the hash. Only an
+    // unmoved king or rook can lose any: one test for both conditions.
+    constexpr unsigned kCastlingKinds = (1u << kKing) | (1u << kRook);
+    const unsigned unmoved = b.movedFlag[from] == 0;
+    if ((kCastlingKinds >> kind) & unmoved) {
         if (kind == kKing) {
             for (int side = 0; side < 2; ++side) {
                 int r = b.castlingRookSquare[mover][side];
@@ -476,7 +490,6 @@ inline void FinishMove()
     const int enemy = Enemy(mover);
     ply->flags = b.attackMap[mover].entry[b.pieceList[enemy][0]].attackSignature ? kPlyInCheck : 0;
     if (b.dirtySlots[0] | b.dirtySlots[1]) UpdateHangingPieces();
-    StopNotingEnPriseChanges();
     SavedStateOf(ply).repairedRayColours = g_repairedRayColours;
     b.ownAttacks = &b.attackMap[enemy];
     b.enemyAttacks = &b.attackMap[mover];
@@ -521,11 +534,10 @@ void TakeBackPieces(const SearchPly* ply)
     const int originalKind = IsPromotionKind(moveKind) ? kPawn : kindNow;
     const uint32_t bit = b.slotBitOfSquare[to];
     LiftPiece<kRepairMaps>(to);
+    // Without a capture the kind put back is the empty one, which ignores the
+    // colour and slot bit.
     const int captured = ply->capturedKind;
-    if (captured != kEmpty)
-        PutOnSquare<kRepairMaps>(to, captured, enemy, ply->capturedSlotBit);
-    else
-        PutOnSquare<kRepairMaps>(to, kEmpty, kNoColour, 0);
+    PutOnSquare<kRepairMaps>(to, captured, enemy, ply->capturedSlotBit);
     PutOnSquare<kRepairMaps>(from, originalKind, mover, bit);
     b.pieceList[mover][LowestSlot(bit)] = static_cast<uint8_t>(from);
     if (originalKind == kPawn) {
