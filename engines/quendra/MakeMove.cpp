@@ -79,27 +79,43 @@ inline void SettlePiece(int square)
     }
 }
 
-// The attack maps and en-prise state from before each move on the search
-// stack, indexed like the stack. Taking a move back copies them back instead
-// of repairing the maps ray by ray and recomputing the en-prise losses; both
-// give the same state because the maps and losses depend on the position
-// only. A copy serves only the take-back of the move that saved it, and only
-// when no set-up rebuilt the maps since; other take-backs (a game move taken
-// back after a search) repair the maps. The maps and losses are copied only
-// when the maps' version differs from the saved one: after a take-back the
-// next move from the same position finds them saved already. This holds for
-// the losses too because they change only along with the maps, which then get
-// a new version. A take-back copies back only the maps the move changed: the
-// mover's, and the enemy's when the move took one of its pieces or repaired
-// one of its sliders' rays. Each copy starts on a cache line, like the
-// board's maps, so that no vector move of a copy straddles two lines.
+// The en-prise losses, piece lists, kind masks, pawn traces, material and
+// phase weights follow one another in the board and are saved as one block.
+constexpr size_t kPieceStateStart = offsetof(EngineBoard, enPriseLoss);
+constexpr size_t kPieceStateBytes =
+    offsetof(EngineBoard, phaseWeight) + sizeof(EngineBoard::phaseWeight) - kPieceStateStart;
+static_assert(kPieceStateStart < offsetof(EngineBoard, pieceList) &&
+                  offsetof(EngineBoard, pieceList) < offsetof(EngineBoard, slotMask) &&
+                  offsetof(EngineBoard, slotMask) < offsetof(EngineBoard, pawnFiles) &&
+                  offsetof(EngineBoard, pawnFiles) < offsetof(EngineBoard, material) &&
+                  offsetof(EngineBoard, material) < offsetof(EngineBoard, phaseWeight),
+              "the saved piece state must run from the en-prise losses to the phase weights");
+
+inline char* PieceStateOfBoard() { return reinterpret_cast<char*>(&g_board) + kPieceStateStart; }
+
+// The attack maps and piece state from before each move on the search stack,
+// indexed like the stack. Taking a move back copies them back instead of
+// repairing the maps ray by ray, recomputing the en-prise losses and undoing
+// each change of the piece state; both give the same state because all of it
+// depends on the position only. A copy serves only the take-back of the move
+// that saved it, and only when no set-up rebuilt the maps since; other
+// take-backs (a game move taken back after a search) repair the maps. The
+// state is copied only when the maps' version differs from the saved one:
+// after a take-back the next move from the same position finds it saved
+// already. A version names a position's state as a whole: a move gives the
+// maps a new version before changing anything, and the only way back to an
+// older version is the take-back that restores its state. A take-back copies
+// back only the maps the move changed: the mover's, and the enemy's when the
+// move took one of its pieces or repaired one of its sliders' rays. Each copy
+// starts on a cache line, like the board's maps, so that no vector move of a
+// map straddles two lines.
 struct alignas(64) SavedAttackState {
     AttackMap attackMap[2];
-    int32_t enPriseLoss[64];
-    uint64_t mapVersion;
-    unsigned repairedRayColours;
+    char pieceState[kPieceStateBytes];
     int32_t hangingTotal[2];
     uint16_t hangingSlots[2];
+    uint64_t mapVersion;
+    unsigned repairedRayColours;
     uint32_t rebuildCount;
     EngineMove move;
     bool pending;
@@ -107,7 +123,7 @@ struct alignas(64) SavedAttackState {
 
 SavedAttackState g_savedAttackStates[kMaxSearchPly + 2];
 
-// The maps are saved on about every other move and copied back on every
+// The state is saved on about every other move and copied back on every
 // take-back. Where the processor has 32-byte vector moves a map takes 16 loads
 // and 16 stores instead of 64 moves of 8 bytes; the build itself targets
 // processors without them, so the choice is made once at load time.
@@ -116,37 +132,42 @@ const bool g_wideVectorMoves = [] {
     return __builtin_cpu_supports("avx2") != 0;
 }();
 
+// A block that is not a whole number of vectors ends with one vector
+// overlapping the one before it.
 template <size_t kBytes>
 [[gnu::target("avx2"), gnu::always_inline]] inline void CopyBlockWide(void* to, const void* from)
 {
-    static_assert(kBytes % sizeof(__m256i) == 0);
-    constexpr int kVectors = kBytes / sizeof(__m256i);
-    auto* target = static_cast<__m256i*>(to);
-    const auto* source = static_cast<const __m256i*>(from);
+    static_assert(kBytes >= sizeof(__m256i));
+    constexpr size_t kVector = sizeof(__m256i);
+    auto* target = static_cast<char*>(to);
+    const auto* source = static_cast<const char*>(from);
 #pragma GCC unroll 32
-    for (int i = 0; i < kVectors; ++i)
-        _mm256_storeu_si256(target + i, _mm256_loadu_si256(source + i));
+    for (size_t i = 0; i + kVector <= kBytes; i += kVector)
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(target + i),
+                            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + i)));
+    if constexpr (kBytes % kVector != 0)
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(target + kBytes - kVector),
+                            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + kBytes - kVector)));
 }
 
-// The maps and the losses in one call, so that the wide registers are taken
-// up and given back once.
+// The maps and the piece state in one call, so that the wide registers are
+// taken up and given back once.
 template <int kMaps>
-[[gnu::target("avx2")]] void CopyMapsAndLossesWide(AttackMap* mapsTo, const AttackMap* mapsFrom, int32_t* lossesTo,
-                                                   const int32_t* lossesFrom)
+[[gnu::target("avx2")]] void CopyStateWide(AttackMap* mapsTo, const AttackMap* mapsFrom, void* pieceStateTo,
+                                           const void* pieceStateFrom)
 {
     CopyBlockWide<kMaps * sizeof(AttackMap)>(mapsTo, mapsFrom);
-    CopyBlockWide<sizeof g_board.enPriseLoss>(lossesTo, lossesFrom);
+    CopyBlockWide<kPieceStateBytes>(pieceStateTo, pieceStateFrom);
 }
 
 template <int kMaps>
-inline void CopyMapsAndLosses(AttackMap* mapsTo, const AttackMap* mapsFrom, int32_t* lossesTo,
-                              const int32_t* lossesFrom)
+inline void CopyState(AttackMap* mapsTo, const AttackMap* mapsFrom, void* pieceStateTo, const void* pieceStateFrom)
 {
     if (g_wideVectorMoves) {
-        CopyMapsAndLossesWide<kMaps>(mapsTo, mapsFrom, lossesTo, lossesFrom);
+        CopyStateWide<kMaps>(mapsTo, mapsFrom, pieceStateTo, pieceStateFrom);
     } else {
         std::memcpy(mapsTo, mapsFrom, kMaps * sizeof(AttackMap));
-        std::memcpy(lossesTo, lossesFrom, sizeof g_board.enPriseLoss);
+        std::memcpy(pieceStateTo, pieceStateFrom, kPieceStateBytes);
     }
 }
 
@@ -165,10 +186,10 @@ void SaveAttackState(const SearchPly* ply, EngineMove move)
 {
     SavedAttackState& s = SavedStateOf(ply);
     if (s.mapVersion != g_board.attackMapVersion) {
-        CopyMapsAndLosses<2>(s.attackMap, g_board.attackMap, s.enPriseLoss, g_board.enPriseLoss);
+        CopyState<2>(s.attackMap, g_board.attackMap, s.pieceState, PieceStateOfBoard());
+        CopyHangingTotals(s, g_board);
         s.mapVersion = g_board.attackMapVersion;
     }
-    CopyHangingTotals(s, g_board);
     s.rebuildCount = g_attackMapRebuilds;
     s.move = move;
     s.pending = true;
@@ -189,10 +210,10 @@ void RestoreAttackState(const SearchPly* ply, const SavedAttackState& s)
 {
     const unsigned changedMaps = (1u << ply->mover) | s.repairedRayColours | (ply->capturedSlotBit ? 3u : 0u);
     if (changedMaps == 3) {
-        CopyMapsAndLosses<2>(g_board.attackMap, s.attackMap, g_board.enPriseLoss, s.enPriseLoss);
+        CopyState<2>(g_board.attackMap, s.attackMap, PieceStateOfBoard(), s.pieceState);
     } else {
         const int colour = ply->mover;
-        CopyMapsAndLosses<1>(&g_board.attackMap[colour], &s.attackMap[colour], g_board.enPriseLoss, s.enPriseLoss);
+        CopyState<1>(&g_board.attackMap[colour], &s.attackMap[colour], PieceStateOfBoard(), s.pieceState);
     }
     g_board.attackMapVersion = s.mapVersion;
     CopyHangingTotals(g_board, s);
@@ -565,6 +586,32 @@ void TakeBackPieces(const SearchPly* ply)
     b.movedFlag[to] = ply->targetMovedFlag;
 }
 
+// The squares of a move taken back when its saved state serves: the rest of
+// the piece state comes back with the copy. The target gets
+// its captured piece back, or the empty kind, which ignores colour and slot.
+void PutBackSquares(const SearchPly* ply)
+{
+    EngineBoard& b = g_board;
+    const EngineMove move = ply->move;
+    const int mover = ply->mover;
+    const int enemy = Enemy(mover);
+    const int from = MoveFrom(move);
+    const int to = MoveTo(move);
+    const int moveKind = MoveKindOf(move);
+
+    if (moveKind == kMoveCastling) {
+        ApplyCastlingMove<false>(mover, move, false);
+        return;
+    }
+    const int originalKind = IsPromotionKind(moveKind) ? kPawn : b.pieceKind[to];
+    const uint32_t bit = b.slotBitOfSquare[to];
+    PutOnSquare<false>(to, ply->capturedKind, enemy, ply->capturedSlotBit);
+    PutOnSquare<false>(from, originalKind, mover, bit);
+    if (moveKind == kMoveEnPassant) PutOnSquare<false>(to - PawnForward(mover), kPawn, enemy, ply->capturedSlotBit);
+    b.movedFlag[from] = ply->originMovedFlag;
+    b.movedFlag[to] = ply->targetMovedFlag;
+}
+
 // A take-back without a usable saved copy repairs the maps ray by ray and
 // recomputes the en-prise losses; it is rare, so it is kept out of line to
 // leave the common take-back small.
@@ -589,7 +636,7 @@ void UnmakeMove()
     b.sideToMove = mover;
 
     if (const SavedAttackState* saved = ClaimSavedAttackState(ply)) {
-        TakeBackPieces<false>(ply);
+        PutBackSquares(ply);
         RestoreAttackState(ply, *saved);
     } else {
         TakeBackRepairingMaps(ply);
