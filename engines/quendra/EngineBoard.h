@@ -77,7 +77,7 @@ struct EngineBoard {
     uint8_t pieceColour[64];
     uint8_t movedFlag[64]; // 0 = the piece started the game here and never moved
     uint32_t slotBitOfSquare[64];
-    int32_t enPriseLoss[64];
+    alignas(64) int32_t enPriseLoss[64]; // starts the piece state a take-back copies back whole
 
     uint8_t pieceList[2][16]; // square of each slot, 255 = free; slot 0 is the king
     uint16_t slotMask[2];
