@@ -44,8 +44,8 @@ inline void MarkDirty(int square)
 
 // Square contents changed by a move. With kRepairMaps the attack maps are
 // repaired ray by ray and the en-prise state is marked for update; without,
-// only the board fields change because the caller restores the maps and the
-// en-prise state from the copy saved when the move was made.
+// only the square's fields change because the caller restores the maps and
+// the rest of the piece state from the copy saved when the move was made.
 template <bool kRepairMaps>
 inline void PutOnSquare(int square, int kind, int colour, uint32_t slotBit)
 {
@@ -535,10 +535,10 @@ void MakeMove(EngineMove move)
 namespace {
 
 // The pieces of a move taken back and their bookkeeping (hash, en passant and
-// counters aside); with kRepairMaps also the attack maps and en-prise marks.
-template <bool kRepairMaps>
+// counters aside), the attack maps and en-prise marks included.
 void TakeBackPieces(const SearchPly* ply)
 {
+    constexpr bool kRepairMaps = true;
     EngineBoard& b = g_board;
     const EngineMove move = ply->move;
     const int mover = ply->mover;
@@ -587,8 +587,8 @@ void TakeBackPieces(const SearchPly* ply)
 }
 
 // The squares of a move taken back when its saved state serves: the rest of
-// the piece state comes back with the copy. The target gets
-// its captured piece back, or the empty kind, which ignores colour and slot.
+// the piece state comes back with the copy. The target gets its captured
+// piece back, or the empty kind, which ignores colour and slot.
 void PutBackSquares(const SearchPly* ply)
 {
     EngineBoard& b = g_board;
@@ -619,7 +619,7 @@ void PutBackSquares(const SearchPly* ply)
 {
     g_board.dirtySlots[0] = g_board.dirtySlots[1] = 0;
     NewAttackMapVersion();
-    TakeBackPieces<true>(ply);
+    TakeBackPieces(ply);
     if (g_board.dirtySlots[0] | g_board.dirtySlots[1]) UpdateHangingPieces();
 }
 
