@@ -226,7 +226,6 @@ struct BalanceKey {
     uint32_t phaseWeight[2];
     int32_t material[2];
     uint32_t loneBishopColours; // 0, or 4 plus bit 0 (White's) and bit 1 (Black's) set on dark squares
-    bool operator==(const BalanceKey&) const = default;
 };
 
 struct BalanceEntry {
@@ -234,6 +233,15 @@ struct BalanceEntry {
     int imbalance;
     int phase; // 0 marks an unused entry
 };
+
+// Whether two keys differ, with one test instead of one per field.
+bool KeysDiffer(const BalanceKey& a, const BalanceKey& b)
+{
+    const uint32_t differing = (a.phaseWeight[0] ^ b.phaseWeight[0]) | (a.phaseWeight[1] ^ b.phaseWeight[1]) |
+        static_cast<uint32_t>(a.material[0] ^ b.material[0]) | static_cast<uint32_t>(a.material[1] ^ b.material[1]) |
+        (a.loneBishopColours ^ b.loneBishopColours);
+    return differing != 0;
+}
 
 BalanceKey CurrentBalanceKey()
 {
@@ -283,7 +291,7 @@ BalanceEntry& BalanceCacheSlot(const BalanceKey& key)
     g_eval.lastCountWords[kBlack] = b;
     const BalanceKey key = CurrentBalanceKey();
     BalanceEntry& entry = BalanceCacheSlot(key);
-    if (entry.phase == 0 || !(entry.key == key)) entry = ComputeBalance(key);
+    if ((entry.phase == 0) | KeysDiffer(entry.key, key)) entry = ComputeBalance(key);
     g_eval.materialImbalance = entry.imbalance;
     SetGamePhase(entry.phase);
 }
@@ -292,10 +300,11 @@ BalanceEntry& BalanceCacheSlot(const BalanceKey& key)
 
 void EvalMaterialBalance()
 {
-    // 13 keys its cache on the piece counts, 12.1 on the material totals.
+    // 13 keys its cache on the piece counts, 12.1 on the material totals. The
+    // counts change in most calls, in no regular way: one test, not two.
     const uint32_t w = kVariant121 ? static_cast<uint32_t>(g_board.material[kWhite]) : PieceCountWord(kWhite);
     const uint32_t b = kVariant121 ? static_cast<uint32_t>(g_board.material[kBlack]) : PieceCountWord(kBlack);
-    if (w != g_eval.lastCountWords[kWhite] || b != g_eval.lastCountWords[kBlack]) UpdateMaterialBalance(w, b);
+    if ((w ^ g_eval.lastCountWords[kWhite]) | (b ^ g_eval.lastCountWords[kBlack])) UpdateMaterialBalance(w, b);
 }
 
 void BlendPhaseTable(const int8_t* middlegame, const int8_t* endgame, int16_t* out)
