@@ -282,6 +282,11 @@ BalanceEntry& BalanceCacheSlot(const BalanceKey& key)
     return g_balanceCache[(mix * 0x85EBCA77u) >> 24];
 }
 
+// Out of line, and working the key out again: one call in ten needs it, and
+// inlined, or handed the key, it makes the common path of the caller save
+// registers and keep the key in memory.
+[[gnu::noinline]] void RefillBalanceEntry(BalanceEntry& entry) { entry = ComputeBalance(CurrentBalanceKey()); }
+
 // The balance for counts that differ from the last call's, from the recent
 // ones or computed anew; kept out of line so that the common unchanged case
 // stays a handful of instructions.
@@ -291,7 +296,7 @@ BalanceEntry& BalanceCacheSlot(const BalanceKey& key)
     g_eval.lastCountWords[kBlack] = b;
     const BalanceKey key = CurrentBalanceKey();
     BalanceEntry& entry = BalanceCacheSlot(key);
-    if ((entry.phase == 0) | KeysDiffer(entry.key, key)) entry = ComputeBalance(key);
+    if ((entry.phase == 0) | KeysDiffer(entry.key, key)) RefillBalanceEntry(entry);
     g_eval.materialImbalance = entry.imbalance;
     SetGamePhase(entry.phase);
 }
