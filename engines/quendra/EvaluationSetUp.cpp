@@ -287,10 +287,12 @@ BalanceEntry& BalanceCacheSlot(const BalanceKey& key)
 // registers and keep the key in memory.
 [[gnu::noinline]] void RefillBalanceEntry(BalanceEntry& entry) { entry = ComputeBalance(CurrentBalanceKey()); }
 
+} // namespace
+
 // The balance for counts that differ from the last call's, from the recent
 // ones or computed anew; kept out of line so that the common unchanged case
 // stays a handful of instructions.
-[[gnu::noinline]] void UpdateMaterialBalance(uint32_t w, uint32_t b)
+void UpdateMaterialBalance(uint32_t w, uint32_t b)
 {
     g_eval.lastCountWords[kWhite] = w;
     g_eval.lastCountWords[kBlack] = b;
@@ -299,17 +301,6 @@ BalanceEntry& BalanceCacheSlot(const BalanceKey& key)
     if ((entry.phase == 0) | KeysDiffer(entry.key, key)) RefillBalanceEntry(entry);
     g_eval.materialImbalance = entry.imbalance;
     SetGamePhase(entry.phase);
-}
-
-} // namespace
-
-void EvalMaterialBalance()
-{
-    // 13 keys its cache on the piece counts, 12.1 on the material totals. The
-    // counts change in most calls, in no regular way: one test, not two.
-    const uint32_t w = kVariant121 ? static_cast<uint32_t>(g_board.material[kWhite]) : PieceCountWord(kWhite);
-    const uint32_t b = kVariant121 ? static_cast<uint32_t>(g_board.material[kBlack]) : PieceCountWord(kBlack);
-    if ((w ^ g_eval.lastCountWords[kWhite]) | (b ^ g_eval.lastCountWords[kBlack])) UpdateMaterialBalance(w, b);
 }
 
 void BlendPhaseTable(const int8_t* middlegame, const int8_t* endgame, int16_t* out)
