@@ -94,6 +94,25 @@ constexpr int kForwardLeft = c == kWhite ? 4 : 6;
 template <int c>
 constexpr int kForwardRight = c == kWhite ? 5 : 7;
 
+// What ends a line, as the kind plus eight times the colour of its piece,
+// and 0 at the board's edge (no piece is empty). Read from a square on the
+// board in either case, so that a line tests only for the ends that count
+// and the edge needs no test of its own.
+int LineEnd(int stop)
+{
+    const EngineBoard& b = g_board;
+    const int at = stop & 63;
+    const int piece = b.pieceKind[at] | b.pieceColour[at] << 3;
+    return stop == 255 ? 0 : piece;
+}
+
+constexpr int PieceCode(int kind, int colour) { return kind | colour << 3; }
+
+// The codes of the colour's knights, bishops, rooks and queens.
+template <int c>
+constexpr unsigned kOwnPieceCodes = (1u << PieceCode(kKnight, c)) | (1u << PieceCode(kBishop, c)) |
+    (1u << PieceCode(kRook, c)) | (1u << PieceCode(kQueen, c));
+
 // One diagonal of a bishop: its empty squares and what stands at its end.
 template <int c, int d>
 void BishopLine(int sq, uint64_t occupied, int& n, int& adj, unsigned& dirs)
@@ -104,10 +123,8 @@ void BishopLine(int sq, uint64_t occupied, int& n, int& adj, unsigned& dirs)
     const int empties = SquaresBefore<d>(sq, t);
     n += empties;
     if (empties) dirs |= 1u << d;
-    if (t == 255) return;
-    const int kind = b.pieceKind[t];
-    const int colour = b.pieceColour[t];
-    if (kind == kPawn && colour == o) {
+    const int end = LineEnd(t);
+    if (end == PieceCode(kPawn, o)) {
         if (DefendedByPawn(o, t)) {
             adj -= 2;
             const int next = Step(d, t);
@@ -118,7 +135,7 @@ void BishopLine(int sq, uint64_t occupied, int& n, int& adj, unsigned& dirs)
         } else {
             adj += 1;
         }
-    } else if (kind == kPawn) {
+    } else if (end == PieceCode(kPawn, c)) {
         // An own pawn ahead on the bishop's own half of the board: only the two
         // forward diagonals can meet one ahead.
         if constexpr (d == kForwardLeft<c> || d == kForwardRight<c>) {
@@ -129,7 +146,7 @@ void BishopLine(int sq, uint64_t occupied, int& n, int& adj, unsigned& dirs)
                 adj -= kBishopBlockedByPawn[pr] * (stopped ? 4 : 1);
             }
         }
-    } else if (colour == c && kind != kKing) {
+    } else if ((kOwnPieceCodes<c> >> end) & 1) {
         // An own piece in front: what the bishop would hit if it moved away.
         const int beyond = FirstOnRay<d>(t, occupied);
         if (beyond != 255 && b.pieceColour[beyond] == o && b.pieceKind[beyond] != kPawn) {
