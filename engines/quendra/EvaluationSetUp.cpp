@@ -228,11 +228,14 @@ struct BalanceKey {
     uint32_t loneBishopColours; // 0, or 4 plus bit 0 (White's) and bit 1 (Black's) set on dark squares
 };
 
-struct BalanceEntry {
+// Aligned to 32 bytes so that an entry never spans two cache lines and its
+// index scales by a shift.
+struct alignas(32) BalanceEntry {
     BalanceKey key;
     int imbalance;
     int phase; // 0 marks an unused entry
 };
+static_assert(sizeof(BalanceEntry) == 32);
 
 // Whether two keys differ, with one test instead of one per field.
 bool KeysDiffer(const BalanceKey& a, const BalanceKey& b)
