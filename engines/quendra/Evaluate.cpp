@@ -21,6 +21,14 @@ bool IsCorner(int square) { return square == 0 || square == 7 || square == 56 ||
 
 bool HasPawn(int colour) { return (g_board.pawnSlots[colour] & g_board.slotMask[colour]) != 0; }
 
+// A White-view value seen from the side: negated for Black by arithmetic, as
+// the side to move alternates too freely for a branch to follow it.
+int FromSideView(int side, int whiteValue)
+{
+    const int flip = -side;
+    return (whiteValue ^ flip) - flip;
+}
+
 // Lone-king term of pawnless positions, White's view.
 int PawnlessKingTerm()
 {
@@ -178,8 +186,9 @@ int Evaluate(int ply, int mode, int alpha, int beta)
     const bool inCheck = (node->flags & kPlyInCheck) != 0;
     int lazy = b.material[s] - b.material[o] + 12;
 
-    // A king with at most five pawns and nothing to move: stalemate.
-    if (!kPlainEvaluation && !inCheck && PieceCountWord(s) <= 5 && LooksStalemated(s)) {
+    // A king with at most five pawns and nothing to move: stalemate. The two
+    // cheap tests are joined into one branch.
+    if (!kPlainEvaluation && (!inCheck & (PieceCountWord(s) <= 5)) && LooksStalemated(s)) {
         node->flags |= kResultStalemate;
         node->staticEval = static_cast<int16_t>(g_eval.drawScore[s]);
         return g_eval.drawScore[s];
@@ -204,7 +213,7 @@ int Evaluate(int ply, int mode, int alpha, int beta)
     // 12.1's trade term reaches the score only through the positional sum.
     if constexpr (!kVariant121) {
         EvalMaterialBalance();
-        lazy += s == kWhite ? g_eval.materialImbalance : -g_eval.materialImbalance;
+        lazy += FromSideView(s, g_eval.materialImbalance);
     }
 
     uint32_t resultFlags = 0;

@@ -28,9 +28,21 @@ int ScaleOppositeBishops(int positional, int phaseWeight, int materialBlackMinus
 // checking sliders on the square beyond the side's king.
 void ToggleAttacksBehindKing(int side, int enemy, int remove);
 
+// Sets the material imbalance and the game phase for piece counts (13) or
+// material totals (12.1) that differ from the last call's.
+void UpdateMaterialBalance(uint32_t white, uint32_t black);
+
 // Recomputes the material imbalance and the game phase when the piece counts
-// changed since the last call.
-void EvalMaterialBalance();
+// changed since the last call. Inline, so that the evaluation's common case
+// of unchanged counts makes no call.
+inline void EvalMaterialBalance()
+{
+    // 13 keys its cache on the piece counts, 12.1 on the material totals. The
+    // counts change in most calls, in no regular way: one test, not two.
+    const uint32_t w = kVariant121 ? static_cast<uint32_t>(g_board.material[kWhite]) : PieceCountWord(kWhite);
+    const uint32_t b = kVariant121 ? static_cast<uint32_t>(g_board.material[kBlack]) : PieceCountWord(kBlack);
+    if ((w ^ g_eval.lastCountWords[kWhite]) | (b ^ g_eval.lastCountWords[kBlack])) UpdateMaterialBalance(w, b);
+}
 
 // Search-start preparation of the working tables (after EvalMaterialBalance).
 void PrepareEvaluation();

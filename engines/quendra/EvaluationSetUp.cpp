@@ -226,14 +226,25 @@ struct BalanceKey {
     uint32_t phaseWeight[2];
     int32_t material[2];
     uint32_t loneBishopColours; // 0, or 4 plus bit 0 (White's) and bit 1 (Black's) set on dark squares
-    bool operator==(const BalanceKey&) const = default;
 };
 
-struct BalanceEntry {
+// Aligned to 32 bytes so that an entry never spans two cache lines and its
+// index scales by a shift.
+struct alignas(32) BalanceEntry {
     BalanceKey key;
     int imbalance;
     int phase; // 0 marks an unused entry
 };
+static_assert(sizeof(BalanceEntry) == 32);
+
+// Whether two keys differ, with one test instead of one per field.
+bool KeysDiffer(const BalanceKey& a, const BalanceKey& b)
+{
+    const uint32_t differing = (a.phaseWeight[0] ^ b.phaseWeight[0]) | (a.phaseWeight[1] ^ b.phaseWeight[1]) |
+        static_cast<uint32_t>(a.material[0] ^ b.material[0]) | static_cast<uint32_t>(a.material[1] ^ b.material[1]) |
+        (a.loneBishopColours ^ b.loneBishopColours);
+    return differing != 0;
+}
 
 BalanceKey CurrentBalanceKey()
 {
@@ -274,28 +285,25 @@ BalanceEntry& BalanceCacheSlot(const BalanceKey& key)
     return g_balanceCache[(mix * 0x85EBCA77u) >> 24];
 }
 
+// Out of line, and working the key out again: one call in ten needs it, and
+// inlined, or handed the key, it makes the common path of the caller save
+// registers and keep the key in memory.
+[[gnu::noinline]] void RefillBalanceEntry(BalanceEntry& entry) { entry = ComputeBalance(CurrentBalanceKey()); }
+
+} // namespace
+
 // The balance for counts that differ from the last call's, from the recent
 // ones or computed anew; kept out of line so that the common unchanged case
 // stays a handful of instructions.
-[[gnu::noinline]] void UpdateMaterialBalance(uint32_t w, uint32_t b)
+void UpdateMaterialBalance(uint32_t w, uint32_t b)
 {
     g_eval.lastCountWords[kWhite] = w;
     g_eval.lastCountWords[kBlack] = b;
     const BalanceKey key = CurrentBalanceKey();
     BalanceEntry& entry = BalanceCacheSlot(key);
-    if (entry.phase == 0 || !(entry.key == key)) entry = ComputeBalance(key);
+    if ((entry.phase == 0) | KeysDiffer(entry.key, key)) RefillBalanceEntry(entry);
     g_eval.materialImbalance = entry.imbalance;
     SetGamePhase(entry.phase);
-}
-
-} // namespace
-
-void EvalMaterialBalance()
-{
-    // 13 keys its cache on the piece counts, 12.1 on the material totals.
-    const uint32_t w = kVariant121 ? static_cast<uint32_t>(g_board.material[kWhite]) : PieceCountWord(kWhite);
-    const uint32_t b = kVariant121 ? static_cast<uint32_t>(g_board.material[kBlack]) : PieceCountWord(kBlack);
-    if (w != g_eval.lastCountWords[kWhite] || b != g_eval.lastCountWords[kBlack]) UpdateMaterialBalance(w, b);
 }
 
 void BlendPhaseTable(const int8_t* middlegame, const int8_t* endgame, int16_t* out)

@@ -128,14 +128,13 @@ inline void RecordThreat(int colour, int value)
 // enemy-attacks reference at c's map (the caller restores them).
 inline int WhiteMinusBlack(int (*sideValue)(int colour))
 {
-    int total = 0;
-    for (int c = 0; c < 2; ++c) {
-        g_board.ownAttacks = &g_board.attackMap[c ^ 1];
+    const auto valueOf = [sideValue](int c) {
+        g_board.ownAttacks = &g_board.attackMap[Enemy(c)];
         g_board.enemyAttacks = &g_board.attackMap[c];
-        const int value = sideValue(c);
-        total += c == kWhite ? value : -value;
-    }
-    return total;
+        return sideValue(c);
+    };
+    const int white = valueOf(kWhite);
+    return white - valueOf(kBlack);
 }
 
 // Whole board geometry helpers used by several terms.

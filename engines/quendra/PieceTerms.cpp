@@ -23,14 +23,27 @@ bool DefendedByPawn(int colour, int square)
     return (g_board.attackMap[colour].entry[square].attackSignature & kPawnField) != 0;
 }
 
+// Per colour and square, the ranks ahead of the square (bit r = rank r) on
+// the squares that can be outposts, and on the others a bit above the ranks
+// that every outpost test sets, so that it fails without a branch.
+constexpr unsigned kNeverOutpost = 0x100;
+constexpr auto kOutpostRanksAhead = [] {
+    std::array<std::array<uint16_t, 64>, 2> ahead{};
+    for (int sq = 0; sq < 64; ++sq) {
+        const int rank = RankOf(sq);
+        const bool central = kCentrality[sq] >= 8;
+        ahead[kWhite][sq] = static_cast<uint16_t>(central ? (0xFFu << (rank + 1)) & 0xFFu : kNeverOutpost);
+        ahead[kBlack][sq] = static_cast<uint16_t>(central ? (1u << rank) - 1 : kNeverOutpost);
+    }
+    return ahead;
+}();
+
 // A central square that no enemy pawn on a neighbouring file can reach.
 bool IsOutpost(int colour, int square)
 {
-    if (kCentrality[square] < 8) return false;
-    const int rank = RankOf(square), file = FileOf(square);
-    const unsigned ahead = colour == kWhite ? (0xFFu << (rank + 1)) & 0xFFu : (1u << rank) - 1;
+    const int file = FileOf(square);
     const uint8_t* enemyFiles = g_board.pawnFiles[Enemy(colour)];
-    return ((enemyFiles[file] | enemyFiles[file + 2]) & ahead) == 0;
+    return ((enemyFiles[file] | enemyFiles[file + 2] | kNeverOutpost) & kOutpostRanksAhead[colour][square]) == 0;
 }
 
 // The file distance plus the rank distance of two squares.
@@ -74,6 +87,32 @@ struct LineStops {
     return {occupied, occupied & ~RookAndQueenSquares()};
 }
 
+// The diagonals leading toward the enemy's side: north-west and north-east
+// for White, south-west and south-east for Black.
+template <int c>
+constexpr int kForwardLeft = c == kWhite ? 4 : 6;
+template <int c>
+constexpr int kForwardRight = c == kWhite ? 5 : 7;
+
+// What ends a line, as the kind plus eight times the colour of its piece,
+// and 0 at the board's edge (no piece is empty). Read from a square on the
+// board in either case, so that a line tests only for the ends that count
+// and the edge needs no test of its own.
+int LineEnd(int stop)
+{
+    const EngineBoard& b = g_board;
+    const int at = stop & 63;
+    const int piece = b.pieceKind[at] | b.pieceColour[at] << 3;
+    return stop == 255 ? 0 : piece;
+}
+
+constexpr int PieceCode(int kind, int colour) { return kind | colour << 3; }
+
+// The codes of the colour's knights, bishops, rooks and queens.
+template <int c>
+constexpr unsigned kOwnPieceCodes = (1u << PieceCode(kKnight, c)) | (1u << PieceCode(kBishop, c)) |
+    (1u << PieceCode(kRook, c)) | (1u << PieceCode(kQueen, c));
+
 // One diagonal of a bishop: its empty squares and what stands at its end.
 template <int c, int d>
 void BishopLine(int sq, uint64_t occupied, int& n, int& adj, unsigned& dirs)
@@ -84,10 +123,8 @@ void BishopLine(int sq, uint64_t occupied, int& n, int& adj, unsigned& dirs)
     const int empties = SquaresBefore<d>(sq, t);
     n += empties;
     if (empties) dirs |= 1u << d;
-    if (t == 255) return;
-    const int kind = b.pieceKind[t];
-    const int colour = b.pieceColour[t];
-    if (kind == kPawn && colour == o) {
+    const int end = LineEnd(t);
+    if (end == PieceCode(kPawn, o)) {
         if (DefendedByPawn(o, t)) {
             adj -= 2;
             const int next = Step(d, t);
@@ -98,14 +135,18 @@ void BishopLine(int sq, uint64_t occupied, int& n, int& adj, unsigned& dirs)
         } else {
             adj += 1;
         }
-    } else if (kind == kPawn) {
-        const int pr = RankOf(t), br = RankOf(sq);
-        if ((c == kWhite && pr > br && pr <= 3) || (c == kBlack && pr < br && pr >= 4)) {
-            const int front = t + PawnForward(c);
-            const bool stopped = b.pieceKind[front] == kPawn || b.pieceColour[front] == o;
-            adj -= kBishopBlockedByPawn[pr] * (stopped ? 4 : 1);
+    } else if (end == PieceCode(kPawn, c)) {
+        // An own pawn ahead on the bishop's own half of the board: only the two
+        // forward diagonals can meet one ahead.
+        if constexpr (d == kForwardLeft<c> || d == kForwardRight<c>) {
+            const int pr = RankOf(t);
+            if (c == kWhite ? pr <= 3 : pr >= 4) {
+                const int front = t + PawnForward(c);
+                const bool stopped = b.pieceKind[front] == kPawn || b.pieceColour[front] == o;
+                adj -= kBishopBlockedByPawn[pr] * (stopped ? 4 : 1);
+            }
         }
-    } else if (colour == c && kind != kKing) {
+    } else if ((kOwnPieceCodes<c> >> end) & 1) {
         // An own piece in front: what the bishop would hit if it moved away.
         const int beyond = FirstOnRay<d>(t, occupied);
         if (beyond != 255 && b.pieceColour[beyond] == o && b.pieceKind[beyond] != kPawn) {
@@ -126,7 +167,7 @@ int BishopMobility(int sq, uint64_t occupied)
     BishopLine<c, 5>(sq, occupied, n, adj, dirs);
     BishopLine<c, 6>(sq, occupied, n, adj, dirs);
     BishopLine<c, 7>(sq, occupied, n, adj, dirs);
-    const unsigned forward = c == kWhite ? (1u << 4 | 1u << 5) : (1u << 6 | 1u << 7);
+    const unsigned forward = 1u << kForwardLeft<c> | 1u << kForwardRight<c>;
     const bool lastRank = RelativeRank(c, sq) == 7;
     int penalty = 0;
     if (!(dirs & forward) || (lastRank && n < 2)) {

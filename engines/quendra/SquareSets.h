@@ -100,8 +100,10 @@ inline uint64_t SquaresOfKind(uint8_t kindMask, uint8_t kind)
     uint64_t squares = 0;
     for (int block = 0; block < 4; ++block) {
         const __m128i kinds = _mm_loadu_si128(reinterpret_cast<const __m128i*>(g_board.pieceKind + 16 * block));
-        const int hits = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(kinds, mask), wanted));
-        squares |= uint64_t{static_cast<uint16_t>(hits)} << (16 * block);
+        // The byte mask holds sixteen bits and the instruction clears the rest:
+        // read as unsigned, it needs no further zero extension.
+        const auto hits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(kinds, mask), wanted)));
+        squares |= uint64_t{hits} << (16 * block);
     }
     return squares;
 #else
