@@ -4,6 +4,7 @@
 #include "engines/quendra/EvaluationTerms.h"
 #include "engines/quendra/ExchangeTables.h"
 #include "engines/quendra/Geometry.h"
+#include "engines/quendra/SquareSets.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -12,6 +13,14 @@
 namespace quendra {
 
 namespace {
+
+// Bit d set when line direction d leads to higher square numbers.
+constexpr unsigned kRaysLeadingUp = [] {
+    unsigned up = 0;
+    for (int d = 0; d < 8; ++d)
+        up |= unsigned{RayLeadsUp(d)} << d;
+    return up;
+}();
 
 // The signature bits of attackers of the kind itself.
 constexpr unsigned kSameKindField[7] = {0, 0x0c00, 0x0300, 0x00c0, 0x0030, 0x000e, 0x0001};
@@ -165,6 +174,14 @@ ThreatenedSets ThreatenedSlots(const AttackEntry* enemyAttacks)
     return {(attacked | b.hangingSlots[colour]) & live, lineAttacked & live};
 }
 
+// The first square of a nonempty set of squares on one ray from a square,
+// the direction known only at run time: both scans are taken and one kept.
+inline int FirstOfRaySet(int direction, uint64_t squares)
+{
+    const int lowest = __builtin_ctzll(squares), highest = 63 ^ __builtin_clzll(squares);
+    return (kRaysLeadingUp >> direction) & 1 ? lowest : highest;
+}
+
 // What pins and skewers through a piece threaten: the largest gain behind it
 // and the score the lines cost its side.
 struct PinOutcome {
@@ -175,7 +192,7 @@ struct PinOutcome {
 // Inlined into the threat walk to save a call frame around a usually short
 // body.
 template <int colour>
-[[gnu::always_inline]] inline PinOutcome PinThreatOf(int q)
+[[gnu::always_inline]] inline PinOutcome PinThreatOf(int q, uint64_t occupied)
 {
     EngineBoard& b = g_board;
     constexpr int enemy = colour ^ 1;
@@ -187,10 +204,12 @@ template <int colour>
     {
         const int slider = b.pieceList[enemy][slot];
         const int d = DirectionBetween(slider, q);
-        int t = Step(d, q);
-        while (t != 255 && b.pieceKind[t] == kEmpty)
-            t = Step(d, t);
-        if (t == 255 || b.pieceColour[t] != colour) continue;
+        // The first piece behind q, by one bit scan rather than a walk of
+        // varying length.
+        const uint64_t behind = kRaySquares[d][q] & occupied;
+        if (!behind) continue;
+        const int t = FirstOfRaySet(d, behind);
+        if (b.pieceColour[t] != colour) continue;
         const AttackEntry& at = b.attackMap[enemy].entry[t];
         const AttackEntry& dt = b.attackMap[colour].entry[t];
         const int targetKind = b.pieceKind[t];
@@ -282,20 +301,21 @@ int SideThreatsOf()
 {
     EngineBoard& b = g_board;
     const AttackEntry* enemyAttacks = b.attackMap[Enemy(colour)].entry;
-    const unsigned enemySliders = b.allSliders[Enemy(colour)];
     // A piece neither attacked nor en prise loses nothing.
     const ThreatenedSets sets = ThreatenedSlots<colour>(enemyAttacks);
     const unsigned hanging = sets.threatened & b.hangingSlots[colour];
     // Only a slider attack can pin or skewer, and only a minor or major piece.
+    // Signature bits 1-7 are set only while a bishop, rook or queen attacks
+    // (no sum of pawn, knight and king weights reaches them).
     const unsigned pinnable = sets.lineAttacked &
         (b.knightSlots[colour] | b.bishopSlots[colour] | b.rookSlots[colour] | b.queenSlots[colour]);
     int pinGain[16] = {};
     int sum = 0;
+    const uint64_t occupied = pinnable ? OccupiedSquares() : 0;
     FOR_EACH_SLOT_DOWN(slot, pinnable)
     {
         const int q = b.pieceList[colour][slot];
-        if (!(enemyAttacks[q].attackerSlots & enemySliders)) continue;
-        const PinOutcome outcome = PinThreatOf<colour>(q);
+        const PinOutcome outcome = PinThreatOf<colour>(q, occupied);
         pinGain[slot] = outcome.best;
         sum += outcome.penalty;
     }
@@ -335,7 +355,8 @@ int SideThreatsOf()
 
 int PinThreat(int colour, int q, int& acc)
 {
-    const PinOutcome outcome = colour == kWhite ? PinThreatOf<kWhite>(q) : PinThreatOf<kBlack>(q);
+    const uint64_t occupied = OccupiedSquares();
+    const PinOutcome outcome = colour == kWhite ? PinThreatOf<kWhite>(q, occupied) : PinThreatOf<kBlack>(q, occupied);
     acc += outcome.penalty;
     return outcome.best;
 }
