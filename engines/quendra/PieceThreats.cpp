@@ -312,7 +312,10 @@ int SideThreatsOf()
     int pinGain[16] = {};
     int sum = 0;
     const uint64_t occupied = pinnable ? OccupiedSquares() : 0;
-    FOR_EACH_SLOT_DOWN(slot, pinnable)
+    // The pin and en-prise passes do not depend on the order of the slots
+    // (the tally keeps the two largest threats whatever their order), so they
+    // take the cheaper upward walk.
+    FOR_EACH_SLOT_UP(slot, pinnable)
     {
         const int q = b.pieceList[colour][slot];
         const PinOutcome outcome = PinThreatOf<colour>(q, occupied);
@@ -332,7 +335,7 @@ int SideThreatsOf()
             sum += acc - (overload >> (tally.Shift() + 1));
         }
     }
-    FOR_EACH_SLOT_DOWN(slot, hanging)
+    FOR_EACH_SLOT_UP(slot, hanging)
     {
         const int q = b.pieceList[colour][slot];
         const int e = b.enPriseLoss[q];
