@@ -63,9 +63,11 @@ private:
     const int shift_;
 };
 
-// Defender duty counters of the side being evaluated, per slot.
+// Defender duty counters of the side being evaluated, per slot. Sixteen
+// bits are ample (each slot adds at most 78 per defended piece) and halve the
+// clearing.
 struct DutyCounters {
-    int count[16] = {};
+    int16_t count[16] = {};
 };
 
 // One defender of q that would lose `loss` (> 0) if it left: the overload it
@@ -74,7 +76,7 @@ int AccountDefender(int defenderSquare, int slot, int loss, DutyCounters& duty, 
 {
     int overload = loss + (kPieceValue[g_board.pieceKind[defenderSquare]] >> 1);
     if (duty.count[slot] > 0) overload += loss + 16 * duty.count[slot];
-    duty.count[slot] += loss >> 4;
+    duty.count[slot] = static_cast<int16_t>(duty.count[slot] + (loss >> 4));
     if (const int hanging = g_board.enPriseLoss[defenderSquare]) acc -= tally.Charge(loss < hanging ? loss : hanging);
     return overload;
 }
@@ -309,7 +311,7 @@ int SideThreatsOf()
     // (no sum of pawn, knight and king weights reaches them).
     const unsigned pinnable = sets.lineAttacked &
         (b.knightSlots[colour] | b.bishopSlots[colour] | b.rookSlots[colour] | b.queenSlots[colour]);
-    int pinGain[16] = {};
+    int16_t pinGain[16] = {}; // at most a queen's value
     int sum = 0;
     const uint64_t occupied = pinnable ? OccupiedSquares() : 0;
     // The pin and en-prise passes do not depend on the order of the slots
@@ -319,7 +321,7 @@ int SideThreatsOf()
     {
         const int q = b.pieceList[colour][slot];
         const PinOutcome outcome = PinThreatOf<colour>(q, occupied);
-        pinGain[slot] = outcome.best;
+        pinGain[slot] = static_cast<int16_t>(outcome.best);
         sum += outcome.penalty;
     }
     DutyCounters duty;
