@@ -332,9 +332,8 @@ int SideThreatsOf()
         const int q = b.pieceList[colour][slot];
         const int kind = b.pieceKind[q];
         if (!(enemyAttacks[q].attackSignature & kSameKindField[kind]) | (pinGain[slot] != 0)) {
-            int acc = 0;
-            const int overload = OverloadOf<colour>(q, kind, duty, tally, acc);
-            sum += acc - (overload >> (tally.Shift() + 1));
+            const int overload = OverloadOf<colour>(q, kind, duty, tally, sum);
+            sum -= overload >> (tally.Shift() + 1);
         }
     }
     FOR_EACH_SLOT_UP(slot, hanging)
