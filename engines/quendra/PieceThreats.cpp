@@ -4,6 +4,7 @@
 #include "engines/quendra/EvaluationTerms.h"
 #include "engines/quendra/ExchangeTables.h"
 #include "engines/quendra/Geometry.h"
+#include "engines/quendra/SquareSets.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -12,6 +13,14 @@
 namespace quendra {
 
 namespace {
+
+// Bit d set when line direction d leads to higher square numbers.
+constexpr unsigned kRaysLeadingUp = [] {
+    unsigned up = 0;
+    for (int d = 0; d < 8; ++d)
+        up |= unsigned{RayLeadsUp(d)} << d;
+    return up;
+}();
 
 // The signature bits of attackers of the kind itself.
 constexpr unsigned kSameKindField[7] = {0, 0x0c00, 0x0300, 0x00c0, 0x0030, 0x000e, 0x0001};
@@ -39,14 +48,13 @@ public:
     int Shift() const { return shift_; }
 
     // Records the threat and returns what it costs the side's score.
+    // Written as selects: which tracker a threat lands in varies from
+    // position to position and would mispredict as a branch.
     int Charge(int value)
     {
-        if (value > first_) {
-            second_ = first_;
-            first_ = value;
-        } else if (value > second_) {
-            second_ = value;
-        }
+        const int keptSecond = value > second_ ? value : second_;
+        second_ = value > first_ ? first_ : keptSecond;
+        first_ = value > first_ ? value : first_;
         return (value >> shift_) + 6;
     }
 
@@ -55,9 +63,11 @@ private:
     const int shift_;
 };
 
-// Defender duty counters of the side being evaluated, per slot.
+// Defender duty counters of the side being evaluated, per slot. Sixteen
+// bits are ample (each slot adds at most 78 per defended piece) and halve the
+// clearing.
 struct DutyCounters {
-    int count[16] = {};
+    int16_t count[16] = {};
 };
 
 // One defender of q that would lose `loss` (> 0) if it left: the overload it
@@ -66,7 +76,7 @@ int AccountDefender(int defenderSquare, int slot, int loss, DutyCounters& duty, 
 {
     int overload = loss + (kPieceValue[g_board.pieceKind[defenderSquare]] >> 1);
     if (duty.count[slot] > 0) overload += loss + 16 * duty.count[slot];
-    duty.count[slot] += loss >> 4;
+    duty.count[slot] = static_cast<int16_t>(duty.count[slot] + (loss >> 4));
     if (const int hanging = g_board.enPriseLoss[defenderSquare]) acc -= tally.Charge(loss < hanging ? loss : hanging);
     return overload;
 }
@@ -109,13 +119,19 @@ int OverloadOf(int square, int kind, DutyCounters& duty, ThreatTally& tally, int
     return overload;
 }
 
-// Slots of the colour's pieces, the king aside, that the enemy attacks or
-// that stand en prise. The en-prise ones are the board's hanging slots (a
-// slot's bit is set exactly while its piece's loss is not zero). For the
-// attacked ones the enemy signature on each slot's square is read, a free
-// slot's square folded onto the board and its bit dropped by the live mask.
+// Slot sets of the colour's pieces, the king aside, read from the enemy
+// signatures on their squares.
+struct ThreatenedSets {
+    unsigned threatened;   // attacked or en prise
+    unsigned lineAttacked; // attacked by a bishop, rook or queen (signature bits 1-7)
+};
+
+// The en-prise slots are the board's hanging slots (a slot's bit is set
+// exactly while its piece's loss is not zero). For the attacked ones the enemy
+// signature on each slot's square is read, a free slot's square folded onto
+// the board and its bit dropped by the live mask.
 template <int colour>
-unsigned ThreatenedSlots(const AttackEntry* enemyAttacks)
+ThreatenedSets ThreatenedSlots(const AttackEntry* enemyAttacks)
 {
     const EngineBoard& b = g_board;
     const uint8_t* squares = b.pieceList[colour];
@@ -140,17 +156,32 @@ unsigned ThreatenedSlots(const AttackEntry* enemyAttacks)
     low = _mm_insert_epi16(low, signatureAt(7), 7);
     high = _mm_insert_epi16(high, signatureAt(15), 7);
     const __m128i zero = _mm_setzero_si128();
-    const unsigned unattacked = static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_packs_epi16(_mm_cmpeq_epi16(low, zero), _mm_cmpeq_epi16(high, zero))));
-    const unsigned attacked = ~unattacked;
+    auto zeroLanes = [zero](__m128i lo, __m128i hi) {
+        return static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_packs_epi16(_mm_cmpeq_epi16(lo, zero), _mm_cmpeq_epi16(hi, zero))));
+    };
+    const __m128i lineBits = _mm_set1_epi16(0xFE);
+    const unsigned attacked = ~zeroLanes(low, high);
+    const unsigned lineAttacked = ~zeroLanes(_mm_and_si128(low, lineBits), _mm_and_si128(high, lineBits));
 #else
     // Without a branch, from the highest slot down so that each step only
     // doubles the mask and adds one bit.
-    unsigned attacked = 0;
-    for (int slot = 15; slot >= 0; --slot)
+    unsigned attacked = 0, lineAttacked = 0;
+    for (int slot = 15; slot >= 0; --slot) {
         attacked = 2 * attacked + (signatureAt(slot) != 0);
+        lineAttacked = 2 * lineAttacked + ((signatureAt(slot) & 0xFE) != 0);
+    }
 #endif
-    return (attacked | b.hangingSlots[colour]) & b.slotMask[colour] & ~1u;
+    const unsigned live = b.slotMask[colour] & ~1u;
+    return {(attacked | b.hangingSlots[colour]) & live, lineAttacked & live};
+}
+
+// The first square of a nonempty set of squares on one ray from a square,
+// the direction known only at run time: both scans are taken and one kept.
+inline int FirstOfRaySet(int direction, uint64_t squares)
+{
+    const int lowest = __builtin_ctzll(squares), highest = 63 ^ __builtin_clzll(squares);
+    return (kRaysLeadingUp >> direction) & 1 ? lowest : highest;
 }
 
 // What pins and skewers through a piece threaten: the largest gain behind it
@@ -163,7 +194,7 @@ struct PinOutcome {
 // Inlined into the threat walk to save a call frame around a usually short
 // body.
 template <int colour>
-[[gnu::always_inline]] inline PinOutcome PinThreatOf(int q)
+[[gnu::always_inline]] inline PinOutcome PinThreatOf(int q, uint64_t occupied)
 {
     EngineBoard& b = g_board;
     constexpr int enemy = colour ^ 1;
@@ -175,10 +206,12 @@ template <int colour>
     {
         const int slider = b.pieceList[enemy][slot];
         const int d = DirectionBetween(slider, q);
-        int t = Step(d, q);
-        while (t != 255 && b.pieceKind[t] == kEmpty)
-            t = Step(d, t);
-        if (t == 255 || b.pieceColour[t] != colour) continue;
+        // The first piece behind q, by one bit scan rather than a walk of
+        // varying length.
+        const uint64_t behind = kRaySquares[d][q] & occupied;
+        if (!behind) continue;
+        const int t = FirstOfRaySet(d, behind);
+        if (b.pieceColour[t] != colour) continue;
         const AttackEntry& at = b.attackMap[enemy].entry[t];
         const AttackEntry& dt = b.attackMap[colour].entry[t];
         const int targetKind = b.pieceKind[t];
@@ -261,48 +294,62 @@ int TrappedPieceLossOf(int e, int q)
 }
 
 // The colour is a template argument so that the board look-ups by colour
-// become fixed addresses.
+// become fixed addresses. The threatened pieces are walked in three passes
+// (pins, attacked pieces, en-prise pieces) so that which pass a piece falls
+// in is a mask rather than a branch per piece; only the attacked pass updates
+// the duty counters, and it keeps their order.
 template <int colour>
 int SideThreatsOf()
 {
     EngineBoard& b = g_board;
     const AttackEntry* enemyAttacks = b.attackMap[Enemy(colour)].entry;
-    const unsigned enemySliders = b.allSliders[Enemy(colour)];
     // A piece neither attacked nor en prise loses nothing.
-    const unsigned threatened = ThreatenedSlots<colour>(enemyAttacks);
-    DutyCounters duty;
-    ThreatTally tally(colour);
+    const ThreatenedSets sets = ThreatenedSlots<colour>(enemyAttacks);
+    const unsigned hanging = sets.threatened & b.hangingSlots[colour];
+    // Only a slider attack can pin or skewer, and only a minor or major piece.
+    // Signature bits 1-7 are set only while a bishop, rook or queen attacks
+    // (no sum of pawn, knight and king weights reaches them).
+    const unsigned pinnable = sets.lineAttacked &
+        (b.knightSlots[colour] | b.bishopSlots[colour] | b.rookSlots[colour] | b.queenSlots[colour]);
+    int16_t pinGain[16] = {}; // at most a queen's value
     int sum = 0;
-    FOR_EACH_SLOT_DOWN(slot, threatened)
+    const uint64_t occupied = pinnable ? OccupiedSquares() : 0;
+    // The pin and en-prise passes do not depend on the order of the slots
+    // (the tally keeps the two largest threats whatever their order), so they
+    // take the cheaper upward walk.
+    FOR_EACH_SLOT_UP(slot, pinnable)
     {
         const int q = b.pieceList[colour][slot];
-        const AttackEntry& a = enemyAttacks[q];
-        const int e = b.enPriseLoss[q];
+        const PinOutcome outcome = PinThreatOf<colour>(q, occupied);
+        pinGain[slot] = static_cast<int16_t>(outcome.best);
+        sum += outcome.penalty;
+    }
+    DutyCounters duty;
+    ThreatTally tally(colour);
+    FOR_EACH_SLOT_DOWN(slot, sets.threatened & ~hanging)
+    {
+        // Not en prise, so attacked: its defenders may be overloaded.
+        const int q = b.pieceList[colour][slot];
         const int kind = b.pieceKind[q];
-        int acc = 0, pin = 0;
-        // Only a slider attack can pin or skewer.
-        if (kind >= kKnight && kind <= kQueen && (a.attackSignature & 0xFE) && (a.attackerSlots & enemySliders)) {
-            const PinOutcome outcome = PinThreatOf<colour>(q);
-            pin = outcome.best;
-            acc = outcome.penalty;
+        if (!(enemyAttacks[q].attackSignature & kSameKindField[kind]) | (pinGain[slot] != 0)) {
+            const int overload = OverloadOf<colour>(q, kind, duty, tally, sum);
+            sum -= overload >> (tally.Shift() + 1);
         }
-        if (e == 0) {
-            // Not en prise, so attacked: its defenders may be overloaded.
-            if (!(a.attackSignature & kSameKindField[kind]) || pin != 0) {
-                const int overload = OverloadOf<colour>(q, kind, duty, tally, acc);
-                acc -= overload >> (tally.Shift() + 1);
-            }
+    }
+    FOR_EACH_SLOT_UP(slot, hanging)
+    {
+        const int q = b.pieceList[colour][slot];
+        const int e = b.enPriseLoss[q];
+        const int pin = pinGain[slot];
+        sum -= tally.Charge(e);
+        if (pin >= e) {
+            sum -= tally.Charge(e);
         } else {
-            acc -= tally.Charge(e);
-            if (pin >= e) {
-                acc -= tally.Charge(e);
-            } else {
-                const int trapped = kind == kPawn ? TrappedPawnLossOf<colour>(e, q) : TrappedPieceLossOf<colour>(e, q);
-                const int v = trapped > pin ? trapped : pin;
-                if (v) acc -= tally.Charge(v);
-            }
+            const int trapped =
+                b.pieceKind[q] == kPawn ? TrappedPawnLossOf<colour>(e, q) : TrappedPieceLossOf<colour>(e, q);
+            const int v = trapped > pin ? trapped : pin;
+            if (v) sum -= tally.Charge(v);
         }
-        sum += acc;
     }
     tally.Store(colour);
     return sum;
@@ -312,7 +359,8 @@ int SideThreatsOf()
 
 int PinThreat(int colour, int q, int& acc)
 {
-    const PinOutcome outcome = colour == kWhite ? PinThreatOf<kWhite>(q) : PinThreatOf<kBlack>(q);
+    const uint64_t occupied = OccupiedSquares();
+    const PinOutcome outcome = colour == kWhite ? PinThreatOf<kWhite>(q, occupied) : PinThreatOf<kBlack>(q, occupied);
     acc += outcome.penalty;
     return outcome.best;
 }
