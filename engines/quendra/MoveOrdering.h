@@ -115,9 +115,13 @@ inline MoveListEntry* BestEntry(MoveListEntry* current, MoveListEntry* last)
 
 // Moves `chosen` (BestEntry of current..last) to the front: the two entries
 // change places, so the list keeps the order the selection always made.
+// Swapping an entry with itself changes nothing, so there is no test for it,
+// whose outcome would be hard to predict.
 inline void BringToFront(MoveListEntry* current, MoveListEntry* chosen)
 {
-    if (chosen != current) std::swap(*chosen, *current);
+    const MoveListEntry front = *current;
+    *current = *chosen;
+    *chosen = front;
 }
 
 // The selection for the short lists of the quiescence search: a plain scan,
@@ -126,11 +130,12 @@ inline void PickBestOfShortList(MoveListEntry* current, MoveListEntry* last)
 {
     MoveListEntry* best = current;
     int bestScore = current->score;
-    for (MoveListEntry* e = current + 1; e <= last; ++e)
-        if (e->score > bestScore) {
-            best = e;
-            bestScore = e->score;
-        }
+    // Selects rather than branches: which entry scores higher is hard to predict.
+    for (MoveListEntry* e = current + 1; e <= last; ++e) {
+        const bool higher = e->score > bestScore;
+        best = higher ? e : best;
+        bestScore = higher ? e->score : bestScore;
+    }
     BringToFront(current, best);
 }
 
