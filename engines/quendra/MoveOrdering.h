@@ -66,9 +66,14 @@ void AgeHistory();
 // `first` on (count >= 1), by a plain scan.
 inline int FirstBestOffsetByScan(const MoveListEntry* first, int count)
 {
+    // Selects rather than branches: which entry scores higher is hard to predict.
     int best = 0;
-    for (int i = 1; i < count; ++i)
-        if (first[i].score > first[best].score) best = i;
+    int bestScore = first[0].score;
+    for (int i = 1; i < count; ++i) {
+        const bool higher = first[i].score > bestScore;
+        best = higher ? i : best;
+        bestScore = higher ? first[i].score : bestScore;
+    }
     return best;
 }
 
@@ -140,21 +145,6 @@ inline void BringToFront(MoveListEntry* current, MoveListEntry* chosen)
     const MoveListEntry front = *current;
     *current = *chosen;
     *chosen = front;
-}
-
-// The selection for the short lists of the quiescence search: a plain scan,
-// which costs less there than the set-up of the vector code.
-inline void PickBestOfShortList(MoveListEntry* current, MoveListEntry* last)
-{
-    MoveListEntry* best = current;
-    int bestScore = current->score;
-    // Selects rather than branches: which entry scores higher is hard to predict.
-    for (MoveListEntry* e = current + 1; e <= last; ++e) {
-        const bool higher = e->score > bestScore;
-        best = higher ? e : best;
-        bestScore = higher ? e->score : bestScore;
-    }
-    BringToFront(current, best);
 }
 
 // After a quiet move ended a node at `depth`: killers of the stack entry,
