@@ -415,6 +415,10 @@ int AlphaBetaSearch(int ply, int depth, int fraction, int alpha, int beta, int p
         // The entry picked after the current one, once worked out: the entries
         // behind the current one stay as they are while it is searched.
         MoveListEntry* nextBest = nullptr;
+        // The move whose child entries were last asked for: the hash move at
+        // the node's entry, then each picked next move. Asking again costs the
+        // key and the prefetches for nothing.
+        EngineMove loaded = table.move;
         for (MoveListEntry* e = list; e <= last; ++e) {
             BringToFront(e, nextBest ? nextBest : BestEntry(e, last));
             nextBest = nullptr;
@@ -437,12 +441,13 @@ int AlphaBetaSearch(int ply, int depth, int fraction, int alpha, int beta, int p
                     continue;
                 }
             }
-            PrefetchChildEntries(move, true);
+            if (move != loaded) PrefetchChildEntries(move, true);
             // The next move's entries load while this one is searched, unless
             // this is the first move of a node expected to cut off with it.
             if (e < last && (nodeType != -1 || searched > 0)) {
                 nextBest = BestEntry(e + 1, last);
-                PrefetchChildEntries(nextBest->move, true);
+                loaded = nextBest->move;
+                PrefetchChildEntries(loaded, true);
             }
             MakeMove(move);
             if (KingInCheck(side)) {

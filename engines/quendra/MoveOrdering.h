@@ -66,41 +66,64 @@ void AgeHistory();
 // `first` on (count >= 1), by a plain scan.
 inline int FirstBestOffsetByScan(const MoveListEntry* first, int count)
 {
+    // Selects rather than branches: which entry scores higher is hard to predict.
     int best = 0;
-    for (int i = 1; i < count; ++i)
-        if (first[i].score > first[best].score) best = i;
+    int bestScore = first[0].score;
+    for (int i = 1; i < count; ++i) {
+        const bool higher = first[i].score > bestScore;
+        best = higher ? i : best;
+        bestScore = higher ? first[i].score : bestScore;
+    }
     return best;
 }
 
-// The same offset by two passes over groups of four entries, read as eight
+// The same offset by two passes over blocks of eight entries, read as
 // 16-bit lanes: a lane-wise signed maximum, whose score lanes give the
 // highest score, then a search for the first entry holding it. A list whose
-// length is no multiple of four ends with a group overlapping the one before,
-// which changes neither the maximum nor the first match, so no entry past the
-// list is read.
+// length is no multiple of eight ends with a block overlapping the one
+// before, which changes neither the maximum nor the first match, so no entry
+// past the list is read. Lists of four to seven entries take two overlapping
+// groups of four.
 inline int FirstBestOffset(const MoveListEntry* first, int count)
 {
     static_assert(sizeof(MoveListEntry) == 4 && offsetof(MoveListEntry, score) == 2);
     if (count < 4) return FirstBestOffsetByScan(first, count);
 #if defined(__SSE2__)
     const auto group = [first](int i) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(first + i)); };
-    const int lastGroup = count - 4;
-    __m128i top = group(lastGroup);
-    for (int i = 0; i < lastGroup; i += 4)
-        top = _mm_max_epi16(top, group(i));
     // Lane-wise maxima across the four entries: every score lane then holds
     // the highest score.
-    top = _mm_max_epi16(top, _mm_shuffle_epi32(top, 0x4E));
-    const __m128i highest = _mm_max_epi16(top, _mm_shuffle_epi32(top, 0xB1));
-    // Score lanes of the group from `i` holding the highest score, as bits of
-    // their bytes.
-    const auto hitsIn = [&](int i) {
-        constexpr unsigned kScoreBytes = 0xCCCC;
-        return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(group(i), highest))) & kScoreBytes;
+    const auto highestOf = [](__m128i top) {
+        top = _mm_max_epi16(top, _mm_shuffle_epi32(top, 0x4E));
+        return _mm_max_epi16(top, _mm_shuffle_epi32(top, 0xB1));
     };
-    for (int i = 0; i < lastGroup; i += 4)
-        if (const unsigned hits = hitsIn(i)) return i + std::countr_zero(hits) / 4;
-    return lastGroup + std::countr_zero(hitsIn(lastGroup)) / 4;
+    if (count < 8) {
+        const int lastGroup = count - 4;
+        const __m128i highest = highestOf(_mm_max_epi16(group(0), group(lastGroup)));
+        // Score lanes of the group from `i` holding the highest score, as
+        // bits of their bytes.
+        const auto hitsIn = [&](int i) {
+            constexpr unsigned kScoreBytes = 0xCCCC;
+            return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(group(i), highest))) & kScoreBytes;
+        };
+        if (const unsigned hits = hitsIn(0)) return std::countr_zero(hits) / 4;
+        return lastGroup + std::countr_zero(hitsIn(lastGroup)) / 4;
+    }
+    const int lastBlock = count - 8;
+    __m128i top = _mm_max_epi16(group(lastBlock), group(lastBlock + 4));
+    for (int i = 0; i < lastBlock; i += 8)
+        top = _mm_max_epi16(top, _mm_max_epi16(group(i), group(i + 4)));
+    const __m128i highest = highestOf(top);
+    // Score lanes of the block from `i` holding the highest score, one bit
+    // per 16-bit lane once the two halves' lanes are packed into bytes.
+    const auto hitsIn = [&](int i) {
+        constexpr unsigned kScoreLanes = 0xAAAA;
+        const __m128i low = _mm_cmpeq_epi16(group(i), highest);
+        const __m128i high = _mm_cmpeq_epi16(group(i + 4), highest);
+        return static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(low, high))) & kScoreLanes;
+    };
+    for (int i = 0; i < lastBlock; i += 8)
+        if (const unsigned hits = hitsIn(i)) return i + std::countr_zero(hits) / 2;
+    return lastBlock + std::countr_zero(hitsIn(lastBlock)) / 2;
 #else
     return FirstBestOffsetByScan(first, count);
 #endif
@@ -115,23 +138,13 @@ inline MoveListEntry* BestEntry(MoveListEntry* current, MoveListEntry* last)
 
 // Moves `chosen` (BestEntry of current..last) to the front: the two entries
 // change places, so the list keeps the order the selection always made.
+// Swapping an entry with itself changes nothing, so there is no test for it,
+// whose outcome would be hard to predict.
 inline void BringToFront(MoveListEntry* current, MoveListEntry* chosen)
 {
-    if (chosen != current) std::swap(*chosen, *current);
-}
-
-// The selection for the short lists of the quiescence search: a plain scan,
-// which costs less there than the set-up of the vector code.
-inline void PickBestOfShortList(MoveListEntry* current, MoveListEntry* last)
-{
-    MoveListEntry* best = current;
-    int bestScore = current->score;
-    for (MoveListEntry* e = current + 1; e <= last; ++e)
-        if (e->score > bestScore) {
-            best = e;
-            bestScore = e->score;
-        }
-    BringToFront(current, best);
+    const MoveListEntry front = *current;
+    *current = *chosen;
+    *chosen = front;
 }
 
 // After a quiet move ended a node at `depth`: killers of the stack entry,

@@ -219,7 +219,7 @@ int QuiescenceSearch(int ply, int qdepth, int alpha, int beta, int pathFlags)
     int nonLosingReplies = count;
     const int deltaDepth = g_engine.searchParameters[1];
     for (MoveListEntry* e = list; e <= last; ++e) {
-        PickBestOfShortList(e, last);
+        BringToFront(e, BestEntry(e, last));
         const EngineMove move = e->move;
         const int kind = MoveKindOf(move);
         const bool checkMark = (move & kMoveGivesCheckBit) != 0;

@@ -36,10 +36,10 @@ TEST(MoveSelectionTest, BestEntryIsTheFirstWithTheHighestScore)
             for (MoveListEntry* current = list.data(); current <= last; ++current)
                 ASSERT_EQ(BestEntry(current, last), FirstBestByScan(current, last))
                     << "length " << length << " round " << round << " at " << (current - list.data());
-            // The quiescence search's plain scan picks the same entries.
+            // Picking repeatedly takes the entries a plain scan takes.
             std::vector<MoveListEntry> copy = list;
             for (int i = 0; i < length; ++i) {
-                PickBestOfShortList(&copy[i], copy.data() + length - 1);
+                BringToFront(&copy[i], FirstBestByScan(&copy[i], copy.data() + length - 1));
                 BringToFront(&list[i], BestEntry(&list[i], last));
                 ASSERT_EQ(copy[i].move, list[i].move) << "length " << length << " round " << round << " pick " << i;
             }
