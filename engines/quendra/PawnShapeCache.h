@@ -82,15 +82,6 @@ private:
 // page (see PawnStructure.cpp).
 extern PawnShapeCache& g_pawnShapes;
 
-// Starts loading the shape table's entry for the current pawn placement: the
-// pawn terms read it later in the evaluation, and it is mostly out of the
-// nearer caches by then. Always inlined: a called function holding only a
-// prefetch could be taken for one without effects and its call dropped.
-[[gnu::always_inline]] inline void PrefetchPawnShape()
-{
-    __builtin_prefetch(&g_pawnShapes.EntryFor(PawnPlacement(kWhite), PawnPlacement(kBlack)));
-}
-
 // The sums of both sides' shelter and storm terms, kept in a table keyed by
 // everything those terms read: the pawn placement, the shelter each king
 // takes (its castling files or the squares around it), the storm settings
