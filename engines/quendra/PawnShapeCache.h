@@ -41,6 +41,7 @@ struct PawnShapeSide {
     // front of a pawn that holds no pawn taken as empty; the pieces there
     // are added per evaluation. Bytes that wrap like the counts.
     uint8_t badBishopBase[2];
+    uint8_t readsMorePlaces; // bit p: the pawn at place p has traits that read more
 };
 
 struct PawnShapeEntry {
@@ -77,7 +78,9 @@ private:
     PawnShapeEntry entries_[1u << kSlotBits] = {};
 };
 
-extern PawnShapeCache g_pawnShapes;
+// Both pawn tables share one block the kernel is asked to back with a huge
+// page (see PawnStructure.cpp).
+extern PawnShapeCache& g_pawnShapes;
 
 // The sums of both sides' shelter and storm terms, kept in a table keyed by
 // everything those terms read: the pawn placement, the shelter each king
@@ -86,40 +89,39 @@ extern PawnShapeCache g_pawnShapes;
 struct PawnContextEntry {
     // Complements of the two placements, as in the shape table.
     uint64_t whiteKey, blackKey;
-    uint64_t context[2]; // per side, as SideTermsContext gives it
-    int32_t gamePhase;
+    uint32_t context[2]; // per side: its shelter, storm settings and the game phase
     int32_t sum[2];
 
-    bool Holds(uint64_t white, uint64_t black, uint64_t whiteContext, uint64_t blackContext, int phase) const
+    bool Holds(uint64_t white, uint64_t black, uint32_t whiteContext, uint32_t blackContext) const
     {
-        return whiteKey == ~white && blackKey == ~black && context[0] == whiteContext && context[1] == blackContext &&
-            gamePhase == phase;
+        return whiteKey == ~white && blackKey == ~black && context[0] == whiteContext && context[1] == blackContext;
     }
 };
+static_assert(sizeof(PawnContextEntry) == 32, "two entries per cache line, none across two");
 
 class PawnContextCache {
 public:
     static constexpr int kSlotBits = 12;
 
-    static uint32_t SlotOf(uint64_t white, uint64_t black, uint64_t whiteContext, uint64_t blackContext, int phase)
+    static uint32_t SlotOf(uint64_t white, uint64_t black, uint32_t whiteContext, uint32_t blackContext)
     {
         uint64_t mixed = white ^ (black * 0x9E3779B97F4A7C15ull);
-        mixed ^= (whiteContext + (blackContext << 1) + static_cast<uint32_t>(phase)) * 0xC2B2AE3D27D4EB4Full;
+        mixed ^= (whiteContext | uint64_t{blackContext} << 32) * 0xC2B2AE3D27D4EB4Full;
         mixed *= 0xD6E8FEB86659FD93ull;
         return static_cast<uint32_t>(mixed >> (64 - kSlotBits));
     }
-    PawnContextEntry& EntryFor(uint64_t white, uint64_t black, uint64_t whiteContext, uint64_t blackContext, int phase)
+    PawnContextEntry& EntryFor(uint64_t white, uint64_t black, uint32_t whiteContext, uint32_t blackContext)
     {
-        return entries_[SlotOf(white, black, whiteContext, blackContext, phase)];
+        return entries_[SlotOf(white, black, whiteContext, blackContext)];
     }
     void Clear() { std::memset(entries_, 0, sizeof entries_); }
     PawnContextEntry& SlotAt(uint32_t slot) { return entries_[slot]; }
 
 private:
-    PawnContextEntry entries_[1u << kSlotBits] = {};
+    alignas(64) PawnContextEntry entries_[1u << kSlotBits] = {};
 };
 
-extern PawnContextCache g_pawnContexts;
+extern PawnContextCache& g_pawnContexts;
 
 // The shape of the placements, computed afresh.
 PawnShapeEntry ComputePawnShape(uint64_t white, uint64_t black);

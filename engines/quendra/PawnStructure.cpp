@@ -5,7 +5,12 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
+
+#include <sys/mman.h>
 
 #include "engines/quendra/EvaluationTables.h"
 #include "engines/quendra/EvaluationTerms.h"
@@ -67,10 +72,10 @@ struct SideContext {
     // storm needs or with wing code 4) and the scale of the storm terms.
     unsigned stormFiles;
     int stormShift;
-    // What the shelter and storm terms read besides the pawn placement and
-    // the game phase: the shelter's castling files or zone centre (none
-    // below the enemy phase that counts it) and the storm settings.
-    uint64_t shelterAndStormContext;
+    // What the shelter and storm terms read besides the pawn placement: the
+    // shelter's castling files or zone centre (none below the enemy phase
+    // that counts it), the storm settings and the game phase.
+    uint32_t shelterAndStormContext;
 };
 
 // Both sides' pawns seen from side C: by file -1..8 (index file + 1; the
@@ -343,12 +348,24 @@ int BadBishopShare(int sq)
 }
 
 // What a piece of another kind than a pawn in front of the pawn on the
-// square adds to the bad-bishop count, over the share of an empty front.
-constexpr std::array<uint8_t, 64> kBlockedFrontExtra = [] {
-    std::array<uint8_t, 64> extra{};
+// square adds to the bad-bishop count, over the share of an empty front:
+// in the low half for a light square, in the high half for a dark one, so
+// that one sum keeps both square colours' counts.
+constexpr std::array<uint32_t, 64> kBlockedFrontExtra = [] {
+    std::array<uint32_t, 64> extra{};
     for (int sq = 0; sq < 64; ++sq)
-        extra[sq] = static_cast<uint8_t>(kCentralityParts.threeQuarters[sq] - kCentralityParts.half[sq]);
+        extra[sq] = static_cast<uint32_t>(kCentralityParts.threeQuarters[sq] - kCentralityParts.half[sq])
+            << (IsDark(sq) ? 16 : 0);
     return extra;
+}();
+
+// By the kind of the piece in front of a pawn: all bits when it adds the
+// blocked front's extra to the bad-bishop count (any piece but a pawn).
+constexpr std::array<uint32_t, kKing + 1> kBlockedFrontMask = [] {
+    std::array<uint32_t, kKing + 1> masks{};
+    for (int kind = 0; kind <= kKing; ++kind)
+        masks[kind] = kind != kEmpty && kind != kPawn ? ~0u : 0;
+    return masks;
 }();
 
 // BadBishopShare as far as the placement gives it: a pawn in front decides
@@ -651,6 +668,7 @@ PawnShapeSide SideShape(const PawnFiles& p, uint64_t ownPlacement, const Attacks
         const int sq = MakeSquare(file, rank);
         badBishop[IsDark(sq) ? 1 : 0] += PlacementBadBishopShare<C>(p, attacks, sq, file, relativeRank);
         const PawnTraits t = TraitsOf<C>(p, attacks, file, relativeRank);
+        if (t.traits & pawn_trait::kReadsMore) side.readsMorePlaces |= static_cast<uint8_t>(1u << place);
         side.traits[place++] = t.traits;
         value += t.placementValue;
         side.isolated = static_cast<uint8_t>(side.isolated + t.isolated);
@@ -717,13 +735,15 @@ SideContext ContextOf(bool whiteToMove, bool blackToMove)
     const int ownPhase = PhasePoints(c);
     s.stormFiles = ownPhase >= 17 && s.kingWingCode != 4 ? g_eval.farWingFiles[c] : 0;
     s.stormShift = s.kingWingCode + (ownPhase - 17) / 8;
-    uint64_t context = 0;
-    if (s.enemyPhase >= 13) context = castlingFiles ? 0x100u | castlingFiles : 0x200u | ZoneCentre(s.kingSquare);
+    // Bits 0-9 the shelter, 10 storms past pawns only, 11-15 the storm shift,
+    // 16-23 the storm files, 24-31 the game phase (1 to 16).
+    uint32_t context = static_cast<uint32_t>(g_eval.gamePhase) << 24;
+    if (s.enemyPhase >= 13) context |= castlingFiles ? 0x100u | castlingFiles : 0x200u | ZoneCentre(s.kingSquare);
     if (s.stormFiles) {
-        // The storm shift is not negative: it takes an own phase of 17 or more.
+        // An own phase of 17 to 255 and a wing code of 0 to 2 give a storm
+        // shift of 0 to 31.
         const bool pastPawnsOnly = kVariant121 ? s.kingWingCode != 0 : s.kingWingCode == 2;
-        context |= uint64_t{s.stormFiles} << 16 | uint64_t{static_cast<uint32_t>(s.stormShift)} << 24 |
-            uint64_t{pastPawnsOnly} << 56;
+        context |= uint32_t{pastPawnsOnly} << 10 | static_cast<uint32_t>(s.stormShift) << 11 | s.stormFiles << 16;
     }
     s.shelterAndStormContext = context;
     return s;
@@ -732,27 +752,33 @@ SideContext ContextOf(bool whiteToMove, bool blackToMove)
 // Sum of the colour's pawn values from its shape, given the sum of its
 // shelter and storm terms; sets the colour's bad-bishop counts.
 template <int C>
-int SidePawns(const PawnShapeSide& shape, const SideContext& s, int shelterAndStorm)
+[[gnu::always_inline]] inline int SidePawns(const PawnShapeSide& shape, const SideContext& s, int shelterAndStorm)
 {
     const EngineBoard& b = g_board;
     int sum = shape.placementValue + CountedTerms(s, shape.isolated, shape.doubled, shape.exposed) -
         HomeBishopsBlocked<C>() + shelterAndStorm;
-    int badBishop[2] = {shape.badBishopBase[0], shape.badBishopBase[1]};
-    // Passed pawns one step from promotion record their threats in the
-    // order of their slots, highest first; the others add up in any order.
-    unsigned lastStepPassers = 0;
-    uint16_t lastStepTraits[16];
+    // Every pawn's square value and blocked-front extra first, with no
+    // branch on the pawn; then the few pawns whose terms read more.
+    uint32_t blockedExtras = 0;
+    uint8_t bitOfPlace[8];
     int place = 0;
     for (uint64_t pawns = PawnPlacement(C); pawns; pawns &= pawns - 1, ++place) {
         const int bit = __builtin_ctzll(pawns);
         const int sq = kSquareOfPlacementBit[bit];
-        const uint16_t traits = shape.traits[place];
         sum += PieceSquareValue(kPawn, C, sq);
-        const int frontKind = b.pieceKind[sq + PawnForward(C)];
-        if (frontKind != kEmpty && frontKind != kPawn) badBishop[IsDark(sq) ? 1 : 0] += kBlockedFrontExtra[sq];
-        if (!(traits & pawn_trait::kReadsMore)) continue;
+        blockedExtras += kBlockedFrontExtra[sq] & kBlockedFrontMask[b.pieceKind[sq + PawnForward(C)]];
+        bitOfPlace[place & 7] = static_cast<uint8_t>(bit);
+    }
+    // Passed pawns one step from promotion record their threats in the
+    // order of their slots, highest first; the others add up in any order.
+    unsigned lastStepPassers = 0;
+    uint16_t lastStepTraits[16];
+    for (unsigned places = shape.readsMorePlaces; places; places &= places - 1) {
+        const int readsMore = __builtin_ctz(places);
+        const uint16_t traits = shape.traits[readsMore];
+        const int bit = bitOfPlace[readsMore];
         if (traits & pawn_trait::kLastStepPasser) {
-            const uint32_t slotBit = b.slotBitOfSquare[sq];
+            const uint32_t slotBit = b.slotBitOfSquare[kSquareOfPlacementBit[bit]];
             lastStepPassers |= slotBit;
             lastStepTraits[LowestSlot(slotBit)] = traits;
             continue;
@@ -764,8 +790,8 @@ int SidePawns(const PawnShapeSide& shape, const SideContext& s, int shelterAndSt
         sum += BoardTerms<C>(s, PlacementBitOf(b.pieceList[C][slot]), lastStepTraits[slot]);
     }
     // The counts are bytes and wrap like them.
-    g_eval.badBishopCount[C][0] = static_cast<uint8_t>(badBishop[0]);
-    g_eval.badBishopCount[C][1] = static_cast<uint8_t>(badBishop[1]);
+    g_eval.badBishopCount[C][0] = static_cast<uint8_t>(shape.badBishopBase[0] + (blockedExtras & 0xFFFF));
+    g_eval.badBishopCount[C][1] = static_cast<uint8_t>(shape.badBishopBase[1] + (blockedExtras >> 16));
     return sum;
 }
 
@@ -784,53 +810,37 @@ int ShelterAndStormSum(const PawnShapeSide& shape, const SideContext& s)
 // Computes the shelter and storm sums of both sides into the context table's
 // entry. Kept out of line: most evaluations find theirs.
 [[gnu::noinline]] void FillShelterAndStorm(PawnContextEntry& entry, const PawnShapeEntry& shape,
-                                           const SideContext& white, const SideContext& black, int phase)
+                                           const SideContext& white, const SideContext& black)
 {
     entry.whiteKey = shape.whiteKey;
     entry.blackKey = shape.blackKey;
     entry.context[kWhite] = white.shelterAndStormContext;
     entry.context[kBlack] = black.shelterAndStormContext;
-    entry.gamePhase = phase;
     entry.sum[kWhite] = ShelterAndStormSum<kWhite>(shape.side[kWhite], white);
     entry.sum[kBlack] = ShelterAndStormSum<kBlack>(shape.side[kBlack], black);
 }
 
-// The shelter and storm sums of both sides from the context table, computed
-// and stored there when its slot holds another placement or context.
-const PawnContextEntry& CachedShelterAndStorm(const PawnShapeEntry& shape, const SideContext& white,
-                                              const SideContext& black)
+// The pawn terms of both sides from the shape of the current placement and
+// the sums of their shelter and storm terms; sets the bad-bishop counts.
+int PawnTotal(const PawnShapeEntry& shape, const SideContext& white, const SideContext& black, int whiteShelterAndStorm,
+              int blackShelterAndStorm)
 {
-    const uint64_t whitePawns = ~shape.whiteKey, blackPawns = ~shape.blackKey;
-    const uint64_t whiteContext = white.shelterAndStormContext, blackContext = black.shelterAndStormContext;
-    const int phase = g_eval.gamePhase;
-    PawnContextEntry& entry = g_pawnContexts.EntryFor(whitePawns, blackPawns, whiteContext, blackContext, phase);
-    if (!entry.Holds(whitePawns, blackPawns, whiteContext, blackContext, phase))
-        FillShelterAndStorm(entry, shape, white, black, phase);
-    return entry;
-}
-
-// The pawn terms from the shape of the current placement; the context table
-// may stand in for the shelter and storm terms only when the shape is the
-// placement's own.
-int PawnsOfShape(const PawnShapeEntry& shape, bool whiteToMove, bool blackToMove, bool useContextTable)
-{
-    const SideContext white = ContextOf<kWhite>(whiteToMove, blackToMove);
-    const SideContext black = ContextOf<kBlack>(whiteToMove, blackToMove);
-    int whiteShelterAndStorm, blackShelterAndStorm;
-    if (useContextTable) {
-        const PawnContextEntry& entry = CachedShelterAndStorm(shape, white, black);
-        whiteShelterAndStorm = entry.sum[kWhite];
-        blackShelterAndStorm = entry.sum[kBlack];
-    } else {
-        whiteShelterAndStorm = ShelterAndStormSum<kWhite>(shape.side[kWhite], white);
-        blackShelterAndStorm = ShelterAndStormSum<kBlack>(shape.side[kBlack], black);
-    }
     int total = SidePawns<kWhite>(shape.side[kWhite], white, whiteShelterAndStorm);
     total -= SidePawns<kBlack>(shape.side[kBlack], black, blackShelterAndStorm);
     const int side = g_eval.searchSide;
     const int half = (g_eval.badBishopCount[side][0] + g_eval.badBishopCount[side][1]) / 2;
     total += side == kWhite ? -half : half;
     return total;
+}
+
+// The pawn terms with the shelter and storm terms computed afresh: for
+// shapes the context table may not stand in for.
+int PawnsOfShape(const PawnShapeEntry& shape, bool whiteToMove, bool blackToMove)
+{
+    const SideContext white = ContextOf<kWhite>(whiteToMove, blackToMove);
+    const SideContext black = ContextOf<kBlack>(whiteToMove, blackToMove);
+    return PawnTotal(shape, white, black, ShelterAndStormSum<kWhite>(shape.side[kWhite], white),
+                     ShelterAndStormSum<kBlack>(shape.side[kBlack], black));
 }
 
 template <int C>
@@ -849,8 +859,42 @@ int SinglePawnValue(int square, bool whiteToMove, bool blackToMove)
 
 } // namespace
 
-PawnShapeCache g_pawnShapes;
-PawnContextCache g_pawnContexts;
+namespace {
+
+// Lookups in the pawn tables land anywhere in their 1.2 MB; in 4 KB pages
+// most of them also miss the TLB. One 2 MB huge page holds both tables.
+struct PawnTables {
+    PawnShapeCache shapes;
+    PawnContextCache contexts;
+};
+constexpr std::size_t kHugePageBytes = std::size_t{2} << 20;
+static_assert(sizeof(PawnTables) <= kHugePageBytes);
+
+PawnTables* NewPawnTables()
+{
+    // The advice must come before the first write: that write's fault picks
+    // the page size. Without huge pages the block works in small ones.
+    void* block = std::aligned_alloc(kHugePageBytes, kHugePageBytes);
+    if (!block) throw std::bad_alloc();
+    madvise(block, kHugePageBytes, MADV_HUGEPAGE);
+    return new (block) PawnTables;
+}
+
+// Frees the block when the engine library is unloaded.
+struct FreePawnTables {
+    void operator()(PawnTables* tables) const
+    {
+        tables->~PawnTables();
+        std::free(tables);
+    }
+};
+
+const std::unique_ptr<PawnTables, FreePawnTables> g_pawnTables{NewPawnTables()};
+
+} // namespace
+
+PawnShapeCache& g_pawnShapes = g_pawnTables->shapes;
+PawnContextCache& g_pawnContexts = g_pawnTables->contexts;
 
 PawnShapeEntry ComputePawnShape(uint64_t white, uint64_t black)
 {
@@ -890,15 +934,25 @@ int EvalSinglePawn(int square, bool whiteToMove, bool blackToMove)
 int EvalPawns(bool whiteToMove, bool blackToMove)
 {
     const uint64_t white = PawnPlacement(kWhite), black = PawnPlacement(kBlack);
-    if (PawnCountsMayCarry()) return PawnsOfShape(ShapeFromAttackMaps(white, black), whiteToMove, blackToMove, false);
-    return PawnsOfShape(CachedPawnShape(white, black), whiteToMove, blackToMove, true);
+    if (PawnCountsMayCarry()) return PawnsOfShape(ShapeFromAttackMaps(white, black), whiteToMove, blackToMove);
+    const SideContext whiteSide = ContextOf<kWhite>(whiteToMove, blackToMove);
+    const SideContext blackSide = ContextOf<kBlack>(whiteToMove, blackToMove);
+    const uint32_t whiteContext = whiteSide.shelterAndStormContext, blackContext = blackSide.shelterAndStormContext;
+    // Both tables are mostly out of the nearer caches here. The context
+    // entry's slot follows from the placements and contexts alone, so its
+    // load starts before the shape entry is read and the two misses overlap.
+    PawnContextEntry& sums = g_pawnContexts.EntryFor(white, black, whiteContext, blackContext);
+    __builtin_prefetch(&sums);
+    const PawnShapeEntry& shape = CachedPawnShape(white, black);
+    if (!sums.Holds(white, black, whiteContext, blackContext)) FillShelterAndStorm(sums, shape, whiteSide, blackSide);
+    return PawnTotal(shape, whiteSide, blackSide, sums.sum[kWhite], sums.sum[kBlack]);
 }
 
 int EvalPawnsUncached(bool whiteToMove, bool blackToMove)
 {
     const uint64_t white = PawnPlacement(kWhite), black = PawnPlacement(kBlack);
-    if (PawnCountsMayCarry()) return PawnsOfShape(ShapeFromAttackMaps(white, black), whiteToMove, blackToMove, false);
-    return PawnsOfShape(ComputePawnShape(white, black), whiteToMove, blackToMove, false);
+    if (PawnCountsMayCarry()) return PawnsOfShape(ShapeFromAttackMaps(white, black), whiteToMove, blackToMove);
+    return PawnsOfShape(ComputePawnShape(white, black), whiteToMove, blackToMove);
 }
 
 const PawnShapeEntry& CachedPawnShape(uint64_t white, uint64_t black)

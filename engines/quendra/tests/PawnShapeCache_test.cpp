@@ -21,7 +21,8 @@ bool SameShape(const PawnShapeEntry& a, const PawnShapeEntry& b)
         const PawnShapeSide &x = a.side[c], &y = b.side[c];
         if (std::memcmp(x.traits, y.traits, sizeof x.traits) || x.placementValue != y.placementValue ||
             x.isolated != y.isolated || x.doubled != y.doubled || x.exposed != y.exposed ||
-            std::memcmp(x.badBishopBase, y.badBishopBase, sizeof x.badBishopBase))
+            std::memcmp(x.badBishopBase, y.badBishopBase, sizeof x.badBishopBase) ||
+            x.readsMorePlaces != y.readsMorePlaces)
             return false;
     }
     return a.whiteKey == b.whiteKey && a.blackKey == b.blackKey;
@@ -30,7 +31,7 @@ bool SameShape(const PawnShapeEntry& a, const PawnShapeEntry& b)
 bool SameContextEntry(const PawnContextEntry& a, const PawnContextEntry& b)
 {
     return a.whiteKey == b.whiteKey && a.blackKey == b.blackKey && a.context[0] == b.context[0] &&
-        a.context[1] == b.context[1] && a.gamePhase == b.gamePhase && a.sum[0] == b.sum[0] && a.sum[1] == b.sum[1];
+        a.context[1] == b.context[1] && a.sum[0] == b.sum[0] && a.sum[1] == b.sum[1];
 }
 
 // Whether the pawn terms' bad-bishop counts are those each pawn on its own
