@@ -5,6 +5,7 @@
 
 #include "engines/quendra/ExchangeTables.h"
 #include "engines/quendra/Geometry.h"
+#include "engines/quendra/SquareSets.h"
 
 namespace quendra {
 
@@ -80,14 +81,96 @@ template <int Sign>
     }
 }
 
+// Slot bits of the pieces on squares, gathered for both colours at once:
+// each bit is shifted by 16 times the piece's colour, so that White's land in
+// the low half, Black's in the next, and an empty square (no colour, slot bit
+// 0) adds nothing. The pieces are then marked dirty without a test per square.
+class DirtyPieces {
+public:
+    void Add(int square) { bits_ |= uint64_t{g_board.slotBitOfSquare[square]} << (16 * g_board.pieceColour[square]); }
+    // The same when `present`, nothing otherwise.
+    void AddIf(int square, bool present)
+    {
+        const uint32_t bit = g_board.slotBitOfSquare[square] & (0u - static_cast<uint32_t>(present));
+        bits_ |= uint64_t{bit} << (16 * g_board.pieceColour[square]);
+    }
+    void MarkOnBoard() const
+    {
+        g_board.dirtySlots[kWhite] |= static_cast<uint16_t>(bits_);
+        g_board.dirtySlots[kBlack] |= static_cast<uint16_t>(bits_ >> 16);
+    }
+
+private:
+    uint64_t bits_ = 0;
+};
+
+// The direct rays of a slider, found from the occupied squares with one bit
+// scan per direction, so that the length of a ray costs no branch: the
+// squares they cover are gathered into one set and get the contribution in a
+// single loop. A ray stopped by a piece moving along its line goes on as an
+// x-ray; that rarer case walks on square by square.
+template <int Sign>
+class SliderRays {
+public:
+    SliderRays(AttackMap& map, uint16_t weight, uint16_t bit, int square)
+        : map_(map), directDelta_(DirectDelta(weight, bit)), xrayDelta_(XrayDelta(bit)), square_(square),
+          occupied_(OccupiedSquares())
+    { }
+
+    // The ray in direction D when its bit is set in `directions`.
+    template <int D>
+    void Walk(unsigned directions)
+    {
+        const uint64_t ray = kRaySquares[D][square_] & (uint64_t{0} - ((directions >> D) & 1));
+        const uint64_t blockers = ray & occupied_;
+        // With no blocker the scan lands on the far corner, from which no ray
+        // in this direction leads on: the whole ray is covered.
+        const int stop =
+            RayLeadsUp(D) ? __builtin_ctzll(blockers | (uint64_t{1} << 63)) : 63 ^ __builtin_clzll(blockers | 1);
+        covered_ |= ray & ~kRaySquares[D][stop];
+        const bool blocked = blockers != 0;
+        dirty_.AddIf(stop, blocked);
+        // A mask rather than a select: the compiler would make the select a
+        // branch, and whether a ray is blocked is hard to predict.
+        const int blockerKind = g_board.pieceKind[stop] & -static_cast<int>(blocked);
+        if (MovesAlong(blockerKind, D)) WalkRay<Sign>(map_, directDelta_, xrayDelta_, stop, D, true);
+    }
+
+    void Finish()
+    {
+        for (uint64_t squares = covered_; squares; squares &= squares - 1)
+            ApplyDelta<Sign>(map_.entry[__builtin_ctzll(squares)], directDelta_);
+        dirty_.MarkOnBoard();
+    }
+
+private:
+    AttackMap& map_;
+    const uint64_t directDelta_;
+    const uint64_t xrayDelta_;
+    const int square_;
+    const uint64_t occupied_;
+    uint64_t covered_ = 0;
+    DirtyPieces dirty_;
+};
+
 // The direct rays of a slider on `square` in each of the directions.
 template <int Sign>
 void WalkRays(AttackMap& map, uint16_t weight, uint16_t bit, int square, unsigned directions)
 {
-    const uint64_t directDelta = DirectDelta(weight, bit);
-    const uint64_t xrayDelta = XrayDelta(bit);
-    for (; directions; directions &= directions - 1)
-        WalkRay<Sign>(map, directDelta, xrayDelta, square, __builtin_ctz(directions), false);
+    SliderRays<Sign> rays(map, weight, bit, square);
+    if (directions & 0x0F) {
+        rays.template Walk<0>(directions);
+        rays.template Walk<1>(directions);
+        rays.template Walk<2>(directions);
+        rays.template Walk<3>(directions);
+    }
+    if (directions & 0xF0) {
+        rays.template Walk<4>(directions);
+        rays.template Walk<5>(directions);
+        rays.template Walk<6>(directions);
+        rays.template Walk<7>(directions);
+    }
+    rays.Finish();
 }
 
 template <int Sign>
@@ -102,12 +185,14 @@ void ApplyPieceAttacks(int square)
     switch (kind) {
     case kPawn: {
         const uint64_t delta = DirectDelta(weight, bit);
+        DirtyPieces dirty;
         for (int i = 0; i < 2; ++i) {
             int t = kGeometry.pawnCaptures[colour][square][i];
             if (t == 255) continue;
             ApplyDelta<Sign>(map.entry[t], delta);
-            if (g_board.pieceKind[t] != kEmpty) MarkDirty(t);
+            dirty.Add(t);
         }
+        dirty.MarkOnBoard();
         return;
     }
     case kKnight: targets = kGeometry.knightTargets[square]; break;
@@ -115,11 +200,13 @@ void ApplyPieceAttacks(int square)
     default: WalkRays<Sign>(map, weight, bit, square, kLineDirections[kind]); return;
     }
     const uint64_t delta = DirectDelta(weight, bit);
+    DirtyPieces dirty;
     for (; *targets != 255; ++targets) {
         int t = *targets;
         ApplyDelta<Sign>(map.entry[t], delta);
-        if (g_board.pieceKind[t] != kEmpty) MarkDirty(t);
+        dirty.Add(t);
     }
+    dirty.MarkOnBoard();
 }
 
 // A slider ray that reaches a square: its colour, direction, weight, slot
