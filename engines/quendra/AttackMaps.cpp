@@ -331,17 +331,16 @@ void RepairRaysAndReplace(int square, int kind, int colour, uint32_t slotBit)
 namespace {
 
 // En-prise loss of the piece on the square from its owner's and the enemy's
-// attack entries (the piece's kind is read only when the enemy attacks it).
+// attack entries: none unless the enemy attacks it directly. Computed in full
+// and then masked, as whether a piece is attacked or loses the exchange is
+// hard to predict.
 inline int32_t EnPriseLossAt(const AttackEntry* own, const AttackEntry* enemy, int square)
 {
-    int32_t loss = 0;
-    if (enemy[square].attackSignature) {
-        const int outcome = ExchangeOutcomeValue(own[square].attackSignature + own[square].xrayWeight,
-                                                 enemy[square].attackSignature + enemy[square].xrayWeight);
-        const int value = kPieceValue[g_board.pieceKind[square]];
-        if (outcome < value) loss = value - outcome;
-    }
-    return loss;
+    const int outcome = ExchangeOutcomeValue(own[square].attackSignature + own[square].xrayWeight,
+                                             enemy[square].attackSignature + enemy[square].xrayWeight);
+    const int32_t shortfall = kPieceValue[g_board.pieceKind[square]] - outcome;
+    const int32_t attacked = -static_cast<int32_t>(enemy[square].attackSignature != 0);
+    return shortfall & ~(shortfall >> 31) & attacked;
 }
 
 } // namespace
@@ -370,18 +369,24 @@ void UpdateHangingPiecesOf()
     // The totals change by the difference of each piece's new and old loss.
     int32_t total = g_board.hangingTotal[Colour];
     unsigned hanging = 0;
+    // Each piece's old loss is written to the log whether or not it changed,
+    // and kept only when it did; without a log the notes go to a scratch one.
+    EnPriseLossLog scratch;
+    EnPriseLossLog& notes = g_enPriseLossLog ? *g_enPriseLossLog : scratch;
+    int noted = g_enPriseLossLog ? notes.count : 0;
     FOR_EACH_SLOT_UP(slot, dirty)
     {
         const int square = squareOf[slot];
         const int32_t loss = EnPriseLossAt(own, enemy, square);
         const int32_t previousLoss = g_board.enPriseLoss[square];
-        if (loss != previousLoss) {
-            total += loss - previousLoss;
-            NoteLossChange(square, previousLoss);
-            g_board.enPriseLoss[square] = loss;
-        }
-        if (loss) hanging |= 1u << slot;
+        total += loss - previousLoss;
+        g_board.enPriseLoss[square] = loss;
+        notes.square[noted] = static_cast<uint8_t>(square);
+        notes.previousLoss[noted] = previousLoss;
+        noted += loss != previousLoss;
+        hanging |= static_cast<unsigned>(loss != 0) << slot;
     }
+    notes.count = noted;
     g_board.hangingTotal[Colour] = total;
     g_board.hangingSlots[Colour] = static_cast<uint16_t>((g_board.hangingSlots[Colour] & ~dirty) | hanging);
 }

@@ -77,9 +77,10 @@ int32_t ComputeEnPriseLoss(int square);
 // the order they changed; going through it backwards restores the losses from
 // before the move. A move drops at most two losses (the mover's and the
 // captured piece's) and updates at most the fifteen non-king pieces of each
-// colour once.
+// colour once. One entry more is kept spare: the update of the losses writes
+// an entry for every piece it updates before it knows whether to keep it.
 struct EnPriseLossLog {
-    static constexpr int kCapacity = 2 + 2 * 15;
+    static constexpr int kCapacity = 2 + 2 * 15 + 1;
     int count;
     uint8_t square[kCapacity];
     int32_t previousLoss[kCapacity];
