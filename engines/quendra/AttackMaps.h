@@ -3,6 +3,9 @@
 // maps always equal those a fresh set-up of the position would compute.
 #pragma once
 
+#include <cstdint>
+#include <cstring>
+
 #include "engines/quendra/EngineBoard.h"
 #include "engines/quendra/Geometry.h"
 
@@ -33,14 +36,16 @@ inline void SetSquareContents(int square, int kind, int colour, uint32_t slotBit
     g_board.slotBitOfSquare[square] = kind == kEmpty ? 0 : slotBit;
 }
 
-// Whether a slider of either colour reaches the square, directly or by x-ray.
+// Whether a slider of either colour reaches the square, directly or by x-ray:
+// the slider weights of the signature or the x-ray weight set in either
+// colour's entry, read as one test of both entries' words.
 inline bool AnySliderReaches(int square)
 {
-    for (int c = 0; c < 2; ++c) {
-        const AttackEntry& e = g_board.attackMap[c].entry[square];
-        if ((e.attackSignature & 0xFE) || e.xrayWeight) return true;
-    }
-    return false;
+    constexpr uint64_t kSliderFields = 0xFE | (uint64_t{0xFF} << 32);
+    uint64_t white, black;
+    std::memcpy(&white, &g_board.attackMap[kWhite].entry[square], sizeof white);
+    std::memcpy(&black, &g_board.attackMap[kBlack].entry[square], sizeof black);
+    return ((white | black) & kSliderFields) != 0;
 }
 
 // ReplaceSquareContents when a slider ray reaches the square; out of line,
@@ -59,9 +64,10 @@ inline void ReplaceSquareContents(int square, int kind, int colour, uint32_t slo
     // A ray beyond an occupied square depends only on whether the piece there
     // moves along the ray's line, so a piece replaced by one with the same
     // lines leaves every ray as it is.
+    // The conditions are combined without short cuts into one branch.
     const bool raysKeepTheirCourse =
-        oldKind != kEmpty && kind != kEmpty && kLineDirections[oldKind] == kLineDirections[kind];
-    if (raysKeepTheirCourse || !AnySliderReaches(square))
+        (oldKind != kEmpty) & (kind != kEmpty) & (kLineDirections[oldKind] == kLineDirections[kind]);
+    if (raysKeepTheirCourse | !AnySliderReaches(square))
         SetSquareContents(square, kind, colour, slotBit);
     else
         RepairRaysAndReplace(square, kind, colour, slotBit);
@@ -77,8 +83,8 @@ int32_t ComputeEnPriseLoss(int square);
 // the order they changed; going through it backwards restores the losses from
 // before the move. A move drops at most two losses (the mover's and the
 // captured piece's) and updates at most the fifteen non-king pieces of each
-// colour once. One entry more is kept spare: the update of the losses writes
-// an entry for every piece it updates before it knows whether to keep it.
+// colour once. One entry more is kept spare: a loss is written to the log
+// before it is known whether the entry is kept.
 struct EnPriseLossLog {
     static constexpr int kCapacity = 2 + 2 * 15 + 1;
     int count;
@@ -96,12 +102,14 @@ inline void RestoreEnPriseLosses(const EnPriseLossLog& log)
         g_board.enPriseLoss[log.square[i]] = log.previousLoss[i];
 }
 
-// Notes a loss about to be overwritten, when a log is kept.
-inline void NoteLossChange(int square, int32_t previousLoss)
+// Notes a loss about to be overwritten, when a log is kept. The entry is
+// written in any case and kept only when the loss changes.
+inline void NoteLossChange(int square, int32_t previousLoss, bool changes)
 {
     if (EnPriseLossLog* log = g_enPriseLossLog) {
         log->square[log->count] = static_cast<uint8_t>(square);
-        log->previousLoss[log->count++] = previousLoss;
+        log->previousLoss[log->count] = previousLoss;
+        log->count += changes;
     }
 }
 
@@ -112,10 +120,8 @@ inline void DropEnPriseLoss(int square)
     const int32_t loss = g_board.enPriseLoss[square];
     g_board.hangingTotal[colour] -= loss;
     g_board.hangingSlots[colour] &= static_cast<uint16_t>(~g_board.slotBitOfSquare[square]);
-    if (loss) {
-        NoteLossChange(square, loss);
-        g_board.enPriseLoss[square] = 0;
-    }
+    NoteLossChange(square, loss, loss != 0);
+    g_board.enPriseLoss[square] = 0;
 }
 
 // Clear both maps and add the attacks of every piece, White first.
