@@ -117,11 +117,13 @@ public:
           occupied_(OccupiedSquares())
     { }
 
-    // The ray in direction D when its bit is set in `directions`.
-    template <int D>
+    // The ray in direction D when its bit is set in `directions`; with
+    // kWholeLines every direction of the line class is known to be set.
+    template <int D, bool kWholeLines>
     void Walk(unsigned directions)
     {
-        const uint64_t ray = kRaySquares[D][square_] & (uint64_t{0} - ((directions >> D) & 1));
+        uint64_t ray = kRaySquares[D][square_];
+        if constexpr (!kWholeLines) ray &= uint64_t{0} - ((directions >> D) & 1);
         const uint64_t blockers = ray & occupied_;
         // With no blocker the scan lands on the far corner, from which no ray
         // in this direction leads on: the whole ray is covered.
@@ -153,22 +155,24 @@ private:
     DirtyPieces dirty_;
 };
 
-// The direct rays of a slider on `square` in each of the directions.
-template <int Sign>
+// The direct rays of a slider on `square` in each of the directions. With
+// kWholeLines the directions are all those of the slider's lines, so no
+// direction needs masking.
+template <int Sign, bool kWholeLines>
 void WalkRays(AttackMap& map, uint16_t weight, uint16_t bit, int square, unsigned directions)
 {
     SliderRays<Sign> rays(map, weight, bit, square);
     if (directions & 0x0F) {
-        rays.template Walk<0>(directions);
-        rays.template Walk<1>(directions);
-        rays.template Walk<2>(directions);
-        rays.template Walk<3>(directions);
+        rays.template Walk<0, kWholeLines>(directions);
+        rays.template Walk<1, kWholeLines>(directions);
+        rays.template Walk<2, kWholeLines>(directions);
+        rays.template Walk<3, kWholeLines>(directions);
     }
     if (directions & 0xF0) {
-        rays.template Walk<4>(directions);
-        rays.template Walk<5>(directions);
-        rays.template Walk<6>(directions);
-        rays.template Walk<7>(directions);
+        rays.template Walk<4, kWholeLines>(directions);
+        rays.template Walk<5, kWholeLines>(directions);
+        rays.template Walk<6, kWholeLines>(directions);
+        rays.template Walk<7, kWholeLines>(directions);
     }
     rays.Finish();
 }
@@ -197,7 +201,7 @@ void ApplyPieceAttacks(int square)
     }
     case kKnight: targets = kGeometry.knightTargets[square]; break;
     case kKing: targets = kGeometry.kingTargets[square]; break;
-    default: WalkRays<Sign>(map, weight, bit, square, kLineDirections[kind]); return;
+    default: WalkRays<Sign, true>(map, weight, bit, square, kLineDirections[kind]); return;
     }
     const uint64_t delta = DirectDelta(weight, bit);
     DirtyPieces dirty;
@@ -265,7 +269,7 @@ void ApplySliderAttacksOffLine(int square, int along)
     const uint16_t weight = kAttackWeight[kind];
     const int line = DirectionBetween(square, along);
     const unsigned bothWays = (1u << line) | (1u << Opposite(line));
-    WalkRays<Sign>(map, weight, bit, square, kLineDirections[kind] & ~bothWays);
+    WalkRays<Sign, false>(map, weight, bit, square, kLineDirections[kind] & ~bothWays);
     ApplyDelta<Sign>(map.entry[along], DirectDelta(weight, bit));
 }
 
