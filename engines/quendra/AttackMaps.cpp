@@ -5,7 +5,6 @@
 
 #include "engines/quendra/ExchangeTables.h"
 #include "engines/quendra/Geometry.h"
-#include "engines/quendra/SquareSets.h"
 
 namespace quendra {
 
@@ -81,6 +80,16 @@ template <int Sign>
     }
 }
 
+// The direct rays of a slider on `square` in each of the directions.
+template <int Sign>
+void WalkRays(AttackMap& map, uint16_t weight, uint16_t bit, int square, unsigned directions)
+{
+    const uint64_t directDelta = DirectDelta(weight, bit);
+    const uint64_t xrayDelta = XrayDelta(bit);
+    for (; directions; directions &= directions - 1)
+        WalkRay<Sign>(map, directDelta, xrayDelta, square, __builtin_ctz(directions), false);
+}
+
 // Slot bits of the pieces on squares, gathered for both colours at once:
 // each bit is shifted by 16 times the piece's colour, so that White's land in
 // the low half, Black's in the next, and an empty square (no colour, slot bit
@@ -88,12 +97,6 @@ template <int Sign>
 class DirtyPieces {
 public:
     void Add(int square) { bits_ |= uint64_t{g_board.slotBitOfSquare[square]} << (16 * g_board.pieceColour[square]); }
-    // The same when `present`, nothing otherwise.
-    void AddIf(int square, bool present)
-    {
-        const uint32_t bit = g_board.slotBitOfSquare[square] & (0u - static_cast<uint32_t>(present));
-        bits_ |= uint64_t{bit} << (16 * g_board.pieceColour[square]);
-    }
     void MarkOnBoard() const
     {
         g_board.dirtySlots[kWhite] |= static_cast<uint16_t>(bits_);
@@ -103,79 +106,6 @@ public:
 private:
     uint64_t bits_ = 0;
 };
-
-// The direct rays of a slider, found from the occupied squares with one bit
-// scan per direction, so that the length of a ray costs no branch: the
-// squares they cover are gathered into one set and get the contribution in a
-// single loop. A ray stopped by a piece moving along its line goes on as an
-// x-ray; that rarer case walks on square by square.
-template <int Sign>
-class SliderRays {
-public:
-    SliderRays(AttackMap& map, uint16_t weight, uint16_t bit, int square)
-        : map_(map), directDelta_(DirectDelta(weight, bit)), xrayDelta_(XrayDelta(bit)), square_(square),
-          occupied_(OccupiedSquares())
-    { }
-
-    // The ray in direction D when its bit is set in `directions`; with
-    // kWholeLines every direction of the line class is known to be set.
-    template <int D, bool kWholeLines>
-    void Walk(unsigned directions)
-    {
-        uint64_t ray = kRaySquares[D][square_];
-        if constexpr (!kWholeLines) ray &= uint64_t{0} - ((directions >> D) & 1);
-        const uint64_t blockers = ray & occupied_;
-        // With no blocker the scan lands on the far corner, from which no ray
-        // in this direction leads on: the whole ray is covered.
-        const int stop =
-            RayLeadsUp(D) ? __builtin_ctzll(blockers | (uint64_t{1} << 63)) : 63 ^ __builtin_clzll(blockers | 1);
-        covered_ |= ray & ~kRaySquares[D][stop];
-        const bool blocked = blockers != 0;
-        dirty_.AddIf(stop, blocked);
-        // A mask rather than a select: the compiler would make the select a
-        // branch, and whether a ray is blocked is hard to predict.
-        const int blockerKind = g_board.pieceKind[stop] & -static_cast<int>(blocked);
-        if (MovesAlong(blockerKind, D)) WalkRay<Sign>(map_, directDelta_, xrayDelta_, stop, D, true);
-    }
-
-    void Finish()
-    {
-        for (uint64_t squares = covered_; squares; squares &= squares - 1)
-            ApplyDelta<Sign>(map_.entry[__builtin_ctzll(squares)], directDelta_);
-        dirty_.MarkOnBoard();
-    }
-
-private:
-    AttackMap& map_;
-    const uint64_t directDelta_;
-    const uint64_t xrayDelta_;
-    const int square_;
-    const uint64_t occupied_;
-    uint64_t covered_ = 0;
-    DirtyPieces dirty_;
-};
-
-// The direct rays of a slider on `square` in each of the directions. With
-// kWholeLines the directions are all those of the slider's lines, so no
-// direction needs masking.
-template <int Sign, bool kWholeLines>
-void WalkRays(AttackMap& map, uint16_t weight, uint16_t bit, int square, unsigned directions)
-{
-    SliderRays<Sign> rays(map, weight, bit, square);
-    if (directions & 0x0F) {
-        rays.template Walk<0, kWholeLines>(directions);
-        rays.template Walk<1, kWholeLines>(directions);
-        rays.template Walk<2, kWholeLines>(directions);
-        rays.template Walk<3, kWholeLines>(directions);
-    }
-    if (directions & 0xF0) {
-        rays.template Walk<4, kWholeLines>(directions);
-        rays.template Walk<5, kWholeLines>(directions);
-        rays.template Walk<6, kWholeLines>(directions);
-        rays.template Walk<7, kWholeLines>(directions);
-    }
-    rays.Finish();
-}
 
 template <int Sign>
 void ApplyPieceAttacks(int square)
@@ -201,7 +131,7 @@ void ApplyPieceAttacks(int square)
     }
     case kKnight: targets = kGeometry.knightTargets[square]; break;
     case kKing: targets = kGeometry.kingTargets[square]; break;
-    default: WalkRays<Sign, true>(map, weight, bit, square, kLineDirections[kind]); return;
+    default: WalkRays<Sign>(map, weight, bit, square, kLineDirections[kind]); return;
     }
     const uint64_t delta = DirectDelta(weight, bit);
     DirtyPieces dirty;
@@ -269,7 +199,7 @@ void ApplySliderAttacksOffLine(int square, int along)
     const uint16_t weight = kAttackWeight[kind];
     const int line = DirectionBetween(square, along);
     const unsigned bothWays = (1u << line) | (1u << Opposite(line));
-    WalkRays<Sign, false>(map, weight, bit, square, kLineDirections[kind] & ~bothWays);
+    WalkRays<Sign>(map, weight, bit, square, kLineDirections[kind] & ~bothWays);
     ApplyDelta<Sign>(map.entry[along], DirectDelta(weight, bit));
 }
 
@@ -335,16 +265,17 @@ void RepairRaysAndReplace(int square, int kind, int colour, uint32_t slotBit)
 namespace {
 
 // En-prise loss of the piece on the square from its owner's and the enemy's
-// attack entries: none unless the enemy attacks it directly. Computed in full
-// and then masked, as whether a piece is attacked or loses the exchange is
-// hard to predict.
+// attack entries (the piece's kind is read only when the enemy attacks it).
 inline int32_t EnPriseLossAt(const AttackEntry* own, const AttackEntry* enemy, int square)
 {
-    const int outcome = ExchangeOutcomeValue(own[square].attackSignature + own[square].xrayWeight,
-                                             enemy[square].attackSignature + enemy[square].xrayWeight);
-    const int32_t shortfall = kPieceValue[g_board.pieceKind[square]] - outcome;
-    const int32_t attacked = -static_cast<int32_t>(enemy[square].attackSignature != 0);
-    return shortfall & ~(shortfall >> 31) & attacked;
+    int32_t loss = 0;
+    if (enemy[square].attackSignature) {
+        const int outcome = ExchangeOutcomeValue(own[square].attackSignature + own[square].xrayWeight,
+                                                 enemy[square].attackSignature + enemy[square].xrayWeight);
+        const int value = kPieceValue[g_board.pieceKind[square]];
+        if (outcome < value) loss = value - outcome;
+    }
+    return loss;
 }
 
 } // namespace
@@ -373,24 +304,18 @@ void UpdateHangingPiecesOf()
     // The totals change by the difference of each piece's new and old loss.
     int32_t total = g_board.hangingTotal[Colour];
     unsigned hanging = 0;
-    // Each piece's old loss is written to the log whether or not it changed,
-    // and kept only when it did; without a log the notes go to a scratch one.
-    EnPriseLossLog scratch;
-    EnPriseLossLog& notes = g_enPriseLossLog ? *g_enPriseLossLog : scratch;
-    int noted = g_enPriseLossLog ? notes.count : 0;
     FOR_EACH_SLOT_UP(slot, dirty)
     {
         const int square = squareOf[slot];
         const int32_t loss = EnPriseLossAt(own, enemy, square);
         const int32_t previousLoss = g_board.enPriseLoss[square];
-        total += loss - previousLoss;
-        g_board.enPriseLoss[square] = loss;
-        notes.square[noted] = static_cast<uint8_t>(square);
-        notes.previousLoss[noted] = previousLoss;
-        noted += loss != previousLoss;
-        hanging |= static_cast<unsigned>(loss != 0) << slot;
+        if (loss != previousLoss) {
+            total += loss - previousLoss;
+            NoteLossChange(square, previousLoss);
+            g_board.enPriseLoss[square] = loss;
+        }
+        if (loss) hanging |= 1u << slot;
     }
-    notes.count = noted;
     g_board.hangingTotal[Colour] = total;
     g_board.hangingSlots[Colour] = static_cast<uint16_t>((g_board.hangingSlots[Colour] & ~dirty) | hanging);
 }

@@ -3,9 +3,6 @@
 // maps always equal those a fresh set-up of the position would compute.
 #pragma once
 
-#include <cstdint>
-#include <cstring>
-
 #include "engines/quendra/EngineBoard.h"
 #include "engines/quendra/Geometry.h"
 
@@ -36,16 +33,14 @@ inline void SetSquareContents(int square, int kind, int colour, uint32_t slotBit
     g_board.slotBitOfSquare[square] = kind == kEmpty ? 0 : slotBit;
 }
 
-// Whether a slider of either colour reaches the square, directly or by x-ray:
-// the slider weights of the signature or the x-ray weight set in either
-// colour's entry, read as one test of both entries' words.
+// Whether a slider of either colour reaches the square, directly or by x-ray.
 inline bool AnySliderReaches(int square)
 {
-    constexpr uint64_t kSliderFields = 0xFE | (uint64_t{0xFF} << 32);
-    uint64_t white, black;
-    std::memcpy(&white, &g_board.attackMap[kWhite].entry[square], sizeof white);
-    std::memcpy(&black, &g_board.attackMap[kBlack].entry[square], sizeof black);
-    return ((white | black) & kSliderFields) != 0;
+    for (int c = 0; c < 2; ++c) {
+        const AttackEntry& e = g_board.attackMap[c].entry[square];
+        if ((e.attackSignature & 0xFE) || e.xrayWeight) return true;
+    }
+    return false;
 }
 
 // ReplaceSquareContents when a slider ray reaches the square; out of line,
@@ -64,10 +59,9 @@ inline void ReplaceSquareContents(int square, int kind, int colour, uint32_t slo
     // A ray beyond an occupied square depends only on whether the piece there
     // moves along the ray's line, so a piece replaced by one with the same
     // lines leaves every ray as it is.
-    // The conditions are combined without short cuts into one branch.
     const bool raysKeepTheirCourse =
-        (oldKind != kEmpty) & (kind != kEmpty) & (kLineDirections[oldKind] == kLineDirections[kind]);
-    if (raysKeepTheirCourse | !AnySliderReaches(square))
+        oldKind != kEmpty && kind != kEmpty && kLineDirections[oldKind] == kLineDirections[kind];
+    if (raysKeepTheirCourse || !AnySliderReaches(square))
         SetSquareContents(square, kind, colour, slotBit);
     else
         RepairRaysAndReplace(square, kind, colour, slotBit);
@@ -83,10 +77,9 @@ int32_t ComputeEnPriseLoss(int square);
 // the order they changed; going through it backwards restores the losses from
 // before the move. A move drops at most two losses (the mover's and the
 // captured piece's) and updates at most the fifteen non-king pieces of each
-// colour once. One entry more is kept spare: a loss is written to the log
-// before it is known whether the entry is kept.
+// colour once.
 struct EnPriseLossLog {
-    static constexpr int kCapacity = 2 + 2 * 15 + 1;
+    static constexpr int kCapacity = 2 + 2 * 15;
     int count;
     uint8_t square[kCapacity];
     int32_t previousLoss[kCapacity];
@@ -102,14 +95,12 @@ inline void RestoreEnPriseLosses(const EnPriseLossLog& log)
         g_board.enPriseLoss[log.square[i]] = log.previousLoss[i];
 }
 
-// Notes a loss about to be overwritten, when a log is kept. The entry is
-// written in any case and kept only when the loss changes.
-inline void NoteLossChange(int square, int32_t previousLoss, bool changes)
+// Notes a loss about to be overwritten, when a log is kept.
+inline void NoteLossChange(int square, int32_t previousLoss)
 {
     if (EnPriseLossLog* log = g_enPriseLossLog) {
         log->square[log->count] = static_cast<uint8_t>(square);
-        log->previousLoss[log->count] = previousLoss;
-        log->count += changes;
+        log->previousLoss[log->count++] = previousLoss;
     }
 }
 
@@ -120,8 +111,10 @@ inline void DropEnPriseLoss(int square)
     const int32_t loss = g_board.enPriseLoss[square];
     g_board.hangingTotal[colour] -= loss;
     g_board.hangingSlots[colour] &= static_cast<uint16_t>(~g_board.slotBitOfSquare[square]);
-    NoteLossChange(square, loss, loss != 0);
-    g_board.enPriseLoss[square] = 0;
+    if (loss) {
+        NoteLossChange(square, loss);
+        g_board.enPriseLoss[square] = 0;
+    }
 }
 
 // Clear both maps and add the attacks of every piece, White first.
