@@ -38,7 +38,8 @@ inline void SetSquareContents(int square, int kind, int colour, uint32_t slotBit
 
 // Whether a slider of either colour reaches the square, directly or by x-ray:
 // the slider weights of the signature or the x-ray weight set in either
-// colour's entry, read as one test of both entries' words.
+// colour's entry, read as one test of both entries' words (the field layout
+// this relies on is asserted where the maps are changed).
 inline bool AnySliderReaches(int square)
 {
     constexpr uint64_t kSliderFields = 0xFE | (uint64_t{0xFF} << 32);
