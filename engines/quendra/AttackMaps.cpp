@@ -90,6 +90,23 @@ void WalkRays(AttackMap& map, uint16_t weight, uint16_t bit, int square, unsigne
         WalkRay<Sign>(map, directDelta, xrayDelta, square, __builtin_ctz(directions), false);
 }
 
+// Slot bits of the pieces on squares, gathered for both colours at once:
+// each bit is shifted by 16 times the piece's colour, so that White's land in
+// the low half, Black's in the next, and an empty square (no colour, slot bit
+// 0) adds nothing. The pieces are then marked dirty without a test per square.
+class DirtyPieces {
+public:
+    void Add(int square) { bits_ |= uint64_t{g_board.slotBitOfSquare[square]} << (16 * g_board.pieceColour[square]); }
+    void MarkOnBoard() const
+    {
+        g_board.dirtySlots[kWhite] |= static_cast<uint16_t>(bits_);
+        g_board.dirtySlots[kBlack] |= static_cast<uint16_t>(bits_ >> 16);
+    }
+
+private:
+    uint64_t bits_ = 0;
+};
+
 template <int Sign>
 void ApplyPieceAttacks(int square)
 {
@@ -102,12 +119,14 @@ void ApplyPieceAttacks(int square)
     switch (kind) {
     case kPawn: {
         const uint64_t delta = DirectDelta(weight, bit);
+        DirtyPieces dirty;
         for (int i = 0; i < 2; ++i) {
             int t = kGeometry.pawnCaptures[colour][square][i];
             if (t == 255) continue;
             ApplyDelta<Sign>(map.entry[t], delta);
-            if (g_board.pieceKind[t] != kEmpty) MarkDirty(t);
+            dirty.Add(t);
         }
+        dirty.MarkOnBoard();
         return;
     }
     case kKnight: targets = kGeometry.knightTargets[square]; break;
@@ -115,11 +134,13 @@ void ApplyPieceAttacks(int square)
     default: WalkRays<Sign>(map, weight, bit, square, kLineDirections[kind]); return;
     }
     const uint64_t delta = DirectDelta(weight, bit);
+    DirtyPieces dirty;
     for (; *targets != 255; ++targets) {
         int t = *targets;
         ApplyDelta<Sign>(map.entry[t], delta);
-        if (g_board.pieceKind[t] != kEmpty) MarkDirty(t);
+        dirty.Add(t);
     }
+    dirty.MarkOnBoard();
 }
 
 // A slider ray that reaches a square: its colour, direction, weight, slot

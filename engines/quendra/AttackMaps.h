@@ -3,6 +3,9 @@
 // maps always equal those a fresh set-up of the position would compute.
 #pragma once
 
+#include <cstdint>
+#include <cstring>
+
 #include "engines/quendra/EngineBoard.h"
 #include "engines/quendra/Geometry.h"
 
@@ -33,14 +36,17 @@ inline void SetSquareContents(int square, int kind, int colour, uint32_t slotBit
     g_board.slotBitOfSquare[square] = kind == kEmpty ? 0 : slotBit;
 }
 
-// Whether a slider of either colour reaches the square, directly or by x-ray.
+// Whether a slider of either colour reaches the square, directly or by x-ray:
+// the slider weights of the signature or the x-ray weight set in either
+// colour's entry, read as one test of both entries' words (the field layout
+// this relies on is asserted where the maps are changed).
 inline bool AnySliderReaches(int square)
 {
-    for (int c = 0; c < 2; ++c) {
-        const AttackEntry& e = g_board.attackMap[c].entry[square];
-        if ((e.attackSignature & 0xFE) || e.xrayWeight) return true;
-    }
-    return false;
+    constexpr uint64_t kSliderFields = 0xFE | (uint64_t{0xFF} << 32);
+    uint64_t white, black;
+    std::memcpy(&white, &g_board.attackMap[kWhite].entry[square], sizeof white);
+    std::memcpy(&black, &g_board.attackMap[kBlack].entry[square], sizeof black);
+    return ((white | black) & kSliderFields) != 0;
 }
 
 // ReplaceSquareContents when a slider ray reaches the square; out of line,
