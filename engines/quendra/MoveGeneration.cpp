@@ -619,7 +619,8 @@ private:
     void Write(MoveListEntry* entry, EngineMove move, int from, int generated, int loss, int checker)
     {
         const int s = generated - loss;
-        const int hangingBonus = g_board.enPriseLoss[from] / 64;
+        // A shift, not a division: en-prise losses are never negative.
+        const int hangingBonus = g_board.enPriseLoss[from] >> 6;
         if (!checker) {
             entry->score = static_cast<int16_t>(s + hangingBonus);
             return;

@@ -2,6 +2,7 @@
 // the first question of the check test, answered by one look-up.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "engines/quendra/Geometry.h"
@@ -44,7 +45,16 @@ inline constexpr MoveTables kMoveTables = move_tables_detail::BuildMoveTables();
 // with every square between them empty.
 inline bool AttacksOnEmptyBoard(int colour, int kind, int square, int target)
 {
-    return (kMoveTables.attackingKinds[square][target] >> AttackingKindBit(colour, kind)) & 1;
+    // The bit is looked up: the pawn test of AttackingKindBit is a branch
+    // the check tests of move lists keep mispredicting.
+    static constexpr auto kKindBit = [] {
+        std::array<std::array<uint8_t, 8>, 2> bits{};
+        for (int c = 0; c < 2; ++c)
+            for (int k = 0; k < 8; ++k)
+                bits[c][k] = static_cast<uint8_t>(AttackingKindBit(c, k));
+        return bits;
+    }();
+    return (kMoveTables.attackingKinds[square][target] >> kKindBit[colour][kind]) & 1;
 }
 
 } // namespace quendra
