@@ -153,6 +153,36 @@ constexpr bool KingBitsOfZonesAgree()
 }
 static_assert(KingBitsOfZonesAgree());
 
+// Bit i set when zone square i of the king's square is next to the king.
+constexpr auto kZoneNextToKing = [] {
+    std::array<uint8_t, 64> masks{};
+    for (int king = 0; king < 64; ++king)
+        for (int i = 0; i < 8; ++i)
+            if (kKingZone[king][i].kingBit) masks[king] |= static_cast<uint8_t>(1u << i);
+    return masks;
+}();
+
+// Byte i: the king bit of zone square i. The bits of different squares
+// differ, so a byte sum over any of them is their union.
+constexpr auto kZoneKingBits = [] {
+    std::array<uint64_t, 64> bits{};
+    for (int king = 0; king < 64; ++king)
+        for (int i = 0; i < 8; ++i)
+            bits[king] |= uint64_t{kKingZone[king][i].kingBit} << (8 * i);
+    return bits;
+}();
+
+static_assert([] {
+    for (int king = 0; king < 64; ++king) {
+        unsigned seen = 0;
+        for (const ZoneSquare& square : kKingZone[king]) {
+            if (seen & square.kingBit) return false;
+            seen |= square.kingBit;
+        }
+    }
+    return true;
+}());
+
 // The squares a knight reaches from each square in two jumps: only a knight
 // standing there attacks a square a knight's jump from the king.
 constexpr auto kKnightTwoJumps = [] {
@@ -297,6 +327,11 @@ private:
     }
 
     void ScanZone();
+    // The king directions of the zone squares in the set of zone indices.
+    unsigned KingDirectionsOf(unsigned zoneIndices) const
+    {
+        return static_cast<unsigned>(ByteSum(kSlotBytes[zoneIndices] & kZoneKingBits[king_]));
+    }
     int HeldSquarePenalty(unsigned held) const;
     template <bool kDiagonal>
     void WalkLine(int dir, unsigned lineSliders);
@@ -346,38 +381,34 @@ void KingAttack<c>::ScanZone()
     const auto& zone = kKingZone[king_];
     // Sums kept in locals: the byte stores into the threat masks may alias
     // the members, which would force them through memory.
-    unsigned blocked = 0, free = 0, attackedSlots = 0, xraySlots = 0;
-    unsigned shielded = 0;             // king directions
-    unsigned held = 0, ownBishops = 0; // zone indices
+    unsigned blocked = 0, attackedSlots = 0, xraySlots = 0;
     int weight = 0, xrayWeight = 0;
-    // Most zone squares are neither attacked by o nor hold a piece of o's:
-    // of the rules below only the flight and held-square marks apply there.
-    // The other squares are marked and gone through afterwards.
-    unsigned contested = 0;
+    // Zone indices: squares without a piece of o's that o does not attack,
+    // squares holding a piece of c's, squares c does not defend and squares
+    // holding c's bishop. Which squares fall in which set depends on the
+    // position in ways the branch predictor cannot learn, so the sets are
+    // gathered without branches and combined as masks.
+    unsigned quiet = 0, own = 0, undefended = 0, ownBishops = 0;
     // Unrolled: the zone index becomes a constant in each copy.
 #pragma GCC unroll 8
     for (int i = 0; i < 8; ++i) {
-        const ZoneSquare square = zone[i];
-        const int t = square.square;
+        const int t = zone[i].square;
         const int colour = colours[t]; // an empty square has neither colour
-        if (colour == o_ || !Unattacked(attacks[t])) {
-            contested |= 1u << i;
-            continue;
-        }
-        if (const unsigned bit = square.kingBit) {
-            // c's king defends its neighbours: o holds none of these.
-            if (colour == c_)
-                shielded |= bit;
-            else
-                free |= bit;
-            continue;
-        }
         const AttackEntry& d = defences[t];
-        if (d.attackSignature == 0 && d.attackerCount == 0) {
-            held |= 1u << i;
-            if (kinds[t] == kBishop) ownBishops |= 1u << i;
-        }
+        quiet |= static_cast<unsigned>((colour != o_) & Unattacked(attacks[t])) << i;
+        own |= static_cast<unsigned>(colour == c_) << i;
+        undefended |= static_cast<unsigned>((d.attackSignature | d.attackerCount) == 0) << i;
+        ownBishops |= static_cast<unsigned>((colour == c_) & (kinds[t] == kBishop)) << i;
     }
+    // Most zone squares are neither attacked by o nor hold a piece of o's:
+    // of the rules below only the flight and held-square marks apply there.
+    // The other squares are gone through one by one afterwards.
+    const unsigned nextToKing = kZoneNextToKing[king_];
+    const unsigned contested = ~quiet & 0xFFu;
+    // c's king defends its neighbours: o holds none of these.
+    const unsigned shielded = KingDirectionsOf(quiet & nextToKing & own);
+    unsigned free = KingDirectionsOf(quiet & nextToKing & ~own);
+    unsigned held = quiet & ~nextToKing & undefended;
     // So far the flight squares are the empty ones o does not attack.
     open_ = free;
     FOR_EACH_SLOT_UP(i, contested)
@@ -418,8 +449,6 @@ void KingAttack<c>::ScanZone()
             if (kind != kPawn) ++diff;
             if (d.attackSignature == 1 || g_board.enPriseLoss[t] == 0) strong = 0;
             weight += kOccupantWeight[kind];
-        } else if (ownPiece && kind == kBishop) {
-            ownBishops |= 1u << i;
         }
         if (strong && diff < 0) continue;
         if (ownPiece && a.attackSignature) strong = 0;
