@@ -384,11 +384,11 @@ void KingAttack<c>::ScanZone()
     unsigned blocked = 0, attackedSlots = 0, xraySlots = 0;
     int weight = 0, xrayWeight = 0;
     // Zone indices: squares without a piece of o's that o does not attack,
-    // squares holding a piece of c's, squares c does not defend and squares
-    // holding c's bishop. Which squares fall in which set depends on the
-    // position in ways the branch predictor cannot learn, so the sets are
-    // gathered without branches and combined as masks.
-    unsigned quiet = 0, own = 0, undefended = 0, ownBishops = 0;
+    // squares holding a piece of c's and squares c does not defend. Which
+    // squares fall in which set depends on the position in ways the branch
+    // predictor cannot learn, so the sets are gathered without branches and
+    // combined as masks.
+    unsigned quiet = 0, own = 0, undefended = 0;
     // Unrolled: the zone index becomes a constant in each copy.
 #pragma GCC unroll 8
     for (int i = 0; i < 8; ++i) {
@@ -398,7 +398,6 @@ void KingAttack<c>::ScanZone()
         quiet |= static_cast<unsigned>((colour != o_) & Unattacked(attacks[t])) << i;
         own |= static_cast<unsigned>(colour == c_) << i;
         undefended |= static_cast<unsigned>((d.attackSignature | d.attackerCount) == 0) << i;
-        ownBishops |= static_cast<unsigned>((colour == c_) & (kinds[t] == kBishop)) << i;
     }
     // Most zone squares are neither attacked by o nor hold a piece of o's:
     // of the rules below only the flight and held-square marks apply there.
@@ -466,7 +465,7 @@ void KingAttack<c>::ScanZone()
     xraySlots_ = xraySlots;
     weight_ = weight;
     xrayWeight_ = xrayWeight;
-    pen_ = held ? HeldSquarePenalty(held & ~ownBishops) : 0;
+    pen_ = held ? HeldSquarePenalty(held) : 0;
 }
 
 // The zone squares o holds at least as strongly as c: each costs its zone
@@ -482,8 +481,10 @@ int KingAttack<c>::HeldSquarePenalty(unsigned held) const
     FOR_EACH_SLOT_UP(i, held)
     {
         const ZoneSquare square = zone[i];
-        if (square.colour & spared) continue;
-        pen -= square.colour & doubled ? 2 * square.weight : square.weight;
+        const int t = square.square;
+        const bool underOwnBishop = (b_.pieceKind[t] == kBishop) & (b_.pieceColour[t] == c_);
+        const int cost = square.colour & doubled ? 2 * square.weight : square.weight;
+        pen -= ((square.colour & spared) != 0) | underOwnBishop ? 0 : cost;
     }
     return pen;
 }
