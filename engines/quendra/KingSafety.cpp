@@ -259,6 +259,31 @@ static_assert([] {
     return true;
 }());
 
+// Bit i set when byte i of a word of colour bytes (each 0-2) equals the
+// colour: a byte differs when either low bit of its difference is set, and a
+// multiplication gathers the eight byte flags into one byte.
+constexpr unsigned BytesEqualTo(uint64_t colourBytes, int colour)
+{
+    constexpr uint64_t kOnes = 0x0101010101010101ull;
+    const uint64_t difference = colourBytes ^ (kOnes * static_cast<uint64_t>(colour));
+    const uint64_t equal = ~(difference | difference >> 1) & kOnes;
+    return static_cast<unsigned>((equal * 0x0102040810204080ull) >> 56);
+}
+
+static_assert([] {
+    for (unsigned pattern = 0; pattern < 6561; ++pattern) {
+        uint64_t bytes = 0;
+        unsigned expected[3] = {};
+        for (unsigned i = 0, p = pattern; i < 8; ++i, p /= 3) {
+            bytes |= uint64_t{p % 3} << (8 * i);
+            expected[p % 3] |= 1u << i;
+        }
+        for (int colour = 0; colour < 3; ++colour)
+            if (BytesEqualTo(bytes, colour) != expected[colour]) return false;
+    }
+    return true;
+}());
+
 // Bit s set when square s is dark.
 constexpr uint64_t kDarkSquares = 0xAA55AA55AA55AA55ull;
 static_assert([] {
@@ -388,17 +413,21 @@ void KingAttack<c>::ScanZone()
     // squares fall in which set depends on the position in ways the branch
     // predictor cannot learn, so the sets are gathered without branches and
     // combined as masks.
-    unsigned quiet = 0, own = 0, undefended = 0;
+    unsigned unattacked = 0, undefended = 0;
+    // Byte i: the colour byte of zone square i, compared with both colours
+    // at once below.
+    uint64_t zoneColours = 0;
     // Unrolled: the zone index becomes a constant in each copy.
 #pragma GCC unroll 8
     for (int i = 0; i < 8; ++i) {
         const int t = zone[i].square;
-        const int colour = colours[t]; // an empty square has neither colour
         const AttackEntry& d = defences[t];
-        quiet |= static_cast<unsigned>((colour != o_) & Unattacked(attacks[t])) << i;
-        own |= static_cast<unsigned>(colour == c_) << i;
+        zoneColours |= uint64_t{colours[t]} << (8 * i); // an empty square has neither colour
+        unattacked |= static_cast<unsigned>(Unattacked(attacks[t])) << i;
         undefended |= static_cast<unsigned>((d.attackSignature | d.attackerCount) == 0) << i;
     }
+    const unsigned own = BytesEqualTo(zoneColours, c_);
+    const unsigned quiet = unattacked & ~BytesEqualTo(zoneColours, o_);
     // Most zone squares are neither attacked by o nor hold a piece of o's:
     // of the rules below only the flight and held-square marks apply there.
     // The other squares are gone through one by one afterwards.
