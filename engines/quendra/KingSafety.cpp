@@ -2,6 +2,8 @@
 // on the king's zone, contact and distant checks that would cover every
 // flight square (mate threats marked on the search ply) and knight checks.
 #include <array>
+#include <bit>
+#include <cstddef>
 #include <cstring>
 
 #include "engines/quendra/AttackMaps.h"
@@ -194,13 +196,26 @@ constexpr auto kKnightTwoJumps = [] {
     return squares;
 }();
 
-// True when no piece attacks the square, directly or by x-ray.
-bool Unattacked(const AttackEntry& entry)
+// The entry's eight bytes as one word.
+uint64_t FieldsOf(const AttackEntry& entry)
 {
     uint64_t fields;
     static_assert(sizeof fields == sizeof entry);
     std::memcpy(&fields, &entry, sizeof fields);
-    return fields == 0;
+    return fields;
+}
+
+// True when no piece attacks the square, directly or by x-ray.
+bool Unattacked(const AttackEntry& entry) { return FieldsOf(entry) == 0; }
+
+// True when the signature and the attacker count are both zero: read as one
+// word with the other fields masked off.
+bool NoSignatureNorCount(const AttackEntry& entry)
+{
+    static_assert(std::endian::native == std::endian::little);
+    constexpr uint64_t kSignatureAndCount = 0xFFFFull << (8 * offsetof(AttackEntry, attackSignature)) |
+        0xFFull << (8 * offsetof(AttackEntry, attackerCount));
+    return (FieldsOf(entry) & kSignatureAndCount) == 0;
 }
 
 // Steps between two squares on one line.
@@ -421,10 +436,9 @@ void KingAttack<c>::ScanZone()
 #pragma GCC unroll 8
     for (int i = 0; i < 8; ++i) {
         const int t = zone[i].square;
-        const AttackEntry& d = defences[t];
         zoneColours |= uint64_t{colours[t]} << (8 * i); // an empty square has neither colour
         unattacked |= static_cast<unsigned>(Unattacked(attacks[t])) << i;
-        undefended |= static_cast<unsigned>((d.attackSignature | d.attackerCount) == 0) << i;
+        undefended |= static_cast<unsigned>(NoSignatureNorCount(defences[t])) << i;
     }
     const unsigned own = BytesEqualTo(zoneColours, c_);
     const unsigned quiet = unattacked & ~BytesEqualTo(zoneColours, o_);
