@@ -2,6 +2,8 @@
 // on the king's zone, contact and distant checks that would cover every
 // flight square (mate threats marked on the search ply) and knight checks.
 #include <array>
+#include <bit>
+#include <cstddef>
 #include <cstring>
 
 #include "engines/quendra/AttackMaps.h"
@@ -153,6 +155,36 @@ constexpr bool KingBitsOfZonesAgree()
 }
 static_assert(KingBitsOfZonesAgree());
 
+// Bit i set when zone square i of the king's square is next to the king.
+constexpr auto kZoneNextToKing = [] {
+    std::array<uint8_t, 64> masks{};
+    for (int king = 0; king < 64; ++king)
+        for (int i = 0; i < 8; ++i)
+            if (kKingZone[king][i].kingBit) masks[king] |= static_cast<uint8_t>(1u << i);
+    return masks;
+}();
+
+// Byte i: the king bit of zone square i. The bits of different squares
+// differ, so a byte sum over any of them is their union.
+constexpr auto kZoneKingBits = [] {
+    std::array<uint64_t, 64> bits{};
+    for (int king = 0; king < 64; ++king)
+        for (int i = 0; i < 8; ++i)
+            bits[king] |= uint64_t{kKingZone[king][i].kingBit} << (8 * i);
+    return bits;
+}();
+
+static_assert([] {
+    for (int king = 0; king < 64; ++king) {
+        unsigned seen = 0;
+        for (const ZoneSquare& square : kKingZone[king]) {
+            if (seen & square.kingBit) return false;
+            seen |= square.kingBit;
+        }
+    }
+    return true;
+}());
+
 // The squares a knight reaches from each square in two jumps: only a knight
 // standing there attacks a square a knight's jump from the king.
 constexpr auto kKnightTwoJumps = [] {
@@ -164,13 +196,26 @@ constexpr auto kKnightTwoJumps = [] {
     return squares;
 }();
 
-// True when no piece attacks the square, directly or by x-ray.
-bool Unattacked(const AttackEntry& entry)
+// The entry's eight bytes as one word.
+uint64_t FieldsOf(const AttackEntry& entry)
 {
     uint64_t fields;
     static_assert(sizeof fields == sizeof entry);
     std::memcpy(&fields, &entry, sizeof fields);
-    return fields == 0;
+    return fields;
+}
+
+// True when no piece attacks the square, directly or by x-ray.
+bool Unattacked(const AttackEntry& entry) { return FieldsOf(entry) == 0; }
+
+// True when the signature and the attacker count are both zero: read as one
+// word with the other fields masked off.
+bool NoSignatureNorCount(const AttackEntry& entry)
+{
+    static_assert(std::endian::native == std::endian::little);
+    constexpr uint64_t kSignatureAndCount = 0xFFFFull << (8 * offsetof(AttackEntry, attackSignature)) |
+        0xFFull << (8 * offsetof(AttackEntry, attackerCount));
+    return (FieldsOf(entry) & kSignatureAndCount) == 0;
 }
 
 // Steps between two squares on one line.
@@ -226,6 +271,31 @@ constexpr int ByteSum(uint64_t bytes) { return static_cast<int>((bytes * 0x01010
 static_assert([] {
     for (unsigned slots = 0; slots < 256; ++slots)
         if (ByteSum(kSlotBytes[slots] & 0x0404040404040404ull) != 4 * __builtin_popcount(slots)) return false;
+    return true;
+}());
+
+// Bit i set when byte i of a word of colour bytes (each 0-2) equals the
+// colour: a byte differs when either low bit of its difference is set, and a
+// multiplication gathers the eight byte flags into one byte.
+constexpr unsigned BytesEqualTo(uint64_t colourBytes, int colour)
+{
+    constexpr uint64_t kOnes = 0x0101010101010101ull;
+    const uint64_t difference = colourBytes ^ (kOnes * static_cast<uint64_t>(colour));
+    const uint64_t equal = ~(difference | difference >> 1) & kOnes;
+    return static_cast<unsigned>((equal * 0x0102040810204080ull) >> 56);
+}
+
+static_assert([] {
+    for (unsigned pattern = 0; pattern < 6561; ++pattern) {
+        uint64_t bytes = 0;
+        unsigned expected[3] = {};
+        for (unsigned i = 0, p = pattern; i < 8; ++i, p /= 3) {
+            bytes |= uint64_t{p % 3} << (8 * i);
+            expected[p % 3] |= 1u << i;
+        }
+        for (int colour = 0; colour < 3; ++colour)
+            if (BytesEqualTo(bytes, colour) != expected[colour]) return false;
+    }
     return true;
 }());
 
@@ -297,6 +367,11 @@ private:
     }
 
     void ScanZone();
+    // The king directions of the zone squares in the set of zone indices.
+    unsigned KingDirectionsOf(unsigned zoneIndices) const
+    {
+        return static_cast<unsigned>(ByteSum(kSlotBytes[zoneIndices] & kZoneKingBits[king_]));
+    }
     int HeldSquarePenalty(unsigned held) const;
     template <bool kDiagonal>
     void WalkLine(int dir, unsigned lineSliders);
@@ -346,38 +421,36 @@ void KingAttack<c>::ScanZone()
     const auto& zone = kKingZone[king_];
     // Sums kept in locals: the byte stores into the threat masks may alias
     // the members, which would force them through memory.
-    unsigned blocked = 0, free = 0, attackedSlots = 0, xraySlots = 0;
-    unsigned shielded = 0;             // king directions
-    unsigned held = 0, ownBishops = 0; // zone indices
+    unsigned blocked = 0, attackedSlots = 0, xraySlots = 0;
     int weight = 0, xrayWeight = 0;
-    // Most zone squares are neither attacked by o nor hold a piece of o's:
-    // of the rules below only the flight and held-square marks apply there.
-    // The other squares are marked and gone through afterwards.
-    unsigned contested = 0;
+    // Zone indices: squares without a piece of o's that o does not attack,
+    // squares holding a piece of c's and squares c does not defend. Which
+    // squares fall in which set depends on the position in ways the branch
+    // predictor cannot learn, so the sets are gathered without branches and
+    // combined as masks.
+    unsigned unattacked = 0, undefended = 0;
+    // Byte i: the colour byte of zone square i, compared with both colours
+    // at once below.
+    uint64_t zoneColours = 0;
     // Unrolled: the zone index becomes a constant in each copy.
 #pragma GCC unroll 8
     for (int i = 0; i < 8; ++i) {
-        const ZoneSquare square = zone[i];
-        const int t = square.square;
-        const int colour = colours[t]; // an empty square has neither colour
-        if (colour == o_ || !Unattacked(attacks[t])) {
-            contested |= 1u << i;
-            continue;
-        }
-        if (const unsigned bit = square.kingBit) {
-            // c's king defends its neighbours: o holds none of these.
-            if (colour == c_)
-                shielded |= bit;
-            else
-                free |= bit;
-            continue;
-        }
-        const AttackEntry& d = defences[t];
-        if (d.attackSignature == 0 && d.attackerCount == 0) {
-            held |= 1u << i;
-            if (kinds[t] == kBishop) ownBishops |= 1u << i;
-        }
+        const int t = zone[i].square;
+        zoneColours |= uint64_t{colours[t]} << (8 * i); // an empty square has neither colour
+        unattacked |= static_cast<unsigned>(Unattacked(attacks[t])) << i;
+        undefended |= static_cast<unsigned>(NoSignatureNorCount(defences[t])) << i;
     }
+    const unsigned own = BytesEqualTo(zoneColours, c_);
+    const unsigned quiet = unattacked & ~BytesEqualTo(zoneColours, o_);
+    // Most zone squares are neither attacked by o nor hold a piece of o's:
+    // of the rules below only the flight and held-square marks apply there.
+    // The other squares are gone through one by one afterwards.
+    const unsigned nextToKing = kZoneNextToKing[king_];
+    const unsigned contested = ~quiet & 0xFFu;
+    // c's king defends its neighbours: o holds none of these.
+    const unsigned shielded = KingDirectionsOf(quiet & nextToKing & own);
+    unsigned free = KingDirectionsOf(quiet & nextToKing & ~own);
+    unsigned held = quiet & ~nextToKing & undefended;
     // So far the flight squares are the empty ones o does not attack.
     open_ = free;
     FOR_EACH_SLOT_UP(i, contested)
@@ -418,8 +491,6 @@ void KingAttack<c>::ScanZone()
             if (kind != kPawn) ++diff;
             if (d.attackSignature == 1 || g_board.enPriseLoss[t] == 0) strong = 0;
             weight += kOccupantWeight[kind];
-        } else if (ownPiece && kind == kBishop) {
-            ownBishops |= 1u << i;
         }
         if (strong && diff < 0) continue;
         if (ownPiece && a.attackSignature) strong = 0;
@@ -437,7 +508,7 @@ void KingAttack<c>::ScanZone()
     xraySlots_ = xraySlots;
     weight_ = weight;
     xrayWeight_ = xrayWeight;
-    pen_ = held ? HeldSquarePenalty(held & ~ownBishops) : 0;
+    pen_ = held ? HeldSquarePenalty(held) : 0;
 }
 
 // The zone squares o holds at least as strongly as c: each costs its zone
@@ -453,8 +524,10 @@ int KingAttack<c>::HeldSquarePenalty(unsigned held) const
     FOR_EACH_SLOT_UP(i, held)
     {
         const ZoneSquare square = zone[i];
-        if (square.colour & spared) continue;
-        pen -= square.colour & doubled ? 2 * square.weight : square.weight;
+        const int t = square.square;
+        const bool underOwnBishop = (b_.pieceKind[t] == kBishop) & (b_.pieceColour[t] == c_);
+        const int cost = square.colour & doubled ? 2 * square.weight : square.weight;
+        pen -= ((square.colour & spared) != 0) | underOwnBishop ? 0 : cost;
     }
     return pen;
 }
