@@ -286,8 +286,6 @@ int32_t ComputeEnPriseLoss(int square)
     return EnPriseLossAt(g_board.attackMap[colour].entry, g_board.attackMap[Enemy(colour)].entry, square);
 }
 
-EnPriseLossLog* g_enPriseLossLog = nullptr;
-
 namespace {
 
 // The colour is a constant here so that the entries, squares and losses are
@@ -311,7 +309,6 @@ void UpdateHangingPiecesOf()
         const int32_t previousLoss = g_board.enPriseLoss[square];
         if (loss != previousLoss) {
             total += loss - previousLoss;
-            NoteLossChange(square, previousLoss);
             g_board.enPriseLoss[square] = loss;
         }
         if (loss) hanging |= 1u << slot;

@@ -79,37 +79,6 @@ void UpdateHangingPieces();
 // En-prise loss of a piece of the kind on the square from the current maps.
 int32_t ComputeEnPriseLoss(int square);
 
-// The en-prise losses one move changes, each with the value it replaced, in
-// the order they changed; going through it backwards restores the losses from
-// before the move. A move drops at most two losses (the mover's and the
-// captured piece's) and updates at most the fifteen non-king pieces of each
-// colour once.
-struct EnPriseLossLog {
-    static constexpr int kCapacity = 2 + 2 * 15;
-    int count;
-    uint8_t square[kCapacity];
-    int32_t previousLoss[kCapacity];
-};
-
-// While not null, every change of an en-prise loss is noted in this log.
-extern EnPriseLossLog* g_enPriseLossLog;
-
-// Put back the losses the log noted, newest first.
-inline void RestoreEnPriseLosses(const EnPriseLossLog& log)
-{
-    for (int i = log.count - 1; i >= 0; --i)
-        g_board.enPriseLoss[log.square[i]] = log.previousLoss[i];
-}
-
-// Notes a loss about to be overwritten, when a log is kept.
-inline void NoteLossChange(int square, int32_t previousLoss)
-{
-    if (EnPriseLossLog* log = g_enPriseLossLog) {
-        log->square[log->count] = static_cast<uint8_t>(square);
-        log->previousLoss[log->count++] = previousLoss;
-    }
-}
-
 // Drop a piece's en-prise loss from its colour's totals.
 inline void DropEnPriseLoss(int square)
 {
@@ -117,10 +86,7 @@ inline void DropEnPriseLoss(int square)
     const int32_t loss = g_board.enPriseLoss[square];
     g_board.hangingTotal[colour] -= loss;
     g_board.hangingSlots[colour] &= static_cast<uint16_t>(~g_board.slotBitOfSquare[square]);
-    if (loss) {
-        NoteLossChange(square, loss);
-        g_board.enPriseLoss[square] = 0;
-    }
+    g_board.enPriseLoss[square] = 0;
 }
 
 // Clear both maps and add the attacks of every piece, White first.
