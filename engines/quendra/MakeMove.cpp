@@ -534,18 +534,25 @@ void MakeMove(EngineMove move)
 
 namespace {
 
+// A move being taken back, read from its ply record.
+struct TakenBackMove {
+    EngineMove move;
+    int mover, enemy, from, to, moveKind;
+
+    static TakenBackMove Of(const SearchPly* ply)
+    {
+        const EngineMove move = ply->move;
+        return {move, ply->mover, Enemy(ply->mover), MoveFrom(move), MoveTo(move), MoveKindOf(move)};
+    }
+};
+
 // The pieces of a move taken back and their bookkeeping (hash, en passant and
 // counters aside), the attack maps and en-prise marks included.
 void TakeBackPieces(const SearchPly* ply)
 {
     constexpr bool kRepairMaps = true;
     EngineBoard& b = g_board;
-    const EngineMove move = ply->move;
-    const int mover = ply->mover;
-    const int enemy = Enemy(mover);
-    const int from = MoveFrom(move);
-    const int to = MoveTo(move);
-    const int moveKind = MoveKindOf(move);
+    const auto [move, mover, enemy, from, to, moveKind] = TakenBackMove::Of(ply);
 
     if (moveKind == kMoveCastling) {
         ApplyCastlingMove<kRepairMaps>(mover, move, false);
@@ -592,12 +599,7 @@ void TakeBackPieces(const SearchPly* ply)
 void PutBackSquares(const SearchPly* ply)
 {
     EngineBoard& b = g_board;
-    const EngineMove move = ply->move;
-    const int mover = ply->mover;
-    const int enemy = Enemy(mover);
-    const int from = MoveFrom(move);
-    const int to = MoveTo(move);
-    const int moveKind = MoveKindOf(move);
+    const auto [move, mover, enemy, from, to, moveKind] = TakenBackMove::Of(ply);
 
     if (moveKind == kMoveCastling) {
         ApplyCastlingMove<false>(mover, move, false);
