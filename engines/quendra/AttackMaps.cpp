@@ -10,11 +10,6 @@ namespace quendra {
 
 namespace {
 
-inline void MarkDirty(int square)
-{
-    g_board.dirtySlots[g_board.pieceColour[square]] |= static_cast<uint16_t>(g_board.slotBitOfSquare[square]);
-}
-
 // An attack entry read as one 64-bit word, so that adding or removing one
 // attacker is a single addition: the signature, the slot masks and the counts
 // each stay within their own field (a square has at most a few dozen
@@ -94,6 +89,7 @@ void WalkRays(AttackMap& map, uint16_t weight, uint16_t bit, int square, unsigne
 // each bit is shifted by 16 times the piece's colour, so that White's land in
 // the low half, Black's in the next, and an empty square (no colour, slot bit
 // 0) adds nothing. The pieces are then marked dirty without a test per square.
+static_assert(16 * kNoColour < 64, "an empty square's shift stays inside the word");
 class DirtyPieces {
 public:
     void Add(int square) { bits_ |= uint64_t{g_board.slotBitOfSquare[square]} << (16 * g_board.pieceColour[square]); }

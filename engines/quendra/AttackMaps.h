@@ -36,6 +36,13 @@ inline void SetSquareContents(int square, int kind, int colour, uint32_t slotBit
     g_board.slotBitOfSquare[square] = kind == kEmpty ? 0 : slotBit;
 }
 
+// Marks the piece on the square for an en-prise update; the square must hold
+// a piece.
+inline void MarkDirty(int square)
+{
+    g_board.dirtySlots[g_board.pieceColour[square]] |= static_cast<uint16_t>(g_board.slotBitOfSquare[square]);
+}
+
 // Whether a slider of either colour reaches the square, directly or by x-ray:
 // the slider weights of the signature or the x-ray weight set in either
 // colour's entry, read as one test of both entries' words (the field layout

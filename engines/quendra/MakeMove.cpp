@@ -37,11 +37,6 @@ inline void MarkDirtyIfAttacked(int square)
     g_board.dirtySlots[colour] |= static_cast<uint16_t>(g_board.slotBitOfSquare[square] & (0u - attacked));
 }
 
-inline void MarkDirty(int square)
-{
-    g_board.dirtySlots[g_board.pieceColour[square]] |= static_cast<uint16_t>(g_board.slotBitOfSquare[square]);
-}
-
 // Square contents changed by a move. With kRepairMaps the attack maps are
 // repaired ray by ray and the en-prise state is marked for update; without,
 // only the square's fields change because the caller restores the maps and
