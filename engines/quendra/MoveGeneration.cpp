@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstring>
 
+#include <emmintrin.h>
+
 #include "engines/quendra/ExchangeLoss.h"
 #include "engines/quendra/ExchangeTables.h"
 #include "engines/quendra/Geometry.h"
@@ -53,18 +55,37 @@ inline int EmptyList(int ply)
 // to predict, and the capture loops then visit the attacked ones only.
 // Every slot is tested, which costs less than walking the live ones: a free
 // slot's square byte, masked onto the board, reads some square, and the
-// slot mask drops its answer.
+// slot mask drops its answer. Each slot's attacker bits go into its own
+// 16-bit lane (slot 0, the king, stays 0), and one compare with zero answers
+// all sixteen at once.
 inline unsigned AttackedVictims(int side)
 {
     const EngineBoard& b = g_board;
     const int enemy = Enemy(side);
     const AttackEntry* own = b.attackMap[side].entry;
     const uint8_t* squares = b.pieceList[enemy];
-    // Gathered from the top slot down, each answer shifted in from below.
-    unsigned attacked = 0;
-    for (int v = 15; v >= 1; --v)
-        attacked = 2 * attacked + (own[squares[v] & 63].attackerSlots != 0);
-    return (attacked << 1) & b.slotMask[enemy];
+    auto attackers = [&](int v) { return own[squares[v] & 63].attackerSlots; };
+    __m128i low = _mm_setzero_si128();
+    __m128i high = _mm_setzero_si128();
+    low = _mm_insert_epi16(low, attackers(1), 1);
+    high = _mm_insert_epi16(high, attackers(8), 0);
+    low = _mm_insert_epi16(low, attackers(2), 2);
+    high = _mm_insert_epi16(high, attackers(9), 1);
+    low = _mm_insert_epi16(low, attackers(3), 3);
+    high = _mm_insert_epi16(high, attackers(10), 2);
+    low = _mm_insert_epi16(low, attackers(4), 4);
+    high = _mm_insert_epi16(high, attackers(11), 3);
+    low = _mm_insert_epi16(low, attackers(5), 5);
+    high = _mm_insert_epi16(high, attackers(12), 4);
+    low = _mm_insert_epi16(low, attackers(6), 6);
+    high = _mm_insert_epi16(high, attackers(13), 5);
+    low = _mm_insert_epi16(low, attackers(7), 7);
+    high = _mm_insert_epi16(high, attackers(14), 6);
+    high = _mm_insert_epi16(high, attackers(15), 7);
+    const __m128i zero = _mm_setzero_si128();
+    const auto unattacked = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_packs_epi16(_mm_cmpeq_epi16(low, zero), _mm_cmpeq_epi16(high, zero))));
+    return ~unattacked & b.slotMask[enemy];
 }
 
 inline int CountOf(uint16_t mask, int side) { return SlotCount(mask & g_board.slotMask[side]); }
@@ -540,16 +561,18 @@ namespace {
 // and those attacked by one piece only, by that piece's slot. Neighbours
 // holding an enemy piece, or an own piece other than a rook or queen, count
 // as neither.
+// The slot table is left unset by default: the scorers take the picture
+// only when a check needs it.
 struct KingFlights {
     unsigned free = 0;
-    uint8_t coveredOnlyBy[16] = {};
+    uint8_t coveredOnlyBy[16];
 };
 
 KingFlights FlightsOfKing(int side, int K)
 {
     const EngineBoard& b = g_board;
     const AttackMap& own = b.attackMap[side];
-    KingFlights flights;
+    KingFlights flights{};
     for (int d = 0; d < 8; ++d) {
         int n = Step(d, K);
         if (n == 255) continue;
