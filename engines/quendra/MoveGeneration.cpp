@@ -19,11 +19,16 @@ int g_quietCheckBonus = 0;
 namespace {
 
 // Writes the entry as one 32-bit store (move in the low half, as laid out).
-inline MoveListEntry* Emit(MoveListEntry* out, int from, int to, int kind, int score)
+inline void StoreEntry(MoveListEntry* out, uint32_t move, int score)
 {
     static_assert(sizeof(MoveListEntry) == 4 && offsetof(MoveListEntry, score) == 2);
-    const uint32_t entry = MakeEngineMove(from, to, kind) | static_cast<uint32_t>(static_cast<uint16_t>(score)) << 16;
+    const uint32_t entry = move | static_cast<uint32_t>(static_cast<uint16_t>(score)) << 16;
     std::memcpy(out, &entry, sizeof entry);
+}
+
+inline MoveListEntry* Emit(MoveListEntry* out, int from, int to, int kind, int score)
+{
+    StoreEntry(out, MakeEngineMove(from, to, kind), score);
     return out + 1;
 }
 
@@ -630,12 +635,19 @@ public:
         Write(entry, move, from, entry->score, loss, checker);
     }
 
-    // Scores the entry of a capture (not a promotion) by the piece of
+    // Writes the entry of a capture (not a promotion) by the piece of
     // `kind` from `from` to `to` with its generator score and exchange estimate.
     void ScoreCapture(MoveListEntry* entry, int kind, int from, int to, int generated, int loss)
     {
         const int checker = kWithChecks ? CheckOfPieceMove(side_, kind, from, to, K_) : 0;
-        Write(entry, MakeEngineMove(from, to, kMoveCapture), from, generated, loss, checker);
+        const EngineMove move = MakeEngineMove(from, to, kMoveCapture);
+        // Same as Write, with the whole entry written at once.
+        const int s = generated - loss + (g_board.enPriseLoss[from] >> 6);
+        if (!checker) {
+            StoreEntry(entry, move, s);
+            return;
+        }
+        StoreEntry(entry, move | kMoveGivesCheckBit, s + CheckBonus(move, checker & 7, loss));
     }
 
 private:
@@ -775,13 +787,12 @@ MoveListEntry* WriteTacticalList(int side, int flags, MoveListEntry* out)
                 out = Emit(out, from, sq, kMovePromoteQueen, kPieceValue[victimKind] + LastTargetBonus(sq) + 1120);
                 scores.Score(out - 1);
             } else {
-                out = Emit(out, from, sq, kMoveCapture, score);
                 // A capture never moves a pawn straight: the mover's weight
                 // leaves its side's attackers.
                 const int loss = defended
                     ? exchange_loss_detail::LossOfExchange({weights.own - kAttackWeight[kind], weights.enemy}, kind)
                     : 0;
-                scores.ScoreCapture(out - 1, kind, from, sq, score, loss);
+                scores.ScoreCapture(out++, kind, from, sq, score, loss);
             }
         }
     }
