@@ -664,7 +664,9 @@ private:
         entry->score = static_cast<int16_t>(s + CheckBonus(move, checker & 7, loss) + hangingBonus);
     }
 
-    int CheckBonus(EngineMove move, int checkerKind, int loss)
+    // Kept out of line: checks are few, and inlined copies crowd the
+    // capture loop's registers.
+    [[gnu::noinline]] int CheckBonus(EngineMove move, int checkerKind, int loss)
     {
         const EngineBoard& b = g_board;
         const int from = MoveFrom(move);
