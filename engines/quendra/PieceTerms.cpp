@@ -4,7 +4,6 @@
 #include <array>
 
 #include "engines/quendra/AttackMaps.h"
-#include "engines/quendra/BitCounts.h"
 #include "engines/quendra/EngineState.h"
 #include "engines/quendra/EvaluationTables.h"
 #include "engines/quendra/EvaluationTerms.h"
@@ -113,16 +112,18 @@ template <int c>
 constexpr unsigned kOwnPieceCodes = (1u << PieceCode(kKnight, c)) | (1u << PieceCode(kBishop, c)) |
     (1u << PieceCode(kRook, c)) | (1u << PieceCode(kQueen, c));
 
-// One diagonal of a bishop: its empty squares and what stands at its end.
+// One diagonal of a bishop: its empty squares, whether it has any, and what
+// stands at its end.
 template <int c, int d>
-void BishopLine(int sq, uint64_t occupied, int& n, int& adj, unsigned& dirs)
+void BishopLine(int sq, uint64_t occupied, int& n, int& adj, int& openLines)
 {
     const EngineBoard& b = g_board;
     const int o = Enemy(c);
     const int t = FirstOnRay<d>(sq, occupied);
     const int empties = SquaresBefore<d>(sq, t);
     n += empties;
-    if (empties) dirs |= 1u << d;
+    // Counted, not tested: whether a line is open varies too freely to branch on.
+    openLines += empties != 0;
     const int end = LineEnd(t);
     if (end == PieceCode(kPawn, o)) {
         if (DefendedByPawn(o, t)) {
@@ -161,22 +162,22 @@ void BishopLine(int sq, uint64_t occupied, int& n, int& adj, unsigned& dirs)
 template <int c>
 int BishopMobility(int sq, uint64_t occupied)
 {
-    int n = 0, adj = 0;
-    unsigned dirs = 0;
-    BishopLine<c, 4>(sq, occupied, n, adj, dirs);
-    BishopLine<c, 5>(sq, occupied, n, adj, dirs);
-    BishopLine<c, 6>(sq, occupied, n, adj, dirs);
-    BishopLine<c, 7>(sq, occupied, n, adj, dirs);
-    const unsigned forward = 1u << kForwardLeft<c> | 1u << kForwardRight<c>;
+    // The forward lines first: whether both are shut is the count after them.
+    int n = 0, adj = 0, openLines = 0;
+    BishopLine<c, kForwardLeft<c>>(sq, occupied, n, adj, openLines);
+    BishopLine<c, kForwardRight<c>>(sq, occupied, n, adj, openLines);
+    const bool forwardShut = openLines == 0;
+    BishopLine<c, kForwardLeft<c ^ 1>>(sq, occupied, n, adj, openLines);
+    BishopLine<c, kForwardRight<c ^ 1>>(sq, occupied, n, adj, openLines);
     const bool lastRank = RelativeRank(c, sq) == 7;
     int penalty = 0;
-    if (!(dirs & forward) || (lastRank && n < 2)) {
+    if (forwardShut || (lastRank && n < 2)) {
         penalty = kTrappedBishop[RelativeRank(c, sq)];
         if (c != g_eval.searchSide) penalty /= 2;
     }
-    // At most 13 squares lie on a square's diagonals.
-    static_assert(std::size(kBishopEmptySquareValue) == 14);
-    return kBishopDirectionValue[BitCount8(dirs)] + kBishopEmptySquareValue[n] + adj - penalty;
+    // At most 13 squares lie on a square's diagonals, on at most four lines.
+    static_assert(std::size(kBishopEmptySquareValue) == 14 && std::size(kBishopDirectionValue) == 5);
+    return kBishopDirectionValue[openLines] + kBishopEmptySquareValue[n] + adj - penalty;
 }
 
 [[gnu::always_inline]] inline int RookMobility(int sq, int ownKing, uint64_t rookStops)
