@@ -420,7 +420,6 @@ template <int C, class Attacks>
     const bool frontHoldsPawn = blockedByEnemyPawn || (ownFile >> (r + 1) & 1) != 0;
     const unsigned guards = attacks.OwnGuards(f, r);
     const bool defendsFront = (guards & 2) != 0;
-    const bool defended = (guards & 1) != 0;
     const bool attackedByPawn = attacks.AnyEnemy(f, r);
     const unsigned ahead = (0xFFu << (r + 1)) & 0xFFu;
     const bool pawnAhead = ((ownFile | enemyFile) & ahead) != 0;
@@ -431,9 +430,10 @@ template <int C, class Attacks>
 
     PawnTraits t;
     static_assert(kDefended == 1 && kDefendsFront == 2, "the guard bits are stored as read");
+    // Bitwise joins: the compiler then sets the bits with no branch. Guards
+    // of either kind (the pawn or its front square) make a guarded wing pawn.
     t.traits = static_cast<uint16_t>(guards) | (attackedByPawn ? kAttackedByPawn : 0) |
-        (defendsFront && r >= 3 ? kAdvancedGuard : 0) |
-        ((defendsFront || defended) && (kWingFiles >> f & 1) ? kGuardedWing : 0);
+        (defendsFront & (r >= 3) ? kAdvancedGuard : 0) | ((guards != 0) & (kWingFiles >> f & 1) ? kGuardedWing : 0);
     bool backward = false, doublyBackward = false;
     if (S(r) == 0 && !(defendsFront && pawnAhead)) {
         if (!defendsFront && !blockedByEnemyPawn) {
@@ -562,11 +562,13 @@ template <int C>
 
     const int front = sq + PawnForward(c);
     const int frontKind = b.pieceKind[front];
-    if ((traits & kMayBeBlockaded) && frontKind != kEmpty && b.pieceColour[front] == o)
-        v -= tables::kBlockaderValue[frontKind];
-    if ((traits & kFrontContested) &&
-        b.attackMap[c].entry[front].attackerCount >= b.attackMap[o].entry[front].attackerCount)
-        v += 4;
+    // An empty front square holds no colour; the empty kind's blockader
+    // value is 0. Both terms are taken with no branch.
+    static_assert(tables::kBlockaderValue[kEmpty] == 0);
+    const int blockader = b.pieceColour[front] == o ? tables::kBlockaderValue[frontKind] : 0;
+    v -= traits & kMayBeBlockaded ? blockader : 0;
+    const bool contested = (traits & kFrontContested) != 0;
+    v += contested & (b.attackMap[c].entry[front].attackerCount >= b.attackMap[o].entry[front].attackerCount) ? 4 : 0;
 
     if (traits & kCandidate) {
         const int kingFile = FileOf(s.enemyKing);
@@ -762,11 +764,14 @@ template <int C>
     uint32_t blockedExtras = 0;
     uint8_t bitOfPlace[8];
     int place = 0;
+    // Unsigned indices here spare the compiler zero and sign extensions.
+    const int16_t* pawnSquareValues = &PieceSquareEntry(kPawn, C, 0);
     for (uint64_t pawns = PawnPlacement(C); pawns; pawns &= pawns - 1, ++place) {
-        const int bit = __builtin_ctzll(pawns);
-        const int sq = kSquareOfPlacementBit[bit];
-        sum += PieceSquareValue(kPawn, C, sq);
-        blockedExtras += kBlockedFrontExtra[sq] & kBlockedFrontMask[b.pieceKind[sq + PawnForward(C)]];
+        const auto bit = static_cast<unsigned>(__builtin_ctzll(pawns));
+        const std::size_t sq = kSquareOfPlacementBit[bit];
+        const std::size_t front = C == kWhite ? sq + 8 : sq - 8;
+        sum += pawnSquareValues[sq];
+        blockedExtras += kBlockedFrontExtra[sq] & kBlockedFrontMask[b.pieceKind[front]];
         bitOfPlace[place & 7] = static_cast<uint8_t>(bit);
     }
     // Passed pawns one step from promotion record their threats in the
