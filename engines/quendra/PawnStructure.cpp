@@ -875,12 +875,17 @@ struct PawnTables {
 constexpr std::size_t kHugePageBytes = std::size_t{2} << 20;
 static_assert(sizeof(PawnTables) <= kHugePageBytes);
 
+// Where the tables live when the block cannot be had: zeroed storage of the
+// library itself, in small pages. A failed allocation at load must not end
+// the host program, and left untouched this storage costs no memory.
+PawnTables g_fallbackPawnTables;
+
 PawnTables* NewPawnTables()
 {
     // The advice must come before the first write: that write's fault picks
     // the page size. Without huge pages the block works in small ones.
     void* block = std::aligned_alloc(kHugePageBytes, kHugePageBytes);
-    if (!block) throw std::bad_alloc();
+    if (!block) return &g_fallbackPawnTables;
     madvise(block, kHugePageBytes, MADV_HUGEPAGE);
     return new (block) PawnTables;
 }
@@ -889,6 +894,7 @@ PawnTables* NewPawnTables()
 struct FreePawnTables {
     void operator()(PawnTables* tables) const
     {
+        if (tables == &g_fallbackPawnTables) return;
         tables->~PawnTables();
         std::free(tables);
     }
