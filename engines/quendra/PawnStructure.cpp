@@ -540,15 +540,15 @@ template <int C>
 
 // The terms of the pawn on the placement bit that read the pieces, the
 // attack maps or the game phase, with the advanced guard's share of its
-// square value and shelter. Written once per colour so that the colour's
-// geometry is constant.
+// square value and shelter: for a pawn with traits that read more (none for
+// the others). Written once per colour so that the colour's geometry is
+// constant.
 template <int C>
 [[gnu::always_inline]] inline int BoardTerms(const SideContext& s, int placementBit, unsigned traits)
 {
     using namespace pawn_trait;
     EngineBoard& b = g_board;
     constexpr int c = C, o = C ^ 1;
-    if (!(traits & kReadsMore)) return 0;
     const int f = placementBit >> 3, rank = placementBit & 7;
     const int sq = MakeSquare(f, rank), r = c == kWhite ? rank : 7 - rank;
 
@@ -588,7 +588,7 @@ int PawnValue(const SideContext& s, int placementBit, unsigned traits)
 {
     const int sq = MakeSquare(placementBit >> 3, placementBit & 7);
     return PieceSquareValue(kPawn, C, sq) + ShelterAndStorm<C>(s, ShelterOf<C>(s), placementBit, traits) +
-        BoardTerms<C>(s, placementBit, traits);
+        (traits & pawn_trait::kReadsMore ? BoardTerms<C>(s, placementBit, traits) : 0);
 }
 
 // What the centre pawn of the file (d or e) on its home square costs when a
@@ -779,7 +779,7 @@ template <int C>
     unsigned lastStepPassers = 0;
     uint16_t lastStepTraits[16];
     for (unsigned places = shape.readsMorePlaces; places; places &= places - 1) {
-        const int readsMore = __builtin_ctz(places);
+        const auto readsMore = static_cast<unsigned>(__builtin_ctz(places));
         const uint16_t traits = shape.traits[readsMore];
         const int bit = bitOfPlace[readsMore];
         if (traits & pawn_trait::kLastStepPasser) {
