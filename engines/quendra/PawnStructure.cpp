@@ -715,7 +715,7 @@ PawnShapeEntry ShapeFromAttackMaps(uint64_t white, uint64_t black)
 }
 
 template <int C>
-SideContext ContextOf(bool whiteToMove, bool blackToMove)
+[[gnu::always_inline]] inline SideContext ContextOf(bool whiteToMove, bool blackToMove)
 {
     constexpr int c = C, o = C ^ 1;
     const EngineBoard& b = g_board;
