@@ -420,7 +420,6 @@ template <int C, class Attacks>
     const bool frontHoldsPawn = blockedByEnemyPawn || (ownFile >> (r + 1) & 1) != 0;
     const unsigned guards = attacks.OwnGuards(f, r);
     const bool defendsFront = (guards & 2) != 0;
-    const bool defended = (guards & 1) != 0;
     const bool attackedByPawn = attacks.AnyEnemy(f, r);
     const unsigned ahead = (0xFFu << (r + 1)) & 0xFFu;
     const bool pawnAhead = ((ownFile | enemyFile) & ahead) != 0;
@@ -431,9 +430,10 @@ template <int C, class Attacks>
 
     PawnTraits t;
     static_assert(kDefended == 1 && kDefendsFront == 2, "the guard bits are stored as read");
+    // Bitwise joins: the compiler then sets the bits with no branch. Guards
+    // of either kind (the pawn or its front square) make a guarded wing pawn.
     t.traits = static_cast<uint16_t>(guards) | (attackedByPawn ? kAttackedByPawn : 0) |
-        (defendsFront && r >= 3 ? kAdvancedGuard : 0) |
-        ((defendsFront || defended) && (kWingFiles >> f & 1) ? kGuardedWing : 0);
+        (defendsFront & (r >= 3) ? kAdvancedGuard : 0) | ((guards != 0) & (kWingFiles >> f & 1) ? kGuardedWing : 0);
     bool backward = false, doublyBackward = false;
     if (S(r) == 0 && !(defendsFront && pawnAhead)) {
         if (!defendsFront && !blockedByEnemyPawn) {
@@ -540,15 +540,15 @@ template <int C>
 
 // The terms of the pawn on the placement bit that read the pieces, the
 // attack maps or the game phase, with the advanced guard's share of its
-// square value and shelter. Written once per colour so that the colour's
-// geometry is constant.
+// square value and shelter: for a pawn with traits that read more (none for
+// the others). Written once per colour so that the colour's geometry is
+// constant.
 template <int C>
 [[gnu::always_inline]] inline int BoardTerms(const SideContext& s, int placementBit, unsigned traits)
 {
     using namespace pawn_trait;
     EngineBoard& b = g_board;
     constexpr int c = C, o = C ^ 1;
-    if (!(traits & kReadsMore)) return 0;
     const int f = placementBit >> 3, rank = placementBit & 7;
     const int sq = MakeSquare(f, rank), r = c == kWhite ? rank : 7 - rank;
 
@@ -562,11 +562,13 @@ template <int C>
 
     const int front = sq + PawnForward(c);
     const int frontKind = b.pieceKind[front];
-    if ((traits & kMayBeBlockaded) && frontKind != kEmpty && b.pieceColour[front] == o)
-        v -= tables::kBlockaderValue[frontKind];
-    if ((traits & kFrontContested) &&
-        b.attackMap[c].entry[front].attackerCount >= b.attackMap[o].entry[front].attackerCount)
-        v += 4;
+    // An empty front square holds no colour; the empty kind's blockader
+    // value is 0. Both terms are taken with no branch.
+    static_assert(tables::kBlockaderValue[kEmpty] == 0);
+    const int blockader = b.pieceColour[front] == o ? tables::kBlockaderValue[frontKind] : 0;
+    v -= traits & kMayBeBlockaded ? blockader : 0;
+    const bool contested = (traits & kFrontContested) != 0;
+    v += contested & (b.attackMap[c].entry[front].attackerCount >= b.attackMap[o].entry[front].attackerCount) ? 4 : 0;
 
     if (traits & kCandidate) {
         const int kingFile = FileOf(s.enemyKing);
@@ -586,7 +588,7 @@ int PawnValue(const SideContext& s, int placementBit, unsigned traits)
 {
     const int sq = MakeSquare(placementBit >> 3, placementBit & 7);
     return PieceSquareValue(kPawn, C, sq) + ShelterAndStorm<C>(s, ShelterOf<C>(s), placementBit, traits) +
-        BoardTerms<C>(s, placementBit, traits);
+        (traits & pawn_trait::kReadsMore ? BoardTerms<C>(s, placementBit, traits) : 0);
 }
 
 // What the centre pawn of the file (d or e) on its home square costs when a
@@ -713,7 +715,7 @@ PawnShapeEntry ShapeFromAttackMaps(uint64_t white, uint64_t black)
 }
 
 template <int C>
-SideContext ContextOf(bool whiteToMove, bool blackToMove)
+[[gnu::always_inline]] inline SideContext ContextOf(bool whiteToMove, bool blackToMove)
 {
     constexpr int c = C, o = C ^ 1;
     const EngineBoard& b = g_board;
@@ -762,11 +764,14 @@ template <int C>
     uint32_t blockedExtras = 0;
     uint8_t bitOfPlace[8];
     int place = 0;
+    // Unsigned indices here spare the compiler zero and sign extensions.
+    const int16_t* pawnSquareValues = &PieceSquareEntry(kPawn, C, 0);
     for (uint64_t pawns = PawnPlacement(C); pawns; pawns &= pawns - 1, ++place) {
-        const int bit = __builtin_ctzll(pawns);
-        const int sq = kSquareOfPlacementBit[bit];
-        sum += PieceSquareValue(kPawn, C, sq);
-        blockedExtras += kBlockedFrontExtra[sq] & kBlockedFrontMask[b.pieceKind[sq + PawnForward(C)]];
+        const auto bit = static_cast<unsigned>(__builtin_ctzll(pawns));
+        const std::size_t sq = kSquareOfPlacementBit[bit];
+        const std::size_t front = C == kWhite ? sq + 8 : sq - 8;
+        sum += pawnSquareValues[sq];
+        blockedExtras += kBlockedFrontExtra[sq] & kBlockedFrontMask[b.pieceKind[front]];
         bitOfPlace[place & 7] = static_cast<uint8_t>(bit);
     }
     // Passed pawns one step from promotion record their threats in the
@@ -774,7 +779,7 @@ template <int C>
     unsigned lastStepPassers = 0;
     uint16_t lastStepTraits[16];
     for (unsigned places = shape.readsMorePlaces; places; places &= places - 1) {
-        const int readsMore = __builtin_ctz(places);
+        const auto readsMore = static_cast<unsigned>(__builtin_ctz(places));
         const uint16_t traits = shape.traits[readsMore];
         const int bit = bitOfPlace[readsMore];
         if (traits & pawn_trait::kLastStepPasser) {
@@ -870,12 +875,17 @@ struct PawnTables {
 constexpr std::size_t kHugePageBytes = std::size_t{2} << 20;
 static_assert(sizeof(PawnTables) <= kHugePageBytes);
 
+// Where the tables live when the block cannot be had: zeroed storage of the
+// library itself, in small pages. A failed allocation at load must not end
+// the host program, and left untouched this storage costs no memory.
+PawnTables g_fallbackPawnTables;
+
 PawnTables* NewPawnTables()
 {
     // The advice must come before the first write: that write's fault picks
     // the page size. Without huge pages the block works in small ones.
     void* block = std::aligned_alloc(kHugePageBytes, kHugePageBytes);
-    if (!block) throw std::bad_alloc();
+    if (!block) return &g_fallbackPawnTables;
     madvise(block, kHugePageBytes, MADV_HUGEPAGE);
     return new (block) PawnTables;
 }
@@ -884,6 +894,7 @@ PawnTables* NewPawnTables()
 struct FreePawnTables {
     void operator()(PawnTables* tables) const
     {
+        if (tables == &g_fallbackPawnTables) return;
         tables->~PawnTables();
         std::free(tables);
     }
