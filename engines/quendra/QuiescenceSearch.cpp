@@ -225,7 +225,9 @@ int QuiescenceSearch(int ply, int qdepth, int alpha, int beta, int pathFlags)
         const bool checkMark = (move & kMoveGivesCheckBit) != 0;
         bool search = counterMode != 0 || (rememberThreat && MoveTo(move) == lastTarget);
         if (!search && (node.flags & kPlyThreatMove) && (node.threatMove & 0xFFF) == (move & 0xFFF)) search = true;
-        if (!search && (e->score >= 0 || inCheck) && (standPat + e->score > alpha || checkMark)) search = true;
+        // Combined without branches: whether the score test or the check
+        // mark decides is hard to predict.
+        if (!search) search = ((e->score >= 0) | inCheck) & ((standPat + e->score > alpha) | checkMark);
         if (!search && qdepth >= deltaDepth && !IsQuietKind(kind)) {
             int gain;
             if (kind == kMovePromoteQueen)
