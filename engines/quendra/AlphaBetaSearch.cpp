@@ -437,9 +437,9 @@ int AlphaBetaSearch(int ply, int depth, int fraction, int alpha, int beta, int p
                 best = std::max(best, futilityScore);
                 continue;
             }
-            if (!kVariant121 && depth < 9 && best > -kMateBound && searched >= 3 && e->score <= 30000 && quiet &&
-                !(move & kMoveGivesCheckBit) && staticScore + (16 << std::max(newDepth, 0)) <= alpha &&
-                ratio <= s.pruningThreshold) {
+            if (!kVariant121 && depth < 9 && searched >= 3 &&
+                ((best > -kMateBound) & (e->score <= 30000) & quiet & !(move & kMoveGivesCheckBit) &
+                 (staticScore + (16 << std::max(newDepth, 0)) <= alpha) & (ratio <= s.pruningThreshold))) {
                 if (!FreePawnPush(side, move) && !MoveGivesCheck(move)) {
                     best = std::max(best, staticScore + (16 << std::max(newDepth, 0)));
                     NoteSearchEvent(SearchEvent::FutilityPrune, ply, searched);
