@@ -437,6 +437,8 @@ int AlphaBetaSearch(int ply, int depth, int fraction, int alpha, int beta, int p
                 best = std::max(best, futilityScore);
                 continue;
             }
+            // The per-move tests are cheap and hard to predict: combined
+            // without branches.
             if (!kVariant121 && depth < 9 && searched >= 3 &&
                 ((best > -kMateBound) & (e->score <= 30000) & quiet & !(move & kMoveGivesCheckBit) &
                  (staticScore + (16 << std::max(newDepth, 0)) <= alpha) & (ratio <= s.pruningThreshold))) {
