@@ -244,7 +244,8 @@ int QuiescenceSearch(int ply, int qdepth, int alpha, int beta, int pathFlags)
                                                      b.enPriseLoss[MoveTo(move)] + b.enPriseLoss[MoveFrom(move)],
                                                  gain),
                                         static_cast<int>(e->score));
-                if (e1 >= 0 && (standPat + e1 > alpha || checkMark)) search = true;
+                // Without branches, as for the score-or-check test above.
+                search = (e1 >= 0) & ((standPat + e1 > alpha) | checkMark);
             }
         }
         // 12.1 tries every capture of a lone piece of the opponent while its own
