@@ -49,12 +49,17 @@ bool MatingNetAgainst(const SearchPly& ply, int side)
 }
 
 // A pawn move to the side's sixth or seventh rank with no pawn in front of it.
+// The three tests are combined without branches: which moves pass is hard to
+// predict. The square in front is read wrapped onto the board, as it lies off
+// the board only where the rank test already fails.
 bool FreePawnPush(int side, EngineMove move)
 {
     const EngineBoard& b = g_board;
-    const int rank = RelativeRank(side, MoveTo(move));
-    return b.pieceKind[MoveFrom(move)] == kPawn && rank >= 5 && rank <= 6 &&
-        b.pieceKind[MoveTo(move) + PawnForward(side)] != kPawn;
+    const int to = MoveTo(move);
+    const bool pawn = b.pieceKind[MoveFrom(move)] == kPawn;
+    const bool nearPromotion = static_cast<unsigned>(RelativeRank(side, to) - 5) <= 1;
+    const bool frontFree = b.pieceKind[(to + PawnForward(side)) & 63] != kPawn;
+    return pawn & nearPromotion & frontFree;
 }
 
 // After the move was made: it checks and the moved piece is the only
@@ -432,9 +437,11 @@ int AlphaBetaSearch(int ply, int depth, int fraction, int alpha, int beta, int p
                 best = std::max(best, futilityScore);
                 continue;
             }
-            if (!kVariant121 && depth < 9 && best > -kMateBound && searched >= 3 && e->score <= 30000 && quiet &&
-                !(move & kMoveGivesCheckBit) && staticScore + (16 << std::max(newDepth, 0)) <= alpha &&
-                ratio <= s.pruningThreshold) {
+            // The per-move tests are cheap and hard to predict: combined
+            // without branches.
+            if (!kVariant121 && depth < 9 && searched >= 3 &&
+                ((best > -kMateBound) & (e->score <= 30000) & quiet & !(move & kMoveGivesCheckBit) &
+                 (staticScore + (16 << std::max(newDepth, 0)) <= alpha) & (ratio <= s.pruningThreshold))) {
                 if (!FreePawnPush(side, move) && !MoveGivesCheck(move)) {
                     best = std::max(best, staticScore + (16 << std::max(newDepth, 0)));
                     NoteSearchEvent(SearchEvent::FutilityPrune, ply, searched);

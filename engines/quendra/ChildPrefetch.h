@@ -13,6 +13,17 @@
 
 namespace quendra {
 
+// The empty square's keys are zero, so a destination's occupant is taken out
+// of the key whether or not there is one, without a branch on it.
+constexpr bool EmptyKeysAreZero()
+{
+    for (const auto& colour : kHashKeys.piece[kEmpty])
+        for (const auto& square : colour)
+            if (square[0] || square[1]) return false;
+    return true;
+}
+static_assert(EmptyKeysAreZero());
+
 // Key word 1 after `move`, as a plain move or capture changes it. Castling,
 // en passant and promotions change it otherwise: for them the guess is wrong
 // and the prefetch loads lines nobody reads, which costs only the load.
@@ -22,9 +33,8 @@ inline uint32_t GuessChildKey1(EngineMove move)
     const int mover = b.sideToMove;
     const int from = MoveFrom(move), to = MoveTo(move);
     const int kind = b.pieceKind[from];
-    uint32_t key1 = b.hashKey[1] ^ kHashKeys.piece[kind][mover][from][1] ^ kHashKeys.piece[kind][mover][to][1];
-    if (const int victim = b.pieceKind[to]; victim != kEmpty) key1 ^= kHashKeys.piece[victim][Enemy(mover)][to][1];
-    return key1;
+    return b.hashKey[1] ^ kHashKeys.piece[kind][mover][from][1] ^ kHashKeys.piece[kind][mover][to][1] ^
+        kHashKeys.piece[b.pieceKind[to]][Enemy(mover)][to][1];
 }
 
 // Starts loading the evaluation-cache entry of the position with key word 1

@@ -225,7 +225,9 @@ int QuiescenceSearch(int ply, int qdepth, int alpha, int beta, int pathFlags)
         const bool checkMark = (move & kMoveGivesCheckBit) != 0;
         bool search = counterMode != 0 || (rememberThreat && MoveTo(move) == lastTarget);
         if (!search && (node.flags & kPlyThreatMove) && (node.threatMove & 0xFFF) == (move & 0xFFF)) search = true;
-        if (!search && (e->score >= 0 || inCheck) && (standPat + e->score > alpha || checkMark)) search = true;
+        // Combined without branches: whether the score test or the check
+        // mark decides is hard to predict.
+        if (!search) search = ((e->score >= 0) | inCheck) & ((standPat + e->score > alpha) | checkMark);
         if (!search && qdepth >= deltaDepth && !IsQuietKind(kind)) {
             int gain;
             if (kind == kMovePromoteQueen)
@@ -242,7 +244,8 @@ int QuiescenceSearch(int ply, int qdepth, int alpha, int beta, int pathFlags)
                                                      b.enPriseLoss[MoveTo(move)] + b.enPriseLoss[MoveFrom(move)],
                                                  gain),
                                         static_cast<int>(e->score));
-                if (e1 >= 0 && (standPat + e1 > alpha || checkMark)) search = true;
+                // Without branches, as for the score-or-check test above.
+                search = (e1 >= 0) & ((standPat + e1 > alpha) | checkMark);
             }
         }
         // 12.1 tries every capture of a lone piece of the opponent while its own
