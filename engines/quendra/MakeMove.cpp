@@ -3,6 +3,7 @@
 #include <immintrin.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstring>
 
@@ -12,10 +13,33 @@
 
 namespace quendra {
 
+namespace {
+
+// The two hash words are read and written as one 64-bit word throughout, so
+// that reading the pair never waits for two narrower writes to drain from
+// the store queue (a take-back's restore is read at once by the next move).
+static_assert(std::endian::native == std::endian::little, "the first hash word is the low half of the pair");
+
+inline uint64_t HashPair(const uint32_t (&key)[2])
+{
+    uint64_t pair;
+    std::memcpy(&pair, key, sizeof pair);
+    return pair;
+}
+
+inline void SetHashPair(uint32_t (&key)[2], uint64_t pair) { std::memcpy(key, &pair, sizeof pair); }
+
+// XOR a castling or en-passant key into the first hash word.
+inline void XorSquareKey(int square)
+{
+    SetHashPair(g_board.hashKey, HashPair(g_board.hashKey) ^ g_board.squareKey[square]);
+}
+
+} // namespace
+
 void XorPieceKeys(int kind, int colour, int square)
 {
-    g_board.hashKey[0] ^= kHashKeys.piece[kind][colour][square][0];
-    g_board.hashKey[1] ^= kHashKeys.piece[kind][colour][square][1];
+    SetHashPair(g_board.hashKey, HashPair(g_board.hashKey) ^ HashPair(kHashKeys.piece[kind][colour][square]));
 }
 
 namespace {
@@ -353,7 +377,7 @@ int LastTargetOf(EngineMove move)
     b.lastMoveGain = kPieceValue[captured];
     // A rook taken on its castling square takes the right with it.
     if (captured == kRook && b.movedFlag[square] == 0 && IsCastlingRookSquare(enemy, square) && KingUnmoved(enemy))
-        b.hashKey[0] ^= b.squareKey[square];
+        XorSquareKey(square);
 }
 
 // The pieces of a move and their bookkeeping: attack maps, en-prise marks,
@@ -419,7 +443,7 @@ template <bool kPlainMove>
                 const int passed = from + PawnForward(mover);
                 if (b.attackMap[enemy].entry[passed].attackSignature & 0xC00) {
                     b.enPassantSquare = passed;
-                    b.hashKey[0] ^= b.squareKey[passed];
+                    XorSquareKey(passed);
                 }
             }
         }
@@ -463,15 +487,14 @@ inline void RecordPly(EngineMove move)
     ply->targetMovedFlag = b.movedFlag[to];
     ply->originMovedFlag = b.movedFlag[from];
     ply->previousReversibleStart = static_cast<uint16_t>(b.reversiblePlyStart);
-    ply->hashKey[0] = b.hashKey[0];
-    ply->hashKey[1] = b.hashKey[1];
+    SetHashPair(ply->hashKey, HashPair(b.hashKey));
     ply->searchByte = (ply - 1)->searchByte;
     ply->capturedKind = 0;
     ply->capturedSlotBit = 0;
     b.lastTarget = to;
 
     if (b.enPassantSquare) {
-        b.hashKey[0] ^= b.squareKey[b.enPassantSquare];
+        XorSquareKey(b.enPassantSquare);
         b.enPassantSquare = 0;
     }
 
@@ -484,10 +507,10 @@ inline void RecordPly(EngineMove move)
             for (int side = 0; side < 2; ++side) {
                 int r = b.castlingRookSquare[mover][side];
                 if (b.pieceKind[r] == kRook && b.pieceColour[r] == mover && b.movedFlag[r] == 0)
-                    b.hashKey[0] ^= b.squareKey[r];
+                    XorSquareKey(r);
             }
         } else if (kind == kRook && IsCastlingRookSquare(mover, from) && KingUnmoved(mover)) {
-            b.hashKey[0] ^= b.squareKey[from];
+            XorSquareKey(from);
         }
     }
 
@@ -641,8 +664,7 @@ void UnmakeMove()
 
     b.enPassantSquare = ply->previousEnPassant;
     b.reversiblePlyStart = ply->previousReversibleStart;
-    b.hashKey[0] = ply->hashKey[0];
-    b.hashKey[1] = ply->hashKey[1];
+    SetHashPair(b.hashKey, HashPair(ply->hashKey));
     --b.plyCount;
     b.currentPly = ply - 1;
     b.lastTarget = LastTargetOf(b.currentPly->move);
@@ -658,8 +680,7 @@ void MakeNullMove()
     ply->mover = static_cast<uint8_t>(b.sideToMove);
     ply->previousEnPassant = static_cast<uint8_t>(b.enPassantSquare);
     ply->previousReversibleStart = static_cast<uint16_t>(b.reversiblePlyStart);
-    ply->hashKey[0] = b.hashKey[0];
-    ply->hashKey[1] = b.hashKey[1];
+    SetHashPair(ply->hashKey, HashPair(b.hashKey));
     ply->searchByte = (ply - 1)->searchByte;
     ply->capturedKind = 0;
     ply->capturedSlotBit = 0;
@@ -668,7 +689,7 @@ void MakeNullMove()
     b.lastTarget = 255;
     ply->flags = 0;
     if (b.enPassantSquare) {
-        b.hashKey[0] ^= b.squareKey[b.enPassantSquare];
+        XorSquareKey(b.enPassantSquare);
         b.enPassantSquare = 0;
     }
     ply->searchByte = 0;
@@ -684,8 +705,7 @@ void UnmakeNullMove()
     b.sideToMove = ply->mover;
     b.enPassantSquare = ply->previousEnPassant;
     b.reversiblePlyStart = ply->previousReversibleStart;
-    b.hashKey[0] = ply->hashKey[0];
-    b.hashKey[1] = ply->hashKey[1];
+    SetHashPair(b.hashKey, HashPair(ply->hashKey));
     --b.plyCount;
     b.currentPly = ply - 1;
     b.lastTarget = LastTargetOf(b.currentPly->move);
