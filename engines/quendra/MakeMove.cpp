@@ -80,6 +80,15 @@ inline void PutOnSquare(int square, int kind, int colour, uint32_t slotBit)
     }
 }
 
+// A piece put back on a square by a take-back that restores the maps from
+// the saved copy: the kind is known not to be the empty one.
+inline void PutPieceBack(int square, int kind, int colour, uint32_t slotBit)
+{
+    g_board.pieceKind[square] = static_cast<uint8_t>(kind);
+    g_board.pieceColour[square] = static_cast<uint8_t>(colour);
+    g_board.slotBitOfSquare[square] = slotBit;
+}
+
 template <bool kRepairMaps>
 inline void LiftPiece(int square)
 {
@@ -626,8 +635,8 @@ void PutBackSquares(const SearchPly* ply)
     const int originalKind = IsPromotionKind(moveKind) ? kPawn : b.pieceKind[to];
     const uint32_t bit = b.slotBitOfSquare[to];
     PutOnSquare<false>(to, ply->capturedKind, enemy, ply->capturedSlotBit);
-    PutOnSquare<false>(from, originalKind, mover, bit);
-    if (moveKind == kMoveEnPassant) PutOnSquare<false>(to - PawnForward(mover), kPawn, enemy, ply->capturedSlotBit);
+    PutPieceBack(from, originalKind, mover, bit);
+    if (moveKind == kMoveEnPassant) PutPieceBack(to - PawnForward(mover), kPawn, enemy, ply->capturedSlotBit);
     b.movedFlag[from] = ply->originMovedFlag;
     b.movedFlag[to] = ply->targetMovedFlag;
 }
