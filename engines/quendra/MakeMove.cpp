@@ -3,6 +3,7 @@
 #include <immintrin.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstring>
 
@@ -12,10 +13,33 @@
 
 namespace quendra {
 
+namespace {
+
+// The two hash words are read and written as one 64-bit word throughout, so
+// that reading the pair never waits for two narrower writes to drain from
+// the store queue (a take-back's restore is read at once by the next move).
+static_assert(std::endian::native == std::endian::little, "the first hash word is the low half of the pair");
+
+inline uint64_t HashPair(const uint32_t (&key)[2])
+{
+    uint64_t pair;
+    std::memcpy(&pair, key, sizeof pair);
+    return pair;
+}
+
+inline void SetHashPair(uint32_t (&key)[2], uint64_t pair) { std::memcpy(key, &pair, sizeof pair); }
+
+// XOR a castling or en-passant key into the first hash word.
+inline void XorSquareKey(int square)
+{
+    SetHashPair(g_board.hashKey, HashPair(g_board.hashKey) ^ g_board.squareKey[square]);
+}
+
+} // namespace
+
 void XorPieceKeys(int kind, int colour, int square)
 {
-    g_board.hashKey[0] ^= kHashKeys.piece[kind][colour][square][0];
-    g_board.hashKey[1] ^= kHashKeys.piece[kind][colour][square][1];
+    SetHashPair(g_board.hashKey, HashPair(g_board.hashKey) ^ HashPair(kHashKeys.piece[kind][colour][square]));
 }
 
 namespace {
@@ -54,6 +78,15 @@ inline void PutOnSquare(int square, int kind, int colour, uint32_t slotBit)
         g_board.pieceColour[square] = static_cast<uint8_t>(colour ^ ((colour ^ kNoColour) & (0u - empty)));
         g_board.slotBitOfSquare[square] = slotBit & (empty - 1u);
     }
+}
+
+// A piece put back on a square by a take-back that restores the maps from
+// the saved copy: the kind is known not to be the empty one.
+inline void PutPieceBack(int square, int kind, int colour, uint32_t slotBit)
+{
+    g_board.pieceKind[square] = static_cast<uint8_t>(kind);
+    g_board.pieceColour[square] = static_cast<uint8_t>(colour);
+    g_board.slotBitOfSquare[square] = slotBit;
 }
 
 template <bool kRepairMaps>
@@ -353,7 +386,7 @@ int LastTargetOf(EngineMove move)
     b.lastMoveGain = kPieceValue[captured];
     // A rook taken on its castling square takes the right with it.
     if (captured == kRook && b.movedFlag[square] == 0 && IsCastlingRookSquare(enemy, square) && KingUnmoved(enemy))
-        b.hashKey[0] ^= b.squareKey[square];
+        XorSquareKey(square);
 }
 
 // The pieces of a move and their bookkeeping: attack maps, en-prise marks,
@@ -419,7 +452,7 @@ template <bool kPlainMove>
                 const int passed = from + PawnForward(mover);
                 if (b.attackMap[enemy].entry[passed].attackSignature & 0xC00) {
                     b.enPassantSquare = passed;
-                    b.hashKey[0] ^= b.squareKey[passed];
+                    XorSquareKey(passed);
                 }
             }
         }
@@ -463,15 +496,14 @@ inline void RecordPly(EngineMove move)
     ply->targetMovedFlag = b.movedFlag[to];
     ply->originMovedFlag = b.movedFlag[from];
     ply->previousReversibleStart = static_cast<uint16_t>(b.reversiblePlyStart);
-    ply->hashKey[0] = b.hashKey[0];
-    ply->hashKey[1] = b.hashKey[1];
+    SetHashPair(ply->hashKey, HashPair(b.hashKey));
     ply->searchByte = (ply - 1)->searchByte;
     ply->capturedKind = 0;
     ply->capturedSlotBit = 0;
     b.lastTarget = to;
 
     if (b.enPassantSquare) {
-        b.hashKey[0] ^= b.squareKey[b.enPassantSquare];
+        XorSquareKey(b.enPassantSquare);
         b.enPassantSquare = 0;
     }
 
@@ -484,10 +516,10 @@ inline void RecordPly(EngineMove move)
             for (int side = 0; side < 2; ++side) {
                 int r = b.castlingRookSquare[mover][side];
                 if (b.pieceKind[r] == kRook && b.pieceColour[r] == mover && b.movedFlag[r] == 0)
-                    b.hashKey[0] ^= b.squareKey[r];
+                    XorSquareKey(r);
             }
         } else if (kind == kRook && IsCastlingRookSquare(mover, from) && KingUnmoved(mover)) {
-            b.hashKey[0] ^= b.squareKey[from];
+            XorSquareKey(from);
         }
     }
 
@@ -603,8 +635,8 @@ void PutBackSquares(const SearchPly* ply)
     const int originalKind = IsPromotionKind(moveKind) ? kPawn : b.pieceKind[to];
     const uint32_t bit = b.slotBitOfSquare[to];
     PutOnSquare<false>(to, ply->capturedKind, enemy, ply->capturedSlotBit);
-    PutOnSquare<false>(from, originalKind, mover, bit);
-    if (moveKind == kMoveEnPassant) PutOnSquare<false>(to - PawnForward(mover), kPawn, enemy, ply->capturedSlotBit);
+    PutPieceBack(from, originalKind, mover, bit);
+    if (moveKind == kMoveEnPassant) PutPieceBack(to - PawnForward(mover), kPawn, enemy, ply->capturedSlotBit);
     b.movedFlag[from] = ply->originMovedFlag;
     b.movedFlag[to] = ply->targetMovedFlag;
 }
@@ -641,8 +673,7 @@ void UnmakeMove()
 
     b.enPassantSquare = ply->previousEnPassant;
     b.reversiblePlyStart = ply->previousReversibleStart;
-    b.hashKey[0] = ply->hashKey[0];
-    b.hashKey[1] = ply->hashKey[1];
+    SetHashPair(b.hashKey, HashPair(ply->hashKey));
     --b.plyCount;
     b.currentPly = ply - 1;
     b.lastTarget = LastTargetOf(b.currentPly->move);
@@ -658,8 +689,7 @@ void MakeNullMove()
     ply->mover = static_cast<uint8_t>(b.sideToMove);
     ply->previousEnPassant = static_cast<uint8_t>(b.enPassantSquare);
     ply->previousReversibleStart = static_cast<uint16_t>(b.reversiblePlyStart);
-    ply->hashKey[0] = b.hashKey[0];
-    ply->hashKey[1] = b.hashKey[1];
+    SetHashPair(ply->hashKey, HashPair(b.hashKey));
     ply->searchByte = (ply - 1)->searchByte;
     ply->capturedKind = 0;
     ply->capturedSlotBit = 0;
@@ -668,7 +698,7 @@ void MakeNullMove()
     b.lastTarget = 255;
     ply->flags = 0;
     if (b.enPassantSquare) {
-        b.hashKey[0] ^= b.squareKey[b.enPassantSquare];
+        XorSquareKey(b.enPassantSquare);
         b.enPassantSquare = 0;
     }
     ply->searchByte = 0;
@@ -684,8 +714,7 @@ void UnmakeNullMove()
     b.sideToMove = ply->mover;
     b.enPassantSquare = ply->previousEnPassant;
     b.reversiblePlyStart = ply->previousReversibleStart;
-    b.hashKey[0] = ply->hashKey[0];
-    b.hashKey[1] = ply->hashKey[1];
+    SetHashPair(b.hashKey, HashPair(ply->hashKey));
     --b.plyCount;
     b.currentPly = ply - 1;
     b.lastTarget = LastTargetOf(b.currentPly->move);
