@@ -146,7 +146,9 @@ extern const ExchangeTableSet kExchangeTables;
 
 // Class of a signature plus x-ray weight; sums beyond the table (many
 // promoted pieces on one square) are clamped to its last entry.
-inline int ExchangeClassOf(unsigned signaturePlusXray)
+// The class is unsigned so that the outcome index built from two of them
+// needs no sign extension before the table load.
+inline unsigned ExchangeClassOf(unsigned signaturePlusXray)
 {
     return kExchangeTables
         .exchangeClass[signaturePlusXray < kExchangeIndexLimit ? signaturePlusXray : kExchangeIndexLimit - 1];

@@ -89,7 +89,7 @@ int OverloadOf(int square, int kind, DutyCounters& duty, ThreatTally& tally, int
     const unsigned attackers = Total(a), defenders = Total(d);
     const int value = kPieceValue[kind];
     // The attackers stay the same for every defender that steps away.
-    const int attackerClass = ExchangeClassOf(attackers) << 7;
+    const unsigned attackerClass = ExchangeClassOf(attackers) << 7;
     auto kept = [attackerClass](unsigned remainingDefenders) {
         return 8 * kExchangeTables.exchangeOutcome[ExchangeClassOf(remainingDefenders) | attackerClass];
     };
