@@ -6,6 +6,7 @@
 #include "core/util/StableIndexSort.h"
 #include "platform/Exception.h"
 #include "platform/MemFile.h"
+#include "platform/VirtualMemory.h"
 
 #include <gtest/gtest.h>
 
@@ -419,6 +420,21 @@ TEST(LargeBlockAllocator, FallsBackToMappedMemoryForBigBlocksOnly)
     EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % 8, 0u);
     block[0] = 1;
     block[size - 1] = 2;
+    allocator.Free(block);
+    EXPECT_EQ(allocator.GetBlockCount(), 0u);
+}
+
+TEST(LargeBlockAllocator, BigBlocksStartOnAHugePageAndKeepTheirWholeLength)
+{
+    const size_t size = 3 * kHugePageBytes / 2;
+    if (GetFreePhysicalMemory() < 4 * kHugePageBytes) GTEST_SKIP() << "too little free memory for a huge-page block";
+    CLargeBlockAllocator allocator;
+    auto* block = static_cast<unsigned char*>(allocator.Allocate(size));
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % kHugePageBytes, 0u);
+    EXPECT_EQ(block[0], 0);
+    EXPECT_EQ(block[size - 1], 0);
+    std::memset(block, 0x5A, size);
     allocator.Free(block);
     EXPECT_EQ(allocator.GetBlockCount(), 0u);
 }

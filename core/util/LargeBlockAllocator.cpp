@@ -25,7 +25,12 @@ void* CLargeBlockAllocator::Allocate(size_t size)
     // keeps size + 8 from wrapping around.
     if (size > static_cast<size_t>(std::numeric_limits<ptrdiff_t>::max()) - kSlack) return nullptr;
     const size_t total = size + kSlack;
-    Block block{AllocateFromHeap(total), 0};
+    Block block{};
+    if (total >= kHugePageBytes && total <= GetFreePhysicalMemory()) {
+        size_t mappedLength = 0;
+        if (void* mapped = MapHugePageMemory(total, &mappedLength)) block = {mapped, mappedLength};
+    }
+    if (block.start == nullptr) block = {AllocateFromHeap(total), 0};
     if (block.start == nullptr) {
         if (total <= kSmallestMappedBlock || total > GetFreePhysicalMemory()) return nullptr;
         void* mapped = MapAnonymousMemory(total);

@@ -1,7 +1,10 @@
 #pragma once
-// Big blocks for the engines' memory: from the heap, or, when the heap can't
-// supply a block above 1 MiB, from an anonymous memory mapping. Safe to call
-// from several threads at once.
+// Big blocks for the engines' memory. Blocks of a huge page and more come
+// from a huge-page-aligned mapping (the engines' hash tables are probed at
+// random, so address-translation misses cost them much); the rest, and those
+// the system won't map, from the heap, or, when the heap can't supply a block
+// above 1 MiB, from an anonymous memory mapping. Safe to call from several
+// threads at once.
 
 #include <cstddef>
 #include <mutex>
