@@ -29,44 +29,10 @@ constexpr unsigned kQueenField = 0x000e, kRookField = 0x0030, kBishopField = 0x0
 constexpr uint32_t kPlyMateMoveStored = 64;
 
 // The zone is the eight squares around its centre, which never stands on the
-// edge. For the king's offset from the centre (index (file + 1) * 3 + rank + 1,
-// each -1..1) and the zone square in direction d (0-7) from the centre: the
-// direction of that square from the king, kNoDirection when it is not next
-// to the king.
-constexpr auto kKingDirectionInZone = [] {
-    using geometry_detail::kFileStep;
-    using geometry_detail::kRankStep;
-    std::array<std::array<uint8_t, 8>, 9> table{};
-    for (int kingFile = -1; kingFile <= 1; ++kingFile)
-        for (int kingRank = -1; kingRank <= 1; ++kingRank)
-            for (int d = 0; d < 8; ++d) {
-                const int df = kFileStep[d] - kingFile, dr = kRankStep[d] - kingRank;
-                uint8_t direction = kNoDirection;
-                for (int k = 0; k < 8; ++k)
-                    if (kFileStep[k] == df && kRankStep[k] == dr) direction = static_cast<uint8_t>(k);
-                table[(kingFile + 1) * 3 + kingRank + 1][d] = direction;
-            }
-    return table;
-}();
-
-// The table agrees with the direction and step tables for every king square.
-constexpr bool KingDirectionsInZoneAgree()
-{
-    for (int king = 0; king < 64; ++king) {
-        const int file = FileOf(king) == 0 ? 1 : FileOf(king) == 7 ? 6 : FileOf(king);
-        const int rank = RankOf(king) == 0 ? 1 : RankOf(king) == 7 ? 6 : RankOf(king);
-        const int centre = MakeSquare(file, rank);
-        const auto& directions = kKingDirectionInZone[(FileOf(king) - file + 1) * 3 + RankOf(king) - rank + 1];
-        for (int d = 0; d < 8; ++d) {
-            const int t = kGeometry.step[d][centre];
-            const int k = kGeometry.direction[king][t];
-            const int expected = k < 8 && kGeometry.step[k][king] == t ? k : kNoDirection;
-            if (t == 255 || directions[d] != expected) return false;
-        }
-    }
-    return true;
-}
-static_assert(KingDirectionsInZoneAgree());
+// edge, in board order: the row below the centre, its two neighbours, the
+// row above. Three rows of consecutive squares let the first pass read the
+// zone's colours in three loads.
+constexpr int kZoneOffsets[8] = {-9, -8, -7, -1, 1, 7, 8, 9};
 
 // The zone weight of each square, read from the row weights seen from the
 // nearer edge.
@@ -122,26 +88,42 @@ struct ZoneSquare {
     uint8_t colour;  // 2 on a dark square, 1 on a light one
 };
 
-// The zone's squares by the king's square, in the order of the directions
-// from the zone centre.
+// The zone's squares by the king's square, in the order of the offsets.
 constexpr auto kKingZone = [] {
     std::array<std::array<ZoneSquare, 8>, 64> zones{};
     for (int king = 0; king < 64; ++king) {
         const int file = FileOf(king) == 0 ? 1 : FileOf(king) == 7 ? 6 : FileOf(king);
         const int rank = RankOf(king) == 0 ? 1 : RankOf(king) == 7 ? 6 : RankOf(king);
         const int z = MakeSquare(file, rank);
-        const auto& kingDirections =
-            kKingDirectionInZone[(FileOf(king) - FileOf(z) + 1) * 3 + RankOf(king) - RankOf(z) + 1];
-        for (int d = 0; d < 8; ++d) {
-            const int t = kGeometry.step[d][z];
-            const int kingDirection = kingDirections[d];
-            zones[king][d] = {static_cast<uint8_t>(t),
-                              static_cast<uint8_t>(kingDirection == kNoDirection ? 0 : 1u << kingDirection),
-                              kZoneWeight[t], static_cast<uint8_t>(IsDark(t) ? 2 : 1)};
+        for (int i = 0; i < 8; ++i) {
+            const int t = z + kZoneOffsets[i];
+            unsigned kingBit = 0;
+            for (int d = 0; d < 8; ++d)
+                if (kGeometry.step[d][king] == t) kingBit = 1u << d;
+            zones[king][i] = {static_cast<uint8_t>(t), static_cast<uint8_t>(kingBit), kZoneWeight[t],
+                              static_cast<uint8_t>(IsDark(t) ? 2 : 1)};
         }
     }
     return zones;
 }();
+
+// The zone squares are the eight neighbours of a centre off the edge, in
+// the order of the offsets, and every neighbour of the king but the centre
+// carries its king bit.
+static_assert([] {
+    for (int king = 0; king < 64; ++king) {
+        const int centre = kKingZone[king][0].square + 9;
+        if (FileOf(centre) == 0 || FileOf(centre) == 7 || RankOf(centre) == 0 || RankOf(centre) == 7) return false;
+        unsigned kingBits = 0;
+        for (int i = 0; i < 8; ++i) {
+            if (kKingZone[king][i].square != centre + kZoneOffsets[i]) return false;
+            kingBits |= kKingZone[king][i].kingBit;
+        }
+        for (int d = 0; d < 8; ++d)
+            if (kGeometry.step[d][king] != 255 && kGeometry.step[d][king] != centre && !(kingBits >> d & 1)) return false;
+    }
+    return true;
+}());
 
 // Each zone square next to the king carries the direction leading to it
 // from the king.
@@ -203,6 +185,14 @@ uint64_t FieldsOf(const AttackEntry& entry)
     static_assert(sizeof fields == sizeof entry);
     std::memcpy(&fields, &entry, sizeof fields);
     return fields;
+}
+
+// Eight consecutive bytes as one word, the first in the low byte.
+uint64_t Load8(const uint8_t* bytes)
+{
+    uint64_t word;
+    std::memcpy(&word, bytes, sizeof word);
+    return word;
 }
 
 // True when no piece attacks the square, directly or by x-ray.
@@ -429,14 +419,18 @@ void KingAttack<c>::ScanZone()
     // predictor cannot learn, so the sets are gathered without branches and
     // combined as masks.
     unsigned unattacked = 0, undefended = 0;
-    // Byte i: the colour byte of zone square i, compared with both colours
-    // at once below.
-    uint64_t zoneColours = 0;
+    // Byte i: the colour byte of zone square i (an empty square has neither
+    // colour), compared with both colours at once below. The rows below and
+    // above the centre and the pair beside it come from three loads, none
+    // reaching past the board's last square.
+    const int below = zone[0].square;
+    const uint64_t beside = Load8(colours + below + 8);
+    const uint64_t zoneColours = (Load8(colours + below) & 0xFFFFFFull) | (beside & 0xFFull) << 24 |
+        (beside & 0xFF0000ull) << 16 | (Load8(colours + below + 11) & 0xFFFFFF0000000000ull);
     // Unrolled: the zone index becomes a constant in each copy.
 #pragma GCC unroll 8
     for (int i = 0; i < 8; ++i) {
         const int t = zone[i].square;
-        zoneColours |= uint64_t{colours[t]} << (8 * i); // an empty square has neither colour
         unattacked |= static_cast<unsigned>(Unattacked(attacks[t])) << i;
         undefended |= static_cast<unsigned>(NoSignatureNorCount(defences[t])) << i;
     }
