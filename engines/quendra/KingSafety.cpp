@@ -350,7 +350,7 @@ private:
     {
         int s = 0;
         for (int u = steps[king_]; u != t; u = steps[u]) {
-            const int net = defences_[u].attackerCount - attacks_[u].attackerCount;
+            const int net = Defence(u).attackerCount - Attack(u).attackerCount;
             if (net >= 2) s += net;
         }
         return s;
@@ -371,8 +371,10 @@ private:
     static constexpr int c_ = c, o_ = c ^ 1;
     EngineBoard& b_;
     int king_;
-    const AttackEntry* attacks_;  // o's attacks
-    const AttackEntry* defences_; // c's attacks
+    // o's attacks and c's, indexed from the board's own address: no pointer
+    // to either map has to be held in a register.
+    static const AttackEntry& Attack(int square) { return g_board.attackMap[o_].entry[square]; }
+    static const AttackEntry& Defence(int square) { return g_board.attackMap[c_].entry[square]; }
     // Byte i: the attack weight of o's piece in slot i (at most 4, so eight
     // of them sum below 256).
     uint64_t slotWeights_;
@@ -391,7 +393,7 @@ private:
 
 template <int c>
 KingAttack<c>::KingAttack()
-    : b_(g_board), king_(b_.pieceList[c][0]), attacks_(b_.attackMap[o_].entry), defences_(b_.attackMap[c].entry)
+    : b_(g_board), king_(b_.pieceList[c][0])
 {
     constexpr uint64_t kOnes = 0x0101010101010101ull;
     const unsigned live = b_.slotMask[o_] & 0xFFu;
@@ -406,8 +408,6 @@ void KingAttack<c>::ScanZone()
 {
     const uint8_t* kinds = g_board.pieceKind;
     const uint8_t* colours = g_board.pieceColour;
-    const AttackEntry* attacks = attacks_;
-    const AttackEntry* defences = defences_;
     const auto& zone = kKingZone[king_];
     // Sums kept in locals: the byte stores into the threat masks may alias
     // the members, which would force them through memory.
@@ -431,8 +431,8 @@ void KingAttack<c>::ScanZone()
 #pragma GCC unroll 8
     for (int i = 0; i < 8; ++i) {
         const int t = zone[i].square;
-        unattacked |= static_cast<unsigned>(Unattacked(attacks[t])) << i;
-        undefended |= static_cast<unsigned>(NoSignatureNorCount(defences[t])) << i;
+        unattacked |= static_cast<unsigned>(Unattacked(Attack(t))) << i;
+        undefended |= static_cast<unsigned>(NoSignatureNorCount(Defence(t))) << i;
     }
     const unsigned own = BytesEqualTo(zoneColours, c_);
     const unsigned quiet = unattacked & ~BytesEqualTo(zoneColours, o_);
@@ -453,8 +453,8 @@ void KingAttack<c>::ScanZone()
         const int t = square.square;
         const int colour = colours[t];
         const bool ownPiece = colour == c_, enemyPiece = colour == o_;
-        const AttackEntry& a = attacks[t];
-        const AttackEntry& d = defences[t];
+        const AttackEntry& a = Attack(t);
+        const AttackEntry& d = Defence(t);
         const int kind = kinds[t];
         if (const unsigned bit = square.kingBit) {
             if (ownPiece) {
@@ -494,7 +494,7 @@ void KingAttack<c>::ScanZone()
             weight += 4;
     }
     if (const int front = kZoneFront[king_]; front != 255)
-        xraySlots |= attacks[front].attackerSlots | attacks[front + 1].attackerSlots | attacks[front + 2].attackerSlots;
+        xraySlots |= Attack(front).attackerSlots | Attack(front + 1).attackerSlots | Attack(front + 2).attackerSlots;
     blocked_ = blocked | shielded;
     shielded_ = shielded;
     free_ = free;
@@ -532,20 +532,18 @@ void KingAttack<c>::WalkLine(int dir, unsigned lineSliders)
 {
     constexpr unsigned lineField = kQueenField | (kDiagonal ? kBishopField : kRookField);
     const uint8_t* kinds = g_board.pieceKind;
-    const AttackEntry* attacks = attacks_;
-    const AttackEntry* defences = defences_;
     const uint8_t* steps = kGeometry.step[dir];
     int first = steps[king_];
     if (open_ >> dir & 1) first = steps[first];
     for (int t = first; t != 255; t = steps[t]) {
-        const AttackEntry& a = attacks[t];
+        const AttackEntry& a = Attack(t);
         const int kind = kinds[t];
         const bool occupied = kind != kEmpty;
         if (!(a.attackSignature & lineField)) {
             if (occupied) break;
             continue;
         }
-        const AttackEntry& d = defences[t];
+        const AttackEntry& d = Defence(t);
         const int net = d.attackerCount - a.attackerCount;
         if (net >= 2) {
             if (occupied) break;
@@ -644,8 +642,8 @@ void KingAttack<c>::KnightChecks()
     const uint8_t* kinds = b_.pieceKind;
     for (const uint8_t* target = kGeometry.knightTargets[king_]; *target != 255; ++target) {
         const int t = *target;
-        const AttackEntry& a = attacks_[t];
-        const AttackEntry& d = defences_[t];
+        const AttackEntry& a = Attack(t);
+        const AttackEntry& d = Defence(t);
         if (!(a.attackSignature & kKnightField) || a.attackerCount < d.attackerCount) continue;
         const bool enemyPiece = kinds[t] != kEmpty && b_.pieceColour[t] == o_;
         if (!enemyPiece) {
