@@ -29,44 +29,10 @@ constexpr unsigned kQueenField = 0x000e, kRookField = 0x0030, kBishopField = 0x0
 constexpr uint32_t kPlyMateMoveStored = 64;
 
 // The zone is the eight squares around its centre, which never stands on the
-// edge. For the king's offset from the centre (index (file + 1) * 3 + rank + 1,
-// each -1..1) and the zone square in direction d (0-7) from the centre: the
-// direction of that square from the king, kNoDirection when it is not next
-// to the king.
-constexpr auto kKingDirectionInZone = [] {
-    using geometry_detail::kFileStep;
-    using geometry_detail::kRankStep;
-    std::array<std::array<uint8_t, 8>, 9> table{};
-    for (int kingFile = -1; kingFile <= 1; ++kingFile)
-        for (int kingRank = -1; kingRank <= 1; ++kingRank)
-            for (int d = 0; d < 8; ++d) {
-                const int df = kFileStep[d] - kingFile, dr = kRankStep[d] - kingRank;
-                uint8_t direction = kNoDirection;
-                for (int k = 0; k < 8; ++k)
-                    if (kFileStep[k] == df && kRankStep[k] == dr) direction = static_cast<uint8_t>(k);
-                table[(kingFile + 1) * 3 + kingRank + 1][d] = direction;
-            }
-    return table;
-}();
-
-// The table agrees with the direction and step tables for every king square.
-constexpr bool KingDirectionsInZoneAgree()
-{
-    for (int king = 0; king < 64; ++king) {
-        const int file = FileOf(king) == 0 ? 1 : FileOf(king) == 7 ? 6 : FileOf(king);
-        const int rank = RankOf(king) == 0 ? 1 : RankOf(king) == 7 ? 6 : RankOf(king);
-        const int centre = MakeSquare(file, rank);
-        const auto& directions = kKingDirectionInZone[(FileOf(king) - file + 1) * 3 + RankOf(king) - rank + 1];
-        for (int d = 0; d < 8; ++d) {
-            const int t = kGeometry.step[d][centre];
-            const int k = kGeometry.direction[king][t];
-            const int expected = k < 8 && kGeometry.step[k][king] == t ? k : kNoDirection;
-            if (t == 255 || directions[d] != expected) return false;
-        }
-    }
-    return true;
-}
-static_assert(KingDirectionsInZoneAgree());
+// edge, in board order: the row below the centre, its two neighbours, the
+// row above. Three rows of consecutive squares let the first pass read the
+// zone's colours in three loads.
+constexpr int kZoneOffsets[8] = {-9, -8, -7, -1, 1, 7, 8, 9};
 
 // The zone weight of each square, read from the row weights seen from the
 // nearer edge.
@@ -122,26 +88,42 @@ struct ZoneSquare {
     uint8_t colour;  // 2 on a dark square, 1 on a light one
 };
 
-// The zone's squares by the king's square, in the order of the directions
-// from the zone centre.
+// The zone's squares by the king's square, in the order of the offsets.
 constexpr auto kKingZone = [] {
     std::array<std::array<ZoneSquare, 8>, 64> zones{};
     for (int king = 0; king < 64; ++king) {
         const int file = FileOf(king) == 0 ? 1 : FileOf(king) == 7 ? 6 : FileOf(king);
         const int rank = RankOf(king) == 0 ? 1 : RankOf(king) == 7 ? 6 : RankOf(king);
         const int z = MakeSquare(file, rank);
-        const auto& kingDirections =
-            kKingDirectionInZone[(FileOf(king) - FileOf(z) + 1) * 3 + RankOf(king) - RankOf(z) + 1];
-        for (int d = 0; d < 8; ++d) {
-            const int t = kGeometry.step[d][z];
-            const int kingDirection = kingDirections[d];
-            zones[king][d] = {static_cast<uint8_t>(t),
-                              static_cast<uint8_t>(kingDirection == kNoDirection ? 0 : 1u << kingDirection),
-                              kZoneWeight[t], static_cast<uint8_t>(IsDark(t) ? 2 : 1)};
+        for (int i = 0; i < 8; ++i) {
+            const int t = z + kZoneOffsets[i];
+            unsigned kingBit = 0;
+            for (int d = 0; d < 8; ++d)
+                if (kGeometry.step[d][king] == t) kingBit = 1u << d;
+            zones[king][i] = {static_cast<uint8_t>(t), static_cast<uint8_t>(kingBit), kZoneWeight[t],
+                              static_cast<uint8_t>(IsDark(t) ? 2 : 1)};
         }
     }
     return zones;
 }();
+
+// The zone squares are the eight neighbours of a centre off the edge, in
+// the order of the offsets, and every neighbour of the king but the centre
+// carries its king bit.
+static_assert([] {
+    for (int king = 0; king < 64; ++king) {
+        const int centre = kKingZone[king][0].square + 9;
+        if (FileOf(centre) == 0 || FileOf(centre) == 7 || RankOf(centre) == 0 || RankOf(centre) == 7) return false;
+        unsigned kingBits = 0;
+        for (int i = 0; i < 8; ++i) {
+            if (kKingZone[king][i].square != centre + kZoneOffsets[i]) return false;
+            kingBits |= kKingZone[king][i].kingBit;
+        }
+        for (int d = 0; d < 8; ++d)
+            if (kGeometry.step[d][king] != 255 && kGeometry.step[d][king] != centre && !(kingBits >> d & 1)) return false;
+    }
+    return true;
+}());
 
 // Each zone square next to the king carries the direction leading to it
 // from the king.
@@ -203,6 +185,14 @@ uint64_t FieldsOf(const AttackEntry& entry)
     static_assert(sizeof fields == sizeof entry);
     std::memcpy(&fields, &entry, sizeof fields);
     return fields;
+}
+
+// Eight consecutive bytes as one word, the first in the low byte.
+uint64_t Load8(const uint8_t* bytes)
+{
+    uint64_t word;
+    std::memcpy(&word, bytes, sizeof word);
+    return word;
 }
 
 // True when no piece attacks the square, directly or by x-ray.
@@ -360,7 +350,7 @@ private:
     {
         int s = 0;
         for (int u = steps[king_]; u != t; u = steps[u]) {
-            const int net = defences_[u].attackerCount - attacks_[u].attackerCount;
+            const int net = Defence(u).attackerCount - Attack(u).attackerCount;
             if (net >= 2) s += net;
         }
         return s;
@@ -381,8 +371,10 @@ private:
     static constexpr int c_ = c, o_ = c ^ 1;
     EngineBoard& b_;
     int king_;
-    const AttackEntry* attacks_;  // o's attacks
-    const AttackEntry* defences_; // c's attacks
+    // o's attacks and c's, indexed from the board's own address: no pointer
+    // to either map has to be held in a register.
+    static const AttackEntry& Attack(int square) { return g_board.attackMap[o_].entry[square]; }
+    static const AttackEntry& Defence(int square) { return g_board.attackMap[c_].entry[square]; }
     // Byte i: the attack weight of o's piece in slot i (at most 4, so eight
     // of them sum below 256).
     uint64_t slotWeights_;
@@ -401,7 +393,7 @@ private:
 
 template <int c>
 KingAttack<c>::KingAttack()
-    : b_(g_board), king_(b_.pieceList[c][0]), attacks_(b_.attackMap[o_].entry), defences_(b_.attackMap[c].entry)
+    : b_(g_board), king_(b_.pieceList[c][0])
 {
     constexpr uint64_t kOnes = 0x0101010101010101ull;
     const unsigned live = b_.slotMask[o_] & 0xFFu;
@@ -416,8 +408,6 @@ void KingAttack<c>::ScanZone()
 {
     const uint8_t* kinds = g_board.pieceKind;
     const uint8_t* colours = g_board.pieceColour;
-    const AttackEntry* attacks = attacks_;
-    const AttackEntry* defences = defences_;
     const auto& zone = kKingZone[king_];
     // Sums kept in locals: the byte stores into the threat masks may alias
     // the members, which would force them through memory.
@@ -429,16 +419,20 @@ void KingAttack<c>::ScanZone()
     // predictor cannot learn, so the sets are gathered without branches and
     // combined as masks.
     unsigned unattacked = 0, undefended = 0;
-    // Byte i: the colour byte of zone square i, compared with both colours
-    // at once below.
-    uint64_t zoneColours = 0;
+    // Byte i: the colour byte of zone square i (an empty square has neither
+    // colour), compared with both colours at once below. The rows below and
+    // above the centre and the pair beside it come from three loads, none
+    // reaching past the board's last square.
+    const int below = zone[0].square;
+    const uint64_t beside = Load8(colours + below + 8);
+    const uint64_t zoneColours = (Load8(colours + below) & 0xFFFFFFull) | (beside & 0xFFull) << 24 |
+        (beside & 0xFF0000ull) << 16 | (Load8(colours + below + 11) & 0xFFFFFF0000000000ull);
     // Unrolled: the zone index becomes a constant in each copy.
 #pragma GCC unroll 8
     for (int i = 0; i < 8; ++i) {
         const int t = zone[i].square;
-        zoneColours |= uint64_t{colours[t]} << (8 * i); // an empty square has neither colour
-        unattacked |= static_cast<unsigned>(Unattacked(attacks[t])) << i;
-        undefended |= static_cast<unsigned>(NoSignatureNorCount(defences[t])) << i;
+        unattacked |= static_cast<unsigned>(Unattacked(Attack(t))) << i;
+        undefended |= static_cast<unsigned>(NoSignatureNorCount(Defence(t))) << i;
     }
     const unsigned own = BytesEqualTo(zoneColours, c_);
     const unsigned quiet = unattacked & ~BytesEqualTo(zoneColours, o_);
@@ -459,8 +453,8 @@ void KingAttack<c>::ScanZone()
         const int t = square.square;
         const int colour = colours[t];
         const bool ownPiece = colour == c_, enemyPiece = colour == o_;
-        const AttackEntry& a = attacks[t];
-        const AttackEntry& d = defences[t];
+        const AttackEntry& a = Attack(t);
+        const AttackEntry& d = Defence(t);
         const int kind = kinds[t];
         if (const unsigned bit = square.kingBit) {
             if (ownPiece) {
@@ -500,7 +494,7 @@ void KingAttack<c>::ScanZone()
             weight += 4;
     }
     if (const int front = kZoneFront[king_]; front != 255)
-        xraySlots |= attacks[front].attackerSlots | attacks[front + 1].attackerSlots | attacks[front + 2].attackerSlots;
+        xraySlots |= Attack(front).attackerSlots | Attack(front + 1).attackerSlots | Attack(front + 2).attackerSlots;
     blocked_ = blocked | shielded;
     shielded_ = shielded;
     free_ = free;
@@ -538,20 +532,18 @@ void KingAttack<c>::WalkLine(int dir, unsigned lineSliders)
 {
     constexpr unsigned lineField = kQueenField | (kDiagonal ? kBishopField : kRookField);
     const uint8_t* kinds = g_board.pieceKind;
-    const AttackEntry* attacks = attacks_;
-    const AttackEntry* defences = defences_;
     const uint8_t* steps = kGeometry.step[dir];
     int first = steps[king_];
     if (open_ >> dir & 1) first = steps[first];
     for (int t = first; t != 255; t = steps[t]) {
-        const AttackEntry& a = attacks[t];
+        const AttackEntry& a = Attack(t);
         const int kind = kinds[t];
         const bool occupied = kind != kEmpty;
         if (!(a.attackSignature & lineField)) {
             if (occupied) break;
             continue;
         }
-        const AttackEntry& d = defences[t];
+        const AttackEntry& d = Defence(t);
         const int net = d.attackerCount - a.attackerCount;
         if (net >= 2) {
             if (occupied) break;
@@ -650,8 +642,8 @@ void KingAttack<c>::KnightChecks()
     const uint8_t* kinds = b_.pieceKind;
     for (const uint8_t* target = kGeometry.knightTargets[king_]; *target != 255; ++target) {
         const int t = *target;
-        const AttackEntry& a = attacks_[t];
-        const AttackEntry& d = defences_[t];
+        const AttackEntry& a = Attack(t);
+        const AttackEntry& d = Defence(t);
         if (!(a.attackSignature & kKnightField) || a.attackerCount < d.attackerCount) continue;
         const bool enemyPiece = kinds[t] != kEmpty && b_.pieceColour[t] == o_;
         if (!enemyPiece) {
