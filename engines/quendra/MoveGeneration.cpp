@@ -3,14 +3,13 @@
 #include <cstddef>
 #include <cstring>
 
-#include <emmintrin.h>
-
 #include "engines/quendra/ExchangeLoss.h"
 #include "engines/quendra/ExchangeTables.h"
 #include "engines/quendra/Geometry.h"
 #include "engines/quendra/MakeMove.h"
 #include "engines/quendra/MoveTables.h"
 #include "engines/quendra/QuietOrdering.h"
+#include "engines/quendra/SlotLanes.h"
 
 namespace quendra {
 
@@ -69,27 +68,9 @@ inline unsigned AttackedVictims(int side)
     const int enemy = Enemy(side);
     const AttackEntry* own = b.attackMap[side].entry;
     const uint8_t* squares = b.pieceList[enemy];
-    auto attackers = [&](int v) { return own[squares[v] & 63].attackerSlots; };
-    __m128i low = _mm_setzero_si128();
-    __m128i high = _mm_setzero_si128();
-    low = _mm_insert_epi16(low, attackers(1), 1);
-    high = _mm_insert_epi16(high, attackers(8), 0);
-    low = _mm_insert_epi16(low, attackers(2), 2);
-    high = _mm_insert_epi16(high, attackers(9), 1);
-    low = _mm_insert_epi16(low, attackers(3), 3);
-    high = _mm_insert_epi16(high, attackers(10), 2);
-    low = _mm_insert_epi16(low, attackers(4), 4);
-    high = _mm_insert_epi16(high, attackers(11), 3);
-    low = _mm_insert_epi16(low, attackers(5), 5);
-    high = _mm_insert_epi16(high, attackers(12), 4);
-    low = _mm_insert_epi16(low, attackers(6), 6);
-    high = _mm_insert_epi16(high, attackers(13), 5);
-    low = _mm_insert_epi16(low, attackers(7), 7);
-    high = _mm_insert_epi16(high, attackers(14), 6);
-    high = _mm_insert_epi16(high, attackers(15), 7);
-    const __m128i zero = _mm_setzero_si128();
-    const auto unattacked = static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_packs_epi16(_mm_cmpeq_epi16(low, zero), _mm_cmpeq_epi16(high, zero))));
+    // Slot 0 is the king's: its lane stays 0.
+    auto attackers = [&](int v) -> int { return v == 0 ? 0 : own[squares[v] & 63].attackerSlots; };
+    const unsigned unattacked = ZeroSlots(GatherSlotLanes(attackers));
     return ~unattacked & b.slotMask[enemy];
 }
 

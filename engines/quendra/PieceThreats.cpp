@@ -7,7 +7,7 @@
 #include "engines/quendra/SquareSets.h"
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include "engines/quendra/SlotLanes.h"
 #endif
 
 namespace quendra {
@@ -139,30 +139,9 @@ ThreatenedSets ThreatenedSlots(const AttackEntry* enemyAttacks)
 #if defined(__SSE2__)
     // Eight signatures to a register, compared with zero and packed to one
     // mask bit per slot.
-    __m128i low = _mm_cvtsi32_si128(signatureAt(0));
-    __m128i high = _mm_cvtsi32_si128(signatureAt(8));
-    low = _mm_insert_epi16(low, signatureAt(1), 1);
-    high = _mm_insert_epi16(high, signatureAt(9), 1);
-    low = _mm_insert_epi16(low, signatureAt(2), 2);
-    high = _mm_insert_epi16(high, signatureAt(10), 2);
-    low = _mm_insert_epi16(low, signatureAt(3), 3);
-    high = _mm_insert_epi16(high, signatureAt(11), 3);
-    low = _mm_insert_epi16(low, signatureAt(4), 4);
-    high = _mm_insert_epi16(high, signatureAt(12), 4);
-    low = _mm_insert_epi16(low, signatureAt(5), 5);
-    high = _mm_insert_epi16(high, signatureAt(13), 5);
-    low = _mm_insert_epi16(low, signatureAt(6), 6);
-    high = _mm_insert_epi16(high, signatureAt(14), 6);
-    low = _mm_insert_epi16(low, signatureAt(7), 7);
-    high = _mm_insert_epi16(high, signatureAt(15), 7);
-    const __m128i zero = _mm_setzero_si128();
-    auto zeroLanes = [zero](__m128i lo, __m128i hi) {
-        return static_cast<unsigned>(
-            _mm_movemask_epi8(_mm_packs_epi16(_mm_cmpeq_epi16(lo, zero), _mm_cmpeq_epi16(hi, zero))));
-    };
-    const __m128i lineBits = _mm_set1_epi16(0xFE);
-    const unsigned attacked = ~zeroLanes(low, high);
-    const unsigned lineAttacked = ~zeroLanes(_mm_and_si128(low, lineBits), _mm_and_si128(high, lineBits));
+    const SlotLanes signatures = GatherSlotLanes(signatureAt);
+    const unsigned attacked = ~ZeroSlots(signatures);
+    const unsigned lineAttacked = ~ZeroSlots(KeepLaneBits(signatures, 0xFE));
 #else
     // Without a branch, from the highest slot down so that each step only
     // doubles the mask and adds one bit.
