@@ -5,6 +5,7 @@
 #include "engines/quendra/EvaluationTerms.h"
 #include "engines/quendra/Geometry.h"
 #include "engines/quendra/MaterialTable.h"
+#include "engines/quendra/PawnShapeCache.h"
 
 namespace quendra {
 
@@ -207,6 +208,10 @@ int Evaluate(int ply, int mode, int alpha, int beta)
             return mode == kEvalCaptureBonus ? CaptureBonus(ply, score, inCheck, node->flags) : score;
         }
     }
+
+    // A cache miss evaluates in full: the pawn-shape entry is read much later,
+    // so its load starts now.
+    if constexpr (!kPlainEvaluation) PrefetchPawnShape();
 
     const int strong = b.material[kWhite] >= b.material[kBlack] ? kWhite : kBlack;
     const int weak = Enemy(strong);

@@ -82,6 +82,13 @@ private:
 // page (see PawnStructure.cpp).
 extern PawnShapeCache& g_pawnShapes;
 
+// Starts loading the shape table's entry for the current placement, for an
+// evaluation that reads it later on.
+inline void PrefetchPawnShape()
+{
+    __builtin_prefetch(&g_pawnShapes.EntryFor(PawnPlacement(kWhite), PawnPlacement(kBlack)));
+}
+
 // The sums of both sides' shelter and storm terms, kept in a table keyed by
 // everything those terms read: the pawn placement, the shelter each king
 // takes (its castling files or the squares around it), the storm settings
