@@ -18,6 +18,9 @@ namespace talvorn {
 inline constexpr const wchar_t* kLastDbKey = L"ChessFrame:LastDB";
 inline constexpr const wchar_t* kLayoutKey = L"ChessFrame:Layout";
 inline constexpr const wchar_t* kLayoutPreviousKey = L"ChessFrame:LayPrev";
+// The window's size as the user left it (desktops only).
+inline constexpr const wchar_t* kFrameWidthKey = L"ChessFrame:Width";
+inline constexpr const wchar_t* kFrameHeightKey = L"ChessFrame:Height";
 // The program's key under HKEY_LOCAL_MACHINE in the registry stand-in.
 std::wstring ProgramRegistryKey();
 

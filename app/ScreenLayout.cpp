@@ -28,22 +28,38 @@ void Place(CLayoutResult& result, const CLayoutInput& input, std::vector<CPanePl
     result.m_placed = std::move(placements);
 }
 
+// The board's side in the board-and-two layouts. The design's 160 holds on a
+// device screen; a larger area (a desktop window) gives the board what the
+// design's proportions allow: two thirds of the shorter side, half of the
+// longer. A design that does not fit the area takes that size as well.
+int BoardAndTwoSide(const CLayoutInput& in, int designX, int designY)
+{
+    const int aw = in.m_areaWidth, ah = in.m_areaHeight;
+    const int grown = in.m_shape == ScreenShape::Landscape ? std::min(2 * ah / 3, aw / 2) : std::min(2 * aw / 3, ah / 2);
+    const bool designFits = designX < aw && designY < ah;
+    if (designFits && grown <= std::max(designX, designY)) return -1;
+    return std::max(grown, 0);
+}
+
 void BoardAndTwo(CLayoutResult& result, const CLayoutInput& in, Pane first, Pane second)
 {
     const Scaler s{in.m_dpiX, in.m_dpiY};
     const int aw = in.m_areaWidth, ah = in.m_areaHeight;
+    int bx = s.X(160), by = s.Y(160);
+    if (const int side = BoardAndTwoSide(in, bx, by); side >= 0) bx = by = side;
     if (in.m_shape == ScreenShape::Landscape) {
         Place(result, in,
-              {{Pane::Board, {0, 0, s.X(160), s.Y(160)}},
-               {Pane::Clock, {0, s.Y(160), s.X(160), ah}},
-               {first, {s.X(160), 0, aw, ah / 2}},
-               {second, {s.X(160), ah / 2, aw, 2 * (ah / 2)}}});
+              {{Pane::Board, {0, 0, bx, by}},
+               {Pane::Clock, {0, by, bx, ah}},
+               {first, {bx, 0, aw, ah / 2}},
+               {second, {bx, ah / 2, aw, 2 * (ah / 2)}}});
     } else {
+        const int clock = std::min(s.Y(20), by);
         Place(result, in,
-              {{Pane::Board, {0, 0, s.X(160), s.Y(160)}},
-               {Pane::Clock, {s.X(160), 0, aw, s.Y(20)}},
-               {first, {s.X(160), s.Y(20), aw, s.Y(160)}},
-               {second, {0, s.Y(160), aw, ah}}});
+              {{Pane::Board, {0, 0, bx, by}},
+               {Pane::Clock, {bx, 0, aw, clock}},
+               {first, {bx, clock, aw, by}},
+               {second, {0, by, aw, ah}}});
     }
 }
 
@@ -164,10 +180,17 @@ std::optional<int> FindSize(const std::vector<int>& sizes, int wanted)
 
 CRect FitBoard(const CRect& rect, const std::vector<int>& boardSizes, const std::vector<int>& pieceSizes)
 {
-    int square = std::min(rect.Width(), rect.Height()) / 8;
-    if (const auto board = FindSize(boardSizes, square)) {
-        square = *board;
-        if (const auto pieces = FindSize(pieceSizes, square)) square = *pieces;
+    int square = std::max(std::min(rect.Width(), rect.Height()) / 8, 0);
+    // Squares larger than every picture take the largest pictures scaled up;
+    // smaller than every picture, the smallest scaled down.
+    const bool aboveAll = !boardSizes.empty() && !pieceSizes.empty() &&
+                          square > *std::max_element(boardSizes.begin(), boardSizes.end()) &&
+                          square > *std::max_element(pieceSizes.begin(), pieceSizes.end());
+    if (!aboveAll) {
+        if (const auto board = FindSize(boardSizes, square)) {
+            square = *board;
+            if (const auto pieces = FindSize(pieceSizes, square)) square = *pieces;
+        }
     }
     const int side = 8 * square;
     return {CenteredStart(0, side, rect.left, rect.right), CenteredStart(0, side, rect.top, rect.bottom),
@@ -204,6 +227,17 @@ CLayoutResult ComputeLayout(const CLayoutInput& in)
         }
     }
     return result;
+}
+
+CSize FirstFrameSize(CSize design, CSize stored, const CRect& workArea)
+{
+    const CSize wanted = stored.cx > 0 && stored.cy > 0 ? stored : design;
+    const int areaWidth = std::max(workArea.Width(), 1);
+    const int areaHeight = std::max(workArea.Height(), 1);
+    if (wanted.cx <= areaWidth && wanted.cy <= areaHeight) return wanted;
+    // The larger of the two overshoots decides the shrinking factor.
+    const double factor = std::min(static_cast<double>(areaWidth) / wanted.cx, static_cast<double>(areaHeight) / wanted.cy);
+    return {std::max(1, static_cast<int>(wanted.cx * factor)), std::max(1, static_cast<int>(wanted.cy * factor))};
 }
 
 namespace {

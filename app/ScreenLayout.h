@@ -58,10 +58,16 @@ struct CLayoutResult {
 // are larger.
 std::optional<int> FindSize(const std::vector<int>& sizes, int wanted);
 // The board fitted inside its rectangle: 8 squares of the largest size both
-// a board texture and a piece set offer, centred.
+// a board texture and a piece set offer, centred; squares larger than every
+// size keep their size (the largest pictures are scaled up).
 CRect FitBoard(const CRect& rect, const std::vector<int>& boardSizes, const std::vector<int>& pieceSizes);
 
 CLayoutResult ComputeLayout(const CLayoutInput& input);
+
+// The frame's first size: the size the user left it at (stored, when both
+// sides are positive), else the design size; either one shrunk, keeping its
+// shape, until it fits the work area.
+CSize FirstFrameSize(CSize design, CSize stored, const CRect& workArea);
 
 // The layout after a command of the Windows menu or the header button.
 inline constexpr unsigned ID_BIG_BOARD = 319;

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds, and starts the program from build/bin
-# (a program folder). Without a display it says so; TALVORN_XVFB=1 starts it
-# on a virtual display instead (nothing is seen, but it runs).
+# Installs what is needed, builds what the program folder needs, and starts
+# the program from build/bin (a program folder). Without a display it says so;
+# TALVORN_XVFB=1 starts it on a virtual display instead (nothing is seen, but
+# it runs). Arguments go to the program (--startup-report starts it, reports
+# the start-up's times and closes it).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/build.sh
+scripts/build.sh --program
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   if [ "${TALVORN_XVFB:-0}" = 1 ]; then
     source scripts/virtual-display.sh

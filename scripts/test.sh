@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 scripts/setup.sh
 jobs=$(nproc)
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALVORN_SANITIZE=ON -DTALVORN_WERROR=ON \
-  -DTALVORN_PCH=ON -DTALVORN_TOOLS=ON -DTALVORN_BENCH=OFF
+  -DTALVORN_PCH=OFF -DTALVORN_TOOLS=ON -DTALVORN_BENCH=OFF
 cmake --build build/test -j "$jobs"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

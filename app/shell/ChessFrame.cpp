@@ -77,6 +77,7 @@ CChessFrame::CChessFrame(CSettingsStore& settings, const CResourceChain& chain, 
     m_commands.m_route = {m_controller.get(), &m_gameCommands, m_board};
     AttachViews();
     CreateCommandBars();
+    SetFirstSize();
     BindCommands();
     LoadAccelerators();
     m_activation.m_startTimer = [this](unsigned, unsigned ms) { m_timer.StartOnce(static_cast<int>(ms)); };
@@ -99,6 +100,16 @@ CChessFrame::CChessFrame(CSettingsStore& settings, const CResourceChain& chain, 
     for (wxWindow* pane : m_panes)
         if (pane != nullptr) pane->Bind(wxEVT_PAINT, notePaint);
     SetLayout(6);
+}
+
+void CChessFrame::SetFirstSize()
+{
+    // The layouts' design area of 480 x 640 inside the bars, or the size the
+    // user left the window at; either shrunk to the screen's work area.
+    const wxSize bars = GetSize() - GetClientSize();
+    const CSize stored{m_settings.GetInt(kFrameWidthKey, 0), m_settings.GetInt(kFrameHeightKey, 0)};
+    const CSize size = FirstFrameSize({ScaleX(480) + bars.x, ScaleY(640) + bars.y}, stored, GetScreenInfo().m_workArea);
+    SetSize(size.cx, size.cy);
 }
 
 void CChessFrame::ShowTaskBarIcon()
@@ -217,7 +228,8 @@ void CChessFrame::BindCommands()
         m_commands.OnCommand(command, [this](unsigned) { SetEngineOn(!m_controller->GetKernel().IsEngineOn()); });
     m_commands.OnUpdate(ID_SWITCH_OFF_ENGINE, [this](CCmdUI& ui) {
         ui.Enable(m_controller->GetKernel().GetEngine().IsLoaded());
-        ui.SetCheck(m_controller->GetKernel().IsEngineOn() ? 0 : 1);
+        // The item says what choosing it does.
+        ui.SetText(LoadResourceString(m_controller->GetKernel().IsEngineOn() ? ID_SWITCH_OFF_ENGINE : ID_ENGINE_SWITCH));
     });
     // "Move!" itself is the game controller's.
     m_commands.OnUpdate(ID_MOVE_NOW, [this](CCmdUI& ui) {
@@ -417,6 +429,12 @@ void CChessFrame::StoreSettings()
 {
     m_settings.SetInt(kLayoutKey, m_layout);
     m_settings.SetInt(kLayoutPreviousKey, m_previousLayout);
+    // Full screen and maximised are states, not the size to come back to.
+    if (!IsFullScreen() && !IsMaximized() && !IsIconized()) {
+        const wxSize size = GetSize();
+        m_settings.SetInt(kFrameWidthKey, size.x);
+        m_settings.SetInt(kFrameHeightKey, size.y);
+    }
     m_board->SaveSettings(m_settings);
     m_bmpManager->SaveSettings(m_settings);
     if (m_engineSettingsLoaded) m_controller->GetKernel().SaveSettings(m_settings);

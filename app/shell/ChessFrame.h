@@ -140,6 +140,7 @@ public:
 private:
     void CreatePanes();
     void CreateCommandBars();
+    void SetFirstSize();
     void BindCommands();
     void LoadAccelerators();
     void PlaceHeaderButton(const CLayoutResult& layout);

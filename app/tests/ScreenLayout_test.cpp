@@ -37,10 +37,10 @@ TEST(ScreenLayout, Layout6OnAPortraitScreen)
 
 TEST(ScreenLayout, DesignValuesScaleAndAreaEdgesDoNot)
 {
-    // 128 dpi on a 480 x 640 area: 160 -> 213, 20 -> 27.
-    const CLayoutResult result = ComputeLayout(Input(6, 480, 640, 128));
-    EXPECT_EQ(*result.Find(Pane::Clock), (CRect{213, 0, 480, 27}));
-    EXPECT_EQ(*result.Find(Pane::Engine), (CRect{0, 213, 480, 640}));
+    // 128 dpi on the 320 x 427 screen of such a device: 160 -> 213, 20 -> 27.
+    const CLayoutResult result = ComputeLayout(Input(6, 320, 427, 128));
+    EXPECT_EQ(*result.Find(Pane::Clock), (CRect{213, 0, 320, 27}));
+    EXPECT_EQ(*result.Find(Pane::Engine), (CRect{0, 213, 320, 427}));
     // The board's 213-pixel rectangle holds 25-pixel squares: 200, centred.
     EXPECT_EQ(*result.Find(Pane::Board), (CRect{6, 6, 206, 206}));
 
@@ -48,6 +48,68 @@ TEST(ScreenLayout, DesignValuesScaleAndAreaEdgesDoNot)
     EXPECT_EQ(*landscape.Find(Pane::Clock), (CRect{0, 160, 160, 241}));
     EXPECT_EQ(*landscape.Find(Pane::Engine), (CRect{160, 0, 320, 120}));
     EXPECT_EQ(*landscape.Find(Pane::Notation), (CRect{160, 120, 320, 240}));
+}
+
+TEST(ScreenLayout, ALargerAreaGrowsTheBoardAndScalesTheLargestPicturesUp)
+{
+    // A desktop window: the board takes two thirds of the shorter side or
+    // half of the longer, beyond the largest picture's 60-pixel squares.
+    const CLayoutResult landscape = ComputeLayout(Input(6, 1200, 1000));
+    EXPECT_EQ(*landscape.Find(Pane::Board), (CRect{0, 0, 600, 600}));
+    EXPECT_EQ(*landscape.Find(Pane::Clock), (CRect{0, 600, 600, 1000}));
+    EXPECT_EQ(*landscape.Find(Pane::Notation), (CRect{600, 0, 1200, 500}));
+    const CLayoutResult portrait = ComputeLayout(Input(6, 480, 640));
+    EXPECT_EQ(*portrait.Find(Pane::Board), (CRect{0, 0, 320, 320}));
+    EXPECT_EQ(*portrait.Find(Pane::Clock), (CRect{320, 0, 480, 20}));
+    // A design larger than the area gives way to it.
+    EXPECT_EQ(*ComputeLayout(Input(6, 240, 320, 192)).Find(Pane::Board), (CRect{0, 0, 160, 160}));
+    EXPECT_EQ(FitBoard({0, 0, 700, 600}, {20, 60}, {20, 60}), (CRect{50, 0, 650, 600}));
+}
+
+TEST(ScreenLayout, EveryClientSizeGetsAFittingBoardAndPanesInsideTheArea)
+{
+    const std::pair<int, int> sizes[] = {{240, 320}, {320, 240}, {480, 640}, {640, 480},  {800, 600},
+                                         {1024, 768}, {1000, 1200}, {1200, 1000}, {1920, 1080}, {2560, 1440}};
+    for (const auto& [width, height] : sizes)
+        for (int dpi : {96, 128, 192})
+            for (int layout : {1, 2, 3, 5, 6, 7, 8, 10, 11, 12, 13}) {
+                SCOPED_TRACE(::testing::Message() << width << "x" << height << " at " << dpi << " dpi, layout " << layout);
+                CLayoutInput input = Input(layout, width, height, dpi);
+                input.m_headerLineHeight = 20;
+                const CLayoutResult result = ComputeLayout(input);
+                ASSERT_TRUE(result.m_placesWindows);
+                ASSERT_FALSE(result.m_placed.empty());
+                // The layout's order: the board comes first wherever it is shown.
+                EXPECT_EQ(result.m_placed.front().m_pane, layout == 1 ? Pane::HeaderLine : Pane::Board);
+                for (const CPanePlacement& placed : result.m_placed) {
+                    const CRect& r = placed.m_rect;
+                    EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.left <= r.right && r.top <= r.bottom &&
+                                r.right <= width && r.bottom <= height)
+                        << PaneName(placed.m_pane) << " " << r.left << "," << r.top << "," << r.right << "," << r.bottom;
+                }
+                if (const CRect* board = result.Find(Pane::Board)) {
+                    EXPECT_EQ(board->Width(), board->Height());
+                    EXPECT_GE(board->Width(), 8 * 20);
+                }
+                // Only the media layout's portrait form lays the board over another pane.
+                if (layout == 12) continue;
+                for (size_t i = 0; i < result.m_placed.size(); ++i)
+                    for (size_t j = i + 1; j < result.m_placed.size(); ++j) {
+                        const CRect& a = result.m_placed[i].m_rect;
+                        const CRect& b = result.m_placed[j].m_rect;
+                        EXPECT_FALSE(a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom)
+                            << PaneName(result.m_placed[i].m_pane) << " overlaps " << PaneName(result.m_placed[j].m_pane);
+                    }
+            }
+}
+
+TEST(ScreenLayout, TheFirstFrameFitsTheWorkAreaKeepingItsShape)
+{
+    EXPECT_EQ(FirstFrameSize({480, 640}, {}, {0, 0, 1280, 1024}), (CSize{480, 640}));
+    EXPECT_EQ(FirstFrameSize({960, 1280}, {}, {0, 0, 1280, 1024}), (CSize{768, 1024}));
+    EXPECT_EQ(FirstFrameSize({960, 1280}, {1200, 1000}, {0, 0, 1280, 1024}), (CSize{1200, 1000}));
+    EXPECT_EQ(FirstFrameSize({480, 640}, {2000, 500}, {0, 30, 1280, 1024}), (CSize{1280, 320}));
+    EXPECT_EQ(FirstFrameSize({480, 640}, {0, 700}, {0, 0, 1280, 1024}), (CSize{480, 640}));
 }
 
 TEST(ScreenLayout, SquareScreenBigBoardIsFullScreen)

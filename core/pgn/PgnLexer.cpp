@@ -497,6 +497,16 @@ int BasicPgnLexer<Char>::ReadMoveToken(PgnToken& value)
         value.number = 146;
         return kPgnMoveSymbol;
     }
+    // The bishop's lower-case letter is also a file, so "d7d8b" is one run:
+    // a coordinate move onto the last rank with "b" is that promotion.
+    if (length == 5 && chars[4] == 'b' && MatchesMoveForm(chars, 4) && SanClassOf(chars[2]) == kFile &&
+        (chars[3] == '1' || chars[3] == '8')) {
+        if (auto parts = ParseSanChars(chars, length)) {
+            value.move = *parts;
+            m_position = end;
+            return kPgnMove;
+        }
+    }
     if (length <= kLongestMove && MatchesMoveForm(chars, length)) {
         // Engines write the promotion of a coordinate move in lower case (d7d8q).
         if (length == 4 && SanClassOf(chars[0]) == kFile && SanClassOf(chars[2]) == kFile && end < m_text.size() &&

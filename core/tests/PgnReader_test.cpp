@@ -240,6 +240,9 @@ TEST(PgnReader, EnginePromotionAndHugeMoveNumbers)
     PgnGameParts parts = Read(L"[FEN \"8/3P4/8/8/8/8/k7/7K w - - 0 1\"] 1. d7d8q *");
     ASSERT_EQ(parts.mainLine.GetSize(), 1);
     EXPECT_EQ(parts.mainLine[0].GetMove().promotion, kQueen);
+    parts = Read(L"[FEN \"8/3P4/8/8/8/8/k7/7K w - - 0 1\"] 1. d7d8b *");
+    ASSERT_EQ(parts.mainLine.GetSize(), 1);
+    EXPECT_EQ(parts.mainLine[0].GetMove().promotion, kBishop);
 
     // The largest move number a FEN text gives makes and takes back moves
     // without overflow (variations take the move back).

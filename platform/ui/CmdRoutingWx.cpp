@@ -16,7 +16,12 @@ void CWxEventCmdUI::Enable(bool on)
 
 void CWxEventCmdUI::SetCheck(int check) { m_event.Check(check != 0); }
 
-void CWxEventCmdUI::SetText(const std::wstring& text) { m_event.SetText(wxString(text)); }
+// A missing text (a string the resources lack) keeps the item's label: wx
+// takes an empty label for a stock item's, which other items have not.
+void CWxEventCmdUI::SetText(const std::wstring& text)
+{
+    if (!text.empty()) m_event.SetText(wxString(text));
+}
 
 CMenuItemCmdUI::CMenuItemCmdUI(wxMenuItem& item) : m_item(item) { m_nID = CommandFromWxId(item.GetId()); }
 
@@ -31,7 +36,10 @@ void CMenuItemCmdUI::SetCheck(int check)
     if (m_item.IsCheckable()) m_item.Check(check != 0);
 }
 
-void CMenuItemCmdUI::SetText(const std::wstring& text) { m_item.SetItemLabel(wxString(text)); }
+void CMenuItemCmdUI::SetText(const std::wstring& text)
+{
+    if (!text.empty()) m_item.SetItemLabel(wxString(text));
+}
 
 CToolCmdUI::CToolCmdUI(wxToolBar& toolbar, int id) : m_toolbar(toolbar), m_wxId(id) { m_nID = CommandFromWxId(id); }
 
@@ -59,7 +67,7 @@ void BindCommandRange(wxEvtHandler& handler, CCmdTarget& target, int first, int 
         [&target, disableIfNoHandler](wxUpdateUIEvent& event) {
             // A pane asks about its own window id, which is no command: only
             // menus, tools and controls are updated.
-            const auto* window = wxDynamicCast(event.GetEventObject(), wxWindow);
+            const auto* window = dynamic_cast<const wxWindow*>(event.GetEventObject());
             if (window != nullptr && window->GetId() == event.GetId() && !window->IsKindOf(wxCLASSINFO(wxControl))) {
                 event.Skip();
                 return;

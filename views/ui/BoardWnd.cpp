@@ -184,6 +184,22 @@ void CBoardWnd::ReleasePictures()
     m_scaledPieces.reset();
 }
 
+int CBoardWnd::LargestSize(const std::vector<CTextureSize>* sizes)
+{
+    int largest = 0;
+    if (sizes != nullptr)
+        for (const CTextureSize& entry : *sizes)
+            largest = std::max(largest, entry.m_size);
+    return largest;
+}
+
+std::unique_ptr<CBoardPicture> CBoardWnd::ScaledPieceSheet(const CBoardPicture& pieces, int size)
+{
+    wxImage sheet = pieces.Bitmap().ConvertToImage();
+    sheet.Rescale(6 * size, 2 * size, pieces.IsKeyed() ? wxIMAGE_QUALITY_NEAREST : wxIMAGE_QUALITY_HIGH);
+    return std::make_unique<CBoardPicture>(CBoardPicture::PieceSheet(sheet));
+}
+
 PictureHandle CBoardWnd::AcquireSmallest(std::vector<CTextureSize>& sizes)
 {
     if (sizes.empty()) return nullptr;
@@ -208,22 +224,41 @@ void CBoardWnd::CreateBuffers(int cx, int cy)
     ReleasePictures();
     if (m_manager != nullptr && size >= 1) {
         const int board = m_manager->m_board;
-        if (board == -1)
-            m_boardPicture = m_manager->AcquirePlainBoard(size);
-        else if (board >= 0 && board < static_cast<int>(m_manager->m_boards.size()))
-            m_boardPicture = m_manager->AcquireTexture(m_manager->m_boards[static_cast<size_t>(board)].m_sizes, size);
         const int pieces = m_manager->m_pieceSet;
-        if (pieces >= 0 && pieces < static_cast<int>(m_manager->m_pieces.size()))
-            m_piecePicture = m_manager->AcquireTexture(m_manager->m_pieces[static_cast<size_t>(pieces)].m_sizes, size);
+        std::vector<CTextureSize>* boardSizes = board >= 0 && board < static_cast<int>(m_manager->m_boards.size())
+                                                    ? &m_manager->m_boards[static_cast<size_t>(board)].m_sizes
+                                                    : nullptr;
+        std::vector<CTextureSize>* pieceSizes = pieces >= 0 && pieces < static_cast<int>(m_manager->m_pieces.size())
+                                                    ? &m_manager->m_pieces[static_cast<size_t>(pieces)].m_sizes
+                                                    : nullptr;
+        // Squares larger than every picture: the largest pictures are taken
+        // and drawn at the squares' size (the board is stretched, the
+        // pieces scaled up below).
+        const int largest = std::max(LargestSize(boardSizes), LargestSize(pieceSizes));
+        const bool scaleUp = largest > 0 && size > largest;
+        int pictureSize = scaleUp ? largest : size;
+        if (board == -1)
+            m_boardPicture = m_manager->AcquirePlainBoard(pictureSize);
+        else if (boardSizes != nullptr)
+            m_boardPicture = m_manager->AcquireTexture(*boardSizes, pictureSize);
+        if (!scaleUp) size = pictureSize;
+        if (pieceSizes != nullptr) {
+            int pieceSize = scaleUp ? largest : size;
+            m_piecePicture = m_manager->AcquireTexture(*pieceSizes, pieceSize);
+            if (!scaleUp) {
+                size = pieceSize;
+            } else if (m_piecePicture != nullptr) {
+                m_scaledPieces = ScaledPieceSheet(*m_piecePicture, size);
+                m_manager->ReleaseTexture(m_piecePicture);
+                m_piecePicture = nullptr;
+            }
+        }
         // Squares smaller than every picture: rather than an empty board, the
         // smallest board is stretched and the smallest pieces are scaled down.
-        if (m_boardPicture == nullptr && board >= 0 && board < static_cast<int>(m_manager->m_boards.size()))
-            m_boardPicture = AcquireSmallest(m_manager->m_boards[static_cast<size_t>(board)].m_sizes);
-        if (m_piecePicture == nullptr && pieces >= 0 && pieces < static_cast<int>(m_manager->m_pieces.size()))
-            if (PictureHandle smallest = AcquireSmallest(m_manager->m_pieces[static_cast<size_t>(pieces)].m_sizes)) {
-                wxImage sheet = smallest->Bitmap().ConvertToImage();
-                sheet.Rescale(6 * size, 2 * size, smallest->IsKeyed() ? wxIMAGE_QUALITY_NEAREST : wxIMAGE_QUALITY_HIGH);
-                m_scaledPieces = std::make_unique<CBoardPicture>(CBoardPicture::PieceSheet(sheet));
+        if (m_boardPicture == nullptr && boardSizes != nullptr) m_boardPicture = AcquireSmallest(*boardSizes);
+        if (m_piecePicture == nullptr && m_scaledPieces == nullptr && pieceSizes != nullptr)
+            if (PictureHandle smallest = AcquireSmallest(*pieceSizes)) {
+                m_scaledPieces = ScaledPieceSheet(*smallest, size);
                 m_manager->ReleaseTexture(smallest);
             }
     }

@@ -103,6 +103,8 @@ private:
     void ReleasePictures();
     // The smallest picture of the sizes, for squares smaller than all of them.
     PictureHandle AcquireSmallest(std::vector<CTextureSize>& sizes);
+    static int LargestSize(const std::vector<CTextureSize>* sizes);
+    static std::unique_ptr<CBoardPicture> ScaledPieceSheet(const CBoardPicture& pieces, int size);
     const CBoardPicture* Pieces() const { return m_piecePicture != nullptr ? m_piecePicture : m_scaledPieces.get(); }
     void BindCommands();
 
@@ -117,7 +119,8 @@ private:
     wxMemoryDC m_backDc;
     PictureHandle m_boardPicture = nullptr;
     PictureHandle m_piecePicture = nullptr;
-    // Pieces scaled down from the smallest set when none is as small as the squares.
+    // Pieces scaled from the smallest set when none is as small as the squares,
+    // or from the largest when none is as large.
     std::unique_ptr<CBoardPicture> m_scaledPieces;
     CGame* m_game = nullptr;
     CBoardInput m_input;

@@ -8,6 +8,7 @@
 #include <wx/dcbuffer.h>
 #include <wx/settings.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace talvorn {
@@ -188,7 +189,19 @@ void CWinClock::OnPaint(wxPaintEvent&)
 
 void CWinClock::Render(wxDC& dc)
 {
-    dc.SetFont(GetFont());
+    wxFont font = GetFont();
+    dc.SetFont(font);
+    // Faces much larger than the text (a large desktop window) get larger
+    // figures: half the face's height, at most four fifths of its width.
+    const wxRect cell = ClockRect(0);
+    const wxSize text = dc.GetTextExtent(ClockText(0));
+    if (text.x > 0 && text.y > 0) {
+        const double grow = std::min(0.5 * cell.height / text.y, 0.8 * cell.width / text.x);
+        if (grow > 1.0) {
+            font.SetFractionalPointSize(font.GetFractionalPointSize() * grow);
+            dc.SetFont(font);
+        }
+    }
     const wxColour window = wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW);
     const wxColour face = wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE);
     for (int side = 0; side < 2; ++side) {

@@ -2,10 +2,13 @@
 
 #include "TalvornResources.h"
 #include "engineplay/AIMode.h"
+#include "engineplay/TrainingController.h"
+#include "platform/ui/CommandIds.h"
 #include "views/ui/BoardWnd.h"
 #include "views/ui/WinClock.h"
 #include "platform/ui/testing/GuiTest.h"
 
+#include <wx/menu.h>
 #include <wx/modalhook.h>
 #include <wx/richmsgdlg.h>
 
@@ -41,6 +44,9 @@ protected:
         const std::vector<uint8_t> level = CAIMode::MoveTime(300).ToBlob();
         m_settings.SetBlob(L"AIKernel:AIMode", level.data(), level.size());
         m_chain.Add(&resources::Talvorn());
+        // The frame's texts come from the program's chain, as in the program.
+        static const bool programTexts = (CResourceChain::Program().Add(&resources::Talvorn()), true);
+        (void)programTexts;
         m_frame = new CChessFrame(m_settings, m_chain, m_registry);
         m_frame->SetClientSize(240, 320);
         m_frame->Show();
@@ -133,6 +139,58 @@ TEST_F(ChessFrameEngineTest, SwitchedOffTheUserMovesBothColoursAndMoveNowLetsThe
     EXPECT_EQ(game.Header().m_white, kernel.GetEngineName());
     EXPECT_FALSE(m_frame->GetBoard()->MayMove(0));
     EXPECT_TRUE(m_frame->GetBoard()->MayMove(1));
+}
+
+// Every item of the menu and its submenus through wx's own update route (the
+// one a menu takes when it opens), with the opening event the frame sees.
+void OpenEveryMenu(CChessFrame& frame, wxMenu& menu)
+{
+    wxMenuEvent open(wxEVT_MENU_OPEN, 0, &menu);
+    open.SetEventObject(&frame);
+    frame.GetEventHandler()->ProcessEvent(open);
+    menu.UpdateUI(&frame);
+    for (wxMenuItem* item : menu.GetMenuItems())
+        if (item->IsSubMenu()) OpenEveryMenu(frame, *item->GetSubMenu());
+}
+
+wxMenuItem* FindCommandItem(CChessFrame& frame, unsigned command)
+{
+    return frame.GetMenuBar()->FindItem(WxIdFromCommand(command));
+}
+
+TEST_F(ChessFrameEngineTest, EveryMenuOpensInEveryEngineStateAndLayoutWithoutAnAssertion)
+{
+    CAIKernel& kernel = m_frame->GetGameController().GetKernel();
+    ASSERT_TRUE(kernel.GetEngine().IsLoaded());
+    wxMenuBar* bar = m_frame->GetMenuBar();
+    ASSERT_NE(bar, nullptr);
+    wxMenuItem* engineSwitch = FindCommandItem(*m_frame, ID_SWITCH_OFF_ENGINE);
+    ASSERT_NE(engineSwitch, nullptr);
+    enum class EngineState { On, Off, Analysing };
+    for (const EngineState state : {EngineState::On, EngineState::Off, EngineState::Analysing}) {
+        m_frame->SetEngineOn(state != EngineState::Off);
+        if (state == EngineState::Analysing) {
+            m_frame->Commands().ExecuteCommand(ID_ANALYSE);
+            ASSERT_TRUE(PumpUntil([&] { return kernel.IsAnalysisOn(); }, std::chrono::seconds(5)));
+        }
+        for (int layout : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}) {
+            SCOPED_TRACE(::testing::Message() << "engine state " << static_cast<int>(state) << ", layout " << layout);
+            m_frame->SetLayout(layout);
+            for (size_t i = 0; i < bar->GetMenuCount(); ++i)
+                OpenEveryMenu(*m_frame, *bar->GetMenu(i));
+            talvorn::testing::PumpPending();
+        }
+        // The engine switch says what choosing it does.
+        EXPECT_EQ(engineSwitch->GetItemLabelText(),
+                  kernel.IsEngineOn() ? wxString("Switch off Engine") : wxString("Switch on Engine"));
+        if (state == EngineState::Analysing) m_frame->Commands().ExecuteCommand(ID_ANALYSE);
+    }
+    // Ctrl+M's command switches, and the Edit menu follows.
+    m_frame->SetEngineOn(true);
+    m_frame->Commands().ExecuteCommand(ID_SWITCH_OFF_ENGINE);
+    EXPECT_FALSE(kernel.IsEngineOn());
+    OpenEveryMenu(*m_frame, *bar->GetMenu(static_cast<size_t>(bar->FindMenu("Edit"))));
+    EXPECT_EQ(engineSwitch->GetItemLabelText(), wxString("Switch on Engine"));
 }
 
 // Answers the modal dialogs with OK, clearing a message dialog's check box,
