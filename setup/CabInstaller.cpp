@@ -199,7 +199,8 @@ private:
     bool Steps(std::string& error)
     {
         if (!PrepareFolder(error)) return false;
-        const bool previouslyInstalled = fs::exists(m_folder / "talvorn");
+        std::error_code failure;
+        const bool previouslyInstalled = fs::exists(m_folder / "talvorn", failure);
         std::string pattern = (m_folder / (std::string(kStagingPrefix) + "XXXXXX")).string();
         if (mkdtemp(pattern.data()) == nullptr) {
             error = "cannot make a staging folder in " + m_folder.string();
@@ -207,7 +208,6 @@ private:
         }
         m_staging = pattern;
         const fs::path extracted = m_staging / "cab";
-        std::error_code failure;
         fs::create_directories(extracted, failure);
         const auto manifest = Extract(extracted, error);
         if (!manifest) return false;
