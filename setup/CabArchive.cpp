@@ -3,6 +3,7 @@
 #include "setup/CabManifest.h"
 
 #include <libgcab.h>
+#include <sys/stat.h>
 
 #include <memory>
 
@@ -31,15 +32,15 @@ struct GErrorHolder {
 };
 
 struct ExtractState {
-    std::vector<std::string> m_names;
+    const std::set<std::string>* m_wanted;
 };
 
 gboolean AcceptEntry(GCabFile* file, gpointer data)
 {
     const char* name = gcab_file_get_name(file);
-    if (name == nullptr || !IsSafeEntryName(name)) return FALSE;
+    if (name == nullptr || !IsSafeEntryName(name) || static_cast<ExtractState*>(data)->m_wanted->count(name) == 0)
+        return FALSE;
     gcab_file_set_extract_name(file, name);
-    static_cast<ExtractState*>(data)->m_names.emplace_back(name);
     return TRUE;
 }
 
@@ -86,28 +87,80 @@ bool WriteCabinet(const std::string& path, const std::vector<CCabEntry>& entries
     return true;
 }
 
-std::optional<std::vector<std::string>> ExtractCabinet(const std::string& path, const std::string& folder,
-                                                       std::string& error)
+struct CCabReader::CState {
+    GPtr<GFileInputStream> m_input;
+    GPtr<GCabCabinet> m_cabinet;
+};
+
+CCabReader::CCabReader() = default;
+CCabReader::~CCabReader() = default;
+
+bool CCabReader::Open(const std::string& path, std::string& error)
 {
+    m_state.reset();
+    m_entries.clear();
+    m_path = path;
+    // Checked before opening: opening a pipe would wait for a writer.
+    struct stat status { };
+    if (stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) {
+        error = "not a regular file: " + path;
+        return false;
+    }
+    auto state = std::make_unique<CState>();
     GErrorHolder failure;
     GPtr<GFile> source(g_file_new_for_path(path.c_str()));
-    GPtr<GFileInputStream> input(g_file_read(source.get(), nullptr, &failure.m_error));
-    if (!input) {
+    state->m_input.reset(g_file_read(source.get(), nullptr, &failure.m_error));
+    if (!state->m_input) {
         error = failure.Message(("cannot open " + path).c_str());
-        return std::nullopt;
+        return false;
     }
-    GPtr<GCabCabinet> cabinet(gcab_cabinet_new());
-    if (!gcab_cabinet_load(cabinet.get(), G_INPUT_STREAM(input.get()), nullptr, &failure.m_error)) {
+    state->m_cabinet.reset(gcab_cabinet_new());
+    if (!gcab_cabinet_load(state->m_cabinet.get(), G_INPUT_STREAM(state->m_input.get()), nullptr,
+                           &failure.m_error)) {
         error = failure.Message(("not a CAB file: " + path).c_str());
-        return std::nullopt;
+        return false;
     }
-    ExtractState state;
+    const GPtrArray* folders = gcab_cabinet_get_folders(state->m_cabinet.get());
+    for (guint i = 0; folders != nullptr && i < folders->len; ++i) {
+        GSList* files = gcab_folder_get_files(GCAB_FOLDER(g_ptr_array_index(folders, i)));
+        bool twice = false;
+        for (GSList* item = files; item != nullptr && !twice; item = item->next) {
+            GCabFile* file = GCAB_FILE(item->data);
+            const char* name = gcab_file_get_name(file);
+            if (name == nullptr || !IsSafeEntryName(name)) continue;
+            twice = !m_entries.emplace(name, gcab_file_get_size(file)).second;
+            if (twice) error = "the CAB holds " + std::string(name) + " twice";
+        }
+        g_slist_free(files);
+        if (twice) {
+            m_entries.clear();
+            return false;
+        }
+    }
+    m_state = std::move(state);
+    return true;
+}
+
+bool CCabReader::Extract(const std::set<std::string>& names, const std::string& folder, std::string& error)
+{
+    for (const std::string& name : names)
+        if (m_entries.count(name) == 0) {
+            error = "the CAB lacks " + name;
+            return false;
+        }
+    if (!m_state) {
+        error = "no CAB is open";
+        return false;
+    }
+    ExtractState state{&names};
+    GErrorHolder failure;
     GPtr<GFile> target(g_file_new_for_path(folder.c_str()));
-    if (!gcab_cabinet_extract_simple(cabinet.get(), target.get(), AcceptEntry, &state, nullptr, &failure.m_error)) {
-        error = failure.Message(("cannot extract " + path).c_str());
-        return std::nullopt;
+    if (!gcab_cabinet_extract_simple(m_state->m_cabinet.get(), target.get(), AcceptEntry, &state, nullptr,
+                                     &failure.m_error)) {
+        error = failure.Message(("cannot extract " + m_path).c_str());
+        return false;
     }
-    return state.m_names;
+    return true;
 }
 
 } // namespace talvorn

@@ -6,16 +6,20 @@
 #include "platform/Utf8.h"
 #include "setup/CabArchive.h"
 #include "setup/CabManifest.h"
+#include "setup/InstallJournal.h"
 #include "setup/SetupHookTypes.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <set>
 #include <sstream>
 #include <system_error>
@@ -25,104 +29,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct FileIdentity {
-    dev_t m_device = 0;
-    ino_t m_inode = 0;
-    friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
-};
-
-std::optional<FileIdentity> IdentityOf(const fs::path& path)
-{
-    struct stat status { };
-    if (lstat(path.c_str(), &status) != 0) return std::nullopt;
-    return FileIdentity{status.st_dev, status.st_ino};
-}
-
-// What the install folder held before: every file hard-linked into a backup
-// folder, so that whatever replaces, renames or deletes it can be undone.
-class CFolderSnapshot {
-public:
-    CFolderSnapshot(fs::path folder, fs::path staging) : m_folder(std::move(folder)), m_staging(std::move(staging)) { }
-
-    bool Take(std::string& error)
-    {
-        std::error_code failure;
-        m_backup = m_staging / "backup";
-        fs::create_directories(m_backup, failure);
-        const bool copied = Walk(failure, [&](const fs::path& path, const fs::path& relative, bool isFolder) {
-            if (isFolder) {
-                m_folders.insert(relative);
-                return true;
-            }
-            const auto identity = IdentityOf(path);
-            if (!identity) return true;
-            std::error_code made;
-            fs::create_directories((m_backup / relative).parent_path(), made);
-            if (made || link(path.c_str(), (m_backup / relative).c_str()) != 0) {
-                error = "cannot keep a copy of " + path.string();
-                return false;
-            }
-            m_files[relative] = *identity;
-            return true;
-        });
-        if (copied && failure) error = "cannot read " + m_folder.string() + ": " + failure.message();
-        return copied && !failure;
-    }
-
-    // Removes what was added and puts back what was replaced or removed.
-    void Restore() const
-    {
-        std::error_code failure;
-        std::vector<fs::path> added;
-        std::vector<fs::path> newFolders;
-        Walk(failure, [&](const fs::path& path, const fs::path& relative, bool isFolder) {
-            if (isFolder) {
-                if (m_folders.count(relative) == 0) newFolders.push_back(path);
-                return true;
-            }
-            const auto found = m_files.find(relative);
-            if (found == m_files.end() || IdentityOf(path) != found->second) added.push_back(path);
-            return true;
-        });
-        for (const fs::path& path : added)
-            fs::remove(path, failure);
-        for (const auto& [relative, identity] : m_files) {
-            const fs::path path = m_folder / relative;
-            if (IdentityOf(path) == identity) continue;
-            fs::create_directories(path.parent_path(), failure);
-            std::rename((m_backup / relative).c_str(), path.c_str());
-        }
-        // Deepest first, so a new folder's new sub-folders go before it.
-        std::sort(newFolders.rbegin(), newFolders.rend());
-        for (const fs::path& folder : newFolders)
-            fs::remove(folder, failure);
-    }
-
-private:
-    // Visits every entry below the install folder but the staging folder;
-    // folders (not links to them) are marked. Stops when visit returns false.
-    template <class Visit>
-    bool Walk(std::error_code& failure, Visit visit) const
-    {
-        for (fs::recursive_directory_iterator it(m_folder, failure), end; !failure && it != end;
-             it.increment(failure)) {
-            if (it->path() == m_staging) {
-                it.disable_recursion_pending();
-                continue;
-            }
-            std::error_code ignored;
-            const bool isFolder = it->is_directory(ignored) && !it->is_symlink(ignored);
-            if (!visit(it->path(), it->path().lexically_relative(m_folder), isFolder)) return false;
-        }
-        return true;
-    }
-
-    fs::path m_folder;
-    fs::path m_staging;
-    fs::path m_backup;
-    std::map<fs::path, FileIdentity> m_files;
-    std::set<fs::path> m_folders;
-};
+// The manifest is read whole; ours are a few kilobytes.
+constexpr uint64_t kMaxManifestSize = 1 << 20;
 
 std::optional<std::string> ReadWholeFile(const fs::path& path)
 {
@@ -156,7 +64,26 @@ bool WriteRegistryValues(const std::string& registryText, const std::string& ins
     }
 }
 
-// One installation: its staging folder, snapshot and loaded setup library.
+// Folders made with mode 0700, as the XDG rules ask for the user's folders.
+bool CreatePrivateFolders(const fs::path& folder)
+{
+    std::error_code failure;
+    if (fs::is_directory(folder, failure)) return true;
+    if (!folder.has_parent_path() || folder.parent_path() == folder || !CreatePrivateFolders(folder.parent_path()))
+        return false;
+    return mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST;
+}
+
+// What the free space of a folder's file system allows, in bytes.
+std::optional<uint64_t> FreeSpace(const fs::path& folder)
+{
+    struct statvfs status { };
+    if (statvfs(folder.c_str(), &status) != 0) return std::nullopt;
+    return static_cast<uint64_t>(status.f_bavail) * status.f_frsize;
+}
+
+// One installation: its lock on the install folder, staging folder, journal
+// and loaded setup library.
 class CInstallation {
 public:
     explicit CInstallation(const CInstallRequest& request) : m_request(request) { }
@@ -166,30 +93,115 @@ public:
         std::error_code failure;
         if (!m_staging.empty()) fs::remove_all(m_staging, failure);
         if (m_createdFolder && m_failed) fs::remove(m_folder, failure);
+        if (m_lock >= 0) close(m_lock);
     }
 
     bool Run(std::string& error)
     {
         m_failed = !Steps(error);
-        if (m_failed && m_snapshot) m_snapshot->Restore();
+        if (m_failed && m_journalSaved) m_journal->RollBack();
         return !m_failed;
     }
 
 private:
-    bool Steps(std::string& error)
+    // The install folder, created when missing, by its real location and
+    // locked against a second installer; what killed installations left in
+    // it is undone.
+    bool PrepareFolder(std::string& error)
     {
         std::error_code failure;
-        m_folder = fs::absolute(m_request.m_installFolder, failure).lexically_normal();
-        if (m_folder.has_filename() == false) m_folder = m_folder.parent_path();
-        if (!fs::exists(m_folder, failure)) {
-            if (!fs::create_directories(m_folder, failure)) {
-                error = "cannot create " + m_folder.string();
+        fs::path folder = fs::absolute(m_request.m_installFolder, failure).lexically_normal();
+        if (!folder.has_filename()) folder = folder.parent_path();
+        if (!fs::exists(folder, failure)) {
+            if (!fs::create_directories(folder, failure)) {
+                error = "cannot create " + folder.string();
                 return false;
             }
             m_createdFolder = true;
         }
+        m_folder = fs::canonical(folder, failure);
+        if (failure) {
+            error = "cannot resolve " + folder.string() + ": " + failure.message();
+            return false;
+        }
+        m_lock = open(m_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (m_lock < 0) {
+            error = "cannot open " + m_folder.string();
+            return false;
+        }
+        if (flock(m_lock, LOCK_EX | LOCK_NB) != 0) {
+            error = "another installation into " + m_folder.string() + " is under way";
+            return false;
+        }
+        bool createdByInterrupted = false;
+        if (!RollBackInterruptedInstallations(m_folder, createdByInterrupted, error)) return false;
+        m_createdFolder = m_createdFolder || createdByInterrupted;
+        return true;
+    }
+
+    // The manifest, then the entries it names, each no larger than the CAB
+    // says and all of them only when the file system has room for them twice
+    // (extracted and installed).
+    std::optional<CCabManifest> Extract(const fs::path& extracted, std::string& error)
+    {
+        if (!m_cab.Open(m_request.m_cabPath, error)) return std::nullopt;
+        const auto manifestEntry = m_cab.Entries().find(kManifestEntryName);
+        if (manifestEntry == m_cab.Entries().end()) {
+            error = "the CAB holds no manifest";
+            return std::nullopt;
+        }
+        if (manifestEntry->second > kMaxManifestSize) {
+            error = "the CAB's manifest is larger than " + std::to_string(kMaxManifestSize) + " bytes";
+            return std::nullopt;
+        }
+        if (!m_cab.Extract({kManifestEntryName}, extracted.string(), error)) return std::nullopt;
+        const auto manifestText = ReadWholeFile(extracted / kManifestEntryName);
+        if (!manifestText) {
+            error = "cannot read the CAB's manifest";
+            return std::nullopt;
+        }
+        auto manifest = CCabManifest::Parse(*manifestText, error);
+        if (!manifest) return std::nullopt;
+
+        std::set<std::string> names;
+        uint64_t total = 0;
+        for (const CManifestFile& file : manifest->m_files) {
+            const auto entry = m_cab.Entries().find(file.m_entryName);
+            if (entry == m_cab.Entries().end()) {
+                error = "the CAB lacks " + file.m_entryName;
+                return std::nullopt;
+            }
+            if (names.insert(file.m_entryName).second) total += entry->second;
+        }
+        const auto free = FreeSpace(m_staging);
+        if (!free || *free / 2 < total) {
+            error = "not enough free space in " + m_folder.string() + ": the installation needs " +
+                    std::to_string(2 * total) + " bytes, " + (free ? std::to_string(*free) : "none") + " are free";
+            return std::nullopt;
+        }
+        if (!m_cab.Extract(names, extracted.string(), error)) return std::nullopt;
+        return manifest;
+    }
+
+    // Keeps what the installation may change and arms the roll-back.
+    bool Journal(const CCabManifest& manifest, const fs::path& applications, std::string& error)
+    {
+        m_journal = std::make_unique<CInstallJournal>(m_folder, m_staging);
+        if (m_createdFolder) m_journal->MarkFolderCreated();
+        if (!m_journal->TakeSnapshot(error)) return false;
+        for (const CManifestFile& file : manifest.m_files)
+            if (!m_journal->RecordTarget(m_folder / file.m_destination, error)) return false;
+        if (!applications.empty()) m_journal->RecordFoldersToCreate(applications);
+        m_journalSaved = m_journal->Save(error);
+        return m_journalSaved;
+    }
+
+    bool Steps(std::string& error)
+    {
+        if (!PrepareFolder(error)) return false;
+        std::error_code failure;
         const bool previouslyInstalled = fs::exists(m_folder / "talvorn", failure);
-        std::string pattern = (m_folder / ".cabinstall-XXXXXX").string();
+        std::string pattern = (m_folder / (std::string(kStagingPrefix) + "XXXXXX")).string();
         if (mkdtemp(pattern.data()) == nullptr) {
             error = "cannot make a staging folder in " + m_folder.string();
             return false;
@@ -197,23 +209,14 @@ private:
         m_staging = pattern;
         const fs::path extracted = m_staging / "cab";
         fs::create_directories(extracted, failure);
-        const auto names = ExtractCabinet(m_request.m_cabPath, extracted.string(), error);
-        if (!names) return false;
-        const auto manifestText = ReadWholeFile(extracted / kManifestEntryName);
-        if (!manifestText) {
-            error = "the CAB holds no manifest";
-            return false;
-        }
-        const auto manifest = CCabManifest::Parse(*manifestText, error);
+        const auto manifest = Extract(extracted, error);
         if (!manifest) return false;
-        for (const CManifestFile& file : manifest->m_files)
-            if (!fs::is_regular_file(extracted / file.m_entryName, failure)) {
-                error = "the CAB lacks " + file.m_entryName;
-                return false;
-            }
-
-        m_snapshot = std::make_unique<CFolderSnapshot>(m_folder, m_staging);
-        if (!m_snapshot->Take(error)) return false;
+        // The shortcut goes into the user's applications folder, which a
+        // new account may not have yet.
+        const fs::path applications = manifest->m_registryText.find(kUserApplicationsVariable) != std::string::npos
+                                          ? fs::path(UserApplicationsFolder())
+                                          : fs::path();
+        if (!Journal(*manifest, applications, error)) return false;
 
         InstallExitFunction installExit = nullptr;
         if (!manifest->m_setupLibrary.empty()) {
@@ -247,25 +250,36 @@ private:
             // staging folder; then one rename puts it in place.
             const fs::path copy = m_staging / ("copy-" + file.m_entryName);
             if (!fs::copy_file(extracted / file.m_entryName, copy, fs::copy_options::overwrite_existing, failure) ||
-                chmod(copy.c_str(), file.m_mode & 0777) != 0 || std::rename(copy.c_str(), target.c_str()) != 0) {
+                chmod(copy.c_str(), InstalledFileMode(file.m_mode)) != 0 ||
+                std::rename(copy.c_str(), target.c_str()) != 0) {
                 error = "cannot install " + file.m_destination;
                 return false;
             }
         }
         if (!WriteRegistryValues(manifest->m_registryText, m_folder.string(), error)) return false;
-        if (installExit != nullptr && installExit(nullptr, m_folder.c_str(), 0, 0, 0, 0, 0) != 0) {
-            error = "the setup library undid the installation";
+        if (!applications.empty() && !CreatePrivateFolders(applications)) {
+            error = "cannot create " + applications.string();
             return false;
         }
-        return true;
+        if (installExit != nullptr && installExit(nullptr, m_folder.c_str(), 0, 0, 0, 0, 0) != 0) {
+            error = "the setup library undid the installation";
+            using LastErrorFunction = const char* (*)();
+            if (const auto lastError = m_setup.FindFunction<LastErrorFunction>("Install_GetLastError"))
+                if (const char* reason = lastError(); reason != nullptr && *reason != '\0') error += ": " + std::string(reason);
+            return false;
+        }
+        return m_journal->Commit(error);
     }
 
     const CInstallRequest& m_request;
     fs::path m_folder;
     fs::path m_staging;
+    int m_lock = -1;
     bool m_createdFolder = false;
     bool m_failed = false;
-    std::unique_ptr<CFolderSnapshot> m_snapshot;
+    bool m_journalSaved = false;
+    CCabReader m_cab;
+    std::unique_ptr<CInstallJournal> m_journal;
     CDynamicLibrary m_setup;
 };
 

@@ -1,9 +1,11 @@
 #include "setup/CabManifest.h"
 
+#include "platform/ProgramFolder.h"
 #include "platform/Utf8.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 namespace talvorn {
 namespace {
@@ -23,14 +25,6 @@ std::vector<std::string_view> SplitTabs(std::string_view line)
     return fields;
 }
 
-std::wstring UserApplicationsFolder()
-{
-    if (const char* data = std::getenv("XDG_DATA_HOME"); data != nullptr && data[0] == '/')
-        return Utf8ToWide(data) + L"/applications";
-    const char* home = std::getenv("HOME");
-    return Utf8ToWide(home ? home : "") + L"/.local/share/applications";
-}
-
 void ReplaceAll(std::wstring& text, const std::wstring& from, const std::wstring& to)
 {
     for (size_t at = text.find(from); at != std::wstring::npos; at = text.find(from, at + to.size()))
@@ -38,6 +32,15 @@ void ReplaceAll(std::wstring& text, const std::wstring& from, const std::wstring
 }
 
 } // namespace
+
+unsigned InstalledFileMode(unsigned manifestMode) { return (manifestMode & 0111) != 0 ? 0755 : 0644; }
+
+std::string UserApplicationsFolder()
+{
+    // GetUserDataFolder is the data home's "talvorn" folder, with the XDG
+    // rules for the data home already applied.
+    return (std::filesystem::path(WideToUtf8(GetUserDataFolder())).parent_path() / "applications").string();
+}
 
 bool IsSafeDestination(std::string_view destination)
 {
@@ -69,7 +72,7 @@ std::wstring ExpandInstallVariables(const std::wstring& text, const std::wstring
 {
     std::wstring expanded = text;
     ReplaceAll(expanded, Utf8ToWide(kInstallDirVariable), installFolder);
-    ReplaceAll(expanded, Utf8ToWide(kUserApplicationsVariable), UserApplicationsFolder());
+    ReplaceAll(expanded, Utf8ToWide(kUserApplicationsVariable), Utf8ToWide(UserApplicationsFolder()));
     return expanded;
 }
 
@@ -80,7 +83,7 @@ std::string CCabManifest::Write() const
     if (!m_setupLibrary.empty()) text += "setup\t" + m_setupLibrary + "\n";
     for (const CManifestFile& file : m_files) {
         char mode[8];
-        std::snprintf(mode, sizeof mode, "%o", file.m_mode & 0777);
+        std::snprintf(mode, sizeof mode, "%o", InstalledFileMode(file.m_mode));
         text += std::string("file\t") + mode + "\t" + file.m_entryName + "\t" + file.m_destination + "\n";
     }
     text += "registry\n" + m_registryText;
@@ -118,7 +121,7 @@ std::optional<CCabManifest> CCabManifest::Parse(std::string_view text, std::stri
                    IsSafeDestination(fields[3]) && !fields[1].empty() && fields[1].size() <= 4 &&
                    fields[1].find_first_not_of("01234567") == std::string_view::npos) {
             CManifestFile file;
-            file.m_mode = static_cast<unsigned>(std::strtoul(std::string(fields[1]).c_str(), nullptr, 8)) & 0777;
+            file.m_mode = InstalledFileMode(static_cast<unsigned>(std::strtoul(std::string(fields[1]).c_str(), nullptr, 8)));
             file.m_entryName = std::string(fields[2]);
             file.m_destination = std::string(fields[3]);
             manifest.m_files.push_back(std::move(file));

@@ -27,8 +27,13 @@ inline constexpr const char* kUserApplicationsVariable = "%UserApplications%";
 struct CManifestFile {
     std::string m_entryName;
     std::string m_destination;
-    unsigned m_mode = 0644;
+    unsigned m_mode = 0644; // 0755 or 0644 once read (see InstalledFileMode)
 };
+
+// The mode a file is installed with: 0755 when the manifest gives it any
+// execute bit, else 0644. Set-id, sticky and group or world write bits are
+// never installed.
+unsigned InstalledFileMode(unsigned manifestMode);
 
 struct CCabManifest {
     std::vector<CManifestFile> m_files;
@@ -48,6 +53,10 @@ bool IsSafeDestination(std::string_view destination);
 // An entry name extracted into the staging folder: letters, digits, "_", "-"
 // and "." only, not starting with ".".
 bool IsSafeEntryName(std::string_view name);
+
+// The user's folder of application shortcuts: $XDG_DATA_HOME/applications,
+// with ~/.local/share for an unset, empty or relative $XDG_DATA_HOME.
+std::string UserApplicationsFolder();
 
 // The text with the install-time variables replaced.
 std::wstring ExpandInstallVariables(const std::wstring& text, const std::wstring& installFolder);

@@ -1,13 +1,21 @@
 #include "setup/DetachedSignature.h"
 
+#include "platform/MappedFile.h"
+#include "platform/Utf8.h"
+
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <string>
 #include <memory>
 #include <optional>
-#include <sstream>
 
 namespace talvorn {
 namespace {
@@ -23,14 +31,44 @@ struct ContextDeleter {
 using KeyPtr = std::unique_ptr<EVP_PKEY, KeyDeleter>;
 using ContextPtr = std::unique_ptr<EVP_MD_CTX, ContextDeleter>;
 
-std::optional<std::string> ReadFile(const std::string& path)
+// A signed file, mapped rather than read: Ed25519 signs the whole message
+// in one pass, so the file is bounded instead of streamed.
+bool MapSignedFile(const std::string& path, CMappedFile& file, std::string& error)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return std::nullopt;
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    if (file.bad()) return std::nullopt;
-    return bytes.str();
+    // Checked before opening: opening a pipe would wait for a writer.
+    struct stat status { };
+    if (stat(path.c_str(), &status) != 0) {
+        error = "cannot read " + path;
+        return false;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        error = "not a regular file: " + path;
+        return false;
+    }
+    if (static_cast<uint64_t>(status.st_size) > kMaxSignedFileSize) {
+        error = path + " is larger than " + std::to_string(kMaxSignedFileSize) + " bytes";
+        return false;
+    }
+    if (!file.Open(Utf8ToWide(path)) || file.Size() > kMaxSignedFileSize) {
+        error = "cannot read " + path;
+        return false;
+    }
+    return true;
+}
+
+// The signature file: a regular file of exactly the signature's size.
+std::optional<std::string> ReadSignature(const std::string& path)
+{
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return std::nullopt;
+    struct stat status { };
+    std::string signature(kSignatureSize, '\0');
+    const bool complete = fstat(fd, &status) == 0 && S_ISREG(status.st_mode) &&
+                      status.st_size == static_cast<off_t>(kSignatureSize) &&
+                      ::read(fd, signature.data(), signature.size()) == static_cast<ssize_t>(kSignatureSize);
+    close(fd);
+    if (!complete) return std::nullopt;
+    return signature;
 }
 
 KeyPtr ReadKey(const std::string& path, bool privateKey)
@@ -44,22 +82,16 @@ KeyPtr ReadKey(const std::string& path, bool privateKey)
     return key;
 }
 
-// The Ed25519 key and the whole file it signs or checks.
+// The Ed25519 key and the mapped file it signs or checks.
 bool ReadKeyAndData(const std::string& keyPath, bool privateKey, const std::string& dataPath, KeyPtr& key,
-                    std::string& data, std::string& error)
+                    CMappedFile& data, std::string& error)
 {
     key = ReadKey(keyPath, privateKey);
     if (!key) {
         error = std::string("no Ed25519 ") + (privateKey ? "private" : "public") + " key in " + keyPath;
         return false;
     }
-    auto bytes = ReadFile(dataPath);
-    if (!bytes) {
-        error = "cannot read " + dataPath;
-        return false;
-    }
-    data = std::move(*bytes);
-    return true;
+    return MapSignedFile(dataPath, data, error);
 }
 
 } // namespace
@@ -68,14 +100,13 @@ bool SignFile(const std::string& privateKeyPath, const std::string& dataPath, co
               std::string& error)
 {
     KeyPtr key;
-    std::string data;
+    CMappedFile data;
     if (!ReadKeyAndData(privateKeyPath, true, dataPath, key, data, error)) return false;
     const ContextPtr context(EVP_MD_CTX_new());
     unsigned char signature[kSignatureSize];
     size_t size = sizeof signature;
     if (!context || EVP_DigestSignInit(context.get(), nullptr, nullptr, nullptr, key.get()) != 1 ||
-        EVP_DigestSign(context.get(), signature, &size, reinterpret_cast<const unsigned char*>(data.data()),
-                       data.size()) != 1) {
+        EVP_DigestSign(context.get(), signature, &size, data.Data(), data.Size()) != 1) {
         error = "cannot sign " + dataPath;
         return false;
     }
@@ -92,18 +123,18 @@ bool SignFile(const std::string& privateKeyPath, const std::string& dataPath, co
 bool VerifyFileSignature(const std::string& publicKeyPath, const std::string& dataPath,
                          const std::string& signaturePath, std::string& error)
 {
-    const auto signature = ReadFile(signaturePath);
-    if (!signature || signature->size() != kSignatureSize) {
+    const auto signature = ReadSignature(signaturePath);
+    if (!signature) {
         error = "no signature in " + signaturePath;
         return false;
     }
     KeyPtr key;
-    std::string data;
+    CMappedFile data;
     if (!ReadKeyAndData(publicKeyPath, false, dataPath, key, data, error)) return false;
     const ContextPtr context(EVP_MD_CTX_new());
     if (!context || EVP_DigestVerifyInit(context.get(), nullptr, nullptr, nullptr, key.get()) != 1 ||
         EVP_DigestVerify(context.get(), reinterpret_cast<const unsigned char*>(signature->data()), signature->size(),
-                         reinterpret_cast<const unsigned char*>(data.data()), data.size()) != 1) {
+                         data.Data(), data.Size()) != 1) {
         error = "the signature of " + dataPath + " does not match";
         return false;
     }

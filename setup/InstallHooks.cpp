@@ -6,7 +6,9 @@
 #include "setup/DesktopShortcut.h"
 #include "setup/VariantFiles.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 namespace talvorn {
@@ -119,10 +121,25 @@ void CInstallHooks::RegisterStartMenuIcon()
 bool CInstallHooks::CreateShortcut()
 {
     CRegistry registry;
-    if (!LoadRegistry(registry)) return false;
+    if (!LoadRegistry(registry)) {
+        m_lastError = "cannot read the registry file " + WideToUtf8(RegistryPath());
+        return false;
+    }
     const auto path = ShortcutPath(registry);
-    if (!path) return false;
-    return WriteDesktopShortcut(*path, "Talvorn 4", m_installFolder + "/talvorn", m_installFolder + "/ZN4.png");
+    if (!path) {
+        m_lastError = "the registry names no games folder for the shortcut";
+        return false;
+    }
+    if (!WriteDesktopShortcut(*path, "Talvorn 4", m_installFolder + "/talvorn", m_installFolder + "/ZN4.png")) {
+        const int error = errno;
+        std::error_code ignored;
+        const std::string folder = std::filesystem::path(*path).parent_path().string();
+        m_lastError = "cannot write the shortcut " + *path + ": " +
+                      (std::filesystem::is_directory(folder, ignored) ? std::strerror(error)
+                                                                      : "the folder " + folder + " does not exist");
+        return false;
+    }
+    return true;
 }
 
 void CInstallHooks::CheckMultilingualInterface()
@@ -149,8 +166,12 @@ void CInstallHooks::CheckMultilingualInterface()
 
 int CInstallHooks::InstallExit()
 {
+    m_lastError.clear();
     const std::optional<int> resolution = RunProbe();
-    if (!resolution) return 1;
+    if (!resolution) {
+        m_lastError = "the resolution probe " + m_installFolder + "/" + kProbeProgram + " did not run";
+        return 1;
+    }
     for (const char* extension : {"so", "png"})
         SelectResolutionVariants(m_installFolder, extension, *resolution);
     RegisterStartMenuIcon();

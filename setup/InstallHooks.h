@@ -40,8 +40,10 @@ public:
     explicit CInstallHooks(std::string installFolder, InstallMessageFunction messages = {});
 
     int InstallInit() { return 0; }
-    // 0 when installed; 1 makes the installer remove the program again.
+    // 0 when installed; 1 makes the installer remove the program again,
+    // with LastError saying why.
     int InstallExit();
+    const std::string& LastError() const { return m_lastError; }
     int UninstallInit();
     int UninstallExit();
 
@@ -59,6 +61,7 @@ private:
     static std::optional<std::wstring> StartMenuKey(const CRegistry& registry);
     std::optional<std::string> ShortcutPath(const CRegistry& registry) const;
     void RegisterStartMenuIcon();
+    // Sets m_lastError when the shortcut cannot be made.
     bool CreateShortcut();
     void CheckMultilingualInterface();
     bool Ask(InstallMessage kind, const std::wstring& text) const;
@@ -66,6 +69,7 @@ private:
     std::string m_installFolder;
     InstallMessageFunction m_messages;
     std::chrono::milliseconds m_probeTimeout{30000};
+    std::string m_lastError;
 };
 
 } // namespace talvorn

@@ -4,6 +4,7 @@
 #include "setup/DetachedSignature.h"
 
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <optional>
 #include <system_error>
@@ -64,7 +65,13 @@ int RunUpdateBootstrapper(const std::vector<std::string>& arguments, const std::
     const std::string& program = arguments[2];
 
     WaitForProgram(*pid, program);
-    const int result = InstallUpdate(cab, setupFolder);
+    // Whatever goes wrong, the program is started again below.
+    int result = -1;
+    try {
+        result = InstallUpdate(cab, setupFolder);
+    } catch (const std::exception& exception) {
+        std::fprintf(stderr, "Restivo: %s; the update is not installed\n", exception.what());
+    }
 
     std::vector<std::string> argv = {program};
     if (result == 0) argv.push_back(kUpdatedFlag);

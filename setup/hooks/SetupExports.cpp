@@ -1,10 +1,12 @@
 // The exports of the setup library. The installer passes the install folder
 // to every hook but Uninstall_Exit, which uses the folder Uninstall_Init was
 // given. Messages go to the callback set by Install_SetMessageCallback; with
-// none, questions are answered no.
+// none, questions are answered no. Install_GetLastError says why the last
+// Install_Exit failed.
 #include "platform/Utf8.h"
 #include "setup/InstallHooks.h"
 
+#include <exception>
 #include <mutex>
 #include <string>
 
@@ -19,6 +21,13 @@ namespace {
 std::mutex g_mutex;
 InstallMessageCallback g_callback = nullptr;
 std::string g_uninstallFolder;
+std::string g_lastError;
+
+void SetLastError(std::string text)
+{
+    std::lock_guard lock(g_mutex);
+    g_lastError = std::move(text);
+}
 
 CInstallHooks MakeHooks(const char* folder)
 {
@@ -52,12 +61,30 @@ __attribute__((visibility("default"))) int Install_Init(void*, int, int, const c
 __attribute__((visibility("default"))) int Install_Exit(void*, const char* installFolder, unsigned, unsigned, unsigned,
                                                         unsigned, unsigned)
 {
-    if (installFolder == nullptr) return 1;
-    try {
-        return MakeHooks(installFolder).InstallExit();
-    } catch (...) {
+    if (installFolder == nullptr) {
+        SetLastError("no install folder");
         return 1;
     }
+    try {
+        CInstallHooks hooks = MakeHooks(installFolder);
+        const int result = hooks.InstallExit();
+        SetLastError(hooks.LastError());
+        return result;
+    } catch (const std::exception& exception) {
+        SetLastError(exception.what());
+        return 1;
+    } catch (...) {
+        SetLastError("unknown failure");
+        return 1;
+    }
+}
+
+// Why the last Install_Exit asked to undo the installation (UTF-8); empty
+// after a successful one. Valid until the next Install_Exit.
+__attribute__((visibility("default"))) const char* Install_GetLastError()
+{
+    std::lock_guard lock(g_mutex);
+    return g_lastError.c_str();
 }
 
 __attribute__((visibility("default"))) int Uninstall_Init(void*, const char* installFolder)

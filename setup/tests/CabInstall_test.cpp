@@ -1,12 +1,14 @@
 // A program folder packed by mkcab and installed by cabinstall at 128 dpi:
 // the variants for the screen stay under their base names, the registry
 // values and the shortcut are written; without the probe everything is put
-// back as it was.
+// back as it was. Installed modes are 0755 or 0644, a missing applications
+// folder is made, and an undone installation says why.
 #include "platform/Registry.h"
 #include "platform/Utf8.h"
+#include "setup/CabInstaller.h"
 #include "setup/CabManifest.h"
 #include "setup/InstallHooks.h"
-#include "setup/tests/SetupTestSupport.h"
+#include "setup/tests/CabInstallFixture.h"
 
 #include <map>
 #include <set>
@@ -15,58 +17,6 @@ using namespace talvorn;
 using namespace talvorn::testing;
 
 namespace {
-
-const char* const kResolutions[] = {"096", "128", "192"};
-
-class CabInstallTest : public ::testing::Test {
-protected:
-    // A program folder with the resource libraries and a picture in three
-    // resolutions, the setup library and (unless left out) the probe.
-    void MakeProgramFolder(bool withProbe)
-    {
-        CopyInto(SetupProgram("libSetup.so"), m_program / "Setup/libSetup.so");
-        if (withProbe) CopyInto(SetupProgram("setup"), m_program / "Setup/setup");
-        for (const std::string dpi : kResolutions) {
-            CopyInto(BuiltProgram("lib/libParvelle." + dpi + ".so"), m_program / ("libParvelle." + dpi + ".so"));
-            CopyInto(BuiltProgram("lib/libZNTextures." + dpi + ".so"), m_program / ("libZNTextures." + dpi + ".so"));
-            WriteTextFile(m_program / ("ZN4." + dpi + ".png"), "picture " + dpi);
-        }
-        CopyInto(FakeProgram(), m_program / "talvorn");
-        WriteTextFile(m_program / "registry.txt",
-                      "[HKEY_LOCAL_MACHINE\\Software\\Corvane\\Engines4]\n"
-                      "\"Default\"=\"Quendra 13\"\n"
-                      "[HKEY_LOCAL_MACHINE\\MUI]\n\"Enable\"=dword:00000001\n");
-    }
-
-    CProcessResult Pack(const std::string& gamesFolder)
-    {
-        return RunProgram(BuiltProgram("bin/mkcab"),
-                          {m_program.string(), m_cab.string(), "--games-folder", gamesFolder});
-    }
-
-    CProcessResult Install(std::vector<std::string> options = {})
-    {
-        CEnvironment screen{{"TALVORN_SCREEN", "240x320@128"}};
-        options.insert(options.end(), {"--target", m_install.string(), m_cab.string()});
-        return RunProgram(SetupProgram("cabinstall"), options);
-    }
-
-    // Every file below the folder with its contents.
-    static std::map<std::string, std::string> Contents(const fs::path& folder)
-    {
-        std::map<std::string, std::string> files;
-        for (const auto& entry : fs::recursive_directory_iterator(folder))
-            files[entry.path().lexically_relative(folder).string()] =
-                entry.is_regular_file() ? ReadTextFile(entry.path()) : "<folder>";
-        return files;
-    }
-
-    CTempFolder m_temp;
-    fs::path m_program = m_temp / "program";
-    fs::path m_install = m_temp / "installed";
-    fs::path m_games = m_temp / "Games";
-    fs::path m_cab = m_temp / "talvorn.cab";
-};
 
 TEST_F(CabInstallTest, InstallsTheVariantsOfTheScreenWithRegistryValuesAndShortcut)
 {
@@ -139,6 +89,71 @@ TEST_F(CabInstallTest, NodeleteKeepsTheCabOfASuccessfulInstallation)
     EXPECT_TRUE(fs::exists(m_games / "Talvorn 4.desktop"));
 }
 
+TEST_F(CabInstallTest, FilesAreInstalledWithMode0755Or0644)
+{
+    MakeProgramFolder(true);
+    fs::create_directories(m_games);
+    fs::permissions(m_program / "talvorn", fs::perms::all);                      // 0777
+    fs::permissions(m_program / "ZN4.128.png", fs::perms(0666));                   // world-writable
+    fs::permissions(m_program / "Setup/setup", fs::perms(0700));
+    ASSERT_EQ(Pack(m_games.string()).m_exitCode, 0);
+    ASSERT_EQ(Install().m_exitCode, 0);
+    EXPECT_EQ(fs::status(m_install / "talvorn").permissions(), fs::perms(0755));
+    EXPECT_EQ(fs::status(m_install / "ZN4.png").permissions(), fs::perms(0644));
+    EXPECT_EQ(fs::status(m_install / "Setup/setup").permissions(), fs::perms(0755));
+}
+
+// The shortcut's folder is the XDG applications folder, made (0700) when a
+// new account has none; a failed installation takes it away again.
+TEST_F(CabInstallTest, AMissingApplicationsFolderIsCreated)
+{
+    struct Case {
+        const char* what;
+        std::string dataHome; // the value of XDG_DATA_HOME
+        fs::path applications;
+    };
+    const fs::path home = m_temp / "home";
+    const Case cases[] = {
+        {"set", (m_temp / "data").string(), m_temp / "data/applications"},
+        {"empty", "", home / ".local/share/applications"},
+        {"relative", "relative/data", home / ".local/share/applications"},
+    };
+    MakeProgramFolder(true);
+    ASSERT_EQ(Pack(std::nullopt, m_cab).m_exitCode, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CEnvironment environment{{"HOME", home.string()}, {"XDG_DATA_HOME", c.dataHome}};
+        fs::remove_all(home);
+        fs::remove_all(m_install);
+        const CProcessResult result = Install({"--nodelete"});
+        ASSERT_EQ(result.m_exitCode, 0);
+        EXPECT_TRUE(fs::exists(c.applications / "Talvorn 4.desktop"));
+        EXPECT_EQ(fs::status(c.applications).permissions(), fs::perms(0700));
+        fs::remove_all(c.applications);
+    }
+
+    fs::remove(m_program / "Setup/setup");
+    ASSERT_EQ(Pack(std::nullopt, m_cab).m_exitCode, 0);
+    CEnvironment environment{{"HOME", home.string()}, {"XDG_DATA_HOME", (m_temp / "fresh/data").string()}};
+    fs::remove_all(m_install);
+    EXPECT_EQ(Install({"--nodelete"}).m_exitCode, 1);
+    EXPECT_FALSE(fs::exists(m_temp / "fresh"));
+}
+
+TEST_F(CabInstallTest, AnUndoneInstallationSaysWhy)
+{
+    MakeProgramFolder(true);
+    const fs::path missing = m_temp / "nowhere/Games";
+    ASSERT_EQ(Pack(missing.string()).m_exitCode, 0);
+    CEnvironment screen{{"TALVORN_SCREEN", "240x320@128"}};
+    std::string error;
+    EXPECT_FALSE(InstallCabinet({m_cab.string(), m_install.string(), false}, error));
+    EXPECT_NE(error.find("the setup library undid the installation: cannot write the shortcut"), std::string::npos)
+        << error;
+    EXPECT_NE(error.find(missing.string() + " does not exist"), std::string::npos) << error;
+    EXPECT_FALSE(fs::exists(m_install));
+}
+
 TEST(CabManifest, RefusesDestinationsOutsideTheInstallFolder)
 {
     for (const char* destination : {"../evil", "/etc/passwd", "a/../../b", "a//b", "./a", "a\\b", "", "a/"}) {
@@ -159,6 +174,9 @@ TEST(CabManifest, RefusesDestinationsOutsideTheInstallFolder)
     const auto parsed = CCabManifest::Parse(text, error);
     ASSERT_TRUE(parsed) << error;
     EXPECT_EQ(parsed->m_files[0].m_mode, 0755u); // set-id bits never installed
+    for (const auto& [mode, installed] : std::map<unsigned, unsigned>{
+             {07777, 0755}, {04755, 0755}, {0777, 0755}, {0100, 0755}, {0666, 0644}, {0600, 0644}, {0, 0644}})
+        EXPECT_EQ(InstalledFileMode(mode), installed) << std::oct << mode;
     EXPECT_EQ(parsed->m_setupLibrary, "Setup/libSetup.so");
     EXPECT_EQ(parsed->m_registryText, "[HKEY_LOCAL_MACHINE\\A]\n\"B\"=\"%InstallDir%\"\n");
     EXPECT_EQ(CCabManifest::Parse(parsed->Write(), error)->m_files[0].m_destination, "Setup/libSetup.so");

@@ -110,17 +110,28 @@ TEST_F(InstallHooksTest, MultilingualInterfaceIsOfferedOnlyWhenDisabled)
     EXPECT_EQ(m_messages[0].text, L"Unknown Error.");
 }
 
-TEST_F(InstallHooksTest, MissingProbeOrGamesFolderUndoesTheInstallation)
+TEST_F(InstallHooksTest, MissingProbeOrGamesFolderUndoesTheInstallationAndSaysWhy)
 {
     const auto registry = Registry();
     registry->DeleteValue(kProgramRegistryKey, kGamesFolderValue);
     registry->Save(RegistryPath());
-    EXPECT_EQ(Hooks().InstallExit(), 1);
+    CInstallHooks noGames = Hooks();
+    EXPECT_EQ(noGames.InstallExit(), 1);
+    EXPECT_EQ(noGames.LastError(), "the registry names no games folder for the shortcut");
 
+    fs::remove_all(m_games);
     WriteRegistry(5, 2, L".5.2", 1);
+    CInstallHooks missingGames = Hooks();
+    EXPECT_EQ(missingGames.InstallExit(), 1);
+    EXPECT_NE(missingGames.LastError().find("the folder " + m_games.string() + " does not exist"), std::string::npos)
+        << missingGames.LastError();
+
+    fs::create_directories(m_games);
     fs::remove(m_folder.Path() / "Setup/setup");
     WriteTextFile(m_folder / "libParvelle.128.so", "variant");
-    EXPECT_EQ(Hooks().InstallExit(), 1);
+    CInstallHooks noProbe = Hooks();
+    EXPECT_EQ(noProbe.InstallExit(), 1);
+    EXPECT_NE(noProbe.LastError().find("probe"), std::string::npos) << noProbe.LastError();
     EXPECT_TRUE(fs::exists(m_folder / "libParvelle.128.so")); // nothing selected without a resolution
     EXPECT_FALSE(fs::exists(m_games / "Talvorn 4.desktop"));
 }
@@ -156,11 +167,14 @@ TEST_F(InstallHooksTest, TheSetupLibraryExportsTheHooks)
     const auto installExit = reinterpret_cast<InstallExit>(dlsym(library, "Install_Exit"));
     const auto uninstallInit = reinterpret_cast<UninstallInit>(dlsym(library, "Uninstall_Init"));
     const auto uninstallExit = reinterpret_cast<UninstallExit>(dlsym(library, "Uninstall_Exit"));
-    ASSERT_TRUE(setCallback && installExit && uninstallInit && uninstallExit && dlsym(library, "Install_Init"));
+    const auto lastError = reinterpret_cast<const char* (*)()>(dlsym(library, "Install_GetLastError"));
+    ASSERT_TRUE(setCallback && installExit && uninstallInit && uninstallExit && lastError &&
+                dlsym(library, "Install_Init"));
 
     setCallback(CountQuestions);
     EXPECT_EQ(installExit(nullptr, m_folder.Path().c_str(), 0, 0, 0, 0, 0), 0);
     EXPECT_EQ(g_questions, 1);
+    EXPECT_STREQ(lastError(), "");
     EXPECT_EQ(uninstallInit(nullptr, m_folder.Path().c_str()), 0);
     EXPECT_EQ(uninstallExit(nullptr), 0);
     EXPECT_FALSE(Registry()->KeyExists(kIconKeyOfGames));

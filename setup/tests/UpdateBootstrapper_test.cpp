@@ -1,9 +1,12 @@
 // Restivo in a program folder of its own, with a fake CAB installer that
 // records its arguments and a fake program that records how it was started.
+// A CAB whose signature cannot be checked (too large, not a regular file, a
+// device) is never installed, and the program is still started again.
 #include "setup/DetachedSignature.h"
 #include "setup/tests/SetupTestSupport.h"
 
 #include <csignal>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 
@@ -143,22 +146,41 @@ TEST_F(UpdateBootstrapperTest, AnUncheckedCabIsNeverInstalled)
         const char* what;
         std::function<void()> spoil;
     };
+    const std::string signature = m_cab.string() + ".sig";
+    // Sparse files and devices: nothing is read beyond the checks of size
+    // and kind, and the program is still started again.
+    auto replaceBy = [](const fs::path& path, const fs::path& target) {
+        fs::remove(path);
+        fs::create_symlink(target, path);
+    };
+    auto grow = [](const fs::path& path, uintmax_t size) { fs::resize_file(path, size); };
     const Case cases[] = {
         {"tampered", [&] { WriteTextFile(m_cab, "a downloaded updatE"); }},
-        {"unsigned", [&] { fs::remove(m_cab.string() + ".sig"); }},
-        {"short signature", [&] { WriteTextFile(m_cab.string() + ".sig", "0123"); }},
+        {"unsigned", [&] { fs::remove(signature); }},
+        {"short signature", [&] { WriteTextFile(signature, "0123"); }},
         {"no key", [&] { fs::remove(m_program / "Setup/UpdateKey.pem"); }},
         {"another key", [&] { MakeKeyPair(m_temp / "other.pem", m_program / "Setup/UpdateKey.pem"); }},
+        {"2 GB signature", [&] { grow(signature, uintmax_t{2} << 30); }},
+        {"signature of 65 bytes", [&] { grow(signature, 65); }},
+        {"3 GB CAB", [&] { grow(m_cab, uintmax_t{3} << 30); }},
+        {"CAB beyond the bound", [&] { grow(m_cab, kMaxSignedFileSize + 1); }},
+        {"/dev/zero as signature", [&] { replaceBy(signature, "/dev/zero"); }},
+        {"/dev/zero as CAB", [&] { replaceBy(m_cab, "/dev/zero"); }},
+        {"a pipe as CAB", [&] { fs::remove(m_cab), mkfifo(m_cab.c_str(), 0600); }},
+        {"a pipe as signature", [&] { fs::remove(signature), mkfifo(signature.c_str(), 0600); }},
+        {"a folder as CAB", [&] { fs::remove(m_cab), fs::create_directory(m_cab); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        for (const fs::path& path : {m_cab, fs::path(signature)})
+            if (!fs::is_regular_file(fs::symlink_status(path))) fs::remove(path);
         SignedDownload();
         fs::remove(m_record / "program");
         c.spoil();
         EXPECT_EQ(Restivo(FinishedProgram()).m_exitCode, 0);
         EXPECT_EQ(Record("program", std::chrono::seconds(20)), "");
         EXPECT_FALSE(Record("installer", std::chrono::milliseconds(0)));
-        EXPECT_TRUE(fs::exists(m_cab));
+        EXPECT_TRUE(fs::exists(fs::symlink_status(m_cab)));
     }
 }
 
