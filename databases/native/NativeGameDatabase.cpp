@@ -47,14 +47,17 @@ bool HasWholeBlocks(CBlockFile& file)
     return length == 0 || (length >= 12 && (length - 12) % file.GetBlockSize() == 0);
 }
 
-// Opens an optional file: a failure leaves it closed.
+// Opens an optional file: a failure leaves it closed. The message of a
+// damaged file goes to damage when given.
 template <class File>
-bool TryOpen(File& file, const std::wstring& path, bool create, bool readOnly)
+bool TryOpen(File& file, const std::wstring& path, bool create, bool readOnly, std::wstring* damage = nullptr)
 {
     try {
         file.Open(path, create, readOnly);
         return true;
-    } catch (const CFileException&) {
+    } catch (const CFileException& error) {
+        if (damage != nullptr && dynamic_cast<const CDamagedFileException*>(&error) != nullptr)
+            *damage = error.GetMessageText();
         file.Close();
         return false;
     }
@@ -171,8 +174,11 @@ void CNativeGameDatabase::OpenFiles(bool create, bool readOnly)
     m_gameData.Open(sibling(L"krg"), create, readOnly);
     if (!TryOpen(m_annotations, sibling(L"kra"), false, readOnly) && !readOnly)
         m_annotations.Open(sibling(L"kra"), true, false);
-    bool crossIndex = TryOpen(m_crossSlots, sibling(L"cit"), false, readOnly) &&
-        TryOpen(m_crossChains, sibling(L"cib"), false, readOnly);
+    std::wstring damage;
+    bool crossIndex = TryOpen(m_crossSlots, sibling(L"cit"), false, readOnly, &damage) &&
+        TryOpen(m_crossChains, sibling(L"cib"), false, readOnly, &damage);
+    if (!damage.empty())
+        Note(damage + (readOnly ? L"; name searches read the game records" : L"; the cross index is rebuilt"));
     if (crossIndex && !IsCrossIndexWhole()) {
         Note(m_crossSlots.GetPath() + L": damaged: the cross index is cut short; " +
              (readOnly ? L"name searches read the game records" : L"it is rebuilt"));
@@ -188,7 +194,9 @@ void CNativeGameDatabase::OpenFiles(bool create, bool readOnly)
         }
     }
     OpenPositionIndex();
-    TryOpen(m_booster, sibling(L"krb"), false, readOnly);
+    damage.clear();
+    if (!TryOpen(m_booster, sibling(L"krb"), false, readOnly, &damage) && !damage.empty())
+        Note(damage + L"; position searches replay every game");
     TryOpen(m_gameIndex, sibling(L"krgi"), false, readOnly);
     // The small files every stored game reads from are served from memory;
     // each is read whole for that, so only up to a bound.

@@ -29,7 +29,9 @@ void CNativeGameDatabase::OpenPositionIndex()
         m_positionKeys.Open(FindFamilyFile(m_path, L"rb0"));
         m_positionChains.Open(FindFamilyFile(m_path, L"rb1"), false, true);
         m_positionSlots.Open(FindFamilyFile(m_path, L"rb2"), false, true);
-    } catch (const CFileException&) {
+    } catch (const CFileException& error) {
+        if (dynamic_cast<const CDamagedFileException*>(&error) != nullptr)
+            Note(error.GetMessageText() + L"; position searches replay the games");
         ClosePositionIndex();
         return;
     }
