@@ -4,6 +4,7 @@
 // tournament and position, and appends a game.
 
 #include "databases/HeaderSearchMask.h"
+#include "databases/fuzz/FuzzTempFolder.h"
 #include "databases/native/NativeGameDatabase.h"
 #include "core/util/ExceptionEx.h"
 #include "platform/Exception.h"
@@ -15,7 +16,6 @@
 #include <fstream>
 #include <string>
 
-#include <unistd.h>
 
 namespace {
 
@@ -24,14 +24,10 @@ using namespace talvorn;
 const char* const kExtensions[] = {"krh", "krp", "krt", "kre", "krs", "krc", "krj", "krg",
                                    "kra", "cit", "cib", "krb", "rb0", "rb1", "rb2", "krgi"};
 
-std::filesystem::path Folder()
+const std::filesystem::path& Folder()
 {
-    static const std::filesystem::path folder = [] {
-        auto path = std::filesystem::temp_directory_path() / ("native_family_fuzz_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(path);
-        return path;
-    }();
-    return folder;
+    static const fuzz::CFuzzTempFolder folder("native_family_fuzz_");
+    return folder.Path();
 }
 
 } // namespace

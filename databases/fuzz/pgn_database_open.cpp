@@ -5,6 +5,7 @@
 
 #include "core/chess/Game.h"
 #include "databases/HeaderSearchMask.h"
+#include "databases/fuzz/FuzzTempFolder.h"
 #include "databases/pgn/PgnGameDatabase.h"
 #include "platform/Exception.h"
 
@@ -13,8 +14,6 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-
-#include <unistd.h>
 
 using namespace talvorn;
 
@@ -31,11 +30,8 @@ void WriteFile(const std::filesystem::path& path, const uint8_t* data, size_t si
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1) return 0;
-    static const std::filesystem::path folder = [] {
-        auto path = std::filesystem::temp_directory_path() / ("pgn_db_fuzz_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(path);
-        return path;
-    }();
+    static const fuzz::CFuzzTempFolder temporary("pgn_db_fuzz_");
+    const std::filesystem::path& folder = temporary.Path();
     const size_t indexLength = std::min<size_t>(static_cast<size_t>(data[0]) * 4, size - 1);
     WriteFile(folder / "f.pgi", data + 1, indexLength);
     WriteFile(folder / "f.pgn", data + 1 + indexLength, size - 1 - indexLength);

@@ -55,7 +55,8 @@ void CBlockFile::ReadHeader()
     const size_t got = ReadExact(stream, header, sizeof header);
     m_freeHead = -1;
     if (got == 0) return;
-    if (got != sizeof header || static_cast<uint32_t>(GetLittle(header)) != m_blockSize) ThrowDamaged();
+    if (got != sizeof header || static_cast<uint32_t>(GetLittle(header)) != m_blockSize)
+        ThrowDamaged(L"the block file header has the wrong block size or is cut short");
     m_freeHead = GetLittle(header + 8);
     CheckLink(m_freeHead);
 }
@@ -79,16 +80,16 @@ int CBlockFile::GetBlockCount()
 
 void CBlockFile::CheckLink(int32_t block)
 {
-    if (block < -1 || block >= GetBlockCount()) ThrowDamaged();
+    if (block < -1 || block >= GetBlockCount()) ThrowDamaged(L"a block link points outside the file");
 }
 
 void CBlockFile::ReadBlock(int block, ChainBlock& out)
 {
-    if (block < 0 || block >= GetBlockCount()) ThrowDamaged();
+    if (block < 0 || block >= GetBlockCount()) ThrowDamaged(L"a chain names a block outside the file");
     uint8_t bytes[kChainBlockSize] = {};
     CFile& stream = Stream();
     stream.Seek(static_cast<int64_t>(BlockOffset(block)), SeekFrom::Begin);
-    if (ReadExact(stream, bytes, m_blockSize) != m_blockSize) ThrowDamaged();
+    if (ReadExact(stream, bytes, m_blockSize) != m_blockSize) ThrowDamaged(L"a block is cut short");
     out.next = GetLittle(bytes);
     out.reserved = GetLittle(bytes + 4);
     out.count = std::clamp(GetLittle(bytes + 8), 0, kChainEntries);
@@ -203,7 +204,7 @@ SlotPair CBlockFile::InsertIntoChain(const SlotPair& pair, int number)
     int32_t lastVisited = -1;
     const int limit = GetBlockCount();
     for (int steps = 0; block != -1; ++steps) {
-        if (steps >= limit) ThrowDamaged(); // a cycle
+        if (steps >= limit) ThrowDamaged(L"a chain runs in a cycle"); // a cycle
         ChainBlock chain;
         ReadBlock(block, chain);
         const auto begin = chain.entries.begin();
@@ -249,7 +250,7 @@ SlotPair CBlockFile::RemoveFromChain(const SlotPair& pair, int number)
     int steps = 0;
     for (;; ++steps) {
         if (block == -1) return pair;
-        if (steps >= limit) ThrowDamaged();
+        if (steps >= limit) ThrowDamaged(L"a chain runs in a cycle");
         ReadBlock(block, chain);
         const auto begin = chain.entries.begin();
         const auto end = begin + chain.count;
@@ -266,7 +267,7 @@ SlotPair CBlockFile::RemoveFromChain(const SlotPair& pair, int number)
     }
     // Every block after it hands its first entry to the block before.
     while (chain.next != -1) {
-        if (++steps > limit) ThrowDamaged();
+        if (++steps > limit) ThrowDamaged(L"a chain runs in a cycle");
         ChainBlock following;
         const int32_t next = chain.next;
         ReadBlock(next, following);
@@ -308,12 +309,12 @@ void CBlockFile::CollectPairGames(const SlotPair& pair, bool inlineAllowed, std:
     ChainBlock chain;
     int steps = 0;
     for (int32_t block = pair.first; block != -1; block = chain.next) {
-        if (++steps > limit) ThrowDamaged();
+        if (++steps > limit) ThrowDamaged(L"a chain runs in a cycle");
         ReadBlock(block, chain);
         for (int i = 0; i < chain.count; ++i) {
             // Entries hold game numbers plus one: the smallest value cannot be one.
             const int32_t entry = chain.entries[static_cast<size_t>(i)];
-            if (entry == INT32_MIN) ThrowDamaged();
+            if (entry == INT32_MIN) ThrowDamaged(L"a chain entry is not a game number");
             out.push_back(entry - 1);
         }
     }

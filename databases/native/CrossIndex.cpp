@@ -1,6 +1,7 @@
 #include "databases/native/CrossIndex.h"
 
 #include <algorithm>
+#include <iterator>
 #include <map>
 
 namespace talvorn {
@@ -11,12 +12,22 @@ constexpr int kBatch = 1024;
 
 using NameGames = std::map<int, std::vector<int>>;
 
-void AddName(NameGames& names, int32_t name, int game)
+void AddName(NameGames& names, int32_t name, int32_t limit, int game)
 {
-    if (name >= 0) names[name].push_back(game);
+    if (name >= 0 && name < limit) names[name].push_back(game);
 }
 
 } // namespace
+
+int32_t CrossIndexLimits::Largest() const { return *std::max_element(std::begin(slots), std::end(slots)); }
+
+void CCrossIndex::CoverNames(const CrossIndexLimits& limits)
+{
+    const int32_t needed = limits.Largest();
+    // A slot beyond the table reads as empty: writing an empty pair there
+    // extends the table with empty slots.
+    if (m_slots.GetBlockCount() < needed) m_slots.WriteSlotPair(needed - 1, kCrossPlayers, SlotPair());
+}
 
 void CCrossIndex::Update(int kind, int name, const SlotPair& before, const SlotPair& after)
 {
@@ -44,7 +55,8 @@ void CCrossIndex::AppendToCrossIndex(int kind, int name, int game)
     Update(kind, name, pair, m_chains.AppendToChain(pair, &game, 1));
 }
 
-void CCrossIndex::RebuildCrossIndex(CNativeHeaderFile& headers, CTeamIndexFile* teams, CProgressSink* progress)
+void CCrossIndex::RebuildCrossIndex(CNativeHeaderFile& headers, CTeamIndexFile* teams, const CrossIndexLimits& limits,
+                                    CProgressSink* progress)
 {
     struct FinishOnLeave {
         CProgressSink* sink;
@@ -71,11 +83,11 @@ void CCrossIndex::RebuildCrossIndex(CNativeHeaderFile& headers, CTeamIndexFile* 
         for (int i = 0; i < count; ++i) {
             const NativeRecord& record = records[static_cast<size_t>(i)];
             const int game = first + i;
-            AddName(kinds[kCrossPlayers], record.white, game);
-            AddName(kinds[kCrossPlayers], record.black, game);
-            AddName(kinds[kCrossTournaments], record.tournament, game);
-            AddName(kinds[kCrossSources], record.source, game);
-            AddName(kinds[kCrossAnnotators], record.annotator, game);
+            AddName(kinds[kCrossPlayers], record.white, limits.slots[kCrossPlayers], game);
+            AddName(kinds[kCrossPlayers], record.black, limits.slots[kCrossPlayers], game);
+            AddName(kinds[kCrossTournaments], record.tournament, limits.slots[kCrossTournaments], game);
+            AddName(kinds[kCrossSources], record.source, limits.slots[kCrossSources], game);
+            AddName(kinds[kCrossAnnotators], record.annotator, limits.slots[kCrossAnnotators], game);
             if (progress != nullptr && i % 16 == 0) progress->SetPos(game);
         }
         for (const int kind : {kCrossPlayers, kCrossTournaments, kCrossSources, kCrossAnnotators}) {
@@ -86,7 +98,10 @@ void CCrossIndex::RebuildCrossIndex(CNativeHeaderFile& headers, CTeamIndexFile* 
         }
         first += count;
     }
-    if (teams == nullptr) return;
+    if (teams == nullptr) {
+        CoverNames(limits);
+        return;
+    }
     std::vector<TeamPair> pairs;
     for (int first = 0; first < std::min(games, teams->GetCount());) {
         const int count = teams->ReadBatch(pairs, first, kBatch);
@@ -95,14 +110,15 @@ void CCrossIndex::RebuildCrossIndex(CNativeHeaderFile& headers, CTeamIndexFile* 
         for (int i = 0; i < count; ++i) {
             const int game = first + i;
             if (game >= games) break;
-            AddName(names, pairs[static_cast<size_t>(i)].white, game);
-            if (pairs[static_cast<size_t>(i)].black != pairs[static_cast<size_t>(i)].white)
-                AddName(names, pairs[static_cast<size_t>(i)].black, game);
+            const TeamPair& pair = pairs[static_cast<size_t>(i)];
+            AddName(names, pair.white, limits.slots[kCrossTeams], game);
+            if (pair.black != pair.white) AddName(names, pair.black, limits.slots[kCrossTeams], game);
             if (progress != nullptr) progress->SetPos(static_cast<int64_t>(games) + game);
         }
         writeOut(names, kCrossTeams);
         first += count;
     }
+    CoverNames(limits);
 }
 
 void CCrossIndex::CollectCrossIndexGames(const std::vector<int>& names, int kind, std::vector<int>& out,

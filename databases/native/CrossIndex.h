@@ -22,6 +22,14 @@ enum CrossIndexKind : int {
     kCrossAnnotators = 4,
 };
 
+// The number of name records of each kind (players, tournaments, teams,
+// sources, annotators): a reference at or beyond it names no record and is
+// left out of the index.
+struct CrossIndexLimits {
+    int32_t slots[kSlotPairs] = {};
+    int32_t Largest() const;
+};
+
 class CCrossIndex {
 public:
     CCrossIndex(CBlockFile& slotTable, CBlockFile& chainFile) : m_slots(slotTable), m_chains(chainFile) { }
@@ -33,8 +41,13 @@ public:
 
     // Empties both files, then lists every record (deleted or not, text
     // records too) under its players, tournament, source and annotator, and
-    // every game under the teams of the team index (when given).
-    void RebuildCrossIndex(CNativeHeaderFile& headers, CTeamIndexFile* teams, CProgressSink* progress);
+    // every game under the teams of the team index (when given). References
+    // beyond the limits are skipped; the slot table ends up with a slot for
+    // every name record, so that a table cut short shows (CoversNames).
+    void RebuildCrossIndex(CNativeHeaderFile& headers, CTeamIndexFile* teams, const CrossIndexLimits& limits,
+                           CProgressSink* progress);
+    // Extends the slot table with empty slots up to the largest limit.
+    void CoverNames(const CrossIndexLimits& limits);
 
     // Appends the games of the names' chains of one kind to out; keeps of
     // them only those in filter (sorted, when not empty) and those whose

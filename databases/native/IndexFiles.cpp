@@ -117,7 +117,8 @@ void CTeamIndexFile::ReadHeader()
         m_count = 0;
         return;
     }
-    if (GetLittle32(header) != 1 || GetLittle32(header + 4) != kRecordSize) ThrowDamaged();
+    if (GetLittle32(header) != 1 || GetLittle32(header + 4) != kRecordSize)
+        ThrowDamaged(L"the team index has an unknown version or record size");
     m_count = static_cast<int>(
         std::min<uint64_t>(GetLittle32(header + 8), EntriesPresent(stream.GetLength(), kHeaderSize, kRecordSize)));
 }

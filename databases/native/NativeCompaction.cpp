@@ -2,6 +2,7 @@
 
 #include "core/util/BinaryStream.h"
 #include "databases/native/BigEndianBytes.h"
+#include "databases/native/CompactionJournal.h"
 #include "databases/native/NativeAnnotations.h"
 #include "platform/Utf8.h"
 #include "core/util/PathHelpers.h"
@@ -12,8 +13,6 @@
 namespace talvorn {
 
 namespace {
-
-constexpr wchar_t kCompactSuffix[] = L".compacting";
 
 // The slot of every record's offset: up to the next record's non-zero offset,
 // the last one to the end of the file.
@@ -40,10 +39,18 @@ std::vector<uint8_t> ReadBytes(CFile& stream, uint64_t offset, uint64_t length)
     return bytes;
 }
 
-void RemoveQuietly(const std::wstring& path)
+void CopyFile(const std::wstring& from, const std::wstring& to)
 {
-    std::error_code error;
-    std::filesystem::remove(WideToUtf8(NativePath(path)), error);
+    std::filesystem::copy_file(WideToUtf8(NativePath(from)), WideToUtf8(NativePath(to)),
+                               std::filesystem::copy_options::overwrite_existing);
+}
+
+// Writes what a file holds back and flushes it to the device.
+void FlushFile(CStreamFileBase& file)
+{
+    if (!file.IsOpen()) return;
+    file.SetWriteBack(false);
+    file.Stream().Flush();
 }
 
 struct FinishProgress {
@@ -83,28 +90,35 @@ void CNativeGameDatabase::Compact(std::vector<int>& removedNumbers, CProgressSin
     for (size_t i = 0; i < records.size(); ++i)
         teams[i] = ReadTeams(static_cast<int>(i));
 
-    // The compacted family goes beside the old files first.
-    struct Replacement {
-        std::wstring target;
-        std::wstring temporary;
+    // The compacted family goes beside the old files: every file that
+    // changes, the name counts and the cross index included. Nothing of the
+    // old family changes before the commit.
+    std::vector<std::wstring> targets;
+    const auto compacting = [&targets](const std::wstring& target) {
+        targets.push_back(target);
+        std::error_code ignored;
+        std::filesystem::remove(WideToUtf8(NativePath(CompactingPath(target))), ignored);
+        return CompactingPath(target);
     };
-    std::vector<Replacement> replacements;
-    const auto temporary = [&replacements](const std::wstring& target) {
-        replacements.push_back({target, target + kCompactSuffix});
-        RemoveQuietly(replacements.back().temporary);
-        return replacements.back().temporary;
+    const auto copyOf = [&compacting](CFileBase& file) {
+        const std::wstring path = compacting(file.GetPath());
+        CopyFile(file.GetPath(), path);
+        return path;
     };
     try {
+        // Copies below must see what the small files hold back.
+        for (CStreamFileBase* file : MirroredFiles())
+            file->SetWriteBack(false);
         CNativeHeaderFile headers;
-        headers.Open(temporary(m_headers.GetPath()), true, false);
+        headers.Open(compacting(m_headers.GetPath()), true, false);
         CNativeDataFile gameData;
-        gameData.Open(temporary(m_gameData.GetPath()), true, false);
+        gameData.Open(compacting(m_gameData.GetPath()), true, false);
         CNativeDataFile annotations;
-        if (m_annotations.IsOpen()) annotations.Open(temporary(m_annotations.GetPath()), true, false);
+        if (m_annotations.IsOpen()) annotations.Open(compacting(m_annotations.GetPath()), true, false);
         CTeamIndexFile teamIndex;
-        teamIndex.Open(temporary(m_teamIndex.GetPath()), true, false);
+        teamIndex.Open(compacting(m_teamIndex.GetPath()), true, false);
         CGameIndexFile gameIndex;
-        if (m_gameIndex.IsOpen()) gameIndex.Open(temporary(m_gameIndex.GetPath()), true, false);
+        if (m_gameIndex.IsOpen()) gameIndex.Open(compacting(m_gameIndex.GetPath()), true, false);
 
         std::vector<NativeRecord> kept;
         int newNumber = 0;
@@ -145,35 +159,56 @@ void CNativeGameDatabase::Compact(std::vector<int>& removedNumbers, CProgressSin
         }
         gameData.WriteHeader();
         if (annotations.IsOpen()) annotations.WriteHeader();
+        CSearchBoosterFile booster;
         if (UseBooster()) {
-            CSearchBoosterFile booster;
-            const std::wstring path = temporary(m_booster.GetPath());
-            std::filesystem::copy_file(WideToUtf8(NativePath(m_booster.GetPath())), WideToUtf8(NativePath(path)));
-            booster.Open(path, false, false);
+            booster.Open(copyOf(m_booster), false, false);
             booster.DeleteRecords(removedNumbers);
         }
+
+        // The removed games' names lose their games in copies of the name
+        // files (sources and annotators are never released).
+        CPlayerFile players;
+        CTournamentFile tournaments;
+        CTeamFile teamFile;
+        players.Open(copyOf(m_players), false, false);
+        tournaments.Open(copyOf(m_tournaments), false, false);
+        if (m_teams.IsOpen()) teamFile.Open(copyOf(m_teams), false, false);
+        for (const int number : removedNumbers)
+            ReleaseNameCounts(players, tournaments, teamFile, records[static_cast<size_t>(number)],
+                              teams[static_cast<size_t>(number)]);
+
+        // The cross index of the compacted games, sized by the name files.
+        CBlockFile crossSlots{kSlotBlockSize};
+        CBlockFile crossChains{kChainBlockSize};
+        {
+            const bool open = HasCrossIndex();
+            crossSlots.Open(compacting(open ? m_crossSlots.GetPath() : FindFamilyFile(m_path, L"cit")), true, false);
+            crossChains.Open(compacting(open ? m_crossChains.GetPath() : FindFamilyFile(m_path, L"cib")), true, false);
+            crossSlots.MirrorInMemory();
+            crossChains.MirrorInMemory();
+            crossSlots.SetWriteBack(true);
+            crossChains.SetWriteBack(true);
+            CrossIndexLimits limits = NameLimits();
+            limits.slots[kCrossPlayers] = players.GetSlotCount();
+            limits.slots[kCrossTournaments] = tournaments.GetSlotCount();
+            limits.slots[kCrossTeams] = teamFile.IsOpen() ? teamFile.GetSlotCount() : 0;
+            CCrossIndex index(crossSlots, crossChains);
+            std::unique_ptr<CProgressSink> section = progress != nullptr ? progress->CreateSection(1) : nullptr;
+            index.RebuildCrossIndex(headers, &teamIndex, limits, section.get());
+        }
+        for (CStreamFileBase* file : std::initializer_list<CStreamFileBase*>{
+                 &headers, &gameData, &annotations, &teamIndex, &gameIndex, &booster, &players, &tournaments, &teamFile,
+                 &crossSlots, &crossChains})
+            FlushFile(*file);
     } catch (...) {
-        for (const Replacement& replacement : replacements)
-            RemoveQuietly(replacement.temporary);
+        DiscardCompaction(targets);
         throw;
     }
-    // Every compacted file is complete: rename them over the old ones.
+    // Every compacted file is complete and on the device: one commit makes
+    // them the family.
     CloseAll();
-    for (const Replacement& replacement : replacements) {
-        std::filesystem::rename(WideToUtf8(NativePath(replacement.temporary)),
-                                WideToUtf8(NativePath(replacement.target)));
-    }
+    CommitCompaction(m_path, targets);
     OpenFiles(false, false);
-    // The name counts drop only once the compacted files stand: a failure
-    // before leaves every file as it was. The chains come from the rebuild.
-    for (const int number : removedNumbers)
-        ReleaseNames(records[static_cast<size_t>(number)], teams[static_cast<size_t>(number)], number, false);
-    if (progress != nullptr) {
-        std::unique_ptr<CProgressSink> section = progress->CreateSection(1);
-        RebuildCrossIndex(section.get());
-    } else {
-        RebuildCrossIndex(nullptr);
-    }
 }
 
 } // namespace talvorn

@@ -40,7 +40,7 @@ void CNativeDataFile::ReadHeader()
         PutBigEndian(m_header, kNativeDataHeaderSize, 2);
         return;
     }
-    if (GetBigEndian(m_header, 2) < 10) ThrowDamaged();
+    if (GetBigEndian(m_header, 2) < 10) ThrowDamaged(L"the data file header is too small");
 }
 
 void CNativeDataFile::WriteHeader()
@@ -73,12 +73,13 @@ bool CNativeDataFile::ReadGameData(CGame& game, uint64_t offset, int64_t slotLen
 {
     CFile& stream = Stream();
     const uint64_t fileLength = stream.GetLength();
-    if (offset < kNativeDataHeaderSize || offset >= fileLength) ThrowDamaged();
+    if (offset < kNativeDataHeaderSize || offset >= fileLength)
+        ThrowDamaged(L"a record offset lies outside the data file");
     uint64_t limit = fileLength - offset;
     if (slotLength >= 0) limit = std::min<uint64_t>(limit, static_cast<uint64_t>(slotLength));
     stream.Seek(static_cast<int64_t>(offset), SeekFrom::Begin);
     uint8_t head[4] = {};
-    if (ReadExact(stream, head, sizeof head) != sizeof head) ThrowDamaged();
+    if (ReadExact(stream, head, sizeof head) != sizeof head) ThrowDamaged(L"a game record is cut short");
     const uint32_t length = GetBigEndian(head + 1, 3);
     uint32_t used = 4;
     CPosition start;
@@ -87,25 +88,25 @@ bool CNativeDataFile::ReadGameData(CGame& game, uint64_t offset, int64_t slotLen
     if (setUp) {
         uint8_t setup[kSetupHeadSize + kPackedBoard256Size] = {};
         if (length < used + kSetupHeadSize || ReadExact(stream, setup, kSetupHeadSize) != kSetupHeadSize)
-            ThrowDamaged();
+            ThrowDamaged(L"a set-up block is cut short");
         const uint8_t form = setup[0];
         const size_t boardSize = form == 2 ? kPackedBoard256Size : (form == 1 ? kPackedBoard192Size : 0);
         used += kSetupHeadSize + static_cast<uint32_t>(boardSize);
         if (boardSize == 0 || length < used || length > limit ||
             ReadExact(stream, setup + kSetupHeadSize, boardSize) != boardSize)
-            ThrowDamaged();
+            ThrowDamaged(L"a set-up block has an unknown form or does not fit its record");
         const int enPassant = setup[1] & 15;
         const int side = (setup[1] >> 4) & 1;
         const bool valid = form == 2 ? DecodePackedBoard256(start, setup + kSetupHeadSize, side, setup[2], enPassant)
                                      : DecodePackedBoard192(start, setup + kSetupHeadSize, side, setup[2], enPassant);
-        if (!valid) ThrowDamaged();
+        if (!valid) ThrowDamaged(L"a set-up block holds no valid position");
         PositionSetup fields = start.GetSetup();
         fields.moveNumber = setup[3] == 0 ? 1 : setup[3];
-        if (!start.SetFromSetup(fields)) ThrowDamaged();
+        if (!start.SetFromSetup(fields)) ThrowDamaged(L"a set-up block holds no valid position");
     }
-    if (length < used || length > limit) ThrowDamaged();
+    if (length < used || length > limit) ThrowDamaged(L"a game record is longer than its slot");
     std::vector<uint8_t> moves(length - used);
-    if (ReadExact(stream, moves.data(), moves.size()) != moves.size()) ThrowDamaged();
+    if (ReadExact(stream, moves.data(), moves.size()) != moves.size()) ThrowDamaged(L"a game record is cut short");
     const CGameHeader header = game.Header();
     game = setUp ? CGame(start) : CGame();
     game.SetHeader(header);

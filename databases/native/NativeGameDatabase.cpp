@@ -8,6 +8,7 @@
 #include "core/util/PathHelpers.h"
 #include "core/util/TextUtilities.h"
 #include "databases/HeaderSearchMask.h"
+#include "databases/native/CompactionJournal.h"
 #include "databases/native/NativeAnnotations.h"
 #include "platform/Utf8.h"
 
@@ -20,15 +21,43 @@ namespace talvorn {
 namespace {
 
 constexpr unsigned kOlderTextFormatMessage = 3123;
+// Files up to this size are served from memory (see OpenFiles); a larger one,
+// however it got so large, is read in pieces as it is needed.
+constexpr uint64_t kMirrorLimit = uint64_t{64} << 20;
 
-// Opens an optional file: a failure leaves it closed.
+// Whether a name file holds a record with games from slot first on.
 template <class File>
-bool TryOpen(File& file, const std::wstring& path, bool create, bool readOnly)
+bool HasGamesFrom(File& file, int first)
+{
+    std::vector<TreeNode> nodes;
+    for (int at = std::max(first, 0); at < file.GetSlotCount();) {
+        const int got = file.ReadNodeRange(at, 256, nodes);
+        if (got == 0) break;
+        for (const TreeNode& node : nodes) {
+            if (file.ReadRecord(node.data).m_games > 0) return true;
+        }
+        at += got;
+    }
+    return false;
+}
+
+bool HasWholeBlocks(CBlockFile& file)
+{
+    const uint64_t length = file.Stream().GetLength();
+    return length == 0 || (length >= 12 && (length - 12) % file.GetBlockSize() == 0);
+}
+
+// Opens an optional file: a failure leaves it closed. The message of a
+// damaged file goes to damage when given.
+template <class File>
+bool TryOpen(File& file, const std::wstring& path, bool create, bool readOnly, std::wstring* damage = nullptr)
 {
     try {
         file.Open(path, create, readOnly);
         return true;
-    } catch (const CFileException&) {
+    } catch (const CFileException& error) {
+        if (damage != nullptr && dynamic_cast<const CDamagedFileException*>(&error) != nullptr)
+            *damage = error.GetMessageText();
         file.Close();
         return false;
     }
@@ -126,6 +155,7 @@ void CNativeGameDatabase::CloseAll()
 void CNativeGameDatabase::Open(const std::wstring& path, bool create, bool readOnly)
 {
     m_path = path;
+    RecoverCompaction(path);
     OpenFiles(create, readOnly);
 }
 
@@ -144,8 +174,16 @@ void CNativeGameDatabase::OpenFiles(bool create, bool readOnly)
     m_gameData.Open(sibling(L"krg"), create, readOnly);
     if (!TryOpen(m_annotations, sibling(L"kra"), false, readOnly) && !readOnly)
         m_annotations.Open(sibling(L"kra"), true, false);
-    const bool crossIndex = TryOpen(m_crossSlots, sibling(L"cit"), false, readOnly) &&
-        TryOpen(m_crossChains, sibling(L"cib"), false, readOnly);
+    std::wstring damage;
+    bool crossIndex = TryOpen(m_crossSlots, sibling(L"cit"), false, readOnly, &damage) &&
+        TryOpen(m_crossChains, sibling(L"cib"), false, readOnly, &damage);
+    if (!damage.empty())
+        Note(damage + (readOnly ? L"; name searches read the game records" : L"; the cross index is rebuilt"));
+    if (crossIndex && !IsCrossIndexWhole()) {
+        Note(m_crossSlots.GetPath() + L": damaged: the cross index is cut short; " +
+             (readOnly ? L"name searches read the game records" : L"it is rebuilt"));
+        crossIndex = false;
+    }
     if (!crossIndex) {
         m_crossSlots.Close();
         m_crossChains.Close();
@@ -156,11 +194,71 @@ void CNativeGameDatabase::OpenFiles(bool create, bool readOnly)
         }
     }
     OpenPositionIndex();
-    TryOpen(m_booster, sibling(L"krb"), false, readOnly);
+    damage.clear();
+    if (!TryOpen(m_booster, sibling(L"krb"), false, readOnly, &damage) && !damage.empty())
+        Note(damage + L"; position searches replay every game");
     TryOpen(m_gameIndex, sibling(L"krgi"), false, readOnly);
-    // The small files every stored game reads from are served from memory.
-    for (CStreamFileBase* file : MirroredFiles())
-        file->MirrorInMemory();
+    // The small files every stored game reads from are served from memory;
+    // each is read whole for that, so only up to a bound.
+    for (CStreamFileBase* file : MirroredFiles()) {
+        if (file->IsOpen() && file->Stream().GetLength() <= kMirrorLimit) file->MirrorInMemory();
+    }
+}
+
+void CNativeGameDatabase::Note(const std::wstring& text)
+{
+    if (std::find(m_notes.begin(), m_notes.end(), text) == m_notes.end()) m_notes.push_back(text);
+}
+
+std::vector<std::wstring> CNativeGameDatabase::TakeNotes()
+{
+    std::vector<std::wstring> fresh(m_notes.begin() + static_cast<std::ptrdiff_t>(m_notesTaken), m_notes.end());
+    m_notesTaken = m_notes.size();
+    return fresh;
+}
+
+CrossIndexLimits CNativeGameDatabase::NameLimits()
+{
+    CrossIndexLimits limits;
+    limits.slots[kCrossPlayers] = m_players.GetSlotCount();
+    limits.slots[kCrossTournaments] = m_tournaments.GetSlotCount();
+    limits.slots[kCrossTeams] = m_teams.IsOpen() ? m_teams.GetSlotCount() : 0;
+    limits.slots[kCrossSources] = m_sources.GetSlotCount();
+    limits.slots[kCrossAnnotators] = m_annotators.GetSlotCount();
+    return limits;
+}
+
+bool CNativeGameDatabase::IsCrossIndexWhole()
+{
+    if (!HasWholeBlocks(m_crossSlots) || !HasWholeBlocks(m_crossChains)) return false;
+    // A name record with games but no slot lost its chains. Slots the table
+    // lacks for names without games are only a table written short.
+    const int slots = m_crossSlots.GetBlockCount();
+    if (slots >= NameLimits().Largest()) return true;
+    try {
+        return !HasGamesFrom(m_players, slots) && !HasGamesFrom(m_tournaments, slots) &&
+            !(m_teams.IsOpen() && HasGamesFrom(m_teams, slots));
+    } catch (const CFileException&) {
+        return false;
+    }
+}
+
+void CNativeGameDatabase::DropCrossIndex(const CFileException& error)
+{
+    if (!IsReadOnly()) {
+        // Later writes keep the index in step only if it is whole again.
+        Note(error.GetMessageText() + L"; the cross index is rebuilt");
+        try {
+            RebuildCrossIndex(nullptr);
+            return;
+        } catch (const CFileException&) {
+            // closed below: the next writable open rebuilds it
+        }
+    } else {
+        Note(error.GetMessageText() + L"; name searches read the game records");
+    }
+    m_crossSlots.Close();
+    m_crossChains.Close();
 }
 
 std::vector<CStreamFileBase*> CNativeGameDatabase::MirroredFiles()
@@ -249,7 +347,7 @@ void CNativeGameDatabase::ReadHeader(CGameHeader& header, int number)
     DecodeRecord(m_headers.ReadRecord(number), ReadTeams(number), header);
 }
 
-void CNativeGameDatabase::ReadGameContent(CGame& game, int number, bool withHeader, bool withAnnotations)
+bool CNativeGameDatabase::ReadGameContent(CGame& game, int number, bool withHeader, bool withAnnotations)
 {
     CheckNumber(number);
     uint32_t offset = 0;
@@ -262,7 +360,17 @@ void CNativeGameDatabase::ReadGameContent(CGame& game, int number, bool withHead
     }
     if (needRecord && !record.IsGame()) throw CInvalidArgException(L"not a game");
     const auto [slotOffset, slotLength] = m_headers.FindDataSlot(number, CNativeHeaderFile::Offset::GameData);
-    m_gameData.ReadGameData(game, offset, slotOffset == offset ? slotLength : -1);
+    bool whole = false;
+    try {
+        whole = m_gameData.ReadGameData(game, offset, slotOffset == offset ? slotLength : -1);
+    } catch (const CFileException&) {
+        // The game index may be what is damaged: the record's own offset.
+        if (needRecord) throw;
+        record = m_headers.ReadRecord(number);
+        if (!record.IsGame() || record.gameDataOffset == offset) throw;
+        whole =
+            m_gameData.ReadGameData(game, record.gameDataOffset, slotOffset == record.gameDataOffset ? slotLength : -1);
+    }
     if (withHeader) {
         CGameHeader header;
         DecodeRecord(record, ReadTeams(number), header);
@@ -272,6 +380,7 @@ void CNativeGameDatabase::ReadGameContent(CGame& game, int number, bool withHead
         const auto slot = m_headers.FindDataSlot(number, CNativeHeaderFile::Offset::Annotation);
         ReadAnnotations(m_annotations, game, number, record.annotationOffset, slot.second);
     }
+    return whole;
 }
 
 void CNativeGameDatabase::ReadGame(CGame& game, int number) { ReadGameContent(game, number, true, true); }
@@ -338,6 +447,7 @@ void CNativeGameDatabase::AddToCrossIndex(const NativeRecord& record, const Team
         else
             index.AddToCrossIndex(kind, name, number);
     }
+    index.CoverNames(NameLimits());
 }
 
 int CNativeGameDatabase::AppendGame(const CGame& game) { return AppendPreparedGame(PrepareGame(game, UseBooster())); }
@@ -367,28 +477,34 @@ int CNativeGameDatabase::AppendPreparedGame(const NativePreparedGame& game)
     return number;
 }
 
-void CNativeGameDatabase::ReleaseNames(const NativeRecord& record, const TeamPair& teams, int number, bool chains)
+void CNativeGameDatabase::ReleaseNameCounts(CPlayerFile& players, CTournamentFile& tournaments, CTeamFile& teamFile,
+                                            const NativeRecord& record, const TeamPair& teams)
 {
-    const auto releasePlayer = [this](int32_t slot) {
-        if (slot < 0 || slot >= m_players.GetSlotCount()) return;
-        PlayerRecord player = m_players.ReadRecordAt(slot);
+    const auto releasePlayer = [&players](int32_t slot) {
+        if (slot < 0 || slot >= players.GetSlotCount()) return;
+        PlayerRecord player = players.ReadRecordAt(slot);
         if (player.m_games > 0) {
             --player.m_games;
-            m_players.ReplaceRecord(slot, player);
+            players.ReplaceRecord(slot, player);
         }
     };
     releasePlayer(record.white);
     releasePlayer(record.black);
-    if (record.tournament >= 0 && record.tournament < m_tournaments.GetSlotCount()) {
-        TournamentRecord tournament = m_tournaments.ReadRecordAt(record.tournament);
+    if (record.tournament >= 0 && record.tournament < tournaments.GetSlotCount()) {
+        TournamentRecord tournament = tournaments.ReadRecordAt(record.tournament);
         if (tournament.m_games > 0) {
             --tournament.m_games;
-            m_tournaments.ReplaceRecord(record.tournament, tournament);
+            tournaments.ReplaceRecord(record.tournament, tournament);
         }
     }
     for (const int32_t team : {teams.white, teams.black}) {
-        if (m_teams.IsOpen() && team >= 0 && team < m_teams.GetSlotCount()) m_teams.RemoveGame(team);
+        if (teamFile.IsOpen() && team >= 0 && team < teamFile.GetSlotCount()) teamFile.RemoveGame(team);
     }
+}
+
+void CNativeGameDatabase::ReleaseNames(const NativeRecord& record, const TeamPair& teams, int number, bool chains)
+{
+    ReleaseNameCounts(m_players, m_tournaments, m_teams, record, teams);
     if (!chains || !HasCrossIndex()) return;
     CCrossIndex index(m_crossSlots, m_crossChains);
     index.RemoveFromCrossIndex(kCrossPlayers, record.white, number);
@@ -549,7 +665,7 @@ void CNativeGameDatabase::RebuildCrossIndex(CProgressSink* progress)
 {
     if (!HasCrossIndex()) return;
     CCrossIndex index(m_crossSlots, m_crossChains);
-    index.RebuildCrossIndex(m_headers, m_teamIndex.IsOpen() ? &m_teamIndex : nullptr, progress);
+    index.RebuildCrossIndex(m_headers, m_teamIndex.IsOpen() ? &m_teamIndex : nullptr, NameLimits(), progress);
 }
 
 } // namespace talvorn

@@ -42,8 +42,10 @@ public:
 
     // Opens the family. A required file that is missing without create, or
     // damaged, raises CFileException. Opened read-only nothing is written:
-    // a missing annotations file means no annotations, a missing cross index
-    // means name searches scan the records.
+    // a missing annotations file means no annotations, a missing or damaged
+    // cross index means name searches scan the records. A compaction that was
+    // killed is completed first when it had committed, its files removed
+    // when it had not (see CompactionJournal.h).
     void Open(const std::wstring& path, bool create, bool readOnly);
 
     int GetGameCount() override;
@@ -75,8 +77,10 @@ public:
     bool IsReadOnly() override { return m_headers.IsReadOnly(); }
     int64_t GetModificationTime() override;
     bool HasCapability(int kind) override { return kind == kCapabilityDeletionMarks || kind == kCapabilityLocalFile; }
-    // Writes the compacted files beside the old ones and renames them over
-    // the old ones at the end; renumbered games keep their annotations.
+    // Writes the compacted family beside the old one (name counts and cross
+    // index included) and makes it current in one committed step, so that a
+    // kill at any point leaves the old family or the new one; renumbered
+    // games keep their annotations.
     void Compact(std::vector<int>& removedNumbers, CProgressSink* progress) override;
     std::wstring GetPath() override { return m_path; }
 
@@ -98,18 +102,23 @@ public:
     // three set).
     void SearchTournamentGames(const CHeaderSearchMask& mask, std::vector<int>& output);
     // Appends, sorted, the games of this database that the position index
-    // lists for the position (none when the index does not hold it).
+    // lists for the position (none when the index does not hold it). A
+    // damaged index is noted and closed: the search then replays games.
     void SearchPositionIndex(const CPosition& position, std::vector<int>& output);
     // The position index is open and describes the current games: its files
     // are not older than the header and game data files, and this object
     // has neither appended nor replaced games since it opened them.
     bool IsPositionIndexCurrent();
 
-    // Moves (and, when asked, header and annotations) of a game.
-    void ReadGameContent(CGame& game, int number, bool withHeader, bool withAnnotations);
+    // Moves (and, when asked, header and annotations) of a game. False when
+    // the move stream was damaged: the moves before the damage stay. An
+    // offset of the game index that leads nowhere falls back to the record's.
+    bool ReadGameContent(CGame& game, int number, bool withHeader, bool withAnnotations);
     void DecodeRecord(const NativeRecord& record, const TeamPair& teams, CGameHeader& header);
     // Empties and refills the cross index.
     void RebuildCrossIndex(CProgressSink* progress);
+    // The name records of each kind, which bound the cross index.
+    CrossIndexLimits NameLimits();
 
     CNativeHeaderFile& HeaderFile() { return m_headers; }
     CPlayerFile& PlayerFile() { return m_players; }
@@ -119,15 +128,32 @@ public:
     CBlockFile& CrossChains() { return m_crossChains; }
     CSearchBoosterFile* Booster() { return m_booster.IsOpen() ? &m_booster : nullptr; }
 
+    // Damage met on the way that did not stop the work, because it fell back
+    // to a slower source (a cross index or position index that is damaged,
+    // games that cannot be read in full): each text once per open database.
+    // Returns the notes not taken before.
+    std::vector<std::wstring> TakeNotes();
+
 private:
     void OpenFiles(bool create, bool readOnly);
     std::vector<CStreamFileBase*> MirroredFiles();
     void CloseAll();
     void SetNameCaches(bool on);
     void CheckNumber(int number);
+    void Note(const std::wstring& text);
+    // The cross index files are whole blocks and the slot table has a slot
+    // for every name record that has games.
+    bool IsCrossIndexWhole();
+    // The cross index failed while searching: noted, and rebuilt (writable)
+    // or closed (read-only, name searches then read the records).
+    void DropCrossIndex(const CFileException& error);
     // The record's name slots (and the teams') found or added in the name
     // files, one game more for each.
     TeamPair AddNames(const NativeHeaderNames& names, NativeRecord& record);
+    // One game fewer for the record's players, tournament and teams in the
+    // given name files.
+    static void ReleaseNameCounts(CPlayerFile& players, CTournamentFile& tournaments, CTeamFile& teamFile,
+                                  const NativeRecord& record, const TeamPair& teams);
     // One reference fewer for the record's players, tournament and teams,
     // and, with the cross index, game number off their chains.
     void ReleaseNames(const NativeRecord& record, const TeamPair& teams, int number, bool chains);
@@ -163,6 +189,8 @@ private:
     CSearchBoosterFile m_booster;
     CGameIndexFile m_gameIndex;
     int m_language;
+    std::vector<std::wstring> m_notes;
+    size_t m_notesTaken = 0;
 };
 
 } // namespace talvorn

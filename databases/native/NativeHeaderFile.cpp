@@ -110,7 +110,7 @@ void CNativeHeaderFile::ReadHeader()
     const uint32_t recordSize = GetBigEndian(m_header + 3, 2);
     if (got < 10 || (m_header[0] & 0x7F) != 0 || recordSize != kNativeRecordSize || headerSize < 10 ||
         headerSize > kNativeRecordSize)
-        ThrowDamaged();
+        ThrowDamaged(L"the file header is not a game header file (flags, header or record size)");
     uint64_t count = GetBigEndian(m_header + 7, 3);
     if (headerSize >= kNativeFileHeaderSize && got == sizeof m_header) {
         count = 0;

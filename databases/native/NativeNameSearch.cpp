@@ -148,8 +148,23 @@ void CNativeGameDatabase::SearchPlayerGames(const CHeaderSearchMask& mask, bool 
     }
     if (!mask.m_ignoreColours) predicate.OtherColour().Add(std::make_unique<CNeverPredicate>());
 
-    if (!HasCrossIndex()) {
-        // Without the cross index (a read-only family) the records are read.
+    if (HasCrossIndex()) {
+        const size_t start = output.size();
+        try {
+            for (size_t i = 0; i < slots.size(); ++i) {
+                predicate.SetPlayerSlot(slots[i]);
+                CCrossIndex::CollectCrossIndexGames({slots[i]}, kCrossPlayers, output, m_crossSlots, m_crossChains,
+                                                    &m_headers, &predicate, restriction, i + 1 == slots.size());
+            }
+            return;
+        } catch (const CFileException& error) {
+            output.resize(start);
+            DropCrossIndex(error);
+        }
+    }
+    {
+        // Without the cross index (a read-only family, a damaged index) the
+        // records are read.
         std::vector<bool> matching(static_cast<size_t>(m_players.GetSlotCount()), false);
         for (const int slot : slots)
             matching[static_cast<size_t>(slot)] = true;
@@ -170,12 +185,6 @@ void CNativeGameDatabase::SearchPlayerGames(const CHeaderSearchMask& mask, bool 
             found.swap(kept);
         }
         output.insert(output.end(), found.begin(), found.end());
-        return;
-    }
-    for (size_t i = 0; i < slots.size(); ++i) {
-        predicate.SetPlayerSlot(slots[i]);
-        CCrossIndex::CollectCrossIndexGames({slots[i]}, kCrossPlayers, output, m_crossSlots, m_crossChains, &m_headers,
-                                            &predicate, restriction, i + 1 == slots.size());
     }
 }
 
@@ -206,18 +215,29 @@ void CNativeGameDatabase::SearchTournamentGames(const CHeaderSearchMask& mask, s
             first += got;
         }
     }
-    if (!HasCrossIndex()) {
-        std::vector<bool> matching(static_cast<size_t>(m_tournaments.GetSlotCount()), false);
-        for (const int slot : slots)
-            matching[static_cast<size_t>(slot)] = true;
-        ScanGames(output, [&matching](const NativeRecord& record) {
-            return record.tournament >= 0 && static_cast<size_t>(record.tournament) < matching.size() &&
-                matching[static_cast<size_t>(record.tournament)];
-        });
-        return;
+    if (HasCrossIndex()) {
+        const size_t start = output.size();
+        try {
+            CCrossIndex::CollectCrossIndexGames(slots, kCrossTournaments, output, m_crossSlots, m_crossChains, nullptr,
+                                                nullptr, {}, true);
+            // A chain may list numbers beyond the games.
+            const int count = GetGameCount();
+            output.erase(std::remove_if(output.begin() + static_cast<std::ptrdiff_t>(start), output.end(),
+                                        [count](int number) { return number < 0 || number >= count; }),
+                         output.end());
+            return;
+        } catch (const CFileException& error) {
+            output.resize(start);
+            DropCrossIndex(error);
+        }
     }
-    CCrossIndex::CollectCrossIndexGames(slots, kCrossTournaments, output, m_crossSlots, m_crossChains, nullptr, nullptr,
-                                        {}, true);
+    std::vector<bool> matching(static_cast<size_t>(m_tournaments.GetSlotCount()), false);
+    for (const int slot : slots)
+        matching[static_cast<size_t>(slot)] = true;
+    ScanGames(output, [&matching](const NativeRecord& record) {
+        return record.tournament >= 0 && static_cast<size_t>(record.tournament) < matching.size() &&
+            matching[static_cast<size_t>(record.tournament)];
+    });
 }
 
 } // namespace talvorn

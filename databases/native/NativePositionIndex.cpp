@@ -29,7 +29,9 @@ void CNativeGameDatabase::OpenPositionIndex()
         m_positionKeys.Open(FindFamilyFile(m_path, L"rb0"));
         m_positionChains.Open(FindFamilyFile(m_path, L"rb1"), false, true);
         m_positionSlots.Open(FindFamilyFile(m_path, L"rb2"), false, true);
-    } catch (const CFileException&) {
+    } catch (const CFileException& error) {
+        if (dynamic_cast<const CDamagedFileException*>(&error) != nullptr)
+            Note(error.GetMessageText() + L"; position searches replay the games");
         ClosePositionIndex();
         return;
     }
@@ -62,8 +64,16 @@ void CNativeGameDatabase::SearchPositionIndex(const CPosition& position, std::ve
     const int32_t value = m_positionKeys.Find(position);
     if (value < 0) return;
     const size_t start = output.size();
-    CCrossIndex::CollectCrossIndexGames({value / kSlotPairs}, kPositionPairOfValue[value % kSlotPairs], output,
-                                        m_positionSlots, m_positionChains, nullptr, nullptr, {}, true);
+    try {
+        CCrossIndex::CollectCrossIndexGames({value / kSlotPairs}, kPositionPairOfValue[value % kSlotPairs], output,
+                                            m_positionSlots, m_positionChains, nullptr, nullptr, {}, true);
+    } catch (const CFileException& error) {
+        // The games are replayed instead, now and for later searches.
+        Note(error.GetMessageText() + L"; position searches replay the games");
+        output.resize(start);
+        ClosePositionIndex();
+        return;
+    }
     // A foreign or damaged index may name games this database does not hold.
     const int count = GetGameCount();
     output.erase(std::remove_if(output.begin() + static_cast<std::ptrdiff_t>(start), output.end(),

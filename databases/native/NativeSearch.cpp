@@ -171,6 +171,7 @@ std::unique_ptr<CGameIndexList> CNativeGameDatabase::Search(const CHeaderSearchM
     const bool headerCriteria = mask.IsAnyCriterionSet();
     auto found = std::make_unique<CGameNumberArray>();
     CGame game;
+    int unreadable = 0; // games replayed only up to damage, or not at all
     const auto consider = [&](const NativeRecord& record, int number) {
         if (headerCriteria && !predicate.Test(record)) return;
         if (replay) {
@@ -178,9 +179,10 @@ std::unique_ptr<CGameIndexList> CNativeGameDatabase::Search(const CHeaderSearchM
             const bool hasVariations = (record.contentFlags & 2) != 0;
             if (!boosted.empty() && !boosted[static_cast<size_t>(number)] && !hasVariations) return;
             try {
-                ReadGameContent(game, number, false, false);
+                if (!ReadGameContent(game, number, false, false)) ++unreadable;
             } catch (const CFileException&) {
-                return; // a damaged game holds no position
+                ++unreadable;
+                return;
             }
             if (FindPositionInLine(mask.m_position, game.GetStartPosition(), game.GetMainLine(), true).first == nullptr)
                 return;
@@ -191,16 +193,19 @@ std::unique_ptr<CGameIndexList> CNativeGameDatabase::Search(const CHeaderSearchM
         for (const int number : *candidates) {
             if (number >= 0 && number < count) consider(m_headers.ReadRecord(number), number);
         }
-        return found;
+    } else {
+        std::vector<NativeRecord> records;
+        for (int first = 0; first < count;) {
+            const int got = m_headers.ReadRecords(records, first, std::min(kBatch, count - first));
+            if (got == 0) break;
+            for (int i = 0; i < got; ++i)
+                consider(records[static_cast<size_t>(i)], first + i);
+            first += got;
+        }
     }
-    std::vector<NativeRecord> records;
-    for (int first = 0; first < count;) {
-        const int got = m_headers.ReadRecords(records, first, std::min(kBatch, count - first));
-        if (got == 0) break;
-        for (int i = 0; i < got; ++i)
-            consider(records[static_cast<size_t>(i)], first + i);
-        first += got;
-    }
+    if (unreadable > 0)
+        Note(m_gameData.GetPath() + L": damaged: " + std::to_wstring(unreadable) +
+             L" games could not be read in full; positions after the damage were not searched");
     return found;
 }
 

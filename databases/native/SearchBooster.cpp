@@ -161,7 +161,7 @@ void CSearchBoosterFile::ReadHeader()
     stream.SeekToBegin();
     uint8_t header[8] = {};
     if (ReadExact(stream, header, sizeof header) != sizeof header || GetBigEndian(header + 6, 2) != kBoosterRecordSize)
-        ThrowDamaged();
+        ThrowDamaged(L"the booster header is cut short or its record size is not 52");
     m_version = static_cast<int>(GetBigEndian(header + 4, 2));
     const uint64_t stored = GetBigEndian(header, 4);
     const uint64_t present = stream.GetLength() / kBoosterRecordSize;

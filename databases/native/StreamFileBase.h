@@ -5,6 +5,7 @@
 
 #include "core/util/FileBase.h"
 #include "databases/native/AppendBufferedFile.h"
+#include "databases/native/DamagedFileException.h"
 #include "databases/native/MirroredFile.h"
 #include "platform/Exception.h"
 
@@ -83,8 +84,9 @@ public:
         m_pFile = &m_file;
         CFileBase::Close();
     }
-    // The file's contents make no sense: CFileException (invalidFile).
-    [[noreturn]] void ThrowDamaged() const { throw CFileException(CFileException::invalidFile, 0, m_path); }
+    // The file's contents make no sense: CFileException (invalidFile) that
+    // names the file and what is wrong with it.
+    [[noreturn]] void ThrowDamaged(const wchar_t* reason) const { throw CDamagedFileException(m_path, reason); }
 
 private:
     std::unique_ptr<CMirroredFile> m_mirror;

@@ -36,7 +36,7 @@ uint64_t CTreeRecordFile::SlotOffset(int slot) const
 
 void CTreeRecordFile::CheckSlot(int slot) const
 {
-    if (slot < 0 || slot >= m_slotCount) ThrowDamaged();
+    if (slot < 0 || slot >= m_slotCount) ThrowDamaged(L"a name record link points outside the slots");
 }
 
 void CTreeRecordFile::StartFreshFile(int32_t dataLength)
@@ -80,27 +80,29 @@ void CTreeRecordFile::ReadHeader()
         m_dataLength = m_requiredDataLength;
         return;
     }
-    if (m_dataLength < m_requiredDataLength || m_dataLength > kMaxDataLength || slotCount > INT32_MAX) ThrowDamaged();
+    if (m_dataLength < m_requiredDataLength || m_dataLength > kMaxDataLength || slotCount > INT32_MAX)
+        ThrowDamaged(L"the name file header has a wrong record length or slot count");
     m_slotCount = static_cast<int32_t>(slotCount);
-    if (GetHeaderSize() + static_cast<uint64_t>(m_slotCount) * GetRecordSize() > fileLength) ThrowDamaged();
+    if (GetHeaderSize() + static_cast<uint64_t>(m_slotCount) * GetRecordSize() > fileLength)
+        ThrowDamaged(L"the name file is shorter than its slot count");
     if (IsShortForm()) {
-        if (liveCount > slotCount) ThrowDamaged();
+        if (liveCount > slotCount) ThrowDamaged(L"the name file counts more live records than slots");
         m_liveCount = static_cast<int32_t>(liveCount);
     } else {
         // The long form stores no live count: every slot not on the free list.
-        if (!IsLink(m_freeHead)) ThrowDamaged();
+        if (!IsLink(m_freeHead)) ThrowDamaged(L"the free list starts outside the slots");
         m_liveCount = m_slotCount - CountFreeSlots();
     }
     if (m_liveCount == 0) m_root = -1;
     if (m_liveCount == m_slotCount) m_freeHead = -1;
-    if (!IsLink(m_root) || !IsLink(m_freeHead)) ThrowDamaged();
+    if (!IsLink(m_root) || !IsLink(m_freeHead)) ThrowDamaged(L"the tree root or free list lies outside the slots");
 }
 
 int CTreeRecordFile::CountFreeSlots()
 {
     int count = 0;
     for (int slot = m_freeHead; slot != -1; slot = ReadFreeLink(slot)) {
-        if (++count > m_slotCount) ThrowDamaged();
+        if (++count > m_slotCount) ThrowDamaged(L"the free list runs in a cycle");
     }
     return count;
 }
@@ -112,9 +114,9 @@ int32_t CTreeRecordFile::ReadFreeLink(int slot)
     uint8_t bytes[8];
     CFile& stream = Stream();
     stream.Seek(static_cast<int64_t>(SlotOffset(slot)), SeekFrom::Begin);
-    if (ReadExact(stream, bytes, sizeof bytes) != sizeof bytes) ThrowDamaged();
+    if (ReadExact(stream, bytes, sizeof bytes) != sizeof bytes) ThrowDamaged(L"a name record is cut short");
     const auto next = static_cast<int32_t>(GetU32(bytes + 4));
-    if (!IsLink(next)) ThrowDamaged();
+    if (!IsLink(next)) ThrowDamaged(L"the free list links outside the slots");
     return next;
 }
 
@@ -140,15 +142,16 @@ void CTreeRecordFile::ReadSlot(int slot, TreeNode& node, bool withData)
     uint8_t links[12];
     CFile& stream = Stream();
     stream.Seek(static_cast<int64_t>(SlotOffset(slot)), SeekFrom::Begin);
-    if (ReadExact(stream, links, linkBytes) != linkBytes) ThrowDamaged();
+    if (ReadExact(stream, links, linkBytes) != linkBytes) ThrowDamaged(L"a name record is cut short");
     node.data.resize(withData ? static_cast<size_t>(m_dataLength) : 0);
-    if (withData && ReadExact(stream, node.data.data(), node.data.size()) != node.data.size()) ThrowDamaged();
+    if (withData && ReadExact(stream, node.data.data(), node.data.size()) != node.data.size())
+        ThrowDamaged(L"a name record is cut short");
     node.left = static_cast<int32_t>(GetU32(links));
     node.right = static_cast<int32_t>(GetU32(links + 4));
     node.balance = IsShortForm() ? static_cast<int8_t>(links[8]) : static_cast<int32_t>(GetU32(links + 8));
     // A balance beyond +-2 never comes from this tree (and could overflow when stepped).
-    if (node.balance < -2 || node.balance > 2) ThrowDamaged();
-    if (!IsLink(node.left) || !IsLink(node.right)) ThrowDamaged();
+    if (node.balance < -2 || node.balance > 2) ThrowDamaged(L"a name record has an impossible tree balance");
+    if (!IsLink(node.left) || !IsLink(node.right)) ThrowDamaged(L"a name record links outside the slots");
 }
 
 void CTreeRecordFile::ReadNode(int slot, TreeNode& node) { ReadSlot(slot, node, true); }
@@ -188,11 +191,11 @@ int CTreeRecordFile::AllocateNode(const TreeNode& node)
     if (m_freeHead != -1) {
         // Every slot already live, yet the free list offers one: it would be
         // handed out twice.
-        if (m_liveCount >= m_slotCount) ThrowDamaged();
+        if (m_liveCount >= m_slotCount) ThrowDamaged(L"the free list offers a slot although every slot is in use");
         slot = m_freeHead;
         m_freeHead = ReadFreeLink(slot);
     } else {
-        if (m_slotCount == INT32_MAX) ThrowDamaged();
+        if (m_slotCount == INT32_MAX) ThrowDamaged(L"the name file has no room for another slot");
         slot = m_slotCount++;
     }
     ++m_liveCount;
@@ -235,7 +238,8 @@ void CTreeRecordFile::CollectInOrder(std::vector<int32_t>& slots)
     const auto descend = [&](int32_t slot) {
         while (slot != -1) {
             CheckSlot(slot);
-            if (visited[static_cast<size_t>(slot)]) ThrowDamaged(); // a slot reached twice: not a tree
+            if (visited[static_cast<size_t>(slot)])
+                ThrowDamaged(L"the name tree reaches a record twice"); // a slot reached twice: not a tree
             visited[static_cast<size_t>(slot)] = true;
             ReadNodeLinks(slot, node);
             stack.emplace_back(slot, node.right);
@@ -269,7 +273,7 @@ int CTreeRecordFile::GetHeight(int slot)
     TreeNode node;
     const auto enter = [&](int32_t at) {
         CheckSlot(at);
-        if (visited[static_cast<size_t>(at)]) ThrowDamaged();
+        if (visited[static_cast<size_t>(at)]) ThrowDamaged(L"the name tree reaches a record twice");
         visited[static_cast<size_t>(at)] = true;
         ReadNodeLinks(at, node);
         stack.push_back({at, node.left, node.right, 0, 0});
@@ -314,7 +318,8 @@ int CTreeRecordFile::FindPath(const NodeComparator& compare, std::vector<int32_t
     int slot = m_root;
     if (slot == -1) return 1;
     for (;;) {
-        if (static_cast<int64_t>(path.size()) >= m_slotCount) ThrowDamaged(); // longer than the slots: a cycle
+        if (static_cast<int64_t>(path.size()) >= m_slotCount)
+            ThrowDamaged(L"the name tree runs in a cycle"); // longer than the slots: a cycle
         path.push_back(slot);
         ReadNode(slot, m_scratch);
         const int result = compare(m_scratch);

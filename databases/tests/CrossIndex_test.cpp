@@ -185,7 +185,7 @@ TEST(CrossIndex, RandomUpdatesAgreeWithModelAndRebuild)
 
     Files rebuilt;
     CCrossIndex fresh(rebuilt.slots, rebuilt.chains);
-    fresh.RebuildCrossIndex(headers, nullptr, nullptr);
+    fresh.RebuildCrossIndex(headers, nullptr, {{30, 30, 30, 30, 30}}, nullptr);
     for (const int kind : {0, 1}) {
         for (int name = 0; name < 30; ++name) {
             std::vector<int> incremental;
@@ -236,7 +236,7 @@ TEST(CrossIndex, RebuildListsEveryKindAndCollectFilters)
     // Stale content goes first.
     int stale[] = {99};
     files.slots.WriteSlotPair(9, 0, files.chains.AppendToChain(SlotPair(), stale, 1));
-    index.RebuildCrossIndex(headers, &teams, nullptr);
+    index.RebuildCrossIndex(headers, &teams, {{10, 10, 10, 10, 10}}, nullptr);
     const auto collect = [&](std::vector<int> names, int kind, CFunctorBase* predicate, std::vector<int> filter,
                              bool sort) {
         std::vector<int> games;

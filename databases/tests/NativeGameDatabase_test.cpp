@@ -73,7 +73,7 @@ void ExpectCrossIndexCurrent(CNativeGameDatabase& database)
     CBlockFile chains(kChainBlockSize);
     slots.OpenStream(slotStream, true, L"cit");
     chains.OpenStream(chainStream, true, L"cib");
-    CCrossIndex(slots, chains).RebuildCrossIndex(database.HeaderFile(), nullptr, nullptr);
+    CCrossIndex(slots, chains).RebuildCrossIndex(database.HeaderFile(), nullptr, database.NameLimits(), nullptr);
     for (const int kind : {kCrossPlayers, kCrossTournaments}) {
         const int names =
             kind == kCrossPlayers ? database.PlayerFile().GetSlotCount() : database.TournamentFile().GetSlotCount();

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -276,6 +277,68 @@ TEST_F(NativePositionSearch, AnIndexedPositionReplaysNoGame)
         EXPECT_EQ(Searched(database, position), Replayed(m_games, position));
     }
     EXPECT_GT(indexed, 0);
+}
+
+TEST_F(NativePositionSearch, ADamagedChainFileFallsBackToTheBoosterAndTheReplay)
+{
+    WritePositionIndex(m_path, 6);
+    // The chains are gone; the key table and slots still name them.
+    std::filesystem::resize_file(std::filesystem::path(m_folder.File("p.rb1")), 12 + 64);
+    CNativeGameDatabase database;
+    database.Open(m_path, false, true);
+    ASSERT_TRUE(database.IsPositionIndexCurrent());
+    ASSERT_NE(database.Booster(), nullptr);
+    ExpectSearchesEqualReplay(database);
+    const std::vector<std::wstring> notes = database.TakeNotes();
+    ASSERT_EQ(notes.size(), 1u); // once, however many searches met it
+    EXPECT_NE(notes[0].find(L"p.rb1: damaged"), std::wstring::npos);
+    EXPECT_NE(notes[0].find(L"replay"), std::wstring::npos);
+    EXPECT_FALSE(database.IsPositionIndexCurrent());
+}
+
+TEST_F(NativePositionSearch, DamagedGameDataIsNotLostSilently)
+{
+    WritePositionIndex(m_path, 0);
+    for (const char* name : {"p.rb0", "p.rb1", "p.rb2"})
+        std::filesystem::remove(std::filesystem::path(m_folder.File(name)));
+    // Game index entries that lead nowhere: the records' offsets serve.
+    {
+        std::fstream index(std::filesystem::path(m_folder.File("p.krgi")),
+                           std::ios::in | std::ios::out | std::ios::binary);
+        for (size_t game = 0; game < m_games.size(); ++game) {
+            index.seekp(static_cast<std::streamoff>(4 * (game + 1)));
+            index.write("\xF0\xFF\xFF\x7F", 4);
+        }
+    }
+    {
+        CNativeGameDatabase database;
+        database.Open(m_path, false, true);
+        ExpectSearchesEqualReplay(database);
+        EXPECT_TRUE(database.TakeNotes().empty());
+    }
+    // A game record whose length runs past its slot: the search says so.
+    uint32_t offset = 0;
+    {
+        CNativeGameDatabase database;
+        database.Open(m_path, false, true);
+        offset = database.HeaderFile().ReadRecord(0).gameDataOffset;
+    }
+    {
+        std::fstream data(std::filesystem::path(m_folder.File("p.krg")),
+                          std::ios::in | std::ios::out | std::ios::binary);
+        data.seekp(offset + 1);
+        data.write("\xFF\xFF\xFF", 3);
+    }
+    CNativeGameDatabase database;
+    database.Open(m_path, false, true);
+    const CPosition start(L"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+    std::vector<int> expected = Replayed(m_games, start);
+    expected.erase(std::remove(expected.begin(), expected.end(), 0), expected.end());
+    EXPECT_EQ(Searched(database, start), expected);
+    EXPECT_EQ(Searched(database, start), expected);
+    const std::vector<std::wstring> notes = database.TakeNotes();
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_NE(notes[0].find(L"p.krg: damaged: 1 games"), std::wstring::npos);
 }
 
 TEST_F(NativePositionSearch, AnIndexOlderThanTheGamesIsNotUsed)

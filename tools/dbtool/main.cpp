@@ -1,7 +1,9 @@
 // dbtool: imports, exports, counts, searches, deletes and compacts games of
 // any database the program opens through the format registries (the native
 // family by its "krh" file, PGN files with their offset index). Game numbers
-// count from 1; errors exit 1 and name the file.
+// count from 1; errors exit 1 and name the file and the reason. Damage that a
+// command worked around (a search that fell back to a slower source) is
+// reported on stderr as a warning.
 
 #include "core/pgn/PgnGame.h"
 #include "core/pgn/PgnGameStream.h"
@@ -61,6 +63,45 @@ OpenAnswers& Answers()
 {
     static OpenAnswers answers;
     return answers;
+}
+
+// The native database's notes of damage it worked around, as warnings.
+void PrintNotes(CGameDatabase& database)
+{
+    if (auto* native = dynamic_cast<CNativeGameDatabase*>(&database)) {
+        for (const std::wstring& note : native->TakeNotes())
+            std::fprintf(stderr, "dbtool: warning: %s\n", WideToUtf8(note).c_str());
+    }
+}
+
+const char* DescribeCause(CFileException::Cause cause)
+{
+    switch (cause) {
+    case CFileException::fileNotFound: return "file not found";
+    case CFileException::badPath: return "bad path";
+    case CFileException::tooManyOpenFiles: return "too many open files";
+    case CFileException::accessDenied: return "access denied";
+    case CFileException::invalidFile: return "not a valid file of its kind";
+    case CFileException::badSeek: return "seek outside the file";
+    case CFileException::hardIO: return "input/output error";
+    case CFileException::diskFull: return "disk full";
+    case CFileException::endOfFile: return "unexpected end of file";
+    default: return "file error";
+    }
+}
+
+// The message of an error with its reason: a file exception that carries no
+// system error and no text of its own gets its cause.
+std::string ErrorText(const std::exception& error)
+{
+    std::string text = error.what();
+    const auto* file = dynamic_cast<const CFileException*>(&error);
+    const bool described = dynamic_cast<const CDamagedFileException*>(&error) != nullptr;
+    if (file != nullptr && !described && file->m_osError == 0 && file->m_cause != CFileException::endOfFile &&
+        text == WideToUtf8(file->m_fileName))
+        text += std::string(": ") + DescribeCause(file->m_cause);
+    if (text.empty()) text = "failed without a message";
+    return text;
 }
 
 std::unique_ptr<CGameDatabase> OpenDatabase(const std::string& path, bool create, bool readOnly)
@@ -150,6 +191,7 @@ int Import(const std::string& source, const std::string& target)
         }
     }
     if (native) native->EndBulkAppend();
+    PrintNotes(*destination);
     std::printf("games %d, errors %d\n", games, errors);
     return 0;
 }
@@ -170,6 +212,7 @@ int Export(const std::string& source, const std::string& target)
     }
     out.close();
     if (!out) throw CFileException(CFileException::diskFull, 0, Utf8ToWide(target));
+    PrintNotes(*database);
     std::printf("games %d\n", games);
     return 0;
 }
@@ -238,6 +281,7 @@ int Find(const std::string& path, int argc, char** argv)
     }
     auto database = OpenDatabase(path, false, true);
     PrintList(*database->Search(mask));
+    PrintNotes(*database);
     return 0;
 }
 
@@ -248,6 +292,7 @@ int Position(const std::string& path, const std::string& fen)
     mask.m_position = CPosition(Utf8ToWide(fen));
     auto database = OpenDatabase(path, false, true);
     PrintList(*database->Search(mask));
+    PrintNotes(*database);
     return 0;
 }
 
@@ -282,6 +327,7 @@ int Delete(const std::string& path, int argc, char** argv)
             ++marked;
         }
     }
+    PrintNotes(*database);
     std::printf("games %d, marked %d\n", database->GetGameCount(), marked);
     return 0;
 }
@@ -291,6 +337,7 @@ int Compact(const std::string& path)
     auto database = OpenDatabase(path, false, false);
     std::vector<int> removed;
     database->Compact(removed, nullptr);
+    PrintNotes(*database);
     std::printf("games %d, removed %zu\n", database->GetGameCount(), removed.size());
     return 0;
 }
@@ -325,7 +372,9 @@ int Run(int argc, char** argv)
     if (command == "import" && argc == 4) return Import(path, argv[3]);
     if (command == "export" && argc == 4) return Export(path, argv[3]);
     if (command == "count" && argc == 3) {
-        std::printf("games %d\n", OpenDatabase(path, false, true)->GetGameCount());
+        auto database = OpenDatabase(path, false, true);
+        PrintNotes(*database);
+        std::printf("games %d\n", database->GetGameCount());
         return 0;
     }
     if (command == "find") return Find(path, argc - 3, argv + 3);
@@ -344,7 +393,7 @@ int main(int argc, char** argv)
     try {
         return Run(argc, argv);
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "dbtool: %s\n", error.what());
+        std::fprintf(stderr, "dbtool: %s\n", ErrorText(error).c_str());
         return 1;
     }
 }

@@ -1,0 +1,35 @@
+#pragma once
+// Makes a compaction of the native database one step that a killed process
+// cannot leave half done. The compacted files are written beside the old
+// ones ("<file>.compacting"); once every one is complete and flushed, a
+// journal that lists them is renamed into place ("<header>.compact-journal")
+// and only then are they renamed over the old files. Whoever opens the
+// family next finishes a compaction whose journal stands, or removes the
+// "*.compacting" files of one that died before its journal: the family is
+// always the old one or the new one, whole.
+
+#include <string>
+#include <vector>
+
+namespace talvorn {
+
+// Where a compaction writes the new form of a family file.
+std::wstring CompactingPath(const std::wstring& target);
+
+// Makes the compaction current: writes the journal naming the targets (all
+// beside the header file), then renames each "<target>.compacting" over its
+// target and removes the journal.
+void CommitCompaction(const std::wstring& headerPath, const std::vector<std::wstring>& targets);
+
+// Before the family opens: completes a committed compaction, or removes the
+// "*.compacting" files (and journal temporaries) that a killed compaction
+// left. A committed compaction that cannot be completed (a folder without
+// write access) raises CFileException; leftovers that cannot be removed
+// stay.
+void RecoverCompaction(const std::wstring& headerPath);
+
+// Removes the compacting files of the targets, for a compaction that failed
+// before its commit.
+void DiscardCompaction(const std::vector<std::wstring>& targets);
+
+} // namespace talvorn

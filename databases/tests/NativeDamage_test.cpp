@@ -1,0 +1,223 @@
+// Damaged native families: references out of range, a cross index cut short,
+// errors that say what is wrong, files too large to hold in memory.
+
+#include "databases/native/NativeGameDatabase.h"
+
+#include "core/tests/GameTestHelpers.h"
+#include "databases/HeaderSearchMask.h"
+#include "platform/Utf8.h"
+
+#include "databases/tests/NativeTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+using namespace talvorn;
+using namespace nativetest;
+
+namespace {
+
+constexpr int kAlphaGames = 300;
+
+CGame NamedGame(const std::wstring& white, const std::wstring& black)
+{
+    CGame game;
+    CGameHeader header;
+    header.m_white = white;
+    header.m_black = black;
+    header.m_event.m_name = L"Open";
+    header.m_result = kResultDraw;
+    game.SetHeader(header);
+    Play(game, {"d2d4", "d7d5"});
+    game.GoToNode(game.GetMainLine(), 0);
+    return game;
+}
+
+// Alpha plays every other game; the other players come and go, so that
+// their slots lie above Alpha's.
+void WriteFamily(const std::wstring& path)
+{
+    CNativeGameDatabase database;
+    database.Open(path, true, false);
+    for (int i = 0; i < 2 * kAlphaGames; ++i) {
+        const std::wstring other = L"Other" + std::to_wstring(i) + L", Z";
+        database.AppendGame(i % 2 == 0 ? NamedGame(L"Alpha, A", other) : NamedGame(other, L"Beta, B"));
+    }
+}
+
+int CountPlayerGames(CNativeGameDatabase& database, const wchar_t* name)
+{
+    CHeaderSearchMask mask;
+    mask.m_white = name;
+    mask.m_ignoreColours = true;
+    return database.Search(mask)->GetCount();
+}
+
+void Resize(const std::wstring& file, uintmax_t length) { std::filesystem::resize_file(file, length); }
+
+void Patch(const std::wstring& file, std::streamoff offset, const std::string& bytes)
+{
+    std::fstream stream(std::filesystem::path(file), std::ios::in | std::ios::out | std::ios::binary);
+    stream.seekp(offset);
+    stream.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+TEST(NativeDamage, ReferencesBeyondTheNameFilesStayOutOfTheCrossIndex)
+{
+    TempFolder folder;
+    const std::wstring path = folder.File("r.krh");
+    WriteFamily(path);
+    {
+        CNativeGameDatabase database;
+        database.Open(path, false, false);
+        NativeRecord record = database.HeaderFile().ReadRecord(1);
+        record.white = 0x7FFFFF; // the largest 24-bit reference
+        record.tournament = 0x7FFFFF;
+        database.HeaderFile().WriteRecord(record, 1);
+        database.DeleteGame(3);
+        std::vector<int> removed;
+        database.Compact(removed, nullptr);
+        ASSERT_EQ(removed, std::vector<int>{3});
+    }
+    const auto slotTableBound = [&folder] {
+        CNativeGameDatabase database;
+        database.Open(folder.File("r.krh"), false, true);
+        return 12 + 40 * static_cast<uintmax_t>(database.NameLimits().Largest());
+    };
+    EXPECT_EQ(std::filesystem::file_size(folder.File("r.cit")), slotTableBound());
+    // The rebuild of a missing cross index refuses them too.
+    std::filesystem::remove(folder.File("r.cit"));
+    CNativeGameDatabase database;
+    database.Open(path, false, false);
+    EXPECT_EQ(std::filesystem::file_size(folder.File("r.cit")), slotTableBound());
+    CGameHeader header;
+    database.ReadHeader(header, 1);
+    EXPECT_EQ(header.m_white, L"");
+    EXPECT_EQ(CountPlayerGames(database, L"alpha"), kAlphaGames);
+    EXPECT_EQ(CountPlayerGames(database, L"beta"), kAlphaGames - 1); // game 3 removed
+}
+
+TEST(NativeDamage, ACrossIndexCutShortIsNoticedAndNameSearchesStayRight)
+{
+    TempFolder folder;
+    const std::wstring original = folder.File("o.krh");
+    WriteFamily(original);
+    const uintmax_t slots = std::filesystem::file_size(folder.File("o.cit"));
+    struct Case {
+        const char* what;
+        const char* file;
+        uintmax_t length;
+        const wchar_t* noted; // the file the note names
+    };
+    const Case cases[] = {
+        {"slot table without slots", "cit", 12, L"d.cit"},
+        {"slot table cut inside a slot", "cit", slots - 17, L"d.cit"},
+        {"slot table cut at a slot", "cit", slots - 40 * 200, L"d.cit"},
+        {"chain file cut short", "cib", 12 + 64 * 3, L"d.cib"},
+    };
+    for (const Case& test : cases) {
+        for (const bool readOnly : {true, false}) {
+            SCOPED_TRACE(std::string(test.what) + (readOnly ? " read-only" : " writable"));
+            const std::filesystem::path base(folder.File("d"));
+            for (const char* extension : {"krh", "krp", "krt", "kre", "krs", "krc", "krj", "krg", "kra", "cit", "cib"})
+                std::filesystem::copy_file(folder.File((std::string("o.") + extension).c_str()),
+                                           folder.File((std::string("d.") + extension).c_str()),
+                                           std::filesystem::copy_options::overwrite_existing);
+            Resize(folder.File((std::string("d.") + test.file).c_str()), test.length);
+            {
+                CNativeGameDatabase database;
+                database.Open(folder.File("d.krh"), false, readOnly);
+                EXPECT_EQ(CountPlayerGames(database, L"alpha"), kAlphaGames);
+                EXPECT_EQ(CountPlayerGames(database, L"beta"), kAlphaGames);
+                const std::vector<std::wstring> notes = database.TakeNotes();
+                ASSERT_EQ(notes.size(), 1u);
+                EXPECT_NE(notes[0].find(test.noted), std::wstring::npos) << WideToUtf8(notes[0]);
+                EXPECT_NE(notes[0].find(L"damaged"), std::wstring::npos);
+                EXPECT_EQ(CountPlayerGames(database, L"alpha"), kAlphaGames);
+                EXPECT_TRUE(database.TakeNotes().empty()); // said once
+            }
+            // A writable open rebuilt the index: it is whole again.
+            CNativeGameDatabase database;
+            database.Open(folder.File("d.krh"), false, true);
+            EXPECT_EQ(CountPlayerGames(database, L"alpha"), kAlphaGames);
+            EXPECT_EQ(database.TakeNotes().empty(), !readOnly);
+        }
+    }
+}
+
+TEST(NativeDamage, ErrorsNameTheFileAndTheReason)
+{
+    TempFolder folder;
+    const std::wstring original = folder.File("e.krh");
+    WriteFamily(original);
+    struct Case {
+        const char* file;
+        std::streamoff offset;
+        std::string bytes;
+        const wchar_t* reason;
+    };
+    const Case cases[] = {
+        {"e.krp", 0, std::string("\xFF\xFF\xFF\x0F", 4), L"shorter than its slot count"},
+        {"e.krp", 4, std::string("\xF0\xFF\xFF\x7F", 4), L"root"},
+        {"e.krh", 3, std::string("\x00\x20", 2), L"record size"},
+        {"e.krj", 0, std::string("\x07", 1), L"version"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.file);
+        const std::wstring copy = folder.File("c");
+        std::filesystem::remove_all(copy);
+        std::filesystem::create_directories(copy);
+        for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(original).parent_path())) {
+            if (entry.path().stem() == "e")
+                std::filesystem::copy_file(entry.path(), std::filesystem::path(copy) / entry.path().filename());
+        }
+        const std::wstring damaged = (std::filesystem::path(copy) / test.file).wstring();
+        Patch(damaged, test.offset, test.bytes);
+        CNativeGameDatabase database;
+        try {
+            database.Open((std::filesystem::path(copy) / "e.krh").wstring(), false, true);
+            ADD_FAILURE() << "opened";
+        } catch (const CFileException& error) {
+            const std::wstring message = error.GetMessageText();
+            EXPECT_EQ(message.rfind(damaged + L": damaged: ", 0), 0u) << WideToUtf8(message);
+            EXPECT_NE(message.find(test.reason), std::wstring::npos) << WideToUtf8(message);
+        }
+    }
+}
+
+TEST(NativeDamage, FilesBeyondTheMemoryBoundAreReadAndWrittenInPlace)
+{
+    TempFolder folder;
+    const std::wstring path = folder.File("big.krh");
+    {
+        CNativeGameDatabase database;
+        database.Open(path, true, false);
+        database.AppendGame(NamedGame(L"Alpha, A", L"Beta, B"));
+    }
+    // A header file far larger than its records (a hole past them).
+    Resize(path, uintmax_t{80} << 20);
+    {
+        CNativeGameDatabase database;
+        database.Open(path, false, false);
+        ASSERT_EQ(database.GetGameCount(), 1);
+        database.AppendGame(NamedGame(L"Gamma, C", L"Alpha, A"));
+        database.DeleteGame(0);
+    }
+    CNativeGameDatabase database;
+    database.Open(path, false, true);
+    ASSERT_EQ(database.GetGameCount(), 2);
+    CGame game;
+    database.ReadGame(game, 1);
+    EXPECT_EQ(game.GetHeader().m_white, L"Gamma, C");
+    EXPECT_EQ(game.GetMainLine().GetSize(), 2);
+    CGameHeader header;
+    database.ReadHeader(header, 0);
+    EXPECT_EQ(header.m_deleted, 1);
+    EXPECT_EQ(CountPlayerGames(database, L"alpha"), 2);
+}
+
+} // namespace
