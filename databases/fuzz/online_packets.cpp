@@ -56,7 +56,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
 
     CBookStatisticsReply reply;
-    if (ReadBookStatisticsReply(payload, 1, reply)) {
+    const PayloadStatus status = ReadBookStatisticsReply(payload, 1, reply);
+    if (status == PayloadStatus::BeyondBound && !reply.m_moves.empty()) __builtin_trap();
+    if (reply.m_moves.size() >= kMaxBookReplyRecords) __builtin_trap();
+    if (status == PayloadStatus::Sound) {
         std::vector<CMoveNode> moves;
         std::vector<CBookStatistics> statistics;
         CPosition position;

@@ -94,19 +94,21 @@ void WriteRemoteBookStatistics(std::vector<uint8_t>& out, const CBookStatistics&
     out.insert(out.end(), record.begin(), record.end());
 }
 
-bool ReadBookStatisticsReply(const std::vector<uint8_t>& payload, int32_t requestId, CBookStatisticsReply& reply)
+PayloadStatus ReadBookStatisticsReply(const std::vector<uint8_t>& payload, int32_t requestId,
+                                      CBookStatisticsReply& reply)
 {
     reply = CBookStatisticsReply();
     reply.m_requestId = requestId;
     CMemFile stream(payload.data(), payload.size());
     const uint32_t count = ReadRaw32(stream);
-    if (count == 0) return payload.size() >= 4;
-    if (count > GetBytesLeft(stream) / kMinRecordSize) return false;
-    if (!ReadRemoteBookStatistics(stream, reply.m_position)) return false;
+    if (count == 0) return payload.size() >= 4 ? PayloadStatus::Sound : PayloadStatus::Damaged;
+    if (count > GetBytesLeft(stream) / kMinRecordSize) return PayloadStatus::Damaged;
+    if (count > kMaxBookReplyRecords) return PayloadStatus::BeyondBound;
+    if (!ReadRemoteBookStatistics(stream, reply.m_position)) return PayloadStatus::Damaged;
     reply.m_moves.resize(count - 1);
     for (CBookStatistics& move : reply.m_moves)
-        if (!ReadRemoteBookStatistics(stream, move)) return false;
-    return true;
+        if (!ReadRemoteBookStatistics(stream, move)) return PayloadStatus::Damaged;
+    return PayloadStatus::Sound;
 }
 
 } // namespace talvorn

@@ -11,6 +11,7 @@
 // name bytes, each coded through the protocol's name-byte table.
 
 #include "databases/books/BookStatistics.h"
+#include "databases/online/SessionFailure.h"
 
 #include <cstdint>
 #include <vector>
@@ -32,8 +33,10 @@ bool ReadRemoteBookStatistics(CFile& stream, CBookStatistics& statistics);
 // Writes a record (the inverse, for tools and tests).
 void WriteRemoteBookStatistics(std::vector<uint8_t>& out, const CBookStatistics& statistics);
 
-// Reads a position-query reply. False when the count or a record reaches
-// beyond the payload.
-bool ReadBookStatisticsReply(const std::vector<uint8_t>& payload, int32_t requestId, CBookStatisticsReply& reply);
+// Reads a position-query reply. Damaged when the count or a record reaches
+// beyond the payload; BeyondBound when the count exceeds
+// kMaxBookReplyRecords (nothing is read then).
+PayloadStatus ReadBookStatisticsReply(const std::vector<uint8_t>& payload, int32_t requestId,
+                                      CBookStatisticsReply& reply);
 
 } // namespace talvorn

@@ -67,8 +67,9 @@ void CDBSConnectionThread::OnSessionStarted(CGameServerSession& session, uint32_
 void CDBSConnectionThread::OnSearchResult(CGameServerSession& session, const CServerPacket& packet)
 {
     if (m_resultArrived) return;
-    if (!m_database.StoreSearchResult(packet)) {
-        session.Abort();
+    const PayloadStatus status = m_database.StoreSearchResult(packet);
+    if (status != PayloadStatus::Sound) {
+        Refuse(session, status);
         return;
     }
     m_resultArrived = true;
@@ -81,8 +82,9 @@ void CDBSConnectionThread::OnGameData(CGameServerSession& session, const CServer
     CMemFile stream(packet.m_payload.data(), packet.m_payload.size());
     const uint32_t count = ReadRaw32(stream);
     int newGames = 0;
-    if (!m_database.StoreGames(stream, count, newGames)) {
-        session.Abort();
+    const PayloadStatus status = m_database.StoreGames(stream, count, newGames);
+    if (status != PayloadStatus::Sound) {
+        Refuse(session, status);
         return;
     }
     RequestMissingGames(newGames > 0);
@@ -104,6 +106,20 @@ void CDBSConnectionThread::RequestMissingGames(bool lastRoundBroughtGames)
     m_session->SendPacket(download);
 }
 
-void CDBSConnectionThread::OnDisconnected(CGameServerSession&) { m_quit = true; }
+void CDBSConnectionThread::Refuse(CGameServerSession& session, PayloadStatus status)
+{
+    if (status == PayloadStatus::BeyondBound)
+        session.Fail(SessionFailure::BeyondBound,
+                     L"a game of more than " + std::to_wstring(kMaxOnlineGameBytes) + L" bytes");
+    else
+        session.Fail(SessionFailure::Damaged, L"game data beyond the end of its packet");
+}
+
+void CDBSConnectionThread::OnDisconnected(CGameServerSession& session)
+{
+    m_failure = session.GetFailure();
+    m_failureText = session.GetFailureText();
+    m_quit = true;
+}
 
 } // namespace talvorn

@@ -30,6 +30,9 @@ public:
     void Cancel();
     // True when the search result arrived (whatever downloads followed).
     bool Succeeded() const { return m_resultArrived; }
+    // Why the connection ended, after the thread's end.
+    SessionFailure GetFailure() const { return m_failure; }
+    const std::wstring& GetFailureText() const { return m_failureText; }
 
     void OnSessionStarted(CGameServerSession& session, uint32_t key) override;
     void OnDisconnected(CGameServerSession& session) override;
@@ -40,6 +43,8 @@ private:
     void Run();
     bool InitInstance();
     void RequestMissingGames(bool lastRoundBroughtGames);
+    // Ends the connection over a payload that is not sound.
+    static void Refuse(CGameServerSession& session, PayloadStatus status);
 
     COnlineGameDatabase& m_database;
     CHeaderSearchMask m_mask;
@@ -51,6 +56,8 @@ private:
     std::unique_ptr<CGameServerSession> m_session;
     bool m_resultArrived = false;
     bool m_quit = false;
+    SessionFailure m_failure = SessionFailure::None;
+    std::wstring m_failureText;
     std::thread m_thread;
 };
 

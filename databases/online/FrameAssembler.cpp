@@ -30,6 +30,7 @@ CFrameAssembler::Result CFrameAssembler::Commit(size_t count, std::vector<uint8_
             static_cast<uint32_t>(m_buffer[2]) << 16 | static_cast<uint32_t>(m_buffer[3]) << 24;
         const uint32_t length = UnscrambleLengthWord(word, m_key);
         if (length == 0 || length > kMaxFrameBodyLength) {
+            m_refusedLength = length;
             m_state = State::Failed;
             return Result::Failed;
         }

@@ -33,6 +33,8 @@ public:
     Result Feed(const uint8_t* bytes, size_t count, OnFrame onFrame);
 
     State GetState() const { return m_state; }
+    // The length word that put it in the failed state (0 or above the limit).
+    uint32_t GetRefusedLength() const { return m_refusedLength; }
 
 private:
     FramingKey m_key;
@@ -40,6 +42,7 @@ private:
     std::vector<uint8_t> m_buffer;
     size_t m_received = 0;
     size_t m_expected = 4;
+    uint32_t m_refusedLength = 0;
 };
 
 template <class OnFrame>

@@ -6,6 +6,8 @@
 #include "platform/SystemInfo.h"
 #include "platform/Utf8.h"
 
+#include <algorithm>
+
 namespace talvorn {
 
 namespace {
@@ -40,9 +42,15 @@ private:
     std::vector<uint8_t> m_bytes;
 };
 
-bool IsRequest(int16_t type)
+// The reply a request asks for; 0 for packets that are no request.
+int16_t ReplyTypeOf(int16_t type)
 {
-    return type == kMessageGameSearch || type == kMessageGameDownload || type == kMessagePositionQuery;
+    switch (type) {
+    case kMessageGameSearch: return kMessageSearchResult;
+    case kMessageGameDownload: return kMessageGameData;
+    case kMessagePositionQuery: return kMessagePositionResult;
+    default: return 0;
+    }
 }
 
 bool IsReply(int16_t type)
@@ -98,7 +106,7 @@ bool CGameServerSession::Connect(const std::wstring& host, uint16_t port)
     login.m_payload = BuildLoginRecord(m_settings);
     SendPacket(login);
     m_sessionKey = m_settings.m_loginKey;
-    AwaitReply();
+    if (!m_closed) AwaitReply({kMessageSessionStart, true, 0});
     return true;
 }
 
@@ -108,7 +116,9 @@ void CGameServerSession::SendPacket(CServerPacket& packet)
     packet.m_sessionId = m_sessionId;
     const std::vector<uint8_t> bytes = packet.Serialise(m_sessionKey);
     m_socket->SendFrame(bytes.data(), bytes.size());
-    if (IsRequest(packet.m_type)) AwaitReply();
+    const int16_t replyType = ReplyTypeOf(packet.m_type);
+    if (replyType != 0 && !m_closed)
+        AwaitReply({replyType, replyType != kMessagePositionResult, packet.m_requestValue});
 }
 
 void CGameServerSession::Logout()
@@ -116,8 +126,12 @@ void CGameServerSession::Logout()
     if (!m_socket || m_closed) return;
     CServerPacket logout(kMessageLogout);
     SendPacket(logout);
+    m_awaited.clear();
     m_replyTimer.Stop();
     m_socket->Close();
+    // Still sending: a server that does not read gets the reply time-out to
+    // take what is queued.
+    if (!m_closed) m_replyTimer.Start(m_settings.m_replyTimeout);
 }
 
 void CGameServerSession::Abort()
@@ -125,26 +139,46 @@ void CGameServerSession::Abort()
     if (m_socket && !m_closed) m_socket->Abort();
 }
 
-void CGameServerSession::AwaitReply()
+void CGameServerSession::Fail(SessionFailure failure, const std::wstring& detail)
 {
-    ++m_awaitedReplies;
+    NoteFailure(failure, detail);
+    Abort();
+}
+
+void CGameServerSession::NoteFailure(SessionFailure failure, const std::wstring& detail)
+{
+    if (m_failure != SessionFailure::None || m_closed) return;
+    m_failure = failure;
+    m_failureDetail = detail;
+}
+
+void CGameServerSession::AwaitReply(const CAwaitedReply& reply)
+{
+    if (std::find(m_awaited.begin(), m_awaited.end(), reply) == m_awaited.end()) m_awaited.push_back(reply);
     if (!m_replyTimer.IsRunning()) m_replyTimer.Start(m_settings.m_replyTimeout);
 }
 
-void CGameServerSession::ReplyArrived()
+bool CGameServerSession::TakeAwaitedReply(const CServerPacket& packet)
 {
-    if (m_awaitedReplies > 0) --m_awaitedReplies;
-    if (m_awaitedReplies > 0)
-        m_replyTimer.Start(m_settings.m_replyTimeout);
-    else
+    const auto awaited = std::find_if(m_awaited.begin(), m_awaited.end(), [&](const CAwaitedReply& reply) {
+        return reply.m_type == packet.m_type &&
+            (reply.m_anyRequestValue || reply.m_requestValue == packet.m_requestValue);
+    });
+    if (awaited == m_awaited.end()) return false;
+    m_awaited.erase(awaited);
+    // The next awaited reply gets a full time-out from here.
+    if (m_awaited.empty())
         m_replyTimer.Stop();
+    else
+        m_replyTimer.Start(m_settings.m_replyTimeout);
+    return true;
 }
 
 void CGameServerSession::OnReplyTimeout()
 {
     if (m_closed) return;
     m_timedOut = true;
-    Abort();
+    Fail(SessionFailure::TimedOut);
 }
 
 void CGameServerSession::OnFrame(std::vector<uint8_t> body)
@@ -152,7 +186,7 @@ void CGameServerSession::OnFrame(std::vector<uint8_t> body)
     if (m_closed) return;
     const std::optional<CServerPacket> packet = CServerPacket::Parse(std::move(body), m_sessionKey);
     if (!packet) {
-        Abort();
+        Fail(SessionFailure::Damaged, L"a packet that does not parse");
         return;
     }
     switch (packet->m_type) {
@@ -163,7 +197,7 @@ void CGameServerSession::OnFrame(std::vector<uint8_t> body)
     }
     case kMessageSessionStart: {
         if (packet->m_payload.size() < 16) {
-            Abort();
+            Fail(SessionFailure::Damaged, L"a session start without its key");
             return;
         }
         const auto word = [&](size_t at) {
@@ -172,14 +206,14 @@ void CGameServerSession::OnFrame(std::vector<uint8_t> body)
         };
         m_sessionId = word(0);
         m_sessionKey = word(12);
-        if (!m_started) ReplyArrived();
+        TakeAwaitedReply(*packet);
         m_started = true;
         if (m_sessionListener) m_sessionListener->OnSessionStarted(*this, m_sessionKey);
         break;
     }
     default:
         if (!IsReply(packet->m_type)) break;
-        ReplyArrived();
+        TakeAwaitedReply(*packet);
         if (packet->m_type == kMessagePositionResult) {
             if (m_bookReplyListener) m_bookReplyListener->OnBookReply(*this, *packet);
         } else if (m_gameDataListener) {

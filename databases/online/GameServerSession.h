@@ -12,11 +12,20 @@
 // start too short to hold its key, closes the connection. Every awaited
 // message (the session start after the login, a reply to each request) must
 // arrive within the reply time-out, else the connection is closed and
-// HasTimedOut tells so.
+// HasTimedOut tells so. Only the reply a request asks for counts: 9930 for a
+// search, 9931 for a download, 9933 with the query's request value for a
+// position query; pings and replies nobody waits for leave the time-out
+// running. The logout waits for the send queue to empty at most the reply
+// time-out, then the connection is closed anyway.
+//
+// Why a connection ended by the server's fault (time-out, damaged data, data
+// beyond the bounds of SessionFailure.h, a server that does not read) is kept
+// with the first failure's message.
 
 #include "databases/online/GameServerSocket.h"
 #include "databases/online/OnlineSettings.h"
 #include "databases/online/ServerPacket.h"
+#include "databases/online/SessionFailure.h"
 #include "platform/QueueTimer.h"
 
 #include <cstdint>
@@ -79,6 +88,11 @@ public:
     void Logout();
     // Closes at once without logging out (time-outs, cancelling).
     void Abort();
+    // Keeps the failure (the first one only), then closes at once.
+    void Fail(SessionFailure failure, const std::wstring& detail = {});
+    // Keeps the failure (the first one only) without closing: for the socket,
+    // which closes itself.
+    void NoteFailure(SessionFailure failure, const std::wstring& detail);
 
     virtual void OnFrame(std::vector<uint8_t> body);
     virtual void OnSocketClosed();
@@ -88,6 +102,9 @@ public:
     bool IsStarted() const { return m_started; }
     bool IsClosed() const { return m_closed; }
     bool HasTimedOut() const { return m_timedOut; }
+    SessionFailure GetFailure() const { return m_failure; }
+    // The failure's message; empty without a failure.
+    std::wstring GetFailureText() const { return DescribeSessionFailure(m_failure, m_failureDetail); }
     // Bytes waiting in the socket's send queue.
     size_t GetQueuedBytes() const { return m_socket ? m_socket->GetQueuedCount() : 0; }
     const COnlineSettings& GetSettings() const { return m_settings; }
@@ -96,8 +113,18 @@ public:
     static std::vector<uint8_t> BuildLoginRecord(const COnlineSettings& settings);
 
 private:
-    void AwaitReply();
-    void ReplyArrived();
+    // A reply waited for: its type and, for a position query, its request
+    // value.
+    struct CAwaitedReply {
+        int16_t m_type;
+        bool m_anyRequestValue;
+        uint32_t m_requestValue;
+        bool operator==(const CAwaitedReply&) const = default;
+    };
+
+    void AwaitReply(const CAwaitedReply& reply);
+    // Whether the packet answers an awaited reply; if so, that wait ends.
+    bool TakeAwaitedReply(const CServerPacket& packet);
     void OnReplyTimeout();
 
     CMessageQueue& m_queue;
@@ -108,11 +135,15 @@ private:
     IGameServerSessionListener* m_sessionListener = nullptr;
     IGameDataListener* m_gameDataListener = nullptr;
     IBookReplyListener* m_bookReplyListener = nullptr;
-    int m_awaitedReplies = 0;
+    // One entry per distinct awaited reply (a request sent again awaits the
+    // same reply), so its size follows the requests, not the server.
+    std::vector<CAwaitedReply> m_awaited;
     CQueueTimer m_replyTimer;
     bool m_started = false;
     bool m_closed = false;
     bool m_timedOut = false;
+    SessionFailure m_failure = SessionFailure::None;
+    std::wstring m_failureDetail;
 };
 
 // Frees a session on the next turn of its queue, after the socket event that

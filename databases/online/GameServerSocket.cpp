@@ -13,6 +13,18 @@ CGameServerSocket::CGameServerSocket(CGameServerSession& session, CMessageQueue&
 void CGameServerSocket::SendFrame(const uint8_t* body, size_t length)
 {
     if (m_closing || m_closeReported || !IsOpen()) return;
+    if (length > kMaxFrameBodyLength) {
+        Fail(SessionFailure::BeyondBound,
+             L"a request of " + std::to_wstring(length) + L" bytes (at most " + std::to_wstring(kMaxFrameBodyLength) +
+                 L")");
+        return;
+    }
+    if (m_queued + length + 4 > kMaxQueuedSendBytes) {
+        Fail(SessionFailure::PeerNotReading,
+             std::to_wstring(m_queued) + L" bytes wait to be sent (at most " + std::to_wstring(kMaxQueuedSendBytes) +
+                 L")");
+        return;
+    }
     if (m_sendQueue.size() < m_queued + length + 4) m_sendQueue.resize(m_queued + length + 4);
     const uint32_t word = ScrambleLengthWord(static_cast<uint32_t>(length), m_framingKey);
     for (int i = 0; i < 4; ++i)
@@ -51,7 +63,16 @@ void CGameServerSocket::OnReceive(int)
     if (got < 0) return;
     std::vector<uint8_t> frame;
     switch (m_assembler.Commit(static_cast<size_t>(got), frame)) {
-    case CFrameAssembler::Result::Failed: Abort(); break;
+    case CFrameAssembler::Result::Failed: {
+        const uint32_t length = m_assembler.GetRefusedLength();
+        if (length == 0)
+            Fail(SessionFailure::Damaged, L"a frame of 0 bytes");
+        else
+            Fail(SessionFailure::BeyondBound,
+                 L"a frame of " + std::to_wstring(length) + L" bytes (at most " + std::to_wstring(kMaxFrameBodyLength) +
+                     L")");
+        break;
+    }
     case CFrameAssembler::Result::FrameReady:
         if (!m_closing) m_session.OnFrame(std::move(frame));
         break;
@@ -74,6 +95,12 @@ void CGameServerSocket::Abort()
 {
     m_queued = 0;
     CloseAndReport();
+}
+
+void CGameServerSocket::Fail(SessionFailure failure, const std::wstring& detail)
+{
+    m_session.NoteFailure(failure, detail);
+    Abort();
 }
 
 void CGameServerSocket::CloseAndReport()

@@ -102,6 +102,7 @@ void COnlineBookSource::Close() { LogOut(); }
 void COnlineBookSource::Connect()
 {
     EstablishNetworkConnection(m_connection, m_settings.m_url);
+    m_lastFailureText.clear();
     m_session = std::make_unique<CGameServerSession>(m_queue, m_settings);
     m_session->SetSessionListener(this);
     m_session->SetBookReplyListener(this);
@@ -134,8 +135,15 @@ void COnlineBookSource::OnBookReply(CGameServerSession& session, const CServerPa
 {
     if (&session != m_session.get()) return;
     CBookStatisticsReply reply;
-    if (!ReadBookStatisticsReply(packet.m_payload, static_cast<int32_t>(packet.m_requestValue), reply)) {
-        session.Abort();
+    const int32_t requestId = static_cast<int32_t>(packet.m_requestValue);
+    switch (ReadBookStatisticsReply(packet.m_payload, requestId, reply)) {
+    case PayloadStatus::Sound: break;
+    case PayloadStatus::Damaged: session.Fail(SessionFailure::Damaged, L"a book reply beyond its packet"); return;
+    case PayloadStatus::BeyondBound:
+        // Asking again would bring the same reply.
+        m_pending.erase(requestId);
+        session.Fail(SessionFailure::BeyondBound,
+                     L"a book reply of more than " + std::to_wstring(kMaxBookReplyRecords) + L" records");
         return;
     }
     const auto pending = m_pending.find(reply.m_requestId);
@@ -167,6 +175,7 @@ void COnlineBookSource::LogOut()
 void COnlineBookSource::OnDisconnected(CGameServerSession& session)
 {
     if (&session == m_session.get()) {
+        m_lastFailureText = session.GetFailureText();
         // A query that timed out is dropped; after other ends the pending
         // queries are sent again by the next connection.
         if (session.HasTimedOut()) m_pending.clear();

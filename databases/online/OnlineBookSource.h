@@ -8,8 +8,9 @@
 // modulo 16, probing at most 4 entries), so moving back and forth in a game
 // does not ask again; the cache is consulted whether or not a connection is
 // open. The source logs out whenever no query is pending and connects again
-// for the next one. A query that gets no reply within the reply time-out is
-// dropped and the connection closed.
+// for the next one. A query that gets no reply within the reply time-out, or
+// whose reply goes beyond kMaxBookReplyRecords, is dropped and the
+// connection closed; GetLastFailureText tells why the last connection ended.
 
 #include "databases/books/BookSource.h"
 #include "databases/online/BookStatisticsReply.h"
@@ -19,6 +20,7 @@
 #include <array>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace talvorn {
@@ -47,6 +49,9 @@ public:
 
     bool IsConnected() const { return m_session != nullptr; }
     size_t GetPendingCount() const { return m_pending.size(); }
+    // Why the last connection ended by the server's fault; empty when it
+    // did not.
+    const std::wstring& GetLastFailureText() const { return m_lastFailureText; }
 
 private:
     struct CacheEntry {
@@ -75,6 +80,7 @@ private:
     std::map<int, CPosition> m_pending;
     std::array<CacheEntry, kCacheSize> m_cache;
     bool m_idleLogout = true;
+    std::wstring m_lastFailureText;
 };
 
 // The book moves of a reply in the position: the position record's name

@@ -106,6 +106,11 @@ std::unique_ptr<CGameIndexList> COnlineGameDatabase::Search(const CHeaderSearchM
         std::lock_guard lock(m_runningMutex);
         m_running = nullptr;
     }
+    const SessionFailure failure = thread->GetFailure();
+    if (failure == SessionFailure::BeyondBound || failure == SessionFailure::PeerNotReading) {
+        m_cache.clear();
+        throw CDBSException(thread->GetFailureText());
+    }
     if (!thread->Succeeded()) throw CDBSException(kStringServerNotReachable);
 
     auto result = std::make_unique<CGameNumberArray>();
@@ -120,13 +125,13 @@ void COnlineGameDatabase::CancelSearch()
     if (m_running) m_running->Cancel();
 }
 
-bool COnlineGameDatabase::StoreSearchResult(const CServerPacket& packet)
+PayloadStatus COnlineGameDatabase::StoreSearchResult(const CServerPacket& packet)
 {
-    if (packet.m_payload.empty()) return true;
+    if (packet.m_payload.empty()) return PayloadStatus::Sound;
     CMemFile stream(packet.m_payload.data(), packet.m_payload.size());
     const uint32_t found = ReadRaw32(stream);
     ReadRaw32(stream); // not used
-    if (found > GetBytesLeft(stream) / 4) return false;
+    if (found > GetBytesLeft(stream) / 4) return PayloadStatus::Damaged;
     const uint32_t kept = std::min(found, kMaxOnlineSearchGames);
     for (uint32_t i = 0; i < kept; ++i)
         m_cache[static_cast<int32_t>(ReadRaw32(stream))].clear();
@@ -136,20 +141,21 @@ bool COnlineGameDatabase::StoreSearchResult(const CServerPacket& packet)
     return StoreGames(stream, included, newGames);
 }
 
-bool COnlineGameDatabase::StoreGames(CFile& stream, uint32_t count, int& newGames)
+PayloadStatus COnlineGameDatabase::StoreGames(CFile& stream, uint32_t count, int& newGames)
 {
     newGames = 0;
     // Every block holds at least its length word.
-    if (count > GetBytesLeft(stream) / 4) return false;
+    if (count > GetBytesLeft(stream) / 4) return PayloadStatus::Damaged;
     for (uint32_t i = 0; i < count; ++i) {
         const uint32_t blockLength = ReadRaw32(stream);
-        if (blockLength > GetBytesLeft(stream)) return false;
+        if (blockLength > GetBytesLeft(stream)) return PayloadStatus::Damaged;
         const uint64_t blockEnd = stream.GetPosition() + blockLength;
         const auto number = static_cast<int32_t>(ReadRaw32(stream));
         const auto entry = m_cache.find(number);
         if (entry != m_cache.end() && blockLength >= 8) {
             const uint32_t length = ReadRaw32(stream);
-            if (length > blockEnd - stream.GetPosition()) return false;
+            if (length > blockEnd - stream.GetPosition()) return PayloadStatus::Damaged;
+            if (length > kMaxOnlineGameBytes) return PayloadStatus::BeyondBound;
             std::vector<uint8_t> bytes(length);
             ReadExact(stream, bytes.data(), length);
             if (entry->second.empty() && !bytes.empty()) ++newGames;
@@ -157,7 +163,7 @@ bool COnlineGameDatabase::StoreGames(CFile& stream, uint32_t count, int& newGame
         }
         stream.Seek(static_cast<int64_t>(blockEnd), SeekFrom::Begin);
     }
-    return true;
+    return PayloadStatus::Sound;
 }
 
 std::vector<int32_t> COnlineGameDatabase::GetMissingGames() const

@@ -11,6 +11,7 @@
 
 #include "databases/GameDatabase.h"
 #include "databases/online/OnlineSettings.h"
+#include "databases/online/SessionFailure.h"
 
 #include <cstdint>
 #include <map>
@@ -53,7 +54,10 @@ public:
     // Blocks until the server's answer and the downloads are done. Throws
     // CDBSException when the search ends before its result arrived: the
     // server cannot be reached, refuses, closes early, sends damaged data,
-    // does not answer within the reply time-out, or the search is cancelled.
+    // does not answer within the reply time-out, or the search is cancelled
+    // ("The database server is not reachable"); and, whenever it happens,
+    // when a reply goes beyond the protocol's bounds or the server does not
+    // read (the message names it; the games read so far are dropped).
     std::unique_ptr<CGameIndexList> Search(const CHeaderSearchMask& mask) override;
     bool IsReadOnly() override { return true; }
     int64_t GetModificationTime() override;
@@ -64,11 +68,12 @@ public:
     void CancelSearch();
 
     // Handlers of the server's payloads (run on the connection thread while
-    // the searching caller waits). False when the payload is damaged: a
-    // count or length beyond its data; what was read before stays.
-    bool StoreSearchResult(const CServerPacket& packet);
+    // the searching caller waits). Damaged when a count or length reaches
+    // beyond its data, BeyondBound when a game's bytes exceed
+    // kMaxOnlineGameBytes; what was read before stays.
+    PayloadStatus StoreSearchResult(const CServerPacket& packet);
     // Reads `count` game blocks; newGames counts the games that got bytes.
-    bool StoreGames(CFile& stream, uint32_t count, int& newGames);
+    PayloadStatus StoreGames(CFile& stream, uint32_t count, int& newGames);
     // The announced numbers still without bytes, ascending.
     std::vector<int32_t> GetMissingGames() const;
 

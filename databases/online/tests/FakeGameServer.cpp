@@ -104,14 +104,63 @@ void CFakeConnection::Send(CServerPacket packet, size_t pieceSize)
     }
 }
 
-void CFakeConnection::SendRaw(const std::vector<uint8_t>& bytes)
+bool CFakeConnection::SendRaw(const std::vector<uint8_t>& bytes)
 {
     size_t sent = 0;
     while (m_fd >= 0 && sent < bytes.size()) {
         const ssize_t n = send(m_fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-        if (n <= 0) return;
+        if (n <= 0) return false;
         sent += static_cast<size_t>(n);
     }
+    return m_fd >= 0;
+}
+
+int CFakeConnection::FloodPings(int count, std::chrono::milliseconds limit)
+{
+    constexpr int kBurst = 64;
+    const uint32_t key = m_sessionKey != 0 ? m_sessionKey : m_settings.m_loginKey;
+    CServerPacket ping(kMessagePing);
+    ping.m_sessionId = m_sessionId;
+    std::vector<uint8_t> burst;
+    for (int i = 0; i < kBurst; ++i) {
+        const std::vector<uint8_t> frame = Frame(ping.Serialise(key));
+        burst.insert(burst.end(), frame.begin(), frame.end());
+    }
+    const size_t frameSize = burst.size() / kBurst;
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    int sent = 0;
+    while (sent < count && m_fd >= 0) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) break;
+        // Waits for room, so that a client that stops reading cannot hold the
+        // flood past its limit.
+        pollfd entry{m_fd, POLLOUT, 0};
+        if (poll(&entry, 1, static_cast<int>(left.count())) <= 0) continue;
+        if (entry.revents & (POLLERR | POLLHUP)) break;
+        const ssize_t n = send(m_fd, burst.data(), burst.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n < 0 && errno == EAGAIN) continue;
+        if (n <= 0) break;
+        // A burst cut short still ends on a whole frame.
+        const size_t frames = (static_cast<size_t>(n) + frameSize - 1) / frameSize;
+        const auto end = burst.begin() + static_cast<std::ptrdiff_t>(frames * frameSize);
+        if (!SendRaw(std::vector<uint8_t>(burst.begin() + n, end))) break;
+        sent += static_cast<int>(frames);
+    }
+    return sent;
+}
+
+void CFakeConnection::HoldWithoutReading(const std::atomic<bool>& done, std::chrono::milliseconds limit)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!done && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(5ms);
+}
+
+void CFakeConnection::ShrinkReceiveBuffer()
+{
+    const int size = 4096;
+    setsockopt(m_fd, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
 }
 
 std::vector<uint8_t> CFakeConnection::Frame(const std::vector<uint8_t>& body) const

@@ -37,7 +37,15 @@ public:
     // Sends a packet with the current key; with pieceSize, in pieces of that
     // many bytes with a pause between them.
     void Send(CServerPacket packet, size_t pieceSize = 0);
-    void SendRaw(const std::vector<uint8_t>& bytes);
+    // False once the client is gone.
+    bool SendRaw(const std::vector<uint8_t>& bytes);
+    // Sends pings in bursts, reading nothing, until `count` went out, `limit`
+    // has passed or the client is gone; returns how many went out.
+    int FloodPings(int count, std::chrono::milliseconds limit);
+    // Reads nothing until `done` is set or `limit` has passed.
+    void HoldWithoutReading(const std::atomic<bool>& done, std::chrono::milliseconds limit);
+    // Makes the client's frames pile up sooner when nothing is read.
+    void ShrinkReceiveBuffer();
     // A frame around any body (the length word scrambled as usual).
     std::vector<uint8_t> Frame(const std::vector<uint8_t>& body) const;
     void Close();

@@ -242,6 +242,41 @@ TEST_F(OnlineBook, AQueryWithoutReplyIsDroppedAndTheNextQueryReconnects)
     EXPECT_EQ(m_server->GetConnectionCount(), 2);
 }
 
+TEST_F(OnlineBook, AReplyBeyondTheRecordBoundEndsTheConnectionWithAClearError)
+{
+    // The first connection answers with a million empty records (as many as
+    // a frame holds), later ones soundly.
+    m_server = std::make_unique<CFakeGameServer>([](CFakeConnection& connection, int index) {
+        if (!connection.AcceptLogin()) return;
+        while (auto packet = connection.ReadPacket(2s)) {
+            if (packet->m_type == kMessageLogout) return;
+            if (packet->m_type != kMessagePositionQuery) continue;
+            if (index > 0) {
+                connection.Send(BookReply(*packet));
+                continue;
+            }
+            CServerPacket reply(kMessagePositionResult, packet->m_requestValue);
+            reply.m_payload = CPayloadWriter().Word(1'000'000).m_bytes;
+            reply.m_payload.resize(4 + 4 * 1'000'000, 0);
+            connection.Send(reply);
+        }
+    });
+    COnlineBookSource& source = Source();
+    int id = -1;
+    source.QueryAllMoves(CPosition().GetSetup(), &id);
+    ASSERT_TRUE(PumpUntil(m_queue, [&] { return !source.IsConnected(); }));
+    EXPECT_TRUE(m_listener.m_answers.empty());
+    EXPECT_EQ(source.GetPendingCount(), 0u) << "asking again would bring the same reply";
+    EXPECT_EQ(source.GetLastFailureText(),
+              L"A message to or from the database server is larger than the protocol "
+              L"allows: a book reply of more than 256 records");
+
+    source.QueryAllMoves(CPosition().GetSetup(), &id);
+    ASSERT_TRUE(WaitForAnswers(1));
+    EXPECT_EQ(m_listener.m_answers[0].id, 1);
+    EXPECT_EQ(source.GetLastFailureText(), L"");
+}
+
 TEST(OnlineBookReply, RecordsRoundTripAndCountsBeyondThePayloadAreRefused)
 {
     CBookStatistics record;
@@ -261,7 +296,7 @@ TEST(OnlineBookReply, RecordsRoundTripAndCountsBeyondThePayloadAreRefused)
     WriteRemoteBookStatistics(payload, CBookStatistics());
 
     CBookStatisticsReply reply;
-    ASSERT_TRUE(ReadBookStatisticsReply(payload, 9, reply));
+    ASSERT_EQ(ReadBookStatisticsReply(payload, 9, reply), PayloadStatus::Sound);
     EXPECT_EQ(reply.m_requestId, 9);
     const CBookStatistics& read = reply.m_position;
     EXPECT_EQ(read.m_recordWord, 0xABCDu);
@@ -274,14 +309,25 @@ TEST(OnlineBookReply, RecordsRoundTripAndCountsBeyondThePayloadAreRefused)
     EXPECT_EQ(read.m_nameBytes, record.m_nameBytes);
     EXPECT_EQ(reply.m_moves.size(), 1u);
 
-    EXPECT_TRUE(ReadBookStatisticsReply(CPayloadWriter().Word(0).m_bytes, 1, reply));
+    EXPECT_EQ(ReadBookStatisticsReply(CPayloadWriter().Word(0).m_bytes, 1, reply), PayloadStatus::Sound);
     EXPECT_TRUE(reply.m_moves.empty());
     std::vector<uint8_t> truncated(payload.begin(), payload.end() - 1);
-    EXPECT_FALSE(ReadBookStatisticsReply(truncated, 1, reply)) << "the last block reaches beyond the data";
-    EXPECT_FALSE(ReadBookStatisticsReply(CPayloadWriter().Word(1000).Word(0).m_bytes, 1, reply));
+    EXPECT_EQ(ReadBookStatisticsReply(truncated, 1, reply), PayloadStatus::Damaged)
+        << "the last block reaches beyond the data";
+    EXPECT_EQ(ReadBookStatisticsReply(CPayloadWriter().Word(1000).Word(0).m_bytes, 1, reply), PayloadStatus::Damaged);
+    // The position record and one per name byte it can hold, and no more.
+    for (uint32_t count : {kMaxBookReplyRecords, kMaxBookReplyRecords + 1}) {
+        CPayloadWriter many;
+        many.Word(count);
+        for (uint32_t i = 0; i < count; ++i)
+            many.Block({});
+        const PayloadStatus status = ReadBookStatisticsReply(many.m_bytes, 1, reply);
+        EXPECT_EQ(status, count <= kMaxBookReplyRecords ? PayloadStatus::Sound : PayloadStatus::BeyondBound);
+        EXPECT_EQ(reply.m_moves.size(), count <= kMaxBookReplyRecords ? count - 1 : 0u);
+    }
     // A short record reads its missing fields as 0 and never the next record.
     const std::vector<uint8_t> shortRecord = CPayloadWriter().Word(2).Block({1, 0, 0, 0}).Block({}).m_bytes;
-    ASSERT_TRUE(ReadBookStatisticsReply(shortRecord, 1, reply));
+    ASSERT_EQ(ReadBookStatisticsReply(shortRecord, 1, reply), PayloadStatus::Sound);
     EXPECT_EQ(reply.m_position.m_recordWord, 1u);
     EXPECT_EQ(reply.m_position.m_scoredGames, 0);
 }

@@ -179,6 +179,87 @@ TEST_F(OnlineGameDatabase, SearchesThatEndBeforeTheResultThrow)
     }
 }
 
+TEST_F(OnlineGameDatabase, APingFloodThenAnEmptyResultEndsTheSearchWithinTheReplyTimeOut)
+{
+    // The server reads nothing after the login: the search (about 4 MB of
+    // player names) and the ping replies fill the socket buffers, so the
+    // client's queue still holds some at its logout.
+    std::atomic<bool> done{false};
+    CFakeGameServer server([&](CFakeConnection& connection, int) {
+        connection.ShrinkReceiveBuffer();
+        if (!connection.AcceptLogin()) return;
+        connection.FloodPings(10000, 3s);
+        connection.Send(CServerPacket(kMessageSearchResult));
+        connection.HoldWithoutReading(done, 8s);
+    });
+    COnlineSettings settings = server.ClientSettings();
+    settings.m_replyTimeout = 1s;
+    COnlineGameDatabase database(L"http://127.0.0.1/", settings);
+    CHeaderSearchMask mask = WhiteMask(std::wstring(4'100'000, L'x'));
+    const auto started = std::chrono::steady_clock::now();
+    try {
+        EXPECT_EQ(database.Search(mask)->GetCount(), 0);
+    } catch (const CDBSException& error) {
+        // On a slow machine the flood may outlast the time-out before the
+        // result: that ends the search too.
+        EXPECT_EQ(error.GetMessageText(), L"The database server is not reachable");
+    }
+    const auto took = std::chrono::steady_clock::now() - started;
+    done = true;
+    EXPECT_LT(took, 5s) << "the logout waited for a server that does not read";
+}
+
+TEST_F(OnlineGameDatabase, GamesBeyondTheBoundEndTheSearchWithAClearError)
+{
+    enum Where { InTheResult, InADownload };
+    for (Where where : {InTheResult, InADownload}) {
+        SCOPED_TRACE(where);
+        CFakeGameServer server([&](CFakeConnection& connection, int) {
+            if (!connection.AcceptLogin() || !connection.ReadPacketOfType(kMessageGameSearch)) return;
+            const std::vector<uint8_t> block = GameBlock(7, std::vector<uint8_t>(kMaxOnlineGameBytes + 1, 0));
+            CPayloadWriter result;
+            result.Word(2).Word(0).Word(7).Word(8);
+            if (where == InTheResult)
+                result.Word(1).Block(block);
+            else
+                result.Word(1).Block(GameBlock(8, GameBytes(L"Ader", {"e2e4"})));
+            CServerPacket reply(kMessageSearchResult);
+            reply.m_payload = result.m_bytes;
+            connection.Send(reply);
+            if (where == InADownload && connection.ReadPacketOfType(kMessageGameDownload)) {
+                CServerPacket data(kMessageGameData);
+                data.m_payload = CPayloadWriter().Word(1).Block(block).m_bytes;
+                connection.Send(data);
+            }
+            connection.ReadPacket(3s);
+        });
+        COnlineGameDatabase database(L"http://127.0.0.1/", server.ClientSettings());
+        try {
+            database.Search(WhiteMask(L"A"));
+            ADD_FAILURE() << "no exception";
+        } catch (const CDBSException& error) {
+            EXPECT_EQ(error.GetMessageText(),
+                      L"A message to or from the database server is larger than the protocol "
+                      L"allows: a game of more than 65536 bytes");
+        }
+        CGameHeader header;
+        database.ReadHeader(header, 8);
+        EXPECT_EQ(header.m_white, L"") << "nothing of the refused search stays";
+    }
+
+    COnlineGameDatabase database(L"http://127.0.0.1/", COnlineSettings());
+    CServerPacket result(kMessageSearchResult);
+    result.m_payload = CPayloadWriter().Word(1).Word(0).Word(7).Word(0).m_bytes;
+    ASSERT_EQ(database.StoreSearchResult(result), PayloadStatus::Sound);
+    for (uint32_t length : {kMaxOnlineGameBytes, kMaxOnlineGameBytes + 1}) {
+        const auto payload = CPayloadWriter().Block(GameBlock(7, std::vector<uint8_t>(length, 0))).m_bytes;
+        CMemFile stream(payload.data(), payload.size());
+        int newGames = 0;
+        EXPECT_EQ(database.StoreGames(stream, 1, newGames),
+                  length <= kMaxOnlineGameBytes ? PayloadStatus::Sound : PayloadStatus::BeyondBound);
+    }
+}
+
 TEST_F(OnlineGameDatabase, OpensFromWebAddressesReadOnlyWithEmptyNameLists)
 {
     CDatabaseOpenContext context;

@@ -269,8 +269,104 @@ TEST_F(OnlineSession, HostileOrSilentServersEndInACleanDisconnect)
             m_queue, [&] { return m_listener.m_disconnects == 1; }, 3s));
         EXPECT_TRUE(m_listener.m_startedKeys.empty());
         EXPECT_EQ(session->HasTimedOut(), behaviour == Silence);
+        const SessionFailure expected[] = {
+            SessionFailure::Damaged, SessionFailure::Damaged,  SessionFailure::BeyondBound, SessionFailure::Damaged,
+            SessionFailure::Damaged, SessionFailure::TimedOut, SessionFailure::None};
+        EXPECT_EQ(session->GetFailure(), expected[behaviour]) << session->GetFailureText();
         m_queue.WaitAndPump(20ms);
         EXPECT_EQ(m_listener.m_disconnects, 1) << "the close is reported once";
+    }
+}
+
+TEST_F(OnlineSession, PingsAndRepliesNobodyAwaitsLeaveTheReplyTimeOutRunning)
+{
+    enum Flood { Pings, UnawaitedReplies };
+    for (Flood flood : {Pings, UnawaitedReplies}) {
+        SCOPED_TRACE(flood);
+        std::atomic<bool> done{false};
+        CFakeGameServer server([&](CFakeConnection& connection, int) {
+            if (!connection.AcceptLogin() || !connection.ReadPacketOfType(kMessagePositionQuery)) return;
+            if (flood == Pings) connection.FloodPings(1 << 30, 3s);
+            // The awaited type with another request value, and types not asked for.
+            for (int i = 0; flood == UnawaitedReplies && i < 300 && !done; ++i) {
+                connection.Send(CServerPacket(kMessagePositionResult, 8));
+                connection.Send(CServerPacket(kMessageSearchResult));
+                connection.Send(CServerPacket(kMessageGameData));
+                std::this_thread::sleep_for(10ms);
+            }
+            connection.HoldWithoutReading(done, 3s);
+        });
+        COnlineSettings settings = server.ClientSettings();
+        settings.m_replyTimeout = 300ms;
+        m_listener = CRecordingSessionListener();
+        auto session = Connect(settings);
+        ASSERT_TRUE(PumpUntil(m_queue, [&] { return session->IsStarted(); }));
+        CServerPacket query(kMessagePositionQuery, 7);
+        const auto sent = std::chrono::steady_clock::now();
+        session->SendPacket(query);
+        EXPECT_TRUE(PumpUntil(
+            m_queue, [&] { return m_listener.m_disconnects == 1; }, 3s));
+        EXPECT_LT(std::chrono::steady_clock::now() - sent, 2s) << "ended by the time-out, not by the server";
+        done = true;
+        EXPECT_TRUE(session->HasTimedOut());
+        EXPECT_EQ(session->GetFailure(), SessionFailure::TimedOut);
+    }
+}
+
+TEST_F(OnlineSession, TheLogoutWaitsAtMostTheReplyTimeOutForAServerThatDoesNotRead)
+{
+    std::atomic<bool> done{false};
+    CFakeGameServer server([&](CFakeConnection& connection, int) {
+        connection.ShrinkReceiveBuffer();
+        if (connection.AcceptLogin()) connection.HoldWithoutReading(done, 5s);
+    });
+    COnlineSettings settings = server.ClientSettings();
+    settings.m_replyTimeout = 300ms;
+    auto session = Connect(settings);
+    ASSERT_TRUE(PumpUntil(m_queue, [&] { return session->IsStarted(); }));
+    for (int i = 0; i < 8 && session->GetQueuedBytes() == 0; ++i) {
+        CServerPacket bulk(9999);
+        bulk.m_payload.assign(1 << 20, 0x55);
+        session->SendPacket(bulk);
+    }
+    ASSERT_GT(session->GetQueuedBytes(), 0u) << "the socket buffer never filled";
+    const auto loggedOut = std::chrono::steady_clock::now();
+    session->Logout();
+    EXPECT_TRUE(PumpUntil(
+        m_queue, [&] { return m_listener.m_disconnects == 1; }, 3s));
+    EXPECT_LT(std::chrono::steady_clock::now() - loggedOut, 2s) << "ended by the time-out, not by the server";
+    done = true;
+    EXPECT_EQ(session->GetFailure(), SessionFailure::TimedOut);
+}
+
+TEST_F(OnlineSession, FramesBeyondTheSendQueuesBoundEndTheConnection)
+{
+    struct Case {
+        size_t payload;
+        SessionFailure failure;
+    } cases[] = {{1u << 20, SessionFailure::PeerNotReading}, {kMaxFrameBodyLength, SessionFailure::BeyondBound}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.payload);
+        std::atomic<bool> done{false};
+        CFakeGameServer server([&](CFakeConnection& connection, int) {
+            connection.ShrinkReceiveBuffer();
+            if (connection.AcceptLogin()) connection.HoldWithoutReading(done, 5s);
+        });
+        m_listener = CRecordingSessionListener();
+        auto session = Connect(server.ClientSettings());
+        ASSERT_TRUE(PumpUntil(m_queue, [&] { return session->IsStarted(); }));
+        size_t mostQueued = 0;
+        for (int i = 0; i < 16 && !session->IsClosed(); ++i) {
+            CServerPacket bulk(9999);
+            bulk.m_payload.assign(c.payload, 0x55);
+            session->SendPacket(bulk);
+            mostQueued = std::max(mostQueued, session->GetQueuedBytes());
+        }
+        done = true;
+        EXPECT_TRUE(session->IsClosed());
+        EXPECT_EQ(m_listener.m_disconnects, 1);
+        EXPECT_LE(mostQueued, kMaxQueuedSendBytes);
+        EXPECT_EQ(session->GetFailure(), c.failure) << session->GetFailureText();
     }
 }
 
