@@ -185,6 +185,35 @@ TEST_F(PipelineTest, CommandStampedBeforeTheFirstAudioPacketFiresWithTheFirstBuf
     EXPECT_EQ(fired[0].m_played, 0.0);
 }
 
+TEST_F(PipelineTest, LessonTimesAtTheirBoundsPlayAndTimesBeyondAreRefused)
+{
+    const std::string latest = std::to_string(kMaxLessonMilliseconds);
+    for (const char* codec : {"pcm", "wmav2"}) {
+        for (const std::string& start : {latest, "-" + latest}) {
+            SCOPED_TRACE(std::string(codec) + " from " + start);
+            const auto lesson = MakeLesson(m_folder, "late.nut",
+                                           std::string("audio: tone 440 0.3\nrate: 44100\ncodec: ") + codec +
+                                               "\nstart: " + start + "\n0 a first\n" + latest + " b last\n");
+            Recorder recorder;
+            CPlaybackPipeline pipeline(recorder, NullDevice());
+            recorder.m_pipeline = &pipeline;
+            ASSERT_EQ(pipeline.OpenMedia(Wide(lesson)).m_code, 0);
+            ASSERT_TRUE(pipeline.StartPlayback());
+            ASSERT_TRUE(recorder.WaitUntil([](Recorder& r) { return r.m_ends > 0; }));
+            // The command at 0 is due with the first audio that starts late,
+            // after the last audio that ends before it.
+            const size_t fired = recorder.FiredCommands().size();
+            EXPECT_EQ(fired, start == latest ? 2u : 0u);
+            pipeline.StopPlayback();
+        }
+    }
+    const AudioClip clip = MakeTone(440, 0.1, 22050, 1);
+    LessonContent late{&clip, LessonCodec::pcm, INT64_MAX, {}};
+    EXPECT_THROW(WriteLesson(Wide(m_folder / "beyond.nut"), late), std::runtime_error);
+    LessonContent lateCommand{&clip, LessonCodec::pcm, 0, {{kMaxLessonMilliseconds + 1, u"a", u""}}};
+    EXPECT_THROW(WriteLesson(Wide(m_folder / "beyond.nut"), lateCommand), std::runtime_error);
+}
+
 TEST_F(PipelineTest, FilesThatCannotPlayGiveClearErrorsAndLeaveNothingOpen)
 {
     const std::string lesson = ReadBytes(MakeLesson(m_folder, "good.nut", kToneLesson));
