@@ -94,8 +94,8 @@ LessonScript ParseLessonScript(std::string_view utf8)
             LessonCommand command;
             command.m_milliseconds = Number<int64_t>(TakeWord(line), lineNumber, "time");
             if (command.m_milliseconds > kMaxLessonMilliseconds)
-                throw LessonScriptError(lineNumber,
-                                        "a command's time is at most " + std::to_string(kMaxLessonMilliseconds) + " ms");
+                throw LessonScriptError(
+                    lineNumber, "a command's time is at most " + std::to_string(kMaxLessonMilliseconds) + " ms");
             const std::string_view type = TakeWord(line);
             if (type.empty()) throw LessonScriptError(lineNumber, "a command needs a type");
             command.m_type = ToUtf16(type);

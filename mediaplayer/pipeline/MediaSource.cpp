@@ -25,7 +25,7 @@ int CMediaSource::OpenFile(const std::wstring& path)
     // Without O_NONBLOCK opening a pipe would wait for a writer.
     const int fd = ::open(WideToUtf8(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return AVERROR(errno);
-    struct stat status {};
+    struct stat status { };
     if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
         ::close(fd);
         return AVERROR(EINVAL);
@@ -100,8 +100,8 @@ int CMediaSource::Read(uint8_t* buffer, int size)
         return AVERROR_INVALIDDATA;
     }
     if (m_position >= m_size || size <= 0) return AVERROR_EOF;
-    const size_t count = static_cast<size_t>(
-        std::min({static_cast<uint64_t>(size), m_size - m_position, budget - m_used}));
+    const size_t count =
+        static_cast<size_t>(std::min({static_cast<uint64_t>(size), m_size - m_position, budget - m_used}));
     int delivered;
     if (m_fd >= 0) {
         delivered = ReadFile(buffer, count);

@@ -64,7 +64,8 @@ bool VisitBookFileEntries(const std::string& path, const std::function<void(cons
     if (size < 4) return true;
     uint8_t head[4];
     if (!file.read(reinterpret_cast<char*>(head), sizeof head)) return false;
-    const auto count = static_cast<int32_t>(head[0] | head[1] << 8 | head[2] << 16 | static_cast<uint32_t>(head[3]) << 24);
+    const auto count =
+        static_cast<int32_t>(head[0] | head[1] << 8 | head[2] << 16 | static_cast<uint32_t>(head[3]) << 24);
     uintmax_t left = std::min<uintmax_t>(count < 0 ? 0 : static_cast<uintmax_t>(count), (size - 4) / kBookEntryBytes);
     // The file is read in pieces: a book may be far larger than the memory.
     constexpr size_t kPieceEntries = 8192;
