@@ -165,6 +165,10 @@ std::vector<CArchiveTarget> PlanArchiveExtraction(CArchiveFile& container, const
     const CArchiveHeader& header = container.GetHeader();
     const uint64_t length = container.GetDataLength();
     const int count = container.GetEntryCount();
+    // Records shorter than the bytes read from each would overlap, and a
+    // record size of 0 would make every entry the same one.
+    if (count > 0 && header.recordSize < kArchiveRecordSize)
+        RefuseRecord(container, L"a record size below the 149 bytes of an entry record");
     if (count > 0 &&
         header.tableOffset + static_cast<uint64_t>(count - 1) * header.recordSize + kArchiveRecordSize > length)
         RefuseRecord(container, L"entry table beyond the end of the file");

@@ -1,10 +1,12 @@
 // Feeds arbitrary bytes to the container reader as a whole container: the
 // entry table, the entry streams and the extraction's checks and writes
-// (into a folder of its own, with a small size limit). The first byte picks
+// (into a scratch folder of its own that goes at exit, with a small size
+// limit). The first byte picks
 // the plain container, or the protected one enciphered under the right or a
 // wrong password (so the deciphering file and the plausibility checks run);
 // the rest is the container's plain bytes.
 
+#include "core/fuzz/FuzzScratchFolder.h"
 #include "databases/archive/ArchiveEntryStream.h"
 #include "databases/archive/ArchiveExtraction.h"
 #include "databases/archive/ArchiveWriter.h"
@@ -17,15 +19,14 @@
 #include <memory>
 #include <string>
 
-#include <unistd.h>
-
 using namespace talvorn;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1) return 0;
     namespace fs = std::filesystem;
-    static const fs::path folder = fs::temp_directory_path() / ("fuzz_archive_" + std::to_string(::getpid()));
+    static const fuzz::CFuzzScratchFolder scratch("talvorn-fuzz-archive-");
+    const fs::path& folder = scratch.Path();
     fs::remove_all(folder);
     fs::create_directories(folder);
     const unsigned mode = data[0] % 3;

@@ -353,6 +353,28 @@ TEST_F(ArchiveFolder, RefusesOversizeBombsAndTruncatedContainers)
     EXPECT_EQ(FolderContent(m_root), std::vector<std::string>({"bomb.krv", "cut.krv", "cut2.krv"}));
 }
 
+TEST_F(ArchiveFolder, RefusesRecordsShorterThanAnEntry)
+{
+    // One written entry whose header then claims 38,146 entries of a record
+    // size that steps less than a record, or not at all.
+    CArchiveWriter writer;
+    writer.AddEntry("games.pgn", Bytes(kPgnText), 0);
+    const ArchiveBytes good = writer.Build();
+    for (const unsigned recordSize : {0u, 1u, 148u}) {
+        ArchiveBytes bytes = good;
+        bytes[2] = 38146 & 0xFF;
+        bytes[3] = 38146 >> 8;
+        bytes[4] = static_cast<uint8_t>(recordSize);
+        bytes[5] = 0;
+        EXPECT_THROW(Open(Container("same.krv", bytes)), CKRZException) << recordSize;
+        bytes[2] = 1; // a single entry is refused alike
+        bytes[3] = 0;
+        EXPECT_THROW(Open(Container("same.krv", bytes)), CKRZException) << recordSize;
+        EXPECT_EQ(FolderContent(m_root), std::vector<std::string>{"same.krv"}) << recordSize;
+    }
+    ASSERT_NE(Open(Container("same.krv", good)), nullptr);
+}
+
 TEST_F(ArchiveFolder, KeepsAnExistingFileUnlessTheUserAgrees)
 {
     CArchiveWriter writer;

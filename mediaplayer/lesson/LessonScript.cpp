@@ -71,6 +71,8 @@ void ReadSetting(LessonScript& script, std::string_view name, std::string_view v
         if (script.m_channels < 1 || script.m_channels > 2) throw LessonScriptError(line, "channels is 1 or 2");
     } else if (name == "start") {
         script.m_audioStart = Number<int64_t>(value, line, "start time");
+        if (script.m_audioStart < -kMaxLessonMilliseconds || script.m_audioStart > kMaxLessonMilliseconds)
+            throw LessonScriptError(line, "start is within " + std::to_string(kMaxLessonMilliseconds) + " ms of 0");
     } else {
         throw LessonScriptError(line, "unknown setting \"" + std::string(name) + "\"");
     }
@@ -91,6 +93,9 @@ LessonScript ParseLessonScript(std::string_view utf8)
         if (line.front() >= '0' && line.front() <= '9') {
             LessonCommand command;
             command.m_milliseconds = Number<int64_t>(TakeWord(line), lineNumber, "time");
+            if (command.m_milliseconds > kMaxLessonMilliseconds)
+                throw LessonScriptError(
+                    lineNumber, "a command's time is at most " + std::to_string(kMaxLessonMilliseconds) + " ms");
             const std::string_view type = TakeWord(line);
             if (type.empty()) throw LessonScriptError(lineNumber, "a command needs a type");
             command.m_type = ToUtf16(type);

@@ -9,6 +9,7 @@
 //   start: MS                  time of the first audio packet (default 0)
 //   MS TYPE TEXT               a script command at MS milliseconds; TEXT is
 //                              the rest of the line and may be empty
+// Times lie within kMaxLessonMilliseconds (commands at 0 or later).
 // Empty lines and lines starting with "#" are skipped. A relative PATH is
 // taken from the script's folder by the caller.
 
@@ -19,6 +20,12 @@
 #include <vector>
 
 namespace talvorn::media {
+
+// The latest time a lesson may name, in ms (about 31 years): far inside
+// what the container's 64-bit times hold in samples at the highest rate and
+// what the player's microsecond times hold. The audio may start that much
+// before 0 too.
+inline constexpr int64_t kMaxLessonMilliseconds = 1'000'000'000'000;
 
 enum class LessonAudio { tone, file, none };
 enum class LessonCodec { pcm, wmav2 };

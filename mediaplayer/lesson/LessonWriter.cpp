@@ -221,6 +221,13 @@ void WriteLesson(const std::wstring& path, const LessonContent& content)
     if (!content.m_audio && content.m_commands.empty()) throw std::runtime_error("a lesson needs audio or commands");
     if (content.m_audio && (content.m_audio->m_format.channels == 0 || content.m_audio->m_format.sampleRate == 0))
         throw std::runtime_error("the audio has no channels or no rate");
+    // Times beyond the bound overflow the container's times or the player's.
+    const auto outside = [](int64_t ms, int64_t least) { return ms < least || ms > kMaxLessonMilliseconds; };
+    if (outside(content.m_audioStart, -kMaxLessonMilliseconds))
+        throw std::runtime_error("the audio starts outside the times a lesson holds");
+    for (const LessonCommand& command : content.m_commands)
+        if (outside(command.m_milliseconds, 0))
+            throw std::runtime_error("a command lies outside the times a lesson holds");
     CLessonMuxer muxer(path, content);
     muxer.Write();
 }

@@ -24,7 +24,17 @@ struct ResamplerFree {
     void operator()(SwrContext* context) const { swr_free(&context); }
 };
 
+// A reading context made by avio_alloc_context, with its buffer.
+struct IoContextFree {
+    void operator()(AVIOContext* context) const
+    {
+        av_freep(&context->buffer);
+        avio_context_free(&context);
+    }
+};
+
 using PacketPtr = std::unique_ptr<AVPacket, PacketFree>;
+using IoContextPtr = std::unique_ptr<AVIOContext, IoContextFree>;
 using FramePtr = std::unique_ptr<AVFrame, FrameFree>;
 using CodecContextPtr = std::unique_ptr<AVCodecContext, CodecContextFree>;
 using ResamplerPtr = std::unique_ptr<SwrContext, ResamplerFree>;

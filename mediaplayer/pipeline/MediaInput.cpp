@@ -3,7 +3,6 @@
 #include "platform/Utf8.h"
 
 #include <algorithm>
-#include <cstring>
 
 extern "C" {
 #include <libavutil/opt.h>
@@ -20,38 +19,10 @@ constexpr AVRational kMilliseconds{1, 1000};
 // The most PCM one packet may yield: ten seconds of stereo at 192 kHz.
 constexpr int kMaxFramesPerPacket = 192000 * 10;
 
-struct MemoryReader {
-    std::span<const uint8_t> m_bytes;
-    size_t m_position = 0;
-};
-
-int ReadMemory(void* opaque, uint8_t* buffer, int size)
-{
-    auto& reader = *static_cast<MemoryReader*>(opaque);
-    const size_t left = reader.m_bytes.size() - reader.m_position;
-    if (left == 0) return AVERROR_EOF;
-    const size_t count = std::min(left, static_cast<size_t>(std::max(size, 0)));
-    std::memcpy(buffer, reader.m_bytes.data() + reader.m_position, count);
-    reader.m_position += count;
-    return static_cast<int>(count);
-}
-
-int64_t SeekMemory(void* opaque, int64_t offset, int whence)
-{
-    auto& reader = *static_cast<MemoryReader*>(opaque);
-    const auto size = static_cast<int64_t>(reader.m_bytes.size());
-    int64_t target;
-    switch (whence & ~AVSEEK_FORCE) {
-    case AVSEEK_SIZE: return size;
-    case SEEK_SET: target = offset; break;
-    case SEEK_CUR: target = static_cast<int64_t>(reader.m_position) + offset; break;
-    case SEEK_END: target = size + offset; break;
-    default: return -1;
-    }
-    if (target < 0 || target > size) return -1;
-    reader.m_position = static_cast<size_t>(target);
-    return target;
-}
+// The demuxer reads through a one-byte buffer (see CMediaSource); probing
+// reads through a buffer of its own.
+constexpr int kDemuxerBufferSize = 1;
+constexpr int kProbeBufferSize = 4096;
 
 bool UsableTimeBase(AVRational base) { return base.num > 0 && base.den > 0; }
 
@@ -73,38 +44,47 @@ MediaError CMediaInput::Open(const std::wstring& path)
 {
     Close();
     InitialiseDecodingLibrary();
-    AVFormatContext* format = nullptr;
-    AVDictionary* options = OpenOptions();
+    if (const int result = m_source.OpenFile(path); result < 0)
+        return ErrorFromResult(result == AVERROR(ENOMEM) ? result : 1);
     // The "file:" prefix keeps a name with a colon from naming a protocol.
-    const std::string url = "file:" + WideToUtf8(path);
-    const int result = avformat_open_input(&format, url.c_str(), nullptr, &options);
-    av_dict_free(&options);
-    return Finish(format, result);
+    return OpenSource("file:" + WideToUtf8(path));
 }
 
 MediaError CMediaInput::OpenMemory(std::span<const uint8_t> bytes)
 {
     Close();
     InitialiseDecodingLibrary();
-    constexpr int kBufferSize = 4096;
-    auto* buffer = static_cast<uint8_t*>(av_malloc(kBufferSize));
-    if (!buffer) return ErrorFromResult(AVERROR(ENOMEM));
-    auto* reader = new MemoryReader{bytes, 0};
-    m_memoryIo = avio_alloc_context(buffer, kBufferSize, 0, reader, ReadMemory, nullptr, SeekMemory);
-    if (!m_memoryIo) {
-        av_free(buffer);
-        delete reader;
-        return ErrorFromResult(AVERROR(ENOMEM));
+    m_source.OpenMemory(bytes);
+    return OpenSource({});
+}
+
+MediaError CMediaInput::OpenSource(const std::string& url)
+{
+    const char* name = url.empty() ? nullptr : url.c_str();
+    // The container is found through a context of its own, which keeps the
+    // bytes it probed; the demuxer's context then starts with an empty one.
+    const AVInputFormat* container = nullptr;
+    {
+        IoContextPtr probe = m_source.MakeContext(kProbeBufferSize);
+        if (!probe) {
+            Close();
+            return ErrorFromResult(AVERROR(ENOMEM));
+        }
+        if (av_probe_input_buffer2(probe.get(), &container, name, nullptr, 0, 0) < 0 || !container) {
+            Close();
+            return ErrorFromResult(1);
+        }
     }
-    AVFormatContext* format = avformat_alloc_context();
+    m_io = m_source.MakeContext(kDemuxerBufferSize);
+    AVFormatContext* format = m_io ? avformat_alloc_context() : nullptr;
     if (!format) {
         Close();
         return ErrorFromResult(AVERROR(ENOMEM));
     }
-    format->pb = m_memoryIo;
+    format->pb = m_io.get();
     format->flags |= AVFMT_FLAG_CUSTOM_IO;
     AVDictionary* options = OpenOptions();
-    const int result = avformat_open_input(&format, nullptr, nullptr, &options);
+    const int result = avformat_open_input(&format, name, container, &options);
     av_dict_free(&options);
     return Finish(format, result);
 }
@@ -199,11 +179,8 @@ void CMediaInput::Close()
     m_resamplerFormat = -1;
     m_resamplerRate = 0;
     if (m_format) avformat_close_input(&m_format);
-    if (m_memoryIo) {
-        delete static_cast<MemoryReader*>(m_memoryIo->opaque);
-        av_freep(&m_memoryIo->buffer);
-        avio_context_free(&m_memoryIo);
-    }
+    m_io.reset();
+    m_source.Close();
     m_audio = nullptr;
     m_script = nullptr;
 }
@@ -215,7 +192,10 @@ int CMediaInput::ReadPacket(AVPacket& packet)
         m_readAhead.pop_front();
         return 0;
     }
-    return m_format ? av_read_frame(m_format, &packet) : AVERROR_EOF;
+    if (!m_format) return AVERROR_EOF;
+    const int result = av_read_frame(m_format, &packet);
+    // Reads beyond the budget fail whatever the demuxer makes of them.
+    return result < 0 && m_source.BudgetSpent() ? AVERROR_INVALIDDATA : result;
 }
 
 int64_t CMediaInput::PacketMilliseconds(const AVPacket& packet) const
@@ -309,6 +289,7 @@ bool CMediaInput::Seek(int64_t ms)
 {
     if (!m_audio) return false;
     m_readAhead.clear();
+    m_source.RenewBudget();
     // Backward always: containers with sparse seek points (NUT's syncpoints)
     // would land after the target going forward and skip audio and commands.
     // The caller drops what lies before the target. The file has one read

@@ -1,5 +1,6 @@
 #pragma once
-// An opened lesson file: FFmpeg's demuxer limited to local files and audio
+// An opened lesson file: FFmpeg's demuxer limited to regular files (or bytes
+// in memory), to a budget of reads per step (see CMediaSource) and to audio
 // containers, its first audio stream with a decoder whose frames leave
 // through the resampler as interleaved 16-bit PCM, and its first data stream
 // (the script commands), if any. Times are milliseconds, converted from each
@@ -7,6 +8,7 @@
 
 #include "mediaplayer/pipeline/AvHandles.h"
 #include "mediaplayer/pipeline/MediaError.h"
+#include "mediaplayer/pipeline/MediaSource.h"
 #include "platform/waveout/WaveFormat.h"
 
 #include <cstdint>
@@ -35,7 +37,8 @@ public:
     // The PCM format Decode produces.
     WaveFormat OutputFormat() const { return m_output; }
 
-    // av_read_frame: 0 or a negative FFmpeg error (end of file included).
+    // av_read_frame: 0 or a negative FFmpeg error (end of file included);
+    // AVERROR_INVALIDDATA once the step's read budget is spent.
     int ReadPacket(AVPacket& packet);
     bool IsAudio(const AVPacket& packet) const { return m_audio && packet.stream_index == m_audio->index; }
     bool IsScript(const AVPacket& packet) const { return m_script && packet.stream_index == m_script->index; }
@@ -54,17 +57,20 @@ public:
     int64_t PacketEndMilliseconds(const AVPacket& packet) const;
 
     // Seeks the script stream, then the audio stream, to the last place at or
-    // before `ms`; packets before `ms` may follow.
+    // before `ms`; packets before `ms` may follow. Renews the read budget.
     bool Seek(int64_t ms);
 
 private:
+    // Probes the container and opens the demuxer; `url` empty for memory.
+    MediaError OpenSource(const std::string& url);
     MediaError Finish(AVFormatContext* format, int openResult);
     void RecoverWmaParameters();
     int64_t ToStreamUnits(const AVStream& stream, int64_t ms) const;
     bool Resample(const AVFrame& frame, std::vector<uint8_t>& pcm);
 
+    CMediaSource m_source;
+    IoContextPtr m_io;
     AVFormatContext* m_format = nullptr;
-    AVIOContext* m_memoryIo = nullptr;
     AVStream* m_audio = nullptr;
     AVStream* m_script = nullptr;
     // Packets read ahead while opening, handed out first by ReadPacket.

@@ -9,6 +9,8 @@
 #include <mutex>
 #include <vector>
 
+#include <sys/stat.h>
+
 using namespace talvorn;
 using namespace talvorn::media;
 using namespace talvorn::media::testing;
@@ -183,6 +185,35 @@ TEST_F(PipelineTest, CommandStampedBeforeTheFirstAudioPacketFiresWithTheFirstBuf
     EXPECT_EQ(fired[0].m_played, 0.0);
 }
 
+TEST_F(PipelineTest, LessonTimesAtTheirBoundsPlayAndTimesBeyondAreRefused)
+{
+    const std::string latest = std::to_string(kMaxLessonMilliseconds);
+    for (const char* codec : {"pcm", "wmav2"}) {
+        for (const std::string& start : {latest, "-" + latest}) {
+            SCOPED_TRACE(std::string(codec) + " from " + start);
+            const auto lesson = MakeLesson(m_folder, "late.nut",
+                                           std::string("audio: tone 440 0.3\nrate: 44100\ncodec: ") + codec +
+                                               "\nstart: " + start + "\n0 a first\n" + latest + " b last\n");
+            Recorder recorder;
+            CPlaybackPipeline pipeline(recorder, NullDevice());
+            recorder.m_pipeline = &pipeline;
+            ASSERT_EQ(pipeline.OpenMedia(Wide(lesson)).m_code, 0);
+            ASSERT_TRUE(pipeline.StartPlayback());
+            ASSERT_TRUE(recorder.WaitUntil([](Recorder& r) { return r.m_ends > 0; }));
+            // The command at 0 is due with the first audio that starts late,
+            // after the last audio that ends before it.
+            const size_t fired = recorder.FiredCommands().size();
+            EXPECT_EQ(fired, start == latest ? 2u : 0u);
+            pipeline.StopPlayback();
+        }
+    }
+    const AudioClip clip = MakeTone(440, 0.1, 22050, 1);
+    LessonContent late{&clip, LessonCodec::pcm, INT64_MAX, {}};
+    EXPECT_THROW(WriteLesson(Wide(m_folder / "beyond.nut"), late), std::runtime_error);
+    LessonContent lateCommand{&clip, LessonCodec::pcm, 0, {{kMaxLessonMilliseconds + 1, u"a", u""}}};
+    EXPECT_THROW(WriteLesson(Wide(m_folder / "beyond.nut"), lateCommand), std::runtime_error);
+}
+
 TEST_F(PipelineTest, FilesThatCannotPlayGiveClearErrorsAndLeaveNothingOpen)
 {
     const std::string lesson = ReadBytes(MakeLesson(m_folder, "good.nut", kToneLesson));
@@ -210,6 +241,75 @@ TEST_F(PipelineTest, FilesThatCannotPlayGiveClearErrorsAndLeaveNothingOpen)
         EXPECT_EQ(m_pipeline.Duration(), 0.0);
     }
     EXPECT_EQ(m_pipeline.OpenMedia(Wide(m_folder / "missing.nut")).m_code, kErrFormatUnknown);
+}
+
+TEST_F(PipelineTest, OnlyRegularFilesOpen)
+{
+    // A device that never ends, a folder, and a pipe without a writer (which
+    // must not wait for one).
+    const auto fifo = m_folder / "pipe.nut";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::filesystem::path& path : {std::filesystem::path("/dev/zero"), m_folder.Path(), fifo}) {
+        SCOPED_TRACE(path.string());
+        WithinTimeOut([&] { EXPECT_EQ(m_pipeline.OpenMedia(Wide(path)).m_code, kErrFormatUnknown); });
+        EXPECT_FALSE(m_pipeline.IsOpen());
+    }
+}
+
+// A WMA lesson cut to 3,850 bytes, its first audio packet after syncpoint
+// `syncpoint` overwritten by a main header whose length field (2^64 - 18 in
+// 7-bit groups: -18) points back at the header itself, so that the demuxer
+// reads it again for ever. Syncpoint 0 is reached while opening (the WMA
+// parameters are recovered from the first packets), 1 while playing.
+std::string LoopingLesson(const std::string& lesson, int syncpoint)
+{
+    const std::string syncpointStart("NK\xe4\xad\xee\xca\x45\x69", 8);
+    size_t at = lesson.find(syncpointStart);
+    for (int i = 0; i < syncpoint && at != std::string::npos; ++i)
+        at = lesson.find(syncpointStart, at + 1);
+    if (at == std::string::npos || at + 9 >= 3850) return {};
+    // The syncpoint's one-byte length field counts the bytes after it.
+    const size_t frame = at + 9 + static_cast<uint8_t>(lesson[at + 8]);
+    std::string bytes = lesson.substr(0, 3850);
+    const std::string mainStart("NM\x7a\x56\x1f\x5f\x04\xad", 8);
+    bytes.replace(frame, 18, mainStart + "\x81" + std::string(8, '\xff') + "\x6e");
+    return bytes;
+}
+
+TEST_F(PipelineTest, DamagedLessonWhoseDemuxerStepsBackForEverEnds)
+{
+    const std::string lesson =
+        ReadBytes(MakeLesson(m_folder, "wma.nut", "audio: tone 440 2\ncodec: wmav2\n100 a x\n500 b y\n"));
+    for (const int syncpoint : {0, 1}) {
+        SCOPED_TRACE(syncpoint);
+        const std::string damaged = LoopingLesson(lesson, syncpoint);
+        ASSERT_EQ(damaged.size(), 3850u);
+        const auto path = m_folder / "loop.nut";
+        WriteBytes(path, damaged);
+        Recorder recorder;
+        CPlaybackPipeline pipeline(recorder, NullDevice());
+        recorder.m_pipeline = &pipeline;
+        MediaError error;
+        WithinTimeOut([&] { error = pipeline.OpenMedia(Wide(path)); });
+        // Refused while opening, or played as far as it goes.
+        if (error) continue;
+        ASSERT_TRUE(pipeline.StartPlayback());
+        ASSERT_TRUE(recorder.WaitUntil([](Recorder& r) { return r.m_ends > 0; }));
+        WithinTimeOut([&] { pipeline.StopPlayback(); });
+
+        // The same bytes from memory: every read ends within the budget.
+        CMediaInput input;
+        ASSERT_FALSE(input.OpenMemory({reinterpret_cast<const uint8_t*>(damaged.data()), damaged.size()}));
+        PacketPtr packet(av_packet_alloc());
+        int packets = 0;
+        WithinTimeOut([&] {
+            while (input.ReadPacket(*packet) >= 0) {
+                av_packet_unref(packet.get());
+                ++packets;
+            }
+        });
+        EXPECT_LT(packets, 100);
+    }
 }
 
 TEST_F(PipelineTest, TruncatedLessonPlaysWhatItHoldsAndEnds)

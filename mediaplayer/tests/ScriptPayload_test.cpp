@@ -66,7 +66,10 @@ TEST(LessonScript, ReadsSettingsAndCommands)
 TEST(LessonScript, NamesTheLineItCannotRead)
 {
     const char* const bad[] = {"audio: tone 440\n", "audio: tone -1 2\n", "codec: mp3\n", "rate: fast\n",
-                               "channels: 3\n",     "colour: red\n",      "12x move\n",   "nonsense\n"};
+                               "channels: 3\n", "colour: red\n", "12x move\n", "nonsense\n",
+                               // Times beyond what a lesson holds.
+                               "start: 9223372036854775807\n", "start: -1000000000001\n", "1000000000001 move\n",
+                               "99999999999999999999 move\n"};
     for (const char* text : bad) {
         SCOPED_TRACE(text);
         try {

@@ -8,6 +8,7 @@
 #include "platform/Utf8.h"
 #include "platform/com/ComRuntime.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -100,7 +101,10 @@ int main(int argc, char** argv)
     } else {
         double duration = 0;
         player->get_Duration(&duration);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(duration + 30);
+        // A damaged lesson may claim any duration: the wait stays inside the clock's range.
+        const double wait = std::clamp(duration, 0.0, 1e9) + 30;
+        const auto deadline = std::chrono::steady_clock::now() +
+            std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(wait));
         while (!sink->m_stopped && std::chrono::steady_clock::now() < deadline)
             CMessageQueue::Main().WaitAndPump(std::chrono::milliseconds(50));
         if (!sink->m_stopped) {

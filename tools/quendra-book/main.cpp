@@ -136,8 +136,8 @@ int Show(int argc, char** argv)
     const uint32_t key = quendra::BookKeyOfPosition(side);
     const uint8_t checkByte = quendra::BookCheckByteOfPosition();
     int shown = 0;
-    for (const quendra::QcsBookEntry& e : quendra::ReadBookFileEntries(argv[2])) {
-        if (e.key != key || (e.check >> 8) != checkByte) continue;
+    const bool read = quendra::VisitBookFileEntries(argv[2], [&](const quendra::QcsBookEntry& e) {
+        if (e.key != key || (e.check >> 8) != checkByte) return;
         quendra::EngineMove move = static_cast<quendra::EngineMove>(e.move & 0xFFF);
         const bool legal = quendra::ValidateMove(&move) != 0;
         std::string moveText = quendra::MoveToText(move);
@@ -146,6 +146,10 @@ int Show(int argc, char** argv)
         std::printf("%s class %d weight %d%s%s\n", moveText.c_str(), (e.move >> 12) & 7, e.check & 31,
                     (e.check & 0xE0) ? " reduced" : "", legal ? "" : " (not a move here)");
         ++shown;
+    });
+    if (!read) {
+        std::fprintf(stderr, "quendra-book: cannot read %s\n", argv[2]);
+        return 1;
     }
     std::printf("key %08x check %02x, entries %d\n", key, checkByte, shown);
     return 0;

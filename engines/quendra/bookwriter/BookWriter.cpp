@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 
 #include "engines/quendra/EngineBoard.h"
@@ -54,22 +55,39 @@ bool WriteBookFile(const std::string& path, std::vector<QcsBookEntry> entries)
     return WriteRawBookFile(path, static_cast<int32_t>(entries.size()), entries);
 }
 
+bool VisitBookFileEntries(const std::string& path, const std::function<void(const QcsBookEntry&)>& visit)
+{
+    std::error_code error;
+    const uintmax_t size = std::filesystem::file_size(path, error);
+    std::ifstream file(path, std::ios::binary);
+    if (error || !file) return false;
+    if (size < 4) return true;
+    uint8_t head[4];
+    if (!file.read(reinterpret_cast<char*>(head), sizeof head)) return false;
+    const auto count =
+        static_cast<int32_t>(head[0] | head[1] << 8 | head[2] << 16 | static_cast<uint32_t>(head[3]) << 24);
+    uintmax_t left = std::min<uintmax_t>(count < 0 ? 0 : static_cast<uintmax_t>(count), (size - 4) / kBookEntryBytes);
+    // The file is read in pieces: a book may be far larger than the memory.
+    constexpr size_t kPieceEntries = 8192;
+    std::vector<uint8_t> piece(kPieceEntries * kBookEntryBytes);
+    while (left > 0) {
+        const size_t entries = static_cast<size_t>(std::min<uintmax_t>(left, kPieceEntries));
+        if (!file.read(reinterpret_cast<char*>(piece.data()), static_cast<std::streamsize>(entries * kBookEntryBytes)))
+            return false;
+        for (size_t i = 0; i < entries; ++i) {
+            const uint8_t* p = piece.data() + i * kBookEntryBytes;
+            visit({static_cast<uint32_t>(p[0] | p[1] << 8 | p[2] << 16) | static_cast<uint32_t>(p[3]) << 24,
+                   static_cast<uint16_t>(p[4] | p[5] << 8), static_cast<uint16_t>(p[6] | p[7] << 8)});
+        }
+        left -= entries;
+    }
+    return true;
+}
+
 std::vector<QcsBookEntry> ReadBookFileEntries(const std::string& path)
 {
-    std::ifstream file(path, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     std::vector<QcsBookEntry> entries;
-    if (bytes.size() < 4) return entries;
-    const auto byte = [&](size_t i) { return static_cast<uint32_t>(static_cast<uint8_t>(bytes[i])); };
-    const int32_t count = static_cast<int32_t>(byte(0) | byte(1) << 8 | byte(2) << 16 | byte(3) << 24);
-    const size_t n = std::min<size_t>(count < 0 ? 0 : static_cast<size_t>(count), (bytes.size() - 4) / kBookEntryBytes);
-    entries.reserve(n);
-    for (size_t i = 0; i < n; ++i) {
-        const size_t p = 4 + i * kBookEntryBytes;
-        entries.push_back({byte(p) | byte(p + 1) << 8 | byte(p + 2) << 16 | byte(p + 3) << 24,
-                           static_cast<uint16_t>(byte(p + 4) | byte(p + 5) << 8),
-                           static_cast<uint16_t>(byte(p + 6) | byte(p + 7) << 8)});
-    }
+    if (!VisitBookFileEntries(path, [&](const QcsBookEntry& e) { entries.push_back(e); })) entries.clear();
     return entries;
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <tuple>
@@ -24,8 +25,11 @@ QcsBookEntry MakeBookEntry(int side, EngineMove move, int weightClass, int learn
 bool WriteBookFile(const std::string& path, std::vector<QcsBookEntry> entries);
 // Writes `count` as the entry count and the entries as given.
 bool WriteRawBookFile(const std::string& path, int32_t count, const std::vector<QcsBookEntry>& entries);
-// Every entry of a book file the count and the file size allow; empty when
-// the file cannot be read.
+// Calls `visit` for every entry of a book file the count and the file size
+// allow, in file order, reading the file in pieces; false when the file
+// cannot be read (the entries visited before stay visited).
+bool VisitBookFileEntries(const std::string& path, const std::function<void(const QcsBookEntry&)>& visit);
+// Every entry VisitBookFileEntries visits; empty when the file cannot be read.
 std::vector<QcsBookEntry> ReadBookFileEntries(const std::string& path);
 
 // The weight class and learned weight the builder gives a move played in

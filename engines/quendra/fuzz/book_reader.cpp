@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 
+#include "core/fuzz/FuzzScratchFolder.h"
 #include "engines/quendra/EngineLifecycle.h"
 #include "engines/quendra/EngineState.h"
 #include "engines/quendra/GameRecord.h"
@@ -32,7 +32,8 @@ const char* const kPositions[] = {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const std::string path = "/tmp/quendra-fuzz-book-" + std::to_string(::getpid()) + ".qcs";
+    static const talvorn::fuzz::CFuzzScratchFolder scratch("quendra-fuzz-book-");
+    static const std::string path = (scratch / "book.qcs").string();
     static bool ready = [] {
         SetHostCallbacks(quendra_fuzz::MallocHost());
         InitEngineDefaults();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -125,6 +126,33 @@ TEST_F(QuendraBookTest, RefusesBadArguments)
     ASSERT_EQ(RunTool("build " + Pgn() + " " + Book()).status, 0);
     for (const char* fen : {"8/8/8/8/8/8/8/8 w - - 0 1", "4k3/8/8/8/8/8/8/4R1K1 w - - 0 1", "nonsense"})
         EXPECT_EQ(RunTool("show " + Book() + " " + Quote(fen)).status, 1) << fen;
+}
+
+TEST_F(QuendraBookTest, ShowReadsBooksInPiecesAndTrustsTheFileSizeOverTheCount)
+{
+    // 4 GiB of zeros (a sparse file): its count is 0, so nothing past it is
+    // read, where reading it whole ran out of memory.
+    const std::string sparse = folder.path + "/sparse.qcs";
+    std::ofstream(sparse, std::ios::binary).put('\0');
+    std::error_code error;
+    std::filesystem::resize_file(sparse, uintmax_t{4} << 30, error);
+    if (error) GTEST_SKIP() << "no sparse file here: " << error.message();
+    ToolRun run = RunTool("show " + Quote(sparse) + " " + Quote(kStart));
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(LastLine(run.out).find("entries 0"), std::string::npos) << run.out;
+    std::filesystem::remove(sparse);
+
+    // A count far beyond the entries the file holds: the entries there count.
+    WritePgn("1. e4 e5 *\n\n1. e4 c5 *\n\n1. d4 d5 *\n");
+    ASSERT_EQ(RunTool("build " + Pgn() + " " + Book() + " --min-games 1").status, 0);
+    const std::vector<QcsBookEntry> entries = ReadBookFileEntries(Book());
+    ASSERT_EQ(entries.size(), 5u);
+    ASSERT_TRUE(WriteRawBookFile(Book(), INT32_MAX, entries));
+    EXPECT_EQ(ReadBookFileEntries(Book()).size(), 5u);
+    run = RunTool("show " + Quote(Book()) + " " + Quote(kStart));
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(LastLine(run.out).find("entries 2"), std::string::npos) << run.out;
+    EXPECT_EQ(RunTool("show " + Quote(folder.path) + " " + Quote(kStart)).status, 1);
 }
 
 // With the masters' games: the engine's own lookup finds the builder's entries
