@@ -35,7 +35,8 @@ void Place(CLayoutResult& result, const CLayoutInput& input, std::vector<CPanePl
 int BoardAndTwoSide(const CLayoutInput& in, int designX, int designY)
 {
     const int aw = in.m_areaWidth, ah = in.m_areaHeight;
-    const int grown = in.m_shape == ScreenShape::Landscape ? std::min(2 * ah / 3, aw / 2) : std::min(2 * aw / 3, ah / 2);
+    const int grown =
+        in.m_shape == ScreenShape::Landscape ? std::min(2 * ah / 3, aw / 2) : std::min(2 * aw / 3, ah / 2);
     const bool designFits = designX < aw && designY < ah;
     if (designFits && grown <= std::max(designX, designY)) return -1;
     return std::max(grown, 0);
@@ -184,8 +185,8 @@ CRect FitBoard(const CRect& rect, const std::vector<int>& boardSizes, const std:
     // Squares larger than every picture take the largest pictures scaled up;
     // smaller than every picture, the smallest scaled down.
     const bool aboveAll = !boardSizes.empty() && !pieceSizes.empty() &&
-                          square > *std::max_element(boardSizes.begin(), boardSizes.end()) &&
-                          square > *std::max_element(pieceSizes.begin(), pieceSizes.end());
+        square > *std::max_element(boardSizes.begin(), boardSizes.end()) &&
+        square > *std::max_element(pieceSizes.begin(), pieceSizes.end());
     if (!aboveAll) {
         if (const auto board = FindSize(boardSizes, square)) {
             square = *board;
@@ -236,7 +237,8 @@ CSize FirstFrameSize(CSize design, CSize stored, const CRect& workArea)
     const int areaHeight = std::max(workArea.Height(), 1);
     if (wanted.cx <= areaWidth && wanted.cy <= areaHeight) return wanted;
     // The larger of the two overshoots decides the shrinking factor.
-    const double factor = std::min(static_cast<double>(areaWidth) / wanted.cx, static_cast<double>(areaHeight) / wanted.cy);
+    const double factor =
+        std::min(static_cast<double>(areaWidth) / wanted.cx, static_cast<double>(areaHeight) / wanted.cy);
     return {std::max(1, static_cast<int>(wanted.cx * factor)), std::max(1, static_cast<int>(wanted.cy * factor))};
 }
 

@@ -229,7 +229,8 @@ void CChessFrame::BindCommands()
     m_commands.OnUpdate(ID_SWITCH_OFF_ENGINE, [this](CCmdUI& ui) {
         ui.Enable(m_controller->GetKernel().GetEngine().IsLoaded());
         // The item says what choosing it does.
-        ui.SetText(LoadResourceString(m_controller->GetKernel().IsEngineOn() ? ID_SWITCH_OFF_ENGINE : ID_ENGINE_SWITCH));
+        ui.SetText(
+            LoadResourceString(m_controller->GetKernel().IsEngineOn() ? ID_SWITCH_OFF_ENGINE : ID_ENGINE_SWITCH));
     });
     // "Move!" itself is the game controller's.
     m_commands.OnUpdate(ID_MOVE_NOW, [this](CCmdUI& ui) {

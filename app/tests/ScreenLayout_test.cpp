@@ -68,12 +68,13 @@ TEST(ScreenLayout, ALargerAreaGrowsTheBoardAndScalesTheLargestPicturesUp)
 
 TEST(ScreenLayout, EveryClientSizeGetsAFittingBoardAndPanesInsideTheArea)
 {
-    const std::pair<int, int> sizes[] = {{240, 320}, {320, 240}, {480, 640}, {640, 480},  {800, 600},
+    const std::pair<int, int> sizes[] = {{240, 320},  {320, 240},   {480, 640},   {640, 480},   {800, 600},
                                          {1024, 768}, {1000, 1200}, {1200, 1000}, {1920, 1080}, {2560, 1440}};
     for (const auto& [width, height] : sizes)
         for (int dpi : {96, 128, 192})
             for (int layout : {1, 2, 3, 5, 6, 7, 8, 10, 11, 12, 13}) {
-                SCOPED_TRACE(::testing::Message() << width << "x" << height << " at " << dpi << " dpi, layout " << layout);
+                SCOPED_TRACE(::testing::Message()
+                             << width << "x" << height << " at " << dpi << " dpi, layout " << layout);
                 CLayoutInput input = Input(layout, width, height, dpi);
                 input.m_headerLineHeight = 20;
                 const CLayoutResult result = ComputeLayout(input);
@@ -85,7 +86,8 @@ TEST(ScreenLayout, EveryClientSizeGetsAFittingBoardAndPanesInsideTheArea)
                     const CRect& r = placed.m_rect;
                     EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.left <= r.right && r.top <= r.bottom &&
                                 r.right <= width && r.bottom <= height)
-                        << PaneName(placed.m_pane) << " " << r.left << "," << r.top << "," << r.right << "," << r.bottom;
+                        << PaneName(placed.m_pane) << " " << r.left << "," << r.top << "," << r.right << ","
+                        << r.bottom;
                 }
                 if (const CRect* board = result.Find(Pane::Board)) {
                     EXPECT_EQ(board->Width(), board->Height());
@@ -98,7 +100,8 @@ TEST(ScreenLayout, EveryClientSizeGetsAFittingBoardAndPanesInsideTheArea)
                         const CRect& a = result.m_placed[i].m_rect;
                         const CRect& b = result.m_placed[j].m_rect;
                         EXPECT_FALSE(a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom)
-                            << PaneName(result.m_placed[i].m_pane) << " overlaps " << PaneName(result.m_placed[j].m_pane);
+                            << PaneName(result.m_placed[i].m_pane) << " overlaps "
+                            << PaneName(result.m_placed[j].m_pane);
                     }
             }
 }

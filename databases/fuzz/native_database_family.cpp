@@ -4,7 +4,7 @@
 // tournament and position, and appends a game.
 
 #include "databases/HeaderSearchMask.h"
-#include "databases/fuzz/FuzzTempFolder.h"
+#include "core/fuzz/FuzzScratchFolder.h"
 #include "databases/native/NativeGameDatabase.h"
 #include "core/util/ExceptionEx.h"
 #include "platform/Exception.h"
@@ -16,7 +16,6 @@
 #include <fstream>
 #include <string>
 
-
 namespace {
 
 using namespace talvorn;
@@ -26,7 +25,7 @@ const char* const kExtensions[] = {"krh", "krp", "krt", "kre", "krs", "krc", "kr
 
 const std::filesystem::path& Folder()
 {
-    static const fuzz::CFuzzTempFolder folder("native_family_fuzz_");
+    static const fuzz::CFuzzScratchFolder folder("native_family_fuzz_");
     return folder.Path();
 }
 

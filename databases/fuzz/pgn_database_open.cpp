@@ -5,7 +5,7 @@
 
 #include "core/chess/Game.h"
 #include "databases/HeaderSearchMask.h"
-#include "databases/fuzz/FuzzTempFolder.h"
+#include "core/fuzz/FuzzScratchFolder.h"
 #include "databases/pgn/PgnGameDatabase.h"
 #include "platform/Exception.h"
 
@@ -30,7 +30,7 @@ void WriteFile(const std::filesystem::path& path, const uint8_t* data, size_t si
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1) return 0;
-    static const fuzz::CFuzzTempFolder temporary("pgn_db_fuzz_");
+    static const fuzz::CFuzzScratchFolder temporary("pgn_db_fuzz_");
     const std::filesystem::path& folder = temporary.Path();
     const size_t indexLength = std::min<size_t>(static_cast<size_t>(data[0]) * 4, size - 1);
     WriteFile(folder / "f.pgi", data + 1, indexLength);

@@ -226,11 +226,11 @@ void CBoardWnd::CreateBuffers(int cx, int cy)
         const int board = m_manager->m_board;
         const int pieces = m_manager->m_pieceSet;
         std::vector<CTextureSize>* boardSizes = board >= 0 && board < static_cast<int>(m_manager->m_boards.size())
-                                                    ? &m_manager->m_boards[static_cast<size_t>(board)].m_sizes
-                                                    : nullptr;
+            ? &m_manager->m_boards[static_cast<size_t>(board)].m_sizes
+            : nullptr;
         std::vector<CTextureSize>* pieceSizes = pieces >= 0 && pieces < static_cast<int>(m_manager->m_pieces.size())
-                                                    ? &m_manager->m_pieces[static_cast<size_t>(pieces)].m_sizes
-                                                    : nullptr;
+            ? &m_manager->m_pieces[static_cast<size_t>(pieces)].m_sizes
+            : nullptr;
         // Squares larger than every picture: the largest pictures are taken
         // and drawn at the squares' size (the board is stretched, the
         // pieces scaled up below).
