@@ -99,7 +99,13 @@ TEST(UciCommandTest, ReadsCommands)
     EXPECT_EQ(fen.moves, std::vector<std::string>{"e2e3"});
     EXPECT_EQ(ParseUciCommand("   ").kind, UciCommandKind::kNone);
     EXPECT_EQ(ParseUciCommand("position").kind, UciCommandKind::kUnknown);
-    EXPECT_EQ(ParseUciCommand("go depth -5").go.depth, 0);
+    // Limits keep their sign; one not given (or not a number) stays empty.
+    const UciGoLimits zero = ParseUciCommand("go depth -5 movetime 0 nodes x wtime 0").go;
+    EXPECT_EQ(zero.depth, -5);
+    EXPECT_EQ(zero.moveTime, 0);
+    EXPECT_EQ(zero.whiteTime, 0);
+    EXPECT_FALSE(zero.nodes.has_value());
+    EXPECT_FALSE(zero.blackTime.has_value());
     EXPECT_EQ(ParseUciCommand("bench 4").benchDepth, 4);
 }
 
