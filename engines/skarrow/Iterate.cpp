@@ -78,8 +78,8 @@ void SetPollInterval(const SearchBlock& block)
         g_nodesBetweenPolls = 5000;
     else
         g_nodesBetweenPolls = std::clamp(g_search.nodesPerSecond / 10, 1, 3000000);
-    // A short absolute limit is polled about ten times before it passes
-    // (never less often than every 100 nodes at the measured rate).
+    // A short absolute limit is polled about ten times before it passes, at
+    // the measured rate, but not more often than every 100 nodes.
     const SearchState& s = g_search;
     if (s.timedSearch && s.time.absolute < kShortLimitMs) {
         const int64_t nodes = int64_t{s.nodesPerSecond} * s.time.absolute / 10000;

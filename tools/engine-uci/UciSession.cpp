@@ -97,6 +97,7 @@ bool CUciSession::Load(const std::string& libraryPath)
     }
     m_loaded = true;
     m_library.AddListener(this);
+    m_library.StartWorker();
     // The option defaults as the program sends them.
     CSettingsStore settings;
     m_library.ApplySettings(settings);
