@@ -7,6 +7,7 @@
 #include "core/util/SettingsStore.h"
 #include "databases/FileFormats.h"
 #include "databases/books/OpeningBook.h"
+#include "engineplay/GoLimitWords.h"
 #include "engineplay/InstalledEngines.h"
 #include "platform/Exception.h"
 #include "platform/Utf8.h"
@@ -381,15 +382,16 @@ void CAIKernel::FillGoParams(EngineGoParams& parameters, bool ponder) const
 {
     parameters.ponder = ponder ? 1 : 0;
     switch (m_level.m_type) {
-    case CAIMode::kFixedDepth: parameters.depth = m_level.m_depth; break;
-    case CAIMode::kTimePerMove: parameters.moveTime = m_level.m_moveTime; break;
+    case CAIMode::kFixedDepth: parameters.depth = GoDepthWord(m_level.m_depth); break;
+    case CAIMode::kTimePerMove: parameters.moveTime = GoTimeWord(m_level.m_moveTime); break;
     case CAIMode::kTimeControl:
         if (m_clock != nullptr) {
-            parameters.whiteTime = m_clock->GetWhiteTime();
-            parameters.blackTime = m_clock->GetBlackTime();
-            parameters.whiteIncrement = m_clock->GetWhiteIncrement();
-            parameters.blackIncrement = m_clock->GetBlackIncrement();
-            parameters.movesToGo = m_clock->GetMovesToGo();
+            // A clock at zero or below (a fallen flag) asks for a move at once.
+            parameters.whiteTime = GoTimeWord(m_clock->GetWhiteTime());
+            parameters.blackTime = GoTimeWord(m_clock->GetBlackTime());
+            parameters.whiteIncrement = GoCountWord(m_clock->GetWhiteIncrement(), kLargestGoTimeMs);
+            parameters.blackIncrement = GoCountWord(m_clock->GetBlackIncrement(), kLargestGoTimeMs);
+            parameters.movesToGo = GoCountWord(m_clock->GetMovesToGo(), kLargestGoTimeMs);
         }
         break;
     default: break;

@@ -385,6 +385,11 @@ void CEngineLibrary::Abandon()
     m_core->m_listeners = std::move(listeners);
 }
 
+void CEngineLibrary::StartWorker()
+{
+    if (m_core->m_engine != nullptr && !m_core->m_failed.load()) m_core->m_worker.Start();
+}
+
 bool CEngineLibrary::EndWorker()
 {
     Core& core = *m_core;

@@ -111,6 +111,10 @@ public:
     int GetMultiPVInForce() const;
     int GetHashInForce() const;
 
+    // Starts the worker thread ahead of the first search (which otherwise
+    // starts it): a thread made at the search waits behind every busy one on
+    // a loaded machine before it first runs, time a clock pays for.
+    void StartWorker();
     // Ends the worker thread (it is otherwise ended by the destructor).
     // False when it did not end in time.
     bool EndWorker();

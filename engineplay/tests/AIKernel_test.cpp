@@ -28,7 +28,7 @@ const std::wstring kFakePath = L"" FAKE_ENGINE_PATH;
 
 class FakeClock : public IChessClock {
 public:
-    int GetWhiteTime() const override { return 60000; }
+    int GetWhiteTime() const override { return whiteTime; }
     int GetBlackTime() const override { return 50000; }
     int GetWhiteIncrement() const override { return 1000; }
     int GetBlackIncrement() const override { return 2000; }
@@ -42,6 +42,7 @@ public:
     int MoveMade() override { return 0; }
     void ApplyMoveTime(int) override { }
     int stops = 0;
+    int whiteTime = 60000;
 };
 
 class FakeBook : public COpeningBook {
@@ -229,6 +230,38 @@ TEST_F(AIKernelTest, FixedDepthNeverPondersAndTimeControlReadsTheClock)
     EXPECT_NE(m_engine.Log().find("GoA wtime 60000 btime 50000 winc 1000 binc 2000 movestogo 20\n"), std::string::npos)
         << m_engine.Log();
     EXPECT_EQ(CountInLog("ponder"), 0);
+}
+
+// The engine interface reads 0 as "no limit": a level or clock of zero or
+// less goes out as the smallest limit, which the engine answers at once.
+TEST_F(AIKernelTest, ZeroLevelsAndAnEmptyClockAskForAMoveAtOnce)
+{
+    m_kernel.SetPonder(false);
+    CTimeControl control;
+    control.Add({60000, 1000, 40});
+    m_clock.whiteTime = 0;
+    struct Case {
+        CAIMode level;
+        const char* sent;
+    };
+    const Case cases[] = {{CAIMode::Depth(0), "GoA depth 1\n"},
+                          {CAIMode::Depth(-4), "GoA depth 1\n"},
+                          {CAIMode::MoveTime(0), "GoA movetime 1\n"},
+                          {CAIMode::Control(control), "GoA wtime 1 btime 50000 winc 1000 binc 2000 movestogo 20\n"}};
+    int ply = 0;
+    for (const Case& c : cases) {
+        m_kernel.SetLevel(c.level);
+        m_engine.Command(ply % 2 == 0 ? "go best e2e4" : "go best e7e5");
+        const int before = CountInLog(c.sent);
+        m_kernel.StartEngineMove();
+        ASSERT_TRUE(PumpUntilPly(++ply)) << c.sent;
+        EXPECT_EQ(CountInLog(c.sent), before + 1) << m_engine.Log();
+        if (ply == 2) {
+            // Back to the start position for the next case.
+            NewGame();
+            ply = 0;
+        }
+    }
 }
 
 TEST_F(AIKernelTest, NoPonderingOnAReplyThatEndsTheGame)

@@ -54,7 +54,9 @@ struct EngineCallbacks {
 };
 
 // Filled by the host for each search; read by the engine during GoA only.
-// Times are milliseconds; 0 means "none" unless said otherwise.
+// Times are milliseconds; 0 means "none" unless said otherwise. The engines
+// of this program read a negative time or depth as "answer at once"; hosts
+// send a limit of nothing as the smallest one (1 ms, depth 1).
 struct EngineGoParams {
     intptr_t moveTime;       // fixed time for this move
     intptr_t whiteTime;      // White's remaining clock time; 0 = no clock

@@ -153,13 +153,15 @@ int GoSearch(const EngineGoParams* params)
         g_engine.timeControlMode = kTimeModeNoClock;
         RestartClocks();
     };
-    if (params->depth > 0) {
+    // 0 means "no limit"; a negative time or depth asks for a move at once
+    // and is read as the smallest limit.
+    if (params->depth != 0) {
         noClock();
-        g_engine.depthLimit = static_cast<int>(std::min<intptr_t>(params->depth, kMaxDepthLimit));
+        g_engine.depthLimit = static_cast<int>(std::clamp<intptr_t>(params->depth, 1, kMaxDepthLimit));
     }
-    if (params->moveTime > 0) {
+    if (params->moveTime != 0) {
         noClock();
-        g_engine.timeLimitMs = static_cast<int>(std::min<intptr_t>(params->moveTime, kNoTimeLimit));
+        g_engine.timeLimitMs = static_cast<int>(std::clamp<intptr_t>(params->moveTime, 1, kNoTimeLimit));
     }
     if (params->infinite) {
         noClock();
@@ -182,10 +184,10 @@ int GoSearch(const EngineGoParams* params)
     const int side = g_board.sideToMove;
     const intptr_t clock = side == kWhite ? params->whiteTime : params->blackTime;
     const intptr_t increment = side == kWhite ? params->whiteIncrement : params->blackIncrement;
-    const bool clocked = clock > 0;
+    const bool clocked = clock != 0;
     if (clocked) {
         SetTimeControl(static_cast<int>(std::clamp<intptr_t>(params->movesToGo, 0, 30000)),
-                       static_cast<int>(std::min<intptr_t>(clock, kNoTimeLimit)),
+                       static_cast<int>(std::clamp<intptr_t>(clock, 1, kNoTimeLimit)),
                        static_cast<int>(std::clamp<intptr_t>(increment, 0, kNoTimeLimit)));
     } else if (!params->depth && !params->moveTime && !params->infinite) {
         noClock();

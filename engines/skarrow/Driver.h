@@ -37,15 +37,28 @@ struct MultiPvLine {
     SearchMove rootMove;
 };
 
+// Times in milliseconds.
 struct TimeAllocation {
-    int clock;      // centiseconds
-    int increment;  // centiseconds
-    int target;     // centiseconds
-    int absolute;   // centiseconds
+    int64_t clock;     // the time to spend from: the clock or move time less the reserve
+    int64_t increment;
+    int64_t target;
+    int64_t absolute;
     int depthLimit; // 0: none
 };
 
-// The limits of a think from its record (pure function).
+// The time of a think in milliseconds: the move time (moves to go 0) or the
+// clock of the side to move, its increment, and a depth limit that holds
+// beside the time (0: none). The record's own fields give whole seconds
+// only; the common interface passes the host's milliseconds.
+struct ThinkClock {
+    int64_t timeMs = 0;
+    int64_t incrementMs = 0;
+    int depthLimit = 0;
+};
+ThinkClock RecordClock(const EngThinkRecord& think);
+
+// The limits of a think (pure functions).
+TimeAllocation AllocateTime(const EngThinkRecord& think, const ThinkClock& clock);
 TimeAllocation AllocateTime(const EngThinkRecord& think);
 
 // The two options of the engine: futility pruning and contempt.
@@ -63,7 +76,7 @@ struct SearchState {
     std::atomic<bool> timedSearch{false};
     std::atomic<bool> ponderHit{false};
     int timeUp = 0;
-    int64_t searchStartCs = 0;
+    int64_t searchStartMs = 0;
     int64_t thinkStartMs = 0;
     int bestRootScore = 0;
     int previousIterationScore = 0;
@@ -86,7 +99,7 @@ struct SearchState {
     SearchMove lastGameMove = 0;
     int contempt = 0;
     bool futilityOn = true;
-    int64_t lastPvChangeCs = 0;
+    int64_t lastPvChangeMs = 0;
     EngineOptions options;
     bool defaultsInForce = false;
     int clockWords[2] = {180000, 180000};
@@ -122,6 +135,7 @@ extern int g_importedSide;
 // Puts the option values in force.
 void ApplyOptionValues();
 // One think over the main block: import, limits, options, search start report, search.
+void RunThink(const EngThinkRecord& think, const ThinkClock& clock);
 void RunThink(const EngThinkRecord& think);
 void MarkPonderHit();
 

@@ -18,13 +18,13 @@ constexpr int kInfinity = 32769;
 
 bool Aborted() { return g_abortSearch.load(std::memory_order_relaxed); }
 
-int64_t ElapsedCentiseconds() { return NowMilliseconds() / 10 - g_search.searchStartCs; }
+int64_t ElapsedMilliseconds() { return NowMilliseconds() - g_search.searchStartMs; }
 
 void MeasureRate(const SearchBlock& block)
 {
-    const int64_t elapsed = ElapsedCentiseconds();
-    g_search.nodesPerSecond = elapsed > 10
-        ? static_cast<int>(std::min<uint64_t>(block.nodeCount * 100 / static_cast<uint64_t>(elapsed), 1u << 30))
+    const int64_t elapsed = ElapsedMilliseconds();
+    g_search.nodesPerSecond = elapsed > 100
+        ? static_cast<int>(std::min<uint64_t>(block.nodeCount * 1000 / static_cast<uint64_t>(elapsed), 1u << 30))
         : 25000;
 }
 
@@ -69,12 +69,23 @@ void StorePvMoves(SearchBlock& block, int side)
     }
 }
 
+// Nodes polled between clock reads of a hard limit shorter than this.
+constexpr int64_t kShortLimitMs = 1000;
+
 void SetPollInterval(const SearchBlock& block)
 {
     if (block.nodeCount <= 25000)
         g_nodesBetweenPolls = 5000;
     else
         g_nodesBetweenPolls = std::clamp(g_search.nodesPerSecond / 10, 1, 3000000);
+    // A short absolute limit is polled about ten times before it passes, at
+    // the measured rate, but not more often than every 100 nodes.
+    const SearchState& s = g_search;
+    if (s.timedSearch && s.time.absolute < kShortLimitMs) {
+        const int64_t nodes = int64_t{s.nodesPerSecond} * s.time.absolute / 10000;
+        g_nodesBetweenPolls = static_cast<int>(std::clamp<int64_t>(nodes, 100, g_nodesBetweenPolls));
+        g_pollCountdown = std::min(g_pollCountdown, g_nodesBetweenPolls);
+    }
 }
 
 } // namespace
@@ -103,7 +114,9 @@ void StartDriver(SearchBlock& block, int side)
     SearchState& s = g_search;
     g_abortSearch = false;
     s.timeUp = 0;
-    s.searchStartCs = NowMilliseconds() / 10;
+    s.searchStartMs = NowMilliseconds();
+    // No iteration yet: the clock polls of the root list's scoring stop nothing.
+    g_iterationDepth = 0;
     g_rootSide = side;
     g_drawScore[side] = s.contempt;
     g_drawScore[side ^ 1] = -s.contempt;
@@ -234,7 +247,7 @@ int IterateSingleLine(SearchBlock& block, int side)
 
         if (s.time.depthLimit && depth >= s.time.depthLimit) break;
         if (s.timeUp || Aborted()) break;
-        if (s.timedSearch && ElapsedCentiseconds() >= s.time.target) break;
+        if (s.timedSearch && ElapsedMilliseconds() >= s.time.target) break;
         if (depth + 1 > 60) break;
     }
     MeasureRate(block);
@@ -320,10 +333,10 @@ int IterateMultiPv(SearchBlock& block, int side)
         s.timeUp += CheckTime(1);
         if (s.timeUp) g_abortSearch = true;
         if (Aborted()) break;
-        if (ElapsedCentiseconds() > 100) MeasureRate(block);
+        if (ElapsedMilliseconds() > 1000) MeasureRate(block);
         if (depth >= 2 && (s.lowestShown > 32668 || s.highestShown < -32668)) break;
         if (s.time.depthLimit && depth >= s.time.depthLimit) break;
-        if (s.timedSearch && ElapsedCentiseconds() >= s.time.target) break;
+        if (s.timedSearch && ElapsedMilliseconds() >= s.time.target) break;
         // Best scores first, by at most `wanted` exchange passes.
         for (int pass = 0; pass < wanted; ++pass) {
             bool changed = false;
@@ -366,13 +379,15 @@ void MarkPonderHit()
     g_search.timedSearch = true;
 }
 
-void RunThink(const EngThinkRecord& think)
+void RunThink(const EngThinkRecord& think) { RunThink(think, RecordClock(think)); }
+
+void RunThink(const EngThinkRecord& think, const ThinkClock& clock)
 {
     SearchState& s = g_search;
     s.ponderHit = false;
     g_abortSearch = false;
     ImportPosition(think);
-    s.time = AllocateTime(think);
+    s.time = AllocateTime(think, clock);
     s.suddenDeath = think.movesToGo == 32767;
     ApplyOptionValues();
     if (g_reportSink) g_reportSink(kReportSearchStart, g_records.pv);

@@ -1,3 +1,4 @@
+#include "engines/skarrow/Driver.h"
 #include "engines/skarrow/EngineGlobals.h"
 #include "engines/skarrow/Evaluation.h"
 #include "engines/skarrow/MoveGeneration.h"
@@ -58,6 +59,12 @@ int QuiescenceSearch(SearchBlock& block, int alpha, int beta, int side, int ply)
     if (--g_pollCountdown < 1) {
         g_pollCountdown = g_nodesBetweenPolls;
         if (g_abortSearch.load(std::memory_order_relaxed)) return 0;
+        // Most polls fall here: the clock is read here as well as in AlphaBeta.
+        if (CheckTime(0)) {
+            ++g_search.timeUp;
+            g_abortSearch = true;
+            return 0;
+        }
     }
     const int alphaAtEntry = alpha;
     const int standPat = StandPat(block, alpha, beta, side, ply);

@@ -14,8 +14,6 @@ namespace {
 
 bool Aborted() { return g_abortSearch.load(std::memory_order_relaxed); }
 
-int64_t NowCentiseconds() { return NowMilliseconds() / 10; }
-
 bool SameMove(SearchMove a, SearchMove b) { return (a & kMoveBits) == (b & kMoveBits); }
 
 } // namespace
@@ -148,7 +146,7 @@ void RootPvUpdate(SearchBlock& block, int value, int beta)
         s.easyMove = false;
         break;
     }
-    s.lastPvChangeCs = NowCentiseconds();
+    s.lastPvChangeMs = NowMilliseconds();
     PvPath& path = block.pvPath[1];
     const bool rootMovePlayed = path.lastPly >= 1;
     if (rootMovePlayed) {

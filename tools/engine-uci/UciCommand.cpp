@@ -35,17 +35,18 @@ std::string Join(const std::vector<std::string_view>& words, size_t from, size_t
     return text;
 }
 
-int64_t Number(std::string_view word)
+// A signed decimal number; empty when the word does not begin with one.
+std::optional<int64_t> Number(std::string_view word)
 {
     int64_t value = 0;
     const auto result = std::from_chars(word.data(), word.data() + word.size(), value);
-    if (result.ec != std::errc()) return 0;
-    return value < 0 ? 0 : value;
+    if (result.ec != std::errc()) return std::nullopt;
+    return value;
 }
 
 void ReadGo(const std::vector<std::string_view>& words, UciGoLimits& go)
 {
-    static constexpr std::pair<std::string_view, int64_t UciGoLimits::*> kNumbers[] = {
+    static constexpr std::pair<std::string_view, std::optional<int64_t> UciGoLimits::*> kNumbers[] = {
         {"wtime", &UciGoLimits::whiteTime},     {"btime", &UciGoLimits::blackTime},
         {"winc", &UciGoLimits::whiteIncrement}, {"binc", &UciGoLimits::blackIncrement},
         {"movestogo", &UciGoLimits::movesToGo}, {"depth", &UciGoLimits::depth},
@@ -98,7 +99,8 @@ UciCommand ParseUciCommand(std::string_view line)
         command.kind = K::kQuit;
     else if (head == "bench") {
         command.kind = K::kBench;
-        if (words.size() > 1) command.benchDepth = static_cast<int>(std::min<int64_t>(Number(words[1]), 64));
+        if (words.size() > 1)
+            command.benchDepth = static_cast<int>(std::clamp<int64_t>(Number(words[1]).value_or(0), 0, 64));
     } else if (head == "setoption") {
         command.kind = K::kSetOption;
         size_t nameAt = 0, valueAt = words.size();

@@ -6,6 +6,7 @@
 #include "core/chess/Position.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,15 +28,17 @@ enum class UciCommandKind {
     kBench,
 };
 
+// The limits of a go command as given, signed: a limit that was not given is
+// empty, and one given as zero or less asks for a move at once.
 struct UciGoLimits {
-    int64_t whiteTime = 0;
-    int64_t blackTime = 0;
-    int64_t whiteIncrement = 0;
-    int64_t blackIncrement = 0;
-    int64_t movesToGo = 0;
-    int64_t depth = 0;
-    int64_t nodes = 0;
-    int64_t moveTime = 0;
+    std::optional<int64_t> whiteTime;
+    std::optional<int64_t> blackTime;
+    std::optional<int64_t> whiteIncrement;
+    std::optional<int64_t> blackIncrement;
+    std::optional<int64_t> movesToGo;
+    std::optional<int64_t> depth;
+    std::optional<int64_t> nodes;
+    std::optional<int64_t> moveTime;
     bool infinite = false;
     bool ponder = false;
     std::vector<std::string> searchMoves;

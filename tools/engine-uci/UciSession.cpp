@@ -4,6 +4,7 @@
 #include "core/util/SettingsStore.h"
 #include "core/util/ExceptionEx.h"
 #include "engineplay/EngineChess.h"
+#include "engineplay/GoLimitWords.h"
 #include "platform/Utf8.h"
 #include "tools/engine-uci/BenchPositions.h"
 
@@ -96,6 +97,7 @@ bool CUciSession::Load(const std::string& libraryPath)
     }
     m_loaded = true;
     m_library.AddListener(this);
+    m_library.StartWorker();
     // The option defaults as the program sends them.
     CSettingsStore settings;
     m_library.ApplySettings(settings);
@@ -186,15 +188,17 @@ void CUciSession::StartGo(const UciGoLimits& limits)
         return;
     }
     EngineGoParams parameters{};
-    parameters.moveTime = static_cast<intptr_t>(limits.moveTime);
-    parameters.whiteTime = static_cast<intptr_t>(limits.whiteTime);
-    parameters.blackTime = static_cast<intptr_t>(limits.blackTime);
-    parameters.whiteIncrement = static_cast<intptr_t>(limits.whiteIncrement);
-    parameters.blackIncrement = static_cast<intptr_t>(limits.blackIncrement);
+    if (limits.moveTime) parameters.moveTime = GoTimeWord(*limits.moveTime);
+    if (limits.whiteTime) parameters.whiteTime = GoTimeWord(*limits.whiteTime);
+    if (limits.blackTime) parameters.blackTime = GoTimeWord(*limits.blackTime);
+    parameters.whiteIncrement = GoCountWord(limits.whiteIncrement.value_or(0), kLargestGoTimeMs);
+    parameters.blackIncrement = GoCountWord(limits.blackIncrement.value_or(0), kLargestGoTimeMs);
     parameters.ponder = limits.ponder ? 1 : 0;
     parameters.infinite = limits.infinite ? 1 : 0;
-    parameters.depth = static_cast<intptr_t>(std::min<int64_t>(limits.depth, 1000));
-    parameters.movesToGo = static_cast<intptr_t>(std::min<int64_t>(limits.movesToGo, 1000));
+    if (limits.depth) parameters.depth = GoDepthWord(*limits.depth);
+    // No nodes to search: the smallest search the interface carries.
+    if (limits.nodes && *limits.nodes <= 0) parameters.depth = 1;
+    parameters.movesToGo = GoCountWord(limits.movesToGo.value_or(0), 1000);
     std::vector<ChessMove> searchMoves;
     if (!limits.searchMoves.empty()) {
         CPosition position = m_start;
@@ -211,7 +215,7 @@ void CUciSession::StartGo(const UciGoLimits& limits)
         std::lock_guard lock(m_searchMutex);
         m_searching = true;
         m_lastNodes = 0;
-        m_nodeLimit = limits.nodes;
+        m_nodeLimit = limits.nodes.value_or(0);
         m_pendingLine.active = false;
         m_selectiveDepth = 0;
         m_searchStartMs = NowMs();
@@ -227,7 +231,7 @@ void CUciSession::StartGo(const UciGoLimits& limits)
         Emit("bestmove 0000");
         return;
     }
-    if (limits.nodes > 0) {
+    if (m_nodeLimit > 0) {
         // The node limit is watched from a thread of our own, never from the
         // engine's reports.
         EndNodeWatch();

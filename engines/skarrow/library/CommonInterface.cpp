@@ -373,26 +373,41 @@ int GoA(const EngineGoParams* params)
     if (think.multiPv == 0) think.multiPv = 1;
     const int base = think.startFlag ? 0 : think.side;
     const bool whiteToMove = (think.moveCount % 2 == 0) == (base == 0);
-    auto seconds = [](intptr_t ms) { return static_cast<uint32_t>(std::clamp<intptr_t>(ms, 0, 0x7FFFFFFF) / 1000); };
-    if (params->moveTime > 0) {
-        think.seconds = seconds(params->moveTime);
+    // 0 means "no limit"; a negative time or depth asks for a move at once and
+    // is read as the smallest limit. The record keeps whole seconds; the think
+    // gets the milliseconds.
+    auto milliseconds = [](intptr_t ms) { return std::clamp<intptr_t>(ms, 1, 0x7FFFFFFF); };
+    auto seconds = [](intptr_t ms) { return static_cast<uint32_t>(ms / 1000); };
+    const intptr_t moverClock = whiteToMove ? params->whiteTime : params->blackTime;
+    const intptr_t moverIncrement = std::clamp<intptr_t>(
+        whiteToMove ? params->whiteIncrement : params->blackIncrement, 0, 0x7FFFFFFF);
+    ThinkClock clock;
+    if (params->moveTime != 0) {
+        clock.timeMs = milliseconds(params->moveTime);
+        think.seconds = seconds(clock.timeMs);
         think.movesToGo = 0;
     } else {
-        think.seconds = seconds(whiteToMove ? params->whiteTime : params->blackTime);
-        think.increment = seconds(whiteToMove ? params->whiteIncrement : params->blackIncrement);
+        clock.timeMs = moverClock != 0 ? milliseconds(moverClock) : 0;
+        clock.incrementMs = moverIncrement;
+        think.seconds = seconds(clock.timeMs);
+        think.increment = seconds(moverIncrement);
         think.movesToGo =
             static_cast<uint16_t>(params->movesToGo > 0 && params->movesToGo < 32767 ? params->movesToGo : 32767);
     }
-    think.depth = static_cast<uint16_t>(std::clamp<intptr_t>(params->depth, 0, 60));
+    const int depth = params->depth != 0 ? static_cast<int>(std::clamp<intptr_t>(params->depth, 1, 60)) : 0;
+    think.depth = static_cast<uint16_t>(depth);
+    const bool timed = params->moveTime != 0 || params->whiteTime != 0 || params->blackTime != 0;
     // A ponder request takes its search mode from its clock words like a normal one.
-    if (params->depth > 0)
+    // A depth with a time is a timed search that also stops at that depth.
+    if (depth > 0 && !timed)
         think.searchMode = 2;
     else if (params->reserved != 0)
         think.searchMode = 3;
-    else if (params->moveTime == 0 && params->movesToGo == 0 && params->whiteTime == 0 && params->blackTime == 0)
+    else if (!timed && params->movesToGo == 0)
         think.searchMode = 4;
     else
         think.searchMode = 1;
+    if (think.searchMode == 1) clock.depthLimit = depth;
     if (params->infinite) {
         think.searchMode = 4;
         think.goKind = 3;
@@ -402,7 +417,7 @@ int GoA(const EngineGoParams* params)
         think.goKind = 1;
     }
 
-    Eng9(&think);
+    ThinkWithClock(&think, clock);
 
     if (params->infinite || params->ponder) {
         while (!g_adapter.stopRequest && !(params->ponder && !params->infinite && !g_adapter.ponderPending))

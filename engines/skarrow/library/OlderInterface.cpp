@@ -77,6 +77,16 @@ void SetHostMemory(void* context, EngineAllocateCallback allocate, EngineFreeCal
         g_hostMemory = MallocMemory();
 }
 
+void ThinkWithClock(EngThinkRecord* think, const ThinkClock& clock)
+{
+    if (!g_initialised || !think || !EnginePrepared()) return;
+    g_hashCleared = false;
+    g_thinking = true;
+    PutOptionsInForce();
+    RunThink(*think, clock);
+    g_thinking = false;
+}
+
 } // namespace skarrow
 
 using namespace skarrow;
@@ -139,12 +149,7 @@ int Eng8(void) { return 2400; }
 
 void Eng9(EngThinkRecord* think)
 {
-    if (!g_initialised || !think || !EnginePrepared()) return;
-    g_hashCleared = false;
-    g_thinking = true;
-    PutOptionsInForce();
-    RunThink(*think);
-    g_thinking = false;
+    if (think) ThinkWithClock(think, RecordClock(*think));
 }
 
 int Eng10(void)

@@ -88,6 +88,11 @@ static_assert(offsetof(EngPositionMessage, movesToGo) == 1136 && offsetof(EngPos
 // interface received them, else malloc.
 void SetHostMemory(void* context, EngineAllocateCallback allocate, EngineFreeCallback release);
 
+struct ThinkClock;
+// Eng9 with the time of the think given in milliseconds (the common
+// interface's); Eng9 itself takes the record's whole seconds.
+void ThinkWithClock(EngThinkRecord* think, const ThinkClock& clock);
+
 } // namespace skarrow
 
 extern "C" {

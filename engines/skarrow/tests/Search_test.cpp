@@ -118,32 +118,48 @@ protected:
 TEST(SkarrowTime, AllocationFollowsTheClock)
 {
     struct Case {
-        uint32_t seconds, increment;
+        int64_t timeMs, incrementMs;
         uint16_t movesToGo;
-        int clock, target, absolute;
+        int64_t clock, target, absolute;
     };
     const Case cases[] = {
-        {300, 0, 32767, 29900, 854, 5124}, {60, 2, 32767, 5900, 396, 2950}, {20, 2, 32767, 1900, 200, 950},
-        {10, 2, 32767, 900, 100, 450},     {5, 0, 0, 400, 400, 200}, // a move time of 5000 ms
-        {600, 0, 40, 59900, 1497, 8982},   {0, 0, 32767, 50, 1, 6},  // an empty clock keeps half a second
+        {300000, 0, 32767, 299000, 8542, 51252}, {60000, 2000, 32767, 59000, 3966, 29500},
+        {20000, 2000, 32767, 19000, 2000, 9500}, {10000, 2000, 32767, 9000, 1000, 4500},
+        {5000, 0, 0, 4000, 4000, 2000}, // a move time of 5000 ms
+        {600000, 0, 40, 599000, 14975, 89850},
+        // Short clocks keep a quarter in reserve; an empty one answers at once.
+        {200, 2, 32767, 150, 1, 75},             {50, 0, 0, 38, 38, 19},
+        {1, 0, 0, 1, 1, 0},                      {0, 0, 32767, 0, 0, 0},
     };
     for (const Case& c : cases) {
         EngThinkRecord think{};
-        think.seconds = c.seconds;
-        think.increment = c.increment;
         think.movesToGo = c.movesToGo;
         think.searchMode = 1;
-        const TimeAllocation time = AllocateTime(think);
-        EXPECT_EQ(time.clock, c.clock) << c.seconds;
-        EXPECT_EQ(time.target, c.target) << c.seconds;
-        EXPECT_EQ(time.absolute, c.absolute) << c.seconds;
+        const TimeAllocation time = AllocateTime(think, ThinkClock{c.timeMs, c.incrementMs, 0});
+        EXPECT_EQ(time.clock, c.clock) << c.timeMs;
+        EXPECT_EQ(time.target, c.target) << c.timeMs;
+        EXPECT_EQ(time.absolute, c.absolute) << c.timeMs;
         EXPECT_EQ(time.depthLimit, 0);
     }
+    // The older interface's record gives whole seconds.
+    EngThinkRecord record{};
+    record.seconds = 60;
+    record.increment = 2;
+    record.movesToGo = 32767;
+    record.searchMode = 1;
+    EXPECT_EQ(AllocateTime(record).target, 3966);
+
     EngThinkRecord fixed{};
     fixed.searchMode = 2;
     fixed.depth = 6;
     EXPECT_EQ(AllocateTime(fixed).depthLimit, 6);
     EXPECT_EQ(AllocateTime(fixed).target, 0x40000000);
+    // A depth beside a time: both limits hold.
+    EngThinkRecord timed{};
+    timed.searchMode = 1;
+    const TimeAllocation both = AllocateTime(timed, ThinkClock{5000, 0, 6});
+    EXPECT_EQ(both.depthLimit, 6);
+    EXPECT_EQ(both.absolute, 2000);
 }
 
 TEST(SkarrowTime, FailLowsWidenTheWindow)

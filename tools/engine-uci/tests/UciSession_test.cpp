@@ -9,6 +9,7 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -99,7 +100,13 @@ TEST(UciCommandTest, ReadsCommands)
     EXPECT_EQ(fen.moves, std::vector<std::string>{"e2e3"});
     EXPECT_EQ(ParseUciCommand("   ").kind, UciCommandKind::kNone);
     EXPECT_EQ(ParseUciCommand("position").kind, UciCommandKind::kUnknown);
-    EXPECT_EQ(ParseUciCommand("go depth -5").go.depth, 0);
+    // Limits keep their sign; one not given (or not a number) stays empty.
+    const UciGoLimits zero = ParseUciCommand("go depth -5 movetime 0 nodes x wtime 0").go;
+    EXPECT_EQ(zero.depth, -5);
+    EXPECT_EQ(zero.moveTime, 0);
+    EXPECT_EQ(zero.whiteTime, 0);
+    EXPECT_FALSE(zero.nodes.has_value());
+    EXPECT_FALSE(zero.blackTime.has_value());
     EXPECT_EQ(ParseUciCommand("bench 4").benchDepth, 4);
 }
 
@@ -296,6 +303,90 @@ TEST(UciSessionTest, FakeEngineScoresAndEmptyMove)
     EXPECT_TRUE(multi);
     EXPECT_EQ(out.Count("bestmove 0000"), 1);
     dlclose(module);
+}
+
+using FakeLogFunction = int (*)(char*, int);
+
+// The words the host sends for go limits of zero or less: the smallest
+// limits, never 0 (which the interface reads as no limit at all).
+TEST(UciSessionTest, ZeroAndNegativeLimitsAreSentAsTheSmallest)
+{
+    void* module = dlopen(FAKE_ENGINE_PATH, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(module, nullptr);
+    auto command = reinterpret_cast<FakeCommandFunction>(dlsym(module, "FakeEngine_Command"));
+    auto log = reinterpret_cast<FakeLogFunction>(dlsym(module, "FakeEngine_Log"));
+    ASSERT_NE(command, nullptr);
+    ASSERT_NE(log, nullptr);
+    command("reset");
+    Transcript out;
+    CUciSession session(out.Sink());
+    ASSERT_TRUE(session.Load(FAKE_ENGINE_PATH));
+    command("go started|best e2e4");
+    struct Case {
+        const char* go;
+        const char* sent;
+    };
+    for (const Case& c : {Case{"go movetime 0", "GoA movetime 1\n"}, Case{"go movetime -20", "GoA movetime 1\n"},
+                          Case{"go depth 0", "GoA depth 1\n"}, Case{"go depth -3", "GoA depth 1\n"},
+                          Case{"go nodes 0", "GoA depth 1\n"}, Case{"go nodes -1 movetime 500", "GoA movetime 500 depth 1\n"},
+                          Case{"go wtime 0 btime 0 winc 0 binc 0", "GoA wtime 1 btime 1\n"},
+                          Case{"go wtime -50 btime 3000 winc -5 binc 100", "GoA wtime 1 btime 3000 binc 100\n"},
+                          Case{"go depth 4 movetime 300", "GoA movetime 300 depth 4\n"}}) {
+        command("reset");
+        command("go started|best e2e4");
+        session.HandleLine(c.go);
+        session.WaitForBestMove();
+        std::string text(4096, '\0');
+        text.resize(static_cast<size_t>(std::max(0, log(text.data(), static_cast<int>(text.size())))));
+        EXPECT_NE(text.find(c.sent), std::string::npos) << c.go << ":\n" << text;
+    }
+    dlclose(module);
+}
+
+// Every go with nothing to spend answers with a legal move, from each engine
+// library.
+TEST(UciSessionTest, ZeroGoAnswersWithALegalMove)
+{
+    const char* const gos[] = {"go movetime 0", "go depth 0", "go nodes 0", "go wtime 0 btime 0 winc 0 binc 0",
+                               "go movetime -10", "go wtime -10 btime -10"};
+    const std::vector<std::string> moves = {"e2e4", "e7e5", "g1f3", "b8c6"};
+    for (const char* library : {QUENDRA13_PATH, QUENDRA121_PATH, SKARROW_ENGINE_PATH}) {
+        Transcript out;
+        CUciSession session(out.Sink());
+        ASSERT_TRUE(session.Load(library)) << library;
+        session.HandleLine("position startpos moves e2e4 e7e5 g1f3 b8c6");
+        for (const char* go : gos) {
+            out.Clear();
+            session.HandleLine(go);
+            const std::string best = out.WaitFor("bestmove");
+            ASSERT_FALSE(best.empty()) << library << ": " << go;
+            EXPECT_TRUE(IsLegalAfter(moves, best.substr(9, best.find(' ', 9) - 9))) << library << ": " << best;
+            session.HandleLine("stop");
+        }
+        EXPECT_FALSE(session.HandleLine("quit"));
+    }
+}
+
+// A depth beside a move time: the search ends at whichever comes first.
+TEST(UciSessionTest, DepthAndMoveTimeEndAtTheFirst)
+{
+    for (const char* library : {QUENDRA13_PATH, SKARROW_ENGINE_PATH}) {
+        Transcript out;
+        CUciSession session(out.Sink());
+        ASSERT_TRUE(session.Load(library)) << library;
+        session.HandleLine("position startpos");
+        // The move time comes first: depth 60 is never reached.
+        session.HandleLine("go depth 60 movetime 200");
+        EXPECT_FALSE(out.WaitFor("bestmove").empty()) << library;
+        session.HandleLine("stop");
+        // The depth comes first: nothing deeper than 2 is reported.
+        out.Clear();
+        session.HandleLine("go depth 2 movetime 60000");
+        EXPECT_FALSE(out.WaitFor("bestmove").empty()) << library;
+        session.HandleLine("stop");
+        EXPECT_EQ(out.Count("info depth 3"), 0) << library;
+        EXPECT_GE(out.Count("info depth 2"), 1) << library;
+    }
 }
 
 TEST(UciSessionTest, ProcessQuitsWithZero)
