@@ -475,11 +475,11 @@ void CChessFrame::OnMessage(CMessage& message)
         if (const std::wstring* path = message.PayloadValue<std::wstring>(); path && !path->empty() && CanReplaceGame())
             OpenFile(*path);
         break;
-    case WM_FRAME_COACH_ALERT: m_controller->OnCoachAlert(message); break;
+    case kCoachAlertMessage: m_controller->OnCoachAlert(message); break;
     case kFrameCommandMessage: m_commands.ExecuteCommand(static_cast<unsigned>(message.m_wParam)); break;
-    case WM_FRAME_MARK_MOVE_GREEN: ShowMoveMark(message.m_wParam, 0x00FF00); break;
-    case WM_FRAME_MARK_MOVE_RED: ShowMoveMark(message.m_wParam, 0x0000FF); break;
-    case WM_FRAME_MARK_SQUARES:
+    case kMarkMoveGreenMessage: ShowMoveMark(message.m_wParam, 0x00FF00); break;
+    case kMarkMoveRedMessage: ShowMoveMark(message.m_wParam, 0x0000FF); break;
+    case kMarkMovesMessage:
         if (const auto* moves = message.PayloadValue<std::vector<ChessMove>>()) {
             const std::vector<COLORREF> colours(moves->size(), 0x00FF00);
             m_board->SetArrows(moves->data(), colours.data(), static_cast<int>(moves->size()));
