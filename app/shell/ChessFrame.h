@@ -165,7 +165,7 @@ private:
     CFrameGameHolder m_gameHolder{m_gameCommands};
     CFrameCommandTarget m_commands;
     CMessageTarget m_messages;
-    CWxPlayDialogs m_dialogs{this};
+    CWxPlayDialogs m_dialogs{this, m_chain};
     // The kernel's book queries; the book pane will show it.
     CLocalBookSource m_bookSource;
     std::unique_ptr<CAIGameController> m_controller;
