@@ -37,7 +37,8 @@ consteval bool EachCommandNumberOnce()
 
 } // namespace detail
 
-static_assert(detail::EachCommandNumberOnce(), "platform/CommandTable.def gives a command number twice or out of range");
+static_assert(detail::EachCommandNumberOnce(),
+              "platform/CommandTable.def gives a command number twice or out of range");
 
 // The table's name of a command number, or null when the table lacks it.
 constexpr const char* CommandName(unsigned number)

@@ -241,8 +241,7 @@ void CChessFrame::BindCommands()
     m_commands.OnCommand(kShowTrainingResultCommand, [this](unsigned) { m_controller->AttachGame(&m_gameHolder); });
     m_commands.OnCommand(ID_HELP_CONTENTS, [this](unsigned) { ShowHelpTopic(HelpTopicForLayout(m_layout, false)); });
     m_commands.OnCommand(ID_APP_ABOUT, [this](unsigned) {
-        wxMessageBox(wxString(ProgramTitle()), wxString(ProgramTitle()),
-                     wxOK | wxICON_INFORMATION, this);
+        wxMessageBox(wxString(ProgramTitle()), wxString(ProgramTitle()), wxOK | wxICON_INFORMATION, this);
     });
     BindCommandRange(*this, m_commands, 1, kLastMappedWxId);
     Bind(

@@ -29,7 +29,10 @@ std::wstring FormatWithArgument(const std::wstring& pattern, const std::wstring&
 
 } // namespace
 
-std::wstring CWxPlayDialogs::Text(unsigned id) const { return FindResourceString(m_chain, id).value_or(std::wstring()); }
+std::wstring CWxPlayDialogs::Text(unsigned id) const
+{
+    return FindResourceString(m_chain, id).value_or(std::wstring());
+}
 
 std::wstring CWxPlayDialogs::CoachRemarkText(const CMoveNode& node) const
 {
@@ -57,8 +60,7 @@ int CWxPlayDialogs::ShowCoachRemark(const CMoveNode& node, bool& coachWatching)
 int CWxPlayDialogs::ShowTacticsTraining(const CTacticsDialogRequest& request, int& hintLevel)
 {
     hintLevel = request.hintLevel;
-    wxMessageDialog dialog(m_parent, wxString(request.text), wxString(ProgramTitle()),
-                           wxOK | wxICON_INFORMATION);
+    wxMessageDialog dialog(m_parent, wxString(request.text), wxString(ProgramTitle()), wxOK | wxICON_INFORMATION);
     return dialog.ShowModal() == wxID_OK ? kDialogOk : kDialogCancel;
 }
 

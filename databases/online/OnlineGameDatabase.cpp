@@ -32,8 +32,7 @@ void DecodeCachedGame(const std::vector<uint8_t>& bytes, CGameHeader& header, st
 
 } // namespace
 
-std::unique_ptr<CGameDatabase> COnlineDatabaseFactory::Open(const std::wstring& path, CDatabaseOpenContext&, bool,
-                                                            bool)
+std::unique_ptr<CGameDatabase> COnlineDatabaseFactory::Open(const std::wstring& path, CDatabaseOpenContext&, bool, bool)
 {
     return std::make_unique<COnlineGameDatabase>(path, COnlineSettings::FromStore(ProgramSettings()));
 }

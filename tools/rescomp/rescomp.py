@@ -70,7 +70,8 @@ def read_command_table(path):
             if name in commands:
                 raise ScriptError("%s:%d: command %s given twice" % (path, line_no, name))
             if value in names:
-                raise ScriptError("%s:%d: number %d given twice (%s and %s)" % (path, line_no, value, names[value], name))
+                raise ScriptError("%s:%d: number %d given twice (%s and %s)"
+                                  % (path, line_no, value, names[value], name))
             commands[name] = value
             names[value] = name
     return commands
