@@ -9,14 +9,9 @@
 #include "core/chess/Game.h"
 #include "core/chess/MoveActionDialog.h"
 #include "platform/CmdTarget.h"
+#include "platform/CommandTable.h"
 
 namespace talvorn {
-
-inline constexpr unsigned ID_NULL_MOVE = 109;
-inline constexpr unsigned ID_BACK = 32794;
-inline constexpr unsigned ID_FORWARD = 32798;
-inline constexpr unsigned ID_BEGINNING_OF_GAME = 32782;
-inline constexpr unsigned ID_END_OF_GAME = 32784;
 
 class CDescrCmdTarget : public CCmdTarget {
 public:

@@ -4,6 +4,7 @@
 // header button, and the layout commands. Design lengths are at 96 dots per
 // inch and scaled; the layout area's width and height (AW, AH) are not.
 
+#include "platform/CommandTable.h"
 #include "platform/Geometry.h"
 
 #include <optional>
@@ -69,17 +70,9 @@ CLayoutResult ComputeLayout(const CLayoutInput& input);
 // shape, until it fits the work area.
 CSize FirstFrameSize(CSize design, CSize stored, const CRect& workArea);
 
-// The layout after a command of the Windows menu or the header button.
-inline constexpr unsigned ID_BIG_BOARD = 319;
-inline constexpr unsigned ID_BIG_NOTATION = 33019;
-inline constexpr unsigned ID_NOTATION_ENGINE = 320;
-inline constexpr unsigned ID_ENGINE_NOTATION = 321;
-inline constexpr unsigned ID_MEDIA_LAYOUT = 322;
-// "Book" of the Windows menu: brings the book pane on screen.
-inline constexpr unsigned ID_BOOK_WINDOW = 364;
-inline constexpr unsigned ID_SWAP_WINDOW = 32801;
-inline constexpr unsigned ID_HEADER_BUTTON = 324;
-// Nothing when the command leaves the layout alone.
+// The layout after a command of the Windows menu (ID_BIG_BOARD ...
+// ID_MEDIA_LAYOUT, ID_BOOK_WINDOW, ID_SWAP_WINDOW) or the header button
+// (ID_HEADER_BUTTON). Nothing when the command leaves the layout alone.
 std::optional<int> LayoutAfterCommand(unsigned command, int current, int previous, ScreenShape shape);
 // "Swap Window" shows pressed in every layout but 1 and the full-screen set.
 bool IsSwapWindowPressed(int layout);

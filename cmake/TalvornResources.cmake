@@ -1,6 +1,7 @@
 # talvorn_resources(TARGET SCRIPT script SYMBOL name [EXPORT])
 #
-# Compiles a resource script with tools/rescomp into a source file of TARGET.
+# Compiles a resource script with tools/rescomp into a source file of TARGET;
+# the script names its commands from the command table platform/CommandTable.def.
 # The table is reached as talvorn::resources::<name>() through the generated
 # header <name>Resources.h (on the target's include path); EXPORT also exports
 # it from a shared library as TalvornResourceTable.
@@ -11,6 +12,7 @@ function(talvorn_resources target)
   set(out ${CMAKE_CURRENT_BINARY_DIR}/resources_${target})
   set(cpp ${out}/${ARG_SYMBOL}Resources.cpp)
   set(header ${out}/${ARG_SYMBOL}Resources.h)
+  set(commands ${CMAKE_SOURCE_DIR}/platform/CommandTable.def)
   set(export_flag)
   if(ARG_EXPORT)
     set(export_flag --export)
@@ -19,7 +21,8 @@ function(talvorn_resources target)
     COMMAND ${CMAKE_COMMAND} -E make_directory ${out}
     COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/rescomp/rescomp.py ${script}
             --cpp ${cpp} --header ${header} --symbol ${ARG_SYMBOL} ${export_flag} --depfile ${cpp}.d
-    DEPENDS ${script} ${CMAKE_SOURCE_DIR}/tools/rescomp/rescomp.py
+            --commands ${commands}
+    DEPENDS ${script} ${commands} ${CMAKE_SOURCE_DIR}/tools/rescomp/rescomp.py
     DEPFILE ${cpp}.d
     COMMENT "Compiling resources ${ARG_SCRIPT}")
   target_sources(${target} PRIVATE ${cpp})

@@ -189,7 +189,8 @@ void RegisterFileFormats()
     RegisterBookFormat(L"obk", kStringMasterBook, std::make_unique<CMoveTreeBookFactory>());
     RegisterBookFormat(L"bin", kStringPolyglotBook, std::make_unique<CPolyglotBookFactory>());
     RegisterBookFormat(L"vtg", kStringPagedBook, std::make_unique<CPagedPositionBookFactory>());
-    RegisterOnlineGameDatabase();
+    RegisterOnlineDatabaseStrings();
+    RegisterOnlineDatabaseFactory(std::make_unique<COnlineDatabaseFactory>());
 }
 
 void ClearFileFormats()

@@ -35,7 +35,7 @@ CAIGameController::CAIGameController(CMessageTargetHandle frame, IPlayDialogs& d
     m_kernel.SetCoachAlertSink([this](ChessMove move) { PostCoachAlert(move); });
     m_kernel.SetSearchStartedHook([this](uint64_t search) { OnSearchStarted(search); });
 
-    OnUpdate(ID_NULL_MOVE_COMMAND, [this](CCmdUI& ui) {
+    OnUpdate(ID_NULL_MOVE, [this](CCmdUI& ui) {
         ui.Enable((m_kernel.IsAnalysisOn() || !m_kernel.IsEngineOn()) && m_game != nullptr &&
                   m_game->CanPlayNullMove());
     });

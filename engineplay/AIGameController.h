@@ -17,6 +17,7 @@
 #include "engineplay/FrameLink.h"
 #include "engineplay/PlayDialogs.h"
 #include "platform/CmdTarget.h"
+#include "platform/CommandTable.h"
 #include "platform/Registry.h"
 
 #include <string>
@@ -24,9 +25,6 @@
 
 namespace talvorn {
 
-inline constexpr unsigned ID_MOVE_NOW = 32799;
-inline constexpr unsigned ID_EXECUTE = 32959;
-inline constexpr unsigned ID_NULL_MOVE_COMMAND = 109;
 inline constexpr unsigned IDS_PLAYER = 110;
 
 class CAIGameController : public CCmdTarget,

@@ -1,6 +1,7 @@
 #pragma once
 // The main frame as the play and training controllers reach it: messages to
-// its message target. The numbers are the frame's application messages.
+// its message target. These messages of the frame are declared here, their
+// owner; app/FrameMessages.h holds the frame's other ones.
 
 #include "core/chess/ChessMove.h"
 #include "core/chess/Game.h"
@@ -21,9 +22,6 @@ inline constexpr unsigned kMarkMoveRedMessage = kAppMessageBase + 0x04;
 inline constexpr unsigned kMarkMovesMessage = kAppMessageBase + 0x10;
 // A command for the frame to run; wParam the command number.
 inline constexpr unsigned kFrameCommandMessage = 0x0111;
-
-// The frame's command that shows the result of a finished training session.
-inline constexpr unsigned kShowTrainingResultCommand = 129;
 
 // The game holder: the frame's editing target that owns the current game and
 // enters moves by its move-entry rules (it may ask where the move goes).

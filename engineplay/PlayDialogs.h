@@ -4,6 +4,7 @@
 // call is modal and returns the dialog's result.
 
 #include "core/chess/ChessMove.h"
+#include "platform/CommandTable.h"
 
 #include <cstdint>
 #include <string>
@@ -16,10 +17,6 @@ class CTrainingQuestion;
 
 inline constexpr int kDialogOk = 1;
 inline constexpr int kDialogCancel = 2;
-
-// Buttons of the tactics training dialog.
-inline constexpr unsigned kHintCommand = 252;
-inline constexpr unsigned kSolutionCommand = 1193;
 
 // One coloured part of a score bar; colours are 0x00BBGGRR.
 struct CScorePart {

@@ -1,5 +1,6 @@
 #include "engineplay/TrainingController.h"
 
+#include "core/binary/GameTraining.h"
 #include "core/binary/TrainingAnnotation.h"
 #include "core/chess/MoveNode.h"
 #include "core/util/StringTable.h"
@@ -85,7 +86,7 @@ void CTrainingController::StartSession(const CGame& problem, CGame& frameGame)
     m_earned = 0;
     m_possibleSoFar = 0;
     m_signature = 0;
-    m_possible = m_training.CountTrainingQuestions(m_questions);
+    m_possible = CountTrainingQuestions(m_training, m_questions);
     m_remaining = m_questions;
     m_finished = false;
     m_game = &frameGame;

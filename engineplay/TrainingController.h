@@ -13,14 +13,12 @@
 #include "engineplay/FrameLink.h"
 #include "engineplay/PlayDialogs.h"
 #include "platform/CmdTarget.h"
+#include "platform/CommandTable.h"
 
 #include <string>
 
 namespace talvorn {
 
-inline constexpr unsigned ID_ANALYSE = 32800;
-inline constexpr unsigned ID_ANALYSE_OPTIONS = 32947;
-inline constexpr unsigned ID_GIVE_HINT = 32805;
 inline constexpr unsigned IDS_PROBLEM_SOLVED = 278;
 
 // Colours of the score bar parts (0x00BBGGRR).

@@ -1,5 +1,6 @@
 #include "engineplay/TrainingDatabase.h"
 
+#include "core/binary/GameTraining.h"
 #include "core/binary/TrainingQuestion.h"
 #include "core/chess/Game.h"
 #include "core/util/PathHelpers.h"
@@ -70,7 +71,7 @@ void CTrainingDatabase::LoadNextProblem(CGame& game)
     m_index = number + 1;
     SaveProgress();
     m_database->ReadGame(game, number);
-    if (!game.HasTrainingQuestions(false)) CTrainingQuestion::CollectFromGame(game);
+    if (!HasTrainingQuestions(game, false)) CTrainingQuestion::CollectFromGame(game);
 }
 
 bool CTrainingDatabase::SaveProgress()

@@ -91,7 +91,7 @@ bool CChessApp::OnInit()
             ReadVersionString(CResourceChain::Program().Find(RT_VERSION, 1), L"ProductVersion");
         std::wstring text = LoadResourceString(945);
         if (const size_t at = text.find(L"%s"); at != std::wstring::npos) text.replace(at, 2, version);
-        wxMessageBox(wxString(text), wxString(LoadResourceString(0xE000)), wxOK | wxICON_INFORMATION, m_frame);
+        wxMessageBox(wxString(text), wxString(ProgramTitle()), wxOK | wxICON_INFORMATION, m_frame);
     } else if (!m_startup.m_commandLine.m_fileName.empty()) {
         m_frame->OpenFile(m_startup.m_commandLine.m_fileName);
     }

@@ -40,6 +40,8 @@ constexpr int kNotationId = 112;
 constexpr int kClockId = kClockWindowId;
 constexpr int kMediaId = 115;
 constexpr int kBookId = 144;
+// The status bar's "Open: %s" of a file the frame was asked to open.
+constexpr unsigned kStringOpeningFile = 1332;
 // The command bar (0xE800) and status bar (0xE801) take ids of wx's own, which
 // keeps window ids below 32767.
 
@@ -62,7 +64,7 @@ bool CFrameCommandTarget::OnCmdMsg(unsigned id, int code, CCmdUI* ui, bool probe
 }
 
 CChessFrame::CChessFrame(CSettingsStore& settings, const CResourceChain& chain, const CRegistry& registry)
-    : wxFrame(nullptr, wxID_ANY, wxString(LoadResourceString(0xE000)), wxDefaultPosition,
+    : wxFrame(nullptr, wxID_ANY, wxString(ProgramTitle()), wxDefaultPosition,
               wxSize(ScaleX(480), ScaleY(640))),
       m_settings(settings), m_chain(chain), m_registry(registry),
       m_messages(CMessageQueue::Main(), [this](CMessage& m) { OnMessage(m); }),
@@ -116,7 +118,7 @@ void CChessFrame::ShowTaskBarIcon()
 {
     if (m_taskBarIcon || !wxTaskBarIcon::IsAvailable()) return;
     m_taskBarIcon = std::make_unique<wxTaskBarIcon>();
-    m_taskBarIcon->SetIcon(wxArtProvider::GetIcon(wxART_INFORMATION), wxString(LoadResourceString(0xE000)).Left(63));
+    m_taskBarIcon->SetIcon(wxArtProvider::GetIcon(wxART_INFORMATION), wxString(ProgramTitle()).Left(63));
     m_taskBarIcon->Bind(wxEVT_TASKBAR_LEFT_DOWN, [this](wxTaskBarIconEvent&) {
         Show();
         Raise();
@@ -252,8 +254,7 @@ void CChessFrame::BindCommands()
     m_commands.OnCommand(kShowTrainingResultCommand, [this](unsigned) { m_controller->AttachGame(&m_gameHolder); });
     m_commands.OnCommand(ID_HELP_CONTENTS, [this](unsigned) { ShowHelpTopic(HelpTopicForLayout(m_layout, false)); });
     m_commands.OnCommand(ID_APP_ABOUT, [this](unsigned) {
-        wxMessageBox(wxString(LoadResourceString(0xE000)), wxString(LoadResourceString(0xE000)),
-                     wxOK | wxICON_INFORMATION, this);
+        wxMessageBox(wxString(ProgramTitle()), wxString(ProgramTitle()), wxOK | wxICON_INFORMATION, this);
     });
     BindCommandRange(*this, m_commands, 1, kLastMappedWxId);
     Bind(
@@ -362,7 +363,7 @@ void CChessFrame::SelectBook()
         wxBusyCursor wait;
         opened = kernel.SetBook(path, mode, &error);
     }
-    if (!opened) wxMessageBox(wxString(error), wxString(LoadResourceString(0xE000)), wxOK | wxICON_EXCLAMATION, this);
+    if (!opened) wxMessageBox(wxString(error), wxString(ProgramTitle()), wxOK | wxICON_EXCLAMATION, this);
 }
 
 void CChessFrame::ApplySettings()
@@ -446,9 +447,12 @@ void CChessFrame::OpenFile(const std::wstring& path)
     // Opening games and databases arrives with the file commands; until then
     // the frame shows which file it was asked to open.
     m_openedFiles.push_back(path);
-    if (auto* status = dynamic_cast<wxStatusBar*>(GetPane(Pane::StatusBar)))
-        status->SetStatusText(wxString(L"Open: " + path));
-    SetTitle(wxString(LoadResourceString(0xE000) + L" - " + path));
+    if (auto* status = dynamic_cast<wxStatusBar*>(GetPane(Pane::StatusBar))) {
+        std::wstring text = FindResourceString(m_chain, kStringOpeningFile).value_or(std::wstring());
+        if (const size_t at = text.find(L"%s"); at != std::wstring::npos) text.replace(at, 2, path);
+        status->SetStatusText(wxString(text));
+    }
+    SetTitle(wxString(ProgramTitle() + L" - " + path));
 }
 
 bool CChessFrame::CanReplaceGame()
@@ -494,11 +498,11 @@ void CChessFrame::OnMessage(CMessage& message)
         if (const std::wstring* path = message.PayloadValue<std::wstring>(); path && !path->empty() && CanReplaceGame())
             OpenFile(*path);
         break;
-    case WM_FRAME_COACH_ALERT: m_controller->OnCoachAlert(message); break;
+    case kCoachAlertMessage: m_controller->OnCoachAlert(message); break;
     case kFrameCommandMessage: m_commands.ExecuteCommand(static_cast<unsigned>(message.m_wParam)); break;
-    case WM_FRAME_MARK_MOVE_GREEN: ShowMoveMark(message.m_wParam, 0x00FF00); break;
-    case WM_FRAME_MARK_MOVE_RED: ShowMoveMark(message.m_wParam, 0x0000FF); break;
-    case WM_FRAME_MARK_SQUARES:
+    case kMarkMoveGreenMessage: ShowMoveMark(message.m_wParam, 0x00FF00); break;
+    case kMarkMoveRedMessage: ShowMoveMark(message.m_wParam, 0x0000FF); break;
+    case kMarkMovesMessage:
         if (const auto* moves = message.PayloadValue<std::vector<ChessMove>>()) {
             const std::vector<COLORREF> colours(moves->size(), 0x00FF00);
             m_board->SetArrows(moves->data(), colours.data(), static_cast<int>(moves->size()));

@@ -13,6 +13,7 @@
 #include "app/ScreenLayout.h"
 #include "core/util/SettingsStore.h"
 #include "platform/CmdTarget.h"
+#include "platform/CommandTable.h"
 #include "platform/MessageTarget.h"
 #include "platform/Resource.h"
 #include "app/shell/PlayDialogsWx.h"
@@ -58,13 +59,7 @@ private:
     CDescrCmdTarget& m_commands;
 };
 
-// The engine switch (the engine output window sends it).
-inline constexpr unsigned ID_ENGINE_SWITCH = 374;
-// "Switch off Engine" of the Edit menu.
-inline constexpr unsigned ID_SWITCH_OFF_ENGINE = 373;
-inline constexpr unsigned ID_COACH_WATCHING = 32948;
-// "Select Book..." of the book pane's menu 239.
-inline constexpr unsigned ID_SELECT_BOOK = 32990;
+// The book pane's context menu.
 inline constexpr uint32_t kBookPaneMenu = 239;
 
 // The frame's command target: the lesson lock first, then the targets the
@@ -171,7 +166,7 @@ private:
     CFrameGameHolder m_gameHolder{m_gameCommands};
     CFrameCommandTarget m_commands;
     CMessageTarget m_messages;
-    CWxPlayDialogs m_dialogs{this};
+    CWxPlayDialogs m_dialogs{this, m_chain};
     // The kernel's book queries; the book pane will show it.
     CLocalBookSource m_bookSource;
     std::unique_ptr<CAIGameController> m_controller;

@@ -3,6 +3,7 @@
 #include "core/chess/MoveNode.h"
 #include "core/chess/MoveTextFormatter.h"
 #include "core/util/StringTable.h"
+#include "platform/ResourceReaders.h"
 
 #include <wx/msgdlg.h>
 #include <wx/richmsgdlg.h>
@@ -11,7 +12,13 @@ namespace talvorn {
 
 namespace {
 
-const wchar_t* kCoachCaption = L"Coach";
+enum PlayDialogString : unsigned {
+    kStringCoachRemark = 132,
+    kStringCoach = 249,
+    kStringOk = 254,
+    kStringIgnore = 1330,
+    kStringCoachWatching = 1331,
+};
 
 std::wstring FormatWithArgument(const std::wstring& pattern, const std::wstring& argument)
 {
@@ -22,7 +29,12 @@ std::wstring FormatWithArgument(const std::wstring& pattern, const std::wstring&
 
 } // namespace
 
-std::wstring CWxPlayDialogs::CoachRemarkText(const CMoveNode& node)
+std::wstring CWxPlayDialogs::Text(unsigned id) const
+{
+    return FindResourceString(m_chain, id).value_or(std::wstring());
+}
+
+std::wstring CWxPlayDialogs::CoachRemarkText(const CMoveNode& node) const
 {
     RegisterNotationStrings();
     CMoveTextFormatter formatter;
@@ -30,15 +42,15 @@ std::wstring CWxPlayDialogs::CoachRemarkText(const CMoveNode& node)
     formatter.LoadSymbols();
     std::wstring move;
     formatter.FormatMove(node, move);
-    return FormatWithArgument(L"Your last move %s is bad!", move);
+    return FormatWithArgument(Text(kStringCoachRemark), move);
 }
 
 int CWxPlayDialogs::ShowCoachRemark(const CMoveNode& node, bool& coachWatching)
 {
-    wxRichMessageDialog dialog(m_parent, wxString(CoachRemarkText(node)), kCoachCaption,
+    wxRichMessageDialog dialog(m_parent, wxString(CoachRemarkText(node)), wxString(Text(kStringCoach)),
                                wxOK | wxCANCEL | wxICON_WARNING);
-    dialog.SetOKCancelLabels(L"OK", L"Ignore");
-    dialog.ShowCheckBox(L"Coach is watching", coachWatching);
+    dialog.SetOKCancelLabels(wxString(Text(kStringOk)), wxString(Text(kStringIgnore)));
+    dialog.ShowCheckBox(wxString(Text(kStringCoachWatching)), coachWatching);
     const int answer = dialog.ShowModal();
     // The box counts whichever button closed the dialog.
     coachWatching = dialog.IsCheckBoxChecked();
@@ -48,8 +60,7 @@ int CWxPlayDialogs::ShowCoachRemark(const CMoveNode& node, bool& coachWatching)
 int CWxPlayDialogs::ShowTacticsTraining(const CTacticsDialogRequest& request, int& hintLevel)
 {
     hintLevel = request.hintLevel;
-    wxMessageDialog dialog(m_parent, wxString(request.text), wxString(LoadResourceString(0xE000)),
-                           wxOK | wxICON_INFORMATION);
+    wxMessageDialog dialog(m_parent, wxString(request.text), wxString(ProgramTitle()), wxOK | wxICON_INFORMATION);
     return dialog.ShowModal() == wxID_OK ? kDialogOk : kDialogCancel;
 }
 
@@ -63,7 +74,7 @@ std::wstring CWxPlayDialogs::ResultText(const std::wstring& text, const std::vec
 
 int CWxPlayDialogs::ShowTrainingResult(const std::wstring& text, const std::vector<CScorePart>& score)
 {
-    wxMessageDialog dialog(m_parent, wxString(ResultText(text, score)), wxString(LoadResourceString(0xE000)),
+    wxMessageDialog dialog(m_parent, wxString(ResultText(text, score)), wxString(ProgramTitle()),
                            wxYES_NO | wxICON_QUESTION);
     return dialog.ShowModal() == wxID_YES ? kDialogOk : kDialogCancel;
 }

@@ -1,4 +1,6 @@
-// CGame's binary game form, over the header and move tree forms.
+// The binary form of a whole game, over the header and move tree forms.
+
+#include "core/binary/GameForm.h"
 
 #include "core/binary/GameHeaderForm.h"
 #include "core/binary/MoveTreeForm.h"
@@ -45,75 +47,63 @@ bool FitsTheForm(const CMoveLine& line, int depth)
 
 } // namespace
 
-void CGame::Write(CFile& stream) const
+void WriteGameForm(CFile& stream, const CGame& game)
 {
     // Ordinals count the nodes of the whole tree; when part of it is left
     // out, the ordinal could name another node, so the start is stored.
-    const int ordinal = FitsTheForm(m_mainLine, 0) ? GetCurrentNodeOrdinal() : 0;
+    const int ordinal = FitsTheForm(game.GetMainLine(), 0) ? game.GetCurrentNodeOrdinal() : 0;
     WriteRaw32(stream, static_cast<uint32_t>(ordinal));
     WriteRaw32(stream, kReservedWord);
-    WriteGameHeader(stream, m_header);
-    WriteTree(stream);
+    WriteGameHeader(stream, game.Header());
+    WriteGameTree(stream, game);
     WriteRaw32(stream, 0); // an empty end block
 }
 
-bool CGame::Read(CFile& stream)
+bool ReadGameForm(CFile& stream, CGame& game)
 {
     const uint32_t ordinal = ReadRaw32(stream);
     ReadRaw32(stream);
-    ReadGameHeader(stream, m_header);
-    const bool sound = ReadTree(stream) && SkipEndBlock(stream);
+    CGameHeader header = game.Header();
+    ReadGameHeader(stream, header);
+    game.LoadHeader(header);
+    const bool sound = ReadGameTree(stream, game) && SkipEndBlock(stream);
     // A damaged tree may lack nodes the ordinal counted, so the game then
     // stays at its start. An ordinal beyond the tree changes nothing.
-    if (sound && ordinal <= static_cast<uint32_t>(INT_MAX)) GoToNodeOrdinal(static_cast<int>(ordinal));
-    m_headerListeners.Notify([this](CGameHeaderListener& l) { l.OnHeaderChanged(*this); });
+    if (sound && ordinal <= static_cast<uint32_t>(INT_MAX)) game.GoToNodeOrdinal(static_cast<int>(ordinal));
+    game.NotifyHeaderChanged();
     return sound;
 }
 
-void CGame::WriteTree(CFile& stream) const
+void WriteGameTree(CFile& stream, const CGame& game)
 {
-    WriteMoveTree(stream, m_setUp, m_startPosition, m_rootNode.m_annotations, m_mainLine);
+    WriteMoveTree(stream, game.IsSetUp(), game.GetStartPosition(), game.GetRootNode().m_annotations,
+                  game.GetMainLine());
 }
 
-bool CGame::ReadTree(CFile& stream)
+bool ReadGameTree(CFile& stream, CGame& game)
 {
     bool setUp = false;
     CPosition start;
     CMoveLine moves;
-    const bool sound = ReadMoveTree(stream, setUp, start, m_rootNode.m_annotations, moves);
-    SetStart(setUp, start);
-    ReplaceMoves(std::move(moves));
+    const bool sound = ReadMoveTree(stream, setUp, start, game.GetRootNode().m_annotations, moves);
+    game.SetStart(setUp, start);
+    game.ReplaceMoves(std::move(moves));
     return sound;
 }
 
-void CGame::WriteStart(CFile& stream) const { WriteStartBlock(stream, m_setUp, m_startPosition); }
+void WriteGameStart(CFile& stream, const CGame& game)
+{
+    WriteStartBlock(stream, game.IsSetUp(), game.GetStartPosition());
+}
 
-bool CGame::ReadStart(CFile& stream)
+bool ReadGameStart(CFile& stream, CGame& game)
 {
     bool setUp = false;
     CPosition start;
     const bool sound = ReadStartBlock(stream, setUp, start);
-    SetStart(setUp, start);
-    ReplaceMoves(CMoveLine());
+    game.SetStart(setUp, start);
+    game.ReplaceMoves(CMoveLine());
     return sound;
-}
-
-void CGame::SetStart(bool setUp, const CPosition& start)
-{
-    m_setUp = setUp;
-    m_startPosition = start;
-    m_startMoveNumber = start.GetMoveNumber();
-}
-
-void CGame::ReplaceMoves(CMoveLine&& moves)
-{
-    // The path leaves the old lines before they go.
-    m_path.assign(1, {&m_mainLine, 0});
-    m_mainLine = std::move(moves);
-    m_mainLine.SetParent(nullptr, 0);
-    m_currentPosition = m_startPosition;
-    NotifyMoved();
-    NotifyChanged();
 }
 
 } // namespace talvorn

@@ -1,19 +1,21 @@
 // Training questions of a whole game, over the tree-level operations.
 
+#include "core/binary/GameTraining.h"
+
 #include "core/binary/TrainingAnnotation.h"
 #include "core/binary/TrainingQuestionBuilder.h"
 #include "core/chess/Game.h"
 
 namespace talvorn {
 
-bool CGame::HasTrainingQuestions(bool onlyOpen) const
+bool HasTrainingQuestions(const CGame& game, bool onlyOpen)
 {
-    return talvorn::HasTrainingQuestions(m_rootNode.m_annotations, m_mainLine, onlyOpen);
+    return HasTrainingQuestions(game.GetRootNode().m_annotations, game.GetMainLine(), onlyOpen);
 }
 
-int CGame::CountTrainingQuestions(int& count) const
+int CountTrainingQuestions(const CGame& game, int& count)
 {
-    return talvorn::CountTrainingQuestions(m_rootNode.m_annotations, m_mainLine, count);
+    return CountTrainingQuestions(game.GetRootNode().m_annotations, game.GetMainLine(), count);
 }
 
 void CTrainingQuestion::CollectFromGame(CGame& game)

@@ -481,6 +481,29 @@ void CGame::StepBack(int mode)
 // ---------------------------------------------------------------------------
 // Header and result
 
+void CGame::SetStart(bool setUp, const CPosition& start)
+{
+    m_setUp = setUp;
+    m_startPosition = start;
+    m_startMoveNumber = start.GetMoveNumber();
+}
+
+void CGame::ReplaceMoves(CMoveLine&& moves)
+{
+    // The path leaves the old lines before they go.
+    m_path.assign(1, {&m_mainLine, 0});
+    m_mainLine = std::move(moves);
+    m_mainLine.SetParent(nullptr, 0);
+    m_currentPosition = m_startPosition;
+    NotifyMoved();
+    NotifyChanged();
+}
+
+void CGame::NotifyHeaderChanged()
+{
+    m_headerListeners.Notify([this](CGameHeaderListener& l) { l.OnHeaderChanged(*this); });
+}
+
 void CGame::SetHeader(const CGameHeader& header)
 {
     if (header == m_header) return;

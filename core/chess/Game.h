@@ -19,7 +19,6 @@
 namespace talvorn {
 
 class CAnnotationList;
-class CFile;
 
 // One step of the path: a line of the tree and how many of its moves are played.
 struct CGamePathEntry {
@@ -182,31 +181,19 @@ public:
     CGamePathEntry FindPosition(const CPosition& target);
     CGamePathEntry FindMoveSequence(const CGame& other);
 
-    // The binary game form (little-endian): the current node's ordinal, a
-    // reserved word, the header form, the move tree and an end block. The
-    // readers are meant for a newly constructed game; they return false when
-    // the data is damaged, and the game then holds what was read before the
-    // damage (every move checked against the rules) and stands at its start.
-    void Write(CFile& stream) const;
-    bool Read(CFile& stream);
-    // Start block, the root's annotations and the main line with its variations.
-    void WriteTree(CFile& stream) const;
-    bool ReadTree(CFile& stream);
-    // The set-up flag and start position. Reading a start removes the moves.
-    void WriteStart(CFile& stream) const;
-    bool ReadStart(CFile& stream);
+    // What the readers of stored games (core/binary/GameForm.h) build a game
+    // with. The set-up flag and start position, keeping the moves: callers
+    // replace them next.
+    void SetStart(bool setUp, const CPosition& start);
     // Replaces all moves by `moves`, whose first move is played in the start
     // position, and goes to the start.
     void ReplaceMoves(CMoveLine&& moves);
-
-    // Training questions of the root node and of every line.
-    bool HasTrainingQuestions(bool onlyOpen) const;
-    // The sum of the points of each question's best answer; the number of
-    // questions in `count`.
-    int CountTrainingQuestions(int& count) const;
+    // Sets the header without telling anyone; the reader calls
+    // NotifyHeaderChanged once the whole game is in.
+    void LoadHeader(const CGameHeader& header) { m_header = header; }
+    void NotifyHeaderChanged();
 
 private:
-    void SetStart(bool setUp, const CPosition& start);
     void NotifyMoved();
     // Builds the node and plays it on the current position; returns the
     // game-result code.

@@ -5,9 +5,10 @@
 // kinds' own fuzz checks.) A game read without damage must write a form that
 // reads back to the same game, and that game must write itself unchanged.
 
+#include "core/binary/GameForm.h"
 #include "core/binary/MoveTreeForm.h"
-#include "core/chess/Game.h"
 #include "core/chess/AnnotationList.h"
+#include "core/chess/Game.h"
 #include "core/chess/MoveLine.h"
 #include "core/chess/Position.h"
 #include "core/tests/MoveTreeCompare.h"
@@ -24,7 +25,7 @@ namespace {
 std::vector<unsigned char> GameBytes(const CGame& game)
 {
     CMemFile file;
-    game.Write(file);
+    WriteGameForm(file, game);
     return file.Bytes();
 }
 
@@ -54,7 +55,7 @@ void CheckGame(const uint8_t* data, size_t size)
 {
     CMemFile input(data, size);
     CGame game;
-    if (!game.Read(input)) return;
+    if (!ReadGameForm(input, game)) return;
     const std::vector<unsigned char> bytes = GameBytes(game);
     CMemFile written(bytes);
     CGame again;

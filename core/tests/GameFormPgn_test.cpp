@@ -1,6 +1,7 @@
 // A game read back from the binary game form writes the same PGN text as
 // the game that was written.
 
+#include "core/binary/GameForm.h"
 #include "core/pgn/PgnGame.h"
 #include "core/tests/GameFormTestGame.h"
 #include "platform/MemFile.h"
@@ -16,10 +17,10 @@ TEST(GameFormPgn, ReadBackGameWritesTheSamePgn)
     CGame game{CPosition(std::wstring_view(kRichGameStart))};
     BuildRichGame(game);
     CMemFile file;
-    game.Write(file);
+    WriteGameForm(file, game);
     file.SeekToBegin();
     CGame read;
-    ASSERT_TRUE(read.Read(file));
+    ASSERT_TRUE(ReadGameForm(file, read));
 
     const std::wstring pgn = WritePgnGame(game);
     EXPECT_EQ(WritePgnGame(read), pgn);

@@ -2,8 +2,10 @@
 // game with every stored part read back equal, the current node, and data
 // cut anywhere.
 
+#include "core/binary/GameForm.h"
 #include "core/binary/GameHeaderForm.h"
 #include "core/binary/GameMoveCoder.h"
+#include "core/binary/GameTraining.h"
 #include "core/binary/MoveTreeForm.h"
 #include "core/tests/GameFormTestGame.h"
 #include "core/tests/MoveTreeCompare.h"
@@ -24,7 +26,7 @@ using Bytes = std::vector<unsigned char>;
 Bytes GameBytes(const CGame& game)
 {
     CMemFile file;
-    game.Write(file);
+    WriteGameForm(file, game);
     return file.Bytes();
 }
 
@@ -63,7 +65,7 @@ TEST(GameForm, EmptyGameImage)
 
     CMemFile file(expected);
     CGame read;
-    EXPECT_TRUE(read.Read(file));
+    EXPECT_TRUE(ReadGameForm(file, read));
     EXPECT_EQ(file.GetPosition(), expected.size());
     EXPECT_FALSE(read.IsSetUp());
     EXPECT_TRUE(read.GetMainLine().IsEmpty());
@@ -78,7 +80,7 @@ TEST(GameForm, RichGameReadsBackEqual)
 
     CMemFile file(bytes);
     CGame read;
-    ASSERT_TRUE(read.Read(file));
+    ASSERT_TRUE(ReadGameForm(file, read));
     EXPECT_EQ(file.GetPosition(), bytes.size());
     EXPECT_TRUE(read.Header() == game.Header());
     EXPECT_TRUE(read.IsSetUp());
@@ -118,7 +120,7 @@ TEST(GameForm, RootWithTwoTextsAfterGivesTheSecondToTheFirstMove)
 
     CMemFile file(GameBytes(game));
     CGame read;
-    ASSERT_TRUE(read.Read(file));
+    ASSERT_TRUE(ReadGameForm(file, read));
     EXPECT_EQ(read.GetRootNode().m_annotations.GetCount(), 1);
     EXPECT_EQ(read.GetRootNode().m_annotations.GetTextAfter(), L"first");
     EXPECT_EQ(read.GetMainLine()[0].m_annotations.GetTextBefore(), L"second");
@@ -147,7 +149,7 @@ TEST(GameForm, StoredOrdinalPlacesTheGame)
         std::copy(ordinal.Bytes().begin(), ordinal.Bytes().end(), patched.begin());
         CMemFile file(patched);
         CGame read;
-        ASSERT_TRUE(read.Read(file));
+        ASSERT_TRUE(ReadGameForm(file, read));
         EXPECT_EQ(read.GetPath().size(), c.pathLength);
         EXPECT_EQ(read.GetCurrentPly(), c.ply);
     }
@@ -171,7 +173,7 @@ TEST(GameForm, OrdinalOfATreeTheFormCannotHoldWholeIsTheStart)
 
     CMemFile file(GameBytes(game));
     CGame read;
-    ASSERT_TRUE(read.Read(file));
+    ASSERT_TRUE(ReadGameForm(file, read));
     EXPECT_EQ(read.GetMainLine()[1].GetVariationCount(), kMaxStoredVariations);
     EXPECT_EQ(read.GetCurrentPly(), 0);
 }
@@ -189,7 +191,7 @@ TEST(GameForm, DataCutAnywhereIsReportedAndHoldsNoWrongMove)
         for (size_t cut = 0; cut < bytes.size(); ++cut) {
             CMemFile file(bytes.data(), cut);
             CGame read;
-            ASSERT_FALSE(read.Read(file)) << cut;
+            ASSERT_FALSE(ReadGameForm(file, read)) << cut;
             ASSERT_TRUE(IsPartOf(read.GetMainLine(), game.GetMainLine())) << cut;
             ASSERT_TRUE(read.GetMainLine().IsEmpty() || read.GetStartPosition() == game.GetStartPosition()) << cut;
             ASSERT_EQ(read.GetCurrentPly(), 0) << cut;
@@ -202,7 +204,7 @@ TEST(GameForm, DataCutAnywhereIsReportedAndHoldsNoWrongMove)
     longer.insert(longer.end(), endBlock.begin(), endBlock.end());
     CMemFile file(longer);
     CGame read;
-    EXPECT_TRUE(read.Read(file));
+    EXPECT_TRUE(ReadGameForm(file, read));
     EXPECT_EQ(ReadU8(file), 0x5A);
 }
 
@@ -210,20 +212,20 @@ TEST(GameForm, TreeAndStartMembers)
 {
     const CGame game = RichGame();
     CMemFile tree;
-    game.WriteTree(tree);
+    WriteGameTree(tree, game);
     tree.SeekToBegin();
     CGame read;
-    ASSERT_TRUE(read.ReadTree(tree));
+    ASSERT_TRUE(ReadGameTree(tree, read));
     EXPECT_TRUE(SameMoveTree(read.GetMainLine(), game.GetMainLine()));
     EXPECT_EQ(read.GetCurrentPly(), 0);
 
     // Reading a start replaces the start position and drops the moves.
     CMemFile start;
     CGame standard;
-    standard.WriteStart(start);
+    WriteGameStart(start, standard);
     EXPECT_EQ(start.Bytes(), Bytes{1});
     start.SeekToBegin();
-    ASSERT_TRUE(read.ReadStart(start));
+    ASSERT_TRUE(ReadGameStart(start, read));
     EXPECT_FALSE(read.IsSetUp());
     EXPECT_TRUE(read.GetMainLine().IsEmpty());
     EXPECT_TRUE(read.GetCurrentPosition() == standard.GetStartPosition());
@@ -257,22 +259,22 @@ TEST(GameForm, CompactCodecOfAGame)
 TEST(GameForm, TrainingQuestionsOfAGame)
 {
     CGame game;
-    EXPECT_FALSE(game.HasTrainingQuestions(false));
+    EXPECT_FALSE(HasTrainingQuestions(game, false));
     // Fool's mate: the mate line gives a question at the start and on the
     // second move.
     Play(game, {"f2f3", "e7e5", "g2g4", "d8h4"});
     CTrainingQuestion::CollectFromGame(game);
-    EXPECT_TRUE(game.HasTrainingQuestions(true));
+    EXPECT_TRUE(HasTrainingQuestions(game, true));
     int count = 0;
-    EXPECT_EQ(game.CountTrainingQuestions(count), 15);
+    EXPECT_EQ(CountTrainingQuestions(game, count), 15);
     EXPECT_EQ(count, 2);
     EXPECT_NE(GetTrainingQuestion(game.GetRootNode().m_annotations), nullptr);
     EXPECT_NE(GetTrainingQuestion(game.GetMainLine()[1].m_annotations), nullptr);
 
     GetTrainingQuestion(game.GetRootNode().m_annotations)->m_answered = 1;
     GetTrainingQuestion(game.GetMainLine()[1].m_annotations)->m_answered = 1;
-    EXPECT_FALSE(game.HasTrainingQuestions(true));
-    EXPECT_TRUE(game.HasTrainingQuestions(false));
+    EXPECT_FALSE(HasTrainingQuestions(game, true));
+    EXPECT_TRUE(HasTrainingQuestions(game, false));
 }
 
 } // namespace talvorn

@@ -41,6 +41,8 @@ const std::wstring& LoadResourceString(unsigned id)
     return table.texts.try_emplace(id, std::move(*text)).first->second;
 }
 
+const std::wstring& ProgramTitle() { return LoadResourceString(kStringProgramTitle); }
+
 void RegisterString(unsigned id, std::wstring_view text)
 {
     StringTable& table = Table();

@@ -15,6 +15,11 @@ namespace talvorn {
 
 const std::wstring& LoadResourceString(unsigned id);
 
+// The program's name, string 0xE000 of its string table: the caption of its
+// windows and message boxes.
+inline constexpr unsigned kStringProgramTitle = 0xE000;
+const std::wstring& ProgramTitle();
+
 // Adds texts; a number registered again takes the new text.
 void RegisterString(unsigned id, std::wstring_view text);
 void RegisterStrings(std::initializer_list<std::pair<unsigned, std::wstring_view>> entries);

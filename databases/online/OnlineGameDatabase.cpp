@@ -7,7 +7,6 @@
 #include "core/util/ResourceText.h"
 #include "core/util/SettingsFile.h"
 #include "core/util/StringTable.h"
-#include "databases/FileFormats.h"
 #include "databases/HeaderSearchMask.h"
 #include "databases/online/DBSConnectionThread.h"
 #include "platform/MemFile.h"
@@ -31,16 +30,12 @@ void DecodeCachedGame(const std::vector<uint8_t>& bytes, CGameHeader& header, st
     moves->resize(ReadExact(stream, moves->data(), moves->size()));
 }
 
-class COnlineDatabaseFactory : public CDatabaseFormatFactory {
-public:
-    std::unique_ptr<CGameDatabase> Open(const std::wstring& path, CDatabaseOpenContext&, bool, bool) override
-    {
-        return std::make_unique<COnlineGameDatabase>(path, COnlineSettings::FromStore(ProgramSettings()));
-    }
-    bool CanCreate() override { return false; }
-};
-
 } // namespace
+
+std::unique_ptr<CGameDatabase> COnlineDatabaseFactory::Open(const std::wstring& path, CDatabaseOpenContext&, bool, bool)
+{
+    return std::make_unique<COnlineGameDatabase>(path, COnlineSettings::FromStore(ProgramSettings()));
+}
 
 COnlineGameDatabase::COnlineGameDatabase(std::wstring url, COnlineSettings settings)
     : m_url(std::move(url)), m_settings(std::move(settings))
@@ -174,10 +169,9 @@ std::vector<int32_t> COnlineGameDatabase::GetMissingGames() const
     return missing;
 }
 
-void RegisterOnlineGameDatabase()
+void RegisterOnlineDatabaseStrings()
 {
     RegisterString(kStringServerNotReachable, L"The database server is not reachable");
-    RegisterOnlineDatabaseFactory(std::make_unique<COnlineDatabaseFactory>());
 }
 
 } // namespace talvorn

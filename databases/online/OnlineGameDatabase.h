@@ -9,6 +9,7 @@
 // Cached game bytes: the binary game header, a 32-bit length M, then M move
 // bytes of the main line in the online record form.
 
+#include "databases/FormatFactory.h"
 #include "databases/GameDatabase.h"
 #include "databases/online/OnlineSettings.h"
 #include "databases/online/SessionFailure.h"
@@ -87,7 +88,16 @@ private:
     CDBSConnectionThread* m_running = nullptr;
 };
 
-// Registers the database for web addresses and its message text.
-void RegisterOnlineGameDatabase();
+// Opens web addresses as online databases with the program's online settings;
+// the format registration (RegisterFileFormats) registers it.
+class COnlineDatabaseFactory : public CDatabaseFormatFactory {
+public:
+    std::unique_ptr<CGameDatabase> Open(const std::wstring& path, CDatabaseOpenContext& context, bool create,
+                                        bool readOnly) override;
+    bool CanCreate() override { return false; }
+};
+
+// Registers the database's message text.
+void RegisterOnlineDatabaseStrings();
 
 } // namespace talvorn

@@ -436,9 +436,9 @@ TEST_F(AIGameControllerTest, HintsThreatsAndCommandStates)
     EXPECT_EQ(m_posted[0], std::make_pair(kMarkMoveGreenMessage, uintptr_t{CAIKernel::Pack(Move("e2e4"))}));
     EXPECT_EQ(m_posted[1], std::make_pair(kMarkMoveRedMessage, uintptr_t{CAIKernel::Pack(Move("e7e5"))}));
 
-    EXPECT_FALSE(IsCommandEnabled(m_controller, ID_NULL_MOVE_COMMAND));
+    EXPECT_FALSE(IsCommandEnabled(m_controller, ID_NULL_MOVE));
     Kernel().SetEngineOn(false);
-    EXPECT_TRUE(IsCommandEnabled(m_controller, ID_NULL_MOVE_COMMAND));
+    EXPECT_TRUE(IsCommandEnabled(m_controller, ID_NULL_MOVE));
 
     CCmdUIProbe execute(ID_EXECUTE);
     EXPECT_FALSE(m_controller.OnCmdMsg(ID_EXECUTE, CN_UPDATE_COMMAND_UI, &execute));

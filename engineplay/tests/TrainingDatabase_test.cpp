@@ -1,5 +1,6 @@
 #include "engineplay/TrainingDatabase.h"
 
+#include "core/binary/GameTraining.h"
 #include "core/chess/Game.h"
 #include "databases/FileFormats.h"
 #include "platform/ProgramFolder.h"
@@ -59,7 +60,7 @@ TEST_F(TrainingDatabaseTest, ProblemsComeInTurnAndTheIndexWraps)
     }
     EXPECT_EQ(order, L"ABCA");
     // A game without questions gets them from its main line.
-    EXPECT_TRUE(game.HasTrainingQuestions(false));
+    EXPECT_TRUE(HasTrainingQuestions(game, false));
 
     // The progress survives reopening.
     CTrainingDatabase again;

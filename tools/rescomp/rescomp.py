@@ -8,10 +8,10 @@ with \\t, \\n, \\" and \\\\ escapes; numbers decimal or 0x hex):
 
   language 0x0409                      language of what follows
   strings ... end                      lines: ID "text"
-  menu ID ... end                      popup "text" ... end / item "text" ID [grayed] [check] [checked] / separator
+  menu ID ... end                      popup "text" ... end / item "text" CMD [grayed] [check] [checked] / separator
   accelerators ID ... end              lines: virtkey KEY CMD [shift] [ctrl] [alt] [noinvert]
                                               char "c" CMD
-  toolbar ID WIDTH HEIGHT ... end      command ids, 0 for a separator
+  toolbar ID WIDTH HEIGHT ... end      commands, 0 for a separator
   stringlist ID ID1 ID2 ...            RCDATA of u32 string ids ending with 0
   rcdata ID "file"                     any file's bytes
   image TYPE ID "file"                 TYPE: PNG, GIF, TIFF, JPG, BMP
@@ -19,11 +19,18 @@ with \\t, \\n, \\" and \\\\ escapes; numbers decimal or 0x hex):
   icon ID "file"                       an icon group (type 14), any picture file
   version ... end                      lines: Key "value"
 
+CMD is a command's name from the command table (platform/CommandTable.def,
+lines TALVORN_COMMAND(NAME, NUMBER)); a number or an unknown name there is
+an error, and so is a table that gives a name or a number twice. A string id
+(ID of strings and stringlist) is a number or a command's name.
+
 Usage: rescomp.py SCRIPT --cpp OUT.cpp --header OUT.h --symbol NAME [--export] [--depfile OUT.d]
+                  [--commands TABLE]
 """
 
 import argparse
 import os
+import re
 import shlex
 import struct
 import sys
@@ -37,8 +44,37 @@ for n in range(1, 13):
     VIRTUAL_KEYS["F%d" % n] = 0x6F + n
 
 
+DEFAULT_COMMAND_TABLE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "platform",
+                                     "CommandTable.def")
+COMMAND_LINE = re.compile(r"^TALVORN_COMMAND\(\s*([A-Za-z_][A-Za-z0-9_]*)\s*,\s*([0-9]+|0[xX][0-9a-fA-F]+)\s*\)$")
+
+
 class ScriptError(Exception):
     pass
+
+
+def read_command_table(path):
+    """The command table as {name: number}; refuses a name or number given twice."""
+    commands, names = {}, {}
+    with open(path, encoding="utf-8") as handle:
+        for line_no, line in enumerate(handle, 1):
+            text = line.split("//", 1)[0].strip()
+            if not text:
+                continue
+            match = COMMAND_LINE.match(text)
+            if not match:
+                raise ScriptError("%s:%d: not a command line: %r" % (path, line_no, text))
+            name, value = match.group(1), int(match.group(2), 0)
+            if not 0 < value <= 0xFFFF:
+                raise ScriptError("%s:%d: command number %d out of range 1..65535" % (path, line_no, value))
+            if name in commands:
+                raise ScriptError("%s:%d: command %s given twice" % (path, line_no, name))
+            if value in names:
+                raise ScriptError("%s:%d: number %d given twice (%s and %s)"
+                                  % (path, line_no, value, names[value], name))
+            commands[name] = value
+            names[value] = name
+    return commands
 
 
 def number(token):
@@ -58,8 +94,10 @@ def counted(text):
 
 
 class Compiler:
-    def __init__(self, path):
+    def __init__(self, path, commands=None):
         self.path = path
+        self.commands = commands or {}
+        self.used_commands = []    # (statement, resource id, command name) in script order
         self.folder = os.path.dirname(os.path.abspath(path))
         self.language = 0x0409
         self.entries = []          # (type text, id, language, bytes)
@@ -91,6 +129,21 @@ class Compiler:
         self.pos += 1
         return line
 
+    def command(self, token, where, line_no):
+        """A command named from the table."""
+        if token in self.commands:
+            self.used_commands.append(where + (token,))
+            return self.commands[token]
+        try:
+            int(token, 0)
+        except ValueError:
+            raise ScriptError("%s:%d: unknown command %r (not in the command table)" % (self.path, line_no, token))
+        raise ScriptError("%s:%d: command %s given by number: name it from the command table"
+                          % (self.path, line_no, token))
+
+    def string_id(self, token):
+        return self.commands[token] if token in self.commands else number(token)
+
     def add(self, type_, id_, data):
         key = (type_, id_, self.language)
         if any(e[:3] == key for e in self.entries):
@@ -112,6 +165,8 @@ class Compiler:
             except AttributeError:
                 raise ScriptError("%s:%d: unknown statement %r" % (self.path, line_no, keyword))
             except (IndexError, ScriptError) as error:
+                if str(error).startswith(self.path + ":"):
+                    raise
                 raise ScriptError("%s:%d: %s" % (self.path, line_no, error))
         for language, table in self.strings.items():
             blocks = {}
@@ -136,22 +191,22 @@ class Compiler:
     def do_strings(self, args):
         table = self.strings.setdefault(self.language, {})
         for _, tokens in self.block():
-            table[number(tokens[0])] = tokens[1]
+            table[self.string_id(tokens[0])] = tokens[1]
 
     def do_menu(self, args):
         id_ = number(args[0])
-        data = struct.pack("<HH", 0, 0) + self.menu_level()
+        data = struct.pack("<HH", 0, 0) + self.menu_level(("menu", id_))
         self.add("#%d" % RT_MENU, id_, data)
 
-    def menu_level(self):
+    def menu_level(self, where):
         items = []
         while True:
-            _, tokens = self.next_line()
+            line_no, tokens = self.next_line()
             kind = tokens[0].lower()
             if kind == "end":
                 break
             if kind == "popup":
-                items.append(("popup", MF_POPUP, None, tokens[1], self.menu_level()))
+                items.append(("popup", MF_POPUP, None, tokens[1], self.menu_level(where)))
             elif kind == "separator":
                 items.append(("item", 0, 0, "", None))
             elif kind == "item":
@@ -159,7 +214,7 @@ class Compiler:
                 for option in tokens[3:]:
                     flags |= {"grayed": MF_GRAYED, "checked": MF_CHECKED | MF_CHECKABLE,
                               "check": MF_CHECKABLE}[option.lower()]
-                items.append(("item", flags, number(tokens[2]), tokens[1], None))
+                items.append(("item", flags, self.command(tokens[2], where, line_no), tokens[1], None))
             else:
                 raise ScriptError("unknown menu line %r" % kind)
         if not items:
@@ -179,7 +234,7 @@ class Compiler:
     def do_accelerators(self, args):
         id_ = number(args[0])
         records = []
-        for _, tokens in self.block():
+        for line_no, tokens in self.block():
             kind = tokens[0].lower()
             flags = 0
             if kind == "virtkey":
@@ -194,19 +249,20 @@ class Compiler:
                 raise ScriptError("unknown accelerator kind %r" % kind)
             for option in tokens[3:]:
                 flags |= {"noinvert": 0x02, "shift": 0x04, "ctrl": 0x08, "alt": 0x10}[option.lower()]
-            records.append([flags, code, number(tokens[2])])
+            records.append([flags, code, self.command(tokens[2], ("accelerators", id_), line_no)])
         if records:
             records[-1][0] |= 0x80
         self.add("#%d" % RT_ACCELERATOR, id_, b"".join(struct.pack("<BBHHH", f, 0, k, c, 0) for f, k, c in records))
 
     def do_toolbar(self, args):
         id_, width, height = (number(a) for a in args[:3])
-        commands = [number(t) for _, tokens in self.block() for t in tokens]
+        commands = [0 if t == "0" else self.command(t, ("toolbar", id_), line_no)
+                    for line_no, tokens in self.block() for t in tokens]
         self.add("#%d" % RT_TOOLBAR, id_, struct.pack("<HHHH", 1, width, height, len(commands))
                  + b"".join(struct.pack("<H", c) for c in commands))
 
     def do_stringlist(self, args):
-        ids = [number(a) for a in args[1:]] + [0]
+        ids = [self.string_id(a) for a in args[1:]] + [0]
         self.add("#%d" % RT_RCDATA, number(args[0]), b"".join(struct.pack("<I", i) for i in ids))
 
     def do_rcdata(self, args):
@@ -265,9 +321,10 @@ def main():
     parser.add_argument("--symbol", required=True)
     parser.add_argument("--export", action="store_true")
     parser.add_argument("--depfile")
+    parser.add_argument("--commands", default=DEFAULT_COMMAND_TABLE)
     args = parser.parse_args()
     try:
-        compiler = Compiler(args.script)
+        compiler = Compiler(args.script, read_command_table(args.commands))
         compiler.run()
     except (OSError, ScriptError) as error:
         print("rescomp: %s" % error, file=sys.stderr)
@@ -285,7 +342,8 @@ def main():
                 handle.write(text)
     if args.depfile:
         with open(args.depfile, "w", encoding="utf-8") as handle:
-            deps = " ".join(p.replace(" ", "\\ ") for p in [os.path.abspath(args.script)] + compiler.files)
+            sources = [os.path.abspath(args.script), os.path.abspath(args.commands)] + compiler.files
+            deps = " ".join(p.replace(" ", "\\ ") for p in sources)
             handle.write("%s: %s\n" % (args.cpp, deps))
     return 0
 

@@ -23,25 +23,32 @@ OVERSAMPLE = 4
 SILVER = (192, 192, 192)
 FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"
 
-# Toolbar id -> commands in order, 0 for a separator.
+# Toolbar id -> commands in order (names of the command table,
+# platform/CommandTable.def), 0 for a separator.
 TOOLBARS = {
-    128: [32794, 32798, 0, 32799, 32800, 32805, 0, 32801, 32802],
-    134: [2, 0, 32886, 32885, 124, 0, 32808, 32794, 32798, 0, 32802],
-    137: [2, 0, 33024],
-    150: [2, 0, 32807, 32808, 32809, 0, 32810, 32811, 0, 32852, 32854],
-    172: [32876, 32877, 0, 32844, 0, 32841, 32843, 32842, 0, 32840],
-    174: [2, 0, 32883, 0, 32885, 124, 0, 121, 122, 123, 0, 32884],
-    175: [2, 0, 1104],
-    204: [32972, 0, 116, 117, 118],
-    221: [2],
-    298: [2, 0, 299, 300],
-    305: [2, 0, 306, 307, 308, 316, 0, 317, 382, 383],
-    384: [2, 0, 385],
-    392: [2, 0, 393],
-    1220: [2, 0, 1222, 1223],
-    1230: [2, 0, 1232, 1233],
-    1264: [2, 0, 1266, 1267, 1268],
-    8004: [2, 0, 546, 547],
+    128: ["ID_BACK", "ID_FORWARD", 0, "ID_MOVE_NOW", "ID_ANALYSE", "ID_GIVE_HINT", 0, "ID_SWAP_WINDOW",
+          "ID_CHANGE_SIDE"],
+    134: ["ID_CLOSE", 0, "ID_SEARCH_BY_NAME", "ID_FILTER", "ID_FILTER_OFF", 0, "ID_RESET", "ID_BACK", "ID_FORWARD",
+          0, "ID_CHANGE_SIDE"],
+    137: ["ID_CLOSE", 0, "ID_REMOVE_MOVE_ANNOTATION"],
+    150: ["ID_CLOSE", 0, "ID_EMPTY_BOARD", "ID_RESET", "ID_ERASE_PIECE", 0, "ID_SWAP_COLOURS", "ID_SWAP_KING_QUEEN",
+          0, "ID_COPY_POSITION", "ID_PASTE_POSITION"],
+    172: ["ID_MOVE_VARIATION_UP", "ID_MOVE_VARIATION_DOWN", 0, "ID_PROMOTE_LINE", 0, "ID_DELETE_LINE",
+          "ID_DELETE_PREVIOUS_MOVES", "ID_DELETE_REMAINING_MOVES", 0, "ID_REMOVE_ANNOTATIONS"],
+    174: ["ID_CLOSE", 0, "ID_OPEN_DATABASE", 0, "ID_FILTER", "ID_FILTER_OFF", 0, "ID_SORT_BY_WHITE",
+          "ID_SORT_BY_EVENT", "ID_SORT_BY_PLACE", 0, "ID_DELETE_GAME"],
+    175: ["ID_CLOSE", 0, "ID_CLEAR_SEARCH_MASK"],
+    204: ["ID_CHESS_MEDIA", 0, "ID_MEDIA_PLAY", "ID_MEDIA_PAUSE", "ID_MEDIA_STOP"],
+    221: ["ID_CLOSE"],
+    298: ["ID_CLOSE", 0, "ID_DARK_SQUARE_COLOUR", "ID_LIGHT_SQUARE_COLOUR"],
+    305: ["ID_CLOSE", 0, "ID_DOCUMENT_OPEN", "ID_DOCUMENT_BACK", "ID_DOCUMENT_STOP", "ID_DOCUMENT_HOME", 0,
+          "ID_DOCUMENT_FULLSCREEN", "ID_ZOOM_IN", "ID_ZOOM_OUT"],
+    384: ["ID_CLOSE", 0, "ID_SET_DEFAULTS"],
+    392: ["ID_CLOSE", 0, "ID_DELETE_STATISTICS"],
+    1220: ["ID_CLOSE", 0, "ID_EDIT_HOTKEYS", "ID_REMOVE_HOTKEYS"],
+    1230: ["ID_CLOSE", 0, "ID_ADD_HOTKEY", "ID_REMOVE_HOTKEY"],
+    1264: ["ID_CLOSE", 0, "ID_SELECT_ALL_ITEMS", "ID_SELECT_NO_ITEMS", "ID_INVERT_SELECTION"],
+    8004: ["ID_CLOSE", 0, "ID_FOLDER_UP", "ID_NEW_FOLDER"],
 }
 # Toolbars whose pictures come only from the further strips.
 WITHOUT_BITMAP = {134, 172}
@@ -55,62 +62,62 @@ STRIPS = {
 # What each command does, as a drawing: (shape, colour, extra).
 BLUE, GREEN, RED, DARK, GOLD = (30, 80, 200), (20, 140, 40), (200, 30, 30), (40, 40, 40), (220, 170, 20)
 MEANINGS = {
-    2: ("cross", RED, None),                 # close the dialog
-    32794: ("arrow", BLUE, "left"),          # Back
-    32798: ("arrow", BLUE, "right"),         # Forward
-    32799: ("play", GREEN, None),            # Move!
-    32800: ("magnifier", DARK, None),        # Analyse
-    32805: ("bulb", GOLD, None),             # Give Hint
-    32801: ("swap", BLUE, None),             # Swap Window
-    32802: ("sides", DARK, None),            # Change Side
-    32886: ("text", DARK, "Ab"),             # search by name
-    32885: ("funnel", BLUE, None),           # filter
-    124: ("funnel", RED, "off"),             # filter off
-    32808: ("reset", GREEN, None),           # Reset
-    33024: ("eraser", RED, None),            # remove the move's annotation
-    32807: ("board", DARK, "empty"),         # Empty board
-    32809: ("eraser", RED, None),            # Erase a piece
-    32810: ("sides", DARK, None),            # White<->Black
-    32811: ("text", DARK, "KQ"),             # King<->Queen
-    32852: ("copy", BLUE, None),             # copy position
-    32854: ("paste", BLUE, None),            # paste position
-    32876: ("arrow", GREEN, "up"),           # Move Up (variation)
-    32877: ("arrow", GREEN, "down"),         # Move Down (variation)
-    32844: ("promote", GREEN, None),         # Promote Line
-    32841: ("cross", DARK, "line"),          # Delete Line
-    32843: ("cut", RED, "left"),             # Delete Previous Moves
-    32842: ("cut", RED, "right"),            # Delete Remaining Moves
-    32840: ("eraser", DARK, None),           # Remove Annotations
-    32883: ("folder", GOLD, None),           # open a database
-    121: ("text", DARK, "W"),                # sort by White
-    122: ("text", DARK, "E"),                # by Event
-    123: ("text", DARK, "P"),                # by Place
-    32884: ("trash", RED, None),             # Delete Game
-    1104: ("eraser", BLUE, None),            # clear the search mask
-    32972: ("play", BLUE, "media"),          # Chess Media
-    116: ("play", GREEN, None),              # play
-    117: ("pause", DARK, None),              # pause
-    118: ("stop", RED, None),                # stop
-    299: ("square", (110, 70, 40), None),    # Colour of Dark Squares
-    300: ("square", (240, 220, 170), None),  # Colour of Light Squares
-    306: ("folder", GOLD, None),             # Open
-    307: ("arrow", BLUE, "left"),            # Back
-    308: ("stop", RED, None),                # Stop
-    316: ("home", BLUE, None),               # Home
-    317: ("fullscreen", DARK, None),         # Fullscreen
-    382: ("zoom", DARK, "+"),                # Zoom In
-    383: ("zoom", DARK, "-"),                # Zoom Out
-    385: ("reset", BLUE, None),              # Set Defaults
-    393: ("trash", RED, None),               # Delete Statistics
-    1222: ("key", GOLD, "edit"),             # Edit hotkeys
-    1223: ("key", RED, "remove"),            # Remove hotkeys
-    1232: ("key", GREEN, "add"),             # Add hotkey
-    1233: ("key", RED, "remove"),            # Remove hotkey
-    1266: ("checks", GREEN, "all"),          # Select all
-    1267: ("checks", DARK, "none"),          # Select none
-    1268: ("checks", BLUE, "invert"),        # Invert selection
-    546: ("arrow", GOLD, "up"),              # Up one folder
-    547: ("folder", GOLD, "new"),            # New folder
+    "ID_CLOSE": ("cross", RED, None),             # close the dialog
+    "ID_BACK": ("arrow", BLUE, "left"),           # Back
+    "ID_FORWARD": ("arrow", BLUE, "right"),       # Forward
+    "ID_MOVE_NOW": ("play", GREEN, None),         # Move!
+    "ID_ANALYSE": ("magnifier", DARK, None),      # Analyse
+    "ID_GIVE_HINT": ("bulb", GOLD, None),         # Give Hint
+    "ID_SWAP_WINDOW": ("swap", BLUE, None),       # Swap Window
+    "ID_CHANGE_SIDE": ("sides", DARK, None),      # Change Side
+    "ID_SEARCH_BY_NAME": ("text", DARK, "Ab"),    # search by name
+    "ID_FILTER": ("funnel", BLUE, None),          # filter
+    "ID_FILTER_OFF": ("funnel", RED, "off"),      # filter off
+    "ID_RESET": ("reset", GREEN, None),           # Reset
+    "ID_REMOVE_MOVE_ANNOTATION": ("eraser", RED, None), # remove the move's annotation
+    "ID_EMPTY_BOARD": ("board", DARK, "empty"),   # Empty board
+    "ID_ERASE_PIECE": ("eraser", RED, None),      # Erase a piece
+    "ID_SWAP_COLOURS": ("sides", DARK, None),     # White<->Black
+    "ID_SWAP_KING_QUEEN": ("text", DARK, "KQ"),   # King<->Queen
+    "ID_COPY_POSITION": ("copy", BLUE, None),     # copy position
+    "ID_PASTE_POSITION": ("paste", BLUE, None),   # paste position
+    "ID_MOVE_VARIATION_UP": ("arrow", GREEN, "up"), # Move Up (variation)
+    "ID_MOVE_VARIATION_DOWN": ("arrow", GREEN, "down"), # Move Down (variation)
+    "ID_PROMOTE_LINE": ("promote", GREEN, None),  # Promote Line
+    "ID_DELETE_LINE": ("cross", DARK, "line"),    # Delete Line
+    "ID_DELETE_PREVIOUS_MOVES": ("cut", RED, "left"), # Delete Previous Moves
+    "ID_DELETE_REMAINING_MOVES": ("cut", RED, "right"), # Delete Remaining Moves
+    "ID_REMOVE_ANNOTATIONS": ("eraser", DARK, None), # Remove Annotations
+    "ID_OPEN_DATABASE": ("folder", GOLD, None),   # open a database
+    "ID_SORT_BY_WHITE": ("text", DARK, "W"),      # sort by White
+    "ID_SORT_BY_EVENT": ("text", DARK, "E"),      # by Event
+    "ID_SORT_BY_PLACE": ("text", DARK, "P"),      # by Place
+    "ID_DELETE_GAME": ("trash", RED, None),       # Delete Game
+    "ID_CLEAR_SEARCH_MASK": ("eraser", BLUE, None), # clear the search mask
+    "ID_CHESS_MEDIA": ("play", BLUE, "media"),    # Chess Media
+    "ID_MEDIA_PLAY": ("play", GREEN, None),       # play
+    "ID_MEDIA_PAUSE": ("pause", DARK, None),      # pause
+    "ID_MEDIA_STOP": ("stop", RED, None),         # stop
+    "ID_DARK_SQUARE_COLOUR": ("square", (110, 70, 40), None), # Colour of Dark Squares
+    "ID_LIGHT_SQUARE_COLOUR": ("square", (240, 220, 170), None), # Colour of Light Squares
+    "ID_DOCUMENT_OPEN": ("folder", GOLD, None),   # Open
+    "ID_DOCUMENT_BACK": ("arrow", BLUE, "left"),  # Back
+    "ID_DOCUMENT_STOP": ("stop", RED, None),      # Stop
+    "ID_DOCUMENT_HOME": ("home", BLUE, None),     # Home
+    "ID_DOCUMENT_FULLSCREEN": ("fullscreen", DARK, None), # Fullscreen
+    "ID_ZOOM_IN": ("zoom", DARK, "+"),            # Zoom In
+    "ID_ZOOM_OUT": ("zoom", DARK, "-"),           # Zoom Out
+    "ID_SET_DEFAULTS": ("reset", BLUE, None),     # Set Defaults
+    "ID_DELETE_STATISTICS": ("trash", RED, None), # Delete Statistics
+    "ID_EDIT_HOTKEYS": ("key", GOLD, "edit"),     # Edit hotkeys
+    "ID_REMOVE_HOTKEYS": ("key", RED, "remove"),  # Remove hotkeys
+    "ID_ADD_HOTKEY": ("key", GREEN, "add"),       # Add hotkey
+    "ID_REMOVE_HOTKEY": ("key", RED, "remove"),   # Remove hotkey
+    "ID_SELECT_ALL_ITEMS": ("checks", GREEN, "all"), # Select all
+    "ID_SELECT_NO_ITEMS": ("checks", DARK, "none"), # Select none
+    "ID_INVERT_SELECTION": ("checks", BLUE, "invert"), # Invert selection
+    "ID_FOLDER_UP": ("arrow", GOLD, "up"),        # Up one folder
+    "ID_NEW_FOLDER": ("folder", GOLD, "new"),     # New folder
 }
 
 # Small pictures: id -> (size at 96 dpi, shape, colour, extra).

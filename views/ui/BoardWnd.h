@@ -12,6 +12,7 @@
 #include "core/util/SettingsStore.h"
 #include "engineplay/BoardPlayState.h"
 #include "platform/CmdTarget.h"
+#include "platform/CommandTable.h"
 #include "platform/ui/ColorRef.h"
 #include "views/board/BoardInput.h"
 #include "views/board/BoardMarks.h"
@@ -27,10 +28,6 @@
 namespace talvorn {
 
 inline constexpr int kBoardWindowId = 110;
-inline constexpr unsigned ID_THREATENED_SQUARES = 32904;
-inline constexpr unsigned ID_CHANGE_SIDE = 32802;
-inline constexpr unsigned ID_SINGLE_CLICK = 32970;
-inline constexpr unsigned ID_ALWAYS_QUEEN = 32968;
 
 // The game controllers reach it as the board play state.
 class CBoardWnd : public wxWindow,

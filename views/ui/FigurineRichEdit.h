@@ -4,6 +4,7 @@
 // text, with the edit commands of the comment page's menu.
 
 #include "platform/CmdTarget.h"
+#include "platform/CommandTable.h"
 
 #include <wx/font.h>
 #include <wx/textctrl.h>
@@ -11,13 +12,6 @@
 #include <string>
 
 namespace talvorn {
-
-inline constexpr unsigned ID_EDIT_CLEAR = 57632;
-inline constexpr unsigned ID_EDIT_COPY = 57634;
-inline constexpr unsigned ID_EDIT_CUT = 57635;
-inline constexpr unsigned ID_EDIT_PASTE = 57637;
-inline constexpr unsigned ID_EDIT_SELECT_ALL = 57642;
-inline constexpr unsigned ID_EDIT_UNDO = 57643;
 
 class CFigurineRichEdit : public wxTextCtrl, public CCmdTarget {
 public:

@@ -4,14 +4,13 @@
 // frame for the game data dialog.
 
 #include "core/chess/Game.h"
+#include "platform/CommandTable.h"
 
 #include <wx/window.h>
 
 #include <functional>
 
 namespace talvorn {
-
-inline constexpr unsigned ID_GAME_DATA = 32780;
 
 class CGameHeaderStatic : public wxWindow, public CGameHeaderListener {
 public:

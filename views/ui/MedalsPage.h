@@ -3,14 +3,14 @@
 // the medals page (a preview strip above the list) for the move annotation
 // and database filter sheets.
 
+#include "platform/CommandTable.h"
+
 #include <wx/listctrl.h>
 #include <wx/panel.h>
 
 #include <cstdint>
 
 namespace talvorn {
-
-inline constexpr int kMedalsChangedCommand = 391;
 
 class CMedalCheckList : public wxListCtrl {
 public:

@@ -244,7 +244,7 @@ TEST_F(ChessFramePlayTest, DragsOnTheBoardEnterMovesIntoTheFramesGameWithTheCloc
     EXPECT_EQ(m_frame->GetClock()->State().m_sideToMove, 0);
 
     // The controller's marks arrive as frame messages.
-    m_frame->GetMessageTarget().PostMessage(WM_FRAME_MARK_MOVE_RED, CAIKernel::Pack(ChessMove(6 * 8, 5 * 8 + 2)), 0);
+    m_frame->GetMessageTarget().PostMessage(kMarkMoveRedMessage, CAIKernel::Pack(ChessMove(6 * 8, 5 * 8 + 2)), 0);
     ASSERT_TRUE(PumpUntil([&] { return board->Marks().m_arrowColours[0] == 0x0000FFu; }));
     EXPECT_EQ(board->Marks().m_arrowCount, 1);
 

@@ -53,7 +53,11 @@ CHeaderSearchMask WhiteMask(const std::wstring& white)
 
 class OnlineGameDatabase : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { RegisterOnlineGameDatabase(); }
+    static void SetUpTestSuite()
+    {
+        RegisterOnlineDatabaseStrings();
+        RegisterOnlineDatabaseFactory(std::make_unique<COnlineDatabaseFactory>());
+    }
 };
 
 TEST_F(OnlineGameDatabase, SearchStoresAHundredAnnouncedGamesAndDownloadsTheMissingOnes)
