@@ -2,6 +2,7 @@
 // the variant ("tbk" or "obk") and a position to look up; the rest is the
 // file, written to a temporary file because the reader maps its file.
 
+#include "core/fuzz/FuzzScratchFolder.h"
 #include "databases/books/BookRandom.h"
 #include "databases/books/MoveTreeBook.h"
 
@@ -9,7 +10,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
-#include <unistd.h>
 
 namespace talvorn {
 
@@ -28,7 +28,8 @@ const wchar_t* const kPositions[] = {
 
 std::string TempPath(bool obk)
 {
-    return "/tmp/talvorn-fuzz-book-" + std::to_string(::getpid()) + (obk ? ".obk" : ".tbk");
+    static const fuzz::CFuzzScratchFolder scratch("talvorn-fuzz-book-");
+    return (scratch / (obk ? "book.obk" : "book.tbk")).string();
 }
 
 } // namespace

@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
+#include "core/fuzz/FuzzScratchFolder.h"
 #include "engines/quendra/EngineFiles.h"
 #include "engines/quendra/EngineLifecycle.h"
 #include "engines/quendra/EngineState.h"
@@ -22,7 +22,8 @@ using namespace quendra;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const std::string folder = "/tmp/quendra-fuzz-learning-" + std::to_string(::getpid());
+    static const talvorn::fuzz::CFuzzScratchFolder scratch("quendra-fuzz-learning-");
+    static const std::string folder = scratch.Path().string();
     static bool ready = [] {
         std::filesystem::create_directories(folder + "/Engines");
         SetEngineProgramFolderOverride(folder);
