@@ -41,13 +41,6 @@ bool IsUnderPromotion(EngineMove move)
     return IsPromotionKind(kind) && kind != kMovePromoteQueen;
 }
 
-// Direct mate threat against `side` shown by a ply's flags.
-bool MateThreatAgainst(const SearchPly& ply, int side) { return (ply.flags & static_cast<uint32_t>(side + 1)) != 0; }
-bool MatingNetAgainst(const SearchPly& ply, int side)
-{
-    return (ply.flags & static_cast<uint32_t>((side + 1) * 4)) != 0;
-}
-
 // A pawn move to the side's sixth or seventh rank with no pawn in front of it.
 // The three tests are combined without branches: which moves pass is hard to
 // predict. The square in front is read wrapped onto the board, as it lies off
@@ -246,9 +239,9 @@ int AlphaBetaSearch(int ply, int depth, int fraction, int alpha, int beta, int p
     // node evaluates and generates its moves.
     if (hashMove) PrefetchChildEntries(hashMove, true);
     const int staticScore = Evaluate(ply, depth, alpha, beta);
-    if (node.flags & (kPlyResultClass | kPlyRootScoring)) return staticScore;
+    if (node.flags & (kPlyResultClass | kPlyCaptureBonusMode)) return staticScore;
     const SearchPly& parent = *(&node - 1);
-    const bool threatNew = MateThreatAgainst(node, side) && !MateThreatAgainst(parent, side);
+    const bool threatNew = MateThreatAgainst(node.flags, side) && !MateThreatAgainst(parent.flags, side);
     if ((node.flags & kPlyReduced) && g_moveGain[stack] >= 0 && threatNew) return alpha;
 
     // 12.1 also bounds scout nodes from below.
@@ -262,7 +255,7 @@ int AlphaBetaSearch(int ply, int depth, int fraction, int alpha, int beta, int p
                 optimistic = std::max(optimistic, table.score + 64 * (depth - table.depth));
         }
         if constexpr (kVariant121) {
-            if (!inCheck && !MatingNetAgainst(node, side)) {
+            if (!inCheck && !MatingNetAgainst(node.flags, side)) {
                 pessimistic = staticScore - 64 * depth - b.hangingTotal[side];
                 if (HasPawnsNearPromotion(opponent)) pessimistic -= PawnPromotionThreat(side, depth, 0);
                 if ((table.bound & kHashLower) && table.bound != kHashExact && table.depth < depth)
@@ -273,7 +266,7 @@ int AlphaBetaSearch(int ply, int depth, int fraction, int alpha, int beta, int p
         node.flags |= kPlyPvNode;
         optimistic = 8192;
     }
-    if (MateThreatAgainst(node, opponent)) optimistic = 8192;
+    if (MateThreatAgainst(node.flags, opponent)) optimistic = 8192;
     pessimistic = std::min(pessimistic, optimistic);
     int pending = g_assessment.pendingExtension;
     const bool extendPv = !kVariant121 || (g_engine.searchFlags & kFlagExtendSearch);
@@ -331,7 +324,7 @@ int AlphaBetaSearch(int ply, int depth, int fraction, int alpha, int beta, int p
     // Null move.
     const int margin =
         b.hangingTotal[side] + (HasPawnsNearPromotion(opponent) ? PawnPromotionThreat(side, depth, 0) : 0);
-    const bool nullAllowed = !MateThreatAgainst(node, side) && !inCheck && staticScore - margin >= beta &&
+    const bool nullAllowed = !MateThreatAgainst(node.flags, side) && !inCheck && staticScore - margin >= beta &&
         !table.threat && !(pathFlags & kPathVerification) && NullMoveTried(g_engine.searchFlags) &&
         node.move != kNullMove && PiecesBesidesPawns(side) > 0 && nodeType != 0 &&
         !((table.bound & kHashUpper) && table.score < beta && table.depth >= depth - 4);
@@ -339,7 +332,7 @@ int AlphaBetaSearch(int ply, int depth, int fraction, int alpha, int beta, int p
         const int reduction =
             NullMoveReduction(g_engine.searchFlags, depth, PhaseValue(side), parent.move == kNullMove);
         if (NullMoveStaticCutoff(g_engine.searchFlags, depth, reduction, staticScore, margin, beta,
-                                 MatingNetAgainst(node, side)))
+                                 MatingNetAgainst(node.flags, side)))
             return staticScore;
         const int childFlags = pathFlags & ~(kPathVerification | kPathSearchAll);
         NoteSearchEvent(SearchEvent::NullMove, ply, depth);
@@ -504,7 +497,7 @@ int AlphaBetaSearch(int ply, int depth, int fraction, int alpha, int beta, int p
                     } else if (searched >= 4 && !((node.flags & kPlyPvNode) && best <= -kMateBound) &&
                                ratio < s.pruningThreshold) {
                         const bool plain = quiet && !(move & kMoveGivesCheckBit) && !IsUnderPromotion(move) &&
-                            !(child.flags & (0x1000 | 0x2000 | 0x8000 | 0x200000));
+                            !(child.flags & kPlyNoReduction);
                         if (!inCheck && plain)
                             reduce = true;
                         else if ((g_engine.searchFlags & 0x10) && g_moveGain[stack + 1] < 0 &&
@@ -517,7 +510,7 @@ int AlphaBetaSearch(int ply, int depth, int fraction, int alpha, int beta, int p
                         child.flags |= kPlyReduced;
                         int r = newDepth;
                         if (!kVariant121 && nodeType != 0 && e->score <= 30000 &&
-                            !(child.flags & (0x1000 | 0x2000 | 0x8000 | 0x200000))) {
+                            !(child.flags & kPlyNoReduction)) {
                             const int balance = g_moveGain[stack + 1] + g_assessment.threatBalance;
                             if (balance < 0 || (balance == 0 && ratio < s.pruningThreshold / 2)) r = newDepth - 1;
                         }

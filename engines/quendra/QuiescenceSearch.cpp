@@ -22,12 +22,6 @@ constexpr int kQuietCheckBonus[6] = {152, 152, 88, 88, 56, 56};
 int EvasionLimit(int qdepth) { return -qdepth < 6 ? kEvasionLimit[-qdepth] : 0; }
 int QuietCheckBonus(int qdepth) { return -qdepth < 6 ? kQuietCheckBonus[-qdepth] : 56; }
 
-bool MateThreatAgainst(const SearchPly& ply, int side) { return (ply.flags & static_cast<uint32_t>(side + 1)) != 0; }
-bool MatingNetAgainst(const SearchPly& ply, int side)
-{
-    return (ply.flags & static_cast<uint32_t>((side + 1) * 4)) != 0;
-}
-
 bool HasPawnsOnSeventh(int side)
 {
     const EngineBoard& b = g_board;
@@ -113,7 +107,7 @@ int QuiescenceSearch(int ply, int qdepth, int alpha, int beta, int pathFlags)
     // this node evaluates and generates its moves.
     if (hashMove) PrefetchChildEntries(hashMove, qdepth >= 0);
     int standPat = Evaluate(ply, qdepth, alpha, beta);
-    if (node.flags & (kPlyResultClass | kPlyRootScoring)) return standPat;
+    if (node.flags & (kPlyResultClass | kPlyCaptureBonusMode)) return standPat;
 
     int counterMode = 0;
     int best = -8192;
@@ -123,7 +117,7 @@ int QuiescenceSearch(int ply, int qdepth, int alpha, int beta, int pathFlags)
         if (standPat > alpha) {
             counterMode = 1;
         } else if (!(pathFlags & (opponentBit | kPathFullWidthCount)) &&
-                   (MateThreatAgainst(node, opponent) || MateThreatAgainst(parent, opponent) ||
+                   (MateThreatAgainst(node.flags, opponent) || MateThreatAgainst(parent.flags, opponent) ||
                     (HasPawnsOnSeventh(side) && PawnPromotionThreat(opponent, qdepth, alpha - standPat + 1)) ||
                     (b.hangingTotal[opponent] && alpha < b.hangingTotal[opponent] + standPat &&
                      ThreatsExceedMargin(opponent, alpha - standPat + 1)) ||
@@ -133,7 +127,7 @@ int QuiescenceSearch(int ply, int qdepth, int alpha, int beta, int pathFlags)
             best = estimate = standPat - b.hangingTotal[side] - 1;
         }
         const bool distant = (evasionInfo & (kEvasionDoubleCheck | kEvasionDistantSlider)) != 0;
-        if (!(pathFlags & sideBit) && count > EvasionLimit(qdepth) && !distant && !MateThreatAgainst(node, side)) {
+        if (!(pathFlags & sideBit) && count > EvasionLimit(qdepth) && !distant && !MateThreatAgainst(node.flags, side)) {
             if (PhaseValue(opponent) < 13 || (node.flags & kPlyFullEvaluation) || !DetectKingMateThreat(side)) {
                 pathFlags |= sideBit;
                 NoteSearchEvent(SearchEvent::CheckEscapeBit, ply, count);
@@ -151,11 +145,11 @@ int QuiescenceSearch(int ply, int qdepth, int alpha, int beta, int pathFlags)
                 // 12.1 looks for mate threats also against two minor pieces or a rook and a minor.
                 const int attackers = PhaseValue(opponent);
                 const bool strongAttack = attackers >= 13 || (kVariant121 && attackers >= 8 && PiecesOf(opponent) >= 2);
-                if (strongAttack && !MateThreatAgainst(parent, side)) DetectKingMateThreat(side);
+                if (strongAttack && !MateThreatAgainst(parent.flags, side)) DetectKingMateThreat(side);
             }
             const bool narrowed = (pathFlags & (sideBit | kPathFullWidthCount)) != 0;
-            if (MateThreatAgainst(node, side)) {
-                if (!(MateThreatAgainst(parent, side) && (threat == 0 || standPat - threat >= beta))) {
+            if (MateThreatAgainst(node.flags, side)) {
+                if (!(MateThreatAgainst(parent.flags, side) && (threat == 0 || standPat - threat >= beta))) {
                     if (narrowed)
                         standPat -= threat / 4 + 416;
                     else
@@ -172,8 +166,8 @@ int QuiescenceSearch(int ply, int qdepth, int alpha, int beta, int pathFlags)
 
     int tacticalFlags = kTacticalCaptures;
     if (!(pathFlags & opponentBit) && b.material[side] <= g_eval.rootMaterial[side]) {
-        const bool add = qdepth >= -3 || (qdepth >= -5 && MatingNetAgainst(node, opponent)) ||
-            (qdepth >= -7 && MateThreatAgainst(node, opponent)) ||
+        const bool add = qdepth >= -3 || (qdepth >= -5 && MatingNetAgainst(node.flags, opponent)) ||
+            (qdepth >= -7 && MateThreatAgainst(node.flags, opponent)) ||
             (qdepth >= -7 && !(node.flags & kPlyFullEvaluation) && DetectKingMateThreat(opponent));
         if (add) {
             tacticalFlags = (pathFlags & kPathFullWidthCount) ? kTacticalQuietChecks : kTacticalSeventhRankPushes;
@@ -205,8 +199,8 @@ int QuiescenceSearch(int ply, int qdepth, int alpha, int beta, int pathFlags)
     }
     alphaBeforeLoop = alpha;
     int childFlags = pathFlags & ~(kPathVerification | kPathSearchAll);
-    const bool rememberThreat = !(childFlags & opponentBit) && !(node.flags & static_cast<uint32_t>(opponentBit)) &&
-        MateThreatAgainst(parent, opponent);
+    const bool rememberThreat = !(childFlags & opponentBit) && !MateThreatAgainst(node.flags, opponent) &&
+        MateThreatAgainst(parent.flags, opponent);
     const int lastTarget = node.move && node.move != kNullMove ? MoveTo(node.move) : -1;
 
     MoveListEntry* list = b.moveStack + b.listStart[stack];

@@ -34,18 +34,6 @@ inline constexpr int kPathFullWidthCount = 12;
 inline constexpr int kPathVerification = 0x400;
 inline constexpr int kPathSearchAll = 0x2000;
 
-// SearchPly flag bits used by the searches.
-inline constexpr uint32_t kPlyResultClass = 0xF00;
-inline constexpr uint32_t kPlyThreatMove = 0x40;
-inline constexpr uint32_t kPlyPassedPawnNear = 0x1000;
-inline constexpr uint32_t kPlyGain = 0x2000;
-inline constexpr uint32_t kPlyPassedPawn = 0x4000;
-inline constexpr uint32_t kPlyPvNode = 0x10000;
-inline constexpr uint32_t kPlyHashOrResearch = 0x20000;
-inline constexpr uint32_t kPlyShallower = 0x40000;
-inline constexpr uint32_t kPlyReduced = 0x80000;
-inline constexpr uint32_t kPlyRootScoring = 0x100000;
-
 struct RootMoveEntry {
     EngineMove move;
     int score;

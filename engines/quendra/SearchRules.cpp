@@ -1,5 +1,6 @@
 #include "engines/quendra/SearchRules.h"
 
+#include "engines/quendra/PlyFlags.h"
 #include "engines/quendra/Variant.h"
 
 namespace quendra {
@@ -51,7 +52,7 @@ bool AdmitReduction(uint32_t searchFlags, int pruningMargin, const ReductionCand
 {
     if (c.historyRatio >= pruningMargin) return false;
     const bool quiet = !(KindBit(c.move) & kReductionTacticalKinds) && !c.sideInCheck;
-    if (quiet) return !(c.childFlags & (0x200000 | 0x8000 | 0x1000));
+    if (quiet) return !(c.childFlags & kPlyNoReduction121);
     if (!(searchFlags & kSearchReduceTactical) || c.exchangeBalance >= 0 || c.gainClass > 0) return false;
     return !(c.move & kMoveGivesCheckBit) || c.checkByMovedPieceOnly;
 }
