@@ -18,6 +18,10 @@ namespace quendra {
 namespace {
 
 constexpr int kListCapacity = 512;
+// Ordering scores above this belong to the hash move, the killers and the
+// captures and promotions that win material: moves never pruned by futility
+// nor reduced further.
+constexpr int kPlainMoveScoreLimit = 30000;
 
 int StackIndexOf(int ply) { return ply - 1; }
 
@@ -144,19 +148,23 @@ bool DrawOrMateDistanceCut(int ply, int& alpha, int& beta, int* score)
         *score = DrawScore();
         return true;
     }
-    if (ply - 8191 > alpha) {
-        if (ply - 8191 >= beta) {
-            *score = ply - 8191;
+    // No line from here is mated sooner than two plies on, nor mates sooner
+    // than the next ply.
+    const int lowest = MatedIn(ply + 2);
+    if (lowest > alpha) {
+        if (lowest >= beta) {
+            *score = lowest;
             return true;
         }
-        alpha = ply - 8191;
+        alpha = lowest;
     }
-    if (8192 - ply < beta) {
-        if (8192 - ply <= alpha) {
-            *score = 8192 - ply;
+    const int highest = MateIn(ply + 1);
+    if (highest < beta) {
+        if (highest <= alpha) {
+            *score = highest;
             return true;
         }
-        beta = 8192 - ply;
+        beta = highest;
     }
     return false;
 }
@@ -201,17 +209,17 @@ int AlphaBetaSearch(int ply, int depth, int fraction, int alpha, int beta, int p
     if (inCheck) {
         node.flags |= kPlyInCheck;
         count = GenerateEvasions(stack, 0, &evasionInfo);
-        if (count == 0 && !MoveStackFull(stack)) return ply - 8193;
+        if (count == 0 && !MoveStackFull(stack)) return MatedIn(ply);
         s.inCheckHistory[side] |= 1u << (((ply - 1) / 2) & 31);
     } else {
         s.inCheckHistory[side] &= ~(1u << (((ply - 1) / 2) & 31));
         b.listStart[stack + 1] = b.listStart[stack];
     }
     if (int score = 0; DrawOrMateDistanceCut(ply, alpha, beta, &score)) return score;
-    if (ply >= s.plyHorizon) return Evaluate(ply, 128, alpha, beta);
+    if (ply >= s.plyHorizon) return Evaluate(ply, kEvalCaptureBonus, alpha, beta);
 
     const int alphaAtEntry = alpha;
-    int best = -8192;
+    int best = kNoMoveSearched;
     int optimistic = 0;
     bool haveOptimistic = false;
     TableProbe table = Probe(ply);
@@ -219,7 +227,7 @@ int AlphaBetaSearch(int ply, int depth, int fraction, int alpha, int beta, int p
     uint16_t keepBits = 0;
     if (table.bound) {
         keepBits = static_cast<uint16_t>(table.threat ? kHashSingleReply : 0);
-        if (nodeType != 0 && table.depth > depth) {
+        if (nodeType != Pv && table.depth > depth) {
             s.pv[ply][0] = hashMove;
             s.pv[ply][1] = 0;
             if (table.bound == kHashExact) return table.score;
@@ -245,8 +253,8 @@ int AlphaBetaSearch(int ply, int depth, int fraction, int alpha, int beta, int p
     if ((node.flags & kPlyReduced) && g_moveGain[stack] >= 0 && threatNew) return alpha;
 
     // 12.1 also bounds scout nodes from below.
-    int pessimistic = -8192;
-    if (nodeType != 0) {
+    int pessimistic = -kMateScore;
+    if (nodeType != Pv) {
         if (node.flags & kPlyShallower) --depth;
         if (!haveOptimistic) {
             optimistic = staticScore + 64 * depth + b.hangingTotal[opponent];
@@ -264,23 +272,23 @@ int AlphaBetaSearch(int ply, int depth, int fraction, int alpha, int beta, int p
         }
     } else {
         node.flags |= kPlyPvNode;
-        optimistic = 8192;
+        optimistic = kMateScore;
     }
-    if (MateThreatAgainst(node.flags, opponent)) optimistic = 8192;
+    if (MateThreatAgainst(node.flags, opponent)) optimistic = kMateScore;
     pessimistic = std::min(pessimistic, optimistic);
     int pending = g_assessment.pendingExtension;
     const bool extendPv = !kVariant121 || (g_engine.searchFlags & kFlagExtendSearch);
-    if (GainClassHalved(g_engine.searchFlags, nodeType != 0)) pending >>= 1;
+    if (GainClassHalved(g_engine.searchFlags, nodeType != Pv)) pending >>= 1;
 
     const bool hashOrResearch = (node.flags & kPlyHashOrResearch) != 0;
     int extension = 0;
     if (optimistic > alpha && pessimistic < beta) {
-        if (nodeType != 0 ? (pending < 0 && !hashOrResearch) : pending > 0) extension += pending;
+        if (nodeType != Pv ? (pending < 0 && !hashOrResearch) : pending > 0) extension += pending;
         if (inCheck) {
             const bool distant = (evasionInfo & (kEvasionDoubleCheck | kEvasionDistantSlider)) != 0;
             if constexpr (kVariant121) {
-                extension += (g_moveGain[stack] < 0 && !hashOrResearch && !distant && nodeType != 0) ? 24 : 32;
-            } else if (nodeType == 0) {
+                extension += (g_moveGain[stack] < 0 && !hashOrResearch && !distant && nodeType != Pv) ? 24 : 32;
+            } else if (nodeType == Pv) {
                 extension += 32;
             } else if (PiecesBesidesPawns(opponent) < 15) {
                 extension += 16;
@@ -291,13 +299,13 @@ int AlphaBetaSearch(int ply, int depth, int fraction, int alpha, int beta, int p
             extension += 16;
         }
         if ((node.flags & kPlyPassedPawn) && (node.flags & kPlyPassedPawnNear))
-            extension += nodeType == 0 ? 32 : kVariant121 ? PassedPawnScoutExtension(node.move) : 16;
-        else if ((node.flags & kPlyPassedPawn) && (nodeType == 0 || (!kVariant121 && hashOrResearch)))
+            extension += nodeType == Pv ? 32 : kVariant121 ? PassedPawnScoutExtension(node.move) : 16;
+        else if ((node.flags & kPlyPassedPawn) && (nodeType == Pv || (!kVariant121 && hashOrResearch)))
             extension += 16;
         const int moveKind = MoveKindOf(node.move);
         if (ply > 2 && node.move != kNullMove && (moveKind >= 4) && MoveTo(node.move) == MoveTo(parent.move) &&
             parent.move != kNullMove && (parent.capturedKind || IsPromotionKind(MoveKindOf(parent.move)))) {
-            if (nodeType == 0) {
+            if (nodeType == Pv) {
                 extension += 32;
             } else if (!(g_moveGain[stack - 1] < 0 && !(parent.flags & kPlyHashOrResearch))) {
                 if ((g_moveGain[stack] >= 0 || hashOrResearch) && staticScore < beta &&
@@ -315,7 +323,7 @@ int AlphaBetaSearch(int ply, int depth, int fraction, int alpha, int beta, int p
         fraction -= 32;
     }
 
-    if (nodeType != 0 && table.bound && table.depth >= depth) {
+    if (nodeType != Pv && table.bound && table.depth >= depth) {
         if (table.bound == kHashExact) return table.score;
         if (table.bound == kHashLower && table.score >= beta) return table.score;
         if (table.bound == kHashUpper && table.score <= alpha) return table.score;
@@ -326,7 +334,7 @@ int AlphaBetaSearch(int ply, int depth, int fraction, int alpha, int beta, int p
         b.hangingTotal[side] + (HasPawnsNearPromotion(opponent) ? PawnPromotionThreat(side, depth, 0) : 0);
     const bool nullAllowed = !MateThreatAgainst(node.flags, side) && !inCheck && staticScore - margin >= beta &&
         !table.threat && !(pathFlags & kPathVerification) && NullMoveTried(g_engine.searchFlags) &&
-        node.move != kNullMove && PiecesBesidesPawns(side) > 0 && nodeType != 0 &&
+        node.move != kNullMove && PiecesBesidesPawns(side) > 0 && nodeType != Pv &&
         !((table.bound & kHashUpper) && table.score < beta && table.depth >= depth - 4);
     if (nullAllowed) {
         const int reduction =
@@ -355,7 +363,7 @@ int AlphaBetaSearch(int ply, int depth, int fraction, int alpha, int beta, int p
                                                      pathFlags | kPathVerification, nodeType);
                 if (s.stopCode) return 0;
                 if (verified < beta)
-                    score = -8192;
+                    score = kNoMoveSearched;
                 else
                     score = verified;
             }
@@ -384,7 +392,7 @@ int AlphaBetaSearch(int ply, int depth, int fraction, int alpha, int beta, int p
     bool iterating = false;
     bool lowWindowPass = false;
     // 12.1 deepens only with search flag 22, which none of its options sets.
-    if (nodeType == 0 && !hashMove && depth >= 3 &&
+    if (nodeType == Pv && !hashMove && depth >= 3 &&
         (!kVariant121 || (g_engine.searchFlags & kSearchIterativeDeepening))) {
         iterating = true;
         depth = 2 - (depth % 2);
@@ -397,17 +405,16 @@ int AlphaBetaSearch(int ply, int depth, int fraction, int alpha, int beta, int p
             }
 
     const bool futilityNode =
-        kVariant121 && IsFutilityNode(g_engine.searchFlags, depth, nodeType != 0, inCheck, staticScore, alpha);
-    const int futilityScore = futilityNode ? staticScore + (128 << (depth - 1)) : 0;
+        kVariant121 && IsFutilityNode(g_engine.searchFlags, depth, nodeType != Pv, inCheck, staticScore, alpha);
+    const int futilityScore = futilityNode ? staticScore + (kPieceValue[kPawn] << (depth - 1)) : 0;
     EngineMove bestMove = 0;
     int nonLosingReplies = count;
-    int passAlpha = alpha;
     for (;;) {
         if (iterating && g_iterativeDeepeningPassHook) g_iterativeDeepeningPassHook(ply, depth);
         int searched = 0;
         int state = nodeType;
-        best = std::max(best, -8192);
-        if (iterating) best = -8192;
+        best = std::max(best, kNoMoveSearched);
+        if (iterating) best = kNoMoveSearched;
         bool cut = false;
         MoveListEntry* cutEntry = nullptr;
         // The entry picked after the current one, once worked out: the entries
@@ -433,7 +440,7 @@ int AlphaBetaSearch(int ply, int depth, int fraction, int alpha, int beta, int p
             // The per-move tests are cheap and hard to predict: combined
             // without branches.
             if (!kVariant121 && depth < 9 && searched >= 3 &&
-                ((best > -kMateBound) & (e->score <= 30000) & quiet & !(move & kMoveGivesCheckBit) &
+                ((best > -kMateBound) & (e->score <= kPlainMoveScoreLimit) & quiet & !(move & kMoveGivesCheckBit) &
                  (staticScore + (16 << std::max(newDepth, 0)) <= alpha) & (ratio <= s.pruningThreshold))) {
                 if (!FreePawnPush(side, move) && !MoveGivesCheck(move)) {
                     best = std::max(best, staticScore + (16 << std::max(newDepth, 0)));
@@ -444,7 +451,7 @@ int AlphaBetaSearch(int ply, int depth, int fraction, int alpha, int beta, int p
             if (move != loaded) PrefetchChildEntries(move, true);
             // The next move's entries load while this one is searched, unless
             // this is the first move of a node expected to cut off with it.
-            if (e < last && (nodeType != -1 || searched > 0)) {
+            if (e < last && (nodeType != ExpectedCut || searched > 0)) {
                 nextBest = BestEntry(e + 1, last);
                 loaded = nextBest->move;
                 PrefetchChildEntries(loaded, true);
@@ -479,7 +486,7 @@ int AlphaBetaSearch(int ply, int depth, int fraction, int alpha, int beta, int p
                 if (searched == 1) {
                     int childFraction = fraction;
                     if (inCheck && optimistic > alpha && pessimistic < beta && (table.threat || count == 1))
-                        childFraction += (e->score >= kHashMoveScore && nodeType == 0 && extendPv) ? 24 : 16;
+                        childFraction += (e->score >= kHashMoveScore && nodeType == Pv && extendPv) ? 24 : 16;
                     score = -AlphaBetaSearch(ply + 1, newDepth, childFraction, -beta, -alpha, childFlags, childType);
                 } else {
                     bool reduce = false;
@@ -500,7 +507,7 @@ int AlphaBetaSearch(int ply, int depth, int fraction, int alpha, int beta, int p
                             !(child.flags & kPlyNoReduction);
                         if (!inCheck && plain)
                             reduce = true;
-                        else if ((g_engine.searchFlags & 0x10) && g_moveGain[stack + 1] < 0 &&
+                        else if ((g_engine.searchFlags & kSearchReduceTactical) && g_moveGain[stack + 1] < 0 &&
                                  g_assessment.pendingExtension <= 0 && !(child.flags & kPlyInCheck))
                             reduce = true;
                     }
@@ -509,7 +516,7 @@ int AlphaBetaSearch(int ply, int depth, int fraction, int alpha, int beta, int p
                         NoteSearchEvent(SearchEvent::LateMoveReduction, ply, searched - 1);
                         child.flags |= kPlyReduced;
                         int r = newDepth;
-                        if (!kVariant121 && nodeType != 0 && e->score <= 30000 &&
+                        if (!kVariant121 && nodeType != Pv && e->score <= kPlainMoveScoreLimit &&
                             !(child.flags & kPlyNoReduction)) {
                             const int balance = g_moveGain[stack + 1] + g_assessment.threatBalance;
                             if (balance < 0 || (balance == 0 && ratio < s.pruningThreshold / 2)) r = newDepth - 1;
@@ -525,12 +532,12 @@ int AlphaBetaSearch(int ply, int depth, int fraction, int alpha, int beta, int p
                             -AlphaBetaSearch(ply + 1, newDepth, fraction, -alpha - 1, -alpha, childFlags, childType);
                         if (!s.stopCode && score > alpha && score < beta) {
                             if (g_assessment.pendingExtension < 0) g_assessment.pendingExtension = 0;
-                            score = -AlphaBetaSearch(ply + 1, newDepth, fraction, -beta, -score, childFlags, 0);
+                            score = -AlphaBetaSearch(ply + 1, newDepth, fraction, -beta, -score, childFlags, Pv);
                         }
                     }
                 }
             }
-            if (state == 0 || state == 1) state = 1;
+            if (state == Pv || state == ExpectedAll) state = ExpectedAll;
             if (inCheck && score < -kMateBound) --nonLosingReplies;
             if (score > best) {
                 best = score;
@@ -567,21 +574,19 @@ int AlphaBetaSearch(int ply, int depth, int fraction, int alpha, int beta, int p
         }
         if (alpha <= alphaAtEntry && !lowWindowPass) {
             lowWindowPass = true;
-            alpha = -8192;
+            alpha = -kMateScore;
         } else {
             lowWindowPass = false;
             depth = depth + 1 >= targetDepth ? targetDepth : depth + 2;
             alpha = alphaAtEntry;
         }
-        passAlpha = alpha;
-        best = -8192;
+        best = kNoMoveSearched;
         bestMove = 0;
     }
-    (void)passAlpha;
 
-    if (best > -8192) {
+    if (best > kNoMoveSearched) {
         int bound = best >= beta ? kHashLower : best > alphaAtEntry ? kHashExact : kHashUpper;
-        int bits = keepBits & 0x8020;
+        int bits = keepBits & kHashKeptBits;
         if (inCheck && nonLosingReplies == 1) bits |= kHashSingleReply;
         StoreHashEntry(g_hash.generation | bound | bits, best, std::clamp(depth, 0, 63), ply,
                        static_cast<EngineMove>(bestMove & ~kMoveGivesCheckBit));

@@ -65,10 +65,10 @@ int QuiescenceSearch(int ply, int qdepth, int alpha, int beta, int pathFlags)
     if (inCheck) {
         node.flags |= kPlyInCheck;
         count = GenerateEvasions(stack, 1, &evasionInfo);
-        if (count == 0 && !MoveStackFull(stack)) return ply - 8193;
+        if (count == 0 && !MoveStackFull(stack)) return MatedIn(ply);
         const int bit = ((ply - 1) / 2) & 31;
         s.inCheckHistory[side] |= 1u << bit;
-        if (bit > 8 && bit >= 9) {
+        if (bit >= 9) {
             const uint32_t ten = 0x3FFu << (bit - 9);
             if ((s.inCheckHistory[side] & ten) == ten) perpetualCandidate = true;
         }
@@ -78,7 +78,7 @@ int QuiescenceSearch(int ply, int qdepth, int alpha, int beta, int pathFlags)
     }
     if (int score = 0; DrawOrMateDistanceCut(ply, alpha, beta, &score)) return score;
     if (ply > s.selectiveDepth) s.selectiveDepth = ply;
-    if (ply >= s.plyHorizon) return Evaluate(ply, 128, alpha, beta);
+    if (ply >= s.plyHorizon) return Evaluate(ply, kEvalCaptureBonus, alpha, beta);
     int alphaBeforeLoop = alpha;
     uint16_t keepBits = 0;
     EngineMove hashMove = 0;
@@ -86,7 +86,7 @@ int QuiescenceSearch(int ply, int qdepth, int alpha, int beta, int pathFlags)
         int score = 0, depth = 0;
         const int flags = ProbeHashEntry(&score, &depth, ply, &hashMove);
         if (flags) {
-            keepBits = static_cast<uint16_t>(flags & 0x8020);
+            keepBits = static_cast<uint16_t>(flags & kHashKeptBits);
             s.pv[ply][0] = hashMove;
             s.pv[ply][1] = 0;
             const int bound = flags & kHashExact;
@@ -110,7 +110,7 @@ int QuiescenceSearch(int ply, int qdepth, int alpha, int beta, int pathFlags)
     if (node.flags & (kPlyResultClass | kPlyCaptureBonusMode)) return standPat;
 
     int counterMode = 0;
-    int best = -8192;
+    int best = kNoMoveSearched;
     int estimate = kNoStandPat;
     bool searchAll = (pathFlags & kPathSearchAll) != 0;
     if (inCheck) {
@@ -190,11 +190,11 @@ int QuiescenceSearch(int ply, int qdepth, int alpha, int beta, int pathFlags)
             if (count == 0) return MoveStackFull(stack) ? standPat : DrawScore();
             counterMode = 1;
             pathFlags = (pathFlags & ~kPathFullWidthCount) | std::min((pathFlags & kPathFullWidthCount) + 4, 12);
-            best = -8192;
+            best = kNoMoveSearched;
             estimate = kNoStandPat;
         }
     } else if (counterMode) {
-        best = -8192;
+        best = kNoMoveSearched;
         estimate = kNoStandPat;
     }
     alphaBeforeLoop = alpha;
@@ -285,7 +285,7 @@ int QuiescenceSearch(int ply, int qdepth, int alpha, int beta, int pathFlags)
                 if (KingInCheck(b.sideToMove)) marked |= kMoveGivesCheckBit;
                 bestMove = marked;
                 CopyPv(ply, marked);
-            } else if (counterMode && score >= -7699) {
+            } else if (counterMode && score > kNoStandPat) {
                 --counterMode;
             }
         }
@@ -293,8 +293,8 @@ int QuiescenceSearch(int ply, int qdepth, int alpha, int beta, int pathFlags)
         if (s.stopCode) return 0;
         if (best >= beta) break;
     }
-    if (best > -8192) {
-        if (perpetualCandidate && best > DrawScore() && best < 7700) return best / 2;
+    if (best > kNoMoveSearched) {
+        if (perpetualCandidate && best > DrawScore() && best < -kNoStandPat) return best / 2;
         if (qdepth != 0 || !bestMove) return best;
         int bound = best >= beta ? kHashLower : best > alphaBeforeLoop ? kHashExact : kHashUpper;
         int bits = keepBits;

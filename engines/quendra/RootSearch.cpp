@@ -98,9 +98,9 @@ int SearchRoot(int depth, int alpha, int beta)
     EngineBoard& b = g_board;
     SearchState& s = g_search;
     const int k = std::max(1, s.lines);
-    if (k > 1) alpha = -8192;
-    int kth = -8192;
-    int best = -8192;
+    if (k > 1) alpha = -kMateScore;
+    int kth = kNoMoveSearched;
+    int best = kNoMoveSearched;
     b.currentPly->flags |= kPlyPvNode;
     bool first = true;
     const int side = b.sideToMove;
@@ -118,7 +118,7 @@ int SearchRoot(int depth, int alpha, int beta)
             if (entry->line[2]) SeedPreviousLine(*entry, previous);
             if (g_assessment.pendingExtension < 0) g_assessment.pendingExtension = 0;
             int lo, hi;
-            bool full = kth == -8192;
+            bool full = kth == kNoMoveSearched;
             if (full) {
                 lo = alpha;
                 hi = beta;
@@ -137,7 +137,7 @@ int SearchRoot(int depth, int alpha, int beta)
             bool widened = false;
             for (;;) {
                 const uint64_t nodesBefore = b.nodeCount;
-                const int type = (first || full) ? 0 : -1;
+                const int type = (first || full) ? Pv : ExpectedCut;
                 score = depth < 2 ? -QuiescenceSearch(2, 0, -hi, -lo, 0)
                                   : -AlphaBetaSearch(2, depth - 1, 0, -hi, -lo, 0, type);
                 entry->nodes = (s.searchState == 6 ? entry->nodes : 0) + (b.nodeCount - nodesBefore);
@@ -163,11 +163,11 @@ int SearchRoot(int depth, int alpha, int beta)
                     }
                     ++failedLow;
                     s.failLowCounter = 1;
-                    if (score < -7799) {
+                    if (score <= -kMateBound) {
                         g_engine.rootResultFlags |= 2;
-                        alpha = -8192;
+                        alpha = -kMateScore;
                     } else {
-                        alpha = widened ? -8192 : -7800;
+                        alpha = widened ? -kMateScore : -kMateBound;
                     }
                     widened = true;
                     RecomputeTimeForResearch(i, score);
@@ -185,9 +185,9 @@ int SearchRoot(int depth, int alpha, int beta)
                 ++failedHigh;
                 if (score >= kMateBound) {
                     g_engine.rootResultFlags |= 2;
-                    beta = 8192;
+                    beta = kMateScore;
                 } else {
-                    beta = widened ? 8192 : 7800;
+                    beta = widened ? kMateScore : kMateBound;
                 }
                 widened = true;
                 RecomputeTimeForResearch(i, score);
@@ -217,7 +217,7 @@ int SearchRoot(int depth, int alpha, int beta)
             if (score > alpha) {
                 if (score < beta) s.searchState = 4;
                 if (score >= kMateBound) {
-                    beta = 8192;
+                    beta = kMateScore;
                     g_engine.rootResultFlags |= 2;
                 }
             }

@@ -10,9 +10,16 @@
 
 namespace quendra {
 
+// Scores run from -kMateScore to kMateScore (pawn = 128). A side mated at ply
+// p scores MatedIn(p), the side that mates it there MateIn(p); beyond
+// kMateBound either way a score is a mate score.
 inline constexpr int kMateScore = 8192;
+constexpr int MatedIn(int ply) { return ply - kMateScore - 1; }
+constexpr int MateIn(int ply) { return kMateScore + 1 - ply; }
 inline constexpr int kMateBound = 7800;
 inline constexpr int kNoStandPat = -7700;
+// The best score of a node before any move is searched.
+inline constexpr int kNoMoveSearched = -kMateScore;
 inline constexpr int kMaxRootMoves = 128;
 inline constexpr int kPlyHorizon = 62;
 inline constexpr int kPvLength = 64;
@@ -82,6 +89,14 @@ extern SearchState g_search;
 // callbacks and ends with one best move. Returns the stop code and result bits.
 int RunSearch(int mode);
 
+// The kinds of node of the alpha-beta search. A PV node is searched with the
+// full window; a node's children get the negated type of its current state,
+// which after its first move is ExpectedAll for a PV node (so its later moves
+// give ExpectedCut children) and stays as it is in null-window nodes (which
+// alternate with the ply).
+enum NodeType { ExpectedCut = -1, Pv = 0, ExpectedAll = 1 };
+
+// `nodeType` is a NodeType.
 int AlphaBetaSearch(int ply, int depth, int fraction, int alpha, int beta, int pathFlags, int nodeType);
 int QuiescenceSearch(int ply, int qdepth, int alpha, int beta, int pathFlags);
 int SearchRoot(int depth, int alpha, int beta);

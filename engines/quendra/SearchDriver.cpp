@@ -168,7 +168,7 @@ void ScoreRootMoves()
         // positions reached for the third time are decided here for good.
         MakeMove(move);
         if (!HasLegalMove(1)) {
-            r.score = KingInCheck(b.sideToMove) ? 8191 : -DrawScore();
+            r.score = KingInCheck(b.sideToMove) ? MateIn(2) : -DrawScore();
             r.flags = kRootTerminal | kRootExact;
         } else if (b.plyCount - b.reversiblePlyStart > b.fiftyMoveLimit || CountRepetitions() >= 2) {
             r.score = -DrawScore();

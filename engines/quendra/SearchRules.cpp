@@ -40,7 +40,7 @@ bool NullMoveStaticCutoff(uint32_t searchFlags, int depth, int reduction, int st
 bool IsFutilityNode(uint32_t searchFlags, int depth, bool scout, bool inCheck, int staticScore, int alpha)
 {
     return depth <= 2 && depth >= 1 && (searchFlags & kSearchFutility) && scout && !inCheck &&
-        staticScore + (128 << (depth - 1)) <= alpha;
+        staticScore + (kPieceValue[kPawn] << (depth - 1)) <= alpha;
 }
 
 bool FutilityMaySkip(EngineMove move, bool hashMove, int historyRatio, int pruningMargin)
