@@ -18,10 +18,6 @@ namespace quendra {
 namespace {
 
 constexpr int kListCapacity = 512;
-// Ordering scores above this belong to the hash move, the killers and the
-// captures and promotions that win material: moves never pruned by futility
-// nor reduced further.
-constexpr int kPlainMoveScoreLimit = 30000;
 
 int StackIndexOf(int ply) { return ply - 1; }
 
@@ -39,12 +35,6 @@ int PiecesBesidesPawns(int side)
     return SlotCount(b.slotMask[side] & ~b.pawnSlots[side] & ~1u);
 }
 
-bool IsUnderPromotion(EngineMove move)
-{
-    const int kind = MoveKindOf(move);
-    return IsPromotionKind(kind) && kind != kMovePromoteQueen;
-}
-
 // A pawn move to the side's sixth or seventh rank with no pawn in front of it.
 // The three tests are combined without branches: which moves pass is hard to
 // predict. The square in front is read wrapped onto the board, as it lies off
@@ -57,34 +47,6 @@ bool FreePawnPush(int side, EngineMove move)
     const bool nearPromotion = static_cast<unsigned>(RelativeRank(side, to) - 5) <= 1;
     const bool frontFree = b.pieceKind[(to + PawnForward(side)) & 63] != kPawn;
     return pawn & nearPromotion & frontFree;
-}
-
-// After the move was made: it checks and the moved piece is the only
-// attacker of the checked king's square.
-bool CheckByMovedPieceOnly(EngineMove move)
-{
-    const EngineBoard& b = g_board;
-    const int mover = Enemy(b.sideToMove);
-    const int king = b.pieceList[b.sideToMove][0];
-    return b.attackMap[mover].entry[king].attackerSlots == b.slotBitOfSquare[MoveTo(move)];
-}
-
-// 12.1's extension of a pawn push near promotion in a scout node: 16 on the
-// sixth and seventh rank, half again when the pawn's side holds the square in
-// front at least as strongly as the other side.
-int PassedPawnScoutExtension(EngineMove move)
-{
-    const EngineBoard& b = g_board;
-    if (move == kNullMove || !move) return 0;
-    const int mover = Enemy(b.sideToMove);
-    const int to = MoveTo(move);
-    if (RelativeRank(mover, to) < 5) return 0;
-    int bonus = 16;
-    const int front = to + PawnForward(mover);
-    if (front >= 0 && front < 64 &&
-        b.attackMap[mover].entry[front].attackerCount >= b.attackMap[b.sideToMove].entry[front].attackerCount)
-        bonus += bonus / 2;
-    return bonus;
 }
 
 struct TableProbe {
@@ -252,7 +214,6 @@ int AlphaBetaSearch(int ply, int depth, int fraction, int alpha, int beta, int p
     const bool threatNew = MateThreatAgainst(node.flags, side) && !MateThreatAgainst(parent.flags, side);
     if ((node.flags & kPlyReduced) && g_moveGain[stack] >= 0 && threatNew) return alpha;
 
-    // 12.1 also bounds scout nodes from below.
     int pessimistic = -kMateScore;
     if (nodeType != Pv) {
         if (node.flags & kPlyShallower) --depth;
@@ -262,7 +223,7 @@ int AlphaBetaSearch(int ply, int depth, int fraction, int alpha, int beta, int p
             if (table.bound & kHashUpper && table.depth < depth)
                 optimistic = std::max(optimistic, table.score + 64 * (depth - table.depth));
         }
-        if constexpr (kVariant121) {
+        if constexpr (kRules.scoutLowerBound) {
             if (!inCheck && !MatingNetAgainst(node.flags, side)) {
                 pessimistic = staticScore - 64 * depth - b.hangingTotal[side];
                 if (HasPawnsNearPromotion(opponent)) pessimistic -= PawnPromotionThreat(side, depth, 0);
@@ -277,7 +238,7 @@ int AlphaBetaSearch(int ply, int depth, int fraction, int alpha, int beta, int p
     if (MateThreatAgainst(node.flags, opponent)) optimistic = kMateScore;
     pessimistic = std::min(pessimistic, optimistic);
     int pending = g_assessment.pendingExtension;
-    const bool extendPv = !kVariant121 || (g_engine.searchFlags & kFlagExtendSearch);
+    const bool extendPv = ExtendHashMoveInCheck(g_engine.searchFlags);
     if (GainClassHalved(g_engine.searchFlags, nodeType != Pv)) pending >>= 1;
 
     const bool hashOrResearch = (node.flags & kPlyHashOrResearch) != 0;
@@ -286,22 +247,14 @@ int AlphaBetaSearch(int ply, int depth, int fraction, int alpha, int beta, int p
         if (nodeType != Pv ? (pending < 0 && !hashOrResearch) : pending > 0) extension += pending;
         if (inCheck) {
             const bool distant = (evasionInfo & (kEvasionDoubleCheck | kEvasionDistantSlider)) != 0;
-            if constexpr (kVariant121) {
-                extension += (g_moveGain[stack] < 0 && !hashOrResearch && !distant && nodeType != Pv) ? 24 : 32;
-            } else if (nodeType == Pv) {
-                extension += 32;
-            } else if (PiecesBesidesPawns(opponent) < 15) {
-                extension += 16;
-            } else {
-                extension += (g_moveGain[stack] < 0 && !hashOrResearch && !distant) ? 16 : 32;
-            }
+            extension += CheckExtension(nodeType == Pv, g_moveGain[stack] < 0 && !hashOrResearch, distant,
+                                        PiecesBesidesPawns(opponent));
         } else if (table.threat || threatNew) {
             extension += 16;
         }
-        if ((node.flags & kPlyPassedPawn) && (node.flags & kPlyPassedPawnNear))
-            extension += nodeType == Pv ? 32 : kVariant121 ? PassedPawnScoutExtension(node.move) : 16;
-        else if ((node.flags & kPlyPassedPawn) && (nodeType == Pv || (!kVariant121 && hashOrResearch)))
-            extension += 16;
+        if (node.flags & kPlyPassedPawn)
+            extension += PassedPawnExtension(nodeType == Pv, (node.flags & kPlyPassedPawnNear) != 0, hashOrResearch,
+                                             node.move);
         const int moveKind = MoveKindOf(node.move);
         if (ply > 2 && node.move != kNullMove && (moveKind >= 4) && MoveTo(node.move) == MoveTo(parent.move) &&
             parent.move != kNullMove && (parent.capturedKind || IsPromotionKind(MoveKindOf(parent.move)))) {
@@ -355,8 +308,7 @@ int AlphaBetaSearch(int ply, int depth, int fraction, int alpha, int beta, int p
         if (s.stopCode) return 0;
         if (score < -kMateBound) keepBits |= kHashSingleReply;
         if (score >= beta) {
-            // 12.1 verifies from depth 5 at depth - 4, 13 from 7 at depth - 6.
-            constexpr int kVerifyFrom = kVariant121 ? 5 : 7;
+            constexpr int kVerifyFrom = kRules.nullVerificationFrom;
             if (PiecesBesidesPawns(side) <= 1 && depth >= kVerifyFrom) {
                 NoteSearchEvent(SearchEvent::NullMoveVerification, ply, depth);
                 const int verified = AlphaBetaSearch(ply, depth - (kVerifyFrom - 1), fraction, alpha, beta,
@@ -391,9 +343,7 @@ int AlphaBetaSearch(int ply, int depth, int fraction, int alpha, int beta, int p
     int targetDepth = depth;
     bool iterating = false;
     bool lowWindowPass = false;
-    // 12.1 deepens only with search flag 22, which none of its options sets.
-    if (nodeType == Pv && !hashMove && depth >= 3 &&
-        (!kVariant121 || (g_engine.searchFlags & kSearchIterativeDeepening))) {
+    if (nodeType == Pv && !hashMove && depth >= 3 && IterativeDeepeningAllowed(g_engine.searchFlags)) {
         iterating = true;
         depth = 2 - (depth % 2);
     }
@@ -404,8 +354,7 @@ int AlphaBetaSearch(int ply, int depth, int fraction, int alpha, int beta, int p
                 break;
             }
 
-    const bool futilityNode =
-        kVariant121 && IsFutilityNode(g_engine.searchFlags, depth, nodeType != Pv, inCheck, staticScore, alpha);
+    const bool futilityNode = IsFutilityNode(g_engine.searchFlags, depth, nodeType != Pv, inCheck, staticScore, alpha);
     const int futilityScore = futilityNode ? staticScore + (kPieceValue[kPawn] << (depth - 1)) : 0;
     EngineMove bestMove = 0;
     int nonLosingReplies = count;
@@ -437,13 +386,10 @@ int AlphaBetaSearch(int ply, int depth, int fraction, int alpha, int beta, int p
                 best = std::max(best, futilityScore);
                 continue;
             }
-            // The per-move tests are cheap and hard to predict: combined
-            // without branches.
-            if (!kVariant121 && depth < 9 && searched >= 3 &&
-                ((best > -kMateBound) & (e->score <= kPlainMoveScoreLimit) & quiet & !(move & kMoveGivesCheckBit) &
-                 (staticScore + (16 << std::max(newDepth, 0)) <= alpha) & (ratio <= s.pruningThreshold))) {
+            if (LateMoveFutile(depth, searched, best, e->score, quiet & !(move & kMoveGivesCheckBit), staticScore, alpha,
+                               ratio, s.pruningThreshold)) {
                 if (!FreePawnPush(side, move) && !MoveGivesCheck(move)) {
-                    best = std::max(best, staticScore + (16 << std::max(newDepth, 0)));
+                    best = std::max(best, LateMoveFutilityScore(staticScore, newDepth));
                     NoteSearchEvent(SearchEvent::FutilityPrune, ply, searched);
                     continue;
                 }
@@ -490,37 +436,26 @@ int AlphaBetaSearch(int ply, int depth, int fraction, int alpha, int beta, int p
                     score = -AlphaBetaSearch(ply + 1, newDepth, childFraction, -beta, -alpha, childFlags, childType);
                 } else {
                     bool reduce = false;
-                    if constexpr (kVariant121) {
-                        if (searched >= 4) {
-                            const ReductionCandidate candidate{move,
-                                                               ratio,
-                                                               inCheck,
-                                                               child.flags,
-                                                               g_moveGain[stack + 1],
-                                                               g_assessment.pendingExtension,
-                                                               CheckByMovedPieceOnly(move)};
-                            reduce = AdmitReduction(g_engine.searchFlags, s.pruningThreshold, candidate);
-                        }
-                    } else if (searched >= 4 && !((node.flags & kPlyPvNode) && best <= -kMateBound) &&
-                               ratio < s.pruningThreshold) {
-                        const bool plain = quiet && !(move & kMoveGivesCheckBit) && !IsUnderPromotion(move) &&
-                            !(child.flags & kPlyNoReduction);
-                        if (!inCheck && plain)
-                            reduce = true;
-                        else if ((g_engine.searchFlags & kSearchReduceTactical) && g_moveGain[stack + 1] < 0 &&
-                                 g_assessment.pendingExtension <= 0 && !(child.flags & kPlyInCheck))
-                            reduce = true;
+                    if (searched >= 4) {
+                        const LateMove late{move,
+                                            ratio,
+                                            inCheck,
+                                            quiet,
+                                            (node.flags & kPlyPvNode) && best <= -kMateBound,
+                                            child.flags,
+                                            g_moveGain[stack + 1],
+                                            g_assessment.pendingExtension};
+                        reduce = ReduceLateMove(g_engine.searchFlags, s.pruningThreshold, late);
                     }
                     score = alpha + 1;
                     if (reduce) {
                         NoteSearchEvent(SearchEvent::LateMoveReduction, ply, searched - 1);
                         child.flags |= kPlyReduced;
                         int r = newDepth;
-                        if (!kVariant121 && nodeType != Pv && e->score <= kPlainMoveScoreLimit &&
-                            !(child.flags & kPlyNoReduction)) {
-                            const int balance = g_moveGain[stack + 1] + g_assessment.threatBalance;
-                            if (balance < 0 || (balance == 0 && ratio < s.pruningThreshold / 2)) r = newDepth - 1;
-                        }
+                        if (ReduceOnePlyMore(nodeType != Pv, e->score, child.flags,
+                                             g_moveGain[stack + 1] + g_assessment.threatBalance, ratio,
+                                             s.pruningThreshold))
+                            r = newDepth - 1;
                         score = r < 2
                             ? -QuiescenceSearch(ply + 1, 0, -alpha - 1, -alpha, childFlags)
                             : -AlphaBetaSearch(ply + 1, r - 1, fraction, -alpha - 1, -alpha, childFlags, childType);

@@ -14,8 +14,6 @@ namespace quendra {
 namespace {
 
 constexpr int kLineEnd = 63;
-// Fail state of a root move whose re-search failed the other way.
-constexpr int kFailedBothWays = kVariant121 ? 2 : 4;
 
 // Stores the entry's previous line below its move as move-only table entries,
 // so the line is tried first.
@@ -126,7 +124,7 @@ int SearchRoot(int depth, int alpha, int beta)
                 lo = alpha;
                 hi = alpha + 1;
             } else if (depth < 2 || weak) {
-                lo = alpha - (kVariant121 ? 192 : 384);
+                lo = alpha - kRules.rootWindowBelowAlpha;
                 hi = kth + 1;
             } else {
                 lo = kth;
@@ -151,14 +149,14 @@ int SearchRoot(int depth, int alpha, int beta)
                         hi = beta;
                         continue;
                     }
-                    if (failedLow && !kVariant121) s.failLowCounter += 4;
+                    if (failedLow) s.failLowCounter += kRules.laterMoveFailLowCounter;
                     break;
                 }
                 if (score > lo && score < hi) break;
                 if (score <= lo) {
                     s.searchState = 2;
                     if (failedHigh) {
-                        s.failLowCounter = kFailedBothWays;
+                        s.failLowCounter = kRules.failedBothWaysCounter;
                         break;
                     }
                     ++failedLow;
@@ -179,7 +177,7 @@ int SearchRoot(int depth, int alpha, int beta)
                 s.searchState = 6;
                 entry->line[2] = 0;
                 if (failedLow) {
-                    s.failLowCounter = kFailedBothWays;
+                    s.failLowCounter = kRules.failedBothWaysCounter;
                     break;
                 }
                 ++failedHigh;

@@ -344,8 +344,7 @@ int RunSearch(int mode)
     // lesson: neither is learned.
     if (!calibration && !bookMove && !weakerChoice) StoreLearnedPosition();
     g_eval.iterationDepth = 0;
-    // 13 reports a book move at depth 0, 12.1 at depth 1.
-    constexpr int kBookDepth = kVariant121 ? 1 : 0;
+    constexpr int kBookDepth = kRules.bookMoveDepth;
     if (bookMove) {
         s.root[0].depth = kBookDepth;
         s.completedDepth = kBookDepth;

@@ -1,9 +1,48 @@
 #include "engines/quendra/SearchRules.h"
 
-#include "engines/quendra/PlyFlags.h"
-#include "engines/quendra/Variant.h"
+#include "engines/quendra/AttackMaps.h"
+#include "engines/quendra/EngineBoard.h"
+#include "engines/quendra/EngineState.h"
 
 namespace quendra {
+
+namespace {
+
+// 12.1's extension of a pawn push near promotion in a scout node: 16 on the
+// sixth and seventh rank, half again when the pawn's side holds the square in
+// front at least as strongly as the other side.
+int PassedPawnScoutExtension(EngineMove move)
+{
+    const EngineBoard& b = g_board;
+    if (move == kNullMove || !move) return 0;
+    const int mover = Enemy(b.sideToMove);
+    const int to = MoveTo(move);
+    if (RelativeRank(mover, to) < 5) return 0;
+    int bonus = 16;
+    const int front = to + PawnForward(mover);
+    if (front >= 0 && front < 64 &&
+        b.attackMap[mover].entry[front].attackerCount >= b.attackMap[b.sideToMove].entry[front].attackerCount)
+        bonus += bonus / 2;
+    return bonus;
+}
+
+// After the move was made: it checks and the moved piece is the only
+// attacker of the checked king's square.
+bool CheckByMovedPieceOnly(EngineMove move)
+{
+    const EngineBoard& b = g_board;
+    const int mover = Enemy(b.sideToMove);
+    const int king = b.pieceList[b.sideToMove][0];
+    return b.attackMap[mover].entry[king].attackerSlots == b.slotBitOfSquare[MoveTo(move)];
+}
+
+bool IsUnderPromotion(EngineMove move)
+{
+    const int kind = MoveKindOf(move);
+    return IsPromotionKind(kind) && kind != kMovePromoteQueen;
+}
+
+} // namespace
 
 bool GainClassHalved(uint32_t searchFlags, bool scout)
 {
@@ -39,6 +78,7 @@ bool NullMoveStaticCutoff(uint32_t searchFlags, int depth, int reduction, int st
 
 bool IsFutilityNode(uint32_t searchFlags, int depth, bool scout, bool inCheck, int staticScore, int alpha)
 {
+    if constexpr (!kVariant121) return false;
     return depth <= 2 && depth >= 1 && (searchFlags & kSearchFutility) && scout && !inCheck &&
         staticScore + (kPieceValue[kPawn] << (depth - 1)) <= alpha;
 }
@@ -55,6 +95,51 @@ bool AdmitReduction(uint32_t searchFlags, int pruningMargin, const ReductionCand
     if (quiet) return !(c.childFlags & kPlyNoReduction121);
     if (!(searchFlags & kSearchReduceTactical) || c.exchangeBalance >= 0 || c.gainClass > 0) return false;
     return !(c.move & kMoveGivesCheckBit) || c.checkByMovedPieceOnly;
+}
+
+bool ExtendHashMoveInCheck(uint32_t searchFlags) { return !kVariant121 || (searchFlags & kFlagExtendSearch); }
+
+bool IterativeDeepeningAllowed(uint32_t searchFlags)
+{
+    return !kVariant121 || (searchFlags & kSearchIterativeDeepening);
+}
+
+int CheckExtension(bool pvNode, bool losingMove, bool distantCheck, int checkerPieces)
+{
+    if constexpr (kVariant121) return losingMove && !distantCheck && !pvNode ? 24 : 32;
+    if (pvNode) return 32;
+    if (checkerPieces < 15) return 16;
+    return losingMove && !distantCheck ? 16 : 32;
+}
+
+int PassedPawnExtension(bool pvNode, bool nearPromotion, bool hashOrResearch, EngineMove move)
+{
+    if (nearPromotion) return pvNode ? 32 : kVariant121 ? PassedPawnScoutExtension(move) : 16;
+    return pvNode || (!kVariant121 && hashOrResearch) ? 16 : 0;
+}
+
+bool ReduceLateMove(uint32_t searchFlags, int pruningMargin, const LateMove& m)
+{
+    if constexpr (kVariant121) {
+        const ReductionCandidate candidate{m.move,     m.historyRatio,     m.nodeInCheck,
+                                           m.childFlags, m.moveGain, m.pendingExtension,
+                                           CheckByMovedPieceOnly(m.move)};
+        return AdmitReduction(searchFlags, pruningMargin, candidate);
+    }
+    if (m.pvNodeWithoutBest || m.historyRatio >= pruningMargin) return false;
+    const bool plain = m.quiet && !(m.move & kMoveGivesCheckBit) && !IsUnderPromotion(m.move) &&
+        !(m.childFlags & kPlyNoReduction);
+    if (!m.nodeInCheck && plain) return true;
+    return (searchFlags & kSearchReduceTactical) && m.moveGain < 0 && m.pendingExtension <= 0 &&
+        !(m.childFlags & kPlyInCheck);
+}
+
+bool ReduceOnePlyMore(bool scout, int orderingScore, uint32_t childFlags, int balance, int historyRatio,
+                      int pruningMargin)
+{
+    if constexpr (kVariant121) return false;
+    return scout && orderingScore <= kPlainMoveScoreLimit && !(childFlags & kPlyNoReduction) &&
+        (balance < 0 || (balance == 0 && historyRatio < pruningMargin / 2));
 }
 
 } // namespace quendra
