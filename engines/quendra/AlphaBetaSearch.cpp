@@ -156,10 +156,41 @@ bool EnterNode(int ply)
     return s.stopCode != 0;
 }
 
+// The node search. Its steps:
+//  1. node entry: clock poll, progress reports, stop;
+//  2. in check: the replies, or mated; the side's in-check history;
+//  3. fifty-move draw and mate-distance bounds; the ply horizon;
+//  4. hash probe: a deeper entry ends a null-window node or bounds it;
+//  5. static evaluation: a result class or the capture-bonus mode ends the node;
+//  6. a reduced move that walks into a new mate threat fails low at once;
+//  7. the node's bounds: optimistic (and 12.1's pessimistic) in null-window
+//     nodes, PV nodes marked;
+//  8. extensions in thirty-seconds of a ply: gain class, check, mate threat,
+//     passed pawn, recapture, at most one ply;
+//  9. hash cut-off again at the extended depth;
+// 10. null move: static cut-off near the leaves, reduced search, verification;
+// 11. the move list: the replies to check, or every move with the threat move
+//     as hash move; no move is a stalemate;
+// 12. internal iterative deepening of a PV node without a hash move;
+// 13. the hash move first;
+// 14. the move loop, each move:
+//     14.1 futility: 12.1's futility nodes, 13's late quiet moves;
+//     14.2 make it; an illegal move is dropped;
+//     14.3 a repetition is a draw;
+//     14.4 at the horizon: quiescence search, null window after the first;
+//     14.5 the first move: full window, with the single-reply extension;
+//     14.6 later moves: late-move reduction, then null window, then the
+//          full window as a PV child when it lands inside;
+//     14.7 best, alpha, principal variation, cut-off;
+// 15. after the last pass: the history update of a quiet cut-off move;
+// 16. internal iterative deepening: the next pass, deeper or with an open
+//     window;
+// 17. the hash store and the result; no move searched is a draw.
 int AlphaBetaSearch(int ply, int depth, int fraction, int alpha, int beta, int pathFlags, int nodeType)
 {
     EngineBoard& b = g_board;
     SearchState& s = g_search;
+    // 1. Node entry.
     if (EnterNode(ply)) return 0;
     const int stack = StackIndexOf(ply);
     SearchPly& node = *b.currentPly;
@@ -168,6 +199,7 @@ int AlphaBetaSearch(int ply, int depth, int fraction, int alpha, int beta, int p
     const bool inCheck = KingInCheck(side) != 0;
     int count = 0;
     int evasionInfo = 0;
+    // 2. In check: the replies now, and no reply is mate.
     if (inCheck) {
         node.flags |= kPlyInCheck;
         count = GenerateEvasions(stack, 0, &evasionInfo);
@@ -177,6 +209,7 @@ int AlphaBetaSearch(int ply, int depth, int fraction, int alpha, int beta, int p
         s.inCheckHistory[side] &= ~(1u << (((ply - 1) / 2) & 31));
         b.listStart[stack + 1] = b.listStart[stack];
     }
+    // 3. Fifty-move draw, mate-distance bounds, the ply horizon.
     if (int score = 0; DrawOrMateDistanceCut(ply, alpha, beta, &score)) return score;
     if (ply >= s.plyHorizon) return Evaluate(ply, kEvalCaptureBonus, alpha, beta);
 
@@ -184,6 +217,8 @@ int AlphaBetaSearch(int ply, int depth, int fraction, int alpha, int beta, int p
     int best = kNoMoveSearched;
     int optimistic = 0;
     bool haveOptimistic = false;
+    // 4. Hash probe: a null-window node ends with a deeper entry that decides
+    // it, or takes its bound.
     TableProbe table = Probe(ply);
     EngineMove hashMove = table.move;
     uint16_t keepBits = 0;
@@ -205,6 +240,7 @@ int AlphaBetaSearch(int ply, int depth, int fraction, int alpha, int beta, int p
         }
     }
 
+    // 5. Static evaluation.
     // The hash move is tried first: its child's entries load while this
     // node evaluates and generates its moves.
     if (hashMove) PrefetchChildEntries(hashMove, true);
@@ -212,8 +248,11 @@ int AlphaBetaSearch(int ply, int depth, int fraction, int alpha, int beta, int p
     if (node.flags & (kPlyResultClass | kPlyCaptureBonusMode)) return staticScore;
     const SearchPly& parent = *(&node - 1);
     const bool threatNew = MateThreatAgainst(node.flags, side) && !MateThreatAgainst(parent.flags, side);
+    // 6. The parent re-searches a reduced move that walks into a new mate threat.
     if ((node.flags & kPlyReduced) && g_moveGain[stack] >= 0 && threatNew) return alpha;
 
+    // 7. Bounds: how high a null-window node may score by its static score,
+    // threats and the table; 12.1 also bounds it from below.
     int pessimistic = -kMateScore;
     if (nodeType != Pv) {
         if (node.flags & kPlyShallower) --depth;
@@ -237,6 +276,8 @@ int AlphaBetaSearch(int ply, int depth, int fraction, int alpha, int beta, int p
     }
     if (MateThreatAgainst(node.flags, opponent)) optimistic = kMateScore;
     pessimistic = std::min(pessimistic, optimistic);
+    // 8. Extensions, in thirty-seconds of a ply, while the bounds leave the
+    // window reachable; a whole ply carries into the depth.
     int pending = g_assessment.pendingExtension;
     const bool extendPv = ExtendHashMoveInCheck(g_engine.searchFlags);
     if (GainClassHalved(g_engine.searchFlags, nodeType != Pv)) pending >>= 1;
@@ -276,13 +317,15 @@ int AlphaBetaSearch(int ply, int depth, int fraction, int alpha, int beta, int p
         fraction -= 32;
     }
 
+    // 9. Hash cut-off at the extended depth, an equal stored depth now enough.
     if (nodeType != Pv && table.bound && table.depth >= depth) {
         if (table.bound == kHashExact) return table.score;
         if (table.bound == kHashLower && table.score >= beta) return table.score;
         if (table.bound == kHashUpper && table.score <= alpha) return table.score;
     }
 
-    // Null move.
+    // 10. Null move: not for PV nodes, in check, after a null move, for a side
+    // with only pawns, under a mate threat, or when the table says it fails.
     const int margin =
         b.hangingTotal[side] + (HasPawnsNearPromotion(opponent) ? PawnPromotionThreat(side, depth, 0) : 0);
     const bool nullAllowed = !MateThreatAgainst(node.flags, side) && !inCheck && staticScore - margin >= beta &&
@@ -326,6 +369,7 @@ int AlphaBetaSearch(int ply, int depth, int fraction, int alpha, int beta, int p
         }
     }
 
+    // 11. The move list; the ply's mate-threat move serves as hash move.
     if (!inCheck) {
         if (!hashMove && (node.flags & kPlyThreatMove)) {
             EngineMove threat = node.threatMove;
@@ -340,6 +384,8 @@ int AlphaBetaSearch(int ply, int depth, int fraction, int alpha, int beta, int p
     MoveListEntry* list = b.moveStack + b.listStart[stack];
     MoveListEntry* last = list + count - 1;
 
+    // 12. Internal iterative deepening: a PV node without a hash move starts at
+    // depth 1 or 2.
     int targetDepth = depth;
     bool iterating = false;
     bool lowWindowPass = false;
@@ -347,6 +393,7 @@ int AlphaBetaSearch(int ply, int depth, int fraction, int alpha, int beta, int p
         iterating = true;
         depth = 2 - (depth % 2);
     }
+    // 13. The hash move first.
     if (hashMove)
         for (MoveListEntry* e = list; e <= last; ++e)
             if ((e->move & 0x7FFF) == (hashMove & 0x7FFF)) {
@@ -354,6 +401,7 @@ int AlphaBetaSearch(int ply, int depth, int fraction, int alpha, int beta, int p
                 break;
             }
 
+    // 14. The move loop (one pass per iterative-deepening depth).
     const bool futilityNode = IsFutilityNode(g_engine.searchFlags, depth, nodeType != Pv, inCheck, staticScore, alpha);
     const int futilityScore = futilityNode ? staticScore + (kPieceValue[kPawn] << (depth - 1)) : 0;
     EngineMove bestMove = 0;
@@ -381,13 +429,16 @@ int AlphaBetaSearch(int ply, int depth, int fraction, int alpha, int beta, int p
             const bool quiet = IsQuietKind(moveKind);
             const int newDepth = depth - 1;
             const int ratio = g_ordering.ratio[ColouredHistoryIndex(side, move)];
+            // 14.1 Futility: moves that cannot lift the score to alpha are counted
+            // with an estimate instead.
             if (futilityNode && FutilityMaySkip(move, e->score >= kHashMoveScore, ratio, s.pruningThreshold) &&
                 !FreePawnPush(side, move) && !MoveGivesCheck(move)) {
                 best = std::max(best, futilityScore);
                 continue;
             }
-            if (LateMoveFutile(depth, searched, best, e->score, quiet & !(move & kMoveGivesCheckBit), staticScore, alpha,
-                               ratio, s.pruningThreshold)) {
+            const bool quietNoCheck = quiet & !(move & kMoveGivesCheckBit);
+            if (LateMoveFutile(depth, searched, best, e->score, quietNoCheck, staticScore, alpha, ratio,
+                               s.pruningThreshold)) {
                 if (!FreePawnPush(side, move) && !MoveGivesCheck(move)) {
                     best = std::max(best, LateMoveFutilityScore(staticScore, newDepth));
                     NoteSearchEvent(SearchEvent::FutilityPrune, ply, searched);
@@ -402,6 +453,7 @@ int AlphaBetaSearch(int ply, int depth, int fraction, int alpha, int beta, int p
                 loaded = nextBest->move;
                 PrefetchChildEntries(loaded, true);
             }
+            // 14.2 Make the move; an illegal one is dropped and counts nowhere.
             MakeMove(move);
             if (KingInCheck(side)) {
                 UnmakeMove();
@@ -414,6 +466,7 @@ int AlphaBetaSearch(int ply, int depth, int fraction, int alpha, int beta, int p
             const int childType = -state;
             int score;
             ++searched;
+            // 14.3 A repetition is a draw; 14.4 at the horizon the quiescence search.
             if (b.plyCount > b.reversiblePlyStart + 3 && IsRepetition()) {
                 score = DrawScore();
             } else if (newDepth < 1) {
@@ -429,12 +482,17 @@ int AlphaBetaSearch(int ply, int depth, int fraction, int alpha, int beta, int p
             } else {
                 if (e->score >= kHashMoveScore) child.flags |= kPlyHashOrResearch;
                 AssessMoveForExtension(side, MoveTo(move), alpha, nodeType, e->score >= kHashMoveScore);
+                // 14.5 The first move with the full window; a single reply to check, or
+                // one the table marked, is extended.
                 if (searched == 1) {
                     int childFraction = fraction;
                     if (inCheck && optimistic > alpha && pessimistic < beta && (table.threat || count == 1))
                         childFraction += (e->score >= kHashMoveScore && nodeType == Pv && extendPv) ? 24 : 16;
                     score = -AlphaBetaSearch(ply + 1, newDepth, childFraction, -beta, -alpha, childFlags, childType);
                 } else {
+                    // 14.6 From the fourth searched move on, a late move may be reduced; a
+                    // reduced search that beats alpha, and every other later move, goes to
+                    // the null window at full depth, and into the window as a PV child.
                     bool reduce = false;
                     if (searched >= 4) {
                         const LateMove late{move,
@@ -472,6 +530,7 @@ int AlphaBetaSearch(int ply, int depth, int fraction, int alpha, int beta, int p
                     }
                 }
             }
+            // 14.7 Best score, alpha and line; a cut-off ends the loop.
             if (state == Pv || state == ExpectedAll) state = ExpectedAll;
             if (inCheck && score < -kMateBound) --nonLosingReplies;
             if (score > best) {
@@ -493,12 +552,15 @@ int AlphaBetaSearch(int ply, int depth, int fraction, int alpha, int beta, int p
                 break;
             }
         }
+        // 15. A node that does not iterate is done: the history update of a
+        // quiet cut-off move.
         if (!iterating) {
             if (cut && cutEntry && IsQuietKind(MoveKindOf(cutEntry->move)))
                 UpdateAfterCutoff(stack, depth, list, cutEntry);
             break;
         }
-        // Internal iterative deepening: the pass's best move leads the next pass.
+        // 16. Internal iterative deepening: the pass's best move leads the next
+        // pass; a pass that failed low is repeated once with an open window.
         if (bestMove)
             for (MoveListEntry* e = list; e <= last; ++e)
                 if ((e->move & 0x7FFF) == (bestMove & 0x7FFF)) e->score = static_cast<int16_t>(depth + kHashMoveScore);
@@ -519,6 +581,7 @@ int AlphaBetaSearch(int ply, int depth, int fraction, int alpha, int beta, int p
         bestMove = 0;
     }
 
+    // 17. The hash store: the bound, the kept bits and a single reply to check.
     if (best > kNoMoveSearched) {
         int bound = best >= beta ? kHashLower : best > alphaAtEntry ? kHashExact : kHashUpper;
         int bits = keepBits & kHashKeptBits;

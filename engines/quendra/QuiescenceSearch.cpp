@@ -46,10 +46,31 @@ int CapturedValue(EngineMove move)
 
 } // namespace
 
+// The quiescence search, below the alpha-beta search's horizon (qdepth 0,
+// -1, ...). Its steps:
+//  1. node entry;
+//  2. in check: the replies, or mated; ten checks in a row by the same side
+//     make a perpetual-check candidate;
+//  3. fifty-move draw, mate-distance bounds, selective depth, ply horizon;
+//  4. hash probe at the first two levels;
+//  5. stand pat (the static evaluation): a result class or the capture-bonus
+//     mode ends the node;
+//  6. in check: search every reply (counter mode) or stand on an estimate,
+//     and mark an easy escape on the path; not in check: threats against the
+//     side lower the stand pat or make the node search all moves;
+//  7. which moves: captures, with quiet checks or pushes to the seventh rank
+//     near the root's material;
+//  8. the stand-pat cut-off and the move list;
+//  9. the move loop: whether a move is worth searching (counter mode, mate
+//     threat, score, delta gain, check, repetition), make it, search it with
+//     a null window after the first, best and alpha;
+// 10. the result: a perpetual-check candidate halves a winning score; level
+//     0 stores its best move.
 int QuiescenceSearch(int ply, int qdepth, int alpha, int beta, int pathFlags)
 {
     EngineBoard& b = g_board;
     SearchState& s = g_search;
+    // 1. Node entry.
     if (EnterNode(ply)) return 0;
     const int stack = ply - 1;
     SearchPly& node = *b.currentPly;
@@ -62,6 +83,7 @@ int QuiescenceSearch(int ply, int qdepth, int alpha, int beta, int pathFlags)
     int count = 0;
     int evasionInfo = 0;
     bool perpetualCandidate = false;
+    // 2. In check: the replies now.
     if (inCheck) {
         node.flags |= kPlyInCheck;
         count = GenerateEvasions(stack, 1, &evasionInfo);
@@ -76,12 +98,14 @@ int QuiescenceSearch(int ply, int qdepth, int alpha, int beta, int pathFlags)
         s.inCheckHistory[side] &= ~(1u << (((ply - 1) / 2) & 31));
         b.listStart[stack + 1] = b.listStart[stack];
     }
+    // 3. Fifty-move draw, mate-distance bounds, the ply horizon.
     if (int score = 0; DrawOrMateDistanceCut(ply, alpha, beta, &score)) return score;
     if (ply > s.selectiveDepth) s.selectiveDepth = ply;
     if (ply >= s.plyHorizon) return Evaluate(ply, kEvalCaptureBonus, alpha, beta);
     int alphaBeforeLoop = alpha;
     uint16_t keepBits = 0;
     EngineMove hashMove = 0;
+    // 4. Hash probe, at levels 0 and -1 only.
     if (qdepth >= -1) {
         int score = 0, depth = 0;
         const int flags = ProbeHashEntry(&score, &depth, ply, &hashMove);
@@ -103,12 +127,14 @@ int QuiescenceSearch(int ply, int qdepth, int alpha, int beta, int pathFlags)
             hashMove = 0;
         }
     }
+    // 5. Stand pat.
     // A hash move is usually tried first: its child's entries load while
     // this node evaluates and generates its moves.
     if (hashMove) PrefetchChildEntries(hashMove, qdepth >= 0);
     int standPat = Evaluate(ply, qdepth, alpha, beta);
     if (node.flags & (kPlyResultClass | kPlyCaptureBonusMode)) return standPat;
 
+    // 6. Check and threats: counter mode searches every move until one holds.
     int counterMode = 0;
     int best = kNoMoveSearched;
     int estimate = kNoStandPat;
@@ -127,7 +153,9 @@ int QuiescenceSearch(int ply, int qdepth, int alpha, int beta, int pathFlags)
             best = estimate = standPat - b.hangingTotal[side] - 1;
         }
         const bool distant = (evasionInfo & (kEvasionDoubleCheck | kEvasionDistantSlider)) != 0;
-        if (!(pathFlags & sideBit) && count > EvasionLimit(qdepth) && !distant && !MateThreatAgainst(node.flags, side)) {
+        const bool easyEscape =
+            !(pathFlags & sideBit) && count > EvasionLimit(qdepth) && !distant && !MateThreatAgainst(node.flags, side);
+        if (easyEscape) {
             if (PhaseValue(opponent) < 13 || (node.flags & kPlyFullEvaluation) || !DetectKingMateThreat(side)) {
                 pathFlags |= sideBit;
                 NoteSearchEvent(SearchEvent::CheckEscapeBit, ply, count);
@@ -164,6 +192,8 @@ int QuiescenceSearch(int ply, int qdepth, int alpha, int beta, int pathFlags)
         }
     }
 
+    // 7. Quiet checks or seventh-rank pushes join the captures near the root's
+    // material, unless the opponent stood pat or escaped easily.
     int tacticalFlags = kTacticalCaptures;
     if (!(pathFlags & opponentBit) && b.material[side] <= g_eval.rootMaterial[side]) {
         const bool add = qdepth >= -3 || (qdepth >= -5 && MatingNetAgainst(node.flags, opponent)) ||
@@ -174,6 +204,7 @@ int QuiescenceSearch(int ply, int qdepth, int alpha, int beta, int pathFlags)
             g_quietCheckBonus = QuietCheckBonus(qdepth);
         }
     }
+    // 8. Stand-pat cut-off, then the list: captures, or every move.
     if (!inCheck) {
         if (!searchAll) {
             if (standPat >= beta) return standPat;
@@ -203,6 +234,7 @@ int QuiescenceSearch(int ply, int qdepth, int alpha, int beta, int pathFlags)
         MateThreatAgainst(parent.flags, opponent);
     const int lastTarget = node.move && node.move != kNullMove ? MoveTo(node.move) : -1;
 
+    // 9. The move loop.
     MoveListEntry* list = b.moveStack + b.listStart[stack];
     MoveListEntry* last = list + count - 1;
     if (hashMove)
@@ -293,6 +325,7 @@ int QuiescenceSearch(int ply, int qdepth, int alpha, int beta, int pathFlags)
         if (s.stopCode) return 0;
         if (best >= beta) break;
     }
+    // 10. The result.
     if (best > kNoMoveSearched) {
         if (perpetualCandidate && best > DrawScore() && best < -kNoStandPat) return best / 2;
         if (qdepth != 0 || !bestMove) return best;

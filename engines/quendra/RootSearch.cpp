@@ -91,10 +91,25 @@ void RecomputeTimeForResearch(int index, int score)
 
 } // namespace
 
+// One iteration over the root list. Its steps:
+// 1. the window: open for several lines, the k-th best score as the bar;
+// 2. for each root move not terminal and not searched at this depth: make it,
+//    assess it for extensions, seed its previous line into the table;
+// 3. its first window: the full window for the first move and while no bar
+//    stands, else a null window at the bar (a wider one below alpha at depth
+//    1 or for a weak player);
+// 4. search it; a later move that beats the bar is searched again as a first
+//    move; a fail-low widens alpha and a fail-high beta, first to the mate
+//    bound, then fully, and a move failing both ways gives up;
+// 5. keep its line and score; strength limiting may blur the score;
+// 6. the best score, the bar, the time limit after each move;
+// 7. after the list: the ordering update, and a list of terminal moves only
+//    stops the search.
 int SearchRoot(int depth, int alpha, int beta)
 {
     EngineBoard& b = g_board;
     SearchState& s = g_search;
+    // 1. The window and the bar.
     const int k = std::max(1, s.lines);
     if (k > 1) alpha = -kMateScore;
     int kth = kNoMoveSearched;
@@ -109,12 +124,14 @@ int SearchRoot(int depth, int alpha, int beta)
         RootMoveEntry* entry = &s.root[i];
         int score;
         if (!(entry->flags & kRootTerminal) && entry->depth != depth) {
+            // 2. Make the move and seed its previous line.
             MakeMove(entry->move);
             g_assessment.pendingExtension = 0;
             AssessMoveForExtension(side, MoveTo(entry->move), alpha, 0, !first);
             const int previous = entry->score;
             if (entry->line[2]) SeedPreviousLine(*entry, previous);
             if (g_assessment.pendingExtension < 0) g_assessment.pendingExtension = 0;
+            // 3. The first window.
             int lo, hi;
             bool full = kth == kNoMoveSearched;
             if (full) {
@@ -131,6 +148,7 @@ int SearchRoot(int depth, int alpha, int beta)
                 hi = kth + 1;
             }
             NoteSearchEvent(SearchEvent::RootWindow, 1, hi - lo);
+            // 4. Search, and search again while the score falls outside the window.
             int failedHigh = 0, failedLow = 0;
             bool widened = false;
             for (;;) {
@@ -192,6 +210,7 @@ int SearchRoot(int depth, int alpha, int beta)
                 lo = score - 1;
                 hi = beta;
             }
+            // 5. The line and the score.
             if (!s.stopCode) StoreLine(*entry);
             UnmakeMove();
             if (s.stopCode) return s.root[0].score;
@@ -201,6 +220,7 @@ int SearchRoot(int depth, int alpha, int beta)
         } else {
             score = entry->score;
         }
+        // 6. Best score, bar and time.
         first = false;
         if (score <= kth) continue;
         if (score > best) {
@@ -226,6 +246,7 @@ int SearchRoot(int depth, int alpha, int beta)
             if (kth > alpha) alpha = kth;
         }
     }
+    // 7. The ordering update; only terminal moves left stops the search.
     if (s.rootCount) UpdateAfterRootIteration(s.root[0].move, side, depth);
     bool allTerminal = s.rootCount > 0;
     for (int i = 0; i < s.rootCount; ++i)
