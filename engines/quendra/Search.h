@@ -31,7 +31,7 @@ inline constexpr int kStopMateFound = 9;
 inline constexpr int kStopSingleMove = 10;
 inline constexpr int kResultMovePlayed = 32;
 
-// Root entry flags.
+// Root entry flags; a terminal entry also carries its result class (bits 8-11).
 inline constexpr int kRootTerminal = 0x80;
 inline constexpr int kRootExact = 32;
 inline constexpr int kRootBookMove = 0x1000;

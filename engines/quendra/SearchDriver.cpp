@@ -178,6 +178,14 @@ void ScoreRootMoves()
             r.score = -DrawScore();
         } else {
             r.score = -Evaluate(2, kEvalCaptureBonus, -16384, 16384);
+            // A draw class the evaluation gives the position after the move
+            // (stalemate, dead draw, drawn ending) decides the move for good:
+            // it is not searched and keeps the class. A known win or loss is
+            // left to the search: with every root move so marked nothing
+            // would be searched, and the static scores alone do not bring a
+            // won pawn ending home.
+            const uint32_t resultClass = b.currentPly->flags & kPlyResultClass;
+            if (resultClass & kResultDrawBit) r.flags = kRootTerminal | kRootExact | static_cast<int>(resultClass);
         }
         UnmakeMove();
         ++s.rootCount;
