@@ -1,9 +1,10 @@
 // Which build of the engine this is: the same sources make Quendra 13 and,
-// with QUENDRA_VARIANT_121 defined, the older Quendra 12.1. The values that
-// differ between the two are one record, kRules; the search's behavioural
-// differences are functions of SearchRules.cpp; other routines that differ
-// test kVariant121 (with `if constexpr` where both branches compile in both
-// builds, with the preprocessor where a layout differs).
+// with QUENDRA_VARIANT_121 defined, the older Quendra 12.1. The engine's and
+// the search's values that differ between the two are one record, kRules;
+// the node search's behavioural differences are functions of SearchRules.cpp;
+// the evaluation and the other routines that differ test kVariant121 (with
+// `if constexpr` where both branches compile in both builds, with the
+// preprocessor where a layout differs).
 #pragma once
 
 #include <cstdint>
