@@ -402,7 +402,8 @@ int AlphaBetaSearch(int ply, int depth, int fraction, int alpha, int beta, int p
             }
 
     // 14. The move loop (one pass per iterative-deepening depth).
-    const bool futilityNode = IsFutilityNode(g_engine.searchFlags, depth, nodeType != Pv, inCheck, staticScore, alpha);
+    const bool futilityNode = kUsesFutilityNodes &&
+        IsFutilityNode(g_engine.searchFlags, depth, nodeType != Pv, inCheck, staticScore, alpha);
     const int futilityScore = futilityNode ? staticScore + (kPieceValue[kPawn] << (depth - 1)) : 0;
     EngineMove bestMove = 0;
     int nonLosingReplies = count;

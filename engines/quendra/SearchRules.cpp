@@ -2,7 +2,6 @@
 
 #include "engines/quendra/AttackMaps.h"
 #include "engines/quendra/EngineBoard.h"
-#include "engines/quendra/EngineState.h"
 
 namespace quendra {
 
@@ -97,13 +96,6 @@ bool AdmitReduction(uint32_t searchFlags, int pruningMargin, const ReductionCand
     return !(c.move & kMoveGivesCheckBit) || c.checkByMovedPieceOnly;
 }
 
-bool ExtendHashMoveInCheck(uint32_t searchFlags) { return !kVariant121 || (searchFlags & kFlagExtendSearch); }
-
-bool IterativeDeepeningAllowed(uint32_t searchFlags)
-{
-    return !kVariant121 || (searchFlags & kSearchIterativeDeepening);
-}
-
 int CheckExtension(bool pvNode, bool losingMove, bool distantCheck, int checkerPieces)
 {
     if constexpr (kVariant121) return losingMove && !distantCheck && !pvNode ? 24 : 32;
@@ -132,14 +124,6 @@ bool ReduceLateMove(uint32_t searchFlags, int pruningMargin, const LateMove& m)
     if (!m.nodeInCheck && plain) return true;
     return (searchFlags & kSearchReduceTactical) && m.moveGain < 0 && m.pendingExtension <= 0 &&
         !(m.childFlags & kPlyInCheck);
-}
-
-bool ReduceOnePlyMore(bool scout, int orderingScore, uint32_t childFlags, int balance, int historyRatio,
-                      int pruningMargin)
-{
-    if constexpr (kVariant121) return false;
-    return scout && orderingScore <= kPlainMoveScoreLimit && !(childFlags & kPlyNoReduction) &&
-        (balance < 0 || (balance == 0 && historyRatio < pruningMargin / 2));
 }
 
 } // namespace quendra

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "engines/quendra/EngineTypes.h"
+#include "engines/quendra/EngineState.h"
 #include "engines/quendra/PlyFlags.h"
 #include "engines/quendra/Search.h"
 #include "engines/quendra/Variant.h"
@@ -50,8 +51,9 @@ bool NullMoveStaticCutoff(uint32_t searchFlags, int depth, int reduction, int st
                           bool threatened);
 
 // 12.1: a scout node near the leaves whose static score stays far below alpha.
-// Never in 13.
+// Never in 13 (kUsesFutilityNodes).
 bool IsFutilityNode(uint32_t searchFlags, int depth, bool scout, bool inCheck, int staticScore, int alpha);
+inline constexpr bool kUsesFutilityNodes = kVariant121;
 // 12.1: a move of a futility node that may be skipped before it is made
 // (checks and free pawn pushes to the sixth and seventh rank are kept by the
 // caller).
@@ -71,12 +73,15 @@ bool AdmitReduction(uint32_t searchFlags, int pruningMargin, const ReductionCand
 
 // Whether a PV node in check gives its first move 24 thirty-seconds rather
 // than 16 when that is the hash move: always in 13, with "Extend Search" in
-// 12.1.
-bool ExtendHashMoveInCheck(uint32_t searchFlags);
+// 12.1. Inline, as the per-node and per-move tests below: asked at every node.
+inline bool ExtendHashMoveInCheck(uint32_t searchFlags) { return !kVariant121 || (searchFlags & kFlagExtendSearch); }
 
 // Whether a PV node without a hash move deepens iteratively: always in 13;
 // 12.1 only with search flag 22, which none of its options sets.
-bool IterativeDeepeningAllowed(uint32_t searchFlags);
+inline bool IterativeDeepeningAllowed(uint32_t searchFlags)
+{
+    return !kVariant121 || (searchFlags & kSearchIterativeDeepening);
+}
 
 // The extension of a node in check, in thirty-seconds. `losingMove`: the
 // checking move lost material and is neither a hash move nor a re-search;
@@ -131,7 +136,12 @@ bool ReduceLateMove(uint32_t searchFlags, int pruningMargin, const LateMove& m);
 
 // 13 reduces a scout node's late move by one ply more when it loses material
 // or threat value, or is even and rarely cuts off (never in 12.1).
-bool ReduceOnePlyMore(bool scout, int orderingScore, uint32_t childFlags, int balance, int historyRatio,
-                      int pruningMargin);
+inline bool ReduceOnePlyMore(bool scout, int orderingScore, uint32_t childFlags, int balance, int historyRatio,
+                             int pruningMargin)
+{
+    if constexpr (kVariant121) return false;
+    return scout && orderingScore <= kPlainMoveScoreLimit && !(childFlags & kPlyNoReduction) &&
+        (balance < 0 || (balance == 0 && historyRatio < pruningMargin / 2));
+}
 
 } // namespace quendra
