@@ -35,12 +35,6 @@ bool CheckByMovedPieceOnly(EngineMove move)
     return b.attackMap[mover].entry[king].attackerSlots == b.slotBitOfSquare[MoveTo(move)];
 }
 
-bool IsUnderPromotion(EngineMove move)
-{
-    const int kind = MoveKindOf(move);
-    return IsPromotionKind(kind) && kind != kMovePromoteQueen;
-}
-
 } // namespace
 
 bool GainClassHalved(uint32_t searchFlags, bool scout)
@@ -110,20 +104,11 @@ int PassedPawnExtension(bool pvNode, bool nearPromotion, bool hashOrResearch, En
     return pvNode || (!kVariant121 && hashOrResearch) ? 16 : 0;
 }
 
-bool ReduceLateMove(uint32_t searchFlags, int pruningMargin, const LateMove& m)
+bool ReduceLateMove121(uint32_t searchFlags, int pruningMargin, const LateMove& m)
 {
-    if constexpr (kVariant121) {
-        const ReductionCandidate candidate{m.move,     m.historyRatio,     m.nodeInCheck,
-                                           m.childFlags, m.moveGain, m.pendingExtension,
-                                           CheckByMovedPieceOnly(m.move)};
-        return AdmitReduction(searchFlags, pruningMargin, candidate);
-    }
-    if (m.pvNodeWithoutBest || m.historyRatio >= pruningMargin) return false;
-    const bool plain = m.quiet && !(m.move & kMoveGivesCheckBit) && !IsUnderPromotion(m.move) &&
-        !(m.childFlags & kPlyNoReduction);
-    if (!m.nodeInCheck && plain) return true;
-    return (searchFlags & kSearchReduceTactical) && m.moveGain < 0 && m.pendingExtension <= 0 &&
-        !(m.childFlags & kPlyInCheck);
+    const ReductionCandidate candidate{m.move,       m.historyRatio, m.nodeInCheck,     m.childFlags,
+                                       m.moveGain, m.pendingExtension, CheckByMovedPieceOnly(m.move)};
+    return AdmitReduction(searchFlags, pruningMargin, candidate);
 }
 
 } // namespace quendra

@@ -130,9 +130,24 @@ struct LateMove {
     int moveGain;         // negative loses material
     int pendingExtension; // the gain class of the move
 };
-// Reads the board (after the move) for 12.1's test of a check by the moved
-// piece alone.
-bool ReduceLateMove(uint32_t searchFlags, int pruningMargin, const LateMove& m);
+// 12.1's admission, which reads the board (after the move) for its test of a
+// check by the moved piece alone.
+bool ReduceLateMove121(uint32_t searchFlags, int pruningMargin, const LateMove& m);
+inline bool IsUnderPromotion(EngineMove move)
+{
+    const int kind = MoveKindOf(move);
+    return IsPromotionKind(kind) && kind != kMovePromoteQueen;
+}
+inline bool ReduceLateMove(uint32_t searchFlags, int pruningMargin, const LateMove& m)
+{
+    if constexpr (kVariant121) return ReduceLateMove121(searchFlags, pruningMargin, m);
+    if (m.pvNodeWithoutBest || m.historyRatio >= pruningMargin) return false;
+    const bool plain = m.quiet && !(m.move & kMoveGivesCheckBit) && !IsUnderPromotion(m.move) &&
+        !(m.childFlags & kPlyNoReduction);
+    if (!m.nodeInCheck && plain) return true;
+    return (searchFlags & kSearchReduceTactical) && m.moveGain < 0 && m.pendingExtension <= 0 &&
+        !(m.childFlags & kPlyInCheck);
+}
 
 // 13 reduces a scout node's late move by one ply more when it loses material
 // or threat value, or is even and rarely cuts off (never in 12.1).
