@@ -1,34 +1,26 @@
 #include "core/chess/HashKeys.h"
 
+#include "engines/common/SplitMix64.h"
+
 namespace talvorn {
 
 namespace hash_keys {
 
 namespace {
 
-constexpr uint64_t NextRandom(uint64_t& state)
-{
-    // splitmix64
-    state += 0x9E3779B97F4A7C15ull;
-    uint64_t z = state;
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-}
-
 constexpr Tables BuildKeys()
 {
     Tables t{};
-    uint64_t state = 0x5EEDC0DE2026ull;
+    engine_common::SplitMix64 random(0x5EEDC0DE2026ull);
     for (int sq = 0; sq < 64; ++sq)
         for (int p = 0; p < 15; ++p) {
-            t.piece32[sq][p] = static_cast<uint32_t>(NextRandom(state) >> 32);
-            t.piece64[sq][p] = NextRandom(state);
+            t.piece32[sq][p] = static_cast<uint32_t>(random.Next() >> 32);
+            t.piece64[sq][p] = random.Next();
         }
     for (auto& key : t.castling)
-        key = NextRandom(state);
+        key = random.Next();
     for (auto& key : t.enPassant)
-        key = NextRandom(state);
+        key = random.Next();
     return t;
 }
 

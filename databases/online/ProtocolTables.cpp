@@ -3,15 +3,11 @@
 #include <algorithm>
 #include <numeric>
 
+#include "engines/common/SplitMix64.h"
+
 namespace talvorn {
 
-uint64_t NextProtocolTableValue(uint64_t& state)
-{
-    uint64_t z = (state += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-}
+uint64_t NextProtocolTableValue(uint64_t& state) { return engine_common::SplitMix64Step(state); }
 
 namespace {
 

@@ -35,19 +35,6 @@ int PiecesBesidesPawns(int side)
     return SlotCount(b.slotMask[side] & ~b.pawnSlots[side] & ~1u);
 }
 
-bool IsUnderPromotion(EngineMove move)
-{
-    const int kind = MoveKindOf(move);
-    return IsPromotionKind(kind) && kind != kMovePromoteQueen;
-}
-
-// Direct mate threat against `side` shown by a ply's flags.
-bool MateThreatAgainst(const SearchPly& ply, int side) { return (ply.flags & static_cast<uint32_t>(side + 1)) != 0; }
-bool MatingNetAgainst(const SearchPly& ply, int side)
-{
-    return (ply.flags & static_cast<uint32_t>((side + 1) * 4)) != 0;
-}
-
 // A pawn move to the side's sixth or seventh rank with no pawn in front of it.
 // The three tests are combined without branches: which moves pass is hard to
 // predict. The square in front is read wrapped onto the board, as it lies off
@@ -60,34 +47,6 @@ bool FreePawnPush(int side, EngineMove move)
     const bool nearPromotion = static_cast<unsigned>(RelativeRank(side, to) - 5) <= 1;
     const bool frontFree = b.pieceKind[(to + PawnForward(side)) & 63] != kPawn;
     return pawn & nearPromotion & frontFree;
-}
-
-// After the move was made: it checks and the moved piece is the only
-// attacker of the checked king's square.
-bool CheckByMovedPieceOnly(EngineMove move)
-{
-    const EngineBoard& b = g_board;
-    const int mover = Enemy(b.sideToMove);
-    const int king = b.pieceList[b.sideToMove][0];
-    return b.attackMap[mover].entry[king].attackerSlots == b.slotBitOfSquare[MoveTo(move)];
-}
-
-// 12.1's extension of a pawn push near promotion in a scout node: 16 on the
-// sixth and seventh rank, half again when the pawn's side holds the square in
-// front at least as strongly as the other side.
-int PassedPawnScoutExtension(EngineMove move)
-{
-    const EngineBoard& b = g_board;
-    if (move == kNullMove || !move) return 0;
-    const int mover = Enemy(b.sideToMove);
-    const int to = MoveTo(move);
-    if (RelativeRank(mover, to) < 5) return 0;
-    int bonus = 16;
-    const int front = to + PawnForward(mover);
-    if (front >= 0 && front < 64 &&
-        b.attackMap[mover].entry[front].attackerCount >= b.attackMap[b.sideToMove].entry[front].attackerCount)
-        bonus += bonus / 2;
-    return bonus;
 }
 
 struct TableProbe {
@@ -151,19 +110,23 @@ bool DrawOrMateDistanceCut(int ply, int& alpha, int& beta, int* score)
         *score = DrawScore();
         return true;
     }
-    if (ply - 8191 > alpha) {
-        if (ply - 8191 >= beta) {
-            *score = ply - 8191;
+    // No line from here is mated sooner than two plies on, nor mates sooner
+    // than the next ply.
+    const int lowest = MatedIn(ply + 2);
+    if (lowest > alpha) {
+        if (lowest >= beta) {
+            *score = lowest;
             return true;
         }
-        alpha = ply - 8191;
+        alpha = lowest;
     }
-    if (8192 - ply < beta) {
-        if (8192 - ply <= alpha) {
-            *score = 8192 - ply;
+    const int highest = MateIn(ply + 1);
+    if (highest < beta) {
+        if (highest <= alpha) {
+            *score = highest;
             return true;
         }
-        beta = 8192 - ply;
+        beta = highest;
     }
     return false;
 }
@@ -193,10 +156,41 @@ bool EnterNode(int ply)
     return s.stopCode != 0;
 }
 
+// The node search. Its steps:
+//  1. node entry: clock poll, progress reports, stop;
+//  2. in check: the replies, or mated; the side's in-check history;
+//  3. fifty-move draw and mate-distance bounds; the ply horizon;
+//  4. hash probe: a deeper entry ends a null-window node or bounds it;
+//  5. static evaluation: a result class or the capture-bonus mode ends the node;
+//  6. a reduced move that walks into a new mate threat fails low at once;
+//  7. the node's bounds: optimistic (and 12.1's pessimistic) in null-window
+//     nodes, PV nodes marked;
+//  8. extensions in thirty-seconds of a ply: gain class, check, mate threat,
+//     passed pawn, recapture, at most one ply;
+//  9. hash cut-off again at the extended depth;
+// 10. null move: static cut-off near the leaves, reduced search, verification;
+// 11. the move list: the replies to check, or every move with the threat move
+//     as hash move; no move is a stalemate;
+// 12. internal iterative deepening of a PV node without a hash move;
+// 13. the hash move first;
+// 14. the move loop, each move:
+//     14.1 futility: 12.1's futility nodes, 13's late quiet moves;
+//     14.2 make it; an illegal move is dropped;
+//     14.3 a repetition is a draw;
+//     14.4 at the horizon: quiescence search, null window after the first;
+//     14.5 the first move: full window, with the single-reply extension;
+//     14.6 later moves: late-move reduction, then null window, then the
+//          full window as a PV child when it lands inside;
+//     14.7 best, alpha, principal variation, cut-off;
+// 15. after the last pass: the history update of a quiet cut-off move;
+// 16. internal iterative deepening: the next pass, deeper or with an open
+//     window;
+// 17. the hash store and the result; no move searched is a draw.
 int AlphaBetaSearch(int ply, int depth, int fraction, int alpha, int beta, int pathFlags, int nodeType)
 {
     EngineBoard& b = g_board;
     SearchState& s = g_search;
+    // 1. Node entry.
     if (EnterNode(ply)) return 0;
     const int stack = StackIndexOf(ply);
     SearchPly& node = *b.currentPly;
@@ -205,28 +199,32 @@ int AlphaBetaSearch(int ply, int depth, int fraction, int alpha, int beta, int p
     const bool inCheck = KingInCheck(side) != 0;
     int count = 0;
     int evasionInfo = 0;
+    // 2. In check: the replies now, and no reply is mate.
     if (inCheck) {
         node.flags |= kPlyInCheck;
         count = GenerateEvasions(stack, 0, &evasionInfo);
-        if (count == 0 && !MoveStackFull(stack)) return ply - 8193;
+        if (count == 0 && !MoveStackFull(stack)) return MatedIn(ply);
         s.inCheckHistory[side] |= 1u << (((ply - 1) / 2) & 31);
     } else {
         s.inCheckHistory[side] &= ~(1u << (((ply - 1) / 2) & 31));
         b.listStart[stack + 1] = b.listStart[stack];
     }
+    // 3. Fifty-move draw, mate-distance bounds, the ply horizon.
     if (int score = 0; DrawOrMateDistanceCut(ply, alpha, beta, &score)) return score;
-    if (ply >= s.plyHorizon) return Evaluate(ply, 128, alpha, beta);
+    if (ply >= s.plyHorizon) return Evaluate(ply, kEvalCaptureBonus, alpha, beta);
 
     const int alphaAtEntry = alpha;
-    int best = -8192;
+    int best = kNoMoveSearched;
     int optimistic = 0;
     bool haveOptimistic = false;
+    // 4. Hash probe: a null-window node ends with a deeper entry that decides
+    // it, or takes its bound.
     TableProbe table = Probe(ply);
     EngineMove hashMove = table.move;
     uint16_t keepBits = 0;
     if (table.bound) {
         keepBits = static_cast<uint16_t>(table.threat ? kHashSingleReply : 0);
-        if (nodeType != 0 && table.depth > depth) {
+        if (nodeType != Pv && table.depth > depth) {
             s.pv[ply][0] = hashMove;
             s.pv[ply][1] = 0;
             if (table.bound == kHashExact) return table.score;
@@ -242,18 +240,21 @@ int AlphaBetaSearch(int ply, int depth, int fraction, int alpha, int beta, int p
         }
     }
 
+    // 5. Static evaluation.
     // The hash move is tried first: its child's entries load while this
     // node evaluates and generates its moves.
     if (hashMove) PrefetchChildEntries(hashMove, true);
     const int staticScore = Evaluate(ply, depth, alpha, beta);
-    if (node.flags & (kPlyResultClass | kPlyRootScoring)) return staticScore;
+    if (node.flags & (kPlyResultClass | kPlyCaptureBonusMode)) return staticScore;
     const SearchPly& parent = *(&node - 1);
-    const bool threatNew = MateThreatAgainst(node, side) && !MateThreatAgainst(parent, side);
+    const bool threatNew = MateThreatAgainst(node.flags, side) && !MateThreatAgainst(parent.flags, side);
+    // 6. The parent re-searches a reduced move that walks into a new mate threat.
     if ((node.flags & kPlyReduced) && g_moveGain[stack] >= 0 && threatNew) return alpha;
 
-    // 12.1 also bounds scout nodes from below.
-    int pessimistic = -8192;
-    if (nodeType != 0) {
+    // 7. Bounds: how high a null-window node may score by its static score,
+    // threats and the table; 12.1 also bounds it from below.
+    int pessimistic = -kMateScore;
+    if (nodeType != Pv) {
         if (node.flags & kPlyShallower) --depth;
         if (!haveOptimistic) {
             optimistic = staticScore + 64 * depth + b.hangingTotal[opponent];
@@ -261,8 +262,8 @@ int AlphaBetaSearch(int ply, int depth, int fraction, int alpha, int beta, int p
             if (table.bound & kHashUpper && table.depth < depth)
                 optimistic = std::max(optimistic, table.score + 64 * (depth - table.depth));
         }
-        if constexpr (kVariant121) {
-            if (!inCheck && !MatingNetAgainst(node, side)) {
+        if constexpr (kRules.scoutLowerBound) {
+            if (!inCheck && !MatingNetAgainst(node.flags, side)) {
                 pessimistic = staticScore - 64 * depth - b.hangingTotal[side];
                 if (HasPawnsNearPromotion(opponent)) pessimistic -= PawnPromotionThreat(side, depth, 0);
                 if ((table.bound & kHashLower) && table.bound != kHashExact && table.depth < depth)
@@ -271,40 +272,34 @@ int AlphaBetaSearch(int ply, int depth, int fraction, int alpha, int beta, int p
         }
     } else {
         node.flags |= kPlyPvNode;
-        optimistic = 8192;
+        optimistic = kMateScore;
     }
-    if (MateThreatAgainst(node, opponent)) optimistic = 8192;
+    if (MateThreatAgainst(node.flags, opponent)) optimistic = kMateScore;
     pessimistic = std::min(pessimistic, optimistic);
+    // 8. Extensions, in thirty-seconds of a ply, while the bounds leave the
+    // window reachable; a whole ply carries into the depth.
     int pending = g_assessment.pendingExtension;
-    const bool extendPv = !kVariant121 || (g_engine.searchFlags & kFlagExtendSearch);
-    if (GainClassHalved(g_engine.searchFlags, nodeType != 0)) pending >>= 1;
+    const bool extendPv = ExtendHashMoveInCheck(g_engine.searchFlags);
+    if (GainClassHalved(g_engine.searchFlags, nodeType != Pv)) pending >>= 1;
 
     const bool hashOrResearch = (node.flags & kPlyHashOrResearch) != 0;
     int extension = 0;
     if (optimistic > alpha && pessimistic < beta) {
-        if (nodeType != 0 ? (pending < 0 && !hashOrResearch) : pending > 0) extension += pending;
+        if (nodeType != Pv ? (pending < 0 && !hashOrResearch) : pending > 0) extension += pending;
         if (inCheck) {
             const bool distant = (evasionInfo & (kEvasionDoubleCheck | kEvasionDistantSlider)) != 0;
-            if constexpr (kVariant121) {
-                extension += (g_moveGain[stack] < 0 && !hashOrResearch && !distant && nodeType != 0) ? 24 : 32;
-            } else if (nodeType == 0) {
-                extension += 32;
-            } else if (PiecesBesidesPawns(opponent) < 15) {
-                extension += 16;
-            } else {
-                extension += (g_moveGain[stack] < 0 && !hashOrResearch && !distant) ? 16 : 32;
-            }
+            extension += CheckExtension(nodeType == Pv, g_moveGain[stack] < 0 && !hashOrResearch, distant,
+                                        PiecesBesidesPawns(opponent));
         } else if (table.threat || threatNew) {
             extension += 16;
         }
-        if ((node.flags & kPlyPassedPawn) && (node.flags & kPlyPassedPawnNear))
-            extension += nodeType == 0 ? 32 : kVariant121 ? PassedPawnScoutExtension(node.move) : 16;
-        else if ((node.flags & kPlyPassedPawn) && (nodeType == 0 || (!kVariant121 && hashOrResearch)))
-            extension += 16;
+        if (node.flags & kPlyPassedPawn)
+            extension += PassedPawnExtension(nodeType == Pv, (node.flags & kPlyPassedPawnNear) != 0, hashOrResearch,
+                                             node.move);
         const int moveKind = MoveKindOf(node.move);
         if (ply > 2 && node.move != kNullMove && (moveKind >= 4) && MoveTo(node.move) == MoveTo(parent.move) &&
             parent.move != kNullMove && (parent.capturedKind || IsPromotionKind(MoveKindOf(parent.move)))) {
-            if (nodeType == 0) {
+            if (nodeType == Pv) {
                 extension += 32;
             } else if (!(g_moveGain[stack - 1] < 0 && !(parent.flags & kPlyHashOrResearch))) {
                 if ((g_moveGain[stack] >= 0 || hashOrResearch) && staticScore < beta &&
@@ -322,24 +317,26 @@ int AlphaBetaSearch(int ply, int depth, int fraction, int alpha, int beta, int p
         fraction -= 32;
     }
 
-    if (nodeType != 0 && table.bound && table.depth >= depth) {
+    // 9. Hash cut-off at the extended depth, an equal stored depth now enough.
+    if (nodeType != Pv && table.bound && table.depth >= depth) {
         if (table.bound == kHashExact) return table.score;
         if (table.bound == kHashLower && table.score >= beta) return table.score;
         if (table.bound == kHashUpper && table.score <= alpha) return table.score;
     }
 
-    // Null move.
+    // 10. Null move: not for PV nodes, in check, after a null move, for a side
+    // with only pawns, under a mate threat, or when the table says it fails.
     const int margin =
         b.hangingTotal[side] + (HasPawnsNearPromotion(opponent) ? PawnPromotionThreat(side, depth, 0) : 0);
-    const bool nullAllowed = !MateThreatAgainst(node, side) && !inCheck && staticScore - margin >= beta &&
+    const bool nullAllowed = !MateThreatAgainst(node.flags, side) && !inCheck && staticScore - margin >= beta &&
         !table.threat && !(pathFlags & kPathVerification) && NullMoveTried(g_engine.searchFlags) &&
-        node.move != kNullMove && PiecesBesidesPawns(side) > 0 && nodeType != 0 &&
+        node.move != kNullMove && PiecesBesidesPawns(side) > 0 && nodeType != Pv &&
         !((table.bound & kHashUpper) && table.score < beta && table.depth >= depth - 4);
     if (nullAllowed) {
         const int reduction =
             NullMoveReduction(g_engine.searchFlags, depth, PhaseValue(side), parent.move == kNullMove);
         if (NullMoveStaticCutoff(g_engine.searchFlags, depth, reduction, staticScore, margin, beta,
-                                 MatingNetAgainst(node, side)))
+                                 MatingNetAgainst(node.flags, side)))
             return staticScore;
         const int childFlags = pathFlags & ~(kPathVerification | kPathSearchAll);
         NoteSearchEvent(SearchEvent::NullMove, ply, depth);
@@ -354,15 +351,14 @@ int AlphaBetaSearch(int ply, int depth, int fraction, int alpha, int beta, int p
         if (s.stopCode) return 0;
         if (score < -kMateBound) keepBits |= kHashSingleReply;
         if (score >= beta) {
-            // 12.1 verifies from depth 5 at depth - 4, 13 from 7 at depth - 6.
-            constexpr int kVerifyFrom = kVariant121 ? 5 : 7;
+            constexpr int kVerifyFrom = kRules.nullVerificationFrom;
             if (PiecesBesidesPawns(side) <= 1 && depth >= kVerifyFrom) {
                 NoteSearchEvent(SearchEvent::NullMoveVerification, ply, depth);
                 const int verified = AlphaBetaSearch(ply, depth - (kVerifyFrom - 1), fraction, alpha, beta,
                                                      pathFlags | kPathVerification, nodeType);
                 if (s.stopCode) return 0;
                 if (verified < beta)
-                    score = -8192;
+                    score = kNoMoveSearched;
                 else
                     score = verified;
             }
@@ -373,6 +369,7 @@ int AlphaBetaSearch(int ply, int depth, int fraction, int alpha, int beta, int p
         }
     }
 
+    // 11. The move list; the ply's mate-threat move serves as hash move.
     if (!inCheck) {
         if (!hashMove && (node.flags & kPlyThreatMove)) {
             EngineMove threat = node.threatMove;
@@ -387,15 +384,16 @@ int AlphaBetaSearch(int ply, int depth, int fraction, int alpha, int beta, int p
     MoveListEntry* list = b.moveStack + b.listStart[stack];
     MoveListEntry* last = list + count - 1;
 
+    // 12. Internal iterative deepening: a PV node without a hash move starts at
+    // depth 1 or 2.
     int targetDepth = depth;
     bool iterating = false;
     bool lowWindowPass = false;
-    // 12.1 deepens only with search flag 22, which none of its options sets.
-    if (nodeType == 0 && !hashMove && depth >= 3 &&
-        (!kVariant121 || (g_engine.searchFlags & kSearchIterativeDeepening))) {
+    if (nodeType == Pv && !hashMove && depth >= 3 && IterativeDeepeningAllowed(g_engine.searchFlags)) {
         iterating = true;
         depth = 2 - (depth % 2);
     }
+    // 13. The hash move first.
     if (hashMove)
         for (MoveListEntry* e = list; e <= last; ++e)
             if ((e->move & 0x7FFF) == (hashMove & 0x7FFF)) {
@@ -403,18 +401,18 @@ int AlphaBetaSearch(int ply, int depth, int fraction, int alpha, int beta, int p
                 break;
             }
 
-    const bool futilityNode =
-        kVariant121 && IsFutilityNode(g_engine.searchFlags, depth, nodeType != 0, inCheck, staticScore, alpha);
-    const int futilityScore = futilityNode ? staticScore + (128 << (depth - 1)) : 0;
+    // 14. The move loop (one pass per iterative-deepening depth).
+    const bool futilityNode = kUsesFutilityNodes &&
+        IsFutilityNode(g_engine.searchFlags, depth, nodeType != Pv, inCheck, staticScore, alpha);
+    const int futilityScore = futilityNode ? staticScore + (kPieceValue[kPawn] << (depth - 1)) : 0;
     EngineMove bestMove = 0;
     int nonLosingReplies = count;
-    int passAlpha = alpha;
     for (;;) {
         if (iterating && g_iterativeDeepeningPassHook) g_iterativeDeepeningPassHook(ply, depth);
         int searched = 0;
         int state = nodeType;
-        best = std::max(best, -8192);
-        if (iterating) best = -8192;
+        best = std::max(best, kNoMoveSearched);
+        if (iterating) best = kNoMoveSearched;
         bool cut = false;
         MoveListEntry* cutEntry = nullptr;
         // The entry picked after the current one, once worked out: the entries
@@ -432,18 +430,18 @@ int AlphaBetaSearch(int ply, int depth, int fraction, int alpha, int beta, int p
             const bool quiet = IsQuietKind(moveKind);
             const int newDepth = depth - 1;
             const int ratio = g_ordering.ratio[ColouredHistoryIndex(side, move)];
+            // 14.1 Futility: moves that cannot lift the score to alpha are counted
+            // with an estimate instead.
             if (futilityNode && FutilityMaySkip(move, e->score >= kHashMoveScore, ratio, s.pruningThreshold) &&
                 !FreePawnPush(side, move) && !MoveGivesCheck(move)) {
                 best = std::max(best, futilityScore);
                 continue;
             }
-            // The per-move tests are cheap and hard to predict: combined
-            // without branches.
-            if (!kVariant121 && depth < 9 && searched >= 3 &&
-                ((best > -kMateBound) & (e->score <= 30000) & quiet & !(move & kMoveGivesCheckBit) &
-                 (staticScore + (16 << std::max(newDepth, 0)) <= alpha) & (ratio <= s.pruningThreshold))) {
+            const bool quietNoCheck = quiet & !(move & kMoveGivesCheckBit);
+            if (LateMoveFutile(depth, searched, best, e->score, quietNoCheck, staticScore, alpha, ratio,
+                               s.pruningThreshold)) {
                 if (!FreePawnPush(side, move) && !MoveGivesCheck(move)) {
-                    best = std::max(best, staticScore + (16 << std::max(newDepth, 0)));
+                    best = std::max(best, LateMoveFutilityScore(staticScore, newDepth));
                     NoteSearchEvent(SearchEvent::FutilityPrune, ply, searched);
                     continue;
                 }
@@ -451,11 +449,12 @@ int AlphaBetaSearch(int ply, int depth, int fraction, int alpha, int beta, int p
             if (move != loaded) PrefetchChildEntries(move, true);
             // The next move's entries load while this one is searched, unless
             // this is the first move of a node expected to cut off with it.
-            if (e < last && (nodeType != -1 || searched > 0)) {
+            if (e < last && (nodeType != ExpectedCut || searched > 0)) {
                 nextBest = BestEntry(e + 1, last);
                 loaded = nextBest->move;
                 PrefetchChildEntries(loaded, true);
             }
+            // 14.2 Make the move; an illegal one is dropped and counts nowhere.
             MakeMove(move);
             if (KingInCheck(side)) {
                 UnmakeMove();
@@ -468,6 +467,7 @@ int AlphaBetaSearch(int ply, int depth, int fraction, int alpha, int beta, int p
             const int childType = -state;
             int score;
             ++searched;
+            // 14.3 A repetition is a draw; 14.4 at the horizon the quiescence search.
             if (b.plyCount > b.reversiblePlyStart + 3 && IsRepetition()) {
                 score = DrawScore();
             } else if (newDepth < 1) {
@@ -483,44 +483,38 @@ int AlphaBetaSearch(int ply, int depth, int fraction, int alpha, int beta, int p
             } else {
                 if (e->score >= kHashMoveScore) child.flags |= kPlyHashOrResearch;
                 AssessMoveForExtension(side, MoveTo(move), alpha, nodeType, e->score >= kHashMoveScore);
+                // 14.5 The first move with the full window; a single reply to check, or
+                // one the table marked, is extended.
                 if (searched == 1) {
                     int childFraction = fraction;
                     if (inCheck && optimistic > alpha && pessimistic < beta && (table.threat || count == 1))
-                        childFraction += (e->score >= kHashMoveScore && nodeType == 0 && extendPv) ? 24 : 16;
+                        childFraction += (e->score >= kHashMoveScore && nodeType == Pv && extendPv) ? 24 : 16;
                     score = -AlphaBetaSearch(ply + 1, newDepth, childFraction, -beta, -alpha, childFlags, childType);
                 } else {
+                    // 14.6 From the fourth searched move on, a late move may be reduced; a
+                    // reduced search that beats alpha, and every other later move, goes to
+                    // the null window at full depth, and into the window as a PV child.
                     bool reduce = false;
-                    if constexpr (kVariant121) {
-                        if (searched >= 4) {
-                            const ReductionCandidate candidate{move,
-                                                               ratio,
-                                                               inCheck,
-                                                               child.flags,
-                                                               g_moveGain[stack + 1],
-                                                               g_assessment.pendingExtension,
-                                                               CheckByMovedPieceOnly(move)};
-                            reduce = AdmitReduction(g_engine.searchFlags, s.pruningThreshold, candidate);
-                        }
-                    } else if (searched >= 4 && !((node.flags & kPlyPvNode) && best <= -kMateBound) &&
-                               ratio < s.pruningThreshold) {
-                        const bool plain = quiet && !(move & kMoveGivesCheckBit) && !IsUnderPromotion(move) &&
-                            !(child.flags & (0x1000 | 0x2000 | 0x8000 | 0x200000));
-                        if (!inCheck && plain)
-                            reduce = true;
-                        else if ((g_engine.searchFlags & 0x10) && g_moveGain[stack + 1] < 0 &&
-                                 g_assessment.pendingExtension <= 0 && !(child.flags & kPlyInCheck))
-                            reduce = true;
+                    if (searched >= 4) {
+                        const LateMove late{move,
+                                            ratio,
+                                            inCheck,
+                                            quiet,
+                                            (node.flags & kPlyPvNode) && best <= -kMateBound,
+                                            child.flags,
+                                            g_moveGain[stack + 1],
+                                            g_assessment.pendingExtension};
+                        reduce = ReduceLateMove(g_engine.searchFlags, s.pruningThreshold, late);
                     }
                     score = alpha + 1;
                     if (reduce) {
                         NoteSearchEvent(SearchEvent::LateMoveReduction, ply, searched - 1);
                         child.flags |= kPlyReduced;
                         int r = newDepth;
-                        if (!kVariant121 && nodeType != 0 && e->score <= 30000 &&
-                            !(child.flags & (0x1000 | 0x2000 | 0x8000 | 0x200000))) {
-                            const int balance = g_moveGain[stack + 1] + g_assessment.threatBalance;
-                            if (balance < 0 || (balance == 0 && ratio < s.pruningThreshold / 2)) r = newDepth - 1;
-                        }
+                        if (ReduceOnePlyMore(nodeType != Pv, e->score, child.flags,
+                                             g_moveGain[stack + 1] + g_assessment.threatBalance, ratio,
+                                             s.pruningThreshold))
+                            r = newDepth - 1;
                         score = r < 2
                             ? -QuiescenceSearch(ply + 1, 0, -alpha - 1, -alpha, childFlags)
                             : -AlphaBetaSearch(ply + 1, r - 1, fraction, -alpha - 1, -alpha, childFlags, childType);
@@ -532,12 +526,13 @@ int AlphaBetaSearch(int ply, int depth, int fraction, int alpha, int beta, int p
                             -AlphaBetaSearch(ply + 1, newDepth, fraction, -alpha - 1, -alpha, childFlags, childType);
                         if (!s.stopCode && score > alpha && score < beta) {
                             if (g_assessment.pendingExtension < 0) g_assessment.pendingExtension = 0;
-                            score = -AlphaBetaSearch(ply + 1, newDepth, fraction, -beta, -score, childFlags, 0);
+                            score = -AlphaBetaSearch(ply + 1, newDepth, fraction, -beta, -score, childFlags, Pv);
                         }
                     }
                 }
             }
-            if (state == 0 || state == 1) state = 1;
+            // 14.7 Best score, alpha and line; a cut-off ends the loop.
+            if (state == Pv || state == ExpectedAll) state = ExpectedAll;
             if (inCheck && score < -kMateBound) --nonLosingReplies;
             if (score > best) {
                 best = score;
@@ -558,12 +553,15 @@ int AlphaBetaSearch(int ply, int depth, int fraction, int alpha, int beta, int p
                 break;
             }
         }
+        // 15. A node that does not iterate is done: the history update of a
+        // quiet cut-off move.
         if (!iterating) {
             if (cut && cutEntry && IsQuietKind(MoveKindOf(cutEntry->move)))
                 UpdateAfterCutoff(stack, depth, list, cutEntry);
             break;
         }
-        // Internal iterative deepening: the pass's best move leads the next pass.
+        // 16. Internal iterative deepening: the pass's best move leads the next
+        // pass; a pass that failed low is repeated once with an open window.
         if (bestMove)
             for (MoveListEntry* e = list; e <= last; ++e)
                 if ((e->move & 0x7FFF) == (bestMove & 0x7FFF)) e->score = static_cast<int16_t>(depth + kHashMoveScore);
@@ -574,21 +572,20 @@ int AlphaBetaSearch(int ply, int depth, int fraction, int alpha, int beta, int p
         }
         if (alpha <= alphaAtEntry && !lowWindowPass) {
             lowWindowPass = true;
-            alpha = -8192;
+            alpha = -kMateScore;
         } else {
             lowWindowPass = false;
             depth = depth + 1 >= targetDepth ? targetDepth : depth + 2;
             alpha = alphaAtEntry;
         }
-        passAlpha = alpha;
-        best = -8192;
+        best = kNoMoveSearched;
         bestMove = 0;
     }
-    (void)passAlpha;
 
-    if (best > -8192) {
+    // 17. The hash store: the bound, the kept bits and a single reply to check.
+    if (best > kNoMoveSearched) {
         int bound = best >= beta ? kHashLower : best > alphaAtEntry ? kHashExact : kHashUpper;
-        int bits = keepBits & 0x8020;
+        int bits = keepBits & kHashKeptBits;
         if (inCheck && nonLosingReplies == 1) bits |= kHashSingleReply;
         StoreHashEntry(g_hash.generation | bound | bits, best, std::clamp(depth, 0, 63), ply,
                        static_cast<EngineMove>(bestMove & ~kMoveGivesCheckBit));

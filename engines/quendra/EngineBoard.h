@@ -6,6 +6,7 @@
 
 #include "engines/quendra/BitCounts.h"
 #include "engines/quendra/EngineTypes.h"
+#include "engines/quendra/PlyFlags.h"
 
 namespace quendra {
 
@@ -39,8 +40,6 @@ struct SearchPly {
     uint8_t searchByte;
     uint8_t originMovedFlag; // the mover's moved counter before the move
 };
-
-inline constexpr uint32_t kPlyInCheck = 0x8000;
 
 // One ply of the game record; entry 0 is the position before the first move.
 struct GameHistoryEntry {

@@ -24,9 +24,7 @@ namespace quendra {
 namespace {
 
 constexpr int kDefaultHashKB = 64;
-// 13 measures its Elo range from a 100 ms search; 12.1 only its node rate,
-// from 200 ms.
-constexpr int kCalibrationMs = kVariant121 ? 200 : 100;
+constexpr int kCalibrationMs = kRules.calibrationMs;
 
 } // namespace
 

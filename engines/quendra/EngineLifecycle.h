@@ -11,7 +11,7 @@
 
 namespace quendra {
 
-inline constexpr const char* kEngineName = kVariant121 ? "Quendra 12.1" : "Quendra 13";
+inline constexpr const char* kEngineName = kRules.engineName;
 inline constexpr const char* kEngineAuthor = "The Talvorn developers";
 
 void SetHostCallbacks(EngineCallbacks* callbacks);

@@ -25,10 +25,9 @@ inline constexpr uint32_t kFlagCombinations = 1u << 30;
 inline constexpr uint32_t kFlagSelectivityMask = 0x7000;
 inline constexpr int kFlagSelectivityShift = 12;
 inline constexpr uint32_t kFlagExtendSearch = 1u << 24;
-// 12.1 starts with "Extend Search" on, as its option line describes it, and
-// without the reduction of tactical moves (bit 4) that 13 has.
-inline constexpr uint32_t kDefaultEngineFlags = kVariant121 ? 0xB225FC03 | kFlagExtendSearch : 0xB025FC13;
-inline constexpr uint32_t kKeptSearchFlagsMask = kVariant121 ? 0x05DA00EC : 0x07CA00EC;
+inline constexpr uint32_t kDefaultEngineFlags = kRules.defaultEngineFlags;
+inline constexpr uint32_t kKeptSearchFlagsMask = kRules.keptSearchFlagsMask;
+static_assert(!kVariant121 || (kDefaultEngineFlags & kFlagExtendSearch));
 inline constexpr uint32_t kDefaultSearchOptions = 0x83;
 
 // Search modes.

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "engines/quendra/Variant.h"
+
 namespace quendra {
 
 // Square = rank * 8 + file (a1 = 0, h1 = 7, a8 = 56, h8 = 63).
@@ -75,10 +77,6 @@ struct MoveListEntry {
 };
 
 // Whether this build generates bishop promotions (the 12.1 build does).
-#if defined(QUENDRA_VARIANT_121)
-inline constexpr bool kGenerateBishopPromotions = true;
-#else
-inline constexpr bool kGenerateBishopPromotions = false;
-#endif
+inline constexpr bool kGenerateBishopPromotions = kRules.bishopPromotions;
 
 } // namespace quendra

@@ -45,7 +45,7 @@ int PawnlessKingTerm()
 int CaptureBonus(int ply, int score, bool inCheck, uint32_t plyFlags)
 {
     g_board.currentPly->flags |= kPlyCaptureBonusMode;
-    if ((plyFlags & kResultClassMask) || g_eval.endgameType == kEndingWrongBishop) return score;
+    if ((plyFlags & kPlyResultClass) || g_eval.endgameType == kEndingWrongBishop) return score;
     int bonus = g_board.hangingTotal[Enemy(g_board.sideToMove)];
     // 13 keeps the whole bonus in check at the first two plies, 12.1 halves it everywhere.
     if ((kVariant121 || ply > 2) && inCheck) bonus /= 2;
@@ -273,7 +273,7 @@ int Evaluate(int ply, int mode, int alpha, int beta)
             const bool rootBalance = (g_engine.searchFlags & kFlagKeepRootDrawishBalance) &&
                 ((b.material[kWhite] == g_eval.rootMaterial[kWhite] &&
                   b.material[kBlack] == g_eval.rootMaterial[kBlack]) ||
-                 (node->flags & 0x10000));
+                 (node->flags & kPlyPvNode));
             if ((code & kMaterialPawnlessDrawBit) && !HasPawn(kWhite) && !HasPawn(kBlack) && b.hangingTotal[o] == 0 &&
                 !rootBalance)
                 g_eval.evalScale[kWhite] = g_eval.evalScale[kBlack] = 0;
@@ -283,7 +283,7 @@ int Evaluate(int ply, int mode, int alpha, int beta)
             node->threatValue = 0;
             node->staticEval = static_cast<int16_t>(score);
             if (mode == kEvalCaptureBonus) return CaptureBonus(ply, score, inCheck, node->flags);
-            if (mode > 0) node->flags |= kPlyPawnlessDraw;
+            if (mode > 0) node->flags |= kPlyShallower;
             return score;
         }
         if (!decided && !HasPawn(kWhite) && !HasPawn(kBlack)) {
@@ -325,7 +325,7 @@ int Evaluate(int ply, int mode, int alpha, int beta)
             }
             if (behindKing) ToggleAttacksBehindKing(s, o, 1);
         }
-        if (!(resultFlags & kResultClassMask)) {
+        if (!(resultFlags & kPlyResultClass)) {
             const int scale = g_eval.evalScale[score > g_eval.drawScore[s] ? s : o];
             score = (score * scale) >> 4;
         }

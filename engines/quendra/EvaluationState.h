@@ -11,18 +11,6 @@
 
 namespace quendra {
 
-// Search-ply flag bits written by the evaluation.
-inline constexpr uint32_t kPlyFullEvaluation = 0x80;
-inline constexpr uint32_t kResultClassMask = 0xf00;
-inline constexpr uint32_t kResultDrawBit = 0x800;
-inline constexpr uint32_t kResultStalemate = 0xc00;
-inline constexpr uint32_t kResultDeadDraw = 0xd00;
-inline constexpr uint32_t kResultDrawnEnding = 0xe00;
-inline constexpr uint32_t kResultKnownWin = 0x700;
-inline constexpr uint32_t kResultKnownLoss = 0x600;
-inline constexpr uint32_t kPlyPawnlessDraw = 0x40000;
-inline constexpr uint32_t kPlyCaptureBonusMode = 0x100000;
-
 // Evaluation modes.
 inline constexpr int kEvalLazyAllowed = 0;
 inline constexpr int kEvalCaptureBonus = 128;

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "engines/common/SplitMix64.h"
+
 namespace quendra {
 
 struct HashKeyTables {
@@ -14,27 +16,19 @@ struct HashKeyTables {
 };
 
 namespace hash_detail {
-constexpr uint64_t SplitMix(uint64_t& state)
-{
-    uint64_t z = (state += 0x9E3779B97F4A7C15ULL);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-    return z ^ (z >> 31);
-}
-
 constexpr HashKeyTables BuildHashKeys()
 {
     HashKeyTables t{};
-    uint64_t state = 0x51E7D0A3C4B2F1ULL;
+    engine_common::SplitMix64 random(0x51E7D0A3C4B2F1ULL);
     for (int kind = 1; kind < 7; ++kind)
         for (int colour = 0; colour < 2; ++colour)
             for (int sq = 0; sq < 64; ++sq) {
-                uint64_t v = SplitMix(state);
+                uint64_t v = random.Next();
                 t.piece[kind][colour][sq][0] = static_cast<uint32_t>(v);
                 t.piece[kind][colour][sq][1] = static_cast<uint32_t>(v >> 32);
             }
     for (int sq = 0; sq < 64; ++sq)
-        t.square[sq] = static_cast<uint32_t>(SplitMix(state));
+        t.square[sq] = static_cast<uint32_t>(random.Next());
     return t;
 }
 } // namespace hash_detail

@@ -37,6 +37,9 @@ inline constexpr uint16_t kHashUpper = 64;
 inline constexpr uint16_t kHashSingleReply = 32;
 inline constexpr uint16_t kHashLearned = 0x8000;
 inline constexpr uint16_t kHashProbeMask = 0x80F8;
+// What a node's new entry keeps of the entry it probed: the single-reply
+// threat and the learned mark.
+inline constexpr uint16_t kHashKeptBits = kHashLearned | kHashSingleReply;
 
 inline constexpr int kRootMoveEntries = 128;
 inline constexpr int kPvBufferBytes = 192;

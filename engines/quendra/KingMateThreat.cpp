@@ -86,7 +86,7 @@ int MateThreatOnKing()
             else if (!queen && straight && heavySurvives)
                 coverage = kRookContactCover[d];
             if (((freeFlights ^ g_kingThreatMask[slot]) & ~coverage) == 0) {
-                b.currentPly->flags |= static_cast<uint32_t>(colour + 1);
+                b.currentPly->flags |= MateThreatBit(colour);
                 return 1;
             }
             coverageUnion |= coverage;
@@ -94,7 +94,7 @@ int MateThreatOnKing()
     }
     if (coverageUnion && (freeFlights & ~coverageUnion) == 0 &&
         SlotCount(NearAttackers(king, opp) & b.slotMask[enemy]) >= 2)
-        b.currentPly->flags |= static_cast<uint32_t>((colour + 1) * 4);
+        b.currentPly->flags |= MatingNetBit(colour);
     return 0;
 }
 

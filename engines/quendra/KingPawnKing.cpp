@@ -153,7 +153,7 @@ int EvalKingPawnKing(int strong, uint32_t& flags, const AttackMap& strongAttacks
                 stepFlags = kResultDrawnEnding;
             } else {
                 stepScore = -EvalKingPawnKingCore(strong, strongKing, *t, pawn, stepFlags);
-                if ((stepFlags & kResultClassMask) == kResultKnownWin) stepFlags = kResultKnownLoss;
+                if ((stepFlags & kPlyResultClass) == kResultKnownWin) stepFlags = kResultKnownLoss;
             }
             if (!any || stepScore > score) {
                 score = stepScore;

@@ -26,7 +26,6 @@ constexpr int kZoneRowWeight[4][8] = {{6, 6, 6, 6, 6, 6, 6, 6},
                                       {10, 14, 10, 10, 10, 10, 14, 10},
                                       {14, 14, 14, 14, 14, 14, 14, 14}};
 constexpr unsigned kQueenField = 0x000e, kRookField = 0x0030, kBishopField = 0x00c0, kKnightField = 0x0300;
-constexpr uint32_t kPlyMateMoveStored = 64;
 
 // The zone is the eight squares around its centre, which never stands on the
 // edge, in board order: the row below the centre, its two neighbours, the
@@ -334,11 +333,11 @@ private:
     void MarkMateThreat(int from, int to)
     {
         SearchPly* ply = b_.currentPly;
-        if (ply->mover == c_ && !(ply->flags & kPlyMateMoveStored)) {
+        if (ply->mover == c_ && !(ply->flags & kPlyThreatMove)) {
             ply->threatMove = static_cast<EngineMove>(to | from << 6);
-            ply->flags |= kPlyMateMoveStored;
+            ply->flags |= kPlyThreatMove;
         }
-        ply->flags |= static_cast<uint32_t>(c_ + 1);
+        ply->flags |= MateThreatBit(c_);
     }
 
     bool Covers(unsigned covered, int slot) const { return ((free_ | threatMask_[slot]) & ~covered) == 0; }
@@ -595,8 +594,8 @@ void KingAttack<c>::WalkLine(int dir, unsigned lineSliders)
                     pen_ -= 16;
                     Involve(1u << slot);
                     allCovered_ |= kLineCheckCover[dir];
-                    b_.currentPly->flags |= static_cast<uint32_t>((c_ + 1) * 4);
-                    if ((free_ & ~kLineCheckCover[dir]) == 0) b_.currentPly->flags |= static_cast<uint32_t>(c_ + 1);
+                    b_.currentPly->flags |= MatingNetBit(c_);
+                    if ((free_ & ~kLineCheckCover[dir]) == 0) b_.currentPly->flags |= MateThreatBit(c_);
                 }
             }
         }
@@ -699,10 +698,10 @@ int KingAttack<c>::Evaluate()
         static_cast<unsigned>(weight_ + 2 * involvedCount + 2 * n) + static_cast<unsigned>(xrayWeight_) / 2;
     const unsigned index = (n < 2 ? w / 2 : w) / 8;
     int result = pen_ - kKingAttackPenalty[index > 27 ? 27 : index];
-    if (b_.currentPly->flags & static_cast<uint32_t>(c_ + 1)) result -= 64;
+    if (MateThreatAgainst(b_.currentPly->flags, c_)) result -= 64;
     const unsigned taking = (involved_ | xraySlots_) & 0xFFu & live;
     if (allCovered_ && (free_ & ~allCovered_) == 0 && BitCount8(taking) >= 2) {
-        b_.currentPly->flags |= static_cast<uint32_t>((c_ + 1) * 4);
+        b_.currentPly->flags |= MatingNetBit(c_);
         return result - 32;
     }
     return result;
@@ -801,7 +800,7 @@ int KingValue(int c)
         return (k0 + best) / 2;
     }
     int v = FileValue(c, g_pawnFiles) + EvalKingAttack(c);
-    if (b.currentPly->flags & static_cast<uint32_t>(c + 1)) {
+    if (MateThreatAgainst(b.currentPly->flags, c)) {
         int* t = g_eval.threatTrackers[c];
         t[1] = t[0];
         t[0] = 1248;

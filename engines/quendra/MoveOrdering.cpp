@@ -177,7 +177,7 @@ void AssessMoveForExtension(int mover, int destination, int alpha, int nodeType,
             skip = before + b.hangingTotal[opponent] - b.enPriseLoss[destination] -
                     HangingLossAttackedBy(destination, opponent) + b.lastMoveGain <=
                 alpha;
-        if (!(nodeType != 0 && !hashOrResearch && skip)) ply.flags |= 0x2000;
+        if (!(nodeType != 0 && !hashOrResearch && skip)) ply.flags |= kPlyGain;
     }
     if (b.pieceKind[destination] == kPawn) {
         const int steps = 7 - RelativeRank(mover, destination);

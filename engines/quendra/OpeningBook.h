@@ -19,8 +19,7 @@
 
 namespace quendra {
 
-// Each build opens its own book, read-only in the engine folder.
-inline constexpr const char* kBookFileName = kVariant121 ? "Q1206SPBook.qcs" : "Quendra12.1.qcs";
+inline constexpr const char* kBookFileName = kRules.bookFileName;
 inline constexpr int kBookEntryBytes = 8;
 inline constexpr int kBookWindowEntries = 60;
 inline constexpr int kBookBufferBytes = kBookWindowEntries * kBookEntryBytes;

@@ -22,12 +22,6 @@ constexpr int kQuietCheckBonus[6] = {152, 152, 88, 88, 56, 56};
 int EvasionLimit(int qdepth) { return -qdepth < 6 ? kEvasionLimit[-qdepth] : 0; }
 int QuietCheckBonus(int qdepth) { return -qdepth < 6 ? kQuietCheckBonus[-qdepth] : 56; }
 
-bool MateThreatAgainst(const SearchPly& ply, int side) { return (ply.flags & static_cast<uint32_t>(side + 1)) != 0; }
-bool MatingNetAgainst(const SearchPly& ply, int side)
-{
-    return (ply.flags & static_cast<uint32_t>((side + 1) * 4)) != 0;
-}
-
 bool HasPawnsOnSeventh(int side)
 {
     const EngineBoard& b = g_board;
@@ -52,10 +46,31 @@ int CapturedValue(EngineMove move)
 
 } // namespace
 
+// The quiescence search, below the alpha-beta search's horizon (qdepth 0,
+// -1, ...). Its steps:
+//  1. node entry;
+//  2. in check: the replies, or mated; ten checks in a row by the same side
+//     make a perpetual-check candidate;
+//  3. fifty-move draw, mate-distance bounds, selective depth, ply horizon;
+//  4. hash probe at the first two levels;
+//  5. stand pat (the static evaluation): a result class or the capture-bonus
+//     mode ends the node;
+//  6. in check: search every reply (counter mode) or stand on an estimate,
+//     and mark an easy escape on the path; not in check: threats against the
+//     side lower the stand pat or make the node search all moves;
+//  7. which moves: captures, with quiet checks or pushes to the seventh rank
+//     near the root's material;
+//  8. the stand-pat cut-off and the move list;
+//  9. the move loop: whether a move is worth searching (counter mode, mate
+//     threat, score, delta gain, check, repetition), make it, search it with
+//     a null window after the first, best and alpha;
+// 10. the result: a perpetual-check candidate halves a winning score; level
+//     0 stores its best move.
 int QuiescenceSearch(int ply, int qdepth, int alpha, int beta, int pathFlags)
 {
     EngineBoard& b = g_board;
     SearchState& s = g_search;
+    // 1. Node entry.
     if (EnterNode(ply)) return 0;
     const int stack = ply - 1;
     SearchPly& node = *b.currentPly;
@@ -68,13 +83,14 @@ int QuiescenceSearch(int ply, int qdepth, int alpha, int beta, int pathFlags)
     int count = 0;
     int evasionInfo = 0;
     bool perpetualCandidate = false;
+    // 2. In check: the replies now.
     if (inCheck) {
         node.flags |= kPlyInCheck;
         count = GenerateEvasions(stack, 1, &evasionInfo);
-        if (count == 0 && !MoveStackFull(stack)) return ply - 8193;
+        if (count == 0 && !MoveStackFull(stack)) return MatedIn(ply);
         const int bit = ((ply - 1) / 2) & 31;
         s.inCheckHistory[side] |= 1u << bit;
-        if (bit > 8 && bit >= 9) {
+        if (bit >= 9) {
             const uint32_t ten = 0x3FFu << (bit - 9);
             if ((s.inCheckHistory[side] & ten) == ten) perpetualCandidate = true;
         }
@@ -82,17 +98,19 @@ int QuiescenceSearch(int ply, int qdepth, int alpha, int beta, int pathFlags)
         s.inCheckHistory[side] &= ~(1u << (((ply - 1) / 2) & 31));
         b.listStart[stack + 1] = b.listStart[stack];
     }
+    // 3. Fifty-move draw, mate-distance bounds, the ply horizon.
     if (int score = 0; DrawOrMateDistanceCut(ply, alpha, beta, &score)) return score;
     if (ply > s.selectiveDepth) s.selectiveDepth = ply;
-    if (ply >= s.plyHorizon) return Evaluate(ply, 128, alpha, beta);
+    if (ply >= s.plyHorizon) return Evaluate(ply, kEvalCaptureBonus, alpha, beta);
     int alphaBeforeLoop = alpha;
     uint16_t keepBits = 0;
     EngineMove hashMove = 0;
+    // 4. Hash probe, at levels 0 and -1 only.
     if (qdepth >= -1) {
         int score = 0, depth = 0;
         const int flags = ProbeHashEntry(&score, &depth, ply, &hashMove);
         if (flags) {
-            keepBits = static_cast<uint16_t>(flags & 0x8020);
+            keepBits = static_cast<uint16_t>(flags & kHashKeptBits);
             s.pv[ply][0] = hashMove;
             s.pv[ply][1] = 0;
             const int bound = flags & kHashExact;
@@ -109,21 +127,23 @@ int QuiescenceSearch(int ply, int qdepth, int alpha, int beta, int pathFlags)
             hashMove = 0;
         }
     }
+    // 5. Stand pat.
     // A hash move is usually tried first: its child's entries load while
     // this node evaluates and generates its moves.
     if (hashMove) PrefetchChildEntries(hashMove, qdepth >= 0);
     int standPat = Evaluate(ply, qdepth, alpha, beta);
-    if (node.flags & (kPlyResultClass | kPlyRootScoring)) return standPat;
+    if (node.flags & (kPlyResultClass | kPlyCaptureBonusMode)) return standPat;
 
+    // 6. Check and threats: counter mode searches every move until one holds.
     int counterMode = 0;
-    int best = -8192;
+    int best = kNoMoveSearched;
     int estimate = kNoStandPat;
     bool searchAll = (pathFlags & kPathSearchAll) != 0;
     if (inCheck) {
         if (standPat > alpha) {
             counterMode = 1;
         } else if (!(pathFlags & (opponentBit | kPathFullWidthCount)) &&
-                   (MateThreatAgainst(node, opponent) || MateThreatAgainst(parent, opponent) ||
+                   (MateThreatAgainst(node.flags, opponent) || MateThreatAgainst(parent.flags, opponent) ||
                     (HasPawnsOnSeventh(side) && PawnPromotionThreat(opponent, qdepth, alpha - standPat + 1)) ||
                     (b.hangingTotal[opponent] && alpha < b.hangingTotal[opponent] + standPat &&
                      ThreatsExceedMargin(opponent, alpha - standPat + 1)) ||
@@ -133,7 +153,9 @@ int QuiescenceSearch(int ply, int qdepth, int alpha, int beta, int pathFlags)
             best = estimate = standPat - b.hangingTotal[side] - 1;
         }
         const bool distant = (evasionInfo & (kEvasionDoubleCheck | kEvasionDistantSlider)) != 0;
-        if (!(pathFlags & sideBit) && count > EvasionLimit(qdepth) && !distant && !MateThreatAgainst(node, side)) {
+        const bool easyEscape =
+            !(pathFlags & sideBit) && count > EvasionLimit(qdepth) && !distant && !MateThreatAgainst(node.flags, side);
+        if (easyEscape) {
             if (PhaseValue(opponent) < 13 || (node.flags & kPlyFullEvaluation) || !DetectKingMateThreat(side)) {
                 pathFlags |= sideBit;
                 NoteSearchEvent(SearchEvent::CheckEscapeBit, ply, count);
@@ -151,11 +173,11 @@ int QuiescenceSearch(int ply, int qdepth, int alpha, int beta, int pathFlags)
                 // 12.1 looks for mate threats also against two minor pieces or a rook and a minor.
                 const int attackers = PhaseValue(opponent);
                 const bool strongAttack = attackers >= 13 || (kVariant121 && attackers >= 8 && PiecesOf(opponent) >= 2);
-                if (strongAttack && !MateThreatAgainst(parent, side)) DetectKingMateThreat(side);
+                if (strongAttack && !MateThreatAgainst(parent.flags, side)) DetectKingMateThreat(side);
             }
             const bool narrowed = (pathFlags & (sideBit | kPathFullWidthCount)) != 0;
-            if (MateThreatAgainst(node, side)) {
-                if (!(MateThreatAgainst(parent, side) && (threat == 0 || standPat - threat >= beta))) {
+            if (MateThreatAgainst(node.flags, side)) {
+                if (!(MateThreatAgainst(parent.flags, side) && (threat == 0 || standPat - threat >= beta))) {
                     if (narrowed)
                         standPat -= threat / 4 + 416;
                     else
@@ -170,16 +192,19 @@ int QuiescenceSearch(int ply, int qdepth, int alpha, int beta, int pathFlags)
         }
     }
 
+    // 7. Quiet checks or seventh-rank pushes join the captures near the root's
+    // material, unless the opponent stood pat or escaped easily.
     int tacticalFlags = kTacticalCaptures;
     if (!(pathFlags & opponentBit) && b.material[side] <= g_eval.rootMaterial[side]) {
-        const bool add = qdepth >= -3 || (qdepth >= -5 && MatingNetAgainst(node, opponent)) ||
-            (qdepth >= -7 && MateThreatAgainst(node, opponent)) ||
+        const bool add = qdepth >= -3 || (qdepth >= -5 && MatingNetAgainst(node.flags, opponent)) ||
+            (qdepth >= -7 && MateThreatAgainst(node.flags, opponent)) ||
             (qdepth >= -7 && !(node.flags & kPlyFullEvaluation) && DetectKingMateThreat(opponent));
         if (add) {
             tacticalFlags = (pathFlags & kPathFullWidthCount) ? kTacticalQuietChecks : kTacticalSeventhRankPushes;
             g_quietCheckBonus = QuietCheckBonus(qdepth);
         }
     }
+    // 8. Stand-pat cut-off, then the list: captures, or every move.
     if (!inCheck) {
         if (!searchAll) {
             if (standPat >= beta) return standPat;
@@ -196,19 +221,20 @@ int QuiescenceSearch(int ply, int qdepth, int alpha, int beta, int pathFlags)
             if (count == 0) return MoveStackFull(stack) ? standPat : DrawScore();
             counterMode = 1;
             pathFlags = (pathFlags & ~kPathFullWidthCount) | std::min((pathFlags & kPathFullWidthCount) + 4, 12);
-            best = -8192;
+            best = kNoMoveSearched;
             estimate = kNoStandPat;
         }
     } else if (counterMode) {
-        best = -8192;
+        best = kNoMoveSearched;
         estimate = kNoStandPat;
     }
     alphaBeforeLoop = alpha;
     int childFlags = pathFlags & ~(kPathVerification | kPathSearchAll);
-    const bool rememberThreat = !(childFlags & opponentBit) && !(node.flags & static_cast<uint32_t>(opponentBit)) &&
-        MateThreatAgainst(parent, opponent);
+    const bool rememberThreat = !(childFlags & opponentBit) && !MateThreatAgainst(node.flags, opponent) &&
+        MateThreatAgainst(parent.flags, opponent);
     const int lastTarget = node.move && node.move != kNullMove ? MoveTo(node.move) : -1;
 
+    // 9. The move loop.
     MoveListEntry* list = b.moveStack + b.listStart[stack];
     MoveListEntry* last = list + count - 1;
     if (hashMove)
@@ -291,7 +317,7 @@ int QuiescenceSearch(int ply, int qdepth, int alpha, int beta, int pathFlags)
                 if (KingInCheck(b.sideToMove)) marked |= kMoveGivesCheckBit;
                 bestMove = marked;
                 CopyPv(ply, marked);
-            } else if (counterMode && score >= -7699) {
+            } else if (counterMode && score > kNoStandPat) {
                 --counterMode;
             }
         }
@@ -299,8 +325,9 @@ int QuiescenceSearch(int ply, int qdepth, int alpha, int beta, int pathFlags)
         if (s.stopCode) return 0;
         if (best >= beta) break;
     }
-    if (best > -8192) {
-        if (perpetualCandidate && best > DrawScore() && best < 7700) return best / 2;
+    // 10. The result.
+    if (best > kNoMoveSearched) {
+        if (perpetualCandidate && best > DrawScore() && best < -kNoStandPat) return best / 2;
         if (qdepth != 0 || !bestMove) return best;
         int bound = best >= beta ? kHashLower : best > alphaBeforeLoop ? kHashExact : kHashUpper;
         int bits = keepBits;

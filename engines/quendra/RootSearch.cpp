@@ -14,8 +14,6 @@ namespace quendra {
 namespace {
 
 constexpr int kLineEnd = 63;
-// Fail state of a root move whose re-search failed the other way.
-constexpr int kFailedBothWays = kVariant121 ? 2 : 4;
 
 // Stores the entry's previous line below its move as move-only table entries,
 // so the line is tried first.
@@ -93,14 +91,29 @@ void RecomputeTimeForResearch(int index, int score)
 
 } // namespace
 
+// One iteration over the root list. Its steps:
+// 1. the window: open for several lines, the k-th best score as the bar;
+// 2. for each root move not terminal and not searched at this depth: make it,
+//    assess it for extensions, seed its previous line into the table;
+// 3. its first window: the full window for the first move and while no bar
+//    stands, else a null window at the bar (a wider one below alpha at depth
+//    1 or for a weak player);
+// 4. search it; a later move that beats the bar is searched again as a first
+//    move; a fail-low widens alpha and a fail-high beta, first to the mate
+//    bound, then fully, and a move failing both ways gives up;
+// 5. keep its line and score; strength limiting may blur the score;
+// 6. the best score, the bar, the time limit after each move;
+// 7. after the list: the ordering update, and a list of terminal moves only
+//    stops the search.
 int SearchRoot(int depth, int alpha, int beta)
 {
     EngineBoard& b = g_board;
     SearchState& s = g_search;
+    // 1. The window and the bar.
     const int k = std::max(1, s.lines);
-    if (k > 1) alpha = -8192;
-    int kth = -8192;
-    int best = -8192;
+    if (k > 1) alpha = -kMateScore;
+    int kth = kNoMoveSearched;
+    int best = kNoMoveSearched;
     b.currentPly->flags |= kPlyPvNode;
     bool first = true;
     const int side = b.sideToMove;
@@ -111,14 +124,16 @@ int SearchRoot(int depth, int alpha, int beta)
         RootMoveEntry* entry = &s.root[i];
         int score;
         if (!(entry->flags & kRootTerminal) && entry->depth != depth) {
+            // 2. Make the move and seed its previous line.
             MakeMove(entry->move);
             g_assessment.pendingExtension = 0;
             AssessMoveForExtension(side, MoveTo(entry->move), alpha, 0, !first);
             const int previous = entry->score;
             if (entry->line[2]) SeedPreviousLine(*entry, previous);
             if (g_assessment.pendingExtension < 0) g_assessment.pendingExtension = 0;
+            // 3. The first window.
             int lo, hi;
-            bool full = kth == -8192;
+            bool full = kth == kNoMoveSearched;
             if (full) {
                 lo = alpha;
                 hi = beta;
@@ -126,18 +141,19 @@ int SearchRoot(int depth, int alpha, int beta)
                 lo = alpha;
                 hi = alpha + 1;
             } else if (depth < 2 || weak) {
-                lo = alpha - (kVariant121 ? 192 : 384);
+                lo = alpha - kRules.rootWindowBelowAlpha;
                 hi = kth + 1;
             } else {
                 lo = kth;
                 hi = kth + 1;
             }
             NoteSearchEvent(SearchEvent::RootWindow, 1, hi - lo);
+            // 4. Search, and search again while the score falls outside the window.
             int failedHigh = 0, failedLow = 0;
             bool widened = false;
             for (;;) {
                 const uint64_t nodesBefore = b.nodeCount;
-                const int type = (first || full) ? 0 : -1;
+                const int type = (first || full) ? Pv : ExpectedCut;
                 score = depth < 2 ? -QuiescenceSearch(2, 0, -hi, -lo, 0)
                                   : -AlphaBetaSearch(2, depth - 1, 0, -hi, -lo, 0, type);
                 entry->nodes = (s.searchState == 6 ? entry->nodes : 0) + (b.nodeCount - nodesBefore);
@@ -151,23 +167,23 @@ int SearchRoot(int depth, int alpha, int beta)
                         hi = beta;
                         continue;
                     }
-                    if (failedLow && !kVariant121) s.failLowCounter += 4;
+                    if (failedLow) s.failLowCounter += kRules.laterMoveFailLowCounter;
                     break;
                 }
                 if (score > lo && score < hi) break;
                 if (score <= lo) {
                     s.searchState = 2;
                     if (failedHigh) {
-                        s.failLowCounter = kFailedBothWays;
+                        s.failLowCounter = kRules.failedBothWaysCounter;
                         break;
                     }
                     ++failedLow;
                     s.failLowCounter = 1;
-                    if (score < -7799) {
+                    if (score <= -kMateBound) {
                         g_engine.rootResultFlags |= 2;
-                        alpha = -8192;
+                        alpha = -kMateScore;
                     } else {
-                        alpha = widened ? -8192 : -7800;
+                        alpha = widened ? -kMateScore : -kMateBound;
                     }
                     widened = true;
                     RecomputeTimeForResearch(i, score);
@@ -179,21 +195,22 @@ int SearchRoot(int depth, int alpha, int beta)
                 s.searchState = 6;
                 entry->line[2] = 0;
                 if (failedLow) {
-                    s.failLowCounter = kFailedBothWays;
+                    s.failLowCounter = kRules.failedBothWaysCounter;
                     break;
                 }
                 ++failedHigh;
                 if (score >= kMateBound) {
                     g_engine.rootResultFlags |= 2;
-                    beta = 8192;
+                    beta = kMateScore;
                 } else {
-                    beta = widened ? 8192 : 7800;
+                    beta = widened ? kMateScore : kMateBound;
                 }
                 widened = true;
                 RecomputeTimeForResearch(i, score);
                 lo = score - 1;
                 hi = beta;
             }
+            // 5. The line and the score.
             if (!s.stopCode) StoreLine(*entry);
             UnmakeMove();
             if (s.stopCode) return s.root[0].score;
@@ -203,6 +220,7 @@ int SearchRoot(int depth, int alpha, int beta)
         } else {
             score = entry->score;
         }
+        // 6. Best score, bar and time.
         first = false;
         if (score <= kth) continue;
         if (score > best) {
@@ -217,7 +235,7 @@ int SearchRoot(int depth, int alpha, int beta)
             if (score > alpha) {
                 if (score < beta) s.searchState = 4;
                 if (score >= kMateBound) {
-                    beta = 8192;
+                    beta = kMateScore;
                     g_engine.rootResultFlags |= 2;
                 }
             }
@@ -228,6 +246,7 @@ int SearchRoot(int depth, int alpha, int beta)
             if (kth > alpha) alpha = kth;
         }
     }
+    // 7. The ordering update; only terminal moves left stops the search.
     if (s.rootCount) UpdateAfterRootIteration(s.root[0].move, side, depth);
     bool allTerminal = s.rootCount > 0;
     for (int i = 0; i < s.rootCount; ++i)

@@ -10,9 +10,16 @@
 
 namespace quendra {
 
+// Scores run from -kMateScore to kMateScore (pawn = 128). A side mated at ply
+// p scores MatedIn(p), the side that mates it there MateIn(p); beyond
+// kMateBound either way a score is a mate score.
 inline constexpr int kMateScore = 8192;
+constexpr int MatedIn(int ply) { return ply - kMateScore - 1; }
+constexpr int MateIn(int ply) { return kMateScore + 1 - ply; }
 inline constexpr int kMateBound = 7800;
 inline constexpr int kNoStandPat = -7700;
+// The best score of a node before any move is searched.
+inline constexpr int kNoMoveSearched = -kMateScore;
 inline constexpr int kMaxRootMoves = 128;
 inline constexpr int kPlyHorizon = 62;
 inline constexpr int kPvLength = 64;
@@ -24,7 +31,7 @@ inline constexpr int kStopMateFound = 9;
 inline constexpr int kStopSingleMove = 10;
 inline constexpr int kResultMovePlayed = 32;
 
-// Root entry flags.
+// Root entry flags; a terminal entry also carries its result class (bits 8-11).
 inline constexpr int kRootTerminal = 0x80;
 inline constexpr int kRootExact = 32;
 inline constexpr int kRootBookMove = 0x1000;
@@ -33,18 +40,6 @@ inline constexpr int kRootBookMove = 0x1000;
 inline constexpr int kPathFullWidthCount = 12;
 inline constexpr int kPathVerification = 0x400;
 inline constexpr int kPathSearchAll = 0x2000;
-
-// SearchPly flag bits used by the searches.
-inline constexpr uint32_t kPlyResultClass = 0xF00;
-inline constexpr uint32_t kPlyThreatMove = 0x40;
-inline constexpr uint32_t kPlyPassedPawnNear = 0x1000;
-inline constexpr uint32_t kPlyGain = 0x2000;
-inline constexpr uint32_t kPlyPassedPawn = 0x4000;
-inline constexpr uint32_t kPlyPvNode = 0x10000;
-inline constexpr uint32_t kPlyHashOrResearch = 0x20000;
-inline constexpr uint32_t kPlyShallower = 0x40000;
-inline constexpr uint32_t kPlyReduced = 0x80000;
-inline constexpr uint32_t kPlyRootScoring = 0x100000;
 
 struct RootMoveEntry {
     EngineMove move;
@@ -94,6 +89,14 @@ extern SearchState g_search;
 // callbacks and ends with one best move. Returns the stop code and result bits.
 int RunSearch(int mode);
 
+// The kinds of node of the alpha-beta search. A PV node is searched with the
+// full window; a node's children get the negated type of its current state,
+// which after its first move is ExpectedAll for a PV node (so its later moves
+// give ExpectedCut children) and stays as it is in null-window nodes (which
+// alternate with the ply).
+enum NodeType { ExpectedCut = -1, Pv = 0, ExpectedAll = 1 };
+
+// `nodeType` is a NodeType.
 int AlphaBetaSearch(int ply, int depth, int fraction, int alpha, int beta, int pathFlags, int nodeType);
 int QuiescenceSearch(int ply, int qdepth, int alpha, int beta, int pathFlags);
 int SearchRoot(int depth, int alpha, int beta);

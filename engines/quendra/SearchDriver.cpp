@@ -168,7 +168,7 @@ void ScoreRootMoves()
         // positions reached for the third time are decided here for good.
         MakeMove(move);
         if (!HasLegalMove(1)) {
-            r.score = KingInCheck(b.sideToMove) ? 8191 : -DrawScore();
+            r.score = KingInCheck(b.sideToMove) ? MateIn(2) : -DrawScore();
             r.flags = kRootTerminal | kRootExact;
         } else if (b.plyCount - b.reversiblePlyStart > b.fiftyMoveLimit || CountRepetitions() >= 2) {
             r.score = -DrawScore();
@@ -178,6 +178,14 @@ void ScoreRootMoves()
             r.score = -DrawScore();
         } else {
             r.score = -Evaluate(2, kEvalCaptureBonus, -16384, 16384);
+            // A draw class the evaluation gives the position after the move
+            // (stalemate, dead draw, drawn ending) decides the move for good:
+            // it is not searched and keeps the class. A known win or loss is
+            // left to the search: with every root move so marked nothing
+            // would be searched, and the static scores alone do not bring a
+            // won pawn ending home.
+            const uint32_t resultClass = b.currentPly->flags & kPlyResultClass;
+            if (resultClass & kResultDrawBit) r.flags = kRootTerminal | kRootExact | static_cast<int>(resultClass);
         }
         UnmakeMove();
         ++s.rootCount;
@@ -344,8 +352,7 @@ int RunSearch(int mode)
     // lesson: neither is learned.
     if (!calibration && !bookMove && !weakerChoice) StoreLearnedPosition();
     g_eval.iterationDepth = 0;
-    // 13 reports a book move at depth 0, 12.1 at depth 1.
-    constexpr int kBookDepth = kVariant121 ? 1 : 0;
+    constexpr int kBookDepth = kRules.bookMoveDepth;
     if (bookMove) {
         s.root[0].depth = kBookDepth;
         s.completedDepth = kBookDepth;

@@ -3,6 +3,7 @@
 // right and one per en-passant target square. They are computed at compile
 // time from a fixed-seed splitmix64 sequence, so every build has the same keys.
 
+#include "engines/common/SplitMix64.h"
 #include "engines/skarrow/Types.h"
 
 #include <array>
@@ -15,31 +16,23 @@ struct ZobristKeyTable {
     uint64_t enPassant[64];
 };
 
-constexpr uint64_t SplitMix64(uint64_t& state)
-{
-    uint64_t z = (state += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-}
-
 constexpr ZobristKeyTable MakeZobristKeys()
 {
     ZobristKeyTable keys{};
-    uint64_t state = 0x5A0B1257C0FFEEull;
+    engine_common::SplitMix64 random(0x5A0B1257C0FFEEull);
     for (int side = 0; side < 2; ++side) {
         for (int kind = 1; kind <= 6; ++kind) {
             for (int square = 0; square < 64; ++square) {
-                const uint64_t key = SplitMix64(state);
+                const uint64_t key = random.Next();
                 const bool pawnOnEdgeRank = kind == kPawn && (square < 8 || square >= 56);
                 keys.piece[side][kind][square] = pawnOnEdgeRank ? 0 : key;
             }
         }
-        keys.castling[side][0] = SplitMix64(state);
-        keys.castling[side][1] = SplitMix64(state);
+        keys.castling[side][0] = random.Next();
+        keys.castling[side][1] = random.Next();
     }
     for (int square = 0; square < 64; ++square)
-        keys.enPassant[square] = SplitMix64(state);
+        keys.enPassant[square] = random.Next();
     return keys;
 }
 

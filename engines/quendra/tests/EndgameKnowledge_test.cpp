@@ -16,7 +16,7 @@ namespace {
 
 int Sq(const char* name) { return MakeSquare(name[0] - 'a', name[1] - '1'); }
 
-uint32_t ResultClass() { return g_board.currentPly->flags & kResultClassMask; }
+uint32_t ResultClass() { return g_board.currentPly->flags & kPlyResultClass; }
 
 } // namespace
 

@@ -284,11 +284,11 @@ TEST(EvaluateEntry, KnightAgainstKnightDrawsByCorner)
     SetUpForEvaluation("7k/8/8/3n4/8/8/2N5/K7 w - - 0 1");
     g_eval.drawScore[kWhite] = 5;
     EXPECT_EQ(FullEvaluation(), 5);
-    EXPECT_EQ(g_board.currentPly->flags & kResultClassMask, 0u);
+    EXPECT_EQ(g_board.currentPly->flags & kPlyResultClass, 0u);
     SetUpForEvaluation("6k1/8/8/3n4/8/8/2N5/K7 w - - 0 1");
     g_eval.drawScore[kWhite] = 5;
     EXPECT_EQ(FullEvaluation(), 5);
-    EXPECT_EQ(g_board.currentPly->flags & kResultClassMask, kResultDeadDraw);
+    EXPECT_EQ(g_board.currentPly->flags & kPlyResultClass, kResultDeadDraw);
 }
 
 TEST(EvaluateEntry, ScoresStayClearOfMates)

@@ -10,6 +10,7 @@
 
 #include "engines/quendra/EngineLifecycle.h"
 #include "engines/quendra/EngineState.h"
+#include "engines/quendra/Evaluation.h"
 #include "engines/quendra/GameRecord.h"
 #include "engines/quendra/HashTable.h"
 #include "engines/quendra/MakeMove.h"
@@ -101,6 +102,39 @@ TEST_F(SearchTest, RootScoringCountsThePiecesLeftEnPrise)
     BeginSearchState();
     ScoreRootMoves();
     EXPECT_LT(RootScore("c1c5"), RootScore("c1c4") - 300);
+}
+
+TEST_F(SearchTest, RootScoringEndsMovesIntoADrawClassOnly)
+{
+    const auto entry = [](const char* move) -> const RootMoveEntry* {
+        for (int i = 0; i < g_search.rootCount; ++i)
+            if (std::string(MoveToText(g_search.root[i].move)).starts_with(move)) return &g_search.root[i];
+        ADD_FAILURE() << move << " is not a root move";
+        return nullptr;
+    };
+    // Taking the rook leaves king and bishop against king: a dead draw,
+    // decided at the root; the bishop's moves are searched.
+    Position("4k3/8/8/8/8/8/3r4/3BK3 w - - 0 1");
+    BeginSearchState();
+    ScoreRootMoves();
+    const RootMoveEntry* capture = entry("e1d2");
+    ASSERT_TRUE(capture);
+    EXPECT_TRUE(capture->flags & kRootTerminal);
+    EXPECT_EQ(static_cast<uint32_t>(capture->flags) & kPlyResultClass, kResultDeadDraw);
+    ASSERT_TRUE(entry("d1b3"));
+    EXPECT_FALSE(entry("d1b3")->flags & kRootTerminal);
+
+    // A won pawn ending: the evaluation marks the position after the king's
+    // move a known loss for the defender, but the move is still searched.
+    Position("4k3/8/4K3/4P3/8/8/8/8 w - - 0 1");
+    BeginSearchState();
+    MakeMove(Move("e6f6"));
+    Evaluate(2, kEvalCaptureBonus, -16384, 16384);
+    EXPECT_EQ(g_board.currentPly->flags & kPlyResultClass, kResultKnownLoss);
+    UnmakeMove();
+    ScoreRootMoves();
+    ASSERT_TRUE(entry("e6f6"));
+    EXPECT_FALSE(entry("e6f6")->flags & kRootTerminal);
 }
 
 TEST_F(SearchTest, MateScoresCountPliesFromTheRoot)

@@ -77,7 +77,7 @@ TEST(Variant121EvaluationTest, KnownResultWithEitherSideToMove)
         g_board.currentPly->flags = 0;
         const int score = Evaluate(6, 1, -30000, 30000);
         // The weaker side to move sees its loss.
-        EXPECT_EQ(g_board.currentPly->flags & kResultClassMask, side == kWhite ? kResultKnownWin : kResultKnownLoss)
+        EXPECT_EQ(g_board.currentPly->flags & kPlyResultClass, side == kWhite ? kResultKnownWin : kResultKnownLoss)
             << score;
     }
 }
@@ -167,7 +167,7 @@ TEST(Variant121EvaluationTest, KingPawnKingRules)
     SetUpForEvaluation("7k/5K2/6P1/8/8/8/8/8 b - - 0 1");
     uint32_t flags = 0;
     EXPECT_EQ(EvalKingPawnKing(kWhite, flags, g_board.attackMap[kWhite]), g_eval.drawScore[kBlack]);
-    EXPECT_EQ(flags & kResultClassMask, kResultDrawnEnding);
+    EXPECT_EQ(flags & kPlyResultClass, kResultDrawnEnding);
 
     // A repeated position is halved only in the first iteration; the result
     // is kept in both.
@@ -180,7 +180,7 @@ TEST(Variant121EvaluationTest, KingPawnKingRules)
         g_eval.iterationDepth = i + 1;
         uint32_t f = 0;
         score[i] = EvalKingPawnKing(kWhite, f, g_board.attackMap[kWhite]);
-        kinds[i] = f & kResultClassMask;
+        kinds[i] = f & kPlyResultClass;
     }
     g_board.reversiblePlyStart = g_board.plyCount;
     g_eval.repetitionTest = nullptr;
