@@ -129,9 +129,10 @@ void CGameServerSession::Logout()
     m_awaited.clear();
     m_replyTimer.Stop();
     m_socket->Close();
-    // Still sending: a server that does not read gets the reply time-out to
-    // take what is queued.
-    if (!m_closed) m_replyTimer.Start(m_settings.m_replyTimeout);
+    // Still sending: a reading server takes the rest within moments; one that
+    // does not read is dropped after a second (or the reply time-out, if
+    // shorter) rather than held for a whole reply time-out.
+    if (!m_closed) m_replyTimer.Start(std::min(m_settings.m_replyTimeout, kLogoutDrainLimit));
 }
 
 void CGameServerSession::Abort()

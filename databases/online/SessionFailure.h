@@ -17,6 +17,7 @@
 
 #include "databases/online/ServerPacket.h"
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -25,6 +26,8 @@ namespace talvorn {
 
 inline constexpr size_t kMaxQueuedSendBytes = size_t{kMaxFrameBodyLength} + 4;
 inline constexpr uint32_t kMaxBookReplyRecords = 256;
+// How long the logout waits for queued bytes to leave.
+inline constexpr std::chrono::milliseconds kLogoutDrainLimit{1000};
 inline constexpr uint32_t kMaxOnlineGameBytes = 64u << 10;
 
 enum class SessionFailure {
