@@ -6,9 +6,9 @@
 #include "views/ui/BoardWnd.h"
 #include "views/ui/WinClock.h"
 #include "platform/ui/testing/GuiTest.h"
+#include "platform/ui/testing/ScriptedDialogs.h"
 
 #include <wx/menu.h>
-#include <wx/modalhook.h>
 #include <wx/richmsgdlg.h>
 
 #include <gtest/gtest.h>
@@ -190,31 +190,6 @@ TEST_F(ChessFrameEngineTest, EveryMenuOpensInEveryEngineStateAndLayoutWithoutAnA
     EXPECT_EQ(engineSwitch->GetItemLabelText(), wxString("Switch on Engine"));
 }
 
-// Answers the modal dialogs with OK, clearing a message dialog's check box,
-// and keeps what they showed.
-class CDialogAnswerer : public wxModalDialogHook {
-public:
-    CDialogAnswerer() { Register(); }
-    ~CDialogAnswerer() override { Unregister(); }
-
-    int m_shown = 0;
-    wxString m_text;
-    wxString m_boxLabel;
-
-protected:
-    int Enter(wxDialog* dialog) override
-    {
-        ++m_shown;
-        if (auto* message = dynamic_cast<wxRichMessageDialog*>(dialog)) {
-            m_text = message->GetMessage();
-            m_boxLabel = message->GetCheckBoxText();
-            message->ShowCheckBox(m_boxLabel, false);
-        }
-        return wxID_OK;
-    }
-    void Exit(wxDialog*) override { }
-};
-
 TEST_F(ChessFrameEngineTest, AConfirmedCoachAlertTakesTheMoveBackAndMarksTheRefutation)
 {
     CAIKernel& kernel = m_frame->GetGameController().GetKernel();
@@ -224,13 +199,18 @@ TEST_F(ChessFrameEngineTest, AConfirmedCoachAlertTakesTheMoveBackAndMarksTheRefu
     // The alert of the search answering 1.e4, as the engine's worker posts
     // it; the remark is answered OK with the coach's box cleared.
     ASSERT_EQ(kernel.GetState(), CAIKernel::kThinking);
-    CDialogAnswerer answerer;
+    talvorn::testing::CScriptedDialogs dialogs;
+    dialogs.Expect("the coach's remark", [](wxDialog& dialog) {
+        auto& remark = dynamic_cast<wxRichMessageDialog&>(dialog);
+        remark.ShowCheckBox(remark.GetCheckBoxText(), false);
+        return wxID_OK;
+    });
     const ChessMove refutation(e7, e5);
     m_frame->GetGameController().PostCoachAlert(refutation);
     ASSERT_TRUE(PumpUntil([&] { return m_frame->GetGame().GetCurrentPly() == 0; }, std::chrono::seconds(5)));
-    EXPECT_EQ(answerer.m_shown, 1);
-    EXPECT_EQ(answerer.m_boxLabel, "Coach is watching");
-    EXPECT_TRUE(answerer.m_text.Contains("e4")) << answerer.m_text;
+    ASSERT_EQ(dialogs.Shown().size(), 1u);
+    EXPECT_EQ(dialogs.Shown()[0].m_checkBoxLabel, "Coach is watching");
+    EXPECT_TRUE(dialogs.Shown()[0].m_message.Contains("e4")) << dialogs.Shown()[0].m_message;
     EXPECT_FALSE(kernel.GetBlunderAlert().IsEnabled());
     const CBoardMarks& marks = m_frame->GetBoard()->Marks();
     ASSERT_TRUE(PumpUntil([&] { return marks.m_arrowCount == 1; }));

@@ -9,9 +9,9 @@
 #include "platform/ScreenMetrics.h"
 #include "platform/ui/CommandIds.h"
 #include "platform/ui/testing/GuiTest.h"
+#include "platform/ui/testing/ScriptedDialogs.h"
 
 #include <wx/menu.h>
-#include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 #include <wx/uiaction.h>
 
@@ -136,34 +136,6 @@ TEST_F(ChessFrameTest, APlayingLessonLocksGameReplacingCommands)
     EXPECT_FALSE(IsCommandEnabled(m_frame->Commands(), 32987)); // online book stays locked
 }
 
-// Answers the book dialog with a file, or cancels it when there is none, and
-// keeps what the dialogs showed; message boxes are answered OK.
-class CBookDialogAnswer : public wxModalDialogHook {
-public:
-    explicit CBookDialogAnswer(std::wstring path) : m_path(std::move(path)) { Register(); }
-    ~CBookDialogAnswer() override { Unregister(); }
-
-    std::wstring m_path;
-    int m_fileDialogs = 0;
-    wxString m_wildcard;
-    int m_messages = 0;
-
-protected:
-    int Enter(wxDialog* dialog) override
-    {
-        if (auto* files = dynamic_cast<CFileDialogEx*>(dialog)) {
-            ++m_fileDialogs;
-            m_wildcard = files->GetWildcard();
-            if (m_path.empty()) return wxID_CANCEL;
-            files->SetPathName(m_path);
-            return wxID_OK;
-        }
-        if (dynamic_cast<wxMessageDialog*>(dialog) != nullptr) ++m_messages;
-        return wxID_OK;
-    }
-    void Exit(wxDialog*) override { }
-};
-
 TEST_F(ChessFrameTest, SelectBookOpensTheChosenBookInTheKernelKeepingItsMode)
 {
     RegisterFileFormats();
@@ -174,18 +146,29 @@ TEST_F(ChessFrameTest, SelectBookOpensTheChosenBookInTheKernelKeepingItsMode)
     for (const char* name : {"first.bin", "second.bin"})
         std::ofstream(folder / name, std::ios::binary) << std::string(16, '\0');
     const auto path = [&](const char* name) { return (folder / name).wstring(); };
-    const auto select = [&](const std::wstring& chosen) {
-        CBookDialogAnswer answer(chosen);
+    // The file dialog answered with the chosen file (cancelled for none) and
+    // the given number of messages with OK; gives the file dialog's wildcard.
+    const auto select = [&](const std::wstring& chosen, int messages = 0) {
+        talvorn::testing::CScriptedDialogs dialogs;
+        wxString wildcard;
+        dialogs.Expect("the book file dialog", [&](wxDialog& dialog) {
+            auto& files = dynamic_cast<CFileDialogEx&>(dialog);
+            wildcard = files.GetWildcard();
+            if (chosen.empty()) return static_cast<int>(wxID_CANCEL);
+            files.SetPathName(chosen);
+            return static_cast<int>(wxID_OK);
+        });
+        for (int i = 0; i < messages; ++i)
+            dialogs.Expect("a message", wxID_OK);
         m_frame->Commands().ExecuteCommand(ID_SELECT_BOOK);
-        EXPECT_EQ(answer.m_fileDialogs, 1);
-        return std::pair(answer.m_wildcard, answer.m_messages);
+        return wildcard;
     };
     CAIKernel& kernel = m_frame->GetGameController().GetKernel();
     ASSERT_EQ(kernel.GetBook(), nullptr);
     EXPECT_TRUE(IsCommandEnabled(m_frame->Commands(), ID_SELECT_BOOK));
 
     // The dialog offers every format the registry opens; the first book is "Off".
-    const wxString wildcard = select(path("first.bin")).first;
+    const wxString wildcard = select(path("first.bin"));
     for (const auto& [extension, format] : BookFormats())
         EXPECT_TRUE(wildcard.Contains("*." + extension)) << wildcard;
     ASSERT_NE(kernel.GetBook(), nullptr);
@@ -200,8 +183,8 @@ TEST_F(ChessFrameTest, SelectBookOpensTheChosenBookInTheKernelKeepingItsMode)
     EXPECT_EQ(kernel.GetBook()->GetBookMode(), kBookModeGambit);
 
     // Cancelled, or a file that does not open (said in a message): the book stays.
-    EXPECT_EQ(select(L"").second, 0);
-    EXPECT_EQ(select(path("missing.bin")).second, 1);
+    select(L"");
+    select(path("missing.bin"), 1);
     EXPECT_EQ(kernel.GetBook()->GetPath(), path("second.bin"));
     std::filesystem::remove_all(folder);
     ClearFileFormats();

@@ -2,7 +2,8 @@
 // Helpers of the GUI tests. Their main (GuiTestMain.cpp) starts wx when a
 // display is there (listing the tests needs none), turns wx asserts into test
 // failures and answers every modal dialog a test did not expect with Cancel,
-// failing the test; tests answer expected dialogs with wxTEST_DIALOG.
+// failing the test; tests answer expected dialogs with a script of
+// CScriptedDialogs (ScriptedDialogs.h).
 
 #include <wx/bitmap.h>
 #include <wx/colour.h>
