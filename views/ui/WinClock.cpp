@@ -1,15 +1,12 @@
 #include "views/ui/WinClock.h"
 
-#include "core/chess/AnnotationList.h"
 #include "core/chess/MoveNode.h"
 #include "platform/TickClock.h"
-#include "views/ClockText.h"
 
 #include <wx/dcbuffer.h>
 #include <wx/settings.h>
 
 #include <algorithm>
-#include <vector>
 
 namespace talvorn {
 
@@ -22,9 +19,6 @@ constexpr int kTimerNumber = 1;
 CWinClock::CWinClock(wxWindow* parent, wxWindowID id, const wxPoint& position, const wxSize& size)
     : wxWindow(parent, id, position, size, wxFULL_REPAINT_ON_RESIZE), m_timer(this, kTimerNumber)
 {
-    // The clock state starts where the shown clocks do, so a first move
-    // before any game was read books no time.
-    m_state.m_remaining[0] = m_state.m_remaining[1] = kStartTime;
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     Bind(wxEVT_PAINT, &CWinClock::OnPaint, this);
     Bind(
@@ -59,84 +53,43 @@ void CWinClock::SetGame(CGame* game)
     m_game->AddResultListener(this);
 }
 
-int CWinClock::GetWhiteIncrement() const
-{
-    const CTimeControl& control = m_state.m_timeControl;
-    if (control.IsEmpty()) return 0;
-    const int index = std::clamp(m_state.m_periodIndex, 0, control.GetSize() - 1);
-    return control.GetAt(index).increment;
-}
-
 void CWinClock::Start()
 {
-    m_lastTick = GetTickCount();
+    // The timer first: clearing a result reason notifies the game's
+    // listeners, and a stop they ask for must stop the timer too.
     m_timer.Start(1000);
-    m_running = true;
-    if (m_game != nullptr && m_game->Header().m_resultReason != 0) {
-        CGameHeader header = m_game->GetHeader();
-        header.m_resultReason = 0;
-        m_game->SetHeader(header);
-    }
+    m_model.Start(GetTickCount(), m_game);
 }
 
 void CWinClock::Stop()
 {
-    if (!m_running) return;
+    if (!m_model.Stop()) return;
     m_timer.Stop();
-    m_running = false;
     Refresh(false);
 }
 
 void CWinClock::OnTick()
 {
-    const int side = m_state.m_sideToMove & 1;
-    const uint32_t now = GetTickCount();
-    const int elapsed = static_cast<int>(now - m_lastTick);
-    m_lastTick = now;
-    int old = m_displayed[side].load();
-    const bool countingDown = !m_state.m_timeControl.IsEmpty();
-    int next = countingDown ? old - elapsed : old + elapsed;
-    const bool flagFell = next < 0;
-    if (flagFell) next = 0;
-    // The engine reads the clocks too; a time set meanwhile wins over this tick.
-    m_displayed[side].compare_exchange_strong(old, next);
-    if (old / 1000 != next / 1000) {
-        const wxRect rect = ClockRect(side);
+    const CClockModel::Tick tick = m_model.OnTick(GetTickCount(), m_game);
+    if (tick.m_secondChanged) {
+        const wxRect rect = ClockRect(tick.m_side);
         Refresh(true, &rect);
     }
-    if (flagFell && m_game != nullptr) m_game->SetResultAndNotify(side == 0 ? kResultBlackWins : kResultWhiteWins, 1);
 }
 
 int CWinClock::MoveMade()
 {
-    const int side = m_state.m_sideToMove & 1;
-    int used = m_displayed[side].load() - m_state.m_remaining[side];
-    if (!m_state.m_timeControl.IsEmpty()) used = -used;
-    m_state.ApplyMove(used);
-    m_displayed[0] = m_state.m_remaining[0];
-    m_displayed[1] = m_state.m_remaining[1];
+    const int used = m_model.MoveMade();
     Refresh(false);
     return used;
 }
 
-void CWinClock::ApplyMoveTime(int milliseconds)
-{
-    m_state.ApplyMove(milliseconds);
-    m_displayed[0] = m_state.m_remaining[0];
-    m_displayed[1] = m_state.m_remaining[1];
-}
+void CWinClock::ApplyMoveTime(int milliseconds) { m_model.ApplyMoveTime(milliseconds); }
 
 void CWinClock::SetFromGame(const CGame* game)
 {
     if (game == nullptr) return;
-    // The moves played up to the current position, so that going back shows
-    // the clocks as they stood there.
-    std::vector<const CMoveNode*> played;
-    for (int ply = 0; ply < game->GetCurrentPly(); ++ply)
-        played.push_back(&game->GetMoveAt(ply));
-    m_state.SetFromGame(game->Header(), game->GetStartPosition(), played, -1);
-    SetWhiteTime(m_state.m_remaining[0]);
-    SetBlackTime(m_state.m_remaining[1]);
+    m_model.SetFromGame(*game);
     Refresh(false);
 }
 
@@ -166,13 +119,6 @@ void CWinClock::OnAnnotationChanged(CGame& game, CMoveNode&)
 }
 
 void CWinClock::OnResultChanged(CGame&) { Stop(); }
-
-std::wstring CWinClock::ClockText(int side) const
-{
-    const int time = m_displayed[side & 1].load();
-    const bool blink = m_running && side == (m_state.m_sideToMove & 1) && ClockColonOff(time);
-    return FormatClockTime(time, blink);
-}
 
 wxRect CWinClock::ClockRect(int side) const
 {
@@ -206,7 +152,7 @@ void CWinClock::Render(wxDC& dc)
     const wxColour face = wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE);
     for (int side = 0; side < 2; ++side) {
         const wxRect rect = ClockRect(side);
-        const wxColour& fill = side == (m_state.m_sideToMove & 1) ? window : face;
+        const wxColour& fill = side == (m_model.State().m_sideToMove & 1) ? window : face;
         dc.SetPen(*wxTRANSPARENT_PEN);
         dc.SetBrush(wxBrush(fill));
         dc.DrawRectangle(rect);

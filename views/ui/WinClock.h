@@ -6,15 +6,12 @@
 // The clock follows the game through its listener lists; the engine kernel
 // and the game controller drive it through IChessClock.
 
-#include "core/chess/ClockState.h"
 #include "core/chess/Game.h"
 #include "engineplay/AIKernelInterfaces.h"
+#include "views/ClockModel.h"
 
 #include <wx/timer.h>
 #include <wx/window.h>
-
-#include <atomic>
-#include <cstdint>
 
 namespace talvorn {
 
@@ -28,7 +25,7 @@ class CWinClock : public wxWindow,
                   public CGameAnnotationListener,
                   public CGameResultListener {
 public:
-    static constexpr int kStartTime = 600000;
+    static constexpr int kStartTime = CClockModel::kStartTime;
 
     CWinClock(wxWindow* parent, wxWindowID id = kClockWindowId, const wxPoint& position = wxDefaultPosition,
               const wxSize& size = wxDefaultSize);
@@ -38,14 +35,14 @@ public:
     void SetGame(CGame* game);
     CGame* GetGame() const { return m_game; }
 
-    int GetWhiteTime() const override { return m_displayed[0].load(); }
-    int GetBlackTime() const override { return m_displayed[1].load(); }
-    int GetWhiteIncrement() const override;
-    int GetBlackIncrement() const override { return GetWhiteIncrement(); }
-    void SetWhiteTime(int milliseconds) override { m_displayed[0] = milliseconds; }
-    void SetBlackTime(int milliseconds) override { m_displayed[1] = milliseconds; }
-    int GetMovesToGo() const override { return m_state.m_movesLeft; }
-    bool IsRunning() const override { return m_running; }
+    int GetWhiteTime() const override { return m_model.GetTime(0); }
+    int GetBlackTime() const override { return m_model.GetTime(1); }
+    int GetWhiteIncrement() const override { return m_model.GetIncrement(); }
+    int GetBlackIncrement() const override { return m_model.GetIncrement(); }
+    void SetWhiteTime(int milliseconds) override { m_model.SetTime(0, milliseconds); }
+    void SetBlackTime(int milliseconds) override { m_model.SetTime(1, milliseconds); }
+    int GetMovesToGo() const override { return m_model.GetMovesToGo(); }
+    bool IsRunning() const override { return m_model.IsRunning(); }
     void Start() override;
     void Stop() override;
     void ResetFromGame(const CGame& game) override { SetFromGame(&game); }
@@ -58,8 +55,8 @@ public:
     // One timer event: charges the time since the last one to the side to move.
     void OnTick();
     // The text one clock shows now (for the tests and the paint).
-    std::wstring ClockText(int side) const;
-    const CClockState& State() const { return m_state; }
+    std::wstring ClockText(int side) const { return m_model.ClockText(side); }
+    const CClockState& State() const { return m_model.State(); }
     // Both clocks: the side to move on the window colour, the other on the
     // button face.
     void Render(wxDC& dc);
@@ -75,11 +72,8 @@ private:
     void OnPaint(wxPaintEvent& event);
 
     CGame* m_game = nullptr;
-    CClockState m_state;
-    std::atomic<int> m_displayed[2] = {kStartTime, kStartTime};
+    CClockModel m_model;
     wxTimer m_timer;
-    uint32_t m_lastTick = 0;
-    bool m_running = false;
 };
 
 } // namespace talvorn

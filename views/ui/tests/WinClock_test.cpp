@@ -64,25 +64,6 @@ protected:
     CWinClock* m_clock = nullptr;
 };
 
-TEST_F(WinClockTest, CountsDownWithABlinkingColon)
-{
-    EXPECT_EQ(m_clock->ClockText(0), L"10:00");
-    UseTimeControl(10);
-    m_clock->Start();
-    EXPECT_TRUE(m_clock->IsRunning());
-    EXPECT_EQ(m_clock->ClockText(0), L"10:00");
-    Tick(1000);
-    EXPECT_EQ(m_clock->ClockText(0), L"09 59");
-    EXPECT_EQ(m_clock->ClockText(1), L"10:00"); // the waiting clock does not blink
-    Tick(1000);
-    EXPECT_EQ(m_clock->ClockText(0), L"09:58");
-    EXPECT_EQ(m_clock->GetWhiteTime(), 598000);
-    m_clock->SetWhiteTime(100 * 60000);
-    EXPECT_EQ(m_clock->ClockText(0), L"100:00");
-    m_clock->Stop();
-    EXPECT_FALSE(m_clock->IsRunning());
-}
-
 TEST_F(WinClockTest, FallenFlagLosesOnTime)
 {
     UseTimeControl(10);
@@ -107,17 +88,6 @@ TEST_F(WinClockTest, FallenFlagLosesOnTime)
     EXPECT_EQ(second.Header().GetResult(), kResultWhiteWins);
     EXPECT_EQ(second.Header().m_resultReason, 1);
     m_clock->SetGame(&m_game);
-}
-
-TEST_F(WinClockTest, CountsUpWithoutATimeControl)
-{
-    m_clock->SetFromGame(&m_game);
-    EXPECT_EQ(m_clock->ClockText(0), L"00:00");
-    m_clock->Start();
-    Tick(1500);
-    Tick(1000);
-    EXPECT_EQ(m_clock->GetWhiteTime(), 2500);
-    EXPECT_EQ(m_clock->ClockText(0), L"00:02");
 }
 
 TEST_F(WinClockTest, MovesStoreTheirTimesAndNavigationShowsThem)

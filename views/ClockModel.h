@@ -1,0 +1,67 @@
+#pragma once
+// The rules of the pair of chess clocks without a window: the shown times
+// (read by the engine's thread as well), running and stopping, the ticks that
+// charge the side to move (down under a time control, up without one), the
+// flag fall that loses the game on time, and the times booked at each move.
+// The clock window (views/ui/WinClock) draws it and drives it from its timer
+// and the game's notifications.
+
+#include "core/chess/ClockState.h"
+#include "core/chess/Game.h"
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+namespace talvorn {
+
+class CClockModel {
+public:
+    static constexpr int kStartTime = 600000;
+
+    CClockModel();
+
+    int GetTime(int side) const { return m_displayed[side & 1].load(); }
+    void SetTime(int side, int milliseconds) { m_displayed[side & 1] = milliseconds; }
+    // The increment of the current period; 0 without a time control.
+    int GetIncrement() const;
+    int GetMovesToGo() const { return m_state.m_movesLeft; }
+    bool IsRunning() const { return m_running; }
+    const CClockState& State() const { return m_state; }
+
+    // Starts at tick count `now`; a game's result reason (a flag fall) is
+    // cleared, since the game goes on.
+    void Start(uint32_t now, CGame* game);
+    // Whether it was running.
+    bool Stop();
+
+    struct Tick {
+        int m_side = 0;
+        // The shown second of that side changed.
+        bool m_secondChanged = false;
+        bool m_flagFell = false;
+    };
+    // Charges the time since the last tick to the side to move; a clock that
+    // reaches zero loses the game on time.
+    Tick OnTick(uint32_t now, CGame* game);
+
+    // Books the time the side to move used since its last move and returns it.
+    int MoveMade();
+    void ApplyMoveTime(int milliseconds);
+    // The state from the game's header and the times stored at the moves
+    // played up to its current position.
+    void SetFromGame(const CGame& game);
+
+    // The text one clock shows now (the running clock's colon blinks).
+    std::wstring ClockText(int side) const;
+
+private:
+    void ShowState();
+
+    CClockState m_state;
+    std::atomic<int> m_displayed[2] = {kStartTime, kStartTime};
+    uint32_t m_lastTick = 0;
+    bool m_running = false;
+};
+
+} // namespace talvorn

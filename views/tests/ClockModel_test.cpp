@@ -1,0 +1,96 @@
+// The clocks' rules without a window: ticks given by hand.
+#include "views/ClockModel.h"
+
+#include "core/chess/CoordinateMove.h"
+
+#include <gtest/gtest.h>
+
+using namespace talvorn;
+
+namespace {
+
+ChessMove Move(const char* text)
+{
+    ChessMove move;
+    ParseCoordinateMove(text, move);
+    return move;
+}
+
+void UseTimeControl(CGame& game, CClockModel& clock, int minutes)
+{
+    CGameHeader header = game.GetHeader();
+    header.m_timeControl.Add({minutes * 60000, 0, 0});
+    game.SetHeader(header);
+    clock.SetFromGame(game);
+}
+
+TEST(ClockModel, CountsDownWithABlinkingColonAndCountsUpWithoutATimeControl)
+{
+    CGame game;
+    CClockModel clock;
+    EXPECT_EQ(clock.ClockText(0), L"10:00");
+    UseTimeControl(game, clock, 10);
+    clock.Start(1000, &game);
+    EXPECT_TRUE(clock.IsRunning());
+    CClockModel::Tick tick = clock.OnTick(2000, &game);
+    EXPECT_TRUE(tick.m_secondChanged);
+    EXPECT_EQ(tick.m_side, 0);
+    EXPECT_EQ(clock.ClockText(0), L"09 59");
+    EXPECT_EQ(clock.ClockText(1), L"10:00"); // the waiting clock does not blink
+    clock.OnTick(3000, &game);
+    EXPECT_EQ(clock.GetTime(0), 598000);
+    EXPECT_TRUE(clock.OnTick(3400, &game).m_secondChanged);  // 597.6 s
+    EXPECT_FALSE(clock.OnTick(3800, &game).m_secondChanged); // 597.2 s
+    clock.SetTime(0, 100 * 60000);
+    EXPECT_EQ(clock.ClockText(0), L"100:00");
+    EXPECT_TRUE(clock.Stop());
+    EXPECT_FALSE(clock.Stop());
+
+    CGame untimed;
+    CClockModel up;
+    up.SetFromGame(untimed);
+    EXPECT_EQ(up.ClockText(0), L"00:00");
+    up.Start(0, &untimed);
+    up.OnTick(1500, &untimed);
+    up.OnTick(2500, &untimed);
+    EXPECT_EQ(up.GetTime(0), 2500);
+    EXPECT_EQ(up.ClockText(0), L"00:02");
+}
+
+TEST(ClockModel, AFallenFlagLosesOnTimeAndAStartClearsTheReason)
+{
+    CGame game;
+    CClockModel clock;
+    UseTimeControl(game, clock, 10);
+    game.EnterMove(Move("e2e4"));
+    clock.SetFromGame(game);
+    clock.Start(0, &game);
+    clock.SetTime(1, 300);
+    const CClockModel::Tick tick = clock.OnTick(1000, &game);
+    EXPECT_TRUE(tick.m_flagFell);
+    EXPECT_EQ(tick.m_side, 1);
+    EXPECT_EQ(clock.GetTime(1), 0);
+    EXPECT_EQ(game.Header().GetResult(), kResultWhiteWins);
+    EXPECT_EQ(game.Header().m_resultReason, 1);
+    clock.Start(1000, &game);
+    EXPECT_EQ(game.Header().m_resultReason, 0);
+}
+
+TEST(ClockModel, AMoveBooksTheTimeUsedAndTheIncrement)
+{
+    CGame game;
+    CClockModel clock;
+    CGameHeader header = game.GetHeader();
+    header.m_timeControl.Add({60000, 2000, 0});
+    game.SetHeader(header);
+    clock.SetFromGame(game);
+    EXPECT_EQ(clock.GetIncrement(), 2000);
+    clock.Start(0, &game);
+    clock.OnTick(5000, &game);
+    EXPECT_EQ(clock.MoveMade(), 5000);
+    EXPECT_EQ(clock.GetTime(0), 57000);
+    clock.ApplyMoveTime(1000);
+    EXPECT_EQ(clock.GetTime(1), 61000);
+}
+
+} // namespace
