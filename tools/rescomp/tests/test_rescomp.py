@@ -3,8 +3,8 @@
 Run as: python3 -m unittest discover -s tools/rescomp/tests (from the
 repository's root) or through CTest (label tools)."""
 
-import importlib.util
 import os
+import runpy
 import sys
 import tempfile
 import unittest
@@ -22,17 +22,15 @@ SCRIPTS = [os.path.join(ROOT, "app", "shell", "resources", "talvorn.rc"),
 def toolbars_of_the_resource_extension_library():
     """The generator's toolbars as a script, or None without its picture library."""
     path = os.path.join(ROOT, "tools", "resextgen", "make_resext.py")
-    spec = importlib.util.spec_from_file_location("make_resext", path)
-    module = importlib.util.module_from_spec(spec)
     try:
-        spec.loader.exec_module(module)
+        generator = runpy.run_path(path, run_name="make_resext")
     except ImportError:
         return None
     lines = []
-    for id_, commands in module.TOOLBARS.items():
+    for id_, commands in generator["TOOLBARS"].items():
         lines += ["toolbar %d 21 20" % id_, " ".join(str(c) for c in commands), "end"]
         for command in commands:
-            if command != 0 and command not in module.MEANINGS:
+            if command != 0 and command not in generator["MEANINGS"]:
                 raise AssertionError("toolbar %d: %s has no picture" % (id_, command))
     return "\n".join(lines) + "\n"
 
