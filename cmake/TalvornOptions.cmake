@@ -33,7 +33,7 @@ if(TALVORN_FUZZ)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
-# wxWidgets for the targets that hold windows (platform/ui, app/ui, app/shell,
+# wxWidgets for the targets that hold windows (platform/ui, widgets/ui, app/shell,
 # views, dialogs): link talvorn_wx.
 function(talvorn_find_wx)
   if(TARGET talvorn_wx)

@@ -1,6 +1,6 @@
 #include "app/shell/BookFileDialog.h"
 
-#include "app/ui/FileDialogEx.h"
+#include "widgets/ui/FileDialogEx.h"
 #include "databases/FileFormats.h"
 
 namespace talvorn {

@@ -2,9 +2,9 @@
 
 #include "app/HelpTopic.h"
 #include "app/shell/BookFileDialog.h"
-#include "app/ui/ContextMenu.h"
+#include "widgets/ui/ContextMenu.h"
 #include "app/shell/PlaceholderPane.h"
-#include "app/ui/ImageToolBar.h"
+#include "widgets/ui/ImageToolBar.h"
 #include "engineplay/AIKernel.h"
 #include "engineplay/InstalledEngines.h"
 #include "core/util/StringTable.h"

@@ -1,6 +1,6 @@
 #include "views/ui/FigurineRichEdit.h"
 
-#include "app/ui/FigurineText.h"
+#include "widgets/ui/FigurineText.h"
 #include "views/FigurineTyping.h"
 
 #include <wx/clipbrd.h>

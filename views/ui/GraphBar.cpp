@@ -1,6 +1,6 @@
 #include "views/ui/GraphBar.h"
 
-#include "app/ui/DerivedFont.h"
+#include "widgets/ui/DerivedFont.h"
 #include "platform/ui/ColorRef.h"
 #include "platform/ui/GraphicsSupport.h"
 

@@ -1,6 +1,6 @@
 #include "views/ui/MedalsPage.h"
 
-#include "app/ui/DerivedFont.h"
+#include "widgets/ui/DerivedFont.h"
 #include "core/util/StringTable.h"
 #include "platform/ScreenMetrics.h"
 #include "views/Medals.h"

@@ -1,7 +1,7 @@
 #include "app/shell/ChessFrame.h"
 
 #include "TalvornResources.h"
-#include "app/ui/FileDialogEx.h"
+#include "widgets/ui/FileDialogEx.h"
 #include "databases/FileFormats.h"
 #include "engineplay/AIKernel.h"
 #include "views/ui/BoardWnd.h"

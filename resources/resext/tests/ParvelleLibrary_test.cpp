@@ -1,6 +1,6 @@
 // Each resolution variant of the resource extension library, loaded as the
 // program loads it: toolbars, picture strips, small pictures and icons.
-#include "app/ui/ImageToolBar.h"
+#include "widgets/ui/ImageToolBar.h"
 #include "platform/Resource.h"
 #include "platform/ResourceReaders.h"
 #include "platform/ScreenMetrics.h"

@@ -1,4 +1,4 @@
-#include "app/ui/ContextMenu.h"
+#include "widgets/ui/ContextMenu.h"
 
 #include "platform/ResourceReaders.h"
 #include "platform/ui/CmdRoutingWx.h"

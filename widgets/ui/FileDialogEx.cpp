@@ -1,4 +1,4 @@
-#include "app/ui/FileDialogEx.h"
+#include "widgets/ui/FileDialogEx.h"
 
 #include "platform/ScreenMetrics.h"
 

@@ -1,4 +1,4 @@
-#include "app/ui/DerivedFont.h"
+#include "widgets/ui/DerivedFont.h"
 
 #include "platform/ScreenMetrics.h"
 #include "platform/ui/FontWx.h"

@@ -1,6 +1,6 @@
 // Reads damaged settings blobs of recent lists; what is read must write back
 // to a blob that reads the same.
-#include "app/RecentList.h"
+#include "widgets/RecentList.h"
 
 #include <cstdlib>
 

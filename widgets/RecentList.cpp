@@ -1,4 +1,4 @@
-#include "app/RecentList.h"
+#include "widgets/RecentList.h"
 
 #include "platform/Utf8.h"
 

@@ -1,5 +1,5 @@
-#include "app/ComboText.h"
-#include "app/RecentList.h"
+#include "widgets/ComboText.h"
+#include "widgets/RecentList.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/ui/FigurineText.h"
+#include "widgets/ui/FigurineText.h"
 
 #include "platform/ui/DcDraw.h"
 

@@ -1,4 +1,4 @@
-#include "app/ui/ImageToolBar.h"
+#include "widgets/ui/ImageToolBar.h"
 
 #include "platform/ResourceReaders.h"
 #include "platform/ScreenMetrics.h"

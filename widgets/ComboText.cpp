@@ -1,4 +1,4 @@
-#include "app/ComboText.h"
+#include "widgets/ComboText.h"
 
 #include <algorithm>
 #include <climits>

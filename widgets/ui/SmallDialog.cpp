@@ -1,4 +1,4 @@
-#include "app/ui/SmallDialog.h"
+#include "widgets/ui/SmallDialog.h"
 
 #include "platform/ScreenMetrics.h"
 #include "platform/ui/DcDraw.h"

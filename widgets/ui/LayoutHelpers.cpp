@@ -1,4 +1,4 @@
-#include "app/ui/LayoutHelpers.h"
+#include "widgets/ui/LayoutHelpers.h"
 
 #include "platform/LayoutRules.h"
 #include "platform/ScreenMetrics.h"

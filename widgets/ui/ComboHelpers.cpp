@@ -1,6 +1,6 @@
-#include "app/ui/ComboHelpers.h"
+#include "widgets/ui/ComboHelpers.h"
 
-#include "app/ComboText.h"
+#include "widgets/ComboText.h"
 #include "core/util/StringTable.h"
 
 namespace talvorn {
