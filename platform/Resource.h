@@ -36,6 +36,7 @@ inline constexpr std::string_view kResourceTableExport = "TalvornResourceTable";
 
 // Numbered resource types.
 inline constexpr unsigned RT_BITMAP = 2;
+inline constexpr unsigned RT_ICON = 3;
 inline constexpr unsigned RT_MENU = 4;
 inline constexpr unsigned RT_DIALOG = 5;
 inline constexpr unsigned RT_STRING = 6;

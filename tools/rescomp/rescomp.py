@@ -16,8 +16,15 @@ with \\t, \\n, \\" and \\\\ escapes; numbers decimal or 0x hex):
   rcdata ID "file"                     any file's bytes
   image TYPE ID "file"                 TYPE: PNG, GIF, TIFF, JPG, BMP
   bitmap ID "file"                     a plain bitmap (type 2)
-  icon ID "file"                       an icon group (type 14), any picture file
+  icon ID "file.ico"                   an icon file: its images become icons (type 3, numbered
+                                       from 1 in script order), their directory the group (type 14)
+  dialog ID X Y CX CY "caption" [style STYLE] [font POINTS "face"] ... end
+                                       a dialog template (type 5); lines:
+                                       control "text" ID CLASS X Y CX CY [STYLE]
   version ... end                      lines: Key "value"
+
+Dialog coordinates are dialog units; STYLE is a number or numbers joined by
+"|". The template's binary form is described in platform/DialogTemplate.h.
 
 CMD is a command's name from the command table (platform/CommandTable.def,
 lines TALVORN_COMMAND(NAME, NUMBER)); a number or an unknown name there is
@@ -35,7 +42,8 @@ import shlex
 import struct
 import sys
 
-RT_BITMAP, RT_MENU, RT_STRING, RT_ACCELERATOR, RT_RCDATA, RT_GROUP_ICON, RT_VERSION, RT_TOOLBAR = 2, 4, 6, 9, 10, 14, 16, 241
+RT_BITMAP, RT_ICON, RT_MENU, RT_DIALOG, RT_STRING, RT_ACCELERATOR, RT_RCDATA, RT_GROUP_ICON, RT_VERSION, RT_TOOLBAR = \
+    2, 3, 4, 5, 6, 9, 10, 14, 16, 241
 MF_GRAYED, MF_CHECKED, MF_POPUP, MF_END, MF_CHECKABLE = 0x01, 0x08, 0x10, 0x80, 0x200
 VIRTUAL_KEYS = {"LEFT": 0x25, "UP": 0x26, "RIGHT": 0x27, "DOWN": 0x28, "SPACE": 0x20, "RETURN": 0x0D,
                 "ESCAPE": 0x1B, "DELETE": 0x2E, "INSERT": 0x2D, "HOME": 0x24, "END": 0x23, "PRIOR": 0x21,
@@ -84,6 +92,22 @@ def number(token):
         raise ScriptError("not a number: %r" % token)
 
 
+def style_number(token):
+    value = 0
+    for part in token.split("|"):
+        value |= number(part)
+    if not 0 <= value <= 0xFFFFFFFF:
+        raise ScriptError("style out of range: %r" % token)
+    return value
+
+
+def dialog_units(tokens):
+    values = [number(t) for t in tokens]
+    if len(values) != 4 or any(not -32768 <= v <= 32767 for v in values):
+        raise ScriptError("a rectangle needs four numbers in -32768..32767: %r" % tokens)
+    return struct.pack("<hhhh", *values)
+
+
 def utf16(text):
     return text.encode("utf-16-le")
 
@@ -103,6 +127,7 @@ class Compiler:
         self.entries = []          # (type text, id, language, bytes)
         self.strings = {}          # language -> {id: text}
         self.files = []
+        self.icon_count = 0
         with open(path, encoding="utf-8") as handle:
             self.lines = []
             for number_, line in enumerate(handle, 1):
@@ -278,7 +303,54 @@ class Compiler:
         self.add("#%d" % RT_BITMAP, number(args[0]), self.read_file(args[1]))
 
     def do_icon(self, args):
-        self.add("#%d" % RT_GROUP_ICON, number(args[0]), self.read_file(args[1]))
+        """An icon file: a 6-byte directory (0, 1, count) and 16-byte entries
+        (width, height, colours, 0, planes, bit count, u32 size, u32 offset).
+        Each image becomes an icon; the group repeats the entries with the
+        icon's id in place of the offset (14 bytes each)."""
+        data = self.read_file(args[1])
+        if len(data) < 6 or struct.unpack_from("<HH", data) != (0, 1):
+            raise ScriptError("%s is not an icon file" % args[1])
+        count = struct.unpack_from("<H", data, 4)[0]
+        if not count or len(data) < 6 + 16 * count:
+            raise ScriptError("%s: icon directory cut short" % args[1])
+        group = struct.pack("<HHH", 0, 1, count)
+        for index in range(count):
+            head = data[6 + 16 * index:6 + 16 * index + 12]
+            size, offset = struct.unpack_from("<II", data, 6 + 16 * index + 8)
+            if offset + size > len(data):
+                raise ScriptError("%s: image %d reaches past the file" % (args[1], index))
+            self.icon_count += 1
+            self.add("#%d" % RT_ICON, self.icon_count, data[offset:offset + size])
+            group += head + struct.pack("<H", self.icon_count)
+        self.add("#%d" % RT_GROUP_ICON, number(args[0]), group)
+
+    def do_dialog(self, args):
+        id_ = number(args[0])
+        rect = dialog_units(args[1:5])
+        caption = args[5]
+        style, points, face = 0, 8, ""
+        options = args[6:]
+        while options:
+            key = options[0].lower()
+            if key == "style":
+                style, options = style_number(options[1]), options[2:]
+            elif key == "font":
+                points, face, options = number(options[1]), options[2], options[3:]
+            else:
+                raise ScriptError("unknown dialog option %r" % options[0])
+        items = []
+        for line_no, tokens in self.block():
+            if tokens[0].lower() != "control" or len(tokens) not in (8, 9):
+                raise ScriptError("line %d: expected control \"text\" ID CLASS X Y CX CY [STYLE]" % line_no)
+            control_id = self.string_id(tokens[2])
+            if not 0 <= control_id <= 0xFFFF:
+                raise ScriptError("line %d: control id out of range" % line_no)
+            control_style = style_number(tokens[8]) if len(tokens) == 9 else 0x50000000
+            items.append(struct.pack("<I", control_style) + dialog_units(tokens[4:8])
+                         + struct.pack("<H", control_id) + counted(tokens[3]) + counted(tokens[1]))
+        data = (struct.pack("<HI", 1, style) + rect + struct.pack("<H", points) + counted(face) + counted(caption)
+                + struct.pack("<H", len(items)) + b"".join(items))
+        self.add("#%d" % RT_DIALOG, id_, data)
 
     def do_version(self, args):
         data = b""

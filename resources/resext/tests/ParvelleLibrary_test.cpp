@@ -1,6 +1,7 @@
 // Each resolution variant of the resource extension library, loaded as the
 // program loads it: toolbars, picture strips, small pictures and icons.
 #include "widgets/ui/ImageToolBar.h"
+#include "platform/IconGroup.h"
 #include "platform/Resource.h"
 #include "platform/ResourceReaders.h"
 #include "platform/ScreenMetrics.h"
@@ -79,16 +80,16 @@ PlainBitmap ReadPlainBitmap(std::span<const unsigned char> bytes)
 }
 
 // The picture sizes an icon file (the icon group's bytes) holds.
-std::set<int> IconSizes(std::span<const unsigned char> bytes)
+// The widths of the group's images; each image is stored and square.
+std::set<int> IconSizes(const CResourceModule& module, uint32_t id)
 {
     std::set<int> sizes;
-    if (bytes.size() < 6 || U16(bytes, 0) != 0 || U16(bytes, 2) != 1) return sizes;
-    const size_t count = U16(bytes, 4);
-    for (size_t i = 0; i < count && 6 + 16 * (i + 1) <= bytes.size(); ++i) {
-        const int width = bytes[6 + 16 * i] == 0 ? 256 : bytes[6 + 16 * i];
-        const int height = bytes[7 + 16 * i] == 0 ? 256 : bytes[7 + 16 * i];
-        EXPECT_EQ(width, height);
-        sizes.insert(width);
+    const auto group = ParseIconGroup(module.Find(NumberedType(RT_GROUP_ICON), id, kEnglishLanguage));
+    if (!group) return sizes;
+    for (const CIconGroupEntry& entry : *group) {
+        EXPECT_EQ(entry.m_width, entry.m_height);
+        EXPECT_EQ(module.Find(NumberedType(RT_ICON), entry.m_iconId, kEnglishLanguage).size(), entry.m_size);
+        sizes.insert(entry.m_width);
     }
     return sizes;
 }
@@ -184,7 +185,7 @@ TEST_P(ParvelleLibraryTest, SmallPicturesAndIconsComeInTheirSizes)
         std::set<int> expected = common;
         if (id == 186 || id == 187) expected.insert({21, 23});
         if (id >= 414) expected.insert(43);
-        EXPECT_EQ(IconSizes(m_module->Find(NumberedType(RT_GROUP_ICON), id, kEnglishLanguage)), expected) << id;
+        EXPECT_EQ(IconSizes(*m_module, id), expected) << id;
     }
 }
 

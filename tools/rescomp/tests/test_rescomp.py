@@ -124,5 +124,37 @@ class CommandTableTest(unittest.TestCase):
         self.assertEqual(rescomp.read_command_table(table), {"ID_A": 5, "ID_B": 16})
 
 
+class DialogAndIconTest(unittest.TestCase):
+    def setUp(self):
+        self.scripts = Scripts()
+
+    def tearDown(self):
+        self.scripts.folder.cleanup()
+
+    def test_malformed_dialogs_and_icons_are_refused(self):
+        cases = [
+            ('dialog 1 0 0 10 10 "D"\n  control "x" 5 EDIT 0 0 10\nend\n', "expected control"),
+            ('dialog 1 0 0 10 10 "D"\n  control "x" 70000 EDIT 0 0 10 10\nend\n', "control id out of range"),
+            ('dialog 1 0 0 10 40000 "D"\nend\n', "four numbers"),
+            ('dialog 1 0 0 10 10 "D" colour 5\nend\n', "unknown dialog option"),
+            ('icon 1 "plain.ico"\n', "not an icon file"),
+            ('icon 1 "cut.ico"\n', "cut short"),
+        ]
+        with open(os.path.join(self.scripts.folder.name, "plain.ico"), "wb") as handle:
+            handle.write(b"\x89PNG....")
+        with open(os.path.join(self.scripts.folder.name, "cut.ico"), "wb") as handle:
+            handle.write(bytes([0, 0, 1, 0, 2, 0]) + bytes(16))
+        for text, message in cases:
+            with self.subTest(text=text):
+                with self.assertRaisesRegex(rescomp.ScriptError, message):
+                    self.scripts.compile(text, {})
+
+    def test_styles_join_with_bars(self):
+        compiler = self.scripts.compile('dialog 7 0 0 8 8 "" style 0x40000000|0x10000000\nend\n', {})
+        data = compiler.entries[0][3]
+        self.assertEqual(compiler.entries[0][:2], ("#5", 7))
+        self.assertEqual(data[:6], bytes([1, 0, 0, 0, 0, 0x50]))
+
+
 if __name__ == "__main__":
     unittest.main()

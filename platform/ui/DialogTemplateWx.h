@@ -1,0 +1,51 @@
+#pragma once
+// Controls made from a dialog template. Bindings stand in for subclassing:
+// a dialog names per control id the maker of its control class, which runs
+// that class's set-up when it creates the control; the other controls become
+// the plain wx control of their template class. Dialog units are converted by
+// the dialog's font (a quarter of the average character width, an eighth of
+// the character height).
+
+#include "platform/DialogTemplate.h"
+
+#include <wx/font.h>
+#include <wx/gdicmn.h>
+#include <wx/window.h>
+
+#include <functional>
+#include <map>
+#include <vector>
+
+namespace talvorn {
+
+// Makes the control of one template item at the rectangle (pixels, in the
+// parent's client coordinates); null to leave the control out.
+using ControlMaker = std::function<wxWindow*(wxWindow& parent, const CDialogItemTemplate& item, const wxRect& rect)>;
+
+class CControlBindings {
+public:
+    void Bind(uint16_t id, ControlMaker maker) { m_makers[id] = std::move(maker); }
+    const ControlMaker* Find(uint16_t id) const;
+
+private:
+    std::map<uint16_t, ControlMaker> m_makers;
+};
+
+// The template's font (its point size and face; the window's face when the
+// template names none).
+wxFont MakeTemplateFont(const CDialogTemplate& dialog, const wxWindow& window);
+// Dialog units to pixels with the window's font.
+wxRect DialogUnitsToPixels(const wxWindow& window, const CRect& units);
+// The plain wx control of the item's class ("BUTTON", "EDIT", "STATIC",
+// "COMBOBOX", "LISTBOX", "msctls_updown32", "msctls_trackbar32",
+// "msctls_progress32"); an unknown class gives a plain window.
+wxWindow* MakePlainControl(wxWindow& parent, const CDialogItemTemplate& item, const wxRect& rect);
+
+// Sets the template's font on the parent, sizes its client area to the
+// template's and creates the controls in template order (which is also the
+// tab order). A control without WS_VISIBLE is hidden, one with WS_DISABLED
+// disabled. Returns the controls made, in template order.
+std::vector<wxWindow*> CreateDialogControls(wxWindow& parent, const CDialogTemplate& dialog,
+                                            const CControlBindings& bindings);
+
+} // namespace talvorn
