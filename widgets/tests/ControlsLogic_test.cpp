@@ -1,0 +1,211 @@
+#include "widgets/Checkerboard.h"
+#include "widgets/DialogHeaderLayout.h"
+#include "widgets/EditCommandState.h"
+#include "widgets/FilterList.h"
+#include "widgets/GlyphItemText.h"
+#include "widgets/ImageButtonState.h"
+#include "widgets/PathComboItems.h"
+#include "widgets/RecentsChoice.h"
+#include "widgets/SheetPageCmdTarget.h"
+#include "widgets/SpinButtonPlacement.h"
+#include "core/chess/NagText.h"
+#include "platform/CommandTable.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <tuple>
+#include <vector>
+
+using namespace talvorn;
+
+namespace {
+
+TEST(DialogHeaderLayout, HelpIconRectangles)
+{
+    // (client, icon) -> rectangle: centred vertically, right margin = space above.
+    const std::vector<std::tuple<CRect, CSize, CRect>> cases = {
+        {{0, 0, 240, 26}, {16, 16}, {219, 5, 235, 21}},
+        {{0, 0, 240, 25}, {16, 16}, {220, 4, 236, 20}},
+        {{0, 0, 480, 52}, {32, 32}, {438, 10, 470, 42}},
+        {{0, 0, 100, 10}, {16, 16}, {87, -3, 103, 13}}, // taller than the strip: right edge at r + 3
+        {{0, 0, 0, 0}, {16, 16}, {-8, -8, 8, 8}},
+    };
+    for (const auto& [client, icon, expected] : cases)
+        EXPECT_EQ(HelpIconRect(client, icon.cx, icon.cy), expected) << client.right << "x" << client.bottom;
+}
+
+TEST(SheetPageCmdTarget, TheSheetHandlesFirstAndThePageOnlyWhatItLeaves)
+{
+    CCmdTarget sheet;
+    CSheetPageCmdTarget page;
+    page.SetSheetTarget(&sheet);
+    std::vector<std::string> calls;
+    sheet.OnCommand(100, [&](unsigned) { calls.push_back("sheet 100"); });
+    page.OnCommand(100, [&](unsigned) { calls.push_back("page 100"); });
+    page.OnCommand(101, [&](unsigned) { calls.push_back("page 101"); });
+    sheet.OnUpdate(100, [](CCmdUI& ui) { ui.Enable(false); });
+    page.OnUpdate(100, [](CCmdUI& ui) { ui.Enable(true); });
+    EXPECT_TRUE(page.ExecuteCommand(100));
+    EXPECT_TRUE(page.ExecuteCommand(101));
+    EXPECT_FALSE(page.ExecuteCommand(102));
+    EXPECT_EQ(calls, (std::vector<std::string>{"sheet 100", "page 101"}));
+    EXPECT_FALSE(IsCommandEnabled(page, 100));
+    page.SetSheetTarget(nullptr);
+    EXPECT_TRUE(IsCommandEnabled(page, 100));
+}
+
+TEST(ImageButtonState, CheckMessagesFollowTheDrawCheckedFlag)
+{
+    CImageButtonState state;
+    state.m_drawChecked = true;
+    // (message, value) in order -> checked afterwards
+    struct Step {
+        bool checkButton; // 0x402, else BM_SETCHECK
+        long value;
+        bool checked;
+    };
+    const std::vector<Step> steps = {{false, BST_CHECKED, true},  {false, BST_INDETERMINATE, false},
+                                     {true, 7, true},             {true, 0, false},
+                                     {true, -1, true},            {false, BST_UNCHECKED, false}};
+    for (const Step& step : steps) {
+        step.checkButton ? state.CheckButton(step.value) : state.SetCheck(static_cast<int>(step.value));
+        EXPECT_EQ(state.IsChecked(), step.checked) << step.checkButton << " " << step.value;
+    }
+    state.CheckButton(1);
+    state.m_drawChecked = false; // clearing the flag leaves the state until the next message
+    EXPECT_TRUE(state.IsChecked());
+    EXPECT_EQ(state.Frame(0), ImageButtonFrame::None);
+    state.SetCheck(BST_CHECKED);
+    EXPECT_FALSE(state.IsChecked());
+    EXPECT_EQ(state.Frame(BST_FOCUS), ImageButtonFrame::Focus); // a focused button still shows focus
+    state.m_drawChecked = true;
+    state.SetCheck(BST_CHECKED);
+    EXPECT_EQ(state.Frame(BST_FOCUS), ImageButtonFrame::Checked);
+
+    EXPECT_TRUE(state.SetImageRect({0, 0, 20, 10}));
+    EXPECT_FALSE(state.SetImageRect({0, 0, 20, 10})); // the same rectangle twice: nothing to do
+    EXPECT_TRUE(state.SetImageRect({20, 0, 40, 10}));
+}
+
+TEST(EditCommandState, MenuItemsFromTheEditState)
+{
+    const unsigned commands[] = {ID_EDIT_CLEAR, ID_EDIT_SELECT_ALL, ID_EDIT_PASTE, ID_EDIT_COPY, ID_EDIT_CUT,
+                                 ID_EDIT_UNDO};
+    auto enabled = [&](const CEditControlState& state) {
+        std::set<unsigned> on;
+        for (unsigned command : commands)
+            if (IsEditCommandEnabled(command, state)) on.insert(command);
+        return on;
+    };
+    CEditControlState state{false, 2, 5, 8, true, true};
+    EXPECT_EQ(enabled(state), std::set<unsigned>(std::begin(commands), std::end(commands)));
+    state.m_readOnly = true; // a read-only edit: only Copy and Select All
+    EXPECT_EQ(enabled(state), (std::set<unsigned>{ID_EDIT_COPY, ID_EDIT_SELECT_ALL}));
+    state.m_selectionEnd = 2;
+    EXPECT_EQ(enabled(state), (std::set<unsigned>{ID_EDIT_SELECT_ALL}));
+    state.m_textLength = 0;
+    EXPECT_TRUE(enabled(state).empty());
+    state = {false, 0, 0, 3, false, false};
+    EXPECT_EQ(enabled(state), (std::set<unsigned>{ID_EDIT_SELECT_ALL}));
+    EXPECT_FALSE(IsEditCommandEnabled(ID_NEW_GAME, state));
+}
+
+TEST(FilterList, PairsFromTheFilterText)
+{
+    const std::vector<std::pair<std::wstring, std::vector<CFilterPair>>> cases = {
+        {L"Corvane Documents (*.krhtm)|*.krhtm||", {{L"*.krhtm", L"Corvane Documents (*.krhtm)"}}},
+        {L"desc|pat|desc2||", {{L"pat", L"desc"}}},
+        {L"desc||pat|||desc2|||pat2", {{L"pat", L"desc"}, {L"pat2", L"desc2"}}},
+        {L"All|*.a;*.b|Only A|*.a|", {{L"*.a;*.b", L"All"}, {L"*.a", L"Only A"}}},
+        {L"", {}},
+        {L"||||", {}},
+    };
+    for (const auto& [text, expected] : cases) {
+        std::vector<CFilterPair> filters;
+        ParseFilterString(text, filters);
+        EXPECT_EQ(filters, expected) << std::string(text.begin(), text.end());
+    }
+    const std::vector<CFilterPair> two = {{L"*.a", L"A"}, {L"*.b", L"B"}};
+    EXPECT_EQ(FilterPatternAt(two, 1), L"*.b");
+    EXPECT_EQ(FilterPatternAt(two, -1), L"*.*"); // no selection
+    EXPECT_EQ(FilterPatternAt(two, 2), L"*.*");
+}
+
+TEST(PathComboItems, OneItemPerLevelBehindTheDeviceName)
+{
+    const CPathComboItems items = BuildPathComboItems(L"/home/games", L"Pocket");
+    EXPECT_EQ(items.m_texts, (std::vector<std::wstring>{L"Pocket", L"home", L"games"}));
+    EXPECT_EQ(items.m_paths, (std::vector<std::wstring>{L"", L"/home", L"/home/games"}));
+    EXPECT_EQ(items.Selection(), 2);
+    for (const wchar_t* rootPath : {L"", L"/"}) {
+        const CPathComboItems root = BuildPathComboItems(rootPath, L"Pocket");
+        EXPECT_EQ(root.m_paths, std::vector<std::wstring>{L""});
+        EXPECT_EQ(root.Selection(), 0);
+    }
+    EXPECT_EQ(FolderOfPathItem(L""), L"/");
+    EXPECT_EQ(FolderOfPathItem(L"/home"), L"/home");
+}
+
+TEST(RecentsChoice, FullListsAddressesAndMissingFiles)
+{
+    CRecentList list(3);
+    for (const wchar_t* entry : {L"/a/one.krc", L"/a/two.krc", L"http://example.org/games/x.pgn", L"/a/three.krc"})
+        list.Add(entry);
+    // Full: the oldest dropped; shown as file names, the address in full.
+    EXPECT_EQ(RecentDisplayTexts(list),
+              (std::vector<std::wstring>{L"three.krc", L"http://example.org/games/x.pgn", L"two.krc"}));
+    list.Add(L"/a/two.krc"); // re-added: moved to the front, not doubled
+    EXPECT_EQ(list.Entries().front(), L"/a/two.krc");
+    EXPECT_EQ(list.Entries().size(), 3u);
+
+    auto noFiles = [](const std::wstring&) { return false; };
+    std::wstring missing;
+    EXPECT_EQ(ChooseRecentEntry(list, 2, noFiles, missing), RecentChoice::Chosen); // the address is never missing
+    EXPECT_EQ(list.Entries().front(), L"http://example.org/games/x.pgn");
+    EXPECT_EQ(ChooseRecentEntry(list, 2, noFiles, missing), RecentChoice::Missing);
+    EXPECT_EQ(missing, L"/a/three.krc");
+    EXPECT_EQ(list.Entries(), (std::vector<std::wstring>{L"http://example.org/games/x.pgn", L"/a/two.krc"}));
+    EXPECT_EQ(ChooseRecentEntry(list, 1, [](const std::wstring&) { return true; }, missing), RecentChoice::Chosen);
+    EXPECT_EQ(ChooseRecentEntry(list, -1, noFiles, missing), RecentChoice::Nothing);
+    EXPECT_EQ(ChooseRecentEntry(list, 5, noFiles, missing), RecentChoice::Nothing);
+    EXPECT_EQ(FileNotFoundMessage(L"The file %1 was not found.", L"/a/x"), L"The file /a/x was not found.");
+}
+
+TEST(GlyphItemText, DescriptionElseSymbol)
+{
+    RegisterNagStrings();
+    EXPECT_EQ(GlyphItemText(1), L"!");
+    EXPECT_EQ(GlyphItemText(8), L"Only Move");
+    EXPECT_EQ(GlyphItemText(0), L"(No)");
+    EXPECT_EQ(GlyphItemText(256), std::nullopt);
+    EXPECT_EQ(GlyphItemText(-1), std::nullopt);
+}
+
+TEST(SpinButtonPlacement, AgainstTheRightEdgeFiveQuartersOfTheHeightWide)
+{
+    EXPECT_EQ(SpinButtonRect({10, 20, 110, 40}, 1), (CRect{109, 20, 134, 40}));
+    EXPECT_EQ(SpinButtonRect({0, 0, 50, 22}, 2), (CRect{48, 0, 75, 22})); // 22 * 5 / 4 = 27
+}
+
+TEST(Checkerboard, SquareSizesAndTheSmallClientsThatEnd)
+{
+    const std::vector<std::tuple<int, int, int, int>> cases = {
+        {100, 60, 96, 20}, {101, 60, 96, 15}, {3, 5, 96, 1}, {1, 1, 96, 1},
+        {0, 10, 96, 0},    {10, 0, 96, 0},    {8, 8, 192, 8},
+    };
+    for (const auto& [w, h, dpi, size] : cases)
+        EXPECT_EQ(CheckerboardSquareSize(w, h, dpi), size) << w << "x" << h;
+    int squares = 0, dark = 0;
+    ForEachCheckerboardSquare(3, 5, CheckerboardSquareSize(3, 5, 96), [&](int, int, int, bool d) {
+        ++squares;
+        dark += d;
+    });
+    EXPECT_EQ(squares, 15);
+    EXPECT_EQ(dark, 7);
+    squares = 0;
+    ForEachCheckerboardSquare(0, 0, 0, [&](int, int, int, bool) { ++squares; });
+    EXPECT_EQ(squares, 0);
+}
+
+} // namespace
