@@ -2,12 +2,14 @@
 
 #include "TalvornResources.h"
 #include "app/FrameModel.h"
+#include "app/HelpTopic.h"
 #include "app/ShellRegistration.h"
 #include "app/shell/ChessFrame.h"
 #include "core/util/SettingsFile.h"
 #include "core/util/StringTable.h"
 #include "databases/FileFormats.h"
 #include "databases/books/BookRandom.h"
+#include "widgets/ui/HelpTopicEvent.h"
 #include "platform/AtomicFile.h"
 #include "platform/Exception.h"
 #include "platform/ProcessMemory.h"
@@ -83,6 +85,11 @@ bool CChessApp::OnInit()
     Bind(wxEVT_ACTIVATE_APP, [this](wxActivateEvent& event) {
         event.Skip();
         if (m_frame != nullptr) m_frame->OnProgramActivation(event.GetActive());
+    });
+    // Dialogs and pages ask for their help topics through an event that ends here.
+    Bind(EVT_SHOW_HELP_TOPIC, [](wxCommandEvent& event) {
+        const std::wstring topic = event.GetString().ToStdWstring();
+        ShowHelpTopic(topic.empty() ? nullptr : topic.c_str());
     });
     StartListeningForSecondInstances();
 

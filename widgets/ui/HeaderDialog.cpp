@@ -1,0 +1,150 @@
+#include "widgets/ui/HeaderDialog.h"
+
+#include "widgets/ui/HelpTopicEvent.h"
+#include "platform/ScreenMetrics.h"
+#include "platform/ui/CommandIds.h"
+
+namespace talvorn {
+
+CHeaderDialog::CHeaderDialog(wxWindow* parent, uint32_t templateId, const wchar_t* helpTopic,
+                             const CResourceChain& chain)
+    : wxDialog(parent, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE),
+      m_chain(chain), m_templateId(templateId), m_helpTopic(helpTopic != nullptr ? helpTopic : L"")
+{
+    OnCommand(IDCANCEL, [this](unsigned) { OnCancel(); });
+    Bind(wxEVT_TOOL, &CHeaderDialog::OnToolCommand, this);
+    Bind(wxEVT_MENU, &CHeaderDialog::OnToolCommand, this);
+    Bind(wxEVT_BUTTON, &CHeaderDialog::OnButton, this);
+    Bind(wxEVT_CHAR_HOOK, &CHeaderDialog::OnCharHook, this);
+    Bind(wxEVT_HELP, [this](wxHelpEvent&) { OnHelp(); });
+    Bind(wxEVT_IDLE, [this](wxIdleEvent& event) {
+        OnIdleUpdate();
+        event.Skip();
+    });
+}
+
+bool CHeaderDialog::CreateControls()
+{
+    if (m_made) return true;
+    const auto dialogTemplate = LoadDialogTemplate(m_chain, m_templateId);
+    if (!dialogTemplate) return false;
+    m_made = true;
+    SetTitle(wxString(dialogTemplate->m_caption));
+    CControlBindings bindings;
+    BindControls(bindings);
+    CreateDialogControls(*this, *dialogTemplate, bindings);
+    if (m_showOk && FindWindow(IDOK) == nullptr) {
+        // The OK of the device's title bar, in a row under the template.
+        const wxSize client = GetClientSize();
+        m_okButton = new wxButton(this, wxID_OK, "OK");
+        const wxSize button = m_okButton->GetBestSize();
+        const int margin = ScaleY(4);
+        m_okButton->Move(client.x - button.x - margin, client.y + margin);
+        SetClientSize(client.x, client.y + button.y + 2 * margin);
+    }
+    SetEscapeId(wxID_NONE); // Esc is the cancel command, handled below
+    return OnInitDialog();
+}
+
+int CHeaderDialog::ShowModal()
+{
+    if (!CreateControls()) return wxID_CANCEL;
+    return wxDialog::ShowModal();
+}
+
+bool CHeaderDialog::Show(bool show)
+{
+    if (show && !CreateControls()) return false;
+    return wxDialog::Show(show);
+}
+
+void CHeaderDialog::BindControls(CControlBindings& bindings)
+{
+    m_parts.BindHeader(bindings);
+}
+
+bool CHeaderDialog::OnInitDialog()
+{
+    OnIdleUpdate();
+    // The windows below stay disabled while the dialog runs: enabling the main
+    // window here would let it run commands (New Game, Exit) that destroy what
+    // the dialog edits.
+    m_parts.EnsureLargeFont();
+    return true;
+}
+
+bool CHeaderDialog::DoDataExchange(bool)
+{
+    return true;
+}
+
+CImageToolBar& CHeaderDialog::CreateToolBar(uint32_t toolbarId, uint32_t imageId)
+{
+    CImageToolBar& toolbar = m_parts.CreateToolBar(toolbarId, imageId, m_chain);
+    UpdateToolBarCmdUI();
+    return toolbar;
+}
+
+void CHeaderDialog::ShowOkButton(bool show)
+{
+    m_showOk = show;
+    if (m_okButton != nullptr) m_okButton->Show(show);
+}
+
+void CHeaderDialog::UpdateToolBarCmdUI()
+{
+    m_parts.UpdateToolBar(*this);
+}
+
+void CHeaderDialog::OnIdleUpdate()
+{
+    UpdateToolBarCmdUI();
+}
+
+void CHeaderDialog::OnHelp()
+{
+    if (!m_helpTopic.empty()) RequestHelpTopic(*this, m_helpTopic.c_str());
+}
+
+void CHeaderDialog::OnCancel()
+{
+    if (IsModal()) {
+        EndModal(wxID_CANCEL);
+    } else {
+        SetReturnCode(wxID_CANCEL);
+        Hide();
+    }
+}
+
+void CHeaderDialog::OnToolCommand(wxCommandEvent& event)
+{
+    const bool handled = ExecuteCommand(CommandFromWxId(event.GetId()));
+    OnIdleUpdate();
+    if (!handled) event.Skip();
+}
+
+void CHeaderDialog::OnButton(wxCommandEvent& event)
+{
+    // The template's own OK and Cancel buttons (ids 1 and 2).
+    if (event.GetId() == IDOK) {
+        if (Validate() && TransferDataFromWindow()) EndModal(wxID_OK);
+        return;
+    }
+    if (event.GetId() == IDCANCEL) {
+        OnCancel();
+        return;
+    }
+    event.Skip();
+    CallAfter([this] { OnIdleUpdate(); });
+}
+
+void CHeaderDialog::OnCharHook(wxKeyEvent& event)
+{
+    if (event.GetKeyCode() == WXK_ESCAPE) {
+        ExecuteCommand(IDCANCEL);
+        return;
+    }
+    event.Skip();
+}
+
+} // namespace talvorn

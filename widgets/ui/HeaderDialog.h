@@ -1,0 +1,80 @@
+#pragma once
+// The base of the program's full-screen dialogs. Its controls come from a
+// dialog template (made once, just before the dialog first shows): control
+// 8000 becomes the title strip, the other controls what the derived dialog
+// binds for their ids or their plain wx class. The dialog is a command
+// target: its toolbar's commands go through its handlers, command 2 and Esc
+// cancel it, and after each command and whenever the program falls idle the
+// toolbar's states are refreshed. A help event opens the dialog's help topic.
+// The title-bar OK of the device is an OK button at the bottom right, which a
+// dialog may hide. The windows below the modal dialog stay disabled while it
+// runs.
+
+#include "widgets/ui/HeaderWindowParts.h"
+#include "platform/CmdTarget.h"
+#include "platform/Resource.h"
+#include "platform/ui/DialogTemplateWx.h"
+
+#include <wx/button.h>
+#include <wx/dialog.h>
+
+#include <string>
+
+namespace talvorn {
+
+inline constexpr int IDOK = 1;
+inline constexpr int IDCANCEL = 2;
+
+class CHeaderDialog : public wxDialog, public CCmdTarget {
+public:
+    CHeaderDialog(wxWindow* parent, uint32_t templateId, const wchar_t* helpTopic = nullptr,
+                  const CResourceChain& chain = CResourceChain::Program());
+
+    // Makes the controls from the template and runs OnInitDialog, once;
+    // false when the template is missing or damaged.
+    bool CreateControls();
+    int ShowModal() override;
+    bool Show(bool show = true) override;
+
+    CImageToolBar& CreateToolBar(uint32_t toolbarId, uint32_t imageId);
+    CImageToolBar* GetToolBar() const { return m_parts.ToolBar(); }
+    CDialogHeader* GetHeader() const { return m_parts.Header(); }
+    bool SetLargeFont(wxWindow& control) { return m_parts.SetLargeFont(control); }
+    const wxFont& GetLargeFont() const { return m_parts.LargeFont(); }
+    // Hides or shows the OK button (before or after the controls are made).
+    void ShowOkButton(bool show);
+    wxButton* GetOkButton() const { return m_okButton; }
+
+    virtual void UpdateToolBarCmdUI();
+    virtual void OnIdleUpdate();
+
+protected:
+    // Derived dialogs bind their controls' classes; call the base first.
+    virtual void BindControls(CControlBindings& bindings);
+    // After the controls exist; derived dialogs call the base first.
+    virtual bool OnInitDialog();
+    // Moves values between the controls and the dialog's members.
+    virtual bool DoDataExchange(bool save);
+    virtual void OnHelp();
+    // Ends the dialog with wxID_CANCEL.
+    virtual void OnCancel();
+
+    bool TransferDataToWindow() override { return DoDataExchange(false); }
+    bool TransferDataFromWindow() override { return DoDataExchange(true); }
+
+    const CResourceChain& m_chain;
+
+private:
+    void OnToolCommand(wxCommandEvent& event);
+    void OnButton(wxCommandEvent& event);
+    void OnCharHook(wxKeyEvent& event);
+
+    CHeaderWindowParts m_parts{*this};
+    uint32_t m_templateId;
+    std::wstring m_helpTopic;
+    wxButton* m_okButton = nullptr;
+    bool m_showOk = true;
+    bool m_made = false;
+};
+
+} // namespace talvorn

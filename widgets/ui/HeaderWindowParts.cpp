@@ -1,0 +1,75 @@
+#include "widgets/ui/HeaderWindowParts.h"
+
+#include "widgets/ui/DerivedFont.h"
+#include "platform/ui/CmdRoutingWx.h"
+#include "platform/ui/CommandIds.h"
+
+#include <wx/toplevel.h>
+
+namespace talvorn {
+
+void CHeaderWindowParts::BindHeader(CControlBindings& bindings)
+{
+    bindings.Bind(kDialogHeaderId, [](wxWindow& parent, const CDialogItemTemplate& item, const wxRect& rect) {
+        return new CDialogHeader(&parent, item.m_id, wxString(item.m_text), rect.GetPosition(), rect.GetSize());
+    });
+}
+
+CDialogHeader* CHeaderWindowParts::Header() const
+{
+    return dynamic_cast<CDialogHeader*>(m_owner.FindWindow(kDialogHeaderId));
+}
+
+CImageToolBar& CHeaderWindowParts::CreateToolBar(uint32_t toolbarId, uint32_t imageId, const CResourceChain& chain)
+{
+    if (m_toolbar != nullptr) m_toolbar->Destroy();
+    // wx ids end below 0x7FFF: the toolbar takes the mapped id of 0xE800.
+    m_toolbar = new CImageToolBar(&m_owner, WxIdFromCommand(kDialogToolBarId), chain, wxTB_HORIZONTAL | wxTB_FLAT | wxTB_TOP);
+    m_toolbar->LoadToolBarImages(toolbarId, imageId);
+    m_toolbar->Realize();
+    const int height = m_toolbar->GetBestSize().y;
+    MoveChildrenBelowToolBar(height);
+    m_toolbar->SetSize(0, 0, m_owner.GetClientSize().x, height);
+    return *m_toolbar;
+}
+
+void CHeaderWindowParts::MoveChildrenBelowToolBar(int height)
+{
+    const int delta = height - m_toolbarHeight;
+    m_toolbarHeight = height;
+    if (delta == 0) return;
+    for (wxWindow* child : m_owner.GetChildren()) {
+        if (child == m_toolbar || child->IsTopLevel()) continue;
+        child->Move(child->GetPosition() + wxPoint(0, delta));
+    }
+    if (m_owner.IsTopLevel()) {
+        const wxSize client = m_owner.GetClientSize();
+        m_owner.SetClientSize(client.x, client.y + delta);
+    }
+}
+
+void CHeaderWindowParts::ShowToolBar(bool show)
+{
+    if (m_toolbar != nullptr) m_toolbar->Show(show);
+}
+
+void CHeaderWindowParts::UpdateToolBar(CCmdTarget& target)
+{
+    if (m_toolbar != nullptr) UpdateToolBarCommandUI(target, *m_toolbar, true);
+}
+
+bool CHeaderWindowParts::EnsureLargeFont()
+{
+    if (m_largeFont.IsOk()) return true;
+    return CreateDerivedFont(m_largeFont, &m_owner, FontMakeLarger);
+}
+
+bool CHeaderWindowParts::SetLargeFont(wxWindow& control)
+{
+    if (!EnsureLargeFont()) return false;
+    control.SetFont(m_largeFont);
+    control.Refresh();
+    return true;
+}
+
+} // namespace talvorn

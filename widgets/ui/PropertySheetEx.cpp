@@ -1,0 +1,121 @@
+#include "widgets/ui/PropertySheetEx.h"
+
+#include "widgets/ui/SheetPropertyPage.h"
+#include "platform/ui/CommandIds.h"
+
+#include <wx/bookctrl.h>
+
+namespace talvorn {
+
+CPropertySheetEx::CPropertySheetEx(wxWindow* parent, const wxString& caption)
+{
+    Create(parent, wxID_ANY, caption);
+    CreateButtons(wxOK | wxCANCEL);
+    GetBookCtrl()->Bind(wxEVT_BOOKCTRL_PAGE_CHANGING, &CPropertySheetEx::OnPageChanging, this);
+    GetBookCtrl()->Bind(wxEVT_BOOKCTRL_PAGE_CHANGED, &CPropertySheetEx::OnPageChanged, this);
+    Bind(wxEVT_BUTTON, &CPropertySheetEx::OnOk, this, wxID_OK);
+    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { EndWithCancel(); }, wxID_CANCEL);
+    // Help from anywhere in the sheet goes to the active page.
+    Bind(wxEVT_HELP, [this](wxHelpEvent&) {
+        if (CSheetPropertyPage* page = GetActivePage()) page->OnHelp();
+    });
+    const auto command = [this](wxCommandEvent& event) {
+        if (!ExecuteCommand(CommandFromWxId(event.GetId()))) event.Skip();
+    };
+    Bind(wxEVT_TOOL, command);
+    Bind(wxEVT_MENU, command);
+}
+
+void CPropertySheetEx::AddPage(CSheetPropertyPage& page, const wxString& title)
+{
+    m_pages.push_back(&page);
+    page.SetMinSize(page.TemplateSize());
+    // Adding the first page selects it without a change event: the sheet
+    // activates its start page itself when it opens.
+    GetBookCtrl()->AddPage(&page, title, false);
+}
+
+CSheetPropertyPage* CPropertySheetEx::GetActivePage() const
+{
+    const int index = GetActiveIndex();
+    return index >= 0 && static_cast<size_t>(index) < m_pages.size() ? m_pages[static_cast<size_t>(index)] : nullptr;
+}
+
+int CPropertySheetEx::GetActiveIndex() const
+{
+    return m_prepared ? GetBookCtrl()->GetSelection() : -1;
+}
+
+bool CPropertySheetEx::SetActivePage(int index)
+{
+    if (index < 0 || static_cast<size_t>(index) >= m_pages.size()) return false;
+    if (!m_prepared) {
+        m_startPage = index;
+        return true;
+    }
+    if (index == GetBookCtrl()->GetSelection()) return true;
+    // SetSelection sends the changing and changed events, so the pages
+    // leave and activate as when the user switches.
+    GetBookCtrl()->SetSelection(static_cast<size_t>(index));
+    return GetBookCtrl()->GetSelection() == index;
+}
+
+void CPropertySheetEx::Prepare()
+{
+    if (m_prepared || m_pages.empty()) return;
+    m_prepared = true;
+    LayoutDialog();
+    if (m_startPage < 0 || static_cast<size_t>(m_startPage) >= m_pages.size()) m_startPage = 0;
+    GetBookCtrl()->ChangeSelection(static_cast<size_t>(m_startPage));
+    m_pages[static_cast<size_t>(m_startPage)]->OnSetActive();
+}
+
+int CPropertySheetEx::ShowModal()
+{
+    Prepare();
+    return wxPropertySheetDialog::ShowModal();
+}
+
+bool CPropertySheetEx::Show(bool show)
+{
+    if (show) Prepare();
+    return wxPropertySheetDialog::Show(show);
+}
+
+void CPropertySheetEx::OnPageChanging(wxBookCtrlEvent& event)
+{
+    const int old = event.GetOldSelection();
+    if (old >= 0 && static_cast<size_t>(old) < m_pages.size() && !m_pages[static_cast<size_t>(old)]->OnKillActive())
+        event.Veto();
+}
+
+void CPropertySheetEx::OnPageChanged(wxBookCtrlEvent& event)
+{
+    const int now = event.GetSelection();
+    if (now >= 0 && static_cast<size_t>(now) < m_pages.size()) m_pages[static_cast<size_t>(now)]->OnSetActive();
+}
+
+void CPropertySheetEx::OnOk(wxCommandEvent&)
+{
+    if (CSheetPropertyPage* active = GetActivePage(); active != nullptr && !active->OnKillActive()) return;
+    for (CSheetPropertyPage* page : m_pages)
+        if (page->IsMade()) page->OnOK();
+    if (IsModal()) {
+        EndModal(wxID_OK);
+    } else {
+        SetReturnCode(wxID_OK);
+        Hide();
+    }
+}
+
+void CPropertySheetEx::EndWithCancel()
+{
+    if (IsModal()) {
+        EndModal(wxID_CANCEL);
+    } else {
+        SetReturnCode(wxID_CANCEL);
+        Hide();
+    }
+}
+
+} // namespace talvorn

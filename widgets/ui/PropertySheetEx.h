@@ -1,0 +1,49 @@
+#pragma once
+// The program's property sheet: a dialog with a book of CSheetPropertyPages
+// and OK and Cancel. It makes a page when the page is first activated,
+// lets a page save when it is left and the active page on OK, routes help to
+// the active page and is itself the first command target of its pages.
+
+#include "platform/CmdTarget.h"
+
+#include <wx/bookctrl.h>
+#include <wx/propdlg.h>
+
+#include <vector>
+
+namespace talvorn {
+
+class CSheetPropertyPage;
+
+class CPropertySheetEx : public wxPropertySheetDialog, public CCmdTarget {
+public:
+    CPropertySheetEx(wxWindow* parent, const wxString& caption);
+
+    // The page was made with this sheet; the sheet's book owns its window.
+    void AddPage(CSheetPropertyPage& page, const wxString& title);
+    const std::vector<CSheetPropertyPage*>& Pages() const { return m_pages; }
+    CSheetPropertyPage* GetActivePage() const;
+    int GetActiveIndex() const;
+    // The page shown when the sheet opens (ignored when out of range).
+    void SetStartPage(int index) { m_startPage = index; }
+    bool SetActivePage(int index);
+
+    // Activates the start page, then shows the sheet.
+    int ShowModal() override;
+    bool Show(bool show = true) override;
+
+    // Ends the sheet as cancelled.
+    void EndWithCancel();
+
+private:
+    void Prepare();
+    void OnPageChanging(wxBookCtrlEvent& event);
+    void OnPageChanged(wxBookCtrlEvent& event);
+    void OnOk(wxCommandEvent& event);
+
+    std::vector<CSheetPropertyPage*> m_pages;
+    int m_startPage = 0;
+    bool m_prepared = false;
+};
+
+} // namespace talvorn

@@ -1,0 +1,122 @@
+#include "widgets/ui/SheetPropertyPage.h"
+
+#include "widgets/ui/HelpTopicEvent.h"
+#include "widgets/ui/PropertySheetEx.h"
+#include "platform/ui/CommandIds.h"
+
+#include <wx/bookctrl.h>
+
+namespace talvorn {
+
+CSheetPropertyPage::CSheetPropertyPage(CPropertySheetEx& sheet, uint32_t templateId, const wchar_t* helpTopic,
+                                       const CResourceChain& chain)
+    : wxPanel(sheet.GetBookCtrl()), m_chain(chain), m_sheet(sheet), m_templateId(templateId),
+      m_helpTopic(helpTopic != nullptr ? helpTopic : L"")
+{
+    SetSheetTarget(&sheet);
+    OnCommand(2, [this](unsigned) { OnCancel(); });
+    Bind(wxEVT_TOOL, &CSheetPropertyPage::OnToolCommand, this);
+    Bind(wxEVT_MENU, &CSheetPropertyPage::OnToolCommand, this);
+    Bind(wxEVT_HELP, [this](wxHelpEvent&) { OnHelp(); });
+    Bind(wxEVT_IDLE, [this](wxIdleEvent& event) {
+        if (m_made) OnIdleUpdate();
+        event.Skip();
+    });
+}
+
+wxSize CSheetPropertyPage::TemplateSize() const
+{
+    const auto dialogTemplate = LoadDialogTemplate(m_chain, m_templateId);
+    if (!dialogTemplate) return wxDefaultSize;
+    wxWindow probe(const_cast<CSheetPropertyPage*>(this), wxID_ANY, wxDefaultPosition, wxSize(0, 0));
+    probe.Hide();
+    probe.SetFont(MakeTemplateFont(*dialogTemplate, *this));
+    return DialogUnitsToPixels(probe, dialogTemplate->m_rect).GetSize();
+}
+
+bool CSheetPropertyPage::CreateControls()
+{
+    if (m_made) return true;
+    const auto dialogTemplate = LoadDialogTemplate(m_chain, m_templateId);
+    if (!dialogTemplate) return false;
+    m_made = true;
+    CControlBindings bindings;
+    BindControls(bindings);
+    CreateDialogControls(*this, *dialogTemplate, bindings);
+    return OnInitDialog();
+}
+
+void CSheetPropertyPage::BindControls(CControlBindings& bindings)
+{
+    m_parts.BindHeader(bindings);
+}
+
+bool CSheetPropertyPage::OnInitDialog()
+{
+    OnIdleUpdate();
+    m_parts.EnsureLargeFont();
+    return true;
+}
+
+bool CSheetPropertyPage::DoDataExchange(bool)
+{
+    return true;
+}
+
+CImageToolBar& CSheetPropertyPage::CreateToolBar(uint32_t toolbarId, uint32_t imageId)
+{
+    CImageToolBar& toolbar = m_parts.CreateToolBar(toolbarId, imageId, m_chain);
+    UpdateToolBarCmdUI();
+    // Pages make their toolbars while the sheet sets them up: only the active
+    // page's toolbar shows.
+    if (CSheetPropertyPage* active = m_sheet.GetActivePage(); active != this) toolbar.Hide();
+    return toolbar;
+}
+
+void CSheetPropertyPage::UpdateToolBarCmdUI()
+{
+    m_parts.UpdateToolBar(*this);
+}
+
+void CSheetPropertyPage::OnIdleUpdate()
+{
+    UpdateToolBarCmdUI();
+}
+
+bool CSheetPropertyPage::OnSetActive()
+{
+    if (!CreateControls()) return false;
+    m_parts.ShowToolBar(true);
+    if (!m_firstActivated) {
+        m_firstActivated = true;
+        CallAfter([this] { OnFirstActivate(); });
+    }
+    return DoDataExchange(false);
+}
+
+bool CSheetPropertyPage::OnKillActive()
+{
+    if (!m_made) return true;
+    m_parts.ShowToolBar(false);
+    return DoDataExchange(true);
+}
+
+void CSheetPropertyPage::OnCancel()
+{
+    m_sheet.EndWithCancel();
+}
+
+void CSheetPropertyPage::OnHelp()
+{
+    if (!m_helpTopic.empty()) RequestHelpTopic(*this, m_helpTopic.c_str());
+}
+
+void CSheetPropertyPage::OnToolCommand(wxCommandEvent& event)
+{
+    const bool handled = OnCmdMsg(CommandFromWxId(event.GetId()), CN_COMMAND, nullptr);
+    OnIdleUpdate();
+    // Handled or not, the sheet was asked already.
+    if (!handled) event.Skip();
+}
+
+} // namespace talvorn

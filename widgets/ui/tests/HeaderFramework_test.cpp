@@ -1,0 +1,253 @@
+#include "widgets/ui/DialogHeader.h"
+#include "widgets/ui/HeaderDialog.h"
+#include "widgets/ui/HelpTopicEvent.h"
+#include "widgets/ui/PropertySheetEx.h"
+#include "widgets/ui/SheetPropertyPage.h"
+#include "platform/ui/CommandIds.h"
+#include "platform/ui/testing/GuiTest.h"
+
+#include "ControlsTestResources.h"
+
+#include <wx/app.h>
+#include <wx/dcmemory.h>
+#include <wx/frame.h>
+#include <wx/settings.h>
+#include <wx/textctrl.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace talvorn;
+using talvorn::testing::PixelAt;
+using talvorn::testing::PumpPending;
+using talvorn::testing::PumpUntil;
+
+namespace {
+
+CResourceChain& Chain()
+{
+    static CResourceChain chain;
+    static const bool added = (chain.Add(&resources::ControlsTest()), true);
+    (void)added;
+    return chain;
+}
+
+// Records the help topics that reach the application.
+struct HelpRecorder {
+    std::vector<std::wstring> topics;
+    std::function<void(wxCommandEvent&)> handler = [this](wxCommandEvent& event) {
+        topics.push_back(event.GetString().ToStdWstring());
+    };
+    HelpRecorder() { wxTheApp->Bind(EVT_SHOW_HELP_TOPIC, &HelpRecorder::OnTopic, this); }
+    ~HelpRecorder() { wxTheApp->Unbind(EVT_SHOW_HELP_TOPIC, &HelpRecorder::OnTopic, this); }
+    void OnTopic(wxCommandEvent& event) { topics.push_back(event.GetString().ToStdWstring()); }
+};
+
+void Click(wxWindow& window, int x, int y)
+{
+    wxMouseEvent event(wxEVT_LEFT_DOWN);
+    event.SetPosition(wxPoint(x, y));
+    event.SetEventObject(&window);
+    window.GetEventHandler()->ProcessEvent(event);
+}
+
+TEST(DialogHeader, DrawsBackgroundTitleRuleAndIcon)
+{
+    TALVORN_REQUIRE_GUI();
+    wxFrame frame(nullptr, wxID_ANY, "header");
+    auto* header = new CDialogHeader(&frame, kDialogHeaderId, "Title Text", wxPoint(0, 0), wxSize(240, 26));
+    EXPECT_EQ(header->GetTitleFont().GetWeight(), wxFONTWEIGHT_BOLD);
+    wxBitmap bitmap(240, 26, 24);
+    {
+        wxMemoryDC dc(bitmap);
+        header->Render(dc, wxSize(240, 26));
+    }
+    const wxColour window = wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW);
+    EXPECT_EQ(PixelAt(bitmap, 2, 2), window);
+    EXPECT_EQ(PixelAt(bitmap, 120, 25), *wxBLACK); // the rule along the bottom
+    int titlePixels = 0;
+    for (int x = 8; x < 120; ++x)
+        for (int y = 7; y < 24; ++y)
+            titlePixels += PixelAt(bitmap, x, y) != window;
+    EXPECT_GT(titlePixels, 20);
+    if (header->HasHelpIcon()) {
+        const CRect icon = header->GetHelpIconRect();
+        int iconPixels = 0;
+        for (int x = icon.left; x < icon.right; ++x)
+            for (int y = icon.top; y < icon.bottom; ++y)
+                iconPixels += PixelAt(bitmap, x, y) != window;
+        EXPECT_GT(iconPixels, 4);
+    }
+}
+
+TEST(HeaderDialog, HelpIconClickOpensTheTopicAndAClickBesideItDoesNot)
+{
+    TALVORN_REQUIRE_GUI();
+    HelpRecorder recorder;
+    CHeaderDialog dialog(nullptr, 1500, L"TEST_DIALOG", Chain());
+    ASSERT_TRUE(dialog.CreateControls());
+    CDialogHeader* header = dialog.GetHeader();
+    ASSERT_NE(header, nullptr);
+    const CRect icon = header->GetHelpIconRect();
+    Click(*header, 10, 10);
+    PumpPending();
+    EXPECT_TRUE(recorder.topics.empty());
+    Click(*header, (icon.left + icon.right) / 2, (icon.top + icon.bottom) / 2);
+    EXPECT_TRUE(PumpUntil([&] { return !recorder.topics.empty(); }));
+    EXPECT_EQ(recorder.topics, std::vector<std::wstring>{L"TEST_DIALOG"});
+}
+
+TEST(HeaderDialog, ASecondToolbarReplacesTheFirstAlongTheTopEdge)
+{
+    TALVORN_REQUIRE_GUI();
+    CHeaderDialog dialog(nullptr, 1500, nullptr, Chain());
+    ASSERT_TRUE(dialog.CreateControls());
+    const int headerTop = dialog.GetHeader()->GetPosition().y;
+    dialog.CreateToolBar(1520, 1520);
+    CImageToolBar& second = dialog.CreateToolBar(1521, 1521);
+    PumpPending();
+    int toolbars = 0;
+    for (wxWindow* child : dialog.GetChildren())
+        toolbars += child->GetId() == WxIdFromCommand(kDialogToolBarId) && !child->IsBeingDeleted();
+    EXPECT_EQ(toolbars, 1);
+    EXPECT_EQ(dialog.GetToolBar(), &second);
+    EXPECT_EQ(second.GetPosition().y, 0);
+    EXPECT_EQ(dialog.GetHeader()->GetPosition().y, headerTop + second.GetSize().y); // moved below once
+}
+
+TEST(HeaderDialog, InitialisingLeavesTheMainWindowDisabled)
+{
+    TALVORN_REQUIRE_GUI();
+    wxFrame frame(nullptr, wxID_ANY, "main");
+    wxWindow* oldTop = wxTheApp->GetTopWindow();
+    wxTheApp->SetTopWindow(&frame);
+    frame.Disable(); // as the modal loop leaves it
+    CHeaderDialog dialog(&frame, 1500, nullptr, Chain());
+    ASSERT_TRUE(dialog.CreateControls());
+    EXPECT_FALSE(frame.IsEnabled());
+    wxTheApp->SetTopWindow(oldTop);
+}
+
+TEST(HeaderDialog, CommandTwoAndEscCancel)
+{
+    TALVORN_REQUIRE_GUI();
+    for (bool useEsc : {false, true}) {
+        CHeaderDialog dialog(nullptr, 1500, nullptr, Chain());
+        dialog.Show();
+        ASSERT_NE(dialog.GetOkButton(), nullptr);
+        if (useEsc) {
+            wxKeyEvent key(wxEVT_CHAR_HOOK);
+            key.m_keyCode = WXK_ESCAPE;
+            key.SetEventObject(&dialog);
+            dialog.GetEventHandler()->ProcessEvent(key);
+        } else {
+            wxCommandEvent tool(wxEVT_TOOL, IDCANCEL);
+            dialog.GetEventHandler()->ProcessEvent(tool);
+        }
+        EXPECT_FALSE(dialog.IsShown()) << useEsc;
+        EXPECT_EQ(dialog.GetReturnCode(), wxID_CANCEL) << useEsc;
+    }
+}
+
+class CountingPage : public CSheetPropertyPage {
+public:
+    CountingPage(CPropertySheetEx& sheet, uint32_t templateId, const wchar_t* topic)
+        : CSheetPropertyPage(sheet, templateId, topic, Chain())
+    {
+    }
+    int loads = 0, saves = 0, firstActivations = 0, inits = 0;
+
+protected:
+    bool OnInitDialog() override
+    {
+        ++inits;
+        return CSheetPropertyPage::OnInitDialog();
+    }
+    bool DoDataExchange(bool save) override
+    {
+        ++(save ? saves : loads);
+        return true;
+    }
+    void OnFirstActivate() override { ++firstActivations; }
+};
+
+struct TwoPageSheet {
+    CPropertySheetEx sheet{nullptr, "sheet"};
+    CountingPage* one = new CountingPage(sheet, 1510, L"PAGE_ONE");
+    CountingPage* two = new CountingPage(sheet, 1512, L"PAGE_TWO");
+    TwoPageSheet()
+    {
+        sheet.AddPage(*one, "One");
+        sheet.AddPage(*two, "Two");
+    }
+};
+
+TEST(PropertySheetEx, PagesAreMadeWhenFirstShownAndOnlyTheActiveToolbarShows)
+{
+    TALVORN_REQUIRE_GUI();
+    TwoPageSheet s;
+    s.sheet.Show();
+    EXPECT_TRUE(s.one->IsMade());
+    EXPECT_FALSE(s.two->IsMade());
+    EXPECT_EQ(s.one->loads, 1);
+    s.one->CreateToolBar(1520, 1520);
+    // The second page makes its toolbar while the first is active: it stays hidden.
+    ASSERT_TRUE(s.two->CreateControls());
+    s.two->CreateToolBar(1521, 1521);
+    EXPECT_TRUE(s.one->GetToolBar()->IsShown());
+    EXPECT_FALSE(s.two->GetToolBar()->IsShown());
+    EXPECT_TRUE(s.sheet.SetActivePage(1));
+    EXPECT_FALSE(s.one->GetToolBar()->IsShown());
+    EXPECT_TRUE(s.two->GetToolBar()->IsShown());
+    EXPECT_EQ(s.one->saves, 1);
+    for (int i = 0; i < 5; ++i)
+        s.sheet.SetActivePage(i % 2);
+    PumpPending();
+    EXPECT_EQ(s.one->firstActivations, 1);
+    EXPECT_EQ(s.two->firstActivations, 1);
+    EXPECT_EQ(s.one->inits, 1);
+    s.sheet.Hide();
+}
+
+TEST(PropertySheetEx, APageNeverShownNeitherLoadsNorSavesAndCancelEndsTheSheet)
+{
+    TALVORN_REQUIRE_GUI();
+    TwoPageSheet s;
+    s.sheet.Show();
+    s.one->ExecuteCommand(IDCANCEL);
+    EXPECT_FALSE(s.sheet.IsShown());
+    EXPECT_EQ(s.sheet.GetReturnCode(), wxID_CANCEL);
+    EXPECT_EQ(s.two->loads + s.two->saves + s.two->inits, 0);
+    TwoPageSheet ok;
+    ok.sheet.Show();
+    wxCommandEvent press(wxEVT_BUTTON, wxID_OK);
+    ok.sheet.GetEventHandler()->ProcessEvent(press);
+    EXPECT_EQ(ok.sheet.GetReturnCode(), wxID_OK);
+    EXPECT_EQ(ok.one->saves, 1); // the active page saves on OK
+    EXPECT_EQ(ok.two->loads + ok.two->saves, 0);
+}
+
+TEST(PropertySheetEx, HelpGoesToTheActivePageAndSheetCommandsComeFirst)
+{
+    TALVORN_REQUIRE_GUI();
+    HelpRecorder recorder;
+    TwoPageSheet s;
+    s.sheet.Show();
+    s.sheet.SetActivePage(1);
+    wxHelpEvent help(wxEVT_HELP, s.sheet.GetId());
+    s.sheet.GetEventHandler()->ProcessEvent(help);
+    EXPECT_EQ(recorder.topics, std::vector<std::wstring>{L"PAGE_TWO"});
+
+    std::vector<std::string> calls;
+    s.sheet.OnCommand(1234, [&](unsigned) { calls.push_back("sheet"); });
+    s.two->OnCommand(1234, [&](unsigned) { calls.push_back("page"); });
+    wxCommandEvent tool(wxEVT_TOOL, 1234);
+    tool.SetEventObject(s.two);
+    s.two->GetEventHandler()->ProcessEvent(tool);
+    EXPECT_EQ(calls, std::vector<std::string>{"sheet"});
+    s.sheet.Hide();
+}
+
+} // namespace
