@@ -134,7 +134,8 @@ void CHeaderDialog::OnButton(wxCommandEvent& event)
         OnCancel();
         return;
     }
-    event.Skip();
+    // Other buttons carry commands, as their clicks did on the device.
+    if (!ExecuteCommand(CommandFromWxId(event.GetId()))) event.Skip();
     CallAfter([this] { OnIdleUpdate(); });
 }
 

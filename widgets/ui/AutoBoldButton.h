@@ -1,0 +1,16 @@
+#pragma once
+// A push button whose caption is shown in a bold copy of its own font (the
+// OK, Cancel and action buttons of the program's dialogs). When the bold font
+// cannot be made the button keeps its font.
+
+#include <wx/button.h>
+
+namespace talvorn {
+
+class CAutoBoldButton : public wxButton {
+public:
+    CAutoBoldButton(wxWindow* parent, wxWindowID id, const wxString& label, const wxPoint& position = wxDefaultPosition,
+                    const wxSize& size = wxDefaultSize, long style = 0);
+};
+
+} // namespace talvorn
