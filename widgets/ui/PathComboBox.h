@@ -1,0 +1,33 @@
+#pragma once
+// The file dialog's folder combo: the device's name for the root, then one
+// item per folder level of the current path, the current folder selected.
+// Choosing an item makes its folder current and sends EVT_FOLDER_CHANGED
+// (string: the new path, "" for the root; int: the combo's id) to the parent.
+
+#include "widgets/PathComboItems.h"
+#include "widgets/ui/EditCtx.h"
+
+#include <string>
+
+namespace talvorn {
+
+wxDECLARE_EVENT(EVT_FOLDER_CHANGED, wxCommandEvent);
+
+class CPathComboBox : public CComboBoxExt {
+public:
+    CPathComboBox(wxWindow* parent, wxWindowID id, const std::wstring& path, std::wstring deviceName,
+                  const wxPoint& position = wxDefaultPosition, const wxSize& size = wxDefaultSize);
+
+    void SetCurrentPath(const std::wstring& path);
+    const std::wstring& GetCurrentPath() const { return m_currentPath; }
+    void Fill();
+
+private:
+    void OnSelect(wxCommandEvent& event);
+
+    std::wstring m_currentPath;
+    std::wstring m_deviceName;
+    std::vector<std::wstring> m_paths;
+};
+
+} // namespace talvorn
