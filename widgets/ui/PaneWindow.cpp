@@ -1,0 +1,58 @@
+#include "widgets/ui/PaneWindow.h"
+
+#include <wx/dcbuffer.h>
+
+namespace talvorn {
+
+CPaneWindow::CPaneWindow(wxWindow* parent, wxWindowID id, const wxPoint& position, const wxSize& size, long style,
+                         const wxString& name)
+    : wxWindow(parent, id, position, size, style, name)
+{
+    SetBackgroundStyle(wxBG_STYLE_PAINT);
+    Bind(wxEVT_PAINT, &CPaneWindow::OnPaint, this);
+    Bind(wxEVT_DESTROY, &CPaneWindow::OnDestroyEvent, this);
+}
+
+CPaneWindow::~CPaneWindow()
+{
+    // wxWindow's own destructor sends the destroy event again for a window
+    // deleted directly; by then this part is gone and must not be reached.
+    Unbind(wxEVT_DESTROY, &CPaneWindow::OnDestroyEvent, this);
+    EndSubscriptions();
+}
+
+void CPaneWindow::Hold(CSubscription subscription)
+{
+    if (subscription.IsActive()) m_subscriptions.push_back(std::move(subscription));
+}
+
+void CPaneWindow::EndSubscriptions()
+{
+    // One at a time from the back: an ending action may hand in or end others.
+    while (!m_subscriptions.empty()) {
+        CSubscription last = std::move(m_subscriptions.back());
+        m_subscriptions.pop_back();
+        last.End();
+    }
+}
+
+void CPaneWindow::Render(wxDC& dc, const wxSize& size)
+{
+    dc.SetPen(*wxTRANSPARENT_PEN);
+    dc.SetBrush(wxBrush(GetBackgroundColour()));
+    dc.DrawRectangle(0, 0, size.x, size.y);
+}
+
+void CPaneWindow::OnPaint(wxPaintEvent&)
+{
+    wxAutoBufferedPaintDC dc(this);
+    Render(dc, GetClientSize());
+}
+
+void CPaneWindow::OnDestroyEvent(wxWindowDestroyEvent& event)
+{
+    event.Skip();
+    if (event.GetEventObject() == this) EndSubscriptions();
+}
+
+} // namespace talvorn

@@ -1,0 +1,60 @@
+#pragma once
+// The base of the program's panes and of controls drawn like them. A pane
+//  - holds the subscriptions it is given (listener and notifier
+//    registrations) and ends them with the window;
+//  - paints double-buffered through Render, which tests can also call on a
+//    memory DC;
+//  - loads and stores its settings when its owner does;
+//  - may offer a command target, which the frame's command route asks while
+//    the pane has the focus.
+// It assumes nothing about its parent: a frame's pane and a control inside
+// another window are built the same way.
+
+#include "core/util/SettingsStore.h"
+#include "platform/CmdTarget.h"
+#include "platform/Subscription.h"
+
+#include <wx/window.h>
+
+#include <vector>
+
+namespace talvorn {
+
+class CPaneWindow : public wxWindow {
+public:
+    // `style` keeps each pane's own choices (wxFULL_REPAINT_ON_RESIZE,
+    // wxWANTS_CHARS ...).
+    CPaneWindow(wxWindow* parent, wxWindowID id, const wxPoint& position = wxDefaultPosition,
+                const wxSize& size = wxDefaultSize, long style = 0, const wxString& name = wxPanelNameStr);
+    ~CPaneWindow() override;
+
+    // Keeps the subscription until the window is destroyed. Destroy() (how
+    // wx destroys children and frames) ends them while the whole pane still
+    // exists; a pane deleted directly ends them in this base's destructor,
+    // after the derived parts are gone, so a derived pane whose subscriptions
+    // reach its own members calls EndSubscriptions() in its destructor.
+    void Hold(CSubscription subscription);
+    // Ends every held subscription, the latest first.
+    void EndSubscriptions();
+    size_t HeldSubscriptions() const { return m_subscriptions.size(); }
+
+    // Draws the whole pane of the given size; the paint handler calls it on a
+    // buffered DC clipped to what needs painting. By default the window's
+    // background colour.
+    virtual void Render(wxDC& dc, const wxSize& size);
+
+    // The pane's settings; the owner calls these where it loads and stores its own.
+    virtual void LoadSettings(const CSettingsStore&) { }
+    virtual void SaveSettings(CSettingsStore&) const { }
+
+    // What the command route asks while this pane has the focus; none by default.
+    virtual CCmdTarget* CommandTarget() { return nullptr; }
+
+private:
+    void OnPaint(wxPaintEvent& event);
+    void OnDestroyEvent(wxWindowDestroyEvent& event);
+
+    std::vector<CSubscription> m_subscriptions;
+};
+
+} // namespace talvorn
