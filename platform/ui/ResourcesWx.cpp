@@ -1,11 +1,14 @@
 #include "platform/ui/ResourcesWx.h"
 
+#include "platform/IconGroup.h"
+
 #include "platform/ui/CommandIds.h"
 
 #include <wx/defs.h>
 #include <wx/log.h>
 #include <wx/mstream.h>
 
+#include <algorithm>
 #include <mutex>
 
 namespace talvorn {
@@ -139,6 +142,33 @@ wxImage LoadImageResource(const CResourceChain& chain, const CResourceModule* mo
     wxImage image = DecodeImage(found->m_bytes);
     if (image.IsOk() && !image.HasAlpha()) image.InitAlpha();
     return image;
+}
+
+wxImage LoadIconResource(const CResourceChain& chain, uint32_t groupId, int size)
+{
+    const auto icon = FindIconImage(chain, groupId, size);
+    if (!icon) return wxImage();
+    static constexpr unsigned char kPngSignature[] = {0x89, 'P', 'N', 'G'};
+    if (icon->m_bytes.size() >= 4 && std::equal(kPngSignature, kPngSignature + 4, icon->m_bytes.begin()))
+        return DecodeImage(icon->m_bytes);
+    // A bitmap image: give it an icon file's one-entry directory so the icon
+    // decoder reads it.
+    const CIconGroupEntry& entry = icon->m_entry;
+    std::vector<unsigned char> file = {0, 0, 1, 0, 1, 0};
+    const auto put = [&file](uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            file.push_back(static_cast<unsigned char>(value >> (8 * i)));
+    };
+    put(static_cast<uint32_t>(entry.m_width & 0xFF), 1);
+    put(static_cast<uint32_t>(entry.m_height & 0xFF), 1);
+    put(entry.m_colourCount, 1);
+    put(0, 1);
+    put(entry.m_planes, 2);
+    put(entry.m_bitCount, 2);
+    put(static_cast<uint32_t>(icon->m_bytes.size()), 4);
+    put(22, 4); // the image follows the 6-byte directory and its 16-byte entry
+    file.insert(file.end(), icon->m_bytes.begin(), icon->m_bytes.end());
+    return DecodeImage(file);
 }
 
 wxImage LoadBitmapResource(const CResourceChain& chain, uint32_t id) { return DecodeImage(chain.Find(RT_BITMAP, id)); }

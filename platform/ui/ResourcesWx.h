@@ -39,6 +39,9 @@ wxImage DecodeImage(std::span<const unsigned char> bytes);
 // The picture resource id (PNG, GIF, TIFF in that order) of the module or
 // chain, decoded with its alpha channel; invalid when missing.
 wxImage LoadImageResource(const CResourceChain& chain, const CResourceModule* module, uint32_t id);
+// The image of icon group id nearest the size (PNG or a bitmap without file
+// header); invalid when missing or damaged.
+wxImage LoadIconResource(const CResourceChain& chain, uint32_t groupId, int size);
 // The plain bitmap resource id (type 2); invalid when missing.
 wxImage LoadBitmapResource(const CResourceChain& chain, uint32_t id);
 

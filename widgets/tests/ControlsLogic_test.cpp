@@ -8,6 +8,7 @@
 #include "widgets/RecentsChoice.h"
 #include "widgets/SheetPageCmdTarget.h"
 #include "widgets/SpinButtonPlacement.h"
+#include "widgets/TextWrap.h"
 #include "core/chess/NagText.h"
 #include "platform/CommandTable.h"
 
@@ -206,6 +207,26 @@ TEST(Checkerboard, SquareSizesAndTheSmallClientsThatEnd)
     squares = 0;
     ForEachCheckerboardSquare(0, 0, 0, [&](int, int, int, bool) { ++squares; });
     EXPECT_EQ(squares, 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST(TextWrap, WordsFillLinesAndBreaksEndThem)
+{
+    const auto measure = [](std::wstring_view text) { return static_cast<int>(text.size()); };
+    const std::vector<std::tuple<std::wstring, int, std::vector<std::wstring>>> cases = {
+        {L"one two three", 7, {L"one two", L"three"}},
+        {L"one two three", 100, {L"one two three"}},
+        {L"unbreakable word", 4, {L"unbreakable", L"word"}},
+        {L"a\r\nb\n\nc", 10, {L"a", L"b", L"", L"c"}},
+        {L"line\r\n", 10, {L"line"}},
+        {L"", 10, {L""}},
+        {L"  spaced   out  ", 20, {L"spaced out"}},
+    };
+    for (const auto& [text, width, lines] : cases)
+        EXPECT_EQ(WrapText(text, width, measure), lines) << std::string(text.begin(), text.end());
 }
 
 } // namespace

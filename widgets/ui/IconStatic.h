@@ -1,0 +1,32 @@
+#pragma once
+// A window that shows one icon on the window colour and keeps itself exactly
+// icon-sized (the system's large icon size), whatever size it was made with.
+
+#include "platform/Resource.h"
+
+#include <wx/bitmap.h>
+#include <wx/window.h>
+
+namespace talvorn {
+
+class CIconStatic : public wxWindow {
+public:
+    CIconStatic(wxWindow* parent, wxWindowID id, const wxPoint& position = wxDefaultPosition,
+                const wxSize& size = wxDefaultSize);
+
+    static wxSize IconSize();
+    void SetIcon(const wxBitmap& icon);
+    // The image of icon group id nearest the icon size; false (and no icon)
+    // when the group is missing or damaged.
+    bool SetIconResource(uint32_t groupId, const CResourceChain& chain = CResourceChain::Program());
+    const wxBitmap& GetIcon() const { return m_icon; }
+
+    void Render(wxDC& dc);
+
+private:
+    void KeepIconSize();
+
+    wxBitmap m_icon;
+};
+
+} // namespace talvorn
