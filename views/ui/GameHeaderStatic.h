@@ -1,18 +1,17 @@
 #pragma once
 // The frame's game header line: players and result, then event, round and
-// date of the current game. Its height fits its text; a double click asks the
-// frame for the game data dialog.
+// date of the current game, drawn on the double-buffered text window. Its
+// height fits its text; a double click asks the frame for the game data dialog.
 
 #include "core/chess/Game.h"
+#include "widgets/ui/StaticEx.h"
 #include "platform/CommandTable.h"
-
-#include <wx/window.h>
 
 #include <functional>
 
 namespace talvorn {
 
-class CGameHeaderStatic : public wxWindow, public CGameHeaderListener {
+class CGameHeaderStatic : public CStaticEx, public CGameHeaderListener {
 public:
     CGameHeaderStatic(wxWindow* parent, wxWindowID id = wxID_ANY, const wxPoint& position = wxDefaultPosition,
                       const wxSize& size = wxDefaultSize);
@@ -25,7 +24,8 @@ public:
     // this event, not inside it).
     void FitHeight();
     // The height the text needs at width w.
-    int CalcTextHeight(int width) const;
+    int CalcTextHeight(int width) const override;
+    void Draw(wxDC& dc, const wxSize& size) override;
 
     void OnHeaderChanged(CGame& game) override;
 
@@ -33,8 +33,6 @@ public:
     std::function<void()> m_onHeightChanged;
 
 private:
-    void OnPaint(wxPaintEvent& event);
-
     CGame* m_game = nullptr;
 };
 

@@ -1,18 +1,22 @@
 #include "views/ui/MedalsPage.h"
 
+#include "widgets/Checkerboard.h"
 #include "widgets/ui/DerivedFont.h"
+#include "widgets/ui/LayoutHelpers.h"
 #include "core/util/StringTable.h"
 #include "platform/ScreenMetrics.h"
 #include "views/Medals.h"
 #include "views/ui/MedalStrip.h"
 
 #include <wx/dcbuffer.h>
-#include <wx/sizer.h>
-#include <wx/stattext.h>
+#include <wx/settings.h>
 
 namespace talvorn {
 
 namespace {
+
+// The second title strip of the medals page.
+constexpr uint16_t kSearchHeaderId = 1120;
 
 std::wstring MedalsTitle()
 {
@@ -63,15 +67,32 @@ void CMedalCheckList::OnItemChecked(wxListEvent& event, bool checked)
 }
 
 CMedalWnd::CMedalWnd(wxWindow* parent, wxWindowID id, const wxPoint& position, const wxSize& size)
-    : wxWindow(parent, id, position, size, wxFULL_REPAINT_ON_RESIZE)
+    : wxWindow(parent, id, position, size, wxFULL_REPAINT_ON_RESIZE | wxBORDER_SIMPLE)
 {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     Bind(wxEVT_PAINT, [this](wxPaintEvent&) {
         wxAutoBufferedPaintDC dc(this);
+        Render(dc, GetClientSize());
+    });
+}
+
+void CMedalWnd::Render(wxDC& dc, const wxSize& size)
+{
+    if (m_medals != 0) {
         dc.SetBackground(wxBrush(GetParent()->GetBackgroundColour()));
         dc.Clear();
-        DrawMedalStrip(dc, m_medals, GetClientRect(), true);
-    });
+        DrawMedalStrip(dc, m_medals, wxRect(size), true);
+        return;
+    }
+    // The empty set: a checkerboard in the window and button face colours.
+    const wxColour light = wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW);
+    const wxColour dark = wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE);
+    dc.SetPen(*wxTRANSPARENT_PEN);
+    ForEachCheckerboardSquare(size.x, size.y, CheckerboardSquareSize(size.x, size.y, ScreenDpiX()),
+                              [&](int x, int y, int side, bool isDark) {
+                                  dc.SetBrush(wxBrush(isDark ? dark : light));
+                                  dc.DrawRectangle(x, y, side, side);
+                              });
 }
 
 void CMedalWnd::SetMedals(uint32_t medals)
@@ -80,26 +101,80 @@ void CMedalWnd::SetMedals(uint32_t medals)
     Refresh(false);
 }
 
-CMedalsPage::CMedalsPage(wxWindow* parent, wxWindowID id) : wxPanel(parent, id)
+CMedalsPage::CMedalsPage(CPropertySheetEx& sheet, const CResourceChain& chain)
+    : CSheetPropertyPage(sheet, kTemplateId, L"MEDALS", chain)
 {
-    auto* title = new wxStaticText(this, 1120, L"Search Criteria");
-    m_preview = new CMedalWnd(this, 389, wxDefaultPosition, wxSize(ScaleX(80), ScaleY(18)));
-    m_list = new CMedalCheckList(this, 390, wxDefaultPosition, wxSize(ScaleX(240), ScaleY(100)));
-    wxFont larger;
-    if (CreateDerivedFont(larger, this, FontMakeLarger)) m_list->SetFont(larger);
-    auto* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(title, 0, wxEXPAND | wxALL, ScaleX(2));
-    sizer->Add(m_preview, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, ScaleX(2));
-    sizer->Add(m_list, 1, wxEXPAND);
-    SetSizer(sizer);
     Bind(
-        wxEVT_BUTTON, [this](wxCommandEvent&) { m_preview->SetMedals(m_list->GetMedals()); }, kMedalsChangedCommand);
+        wxEVT_BUTTON,
+        [this](wxCommandEvent&) {
+            if (m_preview != nullptr) m_preview->SetMedals(GetMedals());
+        },
+        kMedalsChangedCommand);
+    Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        event.Skip();
+        LayOut();
+    });
+}
+
+void CMedalsPage::BindControls(CControlBindings& bindings)
+{
+    CSheetPropertyPage::BindControls(bindings);
+    bindings.Bind(kSearchHeaderId, [](wxWindow& parent, const CDialogItemTemplate& item, const wxRect& rect) {
+        return new CDialogHeader(&parent, item.m_id, wxString(item.m_text), rect.GetPosition(), rect.GetSize());
+    });
+    bindings.Bind(389, [](wxWindow& parent, const CDialogItemTemplate& item, const wxRect& rect) {
+        return new CMedalWnd(&parent, item.m_id, rect.GetPosition(), rect.GetSize());
+    });
+    bindings.Bind(390, [](wxWindow& parent, const CDialogItemTemplate& item, const wxRect& rect) {
+        return new CMedalCheckList(&parent, item.m_id, rect.GetPosition(), rect.GetSize());
+    });
+}
+
+bool CMedalsPage::OnInitDialog()
+{
+    CSheetPropertyPage::OnInitDialog();
+    m_list = dynamic_cast<CMedalCheckList*>(FindWindow(390));
+    m_preview = dynamic_cast<CMedalWnd*>(FindWindow(389));
+    if (m_list != nullptr) {
+        SetLargeFont(*m_list);
+        m_list->SetMedals(m_medals);
+    }
+    if (m_preview != nullptr) m_preview->SetMedals(GetMedals());
+    if (auto* search = dynamic_cast<CDialogHeader*>(FindWindow(kSearchHeaderId))) SetSearchHeaderTitle(*search);
+    CreatePageToolBar();
+    SnapChildWindowsToGrid(*this);
+    LayOut();
+    return true;
+}
+
+void CMedalsPage::SetSearchHeaderTitle(CDialogHeader& header)
+{
+    header.SetLabel(L"Search Criteria");
+}
+
+void CMedalsPage::CreatePageToolBar()
+{
+    CreateToolBar(221, 0);
+}
+
+void CMedalsPage::LayOut()
+{
+    if (CDialogHeader* header = GetHeader()) StretchToParentRight(*header, 0);
+    if (m_list != nullptr) StretchToParentRightBottom(*m_list, 0, 0);
+    if (m_preview != nullptr) CenterHorizontallyInParent(*m_preview);
+    if (wxWindow* search = FindWindow(kSearchHeaderId)) StretchToParentRight(*search, 0);
 }
 
 void CMedalsPage::SetMedals(uint32_t medals)
 {
-    m_list->SetMedals(medals);
-    m_preview->SetMedals(m_list->GetMedals());
+    m_medals = medals & 0xFFFF;
+    if (m_list != nullptr) m_list->SetMedals(m_medals);
+    if (m_preview != nullptr) m_preview->SetMedals(GetMedals());
+}
+
+uint32_t CMedalsPage::GetMedals() const
+{
+    return m_list != nullptr ? m_list->GetMedals() : m_medals;
 }
 
 } // namespace talvorn

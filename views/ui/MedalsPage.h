@@ -3,10 +3,10 @@
 // the medals page (a preview strip above the list) for the move annotation
 // and database filter sheets.
 
+#include "widgets/ui/SheetPropertyPage.h"
 #include "platform/CommandTable.h"
 
 #include <wx/listctrl.h>
-#include <wx/panel.h>
 
 #include <cstdint>
 
@@ -35,23 +35,42 @@ public:
               const wxSize& size = wxDefaultSize);
     void SetMedals(uint32_t medals);
     uint32_t GetMedals() const { return m_medals; }
+    // The strip of the set, or for the empty set a checkerboard.
+    void Render(wxDC& dc, const wxSize& size);
 
 private:
     uint32_t m_medals = 0;
 };
 
-class CMedalsPage : public wxPanel {
+// The medals page of the annotation and database filter sheets (template
+// 388): a second title strip (1120), the preview (389) and the list (390).
+// The set may be given before the page is first shown.
+class CMedalsPage : public CSheetPropertyPage {
 public:
-    explicit CMedalsPage(wxWindow* parent, wxWindowID id = 388);
+    static constexpr uint32_t kTemplateId = 388;
+
+    explicit CMedalsPage(CPropertySheetEx& sheet, const CResourceChain& chain = CResourceChain::Program());
 
     void SetMedals(uint32_t medals);
-    uint32_t GetMedals() const { return m_list->GetMedals(); }
-    CMedalCheckList& List() { return *m_list; }
-    CMedalWnd& Preview() { return *m_preview; }
+    uint32_t GetMedals() const;
+    // Null until the page is made.
+    CMedalCheckList* List() const { return m_list; }
+    CMedalWnd* Preview() const { return m_preview; }
+
+protected:
+    void BindControls(CControlBindings& bindings) override;
+    bool OnInitDialog() override;
+    // The second strip's title; variants change it.
+    virtual void SetSearchHeaderTitle(CDialogHeader& header);
+    // The page's toolbar; variants make their own.
+    virtual void CreatePageToolBar();
 
 private:
+    void LayOut();
+
     CMedalCheckList* m_list = nullptr;
     CMedalWnd* m_preview = nullptr;
+    uint32_t m_medals = 0;
 };
 
 } // namespace talvorn

@@ -25,8 +25,9 @@ std::vector<std::wstring> WrapForDc(const wxDC& dc, const wxString& text, int wi
 } // namespace
 
 CStaticEx::CStaticEx(wxWindow* parent, const wxString& text, uint32_t staticStyle, const wxPoint& position,
-                     const wxSize& size, long style)
-    : CPaneWindow(parent, WxIdFromCommand(kStaticExId), position, size, style | wxFULL_REPAINT_ON_RESIZE),
+                     const wxSize& size, long style, wxWindowID id)
+    : CPaneWindow(parent, id == wxID_NONE ? WxIdFromCommand(kStaticExId) : id, position, size,
+                  style | wxFULL_REPAINT_ON_RESIZE),
       m_staticStyle(staticStyle)
 {
     if (!text.empty()) CPaneWindow::SetLabel(text);

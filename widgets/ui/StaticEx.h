@@ -19,8 +19,10 @@ inline constexpr unsigned kStaticExId = 0xFFFF;
 
 class CStaticEx : public CPaneWindow {
 public:
+    // Windows built on it may take an id of their own; by default 0xFFFF.
     CStaticEx(wxWindow* parent, const wxString& text = wxString(), uint32_t staticStyle = 0,
-              const wxPoint& position = wxDefaultPosition, const wxSize& size = wxDefaultSize, long style = 0);
+              const wxPoint& position = wxDefaultPosition, const wxSize& size = wxDefaultSize, long style = 0,
+              wxWindowID id = wxID_NONE);
 
     void SetLabel(const wxString& text) override;
     uint32_t GetStaticStyle() const { return m_staticStyle; }

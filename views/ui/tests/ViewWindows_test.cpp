@@ -10,6 +10,9 @@
 #include "views/ui/GraphBar.h"
 #include "views/ui/MedalStrip.h"
 #include "views/ui/MedalsPage.h"
+#include "widgets/ui/PropertySheetEx.h"
+
+#include "ViewsTestResources.h"
 
 #include <wx/dcmemory.h>
 #include <wx/frame.h>
@@ -125,15 +128,45 @@ TEST_F(ViewWindowsTest, MedalStripBandsFrameAndEmptySet)
 
 TEST_F(ViewWindowsTest, MedalsPageTicksTheSetsBits)
 {
-    auto* page = new CMedalsPage(m_frame);
-    page->SetMedals(0x10208);
+    CResourceChain chain;
+    chain.Add(&resources::ViewsTest());
+    CPropertySheetEx sheet(m_frame, "Annotation");
+    auto* page = new CMedalsPage(sheet, chain);
+    sheet.AddPage(*page, "Medals");
+    page->SetMedals(0x10208); // before the page is made
     EXPECT_EQ(page->GetMedals(), 0x0208u);
-    EXPECT_EQ(page->List().GetItemCount(), 16);
-    EXPECT_TRUE(page->List().IsItemChecked(3));
-    EXPECT_TRUE(page->List().IsItemChecked(9));
-    EXPECT_FALSE(page->List().IsItemChecked(0));
-    EXPECT_EQ(page->List().GetItemText(13), L"Tactical blunder");
-    EXPECT_EQ(page->Preview().GetMedals(), 0x0208u);
+    EXPECT_EQ(page->List(), nullptr);
+    sheet.Show();
+    ASSERT_NE(page->List(), nullptr);
+    EXPECT_EQ(page->List()->GetItemCount(), 16);
+    EXPECT_TRUE(page->List()->IsItemChecked(3));
+    EXPECT_TRUE(page->List()->IsItemChecked(9));
+    EXPECT_FALSE(page->List()->IsItemChecked(0));
+    EXPECT_EQ(page->List()->GetItemText(13), L"Tactical blunder");
+    EXPECT_EQ(page->Preview()->GetMedals(), 0x0208u);
+    ASSERT_NE(dynamic_cast<CDialogHeader*>(page->FindWindow(1120)), nullptr);
+    EXPECT_EQ(page->FindWindow(1120)->GetLabel(), L"Search Criteria");
+    sheet.Hide();
+}
+
+TEST_F(ViewWindowsTest, EmptyMedalSetDrawsACheckerboardThatEndsOnTinyWindows)
+{
+    auto* preview = new CMedalWnd(m_frame, 389, wxPoint(0, 0), wxSize(100, 60));
+    wxBitmap bitmap(100, 60, 24);
+    {
+        wxMemoryDC dc(bitmap);
+        preview->Render(dc, wxSize(100, 60));
+    }
+    const wxColour window = wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW);
+    const wxColour face = wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE);
+    EXPECT_EQ(Rgb(PixelAt(bitmap, 5, 5)), Rgb(window));
+    EXPECT_EQ(Rgb(PixelAt(bitmap, 25, 5)), Rgb(face)); // squares of 20 pixels
+    EXPECT_EQ(Rgb(PixelAt(bitmap, 25, 25)), Rgb(window));
+    for (const wxSize& tiny : {wxSize(3, 5), wxSize(1, 1), wxSize(0, 0)}) {
+        wxBitmap small(std::max(tiny.x, 1), std::max(tiny.y, 1), 24);
+        wxMemoryDC dc(small);
+        preview->Render(dc, tiny); // ends
+    }
 }
 
 TEST_F(ViewWindowsTest, HeaderLineFollowsTheGameAndAsksForTheGameData)
