@@ -155,7 +155,10 @@ CGameHeaderStatic* CChessFrame::GetHeaderLine() const
 
 CCmdTarget* CChessFrame::FocusedPaneTarget() const
 {
-    for (wxWindow* window = wxWindow::FindFocus(); window != nullptr && window != this; window = window->GetParent()) {
+    // Up from the focused window to the pane holding it; the focus in
+    // another top-level window (a dialog a pane opened) is no pane's.
+    for (wxWindow* window = wxWindow::FindFocus(); window != nullptr && !window->IsTopLevel();
+         window = window->GetParent()) {
         if (std::find(m_panes.begin(), m_panes.end(), window) == m_panes.end()) continue;
         auto* pane = dynamic_cast<CPaneWindow*>(window);
         return pane != nullptr ? pane->CommandTarget() : nullptr;

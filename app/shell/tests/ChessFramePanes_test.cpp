@@ -8,6 +8,8 @@
 #include "platform/ui/CommandIds.h"
 #include "platform/ui/testing/GuiTest.h"
 
+#include <wx/dialog.h>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -143,7 +145,13 @@ TEST_F(ChessFramePanesTest, OneCommandReachesTheFocusedPaneFirstAndTheBoardByDef
     EXPECT_TRUE(IsCommandEnabled(commands, ID_CHANGE_SIDE));
     EXPECT_TRUE(commands.ExecuteCommand(ID_CHANGE_SIDE));
     EXPECT_EQ(board->GetOrientation(), 0);
+    // A window the pane opened for itself is no part of it.
+    auto* dialog = new wxDialog(m_pane, wxID_ANY, "pane's dialog");
+    Focus(new wxWindow(dialog, wxID_ANY));
+    EXPECT_TRUE(commands.ExecuteCommand(ID_CHANGE_SIDE));
+    EXPECT_EQ(board->GetOrientation(), 1);
     EXPECT_EQ(m_pane->m_flips, 2);
+    dialog->Destroy();
 
     // The lesson lock comes before any pane.
     Focus(m_pane);
