@@ -25,6 +25,7 @@ public:
     void FitHeight();
     // The height the text needs at width w.
     int CalcTextHeight(int width) const override;
+    // The text centred on the button face.
     void Draw(wxDC& dc, const wxSize& size) override;
 
     void OnHeaderChanged(CGame& game) override;
