@@ -5,10 +5,12 @@
 #include "widgets/ui/ContextMenu.h"
 #include "widgets/ui/ImageToolBar.h"
 #include "widgets/ui/PaneWindow.h"
+#include "databases/eco/EcoNames.h"
 #include "engineplay/AIKernel.h"
 #include "engineplay/InstalledEngines.h"
 #include "core/util/StringTable.h"
 #include "platform/Utf8.h"
+#include "platform/ProgramFolder.h"
 #include "platform/ResourceReaders.h"
 #include "platform/ScreenMetrics.h"
 #include "platform/ui/CmdRoutingWx.h"
@@ -16,6 +18,7 @@
 #include "platform/ui/DcDraw.h"
 #include "platform/ui/ResourcesWx.h"
 #include "views/ui/BoardWnd.h"
+#include "views/ui/EcoStatusBar.h"
 #include "views/ui/GameHeaderStatic.h"
 #include "views/ui/WinClock.h"
 
@@ -187,6 +190,18 @@ void CChessFrame::AttachViews()
         clock->SetFromGame(&m_game);
     }
     if (CGameHeaderStatic* header = GetHeaderLine()) header->SetGame(&m_game);
+    AttachEcoClassification();
+}
+
+void CChessFrame::AttachEcoClassification()
+{
+    {
+        // A missing or damaged table leaves the games' ECO texts as they are.
+        wxBusyCursor wait;
+        OpenInstalledEcoClassifier(m_ecoClassifier, GetProgramFolder());
+    }
+    m_ecoTracker.SetGame(&m_game);
+    if (auto* status = dynamic_cast<CECOStatusBar*>(GetPane(Pane::StatusBar))) status->SetGame(&m_game);
 }
 
 void CChessFrame::CreatePanes(const std::vector<CPaneRow>& rows)

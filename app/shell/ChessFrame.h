@@ -20,6 +20,8 @@
 #include "platform/Resource.h"
 #include "app/shell/PlayDialogsWx.h"
 #include "databases/books/LocalBookSource.h"
+#include "databases/eco/EcoClassifier.h"
+#include "databases/eco/EcoTracker.h"
 #include "engineplay/AIGameController.h"
 #include "engineplay/BoardPlayState.h"
 #include "engineplay/FrameLink.h"
@@ -154,6 +156,8 @@ private:
     void PlaceHeaderButton(const CLayoutResult& layout);
     void OnMessage(CMessage& message);
     void AttachViews();
+    // Opens the installed ECO table and attaches the tracker and the status bar.
+    void AttachEcoClassification();
     void ShowMoveMark(uintptr_t packedMove, COLORREF colour);
     void OnClose(wxCloseEvent& event);
     void OnSize(wxSizeEvent& event);
@@ -170,6 +174,10 @@ private:
     std::unique_ptr<CBmpManager> m_bmpManager;
     const CRegistry& m_registry;
     CGame m_game;
+    // The opening's ECO code: the tracker keeps the game's ECO text (it ends
+    // before the game does).
+    CECOClassifier m_ecoClassifier;
+    CECOTracker m_ecoTracker{m_ecoClassifier};
     CDescrCmdTarget m_gameCommands;
     CFrameGameHolder m_gameHolder{m_gameCommands};
     CFrameCommandTarget m_commands;

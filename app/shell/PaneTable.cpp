@@ -5,11 +5,11 @@
 #include "platform/ScreenMetrics.h"
 #include "platform/ui/CommandIds.h"
 #include "views/ui/BoardWnd.h"
+#include "views/ui/EcoStatusBar.h"
 #include "views/ui/GameHeaderStatic.h"
 #include "views/ui/WinClock.h"
 
 #include <wx/button.h>
-#include <wx/statusbr.h>
 
 namespace talvorn {
 
@@ -57,10 +57,8 @@ std::vector<CPaneRow> ProgramPaneRows()
         PlaceholderRow(Pane::Notation, kNotationId),
         PlaceholderRow(Pane::Media, kMediaId),
         PlaceholderRow(Pane::Panel, wxID_ANY),
-        {Pane::StatusBar, wxID_ANY,
-         [](CChessFrame& frame, wxWindowID id) -> wxWindow* {
-             return new wxStatusBar(&frame, id, wxSTB_DEFAULT_STYLE & ~wxSTB_SIZEGRIP);
-         }},
+        {Pane::StatusBar, WxIdFromCommand(kStatusBarId),
+         [](CChessFrame& frame, wxWindowID id) -> wxWindow* { return new CECOStatusBar(&frame, id); }},
         {Pane::HeaderButton, static_cast<wxWindowID>(ID_HEADER_BUTTON),
          [](CChessFrame& frame, wxWindowID id) -> wxWindow* {
              return new wxButton(&frame, id, L"\u25A4", wxDefaultPosition, wxSize(ScaleX(18), ScaleY(18)),

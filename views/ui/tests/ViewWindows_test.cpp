@@ -4,7 +4,9 @@
 #include "platform/ui/CommandIds.h"
 #include "platform/ui/GraphicsSupport.h"
 #include "platform/ui/testing/GuiTest.h"
+#include "databases/eco/EcoNames.h"
 #include "views/ui/DesignDemoWnd.h"
+#include "views/ui/EcoStatusBar.h"
 #include "views/ui/FigurineRichEdit.h"
 #include "views/ui/GameHeaderStatic.h"
 #include "views/ui/GraphBar.h"
@@ -167,6 +169,20 @@ TEST_F(ViewWindowsTest, EmptyMedalSetDrawsACheckerboardThatEndsOnTinyWindows)
         wxMemoryDC dc(small);
         preview->Render(dc, tiny); // ends
     }
+}
+
+TEST_F(ViewWindowsTest, EcoStatusBarShowsTheGamesOpeningPane)
+{
+    RegisterEcoStrings();
+    auto* bar = new CECOStatusBar(m_frame, wxID_ANY);
+    bar->SetStatusText("left over");
+    bar->RefreshPane();
+    EXPECT_TRUE(bar->GetStatusText().empty()); // no game: the pane is disabled
+    CGame game;
+    bar->SetGame(&game);
+    bar->RefreshPane();
+    EXPECT_EQ(bar->GetStatusText(), L"(Startposition)");
+    bar->SetGame(nullptr);
 }
 
 TEST_F(ViewWindowsTest, HeaderLineFollowsTheGameAndAsksForTheGameData)

@@ -1,0 +1,200 @@
+// A two-page sheet holding every control of the widgets, made from templates
+// with bindings as the program's dialogs make theirs; with
+// TALVORN_SCREENSHOT_DIR set it saves each page at 96 and 192 dpi.
+#include "widgets/ui/AutoBoldButton.h"
+#include "widgets/ui/EditCtx.h"
+#include "widgets/ui/FilterComboBox.h"
+#include "widgets/ui/GlyphCombo.h"
+#include "widgets/ui/IconStatic.h"
+#include "widgets/ui/ImageButton.h"
+#include "widgets/ui/ListBoxEx.h"
+#include "widgets/ui/PathComboBox.h"
+#include "widgets/ui/PropertySheetEx.h"
+#include "widgets/ui/RecentsComboBox.h"
+#include "widgets/ui/SheetPropertyPage.h"
+#include "widgets/ui/SpinEdit.h"
+#include "widgets/ui/StaticEx.h"
+#include "core/chess/NagText.h"
+#include "platform/ScreenMetrics.h"
+#include "platform/ui/CommandIds.h"
+#include "platform/ui/testing/GuiTest.h"
+
+#include "ControlsTestResources.h"
+
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+
+using namespace talvorn;
+
+namespace {
+
+CResourceChain& Chain()
+{
+    static CResourceChain chain;
+    static const bool added = (chain.Add(&resources::ControlsTest()), true);
+    (void)added;
+    return chain;
+}
+
+template <typename Make>
+void BindMaker(CControlBindings& bindings, uint16_t id, Make make)
+{
+    bindings.Bind(id, [make](wxWindow& parent, const CDialogItemTemplate& item, const wxRect& rect) -> wxWindow* {
+        return make(parent, item, rect);
+    });
+}
+
+class EntryPage : public CSheetPropertyPage {
+public:
+    EntryPage(CPropertySheetEx& sheet, CSettingsStore& store)
+        : CSheetPropertyPage(sheet, 1600, L"ENTRY_PAGE", Chain()), m_store(store)
+    {
+    }
+
+protected:
+    void BindControls(CControlBindings& bindings) override
+    {
+        CSheetPropertyPage::BindControls(bindings);
+        using Item = const CDialogItemTemplate&;
+        BindMaker(bindings, 1602, [](wxWindow& p, Item i, const wxRect& r) {
+            return new CEditCtx(&p, i.m_id, "White player", r.GetPosition(), r.GetSize(), 0, Chain());
+        });
+        BindMaker(bindings, 1604, [](wxWindow& p, Item i, const wxRect& r) {
+            auto* spin = new CSpinEdit(&p, i.m_id, wxString(i.m_text), r.GetPosition(), r.GetSize(), 0, Chain());
+            spin->SetRange(1, 100);
+            return spin;
+        });
+        BindMaker(bindings, 1606, [](wxWindow& p, Item i, const wxRect& r) {
+            auto* combo = new CCmbCtx(&p, i.m_id, r.GetPosition(), r.GetSize(), 0, Chain());
+            combo->Append("Blitz");
+            combo->SetValue("Rapid");
+            return combo;
+        });
+        BindMaker(bindings, 1608, [](wxWindow& p, Item i, const wxRect& r) {
+            return new CFilterComboBox(&p, i.m_id, L"Games (*.krc)|*.krc|All Files (*.*)|*.*||", 0, r.GetPosition(),
+                                       r.GetSize());
+        });
+        BindMaker(bindings, 1610, [](wxWindow& p, Item i, const wxRect& r) {
+            return new CPathComboBox(&p, i.m_id, L"/home/games", L"Pocket", r.GetPosition(), r.GetSize());
+        });
+        BindMaker(bindings, 1612, [this](wxWindow& p, Item i, const wxRect& r) {
+            auto* recents = new CRecentsComboBox(&p, i.m_id, m_store, L"Test:Recents", 4, r.GetPosition(), r.GetSize());
+            recents->SetText(L"/home/games/club.krc");
+            return recents;
+        });
+        BindMaker(bindings, 1614, [](wxWindow& p, Item i, const wxRect& r) {
+            auto* glyphs = new CGlyphCombo(&p, i.m_id, r.GetPosition(), r.GetSize());
+            for (int code : {1, 2, 3, 4})
+                glyphs->AddGlyph(code);
+            glyphs->SelectOrAddGlyph(8);
+            return glyphs;
+        });
+    }
+
+private:
+    CSettingsStore& m_store;
+};
+
+class DisplayPage : public CSheetPropertyPage {
+public:
+    explicit DisplayPage(CPropertySheetEx& sheet) : CSheetPropertyPage(sheet, 1620, L"DISPLAY_PAGE", Chain())
+    {
+        wxImage picture(28, 20);
+        picture.SetRGB(wxRect(0, 0, 28, 20), 30, 90, 200);
+        picture.SetRGB(wxRect(0, 0, 8, 20), 255, 0, 255);
+        m_picture = wxBitmap(picture);
+    }
+
+protected:
+    void BindControls(CControlBindings& bindings) override
+    {
+        CSheetPropertyPage::BindControls(bindings);
+        using Item = const CDialogItemTemplate&;
+        BindMaker(bindings, 1621, [](wxWindow& p, Item i, const wxRect& r) {
+            return new CAutoBoldButton(&p, i.m_id, wxString(i.m_text), r.GetPosition(), r.GetSize());
+        });
+        BindMaker(bindings, 1622, [this](wxWindow& p, Item i, const wxRect& r) {
+            auto* button = new CImageButton(&p, i.m_id, r.GetPosition(), r.GetSize());
+            button->m_source = &m_picture;
+            button->SetDrawChecked(true);
+            button->SetImageRect({0, 0, 28, 20});
+            button->SetCheck(1);
+            return button;
+        });
+        BindMaker(bindings, 1623, [](wxWindow& p, Item i, const wxRect& r) {
+            auto* icon = new CIconStatic(&p, i.m_id, r.GetPosition(), r.GetSize());
+            icon->SetIconResource(300, Chain());
+            return icon;
+        });
+        BindMaker(bindings, 1624, [](wxWindow& p, Item i, const wxRect& r) {
+            return new CStaticEx(&p, wxString(i.m_text), i.m_style & 0xFFFF, r.GetPosition(), r.GetSize());
+        });
+        BindMaker(bindings, 1625, [](wxWindow& p, Item i, const wxRect& r) {
+            auto* list = new CListBoxEx(&p, i.m_id, r.GetPosition(), r.GetSize());
+            for (const char* line : {"1. e4 c5", "2. Nf3 d6", "3. d4 cxd4"})
+                list->Append(line);
+            return list;
+        });
+    }
+
+private:
+    wxBitmap m_picture;
+};
+
+// What the screen shows of the window, into $TALVORN_SCREENSHOT_DIR (the
+// sheet's own client DC gives nothing on the virtual display).
+void SaveScreenArea(wxWindow& window, const std::string& name)
+{
+    const char* folder = std::getenv("TALVORN_SCREENSHOT_DIR");
+    if (folder == nullptr) return;
+    // Let the display paint the sheet first.
+    talvorn::testing::PumpUntil([] { return false; }, std::chrono::milliseconds(400));
+    const wxRect area = window.GetScreenRect();
+    wxBitmap bitmap(area.width, area.height, 24);
+    {
+        wxMemoryDC memory(bitmap);
+        wxScreenDC screen;
+        memory.Blit(0, 0, area.width, area.height, &screen, area.x, area.y);
+    }
+    bitmap.ConvertToImage().SaveFile(wxString(std::string(folder) + "/" + name + ".png"), wxBITMAP_TYPE_PNG);
+}
+
+TEST(ControlSheet, BothPagesMakeEveryControlAtEachResolution)
+{
+    TALVORN_REQUIRE_GUI();
+    RegisterNagStrings();
+    for (int dpi : {96, 192}) {
+        CScreenInfo screen;
+        screen.m_dpiX = screen.m_dpiY = dpi;
+        SetScreenInfoForTests(screen);
+        CSettingsStore store;
+        CPropertySheetEx sheet(nullptr, "Every control");
+        auto* entry = new EntryPage(sheet, store);
+        auto* display = new DisplayPage(sheet);
+        sheet.AddPage(*entry, "Entry");
+        sheet.AddPage(*display, "Display");
+        sheet.Show();
+        entry->CreateToolBar(1520, 1520);
+        talvorn::testing::PumpPending();
+        for (int id : {1602, 1604, 1606, 1608, 1610, 1612, 1614})
+            EXPECT_NE(entry->FindWindow(id), nullptr) << id;
+        EXPECT_NE(dynamic_cast<CSpinEdit*>(entry->FindWindow(1604))->GetSpin(), nullptr);
+        SaveScreenArea(sheet, "control_sheet_entry_" + std::to_string(dpi));
+        sheet.SetActivePage(1);
+        talvorn::testing::PumpPending();
+        for (int id : {1621, 1622, 1623, 1625})
+            EXPECT_NE(display->FindWindow(id), nullptr) << id;
+        EXPECT_NE(dynamic_cast<CStaticEx*>(display->FindWindow(WxIdFromCommand(kStaticExId))), nullptr);
+        SaveScreenArea(sheet, "control_sheet_display_" + std::to_string(dpi));
+        sheet.Hide();
+    }
+    SetScreenInfoForTests(std::nullopt);
+}
+
+} // namespace
