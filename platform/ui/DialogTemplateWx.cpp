@@ -113,7 +113,10 @@ std::vector<wxWindow*> CreateDialogControls(wxWindow& parent, const CDialogTempl
     parent.SetClientSize(DialogUnitsToPixels(parent, dialog.m_rect).GetSize());
     std::vector<wxWindow*> controls;
     for (const CDialogItemTemplate& item : dialog.m_items) {
-        const wxRect rect = DialogUnitsToPixels(parent, item.m_rect);
+        wxRect rect = DialogUnitsToPixels(parent, item.m_rect);
+        // A combo box's template height includes its dropped-down list; the
+        // control itself takes its own height.
+        if (SameClass(item.m_class, L"COMBOBOX")) rect.height = wxDefaultCoord;
         const ControlMaker* maker = bindings.Find(item.m_id);
         wxWindow* control = maker ? (*maker)(parent, item, rect) : MakePlainControl(parent, item, rect);
         if (!control) continue;

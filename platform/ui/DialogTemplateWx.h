@@ -19,7 +19,8 @@
 namespace talvorn {
 
 // Makes the control of one template item at the rectangle (pixels, in the
-// parent's client coordinates); null to leave the control out.
+// parent's client coordinates; a combo box's height is wxDefaultCoord, its
+// own); null to leave the control out.
 using ControlMaker = std::function<wxWindow*(wxWindow& parent, const CDialogItemTemplate& item, const wxRect& rect)>;
 
 class CControlBindings {

@@ -71,7 +71,9 @@ void CSpinEdit::PlaceSpin()
     const wxRect edit = GetRect();
     const int border = std::max(1, wxSystemSettings::GetMetric(wxSYS_BORDER_X, this));
     const CRect spin = SpinButtonRect(CRect{edit.x, edit.y, edit.GetRight() + 1, edit.GetBottom() + 1}, border);
-    const wxRect wanted(spin.left, spin.top, spin.Width(), spin.Height());
+    // The toolkit draws its spin buttons side by side and cannot shrink them
+    // below their own width.
+    const wxRect wanted(spin.left, spin.top, std::max(spin.Width(), m_spin->GetBestSize().x), spin.Height());
     if (m_spin->GetRect() != wanted) m_spin->SetSize(wanted);
 }
 

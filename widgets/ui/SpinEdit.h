@@ -1,7 +1,7 @@
 #pragma once
 // The numeric entry of the program's dialogs: an edit with the edit context
 // menu and a horizontal spin button (id 127) beside its right edge, five
-// quarters of its height wide, that follows its size, place, visibility and
+// quarters of its height wide (at least as wide as the toolkit draws it), that follows its size, place, visibility and
 // enabled state. The number is the edit's text: the arrows and the up and
 // down keys step it within the range; an empty text stays empty until the
 // user steps. A range set before the spin exists waits; a range whose ends

@@ -23,6 +23,7 @@
 
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
+#include <wx/utils.h>
 
 #include <gtest/gtest.h>
 
@@ -153,8 +154,13 @@ void SaveScreenArea(wxWindow& window, const std::string& name)
 {
     const char* folder = std::getenv("TALVORN_SCREENSHOT_DIR");
     if (folder == nullptr) return;
-    // Let the display paint the sheet first.
-    talvorn::testing::PumpUntil([] { return false; }, std::chrono::milliseconds(400));
+    // Let the display map and paint the sheet first.
+    window.Raise();
+    window.Refresh();
+    window.Update();
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(600);
+    while (std::chrono::steady_clock::now() < end)
+        wxYield();
     const wxRect area = window.GetScreenRect();
     wxBitmap bitmap(area.width, area.height, 24);
     {
@@ -165,6 +171,15 @@ void SaveScreenArea(wxWindow& window, const std::string& name)
     bitmap.ConvertToImage().SaveFile(wxString(std::string(folder) + "/" + name + ".png"), wxBITMAP_TYPE_PNG);
 }
 
+// The virtual display repaints only the first top-level window of a process
+// reliably: TALVORN_CONTROL_SHEET="DPI:PAGE" runs one combination, so each
+// picture can come from a run of its own.
+bool RunsCombination(int dpi, int page)
+{
+    const char* only = std::getenv("TALVORN_CONTROL_SHEET");
+    return only == nullptr || std::to_string(dpi) + ":" + std::to_string(page) == only;
+}
+
 TEST(ControlSheet, BothPagesMakeEveryControlAtEachResolution)
 {
     TALVORN_REQUIRE_GUI();
@@ -173,26 +188,33 @@ TEST(ControlSheet, BothPagesMakeEveryControlAtEachResolution)
         CScreenInfo screen;
         screen.m_dpiX = screen.m_dpiY = dpi;
         SetScreenInfoForTests(screen);
-        CSettingsStore store;
-        CPropertySheetEx sheet(nullptr, "Every control");
-        auto* entry = new EntryPage(sheet, store);
-        auto* display = new DisplayPage(sheet);
-        sheet.AddPage(*entry, "Entry");
-        sheet.AddPage(*display, "Display");
-        sheet.Show();
-        entry->CreateToolBar(1520, 1520);
-        talvorn::testing::PumpPending();
-        for (int id : {1602, 1604, 1606, 1608, 1610, 1612, 1614})
-            EXPECT_NE(entry->FindWindow(id), nullptr) << id;
-        EXPECT_NE(dynamic_cast<CSpinEdit*>(entry->FindWindow(1604))->GetSpin(), nullptr);
-        SaveScreenArea(sheet, "control_sheet_entry_" + std::to_string(dpi));
-        sheet.SetActivePage(1);
-        talvorn::testing::PumpPending();
-        for (int id : {1621, 1622, 1623, 1625})
-            EXPECT_NE(display->FindWindow(id), nullptr) << id;
-        EXPECT_NE(dynamic_cast<CStaticEx*>(display->FindWindow(WxIdFromCommand(kStaticExId))), nullptr);
-        SaveScreenArea(sheet, "control_sheet_display_" + std::to_string(dpi));
-        sheet.Hide();
+        // One sheet per page shown first, so each picture shows a page as it opens.
+        for (int startPage : {0, 1}) {
+            if (!RunsCombination(dpi, startPage)) continue;
+            CSettingsStore store;
+            CPropertySheetEx sheet(nullptr, "Every control");
+            auto* entry = new EntryPage(sheet, store);
+            auto* display = new DisplayPage(sheet);
+            sheet.AddPage(*entry, "Entry");
+            sheet.AddPage(*display, "Display");
+            sheet.SetStartPage(startPage);
+            sheet.Show();
+            CSheetPropertyPage* shown = startPage == 0 ? static_cast<CSheetPropertyPage*>(entry) : display;
+            shown->CreateToolBar(1520, 1520);
+            talvorn::testing::PumpPending();
+            SaveScreenArea(sheet, std::string(startPage == 0 ? "control_sheet_entry_" : "control_sheet_display_")
+                                      + std::to_string(dpi));
+            EXPECT_TRUE(sheet.SetActivePage(1 - startPage));
+            EXPECT_EQ(sheet.GetActiveIndex(), 1 - startPage);
+            talvorn::testing::PumpPending();
+            for (int id : {1602, 1604, 1606, 1608, 1610, 1612, 1614})
+                EXPECT_NE(entry->FindWindow(id), nullptr) << id;
+            EXPECT_NE(dynamic_cast<CSpinEdit*>(entry->FindWindow(1604))->GetSpin(), nullptr);
+            for (int id : {1621, 1622, 1623, 1625})
+                EXPECT_NE(display->FindWindow(id), nullptr) << id;
+            EXPECT_NE(dynamic_cast<CStaticEx*>(display->FindWindow(WxIdFromCommand(kStaticExId))), nullptr);
+            sheet.Hide();
+        }
     }
     SetScreenInfoForTests(std::nullopt);
 }

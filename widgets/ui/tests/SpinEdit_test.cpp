@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace talvorn;
 
 namespace {
@@ -64,7 +66,7 @@ TEST(SpinEdit, PendingRangesPlacementVisibilityAndEnabledState)
     const wxRect spin = edit->GetSpin()->GetRect();
     EXPECT_EQ(spin.y, 30);
     EXPECT_EQ(spin.height, 40);
-    EXPECT_EQ(spin.width, 50); // 40 * 5 / 4
+    EXPECT_EQ(spin.width, std::max(50, edit->GetSpin()->GetBestSize().x)); // 40 * 5 / 4, or the toolkit's least
     EXPECT_LT(spin.x, 120);     // overlapping the edit's right border
     EXPECT_GE(spin.x, 118);
     edit->Hide();
