@@ -4,6 +4,7 @@
 
 #include "TalvornResources.h"
 #include "views/ui/BoardWnd.h"
+#include "views/ui/EcoStatusBar.h"
 #include "widgets/ui/PaneWindow.h"
 #include "platform/ui/CommandIds.h"
 #include "platform/ui/testing/GuiTest.h"
@@ -159,6 +160,15 @@ TEST_F(ChessFramePanesTest, OneCommandReachesTheFocusedPaneFirstAndTheBoardByDef
     EXPECT_FALSE(m_frame->CanReplaceGame());
     m_frame->SetLessonState(LessonState::Idle);
     EXPECT_TRUE(m_frame->CanReplaceGame());
+}
+
+TEST_F(ChessFramePanesTest, TheStatusBarNamesTheGamesOpening)
+{
+    auto* status = dynamic_cast<CECOStatusBar*>(m_frame->GetPane(Pane::StatusBar));
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(status->GetId(), WxIdFromCommand(kStatusBarId));
+    status->RefreshPane();
+    EXPECT_EQ(status->GetStatusText(), L"(Startposition)");
 }
 
 } // namespace
