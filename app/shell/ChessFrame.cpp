@@ -1,7 +1,7 @@
 #include "app/shell/ChessFrame.h"
 
 #include "app/HelpTopic.h"
-#include "app/shell/BookFileDialog.h"
+#include "dialogs/ui/BookFileDialog.h"
 #include "widgets/ui/ContextMenu.h"
 #include "app/shell/PlaceholderPane.h"
 #include "widgets/ui/ImageToolBar.h"
@@ -141,6 +141,7 @@ CChessFrame::~CChessFrame()
 void CChessFrame::AttachViews()
 {
     m_board->SetMoveSink(m_controller.get());
+    m_board->SetPromotionPrompt(&m_promotionDialog);
     m_controller->SetBoard(m_board);
     m_controller->SetClock(m_clock);
     m_controller->GetKernel().SetBookSource(&m_bookSource);

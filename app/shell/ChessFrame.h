@@ -16,7 +16,8 @@
 #include "platform/CommandTable.h"
 #include "platform/MessageTarget.h"
 #include "platform/Resource.h"
-#include "app/shell/PlayDialogsWx.h"
+#include "dialogs/ui/PlayDialogsWx.h"
+#include "dialogs/ui/PromotionDialog.h"
 #include "databases/books/LocalBookSource.h"
 #include "engineplay/AIGameController.h"
 #include "engineplay/BoardPlayState.h"
@@ -167,6 +168,7 @@ private:
     CFrameCommandTarget m_commands;
     CMessageTarget m_messages;
     CWxPlayDialogs m_dialogs{this, m_chain};
+    CPromotionDialog m_promotionDialog{this};
     // The kernel's book queries; the book pane will show it.
     CLocalBookSource m_bookSource;
     std::unique_ptr<CAIGameController> m_controller;

@@ -2,7 +2,6 @@
 
 #include "platform/ui/CmdRoutingWx.h"
 #include "views/board/ui/BoardRender.h"
-#include "views/ui/PromotionChoice.h"
 
 #include <wx/dcclient.h>
 #include <wx/settings.h>
@@ -28,7 +27,6 @@ CBoardWnd::CBoardWnd(wxWindow* parent, CBmpManager* manager, wxWindowID id, cons
     : wxWindow(parent, id, position, size, wxFULL_REPAINT_ON_RESIZE | wxWANTS_CHARS), m_manager(manager)
 {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
-    m_input.m_askPromotion = [this](int colour) { return AskPromotionPiece(this, colour); };
     Bind(wxEVT_PAINT, &CBoardWnd::OnPaint, this);
     Bind(wxEVT_SIZE, &CBoardWnd::OnSize, this);
     Bind(wxEVT_LEFT_DOWN, &CBoardWnd::OnLeftDown, this);
