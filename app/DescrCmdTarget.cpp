@@ -58,12 +58,10 @@ bool CDescrCmdTarget::EnterMove(const ChessMove& move, int action)
     if (m_game->PlayExistingMove(move)) return true;
     int variation = 0;
     if (action == MoveEntryAsk) {
-        MoveActionChoice choice;
-        if (m_dialog == nullptr) {
-            choice.action = MoveEntryNewVariation;
-        } else if (!m_dialog->Ask(*m_game, choice) || choice.action == MoveEntryCancelled) {
-            return false;
-        }
+        std::optional<MoveActionChoice> answer = MoveActionChoice{MoveEntryNewVariation};
+        if (m_moveActionPrompt != nullptr) answer = m_moveActionPrompt->Ask(*m_game);
+        if (!answer || answer->action == MoveEntryCancelled) return false;
+        const MoveActionChoice& choice = *answer;
         action = choice.action;
         variation = choice.variation;
         if (choice.remember) m_rememberedAction = RememberedFormOf(choice.action);

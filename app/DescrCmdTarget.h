@@ -7,7 +7,7 @@
 // action answers it.
 
 #include "core/chess/Game.h"
-#include "core/chess/MoveActionDialog.h"
+#include "core/chess/MoveActionPrompt.h"
 #include "platform/CmdTarget.h"
 #include "platform/CommandTable.h"
 
@@ -30,7 +30,7 @@ public:
     void SetForwardMode(int mode) { m_forwardMode = mode; }
     // The "New Move" question; without one an ask is answered with a new
     // variation.
-    void SetMoveActionDialog(CMoveActionDialog* dialog) { m_dialog = dialog; }
+    void SetMoveActionPrompt(IMoveActionPrompt* prompt) { m_moveActionPrompt = prompt; }
 
     // Enters a move of the current position with the action (64 asks).
     // False when refused (read-only, no game, question cancelled).
@@ -50,7 +50,7 @@ private:
     bool m_navigation = true;
     int m_rememberedAction = MoveEntryAsk;
     int m_forwardMode = 0;
-    CMoveActionDialog* m_dialog = nullptr;
+    IMoveActionPrompt* m_moveActionPrompt = nullptr;
 };
 
 } // namespace talvorn

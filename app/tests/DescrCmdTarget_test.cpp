@@ -11,15 +11,15 @@ constexpr ChessMove kE7E5(38, 36);
 constexpr ChessMove kC7C5(22, 20);
 constexpr ChessMove kD2D4(25, 27);
 
-struct ScriptedDialog : CMoveActionDialog {
+struct ScriptedDialog : IMoveActionPrompt {
     MoveActionChoice answer;
     bool confirm = true;
     int asked = 0;
-    bool Ask(const CGame&, MoveActionChoice& choice) override
+    std::optional<MoveActionChoice> Ask(const CGame&) override
     {
         ++asked;
-        choice = answer;
-        return confirm;
+        if (!confirm) return std::nullopt;
+        return answer;
     }
 };
 
@@ -28,7 +28,7 @@ TEST(DescrCmdTarget, EnteredMovesAppendFollowOrAsk)
     CGame game;
     CDescrCmdTarget target;
     ScriptedDialog dialog;
-    target.SetMoveActionDialog(&dialog);
+    target.SetMoveActionPrompt(&dialog);
     EXPECT_FALSE(target.EnterMove(kE2E4, MoveEntryAsk)); // no game
     target.SetGame(&game);
 
@@ -69,7 +69,7 @@ TEST(DescrCmdTarget, RememberedChoicesAreReplayedInTheirGeneralForm)
     CDescrCmdTarget target;
     ScriptedDialog dialog;
     target.SetGame(&game);
-    target.SetMoveActionDialog(&dialog);
+    target.SetMoveActionPrompt(&dialog);
     target.EnterMove(kE2E4, MoveEntryAsk);
     target.ExecuteCommand(ID_BACK);
     dialog.answer = {MoveEntryNewVariation, 0, true};

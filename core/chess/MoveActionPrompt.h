@@ -1,8 +1,10 @@
 #pragma once
 // The question asked when a move is entered where the game continues: the
-// user interface implements it with its "New Move" dialog.
+// user interface answers it with its "New Move" dialog.
 
 #include "core/chess/MoveEntryAction.h"
+
+#include <optional>
 
 namespace talvorn {
 
@@ -14,12 +16,12 @@ struct MoveActionChoice {
     bool remember = false; // use the same action for later moves
 };
 
-class CMoveActionDialog {
+class IMoveActionPrompt {
 public:
-    virtual ~CMoveActionDialog() = default;
-    // Asks modally for the game's current line and position; false when the
-    // question was not confirmed.
-    virtual bool Ask(const CGame& game, MoveActionChoice& choice) = 0;
+    virtual ~IMoveActionPrompt() = default;
+    // Asks modally for the game's current line and position; nullopt when
+    // the question was not confirmed.
+    virtual std::optional<MoveActionChoice> Ask(const CGame& game) = 0;
 };
 
 } // namespace talvorn
