@@ -41,14 +41,14 @@ CDescrCmdTarget::CDescrCmdTarget()
              [this](CCmdUI& ui) { ui.Enable(CanNavigate() && !(m_game->IsInMainLine() && m_game->IsAtLineEnd())); });
 }
 
-int CDescrCmdTarget::RememberedFormOf(int action)
+MoveEntryAction CDescrCmdTarget::RememberedFormOf(MoveEntryAction action)
 {
-    if (action == MoveEntryFollowVariation) return MoveEntryReplaceNext;
-    if (action == MoveEntryReplaceVariation) return MoveEntryOverwrite;
+    if (action == MoveEntryAction::FollowVariation) return MoveEntryAction::ReplaceNext;
+    if (action == MoveEntryAction::ReplaceVariation) return MoveEntryAction::Overwrite;
     return action;
 }
 
-bool CDescrCmdTarget::EnterMove(const ChessMove& move, int action)
+bool CDescrCmdTarget::EnterMove(const ChessMove& move, MoveEntryAction action)
 {
     if (!CanEdit()) return false;
     if (m_game->IsAtLineEnd()) {
@@ -57,10 +57,10 @@ bool CDescrCmdTarget::EnterMove(const ChessMove& move, int action)
     }
     if (m_game->PlayExistingMove(move)) return true;
     int variation = 0;
-    if (action == MoveEntryAsk) {
-        std::optional<MoveActionChoice> answer = MoveActionChoice{MoveEntryNewVariation};
+    if (action == MoveEntryAction::Ask) {
+        std::optional<MoveActionChoice> answer = MoveActionChoice{MoveEntryAction::NewVariation};
         if (m_moveActionPrompt != nullptr) answer = m_moveActionPrompt->Ask(*m_game);
-        if (!answer || answer->action == MoveEntryCancelled) return false;
+        if (!answer || answer->action == MoveEntryAction::Cancelled) return false;
         const MoveActionChoice& choice = *answer;
         action = choice.action;
         variation = choice.variation;

@@ -23,8 +23,8 @@ public:
     bool IsReadOnly() const { return m_readOnly; }
     void SetNavigation(bool on) { m_navigation = on; }
     bool IsNavigationOn() const { return m_navigation; }
-    int GetRememberedAction() const { return m_rememberedAction; }
-    void SetRememberedAction(int action) { m_rememberedAction = action; }
+    MoveEntryAction GetRememberedAction() const { return m_rememberedAction; }
+    void SetRememberedAction(MoveEntryAction action) { m_rememberedAction = action; }
     // 0 ask at a branch, 1 follow the current line, 2 the notation's order.
     int GetForwardMode() const { return m_forwardMode; }
     void SetForwardMode(int mode) { m_forwardMode = mode; }
@@ -32,14 +32,14 @@ public:
     // variation.
     void SetMoveActionPrompt(IMoveActionPrompt* prompt) { m_moveActionPrompt = prompt; }
 
-    // Enters a move of the current position with the action (64 asks).
+    // Enters a move of the current position with the action (Ask asks).
     // False when refused (read-only, no game, question cancelled).
-    bool EnterMove(const ChessMove& move, int action);
+    bool EnterMove(const ChessMove& move, MoveEntryAction action);
 
     // A remembered choice is replayed in its general form: entering a
     // variation as replacing the next move, replacing a variation as
     // overwriting.
-    static int RememberedFormOf(int action);
+    static MoveEntryAction RememberedFormOf(MoveEntryAction action);
 
 private:
     bool CanEdit() const { return m_game != nullptr && !m_readOnly; }
@@ -48,7 +48,7 @@ private:
     CGame* m_game = nullptr;
     bool m_readOnly = false;
     bool m_navigation = true;
-    int m_rememberedAction = MoveEntryAsk;
+    MoveEntryAction m_rememberedAction = MoveEntryAction::Ask;
     int m_forwardMode = 0;
     IMoveActionPrompt* m_moveActionPrompt = nullptr;
 };

@@ -92,10 +92,11 @@ void CGame::NotifyPathChanged()
     m_pathListeners.Notify([this](CGamePathListener& l) { l.OnPathChanged(*this); });
 }
 
-void CGame::NotifyTreeChanged(int kind, int variation, bool unchanged)
+void CGame::NotifyTreeChanged(MoveEntryAction kind, int variation, bool unchanged)
 {
+    const int number = MoveEntryActionNumber(kind);
     m_treeListeners.Notify(
-        [&](CGameTreeListener& l) { l.OnTreeChanged(*this, GetCurrentMove(), kind, variation, unchanged); });
+        [&](CGameTreeListener& l) { l.OnTreeChanged(*this, GetCurrentMove(), number, variation, unchanged); });
 }
 
 void CGame::NotifyChanged()

@@ -64,7 +64,7 @@ public:
 
     void NotifyPositionChanged();
     void NotifyPathChanged();
-    void NotifyTreeChanged(int kind, int variation, bool unchanged);
+    void NotifyTreeChanged(MoveEntryAction kind, int variation, bool unchanged);
     // Calls the change listeners only while notifications are on.
     void NotifyChanged();
     void NotifyAnnotationChanged();
@@ -142,7 +142,7 @@ public:
 
     // Move entry. The move must be legal in the current position.
     void EnterMove(const ChessMove& move);
-    void EnterMoveWithAction(const ChessMove& move, int action, int variation, int extra = 0);
+    void EnterMoveWithAction(const ChessMove& move, MoveEntryAction action, int variation, int extra = 0);
     bool PlayExistingMove(const ChessMove& move);
     void OverwriteMove(const ChessMove& move);
     void ReplaceVariation(const ChessMove& move, int variation);
@@ -198,7 +198,7 @@ private:
     // Builds the node and plays it on the current position; returns the
     // game-result code.
     int PlayNewNode(const ChessMove& move, CMoveNode& node);
-    void FinishEntry(int kind, int variation, bool unchanged, int result);
+    void FinishEntry(MoveEntryAction kind, int variation, bool unchanged, int result);
     int EnterNewVariation(const ChessMove& move);
     void ReplaceNodeKeepingRest(CMoveLine& line, int index, CMoveNode&& node, const CPosition& after);
     void GoToEndOfReading(CMoveLine& line);

@@ -42,7 +42,7 @@ int CGame::PlayNewNode(const ChessMove& move, CMoveNode& node)
     return PlayNode(m_currentPosition, node, true);
 }
 
-void CGame::FinishEntry(int kind, int variation, bool unchanged, int result)
+void CGame::FinishEntry(MoveEntryAction kind, int variation, bool unchanged, int result)
 {
     NotifyPositionChanged();
     NotifyTreeChanged(kind, variation, unchanged);
@@ -57,17 +57,17 @@ void CGame::EnterMove(const ChessMove& move)
         NewVariation(move);
 }
 
-void CGame::EnterMoveWithAction(const ChessMove& move, int action, int variation, int /*extra*/)
+void CGame::EnterMoveWithAction(const ChessMove& move, MoveEntryAction action, int variation, int /*extra*/)
 {
-    if (IsAtLineEnd()) action = MoveEntryOverwrite;
+    if (IsAtLineEnd()) action = MoveEntryAction::Overwrite;
     switch (action) {
-    case MoveEntryCancelled:
-    case MoveEntryAsk: return;
-    case MoveEntryOverwrite: OverwriteMove(move); return;
-    case MoveEntryReplaceVariation: ReplaceVariation(move, variation); return;
-    case MoveEntryReplaceNext: ReplaceNextMove(move); return;
-    case MoveEntryNewMainLine: NewMainLine(move); return;
-    case MoveEntryFollowVariation: EnterVariationWithMove(move, variation); return;
+    case MoveEntryAction::Cancelled:
+    case MoveEntryAction::Ask: return;
+    case MoveEntryAction::Overwrite: OverwriteMove(move); return;
+    case MoveEntryAction::ReplaceVariation: ReplaceVariation(move, variation); return;
+    case MoveEntryAction::ReplaceNext: ReplaceNextMove(move); return;
+    case MoveEntryAction::NewMainLine: NewMainLine(move); return;
+    case MoveEntryAction::FollowVariation: EnterVariationWithMove(move, variation); return;
     default: NewVariation(move); return;
     }
 }
@@ -94,7 +94,7 @@ void CGame::OverwriteMove(const ChessMove& move)
     if (last.count < last.line->GetSize()) last.line->SetSize(last.count);
     last.line->AppendNode(std::move(node));
     ++last.count;
-    FinishEntry(MoveEntryOverwrite, 0, false, result);
+    FinishEntry(MoveEntryAction::Overwrite, 0, false, result);
 }
 
 // Gives line[index] the new node's move, flags and (no) annotations, drops
@@ -124,7 +124,7 @@ void CGame::ReplaceNextMove(const ChessMove& move)
         line.AppendNode(std::move(node));
     }
     ++last.count;
-    FinishEntry(MoveEntryReplaceNext, 0, unchanged, result);
+    FinishEntry(MoveEntryAction::ReplaceNext, 0, unchanged, result);
 }
 
 void CGame::EnterVariationWithMove(const ChessMove& move, int variation)
@@ -143,7 +143,7 @@ void CGame::EnterVariationWithMove(const ChessMove& move, int variation)
     else
         ReplaceNodeKeepingRest(line, 0, std::move(node), m_currentPosition);
     m_path.push_back({&line, 1});
-    FinishEntry(MoveEntryFollowVariation, variation, unchanged, result);
+    FinishEntry(MoveEntryAction::FollowVariation, variation, unchanged, result);
 }
 
 void CGame::ReplaceVariation(const ChessMove& move, int variation)
@@ -159,7 +159,7 @@ void CGame::ReplaceVariation(const ChessMove& move, int variation)
     line.RemoveAll();
     line.AppendNode(std::move(node));
     m_path.push_back({&line, 1});
-    FinishEntry(MoveEntryReplaceVariation, variation, false, result);
+    FinishEntry(MoveEntryAction::ReplaceVariation, variation, false, result);
 }
 
 int CGame::EnterNewVariation(const ChessMove& move)
@@ -170,7 +170,7 @@ int CGame::EnterNewVariation(const ChessMove& move)
     CMoveLine& line = *last.line->GetAt(last.count).AddVariation(last.line, last.count);
     line.AppendNode(std::move(node));
     m_path.push_back({&line, 1});
-    FinishEntry(MoveEntryNewVariation, 0, false, result);
+    FinishEntry(MoveEntryAction::NewVariation, 0, false, result);
     return result;
 }
 

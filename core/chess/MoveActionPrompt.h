@@ -11,7 +11,7 @@ namespace talvorn {
 class CGame;
 
 struct MoveActionChoice {
-    MoveEntryAction action = MoveEntryCancelled;
+    MoveEntryAction action = MoveEntryAction::Cancelled;
     int variation = 0;     // the variation the action applies to
     bool remember = false; // use the same action for later moves
 };

@@ -115,12 +115,12 @@ TEST_F(ChessFrameTest, APassedFileFromAnotherThreadIsOpenedOnTheInterfaceThread)
 TEST_F(ChessFrameTest, APlayingLessonLocksGameReplacingCommands)
 {
     EXPECT_TRUE(m_frame->CanReplaceGame());
-    m_frame->GameCommands().EnterMove(ChessMove(33, 35), 64);
+    m_frame->GameCommands().EnterMove(ChessMove(33, 35), MoveEntryAction::Ask);
     EXPECT_TRUE(IsCommandEnabled(m_frame->Commands(), ID_BACK)); // routed to the game's commands
     m_frame->SetLessonState(LessonState::Playing);
     EXPECT_FALSE(m_frame->CanReplaceGame());
     EXPECT_FALSE(IsCommandEnabled(m_frame->Commands(), ID_BACK));
-    EXPECT_FALSE(m_frame->GameCommands().EnterMove(ChessMove(38, 36), 64));
+    EXPECT_FALSE(m_frame->GameCommands().EnterMove(ChessMove(38, 36), MoveEntryAction::Ask));
     m_frame->GetMessageTarget().PostMessage(WM_FRAME_OPEN_FILE, 1, 0, MakePayload(std::wstring(L"/home/b.pgn")));
     talvorn::testing::PumpPending();
     CMessageQueue::Main().PumpPending();
