@@ -11,7 +11,7 @@ CDescrCmdTarget::CDescrCmdTarget()
 
     OnCommand(ID_BACK, [this](unsigned) {
         if (!CanNavigate() || m_game->IsAtLineStart()) return;
-        if (m_forwardMode == 2)
+        if (m_forwardMode == ForwardMode::NotationOrder)
             m_game->GoToPreviousInNotation();
         else
             m_game->GoBack();
@@ -25,11 +25,11 @@ CDescrCmdTarget::CDescrCmdTarget()
 
     OnCommand(ID_FORWARD, [this](unsigned) {
         if (!CanNavigate() || !m_game->CanGoForward(m_forwardMode)) return;
-        if (m_forwardMode == 2)
+        if (m_forwardMode == ForwardMode::NotationOrder)
             m_game->GoToNextInNotation();
-        else if (m_forwardMode == 1 || m_game->GetNextMove().GetVariationCount() == 0)
+        else if (m_forwardMode == ForwardMode::FollowLine || m_game->GetNextMove().GetVariationCount() == 0)
             m_game->GoForward();
-        // At a branch in mode 0 the line is chosen in the Choose Line dialog,
+        // At a branch when asking, the line is chosen in the Choose Line dialog,
         // which arrives with the dialogs.
     });
     OnUpdate(ID_FORWARD, [this](CCmdUI& ui) { ui.Enable(CanNavigate() && m_game->CanGoForward(m_forwardMode)); });

@@ -25,9 +25,8 @@ public:
     bool IsNavigationOn() const { return m_navigation; }
     MoveEntryAction GetRememberedAction() const { return m_rememberedAction; }
     void SetRememberedAction(MoveEntryAction action) { m_rememberedAction = action; }
-    // 0 ask at a branch, 1 follow the current line, 2 the notation's order.
-    int GetForwardMode() const { return m_forwardMode; }
-    void SetForwardMode(int mode) { m_forwardMode = mode; }
+    ForwardMode GetForwardMode() const { return m_forwardMode; }
+    void SetForwardMode(ForwardMode mode) { m_forwardMode = mode; }
     // The "New Move" question; without one an ask is answered with a new
     // variation.
     void SetMoveActionPrompt(IMoveActionPrompt* prompt) { m_moveActionPrompt = prompt; }
@@ -49,7 +48,7 @@ private:
     bool m_readOnly = false;
     bool m_navigation = true;
     MoveEntryAction m_rememberedAction = MoveEntryAction::Ask;
-    int m_forwardMode = 0;
+    ForwardMode m_forwardMode = ForwardMode::AskAtBranch;
     IMoveActionPrompt* m_moveActionPrompt = nullptr;
 };
 

@@ -181,11 +181,10 @@ void CGame::GetPositionAt(CMoveLine& line, int count, CPosition& out) const
     out = ReplayPath(BuildPath(line, count));
 }
 
-bool CGame::CanGoForward(int mode) const
+bool CGame::CanGoForward(ForwardMode mode) const
 {
-    if (mode == 0 || mode == 1) return !IsAtLineEnd();
-    if (mode == 2) return !IsAtNotationEnd();
-    return false;
+    if (mode == ForwardMode::NotationOrder) return !IsAtNotationEnd();
+    return !IsAtLineEnd();
 }
 
 bool CGame::IsAtNotationEnd() const
@@ -463,19 +462,19 @@ bool CGame::GoForwardWithMove(const ChessMove& move)
     return true;
 }
 
-void CGame::StepForward(int mode)
+void CGame::StepForward(ForwardMode mode)
 {
-    if (mode == 1)
+    if (mode == ForwardMode::FollowLine)
         GoForward();
-    else if (mode == 2)
+    else if (mode == ForwardMode::NotationOrder)
         GoToNextInNotation();
 }
 
-void CGame::StepBack(int mode)
+void CGame::StepBack(ForwardMode mode)
 {
-    if (mode == 1)
+    if (mode == ForwardMode::FollowLine)
         GoBack();
-    else if (mode == 2)
+    else if (mode == ForwardMode::NotationOrder)
         GoToPreviousInNotation();
 }
 

@@ -8,6 +8,7 @@
 #include "core/chess/GameHeader.h"
 #include "core/chess/GameListeners.h"
 #include "core/chess/ListenerList.h"
+#include "core/chess/ForwardMode.h"
 #include "core/chess/MoveEntryAction.h"
 #include "core/chess/MoveLine.h"
 #include "core/chess/Position.h"
@@ -114,7 +115,7 @@ public:
     void GetPathMoves(CMoveLine& out) const;
     void GetPositionAt(CMoveLine& line, int count, CPosition& out) const;
     int GetCurrentNodeOrdinal() const;
-    bool CanGoForward(int mode) const;
+    bool CanGoForward(ForwardMode mode) const;
     bool IsAtNotationEnd() const;
 
     // Navigation: changes only the path and the current position, then calls
@@ -130,8 +131,10 @@ public:
     void GoToNextInNotation();
     void GoToPreviousInNotation();
     bool GoForwardWithMove(const ChessMove& move);
-    void StepForward(int mode);
-    void StepBack(int mode);
+    // One step in the mode; asking at a branch is the caller's, so that mode
+    // steps nowhere here.
+    void StepForward(ForwardMode mode);
+    void StepBack(ForwardMode mode);
 
     // Path operations.
     CGamePath BuildPath(CMoveLine& line, int count) const;
