@@ -514,12 +514,12 @@ void CGame::SetHeader(const CGameHeader& header)
         m_resultListeners.Notify([this](CGameResultListener& l) { l.OnResultChanged(*this); });
 }
 
-void CGame::SetResultAndNotify(int result, int reason)
+void CGame::SetResultAndNotify(GameResult result, int reason)
 {
-    const bool decisive = result == kBlackWins || result == kWhiteWins;
+    const bool decisive = result == GameResult::BlackWins || result == GameResult::WhiteWins;
     m_header.m_resultReason = static_cast<uint8_t>(decisive ? reason : 0);
-    if (m_header.m_result == result) return;
-    m_header.m_result = result;
+    if (m_header.m_result == GameResultNumber(result)) return;
+    m_header.m_result = GameResultNumber(result);
     m_resultListeners.Notify([this](CGameResultListener& l) { l.OnResultChanged(*this); });
     m_headerListeners.Notify([this](CGameHeaderListener& l) { l.OnHeaderChanged(*this); });
 }

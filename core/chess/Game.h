@@ -79,7 +79,7 @@ public:
     // Sets the header's ECO text without telling any listener: the opening
     // classifier keeps it current while the game changes.
     void SetEcoText(std::wstring_view text) { m_header.m_eco = text; }
-    void SetResultAndNotify(int result, int reason);
+    void SetResultAndNotify(GameResult result, int reason);
     void SetResultFromMove(int result);
     std::wstring GetWhiteTeamTitle() const;
     std::wstring GetBlackTeamTitle() const;

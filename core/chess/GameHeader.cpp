@@ -8,27 +8,32 @@
 
 namespace talvorn {
 
-int NormalizeGameResult(int result)
+GameResult GameResultFromNumber(int number)
 {
-    return result >= kResultBlackWins && result <= kResultWhiteWins ? result : kResultUnknown;
+    switch (number) {
+    case 0: return GameResult::BlackWins;
+    case 1: return GameResult::Draw;
+    case 2: return GameResult::WhiteWins;
+    default: return GameResult::Ongoing;
+    }
 }
 
-const wchar_t* GameResultText(int result)
+const wchar_t* GameResultText(GameResult result)
 {
-    switch (NormalizeGameResult(result)) {
-    case kResultBlackWins: return L"0-1";
-    case kResultDraw: return L"1/2-1/2";
-    case kResultWhiteWins: return L"1-0";
+    switch (result) {
+    case GameResult::BlackWins: return L"0-1";
+    case GameResult::Draw: return L"1/2-1/2";
+    case GameResult::WhiteWins: return L"1-0";
     default: return L"*";
     }
 }
 
-int GameResultFromText(std::wstring_view text)
+GameResult GameResultFromText(std::wstring_view text)
 {
-    if (text == L"1-0") return kResultWhiteWins;
-    if (text == L"0-1") return kResultBlackWins;
-    if (text == L"1/2-1/2") return kResultDraw;
-    return kResultUnknown;
+    if (text == L"1-0") return GameResult::WhiteWins;
+    if (text == L"0-1") return GameResult::BlackWins;
+    if (text == L"1/2-1/2") return GameResult::Draw;
+    return GameResult::Ongoing;
 }
 
 bool CGameHeader::operator==(const CGameHeader& other) const

@@ -227,14 +227,14 @@ TEST(GameResult, SettersNotifyOnlyOnChange)
     CGame game;
     CLoggingListener log;
     log.AttachTo(game);
-    game.SetResultAndNotify(1, 1);
+    game.SetResultAndNotify(GameResult::Draw, 1);
     EXPECT_EQ(game.Header().m_result, 1);
     EXPECT_EQ(game.Header().m_resultReason, 0);
     EXPECT_EQ(log.Take(), (Log{"result", "header"}));
-    game.SetResultAndNotify(2, 1);
+    game.SetResultAndNotify(GameResult::WhiteWins, 1);
     EXPECT_EQ(game.Header().m_resultReason, 1);
     log.Take();
-    game.SetResultAndNotify(2, 1);
+    game.SetResultAndNotify(GameResult::WhiteWins, 1);
     EXPECT_EQ(log.Take(), Log{});
 
     CGameHeader header = game.GetHeader();
