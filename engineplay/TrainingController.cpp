@@ -249,11 +249,11 @@ void CTrainingController::OnGiveHint()
 bool CTrainingController::ShowSessionResult()
 {
     return m_prompt.AskTrainingResult(ProblemSolvedText(),
-                                        {
-                                            {m_earned, kScoreEarned, 0},
-                                            {m_possibleSoFar - m_earned, kScoreLost, kWhiteText},
-                                            {m_possible - m_possibleSoFar, kScoreOpen, 0},
-                                        });
+                                      {
+                                          {m_earned, kScoreEarned, 0},
+                                          {m_possibleSoFar - m_earned, kScoreLost, kWhiteText},
+                                          {m_possible - m_possibleSoFar, kScoreOpen, 0},
+                                      });
 }
 
 } // namespace talvorn

@@ -167,8 +167,7 @@ std::wstring MakeTrainingHint(const CPosition& start, const CMoveLine& mainLine,
     return WithSquare(IdsSquareIsInteresting, move.to & 63);
 }
 
-CTrainingQuestion BuildTrainingQuestion(const CPosition& start, const CMoveLine& mainLine, int index,
-                                        GameResult result)
+CTrainingQuestion BuildTrainingQuestion(const CPosition& start, const CMoveLine& mainLine, int index, GameResult result)
 {
     const int n = mainLine.GetSize();
     const bool mateLine = LastMoveMates(start, mainLine);

@@ -330,7 +330,8 @@ TEST(NativeGameDatabase, NamedPlayerAndTournamentSearches)
         int year;
     };
     const Stored stored[] = {
-        {L"Carlsen, Magnus", L"Anand, Viswanathan", GameResult::WhiteWins, 2850, 2780, L"Tata Steel", L"Wijk aan Zee", 2013},
+        {L"Carlsen, Magnus", L"Anand, Viswanathan", GameResult::WhiteWins, 2850, 2780, L"Tata Steel", L"Wijk aan Zee",
+         2013},
         {L"Anand, Viswanathan", L"Carlsen, Magnus", GameResult::BlackWins, 2780, 2850, L"World Ch", L"Chennai", 2013},
         {L"Carlsen, Magnus", L"Caruana, Fabiano", GameResult::Draw, 2850, 2800, L"Tata Steel", L"Wijk aan Zee", 2014},
         {L"Carlsbad, Xaver", L"Anand, Viswanathan", GameResult::BlackWins, 0, 2700, L"Open Tata Steel", L"Wijk", 2013},
@@ -576,7 +577,8 @@ TEST(NativeGameDatabase, SearchAgreesWithTheHeaderRule)
     const char* openings[][2] = {{"e2e4", "c7c5"}, {"d2d4", "d7d5"}, {"e2e4", "e7e5"}, {"c2c4", "e7e5"}};
     std::mt19937 random(3);
     for (int i = 0; i < 60; ++i) {
-        CGame game = PlainGame(names[random() % 8], names[random() % 8], GameResultFromNumber(static_cast<int>(random() % 4) - 1),
+        CGame game = PlainGame(names[random() % 8], names[random() % 8],
+                               GameResultFromNumber(static_cast<int>(random() % 4) - 1),
                                {openings[i % 4][0], openings[i % 4][1]});
         CGameHeader header = game.GetHeader();
         header.m_whiteElo = 2300 + static_cast<int>(random() % 400);
