@@ -524,11 +524,11 @@ void CGame::SetResultAndNotify(GameResult result, int reason)
     m_headerListeners.Notify([this](CGameHeaderListener& l) { l.OnHeaderChanged(*this); });
 }
 
-void CGame::SetResultFromMove(int result)
+void CGame::SetResultFromMove(GameResult result)
 {
-    if (result == kGameGoesOn || !IsInMainLine()) return;
+    if (result == GameResult::Ongoing || !IsInMainLine()) return;
     m_header.m_resultReason = 0;
-    m_header.m_result = result;
+    m_header.m_result = GameResultNumber(result);
     m_resultListeners.Notify([this](CGameResultListener& l) { l.OnResultChanged(*this); });
 }
 

@@ -80,7 +80,7 @@ public:
     // classifier keeps it current while the game changes.
     void SetEcoText(std::wstring_view text) { m_header.m_eco = text; }
     void SetResultAndNotify(GameResult result, int reason);
-    void SetResultFromMove(int result);
+    void SetResultFromMove(GameResult result);
     std::wstring GetWhiteTeamTitle() const;
     std::wstring GetBlackTeamTitle() const;
     int GetHeaderMedals() const;
@@ -200,9 +200,9 @@ private:
     void NotifyMoved();
     // Builds the node and plays it on the current position; returns the
     // game-result code.
-    int PlayNewNode(const ChessMove& move, CMoveNode& node);
-    void FinishEntry(MoveEntryAction kind, int variation, bool unchanged, int result);
-    int EnterNewVariation(const ChessMove& move);
+    GameResult PlayNewNode(const ChessMove& move, CMoveNode& node);
+    void FinishEntry(MoveEntryAction kind, int variation, bool unchanged, GameResult result);
+    GameResult EnterNewVariation(const ChessMove& move);
     void ReplaceNodeKeepingRest(CMoveLine& line, int index, CMoveNode&& node, const CPosition& after);
     void GoToEndOfReading(CMoveLine& line);
 

@@ -8,34 +8,6 @@
 
 namespace talvorn {
 
-GameResult GameResultFromNumber(int number)
-{
-    switch (number) {
-    case 0: return GameResult::BlackWins;
-    case 1: return GameResult::Draw;
-    case 2: return GameResult::WhiteWins;
-    default: return GameResult::Ongoing;
-    }
-}
-
-const wchar_t* GameResultText(GameResult result)
-{
-    switch (result) {
-    case GameResult::BlackWins: return L"0-1";
-    case GameResult::Draw: return L"1/2-1/2";
-    case GameResult::WhiteWins: return L"1-0";
-    default: return L"*";
-    }
-}
-
-GameResult GameResultFromText(std::wstring_view text)
-{
-    if (text == L"1-0") return GameResult::WhiteWins;
-    if (text == L"0-1") return GameResult::BlackWins;
-    if (text == L"1/2-1/2") return GameResult::Draw;
-    return GameResult::Ongoing;
-}
-
 bool CGameHeader::operator==(const CGameHeader& other) const
 {
     return m_white == other.m_white && m_black == other.m_black && m_event.m_name == other.m_event.m_name &&

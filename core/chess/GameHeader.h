@@ -4,6 +4,7 @@
 // medal keywords, team titles, names written "last, first").
 
 #include "core/chess/ExtraTags.h"
+#include "core/chess/GameResult.h"
 #include "core/chess/TimeControl.h"
 #include "core/util/Date.h"
 
@@ -13,24 +14,6 @@
 #include <string_view>
 
 namespace talvorn {
-
-// A game's result. Ongoing also stands for an unknown result ("*"). The
-// numbers are the ones the game forms store.
-enum class GameResult : int {
-    Ongoing = -1,
-    BlackWins = 0,
-    Draw = 1,
-    WhiteWins = 2,
-};
-
-// The result of a stored number: 0, 1 and 2 are themselves, any other
-// number (-1, 3, 255 ...) is ongoing.
-GameResult GameResultFromNumber(int number);
-// The number a result is stored as, -1 for ongoing.
-constexpr int GameResultNumber(GameResult result) { return static_cast<int>(result); }
-const wchar_t* GameResultText(GameResult result);
-// "1-0", "0-1", "1/2-1/2"; anything else is ongoing.
-GameResult GameResultFromText(std::wstring_view text);
 
 struct CGameEventInfo {
     std::wstring m_name;

@@ -10,7 +10,7 @@ namespace {
 // Completes the node from the position before it, plays it and fills its
 // check and mate flags (with full evaluation: mate and the draw rules);
 // returns the game-result code.
-int PlayNode(CPosition& position, CMoveNode& node, bool full)
+GameResult PlayNode(CPosition& position, CMoveNode& node, bool full)
 {
     CMoveUndo undo;
     return position.PlayMove(node, undo, full);
@@ -36,13 +36,13 @@ void ValidateLineFrom(const CPosition& position, CMoveLine& line, int first)
     line.SetSize(i);
 }
 
-int CGame::PlayNewNode(const ChessMove& move, CMoveNode& node)
+GameResult CGame::PlayNewNode(const ChessMove& move, CMoveNode& node)
 {
     node = CMoveNode(move);
     return PlayNode(m_currentPosition, node, true);
 }
 
-void CGame::FinishEntry(MoveEntryAction kind, int variation, bool unchanged, int result)
+void CGame::FinishEntry(MoveEntryAction kind, int variation, bool unchanged, GameResult result)
 {
     NotifyPositionChanged();
     NotifyTreeChanged(kind, variation, unchanged);
@@ -89,7 +89,7 @@ bool CGame::PlayExistingMove(const ChessMove& move)
 void CGame::OverwriteMove(const ChessMove& move)
 {
     CMoveNode node;
-    const int result = PlayNewNode(move, node);
+    const GameResult result = PlayNewNode(move, node);
     CGamePathEntry& last = m_path.back();
     if (last.count < last.line->GetSize()) last.line->SetSize(last.count);
     last.line->AppendNode(std::move(node));
@@ -111,7 +111,7 @@ void CGame::ReplaceNodeKeepingRest(CMoveLine& line, int index, CMoveNode&& node,
 void CGame::ReplaceNextMove(const ChessMove& move)
 {
     CMoveNode node;
-    const int result = PlayNewNode(move, node);
+    const GameResult result = PlayNewNode(move, node);
     CGamePathEntry& last = m_path.back();
     CMoveLine& line = *last.line;
     bool unchanged = false;
@@ -134,7 +134,7 @@ void CGame::EnterVariationWithMove(const ChessMove& move, int variation)
         return;
     }
     CMoveNode node;
-    const int result = PlayNewNode(move, node);
+    const GameResult result = PlayNewNode(move, node);
     const CGamePathEntry last = m_path.back();
     CMoveLine& line = *last.line->GetAt(last.count).GetVariation(variation);
     bool unchanged = false;
@@ -153,7 +153,7 @@ void CGame::ReplaceVariation(const ChessMove& move, int variation)
         return;
     }
     CMoveNode node;
-    const int result = PlayNewNode(move, node);
+    const GameResult result = PlayNewNode(move, node);
     const CGamePathEntry last = m_path.back();
     CMoveLine& line = *last.line->GetAt(last.count).GetVariation(variation);
     line.RemoveAll();
@@ -162,10 +162,10 @@ void CGame::ReplaceVariation(const ChessMove& move, int variation)
     FinishEntry(MoveEntryAction::ReplaceVariation, variation, false, result);
 }
 
-int CGame::EnterNewVariation(const ChessMove& move)
+GameResult CGame::EnterNewVariation(const ChessMove& move)
 {
     CMoveNode node;
-    const int result = PlayNewNode(move, node);
+    const GameResult result = PlayNewNode(move, node);
     const CGamePathEntry last = m_path.back();
     CMoveLine& line = *last.line->GetAt(last.count).AddVariation(last.line, last.count);
     line.AppendNode(std::move(node));
@@ -188,7 +188,7 @@ void CGame::NewMainLine(const ChessMove& move)
         OverwriteMove(move);
         return;
     }
-    const int result = EnterNewVariation(move);
+    const GameResult result = EnterNewVariation(move);
     PromoteLine();
     // The move now continues the line it was entered in; when that is the
     // main line a game-ending move sets the result as any main-line move does.
