@@ -11,7 +11,7 @@ CDescrCmdTarget::CDescrCmdTarget()
 
     OnCommand(ID_BACK, [this](unsigned) {
         if (!CanNavigate() || m_game->IsAtLineStart()) return;
-        if (m_forwardMode == 2)
+        if (m_forwardMode == ForwardMode::NotationOrder)
             m_game->GoToPreviousInNotation();
         else
             m_game->GoBack();
@@ -25,11 +25,11 @@ CDescrCmdTarget::CDescrCmdTarget()
 
     OnCommand(ID_FORWARD, [this](unsigned) {
         if (!CanNavigate() || !m_game->CanGoForward(m_forwardMode)) return;
-        if (m_forwardMode == 2)
+        if (m_forwardMode == ForwardMode::NotationOrder)
             m_game->GoToNextInNotation();
-        else if (m_forwardMode == 1 || m_game->GetNextMove().GetVariationCount() == 0)
+        else if (m_forwardMode == ForwardMode::FollowLine || m_game->GetNextMove().GetVariationCount() == 0)
             m_game->GoForward();
-        // At a branch in mode 0 the line is chosen in the Choose Line dialog,
+        // At a branch when asking, the line is chosen in the Choose Line dialog,
         // which arrives with the dialogs.
     });
     OnUpdate(ID_FORWARD, [this](CCmdUI& ui) { ui.Enable(CanNavigate() && m_game->CanGoForward(m_forwardMode)); });
@@ -41,14 +41,14 @@ CDescrCmdTarget::CDescrCmdTarget()
              [this](CCmdUI& ui) { ui.Enable(CanNavigate() && !(m_game->IsInMainLine() && m_game->IsAtLineEnd())); });
 }
 
-int CDescrCmdTarget::RememberedFormOf(int action)
+MoveEntryAction CDescrCmdTarget::RememberedFormOf(MoveEntryAction action)
 {
-    if (action == MoveEntryFollowVariation) return MoveEntryReplaceNext;
-    if (action == MoveEntryReplaceVariation) return MoveEntryOverwrite;
+    if (action == MoveEntryAction::FollowVariation) return MoveEntryAction::ReplaceNext;
+    if (action == MoveEntryAction::ReplaceVariation) return MoveEntryAction::Overwrite;
     return action;
 }
 
-bool CDescrCmdTarget::EnterMove(const ChessMove& move, int action)
+bool CDescrCmdTarget::EnterMove(const ChessMove& move, MoveEntryAction action)
 {
     if (!CanEdit()) return false;
     if (m_game->IsAtLineEnd()) {
@@ -57,13 +57,11 @@ bool CDescrCmdTarget::EnterMove(const ChessMove& move, int action)
     }
     if (m_game->PlayExistingMove(move)) return true;
     int variation = 0;
-    if (action == MoveEntryAsk) {
-        MoveActionChoice choice;
-        if (m_dialog == nullptr) {
-            choice.action = MoveEntryNewVariation;
-        } else if (!m_dialog->Ask(*m_game, choice) || choice.action == MoveEntryCancelled) {
-            return false;
-        }
+    if (action == MoveEntryAction::Ask) {
+        std::optional<MoveActionChoice> answer = MoveActionChoice{MoveEntryAction::NewVariation};
+        if (m_moveActionPrompt != nullptr) answer = m_moveActionPrompt->Ask(*m_game);
+        if (!answer || answer->action == MoveEntryAction::Cancelled) return false;
+        const MoveActionChoice& choice = *answer;
         action = choice.action;
         variation = choice.variation;
         if (choice.remember) m_rememberedAction = RememberedFormOf(choice.action);

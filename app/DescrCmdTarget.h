@@ -7,7 +7,7 @@
 // action answers it.
 
 #include "core/chess/Game.h"
-#include "core/chess/MoveActionDialog.h"
+#include "core/chess/MoveActionPrompt.h"
 #include "platform/CmdTarget.h"
 #include "platform/CommandTable.h"
 
@@ -23,23 +23,22 @@ public:
     bool IsReadOnly() const { return m_readOnly; }
     void SetNavigation(bool on) { m_navigation = on; }
     bool IsNavigationOn() const { return m_navigation; }
-    int GetRememberedAction() const { return m_rememberedAction; }
-    void SetRememberedAction(int action) { m_rememberedAction = action; }
-    // 0 ask at a branch, 1 follow the current line, 2 the notation's order.
-    int GetForwardMode() const { return m_forwardMode; }
-    void SetForwardMode(int mode) { m_forwardMode = mode; }
+    MoveEntryAction GetRememberedAction() const { return m_rememberedAction; }
+    void SetRememberedAction(MoveEntryAction action) { m_rememberedAction = action; }
+    ForwardMode GetForwardMode() const { return m_forwardMode; }
+    void SetForwardMode(ForwardMode mode) { m_forwardMode = mode; }
     // The "New Move" question; without one an ask is answered with a new
     // variation.
-    void SetMoveActionDialog(CMoveActionDialog* dialog) { m_dialog = dialog; }
+    void SetMoveActionPrompt(IMoveActionPrompt* prompt) { m_moveActionPrompt = prompt; }
 
-    // Enters a move of the current position with the action (64 asks).
+    // Enters a move of the current position with the action (Ask asks).
     // False when refused (read-only, no game, question cancelled).
-    bool EnterMove(const ChessMove& move, int action);
+    bool EnterMove(const ChessMove& move, MoveEntryAction action);
 
     // A remembered choice is replayed in its general form: entering a
     // variation as replacing the next move, replacing a variation as
     // overwriting.
-    static int RememberedFormOf(int action);
+    static MoveEntryAction RememberedFormOf(MoveEntryAction action);
 
 private:
     bool CanEdit() const { return m_game != nullptr && !m_readOnly; }
@@ -48,9 +47,9 @@ private:
     CGame* m_game = nullptr;
     bool m_readOnly = false;
     bool m_navigation = true;
-    int m_rememberedAction = MoveEntryAsk;
-    int m_forwardMode = 0;
-    CMoveActionDialog* m_dialog = nullptr;
+    MoveEntryAction m_rememberedAction = MoveEntryAction::Ask;
+    ForwardMode m_forwardMode = ForwardMode::AskAtBranch;
+    IMoveActionPrompt* m_moveActionPrompt = nullptr;
 };
 
 } // namespace talvorn

@@ -75,16 +75,16 @@ const wchar_t* HelpTopicForLayout(int layout, bool onlineBook)
     }
 }
 
-unsigned GameEndMessage(int result, const CGameEndFacts& facts)
+unsigned GameEndMessage(GameResult result, const CGameEndFacts& facts)
 {
-    if (result == 1) {
+    if (result == GameResult::Draw) {
         if (facts.m_insufficientMaterial) return 282;
         if (facts.m_repetitionCount > 1) return 281;
         if (!facts.m_hasLegalMove) return 280;
         if (facts.m_reversiblePlies > 99) return 283;
         return 0;
     }
-    if (result == 0 || result == 2) {
+    if (result == GameResult::BlackWins || result == GameResult::WhiteWins) {
         if (facts.m_lastMoveMated) return 279;
         if (facts.m_timeUp) return 284;
     }

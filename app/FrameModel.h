@@ -5,6 +5,7 @@
 // views are attached to a new game, and the activation timer that pauses
 // everything after a minute in the background.
 
+#include "core/chess/GameHeader.h"
 #include "core/chess/Position.h"
 #include "core/util/SettingsStore.h"
 #include "platform/Registry.h"
@@ -54,7 +55,7 @@ struct CGameEndFacts {
     bool m_lastMoveMated = false;
     bool m_timeUp = false;
 };
-unsigned GameEndMessage(int result, const CGameEndFacts& facts);
+unsigned GameEndMessage(GameResult result, const CGameEndFacts& facts);
 CGameEndFacts FactsOfPosition(const CPosition& position, bool timeUp);
 
 // The order of the views attached to the frame's game.

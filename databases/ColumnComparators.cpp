@@ -20,7 +20,10 @@ int CompareWhite(const CGameHeader& a, const CGameHeader& b) { return CompareTex
 int CompareWhiteElo(const CGameHeader& a, const CGameHeader& b) { return CompareThreeWay(a.m_whiteElo, b.m_whiteElo); }
 int CompareBlack(const CGameHeader& a, const CGameHeader& b) { return CompareText(a.m_black, b.m_black); }
 int CompareBlackElo(const CGameHeader& a, const CGameHeader& b) { return CompareThreeWay(a.m_blackElo, b.m_blackElo); }
-int CompareResult(const CGameHeader& a, const CGameHeader& b) { return CompareThreeWay(a.GetResult(), b.GetResult()); }
+int CompareResult(const CGameHeader& a, const CGameHeader& b)
+{
+    return CompareThreeWay(GameResultNumber(a.GetResult()), GameResultNumber(b.GetResult()));
+}
 int CompareEvent(const CGameHeader& a, const CGameHeader& b) { return CompareText(a.m_event.m_name, b.m_event.m_name); }
 int CompareSite(const CGameHeader& a, const CGameHeader& b) { return CompareText(a.m_event.m_site, b.m_event.m_site); }
 int CompareEco(const CGameHeader& a, const CGameHeader& b) { return CompareText(a.m_eco, b.m_eco); }

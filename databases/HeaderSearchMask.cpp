@@ -174,10 +174,10 @@ bool CHeaderSearchMask::PassesRatings(int32_t first, int32_t second) const
 bool CHeaderSearchMask::PassesResult(int result) const
 {
     if (!IsResultRestricted()) return true;
-    switch (result) {
-    case kResultBlackWins: return (m_results & kMaskBlackWins) != 0;
-    case kResultDraw: return (m_results & kMaskDraw) != 0;
-    case kResultWhiteWins: return (m_results & kMaskWhiteWins) != 0;
+    switch (GameResultFromNumber(result)) {
+    case GameResult::BlackWins: return (m_results & kMaskBlackWins) != 0;
+    case GameResult::Draw: return (m_results & kMaskDraw) != 0;
+    case GameResult::WhiteWins: return (m_results & kMaskWhiteWins) != 0;
     default: return false;
     }
 }

@@ -27,9 +27,9 @@ bool IsOver(const CGame& game)
 
 } // namespace
 
-CAIGameController::CAIGameController(CMessageTargetHandle frame, IPlayDialogs& dialogs, const CRegistry& registry,
+CAIGameController::CAIGameController(CMessageTargetHandle frame, IPlayPrompt& prompt, const CRegistry& registry,
                                      CMessageQueue& queue)
-    : m_frame(frame), m_dialogs(dialogs), m_registry(registry), m_kernel(queue)
+    : m_frame(frame), m_prompt(prompt), m_registry(registry), m_kernel(queue)
 {
     m_kernel.GetBlunderAlert().SetSink([this](ChessMove move) { PostCoachAlert(move); });
     m_kernel.SetCoachAlertSink([this](ChessMove move) { PostCoachAlert(move); });
@@ -207,10 +207,10 @@ void CAIGameController::OnCoachAlert(ChessMove engineMove, uint64_t search)
     if (search == 0 || search != place.search || !IsOnCurrentPath(place)) return;
     CMoveNode node;
     node.AssignWithVariations(m_game->GetMoveAt(place.ply - 1));
-    bool watching = true;
-    const int result = m_dialogs.ShowCoachRemark(node, watching);
-    if (!watching) m_kernel.SetCoachEnabled(false);
-    if (result != kDialogOk || !IsOnCurrentPath(place)) return;
+    const std::optional<CCoachRemarkAnswer> answer = m_prompt.AskCoachRemark(node);
+    if (!answer) return;
+    if (!answer->coachWatching) m_kernel.SetCoachEnabled(false);
+    if (!answer->takeBack || !IsOnCurrentPath(place)) return;
     while (m_game->GetCurrentPly() > place.ply - 1)
         m_game->GoBack();
     if (!engineMove.IsNull()) m_frame.PostMessage(kMarkMoveRedMessage, CAIKernel::Pack(engineMove));

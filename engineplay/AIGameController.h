@@ -15,7 +15,7 @@
 #include "engineplay/AIKernel.h"
 #include "engineplay/BoardPlayState.h"
 #include "engineplay/FrameLink.h"
-#include "engineplay/PlayDialogs.h"
+#include "engineplay/PlayPrompt.h"
 #include "platform/CmdTarget.h"
 #include "platform/CommandTable.h"
 #include "platform/Registry.h"
@@ -35,7 +35,7 @@ class CAIGameController : public CCmdTarget,
 public:
     // `frame` receives the messages; `queue` is the one the kernel's reports
     // travel through (the user-interface thread's).
-    CAIGameController(CMessageTargetHandle frame, IPlayDialogs& dialogs, const CRegistry& registry,
+    CAIGameController(CMessageTargetHandle frame, IPlayPrompt& prompt, const CRegistry& registry,
                       CMessageQueue& queue = CMessageQueue::Main());
     ~CAIGameController() override;
 
@@ -92,7 +92,7 @@ private:
     void DetachGame();
 
     CMessageTargetHandle m_frame;
-    IPlayDialogs& m_dialogs;
+    IPlayPrompt& m_prompt;
     const CRegistry& m_registry;
     IChessClock* m_clock = nullptr;
     CGame* m_game = nullptr;

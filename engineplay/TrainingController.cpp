@@ -61,8 +61,8 @@ int ClampHintLevel(int level, const CTrainingQuestion& question)
 
 } // namespace
 
-CTrainingController::CTrainingController(CMessageTargetHandle frame, IPlayDialogs& dialogs, std::wstring statisticsPath)
-    : m_frame(frame), m_dialogs(dialogs), m_statisticsPath(std::move(statisticsPath))
+CTrainingController::CTrainingController(CMessageTargetHandle frame, IPlayPrompt& prompt, std::wstring statisticsPath)
+    : m_frame(frame), m_prompt(prompt), m_statisticsPath(std::move(statisticsPath))
 {
     OnUpdate(ID_ANALYSE, [](CCmdUI& ui) { ui.Enable(false); });
     OnUpdate(ID_ANALYSE_OPTIONS, [](CCmdUI& ui) { ui.Enable(false); });
@@ -150,14 +150,14 @@ void CTrainingController::OnAnswerChosen(CMoveLine* line, int index, int answer)
     EvaluateAnswer(valid ? &question->m_answers[static_cast<size_t>(answer)] : nullptr, *question, ChessMove());
 }
 
-int CTrainingController::ShowQuestionDialog(CTacticsDialogRequest& request, CTrainingQuestion& question)
+std::optional<CTacticsAnswer> CTrainingController::ShowQuestionDialog(CTacticsDialogRequest& request,
+                                                                      CTrainingQuestion& question)
 {
     request.question = &question;
-    int level = question.m_hintsUsed;
-    request.hintLevel = level;
-    const int result = m_dialogs.ShowTacticsTraining(request, level);
-    question.m_hintsUsed = ClampHintLevel(level, question);
-    return result;
+    request.hintLevel = question.m_hintsUsed;
+    const std::optional<CTacticsAnswer> answer = m_prompt.AskTactics(request);
+    question.m_hintsUsed = ClampHintLevel(answer ? answer->hintLevel : request.hintLevel, question);
+    return answer;
 }
 
 void CTrainingController::EvaluateAnswer(const CTrainingAnswer* answer, CTrainingQuestion& question,
@@ -180,7 +180,8 @@ void CTrainingController::EvaluateAnswer(const CTrainingAnswer* answer, CTrainin
     m_earned += points;
 
     const bool correct = answer != nullptr && answer->points == bestPoints;
-    int result = kDialogOk;
+    // Without a dialog the answer stands as if confirmed with OK.
+    std::optional<CTacticsAnswer> result = CTacticsAnswer{};
     if (!correct || (answer != nullptr && !answer->text.GetPreferredText().text.empty())) {
         const int shortfall = bestPoints - question.m_pointsScored;
         CTacticsDialogRequest request;
@@ -195,13 +196,14 @@ void CTrainingController::EvaluateAnswer(const CTrainingAnswer* answer, CTrainin
         request.command = correct ? kHintCommand : kSolutionCommand;
         result = ShowQuestionDialog(request, question);
     }
-    if (static_cast<unsigned>(result) == kSolutionCommand) {
+    if (result && result->command == kSolutionCommand) {
         std::vector<ChessMove> moves;
         question.GetBestAnswerMoves(moves);
         m_frame.PostMessage(kMarkMovesMessage, 0, 0, MakePayload(std::move(moves)));
         return;
     }
-    if (result != kDialogOk || !(correct || question.m_kind == TrainingChoiceQuestion)) return;
+    const bool confirmed = result && !result->command;
+    if (!confirmed || !(correct || question.m_kind == TrainingChoiceQuestion)) return;
     question.m_answered = 1;
     AdvanceAfterSolved(move);
     if (m_remaining <= 0) FinishSession();
@@ -244,14 +246,14 @@ void CTrainingController::OnGiveHint()
     ShowQuestionDialog(request, *question);
 }
 
-int CTrainingController::ShowSessionResult()
+bool CTrainingController::ShowSessionResult()
 {
-    return m_dialogs.ShowTrainingResult(ProblemSolvedText(),
-                                        {
-                                            {m_earned, kScoreEarned, 0},
-                                            {m_possibleSoFar - m_earned, kScoreLost, kWhiteText},
-                                            {m_possible - m_possibleSoFar, kScoreOpen, 0},
-                                        });
+    return m_prompt.AskTrainingResult(ProblemSolvedText(),
+                                      {
+                                          {m_earned, kScoreEarned, 0},
+                                          {m_possibleSoFar - m_earned, kScoreLost, kWhiteText},
+                                          {m_possible - m_possibleSoFar, kScoreOpen, 0},
+                                      });
 }
 
 } // namespace talvorn

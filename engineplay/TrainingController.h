@@ -11,7 +11,7 @@
 #include "core/chess/Game.h"
 #include "engineplay/BoardPlayState.h"
 #include "engineplay/FrameLink.h"
-#include "engineplay/PlayDialogs.h"
+#include "engineplay/PlayPrompt.h"
 #include "platform/CmdTarget.h"
 #include "platform/CommandTable.h"
 
@@ -31,7 +31,7 @@ inline constexpr uint32_t kWhiteText = 0xFFFFFF;
 
 class CTrainingController : public CCmdTarget, public CBoardMoveSink {
 public:
-    CTrainingController(CMessageTargetHandle frame, IPlayDialogs& dialogs, std::wstring statisticsPath);
+    CTrainingController(CMessageTargetHandle frame, IPlayPrompt& prompt, std::wstring statisticsPath);
 
     bool OnCmdMsg(unsigned id, int code, CCmdUI* ui, bool probe = false) override;
 
@@ -51,7 +51,7 @@ public:
     void EvaluateAnswer(const CTrainingAnswer* answer, CTrainingQuestion& question, const ChessMove& move);
     void AdvanceAfterSolved(const ChessMove& move);
     void OnGiveHint();
-    int ShowSessionResult();
+    bool ShowSessionResult();
 
     bool IsFinished() const { return m_finished; }
     int GetPointsEarned() const { return m_earned; }
@@ -64,11 +64,11 @@ public:
 private:
     // The question of the frame game's current move (the root at the start).
     CTrainingQuestion* CurrentQuestion() const;
-    int ShowQuestionDialog(CTacticsDialogRequest& request, CTrainingQuestion& question);
+    std::optional<CTacticsAnswer> ShowQuestionDialog(CTacticsDialogRequest& request, CTrainingQuestion& question);
     void FinishSession();
 
     CMessageTargetHandle m_frame;
-    IPlayDialogs& m_dialogs;
+    IPlayPrompt& m_prompt;
     std::wstring m_statisticsPath;
     CGame m_training;
     CGame* m_game = nullptr;

@@ -56,7 +56,7 @@ CClockModel::Tick CClockModel::OnTick(uint32_t now, CGame* game)
     m_displayed[tick.m_side].compare_exchange_strong(old, next);
     tick.m_secondChanged = old / 1000 != next / 1000;
     if (tick.m_flagFell && game != nullptr)
-        game->SetResultAndNotify(tick.m_side == 0 ? kResultBlackWins : kResultWhiteWins, 1);
+        game->SetResultAndNotify(tick.m_side == 0 ? GameResult::BlackWins : GameResult::WhiteWins, 1);
     return tick;
 }
 

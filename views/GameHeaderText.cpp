@@ -9,9 +9,9 @@ std::wstring BuildGameHeaderText(const CGameHeader& header)
 {
     std::wstring text = header.GetWhite();
     if (const std::wstring black = header.GetBlack(); !black.empty()) text += L" - " + black;
-    if (const int result = header.GetResult(); result != 3 && result != kResultUnknown) {
+    if (const GameResult result = header.GetResult(); result != GameResult::Ongoing) {
         text += L' ';
-        text += result == kResultDraw ? L"1/2" : PgnResultText(result);
+        text += result == GameResult::Draw ? L"1/2" : PgnResultText(GameResultNumber(result));
     }
     text += L"\r\n";
     const std::wstring event = header.GetEvent();

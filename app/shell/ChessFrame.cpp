@@ -1,7 +1,7 @@
 #include "app/shell/ChessFrame.h"
 
 #include "app/HelpTopic.h"
-#include "app/shell/BookFileDialog.h"
+#include "dialogs/ui/BookFileDialog.h"
 #include "widgets/ui/ContextMenu.h"
 #include "widgets/ui/ImageToolBar.h"
 #include "widgets/ui/PaneWindow.h"
@@ -173,7 +173,10 @@ void CChessFrame::AttachViews()
 {
     CBoardWnd* board = GetBoard();
     CWinClock* clock = GetClock();
-    if (board != nullptr) board->SetMoveSink(m_controller.get());
+    if (board != nullptr) {
+        board->SetMoveSink(m_controller.get());
+        board->SetPromotionPrompt(&m_promotionDialog);
+    }
     m_controller->SetBoard(board);
     m_controller->SetClock(clock);
     m_controller->GetKernel().SetBookSource(&m_bookSource);

@@ -18,7 +18,8 @@
 #include "platform/CommandTable.h"
 #include "platform/MessageTarget.h"
 #include "platform/Resource.h"
-#include "app/shell/PlayDialogsWx.h"
+#include "dialogs/ui/PlayDialogsWx.h"
+#include "dialogs/ui/PromotionDialog.h"
 #include "databases/books/LocalBookSource.h"
 #include "databases/eco/EcoClassifier.h"
 #include "databases/eco/EcoTracker.h"
@@ -183,6 +184,7 @@ private:
     CFrameCommandTarget m_commands;
     CMessageTarget m_messages;
     CWxPlayDialogs m_dialogs{this, m_chain};
+    CPromotionDialog m_promotionDialog{this};
     // The kernel's book queries; the book pane will show it.
     CLocalBookSource m_bookSource;
     std::unique_ptr<CAIGameController> m_controller;

@@ -11,15 +11,15 @@ constexpr ChessMove kE7E5(38, 36);
 constexpr ChessMove kC7C5(22, 20);
 constexpr ChessMove kD2D4(25, 27);
 
-struct ScriptedDialog : CMoveActionDialog {
+struct ScriptedDialog : IMoveActionPrompt {
     MoveActionChoice answer;
     bool confirm = true;
     int asked = 0;
-    bool Ask(const CGame&, MoveActionChoice& choice) override
+    std::optional<MoveActionChoice> Ask(const CGame&) override
     {
         ++asked;
-        choice = answer;
-        return confirm;
+        if (!confirm) return std::nullopt;
+        return answer;
     }
 };
 
@@ -28,53 +28,53 @@ TEST(DescrCmdTarget, EnteredMovesAppendFollowOrAsk)
     CGame game;
     CDescrCmdTarget target;
     ScriptedDialog dialog;
-    target.SetMoveActionDialog(&dialog);
-    EXPECT_FALSE(target.EnterMove(kE2E4, MoveEntryAsk)); // no game
+    target.SetMoveActionPrompt(&dialog);
+    EXPECT_FALSE(target.EnterMove(kE2E4, MoveEntryAction::Ask)); // no game
     target.SetGame(&game);
 
-    EXPECT_TRUE(target.EnterMove(kE2E4, MoveEntryAsk));
-    EXPECT_TRUE(target.EnterMove(kE7E5, MoveEntryAsk));
+    EXPECT_TRUE(target.EnterMove(kE2E4, MoveEntryAction::Ask));
+    EXPECT_TRUE(target.EnterMove(kE7E5, MoveEntryAction::Ask));
     EXPECT_EQ(game.GetMainLine().GetSize(), 2);
     EXPECT_EQ(dialog.asked, 0);
 
     target.ExecuteCommand(ID_BACK);
     EXPECT_EQ(game.GetCurrentPly(), 1);
     // The move that already follows: forward without asking.
-    EXPECT_TRUE(target.EnterMove(kE7E5, MoveEntryAsk));
+    EXPECT_TRUE(target.EnterMove(kE7E5, MoveEntryAction::Ask));
     EXPECT_EQ(dialog.asked, 0);
     EXPECT_EQ(game.GetCurrentPly(), 2);
 
     target.ExecuteCommand(ID_BACK);
     dialog.confirm = false;
-    EXPECT_FALSE(target.EnterMove(kC7C5, MoveEntryAsk));
+    EXPECT_FALSE(target.EnterMove(kC7C5, MoveEntryAction::Ask));
     EXPECT_EQ(dialog.asked, 1);
     dialog.confirm = true;
-    dialog.answer = {MoveEntryNewVariation, 0, false};
-    EXPECT_TRUE(target.EnterMove(kC7C5, MoveEntryAsk));
+    dialog.answer = {MoveEntryAction::NewVariation, 0, false};
+    EXPECT_TRUE(target.EnterMove(kC7C5, MoveEntryAction::Ask));
     EXPECT_EQ(game.GetMainLine().GetSize(), 2);
     EXPECT_FALSE(game.IsInMainLine());
 
     target.SetReadOnly(true);
     target.ExecuteCommand(ID_BEGINNING_OF_GAME);
-    EXPECT_FALSE(target.EnterMove(kD2D4, MoveEntryOverwrite));
+    EXPECT_FALSE(target.EnterMove(kD2D4, MoveEntryAction::Overwrite));
 }
 
 TEST(DescrCmdTarget, RememberedChoicesAreReplayedInTheirGeneralForm)
 {
-    EXPECT_EQ(CDescrCmdTarget::RememberedFormOf(MoveEntryFollowVariation), MoveEntryReplaceNext);
-    EXPECT_EQ(CDescrCmdTarget::RememberedFormOf(MoveEntryReplaceVariation), MoveEntryOverwrite);
-    EXPECT_EQ(CDescrCmdTarget::RememberedFormOf(MoveEntryNewMainLine), MoveEntryNewMainLine);
+    EXPECT_EQ(CDescrCmdTarget::RememberedFormOf(MoveEntryAction::FollowVariation), MoveEntryAction::ReplaceNext);
+    EXPECT_EQ(CDescrCmdTarget::RememberedFormOf(MoveEntryAction::ReplaceVariation), MoveEntryAction::Overwrite);
+    EXPECT_EQ(CDescrCmdTarget::RememberedFormOf(MoveEntryAction::NewMainLine), MoveEntryAction::NewMainLine);
 
     CGame game;
     CDescrCmdTarget target;
     ScriptedDialog dialog;
     target.SetGame(&game);
-    target.SetMoveActionDialog(&dialog);
-    target.EnterMove(kE2E4, MoveEntryAsk);
+    target.SetMoveActionPrompt(&dialog);
+    target.EnterMove(kE2E4, MoveEntryAction::Ask);
     target.ExecuteCommand(ID_BACK);
-    dialog.answer = {MoveEntryNewVariation, 0, true};
+    dialog.answer = {MoveEntryAction::NewVariation, 0, true};
     EXPECT_TRUE(target.EnterMove(kD2D4, target.GetRememberedAction()));
-    EXPECT_EQ(target.GetRememberedAction(), MoveEntryNewVariation);
+    EXPECT_EQ(target.GetRememberedAction(), MoveEntryAction::NewVariation);
 }
 
 TEST(DescrCmdTarget, FlagsDisableCommands)
@@ -87,7 +87,7 @@ TEST(DescrCmdTarget, FlagsDisableCommands)
     target.SetGame(&game);
     EXPECT_TRUE(IsCommandEnabled(target, ID_NULL_MOVE));
     EXPECT_FALSE(IsCommandEnabled(target, ID_BACK));
-    target.EnterMove(kE2E4, MoveEntryAsk);
+    target.EnterMove(kE2E4, MoveEntryAction::Ask);
     EXPECT_TRUE(IsCommandEnabled(target, ID_BACK));
     EXPECT_FALSE(IsCommandEnabled(target, ID_END_OF_GAME)); // main line's end reached
     target.ExecuteCommand(ID_BACK);

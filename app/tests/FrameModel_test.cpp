@@ -93,27 +93,27 @@ TEST(FrameModel, GameEndAnnouncements)
     CGameEndFacts drawn;
     drawn.m_insufficientMaterial = true;
     drawn.m_repetitionCount = 2;
-    EXPECT_EQ(GameEndMessage(1, drawn), 282u); // "Draw", not the repetition
+    EXPECT_EQ(GameEndMessage(GameResult::Draw, drawn), 282u); // "Draw", not the repetition
     drawn.m_insufficientMaterial = false;
-    EXPECT_EQ(GameEndMessage(1, drawn), 281u);
+    EXPECT_EQ(GameEndMessage(GameResult::Draw, drawn), 281u);
     CGameEndFacts fifty;
     fifty.m_reversiblePlies = 100;
-    EXPECT_EQ(GameEndMessage(1, fifty), 283u);
+    EXPECT_EQ(GameEndMessage(GameResult::Draw, fifty), 283u);
     CGameEndFacts timeUp;
     timeUp.m_timeUp = true;
-    EXPECT_EQ(GameEndMessage(2, timeUp), 284u);
-    EXPECT_EQ(GameEndMessage(3, timeUp), 0u);
-    EXPECT_EQ(GameEndMessage(-1, drawn), 0u);
+    EXPECT_EQ(GameEndMessage(GameResult::WhiteWins, timeUp), 284u);
+    EXPECT_EQ(GameEndMessage(GameResultFromNumber(3), timeUp), 0u);
+    EXPECT_EQ(GameEndMessage(GameResult::Ongoing, drawn), 0u);
 
     CPosition mate;
     ASSERT_TRUE(mate.ReadFEN(L"rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3"));
-    EXPECT_EQ(GameEndMessage(0, FactsOfPosition(mate, false)), 279u);
+    EXPECT_EQ(GameEndMessage(GameResult::BlackWins, FactsOfPosition(mate, false)), 279u);
     CPosition stalemate;
     ASSERT_TRUE(stalemate.ReadFEN(L"7k/5Q2/6K1/8/8/8/8/8 b - - 0 1"));
-    EXPECT_EQ(GameEndMessage(1, FactsOfPosition(stalemate, false)), 280u);
+    EXPECT_EQ(GameEndMessage(GameResult::Draw, FactsOfPosition(stalemate, false)), 280u);
     CPosition bare;
     ASSERT_TRUE(bare.ReadFEN(L"7k/8/6K1/8/8/8/8/8 b - - 0 1"));
-    EXPECT_EQ(GameEndMessage(1, FactsOfPosition(bare, false)), 282u);
+    EXPECT_EQ(GameEndMessage(GameResult::Draw, FactsOfPosition(bare, false)), 282u);
 }
 
 TEST(FrameModel, ActivationTimerPausesOnlyAfterAMinuteAway)

@@ -110,7 +110,7 @@ void WriteGameHeader(CFile& stream, const CGameHeader& header)
     WriteI16(stream, header.m_whiteElo);
     WriteI16(stream, header.m_blackElo);
     WriteRawU16(stream, static_cast<uint16_t>(ParseEcoCode(header.m_eco)));
-    WriteU8(stream, NormalizeGameResult(header.m_result));
+    WriteU8(stream, GameResultNumber(header.GetResult()));
     WriteZeroBytes(stream, 2);
     WriteRaw32(stream, PackDate(header.m_date));
     WriteI16(stream, header.m_extraValue);
@@ -132,7 +132,7 @@ void ReadGameHeader(CFile& stream, CGameHeader& header)
     header.m_whiteElo = ReadI16(stream);
     header.m_blackElo = ReadI16(stream);
     header.m_eco = FormatEcoCode(ReadRawU16(stream));
-    header.m_result = NormalizeGameResult(static_cast<int8_t>(ReadU8(stream)));
+    header.SetResult(GameResultFromNumber(static_cast<int8_t>(ReadU8(stream))));
     stream.Seek(2, SeekFrom::Current);
     header.m_date = UnpackDate(ReadRaw32(stream));
     header.m_extraValue = ReadI16(stream);

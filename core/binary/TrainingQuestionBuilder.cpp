@@ -167,7 +167,7 @@ std::wstring MakeTrainingHint(const CPosition& start, const CMoveLine& mainLine,
     return WithSquare(IdsSquareIsInteresting, move.to & 63);
 }
 
-CTrainingQuestion BuildTrainingQuestion(const CPosition& start, const CMoveLine& mainLine, int index, int result)
+CTrainingQuestion BuildTrainingQuestion(const CPosition& start, const CMoveLine& mainLine, int index, GameResult result)
 {
     const int n = mainLine.GetSize();
     const bool mateLine = LastMoveMates(start, mainLine);
@@ -179,7 +179,7 @@ CTrainingQuestion BuildTrainingQuestion(const CPosition& start, const CMoveLine&
         const int mateIn = (n + 1) / 2;
         if (mateIn >= 1 && mateIn <= 5) questionId = IdsFindMateIn1 + static_cast<unsigned>(mateIn - 1);
     }
-    if (result == kDraw) questionId = IdsDraw;
+    if (result == GameResult::Draw) questionId = IdsDraw;
 
     CTrainingQuestion question;
     question.m_kind = TrainingMoveQuestion;
@@ -199,7 +199,7 @@ CTrainingQuestion BuildTrainingQuestion(const CPosition& start, const CMoveLine&
     return question;
 }
 
-void CollectTrainingQuestions(const CPosition& start, CMoveLine& mainLine, CAnnotationList& root, int result)
+void CollectTrainingQuestions(const CPosition& start, CMoveLine& mainLine, CAnnotationList& root, GameResult result)
 {
     for (int i = 0; i < mainLine.GetSize(); i += 2) {
         const CTrainingQuestion question = BuildTrainingQuestion(start, mainLine, i, result);

@@ -3,6 +3,7 @@
 // with the first player to move, asking for the move played there.
 
 #include "core/binary/TrainingQuestion.h"
+#include "core/chess/GameHeader.h"
 
 namespace talvorn {
 
@@ -42,10 +43,11 @@ void RegisterTrainingStrings();
 // position before that move.
 std::wstring MakeTrainingHint(const CPosition& start, const CMoveLine& mainLine, int index, int hintNumber);
 // The question for the position before the main-line move at `index`;
-// `result` is the game's result code (1 a draw).
-CTrainingQuestion BuildTrainingQuestion(const CPosition& start, const CMoveLine& mainLine, int index, int result);
+// `result` is the game's result (a draw asks its own question).
+CTrainingQuestion BuildTrainingQuestion(const CPosition& start, const CMoveLine& mainLine, int index,
+                                        GameResult result);
 // Attaches a question for each ply index 0, 2, 4 ... of the main line: the
 // first to the root's list, the others to the move before their position.
-void CollectTrainingQuestions(const CPosition& start, CMoveLine& mainLine, CAnnotationList& root, int result);
+void CollectTrainingQuestions(const CPosition& start, CMoveLine& mainLine, CAnnotationList& root, GameResult result);
 
 } // namespace talvorn

@@ -68,12 +68,4 @@ struct CMoveUndo {
     uint64_t stateKey = 0; // the position's 64-bit placement key
 };
 
-// Game-result codes of the rules.
-enum GameResultCode : int {
-    kGameGoesOn = -1,
-    kBlackWins = 0,
-    kDraw = 1,
-    kWhiteWins = 2,
-};
-
 } // namespace talvorn

@@ -92,10 +92,11 @@ void CGame::NotifyPathChanged()
     m_pathListeners.Notify([this](CGamePathListener& l) { l.OnPathChanged(*this); });
 }
 
-void CGame::NotifyTreeChanged(int kind, int variation, bool unchanged)
+void CGame::NotifyTreeChanged(MoveEntryAction kind, int variation, bool unchanged)
 {
+    const int number = MoveEntryActionNumber(kind);
     m_treeListeners.Notify(
-        [&](CGameTreeListener& l) { l.OnTreeChanged(*this, GetCurrentMove(), kind, variation, unchanged); });
+        [&](CGameTreeListener& l) { l.OnTreeChanged(*this, GetCurrentMove(), number, variation, unchanged); });
 }
 
 void CGame::NotifyChanged()
@@ -180,11 +181,10 @@ void CGame::GetPositionAt(CMoveLine& line, int count, CPosition& out) const
     out = ReplayPath(BuildPath(line, count));
 }
 
-bool CGame::CanGoForward(int mode) const
+bool CGame::CanGoForward(ForwardMode mode) const
 {
-    if (mode == 0 || mode == 1) return !IsAtLineEnd();
-    if (mode == 2) return !IsAtNotationEnd();
-    return false;
+    if (mode == ForwardMode::NotationOrder) return !IsAtNotationEnd();
+    return !IsAtLineEnd();
 }
 
 bool CGame::IsAtNotationEnd() const
@@ -462,19 +462,19 @@ bool CGame::GoForwardWithMove(const ChessMove& move)
     return true;
 }
 
-void CGame::StepForward(int mode)
+void CGame::StepForward(ForwardMode mode)
 {
-    if (mode == 1)
+    if (mode == ForwardMode::FollowLine)
         GoForward();
-    else if (mode == 2)
+    else if (mode == ForwardMode::NotationOrder)
         GoToNextInNotation();
 }
 
-void CGame::StepBack(int mode)
+void CGame::StepBack(ForwardMode mode)
 {
-    if (mode == 1)
+    if (mode == ForwardMode::FollowLine)
         GoBack();
-    else if (mode == 2)
+    else if (mode == ForwardMode::NotationOrder)
         GoToPreviousInNotation();
 }
 
@@ -514,21 +514,21 @@ void CGame::SetHeader(const CGameHeader& header)
         m_resultListeners.Notify([this](CGameResultListener& l) { l.OnResultChanged(*this); });
 }
 
-void CGame::SetResultAndNotify(int result, int reason)
+void CGame::SetResultAndNotify(GameResult result, int reason)
 {
-    const bool decisive = result == kBlackWins || result == kWhiteWins;
+    const bool decisive = result == GameResult::BlackWins || result == GameResult::WhiteWins;
     m_header.m_resultReason = static_cast<uint8_t>(decisive ? reason : 0);
-    if (m_header.m_result == result) return;
-    m_header.m_result = result;
+    if (m_header.m_result == GameResultNumber(result)) return;
+    m_header.m_result = GameResultNumber(result);
     m_resultListeners.Notify([this](CGameResultListener& l) { l.OnResultChanged(*this); });
     m_headerListeners.Notify([this](CGameHeaderListener& l) { l.OnHeaderChanged(*this); });
 }
 
-void CGame::SetResultFromMove(int result)
+void CGame::SetResultFromMove(GameResult result)
 {
-    if (result == kGameGoesOn || !IsInMainLine()) return;
+    if (result == GameResult::Ongoing || !IsInMainLine()) return;
     m_header.m_resultReason = 0;
-    m_header.m_result = result;
+    m_header.m_result = GameResultNumber(result);
     m_resultListeners.Notify([this](CGameResultListener& l) { l.OnResultChanged(*this); });
 }
 

@@ -8,6 +8,7 @@
 #include "core/chess/GameHeader.h"
 #include "core/chess/GameListeners.h"
 #include "core/chess/ListenerList.h"
+#include "core/chess/ForwardMode.h"
 #include "core/chess/MoveEntryAction.h"
 #include "core/chess/MoveLine.h"
 #include "core/chess/Position.h"
@@ -64,7 +65,7 @@ public:
 
     void NotifyPositionChanged();
     void NotifyPathChanged();
-    void NotifyTreeChanged(int kind, int variation, bool unchanged);
+    void NotifyTreeChanged(MoveEntryAction kind, int variation, bool unchanged);
     // Calls the change listeners only while notifications are on.
     void NotifyChanged();
     void NotifyAnnotationChanged();
@@ -78,8 +79,8 @@ public:
     // Sets the header's ECO text without telling any listener: the opening
     // classifier keeps it current while the game changes.
     void SetEcoText(std::wstring_view text) { m_header.m_eco = text; }
-    void SetResultAndNotify(int result, int reason);
-    void SetResultFromMove(int result);
+    void SetResultAndNotify(GameResult result, int reason);
+    void SetResultFromMove(GameResult result);
     std::wstring GetWhiteTeamTitle() const;
     std::wstring GetBlackTeamTitle() const;
     int GetHeaderMedals() const;
@@ -114,7 +115,7 @@ public:
     void GetPathMoves(CMoveLine& out) const;
     void GetPositionAt(CMoveLine& line, int count, CPosition& out) const;
     int GetCurrentNodeOrdinal() const;
-    bool CanGoForward(int mode) const;
+    bool CanGoForward(ForwardMode mode) const;
     bool IsAtNotationEnd() const;
 
     // Navigation: changes only the path and the current position, then calls
@@ -130,8 +131,10 @@ public:
     void GoToNextInNotation();
     void GoToPreviousInNotation();
     bool GoForwardWithMove(const ChessMove& move);
-    void StepForward(int mode);
-    void StepBack(int mode);
+    // One step in the mode; asking at a branch is the caller's, so that mode
+    // steps nowhere here.
+    void StepForward(ForwardMode mode);
+    void StepBack(ForwardMode mode);
 
     // Path operations.
     CGamePath BuildPath(CMoveLine& line, int count) const;
@@ -142,7 +145,7 @@ public:
 
     // Move entry. The move must be legal in the current position.
     void EnterMove(const ChessMove& move);
-    void EnterMoveWithAction(const ChessMove& move, int action, int variation, int extra = 0);
+    void EnterMoveWithAction(const ChessMove& move, MoveEntryAction action, int variation, int extra = 0);
     bool PlayExistingMove(const ChessMove& move);
     void OverwriteMove(const ChessMove& move);
     void ReplaceVariation(const ChessMove& move, int variation);
@@ -197,9 +200,9 @@ private:
     void NotifyMoved();
     // Builds the node and plays it on the current position; returns the
     // game-result code.
-    int PlayNewNode(const ChessMove& move, CMoveNode& node);
-    void FinishEntry(int kind, int variation, bool unchanged, int result);
-    int EnterNewVariation(const ChessMove& move);
+    GameResult PlayNewNode(const ChessMove& move, CMoveNode& node);
+    void FinishEntry(MoveEntryAction kind, int variation, bool unchanged, GameResult result);
+    GameResult EnterNewVariation(const ChessMove& move);
     void ReplaceNodeKeepingRest(CMoveLine& line, int index, CMoveNode&& node, const CPosition& after);
     void GoToEndOfReading(CMoveLine& line);
 

@@ -96,21 +96,21 @@ MoveNotationInfo CPosition::DescribeMove(const ChessMove& move, const int* attac
     return info;
 }
 
-int CPosition::EvaluateResult(bool full, bool& check, bool& mate)
+GameResult CPosition::EvaluateResult(bool full, bool& check, bool& mate)
 {
     mate = false;
     check = IsInCheck();
-    if (!full) return kGameGoesOn;
+    if (!full) return GameResult::Ongoing;
     const bool hasMove = SideToMoveHasLegalMove();
     // A mating move ends the game even when it also reaches the hundredth
     // reversible ply or a repetition: mate is checked first.
     if (!hasMove && check) {
         mate = true;
-        return m_sideToMove == 1 ? kWhiteWins : kBlackWins;
+        return m_sideToMove == 1 ? GameResult::WhiteWins : GameResult::BlackWins;
     }
-    if (IsThreefoldRepetition() || IsInsufficientMaterial() || m_reversiblePlies >= 100) return kDraw;
-    if (hasMove) return kGameGoesOn;
-    return kDraw; // stalemate
+    if (IsThreefoldRepetition() || IsInsufficientMaterial() || m_reversiblePlies >= 100) return GameResult::Draw;
+    if (hasMove) return GameResult::Ongoing;
+    return GameResult::Draw; // stalemate
 }
 
 } // namespace talvorn

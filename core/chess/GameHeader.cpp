@@ -8,29 +8,6 @@
 
 namespace talvorn {
 
-int NormalizeGameResult(int result)
-{
-    return result >= kResultBlackWins && result <= kResultWhiteWins ? result : kResultUnknown;
-}
-
-const wchar_t* GameResultText(int result)
-{
-    switch (NormalizeGameResult(result)) {
-    case kResultBlackWins: return L"0-1";
-    case kResultDraw: return L"1/2-1/2";
-    case kResultWhiteWins: return L"1-0";
-    default: return L"*";
-    }
-}
-
-int GameResultFromText(std::wstring_view text)
-{
-    if (text == L"1-0") return kResultWhiteWins;
-    if (text == L"0-1") return kResultBlackWins;
-    if (text == L"1/2-1/2") return kResultDraw;
-    return kResultUnknown;
-}
-
 bool CGameHeader::operator==(const CGameHeader& other) const
 {
     return m_white == other.m_white && m_black == other.m_black && m_event.m_name == other.m_event.m_name &&

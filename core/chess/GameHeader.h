@@ -4,6 +4,7 @@
 // medal keywords, team titles, names written "last, first").
 
 #include "core/chess/ExtraTags.h"
+#include "core/chess/GameResult.h"
 #include "core/chess/TimeControl.h"
 #include "core/util/Date.h"
 
@@ -13,20 +14,6 @@
 #include <string_view>
 
 namespace talvorn {
-
-// Game results: -1 unknown ("*"), 0 Black has won, 1 draw, 2 White has won.
-enum GameResult : int {
-    kResultUnknown = -1,
-    kResultBlackWins = 0,
-    kResultDraw = 1,
-    kResultWhiteWins = 2,
-};
-
-// Any code other than 0, 1 and 2 is the one unknown result, -1.
-int NormalizeGameResult(int result);
-const wchar_t* GameResultText(int result);
-// "1-0", "0-1", "1/2-1/2"; anything else is unknown (-1).
-int GameResultFromText(std::wstring_view text);
 
 struct CGameEventInfo {
     std::wstring m_name;
@@ -58,8 +45,8 @@ public:
     std::wstring GetBlack() const { return m_black; }
     std::wstring GetEvent() const { return m_event.m_name; }
     CDateRecord GetDate() const { return m_date; }
-    int GetResult() const { return NormalizeGameResult(m_result); }
-    void SetResult(int result) { m_result = NormalizeGameResult(result); }
+    GameResult GetResult() const { return GameResultFromNumber(m_result); }
+    void SetResult(GameResult result) { m_result = GameResultNumber(result); }
 
     std::wstring GetRoundText() const;
     void SetRoundText(std::wstring_view text);
@@ -72,7 +59,7 @@ public:
     CGameTeamInfo m_blackTeam;
     int32_t m_whiteElo = 0;
     int32_t m_blackElo = 0;
-    int32_t m_result = kResultUnknown;
+    int32_t m_result = GameResultNumber(GameResult::Ongoing); // the stored number
     CTimeControl m_timeControl;
     CDateRecord m_date;
     int32_t m_round[3] = {0, 0, 0};

@@ -10,7 +10,7 @@ namespace {
 // Completes the node from the position before it, plays it and fills its
 // check and mate flags (with full evaluation: mate and the draw rules);
 // returns the game-result code.
-int PlayNode(CPosition& position, CMoveNode& node, bool full)
+GameResult PlayNode(CPosition& position, CMoveNode& node, bool full)
 {
     CMoveUndo undo;
     return position.PlayMove(node, undo, full);
@@ -36,13 +36,13 @@ void ValidateLineFrom(const CPosition& position, CMoveLine& line, int first)
     line.SetSize(i);
 }
 
-int CGame::PlayNewNode(const ChessMove& move, CMoveNode& node)
+GameResult CGame::PlayNewNode(const ChessMove& move, CMoveNode& node)
 {
     node = CMoveNode(move);
     return PlayNode(m_currentPosition, node, true);
 }
 
-void CGame::FinishEntry(int kind, int variation, bool unchanged, int result)
+void CGame::FinishEntry(MoveEntryAction kind, int variation, bool unchanged, GameResult result)
 {
     NotifyPositionChanged();
     NotifyTreeChanged(kind, variation, unchanged);
@@ -57,17 +57,17 @@ void CGame::EnterMove(const ChessMove& move)
         NewVariation(move);
 }
 
-void CGame::EnterMoveWithAction(const ChessMove& move, int action, int variation, int /*extra*/)
+void CGame::EnterMoveWithAction(const ChessMove& move, MoveEntryAction action, int variation, int /*extra*/)
 {
-    if (IsAtLineEnd()) action = MoveEntryOverwrite;
+    if (IsAtLineEnd()) action = MoveEntryAction::Overwrite;
     switch (action) {
-    case MoveEntryCancelled:
-    case MoveEntryAsk: return;
-    case MoveEntryOverwrite: OverwriteMove(move); return;
-    case MoveEntryReplaceVariation: ReplaceVariation(move, variation); return;
-    case MoveEntryReplaceNext: ReplaceNextMove(move); return;
-    case MoveEntryNewMainLine: NewMainLine(move); return;
-    case MoveEntryFollowVariation: EnterVariationWithMove(move, variation); return;
+    case MoveEntryAction::Cancelled:
+    case MoveEntryAction::Ask: return;
+    case MoveEntryAction::Overwrite: OverwriteMove(move); return;
+    case MoveEntryAction::ReplaceVariation: ReplaceVariation(move, variation); return;
+    case MoveEntryAction::ReplaceNext: ReplaceNextMove(move); return;
+    case MoveEntryAction::NewMainLine: NewMainLine(move); return;
+    case MoveEntryAction::FollowVariation: EnterVariationWithMove(move, variation); return;
     default: NewVariation(move); return;
     }
 }
@@ -89,12 +89,12 @@ bool CGame::PlayExistingMove(const ChessMove& move)
 void CGame::OverwriteMove(const ChessMove& move)
 {
     CMoveNode node;
-    const int result = PlayNewNode(move, node);
+    const GameResult result = PlayNewNode(move, node);
     CGamePathEntry& last = m_path.back();
     if (last.count < last.line->GetSize()) last.line->SetSize(last.count);
     last.line->AppendNode(std::move(node));
     ++last.count;
-    FinishEntry(MoveEntryOverwrite, 0, false, result);
+    FinishEntry(MoveEntryAction::Overwrite, 0, false, result);
 }
 
 // Gives line[index] the new node's move, flags and (no) annotations, drops
@@ -111,7 +111,7 @@ void CGame::ReplaceNodeKeepingRest(CMoveLine& line, int index, CMoveNode&& node,
 void CGame::ReplaceNextMove(const ChessMove& move)
 {
     CMoveNode node;
-    const int result = PlayNewNode(move, node);
+    const GameResult result = PlayNewNode(move, node);
     CGamePathEntry& last = m_path.back();
     CMoveLine& line = *last.line;
     bool unchanged = false;
@@ -124,7 +124,7 @@ void CGame::ReplaceNextMove(const ChessMove& move)
         line.AppendNode(std::move(node));
     }
     ++last.count;
-    FinishEntry(MoveEntryReplaceNext, 0, unchanged, result);
+    FinishEntry(MoveEntryAction::ReplaceNext, 0, unchanged, result);
 }
 
 void CGame::EnterVariationWithMove(const ChessMove& move, int variation)
@@ -134,7 +134,7 @@ void CGame::EnterVariationWithMove(const ChessMove& move, int variation)
         return;
     }
     CMoveNode node;
-    const int result = PlayNewNode(move, node);
+    const GameResult result = PlayNewNode(move, node);
     const CGamePathEntry last = m_path.back();
     CMoveLine& line = *last.line->GetAt(last.count).GetVariation(variation);
     bool unchanged = false;
@@ -143,7 +143,7 @@ void CGame::EnterVariationWithMove(const ChessMove& move, int variation)
     else
         ReplaceNodeKeepingRest(line, 0, std::move(node), m_currentPosition);
     m_path.push_back({&line, 1});
-    FinishEntry(MoveEntryFollowVariation, variation, unchanged, result);
+    FinishEntry(MoveEntryAction::FollowVariation, variation, unchanged, result);
 }
 
 void CGame::ReplaceVariation(const ChessMove& move, int variation)
@@ -153,24 +153,24 @@ void CGame::ReplaceVariation(const ChessMove& move, int variation)
         return;
     }
     CMoveNode node;
-    const int result = PlayNewNode(move, node);
+    const GameResult result = PlayNewNode(move, node);
     const CGamePathEntry last = m_path.back();
     CMoveLine& line = *last.line->GetAt(last.count).GetVariation(variation);
     line.RemoveAll();
     line.AppendNode(std::move(node));
     m_path.push_back({&line, 1});
-    FinishEntry(MoveEntryReplaceVariation, variation, false, result);
+    FinishEntry(MoveEntryAction::ReplaceVariation, variation, false, result);
 }
 
-int CGame::EnterNewVariation(const ChessMove& move)
+GameResult CGame::EnterNewVariation(const ChessMove& move)
 {
     CMoveNode node;
-    const int result = PlayNewNode(move, node);
+    const GameResult result = PlayNewNode(move, node);
     const CGamePathEntry last = m_path.back();
     CMoveLine& line = *last.line->GetAt(last.count).AddVariation(last.line, last.count);
     line.AppendNode(std::move(node));
     m_path.push_back({&line, 1});
-    FinishEntry(MoveEntryNewVariation, 0, false, result);
+    FinishEntry(MoveEntryAction::NewVariation, 0, false, result);
     return result;
 }
 
@@ -188,7 +188,7 @@ void CGame::NewMainLine(const ChessMove& move)
         OverwriteMove(move);
         return;
     }
-    const int result = EnterNewVariation(move);
+    const GameResult result = EnterNewVariation(move);
     PromoteLine();
     // The move now continues the line it was entered in; when that is the
     // main line a game-ending move sets the result as any main-line move does.

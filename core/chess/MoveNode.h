@@ -7,6 +7,7 @@
 
 #include "core/chess/AnnotationList.h"
 #include "core/chess/ChessMove.h"
+#include "core/chess/GameResult.h"
 
 #include <cstdint>
 #include <memory>
@@ -70,10 +71,10 @@ public:
     void CompleteMoveInfo(const CPosition& before);
     // The same from notation facts the caller has found.
     void CompleteMoveInfo(const MoveNotationInfo& info);
-    int SetResultFlags(const CPosition& after, bool full);
+    GameResult SetResultFlags(const CPosition& after, bool full);
     // The same on a position the caller may have changed: the legality tests
     // make and take back moves on it, leaving it as it was.
-    int SetResultFlags(CPosition& after, bool full);
+    GameResult SetResultFlags(CPosition& after, bool full);
 
     int8_t m_from = 0;
     int8_t m_to = 0;

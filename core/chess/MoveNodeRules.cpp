@@ -20,11 +20,11 @@ void CMoveNode::CompleteMoveInfo(const MoveNotationInfo& info)
     m_showFromRank = info.showFromRank;
 }
 
-int CMoveNode::SetResultFlags(const CPosition& after, bool full)
+GameResult CMoveNode::SetResultFlags(const CPosition& after, bool full)
 {
-    if (IsNullMove()) return kGameGoesOn;
+    if (IsNullMove()) return GameResult::Ongoing;
     bool check = false, mate = false;
-    int result = kGameGoesOn;
+    GameResult result = GameResult::Ongoing;
     if (full) {
         // The legality test makes and takes back moves: work on a copy.
         CPosition copy(after);
@@ -37,27 +37,27 @@ int CMoveNode::SetResultFlags(const CPosition& after, bool full)
     return result;
 }
 
-int CMoveNode::SetResultFlags(CPosition& after, bool full)
+GameResult CMoveNode::SetResultFlags(CPosition& after, bool full)
 {
-    if (IsNullMove()) return kGameGoesOn;
+    if (IsNullMove()) return GameResult::Ongoing;
     bool check = false, mate = false;
-    const int result = after.EvaluateResult(full, check, mate);
+    const GameResult result = after.EvaluateResult(full, check, mate);
     m_check = check;
     m_mate = mate;
     return result;
 }
 
-int CPosition::PlayMove(CMoveNode& node, CMoveUndo& undo, bool full)
+GameResult CPosition::PlayMove(CMoveNode& node, CMoveUndo& undo, bool full)
 {
     node.CompleteMoveInfo(*this);
     MakeMove(node.GetMove(), undo);
     return node.SetResultFlags(*this, full);
 }
 
-int CPosition::TestMove(CMoveNode& node, bool full)
+GameResult CPosition::TestMove(CMoveNode& node, bool full)
 {
     CMoveUndo undo;
-    const int result = PlayMove(node, undo, full);
+    const GameResult result = PlayMove(node, undo, full);
     UnmakeMove(node.GetMove(), undo);
     return result;
 }

@@ -4,6 +4,7 @@
 // with the key history that the repetition rule needs.
 
 #include "core/chess/ChessMove.h"
+#include "core/chess/GameResult.h"
 
 #include <cstdint>
 #include <string>
@@ -99,9 +100,9 @@ public:
     void UnmakeMove(const CMoveNode& node, const CMoveUndo& undo);
     // Completes the node from this position, makes its move and sets its
     // check and mate flags; returns the game-result code (-1: goes on).
-    int PlayMove(CMoveNode& node, CMoveUndo& undo, bool full);
+    GameResult PlayMove(CMoveNode& node, CMoveUndo& undo, bool full);
     // PlayMove and take-back: the position is unchanged afterwards.
-    int TestMove(CMoveNode& node, bool full);
+    GameResult TestMove(CMoveNode& node, bool full);
 
     // Moves the legal moves of [begin, end) to the front in their order.
     ChessMove* FilterLegalMoves(ChessMove* begin, ChessMove* end);
@@ -121,7 +122,7 @@ public:
     // In the position after a move: sets check and mate and returns the
     // game-result code (-1 while the game goes on). Without full only the
     // check flag is found.
-    int EvaluateResult(bool full, bool& check, bool& mate);
+    GameResult EvaluateResult(bool full, bool& check, bool& mate);
 
     // Number of earlier positions equal to this one within the reversible
     // plies (same placement, side to move, castling rights and en passant).

@@ -128,7 +128,7 @@ void SetPgnTag(std::wstring_view name, std::wstring_view value, CGameHeader& h)
     else if (is(L"BlackTeam"))
         h.m_blackTeam.m_name = text;
     else if (is(L"Result")) {
-        h.SetResult(value == L"0-1" ? 0 : value == L"1-0" ? 2 : value == L"1/2-1/2" ? 1 : 3);
+        h.SetResult(GameResultFromText(value));
         h.m_resultReason = 0;
     } else if (is(L"Date"))
         h.m_date.Parse(value, kDateOrderYearMonthDay, L'.');
@@ -423,8 +423,7 @@ void BuildPgnGame(const PgnGameTree& tree, PgnGameParts& parts)
         }
     }
     // The termination marker stands in for a missing or unknown result.
-    const int tagResult = parts.header.GetResult();
-    if ((tagResult < 0 || tagResult > 2) && tree.result >= 0 && tree.result <= 2) parts.header.SetResult(tree.result);
+    if (parts.header.GetResult() == GameResult::Ongoing) parts.header.SetResult(GameResultFromNumber(tree.result));
     if (parts.badStart) return;
     CPosition position(parts.start);
     parts.unresolvedMoves = BuildPgnLine(tree, tree.elements, position, parts.mainLine, &parts.root);

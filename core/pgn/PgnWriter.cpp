@@ -147,8 +147,7 @@ void WritePgnTags(std::wstring& text, const CGameHeader& h, const CPosition& sta
     WritePgnTag(text, L"Black", orUnknown(h.m_black));
     if (h.m_whiteElo != 0) WritePgnIntTag(text, L"WhiteElo", h.m_whiteElo);
     if (h.m_blackElo != 0) WritePgnIntTag(text, L"BlackElo", h.m_blackElo);
-    const int result = h.GetResult();
-    WritePgnTag(text, L"Result", result >= 0 && result <= 2 ? PgnResultText(result) : L"*");
+    WritePgnTag(text, L"Result", PgnResultText(GameResultNumber(h.GetResult())));
     if (setUp) {
         WritePgnTag(text, L"SetUp", L"1");
         WritePgnTag(text, L"FEN", start.WriteFEN());
@@ -229,7 +228,7 @@ void WriteMoveLine(std::wstring& text, const CMoveTextFormatter& formatter, int 
 }
 
 void WritePgnMoveText(std::wstring& text, const CMoveNode& root, const CMoveLine& mainLine, const CPosition& start,
-                      int result)
+                      GameResult result)
 {
     CMoveTextFormatter formatter;
     // Castling with the letter O, as PGN has it; the screen keeps its own form.
@@ -239,7 +238,7 @@ void WritePgnMoveText(std::wstring& text, const CMoveNode& root, const CMoveLine
     WriteMoveComments(text, root.m_annotations);
     WriteMoveLine(text, formatter, start.GetMoveNumber(), mainLine);
     BreakLines(text, begin);
-    text += PgnResultText(result >= 0 && result <= 2 ? result : -1);
+    text += PgnResultText(GameResultNumber(result));
     text += L"\n\n";
 }
 

@@ -33,7 +33,7 @@ void WritePgnDateTag(std::wstring& text, std::wstring_view name, const CDateReco
 void WritePgnTags(std::wstring& text, const CGameHeader& header, const CPosition& start, bool setUp, uint32_t medals);
 // The movetext, the result and an empty line.
 void WritePgnMoveText(std::wstring& text, const CMoveNode& root, const CMoveLine& mainLine, const CPosition& start,
-                      int result);
+                      GameResult result);
 
 void WriteMoveLine(std::wstring& text, const CMoveTextFormatter& formatter, int moveNumber, const CMoveLine& line);
 // True when it wrote anything.

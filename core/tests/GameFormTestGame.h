@@ -33,7 +33,7 @@ inline CGameHeader RichGameHeader()
     header.m_blackTeam = {L"Tigers", 0, 2020, 1, 40};
     header.m_whiteElo = 2410;
     header.m_blackElo = 2380;
-    header.m_result = kResultWhiteWins;
+    header.SetResult(GameResult::WhiteWins);
     header.m_date = CDateRecord(2021, 3, 14);
     header.m_round[0] = 5;
     header.m_round[1] = 2;

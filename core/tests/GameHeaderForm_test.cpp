@@ -41,7 +41,7 @@ TEST(GameHeaderForm, RoundTripsTheFieldsItCarries)
     header.m_blackTeam = {L"Tigers", 0, 1999, 0, 200};
     header.m_whiteElo = 2830;
     header.m_blackElo = 2805;
-    header.m_result = kResultUnknown;
+    header.SetResult(GameResult::Ongoing);
     header.m_date = CDateRecord(2024, 4, 5);
     header.m_round[0] = 3;
     header.m_round[1] = 300;
@@ -64,7 +64,7 @@ TEST(GameHeaderForm, RoundTripsTheFieldsItCarries)
     EXPECT_EQ(read.m_blackTeam, header.m_blackTeam);
     EXPECT_EQ(read.m_whiteElo, 2830);
     EXPECT_EQ(read.m_blackElo, 2805);
-    EXPECT_EQ(read.m_result, kResultUnknown);
+    EXPECT_EQ(read.m_result, GameResultNumber(GameResult::Ongoing));
     EXPECT_EQ(read.m_date, header.m_date);
     EXPECT_EQ(read.m_round[0], 3);
     EXPECT_EQ(read.m_round[1], 300 & 0xFF) << "one byte";
@@ -81,7 +81,7 @@ TEST(GameHeaderForm, ResultByteAndNameWithoutComma)
     file.SeekToBegin();
     EXPECT_EQ(ReadByteLengthString(file), L"Deep blue");
     EXPECT_EQ(ReadByteLengthString(file), L"");
-    for (int result : {kResultBlackWins, kResultDraw, kResultWhiteWins, kResultUnknown})
+    for (int result : {0, 1, 2, -1})
         EXPECT_EQ(ReadBack([&] {
                       CGameHeader h;
                       h.m_result = result;

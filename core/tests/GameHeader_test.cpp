@@ -123,7 +123,7 @@ TEST(GameHeader, TeamTitlesAndNames)
 TEST(GameHeader, EqualityCopyAndResults)
 {
     CGameHeader a;
-    EXPECT_EQ(a.GetResult(), kResultUnknown);
+    EXPECT_EQ(a.GetResult(), GameResult::Ongoing);
     a.m_white = L"White";
     a.m_extraTags[L"Annotator"] = L"Someone";
     CGameHeader b = a;
@@ -141,13 +141,14 @@ TEST(GameHeader, EqualityCopyAndResults)
     // However an unknown result was read, it is the one value -1.
     CGameHeader d = a;
     d.m_result = 7;
-    EXPECT_EQ(d.GetResult(), kResultUnknown);
+    EXPECT_EQ(d.GetResult(), GameResult::Ongoing);
     EXPECT_TRUE(a == d);
-    d.SetResult(-3);
-    EXPECT_EQ(d.m_result, kResultUnknown);
-    EXPECT_STREQ(GameResultText(42), L"*");
-    EXPECT_EQ(GameResultFromText(L"1-0"), kResultWhiteWins);
-    EXPECT_EQ(GameResultFromText(L"1/2"), kResultUnknown);
+    d.SetResult(GameResultFromNumber(-3));
+    EXPECT_EQ(d.m_result, -1);
+    EXPECT_EQ(GameResultFromNumber(3), GameResult::Ongoing);
+    EXPECT_STREQ(GameResultText(GameResultFromNumber(42)), L"*");
+    EXPECT_EQ(GameResultFromText(L"1-0"), GameResult::WhiteWins);
+    EXPECT_EQ(GameResultFromText(L"1/2"), GameResult::Ongoing);
 }
 
 } // namespace

@@ -28,14 +28,16 @@ struct EntryGame : ::testing::Test {
 
 TEST(GameMoveEntryAtLineEnd, EveryActionAppends)
 {
-    for (int action : {64, -1, 128, 256, 512, 1024, 2048, 4096}) {
+    using enum MoveEntryAction;
+    for (MoveEntryAction action :
+         {Ask, Cancelled, Overwrite, ReplaceVariation, NewVariation, ReplaceNext, NewMainLine, FollowVariation}) {
         CGame game;
         Play(game, {"e2e4"});
         CLoggingListener log;
         log.AttachTo(game);
         game.EnterMoveWithAction(Legal(game, "e7e5"), action, 0);
-        EXPECT_EQ(LineText(game.GetMainLine()), "e2e4 e7e5") << action;
-        EXPECT_EQ(log.Take(), (Log{"position", "tree 128 0 0"})) << action;
+        EXPECT_EQ(LineText(game.GetMainLine()), "e2e4 e7e5") << MoveEntryActionNumber(action);
+        EXPECT_EQ(log.Take(), (Log{"position", "tree 128 0 0"})) << MoveEntryActionNumber(action);
         EXPECT_EQ(game.GetCurrentPly(), 2);
     }
 }
@@ -57,7 +59,7 @@ TEST_F(EntryGame, ExistingMovesAreFollowed)
 
 TEST_F(EntryGame, AskAndCancelledChangeNothing)
 {
-    for (int action : {64, -1}) {
+    for (MoveEntryAction action : {MoveEntryAction::Ask, MoveEntryAction::Cancelled}) {
         game.EnterMoveWithAction(Legal(game, "d7d5"), action, 0);
         EXPECT_EQ(log.Take(), Log{});
         EXPECT_EQ(game.GetCurrentPly(), 1);
@@ -67,7 +69,7 @@ TEST_F(EntryGame, AskAndCancelledChangeNothing)
 TEST_F(EntryGame, EachActionShapesTheTree)
 {
     struct Case {
-        int action;
+        MoveEntryAction action;
         int variation;
         std::string main;
         std::vector<std::string> variations; // of the main line's second move
@@ -75,12 +77,12 @@ TEST_F(EntryGame, EachActionShapesTheTree)
         bool inMainLine;
     };
     const Case cases[] = {
-        {128, 0, "e2e4 d7d5", {}, "tree 128 0 0", true},
-        {256, 1, "e2e4 e7e5 g1f3", {"c7c5", "d7d5"}, "tree 256 1 0", false},
-        {512, 0, "e2e4 e7e5 g1f3", {"c7c5", "e7e6", "d7d5"}, "tree 512 0 0", false},
-        {1024, 0, "e2e4 d7d5 g1f3", {}, "tree 1024 0 0", true},
-        {4096, 0, "e2e4 e7e5 g1f3", {"d7d5", "e7e6"}, "tree 4096 0 0", false},
-        {2048, 0, "e2e4 d7d5", {"c7c5", "e7e6", "e7e5 g1f3"}, "tree 512 0 0", true},
+        {MoveEntryAction::Overwrite, 0, "e2e4 d7d5", {}, "tree 128 0 0", true},
+        {MoveEntryAction::ReplaceVariation, 1, "e2e4 e7e5 g1f3", {"c7c5", "d7d5"}, "tree 256 1 0", false},
+        {MoveEntryAction::NewVariation, 0, "e2e4 e7e5 g1f3", {"c7c5", "e7e6", "d7d5"}, "tree 512 0 0", false},
+        {MoveEntryAction::ReplaceNext, 0, "e2e4 d7d5 g1f3", {}, "tree 1024 0 0", true},
+        {MoveEntryAction::FollowVariation, 0, "e2e4 e7e5 g1f3", {"d7d5", "e7e6"}, "tree 4096 0 0", false},
+        {MoveEntryAction::NewMainLine, 0, "e2e4 d7d5", {"c7c5", "e7e6", "e7e5 g1f3"}, "tree 512 0 0", true},
     };
     for (const Case& c : cases) {
         CGame fresh;
@@ -94,19 +96,19 @@ TEST_F(EntryGame, EachActionShapesTheTree)
         freshLog.AttachTo(fresh);
 
         fresh.EnterMoveWithAction(Legal(fresh, "d7d5"), c.action, c.variation);
-        EXPECT_EQ(LineText(fresh.GetMainLine()), c.main) << c.action;
+        EXPECT_EQ(LineText(fresh.GetMainLine()), c.main) << MoveEntryActionNumber(c.action);
         std::vector<std::string> variations;
         const CMoveNode& second = fresh.GetMainLine()[1];
         for (int v = 0; v < second.GetVariationCount(); ++v)
             variations.push_back(LineText(*second.GetVariation(v)));
-        EXPECT_EQ(variations, c.variations) << c.action;
+        EXPECT_EQ(variations, c.variations) << MoveEntryActionNumber(c.action);
         const Log calls = freshLog.Take();
         ASSERT_GE(calls.size(), 2u);
-        EXPECT_EQ(calls[0], "position") << c.action;
-        EXPECT_EQ(calls[1], c.notification) << c.action;
-        EXPECT_EQ(fresh.IsInMainLine(), c.inMainLine) << c.action;
-        EXPECT_EQ(fresh.GetCurrentPly(), 2) << c.action;
-        EXPECT_TRUE(fresh.GetCurrentPosition() == fresh.ReplayPath(fresh.GetPath())) << c.action;
+        EXPECT_EQ(calls[0], "position") << MoveEntryActionNumber(c.action);
+        EXPECT_EQ(calls[1], c.notification) << MoveEntryActionNumber(c.action);
+        EXPECT_EQ(fresh.IsInMainLine(), c.inMainLine) << MoveEntryActionNumber(c.action);
+        EXPECT_EQ(fresh.GetCurrentPly(), 2) << MoveEntryActionNumber(c.action);
+        EXPECT_TRUE(fresh.GetCurrentPosition() == fresh.ReplayPath(fresh.GetPath())) << MoveEntryActionNumber(c.action);
         for (int v = 0; v < second.GetVariationCount(); ++v) {
             EXPECT_EQ(second.GetVariation(v)->GetParent(), &fresh.GetMainLine());
             EXPECT_EQ(second.GetVariation(v)->GetBranchIndex(), 1);
@@ -149,7 +151,7 @@ TEST(GameMoveEntryReplace, ReplacingTheSecondMoveKeepsTheThird)
     CGame game;
     Play(game, {"e2e4", "e7e5", "g1f3"});
     game.GoToNode(game.GetMainLine(), 1);
-    game.EnterMoveWithAction(Legal(game, "d7d5"), 1024, 0);
+    game.EnterMoveWithAction(Legal(game, "d7d5"), MoveEntryAction::ReplaceNext, 0);
     EXPECT_EQ(LineText(game.GetMainLine()), "e2e4 d7d5 g1f3");
     EXPECT_EQ(game.GetMainLine()[2].m_piece, kKnight);
 }

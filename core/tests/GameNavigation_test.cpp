@@ -127,7 +127,7 @@ TEST_F(VariationGame, ReadingOrderForwardAndBack)
 {
     game.GoToNode(game.GetMainLine(), 0);
     std::vector<std::string> forward;
-    while (game.CanGoForward(2)) {
+    while (game.CanGoForward(ForwardMode::NotationOrder)) {
         EXPECT_FALSE(game.IsAtNotationEnd());
         game.GoToNextInNotation();
         forward.push_back(MoveText(game.GetCurrentMove()) + (game.IsInMainLine() ? "" : "v"));
@@ -154,13 +154,13 @@ TEST(GameNavigationReading, PreviousIsTheInverseOfNextWithNestedVariations)
     game.GoToNode(game.GetMainLine(), 0);
     std::vector<CGamePath> visited{game.GetPath()};
     while (!game.IsAtNotationEnd()) {
-        game.StepForward(2);
+        game.StepForward(ForwardMode::NotationOrder);
         visited.push_back(game.GetPath());
     }
     ASSERT_EQ(visited.size(), 7u);
     for (size_t i = visited.size() - 1; i > 0; --i) {
         EXPECT_EQ(game.GetPath(), visited[i]);
-        game.StepBack(2);
+        game.StepBack(ForwardMode::NotationOrder);
     }
     EXPECT_EQ(game.GetPath(), visited[0]);
 }
@@ -227,14 +227,14 @@ TEST(GameResult, SettersNotifyOnlyOnChange)
     CGame game;
     CLoggingListener log;
     log.AttachTo(game);
-    game.SetResultAndNotify(1, 1);
+    game.SetResultAndNotify(GameResult::Draw, 1);
     EXPECT_EQ(game.Header().m_result, 1);
     EXPECT_EQ(game.Header().m_resultReason, 0);
     EXPECT_EQ(log.Take(), (Log{"result", "header"}));
-    game.SetResultAndNotify(2, 1);
+    game.SetResultAndNotify(GameResult::WhiteWins, 1);
     EXPECT_EQ(game.Header().m_resultReason, 1);
     log.Take();
-    game.SetResultAndNotify(2, 1);
+    game.SetResultAndNotify(GameResult::WhiteWins, 1);
     EXPECT_EQ(log.Take(), Log{});
 
     CGameHeader header = game.GetHeader();

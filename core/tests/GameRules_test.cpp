@@ -62,17 +62,17 @@ TEST(GameRules, ResultFlags)
     struct Case {
         const wchar_t* fen;
         const char* move;
-        int result;
+        GameResult result;
         bool check, mate;
     } cases[] = {
-        {L"6k1/5ppp/8/8/8/8/8/R3K3 w - - 0 1", "a1a8", kWhiteWins, true, true},
+        {L"6k1/5ppp/8/8/8/8/8/R3K3 w - - 0 1", "a1a8", GameResult::WhiteWins, true, true},
         // a mating move is mate even when it completes the hundredth reversible ply
-        {L"6k1/5ppp/8/8/8/8/8/R3K3 w - - 99 80", "a1a8", kWhiteWins, true, true},
-        {L"6k1/5ppp/8/8/8/8/8/R3K3 w - - 99 80", "a1a7", kDraw, false, false},
-        {L"k7/8/1Q6/8/8/8/8/4K3 w - - 0 1", "e1d2", kDraw, false, false}, // stalemate
-        {L"k7/8/8/8/8/8/8/4K2B b - - 0 1", "a8b8", kDraw, false, false},  // king and bishop
-        {L"4k3/8/8/8/8/8/8/4K2R w - - 0 1", "h1h8", kGameGoesOn, true, false},
-        {L"3k4/8/8/8/8/8/8/R3K2R w - - 0 1", "a1a2", kGameGoesOn, false, false},
+        {L"6k1/5ppp/8/8/8/8/8/R3K3 w - - 99 80", "a1a8", GameResult::WhiteWins, true, true},
+        {L"6k1/5ppp/8/8/8/8/8/R3K3 w - - 99 80", "a1a7", GameResult::Draw, false, false},
+        {L"k7/8/1Q6/8/8/8/8/4K3 w - - 0 1", "e1d2", GameResult::Draw, false, false}, // stalemate
+        {L"k7/8/8/8/8/8/8/4K2B b - - 0 1", "a8b8", GameResult::Draw, false, false},  // king and bishop
+        {L"4k3/8/8/8/8/8/8/4K2R w - - 0 1", "h1h8", GameResult::Ongoing, true, false},
+        {L"3k4/8/8/8/8/8/8/R3K2R w - - 0 1", "a1a2", GameResult::Ongoing, false, false},
     };
     for (const auto& c : cases) {
         CPosition p(c.fen);
@@ -85,7 +85,7 @@ TEST(GameRules, ResultFlags)
     // Without full evaluation only the check flag is set.
     CPosition p(L"6k1/5ppp/8/8/8/8/8/R3K3 w - - 0 1");
     CMoveNode node(Mv("a1a8"));
-    EXPECT_EQ(p.TestMove(node, false), kGameGoesOn);
+    EXPECT_EQ(p.TestMove(node, false), GameResult::Ongoing);
     EXPECT_TRUE(node.m_check);
     EXPECT_FALSE(node.m_mate);
     EXPECT_EQ(p.WriteFEN(), L"6k1/5ppp/8/8/8/8/8/R3K3 w - - 0 1");

@@ -32,7 +32,7 @@ TEST(PgnGame, ReadsTheFirstGameIntoTheDocument)
     ASSERT_TRUE(ParsePgnGame(text, &game));
     EXPECT_EQ(counter.m_calls, 1);
     EXPECT_EQ(game.Header().m_white, L"A");
-    EXPECT_EQ(game.Header().GetResult(), 2);
+    EXPECT_EQ(game.Header().GetResult(), GameResult::WhiteWins);
     ASSERT_EQ(game.GetMainLine().GetSize(), 3);
     EXPECT_EQ(game.GetMainLine()[0].m_annotations.GetTextAfter(), L"Good");
     ASSERT_EQ(game.GetMainLine()[1].GetVariationCount(), 1);

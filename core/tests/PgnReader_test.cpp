@@ -175,7 +175,7 @@ TEST(PgnReader, TagsIntoTheHeader)
     EXPECT_EQ(h.m_blackElo, 2500);
     EXPECT_EQ(h.m_whiteClock, 3723000);
     EXPECT_EQ(h.m_blackClock, 2147483647);
-    EXPECT_EQ(h.GetResult(), 1);
+    EXPECT_EQ(h.GetResult(), GameResult::Draw);
     EXPECT_EQ(h.m_date, CDateRecord(2024, 5, 0));
     EXPECT_EQ(h.GetRoundText(), L"3");
     EXPECT_EQ(h.m_event.m_site, L"Here");
@@ -198,14 +198,14 @@ TEST(PgnReader, ResultFromTheTerminationMarker)
 {
     const struct {
         const wchar_t* text;
-        int result;
+        GameResult result;
     } cases[] = {
-        {L"1. e4 e5 0-1", 0},
-        {L"[Event \"x\"] 1. e4 1-0", 2},
-        {L"[Result \"*\"] 1. e4 1/2-1/2", 1},
-        {L"[Result \"won\"] 1. e4 1-0", 2},
-        {L"[Result \"0-1\"] 1. e4 1-0", 0}, // the tag stands when it reads
-        {L"[Event \"x\"] 1. e4 *", kResultUnknown},
+        {L"1. e4 e5 0-1", GameResult::BlackWins},
+        {L"[Event \"x\"] 1. e4 1-0", GameResult::WhiteWins},
+        {L"[Result \"*\"] 1. e4 1/2-1/2", GameResult::Draw},
+        {L"[Result \"won\"] 1. e4 1-0", GameResult::WhiteWins},
+        {L"[Result \"0-1\"] 1. e4 1-0", GameResult::BlackWins}, // the tag stands when it reads
+        {L"[Event \"x\"] 1. e4 *", GameResult::Ongoing},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Read(c.text).header.GetResult(), c.result) << c.text;

@@ -42,7 +42,7 @@ TEST(PgnWriter, EmptyGameAndTagOrder)
     CGameHeader& h = parts.header;
     h.m_white = L"A";
     h.m_whiteElo = 2700;
-    h.SetResult(2);
+    h.SetResult(GameResult::WhiteWins);
     h.m_whiteClock = 3723000;
     h.m_blackClock = 360000000;
     h.m_eco = L"C20";

@@ -154,7 +154,7 @@ void CheckPosition(CPosition& position, bool sweepAllTargets)
         // The walk visits only positions where the side not to move is safe.
         EXPECT_EQ(position.IsInCheckAfterMove(move, undo), position.IsInCheck())
             << Name(position) << " after " << int(move.from) << "-" << int(move.to);
-        const int copyResult = onCopy.SetResultFlags(after, true);
+        const GameResult copyResult = onCopy.SetResultFlags(after, true);
         const std::wstring fenAfter = position.WriteFEN();
         EXPECT_EQ(inPlace.SetResultFlags(position, true), copyResult) << fenAfter.size();
         EXPECT_EQ(inPlace.m_check, onCopy.m_check) << Name(position);

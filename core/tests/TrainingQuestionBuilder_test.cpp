@@ -21,7 +21,7 @@ TEST(TrainingQuestionBuilder, MateLine)
     for (const ChessMove& move : {Mv("h1", "h7"), Mv("a8", "b8"), Mv("h7", "h8")})
         main.AppendNode(CMoveNode(move));
     CAnnotationList root;
-    CollectTrainingQuestions(start, main, root, kWhiteWins);
+    CollectTrainingQuestions(start, main, root, GameResult::WhiteWins);
 
     const CTrainingQuestion* first = GetTrainingQuestion(root);
     ASSERT_NE(first, nullptr);
@@ -45,11 +45,11 @@ TEST(TrainingQuestionBuilder, MateLine)
     const CPosition oneMove(std::wstring_view(L"k7/8/1K6/8/8/8/6R1/7R w - - 0 1"));
     CMoveLine single;
     single.AppendNode(CMoveNode(Mv("h1", "h8")));
-    const CTrainingQuestion mateInOne = BuildTrainingQuestion(oneMove, single, 0, kWhiteWins);
+    const CTrainingQuestion mateInOne = BuildTrainingQuestion(oneMove, single, 0, GameResult::WhiteWins);
     EXPECT_EQ(mateInOne.m_question.GetPreferredText(0).text, L"Find the mate in 1");
     EXPECT_EQ(mateInOne.m_answers.size(), 1u);
 
-    EXPECT_EQ(BuildTrainingQuestion(start, main, 0, kDraw).m_question.GetPreferredText(0).text, L"Draw");
+    EXPECT_EQ(BuildTrainingQuestion(start, main, 0, GameResult::Draw).m_question.GetPreferredText(0).text, L"Draw");
 }
 
 TEST(TrainingQuestionBuilder, HintsComeFromThePositionBeforeTheMove)

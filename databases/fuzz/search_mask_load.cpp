@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     header.m_eco = L"B20";
     header.m_event.m_name = L"Open";
     header.m_date = CDateRecord(2000, 1, 1);
-    header.m_result = kResultDraw;
+    header.SetResult(GameResult::Draw);
     header.m_whiteElo = 2500;
     mask.MatchesHeader(header);
     mask.IsAnyCriterionSet();

@@ -75,8 +75,8 @@ void EncodeHeaderValues(const CGameHeader& header, NativeRecord& record)
 {
     record.flags = kNativeGameKind;
     record.date = PackNameDate(header.m_date) & 0xFFFFFFu;
-    const int result = header.GetResult();
-    record.result = result == kResultUnknown ? 255 : static_cast<uint8_t>(result);
+    const GameResult result = header.GetResult();
+    record.result = result == GameResult::Ongoing ? 255 : static_cast<uint8_t>(GameResultNumber(result));
     record.reserved = 0;
     record.round = static_cast<uint8_t>(header.m_round[0]);
     record.subround = static_cast<uint8_t>(header.m_round[1]);
@@ -332,8 +332,7 @@ void CNativeGameDatabase::DecodeRecord(const NativeRecord& record, const TeamPai
     header.m_whiteElo = record.whiteElo;
     header.m_blackElo = record.blackElo;
     header.m_eco = FormatEcoCode(record.eco);
-    const int result = record.result & 3;
-    header.m_result = result == 3 ? kResultUnknown : result;
+    header.SetResult(GameResultFromNumber(record.result & 3)); // 3: none
     header.m_resultReason = 0;
     header.m_date = UnpackNameDate(record.date);
     header.m_round[0] = record.round;

@@ -67,8 +67,7 @@ public:
         CGameHeader header;
         header.m_whiteElo = record.whiteElo;
         header.m_blackElo = record.blackElo;
-        const int result = record.result & 3;
-        header.m_result = result == 3 ? kResultUnknown : result;
+        header.SetResult(GameResultFromNumber(record.result & 3)); // 3: none
         header.m_eco = FormatEcoCode(record.eco);
         header.m_date = UnpackNameDate(record.date);
         header.m_medals = record.medals;

@@ -165,8 +165,8 @@ TEST(ColumnComparators, ColumnsCompareThreeWay)
     high.m_white = L"adams"; // ordinal: capitals first
     low.m_date = CDateRecord(0, 0, 0);
     high.m_date = CDateRecord(1900, 1, 1);
-    low.m_result = kResultBlackWins;
-    high.m_result = kResultWhiteWins;
+    low.SetResult(GameResult::BlackWins);
+    high.SetResult(GameResult::WhiteWins);
     for (const int column :
          {kColumnWhite, kColumnWhiteElo, kColumnResult, kColumnRound, kColumnDate, kColumnYear, kColumnMedals}) {
         EXPECT_LT(GetColumnComparator(column, true)(low, high), 0) << column;

@@ -9,12 +9,12 @@ using namespace talvorn;
 
 namespace {
 
-CGameHeader Header(const wchar_t* white, const wchar_t* black, int result, int whiteElo = 0, int blackElo = 0)
+CGameHeader Header(const wchar_t* white, const wchar_t* black, GameResult result, int whiteElo = 0, int blackElo = 0)
 {
     CGameHeader header;
     header.m_white = white;
     header.m_black = black;
-    header.m_result = result;
+    header.SetResult(result);
     header.m_whiteElo = whiteElo;
     header.m_blackElo = blackElo;
     return header;
@@ -25,7 +25,7 @@ TEST(HeaderSearchMask, DefaultsAndReset)
     CHeaderSearchMask mask;
     EXPECT_FALSE(mask.IsAnyCriterionSet());
     EXPECT_FALSE(mask.IsResultRestricted());
-    EXPECT_TRUE(mask.MatchesHeader(Header(L"", L"", kResultUnknown)));
+    EXPECT_TRUE(mask.MatchesHeader(Header(L"", L"", GameResult::Ongoing)));
     EXPECT_EQ(mask.m_position, CPosition(L"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"));
 
     const CPosition other(L"4k3/8/8/8/8/8/8/4K3 w - - 0 1");
@@ -76,15 +76,15 @@ TEST(HeaderSearchMask, NamesResultsAndSwappedOrientation)
     mask.m_ignoreColours = true;
     mask.m_results = kMaskWhiteWins; // the player won
     // The player had Black and won: matched swapped, result mirrored.
-    EXPECT_TRUE(mask.MatchesHeader(Header(L"Anand, V", L"Kasparov, G", kResultBlackWins)));
-    EXPECT_FALSE(mask.MatchesHeader(Header(L"Anand, V", L"Kasparov, G", kResultWhiteWins)));
-    EXPECT_TRUE(mask.MatchesHeader(Header(L"Kasparov, G", L"Anand, V", kResultWhiteWins)));
-    EXPECT_FALSE(mask.MatchesHeader(Header(L"Anand, V", L"Kasparov, G", kResultUnknown)));
+    EXPECT_TRUE(mask.MatchesHeader(Header(L"Anand, V", L"Kasparov, G", GameResult::BlackWins)));
+    EXPECT_FALSE(mask.MatchesHeader(Header(L"Anand, V", L"Kasparov, G", GameResult::WhiteWins)));
+    EXPECT_TRUE(mask.MatchesHeader(Header(L"Kasparov, G", L"Anand, V", GameResult::WhiteWins)));
+    EXPECT_FALSE(mask.MatchesHeader(Header(L"Anand, V", L"Kasparov, G", GameResult::Ongoing)));
     mask.m_ignoreColours = false;
-    EXPECT_FALSE(mask.MatchesHeader(Header(L"Anand, V", L"Kasparov, G", kResultBlackWins)));
+    EXPECT_FALSE(mask.MatchesHeader(Header(L"Anand, V", L"Kasparov, G", GameResult::BlackWins)));
     // A header name shorter than the mask name fails.
     mask.m_results = kMaskAllResults;
-    EXPECT_FALSE(mask.MatchesHeader(Header(L"Kas", L"", kResultDraw)));
+    EXPECT_FALSE(mask.MatchesHeader(Header(L"Kas", L"", GameResult::Draw)));
 }
 
 TEST(HeaderSearchMask, RatingModes)
@@ -104,7 +104,7 @@ TEST(HeaderSearchMask, RatingModes)
         CHeaderSearchMask mask;
         mask.m_ratingMin = 2500;
         mask.m_ratingMode = c.mode;
-        EXPECT_EQ(mask.MatchesHeader(Header(L"a", L"b", kResultDraw, c.whiteElo, c.blackElo)), c.matches)
+        EXPECT_EQ(mask.MatchesHeader(Header(L"a", L"b", GameResult::Draw, c.whiteElo, c.blackElo)), c.matches)
             << c.mode << " " << c.whiteElo << " " << c.blackElo;
     }
     // Mode 2 means the matched player: White in the swapped orientation is
@@ -114,8 +114,8 @@ TEST(HeaderSearchMask, RatingModes)
     mask.m_ignoreColours = true;
     mask.m_ratingMin = 2800;
     mask.m_ratingMode = kRatingWhite;
-    EXPECT_TRUE(mask.MatchesHeader(Header(L"Other", L"Carlsen", kResultDraw, 2000, 2850)));
-    EXPECT_FALSE(mask.MatchesHeader(Header(L"Other", L"Carlsen", kResultDraw, 2850, 2000)));
+    EXPECT_TRUE(mask.MatchesHeader(Header(L"Other", L"Carlsen", GameResult::Draw, 2000, 2850)));
+    EXPECT_FALSE(mask.MatchesHeader(Header(L"Other", L"Carlsen", GameResult::Draw, 2850, 2000)));
 }
 
 TEST(HeaderSearchMask, EcoYearsEventSiteMedalsRound)

@@ -97,10 +97,10 @@ TEST(NativeAnnotations, VariationsOfLaterMovesAreNumberedFirst)
     CGame game;
     Play(game, {"e2e4", "e7e5", "g1f3", "b8c6"});
     game.GoToNode(game.GetMainLine(), 1);
-    game.EnterMoveWithAction(Legal(game, "c7c5"), MoveEntryNewVariation, 0); // at move 1
+    game.EnterMoveWithAction(Legal(game, "c7c5"), MoveEntryAction::NewVariation, 0); // at move 1
     Play(game, {"g1f3"});
     game.GoToNode(game.GetMainLine(), 3);
-    game.EnterMoveWithAction(Legal(game, "g8f6"), MoveEntryNewVariation, 0); // at move 3
+    game.EnterMoveWithAction(Legal(game, "g8f6"), MoveEntryAction::NewVariation, 0); // at move 3
     std::vector<const CMoveNode*> nodes;
     NumberGameNodes(game, nodes);
     ASSERT_EQ(nodes.size(), 7u);

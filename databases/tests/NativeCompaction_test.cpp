@@ -46,7 +46,7 @@ void WriteFamily(const std::wstring& path)
         header.m_white = i % 3 == 0 ? L"Alpha, Ann" : L"Player" + std::to_wstring(i % 50) + L", X";
         header.m_black = i % 7 == 0 ? L"Alpha, Ann" : L"Other" + std::to_wstring(i % 40) + L", Y";
         header.m_event.m_name = L"Event " + std::to_wstring(i % 10);
-        header.m_result = kResultDraw;
+        header.SetResult(GameResult::Draw);
         game.SetHeader(header);
         Play(game, {"e2e4", i % 2 == 0 ? "e7e5" : "c7c5", "g1f3"});
         game.GoToNode(game.GetMainLine(), 0);

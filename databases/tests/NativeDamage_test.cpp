@@ -30,7 +30,7 @@ CGame NamedGame(const std::wstring& white, const std::wstring& black)
     header.m_white = white;
     header.m_black = black;
     header.m_event.m_name = L"Open";
-    header.m_result = kResultDraw;
+    header.SetResult(GameResult::Draw);
     game.SetHeader(header);
     Play(game, {"d2d4", "d7d5"});
     game.GoToNode(game.GetMainLine(), 0);

@@ -96,13 +96,13 @@ std::vector<int> Numbers(const CGameIndexList& list)
     return numbers;
 }
 
-CGame PlainGame(const wchar_t* white, const wchar_t* black, int result, std::initializer_list<const char*> moves)
+CGame PlainGame(const wchar_t* white, const wchar_t* black, GameResult result, std::initializer_list<const char*> moves)
 {
     CGame game;
     CGameHeader header;
     header.m_white = white;
     header.m_black = black;
-    header.m_result = result;
+    header.SetResult(result);
     header.m_event.m_name = L"Open";
     header.m_date = CDateRecord(1999, 4, 0);
     header.m_eco = L"B20";
@@ -143,19 +143,19 @@ TEST(NativeGameDatabase, ScenarioAgainstAModel)
             ExpectSameGame(database, static_cast<int>(i), model[i]);
         ExpectCrossIndexCurrent(database);
     };
-    model.push_back(PlainGame(L"Smith, John", L"Doe, Jane", kResultWhiteWins, {"e2e4", "c7c5"}));
+    model.push_back(PlainGame(L"Smith, John", L"Doe, Jane", GameResult::WhiteWins, {"e2e4", "c7c5"}));
     model.push_back(RichGame());
-    model.push_back(PlainGame(L"Doe, Jane", L"Smith, John", kResultUnknown, {"d2d4"}));
+    model.push_back(PlainGame(L"Doe, Jane", L"Smith, John", GameResult::Ongoing, {"d2d4"}));
     for (size_t i = 0; i < model.size(); ++i)
         EXPECT_EQ(database.AppendGame(model[i]), static_cast<int>(i));
     check();
     CGameHeader header;
     database.ReadHeader(header, 2);
-    EXPECT_EQ(header.m_result, kResultUnknown); // stored as 255
+    EXPECT_EQ(header.m_result, GameResultNumber(GameResult::Ongoing)); // stored as 255
 
     // A growing replace of the first game, then annotations for the plain
     // third one (its block goes in before nothing), then a shrinking one.
-    CGame longer = PlainGame(L"Smith, John", L"Roe, Richard", kResultDraw, {});
+    CGame longer = PlainGame(L"Smith, John", L"Roe, Richard", GameResult::Draw, {});
     std::mt19937 random(5);
     for (int ply = 0; ply < 300; ++ply) {
         std::vector<ChessMove> moves;
@@ -174,7 +174,7 @@ TEST(NativeGameDatabase, ScenarioAgainstAModel)
     model[2].GetMainLine()[0].m_annotations.SetSymbol(1);
     database.ReplaceGame(model[2], 2);
     check();
-    model[1] = PlainGame(L"Short, Nigel", L"Doe, Jane", kResultBlackWins, {"c2c4"});
+    model[1] = PlainGame(L"Short, Nigel", L"Doe, Jane", GameResult::BlackWins, {"c2c4"});
     database.ReplaceGame(model[1], 1);
     check();
 
@@ -221,7 +221,7 @@ TEST(NativeGameDatabase, ReadOnlyOpenWritesNothing)
     {
         CNativeGameDatabase database;
         database.Open(path, true, false);
-        database.AppendGame(PlainGame(L"A, B", L"C, D", kResultDraw, {"e2e4"}));
+        database.AppendGame(PlainGame(L"A, B", L"C, D", GameResult::Draw, {"e2e4"}));
     }
     for (const char* name : {"ro.kra", "ro.cit", "ro.cib"})
         std::filesystem::remove(std::filesystem::path(folder.File(name)));
@@ -242,7 +242,7 @@ TEST(NativeGameDatabase, ModificationTimeIsTheLatestFileNeverBeforeTheEpoch)
     TempFolder folder;
     CNativeGameDatabase database;
     database.Open(folder.File("time.krh"), true, false);
-    database.AppendGame(PlainGame(L"A, B", L"C, D", kResultDraw, {"e2e4"}));
+    database.AppendGame(PlainGame(L"A, B", L"C, D", GameResult::Draw, {"e2e4"}));
     const auto setTime = [](const std::filesystem::path& file, std::time_t when) {
         const auto since = std::chrono::system_clock::from_time_t(when) - std::chrono::system_clock::now();
         std::filesystem::last_write_time(file, std::filesystem::file_time_type::clock::now() + since);
@@ -281,9 +281,9 @@ TEST(NativeGameDatabase, FailedCompactionKeepsTheNameCounts)
     CNativeGameDatabase database;
     database.Open(path, false, false);
     ASSERT_NE(database.Booster(), nullptr);
-    database.AppendGame(PlainGame(L"Able, Ann", L"Baker, Bo", kResultDraw, {"e2e4"}));
-    database.AppendGame(PlainGame(L"Able, Ann", L"Cole, Cy", kResultDraw, {"d2d4"}));
-    database.AppendGame(PlainGame(L"Dunn, Di", L"Baker, Bo", kResultDraw, {"c2c4"}));
+    database.AppendGame(PlainGame(L"Able, Ann", L"Baker, Bo", GameResult::Draw, {"e2e4"}));
+    database.AppendGame(PlainGame(L"Able, Ann", L"Cole, Cy", GameResult::Draw, {"d2d4"}));
+    database.AppendGame(PlainGame(L"Dunn, Di", L"Baker, Bo", GameResult::Draw, {"c2c4"}));
     database.DeleteGame(1);
     const auto playerGames = [&database] {
         std::map<std::wstring, int> games;
@@ -322,7 +322,7 @@ TEST(NativeGameDatabase, NamedPlayerAndTournamentSearches)
     struct Stored {
         const wchar_t* white;
         const wchar_t* black;
-        int result;
+        GameResult result;
         int whiteElo;
         int blackElo;
         const wchar_t* event;
@@ -330,11 +330,12 @@ TEST(NativeGameDatabase, NamedPlayerAndTournamentSearches)
         int year;
     };
     const Stored stored[] = {
-        {L"Carlsen, Magnus", L"Anand, Viswanathan", kResultWhiteWins, 2850, 2780, L"Tata Steel", L"Wijk aan Zee", 2013},
-        {L"Anand, Viswanathan", L"Carlsen, Magnus", kResultBlackWins, 2780, 2850, L"World Ch", L"Chennai", 2013},
-        {L"Carlsen, Magnus", L"Caruana, Fabiano", kResultDraw, 2850, 2800, L"Tata Steel", L"Wijk aan Zee", 2014},
-        {L"Carlsbad, Xaver", L"Anand, Viswanathan", kResultBlackWins, 0, 2700, L"Open Tata Steel", L"Wijk", 2013},
-        {L"NN", L"NN", kResultBlackWins, 0, 0, L"Blitz", L"Online", 2020},
+        {L"Carlsen, Magnus", L"Anand, Viswanathan", GameResult::WhiteWins, 2850, 2780, L"Tata Steel", L"Wijk aan Zee",
+         2013},
+        {L"Anand, Viswanathan", L"Carlsen, Magnus", GameResult::BlackWins, 2780, 2850, L"World Ch", L"Chennai", 2013},
+        {L"Carlsen, Magnus", L"Caruana, Fabiano", GameResult::Draw, 2850, 2800, L"Tata Steel", L"Wijk aan Zee", 2014},
+        {L"Carlsbad, Xaver", L"Anand, Viswanathan", GameResult::BlackWins, 0, 2700, L"Open Tata Steel", L"Wijk", 2013},
+        {L"NN", L"NN", GameResult::BlackWins, 0, 0, L"Blitz", L"Online", 2020},
     };
     {
         CNativeGameDatabase database;
@@ -576,7 +577,8 @@ TEST(NativeGameDatabase, SearchAgreesWithTheHeaderRule)
     const char* openings[][2] = {{"e2e4", "c7c5"}, {"d2d4", "d7d5"}, {"e2e4", "e7e5"}, {"c2c4", "e7e5"}};
     std::mt19937 random(3);
     for (int i = 0; i < 60; ++i) {
-        CGame game = PlainGame(names[random() % 8], names[random() % 8], static_cast<int>(random() % 4) - 1,
+        CGame game = PlainGame(names[random() % 8], names[random() % 8],
+                               GameResultFromNumber(static_cast<int>(random() % 4) - 1),
                                {openings[i % 4][0], openings[i % 4][1]});
         CGameHeader header = game.GetHeader();
         header.m_whiteElo = 2300 + static_cast<int>(random() % 400);
@@ -685,10 +687,10 @@ TEST(NativeGameDatabase, BulkAppendsWriteThePlainFiles)
 {
     TempFolder folder;
     const auto fill = [](CNativeGameDatabase& database) {
-        database.AppendGame(PlainGame(L"Smith, John", L"Doe, Jane", kResultWhiteWins, {"e2e4", "c7c5"}));
+        database.AppendGame(PlainGame(L"Smith, John", L"Doe, Jane", GameResult::WhiteWins, {"e2e4", "c7c5"}));
         database.AppendGame(RichGame());
         for (int i = 0; i < 40; ++i) {
-            CGame game = PlainGame(i % 2 ? L"Roe, Rick" : L"Doe, Jane", L"Smith, John", kResultDraw, {"d2d4"});
+            CGame game = PlainGame(i % 2 ? L"Roe, Rick" : L"Doe, Jane", L"Smith, John", GameResult::Draw, {"d2d4"});
             // The tournament met again takes each game's event fields; teams
             // come and go.
             CGameHeader header = game.GetHeader();

@@ -56,7 +56,7 @@ std::vector<CGame> Games()
         CGameHeader header;
         header.m_white = L"White, A";
         header.m_black = L"Black, B";
-        header.m_result = kResultDraw;
+        header.SetResult(GameResult::Draw);
         game.SetHeader(header);
         PlayRandom(game, 4 + static_cast<int>(random() % 16), random);
         if (i % 3 == 0 && game.GetMainLine().GetSize() > 3) {

@@ -158,7 +158,7 @@ CGame SampleGame()
     CGame game;
     Play(game, {"e2e4", "e7e5", "g1f3", "b8c6"});
     game.GoToNode(game.GetMainLine(), 1);
-    game.EnterMoveWithAction(Legal(game, "c7c5"), MoveEntryNewVariation, 0);
+    game.EnterMoveWithAction(Legal(game, "c7c5"), MoveEntryAction::NewVariation, 0);
     Play(game, {"g1f3"});
     return game;
 }

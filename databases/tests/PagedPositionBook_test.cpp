@@ -383,13 +383,14 @@ TEST(PagedBookBuilder, EveryPositionOfTheGamesWithItsMovesAndStatistics)
         PgnGameParts parts;
         BuildPgnGame(game.tree, parts);
         CPosition position = parts.start;
-        const int result = parts.header.GetResult();
+        const GameResult result = parts.header.GetResult();
         const int elo[2] = {parts.header.m_whiteElo, parts.header.m_blackElo};
         for (int ply = 0;; ++ply) {
             auto& [stored, counted] = expected.try_emplace(position.WriteFEN(), position, Counted()).first->second;
             CBookStatistics& s = counted.statistics;
             ++s.m_storedGames;
-            s.SetResults(s.m_blackWins + (result == 0), s.m_draws + (result == 1), s.m_whiteWins + (result == 2));
+            s.SetResults(s.m_blackWins + (result == GameResult::BlackWins), s.m_draws + (result == GameResult::Draw),
+                         s.m_whiteWins + (result == GameResult::WhiteWins));
             for (int side = 0; side < 2; ++side) {
                 if (elo[side] <= 0) continue;
                 (side == 0 ? s.m_ratedWhiteGames : s.m_ratedBlackGames) += 1;

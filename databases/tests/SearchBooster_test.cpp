@@ -74,7 +74,7 @@ TEST(SearchBooster, FixedRanksPawnCountsAndVariations)
     CGame withVariation;
     Play(withVariation, {"e2e4", "e7e5"});
     withVariation.GoToNode(withVariation.GetMainLine(), 1);
-    withVariation.EnterMoveWithAction(Legal(withVariation, "c7c5"), MoveEntryNewVariation, 0);
+    withVariation.EnterMoveWithAction(Legal(withVariation, "c7c5"), MoveEntryAction::NewVariation, 0);
     const CPosition sicilian = withVariation.GetCurrentPosition();
     EXPECT_FALSE(SignatureMayContain(BuildSignature(sicilian), BuildGameSignature(withVariation)));
 }

@@ -75,17 +75,16 @@ public:
     int resets = 0;
 };
 
-class Dialogs : public IPlayDialogs {
+class Dialogs : public IPlayPrompt {
 public:
-    int ShowCoachRemark(const CMoveNode& node, bool& watching) override
+    std::optional<CCoachRemarkAnswer> AskCoachRemark(const CMoveNode& node) override
     {
         shownMoves.push_back(Text(node.GetMove()));
-        watching = keepWatching;
-        return coachResult;
+        return CCoachRemarkAnswer{takeBack, keepWatching};
     }
-    int ShowTacticsTraining(const CTacticsDialogRequest&, int&) override { return kDialogOk; }
-    int ShowTrainingResult(const std::wstring&, const std::vector<CScorePart>&) override { return kDialogOk; }
-    int coachResult = kDialogOk;
+    std::optional<CTacticsAnswer> AskTactics(const CTacticsDialogRequest&) override { return CTacticsAnswer{}; }
+    bool AskTrainingResult(const std::wstring&, const std::vector<CScorePart>&) override { return true; }
+    bool takeBack = true;
     bool keepWatching = true;
     std::vector<std::string> shownMoves;
 };
@@ -387,7 +386,7 @@ TEST_F(CoachAlertTest, ConfirmedAlertTakesTheMoveBackAndMarksTheRefutation)
 
 TEST_F(CoachAlertTest, ClearingCoachIsWatchingSwitchesTheAlertOff)
 {
-    m_dialogs.coachResult = kDialogCancel;
+    m_dialogs.takeBack = false;
     m_dialogs.keepWatching = false;
     BlunderAndAlert();
     EXPECT_EQ(m_dialogs.shownMoves.size(), 1u);

@@ -22,26 +22,25 @@ namespace {
 namespace fs = std::filesystem;
 
 // Answers the dialogs from a script: each tactics dialog takes the next
-// {result, hint level} pair, OK keeping the level when the script is empty.
-class ScriptedDialogs : public IPlayDialogs {
+// answer, OK keeping the level when the script is empty.
+class ScriptedDialogs : public IPlayPrompt {
 public:
-    int ShowCoachRemark(const CMoveNode&, bool&) override { return kDialogOk; }
-    int ShowTacticsTraining(const CTacticsDialogRequest& request, int& hintLevel) override
+    std::optional<CCoachRemarkAnswer> AskCoachRemark(const CMoveNode&) override { return CCoachRemarkAnswer{}; }
+    std::optional<CTacticsAnswer> AskTactics(const CTacticsDialogRequest& request) override
     {
         requests.push_back(request);
-        if (script.empty()) return kDialogOk;
-        const auto [result, level] = script.front();
+        if (script.empty()) return CTacticsAnswer{std::nullopt, request.hintLevel};
+        const CTacticsAnswer answer = script.front();
         script.pop_front();
-        hintLevel = level;
-        return result;
+        return answer;
     }
-    int ShowTrainingResult(const std::wstring& text, const std::vector<CScorePart>& score) override
+    bool AskTrainingResult(const std::wstring& text, const std::vector<CScorePart>& score) override
     {
         resultText = text;
         resultScore = score;
-        return kDialogOk;
+        return true;
     }
-    std::deque<std::pair<int, int>> script;
+    std::deque<CTacticsAnswer> script;
     std::vector<CTacticsDialogRequest> requests;
     std::wstring resultText;
     std::vector<CScorePart> resultScore;
@@ -142,7 +141,7 @@ TEST_F(TrainingControllerTest, HintsCostAFifthEachInIntegerDivision)
         SCOPED_TRACE(c.hints);
         Start();
         for (int level = 1; level <= c.hints; ++level) {
-            m_dialogs.script.push_back({kDialogOk, level});
+            m_dialogs.script.push_back({std::nullopt, level});
             m_controller.OnGiveHint();
             EXPECT_EQ(m_dialogs.requests.back().openHint, level - 1);
         }
@@ -192,7 +191,7 @@ TEST_F(TrainingControllerTest, WrongAnswerShowsTheScoreAndASecondAttemptEarnsNot
 TEST_F(TrainingControllerTest, SolutionPostsTheBestAnswers)
 {
     Start();
-    m_dialogs.script.push_back({static_cast<int>(kSolutionCommand), 0});
+    m_dialogs.script.push_back({kSolutionCommand, 0});
     EXPECT_FALSE(m_controller.OnTrainingMove(Move("d2d4")));
     const std::vector<CMessage> posted = Posted();
     ASSERT_EQ(posted.size(), 1u);

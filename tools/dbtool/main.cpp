@@ -262,11 +262,11 @@ int Find(const std::string& path, int argc, char** argv)
             mask.m_yearFrom = std::atoi(from.c_str());
             mask.m_yearTo = std::atoi(to.c_str());
         } else if (option == "--result") {
-            const int result = GameResultFromText(wide);
-            mask.m_results = result == kResultWhiteWins ? kMaskWhiteWins
-                : result == kResultBlackWins            ? kMaskBlackWins
-                : result == kResultDraw                 ? kMaskDraw
-                                                        : -1;
+            const GameResult result = GameResultFromText(wide);
+            mask.m_results = result == GameResult::WhiteWins ? kMaskWhiteWins
+                : result == GameResult::BlackWins            ? kMaskBlackWins
+                : result == GameResult::Draw                 ? kMaskDraw
+                                                             : -1;
             if (mask.m_results < 0) {
                 Usage();
                 return 2;

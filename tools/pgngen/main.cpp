@@ -38,14 +38,15 @@ CGame RandomGame(std::mt19937_64& random)
     CGame game;
     const int plies = 20 + static_cast<int>(random() % 101);
     std::vector<ChessMove> moves;
-    int result = static_cast<int>(random() % 3); // for a game that does not end on the board
+    // For a game that does not end on the board.
+    GameResult result = GameResultFromNumber(static_cast<int>(random() % 3));
     for (int ply = 0; ply < plies; ++ply) {
         CPosition position = game.GetCurrentPosition();
         if (position.GetLegalMoves(moves) == 0) {
             bool check = false;
             bool mate = false;
-            const int ended = position.EvaluateResult(true, check, mate);
-            if (ended >= 0) result = ended;
+            const GameResult ended = position.EvaluateResult(true, check, mate);
+            if (ended != GameResult::Ongoing) result = ended;
             break;
         }
         game.EnterMove(moves[random() % moves.size()]);
@@ -66,7 +67,7 @@ CGame RandomGame(std::mt19937_64& random)
     wchar_t eco[4];
     std::swprintf(eco, 4, L"%lc%02d", static_cast<wint_t>(L'A' + random() % 5), static_cast<int>(random() % 100));
     header.m_eco = eco;
-    header.m_result = result;
+    header.SetResult(result);
     game.SetHeader(header);
     game.GoToNode(game.GetMainLine(), 0);
     return game;

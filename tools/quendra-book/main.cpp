@@ -43,11 +43,11 @@ bool ParseCount(const char* text, int low, int high, int* value)
     return true;
 }
 
-double WhiteScore(int result)
+double WhiteScore(GameResult result)
 {
     switch (result) {
-    case kResultWhiteWins: return 1.0;
-    case kResultBlackWins: return 0.0;
+    case GameResult::WhiteWins: return 1.0;
+    case GameResult::BlackWins: return 0.0;
     default: return 0.5;
     }
 }

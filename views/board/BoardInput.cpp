@@ -141,10 +141,11 @@ bool CBoardInput::SendLegal(const ChessMove& move) const
     return m_legalSink != nullptr && m_legalSink->OnBoardMove(move);
 }
 
-int CBoardInput::AskPromotion(int colour) const
+std::optional<int> CBoardInput::AskPromotion(int colour) const
 {
     if (m_options.m_alwaysQueen) return colour * 8 + kQueen;
-    return m_askPromotion ? m_askPromotion(colour) : 0;
+    if (m_promotionPrompt == nullptr) return std::nullopt;
+    return m_promotionPrompt->AskPromotionPiece(colour);
 }
 
 bool CBoardInput::TryMove(int from, int to, const CPosition& position)
@@ -155,8 +156,8 @@ bool CBoardInput::TryMove(int from, int to, const CPosition& position)
     if ((piece == kPawn && RankOf(to) == 7) || (piece == (kPawn | kBlack) && RankOf(to) == 0)) {
         const int colour = ColourOf(piece);
         if (!scratch.IsLegalMove(ChessMove(from, to, colour * 8 + kQueen))) return false;
-        const int chosen = AskPromotion(colour);
-        return chosen != 0 && SendLegal(ChessMove(from, to, chosen));
+        const std::optional<int> chosen = AskPromotion(colour);
+        return chosen && SendLegal(ChessMove(from, to, *chosen));
     }
     const ChessMove move = RewriteCastling(position, from, to);
     if (scratch.IsLegalMove(move)) return SendLegal(move);
@@ -186,10 +187,10 @@ bool CBoardInput::TrySingleClick(int square, const CPosition& position)
     const bool samePlace = std::all_of(
         buffer.data(), end, [&](const ChessMove& m) { return pieceCase ? m.to == first.to : m.from == first.from; });
     if (!samePlace) return false;
-    const int chosen = AskPromotion(ColourOf(position.GetPiece(first.from)));
-    if (chosen == 0) return false;
+    const std::optional<int> chosen = AskPromotion(ColourOf(position.GetPiece(first.from)));
+    if (!chosen) return false;
     const auto* match =
-        std::find_if(buffer.data(), end, [chosen](const ChessMove& m) { return m.promotion == chosen; });
+        std::find_if(buffer.data(), end, [&chosen](const ChessMove& m) { return m.promotion == *chosen; });
     return match != end && SendLegal(*match);
 }
 

@@ -11,9 +11,10 @@
 #include "core/chess/Position.h"
 #include "platform/Geometry.h"
 #include "engineplay/BoardPlayState.h"
+#include "views/board/PromotionPrompt.h"
 
 #include <cstdint>
-#include <functional>
+#include <optional>
 
 namespace talvorn {
 
@@ -27,10 +28,6 @@ struct CBoardOptions {
 
 class CBoardInput {
 public:
-    // Asked for the promotion piece of a colour (0 White, 1 Black): the piece
-    // code, or 0 when the user cancelled.
-    using PromotionAsker = std::function<int(int colour)>;
-
     enum class Press { Ignored, TargetPending, PiecePicked };
     enum class Release { Ignored, Accepted, Redraw };
 
@@ -60,8 +57,9 @@ public:
     // The square colours while a piece on `square` is picked: its legal
     // targets in green, or with threatened squares by the exchange outcome.
     void PickColours(const CPosition& position, int square, uint32_t colours[64]) const;
-    // The piece code to promote to, 0 when cancelled.
-    int AskPromotion(int colour) const;
+    // The piece code to promote to: a queen with "Always Queen", else the
+    // prompt's answer; nullopt when cancelled or without a prompt.
+    std::optional<int> AskPromotion(int colour) const;
 
     bool MayMove(const CPosition& position) const { return m_mayMove[position.GetSideToMove() & 1]; }
     bool IsIdle() const { return m_selected < 0 && m_pending < 0 && !m_dragging; }
@@ -72,7 +70,7 @@ public:
     CBoardOptions m_options;
     CBoardMoveSink* m_legalSink = nullptr;
     CBoardMoveSink* m_illegalSink = nullptr;
-    PromotionAsker m_askPromotion;
+    IPromotionPrompt* m_promotionPrompt = nullptr;
 
     int m_selected = -1;
     int m_pending = -1;

@@ -39,6 +39,19 @@ public:
     bool m_answer = true;
 };
 
+// Answers the promotion question with a fixed piece type (0 cancels).
+class ScriptedPromotion : public IPromotionPrompt {
+public:
+    std::optional<int> AskPromotionPiece(int colour) override
+    {
+        ++asked;
+        if (promoteTo == 0) return std::nullopt;
+        return colour * 8 + promoteTo;
+    }
+    int asked = 0;
+    int promoteTo = kRook;
+};
+
 class BoardInputTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -46,10 +59,7 @@ protected:
         m_input.m_squareSize = kSize;
         m_input.m_legalSink = &m_legal;
         m_input.m_illegalSink = &m_illegal;
-        m_input.m_askPromotion = [this](int colour) {
-            ++m_asked;
-            return m_promoteTo == 0 ? 0 : colour * 8 + m_promoteTo;
-        };
+        m_input.m_promotionPrompt = &m_promotion;
     }
     // The centre of a square in client pixels.
     CPoint Centre(const char* square) const
@@ -83,8 +93,7 @@ protected:
     CBoardInput m_input;
     RecordingSink m_legal;
     RecordingSink m_illegal;
-    int m_asked = 0;
-    int m_promoteTo = kRook;
+    ScriptedPromotion m_promotion;
 };
 
 TEST_F(BoardInputTest, EveryWayOfEnteringAMoveHandsItToTheLegalSink)
@@ -150,7 +159,7 @@ TEST_F(BoardInputTest, PromotionAsksForThePieceOnlyWhenTheMoveIsUnambiguous)
     // Only the advance: four candidates that differ by the piece, one question.
     const CPosition advance(L"4k3/P7/8/8/8/8/8/4K3 w - - 0 1");
     EXPECT_EQ(Tap("a7", advance), CBoardInput::Release::Accepted);
-    EXPECT_EQ(m_asked, 1);
+    EXPECT_EQ(m_promotion.asked, 1);
     ASSERT_EQ(m_legal.m_moves.size(), 1u);
     EXPECT_EQ(m_legal.m_moves[0], ChessMove(Square("a7"), Square("a8"), kRook));
 
@@ -158,27 +167,32 @@ TEST_F(BoardInputTest, PromotionAsksForThePieceOnlyWhenTheMoveIsUnambiguous)
     const CPosition capture(L"1n2k3/P7/8/8/8/8/8/4K3 w - - 0 1");
     m_input.Reset();
     EXPECT_EQ(Tap("a7", capture), CBoardInput::Release::Redraw);
-    EXPECT_EQ(m_asked, 1);
+    EXPECT_EQ(m_promotion.asked, 1);
     EXPECT_EQ(m_legal.m_moves.size(), 1u);
 
     // Dragged onto the capture square; then a cancelled question enters nothing.
     EXPECT_EQ(Drag("a7", "b8", capture), CBoardInput::Release::Accepted);
     EXPECT_EQ(m_legal.m_moves.back(), ChessMove(Square("a7"), Square("b8"), kRook));
-    m_promoteTo = 0;
+    m_promotion.promoteTo = 0;
     EXPECT_EQ(Drag("a7", "a8", capture), CBoardInput::Release::Redraw);
     EXPECT_EQ(m_legal.m_moves.size(), 2u);
     EXPECT_TRUE(m_illegal.m_moves.empty());
 
+    // Without a prompt the question counts as cancelled.
+    m_input.m_promotionPrompt = nullptr;
+    EXPECT_EQ(Drag("a7", "a8", capture), CBoardInput::Release::Redraw);
+    EXPECT_EQ(m_legal.m_moves.size(), 2u);
+
     // Always queen: no question at all; a black pawn promotes to a black queen.
     m_input.m_options.m_alwaysQueen = true;
-    const int asked = m_asked;
+    const int asked = m_promotion.asked;
     EXPECT_EQ(Drag("a7", "a8", capture), CBoardInput::Release::Accepted);
     EXPECT_EQ(m_legal.m_moves.back(), ChessMove(Square("a7"), Square("a8"), kQueen));
     m_input.m_mayMove[1] = true;
     const CPosition blackPawn(L"4k3/8/8/8/8/8/p7/4K3 b - - 0 1");
     EXPECT_EQ(Drag("a2", "a1", blackPawn), CBoardInput::Release::Accepted);
     EXPECT_EQ(m_legal.m_moves.back(), ChessMove(Square("a2"), Square("a1"), kQueen | kBlack));
-    EXPECT_EQ(m_asked, asked);
+    EXPECT_EQ(m_promotion.asked, asked);
 
     // A promotion whose queen form is illegal (the pawn is blocked) is dropped without the illegal sink.
     const CPosition blocked(L"1r2k3/1P6/8/8/8/8/8/1K6 w - - 0 1");

@@ -70,7 +70,7 @@ TEST(ClockModel, AFallenFlagLosesOnTimeAndAStartClearsTheReason)
     EXPECT_TRUE(tick.m_flagFell);
     EXPECT_EQ(tick.m_side, 1);
     EXPECT_EQ(clock.GetTime(1), 0);
-    EXPECT_EQ(game.Header().GetResult(), kResultWhiteWins);
+    EXPECT_EQ(game.Header().GetResult(), GameResult::WhiteWins);
     EXPECT_EQ(game.Header().m_resultReason, 1);
     clock.Start(1000, &game);
     EXPECT_EQ(game.Header().m_resultReason, 0);

@@ -2,7 +2,6 @@
 
 #include "platform/ui/CmdRoutingWx.h"
 #include "views/board/ui/BoardRender.h"
-#include "views/ui/PromotionChoice.h"
 
 #include <wx/dcclient.h>
 #include <wx/settings.h>
@@ -27,7 +26,6 @@ const wchar_t* const kAlwaysQueenKey = L"Zeziv:AlwaysQueen";
 CBoardWnd::CBoardWnd(wxWindow* parent, CBmpManager* manager, wxWindowID id, const wxPoint& position, const wxSize& size)
     : CPaneWindow(parent, id, position, size, wxFULL_REPAINT_ON_RESIZE | wxWANTS_CHARS), m_manager(manager)
 {
-    m_input.m_askPromotion = [this](int colour) { return AskPromotionPiece(this, colour); };
     Bind(wxEVT_SIZE, &CBoardWnd::OnSize, this);
     Bind(wxEVT_LEFT_DOWN, &CBoardWnd::OnLeftDown, this);
     Bind(wxEVT_LEFT_UP, &CBoardWnd::OnLeftUp, this);

@@ -78,8 +78,9 @@ public:
     void SetIllegalMoveSink(CBoardMoveSink* sink) { m_input.m_illegalSink = sink; }
     CBoardMoveSink* GetLegalMoveSink() const { return m_input.m_legalSink; }
     void SetBmpManager(CBmpManager* manager) { m_manager = manager; }
-    // Replaces the promotion question (a modal choice of the four pieces).
-    void SetPromotionAsker(CBoardInput::PromotionAsker asker) { m_input.m_askPromotion = std::move(asker); }
+    // Who is asked for the promotion piece; without one a promotion is
+    // entered only with "Always Queen".
+    void SetPromotionPrompt(IPromotionPrompt* prompt) { m_input.m_promotionPrompt = prompt; }
 
     int GetSquareSize() const { return m_input.m_squareSize; }
     const CBoardInput& Input() const { return m_input; }

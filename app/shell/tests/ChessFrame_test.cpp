@@ -11,6 +11,7 @@
 #include "platform/ui/testing/GuiTest.h"
 #include "platform/ui/testing/ScriptedDialogs.h"
 
+#include <wx/choicdlg.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/uiaction.h>
@@ -115,12 +116,12 @@ TEST_F(ChessFrameTest, APassedFileFromAnotherThreadIsOpenedOnTheInterfaceThread)
 TEST_F(ChessFrameTest, APlayingLessonLocksGameReplacingCommands)
 {
     EXPECT_TRUE(m_frame->CanReplaceGame());
-    m_frame->GameCommands().EnterMove(ChessMove(33, 35), 64);
+    m_frame->GameCommands().EnterMove(ChessMove(33, 35), MoveEntryAction::Ask);
     EXPECT_TRUE(IsCommandEnabled(m_frame->Commands(), ID_BACK)); // routed to the game's commands
     m_frame->SetLessonState(LessonState::Playing);
     EXPECT_FALSE(m_frame->CanReplaceGame());
     EXPECT_FALSE(IsCommandEnabled(m_frame->Commands(), ID_BACK));
-    EXPECT_FALSE(m_frame->GameCommands().EnterMove(ChessMove(38, 36), 64));
+    EXPECT_FALSE(m_frame->GameCommands().EnterMove(ChessMove(38, 36), MoveEntryAction::Ask));
     m_frame->GetMessageTarget().PostMessage(WM_FRAME_OPEN_FILE, 1, 0, MakePayload(std::wstring(L"/home/b.pgn")));
     talvorn::testing::PumpPending();
     CMessageQueue::Main().PumpPending();
@@ -236,6 +237,46 @@ TEST_F(ChessFramePlayTest, DragsOnTheBoardEnterMovesIntoTheFramesGameWithTheCloc
     EXPECT_EQ(board->GetOrientation(), 1);
     m_frame->StoreSettings();
     EXPECT_EQ(m_settings.GetInt(L"Zeziv:SideToShow", 0), 1);
+}
+
+TEST_F(ChessFramePlayTest, APromotionOnTheBoardAsksThePieceInTheFramesDialog)
+{
+    CBoardWnd* board = m_frame->GetBoard();
+    board->SetMayMove(true, true);
+    const auto square = [](const char* name) { return (name[0] - 'a') * 8 + (name[1] - '1'); };
+    // 1.b4 a5 2.bxa5 b6 3.axb6 Ba6 4.bxc7 Bc4: the pawn on c7 takes on b8 next.
+    for (const char* move : {"b2b4", "a7a5", "b4a5", "b7b6", "a5b6", "c8a6", "b6c7", "a6c4"})
+        ASSERT_TRUE(m_frame->GameCommands().EnterMove(ChessMove(square(move), square(move + 2)), MoveEntryAction::Ask))
+            << move;
+    const auto centre = [&](int at) {
+        const CPoint corner = board->Input().SquareTopLeft(at);
+        return wxPoint(corner.x + board->GetSquareSize() / 2, corner.y + board->GetSquareSize() / 2);
+    };
+    const auto drag = [&](const char* from, const char* to) {
+        for (const auto& [type, at] : {std::pair{wxEVT_LEFT_DOWN, square(from)}, std::pair{wxEVT_MOTION, square(to)},
+                                       std::pair{wxEVT_LEFT_UP, square(to)}}) {
+            wxMouseEvent event(type);
+            event.SetPosition(centre(at));
+            event.m_leftDown = type != wxEVT_LEFT_UP;
+            board->GetEventHandler()->ProcessEvent(event);
+        }
+    };
+    CGame& game = m_frame->GetGame();
+    {
+        talvorn::testing::CScriptedDialogs dialogs;
+        dialogs.Expect("the promotion choice, cancelled", wxID_CANCEL);
+        drag("c7", "b8");
+    }
+    EXPECT_EQ(game.GetCurrentPly(), 8);
+    talvorn::testing::CScriptedDialogs dialogs;
+    dialogs.Expect("the promotion choice", [](wxDialog& dialog) {
+        dynamic_cast<wxSingleChoiceDialog&>(dialog).SetSelection(3);
+        return static_cast<int>(wxID_OK);
+    });
+    drag("c7", "b8");
+    ASSERT_EQ(game.GetCurrentPly(), 9);
+    EXPECT_EQ(game.GetCurrentMove().GetMove(), ChessMove(square("c7"), square("b8"), kKnight));
+    ASSERT_EQ(dialogs.Shown().size(), 1u);
 }
 
 TEST_F(ChessFramePlayTest, RealPointerDragsReachTheFramesBoard)

@@ -193,7 +193,7 @@ TEST_F(ViewWindowsTest, HeaderLineFollowsTheGameAndAsksForTheGameData)
     CGameHeader data = game.GetHeader();
     data.m_white = L"Aster";
     data.m_black = L"Lenk";
-    data.m_result = kResultDraw;
+    data.SetResult(GameResult::Draw);
     game.SetHeader(data);
     EXPECT_EQ(header->GetLabel(), L"Aster - Lenk 1/2\r\n");
     EXPECT_EQ(header->GetSize().y, header->CalcTextHeight(200));

@@ -71,7 +71,7 @@ TEST_F(WinClockTest, FallenFlagLosesOnTime)
     m_clock->SetWhiteTime(500);
     Tick(1000);
     EXPECT_EQ(m_clock->GetWhiteTime(), 0);
-    EXPECT_EQ(m_game.Header().GetResult(), kResultBlackWins);
+    EXPECT_EQ(m_game.Header().GetResult(), GameResult::BlackWins);
     EXPECT_EQ(m_game.Header().m_resultReason, 1);
     EXPECT_FALSE(m_clock->IsRunning()); // the result change stops it
 
@@ -85,7 +85,7 @@ TEST_F(WinClockTest, FallenFlagLosesOnTime)
     m_clock->Start();
     m_clock->SetBlackTime(300);
     Tick(1000);
-    EXPECT_EQ(second.Header().GetResult(), kResultWhiteWins);
+    EXPECT_EQ(second.Header().GetResult(), GameResult::WhiteWins);
     EXPECT_EQ(second.Header().m_resultReason, 1);
     m_clock->SetGame(&m_game);
 }

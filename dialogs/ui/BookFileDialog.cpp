@@ -1,4 +1,4 @@
-#include "app/shell/BookFileDialog.h"
+#include "dialogs/ui/BookFileDialog.h"
 
 #include "widgets/ui/FileDialogEx.h"
 #include "databases/FileFormats.h"

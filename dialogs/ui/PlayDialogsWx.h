@@ -1,0 +1,29 @@
+#pragma once
+// The dialogs of games against the engine and of training, as message
+// dialogs of the main frame: the coach's remark with its "Coach is watching"
+// box, the tactics question and the session result.
+
+#include "engineplay/PlayPrompt.h"
+#include "platform/Resource.h"
+
+#include <wx/window.h>
+
+#include <string>
+
+namespace talvorn {
+
+class CWxPlayDialogs : public IPlayPrompt {
+public:
+    // The texts come from the string tables of the chain.
+    CWxPlayDialogs(wxWindow* parent, const CResourceChain& chain) : m_parent(parent), m_chain(chain) { }
+
+    std::optional<CCoachRemarkAnswer> AskCoachRemark(const CMoveNode& node) override;
+    std::optional<CTacticsAnswer> AskTactics(const CTacticsDialogRequest& request) override;
+    bool AskTrainingResult(const std::wstring& text, const std::vector<CScorePart>& score) override;
+
+private:
+    wxWindow* m_parent;
+    const CResourceChain& m_chain;
+};
+
+} // namespace talvorn
