@@ -51,14 +51,14 @@ void CTextItemModel::ItemsChanged(int first, const CRect& oldArea)
 }
 
 void CTextItemModel::AppendItem(const std::wstring& text, uint32_t /*flags*/, uint32_t colour, int indent,
-                                uint32_t /*user1*/, uint32_t user2)
+                                uintptr_t /*user1*/, uintptr_t user2)
 {
     // Appended items are always inert and start a line of their own.
     InsertItem(GetItemCount(), text, nullptr, TextItemFlag::Inert | TextItemFlag::NewLine, colour, indent, 0, user2);
 }
 
 void CTextItemModel::InsertItem(int index, const std::wstring& text, std::shared_ptr<const CTextItemImage> image,
-                                uint32_t flags, uint32_t colour, int indent, uint32_t user1, uint32_t user2)
+                                uint32_t flags, uint32_t colour, int indent, uintptr_t user1, uintptr_t user2)
 {
     CheckIndex(index, GetItemCount());
     auto item = std::make_unique<CTextItem>();

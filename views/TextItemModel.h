@@ -72,10 +72,10 @@ public:
     // Items. Indexes out of range raise CInvalidArgException.
     // Appends an inert text item on a line of its own (flags 0x6, user word 1
     // = 0, whatever is given).
-    void AppendItem(const std::wstring& text, uint32_t flags, uint32_t colour, int indent, uint32_t user1,
-                    uint32_t user2);
+    void AppendItem(const std::wstring& text, uint32_t flags, uint32_t colour, int indent, uintptr_t user1,
+                    uintptr_t user2);
     void InsertItem(int index, const std::wstring& text, std::shared_ptr<const CTextItemImage> image, uint32_t flags,
-                    uint32_t colour, int indent, uint32_t user1, uint32_t user2);
+                    uint32_t colour, int indent, uintptr_t user1, uintptr_t user2);
     void DeleteItem(int index);
     void DeleteItems(int first, int count);
     void SetItemText(int index, const std::wstring& text);
@@ -119,7 +119,7 @@ public:
 
 protected:
     // Hooks of the derived class.
-    virtual bool CanSelectItem(uint32_t /*user1*/, uint32_t /*user2*/) { return true; }
+    virtual bool CanSelectItem(uintptr_t /*user1*/, uintptr_t /*user2*/) { return true; }
     virtual void OnSelChanged() { }
     virtual void OnItemDblClk(int /*index*/, const CTextItem& /*item*/) { }
 

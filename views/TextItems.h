@@ -45,8 +45,8 @@ struct CTextItem {
     std::vector<std::unique_ptr<CTextFragment>> m_fragments;
     uint32_t m_colour = 0;
     uint32_t m_flags = 0;
-    uint32_t m_user1 = 0;
-    uint32_t m_user2 = 0;
+    uintptr_t m_user1 = 0;
+    uintptr_t m_user2 = 0;
     int m_indent = 0;
 
     bool IsInert() const { return (m_flags & TextItemFlag::Inert) != 0; }

@@ -336,7 +336,7 @@ public:
     bool m_rebuildOnTap = false;
 
 protected:
-    bool CanSelectItem(uint32_t user1, uint32_t) override
+    bool CanSelectItem(uintptr_t user1, uintptr_t) override
     {
         m_log.push_back("can " + std::to_string(user1));
         if (m_rebuildOnTap) {
