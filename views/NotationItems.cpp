@@ -100,16 +100,24 @@ void CNotationBuilder::AddAnnotations(const CMoveLine& line, int ply, const CMov
         if (eval->depth != 0) text += L"/" + std::to_wstring(eval->depth);
         Add(std::move(text), 0, NotationColour::Eval, indent, &line, NotationKind::Eval, ply);
     }
+    // A picture the window side cannot make is left out (a diagram then
+    // shows its sign).
     if (m_pictures && (list.HasColouredSquares() || list.HasArrows()))
-        Add({}, TextItemFlag::MagentaKey, 0, indent, &line, NotationKind::Marks, ply, m_pictures->MarksPicture());
+        if (auto marks = m_pictures->MarksPicture())
+            Add({}, TextItemFlag::MagentaKey, 0, indent, &line, NotationKind::Marks, ply, std::move(marks));
     if (list.HasMedals() && m_pictures)
-        Add({}, kPicture, 0, indent, &line, NotationKind::Medals, ply, m_pictures->MedalStrip(list.GetMedals()));
+        if (auto medals = m_pictures->MedalStrip(list.GetMedals()))
+            Add({}, kPicture, 0, indent, &line, NotationKind::Medals, ply, std::move(medals));
     if (list.HasDiagram()) {
+        std::shared_ptr<const CTextItemImage> diagram;
         if (m_options.m_diagramsAsPictures && m_pictures) {
             CPosition position;
             m_game.GetPositionAt(const_cast<CMoveLine&>(line), ply, position);
+            diagram = m_pictures->Diagram(position);
+        }
+        if (diagram) {
             Add({}, kPicture | TextItemFlag::Centred | TextItemFlag::EndsLine | TextItemFlag::NewLine, 0, indent,
-                &line, NotationKind::DiagramPicture, ply, m_pictures->Diagram(position));
+                &line, NotationKind::DiagramPicture, ply, std::move(diagram));
         } else {
             Add(m_options.m_diagramSign, 0, NotationColour::Comment, indent, &line, NotationKind::DiagramSign, ply);
         }
