@@ -3,8 +3,8 @@
 #include "app/HelpTopic.h"
 #include "app/shell/BookFileDialog.h"
 #include "widgets/ui/ContextMenu.h"
-#include "app/shell/PlaceholderPane.h"
 #include "widgets/ui/ImageToolBar.h"
+#include "widgets/ui/PaneWindow.h"
 #include "engineplay/AIKernel.h"
 #include "engineplay/InstalledEngines.h"
 #include "core/util/StringTable.h"
@@ -21,12 +21,14 @@
 
 #include <wx/accel.h>
 #include <wx/artprov.h>
+#include <wx/statusbr.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/settings.h>
 #include <wx/taskbar.h>
 #include <wx/utils.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <tuple>
 
@@ -34,12 +36,6 @@ namespace talvorn {
 
 namespace {
 
-constexpr int kBoardId = kBoardWindowId;
-constexpr int kEngineId = 111;
-constexpr int kNotationId = 112;
-constexpr int kClockId = kClockWindowId;
-constexpr int kMediaId = 115;
-constexpr int kBookId = 144;
 // The status bar's "Open: %s" of a file the frame was asked to open.
 constexpr unsigned kStringOpeningFile = 1332;
 // The command bar (0xE800) and status bar (0xE801) take ids of wx's own, which
@@ -58,12 +54,16 @@ bool CFrameCommandTarget::OnCmdMsg(unsigned id, int code, CCmdUI* ui, bool probe
         if (code == CN_UPDATE_COMMAND_UI && ui != nullptr) ui->Enable(false);
         return true;
     }
+    // The focused pane first, so one command (Copy) can mean what it means there.
+    CCmdTarget* focused = m_focusedTarget ? m_focusedTarget() : nullptr;
+    if (focused != nullptr && focused->OnCmdMsg(id, code, ui, probe)) return true;
     for (CCmdTarget* target : m_route)
-        if (target != nullptr && target->OnCmdMsg(id, code, ui, probe)) return true;
+        if (target != nullptr && target != focused && target->OnCmdMsg(id, code, ui, probe)) return true;
     return HandleOwn(id, code, ui, probe);
 }
 
-CChessFrame::CChessFrame(CSettingsStore& settings, const CResourceChain& chain, const CRegistry& registry)
+CChessFrame::CChessFrame(CSettingsStore& settings, const CResourceChain& chain, const CRegistry& registry,
+                         const std::vector<CPaneRow>& panes)
     : wxFrame(nullptr, wxID_ANY, wxString(ProgramTitle()), wxDefaultPosition,
               wxSize(ScaleX(480), ScaleY(640))),
       m_settings(settings), m_chain(chain), m_registry(registry),
@@ -75,8 +75,13 @@ CChessFrame::CChessFrame(CSettingsStore& settings, const CResourceChain& chain, 
     m_bmpManager = std::make_unique<CBmpManager>();
     // The game controller exists before the views it drives.
     m_controller = std::make_unique<CAIGameController>(m_messages.GetHandle(), m_dialogs, m_registry);
-    CreatePanes();
-    m_commands.m_route = {m_controller.get(), &m_gameCommands, m_board};
+    CreatePanes(panes);
+    m_commands.m_focusedTarget = [this] { return FocusedPaneTarget(); };
+    // The board is the default pane: its commands (flip, input options) work
+    // from the menu and the keys wherever the focus is, after the game's own,
+    // as they always did; focused, it is asked first like any pane.
+    auto* board = dynamic_cast<CPaneWindow*>(GetPane(Pane::Board));
+    m_commands.m_route = {m_controller.get(), &m_gameCommands, board != nullptr ? board->CommandTarget() : nullptr};
     AttachViews();
     CreateCommandBars();
     SetFirstSize();
@@ -131,62 +136,68 @@ CChessFrame::~CChessFrame()
     if (m_taskBarIcon) m_taskBarIcon->RemoveIcon();
     // The views hold the game and the pictures of the members below.
     m_commands.m_route.clear();
+    m_commands.m_focusedTarget = nullptr;
     // The controller stops the engine while the board and the clock it
     // drives still exist.
-    m_board->SetMoveSink(nullptr);
+    if (CBoardWnd* board = GetBoard()) board->SetMoveSink(nullptr);
     m_controller.reset();
     DestroyChildren();
 }
 
+CBoardWnd* CChessFrame::GetBoard() const { return dynamic_cast<CBoardWnd*>(GetPane(Pane::Board)); }
+
+CWinClock* CChessFrame::GetClock() const { return dynamic_cast<CWinClock*>(GetPane(Pane::Clock)); }
+
+CGameHeaderStatic* CChessFrame::GetHeaderLine() const
+{
+    return dynamic_cast<CGameHeaderStatic*>(GetPane(Pane::HeaderLine));
+}
+
+CCmdTarget* CChessFrame::FocusedPaneTarget() const
+{
+    // Up from the focused window to the pane holding it; the focus in
+    // another top-level window (a dialog a pane opened) is no pane's.
+    for (wxWindow* window = wxWindow::FindFocus(); window != nullptr && !window->IsTopLevel();
+         window = window->GetParent()) {
+        if (std::find(m_panes.begin(), m_panes.end(), window) == m_panes.end()) continue;
+        auto* pane = dynamic_cast<CPaneWindow*>(window);
+        return pane != nullptr ? pane->CommandTarget() : nullptr;
+    }
+    return nullptr;
+}
+
 void CChessFrame::AttachViews()
 {
-    m_board->SetMoveSink(m_controller.get());
-    m_controller->SetBoard(m_board);
-    m_controller->SetClock(m_clock);
+    CBoardWnd* board = GetBoard();
+    CWinClock* clock = GetClock();
+    if (board != nullptr) board->SetMoveSink(m_controller.get());
+    m_controller->SetBoard(board);
+    m_controller->SetClock(clock);
     m_controller->GetKernel().SetBookSource(&m_bookSource);
     // Until an engine is selected the user moves both colours.
     m_controller->GetKernel().SetEngineOn(false);
-    m_board->SetMayMove(true, true);
-    m_board->SetGame(&m_game);
+    if (board != nullptr) {
+        board->SetMayMove(true, true);
+        board->SetGame(&m_game);
+    }
     m_controller->AttachGame(&m_gameHolder);
-    m_clock->SetGame(&m_game);
-    // The clocks show the game's: without a time control they count up from zero.
-    m_clock->SetFromGame(&m_game);
-    m_headerLine->SetGame(&m_game);
+    if (clock != nullptr) {
+        clock->SetGame(&m_game);
+        // The clocks show the game's: without a time control they count up from zero.
+        clock->SetFromGame(&m_game);
+    }
+    if (CGameHeaderStatic* header = GetHeaderLine()) header->SetGame(&m_game);
 }
 
-void CChessFrame::CreatePanes()
+void CChessFrame::CreatePanes(const std::vector<CPaneRow>& rows)
 {
-    const auto make = [this](Pane pane, int id) {
-        auto* window = new CPlaceholderPane(this, id, PaneName(pane));
+    for (auto row = rows.begin(); row != rows.end(); ++row) {
+        const auto replaced = [&](const CPaneRow& later) { return later.m_pane == row->m_pane; };
+        if (std::any_of(std::next(row), rows.end(), replaced)) continue;
+        wxWindow* window = row->m_make(*this, row->m_id);
         window->Hide();
-        m_panes[static_cast<size_t>(pane)] = window;
-    };
-    // Made without squares: its pictures are loaded once the layout gives it
-    // its size, not first for a size nobody sees.
-    m_board = new CBoardWnd(this, m_bmpManager.get(), kBoardId, wxDefaultPosition, wxSize(1, 1));
-    m_board->Hide();
-    m_panes[static_cast<size_t>(Pane::Board)] = m_board;
-    m_clock = new CWinClock(this, kClockId);
-    m_clock->Hide();
-    m_panes[static_cast<size_t>(Pane::Clock)] = m_clock;
-    m_headerLine = new CGameHeaderStatic(this);
-    m_headerLine->Hide();
-    m_headerLine->m_onHeightChanged = [this] { ApplyLayout(); };
-    m_panes[static_cast<size_t>(Pane::HeaderLine)] = m_headerLine;
-    make(Pane::Engine, kEngineId);
-    make(Pane::Book, kBookId);
-    GetPane(Pane::Book)->Bind(wxEVT_CONTEXT_MENU, &CChessFrame::ShowBookPaneMenu, this);
-    make(Pane::Notation, kNotationId);
-    make(Pane::Media, kMediaId);
-    make(Pane::Panel, wxID_ANY);
-    auto* status = new wxStatusBar(this, wxID_ANY, wxSTB_DEFAULT_STYLE & ~wxSTB_SIZEGRIP);
-    status->Hide();
-    m_panes[static_cast<size_t>(Pane::StatusBar)] = status;
-    m_headerButton = new wxButton(this, ID_HEADER_BUTTON, L"\u25A4", wxDefaultPosition, wxSize(ScaleX(18), ScaleY(18)),
-                                  wxBU_EXACTFIT);
-    m_headerButton->Hide();
-    m_panes[static_cast<size_t>(Pane::HeaderButton)] = m_headerButton;
+        m_panes[static_cast<size_t>(row->m_pane)] = window;
+    }
 }
 
 void CChessFrame::CreateCommandBars()
@@ -297,7 +308,7 @@ void CChessFrame::ApplyLayout()
     input.m_dpiX = ScreenDpiX();
     input.m_dpiY = ScreenDpiY();
     input.m_screen = talvorn::GetScreenRect();
-    input.m_headerLineHeight = m_headerLine->CalcTextHeight(area.x);
+    if (const CGameHeaderStatic* header = GetHeaderLine()) input.m_headerLineHeight = header->CalcTextHeight(area.x);
     // The square sizes the board can have: those of the chosen piece set.
     input.m_boardSizes = input.m_pieceSizes = {20, 23, 25, 30, 40, 47, 60};
     const CBmpManager& pictures = *m_bmpManager;
@@ -320,22 +331,24 @@ void CChessFrame::ApplyLayout()
         window->Raise();
     }
     for (size_t i = 0; i < m_panes.size(); ++i)
-        if (m_panes[i] != nullptr && !placed[i] && m_panes[i] != m_headerButton) m_panes[i]->Hide();
+        if (m_panes[i] != nullptr && !placed[i] && i != static_cast<size_t>(Pane::HeaderButton)) m_panes[i]->Hide();
     PlaceHeaderButton(result);
 }
 
 void CChessFrame::PlaceHeaderButton(const CLayoutResult& layout)
 {
+    wxWindow* button = GetHeaderButton();
+    if (button == nullptr) return;
     if (!layout.m_headerButtonHost) {
-        m_headerButton->Hide();
+        button->Hide();
         return;
     }
     const CRect* host = layout.Find(*layout.m_headerButtonHost);
-    const wxSize size = m_headerButton->GetSize();
-    m_headerButton->SetLabel(layout.m_headerButtonBitmap == 327 ? L"\u25A3" : L"\u25A4");
-    m_headerButton->Move(host->right - ScaleX(1) - size.x, host->top + ScaleY(1));
-    m_headerButton->Show();
-    m_headerButton->Raise();
+    const wxSize size = button->GetSize();
+    button->SetLabel(layout.m_headerButtonBitmap == 327 ? L"\u25A3" : L"\u25A4");
+    button->Move(host->right - ScaleX(1) - size.x, host->top + ScaleY(1));
+    button->Show();
+    button->Raise();
 }
 
 void CChessFrame::RunLayoutCommand(unsigned command)
@@ -381,14 +394,17 @@ void CChessFrame::ApplyViewSettings()
     };
     const auto before = chosen();
     m_bmpManager->LoadSettings(m_settings);
-    m_board->LoadSettings(m_settings);
-    // Other pictures need new buffers; the same ones stay.
-    if (chosen() != before) {
-        m_board->FreeBuffers();
-        const wxSize board = m_board->GetClientSize();
-        m_board->CreateBuffers(board.x, board.y);
+    for (wxWindow* window : m_panes)
+        if (auto* pane = dynamic_cast<CPaneWindow*>(window)) pane->LoadSettings(m_settings);
+    if (CBoardWnd* board = GetBoard()) {
+        // Other pictures need new buffers; the same ones stay.
+        if (chosen() != before) {
+            board->FreeBuffers();
+            const wxSize size = board->GetClientSize();
+            board->CreateBuffers(size.x, size.y);
+        }
+        board->UpdateBoard();
     }
-    m_board->UpdateBoard();
     SetLayout(m_settings.GetInt(kLayoutKey, 6));
     m_previousLayout = previous;
 }
@@ -422,9 +438,11 @@ void CChessFrame::SetEngineOn(bool on)
     const bool wasOn = kernel.IsEngineOn();
     kernel.SetEngineOn(on && kernel.GetEngine().IsLoaded());
     if (kernel.IsEngineOn()) return;
-    if (wasOn && m_clock->IsRunning()) m_clock->Stop();
-    m_board->SetMayMove(true, true);
-    m_board->UpdateBoard();
+    if (CWinClock* clock = GetClock(); wasOn && clock != nullptr && clock->IsRunning()) clock->Stop();
+    if (CBoardWnd* board = GetBoard()) {
+        board->SetMayMove(true, true);
+        board->UpdateBoard();
+    }
 }
 
 void CChessFrame::StoreSettings()
@@ -437,7 +455,8 @@ void CChessFrame::StoreSettings()
         m_settings.SetInt(kFrameWidthKey, size.x);
         m_settings.SetInt(kFrameHeightKey, size.y);
     }
-    m_board->SaveSettings(m_settings);
+    for (const wxWindow* window : m_panes)
+        if (const auto* pane = dynamic_cast<const CPaneWindow*>(window)) pane->SaveSettings(m_settings);
     m_bmpManager->SaveSettings(m_settings);
     if (m_engineSettingsLoaded) m_controller->GetKernel().SaveSettings(m_settings);
 }
@@ -505,7 +524,8 @@ void CChessFrame::OnMessage(CMessage& message)
     case kMarkMovesMessage:
         if (const auto* moves = message.PayloadValue<std::vector<ChessMove>>()) {
             const std::vector<COLORREF> colours(moves->size(), 0x00FF00);
-            m_board->SetArrows(moves->data(), colours.data(), static_cast<int>(moves->size()));
+            if (CBoardWnd* board = GetBoard())
+                board->SetArrows(moves->data(), colours.data(), static_cast<int>(moves->size()));
         }
         break;
     case WM_FRAME_ACTIVATE:
@@ -519,7 +539,7 @@ void CChessFrame::OnMessage(CMessage& message)
 void CChessFrame::ShowMoveMark(uintptr_t packedMove, COLORREF colour)
 {
     const ChessMove move = CAIKernel::Unpack(static_cast<uint32_t>(packedMove));
-    m_board->SetArrows(&move, &colour, 1);
+    if (CBoardWnd* board = GetBoard()) board->SetArrows(&move, &colour, 1);
 }
 
 void CChessFrame::OnClose(wxCloseEvent& event)

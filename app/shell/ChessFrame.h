@@ -3,14 +3,16 @@
 // extension library supplies it), the panes placed by the numbered screen
 // layouts, the header button, the frame's commands with their routing and
 // the lesson lock, and the application messages of other components.
-// The board, the clock and the header line follow the frame's game; the AI
-// game controller takes the board's moves and lets the engine answer them.
-// Panes that are not built yet are placeholders that draw their names.
+// The frame makes its panes from one table (PaneTable.h). The board, the
+// clock and the header line follow the frame's game; the AI game controller
+// takes the board's moves and lets the engine answer them. Panes that are not
+// built yet are placeholders that draw their names.
 
 #include "app/DescrCmdTarget.h"
 #include "app/FrameMessages.h"
 #include "app/FrameModel.h"
 #include "app/ScreenLayout.h"
+#include "app/shell/PaneTable.h"
 #include "core/util/SettingsStore.h"
 #include "platform/CmdTarget.h"
 #include "platform/CommandTable.h"
@@ -24,9 +26,8 @@
 #include "platform/Registry.h"
 #include "views/board/ui/BmpManager.h"
 
-#include <wx/button.h>
+#include <wx/event.h>
 #include <wx/frame.h>
-#include <wx/statusbr.h>
 #include <wx/timer.h>
 
 #include <array>
@@ -62,21 +63,27 @@ private:
 // The book pane's context menu.
 inline constexpr uint32_t kBookPaneMenu = 239;
 
-// The frame's command target: the lesson lock first, then the targets the
-// frame routes to (in order), then its own handlers.
+// The frame's command target: the lesson lock first, then the command
+// target of the pane that has the focus, then the targets the frame routes
+// to (in order), then its own handlers.
 class CFrameCommandTarget : public CCmdTarget {
 public:
     bool OnCmdMsg(unsigned id, int code, CCmdUI* ui, bool probe) override;
 
     LessonState m_lessonState = LessonState::Idle;
+    // The focused pane's command target, or null.
+    std::function<CCmdTarget*()> m_focusedTarget;
+    // A target that is also the focused one is not asked twice.
     std::vector<CCmdTarget*> m_route;
 };
 
 class CChessFrame : public wxFrame {
 public:
-    // `registry` names the installed engines; it outlives the frame.
+    // `registry` names the installed engines; it outlives the frame. `panes`
+    // makes the panes; where two rows name the same pane, the later one holds.
     CChessFrame(CSettingsStore& settings, const CResourceChain& chain = CResourceChain::Program(),
-                const CRegistry& registry = CRegistry::Program());
+                const CRegistry& registry = CRegistry::Program(),
+                const std::vector<CPaneRow>& panes = ProgramPaneRows());
     ~CChessFrame() override;
 
     void SetLayout(int layout);
@@ -87,7 +94,7 @@ public:
 
     // Both of the below.
     void ApplySettings();
-    // Reads "ChessFrame:Layout" and "ChessFrame:LayPrev" and the board's
+    // Reads "ChessFrame:Layout" and "ChessFrame:LayPrev" and the panes'
     // settings and applies them: what the window shows.
     void ApplyViewSettings();
     // The AI kernel loads its own keys and selects the stored engine, else
@@ -114,11 +121,15 @@ public:
     CMessageTargetHandle GetMessageTarget() { return m_messages.GetHandle(); }
     CFrameCommandTarget& Commands() { return m_commands; }
     wxWindow* GetPane(Pane pane) const { return m_panes[static_cast<size_t>(pane)]; }
-    wxWindow* GetHeaderButton() const { return m_headerButton; }
+    wxWindow* GetHeaderButton() const { return GetPane(Pane::HeaderButton); }
     bool HasToolBar() const { return m_toolbar != nullptr; }
-    CBoardWnd* GetBoard() const { return m_board; }
-    CWinClock* GetClock() const { return m_clock; }
-    CGameHeaderStatic* GetHeaderLine() const { return m_headerLine; }
+    // The panes of these classes; null where the table made another window.
+    CBoardWnd* GetBoard() const;
+    CWinClock* GetClock() const;
+    CGameHeaderStatic* GetHeaderLine() const;
+    // The command target of the frame's pane that has the focus (or holds
+    // the focused window), else null.
+    CCmdTarget* FocusedPaneTarget() const;
     CAIGameController& GetGameController() { return *m_controller; }
     // Switches the engine; switched off, the clock stops and the user moves
     // both colours.
@@ -127,13 +138,15 @@ public:
     // Lets the user choose the kernel's opening book; the book keeps its mode
     // ("Off" for the first book).
     void SelectBook();
+    // The book pane's context menu.
+    void ShowBookPaneMenu(wxContextMenuEvent& event);
 
     // Called once from the first paint event of the frame or a pane: it
     // notes the time and defers any work.
     std::function<void()> m_onFirstPaint;
 
 private:
-    void CreatePanes();
+    void CreatePanes(const std::vector<CPaneRow>& rows);
     void CreateCommandBars();
     void SetFirstSize();
     void BindCommands();
@@ -146,7 +159,6 @@ private:
     void OnSize(wxSizeEvent& event);
     void OnMenuOpen(wxMenuEvent& event);
     void RunLayoutCommand(unsigned command);
-    void ShowBookPaneMenu(wxContextMenuEvent& event);
     ScreenShape CurrentShape() const;
 
     CSettingsStore& m_settings;
@@ -154,12 +166,8 @@ private:
     int m_layout = 0;
     int m_previousLayout = 0;
     std::array<wxWindow*, kPaneCount> m_panes{};
-    wxButton* m_headerButton = nullptr;
     CImageToolBar* m_toolbar = nullptr;
     std::unique_ptr<CBmpManager> m_bmpManager;
-    CBoardWnd* m_board = nullptr;
-    CWinClock* m_clock = nullptr;
-    CGameHeaderStatic* m_headerLine = nullptr;
     const CRegistry& m_registry;
     CGame m_game;
     CDescrCmdTarget m_gameCommands;

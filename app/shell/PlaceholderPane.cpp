@@ -3,24 +3,16 @@
 #include "platform/Geometry.h"
 #include "platform/ui/DcDraw.h"
 
-#include <wx/dcbuffer.h>
 #include <wx/settings.h>
 
 namespace talvorn {
 
 CPlaceholderPane::CPlaceholderPane(wxWindow* parent, wxWindowID id, const std::wstring& name)
-    : wxWindow(parent, id, wxDefaultPosition, wxSize(20, 20), wxFULL_REPAINT_ON_RESIZE, wxString(name)), m_name(name)
-{
-    SetBackgroundStyle(wxBG_STYLE_PAINT);
-    Bind(wxEVT_PAINT, [this](wxPaintEvent&) {
-        wxAutoBufferedPaintDC dc(this);
-        Render(dc);
-    });
-}
+    : CPaneWindow(parent, id, wxDefaultPosition, wxSize(20, 20), wxFULL_REPAINT_ON_RESIZE, wxString(name)), m_name(name)
+{ }
 
-void CPlaceholderPane::Render(wxDC& dc)
+void CPlaceholderPane::Render(wxDC& dc, const wxSize& size)
 {
-    const wxSize size = GetClientSize();
     dc.SetBackground(wxBrush(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW)));
     dc.Clear();
     dc.SetPen(wxPen(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNSHADOW)));

@@ -25,11 +25,9 @@ const wchar_t* const kAlwaysQueenKey = L"Zeziv:AlwaysQueen";
 } // namespace
 
 CBoardWnd::CBoardWnd(wxWindow* parent, CBmpManager* manager, wxWindowID id, const wxPoint& position, const wxSize& size)
-    : wxWindow(parent, id, position, size, wxFULL_REPAINT_ON_RESIZE | wxWANTS_CHARS), m_manager(manager)
+    : CPaneWindow(parent, id, position, size, wxFULL_REPAINT_ON_RESIZE | wxWANTS_CHARS), m_manager(manager)
 {
-    SetBackgroundStyle(wxBG_STYLE_PAINT);
     m_input.m_askPromotion = [this](int colour) { return AskPromotionPiece(this, colour); };
-    Bind(wxEVT_PAINT, &CBoardWnd::OnPaint, this);
     Bind(wxEVT_SIZE, &CBoardWnd::OnSize, this);
     Bind(wxEVT_LEFT_DOWN, &CBoardWnd::OnLeftDown, this);
     Bind(wxEVT_LEFT_UP, &CBoardWnd::OnLeftUp, this);
@@ -274,21 +272,19 @@ void CBoardWnd::CreateBuffers(int cx, int cy)
     m_dragDc.SelectObject(m_drag);
 }
 
-void CBoardWnd::OnPaint(wxPaintEvent&)
+void CBoardWnd::Render(wxDC& dc, const wxSize& size)
 {
-    wxPaintDC dc(this);
-    const wxSize client = GetClientSize();
-    for (wxRegionIterator it(GetUpdateRegion()); it; ++it) {
-        const wxRect rect = it.GetRect();
-        if (m_backDc.IsOk()) dc.Blit(rect.x, rect.y, rect.width, rect.height, &m_backDc, rect.x, rect.y);
-        // Beyond the board (before the window took its square size) the window colour shows.
-        const int extent = m_backDc.IsOk() ? 8 * m_input.m_squareSize : 0;
-        if (rect.GetRight() >= extent || rect.GetBottom() >= extent) {
-            dc.SetPen(*wxTRANSPARENT_PEN);
-            dc.SetBrush(wxBrush(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW)));
-            dc.DrawRectangle(extent, 0, std::max(client.x - extent, 0), client.y);
-            dc.DrawRectangle(0, extent, client.x, std::max(client.y - extent, 0));
-        }
+    const int extent = m_backDc.IsOk() ? 8 * m_input.m_squareSize : 0;
+    wxRect copy(0, 0, extent, extent);
+    // A paint is clipped to the invalid part: during a drag two squares.
+    if (wxRect clip; dc.GetClippingBox(clip)) copy.Intersect(clip);
+    if (!copy.IsEmpty()) dc.Blit(copy.x, copy.y, copy.width, copy.height, &m_backDc, copy.x, copy.y);
+    // Beyond the board (before the window took its square size) the window colour shows.
+    if (size.x > extent || size.y > extent) {
+        dc.SetPen(*wxTRANSPARENT_PEN);
+        dc.SetBrush(wxBrush(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW)));
+        dc.DrawRectangle(extent, 0, std::max(size.x - extent, 0), size.y);
+        dc.DrawRectangle(0, extent, size.x, std::max(size.y - extent, 0));
     }
 }
 

@@ -17,10 +17,10 @@
 #include "views/board/BoardInput.h"
 #include "views/board/BoardMarks.h"
 #include "views/board/ui/BmpManager.h"
+#include "widgets/ui/PaneWindow.h"
 
 #include <wx/bitmap.h>
 #include <wx/dcmemory.h>
-#include <wx/window.h>
 
 #include <array>
 #include <memory>
@@ -30,7 +30,7 @@ namespace talvorn {
 inline constexpr int kBoardWindowId = 110;
 
 // The game controllers reach it as the board play state.
-class CBoardWnd : public wxWindow,
+class CBoardWnd : public CPaneWindow,
                   public CCmdTarget,
                   public IBoardPlayState,
                   public CGamePositionListener,
@@ -52,8 +52,13 @@ public:
 
     // "Zeziv:SideToShow", ":ThreatFields", ":ShowArrow", ":ShowLegalMoves",
     // ":SingleClickInput", ":AlwaysQueen".
-    void LoadSettings(const CSettingsStore& settings);
-    void SaveSettings(CSettingsStore& settings) const;
+    void LoadSettings(const CSettingsStore& settings) override;
+    void SaveSettings(CSettingsStore& settings) const override;
+    // The board's commands (flip, threatened squares, input options).
+    CCmdTarget* CommandTarget() override { return this; }
+    // Copies the back buffer (only the part the DC's clipping leaves) and
+    // fills what lies beyond the board with the window colour.
+    void Render(wxDC& dc, const wxSize& size) override;
 
     // Fields the frame and the game controller set.
     int GetOrientation() const { return m_input.m_orientation; }
@@ -90,6 +95,7 @@ public:
     void OnAnnotationChanged(CGame& game, CMoveNode& currentMove) override;
 
 private:
+    // Draws the board into the back buffer.
     void Render();
     void Invalidate(const wxRect& rect);
     // Saves the back-buffer pixels of the square at (x, y) and draws the
@@ -105,7 +111,6 @@ private:
     const CBoardPicture* Pieces() const { return m_piecePicture != nullptr ? m_piecePicture : m_scaledPieces.get(); }
     void BindCommands();
 
-    void OnPaint(wxPaintEvent& event);
     void OnSize(wxSizeEvent& event);
     void OnLeftDown(wxMouseEvent& event);
     void OnLeftUp(wxMouseEvent& event);

@@ -3,7 +3,7 @@
 #include "platform/ui/CommandIds.h"
 #include "views/GameHeaderText.h"
 
-#include <wx/dcbuffer.h>
+#include <wx/dcclient.h>
 #include <wx/settings.h>
 #include <wx/tokenzr.h>
 
@@ -16,10 +16,8 @@ constexpr int kMargin = 2;
 } // namespace
 
 CGameHeaderStatic::CGameHeaderStatic(wxWindow* parent, wxWindowID id, const wxPoint& position, const wxSize& size)
-    : wxWindow(parent, id, position, size, wxFULL_REPAINT_ON_RESIZE)
+    : CPaneWindow(parent, id, position, size, wxFULL_REPAINT_ON_RESIZE)
 {
-    SetBackgroundStyle(wxBG_STYLE_PAINT);
-    Bind(wxEVT_PAINT, &CGameHeaderStatic::OnPaint, this);
     Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
         event.Skip();
         FitHeight();
@@ -79,17 +77,15 @@ void CGameHeaderStatic::FitHeight()
         });
 }
 
-void CGameHeaderStatic::OnPaint(wxPaintEvent&)
+void CGameHeaderStatic::Render(wxDC& dc, const wxSize& size)
 {
-    wxAutoBufferedPaintDC dc(this);
     dc.SetBackground(wxBrush(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE)));
     dc.Clear();
     dc.SetFont(GetFont());
     dc.SetTextForeground(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNTEXT));
     wxString text = GetLabel();
     text.Replace(L"\r\n", L"\n");
-    const wxSize client = GetClientSize();
-    dc.DrawLabel(text, wxRect(kMargin, kMargin, client.x - 2 * kMargin, client.y - 2 * kMargin),
+    dc.DrawLabel(text, wxRect(kMargin, kMargin, size.x - 2 * kMargin, size.y - 2 * kMargin),
                  wxALIGN_CENTER_HORIZONTAL | wxALIGN_TOP);
 }
 

@@ -5,14 +5,13 @@
 
 #include "core/chess/Game.h"
 #include "platform/CommandTable.h"
-
-#include <wx/window.h>
+#include "widgets/ui/PaneWindow.h"
 
 #include <functional>
 
 namespace talvorn {
 
-class CGameHeaderStatic : public wxWindow, public CGameHeaderListener {
+class CGameHeaderStatic : public CPaneWindow, public CGameHeaderListener {
 public:
     CGameHeaderStatic(wxWindow* parent, wxWindowID id = wxID_ANY, const wxPoint& position = wxDefaultPosition,
                       const wxSize& size = wxDefaultSize);
@@ -28,13 +27,13 @@ public:
     int CalcTextHeight(int width) const;
 
     void OnHeaderChanged(CGame& game) override;
+    // The text centred on the button face.
+    void Render(wxDC& dc, const wxSize& size) override;
 
     // Called when the height changed; the frame lays out its views.
     std::function<void()> m_onHeightChanged;
 
 private:
-    void OnPaint(wxPaintEvent& event);
-
     CGame* m_game = nullptr;
 };
 

@@ -3,7 +3,7 @@
 #include "core/chess/MoveNode.h"
 #include "platform/TickClock.h"
 
-#include <wx/dcbuffer.h>
+#include <wx/dc.h>
 #include <wx/settings.h>
 
 #include <algorithm>
@@ -17,10 +17,8 @@ constexpr int kTimerNumber = 1;
 } // namespace
 
 CWinClock::CWinClock(wxWindow* parent, wxWindowID id, const wxPoint& position, const wxSize& size)
-    : wxWindow(parent, id, position, size, wxFULL_REPAINT_ON_RESIZE), m_timer(this, kTimerNumber)
+    : CPaneWindow(parent, id, position, size, wxFULL_REPAINT_ON_RESIZE), m_timer(this, kTimerNumber)
 {
-    SetBackgroundStyle(wxBG_STYLE_PAINT);
-    Bind(wxEVT_PAINT, &CWinClock::OnPaint, this);
     Bind(
         wxEVT_TIMER, [this](wxTimerEvent&) { OnTick(); }, kTimerNumber);
     Bind(wxEVT_SYS_COLOUR_CHANGED, [this](wxSysColourChangedEvent& event) {
@@ -72,7 +70,7 @@ void CWinClock::OnTick()
 {
     const CClockModel::Tick tick = m_model.OnTick(GetTickCount(), m_game);
     if (tick.m_secondChanged) {
-        const wxRect rect = ClockRect(tick.m_side);
+        const wxRect rect = ClockRect(tick.m_side, GetClientSize());
         Refresh(true, &rect);
     }
 }
@@ -120,26 +118,19 @@ void CWinClock::OnAnnotationChanged(CGame& game, CMoveNode&)
 
 void CWinClock::OnResultChanged(CGame&) { Stop(); }
 
-wxRect CWinClock::ClockRect(int side) const
+wxRect CWinClock::ClockRect(int side, const wxSize& size)
 {
-    const wxSize client = GetClientSize();
-    const int half = client.x / 2;
-    return side == 0 ? wxRect(0, 0, half, client.y) : wxRect(half, 0, client.x - half, client.y);
+    const int half = size.x / 2;
+    return side == 0 ? wxRect(0, 0, half, size.y) : wxRect(half, 0, size.x - half, size.y);
 }
 
-void CWinClock::OnPaint(wxPaintEvent&)
-{
-    wxAutoBufferedPaintDC dc(this);
-    Render(dc);
-}
-
-void CWinClock::Render(wxDC& dc)
+void CWinClock::Render(wxDC& dc, const wxSize& size)
 {
     wxFont font = GetFont();
     dc.SetFont(font);
     // Faces much larger than the text (a large desktop window) get larger
     // figures: half the face's height, at most four fifths of its width.
-    const wxRect cell = ClockRect(0);
+    const wxRect cell = ClockRect(0, size);
     const wxSize text = dc.GetTextExtent(ClockText(0));
     if (text.x > 0 && text.y > 0) {
         const double grow = std::min(0.5 * cell.height / text.y, 0.8 * cell.width / text.x);
@@ -151,7 +142,7 @@ void CWinClock::Render(wxDC& dc)
     const wxColour window = wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW);
     const wxColour face = wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE);
     for (int side = 0; side < 2; ++side) {
-        const wxRect rect = ClockRect(side);
+        const wxRect rect = ClockRect(side, size);
         const wxColour& fill = side == (m_model.State().m_sideToMove & 1) ? window : face;
         dc.SetPen(*wxTRANSPARENT_PEN);
         dc.SetBrush(wxBrush(fill));

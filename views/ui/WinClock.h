@@ -9,15 +9,15 @@
 #include "core/chess/Game.h"
 #include "engineplay/AIKernelInterfaces.h"
 #include "views/ClockModel.h"
+#include "widgets/ui/PaneWindow.h"
 
 #include <wx/timer.h>
-#include <wx/window.h>
 
 namespace talvorn {
 
 inline constexpr int kClockWindowId = 113;
 
-class CWinClock : public wxWindow,
+class CWinClock : public CPaneWindow,
                   public IChessClock,
                   public CGamePathListener,
                   public CGameTreeListener,
@@ -59,7 +59,7 @@ public:
     const CClockState& State() const { return m_model.State(); }
     // Both clocks: the side to move on the window colour, the other on the
     // button face.
-    void Render(wxDC& dc);
+    void Render(wxDC& dc, const wxSize& size) override;
 
     void OnPathChanged(CGame& game) override;
     void OnTreeChanged(CGame& game, CMoveNode& currentMove, int kind, int variation, bool unchanged) override;
@@ -68,8 +68,7 @@ public:
     void OnResultChanged(CGame& game) override;
 
 private:
-    wxRect ClockRect(int side) const;
-    void OnPaint(wxPaintEvent& event);
+    static wxRect ClockRect(int side, const wxSize& size);
 
     CGame* m_game = nullptr;
     CClockModel m_model;

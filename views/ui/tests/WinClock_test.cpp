@@ -126,7 +126,7 @@ TEST_F(WinClockTest, SideToMoveOnTheWindowColourTheOtherOnTheButtonFace)
     wxBitmap bitmap(160, 20, 24);
     {
         wxMemoryDC dc(bitmap);
-        m_clock->Render(dc);
+        m_clock->Render(dc, m_clock->GetClientSize());
     }
     const wxColour window = wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW);
     const wxColour face = wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE);
@@ -135,7 +135,7 @@ TEST_F(WinClockTest, SideToMoveOnTheWindowColourTheOtherOnTheButtonFace)
     m_game.EnterMove(Move("e2e4"));
     {
         wxMemoryDC dc(bitmap);
-        m_clock->Render(dc);
+        m_clock->Render(dc, m_clock->GetClientSize());
     }
     EXPECT_EQ(Rgb(PixelAt(bitmap, 2, 2)), Rgb(face));
     EXPECT_EQ(Rgb(PixelAt(bitmap, 158, 2)), Rgb(window));

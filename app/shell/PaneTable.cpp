@@ -1,0 +1,72 @@
+#include "app/shell/PaneTable.h"
+
+#include "app/shell/ChessFrame.h"
+#include "app/shell/PlaceholderPane.h"
+#include "platform/ScreenMetrics.h"
+#include "platform/ui/CommandIds.h"
+#include "views/ui/BoardWnd.h"
+#include "views/ui/GameHeaderStatic.h"
+#include "views/ui/WinClock.h"
+
+#include <wx/button.h>
+#include <wx/statusbr.h>
+
+namespace talvorn {
+
+namespace {
+
+constexpr int kEngineId = 111;
+constexpr int kNotationId = 112;
+constexpr int kMediaId = 115;
+constexpr int kBookId = 144;
+
+} // namespace
+
+CPaneRow PlaceholderRow(Pane pane, wxWindowID id)
+{
+    return {pane, id, [pane](CChessFrame& frame, wxWindowID windowId) -> wxWindow* {
+                return new CPlaceholderPane(&frame, windowId, PaneName(pane));
+            }};
+}
+
+std::vector<CPaneRow> ProgramPaneRows()
+{
+    CPaneRow book = PlaceholderRow(Pane::Book, kBookId);
+    book.m_make = [make = book.m_make](CChessFrame& frame, wxWindowID id) {
+        wxWindow* pane = make(frame, id);
+        pane->Bind(wxEVT_CONTEXT_MENU, &CChessFrame::ShowBookPaneMenu, &frame);
+        return pane;
+    };
+    return {
+        {Pane::Board, kBoardWindowId,
+         [](CChessFrame& frame, wxWindowID id) -> wxWindow* {
+             // Made without squares: its pictures are loaded once the layout
+             // gives it its size, not first for a size nobody sees.
+             return new CBoardWnd(&frame, &frame.GetBmpManager(), id, wxDefaultPosition, wxSize(1, 1));
+         }},
+        {Pane::Clock, kClockWindowId,
+         [](CChessFrame& frame, wxWindowID id) -> wxWindow* { return new CWinClock(&frame, id); }},
+        {Pane::HeaderLine, wxID_ANY,
+         [](CChessFrame& frame, wxWindowID id) -> wxWindow* {
+             auto* header = new CGameHeaderStatic(&frame, id);
+             header->m_onHeightChanged = [&frame] { frame.ApplyLayout(); };
+             return header;
+         }},
+        PlaceholderRow(Pane::Engine, kEngineId),
+        book,
+        PlaceholderRow(Pane::Notation, kNotationId),
+        PlaceholderRow(Pane::Media, kMediaId),
+        PlaceholderRow(Pane::Panel, wxID_ANY),
+        {Pane::StatusBar, wxID_ANY,
+         [](CChessFrame& frame, wxWindowID id) -> wxWindow* {
+             return new wxStatusBar(&frame, id, wxSTB_DEFAULT_STYLE & ~wxSTB_SIZEGRIP);
+         }},
+        {Pane::HeaderButton, static_cast<wxWindowID>(ID_HEADER_BUTTON),
+         [](CChessFrame& frame, wxWindowID id) -> wxWindow* {
+             return new wxButton(&frame, id, L"\u25A4", wxDefaultPosition, wxSize(ScaleX(18), ScaleY(18)),
+                                 wxBU_EXACTFIT);
+         }},
+    };
+}
+
+} // namespace talvorn

@@ -1,0 +1,164 @@
+// The frame's pane table and command route with a pane of the test's own:
+// one row in a copy of the program's table puts it in the media pane's place.
+#include "app/shell/ChessFrame.h"
+
+#include "TalvornResources.h"
+#include "views/ui/BoardWnd.h"
+#include "widgets/ui/PaneWindow.h"
+#include "platform/ui/CommandIds.h"
+#include "platform/ui/testing/GuiTest.h"
+
+#include <wx/dialog.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace talvorn;
+
+namespace {
+
+constexpr const wchar_t* kVolumeKey = L"MediaTest:Volume";
+
+// Takes Change Side for itself (and says it is off), keeps one setting, and
+// holds a child window that can have the focus.
+class MediaTestPane : public CPaneWindow {
+public:
+    MediaTestPane(wxWindow* parent, wxWindowID id) : CPaneWindow(parent, id)
+    {
+        m_commands.OnCommand(ID_CHANGE_SIDE, [this](unsigned) { ++m_flips; });
+        m_commands.OnUpdate(ID_CHANGE_SIDE, [](CCmdUI& ui) { ui.Enable(false); });
+        m_commands.OnUpdate(ID_LOAD_GAME, [](CCmdUI& ui) { ui.Enable(true); });
+        m_child = new wxWindow(this, wxID_ANY, wxDefaultPosition, wxSize(10, 10));
+    }
+    void LoadSettings(const CSettingsStore& settings) override { m_volume = settings.GetInt(kVolumeKey, 0); }
+    void SaveSettings(CSettingsStore& settings) const override { settings.SetInt(kVolumeKey, m_volume); }
+    CCmdTarget* CommandTarget() override { return &m_commands; }
+
+    CCmdTarget m_commands;
+    wxWindow* m_child = nullptr;
+    int m_flips = 0;
+    int m_volume = 0;
+};
+
+std::vector<CPaneRow> RowsWithTheTestPane()
+{
+    std::vector<CPaneRow> rows = ProgramPaneRows();
+    rows.push_back({Pane::Media, 115,
+                    [](CChessFrame& frame, wxWindowID id) -> wxWindow* { return new MediaTestPane(&frame, id); }});
+    return rows;
+}
+
+class ChessFramePanesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        TALVORN_REQUIRE_GUI();
+        m_chain.Add(&resources::Talvorn());
+        m_frame = MakeFrame(RowsWithTheTestPane());
+        m_pane = dynamic_cast<MediaTestPane*>(m_frame->GetPane(Pane::Media));
+    }
+    void TearDown() override
+    {
+        for (CChessFrame* frame : m_frames)
+            frame->Destroy();
+        talvorn::testing::PumpPending();
+    }
+    CChessFrame* MakeFrame(const std::vector<CPaneRow>& rows)
+    {
+        auto* frame = new CChessFrame(m_settings, m_chain, CRegistry::Program(), rows);
+        m_frames.push_back(frame);
+        frame->SetClientSize(240, 320);
+        frame->Show();
+        talvorn::testing::PumpPending();
+        return frame;
+    }
+    void Focus(wxWindow* window)
+    {
+        window->SetFocus();
+        ASSERT_EQ(wxWindow::FindFocus(), window);
+    }
+
+    CSettingsStore m_settings;
+    CResourceChain m_chain;
+    std::vector<CChessFrame*> m_frames;
+    CChessFrame* m_frame = nullptr;
+    MediaTestPane* m_pane = nullptr;
+};
+
+TEST_F(ChessFramePanesTest, APaneOfOneRowIsMadeLaidOutLikeThePlaceholderAndKeepsItsSettings)
+{
+    ASSERT_NE(m_pane, nullptr);
+    EXPECT_EQ(m_pane->GetId(), 115);
+    // Only the later row made a window.
+    int mediaWindows = 0;
+    for (wxWindow* child : m_frame->GetChildren())
+        mediaWindows += child->GetId() == 115 ? 1 : 0;
+    EXPECT_EQ(mediaWindows, 1);
+    EXPECT_FALSE(m_pane->IsShown());
+
+    CChessFrame* reference = MakeFrame(ProgramPaneRows());
+    for (CChessFrame* frame : {m_frame, reference}) {
+        frame->SetClientSize(240, 320);
+        frame->SetLayout(3);
+    }
+    const wxWindow* placeholder = reference->GetPane(Pane::Media);
+    ASSERT_TRUE(placeholder->IsShown());
+    EXPECT_TRUE(m_pane->IsShown());
+    EXPECT_EQ(m_pane->GetRect(), placeholder->GetRect());
+    m_frame->SetLayout(6);
+    EXPECT_FALSE(m_pane->IsShown());
+
+    m_settings.SetInt(kVolumeKey, 7);
+    m_frame->ApplyViewSettings();
+    EXPECT_EQ(m_pane->m_volume, 7);
+    m_pane->m_volume = 9;
+    m_frame->GetBoard()->SetOrientation(1);
+    m_frame->StoreSettings();
+    EXPECT_EQ(m_settings.GetInt(kVolumeKey, 0), 9);
+    EXPECT_EQ(m_settings.GetInt(L"Zeziv:SideToShow", 0), 1); // the board's with them
+}
+
+TEST_F(ChessFramePanesTest, OneCommandReachesTheFocusedPaneFirstAndTheBoardByDefault)
+{
+    ASSERT_NE(m_pane, nullptr);
+    m_frame->SetLayout(3);
+    CBoardWnd* board = m_frame->GetBoard();
+    CFrameCommandTarget& commands = m_frame->Commands();
+
+    // The pane, also while a window inside it has the focus.
+    for (wxWindow* focused : {static_cast<wxWindow*>(m_pane), m_pane->m_child}) {
+        Focus(focused);
+        talvorn::testing::SendMenuCommand(*m_frame, WxIdFromCommand(ID_CHANGE_SIDE));
+        EXPECT_FALSE(IsCommandEnabled(commands, ID_CHANGE_SIDE));
+    }
+    EXPECT_EQ(m_pane->m_flips, 2);
+    EXPECT_EQ(board->GetOrientation(), 0);
+
+    // The board focused, and the board as the default pane when the focused
+    // window is no pane's.
+    Focus(board);
+    EXPECT_TRUE(commands.ExecuteCommand(ID_CHANGE_SIDE));
+    EXPECT_EQ(board->GetOrientation(), 1);
+    auto* other = new wxWindow(m_frame, wxID_ANY, wxPoint(0, 0), wxSize(4, 4));
+    Focus(other);
+    EXPECT_TRUE(IsCommandEnabled(commands, ID_CHANGE_SIDE));
+    EXPECT_TRUE(commands.ExecuteCommand(ID_CHANGE_SIDE));
+    EXPECT_EQ(board->GetOrientation(), 0);
+    // A window the pane opened for itself is no part of it.
+    auto* dialog = new wxDialog(m_pane, wxID_ANY, "pane's dialog");
+    Focus(new wxWindow(dialog, wxID_ANY));
+    EXPECT_TRUE(commands.ExecuteCommand(ID_CHANGE_SIDE));
+    EXPECT_EQ(board->GetOrientation(), 1);
+    EXPECT_EQ(m_pane->m_flips, 2);
+    dialog->Destroy();
+
+    // The lesson lock comes before any pane.
+    Focus(m_pane);
+    m_frame->SetLessonState(LessonState::Playing);
+    EXPECT_FALSE(m_frame->CanReplaceGame());
+    m_frame->SetLessonState(LessonState::Idle);
+    EXPECT_TRUE(m_frame->CanReplaceGame());
+}
+
+} // namespace
