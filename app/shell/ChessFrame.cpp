@@ -17,6 +17,7 @@
 #include "platform/ui/ResourcesWx.h"
 #include "views/ui/BoardWnd.h"
 #include "views/ui/GameHeaderStatic.h"
+#include "views/ui/NotationWindow.h"
 #include "views/ui/WinClock.h"
 
 #include <wx/accel.h>
@@ -146,6 +147,11 @@ CChessFrame::~CChessFrame()
 
 CBoardWnd* CChessFrame::GetBoard() const { return dynamic_cast<CBoardWnd*>(GetPane(Pane::Board)); }
 
+CNotationWindow* CChessFrame::GetNotation() const
+{
+    return dynamic_cast<CNotationWindow*>(GetPane(Pane::Notation));
+}
+
 CWinClock* CChessFrame::GetClock() const { return dynamic_cast<CWinClock*>(GetPane(Pane::Clock)); }
 
 CGameHeaderStatic* CChessFrame::GetHeaderLine() const
@@ -187,6 +193,11 @@ void CChessFrame::AttachViews()
         clock->SetFromGame(&m_game);
     }
     if (CGameHeaderStatic* header = GetHeaderLine()) header->SetGame(&m_game);
+    m_gameNotifier = std::make_unique<CGameNotifier>(m_game);
+    if (CNotationWindow* notation = GetNotation()) {
+        notation->SetContextMenuTarget(&m_gameCommands);
+        notation->SetGame(m_gameNotifier.get());
+    }
 }
 
 void CChessFrame::CreatePanes(const std::vector<CPaneRow>& rows)
@@ -332,6 +343,10 @@ void CChessFrame::ApplyLayout()
     }
     for (size_t i = 0; i < m_panes.size(); ++i)
         if (m_panes[i] != nullptr && !placed[i] && i != static_cast<size_t>(Pane::HeaderButton)) m_panes[i]->Hide();
+    // With the board hidden the notation is the big one: diagrams as pictures.
+    if (CNotationWindow* notation = GetNotation())
+        notation->Notation().SetDiagramsAsPictures(placed[static_cast<size_t>(Pane::Notation)] &&
+                                                   !placed[static_cast<size_t>(Pane::Board)]);
     PlaceHeaderButton(result);
 }
 
