@@ -182,22 +182,24 @@ void CChessFrame::AttachViews()
     m_controller->GetKernel().SetBookSource(&m_bookSource);
     // Until an engine is selected the user moves both colours.
     m_controller->GetKernel().SetEngineOn(false);
+    m_controller->AttachGame(&m_gameHolder);
+    // The views follow the game through its notifier, registered after the
+    // game controller, in the frame's attach order.
+    m_gameNotifier = std::make_unique<CGameNotifier>(m_game);
     if (board != nullptr) {
         board->SetMayMove(true, true);
-        board->SetGame(&m_game);
+        board->FollowGame(m_gameNotifier.get());
     }
-    m_controller->AttachGame(&m_gameHolder);
-    if (clock != nullptr) {
-        clock->SetGame(&m_game);
-        // The clocks show the game's: without a time control they count up from zero.
-        clock->SetFromGame(&m_game);
-    }
-    if (CGameHeaderStatic* header = GetHeaderLine()) header->SetGame(&m_game);
-    m_gameNotifier = std::make_unique<CGameNotifier>(m_game);
     if (CNotationWindow* notation = GetNotation()) {
         notation->SetContextMenuTarget(&m_gameCommands);
         notation->SetGame(m_gameNotifier.get());
     }
+    if (clock != nullptr) {
+        clock->FollowGame(m_gameNotifier.get());
+        // The clocks show the game's: without a time control they count up from zero.
+        clock->SetFromGame(&m_game);
+    }
+    if (CGameHeaderStatic* header = GetHeaderLine()) header->FollowGame(m_gameNotifier.get());
 }
 
 void CChessFrame::CreatePanes(const std::vector<CPaneRow>& rows)
