@@ -74,7 +74,7 @@ struct Fixture {
     Fixture()
     {
         RegisterNotationStrings();
-        RegisterString(kStringDiagramSign, L"\uE029");
+        RegisterString(kStringDiagramSign, L"\u25A6");
         model.SetLineGap(1);
         model.SetLeftMargin(2);
         model.Initialise(600, 200);
@@ -184,9 +184,9 @@ TEST(NotationModel, AnnotationItemsInOrderWithTheirColours)
     list.SetDiagram(true);
     list.SetArrows({ArrowItem{}});
     f.game.SetCurrentMoveAnnotations(list);
-    EXPECT_EQ(f.Texts(), (std::vector<std::wstring>{L"before", L"1.e4", L"0.35/12", L"<pic>", L"<pic>", L"\uE029",
+    EXPECT_EQ(f.Texts(), (std::vector<std::wstring>{L"before", L"1.e4", L"0.35/12", L"<pic>", L"<pic>", L"\u25A6",
                                                      L"after"}));
-    EXPECT_EQ(f.model.GetItem(f.IndexOf(L"\uE029")).m_colour, NotationColour::Comment);
+    EXPECT_EQ(f.model.GetItem(f.IndexOf(L"\u25A6")).m_colour, NotationColour::Comment);
     EXPECT_EQ(f.model.GetItem(f.IndexOf(L"after")).m_colour, NotationColour::Comment);
     EXPECT_EQ(f.model.GetItem(2).m_colour, NotationColour::Eval);
     EXPECT_EQ(f.model.GetItem(3).m_flags, 256u);                       // marks
