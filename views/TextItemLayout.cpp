@@ -106,7 +106,10 @@ CRect CTextItemModel::Relayout(int first, int mustReach)
             !item.m_fragments.empty()) {
             const CTextFragment& head = *item.m_fragments.front();
             const CTextLine& line = *m_lines[pen.line];
-            if (head.m_line == pen.line && head.m_posInLine == 0 && !line.m_fragments.empty() &&
+            // The head must also show the text from its first character: an
+            // item that wrapped from an earlier line skipped its leading
+            // spaces there, and starting a line it would keep them.
+            if (head.m_line == pen.line && head.m_posInLine == 0 && head.m_first == 0 && !line.m_fragments.empty() &&
                 line.m_fragments.front() == &head && head.m_rect.left == pen.x + item.m_indent &&
                 head.m_rect.top == pen.y) {
                 reachedEnd = false;
@@ -221,6 +224,9 @@ void CTextItemModel::LayoutText(CTextItem& item, Pen& pen)
             PlaceFragment(item, made++, pen, pos, take, size);
         }
         pos += take + skip;
+        // Spaces and line breaks at the text's end open no line: the next
+        // item goes on where the last fragment ended.
+        if (text.find_first_not_of(L" \r\n", pos) == std::wstring::npos) pos = length;
         if (pos < length) {
             NewLine(pen, &item);
             GetLine(pen.line);
