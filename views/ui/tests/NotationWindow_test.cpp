@@ -1,5 +1,6 @@
 // The text item control's drawing and the notation pane on the display.
 #include "core/chess/MoveEntryAction.h"
+#include "core/pgn/PgnReader.h"
 #include "core/tests/GameTestHelpers.h"
 #include "core/util/StringTable.h"
 #include "platform/ui/ColorRef.h"
@@ -14,6 +15,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <optional>
 
 using namespace talvorn;
@@ -203,6 +207,56 @@ TEST_F(NotationWindowTest, ClicksMoveTheGameAndDoubleClicksOpenTheSheetOnTheirPa
     EXPECT_EQ(sheet.m_pages.size(), 2u);
     window->Notation().SetDiagramsAsPictures(true);
     talvorn::testing::SaveBitmapForReview(Snapshot(*window), "notation");
+}
+
+} // namespace
+
+namespace {
+
+// The first game of the masters' collection with a variation, comments,
+// symbols, an evaluation, medals and a diagram, for review
+// ($TALVORN_SCREENSHOT_DIR).
+TEST_F(NotationWindowTest, MastersGameWithEveryKindOfItem)
+{
+    const std::filesystem::path pgn = std::filesystem::path(TALVORN_SOURCE_DIR) / "../shared/data/pgn/masters.pgn";
+    if (!std::filesystem::exists(pgn)) GTEST_SKIP() << "no " << pgn << ": the shared data is absent";
+    std::ifstream in(pgn, std::ios::binary);
+    std::string bytes(200000, '\0');
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<size_t>(in.gcount()));
+    PgnGameParts parts;
+    ASSERT_TRUE(ParsePgnGameParts(std::wstring(bytes.begin(), bytes.end()), parts));
+    CMessageQueue queue;
+    CGame game;
+    game.LoadHeader(parts.header);
+    game.ReplaceMoves(std::move(parts.mainLine));
+    ASSERT_GT(game.GetMainLine().GetSize(), 12);
+    CGameNotifier notifier(game, queue);
+    auto* window = new CNotationWindow(m_frame, wxID_ANY, wxPoint(0, 0), wxSize(400, 300));
+    window->SetGame(&notifier);
+
+    game.GoToNode(game.GetMainLine(), 5);
+    std::vector<ChessMove> moves;
+    CPosition position = game.GetCurrentPosition();
+    position.GetLegalMoves(moves);
+    for (const ChessMove& move : moves) {
+        if (game.GetMainLine()[5].IsSameMove(move)) continue;
+        game.EnterMoveWithAction(move, MoveEntryNewVariation, 0);
+        break;
+    }
+    game.GoToNode(game.GetMainLine(), 8);
+    CAnnotationList list;
+    list.SetTextBefore(L"The critical moment.", 0);
+    list.SetTextAfter(L"A strong move that keeps the initiative and prepares the break in the centre.", 0);
+    list.SetSymbols(0, 1, 14);
+    list.SetEval(42, 18, L"");
+    list.SetMedals(0x5);
+    list.SetDiagram(true);
+    list.SetArrows({ArrowItem{}});
+    game.SetCurrentMoveAnnotations(list);
+    window->Notation().SetDiagramsAsPictures(true);
+    EXPECT_GT(window->Notation().GetItemCount(), game.GetMainLine().GetSize());
+    talvorn::testing::SaveBitmapForReview(Snapshot(*window), "notation_masters");
 }
 
 } // namespace
