@@ -94,6 +94,9 @@ void CTextItemCtrl::Render(wxDC& dc, const wxSize& size)
         CPaneWindow::Render(dc, size);
         return;
     }
+    // The client may have grown without a size event (a scroll bar went
+    // away): what the buffer does not cover shows the background.
+    if (size.x > m_buffer.GetWidth() || size.y > m_buffer.GetHeight()) CPaneWindow::Render(dc, size);
     dc.DrawBitmap(m_buffer, 0, 0);
 }
 
