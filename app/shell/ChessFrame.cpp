@@ -191,7 +191,7 @@ void CChessFrame::AttachViews()
         board->FollowGame(m_gameNotifier.get());
     }
     if (CNotationWindow* notation = GetNotation()) {
-        notation->SetContextMenuTarget(&m_gameCommands);
+        notation->SetContextMenuTarget(&m_commands);
         notation->SetGame(m_gameNotifier.get());
     }
     if (clock != nullptr) {

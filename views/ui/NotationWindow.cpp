@@ -30,6 +30,7 @@ CNotationWindow::CNotationWindow(wxWindow* parent, wxWindowID id, const wxPoint&
     m_notation->SetLeftMargin(ScaleX(2));
     m_notation->SetVariationIndent(ScaleX(4));
     m_diagramMaker = DrawLetterDiagram;
+    m_menuRoute.m_own = &m_commands;
     m_commands.OnCommand(ID_COMMENT, [this](unsigned) { m_notation->EditAnnotations(); });
     m_commands.OnUpdate(ID_COMMENT, [](CCmdUI& ui) { ui.Enable(true); });
     Bind(wxEVT_CONTEXT_MENU, &CNotationWindow::OnContextMenu, this);
@@ -65,10 +66,9 @@ std::shared_ptr<const CTextItemImage> CNotationWindow::Diagram(const CPosition& 
 
 void CNotationWindow::OnContextMenu(wxContextMenuEvent& event)
 {
-    if (!m_menuTarget) return;
     wxPoint point = event.GetPosition();
     if (point == wxDefaultPosition) point = ClientToScreen(wxPoint(0, 0));
-    ShowContextMenu(*GetParent(), *m_menuTarget, kCommentMenu, point.x, point.y);
+    ShowContextMenu(*GetParent(), m_menuRoute, kCommentMenu, point.x, point.y);
 }
 
 wxBitmap DrawLetterDiagram(const CPosition& position, int squareSize)

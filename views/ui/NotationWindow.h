@@ -29,8 +29,9 @@ public:
     void SetGame(CGameNotifier* notifier);
     void SetSheetPrompt(INotationSheetPrompt* prompt) { m_notation->SetSheetPrompt(prompt); }
     void SetDiagramMaker(DiagramMaker maker) { m_diagramMaker = std::move(maker); }
-    // Where the context menu's commands go (the frame's game command target).
-    void SetContextMenuTarget(CCmdTarget* target) { m_menuTarget = target; }
+    // Where the context menu's commands go after this pane's own (the
+    // frame's command route).
+    void SetContextMenuTarget(CCmdTarget* target) { m_menuRoute.m_next = target; }
 
     CCmdTarget* CommandTarget() override { return &m_commands; }
 
@@ -41,8 +42,19 @@ private:
     void OnContextMenu(wxContextMenuEvent& event);
 
     CNotationModel* m_notation = nullptr;
+    // The pane's commands first, then the frame's.
+    class CMenuRoute : public CCmdTarget {
+    public:
+        bool OnCmdMsg(unsigned id, int code, CCmdUI* ui, bool probe = false) override
+        {
+            return m_own->OnCmdMsg(id, code, ui, probe) || (m_next && m_next->OnCmdMsg(id, code, ui, probe));
+        }
+        CCmdTarget* m_own = nullptr;
+        CCmdTarget* m_next = nullptr;
+    };
+
     CCmdTarget m_commands;
-    CCmdTarget* m_menuTarget = nullptr;
+    CMenuRoute m_menuRoute;
     DiagramMaker m_diagramMaker;
 };
 
