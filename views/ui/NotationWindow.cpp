@@ -4,7 +4,9 @@
 #include "core/chess/Position.h"
 #include "platform/CommandTable.h"
 #include "platform/ScreenMetrics.h"
+#include "platform/ui/CmdRoutingWx.h"
 #include "platform/ui/ColorRef.h"
+#include "platform/ui/CommandIds.h"
 #include "platform/ui/ResourcesWx.h"
 #include "views/GameNotifier.h"
 #include "views/ui/MedalStrip.h"
@@ -31,6 +33,9 @@ CNotationWindow::CNotationWindow(wxWindow* parent, wxWindowID id, const wxPoint&
     m_notation->SetVariationIndent(ScaleX(4));
     m_diagramMaker = DrawLetterDiagram;
     m_menuRoute.m_own = &m_commands;
+    // The context menu's updates and choices come to this pane (its owner)
+    // and go through the pane's commands, then the frame's route.
+    BindCommandRange(*this, m_menuRoute, 1, kLastMappedWxId);
     m_commands.OnCommand(ID_COMMENT, [this](unsigned) { m_notation->EditAnnotations(); });
     m_commands.OnUpdate(ID_COMMENT, [](CCmdUI& ui) { ui.Enable(true); });
     Bind(wxEVT_CONTEXT_MENU, &CNotationWindow::OnContextMenu, this);
@@ -68,7 +73,7 @@ void CNotationWindow::OnContextMenu(wxContextMenuEvent& event)
 {
     wxPoint point = event.GetPosition();
     if (point == wxDefaultPosition) point = ClientToScreen(wxPoint(0, 0));
-    ShowContextMenu(*GetParent(), m_menuRoute, kCommentMenu, point.x, point.y);
+    ShowContextMenu(*this, m_menuRoute, kCommentMenu, point.x, point.y);
 }
 
 wxBitmap DrawLetterDiagram(const CPosition& position, int squareSize)

@@ -1,7 +1,8 @@
 #pragma once
 // The notation pane: the moves of the frame's game as flowing text items
 // (CNotationModel), with the pictures drawn here, the "Comment..." command
-// and the comment context menu.
+// and the comment context menu (owned by the pane, so its commands reach the
+// pane's own before the frame's, with or without the focus).
 
 #include "views/NotationModel.h"
 #include "views/ui/TextItemCtrl.h"
