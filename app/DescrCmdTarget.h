@@ -42,6 +42,9 @@ public:
     static int RememberedFormOf(int action);
 
 private:
+    // The commands that change the tree or the annotations (the comment
+    // menu's and the Edit menu's).
+    void BindEditCommands();
     bool CanEdit() const { return m_game != nullptr && !m_readOnly; }
     bool CanNavigate() const { return m_game != nullptr && m_navigation; }
 
