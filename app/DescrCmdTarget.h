@@ -41,6 +41,9 @@ public:
     static MoveEntryAction RememberedFormOf(MoveEntryAction action);
 
 private:
+    // The commands that change the tree or the annotations (the comment
+    // menu's and the Edit menu's).
+    void BindEditCommands();
     bool CanEdit() const { return m_game != nullptr && !m_readOnly; }
     bool CanNavigate() const { return m_game != nullptr && m_navigation; }
 

@@ -20,6 +20,7 @@
 #include "views/ui/BoardWnd.h"
 #include "views/ui/EcoStatusBar.h"
 #include "views/ui/GameHeaderStatic.h"
+#include "views/ui/NotationWindow.h"
 #include "views/ui/WinClock.h"
 
 #include <wx/accel.h>
@@ -149,6 +150,11 @@ CChessFrame::~CChessFrame()
 
 CBoardWnd* CChessFrame::GetBoard() const { return dynamic_cast<CBoardWnd*>(GetPane(Pane::Board)); }
 
+CNotationWindow* CChessFrame::GetNotation() const
+{
+    return dynamic_cast<CNotationWindow*>(GetPane(Pane::Notation));
+}
+
 CWinClock* CChessFrame::GetClock() const { return dynamic_cast<CWinClock*>(GetPane(Pane::Clock)); }
 
 CGameHeaderStatic* CChessFrame::GetHeaderLine() const
@@ -182,17 +188,24 @@ void CChessFrame::AttachViews()
     m_controller->GetKernel().SetBookSource(&m_bookSource);
     // Until an engine is selected the user moves both colours.
     m_controller->GetKernel().SetEngineOn(false);
+    m_controller->AttachGame(&m_gameHolder);
+    // The views follow the game through its notifier, registered after the
+    // game controller, in the frame's attach order.
+    m_gameNotifier = std::make_unique<CGameNotifier>(m_game);
     if (board != nullptr) {
         board->SetMayMove(true, true);
-        board->SetGame(&m_game);
+        board->FollowGame(m_gameNotifier.get());
     }
-    m_controller->AttachGame(&m_gameHolder);
+    if (CNotationWindow* notation = GetNotation()) {
+        notation->SetContextMenuTarget(&m_commands);
+        notation->SetGame(m_gameNotifier.get());
+    }
     if (clock != nullptr) {
-        clock->SetGame(&m_game);
+        clock->FollowGame(m_gameNotifier.get());
         // The clocks show the game's: without a time control they count up from zero.
         clock->SetFromGame(&m_game);
     }
-    if (CGameHeaderStatic* header = GetHeaderLine()) header->SetGame(&m_game);
+    if (CGameHeaderStatic* header = GetHeaderLine()) header->FollowGame(m_gameNotifier.get());
     AttachEcoClassification();
 }
 
@@ -350,6 +363,10 @@ void CChessFrame::ApplyLayout()
     }
     for (size_t i = 0; i < m_panes.size(); ++i)
         if (m_panes[i] != nullptr && !placed[i] && i != static_cast<size_t>(Pane::HeaderButton)) m_panes[i]->Hide();
+    // With the board hidden the notation is the big one: diagrams as pictures.
+    if (CNotationWindow* notation = GetNotation())
+        notation->Notation().SetDiagramsAsPictures(placed[static_cast<size_t>(Pane::Notation)] &&
+                                                   !placed[static_cast<size_t>(Pane::Board)]);
     PlaceHeaderButton(result);
 }
 

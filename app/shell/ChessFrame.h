@@ -27,6 +27,7 @@
 #include "engineplay/BoardPlayState.h"
 #include "engineplay/FrameLink.h"
 #include "platform/Registry.h"
+#include "views/GameNotifier.h"
 #include "views/board/ui/BmpManager.h"
 
 #include <wx/event.h>
@@ -47,6 +48,7 @@ class CImageToolBar;
 class CBoardWnd;
 class CWinClock;
 class CGameHeaderStatic;
+class CNotationWindow;
 
 // The frame's game as the game controller enters moves into it: through the
 // game's editing commands with their remembered move-entry action.
@@ -130,6 +132,7 @@ public:
     CBoardWnd* GetBoard() const;
     CWinClock* GetClock() const;
     CGameHeaderStatic* GetHeaderLine() const;
+    CNotationWindow* GetNotation() const;
     // The command target of the frame's pane that has the focus (or holds
     // the focused window), else null.
     CCmdTarget* FocusedPaneTarget() const;
@@ -179,6 +182,9 @@ private:
     // before the game does).
     CECOClassifier m_ecoClassifier;
     CECOTracker m_ecoTracker{m_ecoClassifier};
+    // The views' notifier of the game; made after the game controller's
+    // registration, so the views hear of a change after the controller.
+    std::unique_ptr<CGameNotifier> m_gameNotifier;
     CDescrCmdTarget m_gameCommands;
     CFrameGameHolder m_gameHolder{m_gameCommands};
     CFrameCommandTarget m_commands;

@@ -7,6 +7,7 @@
 #include "views/ui/BoardWnd.h"
 #include "views/ui/EcoStatusBar.h"
 #include "views/ui/GameHeaderStatic.h"
+#include "views/ui/NotationWindow.h"
 #include "views/ui/WinClock.h"
 
 #include <wx/button.h>
@@ -54,7 +55,8 @@ std::vector<CPaneRow> ProgramPaneRows()
          }},
         PlaceholderRow(Pane::Engine, kEngineId),
         book,
-        PlaceholderRow(Pane::Notation, kNotationId),
+        {Pane::Notation, kNotationId,
+         [](CChessFrame& frame, wxWindowID id) -> wxWindow* { return new CNotationWindow(&frame, id); }},
         PlaceholderRow(Pane::Media, kMediaId),
         PlaceholderRow(Pane::Panel, wxID_ANY),
         {Pane::StatusBar, WxIdFromCommand(kStatusBarId),

@@ -107,3 +107,50 @@ TEST(DescrCmdTarget, FlagsDisableCommands)
 }
 
 } // namespace
+
+namespace {
+
+TEST(DescrCmdTarget, EditCommandsChangeTheTreeAndTheAnnotationsOnlyWhenAllowed)
+{
+    CGame game;
+    CDescrCmdTarget target;
+    target.SetGame(&game);
+    ASSERT_TRUE(target.EnterMove(kE2E4, MoveEntryAction::Ask));
+    ASSERT_TRUE(target.EnterMove(kE7E5, MoveEntryAction::Ask));
+    target.ExecuteCommand(ID_BACK);
+    ASSERT_TRUE(target.EnterMove(kC7C5, MoveEntryAction::NewVariation)); // 1...c5 as a variation
+    EXPECT_FALSE(game.IsInMainLine());
+
+    // In the main line there is nothing to promote or delete as a line.
+    target.ExecuteCommand(ID_BEGINNING_OF_GAME);
+    EXPECT_FALSE(IsCommandEnabled(target, ID_PROMOTE_LINE));
+    EXPECT_FALSE(IsCommandEnabled(target, ID_DELETE_PREVIOUS_MOVES));
+
+    game.GoToNode(*game.GetMainLine()[1].GetVariation(0), 1);
+    EXPECT_TRUE(IsCommandEnabled(target, ID_PROMOTE_LINE));
+    target.ExecuteCommand(ID_PROMOTE_LINE);
+    EXPECT_TRUE(game.GetMainLine()[1].IsSameMove(kC7C5));
+
+    // The diagram marker toggles and shows its state.
+    EXPECT_TRUE(target.ExecuteCommand(ID_DIAGRAM));
+    EXPECT_TRUE(game.GetCurrentMove().m_annotations.HasDiagram());
+    CCmdUIProbe probe(ID_DIAGRAM);
+    probe.DoUpdate(target, true);
+    EXPECT_EQ(probe.m_check, 1);
+    EXPECT_TRUE(IsCommandEnabled(target, ID_REMOVE_MOVE_ANNOTATION));
+    target.ExecuteCommand(ID_REMOVE_MOVE_ANNOTATION);
+    EXPECT_FALSE(game.GetCurrentMove().m_annotations.HasDiagram());
+    EXPECT_FALSE(IsCommandEnabled(target, ID_REMOVE_MOVE_ANNOTATION));
+
+    game.GoToNode(game.GetMainLine(), 1);
+    target.ExecuteCommand(ID_DELETE_REMAINING_MOVES);
+    EXPECT_EQ(game.GetMainLine().GetSize(), 1);
+
+    target.SetReadOnly(true);
+    game.GoToNode(game.GetMainLine(), 1);
+    EXPECT_FALSE(IsCommandEnabled(target, ID_DIAGRAM));
+    target.ExecuteCommand(ID_DIAGRAM);
+    EXPECT_FALSE(game.GetCurrentMove().m_annotations.HasDiagram());
+}
+
+} // namespace

@@ -1,6 +1,7 @@
 #include "views/ui/BoardWnd.h"
 
 #include "platform/ui/CmdRoutingWx.h"
+#include "views/GameNotifier.h"
 #include "views/board/ui/BoardRender.h"
 
 #include <wx/dcclient.h>
@@ -9,6 +10,16 @@
 #include <algorithm>
 
 namespace talvorn {
+
+void CBoardWnd::FollowGame(CGameNotifier* notifier)
+{
+    SetGame(nullptr);
+    if (notifier == nullptr) return;
+    m_game = &notifier->GetGame();
+    m_notifierSubscription = notifier->Subscribe(*this);
+    m_input.Reset();
+    UpdateBoard();
+}
 
 namespace {
 
@@ -95,6 +106,7 @@ void CBoardWnd::SetMayMove(bool white, bool black)
 
 void CBoardWnd::SetGame(CGame* game)
 {
+    m_notifierSubscription.End();
     if (m_game != nullptr) {
         m_game->RemovePositionListener(this);
         m_game->RemoveAnnotationListener(this);

@@ -17,6 +17,7 @@
 #include "views/board/BoardInput.h"
 #include "views/board/BoardMarks.h"
 #include "views/board/ui/BmpManager.h"
+#include "platform/Subscription.h"
 #include "widgets/ui/PaneWindow.h"
 
 #include <wx/bitmap.h>
@@ -26,6 +27,8 @@
 #include <memory>
 
 namespace talvorn {
+
+class CGameNotifier;
 
 inline constexpr int kBoardWindowId = 110;
 
@@ -42,6 +45,9 @@ public:
 
     // Detaches from the old game and follows the new one (null: none).
     void SetGame(CGame* game);
+    // Follows the game through its notifier (null: none); the registration
+    // ends with the window.
+    void FollowGame(CGameNotifier* notifier);
     CGame* GetGame() const { return m_game; }
     // Square colours and arrows from the game and the options, drawn anew.
     void UpdateBoard() override;
@@ -126,6 +132,7 @@ private:
     // or from the largest when none is as large.
     std::unique_ptr<CBoardPicture> m_scaledPieces;
     CGame* m_game = nullptr;
+    CSubscription m_notifierSubscription;
     CBoardInput m_input;
     wxBitmap m_drag;
     wxMemoryDC m_dragDc;

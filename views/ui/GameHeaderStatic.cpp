@@ -2,12 +2,22 @@
 
 #include "platform/ui/CommandIds.h"
 #include "views/GameHeaderText.h"
+#include "views/GameNotifier.h"
 
 #include <wx/dcclient.h>
 #include <wx/settings.h>
 #include <wx/tokenzr.h>
 
 namespace talvorn {
+
+void CGameHeaderStatic::FollowGame(CGameNotifier* notifier)
+{
+    SetGame(nullptr);
+    if (notifier == nullptr) return;
+    m_game = &notifier->GetGame();
+    m_notifierSubscription = notifier->Subscribe(*this);
+    UpdateText();
+}
 
 namespace {
 
@@ -37,6 +47,7 @@ CGameHeaderStatic::~CGameHeaderStatic() { SetGame(nullptr); }
 
 void CGameHeaderStatic::SetGame(CGame* game)
 {
+    m_notifierSubscription.End();
     if (m_game != nullptr) m_game->RemoveHeaderListener(this);
     m_game = game;
     if (m_game != nullptr) m_game->AddHeaderListener(this);

@@ -6,10 +6,13 @@
 #include "core/chess/Game.h"
 #include "widgets/ui/StaticEx.h"
 #include "platform/CommandTable.h"
+#include "platform/Subscription.h"
 
 #include <functional>
 
 namespace talvorn {
+
+class CGameNotifier;
 
 class CGameHeaderStatic : public CStaticEx, public CGameHeaderListener {
 public:
@@ -18,6 +21,9 @@ public:
     ~CGameHeaderStatic() override;
 
     void SetGame(CGame* game);
+    // Follows the game through its notifier (null: none); the registration
+    // ends with the window.
+    void FollowGame(CGameNotifier* notifier);
     void UpdateText();
     // Takes the height the text needs at the window's width; when it changed
     // and the window is shown, the parent lays its windows out again (after
@@ -35,6 +41,7 @@ public:
 
 private:
     CGame* m_game = nullptr;
+    CSubscription m_notifierSubscription;
 };
 
 } // namespace talvorn

@@ -2,6 +2,7 @@
 
 #include "core/chess/MoveNode.h"
 #include "platform/TickClock.h"
+#include "views/GameNotifier.h"
 
 #include <wx/dc.h>
 #include <wx/settings.h>
@@ -9,6 +10,14 @@
 #include <algorithm>
 
 namespace talvorn {
+
+void CWinClock::FollowGame(CGameNotifier* notifier)
+{
+    SetGame(nullptr);
+    if (notifier == nullptr) return;
+    m_game = &notifier->GetGame();
+    m_notifierSubscription = notifier->Subscribe(*this);
+}
 
 namespace {
 
@@ -35,6 +44,7 @@ CWinClock::~CWinClock()
 
 void CWinClock::SetGame(CGame* game)
 {
+    m_notifierSubscription.End();
     if (m_game != nullptr) {
         m_game->RemovePathListener(this);
         m_game->RemoveTreeListener(this);

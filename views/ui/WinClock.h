@@ -9,11 +9,14 @@
 #include "core/chess/Game.h"
 #include "engineplay/AIKernelInterfaces.h"
 #include "views/ClockModel.h"
+#include "platform/Subscription.h"
 #include "widgets/ui/PaneWindow.h"
 
 #include <wx/timer.h>
 
 namespace talvorn {
+
+class CGameNotifier;
 
 inline constexpr int kClockWindowId = 113;
 
@@ -33,6 +36,9 @@ public:
 
     // Registers the five listeners with the game (removing them from the old one).
     void SetGame(CGame* game);
+    // Follows the game through its notifier (null: none); the registration
+    // ends with the window.
+    void FollowGame(CGameNotifier* notifier);
     CGame* GetGame() const { return m_game; }
 
     int GetWhiteTime() const override { return m_model.GetTime(0); }
@@ -71,6 +77,8 @@ private:
     static wxRect ClockRect(int side, const wxSize& size);
 
     CGame* m_game = nullptr;
+
+    CSubscription m_notifierSubscription;
     CClockModel m_model;
     wxTimer m_timer;
 };

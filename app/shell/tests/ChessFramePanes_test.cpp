@@ -3,8 +3,10 @@
 #include "app/shell/ChessFrame.h"
 
 #include "TalvornResources.h"
+#include "core/tests/GameTestHelpers.h"
 #include "views/ui/BoardWnd.h"
 #include "views/ui/EcoStatusBar.h"
+#include "views/ui/NotationWindow.h"
 #include "widgets/ui/PaneWindow.h"
 #include "platform/ui/CommandIds.h"
 #include "platform/ui/testing/GuiTest.h"
@@ -169,6 +171,30 @@ TEST_F(ChessFramePanesTest, TheStatusBarNamesTheGamesOpening)
     EXPECT_EQ(status->GetId(), WxIdFromCommand(kStatusBarId));
     status->RefreshPane();
     EXPECT_EQ(status->GetStatusText(), L"(Startposition)");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ChessFramePanesTest, TheNotationPaneFollowsTheFramesGameAndItsClicksMoveIt)
+{
+    auto* notation = dynamic_cast<CNotationWindow*>(m_frame->GetPane(Pane::Notation));
+    ASSERT_NE(notation, nullptr);
+    CGame& game = m_frame->GetGame();
+    Play(game, {"e2e4", "e7e5", "g1f3"});
+    CNotationModel& model = notation->Notation();
+    ASSERT_EQ(model.GetItemCount(), 3);
+    EXPECT_EQ(model.GetSelectedItem()->m_text, L"2.Nf3");
+
+    notation->SetSize(0, 0, 240, 100);
+    const CRect& first = model.GetItem(0).m_fragments.front()->m_rect;
+    wxMouseEvent click(wxEVT_LEFT_DOWN);
+    click.SetPosition(wxPoint((first.left + first.right) / 2, (first.top + first.bottom) / 2 - model.GetViewRect().top));
+    click.SetEventObject(notation);
+    notation->GetEventHandler()->ProcessEvent(click);
+    EXPECT_EQ(game.GetCurrentCount(), 1);
+    EXPECT_EQ(model.GetSelectedItem()->m_text, L"1.e4");
 }
 
 } // namespace
