@@ -102,7 +102,7 @@ void Generate(CGame& game)
                                         ? moves[(ply * 7 + 2) % moves.size()]
                                         : moves[(ply * 7 + 1) % moves.size()];
             game.GoBack();
-            game.EnterMoveWithAction(other, MoveEntryNewVariation, 0);
+            game.EnterMoveWithAction(other, MoveEntryAction::NewVariation, 0);
             game.GoToNode(game.GetMainLine(), ply + 1);
         }
         if (ply % 6 == 0) {
