@@ -13,6 +13,7 @@
 #include "core/util/StringTable.h"
 #include "views/GameNotifier.h"
 #include "views/NotationModel.h"
+#include "views/testing/QuietTextItemHost.h"
 
 #include <benchmark/benchmark.h>
 
@@ -39,18 +40,6 @@ public:
         measure.m_size = {static_cast<int>(text.size()) * 7, 15};
         return measure;
     }
-};
-
-class CNoHost : public ITextItemHost {
-public:
-    void DrawArea(const CRect&) override { }
-    void InvalidateArea(const CRect&) override { }
-    void ScrollBuffer(int) override { }
-    void RecreateBuffer() override { }
-    void SetScrollInfo(int, int, int position) override { m_position = position; }
-    int GetScrollPos() const override { return m_position; }
-    void PostScroll(ScrollCode, int) override { }
-    int m_position = 0;
 };
 
 // The longest main line of the masters' games, read once.
@@ -117,7 +106,7 @@ void RunRebuild(benchmark::State& state, CGame& game)
 {
     RegisterNotationStrings();
     CFixedMeasurer measurer;
-    CNoHost host;
+    CQuietTextItemHost host;
     CMessageQueue queue;
     CGameNotifier notifier(game, queue);
     CNotationModel model(measurer, host, nullptr);
@@ -164,7 +153,7 @@ void BM_LayoutGeneratedGame(benchmark::State& state)
     CGame game;
     Generate(game);
     CFixedMeasurer measurer;
-    CNoHost host;
+    CQuietTextItemHost host;
     CMessageQueue queue;
     CGameNotifier notifier(game, queue);
     CNotationModel model(measurer, host, nullptr);

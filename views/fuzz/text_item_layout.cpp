@@ -5,6 +5,7 @@
 
 #include "views/TextItemInvariants.h"
 #include "views/TextItemModel.h"
+#include "views/testing/QuietTextItemHost.h"
 
 #include <cstdint>
 #include <algorithm>
@@ -35,18 +36,6 @@ public:
         measure.m_size = {x, 14};
         return measure;
     }
-};
-
-class CQuietHost : public ITextItemHost {
-public:
-    void DrawArea(const CRect&) override { }
-    void InvalidateArea(const CRect&) override { }
-    void ScrollBuffer(int) override { }
-    void RecreateBuffer() override { }
-    void SetScrollInfo(int, int, int position) override { m_position = position; }
-    int GetScrollPos() const override { return m_position; }
-    void PostScroll(ScrollCode, int) override { }
-    int m_position = 0;
 };
 
 class CPicture : public CTextItemImage {
@@ -120,7 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     Reader in{data, size};
     CVaryingMeasurer measurer;
-    CQuietHost host;
+    CQuietTextItemHost host;
     CTextItemModel model(measurer, host);
     model.SetLineGap(in.Byte() % 4);
     model.SetLeftMargin(in.Byte() % 5);
