@@ -40,6 +40,7 @@ CDescrCmdTarget::CDescrCmdTarget()
     OnUpdate(ID_END_OF_GAME,
              [this](CCmdUI& ui) { ui.Enable(CanNavigate() && !(m_game->IsInMainLine() && m_game->IsAtLineEnd())); });
     BindEditCommands();
+    BindSymbolCommands();
 }
 
 MoveEntryAction CDescrCmdTarget::RememberedFormOf(MoveEntryAction action)

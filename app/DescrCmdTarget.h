@@ -44,6 +44,8 @@ private:
     // The commands that change the tree or the annotations (the comment
     // menu's and the Edit menu's).
     void BindEditCommands();
+    // The annotation symbol commands: a code each, and "(No)" per slot.
+    void BindSymbolCommands();
     bool CanEdit() const { return m_game != nullptr && !m_readOnly; }
     bool CanNavigate() const { return m_game != nullptr && m_navigation; }
 

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <iterator>
+#include <string_view>
 
 namespace talvorn {
 
@@ -46,6 +47,26 @@ constexpr const char* CommandName(unsigned number)
     for (const CCommandEntry& entry : kCommandTable)
         if (entry.number == number) return entry.name;
     return nullptr;
+}
+
+// Whether the number is a command of the table: one of its lines, or inside a
+// block declared by an X_FIRST and an X_LAST line.
+constexpr bool IsTableCommand(unsigned number)
+{
+    if (CommandName(number) != nullptr) return true;
+    constexpr std::string_view first = "_FIRST", last = "_LAST";
+    for (const CCommandEntry& start : kCommandTable) {
+        const std::string_view name = start.name;
+        if (!name.ends_with(first) || number < start.number) continue;
+        const std::string_view block = name.substr(0, name.size() - first.size());
+        for (const CCommandEntry& end : kCommandTable) {
+            const std::string_view endName = end.name;
+            if (endName.size() == block.size() + last.size() && endName.starts_with(block) && endName.ends_with(last) &&
+                number <= end.number)
+                return true;
+        }
+    }
+    return false;
 }
 
 } // namespace talvorn

@@ -5,6 +5,7 @@
 #include "app/HelpTopic.h"
 #include "app/ShellRegistration.h"
 #include "app/shell/ChessFrame.h"
+#include "core/chess/NagText.h"
 #include "core/util/SettingsFile.h"
 #include "core/util/StringTable.h"
 #include "databases/FileFormats.h"
@@ -57,6 +58,8 @@ bool CChessApp::OnInit()
     LoadResourceLibraries();
     SetDrawingLibraryAvailable(true);
     RegisterFileFormats();
+    // The symbols' descriptions: texts of the symbol menus and lists.
+    RegisterNagStrings();
     for (const char* name : kClipboardFormatNames)
         m_clipboardFormats.emplace_back(wxString(name));
     SeedBookRandom(GetTickCount());

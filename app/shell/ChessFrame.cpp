@@ -18,6 +18,7 @@
 #include "platform/ui/DcDraw.h"
 #include "platform/ui/ResourcesWx.h"
 #include "views/ui/BoardWnd.h"
+#include "views/ui/BoardDiagram.h"
 #include "views/ui/EcoStatusBar.h"
 #include "views/ui/GameHeaderStatic.h"
 #include "views/ui/NotationWindow.h"
@@ -198,6 +199,9 @@ void CChessFrame::AttachViews()
     }
     if (CNotationWindow* notation = GetNotation()) {
         notation->SetContextMenuTarget(&m_commands);
+        notation->SetDiagramMaker([this](const CPosition& position, int squareSize) {
+            return DrawBoardDiagram(*m_bmpManager, position, squareSize);
+        });
         notation->SetGame(m_gameNotifier.get());
     }
     if (clock != nullptr) {

@@ -1,4 +1,5 @@
 #include "app/DescrCmdTarget.h"
+#include "core/chess/NagText.h"
 
 #include <gtest/gtest.h>
 
@@ -151,6 +152,65 @@ TEST(DescrCmdTarget, EditCommandsChangeTheTreeAndTheAnnotationsOnlyWhenAllowed)
     EXPECT_FALSE(IsCommandEnabled(target, ID_DIAGRAM));
     target.ExecuteCommand(ID_DIAGRAM);
     EXPECT_FALSE(game.GetCurrentMove().m_annotations.HasDiagram());
+}
+
+// The mark a symbol item shows and whether it is enabled.
+struct SymbolItem {
+    bool enabled;
+    int check;
+    std::wstring text;
+};
+SymbolItem UpdateOf(CDescrCmdTarget& target, unsigned id)
+{
+    CCmdUIProbe probe(id);
+    probe.DoUpdate(target, true);
+    return {probe.m_enabled, probe.m_check, probe.m_text};
+}
+
+TEST(DescrCmdTarget, SymbolCommandsSetAndClearSlotsOfTheCurrentMove)
+{
+    RegisterNagStrings();
+    CGame game;
+    CDescrCmdTarget target;
+    target.SetGame(&game);
+    // At the start of a line there is no move: every symbol item is disabled,
+    // and a move without symbols marks the three "(No)" items.
+    EXPECT_FALSE(UpdateOf(target, ID_SYMBOL_FIRST + 1).enabled);
+    EXPECT_FALSE(UpdateOf(target, ID_SYMBOL_NONE_MOVE).enabled);
+    target.ExecuteCommand(ID_SYMBOL_FIRST + 1);
+    EXPECT_FALSE(game.GetCurrentMove().m_annotations.HasSymbols());
+    ASSERT_TRUE(target.EnterMove(kE2E4, MoveEntryAction::Ask));
+    for (unsigned none : {ID_SYMBOL_NONE_PREFIX, ID_SYMBOL_NONE_MOVE, ID_SYMBOL_NONE_POSITION}) {
+        const SymbolItem item = UpdateOf(target, none);
+        EXPECT_TRUE(item.enabled);
+        EXPECT_EQ(item.check, 1) << none;
+        EXPECT_EQ(item.text, L"(No)");
+    }
+
+    // "!" (1) goes to the move slot, "+=" (14) to the position slot, "With
+    // the Idea" (140) to the prefix slot; a second move symbol replaces the first.
+    for (int code : {1, 14, 140, 3})
+        EXPECT_TRUE(target.ExecuteCommand(ID_SYMBOL_FIRST + static_cast<unsigned>(code)));
+    EXPECT_EQ(game.GetCurrentMove().m_annotations.GetSymbols(), (SymbolCodes{140, 3, 14}));
+    EXPECT_EQ(UpdateOf(target, ID_SYMBOL_FIRST + 3).check, 1);
+    EXPECT_EQ(UpdateOf(target, ID_SYMBOL_FIRST + 3).text, L"!!");
+    EXPECT_EQ(UpdateOf(target, ID_SYMBOL_FIRST + 1).check, 0);
+    EXPECT_EQ(UpdateOf(target, ID_SYMBOL_FIRST + 14).check, 1);
+    EXPECT_EQ(UpdateOf(target, ID_SYMBOL_NONE_MOVE).check, 0);
+
+    // "(No)" empties one slot; emptying the last drops the symbol annotation.
+    target.ExecuteCommand(ID_SYMBOL_NONE_MOVE);
+    EXPECT_EQ(game.GetCurrentMove().m_annotations.GetSymbols(), (SymbolCodes{140, 0, 14}));
+    EXPECT_EQ(UpdateOf(target, ID_SYMBOL_NONE_MOVE).check, 1);
+    EXPECT_EQ(UpdateOf(target, ID_SYMBOL_NONE_PREFIX).check, 0);
+    target.ExecuteCommand(ID_SYMBOL_NONE_PREFIX);
+    target.ExecuteCommand(ID_SYMBOL_NONE_POSITION);
+    EXPECT_FALSE(game.GetCurrentMove().m_annotations.HasType(AnnotationSymbols));
+
+    target.SetReadOnly(true);
+    EXPECT_FALSE(UpdateOf(target, ID_SYMBOL_FIRST + 1).enabled);
+    target.ExecuteCommand(ID_SYMBOL_FIRST + 1);
+    EXPECT_FALSE(game.GetCurrentMove().m_annotations.HasSymbols());
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "platform/ui/ResourcesWx.h"
 #include "views/GameNotifier.h"
 #include "views/ui/MedalStrip.h"
+#include "widgets/SymbolMenu.h"
 #include "widgets/ui/ContextMenu.h"
 
 #include <wx/dcmemory.h>
@@ -73,7 +74,14 @@ void CNotationWindow::OnContextMenu(wxContextMenuEvent& event)
 {
     wxPoint point = event.GetPosition();
     if (point == wxDefaultPosition) point = ClientToScreen(wxPoint(0, 0));
-    ShowContextMenu(*this, m_menuRoute, kCommentMenu, point.x, point.y);
+    ShowContextMenu(*this, m_menuRoute, CommentMenuItems(), point.x, point.y);
+}
+
+std::vector<CMenuItemData> CNotationWindow::CommentMenuItems(const CResourceChain& chain)
+{
+    std::vector<CMenuItemData> items = LoadContextMenuItems(kCommentMenu, chain);
+    AddSymbolMenuItems(items);
+    return items;
 }
 
 wxBitmap DrawLetterDiagram(const CPosition& position, int squareSize)

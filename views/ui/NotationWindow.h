@@ -4,12 +4,15 @@
 // and the comment context menu (owned by the pane, so its commands reach the
 // pane's own before the frame's, with or without the focus).
 
+#include "platform/Resource.h"
+#include "platform/ResourceReaders.h"
 #include "views/NotationModel.h"
 #include "views/ui/TextItemCtrl.h"
 
 #include <wx/bitmap.h>
 
 #include <functional>
+#include <vector>
 
 namespace talvorn {
 
@@ -35,6 +38,10 @@ public:
     void SetContextMenuTarget(CCmdTarget* target) { m_menuRoute.m_next = target; }
 
     CCmdTarget* CommandTarget() override { return &m_commands; }
+
+    // The context menu's items: the comment menu with its symbol submenus
+    // filled from the symbol table.
+    static std::vector<CMenuItemData> CommentMenuItems(const CResourceChain& chain = CResourceChain::Program());
 
 private:
     std::shared_ptr<const CTextItemImage> MarksPicture() override;

@@ -1,6 +1,5 @@
 #include "widgets/ui/ContextMenu.h"
 
-#include "platform/ResourceReaders.h"
 #include "platform/ui/CmdRoutingWx.h"
 #include "platform/ui/ResourcesWx.h"
 
@@ -8,9 +7,20 @@ namespace talvorn {
 
 void ShowContextMenu(wxWindow& owner, CCmdTarget& target, uint32_t menuId, int x, int y, const CResourceChain& chain)
 {
-    const auto items = ParseMenuResource(chain.Find(RT_MENU, menuId));
-    if (!items || items->empty() || !(*items)[0].IsPopup()) return;
-    const auto menu = MakeWxMenu((*items)[0].m_items);
+    ShowContextMenu(owner, target, LoadContextMenuItems(menuId, chain), x, y);
+}
+
+std::vector<CMenuItemData> LoadContextMenuItems(uint32_t menuId, const CResourceChain& chain)
+{
+    auto items = ParseMenuResource(chain.Find(RT_MENU, menuId));
+    if (!items || items->empty() || !(*items)[0].IsPopup()) return {};
+    return std::move((*items)[0].m_items);
+}
+
+void ShowContextMenu(wxWindow& owner, CCmdTarget& target, const std::vector<CMenuItemData>& items, int x, int y)
+{
+    if (items.empty()) return;
+    const auto menu = MakeWxMenu(items);
     UpdateMenuCommandUI(target, *menu);
     owner.PopupMenu(menu.get(), owner.ScreenToClient(wxPoint(x, y)));
 }

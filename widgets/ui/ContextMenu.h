@@ -3,8 +3,11 @@
 
 #include "platform/CmdTarget.h"
 #include "platform/Resource.h"
+#include "platform/ResourceReaders.h"
 
 #include <wx/window.h>
+
+#include <vector>
 
 namespace talvorn {
 
@@ -12,5 +15,11 @@ namespace talvorn {
 // the target and shows it at the screen point; the commands go to the owner.
 void ShowContextMenu(wxWindow& owner, CCmdTarget& target, uint32_t menuId, int x, int y,
                      const CResourceChain& chain = CResourceChain::Program());
+
+// The items of the menu resource's first popup; empty without one.
+std::vector<CMenuItemData> LoadContextMenuItems(uint32_t menuId,
+                                                const CResourceChain& chain = CResourceChain::Program());
+// Shows the popup made of the items, as above.
+void ShowContextMenu(wxWindow& owner, CCmdTarget& target, const std::vector<CMenuItemData>& items, int x, int y);
 
 } // namespace talvorn

@@ -1,9 +1,12 @@
 // The program's compiled menus and accelerator tables against the command
 // table: every command they carry is one of its lines.
 #include "TalvornResources.h"
+#include "core/chess/NagText.h"
+#include "core/chess/SymbolAnnotation.h"
 #include "platform/CommandTable.h"
 #include "platform/Resource.h"
 #include "platform/ResourceReaders.h"
+#include "views/ui/NotationWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +32,7 @@ TEST(ProgramCommands, EveryMenuAndAcceleratorCommandIsALineOfTheCommandTable)
     CResourceChain chain;
     chain.Add(&resources::Talvorn());
     std::vector<unsigned> commands;
-    for (uint32_t menu : {128u, 239u}) {
+    for (uint32_t menu : {128u, 166u, 239u}) {
         const auto items = ParseMenuResource(chain.Find(RT_MENU, menu));
         ASSERT_TRUE(items) << "menu " << menu;
         CollectMenuCommands(*items, commands);
@@ -42,9 +45,57 @@ TEST(ProgramCommands, EveryMenuAndAcceleratorCommandIsALineOfTheCommandTable)
     }
     ASSERT_GT(commands.size(), 80u);
     for (unsigned command : commands)
-        EXPECT_NE(CommandName(command), nullptr) << "command " << command << " is not in the command table";
+        EXPECT_TRUE(IsTableCommand(command)) << "command " << command << " is not in the command table";
     EXPECT_STREQ(CommandName(109), "ID_NULL_MOVE");
     EXPECT_STREQ(CommandName(32777), "ID_NEW_GAME");
+}
+
+TEST(ProgramCommands, BlocksDeclaredByTheirEndsBelongToTheTable)
+{
+    EXPECT_TRUE(IsTableCommand(ID_SYMBOL_FIRST + 146));
+    EXPECT_TRUE(IsTableCommand(ID_SYMBOL_LAST));
+    EXPECT_FALSE(IsTableCommand(ID_SYMBOL_FIRST - 1));
+    EXPECT_FALSE(IsTableCommand(ID_SYMBOL_NONE_POSITION + 1));
+}
+
+// The notation pane's context menu: a submenu per symbol slot, "(No)" first,
+// then the slot's codes that have a description, each in its own slot.
+TEST(ProgramCommands, CommentMenuHasTheSymbolSubmenus)
+{
+    RegisterNagStrings();
+    CResourceChain chain;
+    chain.Add(&resources::Talvorn());
+    const std::vector<CMenuItemData> items = CNotationWindow::CommentMenuItems(chain);
+    std::vector<const CMenuItemData*> symbolMenus;
+    for (const CMenuItemData& item : items)
+        if (item.IsPopup() && !item.m_items.empty() && item.m_items[0].m_id >= ID_SYMBOL_NONE_PREFIX &&
+            item.m_items[0].m_id <= ID_SYMBOL_NONE_POSITION)
+            symbolMenus.push_back(&item);
+    ASSERT_EQ(symbolMenus.size(), 3u);
+    for (int slot = 0; slot < 3; ++slot) {
+        const std::vector<CMenuItemData>& entries = symbolMenus[static_cast<size_t>(slot)]->m_items;
+        EXPECT_EQ(entries[0].m_id, ID_SYMBOL_NONE_PREFIX + static_cast<unsigned>(slot));
+        EXPECT_EQ(entries[0].m_text, L"(No)");
+        ASSERT_GT(entries.size(), 1u);
+        for (size_t i = 1; i < entries.size(); ++i) {
+            const int code = static_cast<int>(entries[i].m_id - ID_SYMBOL_FIRST);
+            EXPECT_EQ(SymbolSlotOf(code), slot) << code;
+            std::wstring description;
+            EXPECT_TRUE(GetNagDescription(code, description)) << code;
+            EXPECT_EQ(entries[i].m_text, description);
+        }
+    }
+    // The prefix slot: "With the Idea" (140) to "RR" (145); the move slot
+    // has "!" (1) but not code 7, which has no description.
+    EXPECT_EQ(symbolMenus[0]->m_items.size(), 7u);
+    const auto hasCode = [](const CMenuItemData& menu, int code) {
+        for (const CMenuItemData& item : menu.m_items)
+            if (item.m_id == ID_SYMBOL_FIRST + static_cast<unsigned>(code)) return true;
+        return false;
+    };
+    EXPECT_TRUE(hasCode(*symbolMenus[1], 1));
+    EXPECT_FALSE(hasCode(*symbolMenus[1], 7));
+    EXPECT_TRUE(hasCode(*symbolMenus[2], 146));
 }
 
 } // namespace

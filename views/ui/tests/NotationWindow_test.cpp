@@ -6,6 +6,10 @@
 #include "platform/ui/ColorRef.h"
 #include "platform/ui/testing/GuiTest.h"
 #include "views/GameNotifier.h"
+#include "platform/ScreenMetrics.h"
+#include "views/board/ui/BmpManager.h"
+#include "views/board/ui/BoardRender.h"
+#include "views/ui/BoardDiagram.h"
 #include "views/ui/NotationWindow.h"
 
 #include <wx/dcmemory.h>
@@ -257,6 +261,70 @@ TEST_F(NotationWindowTest, MastersGameWithEveryKindOfItem)
     window->Notation().SetDiagramsAsPictures(true);
     EXPECT_GT(window->Notation().GetItemCount(), game.GetMainLine().GetSize());
     talvorn::testing::SaveBitmapForReview(Snapshot(*window), "notation_masters");
+}
+
+} // namespace
+
+namespace {
+
+std::wstring TexturesLibraryPath()
+{
+    const std::string path = std::string(TALVORN_BINARY_DIR) + "/lib/libZNTextures.096.so";
+    return std::wstring(path.begin(), path.end());
+}
+
+// The big notation's diagram drawn with the board pictures: the same picture
+// the board renderer makes of the position after the move.
+TEST_F(NotationWindowTest, DiagramPictureIsTheBoardRenderersPicture)
+{
+    CBmpManager pictures(TexturesLibraryPath(), [](const std::wstring&) {});
+    ASSERT_FALSE(pictures.m_pieces.empty()) << "the textures library has no piece sets";
+    CMessageQueue queue;
+    CGame game;
+    Play(game, {"e2e4"});
+    CAnnotationList list;
+    list.SetDiagram(true);
+    game.SetCurrentMoveAnnotations(list);
+    CGameNotifier notifier(game, queue);
+    auto* window = new CNotationWindow(m_frame, wxID_ANY, wxPoint(0, 0), wxSize(400, 300));
+    window->SetDiagramMaker([&pictures](const CPosition& position, int squareSize) {
+        return DrawBoardDiagram(pictures, position, squareSize);
+    });
+    window->SetGame(&notifier);
+    window->Notation().SetDiagramsAsPictures(true);
+
+    const CTextItemModel& model = window->Notation();
+    const CTextItem* diagram = nullptr;
+    for (int i = 0; i < model.GetItemCount(); ++i)
+        if (KindOf(model.GetItem(i).m_user2) == NotationKind::DiagramPicture) diagram = &model.GetItem(i);
+    ASSERT_NE(diagram, nullptr);
+    const auto* image = dynamic_cast<const CBitmapItemImage*>(diagram->m_image.get());
+    ASSERT_NE(image, nullptr);
+
+    // The test library carries pieces of 25 and 40 pixels only: squares of
+    // 20 take the smallest.
+    std::vector<CTextureSize>& pieceSizes = pictures.m_pieces[static_cast<size_t>(pictures.m_pieceSet)].m_sizes;
+    int size = ScaleX(20);
+    if (std::none_of(pieceSizes.begin(), pieceSizes.end(), [&](const CTextureSize& entry) { return entry.m_size <= size; }))
+        size = 25;
+    PictureHandle pieces = pictures.AcquireTexture(pieceSizes, size);
+    ASSERT_NE(pieces, nullptr);
+    int boardSize = size;
+    PictureHandle board = pictures.m_board == -1
+        ? pictures.AcquirePlainBoard(boardSize)
+        : pictures.AcquireTexture(pictures.m_boards[static_cast<size_t>(pictures.m_board)].m_sizes, boardSize);
+    const wxBitmap expected =
+        CreateDiagramBitmap(game.GetCurrentPosition().m_board, size, nullptr, {}, pieces, board);
+    pictures.ReleaseTexture(board);
+    pictures.ReleaseTexture(pieces);
+
+    const wxImage shown = image->Bitmap().ConvertToImage();
+    const wxImage drawn = expected.ConvertToImage();
+    ASSERT_EQ(shown.GetSize(), drawn.GetSize());
+    EXPECT_EQ(std::memcmp(shown.GetData(), drawn.GetData(), static_cast<size_t>(3 * shown.GetWidth() * shown.GetHeight())), 0);
+    // Not the letter diagram: the pictures differ from it.
+    const wxImage letters = DrawLetterDiagram(game.GetCurrentPosition(), size).ConvertToImage();
+    EXPECT_NE(std::memcmp(shown.GetData(), letters.GetData(), static_cast<size_t>(3 * shown.GetWidth() * shown.GetHeight())), 0);
 }
 
 } // namespace
