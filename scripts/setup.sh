@@ -8,6 +8,8 @@ packages=(
   build-essential cmake ninja-build pkg-config
   # tests, benchmarks and fuzzing
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
+  # the notation benchmark's comparison with Pango's line wrapping
+  libpango1.0-dev
   # DES of the protected archive containers
   libssl-dev
   # real book data used by the opening-book tests

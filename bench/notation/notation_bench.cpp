@@ -11,11 +11,16 @@
 #include "core/pgn/PgnGameStream.h"
 #include "core/pgn/PgnReader.h"
 #include "core/util/StringTable.h"
+#include "platform/Utf8.h"
 #include "views/GameNotifier.h"
 #include "views/NotationModel.h"
 #include "views/testing/QuietTextItemHost.h"
 
 #include <benchmark/benchmark.h>
+
+#ifdef TALVORN_BENCH_PANGO
+#include <pango/pangocairo.h>
+#endif
 
 #include <filesystem>
 #include <memory>
@@ -166,6 +171,58 @@ void BM_LayoutGeneratedGame(benchmark::State& state)
     state.counters["items"] = model.GetItemCount();
 }
 BENCHMARK(BM_LayoutGeneratedGame)->Unit(benchmark::kMicrosecond);
+
+#ifdef TALVORN_BENCH_PANGO
+// The generated game's item texts as one text: items that start a line
+// after a line break, the others after a space.
+std::string NotationText()
+{
+    RegisterNotationStrings();
+    CGame game;
+    Generate(game);
+    CFixedMeasurer measurer;
+    CQuietTextItemHost host;
+    CMessageQueue queue;
+    CGameNotifier notifier(game, queue);
+    CNotationModel model(measurer, host, nullptr);
+    model.Initialise(300, 400);
+    model.SetGame(&notifier);
+    std::wstring text;
+    for (int i = 0; i < model.GetItemCount(); ++i) {
+        const CTextItem& item = model.GetItem(i);
+        if (i > 0) text += (item.m_flags & TextItemFlag::NewLine) != 0 ? L'\n' : L' ';
+        text += item.m_text;
+    }
+    return WideToUtf8(text);
+}
+
+// Pango wrapping the same texts at the same width in DejaVu Sans 8: the
+// measure of every glyph included, which the notation's figures leave out.
+void BM_PangoWrapGeneratedGame(benchmark::State& state)
+{
+    const std::string text = NotationText();
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1);
+    cairo_t* cairo = cairo_create(surface);
+    PangoFontDescription* font = pango_font_description_from_string("DejaVu Sans 8");
+    int lines = 0;
+    for (auto _ : state) {
+        // A new layout each time: Pango keeps a wrapped layout until its text or width changes.
+        PangoLayout* layout = pango_cairo_create_layout(cairo);
+        pango_layout_set_font_description(layout, font);
+        pango_layout_set_width(layout, static_cast<int>(state.range(0)) * PANGO_SCALE);
+        pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+        pango_layout_set_text(layout, text.c_str(), static_cast<int>(text.size()));
+        lines = pango_layout_get_line_count(layout);
+        g_object_unref(layout);
+    }
+    state.counters["lines"] = lines;
+    state.counters["bytes"] = static_cast<double>(text.size());
+    pango_font_description_free(font);
+    cairo_destroy(cairo);
+    cairo_surface_destroy(surface);
+}
+BENCHMARK(BM_PangoWrapGeneratedGame)->Arg(300)->Arg(1000)->Unit(benchmark::kMicrosecond);
+#endif
 
 } // namespace
 } // namespace talvorn
