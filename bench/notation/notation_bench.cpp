@@ -107,18 +107,32 @@ void Generate(CGame& game)
     }
 }
 
-void RunRebuild(benchmark::State& state, CGame& game)
-{
-    RegisterNotationStrings();
+// The notation of a game with its window-free surroundings: a fixed-width
+// measure, a host without a window and the game's notifier.
+struct CNotationOfGame {
+    explicit CNotationOfGame(CGame& game) : notifier(game, queue) { }
+    // Lays the items out at the width and follows the game.
+    void Show(int width)
+    {
+        model.Initialise(width, 400);
+        model.SetGame(&notifier);
+    }
+
     CFixedMeasurer measurer;
     CQuietTextItemHost host;
     CMessageQueue queue;
-    CGameNotifier notifier(game, queue);
-    CNotationModel model(measurer, host, nullptr);
+    CGameNotifier notifier;
+    CNotationModel model{measurer, host, nullptr};
+};
+
+void RunRebuild(benchmark::State& state, CGame& game)
+{
+    RegisterNotationStrings();
+    CNotationOfGame notation(game);
+    CNotationModel& model = notation.model;
     model.SetLineGap(1);
     model.SetLeftMargin(2);
-    model.Initialise(static_cast<int>(state.range(0)), 400);
-    model.SetGame(&notifier);
+    notation.Show(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         model.Rebuild();
         benchmark::DoNotOptimize(model.GetDocumentHeight());
@@ -157,13 +171,9 @@ void BM_LayoutGeneratedGame(benchmark::State& state)
     RegisterNotationStrings();
     CGame game;
     Generate(game);
-    CFixedMeasurer measurer;
-    CQuietTextItemHost host;
-    CMessageQueue queue;
-    CGameNotifier notifier(game, queue);
-    CNotationModel model(measurer, host, nullptr);
-    model.Initialise(300, 400);
-    model.SetGame(&notifier);
+    CNotationOfGame notation(game);
+    notation.Show(300);
+    CNotationModel& model = notation.model;
     for (auto _ : state) {
         model.ResetLayout();
         benchmark::DoNotOptimize(model.GetDocumentHeight());
@@ -180,13 +190,9 @@ std::string NotationText()
     RegisterNotationStrings();
     CGame game;
     Generate(game);
-    CFixedMeasurer measurer;
-    CQuietTextItemHost host;
-    CMessageQueue queue;
-    CGameNotifier notifier(game, queue);
-    CNotationModel model(measurer, host, nullptr);
-    model.Initialise(300, 400);
-    model.SetGame(&notifier);
+    CNotationOfGame notation(game);
+    notation.Show(300);
+    const CNotationModel& model = notation.model;
     std::wstring text;
     for (int i = 0; i < model.GetItemCount(); ++i) {
         const CTextItem& item = model.GetItem(i);
