@@ -13,9 +13,9 @@ namespace talvorn {
 
 void CBoardWnd::FollowGame(CGameNotifier* notifier)
 {
-    SetGame(nullptr);
-    if (notifier == nullptr) return;
-    m_game = &notifier->GetGame();
+    m_notifierSubscription.End();
+    m_game = notifier != nullptr ? &notifier->GetGame() : nullptr;
+    if (m_game == nullptr) return;
     m_notifierSubscription = notifier->Subscribe(*this);
     m_input.Reset();
     UpdateBoard();
@@ -50,7 +50,7 @@ CBoardWnd::CBoardWnd(wxWindow* parent, CBmpManager* manager, wxWindowID id, cons
 
 CBoardWnd::~CBoardWnd()
 {
-    SetGame(nullptr);
+    m_notifierSubscription.End();
     if (HasCapture()) ReleaseMouse();
     FreeBuffers();
 }
@@ -102,22 +102,6 @@ void CBoardWnd::SetMayMove(bool white, bool black)
 {
     m_input.m_mayMove[0] = white;
     m_input.m_mayMove[1] = black;
-}
-
-void CBoardWnd::SetGame(CGame* game)
-{
-    m_notifierSubscription.End();
-    if (m_game != nullptr) {
-        m_game->RemovePositionListener(this);
-        m_game->RemoveAnnotationListener(this);
-    }
-    m_game = game;
-    if (m_game == nullptr) return;
-    // Adding removes an earlier registration, so the board is never told twice.
-    m_game->AddPositionListener(this);
-    m_game->AddAnnotationListener(this);
-    m_input.Reset();
-    UpdateBoard();
 }
 
 void CBoardWnd::OnPositionChanged(CGame&)

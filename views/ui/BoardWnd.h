@@ -43,8 +43,6 @@ public:
               const wxPoint& position = wxDefaultPosition, const wxSize& size = wxDefaultSize);
     ~CBoardWnd() override;
 
-    // Detaches from the old game and follows the new one (null: none).
-    void SetGame(CGame* game);
     // Follows the game through its notifier (null: none); the registration
     // ends with the window.
     void FollowGame(CGameNotifier* notifier);

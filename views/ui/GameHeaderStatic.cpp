@@ -12,10 +12,9 @@ namespace talvorn {
 
 void CGameHeaderStatic::FollowGame(CGameNotifier* notifier)
 {
-    SetGame(nullptr);
-    if (notifier == nullptr) return;
-    m_game = &notifier->GetGame();
-    m_notifierSubscription = notifier->Subscribe(*this);
+    m_notifierSubscription.End();
+    m_game = notifier != nullptr ? &notifier->GetGame() : nullptr;
+    if (m_game != nullptr) m_notifierSubscription = notifier->Subscribe(*this);
     UpdateText();
 }
 
@@ -43,16 +42,7 @@ CGameHeaderStatic::CGameHeaderStatic(wxWindow* parent, wxWindowID id, const wxPo
     UpdateText();
 }
 
-CGameHeaderStatic::~CGameHeaderStatic() { SetGame(nullptr); }
-
-void CGameHeaderStatic::SetGame(CGame* game)
-{
-    m_notifierSubscription.End();
-    if (m_game != nullptr) m_game->RemoveHeaderListener(this);
-    m_game = game;
-    if (m_game != nullptr) m_game->AddHeaderListener(this);
-    UpdateText();
-}
+CGameHeaderStatic::~CGameHeaderStatic() { m_notifierSubscription.End(); }
 
 void CGameHeaderStatic::OnHeaderChanged(CGame&) { UpdateText(); }
 

@@ -20,7 +20,6 @@ public:
                       const wxSize& size = wxDefaultSize);
     ~CGameHeaderStatic() override;
 
-    void SetGame(CGame* game);
     // Follows the game through its notifier (null: none); the registration
     // ends with the window.
     void FollowGame(CGameNotifier* notifier);

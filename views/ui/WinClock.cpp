@@ -13,9 +13,9 @@ namespace talvorn {
 
 void CWinClock::FollowGame(CGameNotifier* notifier)
 {
-    SetGame(nullptr);
-    if (notifier == nullptr) return;
-    m_game = &notifier->GetGame();
+    m_notifierSubscription.End();
+    m_game = notifier != nullptr ? &notifier->GetGame() : nullptr;
+    if (m_game == nullptr) return;
     m_notifierSubscription = notifier->Subscribe(*this);
 }
 
@@ -39,26 +39,7 @@ CWinClock::CWinClock(wxWindow* parent, wxWindowID id, const wxPoint& position, c
 CWinClock::~CWinClock()
 {
     Stop();
-    SetGame(nullptr);
-}
-
-void CWinClock::SetGame(CGame* game)
-{
     m_notifierSubscription.End();
-    if (m_game != nullptr) {
-        m_game->RemovePathListener(this);
-        m_game->RemoveTreeListener(this);
-        m_game->RemoveChangeListener(this);
-        m_game->RemoveAnnotationListener(this);
-        m_game->RemoveResultListener(this);
-    }
-    m_game = game;
-    if (m_game == nullptr) return;
-    m_game->AddPathListener(this);
-    m_game->AddTreeListener(this);
-    m_game->AddChangeListener(this);
-    m_game->AddAnnotationListener(this);
-    m_game->AddResultListener(this);
 }
 
 void CWinClock::Start()

@@ -34,8 +34,6 @@ public:
               const wxSize& size = wxDefaultSize);
     ~CWinClock() override;
 
-    // Registers the five listeners with the game (removing them from the old one).
-    void SetGame(CGame* game);
     // Follows the game through its notifier (null: none); the registration
     // ends with the window.
     void FollowGame(CGameNotifier* notifier);

@@ -6,6 +6,7 @@
 #include "platform/ui/CommandIds.h"
 #include "platform/ui/GraphicsSupport.h"
 #include "platform/ui/testing/GuiTest.h"
+#include "views/GameNotifier.h"
 
 #include <wx/frame.h>
 #include <wx/settings.h>
@@ -62,7 +63,7 @@ protected:
         // A frame sizes a lone child to its client area: the board gets a sibling.
         new wxWindow(m_frame, wxID_ANY, wxPoint(300, 300), wxSize(10, 10));
         m_board = new CBoardWnd(m_frame, m_manager.get(), kBoardWindowId, wxPoint(0, 0), wxSize(200, 200));
-        m_board->SetGame(&m_game);
+        m_board->FollowGame(&m_notifier);
         m_board->SetLegalMoveSink(&m_sink);
         m_frame->Show();
         PumpPending();
@@ -100,6 +101,7 @@ protected:
 
     std::unique_ptr<CBmpManager> m_manager;
     CGame m_game;
+    CGameNotifier m_notifier{m_game};
     EnteringSink m_sink{m_game};
     wxFrame* m_frame = nullptr;
     CBoardWnd* m_board = nullptr;

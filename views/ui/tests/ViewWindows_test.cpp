@@ -4,6 +4,7 @@
 #include "platform/ui/CommandIds.h"
 #include "platform/ui/GraphicsSupport.h"
 #include "platform/ui/testing/GuiTest.h"
+#include "views/GameNotifier.h"
 #include "databases/eco/EcoNames.h"
 #include "views/ui/DesignDemoWnd.h"
 #include "views/ui/EcoStatusBar.h"
@@ -188,8 +189,9 @@ TEST_F(ViewWindowsTest, EcoStatusBarShowsTheGamesOpeningPane)
 TEST_F(ViewWindowsTest, HeaderLineFollowsTheGameAndAsksForTheGameData)
 {
     CGame game;
+    CGameNotifier notifier(game);
     auto* header = new CGameHeaderStatic(m_frame, wxID_ANY, wxPoint(0, 0), wxSize(200, 10));
-    header->SetGame(&game);
+    header->FollowGame(&notifier);
     CGameHeader data = game.GetHeader();
     data.m_white = L"Aster";
     data.m_black = L"Lenk";
@@ -205,7 +207,7 @@ TEST_F(ViewWindowsTest, HeaderLineFollowsTheGameAndAsksForTheGameData)
     wxMouseEvent click(wxEVT_LEFT_DCLICK);
     header->GetEventHandler()->ProcessEvent(click);
     EXPECT_EQ(asked, 1);
-    header->SetGame(nullptr);
+    header->FollowGame(nullptr);
     EXPECT_EQ(header->GetLabel(), L"");
 }
 

@@ -6,6 +6,7 @@
 #include "core/chess/MoveNode.h"
 #include "platform/TickClock.h"
 #include "platform/ui/testing/GuiTest.h"
+#include "views/GameNotifier.h"
 
 #include <wx/dcmemory.h>
 #include <wx/frame.h>
@@ -36,7 +37,7 @@ protected:
         m_frame = new wxFrame(nullptr, wxID_ANY, L"clock");
         new wxWindow(m_frame, wxID_ANY, wxPoint(200, 100), wxSize(5, 5)); // keeps the clock at its size
         m_clock = new CWinClock(m_frame, kClockWindowId, wxPoint(0, 0), wxSize(160, 20));
-        m_clock->SetGame(&m_game);
+        m_clock->FollowGame(&m_notifier);
         m_frame->Show();
     }
     void TearDown() override
@@ -60,6 +61,7 @@ protected:
 
     uint32_t m_now = 1000000;
     CGame m_game;
+    CGameNotifier m_notifier{m_game};
     wxFrame* m_frame = nullptr;
     CWinClock* m_clock = nullptr;
 };
@@ -76,7 +78,8 @@ TEST_F(WinClockTest, FallenFlagLosesOnTime)
     EXPECT_FALSE(m_clock->IsRunning()); // the result change stops it
 
     CGame second;
-    m_clock->SetGame(&second);
+    CGameNotifier secondNotifier(second);
+    m_clock->FollowGame(&secondNotifier);
     CGameHeader header;
     header.m_timeControl.Add({600000, 0, 0});
     second.SetHeader(header);
@@ -87,7 +90,7 @@ TEST_F(WinClockTest, FallenFlagLosesOnTime)
     Tick(1000);
     EXPECT_EQ(second.Header().GetResult(), GameResult::WhiteWins);
     EXPECT_EQ(second.Header().m_resultReason, 1);
-    m_clock->SetGame(&m_game);
+    m_clock->FollowGame(&m_notifier);
 }
 
 TEST_F(WinClockTest, MovesStoreTheirTimesAndNavigationShowsThem)
