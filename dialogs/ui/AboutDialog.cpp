@@ -26,6 +26,7 @@ CAboutDialog::CAboutDialog(wxWindow* parent, const CResourceChain& chain)
         event.Skip();
         LayOut();
     });
+    LayOutWhenShown(*this, [this] { LayOut(); });
 }
 
 void CAboutDialog::BindControls(CControlBindings& bindings)
@@ -58,9 +59,14 @@ void CAboutDialog::FillTexts()
 
 void CAboutDialog::LayOut()
 {
+    if (!IsLaidOutOnScreen(*this)) return;
     if (CDialogHeader* header = GetHeader()) StretchToParentRight(*header, 0);
     if (wxWindow* version = FindWindow(kVersion)) StretchToParentRight(*version, ScaleX(8));
-    if (wxWindow* info = FindWindow(kInfo)) StretchToParentRightBottom(*info, ScaleX(8), ScaleY(8));
+    if (wxWindow* info = FindWindow(kInfo)) {
+        StretchToParentRightBottom(*info, ScaleX(8), ScaleY(8));
+        // The OK row below the template keeps its place.
+        if (wxButton* ok = GetOkButton(); ok != nullptr && ok->IsShown()) StretchBottomToWindowTop(*info, *ok);
+    }
 }
 
 } // namespace talvorn

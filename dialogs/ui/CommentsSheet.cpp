@@ -1,6 +1,7 @@
 #include "dialogs/ui/CommentsSheet.h"
 
 #include "dialogs/SheetActivePage.h"
+#include "dialogs/ui/DataDialogControls.h"
 #include "views/ui/FigurineRichEdit.h"
 #include "widgets/ui/GlyphCombo.h"
 #include "widgets/ui/LayoutHelpers.h"
@@ -17,6 +18,8 @@ constexpr unsigned kStringSheetCaption = 118;
 constexpr unsigned kStringCommentTitle = 548;
 constexpr uint32_t kCommentToolBar = 137;
 constexpr uint32_t kCommentToolBarImage = 446;
+// The figurine font the program loads at start-up.
+constexpr const char* kFigurineFace = "KRArialLink";
 
 } // namespace
 
@@ -57,7 +60,12 @@ bool CCommentPage::OnInitDialog()
     CSheetPropertyPage::OnInitDialog();
     for (uint16_t id : m_symbolIds)
         if (wxWindow* list = FindWindow(id)) SetLargeFont(*list);
-    if (wxWindow* comment = FindWindow(m_commentId)) SetLargeFont(*comment);
+    if (auto* comment = dynamic_cast<CFigurineRichEdit*>(FindWindow(m_commentId))) {
+        SetLargeFont(*comment);
+        // Figurines in the comment show in the figurine font at the field's size.
+        wxFont figurine = comment->GetFont();
+        if (figurine.SetFaceName(kFigurineFace)) comment->SetFigurineFont(figurine);
+    }
     SnapChildWindowsToGrid(*this);
     CreateToolBar(kCommentToolBar, kCommentToolBarImage);
     LayOut();
@@ -119,7 +127,7 @@ void CCommentPage::OnFirstActivate()
 
 void CCommentPage::LayOut()
 {
-    if (!IsMade()) return;
+    if (!IsMade() || !IsLaidOutOnScreen(*this)) return;
     if (CDialogHeader* header = GetHeader()) StretchToParentRight(*header, 0);
     for (uint16_t id : m_symbolIds)
         if (wxWindow* list = FindWindow(id)) StretchToParentRightWithMargin(*list);
@@ -136,9 +144,12 @@ CPostCommentPage::CPostCommentPage(CCommentsSheet& sheet, const CResourceChain& 
 {
 }
 
-void CCommentMedalsPage::SetSearchHeaderTitle(CDialogHeader& header)
+void CCommentMedalsPage::SetSearchHeaderTitle(CDialogHeader& search)
 {
-    header.SetLabel(wxString(LoadResourceString(kStringCommentTitle)));
+    // The comment pages' title; the filter's "Search Criteria" strip has no
+    // place here.
+    if (CDialogHeader* title = GetHeader()) title->SetLabel(wxString(LoadResourceString(kStringCommentTitle)));
+    search.Hide();
 }
 
 void CCommentMedalsPage::CreatePageToolBar()

@@ -5,6 +5,7 @@
 #include "widgets/ui/SpinEdit.h"
 #include "platform/DialogTemplate.h"
 
+#include <wx/toplevel.h>
 #include <wx/valtext.h>
 
 namespace talvorn {
@@ -76,6 +77,20 @@ std::optional<int> SelectedListData(const wxComboBox& list, const std::vector<CL
     const int index = list.GetSelection();
     if (index < 0 || static_cast<size_t>(index) >= items.size()) return std::nullopt;
     return items[static_cast<size_t>(index)].m_data;
+}
+
+bool IsLaidOutOnScreen(const wxWindow& window)
+{
+    const wxWindow* top = wxGetTopLevelParent(const_cast<wxWindow*>(&window));
+    return top != nullptr && top->IsShown();
+}
+
+void LayOutWhenShown(wxWindow& dialog, std::function<void()> layOut)
+{
+    dialog.Bind(wxEVT_SHOW, [&dialog, layOut](wxShowEvent& event) {
+        event.Skip();
+        if (event.IsShown()) dialog.CallAfter([layOut] { layOut(); });
+    });
 }
 
 std::wstring TextOf(wxWindow& parent, int id)

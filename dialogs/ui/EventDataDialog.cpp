@@ -27,6 +27,7 @@ CEventDataDialog::CEventDataDialog(wxWindow* parent, const CResourceChain& chain
         event.Skip();
         LayOut();
     });
+    LayOutWhenShown(*this, [this] { LayOut(); });
 }
 
 void CEventDataDialog::BindControls(CControlBindings& bindings)
@@ -88,6 +89,7 @@ bool CEventDataDialog::DoDataExchange(bool save)
 
 void CEventDataDialog::LayOut()
 {
+    if (!IsLaidOutOnScreen(*this)) return;
     if (CDialogHeader* header = GetHeader()) StretchToParentRight(*header, 0);
     for (int id : {kTitle, kPlace, kType, kTime})
         if (wxWindow* control = FindWindow(id)) StretchToParentRightWithMargin(*control);

@@ -121,7 +121,7 @@ void CGameDataPage::OnEventButton()
 
 void CGameDataPage::LayOut()
 {
-    if (!IsMade()) return;
+    if (!IsMade() || !IsLaidOutOnScreen(*this)) return;
     if (CDialogHeader* header = GetHeader()) StretchToParentRight(*header, 0);
     for (int id : {kWhite, kBlack, kPlace})
         if (wxWindow* control = FindWindow(id)) StretchToParentRightWithMargin(*control);
@@ -200,7 +200,7 @@ void CAddGameDataPage::OnTeamButton(bool white)
 
 void CAddGameDataPage::LayOut()
 {
-    if (!IsMade()) return;
+    if (!IsMade() || !IsLaidOutOnScreen(*this)) return;
     if (CDialogHeader* header = GetHeader()) StretchToParentRight(*header, 0);
     KeepButtonRight(*this, kWhiteTeam, kWhiteTeamButton);
     KeepButtonRight(*this, kBlackTeam, kBlackTeamButton);

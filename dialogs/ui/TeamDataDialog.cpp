@@ -24,6 +24,7 @@ CTeamDataDialog::CTeamDataDialog(wxWindow* parent, const CResourceChain& chain)
         event.Skip();
         LayOut();
     });
+    LayOutWhenShown(*this, [this] { LayOut(); });
 }
 
 void CTeamDataDialog::SetTeam(const CGameTeamInfo& team)
@@ -91,6 +92,7 @@ bool CTeamDataDialog::DoDataExchange(bool save)
 
 void CTeamDataDialog::LayOut()
 {
+    if (!IsLaidOutOnScreen(*this)) return;
     if (CDialogHeader* header = GetHeader()) StretchToParentRight(*header, 0);
     for (int id : {kName, kNation})
         if (wxWindow* control = FindWindow(id)) StretchToParentRightWithMargin(*control);
