@@ -20,9 +20,13 @@ PositionSetup CPosEditorModel::StartSetup()
 void CPosEditorModel::Tap(int square)
 {
     if (square < 0 || square >= 64) return;
-    uint8_t& held = m_setup.board[square];
-    held = (m_selectedPiece == 0 || held == m_selectedPiece) ? 0 : static_cast<uint8_t>(m_selectedPiece);
+    m_setup.board[square] = PieceAfterTap(m_setup.board[square], m_selectedPiece);
     OnBoardChanged();
+}
+
+uint8_t CPosEditorModel::PieceAfterTap(uint8_t held, int selected)
+{
+    return (selected == 0 || held == selected) ? 0 : static_cast<uint8_t>(selected);
 }
 
 void CPosEditorModel::OnBoardChanged()

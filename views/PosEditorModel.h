@@ -52,6 +52,8 @@ public:
     // A tap on the square with the selected piece: the piece there goes when
     // it is that piece, else the piece is put there; the eraser empties it.
     void Tap(int square);
+    // What a square holding `held` holds after a tap with `selected`.
+    static uint8_t PieceAfterTap(uint8_t held, int selected);
 
     // After every change of the board: castling rights the placement does
     // not allow are dropped and the en-passant choices made anew.
