@@ -5,6 +5,7 @@
 #include "views/ui/PosEditorDialog.h"
 #include "views/ui/PieceButton.h"
 #include "views/ui/PromDialog.h"
+#include "views/ui/RelayoutDialog.h"
 
 #include "core/util/StringTable.h"
 #include "platform/CommandTable.h"
@@ -246,6 +247,12 @@ TEST_F(PositionSetupTest, TurningTheScreenRePlacesTheControlsAndKeepsThePosition
     const wxSize board = editor->GetClientSize();
     EXPECT_EQ(board.x, 8 * editor->GetSquareSize());
     EXPECT_EQ(board.y, board.x);
+
+    // Another dialog's template names controls this one lacks.
+    const int top = dialog->GetToolBar() != nullptr ? dialog->GetToolBar()->GetSize().y : 0;
+    EXPECT_FALSE(RelayoutDialog(m_chain, *dialog, kPromotionDialogTemplate, top));
+    EXPECT_FALSE(RelayoutDialog(m_chain, *dialog, 9999, top)) << "no such template";
+    EXPECT_TRUE(RelayoutDialog(m_chain, *dialog, kPosEditorLandscape, top));
 
     PinScreen(640, 640);
     EXPECT_EQ(CPosEditorDialog::TemplateForScreen(), kPosEditorSquare);
