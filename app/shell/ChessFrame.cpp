@@ -22,6 +22,7 @@
 #include "views/ui/EcoStatusBar.h"
 #include "views/ui/GameHeaderStatic.h"
 #include "views/ui/NotationWindow.h"
+#include "views/ui/PosEditorDialog.h"
 #include "views/ui/WinClock.h"
 
 #include <wx/accel.h>
@@ -79,6 +80,7 @@ CChessFrame::CChessFrame(CSettingsStore& settings, const CResourceChain& chain, 
     SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW));
     m_gameCommands.SetGame(&m_game);
     m_frameDialogs = std::make_unique<CWxFrameDialogs>(this, m_settings, m_chain);
+    m_gameCommands.SetMoveActionPrompt(&m_moveActionQuestion);
     m_bmpManager = std::make_unique<CBmpManager>();
     // The game controller exists before the views it drives.
     m_controller = std::make_unique<CAIGameController>(m_messages.GetHandle(), m_dialogs, m_registry);
@@ -182,10 +184,7 @@ void CChessFrame::AttachViews()
 {
     CBoardWnd* board = GetBoard();
     CWinClock* clock = GetClock();
-    if (board != nullptr) {
-        board->SetMoveSink(m_controller.get());
-        board->SetPromotionPrompt(&m_promotionDialog);
-    }
+    if (board != nullptr) board->SetMoveSink(m_controller.get());
     m_controller->SetBoard(board);
     m_controller->SetClock(clock);
     m_controller->GetKernel().SetBookSource(&m_bookSource);
@@ -266,6 +265,16 @@ void CChessFrame::CreateCommandBars()
         std::fprintf(stderr, "talvorn: toolbar 128 is missing from the resource libraries; the frame has no toolbar\n");
 }
 
+void CChessFrame::SetupPosition()
+{
+    if (!CanReplaceGame()) return;
+    // Copy and paste wait for the program's position clipboard.
+    CPosEditorDialog dialog(this, *m_bmpManager, nullptr, m_chain);
+    dialog.m_setup = m_game.GetCurrentPosition().GetSetup();
+    if (dialog.ShowModal() != wxID_OK) return;
+    m_game.Assign(CGame(CPosition(dialog.m_setup)));
+}
+
 void CChessFrame::BindCommands()
 {
     for (unsigned command : {ID_BIG_BOARD, ID_BIG_NOTATION, ID_NOTATION_ENGINE, ID_ENGINE_NOTATION, ID_MEDIA_LAYOUT,
@@ -296,6 +305,7 @@ void CChessFrame::BindCommands()
     });
     m_commands.OnUpdate(ID_COACH_WATCHING,
                         [this](CCmdUI& ui) { ui.SetCheck(m_controller->GetKernel().GetBlunderAlert().IsEnabled()); });
+    m_commands.OnCommand(ID_SETUP_POSITION, [this](unsigned) { SetupPosition(); });
     m_commands.OnCommand(ID_SELECT_BOOK, [this](unsigned) { SelectBook(); });
     m_commands.OnUpdate(ID_SELECT_BOOK, [this](CCmdUI& ui) { ui.Enable(m_bookSource.GetRunningQueries() == 0); });
     // A finished training problem; without a training session the frame

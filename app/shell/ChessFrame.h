@@ -20,8 +20,8 @@
 #include "platform/MessageTarget.h"
 #include "platform/Resource.h"
 #include "dialogs/ui/CommentsSheet.h"
+#include "dialogs/ui/MoveActionDialog.h"
 #include "dialogs/ui/PlayDialogsWx.h"
-#include "dialogs/ui/PromotionDialog.h"
 #include "databases/books/LocalBookSource.h"
 #include "databases/eco/EcoClassifier.h"
 #include "databases/eco/EcoTracker.h"
@@ -175,6 +175,9 @@ private:
     void OnSize(wxSizeEvent& event);
     void OnMenuOpen(wxMenuEvent& event);
     void RunLayoutCommand(unsigned command);
+    // "Setup Position...": the current position edited, then a new game
+    // starting from it.
+    void SetupPosition();
     ScreenShape CurrentShape() const;
 
     CSettingsStore& m_settings;
@@ -198,10 +201,11 @@ private:
     CFrameCommandTarget m_commands;
     CMessageTarget m_messages;
     CWxPlayDialogs m_dialogs{this, m_chain};
-    CPromotionDialog m_promotionDialog{this};
     std::unique_ptr<IFrameDialogs> m_frameDialogs;
     // The notation's annotation sheet.
     CCommentsSheetPrompt m_commentsSheet{this, m_settings, m_chain};
+    // "New Move": asked when a move is entered where the game continues.
+    CMoveActionQuestion m_moveActionQuestion{this, m_settings, m_chain};
     // The kernel's book queries; the book pane will show it.
     CLocalBookSource m_bookSource;
     std::unique_ptr<CAIGameController> m_controller;

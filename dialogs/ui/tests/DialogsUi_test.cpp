@@ -6,13 +6,16 @@
 #include "dialogs/ui/EventDataDialog.h"
 #include "dialogs/ui/GameDataSheet.h"
 #include "dialogs/ui/PlayDialogsWx.h"
-#include "dialogs/ui/PromotionDialog.h"
+#include "dialogs/ui/MoveActionDialog.h"
+#include "dialogs/ui/SelectLineDialog.h"
 #include "dialogs/ui/TeamDataDialog.h"
 #include "dialogs/SheetActivePage.h"
 #include "views/ui/FigurineRichEdit.h"
 #include "widgets/ui/GlyphCombo.h"
 
 #include "core/chess/ChessMove.h"
+#include "core/chess/Game.h"
+#include "dialogs/MoveActionForm.h"
 #include "core/chess/MoveLine.h"
 #include "core/chess/MoveNode.h"
 #include "core/chess/NagText.h"
@@ -29,7 +32,7 @@
 
 #include <gtest/gtest.h>
 
-#include "DialogsTestResources.h"
+#include "ProgramScriptResources.h"
 
 #include <stdexcept>
 
@@ -52,23 +55,6 @@ protected:
     }
     wxFrame* m_frame = nullptr;
 };
-
-TEST_F(DialogsUiTest, PromotionDialogGivesTheChosenPieceOfTheColourOrNothing)
-{
-    CPromotionDialog prompt(m_frame);
-    CScriptedDialogs dialogs;
-    int preselected = -1;
-    dialogs.Expect("the promotion choice", [&](wxDialog& dialog) {
-        auto& choice = dynamic_cast<wxSingleChoiceDialog&>(dialog);
-        preselected = choice.GetSelection();
-        choice.SetSelection(1);
-        return static_cast<int>(wxID_OK);
-    });
-    dialogs.Expect("the promotion choice, cancelled", wxID_CANCEL);
-    EXPECT_EQ(prompt.AskPromotionPiece(1), std::optional<int>(kRook | kBlack));
-    EXPECT_EQ(preselected, 0) << "the queen comes preselected";
-    EXPECT_EQ(prompt.AskPromotionPiece(0), std::nullopt);
-}
 
 TEST_F(DialogsUiTest, CoachRemarkTellsTheButtonAndTheBoxWhicheverButtonClosedIt)
 {
@@ -127,7 +113,7 @@ namespace {
 const CResourceChain& ProgramTexts()
 {
     // The string table is read through the program's chain.
-    static const bool added = (CResourceChain::Program().Add(&resources::DialogsTest()), true);
+    static const bool added = (CResourceChain::Program().Add(&resources::ProgramScript()), true);
     (void)added;
     RegisterNagStrings();
     return CResourceChain::Program();
@@ -357,6 +343,112 @@ TEST_F(DialogsUiTest, AboutDialogNamesTheEngineAndTheVersion)
     CAboutDialog about(m_frame, chain);
     about.m_info = {L"Quendra 13", L"Corvane", L"", L""};
     about.ShowModal();
+}
+
+} // namespace
+
+namespace {
+
+int Square(const char* name) { return (name[0] - 'a') * 8 + (name[1] - '1'); }
+ChessMove Move(const char* text) { return ChessMove(Square(text), Square(text + 2)); }
+
+// 1.e4 with the variations 1.d4 and 1.c4, at the start.
+void TwoVariations(CGame& game)
+{
+    game.EnterMove(Move("e2e4"));
+    game.GoBack();
+    game.EnterMoveWithAction(Move("d2d4"), MoveEntryAction::NewVariation, 0);
+    game.GoBack();
+    game.EnterMoveWithAction(Move("c2c4"), MoveEntryAction::NewVariation, 0);
+    game.GoBack();
+}
+
+// Taps a row of the move lines list as the pointer does.
+void TapRow(CMoveLinesListBox& list, int row)
+{
+    const wxRect rect = list.GetItemRect(static_cast<size_t>(row));
+    wxMouseEvent down(wxEVT_LEFT_DOWN);
+    down.SetPosition(rect.GetPosition() + wxPoint(4, rect.height / 2));
+    down.SetEventObject(&list);
+    list.GetEventHandler()->ProcessEvent(down);
+}
+
+TEST_F(DialogsUiTest, MoveActionDialogAnswersTheButtonForTheRowAndRemembersIt)
+{
+    CResourceChain chain;
+    chain.Add(&resources::ProgramScript());
+    CSettingsStore settings;
+    settings.SetInt(kLastMoveActionKey, 4096);
+    CGame game;
+    TwoVariations(game);
+    CMoveActionQuestion question(m_frame, settings, chain);
+    CScriptedDialogs dialogs;
+    std::vector<std::wstring> rows;
+    int focus = 0;
+    dialogs.Expect("New Move, Overwrite on the third row", [&](wxDialog& shown) {
+        auto& dialog = dynamic_cast<CMoveActionDialog&>(shown);
+        rows = dialog.GetList()->Rows();
+        focus = dialog.GetInitialFocus();
+        EXPECT_EQ(dialog.GetList()->GetSelection(), 0);
+        dialog.GetList()->SetSelection(2);
+        wxCommandEvent click(wxEVT_BUTTON, kOverwriteButton);
+        dialog.FindWindow(kOverwriteButton)->GetEventHandler()->ProcessEvent(click);
+        return dialog.GetReturnCode();
+    });
+    const auto answer = question.Ask(game);
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(answer->action, MoveEntryAction::ReplaceVariation);
+    EXPECT_EQ(answer->variation, 1);
+    EXPECT_FALSE(answer->remember);
+    ASSERT_EQ(rows.size(), 3u) << "the line and its two variations";
+    EXPECT_EQ(rows[0].rfind(L"1.", 0), 0u);
+    EXPECT_NE(rows[2].find(L"c4"), std::wstring::npos);
+    EXPECT_EQ(focus, kInsertButton) << "4096 was chosen last";
+    EXPECT_EQ(settings.GetInt(kLastMoveActionKey, 0), 256);
+
+    dialogs.Expect("New Move, Insert on a variation row with Always", [&](wxDialog& shown) {
+        auto& dialog = dynamic_cast<CMoveActionDialog&>(shown);
+        focus = dialog.GetInitialFocus();
+        dialog.GetList()->SetSelection(1);
+        dynamic_cast<wxCheckBox*>(dialog.FindWindow(kAlwaysCheckBox))->SetValue(true);
+        wxCommandEvent click(wxEVT_BUTTON, kInsertButton);
+        dialog.FindWindow(kInsertButton)->GetEventHandler()->ProcessEvent(click);
+        return dialog.GetReturnCode();
+    });
+    const auto always = question.Ask(game);
+    ASSERT_TRUE(always.has_value());
+    EXPECT_EQ(focus, kOverwriteButton) << "256 was chosen last";
+    EXPECT_EQ(always->action, MoveEntryAction::FollowVariation);
+    EXPECT_EQ(always->variation, 0);
+    EXPECT_TRUE(always->remember);
+
+    dialogs.Expect("New Move, cancelled", wxID_CANCEL);
+    EXPECT_EQ(question.Ask(game), std::nullopt);
+    EXPECT_EQ(settings.GetInt(kLastMoveActionKey, 0), -1);
+}
+
+TEST_F(DialogsUiTest, OneTapClosesTheChooseLineDialogWithThatRow)
+{
+    CResourceChain chain;
+    chain.Add(&resources::ProgramScript());
+    CGame game;
+    TwoVariations(game);
+    auto* dialog = new CSelectLineDialog(m_frame, chain);
+    CMoveLinesListBox* list = dialog->GetList();
+    ASSERT_NE(list, nullptr);
+    list->m_line = &game.GetCurrentLine();
+    list->m_startIndex = game.GetCurrentCount();
+    list->m_moveNumber = 1;
+    list->FillLines();
+    dialog->Show();
+    ASSERT_TRUE(talvorn::testing::PumpUntil([&] { return list->IsShownOnScreen(); }));
+    EXPECT_EQ(list->GetItemCount(), 3u);
+    TapRow(*list, 2);
+    ASSERT_TRUE(talvorn::testing::PumpUntil([&] { return !dialog->IsShown(); }));
+    EXPECT_EQ(dialog->GetReturnCode(), wxID_OK);
+    EXPECT_EQ(dialog->m_nSelection, 2);
+    EXPECT_FALSE(dialog->m_bAlwaysMainLine);
+    dialog->Destroy();
 }
 
 } // namespace
