@@ -1,5 +1,6 @@
 #include "views/media/BoardScriptCommand.h"
 #include "views/media/BoardScriptText.h"
+#include "views/media/LessonScriptMaker.h"
 
 #include "core/binary/GameForm.h"
 #include "core/chess/AnnotationList.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -299,6 +301,81 @@ TEST_F(BoardScriptApply, EditCommandsReachTheGame)
     EXPECT_EQ(Moves(), "e2e4");
     EXPECT_TRUE(m_snapshot.Apply(Record(3, 99), &m_game)); // beyond the tree: nothing
     EXPECT_EQ(m_game.GetCurrentPly(), 1);
+}
+
+// Plays the lesson lines' events through the gatherer into a game, as the
+// media window does; returns the event types in order.
+std::vector<std::string> PlayScript(const std::string& script, CGame& game)
+{
+    CScriptGatherer gatherer;
+    CScriptSnapshot snapshot;
+    std::vector<std::string> types;
+    std::istringstream in(script);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        long long ms = 0;
+        std::string type, text;
+        if (!(fields >> ms >> type)) continue;
+        std::getline(fields, text);
+        text.erase(0, 1);
+        types.push_back(type);
+        if (auto bytes = gatherer.OnEvent(std::u16string(type.begin(), type.end()), std::u16string(text.begin(), text.end())))
+            snapshot.Apply(*bytes, &game);
+    }
+    return types;
+}
+
+TEST(LessonScriptMaker, OutlinesBecomeEventsThatReplayTheLesson)
+{
+    std::string pgn = "[Event \"Lesson\"]\n\n1. d4 d5 2. c4 e6 3. Nc3 Nf6 4. Bg5 Be7 5. e3 O-O 6. Nf3 Nbd7 "
+                      "7. Rc1 c6 8. Bd3 dxc4 9. Bxc4 Nd5 10. Bxe7 Qxe7 *\n";
+    const std::string outline = "audio: tone 440 3\n"
+                                "# the opening\n"
+                                "0 new\n"
+                                "100 intro A lesson\n"
+                                "500 move e2e4\n"
+                                "600 move e7e5\n"
+                                "700 comment Both centre pawns\n"
+                                "800 goto 1\n"
+                                "900 move c7c5 512\n"
+                                "1000 promote-line\n"
+                                "2000 set queens.pgn\n"
+                                "2100 goto 4\n";
+    std::vector<std::string> asked;
+    const std::string script = MakeLessonScript(outline, [&](const std::string& name) {
+        asked.push_back(name);
+        return pgn;
+    });
+    EXPECT_EQ(asked, std::vector<std::string>{"queens.pgn"});
+    EXPECT_EQ(script.substr(0, 32), "audio: tone 440 3\n# the opening\n");
+
+    CGame game;
+    const std::vector<std::string> types = PlayScript(script.substr(0, script.find("2000 ")), game);
+    EXPECT_EQ(types, (std::vector<std::string>{"GA", "TEXT", "GA", "GA", "TEXT", "GA", "GA", "GA"}));
+    EXPECT_EQ(LineText(game.GetMainLine()), "e2e4 c7c5");
+    EXPECT_EQ(game.GetRootNode().m_annotations.GetTextAfter(), L"A lesson");
+    EXPECT_EQ(LineText(*game.GetMainLine()[1].GetVariation(0)), "e7e5");
+    EXPECT_EQ(game.GetMainLine()[1].GetVariation(0)->GetAt(0).m_annotations.GetTextAfter(), L"Both centre pawns");
+
+    // The set-game command is long: pieces a millisecond apart, the last one "F".
+    const std::vector<std::string> all = PlayScript(script, game);
+    ASSERT_GT(all.size(), types.size() + 2);
+    EXPECT_EQ(all[types.size()], "P0");
+    EXPECT_EQ(all[all.size() - 2][0], 'F');
+    EXPECT_NE(script.find("\n2001 "), std::string::npos);
+    EXPECT_EQ(LineText(game.GetMainLine()).substr(0, 9), "d2d4 d7d5");
+    EXPECT_EQ(game.GetMainLine().GetSize(), 20);
+    EXPECT_EQ(game.GetCurrentPly(), 4);
+
+    for (const char* bad : {"0 new\n5 move e2e5\n", "0 fly\n", "0 goto x\n", "0 set none.pgn\n"}) {
+        try {
+            MakeLessonScript(bad, [](const std::string&) { return std::string("no game"); });
+            ADD_FAILURE() << bad;
+        } catch (const LessonOutlineError& error) {
+            EXPECT_EQ(std::string(error.what()).substr(0, 7), bad[0] == '0' && bad[2] == 'n' ? "line 2:" : "line 1:") << bad;
+        }
+    }
 }
 
 } // namespace
