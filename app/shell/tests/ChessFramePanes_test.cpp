@@ -19,6 +19,7 @@
 #include "platform/ui/testing/GuiTest.h"
 
 #include <wx/dialog.h>
+#include <wx/slider.h>
 
 #include <gtest/gtest.h>
 
@@ -296,7 +297,17 @@ TEST_F(ChessFrameLessonTest, ALessonPlaysInLayout3MovesThePiecesLocksTheGameAndE
     EXPECT_EQ(game.GetCurrentMove().m_annotations.GetTextAfter(), L"Four moves");
     EXPECT_TRUE(m_frame->CanReplaceGame());
     EXPECT_TRUE(Enabled(ID_NEW_GAME));
-    talvorn::testing::SaveScreenshot(*m_frame, "lesson-layout3");
+
+    // The volume slider's scroll events reach the player; the frame keeps its volume.
+    wxScrollEvent top(wxEVT_SCROLL_TOP, kMediaVolumeSliderId);
+    top.SetEventObject(media->GetVolumeSlider());
+    media->GetVolumeSlider()->GetEventHandler()->ProcessEvent(top);
+    wxScrollEvent down(wxEVT_SCROLL_PAGEDOWN, kMediaVolumeSliderId);
+    down.SetEventObject(media->GetVolumeSlider());
+    media->GetVolumeSlider()->GetEventHandler()->ProcessEvent(down);
+    EXPECT_EQ(media->GetVolumeSlider()->GetValue(), -8000);
+    m_frame->StoreSettings();
+    EXPECT_EQ(m_settings.GetInt(kMediaVolumeKey, 1), -8000);
 }
 
 } // namespace
