@@ -8,6 +8,8 @@
 #include "platform/Utf8.h"
 #include "views/media/LessonScriptMaker.h"
 #include "views/ui/MediaWnd.h"
+#include "widgets/ui/ImageToolBar.h"
+#include "widgets/ui/StaticEx.h"
 
 #include "TalvornResources.h"
 #include "core/tests/GameTestHelpers.h"
@@ -283,9 +285,14 @@ TEST_F(ChessFrameLessonTest, ALessonPlaysInLayout3MovesThePiecesLocksTheGameAndE
         [&] { return game.GetCurrentMove().m_annotations.GetTextAfter() == L"Four moves"; }));
     EXPECT_EQ(LineText(game.GetMainLine()), "e2e4 e7e5 g1f3 b8c6");
     // Playing, the lesson owns the game: it cannot be replaced or edited.
+    const auto toolEnabled = [&](unsigned command) {
+        return media->GetToolBar()->GetToolEnabled(WxIdFromCommand(command));
+    };
     if (media->Model().GetMediaMode() == media::kMediaPlaying) {
         EXPECT_FALSE(m_frame->CanReplaceGame());
         EXPECT_FALSE(Enabled(ID_NEW_GAME));
+        EXPECT_FALSE(toolEnabled(ID_MEDIA_PLAY));
+        EXPECT_TRUE(toolEnabled(ID_MEDIA_PAUSE));
     }
 
     // Back to the start: the lesson sets its board again and replays the moves.
@@ -297,6 +304,9 @@ TEST_F(ChessFrameLessonTest, ALessonPlaysInLayout3MovesThePiecesLocksTheGameAndE
     EXPECT_EQ(game.GetCurrentMove().m_annotations.GetTextAfter(), L"Four moves");
     EXPECT_TRUE(m_frame->CanReplaceGame());
     EXPECT_TRUE(Enabled(ID_NEW_GAME));
+    EXPECT_TRUE(toolEnabled(ID_MEDIA_PLAY));
+    EXPECT_FALSE(toolEnabled(ID_MEDIA_STOP));
+    EXPECT_EQ(media->GetTimeTextValue(), L"00:00/00:01");
 
     // The volume slider's scroll events reach the player; the frame keeps its volume.
     wxScrollEvent top(wxEVT_SCROLL_TOP, kMediaVolumeSliderId);
