@@ -16,6 +16,12 @@ namespace talvorn {
 
 namespace {
 
+// Id 0xFFFF (-1 in a template) marks a control nobody looks up.
+int ItemId(const CDialogItemTemplate& item)
+{
+    return item.m_id == 0xFFFF ? static_cast<int>(wxID_ANY) : static_cast<int>(item.m_id);
+}
+
 bool SameClass(const std::wstring& name, const wchar_t* other)
 {
     return wxString(name).IsSameAs(other, false);
@@ -27,14 +33,14 @@ wxWindow* MakeButton(wxWindow& parent, const CDialogItemTemplate& item, const wx
     switch (item.m_style & BS_TYPEMASK) {
     case BS_CHECKBOX:
     case BS_AUTOCHECKBOX:
-        return new wxCheckBox(&parent, item.m_id, text, rect.GetPosition(), rect.GetSize());
+        return new wxCheckBox(&parent, ItemId(item), text, rect.GetPosition(), rect.GetSize());
     case BS_RADIOBUTTON:
     case BS_AUTORADIOBUTTON:
-        return new wxRadioButton(&parent, item.m_id, text, rect.GetPosition(), rect.GetSize());
+        return new wxRadioButton(&parent, ItemId(item), text, rect.GetPosition(), rect.GetSize());
     case BS_GROUPBOX:
-        return new wxStaticBox(&parent, item.m_id, text, rect.GetPosition(), rect.GetSize());
+        return new wxStaticBox(&parent, ItemId(item), text, rect.GetPosition(), rect.GetSize());
     default: {
-        auto* button = new wxButton(&parent, item.m_id, text, rect.GetPosition(), rect.GetSize());
+        auto* button = new wxButton(&parent, ItemId(item), text, rect.GetPosition(), rect.GetSize());
         if ((item.m_style & BS_TYPEMASK) == BS_DEFPUSHBUTTON) button->SetDefault();
         return button;
     }
@@ -49,7 +55,7 @@ wxWindow* MakeStatic(wxWindow& parent, const CDialogItemTemplate& item, const wx
     case SS_RIGHT: style |= wxALIGN_RIGHT; break;
     default: break;
     }
-    return new wxStaticText(&parent, item.m_id, wxString(item.m_text), rect.GetPosition(), rect.GetSize(), style);
+    return new wxStaticText(&parent, ItemId(item), wxString(item.m_text), rect.GetPosition(), rect.GetSize(), style);
 }
 
 wxWindow* MakeEdit(wxWindow& parent, const CDialogItemTemplate& item, const wxRect& rect)
@@ -59,7 +65,7 @@ wxWindow* MakeEdit(wxWindow& parent, const CDialogItemTemplate& item, const wxRe
     if (item.m_style & ES_PASSWORD) style |= wxTE_PASSWORD;
     if (item.m_style & ES_READONLY) style |= wxTE_READONLY;
     if (!(item.m_style & WS_BORDER)) style |= wxBORDER_NONE;
-    return new wxTextCtrl(&parent, item.m_id, wxString(item.m_text), rect.GetPosition(), rect.GetSize(), style);
+    return new wxTextCtrl(&parent, ItemId(item), wxString(item.m_text), rect.GetPosition(), rect.GetSize(), style);
 }
 
 } // namespace
@@ -93,17 +99,17 @@ wxWindow* MakePlainControl(wxWindow& parent, const CDialogItemTemplate& item, co
     if (SameClass(item.m_class, L"EDIT")) return MakeEdit(parent, item, rect);
     if (SameClass(item.m_class, L"COMBOBOX")) {
         const long style = (item.m_style & 3) == CBS_DROPDOWNLIST ? wxCB_READONLY : 0;
-        return new wxComboBox(&parent, item.m_id, wxString(), rect.GetPosition(), rect.GetSize(), 0, nullptr, style);
+        return new wxComboBox(&parent, ItemId(item), wxString(), rect.GetPosition(), rect.GetSize(), 0, nullptr, style);
     }
     if (SameClass(item.m_class, L"LISTBOX"))
-        return new wxListBox(&parent, item.m_id, rect.GetPosition(), rect.GetSize());
+        return new wxListBox(&parent, ItemId(item), rect.GetPosition(), rect.GetSize());
     if (SameClass(item.m_class, L"msctls_updown32"))
-        return new wxSpinButton(&parent, item.m_id, rect.GetPosition(), rect.GetSize(), wxSP_HORIZONTAL);
+        return new wxSpinButton(&parent, ItemId(item), rect.GetPosition(), rect.GetSize(), wxSP_HORIZONTAL);
     if (SameClass(item.m_class, L"msctls_trackbar32"))
-        return new wxSlider(&parent, item.m_id, 0, 0, 100, rect.GetPosition(), rect.GetSize());
+        return new wxSlider(&parent, ItemId(item), 0, 0, 100, rect.GetPosition(), rect.GetSize());
     if (SameClass(item.m_class, L"msctls_progress32"))
-        return new wxGauge(&parent, item.m_id, 100, rect.GetPosition(), rect.GetSize());
-    return new wxWindow(&parent, item.m_id, rect.GetPosition(), rect.GetSize());
+        return new wxGauge(&parent, ItemId(item), 100, rect.GetPosition(), rect.GetSize());
+    return new wxWindow(&parent, ItemId(item), rect.GetPosition(), rect.GetSize());
 }
 
 std::vector<wxWindow*> CreateDialogControls(wxWindow& parent, const CDialogTemplate& dialog,
