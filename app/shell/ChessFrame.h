@@ -12,6 +12,7 @@
 #include "app/FrameMessages.h"
 #include "app/FrameModel.h"
 #include "app/ScreenLayout.h"
+#include "app/shell/FrameDialogs.h"
 #include "app/shell/PaneTable.h"
 #include "core/util/SettingsStore.h"
 #include "platform/CmdTarget.h"
@@ -146,6 +147,11 @@ public:
     void SelectBook();
     // The book pane's context menu.
     void ShowBookPaneMenu(wxContextMenuEvent& event);
+    // Tools > Options...: the options sheet over the frame's settings, applied
+    // on OK; on Cancel the board keeps its colours of before.
+    void ShowOptions();
+    IFrameDialogs& FrameDialogs() { return *m_frameDialogs; }
+    void SetFrameDialogs(std::unique_ptr<IFrameDialogs> dialogs) { m_frameDialogs = std::move(dialogs); }
 
     // Called once from the first paint event of the frame or a pane: it
     // notes the time and defers any work.
@@ -191,6 +197,7 @@ private:
     CMessageTarget m_messages;
     CWxPlayDialogs m_dialogs{this, m_chain};
     CPromotionDialog m_promotionDialog{this};
+    std::unique_ptr<IFrameDialogs> m_frameDialogs;
     // The kernel's book queries; the book pane will show it.
     CLocalBookSource m_bookSource;
     std::unique_ptr<CAIGameController> m_controller;
