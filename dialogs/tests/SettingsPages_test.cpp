@@ -15,7 +15,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
+
+#include <unistd.h>
 
 namespace talvorn {
 namespace {
@@ -319,10 +323,14 @@ class EngineParametersTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_registry.LoadFromText("[HKEY_LOCAL_MACHINE\\Software\\Corvane\\Engines4\\Fake]\n@=\"" FAKE_ENGINE_PATH
-                                "\"\n"
-                                "[HKEY_LOCAL_MACHINE\\Software\\Corvane\\Engines4\\Broken]\n@=\"" INCOMPLETE_ENGINE_PATH
-                                "\"\n");
+        // The engines as an installation's registry file names them.
+        const std::filesystem::path file =
+            std::filesystem::temp_directory_path() / ("talvorn-engines-" + std::to_string(::getpid()) + ".txt");
+        std::ofstream(file) << "[HKEY_LOCAL_MACHINE\\Software\\Corvane\\Engines4\\Fake]\n@=\"" FAKE_ENGINE_PATH "\"\n"
+                               "[HKEY_LOCAL_MACHINE\\Software\\Corvane\\Engines4\\Broken]\n@=\"" INCOMPLETE_ENGINE_PATH
+                               "\"\n";
+        ASSERT_TRUE(m_registry.Load(file.wstring()));
+        std::filesystem::remove(file);
     }
 
     enginetest::FakeEngine m_engine;

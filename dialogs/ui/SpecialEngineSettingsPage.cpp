@@ -14,6 +14,8 @@
 #include <wx/stattext.h>
 #include <wx/utils.h>
 
+#include <algorithm>
+
 namespace talvorn {
 
 namespace {
@@ -106,8 +108,19 @@ void CSpecialEngineSettingsPage::BuildForm()
                                        wxVSCROLL);
     CEngineOptionsLayout layout(metrics, (ScreenDpiY() + 6) * 8 / 96);
     layout.AddOptions(m_parameters.m_options);
+    // Rows whose control the toolkit draws taller than a row push the rows
+    // below them down by the difference.
+    int pushed = 0;
+    int rowTop = -1;
+    int rowGrowth = 0;
     for (const CEngineFormItem& item : layout.Items()) {
-        const wxRect rect = ToRect(item.m_rect);
+        if (item.m_rect.top != rowTop) {
+            pushed += rowGrowth;
+            rowGrowth = 0;
+            rowTop = item.m_rect.top;
+        }
+        wxRect rect = ToRect(item.m_rect);
+        rect.y += pushed;
         // The form's ids lie above what wx takes as window ids: mapped.
         const int id = WxIdFromCommand(static_cast<unsigned>(item.m_id));
         wxWindow* window = nullptr;
@@ -147,12 +160,14 @@ void CSpecialEngineSettingsPage::BuildForm()
             break;
         }
         }
+        if (item.m_kind != EngineFormControl::Label)
+            rowGrowth = std::max(rowGrowth, window->GetSize().y - metrics.m_rowHeight);
         m_formWindows.push_back(window);
         if (item.m_option >= 0) m_optionControls.push_back(window);
         if (item.m_stretch) m_stretchable.push_back(window);
     }
     m_formPanel->SetScrollRate(0, metrics.m_rowHeight);
-    m_formPanel->SetVirtualSize(client.x, layout.Bottom() + metrics.m_topMargin);
+    m_formPanel->SetVirtualSize(client.x, layout.Bottom() + pushed + rowGrowth + metrics.m_topMargin);
     LayOut();
 }
 

@@ -6,6 +6,8 @@
 
 #include <wx/dcclient.h>
 
+#include <algorithm>
+
 namespace talvorn {
 
 namespace {
@@ -36,11 +38,31 @@ CTimeControlStatic::CTimeControlStatic(CTournClockStatic& owner, int index, cons
     m_min = new wxStaticText(this, wxID_ANY, wxString(ResourceTextOr(371, L"min")), min.GetPosition(),
                              min.GetSize(), wxST_NO_AUTORESIZE);
     m_all->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { m_owner.OnAllClicked(m_index); });
+    FlowPastSpinButtons();
     // The row's label ("1.") at its left edge.
     Bind(wxEVT_PAINT, [this](wxPaintEvent&) {
         wxPaintDC dc(this);
         Render(dc);
     });
+}
+
+void CTimeControlStatic::FlowPastSpinButtons()
+{
+    // The toolkit's spin buttons can be wider than the gaps left for them:
+    // what follows an edit moves right of its spin button, and the edits are
+    // wide enough for three digits.
+    const int digits = GetTextExtent("000").x + ScaleX(12);
+    int x = 0;
+    for (wxWindow* child : {static_cast<wxWindow*>(m_moves), static_cast<wxWindow*>(m_in),
+                            static_cast<wxWindow*>(m_minutes), static_cast<wxWindow*>(m_min)}) {
+        wxRect rect = child->GetRect();
+        rect.x = std::max(rect.x, x);
+        if (dynamic_cast<CSpinEdit*>(child) != nullptr) rect.width = std::max(rect.width, digits);
+        child->SetSize(rect);
+        x = rect.GetRight() + 1 + ScaleX(4);
+        if (auto* edit = dynamic_cast<CSpinEdit*>(child); edit != nullptr && edit->GetSpin() != nullptr)
+            x = std::max(x, edit->GetSpin()->GetRect().GetRight() + 1 + ScaleX(4));
+    }
 }
 
 void CTimeControlStatic::Render(wxDC& dc)

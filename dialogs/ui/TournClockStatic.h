@@ -34,6 +34,7 @@ public:
     CSpinEdit* MinutesEdit() const { return m_minutes; }
 
 private:
+    void FlowPastSpinButtons();
     void Render(wxDC& dc);
 
     CTournClockStatic& m_owner;
