@@ -11,6 +11,8 @@
 #include "engineplay/InstalledEngines.h"
 #include "platform/ScreenMetrics.h"
 
+#include <algorithm>
+
 namespace talvorn {
 
 namespace {
@@ -64,7 +66,8 @@ void CGeneralEngineSettingsPage::BindControls(CControlBindings& bindings)
                                     kBookRecentsCount, rect.GetPosition(), rect.GetSize());
     });
     bindings.Bind(kBrowseButton, [](wxWindow& parent, const CDialogItemTemplate& item, const wxRect& rect) {
-        return new CAutoBoldButton(&parent, item.m_id, wxString(item.m_text), rect.GetPosition(), rect.GetSize());
+        return new CAutoBoldButton(&parent, item.m_id, wxString(item.m_text), rect.GetPosition(), rect.GetSize(),
+                                   wxBU_EXACTFIT);
     });
 }
 
@@ -74,6 +77,13 @@ bool CGeneralEngineSettingsPage::OnInitDialog()
     for (int id : {kEngineCombo, kBookModeCombo, kHashCombo, kBookCombo})
         if (auto* combo = FindControl<wxComboBox>(*this, id)) SetLargeFont(*combo);
     SnapChildWindowsToGrid(*this);
+    // The toolkit draws a combo's arrow and a button's padding wider than the
+    // template's narrow hash combo and ".." button leave room for.
+    for (int id : {kHashCombo, kBrowseButton})
+        if (wxWindow* control = FindWindow(id)) {
+            const wxSize best = control->GetBestSize();
+            control->SetSize(std::max(control->GetSize().x, best.x), control->GetSize().y);
+        }
     CreateToolBar(221, 0);
     LayOut();
     return true;

@@ -50,8 +50,8 @@ void CTimeControlStatic::FlowPastSpinButtons()
 {
     // The toolkit's spin buttons can be wider than the gaps left for them:
     // what follows an edit moves right of its spin button, and the edits are
-    // wide enough for three digits.
-    const int digits = GetTextExtent("000").x + ScaleX(12);
+    // wide enough for three digits and the entry's padding.
+    const int digits = m_minutes->GetTextExtent("0000").x + ScaleX(8);
     int x = 0;
     for (wxWindow* child : {static_cast<wxWindow*>(m_moves), static_cast<wxWindow*>(m_in),
                             static_cast<wxWindow*>(m_minutes), static_cast<wxWindow*>(m_min)}) {
