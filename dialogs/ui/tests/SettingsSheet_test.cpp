@@ -93,7 +93,7 @@ protected:
     wxFrame* m_frame = nullptr;
 };
 
-TEST_F(SettingsSheetTest, OpensOnTheStoredTabWithOneToolbarPerPage)
+TEST_F(SettingsSheetTest, OpensOnTheStoredTabWithOneToolbarPerPageAndWithoutParametersForABrokenEngine)
 {
     AddOptions();
     m_program.SetInt(kSettingsActivePageKey, 3);
@@ -110,39 +110,18 @@ TEST_F(SettingsSheetTest, OpensOnTheStoredTabWithOneToolbarPerPage)
             }
     }
     sheet->Hide();
-}
 
-TEST_F(SettingsSheetTest, PlainColoursEnableTheColourChooserWhichOffersGreysAndStoresCustomColours)
-{
-    auto sheet = MakeSheet();
-    sheet->Show();
-    CBoardSettingsPage& board = sheet->BoardPage();
-    ASSERT_NE(board.BoardCombo(), nullptr);
-    // The stored board 0 is not among the (empty) textures: nothing selected.
-    EXPECT_EQ(board.BoardCombo()->GetSelection(), wxNOT_FOUND);
-    EXPECT_FALSE(Enabled(board, ID_DARK_SQUARE_COLOUR));
-    board.BoardCombo()->SetSelection(board.BoardCombo()->GetCount() - 1);
-    EXPECT_TRUE(Enabled(board, ID_DARK_SQUARE_COLOUR));
-    EXPECT_TRUE(Enabled(board, ID_LIGHT_SQUARE_COLOUR));
-
-    CScriptedDialogs dialogs;
-    std::vector<wxColour> offered;
-    dialogs.Expect("colour chooser", [&](wxDialog& dialog) {
-        auto& chooser = dynamic_cast<wxColourDialog&>(dialog);
-        for (int k = 0; k < 16; ++k)
-            offered.push_back(chooser.GetColourData().GetCustomColour(k));
-        chooser.GetColourData().SetColour(wxColour(0x40, 0x20, 0x10));
-        return wxID_OK;
-    });
-    board.OnCmdMsg(ID_DARK_SQUARE_COLOUR, CN_COMMAND, nullptr);
-    ASSERT_EQ(offered.size(), 16u);
-    EXPECT_EQ(offered[0], wxColour(0, 0, 0));
-    EXPECT_EQ(offered[5], wxColour(85, 85, 85));
-    EXPECT_EQ(offered[15], wxColour(255, 255, 255));
-    EXPECT_EQ(m_manager.m_darkColour, 0x102040u);
-    EXPECT_EQ(m_program.GetBlob(kCustomColoursKey).size(), 64u);
-    EXPECT_EQ(sheet->Working().GetBlob(kCustomColoursKey).size(), 64u);
-    sheet->Hide();
+    // An engine whose library does not load: no Parameters tab, one report,
+    // and a stored tab 4 that is gone opens the first.
+    m_program.SetString(L"AIKernel:EngineName", L"Broken");
+    m_program.SetInt(kSettingsActivePageKey, 4);
+    std::vector<std::wstring> reports;
+    auto broken = MakeSheet(&reports);
+    EXPECT_EQ(broken->Pages().size(), 4u);
+    EXPECT_EQ(reports.size(), 1u);
+    broken->Show();
+    EXPECT_EQ(broken->GetActiveIndex(), 0);
+    broken->Hide();
 }
 
 TEST_F(SettingsSheetTest, ChoosingEnginesAddsAndRemovesTheParametersTabAndReportsABrokenLibraryOnce)
@@ -184,19 +163,6 @@ TEST_F(SettingsSheetTest, ChoosingEnginesAddsAndRemovesTheParametersTabAndReport
     sheet->EnginePage().FindWindow(366)->GetEventHandler()->ProcessEvent(click);
     EXPECT_EQ(sheet->EnginePage().BookPath(), L"/books/main.ctb");
     EXPECT_EQ(sheet->EnginePage().BookCombo()->GetCurrentEntry(), L"/books/main.ctb");
-    sheet->Hide();
-}
-
-TEST_F(SettingsSheetTest, AnEngineThatDoesNotLoadOpensTheSheetWithoutParametersAndOneReport)
-{
-    m_program.SetString(L"AIKernel:EngineName", L"Broken");
-    m_program.SetInt(kSettingsActivePageKey, 4);
-    std::vector<std::wstring> reports;
-    auto sheet = MakeSheet(&reports);
-    EXPECT_EQ(sheet->Pages().size(), 4u);
-    EXPECT_EQ(reports.size(), 1u);
-    sheet->Show();
-    EXPECT_EQ(sheet->GetActiveIndex(), 0);
     sheet->Hide();
 }
 
@@ -266,11 +232,12 @@ TEST_F(SettingsSheetTest, LevelPageStaysWhenTimeControlsHaveNoPeriod)
     sheet->Hide();
 }
 
-TEST_F(SettingsSheetTest, CancelChangesOnlyCustomColoursActivePageAndBookRecents)
+TEST_F(SettingsSheetTest, ColourChooserOffersGreysAndCancelChangesOnlyCustomColoursActivePageAndBookRecents)
 {
     AddOptions();
     m_program.SetInt(L"Engine:Hash", 3);
     const CSettingsStore before = m_program;
+    std::vector<wxColour> offered;
     {
         auto sheet = MakeSheet();
         CScriptedDialogs dialogs;
@@ -280,16 +247,35 @@ TEST_F(SettingsSheetTest, CancelChangesOnlyCustomColoursActivePageAndBookRecents
                 EXPECT_TRUE(sheet->SetActivePage(tab)) << tab;
             sheet->EnginePage().BookCombo()->SetText(L"/books/other.ctb");
             EXPECT_TRUE(sheet->SetActivePage(kBoardTab));
-            sheet->BoardPage().BoardCombo()->SetSelection(0);
-            sheet->BoardPage().OnCmdMsg(ID_LIGHT_SQUARE_COLOUR, CN_COMMAND, nullptr);
+            CBoardSettingsPage& board = sheet->BoardPage();
+            // The stored board 0 is not among the (empty) textures: nothing
+            // selected, and the colour commands wait for "Plain Colours".
+            EXPECT_EQ(board.BoardCombo()->GetSelection(), wxNOT_FOUND);
+            EXPECT_FALSE(Enabled(board, ID_DARK_SQUARE_COLOUR));
+            board.BoardCombo()->SetSelection(static_cast<int>(board.BoardCombo()->GetCount()) - 1);
+            EXPECT_TRUE(Enabled(board, ID_DARK_SQUARE_COLOUR));
+            EXPECT_TRUE(Enabled(board, ID_LIGHT_SQUARE_COLOUR));
+            board.OnCmdMsg(ID_DARK_SQUARE_COLOUR, CN_COMMAND, nullptr);
+            EXPECT_EQ(m_manager.m_darkColour, 0x102040u);
+            EXPECT_EQ(sheet->Working().GetBlob(kCustomColoursKey).size(), 64u);
             return wxID_CANCEL;
         });
-        dialogs.Expect("colour chooser", wxID_CANCEL);
+        dialogs.Expect("colour chooser", [&](wxDialog& dialog) {
+            auto& chooser = dynamic_cast<wxColourDialog&>(dialog);
+            for (int k = 0; k < 16; ++k)
+                offered.push_back(chooser.GetColourData().GetCustomColour(k));
+            chooser.GetColourData().SetColour(wxColour(0x40, 0x20, 0x10));
+            return static_cast<int>(wxID_OK);
+        });
         EXPECT_EQ(sheet->ShowModal(), wxID_CANCEL);
         EXPECT_EQ(sheet->Working().GetInt(L"Engine:Hash", 0), 1);
         sheet.reset();
         talvorn::testing::PumpPending();
     }
+    ASSERT_EQ(offered.size(), 16u);
+    EXPECT_EQ(offered[0], wxColour(0, 0, 0));
+    EXPECT_EQ(offered[5], wxColour(85, 85, 85));
+    EXPECT_EQ(offered[15], wxColour(255, 255, 255));
     std::set<std::wstring> changed;
     m_program.ForEach([&](const std::wstring& key, const CSettingValue& value) {
         const CSettingValue* old = before.FindEntry(key);
@@ -298,6 +284,7 @@ TEST_F(SettingsSheetTest, CancelChangesOnlyCustomColoursActivePageAndBookRecents
             changed.insert(key);
     });
     EXPECT_EQ(changed, (std::set<std::wstring>{kCustomColoursKey, kSettingsActivePageKey, L"Book:Recents"}));
+    EXPECT_EQ(m_program.GetBlob(kCustomColoursKey).size(), 64u);
     EXPECT_EQ(m_program.GetInt(kSettingsActivePageKey, -1), kBoardTab);
 }
 
