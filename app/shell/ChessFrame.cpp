@@ -85,9 +85,9 @@ CChessFrame::CChessFrame(CSettingsStore& settings, const CResourceChain& chain, 
 {
     SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW));
     m_gameCommands.SetGame(&m_game);
-    m_frameDialogs = std::make_unique<CWxFrameDialogs>(this, m_settings, m_chain);
     m_gameCommands.SetMoveActionPrompt(&m_moveActionQuestion);
     m_bmpManager = std::make_unique<CBmpManager>();
+    m_frameDialogs = std::make_unique<CWxFrameDialogs>(this, m_settings, m_registry, m_chain);
     // The game controller exists before the views it drives.
     m_controller = std::make_unique<CAIGameController>(m_messages.GetHandle(), m_dialogs, m_registry);
     CreatePanes(panes);
@@ -322,6 +322,7 @@ void CChessFrame::BindCommands()
     m_commands.OnUpdate(ID_COACH_WATCHING,
                         [this](CCmdUI& ui) { ui.SetCheck(m_controller->GetKernel().GetBlunderAlert().IsEnabled()); });
     m_commands.OnCommand(ID_SETUP_POSITION, [this](unsigned) { SetupPosition(); });
+    m_commands.OnCommand(ID_OPTIONS, [this](unsigned) { ShowOptions(); });
     m_commands.OnCommand(ID_SELECT_BOOK, [this](unsigned) { SelectBook(); });
     m_commands.OnUpdate(ID_SELECT_BOOK, [this](CCmdUI& ui) { ui.Enable(m_bookSource.GetRunningQueries() == 0); });
     // A finished training problem; without a training session the frame
@@ -469,6 +470,24 @@ void CChessFrame::SelectBook()
         opened = kernel.SetBook(path, mode, &error);
     }
     if (!opened) wxMessageBox(wxString(error), wxString(ProgramTitle()), wxOK | wxICON_EXCLAMATION, this);
+}
+
+void CChessFrame::ShowOptions()
+{
+    StoreSettings();
+    CBmpManager& pictures = *m_bmpManager;
+    const COLORREF dark = pictures.m_darkColour;
+    const COLORREF light = pictures.m_lightColour;
+    if (m_frameDialogs->RunOptions(m_settings, pictures)) {
+        ApplySettings();
+        return;
+    }
+    if (pictures.m_darkColour != dark || pictures.m_lightColour != light) {
+        pictures.m_darkColour = dark;
+        pictures.m_lightColour = light;
+        pictures.RedrawPlainBoards();
+    }
+    if (CBoardWnd* board = GetBoard()) board->UpdateBoard();
 }
 
 void CChessFrame::ApplySettings()

@@ -171,6 +171,10 @@ public:
     // The engine and the book in use, as the about dialog names them.
     CAboutInfo AboutInfo();
     // The dialogs of the frame's commands (tests script their own).
+    // Tools > Options...: the options sheet over the frame's settings, applied
+    // on OK; on Cancel the board keeps its colours of before.
+    void ShowOptions();
+    IFrameDialogs& FrameDialogs() { return *m_frameDialogs; }
     void SetFrameDialogs(std::unique_ptr<IFrameDialogs> dialogs) { m_frameDialogs = std::move(dialogs); }
 
     // Called once from the first paint event of the frame or a pane: it
