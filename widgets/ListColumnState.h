@@ -7,6 +7,7 @@
 // keeps nothing.
 
 #include "core/util/SettingsStore.h"
+#include "platform/CommandTable.h"
 
 #include <cstdint>
 #include <functional>
@@ -63,10 +64,10 @@ bool IsColumnArrangement(const std::vector<int32_t>& order);
 // "Optimise Columns" (32962) and "Optimise Headers" (33021) size every shown
 // column to its contents (with its title for the second); hidden columns stay
 // hidden.
-inline constexpr unsigned kFirstColumnCommand = 3000;
-inline constexpr unsigned kLastColumnCommand = 3100;
-inline constexpr unsigned kOptimiseColumnsCommand = 32962;
-inline constexpr unsigned kOptimiseHeadersCommand = 33021;
+inline constexpr unsigned kFirstColumnCommand = ID_HEADER_COLUMN_FIRST;
+inline constexpr unsigned kLastColumnCommand = ID_HEADER_COLUMN_LAST;
+inline constexpr unsigned kOptimiseColumnsCommand = ID_OPTIMISE_COLUMNS;
+inline constexpr unsigned kOptimiseHeadersCommand = ID_OPTIMISE_HEADERS;
 inline constexpr unsigned kHeaderMenuId = 228;
 
 // A hidden column (width 0 or less) comes back at its automatic width, a
