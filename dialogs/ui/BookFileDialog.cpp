@@ -7,7 +7,7 @@ namespace talvorn {
 
 bool ChooseOpeningBookFile(wxWindow* parent, std::wstring& path, CSettingsStore& settings)
 {
-    CFileDialogEx dialog(kBookDialogSettingsName, GetBookFileFilter(), parent, settings);
+    CFileDialogEx dialog(kBookDialogSettingsName, false, GetBookFileFilter(), parent, settings);
     if (dialog.DoModal() != wxID_OK) return false;
     path = dialog.GetPathName();
     return true;
