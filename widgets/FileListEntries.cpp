@@ -72,8 +72,9 @@ bool ReadFileListEntries(const std::wstring& folder, const std::wstring& pattern
 {
     const std::vector<std::wstring> patterns = SplitPatternList(patternList);
     std::vector<FolderEntry> found;
-    const bool read = ListFolder(folder.empty() ? std::wstring(L"/") : folder,
-                                 [](const std::wstring& name) { return !name.empty() && name[0] != L'.'; }, found);
+    const bool read = ListFolder(
+        folder.empty() ? std::wstring(L"/") : folder,
+        [](const std::wstring& name) { return !name.empty() && name[0] != L'.'; }, found);
     entries.clear();
     for (const bool folders : {true, false})
         for (const FolderEntry& item : found) {

@@ -25,10 +25,7 @@ std::vector<bool> CreateArrowPixels(int side, bool ascending)
     return pixels;
 }
 
-int HeaderTextMargin(int dpiX)
-{
-    return (dpiX + 12) * 4 / 96;
-}
+int HeaderTextMargin(int dpiX) { return (dpiX + 12) * 4 / 96; }
 
 CHeaderItemLayout LayOutHeaderItem(const CRect& item, int titleWidth, int dpiX, bool sorted, int arrowSide)
 {

@@ -22,10 +22,7 @@ const COwnFileType kOwnTypes[] = {
 
 } // namespace
 
-std::span<const COwnFileType> GetOwnFileTypes()
-{
-    return kOwnTypes;
-}
+std::span<const COwnFileType> GetOwnFileTypes() { return kOwnTypes; }
 
 std::wstring GetFileTypeName(std::wstring_view fileName)
 {

@@ -272,14 +272,35 @@ TEST(ProgressJob, OutcomeIsSettledWhenTheJobEnds)
         bool throws;
     };
     const std::vector<Case> cases = {
-        {"empty range and finish", false, [](CProgressSink& s) { s.SetRange(0); s.Finish(); }, Outcome::Finished, false},
-        {"return without finish", false, [](CProgressSink& s) { s.SetRange(5); s.SetPos(2); }, Outcome::NotFinished,
-         false},
-        {"throw after finish", false, [](CProgressSink& s) { s.Finish(); throw std::runtime_error("late"); },
+        {"empty range and finish", false,
+         [](CProgressSink& s) {
+             s.SetRange(0);
+             s.Finish();
+         },
+         Outcome::Finished, false},
+        {"return without finish", false,
+         [](CProgressSink& s) {
+             s.SetRange(5);
+             s.SetPos(2);
+         },
+         Outcome::NotFinished, false},
+        {"throw after finish", false,
+         [](CProgressSink& s) {
+             s.Finish();
+             throw std::runtime_error("late");
+         },
          Outcome::Finished, true},
-        {"throw after cancel", true, [](CProgressSink& s) { if (!s.SetPos(1)) throw std::runtime_error("stop"); },
+        {"throw after cancel", true,
+         [](CProgressSink& s) {
+             if (!s.SetPos(1)) throw std::runtime_error("stop");
+         },
          Outcome::Cancelled, true},
-        {"finish after cancel", true, [](CProgressSink& s) { s.SetPos(1); s.Finish(); }, Outcome::Cancelled, false},
+        {"finish after cancel", true,
+         [](CProgressSink& s) {
+             s.SetPos(1);
+             s.Finish();
+         },
+         Outcome::Cancelled, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -311,12 +332,14 @@ TEST(ProgressJob, CancelStopsThePositionsAndSectionsMoveSteadily)
                 section->SetPos(position);
             section->Finish();
         }
-        while (!cancelled) std::this_thread::yield();
+        while (!cancelled)
+            std::this_thread::yield();
         answers.push_back(sink.SetPos(7));
         sink.Finish();
     });
     // The positions the waiting side saw climb from 0 to 100 without a step back.
-    while (started.m_job.GetPosition() < 100) std::this_thread::yield();
+    while (started.m_job.GetPosition() < 100)
+        std::this_thread::yield();
     started.m_job.Cancel();
     cancelled = true;
     started.WaitForEnd();

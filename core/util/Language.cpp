@@ -149,8 +149,8 @@ std::wstring GetUserLocaleString(unsigned item)
 {
     if (item == kLocaleDecimalSeparator) {
         std::wstring separator;
-        if (locale_t locale = newlocale(LC_NUMERIC_MASK, UserLocaleName("LC_NUMERIC").c_str(),
-                                        static_cast<locale_t>(nullptr))) {
+        if (locale_t locale =
+                newlocale(LC_NUMERIC_MASK, UserLocaleName("LC_NUMERIC").c_str(), static_cast<locale_t>(nullptr))) {
             if (const char* radix = nl_langinfo_l(RADIXCHAR, locale); radix != nullptr && *radix != '\0')
                 separator.assign(1, static_cast<unsigned char>(*radix));
             freelocale(locale);
@@ -159,8 +159,8 @@ std::wstring GetUserLocaleString(unsigned item)
     }
     if (item == kLocaleTimeSeparator) {
         std::string format = "%H:%M:%S";
-        if (locale_t locale = newlocale(LC_TIME_MASK, UserLocaleName("LC_TIME").c_str(),
-                                        static_cast<locale_t>(nullptr))) {
+        if (locale_t locale =
+                newlocale(LC_TIME_MASK, UserLocaleName("LC_TIME").c_str(), static_cast<locale_t>(nullptr))) {
             if (const char* timeFormat = nl_langinfo_l(T_FMT, locale); timeFormat != nullptr && *timeFormat != '\0')
                 format = timeFormat;
             freelocale(locale);

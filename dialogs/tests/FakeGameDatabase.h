@@ -16,8 +16,7 @@ class CFakeGameDatabase : public CGameDatabase {
 public:
     explicit CFakeGameDatabase(std::vector<std::pair<std::wstring, std::wstring>> players, int failAt = -1)
         : m_players(std::move(players)), m_failAt(failAt)
-    {
-    }
+    { }
 
     int GetGameCount() override { return static_cast<int>(m_players.size()); }
     void ReadHeader(CGameHeader& header, int number) override

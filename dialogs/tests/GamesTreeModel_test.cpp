@@ -13,12 +13,8 @@ namespace {
 
 TEST(GamesTreeModel, GroupsByWhiteAndKeepsTheDatabaseOrder)
 {
-    CFakeGameDatabase database({{L"Anna", L"Bert"},
-                                {L"Carl", L"?"},
-                                {L"Anna", L"Dora"},
-                                {L"Eve", L""},
-                                {L"Carl", L"Finn"},
-                                {L"Eve", L"?"}});
+    CFakeGameDatabase database(
+        {{L"Anna", L"Bert"}, {L"Carl", L"?"}, {L"Anna", L"Dora"}, {L"Eve", L""}, {L"Carl", L"Finn"}, {L"Eve", L"?"}});
     CGamesTreeModel model;
     EXPECT_EQ(model.Fill(&database), L"");
     const auto& groups = model.GetGroups();

@@ -22,8 +22,8 @@ public:
 
 CGamesTree::CGamesTree(wxWindow* parent, wxWindowID id, CGameDatabase* database, const wxPoint& position,
                        const wxSize& size)
-    : wxTreeCtrl(parent, id, position, size, wxTR_DEFAULT_STYLE | wxTR_HIDE_ROOT | wxTR_SINGLE),
-      m_database(database), m_reportError([this](const std::wstring& message) {
+    : wxTreeCtrl(parent, id, position, size, wxTR_DEFAULT_STYLE | wxTR_HIDE_ROOT | wxTR_SINGLE), m_database(database),
+      m_reportError([this](const std::wstring& message) {
           wxMessageBox(wxString(message), "Talvorn", wxOK | wxICON_EXCLAMATION, this);
       })
 {
@@ -46,8 +46,8 @@ void CGamesTree::Fill()
     wxTreeItemId first;
     for (size_t index = 0; index < groups.size(); ++index) {
         const CGamesTreeGroup& group = groups[index];
-        const wxTreeItemId item = AppendItem(root, wxString(group.m_white), -1, -1,
-                                             new CGameItemData(group.m_game, static_cast<int>(index)));
+        const wxTreeItemId item =
+            AppendItem(root, wxString(group.m_white), -1, -1, new CGameItemData(group.m_game, static_cast<int>(index)));
         for (const CGamesTreeItem& game : group.m_items)
             AppendItem(item, wxString(game.m_black), -1, -1, new CGameItemData(game.m_game, -1));
         if (!first.IsOk()) first = item;

@@ -163,9 +163,17 @@ TEST(FileListEntries, SizeTexts)
         uint64_t size;
         const wchar_t* text;
     } cases[] = {
-        {0, L"0b"},         {1023, L"1023b"},   {1024, L"1k"},          {1536, L"1,50k"},
-        {1025, L"1,00k"},   {10751, L"10,4k"},  {102400, L"100k"},      {123456789, L"117m"},
-        {1048575, L"1023k"}, {uint64_t{3} << 30, L"3g"}, {(uint64_t{5} << 30) + (uint64_t{1} << 29), L"5,50g"},
+        {0, L"0b"},
+        {1023, L"1023b"},
+        {1024, L"1k"},
+        {1536, L"1,50k"},
+        {1025, L"1,00k"},
+        {10751, L"10,4k"},
+        {102400, L"100k"},
+        {123456789, L"117m"},
+        {1048575, L"1023k"},
+        {uint64_t{3} << 30, L"3g"},
+        {(uint64_t{5} << 30) + (uint64_t{1} << 29), L"5,50g"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(FormatSizeText(File(L"a.pgn", 0, c.size), L","), c.text) << c.size;
@@ -199,9 +207,9 @@ std::vector<std::wstring> Names(const std::vector<CFileListEntry>& entries)
 
 TEST(FileListEntries, SortOrdersKeepFoldersApartExceptByType)
 {
-    const std::vector<CFileListEntry> entries = {
-        File(L"b.pgn", 30, 500), File(L"Zeta", 10, 0, true), File(L"A.krh", 20, 9000), File(L"alpha", 40, 0, true),
-        File(L"c.bin", 5, 100)};
+    const std::vector<CFileListEntry> entries = {File(L"b.pgn", 30, 500), File(L"Zeta", 10, 0, true),
+                                                 File(L"A.krh", 20, 9000), File(L"alpha", 40, 0, true),
+                                                 File(L"c.bin", 5, 100)};
     const struct {
         int column;
         bool ascending;
@@ -253,7 +261,8 @@ TEST(FileListEntries, TypedNamesAndTheSavePath)
 
 TEST(FileListEntries, ReadsFoldersThenMatchingFilesWithoutDotFiles)
 {
-    const std::filesystem::path root = std::filesystem::temp_directory_path() / ("filelist-" + std::to_string(getpid()));
+    const std::filesystem::path root =
+        std::filesystem::temp_directory_path() / ("filelist-" + std::to_string(getpid()));
     std::filesystem::create_directories(root / "sub");
     std::filesystem::create_directories(root / ".hidden");
     for (const char* name : {"a.pgn", "b.PGN", "c.krh", "d.txt", ".e.pgn"})

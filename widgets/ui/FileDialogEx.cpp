@@ -153,9 +153,9 @@ void CFileDialogEx::SaveState(bool confirmed)
 void CFileDialogEx::LayOut()
 {
     if (m_list == nullptr) return;
-    StretchToParentRightBottom(*m_list, 0, GetOkButton() != nullptr && GetOkButton()->IsShown()
-                                               ? GetClientSize().y - GetOkButton()->GetPosition().y
-                                               : 0);
+    StretchToParentRightBottom(
+        *m_list, 0,
+        GetOkButton() != nullptr && GetOkButton()->IsShown() ? GetClientSize().y - GetOkButton()->GetPosition().y : 0);
     const int margin = (ScreenDpiX() + 6) * 8 / 96;
     for (wxWindow* control : {static_cast<wxWindow*>(m_types), static_cast<wxWindow*>(m_folders), m_nameEdit})
         if (control != nullptr) StretchToParentRight(*control, margin);
@@ -181,8 +181,8 @@ bool CFileDialogEx::DoDataExchange(bool save)
     if (!m_save || (m_list != nullptr && !m_list->GetActivatedPath().empty())) return true;
     const int message = CheckTypedFileName(m_typedName);
     if (message == 0) return true;
-    wxMessageBox(wxString(MessageText(static_cast<unsigned>(message))), wxString(L"Talvorn"),
-                 wxOK | wxICON_EXCLAMATION, this);
+    wxMessageBox(wxString(MessageText(static_cast<unsigned>(message))), wxString(L"Talvorn"), wxOK | wxICON_EXCLAMATION,
+                 this);
     return false;
 }
 

@@ -35,18 +35,14 @@ bool FolderExists(const std::wstring& folder)
     return GetFileStatus(folder.empty() ? std::wstring(L"/") : folder, status) && status.isFolder;
 }
 
-std::wstring JoinPath(const std::wstring& folder, const std::wstring& name)
-{
-    return folder + L"/" + name;
-}
+std::wstring JoinPath(const std::wstring& folder, const std::wstring& name) { return folder + L"/" + name; }
 
 } // namespace
 
 CFileListCtrl::CFileListCtrl(wxWindow* parent, wxWindowID id, const wxPoint& position, const wxSize& size,
                              const CResourceChain& chain)
-    : CListCtrlEx(parent, id, kSettingsName, position, size, true, chain),
-      m_icons(ScaleX(16), ScaleY(16), true, 2), m_datePicture(GetUserLocaleString(kLocaleShortDate)),
-      m_timeSeparator(GetUserLocaleString(kLocaleTimeSeparator)),
+    : CListCtrlEx(parent, id, kSettingsName, position, size, true, chain), m_icons(ScaleX(16), ScaleY(16), true, 2),
+      m_datePicture(GetUserLocaleString(kLocaleShortDate)), m_timeSeparator(GetUserLocaleString(kLocaleTimeSeparator)),
       m_decimalSeparator(GetUserLocaleString(kLocaleDecimalSeparator))
 {
     const wxSize icon(ScaleX(16), ScaleY(16));
@@ -71,14 +67,11 @@ CFileListCtrl::CFileListCtrl(wxWindow* parent, wxWindowID id, const wxPoint& pos
         event.Skip();
         // The watcher needs a running event loop; the dialog's begins after
         // the list is made.
-        if (!m_watcher && wxEventLoopBase::GetActive() != nullptr) StartWatching();
+        if (!m_watchTried && wxEventLoopBase::GetActive() != nullptr) StartWatching();
     });
 }
 
-CFileListCtrl::~CFileListCtrl()
-{
-    StopWatching();
-}
+CFileListCtrl::~CFileListCtrl() { StopWatching(); }
 
 void CFileListCtrl::InsertColumns()
 {
@@ -94,6 +87,7 @@ void CFileListCtrl::InsertColumns()
 void CFileListCtrl::SetFolder(const std::wstring& folder)
 {
     StopWatching();
+    m_watchTried = false;
     m_folder = folder;
     while (!m_folder.empty() && m_folder.back() == L'/')
         m_folder.pop_back();
@@ -189,14 +183,12 @@ void CFileListCtrl::OnColumnClick(int column)
     SortAndShow();
 }
 
-bool CFileListCtrl::IsWatching() const
-{
-    return m_watcher != nullptr;
-}
+bool CFileListCtrl::IsWatching() const { return m_watcher != nullptr; }
 
 void CFileListCtrl::StartWatching()
 {
     StopWatching();
+    m_watchTried = true;
     m_watcher = std::make_unique<wxFileSystemWatcher>();
     m_watcher->SetOwner(this);
     const wxString folder = m_folder.empty() ? wxString("/") : wxString(m_folder + L"/");
@@ -208,10 +200,7 @@ void CFileListCtrl::StartWatching()
         m_watcher.reset();
 }
 
-void CFileListCtrl::StopWatching()
-{
-    m_watcher.reset();
-}
+void CFileListCtrl::StopWatching() { m_watcher.reset(); }
 
 void CFileListCtrl::OnStorageChanged()
 {

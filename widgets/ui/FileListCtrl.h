@@ -71,6 +71,7 @@ private:
     std::wstring m_decimalSeparator;
     std::unique_ptr<wxFileSystemWatcher> m_watcher;
     bool m_changePending = false;
+    bool m_watchTried = false; // for the folder shown; a failure is not retried
 };
 
 } // namespace talvorn

@@ -21,10 +21,7 @@ namespace {
 
 constexpr int kCellMargin = 4;
 
-CRgbColour ToRgb(const wxColour& colour)
-{
-    return {colour.Red(), colour.Green(), colour.Blue()};
-}
+CRgbColour ToRgb(const wxColour& colour) { return {colour.Red(), colour.Green(), colour.Blue()}; }
 
 // A command target that enables nothing: row menus of owners that route no
 // commands.
@@ -72,8 +69,9 @@ CListCtrlEx::CListCtrlEx(wxWindow* parent, wxWindowID id, const wchar_t* setting
             event.Skip();
             return;
         }
-        const wxPoint screen = event.GetPosition() == wxDefaultPosition ? ClientToScreen(GetRowRect(std::max(m_selection, 0)).GetPosition())
-                                                                        : event.GetPosition();
+        const wxPoint screen = event.GetPosition() == wxDefaultPosition
+            ? ClientToScreen(GetRowRect(std::max(m_selection, 0)).GetPosition())
+            : event.GetPosition();
         ShowRowMenu(ScreenToClient(screen));
     });
     Bind(wxEVT_MOUSEWHEEL, [this](wxMouseEvent& event) {
@@ -113,8 +111,7 @@ int CListCtrlEx::GetColumnWidth(int column) const
 bool CListCtrlEx::SetColumnWidth(int column, int width)
 {
     if (column < 0 || column >= GetColumnCount()) return false;
-    if (width == kAutoSize || width == kAutoSizeUseHeader)
-        width = AutoColumnWidth(column, width == kAutoSizeUseHeader);
+    if (width == kAutoSize || width == kAutoSizeUseHeader) width = AutoColumnWidth(column, width == kAutoSizeUseHeader);
     m_columns[column].m_width = std::max(width, 0);
     m_header->Refresh();
     Refresh();
@@ -193,15 +190,9 @@ void CListCtrlEx::ApplyColumnState()
     Refresh();
 }
 
-int CListCtrlEx::GetHeaderHeight() const
-{
-    return m_header->IsShown() ? m_header->GetSize().y : 0;
-}
+int CListCtrlEx::GetHeaderHeight() const { return m_header->IsShown() ? m_header->GetSize().y : 0; }
 
-void CListCtrlEx::LayOutHeader()
-{
-    m_header->SetSize(0, 0, GetClientSize().x, GetCharHeight() + FromDIP(8));
-}
+void CListCtrlEx::LayOutHeader() { m_header->SetSize(0, 0, GetClientSize().x, GetCharHeight() + FromDIP(8)); }
 
 // ---- rows
 
@@ -214,15 +205,9 @@ void CListCtrlEx::SetItemCount(int count)
     Refresh();
 }
 
-CListCell CListCtrlEx::GetCell(int, int) const
-{
-    return {};
-}
+CListCell CListCtrlEx::GetCell(int, int) const { return {}; }
 
-bool CListCtrlEx::DrawRow(wxDC&, int, const wxRect&, bool)
-{
-    return false;
-}
+bool CListCtrlEx::DrawRow(wxDC&, int, const wxRect&, bool) { return false; }
 
 int CListCtrlEx::GetRowHeight() const
 {
@@ -286,10 +271,7 @@ void CListCtrlEx::ScrollToRow(int top)
     Refresh();
 }
 
-void CListCtrlEx::UpdateScrollBar()
-{
-    SetScrollbar(wxVERTICAL, m_top, GetVisibleRowCount(), m_count);
-}
+void CListCtrlEx::UpdateScrollBar() { SetScrollbar(wxVERTICAL, m_top, GetVisibleRowCount(), m_count); }
 
 void CListCtrlEx::SendRowEvent(const wxEventType& type, int row, long extra)
 {
@@ -300,22 +282,13 @@ void CListCtrlEx::SendRowEvent(const wxEventType& type, int row, long extra)
     if (GetParent() != nullptr) GetParent()->GetEventHandler()->ProcessEvent(event);
 }
 
-void CListCtrlEx::OnActivate(int row)
-{
-    SendRowEvent(EVT_LIST_EX_ACTIVATED, row);
-}
+void CListCtrlEx::OnActivate(int row) { SendRowEvent(EVT_LIST_EX_ACTIVATED, row); }
 
-void CListCtrlEx::OnCheck(int row, int column)
-{
-    SendRowEvent(EVT_LIST_EX_CHECKED, row, column);
-}
+void CListCtrlEx::OnCheck(int row, int column) { SendRowEvent(EVT_LIST_EX_CHECKED, row, column); }
 
 void CListCtrlEx::OnColumnClick(int) { }
 
-CCmdTarget* CListCtrlEx::GetContextMenuTarget() const
-{
-    return dynamic_cast<CCmdTarget*>(GetContextMenuOwner());
-}
+CCmdTarget* CListCtrlEx::GetContextMenuTarget() const { return dynamic_cast<CCmdTarget*>(GetContextMenuOwner()); }
 
 void CListCtrlEx::HandleKey(int keyCode)
 {

@@ -35,10 +35,10 @@ wxDECLARE_EVENT(EVT_LIST_EX_CHECKED, wxCommandEvent);
 
 struct CListCell {
     std::wstring m_text;
-    int m_image = -1;                  // in the list's image list
-    int m_check = -1;                  // -1 no check box, 0 clear, 1 ticked
-    std::optional<wxColour> m_colour;  // a swatch filling the cell
-    std::optional<wxFont> m_font;      // the list's font when empty
+    int m_image = -1;                 // in the list's image list
+    int m_check = -1;                 // -1 no check box, 0 clear, 1 ticked
+    std::optional<wxColour> m_colour; // a swatch filling the cell
+    std::optional<wxFont> m_font;     // the list's font when empty
 };
 
 class CListCtrlEx : public wxWindow {
@@ -48,8 +48,8 @@ public:
     static constexpr int kAutoSizeUseHeader = -2;
 
     // settingsName: where the column state is kept; null keeps nothing.
-    CListCtrlEx(wxWindow* parent, wxWindowID id, const wchar_t* settingsName, const wxPoint& position = wxDefaultPosition,
-                const wxSize& size = wxDefaultSize, bool showHeader = true,
+    CListCtrlEx(wxWindow* parent, wxWindowID id, const wchar_t* settingsName,
+                const wxPoint& position = wxDefaultPosition, const wxSize& size = wxDefaultSize, bool showHeader = true,
                 const CResourceChain& chain = CResourceChain::Program());
     ~CListCtrlEx() override;
 

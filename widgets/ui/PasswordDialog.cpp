@@ -19,7 +19,8 @@ CControlBindings BoldButtons()
 {
     CControlBindings bindings;
     const auto makeBold = [](wxWindow& parent, const CDialogItemTemplate& item, const wxRect& rect) -> wxWindow* {
-        auto* button = new CAutoBoldButton(&parent, item.m_id, wxString(item.m_text), rect.GetPosition(), rect.GetSize());
+        auto* button =
+            new CAutoBoldButton(&parent, item.m_id, wxString(item.m_text), rect.GetPosition(), rect.GetSize());
         if ((item.m_style & BS_TYPEMASK) == BS_DEFPUSHBUTTON) button->SetDefault();
         return button;
     };
@@ -35,11 +36,15 @@ CPasswordDialog::CPasswordDialog(wxWindow* parent, const CResourceChain& chain)
 {
     MakeControls(chain);
     // The template's buttons carry the numbers 1 and 2.
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
-        m_password = m_edit->GetValue().ToStdWstring();
-        EndDialog(wxID_OK);
-    }, IDOK);
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { EndDialog(wxID_CANCEL); }, IDCANCEL);
+    Bind(
+        wxEVT_BUTTON,
+        [this](wxCommandEvent&) {
+            m_password = m_edit->GetValue().ToStdWstring();
+            EndDialog(wxID_OK);
+        },
+        IDOK);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { EndDialog(wxID_CANCEL); }, IDCANCEL);
 }
 
 void CPasswordDialog::MakeControls(const CResourceChain& chain)

@@ -18,7 +18,8 @@ CControlBindings BoldButtons()
 {
     CControlBindings bindings;
     const auto makeBold = [](wxWindow& parent, const CDialogItemTemplate& item, const wxRect& rect) -> wxWindow* {
-        auto* button = new CAutoBoldButton(&parent, item.m_id, wxString(item.m_text), rect.GetPosition(), rect.GetSize());
+        auto* button =
+            new CAutoBoldButton(&parent, item.m_id, wxString(item.m_text), rect.GetPosition(), rect.GetSize());
         if ((item.m_style & BS_TYPEMASK) == BS_DEFPUSHBUTTON) button->SetDefault();
         return button;
     };
@@ -45,7 +46,8 @@ CProgressDialog::CProgressDialog(bool cancellable, wxWindow* parent, const std::
 {
     MakeControls(chain);
     SetEscapeId(wxID_NONE);
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Cancel(); }, IDCANCEL);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { Cancel(); }, IDCANCEL);
     Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
         if (event.GetKeyCode() == WXK_ESCAPE)
             Cancel();
@@ -60,10 +62,13 @@ CProgressDialog::CProgressDialog(bool cancellable, wxWindow* parent, const std::
 
 CProgressDialog::~CProgressDialog()
 {
-    // A job still running (RunModal left early by a hook) is asked to stop
-    // and waited for by the job's destructor; it only reaches us through
-    // queued calls, which die with the window.
+    // A job still running (RunModal left early by a hook) is asked to stop and
+    // waited for here, while the members its reports reach are alive; its
+    // outcome no longer matters.
     m_job.Cancel();
+    try {
+        m_job.Join();
+    } catch (...) { }
 }
 
 void CProgressDialog::MakeControls(const CResourceChain& chain)
@@ -87,10 +92,7 @@ void CProgressDialog::MakeControls(const CResourceChain& chain)
     m_gauge->SetValue(0);
 }
 
-void CProgressDialog::Cancel()
-{
-    m_job.Cancel();
-}
+void CProgressDialog::Cancel() { m_job.Cancel(); }
 
 int CProgressDialog::RunModal(const CProgressJob::Work& work)
 {

@@ -44,8 +44,8 @@ CSortHeaderCtrl::CSortHeaderCtrl(CListCtrlEx& list, const CResourceChain& chain)
     // Commands of the header menu.
     OnCommandRange(kFirstColumnCommand, kLastColumnCommand, [this](unsigned id) {
         const int column = static_cast<int>(id - kFirstColumnCommand);
-        const int width = ToggledColumnWidth(m_list.GetColumnWidth(column),
-                                             [&] { return m_list.AutoColumnWidth(column, false); });
+        const int width =
+            ToggledColumnWidth(m_list.GetColumnWidth(column), [&] { return m_list.AutoColumnWidth(column, false); });
         m_list.SetColumnWidth(column, width);
     });
     OnUpdateRange(kFirstColumnCommand, kLastColumnCommand, [this](CCmdUI& ui) {
@@ -57,9 +57,8 @@ CSortHeaderCtrl::CSortHeaderCtrl(CListCtrlEx& list, const CResourceChain& chain)
             std::vector<int32_t> widths;
             for (int column = 0; column < m_list.GetColumnCount(); ++column)
                 widths.push_back(m_list.GetColumnWidth(column));
-            OptimiseColumnWidths(widths, [&](int column) {
-                return m_list.AutoColumnWidth(column, id == kOptimiseHeadersCommand);
-            });
+            OptimiseColumnWidths(
+                widths, [&](int column) { return m_list.AutoColumnWidth(column, id == kOptimiseHeadersCommand); });
             Freeze();
             for (size_t column = 0; column < widths.size(); ++column)
                 m_list.SetColumnWidth(static_cast<int>(column), widths[column]);
@@ -76,10 +75,7 @@ int CSortHeaderCtrl::SetSortColumn(int column, bool ascending)
     return previous;
 }
 
-int CSortHeaderCtrl::GetSortMark(int column) const
-{
-    return m_list.ColumnState().SortMark(column);
-}
+int CSortHeaderCtrl::GetSortMark(int column) const { return m_list.ColumnState().SortMark(column); }
 
 void CSortHeaderCtrl::CreateArrowBitmaps(int side)
 {
@@ -91,16 +87,14 @@ void CSortHeaderCtrl::CreateArrowBitmaps(int side)
         const std::vector<bool> pixels = CreateArrowPixels(m_arrowSide, ascending);
         for (int y = 0; y < m_arrowSide; ++y)
             for (int x = 0; x < m_arrowSide; ++x)
-                if (pixels[static_cast<size_t>(y) * m_arrowSide + x]) image.SetRGB(x, y, text.Red(), text.Green(), text.Blue());
+                if (pixels[static_cast<size_t>(y) * m_arrowSide + x])
+                    image.SetRGB(x, y, text.Red(), text.Green(), text.Blue());
         image.SetMaskColour(255, 0, 255);
         (ascending ? m_ascending : m_descending) = wxBitmap(image);
     }
 }
 
-int CSortHeaderCtrl::ColumnAt(int x) const
-{
-    return m_list.ColumnAtX(x);
-}
+int CSortHeaderCtrl::ColumnAt(int x) const { return m_list.ColumnAtX(x); }
 
 int CSortHeaderCtrl::EdgeAt(int x) const
 {

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
@@ -72,7 +73,8 @@ TEST_F(FileDialogTest, UpIsOffAtTheRootAndSelectsTheFolderLeft)
     list->SetFolder(Path("beta/inner"));
     EXPECT_TRUE(IsCommandEnabled(*list, ID_FOLDER_UP));
     std::vector<std::wstring> folders;
-    m_frame->Bind(EVT_FOLDER_CHANGED, [&](wxCommandEvent& event) { folders.push_back(event.GetString().ToStdWstring()); });
+    m_frame->Bind(EVT_FOLDER_CHANGED,
+                  [&](wxCommandEvent& event) { folders.push_back(event.GetString().ToStdWstring()); });
     list->ExecuteCommand(ID_FOLDER_UP);
     EXPECT_EQ(list->GetFolder(), Path("beta"));
     list->ExecuteCommand(ID_FOLDER_UP);
@@ -142,10 +144,18 @@ TEST_F(FileDialogTest, SaveModeRefusesIllegalNamesAndTakesTheTypesExtension)
         EXPECT_TRUE(name != nullptr && name->IsShown());
         for (const wchar_t* refused : {L"a/b", L""}) {
             name->ChangeValue(refused);
-            EXPECT_FALSE(static_cast<wxWindow&>(files).TransferDataFromWindow()) << refused; // a message, and the dialog stays
+            EXPECT_FALSE(static_cast<wxWindow&>(files).TransferDataFromWindow())
+                << refused; // a message, and the dialog stays
         }
         name->ChangeValue("game.txt");
         EXPECT_TRUE(static_cast<wxWindow&>(files).TransferDataFromWindow());
+        if (std::getenv("TALVORN_SCREENSHOT_DIR") != nullptr) {
+            files.SetSize(480, 560);
+            files.Show();
+            talvorn::testing::PumpUntil([] { return false; }, std::chrono::milliseconds(300));
+            talvorn::testing::SaveScreenshot(files, "file-dialog-save");
+            files.Hide();
+        }
         return static_cast<int>(wxID_OK);
     });
     script.Expect("illegal name", wxID_OK);

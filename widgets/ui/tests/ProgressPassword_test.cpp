@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -52,8 +53,18 @@ TEST(ProgressDialog, OutcomesOfTheJob)
         int result;
     };
     const std::vector<Case> cases = {
-        {"empty range and finish", [](CProgressSink& s) { s.SetRange(0); s.Finish(); }, IDOK},
-        {"return without finish", [](CProgressSink& s) { s.SetRange(3); s.SetPos(1); }, IDCANCEL},
+        {"empty range and finish",
+         [](CProgressSink& s) {
+             s.SetRange(0);
+             s.Finish();
+         },
+         IDOK},
+        {"return without finish",
+         [](CProgressSink& s) {
+             s.SetRange(3);
+             s.SetPos(1);
+         },
+         IDCANCEL},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -65,7 +76,10 @@ TEST(ProgressDialog, OutcomesOfTheJob)
     CScriptedDialogs script;
     script.Expect("progress", RunShown());
     CProgressDialog failing(false, nullptr, {}, Chain());
-    EXPECT_THROW(failing.RunModal([](CProgressSink& s) { s.Finish(); throw std::runtime_error("late"); }),
+    EXPECT_THROW(failing.RunModal([](CProgressSink& s) {
+        s.Finish();
+        throw std::runtime_error("late");
+    }),
                  std::runtime_error);
 }
 
@@ -77,23 +91,28 @@ TEST(ProgressDialog, CancelStopsTheJobAndTheBarStaysStill)
     int shownPosition = -1;
     CScriptedDialogs script;
     script.Expect("progress", RunShown([&](CProgressDialog& dialog) {
-        ASSERT_TRUE(PumpUntil([&] { return dialog.GetGauge()->GetValue() == 30; }));
-        EXPECT_EQ(dialog.GetGauge()->GetRange(), 100);
-        // Cancel twice, the second by the Esc key's path.
-        wxCommandEvent click(wxEVT_BUTTON, IDCANCEL);
-        dialog.FindWindow(IDCANCEL)->GetEventHandler()->ProcessEvent(click);
-        dialog.Cancel();
-        pressed = true;
-        PumpUntil([&] { return dialog.GetJob().HasEnded(); });
-        shownPosition = dialog.GetGauge()->GetValue();
-    }));
+                      ASSERT_TRUE(PumpUntil([&] { return dialog.GetGauge()->GetValue() == 30; }));
+                      if (std::getenv("TALVORN_SCREENSHOT_DIR") != nullptr) {
+                          PumpUntil([] { return false; }, std::chrono::milliseconds(300));
+                          talvorn::testing::SaveScreenshot(dialog, "progress-dialog");
+                      }
+                      EXPECT_EQ(dialog.GetGauge()->GetRange(), 100);
+                      // Cancel twice, the second by the Esc key's path.
+                      wxCommandEvent click(wxEVT_BUTTON, IDCANCEL);
+                      dialog.FindWindow(IDCANCEL)->GetEventHandler()->ProcessEvent(click);
+                      dialog.Cancel();
+                      pressed = true;
+                      PumpUntil([&] { return dialog.GetJob().HasEnded(); });
+                      shownPosition = dialog.GetGauge()->GetValue();
+                  }));
     CProgressDialog dialog(true, nullptr, L"Extracting", Chain());
     EXPECT_TRUE(dialog.HasFlag(wxCAPTION));
     EXPECT_EQ(dialog.GetTitle(), "Extracting");
     const auto work = [&](CProgressSink& sink) {
         sink.SetRange(100);
         sink.SetPos(30);
-        while (!pressed) std::this_thread::yield();
+        while (!pressed)
+            std::this_thread::yield();
         answers.push_back(sink.SetPos(60));
         throw std::runtime_error("stopped");
     };
@@ -112,14 +131,15 @@ TEST(ProgressDialog, LargeRangesAreScaledAndNoTitleMeansNoCaption)
     int seen = -1;
     CScriptedDialogs script;
     script.Expect("progress", RunShown([&](CProgressDialog& d) {
-        PumpUntil([&] { return d.GetJob().HasEnded(); });
-        seen = d.GetGauge()->GetValue() * 4 / d.GetGauge()->GetRange();
-    }));
+                      PumpUntil([&] { return d.GetJob().HasEnded(); });
+                      seen = d.GetGauge()->GetValue() * 4 / d.GetGauge()->GetRange();
+                  }));
     EXPECT_EQ(dialog.RunModal([&](CProgressSink& s) {
         s.SetRange(huge);
         s.SetPos(huge / 2 + 1);
         s.Finish();
-    }), IDOK);
+    }),
+              IDOK);
     EXPECT_EQ(seen, 2);
 }
 
