@@ -15,6 +15,7 @@
 #include <wx/msgdlg.h>
 #include <wx/stdpaths.h>
 #include <wx/textctrl.h>
+#include <wx/utils.h>
 
 namespace talvorn {
 
@@ -42,6 +43,10 @@ std::wstring GetFirstFileDialogFolder()
     std::wstring documents = wxStandardPaths::Get().GetUserDir(wxStandardPaths::Dir_Documents).ToStdWstring();
     while (documents.size() > 1 && documents.back() == L'/')
         documents.pop_back();
+    // Without a user-dirs entry the documents folder is the home folder; the
+    // desktop's default name is "Documents".
+    const std::wstring home = wxGetHomeDir().ToStdWstring();
+    if (documents == home && IsFolder(home + L"/Documents")) documents = home + L"/Documents";
     if (IsFolder(documents + L"/Corvane")) return documents + L"/Corvane";
     return documents;
 }
@@ -121,6 +126,12 @@ bool CFileDialogEx::OnInitDialog()
                               static_cast<wxWindow*>(m_folders), m_nameEdit})
         if (control != nullptr) SetLargeFont(*control);
     SnapChildWindowsToGrid(*this);
+    // The device's dialog filled the screen; here it gets room for the four
+    // columns, the OK row (save mode) moving down with the bottom.
+    const wxSize client = GetClientSize();
+    const wxSize wanted(std::max(client.x, ScaleX(480)), std::max(client.y, ScaleY(420)));
+    if (wxButton* ok = GetOkButton()) ok->Move(ok->GetPosition().x, ok->GetPosition().y + wanted.y - client.y);
+    SetClientSize(wanted);
     LoadState();
     LayOut();
     return true;
@@ -152,13 +163,24 @@ void CFileDialogEx::SaveState(bool confirmed)
 
 void CFileDialogEx::LayOut()
 {
+    // In client coordinates: the dialog lays itself out before it shows.
     if (m_list == nullptr) return;
-    StretchToParentRightBottom(
-        *m_list, 0,
-        GetOkButton() != nullptr && GetOkButton()->IsShown() ? GetClientSize().y - GetOkButton()->GetPosition().y : 0);
+    const wxSize client = GetClientSize();
+    const wxButton* ok = GetOkButton();
+    const int bottom = ok != nullptr && ok->IsShown() ? ok->GetPosition().y - ScaleY(4) : client.y;
+    const wxPoint list = m_list->GetPosition();
+    m_list->SetSize(list.x, list.y, std::max(client.x - list.x, 0), std::max(bottom - list.y, 0));
+    if (ok != nullptr && ok->IsShown())
+        const_cast<wxButton*>(ok)->Move(client.x - ok->GetSize().x - ScaleX(4), ok->GetPosition().y);
+    // The title strip and the toolbar to the right edge.
+    for (wxWindow* strip : {FindWindow(8000), static_cast<wxWindow*>(GetToolBar())})
+        if (strip != nullptr) strip->SetSize(client.x, strip->GetSize().y);
     const int margin = (ScreenDpiX() + 6) * 8 / 96;
     for (wxWindow* control : {static_cast<wxWindow*>(m_types), static_cast<wxWindow*>(m_folders), m_nameEdit})
-        if (control != nullptr) StretchToParentRight(*control, margin);
+        if (control != nullptr) {
+            const wxPoint at = control->GetPosition();
+            control->SetSize(at.x, at.y, std::max(client.x - margin - at.x, 0), control->GetSize().y);
+        }
 }
 
 int CFileDialogEx::DoModal()

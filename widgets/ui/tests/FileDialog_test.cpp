@@ -150,9 +150,12 @@ TEST_F(FileDialogTest, SaveModeRefusesIllegalNamesAndTakesTheTypesExtension)
         name->ChangeValue("game.txt");
         EXPECT_TRUE(static_cast<wxWindow&>(files).TransferDataFromWindow());
         if (std::getenv("TALVORN_SCREENSHOT_DIR") != nullptr) {
+            // A running loop maps and paints the window.
+            wxGUIEventLoop loop;
+            wxEventLoopActivator active(&loop);
             files.SetSize(480, 560);
             files.Show();
-            talvorn::testing::PumpUntil([] { return false; }, std::chrono::milliseconds(300));
+            talvorn::testing::PumpUntil([] { return false; }, std::chrono::milliseconds(1500));
             talvorn::testing::SaveScreenshot(files, "file-dialog-save");
             files.Hide();
         }

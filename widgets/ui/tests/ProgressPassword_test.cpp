@@ -6,6 +6,7 @@
 
 #include "ControlsTestResources.h"
 
+#include <wx/evtloop.h>
 #include <wx/gauge.h>
 #include <wx/textctrl.h>
 
@@ -93,7 +94,10 @@ TEST(ProgressDialog, CancelStopsTheJobAndTheBarStaysStill)
     script.Expect("progress", RunShown([&](CProgressDialog& dialog) {
                       ASSERT_TRUE(PumpUntil([&] { return dialog.GetGauge()->GetValue() == 30; }));
                       if (std::getenv("TALVORN_SCREENSHOT_DIR") != nullptr) {
-                          PumpUntil([] { return false; }, std::chrono::milliseconds(300));
+                          // A running loop maps and paints the window.
+                          wxGUIEventLoop loop;
+                          wxEventLoopActivator active(&loop);
+                          PumpUntil([] { return false; }, std::chrono::milliseconds(1500));
                           talvorn::testing::SaveScreenshot(dialog, "progress-dialog");
                       }
                       EXPECT_EQ(dialog.GetGauge()->GetRange(), 100);
