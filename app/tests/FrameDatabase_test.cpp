@@ -1,5 +1,6 @@
 #include "app/FrameDatabase.h"
 #include "app/FrameModel.h"
+#include "app/ProgramOpenContext.h"
 #include "core/pgn/PgnGame.h"
 #include "databases/FileFormats.h"
 #include "platform/Utf8.h"
@@ -429,6 +430,52 @@ TEST_F(FrameDatabaseTest, AutosaveWholeAndAtItsMove)
     CGame damaged;
     LoadAutosave(damaged, settings, folder);
     EXPECT_EQ(damaged.GetMainLine().GetSize(), 0);
+}
+
+class CRecordingOpenDialogs : public IOpenContextDialogs {
+public:
+    bool AskPassword(const std::wstring& path, std::wstring& password) override
+    {
+        m_asked.push_back(path);
+        password = L"secret";
+        return true;
+    }
+    bool AskYesNo(const std::wstring& question) override
+    {
+        m_asked.push_back(question);
+        return false;
+    }
+    void RunWithProgress(const std::function<void(CProgressSink&)>& work) override
+    {
+        ++m_progressRuns;
+        CCountingSink sink;
+        work(sink);
+    }
+    struct CCountingSink : CProgressSink {
+        void SetRange(int64_t) override { }
+        bool SetPos(int64_t) override { return true; }
+        void Finish() override { }
+    };
+    std::vector<std::wstring> m_asked;
+    int m_progressRuns = 0;
+};
+
+TEST(ProgramOpenContext, DialogsAndSizeLimit)
+{
+    CRecordingOpenDialogs dialogs;
+    CSettingsStore settings;
+    settings.SetInt(L"Archive:SizeLimitMB", 3);
+    CDatabaseOpenContext context = MakeProgramOpenContext(dialogs, settings, L"Replace %s?");
+    std::wstring password;
+    EXPECT_TRUE(context.askPassword(L"/a/b.krz", password));
+    EXPECT_EQ(password, L"secret");
+    EXPECT_FALSE(context.confirmOverwrite(L"/a/c.pgn"));
+    bool ran = false;
+    context.runWithProgress([&](CProgressSink&) { ran = true; });
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(dialogs.m_progressRuns, 1);
+    EXPECT_EQ(dialogs.m_asked, (std::vector<std::wstring>{L"/a/b.krz", L"Replace /a/c.pgn?"}));
+    EXPECT_EQ(context.archiveSizeLimit, uint64_t{3} << 20);
 }
 
 } // namespace
