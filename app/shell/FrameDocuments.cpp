@@ -7,6 +7,7 @@
 #include "app/shell/FrameDatabaseHost.h"
 #include "core/util/StringTable.h"
 #include "platform/ResourceReaders.h"
+#include "widgets/ui/WxClipboard.h"
 
 #include <wx/msgdlg.h>
 
@@ -32,6 +33,35 @@ void CChessFrame::BindFileCommands()
     m_commands.OnCommand(ID_SAVE_AS_NEW_GAME, [&files](unsigned) { files.SaveAsNewGame(); });
     m_commands.OnCommand(ID_NEW_DATABASE, [&files](unsigned) { files.NewDatabase(); });
     m_commands.OnCommand(ID_ONLINE_DATABASE, [&files](unsigned) { files.OnlineDatabase(); });
+
+    // The clipboard: positions as FEN, games as PGN.
+    m_commands.OnCommand(ID_COPY_POSITION, [this](unsigned) {
+        CWxClipboard clipboard;
+        CopyPositionToClipboard(clipboard, GetGameForWriting().GetCurrentPosition());
+    });
+    m_commands.OnCommand(ID_EDIT_COPY, [this](unsigned) {
+        CWxClipboard clipboard;
+        CopyGameToClipboard(clipboard, GetGameForWriting());
+    });
+    m_commands.OnCommand(ID_PASTE_POSITION, [this](unsigned) {
+        CWxClipboard clipboard;
+        CPosition position;
+        position.SetStartPosition();
+        if (PastePositionFromClipboard(clipboard, position)) SetGame(CGame(position), true, true);
+    });
+    m_commands.OnUpdate(ID_PASTE_POSITION, [](CCmdUI& ui) {
+        CWxClipboard clipboard;
+        ui.Enable(CanPastePosition(clipboard));
+    });
+    m_commands.OnCommand(ID_EDIT_PASTE, [this](unsigned) {
+        CWxClipboard clipboard;
+        CGame game;
+        if (PasteGameFromClipboard(clipboard, game)) SetGame(game, true, true);
+    });
+    m_commands.OnUpdate(ID_EDIT_PASTE, [](CCmdUI& ui) {
+        CWxClipboard clipboard;
+        ui.Enable(CanPasteGame(clipboard));
+    });
 }
 
 CGameDatabase* CChessFrame::GetCurrentDatabase() const { return m_database->GetCurrentDatabase(); }
