@@ -92,6 +92,8 @@ CChessFrame::CChessFrame(CSettingsStore& settings, const CResourceChain& chain, 
     auto* board = dynamic_cast<CPaneWindow*>(GetPane(Pane::Board));
     m_commands.m_route = {&m_training, m_controller.get(), &m_gameCommands,
                           board != nullptr ? board->CommandTarget() : nullptr};
+    m_sounds.m_findUserSide = [this](const CGame& game, int& side) { return m_controller->FindUserSide(game, side); };
+    m_sounds.LoadSounds(GetProgramFolder() + L"/Sounds");
     AttachViews();
     CreateCommandBars();
     SetFirstSize();
@@ -150,7 +152,10 @@ CChessFrame::~CChessFrame()
     m_commands.m_focusedTarget = nullptr;
     // The controller stops the engine while the board and the clock it
     // drives still exist.
-    if (CBoardWnd* board = GetBoard()) board->SetMoveSink(nullptr);
+    if (CBoardWnd* board = GetBoard()) {
+        board->SetMoveSink(nullptr);
+        board->SetIllegalMoveSink(nullptr);
+    }
     m_controller.reset();
     DestroyChildren();
 }
@@ -188,6 +193,7 @@ void CChessFrame::AttachViews()
     if (board != nullptr) {
         board->SetMoveSink(m_controller.get());
         board->SetPromotionPrompt(&m_promotionDialog);
+        board->SetIllegalMoveSink(&m_sounds);
     }
     m_controller->SetBoard(board);
     m_controller->SetClock(GetClock());
@@ -427,6 +433,7 @@ void CChessFrame::ApplyViewSettings()
     };
     const auto before = chosen();
     m_bmpManager->LoadSettings(m_settings);
+    m_sounds.LoadSettings(m_settings);
     for (wxWindow* window : m_panes)
         if (auto* pane = dynamic_cast<CPaneWindow*>(window)) pane->LoadSettings(m_settings);
     if (CBoardWnd* board = GetBoard()) {
@@ -491,6 +498,7 @@ void CChessFrame::StoreSettings()
     for (const wxWindow* window : m_panes)
         if (const auto* pane = dynamic_cast<const CPaneWindow*>(window)) pane->SaveSettings(m_settings);
     m_bmpManager->SaveSettings(m_settings);
+    m_sounds.StoreSettings(m_settings);
     if (m_engineSettingsLoaded) m_controller->GetKernel().SaveSettings(m_settings);
 }
 

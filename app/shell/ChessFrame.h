@@ -11,6 +11,7 @@
 #include "app/DescrCmdTarget.h"
 #include "app/FrameDatabase.h"
 #include "app/GameEndAnnouncer.h"
+#include "app/SoundManager.h"
 #include "app/FrameMessages.h"
 #include "app/FrameModel.h"
 #include "app/ScreenLayout.h"
@@ -131,6 +132,7 @@ public:
     bool IsTacticsMode() const { return !m_training.IsFinished(); }
     CTrainingController& GetTraining() { return m_training; }
     CGameEndAnnouncer& GetAnnouncer() { return m_announcer; }
+    CSoundManager& GetSounds() { return m_sounds; }
     CFrameDatabase& Database() { return *m_database; }
     // "ChessFrame:LastDB" and the backup of the last game, once the window
     // has been drawn.
@@ -246,6 +248,7 @@ private:
     CTrainingController m_training;
     CTrainingAnswerAdapter m_trainingAnswers{m_training};
     CGameEndAnnouncer m_announcer;
+    CSoundManager m_sounds{std::make_unique<CWaveFilePlayer>()};
     std::vector<CSubscription> m_gameSubscriptions;
     std::unique_ptr<CFrameDatabaseHost> m_databaseHost;
     std::unique_ptr<CFrameDatabase> m_database;

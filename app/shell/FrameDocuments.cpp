@@ -77,6 +77,7 @@ void CChessFrame::LoadDocuments()
     CGame backup;
     LoadAutosave(backup, m_settings, m_dataFolder);
     SetGame(backup, false, false);
+    m_sounds.PlayEvent(kSoundNewGame);
 }
 
 void CChessFrame::SaveDocuments()

@@ -42,6 +42,7 @@ void CChessFrame::AttachGameViews()
     if (CGameHeaderStatic* header = GetHeaderLine()) header->FollowGame(m_gameNotifier.get());
     m_ecoTracker.SetGame(&m_game);
     m_gameSubscriptions.push_back(m_gameNotifier->Subscribe(m_announcer));
+    m_gameSubscriptions.push_back(m_gameNotifier->Subscribe(m_sounds));
     if (auto* status = dynamic_cast<CECOStatusBar*>(GetPane(Pane::StatusBar))) status->SetGame(&m_game);
 }
 

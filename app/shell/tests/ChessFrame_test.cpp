@@ -307,6 +307,27 @@ TEST_F(ChessFramePlayTest, DragsOnTheBoardEnterMovesIntoTheFramesGameWithTheCloc
     // Without an engine the user moves both colours and the clock stays.
     EXPECT_FALSE(m_frame->GetClock()->IsRunning());
     EXPECT_EQ(m_frame->GetClock()->State().m_sideToMove, 0);
+    // A refused move sounds "illegal"; the moves sounded "move".
+    std::vector<std::wstring> played;
+    struct CRecorder : IWavePlayer {
+        explicit CRecorder(std::vector<std::wstring>& to) : m_to(to) { }
+        void Play(const std::wstring& path) override { m_to.push_back(path); }
+        std::vector<std::wstring>& m_to;
+    };
+    CSoundManager& sounds = m_frame->GetSounds();
+    sounds.SetPlayer(std::make_unique<CRecorder>(played));
+    sounds.AddVariant(kSoundIllegal, L"illegal.wav");
+    sounds.AddVariant(kSoundMove, L"move.wav");
+    send(wxEVT_LEFT_DOWN, centre(e4));
+    send(wxEVT_MOTION, centre(e5));
+    send(wxEVT_LEFT_UP, centre(e5));
+    EXPECT_EQ(game.GetCurrentPly(), 2);
+    EXPECT_EQ(played, (std::vector<std::wstring>{L"illegal.wav"}));
+    const int g1 = 6 * 8, f3 = 5 * 8 + 2;
+    send(wxEVT_LEFT_DOWN, centre(g1));
+    send(wxEVT_MOTION, centre(f3));
+    send(wxEVT_LEFT_UP, centre(f3));
+    EXPECT_EQ(played, (std::vector<std::wstring>{L"illegal.wav", L"move.wav"}));
 
     // The controller's marks arrive as frame messages.
     m_frame->GetMessageTarget().PostMessage(kMarkMoveRedMessage, CAIKernel::Pack(ChessMove(6 * 8, 5 * 8 + 2)), 0);
