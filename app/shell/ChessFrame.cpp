@@ -27,6 +27,7 @@
 
 #include <wx/accel.h>
 #include <wx/artprov.h>
+#include <wx/filename.h>
 #include <wx/statusbr.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
@@ -81,6 +82,7 @@ CChessFrame::CChessFrame(CSettingsStore& settings, const CResourceChain& chain, 
     m_dataFolder = GetWritableDataFolder();
     SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW));
     m_gameCommands.SetGame(&m_game);
+    m_frameDialogs = std::make_unique<CWxFrameDialogs>(this, m_settings, m_chain);
     m_bmpManager = std::make_unique<CBmpManager>();
     // The game controller exists before the views it drives.
     m_controller = std::make_unique<CAIGameController>(m_messages.GetHandle(), m_dialogs, m_registry);
@@ -206,6 +208,7 @@ void CChessFrame::AttachViews()
     if (board != nullptr) board->SetMayMove(true, true);
     if (CNotationWindow* notation = GetNotation()) {
         notation->SetContextMenuTarget(&m_commands);
+        notation->SetSheetPrompt(&m_commentsSheet);
         notation->SetDiagramMaker([this](const CPosition& position, int squareSize) {
             return DrawBoardDiagram(*m_bmpManager, position, squareSize);
         });
@@ -299,13 +302,35 @@ void CChessFrame::BindCommands()
         m_controller->AttachGame(&m_gameHolder);
     });
     m_commands.OnCommand(ID_HELP_CONTENTS, [this](unsigned) { ShowHelpTopic(HelpTopicForLayout(m_layout, false)); });
-    m_commands.OnCommand(ID_APP_ABOUT, [this](unsigned) {
-        wxMessageBox(wxString(ProgramTitle()), wxString(ProgramTitle()), wxOK | wxICON_INFORMATION, this);
-    });
+    // Also the header line's double click.
+    m_commands.OnCommand(ID_GAME_DATA, [this](unsigned) { EditGameData(); });
+    m_commands.OnCommand(ID_APP_ABOUT, [this](unsigned) { m_frameDialogs->ShowAbout(AboutInfo()); });
     BindCommandRange(*this, m_commands, 1, kLastMappedWxId);
     Bind(
         wxEVT_BUTTON, [this](wxCommandEvent&) { m_commands.ExecuteCommand(ID_HEADER_BUTTON); }, ID_HEADER_BUTTON);
     Bind(wxEVT_HELP, [this](wxHelpEvent&) { ShowHelpTopic(HelpTopicForLayout(m_layout, false)); });
+}
+
+void CChessFrame::EditGameData()
+{
+    CGameHeader header = m_game.GetHeader();
+    if (m_frameDialogs->EditGameData(header)) m_game.SetHeader(header);
+}
+
+CAboutInfo CChessFrame::AboutInfo()
+{
+    CAboutInfo info;
+    CAIKernel& kernel = m_controller->GetKernel();
+    if (kernel.GetEngine().IsLoaded()) {
+        info.m_engineName = kernel.GetEngine().GetName();
+        info.m_engineInfo = kernel.GetEngine().GetAuthor();
+    }
+    if (const auto& book = kernel.GetBook()) {
+        info.m_bookName = wxFileName(wxString(book->GetPath())).GetFullName().ToStdWstring();
+        std::wstring title, authors;
+        if (book->GetDescription(title, authors)) info.m_bookInfo = authors.empty() ? title : title + L", " + authors;
+    }
+    return info;
 }
 
 void CChessFrame::LoadAccelerators()

@@ -15,12 +15,14 @@
 #include "app/FrameMessages.h"
 #include "app/FrameModel.h"
 #include "app/ScreenLayout.h"
+#include "app/shell/FrameDialogs.h"
 #include "app/shell/PaneTable.h"
 #include "core/util/SettingsStore.h"
 #include "platform/CmdTarget.h"
 #include "platform/CommandTable.h"
 #include "platform/MessageTarget.h"
 #include "platform/Resource.h"
+#include "dialogs/ui/CommentsSheet.h"
 #include "dialogs/ui/PlayDialogsWx.h"
 #include "dialogs/ui/PromotionDialog.h"
 #include "databases/books/LocalBookSource.h"
@@ -184,6 +186,12 @@ public:
     void SelectBook();
     // The book pane's context menu.
     void ShowBookPaneMenu(wxContextMenuEvent& event);
+    // "Game Data..." on the current game's header.
+    void EditGameData();
+    // The engine and the book in use, as the about dialog names them.
+    CAboutInfo AboutInfo();
+    // The dialogs of the frame's commands (tests script their own).
+    void SetFrameDialogs(std::unique_ptr<IFrameDialogs> dialogs) { m_frameDialogs = std::move(dialogs); }
 
     // Called once from the first paint event of the frame or a pane: it
     // notes the time and defers any work.
@@ -233,6 +241,9 @@ private:
     CMessageTarget m_messages;
     CWxPlayDialogs m_dialogs{this, m_chain};
     CPromotionDialog m_promotionDialog{this};
+    std::unique_ptr<IFrameDialogs> m_frameDialogs;
+    // The notation's annotation sheet.
+    CCommentsSheetPrompt m_commentsSheet{this, m_settings, m_chain};
     // The kernel's book queries; the book pane will show it.
     CLocalBookSource m_bookSource;
     std::unique_ptr<CAIGameController> m_controller;

@@ -7,6 +7,7 @@
 #include "core/pgn/PgnGame.h"
 #include "engineplay/AIKernel.h"
 #include "views/ui/BoardWnd.h"
+#include "views/ui/GameHeaderStatic.h"
 #include "views/ui/WinClock.h"
 #include "platform/ScreenMetrics.h"
 #include "platform/ui/CommandIds.h"
@@ -270,6 +271,43 @@ TEST_F(ChessFrameTest, FileCommandsBackupTacticsModeAndTheGameEndAnnouncement)
     EXPECT_TRUE(std::filesystem::exists(folder / "autosave.pgn"));
     std::filesystem::remove_all(folder);
     ClearFileFormats();
+}
+
+// The frame's own dialogs, scripted: "Game Data..." renames White.
+class CRecordingFrameDialogs : public IFrameDialogs {
+public:
+    bool EditGameData(CGameHeader& header) override
+    {
+        ++m_gameDataCalls;
+        header.m_white = L"Carlsen, M";
+        return true;
+    }
+    void ShowAbout(const CAboutInfo& info) override { m_about.push_back(info); }
+
+    int m_gameDataCalls = 0;
+    std::vector<CAboutInfo> m_about;
+};
+
+TEST_F(ChessFrameTest, GameDataFromTheMenuAndTheHeaderLineAndAboutGoThroughTheFramesDialogs)
+{
+    auto owned = std::make_unique<CRecordingFrameDialogs>();
+    CRecordingFrameDialogs& dialogs = *owned;
+    m_frame->SetFrameDialogs(std::move(owned));
+    m_frame->Commands().ExecuteCommand(ID_GAME_DATA);
+    EXPECT_EQ(dialogs.m_gameDataCalls, 1);
+    EXPECT_EQ(m_frame->GetGame().GetHeader().m_white, L"Carlsen, M");
+    CGameHeaderStatic* header = m_frame->GetHeaderLine();
+    ASSERT_NE(header, nullptr);
+    EXPECT_TRUE(PumpUntil([&] { return header->GetLabel().Contains("Carlsen"); })) << header->GetLabel();
+
+    wxMouseEvent click(wxEVT_LEFT_DCLICK);
+    click.SetEventObject(header);
+    header->GetEventHandler()->ProcessEvent(click);
+    EXPECT_EQ(dialogs.m_gameDataCalls, 2) << "the header line's double click";
+
+    m_frame->Commands().ExecuteCommand(ID_APP_ABOUT);
+    ASSERT_EQ(dialogs.m_about.size(), 1u);
+    EXPECT_EQ(dialogs.m_about[0].m_engineName, L"") << "no engine loaded";
 }
 
 } // namespace
