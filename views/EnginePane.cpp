@@ -194,10 +194,10 @@ void CEnginePane::BindCommands()
     OnCommand(ID_MOVE_SELECTION, [this](unsigned) { SelectMoves(); });
     OnUpdate(ID_MOVE_SELECTION,
              [this](CCmdUI& ui) { ui.Enable(IsAnalysing() && m_kernel->GetEngine().SupportsSearchMoves()); });
-    OnCommand(ID_SWITCH_OFF_ENGINE, [this](unsigned) {
+    m_menuCommands.OnCommand(ID_SWITCH_OFF_ENGINE, [this](unsigned) {
         if (m_sendFrameCommand) m_sendFrameCommand(ID_ENGINE_SWITCH);
     });
-    OnUpdate(ID_SWITCH_OFF_ENGINE,
+    m_menuCommands.OnUpdate(ID_SWITCH_OFF_ENGINE,
              [this](CCmdUI& ui) { ui.SetCheck(m_kernel != nullptr && !m_kernel->IsEngineOn() ? 1 : 0); });
     OnCommandRange(ID_ENGINE_FIRST, ID_ENGINE_LAST, [this](unsigned id) { SelectEngine(id - ID_ENGINE_FIRST); });
     OnUpdateRange(ID_ENGINE_FIRST, ID_ENGINE_LAST, [this](CCmdUI& ui) {

@@ -65,6 +65,10 @@ public:
     CLinesModel& Lines() { return m_lines; }
 
     bool OnCmdMsg(unsigned id, int code, CCmdUI* ui, bool probe = false) override;
+    // The context menu's own commands after the pane's: "Switch off Engine",
+    // checked while the engine is off (the frame's menu item of the same
+    // command keeps the frame's handling).
+    CCmdTarget& MenuCommands() { return m_menuCommands; }
 
     // The window's part.
     std::function<void()> m_onStatusChanged;
@@ -105,6 +109,7 @@ private:
     CEngineOutputModel m_status;
     CLinesModel m_lines;
     CCmdTarget m_linesCommands;
+    CCmdTarget m_menuCommands;
     bool m_buttonsVisible = false;
 };
 

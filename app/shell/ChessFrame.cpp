@@ -19,9 +19,12 @@
 #include "platform/ui/ResourcesWx.h"
 #include "views/ui/BoardWnd.h"
 #include "views/ui/BoardDiagram.h"
+#include "views/EngineNotifier.h"
 #include "views/ui/EcoStatusBar.h"
+#include "views/ui/EngineWnd.h"
 #include "views/ui/GameHeaderStatic.h"
 #include "views/ui/NotationWindow.h"
+#include "views/ui/SmartInfoPanel.h"
 #include "views/ui/WinClock.h"
 
 #include <wx/accel.h>
@@ -87,6 +90,8 @@ CChessFrame::CChessFrame(CSettingsStore& settings, const CResourceChain& chain, 
     // as they always did; focused, it is asked first like any pane.
     auto* board = dynamic_cast<CPaneWindow*>(GetPane(Pane::Board));
     m_commands.m_route = {m_controller.get(), &m_gameCommands, board != nullptr ? board->CommandTarget() : nullptr};
+    // The engine pane's commands (its keys among them) work wherever the focus is.
+    if (CEngineWnd* engine = GetEngineWnd()) m_commands.m_route.push_back(engine->CommandTarget());
     AttachViews();
     CreateCommandBars();
     SetFirstSize();
@@ -145,6 +150,9 @@ CChessFrame::~CChessFrame()
     // The controller stops the engine while the board and the clock it
     // drives still exist.
     if (CBoardWnd* board = GetBoard()) board->SetMoveSink(nullptr);
+    if (CEngineWnd* engine = GetEngineWnd()) engine->Attach(nullptr);
+    if (CSmartInfoPanel* panel = GetInfoPanel()) panel->FollowEngine(nullptr);
+    m_engineNotifier.reset();
     m_controller.reset();
     DestroyChildren();
 }
@@ -154,6 +162,13 @@ CBoardWnd* CChessFrame::GetBoard() const { return dynamic_cast<CBoardWnd*>(GetPa
 CNotationWindow* CChessFrame::GetNotation() const
 {
     return dynamic_cast<CNotationWindow*>(GetPane(Pane::Notation));
+}
+
+CEngineWnd* CChessFrame::GetEngineWnd() const { return dynamic_cast<CEngineWnd*>(GetPane(Pane::Engine)); }
+
+CSmartInfoPanel* CChessFrame::GetInfoPanel() const
+{
+    return dynamic_cast<CSmartInfoPanel*>(GetPane(Pane::Panel));
 }
 
 CWinClock* CChessFrame::GetClock() const { return dynamic_cast<CWinClock*>(GetPane(Pane::Clock)); }
@@ -210,6 +225,16 @@ void CChessFrame::AttachViews()
         clock->SetFromGame(&m_game);
     }
     if (CGameHeaderStatic* header = GetHeaderLine()) header->FollowGame(m_gameNotifier.get());
+    m_engineNotifier = std::make_unique<CEngineNotifier>(m_controller->GetKernel());
+    if (CEngineWnd* engine = GetEngineWnd()) {
+        engine->SetContextMenuTarget(&m_commands);
+        engine->Attach(m_engineNotifier.get());
+    }
+    if (CSmartInfoPanel* panel = GetInfoPanel()) {
+        panel->SetContextMenuTarget(&m_commands);
+        panel->FollowGame(m_gameNotifier.get());
+        panel->FollowEngine(m_engineNotifier.get());
+    }
     AttachEcoClassification();
 }
 
@@ -367,6 +392,9 @@ void CChessFrame::ApplyLayout()
     }
     for (size_t i = 0; i < m_panes.size(); ++i)
         if (m_panes[i] != nullptr && !placed[i] && i != static_cast<size_t>(Pane::HeaderButton)) m_panes[i]->Hide();
+    // The panel stands in for the notation or the engine output when one is missing.
+    if (CSmartInfoPanel* panel = GetInfoPanel())
+        panel->FollowLayout(placed[static_cast<size_t>(Pane::Notation)], placed[static_cast<size_t>(Pane::Engine)]);
     // With the board hidden the notation is the big one: diagrams as pictures.
     if (CNotationWindow* notation = GetNotation())
         notation->Notation().SetDiagramsAsPictures(placed[static_cast<size_t>(Pane::Notation)] &&

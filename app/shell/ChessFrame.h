@@ -49,6 +49,9 @@ class CBoardWnd;
 class CWinClock;
 class CGameHeaderStatic;
 class CNotationWindow;
+class CEngineWnd;
+class CSmartInfoPanel;
+class CEngineNotifier;
 
 // The frame's game as the game controller enters moves into it: through the
 // game's editing commands with their remembered move-entry action.
@@ -133,6 +136,11 @@ public:
     CWinClock* GetClock() const;
     CGameHeaderStatic* GetHeaderLine() const;
     CNotationWindow* GetNotation() const;
+    CEngineWnd* GetEngineWnd() const;
+    CSmartInfoPanel* GetInfoPanel() const;
+    CEngineNotifier* GetEngineNotifier() const { return m_engineNotifier.get(); }
+    const CRegistry& GetRegistry() const { return m_registry; }
+    CSettingsStore& GetSettings() { return m_settings; }
     // The command target of the frame's pane that has the focus (or holds
     // the focused window), else null.
     CCmdTarget* FocusedPaneTarget() const;
@@ -185,6 +193,8 @@ private:
     // The views' notifier of the game; made after the game controller's
     // registration, so the views hear of a change after the controller.
     std::unique_ptr<CGameNotifier> m_gameNotifier;
+    // The views' notifier of the kernel; it goes before the kernel.
+    std::unique_ptr<CEngineNotifier> m_engineNotifier;
     CDescrCmdTarget m_gameCommands;
     CFrameGameHolder m_gameHolder{m_gameCommands};
     CFrameCommandTarget m_commands;

@@ -6,8 +6,10 @@
 #include "platform/ui/CommandIds.h"
 #include "views/ui/BoardWnd.h"
 #include "views/ui/EcoStatusBar.h"
+#include "views/ui/EngineWnd.h"
 #include "views/ui/GameHeaderStatic.h"
 #include "views/ui/NotationWindow.h"
+#include "views/ui/SmartInfoPanel.h"
 #include "views/ui/WinClock.h"
 
 #include <wx/button.h>
@@ -16,7 +18,7 @@ namespace talvorn {
 
 namespace {
 
-constexpr int kEngineId = 111;
+constexpr int kEngineId = kEngineWndId;
 constexpr int kNotationId = 112;
 constexpr int kMediaId = 115;
 constexpr int kBookId = 144;
@@ -53,12 +55,18 @@ std::vector<CPaneRow> ProgramPaneRows()
              header->m_onHeightChanged = [&frame] { frame.ApplyLayout(); };
              return header;
          }},
-        PlaceholderRow(Pane::Engine, kEngineId),
+        {Pane::Engine, kEngineId,
+         [](CChessFrame& frame, wxWindowID id) -> wxWindow* {
+             return new CEngineWnd(&frame, id, frame.GetRegistry(), &frame.GetSettings());
+         }},
         book,
         {Pane::Notation, kNotationId,
          [](CChessFrame& frame, wxWindowID id) -> wxWindow* { return new CNotationWindow(&frame, id); }},
         PlaceholderRow(Pane::Media, kMediaId),
-        PlaceholderRow(Pane::Panel, wxID_ANY),
+        {Pane::Panel, wxID_ANY,
+         [](CChessFrame& frame, wxWindowID id) -> wxWindow* {
+             return new CSmartInfoPanel(&frame, id, frame.GetRegistry());
+         }},
         {Pane::StatusBar, WxIdFromCommand(kStatusBarId),
          [](CChessFrame& frame, wxWindowID id) -> wxWindow* { return new CECOStatusBar(&frame, id); }},
         {Pane::HeaderButton, static_cast<wxWindowID>(ID_HEADER_BUTTON),

@@ -405,7 +405,8 @@ TEST_F(EnginePaneTest, MainLinesCommandsWhileAnalysing)
     EXPECT_TRUE(pane.Lines().GetRows().empty());
     unsigned sent = 0;
     pane.m_sendFrameCommand = [&sent](unsigned command) { sent = command; };
-    pane.ExecuteCommand(ID_SWITCH_OFF_ENGINE);
+    EXPECT_FALSE(pane.HasCommandHandler(ID_SWITCH_OFF_ENGINE)) << "the frame's item keeps the frame's handling";
+    pane.MenuCommands().ExecuteCommand(ID_SWITCH_OFF_ENGINE);
     EXPECT_EQ(sent, ID_ENGINE_SWITCH);
 }
 
