@@ -125,9 +125,9 @@ void CEngineWnd::OnSize(wxSizeEvent& event)
     ApplyWidth();
 }
 
-std::vector<CMenuItemData> CEngineWnd::ContextMenuItems() const
+std::vector<CMenuItemData> CEngineWnd::ContextMenuItems(const CResourceChain& chain) const
 {
-    std::vector<CMenuItemData> items = LoadContextMenuItems(kEngineMenu);
+    std::vector<CMenuItemData> items = LoadContextMenuItems(kEngineMenu, chain);
     InsertEnginesSubmenu(items, m_registry);
     return items;
 }

@@ -35,7 +35,7 @@ public:
     void SetContextMenuTarget(CCmdTarget* target) { m_menuRoute.m_next = target; }
 
     // The context menu's items: menu 169 with the engines submenu on top.
-    std::vector<CMenuItemData> ContextMenuItems() const;
+    std::vector<CMenuItemData> ContextMenuItems(const CResourceChain& chain = CResourceChain::Program()) const;
 
     CStaticEx* GetStatusStrip() const { return m_status; }
     CLinesWnd* GetLinesWnd() const { return m_lines; }

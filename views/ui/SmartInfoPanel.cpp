@@ -152,11 +152,11 @@ void CSmartInfoPanel::DrawGameInfo(wxDC& dc, const wxSize& size)
     DrawFigurineText(dc, text, rect, DT_WORDBREAK | DT_NOPREFIX | DT_END_ELLIPSIS, m_figurineFont);
 }
 
-std::vector<CMenuItemData> CSmartInfoPanel::ContextMenuItems() const
+std::vector<CMenuItemData> CSmartInfoPanel::ContextMenuItems(const CResourceChain& chain) const
 {
-    if (m_model.m_mode == CInfoPanelModel::kGameMode) return LoadContextMenuItems(kMoveAnnotationMenu);
+    if (m_model.m_mode == CInfoPanelModel::kGameMode) return LoadContextMenuItems(kMoveAnnotationMenu, chain);
     if (m_model.m_mode != CInfoPanelModel::kEngineMode) return {};
-    std::vector<CMenuItemData> items = LoadContextMenuItems(169);
+    std::vector<CMenuItemData> items = LoadContextMenuItems(169, chain);
     InsertEnginesSubmenu(items, m_registry);
     RemoveMenuCommand(items, ID_MAIN_LINES_AS_LIST);
     return items;

@@ -56,7 +56,7 @@ public:
     void Draw(wxDC& dc, const wxSize& size) override;
     void DrawGameInfo(wxDC& dc, const wxSize& size);
     // The context menu's items for the mode (empty for other modes).
-    std::vector<CMenuItemData> ContextMenuItems() const;
+    std::vector<CMenuItemData> ContextMenuItems(const CResourceChain& chain = CResourceChain::Program()) const;
 
     void OnPositionChanged(CGame& game) override;
     void OnHeaderChanged(CGame& game) override;
