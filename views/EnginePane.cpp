@@ -21,7 +21,7 @@ CMenuItemData EnginesSubmenu(const CRegistry& registry)
     std::vector<std::wstring> names;
     GetInstalledEngineNames(names, registry);
     for (size_t i = 0; i < names.size() && ID_ENGINE_FIRST + i <= ID_ENGINE_LAST; ++i)
-        popup.m_items.push_back({names[i], static_cast<unsigned>(ID_ENGINE_FIRST + i), 0, {}});
+        popup.m_items.push_back({names[i], static_cast<unsigned>(ID_ENGINE_FIRST + i), MF_CHECKABLE, {}});
     return popup;
 }
 

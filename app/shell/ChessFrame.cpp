@@ -228,6 +228,7 @@ void CChessFrame::AttachViews()
     m_engineNotifier = std::make_unique<CEngineNotifier>(m_controller->GetKernel());
     if (CEngineWnd* engine = GetEngineWnd()) {
         engine->SetContextMenuTarget(&m_commands);
+        engine->Pane().m_movePrompt = &m_moveSelection;
         engine->Attach(m_engineNotifier.get());
     }
     if (CSmartInfoPanel* panel = GetInfoPanel()) {

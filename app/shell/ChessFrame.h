@@ -12,6 +12,7 @@
 #include "app/FrameMessages.h"
 #include "app/FrameModel.h"
 #include "app/ScreenLayout.h"
+#include "app/shell/MoveSelectionPrompt.h"
 #include "app/shell/PaneTable.h"
 #include "core/util/SettingsStore.h"
 #include "platform/CmdTarget.h"
@@ -201,6 +202,7 @@ private:
     CMessageTarget m_messages;
     CWxPlayDialogs m_dialogs{this, m_chain};
     CPromotionDialog m_promotionDialog{this};
+    CFrameMoveSelection m_moveSelection{this};
     // The kernel's book queries; the book pane will show it.
     CLocalBookSource m_bookSource;
     std::unique_ptr<CAIGameController> m_controller;

@@ -6,7 +6,9 @@
 #include "platform/CommandTable.h"
 #include "platform/Registry.h"
 #include "platform/Utf8.h"
+#include "platform/ui/CmdRoutingWx.h"
 #include "platform/ui/CommandIds.h"
+#include "platform/ui/ResourcesWx.h"
 #include "platform/ui/testing/GuiTest.h"
 #include "views/GameNotifier.h"
 #include "views/ui/EngineWnd.h"
@@ -198,6 +200,12 @@ TEST_F(EngineWindowsTest, PlusWhileAnalysingShowsTwoLinesAndTheMenuHoldsTheEngin
         CCmdUIProbe other(ID_ENGINE_FIRST + 1);
         other.DoUpdate(*pane->CommandTarget(), true);
         EXPECT_EQ(other.m_check, 0);
+        // The menu as it is shown: the loaded engine checked.
+        const auto menu = MakeWxMenu(items);
+        UpdateMenuCommandUI(*pane->CommandTarget(), *menu);
+        const wxMenuItem* fake = menu->FindItem(WxIdFromCommand(ID_ENGINE_FIRST));
+        ASSERT_NE(fake, nullptr);
+        EXPECT_TRUE(fake->IsChecked());
 
         // A library that does not load is reported with its message.
         std::wstring reported;
