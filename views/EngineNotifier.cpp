@@ -52,10 +52,9 @@ CEngineNotifier::~CEngineNotifier()
 
 void CEngineNotifier::OnDepth(int depth, int selectiveDepth, int64_t nodes, int64_t nodesPerSecond)
 {
-    m_notifier.Post(CEngineDepthReport{depth, selectiveDepth, nodes, nodesPerSecond},
-                    [](IEngineOutputListener& listener, const CEngineDepthReport& report) {
-                        listener.OnEngineDepth(report);
-                    });
+    m_notifier.Post(
+        CEngineDepthReport{depth, selectiveDepth, nodes, nodesPerSecond},
+        [](IEngineOutputListener& listener, const CEngineDepthReport& report) { listener.OnEngineDepth(report); });
 }
 
 void CEngineNotifier::OnCurrentMove(ChessMove move, int moveNumber, int legalMoveCount)
@@ -74,9 +73,10 @@ void CEngineNotifier::OnCurrentMove(ChessMove move, int moveNumber, int legalMov
 
 void CEngineNotifier::OnBestMove(ChessMove best, ChessMove ponder)
 {
-    m_notifier.Post(std::pair(best, ponder), [](IEngineOutputListener& listener, const std::pair<ChessMove, ChessMove>& moves) {
-        listener.OnEngineBestMove(moves.first, moves.second);
-    });
+    m_notifier.Post(std::pair(best, ponder),
+                    [](IEngineOutputListener& listener, const std::pair<ChessMove, ChessMove>& moves) {
+                        listener.OnEngineBestMove(moves.first, moves.second);
+                    });
 }
 
 void CEngineNotifier::OnKernelChanged(CAIKernel& kernel)

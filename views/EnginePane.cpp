@@ -197,8 +197,9 @@ void CEnginePane::BindCommands()
     m_menuCommands.OnCommand(ID_SWITCH_OFF_ENGINE, [this](unsigned) {
         if (m_sendFrameCommand) m_sendFrameCommand(ID_ENGINE_SWITCH);
     });
-    m_menuCommands.OnUpdate(ID_SWITCH_OFF_ENGINE,
-             [this](CCmdUI& ui) { ui.SetCheck(m_kernel != nullptr && !m_kernel->IsEngineOn() ? 1 : 0); });
+    m_menuCommands.OnUpdate(ID_SWITCH_OFF_ENGINE, [this](CCmdUI& ui) {
+        ui.SetCheck(m_kernel != nullptr && !m_kernel->IsEngineOn() ? 1 : 0);
+    });
     OnCommandRange(ID_ENGINE_FIRST, ID_ENGINE_LAST, [this](unsigned id) { SelectEngine(id - ID_ENGINE_FIRST); });
     OnUpdateRange(ID_ENGINE_FIRST, ID_ENGINE_LAST, [this](CCmdUI& ui) {
         std::vector<std::wstring> names;

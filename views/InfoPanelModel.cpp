@@ -23,8 +23,9 @@ std::wstring FormatTimeControlPanelText(const CTimeControl& timeControl)
     if (timeControl.GetSize() == 1) {
         const TimeControlPeriod& only = timeControl.GetAt(0);
         if (only.moves <= 0 && only.time > 0) {
-            return only.increment >= 1000 ? FormatText(Text(IdsBlitzIncrement), only.time / 60000, only.increment / 1000)
-                                          : FormatText(Text(IdsBlitz), only.time / 60000);
+            return only.increment >= 1000
+                ? FormatText(Text(IdsBlitzIncrement), only.time / 60000, only.increment / 1000)
+                : FormatText(Text(IdsBlitz), only.time / 60000);
         }
     }
     std::wstring text;
@@ -83,8 +84,8 @@ std::wstring CInfoPanelModel::LinesText(const CAnalysisLines& lines) const
     std::wstring text = L"(";
     if (const CEngineLine* best = lines.GetLine(0); best != nullptr && !best->m_moves.empty()) {
         text += LineEvalText(m_formatter, *best) + L") ";
-        m_formatter.FormatMoveSequence(best->m_moveNumber, best->m_moves.data(),
-                                       static_cast<int>(best->m_moves.size()), text);
+        m_formatter.FormatMoveSequence(best->m_moveNumber, best->m_moves.data(), static_cast<int>(best->m_moves.size()),
+                                       text);
     } else {
         m_formatter.FormatEval(0, text);
         text += L")";

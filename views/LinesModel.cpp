@@ -51,8 +51,8 @@ void CLinesModel::ShowText(const CEngineLine& line)
     m_formatter.FormatMoveSequence(line.m_moveNumber, line.m_moves.data(), static_cast<int>(line.m_moves.size()),
                                    m_text);
     m_text += L"\n";
-    m_text += FormatText(LoadResourceString(IdsLineDepthTime).c_str(), line.m_depth,
-                         FormatElapsed(line.m_elapsed).c_str());
+    m_text +=
+        FormatText(LoadResourceString(IdsLineDepthTime).c_str(), line.m_depth, FormatElapsed(line.m_elapsed).c_str());
 }
 
 void CLinesModel::ShowListRows(const CEngineLine& line)
@@ -62,8 +62,8 @@ void CLinesModel::ShowListRows(const CEngineLine& line)
     m_formatter.FormatAnnotatedSequence(line.m_moveNumber, line.m_moves.data(), static_cast<int>(line.m_moves.size()),
                                         moves);
     std::wstring info = L"  (" + LineEvalText(m_formatter, line) + L") ";
-    info += FormatText(LoadResourceString(IdsLineDepthTime).c_str(), line.m_depth,
-                       FormatElapsed(line.m_elapsed).c_str());
+    info +=
+        FormatText(LoadResourceString(IdsLineDepthTime).c_str(), line.m_depth, FormatElapsed(line.m_elapsed).c_str());
     m_rows.push_back(std::move(moves));
     m_rows.push_back(std::move(info));
     if (m_rows.size() > kMaxListRows)

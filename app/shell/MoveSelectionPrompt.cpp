@@ -22,8 +22,7 @@ bool CFrameMoveSelection::SelectMoves(const CPosition& position, const std::vect
         std::wstring text;
         formatter.FormatMove(CompleteMoveNode(position, legal[i]), text);
         texts.Add(wxString(text));
-        if (std::find(checked.begin(), checked.end(), legal[i]) != checked.end())
-            selected.Add(static_cast<int>(i));
+        if (std::find(checked.begin(), checked.end(), legal[i]) != checked.end()) selected.Add(static_cast<int>(i));
     }
     wxMultiChoiceDialog dialog(m_parent, L"", L"Move Selection", texts);
     dialog.SetSelections(selected);

@@ -154,7 +154,7 @@ TEST(EngineLines, ListFormGrowsByTwoRowsAReportUpToTheCap)
     EXPECT_EQ(lines.GetRows()[0], L"1.e4 e5 ");
     EXPECT_EQ(lines.GetRows()[1], L"  (0.35) Depth 12  00:00");
     EXPECT_EQ(lines.GetTopRow(), 1);
-    lines.ShowLine(*MakeLine(start, {"d2d4"}, 2)) ; // not line 1: no rows
+    lines.ShowLine(*MakeLine(start, {"d2d4"}, 2)); // not line 1: no rows
     EXPECT_EQ(lines.GetRows().size(), 2u);
     for (int i = 0; i < 300; ++i)
         lines.ShowLine(*best);
@@ -176,7 +176,7 @@ TEST(EngineLines, SeveralLinesOneRowEachNarrowOrWide)
     ASSERT_EQ(lines.GetRows().size(), 3u);
     EXPECT_EQ(lines.GetRows()[1], L"");
     EXPECT_EQ(lines.GetRows()[2], L"(0.10) 1.Nf3 ");
-    lines.ShowLine(*MakeLine(start, {"d2d4"}, 4)) ; // beyond the lines shown
+    lines.ShowLine(*MakeLine(start, {"d2d4"}, 4)); // beyond the lines shown
     EXPECT_EQ(lines.GetRows().size(), 3u);
 
     CAnalysisLines set(3);
@@ -313,7 +313,10 @@ protected:
 
 class CurrentMoveRecorder : public IEngineOutputListener {
 public:
-    void OnEngineCurrentMove(const CEngineCurrentMoveReport& report) override { numbers.push_back(report.m_moveNumber); }
+    void OnEngineCurrentMove(const CEngineCurrentMoveReport& report) override
+    {
+        numbers.push_back(report.m_moveNumber);
+    }
     void OnEngineBestMove(ChessMove, ChessMove) override { ++bestMoves; }
     std::vector<int> numbers;
     int bestMoves = 0;

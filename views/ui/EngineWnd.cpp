@@ -28,8 +28,8 @@ CEngineWnd::CEngineWnd(wxWindow* parent, wxWindowID id, const CRegistry& registr
     m_menuRoute.m_own = &m_pane;
     m_menuRoute.m_menu = &m_pane.MenuCommands();
     const wxSize client = GetClientSize();
-    m_status = new CStaticEx(this, wxString(), 0, wxPoint(0, 0), wxSize(client.x, ScaleY(kStatusHeight) + 1),
-                             wxBORDER_SIMPLE);
+    m_status =
+        new CStaticEx(this, wxString(), 0, wxPoint(0, 0), wxSize(client.x, ScaleY(kStatusHeight) + 1), wxBORDER_SIMPLE);
     m_lines = new CLinesWnd(this, m_pane.Lines(), kLinesWndId, wxPoint(0, ScaleY(kStatusHeight)),
                             wxSize(client.x, std::max(1, client.y - ScaleY(kStatusHeight))));
     const auto makeButton = [this](unsigned command, uint32_t bitmap, int top) {
@@ -41,7 +41,8 @@ CEngineWnd::CEngineWnd(wxWindow* parent, wxWindowID id, const CRegistry& registr
         button->SetLabel(command == ID_MORE_MAINLINES ? L"+" : L"-");
         button->Raise();
         button->Hide();
-        Bind(wxEVT_BUTTON, [this, command](wxCommandEvent&) { m_pane.ExecuteCommand(command); }, button->GetId());
+        Bind(
+            wxEVT_BUTTON, [this, command](wxCommandEvent&) { m_pane.ExecuteCommand(command); }, button->GetId());
         return button;
     };
     m_more = makeButton(ID_MORE_MAINLINES, 167, 2);

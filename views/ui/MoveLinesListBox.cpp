@@ -17,8 +17,7 @@ CMoveLinesListBox::CMoveLinesListBox(wxWindow* parent, wxWindowID id, const wxPo
     Create(parent, id, position, size, style);
 }
 
-bool CMoveLinesListBox::Create(wxWindow* parent, wxWindowID id, const wxPoint& position, const wxSize& size,
-                               long style)
+bool CMoveLinesListBox::Create(wxWindow* parent, wxWindowID id, const wxPoint& position, const wxSize& size, long style)
 {
     // One selected row at a time, rows of one height.
     if (!wxVListBox::Create(parent, id, position, size, style & ~wxLB_MULTIPLE)) return false;
@@ -58,8 +57,7 @@ void CMoveLinesListBox::OnDrawItem(wxDC& dc, const wxRect& rect, size_t row) con
 void CMoveLinesListBox::DrawRow(wxDC& dc, const wxRect& rect, size_t row, bool selected) const
 {
     const wxColour background = selected ? wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT) : GetBackgroundColour();
-    const wxColour text =
-        selected ? wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHTTEXT) : GetForegroundColour();
+    const wxColour text = selected ? wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHTTEXT) : GetForegroundColour();
     const wxColour oldText = dc.GetTextForeground();
     const wxColour oldBack = dc.GetTextBackground();
     const wxFont oldFont = dc.GetFont();

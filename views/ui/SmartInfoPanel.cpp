@@ -18,10 +18,9 @@
 
 namespace talvorn {
 
-CSmartInfoPanel::CSmartInfoPanel(wxWindow* parent, wxWindowID id, const CRegistry& registry,
-                                 const wxPoint& position, const wxSize& size)
-    : CStaticEx(parent, wxString(), SS_CENTER | SS_CENTERIMAGE, position, size, wxBORDER_NONE, id),
-      m_registry(registry)
+CSmartInfoPanel::CSmartInfoPanel(wxWindow* parent, wxWindowID id, const CRegistry& registry, const wxPoint& position,
+                                 const wxSize& size)
+    : CStaticEx(parent, wxString(), SS_CENTER | SS_CENTERIMAGE, position, size, wxBORDER_NONE, id), m_registry(registry)
 {
     Bind(wxEVT_CONTEXT_MENU, &CSmartInfoPanel::OnContextMenu, this);
     Bind(wxEVT_SHOW, [this](wxShowEvent& event) {

@@ -238,8 +238,8 @@ TEST_F(EngineWindowsTest, ScreenshotOfQuendraAnalysingWithThreeLines)
         pane->Attach(&notifier);
         kernel.SetAnalysis(true);
         wxListBox* list = pane->GetLinesWnd()->GetList();
-        EXPECT_TRUE(PumpUntil([&] { return list->GetCount() == 3 && kernel.GetLines().GetLine(0)->m_depth >= 8; },
-                              20000ms));
+        EXPECT_TRUE(
+            PumpUntil([&] { return list->GetCount() == 3 && kernel.GetLines().GetLine(0)->m_depth >= 8; }, 20000ms));
         // What the display shows of the pane (its list is a native control).
         m_frame->Update();
         PumpUntil([] { return false; }, 300ms);
