@@ -18,7 +18,9 @@
 #include "ViewsTestResources.h"
 
 #include <wx/dcmemory.h>
+#include <wx/app.h>
 #include <wx/frame.h>
+#include <wx/utils.h>
 #include <wx/settings.h>
 
 #include <gtest/gtest.h>
@@ -241,8 +243,12 @@ TEST_F(EngineWindowsTest, ScreenshotOfQuendraAnalysingWithThreeLines)
         EXPECT_TRUE(
             PumpUntil([&] { return list->GetCount() == 3 && kernel.GetLines().GetLine(0)->m_depth >= 8; }, 20000ms));
         // What the display shows of the pane (its list is a native control).
-        m_frame->Update();
-        PumpUntil([] { return false; }, 300ms);
+        m_frame->Raise();
+        m_frame->Refresh();
+        for (int i = 0; i < 20; ++i) {
+            wxTheApp->Yield(true);
+            wxMilliSleep(20);
+        }
         const wxRect area(pane->GetScreenPosition(), pane->GetSize());
         const std::string command = "import -window root -crop " + std::to_string(area.width) + "x" +
             std::to_string(area.height) + "+" + std::to_string(area.x) + "+" + std::to_string(area.y) + " '" +
