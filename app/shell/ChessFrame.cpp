@@ -1,6 +1,7 @@
 #include "app/shell/ChessFrame.h"
 
 #include "app/HelpTopic.h"
+#include "app/shell/FrameTextLinks.h"
 #include "dialogs/ui/BookFileDialog.h"
 #include "widgets/ui/ContextMenu.h"
 #include "widgets/ui/ImageToolBar.h"
@@ -9,6 +10,7 @@
 #include "engineplay/AIKernel.h"
 #include "engineplay/InstalledEngines.h"
 #include "core/util/StringTable.h"
+#include "core/util/TextUtilities.h"
 #include "platform/Utf8.h"
 #include "platform/ProgramFolder.h"
 #include "platform/ResourceReaders.h"
@@ -23,6 +25,7 @@
 #include "views/ui/GameHeaderStatic.h"
 #include "views/ui/NotationWindow.h"
 #include "views/ui/WinClock.h"
+#include "views/documents/ui/ChessTextDialog.h"
 
 #include <wx/accel.h>
 #include <wx/artprov.h>
@@ -36,6 +39,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <tuple>
+#include <utility>
 
 namespace talvorn {
 
@@ -293,6 +297,7 @@ void CChessFrame::BindCommands()
     });
     m_commands.OnUpdate(ID_COACH_WATCHING,
                         [this](CCmdUI& ui) { ui.SetCheck(m_controller->GetKernel().GetBlunderAlert().IsEnabled()); });
+    m_commands.OnCommand(ID_TEXT_DOCUMENT, [this](unsigned) { ShowTextDocument(std::wstring()); });
     m_commands.OnCommand(ID_SELECT_BOOK, [this](unsigned) { SelectBook(); });
     m_commands.OnUpdate(ID_SELECT_BOOK, [this](CCmdUI& ui) { ui.Enable(m_bookSource.GetRunningQueries() == 0); });
     // A finished training problem; without a training session the frame
@@ -500,8 +505,29 @@ void CChessFrame::StoreSettings()
     if (m_engineSettingsLoaded) m_controller->GetKernel().SaveSettings(m_settings);
 }
 
+void CChessFrame::ShowTextDocument(const std::wstring& path)
+{
+    if (m_textDialog != nullptr) return;
+    // No current database until the database commands arrive: "txt:" links
+    // open theirs by path.
+    CFrameTextLinks links(m_messages.GetHandle(), [] { return nullptr; });
+    CChessTextDialog dialog(this, links, *m_bmpManager, m_settings, path, m_chain);
+    m_textDialog = &dialog;
+    dialog.ShowModal();
+    m_textDialog = nullptr;
+    if (!m_fileAfterTextDialog.empty()) {
+        const std::wstring passed = std::exchange(m_fileAfterTextDialog, std::wstring());
+        Raise();
+        OpenFile(passed);
+    }
+}
+
 void CChessFrame::OpenFile(const std::wstring& path)
 {
+    if (const size_t dot = path.rfind(L'.'); dot != std::wstring::npos && EqualsNoCase(path.substr(dot), L".krhtm")) {
+        ShowTextDocument(path);
+        return;
+    }
     // Opening games and databases arrives with the file commands; until then
     // the frame shows which file it was asked to open.
     m_openedFiles.push_back(path);
@@ -547,6 +573,13 @@ void CChessFrame::OnMessage(CMessage& message)
 {
     switch (message.m_id) {
     case WM_FRAME_OPEN_PASSED_FILE:
+        // A file handed over by a second instance closes the viewer first;
+        // it opens once the viewer has gone.
+        if (const std::wstring* name = message.PayloadValue<std::wstring>(); name && m_textDialog != nullptr) {
+            m_fileAfterTextDialog = *name;
+            m_textDialog->CloseViewer(wxID_CANCEL);
+            break;
+        }
         Show();
         Iconize(false);
         Raise();

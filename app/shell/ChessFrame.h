@@ -49,6 +49,7 @@ class CBoardWnd;
 class CWinClock;
 class CGameHeaderStatic;
 class CNotationWindow;
+class CChessTextDialog;
 
 // The frame's game as the game controller enters moves into it: through the
 // game's editing commands with their remembered move-entry action.
@@ -111,6 +112,11 @@ public:
 
     // Opens a file named by the user, the command line or a second instance.
     void OpenFile(const std::wstring& path);
+    // The chess document viewer on a document (empty: the last one, else
+    // the home page), modal.
+    void ShowTextDocument(const std::wstring& path);
+    // The viewer while it runs, else null.
+    CChessTextDialog* GetTextDialog() const { return m_textDialog; }
     const std::vector<std::wstring>& OpenedFiles() const { return m_openedFiles; }
 
     // Whether a command may replace the game now (the lesson lock).
@@ -198,6 +204,8 @@ private:
     wxTimer m_timer;
     std::unique_ptr<wxTaskBarIcon> m_taskBarIcon;
     std::vector<std::wstring> m_openedFiles;
+    CChessTextDialog* m_textDialog = nullptr;
+    std::wstring m_fileAfterTextDialog;
     bool m_painted = false;
     // The kernel's stored settings are written back only once they were read:
     // a frame closed before the deferred engine load keeps them as they are.
