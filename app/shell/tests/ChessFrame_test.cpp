@@ -123,7 +123,12 @@ TEST_F(ChessFrameTest, TextShowsTheHomeDocumentUntilAPassedFileClosesTheViewer)
     std::wstring shown;
     dialogs.Expect("document viewer", [&](wxDialog& dialog) {
         auto* viewer = dynamic_cast<CChessTextDialog*>(&dialog);
-        if (viewer != nullptr) shown = viewer->Model().GetCurrent();
+        if (viewer != nullptr) {
+            shown = viewer->Model().GetCurrent();
+            CCmdUIProbe home(ID_DOCUMENT_HOME);
+            home.DoUpdate(*viewer, true);
+            EXPECT_FALSE(home.m_enabled); // already home
+        }
         // A second instance hands a file over while the viewer runs.
         m_frame->GetMessageTarget().PostMessage(WM_FRAME_OPEN_PASSED_FILE, 0, 0,
                                                 MakePayload(std::wstring(L"/home/b.pgn")));

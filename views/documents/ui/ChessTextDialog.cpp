@@ -83,12 +83,9 @@ bool CChessTextDialog::OnInitDialog()
     m_model.LoadSettings(m_settings);
     m_view = new CHtmlCtrl(m_model.GetZoom());
     m_view->Create(this, kChessTextViewId, wxPoint(0, 0), GetClientSize());
-    m_view->m_onBeforeNavigate = [this] {
-        m_model.OnBeforeNavigate();
-        wxBeginBusyCursor();
-    };
+    m_view->m_onBeforeNavigate = [this] { m_model.OnBeforeNavigate(); };
+    m_view->m_onNavigateFailed = [this] { m_model.Stop(); };
     m_view->m_onDocumentComplete = [this](const std::wstring& url) {
-        wxEndBusyCursor();
         if (const int scroll = m_model.OnDocumentComplete(url); scroll != 0) m_view->SetScrollPosition(scroll);
         if (m_model.IsFullScreen() && !IsFullScreen()) ShowFullScreen(true);
     };

@@ -126,7 +126,15 @@ void CHtmlCtrl::Navigate(const std::wstring& url)
 void CHtmlCtrl::Load(const wxString& location)
 {
     if (m_onBeforeNavigate) m_onBeforeNavigate();
-    if (!LoadPage(location)) return;
+    bool loaded = false;
+    {
+        wxBusyCursor wait;
+        loaded = LoadPage(location);
+    }
+    if (!loaded) {
+        if (m_onNavigateFailed) m_onNavigateFailed();
+        return;
+    }
     std::wstring opened = GetOpenedPage().ToStdWstring();
     // One form for a file, however the page was reached.
     std::wstring path;

@@ -39,9 +39,11 @@ public:
     int GetScrollPosition() const;
     void SetScrollPosition(int position);
 
-    // Called before a page loads and with its URL once it has loaded.
+    // Called before a page loads, then with its URL once it has loaded or
+    // without one when it could not be loaded.
     std::function<void()> m_onBeforeNavigate;
     std::function<void(const std::wstring& url)> m_onDocumentComplete;
+    std::function<void()> m_onNavigateFailed;
     // A tapped link; true when the owner took it and the view stays.
     std::function<bool(const std::wstring& link)> m_onHotspot;
 

@@ -187,12 +187,23 @@ TEST_F(ChessTextDialogTest, ZoomAndBackToTheScrollPosition)
     for (int i = 0; i < 4; ++i) dialog.ExecuteCommand(ID_ZOOM_OUT);
     EXPECT_EQ(view->GetZoomLevel(), 0);
 
+    // One document read: nothing to go back to, nothing loading.
+    const auto enabled = [&](unsigned command) {
+        CCmdUIProbe probe(command);
+        probe.DoUpdate(dialog, true);
+        return probe.m_enabled;
+    };
+    EXPECT_FALSE(enabled(ID_DOCUMENT_BACK));
+    EXPECT_FALSE(enabled(ID_DOCUMENT_STOP));
+    EXPECT_TRUE(enabled(ID_DOCUMENT_HOME));
+
     view->SetScrollPosition(25);
     const int scrolled = view->GetScrollPosition();
     ASSERT_GT(scrolled, 0);
     Tap(L"second.krhtm");
     EXPECT_EQ(dialog.Model().GetCurrent(), PathToFileUrl(m_folder.Wide() + L"/second.krhtm"));
     view->SetScrollPosition(0);
+    EXPECT_TRUE(enabled(ID_DOCUMENT_BACK));
     EXPECT_TRUE(dialog.ExecuteCommand(ID_DOCUMENT_BACK));
     EXPECT_EQ(dialog.Model().GetCurrent(), PathToFileUrl(m_folder.Wide() + L"/first.krhtm"));
     EXPECT_EQ(view->GetScrollPosition(), scrolled);
