@@ -1,4 +1,6 @@
 # Libraries of the top folders, their tests and their fuzz targets.
+
+set(TALVORN_LIST_SUITES_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/ListTestSuites.cmake)
 #
 #   talvorn_module(NAME [LABEL label] [DEPS ...] [LIBS ...] [TEST_LIBS ...] [EXCLUDE regex ...])
 #
@@ -26,23 +28,26 @@
 # folders of libraries declared before it in the same CMakeLists.txt, and
 # those matching an EXCLUDE regex. DEPS and LIBS are linked publicly; TEST_LIBS
 # only into the tests. All of dir/tests/**/*_test.cpp form one executable
-# NAME_tests (in the build's tests/ folder) whose tests CTest lists one by one,
+# NAME_tests (in the build's tests/ folder) whose suites CTest lists one by one,
 # labelled LABEL (default: the top folder's name); they see TALVORN_SOURCE_DIR,
 # TALVORN_BINARY_DIR and TALVORN_TEST_DATA_DIR (dir/tests/data). Each
 # dir/fuzz/*.cpp is a libFuzzer target fuzz_<file name> when TALVORN_FUZZ is on.
 #
 #   talvorn_test_executable(TARGET [LABEL label] SOURCES ... LIBS ...)
 #
-# One GoogleTest executable in the build's tests/ folder, its tests listed in
+# One GoogleTest executable in the build's tests/ folder, its suites listed in
 # CTest under LABEL (for tests that can't share their library's executable).
 
 # Test files compile without optimisation in the sanitizer build: they are
 # most of the build's compile time and little of its run time (the code under
-# test stays at the libraries' level). The shared precompiled header must be
-# built the same way to be usable.
+# test stays at the libraries' level). For the same reason they are not
+# instrumented for undefined behaviour, which costs a third of their compile
+# time: the code under test keeps both sanitizers, the test code keeps the
+# address checks. The shared precompiled header must be built the same way
+# to be usable.
 function(talvorn_test_compile_options target)
   if(TALVORN_SANITIZE AND NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
-    target_compile_options(${target} PRIVATE -O0)
+    target_compile_options(${target} PRIVATE -O0 -fno-sanitize=undefined)
   endif()
 endfunction()
 
@@ -76,9 +81,38 @@ function(talvorn_test_executable target)
     endif()
     target_precompile_headers(${target} REUSE_FROM talvorn_test_pch)
   endif()
-  gtest_discover_tests(${target}
-    PROPERTIES LABELS ${ARG_LABEL} TIMEOUT 600
-    DISCOVERY_TIMEOUT 120)
+  talvorn_discover_suites(${target} LABELS ${ARG_LABEL})
+endfunction()
+
+# Lists the test suites of a GoogleTest executable after each build and gives
+# CTest one test per suite, named after it (see ListTestSuites.cmake).
+#
+#   talvorn_discover_suites(TARGET LABELS label ... [TIMEOUT seconds])
+function(talvorn_discover_suites target)
+  cmake_parse_arguments(ARG "" "TIMEOUT" "LABELS" ${ARGN})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 600)
+  endif()
+  string(REPLACE ";" "|" labels "${ARG_LABELS}")
+  set(ctest_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND}
+      -D TEST_EXECUTABLE=$<TARGET_FILE:${target}>
+      -D TEST_LABELS=${labels}
+      -D TEST_TIMEOUT=${ARG_TIMEOUT}
+      -D TEST_WORKING_DIR=${CMAKE_CURRENT_BINARY_DIR}
+      -D CTEST_FILE=${ctest_file}
+      -P ${TALVORN_LIST_SUITES_SCRIPT}
+    BYPRODUCTS ${ctest_file}
+    VERBATIM)
+  set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake)
+  file(WRITE ${include_file}
+    "if(EXISTS [==[${ctest_file}]==])\n"
+    "  include([==[${ctest_file}]==])\n"
+    "else()\n"
+    "  add_test([=[${target}_NOT_BUILT]=] [=[${target}_NOT_BUILT]=])\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()
 
 function(talvorn_library name)
@@ -176,15 +210,19 @@ function(talvorn_module name)
   talvorn_library(${name} DIR . LABEL ${ARG_LABEL} ${ARG_UNPARSED_ARGUMENTS})
 endfunction()
 
-# Tests (GoogleTest names, after discovery) that must run alone, e.g. those
-# that drive the virtual display's single pointer:
+# Tests that must run alone, e.g. those that drive the virtual display's
+# single pointer. CTest runs whole suites, so the suite of each test named
+# runs alone:
 #
 #   talvorn_run_serial(Suite.Test ...)
 function(talvorn_run_serial)
   if(NOT TALVORN_TESTS OR TALVORN_FUZZ)
     return()
   endif()
+  set(suites ${ARGN})
+  list(TRANSFORM suites REPLACE "\\..*$" "")
+  list(REMOVE_DUPLICATES suites)
   set(include_file ${CMAKE_CURRENT_BINARY_DIR}/talvorn_run_serial.cmake)
-  file(WRITE ${include_file} "set_tests_properties(${ARGN} PROPERTIES RUN_SERIAL TRUE)\n")
+  file(WRITE ${include_file} "set_tests_properties(${suites} PROPERTIES RUN_SERIAL TRUE)\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()

@@ -24,11 +24,13 @@
 #include "views/ui/EcoStatusBar.h"
 #include "views/ui/GameHeaderStatic.h"
 #include "views/ui/NotationWindow.h"
+#include "views/ui/PosEditorDialog.h"
 #include "views/ui/WinClock.h"
 #include "views/documents/ui/ChessTextDialog.h"
 
 #include <wx/accel.h>
 #include <wx/artprov.h>
+#include <wx/filename.h>
 #include <wx/statusbr.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
@@ -81,6 +83,8 @@ CChessFrame::CChessFrame(CSettingsStore& settings, const CResourceChain& chain, 
 {
     SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW));
     m_gameCommands.SetGame(&m_game);
+    m_frameDialogs = std::make_unique<CWxFrameDialogs>(this, m_settings, m_chain);
+    m_gameCommands.SetMoveActionPrompt(&m_moveActionQuestion);
     m_bmpManager = std::make_unique<CBmpManager>();
     // The game controller exists before the views it drives.
     m_controller = std::make_unique<CAIGameController>(m_messages.GetHandle(), m_dialogs, m_registry);
@@ -184,10 +188,7 @@ void CChessFrame::AttachViews()
 {
     CBoardWnd* board = GetBoard();
     CWinClock* clock = GetClock();
-    if (board != nullptr) {
-        board->SetMoveSink(m_controller.get());
-        board->SetPromotionPrompt(&m_promotionDialog);
-    }
+    if (board != nullptr) board->SetMoveSink(m_controller.get());
     m_controller->SetBoard(board);
     m_controller->SetClock(clock);
     m_controller->GetKernel().SetBookSource(&m_bookSource);
@@ -203,6 +204,7 @@ void CChessFrame::AttachViews()
     }
     if (CNotationWindow* notation = GetNotation()) {
         notation->SetContextMenuTarget(&m_commands);
+        notation->SetSheetPrompt(&m_commentsSheet);
         notation->SetDiagramMaker([this](const CPosition& position, int squareSize) {
             return DrawBoardDiagram(*m_bmpManager, position, squareSize);
         });
@@ -267,6 +269,16 @@ void CChessFrame::CreateCommandBars()
         std::fprintf(stderr, "talvorn: toolbar 128 is missing from the resource libraries; the frame has no toolbar\n");
 }
 
+void CChessFrame::SetupPosition()
+{
+    if (!CanReplaceGame()) return;
+    // Copy and paste wait for the program's position clipboard.
+    CPosEditorDialog dialog(this, *m_bmpManager, nullptr, m_chain);
+    dialog.m_setup = m_game.GetCurrentPosition().GetSetup();
+    if (dialog.ShowModal() != wxID_OK) return;
+    m_game.Assign(CGame(CPosition(dialog.m_setup)));
+}
+
 void CChessFrame::BindCommands()
 {
     for (unsigned command : {ID_BIG_BOARD, ID_BIG_NOTATION, ID_NOTATION_ENGINE, ID_ENGINE_NOTATION, ID_MEDIA_LAYOUT,
@@ -298,19 +310,42 @@ void CChessFrame::BindCommands()
     m_commands.OnUpdate(ID_COACH_WATCHING,
                         [this](CCmdUI& ui) { ui.SetCheck(m_controller->GetKernel().GetBlunderAlert().IsEnabled()); });
     m_commands.OnCommand(ID_TEXT_DOCUMENT, [this](unsigned) { ShowTextDocument(std::wstring()); });
+    m_commands.OnCommand(ID_SETUP_POSITION, [this](unsigned) { SetupPosition(); });
     m_commands.OnCommand(ID_SELECT_BOOK, [this](unsigned) { SelectBook(); });
     m_commands.OnUpdate(ID_SELECT_BOOK, [this](CCmdUI& ui) { ui.Enable(m_bookSource.GetRunningQueries() == 0); });
     // A finished training problem; without a training session the frame
     // returns to its own game.
     m_commands.OnCommand(kShowTrainingResultCommand, [this](unsigned) { m_controller->AttachGame(&m_gameHolder); });
     m_commands.OnCommand(ID_HELP_CONTENTS, [this](unsigned) { ShowHelpTopic(HelpTopicForLayout(m_layout, false)); });
-    m_commands.OnCommand(ID_APP_ABOUT, [this](unsigned) {
-        wxMessageBox(wxString(ProgramTitle()), wxString(ProgramTitle()), wxOK | wxICON_INFORMATION, this);
-    });
+    // Also the header line's double click.
+    m_commands.OnCommand(ID_GAME_DATA, [this](unsigned) { EditGameData(); });
+    m_commands.OnCommand(ID_APP_ABOUT, [this](unsigned) { m_frameDialogs->ShowAbout(AboutInfo()); });
     BindCommandRange(*this, m_commands, 1, kLastMappedWxId);
     Bind(
         wxEVT_BUTTON, [this](wxCommandEvent&) { m_commands.ExecuteCommand(ID_HEADER_BUTTON); }, ID_HEADER_BUTTON);
     Bind(wxEVT_HELP, [this](wxHelpEvent&) { ShowHelpTopic(HelpTopicForLayout(m_layout, false)); });
+}
+
+void CChessFrame::EditGameData()
+{
+    CGameHeader header = m_game.GetHeader();
+    if (m_frameDialogs->EditGameData(header)) m_game.SetHeader(header);
+}
+
+CAboutInfo CChessFrame::AboutInfo()
+{
+    CAboutInfo info;
+    CAIKernel& kernel = m_controller->GetKernel();
+    if (kernel.GetEngine().IsLoaded()) {
+        info.m_engineName = kernel.GetEngine().GetName();
+        info.m_engineInfo = kernel.GetEngine().GetAuthor();
+    }
+    if (const auto& book = kernel.GetBook()) {
+        info.m_bookName = wxFileName(wxString(book->GetPath())).GetFullName().ToStdWstring();
+        std::wstring title, authors;
+        if (book->GetDescription(title, authors)) info.m_bookInfo = authors.empty() ? title : title + L", " + authors;
+    }
+    return info;
 }
 
 void CChessFrame::LoadAccelerators()

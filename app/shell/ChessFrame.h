@@ -12,14 +12,16 @@
 #include "app/FrameMessages.h"
 #include "app/FrameModel.h"
 #include "app/ScreenLayout.h"
+#include "app/shell/FrameDialogs.h"
 #include "app/shell/PaneTable.h"
 #include "core/util/SettingsStore.h"
 #include "platform/CmdTarget.h"
 #include "platform/CommandTable.h"
 #include "platform/MessageTarget.h"
 #include "platform/Resource.h"
+#include "dialogs/ui/CommentsSheet.h"
+#include "dialogs/ui/MoveActionDialog.h"
 #include "dialogs/ui/PlayDialogsWx.h"
-#include "dialogs/ui/PromotionDialog.h"
 #include "databases/books/LocalBookSource.h"
 #include "databases/eco/EcoClassifier.h"
 #include "databases/eco/EcoTracker.h"
@@ -152,6 +154,12 @@ public:
     void SelectBook();
     // The book pane's context menu.
     void ShowBookPaneMenu(wxContextMenuEvent& event);
+    // "Game Data..." on the current game's header.
+    void EditGameData();
+    // The engine and the book in use, as the about dialog names them.
+    CAboutInfo AboutInfo();
+    // The dialogs of the frame's commands (tests script their own).
+    void SetFrameDialogs(std::unique_ptr<IFrameDialogs> dialogs) { m_frameDialogs = std::move(dialogs); }
 
     // Called once from the first paint event of the frame or a pane: it
     // notes the time and defers any work.
@@ -173,6 +181,9 @@ private:
     void OnSize(wxSizeEvent& event);
     void OnMenuOpen(wxMenuEvent& event);
     void RunLayoutCommand(unsigned command);
+    // "Setup Position...": the current position edited, then a new game
+    // starting from it.
+    void SetupPosition();
     ScreenShape CurrentShape() const;
 
     CSettingsStore& m_settings;
@@ -196,7 +207,11 @@ private:
     CFrameCommandTarget m_commands;
     CMessageTarget m_messages;
     CWxPlayDialogs m_dialogs{this, m_chain};
-    CPromotionDialog m_promotionDialog{this};
+    std::unique_ptr<IFrameDialogs> m_frameDialogs;
+    // The notation's annotation sheet.
+    CCommentsSheetPrompt m_commentsSheet{this, m_settings, m_chain};
+    // "New Move": asked when a move is entered where the game continues.
+    CMoveActionQuestion m_moveActionQuestion{this, m_settings, m_chain};
     // The kernel's book queries; the book pane will show it.
     CLocalBookSource m_bookSource;
     std::unique_ptr<CAIGameController> m_controller;

@@ -16,6 +16,13 @@ namespace talvorn {
 
 namespace {
 
+// Labels carry the templates' "no id" 0xFFFF, which wx does not take.
+constexpr uint16_t kNoControlId = 0xFFFF;
+int WxIdOf(const CDialogItemTemplate& item)
+{
+    return item.m_id == kNoControlId ? static_cast<int>(wxID_ANY) : static_cast<int>(item.m_id);
+}
+
 bool SameClass(const std::wstring& name, const wchar_t* other)
 {
     return wxString(name).IsSameAs(other, false);
@@ -27,14 +34,14 @@ wxWindow* MakeButton(wxWindow& parent, const CDialogItemTemplate& item, const wx
     switch (item.m_style & BS_TYPEMASK) {
     case BS_CHECKBOX:
     case BS_AUTOCHECKBOX:
-        return new wxCheckBox(&parent, item.m_id, text, rect.GetPosition(), rect.GetSize());
+        return new wxCheckBox(&parent, WxIdOf(item), text, rect.GetPosition(), rect.GetSize());
     case BS_RADIOBUTTON:
     case BS_AUTORADIOBUTTON:
-        return new wxRadioButton(&parent, item.m_id, text, rect.GetPosition(), rect.GetSize());
+        return new wxRadioButton(&parent, WxIdOf(item), text, rect.GetPosition(), rect.GetSize());
     case BS_GROUPBOX:
-        return new wxStaticBox(&parent, item.m_id, text, rect.GetPosition(), rect.GetSize());
+        return new wxStaticBox(&parent, WxIdOf(item), text, rect.GetPosition(), rect.GetSize());
     default: {
-        auto* button = new wxButton(&parent, item.m_id, text, rect.GetPosition(), rect.GetSize());
+        auto* button = new wxButton(&parent, WxIdOf(item), text, rect.GetPosition(), rect.GetSize());
         if ((item.m_style & BS_TYPEMASK) == BS_DEFPUSHBUTTON) button->SetDefault();
         return button;
     }
@@ -49,7 +56,7 @@ wxWindow* MakeStatic(wxWindow& parent, const CDialogItemTemplate& item, const wx
     case SS_RIGHT: style |= wxALIGN_RIGHT; break;
     default: break;
     }
-    return new wxStaticText(&parent, item.m_id, wxString(item.m_text), rect.GetPosition(), rect.GetSize(), style);
+    return new wxStaticText(&parent, WxIdOf(item), wxString(item.m_text), rect.GetPosition(), rect.GetSize(), style);
 }
 
 wxWindow* MakeEdit(wxWindow& parent, const CDialogItemTemplate& item, const wxRect& rect)
@@ -59,7 +66,7 @@ wxWindow* MakeEdit(wxWindow& parent, const CDialogItemTemplate& item, const wxRe
     if (item.m_style & ES_PASSWORD) style |= wxTE_PASSWORD;
     if (item.m_style & ES_READONLY) style |= wxTE_READONLY;
     if (!(item.m_style & WS_BORDER)) style |= wxBORDER_NONE;
-    return new wxTextCtrl(&parent, item.m_id, wxString(item.m_text), rect.GetPosition(), rect.GetSize(), style);
+    return new wxTextCtrl(&parent, WxIdOf(item), wxString(item.m_text), rect.GetPosition(), rect.GetSize(), style);
 }
 
 } // namespace
@@ -93,17 +100,17 @@ wxWindow* MakePlainControl(wxWindow& parent, const CDialogItemTemplate& item, co
     if (SameClass(item.m_class, L"EDIT")) return MakeEdit(parent, item, rect);
     if (SameClass(item.m_class, L"COMBOBOX")) {
         const long style = (item.m_style & 3) == CBS_DROPDOWNLIST ? wxCB_READONLY : 0;
-        return new wxComboBox(&parent, item.m_id, wxString(), rect.GetPosition(), rect.GetSize(), 0, nullptr, style);
+        return new wxComboBox(&parent, WxIdOf(item), wxString(), rect.GetPosition(), rect.GetSize(), 0, nullptr, style);
     }
     if (SameClass(item.m_class, L"LISTBOX"))
-        return new wxListBox(&parent, item.m_id, rect.GetPosition(), rect.GetSize());
+        return new wxListBox(&parent, WxIdOf(item), rect.GetPosition(), rect.GetSize());
     if (SameClass(item.m_class, L"msctls_updown32"))
-        return new wxSpinButton(&parent, item.m_id, rect.GetPosition(), rect.GetSize(), wxSP_HORIZONTAL);
+        return new wxSpinButton(&parent, WxIdOf(item), rect.GetPosition(), rect.GetSize(), wxSP_HORIZONTAL);
     if (SameClass(item.m_class, L"msctls_trackbar32"))
-        return new wxSlider(&parent, item.m_id, 0, 0, 100, rect.GetPosition(), rect.GetSize());
+        return new wxSlider(&parent, WxIdOf(item), 0, 0, 100, rect.GetPosition(), rect.GetSize());
     if (SameClass(item.m_class, L"msctls_progress32"))
-        return new wxGauge(&parent, item.m_id, 100, rect.GetPosition(), rect.GetSize());
-    return new wxWindow(&parent, item.m_id, rect.GetPosition(), rect.GetSize());
+        return new wxGauge(&parent, WxIdOf(item), 100, rect.GetPosition(), rect.GetSize());
+    return new wxWindow(&parent, WxIdOf(item), rect.GetPosition(), rect.GetSize());
 }
 
 std::vector<wxWindow*> CreateDialogControls(wxWindow& parent, const CDialogTemplate& dialog,

@@ -144,19 +144,17 @@ wxImage LoadImageResource(const CResourceChain& chain, const CResourceModule* mo
     return image;
 }
 
-wxImage LoadIconResource(const CResourceChain& chain, uint32_t groupId, int size)
+namespace {
+
+// An icon image: PNG bytes, or a bitmap given an icon file's one-entry
+// directory so the icon decoder reads it.
+wxImage DecodeIconImage(std::span<const unsigned char> bytes, const CIconGroupEntry& entry)
 {
-    const auto icon = FindIconImage(chain, groupId, size);
-    if (!icon) return wxImage();
     static constexpr unsigned char kPngSignature[] = {0x89, 'P', 'N', 'G'};
-    if (icon->m_bytes.size() >= 4 && std::equal(kPngSignature, kPngSignature + 4, icon->m_bytes.begin()))
-        return DecodeImage(icon->m_bytes);
-    // A bitmap image: give it an icon file's one-entry directory so the icon
-    // decoder reads it.
-    const CIconGroupEntry& entry = icon->m_entry;
+    if (bytes.size() >= 4 && std::equal(kPngSignature, kPngSignature + 4, bytes.begin())) return DecodeImage(bytes);
     std::vector<unsigned char> file = {0, 0, 1, 0, 1, 0};
-    const auto put = [&file](uint32_t value, int bytes) {
-        for (int i = 0; i < bytes; ++i)
+    const auto put = [&file](uint32_t value, int count) {
+        for (int i = 0; i < count; ++i)
             file.push_back(static_cast<unsigned char>(value >> (8 * i)));
     };
     put(static_cast<uint32_t>(entry.m_width & 0xFF), 1);
@@ -165,10 +163,45 @@ wxImage LoadIconResource(const CResourceChain& chain, uint32_t groupId, int size
     put(0, 1);
     put(entry.m_planes, 2);
     put(entry.m_bitCount, 2);
-    put(static_cast<uint32_t>(icon->m_bytes.size()), 4);
+    put(static_cast<uint32_t>(bytes.size()), 4);
     put(22, 4); // the image follows the 6-byte directory and its 16-byte entry
-    file.insert(file.end(), icon->m_bytes.begin(), icon->m_bytes.end());
+    file.insert(file.end(), bytes.begin(), bytes.end());
     return DecodeImage(file);
+}
+
+// The directory entry of a single icon image, from its bitmap header (whose
+// height counts the image and its mask).
+CIconGroupEntry EntryOfIconImage(std::span<const unsigned char> bytes)
+{
+    CIconGroupEntry entry;
+    entry.m_size = static_cast<uint32_t>(bytes.size());
+    if (bytes.size() < 16) return entry;
+    const auto u32 = [&bytes](size_t at) {
+        return static_cast<uint32_t>(bytes[at]) | static_cast<uint32_t>(bytes[at + 1]) << 8
+               | static_cast<uint32_t>(bytes[at + 2]) << 16 | static_cast<uint32_t>(bytes[at + 3]) << 24;
+    };
+    entry.m_width = static_cast<int>(u32(4));
+    entry.m_height = static_cast<int>(u32(8) / 2);
+    entry.m_planes = static_cast<uint16_t>(bytes[12] | bytes[13] << 8);
+    entry.m_bitCount = static_cast<uint16_t>(bytes[14] | bytes[15] << 8);
+    return entry;
+}
+
+} // namespace
+
+wxImage LoadIconResource(const CResourceChain& chain, uint32_t groupId, int size)
+{
+    const auto icon = FindIconImage(chain, groupId, size);
+    if (!icon) return wxImage();
+    return DecodeIconImage(icon->m_bytes, icon->m_entry);
+}
+
+wxImage LoadIconOrGroupResource(const CResourceChain& chain, uint32_t id, int size)
+{
+    if (id == 0) return wxImage();
+    if (const auto single = chain.Find(RT_ICON, id); !single.empty())
+        return DecodeIconImage(single, EntryOfIconImage(single));
+    return LoadIconResource(chain, id, size);
 }
 
 wxImage LoadBitmapResource(const CResourceChain& chain, uint32_t id) { return DecodeImage(chain.Find(RT_BITMAP, id)); }

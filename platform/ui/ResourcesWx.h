@@ -42,6 +42,10 @@ wxImage LoadImageResource(const CResourceChain& chain, const CResourceModule* mo
 // The image of icon group id nearest the size (PNG or a bitmap without file
 // header); invalid when missing or damaged.
 wxImage LoadIconResource(const CResourceChain& chain, uint32_t groupId, int size);
+// The icon id as the first module holding it has it: a single icon image
+// (type 3), else the image of icon group id nearest the size; invalid for
+// id 0 and an id no module holds.
+wxImage LoadIconOrGroupResource(const CResourceChain& chain, uint32_t id, int size);
 // The plain bitmap resource id (type 2); invalid when missing.
 wxImage LoadBitmapResource(const CResourceChain& chain, uint32_t id);
 

@@ -129,6 +129,7 @@ SMALL = {
 # Icon groups: id -> (shape, colour, extra, further sizes besides 16 ... 64).
 ICON_SIZES = [16, 32, 48, 64]
 ICONS = {
+    179: ("program", DARK, None, []),
     180: ("database", BLUE, None, []), 182: ("book", GREEN, None, []), 184: ("index", DARK, None, []),
     186: ("archive", GOLD, None, [21, 23]), 187: ("archive", RED, "lock", [21, 23]),
     414: ("medal", (205, 127, 50), None, [43]), 415: ("medal", (192, 192, 200), None, [43]),
@@ -220,6 +221,12 @@ def draw_shape(d, s, shape, colour, extra):
                 fill = (240, 220, 170) if (i + j) % 2 == 0 else (110, 70, 40)
                 d.rectangle(box(2 + 3 * i, 2 + 3 * j, 5 + 3 * i, 5 + 3 * j), fill=fill)
         d.rectangle(box(2, 2, 14, 14), outline=DARK)
+    elif shape == "program":
+        # The program's icon: a knight on a corner of the board.
+        draw_shape(d, s, "board", colour, None)
+        knight = [(5, 14.5), (12, 14.5), (12, 12.5), (11, 9), (12, 5.5), (10.5, 2.5), (8, 1.5), (7, 2.5),
+                  (3.5, 6), (3.5, 8.5), (5.5, 8), (7.5, 7.5), (5, 11), (5, 14.5)]
+        d.polygon([(x * u, y * u) for x, y in knight], fill=colour, outline=(255, 255, 255))
     elif shape in ("copy", "paste"):
         d.rectangle(box(2, 2, 10, 12), fill=(255, 255, 255), outline=DARK)
         d.rectangle(box(6, 5, 14, 15), fill=(255, 255, 255) if shape == "copy" else (255, 240, 200), outline=colour)

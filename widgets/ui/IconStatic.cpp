@@ -43,9 +43,9 @@ void CIconStatic::SetIcon(const wxBitmap& icon)
     Refresh(false);
 }
 
-bool CIconStatic::SetIconResource(uint32_t groupId, const CResourceChain& chain)
+bool CIconStatic::SetIconResource(uint32_t id, const CResourceChain& chain)
 {
-    const wxImage image = LoadIconResource(chain, groupId, IconSize().x);
+    const wxImage image = LoadIconOrGroupResource(chain, id, IconSize().x);
     SetIcon(image.IsOk() ? wxBitmap(image) : wxBitmap());
     return m_icon.IsOk();
 }

@@ -16,9 +16,10 @@ public:
 
     static wxSize IconSize();
     void SetIcon(const wxBitmap& icon);
-    // The image of icon group id nearest the icon size; false (and no icon)
-    // when the group is missing or damaged.
-    bool SetIconResource(uint32_t groupId, const CResourceChain& chain = CResourceChain::Program());
+    // The icon id of the resource chain (a single icon, else the group's
+    // image nearest the icon size); false (and no icon) for 0 and for an id
+    // that is missing or damaged.
+    bool SetIconResource(uint32_t id, const CResourceChain& chain = CResourceChain::Program());
     const wxBitmap& GetIcon() const { return m_icon; }
 
     void Render(wxDC& dc);

@@ -69,14 +69,8 @@ void CImageButton::Render(wxDC& dc)
     dc.SetBackground(wxBrush(GetParent() != nullptr ? GetParent()->GetBackgroundColour() : GetBackgroundColour()));
     dc.Clear();
     if (m_source == nullptr || !m_source->IsOk()) return;
+    DrawImage(dc);
     const CRect& rect = m_state.ImageRect();
-    const wxRect part = wxRect(rect.left, rect.top, rect.Width(), rect.Height())
-                            .Intersect(wxRect(0, 0, m_source->GetWidth(), m_source->GetHeight()));
-    if (!part.IsEmpty()) {
-        wxImage image = m_source->GetSubBitmap(part).ConvertToImage();
-        image.SetMaskColour(m_transparent.Red(), m_transparent.Green(), m_transparent.Blue());
-        dc.DrawBitmap(wxBitmap(image), 0, 0, true);
-    }
     switch (m_state.Frame(GetButtonState())) {
     case ImageButtonFrame::Checked:
         dc.SetPen(*wxBLACK_PEN);
@@ -88,6 +82,17 @@ void CImageButton::Render(wxDC& dc)
         break;
     case ImageButtonFrame::None: break;
     }
+}
+
+void CImageButton::DrawImage(wxDC& dc)
+{
+    const CRect& rect = m_state.ImageRect();
+    const wxRect part = wxRect(rect.left, rect.top, rect.Width(), rect.Height())
+                            .Intersect(wxRect(0, 0, m_source->GetWidth(), m_source->GetHeight()));
+    if (part.IsEmpty()) return;
+    wxImage image = m_source->GetSubBitmap(part).ConvertToImage();
+    image.SetMaskColour(m_transparent.Red(), m_transparent.Green(), m_transparent.Blue());
+    dc.DrawBitmap(wxBitmap(image), 0, 0, true);
 }
 
 void CImageButton::OnPaint(wxPaintEvent&)

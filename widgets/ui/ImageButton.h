@@ -41,6 +41,9 @@ public:
 
 protected:
     void DoUpdateWindowUI(wxUpdateUIEvent& event) override;
+    // The picture over the cleared background, before the state's frame;
+    // by default the image rectangle of the source, keyed on the colour.
+    virtual void DrawImage(wxDC& dc);
 
 private:
     void OnPaint(wxPaintEvent& event);

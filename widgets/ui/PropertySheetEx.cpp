@@ -95,11 +95,17 @@ void CPropertySheetEx::OnPageChanged(wxBookCtrlEvent& event)
     if (now >= 0 && static_cast<size_t>(now) < m_pages.size()) m_pages[static_cast<size_t>(now)]->OnSetActive();
 }
 
-void CPropertySheetEx::OnOk(wxCommandEvent&)
+bool CPropertySheetEx::ApplyPages()
 {
-    if (CSheetPropertyPage* active = GetActivePage(); active != nullptr && !active->OnKillActive()) return;
+    if (CSheetPropertyPage* active = GetActivePage(); active != nullptr && !active->OnKillActive()) return false;
     for (CSheetPropertyPage* page : m_pages)
         if (page->IsMade()) page->OnOK();
+    return true;
+}
+
+void CPropertySheetEx::OnOk(wxCommandEvent&)
+{
+    if (!ApplyPages()) return;
     if (IsModal()) {
         EndModal(wxID_OK);
     } else {

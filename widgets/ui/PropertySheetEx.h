@@ -34,6 +34,9 @@ public:
 
     // Ends the sheet as cancelled.
     void EndWithCancel();
+    // What OK does before the sheet ends: the active page saves (false when
+    // it refuses to be left) and every made page gets OnOK.
+    bool ApplyPages();
 
 private:
     void Prepare();

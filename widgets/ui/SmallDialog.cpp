@@ -3,6 +3,8 @@
 #include "platform/ScreenMetrics.h"
 #include "platform/ui/DcDraw.h"
 
+#include <cstdio>
+
 namespace talvorn {
 
 CSmallDialog::CSmallDialog(wxWindow* parent, const wxString& title, long style)
@@ -10,6 +12,28 @@ CSmallDialog::CSmallDialog(wxWindow* parent, const wxString& title, long style)
 {
     Bind(wxEVT_INIT_DIALOG, &CSmallDialog::OnInitDialog, this);
     Bind(wxEVT_DISPLAY_CHANGED, &CSmallDialog::OnDisplayChanged, this);
+}
+
+bool CSmallDialog::CreateControls(const CResourceChain& chain, uint32_t templateId, const CControlBindings& bindings)
+{
+    const auto dialogTemplate = LoadDialogTemplate(chain, templateId);
+    if (!dialogTemplate) {
+        std::fprintf(stderr, "talvorn: dialog template %u is missing\n", templateId);
+        return false;
+    }
+    SetTitle(wxString(dialogTemplate->m_caption));
+    CreateDialogControls(*this, *dialogTemplate, bindings);
+    return true;
+}
+
+void CSmallDialog::EndDialog(int code)
+{
+    if (IsModal()) {
+        EndModal(code);
+    } else {
+        SetReturnCode(code);
+        Hide();
+    }
 }
 
 CDialogPlacement CSmallDialog::MakePlacement(wxWindow* centre) const

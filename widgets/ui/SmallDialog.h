@@ -5,6 +5,8 @@
 // itself again when the display changes.
 
 #include "platform/LayoutRules.h"
+#include "platform/Resource.h"
+#include "platform/ui/DialogTemplateWx.h"
 
 #include <wx/dialog.h>
 
@@ -13,6 +15,13 @@ namespace talvorn {
 class CSmallDialog : public wxDialog {
 public:
     CSmallDialog(wxWindow* parent, const wxString& title, long style = wxDEFAULT_DIALOG_STYLE);
+
+    // Takes the caption and makes the controls of template `templateId`;
+    // false (with a line on standard error) when it is missing.
+    bool CreateControls(const CResourceChain& chain, uint32_t templateId, const CControlBindings& bindings);
+    // Ends a modal run with the code; a dialog shown without a modal run
+    // (under a test's modal hook) only keeps the code and hides.
+    void EndDialog(int code);
 
     // Places the dialog over the window (the parent when null).
     void CenterOverWindow(wxWindow* centre = nullptr);

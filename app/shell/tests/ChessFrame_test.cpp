@@ -5,6 +5,10 @@
 #include "databases/FileFormats.h"
 #include "engineplay/AIKernel.h"
 #include "views/ui/BoardWnd.h"
+#include "views/ui/GameHeaderStatic.h"
+#include "views/ui/PosEditorDialog.h"
+#include "dialogs/MoveActionForm.h"
+#include "dialogs/ui/MoveActionDialog.h"
 #include "views/ui/WinClock.h"
 #include "views/documents/ui/ChessTextDialog.h"
 #include "platform/ProgramFolder.h"
@@ -223,6 +227,43 @@ TEST_F(ChessFrameTest, SelectBookOpensTheChosenBookInTheKernelKeepingItsMode)
     ClearFileFormats();
 }
 
+// The frame's own dialogs, scripted: "Game Data..." renames White.
+class CRecordingFrameDialogs : public IFrameDialogs {
+public:
+    bool EditGameData(CGameHeader& header) override
+    {
+        ++m_gameDataCalls;
+        header.m_white = L"Carlsen, M";
+        return true;
+    }
+    void ShowAbout(const CAboutInfo& info) override { m_about.push_back(info); }
+
+    int m_gameDataCalls = 0;
+    std::vector<CAboutInfo> m_about;
+};
+
+TEST_F(ChessFrameTest, GameDataFromTheMenuAndTheHeaderLineAndAboutGoThroughTheFramesDialogs)
+{
+    auto owned = std::make_unique<CRecordingFrameDialogs>();
+    CRecordingFrameDialogs& dialogs = *owned;
+    m_frame->SetFrameDialogs(std::move(owned));
+    m_frame->Commands().ExecuteCommand(ID_GAME_DATA);
+    EXPECT_EQ(dialogs.m_gameDataCalls, 1);
+    EXPECT_EQ(m_frame->GetGame().GetHeader().m_white, L"Carlsen, M");
+    CGameHeaderStatic* header = m_frame->GetHeaderLine();
+    ASSERT_NE(header, nullptr);
+    EXPECT_TRUE(PumpUntil([&] { return header->GetLabel().Contains("Carlsen"); })) << header->GetLabel();
+
+    wxMouseEvent click(wxEVT_LEFT_DCLICK);
+    click.SetEventObject(header);
+    header->GetEventHandler()->ProcessEvent(click);
+    EXPECT_EQ(dialogs.m_gameDataCalls, 2) << "the header line's double click";
+
+    m_frame->Commands().ExecuteCommand(ID_APP_ABOUT);
+    ASSERT_EQ(dialogs.m_about.size(), 1u);
+    EXPECT_EQ(dialogs.m_about[0].m_engineName, L"") << "no engine loaded";
+}
+
 } // namespace
 
 // The frame's board, clock and header line follow its game: pointer drags on
@@ -273,6 +314,11 @@ TEST_F(ChessFramePlayTest, DragsOnTheBoardEnterMovesIntoTheFramesGameWithTheCloc
 
 TEST_F(ChessFramePlayTest, APromotionOnTheBoardAsksThePieceInTheFramesDialog)
 {
+    // The board's promotion dialog reads its template from the program's chain.
+    CResourceChain::Program().Add(&resources::Talvorn());
+    struct Remove {
+        ~Remove() { CResourceChain::Program().Remove(&resources::Talvorn()); }
+    } remove;
     CBoardWnd* board = m_frame->GetBoard();
     board->SetMayMove(true, true);
     const auto square = [](const char* name) { return (name[0] - 'a') * 8 + (name[1] - '1'); };
@@ -301,9 +347,11 @@ TEST_F(ChessFramePlayTest, APromotionOnTheBoardAsksThePieceInTheFramesDialog)
     }
     EXPECT_EQ(game.GetCurrentPly(), 8);
     talvorn::testing::CScriptedDialogs dialogs;
-    dialogs.Expect("the promotion choice", [](wxDialog& dialog) {
-        dynamic_cast<wxSingleChoiceDialog&>(dialog).SetSelection(3);
-        return static_cast<int>(wxID_OK);
+    dialogs.Expect("the promotion dialog, N tapped", [](wxDialog& dialog) {
+        EXPECT_NE(dynamic_cast<CPromDialog*>(&dialog), nullptr);
+        wxCommandEvent tap(wxEVT_BUTTON, 1032);
+        dialog.FindWindow(1032)->GetEventHandler()->ProcessEvent(tap);
+        return dialog.GetReturnCode();
     });
     drag("c7", "b8");
     ASSERT_EQ(game.GetCurrentPly(), 9);
@@ -343,4 +391,51 @@ TEST_F(ChessFramePlayTest, RealPointerDragsReachTheFramesBoard)
     ASSERT_TRUE(PumpUntil([&] { return m_frame->GetGame().GetCurrentPly() == 3; }))
         << m_frame->GetGame().GetCurrentPly();
     talvorn::testing::SaveScreenshot(*m_frame, "frame-after-e4-e5-nf3");
+}
+
+TEST_F(ChessFramePlayTest, NewMoveDialogAsksOnceWhenItsActionIsToBeKept)
+{
+    const auto square = [](const char* name) { return (name[0] - 'a') * 8 + (name[1] - '1'); };
+    const auto move = [&](const char* text) { return ChessMove(square(text), square(text + 2)); };
+    CDescrCmdTarget& commands = m_frame->GameCommands();
+    CGame& game = m_frame->GetGame();
+    ASSERT_TRUE(commands.EnterMove(move("e2e4"), MoveEntryAction::Ask));
+    game.GoBack();
+    ASSERT_TRUE(commands.EnterMove(move("d2d4"), MoveEntryAction::NewVariation));
+    game.GoBack();
+    talvorn::testing::CScriptedDialogs dialogs;
+    dialogs.Expect("New Move: Always, Insert on the variation row", [](wxDialog& shown) {
+        auto& dialog = dynamic_cast<CMoveActionDialog&>(shown);
+        EXPECT_EQ(dialog.GetList()->GetItemCount(), 2u);
+        dialog.GetList()->SetSelection(1);
+        dynamic_cast<wxCheckBox*>(dialog.FindWindow(kAlwaysCheckBox))->SetValue(true);
+        wxCommandEvent click(wxEVT_BUTTON, kInsertButton);
+        dialog.FindWindow(kInsertButton)->GetEventHandler()->ProcessEvent(click);
+        return dialog.GetReturnCode();
+    });
+    ASSERT_TRUE(commands.EnterMove(move("c2c4"), commands.GetRememberedAction()));
+    EXPECT_EQ(dialogs.Pending(), 0u);
+    EXPECT_EQ(commands.GetRememberedAction(), MoveEntryAction::ReplaceNext);
+    EXPECT_EQ(m_settings.GetInt(kLastMoveActionKey, 0), 4096);
+    // Later moves where the game continues are entered unasked with 1024.
+    game.GoBack();
+    ASSERT_TRUE(commands.EnterMove(move("g1f3"), commands.GetRememberedAction()));
+    EXPECT_EQ(game.GetCurrentMove().GetMove(), move("g1f3"));
+}
+
+TEST_F(ChessFramePlayTest, SetupPositionStartsAGameFromTheEditedPosition)
+{
+    CGame& game = m_frame->GetGame();
+    talvorn::testing::CScriptedDialogs dialogs;
+    dialogs.Expect("Setup Position: White<->Black, OK", [](wxDialog& shown) {
+        auto& dialog = dynamic_cast<CPosEditorDialog&>(shown);
+        dialog.ExecuteCommand(ID_SWAP_COLOURS);
+        return static_cast<wxWindow&>(dialog).TransferDataFromWindow() ? wxID_OK : wxID_CANCEL;
+    });
+    talvorn::testing::SendMenuCommand(*m_frame, WxIdFromCommand(ID_SETUP_POSITION));
+    EXPECT_EQ(game.GetStartPosition().WriteFEN(), L"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1");
+    EXPECT_TRUE(game.IsSetUp());
+    dialogs.Expect("Setup Position, cancelled", wxID_CANCEL);
+    talvorn::testing::SendMenuCommand(*m_frame, WxIdFromCommand(ID_SETUP_POSITION));
+    EXPECT_EQ(game.GetStartPosition().GetSideToMove(), 1);
 }

@@ -1,6 +1,7 @@
 // The program's compiled menus and accelerator tables against the command
 // table: every command they carry is one of its lines.
 #include "TalvornResources.h"
+#include "dialogs/GameDataForms.h"
 #include "core/chess/NagText.h"
 #include "core/chess/SymbolAnnotation.h"
 #include "platform/CommandTable.h"
@@ -96,6 +97,24 @@ TEST(ProgramCommands, CommentMenuHasTheSymbolSubmenus)
     EXPECT_TRUE(hasCode(*symbolMenus[1], 1));
     EXPECT_FALSE(hasCode(*symbolMenus[1], 7));
     EXPECT_TRUE(hasCode(*symbolMenus[2], 146));
+}
+
+// Team records store the nation's code: the program's table keeps its numbers.
+TEST(ProgramCommands, NationCodesKeepTheirNumbers)
+{
+    CResourceChain::Program().Add(&resources::Talvorn());
+    const struct {
+        int code;
+        const wchar_t* name;
+    } pinned[] = {{0, L""}, {1, L"AFG"}, {2, L"ALB"}, {246, L"ALA"}, {247, L"GBR"}, {248, L""}, {257, L""}};
+    for (const auto& c : pinned)
+        EXPECT_EQ(NationName(c.code), c.name) << c.code;
+    const std::vector<CListItem> items = NationItems();
+    ASSERT_EQ(items.size(), 248u);
+    EXPECT_EQ(items[0].m_data, 0) << "the empty name on top";
+    for (size_t i = 2; i < items.size(); ++i)
+        EXPECT_LT(items[i - 1].m_text, items[i].m_text) << "distinct codes in order";
+    CResourceChain::Program().Remove(&resources::Talvorn());
 }
 
 } // namespace

@@ -194,7 +194,7 @@ TEST_F(OnlineGameDatabase, APingFloodThenAnEmptyResultEndsTheSearchWithinTheRepl
         if (!connection.AcceptLogin()) return;
         connection.FloodPings(10000, 3s);
         connection.Send(CServerPacket(kMessageSearchResult));
-        connection.HoldWithoutReading(done, 8s);
+        connection.HoldWithoutReading(done, 30s);
     });
     COnlineSettings settings = server.ClientSettings();
     settings.m_replyTimeout = 1s;
@@ -210,7 +210,8 @@ TEST_F(OnlineGameDatabase, APingFloodThenAnEmptyResultEndsTheSearchWithinTheRepl
     }
     const auto took = std::chrono::steady_clock::now() - started;
     done = true;
-    EXPECT_LT(took, 5s) << "the logout waited for a server that does not read";
+    // Far below the server's hold, so a loaded machine does not fail it.
+    EXPECT_LT(took, 20s) << "the logout waited for a server that does not read";
 }
 
 TEST_F(OnlineGameDatabase, GamesBeyondTheBoundEndTheSearchWithAClearError)

@@ -1,19 +1,40 @@
 // The dialogs' wx classes answered by a script: what each hands back for its
-// buttons and controls.
+// buttons and controls; the data sheets and dialogs on the program's own
+// templates and texts.
+#include "dialogs/ui/AboutDialog.h"
+#include "dialogs/ui/CommentsSheet.h"
+#include "dialogs/ui/EventDataDialog.h"
+#include "dialogs/ui/GameDataSheet.h"
 #include "dialogs/ui/PlayDialogsWx.h"
-#include "dialogs/ui/PromotionDialog.h"
+#include "dialogs/ui/MoveActionDialog.h"
+#include "dialogs/ui/SelectLineDialog.h"
+#include "dialogs/ui/TeamDataDialog.h"
+#include "dialogs/SheetActivePage.h"
+#include "views/ui/FigurineRichEdit.h"
+#include "widgets/ui/GlyphCombo.h"
 
 #include "core/chess/ChessMove.h"
+#include "core/chess/Game.h"
+#include "dialogs/MoveActionForm.h"
 #include "core/chess/MoveLine.h"
 #include "core/chess/MoveNode.h"
+#include "core/chess/NagText.h"
+#include "platform/CommandTable.h"
 #include "platform/ui/testing/GuiTest.h"
 #include "platform/ui/testing/ScriptedDialogs.h"
 
 #include <wx/choicdlg.h>
+#include <wx/combobox.h>
 #include <wx/frame.h>
 #include <wx/richmsgdlg.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
 
 #include <gtest/gtest.h>
+
+#include "ProgramScriptResources.h"
+
+#include <stdexcept>
 
 using namespace talvorn;
 using talvorn::testing::CScriptedDialogs;
@@ -34,23 +55,6 @@ protected:
     }
     wxFrame* m_frame = nullptr;
 };
-
-TEST_F(DialogsUiTest, PromotionDialogGivesTheChosenPieceOfTheColourOrNothing)
-{
-    CPromotionDialog prompt(m_frame);
-    CScriptedDialogs dialogs;
-    int preselected = -1;
-    dialogs.Expect("the promotion choice", [&](wxDialog& dialog) {
-        auto& choice = dynamic_cast<wxSingleChoiceDialog&>(dialog);
-        preselected = choice.GetSelection();
-        choice.SetSelection(1);
-        return static_cast<int>(wxID_OK);
-    });
-    dialogs.Expect("the promotion choice, cancelled", wxID_CANCEL);
-    EXPECT_EQ(prompt.AskPromotionPiece(1), std::optional<int>(kRook | kBlack));
-    EXPECT_EQ(preselected, 0) << "the queen comes preselected";
-    EXPECT_EQ(prompt.AskPromotionPiece(0), std::nullopt);
-}
 
 TEST_F(DialogsUiTest, CoachRemarkTellsTheButtonAndTheBoxWhicheverButtonClosedIt)
 {
@@ -100,6 +104,351 @@ TEST_F(DialogsUiTest, TacticsAndResultDialogsAnswerByTheirButtons)
     ASSERT_EQ(dialogs.Shown().size(), 4u);
     EXPECT_EQ(dialogs.Shown()[0].m_message, "Think again");
     EXPECT_EQ(dialogs.Shown()[2].m_message, "Problem solved.\n3");
+}
+
+} // namespace
+
+namespace {
+
+const CResourceChain& ProgramTexts()
+{
+    // The string table is read through the program's chain.
+    static const bool added = (CResourceChain::Program().Add(&resources::ProgramScript()), true);
+    (void)added;
+    RegisterNagStrings();
+    return CResourceChain::Program();
+}
+
+void SetText(wxWindow& parent, int id, const wxString& text)
+{
+    if (auto* edit = dynamic_cast<wxTextCtrl*>(parent.FindWindow(id)))
+        edit->SetValue(text);
+    else if (auto* combo = dynamic_cast<wxComboBox*>(parent.FindWindow(id)))
+        combo->SetValue(text);
+    else
+        ADD_FAILURE() << "no edit " << id;
+}
+
+wxString TextAt(wxWindow& parent, int id)
+{
+    if (auto* edit = dynamic_cast<wxTextCtrl*>(parent.FindWindow(id))) return edit->GetValue();
+    if (auto* combo = dynamic_cast<wxComboBox*>(parent.FindWindow(id))) return combo->GetValue();
+    ADD_FAILURE() << "no edit " << id;
+    return {};
+}
+
+wxComboBox& ListAt(wxWindow& parent, int id)
+{
+    auto* list = dynamic_cast<wxComboBox*>(parent.FindWindow(id));
+    if (list == nullptr) throw std::runtime_error("no list " + std::to_string(id));
+    return *list;
+}
+
+void Click(wxWindow& parent, int id)
+{
+    wxCommandEvent click(wxEVT_BUTTON, id);
+    click.SetEventObject(parent.FindWindow(id));
+    parent.FindWindow(id)->GetEventHandler()->ProcessEvent(click);
+}
+
+// The OK of a scripted dialog: what its OK button does before it ends.
+int ConfirmDialog(wxDialog& dialog)
+{
+    static_cast<wxWindow&>(dialog).TransferDataFromWindow();
+    return wxID_OK;
+}
+
+TEST_F(DialogsUiTest, GameDataSheetEditsTheHeaderWithItsTournamentAndTeamDialogs)
+{
+    const CResourceChain& chain = ProgramTexts();
+    CSettingsStore settings;
+    settings.SetInt(kGameDataSheetPageKey, 5);
+    CGameHeader header;
+    header.m_white = L"Kasparov, G";
+    header.m_black = L"Topalov, V";
+    header.m_event.m_type = 0x25;
+    header.m_event.m_extraWord = 77;
+    header.m_whiteElo = 0;
+    header.m_blackTeam.m_nation = 260;
+    header.m_eco = L"B07";
+
+    CScriptedDialogs dialogs;
+    dialogs.Expect("the game data sheet", [&](wxDialog& dialog) {
+        auto& sheet = dynamic_cast<CGameDataSheet&>(dialog);
+        EXPECT_EQ(sheet.GetActiveIndex(), 0) << "a stored page 5 opens the first page";
+        CGameDataPage& game = sheet.GamePage();
+        EXPECT_EQ(TextAt(game, 1004), "Kasparov, G");
+        EXPECT_EQ(ListAt(game, 1010).GetStringSelection(), "*");
+        EXPECT_EQ(ListAt(game, 1005).GetCount(), 2u) << "both players in each list";
+        SetText(game, 1004, "Carlsen, M");
+        ListAt(game, 1010).SetSelection(1); // "1/2"
+        SetText(game, 1011, "Typed Open");
+        Click(game, 701); // cancelled
+        EXPECT_EQ(TextAt(game, 1011), "Typed Open") << "cancelling the tournament dialog keeps what was typed";
+        Click(game, 701);
+
+        EXPECT_TRUE(sheet.SetActivePage(1));
+        CAddGameDataPage& extended = sheet.ExtendedPage();
+        EXPECT_EQ(TextAt(extended, 1174), "") << "Elo 0 shows empty";
+        SetText(extended, 1175, "2750");
+        SetText(extended, 1009, "B99x");
+        Click(extended, 724);
+        EXPECT_TRUE(sheet.ApplyPages());
+        return static_cast<int>(wxID_OK);
+    });
+    dialogs.Expect("the tournament dialog, cancelled", wxID_CANCEL);
+    dialogs.Expect("the tournament dialog", [](wxDialog& dialog) {
+        auto& event = dynamic_cast<CEventDataDialog&>(dialog);
+        EXPECT_EQ(TextAt(event, 1011), "Typed Open") << "the page stored its text before";
+        EXPECT_EQ(ListAt(event, 703).GetStringSelection(), "Team Tournament");
+        EXPECT_EQ(ListAt(event, 705).GetStringSelection(), "Blitz");
+        SetText(event, 1011, "Linares");
+        SetText(event, 707, "14");
+        ListAt(event, 705).SetSelection(1); // "Rapid"
+        return ConfirmDialog(dialog);
+    });
+    dialogs.Expect("the black team's dialog", [](wxDialog& dialog) {
+        auto& team = dynamic_cast<CTeamDataDialog&>(dialog);
+        wxComboBox& nations = ListAt(team, 749);
+        EXPECT_EQ(nations.GetCount(), 248u);
+        EXPECT_EQ(nations.GetString(0), "");
+        EXPECT_EQ(nations.GetString(1), "ABW") << "sorted by the codes";
+        EXPECT_EQ(nations.GetSelection(), wxNOT_FOUND) << "nation 260 is no entry";
+        EXPECT_EQ(TextAt(team, 744), "");
+        SetText(team, 742, "Ajax");
+        SetText(team, 746, "1998");
+        nations.SetStringSelection("GBR");
+        return ConfirmDialog(dialog);
+    });
+    {
+        CGameDataSheet sheet(m_frame, settings, chain);
+        sheet.m_header = header;
+        ASSERT_EQ(sheet.ShowModal(), wxID_OK);
+        const CGameHeader& edited = sheet.m_header;
+        EXPECT_EQ(edited.m_white, L"Carlsen, M");
+        EXPECT_EQ(edited.m_result, 1);
+        EXPECT_EQ(edited.m_event.m_name, L"Linares");
+        EXPECT_EQ(edited.m_event.m_rounds, 14);
+        EXPECT_EQ(edited.m_event.m_type, 0x45) << "Team Tournament, Rapid";
+        EXPECT_EQ(edited.m_event.m_extraWord, 77);
+        EXPECT_EQ(edited.m_blackElo, 2750);
+        EXPECT_EQ(edited.m_eco, L"B99x");
+        EXPECT_EQ(edited.m_blackTeam, (CGameTeamInfo{L"Ajax", 0, 1998, 0, 247}));
+    }
+    EXPECT_EQ(settings.GetInt(kGameDataSheetPageKey, -1), 1) << "the page left is remembered";
+}
+
+CNotationSheetRequest FigurineCommentRequest()
+{
+    CNotationSheetRequest request;
+    request.m_annotations.SetTextAfter(L"\xE001 strong", 0);
+    request.m_annotations.SetArrows({ArrowItem{}});
+    request.m_annotations.SetSymbols(0, 1, 0);
+    request.m_textAfter = L"\xE001 strong";
+    request.m_symbols = {0, 1, 0};
+    request.m_blackMove = true;
+    request.m_page = NotationSheetPage::TextAfter;
+    return request;
+}
+
+bool RemoveEnabled(CCommentsSheet& sheet)
+{
+    CCmdUIProbe probe(ID_REMOVE_MOVE_ANNOTATION);
+    sheet.OnCmdMsg(ID_REMOVE_MOVE_ANNOTATION, CN_UPDATE_COMMAND_UI, &probe);
+    return probe.m_enabled;
+}
+
+TEST_F(DialogsUiTest, CommentsSheetStoresSymbolsBySideAndKeepsAnUneditedFigurineComment)
+{
+    const CResourceChain& chain = ProgramTexts();
+    CSettingsStore settings;
+    CCommentsSheetPrompt prompt(m_frame, settings, chain);
+    CScriptedDialogs dialogs;
+    dialogs.Expect("the annotation sheet", [](wxDialog& dialog) {
+        auto& sheet = dynamic_cast<CCommentsSheet&>(dialog);
+        EXPECT_EQ(sheet.GetTitle(), "Talvorn");
+        EXPECT_EQ(sheet.GetActiveIndex(), kPostCommentPageIndex);
+        CPostCommentPage& post = sheet.PostPage();
+        EXPECT_EQ(dynamic_cast<CFigurineRichEdit&>(*post.FindWindow(1111)).GetCommentText(), L"\xE001 strong");
+        auto& move = dynamic_cast<CGlyphCombo&>(*post.FindWindow(1113));
+        EXPECT_EQ(move.GetSelectedGlyph(), 1);
+        EXPECT_TRUE(move.SelectGlyph(22));
+        EXPECT_TRUE(RemoveEnabled(sheet));
+        EXPECT_TRUE(sheet.SetActivePage(kMedalsPageIndex));
+        sheet.MedalsPage().SetMedals(0x4);
+        EXPECT_TRUE(sheet.ApplyPages());
+        return static_cast<int>(wxID_OK);
+    });
+    const auto result = prompt.ShowSheet(FigurineCommentRequest());
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result->GetTextAfter(), L"\xE001 strong") << "the figurine comment is kept";
+    ASSERT_TRUE(result->GetSymbols().has_value());
+    EXPECT_EQ((*result->GetSymbols())[1], 23) << "22 chosen for Black's move";
+    EXPECT_TRUE(result->HasArrows());
+    EXPECT_EQ(result->GetMedals(), 4u);
+    EXPECT_EQ(settings.GetInt(kCommentsSheetPageKey, -1), kMedalsPageIndex);
+}
+
+TEST_F(DialogsUiTest, CommentsSheetAtALineStartAndRemovingTheMoveAnnotation)
+{
+    const CResourceChain& chain = ProgramTexts();
+    CSettingsStore settings;
+    CCommentsSheetPrompt prompt(m_frame, settings, chain);
+    CScriptedDialogs dialogs;
+    dialogs.Expect("the annotation sheet at a line's start", [](wxDialog& dialog) {
+        auto& sheet = dynamic_cast<CCommentsSheet&>(dialog);
+        EXPECT_EQ(sheet.GetActiveIndex(), kPostCommentPageIndex) << "in place of the before-move page";
+        CPostCommentPage& post = sheet.PostPage();
+        EXPECT_FALSE(post.FindWindow(1113)->IsEnabled()) << "no move to give a symbol";
+        EXPECT_TRUE(post.FindWindow(1111)->IsEnabled()) << "the comment opens the line";
+        EXPECT_FALSE(RemoveEnabled(sheet)) << "nothing to remove";
+        SetText(post, 1111, "Opening   \nremarks ");
+        EXPECT_TRUE(RemoveEnabled(sheet));
+        EXPECT_TRUE(sheet.ApplyPages());
+        return static_cast<int>(wxID_OK);
+    });
+    dialogs.Expect("the annotation sheet, removing", [](wxDialog& dialog) {
+        auto& sheet = dynamic_cast<CCommentsSheet&>(dialog);
+        EXPECT_TRUE(RemoveEnabled(sheet));
+        EXPECT_TRUE(sheet.ExecuteCommand(ID_REMOVE_MOVE_ANNOTATION));
+        EXPECT_EQ(TextAt(sheet.PostPage(), 1111), "");
+        EXPECT_FALSE(RemoveEnabled(sheet));
+        EXPECT_TRUE(sheet.ApplyPages());
+        return static_cast<int>(wxID_OK);
+    });
+    CNotationSheetRequest lineStart;
+    lineStart.m_symbolsDisabled = true;
+    const auto opened = prompt.ShowSheet(lineStart);
+    ASSERT_TRUE(opened.has_value());
+    EXPECT_EQ(opened->GetTextAfter(), L"Opening remarks");
+
+    const auto removed = prompt.ShowSheet(FigurineCommentRequest());
+    ASSERT_TRUE(removed.has_value());
+    EXPECT_FALSE(removed->HasTextAfter());
+    EXPECT_FALSE(removed->HasType(AnnotationSymbols));
+    EXPECT_TRUE(removed->HasArrows()) << "other annotations stay";
+}
+
+TEST_F(DialogsUiTest, AboutDialogNamesTheEngineAndTheVersion)
+{
+    const CResourceChain& chain = ProgramTexts();
+    CScriptedDialogs dialogs;
+    dialogs.Expect("the about dialog", [](wxDialog& dialog) {
+        EXPECT_EQ(dialog.GetTitle(), "Info about Talvorn 4");
+        EXPECT_TRUE(TextAt(dialog, 292).StartsWith("Engine \"Quendra 13\":\n\tCorvane\n"));
+        EXPECT_TRUE(TextAt(dialog, 292).Contains("wxWidgets")) << "the credits";
+        EXPECT_EQ(dialog.FindWindow(290)->GetLabel(), "Talvorn 4 (ver 4.0)\nCorvane");
+        return static_cast<int>(wxID_CANCEL);
+    });
+    CAboutDialog about(m_frame, chain);
+    about.m_info = {L"Quendra 13", L"Corvane", L"", L""};
+    about.ShowModal();
+}
+
+} // namespace
+
+namespace {
+
+int Square(const char* name) { return (name[0] - 'a') * 8 + (name[1] - '1'); }
+ChessMove Move(const char* text) { return ChessMove(Square(text), Square(text + 2)); }
+
+// 1.e4 with the variations 1.d4 and 1.c4, at the start.
+void TwoVariations(CGame& game)
+{
+    game.EnterMove(Move("e2e4"));
+    game.GoBack();
+    game.EnterMoveWithAction(Move("d2d4"), MoveEntryAction::NewVariation, 0);
+    game.GoBack();
+    game.EnterMoveWithAction(Move("c2c4"), MoveEntryAction::NewVariation, 0);
+    game.GoBack();
+}
+
+// Taps a row of the move lines list as the pointer does.
+void TapRow(CMoveLinesListBox& list, int row)
+{
+    const wxRect rect = list.GetItemRect(static_cast<size_t>(row));
+    wxMouseEvent down(wxEVT_LEFT_DOWN);
+    down.SetPosition(rect.GetPosition() + wxPoint(4, rect.height / 2));
+    down.SetEventObject(&list);
+    list.GetEventHandler()->ProcessEvent(down);
+}
+
+TEST_F(DialogsUiTest, MoveActionDialogAnswersTheButtonForTheRowAndRemembersIt)
+{
+    CResourceChain chain;
+    chain.Add(&resources::ProgramScript());
+    CSettingsStore settings;
+    settings.SetInt(kLastMoveActionKey, 4096);
+    CGame game;
+    TwoVariations(game);
+    CMoveActionQuestion question(m_frame, settings, chain);
+    CScriptedDialogs dialogs;
+    std::vector<std::wstring> rows;
+    int focus = 0;
+    dialogs.Expect("New Move, Overwrite on the third row", [&](wxDialog& shown) {
+        auto& dialog = dynamic_cast<CMoveActionDialog&>(shown);
+        rows = dialog.GetList()->Rows();
+        focus = dialog.GetInitialFocus();
+        EXPECT_EQ(dialog.GetList()->GetSelection(), 0);
+        dialog.GetList()->SetSelection(2);
+        wxCommandEvent click(wxEVT_BUTTON, kOverwriteButton);
+        dialog.FindWindow(kOverwriteButton)->GetEventHandler()->ProcessEvent(click);
+        return dialog.GetReturnCode();
+    });
+    const auto answer = question.Ask(game);
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(answer->action, MoveEntryAction::ReplaceVariation);
+    EXPECT_EQ(answer->variation, 1);
+    EXPECT_FALSE(answer->remember);
+    ASSERT_EQ(rows.size(), 3u) << "the line and its two variations";
+    EXPECT_EQ(rows[0].rfind(L"1.", 0), 0u);
+    EXPECT_NE(rows[2].find(L"c4"), std::wstring::npos);
+    EXPECT_EQ(focus, kInsertButton) << "4096 was chosen last";
+    EXPECT_EQ(settings.GetInt(kLastMoveActionKey, 0), 256);
+
+    dialogs.Expect("New Move, Insert on a variation row with Always", [&](wxDialog& shown) {
+        auto& dialog = dynamic_cast<CMoveActionDialog&>(shown);
+        focus = dialog.GetInitialFocus();
+        dialog.GetList()->SetSelection(1);
+        dynamic_cast<wxCheckBox*>(dialog.FindWindow(kAlwaysCheckBox))->SetValue(true);
+        wxCommandEvent click(wxEVT_BUTTON, kInsertButton);
+        dialog.FindWindow(kInsertButton)->GetEventHandler()->ProcessEvent(click);
+        return dialog.GetReturnCode();
+    });
+    const auto always = question.Ask(game);
+    ASSERT_TRUE(always.has_value());
+    EXPECT_EQ(focus, kOverwriteButton) << "256 was chosen last";
+    EXPECT_EQ(always->action, MoveEntryAction::FollowVariation);
+    EXPECT_EQ(always->variation, 0);
+    EXPECT_TRUE(always->remember);
+
+    dialogs.Expect("New Move, cancelled", wxID_CANCEL);
+    EXPECT_EQ(question.Ask(game), std::nullopt);
+    EXPECT_EQ(settings.GetInt(kLastMoveActionKey, 0), -1);
+}
+
+TEST_F(DialogsUiTest, OneTapClosesTheChooseLineDialogWithThatRow)
+{
+    CResourceChain chain;
+    chain.Add(&resources::ProgramScript());
+    CGame game;
+    TwoVariations(game);
+    auto* dialog = new CSelectLineDialog(m_frame, chain);
+    CMoveLinesListBox* list = dialog->GetList();
+    ASSERT_NE(list, nullptr);
+    list->m_line = &game.GetCurrentLine();
+    list->m_startIndex = game.GetCurrentCount();
+    list->m_moveNumber = 1;
+    list->FillLines();
+    dialog->Show();
+    ASSERT_TRUE(talvorn::testing::PumpUntil([&] { return list->IsShownOnScreen(); }));
+    EXPECT_EQ(list->GetItemCount(), 3u);
+    TapRow(*list, 2);
+    ASSERT_TRUE(talvorn::testing::PumpUntil([&] { return !dialog->IsShown(); }));
+    EXPECT_EQ(dialog->GetReturnCode(), wxID_OK);
+    EXPECT_EQ(dialog->m_nSelection, 2);
+    EXPECT_FALSE(dialog->m_bAlwaysMainLine);
+    dialog->Destroy();
 }
 
 } // namespace

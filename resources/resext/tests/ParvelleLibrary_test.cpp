@@ -1,5 +1,6 @@
 // Each resolution variant of the resource extension library, loaded as the
 // program loads it: toolbars, picture strips, small pictures and icons.
+#include "widgets/ui/IconStatic.h"
 #include "widgets/ui/ImageToolBar.h"
 #include "platform/IconGroup.h"
 #include "platform/Resource.h"
@@ -181,7 +182,7 @@ TEST_P(ParvelleLibraryTest, SmallPicturesAndIconsComeInTheirSizes)
         EXPECT_FALSE(m_module->Contains("PNG", id)) << id;
     }
     const std::set<int> common = {16, 32, 48, 64};
-    for (uint32_t id : {180u, 182u, 184u, 186u, 187u, 414u, 415u, 416u, 417u, 418u}) {
+    for (uint32_t id : {179u, 180u, 182u, 184u, 186u, 187u, 414u, 415u, 416u, 417u, 418u}) {
         std::set<int> expected = common;
         if (id == 186 || id == 187) expected.insert({21, 23});
         if (id >= 414) expected.insert(43);
@@ -215,5 +216,31 @@ TEST_P(ParvelleLibraryTest, KeyAssignmentToolbarLoadsThreeTools)
 
 INSTANTIATE_TEST_SUITE_P(Variants, ParvelleLibraryTest, ::testing::Values(96, 128, 192),
                          [](const auto& info) { return "dpi" + std::to_string(info.param); });
+
+// The about dialog's program icon 179 is the library's; a single icon image
+// id is found before a group; 0 and an id nobody holds remove the icon.
+TEST(ParvelleIcons, IconStaticShowsIconsAndGroupsByIdAndRemovesForNone)
+{
+    TALVORN_REQUIRE_GUI();
+    std::wstring error;
+    const std::string path = std::string(TALVORN_BINARY_DIR) + "/lib/libParvelle.096.so";
+    const auto module = CResourceLibrary::Load(std::wstring(path.begin(), path.end()), error);
+    ASSERT_TRUE(module) << path;
+    CResourceChain chain;
+    chain.Add(module.get());
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "icons");
+    auto* icon = new CIconStatic(frame, 289);
+    const struct {
+        uint32_t id;
+        bool shown;
+    } cases[] = {{179, true}, {0, false}, {179, true}, {9999, false}, {1, true}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(icon->SetIconResource(c.id, chain), c.shown) << c.id;
+        EXPECT_EQ(icon->GetIcon().IsOk(), c.shown) << c.id;
+    }
+    EXPECT_EQ(icon->GetIcon().GetWidth(), 16) << "image 1 is the first of group 179's, the 16-pixel one";
+    frame->Destroy();
+    talvorn::testing::PumpPending();
+}
 
 } // namespace

@@ -1,0 +1,101 @@
+#include "dialogs/ui/TeamDataDialog.h"
+
+#include "dialogs/ui/DataDialogControls.h"
+#include "widgets/ui/LayoutHelpers.h"
+
+namespace talvorn {
+
+namespace {
+
+enum : int {
+    kName = 742,
+    kNumber = 744,
+    kYear = 746,
+    kSeason = 747,
+    kNation = 749,
+};
+
+} // namespace
+
+CTeamDataDialog::CTeamDataDialog(wxWindow* parent, const CResourceChain& chain)
+    : CHeaderDialog(parent, kTemplateId, L"ADD_GAME_DATA_PAGE", chain)
+{
+    Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        event.Skip();
+        LayOut();
+    });
+    LayOutWhenShown(*this, [this] { LayOut(); });
+}
+
+void CTeamDataDialog::SetTeam(const CGameTeamInfo& team)
+{
+    m_strName = team.m_name;
+    m_nNumber = team.m_edition;
+    m_nYear = team.m_year;
+    m_bSeason = team.m_season != 0;
+    m_nNation = team.m_nation;
+}
+
+CGameTeamInfo CTeamDataDialog::GetTeam() const
+{
+    return CGameTeamInfo{m_strName, m_nNumber, m_nYear, static_cast<uint8_t>(m_bSeason ? 1 : 0), m_nNation};
+}
+
+void CTeamDataDialog::BindControls(CControlBindings& bindings)
+{
+    CHeaderDialog::BindControls(bindings);
+    BindEditCtx(bindings, kName);
+    BindEditCtx(bindings, kYear, 0, true);
+    BindSpinEdit(bindings, kNumber, 0, kMaxTeamNumber);
+}
+
+bool CTeamDataDialog::OnInitDialog()
+{
+    CHeaderDialog::OnInitDialog();
+    for (int id : {kName, kYear, kNumber, kNation})
+        if (wxWindow* control = FindWindow(id)) SetLargeFont(*control);
+    SnapChildWindowsToGrid(*this);
+    CreateToolBar(221, 0);
+    LayOut();
+    DoDataExchange(false);
+    return true;
+}
+
+bool CTeamDataDialog::DoDataExchange(bool save)
+{
+    auto* nation = FindControl<wxComboBox>(*this, kNation);
+    if (save) {
+        CTeamDataValues values;
+        values.m_name = TextOf(*this, kName);
+        values.m_number = TextOf(*this, kNumber);
+        values.m_year = TextOf(*this, kYear);
+        values.m_season = CheckOf(*this, kSeason);
+        if (nation != nullptr) values.m_nation = SelectedListData(*nation, m_nationItems);
+        CGameTeamInfo team = GetTeam();
+        StoreTeamDataValues(values, team);
+        SetTeam(team);
+        return true;
+    }
+    if (!m_listFilled) {
+        m_listFilled = true;
+        m_nationItems = NationItems();
+        if (nation != nullptr) FillList(*nation, m_nationItems);
+    }
+    const CTeamDataValues values = LoadTeamDataValues(GetTeam());
+    SetTextOf(*this, kName, values.m_name);
+    SetTextOf(*this, kNumber, values.m_number);
+    SetTextOf(*this, kYear, values.m_year);
+    SetCheckOf(*this, kSeason, values.m_season);
+    if (nation != nullptr) SelectListData(*nation, m_nationItems, values.m_nation);
+    return true;
+}
+
+void CTeamDataDialog::LayOut()
+{
+    if (!IsLaidOutOnScreen(*this)) return;
+    if (CDialogHeader* header = GetHeader()) StretchToParentRight(*header, 0);
+    for (int id : {kName, kNation})
+        if (wxWindow* control = FindWindow(id)) StretchToParentRightWithMargin(*control);
+}
+
+} // namespace talvorn

@@ -1,0 +1,141 @@
+#include "views/ui/PosEditor.h"
+
+#include "views/PosEditorModel.h"
+#include "views/board/ui/BoardRender.h"
+
+#include <wx/dcbuffer.h>
+#include <wx/dcclient.h>
+
+#include <algorithm>
+
+namespace talvorn {
+
+namespace {
+
+// Under the board picture, and all there is without one.
+const wxColour kUnderBoard(192, 192, 192);
+
+std::vector<CTextureSize>* SelectedSizes(std::vector<CTextureSet>& sets, int index)
+{
+    return index >= 0 && index < static_cast<int>(sets.size()) ? &sets[static_cast<size_t>(index)].m_sizes : nullptr;
+}
+
+} // namespace
+
+CPosEditor::CPosEditor(wxWindow* parent, wxWindowID id, const wxPoint& position, const wxSize& size)
+    : wxWindow(parent, id, position, size, wxBORDER_NONE | wxFULL_REPAINT_ON_RESIZE)
+{
+    SetBackgroundStyle(wxBG_STYLE_PAINT);
+    Bind(wxEVT_PAINT, [this](wxPaintEvent&) {
+        wxAutoBufferedPaintDC dc(this);
+        Render(dc);
+    });
+    Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        event.Skip();
+        LayoutBoard();
+    });
+    Bind(wxEVT_LEFT_DOWN, [this](wxMouseEvent& event) {
+        event.Skip();
+        Tap(event.GetX(), event.GetY());
+    });
+}
+
+CPosEditor::~CPosEditor()
+{
+    if (m_bufferDc.IsOk()) m_bufferDc.SelectObject(wxNullBitmap);
+    ReleasePictures();
+}
+
+void CPosEditor::ReleasePictures()
+{
+    if (m_pictureManager != nullptr) {
+        if (m_boardPicture != nullptr) m_pictureManager->ReleaseTexture(m_boardPicture);
+        if (m_piecePicture != nullptr) m_pictureManager->ReleaseTexture(m_piecePicture);
+    }
+    m_boardPicture = nullptr;
+    m_piecePicture = nullptr;
+}
+
+void CPosEditor::LayoutBoard()
+{
+    const wxSize client = GetClientSize();
+    int size = std::min(client.x, client.y) / 8;
+    if (size == m_size && m_buffer.IsOk() && m_pictureManager == m_manager) return;
+    ReleasePictures();
+    m_pictureManager = m_manager;
+    if (m_manager != nullptr && size > 0) {
+        int boardSize = size;
+        if (m_manager->m_board == -1) {
+            m_boardPicture = m_manager->AcquirePlainBoard(boardSize);
+        } else if (auto* sizes = SelectedSizes(m_manager->m_boards, m_manager->m_board)) {
+            m_boardPicture = m_manager->AcquireTexture(*sizes, boardSize);
+        }
+        if (auto* sizes = SelectedSizes(m_manager->m_pieces, m_manager->m_pieceSet)) {
+            int pieceSize = size;
+            m_piecePicture = m_manager->AcquireTexture(*sizes, pieceSize);
+            // Squares of the pieces' size: the owner fits the window to them.
+            if (m_piecePicture != nullptr) size = pieceSize;
+        }
+    }
+    if (size == m_size && m_buffer.IsOk()) {
+        DrawAll();
+        return;
+    }
+    m_size = size;
+    if (m_bufferDc.IsOk()) m_bufferDc.SelectObject(wxNullBitmap);
+    m_buffer = wxNullBitmap;
+    if (size < 1) return;
+    m_buffer.Create(8 * size, 8 * size);
+    m_bufferDc.SelectObject(m_buffer);
+    DrawAll();
+}
+
+void CPosEditor::DrawAll()
+{
+    if (!m_bufferDc.IsOk()) return;
+    m_bufferDc.SetBackground(wxBrush(kUnderBoard));
+    m_bufferDc.Clear();
+    DrawBoard(m_bufferDc, m_board, false, m_size, nullptr, CBoardArrows{}, m_piecePicture, m_boardPicture);
+}
+
+void CPosEditor::DrawSquare(int square)
+{
+    if (!m_bufferDc.IsOk()) return;
+    const wxRect cell((square / 8) * m_size, (7 - square % 8) * m_size, m_size, m_size);
+    wxDCClipper clip(m_bufferDc, cell);
+    m_bufferDc.SetBrush(wxBrush(kUnderBoard));
+    m_bufferDc.SetPen(*wxTRANSPARENT_PEN);
+    m_bufferDc.DrawRectangle(cell);
+    // Pieces never reach beyond their squares: the board picture and this
+    // square's piece give the same pixels as the whole drawing.
+    uint8_t only[64] = {};
+    if (m_board != nullptr) only[square] = m_board[square];
+    DrawBoard(m_bufferDc, only, false, m_size, nullptr, CBoardArrows{}, m_piecePicture, m_boardPicture);
+}
+
+void CPosEditor::UpdatePosition()
+{
+    LayoutBoard();
+    DrawAll();
+    Refresh(false);
+    if (m_onChange) m_onChange(m_board);
+}
+
+void CPosEditor::Tap(int x, int y)
+{
+    if (m_size < 1 || m_board == nullptr || x < 0 || y < 0 || x >= 8 * m_size || y >= 8 * m_size) return;
+    const int square = (x / m_size) * 8 + (7 - y / m_size);
+    m_board[square] = CPosEditorModel::PieceAfterTap(m_board[square], m_selectedPiece);
+    DrawSquare(square);
+    RefreshRect(wxRect((square / 8) * m_size, (7 - square % 8) * m_size, m_size, m_size), false);
+    if (m_onChange) m_onChange(m_board);
+}
+
+void CPosEditor::Render(wxDC& dc)
+{
+    dc.SetBackground(wxBrush(GetParent() != nullptr ? GetParent()->GetBackgroundColour() : kUnderBoard));
+    dc.Clear();
+    if (m_buffer.IsOk()) dc.DrawBitmap(m_buffer, 0, 0, false);
+}
+
+} // namespace talvorn

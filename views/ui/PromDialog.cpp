@@ -1,0 +1,58 @@
+#include "views/ui/PromDialog.h"
+
+#include "views/ui/PieceButton.h"
+
+namespace talvorn {
+
+CPromDialog::CPromDialog(CBmpManager* manager, wxWindow* parent, const CResourceChain& chain)
+    : CSmallDialog(parent, "Promotion", wxCAPTION | wxCLOSE_BOX), m_manager(manager)
+{
+    CControlBindings bindings;
+    for (size_t i = 0; i < kPromotionButtons.size(); ++i) {
+        bindings.Bind(static_cast<uint16_t>(kPromotionButtons[i].id),
+                      [this, i](wxWindow& owner, const CDialogItemTemplate& item, const wxRect& rect) {
+                          auto* button = new CPieceButton(&owner, item.m_id, m_manager, rect.GetPosition(),
+                                                          rect.GetSize());
+                          m_buttons[i] = button;
+                          return button;
+                      });
+    }
+    CreateControls(chain, kPromotionDialogTemplate, bindings);
+    SetColour(0);
+    Bind(wxEVT_BUTTON, &CPromDialog::OnPieceButton, this);
+}
+
+CPieceButton* CPromDialog::GetButton(int id) const
+{
+    for (size_t i = 0; i < kPromotionButtons.size(); ++i)
+        if (kPromotionButtons[i].id == id) return m_buttons[i];
+    return nullptr;
+}
+
+void CPromDialog::SetColour(int colour)
+{
+    m_colour = colour & 1;
+    for (size_t i = 0; i < kPromotionButtons.size(); ++i)
+        if (m_buttons[i] != nullptr) m_buttons[i]->SetPiece(PromotionCode(m_colour, kPromotionButtons[i].piece));
+}
+
+void CPromDialog::OnPieceButton(wxCommandEvent& event)
+{
+    for (const CPromotionButton& button : kPromotionButtons) {
+        if (button.id != event.GetId()) continue;
+        m_chosen = PromotionCode(m_colour, button.piece);
+        EndDialog(wxID_OK);
+        return;
+    }
+    event.Skip();
+}
+
+std::optional<int> CPromotionAsker::AskPromotionPiece(int colour)
+{
+    CPromDialog dialog(m_manager, m_parent);
+    dialog.SetColour(colour);
+    if (dialog.ShowModal() != wxID_OK || dialog.GetChosenPiece() == 0) return std::nullopt;
+    return dialog.GetChosenPiece();
+}
+
+} // namespace talvorn

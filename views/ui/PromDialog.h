@@ -1,0 +1,53 @@
+#pragma once
+// The promotion question: a small dialog (template 153, "Promotion") with four
+// piece buttons (queen, rook, bishop, knight) drawn in the colour of the side
+// that promotes. A tap on a button ends it with that piece; closing it
+// chooses nothing. CPromotionAsker is the board's asker built on it.
+
+#include "views/PromotionPieces.h"
+#include "views/board/PromotionPrompt.h"
+#include "views/board/ui/BmpManager.h"
+#include "platform/Resource.h"
+#include "widgets/ui/SmallDialog.h"
+
+#include <array>
+
+namespace talvorn {
+
+class CPieceButton;
+
+inline constexpr uint32_t kPromotionDialogTemplate = 153;
+
+class CPromDialog : public CSmallDialog {
+public:
+    CPromDialog(CBmpManager* manager, wxWindow* parent, const CResourceChain& chain = CResourceChain::Program());
+
+    // The colour (0 White, 1 Black); the buttons show that colour's pieces.
+    void SetColour(int colour);
+    int GetColour() const { return m_colour; }
+    // The code of the piece chosen (0 before a choice).
+    int GetChosenPiece() const { return m_chosen; }
+    CPieceButton* GetButton(int id) const;
+
+private:
+    void OnPieceButton(wxCommandEvent& event);
+
+    CBmpManager* m_manager;
+    std::array<CPieceButton*, 4> m_buttons{};
+    int m_colour = 0;
+    int m_chosen = 0;
+};
+
+class CPromotionAsker : public IPromotionPrompt {
+public:
+    CPromotionAsker(wxWindow* parent, CBmpManager* manager) : m_parent(parent), m_manager(manager) { }
+    void SetBmpManager(CBmpManager* manager) { m_manager = manager; }
+
+    std::optional<int> AskPromotionPiece(int colour) override;
+
+private:
+    wxWindow* m_parent;
+    CBmpManager* m_manager;
+};
+
+} // namespace talvorn

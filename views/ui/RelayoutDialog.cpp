@@ -1,0 +1,56 @@
+#include "views/ui/RelayoutDialog.h"
+
+#include "platform/DialogTemplate.h"
+#include "platform/ui/DialogTemplateWx.h"
+
+#include <wx/combobox.h>
+#include <wx/listbox.h>
+
+namespace talvorn {
+
+namespace {
+
+constexpr uint16_t kNoId = 0xFFFF;
+
+bool IsClass(const std::wstring& name, const wchar_t* other)
+{
+    return wxString(name).IsSameAs(other, false);
+}
+
+} // namespace
+
+bool RelayoutDialog(const CResourceChain& chain, wxWindow& dialog, uint32_t templateId, int top)
+{
+    const std::optional<CDialogTemplate> dialogTemplate = LoadDialogTemplate(chain, templateId);
+    if (!dialogTemplate) return false;
+    bool allMoved = true;
+    int unnamed = 0;
+    dialog.Freeze();
+    for (const CDialogItemTemplate& item : dialogTemplate->m_items) {
+        if (item.m_id == kNoId) {
+            ++unnamed;
+            continue;
+        }
+        wxWindow* control = dialog.FindWindow(item.m_id);
+        if (control == nullptr || control->GetParent() != &dialog) {
+            allMoved = false;
+            continue;
+        }
+        wxRect rect = DialogUnitsToPixels(dialog, item.m_rect);
+        rect.y += top;
+        // A combo box keeps its own height (the template's holds the list).
+        if (IsClass(item.m_class, L"COMBOBOX")) rect.height = control->GetSize().y;
+        control->SetSize(rect);
+        const bool textual = IsClass(item.m_class, L"BUTTON") || IsClass(item.m_class, L"STATIC");
+        if (textual && !item.m_text.empty()) control->SetLabel(wxString(item.m_text));
+        if (auto* combo = dynamic_cast<wxComboBox*>(control)) {
+            if (combo->GetSelection() != wxNOT_FOUND) combo->SetSelection(combo->GetSelection());
+        } else if (auto* list = dynamic_cast<wxListBox*>(control)) {
+            if (list->GetSelection() != wxNOT_FOUND) list->SetSelection(list->GetSelection());
+        }
+    }
+    dialog.Thaw();
+    return allMoved && unnamed <= 1;
+}
+
+} // namespace talvorn

@@ -1,0 +1,21 @@
+#pragma once
+// Moves a dialog's controls to the places another template of the same
+// controls gives them, as when the screen turns between portrait and
+// landscape.
+
+#include "platform/Resource.h"
+
+#include <wx/window.h>
+
+#include <cstdint>
+
+namespace talvorn {
+
+// Each control of template `templateId` is moved and sized to its rectangle,
+// `top` pixels lower (below a toolbar along the dialog's top edge); buttons
+// and statics get their template text again and lists their selection.
+// Success only when the template loads, every control was found and moved,
+// and at most one item has no id (-1).
+bool RelayoutDialog(const CResourceChain& chain, wxWindow& dialog, uint32_t templateId, int top = 0);
+
+} // namespace talvorn
