@@ -1,6 +1,7 @@
 #include "widgets/ui/AutoBoldButton.h"
 
 #include "widgets/ui/DerivedFont.h"
+#include "widgets/ui/HeaderDialog.h"
 
 namespace talvorn {
 
@@ -9,6 +10,20 @@ CAutoBoldButton::CAutoBoldButton(wxWindow* parent, wxWindowID id, const wxString
     : wxButton(parent, id, label, position, size, style)
 {
     if (wxFont bold; CreateDerivedFont(bold, this, FontMakeBold)) SetFont(bold);
+}
+
+CControlBindings BoldOkCancelBindings()
+{
+    CControlBindings bindings;
+    const auto makeBold = [](wxWindow& parent, const CDialogItemTemplate& item, const wxRect& rect) -> wxWindow* {
+        auto* button =
+            new CAutoBoldButton(&parent, item.m_id, wxString(item.m_text), rect.GetPosition(), rect.GetSize());
+        if ((item.m_style & BS_TYPEMASK) == BS_DEFPUSHBUTTON) button->SetDefault();
+        return button;
+    };
+    bindings.Bind(IDOK, makeBold);
+    bindings.Bind(IDCANCEL, makeBold);
+    return bindings;
 }
 
 } // namespace talvorn

@@ -12,25 +12,6 @@
 
 namespace talvorn {
 
-namespace {
-
-// OK and Cancel of the template as bold buttons.
-CControlBindings BoldButtons()
-{
-    CControlBindings bindings;
-    const auto makeBold = [](wxWindow& parent, const CDialogItemTemplate& item, const wxRect& rect) -> wxWindow* {
-        auto* button =
-            new CAutoBoldButton(&parent, item.m_id, wxString(item.m_text), rect.GetPosition(), rect.GetSize());
-        if ((item.m_style & BS_TYPEMASK) == BS_DEFPUSHBUTTON) button->SetDefault();
-        return button;
-    };
-    bindings.Bind(IDOK, makeBold);
-    bindings.Bind(IDCANCEL, makeBold);
-    return bindings;
-}
-
-} // namespace
-
 CPasswordDialog::CPasswordDialog(wxWindow* parent, const CResourceChain& chain)
     : CSmallDialog(parent, wxString(L"Enter Password"))
 {
@@ -51,7 +32,7 @@ void CPasswordDialog::MakeControls(const CResourceChain& chain)
 {
     if (const auto dialogTemplate = LoadDialogTemplate(chain, kTemplateId)) {
         SetTitle(wxString(dialogTemplate->m_caption));
-        CreateDialogControls(*this, *dialogTemplate, BoldButtons());
+        CreateDialogControls(*this, *dialogTemplate, BoldOkCancelBindings());
     }
     m_edit = dynamic_cast<wxTextCtrl*>(FindWindow(kEditId));
     if (m_edit == nullptr) {

@@ -13,25 +13,6 @@ namespace talvorn {
 
 namespace {
 
-// OK and Cancel of the template as bold buttons.
-CControlBindings BoldButtons()
-{
-    CControlBindings bindings;
-    const auto makeBold = [](wxWindow& parent, const CDialogItemTemplate& item, const wxRect& rect) -> wxWindow* {
-        auto* button =
-            new CAutoBoldButton(&parent, item.m_id, wxString(item.m_text), rect.GetPosition(), rect.GetSize());
-        if ((item.m_style & BS_TYPEMASK) == BS_DEFPUSHBUTTON) button->SetDefault();
-        return button;
-    };
-    bindings.Bind(IDOK, makeBold);
-    bindings.Bind(IDCANCEL, makeBold);
-    return bindings;
-}
-
-} // namespace
-
-namespace {
-
 long ProgressStyle(const std::wstring& title)
 {
     // No caption bar without a title.
@@ -75,7 +56,7 @@ void CProgressDialog::MakeControls(const CResourceChain& chain)
 {
     const uint32_t id = m_cancellable ? kCancellableTemplateId : kTemplateId;
     if (const auto dialogTemplate = LoadDialogTemplate(chain, id)) {
-        CreateDialogControls(*this, *dialogTemplate, BoldButtons());
+        CreateDialogControls(*this, *dialogTemplate, BoldOkCancelBindings());
         SnapChildWindowsToGrid(*this);
     }
     m_gauge = dynamic_cast<wxGauge*>(FindWindow(kGaugeId));
