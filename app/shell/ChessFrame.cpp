@@ -81,6 +81,13 @@ CChessFrame::CChessFrame(CSettingsStore& settings, const CResourceChain& chain, 
     m_gameCommands.SetGame(&m_game);
     m_frameDialogs = std::make_unique<CWxFrameDialogs>(this, m_settings, m_chain);
     m_gameCommands.SetMoveActionPrompt(&m_moveActionQuestion);
+    m_gameCommands.SetSelectLinePrompt(&m_selectLineQuestion);
+    m_gameCommands.SetBusyHook([](bool busy) {
+        if (busy)
+            wxBeginBusyCursor();
+        else
+            wxEndBusyCursor();
+    });
     m_bmpManager = std::make_unique<CBmpManager>();
     // The game controller exists before the views it drives.
     m_controller = std::make_unique<CAIGameController>(m_messages.GetHandle(), m_dialogs, m_registry);

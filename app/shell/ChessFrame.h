@@ -22,6 +22,7 @@
 #include "dialogs/ui/CommentsSheet.h"
 #include "dialogs/ui/MoveActionDialog.h"
 #include "dialogs/ui/PlayDialogsWx.h"
+#include "dialogs/ui/SelectLineDialog.h"
 #include "databases/books/LocalBookSource.h"
 #include "databases/eco/EcoClassifier.h"
 #include "databases/eco/EcoTracker.h"
@@ -206,6 +207,8 @@ private:
     CCommentsSheetPrompt m_commentsSheet{this, m_settings, m_chain};
     // "New Move": asked when a move is entered where the game continues.
     CMoveActionQuestion m_moveActionQuestion{this, m_settings, m_chain};
+    // "Choose Line": asked when stepping forward where the next move branches.
+    CSelectLineQuestion m_selectLineQuestion{this, m_chain};
     // The kernel's book queries; the book pane will show it.
     CLocalBookSource m_bookSource;
     std::unique_ptr<CAIGameController> m_controller;
