@@ -1,5 +1,6 @@
 #include "app/shell/ChessFrame.h"
 
+#include "app/AccelSet.h"
 #include "app/HelpTopic.h"
 #include "dialogs/ui/BookFileDialog.h"
 #include "widgets/ui/ContextMenu.h"
@@ -102,7 +103,7 @@ CChessFrame::CChessFrame(CSettingsStore& settings, const CResourceChain& chain, 
     CreateCommandBars();
     SetFirstSize();
     BindCommands();
-    LoadAccelerators();
+    ApplyAccelerators();
     m_activation.m_startTimer = [this](unsigned, unsigned ms) { m_timer.StartOnce(static_cast<int>(ms)); };
     m_activation.m_killTimer = [this](unsigned) { m_timer.Stop(); };
     Bind(wxEVT_TIMER, [this](wxTimerEvent& event) {
@@ -350,10 +351,13 @@ CAboutInfo CChessFrame::AboutInfo()
     return info;
 }
 
-void CChessFrame::LoadAccelerators()
+void CChessFrame::ApplyAccelerators()
 {
-    std::vector<wxAcceleratorEntry> entries =
-        MakeAcceleratorEntries(ParseAcceleratorResource(m_chain.Find(RT_ACCELERATOR, 128)));
+    // The user's set ("ChessFrame:AccelSet"), else the default set 128;
+    // the navigation keys of table 400 come first.
+    AccelList set;
+    LoadAccelSet(m_settings, m_chain, set);
+    std::vector<wxAcceleratorEntry> entries = MakeAcceleratorEntries(set);
     const std::vector<wxAcceleratorEntry> navigation =
         MakeAcceleratorEntries(ParseAcceleratorResource(m_chain.Find(RT_ACCELERATOR, 400)));
     entries.insert(entries.begin(), navigation.begin(), navigation.end());

@@ -165,7 +165,7 @@ private:
     void CreateCommandBars();
     void SetFirstSize();
     void BindCommands();
-    void LoadAccelerators();
+    void ApplyAccelerators();
     void PlaceHeaderButton(const CLayoutResult& layout);
     void OnMessage(CMessage& message);
     void AttachViews();
