@@ -1,4 +1,5 @@
 #include "app/shell/ChessFrame.h"
+#include "app/shell/HotKeyEditorDialog.h"
 
 #include "TalvornResources.h"
 #include "widgets/ui/FileDialogEx.h"
@@ -407,3 +408,93 @@ TEST_F(ChessFramePlayTest, SetupPositionStartsAGameFromTheEditedPosition)
     talvorn::testing::SendMenuCommand(*m_frame, WxIdFromCommand(ID_SETUP_POSITION));
     EXPECT_EQ(game.GetStartPosition().GetSideToMove(), 1);
 }
+
+namespace {
+
+// The key edit takes real key presses: modifiers alone and held keys change
+// nothing, Tab, Return and Esc become shortcuts; a key of another command
+// asks before it moves.
+TEST(HotKeyEditorDialog, CapturesPressedKeysAndAsksBeforeMovingOne)
+{
+    TALVORN_REQUIRE_GUI();
+    CResourceChain chain;
+    chain.Add(&resources::Talvorn());
+    CSettingsStore settings;
+    CHotKeyCommandTable table = BuildHotKeyCommandTable(settings, chain);
+    const auto newGame = std::find_if(table.begin(), table.end(), [](const CHotKeyCommand& c) { return c.m_id == 32777; });
+    ASSERT_NE(newGame, table.end());
+    auto* dialog = new CHotKeyEditorDialog(nullptr, *newGame, &table, settings, chain);
+    std::vector<std::wstring> asked;
+    bool yes = false;
+    dialog->SetQuestions({[](const std::wstring&) {}, [&](const std::wstring& text) {
+                              asked.push_back(text);
+                              return yes;
+                          }});
+    dialog->Show();
+    CHotKeyEdit* edit = dialog->GetKeyEdit();
+    ASSERT_NE(edit, nullptr);
+    talvorn::testing::PumpPending();
+    const auto text = [edit] { return edit->GetValue().ToStdWstring(); };
+    // Key presses as the system delivers them to the focused edit.
+    const auto press = [edit](int key, bool ctrl = false, bool repeat = false) {
+        wxKeyEvent event(wxEVT_CHAR_HOOK);
+        event.SetEventObject(edit);
+        event.m_keyCode = key;
+        event.SetControlDown(ctrl);
+        event.m_isRepeat = repeat;
+        edit->GetEventHandler()->ProcessEvent(event);
+    };
+    const auto release = [edit](int key) {
+        wxKeyEvent event(wxEVT_KEY_UP);
+        event.SetEventObject(edit);
+        event.m_keyCode = key;
+        edit->GetEventHandler()->ProcessEvent(event);
+    };
+
+    press(WXK_CONTROL, true);
+    EXPECT_EQ(text(), L""); // Ctrl alone
+    press('K', true);
+    release('K');
+    release(WXK_CONTROL);
+    EXPECT_EQ(text(), L"Ctrl+K");
+    press('J');
+    EXPECT_EQ(text(), L"J");
+    press('J', false, true); // the system's repeat
+    press('J');              // pressed again without a release
+    EXPECT_EQ(dialog->Model().GetCaptured(), (CAcceleratorRecord{0x03, 'J', 32777})) << "a held key is captured once";
+    release('J');
+    for (const auto& [key, name] : {std::pair{int(WXK_TAB), L"Tab"}, {int(WXK_RETURN), L"Return"}, {int(WXK_ESCAPE), L"Esc"}}) {
+        press(key);
+        release(key);
+        talvorn::testing::PumpPending();
+        EXPECT_EQ(text(), name);
+        EXPECT_TRUE(dialog->IsShown());
+    }
+
+    // Ctrl+S is File/Save Game's: No keeps both lists, Yes moves it.
+    dialog->Model().KeyDown('S', false, false, true, false);
+    dialog->ExecuteCommand(ID_ADD_HOTKEY);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_NE(asked[0].find(L"'File/Save Game'"), std::wstring::npos) << asked[0];
+    EXPECT_EQ(dialog->GetList()->GetCount(), 1u);
+    yes = true;
+    dialog->Model().KeyDown('S', false, false, true, false);
+    dialog->ExecuteCommand(ID_ADD_HOTKEY);
+    EXPECT_EQ(dialog->GetList()->GetCount(), 2u);
+    dialog->Model().KeyDown('K', false, false, true, false);
+    dialog->ExecuteCommand(ID_ADD_HOTKEY);
+    ASSERT_EQ(dialog->GetList()->GetCount(), 3u);
+    EXPECT_EQ(dialog->GetList()->GetString(2), "Ctrl+K");
+
+    // Removing the first of three selects the new first.
+    dialog->GetList()->SetSelection(0);
+    dialog->Model().SetSelection(0);
+    dialog->ExecuteCommand(ID_REMOVE_HOTKEY);
+    EXPECT_EQ(dialog->GetList()->GetCount(), 2u);
+    EXPECT_EQ(dialog->GetList()->GetSelection(), 0);
+    EXPECT_EQ(dialog->GetCommand().m_accels.front(), (CAcceleratorRecord{0x0B, 'S', 32777}));
+    dialog->Destroy();
+    talvorn::testing::PumpPending();
+}
+
+} // namespace

@@ -3,6 +3,8 @@
 #include "TalvornResources.h"
 #include "app/AccelSet.h"
 #include "app/HotKeyCommandTable.h"
+#include "app/HotKeyCustomizeModel.h"
+#include "app/HotKeyEditorModel.h"
 #include "dialogs/GameDataForms.h"
 #include "core/chess/NagText.h"
 #include "core/chess/SymbolAnnotation.h"
@@ -209,6 +211,91 @@ TEST(ProgramCommands, HotKeyCommandTableNamesCommandsByToolbarAndMenu)
     EXPECT_NE(FindAccel(after, {0x0B, 'N', 0}), -1);
     for (const CAcceleratorRecord& record : after)
         EXPECT_NE(find(record.m_command), nullptr) << record.m_command;
+}
+
+TEST(ProgramCommands, KeyAssignmentCapturesAddsMovesAndRemovesShortcuts)
+{
+    const ToolbarFixture toolbars;
+    CResourceChain chain;
+    chain.Add(&resources::Talvorn());
+    chain.Add(&toolbars.module);
+    CSettingsStore settings;
+    CHotKeyCustomizeModel list(settings, chain);
+    int newGame = -1;
+    for (size_t i = 0; i < list.GetCount(); ++i)
+        if (list.GetTable()[i].m_id == 32777) newGame = static_cast<int>(i);
+    ASSERT_GE(newGame, 0);
+    EXPECT_EQ(list.Text(static_cast<size_t>(newGame), 1), L"Ctrl+N");
+
+    CHotKeyEditorModel editor(list.GetTable()[static_cast<size_t>(newGame)], &list.GetTable(), chain);
+    // Ctrl alone captures nothing, Ctrl then K is Ctrl+K, a held key no repeat.
+    EXPECT_FALSE(editor.KeyDown(17, false, false, true, false));
+    EXPECT_FALSE(editor.CanAdd());
+    EXPECT_TRUE(editor.KeyDown('K', false, false, true, false));
+    EXPECT_FALSE(editor.KeyDown('J', true, false, true, false));
+    EXPECT_EQ(editor.CapturedText(), L"Ctrl+K");
+
+    std::vector<std::wstring> notices, questions;
+    bool answer = false;
+    const CHotKeyQuestions ask{[&](const std::wstring& t) { notices.push_back(t); },
+                               [&](const std::wstring& t) {
+                                   questions.push_back(t);
+                                   return answer;
+                               }};
+    EXPECT_TRUE(editor.Add(ask));
+    EXPECT_EQ(editor.CapturedText(), L""); // the edit is cleared
+    editor.KeyDown('K', false, false, true, false);
+    EXPECT_FALSE(editor.Add(ask)); // the command has it already
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0], L"The hotkey is already used for the function");
+
+    // Ctrl+S belongs to File/Save Game: No keeps both lists, Yes moves it.
+    editor.KeyDown('S', false, false, true, false);
+    EXPECT_FALSE(editor.Add(ask));
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_EQ(questions[0],
+              L"The hotkey 'Ctrl+S' is already used for the function 'File/Save Game'.\nRemove assignment?");
+    EXPECT_EQ(editor.GetAccels().size(), 2u);
+    answer = true;
+    editor.KeyDown('S', false, false, true, false);
+    EXPECT_TRUE(editor.Add(ask));
+    EXPECT_EQ(editor.ItemTexts(), (std::vector<std::wstring>{L"Ctrl+N", L"Ctrl+K", L"Ctrl+S"}));
+    for (size_t i = 0; i < list.GetCount(); ++i)
+        if (list.GetTable()[i].m_id == 32895) {
+            EXPECT_EQ(list.Text(i, 1), L"") << "Save Game lost Ctrl+S";
+        }
+
+    // Removing the first of three selects the new first; the last leaves none.
+    editor.SetSelection(0);
+    editor.Remove();
+    EXPECT_EQ(editor.GetSelection(), 0);
+    EXPECT_EQ(editor.ItemTexts(), (std::vector<std::wstring>{L"Ctrl+K", L"Ctrl+S"}));
+    editor.SetSelection(1);
+    editor.Remove();
+    EXPECT_EQ(editor.GetSelection(), 0);
+    editor.Remove();
+    EXPECT_EQ(editor.GetSelection(), -1);
+    EXPECT_FALSE(editor.CanRemove());
+
+    // The hardware-keys switch is stored whatever the editor's end.
+    editor.m_allKeys = true;
+    editor.StoreAllKeys(settings);
+    EXPECT_EQ(settings.GetInt(kAllKeysKey, 0), 1);
+
+    // OK stores the set: Ctrl+K for New Game.
+    editor.KeyDown('K', false, false, true, false);
+    editor.Add(ask);
+    list.Replace(newGame, editor.Result());
+    EXPECT_FALSE(list.CanRemove(-1));
+    list.Store(settings);
+    AccelList stored;
+    LoadAccelSet(settings, chain, stored);
+    const int k = FindAccel(stored, {0x0B, 'K', 0});
+    ASSERT_GE(k, 0);
+    EXPECT_EQ(stored[static_cast<size_t>(k)].m_command, 32777);
+    EXPECT_EQ(FindAccel(stored, {0x0B, 'N', 0}), -1);
+    list.Remove(newGame);
+    EXPECT_FALSE(list.CanRemove(newGame));
 }
 
 } // namespace
