@@ -2,6 +2,7 @@
 
 #include "app/AccelSet.h"
 #include "app/HelpTopic.h"
+#include "app/shell/HotKeyCustomizeDialog.h"
 #include "dialogs/ui/BookFileDialog.h"
 #include "widgets/ui/ContextMenu.h"
 #include "widgets/ui/ImageToolBar.h"
@@ -331,6 +332,12 @@ void CChessFrame::BindCommands()
                         [this](CCmdUI& ui) { ui.SetCheck(m_controller->GetKernel().GetBlunderAlert().IsEnabled()); });
     m_commands.OnCommand(ID_SETUP_POSITION, [this](unsigned) { SetupPosition(); });
     m_commands.OnCommand(ID_OPTIONS, [this](unsigned) { ShowOptions(); });
+    // Tools > Customize...: the key assignments; their OK stores the set,
+    // which then becomes the frame's accelerators.
+    m_commands.OnCommand(ID_CUSTOMIZE, [this](unsigned) {
+        CHotKeyCustomizeDialog dialog(this, m_settings, m_chain);
+        if (dialog.ShowModal() == wxID_OK) ApplyAccelerators();
+    });
     m_commands.OnCommand(ID_SELECT_BOOK, [this](unsigned) { SelectBook(); });
     m_commands.OnUpdate(ID_SELECT_BOOK, [this](CCmdUI& ui) { ui.Enable(m_bookSource.GetRunningQueries() == 0); });
     // A finished training problem; without a training session the frame

@@ -1,4 +1,5 @@
 #include "app/shell/ChessFrame.h"
+#include "app/shell/HotKeyCustomizeDialog.h"
 #include "app/shell/HotKeyEditorDialog.h"
 
 #include "TalvornResources.h"
@@ -531,6 +532,57 @@ TEST(HotKeyEditorDialog, CapturesPressedKeysAndAsksBeforeMovingOne)
     EXPECT_EQ(dialog->GetList()->GetCount(), 2u);
     EXPECT_EQ(dialog->GetList()->GetSelection(), 0);
     EXPECT_EQ(dialog->GetCommand().m_accels.front(), (CAcceleratorRecord{0x0B, 'S', 32777}));
+    dialog->Destroy();
+    talvorn::testing::PumpPending();
+}
+
+// The key assignments list: rows of commands and their shortcuts, a row's
+// activation opens its editor, Remove empties the row, OK stores the set and
+// the frame's Customize applies it.
+TEST(HotKeyCustomizeDialog, ListsCommandsAndStoresTheSetOnOk)
+{
+    TALVORN_REQUIRE_GUI();
+    CResourceChain chain;
+    chain.Add(&resources::Talvorn());
+    CSettingsStore settings;
+    auto* dialog = new CHotKeyCustomizeDialog(nullptr, settings, chain);
+    std::vector<int> edited;
+    dialog->m_editCommand = [&](int row) {
+        edited.push_back(row);
+        CHotKeyCommand command = dialog->Model().GetTable()[static_cast<size_t>(row)];
+        command.m_accels = {{0x0B, 'K', static_cast<uint16_t>(command.m_id)}};
+        dialog->Model().Replace(row, command);
+    };
+    dialog->Show();
+    talvorn::testing::PumpPending();
+    CHotKeyCommandList* list = dialog->GetList();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->GetColumnTitle(0), L"Function");
+    ASSERT_EQ(list->GetItemCount(), static_cast<int>(dialog->Model().GetCount()));
+    int newGame = -1;
+    for (int row = 0; row < list->GetItemCount(); ++row)
+        if (list->GetCell(row, 0).m_text == L"File/New Game") newGame = row;
+    ASSERT_GE(newGame, 0);
+    EXPECT_EQ(list->GetCell(newGame, 1).m_text, L"Ctrl+N");
+
+    list->SelectItem(newGame);
+    list->HandleKey(WXK_RETURN); // activation opens the editor
+    talvorn::testing::PumpPending();
+    ASSERT_EQ(edited, (std::vector<int>{newGame}));
+    EXPECT_EQ(list->GetCell(newGame, 1).m_text, L"Ctrl+K");
+
+    wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
+    ok.SetEventObject(dialog->GetOkButton());
+    dialog->GetEventHandler()->ProcessEvent(ok);
+    AccelList stored;
+    LoadAccelSet(settings, chain, stored);
+    const int k = FindAccel(stored, {0x0B, 'K', 0});
+    ASSERT_GE(k, 0);
+    EXPECT_EQ(stored[static_cast<size_t>(k)].m_command, 32777);
+    EXPECT_EQ(FindAccel(stored, {0x0B, 'X', 0}), -1) << "Cut sits in no listed menu";
+
+    dialog->ExecuteCommand(ID_REMOVE_HOTKEYS);
+    EXPECT_EQ(list->GetCell(newGame, 1).m_text, L"");
     dialog->Destroy();
     talvorn::testing::PumpPending();
 }
