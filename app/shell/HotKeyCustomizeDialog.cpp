@@ -4,6 +4,7 @@
 #include "platform/CommandTable.h"
 #include "platform/ScreenMetrics.h"
 #include "platform/ui/ColorRef.h"
+#include "platform/ui/ResourcesWx.h"
 #include "widgets/ui/ImageToolBar.h"
 #include "widgets/ui/LayoutHelpers.h"
 
@@ -50,6 +51,7 @@ void CHotKeyCommandList::BuildImageList()
     const wxColour window = wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW);
     uint32_t stripId = 0;
     wxBitmap strip;
+    wxColour mask = window;
     for (const CHotKeyCommand& command : m_model.GetTable()) {
         if (command.m_toolbar == 0) {
             m_imageIndexes.push_back(-1);
@@ -57,7 +59,14 @@ void CHotKeyCommandList::BuildImageList()
         }
         if (command.m_toolbar != stripId) {
             stripId = command.m_toolbar;
+            // The picture over the window colour, else the plain bitmap on silver.
             strip = LoadImageOverColour(m_chain, stripId, FromWxColour(window));
+            mask = window;
+            if (!strip.IsOk()) {
+                const wxImage plain = LoadBitmapResource(m_chain, stripId);
+                strip = plain.IsOk() ? wxBitmap(plain) : wxBitmap();
+                mask = ToWxColour(kSilver);
+            }
         }
         const wxRect source(command.m_image.left, command.m_image.top, command.m_image.Width(),
                             command.m_image.Height());
@@ -69,11 +78,11 @@ void CHotKeyCommandList::BuildImageList()
         wxBitmap image(m_imageList->GetSize().x, m_imageList->GetSize().y);
         {
             wxMemoryDC dc(image);
-            dc.SetBackground(wxBrush(window));
+            dc.SetBackground(wxBrush(mask));
             dc.Clear();
             dc.DrawBitmap(strip.GetSubBitmap(source), 0, 0);
         }
-        m_imageIndexes.push_back(m_imageList->Add(image, window));
+        m_imageIndexes.push_back(m_imageList->Add(image, mask));
     }
     SetImageList(m_imageList.get());
 }

@@ -128,8 +128,11 @@ void CHotKeyEditorDialog::LayOut()
         m_keyEdit->SetSize(std::max(client.x - at.x - margin, 1), -1);
     }
     if (m_list != nullptr) {
+        // Down to the OK row under the template when it is shown.
         const wxPoint at = m_list->GetPosition();
-        m_list->SetSize(std::max(client.x - at.x - margin, 1), std::max(client.y - at.y - margin, 1));
+        const wxButton* ok = GetOkButton();
+        const int bottom = ok != nullptr && ok->IsShown() ? ok->GetPosition().y : client.y;
+        m_list->SetSize(std::max(client.x - at.x - margin, 1), std::max(bottom - at.y - margin, 1));
     }
 }
 
