@@ -9,38 +9,22 @@ CDescrCmdTarget::CDescrCmdTarget()
     });
     OnUpdate(ID_NULL_MOVE, [this](CCmdUI& ui) { ui.Enable(CanEdit() && m_game->CanPlayNullMove()); });
 
-    OnCommand(ID_BACK, [this](unsigned) {
-        if (!CanNavigate() || m_game->IsAtLineStart()) return;
-        if (m_forwardMode == ForwardMode::NotationOrder)
-            m_game->GoToPreviousInNotation();
-        else
-            m_game->GoBack();
-    });
-    OnCommand(ID_BEGINNING_OF_GAME, [this](unsigned) {
-        if (CanNavigate() && !m_game->IsAtLineStart()) m_game->GoToNode(m_game->GetMainLine(), 0);
-    });
-    const auto backUpdate = [this](CCmdUI& ui) { ui.Enable(CanNavigate() && !m_game->IsAtLineStart()); };
-    OnUpdate(ID_BACK, backUpdate);
-    OnUpdate(ID_BEGINNING_OF_GAME, backUpdate);
-
-    OnCommand(ID_FORWARD, [this](unsigned) {
-        if (!CanNavigate() || !m_game->CanGoForward(m_forwardMode)) return;
-        if (m_forwardMode == ForwardMode::NotationOrder)
-            m_game->GoToNextInNotation();
-        else if (m_forwardMode == ForwardMode::FollowLine || m_game->GetNextMove().GetVariationCount() == 0)
-            m_game->GoForward();
-        // At a branch when asking, the line is chosen in the Choose Line dialog,
-        // which arrives with the dialogs.
-    });
-    OnUpdate(ID_FORWARD, [this](CCmdUI& ui) { ui.Enable(CanNavigate() && m_game->CanGoForward(m_forwardMode)); });
-
-    OnCommand(ID_END_OF_GAME, [this](unsigned) {
-        if (CanNavigate()) m_game->GoToNode(m_game->GetMainLine(), m_game->GetMainLine().GetSize());
-    });
-    OnUpdate(ID_END_OF_GAME,
-             [this](CCmdUI& ui) { ui.Enable(CanNavigate() && !(m_game->IsInMainLine() && m_game->IsAtLineEnd())); });
+    BindNavigationCommands();
     BindEditCommands();
     BindSymbolCommands();
+}
+
+void CDescrCmdTarget::RunBusy(const std::function<void()>& edit)
+{
+    if (m_busyHook) m_busyHook(true);
+    struct EndBusy {
+        const std::function<void(bool)>& hook;
+        ~EndBusy()
+        {
+            if (hook) hook(false);
+        }
+    } endBusy{m_busyHook};
+    edit();
 }
 
 MoveEntryAction CDescrCmdTarget::RememberedFormOf(MoveEntryAction action)

@@ -8,8 +8,11 @@
 
 #include "core/chess/Game.h"
 #include "core/chess/MoveActionPrompt.h"
+#include "core/chess/SelectLinePrompt.h"
 #include "platform/CmdTarget.h"
 #include "platform/CommandTable.h"
+
+#include <functional>
 
 namespace talvorn {
 
@@ -30,6 +33,12 @@ public:
     // The "New Move" question; without one an ask is answered with a new
     // variation.
     void SetMoveActionPrompt(IMoveActionPrompt* prompt) { m_moveActionPrompt = prompt; }
+    // The "Choose Line" question of Forward at a branch; without one the
+    // line's own continuation is followed.
+    void SetSelectLinePrompt(ISelectLinePrompt* prompt) { m_selectLinePrompt = prompt; }
+    // Called with true before and false after the long tree edits, so that
+    // the owner can show the wait cursor meanwhile.
+    void SetBusyHook(std::function<void(bool busy)> hook) { m_busyHook = std::move(hook); }
 
     // Enters a move of the current position with the action (Ask asks).
     // False when refused (read-only, no game, question cancelled).
@@ -46,6 +55,11 @@ private:
     void BindEditCommands();
     // The annotation symbol commands: a code each, and "(No)" per slot.
     void BindSymbolCommands();
+    // Walking along and out of lines.
+    void BindNavigationCommands();
+    void Forward();
+    // Runs a long edit between the busy hook's two calls.
+    void RunBusy(const std::function<void()>& edit);
     bool CanEdit() const { return m_game != nullptr && !m_readOnly; }
     bool CanNavigate() const { return m_game != nullptr && m_navigation; }
 
@@ -55,6 +69,8 @@ private:
     MoveEntryAction m_rememberedAction = MoveEntryAction::Ask;
     ForwardMode m_forwardMode = ForwardMode::AskAtBranch;
     IMoveActionPrompt* m_moveActionPrompt = nullptr;
+    ISelectLinePrompt* m_selectLinePrompt = nullptr;
+    std::function<void(bool)> m_busyHook;
 };
 
 } // namespace talvorn

@@ -1,5 +1,6 @@
 // The game edit commands of the game command target: variations (move up
-// and down, promote, delete), the diagram marker and removing annotations.
+// and down, promote, delete), the diagram marker and removing annotations
+// or the graphical comments (coloured squares and arrows).
 // Each is enabled only while the game may be edited and the game allows it.
 
 #include "app/DescrCmdTarget.h"
@@ -10,9 +11,14 @@ namespace talvorn {
 
 void CDescrCmdTarget::BindEditCommands()
 {
-    const auto bind = [this](unsigned id, auto run, auto allowed) {
-        OnCommand(id, [this, run, allowed](unsigned) {
-            if (CanEdit() && allowed(*m_game)) run(*m_game);
+    // The tree edits may take long in a big game: they run under the busy hook.
+    const auto bind = [this](unsigned id, auto run, auto allowed, bool busy = true) {
+        OnCommand(id, [this, run, allowed, busy](unsigned) {
+            if (!CanEdit() || !allowed(*m_game)) return;
+            if (busy)
+                RunBusy([this, run] { run(*m_game); });
+            else
+                run(*m_game);
         });
         OnUpdate(id, [this, allowed](CCmdUI& ui) { ui.Enable(CanEdit() && allowed(*m_game)); });
     };
@@ -29,8 +35,22 @@ void CDescrCmdTarget::BindEditCommands()
          [](const CGame& g) { return g.GetCurrentPly() > 1; });
     bind(ID_REMOVE_ANNOTATIONS, [](CGame& g) { g.RemoveAnnotations(); },
          [](const CGame& g) { return g.CanRemoveAnnotations(); });
-    bind(ID_REMOVE_MOVE_ANNOTATION, [](CGame& g) { g.RemoveMoveAnnotation(); },
-         [](const CGame& g) { return !g.GetCurrentMove().m_annotations.IsEmpty(); });
+    bind(
+        ID_REMOVE_MOVE_ANNOTATION, [](CGame& g) { g.RemoveMoveAnnotation(); },
+        [](const CGame& g) { return !g.GetCurrentMove().m_annotations.IsEmpty(); }, false);
+    bind(
+        ID_DELETE_GRAPHICAL_COMMENTS,
+        [](CGame& g) {
+            CAnnotationList annotations = g.GetCurrentMove().m_annotations;
+            annotations.RemoveColouredSquares();
+            annotations.RemoveArrows();
+            g.SetCurrentMoveAnnotations(annotations);
+        },
+        [](const CGame& g) {
+            const CAnnotationList& annotations = g.GetCurrentMove().m_annotations;
+            return annotations.HasColouredSquares() || annotations.HasArrows();
+        },
+        false);
 
     OnCommand(ID_DIAGRAM, [this](unsigned) {
         if (!CanEdit()) return;

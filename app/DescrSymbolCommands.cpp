@@ -44,7 +44,10 @@ void CDescrCmdTarget::BindSymbolCommands()
         if (m_game != nullptr) codes = m_game->GetCurrentMove().m_annotations.GetSymbols();
         const int slot = IsNoneCommand(ui.m_nID) ? NoneSlotOf(ui.m_nID) : SymbolSlotOf(code);
         const int held = codes ? (*codes)[static_cast<size_t>(slot)] : 0;
-        ui.SetCheck(held == code ? 1 : 0);
+        // A code is marked when its slot holds it, "(No)" when its slot is
+        // empty (so all three when the move has no symbols).
+        const bool marked = IsNoneCommand(ui.m_nID) ? held == 0 : codes && code != 0 && held == code;
+        ui.SetCheck(marked ? 1 : 0);
     });
 }
 

@@ -1,8 +1,10 @@
 #include "app/shell/ChessFrame.h"
 
+#include "app/AccelSet.h"
 #include "app/HelpTopic.h"
 #include "app/shell/FrameDatabaseHost.h"
 #include "app/shell/FrameTextLinks.h"
+#include "app/shell/HotKeyCustomizeDialog.h"
 #include "dialogs/ui/BookFileDialog.h"
 #include "widgets/ui/ContextMenu.h"
 #include "widgets/ui/ImageToolBar.h"
@@ -97,6 +99,13 @@ CChessFrame::CChessFrame(CSettingsStore& settings, const CResourceChain& chain, 
     SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW));
     m_gameCommands.SetGame(&m_game);
     m_gameCommands.SetMoveActionPrompt(&m_moveActionQuestion);
+    m_gameCommands.SetSelectLinePrompt(&m_selectLineQuestion);
+    m_gameCommands.SetBusyHook([](bool busy) {
+        if (busy)
+            wxBeginBusyCursor();
+        else
+            wxEndBusyCursor();
+    });
     m_bmpManager = std::make_unique<CBmpManager>();
     m_frameDialogs = std::make_unique<CWxFrameDialogs>(this, m_settings, m_registry, m_chain);
     // The game controller exists before the views it drives.
@@ -120,7 +129,7 @@ CChessFrame::CChessFrame(CSettingsStore& settings, const CResourceChain& chain, 
     SetFirstSize();
     BindCommands();
     BindFileCommands();
-    LoadAccelerators();
+    ApplyAccelerators();
     m_activation.m_startTimer = [this](unsigned, unsigned ms) { m_timer.StartOnce(static_cast<int>(ms)); };
     m_activation.m_killTimer = [this](unsigned) { m_timer.Stop(); };
     Bind(wxEVT_TIMER, [this](wxTimerEvent& event) {
@@ -346,6 +355,12 @@ void CChessFrame::BindCommands()
     m_commands.OnCommand(ID_TEXT_DOCUMENT, [this](unsigned) { ShowTextDocument(std::wstring()); });
     m_commands.OnCommand(ID_SETUP_POSITION, [this](unsigned) { SetupPosition(); });
     m_commands.OnCommand(ID_OPTIONS, [this](unsigned) { ShowOptions(); });
+    // Tools > Customize...: the key assignments; their OK stores the set,
+    // which then becomes the frame's accelerators.
+    m_commands.OnCommand(ID_CUSTOMIZE, [this](unsigned) {
+        CHotKeyCustomizeDialog dialog(this, m_settings, m_chain);
+        if (dialog.ShowModal() == wxID_OK) ApplyAccelerators();
+    });
     m_commands.OnCommand(ID_SELECT_BOOK, [this](unsigned) { SelectBook(); });
     m_commands.OnUpdate(ID_SELECT_BOOK, [this](CCmdUI& ui) { ui.Enable(m_bookSource.GetRunningQueries() == 0); });
     // A finished training problem; without a training session the frame
@@ -389,10 +404,13 @@ CAboutInfo CChessFrame::AboutInfo()
     return info;
 }
 
-void CChessFrame::LoadAccelerators()
+void CChessFrame::ApplyAccelerators()
 {
-    std::vector<wxAcceleratorEntry> entries =
-        MakeAcceleratorEntries(ParseAcceleratorResource(m_chain.Find(RT_ACCELERATOR, 128)));
+    // The user's set ("ChessFrame:AccelSet"), else the default set 128;
+    // the navigation keys of table 400 come first.
+    AccelList set;
+    LoadAccelSet(m_settings, m_chain, set);
+    std::vector<wxAcceleratorEntry> entries = MakeAcceleratorEntries(set);
     const std::vector<wxAcceleratorEntry> navigation =
         MakeAcceleratorEntries(ParseAcceleratorResource(m_chain.Find(RT_ACCELERATOR, 400)));
     entries.insert(entries.begin(), navigation.begin(), navigation.end());

@@ -26,6 +26,7 @@
 #include "dialogs/ui/CommentsSheet.h"
 #include "dialogs/ui/MoveActionDialog.h"
 #include "dialogs/ui/PlayDialogsWx.h"
+#include "dialogs/ui/SelectLineDialog.h"
 #include "databases/books/LocalBookSource.h"
 #include "databases/eco/EcoClassifier.h"
 #include "databases/eco/EcoTracker.h"
@@ -243,7 +244,7 @@ private:
     void CreateCommandBars();
     void SetFirstSize();
     void BindCommands();
-    void LoadAccelerators();
+    void ApplyAccelerators();
     void PlaceHeaderButton(const CLayoutResult& layout);
     void OnMessage(CMessage& message);
     // Makes the frame's members that follow the game; once, at construction.
@@ -293,6 +294,8 @@ private:
     // "New Move": asked when a move is entered where the game continues.
     CMoveActionQuestion m_moveActionQuestion{this, m_settings, m_chain};
     CFrameMoveSelection m_moveSelection{this};
+    // "Choose Line": asked when stepping forward where the next move branches.
+    CSelectLineQuestion m_selectLineQuestion{this, m_chain};
     // The kernel's book queries; the book pane will show it.
     CLocalBookSource m_bookSource;
     std::unique_ptr<CAIGameController> m_controller;

@@ -81,8 +81,13 @@ TEST(DescrCmdTarget, RememberedChoicesAreReplayedInTheirGeneralForm)
 TEST(DescrCmdTarget, FlagsDisableCommands)
 {
     CDescrCmdTarget target;
-    for (unsigned id : {ID_NULL_MOVE, ID_BACK, ID_FORWARD, ID_END_OF_GAME})
+    for (unsigned id : {ID_NULL_MOVE, ID_BACK, ID_FORWARD, ID_END_OF_GAME, ID_BEGINNING_OF_GAME, ID_LEAVE_VARIATION,
+                        ID_GO_TO_LINE_END, ID_LEAVE_VARIATION_FORWARD, ID_MOVE_VARIATION_UP, ID_PROMOTE_LINE,
+                        ID_DELETE_LINE, ID_DELETE_REMAINING_MOVES, ID_REMOVE_ANNOTATIONS, ID_DIAGRAM,
+                        ID_DELETE_GRAPHICAL_COMMENTS, ID_SYMBOL_FIRST + 1, ID_SYMBOL_NONE_MOVE}) {
         EXPECT_FALSE(IsCommandEnabled(target, id)) << id; // no game
+        target.ExecuteCommand(id);                        // and nothing happens
+    }
 
     CGame game;
     target.SetGame(&game);
@@ -180,6 +185,7 @@ TEST(DescrCmdTarget, SymbolCommandsSetAndClearSlotsOfTheCurrentMove)
     target.ExecuteCommand(ID_SYMBOL_FIRST + 1);
     EXPECT_FALSE(game.GetCurrentMove().m_annotations.HasSymbols());
     ASSERT_TRUE(target.EnterMove(kE2E4, MoveEntryAction::Ask));
+    EXPECT_EQ(UpdateOf(target, ID_SYMBOL_FIRST).check, 0); // code 0 is no mark of an empty slot
     for (unsigned none : {ID_SYMBOL_NONE_PREFIX, ID_SYMBOL_NONE_MOVE, ID_SYMBOL_NONE_POSITION}) {
         const SymbolItem item = UpdateOf(target, none);
         EXPECT_TRUE(item.enabled);
@@ -211,6 +217,101 @@ TEST(DescrCmdTarget, SymbolCommandsSetAndClearSlotsOfTheCurrentMove)
     EXPECT_FALSE(UpdateOf(target, ID_SYMBOL_FIRST + 1).enabled);
     target.ExecuteCommand(ID_SYMBOL_FIRST + 1);
     EXPECT_FALSE(game.GetCurrentMove().m_annotations.HasSymbols());
+}
+
+} // namespace
+
+namespace {
+
+// 1. e4 e5 (1... c5) with the game after 1. e4.
+void BranchAfterE4(CGame& game, CDescrCmdTarget& target)
+{
+    target.SetGame(&game);
+    ASSERT_TRUE(target.EnterMove(kE2E4, MoveEntryAction::Ask));
+    ASSERT_TRUE(target.EnterMove(kE7E5, MoveEntryAction::Ask));
+    target.ExecuteCommand(ID_BACK);
+    ASSERT_TRUE(target.EnterMove(kC7C5, MoveEntryAction::NewVariation));
+    game.GoToNode(game.GetMainLine(), 1);
+}
+
+struct ScriptedLineChoice : ISelectLinePrompt {
+    std::optional<SelectLineChoice> answer;
+    int asked = 0;
+    std::optional<SelectLineChoice> Ask(const CGame&) override
+    {
+        ++asked;
+        return answer;
+    }
+};
+
+TEST(DescrCmdTarget, ForwardAtABranchAsksUntilTheMainLineIsAlwaysFollowed)
+{
+    CGame game;
+    CDescrCmdTarget target;
+    ScriptedLineChoice choose;
+    target.SetSelectLinePrompt(&choose);
+    BranchAfterE4(game, target);
+
+    target.ExecuteCommand(ID_FORWARD); // cancelled
+    EXPECT_EQ(game.GetCurrentPly(), 1);
+    choose.answer = SelectLineChoice{1, false};
+    target.ExecuteCommand(ID_FORWARD); // into the variation
+    EXPECT_FALSE(game.IsInMainLine());
+    EXPECT_TRUE(game.GetCurrentMove().IsSameMove(kC7C5));
+    game.GoToNode(game.GetMainLine(), 1);
+    choose.answer = SelectLineChoice{0, true};
+    target.ExecuteCommand(ID_FORWARD);
+    EXPECT_TRUE(game.IsInMainLine());
+    EXPECT_EQ(game.GetCurrentPly(), 2);
+    EXPECT_EQ(target.GetForwardMode(), ForwardMode::FollowLine);
+    EXPECT_EQ(choose.asked, 3);
+    game.GoToNode(game.GetMainLine(), 1);
+    target.ExecuteCommand(ID_FORWARD);
+    EXPECT_EQ(game.GetCurrentPly(), 2);
+    EXPECT_EQ(choose.asked, 3);
+}
+
+TEST(DescrCmdTarget, ShortcutsLeaveVariationsAndRunToTheLineEnd)
+{
+    CGame game;
+    CDescrCmdTarget target;
+    BranchAfterE4(game, target);
+    EXPECT_FALSE(IsCommandEnabled(target, ID_LEAVE_VARIATION_FORWARD)); // main line
+    target.ExecuteCommand(ID_GO_TO_LINE_END);
+    EXPECT_EQ(game.GetCurrentPly(), 2);
+    EXPECT_FALSE(IsCommandEnabled(target, ID_GO_TO_LINE_END));
+
+    game.GoToNode(*game.GetMainLine()[1].GetVariation(0), 1);
+    EXPECT_TRUE(IsCommandEnabled(target, ID_LEAVE_VARIATION_FORWARD));
+    target.ExecuteCommand(ID_LEAVE_VARIATION);
+    EXPECT_TRUE(game.IsInMainLine());
+    EXPECT_EQ(game.GetCurrentPly(), 1);
+}
+
+TEST(DescrCmdTarget, GraphicalCommentsGoTogetherAndTreeEditsRunBusy)
+{
+    CGame game;
+    CDescrCmdTarget target;
+    std::vector<bool> busy;
+    target.SetBusyHook([&busy](bool on) { busy.push_back(on); });
+    BranchAfterE4(game, target);
+
+    CAnnotationList annotations;
+    annotations.SetColouredSquares({ColouredSquare{ColourRed, 28}});
+    annotations.SetArrows({ArrowItem{kE7E5, ColourGreen}});
+    annotations.SetDiagram(true);
+    game.SetCurrentMoveAnnotations(annotations);
+    EXPECT_TRUE(IsCommandEnabled(target, ID_DELETE_GRAPHICAL_COMMENTS));
+    target.ExecuteCommand(ID_DELETE_GRAPHICAL_COMMENTS);
+    const CAnnotationList& left = game.GetCurrentMove().m_annotations;
+    EXPECT_FALSE(left.HasColouredSquares() || left.HasArrows());
+    EXPECT_TRUE(left.HasDiagram());
+    EXPECT_FALSE(IsCommandEnabled(target, ID_DELETE_GRAPHICAL_COMMENTS));
+    EXPECT_TRUE(busy.empty());
+
+    target.ExecuteCommand(ID_DELETE_REMAINING_MOVES);
+    EXPECT_EQ(busy, (std::vector<bool>{true, false}));
+    EXPECT_EQ(game.GetMainLine().GetSize(), 1);
 }
 
 } // namespace

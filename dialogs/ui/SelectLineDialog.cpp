@@ -1,5 +1,6 @@
 #include "dialogs/ui/SelectLineDialog.h"
 
+#include "core/chess/Game.h"
 #include "dialogs/MoveActionForm.h"
 #include "platform/FontRecord.h"
 #include "widgets/ui/AutoBoldButton.h"
@@ -47,6 +48,19 @@ void CSelectLineDialog::Confirm()
     if (m_list != nullptr && m_list->GetSelection() != wxNOT_FOUND) m_nSelection = m_list->GetSelection();
     m_bAlwaysMainLine = m_always != nullptr && m_always->GetValue();
     EndDialog(wxID_OK);
+}
+
+std::optional<SelectLineChoice> CSelectLineQuestion::Ask(const CGame& game)
+{
+    CSelectLineDialog dialog(m_parent, m_chain);
+    if (CMoveLinesListBox* list = dialog.GetList()) {
+        list->m_line = &game.GetCurrentLine();
+        list->m_startIndex = game.GetCurrentCount();
+        list->m_moveNumber = game.GetCurrentPosition().GetMoveNumber();
+        list->FillLines();
+    }
+    if (dialog.ShowModal() != wxID_OK) return std::nullopt;
+    return SelectLineChoice{dialog.m_nSelection, dialog.m_bAlwaysMainLine};
 }
 
 } // namespace talvorn

@@ -2,8 +2,10 @@
 // "Choose Line" (template 165): asked when stepping forward where the next
 // move has variations. A tap on a row (or Enter) closes it with that row at
 // once; row 0 is the line itself, row n its variation n - 1. "Always follow
-// the mainline" tells the caller to stop asking.
+// the mainline" tells the caller to stop asking. CSelectLineQuestion is the
+// game command target's question built on it.
 
+#include "core/chess/SelectLinePrompt.h"
 #include "platform/Resource.h"
 #include "views/ui/MoveLinesListBox.h"
 #include "widgets/ui/SmallDialog.h"
@@ -29,6 +31,20 @@ private:
 
     CMoveLinesListBox* m_list = nullptr;
     wxCheckBox* m_always = nullptr;
+};
+
+class CSelectLineQuestion : public ISelectLinePrompt {
+public:
+    explicit CSelectLineQuestion(wxWindow* parent, const CResourceChain& chain = CResourceChain::Program())
+        : m_parent(parent), m_chain(chain)
+    {
+    }
+
+    std::optional<SelectLineChoice> Ask(const CGame& game) override;
+
+private:
+    wxWindow* m_parent;
+    const CResourceChain& m_chain;
 };
 
 } // namespace talvorn

@@ -86,28 +86,72 @@ bool RemoveMenuCommand(wxMenu& menu, int id)
     return false;
 }
 
+namespace {
+
+// Virtual keys with a wx key of their own; digits and letters are their
+// own codes, the numeric pad and the function keys run in blocks.
+struct KeyPair {
+    unsigned virtualKey;
+    int wxKey;
+};
+constexpr KeyPair kKeyPairs[] = {
+    {0x08, WXK_BACK},
+    {0x09, WXK_TAB},
+    {0x0C, WXK_CLEAR},
+    {0x0D, WXK_RETURN},
+    {0x13, WXK_PAUSE},
+    {0x10, WXK_SHIFT},
+    {0x11, WXK_CONTROL},
+    {0x12, WXK_ALT},
+    {0x14, WXK_CAPITAL},
+    {0x1B, WXK_ESCAPE},
+    {0x20, WXK_SPACE},
+    {0x21, WXK_PAGEUP},
+    {0x22, WXK_PAGEDOWN},
+    {0x23, WXK_END},
+    {0x24, WXK_HOME},
+    {0x25, WXK_LEFT},
+    {0x26, WXK_UP},
+    {0x27, WXK_RIGHT},
+    {0x28, WXK_DOWN},
+    {0x29, WXK_SELECT},
+    {0x2A, WXK_PRINT},
+    {0x2B, WXK_EXECUTE},
+    {0x2C, WXK_SNAPSHOT},
+    {0x2D, WXK_INSERT},
+    {0x2E, WXK_DELETE},
+    {0x2F, WXK_HELP},
+    {0x6A, WXK_NUMPAD_MULTIPLY},
+    {0x6B, WXK_NUMPAD_ADD},
+    {0x6C, WXK_NUMPAD_SEPARATOR},
+    {0x6D, WXK_NUMPAD_SUBTRACT},
+    {0x6E, WXK_NUMPAD_DECIMAL},
+    {0x6F, WXK_NUMPAD_DIVIDE},
+    {0x90, WXK_NUMLOCK},
+    {0x91, WXK_SCROLL},
+};
+
+} // namespace
+
 int WxKeyFromVirtualKey(unsigned key)
 {
-    switch (key) {
-    case 0x08: return WXK_BACK;
-    case 0x09: return WXK_TAB;
-    case 0x0D: return WXK_RETURN;
-    case 0x1B: return WXK_ESCAPE;
-    case 0x20: return WXK_SPACE;
-    case 0x21: return WXK_PAGEUP;
-    case 0x22: return WXK_PAGEDOWN;
-    case 0x23: return WXK_END;
-    case 0x24: return WXK_HOME;
-    case 0x25: return WXK_LEFT;
-    case 0x26: return WXK_UP;
-    case 0x27: return WXK_RIGHT;
-    case 0x28: return WXK_DOWN;
-    case 0x2D: return WXK_INSERT;
-    case 0x2E: return WXK_DELETE;
-    default: break;
-    }
-    if (key >= 0x70 && key <= 0x7B) return WXK_F1 + static_cast<int>(key - 0x70);
-    return static_cast<int>(key);
+    for (const KeyPair& pair : kKeyPairs)
+        if (pair.virtualKey == key) return pair.wxKey;
+    if ((key >= '0' && key <= '9') || (key >= 'A' && key <= 'Z')) return static_cast<int>(key);
+    if (key >= 0x60 && key <= 0x69) return WXK_NUMPAD0 + static_cast<int>(key - 0x60);
+    if (key >= 0x70 && key <= 0x87) return WXK_F1 + static_cast<int>(key - 0x70);
+    return 0;
+}
+
+unsigned VirtualKeyFromWxKey(int key)
+{
+    for (const KeyPair& pair : kKeyPairs)
+        if (pair.wxKey == key) return pair.virtualKey;
+    if ((key >= '0' && key <= '9') || (key >= 'A' && key <= 'Z')) return static_cast<unsigned>(key);
+    if (key >= 'a' && key <= 'z') return static_cast<unsigned>(key - 'a' + 'A');
+    if (key >= WXK_NUMPAD0 && key <= WXK_NUMPAD9) return 0x60 + static_cast<unsigned>(key - WXK_NUMPAD0);
+    if (key >= WXK_F1 && key <= WXK_F24) return 0x70 + static_cast<unsigned>(key - WXK_F1);
+    return 0;
 }
 
 std::vector<wxAcceleratorEntry> MakeAcceleratorEntries(const std::vector<CAcceleratorRecord>& records)
@@ -119,6 +163,7 @@ std::vector<wxAcceleratorEntry> MakeAcceleratorEntries(const std::vector<CAccele
         if (record.m_flags & FCONTROL) flags |= wxACCEL_CTRL;
         if (record.m_flags & FALT) flags |= wxACCEL_ALT;
         const int key = (record.m_flags & FVIRTKEY) ? WxKeyFromVirtualKey(record.m_key) : record.m_key;
+        if (key == 0) continue; // no wx key to bind: named in the dialogs only
         entries.emplace_back(flags, key, WxIdFromCommand(record.m_command));
     }
     return entries;

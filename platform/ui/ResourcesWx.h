@@ -29,8 +29,11 @@ std::unique_ptr<wxMenu> LoadMenu(const CResourceChain& chain, uint32_t id);
 // separator directly preceding another separator. False when none had it.
 bool RemoveMenuCommand(wxMenu& menu, int id);
 
-// The wx key code of a virtual-key code.
+// The wx key code of a virtual-key code, 0 for a key wx has no code for.
 int WxKeyFromVirtualKey(unsigned key);
+// The virtual-key code of a wx key code (letters in either case), 0 when none.
+unsigned VirtualKeyFromWxKey(int key);
+// Shortcuts whose key wx cannot bind are left out.
 std::vector<wxAcceleratorEntry> MakeAcceleratorEntries(const std::vector<CAcceleratorRecord>& records);
 
 // Decodes picture bytes in any format wx knows; an invalid image when they

@@ -186,8 +186,20 @@ TEST(ResourcesWx, AcceleratorsAndPictures)
 {
     TALVORN_REQUIRE_GUI();
     const auto entries = MakeAcceleratorEntries(
-        {{FVIRTKEY | FCONTROL, 'Q', 57665}, {FVIRTKEY | FNOINVERT, 0x25, 32794}, {FNOINVERT, '-', 32868}});
+        {{FVIRTKEY | FCONTROL, 'Q', 57665}, {FVIRTKEY | FNOINVERT, 0x25, 32794}, {FNOINVERT, '-', 32868},
+         {FVIRTKEY, 0xE5, 32777}}); // a key wx has no code for is not bound
     ASSERT_EQ(entries.size(), 3u);
+    // Every virtual key wx knows comes back from its wx code.
+    for (unsigned key = 1; key < 256; ++key)
+        if (const int wxKey = WxKeyFromVirtualKey(key)) {
+            EXPECT_EQ(VirtualKeyFromWxKey(wxKey), key) << key;
+        }
+    for (const auto& [vk, wxKey] : {std::pair{0x60u, int(WXK_NUMPAD0)}, {0x87u, int(WXK_F24)}, {0x6Bu, int(WXK_NUMPAD_ADD)},
+                                    {0x13u, int(WXK_PAUSE)}, {0x4Bu, int('K')}})
+        EXPECT_EQ(WxKeyFromVirtualKey(vk), wxKey) << vk;
+    EXPECT_EQ(VirtualKeyFromWxKey('k'), 0x4Bu);
+    EXPECT_EQ(VirtualKeyFromWxKey(WXK_SHIFT), 0x10u);
+    EXPECT_EQ(VirtualKeyFromWxKey(WXK_MENU), 0u);
     EXPECT_EQ(entries[0].GetFlags(), wxACCEL_CTRL);
     EXPECT_EQ(entries[0].GetKeyCode(), 'Q');
     EXPECT_EQ(entries[1].GetKeyCode(), WXK_LEFT);
