@@ -3,6 +3,7 @@
 // templates and texts.
 #include "dialogs/ui/AboutDialog.h"
 #include "dialogs/ui/CommentsSheet.h"
+#include "dialogs/ui/DBFilterSheet.h"
 #include "dialogs/ui/EventDataDialog.h"
 #include "dialogs/ui/GameDataSheet.h"
 #include "dialogs/ui/PlayDialogsWx.h"
@@ -19,10 +20,12 @@
 #include "core/chess/MoveLine.h"
 #include "core/chess/MoveNode.h"
 #include "core/chess/NagText.h"
+#include "databases/GameDatabase.h"
 #include "platform/CommandTable.h"
 #include "platform/ui/testing/GuiTest.h"
 #include "platform/ui/testing/ScriptedDialogs.h"
 
+#include <wx/checkbox.h>
 #include <wx/choicdlg.h>
 #include <wx/combobox.h>
 #include <wx/frame.h>
@@ -452,3 +455,130 @@ TEST_F(DialogsUiTest, OneTapClosesTheChooseLineDialogWithThatRow)
 }
 
 } // namespace
+
+namespace {
+
+// A database that only names its players and counts how often it is asked.
+class CPlayersDatabase : public CGameDatabase {
+public:
+    int GetGameCount() override { return 0; }
+    void ReadHeader(CGameHeader&, int) override { }
+    void ReadGame(CGame&, int) override { }
+    int AppendGame(const CGame&) override { return 0; }
+    void ReplaceGame(const CGame&, int) override { }
+    void ReplaceHeader(const CGameHeader&, int) override { }
+    void DeleteGame(int) override { }
+    void GetPlayerNames(std::vector<std::wstring>& names) override
+    {
+        ++m_fetches;
+        names = {L"Tal, M", L"Petrosian, T"};
+    }
+    void GetEventNames(std::vector<std::wstring>&) override { ++m_fetches; }
+    void GetSiteNames(std::vector<std::wstring>&) override { ++m_fetches; }
+    std::unique_ptr<CGameIndexList> Search(const CHeaderSearchMask&) override { return nullptr; }
+    bool IsReadOnly() override { return true; }
+    int64_t GetModificationTime() override { return 0; }
+    bool HasCapability(int) override { return false; }
+    std::wstring GetPath() override { return L"players.pgn"; }
+    int m_fetches = 0;
+};
+
+bool ClearEnabled(CDBFilterSheet& sheet)
+{
+    CCmdUIProbe probe(kClearFilterCommand);
+    sheet.OnCmdMsg(kClearFilterCommand, CN_UPDATE_COMMAND_UI, &probe);
+    return probe.m_enabled;
+}
+
+void SetCheck(wxWindow& parent, int id, bool on)
+{
+    auto* box = dynamic_cast<wxCheckBox*>(parent.FindWindow(id));
+    ASSERT_NE(box, nullptr) << id;
+    box->SetValue(on);
+}
+
+} // namespace
+
+TEST_F(DialogsUiTest, DBFilterSheetEditsTheMaskOnItsPagesAndFetchesNamesOnTheFirstDropDown)
+{
+    const CResourceChain& chain = ProgramTexts();
+    CSettingsStore settings;
+    CPlayersDatabase database;
+    CHeaderSearchMask filter;
+    filter.SetEvent(L"Candidates");
+    filter.m_ratingMode = kRatingWhite;
+
+    CScriptedDialogs dialogs;
+    dialogs.Expect("the filter sheet", [&](wxDialog& dialog) {
+        auto& sheet = dynamic_cast<CDBFilterSheet&>(dialog);
+        EXPECT_EQ(sheet.GetTitle(), "Talvorn 4");
+        CDBFilterPage& game = sheet.FilterPage();
+        EXPECT_EQ(TextAt(game, kFilterEvent), "Candidates");
+        EXPECT_TRUE(ClearEnabled(sheet));
+        for (int id : {kFilterWhite, kFilterWhite, kFilterBlack}) {
+            wxCommandEvent dropDown(wxEVT_COMBOBOX_DROPDOWN, id);
+            game.FindWindow(id)->GetEventHandler()->ProcessEvent(dropDown);
+        }
+        EXPECT_EQ(database.m_fetches, 1) << "White twice and Black share one fetch";
+        EXPECT_EQ(ListAt(game, kFilterBlack).GetCount(), 2u);
+        SetText(game, kFilterWhite, "  Tal, M ");
+        SetCheck(game, kFilterIgnoreColours, true);
+
+        EXPECT_TRUE(sheet.SetActivePage(1));
+        CAddDBFilterPage& extended = sheet.ExtendedPage();
+        EXPECT_EQ(ListAt(extended, kFilterRatingMode).GetStringSelection(), "White");
+        EXPECT_EQ(ListAt(extended, kFilterRatingMode).GetCount(), 4u);
+        EXPECT_TRUE(extended.FindWindow(kFilterEcoFrom)->IsEnabled());
+        SetText(extended, kFilterEcoFrom, "b20");
+        SetText(extended, kFilterYearFrom, "1960");
+        SetCheck(extended, kFilterDraw, false);
+
+        EXPECT_TRUE(sheet.SetActivePage(2));
+        sheet.MedalsPage().SetMedals(0x6);
+        EXPECT_TRUE(sheet.ApplyPages());
+        return static_cast<int>(wxID_OK);
+    });
+    {
+        CDBFilterSheet sheet(m_frame, settings, chain);
+        sheet.Load(filter, &database, false);
+        ASSERT_EQ(sheet.ShowModal(), wxID_OK);
+        const CHeaderSearchMask& mask = sheet.m_mask;
+        EXPECT_EQ(mask.m_white, L"Tal, M");
+        EXPECT_TRUE(mask.m_ignoreColours);
+        EXPECT_EQ(mask.GetEventLower(), L"candidates");
+        EXPECT_EQ(mask.m_ecoFrom, L"B20");
+        EXPECT_EQ(mask.m_yearFrom, 1960);
+        EXPECT_EQ(mask.m_results, kMaskBlackWins | kMaskWhiteWins);
+        EXPECT_EQ(mask.m_ratingMode, kRatingWhite);
+        EXPECT_EQ(mask.m_medals, 0x6);
+    }
+    EXPECT_EQ(settings.GetInt(kDBFilterSheetPageKey, -1), 2) << "the page left is remembered";
+
+    // The online database: medals only, cleared by 1104; ECO, maximum and mode fixed.
+    CHeaderSearchMask online;
+    online.m_medals = 0x10;
+    online.m_ecoFrom = L"A00";
+    online.m_ratingMax = 2600;
+    dialogs.Expect("the online filter sheet", [&](wxDialog& dialog) {
+        auto& sheet = dynamic_cast<CDBFilterSheet&>(dialog);
+        EXPECT_EQ(sheet.GetActiveIndex(), 2);
+        EXPECT_TRUE(sheet.SetActivePage(1));
+        CAddDBFilterPage& extended = sheet.ExtendedPage();
+        for (int id : {kFilterEcoFrom, kFilterEcoTo, kFilterRatingTo, kFilterRatingMode})
+            EXPECT_FALSE(extended.FindWindow(id)->IsEnabled()) << id;
+        EXPECT_EQ(TextAt(extended, kFilterRatingTo), "");
+        EXPECT_TRUE(sheet.SetActivePage(0));
+        EXPECT_TRUE(ClearEnabled(sheet)) << "the rating maximum is no criterion here, the medals are";
+        EXPECT_TRUE(sheet.ExecuteCommand(kClearFilterCommand));
+        EXPECT_EQ(sheet.MedalsPage().GetMedals(), 0u);
+        EXPECT_FALSE(ClearEnabled(sheet));
+        EXPECT_TRUE(sheet.ApplyPages());
+        return static_cast<int>(wxID_OK);
+    });
+    CDBFilterSheet sheet(m_frame, settings, chain);
+    sheet.Load(online, nullptr, true);
+    ASSERT_EQ(sheet.ShowModal(), wxID_OK);
+    EXPECT_EQ(sheet.m_mask.m_medals, 0);
+    EXPECT_EQ(sheet.m_mask.m_ratingMax, 0);
+    EXPECT_EQ(sheet.m_mask.m_ratingMode, kRatingBoth);
+}
