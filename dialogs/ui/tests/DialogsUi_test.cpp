@@ -8,6 +8,7 @@
 #include "dialogs/ui/GameDataSheet.h"
 #include "dialogs/ui/PlayDialogsWx.h"
 #include "dialogs/ui/MoveActionDialog.h"
+#include "dialogs/ui/MoveSelectionDialog.h"
 #include "dialogs/ui/SelectLineDialog.h"
 #include "dialogs/ui/TeamDataDialog.h"
 #include "dialogs/SheetActivePage.h"
@@ -581,4 +582,44 @@ TEST_F(DialogsUiTest, DBFilterSheetEditsTheMaskOnItsPagesAndFetchesNamesOnTheFir
     EXPECT_EQ(sheet.m_mask.m_medals, 0);
     EXPECT_EQ(sheet.m_mask.m_ratingMax, 0);
     EXPECT_EQ(sheet.m_mask.m_ratingMode, kRatingBoth);
+}
+
+TEST_F(DialogsUiTest, MoveSelectionDialogTicksRowsAndWaitsForAMoveBeforeOk)
+{
+    const CResourceChain& chain = ProgramTexts();
+    CPosition position;
+    position.SetStartPosition();
+    const std::vector<ChessMove> legal = CMoveSelectionForm::LegalMovesOf(position);
+    CScriptedDialogs dialogs;
+    dialogs.Expect("the move selection", [&](wxDialog& dialog) {
+        auto& selection = dynamic_cast<CMoveSelectionDialog&>(dialog);
+        CMoveSelectionList* list = selection.GetList();
+        EXPECT_EQ(list->GetItemCount(), 20);
+        EXPECT_EQ(list->GetColumnWidth(0), CMoveSelectionList::ColumnWidth());
+        EXPECT_TRUE(list->IsItemChecked(1)) << "the search move given is ticked";
+        list->CheckItem(1, false);
+        selection.UpdateToolBarCmdUI();
+        EXPECT_FALSE(selection.GetOkButton()->IsEnabled()) << "nothing ticked";
+        EXPECT_FALSE(static_cast<wxWindow&>(selection).TransferDataFromWindow());
+        for (long row : {4L, 9L, 9L})
+            list->CheckItem(row, true);
+        EXPECT_EQ(list->Form().GetSelected().size(), 2u);
+        selection.UpdateToolBarCmdUI();
+        EXPECT_TRUE(selection.GetOkButton()->IsEnabled());
+        EXPECT_TRUE(selection.ExecuteCommand(kInvertMoveSelection));
+        EXPECT_FALSE(list->IsItemChecked(4));
+        EXPECT_TRUE(list->IsItemChecked(5)) << "the check boxes follow the command";
+        EXPECT_TRUE(selection.ExecuteCommand(kSelectAllMoves));
+        CCmdUIProbe all(kSelectAllMoves);
+        selection.OnCmdMsg(kSelectAllMoves, CN_UPDATE_COMMAND_UI, &all);
+        EXPECT_FALSE(all.m_enabled);
+        list->CheckItem(0, false);
+        EXPECT_TRUE(static_cast<wxWindow&>(selection).TransferDataFromWindow());
+        return static_cast<int>(wxID_OK);
+    });
+    CMoveSelectionDialog dialog(m_frame, chain);
+    dialog.Form() = CMoveSelectionForm(position, legal, {legal[1]});
+    ASSERT_EQ(dialog.ShowModal(), wxID_OK);
+    const std::vector<ChessMove> expected(legal.begin() + 1, legal.end());
+    EXPECT_EQ(dialog.Form().GetSelected(), expected);
 }
