@@ -3,6 +3,7 @@
 // templates and texts.
 #include "dialogs/ui/AboutDialog.h"
 #include "dialogs/ui/CommentsSheet.h"
+#include "dialogs/ui/DBDialog.h"
 #include "dialogs/ui/DBFilterSheet.h"
 #include "dialogs/ui/EventDataDialog.h"
 #include "dialogs/ui/GameDataSheet.h"
@@ -21,7 +22,9 @@
 #include "core/chess/MoveLine.h"
 #include "core/chess/MoveNode.h"
 #include "core/chess/NagText.h"
+#include "databases/FileFormats.h"
 #include "databases/GameDatabase.h"
+#include "widgets/ui/FileDialogEx.h"
 #include "platform/CommandTable.h"
 #include "platform/ui/testing/GuiTest.h"
 #include "platform/ui/testing/ScriptedDialogs.h"
@@ -38,7 +41,10 @@
 
 #include "ProgramScriptResources.h"
 
+#include <filesystem>
+#include <fstream>
 #include <stdexcept>
+#include <unistd.h>
 
 using namespace talvorn;
 using talvorn::testing::CScriptedDialogs;
@@ -622,4 +628,87 @@ TEST_F(DialogsUiTest, MoveSelectionDialogTicksRowsAndWaitsForAMoveBeforeOk)
     ASSERT_EQ(dialog.ShowModal(), wxID_OK);
     const std::vector<ChessMove> expected(legal.begin() + 1, legal.end());
     EXPECT_EQ(dialog.Form().GetSelected(), expected);
+}
+
+TEST_F(DialogsUiTest, DBDialogFiltersAPgnDatabaseAndHandsBackWhatItEndsWith)
+{
+    const CResourceChain& chain = ProgramTexts();
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("dbdialog_ui_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path file = folder / "games.pgn";
+    {
+        std::ofstream out(file);
+        out << "[Event \"WCh\"]\n[White \"Tal, M\"]\n[Black \"Botvinnik, M\"]\n[Result \"1-0\"]\n\n1. e4 1-0\n\n"
+            << "[Event \"WCh\"]\n[White \"Botvinnik, M\"]\n[Black \"Tal, M\"]\n[Result \"0-1\"]\n\n1. d4 0-1\n\n"
+            << "[Event \"Open\"]\n[White \"\"]\n[Black \"Smyslov, V\"]\n[Result \"*\"]\n\n1. c4 *\n\n";
+    }
+    ClearFileFormats();
+    RegisterFileFormats();
+    CDatabaseOpenContext context;
+    CSettingsStore settings;
+    std::vector<std::wstring> errors;
+    const auto enabled = [](CDBDialog& dialog, int command) {
+        CCmdUIProbe probe(static_cast<unsigned>(command));
+        dialog.OnCmdMsg(static_cast<unsigned>(command), CN_UPDATE_COMMAND_UI, &probe);
+        return probe;
+    };
+
+    CScriptedDialogs dialogs;
+    dialogs.Expect("the database dialog", [&](wxDialog& shown) -> int {
+        auto& dialog = dynamic_cast<CDBDialog&>(shown);
+        dialog.m_showError = [&errors](const std::wstring& message) { errors.push_back(message); };
+        CDBGamesList& list = *dialog.GetList();
+        EXPECT_EQ(list.GetItemCount(), 3);
+        EXPECT_EQ(list.GetItemText(0, 1), "Tal, M");
+        EXPECT_TRUE(list.SelectGameNumber(2));
+        EXPECT_FALSE(enabled(dialog, kQuickFilterWhite).m_enabled) << "the selected game's White is empty";
+        EXPECT_TRUE(enabled(dialog, kQuickFilterBlack).m_enabled);
+
+        dialog.ExecuteCommand(kFilterCommand); // the sheet
+        EXPECT_EQ(list.GetItemCount(), 1) << "Tal as White";
+        EXPECT_EQ(enabled(dialog, kFilterCommand).m_check, 1) << "pressed while in force";
+        dialog.ExecuteCommand(kFilterCommand); // switched off, no sheet
+        EXPECT_EQ(list.GetItemCount(), 3);
+        EXPECT_EQ(enabled(dialog, kFilterCommand).m_check, 0);
+
+        dialog.ExecuteCommand(kOpenDatabaseCommand); // a file no format reads
+        EXPECT_EQ(errors.size(), 1u);
+        EXPECT_NE(errors.empty() ? std::wstring::npos : errors[0].find(L"games.txt"), std::wstring::npos);
+        EXPECT_EQ(list.GetItemCount(), 3);
+        dialog.ExecuteCommand(kOpenDatabaseCommand); // a second database
+        EXPECT_EQ(list.GetItemCount(), 3);
+        EXPECT_NE(dialog.State().GetPath().find(L"copy.pgn"), std::wstring::npos);
+        return static_cast<int>(wxID_CANCEL);
+    });
+    dialogs.Expect("the filter sheet", [](wxDialog& shown) {
+        auto& sheet = dynamic_cast<CDBFilterSheet&>(shown);
+        EXPECT_TRUE(sheet.SetActivePage(0));
+        SetText(sheet.FilterPage(), kFilterWhite, "Tal");
+        EXPECT_TRUE(sheet.ApplyPages());
+        return static_cast<int>(wxID_OK);
+    });
+    dialogs.Expect("the file dialog, an unreadable file", [&folder](wxDialog& shown) {
+        dynamic_cast<CFileDialogEx&>(shown).SetPathName((folder / "games.txt").wstring());
+        return static_cast<int>(wxID_OK);
+    });
+    std::filesystem::copy_file(file, folder / "copy.pgn");
+    dialogs.Expect("the file dialog", [&folder](wxDialog& shown) {
+        dynamic_cast<CFileDialogEx&>(shown).SetPathName((folder / "copy.pgn").wstring());
+        return static_cast<int>(wxID_OK);
+    });
+    {
+        CDBDialog dialog(m_frame, settings,
+                         [&context](const std::wstring& path) { return OpenGameDatabase(path, context, false, true); },
+                         {}, chain);
+        dialog.SetDatabase(OpenGameDatabase(file.wstring(), context, false, true), nullptr, CHeaderSearchMask());
+        EXPECT_EQ(dialog.ShowModal(), wxID_CANCEL);
+        auto list = dialog.State().TakeGameList();
+        auto database = dialog.State().TakeDatabase();
+        ASSERT_NE(database, nullptr) << "Cancel hands the new database back";
+        EXPECT_NE(database->GetPath().find(L"copy.pgn"), std::wstring::npos);
+    }
+    EXPECT_EQ(dialogs.Pending(), 0u);
+    ClearFileFormats();
+    std::filesystem::remove_all(folder);
 }
