@@ -117,6 +117,7 @@ void BigBoardMedia(CLayoutResult& result, const CLayoutInput& in)
         return;
     }
     const Scaler s{in.m_dpiX, in.m_dpiY};
+    result.m_mediaNarrow = true;
     Place(result, in,
           {{Pane::Board, {0, 0, in.m_areaWidth, in.m_areaWidth}},
            {Pane::Media, {0, s.Y(160), in.m_areaWidth, in.m_areaHeight}}});
@@ -207,7 +208,10 @@ CLayoutResult ComputeLayout(const CLayoutInput& in)
     switch (in.m_layout) {
     case 1: BigNotation(result, in); break;
     case 2: BigBoard(result, in); break;
-    case 3: BoardAndTwo(result, in, Pane::Notation, Pane::Media); break;
+    case 3:
+        result.m_mediaNarrow = square;
+        BoardAndTwo(result, in, Pane::Notation, Pane::Media);
+        break;
     case 5: BoardAndTwo(result, in, Pane::Engine, square ? Pane::Panel : Pane::Notation); break;
     case 6: BoardAndTwo(result, in, Pane::Notation, square ? Pane::Panel : Pane::Engine); break;
     case 7: BoardAndTwo(result, in, Pane::Book, square ? Pane::Panel : Pane::Notation); break;

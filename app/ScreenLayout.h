@@ -51,6 +51,9 @@ struct CLayoutResult {
     // The pane that carries the header button, and its bitmap (326 or 327).
     std::optional<Pane> m_headerButtonHost;
     unsigned m_headerButtonBitmap = 326;
+    // The media window's narrow flag where the layout sets it (layout 3:
+    // square screens; layout 12 on portrait screens); else it stays.
+    std::optional<bool> m_mediaNarrow;
 
     const CRect* Find(Pane pane) const;
 };

@@ -16,6 +16,7 @@
 #include "platform/ProcessMemory.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Registry.h"
+#include "platform/com/ComRuntime.h"
 #include "platform/ResourceReaders.h"
 #include "platform/TickClock.h"
 #include "platform/Utf8.h"
@@ -45,6 +46,8 @@ bool IsDatabaseFileName(const std::wstring& path)
 
 CChessApp::CChessApp(CStartupState& startup) : m_startup(startup), m_settings(ProgramSettings()) { }
 
+CChessApp::~CChessApp() = default;
+
 bool CChessApp::OnInit()
 {
     // Only what the first paint shows is made before it: settings, the
@@ -67,7 +70,9 @@ bool CChessApp::OnInit()
     ChooseCurrentDatabase(m_settings, CRegistry::Program(), m_startup.m_commandLine.m_fileName, IsDatabaseFileName);
     m_startup.MarkStep("settings");
 
-    m_frame = new CChessFrame(m_settings);
+    m_comRuntime = std::make_unique<com::CComRuntime>(CRegistry::Program());
+    m_frame = new CChessFrame(m_settings, CResourceChain::Program(), CRegistry::Program(), ProgramPaneRows(),
+                              m_comRuntime.get());
     m_startup.MarkStep("frame-made");
     SetTopWindow(m_frame);
     m_frame->ApplyViewSettings();

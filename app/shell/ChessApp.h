@@ -23,6 +23,10 @@ namespace talvorn {
 
 class CChessFrame;
 
+namespace com {
+class CComRuntime;
+}
+
 // What main learned before wx started.
 struct CStartupState {
     CChessCommandLineInfo m_commandLine;
@@ -40,6 +44,7 @@ inline constexpr const char* kClipboardFormatNames[] = {
 class CChessApp : public wxApp {
 public:
     explicit CChessApp(CStartupState& startup);
+    ~CChessApp() override;
 
     bool OnInit() override;
     int OnExit() override;
@@ -60,6 +65,8 @@ private:
 
     CStartupState& m_startup;
     CSettingsStore& m_settings;
+    // Creates the media player for the frame and outlives it.
+    std::unique_ptr<com::CComRuntime> m_comRuntime;
     CChessFrame* m_frame = nullptr;
     wxFont m_figurineFont;
     std::vector<wxDataFormat> m_clipboardFormats;

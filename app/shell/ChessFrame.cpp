@@ -21,11 +21,13 @@
 #include "views/ui/BoardDiagram.h"
 #include "views/ui/EcoStatusBar.h"
 #include "views/ui/GameHeaderStatic.h"
+#include "views/ui/MediaWnd.h"
 #include "views/ui/NotationWindow.h"
 #include "views/ui/PosEditorDialog.h"
 #include "views/ui/WinClock.h"
 
 #include <wx/accel.h>
+#include <wx/filedlg.h>
 #include <wx/artprov.h>
 #include <wx/filename.h>
 #include <wx/statusbr.h>
@@ -45,6 +47,10 @@ namespace {
 
 // The status bar's "Open: %s" of a file the frame was asked to open.
 constexpr unsigned kStringOpeningFile = 1332;
+// "Chess Media files cannot be played ..." without a media player.
+constexpr unsigned kStringNoMediaPlayer = 328;
+// The file dialog's filters of "Chess Media...".
+constexpr unsigned kStringMediaFilter = 285;
 // The command bar (0xE800) and status bar (0xE801) take ids of wx's own, which
 // keeps window ids below 32767.
 
@@ -70,18 +76,18 @@ bool CFrameCommandTarget::OnCmdMsg(unsigned id, int code, CCmdUI* ui, bool probe
 }
 
 CChessFrame::CChessFrame(CSettingsStore& settings, const CResourceChain& chain, const CRegistry& registry,
-                         const std::vector<CPaneRow>& panes)
+                         const std::vector<CPaneRow>& panes, com::CComRuntime* runtime)
     : wxFrame(nullptr, wxID_ANY, wxString(ProgramTitle()), wxDefaultPosition,
               wxSize(ScaleX(480), ScaleY(640))),
-      m_settings(settings), m_chain(chain), m_registry(registry),
+      m_settings(settings), m_chain(chain), m_registry(registry), m_runtime(runtime),
       m_messages(CMessageQueue::Main(), [this](CMessage& m) { OnMessage(m); }),
       m_timer(this, CActivationTimer::kTimerId)
 {
     SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW));
     m_gameCommands.SetGame(&m_game);
-    m_frameDialogs = std::make_unique<CWxFrameDialogs>(this, m_settings, m_chain);
     m_gameCommands.SetMoveActionPrompt(&m_moveActionQuestion);
     m_bmpManager = std::make_unique<CBmpManager>();
+    m_frameDialogs = std::make_unique<CWxFrameDialogs>(this, m_settings, m_registry, m_chain);
     // The game controller exists before the views it drives.
     m_controller = std::make_unique<CAIGameController>(m_messages.GetHandle(), m_dialogs, m_registry);
     CreatePanes(panes);
@@ -90,7 +96,9 @@ CChessFrame::CChessFrame(CSettingsStore& settings, const CResourceChain& chain, 
     // from the menu and the keys wherever the focus is, after the game's own,
     // as they always did; focused, it is asked first like any pane.
     auto* board = dynamic_cast<CPaneWindow*>(GetPane(Pane::Board));
-    m_commands.m_route = {m_controller.get(), &m_gameCommands, board != nullptr ? board->CommandTarget() : nullptr};
+    CMediaWnd* media = GetMediaWindow();
+    m_commands.m_route = {m_controller.get(), &m_gameCommands, board != nullptr ? board->CommandTarget() : nullptr,
+                          media != nullptr ? media->CommandTarget() : nullptr};
     AttachViews();
     CreateCommandBars();
     SetFirstSize();
@@ -146,6 +154,7 @@ CChessFrame::~CChessFrame()
     // The views hold the game and the pictures of the members below.
     m_commands.m_route.clear();
     m_commands.m_focusedTarget = nullptr;
+    if (CMediaWnd* media = GetMediaWindow()) media->Model().RemoveStateListener(this);
     // The controller stops the engine while the board and the clock it
     // drives still exist.
     if (CBoardWnd* board = GetBoard()) board->SetMoveSink(nullptr);
@@ -159,6 +168,8 @@ CNotationWindow* CChessFrame::GetNotation() const
 {
     return dynamic_cast<CNotationWindow*>(GetPane(Pane::Notation));
 }
+
+CMediaWnd* CChessFrame::GetMediaWindow() const { return dynamic_cast<CMediaWnd*>(GetPane(Pane::Media)); }
 
 CWinClock* CChessFrame::GetClock() const { return dynamic_cast<CWinClock*>(GetPane(Pane::Clock)); }
 
@@ -210,6 +221,10 @@ void CChessFrame::AttachViews()
         clock->FollowGame(m_gameNotifier.get());
         // The clocks show the game's: without a time control they count up from zero.
         clock->SetFromGame(&m_game);
+    }
+    if (CMediaWnd* media = GetMediaWindow()) {
+        media->SetGame(&m_game);
+        media->Model().AddStateListener(this);
     }
     if (CGameHeaderStatic* header = GetHeaderLine()) header->FollowGame(m_gameNotifier.get());
     AttachEcoClassification();
@@ -281,8 +296,9 @@ void CChessFrame::BindCommands()
                              ID_SWAP_WINDOW, ID_HEADER_BUTTON, ID_BOOK_WINDOW})
         m_commands.OnCommand(command, [this](unsigned id) { RunLayoutCommand(id); });
     m_commands.OnUpdate(ID_SWAP_WINDOW, [this](CCmdUI& ui) { ui.SetCheck(IsSwapWindowPressed(m_layout) ? 1 : 0); });
-    // No media player is installed yet.
-    m_commands.OnUpdate(ID_MEDIA_LAYOUT, [](CCmdUI& ui) { ui.Enable(false); });
+    for (unsigned command : {ID_MEDIA_LAYOUT, ID_CHESS_MEDIA})
+        m_commands.OnUpdate(command, [this](CCmdUI& ui) { ui.Enable(IsMediaPlayerInstalled()); });
+    m_commands.OnCommand(ID_CHESS_MEDIA, [this](unsigned) { ChooseMediaFile(); });
     m_commands.OnCommand(ID_APP_EXIT, [this](unsigned) { Close(); });
     for (unsigned command : {ID_ENGINE_SWITCH, ID_SWITCH_OFF_ENGINE})
         m_commands.OnCommand(command, [this](unsigned) { SetEngineOn(!m_controller->GetKernel().IsEngineOn()); });
@@ -306,6 +322,7 @@ void CChessFrame::BindCommands()
     m_commands.OnUpdate(ID_COACH_WATCHING,
                         [this](CCmdUI& ui) { ui.SetCheck(m_controller->GetKernel().GetBlunderAlert().IsEnabled()); });
     m_commands.OnCommand(ID_SETUP_POSITION, [this](unsigned) { SetupPosition(); });
+    m_commands.OnCommand(ID_OPTIONS, [this](unsigned) { ShowOptions(); });
     m_commands.OnCommand(ID_SELECT_BOOK, [this](unsigned) { SelectBook(); });
     m_commands.OnUpdate(ID_SELECT_BOOK, [this](CCmdUI& ui) { ui.Enable(m_bookSource.GetRunningQueries() == 0); });
     // A finished training problem; without a training session the frame
@@ -402,6 +419,8 @@ void CChessFrame::ApplyLayout()
     }
     for (size_t i = 0; i < m_panes.size(); ++i)
         if (m_panes[i] != nullptr && !placed[i] && i != static_cast<size_t>(Pane::HeaderButton)) m_panes[i]->Hide();
+    if (CMediaWnd* media = GetMediaWindow(); media != nullptr && result.m_mediaNarrow)
+        media->SetCompact(*result.m_mediaNarrow);
     // With the board hidden the notation is the big one: diagrams as pictures.
     if (CNotationWindow* notation = GetNotation())
         notation->Notation().SetDiagramsAsPictures(placed[static_cast<size_t>(Pane::Notation)] &&
@@ -451,6 +470,24 @@ void CChessFrame::SelectBook()
         opened = kernel.SetBook(path, mode, &error);
     }
     if (!opened) wxMessageBox(wxString(error), wxString(ProgramTitle()), wxOK | wxICON_EXCLAMATION, this);
+}
+
+void CChessFrame::ShowOptions()
+{
+    StoreSettings();
+    CBmpManager& pictures = *m_bmpManager;
+    const COLORREF dark = pictures.m_darkColour;
+    const COLORREF light = pictures.m_lightColour;
+    if (m_frameDialogs->RunOptions(m_settings, pictures)) {
+        ApplySettings();
+        return;
+    }
+    if (pictures.m_darkColour != dark || pictures.m_lightColour != light) {
+        pictures.m_darkColour = dark;
+        pictures.m_lightColour = light;
+        pictures.RedrawPlainBoards();
+    }
+    if (CBoardWnd* board = GetBoard()) board->UpdateBoard();
 }
 
 void CChessFrame::ApplySettings()
@@ -565,7 +602,70 @@ void CChessFrame::SetLessonState(LessonState state)
 
 void CChessFrame::PauseActivity()
 {
-    // The engine, the clocks and lessons pause here once they exist.
+    // The engine and the clocks pause here once they do.
+    if (CMediaWnd* media = GetMediaWindow(); media != nullptr && media->Model().GetMediaMode() == media::kMediaPlaying)
+        media->OnPause();
+}
+
+bool CChessFrame::IsMediaPlayerInstalled() const
+{
+    const CMediaWnd* media = GetMediaWindow();
+    return media != nullptr && media->IsPlayerInstalled();
+}
+
+void CChessFrame::PlayMediaFile(const std::wstring& path)
+{
+    CMediaWnd* media = GetMediaWindow();
+    if (media == nullptr || !IsMediaPlayerInstalled()) {
+        wxMessageBox(wxString(FindResourceString(m_chain, kStringNoMediaPlayer).value_or(std::wstring())),
+                     wxString(ProgramTitle()), wxOK | wxICON_ERROR, this);
+        return;
+    }
+    m_controller->GetKernel().SetAnalysis(false);
+    const bool bigBoard = m_layout == 2 || (m_layout >= 10 && m_layout <= 13);
+    SetLayout(bigBoard ? 12 : 3);
+    media->PlayFile(path);
+}
+
+void CChessFrame::ChooseMediaFile()
+{
+    std::wstring filter = FindResourceString(m_chain, kStringMediaFilter).value_or(L"Audio Files (*.wma;*.nut)|*.wma;*.nut");
+    // The stored filter ends with "||"; the toolkit takes no empty pair.
+    while (filter.ends_with(L'|'))
+        filter.pop_back();
+    wxFileDialog dialog(this, L"Chess Media", wxEmptyString, wxEmptyString, wxString(filter),
+                        wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+    if (dialog.ShowModal() != wxID_OK) return;
+    const std::wstring path = dialog.GetPath().ToStdWstring();
+    // Chess documents open as files; everything else is a lesson.
+    if (wxString(path).Lower().EndsWith(L".krhtm"))
+        OpenFile(path);
+    else
+        PlayMediaFile(path);
+}
+
+void CChessFrame::OnMediaStateChanged(int state)
+{
+    SetLessonState(static_cast<LessonState>(state));
+    CBoardWnd* board = GetBoard();
+    CAIKernel& kernel = m_controller->GetKernel();
+    if (state == media::kMediaPlaying) {
+        // The lesson moves the pieces: nobody else does.
+        if (board != nullptr) board->SetMayMove(false, false);
+        kernel.SetAnalysis(false);
+        return;
+    }
+    // The frame's own game again, as the lesson left it.
+    kernel.SetAnalysis(false);
+    m_controller->AttachGame(&m_gameHolder);
+    if (board == nullptr) return;
+    if (kernel.IsEngineOn()) {
+        const int side = m_game.GetCurrentPosition().GetSideToMove();
+        board->SetMayMove(side == 0, side == 1);
+    } else {
+        board->SetMayMove(true, true);
+    }
+    board->UpdateBoard();
 }
 
 void CChessFrame::OnProgramActivation(bool active)
@@ -590,6 +690,10 @@ void CChessFrame::OnMessage(CMessage& message)
     case WM_FRAME_OPEN_FILE:
         if (const std::wstring* path = message.PayloadValue<std::wstring>(); path && !path->empty() && CanReplaceGame())
             OpenFile(*path);
+        break;
+    case WM_FRAME_PLAY_MEDIA:
+        if (const std::wstring* path = message.PayloadValue<std::wstring>(); path && !path->empty())
+            PlayMediaFile(*path);
         break;
     case kCoachAlertMessage: m_controller->OnCoachAlert(message); break;
     case kFrameCommandMessage: m_commands.ExecuteCommand(static_cast<unsigned>(message.m_wParam)); break;

@@ -30,6 +30,7 @@
 #include "engineplay/FrameLink.h"
 #include "platform/Registry.h"
 #include "views/GameNotifier.h"
+#include "views/media/MediaStateListener.h"
 #include "views/board/ui/BmpManager.h"
 
 #include <wx/event.h>
@@ -51,6 +52,11 @@ class CBoardWnd;
 class CWinClock;
 class CGameHeaderStatic;
 class CNotationWindow;
+class CMediaWnd;
+
+namespace com {
+class CComRuntime;
+}
 
 // The frame's game as the game controller enters moves into it: through the
 // game's editing commands with their remembered move-entry action.
@@ -84,13 +90,15 @@ public:
     std::vector<CCmdTarget*> m_route;
 };
 
-class CChessFrame : public wxFrame {
+class CChessFrame : public wxFrame, public IMediaStateListener {
 public:
     // `registry` names the installed engines; it outlives the frame. `panes`
     // makes the panes; where two rows name the same pane, the later one holds.
+    // `runtime` creates the media player (none: lessons cannot play); it
+    // outlives the frame.
     CChessFrame(CSettingsStore& settings, const CResourceChain& chain = CResourceChain::Program(),
                 const CRegistry& registry = CRegistry::Program(),
-                const std::vector<CPaneRow>& panes = ProgramPaneRows());
+                const std::vector<CPaneRow>& panes = ProgramPaneRows(), com::CComRuntime* runtime = nullptr);
     ~CChessFrame() override;
 
     void SetLayout(int layout);
@@ -135,6 +143,16 @@ public:
     CWinClock* GetClock() const;
     CGameHeaderStatic* GetHeaderLine() const;
     CNotationWindow* GetNotation() const;
+    CMediaWnd* GetMediaWindow() const;
+    com::CComRuntime* GetComRuntime() const { return m_runtime; }
+    // Whether the media player plug-in is registered.
+    bool IsMediaPlayerInstalled() const;
+    // Plays an audio lesson in a media layout; without the player says so.
+    void PlayMediaFile(const std::wstring& path);
+    // "Chess Media...": the user chooses a lesson to play.
+    void ChooseMediaFile();
+    // A lesson started, paused or stopped (0, 1, 2).
+    void OnMediaStateChanged(int state) override;
     // The command target of the frame's pane that has the focus (or holds
     // the focused window), else null.
     CCmdTarget* FocusedPaneTarget() const;
@@ -153,6 +171,10 @@ public:
     // The engine and the book in use, as the about dialog names them.
     CAboutInfo AboutInfo();
     // The dialogs of the frame's commands (tests script their own).
+    // Tools > Options...: the options sheet over the frame's settings, applied
+    // on OK; on Cancel the board keeps its colours of before.
+    void ShowOptions();
+    IFrameDialogs& FrameDialogs() { return *m_frameDialogs; }
     void SetFrameDialogs(std::unique_ptr<IFrameDialogs> dialogs) { m_frameDialogs = std::move(dialogs); }
 
     // Called once from the first paint event of the frame or a pane: it
@@ -188,6 +210,7 @@ private:
     CImageToolBar* m_toolbar = nullptr;
     std::unique_ptr<CBmpManager> m_bmpManager;
     const CRegistry& m_registry;
+    com::CComRuntime* m_runtime;
     CGame m_game;
     // The opening's ECO code: the tracker keeps the game's ECO text (it ends
     // before the game does).

@@ -2,6 +2,7 @@
 
 #include "dialogs/ui/AboutDialog.h"
 #include "dialogs/ui/GameDataSheet.h"
+#include "dialogs/ui/SettingsSheet.h"
 
 namespace talvorn {
 
@@ -19,6 +20,15 @@ void CWxFrameDialogs::ShowAbout(const CAboutInfo& info)
     CAboutDialog dialog(m_parent, m_chain);
     dialog.m_info = info;
     dialog.ShowModal();
+}
+
+bool CWxFrameDialogs::RunOptions(CSettingsStore& program, CBmpManager& manager)
+{
+    CSettingsSheet sheet(m_parent, m_registry, m_chain);
+    sheet.LoadFromSettings(program, manager);
+    if (sheet.ShowModal() != wxID_OK) return false;
+    program = sheet.Working();
+    return true;
 }
 
 } // namespace talvorn

@@ -1,6 +1,7 @@
 #pragma once
 // The dialogs the frame's own commands open, behind one interface so tests
-// can script them: "Game Data..." on the current game's header and "About".
+// can script them: "Game Data..." on the current game's header, "About" and
+// the options sheet. CWxFrameDialogs opens the real ones.
 
 #include "dialogs/AboutTexts.h"
 #include "core/chess/GameHeader.h"
@@ -11,6 +12,9 @@ class wxWindow;
 
 namespace talvorn {
 
+class CBmpManager;
+class CRegistry;
+
 class IFrameDialogs {
 public:
     virtual ~IFrameDialogs() = default;
@@ -18,22 +22,29 @@ public:
     // Edits the header; true when confirmed, the header then holds the edit.
     virtual bool EditGameData(CGameHeader& header) = 0;
     virtual void ShowAbout(const CAboutInfo& info) = 0;
+    // The options sheet over a working copy of `program`. On OK the working
+    // settings replace `program` and the answer is true; the board colours
+    // the sheet changed stay in `manager` either way.
+    virtual bool RunOptions(CSettingsStore& program, CBmpManager& manager) = 0;
 };
 
 // The program's dialogs, modal over the frame.
 class CWxFrameDialogs : public IFrameDialogs {
 public:
-    CWxFrameDialogs(wxWindow* parent, CSettingsStore& settings, const CResourceChain& chain)
-        : m_parent(parent), m_settings(settings), m_chain(chain)
+    CWxFrameDialogs(wxWindow* parent, CSettingsStore& settings, const CRegistry& registry,
+                    const CResourceChain& chain)
+        : m_parent(parent), m_settings(settings), m_registry(registry), m_chain(chain)
     {
     }
 
     bool EditGameData(CGameHeader& header) override;
     void ShowAbout(const CAboutInfo& info) override;
+    bool RunOptions(CSettingsStore& program, CBmpManager& manager) override;
 
 private:
     wxWindow* m_parent;
     CSettingsStore& m_settings;
+    const CRegistry& m_registry;
     const CResourceChain& m_chain;
 };
 

@@ -7,6 +7,7 @@
 #include "views/ui/BoardWnd.h"
 #include "views/ui/EcoStatusBar.h"
 #include "views/ui/GameHeaderStatic.h"
+#include "views/ui/MediaWnd.h"
 #include "views/ui/NotationWindow.h"
 #include "views/ui/WinClock.h"
 
@@ -18,7 +19,6 @@ namespace {
 
 constexpr int kEngineId = 111;
 constexpr int kNotationId = 112;
-constexpr int kMediaId = 115;
 constexpr int kBookId = 144;
 
 } // namespace
@@ -57,7 +57,10 @@ std::vector<CPaneRow> ProgramPaneRows()
         book,
         {Pane::Notation, kNotationId,
          [](CChessFrame& frame, wxWindowID id) -> wxWindow* { return new CNotationWindow(&frame, id); }},
-        PlaceholderRow(Pane::Media, kMediaId),
+        {Pane::Media, kMediaWindowId,
+         [](CChessFrame& frame, wxWindowID id) -> wxWindow* {
+             return new CMediaWnd(&frame, id, frame.GetComRuntime());
+         }},
         PlaceholderRow(Pane::Panel, wxID_ANY),
         {Pane::StatusBar, WxIdFromCommand(kStatusBarId),
          [](CChessFrame& frame, wxWindowID id) -> wxWindow* { return new CECOStatusBar(&frame, id); }},

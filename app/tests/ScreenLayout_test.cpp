@@ -127,6 +127,26 @@ TEST(ScreenLayout, SquareScreenBigBoardIsFullScreen)
     EXPECT_TRUE(ComputeLayout(Input(6, 240, 240, 96, true)).Find(Pane::Panel));
 }
 
+TEST(ScreenLayout, MediaLayoutsSetTheMediaWindowsNarrowFlag)
+{
+    struct Case {
+        int layout, width, height;
+        bool square;
+        std::optional<bool> narrow;
+    };
+    const Case cases[] = {
+        {3, 240, 320, false, false}, {3, 240, 240, true, true},          {12, 240, 320, false, true},
+        {12, 320, 240, false, {}},   {12, 240, 240, true, {}},           {6, 240, 320, false, {}},
+    };
+    for (const Case& c : cases) {
+        const CLayoutResult result = ComputeLayout(Input(c.layout, c.width, c.height, 96, c.square));
+        EXPECT_EQ(result.m_mediaNarrow, c.narrow) << c.layout << " " << c.width << "x" << c.height;
+        // A square screen's layout 12 is the board alone.
+        const bool shown = c.layout == 3 || (c.layout == 12 && !c.square);
+        EXPECT_EQ(result.Find(Pane::Media) != nullptr, shown) << c.layout << " " << c.width;
+    }
+}
+
 TEST(ScreenLayout, BoardFitsWholeSquaresOfBothTextureKinds)
 {
     // 20-pixel squares would fit, the largest piece set not above is 18.

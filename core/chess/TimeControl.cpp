@@ -1,6 +1,31 @@
 #include "core/chess/TimeControl.h"
 
+#include "platform/Exception.h"
+
 namespace talvorn {
+
+namespace {
+
+const TimeControlPeriod* PeriodOrNone(const CTimeControl& timeControl, int index)
+{
+    if (timeControl.IsEmpty()) return nullptr;
+    if (index < 0 || index >= timeControl.GetSize()) throw CInvalidArgException(L"time-control period index");
+    return &timeControl.m_periods[static_cast<size_t>(index)];
+}
+
+} // namespace
+
+int CTimeControl::GetPeriodMinutes(int index) const
+{
+    const TimeControlPeriod* period = PeriodOrNone(*this, index);
+    return period != nullptr ? period->time / 60000 : 0;
+}
+
+int CTimeControl::GetPeriodIncrementSeconds(int index) const
+{
+    const TimeControlPeriod* period = PeriodOrNone(*this, index);
+    return period != nullptr ? period->increment / 1000 : 0;
+}
 
 int FindPeriodForMove(const CTimeControl& timeControl, int moveIndex, int& movesLeft)
 {

@@ -25,6 +25,12 @@ public:
     void Add(const TimeControlPeriod& period) { m_periods.push_back(period); }
     void RemoveAll() { m_periods.clear(); }
 
+    // The period's time in whole minutes and its increment in whole seconds
+    // (truncated); 0 without any period. An index past the last period throws
+    // CInvalidArgException.
+    int GetPeriodMinutes(int index) const;
+    int GetPeriodIncrementSeconds(int index) const;
+
     friend bool operator==(const CTimeControl&, const CTimeControl&) = default;
 
     std::vector<TimeControlPeriod> m_periods;

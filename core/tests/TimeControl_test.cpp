@@ -4,6 +4,7 @@
 #include "core/chess/MoveNode.h"
 #include "core/chess/Position.h"
 #include "core/chess/TimeControl.h"
+#include "platform/Exception.h"
 
 #include <gtest/gtest.h>
 
@@ -104,6 +105,20 @@ TEST(ClockState, SetFromGameUsesHeaderClocksAndReplaysMoveTimes)
     CClockState later;
     later.SetFromGame(header, CPosition(L"4k3/8/8/8/8/8/8/4K3 w - - 0 41"), {}, -1);
     EXPECT_EQ(later.m_movesLeft, 40);
+}
+
+TEST(TimeControl, PeriodMinutesAndIncrementSeconds)
+{
+    const CTimeControl periods = Periods({{90500, 2999, 0}, {7200000, 30000, 40}});
+    EXPECT_EQ(periods.GetPeriodMinutes(0), 1);
+    EXPECT_EQ(periods.GetPeriodIncrementSeconds(0), 2);
+    EXPECT_EQ(periods.GetPeriodMinutes(1), 120);
+    EXPECT_EQ(periods.GetPeriodIncrementSeconds(1), 30);
+    EXPECT_THROW(periods.GetPeriodMinutes(2), CInvalidArgException);
+    EXPECT_THROW(periods.GetPeriodIncrementSeconds(-1), CInvalidArgException);
+    // Without any period both are 0 whatever the index.
+    EXPECT_EQ(CTimeControl().GetPeriodMinutes(0), 0);
+    EXPECT_EQ(CTimeControl().GetPeriodIncrementSeconds(3), 0);
 }
 
 } // namespace

@@ -3,7 +3,7 @@
 // it came on.
 
 #include "core/util/CodePage.h"
-#include "mediaplayer/player/PlayerEventSink.h"
+#include "mediaplayer/client/PlayerEventSink.h"
 #include "platform/Utf8.h"
 
 #include <chrono>

@@ -1,7 +1,7 @@
 // The player as the program meets it: a plug-in registered in a registry,
 // created by ProgID, driven through IKVPlayer, heard through its events.
 
-#include "mediaplayer/player/MediaPlayerInstalled.h"
+#include "mediaplayer/client/MediaPlayerInstalled.h"
 #include "mediaplayer/tests/LessonFiles.h"
 #include "mediaplayer/tests/PlayerEvents.h"
 #include "platform/com/ComRuntime.h"
@@ -79,9 +79,9 @@ protected:
 
 TEST_F(PlayerPluginTest, RegistrationWritesTheClassKeysAndUnregistrationRemovesThem)
 {
-    EXPECT_FALSE(IsMediaPlayerInstalled(m_registry));
+    EXPECT_FALSE(IsMediaPlayerInstalled(m_runtime));
     Register();
-    EXPECT_TRUE(IsMediaPlayerInstalled(m_registry));
+    EXPECT_TRUE(IsMediaPlayerInstalled(m_runtime));
     EXPECT_TRUE(m_runtime.IsProgIdRegistered(kPlayerVersionIndependentProgId));
     EXPECT_EQ(m_registry.GetString(L"HKEY_CLASSES_ROOT\\KVMediaPlayer.KVPlayer\\CurVer", L""), kPlayerProgId);
     EXPECT_EQ(m_registry.GetString(L"HKEY_CLASSES_ROOT\\KVMediaPlayer.KVPlayer.1", L""), L"KVPlayer Class");
@@ -94,7 +94,7 @@ TEST_F(PlayerPluginTest, RegistrationWritesTheClassKeysAndUnregistrationRemovesT
     EXPECT_TRUE(m_registry.KeyExists(L"HKEY_CLASSES_ROOT\\AppID\\KVMediaPlayer.DLL"));
 
     ASSERT_EQ(m_runtime.RegisterServer(kPlugin, true), S_OK);
-    EXPECT_FALSE(IsMediaPlayerInstalled(m_registry));
+    EXPECT_FALSE(IsMediaPlayerInstalled(m_runtime));
     EXPECT_FALSE(m_runtime.IsProgIdRegistered(kPlayerVersionIndependentProgId));
     EXPECT_FALSE(m_registry.KeyExists(kClassKey));
 }

@@ -3,7 +3,7 @@
 // no sound card or TALVORN_AUDIO=null) and prints every event with its time.
 
 #include "core/util/CodePage.h"
-#include "mediaplayer/player/PlayerEventSink.h"
+#include "mediaplayer/client/PlayerEventSink.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Utf8.h"
 #include "platform/com/ComRuntime.h"

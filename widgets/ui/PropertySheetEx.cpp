@@ -5,6 +5,8 @@
 
 #include <wx/bookctrl.h>
 
+#include <algorithm>
+
 namespace talvorn {
 
 CPropertySheetEx::CPropertySheetEx(wxWindow* parent, const wxString& caption)
@@ -35,6 +37,24 @@ void CPropertySheetEx::AddPage(CSheetPropertyPage& page, const wxString& title)
     GetBookCtrl()->AddPage(&page, title, false);
 }
 
+void CPropertySheetEx::RemovePage(CSheetPropertyPage& page)
+{
+    const auto found = std::find(m_pages.begin(), m_pages.end(), &page);
+    if (found == m_pages.end()) return;
+    const auto index = static_cast<size_t>(found - m_pages.begin());
+    // Another page becomes the active one (this one saving as it is left)
+    // before this one goes.
+    if (m_prepared && GetActivePage() == &page) SetActivePage(index == 0 ? 1 : 0);
+    m_pages.erase(found);
+    GetBookCtrl()->RemovePage(index);
+    page.Hide();
+}
+
+bool CPropertySheetEx::HasPage(const CSheetPropertyPage& page) const
+{
+    return std::find(m_pages.begin(), m_pages.end(), &page) != m_pages.end();
+}
+
 CSheetPropertyPage* CPropertySheetEx::GetActivePage() const
 {
     const int index = GetActiveIndex();
@@ -54,9 +74,12 @@ bool CPropertySheetEx::SetActivePage(int index)
         return true;
     }
     if (index == GetBookCtrl()->GetSelection()) return true;
-    // SetSelection sends the changing and changed events, so the pages
-    // leave and activate as when the user switches.
-    GetBookCtrl()->SetSelection(static_cast<size_t>(index));
+    // The pages leave and activate as when the user switches; the page left
+    // may refuse. (The toolkit's own changing event is not asked: not every
+    // toolkit lets a switch made by the program be vetoed.)
+    if (CSheetPropertyPage* old = GetActivePage(); old != nullptr && !old->OnKillActive()) return false;
+    GetBookCtrl()->ChangeSelection(static_cast<size_t>(index));
+    m_pages[static_cast<size_t>(index)]->OnSetActive();
     return GetBookCtrl()->GetSelection() == index;
 }
 

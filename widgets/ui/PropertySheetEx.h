@@ -21,6 +21,10 @@ public:
 
     // The page was made with this sheet; the sheet's book owns its window.
     void AddPage(CSheetPropertyPage& page, const wxString& title);
+    // Takes the page out of the book; it stays a hidden child of the book,
+    // ready to be added again.
+    void RemovePage(CSheetPropertyPage& page);
+    bool HasPage(const CSheetPropertyPage& page) const;
     const std::vector<CSheetPropertyPage*>& Pages() const { return m_pages; }
     CSheetPropertyPage* GetActivePage() const;
     int GetActiveIndex() const;

@@ -1,6 +1,15 @@
 // The frame's pane table and command route with a pane of the test's own:
-// one row in a copy of the program's table puts it in the media pane's place.
+// one row in a copy of the program's table puts it in the media pane's place;
+// and the media pane itself playing a lesson through the player plug-in.
 #include "app/shell/ChessFrame.h"
+
+#include "mediaplayer/lesson/LessonWriter.h"
+#include "platform/com/ComRuntime.h"
+#include "platform/Utf8.h"
+#include "views/media/LessonScriptMaker.h"
+#include "views/ui/MediaWnd.h"
+#include "widgets/ui/ImageToolBar.h"
+#include "widgets/ui/StaticEx.h"
 
 #include "TalvornResources.h"
 #include "core/tests/GameTestHelpers.h"
@@ -12,9 +21,12 @@
 #include "platform/ui/testing/GuiTest.h"
 
 #include <wx/dialog.h>
+#include <wx/slider.h>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 
 using namespace talvorn;
@@ -195,6 +207,117 @@ TEST_F(ChessFramePanesTest, TheNotationPaneFollowsTheFramesGameAndItsClicksMoveI
     notation->GetEventHandler()->ProcessEvent(click);
     EXPECT_EQ(game.GetCurrentCount(), 1);
     EXPECT_EQ(model.GetSelectedItem()->m_text, L"1.e4");
+}
+
+} // namespace
+
+namespace {
+
+class ChessFrameLessonTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        TALVORN_REQUIRE_GUI();
+        // The null device at four times the speed: a lesson of 2 s plays in half a second.
+        setenv("TALVORN_AUDIO", "null", 1);
+        setenv("TALVORN_AUDIO_SPEED", "4", 1);
+        std::string pattern = (std::filesystem::temp_directory_path() / "talvorn-lesson-XXXXXX").string();
+        m_folder = mkdtemp(pattern.data());
+        m_chain.Add(&resources::Talvorn());
+        ASSERT_EQ(m_runtime.RegisterServer(Utf8ToWide(TALVORN_BINARY_DIR "/lib/libKVMediaPlayer.so")), com::S_OK);
+        m_frame = new CChessFrame(m_settings, m_chain, m_registry, ProgramPaneRows(), &m_runtime);
+        m_frame->SetClientSize(240, 320);
+        m_frame->Show();
+        talvorn::testing::PumpPending();
+    }
+    void TearDown() override
+    {
+        if (m_frame != nullptr) m_frame->Destroy();
+        talvorn::testing::PumpPending();
+        m_runtime.FreeUnusedLibraries();
+        unsetenv("TALVORN_AUDIO");
+        unsetenv("TALVORN_AUDIO_SPEED");
+        std::error_code ignored;
+        if (!m_folder.empty()) std::filesystem::remove_all(m_folder, ignored);
+    }
+    std::wstring MakeLesson(const std::string& outline)
+    {
+        const std::string script = media::MakeLessonScript(outline, [](const std::string&) { return std::string(); });
+        const std::filesystem::path path = m_folder / "lesson.nut";
+        media::WriteLessonFromScript(media::ParseLessonScript(script), Utf8ToWide(m_folder.string()),
+                                     Utf8ToWide(path.string()));
+        return Utf8ToWide(path.string());
+    }
+    bool Enabled(unsigned command)
+    {
+        CCmdUIProbe probe(command);
+        probe.DoUpdate(m_frame->Commands(), false);
+        return probe.m_enabled;
+    }
+
+    std::filesystem::path m_folder;
+    CRegistry m_registry;
+    com::CComRuntime m_runtime{m_registry};
+    CSettingsStore m_settings;
+    CResourceChain m_chain;
+    CChessFrame* m_frame = nullptr;
+};
+
+TEST_F(ChessFrameLessonTest, ALessonPlaysInLayout3MovesThePiecesLocksTheGameAndEndsStopped)
+{
+    CMediaWnd* media = m_frame->GetMediaWindow();
+    ASSERT_NE(media, nullptr);
+    EXPECT_TRUE(Enabled(ID_MEDIA_LAYOUT));
+    EXPECT_TRUE(Enabled(ID_CHESS_MEDIA));
+    const std::wstring lesson = MakeLesson("audio: tone 440 2\n"
+                                           "0 new\n"
+                                           "100 move e2e4\n"
+                                           "200 move e7e5\n"
+                                           "300 move g1f3\n"
+                                           "400 move b8c6\n"
+                                           "500 comment Four moves\n");
+    CGame& game = m_frame->GetGame();
+    m_frame->PlayMediaFile(lesson);
+    EXPECT_EQ(m_frame->GetLayout(), 3);
+    EXPECT_TRUE(media->IsShown());
+    EXPECT_EQ(media->Model().GetMediaMode(), media::kMediaPlaying);
+    ASSERT_TRUE(talvorn::testing::PumpUntil(
+        [&] { return game.GetCurrentMove().m_annotations.GetTextAfter() == L"Four moves"; }));
+    EXPECT_EQ(LineText(game.GetMainLine()), "e2e4 e7e5 g1f3 b8c6");
+    // Playing, the lesson owns the game: it cannot be replaced or edited.
+    const auto toolEnabled = [&](unsigned command) {
+        return media->GetToolBar()->GetToolEnabled(WxIdFromCommand(command));
+    };
+    if (media->Model().GetMediaMode() == media::kMediaPlaying) {
+        EXPECT_FALSE(m_frame->CanReplaceGame());
+        EXPECT_FALSE(Enabled(ID_NEW_GAME));
+        EXPECT_FALSE(toolEnabled(ID_MEDIA_PLAY));
+        EXPECT_TRUE(toolEnabled(ID_MEDIA_PAUSE));
+    }
+
+    // Back to the start: the lesson sets its board again and replays the moves.
+    game.GoToNodeOrdinal(0);
+    media->Model().OnPositionScroll(media::kScrollLeft, 0);
+    ASSERT_TRUE(talvorn::testing::PumpUntil([&] { return game.GetCurrentPly() == 4; }));
+    ASSERT_TRUE(talvorn::testing::PumpUntil([&] { return media->Model().GetMediaMode() == media::kMediaStopped; }));
+    EXPECT_EQ(LineText(game.GetMainLine()), "e2e4 e7e5 g1f3 b8c6");
+    EXPECT_EQ(game.GetCurrentMove().m_annotations.GetTextAfter(), L"Four moves");
+    EXPECT_TRUE(m_frame->CanReplaceGame());
+    EXPECT_TRUE(Enabled(ID_NEW_GAME));
+    EXPECT_TRUE(toolEnabled(ID_MEDIA_PLAY));
+    EXPECT_FALSE(toolEnabled(ID_MEDIA_STOP));
+    EXPECT_EQ(media->GetTimeTextValue(), L"00:00/00:01");
+
+    // The volume slider's scroll events reach the player; the frame keeps its volume.
+    wxScrollEvent top(wxEVT_SCROLL_TOP, kMediaVolumeSliderId);
+    top.SetEventObject(media->GetVolumeSlider());
+    media->GetVolumeSlider()->GetEventHandler()->ProcessEvent(top);
+    wxScrollEvent down(wxEVT_SCROLL_PAGEDOWN, kMediaVolumeSliderId);
+    down.SetEventObject(media->GetVolumeSlider());
+    media->GetVolumeSlider()->GetEventHandler()->ProcessEvent(down);
+    EXPECT_EQ(media->GetVolumeSlider()->GetValue(), -8000);
+    m_frame->StoreSettings();
+    EXPECT_EQ(m_settings.GetInt(kMediaVolumeKey, 1), -8000);
 }
 
 } // namespace

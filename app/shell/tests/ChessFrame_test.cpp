@@ -2,6 +2,8 @@
 
 #include "TalvornResources.h"
 #include "widgets/ui/FileDialogEx.h"
+#include "dialogs/SettingsSheetPages.h"
+#include "dialogs/ui/SettingsSheet.h"
 #include "databases/FileFormats.h"
 #include "engineplay/AIKernel.h"
 #include "views/ui/BoardWnd.h"
@@ -16,6 +18,7 @@
 #include "platform/ui/testing/ScriptedDialogs.h"
 
 #include <wx/choicdlg.h>
+#include <wx/colordlg.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/uiaction.h>
@@ -205,6 +208,7 @@ public:
         return true;
     }
     void ShowAbout(const CAboutInfo& info) override { m_about.push_back(info); }
+    bool RunOptions(CSettingsStore&, CBmpManager&) override { return false; }
 
     int m_gameDataCalls = 0;
     std::vector<CAboutInfo> m_about;
@@ -236,6 +240,40 @@ TEST_F(ChessFrameTest, GameDataFromTheMenuAndTheHeaderLineAndAboutGoThroughTheFr
 
 // The frame's board, clock and header line follow its game: pointer drags on
 // the board enter moves through the game controller.
+TEST_F(ChessFrameTest, OptionsCancelPutsThePlainColoursBackAndOkAppliesThem)
+{
+    CBmpManager& pictures = m_frame->GetBmpManager();
+    const COLORREF dark = pictures.m_darkColour;
+    // The sheet: "Plain Colours" and a new dark colour, then OK or Cancel.
+    const auto chooseDarkColour = [&](int answer) {
+        talvorn::testing::CScriptedDialogs dialogs;
+        dialogs.Expect("the options sheet", [&](wxDialog& dialog) {
+            auto& sheet = dynamic_cast<CSettingsSheet&>(dialog);
+            EXPECT_TRUE(sheet.SetActivePage(kBoardTab));
+            wxComboBox* boards = sheet.BoardPage().BoardCombo();
+            boards->SetSelection(static_cast<int>(boards->GetCount()) - 1);
+            sheet.BoardPage().OnCmdMsg(ID_DARK_SQUARE_COLOUR, CN_COMMAND, nullptr);
+            if (answer == wxID_OK) {
+                wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
+                sheet.ProcessWindowEvent(ok);
+            }
+            return answer;
+        });
+        dialogs.Expect("the colour chooser", [](wxDialog& dialog) {
+            dynamic_cast<wxColourDialog&>(dialog).GetColourData().SetColour(wxColour(0x20, 0x30, 0x40));
+            return static_cast<int>(wxID_OK);
+        });
+        m_frame->Commands().ExecuteCommand(ID_OPTIONS);
+    };
+    chooseDarkColour(wxID_CANCEL);
+    EXPECT_EQ(pictures.m_darkColour, dark);
+    EXPECT_NE(pictures.m_board, -1);
+    chooseDarkColour(wxID_OK);
+    EXPECT_EQ(pictures.m_darkColour, 0x403020u);
+    EXPECT_EQ(pictures.m_board, -1);
+    EXPECT_EQ(m_settings.GetInt(L"BmpManager:ColorDark", 0), 0x403020);
+}
+
 class ChessFramePlayTest : public ChessFrameTest { };
 
 TEST_F(ChessFramePlayTest, DragsOnTheBoardEnterMovesIntoTheFramesGameWithTheClock)

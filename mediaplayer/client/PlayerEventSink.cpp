@@ -1,4 +1,4 @@
-#include "mediaplayer/player/PlayerEventSink.h"
+#include "mediaplayer/client/PlayerEventSink.h"
 
 namespace talvorn::media {
 

@@ -1,0 +1,160 @@
+#include "dialogs/ui/BoardSettingsPage.h"
+
+#include "dialogs/ui/ColorDialogEx.h"
+#include "dialogs/ui/SettingsPageHelpers.h"
+#include "dialogs/ui/SettingsSheet.h"
+#include "widgets/ui/ComboHelpers.h"
+#include "widgets/ui/LayoutHelpers.h"
+#include "platform/CommandTable.h"
+#include "views/board/ui/BmpManager.h"
+#include "views/ui/DesignDemoWnd.h"
+
+namespace talvorn {
+
+namespace {
+
+enum : int { kSoundBox = 1151, kArrowBox = 1152, kPiecesCombo = 1150, kBoardCombo = 1154, kPreview = 130 };
+
+std::vector<std::wstring> Names(const CBmpManager* manager, bool boards)
+{
+    std::vector<std::wstring> names;
+    if (manager == nullptr) return names;
+    const size_t count = boards ? manager->m_boards.size() : manager->m_pieces.size();
+    for (size_t i = 0; i < count; ++i)
+        names.push_back(boards ? manager->GetBoardName(static_cast<int>(i))
+                               : manager->GetPiecesName(static_cast<int>(i)));
+    return names;
+}
+
+} // namespace
+
+CBoardSettingsPage::CBoardSettingsPage(CSettingsSheet& sheet)
+    : CSheetPropertyPage(sheet, kTemplateId, L"BOARD_SETTINGS_PAGE", sheet.Chain()), m_settingsSheet(sheet)
+{
+    OnCommand(ID_DARK_SQUARE_COLOUR, [this](unsigned) { ChooseColour(true); });
+    OnCommand(ID_LIGHT_SQUARE_COLOUR, [this](unsigned) { ChooseColour(false); });
+    OnUpdate(ID_DARK_SQUARE_COLOUR, [this](CCmdUI& ui) { ui.Enable(PlainColoursChosen()); });
+    OnUpdate(ID_LIGHT_SQUARE_COLOUR, [this](CCmdUI& ui) { ui.Enable(PlainColoursChosen()); });
+    Bind(wxEVT_COMBOBOX, [this](wxCommandEvent&) { ShowInPreview(); });
+    Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        event.Skip();
+        LayOut();
+    });
+}
+
+wxComboBox* CBoardSettingsPage::PiecesCombo() const
+{
+    return dynamic_cast<wxComboBox*>(FindWindow(kPiecesCombo));
+}
+
+wxComboBox* CBoardSettingsPage::BoardCombo() const
+{
+    return dynamic_cast<wxComboBox*>(FindWindow(kBoardCombo));
+}
+
+CDesignDemoWnd* CBoardSettingsPage::Preview() const
+{
+    return dynamic_cast<CDesignDemoWnd*>(FindWindow(kPreview));
+}
+
+bool CBoardSettingsPage::PlainColoursChosen() const
+{
+    const wxComboBox* boards = BoardCombo();
+    return boards != nullptr && boards->GetSelection() != wxNOT_FOUND &&
+           GetComboSelectedData(*boards) == kPlainColoursBoard;
+}
+
+void CBoardSettingsPage::BindControls(CControlBindings& bindings)
+{
+    CSheetPropertyPage::BindControls(bindings);
+    bindings.Bind(kPreview, [this](wxWindow& parent, const CDialogItemTemplate& item, const wxRect& rect) {
+        auto* preview = new CDesignDemoWnd(&parent, item.m_id, rect.GetPosition(), rect.GetSize());
+        preview->m_manager = m_settingsSheet.Manager();
+        return preview;
+    });
+}
+
+bool CBoardSettingsPage::OnInitDialog()
+{
+    CSheetPropertyPage::OnInitDialog();
+    if (wxComboBox* pieces = PiecesCombo()) SetLargeFont(*pieces);
+    if (wxComboBox* boards = BoardCombo()) SetLargeFont(*boards);
+    SnapChildWindowsToGrid(*this);
+    CreateToolBar(298, 447);
+    LayOut();
+    return true;
+}
+
+bool CBoardSettingsPage::DoDataExchange(bool save)
+{
+    wxComboBox* pieces = PiecesCombo();
+    wxComboBox* boards = BoardCombo();
+    if (pieces == nullptr || boards == nullptr) return true;
+    CSettingsStore& working = m_settingsSheet.Working();
+    CBmpManager* manager = m_settingsSheet.Manager();
+    CBoardSettings settings;
+    if (save) {
+        settings.m_sound = IsChecked(*this, kSoundBox);
+        settings.m_showArrow = IsChecked(*this, kArrowBox);
+        settings.m_pieces = static_cast<int>(GetComboSelectedData(*pieces));
+        settings.m_board = static_cast<int>(GetComboSelectedData(*boards));
+        if (manager != nullptr) {
+            settings.m_darkColour = manager->m_darkColour;
+            settings.m_lightColour = manager->m_lightColour;
+        } else {
+            settings.m_darkColour = static_cast<uint32_t>(working.GetInt(L"BmpManager:ColorDark", 0));
+            settings.m_lightColour = static_cast<uint32_t>(working.GetInt(L"BmpManager:ColorLight", 0));
+        }
+        settings.Save(working);
+        return true;
+    }
+    if (!m_listsFilled) {
+        m_listsFilled = true;
+        m_pieceItems = PieceSetItems(Names(manager, false));
+        m_boardItems = BoardItems(Names(manager, true));
+        FillCombo(*pieces, m_pieceItems);
+        FillCombo(*boards, m_boardItems);
+    }
+    settings.Load(working);
+    SetChecked(*this, kSoundBox, settings.m_sound);
+    SetChecked(*this, kArrowBox, settings.m_showArrow);
+    SelectComboData(*pieces, m_pieceItems, settings.m_pieces);
+    SelectComboData(*boards, m_boardItems, settings.m_board);
+    ShowInPreview();
+    return true;
+}
+
+void CBoardSettingsPage::ShowInPreview()
+{
+    CDesignDemoWnd* preview = Preview();
+    if (preview == nullptr) return;
+    if (const wxComboBox* pieces = PiecesCombo())
+        preview->m_pieceSet = pieces->GetSelection() == wxNOT_FOUND ? -2 : static_cast<int>(GetComboSelectedData(*pieces));
+    if (const wxComboBox* boards = BoardCombo())
+        preview->m_board = boards->GetSelection() == wxNOT_FOUND ? -2 : static_cast<int>(GetComboSelectedData(*boards));
+    preview->Refresh(false);
+}
+
+void CBoardSettingsPage::ChooseColour(bool dark)
+{
+    CBmpManager* manager = m_settingsSheet.Manager();
+    if (manager == nullptr) return;
+    COLORREF& current = dark ? manager->m_darkColour : manager->m_lightColour;
+    uint32_t colour = current;
+    if (!ChooseSquareColour(this, colour, m_settingsSheet.Program(), m_settingsSheet.Working())) return;
+    if (colour != current) {
+        current = colour;
+        manager->RedrawPlainBoards();
+    }
+    if (CDesignDemoWnd* preview = Preview()) preview->Refresh(false);
+}
+
+void CBoardSettingsPage::LayOut()
+{
+    if (CDialogHeader* header = GetHeader()) StretchToParentRight(*header, 0);
+    if (wxComboBox* pieces = PiecesCombo()) StretchToParentRightWithMargin(*pieces);
+    if (wxComboBox* boards = BoardCombo()) StretchToParentRightWithMargin(*boards);
+    if (CDesignDemoWnd* preview = Preview()) CenterHorizontallyInParent(*preview);
+}
+
+} // namespace talvorn

@@ -1,0 +1,223 @@
+#include "dialogs/ui/ClockParamsPage.h"
+
+#include "dialogs/ui/SettingsPageHelpers.h"
+#include "dialogs/ui/SettingsSheet.h"
+#include "dialogs/ui/TournClockStatic.h"
+#include "widgets/ui/ComboHelpers.h"
+#include "widgets/ui/LayoutHelpers.h"
+#include "widgets/ui/SpinEdit.h"
+
+#include <wx/msgdlg.h>
+
+namespace talvorn {
+
+namespace {
+
+enum : int {
+    kTypeCombo = 1130,
+    kDefaultsCombo = 1131,
+    kBlitzTimeLabel = 1094,
+    kIncrementLabel = 1095,
+    kMinutesEdit = 1098,
+    kIncrementEdit = 1099,
+    kSecondsEdit = 1100,
+    kDepthEdit = 1101,
+    kTournament = 1146,
+    kMoveTimeLabel = 1148,
+    kDepthLabel = 1149
+};
+// "Time controls" without any period cannot be played.
+constexpr unsigned kStringNoPeriod = 1193;
+
+std::wstring EditText(wxWindow& page, int id)
+{
+    auto* edit = FindControl<wxTextCtrl>(page, id);
+    return edit != nullptr ? edit->GetValue().ToStdWstring() : std::wstring();
+}
+
+void SetEditText(wxWindow& page, int id, const std::wstring& text)
+{
+    if (auto* edit = FindControl<wxTextCtrl>(page, id)) edit->ChangeValue(wxString(text));
+}
+
+} // namespace
+
+CClockParamsPage::CClockParamsPage(CSettingsSheet& sheet)
+    : CSheetPropertyPage(sheet, kTemplateId, L"LEVEL_SETTINGS_PAGE", sheet.Chain()), m_settingsSheet(sheet)
+{
+    Bind(wxEVT_COMBOBOX, [this](wxCommandEvent&) { OnTypeChosen(); }, kTypeCombo);
+    Bind(wxEVT_COMBOBOX, [this](wxCommandEvent&) { OnDefaultChosen(); }, kDefaultsCombo);
+    Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        event.Skip();
+        LayOut();
+    });
+}
+
+wxComboBox* CClockParamsPage::TypeCombo() const
+{
+    return dynamic_cast<wxComboBox*>(FindWindow(kTypeCombo));
+}
+
+wxComboBox* CClockParamsPage::DefaultsCombo() const
+{
+    return dynamic_cast<wxComboBox*>(FindWindow(kDefaultsCombo));
+}
+
+CTournClockStatic* CClockParamsPage::Tournament() const
+{
+    return dynamic_cast<CTournClockStatic*>(FindWindow(kTournament));
+}
+
+void CClockParamsPage::BindControls(CControlBindings& bindings)
+{
+    CSheetPropertyPage::BindControls(bindings);
+    for (int id : {kMinutesEdit, kIncrementEdit, kSecondsEdit, kDepthEdit})
+        bindings.Bind(static_cast<uint16_t>(id),
+                      [this](wxWindow& parent, const CDialogItemTemplate& item, const wxRect& rect) {
+                          return new CSpinEdit(&parent, item.m_id, wxString(), rect.GetPosition(), rect.GetSize(), 0,
+                                               m_chain);
+                      });
+    bindings.Bind(kTournament, [](wxWindow& parent, const CDialogItemTemplate& item, const wxRect& rect) {
+        return new CTournClockStatic(&parent, item.m_id, rect.GetPosition(), rect.GetSize(), 3);
+    });
+}
+
+bool CClockParamsPage::OnInitDialog()
+{
+    CSheetPropertyPage::OnInitDialog();
+    const auto range = [this](int id, int low, int high) {
+        if (auto* edit = FindControl<CSpinEdit>(*this, id)) edit->SetRange(low, high);
+    };
+    range(kMinutesEdit, 1, 180);
+    range(kIncrementEdit, 0, 300);
+    range(kSecondsEdit, 1, 300);
+    range(kDepthEdit, 1, 16);
+    for (int id : {kTypeCombo, kDefaultsCombo, kSecondsEdit, kDepthEdit, kMinutesEdit, kIncrementEdit})
+        if (wxWindow* control = FindWindow(id)) SetLargeFont(*control);
+    SnapChildWindowsToGrid(*this);
+    CreateToolBar(221, 0);
+    LayOut();
+    return true;
+}
+
+std::optional<LevelType> CClockParamsPage::SelectedType() const
+{
+    const wxComboBox* types = TypeCombo();
+    if (types == nullptr || types->GetSelection() == wxNOT_FOUND) return std::nullopt;
+    return static_cast<LevelType>(GetComboSelectedData(*types));
+}
+
+void CClockParamsPage::FillDefaults(LevelType type)
+{
+    m_defaults = LevelDefaults(type);
+    wxComboBox* defaults = DefaultsCombo();
+    if (defaults == nullptr) return;
+    std::vector<CComboItem> items;
+    for (size_t i = 0; i < m_defaults.size(); ++i)
+        items.push_back({LevelModeText(m_defaults[i]), static_cast<intptr_t>(i)});
+    FillCombo(*defaults, items);
+}
+
+void CClockParamsPage::ShowTypeControls(std::optional<LevelType> type)
+{
+    const auto show = [this](std::initializer_list<int> ids, bool shown) {
+        for (int id : ids)
+            if (wxWindow* control = FindWindow(id)) control->Show(shown);
+    };
+    show({kMoveTimeLabel, kSecondsEdit}, type == kLevelFixedTime);
+    show({kDepthLabel, kDepthEdit}, type == kLevelEasy);
+    show({kBlitzTimeLabel, kMinutesEdit, kIncrementLabel, kIncrementEdit}, type == kLevelBlitz);
+    show({kTournament}, type == kLevelTimeControls);
+}
+
+void CClockParamsPage::PutValues(LevelType type)
+{
+    CLevelValues values;
+    PutLevelValues(type, m_mode, values);
+    switch (type) {
+    case kLevelFixedTime: SetEditText(*this, kSecondsEdit, values.m_seconds); break;
+    case kLevelBlitz:
+        SetEditText(*this, kMinutesEdit, values.m_minutes);
+        SetEditText(*this, kIncrementEdit, values.m_increment);
+        break;
+    case kLevelTimeControls:
+        if (CTournClockStatic* tournament = Tournament()) tournament->SetTimeControl(values.m_periods);
+        break;
+    case kLevelEasy: SetEditText(*this, kDepthEdit, values.m_depth); break;
+    }
+}
+
+CLevelValues CClockParamsPage::ReadValues()
+{
+    CLevelValues values;
+    values.m_seconds = EditText(*this, kSecondsEdit);
+    values.m_depth = EditText(*this, kDepthEdit);
+    values.m_minutes = EditText(*this, kMinutesEdit);
+    values.m_increment = EditText(*this, kIncrementEdit);
+    if (CTournClockStatic* tournament = Tournament()) values.m_periods = tournament->GetTimeControl();
+    return values;
+}
+
+bool CClockParamsPage::DoDataExchange(bool save)
+{
+    wxComboBox* types = TypeCombo();
+    if (types == nullptr) return true;
+    if (save) {
+        const LevelSaveResult result = SaveLevel(SelectedType(), ReadValues(), m_mode, m_settingsSheet.Working());
+        if (result == LevelSaveResult::NoPeriod) {
+            // The page stays until the time controls have a period.
+            m_settingsSheet.Report(
+                ResourceTextOr(kStringNoPeriod, L"Please enter the minutes of at least one time-control period."));
+            return false;
+        }
+        return true;
+    }
+    if (!m_listsFilled) {
+        m_listsFilled = true;
+        std::vector<CComboItem> items;
+        for (const LevelTypeItem& type : LevelTypeItems())
+            items.push_back({ResourceTextOr(type.m_stringId, type.m_text), type.m_type});
+        FillCombo(*types, items);
+    }
+    const std::optional<LevelType> type = LevelTypeOfMode(m_mode);
+    if (!type) {
+        types->SetSelection(wxNOT_FOUND);
+        ShowTypeControls(std::nullopt);
+        return true;
+    }
+    SelectComboItemByData(*types, *type);
+    FillDefaults(*type);
+    ShowTypeControls(type);
+    PutValues(*type);
+    return true;
+}
+
+void CClockParamsPage::OnTypeChosen()
+{
+    const std::optional<LevelType> type = SelectedType();
+    if (!type) return;
+    FillDefaults(*type);
+    if (!m_defaults.empty()) m_mode = m_defaults.front();
+    ShowTypeControls(type);
+    PutValues(*type);
+}
+
+void CClockParamsPage::OnDefaultChosen()
+{
+    const wxComboBox* defaults = DefaultsCombo();
+    const std::optional<LevelType> type = SelectedType();
+    if (defaults == nullptr || !type || defaults->GetSelection() == wxNOT_FOUND) return;
+    const auto index = static_cast<size_t>(GetComboSelectedData(*defaults));
+    if (index >= m_defaults.size()) return;
+    m_mode = m_defaults[index];
+    PutValues(*type);
+}
+
+void CClockParamsPage::LayOut()
+{
+    if (CDialogHeader* header = GetHeader()) StretchToParentRight(*header, 0);
+    for (int id : {kTypeCombo, kDefaultsCombo})
+        if (wxWindow* combo = FindWindow(id)) StretchToParentRightWithMargin(*combo);
+}
+
+} // namespace talvorn

@@ -1,0 +1,52 @@
+#pragma once
+// The Level tab of the options sheet (template 160): the level type (fixed
+// time, easy level, Blitz, time controls), its ready-made defaults and the
+// controls of the type's values; it edits "AIKernel:AIMode".
+
+#include "dialogs/LevelSettings.h"
+#include "widgets/ui/SheetPropertyPage.h"
+
+#include <wx/combobox.h>
+
+#include <optional>
+
+namespace talvorn {
+
+class CSettingsSheet;
+class CTournClockStatic;
+
+class CClockParamsPage : public CSheetPropertyPage {
+public:
+    static constexpr uint32_t kTemplateId = 160;
+
+    explicit CClockParamsPage(CSettingsSheet& sheet);
+
+    // The mode the page edits; the sheet sets it before the page shows.
+    CAIMode m_mode = EmptyLevelMode();
+
+    wxComboBox* TypeCombo() const;
+    wxComboBox* DefaultsCombo() const;
+    CTournClockStatic* Tournament() const;
+    std::optional<LevelType> SelectedType() const;
+    // The user chose a type or a default (as the combos' events do).
+    void OnTypeChosen();
+    void OnDefaultChosen();
+
+protected:
+    void BindControls(CControlBindings& bindings) override;
+    bool OnInitDialog() override;
+    bool DoDataExchange(bool save) override;
+
+private:
+    void FillDefaults(LevelType type);
+    void ShowTypeControls(std::optional<LevelType> type);
+    void PutValues(LevelType type);
+    CLevelValues ReadValues();
+    void LayOut();
+
+    CSettingsSheet& m_settingsSheet;
+    bool m_listsFilled = false;
+    std::vector<CAIMode> m_defaults;
+};
+
+} // namespace talvorn

@@ -1,0 +1,68 @@
+#include "dialogs/ui/SettingsSheet.h"
+
+#include "dialogs/SettingsSheetPages.h"
+#include "core/util/StringTable.h"
+
+#include <algorithm>
+
+#include <wx/msgdlg.h>
+
+namespace talvorn {
+
+CSettingsSheet::CSettingsSheet(wxWindow* parent, const CRegistry& registry, const CResourceChain& chain)
+    : CPropertySheetEx(parent, wxString(ProgramTitle())), m_registry(registry), m_chain(chain)
+{
+    m_report = [this](const std::wstring& message) {
+        wxMessageBox(wxString(message), wxString(ProgramTitle()), wxOK | wxICON_EXCLAMATION, this);
+    };
+    m_board = new CBoardSettingsPage(*this);
+    m_level = new CClockParamsPage(*this);
+    m_engine = new CGeneralEngineSettingsPage(*this);
+    m_input = new CInputSettingsPage(*this);
+    m_parameters = new CSpecialEngineSettingsPage(*this);
+    AddPage(*m_board, L"Board");
+    AddPage(*m_level, L"Level");
+    AddPage(*m_input, L"Input");
+    AddPage(*m_engine, L"Engine");
+    AddPage(*m_parameters, L"Parameters");
+}
+
+void CSettingsSheet::LoadFromSettings(CSettingsStore& program, CBmpManager& manager)
+{
+    m_program = &program;
+    m_working = program;
+    m_manager = &manager;
+    m_level->m_mode = LoadLevelMode(m_working);
+    LoadParametersEngine(m_working.GetString(L"AIKernel:EngineName"));
+    SetStartPage(SettingsStartTab(program, static_cast<int>(Pages().size())));
+}
+
+void CSettingsSheet::LoadParametersEngine(const std::wstring& engineName)
+{
+    std::wstring error;
+    const bool hasPage = m_parameters->LoadEngine(engineName, error);
+    if (hasPage && !HasParametersTab())
+        AddPage(*m_parameters, L"Parameters");
+    else if (!hasPage && HasParametersTab())
+        RemovePage(*m_parameters);
+    if (!error.empty()) Report(error);
+}
+
+bool CSettingsSheet::HasParametersTab() const
+{
+    return HasPage(*m_parameters);
+}
+
+void CSettingsSheet::Report(const std::wstring& message)
+{
+    if (m_report) m_report(message);
+}
+
+int CSettingsSheet::ShowModal()
+{
+    const int result = CPropertySheetEx::ShowModal();
+    if (m_program != nullptr) StoreSettingsActiveTab(std::max(GetActiveIndex(), 0), *m_program, m_working);
+    return result;
+}
+
+} // namespace talvorn

@@ -1,0 +1,72 @@
+#pragma once
+// The options sheet: Board, Level, Input, Engine and Parameters pages over a
+// working copy of the program's settings. The caller copies the working
+// settings back and applies them on OK; the Parameters tab is there only for
+// engines with options or a strength limit.
+
+#include "dialogs/ui/BoardSettingsPage.h"
+#include "dialogs/ui/ClockParamsPage.h"
+#include "dialogs/ui/GeneralEngineSettingsPage.h"
+#include "dialogs/ui/InputSettingsPage.h"
+#include "dialogs/ui/SpecialEngineSettingsPage.h"
+#include "widgets/ui/PropertySheetEx.h"
+#include "core/util/SettingsStore.h"
+
+#include <functional>
+#include <string>
+
+namespace talvorn {
+
+class CBmpManager;
+class CRegistry;
+
+class CSettingsSheet : public CPropertySheetEx {
+public:
+    using Reporter = std::function<void(const std::wstring& message)>;
+
+    CSettingsSheet(wxWindow* parent, const CRegistry& registry, const CResourceChain& chain = CResourceChain::Program());
+
+    // Copies the program's settings, hands the pages the copy and the
+    // manager, gives the Level page its mode and the Parameters page its
+    // engine, and picks the start tab among the tabs present.
+    void LoadFromSettings(CSettingsStore& program, CBmpManager& manager);
+
+    // Runs the sheet; the tab it closes on goes to both stores.
+    int ShowModal() override;
+
+    // Loads the engine's options into the Parameters page and adds or
+    // removes its tab; a library that does not load is reported.
+    void LoadParametersEngine(const std::wstring& engineName);
+    bool HasParametersTab() const;
+
+    CSettingsStore& Working() { return m_working; }
+    CSettingsStore& Program() { return *m_program; }
+    CBmpManager* Manager() const { return m_manager; }
+    const CRegistry& Registry() const { return m_registry; }
+    const CResourceChain& Chain() const { return m_chain; }
+    void Report(const std::wstring& message);
+
+    // The pages are windows of the sheet's book, which owns them.
+    CBoardSettingsPage& BoardPage() { return *m_board; }
+    CClockParamsPage& LevelPage() { return *m_level; }
+    CInputSettingsPage& InputPage() { return *m_input; }
+    CGeneralEngineSettingsPage& EnginePage() { return *m_engine; }
+    CSpecialEngineSettingsPage& ParametersPage() { return *m_parameters; }
+
+    // Messages to the user (a message box unless a test replaces it).
+    Reporter m_report;
+
+private:
+    const CRegistry& m_registry;
+    const CResourceChain& m_chain;
+    CSettingsStore m_working;
+    CSettingsStore* m_program = nullptr;
+    CBmpManager* m_manager = nullptr;
+    CBoardSettingsPage* m_board;
+    CClockParamsPage* m_level;
+    CGeneralEngineSettingsPage* m_engine;
+    CInputSettingsPage* m_input;
+    CSpecialEngineSettingsPage* m_parameters;
+};
+
+} // namespace talvorn

@@ -1,0 +1,205 @@
+#include "views/ui/MediaWnd.h"
+
+#include "core/util/StringTable.h"
+#include "mediaplayer/client/MediaPlayerInstalled.h"
+#include "platform/CommandTable.h"
+#include "platform/ScreenMetrics.h"
+#include "platform/com/ComRuntime.h"
+#include "platform/ui/CmdRoutingWx.h"
+#include "platform/ui/CommandIds.h"
+#include "views/media/ComMediaPlayer.h"
+#include "widgets/ui/ImageToolBar.h"
+#include "widgets/ui/StaticEx.h"
+
+#include <wx/msgdlg.h>
+#include <wx/settings.h>
+#include <wx/slider.h>
+
+#include <algorithm>
+
+namespace talvorn {
+
+namespace {
+
+constexpr unsigned kToolBarId = 204;
+constexpr unsigned kToolBarImages = 445;
+
+} // namespace
+
+CMediaWnd::CMediaWnd(wxWindow* parent, wxWindowID id, com::CComRuntime* runtime, const CResourceChain& chain)
+    : CPaneWindow(parent, id, wxDefaultPosition, wxDefaultSize, wxBORDER_SIMPLE), m_chain(chain),
+      m_timer(this, kMediaTimerId)
+{
+    SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW));
+    media::MediaPlayerFactory factory;
+    std::function<bool()> installed = [] { return false; };
+    if (runtime != nullptr) {
+        factory = media::ComMediaPlayerFactory(*runtime);
+        installed = [runtime] { return media::IsMediaPlayerInstalled(*runtime); };
+    }
+    m_model = std::make_unique<media::CMediaModel>(
+        *this, std::move(factory), std::move(installed),
+        [this] { return m_settings != nullptr ? m_settings->GetInt(kMediaVolumeKey, 0) : 0; });
+    const std::wstring& wait = LoadResourceString(kMediaWaitString);
+    if (!wait.empty()) m_model->SetWaitText(wait);
+
+    m_toolbar = new CImageToolBar(this, wxID_ANY, m_chain, wxTB_HORIZONTAL | wxTB_FLAT | wxTB_NODIVIDER);
+    if (!m_toolbar->LoadToolBarImages(kToolBarId, kToolBarImages)) {
+        // Without the resource library the transport commands stay as words.
+        for (unsigned command : {ID_CHESS_MEDIA, ID_MEDIA_PLAY, ID_MEDIA_PAUSE, ID_MEDIA_STOP}) {
+            const std::wstring& label = LoadResourceString(command);
+            m_toolbar->AddTool(WxIdFromCommand(command), label.empty() ? std::to_wstring(command) : label,
+                               wxNullBitmap);
+        }
+    }
+    m_toolbar->Realize();
+    m_position = new wxSlider(this, kMediaPositionSliderId, 0, 0, 1, wxDefaultPosition, wxDefaultSize,
+                              wxSL_HORIZONTAL | wxSL_AUTOTICKS);
+    m_volume = new wxSlider(this, kMediaVolumeSliderId, 0, media::kMinVolume, media::kMaxVolume, wxDefaultPosition,
+                            wxDefaultSize, wxSL_HORIZONTAL | wxSL_AUTOTICKS);
+    m_volume->SetTickFreq(media::kVolumeTicks);
+    m_volume->SetLineSize(media::kVolumeLine);
+    m_volume->SetPageSize(media::kVolumePage);
+    m_time = new CStaticEx(this, L"00:00/00:00", 0x200 /* SS_CENTERIMAGE */);
+
+    BindCommands();
+    BindScroll(m_position, &media::CMediaModel::OnPositionScroll);
+    BindScroll(m_volume, &media::CMediaModel::OnVolumeScroll);
+    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { m_model->OnTimer(); }, kMediaTimerId);
+    Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        event.Skip();
+        LayoutChildren();
+    });
+    Bind(wxEVT_SHOW, [this](wxShowEvent& event) {
+        event.Skip();
+        OnShowChange(event.IsShown());
+    });
+    LayoutChildren();
+}
+
+CMediaWnd::~CMediaWnd()
+{
+    m_timer.Stop();
+    // The player stops while the controls its events reach still exist.
+    m_model->Close();
+    EndSubscriptions();
+}
+
+void CMediaWnd::BindCommands()
+{
+    m_commands.OnCommand(ID_MEDIA_PLAY, [this](unsigned) { m_model->Play(); });
+    m_commands.OnCommand(ID_MEDIA_PAUSE, [this](unsigned) { m_model->Pause(); });
+    m_commands.OnCommand(ID_MEDIA_STOP, [this](unsigned) { m_model->Stop(); });
+    m_commands.OnUpdate(ID_MEDIA_PLAY, [this](CCmdUI& ui) { ui.Enable(m_model->CanPlay()); });
+    m_commands.OnUpdate(ID_MEDIA_PAUSE, [this](CCmdUI& ui) {
+        ui.Enable(m_model->CanPause());
+        ui.SetCheck(m_model->IsPausePressed() ? 1 : 0);
+    });
+    m_commands.OnUpdate(ID_MEDIA_STOP, [this](CCmdUI& ui) { ui.Enable(m_model->CanStop()); });
+    BindCommandRange(*this, m_commands, WxIdFromCommand(ID_MEDIA_PLAY), WxIdFromCommand(ID_MEDIA_STOP));
+}
+
+void CMediaWnd::BindScroll(wxSlider* slider, void (media::CMediaModel::*handler)(int, int))
+{
+    using namespace media;
+    const std::pair<wxEventTypeTag<wxScrollEvent>, int> codes[] = {
+        {wxEVT_SCROLL_LINEUP, kScrollLineLeft},         {wxEVT_SCROLL_LINEDOWN, kScrollLineRight},
+        {wxEVT_SCROLL_PAGEUP, kScrollPageLeft},         {wxEVT_SCROLL_PAGEDOWN, kScrollPageRight},
+        {wxEVT_SCROLL_THUMBRELEASE, kScrollThumbPosition}, {wxEVT_SCROLL_THUMBTRACK, kScrollThumbTrack},
+        {wxEVT_SCROLL_TOP, kScrollLeft},                {wxEVT_SCROLL_BOTTOM, kScrollRight},
+        {wxEVT_SCROLL_CHANGED, kScrollEnd},
+    };
+    for (const auto& [type, code] : codes)
+        slider->Bind(type, [this, handler, code = code](wxScrollEvent& event) {
+            (m_model.get()->*handler)(code, event.GetPosition());
+        });
+}
+
+void CMediaWnd::OnShowChange(bool shown)
+{
+    if (shown) {
+        m_model->OnShown();
+        Raise();
+        Enable();
+    } else if (m_toolbar != nullptr) {
+        Lower();
+        Disable();
+    }
+}
+
+void CMediaWnd::SetCompact(bool compact)
+{
+    if (compact == m_compact) return;
+    m_compact = compact;
+    LayoutChildren();
+}
+
+void CMediaWnd::LayoutChildren()
+{
+    if (m_toolbar == nullptr) return;
+    const wxSize client = GetClientSize();
+    const int margin = ScaleX(2);
+    const wxSize bar = m_toolbar->GetBestSize();
+    const int sliderHeight = std::max(m_position->GetBestSize().y, ScaleY(24));
+    const int textHeight = ScaleY(18);
+    if (m_compact) {
+        // One row for the buttons and the time, then the two sliders.
+        const int barWidth = bar.x + 2 * wxSystemSettings::GetMetric(wxSYS_BORDER_X, this);
+        m_toolbar->SetSize(0, 0, barWidth, bar.y);
+        m_time->SetSize(barWidth + margin, 0, std::max(0, client.x - barWidth - margin), bar.y);
+        m_position->SetSize(0, bar.y, client.x, sliderHeight);
+        m_volume->SetSize(0, bar.y + sliderHeight, client.x, sliderHeight);
+    } else {
+        m_toolbar->SetSize(0, 0, client.x, bar.y);
+        m_position->SetSize(0, bar.y, client.x, sliderHeight);
+        const int third = client.x / 3;
+        m_volume->SetSize(0, bar.y + sliderHeight, client.x - third, sliderHeight);
+        m_time->SetSize(client.x - third, bar.y + sliderHeight + (sliderHeight - textHeight) / 2, third, textHeight);
+    }
+}
+
+void CMediaWnd::LoadSettings(const CSettingsStore& settings)
+{
+    m_settings = &settings;
+    if (m_model->HasPlayer()) m_model->SetVolume(settings.GetInt(kMediaVolumeKey, 0));
+}
+
+void CMediaWnd::SaveSettings(CSettingsStore& settings) const
+{
+    if (m_model->HasPlayer()) settings.SetInt(kMediaVolumeKey, m_model->GetVolume());
+}
+
+wxString CMediaWnd::GetTimeTextValue() const { return m_time->GetLabel(); }
+
+void CMediaWnd::SetTimeText(const std::wstring& text) { m_time->SetLabel(text); }
+
+void CMediaWnd::SetPositionSlider(const media::CPositionSlider& slider)
+{
+    // The toolkit's slider needs a range of at least one.
+    m_position->SetRange(0, std::max(slider.m_maximum, 1));
+    m_position->SetLineSize(std::max(slider.m_line, 1));
+    m_position->SetPageSize(std::max(slider.m_page, 1));
+    m_position->SetTickFreq(std::max(slider.m_ticks, 1));
+}
+
+void CMediaWnd::SetPositionValue(int seconds) { m_position->SetValue(seconds); }
+
+void CMediaWnd::SetVolumeValue(int volume) { m_volume->SetValue(volume); }
+
+void CMediaWnd::StartTimer() { m_timer.Start(500); }
+
+void CMediaWnd::KillTimer() { m_timer.Stop(); }
+
+void CMediaWnd::RefreshButtons() { UpdateToolBarCommandUI(m_commands, *m_toolbar, false); }
+
+void CMediaWnd::ShowPlayerError(const std::wstring& text)
+{
+    wxMessageBox(wxString(text), wxString(LoadResourceString(0xE000)), wxOK | wxICON_ERROR, this);
+}
+
+void CMediaWnd::ReportFailure(const std::wstring& text)
+{
+    wxMessageBox(wxString(text), wxString(LoadResourceString(0xE000)), wxOK | wxICON_EXCLAMATION, this);
+}
+
+} // namespace talvorn
