@@ -1,5 +1,7 @@
 #include "app/ShellRegistration.h"
 
+#include "widgets/OwnFileTypes.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,24 +15,6 @@ extern char** environ;
 namespace talvorn {
 
 namespace {
-
-struct OwnType {
-    const char* mime;
-    const char* comment;
-    std::initializer_list<const char*> extensions;
-};
-
-// The types only this program reads and writes.
-const OwnType kOwnTypes[] = {
-    {"application/x-talvorn-database", "Talvorn database", {"krh"}},
-    {"application/x-talvorn-index",
-     "PGN Index",
-     {"pgi", "kra", "krb", "krc", "kre", "krg", "krgi", "krj", "krm", "krp", "krs", "krt", "rb0", "rb1", "rb2", "cib",
-      "cit"}},
-    {"application/x-talvorn-book", "Talvorn Book", {"tbk", "vtg", "vto", "vtb"}},
-    {"application/x-talvorn-archive", "Corvane Archive", {"krv", "krz"}},
-    {"application/x-talvorn-document", "Corvane Document", {"krhtm"}},
-};
 
 // Types of other programs the program opens; named, never declared.
 constexpr const char* kOpenedForeignTypes[] = {"application/x-chess-pgn", "application/vnd.chess-pgn"};
@@ -68,7 +52,7 @@ std::string MakeMimeInfoXml()
 {
     std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                       "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n";
-    for (const OwnType& type : kOwnTypes) {
+    for (const COwnFileType& type : GetOwnFileTypes()) {
         xml += "  <mime-type type=\"" + std::string(type.mime) + "\">\n";
         xml += "    <comment>" + std::string(type.comment) + "</comment>\n";
         for (const char* extension : type.extensions)
@@ -83,7 +67,7 @@ std::string MakeDesktopEntry(const std::string& executable)
     std::string mimeTypes;
     for (const char* type : kOpenedForeignTypes)
         mimeTypes += std::string(type) + ";";
-    for (const OwnType& type : kOwnTypes)
+    for (const COwnFileType& type : GetOwnFileTypes())
         mimeTypes += std::string(type.mime) + ";";
     std::string quoted;
     for (char c : executable) {

@@ -460,7 +460,7 @@ void CChessFrame::ShowBookPaneMenu(wxContextMenuEvent& event)
 void CChessFrame::SelectBook()
 {
     std::wstring path;
-    if (!ChooseOpeningBookFile(this, path, m_settings)) return;
+    if (!ChooseOpeningBookFile(this, path, m_settings, m_chain)) return;
     CAIKernel& kernel = m_controller->GetKernel();
     const BookMode mode = kernel.GetBook() != nullptr ? kernel.GetBook()->GetBookMode() : kBookModeOff;
     std::wstring error;

@@ -3,6 +3,7 @@
 #include "core/util/FileRanges.h"
 #include "core/util/FileSystem.h"
 #include "core/util/LargeBlockAllocator.h"
+#include "core/util/ProgressJob.h"
 #include "core/util/StableIndexSort.h"
 #include "platform/Exception.h"
 #include "platform/MemFile.h"
@@ -11,10 +12,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <mutex>
+#include <stdexcept>
 #include <fstream>
+#include <functional>
 #include <thread>
 #include <unistd.h>
 
@@ -226,6 +233,123 @@ TEST(ProgressSink, SectionsReportAfterTheSectionsBefore)
     second->SetRange(50);
     second->SetPos(10);
     EXPECT_EQ(parent.m_calls, (std::vector<std::string>{"pos 40", "pos 110"}));
+}
+
+// ---- jobs on a worker thread, started without waiting
+
+// Starts a job and records on the worker every position the waiting side
+// could have seen; Wait blocks the test thread until the job has ended.
+class StartedJob {
+public:
+    void Start(CProgressJob::Work work)
+    {
+        m_job.Start(std::move(work), [this] {
+            std::lock_guard lock(m_mutex);
+            m_seen.push_back(m_job.GetPosition());
+            if (m_job.HasEnded()) m_ended.notify_all();
+        });
+    }
+    void WaitForEnd()
+    {
+        std::unique_lock lock(m_mutex);
+        m_ended.wait(lock, [this] { return m_job.HasEnded(); });
+    }
+
+    CProgressJob m_job;
+    std::mutex m_mutex;
+    std::condition_variable m_ended;
+    std::vector<int64_t> m_seen;
+};
+
+TEST(ProgressJob, OutcomeIsSettledWhenTheJobEnds)
+{
+    using Outcome = CProgressJob::Outcome;
+    struct Case {
+        const char* name;
+        bool cancelFirst;
+        std::function<void(CProgressSink&)> work;
+        Outcome outcome;
+        bool throws;
+    };
+    const std::vector<Case> cases = {
+        {"empty range and finish", false,
+         [](CProgressSink& s) {
+             s.SetRange(0);
+             s.Finish();
+         },
+         Outcome::Finished, false},
+        {"return without finish", false,
+         [](CProgressSink& s) {
+             s.SetRange(5);
+             s.SetPos(2);
+         },
+         Outcome::NotFinished, false},
+        {"throw after finish", false,
+         [](CProgressSink& s) {
+             s.Finish();
+             throw std::runtime_error("late");
+         },
+         Outcome::Finished, true},
+        {"throw after cancel", true,
+         [](CProgressSink& s) {
+             if (!s.SetPos(1)) throw std::runtime_error("stop");
+         },
+         Outcome::Cancelled, true},
+        {"finish after cancel", true,
+         [](CProgressSink& s) {
+             s.SetPos(1);
+             s.Finish();
+         },
+         Outcome::Cancelled, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartedJob started;
+        if (c.cancelFirst) {
+            started.m_job.Cancel();
+            started.m_job.Cancel(); // twice is once
+        }
+        started.Start(c.work);
+        started.WaitForEnd();
+        if (c.throws)
+            EXPECT_THROW(started.m_job.Join(), std::runtime_error);
+        else
+            EXPECT_EQ(started.m_job.Join(), c.outcome);
+    }
+}
+
+TEST(ProgressJob, CancelStopsThePositionsAndSectionsMoveSteadily)
+{
+    StartedJob started;
+    std::atomic<bool> cancelled{false};
+    std::vector<bool> answers;
+    started.Start([&](CProgressSink& sink) {
+        sink.SetRange(100);
+        for (const int size : {40, 60}) {
+            auto section = sink.CreateSection(0);
+            section->SetRange(size);
+            for (int position = 0; position <= size; position += 10)
+                section->SetPos(position);
+            section->Finish();
+        }
+        while (!cancelled)
+            std::this_thread::yield();
+        answers.push_back(sink.SetPos(7));
+        sink.Finish();
+    });
+    // The positions the waiting side saw climb from 0 to 100 without a step back.
+    while (started.m_job.GetPosition() < 100)
+        std::this_thread::yield();
+    started.m_job.Cancel();
+    cancelled = true;
+    started.WaitForEnd();
+    EXPECT_EQ(started.m_job.Join(), CProgressJob::Outcome::Cancelled);
+    EXPECT_EQ(answers, std::vector<bool>{false});
+    EXPECT_EQ(started.m_job.GetPosition(), 100); // the bar stays where it was
+    ASSERT_FALSE(started.m_seen.empty());
+    EXPECT_TRUE(std::is_sorted(started.m_seen.begin(), started.m_seen.end()));
+    EXPECT_EQ(started.m_seen.front(), 0);
+    EXPECT_EQ(started.m_seen.back(), 100);
 }
 
 // ---- files and folders

@@ -123,6 +123,9 @@ TEST(Date, OrderFromTheLocalePicture)
     EXPECT_EQ(DatePictureFromPosixFormat("%d.%m.%Y"), L"dd.MM.yyyy");
     EXPECT_EQ(DatePictureFromPosixFormat("%m/%d/%y"), L"MM/dd/yy");
     EXPECT_EQ(DatePictureFromPosixFormat("%F"), L"yyyy-MM-dd");
+    EXPECT_EQ(TimeSeparatorFromPosixFormat("%H.%M.%S"), L".");
+    EXPECT_EQ(TimeSeparatorFromPosixFormat("%r %T"), L":");
+    EXPECT_EQ(TimeSeparatorFromPosixFormat("%l"), L"");
 }
 
 TEST(Date, LocaleItemsFollowTheEnvironment)
@@ -132,7 +135,9 @@ TEST(Date, LocaleItemsFollowTheEnvironment)
     setenv("LC_ALL", "C", 1);
     EXPECT_EQ(GetUserLocaleString(kLocaleShortDate), L"MM/dd/yy");
     EXPECT_EQ(GetUserLocaleString(kLocaleDateSeparator), L"/");
-    EXPECT_EQ(GetUserLocaleString(0x0E), L"");
+    EXPECT_EQ(GetUserLocaleString(kLocaleTimeSeparator), L":");
+    EXPECT_EQ(GetUserLocaleString(kLocaleDecimalSeparator), L".");
+    EXPECT_EQ(GetUserLocaleString(0x0F), L"");
     saved ? setenv("LC_ALL", savedValue.c_str(), 1) : unsetenv("LC_ALL");
 }
 

@@ -131,8 +131,43 @@ std::wstring DatePictureFromPosixFormat(const std::string& format)
     return picture;
 }
 
+std::wstring TimeSeparatorFromPosixFormat(const std::string& format)
+{
+    // "%T" and "%R" stand for "%H:%M:%S" and "%H:%M".
+    for (size_t i = 0; i + 1 < format.size(); ++i) {
+        if (format[i] != '%') continue;
+        const char field = format[i + 1];
+        if (field == 'T' || field == 'R') return L":";
+        if ((field == 'H' || field == 'I' || field == 'k' || field == 'l') && i + 2 < format.size() &&
+            format[i + 2] != '%')
+            return std::wstring(1, static_cast<unsigned char>(format[i + 2]));
+    }
+    return {};
+}
+
 std::wstring GetUserLocaleString(unsigned item)
 {
+    if (item == kLocaleDecimalSeparator) {
+        std::wstring separator;
+        if (locale_t locale =
+                newlocale(LC_NUMERIC_MASK, UserLocaleName("LC_NUMERIC").c_str(), static_cast<locale_t>(nullptr))) {
+            if (const char* radix = nl_langinfo_l(RADIXCHAR, locale); radix != nullptr && *radix != '\0')
+                separator.assign(1, static_cast<unsigned char>(*radix));
+            freelocale(locale);
+        }
+        return separator;
+    }
+    if (item == kLocaleTimeSeparator) {
+        std::string format = "%H:%M:%S";
+        if (locale_t locale =
+                newlocale(LC_TIME_MASK, UserLocaleName("LC_TIME").c_str(), static_cast<locale_t>(nullptr))) {
+            if (const char* timeFormat = nl_langinfo_l(T_FMT, locale); timeFormat != nullptr && *timeFormat != '\0')
+                format = timeFormat;
+            freelocale(locale);
+        }
+        return TimeSeparatorFromPosixFormat(format);
+    }
+
     if (item != kLocaleShortDate && item != kLocaleDateSeparator) return {};
     std::string format = "%m/%d/%Y";
     const std::string name = UserLocaleName("LC_TIME");

@@ -30,15 +30,21 @@ int GetUILanguage();
 
 // Locale information items, numbered as the device numbers them.
 enum LocaleItem : unsigned {
+    kLocaleDecimalSeparator = 0x0E,
     kLocaleDateSeparator = 0x1D,
+    kLocaleTimeSeparator = 0x1E,
     kLocaleShortDate = 0x1F,
 };
 // The text of one locale information item of the user's locale: the short
-// date picture in the device's letters ("dd.MM.yyyy") or the date separator.
+// date picture in the device's letters ("dd.MM.yyyy"), the date separator,
+// the time separator (":") or the decimal separator (".").
 // Empty for items not listed above.
 std::wstring GetUserLocaleString(unsigned item);
 // The device's short date picture for a POSIX date format ("%d.%m.%Y" gives
 // "dd.MM.yyyy").
 std::wstring DatePictureFromPosixFormat(const std::string& format);
+// The separator between hours and minutes of a POSIX time format ("%H:%M:%S"
+// gives ":"); empty when it has none.
+std::wstring TimeSeparatorFromPosixFormat(const std::string& format);
 
 } // namespace talvorn

@@ -5,9 +5,9 @@
 
 namespace talvorn {
 
-bool ChooseOpeningBookFile(wxWindow* parent, std::wstring& path, CSettingsStore& settings)
+bool ChooseOpeningBookFile(wxWindow* parent, std::wstring& path, CSettingsStore& settings, const CResourceChain& chain)
 {
-    CFileDialogEx dialog(kBookDialogSettingsName, GetBookFileFilter(), parent, settings);
+    CFileDialogEx dialog(kBookDialogSettingsName, false, GetBookFileFilter(), parent, settings, chain);
     if (dialog.DoModal() != wxID_OK) return false;
     path = dialog.GetPathName();
     return true;

@@ -4,6 +4,7 @@
 // opens. Shared by the frame, the book pane and the engine options.
 
 #include "core/util/SettingsStore.h"
+#include "platform/Resource.h"
 
 #include <wx/window.h>
 
@@ -15,6 +16,7 @@ inline constexpr const wchar_t* kBookDialogSettingsName = L"BookDialog";
 
 // True with the chosen file in `path` when the user confirmed one; `path`
 // is left alone otherwise.
-bool ChooseOpeningBookFile(wxWindow* parent, std::wstring& path, CSettingsStore& settings);
+bool ChooseOpeningBookFile(wxWindow* parent, std::wstring& path, CSettingsStore& settings,
+                           const CResourceChain& chain = CResourceChain::Program());
 
 } // namespace talvorn

@@ -143,7 +143,7 @@ void CGeneralEngineSettingsPage::OnEngineChosen()
 void CGeneralEngineSettingsPage::BrowseBook()
 {
     std::wstring path;
-    if (!ChooseOpeningBookFile(this, path, m_settingsSheet.Program())) return;
+    if (!ChooseOpeningBookFile(this, path, m_settingsSheet.Program(), m_settingsSheet.Chain())) return;
     m_bookPath = path;
     if (CRecentsComboBox* book = BookCombo()) book->SetText(path);
 }

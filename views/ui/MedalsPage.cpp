@@ -27,38 +27,45 @@ std::wstring MedalsTitle()
 } // namespace
 
 CMedalCheckList::CMedalCheckList(wxWindow* parent, wxWindowID id, const wxPoint& position, const wxSize& size)
-    : wxListCtrl(parent, id, position, size, wxLC_REPORT | wxLC_NO_HEADER | wxLC_SINGLE_SEL)
+    : CListCtrlEx(parent, id, nullptr, position, size, false)
 {
-    EnableCheckBoxes(true);
-    InsertColumn(0, MedalsTitle());
-    m_filling = true;
-    for (int bit = 0; bit < kMedalCount; ++bit)
-        InsertItem(bit, GetMedalName(1u << bit));
-    m_filling = false;
-    SetColumnWidth(0, GetClientSize().x);
+    InsertColumn(MedalsTitle(), GetClientSize().x);
+    SetItemCount(kMedalCount);
     Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
         event.Skip();
         SetColumnWidth(0, GetClientSize().x);
     });
-    Bind(wxEVT_LIST_ITEM_CHECKED, [this](wxListEvent& event) { OnItemChecked(event, true); });
-    Bind(wxEVT_LIST_ITEM_UNCHECKED, [this](wxListEvent& event) { OnItemChecked(event, false); });
 }
 
 void CMedalCheckList::SetMedals(uint32_t medals)
 {
     m_medals = medals & 0xFFFFu;
-    m_filling = true;
-    for (int bit = 0; bit < kMedalCount; ++bit)
-        CheckItem(bit, (m_medals >> bit & 1u) != 0);
-    m_filling = false;
+    Refresh();
 }
 
-void CMedalCheckList::OnItemChecked(wxListEvent& event, bool checked)
+bool CMedalCheckList::IsItemChecked(int row) const
 {
-    const long row = event.GetIndex();
-    if (m_filling || row < 0 || row >= kMedalCount) return;
-    const uint32_t bit = 1u << row;
-    m_medals = checked ? (m_medals | bit) : (m_medals & ~bit);
+    return row >= 0 && row < kMedalCount && (m_medals >> row & 1u) != 0;
+}
+
+std::wstring CMedalCheckList::GetItemText(int row) const
+{
+    return row >= 0 && row < kMedalCount ? GetMedalName(1u << row) : std::wstring();
+}
+
+CListCell CMedalCheckList::GetCell(int row, int) const
+{
+    CListCell cell;
+    cell.m_text = GetItemText(row);
+    cell.m_check = IsItemChecked(row) ? 1 : 0;
+    return cell;
+}
+
+void CMedalCheckList::OnCheck(int row, int)
+{
+    if (row < 0 || row >= kMedalCount) return;
+    m_medals ^= 1u << row;
+    Refresh();
     if (wxWindow* parent = GetParent()) {
         wxCommandEvent command(wxEVT_BUTTON, kMedalsChangedCommand);
         command.SetEventObject(this);

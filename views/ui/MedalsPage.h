@@ -3,16 +3,15 @@
 // the medals page (a preview strip above the list) for the move annotation
 // and database filter sheets.
 
+#include "widgets/ui/ListCtrlEx.h"
 #include "widgets/ui/SheetPropertyPage.h"
 #include "platform/CommandTable.h"
-
-#include <wx/listctrl.h>
 
 #include <cstdint>
 
 namespace talvorn {
 
-class CMedalCheckList : public wxListCtrl {
+class CMedalCheckList : public CListCtrlEx {
 public:
     CMedalCheckList(wxWindow* parent, wxWindowID id = 390, const wxPoint& position = wxDefaultPosition,
                     const wxSize& size = wxDefaultSize);
@@ -20,12 +19,15 @@ public:
     // Ticks the rows of the set's bits.
     void SetMedals(uint32_t medals);
     uint32_t GetMedals() const { return m_medals; }
+    bool IsItemChecked(int row) const;
+    std::wstring GetItemText(int row) const;
+
+    CListCell GetCell(int row, int column) const override;
+    // A tap on a box or Space toggles the medal and tells the parent.
+    void OnCheck(int row, int column) override;
 
 private:
-    void OnItemChecked(wxListEvent& event, bool checked);
-
     uint32_t m_medals = 0;
-    bool m_filling = false;
 };
 
 // The strip of the current set (the preview above the list).

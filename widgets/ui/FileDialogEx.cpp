@@ -1,108 +1,232 @@
 #include "widgets/ui/FileDialogEx.h"
 
+#include "widgets/FileListEntries.h"
+#include "widgets/ui/EditCtx.h"
+#include "widgets/ui/FileListCtrl.h"
+#include "widgets/ui/FilterComboBox.h"
+#include "widgets/ui/LayoutHelpers.h"
+#include "widgets/ui/PathComboBox.h"
+#include "widgets/ui/SortHeaderCtrl.h"
+#include "core/util/PathHelpers.h"
+#include "core/util/StringTable.h"
+#include "platform/FileStatus.h"
 #include "platform/ScreenMetrics.h"
 
-#include <wx/button.h>
-#include <wx/filename.h>
-#include <wx/generic/filectrlg.h>
-#include <wx/sizer.h>
+#include <wx/msgdlg.h>
 #include <wx/stdpaths.h>
+#include <wx/textctrl.h>
+#include <wx/utils.h>
 
 namespace talvorn {
 
-CFileDialogEx::CFileDialogEx(std::wstring settingsName, const std::wstring& filter, wxWindow* parent,
-                             CSettingsStore& settings)
-    : wxDialog(parent, wxID_ANY, wxString(L"Open"), wxDefaultPosition, wxSize(ScaleX(460), ScaleY(360)),
-               wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
-      m_settingsName(std::move(settingsName)), m_settings(settings), m_wildcard(MakeWildcard(filter))
+namespace {
+
+constexpr uint32_t kToolBarId = 8004;
+constexpr uint32_t kToolBarImagesId = 450;
+
+bool IsFolder(const std::wstring& path)
 {
-    m_files = new wxGenericFileCtrl(this, wxID_ANY, wxString(), wxString(), m_wildcard, wxFC_OPEN | wxFC_NOSHOWHIDDEN);
-    // Name, size, type and date of every entry; names get the room.
-    m_files->ChangeToReportMode();
-    const auto widenNames = [this] { m_files->GetFileList()->SetColumnWidth(0, ScaleX(170)); };
-    widenNames();
-    m_files->Bind(wxEVT_FILECTRL_FOLDERCHANGED, [widenNames](wxFileCtrlEvent& event) {
-        event.Skip();
-        widenNames();
-    });
-    auto* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(m_files, 1, wxEXPAND | wxALL, ScaleX(4));
-    sizer->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, ScaleX(4));
-    SetSizer(sizer);
-    Bind(wxEVT_BUTTON, &CFileDialogEx::OnOk, this, wxID_OK);
-    m_files->Bind(wxEVT_FILECTRL_FILEACTIVATED, &CFileDialogEx::OnFileActivated, this);
-    LoadState();
+    FileStatus status;
+    return GetFileStatus(path.empty() ? std::wstring(L"/") : path, status) && status.isFolder;
 }
 
-wxString CFileDialogEx::MakeWildcard(const std::wstring& filter)
+std::wstring MessageText(unsigned id)
 {
-    std::wstring text = filter;
-    while (!text.empty() && text.back() == L'|')
-        text.pop_back();
-    // Patterns of one type are "*.a; *.b": the list wants them without blanks.
-    std::wstring wildcard;
-    size_t field = 0;
-    for (size_t at = 0; at < text.size(); ++at) {
-        const wchar_t c = text[at];
-        if (c == L'|') ++field;
-        const bool patternField = field % 2 == 1;
-        if (patternField && c == L' ' && !wildcard.empty() && wildcard.back() == L';') continue;
-        wildcard += c;
-    }
-    return wxString(wildcard);
+    const std::wstring& text = LoadResourceString(id);
+    return text.empty() ? std::wstring(L"Please enter a legal Filename") : text;
+}
+
+} // namespace
+
+std::wstring GetFirstFileDialogFolder()
+{
+    std::wstring documents = wxStandardPaths::Get().GetUserDir(wxStandardPaths::Dir_Documents).ToStdWstring();
+    while (documents.size() > 1 && documents.back() == L'/')
+        documents.pop_back();
+    // Without a user-dirs entry the documents folder is the home folder; the
+    // desktop's default name is "Documents".
+    const std::wstring home = wxGetHomeDir().ToStdWstring();
+    if (documents == home && IsFolder(home + L"/Documents")) documents = home + L"/Documents";
+    if (IsFolder(documents + L"/Corvane")) return documents + L"/Corvane";
+    return documents;
+}
+
+CFileDialogEx::CFileDialogEx(std::wstring settingsName, bool save, const std::wstring& filter, wxWindow* parent,
+                             CSettingsStore& settings, const CResourceChain& chain)
+    : CHeaderDialog(parent, save ? kSaveTemplateId : kOpenTemplateId, nullptr, chain),
+      m_settingsName(std::move(settingsName)), m_save(save), m_filter(filter), m_settings(settings)
+{
+    // Open mode offers no OK: a tap on a file confirms it.
+    ShowOkButton(save);
+    SetWindowStyleFlag(GetWindowStyleFlag() | wxRESIZE_BORDER);
+    m_filterIndex = std::max(m_settings.GetInt(m_settingsName + L":FilterIndex", 0), 0);
+    Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        event.Skip();
+        LayOut();
+    });
+    Bind(EVT_FILE_ACTIVATED, [this](wxCommandEvent& event) {
+        // The file's name goes to the name edit and the dialog is confirmed.
+        const std::wstring path = event.GetString().ToStdWstring();
+        const size_t cut = path.find_last_of(L"/:\\");
+        if (auto* edit = dynamic_cast<wxTextCtrl*>(m_nameEdit))
+            edit->ChangeValue(wxString(cut == std::wstring::npos ? path : path.substr(cut + 1)));
+        if (IsModal())
+            EndModal(wxID_OK);
+        else
+            SetReturnCode(wxID_OK);
+    });
+    Bind(EVT_FOLDER_CHANGED, [this](wxCommandEvent& event) {
+        if (m_list == nullptr || m_folders == nullptr) return;
+        if (event.GetInt() == kListId) {
+            m_folders->SetCurrentPath(m_list->GetFolder());
+        } else if (event.GetInt() == kFolderComboId) {
+            m_list->SetFolder(m_folders->GetCurrentPath());
+        }
+    });
+    Bind(wxEVT_COMBOBOX, [this](wxCommandEvent& event) {
+        if (event.GetId() != kTypeComboId || m_list == nullptr) {
+            event.Skip();
+            return;
+        }
+        m_filterIndex = m_types->GetSelection();
+        m_list->SetPatternList(m_types->GetCurrentPattern());
+        m_list->RefreshList();
+    });
+}
+
+void CFileDialogEx::BindControls(CControlBindings& bindings)
+{
+    CHeaderDialog::BindControls(bindings);
+    bindings.Bind(kListId, [this](wxWindow& parent, const CDialogItemTemplate& item, const wxRect& rect) {
+        m_list = new CFileListCtrl(&parent, item.m_id, rect.GetPosition(), rect.GetSize(), m_chain);
+        return m_list;
+    });
+    bindings.Bind(kTypeComboId, [this](wxWindow& parent, const CDialogItemTemplate& item, const wxRect& rect) {
+        m_types = new CFilterComboBox(&parent, item.m_id, m_filter, m_filterIndex, rect.GetPosition(),
+                                      wxSize(rect.width, wxDefaultCoord));
+        return m_types;
+    });
+    bindings.Bind(kFolderComboId, [this](wxWindow& parent, const CDialogItemTemplate& item, const wxRect& rect) {
+        m_folders = new CPathComboBox(&parent, item.m_id, std::wstring(), L"/", rect.GetPosition(),
+                                      wxSize(rect.width, wxDefaultCoord));
+        return m_folders;
+    });
+    bindings.Bind(kNameEditId, [this](wxWindow& parent, const CDialogItemTemplate& item, const wxRect& rect) {
+        m_nameEdit = new CEditCtx(&parent, item.m_id, wxString(), rect.GetPosition(), rect.GetSize(), 0, m_chain);
+        if (!m_save) m_nameEdit->Hide();
+        return m_nameEdit;
+    });
+}
+
+bool CFileDialogEx::OnInitDialog()
+{
+    CHeaderDialog::OnInitDialog();
+    if (m_chain.Find(RT_TOOLBAR, kToolBarId).size() > 0) CreateToolBar(kToolBarId, kToolBarImagesId);
+    for (wxWindow* control : {static_cast<wxWindow*>(m_list), static_cast<wxWindow*>(m_types),
+                              static_cast<wxWindow*>(m_folders), m_nameEdit})
+        if (control != nullptr) SetLargeFont(*control);
+    SnapChildWindowsToGrid(*this);
+    // The device's dialog filled the screen; here it gets room for the four
+    // columns, the OK row (save mode) moving down with the bottom.
+    const wxSize client = GetClientSize();
+    const wxSize wanted(std::max(client.x, ScaleX(480)), std::max(client.y, ScaleY(420)));
+    if (wxButton* ok = GetOkButton()) ok->Move(ok->GetPosition().x, ok->GetPosition().y + wanted.y - client.y);
+    SetClientSize(wanted);
+    LoadState();
+    LayOut();
+    return true;
 }
 
 void CFileDialogEx::LoadState()
 {
-    const int index = m_settings.GetInt(m_settingsName + L":FilterIndex", 0);
-    const size_t types = (m_wildcard.Freq('|') + 1) / 2;
-    if (index > 0 && static_cast<size_t>(index) < types) m_files->SetFilterIndex(index);
+    if (m_list == nullptr) return;
+    m_list->LoadState(m_settings);
+    // The list's own sort state is not used: it starts by name, ascending.
+    m_list->GetHeader().SetSortColumn(kNameColumn, true);
+    if (m_types != nullptr) {
+        if (m_filterIndex >= static_cast<int>(m_types->Filters().size())) m_filterIndex = 0;
+        m_types->SetSelection(m_types->Filters().empty() ? wxNOT_FOUND : m_filterIndex);
+        m_list->SetPatternList(m_types->GetCurrentPattern());
+    }
     std::wstring folder = m_settings.GetString(m_settingsName + L":InitialDir");
-    if (folder.empty() || !wxFileName::DirExists(wxString(folder)))
-        folder = wxStandardPaths::Get().GetDocumentsDir().ToStdWstring();
-    if (!folder.empty()) m_files->SetDirectory(wxString(folder));
+    if (folder.empty() || !IsFolder(folder)) folder = GetFirstFileDialogFolder();
+    m_list->SetFolder(folder);
+    if (m_folders != nullptr) m_folders->SetCurrentPath(m_list->GetFolder());
 }
 
 void CFileDialogEx::SaveState(bool confirmed)
 {
-    m_settings.SetInt(m_settingsName + L":FilterIndex", m_files->GetFilterIndex());
-    if (!confirmed) return;
-    // The folder of the confirmed file, which is the list's unless the answer
-    // came from elsewhere.
-    const wxString folder = wxFileName(wxString(m_path)).GetPath();
-    m_settings.SetString(m_settingsName + L":InitialDir",
-                         (folder.empty() ? m_files->GetDirectory() : folder).ToStdWstring());
+    if (m_list != nullptr) m_list->SaveState(m_settings);
+    m_settings.SetInt(m_settingsName + L":FilterIndex", m_types != nullptr ? m_types->GetSelection() : m_filterIndex);
+    if (confirmed && m_list != nullptr) m_settings.SetString(m_settingsName + L":InitialDir", m_list->GetFolder());
+}
+
+void CFileDialogEx::LayOut()
+{
+    // In client coordinates: the dialog lays itself out before it shows.
+    if (m_list == nullptr) return;
+    const wxSize client = GetClientSize();
+    const wxButton* ok = GetOkButton();
+    const int bottom = ok != nullptr && ok->IsShown() ? ok->GetPosition().y - ScaleY(4) : client.y;
+    const wxPoint list = m_list->GetPosition();
+    m_list->SetSize(list.x, list.y, std::max(client.x - list.x, 0), std::max(bottom - list.y, 0));
+    if (ok != nullptr && ok->IsShown())
+        const_cast<wxButton*>(ok)->Move(client.x - ok->GetSize().x - ScaleX(4), ok->GetPosition().y);
+    // The title strip and the toolbar to the right edge.
+    for (wxWindow* strip : {FindWindow(8000), static_cast<wxWindow*>(GetToolBar())})
+        if (strip != nullptr) strip->SetSize(client.x, strip->GetSize().y);
+    const int margin = (ScreenDpiX() + 6) * 8 / 96;
+    for (wxWindow* control : {static_cast<wxWindow*>(m_types), static_cast<wxWindow*>(m_folders), m_nameEdit})
+        if (control != nullptr) {
+            const wxPoint at = control->GetPosition();
+            control->SetSize(at.x, at.y, std::max(client.x - margin - at.x, 0), control->GetSize().y);
+        }
 }
 
 int CFileDialogEx::DoModal()
 {
-    const int result = ShowModal() == wxID_OK && !m_path.empty() ? wxID_OK : wxID_CANCEL;
+    const int result = ShowModal() == wxID_OK && !GetPathName().empty() ? wxID_OK : wxID_CANCEL;
     SaveState(result == wxID_OK);
     return result;
 }
 
-bool CFileDialogEx::TakeChosenFile()
+std::wstring CFileDialogEx::GetTypedName() const
 {
-    const wxString path = m_files->GetPath();
-    if (path.empty() || wxFileName::DirExists(path)) return false;
-    m_path = path.ToStdWstring();
-    return true;
+    if (const auto* edit = dynamic_cast<const wxTextCtrl*>(m_nameEdit)) return edit->GetValue().ToStdWstring();
+    return m_typedName;
 }
 
-void CFileDialogEx::OnOk(wxCommandEvent& event)
+bool CFileDialogEx::DoDataExchange(bool save)
 {
-    // A typed folder name is entered rather than confirmed.
-    if (!TakeChosenFile()) {
-        const wxString path = m_files->GetPath();
-        if (!path.empty() && wxFileName::DirExists(path)) m_files->SetDirectory(path);
-        return;
-    }
-    event.Skip();
+    if (!save) return true;
+    m_typedName = GetTypedName();
+    if (!m_save || (m_list != nullptr && !m_list->GetActivatedPath().empty())) return true;
+    const int message = CheckTypedFileName(m_typedName);
+    if (message == 0) return true;
+    wxMessageBox(wxString(MessageText(static_cast<unsigned>(message))), wxString(L"Talvorn"), wxOK | wxICON_EXCLAMATION,
+                 this);
+    return false;
 }
 
-void CFileDialogEx::OnFileActivated(wxFileCtrlEvent&)
+std::wstring CFileDialogEx::GetPathName() const
 {
-    if (TakeChosenFile()) EndModal(wxID_OK);
+    if (m_list != nullptr && !m_list->GetActivatedPath().empty()) return m_list->GetActivatedPath();
+    if (!m_save || m_typedName.empty() || m_list == nullptr) return m_save ? m_typedName : std::wstring();
+    return MakeSavePath(m_list->GetFolder(), m_typedName, m_list->GetPatternList());
+}
+
+void CFileDialogEx::SetPathName(const std::wstring& path)
+{
+    if (m_list == nullptr) return;
+    m_list->SetFolder(GetFolderOfPath(path));
+    m_list->SetActivatedPath(path);
+}
+
+bool CFileDialogEx::OnCmdMsg(unsigned id, int code, CCmdUI* ui, bool probe)
+{
+    // The list sees every command first: "Up" is the list's.
+    if (m_list != nullptr && m_list->OnCmdMsg(id, code, ui, probe)) return true;
+    return CHeaderDialog::OnCmdMsg(id, code, ui, probe);
 }
 
 } // namespace talvorn

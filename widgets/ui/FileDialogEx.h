@@ -1,54 +1,80 @@
 #pragma once
-// The program's dialog for choosing a file to open: the files of one folder
-// in a list with their size, type and date, a type filter, moves up and into
-// folders, and a typed name. Each use of the dialog has a settings name under
-// which the folder it was last confirmed in ("<name>:InitialDir") and the
-// chosen type ("<name>:FilterIndex") are kept. A file is confirmed by
-// activating it in the list or by OK.
+// The program's dialog for choosing a file to open or a name to save under
+// (templates 8001 "Open" and 8002 "Save"): the folders and files of one
+// folder in a CFileListCtrl, the folder's levels in a combo, the file types
+// of the filter in another, the toolbar's close and "Up", and in save mode a
+// typed name. Each use of the dialog has a settings name under which the
+// folder it was last closed in with OK ("<name>:InitialDir") and the chosen
+// type ("<name>:FilterIndex") are kept. In open mode there is no OK: a file
+// is confirmed by tapping it.
 
+#include "widgets/ui/HeaderDialog.h"
 #include "core/util/SettingsStore.h"
-
-#include <wx/dialog.h>
 
 #include <string>
 
-class wxGenericFileCtrl;
-class wxFileCtrlEvent;
-
 namespace talvorn {
 
-class CFileDialogEx : public wxDialog {
+class CFileListCtrl;
+class CFilterComboBox;
+class CPathComboBox;
+
+class CFileDialogEx : public CHeaderDialog {
 public:
-    // `filter` holds description and pattern pairs separated by vertical
+    static constexpr uint32_t kOpenTemplateId = 8001;
+    static constexpr uint32_t kSaveTemplateId = 8002;
+    static constexpr int kListId = 8003;
+    static constexpr int kTypeComboId = 8005;
+    static constexpr int kFolderComboId = 8006;
+    static constexpr int kNameEditId = 8007;
+
+    // `filter` holds description and pattern-list pairs separated by vertical
     // bars, closed by "||" ("PGN Files (*.pgn)|*.pgn||").
-    CFileDialogEx(std::wstring settingsName, const std::wstring& filter, wxWindow* parent, CSettingsStore& settings);
+    CFileDialogEx(std::wstring settingsName, bool save, const std::wstring& filter, wxWindow* parent,
+                  CSettingsStore& settings, const CResourceChain& chain = CResourceChain::Program());
 
-    // Shows the dialog; wxID_OK when a file was confirmed. The folder and the
-    // type are remembered either way, the folder only on OK.
+    // wxID_OK or wxID_CANCEL; the type is remembered either way, the folder
+    // only after OK.
     int DoModal();
-    // The confirmed file's full path; empty before one was confirmed.
-    const std::wstring& GetPathName() const { return m_path; }
-    // Confirms a file without the list (an answer given for the user).
-    void SetPathName(const std::wstring& path) { m_path = path; }
-    const wxString& GetWildcard() const { return m_wildcard; }
+    // The activated file; else in save mode the list's folder and the typed
+    // name with the chosen type's extension; else empty.
+    std::wstring GetPathName() const;
+    // Confirms a file as if it had been tapped (an answer given for the user).
+    void SetPathName(const std::wstring& path);
+    const std::wstring& GetFilter() const { return m_filter; }
+    bool IsSaveMode() const { return m_save; }
 
-    // The filter text as the list's wildcard: the closing "||" dropped and the
-    // patterns of one type joined by ";" alone.
-    static wxString MakeWildcard(const std::wstring& filter);
+    CFileListCtrl* GetList() const { return m_list; }
+    CFilterComboBox* GetTypeCombo() const { return m_types; }
+    CPathComboBox* GetFolderCombo() const { return m_folders; }
+
+    bool OnCmdMsg(unsigned id, int code, CCmdUI* ui, bool probe = false) override;
+
+protected:
+    void BindControls(CControlBindings& bindings) override;
+    bool OnInitDialog() override;
+    bool DoDataExchange(bool save) override;
 
 private:
     void LoadState();
     void SaveState(bool confirmed);
-    // Takes the list's file as the answer; false when none is chosen.
-    bool TakeChosenFile();
-    void OnOk(wxCommandEvent& event);
-    void OnFileActivated(wxFileCtrlEvent& event);
+    void LayOut();
+    std::wstring GetTypedName() const;
 
     std::wstring m_settingsName;
+    bool m_save;
+    std::wstring m_filter;
     CSettingsStore& m_settings;
-    wxString m_wildcard;
-    wxGenericFileCtrl* m_files = nullptr;
-    std::wstring m_path;
+    int m_filterIndex = 0;
+    std::wstring m_typedName;
+    CFileListCtrl* m_list = nullptr;
+    CFilterComboBox* m_types = nullptr;
+    CPathComboBox* m_folders = nullptr;
+    wxWindow* m_nameEdit = nullptr;
 };
+
+// The folder a file dialog shows first: the XDG documents folder, or its
+// "Corvane" subfolder when there is one.
+std::wstring GetFirstFileDialogFolder();
 
 } // namespace talvorn

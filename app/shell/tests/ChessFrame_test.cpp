@@ -155,13 +155,13 @@ TEST_F(ChessFrameTest, SelectBookOpensTheChosenBookInTheKernelKeepingItsMode)
         std::ofstream(folder / name, std::ios::binary) << std::string(16, '\0');
     const auto path = [&](const char* name) { return (folder / name).wstring(); };
     // The file dialog answered with the chosen file (cancelled for none) and
-    // the given number of messages with OK; gives the file dialog's wildcard.
+    // the given number of messages with OK; gives the file dialog's filter.
     const auto select = [&](const std::wstring& chosen, int messages = 0) {
         talvorn::testing::CScriptedDialogs dialogs;
         wxString wildcard;
         dialogs.Expect("the book file dialog", [&](wxDialog& dialog) {
             auto& files = dynamic_cast<CFileDialogEx&>(dialog);
-            wildcard = files.GetWildcard();
+            wildcard = files.GetFilter();
             if (chosen.empty()) return static_cast<int>(wxID_CANCEL);
             files.SetPathName(chosen);
             return static_cast<int>(wxID_OK);

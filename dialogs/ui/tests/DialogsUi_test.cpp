@@ -7,6 +7,7 @@
 #include "dialogs/ui/DBFilterSheet.h"
 #include "dialogs/ui/EventDataDialog.h"
 #include "dialogs/ui/GameDataSheet.h"
+#include "dialogs/ui/GamesTree.h"
 #include "dialogs/ui/PlayDialogsWx.h"
 #include "dialogs/ui/MoveActionDialog.h"
 #include "dialogs/ui/MoveSelectionDialog.h"
@@ -15,6 +16,8 @@
 #include "dialogs/SheetActivePage.h"
 #include "views/ui/FigurineRichEdit.h"
 #include "widgets/ui/GlyphCombo.h"
+
+#include "dialogs/tests/FakeGameDatabase.h"
 
 #include "core/chess/ChessMove.h"
 #include "core/chess/Game.h"
@@ -114,6 +117,61 @@ TEST_F(DialogsUiTest, TacticsAndResultDialogsAnswerByTheirButtons)
     ASSERT_EQ(dialogs.Shown().size(), 4u);
     EXPECT_EQ(dialogs.Shown()[0].m_message, "Think again");
     EXPECT_EQ(dialogs.Shown()[2].m_message, "Problem solved.\n3");
+}
+
+TEST_F(DialogsUiTest, GamesTreeSendsGamesAndAGroupsDoubleTapItsFirstGame)
+{
+    talvorn::testing::CFakeGameDatabase database({{L"Anna", L"Bert"}, {L"Anna", L"Dora"}, {L"Carl", L"?"}});
+    auto* tree = new CGamesTree(m_frame, 700, &database, wxPoint(0, 0), wxSize(200, 200));
+    m_frame->SetClientSize(200, 200);
+    m_frame->Show();
+    std::vector<int> selected;
+    std::vector<int> activated;
+    m_frame->Bind(EVT_GAMES_TREE_SELECTED, [&](wxCommandEvent& event) { selected.push_back(event.GetInt()); });
+    m_frame->Bind(EVT_GAMES_TREE_ACTIVATED, [&](wxCommandEvent& event) { activated.push_back(event.GetInt()); });
+    wxTreeItemIdValue cookie;
+    const wxTreeItemId anna = tree->GetFirstChild(tree->GetRootItem(), cookie);
+    const wxTreeItemId carl = tree->GetNextChild(tree->GetRootItem(), cookie);
+    ASSERT_EQ(tree->GetChildrenCount(anna, false), 2u);
+    EXPECT_TRUE(tree->IsExpanded(anna));
+    EXPECT_EQ(tree->GetChildrenCount(carl, false), 0u);
+    EXPECT_EQ(tree->GetItemGame(anna), -1);
+    EXPECT_EQ(tree->GetItemGame(carl), 2);
+    const auto doubleTap = [&](const wxTreeItemId& item) {
+        wxRect rect;
+        ASSERT_TRUE(tree->GetBoundingRect(item, rect, true));
+        wxMouseEvent tap(wxEVT_LEFT_DCLICK);
+        tap.SetPosition(rect.GetPosition() + wxPoint(2, rect.height / 2));
+        tap.SetEventObject(tree);
+        tree->GetEventHandler()->ProcessEvent(tap);
+    };
+    talvorn::testing::PumpPending();
+    doubleTap(anna);
+    wxTreeItemIdValue childCookie;
+    tree->GetFirstChild(anna, childCookie);
+    doubleTap(tree->GetNextChild(anna, childCookie));
+    EXPECT_EQ(activated, (std::vector<int>{0, 1})); // a group that only groups gives its first game, not -1
+    tree->SelectItem(carl);
+    talvorn::testing::PumpPending();
+    ASSERT_FALSE(selected.empty());
+    EXPECT_EQ(selected.back(), 2);
+}
+
+TEST_F(DialogsUiTest, GamesTreeReportsAnUnreadableHeaderOnceAndKeepsTheGamesRead)
+{
+    talvorn::testing::CFakeGameDatabase database({{L"A", L"B"}, {L"C", L"D"}, {L"E", L"F"}, {L"G", L"H"}}, 3);
+    std::vector<std::wstring> reports;
+    auto* tree = new CGamesTree(m_frame, 700);
+    tree->SetErrorReporter([&](const std::wstring& message) { reports.push_back(message); });
+    tree->SetDatabase(&database);
+    tree->Fill();
+    EXPECT_EQ(reports, std::vector<std::wstring>{L"Game 3 is damaged."});
+    EXPECT_EQ(tree->GetChildrenCount(tree->GetRootItem(), false), 3u);
+    talvorn::testing::CFakeGameDatabase empty({});
+    tree->SetDatabase(&empty);
+    tree->Fill();
+    EXPECT_EQ(tree->GetCount(), 0u);
+    EXPECT_EQ(reports.size(), 1u);
 }
 
 } // namespace

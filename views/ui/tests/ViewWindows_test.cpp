@@ -147,6 +147,11 @@ TEST_F(ViewWindowsTest, MedalsPageTicksTheSetsBits)
     EXPECT_FALSE(page->List()->IsItemChecked(0));
     EXPECT_EQ(page->List()->GetItemText(13), L"Tactical blunder");
     EXPECT_EQ(page->Preview()->GetMedals(), 0x0208u);
+    page->List()->SelectItem(0);
+    page->List()->HandleKey(WXK_SPACE); // ticks the first medal
+    EXPECT_EQ(page->GetMedals(), 0x0209u);
+    EXPECT_TRUE(page->List()->IsItemChecked(0));
+    EXPECT_EQ(page->Preview()->GetMedals(), 0x0209u);
     ASSERT_NE(dynamic_cast<CDialogHeader*>(page->FindWindow(1120)), nullptr);
     EXPECT_EQ(page->FindWindow(1120)->GetLabel(), L"Search Criteria");
     sheet.Hide();

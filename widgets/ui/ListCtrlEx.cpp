@@ -1,0 +1,411 @@
+#include "widgets/ui/ListCtrlEx.h"
+
+#include "widgets/ui/ContextMenu.h"
+#include "widgets/ui/SortHeaderCtrl.h"
+#include "platform/CmdTarget.h"
+
+#include <wx/dcbuffer.h>
+#include <wx/imaglist.h>
+#include <wx/renderer.h>
+#include <wx/settings.h>
+
+#include <algorithm>
+
+namespace talvorn {
+
+wxDEFINE_EVENT(EVT_LIST_EX_SELECTED, wxCommandEvent);
+wxDEFINE_EVENT(EVT_LIST_EX_ACTIVATED, wxCommandEvent);
+wxDEFINE_EVENT(EVT_LIST_EX_CHECKED, wxCommandEvent);
+
+namespace {
+
+constexpr int kCellMargin = 4;
+
+CRgbColour ToRgb(const wxColour& colour) { return {colour.Red(), colour.Green(), colour.Blue()}; }
+
+// A command target that enables nothing: row menus of owners that route no
+// commands.
+CCmdTarget& NoTarget()
+{
+    static CCmdTarget target;
+    return target;
+}
+
+} // namespace
+
+CListCtrlEx::CListCtrlEx(wxWindow* parent, wxWindowID id, const wchar_t* settingsName, const wxPoint& position,
+                         const wxSize& size, bool showHeader, const CResourceChain& chain)
+    : wxWindow(parent, id, position, size, wxVSCROLL | wxWANTS_CHARS | wxBORDER_THEME | wxFULL_REPAINT_ON_RESIZE),
+      m_chain(chain), m_state(settingsName != nullptr ? settingsName : L"")
+{
+    SetBackgroundStyle(wxBG_STYLE_PAINT);
+    m_header = new CSortHeaderCtrl(*this, chain);
+    m_header->Show(showHeader);
+    LayOutHeader();
+    Bind(wxEVT_PAINT, [this](wxPaintEvent&) {
+        wxAutoBufferedPaintDC dc(this);
+        Render(dc);
+    });
+    Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        event.Skip();
+        LayOutHeader();
+        UpdateScrollBar();
+    });
+    Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& event) {
+        const int before = m_selection;
+        const int top = m_top;
+        HandleKey(event.GetKeyCode());
+        if (before == m_selection && top == m_top && event.GetKeyCode() != WXK_RETURN &&
+            event.GetKeyCode() != WXK_SPACE)
+            event.Skip();
+    });
+    Bind(wxEVT_LEFT_DOWN, [this](wxMouseEvent& event) {
+        SetFocus();
+        HandleClick(event.GetPosition(), false);
+    });
+    Bind(wxEVT_LEFT_DCLICK, [this](wxMouseEvent& event) { HandleClick(event.GetPosition(), true); });
+    Bind(wxEVT_CONTEXT_MENU, [this](wxContextMenuEvent& event) {
+        if (GetContextMenuId() == 0) {
+            event.Skip();
+            return;
+        }
+        const wxPoint screen = event.GetPosition() == wxDefaultPosition
+            ? ClientToScreen(GetRowRect(std::max(m_selection, 0)).GetPosition())
+            : event.GetPosition();
+        ShowRowMenu(ScreenToClient(screen));
+    });
+    Bind(wxEVT_MOUSEWHEEL, [this](wxMouseEvent& event) {
+        const int lines = event.GetWheelRotation() / std::max(event.GetWheelDelta(), 1) * 3;
+        ScrollToRow(m_top - lines);
+    });
+    Bind(wxEVT_SCROLLWIN_TOP, [this](wxScrollWinEvent&) { ScrollToRow(0); });
+    Bind(wxEVT_SCROLLWIN_BOTTOM, [this](wxScrollWinEvent&) { ScrollToRow(m_count); });
+    Bind(wxEVT_SCROLLWIN_LINEUP, [this](wxScrollWinEvent&) { ScrollToRow(m_top - 1); });
+    Bind(wxEVT_SCROLLWIN_LINEDOWN, [this](wxScrollWinEvent&) { ScrollToRow(m_top + 1); });
+    Bind(wxEVT_SCROLLWIN_PAGEUP, [this](wxScrollWinEvent&) { ScrollToRow(m_top - GetVisibleRowCount()); });
+    Bind(wxEVT_SCROLLWIN_PAGEDOWN, [this](wxScrollWinEvent&) { ScrollToRow(m_top + GetVisibleRowCount()); });
+    Bind(wxEVT_SCROLLWIN_THUMBTRACK, [this](wxScrollWinEvent& event) { ScrollToRow(event.GetPosition()); });
+    Bind(wxEVT_SCROLLWIN_THUMBRELEASE, [this](wxScrollWinEvent& event) { ScrollToRow(event.GetPosition()); });
+}
+
+CListCtrlEx::~CListCtrlEx() = default;
+
+// ---- columns
+
+int CListCtrlEx::InsertColumn(const std::wstring& title, int width, bool rightAligned)
+{
+    m_columns.push_back({title, 0, rightAligned});
+    const int column = GetColumnCount() - 1;
+    m_state.ResetColumnState(GetColumnCount());
+    SetColumnWidth(column, width);
+    m_header->Refresh();
+    return column;
+}
+
+int CListCtrlEx::GetColumnWidth(int column) const
+{
+    if (column < 0 || column >= GetColumnCount()) return 0;
+    return m_columns[column].m_width;
+}
+
+bool CListCtrlEx::SetColumnWidth(int column, int width)
+{
+    if (column < 0 || column >= GetColumnCount()) return false;
+    if (width == kAutoSize || width == kAutoSizeUseHeader) width = AutoColumnWidth(column, width == kAutoSizeUseHeader);
+    m_columns[column].m_width = std::max(width, 0);
+    m_header->Refresh();
+    Refresh();
+    return true;
+}
+
+bool CListCtrlEx::SetColumnOrder(const std::vector<int32_t>& order)
+{
+    if (!m_state.SetOrder(order)) return false;
+    m_header->Refresh();
+    Refresh();
+    return true;
+}
+
+int CListCtrlEx::GetColumnLeft(int column) const
+{
+    int x = 0;
+    for (const int32_t shown : m_state.GetOrder()) {
+        if (shown == column) return x;
+        x += GetColumnWidth(shown);
+    }
+    return x;
+}
+
+int CListCtrlEx::ColumnAtX(int x) const
+{
+    int left = 0;
+    for (const int32_t column : m_state.GetOrder()) {
+        const int width = GetColumnWidth(column);
+        if (width > 0 && x >= left && x < left + width) return column;
+        left += width;
+    }
+    return -1;
+}
+
+int CListCtrlEx::AutoColumnWidth(int column, bool withTitle) const
+{
+    wxClientDC dc(const_cast<CListCtrlEx*>(this));
+    dc.SetFont(GetFont());
+    int widest = 0;
+    for (int row = 0; row < m_count; ++row) {
+        const CListCell cell = GetCell(row, column);
+        if (cell.m_font) dc.SetFont(*cell.m_font);
+        int width = dc.GetTextExtent(wxString(cell.m_text)).x;
+        if (cell.m_font) dc.SetFont(GetFont());
+        if (cell.m_image >= 0 && m_images != nullptr) width += m_images->GetSize().x + kCellMargin;
+        if (cell.m_check >= 0) width += GetRowHeight();
+        widest = std::max(widest, width);
+    }
+    if (withTitle) {
+        const int title = dc.GetTextExtent(wxString(m_columns.at(column).m_title)).x;
+        widest = std::max(widest, title + 2 * HeaderTextMargin(FromDIP(96)) + m_header->GetClientSize().y / 2);
+    }
+    return widest + 2 * kCellMargin;
+}
+
+void CListCtrlEx::LoadState(const CSettingsStore& store)
+{
+    m_state.LoadState(store);
+    ApplyColumnState();
+}
+
+void CListCtrlEx::SaveState(CSettingsStore& store) const
+{
+    std::vector<int32_t> widths;
+    for (const Column& column : m_columns)
+        widths.push_back(column.m_width);
+    m_state.SaveState(store, widths);
+}
+
+void CListCtrlEx::ApplyColumnState()
+{
+    for (size_t column = 0; column < m_state.GetWidths().size(); ++column)
+        if (!SetColumnWidth(static_cast<int>(column), m_state.GetWidths()[column])) break;
+    m_header->Refresh();
+    Refresh();
+}
+
+int CListCtrlEx::GetHeaderHeight() const { return m_header->IsShown() ? m_header->GetSize().y : 0; }
+
+void CListCtrlEx::LayOutHeader() { m_header->SetSize(0, 0, GetClientSize().x, GetCharHeight() + FromDIP(8)); }
+
+// ---- rows
+
+void CListCtrlEx::SetItemCount(int count)
+{
+    m_count = std::max(count, 0);
+    if (m_selection >= m_count) m_selection = -1;
+    m_top = std::clamp(m_top, 0, std::max(m_count - GetVisibleRowCount(), 0));
+    UpdateScrollBar();
+    Refresh();
+}
+
+CListCell CListCtrlEx::GetCell(int, int) const { return {}; }
+
+bool CListCtrlEx::DrawRow(wxDC&, int, const wxRect&, bool) { return false; }
+
+int CListCtrlEx::GetRowHeight() const
+{
+    int height = GetCharHeight() + FromDIP(4);
+    if (m_images != nullptr) height = std::max(height, m_images->GetSize().y + 2);
+    return height;
+}
+
+int CListCtrlEx::GetVisibleRowCount() const
+{
+    return std::max((GetClientSize().y - GetHeaderHeight()) / GetRowHeight(), 1);
+}
+
+wxRect CListCtrlEx::GetRowRect(int row) const
+{
+    int width = 0;
+    for (const Column& column : m_columns)
+        width += column.m_width;
+    width = std::max(width, GetClientSize().x);
+    return {0, GetHeaderHeight() + (row - m_top) * GetRowHeight(), width, GetRowHeight()};
+}
+
+wxRect CListCtrlEx::GetCellRect(int row, int column) const
+{
+    const wxRect rowRect = GetRowRect(row);
+    return {GetColumnLeft(column), rowRect.y, GetColumnWidth(column), rowRect.height};
+}
+
+int CListCtrlEx::RowAtY(int y) const
+{
+    if (y < GetHeaderHeight()) return -1;
+    const int row = m_top + (y - GetHeaderHeight()) / GetRowHeight();
+    return row < m_count ? row : -1;
+}
+
+void CListCtrlEx::SelectItem(int row)
+{
+    if (row >= m_count) row = -1;
+    if (row == m_selection) return;
+    m_selection = row;
+    if (row >= 0) EnsureVisible(row);
+    Refresh();
+    SendRowEvent(EVT_LIST_EX_SELECTED, row);
+}
+
+void CListCtrlEx::EnsureVisible(int row)
+{
+    if (row < 0 || row >= m_count) return;
+    if (row < m_top)
+        ScrollToRow(row);
+    else if (row >= m_top + GetVisibleRowCount())
+        ScrollToRow(row - GetVisibleRowCount() + 1);
+}
+
+void CListCtrlEx::ScrollToRow(int top)
+{
+    top = std::clamp(top, 0, std::max(m_count - GetVisibleRowCount(), 0));
+    if (top == m_top) return;
+    m_top = top;
+    UpdateScrollBar();
+    Refresh();
+}
+
+void CListCtrlEx::UpdateScrollBar() { SetScrollbar(wxVERTICAL, m_top, GetVisibleRowCount(), m_count); }
+
+void CListCtrlEx::SendRowEvent(const wxEventType& type, int row, long extra)
+{
+    wxCommandEvent event(type, GetId());
+    event.SetEventObject(this);
+    event.SetInt(row);
+    event.SetExtraLong(extra);
+    if (GetParent() != nullptr) GetParent()->GetEventHandler()->ProcessEvent(event);
+}
+
+void CListCtrlEx::OnActivate(int row) { SendRowEvent(EVT_LIST_EX_ACTIVATED, row); }
+
+void CListCtrlEx::OnCheck(int row, int column) { SendRowEvent(EVT_LIST_EX_CHECKED, row, column); }
+
+void CListCtrlEx::OnColumnClick(int) { }
+
+CCmdTarget* CListCtrlEx::GetContextMenuTarget() const { return dynamic_cast<CCmdTarget*>(GetContextMenuOwner()); }
+
+void CListCtrlEx::HandleKey(int keyCode)
+{
+    if (m_count == 0) return;
+    const int page = std::max(GetVisibleRowCount() - 1, 1);
+    const int from = std::max(m_selection, 0);
+    switch (keyCode) {
+    case WXK_UP: SelectItem(m_selection < 0 ? 0 : std::max(m_selection - 1, 0)); break;
+    case WXK_DOWN: SelectItem(m_selection < 0 ? 0 : std::min(m_selection + 1, m_count - 1)); break;
+    case WXK_HOME: SelectItem(0); break;
+    case WXK_END: SelectItem(m_count - 1); break;
+    case WXK_PAGEUP: SelectItem(std::max(from - page, 0)); break;
+    case WXK_PAGEDOWN: SelectItem(std::min(from + page, m_count - 1)); break;
+    case WXK_RETURN:
+    case WXK_NUMPAD_ENTER:
+        if (m_selection >= 0) OnActivate(m_selection);
+        break;
+    case WXK_SPACE:
+        if (m_selection >= 0)
+            for (int column = 0; column < GetColumnCount(); ++column)
+                if (GetCell(m_selection, column).m_check >= 0) {
+                    OnCheck(m_selection, column);
+                    break;
+                }
+        break;
+    default: break;
+    }
+}
+
+void CListCtrlEx::HandleClick(const wxPoint& point, bool doubleClick)
+{
+    const int row = RowAtY(point.y);
+    if (row < 0) return;
+    SelectItem(row);
+    const int column = ColumnAtX(point.x);
+    if (column >= 0 && GetCell(row, column).m_check >= 0) {
+        const wxRect cell = GetCellRect(row, column);
+        if (point.x < cell.x + cell.height + kCellMargin) {
+            if (!doubleClick) OnCheck(row, column);
+            return;
+        }
+    }
+    if (doubleClick != m_oneClick) OnActivate(row);
+}
+
+void CListCtrlEx::ShowRowMenu(const wxPoint& clientPoint)
+{
+    const unsigned menuId = GetContextMenuId();
+    wxWindow* owner = GetContextMenuOwner();
+    if (menuId == 0 || owner == nullptr) return;
+    const int row = RowAtY(clientPoint.y);
+    if (row >= 0) SelectItem(row);
+    CCmdTarget* target = GetContextMenuTarget();
+    const wxPoint screen = ClientToScreen(clientPoint);
+    ShowContextMenu(*owner, target != nullptr ? *target : NoTarget(), menuId, screen.x, screen.y, m_chain);
+}
+
+// ---- drawing
+
+wxColour CListCtrlEx::GetAlternateRowColor() const
+{
+    const CRgbColour blended = talvorn::GetAlternateRowColor(ToRgb(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE)),
+                                                             ToRgb(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW)));
+    return wxColour(blended.r, blended.g, blended.b);
+}
+
+void CListCtrlEx::DrawCell(wxDC& dc, const CListCell& cell, const wxRect& rect, bool right, bool selected)
+{
+    if (cell.m_colour) {
+        dc.SetPen(*wxTRANSPARENT_PEN);
+        dc.SetBrush(wxBrush(*cell.m_colour));
+        dc.DrawRectangle(wxRect(rect).Deflate(2));
+        return;
+    }
+    int x = rect.x + kCellMargin;
+    if (cell.m_check >= 0) {
+        const int side = std::min(rect.height - 2, rect.width - 2);
+        const wxRect box(x, rect.y + (rect.height - side) / 2, side, side);
+        wxRendererNative::Get().DrawCheckBox(this, dc, box, cell.m_check > 0 ? int{wxCONTROL_CHECKED} : 0);
+        x += side + kCellMargin;
+    }
+    if (cell.m_image >= 0 && m_images != nullptr && cell.m_image < m_images->GetImageCount()) {
+        const wxSize image = m_images->GetSize();
+        m_images->Draw(cell.m_image, dc, x, rect.y + (rect.height - image.y) / 2, wxIMAGELIST_DRAW_TRANSPARENT);
+        x += image.x + kCellMargin;
+    }
+    if (cell.m_text.empty()) return;
+    dc.SetFont(cell.m_font ? *cell.m_font : GetFont());
+    dc.SetTextForeground(wxSystemSettings::GetColour(selected ? wxSYS_COLOUR_HIGHLIGHTTEXT : wxSYS_COLOUR_WINDOWTEXT));
+    const wxRect text(x, rect.y, std::max(rect.GetRight() - kCellMargin - x + 1, 0), rect.height);
+    wxDCClipper clip(dc, text);
+    dc.DrawLabel(wxString(cell.m_text), text, (right ? wxALIGN_RIGHT : wxALIGN_LEFT) | wxALIGN_CENTRE_VERTICAL);
+}
+
+void CListCtrlEx::Render(wxDC& dc)
+{
+    const wxSize client = GetClientSize();
+    const wxColour window = wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW);
+    const wxColour blended = GetAlternateRowColor();
+    const wxColour highlight = wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT);
+    dc.SetPen(*wxTRANSPARENT_PEN);
+    dc.SetBrush(wxBrush(window));
+    dc.DrawRectangle(0, 0, client.x, client.y);
+    const int last = std::min(m_count, m_top + GetVisibleRowCount() + 1);
+    for (int row = m_top; row < last; ++row) {
+        const wxRect rect = GetRowRect(row);
+        const bool selected = row == m_selection;
+        dc.SetPen(*wxTRANSPARENT_PEN);
+        dc.SetBrush(wxBrush(selected ? highlight : (IsBlendedRow(row) ? blended : window)));
+        dc.DrawRectangle(rect);
+        if (DrawRow(dc, row, rect, selected)) continue;
+        for (const int32_t column : m_state.GetOrder()) {
+            const wxRect cell = GetCellRect(row, column);
+            if (cell.width <= 0) continue;
+            DrawCell(dc, GetCell(row, column), cell, m_columns[column].m_right, selected);
+        }
+    }
+}
+
+} // namespace talvorn

@@ -1,0 +1,150 @@
+#pragma once
+// The base of the program's report lists (file list, games list, move
+// selection, hot keys, medal flags): a virtual list drawn by Render, under a
+// CSortHeaderCtrl whose columns can be resized, moved, hidden and sorted.
+// Rows are painted in two alternating colours; a derived list gives each
+// cell's text, image, check box, colour and font, or paints whole rows
+// itself. Column order, widths and sort state are kept under the list's
+// settings name (CListColumnState). Keys move the selection, Enter and a tap
+// (one-click activation) or a double tap activate, Space and a tap on a check
+// box toggle it; a right click opens the list's row menu.
+
+#include "widgets/ListColumnState.h"
+#include "widgets/ListDrawing.h"
+#include "platform/Resource.h"
+
+#include <wx/font.h>
+#include <wx/window.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+class wxImageList;
+
+namespace talvorn {
+
+class CSortHeaderCtrl;
+class CCmdTarget;
+
+// Sent to the parent: int the row (-1 for none); a check box's event also
+// carries its column in the extra long.
+wxDECLARE_EVENT(EVT_LIST_EX_SELECTED, wxCommandEvent);
+wxDECLARE_EVENT(EVT_LIST_EX_ACTIVATED, wxCommandEvent);
+wxDECLARE_EVENT(EVT_LIST_EX_CHECKED, wxCommandEvent);
+
+struct CListCell {
+    std::wstring m_text;
+    int m_image = -1;                 // in the list's image list
+    int m_check = -1;                 // -1 no check box, 0 clear, 1 ticked
+    std::optional<wxColour> m_colour; // a swatch filling the cell
+    std::optional<wxFont> m_font;     // the list's font when empty
+};
+
+class CListCtrlEx : public wxWindow {
+public:
+    // Column widths that size a column to its contents (and its title).
+    static constexpr int kAutoSize = -1;
+    static constexpr int kAutoSizeUseHeader = -2;
+
+    // settingsName: where the column state is kept; null keeps nothing.
+    CListCtrlEx(wxWindow* parent, wxWindowID id, const wchar_t* settingsName,
+                const wxPoint& position = wxDefaultPosition, const wxSize& size = wxDefaultSize, bool showHeader = true,
+                const CResourceChain& chain = CResourceChain::Program());
+    ~CListCtrlEx() override;
+
+    // ---- columns
+    int InsertColumn(const std::wstring& title, int width, bool rightAligned = false);
+    int GetColumnCount() const { return static_cast<int>(m_columns.size()); }
+    const std::wstring& GetColumnTitle(int column) const { return m_columns.at(column).m_title; }
+    bool IsColumnRightAligned(int column) const { return m_columns.at(column).m_right; }
+    int GetColumnWidth(int column) const;
+    // False for a column that does not exist.
+    bool SetColumnWidth(int column, int width);
+    // Display position -> column.
+    const std::vector<int32_t>& GetColumnOrder() const { return m_state.GetOrder(); }
+    bool SetColumnOrder(const std::vector<int32_t>& order);
+    // The left edge of the column on screen, and the column at x (-1: none).
+    int GetColumnLeft(int column) const;
+    int ColumnAtX(int x) const;
+    int AutoColumnWidth(int column, bool withTitle) const;
+
+    // ---- column state (see CListColumnState)
+    void ResetColumnState(int count) { m_state.ResetColumnState(count); }
+    void LoadState(const CSettingsStore& store);
+    void SaveState(CSettingsStore& store) const;
+    // The stored order and widths onto the columns; widths stop at the first
+    // column that does not exist.
+    void ApplyColumnState();
+    CListColumnState& ColumnState() { return m_state; }
+    const CListColumnState& ColumnState() const { return m_state; }
+    CSortHeaderCtrl& GetHeader() const { return *m_header; }
+    int GetHeaderHeight() const;
+
+    // ---- rows
+    void SetItemCount(int count);
+    int GetItemCount() const { return m_count; }
+    virtual CListCell GetCell(int row, int column) const;
+    // Paints the whole row and returns true, or false for cell painting.
+    virtual bool DrawRow(wxDC& dc, int row, const wxRect& rect, bool selected);
+    void SetImageList(wxImageList* images) { m_images = images; }
+    void SetOneClickActivation(bool on) { m_oneClick = on; }
+
+    // The only selected and focused row, scrolled into view; -1 clears.
+    void SelectItem(int row);
+    int GetSelection() const { return m_selection; }
+    void EnsureVisible(int row);
+    int GetTopRow() const { return m_top; }
+    int GetRowHeight() const;
+    int GetVisibleRowCount() const;
+    wxRect GetRowRect(int row) const;
+    wxRect GetCellRect(int row, int column) const;
+    int RowAtY(int y) const;
+
+    // ---- behaviour a derived list changes
+    virtual void OnActivate(int row);
+    virtual void OnCheck(int row, int column);
+    // A tap on a column title; the base sorts nothing.
+    virtual void OnColumnClick(int column);
+    // The menu resource whose first popup is the row menu; 0 for none.
+    virtual unsigned GetContextMenuId() const { return 0; }
+    // The window the row menu's commands go to; the parent by default.
+    virtual wxWindow* GetContextMenuOwner() const { return GetParent(); }
+    // The command target the row menu's states are asked of.
+    virtual CCmdTarget* GetContextMenuTarget() const;
+
+    wxColour GetAlternateRowColor() const;
+    void Render(wxDC& dc);
+
+    // Keys and taps as the window gets them (tests send them here too).
+    void HandleKey(int keyCode);
+    void HandleClick(const wxPoint& point, bool doubleClick);
+    void ShowRowMenu(const wxPoint& clientPoint);
+
+protected:
+    const CResourceChain& m_chain;
+
+private:
+    struct Column {
+        std::wstring m_title;
+        int m_width = 0;
+        bool m_right = false;
+    };
+
+    void LayOutHeader();
+    void UpdateScrollBar();
+    void ScrollToRow(int top);
+    void SendRowEvent(const wxEventType& type, int row, long extra = 0);
+    void DrawCell(wxDC& dc, const CListCell& cell, const wxRect& rect, bool right, bool selected);
+
+    CListColumnState m_state;
+    std::vector<Column> m_columns;
+    CSortHeaderCtrl* m_header = nullptr;
+    wxImageList* m_images = nullptr;
+    int m_count = 0;
+    int m_selection = -1;
+    int m_top = 0;
+    bool m_oneClick = false;
+};
+
+} // namespace talvorn

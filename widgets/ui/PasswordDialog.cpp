@@ -1,0 +1,85 @@
+#include "widgets/ui/PasswordDialog.h"
+
+#include "widgets/ui/DerivedFont.h"
+#include "widgets/ui/HeaderDialog.h"
+#include "widgets/ui/LayoutHelpers.h"
+#include "widgets/ui/AutoBoldButton.h"
+#include "platform/ui/DialogTemplateWx.h"
+
+#include <wx/button.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+namespace talvorn {
+
+namespace {
+
+// OK and Cancel of the template as bold buttons.
+CControlBindings BoldButtons()
+{
+    CControlBindings bindings;
+    const auto makeBold = [](wxWindow& parent, const CDialogItemTemplate& item, const wxRect& rect) -> wxWindow* {
+        auto* button =
+            new CAutoBoldButton(&parent, item.m_id, wxString(item.m_text), rect.GetPosition(), rect.GetSize());
+        if ((item.m_style & BS_TYPEMASK) == BS_DEFPUSHBUTTON) button->SetDefault();
+        return button;
+    };
+    bindings.Bind(IDOK, makeBold);
+    bindings.Bind(IDCANCEL, makeBold);
+    return bindings;
+}
+
+} // namespace
+
+CPasswordDialog::CPasswordDialog(wxWindow* parent, const CResourceChain& chain)
+    : CSmallDialog(parent, wxString(L"Enter Password"))
+{
+    MakeControls(chain);
+    // The template's buttons carry the numbers 1 and 2.
+    Bind(
+        wxEVT_BUTTON,
+        [this](wxCommandEvent&) {
+            m_password = m_edit->GetValue().ToStdWstring();
+            EndDialog(wxID_OK);
+        },
+        IDOK);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { EndDialog(wxID_CANCEL); }, IDCANCEL);
+}
+
+void CPasswordDialog::MakeControls(const CResourceChain& chain)
+{
+    if (const auto dialogTemplate = LoadDialogTemplate(chain, kTemplateId)) {
+        SetTitle(wxString(dialogTemplate->m_caption));
+        CreateDialogControls(*this, *dialogTemplate, BoldButtons());
+    }
+    m_edit = dynamic_cast<wxTextCtrl*>(FindWindow(kEditId));
+    if (m_edit == nullptr) {
+        // Without the template: the same controls made here.
+        new wxStaticText(this, wxID_ANY, "Password:", wxPoint(8, 10));
+        m_edit = new wxTextCtrl(this, kEditId, wxString(), wxPoint(90, 8), wxSize(140, -1), wxTE_PASSWORD);
+        auto* ok = new wxButton(this, IDOK, "OK", wxPoint(8, 44), wxSize(110, -1));
+        ok->SetDefault();
+        new wxButton(this, IDCANCEL, "Cancel", wxPoint(120, 44), wxSize(110, -1));
+        SetClientSize(240, 84);
+    }
+    if (CreateDerivedFont(m_largeFont, this, FontMakeLarger)) m_edit->SetFont(m_largeFont);
+    SnapChildWindowsToGrid(*this);
+    m_edit->SetFocus();
+}
+
+int CPasswordDialog::DoModal()
+{
+    m_password.clear();
+    return ShowModal() == wxID_OK ? wxID_OK : wxID_CANCEL;
+}
+
+bool AskPassword(wxWindow* parent, const std::wstring&, std::wstring& password)
+{
+    CPasswordDialog dialog(parent);
+    if (dialog.DoModal() != wxID_OK) return false;
+    password = dialog.GetPassword();
+    return true;
+}
+
+} // namespace talvorn

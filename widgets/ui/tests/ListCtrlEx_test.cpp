@@ -1,0 +1,236 @@
+#include "widgets/ui/ListCtrlEx.h"
+#include "widgets/ui/SortHeaderCtrl.h"
+#include "platform/ui/testing/GuiTest.h"
+
+#include <wx/dcmemory.h>
+#include <wx/frame.h>
+#include <wx/settings.h>
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <vector>
+
+using namespace talvorn;
+using talvorn::testing::PixelAt;
+
+namespace {
+
+// Three columns; column 1 of every row is a check box, row 3 is painted
+// red by the whole-row hook.
+class TestList : public CListCtrlEx {
+public:
+    explicit TestList(wxWindow* parent) : CListCtrlEx(parent, wxID_ANY, L"TestList", wxPoint(0, 0), wxSize(300, 200))
+    {
+        InsertColumn(L"Name", 80);
+        InsertColumn(L"On", 40);
+        InsertColumn(L"Size", 60, true);
+        SetItemCount(20);
+    }
+    CListCell GetCell(int row, int column) const override
+    {
+        CListCell cell;
+        if (column == 0) cell.m_text = L"row " + std::to_wstring(row);
+        if (column == 1) cell.m_check = m_ticked.count(row) ? 1 : 0;
+        if (column == 2) cell.m_text = std::to_wstring(row * 100);
+        return cell;
+    }
+    bool DrawRow(wxDC& dc, int row, const wxRect& rect, bool) override
+    {
+        if (row != 3) return false;
+        dc.SetBrush(*wxRED_BRUSH);
+        dc.DrawRectangle(rect);
+        return true;
+    }
+    void OnActivate(int row) override { m_activated.push_back(row); }
+    void OnCheck(int row, int) override
+    {
+        if (!m_ticked.erase(row)) m_ticked.insert(row);
+    }
+    void OnColumnClick(int column) override { m_clicked.push_back(column); }
+
+    std::set<int> m_ticked;
+    std::vector<int> m_activated;
+    std::vector<int> m_clicked;
+};
+
+class ListCtrlExTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        TALVORN_REQUIRE_GUI();
+        m_frame = new wxFrame(nullptr, wxID_ANY, "list");
+        m_list = new TestList(m_frame);
+        m_frame->SetClientSize(300, 200);
+        m_list->SetSize(300, 200);
+    }
+    void TearDown() override
+    {
+        if (m_frame != nullptr) m_frame->Destroy();
+        talvorn::testing::PumpPending();
+    }
+    wxBitmap RenderList()
+    {
+        wxBitmap bitmap(m_list->GetClientSize().x, m_list->GetClientSize().y, 24);
+        wxMemoryDC dc(bitmap);
+        m_list->Render(dc);
+        return bitmap;
+    }
+    wxPoint InRow(int row, int x) const
+    {
+        const wxRect rect = m_list->GetRowRect(row);
+        return {x, rect.y + rect.height / 2};
+    }
+
+    wxFrame* m_frame = nullptr;
+    TestList* m_list = nullptr;
+};
+
+TEST_F(ListCtrlExTest, RowsAreBlendedWindowSelectedOrPaintedByTheHook)
+{
+    m_list->m_ticked.insert(1);
+    m_list->SelectItem(2);
+    const wxBitmap bitmap = RenderList();
+    const int blankX = 280; // right of every column
+    EXPECT_EQ(PixelAt(bitmap, blankX, InRow(0, 0).y), m_list->GetAlternateRowColor());
+    EXPECT_EQ(PixelAt(bitmap, blankX, InRow(1, 0).y), wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW));
+    EXPECT_EQ(PixelAt(bitmap, blankX, InRow(2, 0).y), wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT));
+    EXPECT_EQ(PixelAt(bitmap, 40, InRow(3, 0).y), *wxRED);
+    EXPECT_EQ(PixelAt(bitmap, blankX, InRow(4, 0).y), m_list->GetAlternateRowColor());
+    // A ticked box paints otherwise than a clear one in the same row colour.
+    const wxRect ticked = m_list->GetCellRect(1, 1);
+    const wxRect clear = m_list->GetCellRect(5, 1);
+    int differing = 0;
+    for (int dx = 0; dx < ticked.height; ++dx)
+        for (int dy = 0; dy < ticked.height; ++dy)
+            differing += PixelAt(bitmap, ticked.x + dx, ticked.y + dy) != PixelAt(bitmap, clear.x + dx, clear.y + dy);
+    EXPECT_GT(differing, 3);
+}
+
+TEST_F(ListCtrlExTest, KeysAndTapsSelectActivateAndToggle)
+{
+    m_list->HandleKey(WXK_DOWN);
+    EXPECT_EQ(m_list->GetSelection(), 0);
+    m_list->HandleKey(WXK_END);
+    EXPECT_EQ(m_list->GetSelection(), 19);
+    EXPECT_GT(m_list->GetTopRow(), 0); // scrolled into view
+    m_list->HandleKey(WXK_HOME);
+    EXPECT_EQ(m_list->GetTopRow(), 0);
+    m_list->HandleKey(WXK_DOWN);
+    m_list->HandleKey(WXK_RETURN);
+    m_list->HandleKey(WXK_SPACE);
+    EXPECT_EQ(m_list->m_activated, std::vector<int>{1});
+    EXPECT_EQ(m_list->m_ticked, std::set<int>{1});
+
+    m_list->HandleClick(InRow(4, 10), false);
+    EXPECT_EQ(m_list->GetSelection(), 4);
+    EXPECT_EQ(m_list->m_activated.size(), 1u); // a single tap only selects
+    m_list->HandleClick(InRow(4, 10), true);
+    EXPECT_EQ(m_list->m_activated.back(), 4);
+    m_list->HandleClick(InRow(6, m_list->GetColumnLeft(1) + 5), false); // on the box
+    EXPECT_EQ(m_list->m_ticked, (std::set<int>{1, 6}));
+    m_list->SetOneClickActivation(true);
+    m_list->HandleClick(InRow(7, 10), false);
+    EXPECT_EQ(m_list->m_activated.back(), 7);
+    m_list->HandleClick(wxPoint(10, 2), false); // on the header
+    EXPECT_EQ(m_list->GetSelection(), 7);
+    m_list->SelectItem(-1);
+    EXPECT_EQ(m_list->GetSelection(), -1);
+}
+
+TEST_F(ListCtrlExTest, HeaderArrowsSortMarksAndColumnCommands)
+{
+    CSortHeaderCtrl& header = m_list->GetHeader();
+    const int side = header.GetClientSize().y / 2;
+    ASSERT_GT(side, 3);
+    EXPECT_EQ(header.SetSortColumn(2, false), -1);
+    EXPECT_EQ(header.GetSortMark(2), 1);
+    EXPECT_EQ(header.GetSortMark(0), -1);
+    const wxSize size = header.GetClientSize();
+    wxBitmap sorted(size.x, size.y, 24);
+    {
+        wxMemoryDC dc(sorted);
+        header.Render(dc);
+    }
+    const wxColour text = wxSystemSettings::GetColour(wxSYS_COLOUR_BTNTEXT);
+    const auto arrowPixels = [&](const wxBitmap& bitmap, int from, int to) {
+        int count = 0;
+        for (int x = from; x < to; ++x)
+            for (int y = 0; y < size.y; ++y)
+                count += PixelAt(bitmap, x, y) == text;
+        return count;
+    };
+    // Column 2 spans 120..180; "Size" is short, so its arrow is in there.
+    const int withArrow = arrowPixels(sorted, 150, 176);
+    EXPECT_GE(withArrow, side / 2);
+    header.SetSortColumn(-1, true);
+    wxBitmap unsorted(size.x, size.y, 24);
+    {
+        wxMemoryDC dc(unsorted);
+        header.Render(dc);
+    }
+    EXPECT_LT(arrowPixels(unsorted, 150, 176), withArrow);
+    for (int column = 0; column < 3; ++column)
+        EXPECT_EQ(header.GetSortMark(column), -1);
+
+    // The menu: hide column 0 and 2, optimise: they stay hidden.
+    EXPECT_EQ(header.MakeMenuItems().size(), 6u);
+    header.ExecuteCommand(3000);
+    header.ExecuteCommand(3002);
+    EXPECT_EQ(m_list->GetColumnWidth(0), 0);
+    header.ExecuteCommand(kOptimiseColumnsCommand);
+    EXPECT_EQ(m_list->GetColumnWidth(0), 0);
+    EXPECT_EQ(m_list->GetColumnWidth(2), 0);
+    EXPECT_GT(m_list->GetColumnWidth(1), 0);
+    header.ExecuteCommand(3000);
+    EXPECT_GE(m_list->GetColumnWidth(0), m_list->GetTextExtent("row 19").x);
+}
+
+TEST_F(ListCtrlExTest, HeaderTapsSortAndDragsResizeAndMove)
+{
+    CSortHeaderCtrl& header = m_list->GetHeader();
+    const int y = header.GetClientSize().y / 2;
+    const auto mouse = [&](wxEventType type, int x) {
+        wxMouseEvent event(type);
+        event.SetPosition(wxPoint(x, y));
+        event.SetEventObject(&header);
+        header.GetEventHandler()->ProcessEvent(event);
+    };
+    mouse(wxEVT_LEFT_DOWN, 100); // column 1 (80..120)
+    mouse(wxEVT_LEFT_UP, 101);
+    EXPECT_EQ(m_list->m_clicked, std::vector<int>{1});
+    mouse(wxEVT_LEFT_DOWN, 80); // the edge after column 0
+    mouse(wxEVT_MOTION, 110);
+    mouse(wxEVT_LEFT_UP, 110);
+    EXPECT_EQ(m_list->GetColumnWidth(0), 110);
+    mouse(wxEVT_LEFT_DOWN, 40); // drag "Name" onto "Size" (170..230)
+    mouse(wxEVT_MOTION, 200);
+    mouse(wxEVT_LEFT_UP, 200);
+    EXPECT_EQ(m_list->GetColumnOrder(), (std::vector<int32_t>{1, 2, 0}));
+    EXPECT_EQ(m_list->m_clicked.size(), 1u);
+
+    CSettingsStore store;
+    m_list->ColumnState().SetSortColumn(2, true);
+    m_list->SaveState(store);
+    TestList again(m_frame);
+    again.LoadState(store);
+    EXPECT_EQ(again.GetColumnOrder(), (std::vector<int32_t>{1, 2, 0}));
+    EXPECT_EQ(again.GetColumnWidth(0), 110);
+    EXPECT_EQ(again.ColumnState().GetSortColumn(), 2);
+}
+
+TEST_F(ListCtrlExTest, AStoredWidthListLongerThanTheColumnsStopsAtTheFirstMissingOne)
+{
+    CListColumnState& state = m_list->ColumnState();
+    state.SetWidths({11, 22, 33, 44, 55});
+    m_list->ApplyColumnState();
+    EXPECT_EQ(m_list->GetColumnWidth(0), 11);
+    EXPECT_EQ(m_list->GetColumnWidth(2), 33);
+    EXPECT_EQ(m_list->GetColumnCount(), 3);
+    state.SetWidths({7});
+    m_list->ApplyColumnState();
+    EXPECT_EQ(m_list->GetColumnWidth(0), 7);
+    EXPECT_EQ(m_list->GetColumnWidth(1), 22);
+}
+
+} // namespace
