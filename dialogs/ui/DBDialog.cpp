@@ -233,7 +233,7 @@ void CDBDialog::OpenDatabase(const std::wstring& path)
 
 void CDBDialog::OnOpenFile()
 {
-    CFileDialogEx dialog(L"LoadDBDialog", GetDatabaseFileFilter(true, false), this, m_settings);
+    CFileDialogEx dialog(L"LoadDBDialog", false, GetDatabaseFileFilter(true, false), this, m_settings, m_chain);
     if (dialog.DoModal() == wxID_OK) OpenDatabase(dialog.GetPathName());
 }
 

@@ -11,15 +11,12 @@
 namespace talvorn {
 
 CMoveSelectionList::CMoveSelectionList(wxWindow* parent, wxWindowID id, const wxPoint& position, const wxSize& size)
-    : wxListCtrl(parent, id, position, size, wxLC_REPORT | wxLC_NO_HEADER | wxLC_SINGLE_SEL)
+    : CListCtrlEx(parent, id, nullptr, position, size, false)
 {
-    EnableCheckBoxes(true);
     const std::wstring& title = LoadResourceString(kMoveSelectionColumnTitle);
-    InsertColumn(0, wxString(title.empty() ? std::wstring(L"Moves") : title), wxLIST_FORMAT_LEFT, ColumnWidth());
+    InsertColumn(title.empty() ? std::wstring(L"Moves") : title, ColumnWidth());
     m_formatter.LoadPieceLetters();
     m_formatter.LoadSymbols();
-    Bind(wxEVT_LIST_ITEM_CHECKED, [this](wxListEvent& event) { OnItemChecked(event.GetIndex(), true); });
-    Bind(wxEVT_LIST_ITEM_UNCHECKED, [this](wxListEvent& event) { OnItemChecked(event.GetIndex(), false); });
     Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
         event.Skip();
         SetColumnWidth(0, ColumnWidth());
@@ -41,30 +38,34 @@ int CMoveSelectionList::ColumnWidth()
 
 void CMoveSelectionList::FillRows()
 {
-    const long selected = GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
-    m_filling = true;
-    DeleteAllItems();
+    const int selected = GetSelection();
+    m_texts.clear();
     for (int row = 0; row < m_form.GetRowCount(); ++row)
-        InsertItem(row, wxString(m_form.RowText(row, m_formatter)));
-    m_filling = false;
+        m_texts.push_back(m_form.RowText(row, m_formatter));
+    SetItemCount(m_form.GetRowCount());
+    if (selected >= 0 && selected < GetItemCount()) SelectItem(selected);
     ShowTicks();
-    if (selected >= 0 && selected < GetItemCount())
-        SetItemState(selected, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
-                     wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
 }
 
-void CMoveSelectionList::ShowTicks()
+std::wstring CMoveSelectionList::GetItemText(int row) const
 {
-    m_filling = true;
-    for (int row = 0; row < GetItemCount(); ++row)
-        CheckItem(row, m_form.IsRowTicked(row));
-    m_filling = false;
+    return row >= 0 && row < static_cast<int>(m_texts.size()) ? m_texts[static_cast<size_t>(row)] : std::wstring();
 }
 
-void CMoveSelectionList::OnItemChecked(long row, bool checked)
+CListCell CMoveSelectionList::GetCell(int row, int) const
 {
-    if (m_filling) return;
-    m_form.TickRow(static_cast<int>(row), checked);
+    CListCell cell;
+    cell.m_text = GetItemText(row);
+    cell.m_check = IsItemChecked(row) ? 1 : 0;
+    return cell;
+}
+
+void CMoveSelectionList::OnCheck(int row, int column)
+{
+    if (row < 0 || row >= m_form.GetRowCount()) return;
+    m_form.TickRow(row, !m_form.IsRowTicked(row));
+    Refresh();
+    CListCtrlEx::OnCheck(row, column);
 }
 
 CMoveSelectionDialog::CMoveSelectionDialog(wxWindow* parent, const CResourceChain& chain)
@@ -75,13 +76,9 @@ CMoveSelectionDialog::CMoveSelectionDialog(wxWindow* parent, const CResourceChai
         LayOut();
     });
     // Ticks change the enabling at once, not only when the program falls idle.
-    Bind(wxEVT_LIST_ITEM_CHECKED, [this](wxListEvent& event) {
+    Bind(EVT_LIST_EX_CHECKED, [this](wxCommandEvent& event) {
         event.Skip();
-        CallAfter([this] { UpdateToolBarCmdUI(); });
-    });
-    Bind(wxEVT_LIST_ITEM_UNCHECKED, [this](wxListEvent& event) {
-        event.Skip();
-        CallAfter([this] { UpdateToolBarCmdUI(); });
+        UpdateToolBarCmdUI();
     });
 }
 

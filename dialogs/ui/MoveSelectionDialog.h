@@ -10,11 +10,14 @@
 #include "platform/CmdTarget.h"
 #include "widgets/ui/HeaderDialog.h"
 
-#include <wx/listctrl.h>
+#include "widgets/ui/ListCtrlEx.h"
+
+#include <string>
+#include <vector>
 
 namespace talvorn {
 
-class CMoveSelectionList : public wxListCtrl, public CCmdTarget {
+class CMoveSelectionList : public CListCtrlEx, public CCmdTarget {
 public:
     CMoveSelectionList(wxWindow* parent, wxWindowID id = kMoveSelectionList, const wxPoint& position = wxDefaultPosition,
                        const wxSize& size = wxDefaultSize);
@@ -25,16 +28,21 @@ public:
     // One row per legal move; the selected row stays selected.
     void FillRows();
     // Every row's check box from the ticked moves.
-    void ShowTicks();
+    void ShowTicks() { Refresh(); }
     // The column's width for the screen: 80 units at 96 dots per inch.
     static int ColumnWidth();
+    bool IsItemChecked(int row) const { return m_form.IsRowTicked(row); }
+    std::wstring GetItemText(int row) const;
+
+    CListCell GetCell(int row, int column) const override;
+    // A tap on a box or Space ticks or clears the row's move and tells the
+    // parent.
+    void OnCheck(int row, int column) override;
 
 private:
-    void OnItemChecked(long row, bool checked);
-
     CMoveSelectionForm m_form;
     CMoveTextFormatter m_formatter;
-    bool m_filling = false;
+    std::vector<std::wstring> m_texts;
 };
 
 class CMoveSelectionDialog : public CHeaderDialog {

@@ -661,23 +661,28 @@ TEST_F(DialogsUiTest, MoveSelectionDialogTicksRowsAndWaitsForAMoveBeforeOk)
         EXPECT_EQ(list->GetItemCount(), 20);
         EXPECT_EQ(list->GetColumnWidth(0), CMoveSelectionList::ColumnWidth());
         EXPECT_TRUE(list->IsItemChecked(1)) << "the search move given is ticked";
-        list->CheckItem(1, false);
-        selection.UpdateToolBarCmdUI();
+        // a tap on row 1's box clears it
+        const wxRect box = list->GetCellRect(1, 0);
+        list->HandleClick(wxPoint(box.x + box.height / 2, box.y + box.height / 2), false);
+        EXPECT_FALSE(list->IsItemChecked(1));
         EXPECT_FALSE(selection.GetOkButton()->IsEnabled()) << "nothing ticked";
         EXPECT_FALSE(static_cast<wxWindow&>(selection).TransferDataFromWindow());
-        for (long row : {4L, 9L, 9L})
-            list->CheckItem(row, true);
+        // Space ticks the selected row; ticking row 9 again clears it
+        for (int row : {4, 9, 9, 9}) {
+            list->SelectItem(row);
+            list->HandleKey(WXK_SPACE);
+        }
         EXPECT_EQ(list->Form().GetSelected().size(), 2u);
-        selection.UpdateToolBarCmdUI();
         EXPECT_TRUE(selection.GetOkButton()->IsEnabled());
         EXPECT_TRUE(selection.ExecuteCommand(kInvertMoveSelection));
         EXPECT_FALSE(list->IsItemChecked(4));
-        EXPECT_TRUE(list->IsItemChecked(5)) << "the check boxes follow the command";
+        EXPECT_TRUE(list->IsItemChecked(5));
         EXPECT_TRUE(selection.ExecuteCommand(kSelectAllMoves));
         CCmdUIProbe all(kSelectAllMoves);
         selection.OnCmdMsg(kSelectAllMoves, CN_UPDATE_COMMAND_UI, &all);
         EXPECT_FALSE(all.m_enabled);
-        list->CheckItem(0, false);
+        list->SelectItem(0);
+        list->HandleKey(WXK_SPACE);
         EXPECT_TRUE(static_cast<wxWindow&>(selection).TransferDataFromWindow());
         return static_cast<int>(wxID_OK);
     });
