@@ -10,6 +10,7 @@
 #include "widgets/ui/FileDialogEx.h"
 #include "widgets/ui/LayoutHelpers.h"
 #include "widgets/ui/RecentsComboBox.h"
+#include "widgets/ui/SortHeaderCtrl.h"
 
 #include <wx/button.h>
 #include <wx/msgdlg.h>
@@ -33,32 +34,30 @@ const wchar_t* ResultText(int result)
 
 } // namespace
 
-CDBGamesList::CDBGamesList(wxWindow* parent, wxWindowID id, const wxPoint& position, const wxSize& size)
-    : wxListCtrl(parent, id, position, size, wxLC_REPORT | wxLC_VIRTUAL | wxLC_SINGLE_SEL)
+CDBGamesList::CDBGamesList(wxWindow* parent, wxWindowID id, const wxPoint& position, const wxSize& size,
+                           const CResourceChain& chain)
+    : CListCtrlEx(parent, id, L"ChessDBList", position, size, true, chain)
 {
     const struct {
         const wchar_t* title;
         int width;
-    } columns[] = {{L"#", 48}, {L"White", 120}, {L"Black", 120}, {L"Result", 48}, {L"Event", 140}, {L"Site", 100}};
+        bool right;
+    } columns[] = {{L"#", 48, true},      {L"White", 120, false}, {L"Black", 120, false},
+                   {L"Result", 48, false}, {L"Event", 140, false}, {L"Site", 100, false}};
     for (const auto& column : columns)
-        AppendColumn(column.title, wxLIST_FORMAT_LEFT, ScaleX(column.width));
-    Bind(wxEVT_LIST_ITEM_ACTIVATED, [this](wxListEvent& event) {
-        const int number = NumberAt(event.GetIndex());
-        if (number >= 0 && m_onOpen) m_onOpen(number);
-    });
+        InsertColumn(column.title, ScaleX(column.width), column.right);
+    ResetColumnState(GetColumnCount());
 }
 
-int CDBGamesList::NumberAt(long row) const
+int CDBGamesList::NumberAt(int row) const
 {
     if (m_list == nullptr || row < 0 || row >= m_list->GetCount()) return -1;
-    return m_list->GetAt(static_cast<int>(row));
+    return m_list->GetAt(row);
 }
 
 void CDBGamesList::SetGameList(CGameDatabase* database, const CGameIndexList* list)
 {
-    // The old list may be gone already: only row indexes are touched.
-    const long row = GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
-    if (row >= 0) SetItemState(row, 0, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+    SelectItem(-1);
     m_database = database;
     m_list = list;
     SetItemCount(m_list != nullptr ? m_list->GetCount() : 0);
@@ -67,16 +66,15 @@ void CDBGamesList::SetGameList(CGameDatabase* database, const CGameIndexList* li
 
 int CDBGamesList::GetSelectedGameNumber() const
 {
-    return NumberAt(GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED));
+    return NumberAt(GetSelection());
 }
 
 bool CDBGamesList::SelectGameNumber(int number)
 {
-    if (m_list == nullptr) return false;
+    if (m_list == nullptr || number < 0) return false;
     for (int row = 0; row < m_list->GetCount(); ++row) {
         if (m_list->GetAt(row) != number) continue;
-        SetItemState(row, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
-        EnsureVisible(row);
+        SelectItem(row);
         return true;
     }
     return false;
@@ -94,25 +92,36 @@ bool CDBGamesList::GetSelectedHeader(CGameHeader& header) const
     return true;
 }
 
-wxString CDBGamesList::OnGetItemText(long row, long column) const
+CListCell CDBGamesList::GetCell(int row, int column) const
 {
+    CListCell cell;
     const int number = NumberAt(row);
-    if (number < 0 || m_database == nullptr) return {};
-    if (column == 0) return wxString::Format("%d", number + 1);
+    if (number < 0 || m_database == nullptr) return cell;
+    if (column == 0) {
+        cell.m_text = std::to_wstring(number + 1);
+        return cell;
+    }
     CGameHeader header;
     try {
         m_database->ReadHeader(header, number);
     } catch (const std::exception&) {
         // A header that can't be read shows as an empty row.
-        return {};
+        return cell;
     }
     switch (column) {
-    case 1: return wxString(header.m_white);
-    case 2: return wxString(header.m_black);
-    case 3: return wxString(ResultText(header.m_result));
-    case 4: return wxString(header.m_event.m_name);
-    default: return wxString(header.m_event.m_site);
+    case 1: cell.m_text = header.m_white; break;
+    case 2: cell.m_text = header.m_black; break;
+    case 3: cell.m_text = ResultText(header.m_result); break;
+    case 4: cell.m_text = header.m_event.m_name; break;
+    default: cell.m_text = header.m_event.m_site; break;
     }
+    return cell;
+}
+
+void CDBGamesList::OnActivate(int row)
+{
+    const int number = NumberAt(row);
+    if (number >= 0 && m_onOpen) m_onOpen(number);
 }
 
 CDBDialog::CDBDialog(wxWindow* parent, CSettingsStore& settings, CDBDialogState::Opener open,
@@ -147,11 +156,17 @@ CDBDialog::CDBDialog(wxWindow* parent, CSettingsStore& settings, CDBDialogState:
     });
 }
 
+CDBDialog::~CDBDialog()
+{
+    // The list is still there: its children go after this.
+    SaveColumns();
+}
+
 void CDBDialog::BindControls(CControlBindings& bindings)
 {
     CHeaderDialog::BindControls(bindings);
     bindings.Bind(kDBDialogGamesList, [this](wxWindow& owner, const CDialogItemTemplate& item, const wxRect& rect) {
-        m_list = new CDBGamesList(&owner, item.m_id, rect.GetPosition(), rect.GetSize());
+        m_list = new CDBGamesList(&owner, item.m_id, rect.GetPosition(), rect.GetSize(), m_chain);
         m_list->m_onOpen = [this](int number) {
             m_nSelected = number;
             EndModal(wxID_OK);
@@ -172,6 +187,7 @@ void CDBDialog::BindControls(CControlBindings& bindings)
 
 bool CDBDialog::OnInitDialog()
 {
+    if (m_list != nullptr) m_list->LoadState(m_settings);
     CHeaderDialog::OnInitDialog();
     if (m_list != nullptr) SetLargeFont(*m_list);
     if (m_recents != nullptr) SetLargeFont(*m_recents);
@@ -195,6 +211,11 @@ void CDBDialog::SetDatabase(std::unique_ptr<CGameDatabase> database, std::unique
     ShowState();
 }
 
+void CDBDialog::SaveColumns()
+{
+    if (m_list != nullptr) m_list->SaveState(m_settings);
+}
+
 void CDBDialog::ShowState()
 {
     if (m_list != nullptr) m_list->SetGameList(m_state.GetDatabase(), m_state.GetGameList());
@@ -214,6 +235,8 @@ void CDBDialog::Change(const std::function<std::wstring()>& change, bool keepSel
         if (m_list != nullptr) m_list->SetGameList(nullptr, nullptr);
         error = change();
         ShowState();
+        // The database lists its search results in game order.
+        if (error.empty() && m_list != nullptr) m_list->GetHeader().SetSortColumn(0, true);
         if ((keepSelection || !error.empty()) && m_list != nullptr) m_list->SelectGameNumber(selected);
     }
     if (!error.empty() && m_showError) m_showError(error);

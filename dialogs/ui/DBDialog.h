@@ -12,7 +12,7 @@
 #include "core/util/SettingsStore.h"
 #include "widgets/ui/HeaderDialog.h"
 
-#include <wx/listctrl.h>
+#include "widgets/ui/ListCtrlEx.h"
 
 #include <functional>
 
@@ -21,12 +21,13 @@ namespace talvorn {
 class CRecentsComboBox;
 
 // The games list of the dialog: a row per entry of the games list with the
-// game's number, players, result, event and site read from the database.
-// Enter or a double tap on a row opens that game.
-class CDBGamesList : public wxListCtrl {
+// game's number, players, result, event and site read from the database;
+// its columns are kept under "ChessDBList". Enter or a double tap on a row
+// opens that game.
+class CDBGamesList : public CListCtrlEx {
 public:
     CDBGamesList(wxWindow* parent, wxWindowID id, const wxPoint& position = wxDefaultPosition,
-                 const wxSize& size = wxDefaultSize);
+                 const wxSize& size = wxDefaultSize, const CResourceChain& chain = CResourceChain::Program());
 
     // Shows the list's entries (neither owned); no row is selected after.
     void SetGameList(CGameDatabase* database, const CGameIndexList* list);
@@ -40,11 +41,11 @@ public:
     // The game a row opens (Enter, double tap).
     std::function<void(int number)> m_onOpen;
 
-protected:
-    wxString OnGetItemText(long row, long column) const override;
+    CListCell GetCell(int row, int column) const override;
+    void OnActivate(int row) override;
 
 private:
-    int NumberAt(long row) const;
+    int NumberAt(int row) const;
 
     CGameDatabase* m_database = nullptr;
     const CGameIndexList* m_list = nullptr;
@@ -54,6 +55,7 @@ class CDBDialog : public CHeaderDialog {
 public:
     CDBDialog(wxWindow* parent, CSettingsStore& settings, CDBDialogState::Opener open,
               CDBDialogState::PositionSource position = {}, const CResourceChain& chain = CResourceChain::Program());
+    ~CDBDialog() override;
 
     void SetDatabase(std::unique_ptr<CGameDatabase> database, std::unique_ptr<CGameIndexList> list,
                      const CHeaderSearchMask& filter);
@@ -75,6 +77,7 @@ protected:
 
 private:
     void ShowState();
+    void SaveColumns();
     // Runs a change of database, list or filter and shows the outcome: an
     // error is shown and the list as it is then.
     void Change(const std::function<std::wstring()>& change, bool keepSelection = true);

@@ -723,7 +723,7 @@ TEST_F(DialogsUiTest, DBDialogFiltersAPgnDatabaseAndHandsBackWhatItEndsWith)
         dialog.m_showError = [&errors](const std::wstring& message) { errors.push_back(message); };
         CDBGamesList& list = *dialog.GetList();
         EXPECT_EQ(list.GetItemCount(), 3);
-        EXPECT_EQ(list.GetItemText(0, 1), "Tal, M");
+        EXPECT_EQ(list.GetCell(0, 1).m_text, L"Tal, M");
         EXPECT_TRUE(list.SelectGameNumber(2));
         EXPECT_FALSE(enabled(dialog, kQuickFilterWhite).m_enabled) << "the selected game's White is empty";
         EXPECT_TRUE(enabled(dialog, kQuickFilterBlack).m_enabled);
@@ -742,6 +742,7 @@ TEST_F(DialogsUiTest, DBDialogFiltersAPgnDatabaseAndHandsBackWhatItEndsWith)
         dialog.ExecuteCommand(kOpenDatabaseCommand); // a second database
         EXPECT_EQ(list.GetItemCount(), 3);
         EXPECT_NE(dialog.State().GetPath().find(L"copy.pgn"), std::wstring::npos);
+        list.SetColumnWidth(1, 77);
         return static_cast<int>(wxID_CANCEL);
     });
     dialogs.Expect("the filter sheet", [](wxDialog& shown) {
@@ -771,6 +772,9 @@ TEST_F(DialogsUiTest, DBDialogFiltersAPgnDatabaseAndHandsBackWhatItEndsWith)
         ASSERT_NE(database, nullptr) << "Cancel hands the new database back";
         EXPECT_NE(database->GetPath().find(L"copy.pgn"), std::wstring::npos);
     }
+    ASSERT_NE(settings.FindEntry(L"ChessDBList:ColWidthArray"), nullptr) << "the columns are kept";
+    EXPECT_EQ(settings.GetBlob(L"ChessDBList:ColWidthArray").size(), 6u * 4u);
+    EXPECT_EQ(settings.GetBlob(L"ChessDBList:ColWidthArray")[4], 77) << "the width set on the White column";
     EXPECT_EQ(dialogs.Pending(), 0u);
     ClearFileFormats();
     std::filesystem::remove_all(folder);
