@@ -9,6 +9,8 @@
 #include "platform/CommandTable.h"
 #include "platform/MessageTarget.h"
 
+#include <string>
+
 namespace talvorn {
 
 inline constexpr unsigned WM_FRAME_OPEN_PASSED_FILE = kAppMessageBase + 0x00; // payload: the file name
@@ -20,5 +22,16 @@ inline constexpr unsigned WM_FRAME_ACTIVATE = kAppMessageBase + 0x0E;
 inline constexpr unsigned WM_FRAME_LOOKUP_POSITION = kAppMessageBase + 0x0F;
 inline constexpr unsigned WM_FRAME_GET_DATABASE = kAppMessageBase + 0x11;
 inline constexpr unsigned WM_FRAME_LOAD_DB_GAME_EX = kAppMessageBase + 0x12;
+
+// The payloads: WM_FRAME_OPEN_PASSED_FILE, WM_FRAME_OPEN_FILE and
+// WM_FRAME_LOAD_DB_GAME (wParam the game number) carry the path as a
+// std::wstring, WM_FRAME_LOOKUP_POSITION (wParam the minimum rating, 0 none)
+// a CPosition. The current database is asked directly of the frame
+// (CChessFrame::GetCurrentDatabase): a posted message cannot answer.
+struct CLoadDbGameRequest {
+    int m_gameNumber = 0;
+    int m_moveOrdinal = 0;
+    std::wstring m_path;
+};
 
 } // namespace talvorn

@@ -94,6 +94,15 @@ void CAIGameController::AttachGame(IGameMoveHolder* holder)
     m_boardTurned = false;
 }
 
+void CAIGameController::SetAnalysis(bool on)
+{
+    if (m_kernel.IsAnalysisOn() == on) return;
+    m_kernel.SetAnalysis(on);
+    if (!on) return;
+    if (m_clock != nullptr && m_clock->IsRunning()) m_clock->Stop();
+    if (m_board != nullptr) m_board->SetUserMayMove(true, true);
+}
+
 void CAIGameController::LetUserMove(int side)
 {
     if (m_board == nullptr) return;

@@ -51,6 +51,9 @@ public:
     // The board's move sink.
     bool OnBoardMove(const ChessMove& move) override { return OnUserMoveEntered(move); }
     bool OnUserMoveEntered(const ChessMove& move);
+    // Switches the kernel's analysis; switched on, the clock stops and the
+    // user moves both colours.
+    void SetAnalysis(bool on);
     // "Move!": the engine moves for the side to move.
     void OnMoveNow();
 

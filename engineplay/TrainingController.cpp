@@ -95,6 +95,13 @@ void CTrainingController::StartSession(const CGame& problem, CGame& frameGame)
     frameGame = first;
 }
 
+void CTrainingController::EndSession()
+{
+    m_finished = true;
+    m_game = nullptr;
+    m_training = CGame();
+}
+
 void CTrainingController::GetFirstProblemGame(CGame& game) const
 {
     CGame built(m_training.GetStartPosition());

@@ -38,6 +38,8 @@ public:
     // Starts a session on `problem`; `frameGame` becomes the first problem
     // game and is the game the session plays on until the next start.
     void StartSession(const CGame& problem, CGame& frameGame);
+    // Leaves a running session unscored: the frame has made another game current.
+    void EndSession();
     // The problem's header and start position with its moves up to and
     // including the first move that carries an unanswered question,
     // positioned there (at the root when the root carries it).

@@ -107,8 +107,6 @@ bool CChessApp::OnInit()
         std::wstring text = LoadResourceString(945);
         if (const size_t at = text.find(L"%s"); at != std::wstring::npos) text.replace(at, 2, version);
         wxMessageBox(wxString(text), wxString(ProgramTitle()), wxOK | wxICON_INFORMATION, m_frame);
-    } else if (!m_startup.m_commandLine.m_fileName.empty()) {
-        m_frame->OpenFile(m_startup.m_commandLine.m_fileName);
     }
     return true;
 }
@@ -131,6 +129,10 @@ void CChessApp::FinishStartup()
     LoadFigurineFont();
     if (!m_startup.m_commandLine.m_startupReport)
         RegisterShellFileTypes(XdgDataHome(), WideToUtf8(GetProgramFilePath()));
+    // The last database and game, then a file named on the command line.
+    m_frame->LoadDocuments();
+    if (!m_startup.m_commandLine.m_update && !m_startup.m_commandLine.m_fileName.empty())
+        m_frame->OpenFile(m_startup.m_commandLine.m_fileName);
     m_frame->LoadEngineSettings();
     m_frame->ShowTaskBarIcon();
     m_startup.MarkStep("finished");

@@ -1,6 +1,7 @@
 #include "app/shell/ChessFrame.h"
 
 #include "app/HelpTopic.h"
+#include "app/shell/FrameDatabaseHost.h"
 #include "dialogs/ui/BookFileDialog.h"
 #include "widgets/ui/ContextMenu.h"
 #include "widgets/ui/ImageToolBar.h"
@@ -81,8 +82,11 @@ CChessFrame::CChessFrame(CSettingsStore& settings, const CResourceChain& chain, 
               wxSize(ScaleX(480), ScaleY(640))),
       m_settings(settings), m_chain(chain), m_registry(registry), m_runtime(runtime),
       m_messages(CMessageQueue::Main(), [this](CMessage& m) { OnMessage(m); }),
-      m_timer(this, CActivationTimer::kTimerId)
+      m_timer(this, CActivationTimer::kTimerId),
+      m_training(m_messages.GetHandle(), m_dialogs, GetWritableDataFolder() + L"/trn.stat"),
+      m_announcer(m_messages.GetHandle())
 {
+    m_dataFolder = GetWritableDataFolder();
     SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW));
     m_gameCommands.SetGame(&m_game);
     m_gameCommands.SetMoveActionPrompt(&m_moveActionQuestion);
@@ -97,12 +101,16 @@ CChessFrame::CChessFrame(CSettingsStore& settings, const CResourceChain& chain, 
     // as they always did; focused, it is asked first like any pane.
     auto* board = dynamic_cast<CPaneWindow*>(GetPane(Pane::Board));
     CMediaWnd* media = GetMediaWindow();
-    m_commands.m_route = {m_controller.get(), &m_gameCommands, board != nullptr ? board->CommandTarget() : nullptr,
+    m_commands.m_route = {&m_training, m_controller.get(), &m_gameCommands,
+                          board != nullptr ? board->CommandTarget() : nullptr,
                           media != nullptr ? media->CommandTarget() : nullptr};
+    m_sounds.m_findUserSide = [this](const CGame& game, int& side) { return m_controller->FindUserSide(game, side); };
+    m_sounds.LoadSounds(GetProgramFolder() + L"/Sounds");
     AttachViews();
     CreateCommandBars();
     SetFirstSize();
     BindCommands();
+    BindFileCommands();
     LoadAccelerators();
     m_activation.m_startTimer = [this](unsigned, unsigned ms) { m_timer.StartOnce(static_cast<int>(ms)); };
     m_activation.m_killTimer = [this](unsigned) { m_timer.Stop(); };
@@ -157,7 +165,10 @@ CChessFrame::~CChessFrame()
     if (CMediaWnd* media = GetMediaWindow()) media->Model().RemoveStateListener(this);
     // The controller stops the engine while the board and the clock it
     // drives still exist.
-    if (CBoardWnd* board = GetBoard()) board->SetMoveSink(nullptr);
+    if (CBoardWnd* board = GetBoard()) {
+        board->SetMoveSink(nullptr);
+        board->SetIllegalMoveSink(nullptr);
+    }
     m_controller.reset();
     DestroyChildren();
 }
@@ -194,51 +205,33 @@ CCmdTarget* CChessFrame::FocusedPaneTarget() const
 void CChessFrame::AttachViews()
 {
     CBoardWnd* board = GetBoard();
-    CWinClock* clock = GetClock();
-    if (board != nullptr) board->SetMoveSink(m_controller.get());
+    if (board != nullptr) {
+        board->SetMoveSink(m_controller.get());
+        board->SetIllegalMoveSink(&m_sounds);
+    }
     m_controller->SetBoard(board);
-    m_controller->SetClock(clock);
+    m_controller->SetClock(GetClock());
     m_controller->GetKernel().SetBookSource(&m_bookSource);
     // Until an engine is selected the user moves both colours.
     m_controller->GetKernel().SetEngineOn(false);
-    m_controller->AttachGame(&m_gameHolder);
     // The views follow the game through its notifier, registered after the
     // game controller, in the frame's attach order.
     m_gameNotifier = std::make_unique<CGameNotifier>(m_game);
-    if (board != nullptr) {
-        board->SetMayMove(true, true);
-        board->FollowGame(m_gameNotifier.get());
-    }
+    if (board != nullptr) board->SetMayMove(true, true);
     if (CNotationWindow* notation = GetNotation()) {
         notation->SetContextMenuTarget(&m_commands);
         notation->SetSheetPrompt(&m_commentsSheet);
         notation->SetDiagramMaker([this](const CPosition& position, int squareSize) {
             return DrawBoardDiagram(*m_bmpManager, position, squareSize);
         });
-        notation->SetGame(m_gameNotifier.get());
     }
-    if (clock != nullptr) {
-        clock->FollowGame(m_gameNotifier.get());
-        // The clocks show the game's: without a time control they count up from zero.
-        clock->SetFromGame(&m_game);
-    }
-    if (CMediaWnd* media = GetMediaWindow()) {
-        media->SetGame(&m_game);
-        media->Model().AddStateListener(this);
-    }
-    if (CGameHeaderStatic* header = GetHeaderLine()) header->FollowGame(m_gameNotifier.get());
-    AttachEcoClassification();
-}
-
-void CChessFrame::AttachEcoClassification()
-{
+    if (CMediaWnd* media = GetMediaWindow()) media->Model().AddStateListener(this);
     {
         // A missing or damaged table leaves the games' ECO texts as they are.
         wxBusyCursor wait;
         OpenInstalledEcoClassifier(m_ecoClassifier, GetProgramFolder());
     }
-    m_ecoTracker.SetGame(&m_game);
-    if (auto* status = dynamic_cast<CECOStatusBar*>(GetPane(Pane::StatusBar))) status->SetGame(&m_game);
+    AttachGameViews();
 }
 
 void CChessFrame::CreatePanes(const std::vector<CPaneRow>& rows)
@@ -327,7 +320,13 @@ void CChessFrame::BindCommands()
     m_commands.OnUpdate(ID_SELECT_BOOK, [this](CCmdUI& ui) { ui.Enable(m_bookSource.GetRunningQueries() == 0); });
     // A finished training problem; without a training session the frame
     // returns to its own game.
-    m_commands.OnCommand(kShowTrainingResultCommand, [this](unsigned) { m_controller->AttachGame(&m_gameHolder); });
+    m_commands.OnCommand(kShowTrainingResultCommand, [this](unsigned) {
+        m_training.EndSession();
+        if (CBoardWnd* board = GetBoard()) board->SetMoveSink(m_controller.get());
+        if (CNotationWindow* notation = GetNotation()) notation->Notation().RemoveAnswerListener(&m_trainingAnswers);
+        m_announcer.SetEnabled(true);
+        m_controller->AttachGame(&m_gameHolder);
+    });
     m_commands.OnCommand(ID_HELP_CONTENTS, [this](unsigned) { ShowHelpTopic(HelpTopicForLayout(m_layout, false)); });
     // Also the header line's double click.
     m_commands.OnCommand(ID_GAME_DATA, [this](unsigned) { EditGameData(); });
@@ -505,6 +504,7 @@ void CChessFrame::ApplyViewSettings()
     };
     const auto before = chosen();
     m_bmpManager->LoadSettings(m_settings);
+    m_sounds.LoadSettings(m_settings);
     for (wxWindow* window : m_panes)
         if (auto* pane = dynamic_cast<CPaneWindow*>(window)) pane->LoadSettings(m_settings);
     if (CBoardWnd* board = GetBoard()) {
@@ -569,20 +569,19 @@ void CChessFrame::StoreSettings()
     for (const wxWindow* window : m_panes)
         if (const auto* pane = dynamic_cast<const CPaneWindow*>(window)) pane->SaveSettings(m_settings);
     m_bmpManager->SaveSettings(m_settings);
+    m_sounds.StoreSettings(m_settings);
     if (m_engineSettingsLoaded) m_controller->GetKernel().SaveSettings(m_settings);
 }
 
 void CChessFrame::OpenFile(const std::wstring& path)
 {
-    // Opening games and databases arrives with the file commands; until then
-    // the frame shows which file it was asked to open.
     m_openedFiles.push_back(path);
     if (auto* status = dynamic_cast<wxStatusBar*>(GetPane(Pane::StatusBar))) {
         std::wstring text = FindResourceString(m_chain, kStringOpeningFile).value_or(std::wstring());
         if (const size_t at = text.find(L"%s"); at != std::wstring::npos) text.replace(at, 2, path);
         status->SetStatusText(wxString(text));
     }
-    SetTitle(wxString(ProgramTitle() + L" - " + path));
+    m_database->OpenFile(path);
 }
 
 bool CChessFrame::CanReplaceGame()
@@ -689,12 +688,25 @@ void CChessFrame::OnMessage(CMessage& message)
         break;
     case WM_FRAME_OPEN_FILE:
         if (const std::wstring* path = message.PayloadValue<std::wstring>(); path && !path->empty() && CanReplaceGame())
-            OpenFile(*path);
+            m_database->OpenDatabaseFile(*path);
         break;
     case WM_FRAME_PLAY_MEDIA:
         if (const std::wstring* path = message.PayloadValue<std::wstring>(); path && !path->empty())
             PlayMediaFile(*path);
         break;
+    case WM_FRAME_LOAD_DB_GAME:
+        if (const std::wstring* path = message.PayloadValue<std::wstring>())
+            m_database->LoadDatabaseGame(*path, static_cast<int>(message.m_wParam), 0);
+        break;
+    case WM_FRAME_LOAD_DB_GAME_EX:
+        if (const auto* request = message.PayloadValue<CLoadDbGameRequest>())
+            m_database->LoadDatabaseGame(request->m_path, request->m_gameNumber, request->m_moveOrdinal);
+        break;
+    case WM_FRAME_LOOKUP_POSITION:
+        if (const auto* position = message.PayloadValue<CPosition>())
+            m_database->OnLookupPosition(static_cast<int>(message.m_wParam), *position);
+        break;
+    case WM_FRAME_ANNOUNCE_GAME_END: AnnounceGameEnd(static_cast<unsigned>(message.m_wParam)); break;
     case kCoachAlertMessage: m_controller->OnCoachAlert(message); break;
     case kFrameCommandMessage: m_commands.ExecuteCommand(static_cast<unsigned>(message.m_wParam)); break;
     case kMarkMoveGreenMessage: ShowMoveMark(message.m_wParam, 0x00FF00); break;
@@ -723,6 +735,7 @@ void CChessFrame::ShowMoveMark(uintptr_t packedMove, COLORREF colour)
 void CChessFrame::OnClose(wxCloseEvent& event)
 {
     StoreSettings();
+    SaveDocuments();
     PauseActivity();
     event.Skip();
 }

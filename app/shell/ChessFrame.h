@@ -9,6 +9,9 @@
 // built yet are placeholders that draw their names.
 
 #include "app/DescrCmdTarget.h"
+#include "app/FrameDatabase.h"
+#include "app/GameEndAnnouncer.h"
+#include "app/SoundManager.h"
 #include "app/FrameMessages.h"
 #include "app/FrameModel.h"
 #include "app/ScreenLayout.h"
@@ -28,7 +31,9 @@
 #include "engineplay/AIGameController.h"
 #include "engineplay/BoardPlayState.h"
 #include "engineplay/FrameLink.h"
+#include "engineplay/TrainingController.h"
 #include "platform/Registry.h"
+#include "views/TrainingAnswerAdapter.h"
 #include "views/GameNotifier.h"
 #include "views/media/MediaStateListener.h"
 #include "views/board/ui/BmpManager.h"
@@ -57,6 +62,7 @@ class CMediaWnd;
 namespace com {
 class CComRuntime;
 }
+class CFrameDatabaseHost;
 
 // The frame's game as the game controller enters moves into it: through the
 // game's editing commands with their remembered move-entry action.
@@ -119,9 +125,41 @@ public:
     void ShowTaskBarIcon();
     void StoreSettings();
 
-    // Opens a file named by the user, the command line or a second instance.
+    // Opens a file named by the user, the command line or a second instance:
+    // a document in the viewer, a database in the games dialog.
     void OpenFile(const std::wstring& path);
     const std::vector<std::wstring>& OpenedFiles() const { return m_openedFiles; }
+
+    // Makes a game current: the engine stops and starts a new game, a game
+    // with unanswered training questions starts tactics mode, the views
+    // follow the new game. `game` may be the frame's own.
+    void SetGame(const CGame& game, bool resetAnalysis, bool leaveMediaLayout);
+    // Detaches the views, copies the game in and attaches them again in the
+    // frame's order; nothing for the frame's own game.
+    void AttachGame(const CGame& game);
+    // The training game while a problem runs, else the frame's game.
+    const CGame& GetGameForWriting();
+    bool IsTacticsMode() const { return !m_training.IsFinished(); }
+    CTrainingController& GetTraining() { return m_training; }
+    CGameEndAnnouncer& GetAnnouncer() { return m_announcer; }
+    CSoundManager& GetSounds() { return m_sounds; }
+    CFrameDatabase& Database() { return *m_database; }
+    // "ChessFrame:LastDB" and the backup of the last game, once the window
+    // has been drawn.
+    void LoadDocuments();
+    // The settings of the file commands and the backup, when they were loaded.
+    void SaveDocuments();
+    // The current database, possibly null; the frame keeps it.
+    CGameDatabase* GetCurrentDatabase() const;
+    // A text of the frame's resources.
+    std::wstring FrameString(unsigned id) const;
+    // The settings file's folder: the backup's folder.
+    std::wstring m_dataFolder;
+    // Seams of the dialogs the file commands open; tests script them. Unset,
+    // the program's dialogs open.
+    std::function<int(CGamesDialogState&)> m_gamesDialog;
+    std::function<std::wstring(const wchar_t* settingsName)> m_chooseDatabaseFile;
+    std::function<void(const std::wstring& path)> m_showTextDocument;
 
     // Whether a command may replace the game now (the lesson lock).
     bool CanReplaceGame();
@@ -175,6 +213,7 @@ public:
     // on OK; on Cancel the board keeps its colours of before.
     void ShowOptions();
     IFrameDialogs& FrameDialogs() { return *m_frameDialogs; }
+    const CResourceChain& ResourceChain() const { return m_chain; }
     void SetFrameDialogs(std::unique_ptr<IFrameDialogs> dialogs) { m_frameDialogs = std::move(dialogs); }
 
     // Called once from the first paint event of the frame or a pane: it
@@ -189,9 +228,13 @@ private:
     void LoadAccelerators();
     void PlaceHeaderButton(const CLayoutResult& layout);
     void OnMessage(CMessage& message);
+    // Makes the frame's members that follow the game; once, at construction.
     void AttachViews();
-    // Opens the installed ECO table and attaches the tracker and the status bar.
-    void AttachEcoClassification();
+    // The views leave the game; then follow it again in the frame's order.
+    void DetachGameViews();
+    void AttachGameViews();
+    void BindFileCommands();
+    void AnnounceGameEnd(unsigned stringId);
     void ShowMoveMark(uintptr_t packedMove, COLORREF colour);
     void OnClose(wxCloseEvent& event);
     void OnSize(wxSizeEvent& event);
@@ -240,6 +283,15 @@ private:
     // The kernel's stored settings are written back only once they were read:
     // a frame closed before the deferred engine load keeps them as they are.
     bool m_engineSettingsLoaded = false;
+    // Tactics problems: the first in the command route.
+    CTrainingController m_training;
+    CTrainingAnswerAdapter m_trainingAnswers{m_training};
+    CGameEndAnnouncer m_announcer;
+    CSoundManager m_sounds{std::make_unique<CWaveFilePlayer>()};
+    std::vector<CSubscription> m_gameSubscriptions;
+    std::unique_ptr<CFrameDatabaseHost> m_databaseHost;
+    std::unique_ptr<CFrameDatabase> m_database;
+    bool m_documentsLoaded = false;
 };
 
 } // namespace talvorn

@@ -1,5 +1,7 @@
 #include "app/CommandLine.h"
 #include "app/FrameModel.h"
+#include "app/GameEndAnnouncer.h"
+#include "core/pgn/PgnGame.h"
 #include "app/HelpTopic.h"
 #include "core/chess/Position.h"
 
@@ -114,6 +116,37 @@ TEST(FrameModel, GameEndAnnouncements)
     CPosition bare;
     ASSERT_TRUE(bare.ReadFEN(L"7k/8/6K1/8/8/8/8/8 b - - 0 1"));
     EXPECT_EQ(GameEndMessage(GameResult::Draw, FactsOfPosition(bare, false)), 282u);
+}
+
+TEST(FrameModel, AnnouncerPostsAfterTheNotification)
+{
+    CMessageQueue queue;
+    std::vector<uintptr_t> shown;
+    CMessageTarget frame(queue, [&](CMessage& message) {
+        if (message.m_id == WM_FRAME_ANNOUNCE_GAME_END) shown.push_back(message.m_wParam);
+    });
+    CGameEndAnnouncer announcer(frame.GetHandle());
+    // Bare kings that have repeated their places: only "Draw".
+    CGame game;
+    ASSERT_TRUE(ParsePgnGame(L"[SetUp \"1\"]\n[FEN \"8/8/4k3/8/8/4K3/8/8 w - - 0 1\"]\n\n"
+                             L"1. Kd3 Kd6 2. Ke3 Ke6 3. Kd3 Kd6 4. Ke3 Ke6 *\n",
+                             &game));
+    game.GoToNodeOrdinal(8);
+    ASSERT_GT(FactsOfPosition(game.GetCurrentPosition(), false).m_repetitionCount, 1);
+    game.AddResultListener(&announcer);
+    game.SetResultAndNotify(GameResult::Draw, 0);
+    EXPECT_TRUE(shown.empty()); // not inside the game's notification
+    queue.PumpPending();
+    EXPECT_EQ(shown, (std::vector<uintptr_t>{282}));
+
+    announcer.SetEnabled(false);
+    game.SetResultAndNotify(GameResult::WhiteWins, 0);
+    announcer.SetEnabled(true);
+    announcer.m_isTimeUp = [] { return true; };
+    game.SetResultAndNotify(GameResult::BlackWins, 0);
+    queue.PumpPending();
+    EXPECT_EQ(shown, (std::vector<uintptr_t>{282, 284}));
+    game.RemoveResultListener(&announcer);
 }
 
 TEST(FrameModel, ActivationTimerPausesOnlyAfterAMinuteAway)

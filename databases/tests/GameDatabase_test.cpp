@@ -1,6 +1,7 @@
 #include "databases/ColumnComparators.h"
 #include "databases/GameDatabase.h"
 #include "databases/HeaderSearchMask.h"
+#include "databases/ListedGames.h"
 #include "platform/Exception.h"
 
 #include <gtest/gtest.h>
@@ -129,6 +130,43 @@ TEST(GameIndexList, OwnershipMoves)
     EXPECT_EQ(database, nullptr);
     ReleaseGameDatabase(other);
     EXPECT_EQ(other, nullptr);
+}
+
+// Text records among the games: FindNextListedGame passes over them.
+class CTextRecordDatabase : public CFakeDatabase {
+public:
+    CTextRecordDatabase(int count, std::set<int> texts) : CFakeDatabase(count), m_texts(std::move(texts)) { }
+    bool IsTextRecord(int number) override { return m_texts.count(number) != 0; }
+    std::set<int> m_texts;
+};
+
+TEST(FindNextListedGame, WrapsSkipsTextsAndFailsCleanly)
+{
+    CTextRecordDatabase database(10, {3, 7});
+    const CGameNumberArray list(std::vector<int32_t>{9, 3, 5, 7, 1});
+    struct Case {
+        int number, step, expected;
+    };
+    const Case cases[] = {
+        {9, +1, 5},  // the text record 3 is passed over
+        {1, +1, 9},  // the last listed game wraps to the first
+        {9, -1, 1},  // and the first back to the last
+        {5, -1, 9},
+        {1, -1, 5},  // 7 is a text
+        {4, +1, -1}, // not listed
+        {3, +1, 5},  // a text record may be the start
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FindNextListedGame(database, list, c.number, c.step), c.expected)
+            << c.number << " step " << c.step;
+
+    // Only text records besides the start game: the walk comes back.
+    const CGameNumberArray onlyTexts(std::vector<int32_t>{3, 0, 7});
+    EXPECT_EQ(FindNextListedGame(database, onlyTexts, 0, +1), -1);
+    EXPECT_EQ(FindNextListedGame(database, onlyTexts, 0, -1), -1);
+    const CGameNumberArray single(std::vector<int32_t>{4});
+    EXPECT_EQ(FindNextListedGame(database, single, 4, +1), -1);
+    EXPECT_EQ(FindNextListedGame(database, CEmptyGameList(), 0, +1), -1);
 }
 
 TEST(ColumnComparators, IsDateEarlier)

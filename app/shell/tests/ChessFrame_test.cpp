@@ -5,6 +5,8 @@
 #include "dialogs/SettingsSheetPages.h"
 #include "dialogs/ui/SettingsSheet.h"
 #include "databases/FileFormats.h"
+#include "core/binary/TrainingAnnotation.h"
+#include "core/pgn/PgnGame.h"
 #include "engineplay/AIKernel.h"
 #include "views/ui/BoardWnd.h"
 #include "views/ui/GameHeaderStatic.h"
@@ -198,6 +200,85 @@ TEST_F(ChessFrameTest, SelectBookOpensTheChosenBookInTheKernelKeepingItsMode)
     ClearFileFormats();
 }
 
+TEST_F(ChessFrameTest, FileCommandsBackupTacticsModeAndTheGameEndAnnouncement)
+{
+    RegisterFileFormats();
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("talvorn-frame-files-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    const std::wstring path = (folder / "games.pgn").wstring();
+    {
+        CDatabaseOpenContext context;
+        auto database = OpenGameDatabase(path, context, true, false);
+        for (const wchar_t* white : {L"First", L"Second"}) {
+            CGame game;
+            ASSERT_TRUE(ParsePgnGame(std::wstring(L"[White \"") + white + L"\"]\n\n1. d4 d5 *\n", &game));
+            database->AppendGame(game);
+        }
+    }
+    m_settings.SetString(kLastDbKey, path);
+    m_frame->m_dataFolder = folder.wstring();
+    m_frame->LoadDocuments();
+    ASSERT_NE(m_frame->GetCurrentDatabase(), nullptr);
+    EXPECT_FALSE(IsCommandEnabled(m_frame->Commands(), ID_REPLACE_GAME));
+
+    // "Load Game..." through the games dialog; the chosen game is the frame's.
+    m_frame->m_gamesDialog = [](CGamesDialogState& state) {
+        EXPECT_EQ(state.m_list->GetCount(), 2);
+        state.m_gameNumber = 1;
+        return int(kGamesDialogChosen);
+    };
+    m_frame->Commands().ExecuteCommand(ID_LOAD_GAME);
+    EXPECT_EQ(m_frame->GetGame().GetHeader().m_white, L"Second");
+    EXPECT_EQ(m_frame->Database().GetGameNumber(), 1);
+    EXPECT_TRUE(IsCommandEnabled(m_frame->Commands(), ID_REPLACE_GAME));
+    m_frame->Commands().ExecuteCommand(ID_SAVE_GAME);
+    EXPECT_EQ(m_frame->GetCurrentDatabase()->GetGameCount(), 3);
+    EXPECT_EQ(m_frame->Database().GetGameNumber(), 2);
+
+    // A game with unanswered training questions starts tactics mode.
+    CGame problem;
+    for (const ChessMove move : {ChessMove(33, 35), ChessMove(38, 36), ChessMove(48, 42)}) // 1. e4 e5 2. Nf3
+        problem.EnterMove(move);
+    CTrainingQuestion question;
+    question.AddAnswer(ChessMove(48, 42), L"", 5);
+    SetTrainingQuestion(problem.GetMainLine()[1].m_annotations, question);
+    problem.GoToNode(problem.GetMainLine(), 0);
+    m_frame->SetGame(problem, true, true);
+    EXPECT_TRUE(m_frame->IsTacticsMode());
+    EXPECT_FALSE(m_frame->GetAnnouncer().IsEnabled());
+    EXPECT_EQ(m_frame->Database().GetGameNumber(), -1);
+    m_frame->SetGame(CGame(), true, true);
+    EXPECT_FALSE(m_frame->IsTacticsMode());
+    EXPECT_TRUE(m_frame->GetAnnouncer().IsEnabled());
+
+    // A result the game's listeners hear opens the box afterwards.
+    CGame bare;
+    ASSERT_TRUE(ParsePgnGame(L"[SetUp \"1\"]\n[FEN \"8/8/4k3/8/8/4K3/8/8 w - - 0 1\"]\n\n*\n", &bare));
+    m_frame->SetGame(bare, true, true);
+    {
+        talvorn::testing::CScriptedDialogs dialogs;
+        dialogs.Expect("the announcement", wxID_OK);
+        m_frame->GetGame().SetResultAndNotify(GameResult::Draw, 0);
+        EXPECT_EQ(dialogs.Pending(), 1u);
+        CMessageQueue::Main().PumpPending();
+        talvorn::testing::PumpPending();
+        ASSERT_EQ(dialogs.Shown().size(), 1u);
+        EXPECT_EQ(dialogs.Shown()[0].m_message, "Draw");
+    }
+
+    // Closing keeps the database and the game for the next start.
+    m_frame->SaveDocuments();
+    EXPECT_EQ(m_settings.GetString(kLastDbKey), path);
+    CGame backup;
+    LoadAutosave(backup, m_settings, folder.wstring());
+    EXPECT_EQ(backup.GetStartPosition().GetSideToMove(), bare.GetStartPosition().GetSideToMove());
+    EXPECT_TRUE(std::filesystem::exists(folder / "autosave.pgn"));
+    std::filesystem::remove_all(folder);
+    ClearFileFormats();
+}
+
 // The frame's own dialogs, scripted: "Game Data..." renames White.
 class CRecordingFrameDialogs : public IFrameDialogs {
 public:
@@ -305,6 +386,27 @@ TEST_F(ChessFramePlayTest, DragsOnTheBoardEnterMovesIntoTheFramesGameWithTheCloc
     // Without an engine the user moves both colours and the clock stays.
     EXPECT_FALSE(m_frame->GetClock()->IsRunning());
     EXPECT_EQ(m_frame->GetClock()->State().m_sideToMove, 0);
+    // A refused move sounds "illegal"; the moves sounded "move".
+    std::vector<std::wstring> played;
+    struct CRecorder : IWavePlayer {
+        explicit CRecorder(std::vector<std::wstring>& to) : m_to(to) { }
+        void Play(const std::wstring& path) override { m_to.push_back(path); }
+        std::vector<std::wstring>& m_to;
+    };
+    CSoundManager& sounds = m_frame->GetSounds();
+    sounds.SetPlayer(std::make_unique<CRecorder>(played));
+    sounds.AddVariant(kSoundIllegal, L"illegal.wav");
+    sounds.AddVariant(kSoundMove, L"move.wav");
+    send(wxEVT_LEFT_DOWN, centre(e4));
+    send(wxEVT_MOTION, centre(e5));
+    send(wxEVT_LEFT_UP, centre(e5));
+    EXPECT_EQ(game.GetCurrentPly(), 2);
+    EXPECT_EQ(played, (std::vector<std::wstring>{L"illegal.wav"}));
+    const int g1 = 6 * 8, f3 = 5 * 8 + 2;
+    send(wxEVT_LEFT_DOWN, centre(g1));
+    send(wxEVT_MOTION, centre(f3));
+    send(wxEVT_LEFT_UP, centre(f3));
+    EXPECT_EQ(played, (std::vector<std::wstring>{L"illegal.wav", L"move.wav"}));
 
     // The controller's marks arrive as frame messages.
     m_frame->GetMessageTarget().PostMessage(kMarkMoveRedMessage, CAIKernel::Pack(ChessMove(6 * 8, 5 * 8 + 2)), 0);

@@ -1,0 +1,394 @@
+#include "app/FrameDatabase.h"
+
+#include "app/FrameModel.h"
+#include "core/pgn/PgnFileText.h"
+#include "core/pgn/PgnGame.h"
+#include "databases/FileFormats.h"
+#include "databases/ListedGames.h"
+#include "platform/AtomicFile.h"
+#include "platform/Exception.h"
+#include "platform/MemFile.h"
+#include "platform/Utf8.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cwctype>
+#include <filesystem>
+
+namespace talvorn {
+
+namespace {
+
+std::wstring Lower(std::wstring text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](wchar_t c) { return std::towlower(c); });
+    return text;
+}
+
+std::wstring MessageOf(const std::exception& failure)
+{
+    if (const auto* own = dynamic_cast<const CException*>(&failure)) {
+        std::wstring text = own->GetMessageText();
+        if (!text.empty()) return text;
+    }
+    return Utf8ToWide(failure.what());
+}
+
+std::wstring FillPercentS(std::wstring text, const std::wstring& value)
+{
+    if (const size_t at = text.find(L"%s"); at != std::wstring::npos) text.replace(at, 2, value);
+    return text;
+}
+
+bool FileExists(const std::wstring& path)
+{
+    std::error_code error;
+    return std::filesystem::exists(std::filesystem::path(WideToUtf8(path)), error);
+}
+
+std::wstring AutosavePath(const std::wstring& folder) { return folder + L"/" + kAutosaveFileName; }
+
+} // namespace
+
+bool IsSameDatabasePath(const std::wstring& first, const std::wstring& second)
+{
+    const bool firstOnline = IsOnlineDatabaseUrl(first);
+    if (firstOnline || IsOnlineDatabaseUrl(second)) return firstOnline && Lower(first) == Lower(second);
+    struct stat a {};
+    struct stat b {};
+    if (first.empty() || second.empty()) return false;
+    if (::stat(WideToUtf8(first).c_str(), &a) != 0 || ::stat(WideToUtf8(second).c_str(), &b) != 0) return false;
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+template <class Work>
+void CFrameDatabase::Run(Work&& work)
+{
+    try {
+        work();
+    } catch (const std::exception& failure) {
+        m_host.ShowError(MessageOf(failure));
+    }
+}
+
+std::unique_ptr<CGameDatabase> CFrameDatabase::Open(const std::wstring& path, bool create, bool readOnly)
+{
+    std::unique_ptr<CGameDatabase> database = OpenGameDatabase(path, m_host.OpenContext(), create, readOnly);
+    if (!database) throw CInvalidArgException(path + L": the program cannot open files of this kind");
+    return database;
+}
+
+void CFrameDatabase::SetCurrentDatabase(const std::wstring& path, bool create)
+{
+    if (m_database && IsSameDatabasePath(m_database->GetPath(), path)) return;
+    if (!path.empty()) {
+        std::unique_ptr<CGameDatabase> opened = Open(path, create, false);
+        // The old list reads the old database: it goes first.
+        m_list.reset();
+        m_database = std::move(opened);
+        m_list = std::make_unique<CAllGamesList>(m_database.get());
+    } else {
+        m_list.reset();
+        m_database.reset();
+    }
+    m_filter = CHeaderSearchMask();
+    m_gameNumber = -1;
+}
+
+bool CFrameDatabase::OpenLastDatabase(const std::wstring& path)
+{
+    try {
+        SetCurrentDatabase(path, false);
+        return true;
+    } catch (const std::exception&) {
+        m_list.reset();
+        m_database.reset();
+        m_gameNumber = -1;
+        return false;
+    }
+}
+
+void CFrameDatabase::OpenDatabaseFile(const std::wstring& path)
+{
+    bool opened = false;
+    Run([&] {
+        SetCurrentDatabase(path, false);
+        opened = true;
+    });
+    if (opened) ShowDatabaseDialog();
+}
+
+void CFrameDatabase::ShowDatabaseDialog()
+{
+    CGamesDialogState state;
+    state.m_database = std::move(m_database);
+    state.m_list = std::move(m_list);
+    state.m_filter = m_filter;
+    RunDialog(std::move(state), true);
+}
+
+void CFrameDatabase::ShowDatabaseDialog(std::unique_ptr<CGameDatabase> database, std::unique_ptr<CGameIndexList> list,
+                                        const CHeaderSearchMask& filter)
+{
+    CGamesDialogState state;
+    state.m_database = std::move(database);
+    state.m_list = std::move(list);
+    state.m_filter = filter;
+    RunDialog(std::move(state), false);
+}
+
+void CFrameDatabase::RunDialog(CGamesDialogState state, bool frameHeldIt)
+{
+    const std::wstring before = state.m_database ? state.m_database->GetPath() : std::wstring();
+    if (!state.m_list && state.m_database) state.m_list = std::make_unique<CAllGamesList>(state.m_database.get());
+    state.m_gameNumber = frameHeldIt ? m_gameNumber : -1;
+    const int result = m_host.RunGamesDialog(state);
+    if (result < 0) {
+        // The dialog's objects go with it; a database the frame had lent it
+        // is then gone.
+        state.m_list.reset();
+        state.m_database.reset();
+        m_gameNumber = -1;
+        return;
+    }
+    m_list.reset();
+    m_database = std::move(state.m_database);
+    m_list = std::move(state.m_list);
+    if (!m_list && m_database) m_list = std::make_unique<CAllGamesList>(m_database.get());
+    m_filter = state.m_filter;
+    if (result == kGamesDialogChosen) {
+        const int number = state.m_gameNumber;
+        if (number < 0 || !m_database) return;
+        Run([&] {
+            if (m_database->IsTextRecord(number))
+                m_host.ShowTextRecord(number);
+            else
+                LoadCurrentDatabaseGame(number);
+        });
+    } else {
+        const std::wstring now = m_database ? m_database->GetPath() : std::wstring();
+        if (Lower(now) != Lower(before)) m_gameNumber = -1;
+    }
+}
+
+void CFrameDatabase::LoadCurrentDatabaseGame(int number)
+{
+    CGame game;
+    m_database->ReadGame(game, number);
+    if (m_filter.m_positionSearch) {
+        const CGamePathEntry at = game.FindPosition(m_filter.m_position);
+        if (at.line != nullptr) game.GoToNode(*at.line, at.count);
+    }
+    m_host.SetGame(game);
+    m_gameNumber = number;
+}
+
+void CFrameDatabase::SearchAndShowDatabase(std::unique_ptr<CGameDatabase> database, const CHeaderSearchMask& filter)
+{
+    // Without a database of its own the search runs on the current one.
+    const bool own = database == nullptr;
+    CGameDatabase* searched = own ? m_database.get() : database.get();
+    if (searched == nullptr) return;
+    std::unique_ptr<CGameIndexList> found;
+    bool searchedOk = false;
+    Run([&] {
+        found = searched->Search(filter);
+        searchedOk = true;
+    });
+    if (!searchedOk) return; // a database of the caller's is deleted here
+    if (own) {
+        CGamesDialogState state;
+        state.m_database = std::move(m_database);
+        m_list.reset();
+        state.m_list = std::move(found);
+        state.m_filter = filter;
+        RunDialog(std::move(state), true);
+    } else {
+        ShowDatabaseDialog(std::move(database), std::move(found), filter);
+    }
+}
+
+bool CFrameDatabase::CanStepListedGames() const { return m_list && m_gameNumber >= 0 && m_database; }
+
+void CFrameDatabase::LoadListedGame(int step)
+{
+    if (!CanStepListedGames()) return;
+    Run([&] {
+        const int next = FindNextListedGame(*m_database, *m_list, m_gameNumber, step);
+        if (next >= 0) LoadCurrentDatabaseGame(next);
+    });
+}
+
+bool CFrameDatabase::CanSaveGame() const { return m_database && !m_database->IsReadOnly(); }
+
+bool CFrameDatabase::CanReplaceGameInDatabase() const { return CanSaveGame() && m_gameNumber >= 0; }
+
+std::wstring CFrameDatabase::SaveGameText()
+{
+    std::wstring name;
+    if (m_database) {
+        name = m_database->GetPath();
+        if (const size_t cut = name.find_last_of(L"\\/:"); cut != std::wstring::npos) name.erase(0, cut + 1);
+    }
+    return FillPercentS(m_host.LoadString(kStringSaveGameTo), name);
+}
+
+void CFrameDatabase::SaveGame()
+{
+    if (!CanSaveGame()) return;
+    Run([&] { m_gameNumber = m_database->AppendGame(m_host.GetGameForWriting()); });
+}
+
+void CFrameDatabase::ReplaceGame()
+{
+    if (!CanReplaceGameInDatabase()) return;
+    Run([&] { m_database->ReplaceGame(m_host.GetGameForWriting(), m_gameNumber); });
+}
+
+void CFrameDatabase::SaveAsNewGame()
+{
+    const std::wstring path = m_host.ChooseDatabaseFile(kSaveDbDialogName);
+    if (path.empty()) return;
+    Run([&] {
+        // The current database's own file is appended to through the open
+        // object: a second one would write where the open one's count does
+        // not look, and its next append would overwrite the game.
+        if (m_database && IsSameDatabasePath(m_database->GetPath(), path)) {
+            m_database->AppendGame(m_host.GetGameForWriting());
+            return;
+        }
+        std::unique_ptr<CGameDatabase> target = Open(path, true, false);
+        target->AppendGame(m_host.GetGameForWriting());
+    });
+}
+
+void CFrameDatabase::NewDatabase()
+{
+    const std::wstring path = m_host.ChooseDatabaseFile(kSaveDbDialogName);
+    if (path.empty()) return;
+    const bool existed = FileExists(path);
+    bool made = false;
+    Run([&] {
+        SetCurrentDatabase(path, true);
+        made = true;
+    });
+    if (made && !existed) m_host.ShowInformation(FillPercentS(m_host.LoadString(kStringDatabaseCreated), path));
+}
+
+void CFrameDatabase::OnlineDatabase()
+{
+    if (m_database && IsOnlineDatabaseUrl(m_database->GetPath())) {
+        ShowDatabaseDialog();
+        return;
+    }
+    std::unique_ptr<CGameDatabase> online;
+    Run([&] { online = m_host.MakeOnlineDatabase(); });
+    if (online) ShowDatabaseDialog(std::move(online), nullptr, CHeaderSearchMask());
+}
+
+void CFrameDatabase::OpenFile(const std::wstring& path)
+{
+    const size_t dot = path.find_last_of(L'.');
+    const std::wstring extension = dot == std::wstring::npos ? std::wstring() : Lower(path.substr(dot + 1));
+    if (extension == L"krhtm") {
+        m_host.ShowTextDocument(path);
+        return;
+    }
+    if (IsDatabaseFile(path) && m_host.CanReplaceGame()) OpenDatabaseFile(path);
+}
+
+void CFrameDatabase::LoadDatabaseGame(const std::wstring& path, int number, int ordinal)
+{
+    if (path.empty() || !m_host.CanReplaceGame()) return;
+    Run([&] {
+        CGame game;
+        const bool current = m_database && IsSameDatabasePath(m_database->GetPath(), path);
+        if (current) {
+            m_database->ReadGame(game, number);
+        } else {
+            // A link names a database to read from: one that does not exist
+            // is not made.
+            if (!IsOnlineDatabaseUrl(path) && !FileExists(path))
+                CFileException::ThrowErrno(ENOENT, path);
+            std::unique_ptr<CGameDatabase> other = Open(path, false, true);
+            other->ReadGame(game, number);
+        }
+        game.GoToNodeOrdinal(ordinal);
+        m_host.SetGame(game);
+        m_gameNumber = current ? number : -1;
+    });
+}
+
+void CFrameDatabase::OnLookupPosition(int minimumRating, const CPosition& position)
+{
+    CHeaderSearchMask filter;
+    filter.m_positionSearch = true;
+    filter.m_position = position;
+    if (minimumRating != 0) filter.m_ratingMin = minimumRating;
+    if (m_host.IsOnlineBookCurrent()) {
+        std::unique_ptr<CGameDatabase> online;
+        Run([&] { online = m_host.MakeOnlineDatabase(); });
+        if (online) SearchAndShowDatabase(std::move(online), filter);
+    } else if (m_database) {
+        SearchAndShowDatabase(nullptr, filter);
+    }
+}
+
+void CFrameDatabase::LoadSettings(const CSettingsStore& settings)
+{
+    OpenLastDatabase(settings.GetString(kLastDbKey));
+    const SettingBlob& stored = settings.GetBlob(kDbFilterKey);
+    m_filter = CHeaderSearchMask();
+    if (!stored.empty()) {
+        try {
+            CMemFile stream(stored.data(), stored.size());
+            m_filter.Load(stream);
+        } catch (const std::exception&) {
+            m_filter = CHeaderSearchMask();
+        }
+    }
+    m_filter.m_enabled = false;
+}
+
+void CFrameDatabase::StoreSettings(CSettingsStore& settings) const
+{
+    settings.SetString(kLastDbKey, m_database ? m_database->GetPath() : std::wstring());
+    CMemFile stream;
+    m_filter.Save(stream);
+    settings.SetBlob(kDbFilterKey, stream.Bytes().data(), stream.Bytes().size());
+}
+
+void SaveAutosave(const CGame& game, CSettingsStore& settings, const std::wstring& folder)
+{
+    const std::wstring path = AutosavePath(folder);
+    try {
+        const std::string bytes = WideToUtf8(WritePgnGame(game));
+        ReplaceFileAtomically(path, [&](CFile& file) { file.Write(bytes.data(), bytes.size()); });
+        settings.SetInt(kMoveIndexKey, game.GetCurrentNodeOrdinal());
+    } catch (const std::exception& failure) {
+        std::fprintf(stderr, "talvorn: the backup %s was not written: %s\n", WideToUtf8(path).c_str(),
+                     WideToUtf8(MessageOf(failure)).c_str());
+    }
+}
+
+void LoadAutosave(CGame& game, const CSettingsStore& settings, const std::wstring& folder)
+{
+    const std::wstring path = AutosavePath(folder);
+    if (FileExists(path)) {
+        try {
+            CGame stored;
+            if (ParsePgnGame(ReadPgnFileText(WideToUtf8(path)), &stored))
+                game.Assign(stored);
+            else
+                std::fprintf(stderr, "talvorn: the backup %s holds no game\n", WideToUtf8(path).c_str());
+        } catch (const std::exception& failure) {
+            std::fprintf(stderr, "talvorn: the backup %s was not read: %s\n", WideToUtf8(path).c_str(),
+                         WideToUtf8(MessageOf(failure)).c_str());
+        }
+    }
+    game.GoToNodeOrdinal(settings.GetInt(kMoveIndexKey, 0));
+}
+
+} // namespace talvorn

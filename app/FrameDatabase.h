@@ -1,0 +1,152 @@
+#pragma once
+// The main frame's game and database file commands without a window: the
+// current database with its game list, filter and game number, the games
+// dialog, saving, replacing and appending games, stepping through the listed
+// games, new and online databases, opening a file by path, loading one game
+// of a database by number, position look-ups and the backup of the current
+// game in "autosave.pgn". Everything the user sees (dialogs, messages, the
+// game made current) goes through the host the frame hands in, so the rules
+// are tested without a display.
+
+#include "core/chess/Game.h"
+#include "core/util/SettingsStore.h"
+#include "databases/FormatFactory.h"
+#include "databases/GameDatabase.h"
+#include "databases/GameIndexList.h"
+#include "databases/HeaderSearchMask.h"
+
+#include <memory>
+#include <string>
+
+namespace talvorn {
+
+inline constexpr const wchar_t* kDbFilterKey = L"ChessFrame:DBFilter";
+inline constexpr const wchar_t* kMoveIndexKey = L"Descr:MoveIndex";
+inline constexpr const wchar_t* kAutosaveFileName = L"autosave.pgn";
+inline constexpr const wchar_t* kSaveDbDialogName = L"SaveDBDialog";
+// "Save Game->%s" and "Database %s was successfully created. ...".
+inline constexpr unsigned kStringSaveGameTo = 108;
+inline constexpr unsigned kStringDatabaseCreated = 303;
+
+// What the games dialog works on; it owns the three while it runs and hands
+// them back (possibly others: it may open another database or search).
+struct CGamesDialogState {
+    std::unique_ptr<CGameDatabase> m_database;
+    std::unique_ptr<CGameIndexList> m_list;
+    CHeaderSearchMask m_filter;
+    // Preselected on entry; the chosen game on result 1.
+    int m_gameNumber = -1;
+};
+
+// Results of the games dialog.
+enum GamesDialogResult : int { kGamesDialogFailed = -1, kGamesDialogChosen = 1, kGamesDialogClosed = 2 };
+
+// What the file commands need of the frame and of the user.
+class IFrameDatabaseHost {
+public:
+    virtual ~IFrameDatabaseHost() = default;
+    // Whether a command may replace the game now (the lesson lock).
+    virtual bool CanReplaceGame() = 0;
+    // Makes the game the frame's, resetting analysis and leaving a media
+    // layout. The frame forgets its game number (a new game came from
+    // nowhere); loads of a database set it afterwards.
+    virtual void SetGame(const CGame& game) = 0;
+    // The training game while a problem runs, else the frame's game.
+    virtual const CGame& GetGameForWriting() = 0;
+    // The book pane shows the online book.
+    virtual bool IsOnlineBookCurrent() = 0;
+    virtual int RunGamesDialog(CGamesDialogState& state) = 0;
+    // The file dialog in save mode under the settings name; empty when cancelled.
+    virtual std::wstring ChooseDatabaseFile(const wchar_t* settingsName) = 0;
+    virtual void ShowError(const std::wstring& message) = 0;
+    virtual void ShowInformation(const std::wstring& message) = 0;
+    virtual void ShowTextDocument(const std::wstring& path) = 0;
+    virtual void ShowTextRecord(int number) = 0;
+    virtual std::wstring LoadString(unsigned id) = 0;
+    // Password, overwrite question, progress and the archive size limit.
+    virtual CDatabaseOpenContext& OpenContext() = 0;
+    // A new online database on the configured server.
+    virtual std::unique_ptr<CGameDatabase> MakeOnlineDatabase() = 0;
+};
+
+// Whether two database paths name the same database: web addresses by their
+// text (letter case ignored), files by device and inode.
+bool IsSameDatabasePath(const std::wstring& first, const std::wstring& second);
+
+class CFrameDatabase {
+public:
+    explicit CFrameDatabase(IFrameDatabaseHost& host) : m_host(host) { }
+
+    CGameDatabase* GetCurrentDatabase() const { return m_database.get(); }
+    CGameIndexList* GetGameList() const { return m_list.get(); }
+    CHeaderSearchMask& GetFilter() { return m_filter; }
+    int GetGameNumber() const { return m_gameNumber; }
+    // The frame's game no longer came from the current database.
+    void ForgetGameNumber() { m_gameNumber = -1; }
+
+    // Throws when the path cannot be opened; the state is then unchanged.
+    void SetCurrentDatabase(const std::wstring& path, bool create);
+    // Failures leave no database and nothing shown; false then.
+    bool OpenLastDatabase(const std::wstring& path);
+    void OpenDatabaseFile(const std::wstring& path);
+    // The games dialog on the frame's own database, list and filter.
+    void ShowDatabaseDialog();
+    // The games dialog on `database` (the frame's current one when it is
+    // that object) with `list` (all games when null) and `filter`.
+    void ShowDatabaseDialog(std::unique_ptr<CGameDatabase> database, std::unique_ptr<CGameIndexList> list,
+                            const CHeaderSearchMask& filter);
+    void SearchAndShowDatabase(std::unique_ptr<CGameDatabase> database, const CHeaderSearchMask& filter);
+    void LoadListedGame(int step);
+    void OpenFile(const std::wstring& path);
+    // The game of a database by number, at the move of the depth-first
+    // ordinal. Another database than the current one is opened read-only
+    // and only when it exists.
+    void LoadDatabaseGame(const std::wstring& path, int number, int ordinal);
+    void OnLookupPosition(int minimumRating, const CPosition& position);
+
+    // Commands 32895, 32894, 32787, 302, 32988.
+    void SaveGame();
+    void ReplaceGame();
+    void SaveAsNewGame();
+    void NewDatabase();
+    void OnlineDatabase();
+    // Updates.
+    bool CanStepListedGames() const;
+    bool CanSaveGame() const;
+    bool CanReplaceGameInDatabase() const;
+    // "Save Game->%s" filled with the current database's file name.
+    std::wstring SaveGameText();
+
+    // "ChessFrame:LastDB" (opened with OpenLastDatabase) and
+    // "ChessFrame:DBFilter" (its enabled flag cleared).
+    void LoadSettings(const CSettingsStore& settings);
+    void StoreSettings(CSettingsStore& settings) const;
+
+private:
+    // Runs a user's command: its failure shows its message.
+    template <class Work>
+    void Run(Work&& work);
+    // Reads game `number` of the current database, applies the filter's
+    // position search and makes it the frame's game.
+    void LoadCurrentDatabaseGame(int number);
+    std::unique_ptr<CGameDatabase> Open(const std::wstring& path, bool create, bool readOnly);
+    // frameHeldIt: the state's database is the frame's own, lent to the
+    // dialog (a failing dialog then leaves the frame without one).
+    void RunDialog(CGamesDialogState state, bool frameHeldIt);
+
+    IFrameDatabaseHost& m_host;
+    std::unique_ptr<CGameDatabase> m_database;
+    std::unique_ptr<CGameIndexList> m_list;
+    CHeaderSearchMask m_filter;
+    int m_gameNumber = -1;
+};
+
+// The backup of the current game: the whole file "autosave.pgn" of `folder`
+// replaced at once, the current move's ordinal as "Descr:MoveIndex". A
+// failure leaves the old file and is named in one line on the error output.
+void SaveAutosave(const CGame& game, CSettingsStore& settings, const std::wstring& folder);
+// Reads the backup into `game` (left as it is without one) and goes to the
+// stored move; a damaged backup is named in one line.
+void LoadAutosave(CGame& game, const CSettingsStore& settings, const std::wstring& folder);
+
+} // namespace talvorn

@@ -1,0 +1,136 @@
+#include "app/shell/FrameDatabaseHost.h"
+
+#include "app/shell/ChessFrame.h"
+#include "core/util/StringTable.h"
+#include "databases/FileFormats.h"
+#include "databases/online/OnlineGameDatabase.h"
+#include "platform/Exception.h"
+#include "platform/ui/ResourcesWx.h"
+#include "widgets/ui/FileDialogEx.h"
+#include "widgets/ui/PasswordDialog.h"
+#include "widgets/ui/ProgressDialog.h"
+
+#include <wx/choicdlg.h>
+#include <wx/msgdlg.h>
+#include <wx/utils.h>
+
+#include <algorithm>
+
+namespace talvorn {
+
+namespace {
+
+// The stand-in games dialog lists at most this many games.
+constexpr int kMaxListedGames = 2000;
+
+} // namespace
+
+CFrameDatabaseHost::CFrameDatabaseHost(CChessFrame& frame, CSettingsStore& settings)
+    : m_frame(frame), m_settings(settings),
+      m_context(MakeProgramOpenContext(*this, settings, LoadResourceString(kStringConfirmOverwrite)))
+{
+}
+
+bool CFrameDatabaseHost::CanReplaceGame() { return m_frame.CanReplaceGame(); }
+
+void CFrameDatabaseHost::SetGame(const CGame& game) { m_frame.SetGame(game, true, true); }
+
+const CGame& CFrameDatabaseHost::GetGameForWriting() { return m_frame.GetGameForWriting(); }
+
+int CFrameDatabaseHost::RunGamesDialog(CGamesDialogState& state)
+{
+    if (m_frame.m_gamesDialog) return m_frame.m_gamesDialog(state);
+    if (!state.m_database || !state.m_list) return kGamesDialogClosed;
+    wxArrayString rows;
+    std::vector<int> numbers;
+    const int count = std::min(state.m_list->GetCount(), kMaxListedGames);
+    {
+        wxBusyCursor wait;
+        for (int i = 0; i < count; ++i) {
+            const int number = state.m_list->GetAt(i);
+            std::wstring row = std::to_wstring(number + 1) + L". ";
+            if (state.m_database->IsTextRecord(number)) {
+                std::wstring title;
+                state.m_database->GetTextTitle(title, number);
+                row += title;
+            } else {
+                CGameHeader header;
+                state.m_database->ReadHeader(header, number);
+                row += header.m_white + L" - " + header.m_black;
+            }
+            rows.Add(wxString(row));
+            numbers.push_back(number);
+        }
+    }
+    wxSingleChoiceDialog dialog(&m_frame, wxString(state.m_database->GetPath()), wxString(ProgramTitle()), rows);
+    const auto preset = std::find(numbers.begin(), numbers.end(), state.m_gameNumber);
+    if (preset != numbers.end()) dialog.SetSelection(static_cast<int>(preset - numbers.begin()));
+    if (dialog.ShowModal() != wxID_OK || dialog.GetSelection() < 0) return kGamesDialogClosed;
+    state.m_gameNumber = numbers[static_cast<size_t>(dialog.GetSelection())];
+    return kGamesDialogChosen;
+}
+
+std::wstring CFrameDatabaseHost::ChooseDatabaseFile(const wchar_t* settingsName)
+{
+    if (m_frame.m_chooseDatabaseFile) return m_frame.m_chooseDatabaseFile(settingsName);
+    CFileDialogEx dialog(settingsName, false, GetDatabaseFileFilter(false, true), &m_frame, m_settings,
+                         m_frame.ResourceChain());
+    if (dialog.DoModal() != wxID_OK) return {};
+    return dialog.GetPathName();
+}
+
+void CFrameDatabaseHost::ShowError(const std::wstring& message)
+{
+    wxMessageBox(wxString(message), wxString(ProgramTitle()), wxOK | wxICON_EXCLAMATION, &m_frame);
+}
+
+void CFrameDatabaseHost::ShowInformation(const std::wstring& message)
+{
+    wxMessageBox(wxString(message), wxString(ProgramTitle()), wxOK | wxICON_INFORMATION, &m_frame);
+}
+
+void CFrameDatabaseHost::ShowTextDocument(const std::wstring& path)
+{
+    if (m_frame.m_showTextDocument) {
+        m_frame.m_showTextDocument(path);
+        return;
+    }
+    ShowInformation(path);
+}
+
+void CFrameDatabaseHost::ShowTextRecord(int number)
+{
+    CGameDatabase* database = m_frame.Database().GetCurrentDatabase();
+    if (database == nullptr) return;
+    std::wstring title;
+    database->GetTextTitle(title, number);
+    ShowTextDocument(database->GetPath() + L": " + title);
+}
+
+std::wstring CFrameDatabaseHost::LoadString(unsigned id) { return m_frame.FrameString(id); }
+
+std::unique_ptr<CGameDatabase> CFrameDatabaseHost::MakeOnlineDatabase()
+{
+    COnlineSettings settings = COnlineSettings::FromStore(m_settings);
+    if (settings.m_url.empty()) throw CInvalidArgException(LoadResourceString(kStringServerNotReachable));
+    std::wstring url = settings.m_url;
+    return std::make_unique<COnlineGameDatabase>(std::move(url), std::move(settings));
+}
+
+bool CFrameDatabaseHost::AskPassword(const std::wstring& path, std::wstring& password)
+{
+    return ::talvorn::AskPassword(&m_frame, path, password);
+}
+
+bool CFrameDatabaseHost::AskYesNo(const std::wstring& question)
+{
+    return wxMessageBox(wxString(question), wxString(ProgramTitle()), wxYES_NO | wxICON_QUESTION, &m_frame) == wxYES;
+}
+
+void CFrameDatabaseHost::RunWithProgress(const std::function<void(CProgressSink&)>& work)
+{
+    CProgressDialog dialog(true, &m_frame, ProgramTitle(), m_frame.ResourceChain());
+    dialog.RunModal(work);
+}
+
+} // namespace talvorn

@@ -1,0 +1,45 @@
+#pragma once
+// The main frame's side of its file commands: the dialogs and messages they
+// open, the game they make current, and the program's open context
+// (password, overwrite question, progress, archive size limit). The games
+// dialog and the document viewer are plain stand-ins until their windows
+// exist: a choice of the listed games, a message naming the document. The
+// frame's seams (m_gamesDialog, m_chooseDatabaseFile, m_showTextDocument)
+// replace them in tests.
+
+#include "app/FrameDatabase.h"
+#include "app/ProgramOpenContext.h"
+
+namespace talvorn {
+
+class CChessFrame;
+
+class CFrameDatabaseHost : public IFrameDatabaseHost, public IOpenContextDialogs {
+public:
+    CFrameDatabaseHost(CChessFrame& frame, CSettingsStore& settings);
+
+    bool CanReplaceGame() override;
+    void SetGame(const CGame& game) override;
+    const CGame& GetGameForWriting() override;
+    bool IsOnlineBookCurrent() override { return false; }
+    int RunGamesDialog(CGamesDialogState& state) override;
+    std::wstring ChooseDatabaseFile(const wchar_t* settingsName) override;
+    void ShowError(const std::wstring& message) override;
+    void ShowInformation(const std::wstring& message) override;
+    void ShowTextDocument(const std::wstring& path) override;
+    void ShowTextRecord(int number) override;
+    std::wstring LoadString(unsigned id) override;
+    CDatabaseOpenContext& OpenContext() override { return m_context; }
+    std::unique_ptr<CGameDatabase> MakeOnlineDatabase() override;
+
+    bool AskPassword(const std::wstring& path, std::wstring& password) override;
+    bool AskYesNo(const std::wstring& question) override;
+    void RunWithProgress(const std::function<void(CProgressSink&)>& work) override;
+
+private:
+    CChessFrame& m_frame;
+    CSettingsStore& m_settings;
+    CDatabaseOpenContext m_context;
+};
+
+} // namespace talvorn

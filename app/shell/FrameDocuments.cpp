@@ -1,0 +1,100 @@
+// The frame's game and database file commands, their messages, and the
+// documents the frame opens after its first paint: the last database and
+// the backup of the last game.
+
+#include "app/shell/ChessFrame.h"
+
+#include "app/shell/FrameDatabaseHost.h"
+#include "core/util/StringTable.h"
+#include "platform/ResourceReaders.h"
+#include "widgets/ui/WxClipboard.h"
+
+#include <wx/msgdlg.h>
+
+namespace talvorn {
+
+void CChessFrame::BindFileCommands()
+{
+    m_databaseHost = std::make_unique<CFrameDatabaseHost>(*this, m_settings);
+    m_database = std::make_unique<CFrameDatabase>(*m_databaseHost);
+    CFrameDatabase& files = *m_database;
+    m_commands.OnCommand(ID_LOAD_GAME, [&files](unsigned) { files.ShowDatabaseDialog(); });
+    m_commands.OnCommand(ID_NEXT_GAME, [&files](unsigned) { files.LoadListedGame(+1); });
+    m_commands.OnCommand(ID_PREVIOUS_GAME, [&files](unsigned) { files.LoadListedGame(-1); });
+    for (unsigned command : {ID_NEXT_GAME, ID_PREVIOUS_GAME})
+        m_commands.OnUpdate(command, [&files](CCmdUI& ui) { ui.Enable(files.CanStepListedGames()); });
+    m_commands.OnCommand(ID_SAVE_GAME, [&files](unsigned) { files.SaveGame(); });
+    m_commands.OnUpdate(ID_SAVE_GAME, [&files](CCmdUI& ui) {
+        ui.Enable(files.CanSaveGame());
+        ui.SetText(files.SaveGameText());
+    });
+    m_commands.OnCommand(ID_REPLACE_GAME, [&files](unsigned) { files.ReplaceGame(); });
+    m_commands.OnUpdate(ID_REPLACE_GAME, [&files](CCmdUI& ui) { ui.Enable(files.CanReplaceGameInDatabase()); });
+    m_commands.OnCommand(ID_SAVE_AS_NEW_GAME, [&files](unsigned) { files.SaveAsNewGame(); });
+    m_commands.OnCommand(ID_NEW_DATABASE, [&files](unsigned) { files.NewDatabase(); });
+    m_commands.OnCommand(ID_ONLINE_DATABASE, [&files](unsigned) { files.OnlineDatabase(); });
+
+    // The clipboard: positions as FEN, games as PGN.
+    m_commands.OnCommand(ID_COPY_POSITION, [this](unsigned) {
+        CWxClipboard clipboard;
+        CopyPositionToClipboard(clipboard, GetGameForWriting().GetCurrentPosition());
+    });
+    m_commands.OnCommand(ID_EDIT_COPY, [this](unsigned) {
+        CWxClipboard clipboard;
+        CopyGameToClipboard(clipboard, GetGameForWriting());
+    });
+    m_commands.OnCommand(ID_PASTE_POSITION, [this](unsigned) {
+        CWxClipboard clipboard;
+        CPosition position;
+        position.SetStartPosition();
+        if (PastePositionFromClipboard(clipboard, position)) SetGame(CGame(position), true, true);
+    });
+    m_commands.OnUpdate(ID_PASTE_POSITION, [](CCmdUI& ui) {
+        CWxClipboard clipboard;
+        ui.Enable(CanPastePosition(clipboard));
+    });
+    m_commands.OnCommand(ID_EDIT_PASTE, [this](unsigned) {
+        CWxClipboard clipboard;
+        CGame game;
+        if (PasteGameFromClipboard(clipboard, game)) SetGame(game, true, true);
+    });
+    m_commands.OnUpdate(ID_EDIT_PASTE, [](CCmdUI& ui) {
+        CWxClipboard clipboard;
+        ui.Enable(CanPasteGame(clipboard));
+    });
+}
+
+CGameDatabase* CChessFrame::GetCurrentDatabase() const { return m_database->GetCurrentDatabase(); }
+
+void CChessFrame::LoadDocuments()
+{
+    if (m_documentsLoaded) return;
+    m_documentsLoaded = true;
+    {
+        wxBusyCursor wait;
+        m_database->LoadSettings(m_settings);
+    }
+    CGame backup;
+    LoadAutosave(backup, m_settings, m_dataFolder);
+    SetGame(backup, false, false);
+    m_sounds.PlayEvent(kSoundNewGame);
+}
+
+void CChessFrame::SaveDocuments()
+{
+    if (!m_documentsLoaded) return;
+    m_database->StoreSettings(m_settings);
+    SaveAutosave(GetGameForWriting(), m_settings, m_dataFolder);
+}
+
+std::wstring CChessFrame::FrameString(unsigned id) const
+{
+    return FindResourceString(m_chain, id).value_or(LoadResourceString(id));
+}
+
+void CChessFrame::AnnounceGameEnd(unsigned stringId)
+{
+    wxMessageBox(wxString(FrameString(stringId)), wxString(ProgramTitle()), wxOK | wxICON_INFORMATION, this);
+}
+
+} // namespace talvorn

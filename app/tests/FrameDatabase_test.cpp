@@ -1,0 +1,481 @@
+#include "app/FrameDatabase.h"
+#include "app/FrameModel.h"
+#include "app/ProgramOpenContext.h"
+#include "core/pgn/PgnGame.h"
+#include "databases/FileFormats.h"
+#include "platform/Utf8.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <stdlib.h>
+
+using namespace talvorn;
+namespace fs = std::filesystem;
+
+namespace {
+
+CGame GameOf(const wchar_t* white, const wchar_t* moves = L"1. e4 e5 2. Nf3 *")
+{
+    CGame game;
+    const std::wstring text = std::wstring(L"[White \"") + white + L"\"]\n\n" + moves + L"\n";
+    EXPECT_TRUE(ParsePgnGame(text, &game));
+    return game;
+}
+
+// A database that only records searches: the online database's stand-in.
+class CSearchRecorder : public CGameDatabase {
+public:
+    explicit CSearchRecorder(std::wstring path, int* searches) : m_path(std::move(path)), m_searches(searches) { }
+    int GetGameCount() override { return 0; }
+    void ReadHeader(CGameHeader&, int) override { }
+    void ReadGame(CGame&, int) override { }
+    int AppendGame(const CGame&) override { return -1; }
+    void ReplaceGame(const CGame&, int) override { }
+    void ReplaceHeader(const CGameHeader&, int) override { }
+    void DeleteGame(int) override { }
+    void GetPlayerNames(std::vector<std::wstring>&) override { }
+    void GetEventNames(std::vector<std::wstring>&) override { }
+    void GetSiteNames(std::vector<std::wstring>&) override { }
+    std::unique_ptr<CGameIndexList> Search(const CHeaderSearchMask& mask) override
+    {
+        ++*m_searches;
+        m_lastMask = mask;
+        return std::make_unique<CGameNumberArray>();
+    }
+    bool IsReadOnly() override { return true; }
+    int64_t GetModificationTime() override { return 0; }
+    bool HasCapability(int) override { return false; }
+    std::wstring GetPath() override { return m_path; }
+
+    std::wstring m_path;
+    int* m_searches;
+    CHeaderSearchMask m_lastMask;
+};
+
+class CScriptedHost : public IFrameDatabaseHost {
+public:
+    bool CanReplaceGame() override { return m_canReplace; }
+    void SetGame(const CGame& game) override
+    {
+        m_game = game;
+        ++m_setGames;
+        if (m_frame) m_frame->ForgetGameNumber();
+    }
+    const CGame& GetGameForWriting() override { return m_game; }
+    bool IsOnlineBookCurrent() override { return m_onlineBook; }
+    int RunGamesDialog(CGamesDialogState& state) override
+    {
+        ++m_dialogs;
+        m_dialogDatabase = state.m_database.get();
+        return m_dialog ? m_dialog(state) : kGamesDialogClosed;
+    }
+    std::wstring ChooseDatabaseFile(const wchar_t*) override { return m_chosenFile; }
+    void ShowError(const std::wstring& message) override { m_errors.push_back(message); }
+    void ShowInformation(const std::wstring& message) override { m_informations.push_back(message); }
+    void ShowTextDocument(const std::wstring& path) override { m_documents.push_back(path); }
+    void ShowTextRecord(int number) override { m_textRecords.push_back(number); }
+    std::wstring LoadString(unsigned id) override { return id == kStringSaveGameTo ? L"Save Game->%s" : L"made %s"; }
+    CDatabaseOpenContext& OpenContext() override { return m_context; }
+    std::unique_ptr<CGameDatabase> MakeOnlineDatabase() override
+    {
+        return std::make_unique<CSearchRecorder>(L"http://games.example/db", &m_onlineSearches);
+    }
+
+    CFrameDatabase* m_frame = nullptr;
+    bool m_canReplace = true;
+    bool m_onlineBook = false;
+    CGame m_game;
+    int m_setGames = 0;
+    int m_dialogs = 0;
+    int m_onlineSearches = 0;
+    CGameDatabase* m_dialogDatabase = nullptr;
+    std::function<int(CGamesDialogState&)> m_dialog;
+    std::wstring m_chosenFile;
+    std::vector<std::wstring> m_errors, m_informations, m_documents;
+    std::vector<int> m_textRecords;
+    CDatabaseOpenContext m_context;
+};
+
+class FrameDatabaseTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        RegisterFileFormats();
+        std::string pattern = (fs::temp_directory_path() / "talvorn-framedb-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        m_folder = pattern;
+        m_host.m_frame = &m_frame;
+    }
+    void TearDown() override
+    {
+        std::error_code error;
+        fs::remove_all(m_folder, error);
+    }
+    std::wstring PathOf(const std::string& name) const { return Utf8ToWide((m_folder / name).string()); }
+    // A database file with games named after their numbers.
+    std::wstring MakeDatabase(const std::string& name, int games)
+    {
+        const std::wstring path = PathOf(name);
+        std::unique_ptr<CGameDatabase> database = OpenGameDatabase(path, m_host.m_context, true, false);
+        for (int i = 0; i < games; ++i)
+            database->AppendGame(GameOf(std::to_wstring(i).c_str()));
+        return path;
+    }
+    std::vector<std::wstring> WhitesOf(const std::wstring& path)
+    {
+        std::unique_ptr<CGameDatabase> database = OpenGameDatabase(path, m_host.m_context, false, true);
+        std::vector<std::wstring> whites;
+        for (int i = 0; i < database->GetGameCount(); ++i) {
+            CGameHeader header;
+            database->ReadHeader(header, i);
+            whites.push_back(header.m_white);
+        }
+        return whites;
+    }
+
+    fs::path m_folder;
+    CScriptedHost m_host;
+    CFrameDatabase m_frame{m_host};
+};
+
+TEST_F(FrameDatabaseTest, SameDatabasePathByFileIdentity)
+{
+    const std::wstring path = MakeDatabase("a.pgn", 0);
+    fs::create_symlink(m_folder / "a.pgn", m_folder / "link.pgn");
+    EXPECT_TRUE(IsSameDatabasePath(path, PathOf("link.pgn")));
+    EXPECT_TRUE(IsSameDatabasePath(path, PathOf("./a.pgn")));
+    EXPECT_FALSE(IsSameDatabasePath(path, PathOf("A.pgn"))); // another (missing) file here
+    EXPECT_FALSE(IsSameDatabasePath(path, L""));
+    EXPECT_TRUE(IsSameDatabasePath(L"http://Host/db", L"HTTP://host/DB"));
+    EXPECT_FALSE(IsSameDatabasePath(L"http://host/db", path));
+}
+
+TEST_F(FrameDatabaseTest, ListedGamesSaveAndReplace)
+{
+    const std::wstring path = MakeDatabase("games.pgn", 3);
+    m_frame.SetCurrentDatabase(path, false);
+    EXPECT_FALSE(m_frame.CanStepListedGames()); // no game of it yet
+    EXPECT_TRUE(m_frame.CanSaveGame());
+    EXPECT_EQ(m_frame.SaveGameText(), L"Save Game->games.pgn");
+
+    // Open game 2 through the dialog, then "Next Game" wraps to game 0.
+    m_host.m_dialog = [](CGamesDialogState& state) {
+        state.m_gameNumber = 2;
+        return int(kGamesDialogChosen);
+    };
+    m_frame.ShowDatabaseDialog();
+    EXPECT_EQ(m_frame.GetGameNumber(), 2);
+    EXPECT_EQ(m_host.m_game.GetHeader().m_white, L"2");
+    m_frame.LoadListedGame(+1);
+    EXPECT_EQ(m_frame.GetGameNumber(), 0);
+    EXPECT_EQ(m_host.m_game.GetHeader().m_white, L"0");
+    m_frame.LoadListedGame(-1);
+    EXPECT_EQ(m_frame.GetGameNumber(), 2);
+
+    // "Save Game" twice: two copies, the second one current.
+    m_host.m_game = GameOf(L"Saved");
+    m_frame.SaveGame();
+    EXPECT_EQ(m_frame.GetGameNumber(), 3);
+    m_frame.SaveGame();
+    EXPECT_EQ(m_frame.GetGameNumber(), 4);
+    m_host.m_game = GameOf(L"replaced");
+    ASSERT_TRUE(m_frame.CanReplaceGameInDatabase());
+    m_frame.ReplaceGame();
+    EXPECT_EQ(WhitesOf(path), (std::vector<std::wstring>{L"0", L"1", L"2", L"Saved", L"replaced"}));
+
+    // A new game comes from nowhere: "Replace Game" is off, "Save Game" on.
+    m_host.SetGame(CGame());
+    EXPECT_FALSE(m_frame.CanReplaceGameInDatabase());
+    EXPECT_TRUE(m_frame.CanSaveGame());
+    EXPECT_FALSE(m_frame.CanStepListedGames());
+    EXPECT_TRUE(m_host.m_errors.empty());
+}
+
+TEST_F(FrameDatabaseTest, SaveAsIntoTheOpenFileThenSaveKeepsBothGames)
+{
+    for (const char* name : {"own.pgn", "own.krh"}) {
+        SCOPED_TRACE(name);
+        const std::wstring path = MakeDatabase(name, 1);
+        m_frame.SetCurrentDatabase(path, false);
+        m_host.m_dialog = [](CGamesDialogState& state) {
+            state.m_gameNumber = 0;
+            return int(kGamesDialogChosen);
+        };
+        m_frame.ShowDatabaseDialog();
+        ASSERT_EQ(m_frame.GetGameNumber(), 0);
+        m_host.m_game = GameOf(L"Copy");
+        m_host.m_chosenFile = path;
+        m_frame.SaveAsNewGame();
+        EXPECT_EQ(m_frame.GetGameNumber(), 0);
+        m_host.m_game = GameOf(L"Saved");
+        m_frame.SaveGame();
+        EXPECT_EQ(m_frame.GetGameNumber(), 2);
+        EXPECT_EQ(WhitesOf(path), (std::vector<std::wstring>{L"0", L"Copy", L"Saved"}));
+
+        // Into another file: made there, the current database stays.
+        m_host.m_chosenFile = PathOf(std::string("other-") + name);
+        m_frame.SaveAsNewGame();
+        EXPECT_EQ(WhitesOf(m_host.m_chosenFile), (std::vector<std::wstring>{L"Saved"}));
+        EXPECT_TRUE(IsSameDatabasePath(m_frame.GetCurrentDatabase()->GetPath(), path));
+        EXPECT_TRUE(m_host.m_errors.empty());
+    }
+}
+
+TEST_F(FrameDatabaseTest, NewDatabaseKeepsStateOnTheSamePathOnly)
+{
+    const std::wstring path = MakeDatabase("same.pgn", 2);
+    m_frame.SetCurrentDatabase(path, false);
+    m_host.m_dialog = [](CGamesDialogState& state) {
+        state.m_gameNumber = 1;
+        state.m_filter.m_white = L"kept";
+        return int(kGamesDialogChosen);
+    };
+    m_frame.ShowDatabaseDialog();
+    m_host.m_chosenFile = path;
+    m_frame.NewDatabase();
+    EXPECT_EQ(m_frame.GetGameNumber(), 1);
+    EXPECT_EQ(m_frame.GetFilter().m_white, L"kept");
+    EXPECT_TRUE(m_host.m_informations.empty()); // it existed
+
+    m_host.m_chosenFile = PathOf("fresh.pgn");
+    m_frame.NewDatabase();
+    EXPECT_EQ(m_frame.GetGameNumber(), -1);
+    EXPECT_EQ(m_frame.GetFilter().m_white, L"");
+    EXPECT_EQ(m_host.m_informations, (std::vector<std::wstring>{L"made " + m_host.m_chosenFile}));
+    EXPECT_EQ(m_frame.GetCurrentDatabase()->GetGameCount(), 0);
+}
+
+TEST_F(FrameDatabaseTest, DialogResults)
+{
+    const std::wstring first = MakeDatabase("first.pgn", 2);
+    const std::wstring second = MakeDatabase("second.pgn", 1);
+    m_frame.SetCurrentDatabase(first, false);
+    m_host.m_dialog = [](CGamesDialogState& state) {
+        state.m_gameNumber = 1;
+        return int(kGamesDialogChosen);
+    };
+    m_frame.ShowDatabaseDialog();
+    ASSERT_EQ(m_frame.GetGameNumber(), 1);
+
+    // Closed on the same database: the number stays; on another: -1.
+    m_host.m_dialog = [](CGamesDialogState&) { return int(kGamesDialogClosed); };
+    m_frame.ShowDatabaseDialog();
+    EXPECT_EQ(m_frame.GetGameNumber(), 1);
+    m_host.m_dialog = [&](CGamesDialogState& state) {
+        state.m_list.reset();
+        state.m_database = OpenGameDatabase(second, m_host.m_context, false, false);
+        return int(kGamesDialogClosed);
+    };
+    m_frame.ShowDatabaseDialog();
+    EXPECT_EQ(m_frame.GetGameNumber(), -1);
+    EXPECT_TRUE(IsSameDatabasePath(m_frame.GetCurrentDatabase()->GetPath(), second));
+    EXPECT_EQ(m_frame.GetGameList()->GetCount(), 1);
+
+    // A dialog that cannot run takes the lent database with it.
+    m_host.m_dialog = [](CGamesDialogState&) { return int(kGamesDialogFailed); };
+    m_frame.ShowDatabaseDialog();
+    EXPECT_EQ(m_frame.GetCurrentDatabase(), nullptr);
+    EXPECT_EQ(m_frame.GetGameList(), nullptr);
+    EXPECT_EQ(m_frame.GetGameNumber(), -1);
+}
+
+TEST_F(FrameDatabaseTest, LoadingAGameOfAnotherDatabase)
+{
+    const std::wstring current = MakeDatabase("current.pgn", 2);
+    const std::wstring other = MakeDatabase("other.pgn", 3);
+    m_frame.SetCurrentDatabase(current, false);
+    m_host.m_dialog = [](CGamesDialogState& state) {
+        state.m_gameNumber = 1;
+        return int(kGamesDialogChosen);
+    };
+    m_frame.ShowDatabaseDialog();
+
+    m_frame.LoadDatabaseGame(other, 2, 3);
+    EXPECT_EQ(m_host.m_game.GetHeader().m_white, L"2");
+    EXPECT_EQ(m_host.m_game.GetCurrentNodeOrdinal(), 3);
+    EXPECT_EQ(m_frame.GetGameNumber(), -1);
+    EXPECT_TRUE(IsSameDatabasePath(m_frame.GetCurrentDatabase()->GetPath(), current));
+
+    m_frame.LoadDatabaseGame(current, 0, 99); // the ordinal lies beyond the game
+    EXPECT_EQ(m_frame.GetGameNumber(), 0);
+    EXPECT_EQ(m_host.m_game.GetCurrentNodeOrdinal(), 0);
+
+    // A link to a missing file makes nothing and says so; the game stays.
+    const int before = m_host.m_setGames;
+    m_frame.LoadDatabaseGame(PathOf("missing.pgn"), 0, 0);
+    EXPECT_FALSE(fs::exists(m_folder / "missing.pgn"));
+    EXPECT_EQ(m_host.m_errors.size(), 1u);
+    EXPECT_EQ(m_host.m_setGames, before);
+    EXPECT_EQ(m_frame.GetGameNumber(), 0);
+
+    // The lesson lock: nothing.
+    m_host.m_canReplace = false;
+    m_frame.LoadDatabaseGame(other, 1, 0);
+    EXPECT_EQ(m_host.m_setGames, before);
+}
+
+TEST_F(FrameDatabaseTest, FailuresShowTheirMessageAndKeepTheState)
+{
+    const std::wstring path = MakeDatabase("kept.pgn", 1);
+    m_frame.SetCurrentDatabase(path, false);
+    fs::create_directory(m_folder / "folder.pgn");
+    m_frame.OpenDatabaseFile(PathOf("folder.pgn"));
+    m_frame.OpenDatabaseFile(PathOf("absent.pgn"));
+    EXPECT_EQ(m_host.m_errors.size(), 2u);
+    EXPECT_EQ(m_host.m_dialogs, 0);
+    EXPECT_TRUE(IsSameDatabasePath(m_frame.GetCurrentDatabase()->GetPath(), path));
+    EXPECT_FALSE(m_frame.OpenLastDatabase(PathOf("absent.pgn")));
+    EXPECT_EQ(m_frame.GetCurrentDatabase(), nullptr);
+}
+
+TEST_F(FrameDatabaseTest, OpenFileByKind)
+{
+    const std::wstring path = MakeDatabase("opened.pgn", 1);
+    m_frame.OpenFile(PathOf("lesson.KRHTM"));
+    EXPECT_EQ(m_host.m_documents, (std::vector<std::wstring>{PathOf("lesson.KRHTM")}));
+    m_frame.OpenFile(PathOf("notes.txt"));
+    EXPECT_EQ(m_host.m_dialogs, 0);
+    m_host.m_canReplace = false;
+    m_frame.OpenFile(path);
+    EXPECT_EQ(m_host.m_dialogs, 0);
+    m_host.m_canReplace = true;
+    m_frame.OpenFile(path);
+    EXPECT_EQ(m_host.m_dialogs, 1);
+    EXPECT_TRUE(IsSameDatabasePath(m_frame.GetCurrentDatabase()->GetPath(), path));
+}
+
+TEST_F(FrameDatabaseTest, LookupSearchesTheOnlineDatabaseWhileTheOnlineBookShows)
+{
+    const std::wstring local = MakeDatabase("local.pgn", 1);
+    m_frame.SetCurrentDatabase(local, false);
+    CPosition position;
+    position.SetStartPosition();
+    m_host.m_onlineBook = true;
+    m_host.m_dialog = [](CGamesDialogState& state) {
+        const auto* online = dynamic_cast<CSearchRecorder*>(state.m_database.get());
+        EXPECT_NE(online, nullptr);
+        if (online != nullptr) {
+            EXPECT_TRUE(online->m_lastMask.m_positionSearch);
+            EXPECT_EQ(online->m_lastMask.m_ratingMin, 2300);
+        }
+        return int(kGamesDialogClosed);
+    };
+    m_frame.OnLookupPosition(2300, position);
+    EXPECT_EQ(m_host.m_onlineSearches, 1);
+    // The dialog's database became the frame's: the local one is closed.
+    EXPECT_EQ(m_frame.GetCurrentDatabase()->GetPath(), L"http://games.example/db");
+
+    // With the local book: the current database is searched.
+    m_frame.SetCurrentDatabase(local, false);
+    m_host.m_onlineBook = false;
+    m_host.m_dialog = [](CGamesDialogState& state) {
+        EXPECT_EQ(state.m_list->GetCount(), 1); // the start position is in the game
+        EXPECT_TRUE(state.m_filter.m_positionSearch);
+        EXPECT_EQ(state.m_filter.m_ratingMin, 0);
+        return int(kGamesDialogClosed);
+    };
+    m_frame.OnLookupPosition(0, position);
+    EXPECT_EQ(m_host.m_onlineSearches, 1);
+    EXPECT_EQ(m_host.m_dialogs, 2);
+}
+
+TEST_F(FrameDatabaseTest, SettingsRoundTrip)
+{
+    const std::wstring path = MakeDatabase("last.pgn", 1);
+    m_frame.SetCurrentDatabase(path, false);
+    m_frame.GetFilter().m_white = L"Smith";
+    CSettingsStore settings;
+    m_frame.StoreSettings(settings);
+    EXPECT_EQ(settings.GetString(kLastDbKey), path);
+
+    CFrameDatabase restored(m_host);
+    restored.LoadSettings(settings);
+    ASSERT_NE(restored.GetCurrentDatabase(), nullptr);
+    EXPECT_EQ(restored.GetFilter().m_white, L"Smith");
+    EXPECT_FALSE(restored.GetFilter().m_enabled);
+}
+
+TEST_F(FrameDatabaseTest, AutosaveWholeAndAtItsMove)
+{
+    const std::wstring folder = Utf8ToWide(m_folder.string());
+    CSettingsStore settings;
+    CGame game = GameOf(L"backup");
+    game.GoToNodeOrdinal(2);
+    SaveAutosave(game, settings, folder);
+    EXPECT_EQ(settings.GetInt(kMoveIndexKey, -1), 2);
+
+    // A writer killed mid-write leaves its temporary file; the backup stays
+    // whole and the next save removes it.
+    const fs::path leftOver = m_folder / "autosave.pgn.tmp999999.1";
+    std::ofstream(leftOver) << "[White \"half";
+    CGame loaded;
+    LoadAutosave(loaded, settings, folder);
+    EXPECT_EQ(loaded.GetHeader().m_white, L"backup");
+    EXPECT_EQ(loaded.GetCurrentNodeOrdinal(), 2);
+    SaveAutosave(game, settings, folder);
+    EXPECT_FALSE(fs::exists(leftOver));
+
+    // A stored move beyond the game: loaded without moving there.
+    settings.SetInt(kMoveIndexKey, 40);
+    CGame far;
+    LoadAutosave(far, settings, folder);
+    EXPECT_EQ(far.GetHeader().m_white, L"backup");
+    EXPECT_EQ(far.GetCurrentNodeOrdinal(), 0);
+
+    // A damaged backup leaves the start position.
+    std::ofstream(m_folder / "autosave.pgn", std::ios::trunc) << "\x01\x02 not a game {";
+    CGame damaged;
+    LoadAutosave(damaged, settings, folder);
+    EXPECT_EQ(damaged.GetMainLine().GetSize(), 0);
+}
+
+class CRecordingOpenDialogs : public IOpenContextDialogs {
+public:
+    bool AskPassword(const std::wstring& path, std::wstring& password) override
+    {
+        m_asked.push_back(path);
+        password = L"secret";
+        return true;
+    }
+    bool AskYesNo(const std::wstring& question) override
+    {
+        m_asked.push_back(question);
+        return false;
+    }
+    void RunWithProgress(const std::function<void(CProgressSink&)>& work) override
+    {
+        ++m_progressRuns;
+        CCountingSink sink;
+        work(sink);
+    }
+    struct CCountingSink : CProgressSink {
+        void SetRange(int64_t) override { }
+        bool SetPos(int64_t) override { return true; }
+        void Finish() override { }
+    };
+    std::vector<std::wstring> m_asked;
+    int m_progressRuns = 0;
+};
+
+TEST(ProgramOpenContext, DialogsAndSizeLimit)
+{
+    CRecordingOpenDialogs dialogs;
+    CSettingsStore settings;
+    settings.SetInt(L"Archive:SizeLimitMB", 3);
+    CDatabaseOpenContext context = MakeProgramOpenContext(dialogs, settings, L"Replace %s?");
+    std::wstring password;
+    EXPECT_TRUE(context.askPassword(L"/a/b.krz", password));
+    EXPECT_EQ(password, L"secret");
+    EXPECT_FALSE(context.confirmOverwrite(L"/a/c.pgn"));
+    bool ran = false;
+    context.runWithProgress([&](CProgressSink&) { ran = true; });
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(dialogs.m_progressRuns, 1);
+    EXPECT_EQ(dialogs.m_asked, (std::vector<std::wstring>{L"/a/b.krz", L"Replace /a/c.pgn?"}));
+    EXPECT_EQ(context.archiveSizeLimit, uint64_t{3} << 20);
+}
+
+} // namespace

@@ -1,0 +1,15 @@
+#pragma once
+// Stepping through the games a list shows: "Next Game" and "Previous Game"
+// walk the list the games dialog left behind.
+
+namespace talvorn {
+
+class CGameDatabase;
+class CGameIndexList;
+
+// The game number listed step (+1 or -1) places from number, wrapping at both
+// ends and passing over text records. -1 when the list is empty, number is not
+// listed, or the walk comes back to number without meeting a game.
+int FindNextListedGame(CGameDatabase& database, const CGameIndexList& list, int number, int step);
+
+} // namespace talvorn

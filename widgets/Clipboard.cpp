@@ -1,0 +1,92 @@
+#include "widgets/Clipboard.h"
+
+#include "core/pgn/PgnGame.h"
+#include "core/util/CodePage.h"
+
+namespace talvorn {
+
+std::vector<uint8_t> EncodePrivateClipboardText(const std::wstring& text)
+{
+    const std::string bytes = WideToUtf16(text, false);
+    std::vector<uint8_t> block(bytes.begin(), bytes.end());
+    block.push_back(0);
+    block.push_back(0);
+    return block;
+}
+
+std::wstring DecodePrivateClipboardText(const uint8_t* bytes, size_t size)
+{
+    size_t units = 0;
+    while ((units + 1) * 2 <= size && (bytes[units * 2] != 0 || bytes[units * 2 + 1] != 0))
+        ++units;
+    return Utf16ToWide(std::string_view(reinterpret_cast<const char*>(bytes), units * 2), false);
+}
+
+bool ReadClipboardText(IClipboard& clipboard, std::wstring& text, const std::wstring& privateFormat)
+{
+    if (!privateFormat.empty()) {
+        if (const auto bytes = clipboard.GetFormatBytes(privateFormat); bytes && !bytes->empty()) {
+            text = DecodePrivateClipboardText(bytes->data(), bytes->size());
+            return true;
+        }
+    }
+    if (auto unicode = clipboard.GetUnicodeText()) {
+        text = std::move(*unicode);
+        return true;
+    }
+    if (const auto ansi = clipboard.GetAnsiBytes()) {
+        // To the first zero, like the private formats.
+        text = CodePageToWide(std::string_view(*ansi).substr(0, ansi->find('\0')), 1252);
+        return true;
+    }
+    return false;
+}
+
+bool CopyPositionToClipboard(IClipboard& clipboard, const CPosition& position)
+{
+    return clipboard.PutText(position.WriteFEN(), kPositionTextFormat);
+}
+
+bool CopyGameToClipboard(IClipboard& clipboard, const CGame& game)
+{
+    std::wstring text;
+    WritePgnTags(text, game);
+    WritePgnMoveText(text, game);
+    return clipboard.PutText(text, kGameTextFormat);
+}
+
+bool PastePositionFromClipboard(IClipboard& clipboard, CPosition& position)
+{
+    std::wstring text;
+    if (!ReadClipboardText(clipboard, text, kPositionTextFormat)) return false;
+    return position.ReadFEN(text);
+}
+
+bool CanPastePosition(IClipboard& clipboard)
+{
+    if (clipboard.IsFormatAvailable(kPositionTextFormat)) return true;
+    std::wstring text;
+    if (!ReadClipboardText(clipboard, text, std::wstring())) return false;
+    CPosition scratch;
+    scratch.SetStartPosition();
+    return scratch.ReadFEN(text);
+}
+
+bool PasteGameFromClipboard(IClipboard& clipboard, CGame& game)
+{
+    std::wstring text;
+    if (!ReadClipboardText(clipboard, text, kGameTextFormat)) return false;
+    CGame pasted;
+    if (!ParsePgnGame(text, &pasted)) return false;
+    game.Assign(pasted);
+    return true;
+}
+
+bool CanPasteGame(IClipboard& clipboard)
+{
+    if (clipboard.IsFormatAvailable(kGameTextFormat)) return true;
+    std::wstring text;
+    return ReadClipboardText(clipboard, text, std::wstring()) && ParsePgnGame(text, nullptr);
+}
+
+} // namespace talvorn

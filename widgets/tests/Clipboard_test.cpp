@@ -1,0 +1,122 @@
+#include "widgets/Clipboard.h"
+
+#include "core/pgn/PgnGame.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+using namespace talvorn;
+
+namespace {
+
+// What another program or this one left on the clipboard.
+class CFakeClipboard : public IClipboard {
+public:
+    bool PutText(const std::wstring& text, const std::wstring& privateFormat) override
+    {
+        if (!m_opens) return false;
+        m_formats.clear();
+        m_formats[privateFormat] = EncodePrivateClipboardText(text);
+        m_unicode = text;
+        m_ansi.reset();
+        return true;
+    }
+    bool IsFormatAvailable(const std::wstring& format) override { return m_formats.count(format) != 0; }
+    std::optional<std::vector<uint8_t>> GetFormatBytes(const std::wstring& format) override
+    {
+        const auto found = m_formats.find(format);
+        if (found == m_formats.end()) return std::nullopt;
+        return found->second;
+    }
+    std::optional<std::wstring> GetUnicodeText() override { return m_unicode; }
+    std::optional<std::string> GetAnsiBytes() override { return m_ansi; }
+
+    bool m_opens = true;
+    std::map<std::wstring, std::vector<uint8_t>> m_formats;
+    std::optional<std::wstring> m_unicode;
+    std::optional<std::string> m_ansi;
+};
+
+const wchar_t* const kFen = L"rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 2";
+
+TEST(Clipboard, PrivateTextKeepsItsZeroAndStopsAtTheFirst)
+{
+    const std::vector<uint8_t> block = EncodePrivateClipboardText(L"K\u00e9");
+    EXPECT_EQ(block, (std::vector<uint8_t>{'K', 0, 0xE9, 0, 0, 0}));
+    EXPECT_EQ(DecodePrivateClipboardText(block.data(), block.size()), L"K\u00e9");
+    const uint8_t cut[] = {'a', 0, 'b', 0, 0, 0, 'c', 0};
+    EXPECT_EQ(DecodePrivateClipboardText(cut, sizeof cut), L"ab");
+    // No zero: everything within the size, an odd last byte left out.
+    EXPECT_EQ(DecodePrivateClipboardText(cut, 3), L"a");
+    EXPECT_EQ(DecodePrivateClipboardText(cut, 0), L"");
+}
+
+TEST(Clipboard, PositionsCopiedAndPasted)
+{
+    CFakeClipboard clipboard;
+    CPosition position;
+    ASSERT_TRUE(position.ReadFEN(kFen));
+    ASSERT_TRUE(CopyPositionToClipboard(clipboard, position));
+    EXPECT_EQ(clipboard.m_unicode, std::wstring(kFen)); // plain text for others
+    EXPECT_TRUE(CanPastePosition(clipboard));
+    // The private format wins over plain text.
+    clipboard.m_unicode = L"garbage";
+    CPosition pasted;
+    EXPECT_TRUE(PastePositionFromClipboard(clipboard, pasted));
+    EXPECT_EQ(pasted.WriteFEN(), kFen);
+
+    struct Case {
+        std::optional<std::wstring> unicode;
+        std::optional<std::string> ansi;
+        bool pastes;
+    };
+    const Case cases[] = {
+        {std::wstring(kFen), std::nullopt, true},                 // typed elsewhere, plain text
+        {L"Dear John", std::nullopt, false},                      // any other text
+        {std::nullopt, std::string("8/8/8/8/8/8/8/K6k w - - 0 1"), true}, // 8-bit only
+        {std::nullopt, std::string("8/8/8/8/8/8/8/K6k w - - 0 1\0junk", 32), true},
+        {std::nullopt, std::nullopt, false},
+    };
+    for (const Case& c : cases) {
+        CFakeClipboard other;
+        other.m_unicode = c.unicode;
+        other.m_ansi = c.ansi;
+        CPosition target;
+        EXPECT_EQ(CanPastePosition(other), c.pastes);
+        EXPECT_EQ(PastePositionFromClipboard(other, target), c.pastes);
+    }
+    CFakeClipboard closed;
+    closed.m_opens = false;
+    EXPECT_FALSE(CopyPositionToClipboard(closed, position));
+}
+
+TEST(Clipboard, GamesStartWithTheirTagsAndPasteBack)
+{
+    CGame game;
+    ASSERT_TRUE(ParsePgnGame(L"[White \"Anders\u00e9n\"]\n[Black \"Kieseritzky\"]\n\n1. e4 e5 2. f4 1-0\n", &game));
+    CFakeClipboard clipboard;
+    ASSERT_TRUE(CopyGameToClipboard(clipboard, game));
+    ASSERT_TRUE(clipboard.m_unicode.has_value());
+    EXPECT_EQ(clipboard.m_unicode->rfind(L"[Event ", 0), 0u) << *clipboard.m_unicode;
+    EXPECT_NE(clipboard.m_unicode->find(L"]\n\n1.e4 e5 2.f4 1-0"), std::wstring::npos) << *clipboard.m_unicode;
+    EXPECT_TRUE(CanPasteGame(clipboard));
+    CGame pasted;
+    ASSERT_TRUE(PasteGameFromClipboard(clipboard, pasted));
+    EXPECT_EQ(pasted.GetHeader().m_white, L"Anders\u00e9n");
+    EXPECT_EQ(pasted.GetMainLine().GetSize(), 3);
+
+    // 8-bit text in code page 1252; text that is no game changes nothing.
+    CFakeClipboard ansi;
+    ansi.m_ansi = std::string("[White \"Anders\xe9n\"]\n\n1. d4 *\n");
+    CGame fromAnsi;
+    ASSERT_TRUE(PasteGameFromClipboard(ansi, fromAnsi));
+    EXPECT_EQ(fromAnsi.GetHeader().m_white, L"Anders\u00e9n");
+    CFakeClipboard prose;
+    prose.m_unicode = L"{ only a comment";
+    EXPECT_FALSE(CanPasteGame(prose));
+    EXPECT_FALSE(PasteGameFromClipboard(prose, pasted));
+    EXPECT_EQ(pasted.GetHeader().m_white, L"Anders\u00e9n");
+}
+
+} // namespace
