@@ -154,6 +154,8 @@ CDBDialog::CDBDialog(wxWindow* parent, CSettingsStore& settings, CDBDialogState:
         event.Skip();
         LayOut();
     });
+    // The layout helpers work on screen: placed again once shown.
+    LayOutWhenShown(*this, [this] { LayOut(); });
 }
 
 CDBDialog::~CDBDialog()

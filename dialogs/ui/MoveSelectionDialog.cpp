@@ -75,6 +75,8 @@ CMoveSelectionDialog::CMoveSelectionDialog(wxWindow* parent, const CResourceChai
         event.Skip();
         LayOut();
     });
+    // The layout helpers work on screen: placed again once shown.
+    LayOutWhenShown(*this, [this] { LayOut(); });
     // Ticks change the enabling at once, not only when the program falls idle.
     Bind(EVT_LIST_EX_CHECKED, [this](wxCommandEvent& event) {
         event.Skip();
