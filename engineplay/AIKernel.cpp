@@ -440,6 +440,8 @@ void CAIKernel::OnPV(const CPosition& position, int depth, int multiPvIndex, int
     line->m_index = multiPvIndex;
     line->m_depth = depth;
     line->m_score = score;
+    // Unsigned difference: the millisecond count may wrap.
+    line->m_elapsed = static_cast<uint32_t>(m_milliseconds() - m_searchStart.load());
     line->m_positionKey = position.GetHashKey();
     line->m_moveNumber = position.GetSetup().moveNumber;
     CPosition walk = position;
@@ -580,6 +582,49 @@ void CAIKernel::SetAnalysis(bool on)
         m_lockEngine = false;
     }
     NotifyStateListeners();
+}
+
+bool CAIKernel::ChangeMultiPV(int lines)
+{
+    if (!m_analysisOn || lines < 1) return false;
+    StopEngine();
+    const bool taken = m_engine.SetMultiPV(lines) && m_engine.GetMultiPVInForce() == lines;
+    if (taken) {
+        m_multiPV = lines;
+        if (m_lines.GetSlotCount() != lines) m_lines.DeleteLines();
+    }
+    NotifyStateListeners();
+    StartAnalysis();
+    return taken;
+}
+
+void CAIKernel::RestartAnalysis()
+{
+    if (!m_analysisOn) return;
+    StopEngine();
+    NotifyStateListeners();
+    StartAnalysis();
+}
+
+bool CAIKernel::ExcludeBestMove()
+{
+    std::vector<ChessMove>& selected = m_threatMode ? m_snapshot.nullSelected : m_snapshot.selected;
+    if (!m_analysisOn || selected.size() < 2) return false;
+    StopEngine();
+    const CEngineLine* best = m_lines.GetLine(0);
+    const ChessMove move = best != nullptr && !best->m_moves.empty() ? best->m_moves.front().GetMove() : GetBestMove();
+    std::erase(selected, move);
+    StartAnalysis();
+    return true;
+}
+
+void CAIKernel::ToggleLockEngine()
+{
+    m_lockEngine = !m_lockEngine;
+    if (m_lockEngine || !m_analysisOn) return;
+    StopEngine();
+    TakeSnapshot();
+    StartAnalysis();
 }
 
 void CAIKernel::TakeSnapshot()

@@ -105,6 +105,19 @@ public:
     bool IsEngineLocked() const { return m_lockEngine; }
     void SetMultiPV(int lines) { m_multiPV = lines < 1 ? 1 : lines; }
     int GetMultiPV() const { return m_multiPV; }
+    // While analysing: stops, asks the engine for `lines` main lines and
+    // restarts. An engine keeps a limit of its own, and a line it never
+    // sends would hold back every display of the set: the count changes only
+    // when the engine takes it (false otherwise, or when not analysing).
+    bool ChangeMultiPV(int lines);
+    // While analysing: stop, tell the state listeners, start again.
+    void RestartAnalysis();
+    // While analysing: the best line's first move leaves the searched moves
+    // and the analysis restarts; false when fewer than two moves are searched.
+    bool ExcludeBestMove();
+    // Releasing the lock while analysing moves the analysis to the game's
+    // current position at once.
+    void ToggleLockEngine();
     // The snapshot of the analysed place is the game's current position.
     bool IsAnalysingCurrentPosition() const;
     // A null move is possible after the analysed position: its side to move

@@ -89,7 +89,10 @@ struct CEngineLibrary::Core : CLargeBlockAllocator {
     bool m_silenced = false;
 
     Clock::time_point m_searchStart;
+    // Written by the user-interface thread while no search runs; read by the
+    // worker during the search and copied out under its own lock.
     CPosition m_positionSent;
+    mutable std::mutex m_positionSentMutex;
     EngineGoParams m_parameters{};
     std::string m_searchMoves;
     int m_legalCount = 0;
@@ -339,6 +342,12 @@ void CEngineLibrary::Unload()
     RemoveLoaded(this);
 }
 
+CPosition CEngineLibrary::GetPositionSent() const
+{
+    std::lock_guard lock(m_core->m_positionSentMutex);
+    return m_core->m_positionSent;
+}
+
 bool CEngineLibrary::IsLoaded() const { return m_core->m_engine != nullptr; }
 std::wstring CEngineLibrary::GetName() const { return m_core->m_name; }
 std::wstring CEngineLibrary::GetAuthor() const { return m_core->m_author; }
@@ -432,11 +441,14 @@ bool CEngineLibrary::StartSearch(const CPosition& start, const std::vector<Chess
             AppendCoordinateMove(core.m_movesText, moves[i]);
         }
     }
-    core.m_positionSent = end;
     if (extraMove != ChessMove()) {
-        PlayMove(core.m_positionSent, extraMove);
+        PlayMove(end, extraMove);
         if (!core.m_movesText.empty()) core.m_movesText += L' ';
         AppendCoordinateMove(core.m_movesText, extraMove);
+    }
+    {
+        std::lock_guard positionLock(core.m_positionSentMutex);
+        core.m_positionSent = end;
     }
     core.m_legalCount = CollectLegalMoves(core.m_positionSent, core.m_legalMoves);
     if (lastNull >= 0)

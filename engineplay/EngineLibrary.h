@@ -65,6 +65,9 @@ public:
     bool StartSearch(const CPosition& start, const std::vector<ChessMove>& moves, ChessMove extraMove,
                      const EngineGoParams& parameters);
     bool StartPositionSearch(const CPosition& position, const EngineGoParams& parameters);
+    // A copy of the position of the last search sent to the engine (the one
+    // its reports' moves belong to); any thread.
+    CPosition GetPositionSent() const;
 
     // Stores the coordinate texts of `moves` in the parameters' search-moves
     // text (null when `moves` is empty); FreeSearchMoves releases it.

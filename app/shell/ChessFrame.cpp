@@ -20,11 +20,14 @@
 #include "platform/ui/ResourcesWx.h"
 #include "views/ui/BoardWnd.h"
 #include "views/ui/BoardDiagram.h"
+#include "views/EngineNotifier.h"
 #include "views/ui/EcoStatusBar.h"
+#include "views/ui/EngineWnd.h"
 #include "views/ui/GameHeaderStatic.h"
 #include "views/ui/MediaWnd.h"
 #include "views/ui/NotationWindow.h"
 #include "views/ui/PosEditorDialog.h"
+#include "views/ui/SmartInfoPanel.h"
 #include "views/ui/WinClock.h"
 
 #include <wx/accel.h>
@@ -106,6 +109,8 @@ CChessFrame::CChessFrame(CSettingsStore& settings, const CResourceChain& chain, 
                           media != nullptr ? media->CommandTarget() : nullptr};
     m_sounds.m_findUserSide = [this](const CGame& game, int& side) { return m_controller->FindUserSide(game, side); };
     m_sounds.LoadSounds(GetProgramFolder() + L"/Sounds");
+    // The engine pane's commands (its keys among them) work wherever the focus is.
+    if (CEngineWnd* engine = GetEngineWnd()) m_commands.m_route.push_back(engine->CommandTarget());
     AttachViews();
     CreateCommandBars();
     SetFirstSize();
@@ -169,6 +174,9 @@ CChessFrame::~CChessFrame()
         board->SetMoveSink(nullptr);
         board->SetIllegalMoveSink(nullptr);
     }
+    if (CEngineWnd* engine = GetEngineWnd()) engine->Attach(nullptr);
+    if (CSmartInfoPanel* panel = GetInfoPanel()) panel->FollowEngine(nullptr);
+    m_engineNotifier.reset();
     m_controller.reset();
     DestroyChildren();
 }
@@ -181,6 +189,13 @@ CNotationWindow* CChessFrame::GetNotation() const
 }
 
 CMediaWnd* CChessFrame::GetMediaWindow() const { return dynamic_cast<CMediaWnd*>(GetPane(Pane::Media)); }
+
+CEngineWnd* CChessFrame::GetEngineWnd() const { return dynamic_cast<CEngineWnd*>(GetPane(Pane::Engine)); }
+
+CSmartInfoPanel* CChessFrame::GetInfoPanel() const
+{
+    return dynamic_cast<CSmartInfoPanel*>(GetPane(Pane::Panel));
+}
 
 CWinClock* CChessFrame::GetClock() const { return dynamic_cast<CWinClock*>(GetPane(Pane::Clock)); }
 
@@ -226,6 +241,16 @@ void CChessFrame::AttachViews()
         });
     }
     if (CMediaWnd* media = GetMediaWindow()) media->Model().AddStateListener(this);
+    m_engineNotifier = std::make_unique<CEngineNotifier>(m_controller->GetKernel());
+    if (CEngineWnd* engine = GetEngineWnd()) {
+        engine->SetContextMenuTarget(&m_commands);
+        engine->Pane().m_movePrompt = &m_moveSelection;
+        engine->Attach(m_engineNotifier.get());
+    }
+    if (CSmartInfoPanel* panel = GetInfoPanel()) {
+        panel->SetContextMenuTarget(&m_commands);
+        panel->FollowEngine(m_engineNotifier.get());
+    }
     {
         // A missing or damaged table leaves the games' ECO texts as they are.
         wxBusyCursor wait;
@@ -420,6 +445,9 @@ void CChessFrame::ApplyLayout()
         if (m_panes[i] != nullptr && !placed[i] && i != static_cast<size_t>(Pane::HeaderButton)) m_panes[i]->Hide();
     if (CMediaWnd* media = GetMediaWindow(); media != nullptr && result.m_mediaNarrow)
         media->SetCompact(*result.m_mediaNarrow);
+    // The panel stands in for the notation or the engine output when one is missing.
+    if (CSmartInfoPanel* panel = GetInfoPanel())
+        panel->FollowLayout(placed[static_cast<size_t>(Pane::Notation)], placed[static_cast<size_t>(Pane::Engine)]);
     // With the board hidden the notation is the big one: diagrams as pictures.
     if (CNotationWindow* notation = GetNotation())
         notation->Notation().SetDiagramsAsPictures(placed[static_cast<size_t>(Pane::Notation)] &&

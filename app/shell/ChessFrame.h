@@ -16,6 +16,7 @@
 #include "app/FrameModel.h"
 #include "app/ScreenLayout.h"
 #include "app/shell/FrameDialogs.h"
+#include "app/shell/MoveSelectionPrompt.h"
 #include "app/shell/PaneTable.h"
 #include "core/util/SettingsStore.h"
 #include "platform/CmdTarget.h"
@@ -63,6 +64,9 @@ namespace com {
 class CComRuntime;
 }
 class CFrameDatabaseHost;
+class CEngineWnd;
+class CSmartInfoPanel;
+class CEngineNotifier;
 
 // The frame's game as the game controller enters moves into it: through the
 // game's editing commands with their remembered move-entry action.
@@ -191,6 +195,11 @@ public:
     void ChooseMediaFile();
     // A lesson started, paused or stopped (0, 1, 2).
     void OnMediaStateChanged(int state) override;
+    CEngineWnd* GetEngineWnd() const;
+    CSmartInfoPanel* GetInfoPanel() const;
+    CEngineNotifier* GetEngineNotifier() const { return m_engineNotifier.get(); }
+    const CRegistry& GetRegistry() const { return m_registry; }
+    CSettingsStore& GetSettings() { return m_settings; }
     // The command target of the frame's pane that has the focus (or holds
     // the focused window), else null.
     CCmdTarget* FocusedPaneTarget() const;
@@ -262,6 +271,8 @@ private:
     // The views' notifier of the game; made after the game controller's
     // registration, so the views hear of a change after the controller.
     std::unique_ptr<CGameNotifier> m_gameNotifier;
+    // The views' notifier of the kernel; it goes before the kernel.
+    std::unique_ptr<CEngineNotifier> m_engineNotifier;
     CDescrCmdTarget m_gameCommands;
     CFrameGameHolder m_gameHolder{m_gameCommands};
     CFrameCommandTarget m_commands;
@@ -272,6 +283,7 @@ private:
     CCommentsSheetPrompt m_commentsSheet{this, m_settings, m_chain};
     // "New Move": asked when a move is entered where the game continues.
     CMoveActionQuestion m_moveActionQuestion{this, m_settings, m_chain};
+    CFrameMoveSelection m_moveSelection{this};
     // The kernel's book queries; the book pane will show it.
     CLocalBookSource m_bookSource;
     std::unique_ptr<CAIGameController> m_controller;

@@ -11,6 +11,7 @@
 #include "views/ui/GameHeaderStatic.h"
 #include "views/ui/MediaWnd.h"
 #include "views/ui/NotationWindow.h"
+#include "views/ui/SmartInfoPanel.h"
 #include "views/ui/WinClock.h"
 
 namespace talvorn {
@@ -22,6 +23,7 @@ void CChessFrame::DetachGameViews()
     if (CNotationWindow* notation = GetNotation()) notation->SetGame(nullptr);
     if (CMediaWnd* media = GetMediaWindow()) media->SetGame(nullptr);
     if (CWinClock* clock = GetClock()) clock->FollowGame(nullptr);
+    if (CSmartInfoPanel* panel = GetInfoPanel()) panel->FollowGame(nullptr);
     if (CGameHeaderStatic* header = GetHeaderLine()) header->FollowGame(nullptr);
     m_ecoTracker.SetGame(nullptr);
     m_gameSubscriptions.clear();
@@ -42,6 +44,7 @@ void CChessFrame::AttachGameViews()
         // The clocks show the game's: without a time control they count up from zero.
         clock->SetFromGame(&m_game);
     }
+    if (CSmartInfoPanel* panel = GetInfoPanel()) panel->FollowGame(m_gameNotifier.get());
     if (CGameHeaderStatic* header = GetHeaderLine()) header->FollowGame(m_gameNotifier.get());
     m_ecoTracker.SetGame(&m_game);
     m_gameSubscriptions.push_back(m_gameNotifier->Subscribe(m_announcer));

@@ -6,9 +6,11 @@
 #include "platform/ui/CommandIds.h"
 #include "views/ui/BoardWnd.h"
 #include "views/ui/EcoStatusBar.h"
+#include "views/ui/EngineWnd.h"
 #include "views/ui/GameHeaderStatic.h"
 #include "views/ui/MediaWnd.h"
 #include "views/ui/NotationWindow.h"
+#include "views/ui/SmartInfoPanel.h"
 #include "views/ui/WinClock.h"
 
 #include <wx/button.h>
@@ -17,7 +19,7 @@ namespace talvorn {
 
 namespace {
 
-constexpr int kEngineId = 111;
+constexpr int kEngineId = kEngineWndId;
 constexpr int kNotationId = 112;
 constexpr int kBookId = 144;
 
@@ -53,7 +55,10 @@ std::vector<CPaneRow> ProgramPaneRows()
              header->m_onHeightChanged = [&frame] { frame.ApplyLayout(); };
              return header;
          }},
-        PlaceholderRow(Pane::Engine, kEngineId),
+        {Pane::Engine, kEngineId,
+         [](CChessFrame& frame, wxWindowID id) -> wxWindow* {
+             return new CEngineWnd(&frame, id, frame.GetRegistry(), &frame.GetSettings());
+         }},
         book,
         {Pane::Notation, kNotationId,
          [](CChessFrame& frame, wxWindowID id) -> wxWindow* { return new CNotationWindow(&frame, id); }},
@@ -61,7 +66,10 @@ std::vector<CPaneRow> ProgramPaneRows()
          [](CChessFrame& frame, wxWindowID id) -> wxWindow* {
              return new CMediaWnd(&frame, id, frame.GetComRuntime());
          }},
-        PlaceholderRow(Pane::Panel, wxID_ANY),
+        {Pane::Panel, wxID_ANY,
+         [](CChessFrame& frame, wxWindowID id) -> wxWindow* {
+             return new CSmartInfoPanel(&frame, id, frame.GetRegistry());
+         }},
         {Pane::StatusBar, WxIdFromCommand(kStatusBarId),
          [](CChessFrame& frame, wxWindowID id) -> wxWindow* { return new CECOStatusBar(&frame, id); }},
         {Pane::HeaderButton, static_cast<wxWindowID>(ID_HEADER_BUTTON),

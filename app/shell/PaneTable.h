@@ -24,8 +24,9 @@ struct CPaneRow {
     std::function<wxWindow*(CChessFrame& frame, wxWindowID id)> m_make;
 };
 
-// The program's panes: the board, the clock, the header line, placeholders
-// for the panes not built yet, the status bar and the header button.
+// The program's panes: the board, the clock, the header line, the engine
+// pane, the notation, the information panel, placeholders for the panes not
+// built yet, the status bar and the header button.
 std::vector<CPaneRow> ProgramPaneRows();
 
 // A pane that shows only its name until its window is built.

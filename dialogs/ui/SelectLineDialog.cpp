@@ -30,7 +30,7 @@ CSelectLineDialog::CSelectLineDialog(wxWindow* parent, const CResourceChain& cha
         if (m_list != nullptr && event.GetEventObject() == m_list) m_nSelection = m_list->GetSelection();
         event.Skip();
     });
-    Bind(EVT_MOVE_LINES_CHOSEN, [this](wxCommandEvent&) { Confirm(); });
+    Bind(EVT_MOVE_LINE_CHOSEN, [this](wxCommandEvent&) { Confirm(); });
     Bind(
         wxEVT_BUTTON, [this](wxCommandEvent&) { Confirm(); }, IDOK);
     Bind(wxEVT_HELP, [this](wxHelpEvent&) { RequestHelpTopic(*this, L"SELECT_LINE_DIALOG"); });

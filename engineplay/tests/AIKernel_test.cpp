@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <tuple>
@@ -651,3 +653,64 @@ TEST(AIModeTest, StoredLevels)
 }
 
 } // namespace
+
+namespace {
+
+// Pumps until the kernel's first line slot holds a line (or time runs out).
+const CEngineLine* PumpUntilLine(CMessageQueue& queue, const CAIKernel& kernel, int slot)
+{
+    for (int i = 0; i < 500 && kernel.GetLines().GetLine(slot) == nullptr; ++i)
+        queue.WaitAndPump(10ms);
+    return kernel.GetLines().GetLine(slot);
+}
+
+} // namespace
+
+TEST_F(AIKernelTest, LinesCarryTheirSearchTimeAndTheHostKeepsTheSearchedPosition)
+{
+    Play("e2e4");
+    // The search starts at 5 s; the line comes at 2 min 10 s.
+    std::atomic<int> calls{0};
+    m_kernel.SetMillisecondClock([&calls] { return calls++ == 0 ? 5000u : 130000u; });
+    m_engine.Command("go started|pv 3 1 20 e7e5|waitstop|best e7e5");
+    m_kernel.SetAnalysis(true);
+    const CEngineLine* line = PumpUntilLine(m_queue, m_kernel, 0);
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->m_elapsed, 125000);
+    CPosition after = m_game->GetStartPosition();
+    PlayMove(after, Move("e2e4"));
+    EXPECT_EQ(m_kernel.GetEngine().GetPositionSent().GetHashKey(), after.GetHashKey());
+    m_kernel.SetAnalysis(false);
+}
+
+TEST_F(AIKernelTest, MoreMainLinesOnlyWhenTheEngineTakesTheCountAndNextBestDropsTheBestMove)
+{
+    m_engine.Command("go started|waitstop|best e2e4");
+    EXPECT_FALSE(m_kernel.ChangeMultiPV(2)) << "only while analysing";
+    m_kernel.SetAnalysis(true);
+    ASSERT_TRUE(m_engine.WaitForLog("GoA infinite"));
+
+    m_engine.Command("setoption 1");
+    EXPECT_TRUE(m_kernel.ChangeMultiPV(2));
+    EXPECT_EQ(m_kernel.GetMultiPV(), 2);
+    EXPECT_EQ(m_kernel.GetEngine().GetMultiPVInForce(), 2);
+    // An engine that refuses the count keeps the previous one in force.
+    m_engine.Command("setoption 0");
+    EXPECT_FALSE(m_kernel.ChangeMultiPV(3));
+    EXPECT_EQ(m_kernel.GetMultiPV(), 2);
+    EXPECT_EQ(m_kernel.GetLines().GetLinesWanted(), 2);
+    EXPECT_EQ(m_kernel.GetState(), CAIKernel::kAnalysing);
+    m_engine.Command("setoption 1");
+
+    // Next Best: the best line's first move leaves the searched moves.
+    m_engine.Command("go started|pv 3 1 20 e2e4|pv 3 2 10 d2d4|waitstop|best e2e4");
+    ASSERT_TRUE(m_kernel.ChangeMultiPV(2));
+    ASSERT_NE(PumpUntilLine(m_queue, m_kernel, 1), nullptr);
+    m_engine.Command("go started|waitstop|best d2d4");
+    EXPECT_TRUE(m_kernel.ExcludeBestMove());
+    const std::vector<ChessMove>& selected = m_kernel.GetSelectedAnalysisMoves();
+    EXPECT_EQ(selected.size(), 19u);
+    EXPECT_EQ(std::count(selected.begin(), selected.end(), Move("e2e4")), 0);
+    ASSERT_TRUE(m_engine.WaitForLog("GoA infinite searchmoves")) << m_engine.Log();
+    m_kernel.SetAnalysis(false);
+}

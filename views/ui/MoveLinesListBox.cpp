@@ -1,86 +1,107 @@
 #include "views/ui/MoveLinesListBox.h"
 
-#include "core/chess/MoveNode.h"
-#include "core/chess/MoveTextFormatter.h"
-#include "core/util/TextUtilities.h"
 #include "platform/ScreenMetrics.h"
+#include "platform/ui/DcDraw.h"
+#include "widgets/ui/FigurineText.h"
 
 #include <wx/dc.h>
 #include <wx/settings.h>
 
-#include <algorithm>
-
 namespace talvorn {
 
-wxDEFINE_EVENT(EVT_MOVE_LINES_CHOSEN, wxCommandEvent);
+wxDEFINE_EVENT(EVT_MOVE_LINE_CHOSEN, wxCommandEvent);
 
-namespace {
-
-std::wstring RowText(const CMoveTextFormatter& formatter, const CMoveLine& line, int start, int moveNumber, int most)
+CMoveLinesListBox::CMoveLinesListBox(wxWindow* parent, wxWindowID id, const wxPoint& position, const wxSize& size,
+                                     long style)
 {
-    std::wstring text;
-    const int count = std::min(most, line.GetSize() - start);
-    if (count > 0) formatter.FormatAnnotatedSequence(moveNumber, &line[start], count, text);
-    RemoveFigurineChars(text);
-    return text;
+    Create(parent, id, position, size, style);
 }
 
-} // namespace
-
-CMoveLinesListBox::CMoveLinesListBox(wxWindow* parent, wxWindowID id, const wxPoint& position, const wxSize& size)
-    : wxVListBox(parent, id, position, size, wxBORDER_SIMPLE)
+bool CMoveLinesListBox::Create(wxWindow* parent, wxWindowID id, const wxPoint& position, const wxSize& size, long style)
 {
-    Bind(wxEVT_LEFT_DOWN, [this](wxMouseEvent& event) {
-        event.Skip();
-        // After the list has selected the tapped row.
-        CallAfter([this] { TellChosen(); });
-    });
-    Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& event) {
-        if (event.GetKeyCode() == WXK_RETURN || event.GetKeyCode() == WXK_NUMPAD_ENTER)
-            TellChosen();
-        else
-            event.Skip();
-    });
+    // One selected row at a time, rows of one height.
+    if (!wxVListBox::Create(parent, id, position, size, style & ~wxLB_MULTIPLE)) return false;
+    m_formatter.LoadPieceLetters();
+    m_formatter.LoadSymbols();
+    Bind(wxEVT_LEFT_UP, &CMoveLinesListBox::OnLeftUp, this);
+    Bind(wxEVT_KEY_DOWN, &CMoveLinesListBox::OnKeyDown, this);
+    FillLines();
+    return true;
 }
+
+CMoveLinesSource CMoveLinesListBox::Source() const { return {m_line, m_startIndex, m_moveNumber, m_movesPerRow}; }
 
 void CMoveLinesListBox::FillLines()
 {
-    m_rows.clear();
-    if (m_line != nullptr && m_startIndex >= 0 && m_startIndex < m_line->GetSize()) {
-        CMoveTextFormatter formatter;
-        m_rows.push_back(RowText(formatter, *m_line, m_startIndex, m_moveNumber, m_movesPerRow));
-        const CMoveNode& next = (*m_line)[m_startIndex];
-        for (int i = 0; i < next.GetVariationCount(); ++i)
-            if (const CMoveLine* variation = next.GetVariation(i))
-                m_rows.push_back(RowText(formatter, *variation, 0, m_moveNumber, m_movesPerRow));
-    }
+    m_rows = MoveLinesRowTexts(m_formatter, Source());
     SetItemCount(m_rows.size());
-    if (!m_rows.empty()) SetSelection(0);
+    SetSelection(m_rows.empty() ? wxNOT_FOUND : 0);
     Refresh();
 }
 
-void CMoveLinesListBox::TellChosen()
+wxCoord CMoveLinesListBox::OnMeasureItem(size_t) const { return GetCharHeight() + ScaleY(4); }
+
+void CMoveLinesListBox::OnDrawBackground(wxDC& dc, const wxRect& rect, size_t row) const
 {
-    if (GetSelection() == wxNOT_FOUND) return;
-    wxCommandEvent event(EVT_MOVE_LINES_CHOSEN, GetId());
-    event.SetEventObject(this);
-    event.SetInt(kMoveLinesChosenCode);
-    wxPostEvent(GetParent(), event);
+    const bool selected = IsSelected(row);
+    dc.SetPen(*wxTRANSPARENT_PEN);
+    dc.SetBrush(wxBrush(selected ? wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT) : GetBackgroundColour()));
+    dc.DrawRectangle(rect);
 }
 
-void CMoveLinesListBox::OnDrawItem(wxDC& dc, const wxRect& rect, size_t n) const
+void CMoveLinesListBox::OnDrawItem(wxDC& dc, const wxRect& rect, size_t row) const
 {
-    if (n >= m_rows.size()) return;
-    const bool selected = IsSelected(n);
-    dc.SetTextForeground(
-        wxSystemSettings::GetColour(selected ? wxSYS_COLOUR_HIGHLIGHTTEXT : wxSYS_COLOUR_LISTBOXTEXT));
-    const wxSize extent = dc.GetTextExtent(wxString(m_rows[n]));
-    dc.DrawText(wxString(m_rows[n]), rect.x + ScaleX(1), rect.y + (rect.height - extent.y) / 2);
+    DrawRow(dc, rect, row, IsSelected(row));
 }
 
-wxCoord CMoveLinesListBox::OnMeasureItem(size_t) const
+void CMoveLinesListBox::DrawRow(wxDC& dc, const wxRect& rect, size_t row, bool selected) const
 {
-    return GetCharHeight() + ScaleY(4);
+    const wxColour background = selected ? wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT) : GetBackgroundColour();
+    const wxColour text = selected ? wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHTTEXT) : GetForegroundColour();
+    const wxColour oldText = dc.GetTextForeground();
+    const wxColour oldBack = dc.GetTextBackground();
+    const wxFont oldFont = dc.GetFont();
+    dc.SetFont(GetFont());
+    dc.SetPen(*wxTRANSPARENT_PEN);
+    dc.SetBrush(wxBrush(background));
+    dc.DrawRectangle(rect);
+    dc.SetTextForeground(text);
+    dc.SetTextBackground(background);
+    // Rows are formatted again, with their figurines.
+    const std::wstring shown = FormatMoveLinesRow(m_formatter, Source(), static_cast<int>(row));
+    const int height = dc.GetCharHeight();
+    const int top = rect.y + (rect.height - height) / 2;
+    CRect area{rect.x + ScaleX(1), top, rect.GetRight() + 1, top + height};
+    DrawFigurineText(dc, shown, area, DT_SINGLELINE | DT_NOPREFIX, m_figurineFont);
+    dc.SetFont(oldFont);
+    dc.SetTextForeground(oldText);
+    dc.SetTextBackground(oldBack);
+}
+
+void CMoveLinesListBox::PostChosen()
+{
+    if (GetParent() == nullptr) return;
+    auto* chosen = new wxCommandEvent(EVT_MOVE_LINE_CHOSEN, GetId());
+    chosen->SetEventObject(this);
+    chosen->SetInt(GetId());
+    chosen->SetExtraLong(kMoveLineChosenCode);
+    wxQueueEvent(GetParent()->GetEventHandler(), chosen);
+}
+
+void CMoveLinesListBox::OnLeftUp(wxMouseEvent& event)
+{
+    event.Skip();
+    // The list selects the row on the press; the release reports it.
+    if (VirtualHitTest(event.GetPosition().y) != wxNOT_FOUND) PostChosen();
+}
+
+void CMoveLinesListBox::OnKeyDown(wxKeyEvent& event)
+{
+    if (event.GetKeyCode() == WXK_RETURN || event.GetKeyCode() == WXK_NUMPAD_ENTER) {
+        PostChosen();
+        return;
+    }
+    event.Skip();
 }
 
 } // namespace talvorn

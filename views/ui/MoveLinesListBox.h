@@ -1,13 +1,13 @@
 #pragma once
-// The list of move lines of the line-selection dialogs: row 0 the line from
-// the start index, then one row per variation of the move at the start index,
-// each at most `m_movesPerRow` moves from `m_moveNumber`. A tap on a row (after
-// it is selected) or Enter tells the parent with EVT_MOVE_LINES_CHOSEN (the
-// list's id, notification code 0x804D as the event's integer).
+// The list of move lines the line-selection dialogs show: row 0 a line of
+// the game from a start move, then one row per variation of that move, five
+// moves a row by default. Rows are drawn with figurines; a tap on a row
+// (after selecting it) or Enter posts EVT_MOVE_LINE_CHOSEN to the parent.
 
-#include "core/chess/MoveLine.h"
+#include "core/chess/MoveTextFormatter.h"
+#include "views/MoveLinesRows.h"
 
-#include <wx/event.h>
+#include <wx/font.h>
 #include <wx/vlbox.h>
 
 #include <string>
@@ -15,32 +15,50 @@
 
 namespace talvorn {
 
-inline constexpr int kMoveLinesChosenCode = 0x804D;
+class CMoveLine;
 
-wxDECLARE_EVENT(EVT_MOVE_LINES_CHOSEN, wxCommandEvent);
+// The chosen-row notification: id and int the list's id, extra long the
+// notification code, event object the list.
+wxDECLARE_EVENT(EVT_MOVE_LINE_CHOSEN, wxCommandEvent);
+inline constexpr int kMoveLineChosenCode = 0x804D;
 
 class CMoveLinesListBox : public wxVListBox {
 public:
+    // The dialog sets the fields before Create (or calls FillLines after).
+    CMoveLinesListBox() = default;
     CMoveLinesListBox(wxWindow* parent, wxWindowID id, const wxPoint& position = wxDefaultPosition,
-                      const wxSize& size = wxDefaultSize);
+                      const wxSize& size = wxDefaultSize, long style = 0);
+    bool Create(wxWindow* parent, wxWindowID id, const wxPoint& position = wxDefaultPosition,
+                const wxSize& size = wxDefaultSize, long style = 0);
 
-    CMoveLine* m_line = nullptr;
+    CMoveLine* m_line = nullptr; // not owned
     int m_startIndex = 0;
     int m_moveNumber = 0;
     int m_movesPerRow = 5;
+    CMoveTextFormatter m_formatter;
 
-    // Refills the rows from the fields and selects row 0.
+    // Refills the rows from the fields and selects the first.
     void FillLines();
-    const std::vector<std::wstring>& Rows() const { return m_rows; }
+    // The stored row texts (figurines removed).
+    const std::vector<std::wstring>& GetRowTexts() const { return m_rows; }
+    void SetFigurineFont(const wxFont& font) { m_figurineFont = font; }
+
+    // Draws one row into the rectangle as the list does.
+    void DrawRow(wxDC& dc, const wxRect& rect, size_t row, bool selected) const;
 
 protected:
-    void OnDrawItem(wxDC& dc, const wxRect& rect, size_t n) const override;
-    wxCoord OnMeasureItem(size_t n) const override;
+    void OnDrawItem(wxDC& dc, const wxRect& rect, size_t row) const override;
+    wxCoord OnMeasureItem(size_t row) const override;
+    void OnDrawBackground(wxDC& dc, const wxRect& rect, size_t row) const override;
 
 private:
-    void TellChosen();
+    CMoveLinesSource Source() const;
+    void PostChosen();
+    void OnLeftUp(wxMouseEvent& event);
+    void OnKeyDown(wxKeyEvent& event);
 
     std::vector<std::wstring> m_rows;
+    wxFont m_figurineFont;
 };
 
 } // namespace talvorn

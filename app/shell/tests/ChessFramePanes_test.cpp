@@ -15,6 +15,8 @@
 #include "core/tests/GameTestHelpers.h"
 #include "views/ui/BoardWnd.h"
 #include "views/ui/EcoStatusBar.h"
+#include "views/ui/EngineWnd.h"
+#include "views/ui/SmartInfoPanel.h"
 #include "views/ui/NotationWindow.h"
 #include "widgets/ui/PaneWindow.h"
 #include "platform/ui/CommandIds.h"
@@ -318,6 +320,34 @@ TEST_F(ChessFrameLessonTest, ALessonPlaysInLayout3MovesThePiecesLocksTheGameAndE
     EXPECT_EQ(media->GetVolumeSlider()->GetValue(), -8000);
     m_frame->StoreSettings();
     EXPECT_EQ(m_settings.GetInt(kMediaVolumeKey, 1), -8000);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ChessFramePanesTest, TheEnginePaneTakesItsKeysAnywhereAndThePanelStandsInForTheMissingPane)
+{
+    auto* engine = dynamic_cast<CEngineWnd*>(m_frame->GetPane(Pane::Engine));
+    auto* panel = dynamic_cast<CSmartInfoPanel*>(m_frame->GetPane(Pane::Panel));
+    ASSERT_NE(engine, nullptr);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(engine->GetId(), 111);
+    // The keys' commands reach the engine pane wherever the focus is.
+    Focus(m_frame->GetBoard());
+    CFrameCommandTarget& commands = m_frame->Commands();
+    for (unsigned command : {ID_MORE_MAINLINES, ID_LESS_MAINLINES, ID_NEXT_BEST, ID_CALCULATE_THREATS, ID_LOCK_ENGINE})
+        EXPECT_TRUE(commands.HasCommandHandler(command)) << command;
+    EXPECT_FALSE(IsCommandEnabled(commands, ID_MORE_MAINLINES)) << "only while analysing";
+
+    // Big Board: neither notation nor engine pane; the panel follows the
+    // kernel (analysis off: the game) and shows the last move.
+    Play(m_frame->GetGame(), {"e2e4", "e7e5"});
+    m_frame->SetLayout(2);
+    ASSERT_TRUE(panel->IsShown());
+    EXPECT_TRUE(panel->IsAutomatic());
+    EXPECT_EQ(panel->GetMode(), CInfoPanelModel::kGameMode);
+    EXPECT_EQ(panel->GetLabel(), L"Last Move: 1...e5");
 }
 
 } // namespace

@@ -435,10 +435,12 @@ void TwoVariations(CGame& game)
 void TapRow(CMoveLinesListBox& list, int row)
 {
     const wxRect rect = list.GetItemRect(static_cast<size_t>(row));
-    wxMouseEvent down(wxEVT_LEFT_DOWN);
-    down.SetPosition(rect.GetPosition() + wxPoint(4, rect.height / 2));
-    down.SetEventObject(&list);
-    list.GetEventHandler()->ProcessEvent(down);
+    for (wxEventType type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP}) {
+        wxMouseEvent event(type);
+        event.SetPosition(rect.GetPosition() + wxPoint(4, rect.height / 2));
+        event.SetEventObject(&list);
+        list.GetEventHandler()->ProcessEvent(event);
+    }
 }
 
 TEST_F(DialogsUiTest, MoveActionDialogAnswersTheButtonForTheRowAndRemembersIt)
@@ -455,7 +457,7 @@ TEST_F(DialogsUiTest, MoveActionDialogAnswersTheButtonForTheRowAndRemembersIt)
     int focus = 0;
     dialogs.Expect("New Move, Overwrite on the third row", [&](wxDialog& shown) {
         auto& dialog = dynamic_cast<CMoveActionDialog&>(shown);
-        rows = dialog.GetList()->Rows();
+        rows = dialog.GetList()->GetRowTexts();
         focus = dialog.GetInitialFocus();
         EXPECT_EQ(dialog.GetList()->GetSelection(), 0);
         dialog.GetList()->SetSelection(2);

@@ -1,0 +1,77 @@
+#pragma once
+// What the engine pane's lines area shows, without a window: the engine's
+// main lines of a line store as one text block (one line shown, list mode
+// off), as a growing list of the best line's reports (one line, list mode
+// on), or one list row per line (several lines). Narrow areas (below 17
+// average characters) show each of several lines as its evaluation and
+// first move only.
+
+#include "core/chess/MoveTextFormatter.h"
+
+#include <string>
+#include <vector>
+
+namespace talvorn {
+
+class CAnalysisLines;
+struct CEngineLine;
+
+class CLinesModel {
+public:
+    // The list form keeps the newest rows only: an analysis left running
+    // adds two rows a report.
+    static constexpr size_t kMaxListRows = 500;
+    static constexpr int kNarrowBelow = 17;
+
+    CLinesModel();
+
+    // Set by the engine pane.
+    int m_linesShown = 1;
+    bool m_analysing = false;
+
+    // Shows the set (null: nothing) and remembers it.
+    void SetAnalysis(const CAnalysisLines* lines);
+    // One line with the same rules as one line of SetAnalysis.
+    void ShowLine(const CEngineLine& line);
+    // Text and list emptied, the shown set forgotten.
+    void Reset();
+    // Text and list emptied; the set stays.
+    void ClearOutput();
+    // Whether the list (else the text block) is visible.
+    bool IsListVisible() const { return m_listMode || (m_linesShown > 1 && m_analysing); }
+    bool IsListMode() const { return m_listMode; }
+    // "Main Lines as List": only while at most one line is shown.
+    bool CanToggleListMode() const { return m_linesShown == 1; }
+    bool ToggleListMode();
+    // The width in average characters; a change of narrowness shows the set
+    // again in the new form. True when it changed.
+    bool SetWidthInChars(int widthInChars);
+    bool IsNarrow() const { return m_narrow; }
+    // The lines count changed: surplus list rows beyond it go (several lines
+    // in analysis with the list visible).
+    void SetLinesShown(int lines);
+
+    const std::wstring& GetText() const { return m_text; }
+    const std::vector<std::wstring>& GetRows() const { return m_rows; }
+    // The row the list shows at its top.
+    int GetTopRow() const { return m_topRow; }
+    const CAnalysisLines* GetShown() const { return m_shown; }
+
+    // "(" evaluation ") ": the head of a line.
+    std::wstring LineHead(const CEngineLine& line) const;
+
+private:
+    void ShowText(const CEngineLine& line);
+    void ShowListRows(const CEngineLine& line);
+    void ShowMultiLine(const CEngineLine& line);
+
+    CMoveTextFormatter m_formatter;
+    bool m_listMode = true;
+    bool m_narrow = false;
+    std::wstring m_text;
+    std::vector<std::wstring> m_rows;
+    int m_topRow = 0;
+    const CAnalysisLines* m_shown = nullptr;
+};
+
+} // namespace talvorn
