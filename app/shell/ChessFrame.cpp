@@ -2,6 +2,7 @@
 
 #include "app/HelpTopic.h"
 #include "app/shell/FrameDatabaseHost.h"
+#include "app/shell/FrameTextLinks.h"
 #include "dialogs/ui/BookFileDialog.h"
 #include "widgets/ui/ContextMenu.h"
 #include "widgets/ui/ImageToolBar.h"
@@ -10,6 +11,7 @@
 #include "engineplay/AIKernel.h"
 #include "engineplay/InstalledEngines.h"
 #include "core/util/StringTable.h"
+#include "core/util/TextUtilities.h"
 #include "platform/Utf8.h"
 #include "platform/ProgramFolder.h"
 #include "platform/ResourceReaders.h"
@@ -29,6 +31,7 @@
 #include "views/ui/PosEditorDialog.h"
 #include "views/ui/SmartInfoPanel.h"
 #include "views/ui/WinClock.h"
+#include "views/documents/ui/ChessTextDialog.h"
 
 #include <wx/accel.h>
 #include <wx/filedlg.h>
@@ -44,6 +47,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <tuple>
+#include <utility>
 
 namespace talvorn {
 
@@ -339,6 +343,7 @@ void CChessFrame::BindCommands()
     });
     m_commands.OnUpdate(ID_COACH_WATCHING,
                         [this](CCmdUI& ui) { ui.SetCheck(m_controller->GetKernel().GetBlunderAlert().IsEnabled()); });
+    m_commands.OnCommand(ID_TEXT_DOCUMENT, [this](unsigned) { ShowTextDocument(std::wstring()); });
     m_commands.OnCommand(ID_SETUP_POSITION, [this](unsigned) { SetupPosition(); });
     m_commands.OnCommand(ID_OPTIONS, [this](unsigned) { ShowOptions(); });
     m_commands.OnCommand(ID_SELECT_BOOK, [this](unsigned) { SelectBook(); });
@@ -601,6 +606,30 @@ void CChessFrame::StoreSettings()
     if (m_engineSettingsLoaded) m_controller->GetKernel().SaveSettings(m_settings);
 }
 
+void CChessFrame::ShowTextDocument(const std::wstring& path)
+{
+    if (m_textDialog != nullptr) return;
+    // "txt:" links read the current database when they name it.
+    CFrameTextLinks links(m_messages.GetHandle(), [this] { return m_database->GetCurrentDatabase(); });
+    CChessTextDialog dialog(this, links, *m_bmpManager, m_settings, path, m_chain);
+    dialog.m_openContext = m_databaseHost->OpenContext();
+    m_textDialog = &dialog;
+    dialog.ShowModal();
+    m_textDialog = nullptr;
+    if (!m_fileAfterTextDialog.empty()) {
+        const std::wstring passed = std::exchange(m_fileAfterTextDialog, std::wstring());
+        Raise();
+        OpenFile(passed);
+    }
+}
+
+void CChessFrame::NewGameFromFen(const std::wstring& fen)
+{
+    CPosition position;
+    if (!position.ReadFEN(fen)) return;
+    SetGame(CGame(position), true, true);
+}
+
 void CChessFrame::OpenFile(const std::wstring& path)
 {
     m_openedFiles.push_back(path);
@@ -709,10 +738,20 @@ void CChessFrame::OnMessage(CMessage& message)
 {
     switch (message.m_id) {
     case WM_FRAME_OPEN_PASSED_FILE:
+        // A file handed over by a second instance closes the viewer first;
+        // it opens once the viewer has gone.
+        if (const std::wstring* name = message.PayloadValue<std::wstring>(); name && m_textDialog != nullptr) {
+            m_fileAfterTextDialog = *name;
+            m_textDialog->CloseViewer(wxID_CANCEL);
+            break;
+        }
         Show();
         Iconize(false);
         Raise();
         if (const std::wstring* name = message.PayloadValue<std::wstring>(); name && !name->empty()) OpenFile(*name);
+        break;
+    case WM_FRAME_NEW_GAME_FROM_FEN:
+        if (const std::wstring* fen = message.PayloadValue<std::wstring>()) NewGameFromFen(*fen);
         break;
     case WM_FRAME_OPEN_FILE:
         if (const std::wstring* path = message.PayloadValue<std::wstring>(); path && !path->empty() && CanReplaceGame())

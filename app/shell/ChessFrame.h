@@ -58,6 +58,7 @@ class CBoardWnd;
 class CWinClock;
 class CGameHeaderStatic;
 class CNotationWindow;
+class CChessTextDialog;
 class CMediaWnd;
 
 namespace com {
@@ -132,12 +133,20 @@ public:
     // Opens a file named by the user, the command line or a second instance:
     // a document in the viewer, a database in the games dialog.
     void OpenFile(const std::wstring& path);
+    // The chess document viewer on a document (empty: the last one, else
+    // the home page), modal.
+    void ShowTextDocument(const std::wstring& path);
+    // The viewer while it runs, else null.
+    CChessTextDialog* GetTextDialog() const { return m_textDialog; }
     const std::vector<std::wstring>& OpenedFiles() const { return m_openedFiles; }
 
     // Makes a game current: the engine stops and starts a new game, a game
     // with unanswered training questions starts tactics mode, the views
     // follow the new game. `game` may be the frame's own.
     void SetGame(const CGame& game, bool resetAnalysis, bool leaveMediaLayout);
+    // A document's "fen:" link: a new game from the position; text that is
+    // no position is ignored.
+    void NewGameFromFen(const std::wstring& fen);
     // Detaches the views, copies the game in and attaches them again in the
     // frame's order; nothing for the frame's own game.
     void AttachGame(const CGame& game);
@@ -291,6 +300,8 @@ private:
     wxTimer m_timer;
     std::unique_ptr<wxTaskBarIcon> m_taskBarIcon;
     std::vector<std::wstring> m_openedFiles;
+    CChessTextDialog* m_textDialog = nullptr;
+    std::wstring m_fileAfterTextDialog;
     bool m_painted = false;
     // The kernel's stored settings are written back only once they were read:
     // a frame closed before the deferred engine load keeps them as they are.

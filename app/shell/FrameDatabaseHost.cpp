@@ -7,6 +7,7 @@
 #include "databases/online/OnlineGameDatabase.h"
 #include "platform/Exception.h"
 #include "platform/ui/ResourcesWx.h"
+#include "views/documents/HtmlCache.h"
 #include "widgets/ui/FileDialogEx.h"
 #include "widgets/ui/PasswordDialog.h"
 #include "widgets/ui/ProgressDialog.h"
@@ -72,16 +73,23 @@ void CFrameDatabaseHost::ShowTextDocument(const std::wstring& path)
         m_frame.m_showTextDocument(path);
         return;
     }
-    ShowInformation(path);
+    m_frame.ShowTextDocument(path);
 }
 
 void CFrameDatabaseHost::ShowTextRecord(int number)
 {
     CGameDatabase* database = m_frame.Database().GetCurrentDatabase();
     if (database == nullptr) return;
-    std::wstring title;
-    database->GetTextTitle(title, number);
-    ShowTextDocument(database->GetPath() + L": " + title);
+    std::wstring file;
+    try {
+        CHtmlCache cache(m_settings, GetHtmlCacheFolder());
+        cache.CleanHtmlCache(kHtmlCacheMaxBytes, kHtmlCacheMaxDays);
+        file = cache.GetHtmlCacheFile(*database, number);
+    } catch (const CException& error) {
+        ShowError(error.GetMessageText());
+        return;
+    }
+    ShowTextDocument(file);
 }
 
 std::wstring CFrameDatabaseHost::LoadString(unsigned id) { return m_frame.FrameString(id); }

@@ -15,6 +15,8 @@
 #include "dialogs/MoveActionForm.h"
 #include "dialogs/ui/MoveActionDialog.h"
 #include "views/ui/WinClock.h"
+#include "views/documents/ui/ChessTextDialog.h"
+#include "platform/ProgramFolder.h"
 #include "platform/ScreenMetrics.h"
 #include "platform/ui/CommandIds.h"
 #include "platform/ui/testing/GuiTest.h"
@@ -121,6 +123,36 @@ TEST_F(ChessFrameTest, APassedFileFromAnotherThreadIsOpenedOnTheInterfaceThread)
     worker.join();
     ASSERT_TRUE(PumpUntil([&] { return !m_frame->OpenedFiles().empty(); }));
     EXPECT_EQ(m_frame->OpenedFiles().front(), L"/home/a.pgn");
+}
+
+TEST_F(ChessFrameTest, TextShowsTheHomeDocumentUntilAPassedFileClosesTheViewer)
+{
+    const std::string bin = TALVORN_BINARY_DIR "/bin";
+    SetProgramFolderOverride(std::wstring(bin.begin(), bin.end()));
+    talvorn::testing::CScriptedDialogs dialogs;
+    std::wstring shown;
+    dialogs.Expect("document viewer", [&](wxDialog& dialog) {
+        auto* viewer = dynamic_cast<CChessTextDialog*>(&dialog);
+        if (viewer != nullptr) {
+            shown = viewer->Model().GetCurrent();
+            CCmdUIProbe home(ID_DOCUMENT_HOME);
+            home.DoUpdate(*viewer, true);
+            EXPECT_FALSE(home.m_enabled); // already home
+        }
+        // A second instance hands a file over while the viewer runs.
+        m_frame->GetMessageTarget().PostMessage(WM_FRAME_OPEN_PASSED_FILE, 0, 0,
+                                                MakePayload(std::wstring(L"/home/b.pgn")));
+        talvorn::testing::PumpPending();
+        EXPECT_TRUE(m_frame->OpenedFiles().empty()); // not before the viewer has gone
+        return wxID_CANCEL;
+    });
+    m_frame->Commands().ExecuteCommand(ID_TEXT_DOCUMENT);
+    SetProgramFolderOverride(L"");
+    EXPECT_TRUE(shown.ends_with(L"/bin/HTML/default.krhtm")) << std::string(shown.begin(), shown.end());
+    EXPECT_EQ(m_frame->GetTextDialog(), nullptr);
+    ASSERT_EQ(m_frame->OpenedFiles().size(), 1u);
+    EXPECT_EQ(m_frame->OpenedFiles().front(), L"/home/b.pgn");
+    EXPECT_EQ(m_settings.GetString(kTextLastDocKey), shown);
 }
 
 TEST_F(ChessFrameTest, APlayingLessonLocksGameReplacingCommands)

@@ -1,0 +1,185 @@
+#include "views/documents/ui/ChessTextDialog.h"
+
+#include "core/util/ProgramFiles.h"
+#include "core/util/StringTable.h"
+#include "platform/CommandTable.h"
+#include "platform/ui/CommandIds.h"
+#include "views/board/ui/BmpManager.h"
+#include "views/documents/DocumentUrl.h"
+#include "views/documents/ui/FenImageHandler.h"
+#include "widgets/ui/ContextMenu.h"
+#include "widgets/ui/FileDialogEx.h"
+#include "widgets/ui/ImageToolBar.h"
+
+#include <wx/display.h>
+#include <wx/frame.h>
+#include <wx/msgdlg.h>
+#include <wx/utils.h>
+
+namespace talvorn {
+CChessTextDialog::CChessTextDialog(wxWindow* parent, IChessTextFrame& frame, CBmpManager& pictures,
+                                   CSettingsStore& settings, std::wstring document, const CResourceChain& chain)
+    : CHeaderDialog(parent, kChessTextDialogId, L"CHESS_TEXT_DIALOG", chain), m_pictures(pictures),
+      m_settings(settings), m_document(std::move(document)), m_cache(settings, GetHtmlCacheFolder()),
+      m_model(frame, *this, PathToFileUrl(GetProgramFolderFile(L"HTML\\default.krhtm")))
+{
+    ShowOkButton(false);
+    SetWindowStyleFlag(GetWindowStyleFlag() | wxRESIZE_BORDER);
+    m_openInBrowser = [](const std::wstring& url) { wxLaunchDefaultBrowser(wxString(url)); };
+    // The chain is the frame's, which outlives the dialog.
+    m_chooseDocument = [this, resources = &chain](std::wstring& path) {
+        const std::wstring filter = LoadResourceString(kDocumentFilterString);
+        CFileDialogEx dialog(L"LoadTextDialog", false, filter, this, m_settings, *resources);
+        if (dialog.DoModal() != wxID_OK) return false;
+        path = dialog.GetPathName();
+        return !path.empty();
+    };
+    CFenImageHandler::SetDrawer([this](const std::wstring& source) { return DrawFenImage(m_pictures, source); });
+    BindModelCommands();
+    Bind(wxEVT_SIZE, &CChessTextDialog::OnSize, this);
+}
+
+CChessTextDialog::~CChessTextDialog()
+{
+    SaveSettings();
+    CFenImageHandler::SetDrawer({});
+}
+
+void CChessTextDialog::BindModelCommands()
+{
+    OnCommand(IDOK, [this](unsigned) { CloseViewer(wxID_OK); });
+    OnCommand(ID_DOCUMENT_OPEN, [this](unsigned) {
+        std::wstring path;
+        if (m_chooseDocument && m_chooseDocument(path)) m_model.OpenDocument(path);
+    });
+    OnCommand(ID_DOCUMENT_BACK, [this](unsigned) { m_model.GoBack(); });
+    OnUpdate(ID_DOCUMENT_BACK, [this](CCmdUI& ui) { ui.Enable(m_model.CanGoBack()); });
+    // Pages load at once here: there is never a load to stop.
+    OnCommand(ID_DOCUMENT_STOP, [this](unsigned) { m_model.Stop(); });
+    OnUpdate(ID_DOCUMENT_STOP, [this](CCmdUI& ui) { ui.Enable(m_model.CanStop()); });
+    OnCommand(ID_DOCUMENT_HOME, [this](unsigned) { m_model.GoHome(); });
+    OnUpdate(ID_DOCUMENT_HOME, [this](CCmdUI& ui) { ui.Enable(m_model.CanGoHome()); });
+    OnCommand(ID_DOCUMENT_FULLSCREEN, [this](unsigned) {
+        m_model.ToggleFullScreen();
+        ApplyFullScreen();
+    });
+    OnUpdate(ID_DOCUMENT_FULLSCREEN, [this](CCmdUI& ui) { ui.SetCheck(m_model.IsFullScreen() ? 1 : 0); });
+}
+
+bool CChessTextDialog::OnCmdMsg(unsigned id, int code, CCmdUI* ui, bool probe)
+{
+    // Reload comes back to where the reader was.
+    if (id == ID_DOCUMENT_RELOAD && code == CN_COMMAND && !probe && m_view != nullptr)
+        m_model.BeforeReload(m_view->GetScrollPosition());
+    // The view's own commands (reload, zoom) first, as its owner's toolbar
+    // and menu reach it.
+    if (m_view != nullptr && m_view->OnCmdMsg(id, code, ui, probe)) return true;
+    return CHeaderDialog::OnCmdMsg(id, code, ui, probe);
+}
+
+bool CChessTextDialog::OnInitDialog()
+{
+    CHeaderDialog::OnInitDialog();
+    if (wxWindow* parent = GetParent()) SetSize(parent->GetRect());
+    m_model.LoadSettings(m_settings);
+    m_view = new CHtmlCtrl(m_model.GetZoom());
+    m_view->Create(this, kChessTextViewId, wxPoint(0, 0), GetClientSize());
+    m_view->m_onBeforeNavigate = [this] { m_model.OnBeforeNavigate(); };
+    m_view->m_onNavigateFailed = [this] { m_model.Stop(); };
+    m_view->m_onDocumentComplete = [this](const std::wstring& url) {
+        if (const int scroll = m_model.OnDocumentComplete(url); scroll != 0) m_view->SetScrollPosition(scroll);
+        if (m_model.IsFullScreen() && !IsFullScreen()) ShowFullScreen(true);
+    };
+    m_view->m_onHotspot = [this](const std::wstring& link) {
+        return m_model.OnHotspot(link, m_view->GetScrollPosition());
+    };
+    m_view->Bind(wxEVT_CONTEXT_MENU, [this](wxContextMenuEvent& event) {
+        wxPoint at = event.GetPosition();
+        if (at == wxDefaultPosition) at = m_view->GetScreenPosition();
+        ShowContextMenu(*this, *this, kChessTextMenuId, at.x, at.y, m_chain);
+    });
+    CreateToolBar(kChessTextToolBarId, kChessTextToolBarImages);
+    PlaceChildren();
+    if (m_model.IsFullScreen()) ApplyFullScreen();
+    m_model.Start(m_document, m_settings);
+    return true;
+}
+
+void CChessTextDialog::NavigateTo(const std::wstring& url)
+{
+    if (m_view != nullptr) m_view->Navigate(url);
+}
+
+void CChessTextDialog::EndViewer() { CloseViewer(wxID_OK); }
+
+void CChessTextDialog::OnCancel() { CloseViewer(wxID_CANCEL); }
+
+void CChessTextDialog::CloseViewer(int returnCode)
+{
+    SaveSettings();
+    if (IsModal()) {
+        EndModal(returnCode);
+    } else {
+        SetReturnCode(returnCode);
+        Hide();
+    }
+}
+
+void CChessTextDialog::SaveSettings()
+{
+    if (m_view == nullptr || m_saved) return;
+    m_saved = true;
+    m_model.SetZoom(m_view->GetZoomLevel());
+    m_model.SaveSettings(m_settings, m_view->GetScrollPosition());
+    if (IsFullScreen()) ShowFullScreen(false);
+}
+
+void CChessTextDialog::OpenInBrowser(const std::wstring& url)
+{
+    if (m_openInBrowser) m_openInBrowser(url);
+}
+
+std::wstring CChessTextDialog::RenderText(CGameDatabase* database, const std::wstring& path, int textIndex)
+{
+    wxBusyCursor wait;
+    try {
+        if (database != nullptr) return m_cache.GetHtmlCacheFile(*database, textIndex);
+        return m_cache.GetHtmlCacheFileForPath(path, m_openContext, textIndex);
+    } catch (const std::exception& failure) {
+        wxMessageBox(wxString::FromUTF8(failure.what()), GetTitle(), wxOK | wxICON_EXCLAMATION, this);
+        return {};
+    }
+}
+
+void CChessTextDialog::ApplyFullScreen()
+{
+    const bool on = m_model.IsFullScreen();
+    if (on == IsFullScreen()) return;
+    // The viewer covers the screen, bars and all; leaving, it fits the frame again.
+    if (on) {
+        ShowFullScreen(true, wxFULLSCREEN_ALL);
+    } else {
+        ShowFullScreen(false);
+        if (GetParent() != nullptr) SetSize(GetParent()->GetRect());
+    }
+}
+
+void CChessTextDialog::OnSize(wxSizeEvent& event)
+{
+    event.Skip();
+    PlaceChildren();
+}
+
+void CChessTextDialog::PlaceChildren()
+{
+    if (m_view == nullptr) return;
+    const wxSize client = GetClientSize();
+    int top = 0;
+    if (CImageToolBar* toolbar = GetToolBar()) {
+        top = toolbar->GetSize().y;
+        toolbar->SetSize(0, 0, client.x, top);
+    }
+    m_view->SetSize(0, top, client.x, std::max(0, client.y - top));
+}
+
+} // namespace talvorn

@@ -1,0 +1,76 @@
+#pragma once
+// The chess document viewer (dialog 296): the HTML view (control 297) under
+// toolbar 305, the history with Back, Home, Open and full screen, and links
+// of the program's schemes handed to the main frame. The logic is
+// CChessTextModel; this class binds it to the view and the settings.
+
+#include "databases/FormatFactory.h"
+#include "views/documents/ChessTextModel.h"
+#include "views/documents/HtmlCache.h"
+#include "views/documents/ui/HtmlCtrl.h"
+#include "widgets/ui/HeaderDialog.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace talvorn {
+
+class CBmpManager;
+
+inline constexpr uint32_t kChessTextDialogId = 296;
+inline constexpr int kChessTextViewId = 297;
+inline constexpr uint32_t kChessTextToolBarId = 305;
+inline constexpr uint32_t kChessTextToolBarImages = 448;
+inline constexpr uint32_t kChessTextMenuId = 170;
+inline constexpr uint32_t kDocumentFilterString = 354;
+
+class CChessTextDialog : public CHeaderDialog, private IChessTextView {
+public:
+    // document: a file to show (empty: the last document, else home).
+    CChessTextDialog(wxWindow* parent, IChessTextFrame& frame, CBmpManager& pictures, CSettingsStore& settings,
+                     std::wstring document, const CResourceChain& chain = CResourceChain::Program());
+    ~CChessTextDialog() override;
+
+    bool OnCmdMsg(unsigned id, int code, CCmdUI* ui, bool probe = false) override;
+
+    CHtmlCtrl* GetView() const { return m_view; }
+    CChessTextModel& Model() { return m_model; }
+    // Saves the viewer's settings and ends it (Close, OK, a link to the frame).
+    void CloseViewer(int returnCode);
+
+    // What the viewer does that leaves the program: the browser for internet
+    // addresses (wxLaunchDefaultBrowser unless replaced), and the context of
+    // databases it opens for a "txt:" link.
+    std::function<void(const std::wstring& url)> m_openInBrowser;
+    CDatabaseOpenContext m_openContext;
+    // The file dialog of Open (306); the default asks with CFileDialogEx.
+    std::function<bool(std::wstring& path)> m_chooseDocument;
+
+protected:
+    bool OnInitDialog() override;
+    void OnCancel() override;
+
+private:
+    // IChessTextView
+    void NavigateTo(const std::wstring& url) override;
+    void EndViewer() override;
+    void OpenInBrowser(const std::wstring& url) override;
+    std::wstring RenderText(CGameDatabase* database, const std::wstring& path, int textIndex) override;
+
+    void BindModelCommands();
+    void ApplyFullScreen();
+    void OnSize(wxSizeEvent& event);
+    void PlaceChildren();
+    void SaveSettings();
+
+    CBmpManager& m_pictures;
+    CSettingsStore& m_settings;
+    std::wstring m_document;
+    CHtmlCache m_cache;
+    CChessTextModel m_model;
+    CHtmlCtrl* m_view = nullptr;
+    bool m_saved = false;
+};
+
+} // namespace talvorn

@@ -1,0 +1,176 @@
+#include "views/documents/ui/HtmlCtrl.h"
+
+#include "core/util/CodePage.h"
+#include "views/documents/DocumentUrl.h"
+#include "views/documents/ui/FenImageHandler.h"
+
+#include <wx/html/htmlcell.h>
+#include <wx/html/htmlfilt.h>
+#include <wx/html/winpars.h>
+#include <wx/utils.h>
+
+#include <algorithm>
+#include <array>
+#include <mutex>
+#include <string>
+
+namespace talvorn {
+namespace {
+
+// Font sizes of the seven HTML sizes, two steps below and above the normal
+// ones: zoom level n uses the seven from index n.
+constexpr std::array<int, 11> kFontSizes{5, 6, 7, 8, 10, 12, 16, 22, 30, 40, 52};
+
+wxString& FigurineFace()
+{
+    static wxString face = "KRArialLink";
+    return face;
+}
+
+// Spans of class "Fig" hold figurines: their text takes the figurine font.
+class CFigurineSpanHandler : public wxHtmlWinTagHandler {
+public:
+    wxString GetSupportedTags() override { return "SPAN"; }
+    bool HandleTag(const wxHtmlTag& tag) override
+    {
+        if (tag.GetParam("CLASS") != "Fig") return false;
+        const wxString face = m_WParser->GetFontFace();
+        m_WParser->SetFontFace(FigurineFace());
+        m_WParser->GetContainer()->InsertCell(new CFigurineFontCell(m_WParser->CreateCurrentFont()));
+        ParseInner(tag);
+        m_WParser->SetFontFace(face);
+        m_WParser->GetContainer()->InsertCell(new wxHtmlFontCell(m_WParser->CreateCurrentFont()));
+        return true;
+    }
+};
+
+// Chess documents (".krhtm") are HTML in the system code page, whatever
+// their extension tells the file system's type guess.
+class CChessDocumentFilter : public wxHtmlFilter {
+public:
+    bool CanRead(const wxFSFile& file) const override
+    {
+        wxString location = file.GetLocation().Lower();
+        if (const int hash = location.Find('#'); hash != wxNOT_FOUND) location.Truncate(static_cast<size_t>(hash));
+        return location.EndsWith(".krhtm");
+    }
+    wxString ReadFile(const wxFSFile& file) const override
+    {
+        wxInputStream* stream = file.GetStream();
+        if (stream == nullptr) return wxString();
+        std::string bytes;
+        char buffer[4096];
+        while (stream->Read(buffer, sizeof buffer).LastRead() > 0) bytes.append(buffer, stream->LastRead());
+        return wxString(CodePageToWide(bytes, kCodePageAnsi));
+    }
+};
+
+} // namespace
+
+void CHtmlCtrl::SetFigurineFace(const wxString& face) { FigurineFace() = face; }
+const wxString& CHtmlCtrl::GetFigurineFace() { return FigurineFace(); }
+
+CHtmlCtrl::CHtmlCtrl(int zoomLevel) : m_zoomLevel(std::clamp(zoomLevel, 0, 4))
+{
+    InstallFenImageHandler();
+    static std::once_flag once;
+    std::call_once(once, [] { AddFilter(new CChessDocumentFilter); });
+    GetParser()->AddTagHandler(new CFigurineSpanHandler);
+    OnCommand(ID_DOCUMENT_RELOAD, [this](unsigned) {
+        if (!m_url.empty()) Load(wxString(m_url));
+    });
+    OnUpdate(ID_DOCUMENT_RELOAD, [this](CCmdUI& ui) { ui.Enable(!m_url.empty()); });
+    OnCommand(ID_ZOOM_IN, [this](unsigned) {
+        if (m_zoomLevel < 4) SetZoomLevel(m_zoomLevel + 1);
+    });
+    OnUpdate(ID_ZOOM_IN, [this](CCmdUI& ui) { ui.Enable(m_zoomLevel != 4); });
+    OnCommand(ID_ZOOM_OUT, [this](unsigned) {
+        if (m_zoomLevel > 0) SetZoomLevel(m_zoomLevel - 1);
+    });
+    OnUpdate(ID_ZOOM_OUT, [this](CCmdUI& ui) { ui.Enable(m_zoomLevel != 0); });
+}
+
+bool CHtmlCtrl::Create(wxWindow* parent, wxWindowID id, const wxPoint& position, const wxSize& size)
+{
+    if (!wxHtmlWindow::Create(parent, id, position, size, wxHW_SCROLLBAR_AUTO | wxBORDER_SIMPLE)) return false;
+    if (m_zoomLevel != 2) ApplyZoom();
+    return true;
+}
+
+void CHtmlCtrl::SetZoomLevel(int level)
+{
+    m_zoomLevel = std::clamp(level, 0, 4);
+    if (GetHandle() == nullptr) return;
+    wxBusyCursor wait;
+    ApplyZoom();
+}
+
+void CHtmlCtrl::ApplyZoom()
+{
+    SetFonts(wxString(), wxString(), kFontSizes.data() + m_zoomLevel);
+}
+
+void CHtmlCtrl::Navigate(const std::wstring& url)
+{
+    m_url = url;
+    const size_t hash = url.find(L'#');
+    if (hash == std::wstring::npos || hash == 0) {
+        Load(wxString(url));
+        return;
+    }
+    Load(wxString(url.substr(0, hash)));
+    const std::wstring anchor = url.substr(hash + 1);
+    if (!anchor.empty()) ScrollToAnchor(wxString(anchor));
+}
+
+void CHtmlCtrl::Load(const wxString& location)
+{
+    if (m_onBeforeNavigate) m_onBeforeNavigate();
+    bool loaded = false;
+    {
+        wxBusyCursor wait;
+        loaded = LoadPage(location);
+    }
+    if (!loaded) {
+        if (m_onNavigateFailed) m_onNavigateFailed();
+        return;
+    }
+    std::wstring opened = GetOpenedPage().ToStdWstring();
+    // One form for a file, however the page was reached.
+    std::wstring path;
+    if (FileUrlToPath(opened, path)) opened = PathToFileUrl(path);
+    if (m_onDocumentComplete) m_onDocumentComplete(opened);
+}
+
+int CHtmlCtrl::GetScrollPosition() const
+{
+    int x = 0, y = 0;
+    GetViewStart(&x, &y);
+    return y;
+}
+
+void CHtmlCtrl::SetScrollPosition(int position)
+{
+    int x = 0, y = 0;
+    GetViewStart(&x, &y);
+    Scroll(x, position);
+}
+
+void CHtmlCtrl::OnLinkClicked(const wxHtmlLinkInfo& link) { TapLink(link.GetHref().ToStdWstring()); }
+
+void CHtmlCtrl::TapLink(const std::wstring& href)
+{
+    if (m_onHotspot && m_onHotspot(href)) return;
+    // Relative links load against the page shown; reload takes the page reached.
+    Load(wxString(href));
+    m_url = GetOpenedPage().ToStdWstring();
+}
+
+wxHtmlOpeningStatus CHtmlCtrl::OnOpeningURL(wxHtmlURLType, const wxString& url, wxString*) const
+{
+    // No document reaches a server: only files, relative paths and diagrams.
+    const std::wstring scheme = GetUrlScheme(url.ToStdWstring());
+    return scheme.empty() || scheme == L"file" || scheme == L"fen" ? wxHTML_OPEN : wxHTML_BLOCK;
+}
+
+} // namespace talvorn

@@ -1,0 +1,76 @@
+#pragma once
+// The program's HTML view: a wxHtmlWindow that navigates to a URL with an
+// optional anchor, reloads, zooms in five steps (2 normal, one HTML font-size
+// step per level), draws spans of class "Fig" in the figurine font and
+// "fen:" images as diagrams. Only "file:" URLs and the program's schemes
+// load; nothing is fetched from a server. A tapped link is offered to the
+// owner first.
+
+#include "platform/CmdTarget.h"
+#include "platform/CommandTable.h"
+
+#include <wx/html/htmlwin.h>
+
+#include <functional>
+#include <string>
+
+namespace talvorn {
+
+class CHtmlCtrl : public wxHtmlWindow, public CCmdTarget {
+public:
+    // The owner sets the zoom before it creates the window.
+    explicit CHtmlCtrl(int zoomLevel = 2);
+
+    // Creates the window and applies a zoom level other than the default.
+    bool Create(wxWindow* parent, wxWindowID id, const wxPoint& position, const wxSize& size);
+
+    // Loads the page part, then jumps to the anchor after "#" (a URL that
+    // starts with "#" is loaded as a whole).
+    void Navigate(const std::wstring& url);
+    const std::wstring& GetUrl() const { return m_url; }
+
+    int GetZoomLevel() const { return m_zoomLevel; }
+    void SetZoomLevel(int level);
+
+    // What a tap on a link does: offered to the owner, else loaded.
+    void TapLink(const std::wstring& href);
+
+    // The vertical scroll position, in scroll units.
+    int GetScrollPosition() const;
+    void SetScrollPosition(int position);
+
+    // Called before a page loads, then with its URL once it has loaded or
+    // without one when it could not be loaded.
+    std::function<void()> m_onBeforeNavigate;
+    std::function<void(const std::wstring& url)> m_onDocumentComplete;
+    std::function<void()> m_onNavigateFailed;
+    // A tapped link; true when the owner took it and the view stays.
+    std::function<bool(const std::wstring& link)> m_onHotspot;
+
+    // The figurine font's face name for "Fig" spans.
+    static void SetFigurineFace(const wxString& face);
+    static const wxString& GetFigurineFace();
+
+protected:
+    void OnLinkClicked(const wxHtmlLinkInfo& link) override;
+    wxHtmlOpeningStatus OnOpeningURL(wxHtmlURLType type, const wxString& url, wxString* redirect) const override;
+
+private:
+    void Load(const wxString& location);
+    void ApplyZoom();
+
+    std::wstring m_url;
+    int m_zoomLevel;
+};
+
+// The font cell a "Fig" span starts (found in the cell tree by tests).
+class CFigurineFontCell : public wxHtmlFontCell {
+public:
+    explicit CFigurineFontCell(wxFont* font) : wxHtmlFontCell(font), m_face(font->GetFaceName()) { }
+    const wxString& GetFace() const { return m_face; }
+
+private:
+    wxString m_face;
+};
+
+} // namespace talvorn

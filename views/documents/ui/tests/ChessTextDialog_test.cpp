@@ -1,0 +1,216 @@
+// The document viewer on a real display: a document with a fen: diagram,
+// figurines and links, the links reaching a fake frame, zoom and Back.
+#include "views/documents/ui/ChessTextDialog.h"
+
+#include "core/util/CodePage.h"
+#include "platform/MemFile.h"
+#include "platform/ScreenMetrics.h"
+#include "platform/ui/testing/GuiTest.h"
+#include "views/board/ui/BmpManager.h"
+#include "views/documents/DocumentUrl.h"
+#include "views/documents/HtmlRewriter.h"
+#include "views/tests/FakeTextDatabase.h"
+
+#include "DocumentsTestResources.h"
+
+#include <wx/filesys.h>
+#include <wx/frame.h>
+#include <wx/html/htmlcell.h>
+#include <wx/image.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+using namespace talvorn;
+using talvorn::testing::FakeTextDatabase;
+using talvorn::testing::PixelAt;
+using talvorn::testing::PumpPending;
+using talvorn::testing::ScratchFolder;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::wstring TexturesPath()
+{
+    const std::string path = std::string(TALVORN_BINARY_DIR) + "/lib/libZNTextures.096.so";
+    return std::wstring(path.begin(), path.end());
+}
+
+class RecordingFrame : public IChessTextFrame {
+public:
+    void PlayMedia(const std::wstring& media) override { m_calls.push_back(L"play " + media); }
+    void NewGameFromFen(const std::wstring& fen) override { m_calls.push_back(L"fen " + fen); }
+    void OpenFileLater(const std::wstring& path) override { m_calls.push_back(L"open " + path); }
+    CGameDatabase* GetCurrentDatabase() override { return m_database; }
+    void LoadDatabaseGame(int game, int ply, const std::wstring& path) override
+    {
+        m_calls.push_back(L"game " + std::to_wstring(game) + L" " + std::to_wstring(ply) + L" " + path);
+    }
+    CGameDatabase* m_database = nullptr;
+    std::vector<std::wstring> m_calls;
+};
+
+// Walks the cell tree depth first.
+template <class Visit>
+void VisitCells(const wxHtmlCell* cell, const Visit& visit)
+{
+    for (; cell != nullptr; cell = cell->GetNext()) {
+        visit(cell);
+        VisitCells(cell->GetFirstChild(), visit);
+    }
+}
+
+class ChessTextDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        TALVORN_REQUIRE_GUI();
+        m_chain.Add(&resources::DocumentsTest());
+        m_frame = new wxFrame(nullptr, wxID_ANY, "frame", wxPoint(0, 0), wxSize(480, 640));
+        m_frame->Show();
+        m_pictures = std::make_unique<CBmpManager>(TexturesPath(), [](const std::wstring&) {});
+        // A stored document of a database, rendered as the cache does.
+        FakeTextDatabase database(m_folder.Wide() + L"/games.krh");
+        const std::string stored =
+            "<html><head><title>Doc</title></head><body>"
+            "<p><img alt=\"fen:rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1;Ge4;Rd5;Ge2e4\"></p>"
+            "<p>Play 1.e4 \xB0 f3 and <a href=\"second.krhtm\">more</a></p>"
+            "<p><a href=\"gm:12:40@games.krh\">game</a> <a href=\"fen:8/8/8/8/8/8/8/K6k w - - 0 1\">pos</a> "
+            "<a href=\"https://example.org/\">web</a></p>"
+            + std::string(200, '\n') + "<p>" + std::string(3000, 'x') + "</p>" +
+            std::string(100, ' ') + "<p>end</p></body></html>";
+        for (int i = 0; i < 60; ++i) m_tail += "<p>line " + std::to_string(i) + "</p>";
+        database.m_texts[0] = stored + m_tail;
+        CDatabaseText text;
+        database.ReadText(text, 0);
+        CMemFile rendered;
+        RenderHtmlDocument(text, 0, rendered, database);
+        std::ofstream(m_folder.Path() / "first.krhtm", std::ios::binary)
+            .write(reinterpret_cast<const char*>(rendered.Bytes().data()), static_cast<std::streamsize>(rendered.Bytes().size()));
+        std::ofstream(m_folder.Path() / "second.krhtm") << "<html><body><p>Second page</p>" << m_tail << "</body></html>";
+    }
+
+    void TearDown() override
+    {
+        m_dialog.reset();
+        if (m_frame != nullptr) m_frame->Destroy();
+        PumpPending();
+    }
+
+    CChessTextDialog& Open(const std::wstring& document)
+    {
+        m_dialog = std::make_unique<CChessTextDialog>(m_frame, m_links, *m_pictures, m_settings, document, m_chain);
+        m_dialog->m_openInBrowser = [this](const std::wstring& url) { m_links.m_calls.push_back(L"browser " + url); };
+        m_dialog->Show();
+        PumpPending();
+        return *m_dialog;
+    }
+
+    void Tap(const std::wstring& href) { m_dialog->GetView()->TapLink(href); }
+
+    ScratchFolder m_folder{"chess_text_dialog_test"};
+    std::string m_tail;
+    CResourceChain m_chain;
+    wxFrame* m_frame = nullptr;
+    std::unique_ptr<CBmpManager> m_pictures;
+    CSettingsStore m_settings;
+    RecordingFrame m_links;
+    std::unique_ptr<CChessTextDialog> m_dialog;
+};
+
+TEST_F(ChessTextDialogTest, DiagramFigurinesAndLinks)
+{
+    CChessTextDialog& dialog = Open((m_folder.Path() / "first.krhtm").wstring());
+    CHtmlCtrl* view = dialog.GetView();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(dialog.Model().GetCurrent(), PathToFileUrl(m_folder.Wide() + L"/first.krhtm"));
+
+    // The diagram itself: e4 green, d5 red, the arrow e2-e4 drawn over e3.
+    wxFileSystem files;
+    std::unique_ptr<wxFSFile> png(files.OpenFile("fen:rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1;Ge4;Rd5;Ge2e4"));
+    ASSERT_NE(png, nullptr);
+    wxImage image(*png->GetStream(), wxBITMAP_TYPE_PNG);
+    ASSERT_TRUE(image.IsOk());
+    talvorn::testing::SaveBitmapForReview(wxBitmap(image), "fen_diagram");
+    // Twenty pixels a square at 96 dpi, or the smallest piece pictures when they are larger.
+    const int square = image.GetWidth() / 8;
+    EXPECT_EQ(image.GetHeight(), 8 * square);
+    EXPECT_GE(square, (ScreenDpiX() * 20 + 48) / 96);
+    // The figurine span is set in the figurine font; the diagram is an image of eight squares.
+    bool figurine = false;
+    bool diagram = false;
+    VisitCells(view->GetInternalRepresentation(), [&](const wxHtmlCell* cell) {
+        if (const auto* font = dynamic_cast<const CFigurineFontCell*>(cell)) figurine = font->GetFace() == "KRArialLink";
+        if (cell->GetWidth() == 8 * square && cell->GetHeight() == 8 * square) diagram = true;
+    });
+    EXPECT_TRUE(figurine);
+    EXPECT_TRUE(diagram);
+
+    const auto at = [&](int file, int rank, int dx, int dy) {
+        return wxColour(image.GetRed(file * square + dx, (7 - rank) * square + dy),
+                        image.GetGreen(file * square + dx, (7 - rank) * square + dy),
+                        image.GetBlue(file * square + dx, (7 - rank) * square + dy));
+    };
+    const wxColour e4 = at(4, 3, 1, 1), d5 = at(3, 4, 1, 1), e3 = at(4, 2, square / 2, square / 2),
+                   c3 = at(2, 2, square / 2, square / 2);
+    EXPECT_GT(e4.Green(), e4.Red() + 40) << e4.GetAsString().ToStdString();
+    EXPECT_GT(d5.Red(), d5.Green() + 40) << d5.GetAsString().ToStdString();
+    EXPECT_GT(e3.Green(), e3.Red() + 40) << e3.GetAsString().ToStdString();
+    EXPECT_FALSE(c3.Green() > c3.Red() + 40) << c3.GetAsString().ToStdString();
+    EXPECT_EQ(files.OpenFile("fen:not a position"), nullptr);
+
+    // Links: the program's schemes reach the frame, the web goes to the browser.
+    Tap(L"https://example.org/");
+    Tap(L"gm:12:40@games.krh");
+    EXPECT_EQ(m_links.m_calls, (std::vector<std::wstring>{L"browser https://example.org/",
+                                                          L"game 12 40 " + m_folder.Wide() + L"/games.krh"}));
+    talvorn::testing::SaveScreenshot(dialog, "chess_text_dialog");
+}
+
+TEST_F(ChessTextDialogTest, ZoomAndBackToTheScrollPosition)
+{
+    CChessTextDialog& dialog = Open((m_folder.Path() / "first.krhtm").wstring());
+    CHtmlCtrl* view = dialog.GetView();
+    ASSERT_NE(view, nullptr);
+
+    const int height = view->GetInternalRepresentation()->GetHeight();
+    EXPECT_TRUE(dialog.ExecuteCommand(ID_ZOOM_IN));
+    EXPECT_EQ(view->GetZoomLevel(), 3);
+    EXPECT_GT(view->GetInternalRepresentation()->GetHeight(), height);
+    EXPECT_TRUE(dialog.ExecuteCommand(ID_ZOOM_IN));
+    CCmdUIProbe zoomIn(ID_ZOOM_IN);
+    zoomIn.DoUpdate(dialog, true);
+    EXPECT_FALSE(zoomIn.m_enabled);
+    for (int i = 0; i < 4; ++i) dialog.ExecuteCommand(ID_ZOOM_OUT);
+    EXPECT_EQ(view->GetZoomLevel(), 0);
+
+    // One document read: nothing to go back to, nothing loading.
+    const auto enabled = [&](unsigned command) {
+        CCmdUIProbe probe(command);
+        probe.DoUpdate(dialog, true);
+        return probe.m_enabled;
+    };
+    EXPECT_FALSE(enabled(ID_DOCUMENT_BACK));
+    EXPECT_FALSE(enabled(ID_DOCUMENT_STOP));
+    EXPECT_TRUE(enabled(ID_DOCUMENT_HOME));
+
+    view->SetScrollPosition(25);
+    const int scrolled = view->GetScrollPosition();
+    ASSERT_GT(scrolled, 0);
+    Tap(L"second.krhtm");
+    EXPECT_EQ(dialog.Model().GetCurrent(), PathToFileUrl(m_folder.Wide() + L"/second.krhtm"));
+    view->SetScrollPosition(0);
+    EXPECT_TRUE(enabled(ID_DOCUMENT_BACK));
+    EXPECT_TRUE(dialog.ExecuteCommand(ID_DOCUMENT_BACK));
+    EXPECT_EQ(dialog.Model().GetCurrent(), PathToFileUrl(m_folder.Wide() + L"/first.krhtm"));
+    EXPECT_EQ(view->GetScrollPosition(), scrolled);
+
+    dialog.CloseViewer(wxID_OK);
+    EXPECT_EQ(m_settings.GetInt(kZoomLevelKey, -1), 0);
+    EXPECT_EQ(m_settings.GetString(kTextLastDocKey), PathToFileUrl(m_folder.Wide() + L"/first.krhtm"));
+}
+
+} // namespace
