@@ -11,6 +11,7 @@ namespace talvorn {
 
 inline constexpr const wchar_t* kGameDataSheetPageKey = L"GameDataSheet:ActivePage";
 inline constexpr const wchar_t* kCommentsSheetPageKey = L"CommentsSheet:ActivePage";
+inline constexpr const wchar_t* kDBFilterSheetPageKey = L"DBFilterSheet:ActivePage";
 
 // The stored index when it is a page of the sheet, else `current`.
 int ReadActivePage(const CSettingsStore& settings, const std::wstring& key, int pageCount, int current = 0);

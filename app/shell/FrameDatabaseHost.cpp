@@ -1,6 +1,7 @@
 #include "app/shell/FrameDatabaseHost.h"
 
 #include "app/shell/ChessFrame.h"
+#include "dialogs/ui/DBDialog.h"
 #include "core/util/StringTable.h"
 #include "databases/FileFormats.h"
 #include "databases/online/OnlineGameDatabase.h"
@@ -11,20 +12,11 @@
 #include "widgets/ui/PasswordDialog.h"
 #include "widgets/ui/ProgressDialog.h"
 
-#include <wx/choicdlg.h>
 #include <wx/msgdlg.h>
 #include <wx/utils.h>
 
-#include <algorithm>
 
 namespace talvorn {
-
-namespace {
-
-// The stand-in games dialog lists at most this many games.
-constexpr int kMaxListedGames = 2000;
-
-} // namespace
 
 CFrameDatabaseHost::CFrameDatabaseHost(CChessFrame& frame, CSettingsStore& settings)
     : m_frame(frame), m_settings(settings),
@@ -41,34 +33,19 @@ const CGame& CFrameDatabaseHost::GetGameForWriting() { return m_frame.GetGameFor
 int CFrameDatabaseHost::RunGamesDialog(CGamesDialogState& state)
 {
     if (m_frame.m_gamesDialog) return m_frame.m_gamesDialog(state);
-    if (!state.m_database || !state.m_list) return kGamesDialogClosed;
-    wxArrayString rows;
-    std::vector<int> numbers;
-    const int count = std::min(state.m_list->GetCount(), kMaxListedGames);
-    {
-        wxBusyCursor wait;
-        for (int i = 0; i < count; ++i) {
-            const int number = state.m_list->GetAt(i);
-            std::wstring row = std::to_wstring(number + 1) + L". ";
-            if (state.m_database->IsTextRecord(number)) {
-                std::wstring title;
-                state.m_database->GetTextTitle(title, number);
-                row += title;
-            } else {
-                CGameHeader header;
-                state.m_database->ReadHeader(header, number);
-                row += header.m_white + L" - " + header.m_black;
-            }
-            rows.Add(wxString(row));
-            numbers.push_back(number);
-        }
-    }
-    wxSingleChoiceDialog dialog(&m_frame, wxString(state.m_database->GetPath()), wxString(ProgramTitle()), rows);
-    const auto preset = std::find(numbers.begin(), numbers.end(), state.m_gameNumber);
-    if (preset != numbers.end()) dialog.SetSelection(static_cast<int>(preset - numbers.begin()));
-    if (dialog.ShowModal() != wxID_OK || dialog.GetSelection() < 0) return kGamesDialogClosed;
-    state.m_gameNumber = numbers[static_cast<size_t>(dialog.GetSelection())];
-    return kGamesDialogChosen;
+    CDBDialog dialog(
+        &m_frame, m_settings,
+        [this](const std::wstring& path) { return OpenGameDatabase(path, m_context, false, false); },
+        [this] { return m_frame.GetGameForWriting().GetCurrentPosition(); }, m_frame.ResourceChain());
+    dialog.SetDatabase(std::move(state.m_database), std::move(state.m_list), state.m_filter);
+    dialog.m_nSelected = state.m_gameNumber;
+    const bool chosen = dialog.ShowModal() == wxID_OK;
+    // Whatever the dialog ends with goes back to the frame, Cancel too.
+    state.m_list = dialog.State().TakeGameList();
+    state.m_database = dialog.State().TakeDatabase();
+    state.m_filter = dialog.State().GetFilter();
+    state.m_gameNumber = dialog.m_nSelected;
+    return chosen ? kGamesDialogChosen : kGamesDialogClosed;
 }
 
 std::wstring CFrameDatabaseHost::ChooseDatabaseFile(const wchar_t* settingsName)

@@ -2,9 +2,8 @@
 // The main frame's side of its file commands: the dialogs and messages they
 // open, the game they make current, and the program's open context
 // (password, overwrite question, progress, archive size limit). The games
-// dialog and the document viewer are plain stand-ins until their windows
-// exist: a choice of the listed games, a message naming the document. The
-// frame's seams (m_gamesDialog, m_chooseDatabaseFile, m_showTextDocument)
+// dialog is the database dialog; the document viewer is a plain stand-in
+// until its window exists: a message naming the document. The frame's seams (m_gamesDialog, m_chooseDatabaseFile, m_showTextDocument)
 // replace them in tests.
 
 #include "app/FrameDatabase.h"

@@ -1,4 +1,5 @@
 #include "app/shell/ChessFrame.h"
+#include "dialogs/ui/MoveSelectionDialog.h"
 
 #include "TalvornResources.h"
 #include "engineplay/AIMode.h"
@@ -218,3 +219,35 @@ TEST_F(ChessFrameEngineTest, AConfirmedCoachAlertTakesTheMoveBackAndMarksTheRefu
 }
 
 } // namespace
+
+TEST(FrameMoveSelectionTest, TheDialogsTickedMovesBecomeTheSearchMovesAndCancelKeepsThem)
+{
+    TALVORN_REQUIRE_GUI();
+    CResourceChain chain;
+    chain.Add(&resources::Talvorn());
+    wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "move selection");
+    CFrameMoveSelection prompt(frame, chain);
+    CPosition position;
+    position.SetStartPosition();
+    std::vector<ChessMove> legal;
+    CPosition(position).GetLegalMoves(legal);
+    std::vector<ChessMove> checked{legal[1]};
+
+    talvorn::testing::CScriptedDialogs dialogs;
+    dialogs.Expect("the move selection", [](wxDialog& shown) {
+        auto& dialog = dynamic_cast<CMoveSelectionDialog&>(shown);
+        CMoveSelectionList& list = *dialog.GetList();
+        EXPECT_EQ(list.GetItemCount(), 20);
+        EXPECT_TRUE(list.IsItemChecked(1));
+        list.Form().TickRow(1, false);
+        list.Form().TickRow(3, true);
+        return static_cast<wxWindow&>(dialog).TransferDataFromWindow() ? int(wxID_OK) : int(wxID_CANCEL);
+    });
+    dialogs.Expect("the move selection, cancelled", wxID_CANCEL);
+    EXPECT_TRUE(prompt.SelectMoves(position, legal, checked));
+    EXPECT_EQ(checked, std::vector<ChessMove>{legal[3]});
+    EXPECT_FALSE(prompt.SelectMoves(position, legal, checked));
+    EXPECT_EQ(checked, std::vector<ChessMove>{legal[3]});
+    frame->Destroy();
+    talvorn::testing::PumpPending();
+}

@@ -1,6 +1,7 @@
 #include "app/shell/ChessFrame.h"
 #include "app/shell/HotKeyCustomizeDialog.h"
 #include "app/shell/HotKeyEditorDialog.h"
+#include "dialogs/ui/DBDialog.h"
 
 #include "TalvornResources.h"
 #include "widgets/ui/FileDialogEx.h"
@@ -270,6 +271,23 @@ TEST_F(ChessFrameTest, FileCommandsBackupTacticsModeAndTheGameEndAnnouncement)
     m_frame->Commands().ExecuteCommand(ID_SAVE_GAME);
     EXPECT_EQ(m_frame->GetCurrentDatabase()->GetGameCount(), 3);
     EXPECT_EQ(m_frame->Database().GetGameNumber(), 2);
+
+    // The database dialog itself: the game chosen there is loaded.
+    m_frame->m_gamesDialog = nullptr;
+    {
+        talvorn::testing::CScriptedDialogs dialogs;
+        dialogs.Expect("the database dialog", [](wxDialog& shown) {
+            auto& dialog = dynamic_cast<CDBDialog&>(shown);
+            EXPECT_EQ(dialog.GetList()->GetItemCount(), 3);
+            EXPECT_EQ(dialog.GetList()->GetSelectedGameNumber(), 2) << "the frame's game is selected";
+            EXPECT_TRUE(dialog.GetList()->SelectGameNumber(0));
+            static_cast<wxWindow&>(dialog).TransferDataFromWindow();
+            return int(wxID_OK);
+        });
+        m_frame->Commands().ExecuteCommand(ID_LOAD_GAME);
+    }
+    EXPECT_EQ(m_frame->GetGame().GetHeader().m_white, L"First");
+    EXPECT_EQ(m_frame->Database().GetGameNumber(), 0);
 
     // A game with unanswered training questions starts tactics mode.
     CGame problem;

@@ -3,11 +3,14 @@
 // templates and texts.
 #include "dialogs/ui/AboutDialog.h"
 #include "dialogs/ui/CommentsSheet.h"
+#include "dialogs/ui/DBDialog.h"
+#include "dialogs/ui/DBFilterSheet.h"
 #include "dialogs/ui/EventDataDialog.h"
 #include "dialogs/ui/GameDataSheet.h"
 #include "dialogs/ui/GamesTree.h"
 #include "dialogs/ui/PlayDialogsWx.h"
 #include "dialogs/ui/MoveActionDialog.h"
+#include "dialogs/ui/MoveSelectionDialog.h"
 #include "dialogs/ui/SelectLineDialog.h"
 #include "dialogs/ui/TeamDataDialog.h"
 #include "dialogs/SheetActivePage.h"
@@ -22,10 +25,14 @@
 #include "core/chess/MoveLine.h"
 #include "core/chess/MoveNode.h"
 #include "core/chess/NagText.h"
+#include "databases/FileFormats.h"
+#include "databases/GameDatabase.h"
+#include "widgets/ui/FileDialogEx.h"
 #include "platform/CommandTable.h"
 #include "platform/ui/testing/GuiTest.h"
 #include "platform/ui/testing/ScriptedDialogs.h"
 
+#include <wx/checkbox.h>
 #include <wx/choicdlg.h>
 #include <wx/combobox.h>
 #include <wx/frame.h>
@@ -37,7 +44,10 @@
 
 #include "ProgramScriptResources.h"
 
+#include <filesystem>
+#include <fstream>
 #include <stdexcept>
+#include <unistd.h>
 
 using namespace talvorn;
 using talvorn::testing::CScriptedDialogs;
@@ -512,3 +522,262 @@ TEST_F(DialogsUiTest, OneTapClosesTheChooseLineDialogWithThatRow)
 }
 
 } // namespace
+
+namespace {
+
+// A database that only names its players and counts how often it is asked.
+class CPlayersDatabase : public CGameDatabase {
+public:
+    int GetGameCount() override { return 0; }
+    void ReadHeader(CGameHeader&, int) override { }
+    void ReadGame(CGame&, int) override { }
+    int AppendGame(const CGame&) override { return 0; }
+    void ReplaceGame(const CGame&, int) override { }
+    void ReplaceHeader(const CGameHeader&, int) override { }
+    void DeleteGame(int) override { }
+    void GetPlayerNames(std::vector<std::wstring>& names) override
+    {
+        ++m_fetches;
+        names = {L"Tal, M", L"Petrosian, T"};
+    }
+    void GetEventNames(std::vector<std::wstring>&) override { ++m_fetches; }
+    void GetSiteNames(std::vector<std::wstring>&) override { ++m_fetches; }
+    std::unique_ptr<CGameIndexList> Search(const CHeaderSearchMask&) override { return nullptr; }
+    bool IsReadOnly() override { return true; }
+    int64_t GetModificationTime() override { return 0; }
+    bool HasCapability(int) override { return false; }
+    std::wstring GetPath() override { return L"players.pgn"; }
+    int m_fetches = 0;
+};
+
+bool ClearEnabled(CDBFilterSheet& sheet)
+{
+    CCmdUIProbe probe(kClearFilterCommand);
+    sheet.OnCmdMsg(kClearFilterCommand, CN_UPDATE_COMMAND_UI, &probe);
+    return probe.m_enabled;
+}
+
+void SetCheck(wxWindow& parent, int id, bool on)
+{
+    auto* box = dynamic_cast<wxCheckBox*>(parent.FindWindow(id));
+    ASSERT_NE(box, nullptr) << id;
+    box->SetValue(on);
+}
+
+} // namespace
+
+TEST_F(DialogsUiTest, DBFilterSheetEditsTheMaskOnItsPagesAndFetchesNamesOnTheFirstDropDown)
+{
+    const CResourceChain& chain = ProgramTexts();
+    CSettingsStore settings;
+    CPlayersDatabase database;
+    CHeaderSearchMask filter;
+    filter.SetEvent(L"Candidates");
+    filter.m_ratingMode = kRatingWhite;
+
+    CScriptedDialogs dialogs;
+    dialogs.Expect("the filter sheet", [&](wxDialog& dialog) {
+        auto& sheet = dynamic_cast<CDBFilterSheet&>(dialog);
+        EXPECT_EQ(sheet.GetTitle(), "Talvorn 4");
+        CDBFilterPage& game = sheet.FilterPage();
+        EXPECT_EQ(TextAt(game, kFilterEvent), "Candidates");
+        EXPECT_TRUE(ClearEnabled(sheet));
+        for (int id : {kFilterWhite, kFilterWhite, kFilterBlack}) {
+            wxCommandEvent dropDown(wxEVT_COMBOBOX_DROPDOWN, id);
+            game.FindWindow(id)->GetEventHandler()->ProcessEvent(dropDown);
+        }
+        EXPECT_EQ(database.m_fetches, 1) << "White twice and Black share one fetch";
+        EXPECT_EQ(ListAt(game, kFilterBlack).GetCount(), 2u);
+        SetText(game, kFilterWhite, "  Tal, M ");
+        SetCheck(game, kFilterIgnoreColours, true);
+
+        EXPECT_TRUE(sheet.SetActivePage(1));
+        CAddDBFilterPage& extended = sheet.ExtendedPage();
+        EXPECT_EQ(ListAt(extended, kFilterRatingMode).GetStringSelection(), "White");
+        EXPECT_EQ(ListAt(extended, kFilterRatingMode).GetCount(), 4u);
+        EXPECT_TRUE(extended.FindWindow(kFilterEcoFrom)->IsEnabled());
+        SetText(extended, kFilterEcoFrom, "b20");
+        SetText(extended, kFilterYearFrom, "1960");
+        SetCheck(extended, kFilterDraw, false);
+
+        EXPECT_TRUE(sheet.SetActivePage(2));
+        sheet.MedalsPage().SetMedals(0x6);
+        EXPECT_TRUE(sheet.ApplyPages());
+        return static_cast<int>(wxID_OK);
+    });
+    {
+        CDBFilterSheet sheet(m_frame, settings, chain);
+        sheet.Load(filter, &database, false);
+        ASSERT_EQ(sheet.ShowModal(), wxID_OK);
+        const CHeaderSearchMask& mask = sheet.m_mask;
+        EXPECT_EQ(mask.m_white, L"Tal, M");
+        EXPECT_TRUE(mask.m_ignoreColours);
+        EXPECT_EQ(mask.GetEventLower(), L"candidates");
+        EXPECT_EQ(mask.m_ecoFrom, L"B20");
+        EXPECT_EQ(mask.m_yearFrom, 1960);
+        EXPECT_EQ(mask.m_results, kMaskBlackWins | kMaskWhiteWins);
+        EXPECT_EQ(mask.m_ratingMode, kRatingWhite);
+        EXPECT_EQ(mask.m_medals, 0x6);
+    }
+    EXPECT_EQ(settings.GetInt(kDBFilterSheetPageKey, -1), 2) << "the page left is remembered";
+
+    // The online database: medals only, cleared by 1104; ECO, maximum and mode fixed.
+    CHeaderSearchMask online;
+    online.m_medals = 0x10;
+    online.m_ecoFrom = L"A00";
+    online.m_ratingMax = 2600;
+    dialogs.Expect("the online filter sheet", [&](wxDialog& dialog) {
+        auto& sheet = dynamic_cast<CDBFilterSheet&>(dialog);
+        EXPECT_EQ(sheet.GetActiveIndex(), 2);
+        EXPECT_TRUE(sheet.SetActivePage(1));
+        CAddDBFilterPage& extended = sheet.ExtendedPage();
+        for (int id : {kFilterEcoFrom, kFilterEcoTo, kFilterRatingTo, kFilterRatingMode})
+            EXPECT_FALSE(extended.FindWindow(id)->IsEnabled()) << id;
+        EXPECT_EQ(TextAt(extended, kFilterRatingTo), "");
+        EXPECT_TRUE(sheet.SetActivePage(0));
+        EXPECT_TRUE(ClearEnabled(sheet)) << "the rating maximum is no criterion here, the medals are";
+        EXPECT_TRUE(sheet.ExecuteCommand(kClearFilterCommand));
+        EXPECT_EQ(sheet.MedalsPage().GetMedals(), 0u);
+        EXPECT_FALSE(ClearEnabled(sheet));
+        EXPECT_TRUE(sheet.ApplyPages());
+        return static_cast<int>(wxID_OK);
+    });
+    CDBFilterSheet sheet(m_frame, settings, chain);
+    sheet.Load(online, nullptr, true);
+    ASSERT_EQ(sheet.ShowModal(), wxID_OK);
+    EXPECT_EQ(sheet.m_mask.m_medals, 0);
+    EXPECT_EQ(sheet.m_mask.m_ratingMax, 0);
+    EXPECT_EQ(sheet.m_mask.m_ratingMode, kRatingBoth);
+}
+
+TEST_F(DialogsUiTest, MoveSelectionDialogTicksRowsAndWaitsForAMoveBeforeOk)
+{
+    const CResourceChain& chain = ProgramTexts();
+    CPosition position;
+    position.SetStartPosition();
+    const std::vector<ChessMove> legal = CMoveSelectionForm::LegalMovesOf(position);
+    CScriptedDialogs dialogs;
+    dialogs.Expect("the move selection", [&](wxDialog& dialog) {
+        auto& selection = dynamic_cast<CMoveSelectionDialog&>(dialog);
+        CMoveSelectionList* list = selection.GetList();
+        EXPECT_EQ(list->GetItemCount(), 20);
+        EXPECT_EQ(list->GetColumnWidth(0), CMoveSelectionList::ColumnWidth());
+        EXPECT_TRUE(list->IsItemChecked(1)) << "the search move given is ticked";
+        // a tap on row 1's box clears it
+        const wxRect box = list->GetCellRect(1, 0);
+        list->HandleClick(wxPoint(box.x + box.height / 2, box.y + box.height / 2), false);
+        EXPECT_FALSE(list->IsItemChecked(1));
+        EXPECT_FALSE(selection.GetOkButton()->IsEnabled()) << "nothing ticked";
+        EXPECT_FALSE(static_cast<wxWindow&>(selection).TransferDataFromWindow());
+        // Space ticks the selected row; ticking row 9 again clears it
+        for (int row : {4, 9, 9, 9}) {
+            list->SelectItem(row);
+            list->HandleKey(WXK_SPACE);
+        }
+        EXPECT_EQ(list->Form().GetSelected().size(), 2u);
+        EXPECT_TRUE(selection.GetOkButton()->IsEnabled());
+        EXPECT_TRUE(selection.ExecuteCommand(kInvertMoveSelection));
+        EXPECT_FALSE(list->IsItemChecked(4));
+        EXPECT_TRUE(list->IsItemChecked(5));
+        EXPECT_TRUE(selection.ExecuteCommand(kSelectAllMoves));
+        CCmdUIProbe all(kSelectAllMoves);
+        selection.OnCmdMsg(kSelectAllMoves, CN_UPDATE_COMMAND_UI, &all);
+        EXPECT_FALSE(all.m_enabled);
+        list->SelectItem(0);
+        list->HandleKey(WXK_SPACE);
+        EXPECT_TRUE(static_cast<wxWindow&>(selection).TransferDataFromWindow());
+        return static_cast<int>(wxID_OK);
+    });
+    CMoveSelectionDialog dialog(m_frame, chain);
+    dialog.Form() = CMoveSelectionForm(position, legal, {legal[1]});
+    ASSERT_EQ(dialog.ShowModal(), wxID_OK);
+    const std::vector<ChessMove> expected(legal.begin() + 1, legal.end());
+    EXPECT_EQ(dialog.Form().GetSelected(), expected);
+}
+
+TEST_F(DialogsUiTest, DBDialogFiltersAPgnDatabaseAndHandsBackWhatItEndsWith)
+{
+    const CResourceChain& chain = ProgramTexts();
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("dbdialog_ui_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path file = folder / "games.pgn";
+    {
+        std::ofstream out(file);
+        out << "[Event \"WCh\"]\n[White \"Tal, M\"]\n[Black \"Botvinnik, M\"]\n[Result \"1-0\"]\n\n1. e4 1-0\n\n"
+            << "[Event \"WCh\"]\n[White \"Botvinnik, M\"]\n[Black \"Tal, M\"]\n[Result \"0-1\"]\n\n1. d4 0-1\n\n"
+            << "[Event \"Open\"]\n[White \"\"]\n[Black \"Smyslov, V\"]\n[Result \"*\"]\n\n1. c4 *\n\n";
+    }
+    ClearFileFormats();
+    RegisterFileFormats();
+    CDatabaseOpenContext context;
+    CSettingsStore settings;
+    std::vector<std::wstring> errors;
+    const auto enabled = [](CDBDialog& dialog, int command) {
+        CCmdUIProbe probe(static_cast<unsigned>(command));
+        dialog.OnCmdMsg(static_cast<unsigned>(command), CN_UPDATE_COMMAND_UI, &probe);
+        return probe;
+    };
+
+    CScriptedDialogs dialogs;
+    dialogs.Expect("the database dialog", [&](wxDialog& shown) -> int {
+        auto& dialog = dynamic_cast<CDBDialog&>(shown);
+        dialog.m_showError = [&errors](const std::wstring& message) { errors.push_back(message); };
+        CDBGamesList& list = *dialog.GetList();
+        EXPECT_EQ(list.GetItemCount(), 3);
+        EXPECT_EQ(list.GetCell(0, 1).m_text, L"Tal, M");
+        EXPECT_TRUE(list.SelectGameNumber(2));
+        EXPECT_FALSE(enabled(dialog, kQuickFilterWhite).m_enabled) << "the selected game's White is empty";
+        EXPECT_TRUE(enabled(dialog, kQuickFilterBlack).m_enabled);
+
+        dialog.ExecuteCommand(kFilterCommand); // the sheet
+        EXPECT_EQ(list.GetItemCount(), 1) << "Tal as White";
+        EXPECT_EQ(enabled(dialog, kFilterCommand).m_check, 1) << "pressed while in force";
+        dialog.ExecuteCommand(kFilterCommand); // switched off, no sheet
+        EXPECT_EQ(list.GetItemCount(), 3);
+        EXPECT_EQ(enabled(dialog, kFilterCommand).m_check, 0);
+
+        dialog.ExecuteCommand(kOpenDatabaseCommand); // a file no format reads
+        EXPECT_EQ(errors.size(), 1u);
+        EXPECT_NE(errors.empty() ? std::wstring::npos : errors[0].find(L"games.txt"), std::wstring::npos);
+        EXPECT_EQ(list.GetItemCount(), 3);
+        dialog.ExecuteCommand(kOpenDatabaseCommand); // a second database
+        EXPECT_EQ(list.GetItemCount(), 3);
+        EXPECT_NE(dialog.State().GetPath().find(L"copy.pgn"), std::wstring::npos);
+        list.SetColumnWidth(1, 77);
+        return static_cast<int>(wxID_CANCEL);
+    });
+    dialogs.Expect("the filter sheet", [](wxDialog& shown) {
+        auto& sheet = dynamic_cast<CDBFilterSheet&>(shown);
+        EXPECT_TRUE(sheet.SetActivePage(0));
+        SetText(sheet.FilterPage(), kFilterWhite, "Tal");
+        EXPECT_TRUE(sheet.ApplyPages());
+        return static_cast<int>(wxID_OK);
+    });
+    dialogs.Expect("the file dialog, an unreadable file", [&folder](wxDialog& shown) {
+        dynamic_cast<CFileDialogEx&>(shown).SetPathName((folder / "games.txt").wstring());
+        return static_cast<int>(wxID_OK);
+    });
+    std::filesystem::copy_file(file, folder / "copy.pgn");
+    dialogs.Expect("the file dialog", [&folder](wxDialog& shown) {
+        dynamic_cast<CFileDialogEx&>(shown).SetPathName((folder / "copy.pgn").wstring());
+        return static_cast<int>(wxID_OK);
+    });
+    {
+        CDBDialog dialog(m_frame, settings,
+                         [&context](const std::wstring& path) { return OpenGameDatabase(path, context, false, true); },
+                         {}, chain);
+        dialog.SetDatabase(OpenGameDatabase(file.wstring(), context, false, true), nullptr, CHeaderSearchMask());
+        EXPECT_EQ(dialog.ShowModal(), wxID_CANCEL);
+        auto list = dialog.State().TakeGameList();
+        auto database = dialog.State().TakeDatabase();
+        ASSERT_NE(database, nullptr) << "Cancel hands the new database back";
+        EXPECT_NE(database->GetPath().find(L"copy.pgn"), std::wstring::npos);
+    }
+    ASSERT_NE(settings.FindEntry(L"ChessDBList:ColWidthArray"), nullptr) << "the columns are kept";
+    EXPECT_EQ(settings.GetBlob(L"ChessDBList:ColWidthArray").size(), 6u * 4u);
+    EXPECT_EQ(settings.GetBlob(L"ChessDBList:ColWidthArray")[4], 77) << "the width set on the White column";
+    EXPECT_EQ(dialogs.Pending(), 0u);
+    ClearFileFormats();
+    std::filesystem::remove_all(folder);
+}

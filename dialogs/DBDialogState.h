@@ -1,0 +1,106 @@
+#pragma once
+// The database dialog without its window: the database shown, its games list
+// and the filter in force, which the caller hands in and takes back at every
+// end (Cancel too); opening another database, the filter button, clearing,
+// the quick filters from the selected game and applying a filter. A database
+// is replaced only once the new one has opened: a file no format reads, or
+// one that fails to open, keeps database, list, filter and path and gives
+// the reason with the file's name.
+
+#include "databases/GameDatabase.h"
+#include "databases/GameIndexList.h"
+#include "databases/HeaderSearchMask.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace talvorn {
+
+// Command and control ids of the database dialog.
+enum DBDialogId : int {
+    kDBDialogTemplate = 158,
+    kDBDialogToolBar = 174,
+    kDBDialogBitmap = 443,
+    kDBDialogGamesList = 1061,
+    kDBDialogRecents = 1059,
+    kDBDialogRecentsChosen = 140,
+    kOpenDatabaseCommand = 32883,
+    kFilterCommand = 32885,
+    kClearDBFilterCommand = 124,
+    kQuickFilterWhite = 121,
+    kQuickFilterBlack = 122,
+    kQuickFilterPlayers = 205,
+    kQuickFilterEvent = 123,
+};
+
+inline constexpr const wchar_t* kDBDialogRecentsKey = L"DBDialog:Recents";
+inline constexpr int kDBDialogRecentsCount = 4;
+
+class CDBDialogState {
+public:
+    // Opens a path (through the format registry and the program's open
+    // context); null when no format reads it. May throw.
+    using Opener = std::function<std::unique_ptr<CGameDatabase>(const std::wstring& path)>;
+    // The position of the frame's game, for a position search.
+    using PositionSource = std::function<CPosition()>;
+
+    explicit CDBDialogState(PositionSource position = {}) : m_position(std::move(position)) { }
+
+    // Takes the database and list (a list of all its games when none is
+    // given) and copies the filter.
+    void SetDatabase(std::unique_ptr<CGameDatabase> database, std::unique_ptr<CGameIndexList> list,
+                     const CHeaderSearchMask& filter);
+
+    // Empty on success; otherwise the reason, naming the file, and nothing
+    // changed. An empty path opens nothing.
+    std::wstring OpenDatabase(const std::wstring& path, const Opener& open);
+    // The recents combo's pick opens only another database.
+    bool IsOtherDatabase(const std::wstring& path) const { return !path.empty() && path != m_path; }
+
+    // Enabled and restricting something or searching a position.
+    bool IsFilterInForce() const;
+    // Restricts something or searches a position, enabled or not.
+    bool FilterRestricts() const;
+
+    // The filter button: a filter in force is switched off and applied (true
+    // in `switchedOff`); otherwise the caller opens the sheet.
+    std::wstring PressFilter(bool& switchedOff);
+    // The sheet's filter after OK: enabled when it restricts, then applied.
+    std::wstring AcceptSheetFilter(const CHeaderSearchMask& mask);
+    std::wstring ClearFilter();
+    // The fresh filter of a quick filter command from the selected header;
+    // none for another command or an empty named text.
+    static std::optional<CHeaderSearchMask> QuickFilter(int command, const CGameHeader& header);
+    // Searches with the filter (a position search takes the frame game's
+    // position); on success it is the filter in force and its list the list.
+    std::wstring ApplyFilter(const CHeaderSearchMask& mask);
+
+    // 1 enabled, 0 disabled, -1 not the state's; `selected` the selected
+    // game's header, null when none.
+    int CommandState(int command, const CGameHeader* selected) const;
+
+    CGameDatabase* GetDatabase() const { return m_database.get(); }
+    CGameIndexList* GetGameList() const { return m_list.get(); }
+    const CHeaderSearchMask& GetFilter() const { return m_filter; }
+    const std::wstring& GetPath() const { return m_path; }
+
+    // What the caller takes back at the end.
+    std::unique_ptr<CGameDatabase> TakeDatabase() { return std::move(m_database); }
+    std::unique_ptr<CGameIndexList> TakeGameList() { return std::move(m_list); }
+
+    int m_nSelected = -1;
+
+private:
+    std::wstring FailureText(const std::wstring& what, const std::wstring& reason) const;
+
+    PositionSource m_position;
+    // Declared after the database it refers to, so it is released first.
+    std::unique_ptr<CGameDatabase> m_database;
+    std::unique_ptr<CGameIndexList> m_list;
+    CHeaderSearchMask m_filter;
+    std::wstring m_path;
+};
+
+} // namespace talvorn

@@ -1,0 +1,314 @@
+#include "dialogs/ui/DBDialog.h"
+
+#include "dialogs/ui/DBFilterSheet.h"
+#include "dialogs/ui/DataDialogControls.h"
+#include "databases/FileFormats.h"
+#include "platform/ScreenMetrics.h"
+#include "platform/ui/CommandIds.h"
+#include "widgets/ui/AutoBoldButton.h"
+#include "widgets/ui/DialogHeader.h"
+#include "widgets/ui/FileDialogEx.h"
+#include "widgets/ui/LayoutHelpers.h"
+#include "widgets/ui/RecentsComboBox.h"
+#include "widgets/ui/SortHeaderCtrl.h"
+
+#include <wx/button.h>
+#include <wx/msgdlg.h>
+#include <wx/utils.h>
+
+#include <exception>
+
+namespace talvorn {
+
+namespace {
+
+const wchar_t* ResultText(int result)
+{
+    switch (result) {
+    case 0: return L"0-1";
+    case 1: return L"1/2";
+    case 2: return L"1-0";
+    default: return L"*";
+    }
+}
+
+} // namespace
+
+CDBGamesList::CDBGamesList(wxWindow* parent, wxWindowID id, const wxPoint& position, const wxSize& size,
+                           const CResourceChain& chain)
+    : CListCtrlEx(parent, id, L"ChessDBList", position, size, true, chain)
+{
+    const struct {
+        const wchar_t* title;
+        int width;
+        bool right;
+    } columns[] = {{L"#", 48, true},      {L"White", 120, false}, {L"Black", 120, false},
+                   {L"Result", 48, false}, {L"Event", 140, false}, {L"Site", 100, false}};
+    for (const auto& column : columns)
+        InsertColumn(column.title, ScaleX(column.width), column.right);
+    ResetColumnState(GetColumnCount());
+}
+
+int CDBGamesList::NumberAt(int row) const
+{
+    if (m_list == nullptr || row < 0 || row >= m_list->GetCount()) return -1;
+    return m_list->GetAt(row);
+}
+
+void CDBGamesList::SetGameList(CGameDatabase* database, const CGameIndexList* list)
+{
+    SelectItem(-1);
+    m_database = database;
+    m_list = list;
+    SetItemCount(m_list != nullptr ? m_list->GetCount() : 0);
+    Refresh();
+}
+
+int CDBGamesList::GetSelectedGameNumber() const
+{
+    return NumberAt(GetSelection());
+}
+
+bool CDBGamesList::SelectGameNumber(int number)
+{
+    if (m_list == nullptr || number < 0) return false;
+    for (int row = 0; row < m_list->GetCount(); ++row) {
+        if (m_list->GetAt(row) != number) continue;
+        SelectItem(row);
+        return true;
+    }
+    return false;
+}
+
+bool CDBGamesList::GetSelectedHeader(CGameHeader& header) const
+{
+    const int number = GetSelectedGameNumber();
+    if (number < 0 || m_database == nullptr) return false;
+    try {
+        m_database->ReadHeader(header, number);
+    } catch (const std::exception&) {
+        return false;
+    }
+    return true;
+}
+
+CListCell CDBGamesList::GetCell(int row, int column) const
+{
+    CListCell cell;
+    const int number = NumberAt(row);
+    if (number < 0 || m_database == nullptr) return cell;
+    if (column == 0) {
+        cell.m_text = std::to_wstring(number + 1);
+        return cell;
+    }
+    CGameHeader header;
+    try {
+        m_database->ReadHeader(header, number);
+    } catch (const std::exception&) {
+        // A header that can't be read shows as an empty row.
+        return cell;
+    }
+    switch (column) {
+    case 1: cell.m_text = header.m_white; break;
+    case 2: cell.m_text = header.m_black; break;
+    case 3: cell.m_text = ResultText(header.m_result); break;
+    case 4: cell.m_text = header.m_event.m_name; break;
+    default: cell.m_text = header.m_event.m_site; break;
+    }
+    return cell;
+}
+
+void CDBGamesList::OnActivate(int row)
+{
+    const int number = NumberAt(row);
+    if (number >= 0 && m_onOpen) m_onOpen(number);
+}
+
+CDBDialog::CDBDialog(wxWindow* parent, CSettingsStore& settings, CDBDialogState::Opener open,
+                     CDBDialogState::PositionSource position, const CResourceChain& chain)
+    : CHeaderDialog(parent, kDBDialogTemplate, L"DB_DIALOG", chain), m_settings(settings), m_open(std::move(open)),
+      m_state(std::move(position))
+{
+    m_showError = [this](const std::wstring& message) {
+        wxMessageBox(wxString(message), GetTitle(), wxOK | wxICON_EXCLAMATION, this);
+    };
+    OnCommand(kOpenDatabaseCommand, [this](unsigned) { OnOpenFile(); });
+    OnCommand(kFilterCommand, [this](unsigned) { OnFilter(); });
+    OnCommand(kClearDBFilterCommand, [this](unsigned) { Change([this] { return m_state.ClearFilter(); }); });
+    for (int command : {kQuickFilterWhite, kQuickFilterBlack, kQuickFilterPlayers, kQuickFilterEvent})
+        OnCommand(static_cast<unsigned>(command), [this](unsigned id) { OnQuickFilter(static_cast<int>(id)); });
+    for (int command : {kOpenDatabaseCommand, kFilterCommand, kClearDBFilterCommand, kQuickFilterWhite,
+                        kQuickFilterBlack, kQuickFilterPlayers, kQuickFilterEvent}) {
+        OnUpdate(static_cast<unsigned>(command), [this](CCmdUI& ui) {
+            CGameHeader header;
+            const bool selected = SelectedHeader(header);
+            ui.Enable(m_state.CommandState(static_cast<int>(ui.m_nID), selected ? &header : nullptr) == 1);
+            if (ui.m_nID == kFilterCommand) ui.SetCheck(m_state.IsFilterInForce() ? 1 : 0);
+        });
+    }
+    Bind(EVT_RECENT_CHOSEN, [this](wxCommandEvent& event) {
+        const std::wstring path = event.GetString().ToStdWstring();
+        if (m_state.IsOtherDatabase(path)) OpenDatabase(path);
+    });
+    Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        event.Skip();
+        LayOut();
+    });
+    // The layout helpers work on screen: placed again once shown.
+    LayOutWhenShown(*this, [this] { LayOut(); });
+}
+
+CDBDialog::~CDBDialog()
+{
+    // The list is still there: its children go after this.
+    SaveColumns();
+}
+
+void CDBDialog::BindControls(CControlBindings& bindings)
+{
+    CHeaderDialog::BindControls(bindings);
+    bindings.Bind(kDBDialogGamesList, [this](wxWindow& owner, const CDialogItemTemplate& item, const wxRect& rect) {
+        m_list = new CDBGamesList(&owner, item.m_id, rect.GetPosition(), rect.GetSize(), m_chain);
+        m_list->m_onOpen = [this](int number) {
+            m_nSelected = number;
+            EndModal(wxID_OK);
+        };
+        return m_list;
+    });
+    bindings.Bind(kDBDialogRecents, [this](wxWindow& owner, const CDialogItemTemplate& item, const wxRect& rect) {
+        m_recents = new CRecentsComboBox(&owner, item.m_id, m_settings, kDBDialogRecentsKey, kDBDialogRecentsCount,
+                                         rect.GetPosition(), rect.GetSize());
+        return m_recents;
+    });
+    // The ".." button carries its command, above the ids wx takes.
+    bindings.Bind(kOpenDatabaseCommand, [](wxWindow& owner, const CDialogItemTemplate& item, const wxRect& rect) {
+        return new CAutoBoldButton(&owner, WxIdFromCommand(kOpenDatabaseCommand), wxString(item.m_text),
+                                   rect.GetPosition(), rect.GetSize());
+    });
+}
+
+bool CDBDialog::OnInitDialog()
+{
+    if (m_list != nullptr) m_list->LoadState(m_settings);
+    CHeaderDialog::OnInitDialog();
+    if (m_list != nullptr) SetLargeFont(*m_list);
+    if (m_recents != nullptr) SetLargeFont(*m_recents);
+    SnapChildWindowsToGrid(*this);
+    CreateToolBar(kDBDialogToolBar, kDBDialogBitmap);
+    ShowState();
+    if (m_list != nullptr) {
+        m_list->SelectGameNumber(m_nSelected);
+        m_list->SetFocus();
+    }
+    LayOut();
+    UpdateToolBarCmdUI();
+    return true;
+}
+
+void CDBDialog::SetDatabase(std::unique_ptr<CGameDatabase> database, std::unique_ptr<CGameIndexList> list,
+                            const CHeaderSearchMask& filter)
+{
+    if (m_list != nullptr) m_list->SetGameList(nullptr, nullptr);
+    m_state.SetDatabase(std::move(database), std::move(list), filter);
+    ShowState();
+}
+
+void CDBDialog::SaveColumns()
+{
+    if (m_list != nullptr) m_list->SaveState(m_settings);
+}
+
+void CDBDialog::ShowState()
+{
+    if (m_list != nullptr) m_list->SetGameList(m_state.GetDatabase(), m_state.GetGameList());
+    if (m_recents != nullptr && m_state.GetDatabase() != nullptr && !m_state.GetPath().empty())
+        m_recents->SetText(m_state.GetPath());
+    if (m_list != nullptr) UpdateToolBarCmdUI();
+}
+
+void CDBDialog::Change(const std::function<std::wstring()>& change, bool keepSelection)
+{
+    std::wstring error;
+    {
+        wxBusyCursor wait;
+        // The list lets go of the shown list and database before the change
+        // may replace them; the selected game stays selected when listed.
+        const int selected = m_list != nullptr ? m_list->GetSelectedGameNumber() : -1;
+        if (m_list != nullptr) m_list->SetGameList(nullptr, nullptr);
+        error = change();
+        ShowState();
+        // The database lists its search results in game order.
+        if (error.empty() && m_list != nullptr) m_list->GetHeader().SetSortColumn(0, true);
+        if ((keepSelection || !error.empty()) && m_list != nullptr) m_list->SelectGameNumber(selected);
+    }
+    if (!error.empty() && m_showError) m_showError(error);
+}
+
+void CDBDialog::OpenDatabase(const std::wstring& path)
+{
+    if (path.empty()) return;
+    Change(
+        [this, &path] {
+            std::wstring error = m_state.OpenDatabase(path, m_open);
+            if (error.empty()) m_nSelected = -1;
+            return error;
+        },
+        false);
+}
+
+void CDBDialog::OnOpenFile()
+{
+    CFileDialogEx dialog(L"LoadDBDialog", false, GetDatabaseFileFilter(true, false), this, m_settings, m_chain);
+    if (dialog.DoModal() == wxID_OK) OpenDatabase(dialog.GetPathName());
+}
+
+void CDBDialog::OnFilter()
+{
+    if (m_state.IsFilterInForce()) {
+        Change([this] {
+            bool switchedOff = false;
+            return m_state.PressFilter(switchedOff);
+        });
+        return;
+    }
+    CDBFilterSheet sheet(this, m_settings, m_chain);
+    sheet.Load(m_state.GetFilter(), m_state.GetDatabase(), IsOnlineDatabaseUrl(m_state.GetPath()));
+    if (sheet.ShowModal() != wxID_OK) return;
+    Change([this, &sheet] { return m_state.AcceptSheetFilter(sheet.m_mask); });
+}
+
+void CDBDialog::OnQuickFilter(int command)
+{
+    CGameHeader header;
+    if (!SelectedHeader(header)) return;
+    const std::optional<CHeaderSearchMask> mask = CDBDialogState::QuickFilter(command, header);
+    if (mask) Change([this, &mask] { return m_state.ApplyFilter(*mask); });
+}
+
+bool CDBDialog::SelectedHeader(CGameHeader& header) const
+{
+    return m_list != nullptr && m_list->GetSelectedHeader(header);
+}
+
+bool CDBDialog::DoDataExchange(bool save)
+{
+    if (save) m_nSelected = m_list != nullptr ? m_list->GetSelectedGameNumber() : -1;
+    return true;
+}
+
+void CDBDialog::LayOut()
+{
+    if (!IsLaidOutOnScreen(*this)) return;
+    if (CDialogHeader* header = GetHeader()) StretchToParentRight(*header, 0);
+    int bottom = 0;
+    if (const wxButton* ok = GetOkButton(); ok != nullptr && ok->IsShown())
+        bottom = GetClientSize().y - ok->GetPosition().y + ScaleY(4);
+    if (m_list != nullptr) StretchToParentRightBottom(*m_list, 0, bottom);
+    wxWindow* open = FindWindow(WxIdFromCommand(kOpenDatabaseCommand));
+    if (open == nullptr) return;
+    const int dpi = ScreenDpiX();
+    open->Move(GetClientSize().x - (dpi + 6) * 8 / 96 - open->GetSize().x, open->GetPosition().y);
+    if (m_recents != nullptr) StretchRightToWindowLeft(*m_recents, *open, (dpi + 12) * 4 / 96);
+}
+
+} // namespace talvorn
