@@ -48,6 +48,10 @@ TEST(PlayDialogTexts, CoachRemarkPutsTheMoveIntoThePattern)
     ASSERT_TRUE(position.IsLegalMove(move));
     game.EnterMove(move);
     EXPECT_EQ(CoachRemarkText(chain, game.GetMainLine()[0]), L"Your last move Nf3 is bad!");
+    EXPECT_EQ(CoachRemarkText(chain, game.GetMainLine()[0], 1), L"Your last move 1.Nf3 is bad!");
+    ASSERT_TRUE(ParseCoordinateMove("g8f6", move));
+    game.EnterMove(move);
+    EXPECT_EQ(CoachRemarkText(chain, game.GetMainLine()[1], 24), L"Your last move 12...Nf6 is bad!");
 
     // Without the string there is no pattern to fill.
     EXPECT_EQ(CoachRemarkText(CResourceChain(), game.GetMainLine()[0]), L"");
