@@ -33,6 +33,17 @@ std::wstring CoachRemarkText(const CResourceChain& chain, const CMoveNode& node)
     return FormatWithArgument(PlayDialogText(chain, kStringCoachRemark), move);
 }
 
+std::wstring CoachRemarkText(const CResourceChain& chain, const CMoveNode& node, int ply)
+{
+    RegisterNotationStrings();
+    CMoveTextFormatter formatter;
+    formatter.LoadPieceLetters();
+    formatter.LoadSymbols();
+    std::wstring move;
+    formatter.FormatMoveWithNumber(node, (ply + 1) / 2, move);
+    return FormatWithArgument(PlayDialogText(chain, kStringCoachRemark), move);
+}
+
 std::wstring TrainingResultText(const std::wstring& text, const std::vector<CScorePart>& score)
 {
     std::wstring result = text;

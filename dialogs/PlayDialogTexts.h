@@ -26,6 +26,9 @@ std::wstring PlayDialogText(const CResourceChain& chain, unsigned id);
 // The coach's text about the user's move ("Your last move e4 is bad!"): the
 // remark's pattern with the move in place of its "%s".
 std::wstring CoachRemarkText(const CResourceChain& chain, const CMoveNode& node);
+// The same with the move's number ("12.Nf3", "12...Nf6"); the ply counts from
+// White's first move of a game from move 1 (1 for 1.e4).
+std::wstring CoachRemarkText(const CResourceChain& chain, const CMoveNode& node, int ply);
 // The result text followed by the score parts, one value a line.
 std::wstring TrainingResultText(const std::wstring& text, const std::vector<CScorePart>& score);
 

@@ -216,7 +216,9 @@ void CAIGameController::OnCoachAlert(ChessMove engineMove, uint64_t search)
     if (search == 0 || search != place.search || !IsOnCurrentPath(place)) return;
     CMoveNode node;
     node.AssignWithVariations(m_game->GetMoveAt(place.ply - 1));
-    const std::optional<CCoachRemarkAnswer> answer = m_prompt.AskCoachRemark(node);
+    const CPosition& start = m_game->GetStartPosition();
+    const int startPly = (start.GetMoveNumber() - 1) * 2 + (start.GetSideToMove() == 0 ? 0 : 1);
+    const std::optional<CCoachRemarkAnswer> answer = m_prompt.AskCoachRemark(node, startPly + place.ply);
     if (!answer) return;
     if (!answer->coachWatching) m_kernel.SetCoachEnabled(false);
     if (!answer->takeBack || !IsOnCurrentPath(place)) return;

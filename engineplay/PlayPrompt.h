@@ -54,8 +54,9 @@ struct CTacticsAnswer {
 
 class IPlayPrompt {
 public:
-    // The coach's remark on the node (with its variations).
-    virtual std::optional<CCoachRemarkAnswer> AskCoachRemark(const CMoveNode& node) = 0;
+    // The coach's remark on the node (with its variations); the ply counts
+    // from White's first move of a game from move 1, for the move's number.
+    virtual std::optional<CCoachRemarkAnswer> AskCoachRemark(const CMoveNode& node, int ply) = 0;
     virtual std::optional<CTacticsAnswer> AskTactics(const CTacticsDialogRequest& request) = 0;
     // The session's result and score; true when the user confirmed it.
     virtual bool AskTrainingResult(const std::wstring& text, const std::vector<CScorePart>& score) = 0;

@@ -1,39 +1,65 @@
 #include "dialogs/ui/PlayDialogsWx.h"
 
-#include "core/util/StringTable.h"
-#include "dialogs/PlayDialogTexts.h"
-
-#include <wx/msgdlg.h>
-#include <wx/richmsgdlg.h>
+#include "core/binary/TrainingQuestion.h"
+#include "dialogs/ui/GenericTutorDialog.h"
+#include "dialogs/ui/TutorDialog.h"
+#include "views/ui/GraphBar.h"
 
 namespace talvorn {
 
-std::optional<CCoachRemarkAnswer> CWxPlayDialogs::AskCoachRemark(const CMoveNode& node)
+namespace {
+
+void ShowScore(CGenericTutorDialog& dialog, const std::vector<CScorePart>& score)
 {
-    const auto text = [this](unsigned id) { return wxString(PlayDialogText(m_chain, id)); };
-    wxRichMessageDialog dialog(m_parent, wxString(CoachRemarkText(m_chain, node)), text(kStringCoach),
-                               wxOK | wxCANCEL | wxICON_WARNING);
-    dialog.SetOKCancelLabels(text(kStringOk), text(kStringIgnore));
-    dialog.ShowCheckBox(text(kStringCoachWatching), true);
+    CResultBar* bar = dialog.GetResultBar();
+    if (bar == nullptr) return;
+    bar->SetRedraw(false);
+    for (size_t index = 0; index < score.size(); ++index)
+        bar->SetSegment(static_cast<int>(index), score[index].value, score[index].colour, score[index].textColour);
+    bar->SetRedraw(true);
+    bar->Refresh();
+}
+
+} // namespace
+
+std::optional<CCoachRemarkAnswer> CWxPlayDialogs::AskCoachRemark(const CMoveNode& node, int ply)
+{
+    CTutorDialog dialog(m_parent, node, ply, m_chain);
     CCoachRemarkAnswer answer;
     // Cancel is the dialog's "Ignore" button: an answer like OK.
     answer.takeBack = dialog.ShowModal() == wxID_OK;
-    answer.coachWatching = dialog.IsCheckBoxChecked();
+    answer.coachWatching = dialog.m_bCoachWatching != 0;
     return answer;
 }
 
 std::optional<CTacticsAnswer> CWxPlayDialogs::AskTactics(const CTacticsDialogRequest& request)
 {
-    wxMessageDialog dialog(m_parent, wxString(request.text), wxString(ProgramTitle()), wxOK | wxICON_INFORMATION);
-    if (dialog.ShowModal() != wxID_OK) return std::nullopt;
-    return CTacticsAnswer{std::nullopt, request.hintLevel};
+    CTacticsTrainingDialog dialog(m_parent, m_chain);
+    const CTrainingQuestion question = request.question != nullptr ? *request.question : CTrainingQuestion();
+    dialog.ShowQuestion(request.text, question);
+    dialog.SetHintLevel(request.hintLevel);
+    if (request.openHint == 0) dialog.OnShowFirstHint();
+    if (request.openHint == 1) dialog.OnShowSecondHint();
+    if (request.command == kSolutionCommand) {
+        // Ends the dialog so the board shows the solution; a choice question's
+        // solution is its best answer's comment, shown in the dialog.
+        const bool choice = question.m_kind == TrainingChoiceQuestion;
+        dialog.SetCommandButton(0, {kShowSolutionCommand, kStringSolution, true, !choice});
+    }
+    ShowScore(dialog, request.score);
+    const int result = dialog.ShowModal();
+    const int hintLevel = dialog.GetQuestion().m_hintsUsed;
+    if (result == kTutorOkCommand) return CTacticsAnswer{std::nullopt, hintLevel};
+    if (result == kShowSolutionCommand) return CTacticsAnswer{kSolutionCommand, hintLevel};
+    return std::nullopt;
 }
 
 bool CWxPlayDialogs::AskTrainingResult(const std::wstring& text, const std::vector<CScorePart>& score)
 {
-    wxMessageDialog dialog(m_parent, wxString(TrainingResultText(text, score)), wxString(ProgramTitle()),
-                           wxYES_NO | wxICON_QUESTION);
-    return dialog.ShowModal() == wxID_YES;
+    CGenericTutorDialog dialog(m_parent, m_chain);
+    dialog.SetTextAndButtons(text);
+    ShowScore(dialog, score);
+    return dialog.ShowModal() == kTutorYesCommand;
 }
 
 } // namespace talvorn

@@ -1,7 +1,7 @@
 #pragma once
-// The dialogs of games against the engine and of training, as message
-// dialogs of the main frame: the coach's remark with its "Coach is watching"
-// box, the tactics question and the session result.
+// The dialogs of games against the engine and of training, owned by the main
+// frame: the coach's remark with its "Coach is watching" box, the tactics
+// feedback with hints and solution, and the session result with its score.
 
 #include "engineplay/PlayPrompt.h"
 #include "platform/Resource.h"
@@ -17,7 +17,7 @@ public:
     // The texts come from the string tables of the chain.
     CWxPlayDialogs(wxWindow* parent, const CResourceChain& chain) : m_parent(parent), m_chain(chain) { }
 
-    std::optional<CCoachRemarkAnswer> AskCoachRemark(const CMoveNode& node) override;
+    std::optional<CCoachRemarkAnswer> AskCoachRemark(const CMoveNode& node, int ply) override;
     std::optional<CTacticsAnswer> AskTactics(const CTacticsDialogRequest& request) override;
     bool AskTrainingResult(const std::wstring& text, const std::vector<CScorePart>& score) override;
 

@@ -77,9 +77,10 @@ public:
 
 class Dialogs : public IPlayPrompt {
 public:
-    std::optional<CCoachRemarkAnswer> AskCoachRemark(const CMoveNode& node) override
+    std::optional<CCoachRemarkAnswer> AskCoachRemark(const CMoveNode& node, int ply) override
     {
         shownMoves.push_back(Text(node.GetMove()));
+        shownPlies.push_back(ply);
         return CCoachRemarkAnswer{takeBack, keepWatching};
     }
     std::optional<CTacticsAnswer> AskTactics(const CTacticsDialogRequest&) override { return CTacticsAnswer{}; }
@@ -87,6 +88,7 @@ public:
     bool takeBack = true;
     bool keepWatching = true;
     std::vector<std::string> shownMoves;
+    std::vector<int> shownPlies;
 };
 
 class NeverAnsweringBookSource : public CLocalBookSource {
@@ -378,6 +380,7 @@ TEST_F(CoachAlertTest, ConfirmedAlertTakesTheMoveBackAndMarksTheRefutation)
 {
     BlunderAndAlert();
     EXPECT_EQ(m_dialogs.shownMoves, std::vector<std::string>{"f2f3"});
+    EXPECT_EQ(m_dialogs.shownPlies, std::vector<int>{1}) << "the number of 1.f3";
     EXPECT_EQ(Game().GetCurrentPly(), 0);
     ASSERT_TRUE(PumpUntil([&] { return Posted(kMarkMoveRedMessage) == 1; }));
     EXPECT_EQ(m_posted.back().second, CAIKernel::Pack(Move("e7e5")));
@@ -422,6 +425,7 @@ TEST_F(CoachAlertTest, TheKernelsOwnSlotCarriesAnAlertLikeTheCoachs)
     ASSERT_TRUE(PumpUntil([&] { return Posted(kCoachAlertMessage) == 1; }));
     EXPECT_EQ(m_posted.back().second, CAIKernel::Pack(Move("e7e5")));
     EXPECT_EQ(m_dialogs.shownMoves, std::vector<std::string>{"f2f3"});
+    EXPECT_EQ(m_dialogs.shownPlies, std::vector<int>{1}) << "the number of 1.f3";
     EXPECT_EQ(Game().GetCurrentPly(), 0);
 }
 

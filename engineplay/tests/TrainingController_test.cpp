@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 // answer, OK keeping the level when the script is empty.
 class ScriptedDialogs : public IPlayPrompt {
 public:
-    std::optional<CCoachRemarkAnswer> AskCoachRemark(const CMoveNode&) override { return CCoachRemarkAnswer{}; }
+    std::optional<CCoachRemarkAnswer> AskCoachRemark(const CMoveNode&, int) override { return CCoachRemarkAnswer{}; }
     std::optional<CTacticsAnswer> AskTactics(const CTacticsDialogRequest& request) override
     {
         requests.push_back(request);

@@ -2,6 +2,7 @@
 #include "dialogs/ui/MoveSelectionDialog.h"
 
 #include "TalvornResources.h"
+#include "dialogs/ui/TutorDialog.h"
 #include "engineplay/AIMode.h"
 #include "platform/ui/CommandIds.h"
 #include "views/ui/BoardWnd.h"
@@ -10,7 +11,8 @@
 #include "platform/ui/testing/ScriptedDialogs.h"
 
 #include <wx/menu.h>
-#include <wx/richmsgdlg.h>
+#include <wx/checkbox.h>
+#include <wx/stattext.h>
 
 #include <gtest/gtest.h>
 
@@ -201,17 +203,22 @@ TEST_F(ChessFrameEngineTest, AConfirmedCoachAlertTakesTheMoveBackAndMarksTheRefu
     // it; the remark is answered OK with the coach's box cleared.
     ASSERT_EQ(kernel.GetState(), CAIKernel::kThinking);
     talvorn::testing::CScriptedDialogs dialogs;
-    dialogs.Expect("the coach's remark", [](wxDialog& dialog) {
-        auto& remark = dynamic_cast<wxRichMessageDialog&>(dialog);
-        remark.ShowCheckBox(remark.GetCheckBoxText(), false);
-        return wxID_OK;
+    wxString remarkText;
+    dialogs.Expect("the coach's remark", [&](wxDialog& dialog) {
+        auto* box = dynamic_cast<wxCheckBox*>(dialog.FindWindow(kCoachWatchingCheckBox));
+        auto* text = dynamic_cast<wxStaticText*>(dialog.FindWindow(kTutorTextStatic));
+        if (box == nullptr || text == nullptr) return int(wxID_NONE);
+        remarkText = text->GetLabel();
+        box->SetValue(false);
+        wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
+        dialog.GetEventHandler()->ProcessEvent(ok);
+        return dialog.GetReturnCode();
     });
     const ChessMove refutation(e7, e5);
     m_frame->GetGameController().PostCoachAlert(refutation);
     ASSERT_TRUE(PumpUntil([&] { return m_frame->GetGame().GetCurrentPly() == 0; }, std::chrono::seconds(5)));
     ASSERT_EQ(dialogs.Shown().size(), 1u);
-    EXPECT_EQ(dialogs.Shown()[0].m_checkBoxLabel, "Coach is watching");
-    EXPECT_TRUE(dialogs.Shown()[0].m_message.Contains("e4")) << dialogs.Shown()[0].m_message;
+    EXPECT_TRUE(remarkText.Contains("1.e4")) << remarkText;
     EXPECT_FALSE(kernel.GetBlunderAlert().IsEnabled());
     const CBoardMarks& marks = m_frame->GetBoard()->Marks();
     ASSERT_TRUE(PumpUntil([&] { return marks.m_arrowCount == 1; }));

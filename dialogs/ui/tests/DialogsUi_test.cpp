@@ -8,7 +8,9 @@
 #include "dialogs/ui/EventDataDialog.h"
 #include "dialogs/ui/GameDataSheet.h"
 #include "dialogs/ui/GamesTree.h"
+#include "dialogs/ui/GenericTutorDialog.h"
 #include "dialogs/ui/PlayDialogsWx.h"
+#include "dialogs/ui/TutorDialog.h"
 #include "dialogs/ui/MoveActionDialog.h"
 #include "dialogs/ui/MoveSelectionDialog.h"
 #include "dialogs/ui/SelectLineDialog.h"
@@ -19,7 +21,9 @@
 
 #include "dialogs/tests/FakeGameDatabase.h"
 
+#include "core/binary/TrainingQuestion.h"
 #include "core/chess/ChessMove.h"
+#include "core/chess/CoordinateMove.h"
 #include "core/chess/Game.h"
 #include "dialogs/MoveActionForm.h"
 #include "core/chess/MoveLine.h"
@@ -43,6 +47,8 @@
 #include <gtest/gtest.h>
 
 #include "ProgramScriptResources.h"
+#include "views/ui/GraphBar.h"
+#include "widgets/ui/AutoBoldButton.h"
 
 #include <filesystem>
 #include <fstream>
@@ -69,54 +75,157 @@ protected:
     wxFrame* m_frame = nullptr;
 };
 
+const CResourceChain& ProgramTexts();
+
+// Presses a button of the dialog as a click would.
+void Press(wxWindow& dialog, int id)
+{
+    wxWindow* button = dialog.FindWindow(id);
+    ASSERT_NE(button, nullptr) << id;
+    wxCommandEvent event(wxEVT_BUTTON, id);
+    event.SetEventObject(button);
+    dialog.GetEventHandler()->ProcessEvent(event);
+}
+
 TEST_F(DialogsUiTest, CoachRemarkTellsTheButtonAndTheBoxWhicheverButtonClosedIt)
 {
-    CResourceChain chain;
-    CWxPlayDialogs prompt(m_frame, chain);
-    const CMoveNode node;
+    CWxPlayDialogs prompt(m_frame, ProgramTexts());
+    CGame game;
+    ChessMove move;
+    ASSERT_TRUE(ParseCoordinateMove("g1f3", move));
+    game.EnterMove(move);
     const struct {
         int button;
         bool watching;
     } cases[] = {{wxID_OK, true}, {wxID_OK, false}, {wxID_CANCEL, false}, {wxID_CANCEL, true}};
     for (const auto& c : cases) {
         CScriptedDialogs dialogs;
-        dialogs.Expect("the coach's remark", [&](wxDialog& dialog) {
-            auto& remark = dynamic_cast<wxRichMessageDialog&>(dialog);
-            EXPECT_TRUE(remark.IsCheckBoxChecked()) << "the box comes in checked";
-            remark.ShowCheckBox(remark.GetCheckBoxText(), c.watching);
-            return c.button;
+        dialogs.Expect("the coach's remark", [&](wxDialog& dialog) -> int {
+            auto* box = dynamic_cast<wxCheckBox*>(dialog.FindWindow(kCoachWatchingCheckBox));
+            auto* text = dynamic_cast<wxStaticText*>(dialog.FindWindow(kTutorTextStatic));
+            EXPECT_NE(text, nullptr);
+            if (text != nullptr) {
+                EXPECT_EQ(text->GetLabel(), "Your last move 3.Nf3 is bad!");
+            }
+            EXPECT_EQ(dialog.GetTitle(), "Coach");
+            if (box == nullptr) return wxID_NONE;
+            EXPECT_TRUE(box->GetValue()) << "the box comes in checked";
+            box->SetValue(c.watching);
+            Press(dialog, c.button);
+            return dialog.GetReturnCode();
         });
-        const std::optional<CCoachRemarkAnswer> answer = prompt.AskCoachRemark(node);
+        const std::optional<CCoachRemarkAnswer> answer = prompt.AskCoachRemark(game.GetMainLine()[0], 5);
         ASSERT_TRUE(answer.has_value());
         EXPECT_EQ(answer->takeBack, c.button == wxID_OK) << c.button;
         EXPECT_EQ(answer->coachWatching, c.watching) << c.button;
     }
 }
 
-TEST_F(DialogsUiTest, TacticsAndResultDialogsAnswerByTheirButtons)
+TEST_F(DialogsUiTest, CoachRemarkDropsKeysQueuedBeforeItCameUp)
 {
-    CResourceChain chain;
-    CWxPlayDialogs prompt(m_frame, chain);
-    CScriptedDialogs dialogs;
-    dialogs.Expect("the tactics dialog", wxID_OK);
-    dialogs.Expect("the tactics dialog, closed", wxID_CANCEL);
-    dialogs.Expect("the result", wxID_YES);
-    dialogs.Expect("the result, declined", wxID_NO);
+    CGame game;
+    ChessMove move;
+    ASSERT_TRUE(ParseCoordinateMove("e2e4", move));
+    game.EnterMove(move);
+    CTutorDialog dialog(m_frame, game.GetMainLine()[0], 1, ProgramTexts());
+    int pressed = 0;
+    dialog.Bind(wxEVT_BUTTON, [&](wxCommandEvent& event) {
+        ++pressed;
+        event.Skip();
+    });
+    const auto space = [&] {
+        wxKeyEvent key(wxEVT_CHAR_HOOK);
+        key.m_keyCode = WXK_SPACE;
+        key.SetEventObject(&dialog);
+        return !dialog.GetEventHandler()->ProcessEvent(key) || key.GetSkipped();
+    };
+    dialog.Show();
+    EXPECT_FALSE(dialog.AcceptsKeys());
+    EXPECT_FALSE(space()) << "a Space queued before the dialog was shown is dropped";
+    talvorn::testing::PumpPending();
+    EXPECT_TRUE(dialog.AcceptsKeys());
+    EXPECT_TRUE(space()) << "keys pressed once it is up reach its buttons";
+    EXPECT_EQ(pressed, 0);
+    dialog.Hide();
+}
 
+TEST_F(DialogsUiTest, TacticsDialogShowsHintsAndTheSolutionAndHandsBackTheLevel)
+{
+    CWxPlayDialogs prompt(m_frame, ProgramTexts());
+    CTrainingQuestion question;
+    question.m_firstHint = CTrainingText(L"Look at f7");
+    question.m_secondHint = CTrainingText(L"The bishop helps");
     CTacticsDialogRequest request;
-    request.text = L"Think again";
-    request.hintLevel = 2;
-    const std::optional<CTacticsAnswer> ok = prompt.AskTactics(request);
-    ASSERT_TRUE(ok.has_value());
-    EXPECT_EQ(ok->command, std::nullopt);
-    EXPECT_EQ(ok->hintLevel, 2);
-    EXPECT_EQ(prompt.AskTactics(request), std::nullopt);
+    request.question = &question;
+    request.score = {{2, 0xFF00, 0}, {3, 0xFF, 0xFFFFFF}};
 
-    EXPECT_TRUE(prompt.AskTrainingResult(L"Problem solved.", {{3, 0, 0}}));
-    EXPECT_FALSE(prompt.AskTrainingResult(L"Problem solved.", {}));
-    ASSERT_EQ(dialogs.Shown().size(), 4u);
-    EXPECT_EQ(dialogs.Shown()[0].m_message, "Think again");
-    EXPECT_EQ(dialogs.Shown()[2].m_message, "Problem solved.\n3");
+    CScriptedDialogs dialogs;
+    dialogs.Expect("wrong move, two hints", [&](wxDialog& dialog) {
+        auto& tactics = dynamic_cast<CTacticsTrainingDialog&>(dialog);
+        EXPECT_EQ(tactics.GetText(), L"Wrong Move");
+        EXPECT_EQ(tactics.GetButton(1)->GetLabel(), "Hint");
+        EXPECT_EQ(tactics.GetResultBar()->Segments().size(), 2u);
+        for (int press = 0; press < 2; ++press) {
+            Press(dialog, kTutorSecondButton);
+            talvorn::testing::PumpPending();
+        }
+        EXPECT_EQ(tactics.GetText(), L"The bishop helps");
+        Press(dialog, kTutorFirstButton);
+        return dialog.GetReturnCode();
+    });
+    std::optional<CTacticsAnswer> answer = prompt.AskTactics(request);
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(answer->command, std::nullopt);
+    EXPECT_EQ(answer->hintLevel, 2);
+
+    // A wrong move ends with "Solution"; a choice question shows it instead.
+    request.command = kSolutionCommand;
+    dialogs.Expect("wrong move, solution", [&](wxDialog& dialog) {
+        auto& tactics = dynamic_cast<CTacticsTrainingDialog&>(dialog);
+        EXPECT_EQ(tactics.GetButton(0)->GetLabel(), "Solution");
+        Press(dialog, kTutorFirstButton);
+        return dialog.GetReturnCode();
+    });
+    answer = prompt.AskTactics(request);
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(answer->command, kSolutionCommand);
+
+    question.m_kind = TrainingChoiceQuestion;
+    question.AddAnswer(ChessMove(), L"The knight forks", 3);
+    dialogs.Expect("wrong choice, solution shown", [&](wxDialog& dialog) {
+        auto& tactics = dynamic_cast<CTacticsTrainingDialog&>(dialog);
+        EXPECT_EQ(tactics.GetText(), L"Wrong Choice");
+        Press(dialog, kTutorFirstButton);
+        talvorn::testing::PumpPending();
+        EXPECT_EQ(tactics.GetText(), L"The knight forks");
+        EXPECT_EQ(tactics.GetButton(0)->GetLabel(), "OK");
+        Press(dialog, kTutorFirstButton);
+        return dialog.GetReturnCode();
+    });
+    answer = prompt.AskTactics(request);
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(answer->command, std::nullopt);
+
+    dialogs.Expect("closed", wxID_CANCEL);
+    EXPECT_EQ(prompt.AskTactics(request), std::nullopt);
+}
+
+TEST_F(DialogsUiTest, TrainingResultAsksYesOrNoOverItsScore)
+{
+    CWxPlayDialogs prompt(m_frame, ProgramTexts());
+    for (const int button : {kTutorFirstButton, kTutorSecondButton}) {
+        CScriptedDialogs dialogs;
+        dialogs.Expect("the result", [&](wxDialog& dialog) {
+            auto& tutor = dynamic_cast<CGenericTutorDialog&>(dialog);
+            EXPECT_EQ(tutor.GetText(), L"Problem solved.");
+            EXPECT_EQ(tutor.GetButton(0)->GetLabel(), "Yes");
+            EXPECT_EQ(tutor.GetButton(1)->GetLabel(), "No");
+            EXPECT_EQ(tutor.GetResultBar()->Segments().size(), 1u);
+            Press(dialog, button);
+            return dialog.GetReturnCode();
+        });
+        EXPECT_EQ(prompt.AskTrainingResult(L"Problem solved.", {{3, 0, 0}}), button == kTutorFirstButton);
+    }
 }
 
 TEST_F(DialogsUiTest, GamesTreeSendsGamesAndAGroupsDoubleTapItsFirstGame)

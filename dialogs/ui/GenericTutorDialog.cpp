@@ -1,0 +1,174 @@
+#include "dialogs/ui/GenericTutorDialog.h"
+
+#include "core/chess/AnnotationList.h"
+#include "core/util/Language.h"
+#include "dialogs/PlayDialogTexts.h"
+#include "platform/ui/ResourcesWx.h"
+#include "views/GameNotifier.h"
+#include "views/ui/GraphBar.h"
+#include "views/ui/NotationWindow.h"
+#include "widgets/ui/AutoBoldButton.h"
+#include "widgets/ui/LayoutHelpers.h"
+
+#include <wx/settings.h>
+#include <wx/statbmp.h>
+
+namespace talvorn {
+
+namespace {
+
+// The coach's picture in the picture static, when the chain has it.
+ControlMaker CoachPictureMaker(const CResourceChain& chain)
+{
+    return [&chain](wxWindow& parent, const CDialogItemTemplate& item, const wxRect& rect) -> wxWindow* {
+        const wxImage image = LoadBitmapResource(chain, kCoachPicture);
+        return new wxStaticBitmap(&parent, item.m_id, image.IsOk() ? wxBitmap(image) : wxBitmap(),
+                                  rect.GetPosition(), rect.GetSize());
+    };
+}
+
+} // namespace
+
+CGenericTutorDialog::CGenericTutorDialog(wxWindow* parent, const CResourceChain& chain)
+    : CGenericTutorDialog(parent, chain, std::make_unique<CGenericTutorForm>())
+{
+}
+
+CGenericTutorDialog::CGenericTutorDialog(wxWindow* parent, const CResourceChain& chain,
+                                         std::unique_ptr<CGenericTutorForm> form)
+    : CSmallDialog(parent, wxString(), wxCAPTION | wxCLOSE_BOX), m_chain(chain), m_form(std::move(form))
+{
+    CControlBindings bindings;
+    bindings.Bind(kTutorPictureStatic, CoachPictureMaker(chain));
+    bindings.Bind(kTutorTextView, [this](wxWindow& owner, const CDialogItemTemplate& item, const wxRect& rect) {
+        m_textView = new CNotationWindow(&owner, item.m_id, rect.GetPosition(), rect.GetSize());
+        return m_textView;
+    });
+    bindings.Bind(kTutorResultBar, [this](wxWindow& owner, const CDialogItemTemplate& item, const wxRect& rect) {
+        m_resultBar = new CResultBar(&owner, item.m_id, rect.GetPosition(), rect.GetSize());
+        return m_resultBar;
+    });
+    for (int index = 0; index < 2; ++index)
+        bindings.Bind(static_cast<uint16_t>(kTutorFirstButton + index),
+                      [this, index](wxWindow& owner, const CDialogItemTemplate& item, const wxRect& rect) {
+                          m_buttonWindows[index] = new CAutoBoldButton(&owner, item.m_id, wxString(item.m_text),
+                                                                       rect.GetPosition(), rect.GetSize());
+                          return m_buttonWindows[index];
+                      });
+    CreateControls(chain, kGenericTutorTemplate, bindings);
+    SetTitle(wxString(PlayDialogText(chain, kStringCoach)));
+    if (m_textView != nullptr) {
+        m_textNotifier = std::make_unique<CGameNotifier>(m_textGame);
+        m_textView->SetGame(m_textNotifier.get());
+        m_textView->SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
+        m_textView->SetForegroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT));
+    }
+    SnapChildWindowsToGrid(*this);
+    if (m_buttonWindows[0] != nullptr) SetDefaultItem(m_buttonWindows[0]);
+    ShowForm();
+    Bind(wxEVT_BUTTON, [this](wxCommandEvent& event) {
+        if (event.GetId() == kTutorFirstButton || event.GetId() == kTutorSecondButton)
+            OnCommandButton(event.GetId() - kTutorFirstButton);
+        else
+            event.Skip();
+    });
+    Bind(wxEVT_MENU, &CGenericTutorDialog::OnCommand, this);
+    Bind(wxEVT_INIT_DIALOG, [this](wxInitDialogEvent& event) {
+        event.Skip();
+        CallAfter([this] {
+            if (m_buttonWindows[0] != nullptr) m_buttonWindows[0]->SetFocus();
+        });
+    });
+}
+
+CGenericTutorDialog::~CGenericTutorDialog()
+{
+    if (m_textView != nullptr) m_textView->SetGame(nullptr);
+}
+
+void CGenericTutorDialog::SetText(const std::wstring& text)
+{
+    m_form->SetText(text);
+    if (m_textView == nullptr) return;
+    CAnnotationList& annotations = m_textGame.GetRootNode().m_annotations;
+    annotations = CAnnotationList();
+    annotations.SetText(AnnotationTextAfter, text, GetUILanguage());
+    m_textGame.NotifyChanged();
+    m_textGame.NotifyPositionChanged();
+}
+
+void CGenericTutorDialog::SetCommandButton(int index, const CTutorButtonRecord& record)
+{
+    m_form->SetButton(index, record);
+    ShowButton(index);
+}
+
+void CGenericTutorDialog::SetTextAndButtons(const std::wstring& text)
+{
+    m_form->SetTextAndButtons(text);
+    ShowForm();
+}
+
+void CGenericTutorDialog::ShowForm()
+{
+    SetText(m_form->GetText());
+    ShowButton(0);
+    ShowButton(1);
+}
+
+void CGenericTutorDialog::ShowButton(int index)
+{
+    CAutoBoldButton* button = GetButton(index);
+    if (button == nullptr) return;
+    const CTutorButtonRecord& record = m_form->GetButton(index);
+    button->SetLabel(wxString(PlayDialogText(m_chain, static_cast<unsigned>(record.m_nTextId))));
+    button->Enable(record.m_bEnabled);
+}
+
+void CGenericTutorDialog::OnCommandButton(int index)
+{
+    const CTutorButtonAction action = m_form->OnCommandButton(index);
+    if (action.ends) {
+        EndDialog(action.command);
+        return;
+    }
+    wxCommandEvent command(wxEVT_MENU, action.command);
+    command.SetEventObject(GetButton(index));
+    wxPostEvent(this, command);
+}
+
+void CGenericTutorDialog::OnCommand(wxCommandEvent& event)
+{
+    if (!m_form->OnCommand(event.GetId())) {
+        event.Skip();
+        return;
+    }
+    ShowForm();
+}
+
+CTacticsTrainingDialog::CTacticsTrainingDialog(wxWindow* parent, const CResourceChain& chain)
+    : CGenericTutorDialog(parent, chain,
+                          std::make_unique<CTacticsTrainingForm>(CTacticsTexts{
+                              PlayDialogText(chain, kStringWrongMove), PlayDialogText(chain, kStringWrongChoice)}))
+{
+}
+
+void CTacticsTrainingDialog::ShowQuestion(const std::wstring& text, const CTrainingQuestion& question)
+{
+    Tactics().ShowQuestion(text, question);
+    ShowForm();
+}
+
+void CTacticsTrainingDialog::OnShowFirstHint()
+{
+    Tactics().OnShowFirstHint();
+    ShowForm();
+}
+
+void CTacticsTrainingDialog::OnShowSecondHint()
+{
+    Tactics().OnShowSecondHint();
+    ShowForm();
+}
+
+} // namespace talvorn

@@ -1,0 +1,77 @@
+#include "dialogs/ui/TutorDialog.h"
+
+#include "dialogs/PlayDialogTexts.h"
+#include "dialogs/ui/GenericTutorDialog.h"
+#include "platform/ui/ResourcesWx.h"
+#include "widgets/ui/AutoBoldButton.h"
+#include "widgets/ui/DerivedFont.h"
+#include "widgets/ui/LayoutHelpers.h"
+
+#include <wx/checkbox.h>
+#include <wx/statbmp.h>
+#include <wx/stattext.h>
+
+#include <utility>
+
+namespace talvorn {
+
+CTutorDialog::CTutorDialog(wxWindow* parent, const CMoveNode& move, int ply, const CResourceChain& chain)
+    : CSmallDialog(parent, wxString(), wxCAPTION | wxCLOSE_BOX), m_nPly(ply)
+{
+    m_move.AssignWithVariations(move);
+    CControlBindings bindings;
+    bindings.Bind(kTutorPictureStatic, [&chain](wxWindow& owner, const CDialogItemTemplate& item, const wxRect& rect) {
+        const wxImage image = LoadBitmapResource(chain, kCoachPicture);
+        return new wxStaticBitmap(&owner, item.m_id, image.IsOk() ? wxBitmap(image) : wxBitmap(), rect.GetPosition(),
+                                  rect.GetSize());
+    });
+    // The template's OK (1) and "Ignore" (2) become the dialog's OK and Cancel.
+    for (const auto& [templateId, windowId] : {std::pair{1, wxID_OK}, std::pair{2, wxID_CANCEL}})
+        bindings.Bind(static_cast<uint16_t>(templateId),
+                      [windowId](wxWindow& owner, const CDialogItemTemplate& item, const wxRect& rect) -> wxWindow* {
+                          return new CAutoBoldButton(&owner, windowId, wxString(item.m_text), rect.GetPosition(),
+                                                     rect.GetSize());
+                      });
+    CreateControls(chain, kTutorDialogTemplate, bindings);
+    SetTitle(wxString(PlayDialogText(chain, kStringCoach)));
+    if (auto* text = dynamic_cast<wxStaticText*>(FindWindow(kTutorTextStatic))) {
+        wxFont larger;
+        if (CreateDerivedFont(larger, text, FontMakeLarger)) text->SetFont(larger);
+        text->SetLabel(wxString(CoachRemarkText(chain, m_move, ply)));
+    }
+    if (auto* box = dynamic_cast<wxCheckBox*>(FindWindow(kCoachWatchingCheckBox))) box->SetValue(m_bCoachWatching != 0);
+    SnapChildWindowsToGrid(*this);
+    SetAffirmativeId(wxID_OK);
+    SetEscapeId(wxID_CANCEL);
+    if (wxWindow* ok = FindWindow(wxID_OK)) ok->SetFocus();
+
+    // Keys that were already queued when the dialog came up arrive before
+    // the first idle time after it is shown; they were meant for the board.
+    Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
+        if (m_acceptKeys) event.Skip();
+    });
+    Bind(wxEVT_SHOW, [this](wxShowEvent& event) {
+        event.Skip();
+        m_acceptKeys = false;
+        if (event.IsShown()) CallAfter([this] { m_acceptKeys = IsShown(); });
+    });
+    Bind(wxEVT_BUTTON, [this](wxCommandEvent& event) {
+        if (event.GetId() != wxID_OK && event.GetId() != wxID_CANCEL) {
+            event.Skip();
+            return;
+        }
+        StoreControls();
+        EndDialog(event.GetId());
+    });
+    Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) {
+        StoreControls();
+        EndDialog(wxID_CANCEL);
+    });
+}
+
+void CTutorDialog::StoreControls()
+{
+    if (auto* box = dynamic_cast<wxCheckBox*>(FindWindow(kCoachWatchingCheckBox))) m_bCoachWatching = box->GetValue();
+}
+
+} // namespace talvorn

@@ -1,0 +1,41 @@
+#pragma once
+// The coach's warning about the user's last move (template 194, caption
+// "Coach"): "Your last move 12.Nf3 is bad!" with OK (take it back), "Ignore"
+// and the "Coach is watching" box, read back after either button. Keys pressed
+// before the dialog came up are dropped: the box appears a moment after the
+// engine's reply, and a key meant for the board would otherwise press its
+// default button.
+
+#include "core/chess/MoveNode.h"
+#include "platform/Resource.h"
+#include "widgets/ui/SmallDialog.h"
+
+namespace talvorn {
+
+inline constexpr uint32_t kTutorDialogTemplate = 194;
+
+enum TutorDialogControl : int {
+    kTutorTextStatic = 1118,
+    kCoachWatchingCheckBox = 1159,
+};
+
+class CTutorDialog : public CSmallDialog {
+public:
+    // The move warned about and its ply (1 for White's first move).
+    CTutorDialog(wxWindow* parent, const CMoveNode& move, int ply,
+                 const CResourceChain& chain = CResourceChain::Program());
+
+    // Whether key presses reach the controls yet.
+    bool AcceptsKeys() const { return m_acceptKeys; }
+
+    CMoveNode m_move;
+    int m_nPly = 0;
+    int m_bCoachWatching = 1;
+
+private:
+    void StoreControls();
+
+    bool m_acceptKeys = false;
+};
+
+} // namespace talvorn
