@@ -1,6 +1,7 @@
 #include "app/FrameDatabase.h"
 #include "app/FrameModel.h"
 #include "app/ProgramOpenContext.h"
+#include "databases/testing/StubGameDatabase.h"
 #include "core/pgn/PgnGame.h"
 #include "databases/FileFormats.h"
 #include "platform/Utf8.h"
@@ -26,28 +27,15 @@ CGame GameOf(const wchar_t* white, const wchar_t* moves = L"1. e4 e5 2. Nf3 *")
 }
 
 // A database that only records searches: the online database's stand-in.
-class CSearchRecorder : public CGameDatabase {
+class CSearchRecorder : public talvorn::testing::CStubGameDatabase {
 public:
     explicit CSearchRecorder(std::wstring path, int* searches) : m_path(std::move(path)), m_searches(searches) { }
-    int GetGameCount() override { return 0; }
-    void ReadHeader(CGameHeader&, int) override { }
-    void ReadGame(CGame&, int) override { }
-    int AppendGame(const CGame&) override { return -1; }
-    void ReplaceGame(const CGame&, int) override { }
-    void ReplaceHeader(const CGameHeader&, int) override { }
-    void DeleteGame(int) override { }
-    void GetPlayerNames(std::vector<std::wstring>&) override { }
-    void GetEventNames(std::vector<std::wstring>&) override { }
-    void GetSiteNames(std::vector<std::wstring>&) override { }
     std::unique_ptr<CGameIndexList> Search(const CHeaderSearchMask& mask) override
     {
         ++*m_searches;
         m_lastMask = mask;
         return std::make_unique<CGameNumberArray>();
     }
-    bool IsReadOnly() override { return true; }
-    int64_t GetModificationTime() override { return 0; }
-    bool HasCapability(int) override { return false; }
     std::wstring GetPath() override { return m_path; }
 
     std::wstring m_path;

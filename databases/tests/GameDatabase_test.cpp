@@ -1,5 +1,6 @@
 #include "databases/ColumnComparators.h"
 #include "databases/GameDatabase.h"
+#include "databases/testing/StubGameDatabase.h"
 #include "databases/HeaderSearchMask.h"
 #include "databases/ListedGames.h"
 #include "platform/Exception.h"
@@ -14,7 +15,7 @@ using namespace talvorn;
 namespace {
 
 // Headers from a function of the game number; counts header reads.
-class CFakeDatabase : public CGameDatabase {
+class CFakeDatabase : public talvorn::testing::CStubGameDatabase {
 public:
     explicit CFakeDatabase(int count) : m_count(count) { }
 
@@ -27,18 +28,6 @@ public:
         header.m_white = KeyOf(number);
         header.m_whiteElo = number % 7;
     }
-    void ReadGame(CGame&, int) override { }
-    int AppendGame(const CGame&) override { return -1; }
-    void ReplaceGame(const CGame&, int) override { }
-    void ReplaceHeader(const CGameHeader&, int) override { }
-    void DeleteGame(int) override { }
-    void GetPlayerNames(std::vector<std::wstring>&) override { }
-    void GetEventNames(std::vector<std::wstring>&) override { }
-    void GetSiteNames(std::vector<std::wstring>&) override { }
-    std::unique_ptr<CGameIndexList> Search(const CHeaderSearchMask&) override { return nullptr; }
-    bool IsReadOnly() override { return true; }
-    int64_t GetModificationTime() override { return 0; }
-    bool HasCapability(int) override { return false; }
     std::wstring GetPath() override { return L"fake"; }
 
     static std::wstring KeyOf(int number)

@@ -8,6 +8,7 @@
 #include "dialogs/DBFilterForms.h"
 
 #include "databases/FileFormats.h"
+#include "databases/testing/StubGameDatabase.h"
 #include "platform/Exception.h"
 
 #include <gtest/gtest.h>
@@ -33,7 +34,7 @@ CGameHeader Header(const wchar_t* white, const wchar_t* black, const wchar_t* ev
 
 // Headers in memory; Search by the header rule; searches and name fetches
 // counted; Search throws on demand.
-class CFakeDatabase : public CGameDatabase {
+class CFakeDatabase : public talvorn::testing::CStubGameDatabase {
 public:
     explicit CFakeDatabase(std::wstring path) : m_path(std::move(path))
     {
@@ -44,11 +45,7 @@ public:
     }
     int GetGameCount() override { return static_cast<int>(m_headers.size()); }
     void ReadHeader(CGameHeader& header, int number) override { header = m_headers.at(static_cast<size_t>(number)); }
-    void ReadGame(CGame&, int) override { }
     int AppendGame(const CGame&) override { return 0; }
-    void ReplaceGame(const CGame&, int) override { }
-    void ReplaceHeader(const CGameHeader&, int) override { }
-    void DeleteGame(int) override { }
     void GetPlayerNames(std::vector<std::wstring>& names) override
     {
         ++m_players;
@@ -74,9 +71,6 @@ public:
             if (mask.MatchesHeader(m_headers[i])) found->Add(static_cast<int>(i));
         return found;
     }
-    bool IsReadOnly() override { return true; }
-    int64_t GetModificationTime() override { return 0; }
-    bool HasCapability(int) override { return false; }
     std::wstring GetPath() override { return m_path; }
 
     std::vector<CGameHeader> m_headers;

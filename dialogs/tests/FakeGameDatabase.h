@@ -3,6 +3,7 @@
 // failAt throws.
 
 #include "databases/GameDatabase.h"
+#include "databases/testing/StubGameDatabase.h"
 #include "core/chess/GameHeader.h"
 #include "platform/Exception.h"
 
@@ -12,7 +13,7 @@
 
 namespace talvorn::testing {
 
-class CFakeGameDatabase : public CGameDatabase {
+class CFakeGameDatabase : public CStubGameDatabase {
 public:
     explicit CFakeGameDatabase(std::vector<std::pair<std::wstring, std::wstring>> players, int failAt = -1)
         : m_players(std::move(players)), m_failAt(failAt)
@@ -26,18 +27,6 @@ public:
         header.m_white = m_players.at(number).first;
         header.m_black = m_players.at(number).second;
     }
-    void ReadGame(CGame&, int) override { }
-    int AppendGame(const CGame&) override { return -1; }
-    void ReplaceGame(const CGame&, int) override { }
-    void ReplaceHeader(const CGameHeader&, int) override { }
-    void DeleteGame(int) override { }
-    void GetPlayerNames(std::vector<std::wstring>&) override { }
-    void GetEventNames(std::vector<std::wstring>&) override { }
-    void GetSiteNames(std::vector<std::wstring>&) override { }
-    std::unique_ptr<CGameIndexList> Search(const CHeaderSearchMask&) override { return nullptr; }
-    bool IsReadOnly() override { return true; }
-    int64_t GetModificationTime() override { return 0; }
-    bool HasCapability(int) override { return false; }
     std::wstring GetPath() override { return L"fake"; }
 
 private:

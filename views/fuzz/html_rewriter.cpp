@@ -3,6 +3,7 @@
 // pair around the rewritten tokens.
 
 #include "databases/HeaderSearchMask.h"
+#include "databases/testing/StubGameDatabase.h"
 #include "platform/MemFile.h"
 #include "views/documents/HtmlRewriter.h"
 
@@ -14,23 +15,11 @@ using namespace talvorn;
 
 namespace {
 
-class CFuzzDatabase : public CGameDatabase {
+class CFuzzDatabase : public talvorn::testing::CStubGameDatabase {
 public:
     int GetGameCount() override { return 3; }
-    void ReadHeader(CGameHeader&, int) override { }
-    void ReadGame(CGame&, int) override { }
-    int AppendGame(const CGame&) override { return -1; }
-    void ReplaceGame(const CGame&, int) override { }
-    void ReplaceHeader(const CGameHeader&, int) override { }
-    void DeleteGame(int) override { }
-    void GetPlayerNames(std::vector<std::wstring>&) override { }
-    void GetEventNames(std::vector<std::wstring>&) override { }
-    void GetSiteNames(std::vector<std::wstring>&) override { }
     std::unique_ptr<CGameIndexList> Search(const CHeaderSearchMask& mask) override { return Answer(mask); }
     std::unique_ptr<CGameIndexList> FindText(const CHeaderSearchMask& mask) override { return Answer(mask); }
-    bool IsReadOnly() override { return true; }
-    int64_t GetModificationTime() override { return 0; }
-    bool HasCapability(int) override { return false; }
     std::wstring GetPath() override { return L"/nonexistent/fuzz/games.krh"; }
 
 private:

@@ -3,6 +3,7 @@
 // answer by rules the test sets and it counts what was read.
 
 #include "databases/GameDatabase.h"
+#include "databases/testing/StubGameDatabase.h"
 #include "databases/HeaderSearchMask.h"
 
 #include <filesystem>
@@ -13,20 +14,11 @@
 
 namespace talvorn::testing {
 
-class FakeTextDatabase : public CGameDatabase {
+class FakeTextDatabase : public CStubGameDatabase {
 public:
     explicit FakeTextDatabase(std::wstring path) : m_path(std::move(path)) { }
 
     int GetGameCount() override { return static_cast<int>(m_texts.size()); }
-    void ReadHeader(CGameHeader&, int) override { }
-    void ReadGame(CGame&, int) override { }
-    int AppendGame(const CGame&) override { return -1; }
-    void ReplaceGame(const CGame&, int) override { }
-    void ReplaceHeader(const CGameHeader&, int) override { }
-    void DeleteGame(int) override { }
-    void GetPlayerNames(std::vector<std::wstring>&) override { }
-    void GetEventNames(std::vector<std::wstring>&) override { }
-    void GetSiteNames(std::vector<std::wstring>&) override { }
     std::unique_ptr<CGameIndexList> Search(const CHeaderSearchMask& mask) override
     {
         m_searches.push_back(mask);
@@ -45,9 +37,7 @@ public:
         const std::string& bytes = m_texts[number];
         text.m_document.assign(bytes.begin(), bytes.end());
     }
-    bool IsReadOnly() override { return true; }
     int64_t GetModificationTime() override { return m_modified; }
-    bool HasCapability(int) override { return false; }
     std::wstring GetPath() override { return m_path; }
 
     std::wstring m_path;
