@@ -12,8 +12,14 @@ class wxWindow;
 
 namespace talvorn {
 
+class CAIGameController;
 class CBmpManager;
+class CGameDatabase;
 class CRegistry;
+
+// What the training choice offers: the moves of an opening's main line, or
+// endgame positions.
+enum class TrainingKind { Opening, Endgame };
 
 class IFrameDialogs {
 public:
@@ -26,6 +32,15 @@ public:
     // settings replace `program` and the answer is true; the board colours
     // the sheet changed stay in `manager` either way.
     virtual bool RunOptions(CSettingsStore& program, CBmpManager& manager) = 0;
+    // Give Hint (IEngineMoveReceiver::kHint) or Show Threat (kThreat): the
+    // kernel of `controller` is asked; its answer goes to the controller,
+    // which marks the move on the board.
+    virtual void ShowHint(CAIGameController& controller, int kind) = 0;
+    // The user chooses a game of `database` to train on; its number, or -1
+    // when cancelled.
+    virtual int SelectTrainingGame(CGameDatabase& database, TrainingKind kind) = 0;
+    // The training statistics of the user's stored results.
+    virtual void ShowTrainingStatistics() = 0;
 };
 
 // The program's dialogs, modal over the frame.
@@ -40,6 +55,9 @@ public:
     bool EditGameData(CGameHeader& header) override;
     void ShowAbout(const CAboutInfo& info) override;
     bool RunOptions(CSettingsStore& program, CBmpManager& manager) override;
+    void ShowHint(CAIGameController& controller, int kind) override;
+    int SelectTrainingGame(CGameDatabase& database, TrainingKind kind) override;
+    void ShowTrainingStatistics() override;
 
 private:
     wxWindow* m_parent;

@@ -342,6 +342,9 @@ public:
     }
     void ShowAbout(const CAboutInfo& info) override { m_about.push_back(info); }
     bool RunOptions(CSettingsStore&, CBmpManager&) override { return false; }
+    void ShowHint(CAIGameController&, int) override { }
+    int SelectTrainingGame(CGameDatabase&, TrainingKind) override { return -1; }
+    void ShowTrainingStatistics() override { }
 
     int m_gameDataCalls = 0;
     std::vector<CAboutInfo> m_about;
