@@ -1004,6 +1004,12 @@ TEST_F(DialogsUiTest, GamesListReadsShownRowsAndDrawsDeletedAndTextRows)
     EXPECT_GT(rowInk, InkOfText("Text 2", list->GetFont()));
     EXPECT_GE(rowInk, InkOfText("Text 2", bold) * 9 / 10);
 
+    // One medal picture per combination of medals.
+    const int medalImage = list->GetCell(0, kColumnMedals).m_image;
+    EXPECT_GE(medalImage, 0);
+    EXPECT_EQ(list->GetCell(3, kColumnMedals).m_image, medalImage);
+    EXPECT_EQ(list->GetCell(2, kColumnMedals).m_image, -1) << "a text record";
+
     // The tap on a title sorts: column 0 again turns the order round.
     CSortHeaderCtrl& header = list->GetHeader();
     const int x = list->GetColumnLeft(kColumnNumber) + 5;
