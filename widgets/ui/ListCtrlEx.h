@@ -39,6 +39,8 @@ struct CListCell {
     int m_check = -1;                 // -1 no check box, 0 clear, 1 ticked
     std::optional<wxColour> m_colour; // a swatch filling the cell
     std::optional<wxFont> m_font;     // the list's font when empty
+    // The text's colour; the window or highlight text colour when empty.
+    std::optional<wxColour> m_textColour;
 };
 
 class CListCtrlEx : public wxWindow {

@@ -276,11 +276,17 @@ TEST_F(ChessFrameTest, FileCommandsBackupTacticsModeAndTheGameEndAnnouncement)
     m_frame->m_gamesDialog = nullptr;
     {
         talvorn::testing::CScriptedDialogs dialogs;
-        dialogs.Expect("the database dialog", [](wxDialog& shown) {
+        dialogs.Expect("the database dialog", [this](wxDialog& shown) {
             auto& dialog = dynamic_cast<CDBDialog&>(shown);
+            CGamesListModel& list = dialog.GetList()->Model();
             EXPECT_EQ(dialog.GetList()->GetItemCount(), 3);
-            EXPECT_EQ(dialog.GetList()->GetSelectedGameNumber(), 2) << "the frame's game is selected";
-            EXPECT_TRUE(dialog.GetList()->SelectGameNumber(0));
+            EXPECT_EQ(list.GetSelectedGameNumber(), 2) << "the frame's game is selected";
+            // Deleting a game before it renumbers the frame's game.
+            list.SelectGameNumber(1);
+            EXPECT_TRUE(dialog.ExecuteCommand(kDeleteListedGameCommand));
+            EXPECT_EQ(dialog.GetList()->GetItemCount(), 2);
+            EXPECT_EQ(m_frame->Database().GetGameNumber(), 1);
+            list.SelectGameNumber(0);
             static_cast<wxWindow&>(dialog).TransferDataFromWindow();
             return int(wxID_OK);
         });
