@@ -331,6 +331,21 @@ TEST_F(ChessFrameTest, FileCommandsBackupTacticsModeAndTheGameEndAnnouncement)
     ClearFileFormats();
 }
 
+TEST_F(ChessFrameTest, UpdateProgramWithoutAnUpdateServerSaysSoAndKeepsTheWindow)
+{
+    const CProductVersion version = m_frame->GetProductVersionNumbers();
+    EXPECT_EQ(version.m_major, 4);
+    EXPECT_EQ(version.m_minor, 0);
+    talvorn::testing::CScriptedDialogs dialogs;
+    dialogs.Expect("the server is not available", wxID_OK);
+    talvorn::testing::SendMenuCommand(*m_frame, WxIdFromCommand(ID_UPDATE_PROGRAM));
+    talvorn::testing::PumpPending();
+    ASSERT_EQ(dialogs.Shown().size(), 1u);
+    EXPECT_EQ(dialogs.Shown()[0].m_message, "The update server is not available.");
+    EXPECT_FALSE(m_frame->IsBeingDeleted());
+    EXPECT_TRUE(m_frame->IsShown());
+}
+
 // The frame's own dialogs, scripted: "Game Data..." renames White.
 class CRecordingFrameDialogs : public IFrameDialogs {
 public:
