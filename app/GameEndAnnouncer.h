@@ -9,8 +9,6 @@
 #include "core/chess/Game.h"
 #include "core/chess/GameListeners.h"
 
-#include <functional>
-
 namespace talvorn {
 
 // wParam: the string-table number of the announcement.
@@ -23,9 +21,6 @@ public:
     void SetEnabled(bool enabled) { m_enabled = enabled; }
     bool IsEnabled() const { return m_enabled; }
     void OnResultChanged(CGame& game) override;
-
-    // Whether the side to move ran out of time; no clock: never.
-    std::function<bool()> m_isTimeUp;
 
 private:
     CMessageTargetHandle m_frame;
