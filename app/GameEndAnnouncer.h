@@ -3,7 +3,8 @@
 // game ended ("Mate", "Draw", ...). The announcement is posted to the frame,
 // whose box then opens after the game's notification has returned: a modal
 // box inside a listener call would run a nested event loop in the middle of
-// the game's change.
+// the game's change. A win the clock gave (the header's time-up reason) is
+// announced as "Time Up!".
 
 #include "app/FrameMessages.h"
 #include "core/chess/Game.h"
