@@ -9,7 +9,7 @@
 
 #include <cstdio>
 #include <cstring>
-#include <cwchar>
+#include <initializer_list>
 #include <unistd.h>
 
 namespace talvorn {
