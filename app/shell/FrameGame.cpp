@@ -94,6 +94,7 @@ void CChessFrame::SetGame(const CGame& game, bool resetAnalysis, bool leaveMedia
         }
         if (notation != nullptr) notation->Notation().AddAnswerListener(&m_trainingAnswers);
         m_announcer.SetEnabled(false);
+        m_frameCommands->OnTacticsModeStarted();
     } else {
         m_training.EndSession();
         AttachGame(game);

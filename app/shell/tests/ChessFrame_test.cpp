@@ -170,14 +170,12 @@ TEST_F(ChessFrameTest, APlayingLessonLocksGameReplacingCommands)
     talvorn::testing::PumpPending();
     CMessageQueue::Main().PumpPending();
     EXPECT_TRUE(m_frame->OpenedFiles().empty());
-    int newGames = 0;
-    m_frame->Commands().OnCommand(32777, [&](unsigned) { ++newGames; });
-    EXPECT_TRUE(m_frame->Commands().ExecuteCommand(32777)); // locked: answered, not run
-    EXPECT_EQ(newGames, 0);
+    EXPECT_TRUE(m_frame->Commands().ExecuteCommand(ID_NEW_GAME)); // locked: answered, not run
+    EXPECT_EQ(m_frame->GetGame().GetCurrentPly(), 1);
     m_frame->SetLessonState(LessonState::Paused);
     EXPECT_TRUE(m_frame->CanReplaceGame());
-    m_frame->Commands().ExecuteCommand(32777);
-    EXPECT_EQ(newGames, 1);
+    m_frame->Commands().ExecuteCommand(ID_NEW_GAME);
+    EXPECT_EQ(m_frame->GetGame().GetCurrentPly(), 0);
     EXPECT_FALSE(IsCommandEnabled(m_frame->Commands(), 32987)); // online book stays locked
 }
 
