@@ -1,6 +1,7 @@
 #include "app/shell/ChessFrame.h"
 
 #include "app/AccelSet.h"
+#include "app/FrameSettings.h"
 #include "app/HelpTopic.h"
 #include "app/shell/FrameCommandHost.h"
 #include "app/shell/FrameDatabaseHost.h"
@@ -529,14 +530,16 @@ void CChessFrame::ApplySettings()
 
 void CChessFrame::ApplyViewSettings()
 {
-    const int previous = m_settings.GetInt(kLayoutPreviousKey, 0);
+    // The frame's keys in their order; the kernel's come after the first
+    // paint (LoadEngineSettings), the database's with the documents.
+    ApplyAccelerators();
+    LoadGameCommandSettings(m_settings, m_gameCommands);
     const CBmpManager& pictures = *m_bmpManager;
     const auto chosen = [&] {
         return std::tuple(pictures.m_board, pictures.m_pieceSet, pictures.m_darkColour, pictures.m_lightColour);
     };
     const auto before = chosen();
     m_bmpManager->LoadSettings(m_settings);
-    m_sounds.LoadSettings(m_settings);
     for (wxWindow* window : m_panes)
         if (auto* pane = dynamic_cast<CPaneWindow*>(window)) pane->LoadSettings(m_settings);
     if (CBoardWnd* board = GetBoard()) {
@@ -548,8 +551,12 @@ void CChessFrame::ApplyViewSettings()
         }
         board->UpdateBoard();
     }
-    SetLayout(m_settings.GetInt(kLayoutKey, 6));
-    m_previousLayout = previous;
+    m_sounds.LoadSettings(m_settings);
+    m_keptSettings.Load(m_settings);
+    const int layout = m_settings.GetInt(kLayoutKey, 0);
+    if (layout != 0) SetLayout(layout);
+    const int previous = m_settings.GetInt(kLayoutPreviousKey, 0);
+    if (previous != 0 && previous != m_layout) m_previousLayout = previous;
 }
 
 void CChessFrame::LoadEngineSettings()
@@ -579,6 +586,16 @@ void CChessFrame::SetEngineOn(bool on) { m_controller->SetEngineOn(on); }
 
 void CChessFrame::StoreSettings()
 {
+    StoreGameCommandSettings(m_settings, m_gameCommands);
+    m_bmpManager->SaveSettings(m_settings);
+    const IBookSourceSwitch* books = m_frameCommands->GetBookSourceSwitch();
+    const bool onlineBook = books != nullptr && books->IsOnlineBookCurrent();
+    m_keptSettings.Store(m_settings, books != nullptr ? &onlineBook : nullptr);
+    for (const wxWindow* window : m_panes)
+        if (const auto* pane = dynamic_cast<const CPaneWindow*>(window)) pane->SaveSettings(m_settings);
+    // Keys of an engine that was never loaded stay as they were read.
+    if (m_engineSettingsLoaded) m_controller->GetKernel().SaveSettings(m_settings);
+    m_sounds.StoreSettings(m_settings);
     m_settings.SetInt(kLayoutKey, m_layout);
     m_settings.SetInt(kLayoutPreviousKey, m_previousLayout);
     // Full screen and maximised are states, not the size to come back to.
@@ -587,11 +604,6 @@ void CChessFrame::StoreSettings()
         m_settings.SetInt(kFrameWidthKey, size.x);
         m_settings.SetInt(kFrameHeightKey, size.y);
     }
-    for (const wxWindow* window : m_panes)
-        if (const auto* pane = dynamic_cast<const CPaneWindow*>(window)) pane->SaveSettings(m_settings);
-    m_bmpManager->SaveSettings(m_settings);
-    m_sounds.StoreSettings(m_settings);
-    if (m_engineSettingsLoaded) m_controller->GetKernel().SaveSettings(m_settings);
 }
 
 void CChessFrame::ShowTextDocument(const std::wstring& path)

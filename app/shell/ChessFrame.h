@@ -10,6 +10,7 @@
 
 #include "app/DescrCmdTarget.h"
 #include "app/FrameCommands.h"
+#include "app/FrameSettings.h"
 #include "app/FrameDatabase.h"
 #include "app/GameEndAnnouncer.h"
 #include "app/SoundManager.h"
@@ -325,6 +326,7 @@ private:
     std::unique_ptr<CFrameDatabase> m_database;
     std::unique_ptr<CFrameCommandHost> m_commandHost;
     std::unique_ptr<CFrameCommands> m_frameCommands;
+    CFrameKeptSettings m_keptSettings;
     // Table 400: the navigation keys, translated before the user's keys.
     std::vector<CAcceleratorRecord> m_navigationKeys;
     bool m_documentsLoaded = false;

@@ -60,6 +60,12 @@ protected:
     }
     wxRect PaneRect(Pane pane) { return m_frame->GetPane(pane)->GetRect(); }
     bool Shown(Pane pane) { return m_frame->GetPane(pane)->IsShown(); }
+    int Checked(unsigned id)
+    {
+        CCmdUIProbe probe(id);
+        probe.DoUpdate(m_frame->Commands(), true);
+        return probe.m_check;
+    }
 
     CSettingsStore m_settings;
     CResourceChain m_chain;
@@ -104,6 +110,31 @@ TEST_F(ChessFrameTest, LayoutCommandsFromTheMenuAndTheirSettings)
     m_frame->ApplySettings();
     EXPECT_EQ(m_frame->GetLayout(), 4);
     EXPECT_EQ(PaneRect(Pane::Board), before);
+}
+
+TEST_F(ChessFrameTest, EveryKeyTheFrameReadsItWritesBack)
+{
+    const std::pair<const wchar_t*, int> keys[] = {
+        {L"AIGameController:MoveEnterType", 1024}, {L"AIGameController:GotoType", 2},
+        {L"BmpManager:ColorDark", 0x203040},       {L"BmpManager:ColorLight", 0xE0F0F0},
+        {L"Zeziv:ShowArrow", 0},                   {L"Zeziv:AlwaysQueen", 1},
+        {L"Zeziv:ThreatFields", 1},                {L"Zeziv:SingleClickInput", 0},
+        {L"Zeziv:ShowLegalMoves", 0},              {L"Zeziv:SideToShow", 1},
+        {L"SoundManager:Enabled", 0},              {L"BookWin:IsOnlineBook", 1},
+        {L"BookWin:ShowStatistics", 0},            {L"ChessFrame:Layout", 5},
+        {L"ChessFrame:LayPrev", 1},                {L"ChessFrame:KeepAlive", 1},
+    };
+    for (const auto& [key, value] : keys)
+        m_settings.SetInt(key, value);
+    m_frame->ApplyViewSettings();
+    EXPECT_EQ(m_frame->GetLayout(), 5);
+    EXPECT_EQ(m_frame->GetPreviousLayout(), 1);
+    EXPECT_EQ(Checked(ID_ALWAYS_QUEEN), 1);
+    EXPECT_EQ(Checked(ID_SINGLE_CLICK), 0);
+    m_settings.RemoveAll();
+    m_frame->StoreSettings();
+    for (const auto& [key, value] : keys)
+        EXPECT_EQ(m_settings.GetInt(key, -1), value) << std::wstring(key);
 }
 
 TEST_F(ChessFrameTest, ClosingBeforeTheEngineSettingsLoadedKeepsThemStored)
