@@ -728,6 +728,11 @@ TEST(HotKeyCustomizeDialog, ListsCommandsAndStoresTheSetOnOk)
     TALVORN_REQUIRE_GUI();
     CResourceChain chain;
     chain.Add(&resources::Talvorn());
+    // The toolbar pictures, as the program folder has them.
+    std::wstring error;
+    const auto pictures = CResourceLibrary::Load(L"" TALVORN_BINARY_DIR "/bin/libParvelle.so", error);
+    ASSERT_NE(pictures, nullptr) << std::string(error.begin(), error.end());
+    chain.Add(pictures.get());
     CSettingsStore settings;
     auto* dialog = new CHotKeyCustomizeDialog(nullptr, settings, chain);
     std::vector<int> edited;
@@ -748,6 +753,14 @@ TEST(HotKeyCustomizeDialog, ListsCommandsAndStoresTheSetOnOk)
         if (list->GetCell(row, 0).m_text == L"File/New Game") newGame = row;
     ASSERT_GE(newGame, 0);
     EXPECT_EQ(list->GetCell(newGame, 1).m_text, L"Ctrl+N");
+    // Toolbar commands show their toolbar picture at its size.
+    EXPECT_EQ(list->GetCell(newGame, 0).m_image, -1);
+    ASSERT_EQ(list->GetCell(0, 0).m_text, L"Back");
+    EXPECT_GE(list->GetCell(0, 0).m_image, 0);
+    ASSERT_NE(list->GetImages(), nullptr);
+    CToolBarResource toolbar;
+    ASSERT_TRUE(ReadToolBarResource(chain, 128, toolbar));
+    EXPECT_EQ(list->GetImages()->GetSize(), wxSize(toolbar.m_imageSize.cx, toolbar.m_imageSize.cy));
 
     list->SelectItem(newGame);
     list->HandleKey(WXK_RETURN); // activation opens the editor
