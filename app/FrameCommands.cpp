@@ -93,7 +93,8 @@ void CFrameCommands::BindCommands()
     OnUpdate(ID_GIVE_HINT, [this](CCmdUI& ui) { ui.Enable(CanGiveHint()); });
     OnCommand(ID_SHOW_THREAT, [this](unsigned) { ShowHint(IEngineMoveReceiver::kThreat); });
     OnUpdate(ID_SHOW_THREAT, [this](CCmdUI& ui) { ui.Enable(CanShowThreat()); });
-    OnCommand(ID_COACH_WATCHING, [&kernel](unsigned) { kernel.SetCoachEnabled(!kernel.GetBlunderAlert().IsEnabled()); });
+    OnCommand(ID_COACH_WATCHING,
+              [&kernel](unsigned) { kernel.SetCoachEnabled(!kernel.GetBlunderAlert().IsEnabled()); });
     OnUpdate(ID_COACH_WATCHING, [&kernel](CCmdUI& ui) { ui.SetCheck(kernel.GetBlunderAlert().IsEnabled() ? 1 : 0); });
     OnCommand(ID_NEW_GAME, [this](unsigned) { NewGame(); });
 
@@ -166,6 +167,8 @@ void CFrameCommands::ShowBook(bool online)
     } else if (online) {
         return;
     }
+    // The book pane's layouts follow from the current one alone, whatever
+    // the screen's shape.
     const int layout = m_host.GetLayout();
     if (const auto next = LayoutAfterCommand(ID_BOOK_WINDOW, layout, layout, ScreenShape::Portrait))
         m_host.SetLayout(*next);

@@ -42,7 +42,8 @@ void CFrameKeptSettings::Load(const CSettingsStore& settings)
 {
     m_keepAlive = settings.GetBool(kKeepAliveKey, m_keepAlive);
     m_onlineBook = settings.GetBool(kOnlineBookKey, m_onlineBook);
-    if (settings.FindEntry(kBookStatisticsKey) != nullptr) m_bookStatistics = settings.GetBool(kBookStatisticsKey, false);
+    if (settings.FindEntry(kBookStatisticsKey) != nullptr)
+        m_bookStatistics = settings.GetBool(kBookStatisticsKey, false);
 }
 
 void CFrameKeptSettings::Store(CSettingsStore& settings, const bool* onlineBookNow) const

@@ -383,7 +383,8 @@ void CChessFrame::OnCharHook(wxKeyEvent& event)
     // The navigation keys of table 400 go before the user's shortcuts, except
     // in the book pane, whose list moves with them.
     if (!IsFocusInBookPane()) {
-        const unsigned key = VirtualKeyFromWxKey(event.GetKeyCode() == WXK_NUMPAD_ENTER ? WXK_RETURN : event.GetKeyCode());
+        const unsigned key =
+            VirtualKeyFromWxKey(event.GetKeyCode() == WXK_NUMPAD_ENTER ? WXK_RETURN : event.GetKeyCode());
         uint8_t modifiers = 0;
         if (event.ShiftDown()) modifiers |= FSHIFT;
         if (event.ControlDown()) modifiers |= FCONTROL;

@@ -75,7 +75,10 @@ public:
     std::wstring ChooseMediaFile() override { return chosenMedia; }
     void ShowTextDocument(const std::wstring& path) override { documents.push_back(path); }
     void ShowHelp(const wchar_t* topic) override { helpTopics.push_back(topic == nullptr ? L"" : topic); }
-    std::wstring String(unsigned id) const override { return id == kStringFileNotFound ? L"No %1." : L"#" + std::to_wstring(id); }
+    std::wstring String(unsigned id) const override
+    {
+        return id == kStringFileNotFound ? L"No %1." : L"#" + std::to_wstring(id);
+    }
     void ShowError(const std::wstring& text) override { errors.push_back(text); }
     void RunBusy(const std::function<void()>& work) override
     {
@@ -230,7 +233,7 @@ protected:
 
     FakeEngine m_engine;
     CMessageQueue m_queue;
-    CMessageTarget m_frame{m_queue, [](CMessage&) { }};
+    CMessageTarget m_frame{m_queue, [](CMessage&) {}};
     CRegistry m_registry;
     Prompt m_prompt;
     Board m_board;
@@ -244,7 +247,7 @@ protected:
 
 TEST(FrameCommandsRules, AnalyseLayoutsAndAuthorLines)
 {
-    const std::pair<int, int> layouts[] = {{1, 11}, {2, 11}, {12, 11}, {13, 11}, {3, 6}, {8, 6},
+    const std::pair<int, int> layouts[] = {{1, 11}, {2, 11}, {12, 11}, {13, 11}, {3, 6},  {8, 6},
                                            {4, 5},  {7, 5},  {5, 5},   {6, 6},   {11, 11}};
     for (const auto& [before, after] : layouts)
         EXPECT_EQ(LayoutAfterAnalyse(before), after) << before;

@@ -20,12 +20,9 @@ TEST(FrameSettings, MoveEntryActionAndForwardModeOnlyTakeValuesTheyName)
     const struct {
         int stored;
         MoveEntryAction action;
-    } actions[] = {{2048, MoveEntryAction::NewMainLine},
-                   {4096, MoveEntryAction::ReplaceNext},
-                   {256, MoveEntryAction::Overwrite},
-                   {0, MoveEntryAction::Overwrite},
-                   {-1, MoveEntryAction::Overwrite},
-                   {100, MoveEntryAction::Overwrite}};
+    } actions[] = {{2048, MoveEntryAction::NewMainLine}, {4096, MoveEntryAction::ReplaceNext},
+                   {256, MoveEntryAction::Overwrite},    {0, MoveEntryAction::Overwrite},
+                   {-1, MoveEntryAction::Overwrite},     {100, MoveEntryAction::Overwrite}};
     commands.SetRememberedAction(MoveEntryAction::Overwrite);
     for (const auto& [stored, action] : actions) {
         settings.SetInt(kMoveEnterTypeKey, stored);

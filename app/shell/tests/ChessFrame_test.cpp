@@ -115,14 +115,22 @@ TEST_F(ChessFrameTest, LayoutCommandsFromTheMenuAndTheirSettings)
 TEST_F(ChessFrameTest, EveryKeyTheFrameReadsItWritesBack)
 {
     const std::pair<const wchar_t*, int> keys[] = {
-        {L"AIGameController:MoveEnterType", 1024}, {L"AIGameController:GotoType", 2},
-        {L"BmpManager:ColorDark", 0x203040},       {L"BmpManager:ColorLight", 0xE0F0F0},
-        {L"Zeziv:ShowArrow", 0},                   {L"Zeziv:AlwaysQueen", 1},
-        {L"Zeziv:ThreatFields", 1},                {L"Zeziv:SingleClickInput", 0},
-        {L"Zeziv:ShowLegalMoves", 0},              {L"Zeziv:SideToShow", 1},
-        {L"SoundManager:Enabled", 0},              {L"BookWin:IsOnlineBook", 1},
-        {L"BookWin:ShowStatistics", 0},            {L"ChessFrame:Layout", 5},
-        {L"ChessFrame:LayPrev", 1},                {L"ChessFrame:KeepAlive", 1},
+        {L"AIGameController:MoveEnterType", 1024},
+        {L"AIGameController:GotoType", 2},
+        {L"BmpManager:ColorDark", 0x203040},
+        {L"BmpManager:ColorLight", 0xE0F0F0},
+        {L"Zeziv:ShowArrow", 0},
+        {L"Zeziv:AlwaysQueen", 1},
+        {L"Zeziv:ThreatFields", 1},
+        {L"Zeziv:SingleClickInput", 0},
+        {L"Zeziv:ShowLegalMoves", 0},
+        {L"Zeziv:SideToShow", 1},
+        {L"SoundManager:Enabled", 0},
+        {L"BookWin:IsOnlineBook", 1},
+        {L"BookWin:ShowStatistics", 0},
+        {L"ChessFrame:Layout", 5},
+        {L"ChessFrame:LayPrev", 1},
+        {L"ChessFrame:KeepAlive", 1},
     };
     for (const auto& [key, value] : keys)
         m_settings.SetInt(key, value);

@@ -89,10 +89,14 @@ TEST(ProgramCommands, TheFramesCommandsHaveOneNumberAndOneTextInEveryMenu)
     std::vector<std::pair<unsigned, std::wstring>> frameMenu;
     CollectMenuItems(*ParseMenuResource(chain.Find(RT_MENU, 128)), frameMenu);
     const std::pair<unsigned, std::wstring> commands[] = {
-        {ID_SHOW_THREAT, L"Show Threat"},      {ID_GIVE_HINT, L"Give Hint"},
-        {ID_SINGLE_CLICK, L"Single Click"},    {ID_ALWAYS_QUEEN, L"Always Queen"},
-        {ID_NEW_GAME, L"New Game"},            {ID_ONLINE_BOOK, L"Online Book"},
-        {ID_TACTICS_TRAINING, L"Tactics Training"}, {ID_TRAINING_STATISTICS, L"Training Statistics..."},
+        {ID_SHOW_THREAT, L"Show Threat"},
+        {ID_GIVE_HINT, L"Give Hint"},
+        {ID_SINGLE_CLICK, L"Single Click"},
+        {ID_ALWAYS_QUEEN, L"Always Queen"},
+        {ID_NEW_GAME, L"New Game"},
+        {ID_ONLINE_BOOK, L"Online Book"},
+        {ID_TACTICS_TRAINING, L"Tactics Training"},
+        {ID_TRAINING_STATISTICS, L"Training Statistics..."},
         {ID_COACH_WATCHING, L"Coach Is Watching"},
     };
     for (const auto& [id, text] : commands) {
