@@ -103,6 +103,17 @@ void CAIGameController::SetAnalysis(bool on)
     if (m_board != nullptr) m_board->SetUserMayMove(true, true);
 }
 
+void CAIGameController::SetEngineOn(bool on)
+{
+    const bool wasOn = m_kernel.IsEngineOn();
+    m_kernel.SetEngineOn(on && m_kernel.GetEngine().IsLoaded());
+    if (m_kernel.IsEngineOn()) return;
+    if (wasOn && m_clock != nullptr && m_clock->IsRunning()) m_clock->Stop();
+    if (m_board == nullptr) return;
+    m_board->SetUserMayMove(true, true);
+    m_board->UpdateBoard();
+}
+
 void CAIGameController::LetUserMove(int side)
 {
     if (m_board == nullptr) return;

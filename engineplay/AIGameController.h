@@ -54,6 +54,9 @@ public:
     // Switches the kernel's analysis; switched on, the clock stops and the
     // user moves both colours.
     void SetAnalysis(bool on);
+    // Switches the kernel's engine, on only when one is loaded; switched off
+    // from on, the clock stops and the user moves both colours.
+    void SetEngineOn(bool on);
     // "Move!": the engine moves for the side to move.
     void OnMoveNow();
 

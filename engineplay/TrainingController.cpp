@@ -65,7 +65,7 @@ CTrainingController::CTrainingController(CMessageTargetHandle frame, IPlayPrompt
     : m_frame(frame), m_prompt(prompt), m_statisticsPath(std::move(statisticsPath))
 {
     OnUpdate(ID_ANALYSE, [](CCmdUI& ui) { ui.Enable(false); });
-    OnUpdate(ID_ANALYSE_OPTIONS, [](CCmdUI& ui) { ui.Enable(false); });
+    OnUpdate(ID_SHOW_THREAT, [](CCmdUI& ui) { ui.Enable(false); });
     OnCommand(ID_GIVE_HINT, [this](unsigned) { OnGiveHint(); });
     OnUpdate(ID_GIVE_HINT, [this](CCmdUI& ui) {
         const CTrainingQuestion* question = CurrentQuestion();
@@ -76,7 +76,7 @@ CTrainingController::CTrainingController(CMessageTargetHandle frame, IPlayPrompt
 bool CTrainingController::OnCmdMsg(unsigned id, int code, CCmdUI* ui, bool probe)
 {
     // After the session these commands belong to the next target again.
-    if (m_finished && (id == ID_ANALYSE || id == ID_ANALYSE_OPTIONS || id == ID_GIVE_HINT)) return false;
+    if (m_finished && (id == ID_ANALYSE || id == ID_SHOW_THREAT || id == ID_GIVE_HINT)) return false;
     return CCmdTarget::OnCmdMsg(id, code, ui, probe);
 }
 

@@ -1,7 +1,9 @@
 #include "app/shell/ChessFrame.h"
 
 #include "app/AccelSet.h"
+#include "app/FrameSettings.h"
 #include "app/HelpTopic.h"
+#include "app/shell/FrameCommandHost.h"
 #include "app/shell/FrameDatabaseHost.h"
 #include "app/shell/FrameTextLinks.h"
 #include "app/shell/HotKeyCustomizeDialog.h"
@@ -57,10 +59,6 @@ namespace {
 
 // The status bar's "Open: %s" of a file the frame was asked to open.
 constexpr unsigned kStringOpeningFile = 1332;
-// "Chess Media files cannot be played ..." without a media player.
-constexpr unsigned kStringNoMediaPlayer = 328;
-// The file dialog's filters of "Chess Media...".
-constexpr unsigned kStringMediaFilter = 285;
 // The command bar (0xE800) and status bar (0xE801) take ids of wx's own, which
 // keeps window ids below 32767.
 
@@ -130,7 +128,13 @@ CChessFrame::CChessFrame(CSettingsStore& settings, const CResourceChain& chain, 
     BindCommands();
     BindFileCommands();
     BindUpdateCommand();
+    // The game, engine and training commands come after the panes.
+    m_commandHost = std::make_unique<CFrameCommandHost>(*this);
+    m_frameCommands = std::make_unique<CFrameCommands>(*m_commandHost, *m_controller, m_training, m_registry);
+    m_commands.m_route.push_back(m_frameCommands.get());
+    m_navigationKeys = ParseAcceleratorResource(m_chain.Find(RT_ACCELERATOR, 400));
     ApplyAccelerators();
+    Bind(wxEVT_CHAR_HOOK, &CChessFrame::OnCharHook, this);
     m_activation.m_startTimer = [this](unsigned, unsigned ms) { m_timer.StartOnce(static_cast<int>(ms)); };
     m_activation.m_killTimer = [this](unsigned) { m_timer.Stop(); };
     Bind(wxEVT_TIMER, [this](wxTimerEvent& event) {
@@ -325,34 +329,10 @@ void CChessFrame::SetupPosition()
 void CChessFrame::BindCommands()
 {
     for (unsigned command : {ID_BIG_BOARD, ID_BIG_NOTATION, ID_NOTATION_ENGINE, ID_ENGINE_NOTATION, ID_MEDIA_LAYOUT,
-                             ID_SWAP_WINDOW, ID_HEADER_BUTTON, ID_BOOK_WINDOW})
+                             ID_SWAP_WINDOW, ID_HEADER_BUTTON})
         m_commands.OnCommand(command, [this](unsigned id) { RunLayoutCommand(id); });
     m_commands.OnUpdate(ID_SWAP_WINDOW, [this](CCmdUI& ui) { ui.SetCheck(IsSwapWindowPressed(m_layout) ? 1 : 0); });
-    for (unsigned command : {ID_MEDIA_LAYOUT, ID_CHESS_MEDIA})
-        m_commands.OnUpdate(command, [this](CCmdUI& ui) { ui.Enable(IsMediaPlayerInstalled()); });
-    m_commands.OnCommand(ID_CHESS_MEDIA, [this](unsigned) { ChooseMediaFile(); });
     m_commands.OnCommand(ID_APP_EXIT, [this](unsigned) { Close(); });
-    for (unsigned command : {ID_ENGINE_SWITCH, ID_SWITCH_OFF_ENGINE})
-        m_commands.OnCommand(command, [this](unsigned) { SetEngineOn(!m_controller->GetKernel().IsEngineOn()); });
-    m_commands.OnUpdate(ID_SWITCH_OFF_ENGINE, [this](CCmdUI& ui) {
-        ui.Enable(m_controller->GetKernel().GetEngine().IsLoaded());
-        // The item says what choosing it does.
-        ui.SetText(
-            LoadResourceString(m_controller->GetKernel().IsEngineOn() ? ID_SWITCH_OFF_ENGINE : ID_ENGINE_SWITCH));
-    });
-    // "Move!" itself is the game controller's.
-    m_commands.OnUpdate(ID_MOVE_NOW, [this](CCmdUI& ui) {
-        CAIKernel& kernel = m_controller->GetKernel();
-        CPosition position = m_game.GetCurrentPosition();
-        ui.Enable(kernel.GetEngine().IsLoaded() && !IsGameOver(position) &&
-                  !(kernel.IsAnalysisOn() && kernel.IsEngineLocked()));
-    });
-    m_commands.OnCommand(ID_COACH_WATCHING, [this](unsigned) {
-        CAIKernel& kernel = m_controller->GetKernel();
-        kernel.SetCoachEnabled(!kernel.GetBlunderAlert().IsEnabled());
-    });
-    m_commands.OnUpdate(ID_COACH_WATCHING,
-                        [this](CCmdUI& ui) { ui.SetCheck(m_controller->GetKernel().GetBlunderAlert().IsEnabled()); });
     m_commands.OnCommand(ID_TEXT_DOCUMENT, [this](unsigned) { ShowTextDocument(std::wstring()); });
     m_commands.OnCommand(ID_SETUP_POSITION, [this](unsigned) { SetupPosition(); });
     m_commands.OnCommand(ID_OPTIONS, [this](unsigned) { ShowOptions(); });
@@ -364,23 +344,15 @@ void CChessFrame::BindCommands()
     });
     m_commands.OnCommand(ID_SELECT_BOOK, [this](unsigned) { SelectBook(); });
     m_commands.OnUpdate(ID_SELECT_BOOK, [this](CCmdUI& ui) { ui.Enable(m_bookSource.GetRunningQueries() == 0); });
-    // A finished training problem; without a training session the frame
-    // returns to its own game.
-    m_commands.OnCommand(kShowTrainingResultCommand, [this](unsigned) {
-        m_training.EndSession();
-        if (CBoardWnd* board = GetBoard()) board->SetMoveSink(m_controller.get());
-        if (CNotationWindow* notation = GetNotation()) notation->Notation().RemoveAnswerListener(&m_trainingAnswers);
-        m_announcer.SetEnabled(true);
-        m_controller->AttachGame(&m_gameHolder);
-    });
-    m_commands.OnCommand(ID_HELP_CONTENTS, [this](unsigned) { ShowHelpTopic(HelpTopicForLayout(m_layout, false)); });
     // Also the header line's double click.
     m_commands.OnCommand(ID_GAME_DATA, [this](unsigned) { EditGameData(); });
-    m_commands.OnCommand(ID_APP_ABOUT, [this](unsigned) { m_frameDialogs->ShowAbout(AboutInfo()); });
     BindCommandRange(*this, m_commands, 1, kLastMappedWxId);
     Bind(
         wxEVT_BUTTON, [this](wxCommandEvent&) { m_commands.ExecuteCommand(ID_HEADER_BUTTON); }, ID_HEADER_BUTTON);
-    Bind(wxEVT_HELP, [this](wxHelpEvent&) { ShowHelpTopic(HelpTopicForLayout(m_layout, false)); });
+    Bind(wxEVT_HELP, [this](wxHelpEvent&) {
+        const IBookSourceSwitch* books = m_frameCommands->GetBookSourceSwitch();
+        ShowHelpTopic(HelpTopicForLayout(m_layout, books != nullptr && books->IsOnlineBookCurrent()));
+    });
 }
 
 void CChessFrame::EditGameData()
@@ -389,33 +361,44 @@ void CChessFrame::EditGameData()
     if (m_frameDialogs->EditGameData(header)) m_game.SetHeader(header);
 }
 
-CAboutInfo CChessFrame::AboutInfo()
-{
-    CAboutInfo info;
-    CAIKernel& kernel = m_controller->GetKernel();
-    if (kernel.GetEngine().IsLoaded()) {
-        info.m_engineName = kernel.GetEngine().GetName();
-        info.m_engineInfo = kernel.GetEngine().GetAuthor();
-    }
-    if (const auto& book = kernel.GetBook()) {
-        info.m_bookName = wxFileName(wxString(book->GetPath())).GetFullName().ToStdWstring();
-        std::wstring title, authors;
-        if (book->GetDescription(title, authors)) info.m_bookInfo = authors.empty() ? title : title + L", " + authors;
-    }
-    return info;
-}
-
 void CChessFrame::ApplyAccelerators()
 {
-    // The user's set ("ChessFrame:AccelSet"), else the default set 128;
-    // the navigation keys of table 400 come first.
+    // "ChessFrame:AllKeys" stays in the settings: the desktop hands every key
+    // to the program anyway. The user's set ("ChessFrame:AccelSet"), else the
+    // default set 128, becomes the frame's table; no shortcut, no table.
     AccelList set;
     LoadAccelSet(m_settings, m_chain, set);
-    std::vector<wxAcceleratorEntry> entries = MakeAcceleratorEntries(set);
-    const std::vector<wxAcceleratorEntry> navigation =
-        MakeAcceleratorEntries(ParseAcceleratorResource(m_chain.Find(RT_ACCELERATOR, 400)));
-    entries.insert(entries.begin(), navigation.begin(), navigation.end());
-    if (!entries.empty()) SetAcceleratorTable(wxAcceleratorTable(static_cast<int>(entries.size()), entries.data()));
+    const std::vector<wxAcceleratorEntry> entries = MakeAcceleratorEntries(set);
+    SetAcceleratorTable(entries.empty() ? wxNullAcceleratorTable
+                                        : wxAcceleratorTable(static_cast<int>(entries.size()), entries.data()));
+}
+
+bool CChessFrame::IsFocusInBookPane() const
+{
+    // The book pane is a placeholder so far: its list takes no keys.
+    return false;
+}
+
+void CChessFrame::OnCharHook(wxKeyEvent& event)
+{
+    // The navigation keys of table 400 go before the user's shortcuts, except
+    // in the book pane, whose list moves with them.
+    if (!IsFocusInBookPane()) {
+        const unsigned key =
+            VirtualKeyFromWxKey(event.GetKeyCode() == WXK_NUMPAD_ENTER ? WXK_RETURN : event.GetKeyCode());
+        uint8_t modifiers = 0;
+        if (event.ShiftDown()) modifiers |= FSHIFT;
+        if (event.ControlDown()) modifiers |= FCONTROL;
+        if (event.AltDown()) modifiers |= FALT;
+        for (const CAcceleratorRecord& record : m_navigationKeys) {
+            if (!(record.m_flags & FVIRTKEY) || record.m_key != key || key == 0 ||
+                (record.m_flags & (FSHIFT | FCONTROL | FALT)) != modifiers)
+                continue;
+            m_commands.ExecuteCommand(record.m_command);
+            return;
+        }
+    }
+    event.Skip();
 }
 
 ScreenShape CChessFrame::CurrentShape() const
@@ -549,14 +532,16 @@ void CChessFrame::ApplySettings()
 
 void CChessFrame::ApplyViewSettings()
 {
-    const int previous = m_settings.GetInt(kLayoutPreviousKey, 0);
+    // The frame's keys in their order; the kernel's come after the first
+    // paint (LoadEngineSettings), the database's with the documents.
+    ApplyAccelerators();
+    LoadGameCommandSettings(m_settings, m_gameCommands);
     const CBmpManager& pictures = *m_bmpManager;
     const auto chosen = [&] {
         return std::tuple(pictures.m_board, pictures.m_pieceSet, pictures.m_darkColour, pictures.m_lightColour);
     };
     const auto before = chosen();
     m_bmpManager->LoadSettings(m_settings);
-    m_sounds.LoadSettings(m_settings);
     for (wxWindow* window : m_panes)
         if (auto* pane = dynamic_cast<CPaneWindow*>(window)) pane->LoadSettings(m_settings);
     if (CBoardWnd* board = GetBoard()) {
@@ -568,8 +553,12 @@ void CChessFrame::ApplyViewSettings()
         }
         board->UpdateBoard();
     }
-    SetLayout(m_settings.GetInt(kLayoutKey, 6));
-    m_previousLayout = previous;
+    m_sounds.LoadSettings(m_settings);
+    m_keptSettings.Load(m_settings);
+    const int layout = m_settings.GetInt(kLayoutKey, 0);
+    if (layout != 0) SetLayout(layout);
+    const int previous = m_settings.GetInt(kLayoutPreviousKey, 0);
+    if (previous != 0 && previous != m_layout) m_previousLayout = previous;
 }
 
 void CChessFrame::LoadEngineSettings()
@@ -595,21 +584,20 @@ void CChessFrame::LoadEngineSettings()
     SetEngineOn(kernel.GetEngine().IsLoaded());
 }
 
-void CChessFrame::SetEngineOn(bool on)
-{
-    CAIKernel& kernel = m_controller->GetKernel();
-    const bool wasOn = kernel.IsEngineOn();
-    kernel.SetEngineOn(on && kernel.GetEngine().IsLoaded());
-    if (kernel.IsEngineOn()) return;
-    if (CWinClock* clock = GetClock(); wasOn && clock != nullptr && clock->IsRunning()) clock->Stop();
-    if (CBoardWnd* board = GetBoard()) {
-        board->SetMayMove(true, true);
-        board->UpdateBoard();
-    }
-}
+void CChessFrame::SetEngineOn(bool on) { m_controller->SetEngineOn(on); }
 
 void CChessFrame::StoreSettings()
 {
+    StoreGameCommandSettings(m_settings, m_gameCommands);
+    m_bmpManager->SaveSettings(m_settings);
+    const IBookSourceSwitch* books = m_frameCommands->GetBookSourceSwitch();
+    const bool onlineBook = books != nullptr && books->IsOnlineBookCurrent();
+    m_keptSettings.Store(m_settings, books != nullptr ? &onlineBook : nullptr);
+    for (const wxWindow* window : m_panes)
+        if (const auto* pane = dynamic_cast<const CPaneWindow*>(window)) pane->SaveSettings(m_settings);
+    // Keys of an engine that was never loaded stay as they were read.
+    if (m_engineSettingsLoaded) m_controller->GetKernel().SaveSettings(m_settings);
+    m_sounds.StoreSettings(m_settings);
     m_settings.SetInt(kLayoutKey, m_layout);
     m_settings.SetInt(kLayoutPreviousKey, m_previousLayout);
     // Full screen and maximised are states, not the size to come back to.
@@ -618,11 +606,6 @@ void CChessFrame::StoreSettings()
         m_settings.SetInt(kFrameWidthKey, size.x);
         m_settings.SetInt(kFrameHeightKey, size.y);
     }
-    for (const wxWindow* window : m_panes)
-        if (const auto* pane = dynamic_cast<const CPaneWindow*>(window)) pane->SaveSettings(m_settings);
-    m_bmpManager->SaveSettings(m_settings);
-    m_sounds.StoreSettings(m_settings);
-    if (m_engineSettingsLoaded) m_controller->GetKernel().SaveSettings(m_settings);
 }
 
 void CChessFrame::ShowTextDocument(const std::wstring& path)
@@ -642,12 +625,7 @@ void CChessFrame::ShowTextDocument(const std::wstring& path)
     }
 }
 
-void CChessFrame::NewGameFromFen(const std::wstring& fen)
-{
-    CPosition position;
-    if (!position.ReadFEN(fen)) return;
-    SetGame(CGame(position), true, true);
-}
+void CChessFrame::NewGameFromFen(const std::wstring& fen) { m_frameCommands->NewGameFromFen(fen); }
 
 void CChessFrame::OpenFile(const std::wstring& path)
 {
@@ -688,36 +666,7 @@ bool CChessFrame::IsMediaPlayerInstalled() const
     return media != nullptr && media->IsPlayerInstalled();
 }
 
-void CChessFrame::PlayMediaFile(const std::wstring& path)
-{
-    CMediaWnd* media = GetMediaWindow();
-    if (media == nullptr || !IsMediaPlayerInstalled()) {
-        wxMessageBox(wxString(FindResourceString(m_chain, kStringNoMediaPlayer).value_or(std::wstring())),
-                     wxString(ProgramTitle()), wxOK | wxICON_ERROR, this);
-        return;
-    }
-    m_controller->GetKernel().SetAnalysis(false);
-    const bool bigBoard = m_layout == 2 || (m_layout >= 10 && m_layout <= 13);
-    SetLayout(bigBoard ? 12 : 3);
-    media->PlayFile(path);
-}
-
-void CChessFrame::ChooseMediaFile()
-{
-    std::wstring filter = FindResourceString(m_chain, kStringMediaFilter).value_or(L"Audio Files (*.wma;*.nut)|*.wma;*.nut");
-    // The stored filter ends with "||"; the toolkit takes no empty pair.
-    while (filter.ends_with(L'|'))
-        filter.pop_back();
-    wxFileDialog dialog(this, L"Chess Media", wxEmptyString, wxEmptyString, wxString(filter),
-                        wxFD_OPEN | wxFD_FILE_MUST_EXIST);
-    if (dialog.ShowModal() != wxID_OK) return;
-    const std::wstring path = dialog.GetPath().ToStdWstring();
-    // Chess documents open as files; everything else is a lesson.
-    if (wxString(path).Lower().EndsWith(L".krhtm"))
-        OpenFile(path);
-    else
-        PlayMediaFile(path);
-}
+void CChessFrame::PlayMediaFile(const std::wstring& path) { m_frameCommands->PlayMediaFile(path); }
 
 void CChessFrame::OnMediaStateChanged(int state)
 {

@@ -9,6 +9,8 @@
 // built yet are placeholders that draw their names.
 
 #include "app/DescrCmdTarget.h"
+#include "app/FrameCommands.h"
+#include "app/FrameSettings.h"
 #include "app/FrameDatabase.h"
 #include "app/GameEndAnnouncer.h"
 #include "app/SoundManager.h"
@@ -67,6 +69,7 @@ namespace com {
 class CComRuntime;
 }
 class CFrameDatabaseHost;
+class CFrameCommandHost;
 class CEngineWnd;
 class CSmartInfoPanel;
 class CEngineNotifier;
@@ -147,7 +150,7 @@ public:
     // follow the new game. `game` may be the frame's own.
     void SetGame(const CGame& game, bool resetAnalysis, bool leaveMediaLayout);
     // A document's "fen:" link: a new game from the position; text that is
-    // no position is ignored.
+    // no position, or a lesson that locks the game, changes nothing.
     void NewGameFromFen(const std::wstring& fen);
     // Detaches the views, copies the game in and attaches them again in the
     // frame's order; nothing for the frame's own game.
@@ -202,8 +205,6 @@ public:
     bool IsMediaPlayerInstalled() const;
     // Plays an audio lesson in a media layout; without the player says so.
     void PlayMediaFile(const std::wstring& path);
-    // "Chess Media...": the user chooses a lesson to play.
-    void ChooseMediaFile();
     // A lesson started, paused or stopped (0, 1, 2).
     void OnMediaStateChanged(int state) override;
     CEngineWnd* GetEngineWnd() const;
@@ -226,8 +227,13 @@ public:
     void ShowBookPaneMenu(wxContextMenuEvent& event);
     // "Game Data..." on the current game's header.
     void EditGameData();
-    // The engine and the book in use, as the about dialog names them.
-    CAboutInfo AboutInfo();
+    // The commands on the game, the engine, the book source, media and
+    // training; routed after the panes.
+    CFrameCommands& GameEngineCommands() { return *m_frameCommands; }
+    CFrameDatabaseHost& DatabaseHost() { return *m_databaseHost; }
+    // Whether the focus is in the book pane, where the navigation keys
+    // (table 400) belong to the pane's list.
+    bool IsFocusInBookPane() const;
     // The dialogs of the frame's commands (tests script their own).
     // Tools > Options...: the options sheet over the frame's settings, applied
     // on OK; on Cancel the board keeps its colours of before.
@@ -252,6 +258,7 @@ private:
     void SetFirstSize();
     void BindCommands();
     void ApplyAccelerators();
+    void OnCharHook(wxKeyEvent& event);
     void PlaceHeaderButton(const CLayoutResult& layout);
     void OnMessage(CMessage& message);
     // Makes the frame's members that follow the game; once, at construction.
@@ -325,6 +332,11 @@ private:
     std::vector<CSubscription> m_gameSubscriptions;
     std::unique_ptr<CFrameDatabaseHost> m_databaseHost;
     std::unique_ptr<CFrameDatabase> m_database;
+    std::unique_ptr<CFrameCommandHost> m_commandHost;
+    std::unique_ptr<CFrameCommands> m_frameCommands;
+    CFrameKeptSettings m_keptSettings;
+    // Table 400: the navigation keys, translated before the user's keys.
+    std::vector<CAcceleratorRecord> m_navigationKeys;
     bool m_documentsLoaded = false;
 };
 

@@ -8,6 +8,7 @@
 #include "engineplay/AIKernel.h"
 #include "views/ui/BoardWnd.h"
 #include "views/ui/EcoStatusBar.h"
+#include "views/ui/EngineWnd.h"
 #include "views/ui/GameHeaderStatic.h"
 #include "views/ui/MediaWnd.h"
 #include "views/ui/NotationWindow.h"
@@ -94,6 +95,7 @@ void CChessFrame::SetGame(const CGame& game, bool resetAnalysis, bool leaveMedia
         }
         if (notation != nullptr) notation->Notation().AddAnswerListener(&m_trainingAnswers);
         m_announcer.SetEnabled(false);
+        m_frameCommands->OnTacticsModeStarted();
     } else {
         m_training.EndSession();
         AttachGame(game);
@@ -109,6 +111,8 @@ void CChessFrame::SetGame(const CGame& game, bool resetAnalysis, bool leaveMedia
     m_gameCommands.SetNavigation(true);
     if (notation != nullptr) notation->Notation().SetAnnotationItemsNavigate(true);
     if (!kernel.IsEngineOn()) SetEngineOn(true);
+    // The lines of the game before belong to no position of this one.
+    if (CEngineWnd* engine = GetEngineWnd()) engine->Pane().ClearOutput();
     if (resetAnalysis) m_controller->SetAnalysis(false);
     if (leaveMediaLayout) {
         if (m_layout == 12) SetLayout(11);

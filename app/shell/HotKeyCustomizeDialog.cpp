@@ -45,8 +45,18 @@ CListCell CHotKeyCommandList::GetCell(int row, int column) const
 
 void CHotKeyCommandList::BuildImageList()
 {
-    const wxSize icon(wxSystemSettings::GetMetric(wxSYS_SMALLICON_X), wxSystemSettings::GetMetric(wxSYS_SMALLICON_Y));
-    m_imageList = std::make_unique<wxImageList>(std::max(icon.x, 1), std::max(icon.y, 1), true);
+    // The system's small icon size; where the desktop names none (GTK says
+    // -1), the size of the toolbar pictures.
+    wxSize icon(wxSystemSettings::GetMetric(wxSYS_SMALLICON_X), wxSystemSettings::GetMetric(wxSYS_SMALLICON_Y));
+    if (icon.x <= 0 || icon.y <= 0) {
+        icon = wxSize(16, 16);
+        for (const CHotKeyCommand& command : m_model.GetTable())
+            if (command.m_toolbar != 0 && command.m_image.Width() > 0 && command.m_image.Height() > 0) {
+                icon = wxSize(command.m_image.Width(), command.m_image.Height());
+                break;
+            }
+    }
+    m_imageList = std::make_unique<wxImageList>(icon.x, icon.y, true);
     m_imageIndexes.clear();
     const wxColour window = wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW);
     uint32_t stripId = 0;

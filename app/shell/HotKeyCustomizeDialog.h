@@ -24,6 +24,7 @@ public:
     CListCell GetCell(int row, int column) const override;
     // The commands' pictures cut from their toolbars' strips.
     void BuildImageList();
+    const wxImageList* GetImages() const { return m_imageList.get(); }
 
 private:
     CHotKeyCustomizeModel& m_model;

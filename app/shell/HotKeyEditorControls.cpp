@@ -25,8 +25,10 @@ void CHotKeyEdit::ShowCaptured()
 
 void CHotKeyEdit::KeyDown(const wxKeyEvent& event)
 {
+    // A held key sends key downs without key ups between them. The event's
+    // own repeat flag is not asked: wxGTK leaves it unset in the char hook.
     const unsigned key = VirtualKeyFromWxKey(event.GetKeyCode());
-    const bool repeat = event.IsAutoRepeat() || (key != 0 && key == m_heldKey);
+    const bool repeat = key != 0 && key == m_heldKey;
     m_heldKey = key;
     if (m_model.KeyDown(key, repeat, event.ShiftDown(), event.ControlDown(), event.AltDown())) ShowCaptured();
 }

@@ -61,6 +61,12 @@ protected:
     }
     wxRect PaneRect(Pane pane) { return m_frame->GetPane(pane)->GetRect(); }
     bool Shown(Pane pane) { return m_frame->GetPane(pane)->IsShown(); }
+    int Checked(unsigned id)
+    {
+        CCmdUIProbe probe(id);
+        probe.DoUpdate(m_frame->Commands(), true);
+        return probe.m_check;
+    }
 
     CSettingsStore m_settings;
     CResourceChain m_chain;
@@ -105,6 +111,39 @@ TEST_F(ChessFrameTest, LayoutCommandsFromTheMenuAndTheirSettings)
     m_frame->ApplySettings();
     EXPECT_EQ(m_frame->GetLayout(), 4);
     EXPECT_EQ(PaneRect(Pane::Board), before);
+}
+
+TEST_F(ChessFrameTest, EveryKeyTheFrameReadsItWritesBack)
+{
+    const std::pair<const wchar_t*, int> keys[] = {
+        {L"AIGameController:MoveEnterType", 1024},
+        {L"AIGameController:GotoType", 2},
+        {L"BmpManager:ColorDark", 0x203040},
+        {L"BmpManager:ColorLight", 0xE0F0F0},
+        {L"Zeziv:ShowArrow", 0},
+        {L"Zeziv:AlwaysQueen", 1},
+        {L"Zeziv:ThreatFields", 1},
+        {L"Zeziv:SingleClickInput", 0},
+        {L"Zeziv:ShowLegalMoves", 0},
+        {L"Zeziv:SideToShow", 1},
+        {L"SoundManager:Enabled", 0},
+        {L"BookWin:IsOnlineBook", 1},
+        {L"BookWin:ShowStatistics", 0},
+        {L"ChessFrame:Layout", 5},
+        {L"ChessFrame:LayPrev", 1},
+        {L"ChessFrame:KeepAlive", 1},
+    };
+    for (const auto& [key, value] : keys)
+        m_settings.SetInt(key, value);
+    m_frame->ApplyViewSettings();
+    EXPECT_EQ(m_frame->GetLayout(), 5);
+    EXPECT_EQ(m_frame->GetPreviousLayout(), 1);
+    EXPECT_EQ(Checked(ID_ALWAYS_QUEEN), 1);
+    EXPECT_EQ(Checked(ID_SINGLE_CLICK), 0);
+    m_settings.RemoveAll();
+    m_frame->StoreSettings();
+    for (const auto& [key, value] : keys)
+        EXPECT_EQ(m_settings.GetInt(key, -1), value) << std::wstring(key);
 }
 
 TEST_F(ChessFrameTest, ClosingBeforeTheEngineSettingsLoadedKeepsThemStored)
@@ -171,14 +210,12 @@ TEST_F(ChessFrameTest, APlayingLessonLocksGameReplacingCommands)
     talvorn::testing::PumpPending();
     CMessageQueue::Main().PumpPending();
     EXPECT_TRUE(m_frame->OpenedFiles().empty());
-    int newGames = 0;
-    m_frame->Commands().OnCommand(32777, [&](unsigned) { ++newGames; });
-    EXPECT_TRUE(m_frame->Commands().ExecuteCommand(32777)); // locked: answered, not run
-    EXPECT_EQ(newGames, 0);
+    EXPECT_TRUE(m_frame->Commands().ExecuteCommand(ID_NEW_GAME)); // locked: answered, not run
+    EXPECT_EQ(m_frame->GetGame().GetCurrentPly(), 1);
     m_frame->SetLessonState(LessonState::Paused);
     EXPECT_TRUE(m_frame->CanReplaceGame());
-    m_frame->Commands().ExecuteCommand(32777);
-    EXPECT_EQ(newGames, 1);
+    m_frame->Commands().ExecuteCommand(ID_NEW_GAME);
+    EXPECT_EQ(m_frame->GetGame().GetCurrentPly(), 0);
     EXPECT_FALSE(IsCommandEnabled(m_frame->Commands(), 32987)); // online book stays locked
 }
 
@@ -747,6 +784,11 @@ TEST(HotKeyCustomizeDialog, ListsCommandsAndStoresTheSetOnOk)
     TALVORN_REQUIRE_GUI();
     CResourceChain chain;
     chain.Add(&resources::Talvorn());
+    // The toolbar pictures, as the program folder has them.
+    std::wstring error;
+    const auto pictures = CResourceLibrary::Load(L"" TALVORN_BINARY_DIR "/bin/libParvelle.so", error);
+    ASSERT_NE(pictures, nullptr) << std::string(error.begin(), error.end());
+    chain.Add(pictures.get());
     CSettingsStore settings;
     auto* dialog = new CHotKeyCustomizeDialog(nullptr, settings, chain);
     std::vector<int> edited;
@@ -767,6 +809,14 @@ TEST(HotKeyCustomizeDialog, ListsCommandsAndStoresTheSetOnOk)
         if (list->GetCell(row, 0).m_text == L"File/New Game") newGame = row;
     ASSERT_GE(newGame, 0);
     EXPECT_EQ(list->GetCell(newGame, 1).m_text, L"Ctrl+N");
+    // Toolbar commands show their toolbar picture at its size.
+    EXPECT_EQ(list->GetCell(newGame, 0).m_image, -1);
+    ASSERT_EQ(list->GetCell(0, 0).m_text, L"Back");
+    EXPECT_GE(list->GetCell(0, 0).m_image, 0);
+    ASSERT_NE(list->GetImages(), nullptr);
+    CToolBarResource toolbar;
+    ASSERT_TRUE(ReadToolBarResource(chain, 128, toolbar));
+    EXPECT_EQ(list->GetImages()->GetSize(), wxSize(toolbar.m_imageSize.cx, toolbar.m_imageSize.cy));
 
     list->SelectItem(newGame);
     list->HandleKey(WXK_RETURN); // activation opens the editor

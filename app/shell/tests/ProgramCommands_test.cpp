@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,69 @@ TEST(ProgramCommands, EveryMenuAndAcceleratorCommandIsALineOfTheCommandTable)
         EXPECT_TRUE(IsTableCommand(command)) << "command " << command << " is not in the command table";
     EXPECT_STREQ(CommandName(109), "ID_NULL_MOVE");
     EXPECT_STREQ(CommandName(32777), "ID_NEW_GAME");
+}
+
+// The item's text as the menu shows it: no "&", no shortcut after the tab.
+std::wstring ItemText(const CMenuItemData& item)
+{
+    std::wstring text = item.m_text.substr(0, item.m_text.find(L'\t'));
+    std::erase(text, L'&');
+    return text;
+}
+
+void CollectMenuItems(const std::vector<CMenuItemData>& items, std::vector<std::pair<unsigned, std::wstring>>& out)
+{
+    for (const CMenuItemData& item : items) {
+        if (item.IsPopup())
+            CollectMenuItems(item.m_items, out);
+        else if (!item.IsSeparator())
+            out.emplace_back(item.m_id, ItemText(item));
+    }
+}
+
+TEST(ProgramCommands, TheFramesCommandsHaveOneNumberAndOneTextInEveryMenu)
+{
+    CResourceChain chain;
+    chain.Add(&resources::Talvorn());
+    std::vector<std::pair<unsigned, std::wstring>> items;
+    int menus = 0;
+    for (uint32_t id = 1; id < 0x8000; ++id)
+        if (const auto menu = ParseMenuResource(chain.Find(RT_MENU, id))) {
+            CollectMenuItems(*menu, items);
+            ++menus;
+        }
+    ASSERT_GE(menus, 8);
+    std::vector<std::pair<unsigned, std::wstring>> frameMenu;
+    CollectMenuItems(*ParseMenuResource(chain.Find(RT_MENU, 128)), frameMenu);
+    const std::pair<unsigned, std::wstring> commands[] = {
+        {ID_SHOW_THREAT, L"Show Threat"},
+        {ID_GIVE_HINT, L"Give Hint"},
+        {ID_SINGLE_CLICK, L"Single Click"},
+        {ID_ALWAYS_QUEEN, L"Always Queen"},
+        {ID_NEW_GAME, L"New Game"},
+        {ID_ONLINE_BOOK, L"Online Book"},
+        {ID_TACTICS_TRAINING, L"Tactics Training"},
+        {ID_TRAINING_STATISTICS, L"Training Statistics..."},
+        {ID_COACH_WATCHING, L"Coach Is Watching"},
+    };
+    for (const auto& [id, text] : commands) {
+        EXPECT_NE(std::find(frameMenu.begin(), frameMenu.end(), std::pair(id, text)), frameMenu.end())
+            << CommandName(id) << " is missing from the frame's menu";
+        for (const auto& [itemId, itemText] : items) {
+            if (itemId == id) {
+                EXPECT_EQ(itemText, text) << CommandName(id);
+            }
+            if (itemText == text) {
+                EXPECT_EQ(itemId, id) << std::string(text.begin(), text.end());
+            }
+        }
+    }
+    EXPECT_STREQ(CommandName(32947), "ID_SHOW_THREAT");
+    // Shift+T is the one shortcut of Show Threat.
+    for (const CAcceleratorRecord& record : ParseAcceleratorResource(chain.Find(RT_ACCELERATOR, 128)))
+        if (record.m_command == ID_SHOW_THREAT) {
+            EXPECT_EQ(record, (CAcceleratorRecord{FVIRTKEY | FNOINVERT | FSHIFT, 'T', ID_SHOW_THREAT}));
+        }
 }
 
 TEST(ProgramCommands, BlocksDeclaredByTheirEndsBelongToTheTable)

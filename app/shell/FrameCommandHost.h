@@ -1,0 +1,35 @@
+#pragma once
+// The frame as its game, engine and training commands see it (IFrameCommandHost).
+
+#include "app/FrameCommands.h"
+
+namespace talvorn {
+
+class CChessFrame;
+
+class CFrameCommandHost : public IFrameCommandHost {
+public:
+    explicit CFrameCommandHost(CChessFrame& frame) : m_frame(frame) { }
+
+    CGame& GetGame() override;
+    void SetGame(const CGame& game, bool resetAnalysis, bool leaveMediaLayout) override;
+    bool CanReplaceGame() override;
+    int GetLayout() const override;
+    void SetLayout(int layout) override;
+    IFrameDialogs& Dialogs() override;
+    CDatabaseOpenContext& OpenContext() override;
+    void PlaySoundEvent(int event) override;
+    bool IsMediaPlayerInstalled() const override;
+    void PlayLesson(const std::wstring& path) override;
+    std::wstring ChooseMediaFile() override;
+    void ShowTextDocument(const std::wstring& path) override;
+    void ShowHelp(const wchar_t* topic) override;
+    std::wstring String(unsigned id) const override;
+    void ShowError(const std::wstring& text) override;
+    void RunBusy(const std::function<void()>& work) override;
+
+private:
+    CChessFrame& m_frame;
+};
+
+} // namespace talvorn
