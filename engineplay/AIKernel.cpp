@@ -760,9 +760,9 @@ void CAIKernel::StartAnalysis()
     if (!started) m_state = kIdle;
 }
 
-void CAIKernel::RequestHint(IEngineMoveReceiver* receiver)
+bool CAIKernel::RequestHint(IEngineMoveReceiver* receiver)
 {
-    if (m_game == nullptr) return;
+    if (m_game == nullptr) return false;
     GoIdle();
     const CPosition& position = m_game->GetCurrentPosition();
     m_lines.SetPosition(position, 1);
@@ -774,10 +774,10 @@ void CAIKernel::RequestHint(IEngineMoveReceiver* receiver)
         if (!move.IsNull() && IsLegalIn(position, move)) {
             ReportBookMove(move);
             receiver->OnEngineMove(move, IEngineMoveReceiver::kHint);
-            return;
+            return true;
         }
     }
-    StartRequest(receiver, IEngineMoveReceiver::kHint, nullptr);
+    return StartRequest(receiver, IEngineMoveReceiver::kHint, nullptr);
 }
 
 bool CAIKernel::RequestThreat(IEngineMoveReceiver* receiver)
