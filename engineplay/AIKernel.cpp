@@ -416,13 +416,14 @@ void CAIKernel::OnBestMove(ChessMove best, ChessMove ponder)
     m_ponderMove = Pack(ponder);
     if (const int request = m_request.load(); request != 0) {
         // Under the lock, so CancelRequest cannot return while the receiver is
-        // being called; a cancelled request has no receiver left.
-        {
-            std::lock_guard lock(m_receiverMutex);
-            if (IEngineMoveReceiver* receiver = m_receiver.exchange(nullptr)) receiver->OnEngineMove(best, request);
-        }
+        // being called; a cancelled request has no receiver left. The kernel
+        // is idle before the receiver hears of the answer: it may ask again
+        // at once, and that request must not be cleared behind its back.
+        std::lock_guard lock(m_receiverMutex);
+        IEngineMoveReceiver* receiver = m_receiver.exchange(nullptr);
         m_request = 0;
         m_state = kIdle;
+        if (receiver != nullptr) receiver->OnEngineMove(best, request);
         return;
     }
     const uint64_t search = m_searchNumber.load();
