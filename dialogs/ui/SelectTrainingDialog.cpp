@@ -20,6 +20,7 @@ CSelectTrainingDialog::CSelectTrainingDialog(wxWindow* parent, CGameDatabase* da
                     opening ? L"OP_TRAINING_DIALOG" : L"EG_TRAINING_DIALOG", chain),
       m_pDatabase(database), m_form(database, opening)
 {
+    RegisterNotationStrings();
     m_formatter.LoadPieceLetters();
     m_formatter.LoadSymbols();
     m_showError = [this](const std::wstring& message) {
