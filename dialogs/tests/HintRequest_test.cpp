@@ -206,6 +206,10 @@ TEST_F(HintRequestTest, WaitsThatCannotBeAnsweredEndWithoutAnAnswer)
     m_queue.PumpPending();
     EXPECT_EQ(m_ends, std::vector<Outcome>{Outcome::NoAnswer});
     EXPECT_TRUE(m_marks.empty());
+
+    // The written-off engine's thread is let go before the next test loads the engine again.
+    m_engine.Command("release");
+    EXPECT_TRUE(PumpUntil([this] { return m_engine.Count("GoA returns") == 2; }));
 }
 
 } // namespace
