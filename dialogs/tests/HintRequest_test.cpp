@@ -186,17 +186,28 @@ TEST_F(HintRequestTest, WaitsThatCannotBeAnsweredEndWithoutAnAnswer)
     ASSERT_TRUE(PumpUntilEnd());
     EXPECT_EQ(m_ends, std::vector<Outcome>{Outcome::NoAnswer});
 
-    // An engine that never answers: the wait gives up after the search time
-    // and the host's time-out, and the engine is written off.
+    // No answer in time: the wait gives up after the search time and the
+    // host's time-out, and the search is withdrawn.
+    m_ends.clear();
+    m_engine.Command("go started|waitstop|best e2e4");
+    CHintRequest& slow = Request(IEngineMoveReceiver::kHint);
+    EXPECT_EQ(slow.GetTimeout(), 8000ms);
+    slow.Start();
+    m_queue.PumpPending();
+    ASSERT_TRUE(PumpUntil([this] { return m_engine.Count("GoA movetime") == 2; }));
+    slow.OnTimeout();
+    EXPECT_EQ(m_ends, std::vector<Outcome>{Outcome::NoAnswer});
+    EXPECT_TRUE(PumpUntil([this] { return m_engine.Count("GoA returns") == 2; }));
+
+    // An engine that fails while the coach waits ends the wait at once.
     m_ends.clear();
     Kernel().GetEngine().SetWaitTimeout(100ms);
     m_engine.Command("go started|hang");
-    CHintRequest& hanging = Request(IEngineMoveReceiver::kHint);
-    EXPECT_EQ(hanging.GetTimeout(), 3100ms);
-    hanging.Start();
+    Request(IEngineMoveReceiver::kHint).Start();
     m_queue.PumpPending();
-    ASSERT_TRUE(PumpUntil([this] { return m_engine.Count("GoA movetime") == 2; }));
-    hanging.OnTimeout();
+    ASSERT_TRUE(PumpUntil([this] { return m_engine.Count("GoA movetime") == 3; }));
+    Kernel().SetLevel(CAIMode::Depth(3)); // stops the search, which does not stop
+    ASSERT_TRUE(PumpUntilEnd());
     EXPECT_EQ(m_ends, std::vector<Outcome>{Outcome::NoAnswer});
     EXPECT_TRUE(Kernel().GetEngine().IsFailed());
 
@@ -209,7 +220,7 @@ TEST_F(HintRequestTest, WaitsThatCannotBeAnsweredEndWithoutAnAnswer)
 
     // The written-off engine's thread is let go before the next test loads the engine again.
     m_engine.Command("release");
-    EXPECT_TRUE(PumpUntil([this] { return m_engine.Count("GoA returns") == 2; }));
+    EXPECT_TRUE(PumpUntil([this] { return m_engine.Count("GoA returns") == 3; }));
 }
 
 } // namespace
