@@ -416,13 +416,14 @@ void CAIKernel::OnBestMove(ChessMove best, ChessMove ponder)
     m_ponderMove = Pack(ponder);
     if (const int request = m_request.load(); request != 0) {
         // Under the lock, so CancelRequest cannot return while the receiver is
-        // being called; a cancelled request has no receiver left.
-        {
-            std::lock_guard lock(m_receiverMutex);
-            if (IEngineMoveReceiver* receiver = m_receiver.exchange(nullptr)) receiver->OnEngineMove(best, request);
-        }
+        // being called; a cancelled request has no receiver left. The kernel
+        // is idle before the receiver hears of the answer: it may ask again
+        // at once, and that request must not be cleared behind its back.
+        std::lock_guard lock(m_receiverMutex);
+        IEngineMoveReceiver* receiver = m_receiver.exchange(nullptr);
         m_request = 0;
         m_state = kIdle;
+        if (receiver != nullptr) receiver->OnEngineMove(best, request);
         return;
     }
     const uint64_t search = m_searchNumber.load();
@@ -760,9 +761,9 @@ void CAIKernel::StartAnalysis()
     if (!started) m_state = kIdle;
 }
 
-void CAIKernel::RequestHint(IEngineMoveReceiver* receiver)
+bool CAIKernel::RequestHint(IEngineMoveReceiver* receiver)
 {
-    if (m_game == nullptr) return;
+    if (m_game == nullptr) return false;
     GoIdle();
     const CPosition& position = m_game->GetCurrentPosition();
     m_lines.SetPosition(position, 1);
@@ -774,10 +775,10 @@ void CAIKernel::RequestHint(IEngineMoveReceiver* receiver)
         if (!move.IsNull() && IsLegalIn(position, move)) {
             ReportBookMove(move);
             receiver->OnEngineMove(move, IEngineMoveReceiver::kHint);
-            return;
+            return true;
         }
     }
-    StartRequest(receiver, IEngineMoveReceiver::kHint, nullptr);
+    return StartRequest(receiver, IEngineMoveReceiver::kHint, nullptr);
 }
 
 bool CAIKernel::RequestThreat(IEngineMoveReceiver* receiver)

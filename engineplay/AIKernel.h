@@ -137,8 +137,9 @@ public:
 
     static constexpr int kRequestMoveTime = 3000;
     // A hint: a book move at once when the book has one, else a search of
-    // kRequestMoveTime.
-    void RequestHint(IEngineMoveReceiver* receiver);
+    // kRequestMoveTime. False when neither can be had (no game, or the
+    // engine's search cannot start): the receiver is then never called.
+    bool RequestHint(IEngineMoveReceiver* receiver);
     // The opponent's threat: a search of the position after a null move.
     // Refused (false) in check and right after a null move, where the side
     // not to move would stand in check.

@@ -2,24 +2,31 @@
 
 #include "app/shell/FrameDialogs.h"
 
-#include "engineplay/AIGameController.h"
+#include "core/util/Date.h"
+#include "dialogs/ui/HintDialog.h"
+#include "dialogs/ui/SelectTrainingDialog.h"
+#include "dialogs/ui/TrainingStatisticsDialog.h"
+#include "engineplay/TrainingStats.h"
 
 namespace talvorn {
 
 void CWxFrameDialogs::ShowHint(CAIGameController& controller, int kind)
 {
-    // Until the hint dialog is there the controller takes the answer itself.
-    if (kind == IEngineMoveReceiver::kThreat)
-        controller.GetKernel().RequestThreat(&controller);
-    else
-        controller.GetKernel().RequestHint(&controller);
+    RunHintDialog(m_parent, controller, kind, m_chain);
 }
 
-int CWxFrameDialogs::SelectTrainingGame(CGameDatabase&, TrainingKind)
+int CWxFrameDialogs::SelectTrainingGame(CGameDatabase& database, TrainingKind kind)
 {
-    return -1;
+    CSelectTrainingDialog dialog(m_parent, &database, kind == TrainingKind::Opening, m_chain);
+    return dialog.ShowModal() == wxID_OK ? dialog.GetSelected() : -1;
 }
 
-void CWxFrameDialogs::ShowTrainingStatistics() { }
+void CWxFrameDialogs::ShowTrainingStatistics()
+{
+    CDateRecord today;
+    GetToday(today);
+    CTrainingStatisticsDialog dialog(m_parent, GetTrainingStatsPath(), today, m_chain);
+    dialog.ShowModal();
+}
 
 } // namespace talvorn

@@ -416,6 +416,23 @@ TEST_F(AIKernelTest, HintFromTheBookAtOnceElseFromAShortSearch)
     EXPECT_EQ(m_kernel.GetState(), CAIKernel::kIdle);
 }
 
+TEST_F(AIKernelTest, AHintThatCannotStartIsRefused)
+{
+    MoveRecorder receiver;
+    CAIKernel bare(m_queue);
+    EXPECT_FALSE(bare.RequestHint(&receiver)) << "no game";
+    CGame game;
+    bare.AttachGame(&game);
+    EXPECT_FALSE(bare.RequestHint(&receiver)) << "no engine";
+    bare.AttachGame(nullptr);
+    EXPECT_EQ(receiver.Count(), 0u);
+    m_engine.Command("go best e2e4");
+    EXPECT_TRUE(m_kernel.RequestHint(&receiver));
+    for (int i = 0; i < 5000 && receiver.Count() < 1; ++i)
+        std::this_thread::sleep_for(1ms);
+    EXPECT_EQ(receiver.Count(), 1u);
+}
+
 TEST_F(AIKernelTest, ThreatSearchesAfterANullMoveAndIsRefusedInCheckOrAfterOne)
 {
     Play("e2e4");

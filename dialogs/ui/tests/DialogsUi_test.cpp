@@ -9,6 +9,9 @@
 #include "dialogs/ui/GameDataSheet.h"
 #include "dialogs/ui/GamesTree.h"
 #include "dialogs/ui/GenericTutorDialog.h"
+#include "dialogs/ui/HintDialog.h"
+#include "dialogs/ui/SelectTrainingDialog.h"
+#include "dialogs/ui/TrainingStatisticsDialog.h"
 #include "dialogs/ui/PlayDialogsWx.h"
 #include "dialogs/ui/TutorDialog.h"
 #include "dialogs/ui/MoveActionDialog.h"
@@ -22,6 +25,9 @@
 
 #include "dialogs/tests/CountingGameDatabase.h"
 #include "dialogs/tests/FakeGameDatabase.h"
+#include "engineplay/AIGameController.h"
+#include "engineplay/TrainingStats.h"
+#include "engineplay/tests/FakeEngineDriver.h"
 
 #include "core/binary/TrainingQuestion.h"
 #include "core/chess/ChessMove.h"
@@ -41,6 +47,7 @@
 #include <wx/checkbox.h>
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
+#include <wx/msgdlg.h>
 #include <wx/settings.h>
 #include <wx/choicdlg.h>
 #include <wx/combobox.h>
@@ -1022,3 +1029,207 @@ TEST_F(DialogsUiTest, GamesListReadsShownRowsAndDrawsDeletedAndTextRows)
     EXPECT_FALSE(list->Model().IsSortAscending());
     EXPECT_EQ(list->GetCell(0, kColumnNumber).m_text, L"1000000");
 }
+
+namespace {
+
+class GameHolder : public IGameMoveHolder {
+public:
+    CGame* GetGame() const override { return &game; }
+    bool EnterMove(const ChessMove& move) override
+    {
+        game.EnterMove(move);
+        return true;
+    }
+    mutable CGame game;
+};
+
+TEST_F(DialogsUiTest, HintDialogMarksTheAnswerOrEndsTheWaitWithoutOne)
+{
+    const CResourceChain& chain = ProgramTexts();
+    talvorn::enginetest::FakeEngine engine;
+    std::vector<unsigned> marks;
+    CMessageTarget frame(CMessageQueue::Main(), [&marks](CMessage& message) { marks.push_back(message.m_id); });
+    CWxPlayDialogs prompt(m_frame, chain);
+    CRegistry registry;
+    GameHolder holder;
+    CAIGameController controller(frame.GetHandle(), prompt, registry);
+    controller.GetKernel().SelectEngine(L"" FAKE_ENGINE_PATH);
+    controller.GetKernel().SetEngineOn(false);
+    controller.AttachGame(&holder);
+    const auto waitForEnd = [](wxDialog& dialog) {
+        auto& hint = dynamic_cast<CHintDialog&>(dialog);
+        EXPECT_TRUE(talvorn::testing::PumpUntil(
+            [&hint] { return hint.Request().GetOutcome() != CHintRequest::Outcome::Waiting; }));
+        return dialog.GetReturnCode();
+    };
+
+    engine.Command("go best e2e4");
+    CScriptedDialogs dialogs;
+    dialogs.Expect("the hint", [&](wxDialog& dialog) {
+        EXPECT_EQ(dialog.GetTitle(), "Coach");
+        auto* text = dynamic_cast<wxStaticText*>(dialog.FindWindow(kHintTextStatic));
+        EXPECT_TRUE(text != nullptr && text->GetLabel() == "Let me think a moment...");
+        EXPECT_NE(dialog.FindWindow(wxID_CANCEL), nullptr);
+        return waitForEnd(dialog);
+    });
+    EXPECT_EQ(RunHintDialog(m_frame, controller, IEngineMoveReceiver::kHint, chain), CHintRequest::Outcome::Answered);
+    EXPECT_TRUE(talvorn::testing::PumpUntil([&marks] { return !marks.empty(); }));
+    EXPECT_EQ(marks, std::vector<unsigned>{kMarkMoveGreenMessage});
+
+    // Cancel, Escape and the close box all end a search that goes on.
+    engine.Command("go started|waitstop|best e2e4");
+    const std::function<void(wxDialog&)> ways[] = {
+        [](wxDialog& dialog) { Press(dialog, wxID_CANCEL); },
+        [](wxDialog& dialog) {
+            wxKeyEvent escape(wxEVT_CHAR_HOOK);
+            escape.m_keyCode = WXK_ESCAPE;
+            escape.SetEventObject(&dialog);
+            dialog.GetEventHandler()->ProcessEvent(escape);
+        },
+        [](wxDialog& dialog) { dialog.Close(); },
+    };
+    for (size_t way = 0; way < std::size(ways); ++way) {
+        const int searches = engine.Count("GoA movetime");
+        dialogs.Expect("the hint, left", [&](wxDialog& dialog) {
+            EXPECT_TRUE(talvorn::testing::PumpUntil([&] { return engine.Count("GoA movetime") > searches; }));
+            ways[way](dialog);
+            return dialog.GetReturnCode();
+        });
+        EXPECT_EQ(RunHintDialog(m_frame, controller, IEngineMoveReceiver::kHint, chain),
+                  CHintRequest::Outcome::Cancelled)
+            << way;
+        EXPECT_EQ(controller.GetKernel().GetState(), CAIKernel::kIdle);
+    }
+    talvorn::testing::PumpPending();
+    EXPECT_EQ(marks.size(), 1u) << "no late answer";
+
+    // A threat right after a null move is refused: the user is told.
+    holder.game.EnterMove(ChessMove());
+    dialogs.Expect("the threat", waitForEnd);
+    dialogs.Expect("no answer", [](wxDialog& dialog) {
+        auto* message = dynamic_cast<wxMessageDialogBase*>(&dialog);
+        EXPECT_TRUE(message != nullptr && message->GetMessage() == "No answer came from the engine.");
+        return static_cast<int>(wxID_OK);
+    });
+    EXPECT_EQ(RunHintDialog(m_frame, controller, IEngineMoveReceiver::kThreat, chain),
+              CHintRequest::Outcome::NoAnswer);
+    EXPECT_EQ(dialogs.Pending(), 0u);
+    controller.AttachGame(nullptr);
+}
+
+TEST_F(DialogsUiTest, TrainingChoiceOverAPgnDatabase)
+{
+    const CResourceChain& chain = ProgramTexts();
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("training_ui_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path file = folder / "training.pgn";
+    std::ofstream(file) << "[White \"Rook endings\"]\n[Black \"Lucena\"]\n\n1. e4 e5 2. Nf3 *\n\n"
+                        << "[White \"Rook endings\"]\n[Black \"Philidor\"]\n\n1. d4 *\n\n"
+                        << "[White \"Pawn endings\"]\n[Black \"?\"]\n\n1. c4 *\n\n";
+    ClearFileFormats();
+    RegisterFileFormats();
+    CDatabaseOpenContext context;
+    std::unique_ptr<CGameDatabase> database = OpenGameDatabase(file.wstring(), context, false, true);
+    ASSERT_NE(database, nullptr);
+    const auto okEnabled = [](CSelectTrainingDialog& dialog) {
+        dialog.UpdateToolBarCmdUI();
+        return dialog.GetOkButton() != nullptr && dialog.GetOkButton()->IsEnabled();
+    };
+    const auto doubleTap = [](CGamesTree& tree, const wxTreeItemId& item) {
+        wxCommandEvent tap(EVT_GAMES_TREE_ACTIVATED, tree.GetId());
+        tap.SetInt(tree.GetActivatedGame(item));
+        tap.SetEventObject(&tree);
+        tree.GetEventHandler()->ProcessEvent(tap);
+    };
+    const auto groups = [](CGamesTree& tree) {
+        wxTreeItemIdValue cookie;
+        const wxTreeItemId rook = tree.GetFirstChild(tree.GetRootItem(), cookie);
+        return std::pair{rook, tree.GetNextChild(tree.GetRootItem(), cookie)};
+    };
+
+    CScriptedDialogs dialogs;
+    for (const bool onGroup : {false, true}) {
+        dialogs.Expect("endgame training", [&](wxDialog& shown) {
+            auto& dialog = dynamic_cast<CSelectTrainingDialog&>(shown);
+            EXPECT_EQ(dialog.GetTitle(), "Endgame Training");
+            EXPECT_FALSE(dialog.GetPreview() != nullptr && dialog.GetPreview()->IsShown());
+            EXPECT_FALSE(okEnabled(dialog)) << "nothing chosen";
+            EXPECT_FALSE(static_cast<wxWindow&>(dialog).TransferDataFromWindow());
+            CGamesTree& tree = *dialog.GetTree();
+            const auto [rook, pawn] = groups(tree);
+            wxTreeItemIdValue cookie;
+            const wxTreeItemId philidor = tree.GetNextChild(rook, (tree.GetFirstChild(rook, cookie), cookie));
+            tree.SelectItem(pawn);
+            talvorn::testing::PumpPending();
+            EXPECT_TRUE(okEnabled(dialog));
+            doubleTap(tree, onGroup ? rook : philidor);
+            return dialog.GetReturnCode();
+        });
+        CSelectTrainingDialog dialog(m_frame, database.get(), false, chain);
+        EXPECT_EQ(dialog.ShowModal(), wxID_OK);
+        EXPECT_EQ(dialog.GetSelected(), onGroup ? 0 : 1) << "a group that only groups gives its first game";
+    }
+
+    dialogs.Expect("opening training", [&](wxDialog& shown) {
+        auto& dialog = dynamic_cast<CSelectTrainingDialog&>(shown);
+        EXPECT_EQ(dialog.GetTitle(), "Opening Training");
+        CGamesTree& tree = *dialog.GetTree();
+        wxTreeItemIdValue cookie;
+        tree.SelectItem(tree.GetFirstChild(groups(tree).first, cookie));
+        talvorn::testing::PumpPending();
+        EXPECT_TRUE(dialog.GetPreview()->IsShown());
+        EXPECT_EQ(dialog.GetPreview()->GetLabel(), "1.e4 e5 2.Nf3");
+        return ConfirmDialog(dialog);
+    });
+    CSelectTrainingDialog opening(m_frame, database.get(), true, chain);
+    EXPECT_EQ(opening.ShowModal(), wxID_OK);
+    EXPECT_EQ(opening.GetSelected(), 0);
+    EXPECT_EQ(dialogs.Pending(), 0u);
+    database.reset();
+    ClearFileFormats();
+    std::filesystem::remove_all(folder);
+}
+
+TEST_F(DialogsUiTest, TrainingStatisticsShowTheFileAndDeleteIt)
+{
+    const CResourceChain& chain = ProgramTexts();
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("trainstats_ui_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const std::wstring path = (folder / "trn.stat").wstring();
+    const CDateRecord today{2026, 12, 16};
+    AppendTrainingStat(path, 5, 10, 7, 0, &today);
+    const auto deleteEnabled = [](CTrainingStatisticsDialog& dialog) {
+        CCmdUIProbe probe(kDeleteStatisticsCommand);
+        dialog.OnCmdMsg(kDeleteStatisticsCommand, CN_UPDATE_COMMAND_UI, &probe);
+        return probe.m_enabled;
+    };
+    const auto label = [](wxWindow& dialog, int id) {
+        auto* text = dynamic_cast<wxStaticText*>(dialog.FindWindow(id));
+        return text != nullptr ? text->GetLabel() : wxString("(none)");
+    };
+
+    CScriptedDialogs dialogs;
+    dialogs.Expect("the statistics", [&](wxDialog& shown) {
+        auto& dialog = dynamic_cast<CTrainingStatisticsDialog&>(shown);
+        EXPECT_EQ(dialog.GetTitle(), "Training Statistics");
+        EXPECT_EQ(label(dialog, kTrainingLevelName), "(No Awards)");
+        EXPECT_EQ(label(dialog, kTrainingTotalText), "Total Statistics: 1 Problems solved\nPoints: 7/10 (70%)");
+        EXPECT_EQ(label(dialog, kTrainingRecentText), "Recent Statistics: 1 Problems solved\nPoints: 7/10 (70%)");
+        EXPECT_EQ(dialog.GetTotalBar()->Segments().size(), 3u);
+        EXPECT_EQ(dialog.GetRecentBar()->Segments()[1].m_value, 3);
+        EXPECT_TRUE(deleteEnabled(dialog));
+        EXPECT_TRUE(dialog.ExecuteCommand(kDeleteStatisticsCommand));
+        EXPECT_EQ(label(dialog, kTrainingTotalText), "Total Statistics: 0 Problems solved\nPoints: 0/0 (0%)");
+        EXPECT_FALSE(deleteEnabled(dialog));
+        return static_cast<int>(wxID_CANCEL);
+    });
+    CTrainingStatisticsDialog dialog(m_frame, path, today, chain);
+    dialog.ShowModal();
+    EXPECT_FALSE(std::filesystem::exists(folder / "trn.stat"));
+    EXPECT_EQ(dialogs.Pending(), 0u);
+    std::filesystem::remove_all(folder);
+}
+
+} // namespace
