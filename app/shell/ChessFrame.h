@@ -69,6 +69,8 @@ class CFrameDatabaseHost;
 class CEngineWnd;
 class CSmartInfoPanel;
 class CEngineNotifier;
+class CBookNotifier;
+class CDBSBookWin;
 
 // The frame's game as the game controller enters moves into it: through the
 // game's editing commands with their remembered move-entry action.
@@ -84,9 +86,6 @@ public:
 private:
     CDescrCmdTarget& m_commands;
 };
-
-// The book pane's context menu.
-inline constexpr uint32_t kBookPaneMenu = 239;
 
 // The frame's command target: the lesson lock first, then the command
 // target of the pane that has the focus, then the targets the frame routes
@@ -218,11 +217,9 @@ public:
     // both colours.
     void SetEngineOn(bool on);
     CBmpManager& GetBmpManager() { return *m_bmpManager; }
-    // Lets the user choose the kernel's opening book; the book keeps its mode
-    // ("Off" for the first book).
-    void SelectBook();
-    // The book pane's context menu.
-    void ShowBookPaneMenu(wxContextMenuEvent& event);
+    // The book pane, where the table made one; its sources.
+    CDBSBookWin* GetBookPane() const;
+    CBookNotifier& BookNotifier() { return *m_bookNotifier; }
     // "Game Data..." on the current game's header.
     void EditGameData();
     // The engine and the book in use, as the about dialog names them.
@@ -249,6 +246,11 @@ private:
     void OnMessage(CMessage& message);
     // Makes the frame's members that follow the game; once, at construction.
     void AttachViews();
+    // The book pane's sources, engine, menu route and frame services; its
+    // game (the last of the views); all of it left before the frame goes.
+    void AttachBookPane();
+    void AttachBookGame(bool attach);
+    void DetachBookPane();
     // The views leave the game; then follow it again in the frame's order.
     void DetachGameViews();
     void AttachGameViews();
@@ -296,8 +298,10 @@ private:
     CFrameMoveSelection m_moveSelection{this, m_chain};
     // "Choose Line": asked when stepping forward where the next move branches.
     CSelectLineQuestion m_selectLineQuestion{this, m_chain};
-    // The kernel's book queries; the book pane will show it.
+    // The kernel's own book-move queries (the book pane has its own sources).
     CLocalBookSource m_bookSource;
+    // The book pane's local and online sources; the pane goes before them.
+    std::unique_ptr<CBookNotifier> m_bookNotifier;
     std::unique_ptr<CAIGameController> m_controller;
     CActivationTimer m_activation;
     wxTimer m_timer;
