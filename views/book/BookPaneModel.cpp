@@ -149,7 +149,12 @@ void CBookPaneModel::OnBookSourceChanging(CBookSource& next)
     OnSourceChanged(next);
 }
 
-void CBookPaneModel::OnBookSourceChanged(CBookSource&) { ConnectGame(); }
+void CBookPaneModel::OnBookSourceChanged(CBookSource&)
+{
+    // The bar follows the source that is current now.
+    LayoutChildren();
+    ConnectGame();
+}
 
 void CBookPaneModel::OnBookChanged(CAIKernel& kernel)
 {
