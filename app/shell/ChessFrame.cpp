@@ -374,14 +374,14 @@ void CChessFrame::BindCommands()
         m_announcer.SetEnabled(true);
         m_controller->AttachGame(&m_gameHolder);
     });
-    m_commands.OnCommand(ID_HELP_CONTENTS, [this](unsigned) { ShowHelpTopic(HelpTopicForLayout(m_layout, false)); });
+    m_commands.OnCommand(ID_HELP_CONTENTS, [this](unsigned) { ShowHelpTopic(HelpTopicForLayout(m_layout, IsOnlineBookCurrent())); });
     // Also the header line's double click.
     m_commands.OnCommand(ID_GAME_DATA, [this](unsigned) { EditGameData(); });
     m_commands.OnCommand(ID_APP_ABOUT, [this](unsigned) { m_frameDialogs->ShowAbout(AboutInfo()); });
     BindCommandRange(*this, m_commands, 1, kLastMappedWxId);
     Bind(
         wxEVT_BUTTON, [this](wxCommandEvent&) { m_commands.ExecuteCommand(ID_HEADER_BUTTON); }, ID_HEADER_BUTTON);
-    Bind(wxEVT_HELP, [this](wxHelpEvent&) { ShowHelpTopic(HelpTopicForLayout(m_layout, false)); });
+    Bind(wxEVT_HELP, [this](wxHelpEvent&) { ShowHelpTopic(HelpTopicForLayout(m_layout, IsOnlineBookCurrent())); });
 }
 
 void CChessFrame::EditGameData()

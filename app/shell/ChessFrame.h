@@ -220,6 +220,8 @@ public:
     // The book pane, where the table made one; its sources.
     CDBSBookWin* GetBookPane() const;
     CBookNotifier& BookNotifier() { return *m_bookNotifier; }
+    // The book pane shows the online book.
+    bool IsOnlineBookCurrent() const;
     // "Game Data..." on the current game's header.
     void EditGameData();
     // The engine and the book in use, as the about dialog names them.

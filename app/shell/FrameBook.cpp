@@ -21,6 +21,8 @@ static_assert(kBookLookupMessage == WM_FRAME_LOOKUP_POSITION, "the book list pos
 
 CDBSBookWin* CChessFrame::GetBookPane() const { return dynamic_cast<CDBSBookWin*>(GetPane(Pane::Book)); }
 
+bool CChessFrame::IsOnlineBookCurrent() const { return m_bookNotifier != nullptr && m_bookNotifier->IsOnlineCurrent(); }
+
 void CChessFrame::AttachBookPane()
 {
     m_bookNotifier = std::make_unique<CBookNotifier>(COnlineSettings::FromStore(m_settings));
