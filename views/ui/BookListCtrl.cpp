@@ -9,13 +9,13 @@ namespace talvorn {
 
 namespace {
 
-struct ColumnSpec {
+struct ColumnLayout {
     unsigned m_title;
     int m_width;
 };
 
 // Titles (string ids) and widths at 96 dpi; Year and W/D/L(%) start hidden.
-constexpr ColumnSpec kColumns[kBookColumnCount] = {{357, 70}, {358, 65}, {359, 45}, {360, 45}, {378, 0}, {379, 0}};
+constexpr ColumnLayout kColumns[kBookColumnCount] = {{357, 70}, {358, 65}, {359, 45}, {360, 45}, {378, 0}, {379, 0}};
 
 } // namespace
 
