@@ -144,7 +144,12 @@ void CFrameDatabase::RunDialog(CGamesDialogState state, bool frameHeldIt)
     const std::wstring before = state.m_database ? state.m_database->GetPath() : std::wstring();
     if (!state.m_list && state.m_database) state.m_list = std::make_unique<CAllGamesList>(state.m_database.get());
     state.m_gameNumber = frameHeldIt ? m_gameNumber : -1;
+    state.m_notifier = &m_notifier;
+    // While the dialog holds the frame's database, removals in it still move
+    // the game number.
+    m_lentPath = frameHeldIt ? before : std::wstring();
     const int result = m_host.RunGamesDialog(state);
+    m_lentPath.clear();
     if (result < 0) {
         // The dialog's objects go with it; a database the frame had lent it
         // is then gone.
@@ -171,6 +176,24 @@ void CFrameDatabase::RunDialog(CGamesDialogState state, bool frameHeldIt)
         const std::wstring now = m_database ? m_database->GetPath() : std::wstring();
         if (Lower(now) != Lower(before)) m_gameNumber = -1;
     }
+}
+
+bool CFrameDatabase::IsNumberedDatabase(const std::wstring& path) const
+{
+    const std::wstring numbered = m_database ? m_database->GetPath() : m_lentPath;
+    if (numbered.empty() || path.empty()) return false;
+    return numbered == path || IsSameDatabasePath(numbered, path);
+}
+
+void CFrameDatabase::OnGameDeleted(const std::wstring& path, int number, bool removed)
+{
+    if (removed && m_gameNumber >= 0 && IsNumberedDatabase(path))
+        m_gameNumber = FollowRemovedGames(m_gameNumber, {number});
+}
+
+void CFrameDatabase::OnGamesRemoved(const std::wstring& path, const std::vector<int>& removed)
+{
+    if (m_gameNumber >= 0 && IsNumberedDatabase(path)) m_gameNumber = FollowRemovedGames(m_gameNumber, removed);
 }
 
 void CFrameDatabase::LoadCurrentDatabaseGame(int number)

@@ -10,6 +10,7 @@
 
 #include "core/chess/Game.h"
 #include "core/util/SettingsStore.h"
+#include "databases/DatabaseNotifier.h"
 #include "databases/FormatFactory.h"
 #include "databases/GameDatabase.h"
 #include "databases/GameIndexList.h"
@@ -36,6 +37,8 @@ struct CGamesDialogState {
     CHeaderSearchMask m_filter;
     // Preselected on entry; the chosen game on result 1.
     int m_gameNumber = -1;
+    // Where the dialog tells the games it changes.
+    CDatabaseNotifier* m_notifier = nullptr;
 };
 
 // Results of the games dialog.
@@ -73,9 +76,14 @@ public:
 // text (letter case ignored), files by device and inode.
 bool IsSameDatabasePath(const std::wstring& first, const std::wstring& second);
 
-class CFrameDatabase {
+// The game number follows the games the games list removes from the
+// database it came from (-1 once its own game is removed), so Replace Game
+// writes over the game that was loaded.
+class CFrameDatabase : private IDatabaseListener {
 public:
-    explicit CFrameDatabase(IFrameDatabaseHost& host) : m_host(host) { }
+    explicit CFrameDatabase(IFrameDatabaseHost& host) : m_host(host), m_notifierSubscription(m_notifier.Subscribe(*this))
+    {
+    }
 
     CGameDatabase* GetCurrentDatabase() const { return m_database.get(); }
     CGameIndexList* GetGameList() const { return m_list.get(); }
@@ -83,6 +91,7 @@ public:
     int GetGameNumber() const { return m_gameNumber; }
     // The frame's game no longer came from the current database.
     void ForgetGameNumber() { m_gameNumber = -1; }
+    CDatabaseNotifier& GetDatabaseNotifier() { return m_notifier; }
 
     // Throws when the path cannot be opened; the state is then unchanged.
     void SetCurrentDatabase(const std::wstring& path, bool create);
@@ -134,11 +143,20 @@ private:
     // dialog (a failing dialog then leaves the frame without one).
     void RunDialog(CGamesDialogState state, bool frameHeldIt);
 
+    void OnGameDeleted(const std::wstring& path, int number, bool removed) override;
+    void OnGamesRemoved(const std::wstring& path, const std::vector<int>& removed) override;
+    // Whether path names the database the game number belongs to: the
+    // current one, or the one lent to the games dialog while it runs.
+    bool IsNumberedDatabase(const std::wstring& path) const;
+
     IFrameDatabaseHost& m_host;
     std::unique_ptr<CGameDatabase> m_database;
     std::unique_ptr<CGameIndexList> m_list;
     CHeaderSearchMask m_filter;
     int m_gameNumber = -1;
+    std::wstring m_lentPath;
+    CDatabaseNotifier m_notifier;
+    CSubscription m_notifierSubscription;
 };
 
 // The backup of the current game: the whole file "autosave.pgn" of `folder`

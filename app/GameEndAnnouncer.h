@@ -3,13 +3,12 @@
 // game ended ("Mate", "Draw", ...). The announcement is posted to the frame,
 // whose box then opens after the game's notification has returned: a modal
 // box inside a listener call would run a nested event loop in the middle of
-// the game's change.
+// the game's change. A win the clock gave (the header's time-up reason) is
+// announced as "Time Up!".
 
 #include "app/FrameMessages.h"
 #include "core/chess/Game.h"
 #include "core/chess/GameListeners.h"
-
-#include <functional>
 
 namespace talvorn {
 
@@ -23,9 +22,6 @@ public:
     void SetEnabled(bool enabled) { m_enabled = enabled; }
     bool IsEnabled() const { return m_enabled; }
     void OnResultChanged(CGame& game) override;
-
-    // Whether the side to move ran out of time; no clock: never.
-    std::function<bool()> m_isTimeUp;
 
 private:
     CMessageTargetHandle m_frame;

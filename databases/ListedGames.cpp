@@ -3,6 +3,9 @@
 #include "databases/GameDatabase.h"
 #include "databases/GameIndexList.h"
 
+#include <algorithm>
+#include <functional>
+
 namespace talvorn {
 
 int FindNextListedGame(CGameDatabase& database, const CGameIndexList& list, int number, int step)
@@ -21,6 +24,22 @@ int FindNextListedGame(CGameDatabase& database, const CGameIndexList& list, int 
         const int candidate = list.GetAt(d);
         if (!database.IsTextRecord(candidate)) return candidate;
     }
+}
+
+std::unique_ptr<CGameIndexList> SortByGameNumber(CGameDatabase& database, const CGameIndexList& list,
+                                                 bool ascending)
+{
+    if (list.GetCount() == database.GetGameCount()) {
+        if (ascending) return std::make_unique<CAllGamesList>(&database);
+        return std::make_unique<CReversedGamesList>(&database);
+    }
+    auto sorted = std::make_unique<CGameNumberArray>(list);
+    std::vector<int32_t>& numbers = sorted->Numbers();
+    if (ascending)
+        std::sort(numbers.begin(), numbers.end());
+    else
+        std::sort(numbers.begin(), numbers.end(), std::greater<>());
+    return sorted;
 }
 
 } // namespace talvorn

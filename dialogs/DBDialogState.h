@@ -89,6 +89,8 @@ public:
     // What the caller takes back at the end.
     std::unique_ptr<CGameDatabase> TakeDatabase() { return std::move(m_database); }
     std::unique_ptr<CGameIndexList> TakeGameList() { return std::move(m_list); }
+    // The list the window showed last (sorted, after deletions) comes back.
+    void SetGameList(std::unique_ptr<CGameIndexList> list) { m_list = std::move(list); }
 
     int m_nSelected = -1;
 

@@ -23,6 +23,8 @@ packages=(
   librsvg2-bin python3-pil fonts-dejavu-extra
   # installing and updating: CAB files, their signatures and the CAB checker
   libgcab-dev libssl-dev cabextract
+  # the program update's HTTPS downloads
+  libcurl4-openssl-dev
   # peer engines for engine matches and for checking test positions
   stockfish toga2
 )

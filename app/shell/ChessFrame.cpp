@@ -131,6 +131,7 @@ CChessFrame::CChessFrame(CSettingsStore& settings, const CResourceChain& chain, 
     SetFirstSize();
     BindCommands();
     BindFileCommands();
+    BindUpdateCommand();
     ApplyAccelerators();
     m_activation.m_startTimer = [this](unsigned, unsigned ms) { m_timer.StartOnce(static_cast<int>(ms)); };
     m_activation.m_killTimer = [this](unsigned) { m_timer.Stop(); };

@@ -12,6 +12,7 @@
 #include "app/FrameDatabase.h"
 #include "app/GameEndAnnouncer.h"
 #include "app/SoundManager.h"
+#include "app/UpdateService.h"
 #include "app/FrameMessages.h"
 #include "app/FrameModel.h"
 #include "app/ScreenLayout.h"
@@ -231,6 +232,12 @@ public:
     // on OK; on Cancel the board keeps its colours of before.
     void ShowOptions();
     IFrameDialogs& FrameDialogs() { return *m_frameDialogs; }
+    // The major and minor number of the program's version resource.
+    CProductVersion GetProductVersionNumbers() const;
+    // "Update Program...": asks the update service, downloads and checks a
+    // newer version and hands it to the update bootstrapper, which installs it
+    // once the frame has closed.
+    bool UpdateProgram();
     const CResourceChain& ResourceChain() const { return m_chain; }
     void SetFrameDialogs(std::unique_ptr<IFrameDialogs> dialogs) { m_frameDialogs = std::move(dialogs); }
 
@@ -257,6 +264,7 @@ private:
     void DetachGameViews();
     void AttachGameViews();
     void BindFileCommands();
+    void BindUpdateCommand();
     void AnnounceGameEnd(unsigned stringId);
     void ShowMoveMark(uintptr_t packedMove, COLORREF colour);
     void OnClose(wxCloseEvent& event);

@@ -41,9 +41,10 @@ int CFrameDatabaseHost::RunGamesDialog(CGamesDialogState& state)
         [this] { return m_frame.GetGameForWriting().GetCurrentPosition(); }, m_frame.ResourceChain());
     dialog.SetDatabase(std::move(state.m_database), std::move(state.m_list), state.m_filter);
     dialog.m_nSelected = state.m_gameNumber;
+    dialog.SetNotifier(state.m_notifier);
     const bool chosen = dialog.ShowModal() == wxID_OK;
     // Whatever the dialog ends with goes back to the frame, Cancel too.
-    state.m_list = dialog.State().TakeGameList();
+    state.m_list = dialog.TakeGameList();
     state.m_database = dialog.State().TakeDatabase();
     state.m_filter = dialog.State().GetFilter();
     state.m_gameNumber = dialog.m_nSelected;

@@ -270,6 +270,55 @@ TEST_F(FrameDatabaseTest, DialogResults)
     EXPECT_EQ(m_frame.GetGameNumber(), -1);
 }
 
+// Games removed in the dialog renumber the later ones: the game number
+// follows, so Replace Game writes over the game that was loaded.
+TEST_F(FrameDatabaseTest, ReplaceGameAfterTheDialogRemovedGames)
+{
+    const std::wstring path = MakeDatabase("games.pgn", 5);
+    m_frame.SetCurrentDatabase(path, false);
+    m_host.m_dialog = [](CGamesDialogState& state) {
+        state.m_gameNumber = 3;
+        return int(kGamesDialogChosen);
+    };
+    m_frame.ShowDatabaseDialog();
+    ASSERT_EQ(m_frame.GetGameNumber(), 3);
+
+    // Delete Game on the PGN file takes game 1 out.
+    m_host.m_dialog = [](CGamesDialogState& state) {
+        EXPECT_NE(state.m_notifier, nullptr);
+        state.m_database->DeleteGame(1);
+        state.m_notifier->GameDeleted(*state.m_database, 1, true);
+        return int(kGamesDialogClosed);
+    };
+    m_frame.ShowDatabaseDialog();
+    EXPECT_EQ(m_frame.GetGameNumber(), 2);
+    m_host.m_game = GameOf(L"replaced");
+    m_frame.ReplaceGame();
+    EXPECT_EQ(WhitesOf(path), (std::vector<std::wstring>{L"0", L"2", L"replaced", L"4"}));
+
+    // A compaction that removes games before it and a marked game: the
+    // number moves down by those before it; another database's removals
+    // and a mark only do nothing.
+    CDatabaseNotifier& notifier = m_frame.GetDatabaseNotifier();
+    m_host.m_dialog = [&](CGamesDialogState& state) {
+        CSearchRecorder other(PathOf("other.pgn"), &m_host.m_onlineSearches);
+        notifier.GamesRemoved(other, {0});
+        state.m_notifier->GameDeleted(*state.m_database, 0, false);
+        state.m_notifier->GamesRemoved(*state.m_database, {0, 1, 3});
+        return int(kGamesDialogClosed);
+    };
+    m_frame.ShowDatabaseDialog();
+    EXPECT_EQ(m_frame.GetGameNumber(), 0);
+    m_host.m_dialog = [](CGamesDialogState& state) {
+        state.m_notifier->GamesRemoved(*state.m_database, {0});
+        return int(kGamesDialogClosed);
+    };
+    m_frame.ShowDatabaseDialog();
+    EXPECT_EQ(m_frame.GetGameNumber(), -1) << "its own game was removed";
+    EXPECT_FALSE(m_frame.CanReplaceGameInDatabase());
+    EXPECT_TRUE(m_host.m_errors.empty());
+}
+
 TEST_F(FrameDatabaseTest, LoadingAGameOfAnotherDatabase)
 {
     const std::wstring current = MakeDatabase("current.pgn", 2);

@@ -142,8 +142,11 @@ TEST(FrameModel, AnnouncerPostsAfterTheNotification)
     announcer.SetEnabled(false);
     game.SetResultAndNotify(GameResult::WhiteWins, 0);
     announcer.SetEnabled(true);
-    announcer.m_isTimeUp = [] { return true; };
+    // A win without mate is announced only when the clock gave it.
     game.SetResultAndNotify(GameResult::BlackWins, 0);
+    queue.PumpPending();
+    EXPECT_EQ(shown, (std::vector<uintptr_t>{282}));
+    game.SetResultAndNotify(GameResult::WhiteWins, 1);
     queue.PumpPending();
     EXPECT_EQ(shown, (std::vector<uintptr_t>{282, 284}));
     game.RemoveResultListener(&announcer);

@@ -129,6 +129,30 @@ public:
     std::set<int> m_texts;
 };
 
+TEST(SortByGameNumber, LiveListsForAllGamesSortedCopiesOtherwiseAndNoHeaderRead)
+{
+    CFakeDatabase database(5);
+    const auto numbers = [](const CGameIndexList& list) {
+        std::vector<int> out;
+        for (int i = 0; i < list.GetCount(); ++i)
+            out.push_back(list.GetAt(i));
+        return out;
+    };
+    // Every game listed, in any order: the live list of all games.
+    const CGameNumberArray shuffled(std::vector<int32_t>{3, 0, 4, 1, 2});
+    const auto down = SortByGameNumber(database, shuffled, false);
+    EXPECT_NE(dynamic_cast<CReversedGamesList*>(down.get()), nullptr);
+    EXPECT_EQ(numbers(*down), (std::vector<int>{4, 3, 2, 1, 0}));
+    EXPECT_NE(dynamic_cast<CAllGamesList*>(SortByGameNumber(database, *down, true).get()), nullptr);
+
+    const CGameNumberArray some(std::vector<int32_t>{3, 0, 4});
+    const auto up = SortByGameNumber(database, some, true);
+    EXPECT_NE(dynamic_cast<CGameNumberArray*>(up.get()), nullptr);
+    EXPECT_EQ(numbers(*up), (std::vector<int>{0, 3, 4}));
+    EXPECT_EQ(numbers(*SortByGameNumber(database, some, false)), (std::vector<int>{4, 3, 0}));
+    EXPECT_EQ(database.m_reads, 0);
+}
+
 TEST(FindNextListedGame, WrapsSkipsTextsAndFailsCleanly)
 {
     CTextRecordDatabase database(10, {3, 7});

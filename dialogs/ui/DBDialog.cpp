@@ -20,110 +20,6 @@
 
 namespace talvorn {
 
-namespace {
-
-const wchar_t* ResultText(int result)
-{
-    switch (result) {
-    case 0: return L"0-1";
-    case 1: return L"1/2";
-    case 2: return L"1-0";
-    default: return L"*";
-    }
-}
-
-} // namespace
-
-CDBGamesList::CDBGamesList(wxWindow* parent, wxWindowID id, const wxPoint& position, const wxSize& size,
-                           const CResourceChain& chain)
-    : CListCtrlEx(parent, id, L"ChessDBList", position, size, true, chain)
-{
-    const struct {
-        const wchar_t* title;
-        int width;
-        bool right;
-    } columns[] = {{L"#", 48, true},      {L"White", 120, false}, {L"Black", 120, false},
-                   {L"Result", 48, false}, {L"Event", 140, false}, {L"Site", 100, false}};
-    for (const auto& column : columns)
-        InsertColumn(column.title, ScaleX(column.width), column.right);
-    ResetColumnState(GetColumnCount());
-}
-
-int CDBGamesList::NumberAt(int row) const
-{
-    if (m_list == nullptr || row < 0 || row >= m_list->GetCount()) return -1;
-    return m_list->GetAt(row);
-}
-
-void CDBGamesList::SetGameList(CGameDatabase* database, const CGameIndexList* list)
-{
-    SelectItem(-1);
-    m_database = database;
-    m_list = list;
-    SetItemCount(m_list != nullptr ? m_list->GetCount() : 0);
-    Refresh();
-}
-
-int CDBGamesList::GetSelectedGameNumber() const
-{
-    return NumberAt(GetSelection());
-}
-
-bool CDBGamesList::SelectGameNumber(int number)
-{
-    if (m_list == nullptr || number < 0) return false;
-    for (int row = 0; row < m_list->GetCount(); ++row) {
-        if (m_list->GetAt(row) != number) continue;
-        SelectItem(row);
-        return true;
-    }
-    return false;
-}
-
-bool CDBGamesList::GetSelectedHeader(CGameHeader& header) const
-{
-    const int number = GetSelectedGameNumber();
-    if (number < 0 || m_database == nullptr) return false;
-    try {
-        m_database->ReadHeader(header, number);
-    } catch (const std::exception&) {
-        return false;
-    }
-    return true;
-}
-
-CListCell CDBGamesList::GetCell(int row, int column) const
-{
-    CListCell cell;
-    const int number = NumberAt(row);
-    if (number < 0 || m_database == nullptr) return cell;
-    if (column == 0) {
-        cell.m_text = std::to_wstring(number + 1);
-        return cell;
-    }
-    CGameHeader header;
-    try {
-        m_database->ReadHeader(header, number);
-    } catch (const std::exception&) {
-        // A header that can't be read shows as an empty row.
-        return cell;
-    }
-    switch (column) {
-    case 1: cell.m_text = header.m_white; break;
-    case 2: cell.m_text = header.m_black; break;
-    case 3: cell.m_text = ResultText(header.m_result); break;
-    case 4: cell.m_text = header.m_event.m_name; break;
-    default: cell.m_text = header.m_event.m_site; break;
-    }
-    return cell;
-}
-
-void CDBGamesList::OnActivate(int row)
-{
-    const int number = NumberAt(row);
-    if (number >= 0 && m_onOpen) m_onOpen(number);
-}
-
 CDBDialog::CDBDialog(wxWindow* parent, CSettingsStore& settings, CDBDialogState::Opener open,
                      CDBDialogState::PositionSource position, const CResourceChain& chain)
     : CHeaderDialog(parent, kDBDialogTemplate, L"DB_DIALOG", chain), m_settings(settings), m_open(std::move(open)),
@@ -168,10 +64,11 @@ void CDBDialog::BindControls(CControlBindings& bindings)
 {
     CHeaderDialog::BindControls(bindings);
     bindings.Bind(kDBDialogGamesList, [this](wxWindow& owner, const CDialogItemTemplate& item, const wxRect& rect) {
-        m_list = new CDBGamesList(&owner, item.m_id, rect.GetPosition(), rect.GetSize(), m_chain);
-        m_list->m_onOpen = [this](int number) {
-            m_nSelected = number;
-            EndModal(wxID_OK);
+        m_list = new CChessDBList(&owner, item.m_id, m_settings, rect.GetPosition(), rect.GetSize(), m_chain);
+        m_list->Model().SetListener(this);
+        m_list->Model().SetNotifier(m_notifier);
+        m_list->m_showError = [this](const std::wstring& message) {
+            if (m_showError) m_showError(message);
         };
         return m_list;
     });
@@ -197,7 +94,7 @@ bool CDBDialog::OnInitDialog()
     CreateToolBar(kDBDialogToolBar, kDBDialogBitmap);
     ShowState();
     if (m_list != nullptr) {
-        m_list->SelectGameNumber(m_nSelected);
+        m_list->Model().SelectGameNumber(m_nSelected);
         m_list->SetFocus();
     }
     LayOut();
@@ -208,9 +105,43 @@ bool CDBDialog::OnInitDialog()
 void CDBDialog::SetDatabase(std::unique_ptr<CGameDatabase> database, std::unique_ptr<CGameIndexList> list,
                             const CHeaderSearchMask& filter)
 {
-    if (m_list != nullptr) m_list->SetGameList(nullptr, nullptr);
+    if (m_list != nullptr) m_list->Model().SetDatabase(nullptr);
     m_state.SetDatabase(std::move(database), std::move(list), filter);
     ShowState();
+}
+
+void CDBDialog::SetNotifier(CDatabaseNotifier* notifier)
+{
+    m_notifier = notifier;
+    if (m_list != nullptr) m_list->Model().SetNotifier(notifier);
+}
+
+void CDBDialog::OnOpenGame(int gameNumber)
+{
+    m_nSelected = gameNumber;
+    EndModal(wxID_OK);
+}
+
+bool CDBDialog::OnCmdMsg(unsigned id, int code, CCmdUI* ui, bool probe)
+{
+    if (m_list != nullptr && m_list->OnCmdMsg(id, code, ui, probe)) return true;
+    return CHeaderDialog::OnCmdMsg(id, code, ui, probe);
+}
+
+void CDBDialog::ReturnGameList()
+{
+    if (m_list == nullptr) return;
+    // Without a database the model shows an empty stand-in of its own.
+    const bool held = m_list->Model().GetDatabase() != nullptr;
+    std::unique_ptr<CGameIndexList> shown = m_list->Model().TakeGameList();
+    m_list->Model().SetDatabase(nullptr);
+    if (held) m_state.SetGameList(std::move(shown));
+}
+
+std::unique_ptr<CGameIndexList> CDBDialog::TakeGameList()
+{
+    ReturnGameList();
+    return m_state.TakeGameList();
 }
 
 void CDBDialog::SaveColumns()
@@ -220,7 +151,11 @@ void CDBDialog::SaveColumns()
 
 void CDBDialog::ShowState()
 {
-    if (m_list != nullptr) m_list->SetGameList(m_state.GetDatabase(), m_state.GetGameList());
+    if (m_list != nullptr) {
+        const bool allGames = dynamic_cast<const CAllGamesList*>(m_state.GetGameList()) != nullptr;
+        m_list->Model().SetDatabase(m_state.GetDatabase(), m_state.TakeGameList());
+        if (allGames) m_list->Model().MarkSortColumn(kColumnNumber, true);
+    }
     if (m_recents != nullptr && m_state.GetDatabase() != nullptr && !m_state.GetPath().empty())
         m_recents->SetText(m_state.GetPath());
     if (m_list != nullptr) UpdateToolBarCmdUI();
@@ -233,13 +168,21 @@ void CDBDialog::Change(const std::function<std::wstring()>& change, bool keepSel
         wxBusyCursor wait;
         // The list lets go of the shown list and database before the change
         // may replace them; the selected game stays selected when listed.
-        const int selected = m_list != nullptr ? m_list->GetSelectedGameNumber() : -1;
-        if (m_list != nullptr) m_list->SetGameList(nullptr, nullptr);
+        const int selected = m_list != nullptr ? m_list->Model().GetSelectedGameNumber() : -1;
+        const int sortColumn = m_list != nullptr ? m_list->Model().GetSortColumn() : -1;
+        const bool ascending = m_list == nullptr || m_list->Model().IsSortAscending();
+        ReturnGameList();
         error = change();
         ShowState();
-        // The database lists its search results in game order.
-        if (error.empty() && m_list != nullptr) m_list->GetHeader().SetSortColumn(0, true);
-        if ((keepSelection || !error.empty()) && m_list != nullptr) m_list->SelectGameNumber(selected);
+        // The database lists its search results in game order; a failed
+        // change shows the list as it was sorted.
+        if (m_list != nullptr) {
+            if (error.empty())
+                m_list->Model().MarkSortColumn(kColumnNumber, true);
+            else
+                m_list->Model().MarkSortColumn(sortColumn, ascending);
+            if (keepSelection || !error.empty()) m_list->Model().SelectGameNumber(selected);
+        }
     }
     if (!error.empty() && m_showError) m_showError(error);
 }
@@ -287,12 +230,17 @@ void CDBDialog::OnQuickFilter(int command)
 
 bool CDBDialog::SelectedHeader(CGameHeader& header) const
 {
-    return m_list != nullptr && m_list->GetSelectedHeader(header);
+    if (m_list == nullptr) return false;
+    try {
+        return m_list->Model().GetSelectedHeader(header);
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 bool CDBDialog::DoDataExchange(bool save)
 {
-    if (save) m_nSelected = m_list != nullptr ? m_list->GetSelectedGameNumber() : -1;
+    if (save) m_nSelected = m_list != nullptr ? m_list->Model().GetSelectedGameNumber() : -1;
     return true;
 }
 

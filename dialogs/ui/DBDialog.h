@@ -12,46 +12,17 @@
 #include "core/util/SettingsStore.h"
 #include "widgets/ui/HeaderDialog.h"
 
-#include "widgets/ui/ListCtrlEx.h"
+#include "dialogs/ui/ChessDBList.h"
 
 #include <functional>
 
 namespace talvorn {
 
+class CDatabaseNotifier;
+
 class CRecentsComboBox;
 
-// The games list of the dialog: a row per entry of the games list with the
-// game's number, players, result, event and site read from the database;
-// its columns are kept under "ChessDBList". Enter or a double tap on a row
-// opens that game.
-class CDBGamesList : public CListCtrlEx {
-public:
-    CDBGamesList(wxWindow* parent, wxWindowID id, const wxPoint& position = wxDefaultPosition,
-                 const wxSize& size = wxDefaultSize, const CResourceChain& chain = CResourceChain::Program());
-
-    // Shows the list's entries (neither owned); no row is selected after.
-    void SetGameList(CGameDatabase* database, const CGameIndexList* list);
-    // The selected row's game number; -1 when none.
-    int GetSelectedGameNumber() const;
-    // Selects the row of the game; false when it is not listed.
-    bool SelectGameNumber(int number);
-    // The selected game's header; false when none is selected or it can't be read.
-    bool GetSelectedHeader(CGameHeader& header) const;
-
-    // The game a row opens (Enter, double tap).
-    std::function<void(int number)> m_onOpen;
-
-    CListCell GetCell(int row, int column) const override;
-    void OnActivate(int row) override;
-
-private:
-    int NumberAt(int row) const;
-
-    CGameDatabase* m_database = nullptr;
-    const CGameIndexList* m_list = nullptr;
-};
-
-class CDBDialog : public CHeaderDialog {
+class CDBDialog : public CHeaderDialog, private IGamesListListener {
 public:
     CDBDialog(wxWindow* parent, CSettingsStore& settings, CDBDialogState::Opener open,
               CDBDialogState::PositionSource position = {}, const CResourceChain& chain = CResourceChain::Program());
@@ -61,9 +32,17 @@ public:
                      const CHeaderSearchMask& filter);
     // Opens the file; a failure is shown and keeps what is shown.
     void OpenDatabase(const std::wstring& path);
+    // Where the games list tells the games it changes.
+    void SetNotifier(CDatabaseNotifier* notifier);
+    // The list shown at the end (sorted, after deletions); the database is
+    // taken from State().
+    std::unique_ptr<CGameIndexList> TakeGameList();
+
+    // The games list's commands first, then the dialog's.
+    bool OnCmdMsg(unsigned id, int code, CCmdUI* ui, bool probe = false) override;
 
     CDBDialogState& State() { return m_state; }
-    CDBGamesList* GetList() const { return m_list; }
+    CChessDBList* GetList() const { return m_list; }
     CRecentsComboBox* GetRecents() const { return m_recents; }
 
     int m_nSelected = -1;
@@ -76,7 +55,10 @@ protected:
     bool DoDataExchange(bool save) override;
 
 private:
+    void OnOpenGame(int gameNumber) override;
     void ShowState();
+    // The list shown goes back to the state, which may replace it.
+    void ReturnGameList();
     void SaveColumns();
     // Runs a change of database, list or filter and shows the outcome: an
     // error is shown and the list as it is then.
@@ -90,8 +72,9 @@ private:
     CSettingsStore& m_settings;
     CDBDialogState::Opener m_open;
     CDBDialogState m_state;
-    CDBGamesList* m_list = nullptr;
+    CChessDBList* m_list = nullptr;
     CRecentsComboBox* m_recents = nullptr;
+    CDatabaseNotifier* m_notifier = nullptr;
 };
 
 } // namespace talvorn

@@ -408,10 +408,9 @@ void CListCtrlEx::DrawCell(wxDC& dc, const CListCell& cell, const wxRect& rect, 
     }
     if (cell.m_text.empty()) return;
     dc.SetFont(cell.m_font ? *cell.m_font : GetFont());
-    if (selected)
-        dc.SetTextForeground(wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHTTEXT));
-    else
-        dc.SetTextForeground(cell.m_textColour ? *cell.m_textColour : wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT));
+    dc.SetTextForeground(cell.m_textColour ? *cell.m_textColour
+                                           : wxSystemSettings::GetColour(selected ? wxSYS_COLOUR_HIGHLIGHTTEXT
+                                                                                  : wxSYS_COLOUR_WINDOWTEXT));
     const wxRect text(x, rect.y, std::max(rect.GetRight() - kCellMargin - x + 1, 0), rect.height);
     wxDCClipper clip(dc, text);
     dc.DrawLabel(wxString(cell.m_text), text, (right ? wxALIGN_RIGHT : wxALIGN_LEFT) | wxALIGN_CENTRE_VERTICAL);

@@ -39,8 +39,7 @@ struct CListCell {
     int m_check = -1;                 // -1 no check box, 0 clear, 1 ticked
     std::optional<wxColour> m_colour; // a swatch filling the cell
     std::optional<wxFont> m_font;     // the list's font when empty
-    // The text's colour on a row that is not selected; the window text
-    // colour when empty.
+    // The text's colour; the window or highlight text colour when empty.
     std::optional<wxColour> m_textColour;
 };
 

@@ -20,6 +20,7 @@
 #include "views/documents/ui/ChessTextDialog.h"
 #include "platform/ProgramFolder.h"
 #include "platform/ScreenMetrics.h"
+#include "platform/TickClock.h"
 #include "platform/ui/CommandIds.h"
 #include "platform/ui/testing/GuiTest.h"
 #include "platform/ui/testing/ScriptedDialogs.h"
@@ -276,11 +277,17 @@ TEST_F(ChessFrameTest, FileCommandsBackupTacticsModeAndTheGameEndAnnouncement)
     m_frame->m_gamesDialog = nullptr;
     {
         talvorn::testing::CScriptedDialogs dialogs;
-        dialogs.Expect("the database dialog", [](wxDialog& shown) {
+        dialogs.Expect("the database dialog", [this](wxDialog& shown) {
             auto& dialog = dynamic_cast<CDBDialog&>(shown);
+            CGamesListModel& list = dialog.GetList()->Model();
             EXPECT_EQ(dialog.GetList()->GetItemCount(), 3);
-            EXPECT_EQ(dialog.GetList()->GetSelectedGameNumber(), 2) << "the frame's game is selected";
-            EXPECT_TRUE(dialog.GetList()->SelectGameNumber(0));
+            EXPECT_EQ(list.GetSelectedGameNumber(), 2) << "the frame's game is selected";
+            // Deleting a game before it renumbers the frame's game.
+            list.SelectGameNumber(1);
+            EXPECT_TRUE(dialog.ExecuteCommand(kDeleteListedGameCommand));
+            EXPECT_EQ(dialog.GetList()->GetItemCount(), 2);
+            EXPECT_EQ(m_frame->Database().GetGameNumber(), 1);
+            list.SelectGameNumber(0);
             static_cast<wxWindow&>(dialog).TransferDataFromWindow();
             return int(wxID_OK);
         });
@@ -319,6 +326,32 @@ TEST_F(ChessFrameTest, FileCommandsBackupTacticsModeAndTheGameEndAnnouncement)
         ASSERT_EQ(dialogs.Shown().size(), 1u);
         EXPECT_EQ(dialogs.Shown()[0].m_message, "Draw");
     }
+    // The frame's clock running out is announced as such.
+    {
+        CGame timed;
+        CGameHeader header;
+        header.m_timeControl.Add({600000, 0, 0});
+        timed.SetHeader(header);
+        m_frame->SetGame(timed, true, true);
+        uint32_t now = 1000000;
+        SetTickSource([&now] { return now; });
+        CWinClock* clock = m_frame->GetClock();
+        ASSERT_NE(clock, nullptr);
+        clock->Start();
+        clock->SetWhiteTime(500);
+        talvorn::testing::CScriptedDialogs dialogs;
+        dialogs.Expect("the announcement", wxID_OK);
+        now += 1000;
+        clock->OnTick();
+        SetTickSource({});
+        EXPECT_EQ(m_frame->GetGame().Header().GetResult(), GameResult::BlackWins);
+        CMessageQueue::Main().PumpPending();
+        talvorn::testing::PumpPending();
+        CMessageQueue::Main().PumpPending();
+        talvorn::testing::PumpPending();
+        ASSERT_EQ(dialogs.Shown().size(), 1u);
+        EXPECT_EQ(dialogs.Shown()[0].m_message, "Time Up!");
+    }
 
     // Closing keeps the database and the game for the next start.
     m_frame->SaveDocuments();
@@ -329,6 +362,21 @@ TEST_F(ChessFrameTest, FileCommandsBackupTacticsModeAndTheGameEndAnnouncement)
     EXPECT_TRUE(std::filesystem::exists(folder / "autosave.pgn"));
     std::filesystem::remove_all(folder);
     ClearFileFormats();
+}
+
+TEST_F(ChessFrameTest, UpdateProgramWithoutAnUpdateServerSaysSoAndKeepsTheWindow)
+{
+    const CProductVersion version = m_frame->GetProductVersionNumbers();
+    EXPECT_EQ(version.m_major, 4);
+    EXPECT_EQ(version.m_minor, 0);
+    talvorn::testing::CScriptedDialogs dialogs;
+    dialogs.Expect("the server is not available", wxID_OK);
+    talvorn::testing::SendMenuCommand(*m_frame, WxIdFromCommand(ID_UPDATE_PROGRAM));
+    talvorn::testing::PumpPending();
+    ASSERT_EQ(dialogs.Shown().size(), 1u);
+    EXPECT_EQ(dialogs.Shown()[0].m_message, "The update server is not available.");
+    EXPECT_FALSE(m_frame->IsBeingDeleted());
+    EXPECT_TRUE(m_frame->IsShown());
 }
 
 // The frame's own dialogs, scripted: "Game Data..." renames White.

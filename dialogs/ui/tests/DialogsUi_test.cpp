@@ -18,7 +18,9 @@
 #include "dialogs/SheetActivePage.h"
 #include "views/ui/FigurineRichEdit.h"
 #include "widgets/ui/GlyphCombo.h"
+#include "widgets/ui/SortHeaderCtrl.h"
 
+#include "dialogs/tests/CountingGameDatabase.h"
 #include "dialogs/tests/FakeGameDatabase.h"
 
 #include "core/binary/TrainingQuestion.h"
@@ -37,6 +39,9 @@
 #include "platform/ui/testing/ScriptedDialogs.h"
 
 #include <wx/checkbox.h>
+#include <wx/dcclient.h>
+#include <wx/dcmemory.h>
+#include <wx/settings.h>
 #include <wx/choicdlg.h>
 #include <wx/combobox.h>
 #include <wx/frame.h>
@@ -832,10 +837,15 @@ TEST_F(DialogsUiTest, DBDialogFiltersAPgnDatabaseAndHandsBackWhatItEndsWith)
     dialogs.Expect("the database dialog", [&](wxDialog& shown) -> int {
         auto& dialog = dynamic_cast<CDBDialog&>(shown);
         dialog.m_showError = [&errors](const std::wstring& message) { errors.push_back(message); };
-        CDBGamesList& list = *dialog.GetList();
+        CChessDBList& list = *dialog.GetList();
         EXPECT_EQ(list.GetItemCount(), 3);
         EXPECT_EQ(list.GetCell(0, 1).m_text, L"Tal, M");
-        EXPECT_TRUE(list.SelectGameNumber(2));
+        list.Model().SelectGameNumber(2);
+        EXPECT_EQ(list.GetSelection(), 2);
+        // The list's commands come first: a read-only PGN file keeps its games.
+        EXPECT_TRUE(enabled(dialog, kOpenListedGameCommand).m_enabled);
+        EXPECT_FALSE(enabled(dialog, kDeleteListedGameCommand).m_enabled);
+        EXPECT_FALSE(enabled(dialog, kRemoveDeletedGamesCommand).m_enabled);
         EXPECT_FALSE(enabled(dialog, kQuickFilterWhite).m_enabled) << "the selected game's White is empty";
         EXPECT_TRUE(enabled(dialog, kQuickFilterBlack).m_enabled);
 
@@ -878,15 +888,137 @@ TEST_F(DialogsUiTest, DBDialogFiltersAPgnDatabaseAndHandsBackWhatItEndsWith)
                          {}, chain);
         dialog.SetDatabase(OpenGameDatabase(file.wstring(), context, false, true), nullptr, CHeaderSearchMask());
         EXPECT_EQ(dialog.ShowModal(), wxID_CANCEL);
-        auto list = dialog.State().TakeGameList();
+        auto list = dialog.TakeGameList();
         auto database = dialog.State().TakeDatabase();
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->GetCount(), 3);
         ASSERT_NE(database, nullptr) << "Cancel hands the new database back";
         EXPECT_NE(database->GetPath().find(L"copy.pgn"), std::wstring::npos);
     }
     ASSERT_NE(settings.FindEntry(L"ChessDBList:ColWidthArray"), nullptr) << "the columns are kept";
-    EXPECT_EQ(settings.GetBlob(L"ChessDBList:ColWidthArray").size(), 6u * 4u);
+    EXPECT_EQ(settings.GetBlob(L"ChessDBList:ColWidthArray").size(), 15u * 4u);
     EXPECT_EQ(settings.GetBlob(L"ChessDBList:ColWidthArray")[4], 77) << "the width set on the White column";
     EXPECT_EQ(dialogs.Pending(), 0u);
     ClearFileFormats();
     std::filesystem::remove_all(folder);
+}
+
+namespace {
+
+// Ink of a text: pixels darker than half way between the background and black.
+int InkIn(const wxImage& image, const wxRect& rect)
+{
+    int ink = 0;
+    for (int y = rect.y; y < rect.GetBottom(); ++y)
+        for (int x = rect.x; x < rect.GetRight(); ++x)
+            if (image.GetRed(x, y) + image.GetGreen(x, y) + image.GetBlue(x, y) < 3 * 128) ++ink;
+    return ink;
+}
+
+// The longest horizontal run of non-background pixels in the rectangle.
+int LongestRun(const wxImage& image, const wxRect& rect, const wxColour& background)
+{
+    int longest = 0;
+    for (int y = rect.y; y < rect.GetBottom(); ++y) {
+        int run = 0;
+        for (int x = rect.x; x < rect.GetRight(); ++x) {
+            const int difference = std::abs(image.GetRed(x, y) - background.Red()) +
+                std::abs(image.GetGreen(x, y) - background.Green()) + std::abs(image.GetBlue(x, y) - background.Blue());
+            run = difference > 60 ? run + 1 : 0;
+            longest = std::max(longest, run);
+        }
+    }
+    return longest;
+}
+
+// The darkest pixel's red + green + blue.
+int Darkest(const wxImage& image, const wxRect& rect)
+{
+    int darkest = 3 * 255;
+    for (int y = rect.y; y < rect.GetBottom(); ++y)
+        for (int x = rect.x; x < rect.GetRight(); ++x)
+            darkest = std::min(darkest, image.GetRed(x, y) + image.GetGreen(x, y) + image.GetBlue(x, y));
+    return darkest;
+}
+
+int InkOfText(const wxString& text, const wxFont& font)
+{
+    wxBitmap bitmap(200, 40);
+    {
+        wxMemoryDC dc(bitmap);
+        dc.SetBackground(*wxWHITE_BRUSH);
+        dc.Clear();
+        dc.SetFont(font);
+        dc.SetTextForeground(*wxBLACK);
+        dc.DrawText(text, 2, 2);
+    }
+    return InkIn(bitmap.ConvertToImage(), wxRect(0, 0, 200, 40));
+}
+
+} // namespace
+
+TEST_F(DialogsUiTest, GamesListReadsShownRowsAndDrawsDeletedAndTextRows)
+{
+    talvorn::testing::CCountingGameDatabase database(1000000, true);
+    database.m_deleted = {1};
+    database.m_texts = {2};
+    database.m_medals = 5;
+    CSettingsStore settings;
+    auto* list = new CChessDBList(m_frame, wxID_ANY, settings, wxPoint(0, 0), wxSize(480, 240), ProgramTexts());
+    list->SetFont(wxFontInfo(12).Family(wxFONTFAMILY_SWISS));
+    list->SetColumnWidth(kColumnWhite, 140);
+    list->Model().SetDatabase(&database);
+    EXPECT_EQ(list->GetItemCount(), 1000000);
+    EXPECT_EQ(list->GetColumnTitle(kColumnNumber), L"No.");
+    EXPECT_EQ(list->GetColumnWidth(kColumnDate), 0) << "hidden by default";
+    EXPECT_GT(list->GetColumnWidth(kColumnWhite), 0);
+
+    wxBitmap bitmap(list->GetClientSize());
+    {
+        wxMemoryDC dc(bitmap);
+        list->Render(dc);
+    }
+    EXPECT_LE(database.m_headerReads, list->GetVisibleRowCount() + 1) << "only the rows on screen";
+    const wxImage image = bitmap.ConvertToImage();
+
+    // Row 1, deleted: grey and struck through the White name.
+    const wxRect normal = list->GetCellRect(0, kColumnWhite);
+    const wxRect deleted = list->GetCellRect(1, kColumnWhite);
+    const wxColour window = wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW);
+    const wxColour blended = list->GetAlternateRowColor();
+    wxClientDC measure(list);
+    measure.SetFont(list->GetFont());
+    const int textWidth = measure.GetTextExtent("White 1").x;
+    EXPECT_GE(LongestRun(image, deleted, window), textWidth * 8 / 10) << "a line through the text";
+    EXPECT_LT(LongestRun(image, normal, blended), textWidth / 2);
+    const wxColour grey = wxSystemSettings::GetColour(wxSYS_COLOUR_GRAYTEXT);
+    const wxColour text = wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT);
+    EXPECT_GE(Darkest(image, deleted), grey.Red() + grey.Green() + grey.Blue() - 30);
+    EXPECT_LE(Darkest(image, normal), text.Red() + text.Green() + text.Blue() + 60);
+
+    // Row 2, a text record: its title in bold across the row, no number.
+    const wxRect row = list->GetRowRect(2);
+    wxFont bold = list->GetFont();
+    bold.MakeBold();
+    const int rowInk = InkIn(image, row);
+    EXPECT_GT(rowInk, InkOfText("Text 2", list->GetFont()));
+    EXPECT_GE(rowInk, InkOfText("Text 2", bold) * 9 / 10);
+
+    // One medal picture per combination of medals.
+    const int medalImage = list->GetCell(0, kColumnMedals).m_image;
+    EXPECT_GE(medalImage, 0);
+    EXPECT_EQ(list->GetCell(3, kColumnMedals).m_image, medalImage);
+    EXPECT_EQ(list->GetCell(2, kColumnMedals).m_image, -1) << "a text record";
+
+    // The tap on a title sorts: column 0 again turns the order round.
+    CSortHeaderCtrl& header = list->GetHeader();
+    const int x = list->GetColumnLeft(kColumnNumber) + 5;
+    for (const wxEventType type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP}) {
+        wxMouseEvent click(type);
+        click.SetPosition(wxPoint(x, 5));
+        header.GetEventHandler()->ProcessEvent(click);
+    }
+    EXPECT_EQ(list->Model().GetSortColumn(), kColumnNumber);
+    EXPECT_FALSE(list->Model().IsSortAscending());
+    EXPECT_EQ(list->GetCell(0, kColumnNumber).m_text, L"1000000");
 }

@@ -1,0 +1,144 @@
+#include "app/HttpsClient.h"
+
+#include <curl/curl.h>
+
+#include <cstdio>
+#include <memory>
+#include <mutex>
+
+namespace talvorn {
+namespace {
+
+constexpr long kConnectTimeoutSeconds = 30;
+// Slower than one byte a second for a minute counts as a stalled server.
+constexpr long kLowSpeedBytes = 1;
+constexpr long kLowSpeedSeconds = 60;
+constexpr long kMaxRedirects = 5;
+
+void InitialiseCurlOnce()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct CTransfer {
+    const CHttpsRequest& m_request;
+    const HttpsBodySink& m_body;
+    uint64_t m_received = 0;
+    bool m_tooLarge = false;
+    bool m_sinkRefused = false;
+    bool m_cancelled = false;
+};
+
+size_t WriteBody(char* data, size_t size, size_t count, void* context)
+{
+    auto& transfer = *static_cast<CTransfer*>(context);
+    const size_t bytes = size * count;
+    transfer.m_received += bytes;
+    if (transfer.m_request.m_maxBytes != 0 && transfer.m_received > transfer.m_request.m_maxBytes) {
+        transfer.m_tooLarge = true;
+        return 0;
+    }
+    if (!transfer.m_body(std::string_view(data, bytes))) {
+        transfer.m_sinkRefused = true;
+        return 0;
+    }
+    return bytes;
+}
+
+int ReportProgress(void* context, curl_off_t total, curl_off_t now, curl_off_t, curl_off_t)
+{
+    auto& transfer = *static_cast<CTransfer*>(context);
+    if (!transfer.m_request.m_progress) return 0;
+    if (!transfer.m_request.m_progress(static_cast<uint64_t>(now), static_cast<uint64_t>(total))) {
+        transfer.m_cancelled = true;
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+CHttpsResult HttpsGet(const CHttpsRequest& request, const HttpsBodySink& body)
+{
+    InitialiseCurlOnce();
+    CHttpsResult result;
+    const std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), &curl_easy_cleanup);
+    if (!curl) {
+        result.m_error = "libcurl could not be initialised";
+        return result;
+    }
+    CTransfer transfer{request, body};
+    char errorText[CURL_ERROR_SIZE] = {};
+    CURL* handle = curl.get();
+    curl_easy_setopt(handle, CURLOPT_URL, request.m_url.c_str());
+    curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "https");
+    curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(handle, CURLOPT_MAXREDIRS, kMaxRedirects);
+    curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!request.m_caFile.empty()) curl_easy_setopt(handle, CURLOPT_CAINFO, request.m_caFile.c_str());
+    // Signals are no way to time out a worker thread.
+    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
+    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, kLowSpeedBytes);
+    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, kLowSpeedSeconds);
+    if (request.m_timeout.count() > 0)
+        curl_easy_setopt(handle, CURLOPT_TIMEOUT, static_cast<long>(request.m_timeout.count()));
+    if (request.m_maxBytes != 0)
+        curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.m_maxBytes));
+    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &WriteBody);
+    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &transfer);
+    curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &ReportProgress);
+    curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &transfer);
+    curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, errorText);
+
+    const CURLcode code = curl_easy_perform(handle);
+    curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &result.m_httpCode);
+    if (transfer.m_cancelled) {
+        result.m_status = CHttpsResult::Status::Cancelled;
+        result.m_error = "cancelled";
+    } else if (transfer.m_tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
+        result.m_error = "the answer is larger than " + std::to_string(request.m_maxBytes) + " bytes";
+    } else if (transfer.m_sinkRefused) {
+        result.m_error = "the answer could not be stored";
+    } else if (code != CURLE_OK) {
+        result.m_error = errorText[0] != '\0' ? errorText : curl_easy_strerror(code);
+    } else if (result.m_httpCode < 200 || result.m_httpCode > 299) {
+        result.m_error = "HTTP status " + std::to_string(result.m_httpCode);
+    } else {
+        result.m_status = CHttpsResult::Status::Complete;
+    }
+    return result;
+}
+
+CHttpsResult HttpsGetText(const CHttpsRequest& request, std::string& text)
+{
+    text.clear();
+    return HttpsGet(request, [&text](std::string_view piece) {
+        text.append(piece);
+        return true;
+    });
+}
+
+CHttpsResult HttpsGetFile(const CHttpsRequest& request, const std::string& path)
+{
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) {
+        CHttpsResult result;
+        result.m_error = "cannot create " + path;
+        return result;
+    }
+    CHttpsResult result = HttpsGet(
+        request, [file](std::string_view piece) { return std::fwrite(piece.data(), 1, piece.size(), file) == piece.size(); });
+    if (std::fclose(file) != 0 && result.IsComplete()) {
+        result.m_status = CHttpsResult::Status::Failed;
+        result.m_error = "cannot write " + path;
+    }
+    if (!result.IsComplete()) std::remove(path.c_str());
+    return result;
+}
+
+} // namespace talvorn

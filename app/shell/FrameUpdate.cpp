@@ -1,0 +1,77 @@
+// Help > "Update Program...": the update command's windows over the frame
+// (message boxes, the wait cursor, the cancellable progress dialog) and the
+// hand-over that closes the frame.
+
+#include "app/shell/ChessFrame.h"
+
+#include "app/ProgramUpdate.h"
+#include "core/util/StringTable.h"
+#include "platform/ResourceReaders.h"
+#include "widgets/ui/ProgressDialog.h"
+
+#include <wx/msgdlg.h>
+#include <wx/utils.h>
+
+namespace talvorn {
+namespace {
+
+class CWxUpdateHost : public IUpdateHost {
+public:
+    explicit CWxUpdateHost(CChessFrame& frame) : m_frame(frame) { }
+
+    std::wstring LoadText(unsigned id) override { return m_frame.FrameString(id); }
+    void ShowMessage(const std::wstring& text, UpdateMessageIcon icon) override
+    {
+        const long style = wxOK | (icon == UpdateMessageIcon::Information ? wxICON_INFORMATION : wxICON_EXCLAMATION);
+        wxMessageBox(wxString(text), wxString(ProgramTitle()), style, &m_frame);
+    }
+    bool AskYesNo(const std::wstring& question) override
+    {
+        return wxMessageBox(wxString(question), wxString(ProgramTitle()), wxYES_NO | wxICON_QUESTION, &m_frame) ==
+            wxYES;
+    }
+    void SetBusy(bool busy) override
+    {
+        if (busy)
+            wxBeginBusyCursor();
+        else
+            wxEndBusyCursor();
+    }
+    void RunWithProgress(const CProgressJob::Work& work) override
+    {
+        CProgressDialog dialog(true, &m_frame, ProgramTitle(), m_frame.ResourceChain());
+        dialog.RunModal(work);
+    }
+    // As a posted close: the command returns first, then the frame closes
+    // the usual way, storing its settings and game.
+    void CloseMainWindow() override
+    {
+        CChessFrame* frame = &m_frame;
+        frame->CallAfter([frame] { frame->Close(); });
+    }
+
+private:
+    CChessFrame& m_frame;
+};
+
+} // namespace
+
+CProductVersion CChessFrame::GetProductVersionNumbers() const
+{
+    const std::wstring text = ReadVersionString(m_chain.Find(RT_VERSION, 1), L"ProductVersion");
+    return ParseProductVersion(text).value_or(CProductVersion{});
+}
+
+bool CChessFrame::UpdateProgram()
+{
+    CWxUpdateHost host(*this);
+    CProgramUpdate update(host, CUpdateSettings::Read(m_settings), GetProductVersionNumbers());
+    return update.UpdateProgram();
+}
+
+void CChessFrame::BindUpdateCommand()
+{
+    m_commands.OnCommand(ID_UPDATE_PROGRAM, [this](unsigned) { UpdateProgram(); });
+}
+
+} // namespace talvorn

@@ -1,0 +1,77 @@
+#pragma once
+// The games list of the database dialog: a virtual list that asks its model
+// for the visible cells only, under a header that sorts by a tap on a
+// column title. Text records show their title in bold across the row, games
+// marked deleted grey and struck out, a game whose header can't be read its
+// number and empty cells. The row menu (227) holds Open, Game Data...,
+// Delete Game, the host dialog's quick filters and Remove Deleted Games; the
+// host routes its commands here first. Columns are kept under "ChessDBList".
+
+#include "dialogs/GamesListModel.h"
+#include "core/util/SettingsStore.h"
+#include "platform/CmdTarget.h"
+#include "widgets/ui/ListCtrlEx.h"
+
+#include <wx/font.h>
+#include <wx/imaglist.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+
+namespace talvorn {
+
+class CChessDBList : public CListCtrlEx, public CCmdTarget, private IGamesListView {
+public:
+    CChessDBList(wxWindow* parent, wxWindowID id, CSettingsStore& settings, const wxPoint& position = wxDefaultPosition,
+                 const wxSize& size = wxDefaultSize, const CResourceChain& chain = CResourceChain::Program());
+    ~CChessDBList() override;
+
+    CGamesListModel& Model() { return m_model; }
+    const CGamesListModel& Model() const { return m_model; }
+
+    // Seams for tests: the game data sheet (true after OK), the progress
+    // dialog and the message that shows a database failure.
+    std::function<bool(CGameHeader& header)> m_editGameData;
+    std::function<void(const std::function<void(CProgressSink&)>& work)> m_runWithProgress;
+    std::function<void(const std::wstring& message)> m_showError;
+
+    // The list's font changed: the bold and struck-out copies follow.
+    bool SetFont(const wxFont& font) override;
+
+    CListCell GetCell(int row, int column) const override;
+    bool DrawRow(wxDC& dc, int row, const wxRect& rect, bool selected) override;
+    void OnActivate(int row) override;
+    void OnColumnClick(int column) override;
+    unsigned GetContextMenuId() const override { return kGamesListMenu; }
+
+    // The medal picture's size: 2d x d pixels, d from the vertical dpi.
+    static int MedalHeight();
+
+private:
+    // IGamesListView
+    void SetRowCount(int count) override { SetItemCount(count); }
+    int GetSelectionMark() const override { return GetSelection(); }
+    void SelectRow(int row) override { SelectItem(row); }
+    void RedrawRow(int row) override;
+    void SetSortMarker(int column, bool ascending) override;
+    bool EditGameData(CGameHeader& header) override;
+    void RunWithProgress(const std::function<void(CProgressSink&)>& work) override;
+
+    void AddColumns();
+    void MakeFonts();
+    int MedalImage(uint32_t medals) const;
+    // Runs a command of the model; a failure is shown.
+    void RunCommand(unsigned command);
+
+    CSettingsStore& m_settings;
+    // The model reads through a cache and so changes when asked for cells.
+    mutable CGamesListModel m_model;
+    // Medal pictures are made when a cell first shows their combination.
+    std::unique_ptr<wxImageList> m_medalImages;
+    mutable std::map<uint32_t, int> m_medalImageOf;
+    wxFont m_struckFont;
+    wxFont m_boldFont;
+};
+
+} // namespace talvorn
