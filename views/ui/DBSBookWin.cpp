@@ -37,8 +37,12 @@ CDBSBookWin::CDBSBookWin(wxWindow* parent, wxWindowID id, const CResourceChain& 
 
 CDBSBookWin::~CDBSBookWin()
 {
-    EndSubscriptions();
     m_model.SetView(nullptr);
+    // The list shows the model: it goes while the model still exists.
+    DestroyChildren();
+    m_list = nullptr;
+    m_bar = nullptr;
+    EndSubscriptions();
     m_model.FollowGame(nullptr, nullptr);
     m_model.SetNotifier(nullptr);
     m_model.FollowEngine(nullptr);
