@@ -375,7 +375,8 @@ void CChessFrame::BindCommands()
         m_announcer.SetEnabled(true);
         m_controller->AttachGame(&m_gameHolder);
     });
-    m_commands.OnCommand(ID_HELP_CONTENTS, [this](unsigned) { ShowHelpTopic(HelpTopicForLayout(m_layout, IsOnlineBookCurrent())); });
+    m_commands.OnCommand(ID_HELP_CONTENTS,
+                         [this](unsigned) { ShowHelpTopic(HelpTopicForLayout(m_layout, IsOnlineBookCurrent())); });
     // Also the header line's double click.
     m_commands.OnCommand(ID_GAME_DATA, [this](unsigned) { EditGameData(); });
     m_commands.OnCommand(ID_APP_ABOUT, [this](unsigned) { m_frameDialogs->ShowAbout(AboutInfo()); });

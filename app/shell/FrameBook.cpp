@@ -29,7 +29,9 @@ void CChessFrame::AttachBookPane()
     CDBSBookWin* pane = GetBookPane();
     if (pane == nullptr) return;
     CBookPaneModel& model = pane->Model();
-    model.m_chooseBookFile = [this](std::wstring& path) { return ChooseOpeningBookFile(this, path, m_settings, m_chain); };
+    model.m_chooseBookFile = [this](std::wstring& path) {
+        return ChooseOpeningBookFile(this, path, m_settings, m_chain);
+    };
     model.m_showError = [this](const std::wstring& message) {
         wxMessageBox(wxString(message), wxString(ProgramTitle()), wxOK | wxICON_EXCLAMATION, this);
     };
@@ -39,7 +41,9 @@ void CChessFrame::AttachBookPane()
         else
             wxEndBusyCursor();
     };
-    model.m_hasCurrentDatabase = [this] { return m_database != nullptr && m_database->GetCurrentDatabase() != nullptr; };
+    model.m_hasCurrentDatabase = [this] {
+        return m_database != nullptr && m_database->GetCurrentDatabase() != nullptr;
+    };
     model.List().SetLookupTarget(m_messages.GetHandle());
     pane->SetContextMenuTarget(&m_commands);
     pane->Attach(m_bookNotifier.get(), m_engineNotifier.get());

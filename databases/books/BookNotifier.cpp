@@ -8,14 +8,12 @@ namespace talvorn {
 CBookNotifier::CBookNotifier(const COnlineSettings& settings, CMessageQueue& queue)
     : CBookNotifier(std::make_unique<CLocalBookSource>(queue), std::make_unique<COnlineBookSource>(settings, queue),
                     queue)
-{
-}
+{ }
 
 CBookNotifier::CBookNotifier(std::unique_ptr<CBookSource> local, std::unique_ptr<CBookSource> online,
                              CMessageQueue& queue)
     : m_local(std::move(local)), m_online(std::move(online)), m_notifier(queue)
-{
-}
+{ }
 
 CBookNotifier::~CBookNotifier()
 {

@@ -28,8 +28,7 @@ public:
     virtual void OnBookMoves(CBookSource& /*source*/, int /*requestId*/, const std::vector<CMoveNode>& /*moves*/,
                              const std::vector<CBookStatistics>& /*moveStatistics*/,
                              const CBookStatistics& /*positionStatistics*/)
-    {
-    }
+    { }
     virtual void OnBookSourceChanging(CBookSource& /*next*/) { }
     virtual void OnBookSourceChanged(CBookSource& /*current*/) { }
 

@@ -122,8 +122,7 @@ void COnlineBookSource::Connect()
     // A failed connect usually reports the close from inside Connect, which
     // hands the session over for deletion: it must not be touched afterwards.
     CGameServerSession* session = m_session.get();
-    if (session->Connect(m_settings.HostFor(m_settings.m_url), m_settings.m_port) || m_session.get() != session)
-        return;
+    if (session->Connect(m_settings.HostFor(m_settings.m_url), m_settings.m_port) || m_session.get() != session) return;
     // Refused without a close report: nothing was sent, so nothing comes.
     DeferSessionDeletion(m_target, std::move(m_session));
     ReleaseNetworkConnection(m_connection);

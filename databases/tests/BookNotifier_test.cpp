@@ -69,8 +69,9 @@ TEST(BookNotifier, SwitchesInOrderAndPassesOnOnlyTheCurrentSourcesReplies)
     notifier.MakeCurrent(true);
     EXPECT_TRUE(notifier.IsOnlineCurrent());
     EXPECT_EQ(notifier.GetCurrentSource(), &online);
-    EXPECT_EQ(log, (std::vector<std::string>{"changing to online", "local no listener", "local close", "online listener",
-                                             "changed to online"}));
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"changing to online", "local no listener", "local close", "online listener",
+                                        "changed to online"}));
     log.clear();
     EXPECT_EQ(local.m_listener, nullptr);
     local.AnswerLast({CMoveNode(ChessMove(12, 14))});

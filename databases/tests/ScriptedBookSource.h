@@ -15,8 +15,7 @@ class CScriptedBookSource : public CBookSource {
 public:
     explicit CScriptedBookSource(std::string name = {}, std::vector<std::string>* log = nullptr)
         : m_name(std::move(name)), m_log(log)
-    {
-    }
+    { }
 
     void SetListener(IBookSourceListener* listener) override
     {

@@ -33,11 +33,10 @@ int CompareAscending(const CBookStatistics& a, const CBookStatistics& b)
         return Compare(a.m_scoredGames, b.m_scoredGames);
     } else if constexpr (Column == kBookColumnScore) {
         // Scores closer than 0.001 compare equal.
-        return static_cast<int>((GetBookMoveScore(a.m_blackWins, a.m_draws, a.m_whiteWins, a.m_otherResults,
-                                                  a.m_scoredGames) -
-                                 GetBookMoveScore(b.m_blackWins, b.m_draws, b.m_whiteWins, b.m_otherResults,
-                                                  b.m_scoredGames)) *
-                                1000);
+        return static_cast<int>(
+            (GetBookMoveScore(a.m_blackWins, a.m_draws, a.m_whiteWins, a.m_otherResults, a.m_scoredGames) -
+             GetBookMoveScore(b.m_blackWins, b.m_draws, b.m_whiteWins, b.m_otherResults, b.m_scoredGames)) *
+            1000);
     } else if constexpr (Column == kBookColumnYear) {
         return Compare(a.m_year, b.m_year);
     } else {
@@ -229,9 +228,8 @@ void CBookListModel::SortRows(int column, bool ascending)
     const auto byIndex = [&](auto key) {
         std::vector<size_t> order(m_moves.size());
         std::iota(order.begin(), order.end(), size_t{0});
-        std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-            return ascending ? key(a) < key(b) : key(b) < key(a);
-        });
+        std::stable_sort(order.begin(), order.end(),
+                         [&](size_t a, size_t b) { return ascending ? key(a) < key(b) : key(b) < key(a); });
         ApplyOrder(order);
     };
     switch (column) {
@@ -241,15 +239,9 @@ void CBookListModel::SortRows(int column, bool ascending)
         byIndex([&](size_t i) { return AverageEloOf(m_statistics[i], side); });
         break;
     }
-    case kBookColumnGames:
-        SortBookStatistics(m_statistics, ComparatorOf<kBookColumnGames>(ascending), &m_moves);
-        break;
-    case kBookColumnScore:
-        SortBookStatistics(m_statistics, ComparatorOf<kBookColumnScore>(ascending), &m_moves);
-        break;
-    case kBookColumnYear:
-        SortBookStatistics(m_statistics, ComparatorOf<kBookColumnYear>(ascending), &m_moves);
-        break;
+    case kBookColumnGames: SortBookStatistics(m_statistics, ComparatorOf<kBookColumnGames>(ascending), &m_moves); break;
+    case kBookColumnScore: SortBookStatistics(m_statistics, ComparatorOf<kBookColumnScore>(ascending), &m_moves); break;
+    case kBookColumnYear: SortBookStatistics(m_statistics, ComparatorOf<kBookColumnYear>(ascending), &m_moves); break;
     case kBookColumnResults:
         SortBookStatistics(m_statistics, ComparatorOf<kBookColumnResults>(ascending), &m_moves);
         break;

@@ -76,8 +76,7 @@ public:
     // and direction, and selects the game's next move when it is listed,
     // else row 0 (no row without moves).
     void SetBookMoves(int moveNumber, const std::vector<CMoveNode>& moves,
-                      const std::vector<CBookStatistics>& moveStatistics,
-                      const CBookStatistics& positionStatistics);
+                      const std::vector<CBookStatistics>& moveStatistics, const CBookStatistics& positionStatistics);
     // No rows, no selection.
     void Clear();
     int GetRowCount() const { return static_cast<int>(m_moves.size()); }

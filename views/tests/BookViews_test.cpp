@@ -85,9 +85,10 @@ protected:
     }
 
     CMessageQueue m_queue;
-    CMessageTarget m_frame{m_queue, [this](CMessage& message) {
-                               m_lookups.push_back({static_cast<int>(message.m_wParam), *message.PayloadValue<CPosition>()});
-                           }};
+    CMessageTarget m_frame{
+        m_queue, [this](CMessage& message) {
+            m_lookups.push_back({static_cast<int>(message.m_wParam), *message.PayloadValue<CPosition>()});
+        }};
     std::vector<std::pair<int, CPosition>> m_lookups;
     CGame m_game;
     CRecordingSink m_sink;
@@ -107,8 +108,8 @@ TEST_F(BookListTest, CellsShowWhitesStatisticsTheMovingSidesEloAndOpenValues)
     CBookStatistics none; // no games, no ratings, no year
     // Counts beyond what 32-bit percentages hold.
     CBookStatistics many = Record(30'000'000, 6'000'000, 4'000'000);
-    m_list.SetBookMoves(position.GetMoveNumber(), {BookMove(position, "e7e5", 1), BookMove(position, "c7c5"),
-                                                   BookMove(position, "d7d5")},
+    m_list.SetBookMoves(position.GetMoveNumber(),
+                        {BookMove(position, "e7e5", 1), BookMove(position, "c7c5"), BookMove(position, "d7d5")},
                         {played, none, many}, CBookStatistics());
     ASSERT_EQ(m_list.GetRowCount(), 3);
     // Sorted by N, most first.
@@ -138,7 +139,8 @@ TEST_F(BookListTest, ColoursOfSymbolsAndOfScoresOfFewGames)
     };
     for (const Case c : {Case{39, 2000, true}, {39, 1950, false}, {40, 1'000'000, false}, {0, 100, true}}) {
         SetMoves({{"e2e4", c.games}}, c.positionGames);
-        EXPECT_EQ(m_list.GetCellColour(0, kBookColumnScore).has_value(), c.grey) << c.games << " of " << c.positionGames;
+        EXPECT_EQ(m_list.GetCellColour(0, kBookColumnScore).has_value(), c.grey)
+            << c.games << " of " << c.positionGames;
         if (c.grey) {
             EXPECT_EQ(*m_list.GetCellColour(0, kBookColumnScore), 0x909090u);
         }
@@ -146,8 +148,8 @@ TEST_F(BookListTest, ColoursOfSymbolsAndOfScoresOfFewGames)
     }
     const CPosition& position = m_game.GetCurrentPosition();
     const std::vector<std::pair<int, std::optional<uint32_t>>> symbols = {
-        {1, 0x00C000}, {3, 0x00C000}, {2, 0x0000F0}, {4, 0x0000F0}, {6, 0x0000F0}, {5, 0xF00000}, {7, std::nullopt},
-        {0, std::nullopt}};
+        {1, 0x00C000}, {3, 0x00C000}, {2, 0x0000F0},     {4, 0x0000F0},
+        {6, 0x0000F0}, {5, 0xF00000}, {7, std::nullopt}, {0, std::nullopt}};
     for (const auto& [symbol, colour] : symbols) {
         m_list.SetBookMoves(1, {BookMove(position, "e2e4", symbol)}, {Record(1, 0, 0)}, CBookStatistics());
         EXPECT_EQ(m_list.GetCellColour(0, kBookColumnMove), colour) << symbol;
@@ -290,7 +292,10 @@ protected:
         m_pane.FollowEngine(&m_engine);
         m_pane.FollowGame(&m_gameNotifier, &m_sink);
     }
-    static std::vector<CMoveNode> StartMoves() { return {BookMove(CPosition(), "e2e4"), BookMove(CPosition(), "d2d4")}; }
+    static std::vector<CMoveNode> StartMoves()
+    {
+        return {BookMove(CPosition(), "e2e4"), BookMove(CPosition(), "d2d4")};
+    }
 
     CMessageQueue m_queue;
     CAIKernel m_kernel{m_queue};

@@ -74,7 +74,8 @@ CListCell CBookListCtrl::GetCell(int row, int column) const
 {
     CListCell cell;
     cell.m_text = m_model.GetCellText(row, column);
-    if (const std::optional<uint32_t> colour = m_model.GetCellColour(row, column)) cell.m_textColour = ToWxColour(*colour);
+    if (const std::optional<uint32_t> colour = m_model.GetCellColour(row, column))
+        cell.m_textColour = ToWxColour(*colour);
     return cell;
 }
 

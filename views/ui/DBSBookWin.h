@@ -23,9 +23,8 @@ inline constexpr const wchar_t* kBookIsOnlineKey = L"BookWin:IsOnlineBook";
 
 class CDBSBookWin : public CPaneWindow, private IBookPaneView {
 public:
-    CDBSBookWin(wxWindow* parent, wxWindowID id = kBookPaneId,
-                const CResourceChain& chain = CResourceChain::Program(), const wxPoint& position = wxDefaultPosition,
-                const wxSize& size = wxDefaultSize);
+    CDBSBookWin(wxWindow* parent, wxWindowID id = kBookPaneId, const CResourceChain& chain = CResourceChain::Program(),
+                const wxPoint& position = wxDefaultPosition, const wxSize& size = wxDefaultSize);
     ~CDBSBookWin() override;
 
     CBookPaneModel& Model() { return m_model; }
