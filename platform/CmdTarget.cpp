@@ -62,8 +62,14 @@ bool CCmdTarget::HandleOwn(unsigned id, int code, CCmdUI* ui, bool probe)
 
 bool RouteCmdMsg(std::initializer_list<CCmdTarget*> targets, unsigned id, int code, CCmdUI* ui, bool probe)
 {
-    for (CCmdTarget* target : targets)
-        if (target != nullptr && target->OnCmdMsg(id, code, ui, probe)) return true;
+    const bool updating = code == CN_UPDATE_COMMAND_UI && ui != nullptr && !probe;
+    for (CCmdTarget* target : targets) {
+        if (target == nullptr) continue;
+        if (updating) ui->m_bContinueRouting = false;
+        if (!target->OnCmdMsg(id, code, ui, probe)) continue;
+        if (!updating || !ui->m_bContinueRouting) return true;
+        ui->m_bContinueRouting = false;
+    }
     return false;
 }
 

@@ -30,6 +30,10 @@ public:
     unsigned m_nIndex = 0;
     unsigned m_nIndexMax = 0;
     bool m_bEnableChanged = false;
+    // Set by an update handler that has had its say but lets the next
+    // target of the route decide too (a list that enables a command only
+    // where its pane also allows it).
+    bool m_bContinueRouting = false;
 
     virtual void Enable(bool on = true);
     // 0 unchecked, 1 checked, 2 indeterminate.
@@ -102,6 +106,9 @@ private:
 };
 
 // Routes a command through targets in order; the first that handles it wins.
+// An update handler that sets the item's continue-routing flag counts as not
+// handled: the item goes on to the targets after it (and to whatever the
+// caller asks when none of them handles it), keeping the state it was given.
 bool RouteCmdMsg(std::initializer_list<CCmdTarget*> targets, unsigned id, int code, CCmdUI* ui, bool probe);
 
 // Whether the routing enables the command (update handler, else a command

@@ -7,10 +7,10 @@
 #include "app/shell/FrameDatabaseHost.h"
 #include "app/shell/FrameTextLinks.h"
 #include "app/shell/HotKeyCustomizeDialog.h"
-#include "dialogs/ui/BookFileDialog.h"
 #include "widgets/ui/ContextMenu.h"
 #include "widgets/ui/ImageToolBar.h"
 #include "widgets/ui/PaneWindow.h"
+#include "databases/books/BookNotifier.h"
 #include "databases/eco/EcoNames.h"
 #include "engineplay/AIKernel.h"
 #include "engineplay/InstalledEngines.h"
@@ -115,8 +115,10 @@ CChessFrame::CChessFrame(CSettingsStore& settings, const CResourceChain& chain, 
     // as they always did; focused, it is asked first like any pane.
     auto* board = dynamic_cast<CPaneWindow*>(GetPane(Pane::Board));
     CMediaWnd* media = GetMediaWindow();
+    auto* book = dynamic_cast<CPaneWindow*>(GetPane(Pane::Book));
     m_commands.m_route = {&m_training, m_controller.get(), &m_gameCommands,
                           board != nullptr ? board->CommandTarget() : nullptr,
+                          book != nullptr ? book->CommandTarget() : nullptr,
                           media != nullptr ? media->CommandTarget() : nullptr};
     m_sounds.m_findUserSide = [this](const CGame& game, int& side) { return m_controller->FindUserSide(game, side); };
     m_sounds.LoadSounds(GetProgramFolder() + L"/Sounds");
@@ -132,6 +134,8 @@ CChessFrame::CChessFrame(CSettingsStore& settings, const CResourceChain& chain, 
     m_commandHost = std::make_unique<CFrameCommandHost>(*this);
     m_frameCommands = std::make_unique<CFrameCommands>(*m_commandHost, *m_controller, m_training, m_registry);
     m_commands.m_route.push_back(m_frameCommands.get());
+    m_bookSourceSwitch = MakeBookSourceSwitch();
+    m_frameCommands->SetBookSourceSwitch(m_bookSourceSwitch.get());
     m_navigationKeys = ParseAcceleratorResource(m_chain.Find(RT_ACCELERATOR, 400));
     ApplyAccelerators();
     Bind(wxEVT_CHAR_HOOK, &CChessFrame::OnCharHook, this);
@@ -194,6 +198,7 @@ CChessFrame::~CChessFrame()
     }
     if (CEngineWnd* engine = GetEngineWnd()) engine->Attach(nullptr);
     if (CSmartInfoPanel* panel = GetInfoPanel()) panel->FollowEngine(nullptr);
+    DetachBookPane();
     m_engineNotifier.reset();
     m_controller.reset();
     DestroyChildren();
@@ -269,6 +274,7 @@ void CChessFrame::AttachViews()
         panel->SetContextMenuTarget(&m_commands);
         panel->FollowEngine(m_engineNotifier.get());
     }
+    AttachBookPane();
     {
         // A missing or damaged table leaves the games' ECO texts as they are.
         wxBusyCursor wait;
@@ -342,17 +348,12 @@ void CChessFrame::BindCommands()
         CHotKeyCustomizeDialog dialog(this, m_settings, m_chain);
         if (dialog.ShowModal() == wxID_OK) ApplyAccelerators();
     });
-    m_commands.OnCommand(ID_SELECT_BOOK, [this](unsigned) { SelectBook(); });
-    m_commands.OnUpdate(ID_SELECT_BOOK, [this](CCmdUI& ui) { ui.Enable(m_bookSource.GetRunningQueries() == 0); });
     // Also the header line's double click.
     m_commands.OnCommand(ID_GAME_DATA, [this](unsigned) { EditGameData(); });
     BindCommandRange(*this, m_commands, 1, kLastMappedWxId);
     Bind(
         wxEVT_BUTTON, [this](wxCommandEvent&) { m_commands.ExecuteCommand(ID_HEADER_BUTTON); }, ID_HEADER_BUTTON);
-    Bind(wxEVT_HELP, [this](wxHelpEvent&) {
-        const IBookSourceSwitch* books = m_frameCommands->GetBookSourceSwitch();
-        ShowHelpTopic(HelpTopicForLayout(m_layout, books != nullptr && books->IsOnlineBookCurrent()));
-    });
+    Bind(wxEVT_HELP, [this](wxHelpEvent&) { ShowHelpTopic(HelpTopicForLayout(m_layout, IsOnlineBookCurrent())); });
 }
 
 void CChessFrame::EditGameData()
@@ -371,12 +372,6 @@ void CChessFrame::ApplyAccelerators()
     const std::vector<wxAcceleratorEntry> entries = MakeAcceleratorEntries(set);
     SetAcceleratorTable(entries.empty() ? wxNullAcceleratorTable
                                         : wxAcceleratorTable(static_cast<int>(entries.size()), entries.data()));
-}
-
-bool CChessFrame::IsFocusInBookPane() const
-{
-    // The book pane is a placeholder so far: its list takes no keys.
-    return false;
 }
 
 void CChessFrame::OnCharHook(wxKeyEvent& event)
@@ -481,29 +476,6 @@ void CChessFrame::PlaceHeaderButton(const CLayoutResult& layout)
 void CChessFrame::RunLayoutCommand(unsigned command)
 {
     if (const auto next = LayoutAfterCommand(command, m_layout, m_previousLayout, CurrentShape())) SetLayout(*next);
-}
-
-void CChessFrame::ShowBookPaneMenu(wxContextMenuEvent& event)
-{
-    wxPoint at = event.GetPosition();
-    // From the keyboard the menu opens at the pane's corner.
-    if (at == wxDefaultPosition) at = GetPane(Pane::Book)->GetScreenPosition();
-    ShowContextMenu(*this, m_commands, kBookPaneMenu, at.x, at.y, m_chain);
-}
-
-void CChessFrame::SelectBook()
-{
-    std::wstring path;
-    if (!ChooseOpeningBookFile(this, path, m_settings, m_chain)) return;
-    CAIKernel& kernel = m_controller->GetKernel();
-    const BookMode mode = kernel.GetBook() != nullptr ? kernel.GetBook()->GetBookMode() : kBookModeOff;
-    std::wstring error;
-    bool opened = false;
-    {
-        wxBusyCursor wait;
-        opened = kernel.SetBook(path, mode, &error);
-    }
-    if (!opened) wxMessageBox(wxString(error), wxString(ProgramTitle()), wxOK | wxICON_EXCLAMATION, this);
 }
 
 void CChessFrame::ShowOptions()

@@ -73,6 +73,8 @@ class CFrameCommandHost;
 class CEngineWnd;
 class CSmartInfoPanel;
 class CEngineNotifier;
+class CBookNotifier;
+class CDBSBookWin;
 
 // The frame's game as the game controller enters moves into it: through the
 // game's editing commands with their remembered move-entry action.
@@ -88,9 +90,6 @@ public:
 private:
     CDescrCmdTarget& m_commands;
 };
-
-// The book pane's context menu.
-inline constexpr uint32_t kBookPaneMenu = 239;
 
 // The frame's command target: the lesson lock first, then the command
 // target of the pane that has the focus, then the targets the frame routes
@@ -220,11 +219,11 @@ public:
     // both colours.
     void SetEngineOn(bool on);
     CBmpManager& GetBmpManager() { return *m_bmpManager; }
-    // Lets the user choose the kernel's opening book; the book keeps its mode
-    // ("Off" for the first book).
-    void SelectBook();
-    // The book pane's context menu.
-    void ShowBookPaneMenu(wxContextMenuEvent& event);
+    // The book pane, where the table made one; its sources.
+    CDBSBookWin* GetBookPane() const;
+    CBookNotifier& BookNotifier() { return *m_bookNotifier; }
+    // The book pane shows the online book.
+    bool IsOnlineBookCurrent() const;
     // "Game Data..." on the current game's header.
     void EditGameData();
     // The commands on the game, the engine, the book source, media and
@@ -263,6 +262,12 @@ private:
     void OnMessage(CMessage& message);
     // Makes the frame's members that follow the game; once, at construction.
     void AttachViews();
+    // The book pane's sources, engine, menu route and frame services; its
+    // game (the last of the views); all of it left before the frame goes.
+    void AttachBookPane();
+    void AttachBookGame(bool attach);
+    void DetachBookPane();
+    std::unique_ptr<IBookSourceSwitch> MakeBookSourceSwitch();
     // The views leave the game; then follow it again in the frame's order.
     void DetachGameViews();
     void AttachGameViews();
@@ -311,8 +316,10 @@ private:
     CFrameMoveSelection m_moveSelection{this, m_chain};
     // "Choose Line": asked when stepping forward where the next move branches.
     CSelectLineQuestion m_selectLineQuestion{this, m_chain};
-    // The kernel's book queries; the book pane will show it.
+    // The kernel's own book-move queries (the book pane has its own sources).
     CLocalBookSource m_bookSource;
+    // The book pane's local and online sources; the pane goes before them.
+    std::unique_ptr<CBookNotifier> m_bookNotifier;
     std::unique_ptr<CAIGameController> m_controller;
     CActivationTimer m_activation;
     wxTimer m_timer;
@@ -334,6 +341,8 @@ private:
     std::unique_ptr<CFrameDatabase> m_database;
     std::unique_ptr<CFrameCommandHost> m_commandHost;
     std::unique_ptr<CFrameCommands> m_frameCommands;
+    // The book commands' view of the book pane's sources.
+    std::unique_ptr<IBookSourceSwitch> m_bookSourceSwitch;
     CFrameKeptSettings m_keptSettings;
     // Table 400: the navigation keys, translated before the user's keys.
     std::vector<CAcceleratorRecord> m_navigationKeys;

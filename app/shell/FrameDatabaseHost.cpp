@@ -30,6 +30,8 @@ void CFrameDatabaseHost::SetGame(const CGame& game) { m_frame.SetGame(game, true
 
 const CGame& CFrameDatabaseHost::GetGameForWriting() { return m_frame.GetGameForWriting(); }
 
+bool CFrameDatabaseHost::IsOnlineBookCurrent() { return m_frame.IsOnlineBookCurrent(); }
+
 int CFrameDatabaseHost::RunGamesDialog(CGamesDialogState& state)
 {
     if (m_frame.m_gamesDialog) return m_frame.m_gamesDialog(state);

@@ -20,7 +20,7 @@ public:
     bool CanReplaceGame() override;
     void SetGame(const CGame& game) override;
     const CGame& GetGameForWriting() override;
-    bool IsOnlineBookCurrent() override { return false; }
+    bool IsOnlineBookCurrent() override;
     int RunGamesDialog(CGamesDialogState& state) override;
     std::wstring ChooseDatabaseFile(const wchar_t* settingsName) override;
     void ShowError(const std::wstring& message) override;

@@ -28,6 +28,7 @@ void CChessFrame::DetachGameViews()
     if (CGameHeaderStatic* header = GetHeaderLine()) header->FollowGame(nullptr);
     m_ecoTracker.SetGame(nullptr);
     m_gameSubscriptions.clear();
+    AttachBookGame(false);
     if (auto* status = dynamic_cast<CECOStatusBar*>(GetPane(Pane::StatusBar))) status->SetGame(nullptr);
 }
 
@@ -50,6 +51,7 @@ void CChessFrame::AttachGameViews()
     m_ecoTracker.SetGame(&m_game);
     m_gameSubscriptions.push_back(m_gameNotifier->Subscribe(m_announcer));
     m_gameSubscriptions.push_back(m_gameNotifier->Subscribe(m_sounds));
+    AttachBookGame(true);
     if (auto* status = dynamic_cast<CECOStatusBar*>(GetPane(Pane::StatusBar))) status->SetGame(&m_game);
 }
 

@@ -5,6 +5,7 @@
 #include "platform/ScreenMetrics.h"
 #include "platform/ui/CommandIds.h"
 #include "views/ui/BoardWnd.h"
+#include "views/ui/DBSBookWin.h"
 #include "views/ui/EcoStatusBar.h"
 #include "views/ui/EngineWnd.h"
 #include "views/ui/GameHeaderStatic.h"
@@ -21,7 +22,6 @@ namespace {
 
 constexpr int kEngineId = kEngineWndId;
 constexpr int kNotationId = 112;
-constexpr int kBookId = 144;
 
 } // namespace
 
@@ -34,12 +34,9 @@ CPaneRow PlaceholderRow(Pane pane, wxWindowID id)
 
 std::vector<CPaneRow> ProgramPaneRows()
 {
-    CPaneRow book = PlaceholderRow(Pane::Book, kBookId);
-    book.m_make = [make = book.m_make](CChessFrame& frame, wxWindowID id) {
-        wxWindow* pane = make(frame, id);
-        pane->Bind(wxEVT_CONTEXT_MENU, &CChessFrame::ShowBookPaneMenu, &frame);
-        return pane;
-    };
+    const CPaneRow book = {Pane::Book, kBookPaneId, [](CChessFrame& frame, wxWindowID id) -> wxWindow* {
+                               return new CDBSBookWin(&frame, id, frame.ResourceChain());
+                           }};
     return {
         {Pane::Board, kBoardWindowId,
          [](CChessFrame& frame, wxWindowID id) -> wxWindow* {

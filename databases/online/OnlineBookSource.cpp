@@ -97,7 +97,20 @@ int COnlineBookSource::QueryBestMove(const PositionSetup&, int* requestId)
     return id;
 }
 
-void COnlineBookSource::Close() { LogOut(); }
+void COnlineBookSource::Close()
+{
+    LogOut();
+    AnswerPendingWithoutMoves();
+}
+
+void COnlineBookSource::AnswerPendingWithoutMoves()
+{
+    // Taken out first: a listener may query again while it is answered.
+    const std::map<int, CPosition> pending = std::move(m_pending);
+    m_pending.clear();
+    for (const auto& [id, position] : pending)
+        if (m_listener) m_listener->OnBookMoves(*this, id, {}, {}, CBookStatistics());
+}
 
 void COnlineBookSource::Connect()
 {
@@ -106,10 +119,14 @@ void COnlineBookSource::Connect()
     m_session = std::make_unique<CGameServerSession>(m_queue, m_settings);
     m_session->SetSessionListener(this);
     m_session->SetBookReplyListener(this);
-    // A failed connect reports the close from inside Connect, which hands the
-    // session over for deletion: it must not be touched afterwards.
+    // A failed connect usually reports the close from inside Connect, which
+    // hands the session over for deletion: it must not be touched afterwards.
     CGameServerSession* session = m_session.get();
-    session->Connect(m_settings.HostFor(m_settings.m_url), m_settings.m_port);
+    if (session->Connect(m_settings.HostFor(m_settings.m_url), m_settings.m_port) || m_session.get() != session) return;
+    // Refused without a close report: nothing was sent, so nothing comes.
+    DeferSessionDeletion(m_target, std::move(m_session));
+    ReleaseNetworkConnection(m_connection);
+    AnswerPendingWithoutMoves();
 }
 
 void COnlineBookSource::SendQuery(int requestId, const CPosition& position)
@@ -140,8 +157,8 @@ void COnlineBookSource::OnBookReply(CGameServerSession& session, const CServerPa
     case PayloadStatus::Sound: break;
     case PayloadStatus::Damaged: session.Fail(SessionFailure::Damaged, L"a book reply beyond its packet"); return;
     case PayloadStatus::BeyondBound:
-        // Asking again would bring the same reply.
-        m_pending.erase(requestId);
+        // Asking again would bring the same reply: the query is answered
+        // without moves with the others when the connection ends.
         session.Fail(SessionFailure::BeyondBound,
                      L"a book reply of more than " + std::to_wstring(kMaxBookReplyRecords) + L" records");
         return;
@@ -176,11 +193,12 @@ void COnlineBookSource::OnDisconnected(CGameServerSession& session)
 {
     if (&session == m_session.get()) {
         m_lastFailureText = session.GetFailureText();
-        // A query that timed out is dropped; after other ends the pending
-        // queries are sent again by the next connection.
-        if (session.HasTimedOut()) m_pending.clear();
         DeferSessionDeletion(m_target, std::move(m_session));
         ReleaseNetworkConnection(m_connection);
+        // Every query gets its answer: those the ended connection leaves
+        // open (never sent, refused, timed out, cut off) get one without
+        // moves, so a waiting listener never waits for ever.
+        AnswerPendingWithoutMoves();
         return;
     }
     const auto closing = std::find_if(m_closingSessions.begin(), m_closingSessions.end(),

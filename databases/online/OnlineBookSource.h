@@ -8,9 +8,11 @@
 // modulo 16, probing at most 4 entries), so moving back and forth in a game
 // does not ask again; the cache is consulted whether or not a connection is
 // open. The source logs out whenever no query is pending and connects again
-// for the next one. A query that gets no reply within the reply time-out, or
-// whose reply goes beyond kMaxBookReplyRecords, is dropped and the
-// connection closed; GetLastFailureText tells why the last connection ended.
+// for the next one. Every query is answered once: a query that gets no reply
+// within the reply time-out, whose reply goes beyond kMaxBookReplyRecords,
+// that could not be sent (no host, connection refused), was cut off with its
+// connection or left open by Close is answered without moves (and without
+// statistics); GetLastFailureText tells why the last connection ended.
 
 #include "databases/books/BookSource.h"
 #include "databases/online/BookStatisticsReply.h"
@@ -40,6 +42,7 @@ public:
     // The online book never proposes a move to play: answers at once with the
     // null move.
     int QueryBestMove(const PositionSetup& position, int* requestId) override;
+    // Logs out and answers the pending queries without moves.
     void Close() override;
     bool HasStatistics() const override { return true; }
 
@@ -68,6 +71,8 @@ private:
     // Starts the active session's logout; it is freed once its close is
     // reported.
     void LogOut();
+    // An answer without moves to every pending query.
+    void AnswerPendingWithoutMoves();
 
     COnlineSettings m_settings;
     CMessageQueue& m_queue;

@@ -59,6 +59,42 @@ TEST(CmdTarget, RoutesInOrderAndDisablesWhatNobodyHandles)
     EXPECT_TRUE(untouched.m_enabled);
 }
 
+TEST(CmdTarget, AnUpdateThatContinuesRoutingLetsTheNextTargetDecide)
+{
+    // The view enables 50 only for others to decide; 51 it decides alone.
+    CCmdTarget view;
+    RoutingTarget frame;
+    frame.m_view = &view;
+    bool viewAllows = true;
+    for (unsigned id : {50u, 51u})
+        view.OnUpdate(id, [&](CCmdUI& ui) {
+            ui.Enable(viewAllows);
+            if (viewAllows && ui.m_nID == 50) ui.m_bContinueRouting = true;
+        });
+    frame.OnUpdateRange(50, 51, [](CCmdUI& ui) { ui.SetCheck(1); });
+
+    CCmdUIProbe continued(50);
+    EXPECT_TRUE(continued.DoUpdate(frame, true));
+    EXPECT_TRUE(continued.m_enabled);
+    EXPECT_EQ(continued.m_check, 1) << "the frame had its say";
+    EXPECT_FALSE(continued.m_bContinueRouting);
+    CCmdUIProbe alone(51);
+    EXPECT_TRUE(alone.DoUpdate(frame, true));
+    EXPECT_EQ(alone.m_check, 0);
+
+    // Without a later handler the item keeps what the view set.
+    RoutingTarget bare;
+    bare.m_view = &view;
+    CCmdUIProbe kept(50);
+    EXPECT_FALSE(kept.DoUpdate(bare, true));
+    EXPECT_TRUE(kept.m_enabled);
+    viewAllows = false;
+    CCmdUIProbe disabled(50);
+    EXPECT_TRUE(disabled.DoUpdate(frame, true));
+    EXPECT_FALSE(disabled.m_enabled);
+    EXPECT_EQ(disabled.m_check, 0) << "a disabled item stays the view's";
+}
+
 TEST(FontRecord, ModifiersChangeOneField)
 {
     struct Case {

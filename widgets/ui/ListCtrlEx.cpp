@@ -41,6 +41,7 @@ CListCtrlEx::CListCtrlEx(wxWindow* parent, wxWindowID id, const wchar_t* setting
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     m_header = new CSortHeaderCtrl(*this, chain);
     m_header->Show(showHeader);
+    m_headerShown = showHeader;
     LayOutHeader();
     Bind(wxEVT_PAINT, [this](wxPaintEvent&) {
         wxAutoBufferedPaintDC dc(this);
@@ -223,6 +224,12 @@ int CListCtrlEx::GetVisibleRowCount() const
 
 wxRect CListCtrlEx::GetRowRect(int row) const
 {
+    if (m_listView) {
+        const int rows = GetListViewRows();
+        const int column = (row >= 0 ? row / rows : -1) - m_firstListColumn;
+        return {column * m_listColumnWidth, (row >= 0 ? row % rows : 0) * GetRowHeight(), m_listColumnWidth,
+                GetRowHeight()};
+    }
     int width = 0;
     for (const Column& column : m_columns)
         width += column.m_width;
@@ -232,6 +239,7 @@ wxRect CListCtrlEx::GetRowRect(int row) const
 
 wxRect CListCtrlEx::GetCellRect(int row, int column) const
 {
+    if (m_listView) return column == 0 ? GetRowRect(row) : wxRect();
     const wxRect rowRect = GetRowRect(row);
     return {GetColumnLeft(column), rowRect.y, GetColumnWidth(column), rowRect.height};
 }
@@ -256,6 +264,16 @@ void CListCtrlEx::SelectItem(int row)
 void CListCtrlEx::EnsureVisible(int row)
 {
     if (row < 0 || row >= m_count) return;
+    if (m_listView) {
+        const int column = row / GetListViewRows();
+        const int shown = std::max(GetClientSize().x / std::max(m_listColumnWidth, 1), 1);
+        const int first = std::clamp(m_firstListColumn, column - shown + 1, column);
+        if (first != m_firstListColumn) {
+            m_firstListColumn = first;
+            Refresh();
+        }
+        return;
+    }
     if (row < m_top)
         ScrollToRow(row);
     else if (row >= m_top + GetVisibleRowCount())
@@ -271,7 +289,13 @@ void CListCtrlEx::ScrollToRow(int top)
     Refresh();
 }
 
-void CListCtrlEx::UpdateScrollBar() { SetScrollbar(wxVERTICAL, m_top, GetVisibleRowCount(), m_count); }
+void CListCtrlEx::UpdateScrollBar()
+{
+    if (m_listView)
+        SetScrollbar(wxVERTICAL, 0, 0, 0);
+    else
+        SetScrollbar(wxVERTICAL, m_top, GetVisibleRowCount(), m_count);
+}
 
 void CListCtrlEx::SendRowEvent(const wxEventType& type, int row, long extra)
 {
@@ -296,6 +320,13 @@ void CListCtrlEx::HandleKey(int keyCode)
     const int page = std::max(GetVisibleRowCount() - 1, 1);
     const int from = std::max(m_selection, 0);
     switch (keyCode) {
+    case WXK_LEFT:
+    case WXK_RIGHT:
+        if (m_listView) {
+            const int step = keyCode == WXK_LEFT ? -GetListViewRows() : GetListViewRows();
+            SelectItem(std::clamp(from + step, 0, m_count - 1));
+        }
+        break;
     case WXK_UP: SelectItem(m_selection < 0 ? 0 : std::max(m_selection - 1, 0)); break;
     case WXK_DOWN: SelectItem(m_selection < 0 ? 0 : std::min(m_selection + 1, m_count - 1)); break;
     case WXK_HOME: SelectItem(0); break;
@@ -320,7 +351,7 @@ void CListCtrlEx::HandleKey(int keyCode)
 
 void CListCtrlEx::HandleClick(const wxPoint& point, bool doubleClick)
 {
-    const int row = RowAtY(point.y);
+    const int row = ItemAt(point);
     if (row < 0) return;
     SelectItem(row);
     const int column = ColumnAtX(point.x);
@@ -339,7 +370,7 @@ void CListCtrlEx::ShowRowMenu(const wxPoint& clientPoint)
     const unsigned menuId = GetContextMenuId();
     wxWindow* owner = GetContextMenuOwner();
     if (menuId == 0 || owner == nullptr) return;
-    const int row = RowAtY(clientPoint.y);
+    const int row = ItemAt(clientPoint);
     if (row >= 0) SelectItem(row);
     CCmdTarget* target = GetContextMenuTarget();
     const wxPoint screen = ClientToScreen(clientPoint);
@@ -385,6 +416,49 @@ void CListCtrlEx::DrawCell(wxDC& dc, const CListCell& cell, const wxRect& rect, 
     dc.DrawLabel(wxString(cell.m_text), text, (right ? wxALIGN_RIGHT : wxALIGN_LEFT) | wxALIGN_CENTRE_VERTICAL);
 }
 
+// ---- list view
+
+void CListCtrlEx::SetListView(bool on, int columnWidth)
+{
+    m_listView = on;
+    m_listColumnWidth = std::max(columnWidth, 1);
+    m_firstListColumn = 0;
+    m_header->Show(on ? false : m_headerShown);
+    if (!on) m_top = std::clamp(m_top, 0, std::max(m_count - GetVisibleRowCount(), 0));
+    UpdateScrollBar();
+    Refresh();
+}
+
+int CListCtrlEx::GetListViewRows() const { return std::max(GetClientSize().y / GetRowHeight(), 1); }
+
+int CListCtrlEx::ItemAt(const wxPoint& point) const
+{
+    if (!m_listView) return RowAtY(point.y);
+    if (point.x < 0 || point.y < 0) return -1;
+    const int rows = GetListViewRows();
+    const int rowInColumn = point.y / GetRowHeight();
+    if (rowInColumn >= rows) return -1;
+    const int item = (m_firstListColumn + point.x / m_listColumnWidth) * rows + rowInColumn;
+    return item < m_count ? item : -1;
+}
+
+void CListCtrlEx::RenderListView(wxDC& dc)
+{
+    const wxColour window = wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW);
+    const wxColour highlight = wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT);
+    const int rows = GetListViewRows();
+    const int shown = GetClientSize().x / m_listColumnWidth + 1;
+    const int last = std::min(m_count, (m_firstListColumn + shown) * rows);
+    for (int item = m_firstListColumn * rows; item < last; ++item) {
+        const wxRect rect = GetRowRect(item);
+        const bool selected = item == m_selection;
+        dc.SetPen(*wxTRANSPARENT_PEN);
+        dc.SetBrush(wxBrush(selected ? highlight : window));
+        dc.DrawRectangle(rect);
+        DrawCell(dc, GetCell(item, 0), rect, false, selected);
+    }
+}
+
 void CListCtrlEx::Render(wxDC& dc)
 {
     const wxSize client = GetClientSize();
@@ -394,6 +468,10 @@ void CListCtrlEx::Render(wxDC& dc)
     dc.SetPen(*wxTRANSPARENT_PEN);
     dc.SetBrush(wxBrush(window));
     dc.DrawRectangle(0, 0, client.x, client.y);
+    if (m_listView) {
+        RenderListView(dc);
+        return;
+    }
     const int last = std::min(m_count, m_top + GetVisibleRowCount() + 1);
     for (int row = m_top; row < last; ++row) {
         const wxRect rect = GetRowRect(row);

@@ -115,6 +115,16 @@ public:
     // The command target the row menu's states are asked of.
     virtual CCmdTarget* GetContextMenuTarget() const;
 
+    // ---- list view: no header, only column 0, items in columns of the
+    // given width filling down, then right (left and right keys move a
+    // column); off, the report shows again.
+    void SetListView(bool on, int columnWidth);
+    bool IsListView() const { return m_listView; }
+    // Items per column of the list view.
+    int GetListViewRows() const;
+    // The item under a client point (-1 for none), in either view.
+    int ItemAt(const wxPoint& point) const;
+
     wxColour GetAlternateRowColor() const;
     void Render(wxDC& dc);
 
@@ -138,6 +148,7 @@ private:
     void ScrollToRow(int top);
     void SendRowEvent(const wxEventType& type, int row, long extra = 0);
     void DrawCell(wxDC& dc, const CListCell& cell, const wxRect& rect, bool right, bool selected);
+    void RenderListView(wxDC& dc);
 
     CListColumnState m_state;
     std::vector<Column> m_columns;
@@ -147,6 +158,12 @@ private:
     int m_selection = -1;
     int m_top = 0;
     bool m_oneClick = false;
+
+    // List view.
+    bool m_listView = false;
+    bool m_headerShown = true;
+    int m_listColumnWidth = 0;
+    int m_firstListColumn = 0;
 };
 
 } // namespace talvorn

@@ -127,7 +127,6 @@ TEST_F(ChessFrameTest, EveryKeyTheFrameReadsItWritesBack)
         {L"Zeziv:ShowLegalMoves", 0},
         {L"Zeziv:SideToShow", 1},
         {L"SoundManager:Enabled", 0},
-        {L"BookWin:IsOnlineBook", 1},
         {L"BookWin:ShowStatistics", 0},
         {L"ChessFrame:Layout", 5},
         {L"ChessFrame:LayPrev", 1},
@@ -144,6 +143,19 @@ TEST_F(ChessFrameTest, EveryKeyTheFrameReadsItWritesBack)
     m_frame->StoreSettings();
     for (const auto& [key, value] : keys)
         EXPECT_EQ(m_settings.GetInt(key, -1), value) << std::wstring(key);
+}
+
+TEST_F(ChessFrameTest, TheOnlineBookIsStoredButNotTakenUpAtStart)
+{
+    m_settings.SetInt(L"BookWin:IsOnlineBook", 1);
+    m_frame->ApplyViewSettings();
+    EXPECT_FALSE(m_frame->IsOnlineBookCurrent()) << "no going online unasked";
+    m_frame->StoreSettings();
+    EXPECT_EQ(m_settings.GetInt(L"BookWin:IsOnlineBook", -1), 0);
+    m_frame->Commands().ExecuteCommand(ID_ONLINE_BOOK);
+    EXPECT_TRUE(m_frame->IsOnlineBookCurrent());
+    m_frame->StoreSettings();
+    EXPECT_EQ(m_settings.GetInt(L"BookWin:IsOnlineBook", -1), 1);
 }
 
 TEST_F(ChessFrameTest, ClosingBeforeTheEngineSettingsLoadedKeepsThemStored)

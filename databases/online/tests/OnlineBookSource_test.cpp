@@ -226,7 +226,7 @@ TEST_F(OnlineBook, AFifthPositionOnTheSameSlotOverwritesTheSlotsEntry)
     EXPECT_EQ(m_server->CountReceived(kMessagePositionQuery), 6);
 }
 
-TEST_F(OnlineBook, AQueryWithoutReplyIsDroppedAndTheNextQueryReconnects)
+TEST_F(OnlineBook, AQueryWithoutReplyIsAnsweredWithoutMovesAndTheNextQueryReconnects)
 {
     StartServer({0});
     COnlineBookSource& source = Source(300ms);
@@ -234,12 +234,72 @@ TEST_F(OnlineBook, AQueryWithoutReplyIsDroppedAndTheNextQueryReconnects)
     source.QueryAllMoves(CPosition().GetSetup(), &id);
     ASSERT_TRUE(WaitForLogout());
     EXPECT_EQ(source.GetPendingCount(), 0u);
-    EXPECT_TRUE(m_listener.m_answers.empty());
+    ASSERT_EQ(m_listener.m_answers.size(), 1u) << "the silent server's query is answered once";
+    EXPECT_EQ(m_listener.m_answers[0].id, 0);
+    EXPECT_TRUE(m_listener.m_answers[0].moves.empty());
+    EXPECT_EQ(m_listener.m_positionGames, 0);
 
     source.QueryAllMoves(CPosition().GetSetup(), &id);
-    ASSERT_TRUE(WaitForAnswers(1));
-    EXPECT_EQ(m_listener.m_answers[0].id, 1);
+    ASSERT_TRUE(WaitForAnswers(2));
+    EXPECT_EQ(m_listener.m_answers[1].id, 1);
+    EXPECT_FALSE(m_listener.m_answers[1].moves.empty());
     EXPECT_EQ(m_server->GetConnectionCount(), 2);
+}
+
+TEST_F(OnlineBook, QueriesNeverSentOrLeftByCloseAreEachAnsweredOnceWithoutMoves)
+{
+    // No host: nothing can be sent; the answer comes inside the call, after
+    // the request id was written.
+    {
+        COnlineSettings settings;
+        settings.m_host.clear();
+        settings.m_url.clear();
+        COnlineBookSource source(settings, m_queue);
+        source.SetListener(&m_listener);
+        int id = -1;
+        EXPECT_EQ(source.QueryAllMoves(CPosition().GetSetup(), &id), 0);
+        ASSERT_EQ(m_listener.m_answers.size(), 1u);
+        EXPECT_EQ(m_listener.m_answers[0].id, 0);
+        EXPECT_EQ(id, 0);
+        EXPECT_TRUE(m_listener.m_answers[0].moves.empty());
+        EXPECT_EQ(source.GetPendingCount(), 0u);
+        m_queue.PumpPending();
+        EXPECT_EQ(m_listener.m_answers.size(), 1u);
+    }
+    // Refused: the server is gone before the query.
+    m_listener.m_answers.clear();
+    StartServer();
+    COnlineSettings refused = m_server->ClientSettings();
+    m_server->Stop();
+    m_server.reset();
+    {
+        COnlineBookSource source(refused, m_queue);
+        source.SetListener(&m_listener);
+        int id = -1;
+        source.QueryAllMoves(CPosition().GetSetup(), &id);
+        ASSERT_TRUE(WaitForAnswers(1));
+        EXPECT_TRUE(m_listener.m_answers[0].moves.empty());
+        m_queue.PumpPending();
+        EXPECT_EQ(m_listener.m_answers.size(), 1u);
+    }
+    // Close with two queries waiting for a silent server.
+    m_listener.m_answers.clear();
+    StartServer({0});
+    COnlineBookSource& source = Source();
+    int id = -1;
+    source.QueryAllMoves(CPosition().GetSetup(), &id);
+    CGame game;
+    Play(game, {"d2d4"});
+    source.QueryAllMoves(game.GetCurrentPosition().GetSetup(), &id);
+    EXPECT_TRUE(m_listener.m_answers.empty());
+    source.Close();
+    ASSERT_EQ(m_listener.m_answers.size(), 2u);
+    EXPECT_EQ(m_listener.m_answers[0].id, 0);
+    EXPECT_EQ(m_listener.m_answers[1].id, 1);
+    EXPECT_TRUE(m_listener.m_answers[0].moves.empty() && m_listener.m_answers[1].moves.empty());
+    EXPECT_TRUE(WaitForLogout());
+    m_queue.PumpPending();
+    EXPECT_EQ(m_listener.m_answers.size(), 2u) << "no second answer after the close";
 }
 
 TEST_F(OnlineBook, AReplyBeyondTheRecordBoundEndsTheConnectionWithAClearError)
@@ -265,15 +325,16 @@ TEST_F(OnlineBook, AReplyBeyondTheRecordBoundEndsTheConnectionWithAClearError)
     int id = -1;
     source.QueryAllMoves(CPosition().GetSetup(), &id);
     ASSERT_TRUE(PumpUntil(m_queue, [&] { return !source.IsConnected(); }));
-    EXPECT_TRUE(m_listener.m_answers.empty());
+    ASSERT_EQ(m_listener.m_answers.size(), 1u) << "answered once, without moves";
+    EXPECT_TRUE(m_listener.m_answers[0].moves.empty());
     EXPECT_EQ(source.GetPendingCount(), 0u) << "asking again would bring the same reply";
     EXPECT_EQ(source.GetLastFailureText(),
               L"A message to or from the database server is larger than the protocol "
               L"allows: a book reply of more than 256 records");
 
     source.QueryAllMoves(CPosition().GetSetup(), &id);
-    ASSERT_TRUE(WaitForAnswers(1));
-    EXPECT_EQ(m_listener.m_answers[0].id, 1);
+    ASSERT_TRUE(WaitForAnswers(2));
+    EXPECT_EQ(m_listener.m_answers[1].id, 1);
     EXPECT_EQ(source.GetLastFailureText(), L"");
 }
 

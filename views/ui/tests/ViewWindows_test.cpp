@@ -1,11 +1,16 @@
 // The small views: graph bars, medal strips and the medals list, the header
-// line, the figurine comment edit and the board design preview.
+// line, the figurine comment edit, the board design preview and the book pane.
 #include "core/chess/Game.h"
 #include "platform/ui/CommandIds.h"
 #include "platform/ui/GraphicsSupport.h"
 #include "platform/ui/testing/GuiTest.h"
 #include "views/GameNotifier.h"
 #include "databases/eco/EcoNames.h"
+#include "core/chess/MoveTextFormatter.h"
+#include "core/tests/GameTestHelpers.h"
+#include "platform/ScreenMetrics.h"
+#include "databases/tests/ScriptedBookSource.h"
+#include "views/ui/DBSBookWin.h"
 #include "views/ui/DesignDemoWnd.h"
 #include "views/ui/EcoStatusBar.h"
 #include "views/ui/FigurineRichEdit.h"
@@ -14,6 +19,7 @@
 #include "views/ui/MedalStrip.h"
 #include "views/ui/MedalsPage.h"
 #include "widgets/ui/PropertySheetEx.h"
+#include "widgets/ui/SortHeaderCtrl.h"
 
 #include "ViewsTestResources.h"
 
@@ -287,6 +293,130 @@ TEST_F(ViewWindowsTest, DesignPreviewDrawsThePositionWithTheChosenPictures)
         preview->Render(dc, wxSize(200, 50));
     }
     EXPECT_EQ(Rgb(PixelAt(bitmap, 26, 1)), Rgb(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW)));
+}
+
+} // namespace
+
+namespace {
+
+class CRecordingMoveSink : public CBoardMoveSink {
+public:
+    bool OnBoardMove(const ChessMove& move) override
+    {
+        m_moves.push_back(move);
+        return true;
+    }
+    std::vector<ChessMove> m_moves;
+};
+
+CMoveNode StartMove(const char* text)
+{
+    const CPosition start;
+    CMoveNode node(LegalMove(start, text));
+    node.CompleteMoveInfo(start);
+    return node;
+}
+
+CBookStatistics WhiteWins(int games)
+{
+    CBookStatistics record;
+    record.SetResults(0, 0, games);
+    return record;
+}
+
+// The darkest pixel of a rectangle of the bitmap, by its green channel.
+int DarkestGreen(const wxBitmap& bitmap, const wxRect& rect)
+{
+    int darkest = 255;
+    for (int y = rect.y; y < rect.GetBottom(); ++y)
+        for (int x = rect.x; x < rect.GetRight(); ++x)
+            darkest = std::min(darkest, static_cast<int>(PixelAt(bitmap, x, y).Green()));
+    return darkest;
+}
+
+TEST_F(ViewWindowsTest, BookPaneTapsReachItsModelsAndScoresOfFewGamesDrawGrey)
+{
+    RegisterNotationStrings();
+    auto ownedLocal = std::make_unique<talvorn::testing::CScriptedBookSource>();
+    talvorn::testing::CScriptedBookSource& local = *ownedLocal;
+    CBookNotifier books(std::move(ownedLocal), std::make_unique<talvorn::testing::CScriptedBookSource>());
+    CGame game;
+    CGameNotifier gameNotifier(game);
+    CRecordingMoveSink sink;
+    auto* pane = new CDBSBookWin(m_frame, kBookPaneId, CResourceChain::Program(), wxPoint(0, 0), wxSize(300, 200));
+    pane->Hide();
+    pane->Attach(&books, nullptr);
+    pane->FollowGame(&gameNotifier, &sink);
+    EXPECT_TRUE(local.m_queries.empty()) << "hidden";
+    pane->Show();
+    ASSERT_EQ(local.m_queries.size(), 1u) << "shown: asked once";
+
+    // 39 of the position's 2,000 games: its score is grey.
+    CBookStatistics position;
+    position.m_allGames = 2000;
+    local.AnswerLast({StartMove("e2e4"), StartMove("d2d4"), StartMove("c2c4")},
+                     {WhiteWins(900), WhiteWins(500), WhiteWins(39)}, position);
+    CBookListCtrl* list = pane->GetList();
+    ASSERT_EQ(list->GetItemCount(), 3);
+    EXPECT_EQ(list->GetSelection(), 0);
+
+    // A tap on a row selects it in the model, shows its results and plays it.
+    const wxRect second = list->GetRowRect(1);
+    list->HandleClick(wxPoint(second.x + 5, second.y + second.height / 2), false);
+    EXPECT_EQ(pane->Model().List().GetSelection(), 1);
+    ASSERT_FALSE(pane->GetResultBar()->Segments().empty());
+    EXPECT_EQ(pane->GetResultBar()->Segments()[0].m_value, 500);
+    ASSERT_EQ(sink.m_moves.size(), 1u);
+    EXPECT_EQ(sink.m_moves[0], LegalMove(CPosition(), "d2d4"));
+
+    // A tap on the N title turns the order round.
+    CSortHeaderCtrl& header = list->GetHeader();
+    const int titleX = list->GetColumnLeft(kBookColumnGames) + list->GetColumnWidth(kBookColumnGames) / 2;
+    for (const wxEventType type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP}) {
+        wxMouseEvent event(type);
+        event.SetPosition(wxPoint(titleX, 3));
+        header.GetEventHandler()->ProcessEvent(event);
+    }
+    EXPECT_TRUE(pane->Model().List().IsSortAscending());
+    EXPECT_EQ(list->GetCell(0, kBookColumnGames).m_text, L"39");
+    EXPECT_EQ(pane->Model().List().GetSelection(), 1) << "d4 stayed selected";
+
+    // Rendered: the grey score (row 0 now, not selected) against a black one.
+    wxBitmap bitmap(list->GetClientSize().x, list->GetClientSize().y, 24);
+    {
+        wxMemoryDC dc(bitmap);
+        list->Render(dc);
+    }
+    const int grey = DarkestGreen(bitmap, list->GetCellRect(0, kBookColumnScore));
+    EXPECT_EQ(grey, 0x90) << "drawn in 0x909090";
+    EXPECT_LT(DarkestGreen(bitmap, list->GetCellRect(2, kBookColumnScore)), 0x50);
+
+    // A source without statistics: the moves alone, in 70-pixel columns
+    // filling down, then right; a tap in the second column reaches its item.
+    local.m_statistics = false;
+    books.MakeCurrent(true);
+    books.MakeCurrent(false);
+    EXPECT_TRUE(list->IsListView());
+    EXPECT_EQ(list->GetHeaderHeight(), 0);
+    std::vector<CMoveNode> many;
+    std::vector<ChessMove> legal;
+    CPosition start;
+    start.GetLegalMoves(legal);
+    for (const ChessMove& move : legal) {
+        CMoveNode node(move);
+        node.CompleteMoveInfo(start);
+        many.push_back(node);
+    }
+    local.AnswerLast(many);
+    const int rows = list->GetListViewRows();
+    ASSERT_LT(rows, 20);
+    const wxRect item = list->GetRowRect(rows + 1);
+    EXPECT_EQ(item.x, ScaleX(70));
+    EXPECT_EQ(item.y, list->GetRowHeight());
+    list->HandleClick(wxPoint(item.x + 3, item.y + 3), false);
+    EXPECT_EQ(pane->Model().List().GetSelection(), rows + 1);
+    EXPECT_EQ(sink.m_moves.size(), 2u);
+    pane->Destroy();
 }
 
 } // namespace
