@@ -413,7 +413,11 @@ void CListCtrlEx::DrawCell(wxDC& dc, const CListCell& cell, const wxRect& rect, 
                                                                                   : wxSYS_COLOUR_WINDOWTEXT));
     const wxRect text(x, rect.y, std::max(rect.GetRight() - kCellMargin - x + 1, 0), rect.height);
     wxDCClipper clip(dc, text);
-    dc.DrawLabel(wxString(cell.m_text), text, (right ? wxALIGN_RIGHT : wxALIGN_LEFT) | wxALIGN_CENTRE_VERTICAL);
+    // A right-aligned text too wide for its column shows its start, as a
+    // left-aligned one does: clipped on the left, "41.3m" would read "1.3m".
+    const wxString label(cell.m_text);
+    const bool alignRight = right && dc.GetTextExtent(label).x <= text.width;
+    dc.DrawLabel(label, text, (alignRight ? wxALIGN_RIGHT : wxALIGN_LEFT) | wxALIGN_CENTRE_VERTICAL);
 }
 
 // ---- list view

@@ -32,7 +32,7 @@ public:
         CListCell cell;
         if (column == 0) cell.m_text = L"row " + std::to_wstring(row);
         if (column == 1) cell.m_check = m_ticked.count(row) ? 1 : 0;
-        if (column == 2) cell.m_text = std::to_wstring(row * 100);
+        if (column == 2) cell.m_text = row == 7 ? L"|" + std::wstring(30, L' ') : std::to_wstring(row * 100);
         return cell;
     }
     bool DrawRow(wxDC& dc, int row, const wxRect& rect, bool) override
@@ -105,6 +105,20 @@ TEST_F(ListCtrlExTest, RowsAreBlendedWindowSelectedOrPaintedByTheHook)
         for (int dy = 0; dy < ticked.height; ++dy)
             differing += PixelAt(bitmap, ticked.x + dx, ticked.y + dy) != PixelAt(bitmap, clear.x + dx, clear.y + dy);
     EXPECT_GT(differing, 3);
+}
+
+TEST_F(ListCtrlExTest, ARightAlignedTextTooWideForItsColumnShowsItsStart)
+{
+    // Row 7's size text is a bar followed by blanks, wider than the column:
+    // aligned right it would be cut off on the left, bar and all.
+    const wxBitmap bitmap = RenderList();
+    const wxRect cell = m_list->GetCellRect(7, 2);
+    const wxColour background = PixelAt(bitmap, cell.GetRight() - 1, cell.y + cell.height / 2);
+    int ink = 0;
+    for (int x = cell.x; x < cell.x + cell.width / 2; ++x)
+        for (int y = cell.y + 2; y < cell.GetBottom() - 1; ++y)
+            ink += PixelAt(bitmap, x, y) != background;
+    EXPECT_GT(ink, 2);
 }
 
 TEST_F(ListCtrlExTest, KeysAndTapsSelectActivateAndToggle)
