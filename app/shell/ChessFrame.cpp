@@ -1,4 +1,6 @@
 #include "app/shell/ChessFrame.h"
+#include "app/shell/SetupPositionClipboard.h"
+#include "widgets/ui/WxClipboard.h"
 
 #include "app/AccelSet.h"
 #include "app/FrameSettings.h"
@@ -325,8 +327,9 @@ void CChessFrame::CreateCommandBars()
 void CChessFrame::SetupPosition()
 {
     if (!CanReplaceGame()) return;
-    // Copy and paste wait for the program's position clipboard.
-    CPosEditorDialog dialog(this, *m_bmpManager, nullptr, m_chain);
+    CWxClipboard system;
+    CSetupPositionClipboard clipboard(system);
+    CPosEditorDialog dialog(this, *m_bmpManager, &clipboard, m_chain);
     dialog.m_setup = m_game.GetCurrentPosition().GetSetup();
     if (dialog.ShowModal() != wxID_OK) return;
     m_game.Assign(CGame(CPosition(dialog.m_setup)));
