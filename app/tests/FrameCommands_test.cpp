@@ -11,6 +11,7 @@
 #include "engineplay/TrainingController.h"
 #include "engineplay/tests/EngineReportRecorder.h"
 #include "engineplay/tests/FakeEngineDriver.h"
+#include "engineplay/tests/PlayFakes.h"
 #include "platform/ProgramFolder.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +25,8 @@ using namespace talvorn::enginetest;
 using namespace std::chrono_literals;
 
 namespace {
+
+using Clock = CStillClock;
 
 namespace fs = std::filesystem;
 
@@ -126,24 +129,6 @@ public:
     }
     std::vector<std::wstring> asked;
     bool anotherProblem = true;
-};
-
-class Clock : public IChessClock {
-public:
-    int GetWhiteTime() const override { return 0; }
-    int GetBlackTime() const override { return 0; }
-    int GetWhiteIncrement() const override { return 0; }
-    int GetBlackIncrement() const override { return 0; }
-    void SetWhiteTime(int) override { }
-    void SetBlackTime(int) override { }
-    int GetMovesToGo() const override { return 0; }
-    bool IsRunning() const override { return running; }
-    void Start() override { running = true; }
-    void Stop() override { running = false; }
-    void ResetFromGame(const CGame&) override { }
-    int MoveMade() override { return 0; }
-    void ApplyMoveTime(int) override { }
-    bool running = false;
 };
 
 class Board : public IBoardPlayState {

@@ -7,6 +7,7 @@
 #include "engineplay/AIGameController.h"
 #include "engineplay/tests/EngineReportRecorder.h"
 #include "engineplay/tests/FakeEngineDriver.h"
+#include "engineplay/tests/PlayFakes.h"
 
 #include <gtest/gtest.h>
 
@@ -22,16 +23,7 @@ using Outcome = CHintRequest::Outcome;
 
 namespace {
 
-class Holder : public IGameMoveHolder {
-public:
-    CGame* GetGame() const override { return &game; }
-    bool EnterMove(const ChessMove& move) override
-    {
-        game.EnterMove(move);
-        return true;
-    }
-    mutable CGame game;
-};
+using Holder = CGameHolder;
 
 class NoPrompt : public IPlayPrompt {
 public:

@@ -6,6 +6,7 @@
 #include "databases/books/OpeningBook.h"
 #include "engineplay/tests/EngineReportRecorder.h"
 #include "engineplay/tests/FakeEngineDriver.h"
+#include "engineplay/tests/PlayFakes.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,9 @@ using namespace talvorn::enginetest;
 using namespace std::chrono_literals;
 
 namespace {
+
+using Clock = CStillClock;
+using Holder = CGameHolder;
 
 const std::wstring kFakePath = L"" FAKE_ENGINE_PATH;
 
@@ -41,38 +45,6 @@ public:
     int bottom = 0;
     CBoardMoveSink* sink = nullptr;
     int updates = 0;
-};
-
-class Holder : public IGameMoveHolder {
-public:
-    CGame* GetGame() const override { return &game; }
-    bool EnterMove(const ChessMove& move) override
-    {
-        if (refuse) return false;
-        game.EnterMove(move);
-        return true;
-    }
-    mutable CGame game;
-    bool refuse = false;
-};
-
-class Clock : public IChessClock {
-public:
-    int GetWhiteTime() const override { return 0; }
-    int GetBlackTime() const override { return 0; }
-    int GetWhiteIncrement() const override { return 0; }
-    int GetBlackIncrement() const override { return 0; }
-    void SetWhiteTime(int) override { }
-    void SetBlackTime(int) override { }
-    int GetMovesToGo() const override { return 0; }
-    bool IsRunning() const override { return running; }
-    void Start() override { running = true; }
-    void Stop() override { running = false; }
-    void ResetFromGame(const CGame&) override { ++resets; }
-    int MoveMade() override { return 0; }
-    void ApplyMoveTime(int) override { }
-    bool running = false;
-    int resets = 0;
 };
 
 class Dialogs : public IPlayPrompt {

@@ -28,6 +28,7 @@
 #include "engineplay/AIGameController.h"
 #include "engineplay/TrainingStats.h"
 #include "engineplay/tests/FakeEngineDriver.h"
+#include "engineplay/tests/PlayFakes.h"
 
 #include "core/binary/TrainingQuestion.h"
 #include "core/chess/ChessMove.h"
@@ -1032,17 +1033,6 @@ TEST_F(DialogsUiTest, GamesListReadsShownRowsAndDrawsDeletedAndTextRows)
 
 namespace {
 
-class GameHolder : public IGameMoveHolder {
-public:
-    CGame* GetGame() const override { return &game; }
-    bool EnterMove(const ChessMove& move) override
-    {
-        game.EnterMove(move);
-        return true;
-    }
-    mutable CGame game;
-};
-
 TEST_F(DialogsUiTest, HintDialogMarksTheAnswerOrEndsTheWaitWithoutOne)
 {
     const CResourceChain& chain = ProgramTexts();
@@ -1051,7 +1041,7 @@ TEST_F(DialogsUiTest, HintDialogMarksTheAnswerOrEndsTheWaitWithoutOne)
     CMessageTarget frame(CMessageQueue::Main(), [&marks](CMessage& message) { marks.push_back(message.m_id); });
     CWxPlayDialogs prompt(m_frame, chain);
     CRegistry registry;
-    GameHolder holder;
+    talvorn::enginetest::CGameHolder holder;
     CAIGameController controller(frame.GetHandle(), prompt, registry);
     controller.GetKernel().SelectEngine(L"" FAKE_ENGINE_PATH);
     controller.GetKernel().SetEngineOn(false);
