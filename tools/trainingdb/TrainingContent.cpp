@@ -40,7 +40,7 @@ const EndgamePosition kEndgames[] = {
     {L"Pawn endings", L"The outside passed pawn", L"8/5ppp/4k3/8/P7/4K3/6PP/8 w - - 0 1"},
     {L"Pawn endings", L"Breaking through", L"8/ppp5/8/PPP5/8/8/8/k5K1 w - - 0 1"},
     {L"Rook endings", L"Lucena: building a bridge", L"3K4/3P1k2/8/8/8/8/2r5/4R3 w - - 0 1"},
-    {L"Rook endings", L"Philidor: the defence on the third rank", L"8/8/8/8/3kp3/1R6/r7/4K3 w - - 0 1"},
+    {L"Rook endings", L"Philidor: third-rank defence", L"8/8/8/8/3kp3/1R6/r7/4K3 w - - 0 1"},
     {L"Rook endings", L"Cutting the king off", L"8/8/8/6k1/8/8/1PK5/5R2 w - - 0 1"},
     {L"Rook endings", L"Rook against pawn", L"K7/8/8/8/8/3pk3/8/7R w - - 0 1"},
     {L"Queen against pawn", L"The centre pawn on the seventh rank", L"8/8/8/8/8/1Q6/3pk3/6K1 w - - 0 1"},
