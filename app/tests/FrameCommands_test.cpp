@@ -431,6 +431,7 @@ protected:
     }
     ~FrameTrainingTest() override
     {
+        SetProgramFolderOverride(L"");
         ClearFileFormats();
         fs::remove_all(m_folder);
     }
@@ -546,7 +547,6 @@ TEST_F(FrameTrainingTest, TheShippedDatabasesReachTheTrainingChoiceAndAProblemWi
     m_training.OnTrainingMove(Move("a1a7"));
     m_training.OnTrainingMove(Move("a1a8"));
     EXPECT_EQ(m_prompt.tutor, (std::vector<std::wstring>{L"", L"Right: the back rank had no guard."}));
-    SetProgramFolderOverride(L"");
 #endif
 }
 

@@ -50,9 +50,10 @@ bool MatesWithin(CPosition& position, int moves)
 std::vector<ChessMove> MovesMatingWithin(CPosition& position, int moves)
 {
     std::vector<ChessMove> candidates, mating;
+    if (moves <= 0) return mating;
     position.GetLegalMoves(candidates);
     for (const ChessMove& move : candidates)
-        if (moves > 0 && MateFollows(position, move, moves)) mating.push_back(move);
+        if (MateFollows(position, move, moves)) mating.push_back(move);
     return mating;
 }
 
