@@ -13,6 +13,7 @@
 #include "engineplay/AIGameController.h"
 #include "engineplay/TrainingController.h"
 #include "engineplay/TrainingDatabase.h"
+#include "platform/ProgramFolder.h"
 #include "platform/Registry.h"
 #include "platform/Utf8.h"
 
@@ -176,11 +177,16 @@ void CFrameCommands::ShowBook(bool online)
 
 std::wstring CFrameCommands::RegistryPath(const wchar_t* name) const
 {
-    return m_registry.GetString(ProgramRegistryKey(), name).value_or(std::wstring());
+    std::wstring path = m_registry.GetString(ProgramRegistryKey(), name).value_or(std::wstring());
+    // An installation names the files it ships relative to the program folder.
+    if (!path.empty() && path.front() != L'/' && !IsOnlineDatabaseUrl(path)) path = GetProgramFolder() + L'/' + path;
+    return path;
 }
 
 void CFrameCommands::ReportMissingFile(const std::wstring& path)
 {
+    // Without a registry value there is no file name to report.
+    if (path.empty()) return m_host.ShowError(m_host.String(kStringTrainingNotInstalled));
     std::wstring text = m_host.String(kStringFileNotFound);
     if (const size_t at = text.find(L"%1"); at != std::wstring::npos) text.replace(at, 2, path);
     m_host.ShowError(text.empty() ? path : text);

@@ -24,6 +24,8 @@ struct CDatabaseOpenContext;
 
 // "The file %1 was not found.": a training database that is not there.
 inline constexpr unsigned kStringFileNotFound = 101;
+// "The training database is not installed.": no registry value names it.
+inline constexpr unsigned kStringTrainingNotInstalled = 6100;
 // "Chess Media files cannot be played ..." without a media player.
 inline constexpr unsigned kStringNoMediaPlayer = 328;
 

@@ -13,6 +13,7 @@
 #include "engineplay/tests/FakeEngineDriver.h"
 #include "engineplay/tests/PlayFakes.h"
 #include "platform/ProgramFolder.h"
+#include "platform/Utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -121,13 +122,18 @@ public:
 class Prompt : public IPlayPrompt {
 public:
     std::optional<CCoachRemarkAnswer> AskCoachRemark(const CMoveNode&, int) override { return std::nullopt; }
-    std::optional<CTacticsAnswer> AskTactics(const CTacticsDialogRequest&) override { return std::nullopt; }
+    std::optional<CTacticsAnswer> AskTactics(const CTacticsDialogRequest& request) override
+    {
+        tutor.push_back(request.text);
+        return std::nullopt;
+    }
     bool AskTrainingResult(const std::wstring& text, const std::vector<CScorePart>&) override
     {
         asked.push_back(text);
         return anotherProblem;
     }
     std::vector<std::wstring> asked;
+    std::vector<std::wstring> tutor;
     bool anotherProblem = true;
 };
 
@@ -410,6 +416,7 @@ protected:
     }
     ~FrameTrainingTest() override
     {
+        SetProgramFolderOverride(L"");
         ClearFileFormats();
         fs::remove_all(m_folder);
     }
@@ -456,7 +463,10 @@ TEST_F(FrameTrainingTest, TrainingDatabasesThatAreNotThereLeaveTheGame)
     m_commands.ExecuteCommand(ID_TACTICS_TRAINING);
     m_commands.ExecuteCommand(ID_ENDGAME_TRAINING);
     EXPECT_TRUE(m_host.calls.empty());
-    EXPECT_EQ(m_host.errors, (std::vector<std::wstring>{L"No " + (m_folder / "gone.pgn").wstring() + L".", L"No ."}));
+    // No registry value: no file name to report, the database is not installed.
+    EXPECT_EQ(m_host.errors,
+              (std::vector<std::wstring>{L"No " + (m_folder / "gone.pgn").wstring() + L".",
+                                         L"#" + std::to_wstring(kStringTrainingNotInstalled)}));
     EXPECT_TRUE(m_host.dialogs.kinds.empty());
 }
 
@@ -478,6 +488,51 @@ TEST_F(FrameTrainingTest, OpeningTrainingPlaysTheChosenGameFromItsLastMove)
 
     m_commands.ExecuteCommand(ID_TRAINING_STATISTICS);
     EXPECT_EQ(m_host.dialogs.statistics, 1);
+}
+
+TEST_F(FrameTrainingTest, TheShippedDatabasesReachTheTrainingChoiceAndAProblemWithTheTutorsReplies)
+{
+#ifndef TRAINING_FOLDER
+    GTEST_SKIP() << "the build makes no training databases without its tools";
+#else
+    const fs::path shipped = TRAINING_FOLDER;
+    if (!fs::exists(shipped / "Tactics.pgn")) GTEST_SKIP() << "no training databases in " << shipped;
+    // A program folder of our own, so the progress file lands in it.
+    fs::create_directories(m_folder / "Training");
+    for (const char* name : {"Tactics.pgn", "Endgames.pgn", "Openings.pgn"})
+        if (fs::exists(shipped / name)) fs::copy_file(shipped / name, m_folder / "Training" / name);
+    SetProgramFolderOverride(m_folder.wstring());
+    m_registry.SetString(ProgramRegistryKey(), L"DefaultTraining", L"Training/Tactics.pgn");
+    m_registry.SetString(ProgramRegistryKey(), L"DefaultEndgames", L"Training/Endgames.pgn");
+    m_registry.SetString(ProgramRegistryKey(), L"DefaultOpenings", L"Training/Openings.pgn");
+
+    m_host.dialogs.chosenGame = 0;
+    m_commands.ExecuteCommand(ID_ENDGAME_TRAINING);
+    EXPECT_EQ(m_host.dialogs.kinds, std::vector<TrainingKind>{TrainingKind::Endgame});
+    EXPECT_EQ(m_host.dialogs.games, 14);
+    ASSERT_EQ(m_host.calls.size(), 1u);
+    EXPECT_EQ(m_host.game.GetCurrentPosition(), CPosition(L"8/8/8/4k3/8/8/8/3QK3 w - - 0 1"));
+
+    if (fs::exists(m_folder / "Training" / "Openings.pgn")) {
+        m_commands.ExecuteCommand(ID_OPENING_TRAINING);
+        EXPECT_GT(m_host.dialogs.games, 1000);
+        ASSERT_EQ(m_host.calls.size(), 2u);
+        EXPECT_GT(m_host.game.GetCurrentPly(), 0);
+        EXPECT_TRUE(m_host.game.IsAtLineEnd());
+    }
+
+    m_commands.ExecuteCommand(ID_TACTICS_TRAINING);
+    EXPECT_TRUE(m_host.errors.empty()) << WideToUtf8(m_host.errors.front());
+    ASSERT_TRUE(HasTrainingQuestions(m_host.game, true));
+    EXPECT_EQ(m_host.game.GetHeader().m_white, L"Back rank");
+    EXPECT_TRUE(m_commands.IsTacticsSeries());
+
+    CGame board;
+    m_training.StartSession(m_host.game, board);
+    m_training.OnTrainingMove(Move("a1a7"));
+    m_training.OnTrainingMove(Move("a1a8"));
+    EXPECT_EQ(m_prompt.tutor, (std::vector<std::wstring>{L"", L"Right: the back rank had no guard."}));
+#endif
 }
 
 } // namespace
