@@ -500,7 +500,7 @@ TEST_F(FrameTrainingTest, TheShippedDatabasesReachTheTrainingChoiceAndAProblemWi
     // A program folder of our own, so the progress file lands in it.
     fs::create_directories(m_folder / "Training");
     for (const char* name : {"Tactics.pgn", "Endgames.pgn", "Openings.pgn"})
-        if (fs::exists(shipped / name)) fs::copy_file(shipped / name, m_folder / "Training" / name);
+        fs::copy_file(shipped / name, m_folder / "Training" / name);
     SetProgramFolderOverride(m_folder.wstring());
     m_registry.SetString(ProgramRegistryKey(), L"DefaultTraining", L"Training/Tactics.pgn");
     m_registry.SetString(ProgramRegistryKey(), L"DefaultEndgames", L"Training/Endgames.pgn");
@@ -513,13 +513,11 @@ TEST_F(FrameTrainingTest, TheShippedDatabasesReachTheTrainingChoiceAndAProblemWi
     ASSERT_EQ(m_host.calls.size(), 1u);
     EXPECT_EQ(m_host.game.GetCurrentPosition(), CPosition(L"8/8/8/4k3/8/8/8/3QK3 w - - 0 1"));
 
-    if (fs::exists(m_folder / "Training" / "Openings.pgn")) {
-        m_commands.ExecuteCommand(ID_OPENING_TRAINING);
-        EXPECT_GT(m_host.dialogs.games, 1000);
-        ASSERT_EQ(m_host.calls.size(), 2u);
-        EXPECT_GT(m_host.game.GetCurrentPly(), 0);
-        EXPECT_TRUE(m_host.game.IsAtLineEnd());
-    }
+    m_commands.ExecuteCommand(ID_OPENING_TRAINING);
+    EXPECT_GT(m_host.dialogs.games, 1000);
+    ASSERT_EQ(m_host.calls.size(), 2u);
+    EXPECT_GT(m_host.game.GetCurrentPly(), 0);
+    EXPECT_TRUE(m_host.game.IsAtLineEnd());
 
     m_commands.ExecuteCommand(ID_TACTICS_TRAINING);
     EXPECT_TRUE(m_host.errors.empty()) << WideToUtf8(m_host.errors.front());

@@ -226,10 +226,9 @@ TEST_F(EcoTable, TrackerFollowsTheGameAndThePaneShowsNames)
     EXPECT_EQ(GetEcoPaneText(&setUp), L"B01 Scandinavian Defense");
 }
 
-TEST(EcoClassifier, EveryLineOfTheSharedTablesClassifiesToItsCodeUnlessMerged)
+TEST(EcoClassifier, EveryLineOfTheOpeningTablesClassifiesToItsCodeUnlessMerged)
 {
-    const fs::path tables = fs::path(TALVORN_SOURCE_DIR) / "../shared/data/openings";
-    if (!fs::exists(tables / "a.tsv")) GTEST_SKIP() << "the opening tables are absent (../shared/data/openings)";
+    const fs::path tables = fs::path(TALVORN_SOURCE_DIR) / "databases/eco/tables";
     CEcoTableBuilder builder;
     std::vector<std::string> lines;
     for (const char* file : {"a.tsv", "b.tsv", "c.tsv", "d.tsv", "e.tsv"}) {

@@ -150,8 +150,7 @@ TEST_F(TrainingDatabasesTest, OpeningsHoldTheMainLinesOfTheEcoTablesGroupedByOpe
     std::vector<std::string_view> tables;
     for (const char* name : {"a.tsv", "b.tsv", "c.tsv", "d.tsv", "e.tsv"}) {
         auto& file = files.emplace_back(std::make_unique<CMappedFile>());
-        if (!file->Open(Utf8ToWide(std::string(ECO_TABLES_DIR) + "/" + name)))
-            GTEST_SKIP() << "the ECO tables are not in " << ECO_TABLES_DIR;
+        ASSERT_TRUE(file->Open(Utf8ToWide(std::string(ECO_TABLES_DIR) + "/" + name))) << ECO_TABLES_DIR << "/" << name;
         tables.emplace_back(reinterpret_cast<const char*>(file->Data()), file->Size());
     }
     const auto database = WriteAndOpen("Openings.pgn", BuildOpeningGames(tables));
