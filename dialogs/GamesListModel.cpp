@@ -105,6 +105,14 @@ void CGamesListModel::SelectGameNumber(int number)
     m_view.SelectRow(found);
 }
 
+bool CGamesListModel::OnMessage(const CMessage& message)
+{
+    if (message.m_id != kSelectGameNumberMessage) return false;
+    // The number travels in the unsigned word: -1 comes back as -1.
+    SelectGameNumber(static_cast<int>(static_cast<intptr_t>(message.m_wParam)));
+    return true;
+}
+
 void CGamesListModel::RefreshAfterChange()
 {
     const int mark = m_view.GetSelectionMark();

@@ -12,6 +12,7 @@
 #include "databases/GameIndexList.h"
 #include "core/chess/GameHeader.h"
 #include "core/util/ProgressSink.h"
+#include "platform/MessageTarget.h"
 
 #include <functional>
 #include <memory>
@@ -27,6 +28,10 @@ enum GamesListCommand : unsigned {
     kDeleteListedGameCommand = 32884,
     kRemoveDeletedGamesCommand = 483,
 };
+
+// Posted to the list's message target, from any thread: wParam is a game
+// number to select and show, as SelectGameNumber does (-1 clears).
+inline constexpr unsigned kSelectGameNumberMessage = kAppMessageBase + 1;
 
 class IGamesListListener {
 public:
@@ -94,6 +99,8 @@ public:
     // The row count follows the list; a selection beyond the new last row
     // moves to it.
     void RefreshAfterChange();
+    // The list's posted messages; false for a message that is not the list's.
+    bool OnMessage(const CMessage& message);
 
     // ---- rows and cells (read through the caches)
     GamesListRowKind GetRowKind(int row);

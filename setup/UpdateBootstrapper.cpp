@@ -50,7 +50,11 @@ int InstallUpdate(const std::string& cab, const std::string& setupFolder)
     const CProcessResult result = RunProcess(installer, {installer, "--nodelete", cab}, std::nullopt);
     if (!result.m_started) return result.m_startError != 0 ? result.m_startError : -1;
     if (!result.m_exitCode) return -1;
-    if (*result.m_exitCode == 0) std::remove(cab.c_str());
+    if (*result.m_exitCode == 0) {
+        // The installed download and its signature are of no further use.
+        std::remove(cab.c_str());
+        std::remove((cab + kSignatureSuffix).c_str());
+    }
     return *result.m_exitCode;
 }
 

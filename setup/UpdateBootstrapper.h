@@ -2,9 +2,10 @@
 // The update bootstrapper: started by the program with its process id (hex),
 // the downloaded CAB and its own executable, it waits until the program has
 // ended, checks the CAB's signature, runs the CAB installer on it and starts
-// the program again, with "/Update" when the installation succeeded. A CAB
-// or signature that cannot be checked (too large, not a regular file) counts
-// as a failed installation: the program is started without "/Update".
+// the program again, with "/Update" when the installation succeeded; the CAB
+// and its signature file are then removed. A CAB or signature that cannot be
+// checked (too large, not a regular file) counts as a failed installation:
+// the program is started without "/Update".
 
 #include <string>
 #include <vector>

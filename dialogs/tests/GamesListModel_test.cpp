@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <thread>
 
 using namespace talvorn;
 using talvorn::testing::CCountingGameDatabase;
@@ -147,6 +148,36 @@ TEST_F(GamesListModelTest, ASecondClickReversesWithoutReadingAndKeepsTheSelected
     m_model.OnColumnClick(kColumnNumber);
     EXPECT_EQ(Listed(), (std::vector<int>{3, 7, 40, 1301}));
     EXPECT_EQ(m_view.m_selection, 3);
+}
+
+// A game number posted to the list, here from another thread, selects the
+// first row listing it once the queue is pumped; -1 or an unlisted number
+// clears the selection, and other messages are not the list's.
+TEST_F(GamesListModelTest, APostedGameNumberIsSelected)
+{
+    Open(1000, false, std::make_unique<CGameNumberArray>(std::vector<int32_t>{40, 7, 1301, 7}));
+    CMessageQueue queue;
+    std::vector<bool> handled;
+    CMessageTarget list(queue, [&](CMessage& message) { handled.push_back(m_model.OnMessage(message)); });
+    const struct {
+        unsigned message;
+        int number;
+        int selectedRow;
+    } cases[] = {
+        {kSelectGameNumberMessage, 1301, 2}, {kSelectGameNumberMessage, 7, 1},  {kAppMessageBase + 2, 40, 1},
+        {kSelectGameNumberMessage, -1, -1},  {kSelectGameNumberMessage, 40, 0}, {kSelectGameNumberMessage, 8, -1},
+    };
+    for (const auto& c : cases) {
+        const CMessageTargetHandle target = list.GetHandle();
+        const int before = m_view.m_selection;
+        std::thread poster([&] { target.PostMessage(c.message, static_cast<uintptr_t>(c.number)); });
+        poster.join();
+        EXPECT_EQ(m_view.m_selection, before) << "nothing happens before the queue is pumped";
+        handled.clear();
+        EXPECT_EQ(queue.PumpPending(), 1u);
+        EXPECT_EQ(handled, std::vector<bool>{c.message == kSelectGameNumberMessage}) << c.number;
+        EXPECT_EQ(m_view.m_selection, c.selectedRow) << c.number;
+    }
 }
 
 TEST_F(GamesListModelTest, DeleteGameOnAPgnFileMovesTheRowsUp)

@@ -44,7 +44,8 @@ int CChessDBList::MedalHeight() { return (12 * ScreenDpiY() + 48) / 96; }
 
 CChessDBList::CChessDBList(wxWindow* parent, wxWindowID id, CSettingsStore& settings, const wxPoint& position,
                            const wxSize& size, const CResourceChain& chain)
-    : CListCtrlEx(parent, id, L"ChessDBList", position, size, true, chain), m_settings(settings), m_model(*this)
+    : CListCtrlEx(parent, id, L"ChessDBList", position, size, true, chain), m_settings(settings), m_model(*this),
+      m_messages(CMessageQueue::Main(), [this](CMessage& message) { m_model.OnMessage(message); })
 {
     m_showError = [this](const std::wstring& message) {
         wxMessageBox(wxString(message), GetParent() != nullptr ? GetParent()->GetLabel() : wxString(),

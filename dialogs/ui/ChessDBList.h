@@ -6,6 +6,7 @@
 // number and empty cells. The row menu (227) holds Open, Game Data...,
 // Delete Game, the host dialog's quick filters and Remove Deleted Games; the
 // host routes its commands here first. Columns are kept under "ChessDBList".
+// A game number posted to the list's message target is selected and shown.
 
 #include "dialogs/GamesListModel.h"
 #include "core/util/SettingsStore.h"
@@ -29,6 +30,8 @@ public:
 
     CGamesListModel& Model() { return m_model; }
     const CGamesListModel& Model() const { return m_model; }
+    // Where kSelectGameNumberMessage is posted to this list.
+    CMessageTargetHandle GetMessageTarget() { return m_messages.GetHandle(); }
 
     // Seams for tests: the game data sheet (true after OK), the progress
     // dialog and the message that shows a database failure.
@@ -72,6 +75,8 @@ private:
     mutable std::map<uint32_t, int> m_medalImageOf;
     wxFont m_struckFont;
     wxFont m_boldFont;
+    // Last: messages still queued are dropped before the model goes.
+    CMessageTarget m_messages;
 };
 
 } // namespace talvorn

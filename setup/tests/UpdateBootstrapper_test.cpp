@@ -93,6 +93,7 @@ TEST_F(UpdateBootstrapperTest, WaitsForTheProgramInstallsAndRestartsItUpdated)
 
     EXPECT_EQ(Record("installer", std::chrono::milliseconds(0)), "--nodelete\n" + m_cab.string() + "\nprogram-ended\n");
     EXPECT_FALSE(fs::exists(m_cab));
+    EXPECT_FALSE(fs::exists(m_cab.string() + ".sig"));
     EXPECT_EQ(Record("program", std::chrono::seconds(20)), "/Update\n");
 }
 
@@ -102,6 +103,7 @@ TEST_F(UpdateBootstrapperTest, AFailedInstallationKeepsTheCabAndRestartsPlainly)
     EXPECT_EQ(Restivo(FinishedProgram()).m_exitCode, 0); // a finished program is not waited for
     EXPECT_TRUE(Record("installer", std::chrono::milliseconds(0)));
     EXPECT_TRUE(fs::exists(m_cab));
+    EXPECT_TRUE(fs::exists(m_cab.string() + ".sig"));
     EXPECT_EQ(Record("program", std::chrono::seconds(20)), "");
 }
 

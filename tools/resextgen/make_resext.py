@@ -6,7 +6,8 @@ script that embeds them.
 Each toolbar button gets a picture drawn from what its command does (an arrow
 for "Back", a funnel for the filter, a cross for closing ...). Strips hold one
 cell per button, left to right, as an 8-bit bitmap on silver (0xC0C0C0) and as
-an RGBA PNG. Cells are 21 x 20 pixels at 96 dpi, scaled for other
+an RGBA PNG. The further strips are the toolbars' disabled pictures: the same
+drawings greyed (light grey, no colour, faded). Cells are 21 x 20 pixels at 96 dpi, scaled for other
 resolutions. Icons are multi-size icon files.
 
 Usage: make_resext.py --dpi 96 --out DIR --rc OUT.rc
@@ -21,6 +22,8 @@ from PIL import Image, ImageDraw, ImageFont
 CELL = (21, 20)
 OVERSAMPLE = 4
 SILVER = (192, 192, 192)
+# The darkest grey of a disabled picture.
+DISABLED_DARKEST = 128
 FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"
 
 # Toolbar id -> commands in order (names of the command table,
@@ -52,11 +55,10 @@ TOOLBARS = {
 }
 # Toolbars whose pictures come only from the further strips.
 WITHOUT_BITMAP = {134, 172}
-# Further strips: id -> (toolbar whose buttons they show, drawn disabled).
-STRIPS = {
-    440: (128, True), 441: (150, False), 442: (384, False), 443: (174, False), 444: (175, False),
-    445: (204, False), 446: (137, False), 447: (298, False), 448: (305, False), 449: (392, False),
-    450: (8004, False), 1221: (1220, False), 1231: (1230, False), 1265: (1264, False),
+# Further strips: id -> the toolbar whose disabled buttons they show.
+DISABLED_STRIPS = {
+    440: 128, 441: 150, 442: 384, 443: 174, 444: 175, 445: 204, 446: 137, 447: 298, 448: 305, 449: 392,
+    450: 8004, 1221: 1220, 1231: 1230, 1265: 1264,
 }
 
 # What each command does, as a drawing: (shape, colour, extra).
@@ -317,11 +319,15 @@ def picture(width, height, meaning, disabled=False):
     draw_shape(ImageDraw.Draw(square), side, shape, colour, extra)
     big.paste(square, ((big.width - side) // 2, (big.height - side) // 2))
     small = big.resize((width, height), Image.LANCZOS)
-    if disabled:
-        grey = small.convert("LA").convert("RGBA")
-        grey.putalpha(small.getchannel("A").point(lambda a: a * 6 // 10))
-        small = grey
-    return small
+    return greyed(small) if disabled else small
+
+
+def greyed(image):
+    """The disabled look: the drawing's brightness lifted into light greys,
+    so no colour is left and dark lines stay visible but soft, and faded."""
+    grey = image.convert("L").point(lambda v: DISABLED_DARKEST + v * (255 - DISABLED_DARKEST) // 255)
+    faded = image.getchannel("A").point(lambda a: a * 7 // 10)
+    return Image.merge("RGBA", (grey, grey, grey, faded))
 
 
 def strip(commands, cell, disabled=False):
@@ -364,8 +370,8 @@ def main():
         lines.append("end")
         if id_ not in WITHOUT_BITMAP:
             add_strip(id_, commands)
-    for id_, (toolbar, disabled) in STRIPS.items():
-        add_strip(id_, TOOLBARS[toolbar], disabled)
+    for id_, toolbar in DISABLED_STRIPS.items():
+        add_strip(id_, TOOLBARS[toolbar], disabled=True)
     for id_, (width, height, shape, colour, extra) in SMALL.items():
         image = picture(scale(width, args.dpi), scale(height, args.dpi), (shape, colour, extra))
         bmp = os.path.join(args.out, "small%d.bmp" % id_)

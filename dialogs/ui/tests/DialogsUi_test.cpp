@@ -848,6 +848,10 @@ TEST_F(DialogsUiTest, DBDialogFiltersAPgnDatabaseAndHandsBackWhatItEndsWith)
         CChessDBList& list = *dialog.GetList();
         EXPECT_EQ(list.GetItemCount(), 3);
         EXPECT_EQ(list.GetCell(0, 1).m_text, L"Tal, M");
+        // A game number posted to the list selects its row.
+        EXPECT_TRUE(list.GetMessageTarget().PostMessage(kSelectGameNumberMessage, 1));
+        talvorn::testing::PumpPending();
+        EXPECT_EQ(list.GetSelection(), 1);
         list.Model().SelectGameNumber(2);
         EXPECT_EQ(list.GetSelection(), 2);
         // The list's commands come first: a read-only PGN file keeps its games.

@@ -15,6 +15,7 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -170,6 +171,40 @@ TEST_P(ParvelleLibraryTest, StripsHoldOneCellPerButtonAsPlainBitmapsAndAlphaPict
             EXPECT_GT(clear, m_cell.cx) << "cell " << cell;
         }
     }
+}
+
+// The further strips are the toolbars' disabled pictures: greys only (the
+// toolbar's own strip has colour), light and, in the alpha picture, faded.
+TEST_P(ParvelleLibraryTest, DisabledStripsAreGreyed)
+{
+    const auto colourful = [](const wxImage& image, int x, int y) {
+        const int r = image.GetRed(x, y), g = image.GetGreen(x, y), b = image.GetBlue(x, y);
+        return std::max({r, g, b}) - std::min({r, g, b}) > 8;
+    };
+    for (const auto& [id, toolbar] : kFurtherStrips) {
+        SCOPED_TRACE(id);
+        const wxImage png = DecodeImage(m_module->Find("PNG", id, kEnglishLanguage));
+        const wxImage plain = LoadBitmapResource(m_chain, id);
+        ASSERT_TRUE(png.IsOk() && png.HasAlpha());
+        ASSERT_TRUE(plain.IsOk());
+        int coloured = 0, dark = 0, opaque = 0;
+        for (int y = 0; y < png.GetHeight(); ++y)
+            for (int x = 0; x < png.GetWidth(); ++x) {
+                if (png.GetAlpha(x, y) == 0) continue;
+                coloured += colourful(png, x, y) || colourful(plain, x, y);
+                dark += png.GetRed(x, y) < 100 || plain.GetRed(x, y) < 100;
+                opaque += png.GetAlpha(x, y) == 255;
+            }
+        EXPECT_EQ(coloured, 0);
+        EXPECT_EQ(dark, 0);
+        EXPECT_EQ(opaque, 0);
+    }
+    const wxImage enabled = DecodeImage(m_module->Find("PNG", 392, kEnglishLanguage));
+    int coloured = 0;
+    for (int y = 0; y < enabled.GetHeight(); ++y)
+        for (int x = 0; x < enabled.GetWidth(); ++x)
+            coloured += enabled.GetAlpha(x, y) > 0 && colourful(enabled, x, y);
+    EXPECT_GT(coloured, m_cell.cx) << "the training statistics' own strip draws its close cross in red";
 }
 
 TEST_P(ParvelleLibraryTest, SmallPicturesAndIconsComeInTheirSizes)
