@@ -254,9 +254,11 @@ int CListCtrlEx::RowAtY(int y) const
 void CListCtrlEx::SelectItem(int row)
 {
     if (row >= m_count) row = -1;
+    // The selected row is brought into view even when it was selected
+    // already (a game chosen again after the list scrolled away).
+    if (row >= 0) EnsureVisible(row);
     if (row == m_selection) return;
     m_selection = row;
-    if (row >= 0) EnsureVisible(row);
     Refresh();
     SendRowEvent(EVT_LIST_EX_SELECTED, row);
 }

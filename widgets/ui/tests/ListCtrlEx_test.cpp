@@ -121,6 +121,21 @@ TEST_F(ListCtrlExTest, ARightAlignedTextTooWideForItsColumnShowsItsStart)
     EXPECT_GT(ink, 2);
 }
 
+TEST_F(ListCtrlExTest, SelectingTheSelectedRowAgainBringsItIntoView)
+{
+    const auto shown = [&](int row) {
+        const wxRect rect = m_list->GetRowRect(row);
+        return rect.y >= 0 && rect.GetBottom() < m_list->GetClientSize().y;
+    };
+    m_list->SelectItem(18);
+    ASSERT_TRUE(shown(18));
+    wxScrollWinEvent top(wxEVT_SCROLLWIN_TOP, 0, wxVERTICAL);
+    m_list->GetEventHandler()->ProcessEvent(top);
+    ASSERT_FALSE(shown(18));
+    m_list->SelectItem(18);
+    EXPECT_TRUE(shown(18));
+}
+
 TEST_F(ListCtrlExTest, KeysAndTapsSelectActivateAndToggle)
 {
     m_list->HandleKey(WXK_DOWN);
