@@ -646,25 +646,17 @@ void CChessFrame::PlayMediaFile(const std::wstring& path) { m_frameCommands->Pla
 void CChessFrame::OnMediaStateChanged(int state)
 {
     SetLessonState(static_cast<LessonState>(state));
-    CBoardWnd* board = GetBoard();
-    CAIKernel& kernel = m_controller->GetKernel();
     if (state == media::kMediaPlaying) {
-        // The lesson moves the pieces: nobody else does.
-        if (board != nullptr) board->SetMayMove(false, false);
-        kernel.SetAnalysis(false);
+        // The lesson moves the pieces: nobody else does, and its results
+        // are the lesson's to tell.
+        m_announcer.SetEnabled(false);
+        if (CNotationWindow* notation = GetNotation()) notation->Notation().SetAnnotationItemsNavigate(false);
+        if (CBoardWnd* board = GetBoard()) board->SetMayMove(false, false);
+        m_controller->GetKernel().SetAnalysis(false);
         return;
     }
-    // The frame's own game again, as the lesson left it.
-    kernel.SetAnalysis(false);
-    m_controller->AttachGame(&m_gameHolder);
-    if (board == nullptr) return;
-    if (kernel.IsEngineOn()) {
-        const int side = m_game.GetCurrentPosition().GetSideToMove();
-        board->SetMayMove(side == 0, side == 1);
-    } else {
-        board->SetMayMove(true, true);
-    }
-    board->UpdateBoard();
+    // Paused or stopped: the frame's own game again, as the lesson left it.
+    SetGame(m_game, true, false);
 }
 
 void CChessFrame::OnProgramActivation(bool active)

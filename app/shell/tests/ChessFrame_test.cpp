@@ -231,6 +231,23 @@ TEST_F(ChessFrameTest, APlayingLessonLocksGameReplacingCommands)
     EXPECT_FALSE(IsCommandEnabled(m_frame->Commands(), 32987)); // online book stays locked
 }
 
+TEST_F(ChessFrameTest, ALessonHoldsTheBoardWhilePlayingAndGivesTheGameBackWhenPaused)
+{
+    m_frame->GameCommands().EnterMove(ChessMove(33, 35), MoveEntryAction::Ask);
+    CBoardWnd* board = m_frame->GetBoard();
+    ASSERT_NE(board, nullptr);
+    m_frame->OnMediaStateChanged(0);
+    EXPECT_FALSE(board->CanUserMove(0));
+    EXPECT_FALSE(board->CanUserMove(1));
+    EXPECT_FALSE(m_frame->GetAnnouncer().IsEnabled());
+    EXPECT_TRUE(m_frame->GameCommands().IsReadOnly());
+    m_frame->OnMediaStateChanged(1);
+    EXPECT_TRUE(m_frame->GetAnnouncer().IsEnabled());
+    EXPECT_FALSE(m_frame->GameCommands().IsReadOnly());
+    EXPECT_TRUE(board->CanUserMove(1)) << "Black is to move in the game the lesson left";
+    EXPECT_EQ(m_frame->GetGame().GetCurrentPly(), 1);
+}
+
 TEST_F(ChessFrameTest, SelectBookOpensTheChosenBookInTheKernelKeepingItsMode)
 {
     RegisterFileFormats();
