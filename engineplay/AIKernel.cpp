@@ -319,7 +319,8 @@ void CAIKernel::BeginSearchOf(const CGame* game)
 
 void CAIKernel::StopEngine()
 {
-    if (m_engine.IsSearchPending()) m_engine.StopSearch();
+    // Also when the search ended already: its reports still queued are stale.
+    m_engine.StopSearch();
 }
 
 bool CAIKernel::PrepareEngineMove()

@@ -368,6 +368,8 @@ void CEngineLibrary::RemoveListener(IEngineListener* listener)
 
 void CEngineLibrary::Abandon()
 {
+    // Nothing the abandoned engine reported counts any more.
+    m_stoppedSearchId.store(m_searchId.load());
     Core* core = m_core.release();
     const auto timeout = core->m_timeoutMs.load();
     std::vector<IEngineListener*> listeners;
@@ -464,6 +466,8 @@ bool CEngineLibrary::StartSearch(const CPosition& start, const std::vector<Chess
     core.m_parameters = parameters;
     core.m_searchMoves = parameters.searchMoves != nullptr ? parameters.searchMoves : "";
     core.m_parameters.searchMoves = core.m_searchMoves.empty() ? nullptr : core.m_searchMoves.c_str();
+    // The search before, if it ended on its own, is over as well.
+    m_stoppedSearchId.store(m_searchId.fetch_add(1));
     core.m_pending.fetch_add(1);
     core.m_stopCounter.store(0);
     core.m_ponderHitCounter.store(0);
@@ -511,6 +515,7 @@ void CEngineLibrary::FreeSearchMoves(EngineGoParams& parameters)
 bool CEngineLibrary::StopSearch()
 {
     Core& core = *m_core;
+    m_stoppedSearchId.store(m_searchId.load());
     if (core.m_pending.load() == 0) return true;
     if (core.m_failed.load()) return false;
     if (core.m_stopCounter.fetch_add(1) + 1 >= 2) core.m_engine->Stop();
@@ -539,6 +544,8 @@ bool CEngineLibrary::NewGame()
 
 bool CEngineLibrary::IsSearchPending() const { return m_core->m_pending.load() != 0; }
 bool CEngineLibrary::IsFailed() const { return m_core->m_failed.load(); }
+uint64_t CEngineLibrary::GetSearchId() const { return m_searchId.load(); }
+bool CEngineLibrary::IsSearchStopped(uint64_t searchId) const { return searchId <= m_stoppedSearchId.load(); }
 
 bool CEngineLibrary::SetOption(const std::wstring& name, const std::wstring& value)
 {

@@ -17,7 +17,9 @@
 #include "engineplay/EngineOption.h"
 #include "engines/common/EngineInterface.h"
 
+#include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -76,7 +78,8 @@ public:
 
     // The stop protocol: asks a pending search to end and waits for the
     // worker to become idle. False when the engine did not end in time (it is
-    // then marked failed).
+    // then marked failed). The last search counts as stopped even when it had
+    // ended on its own.
     bool StopSearch();
     // Turns the pending ponder search into a timed one. A hit that comes
     // before the engine reported its search started is passed on then.
@@ -85,6 +88,13 @@ public:
     bool NewGame();
     // True from a search request until its best move was reported.
     bool IsSearchPending() const;
+    // Every search request has a new number; a report made on the worker
+    // belongs to the search numbered GetSearchId at that moment (the next
+    // request waits until the worker is done with the one before). Any thread.
+    uint64_t GetSearchId() const;
+    // The search was stopped (StopSearch) or followed by another: reports of
+    // it still queued are out of date.
+    bool IsSearchStopped(uint64_t searchId) const;
     bool IsFailed() const;
 
     bool SetMultiPV(int count);
@@ -140,6 +150,10 @@ private:
     void Abandon();
 
     std::unique_ptr<Core> m_core;
+    // Kept outside the core, which an abandoned engine's worker may outlive.
+    std::atomic<uint64_t> m_searchId{0};
+    // The last search stopped; every search up to it is over.
+    std::atomic<uint64_t> m_stoppedSearchId{0};
 };
 
 } // namespace talvorn

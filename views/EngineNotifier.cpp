@@ -50,9 +50,22 @@ CEngineNotifier::~CEngineNotifier()
     m_kernel.RemoveBookListener(this);
 }
 
+template <class Report, class Deliver>
+void CEngineNotifier::PostReport(Report report, Deliver deliver)
+{
+    // The report waits in the queue; by the time it comes out the kernel may
+    // have stopped its search for a new game or position.
+    const CEngineLibrary& engine = m_kernel.GetEngine();
+    const uint64_t search = engine.GetSearchId();
+    m_notifier.Post(std::move(report),
+                    [&engine, search, deliver](IEngineOutputListener& listener, const Report& value) {
+                        if (!engine.IsSearchStopped(search)) deliver(listener, value);
+                    });
+}
+
 void CEngineNotifier::OnDepth(int depth, int selectiveDepth, int64_t nodes, int64_t nodesPerSecond)
 {
-    m_notifier.Post(
+    PostReport(
         CEngineDepthReport{depth, selectiveDepth, nodes, nodesPerSecond},
         [](IEngineOutputListener& listener, const CEngineDepthReport& report) { listener.OnEngineDepth(report); });
 }
@@ -65,10 +78,10 @@ void CEngineNotifier::OnCurrentMove(ChessMove move, int moveNumber, int legalMov
     if (!early && m_currentMovePosted.load() && now - m_lastCurrentMove.load() <= kCurrentMoveInterval) return;
     m_lastCurrentMove = now;
     m_currentMovePosted = true;
-    m_notifier.Post(CEngineCurrentMoveReport{move, moveNumber, legalMoveCount},
-                    [](IEngineOutputListener& listener, const CEngineCurrentMoveReport& report) {
-                        listener.OnEngineCurrentMove(report);
-                    });
+    PostReport(CEngineCurrentMoveReport{move, moveNumber, legalMoveCount},
+               [](IEngineOutputListener& listener, const CEngineCurrentMoveReport& report) {
+                   listener.OnEngineCurrentMove(report);
+               });
 }
 
 void CEngineNotifier::OnBestMove(ChessMove best, ChessMove ponder)

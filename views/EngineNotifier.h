@@ -6,6 +6,9 @@
 //    engine's worker thread and are posted to the user-interface queue as
 //    owned values (the principal variations are ignored: the lines come
 //    through the kernel's line store);
+//  - a depth or current-move report of a search that was stopped or
+//    followed by another before the report came out of the queue (a new
+//    game, a new position) is dropped;
 //  - the current root move is throttled: moves 1 to 3 of a search pass at
 //    once, later ones only when more than a second passed since the last post;
 //  - the kernel's own calls come on the user-interface thread and pass on at
@@ -92,6 +95,10 @@ private:
     void OnLinesChanged(CAIKernel& kernel, const CAnalysisLines& lines) override;
     void OnBookMove(ChessMove move, ChessMove ponder) override;
     void OnBookChanged(CAIKernel& kernel) override;
+    // Posts a report of the engine's current search; delivered only while
+    // that search has not been stopped.
+    template <class Report, class Deliver>
+    void PostReport(Report report, Deliver deliver);
 
     CAIKernel& m_kernel;
     Clock m_clock;

@@ -310,6 +310,25 @@ TEST_F(EngineLibraryTest, StopRightAfterTheRequestNeverLosesTheBestMove)
     }
 }
 
+TEST_F(EngineLibraryTest, ASearchIsOverOnceStoppedOrFollowedEvenWhenItEndedOnItsOwn)
+{
+    ASSERT_TRUE(m_library.Load(kFakePath, true));
+    m_engine.Command("go started|best e2e4");
+    ASSERT_TRUE(m_library.StartPositionSearch(StartPosition(), EngineGoParams{}));
+    ASSERT_TRUE(m_recorder.WaitForBestMoves(1));
+    const uint64_t first = m_library.GetSearchId();
+    EXPECT_FALSE(m_library.IsSearchStopped(first)) << "its last reports still count";
+
+    ASSERT_TRUE(m_library.StartPositionSearch(StartPosition(), EngineGoParams{}));
+    const uint64_t second = m_library.GetSearchId();
+    EXPECT_GT(second, first);
+    EXPECT_TRUE(m_library.IsSearchStopped(first));
+    EXPECT_FALSE(m_library.IsSearchStopped(second));
+    ASSERT_TRUE(m_recorder.WaitForBestMoves(2));
+    EXPECT_TRUE(m_library.StopSearch());
+    EXPECT_TRUE(m_library.IsSearchStopped(second)) << "a stop after the end still ends it";
+}
+
 TEST_F(EngineLibraryTest, HungEngineReachesTheTimeOutInsteadOfFreezing)
 {
     m_library.SetWaitTimeout(100ms);

@@ -366,6 +366,53 @@ TEST_F(EnginePaneTest, ReportsReachThePaneByTheQueueThrottledAndNoneAfterItClose
     EXPECT_EQ(pane.Status().GetDepthText().find(L"Depth=3"), std::wstring::npos);
 }
 
+// Reports wait in the queue; a search the kernel left behind (new game, new
+// position) must not write into the output that followed it.
+TEST_F(EnginePaneTest, QueuedReportsOfAStoppedSearchAreDropped)
+{
+    CEngineNotifier notifier(m_kernel, m_queue);
+    CEnginePane pane(m_registry, nullptr);
+    pane.SetWidthInChars(42, 42);
+    pane.Attach(&notifier);
+    const auto shows = [&pane](const wchar_t* text) {
+        return pane.Status().GetStatus().find(text) != std::wstring::npos;
+    };
+
+    // A search that ends on its own keeps its last reports.
+    m_engine.Command("go started|depth 7 9 40000|best e2e4");
+    m_kernel.StartEngineMove();
+    ASSERT_TRUE(PumpUntil([&] { return m_game.GetCurrentPly() == 1; }));
+    EXPECT_TRUE(shows(L"Depth=7/9"));
+
+    // Analysis moved to a new position before its reports came out.
+    m_engine.Command("go started|depth 5 6 1000|current d7d5 1|waitstop|best d7d5");
+    m_kernel.SetAnalysis(true);
+    // Once the engine has the position, the search reports before it ends.
+    ASSERT_TRUE(m_engine.WaitForLog("SetStartPositionA [e2e4]"));
+    m_engine.Command("go started|waitstop|best e2e4");
+    m_game.EnterMove(Move("e7e5"));
+    m_queue.PumpPending();
+    EXPECT_FALSE(shows(L"Depth=5"));
+    m_kernel.SetAnalysis(false);
+
+    // The engine thinks when the game is replaced, the way the frame does it.
+    m_engine.Command("reset");
+    m_engine.Command("go started|depth 11 27 220000|current g1f3 1|waitstop|best g1f3");
+    m_kernel.StartEngineMove();
+    ASSERT_TRUE(m_engine.WaitForLog("GoA movetime"));
+    m_kernel.StopEngine();
+    m_game = CGame();
+    pane.ClearOutput();
+    const std::wstring cleared = pane.Status().GetStatus();
+    m_queue.PumpPending();
+    EXPECT_EQ(pane.Status().GetStatus(), cleared);
+
+    // The next search shows again.
+    m_engine.Command("go started|depth 3 4 1000|waitstop|best e2e4");
+    m_kernel.SetAnalysis(true);
+    EXPECT_TRUE(PumpUntil([&] { return shows(L"Depth=3/4"); }));
+}
+
 TEST_F(EnginePaneTest, MainLinesCommandsWhileAnalysing)
 {
     CEngineNotifier notifier(m_kernel, m_queue);

@@ -35,7 +35,8 @@ CCmdTarget& NoTarget()
 
 CListCtrlEx::CListCtrlEx(wxWindow* parent, wxWindowID id, const wchar_t* settingsName, const wxPoint& position,
                          const wxSize& size, bool showHeader, const CResourceChain& chain)
-    : wxWindow(parent, id, position, size, wxVSCROLL | wxWANTS_CHARS | wxBORDER_THEME | wxFULL_REPAINT_ON_RESIZE),
+    : wxWindow(parent, id, position, size,
+               wxVSCROLL | wxHSCROLL | wxWANTS_CHARS | wxBORDER_THEME | wxFULL_REPAINT_ON_RESIZE),
       m_chain(chain), m_state(settingsName != nullptr ? settingsName : L"")
 {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
@@ -50,6 +51,11 @@ CListCtrlEx::CListCtrlEx(wxWindow* parent, wxWindowID id, const wchar_t* setting
     Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
         event.Skip();
         LayOutHeader();
+        if (m_listView) {
+            // The rows a column holds change with the height.
+            m_firstListColumn = ClampedFirstListColumn();
+            if (m_selection >= 0) EnsureVisible(m_selection);
+        }
         UpdateScrollBar();
     });
     Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& event) {
@@ -76,17 +82,16 @@ CListCtrlEx::CListCtrlEx(wxWindow* parent, wxWindowID id, const wchar_t* setting
         ShowRowMenu(ScreenToClient(screen));
     });
     Bind(wxEVT_MOUSEWHEEL, [this](wxMouseEvent& event) {
-        const int lines = event.GetWheelRotation() / std::max(event.GetWheelDelta(), 1) * 3;
-        ScrollToRow(m_top - lines);
+        const int notches = event.GetWheelRotation() / std::max(event.GetWheelDelta(), 1);
+        if (m_listView)
+            ScrollToListColumn(m_firstListColumn - notches);
+        else
+            ScrollToRow(m_top - notches * 3);
     });
-    Bind(wxEVT_SCROLLWIN_TOP, [this](wxScrollWinEvent&) { ScrollToRow(0); });
-    Bind(wxEVT_SCROLLWIN_BOTTOM, [this](wxScrollWinEvent&) { ScrollToRow(m_count); });
-    Bind(wxEVT_SCROLLWIN_LINEUP, [this](wxScrollWinEvent&) { ScrollToRow(m_top - 1); });
-    Bind(wxEVT_SCROLLWIN_LINEDOWN, [this](wxScrollWinEvent&) { ScrollToRow(m_top + 1); });
-    Bind(wxEVT_SCROLLWIN_PAGEUP, [this](wxScrollWinEvent&) { ScrollToRow(m_top - GetVisibleRowCount()); });
-    Bind(wxEVT_SCROLLWIN_PAGEDOWN, [this](wxScrollWinEvent&) { ScrollToRow(m_top + GetVisibleRowCount()); });
-    Bind(wxEVT_SCROLLWIN_THUMBTRACK, [this](wxScrollWinEvent& event) { ScrollToRow(event.GetPosition()); });
-    Bind(wxEVT_SCROLLWIN_THUMBRELEASE, [this](wxScrollWinEvent& event) { ScrollToRow(event.GetPosition()); });
+    for (const auto& type :
+         {wxEVT_SCROLLWIN_TOP, wxEVT_SCROLLWIN_BOTTOM, wxEVT_SCROLLWIN_LINEUP, wxEVT_SCROLLWIN_LINEDOWN,
+          wxEVT_SCROLLWIN_PAGEUP, wxEVT_SCROLLWIN_PAGEDOWN, wxEVT_SCROLLWIN_THUMBTRACK, wxEVT_SCROLLWIN_THUMBRELEASE})
+        Bind(type, &CListCtrlEx::OnScroll, this);
 }
 
 CListCtrlEx::~CListCtrlEx() = default;
@@ -202,6 +207,7 @@ void CListCtrlEx::SetItemCount(int count)
     m_count = std::max(count, 0);
     if (m_selection >= m_count) m_selection = -1;
     m_top = std::clamp(m_top, 0, std::max(m_count - GetVisibleRowCount(), 0));
+    m_firstListColumn = ClampedFirstListColumn();
     UpdateScrollBar();
     Refresh();
 }
@@ -268,12 +274,7 @@ void CListCtrlEx::EnsureVisible(int row)
     if (row < 0 || row >= m_count) return;
     if (m_listView) {
         const int column = row / GetListViewRows();
-        const int shown = std::max(GetClientSize().x / std::max(m_listColumnWidth, 1), 1);
-        const int first = std::clamp(m_firstListColumn, column - shown + 1, column);
-        if (first != m_firstListColumn) {
-            m_firstListColumn = first;
-            Refresh();
-        }
+        ScrollToListColumn(std::clamp(m_firstListColumn, column - GetShownListColumns() + 1, column));
         return;
     }
     if (row < m_top)
@@ -291,12 +292,56 @@ void CListCtrlEx::ScrollToRow(int top)
     Refresh();
 }
 
+void CListCtrlEx::ScrollToListColumn(int first)
+{
+    first = std::clamp(first, 0, std::max(GetListViewColumnCount() - GetShownListColumns(), 0));
+    if (first == m_firstListColumn) return;
+    m_firstListColumn = first;
+    UpdateScrollBar();
+    Refresh();
+}
+
 void CListCtrlEx::UpdateScrollBar()
 {
-    if (m_listView)
+    // The report scrolls by rows, the list view by its columns.
+    if (m_listView) {
         SetScrollbar(wxVERTICAL, 0, 0, 0);
-    else
+        // Showing or hiding the bar changes the height, and with it the items
+        // a column holds: the second pass sets the bar for the new height.
+        for (int pass = 0; pass < 2; ++pass) {
+            m_firstListColumn = ClampedFirstListColumn();
+            SetScrollbar(wxHORIZONTAL, m_firstListColumn, GetShownListColumns(), GetListViewColumnCount());
+        }
+    } else {
+        SetScrollbar(wxHORIZONTAL, 0, 0, 0);
         SetScrollbar(wxVERTICAL, m_top, GetVisibleRowCount(), m_count);
+    }
+}
+
+void CListCtrlEx::OnScroll(wxScrollWinEvent& event)
+{
+    const bool columns = event.GetOrientation() == wxHORIZONTAL;
+    if (columns != m_listView) return;
+    const int position = columns ? m_firstListColumn : m_top;
+    const int page = columns ? GetShownListColumns() : GetVisibleRowCount();
+    const wxEventType type = event.GetEventType();
+    int target = event.GetPosition();
+    if (type == wxEVT_SCROLLWIN_TOP)
+        target = 0;
+    else if (type == wxEVT_SCROLLWIN_BOTTOM)
+        target = columns ? GetListViewColumnCount() : m_count;
+    else if (type == wxEVT_SCROLLWIN_LINEUP)
+        target = position - 1;
+    else if (type == wxEVT_SCROLLWIN_LINEDOWN)
+        target = position + 1;
+    else if (type == wxEVT_SCROLLWIN_PAGEUP)
+        target = position - page;
+    else if (type == wxEVT_SCROLLWIN_PAGEDOWN)
+        target = position + page;
+    if (columns)
+        ScrollToListColumn(target);
+    else
+        ScrollToRow(target);
 }
 
 void CListCtrlEx::SendRowEvent(const wxEventType& type, int row, long extra)
@@ -436,6 +481,19 @@ void CListCtrlEx::SetListView(bool on, int columnWidth)
 }
 
 int CListCtrlEx::GetListViewRows() const { return std::max(GetClientSize().y / GetRowHeight(), 1); }
+
+int CListCtrlEx::GetListViewColumnCount() const
+{
+    const int rows = GetListViewRows();
+    return (m_count + rows - 1) / rows;
+}
+
+int CListCtrlEx::GetShownListColumns() const { return std::max(GetClientSize().x / std::max(m_listColumnWidth, 1), 1); }
+
+int CListCtrlEx::ClampedFirstListColumn() const
+{
+    return std::clamp(m_firstListColumn, 0, std::max(GetListViewColumnCount() - GetShownListColumns(), 0));
+}
 
 int CListCtrlEx::ItemAt(const wxPoint& point) const
 {

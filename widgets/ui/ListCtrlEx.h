@@ -117,11 +117,17 @@ public:
 
     // ---- list view: no header, only column 0, items in columns of the
     // given width filling down, then right (left and right keys move a
-    // column); off, the report shows again.
+    // column), scrolled sideways a column at a time by a horizontal scroll
+    // bar and the wheel; off, the report shows again.
     void SetListView(bool on, int columnWidth);
     bool IsListView() const { return m_listView; }
     // Items per column of the list view.
     int GetListViewRows() const;
+    // Columns of items, and the columns the window shows whole (at least one).
+    int GetListViewColumnCount() const;
+    int GetShownListColumns() const;
+    // The column shown at the left edge.
+    int GetFirstListColumn() const { return m_firstListColumn; }
     // The item under a client point (-1 for none), in either view.
     int ItemAt(const wxPoint& point) const;
 
@@ -146,6 +152,9 @@ private:
     void LayOutHeader();
     void UpdateScrollBar();
     void ScrollToRow(int top);
+    void ScrollToListColumn(int first);
+    int ClampedFirstListColumn() const;
+    void OnScroll(wxScrollWinEvent& event);
     void SendRowEvent(const wxEventType& type, int row, long extra = 0);
     void DrawCell(wxDC& dc, const CListCell& cell, const wxRect& rect, bool right, bool selected);
     void RenderListView(wxDC& dc);

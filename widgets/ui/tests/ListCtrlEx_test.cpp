@@ -263,3 +263,56 @@ TEST_F(ListCtrlExTest, AStoredWidthListLongerThanTheColumnsStopsAtTheFirstMissin
 }
 
 } // namespace
+
+TEST_F(ListCtrlExTest, TheListViewScrollsItsColumnsSidewaysAndKeepsTheSelectionInView)
+{
+    m_list->SetItemCount(60);
+    m_list->SetListView(true, 100);
+    const int columns = m_list->GetListViewColumnCount();
+    const int shown = m_list->GetShownListColumns();
+    const int rows = m_list->GetListViewRows();
+    ASSERT_GT(columns, shown + 1);
+    EXPECT_EQ(m_list->GetScrollRange(wxHORIZONTAL), columns);
+    EXPECT_EQ(m_list->GetScrollThumb(wxHORIZONTAL), shown);
+    const auto scroll = [&](wxEventType type, int position = 0, int orientation = wxHORIZONTAL) {
+        wxScrollWinEvent event(type, position, orientation);
+        event.SetEventObject(m_list);
+        m_list->GetEventHandler()->ProcessEvent(event);
+    };
+
+    // Taps on the arrows and the trough, and a drag of the thumb.
+    scroll(wxEVT_SCROLLWIN_LINEDOWN);
+    EXPECT_EQ(m_list->GetFirstListColumn(), 1);
+    EXPECT_EQ(m_list->GetScrollPos(wxHORIZONTAL), 1);
+    scroll(wxEVT_SCROLLWIN_PAGEDOWN);
+    scroll(wxEVT_SCROLLWIN_PAGEDOWN);
+    EXPECT_EQ(m_list->GetFirstListColumn(), columns - shown) << "the last column ends at the right edge";
+    scroll(wxEVT_SCROLLWIN_LINEUP);
+    EXPECT_EQ(m_list->GetFirstListColumn(), columns - shown - 1);
+    scroll(wxEVT_SCROLLWIN_THUMBTRACK, 1);
+    EXPECT_EQ(m_list->GetFirstListColumn(), 1);
+    scroll(wxEVT_SCROLLWIN_LINEDOWN, 0, wxVERTICAL);
+    EXPECT_EQ(m_list->GetFirstListColumn(), 1) << "the list view has no rows to scroll";
+    // A tap reaches the item drawn under it.
+    EXPECT_EQ(m_list->ItemAt(wxPoint(5, 5)), rows);
+    EXPECT_EQ(m_list->GetRowRect(rows).x, 0);
+
+    m_list->SelectItem(59);
+    EXPECT_EQ(m_list->GetFirstListColumn(), columns - shown);
+    scroll(wxEVT_SCROLLWIN_TOP);
+    EXPECT_EQ(m_list->GetFirstListColumn(), 0);
+    m_list->HandleKey(WXK_LEFT);
+    EXPECT_EQ(m_list->GetSelection(), 59 - rows);
+    EXPECT_EQ(m_list->GetFirstListColumn(), (59 - rows) / rows - shown + 1);
+    EXPECT_EQ(m_list->GetScrollPos(wxHORIZONTAL), m_list->GetFirstListColumn());
+
+    // Fewer items: back to the first column, nothing to scroll.
+    m_list->SetItemCount(rows);
+    EXPECT_EQ(m_list->GetFirstListColumn(), 0);
+    EXPECT_LE(m_list->GetScrollRange(wxHORIZONTAL), m_list->GetScrollThumb(wxHORIZONTAL));
+    // The report scrolls rows again, not columns.
+    m_list->SetItemCount(60);
+    m_list->SetListView(false, 100);
+    EXPECT_LE(m_list->GetScrollRange(wxHORIZONTAL), m_list->GetScrollThumb(wxHORIZONTAL));
+    EXPECT_EQ(m_list->GetScrollRange(wxVERTICAL), 60);
+}
