@@ -3,9 +3,13 @@
 // draw, lazy and capture-bonus paths, the piece threats and the piece terms.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <memory>
 #include <random>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "engines/quendra/EvaluationTables.h"
 #include "engines/quendra/MaterialTable.h"
@@ -117,6 +121,61 @@ TEST(EvaluationSymmetry, FlippedRandomPlayoutsScoreTheSame)
     std::printf("%ld random playout positions\n", positions);
     EXPECT_GT(positions, 5000);
     EXPECT_EQ(failures, 0) << first;
+}
+
+namespace {
+
+// The position seen from the other side: ranks mirrored, colours, side to
+// move, castling rights and the en-passant square exchanged.
+std::string MirroredFen(const std::string& fen)
+{
+    std::istringstream in(fen);
+    std::string board, side, castling, enPassant;
+    in >> board >> side >> castling >> enPassant;
+    std::vector<std::string> ranks;
+    std::istringstream rows(board);
+    for (std::string row; std::getline(rows, row, '/');)
+        ranks.push_back(row);
+    auto swapCase = [](char c) {
+        return std::isupper(static_cast<unsigned char>(c)) ? static_cast<char>(std::tolower(c))
+                                                           : static_cast<char>(std::toupper(c));
+    };
+    std::string mirrored;
+    for (auto rank = ranks.rbegin(); rank != ranks.rend(); ++rank) {
+        if (!mirrored.empty()) mirrored += '/';
+        for (char c : *rank)
+            mirrored += swapCase(c);
+    }
+    std::string rights;
+    for (char right : std::string("KQkq"))
+        if (castling.find(swapCase(right)) != std::string::npos) rights += right;
+    if (enPassant != "-") enPassant[1] = static_cast<char>('1' + '8' - enPassant[1]);
+    return mirrored + (side == "w" ? " b " : " w ") + (rights.empty() ? "-" : rights) + " " + enPassant + " 0 1";
+}
+
+} // namespace
+
+// Set up from text, the mirrored position gets its men in another order
+// than the colour flip above keeps: the score must not depend on it.
+TEST(EvaluationSymmetry, MirroredPositionsFromTextScoreTheSame)
+{
+    const char* fens[] = {
+        "r1bqk2r/pppp1ppp/2n2n2/2b1p3/2B1P3/3P1N2/PPP2PPP/RNBQK2R w KQkq - 0 5",
+        "rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6 0 3",
+        "2bq1rk1/2p1p2p/prp2ppb/2NpP3/3P4/1P3N1P/P1P1QPP1/R4RK1 w - - 0 1",
+        "1rq1r2k/ppp4p/2P2n2/5pb1/2Q1P1pN/P3P1P1/1P4BP/3RR1K1 b - - 0 1",
+        "2q4k/pp2N2p/3p2p1/2r1pr2/2P2b2/1P6/P5PP/3QRRK1 b - - 0 1",
+        "r5k1/6pp/1p3p2/8/3N1p2/1P2rP1b/2P4P/3R2RK w - - 0 1",
+        "5k2/1p3p2/p7/P1pN4/4P3/1P6/3N3r/4K1r1 w - - 0 1",
+        "4r2r/pppk1ppp/3b4/8/8/4PN2/PPP1K1PP/R6R w - - 0 1",
+    };
+    for (const char* fen : fens) {
+        SetUpForEvaluation(fen);
+        const int score = FullEvaluation();
+        const std::string mirrored = MirroredFen(fen);
+        SetUpForEvaluation(mirrored);
+        EXPECT_EQ(FullEvaluation(), score) << fen << " against " << mirrored;
+    }
 }
 
 TEST(EvaluationSetUp, GamePhaseFollowsPieceMaterial)
