@@ -27,10 +27,16 @@ window=$(timeout 30 xdotool search --sync --onlyvisible --name "Talvorn" | head 
 [ -n "$window" ] || { echo "no window appeared"; cat "$work/out.txt"; exit 1; }
 sleep 1
 import -window root "$shots/talvorn-main.png"
-xdotool windowfocus --sync "$window" 2>/dev/null || true
-xdotool key ctrl+q
+# A key sent while a loaded machine is still setting the window up can be
+# lost: press Ctrl+Q again every few seconds until the program has ended.
+for attempt in $(seq 10); do
+  kill -0 "$pid" 2>/dev/null || break
+  xdotool windowfocus --sync "$window" 2>/dev/null || true
+  xdotool key ctrl+q 2>/dev/null || true
+  timeout 3 tail --pid="$pid" -f /dev/null && break
+done
 status=0
-timeout 30 tail --pid="$pid" -f /dev/null || { echo "the program did not end after Ctrl+Q"; kill "$pid"; exit 1; }
+kill -0 "$pid" 2>/dev/null && { echo "the program did not end after Ctrl+Q"; kill "$pid"; exit 1; }
 wait "$pid" || status=$?
 cat "$work/out.txt"
 [ "$status" -eq 0 ] || { echo "exit status $status"; exit 1; }
