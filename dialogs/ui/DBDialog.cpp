@@ -248,9 +248,7 @@ void CDBDialog::LayOut()
 {
     if (!IsLaidOutOnScreen(*this)) return;
     if (CDialogHeader* header = GetHeader()) StretchToParentRight(*header, 0);
-    int bottom = 0;
-    if (const wxButton* ok = GetOkButton(); ok != nullptr && ok->IsShown())
-        bottom = GetClientSize().y - ok->GetPosition().y + ScaleY(4);
+    const int bottom = OkRowHeight();
     if (m_list != nullptr) StretchToParentRightBottom(*m_list, 0, bottom);
     wxWindow* open = FindWindow(WxIdFromCommand(kOpenDatabaseCommand));
     if (open == nullptr) return;

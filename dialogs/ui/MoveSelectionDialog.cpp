@@ -132,9 +132,7 @@ void CMoveSelectionDialog::LayOut()
     if (!IsLaidOutOnScreen(*this)) return;
     if (CDialogHeader* header = GetHeader()) StretchToParentRight(*header, 0);
     // The list ends above the OK row.
-    int bottom = 0;
-    if (const wxButton* ok = GetOkButton(); ok != nullptr && ok->IsShown())
-        bottom = GetClientSize().y - ok->GetPosition().y + ScaleY(4);
+    const int bottom = OkRowHeight();
     if (m_list != nullptr) StretchToParentRightBottom(*m_list, 0, bottom);
 }
 

@@ -114,9 +114,7 @@ void CSelectTrainingDialog::LayOut()
     if (CDialogHeader* header = GetHeader()) StretchToParentRight(*header, 0);
     if (m_tree == nullptr) return;
     // Everything ends above the OK row.
-    int bottom = 0;
-    if (const wxButton* ok = GetOkButton(); ok != nullptr && ok->IsShown())
-        bottom = GetClientSize().y - ok->GetPosition().y + ScaleY(4);
+    const int bottom = OkRowHeight();
     if (m_preview == nullptr || !m_form.IsOpening()) {
         StretchToParentRightBottom(*m_tree, 0, bottom);
         return;

@@ -148,4 +148,10 @@ void CHeaderDialog::OnCharHook(wxKeyEvent& event)
     event.Skip();
 }
 
+int CHeaderDialog::OkRowHeight() const
+{
+    if (m_okButton == nullptr || !m_okButton->IsShown()) return 0;
+    return GetClientSize().y - m_okButton->GetPosition().y + ScaleY(4);
+}
+
 } // namespace talvorn

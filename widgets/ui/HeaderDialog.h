@@ -44,6 +44,9 @@ public:
     // Hides or shows the OK button (before or after the controls are made).
     void ShowOkButton(bool show);
     wxButton* GetOkButton() const { return m_okButton; }
+    // The room a control stretched to the bottom leaves for the OK row:
+    // none while the OK button is hidden.
+    int OkRowHeight() const;
 
     virtual void UpdateToolBarCmdUI();
     virtual void OnIdleUpdate();

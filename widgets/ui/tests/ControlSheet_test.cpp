@@ -19,7 +19,7 @@
 #include "platform/ui/CommandIds.h"
 #include "platform/ui/testing/GuiTest.h"
 
-#include "ControlsTestResources.h"
+#include "widgets/ui/tests/ControlsTestChain.h"
 
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
@@ -35,13 +35,7 @@ using namespace talvorn;
 
 namespace {
 
-CResourceChain& Chain()
-{
-    static CResourceChain chain;
-    static const bool added = (chain.Add(&resources::ControlsTest()), true);
-    (void)added;
-    return chain;
-}
+CResourceChain& Chain() { return talvorn::testing::ControlsTestChain(); }
 
 template <typename Make>
 void BindMaker(CControlBindings& bindings, uint16_t id, Make make)

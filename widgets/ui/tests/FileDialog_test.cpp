@@ -7,7 +7,7 @@
 #include "platform/ui/testing/GuiTest.h"
 #include "platform/ui/testing/ScriptedDialogs.h"
 
-#include "ControlsTestResources.h"
+#include "widgets/ui/tests/ControlsTestChain.h"
 
 #include <wx/evtloop.h>
 #include <wx/frame.h>
@@ -27,13 +27,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-CResourceChain& Chain()
-{
-    static CResourceChain chain;
-    static const bool added = (chain.Add(&resources::ControlsTest()), true);
-    (void)added;
-    return chain;
-}
+CResourceChain& Chain() { return talvorn::testing::ControlsTestChain(); }
 
 // A temporary folder with two subfolders and a few files.
 class FileDialogTest : public ::testing::Test {

@@ -6,7 +6,7 @@
 #include "platform/ui/CommandIds.h"
 #include "platform/ui/testing/GuiTest.h"
 
-#include "ControlsTestResources.h"
+#include "widgets/ui/tests/ControlsTestChain.h"
 
 #include <wx/app.h>
 #include <wx/dcmemory.h>
@@ -26,13 +26,7 @@ using talvorn::testing::PumpUntil;
 
 namespace {
 
-CResourceChain& Chain()
-{
-    static CResourceChain chain;
-    static const bool added = (chain.Add(&resources::ControlsTest()), true);
-    (void)added;
-    return chain;
-}
+CResourceChain& Chain() { return talvorn::testing::ControlsTestChain(); }
 
 // Records the help topics that reach the application.
 struct HelpRecorder {

@@ -4,7 +4,7 @@
 #include "platform/ui/testing/GuiTest.h"
 #include "platform/ui/testing/ScriptedDialogs.h"
 
-#include "ControlsTestResources.h"
+#include "widgets/ui/tests/ControlsTestChain.h"
 
 #include <wx/evtloop.h>
 #include <wx/gauge.h>
@@ -24,13 +24,7 @@ using talvorn::testing::PumpUntil;
 
 namespace {
 
-CResourceChain& Chain()
-{
-    static CResourceChain chain;
-    static const bool added = (chain.Add(&resources::ControlsTest()), true);
-    (void)added;
-    return chain;
-}
+CResourceChain& Chain() { return talvorn::testing::ControlsTestChain(); }
 
 // Shows the progress window the test hook stands in for and runs its loop
 // until the job has closed it; `whileShown` acts as the user meanwhile.
