@@ -388,6 +388,9 @@ void CChessFrame::ApplyAccelerators()
 namespace {
 
 // The character a key types; the keypad's plus and minus are "+" and "-".
+// A key-down event names its key unshifted ("=" for the "+" typed with
+// Shift); the raw key code is GTK's key symbol, which for a Latin-1
+// character is that character.
 wchar_t TypedCharacter(const wxKeyEvent& event)
 {
     switch (event.GetKeyCode()) {
@@ -395,6 +398,8 @@ wchar_t TypedCharacter(const wxKeyEvent& event)
     case WXK_NUMPAD_SUBTRACT: return L'-';
     default: break;
     }
+    const wxUint32 raw = event.GetRawKeyCode();
+    if (raw >= 0x20 && raw <= 0xFF) return static_cast<wchar_t>(raw);
     const wxChar typed = event.GetUnicodeKey();
     return typed == WXK_NONE ? 0 : static_cast<wchar_t>(typed);
 }
