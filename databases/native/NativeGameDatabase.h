@@ -97,6 +97,9 @@ public:
     // result and rating criteria mirrored. The output ends sorted.
     void SearchPlayerGames(const CHeaderSearchMask& mask, bool white, std::vector<int>& output,
                            const std::vector<int>& restriction);
+    // The slots of the stored players that match a typed name: a walk of the
+    // player tree, or every record read while the tree is not trusted.
+    void FindPlayerSlots(const CPlayerNameMatch& name, std::vector<int>& slots);
     // Appends, sorted, the games of the tournaments matching the mask's event
     // text, site and event year (exactly, with the exact-event flag and all
     // three set).

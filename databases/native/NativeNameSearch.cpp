@@ -127,6 +127,14 @@ int MatchTournament(const TournamentRecord& key, const TournamentRecord& record)
     return ComparePrefixNoCase(key.m_title, record.m_title, classes);
 }
 
+void CNativeGameDatabase::FindPlayerSlots(const CPlayerNameMatch& name, std::vector<int>& slots)
+{
+    if (m_scanNames)
+        ScanSlots(m_players, [&name](const PlayerRecord& record) { return name.Matches(record); }, slots);
+    else
+        CollectPlayerSlots(m_players, name, slots);
+}
+
 void CNativeGameDatabase::ScanGames(std::vector<int>& output, const std::function<bool(const NativeRecord&)>& test)
 {
     const int count = GetGameCount();
@@ -145,11 +153,7 @@ void CNativeGameDatabase::SearchPlayerGames(const CHeaderSearchMask& mask, bool 
                                             const std::vector<int>& restriction)
 {
     std::vector<int> slots;
-    const CPlayerNameMatch name(white ? mask.m_white : mask.m_black);
-    if (m_scanNames)
-        ScanSlots(m_players, [&name](const PlayerRecord& record) { return name.Matches(record); }, slots);
-    else
-        CollectPlayerSlots(m_players, name, slots);
+    FindPlayerSlots(CPlayerNameMatch(white ? mask.m_white : mask.m_black), slots);
 
     CPlayerColourPredicate predicate(white);
     const bool rating = mask.m_ratingMin != 0 || mask.m_ratingMax != 0;
