@@ -214,19 +214,14 @@ void CNativeGameDatabase::CountNameGames(std::vector<uint32_t>& players, std::ve
     const auto count = [](std::vector<uint32_t>& games, int32_t slot) {
         if (slot >= 0 && static_cast<size_t>(slot) < games.size()) ++games[static_cast<size_t>(slot)];
     };
+    std::vector<int> none;
+    ScanGames(none, [&](const NativeRecord& record) {
+        count(players, record.white);
+        count(players, record.black);
+        count(tournaments, record.tournament);
+        return false;
+    });
     const int games = GetGameCount();
-    std::vector<NativeRecord> records;
-    for (int first = 0; first < games;) {
-        const int got = m_headers.ReadRecords(records, first, std::min(1024, games - first));
-        if (got == 0) break;
-        for (int i = 0; i < got; ++i) {
-            const NativeRecord& record = records[static_cast<size_t>(i)];
-            count(players, record.white);
-            count(players, record.black);
-            count(tournaments, record.tournament);
-        }
-        first += got;
-    }
     if (!m_teamIndex.IsOpen()) return;
     std::vector<TeamPair> pairs;
     for (int first = 0; first < std::min(games, m_teamIndex.GetCount());) {
