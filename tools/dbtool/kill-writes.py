@@ -30,6 +30,8 @@ BASE = "".join(game_pgn(PLAYERS[i % 6], PLAYERS[(i + 1) % 6], f"Event {i % 3}",
 # New names (tree inserts), an annotation and a long line.
 NEW = game_pgn("Newman", "Alpha", "New event", "1. c4 {a comment} e5 2. Nc3 Nf6 3. g3 d5")
 OTHER = game_pgn("Oscar", "Bravo", "Other event", "1. e4 c5")
+# As long as game 3 of BASE: it is rewritten in its own slot.
+SAME = game_pgn("Oscar", "Newman", "Same event", "1. c4 c5")
 
 
 def run(dbtool, *args, inject=None, check=True):
@@ -87,7 +89,7 @@ def main():
     root = tempfile.mkdtemp(prefix="kill-writes-")
     try:
         sources = {}
-        for name, text in (("base", BASE), ("new", NEW), ("other", OTHER)):
+        for name, text in (("base", BASE), ("new", NEW), ("other", OTHER), ("same", SAME)):
             sources[name] = os.path.join(root, name + ".pgn")
             with open(sources[name], "w") as f:
                 f.write(text)
@@ -99,6 +101,7 @@ def main():
         operations = {
             "append": ["import", sources["new"], family],
             "replace": ["replace", family, "3", sources["new"]],
+            "replace-in-place": ["replace", family, "3", sources["same"]],
             "delete": ["delete", family, "4"],
         }
         tried = 0
