@@ -7,6 +7,7 @@
 #include "databases/FileFormats.h"
 #include "databases/books/OpeningBook.h"
 #include "engineplay/tests/FakeEngineDriver.h"
+#include "platform/ProgramFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -97,6 +98,19 @@ TEST_F(AIKernelSettingsTest, SavedSettingsLoadBack)
     EXPECT_EQ(again.GetInt(L"AIKernel:SimulatedElo", -1), 1800);
     EXPECT_EQ(again.GetInt(L"Tutor:Enabled", -1), 0);
     loaded.AttachGame(nullptr);
+
+    // A book of the program folder is kept relative to it, and found again
+    // where the folder now is.
+    SetProgramFolderOverride(m_folder.wstring());
+    CSettingsStore relative;
+    loaded.SaveSettings(relative);
+    EXPECT_EQ(relative.GetString(L"AIKernel:BookPath"), L"book.bin");
+    EXPECT_EQ(relative.GetString(L"AIKernel:EnginePath"), kFakePath);
+    CAIKernel moved(m_queue);
+    EXPECT_TRUE(moved.LoadSettings(relative, m_registry));
+    ASSERT_NE(moved.GetBook(), nullptr);
+    EXPECT_EQ(moved.GetBook()->GetPath(), m_bookPath);
+    SetProgramFolderOverride(L"");
 }
 
 TEST_F(AIKernelSettingsTest, ATimeControlTheStoredMoveTimesContradictDropsThem)
