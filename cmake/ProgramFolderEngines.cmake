@@ -55,9 +55,9 @@ add_custom_command(
 
 set(program_folder_books "")
 # Each Quendra engine opens its own book file in Engines/; both read the same
-# format and position keys. A move enters the book once it ends lines of at
-# least two openings (the engines' default book style takes only moves of
-# eight or more).
+# format and position keys. Every move of the lines enters the book with the
+# number of lines through it as its game count (the engines' default book
+# style plays only moves of eight or more).
 if(TARGET quendra-book)
   set(quendra_books ${CMAKE_BINARY_DIR}/bin/Engines/Quendra12.1.qcs ${CMAKE_BINARY_DIR}/bin/Engines/Q1206SPBook.qcs)
   list(GET quendra_books 0 quendra_book)
