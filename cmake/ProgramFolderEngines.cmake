@@ -104,7 +104,7 @@ endif()
 # names a library that reports that name.
 if(TALVORN_TESTS AND NOT TALVORN_FUZZ AND TARGET engine-uci)
   add_test(NAME ProgramFolderRegistry
-           COMMAND ${TALVORN_SYSTEM_PYTHON} ${CMAKE_SOURCE_DIR}/cmake/tests/program_folder_registry.py
+           COMMAND ${TALVORN_SYSTEM_PYTHON} ${CMAKE_SOURCE_DIR}/app/shell/tests/program_folder_registry.py
                    ${CMAKE_BINARY_DIR}/bin $<TARGET_FILE:engine-uci>)
   set_tests_properties(ProgramFolderRegistry PROPERTIES LABELS "engines;app" TIMEOUT 120)
 endif()

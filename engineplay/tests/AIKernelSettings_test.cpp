@@ -71,7 +71,10 @@ TEST_F(AIKernelSettingsTest, SavedSettingsLoadBack)
     saved.SetCoachEnabled(false);
     CSettingsStore store;
     saved.SaveSettings(store);
-    EXPECT_EQ(store.GetString(L"AIKernel:EnginePath"), kFakePath);
+    // The test's engine lies in its program folder: kept relative to it.
+    const std::wstring savedEngine = store.GetString(L"AIKernel:EnginePath");
+    EXPECT_NE(savedEngine.front(), L'/');
+    EXPECT_EQ(ResolveProgramFolderPath(savedEngine), kFakePath);
     EXPECT_EQ(store.GetInt(L"AIKernel:BookMode", -1), kBookModeRandom);
     EXPECT_EQ(store.GetInt(L"AIKernel:Analysis", -1), 0);
 
