@@ -3,7 +3,9 @@
 
 Writes every line of the ECO opening tables ("eco<TAB>name<TAB>pgn", a title
 line first) as one game of a PGN file: the input of the opening books the
-build makes for the program folder.
+build makes for the program folder. Each line is recorded as a draw: the
+books then weigh a move by the number of lines through it (a game without a
+result would weigh every move alike, the rarest gambit as the main line).
 """
 import os
 import sys
@@ -27,8 +29,8 @@ def main(argv):
                     return 1
                 eco, name, moves = fields
                 name = name.replace("\\", "\\\\").replace('"', '\\"')
-                out.append(f'[Event "ECO opening lines"]\n[Result "*"]\n[ECO "{eco}"]\n'
-                           f'[Opening "{name}"]\n\n{moves} *\n\n')
+                out.append(f'[Event "ECO opening lines"]\n[Result "1/2-1/2"]\n[ECO "{eco}"]\n'
+                           f'[Opening "{name}"]\n\n{moves} 1/2-1/2\n\n')
     part = argv[1] + ".part"
     with open(part, "w", encoding="utf-8", newline="\n") as pgn:
         pgn.write("".join(out))
