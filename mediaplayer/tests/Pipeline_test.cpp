@@ -312,6 +312,44 @@ TEST_F(PipelineTest, DamagedLessonWhoseDemuxerStepsBackForEverEnds)
     }
 }
 
+// A file's length says nothing of what it holds: a short lesson with a long
+// sparse tail of zeros, and zeros alone, end after a bounded amount of work
+// (not after reading gigabytes byte by byte).
+TEST_F(PipelineTest, LongTailsOfZerosEndWithoutBeingReadThrough)
+{
+    const std::string lesson =
+        ReadBytes(MakeLesson(m_folder, "wma.nut", "audio: tone 440 0.2\ncodec: wmav2\nrate: 8000\n50 a x\n"));
+    const auto tail = m_folder / "tail.nut";
+    WriteBytes(tail, lesson);
+    std::filesystem::resize_file(tail, uintmax_t{3} << 30);
+    const auto zeros = m_folder / "zeros.nut";
+    WriteBytes(zeros, "");
+    std::filesystem::resize_file(zeros, uintmax_t{2} << 30);
+    for (const auto& path : {tail, zeros}) {
+        SCOPED_TRACE(path.filename().string());
+        Recorder recorder;
+        CPlaybackPipeline pipeline(recorder, NullDevice());
+        recorder.m_pipeline = &pipeline;
+        MediaError error;
+        WithinTimeOut([&] { error = pipeline.OpenMedia(Wide(path)); });
+        // Refused while opening, or played as far as it goes.
+        if (error) continue;
+        ASSERT_TRUE(pipeline.StartPlayback());
+        ASSERT_TRUE(recorder.WaitUntil([](Recorder& r) { return r.m_ends > 0; }));
+        WithinTimeOut([&] { pipeline.StopPlayback(); });
+    }
+}
+
+// Empty packets weigh in a queue's byte count too, so its byte limit bounds
+// their number.
+TEST(PacketQueueTest, EmptyPacketsCountInTheBytes)
+{
+    CPacketQueue queue;
+    queue.Init(CPacketQueue::kUnbounded);
+    queue.Push({PacketPtr(av_packet_alloc()), 0});
+    EXPECT_GE(queue.Bytes(), sizeof(AVPacket));
+}
+
 TEST_F(PipelineTest, TruncatedLessonPlaysWhatItHoldsAndEnds)
 {
     const std::string lesson = ReadBytes(MakeLesson(m_folder, "good.nut", kToneLesson));
