@@ -101,6 +101,22 @@ protected:
         ASSERT_EQ(done.wait_for(kTimeOut), std::future_status::ready) << "hung";
     }
 
+    // A damaged lesson is refused while opening (false), or played as far as
+    // it goes; either within the time-out.
+    bool PlaysAsFarAsItGoes(const std::filesystem::path& path)
+    {
+        Recorder recorder;
+        CPlaybackPipeline pipeline(recorder, NullDevice());
+        recorder.m_pipeline = &pipeline;
+        MediaError error;
+        WithinTimeOut([&] { error = pipeline.OpenMedia(Wide(path)); });
+        if (error) return false;
+        EXPECT_TRUE(pipeline.StartPlayback());
+        EXPECT_TRUE(recorder.WaitUntil([](Recorder& r) { return r.m_ends > 0; }));
+        WithinTimeOut([&] { pipeline.StopPlayback(); });
+        return true;
+    }
+
     TempFolder m_folder;
     Recorder m_recorder;
     CPlaybackPipeline m_pipeline{m_recorder, NullDevice()};
@@ -286,16 +302,7 @@ TEST_F(PipelineTest, DamagedLessonWhoseDemuxerStepsBackForEverEnds)
         ASSERT_EQ(damaged.size(), 3850u);
         const auto path = m_folder / "loop.nut";
         WriteBytes(path, damaged);
-        Recorder recorder;
-        CPlaybackPipeline pipeline(recorder, NullDevice());
-        recorder.m_pipeline = &pipeline;
-        MediaError error;
-        WithinTimeOut([&] { error = pipeline.OpenMedia(Wide(path)); });
-        // Refused while opening, or played as far as it goes.
-        if (error) continue;
-        ASSERT_TRUE(pipeline.StartPlayback());
-        ASSERT_TRUE(recorder.WaitUntil([](Recorder& r) { return r.m_ends > 0; }));
-        WithinTimeOut([&] { pipeline.StopPlayback(); });
+        if (!PlaysAsFarAsItGoes(path)) continue;
 
         // The same bytes from memory: every read ends within the budget.
         CMediaInput input;
@@ -327,16 +334,7 @@ TEST_F(PipelineTest, LongTailsOfZerosEndWithoutBeingReadThrough)
     std::filesystem::resize_file(zeros, uintmax_t{2} << 30);
     for (const auto& path : {tail, zeros}) {
         SCOPED_TRACE(path.filename().string());
-        Recorder recorder;
-        CPlaybackPipeline pipeline(recorder, NullDevice());
-        recorder.m_pipeline = &pipeline;
-        MediaError error;
-        WithinTimeOut([&] { error = pipeline.OpenMedia(Wide(path)); });
-        // Refused while opening, or played as far as it goes.
-        if (error) continue;
-        ASSERT_TRUE(pipeline.StartPlayback());
-        ASSERT_TRUE(recorder.WaitUntil([](Recorder& r) { return r.m_ends > 0; }));
-        WithinTimeOut([&] { pipeline.StopPlayback(); });
+        PlaysAsFarAsItGoes(path);
     }
 }
 
