@@ -10,6 +10,7 @@
 #include "engineplay/GoLimitWords.h"
 #include "engineplay/InstalledEngines.h"
 #include "platform/Exception.h"
+#include "platform/ProgramFolder.h"
 #include "platform/Utf8.h"
 
 #include <algorithm>
@@ -124,10 +125,11 @@ void CAIKernel::AttachGame(CGame* game)
         m_game->AddPositionListener(this);
         m_game->AddPathListener(this);
         m_game->AddChangeListener(this);
-        if (IsStandardStartPosition(m_game->GetStartPosition()))
-            m_alert.Arm(0);
-        else
-            m_alert.Disarm();
+        // The engine's first reply is judged against the material on the
+        // board, as even as can be at the standard start, so a set-up
+        // position is watched from its first move too.
+        const CPosition& position = m_game->GetCurrentPosition();
+        m_alert.Arm(CBlunderAlert::MaterialScore(position, 1 - position.GetSideToMove()));
     }
 }
 
@@ -208,8 +210,10 @@ bool CAIKernel::LoadSettings(const CSettingsStore& store, const CRegistry& regis
     m_threatMode = store.GetBool(L"AIKernel:CalcThreats", m_threatMode);
     m_ponderOn = store.GetBool(L"AIKernel:Ponder", m_ponderOn);
     std::wstring engineName = store.GetString(L"AIKernel:EngineName");
-    std::wstring enginePath = store.GetString(L"AIKernel:EnginePath");
-    std::wstring bookPath = store.GetString(L"AIKernel:BookPath");
+    // Files of the program folder are kept relative to it, so that a moved
+    // folder still finds its engine and book.
+    std::wstring enginePath = ResolveProgramFolderPath(store.GetString(L"AIKernel:EnginePath"));
+    std::wstring bookPath = ResolveProgramFolderPath(store.GetString(L"AIKernel:BookPath"));
     m_limitElo = store.GetBool(L"AIKernel:LimitElo", false);
     m_simulatedElo = store.GetInt(L"AIKernel:SimulatedElo", m_simulatedElo);
     NotifyStateListeners();
@@ -251,9 +255,10 @@ void CAIKernel::SaveSettings(CSettingsStore& store) const
     store.SetInt(L"AIKernel:Ponder", m_ponderOn ? 1 : 0);
     store.SetInt(L"AIKernel:LockEngine", m_lockEngine ? 1 : 0);
     store.SetInt(L"AIKernel:CalcThreats", m_threatMode ? 1 : 0);
-    store.SetString(L"AIKernel:EnginePath", m_engine.IsLoaded() ? m_engine.GetPath() : std::wstring());
+    store.SetString(L"AIKernel:EnginePath",
+                    m_engine.IsLoaded() ? ProgramFolderRelativePath(m_engine.GetPath()) : std::wstring());
     store.SetString(L"AIKernel:EngineName", m_engine.IsLoaded() ? m_engine.GetName() : std::wstring());
-    store.SetString(L"AIKernel:BookPath", m_book != nullptr ? m_book->GetPath() : std::wstring());
+    store.SetString(L"AIKernel:BookPath", m_book != nullptr ? ProgramFolderRelativePath(m_book->GetPath()) : std::wstring());
     store.SetInt(L"AIKernel:BookMode", m_book != nullptr ? m_book->GetBookMode() : kDefaultBookMode);
     store.SetInt(L"AIKernel:LimitElo", m_limitElo ? 1 : 0);
     store.SetInt(L"AIKernel:SimulatedElo", m_simulatedElo);
@@ -292,10 +297,21 @@ void CAIKernel::SetCoachEnabled(bool on)
 
 void CAIKernel::GoIdle()
 {
+    EndSearch();
+    StopClock();
+}
+
+void CAIKernel::EndSearch()
+{
     m_state = kIdle;
     BeginSearchOf(nullptr);
     StopEngine();
-    StopClock();
+}
+
+bool CAIKernel::IsCoachJudging() const
+{
+    return IsThinking() && !IsAlertQuiet() && m_alert.IsEnabled() && m_alert.IsArmed() &&
+        GetMilliseconds() - GetSearchStart() < CBlunderAlert::kMinimumTime;
 }
 
 void CAIKernel::StopClock()
@@ -549,7 +565,22 @@ void CAIKernel::OnUserMove(ChessMove move)
     StartEngineMove();
 }
 
-void CAIKernel::OnPathChanged(CGame&) { OnGameEdited(); }
+void CAIKernel::OnPathChanged(CGame&)
+{
+    // Analysis follows the new position on its own. Navigation never changes
+    // a running clock.
+    if (m_analysisOn) return;
+    EndSearch();
+    m_alert.Disarm();
+    ClearOutput();
+}
+
+void CAIKernel::ClearOutput()
+{
+    m_lines.DeleteLines();
+    for (IAIKernelLinesListener* listener : std::vector(m_linesListeners))
+        listener->OnOutputCleared(*this);
+}
 
 void CAIKernel::OnGameChanged(CGame&) { OnGameEdited(); }
 
@@ -558,12 +589,14 @@ void CAIKernel::OnGameEdited()
     if (m_analysisOn) return;
     GoIdle();
     m_alert.Disarm();
+    ClearOutput();
 }
 
 void CAIKernel::OnPositionChanged(CGame&)
 {
     if (!m_engineOn || !m_analysisOn || m_lockEngine) return;
     StopEngine();
+    ClearOutput();
     TakeSnapshot();
     StartAnalysis();
 }
@@ -753,9 +786,11 @@ void CAIKernel::StartAnalysis()
     bool started = false;
     if (m_threatMode) {
         m_lines.SetPosition(m_snapshot.afterNullMove, m_multiPV);
+        if (static_cast<int>(selected.size()) < legalCount) m_lines.LimitMoveCount(static_cast<int>(selected.size()));
         started = m_engine.StartPositionSearch(m_snapshot.afterNullMove, parameters);
     } else {
         m_lines.SetPosition(m_snapshot.end, m_multiPV);
+        if (static_cast<int>(selected.size()) < legalCount) m_lines.LimitMoveCount(static_cast<int>(selected.size()));
         started = m_engine.StartSearch(m_snapshot.start, m_snapshot.path, ChessMove(), parameters);
     }
     CEngineLibrary::FreeSearchMoves(parameters);
@@ -765,7 +800,7 @@ void CAIKernel::StartAnalysis()
 bool CAIKernel::RequestHint(IEngineMoveReceiver* receiver)
 {
     if (m_game == nullptr) return false;
-    GoIdle();
+    EndSearch();
     const CPosition& position = m_game->GetCurrentPosition();
     m_lines.SetPosition(position, 1);
     if (m_book != nullptr && m_book->GetBookMode() != kBookModeOff) {
@@ -787,7 +822,7 @@ bool CAIKernel::RequestThreat(IEngineMoveReceiver* receiver)
     if (m_game == nullptr) return false;
     CPosition position = m_game->GetCurrentPosition();
     if (position.IsInCheck() || (m_game->GetCurrentPly() > 0 && m_game->GetCurrentMove().IsNullMove())) return false;
-    GoIdle();
+    EndSearch();
     PlayMove(position, ChessMove());
     m_lines.SetPosition(position, 1);
     return StartRequest(receiver, IEngineMoveReceiver::kThreat, &position);

@@ -26,7 +26,9 @@ packages=(
   # the program update's HTTPS downloads
   libcurl4-openssl-dev
   # peer engines for engine matches and for checking test positions
-  stockfish toga2
+  stockfish toga2 glaurung
+  # a peer PGN reader for checking the PGN files the program writes
+  pgn-extract
 )
 
 missing=()
