@@ -72,6 +72,10 @@ public:
     virtual std::unique_ptr<CGameDatabase> MakeOnlineDatabase() = 0;
 };
 
+// The message that game `number` of the database at path was loaded only up
+// to the move that could not be read.
+std::wstring DescribeUnreadMove(const std::wstring& path, int number, const PgnUnreadMove& unread);
+
 // Whether two database paths name the same database: web addresses by their
 // text (letter case ignored), files by device and inode.
 bool IsSameDatabasePath(const std::wstring& first, const std::wstring& second);

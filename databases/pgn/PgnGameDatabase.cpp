@@ -68,6 +68,9 @@ void CPGNGameDatabase::Open(const std::wstring& path, bool create, bool readOnly
     const std::string nativeBytes = WideToUtf8(native);
     m_readOnly = readOnly || (::access(nativeBytes.c_str(), F_OK) == 0 && ::access(nativeBytes.c_str(), W_OK) != 0);
 
+    // What a write of this database that was killed left beside it.
+    if (!m_readOnly) RemoveStaleTemporaries(m_path);
+
     m_file = CreateTextFile();
     unsigned flags = CFile::shareDenyNone | (m_readOnly ? CFile::modeRead : CFile::modeReadWrite);
     if (create && !m_readOnly) flags |= CFile::modeCreate | CFile::modeNoTruncate;
@@ -205,7 +208,12 @@ std::wstring CPGNGameDatabase::ReadGameText(int number)
     return text;
 }
 
-void CPGNGameDatabase::ReadGame(CGame& game, int number) { ParsePgnGame(ReadGameText(number), &game); }
+void CPGNGameDatabase::ReadGame(CGame& game, int number) { ReadGameUpToDamage(game, number); }
+
+std::optional<PgnUnreadMove> CPGNGameDatabase::ReadGameUpToDamage(CGame& game, int number)
+{
+    return talvorn::ReadPgnGameUpToDamage(ReadGameText(number), game);
+}
 
 void CPGNGameDatabase::ReadHeader(CGameHeader& header, int number)
 {

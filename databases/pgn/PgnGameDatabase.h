@@ -30,7 +30,9 @@ public:
 
     int GetGameCount() override { return m_index.GetGameCount(); }
     void ReadHeader(CGameHeader& header, int number) override;
+    // A damaged game is read up to its first move that cannot be read.
     void ReadGame(CGame& game, int number) override;
+    std::optional<PgnUnreadMove> ReadGameUpToDamage(CGame& game, int number) override;
     int AppendGame(const CGame& game) override;
     void ReplaceGame(const CGame& game, int number) override;
     void ReplaceHeader(const CGameHeader& header, int number) override;
