@@ -330,6 +330,31 @@ void CPGNGameDatabase::ClearNameCaches()
     m_players.clear();
     m_events.clear();
     m_sites.clear();
+    m_sortKeys.reset();
+}
+
+std::unique_ptr<CGameIndexList> CPGNGameDatabase::SortListByColumn(const CGameIndexList& list, int column,
+                                                                   bool ascending)
+{
+    const int count = GetGameCount();
+    if (column <= kColumnNumber || column >= CColumnSortKeys::kColumns)
+        return CGameDatabase::SortListByColumn(list, column, ascending);
+    for (int i = 0; i < list.GetCount(); ++i)
+        CheckNumber(list.GetAt(i));
+    if (!m_sortKeys || m_sortKeys->GetGameCount() != count) {
+        auto keys = std::make_unique<CColumnSortKeys>();
+        CGameHeader header;
+        ScanGames([&](int, std::wstring_view text) {
+            header = CGameHeader();
+            ParsePgnHeader(text, header);
+            keys->Add(header);
+            return true;
+        });
+        keys->Finish();
+        if (keys->GetGameCount() != count) return CGameDatabase::SortListByColumn(list, column, ascending);
+        m_sortKeys = std::move(keys);
+    }
+    return m_sortKeys->Sort(list, column, ascending);
 }
 
 void CPGNGameDatabase::ScanGames(const std::function<bool(int, std::wstring_view)>& perGame)

@@ -7,6 +7,7 @@
 // edit; the index follows right after.
 
 #include "core/util/TextFile.h"
+#include "databases/ColumnSortKeys.h"
 #include "databases/GameDatabase.h"
 #include "databases/pgn/OffsetTableFile.h"
 
@@ -41,6 +42,9 @@ public:
     void GetEventNames(std::vector<std::wstring>& names) override;
     void GetSiteNames(std::vector<std::wstring>& names) override;
     std::unique_ptr<CGameIndexList> Search(const CHeaderSearchMask& mask) override;
+    // Sorts by keys read for all games in one scan and kept until the next
+    // write, so each further column or direction costs only the sort.
+    std::unique_ptr<CGameIndexList> SortListByColumn(const CGameIndexList& list, int column, bool ascending) override;
     bool IsReadOnly() override { return m_readOnly || m_index.IsReadOnly(); }
     int64_t GetModificationTime() override;
     bool HasCapability(int kind) override { return kind == kCapabilityLocalFile; }
@@ -75,6 +79,7 @@ private:
     void CheckWritable();
     void CheckNumber(int number);
     void CheckOffsetLimit(uint64_t end, int entries) const;
+    // After a write: the name lists and the sort keys no longer hold.
     void ClearNameCaches();
     void CollectNames(std::vector<std::wstring>& cache, std::initializer_list<std::wstring_view> tags,
                       std::vector<std::wstring>& names);
@@ -89,6 +94,7 @@ private:
     std::vector<std::wstring> m_players;
     std::vector<std::wstring> m_events;
     std::vector<std::wstring> m_sites;
+    std::unique_ptr<CColumnSortKeys> m_sortKeys;
 };
 
 // The PGN tag names a mask's header criteria read.
