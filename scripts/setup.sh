@@ -27,6 +27,8 @@ packages=(
   libcurl4-openssl-dev
   # peer engines for engine matches and for checking test positions
   stockfish toga2
+  # peer PGN tool the PGN database benchmark compares its searches with
+  pgn-extract
 )
 
 missing=()
