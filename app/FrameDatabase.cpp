@@ -5,6 +5,7 @@
 #include "core/pgn/PgnGame.h"
 #include "databases/FileFormats.h"
 #include "databases/ListedGames.h"
+#include "databases/pgn/PgnGameDatabase.h"
 #include "platform/AtomicFile.h"
 #include "platform/Exception.h"
 #include "platform/MemFile.h"
@@ -218,7 +219,7 @@ void CFrameDatabase::OnGamesRemoved(const std::wstring& path, const std::vector<
 void CFrameDatabase::LoadCurrentDatabaseGame(int number)
 {
     CGame game;
-    const std::optional<PgnUnreadMove> unread = m_database->ReadGameUpToDamage(game, number);
+    const std::optional<PgnUnreadMove> unread = ReadGameUpToDamage(*m_database, game, number);
     if (m_filter.m_positionSearch) {
         const CGamePathEntry at = game.FindPosition(m_filter.m_position);
         if (at.line != nullptr) game.GoToNode(*at.line, at.count);
@@ -346,14 +347,14 @@ void CFrameDatabase::LoadDatabaseGame(const std::wstring& path, int number, int 
         const bool current = m_database && IsSameDatabasePath(m_database->GetPath(), path);
         std::optional<PgnUnreadMove> unread;
         if (current) {
-            unread = m_database->ReadGameUpToDamage(game, number);
+            unread = ReadGameUpToDamage(*m_database, game, number);
         } else {
             // A link names a database to read from: one that does not exist
             // is not made.
             if (!IsOnlineDatabaseUrl(path) && !FileExists(path))
                 CFileException::ThrowErrno(ENOENT, path);
             std::unique_ptr<CGameDatabase> other = Open(path, false, true);
-            unread = other->ReadGameUpToDamage(game, number);
+            unread = ReadGameUpToDamage(*other, game, number);
         }
         game.GoToNodeOrdinal(ordinal);
         m_host.SetGame(game);

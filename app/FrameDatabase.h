@@ -9,6 +9,7 @@
 // are tested without a display.
 
 #include "core/chess/Game.h"
+#include "core/pgn/PgnReader.h"
 #include "core/util/SettingsStore.h"
 #include "databases/DatabaseNotifier.h"
 #include "databases/FormatFactory.h"

@@ -18,12 +18,6 @@ std::unique_ptr<CGameIndexList> CGameDatabase::SortListByColumn(const CGameIndex
     return SortList(list, GetColumnComparator(column, ascending));
 }
 
-std::optional<PgnUnreadMove> CGameDatabase::ReadGameUpToDamage(CGame& game, int number)
-{
-    ReadGame(game, number);
-    return std::nullopt;
-}
-
 bool CGameDatabase::IsTextRecord(int) { return false; }
 
 void CGameDatabase::ReadText(CDatabaseText& text, int) { text = CDatabaseText(); }

@@ -6,13 +6,11 @@
 
 #include "core/chess/Game.h"
 #include "core/chess/GameHeader.h"
-#include "core/pgn/PgnReader.h"
 #include "core/util/ProgressSink.h"
 #include "databases/GameIndexList.h"
 
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -64,11 +62,6 @@ public:
     virtual void GetTextTitle(std::wstring& title, int number);
     virtual void ReadHeader(CGameHeader& header, int number) = 0;
     virtual void ReadGame(CGame& game, int number) = 0;
-    // Reads game `number` as ReadGame does and tells what of it could not be
-    // read: a damaged game comes as far as it can be read, with its header,
-    // and the first move that could not be read is returned. The default
-    // reads the game whole.
-    virtual std::optional<PgnUnreadMove> ReadGameUpToDamage(CGame& game, int number);
     // Returns the new game's number.
     virtual int AppendGame(const CGame& game) = 0;
     virtual void ReplaceGame(const CGame& game, int number) = 0;

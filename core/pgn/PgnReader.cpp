@@ -452,7 +452,7 @@ void BuildPgnGame(const PgnGameTree& tree, PgnGameParts& parts, bool stopAtUnres
     if (parts.header.GetResult() == GameResult::Ongoing) parts.header.SetResult(GameResultFromNumber(tree.result));
     if (parts.badStart) return;
     CPosition position(parts.start);
-    LineBuild build{tree, stopAtUnresolved};
+    LineBuild build{tree, stopAtUnresolved, 0, std::nullopt};
     BuildPgnLine(build, tree.elements, position, parts.mainLine, &parts.root);
     parts.unresolvedMoves = build.unresolved;
     parts.firstUnresolved = std::move(build.firstUnresolved);

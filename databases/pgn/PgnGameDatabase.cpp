@@ -212,7 +212,14 @@ void CPGNGameDatabase::ReadGame(CGame& game, int number) { ReadGameUpToDamage(ga
 
 std::optional<PgnUnreadMove> CPGNGameDatabase::ReadGameUpToDamage(CGame& game, int number)
 {
-    return talvorn::ReadPgnGameUpToDamage(ReadGameText(number), game);
+    return ReadPgnGameUpToDamage(ReadGameText(number), game);
+}
+
+std::optional<PgnUnreadMove> ReadGameUpToDamage(CGameDatabase& database, CGame& game, int number)
+{
+    if (auto* pgn = dynamic_cast<CPGNGameDatabase*>(&database)) return pgn->ReadGameUpToDamage(game, number);
+    database.ReadGame(game, number);
+    return std::nullopt;
 }
 
 void CPGNGameDatabase::ReadHeader(CGameHeader& header, int number)

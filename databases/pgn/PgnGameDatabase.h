@@ -6,6 +6,7 @@
 // the old one, so a crash or a full disk never destroys the games behind the
 // edit; the index follows right after.
 
+#include "core/pgn/PgnReader.h"
 #include "core/util/TextFile.h"
 #include "databases/ColumnSortKeys.h"
 #include "databases/GameDatabase.h"
@@ -13,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,7 +35,9 @@ public:
     void ReadHeader(CGameHeader& header, int number) override;
     // A damaged game is read up to its first move that cannot be read.
     void ReadGame(CGame& game, int number) override;
-    std::optional<PgnUnreadMove> ReadGameUpToDamage(CGame& game, int number) override;
+    // The same, and the first move that could not be read (nothing when the
+    // whole game was read).
+    std::optional<PgnUnreadMove> ReadGameUpToDamage(CGame& game, int number);
     int AppendGame(const CGame& game) override;
     void ReplaceGame(const CGame& game, int number) override;
     void ReplaceHeader(const CGameHeader& header, int number) override;
@@ -96,6 +100,11 @@ private:
     std::vector<std::wstring> m_sites;
     std::unique_ptr<CColumnSortKeys> m_sortKeys;
 };
+
+// Reads game `number` of the database; only a PGN database holds game texts
+// that can be damaged: its game comes up to the first move that could not be
+// read, which is returned.
+std::optional<PgnUnreadMove> ReadGameUpToDamage(CGameDatabase& database, CGame& game, int number);
 
 // The PGN tag names a mask's header criteria read.
 std::vector<std::wstring> GetRequiredPgnTags(const CHeaderSearchMask& mask);
