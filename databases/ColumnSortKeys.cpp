@@ -23,26 +23,33 @@ const std::wstring* TextOf(const CGameHeader& h, int column)
     }
 }
 
-// A second key word that orders a signed 32-bit value below the first.
-int64_t Low(int32_t value) { return static_cast<int64_t>(value) + (int64_t{1} << 31); }
+// Two signed 32-bit values in one word that orders by the first, then the second.
+int64_t Pair(int32_t high, int32_t low)
+{
+    return static_cast<int64_t>(high) * (int64_t{1} << 32) + (static_cast<int64_t>(low) + (int64_t{1} << 31));
+}
 
-std::pair<int64_t, int64_t> NumberOf(const CGameHeader& h, int column)
+// A month or day: the calendar's values and far beyond keep their order.
+int64_t DatePart(int32_t value) { return std::clamp(value, -0x8000, 0x7FFF) + 0x8000; }
+
+int64_t NumberOf(const CGameHeader& h, int column)
 {
     switch (column) {
-    case kColumnWhiteElo: return {h.m_whiteElo, 0};
-    case kColumnBlackElo: return {h.m_blackElo, 0};
-    case kColumnResult: return {h.m_result, 0};
-    case kColumnRound: return {h.m_round[0], h.m_round[1]};
-    case kColumnMedals: return {h.m_medals, 0};
+    case kColumnWhiteElo: return h.m_whiteElo;
+    case kColumnBlackElo: return h.m_blackElo;
+    case kColumnResult: return h.m_result;
+    case kColumnRound: return Pair(h.m_round[0], h.m_round[1]);
+    case kColumnMedals: return h.m_medals;
     case kColumnDate:
     case kColumnYear: {
         // An unknown year equals every other unknown one; with a known year
         // the month decides, then the day when the month is known.
         const CDateRecord& d = h.m_date;
-        if (d.m_year == 0) return {0, 0};
-        return {d.m_year, static_cast<int64_t>(d.m_month) * (int64_t{1} << 32) + (d.m_month != 0 ? Low(d.m_day) : 0)};
+        if (d.m_year == 0) return 0;
+        const int64_t monthAndDay = DatePart(d.m_month) << 16 | (d.m_month != 0 ? DatePart(d.m_day) : 0);
+        return static_cast<int64_t>(d.m_year) * (int64_t{1} << 32) + monthAndDay;
     }
-    default: return {0, 0};
+    default: return 0;
     }
 }
 
@@ -51,13 +58,13 @@ std::pair<int64_t, int64_t> NumberOf(const CGameHeader& h, int column)
 void CColumnSortKeys::Add(const CGameHeader& header)
 {
     for (int column = 1; column < kColumns; ++column) {
-        std::pair<int64_t, int64_t> raw;
+        Raw raw;
         if (const std::wstring* text = TextOf(header, column)) {
             auto& table = m_text[static_cast<size_t>(column)];
             if (!table) table = std::make_unique<TextColumn>();
             const auto [at, added] = table->ids.try_emplace(*text, static_cast<uint32_t>(table->texts.size()));
             if (added) table->texts.push_back(&at->first);
-            raw = {at->second, 0};
+            raw = at->second;
         } else {
             raw = NumberOf(header, column);
         }
@@ -83,7 +90,7 @@ void CColumnSortKeys::Finish()
             for (uint32_t rank = 0; rank < order.size(); ++rank)
                 rankOfId[order[rank]] = rank;
             for (size_t g = 0; g < raw.size(); ++g)
-                ranks[g] = rankOfId[static_cast<size_t>(raw[g].first)];
+                ranks[g] = rankOfId[static_cast<size_t>(raw[g])];
         } else {
             std::vector<Raw> distinct = raw;
             std::sort(distinct.begin(), distinct.end());

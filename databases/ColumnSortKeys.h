@@ -34,8 +34,8 @@ public:
 
 private:
     // A column's value before ranking: texts by their interned number,
-    // numbers as an ordered pair.
-    using Raw = std::pair<int64_t, int64_t>;
+    // numbers packed in order into one word.
+    using Raw = int64_t;
     struct TextColumn {
         std::unordered_map<std::wstring, uint32_t> ids;
         std::vector<const std::wstring*> texts;
