@@ -55,6 +55,12 @@ int64_t NumberOf(const CGameHeader& h, int column)
 
 } // namespace
 
+void CColumnSortKeys::Reserve(int games)
+{
+    for (size_t column = 1; column < kColumns; ++column)
+        m_raw[column].reserve(static_cast<size_t>(std::max(games, 0)));
+}
+
 void CColumnSortKeys::Add(const CGameHeader& header)
 {
     for (int column = 1; column < kColumns; ++column) {

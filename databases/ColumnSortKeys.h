@@ -21,6 +21,8 @@ class CColumnSortKeys {
 public:
     static constexpr int kColumns = 15;
 
+    // Room for the keys of `games` games, taken at once.
+    void Reserve(int games);
     // Takes the header of the next game (0, 1, ... in order).
     void Add(const CGameHeader& header);
     // Turns what Add took into ranks; call once, after the last Add.

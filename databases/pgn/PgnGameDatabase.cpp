@@ -350,6 +350,7 @@ std::unique_ptr<CGameIndexList> CPGNGameDatabase::SortListByColumn(const CGameIn
         CheckNumber(list.GetAt(i));
     if (!m_sortKeys || m_sortKeys->GetGameCount() != count) {
         auto keys = std::make_unique<CColumnSortKeys>();
+        keys->Reserve(count);
         CGameHeader header;
         ScanGames([&](int, std::wstring_view text) {
             header = CGameHeader();
