@@ -32,6 +32,7 @@ public:
 protected:
     void OnInitDialog(wxInitDialogEvent& event);
     void OnDisplayChanged(wxDisplayChangedEvent& event);
+    void OnCharHook(wxKeyEvent& event);
 };
 
 } // namespace talvorn
