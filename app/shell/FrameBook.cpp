@@ -61,10 +61,7 @@ void CChessFrame::AttachBookPane()
         return ChooseOpeningBookFile(this, path, m_settings, m_chain);
     };
     model.m_showError = [this](const std::wstring& message) {
-        // Not inside the query that found the failure: after it.
-        CallAfter([this, message] {
-            wxMessageBox(wxString(message), wxString(ProgramTitle()), wxOK | wxICON_EXCLAMATION, this);
-        });
+        wxMessageBox(wxString(message), wxString(ProgramTitle()), wxOK | wxICON_EXCLAMATION, this);
     };
     model.m_busy = [](bool busy) {
         if (busy)

@@ -87,8 +87,7 @@ public:
 
     // Asks the user for a book file; false when cancelled.
     std::function<bool(std::wstring& path)> m_chooseBookFile;
-    // Shows a failure of opening the chosen book, or of the current source
-    // (it may be called while a query is asked: the window shows it later).
+    // Shows a failure of opening the chosen book, or of the current source.
     std::function<void(const std::wstring& message)> m_showError;
     // Around the book's opening (a wait cursor).
     std::function<void(bool busy)> m_busy;
