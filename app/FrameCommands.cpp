@@ -141,8 +141,7 @@ void CFrameCommands::SwitchEngine() { m_controller.SetEngineOn(!m_controller.Get
 
 void CFrameCommands::NewGame()
 {
-    m_host.SetGame(CGame(), true, true);
-    m_host.PlaySoundEvent(kSoundNewGame);
+    if (m_host.SetGame(CGame(), true, true)) m_host.PlaySoundEvent(kSoundNewGame);
 }
 
 bool CFrameCommands::CanMoveNow()
@@ -195,6 +194,8 @@ void CFrameCommands::ReportMissingFile(const std::wstring& path)
 void CFrameCommands::StartTacticsTraining()
 {
     const std::wstring path = RegistryPath(L"DefaultTraining");
+    // Asked before the series moves on to its next problem.
+    if (!m_host.ConfirmReplaceGame()) return;
     CGame problem;
     bool opened = false;
     std::wstring failure;
@@ -213,8 +214,7 @@ void CFrameCommands::StartTacticsTraining()
     if (!failure.empty()) return m_host.ShowError(failure);
     // An empty database gives no problem: the user's game stays.
     if (!HasTrainingQuestions(problem, true)) return;
-    m_host.SetGame(problem, true, true);
-    m_tacticsSeries = true;
+    if (m_host.SetGame(problem, true, true)) m_tacticsSeries = true;
 }
 
 void CFrameCommands::OnProblemFinished()

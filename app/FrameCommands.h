@@ -36,7 +36,12 @@ public:
 
     // The frame's one current game.
     virtual CGame& GetGame() = 0;
-    virtual void SetGame(const CGame& game, bool resetAnalysis, bool leaveMediaLayout) = 0;
+    // False when the user kept the frame's changed game.
+    virtual bool SetGame(const CGame& game, bool resetAnalysis, bool leaveMediaLayout) = 0;
+    // Whether the frame's game may be replaced (the frame asks about a
+    // changed one); SetGame asks the same, so a command asks first only when
+    // it does work the answer should spare.
+    virtual bool ConfirmReplaceGame() = 0;
     // False while a lesson locks the commands that replace the game.
     virtual bool CanReplaceGame() = 0;
     virtual int GetLayout() const = 0;

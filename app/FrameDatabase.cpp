@@ -84,13 +84,22 @@ bool IsSameDatabasePath(const std::wstring& first, const std::wstring& second)
 }
 
 template <class Work>
-void CFrameDatabase::Run(Work&& work)
+bool CFrameDatabase::Run(Work&& work)
 {
     try {
         work();
+        return true;
     } catch (const std::exception& failure) {
         m_host.ShowError(MessageOf(failure));
+        return false;
     }
+}
+
+template <class Work>
+bool CFrameDatabase::RunBusy(Work&& work)
+{
+    // The wait cursor ends before a failure is shown.
+    return Run([&] { m_host.RunBusy(work); });
 }
 
 std::unique_ptr<CGameDatabase> CFrameDatabase::Open(const std::wstring& path, bool create, bool readOnly)
@@ -186,12 +195,12 @@ void CFrameDatabase::RunDialog(CGamesDialogState state, bool frameHeldIt)
     if (result == kGamesDialogChosen) {
         const int number = state.m_gameNumber;
         if (number < 0 || !m_database) return;
-        Run([&] {
-            if (m_database->IsTextRecord(number))
-                m_host.ShowTextRecord(number);
-            else
-                LoadCurrentDatabaseGame(number);
-        });
+        bool text = false;
+        if (!Run([&] { text = m_database->IsTextRecord(number); })) return;
+        if (text)
+            m_host.ShowTextRecord(number);
+        else
+            LoadCurrentDatabaseGame(number);
     } else {
         const std::wstring now = m_database ? m_database->GetPath() : std::wstring();
         if (Lower(now) != Lower(before)) m_gameNumber = -1;
@@ -218,15 +227,20 @@ void CFrameDatabase::OnGamesRemoved(const std::wstring& path, const std::vector<
 
 void CFrameDatabase::LoadCurrentDatabaseGame(int number)
 {
-    CGame game;
-    const std::optional<PgnUnreadMove> unread = ReadGameUpToDamage(*m_database, game, number);
-    if (m_filter.m_positionSearch) {
-        const CGamePathEntry at = game.FindPosition(m_filter.m_position);
-        if (at.line != nullptr) game.GoToNode(*at.line, at.count);
-    }
-    m_host.SetGame(game);
-    m_gameNumber = number;
-    if (unread) m_host.ShowError(DescribeUnreadMove(m_database->GetPath(), number, *unread));
+    if (!m_host.ConfirmReplaceGame() || !m_database) return;
+    std::optional<PgnUnreadMove> unread;
+    bool loaded = false;
+    RunBusy([&] {
+        CGame game;
+        unread = ReadGameUpToDamage(*m_database, game, number);
+        if (m_filter.m_positionSearch) {
+            const CGamePathEntry at = game.FindPosition(m_filter.m_position);
+            if (at.line != nullptr) game.GoToNode(*at.line, at.count);
+        }
+        loaded = m_host.SetGame(game);
+        if (loaded) m_gameNumber = number;
+    });
+    if (loaded && unread) m_host.ShowError(DescribeUnreadMove(m_database->GetPath(), number, *unread));
 }
 
 void CFrameDatabase::SearchAndShowDatabase(std::unique_ptr<CGameDatabase> database, const CHeaderSearchMask& filter)
@@ -236,11 +250,7 @@ void CFrameDatabase::SearchAndShowDatabase(std::unique_ptr<CGameDatabase> databa
     CGameDatabase* searched = own ? m_database.get() : database.get();
     if (searched == nullptr) return;
     std::unique_ptr<CGameIndexList> found;
-    bool searchedOk = false;
-    Run([&] {
-        found = searched->Search(filter);
-        searchedOk = true;
-    });
+    const bool searchedOk = RunBusy([&] { found = searched->Search(filter); });
     if (!searchedOk) return; // a database of the caller's is deleted here
     if (own) {
         CGamesDialogState state;
@@ -259,10 +269,9 @@ bool CFrameDatabase::CanStepListedGames() const { return m_list && m_gameNumber 
 void CFrameDatabase::LoadListedGame(int step)
 {
     if (!CanStepListedGames()) return;
-    Run([&] {
-        const int next = FindNextListedGame(*m_database, *m_list, m_gameNumber, step);
-        if (next >= 0) LoadCurrentDatabaseGame(next);
-    });
+    int next = -1;
+    if (!RunBusy([&] { next = FindNextListedGame(*m_database, *m_list, m_gameNumber, step); })) return;
+    if (next >= 0) LoadCurrentDatabaseGame(next);
 }
 
 bool CFrameDatabase::CanSaveGame() const { return m_database && !m_database->IsReadOnly(); }
@@ -278,20 +287,34 @@ std::wstring CFrameDatabase::SaveGameText()
 void CFrameDatabase::SaveGame()
 {
     if (!CanSaveGame()) return;
-    Run([&] { m_gameNumber = m_database->AppendGame(m_host.GetGameForWriting()); });
+    if (RunBusy([&] { m_gameNumber = m_database->AppendGame(m_host.GetGameForWriting()); })) m_host.OnGameSaved();
 }
 
 void CFrameDatabase::ReplaceGame()
 {
     if (!CanReplaceGameInDatabase()) return;
-    Run([&] { m_database->ReplaceGame(m_host.GetGameForWriting(), m_gameNumber); });
+    if (RunBusy([&] { m_database->ReplaceGame(m_host.GetGameForWriting(), m_gameNumber); })) m_host.OnGameSaved();
 }
 
-void CFrameDatabase::SaveAsNewGame()
+bool CFrameDatabase::SaveChanges()
+{
+    const CGame& game = m_host.GetGameForWriting();
+    bool saved = false;
+    if (CanReplaceGameInDatabase())
+        saved = RunBusy([&] { m_database->ReplaceGame(game, m_gameNumber); });
+    else if (CanSaveGame())
+        saved = RunBusy([&] { m_gameNumber = m_database->AppendGame(game); });
+    else
+        return SaveAsNewGame();
+    if (saved) m_host.OnGameSaved();
+    return saved;
+}
+
+bool CFrameDatabase::SaveAsNewGame()
 {
     const std::wstring path = m_host.ChooseDatabaseFile(kSaveDbDialogName);
-    if (path.empty()) return;
-    Run([&] {
+    if (path.empty()) return false;
+    const bool saved = RunBusy([&] {
         // The current database's own file is appended to through the open
         // object: a second one would write where the open one's count does
         // not look, and its next append would overwrite the game.
@@ -302,6 +325,8 @@ void CFrameDatabase::SaveAsNewGame()
         std::unique_ptr<CGameDatabase> target = Open(path, true, false);
         target->AppendGame(m_host.GetGameForWriting());
     });
+    if (saved) m_host.OnGameSaved();
+    return saved;
 }
 
 void CFrameDatabase::NewDatabase()
@@ -341,11 +366,12 @@ void CFrameDatabase::OpenFile(const std::wstring& path)
 
 void CFrameDatabase::LoadDatabaseGame(const std::wstring& path, int number, int ordinal)
 {
-    if (path.empty() || !m_host.CanReplaceGame()) return;
-    Run([&] {
+    if (path.empty() || !m_host.CanReplaceGame() || !m_host.ConfirmReplaceGame()) return;
+    std::optional<PgnUnreadMove> unread;
+    bool loaded = false;
+    RunBusy([&] {
         CGame game;
         const bool current = m_database && IsSameDatabasePath(m_database->GetPath(), path);
-        std::optional<PgnUnreadMove> unread;
         if (current) {
             unread = ReadGameUpToDamage(*m_database, game, number);
         } else {
@@ -357,10 +383,10 @@ void CFrameDatabase::LoadDatabaseGame(const std::wstring& path, int number, int 
             unread = ReadGameUpToDamage(*other, game, number);
         }
         game.GoToNodeOrdinal(ordinal);
-        m_host.SetGame(game);
-        m_gameNumber = current ? number : -1;
-        if (unread) m_host.ShowError(DescribeUnreadMove(path, number, *unread));
+        loaded = m_host.SetGame(game);
+        if (loaded) m_gameNumber = current ? number : -1;
     });
+    if (loaded && unread) m_host.ShowError(DescribeUnreadMove(path, number, *unread));
 }
 
 void CFrameDatabase::OnLookupPosition(int minimumRating, const CPosition& position)

@@ -17,6 +17,7 @@
 #include "databases/GameIndexList.h"
 #include "databases/HeaderSearchMask.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -24,6 +25,9 @@ namespace talvorn {
 
 inline constexpr const wchar_t* kDbFilterKey = L"ChessFrame:DBFilter";
 inline constexpr const wchar_t* kMoveIndexKey = L"Descr:MoveIndex";
+// 1 when the backed-up game held changes that were never saved: the next
+// start asks before it is replaced, as this run would have.
+inline constexpr const wchar_t* kGameChangedKey = L"ChessFrame:GameChanged";
 inline constexpr const wchar_t* kAutosaveFileName = L"autosave.pgn";
 inline constexpr const wchar_t* kSaveDbDialogName = L"SaveDBDialog";
 // "Save Game->%s" and "Database %s was successfully created. ...".
@@ -53,8 +57,17 @@ public:
     virtual bool CanReplaceGame() = 0;
     // Makes the game the frame's, resetting analysis and leaving a media
     // layout. The frame forgets its game number (a new game came from
-    // nowhere); loads of a database set it afterwards.
-    virtual void SetGame(const CGame& game) = 0;
+    // nowhere); loads of a database set it afterwards. False when the user
+    // kept the changed game the frame has.
+    virtual bool SetGame(const CGame& game) = 0;
+    // Whether the frame's game may be replaced now: a changed game only once
+    // the user saved or discarded its changes. Asked before a game is read,
+    // so a game saved over the one to be read is read as saved.
+    virtual bool ConfirmReplaceGame() = 0;
+    // The frame's game was written to a database: it counts as unchanged.
+    virtual void OnGameSaved() = 0;
+    // Runs `work` under the wait cursor.
+    virtual void RunBusy(const std::function<void()>& work) = 0;
     // The training game while a problem runs, else the frame's game.
     virtual const CGame& GetGameForWriting() = 0;
     // The book pane shows the online book.
@@ -121,9 +134,14 @@ public:
     // Commands 32895, 32894, 32787, 302, 32988.
     void SaveGame();
     void ReplaceGame();
-    void SaveAsNewGame();
+    // False when nothing was written (cancelled, or an error shown).
+    bool SaveAsNewGame();
     void NewDatabase();
     void OnlineDatabase();
+    // The frame's changed game written before it is replaced: over the game
+    // it was loaded from, else appended to the current database, else into
+    // a file the user chooses. False when nothing was written.
+    bool SaveChanges();
     // Updates.
     bool CanStepListedGames() const;
     bool CanSaveGame() const;
@@ -138,10 +156,15 @@ public:
 
 private:
     // Runs a user's command: its failure shows its message.
+    // Returns whether it ran without failing.
     template <class Work>
-    void Run(Work&& work);
+    bool Run(Work&& work);
+    // The same under the wait cursor.
+    template <class Work>
+    bool RunBusy(Work&& work);
     // Reads game `number` of the current database, applies the filter's
-    // position search and makes it the frame's game.
+    // position search and makes it the frame's game (under the wait cursor,
+    // once the frame's changed game may go).
     void LoadCurrentDatabaseGame(int number);
     std::unique_ptr<CGameDatabase> Open(const std::wstring& path, bool create, bool readOnly);
     // frameHeldIt: the state's database is the frame's own, lent to the

@@ -267,7 +267,7 @@ void CGamesListModel::EditSelectedGameData()
     CGameHeader edited = read;
     if (!m_view.EditGameData(edited)) return;
     if (m_database->IsReadOnly() || edited == read) return;
-    m_database->ReplaceHeader(edited, number);
+    m_view.RunBusy([&] { m_database->ReplaceHeader(edited, number); });
     ClearCaches();
     m_view.RedrawRow(m_view.GetSelectionMark());
     if (m_notifier != nullptr) m_notifier->HeaderReplaced(*m_database, number);
@@ -307,9 +307,11 @@ void CGamesListModel::RemoveDeletedGames()
         SetGameList(std::move(taken));
         throw;
     }
-    taken->RemoveNumbers(removed.data(), static_cast<int>(removed.size()));
-    SetGameList(std::move(taken));
-    RefreshAfterChange();
+    m_view.RunBusy([&] {
+        taken->RemoveNumbers(removed.data(), static_cast<int>(removed.size()));
+        SetGameList(std::move(taken));
+        RefreshAfterChange();
+    });
     if (m_notifier != nullptr) m_notifier->GamesRemoved(database, removed);
 }
 

@@ -57,6 +57,8 @@ public:
     // Runs the work on the progress dialog's worker thread and returns when
     // it has ended; its exception is thrown again here.
     virtual void RunWithProgress(const std::function<void(CProgressSink&)>& work) = 0;
+    // Runs the work under the wait cursor.
+    virtual void RunBusy(const std::function<void()>& work) = 0;
 
 protected:
     ~IGamesListView() = default;

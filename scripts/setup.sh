@@ -26,8 +26,9 @@ packages=(
   # the program update's HTTPS downloads
   libcurl4-openssl-dev
   # peer engines for engine matches and for checking test positions
-  stockfish toga2
-  # peer PGN tool the PGN database benchmark compares its searches with
+  stockfish toga2 glaurung
+  # a peer PGN reader for checking the PGN files the program writes, and
+  # for the PGN database benchmark's comparison of searches
   pgn-extract
 )
 

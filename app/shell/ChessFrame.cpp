@@ -128,6 +128,8 @@ CChessFrame::CChessFrame(CSettingsStore& settings, const CResourceChain& chain, 
     // The engine pane's commands (its keys among them) work wherever the focus is.
     if (CEngineWnd* engine = GetEngineWnd()) m_commands.m_route.push_back(engine->CommandTarget());
     AttachViews();
+    // The new game the frame starts with.
+    m_changes.MarkUnchanged(m_game);
     CreateCommandBars();
     SetFirstSize();
     BindCommands();
@@ -729,7 +731,14 @@ void CChessFrame::OnMessage(CMessage& message)
         Show();
         Iconize(false);
         Raise();
-        if (const std::wstring* name = message.PayloadValue<std::wstring>(); name && !name->empty()) OpenFile(*name);
+        if (const std::wstring* name = message.PayloadValue<std::wstring>(); name && !name->empty()) {
+            // One games dialog at a time: a running one takes the file.
+            if (m_databaseHost->GetRunningGamesDialog() != nullptr) {
+                if (m_databaseHost->OpenPassedFileInGamesDialog(*name)) m_openedFiles.push_back(*name);
+                break;
+            }
+            OpenFile(*name);
+        }
         break;
     case WM_FRAME_NEW_GAME_FROM_FEN:
         if (const std::wstring* fen = message.PayloadValue<std::wstring>()) NewGameFromFen(*fen);

@@ -12,6 +12,7 @@
 #include "app/FrameCommands.h"
 #include "app/FrameSettings.h"
 #include "app/FrameDatabase.h"
+#include "app/GameChangeGuard.h"
 #include "app/GameEndAnnouncer.h"
 #include "app/SoundManager.h"
 #include "app/UpdateService.h"
@@ -146,8 +147,19 @@ public:
 
     // Makes a game current: the engine stops and starts a new game, a game
     // with unanswered training questions starts tactics mode, the views
-    // follow the new game. `game` may be the frame's own.
-    void SetGame(const CGame& game, bool resetAnalysis, bool leaveMediaLayout);
+    // follow the new game. `game` may be the frame's own. Every command that
+    // replaces the game comes here: the frame's game with changes since it
+    // was loaded, saved or started goes only once the user saved or
+    // discarded them (ConfirmReplaceGame); false when the user kept it.
+    bool SetGame(const CGame& game, bool resetAnalysis, bool leaveMediaLayout);
+    // Whether the frame's game may be replaced now: at once when it is
+    // unchanged (or a tactics problem), else after asking Save / Discard /
+    // Cancel. Afterwards the game counts as unchanged, so the SetGame that
+    // follows does not ask again.
+    bool ConfirmReplaceGame();
+    // The frame's game as it is now counts as loaded or saved.
+    void MarkGameUnchanged();
+    bool IsGameChanged() const { return m_changes.IsChanged(m_game); }
     // A document's "fen:" link: a new game from the position; text that is
     // no position, or a lesson that locks the game, changes nothing.
     void NewGameFromFen(const std::wstring& fen);
@@ -349,6 +361,8 @@ private:
     // The shortcuts in force, for the character keys the frame matches itself.
     std::vector<CAcceleratorRecord> m_shortcuts;
     bool m_documentsLoaded = false;
+    // The frame's game as it was loaded, saved or started.
+    CGameChangeGuard m_changes;
 };
 
 } // namespace talvorn

@@ -5,6 +5,7 @@
 #include "app/shell/FrameDatabaseHost.h"
 #include "core/util/StringTable.h"
 #include "views/ui/MediaWnd.h"
+#include "widgets/ui/BusyCursor.h"
 
 #include <wx/filedlg.h>
 #include <wx/msgdlg.h>
@@ -21,10 +22,12 @@ constexpr unsigned kStringMediaFilter = 285;
 
 CGame& CFrameCommandHost::GetGame() { return m_frame.GetGame(); }
 
-void CFrameCommandHost::SetGame(const CGame& game, bool resetAnalysis, bool leaveMediaLayout)
+bool CFrameCommandHost::SetGame(const CGame& game, bool resetAnalysis, bool leaveMediaLayout)
 {
-    m_frame.SetGame(game, resetAnalysis, leaveMediaLayout);
+    return m_frame.SetGame(game, resetAnalysis, leaveMediaLayout);
 }
+
+bool CFrameCommandHost::ConfirmReplaceGame() { return m_frame.ConfirmReplaceGame(); }
 
 bool CFrameCommandHost::CanReplaceGame() { return m_frame.CanReplaceGame(); }
 
@@ -69,10 +72,6 @@ void CFrameCommandHost::ShowError(const std::wstring& text)
     wxMessageBox(wxString(text), wxString(ProgramTitle()), wxOK | wxICON_ERROR, &m_frame);
 }
 
-void CFrameCommandHost::RunBusy(const std::function<void()>& work)
-{
-    wxBusyCursor wait;
-    work();
-}
+void CFrameCommandHost::RunBusy(const std::function<void()>& work) { RunWithBusyCursor(work); }
 
 } // namespace talvorn

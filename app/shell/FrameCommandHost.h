@@ -12,7 +12,8 @@ public:
     explicit CFrameCommandHost(CChessFrame& frame) : m_frame(frame) { }
 
     CGame& GetGame() override;
-    void SetGame(const CGame& game, bool resetAnalysis, bool leaveMediaLayout) override;
+    bool SetGame(const CGame& game, bool resetAnalysis, bool leaveMediaLayout) override;
+    bool ConfirmReplaceGame() override;
     bool CanReplaceGame() override;
     int GetLayout() const override;
     void SetLayout(int layout) override;

@@ -8,12 +8,15 @@
 #include "platform/Exception.h"
 #include "platform/ui/ResourcesWx.h"
 #include "views/documents/HtmlCache.h"
+#include "widgets/ui/BusyCursor.h"
 #include "widgets/ui/FileDialogEx.h"
 #include "widgets/ui/PasswordDialog.h"
 #include "widgets/ui/ProgressDialog.h"
 
 #include <wx/msgdlg.h>
 #include <wx/utils.h>
+
+#include <utility>
 
 
 namespace talvorn {
@@ -26,7 +29,13 @@ CFrameDatabaseHost::CFrameDatabaseHost(CChessFrame& frame, CSettingsStore& setti
 
 bool CFrameDatabaseHost::CanReplaceGame() { return m_frame.CanReplaceGame(); }
 
-void CFrameDatabaseHost::SetGame(const CGame& game) { m_frame.SetGame(game, true, true); }
+bool CFrameDatabaseHost::SetGame(const CGame& game) { return m_frame.SetGame(game, true, true); }
+
+bool CFrameDatabaseHost::ConfirmReplaceGame() { return m_frame.ConfirmReplaceGame(); }
+
+void CFrameDatabaseHost::OnGameSaved() { m_frame.MarkGameUnchanged(); }
+
+void CFrameDatabaseHost::RunBusy(const std::function<void()>& work) { RunWithBusyCursor(work); }
 
 const CGame& CFrameDatabaseHost::GetGameForWriting() { return m_frame.GetGameForWriting(); }
 
@@ -42,7 +51,13 @@ int CFrameDatabaseHost::RunGamesDialog(CGamesDialogState& state)
     dialog.SetDatabase(std::move(state.m_database), std::move(state.m_list), state.m_filter);
     dialog.m_nSelected = state.m_gameNumber;
     dialog.SetNotifier(state.m_notifier);
+    m_runningDialog = &dialog;
     const bool chosen = dialog.ShowModal() == wxID_OK;
+    m_runningDialog = nullptr;
+    if (!m_fileAfterDialog.empty()) {
+        // Opened by the frame's loop once this dialog's results are in.
+        m_frame.CallAfter([this, path = std::exchange(m_fileAfterDialog, std::wstring())] { m_frame.OpenFile(path); });
+    }
     // Whatever the dialog ends with goes back to the frame, Cancel too.
     state.m_list = dialog.TakeGameList();
     state.m_database = dialog.State().TakeDatabase();
@@ -51,10 +66,23 @@ int CFrameDatabaseHost::RunGamesDialog(CGamesDialogState& state)
     return chosen ? kGamesDialogChosen : kGamesDialogClosed;
 }
 
+bool CFrameDatabaseHost::OpenPassedFileInGamesDialog(const std::wstring& path)
+{
+    if (m_runningDialog == nullptr) return false;
+    if (IsDatabaseFile(path)) {
+        m_runningDialog->OpenDatabase(path);
+        m_runningDialog->Raise();
+        return true;
+    }
+    m_fileAfterDialog = path;
+    m_runningDialog->EndModal(wxID_CANCEL);
+    return false;
+}
+
 std::wstring CFrameDatabaseHost::ChooseDatabaseFile(const wchar_t* settingsName)
 {
     if (m_frame.m_chooseDatabaseFile) return m_frame.m_chooseDatabaseFile(settingsName);
-    CFileDialogEx dialog(settingsName, false, GetDatabaseFileFilter(false, true), &m_frame, m_settings,
+    CFileDialogEx dialog(settingsName, true, GetDatabaseFileFilter(false, true), &m_frame, m_settings,
                          m_frame.ResourceChain());
     if (dialog.DoModal() != wxID_OK) return {};
     return dialog.GetPathName();

@@ -12,13 +12,17 @@
 namespace talvorn {
 
 class CChessFrame;
+class CDBDialog;
 
 class CFrameDatabaseHost : public IFrameDatabaseHost, public IOpenContextDialogs {
 public:
     CFrameDatabaseHost(CChessFrame& frame, CSettingsStore& settings);
 
     bool CanReplaceGame() override;
-    void SetGame(const CGame& game) override;
+    bool SetGame(const CGame& game) override;
+    bool ConfirmReplaceGame() override;
+    void OnGameSaved() override;
+    void RunBusy(const std::function<void()>& work) override;
     const CGame& GetGameForWriting() override;
     bool IsOnlineBookCurrent() override;
     int RunGamesDialog(CGamesDialogState& state) override;
@@ -35,8 +39,16 @@ public:
     bool AskYesNo(const std::wstring& question) override;
     void RunWithProgress(const std::function<void(CProgressSink&)>& work) override;
 
+    // The games dialog while it runs, else null.
+    CDBDialog* GetRunningGamesDialog() const { return m_runningDialog; }
+    // A file handed over while the games dialog runs: a database is shown in
+    // that dialog (true); another file closes it and opens once it has gone.
+    bool OpenPassedFileInGamesDialog(const std::wstring& path);
+
 private:
     CChessFrame& m_frame;
+    CDBDialog* m_runningDialog = nullptr;
+    std::wstring m_fileAfterDialog;
     CSettingsStore& m_settings;
     CDatabaseOpenContext m_context;
 };

@@ -77,6 +77,7 @@ void CChessFrame::LoadDocuments()
     CGame backup;
     LoadAutosave(backup, m_settings, m_dataFolder);
     SetGame(backup, false, false);
+    if (m_settings.GetInt(kGameChangedKey, 0) != 0) m_changes.MarkChanged();
     m_sounds.PlayEvent(kSoundNewGame);
 }
 
@@ -85,6 +86,7 @@ void CChessFrame::SaveDocuments()
     if (!m_documentsLoaded) return;
     m_database->StoreSettings(m_settings);
     SaveAutosave(GetGameForWriting(), m_settings, m_dataFolder);
+    m_settings.SetInt(kGameChangedKey, !IsTacticsMode() && IsGameChanged() ? 1 : 0);
 }
 
 std::wstring CChessFrame::FrameString(unsigned id) const

@@ -5,6 +5,7 @@
 #include "app/shell/ChessFrame.h"
 
 #include "core/binary/GameTraining.h"
+#include "core/util/StringTable.h"
 #include "engineplay/AIKernel.h"
 #include "views/ui/BoardWnd.h"
 #include "views/ui/EcoStatusBar.h"
@@ -14,6 +15,8 @@
 #include "views/ui/NotationWindow.h"
 #include "views/ui/SmartInfoPanel.h"
 #include "views/ui/WinClock.h"
+
+#include <wx/msgdlg.h>
 
 namespace talvorn {
 
@@ -72,8 +75,33 @@ const CGame& CChessFrame::GetGameForWriting()
     return m_game;
 }
 
-void CChessFrame::SetGame(const CGame& game, bool resetAnalysis, bool leaveMediaLayout)
+bool CChessFrame::ConfirmReplaceGame()
 {
+    // A problem's moves are answers, not work of the user's to keep.
+    if (IsTacticsMode()) return true;
+    const auto ask = [this] {
+        wxMessageDialog question(this, wxString(FrameString(kStringSaveChangesQuestion)), wxString(ProgramTitle()),
+                                 wxYES_NO | wxCANCEL | wxICON_QUESTION);
+        question.SetYesNoCancelLabels(wxString(FrameString(kStringSaveButton)),
+                                      wxString(FrameString(kStringDiscardButton)),
+                                      wxString(FrameString(kStringCancelButton)));
+        switch (question.ShowModal()) {
+        case wxID_YES:
+            return ReplaceAnswer::Save;
+        case wxID_NO:
+            return ReplaceAnswer::Discard;
+        default:
+            return ReplaceAnswer::Cancel;
+        }
+    };
+    return m_changes.MayReplace(m_game, ask, [this] { return m_database->SaveChanges(); });
+}
+
+void CChessFrame::MarkGameUnchanged() { m_changes.MarkUnchanged(GetGameForWriting()); }
+
+bool CChessFrame::SetGame(const CGame& game, bool resetAnalysis, bool leaveMediaLayout)
+{
+    if (&game != &m_game && !ConfirmReplaceGame()) return false;
     CAIKernel& kernel = m_controller->GetKernel();
     kernel.StopEngine();
     if (kernel.GetEngine().IsLoaded()) kernel.GetEngine().NewGame();
@@ -126,6 +154,8 @@ void CChessFrame::SetGame(const CGame& game, bool resetAnalysis, bool leaveMedia
         else if (m_layout == 3) SetLayout(6);
         else if (m_layout == 4) SetLayout(5);
     }
+    MarkGameUnchanged();
+    return true;
 }
 
 } // namespace talvorn

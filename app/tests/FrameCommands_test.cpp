@@ -62,12 +62,15 @@ struct SetGameCall {
 class FakeHost : public IFrameCommandHost {
 public:
     CGame& GetGame() override { return game; }
-    void SetGame(const CGame& newGame, bool resetAnalysis, bool leaveMediaLayout) override
+    bool SetGame(const CGame& newGame, bool resetAnalysis, bool leaveMediaLayout) override
     {
         calls.push_back({resetAnalysis, leaveMediaLayout, &newGame == &game});
+        if (keepGame) return false;
         if (&newGame != &game) game = newGame;
         if (HasTrainingQuestions(game, true) && commands != nullptr) commands->OnTacticsModeStarted();
+        return true;
     }
+    bool ConfirmReplaceGame() override { return !keepGame; }
     bool CanReplaceGame() override { return canReplace; }
     int GetLayout() const override { return layout; }
     void SetLayout(int next) override { layout = next; }
@@ -94,6 +97,8 @@ public:
     CFrameCommands* commands = nullptr;
     std::vector<SetGameCall> calls;
     bool canReplace = true;
+    // The user keeps the frame's changed game when asked.
+    bool keepGame = false;
     int layout = 6;
     RecordingDialogs dialogs;
     CDatabaseOpenContext context;
@@ -321,6 +326,12 @@ TEST_F(FrameCommandsTest, NewGameAndGamesFromFenReplaceTheGameThroughSetGame)
     EXPECT_TRUE(m_host.calls[0].resetAnalysis && m_host.calls[0].leaveMediaLayout);
     EXPECT_EQ(m_host.game.GetCurrentPly(), 0);
     EXPECT_EQ(m_host.sounds, std::vector<int>{kSoundNewGame});
+    // A game the user keeps: no new-game sound.
+    m_host.keepGame = true;
+    m_commands.ExecuteCommand(ID_NEW_GAME);
+    EXPECT_EQ(m_host.sounds.size(), 1u);
+    m_host.keepGame = false;
+    m_host.calls.pop_back();
 
     m_commands.NewGameFromFen(L"no position");
     m_host.canReplace = false;
@@ -425,6 +436,12 @@ protected:
 
 TEST_F(FrameTrainingTest, AFinishedProblemOfTheSeriesAsksForTheNextOneOthersReturnToTheGame)
 {
+    // The user keeps a changed game: the series does not move on.
+    m_host.keepGame = true;
+    m_commands.ExecuteCommand(ID_TACTICS_TRAINING);
+    EXPECT_TRUE(m_host.calls.empty());
+    EXPECT_EQ(m_host.busy, 0) << "nothing read";
+    m_host.keepGame = false;
     m_commands.ExecuteCommand(ID_TACTICS_TRAINING);
     ASSERT_EQ(m_host.calls.size(), 1u);
     EXPECT_TRUE(m_host.calls[0].resetAnalysis && m_host.calls[0].leaveMediaLayout);

@@ -1,4 +1,5 @@
 #include "app/FrameDatabase.h"
+#include "app/GameChangeGuard.h"
 #include "app/FrameModel.h"
 #include "app/ProgramOpenContext.h"
 #include "databases/testing/StubGameDatabase.h"
@@ -45,12 +46,33 @@ public:
 
 class CScriptedHost : public IFrameDatabaseHost {
 public:
+    CScriptedHost() { m_changes.MarkUnchanged(m_game); }
     bool CanReplaceGame() override { return m_canReplace; }
-    void SetGame(const CGame& game) override
+    // As the frame does: a changed game goes only after the answer.
+    bool SetGame(const CGame& game) override
     {
+        if (!ConfirmReplaceGame()) return false;
         m_game = game;
         ++m_setGames;
+        m_changes.MarkUnchanged(m_game);
         if (m_frame) m_frame->ForgetGameNumber();
+        return true;
+    }
+    bool ConfirmReplaceGame() override
+    {
+        return m_changes.MayReplace(
+            m_game,
+            [this] {
+                ++m_questions;
+                return m_answer;
+            },
+            [this] { return m_frame->SaveChanges(); });
+    }
+    void OnGameSaved() override { m_changes.MarkUnchanged(m_game); }
+    void RunBusy(const std::function<void()>& work) override
+    {
+        ++m_busy;
+        work();
     }
     const CGame& GetGameForWriting() override { return m_game; }
     bool IsOnlineBookCurrent() override { return m_onlineBook; }
@@ -73,6 +95,10 @@ public:
     }
 
     CFrameDatabase* m_frame = nullptr;
+    CGameChangeGuard m_changes;
+    ReplaceAnswer m_answer = ReplaceAnswer::Discard;
+    int m_questions = 0;
+    int m_busy = 0;
     bool m_canReplace = true;
     bool m_onlineBook = false;
     CGame m_game;
@@ -179,6 +205,85 @@ TEST_F(FrameDatabaseTest, ListedGamesSaveAndReplace)
     EXPECT_FALSE(m_frame.CanReplaceGameInDatabase());
     EXPECT_TRUE(m_frame.CanSaveGame());
     EXPECT_FALSE(m_frame.CanStepListedGames());
+    EXPECT_TRUE(m_host.m_errors.empty());
+}
+
+TEST_F(FrameDatabaseTest, AChangedGameIsAskedForOnceBeforeEveryRouteThatReplacesIt)
+{
+    const std::wstring path = MakeDatabase("games.pgn", 3);
+    m_frame.SetCurrentDatabase(path, false);
+    const auto choose = [this](int number) {
+        m_host.m_dialog = [number](CGamesDialogState& state) {
+            state.m_gameNumber = number;
+            return int(kGamesDialogChosen);
+        };
+        m_frame.ShowDatabaseDialog();
+    };
+    const auto edit = [this](const std::wstring& site) {
+        CGameHeader header = m_host.m_game.GetHeader();
+        header.m_event.m_site = site;
+        m_host.m_game.SetHeader(header);
+    };
+    const auto siteOfGame1 = [&] {
+        CGame saved;
+        OpenGameDatabase(path, m_host.m_context, false, true)->ReadGame(saved, 1);
+        return saved.GetHeader().m_event.m_site;
+    };
+    const struct {
+        const char* route;
+        std::function<void()> replace;
+    } routes[] = {
+        {"the dialog's chosen game", [&] { choose(2); }},
+        {"Next Game", [&] { m_frame.LoadListedGame(+1); }},
+        {"a link's game", [&] { m_frame.LoadDatabaseGame(path, 0, 0); }},
+    };
+    for (const auto& route : routes) {
+        SCOPED_TRACE(route.route);
+        const std::wstring kept = L"kept by " + Utf8ToWide(route.route);
+        // Unchanged: replaced without a question.
+        choose(1);
+        m_host.m_questions = 0;
+        edit(kept);
+        // Changed and kept: the game and its number stay.
+        m_host.m_answer = ReplaceAnswer::Cancel;
+        route.replace();
+        EXPECT_EQ(m_host.m_questions, 1);
+        EXPECT_EQ(m_frame.GetGameNumber(), 1);
+        EXPECT_EQ(m_host.m_game.GetHeader().m_event.m_site, kept);
+        // Saved: written over the game it came from, then replaced; asked once.
+        m_host.m_answer = ReplaceAnswer::Save;
+        m_host.m_busy = 0;
+        route.replace();
+        EXPECT_EQ(m_host.m_questions, 2);
+        EXPECT_NE(m_host.m_game.GetHeader().m_white, L"1");
+        EXPECT_GE(m_host.m_busy, 2) << "the write and the read under the wait cursor";
+        EXPECT_EQ(siteOfGame1(), kept);
+        // Discarded: replaced, nothing written.
+        choose(1);
+        edit(L"dropped");
+        m_host.m_answer = ReplaceAnswer::Discard;
+        route.replace();
+        EXPECT_NE(m_host.m_game.GetHeader().m_event.m_site, L"dropped");
+        EXPECT_EQ(siteOfGame1(), kept);
+    }
+    EXPECT_EQ(WhitesOf(path), (std::vector<std::wstring>{L"0", L"1", L"2"}));
+
+    // Reloading the changed game itself reads it as saved.
+    choose(1);
+    edit(L"again");
+    m_host.m_answer = ReplaceAnswer::Save;
+    choose(1);
+    EXPECT_EQ(m_host.m_game.GetHeader().m_event.m_site, L"again");
+
+    // Without a database Save asks for a file; cancelled, the game stays.
+    m_frame.SetCurrentDatabase(L"", false);
+    edit(L"elsewhere");
+    m_host.m_chosenFile.clear();
+    EXPECT_FALSE(m_host.SetGame(CGame()));
+    EXPECT_EQ(m_host.m_game.GetHeader().m_event.m_site, L"elsewhere");
+    m_host.m_chosenFile = PathOf("new.pgn");
+    EXPECT_TRUE(m_host.SetGame(CGame()));
+    EXPECT_EQ(WhitesOf(m_host.m_chosenFile), (std::vector<std::wstring>{L"1"}));
     EXPECT_TRUE(m_host.m_errors.empty());
 }
 

@@ -40,8 +40,14 @@ public:
         CProgressJob job;
         job.Run(work);
     }
+    void RunBusy(const std::function<void()>& work) override
+    {
+        ++m_busyRuns;
+        work();
+    }
 
     int m_rows = -1;
+    int m_busyRuns = 0;
     int m_selection = -1;
     int m_sortColumn = -2;
     bool m_ascending = false;
@@ -233,6 +239,7 @@ TEST_F(GamesListModelTest, RemoveDeletedGamesRenumbersTheListAndAFailureShowsItA
     EXPECT_EQ(Listed(), (std::vector<int>{1, 3, 6}));
     EXPECT_EQ(m_view.m_selection, -1) << "the selection was cleared before";
     EXPECT_EQ(m_changes.m_events, (std::vector<std::wstring>{L"compacted 2 4"}));
+    EXPECT_EQ(m_view.m_busyRuns, 1) << "the relist runs under the wait cursor";
 
     // Without deletion marks the command is off.
     Open(10, false);
@@ -291,6 +298,7 @@ TEST_F(GamesListModelTest, GameDataWritesAChangedHeaderOnly)
     ASSERT_EQ(m_database->m_replaced.size(), 1u);
     EXPECT_EQ(m_database->m_replaced[0].first, 2);
     EXPECT_EQ(m_database->m_replaced[0].second.m_event.m_name, L"Open");
+    EXPECT_EQ(m_view.m_busyRuns, 1) << "only the write runs under the wait cursor";
     EXPECT_EQ(m_changes.m_events, (std::vector<std::wstring>{L"header 2 /games/counted.db"}));
 }
 

@@ -11,6 +11,7 @@
 #include "dialogs/GamesListModel.h"
 #include "core/util/SettingsStore.h"
 #include "platform/CmdTarget.h"
+#include "widgets/ui/BusyCursor.h"
 #include "widgets/ui/ListCtrlEx.h"
 
 #include <wx/font.h>
@@ -60,6 +61,7 @@ private:
     void SetSortMarker(int column, bool ascending) override;
     bool EditGameData(CGameHeader& header) override;
     void RunWithProgress(const std::function<void(CProgressSink&)>& work) override;
+    void RunBusy(const std::function<void()>& work) override { RunWithBusyCursor(work); }
 
     void AddColumns();
     void MakeFonts();

@@ -13,7 +13,7 @@ namespace talvorn {
 namespace {
 
 // The second title strip of the filter pages.
-constexpr int kSearchHeaderId = 1120;
+constexpr uint16_t kSearchHeaderId = 1120;
 
 constexpr int kNameCombos[] = {kFilterWhite, kFilterBlack, kFilterEvent, kFilterSite};
 constexpr int kExtendedTexts[] = {kFilterRatingFrom, kFilterRatingTo, kFilterYearFrom,
@@ -47,6 +47,7 @@ CDBFilterPage::CDBFilterPage(CPropertySheetEx& sheet, const CResourceChain& chai
 void CDBFilterPage::BindControls(CControlBindings& bindings)
 {
     CSheetPropertyPage::BindControls(bindings);
+    CHeaderWindowParts::BindTitleStrip(bindings, kSearchHeaderId);
     for (int id : kNameCombos)
         BindCmbCtx(bindings, static_cast<uint16_t>(id));
 }
@@ -125,6 +126,7 @@ CAddDBFilterPage::CAddDBFilterPage(CPropertySheetEx& sheet, const CResourceChain
 void CAddDBFilterPage::BindControls(CControlBindings& bindings)
 {
     CSheetPropertyPage::BindControls(bindings);
+    CHeaderWindowParts::BindTitleStrip(bindings, kSearchHeaderId);
     BindEditCtx(bindings, kFilterRatingFrom, kFilterRatingChars, true);
     BindEditCtx(bindings, kFilterRatingTo, kFilterRatingChars, true);
     BindEditCtx(bindings, kFilterYearFrom, kFilterYearChars, true);

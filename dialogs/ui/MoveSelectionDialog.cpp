@@ -15,6 +15,8 @@ CMoveSelectionList::CMoveSelectionList(wxWindow* parent, wxWindowID id, const wx
 {
     const std::wstring& title = LoadResourceString(kMoveSelectionColumnTitle);
     InsertColumn(title.empty() ? std::wstring(L"Moves") : title, ColumnWidth());
+    // Items in columns without a header, filling down then right.
+    SetListView(true, ColumnWidth());
     m_formatter.LoadPieceLetters();
     m_formatter.LoadSymbols();
     Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {

@@ -1,6 +1,7 @@
 #pragma once
 // The engine's "Move Selection" (template 1243): every legal move of the
-// analysed position as a row with a check box (list 1244); the ticked moves
+// analysed position as an item with a check box (list 1244, items in
+// columns without a header); the ticked moves
 // are the moves the engine may search. The toolbar selects all, none or the
 // others; OK waits for a ticked move. The caller fills the list's form before
 // the dialog runs and reads the selection after OK.

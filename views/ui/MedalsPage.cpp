@@ -126,9 +126,7 @@ CMedalsPage::CMedalsPage(CPropertySheetEx& sheet, const CResourceChain& chain)
 void CMedalsPage::BindControls(CControlBindings& bindings)
 {
     CSheetPropertyPage::BindControls(bindings);
-    bindings.Bind(kSearchHeaderId, [](wxWindow& parent, const CDialogItemTemplate& item, const wxRect& rect) {
-        return new CDialogHeader(&parent, item.m_id, wxString(item.m_text), rect.GetPosition(), rect.GetSize());
-    });
+    CHeaderWindowParts::BindTitleStrip(bindings, kSearchHeaderId);
     bindings.Bind(389, [](wxWindow& parent, const CDialogItemTemplate& item, const wxRect& rect) {
         return new CMedalWnd(&parent, item.m_id, rect.GetPosition(), rect.GetSize());
     });

@@ -17,9 +17,25 @@ std::vector<CMenuItemData> LoadContextMenuItems(uint32_t menuId, const CResource
     return std::move((*items)[0].m_items);
 }
 
+namespace {
+
+ContextMenuObserver& Observer()
+{
+    static ContextMenuObserver observer;
+    return observer;
+}
+
+} // namespace
+
+void SetContextMenuObserver(ContextMenuObserver observer) { Observer() = std::move(observer); }
+
 void ShowContextMenu(wxWindow& owner, CCmdTarget& target, const std::vector<CMenuItemData>& items, int x, int y)
 {
     if (items.empty()) return;
+    if (Observer()) {
+        Observer()(owner, items);
+        return;
+    }
     const auto menu = MakeWxMenu(items);
     UpdateMenuCommandUI(target, *menu);
     owner.PopupMenu(menu.get(), owner.ScreenToClient(wxPoint(x, y)));

@@ -7,6 +7,7 @@
 
 #include <wx/window.h>
 
+#include <functional>
 #include <vector>
 
 namespace talvorn {
@@ -21,5 +22,10 @@ std::vector<CMenuItemData> LoadContextMenuItems(uint32_t menuId,
                                                 const CResourceChain& chain = CResourceChain::Program());
 // Shows the popup made of the items, as above.
 void ShowContextMenu(wxWindow& owner, CCmdTarget& target, const std::vector<CMenuItemData>& items, int x, int y);
+
+// While set, a menu to be shown goes to the observer instead of the screen
+// (tests see which menu a click opens, without a popup's own event loop).
+using ContextMenuObserver = std::function<void(wxWindow& owner, const std::vector<CMenuItemData>& items)>;
+void SetContextMenuObserver(ContextMenuObserver observer);
 
 } // namespace talvorn

@@ -8,9 +8,11 @@
 
 namespace talvorn {
 
-void CHeaderWindowParts::BindHeader(CControlBindings& bindings)
+void CHeaderWindowParts::BindHeader(CControlBindings& bindings) { BindTitleStrip(bindings, kDialogHeaderId); }
+
+void CHeaderWindowParts::BindTitleStrip(CControlBindings& bindings, uint16_t id)
 {
-    bindings.Bind(kDialogHeaderId, [](wxWindow& parent, const CDialogItemTemplate& item, const wxRect& rect) {
+    bindings.Bind(id, [](wxWindow& parent, const CDialogItemTemplate& item, const wxRect& rect) {
         return new CDialogHeader(&parent, item.m_id, wxString(item.m_text), rect.GetPosition(), rect.GetSize());
     });
 }

@@ -23,6 +23,9 @@ public:
 
     // Binds control 8000 to a CDialogHeader.
     void BindHeader(CControlBindings& bindings);
+    // A further title strip below it (the filter and medal pages' "Search
+    // Criteria", control 1120): a CDialogHeader with the template's text.
+    static void BindTitleStrip(CControlBindings& bindings, uint16_t id);
     CDialogHeader* Header() const;
 
     // Makes a new toolbar from the resources, destroying the current one, and

@@ -83,7 +83,12 @@ CListCtrlEx::CListCtrlEx(wxWindow* parent, wxWindowID id, const wchar_t* setting
     });
     Bind(wxEVT_MOUSEWHEEL, [this](wxMouseEvent& event) {
         const int notches = event.GetWheelRotation() / std::max(event.GetWheelDelta(), 1);
-        if (m_listView)
+        if (event.GetWheelAxis() == wxMOUSE_WHEEL_HORIZONTAL) {
+            if (m_listView)
+                ScrollToListColumn(m_firstListColumn + notches);
+            else
+                ScrollToX(m_scrollX + notches * GetCharWidth() * 4);
+        } else if (m_listView)
             ScrollToListColumn(m_firstListColumn - notches);
         else
             ScrollToRow(m_top - notches * 3);
@@ -119,6 +124,8 @@ bool CListCtrlEx::SetColumnWidth(int column, int width)
     if (column < 0 || column >= GetColumnCount()) return false;
     if (width == kAutoSize || width == kAutoSizeUseHeader) width = AutoColumnWidth(column, width == kAutoSizeUseHeader);
     m_columns[column].m_width = std::max(width, 0);
+    // Wider or narrower columns change how far the report scrolls sideways.
+    UpdateScrollBar();
     m_header->Refresh();
     Refresh();
     return true;
@@ -134,7 +141,7 @@ bool CListCtrlEx::SetColumnOrder(const std::vector<int32_t>& order)
 
 int CListCtrlEx::GetColumnLeft(int column) const
 {
-    int x = 0;
+    int x = -m_scrollX;
     for (const int32_t shown : m_state.GetOrder()) {
         if (shown == column) return x;
         x += GetColumnWidth(shown);
@@ -144,7 +151,7 @@ int CListCtrlEx::GetColumnLeft(int column) const
 
 int CListCtrlEx::ColumnAtX(int x) const
 {
-    int left = 0;
+    int left = -m_scrollX;
     for (const int32_t column : m_state.GetOrder()) {
         const int width = GetColumnWidth(column);
         if (width > 0 && x >= left && x < left + width) return column;
@@ -236,11 +243,8 @@ wxRect CListCtrlEx::GetRowRect(int row) const
         return {column * m_listColumnWidth, (row >= 0 ? row % rows : 0) * GetRowHeight(), m_listColumnWidth,
                 GetRowHeight()};
     }
-    int width = 0;
-    for (const Column& column : m_columns)
-        width += column.m_width;
-    width = std::max(width, GetClientSize().x);
-    return {0, GetHeaderHeight() + (row - m_top) * GetRowHeight(), width, GetRowHeight()};
+    const int width = std::max(GetColumnsWidth(), GetClientSize().x + m_scrollX);
+    return {-m_scrollX, GetHeaderHeight() + (row - m_top) * GetRowHeight(), width, GetRowHeight()};
 }
 
 wxRect CListCtrlEx::GetCellRect(int row, int column) const
@@ -292,6 +296,24 @@ void CListCtrlEx::ScrollToRow(int top)
     Refresh();
 }
 
+int CListCtrlEx::GetColumnsWidth() const
+{
+    int width = 0;
+    for (const Column& column : m_columns)
+        width += column.m_width;
+    return width;
+}
+
+void CListCtrlEx::ScrollToX(int x)
+{
+    x = std::clamp(x, 0, std::max(GetColumnsWidth() - GetClientSize().x, 0));
+    if (x == m_scrollX) return;
+    m_scrollX = x;
+    UpdateScrollBar();
+    m_header->Refresh();
+    Refresh();
+}
+
 void CListCtrlEx::ScrollToListColumn(int first)
 {
     first = std::clamp(first, 0, std::max(GetListViewColumnCount() - GetShownListColumns(), 0));
@@ -313,7 +335,14 @@ void CListCtrlEx::UpdateScrollBar()
             SetScrollbar(wxHORIZONTAL, m_firstListColumn, GetShownListColumns(), GetListViewColumnCount());
         }
     } else {
-        SetScrollbar(wxHORIZONTAL, 0, 0, 0);
+        // Columns wider than the window scroll sideways, in pixels.
+        const int width = GetColumnsWidth();
+        const int client = GetClientSize().x;
+        m_scrollX = std::clamp(m_scrollX, 0, std::max(width - client, 0));
+        if (width > client)
+            SetScrollbar(wxHORIZONTAL, m_scrollX, client, width);
+        else
+            SetScrollbar(wxHORIZONTAL, 0, 0, 0);
         SetScrollbar(wxVERTICAL, m_top, GetVisibleRowCount(), m_count);
     }
 }
@@ -321,6 +350,10 @@ void CListCtrlEx::UpdateScrollBar()
 void CListCtrlEx::OnScroll(wxScrollWinEvent& event)
 {
     const bool columns = event.GetOrientation() == wxHORIZONTAL;
+    if (columns && !m_listView) {
+        ScrollReportSideways(event);
+        return;
+    }
     if (columns != m_listView) return;
     const int position = columns ? m_firstListColumn : m_top;
     const int page = columns ? GetShownListColumns() : GetVisibleRowCount();
@@ -342,6 +375,27 @@ void CListCtrlEx::OnScroll(wxScrollWinEvent& event)
         ScrollToListColumn(target);
     else
         ScrollToRow(target);
+}
+
+void CListCtrlEx::ScrollReportSideways(const wxScrollWinEvent& event)
+{
+    const int line = GetCharWidth() * 4;
+    const int page = std::max(GetClientSize().x - line, line);
+    const wxEventType type = event.GetEventType();
+    int target = event.GetPosition();
+    if (type == wxEVT_SCROLLWIN_TOP)
+        target = 0;
+    else if (type == wxEVT_SCROLLWIN_BOTTOM)
+        target = GetColumnsWidth();
+    else if (type == wxEVT_SCROLLWIN_LINEUP)
+        target = m_scrollX - line;
+    else if (type == wxEVT_SCROLLWIN_LINEDOWN)
+        target = m_scrollX + line;
+    else if (type == wxEVT_SCROLLWIN_PAGEUP)
+        target = m_scrollX - page;
+    else if (type == wxEVT_SCROLLWIN_PAGEDOWN)
+        target = m_scrollX + page;
+    ScrollToX(target);
 }
 
 void CListCtrlEx::SendRowEvent(const wxEventType& type, int row, long extra)
@@ -401,7 +455,8 @@ void CListCtrlEx::HandleClick(const wxPoint& point, bool doubleClick)
     const int row = ItemAt(point);
     if (row < 0) return;
     SelectItem(row);
-    const int column = ColumnAtX(point.x);
+    // The list view shows column 0 only, in columns of items.
+    const int column = m_listView ? 0 : ColumnAtX(point.x);
     if (column >= 0 && GetCell(row, column).m_check >= 0) {
         const wxRect cell = GetCellRect(row, column);
         if (point.x < cell.x + cell.height + kCellMargin) {

@@ -67,8 +67,14 @@ public:
     const std::vector<int32_t>& GetColumnOrder() const { return m_state.GetOrder(); }
     bool SetColumnOrder(const std::vector<int32_t>& order);
     // The left edge of the column on screen, and the column at x (-1: none).
+    // Both in client coordinates: a report scrolled sideways moves them.
     int GetColumnLeft(int column) const;
     int ColumnAtX(int x) const;
+    // The report's sideways scroll, in pixels from the first column's left
+    // edge; it scrolls while its columns are wider than the window.
+    int GetScrollX() const { return m_scrollX; }
+    void ScrollToX(int x);
+    int GetColumnsWidth() const;
     int AutoColumnWidth(int column, bool withTitle) const;
 
     // ---- column state (see CListColumnState)
@@ -155,6 +161,7 @@ private:
     void ScrollToListColumn(int first);
     int ClampedFirstListColumn() const;
     void OnScroll(wxScrollWinEvent& event);
+    void ScrollReportSideways(const wxScrollWinEvent& event);
     void SendRowEvent(const wxEventType& type, int row, long extra = 0);
     void DrawCell(wxDC& dc, const CListCell& cell, const wxRect& rect, bool right, bool selected);
     void RenderListView(wxDC& dc);
@@ -166,6 +173,7 @@ private:
     int m_count = 0;
     int m_selection = -1;
     int m_top = 0;
+    int m_scrollX = 0;
     bool m_oneClick = false;
 
     // List view.

@@ -38,7 +38,9 @@ CSortHeaderCtrl::CSortHeaderCtrl(CListCtrlEx& list, const CResourceChain& chain)
     Bind(wxEVT_LEFT_DOWN, &CSortHeaderCtrl::OnLeftDown, this);
     Bind(wxEVT_LEFT_UP, &CSortHeaderCtrl::OnLeftUp, this);
     Bind(wxEVT_MOTION, &CSortHeaderCtrl::OnMotion, this);
-    Bind(wxEVT_RIGHT_UP, &CSortHeaderCtrl::OnRightUp, this);
+    // The header's own menu, also over a list with a row menu: the event
+    // ends here rather than reaching the list.
+    Bind(wxEVT_CONTEXT_MENU, &CSortHeaderCtrl::OnContextMenu, this);
     Bind(wxEVT_MOUSE_CAPTURE_LOST, [this](wxMouseCaptureLostEvent&) { m_drag = Drag::None; });
 
     // Commands of the header menu.
@@ -98,7 +100,7 @@ int CSortHeaderCtrl::ColumnAt(int x) const { return m_list.ColumnAtX(x); }
 
 int CSortHeaderCtrl::EdgeAt(int x) const
 {
-    int right = 0;
+    int right = -m_list.GetScrollX();
     int found = -1;
     for (const int32_t column : m_list.GetColumnOrder()) {
         right += m_list.GetColumnWidth(column);
@@ -119,7 +121,7 @@ void CSortHeaderCtrl::Render(wxDC& dc)
     dc.SetFont(m_list.GetFont());
     dc.SetTextForeground(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNTEXT));
     const int dpiX = FromDIP(96);
-    int left = 0;
+    int left = -m_list.GetScrollX();
     for (const int32_t column : m_list.GetColumnOrder()) {
         const int width = m_list.GetColumnWidth(column);
         if (width <= 0) continue;
@@ -227,9 +229,11 @@ std::vector<CMenuItemData> CSortHeaderCtrl::MakeMenuItems() const
     return items;
 }
 
-void CSortHeaderCtrl::OnRightUp(wxMouseEvent& event)
+void CSortHeaderCtrl::OnContextMenu(wxContextMenuEvent& event)
 {
-    const wxPoint screen = ClientToScreen(event.GetPosition());
+    // From the keyboard the menu opens at the header's left edge.
+    const wxPoint screen =
+        event.GetPosition() == wxDefaultPosition ? ClientToScreen(wxPoint(0, GetClientSize().y)) : event.GetPosition();
     ShowContextMenu(*this, *this, MakeMenuItems(), screen.x, screen.y);
 }
 

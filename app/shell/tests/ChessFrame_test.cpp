@@ -5,6 +5,8 @@
 
 #include "TalvornResources.h"
 #include "widgets/ui/FileDialogEx.h"
+#include "widgets/ui/FileListCtrl.h"
+#include "widgets/ui/FilterComboBox.h"
 #include "dialogs/SettingsSheetPages.h"
 #include "dialogs/ui/SettingsSheet.h"
 #include "databases/FileFormats.h"
@@ -29,6 +31,7 @@
 #include <wx/colordlg.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
+#include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
 #include <gtest/gtest.h>
@@ -58,6 +61,20 @@ protected:
     {
         if (m_frame != nullptr) m_frame->Destroy();
         talvorn::testing::PumpPending();
+        if (!m_folder.empty()) {
+            std::filesystem::remove_all(m_folder);
+            ClearFileFormats();
+        }
+    }
+    // A new empty folder for the test's files, with the file formats
+    // registered; both go when the test ends.
+    std::filesystem::path FreshFolder(const std::string& name)
+    {
+        RegisterFileFormats();
+        m_folder = std::filesystem::temp_directory_path() / (name + "-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(m_folder);
+        std::filesystem::create_directories(m_folder);
+        return m_folder;
     }
     wxRect PaneRect(Pane pane) { return m_frame->GetPane(pane)->GetRect(); }
     bool Shown(Pane pane) { return m_frame->GetPane(pane)->IsShown(); }
@@ -71,6 +88,7 @@ protected:
     CSettingsStore m_settings;
     CResourceChain m_chain;
     CChessFrame* m_frame = nullptr;
+    std::filesystem::path m_folder;
 };
 
 TEST_F(ChessFrameTest, StartsInLayout6WithMenusAndNoToolbarWithoutTheExtensionLibrary)
@@ -226,6 +244,8 @@ TEST_F(ChessFrameTest, APlayingLessonLocksGameReplacingCommands)
     EXPECT_EQ(m_frame->GetGame().GetCurrentPly(), 1);
     m_frame->SetLessonState(LessonState::Paused);
     EXPECT_TRUE(m_frame->CanReplaceGame());
+    talvorn::testing::CScriptedDialogs dialogs;
+    dialogs.Expect("the move entered: Discard", wxID_NO);
     m_frame->Commands().ExecuteCommand(ID_NEW_GAME);
     EXPECT_EQ(m_frame->GetGame().GetCurrentPly(), 0);
     EXPECT_FALSE(IsCommandEnabled(m_frame->Commands(), 32987)); // online book stays locked
@@ -300,6 +320,145 @@ TEST_F(ChessFrameTest, SelectBookOpensTheChosenBookInTheKernelKeepingItsMode)
     EXPECT_EQ(kernel.GetBook()->GetPath(), path("second.bin"));
     std::filesystem::remove_all(folder);
     ClearFileFormats();
+}
+
+// The save dialog answered with a typed name in `folder`, the type of the
+// pattern chosen, as a user would.
+talvorn::testing::CScriptedDialogs::Answer TypeSaveName(const std::filesystem::path& folder, const wchar_t* name,
+                                                        const wchar_t* pattern)
+{
+    return [folder, name = std::wstring(name), pattern = std::wstring(pattern)](wxDialog& dialog) {
+        auto& files = dynamic_cast<CFileDialogEx&>(dialog);
+        EXPECT_TRUE(files.IsSaveMode());
+        EXPECT_TRUE(files.GetOkButton() != nullptr && files.GetOkButton()->IsShown());
+        CFilterComboBox& types = *files.GetTypeCombo();
+        for (size_t i = 0; i < types.Filters().size(); ++i)
+            if (types.Filters()[i].m_pattern.find(pattern) != std::wstring::npos) {
+                types.SetSelection(static_cast<int>(i));
+                wxCommandEvent chosen(wxEVT_COMBOBOX, CFileDialogEx::kTypeComboId);
+                chosen.SetEventObject(&types);
+                files.GetEventHandler()->ProcessEvent(chosen);
+            }
+        files.GetList()->SetFolder(folder.wstring());
+        auto* edit = dynamic_cast<wxTextCtrl*>(files.FindWindow(CFileDialogEx::kNameEditId));
+        EXPECT_TRUE(edit != nullptr && edit->IsShown());
+        if (edit != nullptr) edit->ChangeValue(name);
+        return static_cast<wxWindow&>(files).TransferDataFromWindow() ? int(wxID_OK) : int(wxID_CANCEL);
+    };
+}
+
+TEST_F(ChessFrameTest, NewDatabaseAndSaveAsNewGameTakeATypedNameInTheSaveDialog)
+{
+    const std::filesystem::path folder = FreshFolder("talvorn-frame-save");
+    {
+        talvorn::testing::CScriptedDialogs dialogs;
+        dialogs.Expect("New Database...", TypeSaveName(folder, L"club", L"*.pgn"));
+        dialogs.Expect("made", wxID_OK);
+        m_frame->Commands().ExecuteCommand(ID_NEW_DATABASE);
+        ASSERT_EQ(dialogs.Shown().size(), 2u);
+        EXPECT_TRUE(dialogs.Shown()[1].m_message.Contains("club.pgn")) << dialogs.Shown()[1].m_message;
+    }
+    ASSERT_NE(m_frame->GetCurrentDatabase(), nullptr);
+    EXPECT_TRUE(std::filesystem::exists(folder / "club.pgn"));
+    EXPECT_EQ(m_frame->GetCurrentDatabase()->GetGameCount(), 0);
+    EXPECT_EQ(m_settings.GetString(L"SaveDBDialog:InitialDir"), folder.wstring());
+
+    // A game saved into it; then the same game into a new file of its own.
+    m_frame->GameCommands().EnterMove(ChessMove(33, 35), MoveEntryAction::Ask); // 1. e4
+    m_frame->Commands().ExecuteCommand(ID_SAVE_GAME);
+    EXPECT_EQ(m_frame->GetCurrentDatabase()->GetGameCount(), 1);
+    EXPECT_FALSE(m_frame->IsGameChanged()) << "saved";
+    {
+        talvorn::testing::CScriptedDialogs dialogs;
+        dialogs.Expect("Save As New Game...", TypeSaveName(folder, L"single", L"*.pgn"));
+        m_frame->Commands().ExecuteCommand(ID_SAVE_AS_NEW_GAME);
+    }
+    CDatabaseOpenContext context;
+    auto single = OpenGameDatabase((folder / "single.pgn").wstring(), context, false, true);
+    ASSERT_EQ(single->GetGameCount(), 1);
+    CGame read;
+    single->ReadGame(read, 0);
+    ASSERT_EQ(read.GetMainLine().GetSize(), 1);
+    EXPECT_EQ(read.GetMainLine()[0].GetMove(), ChessMove(33, 35));
+    EXPECT_EQ(m_frame->GetCurrentDatabase()->GetGameCount(), 1) << "the current database stays";
+    single.reset();
+}
+
+TEST_F(ChessFrameTest, AnEditedGameIsAskedForBeforeACommandReplacesIt)
+{
+    const std::filesystem::path folder = FreshFolder("talvorn-frame-ask");
+    const std::wstring linked = (folder / "linked.pgn").wstring();
+    {
+        std::ofstream(folder / "linked.pgn") << "[White \"Linked\"]\n\n1. c4 *\n";
+    }
+    const auto post = [this](unsigned id, uintptr_t wParam, std::wstring text) {
+        m_frame->GetMessageTarget().PostMessage(id, wParam, 0, MakePayload(std::move(text)));
+        CMessageQueue::Main().PumpPending();
+        talvorn::testing::PumpPending();
+    };
+    const struct {
+        const char* command;
+        std::function<void()> run;
+        int movesAfter;
+    } commands[] = {
+        {"New Game", [&] { talvorn::testing::SendMenuCommand(*m_frame, WxIdFromCommand(ID_NEW_GAME)); }, 0},
+        {"a document's fen: link",
+         [&] { post(WM_FRAME_NEW_GAME_FROM_FEN, 0, L"4k3/8/8/8/8/8/8/4K2R w K - 0 1"); }, 0},
+        {"a document's db: link", [&] { post(WM_FRAME_LOAD_DB_GAME, 0, linked); }, 1},
+    };
+    CDescrCmdTarget& edits = m_frame->GameCommands();
+    for (const auto& command : commands) {
+        SCOPED_TRACE(command.command);
+        m_frame->SetGame(CGame(), true, true);
+        EXPECT_FALSE(m_frame->IsGameChanged());
+        edits.EnterMove(ChessMove(33, 35), MoveEntryAction::Ask);
+        edits.EnterMove(ChessMove(38, 36), MoveEntryAction::Ask);
+        talvorn::testing::CScriptedDialogs dialogs;
+        dialogs.Expect("changed game: Cancel", wxID_CANCEL);
+        command.run();
+        ASSERT_EQ(dialogs.Shown().size(), 1u);
+        EXPECT_EQ(dialogs.Shown()[0].m_message,
+                  "The game has changes that were not saved. Save them before it is replaced?");
+        EXPECT_EQ(m_frame->GetGame().GetMainLine().GetSize(), 2) << "kept";
+        dialogs.Expect("changed game: Discard", wxID_NO);
+        command.run();
+        EXPECT_EQ(dialogs.Pending(), 0u);
+        EXPECT_EQ(m_frame->GetGame().GetMainLine().GetSize(), command.movesAfter);
+        EXPECT_FALSE(m_frame->IsGameChanged());
+        // The replacing game is unchanged: replaced again without a question.
+        command.run();
+        EXPECT_EQ(dialogs.Shown().size(), 2u);
+    }
+    // Moving through the game is no change.
+    m_frame->GetGame().GoBack();
+    EXPECT_FALSE(m_frame->IsGameChanged());
+}
+
+TEST_F(ChessFrameTest, AFileHandedOverWhileTheDatabaseDialogRunsIsShownInThatDialog)
+{
+    const std::filesystem::path folder = FreshFolder("talvorn-frame-handover");
+    for (const char* name : {"first.pgn", "second.pgn"})
+        std::ofstream(folder / name) << "[White \"" << name << "\"]\n\n1. e4 *\n\n[White \"b\"]\n\n1. d4 *\n";
+    const std::wstring second = (folder / "second.pgn").wstring();
+    talvorn::testing::CScriptedDialogs dialogs;
+    dialogs.Expect("the database dialog on first.pgn", [&](wxDialog& shown) {
+        auto& dialog = dynamic_cast<CDBDialog&>(shown);
+        EXPECT_TRUE(dialog.State().GetPath().ends_with(L"first.pgn"));
+        // Two hand-overs: no second dialog, the running one shows the file.
+        for (int i = 0; i < 2; ++i) {
+            m_frame->GetMessageTarget().PostMessage(WM_FRAME_OPEN_PASSED_FILE, 0, 0, MakePayload(second));
+            CMessageQueue::Main().PumpPending();
+            talvorn::testing::PumpPending();
+        }
+        EXPECT_EQ(dialog.State().GetPath(), second);
+        EXPECT_EQ(dialog.GetList()->GetItemCount(), 2);
+        return int(wxID_CANCEL);
+    });
+    m_frame->OpenFile((folder / "first.pgn").wstring());
+    EXPECT_EQ(dialogs.Shown().size(), 1u);
+    ASSERT_NE(m_frame->GetCurrentDatabase(), nullptr);
+    EXPECT_EQ(m_frame->GetCurrentDatabase()->GetPath(), second);
+    EXPECT_EQ(m_frame->OpenedFiles().size(), 3u);
 }
 
 TEST_F(ChessFrameTest, FileCommandsBackupTacticsModeAndTheGameEndAnnouncement)
@@ -398,7 +557,12 @@ TEST_F(ChessFrameTest, FileCommandsBackupTacticsModeAndTheGameEndAnnouncement)
         CGameHeader header;
         header.m_timeControl.Add({600000, 0, 0});
         timed.SetHeader(header);
-        m_frame->SetGame(timed, true, true);
+        {
+            // The drawn game's result is a change.
+            talvorn::testing::CScriptedDialogs question;
+            question.Expect("the result set: Discard", wxID_NO);
+            m_frame->SetGame(timed, true, true);
+        }
         uint32_t now = 1000000;
         SetTickSource([&now] { return now; });
         CWinClock* clock = m_frame->GetClock();

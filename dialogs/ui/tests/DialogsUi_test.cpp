@@ -5,6 +5,7 @@
 #include "dialogs/ui/CommentsSheet.h"
 #include "dialogs/ui/DBDialog.h"
 #include "dialogs/ui/DBFilterSheet.h"
+#include "dialogs/GamesListColumns.h"
 #include "dialogs/ui/EventDataDialog.h"
 #include "dialogs/ui/GameDataSheet.h"
 #include "dialogs/ui/GamesTree.h"
@@ -40,6 +41,9 @@
 #include "core/chess/NagText.h"
 #include "databases/FileFormats.h"
 #include "databases/GameDatabase.h"
+#include "widgets/ui/ContextMenu.h"
+#include "widgets/ui/DialogHeader.h"
+#include "widgets/ui/SheetPropertyPage.h"
 #include "widgets/ui/FileDialogEx.h"
 #include "platform/CommandTable.h"
 #include "platform/ui/testing/GuiTest.h"
@@ -56,6 +60,8 @@
 #include <wx/richmsgdlg.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+
+#include <wx/uiaction.h>
 
 #include <gtest/gtest.h>
 
@@ -724,6 +730,13 @@ TEST_F(DialogsUiTest, DBFilterSheetEditsTheMaskOnItsPagesAndFetchesNamesOnTheFir
 
         EXPECT_TRUE(sheet.SetActivePage(2));
         sheet.MedalsPage().SetMedals(0x6);
+        // Each page: its title strip, then "Search Criteria" as a second strip.
+        for (CSheetPropertyPage* page : std::initializer_list<CSheetPropertyPage*>{&game, &extended}) {
+            const CDialogHeader* title = page->GetHeader();
+            EXPECT_TRUE(title != nullptr && title->GetLabel() == "Filter");
+            const auto* search = dynamic_cast<CDialogHeader*>(page->FindWindow(1120));
+            EXPECT_TRUE(search != nullptr && search->GetLabel() == "Search Criteria");
+        }
         EXPECT_TRUE(sheet.ApplyPages());
         return static_cast<int>(wxID_OK);
     });
@@ -789,6 +802,17 @@ TEST_F(DialogsUiTest, MoveSelectionDialogTicksRowsAndWaitsForAMoveBeforeOk)
         const wxRect box = list->GetCellRect(1, 0);
         list->HandleClick(wxPoint(box.x + box.height / 2, box.y + box.height / 2), false);
         EXPECT_FALSE(list->IsItemChecked(1));
+        // Items in columns without a header: a box in a later column ticks too.
+        EXPECT_TRUE(list->IsListView());
+        EXPECT_EQ(list->GetHeaderHeight(), 0);
+        list->SetSize(3 * CMoveSelectionList::ColumnWidth(), list->GetRowHeight() * 8);
+        const int later = std::min(list->GetListViewRows() + 2, 19);
+        const wxRect laterBox = list->GetCellRect(later, 0);
+        EXPECT_GE(laterBox.x, CMoveSelectionList::ColumnWidth());
+        list->HandleClick(wxPoint(laterBox.x + laterBox.height / 2, laterBox.y + laterBox.height / 2), false);
+        EXPECT_TRUE(list->IsItemChecked(later));
+        list->HandleClick(wxPoint(laterBox.x + laterBox.height / 2, laterBox.y + laterBox.height / 2), false);
+        EXPECT_FALSE(list->IsItemChecked(later));
         EXPECT_FALSE(selection.GetOkButton()->IsEnabled()) << "nothing ticked";
         EXPECT_FALSE(static_cast<wxWindow&>(selection).TransferDataFromWindow());
         // Space ticks the selected row; ticking row 9 again clears it
@@ -1033,6 +1057,68 @@ TEST_F(DialogsUiTest, GamesListReadsShownRowsAndDrawsDeletedAndTextRows)
     EXPECT_EQ(list->Model().GetSortColumn(), kColumnNumber);
     EXPECT_FALSE(list->Model().IsSortAscending());
     EXPECT_EQ(list->GetCell(0, kColumnNumber).m_text, L"1000000");
+}
+
+// A right click on the games list (the context-menu event the toolkit sends
+// to the window under the pointer, passed on to its parents when not
+// handled): its title row opens the header's menu 228 with one item per
+// column, a row opens the list's own menu 227.
+TEST_F(DialogsUiTest, RightClicksOnTheGamesListOpenTheHeaderMenuOnTitlesAndTheRowMenuOnRows)
+{
+    talvorn::testing::CCountingGameDatabase database(20, true);
+    CSettingsStore settings;
+    auto* list = new CChessDBList(m_frame, wxID_ANY, settings, wxPoint(0, 0), wxSize(360, 200), ProgramTexts());
+    list->Model().SetDatabase(&database);
+    std::vector<std::pair<wxWindow*, std::vector<CMenuItemData>>> shown;
+    SetContextMenuObserver([&shown](wxWindow& owner, const std::vector<CMenuItemData>& items) {
+        shown.emplace_back(&owner, items);
+    });
+    const auto rightClick = [](wxWindow& window, wxPoint at) {
+        wxContextMenuEvent click(wxEVT_CONTEXT_MENU, window.GetId(), window.ClientToScreen(at));
+        click.SetEventObject(&window);
+        window.GetEventHandler()->ProcessEvent(click);
+    };
+    rightClick(list->GetHeader(), wxPoint(list->GetColumnLeft(kColumnWhite) + 5, list->GetHeaderHeight() / 2));
+    ASSERT_EQ(shown.size(), 1u) << "one menu, the header's";
+    EXPECT_EQ(shown[0].first, &list->GetHeader());
+    ASSERT_GE(shown[0].second.size(), 3u + talvorn::kGamesListColumnCount);
+    EXPECT_EQ(shown[0].second[0].m_id, 32962u) << "Optimise Columns";
+    EXPECT_EQ(shown[0].second[1].m_id, 33021u) << "Optimise Headers";
+    EXPECT_EQ(shown[0].second.back().m_id, 3000u + talvorn::kGamesListColumnCount - 1);
+
+    rightClick(*list, list->GetRowRect(3).GetPosition() + wxPoint(10, 3));
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_NE(shown[1].first, &list->GetHeader());
+    EXPECT_EQ(list->GetSelection(), 3);
+    const auto opens = std::find_if(shown[1].second.begin(), shown[1].second.end(),
+                                    [](const CMenuItemData& item) { return item.m_id == kOpenListedGameCommand; });
+    EXPECT_NE(opens, shown[1].second.end()) << "the row menu 227";
+    SetContextMenuObserver({});
+}
+
+// Columns wider than a report list scroll it sideways; titles and cells move
+// together.
+TEST_F(DialogsUiTest, AReportWiderThanItsWindowScrollsSideways)
+{
+    talvorn::testing::CCountingGameDatabase database(5, true);
+    CSettingsStore settings;
+    auto* list = new CChessDBList(m_frame, wxID_ANY, settings, wxPoint(0, 0), wxSize(200, 160), ProgramTexts());
+    list->Model().SetDatabase(&database);
+    ASSERT_GT(list->GetColumnsWidth(), list->GetClientSize().x);
+    EXPECT_EQ(list->GetScrollRange(wxHORIZONTAL), list->GetColumnsWidth());
+    const int whiteLeft = list->GetColumnLeft(kColumnWhite);
+    list->ScrollToX(40);
+    EXPECT_EQ(list->GetScrollX(), 40);
+    EXPECT_EQ(list->GetColumnLeft(kColumnWhite), whiteLeft - 40);
+    EXPECT_EQ(list->GetCellRect(0, kColumnWhite).x, whiteLeft - 40);
+    EXPECT_EQ(list->ColumnAtX(whiteLeft - 40 + 2), kColumnWhite);
+    EXPECT_EQ(list->GetHeader().ColumnAt(whiteLeft - 40 + 2), kColumnWhite);
+    list->ScrollToX(100000);
+    EXPECT_EQ(list->GetScrollX(), list->GetColumnsWidth() - list->GetClientSize().x) << "no further than the end";
+    // Narrow columns: nothing to scroll.
+    for (int column = 0; column < list->GetColumnCount(); ++column)
+        list->SetColumnWidth(column, 10);
+    EXPECT_EQ(list->GetScrollX(), 0);
 }
 
 namespace {
