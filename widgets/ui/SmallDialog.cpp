@@ -2,6 +2,7 @@
 
 #include "platform/ScreenMetrics.h"
 #include "platform/ui/DcDraw.h"
+#include "widgets/ui/HelpTopicEvent.h"
 
 #include <cstdio>
 
@@ -12,6 +13,11 @@ CSmallDialog::CSmallDialog(wxWindow* parent, const wxString& title, long style)
 {
     Bind(wxEVT_INIT_DIALOG, &CSmallDialog::OnInitDialog, this);
     Bind(wxEVT_DISPLAY_CHANGED, &CSmallDialog::OnDisplayChanged, this);
+}
+
+void CSmallDialog::SetHelpTopic(const wchar_t* topic)
+{
+    Bind(wxEVT_HELP, [this, name = std::wstring(topic)](wxHelpEvent&) { RequestHelpTopic(*this, name.c_str()); });
 }
 
 bool CSmallDialog::CreateControls(const CResourceChain& chain, uint32_t templateId, const CControlBindings& bindings)
