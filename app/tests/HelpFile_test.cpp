@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <set>
 
 namespace {
@@ -21,6 +20,17 @@ std::string ReadFile(const fs::path& path)
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// An upper-case identifier that names a window's topic.
+bool IsTopicName(const std::string& text)
+{
+    if (text.empty() || text.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_") != std::string::npos)
+        return false;
+    if (text == "MEDALS" || text == "CUSTOMIZE") return true;
+    for (const char* ending : {"_WIN", "_PAGE", "_DIALOG", "_ALERT", "_NOTATION", "_BOOK"})
+        if (text.ends_with(ending)) return true;
+    return false;
+}
+
 } // namespace
 
 TEST(HelpFile, EveryTopicTheProgramNamesIsInTheHelpFile)
@@ -30,15 +40,19 @@ TEST(HelpFile, EveryTopicTheProgramNamesIsInTheHelpFile)
 #else
     const std::set<std::wstring> anchors = talvorn::ReadHelpTopics(ReadFile(HELP_FILE));
     ASSERT_TRUE(anchors.contains(talvorn::kHelpContentsTopic));
-    const std::regex topic(R"re(L"([A-Z][A-Z0-9]*(_[A-Z0-9]+)*_(WIN|PAGE|DIALOG|ALERT|NOTATION|BOOK)|MEDALS|CUSTOMIZE)")re");
     std::set<std::string> named;
     for (const char* module : {"app", "dialogs", "views", "widgets"}) {
         for (const auto& entry : fs::recursive_directory_iterator(fs::path(TALVORN_SOURCE_DIR) / module)) {
             const std::string path = entry.path().string();
-            if ((entry.path().extension() != ".cpp" && entry.path().extension() != ".h") || path.find("/tests/") != std::string::npos) continue;
+            const fs::path extension = entry.path().extension();
+            if ((extension != ".cpp" && extension != ".h") || path.find("/tests/") != std::string::npos) continue;
             const std::string text = ReadFile(entry.path());
-            for (auto it = std::sregex_iterator(text.begin(), text.end(), topic); it != std::sregex_iterator(); ++it)
-                named.insert((*it)[1].str());
+            for (size_t at = text.find("L\""); at != std::string::npos; at = text.find("L\"", at + 2)) {
+                const size_t end = text.find('"', at + 2);
+                if (end == std::string::npos) break;
+                const std::string literal = text.substr(at + 2, end - at - 2);
+                if (IsTopicName(literal)) named.insert(literal);
+            }
         }
     }
     EXPECT_GE(named.size(), 30u) << "the sources' topics were not found";

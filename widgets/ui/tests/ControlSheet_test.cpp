@@ -22,6 +22,7 @@
 
 #include "widgets/ui/tests/ControlsTestChain.h"
 
+#include <wx/app.h>
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
 #include <wx/utils.h>
