@@ -164,8 +164,13 @@ CHttpsResult HttpsGet(const CHttpsRequest& request, const HttpsBodySink& body)
 
     const CURLcode code = curl_easy_perform(handle);
     curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &result.m_httpCode);
+    // A connection was made when it has a local port: the connect time stays
+    // 0 while the secure handshake has not ended (a server that accepts and
+    // never answers).
     curl_off_t connectTime = 0;
+    long localPort = 0;
     curl_easy_getinfo(handle, CURLINFO_CONNECT_TIME_T, &connectTime);
+    curl_easy_getinfo(handle, CURLINFO_LOCAL_PORT, &localPort);
     if (transfer.m_cancelled) {
         result.m_status = CHttpsResult::Status::Cancelled;
         result.m_failure = HttpsFailure::Cancelled;
@@ -176,7 +181,7 @@ CHttpsResult HttpsGet(const CHttpsRequest& request, const HttpsBodySink& body)
     } else if (transfer.m_sinkRefused) {
         result.m_error = "the answer could not be stored";
     } else if (code != CURLE_OK) {
-        result.m_failure = ClassifyCurlFailure(code, connectTime > 0);
+        result.m_failure = ClassifyCurlFailure(code, connectTime > 0 || localPort > 0);
         result.m_error = errorText[0] != '\0' ? errorText : curl_easy_strerror(code);
     } else if (result.m_httpCode < 200 || result.m_httpCode > 299) {
         result.m_failure = HttpsFailure::HttpStatus;

@@ -8,6 +8,10 @@
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <curl/curl.h>
 #include <gtest/gtest.h>
 
@@ -417,4 +421,30 @@ TEST(HttpsFailures, TheUserIsToldWhatFailedAndWhatToDo)
         EXPECT_FALSE(AdviseOnHttpsFailure(c.failure).empty()) << c.code;
     }
     EXPECT_EQ(DescribeHttpsFailure(HttpsFailure::HttpStatus, 503), L"the server answered 503");
+}
+
+// A server that accepts the connection and never answers, and a port where
+// nobody listens: the transfer says which.
+TEST(HttpsFailures, ASilentServerAndAClosedPortAreToldApart)
+{
+    const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(listener, 4), 0); // the kernel accepts; nothing answers
+    socklen_t length = sizeof address;
+    ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    const std::string url = "https://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/update";
+
+    CHttpsRequest request;
+    request.m_url = url;
+    request.m_timeout = std::chrono::seconds(1);
+    std::string text;
+    const CHttpsResult silent = HttpsGetText(request, text);
+    EXPECT_EQ(silent.m_failure, HttpsFailure::TimedOutAnswering) << silent.m_error;
+    close(listener);
+    const CHttpsResult closed = HttpsGetText(request, text);
+    EXPECT_EQ(closed.m_failure, HttpsFailure::Unreachable) << closed.m_error;
 }
