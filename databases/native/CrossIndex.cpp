@@ -1,6 +1,7 @@
 #include "databases/native/CrossIndex.h"
 
 #include <algorithm>
+#include <functional>
 #include <iterator>
 #include <map>
 
@@ -125,20 +126,40 @@ void CCrossIndex::CollectCrossIndexGames(const std::vector<int>& names, int kind
                                          CBlockFile& slotTable, CBlockFile& chainFile, CNativeHeaderFile* headers,
                                          CFunctorBase* predicate, const std::vector<int>& filter, bool sort)
 {
-    const size_t start = out.size();
-    for (const int name : names)
+    for (const int name : names) {
+        const auto first = static_cast<std::ptrdiff_t>(out.size());
         chainFile.CollectPairGames(slotTable.ReadSlotPair(name, kind), slotTable.AllowsInlinePairs(), out);
-    if (!filter.empty()) {
-        const auto kept = std::remove_if(out.begin() + static_cast<std::ptrdiff_t>(start), out.end(), [&](int game) {
-            return !std::binary_search(filter.begin(), filter.end(), game);
-        });
-        out.erase(kept, out.end());
-    }
-    if (predicate != nullptr && headers != nullptr) {
-        const auto kept = std::remove_if(out.begin() + static_cast<std::ptrdiff_t>(start), out.end(), [&](int game) {
-            return game < 0 || game >= headers->GetGameCount() || !predicate->Test(headers->ReadRecord(game));
-        });
-        out.erase(kept, out.end());
+        // A chain lists its games once each, ascending: anything else is a
+        // chain whose bytes changed, which may hide a game.
+        if (out.begin() + first != out.end() &&
+            (out[static_cast<size_t>(first)] < 0 ||
+             std::adjacent_find(out.begin() + first, out.end(), std::greater_equal<>()) != out.end()))
+            chainFile.ThrowDamaged(L"a chain's games are out of order");
+        if (!filter.empty()) {
+            out.erase(std::remove_if(out.begin() + first, out.end(),
+                                     [&](int game) { return !std::binary_search(filter.begin(), filter.end(), game); }),
+                      out.end());
+        }
+        if (headers == nullptr) continue;
+        // The record read for the predicate must name the chain's player
+        // too: else the chain lists a game it should not, and may have lost
+        // the one it should list.
+        bool foreign = false;
+        out.erase(std::remove_if(out.begin() + first, out.end(),
+                                 [&](int game) {
+                                     if (game >= headers->GetGameCount()) {
+                                         foreign = true;
+                                         return true;
+                                     }
+                                     const NativeRecord record = headers->ReadRecord(game);
+                                     if (kind == kCrossPlayers && record.white != name && record.black != name) {
+                                         foreign = true;
+                                         return true;
+                                     }
+                                     return predicate != nullptr && !predicate->Test(record);
+                                 }),
+                  out.end());
+        if (foreign) chainFile.ThrowDamaged(L"a chain lists a game of another name or beyond the games");
     }
     if (sort) {
         std::sort(out.begin(), out.end());

@@ -79,6 +79,24 @@ public:
         WriteNode(slot, node);
     }
 
+    // Links the tree anew (CTreeRecordFile::RebuildTree); with games, each
+    // record's game count becomes its slot's entry (0 beyond it).
+    void RebuildTree(const std::vector<uint32_t>* games)
+    {
+        std::vector<Record> records(static_cast<size_t>(GetSlotCount()));
+        CTreeRecordFile::RebuildTree(
+            [&](int32_t slot, std::vector<uint8_t>& data) {
+                Record& record = records[static_cast<size_t>(slot)];
+                record = ReadRecord(data);
+                if (games == nullptr) return;
+                record.m_games = static_cast<size_t>(slot) < games->size() ? (*games)[static_cast<size_t>(slot)] : 0;
+                data = EncodeRecord(record);
+            },
+            [&](int32_t a, int32_t b) {
+                return CompareRecords(records[static_cast<size_t>(a)], records[static_cast<size_t>(b)]) < 0;
+            });
+    }
+
     // The texts of the up to 256 records with the most games (every slot read,
     // free ones included), trimmed, empty ones left out, sorted and each once.
     void GetTopNameRecords(std::vector<std::wstring>& names, const std::function<std::wstring(const Record&)>& textOf)

@@ -29,6 +29,7 @@ std::vector<uint64_t> SlotLengths(const std::vector<NativeRecord>& records, bool
     return lengths;
 }
 
+// Up to length bytes from offset, no further than the file's end.
 std::vector<uint8_t> ReadBytes(CFile& stream, uint64_t offset, uint64_t length)
 {
     const uint64_t fileLength = stream.GetLength();
@@ -37,6 +38,39 @@ std::vector<uint8_t> ReadBytes(CFile& stream, uint64_t offset, uint64_t length)
     stream.Seek(static_cast<int64_t>(offset), SeekFrom::Begin);
     bytes.resize(ReadExact(stream, bytes.data(), bytes.size()));
     return bytes;
+}
+
+// Appends up to length bytes of from, starting at offset, to the end of to,
+// in pieces of bounded size; returns the bytes copied.
+uint64_t CopyBytes(CFile& from, uint64_t offset, uint64_t length, CFile& to)
+{
+    constexpr uint64_t kPiece = uint64_t{1} << 20;
+    to.Seek(static_cast<int64_t>(to.GetLength()), SeekFrom::Begin);
+    uint64_t copied = 0;
+    while (copied < length) {
+        const std::vector<uint8_t> piece = ReadBytes(from, offset + copied, std::min(kPiece, length - copied));
+        if (piece.empty()) break;
+        to.Write(piece.data(), piece.size());
+        copied += piece.size();
+    }
+    return copied;
+}
+
+// The bytes of a slot that its content fills: a game record or an
+// annotation block by its own length (the slot's rest is slack, and the
+// last slot runs to the file's end however long that is), anything else the
+// whole slot.
+uint64_t ContentLength(CFile& stream, uint64_t offset, uint64_t slot, bool annotations, bool game)
+{
+    if (annotations) {
+        const std::vector<uint8_t> head = ReadBytes(stream, offset, 14);
+        if (head.size() == 14 && head[3] == AnnotationBlockInfo)
+            return std::min<uint64_t>(slot, GetBigEndian(head.data() + 10, 4));
+        return slot;
+    }
+    if (!game) return slot;
+    const std::vector<uint8_t> head = ReadBytes(stream, offset, 4);
+    return head.size() == 4 ? std::min<uint64_t>(slot, GetBigEndian(head.data() + 1, 3)) : head.size();
 }
 
 void CopyFile(const std::wstring& from, const std::wstring& to)
@@ -67,6 +101,12 @@ void CNativeGameDatabase::Compact(std::vector<int>& removedNumbers, CProgressSin
 {
     removedNumbers.clear();
     FinishProgress finish{progress};
+    if (!m_damage.empty() && !m_compactDamaged) {
+        std::wstring notes;
+        for (const std::wstring& note : m_damage)
+            notes += (notes.empty() ? L"" : L"; ") + note;
+        throw CDamagedFileException(m_path, L"not compacted, for compaction would make the damage final (" + notes + L")");
+    }
     const int count = GetGameCount();
     if (progress != nullptr) progress->SetRange(3 * static_cast<int64_t>(count));
     std::vector<NativeRecord> records;
@@ -127,23 +167,21 @@ void CNativeGameDatabase::Compact(std::vector<int>& removedNumbers, CProgressSin
             if (progress != nullptr && i % 16 == 0) progress->SetPos(static_cast<int64_t>(i));
             if (record.IsDeleted()) continue;
             if (record.gameDataOffset != 0) {
-                std::vector<uint8_t> bytes = ReadBytes(m_gameData.Stream(), record.gameDataOffset, dataSlots[i]);
-                if (record.IsGame() && bytes.size() >= 4) // the record without its slack
-                    bytes.resize(std::min<size_t>(bytes.size(), GetBigEndian(bytes.data() + 1, 3)));
+                CFile& from = m_gameData.Stream();
                 const uint64_t offset = gameData.GetLength();
-                gameData.Stream().Seek(static_cast<int64_t>(offset), SeekFrom::Begin);
-                gameData.Stream().Write(bytes.data(), bytes.size());
+                CopyBytes(from, record.gameDataOffset,
+                          ContentLength(from, record.gameDataOffset, dataSlots[i], false, record.IsGame()),
+                          gameData.Stream());
                 record.gameDataOffset = static_cast<uint32_t>(offset);
             }
             if (record.annotationOffset != 0 && annotations.IsOpen()) {
-                std::vector<uint8_t> bytes =
-                    ReadBytes(m_annotations.Stream(), record.annotationOffset, annotationSlots[i]);
-                if (bytes.size() >= 14 && bytes[3] == AnnotationBlockInfo)
-                    bytes.resize(std::min<size_t>(bytes.size(), GetBigEndian(bytes.data() + 10, 4)));
+                CFile& from = m_annotations.Stream();
                 const uint64_t offset = annotations.GetLength();
-                annotations.Stream().Seek(static_cast<int64_t>(offset), SeekFrom::Begin);
-                annotations.Stream().Write(bytes.data(), bytes.size());
-                record.annotationOffset = bytes.empty() ? 0 : static_cast<uint32_t>(offset);
+                const uint64_t copied = CopyBytes(
+                    from, record.annotationOffset,
+                    ContentLength(from, record.annotationOffset, annotationSlots[i], true, record.IsGame()),
+                    annotations.Stream());
+                record.annotationOffset = copied == 0 ? 0 : static_cast<uint32_t>(offset);
                 if (record.annotationOffset != 0) RewriteBlockGameNumber(annotations, offset, newNumber);
             }
             kept.push_back(record);

@@ -10,11 +10,13 @@
 #include "databases/HeaderSearchMask.h"
 #include "databases/native/CompactionJournal.h"
 #include "databases/native/NativeAnnotations.h"
+#include "databases/native/UpdateMark.h"
 #include "platform/Utf8.h"
 
 #include <algorithm>
 #include <ctime>
 #include <filesystem>
+#include <type_traits>
 
 namespace talvorn {
 
@@ -129,6 +131,15 @@ CNativeGameDatabase::~CNativeGameDatabase() { CloseAll(); }
 
 void CNativeGameDatabase::CloseAll()
 {
+    if (m_bulk) {
+        try {
+            EndBulkAppend();
+        } catch (const CFileException&) {
+            // closing goes on; the mark stays and the next open repairs
+        }
+    }
+    m_updating = m_bulk = m_updateFailed = false;
+    m_scanNames = false;
     m_gameIndex.Close();
     m_booster.Close();
     ClosePositionIndex();
@@ -157,6 +168,97 @@ void CNativeGameDatabase::Open(const std::wstring& path, bool create, bool readO
     m_path = path;
     RecoverCompaction(path);
     OpenFiles(create, readOnly);
+    if (HasUpdateMark(path)) RecoverInterruptedUpdate(IsReadOnly());
+}
+
+void CNativeGameDatabase::BeginUpdate()
+{
+    if (m_updating) return;
+    SetUpdateMark(m_path);
+    m_updating = true;
+}
+
+void CNativeGameDatabase::EndUpdate()
+{
+    if (!m_updating || m_bulk || m_updateFailed) return;
+    ClearUpdateMark(m_path);
+    m_updating = false;
+}
+
+template <class Writes>
+auto CNativeGameDatabase::Update(const Writes& writes)
+{
+    BeginUpdate();
+    try {
+        if constexpr (std::is_void_v<decltype(writes())>) {
+            writes();
+            EndUpdate();
+        } else {
+            auto result = writes();
+            EndUpdate();
+            return result;
+        }
+    } catch (...) {
+        // What was written stays as it is: the mark has the next open repair.
+        m_updateFailed = true;
+        throw;
+    }
+}
+
+void CNativeGameDatabase::CountNameGames(std::vector<uint32_t>& players, std::vector<uint32_t>& tournaments,
+                                         std::vector<uint32_t>& teams)
+{
+    players.assign(static_cast<size_t>(m_players.GetSlotCount()), 0);
+    tournaments.assign(static_cast<size_t>(m_tournaments.GetSlotCount()), 0);
+    teams.assign(m_teams.IsOpen() ? static_cast<size_t>(m_teams.GetSlotCount()) : 0, 0);
+    const auto count = [](std::vector<uint32_t>& games, int32_t slot) {
+        if (slot >= 0 && static_cast<size_t>(slot) < games.size()) ++games[static_cast<size_t>(slot)];
+    };
+    std::vector<int> none;
+    ScanGames(none, [&](const NativeRecord& record) {
+        count(players, record.white);
+        count(players, record.black);
+        count(tournaments, record.tournament);
+        return false;
+    });
+    const int games = GetGameCount();
+    if (!m_teamIndex.IsOpen()) return;
+    std::vector<TeamPair> pairs;
+    for (int first = 0; first < std::min(games, m_teamIndex.GetCount());) {
+        const int got = m_teamIndex.ReadBatch(pairs, first, std::min(1024, games - first));
+        if (got == 0) break;
+        for (int i = 0; i < got; ++i) {
+            count(teams, pairs[static_cast<size_t>(i)].white);
+            count(teams, pairs[static_cast<size_t>(i)].black);
+        }
+        first += got;
+    }
+}
+
+void CNativeGameDatabase::RecoverInterruptedUpdate(bool readOnly)
+{
+    if (readOnly) {
+        m_scanNames = true;
+        m_crossSlots.Close();
+        m_crossChains.Close();
+        Note(m_path + L": an update was interrupted; names and their games are found by reading every record "
+                      L"until the database is opened for writing");
+        return;
+    }
+    std::vector<uint32_t> players;
+    std::vector<uint32_t> tournaments;
+    std::vector<uint32_t> teams;
+    CountNameGames(players, tournaments, teams);
+    m_players.RebuildTree(&players);
+    m_tournaments.RebuildTree(&tournaments);
+    if (m_teams.IsOpen()) m_teams.RebuildTree(&teams);
+    // Sources and annotators are never released: their counts stay.
+    m_sources.RebuildTree(nullptr);
+    m_annotators.RebuildTree(nullptr);
+    RebuildCrossIndex(nullptr);
+    ClearUpdateMark(m_path);
+    Note(m_path + L": an update was interrupted; the name files and the cross index were repaired from the games",
+         false);
 }
 
 void CNativeGameDatabase::OpenFiles(bool create, bool readOnly)
@@ -164,16 +266,32 @@ void CNativeGameDatabase::OpenFiles(bool create, bool readOnly)
     const std::wstring& path = m_path;
     m_headers.Open(path, create, readOnly);
     readOnly = m_headers.IsReadOnly();
+    if (m_headers.GetStatedGameCount() > GetGameCount())
+        Note(m_headers.GetPath() + L": damaged: the file is cut short, it holds " + std::to_wstring(GetGameCount()) +
+             L" of its " + std::to_wstring(m_headers.GetStatedGameCount()) + L" games");
+    // A file that every stored game reads from is never empty (a new one
+    // holds its header): empty, in a database with games, it lost what the
+    // games name, and later writes would give its slots to new names.
+    const auto refuseEmpty = [this](CStreamFileBase& file) {
+        if (file.IsOpen() && GetGameCount() > 0 && file.Stream().GetLength() == 0)
+            file.ThrowDamaged(L"the file is empty, yet the database holds games");
+    };
     const auto sibling = [&path](const wchar_t* extension) { return FindFamilyFile(path, extension); };
     m_players.Open(sibling(L"krp"), create, readOnly);
+    refuseEmpty(m_players);
     m_tournaments.Open(sibling(L"krt"), create, readOnly);
+    refuseEmpty(m_tournaments);
     TryOpen(m_teams, sibling(L"kre"), create, readOnly);
+    refuseEmpty(m_teams);
     m_sources.Open(sibling(L"krs"), create, readOnly);
+    refuseEmpty(m_sources);
     m_annotators.Open(sibling(L"krc"), create, readOnly);
+    refuseEmpty(m_annotators);
     m_teamIndex.Open(sibling(L"krj"), create, readOnly);
     m_gameData.Open(sibling(L"krg"), create, readOnly);
     if (!TryOpen(m_annotations, sibling(L"kra"), false, readOnly) && !readOnly)
         m_annotations.Open(sibling(L"kra"), true, false);
+    refuseEmpty(m_annotations);
     std::wstring damage;
     bool crossIndex = TryOpen(m_crossSlots, sibling(L"cit"), false, readOnly, &damage) &&
         TryOpen(m_crossChains, sibling(L"cib"), false, readOnly, &damage);
@@ -205,9 +323,10 @@ void CNativeGameDatabase::OpenFiles(bool create, bool readOnly)
     }
 }
 
-void CNativeGameDatabase::Note(const std::wstring& text)
+void CNativeGameDatabase::Note(const std::wstring& text, bool damage)
 {
     if (std::find(m_notes.begin(), m_notes.end(), text) == m_notes.end()) m_notes.push_back(text);
+    if (damage && std::find(m_damage.begin(), m_damage.end(), text) == m_damage.end()) m_damage.push_back(text);
 }
 
 std::vector<std::wstring> CNativeGameDatabase::TakeNotes()
@@ -231,6 +350,9 @@ CrossIndexLimits CNativeGameDatabase::NameLimits()
 bool CNativeGameDatabase::IsCrossIndexWhole()
 {
     if (!HasWholeBlocks(m_crossSlots) || !HasWholeBlocks(m_crossChains)) return false;
+    // Games, but a file without even its header: its chains are gone.
+    if (GetGameCount() > 0 && (m_crossSlots.Stream().GetLength() == 0 || m_crossChains.Stream().GetLength() == 0))
+        return false;
     // A name record with games but no slot lost its chains. Slots the table
     // lacks for names without games are only a table written short.
     const int slots = m_crossSlots.GetBlockCount();
@@ -278,6 +400,9 @@ void CNativeGameDatabase::SetNameCaches(bool on)
 
 void CNativeGameDatabase::BeginBulkAppend()
 {
+    BeginUpdate();
+    m_bulk = true;
+    m_headers.DeferCount(true);
     for (CStreamFileBase* file : MirroredFiles())
         file->SetWriteBack(true);
     m_gameData.DeferHeader(true);
@@ -290,12 +415,25 @@ void CNativeGameDatabase::BeginBulkAppend()
 void CNativeGameDatabase::EndBulkAppend()
 {
     SetNameCaches(false);
-    m_gameData.DeferHeader(false);
-    m_annotations.DeferHeader(false);
-    m_gameData.BufferAppends(false);
-    m_annotations.BufferAppends(false);
-    for (CStreamFileBase* file : MirroredFiles())
-        file->SetWriteBack(false);
+    if (!m_bulk) return;
+    m_bulk = false;
+    try {
+        m_gameData.DeferHeader(false);
+        m_annotations.DeferHeader(false);
+        m_gameData.BufferAppends(false);
+        m_annotations.BufferAppends(false);
+        // Everything the new records name is written before them, and the
+        // count that makes them games last.
+        for (CStreamFileBase* file : MirroredFiles()) {
+            if (file != &m_headers) file->SetWriteBack(false);
+        }
+        m_headers.SetWriteBack(false);
+        m_headers.DeferCount(false);
+    } catch (...) {
+        m_updateFailed = true;
+        throw;
+    }
+    EndUpdate();
 }
 
 int CNativeGameDatabase::GetGameCount() { return m_headers.GetGameCount(); }
@@ -454,26 +592,30 @@ int CNativeGameDatabase::AppendGame(const CGame& game) { return AppendPreparedGa
 int CNativeGameDatabase::AppendPreparedGame(const NativePreparedGame& game)
 {
     const int number = GetGameCount();
-    NativeRecord record = game.record;
-    const TeamPair teams = AddNames(game.names, record);
     const uint64_t dataOffset = std::max<uint64_t>(m_gameData.GetLength(), kNativeDataHeaderSize);
     if (dataOffset > 0xFFFFFFFFu) throw CInvalidArgException(L"game data file full");
-    m_gameData.WriteGameRecord(game.gameData, dataOffset, kAppendSlot);
-    record.gameDataOffset = static_cast<uint32_t>(dataOffset);
-    record.annotationOffset = 0;
-    if (game.wantsAnnotationBlock && m_annotations.IsOpen()) {
-        const uint64_t offset = std::max<uint64_t>(m_annotations.GetLength(), kNativeDataHeaderSize);
-        WriteAnnotationBlock(m_annotations, game.annotationRecords, game.annotationCount, number, offset, kAppendSlot);
-        if (m_annotations.GetLength() > offset) // a game of kinds never stored writes no block
-            record.annotationOffset = static_cast<uint32_t>(offset);
-    }
-    m_headers.SetGameCount(number + 1);
-    m_headers.WriteRecord(record, number);
-    m_teamIndex.Write(number, teams);
-    AddToCrossIndex(record, teams, number, true);
-    if (m_gameIndex.IsOpen()) m_gameIndex.WriteOffset(number, record.gameDataOffset);
-    if (UseBooster()) m_booster.UpdateSignature(game.signature.value_or(BoosterSignature()), number);
-    return number;
+    return Update([&] {
+        NativeRecord record = game.record;
+        const TeamPair teams = AddNames(game.names, record);
+        m_gameData.WriteGameRecord(game.gameData, dataOffset, kAppendSlot);
+        record.gameDataOffset = static_cast<uint32_t>(dataOffset);
+        record.annotationOffset = 0;
+        if (game.wantsAnnotationBlock && m_annotations.IsOpen()) {
+            const uint64_t offset = std::max<uint64_t>(m_annotations.GetLength(), kNativeDataHeaderSize);
+            WriteAnnotationBlock(m_annotations, game.annotationRecords, game.annotationCount, number, offset,
+                                 kAppendSlot);
+            if (m_annotations.GetLength() > offset) // a game of kinds never stored writes no block
+                record.annotationOffset = static_cast<uint32_t>(offset);
+        }
+        m_teamIndex.Write(number, teams);
+        AddToCrossIndex(record, teams, number, true);
+        if (m_gameIndex.IsOpen()) m_gameIndex.WriteOffset(number, record.gameDataOffset);
+        if (UseBooster()) m_booster.UpdateSignature(game.signature.value_or(BoosterSignature()), number);
+        // The game shows last: its record, then the count that covers it.
+        m_headers.WriteRecord(record, number);
+        m_headers.SetGameCount(number + 1);
+        return number;
+    });
 }
 
 void CNativeGameDatabase::ReleaseNameCounts(CPlayerFile& players, CTournamentFile& tournaments, CTeamFile& teamFile,
@@ -519,6 +661,12 @@ void CNativeGameDatabase::ReplaceGame(const CGame& game, int number)
     const NativeRecord old = m_headers.ReadRecord(number);
     if (!old.IsGame()) throw CInvalidArgException(L"not a game");
     const NativePreparedGame prepared = PrepareGame(game, false);
+    Update([&] { ReplacePreparedGame(game, prepared, old, number); });
+}
+
+void CNativeGameDatabase::ReplacePreparedGame(const CGame& game, const NativePreparedGame& prepared,
+                                              const NativeRecord& old, int number)
+{
     ReleaseNames(old, ReadTeams(number), number, true);
     m_positionIndexCurrent = false;
     NativeRecord record = prepared.record;
@@ -561,14 +709,16 @@ void CNativeGameDatabase::ReplaceHeader(const CGameHeader& header, int number)
     CheckNumber(number);
     NativeRecord record = m_headers.ReadRecord(number);
     if (!record.IsGame()) throw CInvalidArgException(L"not a game");
-    ReleaseNames(record, ReadTeams(number), number, true);
-    EncodeHeaderValues(header, record);
-    NativeHeaderNames names;
-    SetHeaderNames(header, names);
-    const TeamPair teams = AddNames(names, record);
-    m_headers.WriteRecord(record, number);
-    m_teamIndex.Write(number, teams);
-    AddToCrossIndex(record, teams, number, false);
+    Update([&] {
+        ReleaseNames(record, ReadTeams(number), number, true);
+        EncodeHeaderValues(header, record);
+        NativeHeaderNames names;
+        SetHeaderNames(header, names);
+        const TeamPair teams = AddNames(names, record);
+        m_headers.WriteRecord(record, number);
+        m_teamIndex.Write(number, teams);
+        AddToCrossIndex(record, teams, number, false);
+    });
 }
 
 void CNativeGameDatabase::DeleteGame(int number)

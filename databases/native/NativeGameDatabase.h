@@ -97,6 +97,9 @@ public:
     // result and rating criteria mirrored. The output ends sorted.
     void SearchPlayerGames(const CHeaderSearchMask& mask, bool white, std::vector<int>& output,
                            const std::vector<int>& restriction);
+    // The slots of the stored players that match a typed name: a walk of the
+    // player tree, or every record read while the tree is not trusted.
+    void FindPlayerSlots(const CPlayerNameMatch& name, std::vector<int>& slots);
     // Appends, sorted, the games of the tournaments matching the mask's event
     // text, site and event year (exactly, with the exact-event flag and all
     // three set).
@@ -133,14 +136,37 @@ public:
     // games that cannot be read in full): each text once per open database.
     // Returns the notes not taken before.
     std::vector<std::wstring> TakeNotes();
+    // Compact refuses (CDamagedFileException quoting the notes) while damage
+    // has been noted, for it would make what the damage hides final, unless
+    // this allows it.
+    void AllowCompactingDamage(bool allow) { m_compactDamaged = allow; }
 
 private:
     void OpenFiles(bool create, bool readOnly);
+    // Marks the family before the first write of an update (see UpdateMark.h);
+    // EndUpdate clears the mark after its last write, unless a bulk append
+    // goes on or an update failed part way (the next open then repairs).
+    void BeginUpdate();
+    void EndUpdate();
+    // Runs an update's writes between BeginUpdate and EndUpdate.
+    template <class Writes>
+    auto Update(const Writes& writes);
+    // After a writer died during an update: writable, the name trees are
+    // linked anew, the name counts taken from the records and the cross index
+    // rebuilt; read-only, names are found by reading every name record and
+    // their games by reading the game records. Either way it is noted.
+    void RecoverInterruptedUpdate(bool readOnly);
+    // Game counts per name slot (players, tournaments, teams) from the
+    // records and the team index.
+    void CountNameGames(std::vector<uint32_t>& players, std::vector<uint32_t>& tournaments,
+                        std::vector<uint32_t>& teams);
     std::vector<CStreamFileBase*> MirroredFiles();
     void CloseAll();
     void SetNameCaches(bool on);
     void CheckNumber(int number);
-    void Note(const std::wstring& text);
+    // damage: the note names damage, which compaction does not run over
+    // unless allowed.
+    void Note(const std::wstring& text, bool damage = true);
     // The cross index files are whole blocks and the slot table has a slot
     // for every name record that has games.
     bool IsCrossIndexWhole();
@@ -158,6 +184,8 @@ private:
     // and, with the cross index, game number off their chains.
     void ReleaseNames(const NativeRecord& record, const TeamPair& teams, int number, bool chains);
     void AddToCrossIndex(const NativeRecord& record, const TeamPair& teams, int number, bool append);
+    void ReplacePreparedGame(const CGame& game, const NativePreparedGame& prepared, const NativeRecord& old,
+                             int number);
     TeamPair ReadTeams(int number);
     // Appends, ascending, the numbers of the games whose record passes test.
     void ScanGames(std::vector<int>& output, const std::function<bool(const NativeRecord&)>& test);
@@ -189,7 +217,15 @@ private:
     CSearchBoosterFile m_booster;
     CGameIndexFile m_gameIndex;
     int m_language;
+    bool m_updating = false;
+    bool m_bulk = false;
+    bool m_updateFailed = false;
+    // Name trees that a killed writer may have left half linked are not
+    // walked: every name record is read instead.
+    bool m_scanNames = false;
     std::vector<std::wstring> m_notes;
+    std::vector<std::wstring> m_damage;
+    bool m_compactDamaged = false;
     size_t m_notesTaken = 0;
 };
 

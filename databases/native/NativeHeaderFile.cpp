@@ -118,12 +118,14 @@ void CNativeHeaderFile::ReadHeader()
             count = count << 8 | m_header[36 + i];
     }
     const uint64_t present = std::max<uint64_t>(1, length / kNativeRecordSize);
-    m_recordCount = static_cast<int64_t>(std::clamp<uint64_t>(count, 1, std::min<uint64_t>(present, INT32_MAX)));
+    m_statedRecordCount = static_cast<int64_t>(std::clamp<uint64_t>(count, 1, INT32_MAX));
+    m_recordCount = std::min<int64_t>(m_statedRecordCount, static_cast<int64_t>(std::min<uint64_t>(present, INT32_MAX)));
 }
 
 void CNativeHeaderFile::WriteHeader()
 {
     const auto count = static_cast<uint64_t>(m_recordCount);
+    m_statedRecordCount = m_recordCount;
     PutBigEndian(m_header + 7, static_cast<uint32_t>(count), 3);
     for (int i = 0; i < 8; ++i)
         m_header[36 + i] = static_cast<uint8_t>(count >> (56 - 8 * i));
@@ -135,7 +137,14 @@ void CNativeHeaderFile::WriteHeader()
 void CNativeHeaderFile::SetGameCount(int games)
 {
     m_recordCount = static_cast<int64_t>(games) + 1;
-    WriteHeader();
+    if (!m_deferCount) WriteHeader();
+}
+
+void CNativeHeaderFile::DeferCount(bool on)
+{
+    const bool wasOn = m_deferCount;
+    m_deferCount = on;
+    if (wasOn && !on) WriteHeader();
 }
 
 int CNativeHeaderFile::ReadRecords(std::vector<NativeRecord>& records, int first, int n)

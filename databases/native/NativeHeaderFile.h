@@ -71,7 +71,15 @@ public:
     // Records plus one, as stored.
     int64_t GetRecordCount() const { return m_recordCount; }
     int GetGameCount() const { return static_cast<int>(m_recordCount - 1); }
+    // The game count the file header states, which may exceed the records
+    // the file holds (a file cut short).
+    int64_t GetStatedGameCount() const { return m_statedRecordCount - 1; }
     void SetGameCount(int games);
+    // While on, SetGameCount changes only the count in memory; off writes
+    // the header. A bulk append writes its records first and the count that
+    // covers them last, so that the count never names a record not yet
+    // written.
+    void DeferCount(bool on);
 
     // Reads up to n records from first in one read; returns the number of
     // whole records read.
@@ -99,6 +107,8 @@ public:
 private:
     uint8_t m_header[kNativeFileHeaderSize] = {};
     int64_t m_recordCount = 1;
+    int64_t m_statedRecordCount = 1;
+    bool m_deferCount = false;
 };
 
 } // namespace talvorn

@@ -59,6 +59,21 @@ void CollectSlots(File& file, const Step& step, int32_t slot, std::vector<int>& 
     if (where.right) CollectSlots<File, Record>(file, step, node.right, slots, depth + 1);
 }
 
+// The slots whose record passes wanted, read in slot order without the tree.
+template <class File, class Wanted>
+void ScanSlots(File& file, const Wanted& wanted, std::vector<int>& slots)
+{
+    std::vector<TreeNode> nodes;
+    for (int first = 0; first < file.GetSlotCount();) {
+        const int got = file.ReadNodeRange(first, 256, nodes);
+        if (got == 0) break;
+        for (int i = 0; i < got; ++i) {
+            if (wanted(file.ReadRecord(nodes[static_cast<size_t>(i)].data))) slots.push_back(first + i);
+        }
+        first += got;
+    }
+}
+
 } // namespace
 
 bool CEloPredicate::InRange(int rating) const
@@ -112,6 +127,14 @@ int MatchTournament(const TournamentRecord& key, const TournamentRecord& record)
     return ComparePrefixNoCase(key.m_title, record.m_title, classes);
 }
 
+void CNativeGameDatabase::FindPlayerSlots(const CPlayerNameMatch& name, std::vector<int>& slots)
+{
+    if (m_scanNames)
+        ScanSlots(m_players, [&name](const PlayerRecord& record) { return name.Matches(record); }, slots);
+    else
+        CollectPlayerSlots(m_players, name, slots);
+}
+
 void CNativeGameDatabase::ScanGames(std::vector<int>& output, const std::function<bool(const NativeRecord&)>& test)
 {
     const int count = GetGameCount();
@@ -130,7 +153,7 @@ void CNativeGameDatabase::SearchPlayerGames(const CHeaderSearchMask& mask, bool 
                                             const std::vector<int>& restriction)
 {
     std::vector<int> slots;
-    CollectPlayerSlots(m_players, CPlayerNameMatch(white ? mask.m_white : mask.m_black), slots);
+    FindPlayerSlots(CPlayerNameMatch(white ? mask.m_white : mask.m_black), slots);
 
     CPlayerColourPredicate predicate(white);
     const bool rating = mask.m_ratingMin != 0 || mask.m_ratingMax != 0;
@@ -195,7 +218,8 @@ void CNativeGameDatabase::SearchTournamentGames(const CHeaderSearchMask& mask, s
     key.m_site = ToFieldText(mask.m_site, 29);
     key.m_date = PackNameDate(CDateRecord(mask.m_eventDate, 0, 0));
     std::vector<int> slots;
-    if (mask.m_exactEvent && mask.m_eventDate != 0 && !key.m_title.empty() && !key.m_site.empty()) {
+    const bool exact = mask.m_exactEvent && mask.m_eventDate != 0 && !key.m_title.empty() && !key.m_site.empty();
+    if (exact && !m_scanNames) {
         CollectSlots<CTournamentFile, TournamentRecord>(
             m_tournaments,
             [&key](const TournamentRecord& record) {
@@ -204,16 +228,12 @@ void CNativeGameDatabase::SearchTournamentGames(const CHeaderSearchMask& mask, s
             },
             m_tournaments.GetRoot(), slots);
     } else {
-        std::vector<TreeNode> nodes;
-        for (int first = 0; first < m_tournaments.GetSlotCount();) {
-            const int got = m_tournaments.ReadNodeRange(first, 256, nodes);
-            if (got == 0) break;
-            for (int i = 0; i < got; ++i) {
-                if (MatchTournament(key, TournamentRecord::Decode(nodes[static_cast<size_t>(i)].data)) == 0)
-                    slots.push_back(first + i);
-            }
-            first += got;
-        }
+        ScanSlots(
+            m_tournaments,
+            [&](const TournamentRecord& record) {
+                return (exact ? TournamentRecord::Compare(key, record) : MatchTournament(key, record)) == 0;
+            },
+            slots);
     }
     if (HasCrossIndex()) {
         const size_t start = output.size();

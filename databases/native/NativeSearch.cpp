@@ -20,11 +20,11 @@ bool InSet(const std::vector<bool>& set, int32_t slot)
     return slot >= 0 && static_cast<size_t>(slot) < set.size() && set[static_cast<size_t>(slot)];
 }
 
-std::vector<bool> PlayerSlotSet(CPlayerFile& players, const std::wstring& name)
+std::vector<bool> PlayerSlotSet(CNativeGameDatabase& database, const std::wstring& name)
 {
     std::vector<int> slots;
-    CollectPlayerSlots(players, CPlayerNameMatch(name), slots);
-    std::vector<bool> set(static_cast<size_t>(players.GetSlotCount()), false);
+    database.FindPlayerSlots(CPlayerNameMatch(name), slots);
+    std::vector<bool> set(static_cast<size_t>(database.PlayerFile().GetSlotCount()), false);
     for (const int slot : slots)
         set[static_cast<size_t>(slot)] = true;
     return set;
@@ -36,10 +36,10 @@ std::vector<bool> PlayerSlotSet(CPlayerFile& players, const std::wstring& name)
 // and event date are settled through the tournaments before.
 class CMaskRecordPredicate : public CFunctorBase {
 public:
-    CMaskRecordPredicate(const CHeaderSearchMask& mask, CPlayerFile& players) : m_mask(mask), m_rest(mask)
+    CMaskRecordPredicate(const CHeaderSearchMask& mask, CNativeGameDatabase& database) : m_mask(mask), m_rest(mask)
     {
-        if (!mask.m_white.empty()) m_white = PlayerSlotSet(players, mask.m_white);
-        if (!mask.m_black.empty()) m_black = PlayerSlotSet(players, mask.m_black);
+        if (!mask.m_white.empty()) m_white = PlayerSlotSet(database, mask.m_white);
+        if (!mask.m_black.empty()) m_black = PlayerSlotSet(database, mask.m_black);
         m_rest.m_white.clear();
         m_rest.m_black.clear();
         m_rest.SetEvent(L"");
@@ -166,7 +166,7 @@ std::unique_ptr<CGameIndexList> CNativeGameDatabase::Search(const CHeaderSearchM
         }
     }
 
-    CMaskRecordPredicate predicate(mask, m_players);
+    CMaskRecordPredicate predicate(mask, *this);
     const bool headerCriteria = mask.IsAnyCriterionSet();
     auto found = std::make_unique<CGameNumberArray>();
     CGame game;

@@ -352,6 +352,52 @@ void CTreeRecordFile::LinkNewNode(std::vector<int32_t>& path, int lastComparison
     Retrace(path, wasBalanced ? 1 : 0);
 }
 
+void CTreeRecordFile::RebuildTree(const std::function<void(int32_t slot, std::vector<uint8_t>& data)>& refresh,
+                                  const std::function<bool(int32_t, int32_t)>& less)
+{
+    std::vector<bool> free(static_cast<size_t>(m_slotCount), false);
+    int steps = 0;
+    for (int32_t slot = m_freeHead; slot != -1; slot = ReadFreeLink(slot)) {
+        CheckSlot(slot);
+        if (free[static_cast<size_t>(slot)] || ++steps > m_slotCount) ThrowDamaged(L"the free list runs in a cycle");
+        free[static_cast<size_t>(slot)] = true;
+    }
+    std::vector<TreeNode> nodes;
+    nodes.reserve(static_cast<size_t>(m_slotCount));
+    std::vector<TreeNode> batch;
+    while (static_cast<int>(nodes.size()) < m_slotCount) {
+        if (ReadNodeRange(static_cast<int>(nodes.size()), 4096, batch) == 0) ThrowDamaged(L"a name record is cut short");
+        for (TreeNode& node : batch)
+            nodes.push_back(std::move(node));
+    }
+    std::vector<int32_t> live;
+    for (int32_t slot = 0; slot < m_slotCount; ++slot) {
+        if (free[static_cast<size_t>(slot)]) continue;
+        refresh(slot, nodes[static_cast<size_t>(slot)].data);
+        live.push_back(slot);
+    }
+    std::stable_sort(live.begin(), live.end(), less);
+    // The middle of each range is its subtree's root; returns the height.
+    const std::function<int(size_t, size_t, int32_t&)> link = [&](size_t begin, size_t end, int32_t& root) {
+        if (begin == end) {
+            root = -1;
+            return 0;
+        }
+        const size_t middle = begin + (end - begin) / 2;
+        root = live[middle];
+        TreeNode& node = nodes[static_cast<size_t>(root)];
+        const int left = link(begin, middle, node.left);
+        const int right = link(middle + 1, end, node.right);
+        node.balance = right - left;
+        return 1 + std::max(left, right);
+    };
+    link(0, live.size(), m_root);
+    for (const int32_t slot : live)
+        WriteNode(slot, nodes[static_cast<size_t>(slot)]);
+    m_liveCount = static_cast<int32_t>(live.size());
+    WriteHeader();
+}
+
 int CTreeRecordFile::Retrace(std::vector<int32_t>& path, int grown)
 {
     if (path.empty()) return -1;

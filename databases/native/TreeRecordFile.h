@@ -74,6 +74,12 @@ public:
     int FindPath(const NodeComparator& compare, std::vector<int32_t>& path);
     // Hangs a newly allocated slot where FindPath ended and restores balance.
     void LinkNewNode(std::vector<int32_t>& path, int lastComparison, int slot);
+    // Links every live slot (all but the free list's) anew into a balanced
+    // tree: refresh sees (and may change) each one's data first, then less
+    // orders the slots. What a writer killed between its node writes left
+    // cannot then hide a record. Slots keep their numbers.
+    void RebuildTree(const std::function<void(int32_t slot, std::vector<uint8_t>& data)>& refresh,
+                     const std::function<bool(int32_t, int32_t)>& less);
     // Walks the path upwards after its last subtree grew by grown; returns the
     // new root of the last subtree visited.
     int Retrace(std::vector<int32_t>& path, int grown);

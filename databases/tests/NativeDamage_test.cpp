@@ -118,6 +118,7 @@ TEST(NativeDamage, ACrossIndexCutShortIsNoticedAndNameSearchesStayRight)
         {"slot table cut inside a slot", "cit", slots - 17, L"d.cit"},
         {"slot table cut at a slot", "cit", slots - 40 * 200, L"d.cit"},
         {"chain file cut short", "cib", 12 + 64 * 3, L"d.cib"},
+        {"chain file empty", "cib", 0, L"d.cit"},
     };
     for (const Case& test : cases) {
         for (const bool readOnly : {true, false}) {
@@ -146,6 +147,133 @@ TEST(NativeDamage, ACrossIndexCutShortIsNoticedAndNameSearchesStayRight)
             EXPECT_EQ(CountPlayerGames(database, L"alpha"), kAlphaGames);
             EXPECT_EQ(database.TakeNotes().empty(), !readOnly);
         }
+    }
+}
+
+// A copy of the family "o" as "d", for damaging.
+std::wstring CopyFamily(const TempFolder& folder)
+{
+    for (const char* extension : {"krh", "krp", "krt", "kre", "krs", "krc", "krj", "krg", "kra", "cit", "cib"})
+        std::filesystem::copy_file(folder.File((std::string("o.") + extension).c_str()),
+                                   folder.File((std::string("d.") + extension).c_str()),
+                                   std::filesystem::copy_options::overwrite_existing);
+    return folder.File("d.krh");
+}
+
+TEST(NativeDamage, AnEmptyFileThatTheGamesNameIsRefused)
+{
+    TempFolder folder;
+    WriteFamily(folder.File("o.krh"));
+    for (const char* extension : {"krp", "krt", "kre", "krs", "krc", "kra"}) {
+        SCOPED_TRACE(extension);
+        const std::wstring path = CopyFamily(folder);
+        const std::wstring emptied = folder.File((std::string("d.") + extension).c_str());
+        Resize(emptied, 0);
+        for (const bool readOnly : {true, false}) {
+            CNativeGameDatabase database;
+            try {
+                database.Open(path, false, readOnly);
+                ADD_FAILURE() << "opened";
+            } catch (const CFileException& error) {
+                EXPECT_EQ(error.GetMessageText(), emptied + L": damaged: the file is empty, yet the database holds games");
+            }
+        }
+    }
+    // A family without games may have them empty.
+    CNativeGameDatabase().Open(folder.File("n.krh"), true, false);
+    Resize(folder.File("n.krp"), 0);
+    CNativeGameDatabase database;
+    database.Open(folder.File("n.krh"), false, false);
+    database.AppendGame(NamedGame(L"Alpha, A", L"Beta, B"));
+    EXPECT_EQ(CountPlayerGames(database, L"alpha"), 1);
+}
+
+TEST(NativeDamage, DamageIsNotedAndCompactionDoesNotMakeItFinal)
+{
+    TempFolder folder;
+    WriteFamily(folder.File("o.krh"));
+    {
+        // The header file cut in half: the games it still holds, and a note.
+        const std::wstring path = CopyFamily(folder);
+        Resize(path, 46 * (kAlphaGames + 1) + 20);
+        CNativeGameDatabase database;
+        database.Open(path, false, false);
+        EXPECT_EQ(database.GetGameCount(), kAlphaGames);
+        const std::vector<std::wstring> notes = database.TakeNotes();
+        ASSERT_EQ(notes.size(), 1u);
+        EXPECT_NE(notes[0].find(L"cut short, it holds 300 of its 600 games"), std::wstring::npos) << WideToUtf8(notes[0]);
+        database.DeleteGame(0);
+        std::vector<int> removed;
+        ExpectDamaged([&] { database.Compact(removed, nullptr); }, path.c_str());
+        EXPECT_EQ(database.GetGameCount(), kAlphaGames);
+        database.AllowCompactingDamage(true);
+        database.Compact(removed, nullptr);
+        EXPECT_EQ(removed, std::vector<int>{0});
+    }
+    // A chain whose entries changed: a game of another player, or out of
+    // order. Searches notice it and read the records instead.
+    for (const int32_t entry : {10, 0x7FFFFFF0}) {
+        SCOPED_TRACE(entry);
+        const std::wstring path = CopyFamily(folder);
+        int32_t block = -1;
+        {
+            CNativeGameDatabase database;
+            database.Open(path, false, true);
+            std::vector<int> alpha;
+            database.FindPlayerSlots(CPlayerNameMatch(L"Alpha"), alpha);
+            ASSERT_EQ(alpha.size(), 1u);
+            block = database.CrossSlots().ReadSlotPair(alpha[0], kCrossPlayers).first;
+        }
+        ASSERT_GE(block, 0);
+        // The fifth entry of the chain's first block.
+        Patch(folder.File("d.cib"), 12 + 64 * block + 12 + 4 * 4,
+              std::string(reinterpret_cast<const char*>(&entry), 4));
+        for (const bool readOnly : {true, false}) {
+            CNativeGameDatabase database;
+            database.Open(path, false, readOnly);
+            EXPECT_EQ(CountPlayerGames(database, L"alpha"), kAlphaGames);
+            const std::vector<std::wstring> notes = database.TakeNotes();
+            ASSERT_EQ(notes.size(), 1u);
+            EXPECT_NE(notes[0].find(L"d.cib: damaged"), std::wstring::npos) << WideToUtf8(notes[0]);
+            std::vector<int> removed;
+            ExpectDamaged([&] { database.Compact(removed, nullptr); });
+        }
+    }
+}
+
+TEST(NativeDamage, CompactionCopiesRecordsByTheirOwnLengthsWhateverTheLastSlotHolds)
+{
+    TempFolder folder;
+    const std::wstring path = folder.File("s.krh");
+    {
+        CNativeGameDatabase database;
+        database.Open(path, true, false);
+        for (int i = 0; i < 4; ++i) {
+            CGame game = NamedGame(L"Alpha, A", L"Other" + std::to_wstring(i) + L", Z");
+            game.GetMainLine()[0].m_annotations.SetTextAfter(L"comment " + std::to_wstring(i), 0);
+            database.AppendGame(game);
+        }
+        database.DeleteGame(0);
+    }
+    // The last game's slots run to the files' ends: sparse gigabytes.
+    const uintmax_t dataLength = std::filesystem::file_size(folder.File("s.krg"));
+    const uintmax_t annotationLength = std::filesystem::file_size(folder.File("s.kra"));
+    Resize(folder.File("s.krg"), uintmax_t{3} << 30);
+    Resize(folder.File("s.kra"), uintmax_t{3} << 30);
+    CNativeGameDatabase database;
+    database.Open(path, false, false);
+    std::vector<int> removed;
+    database.Compact(removed, nullptr);
+    EXPECT_EQ(removed, std::vector<int>{0});
+    EXPECT_LT(std::filesystem::file_size(folder.File("s.krg")), dataLength);
+    EXPECT_LT(std::filesystem::file_size(folder.File("s.kra")), annotationLength);
+    ASSERT_EQ(database.GetGameCount(), 3);
+    for (int i = 0; i < 3; ++i) {
+        CGame game;
+        database.ReadGame(game, i);
+        EXPECT_EQ(game.GetHeader().m_black, L"Other" + std::to_wstring(i + 1) + L", Z");
+        EXPECT_EQ(game.GetMainLine().GetSize(), 2);
+        EXPECT_EQ(game.GetMainLine()[0].m_annotations.GetTextAfter(), L"comment " + std::to_wstring(i + 1));
     }
 }
 

@@ -40,7 +40,8 @@ void Usage()
                  "usage: dbtool import SRC DEST | export DB OUT.pgn | count DB\n"
                  "       find DB [--white T] [--black T] [--player T] [--event T] [--eco A00-E99]\n"
                  "               [--year FROM-TO] [--result 1-0|0-1|1/2-1/2] [--min-elo N]\n"
-                 "       position DB \"<FEN>\" | delete DB N... | compact DB\n"
+                 "       position DB \"<FEN>\" | delete DB N... | compact DB [--despite-damage]\n"
+                 "       replace DB N SRC (game N becomes the first game of SRC)\n"
                  "options: --password TEXT (a protected container's password)\n"
                  "         --overwrite (a container may replace files of its entries' names)\n");
 }
@@ -332,9 +333,35 @@ int Delete(const std::string& path, int argc, char** argv)
     return 0;
 }
 
-int Compact(const std::string& path)
+int Replace(const std::string& path, const std::string& number, const std::string& source)
+{
+    auto origin = OpenDatabase(source, false, true);
+    if (origin->GetGameCount() == 0 || origin->IsTextRecord(0)) {
+        std::fprintf(stderr, "dbtool: %s: no game to take\n", source.c_str());
+        return 1;
+    }
+    CGame game;
+    origin->ReadGame(game, 0);
+    auto database = OpenDatabase(path, false, false);
+    const int index = std::atoi(number.c_str()) - 1;
+    if (index < 0 || index >= database->GetGameCount()) {
+        std::fprintf(stderr, "dbtool: %s: no game %s\n", path.c_str(), number.c_str());
+        return 1;
+    }
+    database->ReplaceGame(game, index);
+    PrintNotes(*database);
+    std::printf("games %d, replaced %d\n", database->GetGameCount(), index + 1);
+    return 0;
+}
+
+int Compact(const std::string& path, bool despiteDamage)
 {
     auto database = OpenDatabase(path, false, false);
+    if (auto* native = dynamic_cast<CNativeGameDatabase*>(database.get())) {
+        native->AllowCompactingDamage(despiteDamage);
+        // Damage found on opening is told before compaction refuses over it.
+        PrintNotes(*database);
+    }
     std::vector<int> removed;
     database->Compact(removed, nullptr);
     PrintNotes(*database);
@@ -380,7 +407,9 @@ int Run(int argc, char** argv)
     if (command == "find") return Find(path, argc - 3, argv + 3);
     if (command == "position" && argc == 4) return Position(path, argv[3]);
     if (command == "delete" && argc >= 4) return Delete(path, argc - 3, argv + 3);
-    if (command == "compact" && argc == 3) return Compact(path);
+    if (command == "compact" && argc == 3) return Compact(path, false);
+    if (command == "compact" && argc == 4 && std::string(argv[3]) == "--despite-damage") return Compact(path, true);
+    if (command == "replace" && argc == 5) return Replace(path, argv[3], argv[4]);
     Usage();
     return 2;
 }

@@ -1,0 +1,37 @@
+#include "databases/native/UpdateMark.h"
+
+#include "core/util/PathHelpers.h"
+#include "platform/Exception.h"
+#include "platform/Utf8.h"
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace talvorn {
+
+std::wstring UpdateMarkPath(const std::wstring& headerPath) { return headerPath + L".updating"; }
+
+bool HasUpdateMark(const std::wstring& headerPath)
+{
+    struct stat info {};
+    return ::lstat(WideToUtf8(NativePath(UpdateMarkPath(headerPath))).c_str(), &info) == 0;
+}
+
+void SetUpdateMark(const std::wstring& headerPath)
+{
+    const std::wstring path = UpdateMarkPath(headerPath);
+    const int fd = ::open(WideToUtf8(NativePath(path)).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd < 0) CFileException::ThrowErrno(errno, path);
+    ::close(fd);
+}
+
+void ClearUpdateMark(const std::wstring& headerPath)
+{
+    const std::wstring path = UpdateMarkPath(headerPath);
+    if (::unlink(WideToUtf8(NativePath(path)).c_str()) != 0 && errno != ENOENT) CFileException::ThrowErrno(errno, path);
+}
+
+} // namespace talvorn

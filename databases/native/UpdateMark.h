@@ -1,0 +1,19 @@
+#pragma once
+// Marks a native family while an append, a replace or a bulk append writes
+// it: "<header>.updating" stands from before the first write until the last
+// one is done. The writes touch several files (names, cross index, records,
+// counts), so a killed writer leaves a family whose name trees, name counts
+// and cross index may not agree with its records; the mark tells the next
+// open to rebuild them from the records (see CNativeGameDatabase::Open).
+
+#include <string>
+
+namespace talvorn {
+
+std::wstring UpdateMarkPath(const std::wstring& headerPath);
+bool HasUpdateMark(const std::wstring& headerPath);
+// Both raise CFileException when the folder refuses.
+void SetUpdateMark(const std::wstring& headerPath);
+void ClearUpdateMark(const std::wstring& headerPath);
+
+} // namespace talvorn

@@ -1,0 +1,219 @@
+// A writer killed during an append or a replace: the family's count, games
+// and player searches agree afterwards, read-only at once and repaired by
+// the next writable open.
+
+#include "databases/native/NativeGameDatabase.h"
+#include "databases/native/UpdateMark.h"
+
+#include "core/tests/GameTestHelpers.h"
+#include "databases/HeaderSearchMask.h"
+#include "platform/Utf8.h"
+
+#include "databases/tests/NativeTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <thread>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace talvorn;
+using namespace nativetest;
+
+namespace {
+
+const wchar_t* const kPlayers[] = {L"Alpha", L"Bravo", L"Charlie", L"Delta", L"Echo"};
+
+// Game i of the family: its players follow from i; a new name every
+// seventh game makes the player tree grow and turn.
+CGame NumberedGame(int i, int variant = 0)
+{
+    CGame game;
+    CGameHeader header;
+    header.m_white = std::wstring(kPlayers[(i + variant) % 5]) + L", X";
+    header.m_black = i % 7 == 0 ? L"New" + std::to_wstring(i) + L"z, Y" : std::wstring(kPlayers[(i + 1) % 5]) + L", Y";
+    header.m_event.m_name = L"Event " + std::to_wstring(i % 3);
+    header.SetResult(GameResult::Draw);
+    game.SetHeader(header);
+    Play(game, {"e2e4", i % 2 == 0 ? "e7e5" : "c7c5"});
+    game.GoToNode(game.GetMainLine(), 0);
+    return game;
+}
+
+int CountPlayerGames(CNativeGameDatabase& database, const std::wstring& name)
+{
+    CHeaderSearchMask mask;
+    mask.m_white = name;
+    mask.m_ignoreColours = true;
+    return database.Search(mask)->GetCount();
+}
+
+// Every player search finds what the headers of the family's games say, and
+// every name record counts the games that name it.
+void ExpectSearchesAgree(CNativeGameDatabase& database)
+{
+    std::map<std::wstring, int> expected;
+    for (int i = 0; i < database.GetGameCount(); ++i) {
+        CGame game;
+        database.ReadGame(game, i);
+        for (const std::wstring& name : {game.GetHeader().m_white, game.GetHeader().m_black})
+            ++expected[name.substr(0, name.find(L','))];
+    }
+    for (const auto& [name, games] : expected)
+        EXPECT_EQ(CountPlayerGames(database, name), games) << WideToUtf8(name);
+    EXPECT_TRUE(database.PlayerFile().Verify());
+}
+
+class NativeUpdateRecovery : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        CNativeGameDatabase database;
+        database.Open(m_path, true, false);
+        database.BeginBulkAppend();
+        for (int i = 0; i < 60; ++i)
+            database.AppendGame(NumberedGame(i));
+        database.EndBulkAppend();
+    }
+
+    TempFolder m_folder{"native_update_recovery_test_"};
+    std::wstring m_path = m_folder.File("f.krh");
+};
+
+TEST_F(NativeUpdateRecovery, AMarkedFamilyIsSearchedByItsRecordsAndRepairedWhenWritable)
+{
+    EXPECT_FALSE(HasUpdateMark(m_path));
+    {
+        // What a writer killed in the middle may leave: a player tree whose
+        // root lost a subtree, name counts one too high, a game gone from
+        // its player's chain.
+        CNativeGameDatabase database;
+        database.Open(m_path, false, false);
+        CPlayerFile& players = database.PlayerFile();
+        TreeNode root;
+        players.ReadNode(players.GetRoot(), root);
+        root.left = -1;
+        players.WriteNodeLinks(players.GetRoot(), root);
+        PlayerRecord alpha = players.ReadRecordAt(0);
+        ++alpha.m_games;
+        players.ReplaceRecord(0, alpha);
+        CCrossIndex(database.CrossSlots(), database.CrossChains()).RemoveFromCrossIndex(kCrossPlayers, 0, 5);
+        SetUpdateMark(m_path);
+    }
+    {
+        SCOPED_TRACE("read-only");
+        CNativeGameDatabase database;
+        database.Open(m_path, false, true);
+        ExpectSearchesAgree(database);
+        const std::vector<std::wstring> notes = database.TakeNotes();
+        ASSERT_EQ(notes.size(), 1u);
+        EXPECT_NE(notes[0].find(L"interrupted"), std::wstring::npos);
+        EXPECT_TRUE(HasUpdateMark(m_path));
+    }
+    {
+        SCOPED_TRACE("writable");
+        CNativeGameDatabase database;
+        database.Open(m_path, false, false);
+        EXPECT_FALSE(HasUpdateMark(m_path));
+        EXPECT_EQ(database.TakeNotes().size(), 1u);
+        ExpectSearchesAgree(database);
+        EXPECT_EQ(database.PlayerFile().GetLiveCount(), database.PlayerFile().GetSlotCount());
+        EXPECT_EQ(database.PlayerFile().ReadRecordAt(0).m_games,
+                  static_cast<uint32_t>(CountPlayerGames(database, L"Alpha, X")));
+        // Names found again rather than added twice.
+        const int slots = database.PlayerFile().GetSlotCount();
+        database.AppendGame(NumberedGame(1));
+        EXPECT_EQ(database.PlayerFile().GetSlotCount(), slots);
+        EXPECT_FALSE(HasUpdateMark(m_path));
+    }
+    CNativeGameDatabase database;
+    database.Open(m_path, false, true);
+    EXPECT_TRUE(database.TakeNotes().empty());
+    ExpectSearchesAgree(database);
+}
+
+TEST_F(NativeUpdateRecovery, KilledAppendsAndReplacesLeaveAFamilyWhoseSearchesAgree)
+{
+    const std::filesystem::path folder = std::filesystem::path(m_path).parent_path();
+    const std::filesystem::path original = folder / "original";
+    std::filesystem::create_directories(original);
+    for (const char* extension : {"krh", "krp", "krt", "kre", "krs", "krc", "krj", "krg", "kra", "cit", "cib"})
+        std::filesystem::copy_file(folder / (std::string("f.") + extension), original / (std::string("f.") + extension));
+    // Each writer appends in bulk, then appends and replaces (in place: the
+    // games keep their length) one game at a time. It tells ready once the
+    // family is open.
+    const auto write = [this](int ready) {
+        CNativeGameDatabase database;
+        database.Open(m_path, false, false);
+        const char byte = 1;
+        if (::write(ready, &byte, 1) != 1) ::_exit(3);
+        database.BeginBulkAppend();
+        for (int i = 0; i < 200; ++i)
+            database.AppendGame(NumberedGame(60 + i));
+        database.EndBulkAppend();
+        for (int i = 0; i < 40; ++i) {
+            database.AppendGame(NumberedGame(260 + i));
+            database.ReplaceGame(NumberedGame(i, 2), i);
+        }
+    };
+    const auto restore = [&] {
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            if (entry.is_regular_file()) std::filesystem::remove(entry.path());
+        }
+        for (const auto& entry : std::filesystem::directory_iterator(original))
+            std::filesystem::copy_file(entry.path(), folder / entry.path().filename());
+    };
+    // Kills (none for the first run) spread over the time a writer takes.
+    std::chrono::steady_clock::duration span{};
+    constexpr int kRuns = 8;
+    int interrupted = 0;
+    for (int run = -1; run < kRuns; ++run) {
+        SCOPED_TRACE(run);
+        restore();
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            try {
+                write(ready[1]);
+            } catch (...) {
+                ::_exit(2);
+            }
+            ::_exit(0);
+        }
+        char byte = 0;
+        EXPECT_EQ(::read(ready[0], &byte, 1), 1);
+        const auto started = std::chrono::steady_clock::now();
+        ::close(ready[0]);
+        ::close(ready[1]);
+        int status = 0;
+        if (run < 0) {
+            ::waitpid(child, &status, 0);
+            span = std::chrono::steady_clock::now() - started;
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+            continue;
+        }
+        std::this_thread::sleep_for(span * (run + 1) / (kRuns + 1));
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+        interrupted += HasUpdateMark(m_path) ? 1 : 0;
+        for (const bool readOnly : {true, false}) {
+            CNativeGameDatabase database;
+            database.Open(m_path, false, readOnly);
+            EXPECT_GE(database.GetGameCount(), 60);
+            ExpectSearchesAgree(database);
+        }
+        EXPECT_FALSE(HasUpdateMark(m_path));
+    }
+    // Kills fell inside an update.
+    EXPECT_GT(interrupted, 0);
+}
+
+} // namespace
