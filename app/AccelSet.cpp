@@ -143,4 +143,15 @@ std::wstring AccelListText(const AccelList& list, const CResourceChain& chain)
     return text;
 }
 
+unsigned FindCharacterCommand(const AccelList& list, wchar_t typed, bool control, bool alt)
+{
+    if (typed == 0) return 0;
+    const uint8_t modifiers = (control ? FCONTROL : 0) | (alt ? FALT : 0);
+    for (const CAcceleratorRecord& record : list)
+        if (!(record.m_flags & FVIRTKEY) && record.m_key == static_cast<unsigned>(typed) &&
+            (record.m_flags & (FCONTROL | FALT)) == modifiers)
+            return record.m_command;
+    return 0;
+}
+
 } // namespace talvorn

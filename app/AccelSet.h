@@ -37,6 +37,11 @@ bool IsSameAccelKey(const CAcceleratorRecord& a, const CAcceleratorRecord& b);
 // The index of the first record naming the same key, -1 when none.
 int FindAccel(const AccelList& list, const CAcceleratorRecord& record);
 
+// The command of a character shortcut ("+", "-", "0") for the character a
+// key typed: Shift is part of typing the character and is not compared, Ctrl
+// and Alt are. 0 when no such shortcut is in the list.
+unsigned FindCharacterCommand(const AccelList& list, wchar_t typed, bool control, bool alt);
+
 // The name of a virtual key (its low 8 bits), from the string table.
 std::wstring KeyName(unsigned virtualKey, const CResourceChain& chain);
 // "Alt+Ctrl+Shift+F1", or the character of a character shortcut.

@@ -179,6 +179,9 @@ void CAIGameController::OnMoveNow()
         m_kernel.PlayEngineMove();
         break;
     case CAIKernel::kThinking:
+        // A "Move!" while the coach still judges the user's move is dropped,
+        // so a blunder is warned of all the same.
+        if (m_kernel.IsCoachJudging()) break;
         // The best move found so far arrives and is played.
         m_kernel.StopEngine();
         break;
@@ -233,8 +236,16 @@ void CAIGameController::OnCoachAlert(ChessMove engineMove, uint64_t search)
     if (!answer) return;
     if (!answer->coachWatching) m_kernel.SetCoachEnabled(false);
     if (!answer->takeBack || !IsOnCurrentPath(place)) return;
+    const bool clockRan = m_clock != nullptr && m_clock->IsRunning();
     while (m_game->GetCurrentPly() > place.ply - 1)
         m_game->GoBack();
+    // A take-back, unlike a look back: the clocks stand as they did before
+    // the move taken back, and the user's runs again.
+    if (m_clock != nullptr) {
+        m_clock->Stop();
+        m_clock->ResetFromGame(*m_game);
+        if (clockRan) m_clock->Start();
+    }
     if (!engineMove.IsNull()) m_frame.PostMessage(kMarkMoveRedMessage, CAIKernel::Pack(engineMove));
 }
 
@@ -249,11 +260,28 @@ void CAIGameController::OnGameChanged(CGame& game)
         if (m_clock->IsRunning()) m_clock->Stop();
         m_clock->ResetFromGame(game);
     }
-    if (m_board != nullptr) {
-        const bool any = m_board->CanUserMove(0) || m_board->CanUserMove(1);
-        m_board->SetUserMayMove(any, any);
-        m_board->UpdateBoard();
+    LetBothMoveIfAnyMay();
+}
+
+void CAIGameController::OnPathChanged(CGame& game)
+{
+    if (m_clock == nullptr || !m_clock->IsRunning()) {
+        OnGameChanged(game);
+        return;
     }
+    const int side = game.GetCurrentPosition().GetSideToMove();
+    const bool engineToMove = m_board != nullptr && !m_board->CanUserMove(side);
+    if (engineToMove && game.IsAtLineEnd() && m_kernel.IsEngineOn() && !m_kernel.IsAnalysisOn() && !IsOver(game) &&
+        m_kernel.GetState() == CAIKernel::kIdle)
+        m_kernel.StartEngineMove();
+}
+
+void CAIGameController::LetBothMoveIfAnyMay()
+{
+    if (m_board == nullptr) return;
+    const bool any = m_board->CanUserMove(0) || m_board->CanUserMove(1);
+    m_board->SetUserMayMove(any, any);
+    m_board->UpdateBoard();
 }
 
 std::wstring CAIGameController::GetUserName() const

@@ -69,7 +69,9 @@ public:
     // Hints and threats (worker or user-interface thread).
     void OnEngineMove(ChessMove move, int kind) override;
 
-    void OnPathChanged(CGame& game) override { OnGameChanged(game); }
+    // Navigation leaves a running clock alone; back at the end of the game
+    // with the engine to move, the engine thinks again.
+    void OnPathChanged(CGame& game) override;
     void OnGameChanged(CGame& game) override;
 
     // The user's side in a game against the engine: the side to move when
@@ -95,6 +97,7 @@ private:
     void LetUserMove(int side);
     void UpdateHeaderFor(CGame& game, bool found, int side, bool copyTimeControl);
     void StartClockIfStopped();
+    void LetBothMoveIfAnyMay();
     void DetachGame();
 
     CMessageTargetHandle m_frame;

@@ -124,10 +124,11 @@ void CAIKernel::AttachGame(CGame* game)
         m_game->AddPositionListener(this);
         m_game->AddPathListener(this);
         m_game->AddChangeListener(this);
-        if (IsStandardStartPosition(m_game->GetStartPosition()))
-            m_alert.Arm(0);
-        else
-            m_alert.Disarm();
+        // The engine's first reply is judged against the material on the
+        // board, as even as can be at the standard start, so a set-up
+        // position is watched from its first move too.
+        const CPosition& position = m_game->GetCurrentPosition();
+        m_alert.Arm(CBlunderAlert::MaterialScore(position, 1 - position.GetSideToMove()));
     }
 }
 
@@ -292,10 +293,21 @@ void CAIKernel::SetCoachEnabled(bool on)
 
 void CAIKernel::GoIdle()
 {
+    EndSearch();
+    StopClock();
+}
+
+void CAIKernel::EndSearch()
+{
     m_state = kIdle;
     BeginSearchOf(nullptr);
     StopEngine();
-    StopClock();
+}
+
+bool CAIKernel::IsCoachJudging() const
+{
+    return IsThinking() && !IsAlertQuiet() && m_alert.IsEnabled() && m_alert.IsArmed() &&
+        GetMilliseconds() - GetSearchStart() < CBlunderAlert::kMinimumTime;
 }
 
 void CAIKernel::StopClock()
@@ -549,7 +561,22 @@ void CAIKernel::OnUserMove(ChessMove move)
     StartEngineMove();
 }
 
-void CAIKernel::OnPathChanged(CGame&) { OnGameEdited(); }
+void CAIKernel::OnPathChanged(CGame&)
+{
+    // Analysis follows the new position on its own. Navigation never changes
+    // a running clock.
+    if (m_analysisOn) return;
+    EndSearch();
+    m_alert.Disarm();
+    ClearOutput();
+}
+
+void CAIKernel::ClearOutput()
+{
+    m_lines.DeleteLines();
+    for (IAIKernelLinesListener* listener : std::vector(m_linesListeners))
+        listener->OnOutputCleared(*this);
+}
 
 void CAIKernel::OnGameChanged(CGame&) { OnGameEdited(); }
 
@@ -558,12 +585,14 @@ void CAIKernel::OnGameEdited()
     if (m_analysisOn) return;
     GoIdle();
     m_alert.Disarm();
+    ClearOutput();
 }
 
 void CAIKernel::OnPositionChanged(CGame&)
 {
     if (!m_engineOn || !m_analysisOn || m_lockEngine) return;
     StopEngine();
+    ClearOutput();
     TakeSnapshot();
     StartAnalysis();
 }
@@ -753,9 +782,11 @@ void CAIKernel::StartAnalysis()
     bool started = false;
     if (m_threatMode) {
         m_lines.SetPosition(m_snapshot.afterNullMove, m_multiPV);
+        if (static_cast<int>(selected.size()) < legalCount) m_lines.LimitMoveCount(static_cast<int>(selected.size()));
         started = m_engine.StartPositionSearch(m_snapshot.afterNullMove, parameters);
     } else {
         m_lines.SetPosition(m_snapshot.end, m_multiPV);
+        if (static_cast<int>(selected.size()) < legalCount) m_lines.LimitMoveCount(static_cast<int>(selected.size()));
         started = m_engine.StartSearch(m_snapshot.start, m_snapshot.path, ChessMove(), parameters);
     }
     CEngineLibrary::FreeSearchMoves(parameters);
@@ -765,7 +796,7 @@ void CAIKernel::StartAnalysis()
 bool CAIKernel::RequestHint(IEngineMoveReceiver* receiver)
 {
     if (m_game == nullptr) return false;
-    GoIdle();
+    EndSearch();
     const CPosition& position = m_game->GetCurrentPosition();
     m_lines.SetPosition(position, 1);
     if (m_book != nullptr && m_book->GetBookMode() != kBookModeOff) {
@@ -787,7 +818,7 @@ bool CAIKernel::RequestThreat(IEngineMoveReceiver* receiver)
     if (m_game == nullptr) return false;
     CPosition position = m_game->GetCurrentPosition();
     if (position.IsInCheck() || (m_game->GetCurrentPly() > 0 && m_game->GetCurrentMove().IsNullMove())) return false;
-    GoIdle();
+    EndSearch();
     PlayMove(position, ChessMove());
     m_lines.SetPosition(position, 1);
     return StartRequest(receiver, IEngineMoveReceiver::kThreat, &position);

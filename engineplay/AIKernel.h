@@ -156,6 +156,11 @@ public:
     std::wstring GetEngineName() const { return m_engine.GetName(); }
     const CAnalysisLines& GetLines() const { return m_lines; }
     CBlunderAlert& GetBlunderAlert() { return m_alert; }
+    // Drops the lines and tells the windows that show them.
+    void ClearOutput();
+    // The coach watches the engine's reply to the user's move and has not yet
+    // searched long enough to judge that move.
+    bool IsCoachJudging() const;
     // The kernel's own coach-alert slot beside the blunder alert's: the game
     // controller points both at the one sink that carries an alert to the
     // frame, so an alert raised by the kernel travels like the coach's. Set
@@ -221,6 +226,10 @@ private:
     void OnEngineBestMoveMessage(uint32_t best, uint32_t ponder, uint64_t search);
     void OnGameEdited();
     void GoIdle();
+    // Ends any search but leaves the clock as it is: the user's time runs on
+    // while a hint is sought or the game is looked through.
+    void EndSearch();
+
     // False when the engine has no move to make here; else the search of the
     // current position begins.
     bool PrepareEngineMove();

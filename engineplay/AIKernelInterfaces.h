@@ -36,6 +36,9 @@ public:
     virtual void OnLinesChanged(CAIKernel& kernel, const CAnalysisLines& lines) = 0;
     // A book move was shown as a line.
     virtual void OnBookMove(ChessMove move, ChessMove ponder) = 0;
+    // The position searched is no longer on the board: what was shown of its
+    // search belongs to no position now.
+    virtual void OnOutputCleared(CAIKernel&) { }
 
 protected:
     ~IAIKernelLinesListener() = default;

@@ -7,6 +7,7 @@
 #include "core/chess/EngineLine.h"
 #include "core/chess/Position.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -30,6 +31,8 @@ public:
     // bound the useful number of lines. The lines of an earlier position stay
     // until lines of this one replace them.
     void SetPosition(const CPosition& position, int linesWanted);
+    // The search is kept to `count` of the legal moves: no more lines than that.
+    void LimitMoveCount(int count) { m_legalMoveCount = std::clamp(count, 1, m_legalMoveCount); }
     // Takes the line; false when it was rejected (and destroyed).
     bool MergeLine(std::unique_ptr<CEngineLine> line);
     void DeleteLines();

@@ -2,6 +2,20 @@
 
 namespace talvorn {
 
+int CBlunderAlert::MaterialScore(const CPosition& position, int side)
+{
+    // Indexed by piece kind: none, king, queen, knight, bishop, rook, pawn.
+    static constexpr int kValues[8] = {0, 0, 900, 300, 300, 500, 100, 0};
+    const PositionSetup setup = position.GetSetup();
+    int score = 0;
+    for (const uint8_t piece : setup.board) {
+        if (piece == 0) continue;
+        const int value = kValues[piece & 7];
+        score += ((piece & 8) != 0) == (side == 1) ? value : -value;
+    }
+    return score;
+}
+
 void CBlunderAlert::Arm(int previousScore)
 {
     m_previousScore = previousScore;

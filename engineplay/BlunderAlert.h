@@ -30,6 +30,11 @@ protected:
 
 class CBlunderAlert : public IEngineListener {
 public:
+    // The measure of a position no search has scored yet: the material of
+    // `side` less the other side's, in centipawns (pawn 100, knight and
+    // bishop 300, rook 500, queen 900).
+    static int MaterialScore(const CPosition& position, int side);
+
     static constexpr uint32_t kMinimumTime = 1000;
     static constexpr int kMargin = 100;
     static constexpr int kLostScore = -500;

@@ -87,6 +87,21 @@ void CClockModel::SetFromGame(const CGame& game)
     ShowState();
 }
 
+bool CClockModel::OnNavigated(const CGame& game)
+{
+    if (m_running) return false;
+    SetFromGame(game);
+    return true;
+}
+
+std::optional<int> CClockModel::OnMoveEntered(const CGame& game)
+{
+    const int mover = 1 - (game.GetCurrentPosition().GetSideToMove() & 1);
+    if (mover == (m_state.m_sideToMove & 1)) return MoveMade();
+    SetFromGame(game);
+    return std::nullopt;
+}
+
 std::wstring CClockModel::ClockText(int side) const
 {
     const int time = m_displayed[side & 1].load();

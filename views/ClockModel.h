@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace talvorn {
@@ -51,6 +52,18 @@ public:
     // The state from the game's header and the times stored at the moves
     // played up to its current position.
     void SetFromGame(const CGame& game);
+
+    // The game's notifications as the clock follows them. Navigation (a new
+    // path, or an existing move followed) never changes a running clock: it
+    // runs for the game being played, not for the position looked at. A
+    // stopped clock shows the times stored up to the position now shown.
+    // True when the shown times were set again.
+    bool OnNavigated(const CGame& game);
+    // A new move is now the game's current move: the mover's time is booked
+    // and returned, to be stored at the move. When the clock is not on the
+    // mover's side (a running clock after stepping back an odd number of
+    // moves) nothing is booked: the clocks are set from the game instead.
+    std::optional<int> OnMoveEntered(const CGame& game);
 
     // The text one clock shows now (the running clock's colon blinks).
     std::wstring ClockText(int side) const;

@@ -113,6 +113,11 @@ void CEngineNotifier::OnLinesChanged(CAIKernel& kernel, const CAnalysisLines& li
     m_notifier.Notify([&](IEngineOutputListener& listener) { listener.OnLinesChanged(kernel, lines); });
 }
 
+void CEngineNotifier::OnOutputCleared(CAIKernel& kernel)
+{
+    m_notifier.Notify([&](IEngineOutputListener& listener) { listener.OnOutputCleared(kernel); });
+}
+
 void CEngineNotifier::OnBookMove(ChessMove move, ChessMove ponder)
 {
     m_notifier.Notify([&](IEngineOutputListener& listener) { listener.OnBookMove(move, ponder); });

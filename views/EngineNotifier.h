@@ -57,6 +57,7 @@ public:
     virtual void OnLinesChanged(CAIKernel&, const CAnalysisLines&) { }
     virtual void OnBookMove(ChessMove /*move*/, ChessMove /*ponder*/) { }
     virtual void OnBookChanged(CAIKernel&) { }
+    virtual void OnOutputCleared(CAIKernel&) { }
 
 protected:
     ~IEngineOutputListener() = default;
@@ -94,6 +95,7 @@ private:
     void OnPonderEnded(CAIKernel& kernel) override;
     void OnLinesChanged(CAIKernel& kernel, const CAnalysisLines& lines) override;
     void OnBookMove(ChessMove move, ChessMove ponder) override;
+    void OnOutputCleared(CAIKernel& kernel) override;
     void OnBookChanged(CAIKernel& kernel) override;
     // Posts a report of the engine's current search; delivered only while
     // that search has not been stopped.

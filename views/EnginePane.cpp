@@ -101,7 +101,11 @@ void CEnginePane::OnEngineDepth(const CEngineDepthReport& report)
 void CEnginePane::OnEngineCurrentMove(const CEngineCurrentMoveReport& report)
 {
     if (m_kernel == nullptr) return;
-    if (m_status.OnCurrentMove(report.m_move, report.m_moveNumber, report.m_legalMoveCount,
+    // A search kept to some of the moves counts those.
+    int searched = report.m_legalMoveCount;
+    if (IsAnalysing() && !m_kernel->GetSelectedAnalysisMoves().empty())
+        searched = std::min(searched, static_cast<int>(m_kernel->GetSelectedAnalysisMoves().size()));
+    if (m_status.OnCurrentMove(report.m_move, report.m_moveNumber, searched,
                                m_kernel->GetEngine().GetPositionSent()))
         StatusChanged();
 }
@@ -223,6 +227,8 @@ void CEnginePane::SelectMoves()
     if (!m_movePrompt->SelectMoves(position, legal, checked) || !IsAnalysing()) return;
     m_kernel->StopEngine();
     m_kernel->SelectAnalysisMoves(checked);
+    // The lines of moves no longer searched go at once.
+    m_kernel->ClearOutput();
     m_kernel->StartAnalysis();
 }
 

@@ -92,6 +92,7 @@ public:
     void OnPonderEnded(CAIKernel& kernel) override;
     void OnLinesChanged(CAIKernel& kernel, const CAnalysisLines& lines) override;
     void OnBookMove(ChessMove move, ChessMove ponder) override;
+    void OnOutputCleared(CAIKernel&) override { ClearOutput(); }
 
 private:
     void BindCommands();

@@ -11,6 +11,7 @@
 #include "core/util/StringTable.h"
 #include "databases/FileFormats.h"
 #include "databases/books/BookRandom.h"
+#include "widgets/ui/FigurineText.h"
 #include "widgets/ui/HelpTopicEvent.h"
 #include "platform/AtomicFile.h"
 #include "platform/Exception.h"
@@ -180,7 +181,7 @@ void CChessApp::LoadFigurineFont()
     const std::wstring path = GetProgramFolder() + L"/Fonts/KRArialLink.ttf";
     if (!wxFont::AddPrivateFont(wxString(path)))
         std::fprintf(stderr, "talvorn: figurine font %s not loaded\n", WideToUtf8(path).c_str());
-    m_figurineFont = wxFont(wxFontInfo(9).FaceName("KRArialLink"));
+    m_figurineFont = wxFont(wxFontInfo(9).FaceName(kFigurineFaceName));
 }
 
 void CChessApp::StartListeningForSecondInstances()

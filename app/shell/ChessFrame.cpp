@@ -50,6 +50,7 @@
 #include <wx/settings.h>
 #include <wx/taskbar.h>
 #include <wx/utils.h>
+#include <wx/textentry.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -333,7 +334,9 @@ void CChessFrame::SetupPosition()
     CPosEditorDialog dialog(this, *m_bmpManager, &clipboard, m_chain);
     dialog.m_setup = m_game.GetCurrentPosition().GetSetup();
     if (dialog.ShowModal() != wxID_OK) return;
-    m_game.Assign(CGame(CPosition(dialog.m_setup)));
+    CGame game{CPosition(dialog.m_setup)};
+    m_controller->UpdateGameHeader(game);
+    SetGame(game, true, true);
 }
 
 void CChessFrame::BindCommands()
@@ -373,10 +376,43 @@ void CChessFrame::ApplyAccelerators()
     // default set 128, becomes the frame's table; no shortcut, no table.
     AccelList set;
     LoadAccelSet(m_settings, m_chain, set);
+    m_shortcuts = set;
+    // Character keys are matched in OnCharHook by the character typed (a
+    // "+" needs Shift on most keyboards, the keypad has its own): a wx
+    // accelerator compares the key and Shift instead.
+    std::erase_if(set, [](const CAcceleratorRecord& record) { return !(record.m_flags & FVIRTKEY); });
     const std::vector<wxAcceleratorEntry> entries = MakeAcceleratorEntries(set);
     SetAcceleratorTable(entries.empty() ? wxNullAcceleratorTable
                                         : wxAcceleratorTable(static_cast<int>(entries.size()), entries.data()));
 }
+
+namespace {
+
+// The character a key types; the keypad's plus and minus are "+" and "-".
+// A key-down event names its key unshifted ("=" for the "+" typed with
+// Shift); the raw key code is GTK's key symbol, which for a Latin-1
+// character is that character.
+wchar_t TypedCharacter(const wxKeyEvent& event)
+{
+    switch (event.GetKeyCode()) {
+    case WXK_NUMPAD_ADD: return L'+';
+    case WXK_NUMPAD_SUBTRACT: return L'-';
+    default: break;
+    }
+    const wxUint32 raw = event.GetRawKeyCode();
+    if (raw >= 0x20 && raw <= 0xFF) return static_cast<wchar_t>(raw);
+    const wxChar typed = event.GetUnicodeKey();
+    return typed == WXK_NONE ? 0 : static_cast<wchar_t>(typed);
+}
+
+// Typing into an editable text keeps its characters.
+bool IsFocusInTextEntry()
+{
+    const auto* entry = dynamic_cast<wxTextEntry*>(wxWindow::FindFocus());
+    return entry != nullptr && entry->IsEditable();
+}
+
+} // namespace
 
 void CChessFrame::OnCharHook(wxKeyEvent& event)
 {
@@ -395,6 +431,13 @@ void CChessFrame::OnCharHook(wxKeyEvent& event)
                 (record.m_flags & (FSHIFT | FCONTROL | FALT)) != modifiers)
                 continue;
             m_commands.ExecuteCommand(record.m_command);
+            return;
+        }
+    }
+    if (!IsFocusInTextEntry()) {
+        if (const unsigned command = FindCharacterCommand(m_shortcuts, TypedCharacter(event), event.ControlDown(),
+                                                          event.AltDown())) {
+            m_commands.ExecuteCommand(command);
             return;
         }
     }
@@ -541,6 +584,9 @@ void CChessFrame::ApplyViewSettings()
 void CChessFrame::LoadEngineSettings()
 {
     CAIKernel& kernel = m_controller->GetKernel();
+    // The first reading switches on the engine it loads; a later one (the
+    // options' OK) keeps an engine the user switched off off.
+    const bool keepOff = m_engineSettingsLoaded && !kernel.IsEngineOn();
     m_engineSettingsLoaded = true;
     std::wstring error;
     if (!kernel.LoadSettings(m_settings, m_registry, &error) && !error.empty())
@@ -558,7 +604,7 @@ void CChessFrame::LoadEngineSettings()
     }
     // The names in the header are the new engine's.
     m_controller->AttachGame(&m_gameHolder);
-    SetEngineOn(kernel.GetEngine().IsLoaded());
+    SetEngineOn(!keepOff && kernel.GetEngine().IsLoaded());
 }
 
 void CChessFrame::SetEngineOn(bool on) { m_controller->SetEngineOn(on); }

@@ -351,6 +351,8 @@ private:
     CFrameKeptSettings m_keptSettings;
     // Table 400: the navigation keys, translated before the user's keys.
     std::vector<CAcceleratorRecord> m_navigationKeys;
+    // The shortcuts in force, for the character keys the frame matches itself.
+    std::vector<CAcceleratorRecord> m_shortcuts;
     bool m_documentsLoaded = false;
 };
 

@@ -102,7 +102,12 @@ void CChessFrame::SetGame(const CGame& game, bool resetAnalysis, bool leaveMedia
         m_training.EndSession();
         AttachGame(game);
         m_announcer.SetEnabled(true);
-        if (board != nullptr) board->SetMoveSink(m_controller.get());
+        if (board != nullptr) {
+            board->SetMoveSink(m_controller.get());
+            // Each new game shows the side the user plays at the bottom.
+            int userSide = 0;
+            if (m_controller->FindUserSide(m_game, userSide)) board->SetOrientation(userSide);
+        }
         if (notation != nullptr) notation->Notation().RemoveAnswerListener(&m_trainingAnswers);
     }
     if (board != nullptr) {

@@ -79,4 +79,25 @@ TEST(AccelSet, StoredSetOrTheDefaultAndSameKeys)
     EXPECT_EQ(FindAccel(keys, {0x0B, 48, 9}), -1);
 }
 
+// Character shortcuts answer the character typed, whatever Shift it took;
+// Ctrl and Alt still count, and a virtual key of the same code is no match.
+TEST(AccelSet, CharacterShortcutsMatchTheTypedCharacter)
+{
+    const AccelList set{{0x02, '+', 32867}, {0x00, '-', 32868}, {0x00, '0', 109}, {0x08, '+', 1}, {0x01, 'Y', 1241}};
+    struct Case {
+        wchar_t typed;
+        bool control;
+        bool alt;
+        unsigned command;
+    };
+    const Case cases[] = {
+        {L'+', false, false, 32867}, {L'-', false, false, 32868}, {L'0', false, false, 109},
+        {L'+', true, false, 1},      {L'+', false, true, 0},      {L'Y', false, false, 0},
+        {L'*', false, false, 0},     {0, false, false, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FindCharacterCommand(set, c.typed, c.control, c.alt), c.command)
+            << static_cast<int>(c.typed) << " ctrl " << c.control << " alt " << c.alt;
+}
+
 } // namespace

@@ -7,7 +7,15 @@
 #include "widgets/ui/LayoutHelpers.h"
 #include "platform/CommandTable.h"
 #include "views/board/ui/BmpManager.h"
+#include "platform/ui/ColorRef.h"
+#include "platform/ui/CommandIds.h"
 #include "views/ui/DesignDemoWnd.h"
+#include "widgets/ui/ImageToolBar.h"
+
+#include <wx/dcmemory.h>
+#include <wx/settings.h>
+
+#include <algorithm>
 
 namespace talvorn {
 
@@ -24,6 +32,22 @@ std::vector<std::wstring> Names(const CBmpManager* manager, bool boards)
         names.push_back(boards ? manager->GetBoardName(static_cast<int>(i))
                                : manager->GetPiecesName(static_cast<int>(i)));
     return names;
+}
+
+// A button picture of a square in the colour, framed so a colour like the
+// button face still shows its edge.
+wxBitmap ColourSwatch(wxSize size, COLORREF colour)
+{
+    wxBitmap swatch(size.GetWidth(), size.GetHeight(), 24);
+    wxMemoryDC dc(swatch);
+    dc.SetBackground(wxBrush(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE)));
+    dc.Clear();
+    const int inset = std::max(1, size.GetWidth() / 8);
+    dc.SetPen(wxPen(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNTEXT)));
+    dc.SetBrush(wxBrush(ToWxColour(colour)));
+    dc.DrawRectangle(inset, inset, size.GetWidth() - 2 * inset, size.GetHeight() - 2 * inset);
+    dc.SelectObject(wxNullBitmap);
+    return swatch;
 }
 
 } // namespace
@@ -81,8 +105,23 @@ bool CBoardSettingsPage::OnInitDialog()
     if (wxComboBox* boards = BoardCombo()) SetLargeFont(*boards);
     SnapChildWindowsToGrid(*this);
     CreateToolBar(298, 447);
+    ShowChosenColours();
     LayOut();
     return true;
+}
+
+void CBoardSettingsPage::ShowChosenColours()
+{
+    CImageToolBar* toolbar = GetToolBar();
+    const CBmpManager* manager = m_settingsSheet.Manager();
+    if (toolbar == nullptr || manager == nullptr) return;
+    wxSize size = toolbar->ImageSize();
+    if (size.GetWidth() <= 0 || size.GetHeight() <= 0) size = toolbar->GetToolBitmapSize();
+    for (const auto& [command, colour] : {std::pair{ID_DARK_SQUARE_COLOUR, manager->m_darkColour},
+                                          std::pair{ID_LIGHT_SQUARE_COLOUR, manager->m_lightColour}}) {
+        const int id = WxIdFromCommand(command);
+        if (toolbar->FindById(id) != nullptr) toolbar->SetToolNormalBitmap(id, ColourSwatch(size, colour));
+    }
 }
 
 bool CBoardSettingsPage::DoDataExchange(bool save)
@@ -145,6 +184,7 @@ void CBoardSettingsPage::ChooseColour(bool dark)
     if (colour != current) {
         current = colour;
         manager->RedrawPlainBoards();
+        ShowChosenColours();
     }
     if (CDesignDemoWnd* preview = Preview()) preview->Refresh(false);
 }

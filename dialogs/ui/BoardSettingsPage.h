@@ -32,6 +32,8 @@ protected:
 
 private:
     void ChooseColour(bool dark);
+    // The colour buttons show the square colours chosen.
+    void ShowChosenColours();
     void ShowInPreview();
     void LayOut();
 

@@ -8,6 +8,7 @@
 #include "platform/Utf8.h"
 #include "platform/ui/CommandIds.h"
 #include "platform/ui/DcDraw.h"
+#include "widgets/ui/FigurineText.h"
 #include "views/ui/MedalStrip.h"
 #include "widgets/ui/DerivedFont.h"
 #include "widgets/ui/ProgressDialog.h"
@@ -138,7 +139,17 @@ bool CChessDBList::DrawRow(wxDC& dc, int row, const wxRect& rect, bool selected)
         wxSystemSettings::GetColour(selected ? wxSYS_COLOUR_HIGHLIGHTTEXT : wxSYS_COLOUR_WINDOWTEXT));
     const int right = std::max(GetClientSize().x, rect.GetRight() + 1);
     CRect text(rect.x + rect.height / 4, rect.y, right, rect.GetBottom() + 1);
-    DrawTextFlags(dc, m_model.GetRowTitle(row), text, DT_NOPREFIX | DT_END_ELLIPSIS | DT_SINGLELINE | DT_VCENTER);
+    const std::wstring title = m_model.GetRowTitle(row);
+    if (HasFigurines(title)) {
+        // Figurines come from their own font, run by run, on the row's colour.
+        const int height = dc.GetCharHeight();
+        text.top = rect.y + std::max(0, (rect.height - height) / 2);
+        text.bottom = std::min(rect.GetBottom() + 1, text.top + height);
+        dc.SetTextBackground(background);
+        DrawFigurineText(dc, title, text, DT_NOPREFIX | DT_SINGLELINE, wxNullFont);
+    } else {
+        DrawTextFlags(dc, title, text, DT_NOPREFIX | DT_END_ELLIPSIS | DT_SINGLELINE | DT_VCENTER);
+    }
     dc.SetFont(oldFont);
     dc.SetTextForeground(oldText);
     return true;

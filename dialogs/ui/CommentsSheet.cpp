@@ -3,6 +3,7 @@
 #include "dialogs/SheetActivePage.h"
 #include "dialogs/ui/DataDialogControls.h"
 #include "views/ui/FigurineRichEdit.h"
+#include "widgets/ui/FigurineText.h"
 #include "widgets/ui/GlyphCombo.h"
 #include "widgets/ui/LayoutHelpers.h"
 #include "core/util/StringTable.h"
@@ -19,7 +20,6 @@ constexpr unsigned kStringCommentTitle = 548;
 constexpr uint32_t kCommentToolBar = 137;
 constexpr uint32_t kCommentToolBarImage = 446;
 // The figurine font the program loads at start-up.
-constexpr const char* kFigurineFace = "KRArialLink";
 
 } // namespace
 
@@ -64,7 +64,7 @@ bool CCommentPage::OnInitDialog()
         SetLargeFont(*comment);
         // Figurines in the comment show in the figurine font at the field's size.
         wxFont figurine = comment->GetFont();
-        if (figurine.SetFaceName(kFigurineFace)) comment->SetFigurineFont(figurine);
+        if (figurine.SetFaceName(kFigurineFaceName)) comment->SetFigurineFont(figurine);
     }
     SnapChildWindowsToGrid(*this);
     CreateToolBar(kCommentToolBar, kCommentToolBarImage);

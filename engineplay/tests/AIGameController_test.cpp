@@ -218,10 +218,18 @@ TEST_F(AIGameControllerTest, UserMoveStartsClockTurnsBoardOnceAndTheEngineAnswer
     EXPECT_EQ(m_board.bottom, 0);
     ASSERT_TRUE(PumpUntilPly(5));
 
-    // Navigation lets the user move both sides again and resets the clocks.
+    // Navigation in a running game leaves the clock alone and the user his side.
     const int resets = m_clock.resets;
     Game().GoBack();
-    EXPECT_FALSE(m_clock.running);
+    Game().GoForward();
+    EXPECT_TRUE(m_clock.running);
+    EXPECT_EQ(m_clock.resets, resets);
+    EXPECT_FALSE(m_board.may[0]);
+    EXPECT_TRUE(m_board.may[1]);
+
+    // With the clock stopped it lets the user move both sides and resets the clocks.
+    m_clock.Stop();
+    Game().GoBack();
     EXPECT_GT(m_clock.resets, resets);
     EXPECT_TRUE(m_board.may[0] && m_board.may[1]);
 }
@@ -354,9 +362,32 @@ TEST_F(CoachAlertTest, ConfirmedAlertTakesTheMoveBackAndMarksTheRefutation)
     EXPECT_EQ(m_dialogs.shownMoves, std::vector<std::string>{"f2f3"});
     EXPECT_EQ(m_dialogs.shownPlies, std::vector<int>{1}) << "the number of 1.f3";
     EXPECT_EQ(Game().GetCurrentPly(), 0);
+    EXPECT_TRUE(m_clock.running) << "the user's clock runs again after the take-back";
+    EXPECT_GT(m_clock.resets, 0);
     ASSERT_TRUE(PumpUntil([&] { return Posted(kMarkMoveRedMessage) == 1; }));
     EXPECT_EQ(m_posted.back().second, CAIKernel::Pack(Move("e7e5")));
     EXPECT_TRUE(Kernel().GetBlunderAlert().IsEnabled());
+}
+
+// "Move!" pressed right after a blunder, before the coach had time to judge
+// it, is dropped: the search goes on and the warning still comes.
+TEST_F(CoachAlertTest, MoveNowBeforeTheCoachJudgedIsDropped)
+{
+    Attach();
+    m_now = 5000;
+    Kernel().SetMillisecondClock([this] { return m_now.load(); });
+    // The refutation shows after the test moved the clock past the coach's time.
+    m_engine.Command("go started|sleep 300|pv 5 1 300 e7e5 g2g4|waitstop|best e7e5");
+    ASSERT_TRUE(m_controller.OnUserMoveEntered(Move("f2f3")));
+    ASSERT_TRUE(m_engine.WaitForLog("GoA"));
+    ASSERT_TRUE(Kernel().IsCoachJudging());
+    m_controller.OnMoveNow();
+    EXPECT_EQ(Kernel().GetState(), CAIKernel::kThinking);
+    EXPECT_EQ(CountInLog("StopEngine"), 0);
+    m_now += CBlunderAlert::kMinimumTime;
+    EXPECT_FALSE(Kernel().IsCoachJudging());
+    ASSERT_TRUE(PumpUntil([&] { return Posted(kCoachAlertMessage) == 1; }));
+    EXPECT_EQ(m_dialogs.shownMoves, std::vector<std::string>{"f2f3"});
 }
 
 TEST_F(CoachAlertTest, ClearingCoachIsWatchingSwitchesTheAlertOff)

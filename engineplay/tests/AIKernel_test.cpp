@@ -470,7 +470,9 @@ class LinesRecorder : public IAIKernelLinesListener {
 public:
     void OnLinesChanged(CAIKernel&, const CAnalysisLines&) override { ++changes; }
     void OnBookMove(ChessMove move, ChessMove) override { bookMoves.push_back(move); }
+    void OnOutputCleared(CAIKernel&) override { ++cleared; }
     int changes = 0;
+    int cleared = 0;
     std::vector<ChessMove> bookMoves;
 };
 
@@ -730,4 +732,40 @@ TEST_F(AIKernelTest, MoreMainLinesOnlyWhenTheEngineTakesTheCountAndNextBestDrops
     EXPECT_EQ(std::count(selected.begin(), selected.end(), Move("e2e4")), 0);
     ASSERT_TRUE(m_engine.WaitForLog("GoA infinite searchmoves")) << m_engine.Log();
     m_kernel.SetAnalysis(false);
+}
+
+// The user's time runs while a hint is sought and while the game is looked
+// through; every position the board shows anew drops the old search's lines.
+TEST_F(AIKernelTest, HintsAndNavigationKeepTheClockAndNewPositionsClearTheLines)
+{
+    LinesRecorder lines;
+    m_kernel.AddLinesListener(&lines);
+    struct Case {
+        const char* name;
+        std::function<void(CAIKernel&, CGame&, MoveRecorder&)> act;
+        bool stopsClock;
+        bool clearsLines;
+    };
+    const Case cases[] = {
+        {"give hint", [](CAIKernel& k, CGame&, MoveRecorder& r) { k.RequestHint(&r); }, false, false},
+        {"show threat", [](CAIKernel& k, CGame&, MoveRecorder& r) { k.RequestThreat(&r); }, false, false},
+        {"back", [](CAIKernel&, CGame& g, MoveRecorder&) { g.GoBack(); }, false, true},
+        {"back and forward", [](CAIKernel&, CGame& g, MoveRecorder&) { g.GoBack(), g.GoForward(); }, false, true},
+        {"new game in place", [](CAIKernel&, CGame& g, MoveRecorder&) { g.NotifyChanged(); }, true, true},
+        {"engine off", [](CAIKernel& k, CGame&, MoveRecorder&) { k.SetEngineOn(false); }, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NewGame();
+        m_kernel.SetEngineOn(true);
+        Play("e2e4 e7e5");
+        MoveRecorder receiver;
+        const int stops = m_clock.stops;
+        const int cleared = lines.cleared;
+        c.act(m_kernel, *m_game, receiver);
+        EXPECT_EQ(m_clock.stops > stops, c.stopsClock);
+        EXPECT_EQ(lines.cleared > cleared, c.clearsLines);
+        m_kernel.CancelRequest(&receiver);
+    }
+    m_kernel.RemoveLinesListener(&lines);
 }

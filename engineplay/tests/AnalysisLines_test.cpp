@@ -50,12 +50,14 @@ std::string Slots(const CAnalysisLines& lines)
     return text;
 }
 
-void RunMerges(const CPosition& position, int wanted, const std::vector<Merge>& merges)
+// `searched`: the moves the search is kept to (0: all of them).
+void RunMerges(const CPosition& position, int wanted, const std::vector<Merge>& merges, int searched = 0)
 {
     CAnalysisLines lines;
     CountingListener listener;
     lines.AddListener(&listener);
     lines.SetPosition(position, wanted);
+    if (searched > 0) lines.LimitMoveCount(searched);
     for (const Merge& m : merges) {
         SCOPED_TRACE(std::string(m.move) + " at " + std::to_string(m.index));
         EXPECT_EQ(lines.MergeLine(Line(position, m.index, m.move, m.depth)), m.kept);
@@ -85,6 +87,14 @@ TEST(AnalysisLinesTest, MergeRules)
                   {2, "b5b4", 5, true, "h8g8 b5b4 -", 1},
                   {3, "h8g8", 5, false, "h8g8 b5b4 -", 1},
               });
+    // Three lines wanted, the search kept to one chosen move: its line alone
+    // is the set, and no line of a move not chosen stays beside it.
+    RunMerges(StartPosition(), 3,
+              {
+                  {1, "e2e4", 5, true, "e2e4 - -", 1},
+                  {2, "d2d4", 5, false, "e2e4 - -", 1},
+              },
+              1);
 }
 
 TEST(AnalysisLinesTest, LinesOfAnotherPositionOrWithoutMovesAreRejected)

@@ -92,4 +92,27 @@ TEST(BlunderAlertTest, ArmedByTheKernelAndSilentWhenDisabled)
     EXPECT_EQ(raised, 1);
 }
 
+// A set-up position is watched from its first move: the measure the engine's
+// first reply is judged against is the material, from the engine's side.
+TEST(BlunderAlertTest, MaterialScoreMeasuresAPositionNoSearchHasScored)
+{
+    struct Case {
+        const wchar_t* fen;
+        int side;
+        int score;
+    };
+    const Case cases[] = {
+        {L"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 1, 0},
+        {L"4k3/8/8/8/8/8/8/3QK3 w - - 0 1", 1, -900},
+        {L"4k3/8/8/8/8/8/8/3QK3 w - - 0 1", 0, 900},
+        {L"r3k3/1p6/8/8/8/8/8/2B1KN2 b - - 0 1", 0, 0},
+        {L"r3k3/1p6/8/8/8/8/8/2B1K3 b - - 0 1", 1, 300},
+    };
+    for (const Case& c : cases) {
+        CPosition position;
+        ASSERT_TRUE(position.ReadFEN(c.fen));
+        EXPECT_EQ(CBlunderAlert::MaterialScore(position, c.side), c.score) << c.fen << " side " << c.side;
+    }
+}
+
 } // namespace

@@ -204,6 +204,16 @@ bool CBoardInput::IsKingOntoRook(const CPosition& position, int from, int to)
         ((rights & kBlackQueenSide) != 0 && IsPair(from, to, kE8, kA8));
 }
 
+bool CBoardInput::TapPickColours(const CPosition& position, uint32_t colours[64]) const
+{
+    if (m_dragging || m_selected < 0 || m_selected > 63 || !MayMove(position)) return false;
+    const int piece = position.GetPiece(m_selected);
+    if (piece == kEmpty || ColourOf(piece) != (position.GetSideToMove() & 1)) return false;
+    PickColours(position, m_selected, colours);
+    colours[m_selected] = kYellow;
+    return true;
+}
+
 void CBoardInput::PickColours(const CPosition& position, int square, uint32_t colours[64]) const
 {
     std::fill(colours, colours + 64, 0u);

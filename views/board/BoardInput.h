@@ -57,6 +57,10 @@ public:
     // The square colours while a piece on `square` is picked: its legal
     // targets in green, or with threatened squares by the exchange outcome.
     void PickColours(const CPosition& position, int square, uint32_t colours[64]) const;
+    // The colours a piece picked by a tap keeps until the move or the cancel:
+    // its legal targets as during a press, and its own square in yellow.
+    // False (nothing written) when no piece is picked that way.
+    bool TapPickColours(const CPosition& position, uint32_t colours[64]) const;
     // The piece code to promote to: a queen with "Always Queen", else the
     // prompt's answer; nullopt when cancelled or without a prompt.
     std::optional<int> AskPromotion(int colour) const;

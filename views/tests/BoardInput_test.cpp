@@ -127,6 +127,34 @@ TEST_F(BoardInputTest, EveryWayOfEnteringAMoveHandsItToTheLegalSink)
     }
 }
 
+// A piece picked by a tap shows its square and legal targets until the move
+// or the cancel; a press shows nothing of the kind (the window lifts the piece).
+TEST_F(BoardInputTest, ATapPickedPieceShowsItsSquareAndTargets)
+{
+    const CPosition start(kStart);
+    uint32_t colours[64];
+    EXPECT_EQ(Tap("g1", start), CBoardInput::Release::Redraw);
+    ASSERT_TRUE(m_input.TapPickColours(start, colours));
+    for (int square = 0; square < 64; ++square) {
+        const bool target = square == Square("f3") || square == Square("h3");
+        const uint32_t expected = square == Square("g1") ? 0x00FFFFu : target ? 0x00FF00u : 0u;
+        EXPECT_EQ(colours[square], expected) << square;
+    }
+    m_input.m_options.m_legalMoveHighlight = false;
+    ASSERT_TRUE(m_input.TapPickColours(start, colours));
+    EXPECT_EQ(colours[Square("f3")], 0u);
+    EXPECT_EQ(colours[Square("g1")], 0x00FFFFu) << "the picked piece is marked all the same";
+
+    EXPECT_EQ(Tap("f3", start), CBoardInput::Release::Accepted);
+    EXPECT_FALSE(m_input.TapPickColours(start, colours)) << "gone with the move";
+    Press("g1", start);
+    EXPECT_FALSE(m_input.TapPickColours(start, colours)) << "a press lifts the piece instead";
+    m_input.Reset();
+    m_input.m_mayMove[0] = false;
+    Tap("g1", start);
+    EXPECT_FALSE(m_input.TapPickColours(start, colours));
+}
+
 TEST_F(BoardInputTest, SingleClickPlaysTheOnlyMoveOfAPieceOrOntoASquare)
 {
     const CPosition lonePawn(L"4k3/8/8/8/P7/8/8/4K3 w - - 0 1");

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
+#include <string>
+
 using namespace talvorn;
 
 namespace {
@@ -91,6 +95,75 @@ TEST(ClockModel, AMoveBooksTheTimeUsedAndTheIncrement)
     EXPECT_EQ(clock.GetTime(0), 57000);
     clock.ApplyMoveTime(1000);
     EXPECT_EQ(clock.GetTime(1), 61000);
+}
+
+// Navigation never changes a running clock: stepping through the game while
+// it runs refunds no time and keeps the mover's clock going; a stopped clock
+// shows the times stored up to the position shown.
+TEST(ClockModel, NavigationLeavesARunningClockAloneAndAStoppedOneFollows)
+{
+    struct Case {
+        const char* name;
+        std::function<void(CGame&)> navigate;
+    };
+    const Case steps[] = {
+        {"back", [](CGame& game) { game.GoBack(); }},
+        {"back and forward", [](CGame& game) { game.GoBack(), game.GoForward(); }},
+        {"two back", [](CGame& game) { game.GoBack(), game.GoBack(); }},
+    };
+    for (const Case& step : steps) {
+        for (const bool running : {true, false}) {
+            SCOPED_TRACE(std::string(step.name) + (running ? " running" : " stopped"));
+            CGame game;
+            CClockModel clock;
+            UseTimeControl(game, clock, 3);
+            clock.Start(0, &game);
+            clock.OnTick(10000, &game);
+            game.EnterMove(Move("e2e4"));
+            game.GetCurrentMove().m_annotations.SetMoveTime(clock.MoveMade()); // White 2:50
+            clock.OnTick(14000, &game);
+            game.EnterMove(Move("e7e5"));
+            game.GetCurrentMove().m_annotations.SetMoveTime(clock.MoveMade()); // Black 2:56
+            clock.OnTick(31000, &game);                                         // White 2:33
+            if (!running) clock.Stop();
+            step.navigate(game);
+            const bool setAgain = clock.OnNavigated(game);
+            EXPECT_EQ(setAgain, !running);
+            if (running) {
+                EXPECT_TRUE(clock.IsRunning());
+                EXPECT_EQ(clock.GetTime(0), 153000);
+                clock.OnTick(34000, &game);
+                EXPECT_EQ(clock.GetTime(0), 150000) << "the mover's clock runs on";
+                EXPECT_EQ(clock.GetTime(1), 176000);
+            } else {
+                EXPECT_EQ(clock.GetTime(0), game.GetCurrentPly() >= 1 ? 170000 : 180000);
+                EXPECT_EQ(clock.GetTime(1), game.GetCurrentPly() >= 2 ? 176000 : 180000);
+            }
+        }
+    }
+}
+
+// A new move books the mover's time; when the running clock is not on the
+// mover's side (stepped back an odd number of moves) the clocks are set from
+// the game instead, with nothing booked.
+TEST(ClockModel, AMoveEnteredBooksTheMoverOnlyWhenTheClockIsOnItsSide)
+{
+    CGame game;
+    CClockModel clock;
+    UseTimeControl(game, clock, 3);
+    clock.Start(0, &game);
+    clock.OnTick(4000, &game);
+    game.EnterMove(Move("e2e4"));
+    EXPECT_EQ(clock.OnMoveEntered(game), std::optional<int>(4000));
+    EXPECT_EQ(clock.GetTime(0), 176000);
+
+    clock.OnTick(6000, &game);
+    game.GoBack();
+    EXPECT_FALSE(clock.OnNavigated(game));
+    game.EnterMove(Move("d2d4"));
+    EXPECT_EQ(clock.OnMoveEntered(game), std::nullopt);
+    EXPECT_EQ(clock.GetTime(0), 180000);
+    EXPECT_EQ(clock.GetTime(1), 180000);
 }
 
 } // namespace

@@ -108,20 +108,24 @@ void CBoardWnd::SetMayMove(bool white, bool black)
 
 void CBoardWnd::OnPositionChanged(CGame&)
 {
-    UpdateBoard();
     m_input.Reset();
+    UpdateBoard();
 }
 
 void CBoardWnd::OnAnnotationChanged(CGame&, CMoveNode&)
 {
-    UpdateBoard();
     m_input.Reset();
+    UpdateBoard();
 }
 
 void CBoardWnd::UpdateBoard()
 {
     if (m_game != nullptr) {
         m_marks = ComputeBoardMarks(*m_game, m_input.m_options, m_input.m_mayMove);
+        uint32_t picked[64];
+        if (m_input.TapPickColours(m_game->GetCurrentPosition(), picked))
+            for (size_t square = 0; square < 64; ++square)
+                if (picked[square] != 0) m_marks.m_squareColours[square] = picked[square];
     } else {
         m_marks = CBoardMarks();
     }

@@ -23,9 +23,10 @@ void CFigurineRichEdit::SetCommentText(const std::wstring& text)
     const auto runs = SplitFigurineRuns(text);
     m_hasFigurines = std::any_of(runs.begin(), runs.end(), [](const CTextRun& run) { return run.m_figurine; });
     ChangeValue(text);
-    if (!m_hasFigurines || !m_figurineFont.IsOk()) return;
+    if (!m_hasFigurines) return;
+    const wxFont font = m_figurineFont.IsOk() ? m_figurineFont : FigurineFontLike(GetFont());
     wxTextAttr figurine;
-    figurine.SetFont(m_figurineFont);
+    figurine.SetFont(font);
     for (const CTextRun& run : runs)
         if (run.m_figurine)
             SetStyle(static_cast<long>(run.m_start), static_cast<long>(run.m_start + run.m_length), figurine);

@@ -18,7 +18,8 @@ public:
     CFigurineRichEdit(wxWindow* parent, wxWindowID id = wxID_ANY, const wxPoint& position = wxDefaultPosition,
                       const wxSize& size = wxDefaultSize);
 
-    // The font of figurine runs; without one the control's font is kept.
+    // The font of figurine runs; without one, the figurine face at the
+    // control's font size.
     void SetFigurineFont(const wxFont& font) { m_figurineFont = font; }
     // Sets the text; figurine runs get the figurine font.
     void SetCommentText(const std::wstring& text);

@@ -84,19 +84,18 @@ void CWinClock::SetFromGame(const CGame* game)
 
 void CWinClock::OnPathChanged(CGame& game)
 {
-    Stop();
-    SetFromGame(&game);
+    if (m_model.OnNavigated(game)) Refresh(false);
 }
 
 void CWinClock::OnTreeChanged(CGame& game, CMoveNode& currentMove, int, int, bool unchanged)
 {
+    // An existing move only followed keeps its stored time.
     if (unchanged) {
-        // An existing move was only followed: its stored time stays as it is.
-        Stop();
-        SetFromGame(&game);
+        OnPathChanged(game);
         return;
     }
-    currentMove.m_annotations.SetMoveTime(MoveMade());
+    if (const std::optional<int> used = m_model.OnMoveEntered(game)) currentMove.m_annotations.SetMoveTime(*used);
+    Refresh(false);
 }
 
 void CWinClock::OnGameChanged(CGame&) { Stop(); }

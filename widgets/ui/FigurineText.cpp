@@ -2,16 +2,19 @@
 
 #include "platform/ui/DcDraw.h"
 
+#include <algorithm>
+
 namespace talvorn {
 
 namespace {
 
-// Selects the figurine font for a figurine run and restores the old font.
+// Selects the figurine font for a figurine run (without one given, the
+// figurine face at the context font's size) and restores the old font.
 class RunFont {
 public:
     RunFont(wxDC& dc, bool figurine, const wxFont& figurineFont) : m_dc(dc), m_old(dc.GetFont())
     {
-        if (figurine && figurineFont.IsOk()) dc.SetFont(figurineFont);
+        if (figurine) dc.SetFont(figurineFont.IsOk() ? figurineFont : FigurineFontLike(m_old));
     }
     ~RunFont() { m_dc.SetFont(m_old); }
 
@@ -21,6 +24,18 @@ private:
 };
 
 } // namespace
+
+wxFont FigurineFontLike(const wxFont& base)
+{
+    wxFont font = base.IsOk() ? base : *wxNORMAL_FONT;
+    if (!font.SetFaceName(kFigurineFaceName)) return base;
+    return font;
+}
+
+bool HasFigurines(const std::wstring& text)
+{
+    return std::any_of(text.begin(), text.end(), [](wchar_t c) { return c >= kFirstFigurineChar; });
+}
 
 std::vector<CTextRun> SplitFigurineRuns(const std::wstring& text)
 {

@@ -13,6 +13,13 @@
 namespace talvorn {
 
 inline constexpr wchar_t kFirstFigurineChar = 0xE000;
+// The face of the figurine font the program installs at start.
+inline constexpr const char* kFigurineFaceName = "KRArialLink";
+
+// The figurine font at the size, weight and style of `base`; `base` itself
+// when the figurine face is not installed.
+wxFont FigurineFontLike(const wxFont& base);
+bool HasFigurines(const std::wstring& text);
 
 struct CTextRun {
     size_t m_start = 0;

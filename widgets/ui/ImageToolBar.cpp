@@ -92,7 +92,7 @@ bool CImageToolBar::LoadToolBarImages(uint32_t toolbarId, uint32_t disabledId)
         const wxBitmap normal = button < m_normal.size() ? m_normal[button] : PlaceholderImage(m_imageSize);
         const wxBitmap disabled = button < m_disabled.size() ? m_disabled[button] : wxNullBitmap;
         const wxString tip = button < m_tooltips.size() ? wxString(m_tooltips[button]) : wxString();
-        AddTool(WxIdFromCommand(command), tip, normal, disabled, wxITEM_NORMAL, tip);
+        AddTool(WxIdFromCommand(command), tip, normal, disabled, wxITEM_CHECK, tip);
         ++button;
     }
     Realize();
@@ -139,6 +139,17 @@ bool CImageToolBar::RebuildImages()
     BuildImages();
     ApplyImages();
     return true;
+}
+
+bool CImageToolBar::OnLeftClick(int toolId, bool toggleDown)
+{
+    const bool handled = wxToolBar::OnLeftClick(toolId, toggleDown);
+    // The command may have destroyed the toolbar's tools (a new layout).
+    const wxToolBarToolBase* tool = FindById(toolId);
+    if (tool != nullptr && tool->IsToggled()) ToggleTool(toolId, false);
+    // The command's update puts its checked state back at once.
+    UpdateWindowUI(wxUPDATE_UI_NONE);
+    return handled;
 }
 
 void CImageToolBar::OnSysColourChanged(wxSysColourChangedEvent& event)

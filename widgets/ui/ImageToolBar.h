@@ -43,6 +43,11 @@ public:
     // Rebuilds the pictures for a new button-face colour; true when it did.
     bool RebuildImages();
 
+    // Every button can show a checked state, which its command's update sets;
+    // a click shows the button pressed while its command runs and leaves no
+    // checked state behind of its own.
+    bool OnLeftClick(int toolId, bool toggleDown) override;
+
 private:
     void BuildImages();
     void ApplyImages();

@@ -13,6 +13,27 @@ CSmallDialog::CSmallDialog(wxWindow* parent, const wxString& title, long style)
 {
     Bind(wxEVT_INIT_DIALOG, &CSmallDialog::OnInitDialog, this);
     Bind(wxEVT_DISPLAY_CHANGED, &CSmallDialog::OnDisplayChanged, this);
+    Bind(wxEVT_CHAR_HOOK, &CSmallDialog::OnCharHook, this);
+}
+
+void CSmallDialog::OnCharHook(wxKeyEvent& event)
+{
+    // Escape ends every dialog as its Cancel would: a Cancel button made as
+    // wx's gets wx's own handling, one kept with the template's id gets a
+    // click, and a dialog without one ends with wxID_CANCEL, which withdraws
+    // what it asks about.
+    constexpr int kTemplateCancelId = 2;
+    if (event.GetKeyCode() != WXK_ESCAPE || FindWindow(wxID_CANCEL) != nullptr) {
+        event.Skip();
+        return;
+    }
+    if (wxWindow* cancel = FindWindow(kTemplateCancelId)) {
+        wxCommandEvent click(wxEVT_BUTTON, kTemplateCancelId);
+        click.SetEventObject(cancel);
+        cancel->GetEventHandler()->ProcessEvent(click);
+        return;
+    }
+    EndDialog(wxID_CANCEL);
 }
 
 void CSmallDialog::SetHelpTopic(const wchar_t* topic)

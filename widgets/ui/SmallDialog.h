@@ -35,6 +35,7 @@ public:
 protected:
     void OnInitDialog(wxInitDialogEvent& event);
     void OnDisplayChanged(wxDisplayChangedEvent& event);
+    void OnCharHook(wxKeyEvent& event);
 };
 
 } // namespace talvorn

@@ -107,16 +107,21 @@ TEST_F(WinClockTest, MovesStoreTheirTimesAndNavigationShowsThem)
     EXPECT_EQ(m_game.GetCurrentMove().m_annotations.GetMoveTime(), 3000);
     EXPECT_EQ(m_clock->GetBlackTime(), 597000);
 
+    // Navigation leaves a running clock alone; a stopped one shows the
+    // times stored at the position shown.
     m_game.GoBack();
-    EXPECT_FALSE(m_clock->IsRunning());
+    m_game.GoForward();
+    EXPECT_TRUE(m_clock->IsRunning());
+    Tick(2000);
+    EXPECT_EQ(m_clock->GetWhiteTime(), 593000);
+    m_clock->Stop();
+    m_game.GoBack();
     EXPECT_EQ(m_clock->GetWhiteTime(), 595000);
     EXPECT_EQ(m_clock->GetBlackTime(), 600000);
     m_game.GoBack();
     EXPECT_EQ(m_clock->GetWhiteTime(), 600000);
 
     // Following the existing move again books nothing and keeps its stored time.
-    m_clock->Start();
-    Tick(9000);
     m_game.EnterMove(Move("e2e4"));
     EXPECT_EQ(m_game.GetCurrentPly(), 1);
     EXPECT_EQ(m_game.GetCurrentMove().m_annotations.GetMoveTime(), 5000);
