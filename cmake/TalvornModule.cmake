@@ -1,6 +1,8 @@
 # Libraries of the top folders, their tests and their fuzz targets.
 
 set(TALVORN_LIST_SUITES_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/ListTestSuites.cmake)
+set(TALVORN_FUZZ_REPLAY_MAIN ${CMAKE_CURRENT_LIST_DIR}/FuzzReplayMain.cpp)
+set(TALVORN_FUZZ_REPLAY_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/ReplayFuzzTargets.cmake)
 #
 #   talvorn_module(NAME [LABEL label] [DEPS ...] [LIBS ...] [TEST_LIBS ...] [EXCLUDE regex ...])
 #
@@ -31,7 +33,14 @@ set(TALVORN_LIST_SUITES_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/ListTestSuites.cmake)
 # NAME_tests (in the build's tests/ folder) whose suites CTest lists one by one,
 # labelled LABEL (default: the top folder's name); they see TALVORN_SOURCE_DIR,
 # TALVORN_BINARY_DIR and TALVORN_TEST_DATA_DIR (dir/tests/data). Each
-# dir/fuzz/*.cpp is a libFuzzer target fuzz_<file name> when TALVORN_FUZZ is on.
+# dir/fuzz/*.cpp is a fuzz target fuzz_<file name> (see talvorn_fuzz_target).
+#
+#   talvorn_fuzz_target(NAME SOURCES ... LIBS ...)
+#
+# A fuzz target: with TALVORN_FUZZ a libFuzzer executable; in a test build
+# the same sources linked with a replay driver of our own (FuzzReplayMain.cpp)
+# that feeds the files named on its command line, so every target compiles in
+# every test build and CTest replays seed inputs through it (FuzzTargetsReplay).
 #
 #   talvorn_test_executable(TARGET [LABEL label] SOURCES ... LIBS ...)
 #
@@ -181,15 +190,12 @@ function(talvorn_library name)
     target_link_libraries(${name} INTERFACE talvorn_options ${ARG_DEPS} ${ARG_LIBS})
   endif()
 
-  if(TALVORN_FUZZ)
-    file(GLOB fuzzers CONFIGURE_DEPENDS ${dir}/fuzz/*.cpp)
-    foreach(src IN LISTS fuzzers)
-      get_filename_component(stem ${src} NAME_WE)
-      add_executable(fuzz_${stem} ${src})
-      target_link_libraries(fuzz_${stem} PRIVATE ${name})
-      target_link_options(fuzz_${stem} PRIVATE -fsanitize=fuzzer)
-    endforeach()
-  elseif(TALVORN_TESTS)
+  file(GLOB fuzzers CONFIGURE_DEPENDS ${dir}/fuzz/*.cpp)
+  foreach(src IN LISTS fuzzers)
+    get_filename_component(stem ${src} NAME_WE)
+    talvorn_fuzz_target(${stem} SOURCES ${src} LIBS ${name})
+  endforeach()
+  if(TALVORN_TESTS AND NOT TALVORN_FUZZ)
     file(GLOB_RECURSE tests CONFIGURE_DEPENDS ${dir}/tests/*_test.cpp)
     if(tests)
       set(target ${name}_tests)
@@ -200,6 +206,43 @@ function(talvorn_library name)
         TALVORN_BINARY_DIR="${CMAKE_BINARY_DIR}")
     endif()
   endif()
+endfunction()
+
+function(talvorn_fuzz_target name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  if(TALVORN_FUZZ)
+    add_executable(fuzz_${name} ${ARG_SOURCES})
+    target_link_libraries(fuzz_${name} PRIVATE ${ARG_LIBS})
+    target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
+  elseif(TALVORN_TESTS)
+    if(NOT TARGET talvorn_fuzz_replay_main)
+      add_library(talvorn_fuzz_replay_main OBJECT ${TALVORN_FUZZ_REPLAY_MAIN})
+      target_link_libraries(talvorn_fuzz_replay_main PRIVATE talvorn_options)
+    endif()
+    add_executable(fuzz_${name} ${ARG_SOURCES} $<TARGET_OBJECTS:talvorn_fuzz_replay_main>)
+    target_link_libraries(fuzz_${name} PRIVATE ${ARG_LIBS})
+    set_target_properties(fuzz_${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz-replay)
+    set_property(GLOBAL APPEND PROPERTY TALVORN_FUZZ_TARGETS fuzz_${name})
+  endif()
+endfunction()
+
+# One CTest entry that replays a few seed inputs through every fuzz target of
+# the test build; called once, after every target is declared.
+function(talvorn_fuzz_replay_test)
+  get_property(targets GLOBAL PROPERTY TALVORN_FUZZ_TARGETS)
+  if(NOT targets OR TALVORN_FUZZ OR NOT TALVORN_TESTS)
+    return()
+  endif()
+  set(files "")
+  foreach(target IN LISTS targets)
+    list(APPEND files $<TARGET_FILE:${target}>)
+  endforeach()
+  string(REPLACE ";" "|" files "${files}")
+  add_test(NAME FuzzTargetsReplay
+           COMMAND ${CMAKE_COMMAND} "-DTARGETS=${files}" -DSEEDS=${CMAKE_SOURCE_DIR}/cmake/fuzz-seeds
+                   -P ${TALVORN_FUZZ_REPLAY_SCRIPT})
+  # Every module has fuzz targets: the replay runs with each module's label.
+  set_tests_properties(FuzzTargetsReplay PROPERTIES LABELS "${TALVORN_MODULES};tools;fuzz" TIMEOUT 300)
 endfunction()
 
 function(talvorn_module name)

@@ -10,6 +10,7 @@
 #include "engineplay/GoLimitWords.h"
 #include "engineplay/InstalledEngines.h"
 #include "platform/Exception.h"
+#include "platform/ProgramFolder.h"
 #include "platform/Utf8.h"
 
 #include <algorithm>
@@ -209,8 +210,10 @@ bool CAIKernel::LoadSettings(const CSettingsStore& store, const CRegistry& regis
     m_threatMode = store.GetBool(L"AIKernel:CalcThreats", m_threatMode);
     m_ponderOn = store.GetBool(L"AIKernel:Ponder", m_ponderOn);
     std::wstring engineName = store.GetString(L"AIKernel:EngineName");
-    std::wstring enginePath = store.GetString(L"AIKernel:EnginePath");
-    std::wstring bookPath = store.GetString(L"AIKernel:BookPath");
+    // Files of the program folder are kept relative to it, so that a moved
+    // folder still finds its engine and book.
+    std::wstring enginePath = ResolveProgramFolderPath(store.GetString(L"AIKernel:EnginePath"));
+    std::wstring bookPath = ResolveProgramFolderPath(store.GetString(L"AIKernel:BookPath"));
     m_limitElo = store.GetBool(L"AIKernel:LimitElo", false);
     m_simulatedElo = store.GetInt(L"AIKernel:SimulatedElo", m_simulatedElo);
     NotifyStateListeners();
@@ -252,9 +255,10 @@ void CAIKernel::SaveSettings(CSettingsStore& store) const
     store.SetInt(L"AIKernel:Ponder", m_ponderOn ? 1 : 0);
     store.SetInt(L"AIKernel:LockEngine", m_lockEngine ? 1 : 0);
     store.SetInt(L"AIKernel:CalcThreats", m_threatMode ? 1 : 0);
-    store.SetString(L"AIKernel:EnginePath", m_engine.IsLoaded() ? m_engine.GetPath() : std::wstring());
+    store.SetString(L"AIKernel:EnginePath",
+                    m_engine.IsLoaded() ? ProgramFolderRelativePath(m_engine.GetPath()) : std::wstring());
     store.SetString(L"AIKernel:EngineName", m_engine.IsLoaded() ? m_engine.GetName() : std::wstring());
-    store.SetString(L"AIKernel:BookPath", m_book != nullptr ? m_book->GetPath() : std::wstring());
+    store.SetString(L"AIKernel:BookPath", m_book != nullptr ? ProgramFolderRelativePath(m_book->GetPath()) : std::wstring());
     store.SetInt(L"AIKernel:BookMode", m_book != nullptr ? m_book->GetBookMode() : kDefaultBookMode);
     store.SetInt(L"AIKernel:LimitElo", m_limitElo ? 1 : 0);
     store.SetInt(L"AIKernel:SimulatedElo", m_simulatedElo);

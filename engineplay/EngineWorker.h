@@ -32,7 +32,8 @@ public:
 
     // Marks the worker busy and wakes it for one request.
     void Post();
-    // Waits until the posted request has run; false after the time-out.
+    // Waits until the posted request has run (at once when none is posted);
+    // false after the time-out. Any number of threads may wait.
     bool WaitIdle(std::chrono::milliseconds timeout);
     // Asks the thread to end after its current request and waits for it;
     // false (the thread still running) after the time-out.
@@ -49,7 +50,9 @@ private:
     std::function<void()> m_runRequest;
     std::thread m_thread;
     std::thread::id m_threadId;
-    CEvent m_idle{CEvent::Reset::automatic};
+    // Manual reset: every thread that waits for the request's end (the stop
+    // of a limit and the host's own stop may meet) is let through, not one.
+    CEvent m_idle{CEvent::Reset::manual, true};
     CEvent m_request{CEvent::Reset::automatic};
     std::atomic<int> m_quit{0};
 

@@ -41,8 +41,7 @@ std::wstring GetEnginePath(const std::wstring& name, const CRegistry& registry)
     if (!key) return {};
     std::wstring path = StringValue(registry, *key, L"");
     std::replace(path.begin(), path.end(), L'\\', L'/');
-    if (!path.empty() && path.front() != L'/') path = GetProgramFolder() + L'/' + path;
-    return path;
+    return ResolveProgramFolderPath(path);
 }
 
 std::wstring GetEngineHelpRef(const std::wstring& name, const CRegistry& registry)
@@ -60,7 +59,9 @@ std::wstring GetDefaultEngineName(const CRegistry& registry)
 
 std::wstring GetDefaultBookPath(const CRegistry& registry)
 {
-    return StringValue(registry, kProgramKey, L"DefaultBook");
+    std::wstring path = StringValue(registry, kProgramKey, L"DefaultBook");
+    std::replace(path.begin(), path.end(), L'\\', L'/');
+    return ResolveProgramFolderPath(path);
 }
 
 } // namespace talvorn

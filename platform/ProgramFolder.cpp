@@ -109,6 +109,19 @@ std::wstring GetUserDataFolder()
     return Utf8ToWide(base + "/talvorn");
 }
 
+std::wstring ResolveProgramFolderPath(const std::wstring& path)
+{
+    if (path.empty() || path.front() == L'/') return path;
+    return GetProgramFolder() + L'/' + path;
+}
+
+std::wstring ProgramFolderRelativePath(const std::wstring& path)
+{
+    const std::wstring folder = GetProgramFolder() + L'/';
+    if (path.size() > folder.size() && path.starts_with(folder)) return path.substr(folder.size());
+    return path;
+}
+
 std::wstring GetWritableDataFolder()
 {
     const std::wstring programFolder = GetProgramFolder();

@@ -19,6 +19,14 @@ std::wstring GetProgramFolder();
 // the override.
 void SetProgramFolderOverride(const std::wstring& folder);
 
+// A path as the registry names installed files: a relative one is taken from
+// the program folder, so the folder can be moved; an absolute or empty one
+// stays as it is.
+std::wstring ResolveProgramFolderPath(const std::wstring& path);
+// The other way: a path inside the program folder relative to it, any other
+// path as it is.
+std::wstring ProgramFolderRelativePath(const std::wstring& path);
+
 // The folder where the program's written files go; see above.
 std::wstring GetWritableDataFolder();
 // The per-user fallback folder, $XDG_DATA_HOME/talvorn or

@@ -26,7 +26,7 @@ packages=(
   # the program update's HTTPS downloads
   libcurl4-openssl-dev
   # peer engines for engine matches and for checking test positions
-  stockfish toga2
+  stockfish toga2 glaurung
 )
 
 missing=()

@@ -1,7 +1,5 @@
 #include "setup/DetachedSignature.h"
 
-#include "platform/MappedFile.h"
-#include "platform/Utf8.h"
 
 #include <openssl/evp.h>
 #include <openssl/pem.h>
@@ -10,12 +8,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <string>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace talvorn {
 namespace {
@@ -31,13 +31,15 @@ struct ContextDeleter {
 using KeyPtr = std::unique_ptr<EVP_PKEY, KeyDeleter>;
 using ContextPtr = std::unique_ptr<EVP_MD_CTX, ContextDeleter>;
 
-// A signed file, mapped rather than read: Ed25519 signs the whole message
-// in one pass, so the file is bounded instead of streamed.
-bool MapSignedFile(const std::string& path, CMappedFile& file, std::string& error)
+// The bytes of an opened signed file: Ed25519 signs the whole message in
+// one pass, so the file is bounded and read whole. It is read, not mapped: a
+// file cut while it is read is then a short read and refused, where a mapping
+// would end the process with SIGBUS. A file that grows meanwhile is refused
+// as well.
+bool ReadOpenedFile(int fd, const std::string& path, std::vector<unsigned char>& bytes, std::string& error)
 {
-    // Checked before opening: opening a pipe would wait for a writer.
     struct stat status { };
-    if (stat(path.c_str(), &status) != 0) {
+    if (fstat(fd, &status) != 0) {
         error = "cannot read " + path;
         return false;
     }
@@ -49,11 +51,36 @@ bool MapSignedFile(const std::string& path, CMappedFile& file, std::string& erro
         error = path + " is larger than " + std::to_string(kMaxSignedFileSize) + " bytes";
         return false;
     }
-    if (!file.Open(Utf8ToWide(path)) || file.Size() > kMaxSignedFileSize) {
-        error = "cannot read " + path;
+    bytes.resize(static_cast<size_t>(status.st_size));
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t got = read(fd, bytes.data() + done, bytes.size() - done);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) {
+            error = got == 0 ? path + " became shorter while it was read" : "cannot read " + path;
+            return false;
+        }
+        done += static_cast<size_t>(got);
+    }
+    unsigned char more = 0;
+    if (read(fd, &more, 1) != 0) {
+        error = path + " changed while it was read";
         return false;
     }
     return true;
+}
+
+bool ReadSignedFile(const std::string& path, std::vector<unsigned char>& bytes, std::string& error)
+{
+    // Without O_NONBLOCK opening a pipe would wait for a writer.
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        error = "cannot read " + path;
+        return false;
+    }
+    const bool read = ReadOpenedFile(fd, path, bytes, error);
+    close(fd);
+    return read;
 }
 
 // The signature file: a regular file of exactly the signature's size.
@@ -82,16 +109,16 @@ KeyPtr ReadKey(const std::string& path, bool privateKey)
     return key;
 }
 
-// The Ed25519 key and the mapped file it signs or checks.
+// The Ed25519 key and the bytes of the file it signs or checks.
 bool ReadKeyAndData(const std::string& keyPath, bool privateKey, const std::string& dataPath, KeyPtr& key,
-                    CMappedFile& data, std::string& error)
+                    std::vector<unsigned char>& data, std::string& error)
 {
     key = ReadKey(keyPath, privateKey);
     if (!key) {
         error = std::string("no Ed25519 ") + (privateKey ? "private" : "public") + " key in " + keyPath;
         return false;
     }
-    return MapSignedFile(dataPath, data, error);
+    return ReadSignedFile(dataPath, data, error);
 }
 
 } // namespace
@@ -100,13 +127,13 @@ bool SignFile(const std::string& privateKeyPath, const std::string& dataPath, co
               std::string& error)
 {
     KeyPtr key;
-    CMappedFile data;
+    std::vector<unsigned char> data;
     if (!ReadKeyAndData(privateKeyPath, true, dataPath, key, data, error)) return false;
     const ContextPtr context(EVP_MD_CTX_new());
     unsigned char signature[kSignatureSize];
     size_t size = sizeof signature;
     if (!context || EVP_DigestSignInit(context.get(), nullptr, nullptr, nullptr, key.get()) != 1 ||
-        EVP_DigestSign(context.get(), signature, &size, data.Data(), data.Size()) != 1) {
+        EVP_DigestSign(context.get(), signature, &size, data.data(), data.size()) != 1) {
         error = "cannot sign " + dataPath;
         return false;
     }
@@ -129,12 +156,12 @@ bool VerifyFileSignature(const std::string& publicKeyPath, const std::string& da
         return false;
     }
     KeyPtr key;
-    CMappedFile data;
+    std::vector<unsigned char> data;
     if (!ReadKeyAndData(publicKeyPath, false, dataPath, key, data, error)) return false;
     const ContextPtr context(EVP_MD_CTX_new());
     if (!context || EVP_DigestVerifyInit(context.get(), nullptr, nullptr, nullptr, key.get()) != 1 ||
         EVP_DigestVerify(context.get(), reinterpret_cast<const unsigned char*>(signature->data()), signature->size(),
-                         data.Data(), data.Size()) != 1) {
+                         data.data(), data.size()) != 1) {
         error = "the signature of " + dataPath + " does not match";
         return false;
     }

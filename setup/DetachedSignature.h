@@ -2,7 +2,8 @@
 // Detached Ed25519 signatures of whole files: the signature file holds the
 // 64 raw signature bytes; keys are PEM files (a private key to sign, the
 // public key to verify). Ed25519 signs the whole file in one pass, so signed
-// files are mapped, not read, and bounded by kMaxSignedFileSize.
+// files are read whole, bounded by kMaxSignedFileSize; one that changes size
+// while it is read is refused.
 
 #include <cstdint>
 #include <string>

@@ -59,7 +59,7 @@ void CheckGame(const uint8_t* data, size_t size)
     const std::vector<unsigned char> bytes = GameBytes(game);
     CMemFile written(bytes);
     CGame again;
-    if (!again.Read(written)) std::abort();
+    if (!ReadGameForm(written, again)) std::abort();
     if (again.IsSetUp() != game.IsSetUp() || !(again.GetStartPosition() == game.GetStartPosition()) ||
         again.GetStartMoveNumber() != game.GetStartMoveNumber() ||
         !SameAnnotationKinds(again.GetRootNode().m_annotations, game.GetRootNode().m_annotations) ||
@@ -74,7 +74,7 @@ void CheckGame(const uint8_t* data, size_t size)
     const std::vector<unsigned char> normalised = GameBytes(again);
     CMemFile rewritten(normalised);
     CGame third;
-    if (!third.Read(rewritten) || !(third.Header() == again.Header()) || GameBytes(third) != normalised) std::abort();
+    if (!ReadGameForm(rewritten, third) || !(third.Header() == again.Header()) || GameBytes(third) != normalised) std::abort();
 }
 
 } // namespace

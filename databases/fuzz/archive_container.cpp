@@ -50,9 +50,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         rules.mayOverwrite = [](const std::wstring&) { return true; };
         const std::vector<CArchiveTarget> targets = PlanArchiveExtraction(*container, folder.wstring(), rules);
         WriteArchiveEntries(*container, targets, nullptr);
-        // Every path written stays inside the folder.
-        for (const auto& entry : fs::recursive_directory_iterator(folder))
-            if (entry.path().lexically_relative(folder).string().rfind("..", 0) == 0) __builtin_trap();
+        // Every path written stays inside the folder: no relative path
+        // begins with a step up (a name such as "..a" is a plain name).
+        for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+            const fs::path relative = entry.path().lexically_relative(folder);
+            if (relative.empty() || *relative.begin() == "..") __builtin_trap();
+        }
     } catch (const CException&) {
         // Damage, a wrong password or sizes beyond the limit are refused.
     }

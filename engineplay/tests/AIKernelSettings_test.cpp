@@ -7,6 +7,7 @@
 #include "databases/FileFormats.h"
 #include "databases/books/OpeningBook.h"
 #include "engineplay/tests/FakeEngineDriver.h"
+#include "platform/ProgramFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -70,7 +71,10 @@ TEST_F(AIKernelSettingsTest, SavedSettingsLoadBack)
     saved.SetCoachEnabled(false);
     CSettingsStore store;
     saved.SaveSettings(store);
-    EXPECT_EQ(store.GetString(L"AIKernel:EnginePath"), kFakePath);
+    // The test's engine lies in its program folder: kept relative to it.
+    const std::wstring savedEngine = store.GetString(L"AIKernel:EnginePath");
+    EXPECT_NE(savedEngine.front(), L'/');
+    EXPECT_EQ(ResolveProgramFolderPath(savedEngine), kFakePath);
     EXPECT_EQ(store.GetInt(L"AIKernel:BookMode", -1), kBookModeRandom);
     EXPECT_EQ(store.GetInt(L"AIKernel:Analysis", -1), 0);
 
@@ -97,6 +101,19 @@ TEST_F(AIKernelSettingsTest, SavedSettingsLoadBack)
     EXPECT_EQ(again.GetInt(L"AIKernel:SimulatedElo", -1), 1800);
     EXPECT_EQ(again.GetInt(L"Tutor:Enabled", -1), 0);
     loaded.AttachGame(nullptr);
+
+    // A book of the program folder is kept relative to it, and found again
+    // where the folder now is.
+    SetProgramFolderOverride(m_folder.wstring());
+    CSettingsStore relative;
+    loaded.SaveSettings(relative);
+    EXPECT_EQ(relative.GetString(L"AIKernel:BookPath"), L"book.bin");
+    EXPECT_EQ(relative.GetString(L"AIKernel:EnginePath"), kFakePath);
+    CAIKernel moved(m_queue);
+    EXPECT_TRUE(moved.LoadSettings(relative, m_registry));
+    ASSERT_NE(moved.GetBook(), nullptr);
+    EXPECT_EQ(moved.GetBook()->GetPath(), m_bookPath);
+    SetProgramFolderOverride(L"");
 }
 
 TEST_F(AIKernelSettingsTest, ATimeControlTheStoredMoveTimesContradictDropsThem)

@@ -38,6 +38,9 @@ TEST(InstalledEngines, BothEngineKeysMergeSortedAndOnce)
 
     registry.SetString(kFirstEngineKey, L"", L"Quendra 13");
     EXPECT_EQ(GetDefaultEngineName(registry), L"Quendra 13");
+    // A default book of the program folder is named relative to it.
+    registry.SetString(kProgramKey, L"DefaultBook", L"Books\\Openings.vtg");
+    EXPECT_EQ(GetDefaultBookPath(registry), GetProgramFolder() + L"/Books/Openings.vtg");
     EXPECT_EQ(GetDefaultEngineName(CRegistry()), L"");
 }
 

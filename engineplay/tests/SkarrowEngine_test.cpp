@@ -43,8 +43,13 @@ struct Recorder : IEngineListener {
     std::vector<std::pair<ChessMove, ChessMove>> bestMoves;
     std::vector<int> scores;
     int highestLine = 0;
+    int64_t lastNodes = -1;
 
-    void OnDepth(int, int, int64_t, int64_t) override { }
+    void OnDepth(int, int, int64_t nodes, int64_t) override
+    {
+        std::lock_guard lock(mutex);
+        lastNodes = nodes;
+    }
     void OnCurrentMove(ChessMove, int, int) override { }
     void OnBestMove(ChessMove best, ChessMove ponder) override
     {
@@ -152,6 +157,15 @@ TEST_F(SkarrowLibraryTest, MateScoresAndPonderTexts)
     const auto best = Search(FromFen(L"6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1"), Depth(1));
     EXPECT_EQ(Text(best.first), "d1d8");
     EXPECT_EQ(Text(best.second), "");
+}
+
+TEST_F(SkarrowLibraryTest, DepthReportsCarryTheNodesSearched)
+{
+    // A single-line search below depth 6 sends no node report of its own:
+    // its lines bring the count.
+    Search(FromFen(L"r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3"), Depth(5));
+    std::lock_guard lock(m_recorder.mutex);
+    EXPECT_GT(m_recorder.lastNodes, 100);
 }
 
 TEST_F(SkarrowLibraryTest, PositionsWithoutLegalMovesEndOnStop)

@@ -16,6 +16,13 @@ constexpr int64_t kLargestTimeMs = 0x7FFFFFFF;
 // four seconds, so that a short clock is never spent to its end.
 int64_t Reserve(int64_t timeMs) { return std::min<int64_t>(1000, timeMs / 4); }
 
+// Below this clock the allocation lives on the increment: `increments`
+// increments, or that many seconds for an increment of a second or more.
+int64_t ShortClockMark(int64_t increments, int64_t incrementMs)
+{
+    return std::max<int64_t>(std::min(increments * 1000, increments * incrementMs), 1000);
+}
+
 } // namespace
 
 int64_t NowMilliseconds()
@@ -40,10 +47,15 @@ TimeAllocation AllocateTime(const EngThinkRecord& think, const ThinkClock& clock
     const int movesToGo = think.movesToGo;
     if (movesToGo == 32767) {
         if (time.increment > 0) {
+            // A short clock lives on the increment: below 30 s the increment
+            // alone, below 15 s half of it. An increment under a second
+            // moves those marks down to 30 and 15 increments, so that a
+            // clock of a few seconds holding many increments is still spent,
+            // but never below a second: a clock that short keeps what it has.
             time.target = time.clock / 30 + time.increment;
-            if (time.clock < 15000)
+            if (time.clock < ShortClockMark(15, time.increment))
                 time.target = time.increment / 2;
-            else if (time.clock < 30000)
+            else if (time.clock < ShortClockMark(30, time.increment))
                 time.target = time.increment;
             time.absolute = time.clock / 2;
         } else {

@@ -155,6 +155,7 @@ void CMediaInput::RecoverWmaParameters()
     for (int i = 0; i < kMaxPacketsAhead && audio.size() < 2; ++i) {
         PacketPtr packet(av_packet_alloc());
         if (!packet || av_read_frame(m_format, packet.get()) < 0) break;
+        m_source.NotePacket();
         if (packet->stream_index == m_audio->index) audio.push_back(packet.get());
         m_readAhead.push_back(std::move(packet));
     }
@@ -194,6 +195,7 @@ int CMediaInput::ReadPacket(AVPacket& packet)
     }
     if (!m_format) return AVERROR_EOF;
     const int result = av_read_frame(m_format, &packet);
+    if (result >= 0) m_source.NotePacket();
     // Reads beyond the budget fail whatever the demuxer makes of them.
     return result < 0 && m_source.BudgetSpent() ? AVERROR_INVALIDDATA : result;
 }

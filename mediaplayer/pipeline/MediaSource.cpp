@@ -79,6 +79,7 @@ uint64_t CMediaSource::Budget() const
 void CMediaSource::RenewBudget()
 {
     m_used = 0;
+    m_calls = 0;
     m_spent = false;
 }
 
@@ -95,10 +96,11 @@ int64_t CMediaSource::SeekThunk(void* opaque, int64_t offset, int whence)
 int CMediaSource::Read(uint8_t* buffer, int size)
 {
     const uint64_t budget = Budget();
-    if (m_used >= budget) {
+    if (m_used >= budget || m_calls >= kCallsWithoutPacket) {
         m_spent = true;
         return AVERROR_INVALIDDATA;
     }
+    ++m_calls;
     if (m_position >= m_size || size <= 0) return AVERROR_EOF;
     const size_t count =
         static_cast<size_t>(std::min({static_cast<uint64_t>(size), m_size - m_position, budget - m_used}));
@@ -152,6 +154,7 @@ int64_t CMediaSource::Seek(int64_t offset, int whence)
     }
     if (target < 0 || target > size) return AVERROR(EINVAL);
     m_used += kSeekCost;
+    ++m_calls;
     m_position = static_cast<uint64_t>(target);
     return target;
 }

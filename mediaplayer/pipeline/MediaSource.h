@@ -8,6 +8,13 @@
 // budget every read fails, so the demuxer ends with an error. For every step
 // back to pass through here, the demuxer reads through a context of a
 // one-byte buffer; larger reads go straight into the demuxer's memory.
+//
+// A file's length says nothing of what it holds: a short lesson with a long
+// tail of zeros would have a demuxer look for its next packet (or, opening,
+// for the last one) byte by byte through the whole tail. So the work between
+// two packets is bounded too, by what one packet of a lesson can be: a step
+// may make at most kCallsWithoutPacket reads and seeks before the caller
+// hands out a packet (NotePacket); opening hands out none.
 
 #include "mediaplayer/pipeline/AvHandles.h"
 
@@ -25,6 +32,10 @@ public:
     static constexpr uint64_t kBudgetSlack = 1u << 20;
     // What a seek costs in the budget, so that no loop is free.
     static constexpr uint64_t kSeekCost = 64;
+    // Reads and seeks of one step before a packet: a packet's bytes come in
+    // one read, its header in a few dozen; opening a lesson's container
+    // takes some thousands. Byte by byte this is a fraction of a second.
+    static constexpr uint64_t kCallsWithoutPacket = uint64_t{1} << 21;
 
     CMediaSource() = default;
     ~CMediaSource();
@@ -44,6 +55,8 @@ public:
 
     // Starts a new step with a full budget.
     void RenewBudget();
+    // The demuxer handed out a packet: the work without one starts again.
+    void NotePacket() { m_calls = 0; }
     bool BudgetSpent() const { return m_spent; }
     uint64_t Size() const { return m_size; }
     // The bytes one step may read.
@@ -62,6 +75,7 @@ private:
     uint64_t m_size = 0;
     uint64_t m_position = 0;
     uint64_t m_used = 0;
+    uint64_t m_calls = 0; // reads and seeks since the last packet
     bool m_spent = false;
     std::vector<uint8_t> m_cache;
     uint64_t m_cacheStart = 0;

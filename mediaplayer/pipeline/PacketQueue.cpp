@@ -3,9 +3,13 @@
 namespace talvorn::media {
 namespace {
 
+// What a queued packet holds in memory: its bytes and its record, so that
+// a byte limit also bounds the number of empty packets.
 size_t SizeOf(const PacketHolder& holder)
 {
-    return holder.m_packet && holder.m_packet->size > 0 ? static_cast<size_t>(holder.m_packet->size) : 0;
+    if (!holder.m_packet) return 0;
+    const size_t bytes = holder.m_packet->size > 0 ? static_cast<size_t>(holder.m_packet->size) : 0;
+    return bytes + sizeof(AVPacket) + AV_INPUT_BUFFER_PADDING_SIZE;
 }
 
 } // namespace

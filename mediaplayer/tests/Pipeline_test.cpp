@@ -101,6 +101,22 @@ protected:
         ASSERT_EQ(done.wait_for(kTimeOut), std::future_status::ready) << "hung";
     }
 
+    // A damaged lesson is refused while opening (false), or played as far as
+    // it goes; either within the time-out.
+    bool PlaysAsFarAsItGoes(const std::filesystem::path& path)
+    {
+        Recorder recorder;
+        CPlaybackPipeline pipeline(recorder, NullDevice());
+        recorder.m_pipeline = &pipeline;
+        MediaError error;
+        WithinTimeOut([&] { error = pipeline.OpenMedia(Wide(path)); });
+        if (error) return false;
+        EXPECT_TRUE(pipeline.StartPlayback());
+        EXPECT_TRUE(recorder.WaitUntil([](Recorder& r) { return r.m_ends > 0; }));
+        WithinTimeOut([&] { pipeline.StopPlayback(); });
+        return true;
+    }
+
     TempFolder m_folder;
     Recorder m_recorder;
     CPlaybackPipeline m_pipeline{m_recorder, NullDevice()};
@@ -286,16 +302,7 @@ TEST_F(PipelineTest, DamagedLessonWhoseDemuxerStepsBackForEverEnds)
         ASSERT_EQ(damaged.size(), 3850u);
         const auto path = m_folder / "loop.nut";
         WriteBytes(path, damaged);
-        Recorder recorder;
-        CPlaybackPipeline pipeline(recorder, NullDevice());
-        recorder.m_pipeline = &pipeline;
-        MediaError error;
-        WithinTimeOut([&] { error = pipeline.OpenMedia(Wide(path)); });
-        // Refused while opening, or played as far as it goes.
-        if (error) continue;
-        ASSERT_TRUE(pipeline.StartPlayback());
-        ASSERT_TRUE(recorder.WaitUntil([](Recorder& r) { return r.m_ends > 0; }));
-        WithinTimeOut([&] { pipeline.StopPlayback(); });
+        if (!PlaysAsFarAsItGoes(path)) continue;
 
         // The same bytes from memory: every read ends within the budget.
         CMediaInput input;
@@ -310,6 +317,35 @@ TEST_F(PipelineTest, DamagedLessonWhoseDemuxerStepsBackForEverEnds)
         });
         EXPECT_LT(packets, 100);
     }
+}
+
+// A file's length says nothing of what it holds: a short lesson with a long
+// sparse tail of zeros, and zeros alone, end after a bounded amount of work
+// (not after reading gigabytes byte by byte).
+TEST_F(PipelineTest, LongTailsOfZerosEndWithoutBeingReadThrough)
+{
+    const std::string lesson =
+        ReadBytes(MakeLesson(m_folder, "wma.nut", "audio: tone 440 0.2\ncodec: wmav2\nrate: 8000\n50 a x\n"));
+    const auto tail = m_folder / "tail.nut";
+    WriteBytes(tail, lesson);
+    std::filesystem::resize_file(tail, uintmax_t{3} << 30);
+    const auto zeros = m_folder / "zeros.nut";
+    WriteBytes(zeros, "");
+    std::filesystem::resize_file(zeros, uintmax_t{2} << 30);
+    for (const auto& path : {tail, zeros}) {
+        SCOPED_TRACE(path.filename().string());
+        PlaysAsFarAsItGoes(path);
+    }
+}
+
+// Empty packets weigh in a queue's byte count too, so its byte limit bounds
+// their number.
+TEST(PacketQueueTest, EmptyPacketsCountInTheBytes)
+{
+    CPacketQueue queue;
+    queue.Init(CPacketQueue::kUnbounded);
+    queue.Push({PacketPtr(av_packet_alloc()), 0});
+    EXPECT_GE(queue.Bytes(), sizeof(AVPacket));
 }
 
 TEST_F(PipelineTest, TruncatedLessonPlaysWhatItHoldsAndEnds)

@@ -4,6 +4,7 @@
 #include "mediaplayer/client/MediaPlayerInstalled.h"
 #include "mediaplayer/tests/LessonFiles.h"
 #include "mediaplayer/tests/PlayerEvents.h"
+#include "platform/ProgramFolder.h"
 #include "platform/com/ComRuntime.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +16,7 @@ using namespace talvorn::media::testing;
 
 namespace {
 
-const std::wstring kPlugin = Utf8ToWide(TALVORN_BINARY_DIR "/lib/libKVMediaPlayer.so");
+const std::wstring kPlugin = Utf8ToWide(TALVORN_BINARY_DIR "/bin/libKVMediaPlayer.so");
 const std::wstring kClassKey = L"HKEY_CLASSES_ROOT\\CLSID\\" + FormatGuid(CLSID_KVPlayer);
 
 class PlayerPluginTest : public ::testing::Test {
@@ -117,6 +118,16 @@ TEST_F(PlayerPluginTest, BothProgIdsCreateThePlayerAndTheLibraryUnloadsAfterTheL
         m_runtime.FreeUnusedLibraries();
         EXPECT_EQ(m_runtime.LoadedLibraryCount(), 0u);
     }
+}
+
+TEST_F(PlayerPluginTest, PlugInNamedRelativeToTheProgramFolderIsCreated)
+{
+    Register();
+    SetProgramFolderOverride(Utf8ToWide(TALVORN_BINARY_DIR "/bin"));
+    m_registry.SetString(kClassKey + L"\\InprocServer32", L"", L"libKVMediaPlayer.so");
+    ComPtr<IKVPlayer> player;
+    EXPECT_EQ(m_runtime.CreateInstanceByProgId(kPlayerProgId, IID_IKVPlayer, player.OutVoid()), S_OK);
+    SetProgramFolderOverride(L"");
 }
 
 TEST_F(PlayerPluginTest, UnknownProgIdOrMissingLibraryFailsWithoutCrashing)

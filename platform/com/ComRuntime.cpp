@@ -1,11 +1,25 @@
 #include "platform/com/ComRuntime.h"
 
+#include "platform/ProgramFolder.h"
 #include "platform/Utf8.h"
 
 #include <dlfcn.h>
+#include <filesystem>
 
 namespace talvorn::com {
+
 namespace {
+
+// As a program's own folder is searched first for its libraries, a relative
+// path names a plug-in of the program folder when one is there (the folder
+// registers its plug-ins so, to stay movable); otherwise the system looks.
+std::wstring ProgramFolderFirst(const std::wstring& path)
+{
+    if (path.empty() || path.front() == L'/') return path;
+    const std::wstring inFolder = ResolveProgramFolderPath(path);
+    std::error_code error;
+    return std::filesystem::exists(WideToUtf8(inFolder), error) ? inFolder : path;
+}
 
 thread_local CMessageQueue* t_queue = nullptr;
 
@@ -122,7 +136,7 @@ HRESULT CComRuntime::CreateInstance(REFCLSID clsid, REFIID iid, void** object)
     if (!path || path->empty()) return REGDB_E_CLASSNOTREG;
     std::lock_guard lock(m_mutex);
     Library* library = nullptr;
-    if (const HRESULT result = Load(*path, library); FAILED(result)) return result;
+    if (const HRESULT result = Load(ProgramFolderFirst(*path), library); FAILED(result)) return result;
     ComPtr<IClassFactory> factory;
     if (const HRESULT result = library->m_getClassObject(clsid, IID_IClassFactory, factory.OutVoid()); FAILED(result))
         return result;

@@ -28,8 +28,7 @@ protected:
         CopyInto(FakeProgram(), m_program / "talvorn");
         WriteTextFile(m_program / "registry.txt",
                       "[HKEY_LOCAL_MACHINE\\Software\\Corvane\\Engines4]\n"
-                      "\"Default\"=\"Quendra 13\"\n"
-                      "[HKEY_LOCAL_MACHINE\\MUI]\n\"Enable\"=dword:00000001\n");
+                      "\"Default\"=\"Quendra 13\"\n");
     }
 
     // Packs the program folder; without a games folder the shortcut goes to

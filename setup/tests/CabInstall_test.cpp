@@ -26,7 +26,15 @@ TEST_F(CabInstallTest, InstallsTheVariantsOfTheScreenWithRegistryValuesAndShortc
     ASSERT_EQ(Pack(m_games.string() + "/").m_exitCode, 0);
     ASSERT_EQ(RunProgram("/usr/bin/cabextract", {"-q", "-t", m_cab.string()}).m_exitCode, 0);
 
-    ASSERT_EQ(Install().m_exitCode, 0);
+    // The installation says nothing: no error of the multilingual interface
+    // check, which the program folder's registry knows nothing of.
+    CEnvironment screen{{"TALVORN_SCREEN", "240x320@128"}};
+    const CProcessResult installed = RunProgram(
+        "/bin/sh", {"-c", "exec \"$0\" \"$@\" 2>&1", SetupProgram("cabinstall").string(), "--target", m_install.string(),
+                    m_cab.string()},
+        true);
+    ASSERT_EQ(installed.m_exitCode, 0) << installed.m_output;
+    EXPECT_EQ(installed.m_output, "");
     EXPECT_FALSE(fs::exists(m_cab));
 
     std::set<std::string> top;

@@ -5,6 +5,7 @@
 #include "setup/DetachedSignature.h"
 #include "setup/tests/SetupTestSupport.h"
 
+#include <atomic>
 #include <csignal>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -184,6 +185,33 @@ TEST_F(UpdateBootstrapperTest, AnUncheckedCabIsNeverInstalled)
         EXPECT_FALSE(Record("installer", std::chrono::milliseconds(0)));
         EXPECT_TRUE(fs::exists(fs::symlink_status(m_cab)));
     }
+}
+
+// A CAB cut and grown again while its signature is checked: a refusal, never
+// a crash, and the program is started again each time.
+TEST_F(UpdateBootstrapperTest, ACabCutWhileItIsCheckedIsRefused)
+{
+    // Bytes that a cut and grown file (zeros past the cut) never has again.
+    constexpr size_t kLarge = size_t{48} << 20;
+    WriteTextFile(m_cab, std::string(kLarge, 'x'));
+    std::string error;
+    ASSERT_TRUE(SignFile((m_temp / "private.pem").string(), m_cab.string(), m_cab.string() + ".sig", error)) << error;
+    std::atomic<bool> done{false};
+    std::thread cutter([&] {
+        while (!done) {
+            fs::resize_file(m_cab, 4096);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            fs::resize_file(m_cab, kLarge);
+        }
+    });
+    for (int run = 0; run < 4; ++run) {
+        fs::remove(m_record / "program");
+        EXPECT_EQ(Restivo(FinishedProgram()).m_exitCode, 0) << "run " << run;
+        EXPECT_EQ(Record("program", std::chrono::seconds(20)), "") << "run " << run;
+    }
+    done = true;
+    cutter.join();
+    EXPECT_FALSE(Record("installer", std::chrono::milliseconds(0)));
 }
 
 } // namespace

@@ -51,6 +51,7 @@ void ReadGo(const std::vector<std::string_view>& words, UciGoLimits& go)
         {"winc", &UciGoLimits::whiteIncrement}, {"binc", &UciGoLimits::blackIncrement},
         {"movestogo", &UciGoLimits::movesToGo}, {"depth", &UciGoLimits::depth},
         {"nodes", &UciGoLimits::nodes},         {"movetime", &UciGoLimits::moveTime},
+        {"mate", &UciGoLimits::mate},
     };
     for (size_t i = 1; i < words.size(); ++i) {
         const std::string_view word = words[i];

@@ -39,6 +39,7 @@ struct UciGoLimits {
     std::optional<int64_t> depth;
     std::optional<int64_t> nodes;
     std::optional<int64_t> moveTime;
+    std::optional<int64_t> mate; // moves to find a mate in
     bool infinite = false;
     bool ponder = false;
     std::vector<std::string> searchMoves;

@@ -18,6 +18,11 @@ namespace {
 constexpr int kMateThreshold = 30000;
 constexpr int kBenchHashMegabytes = 16;
 constexpr int kDefaultBenchDepth = 7;
+constexpr int kMateDepthMargin = 10;
+
+// The moves to a mate the side to move gives, from a host score; 0 when the
+// score is no such mate.
+int64_t MatingMoves(int score) { return score > kMateThreshold ? (32767 - score + 1) / 2 : 0; }
 
 int64_t NowMs()
 {
@@ -73,7 +78,7 @@ CUciSession::CUciSession(Output output) : m_output(std::move(output)) { m_start.
 CUciSession::~CUciSession()
 {
     Stop();
-    EndNodeWatch();
+    EndLimitWatch();
     m_library.RemoveListener(this);
     if (m_loaded) m_library.Unload();
 }
@@ -196,6 +201,17 @@ void CUciSession::StartGo(const UciGoLimits& limits)
     parameters.ponder = limits.ponder ? 1 : 0;
     parameters.infinite = limits.infinite ? 1 : 0;
     if (limits.depth) parameters.depth = GoDepthWord(*limits.depth);
+    // The engines take no mate limit of their own: the session ends the
+    // search once a line mates within the moves given (see the limit watch),
+    // and a depth ends it where there is no such mate. A mate in n moves
+    // lies 2n - 1 plies deep; the margin leaves room for the reductions of
+    // the engines' searches, which find a quiet mate only some plies deeper
+    // than it lies. A smaller depth given stays.
+    if (limits.mate) {
+        const int64_t moves = std::clamp<int64_t>(*limits.mate, 1, kLargestGoDepth);
+        const intptr_t plies = GoDepthWord(2 * moves - 1 + kMateDepthMargin);
+        parameters.depth = parameters.depth != 0 ? std::min(parameters.depth, plies) : plies;
+    }
     // No nodes to search: the smallest search the interface carries.
     if (limits.nodes && *limits.nodes <= 0) parameters.depth = 1;
     parameters.movesToGo = GoCountWord(limits.movesToGo.value_or(0), 1000);
@@ -216,6 +232,8 @@ void CUciSession::StartGo(const UciGoLimits& limits)
         m_searching = true;
         m_lastNodes = 0;
         m_nodeLimit = limits.nodes.value_or(0);
+        m_mateLimit = limits.mate ? std::max<int64_t>(*limits.mate, 1) : 0;
+        m_limitReached = false;
         m_pendingLine.active = false;
         m_selectiveDepth = 0;
         m_searchStartMs = NowMs();
@@ -231,14 +249,16 @@ void CUciSession::StartGo(const UciGoLimits& limits)
         Emit("bestmove 0000");
         return;
     }
-    if (m_nodeLimit > 0) {
-        // The node limit is watched from a thread of our own, never from the
-        // engine's reports.
-        EndNodeWatch();
+    if (m_nodeLimit > 0 || m_mateLimit > 0) {
+        // The node and mate limits are watched from a thread of our own: the
+        // engine's reports come on its worker, which a stop waits for.
+        EndLimitWatch();
         m_endWatch = false;
-        m_nodeWatch = std::thread([this] {
+        m_limitWatch = std::thread([this] {
             std::unique_lock lock(m_searchMutex);
-            m_searchChanged.wait(lock, [this] { return m_endWatch || !m_searching || m_lastNodes > m_nodeLimit; });
+            m_searchChanged.wait(lock, [this] {
+                return m_endWatch || !m_searching || m_limitReached || (m_nodeLimit > 0 && m_lastNodes > m_nodeLimit);
+            });
             if (m_endWatch || !m_searching) return;
             lock.unlock();
             m_library.StopSearch();
@@ -246,22 +266,22 @@ void CUciSession::StartGo(const UciGoLimits& limits)
     }
 }
 
-void CUciSession::EndNodeWatch()
+void CUciSession::EndLimitWatch()
 {
-    if (!m_nodeWatch.joinable()) return;
+    if (!m_limitWatch.joinable()) return;
     {
         std::lock_guard lock(m_searchMutex);
         m_endWatch = true;
     }
     m_searchChanged.notify_all();
-    m_nodeWatch.join();
+    m_limitWatch.join();
 }
 
 void CUciSession::Stop()
 {
     if (m_loaded && m_library.IsSearchPending()) m_library.StopSearch();
     WaitForBestMove();
-    EndNodeWatch();
+    EndLimitWatch();
 }
 
 void CUciSession::WaitForBestMove()
@@ -338,7 +358,7 @@ void CUciSession::OnBestMove(ChessMove best, ChessMove ponder)
 
 std::string UciScoreText(int score)
 {
-    if (score > kMateThreshold) return "mate " + std::to_string((32767 - score + 1) / 2);
+    if (score > kMateThreshold) return "mate " + std::to_string(MatingMoves(score));
     if (score < -kMateThreshold) {
         const int plies = 32766 + score; // plies to being mated, as a positive count
         return "mate -" + std::to_string((plies + 1) / 2);
@@ -358,12 +378,17 @@ void CUciSession::OnPV(const CPosition&, int depth, int multiPvIndex, int score,
         line.moves += MoveText(moves[i]);
     }
     std::string previous;
+    bool mateFound = false;
     {
         std::lock_guard lock(m_searchMutex);
         // A PV without its depth report goes out as it is.
         if (m_pendingLine.active) previous = FormatPendingLine(m_selectiveDepth, m_lastNodes, -1);
         m_pendingLine = std::move(line);
+        const int64_t mating = MatingMoves(score);
+        mateFound = m_mateLimit > 0 && mating > 0 && mating <= m_mateLimit;
+        m_limitReached = m_limitReached || mateFound;
     }
+    if (mateFound) m_searchChanged.notify_all();
     if (!previous.empty()) Emit(previous);
 }
 

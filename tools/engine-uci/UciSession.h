@@ -55,7 +55,7 @@ private:
     void SetPosition(const UciCommand& command);
     void StartGo(const UciGoLimits& limits);
     void Stop();
-    void EndNodeWatch();
+    void EndLimitWatch();
     void FlushPendingLine();
     // nodesPerSecond < 0 leaves the rate out.
     std::string FormatPendingLine(int selectiveDepth, int64_t nodes, int64_t nodesPerSecond) const;
@@ -76,6 +76,8 @@ private:
     bool m_searching = false;
     int64_t m_lastNodes = 0;
     int64_t m_nodeLimit = 0;
+    int64_t m_mateLimit = 0;    // moves; 0 when no mate was asked for
+    bool m_limitReached = false; // a line mates within m_mateLimit
     struct PendingLine {
         bool active = false;
         int depth = 0;
@@ -87,7 +89,7 @@ private:
     int m_selectiveDepth = 0;
     int64_t m_searchStartMs = 0;
 
-    std::thread m_nodeWatch;
+    std::thread m_limitWatch;
     bool m_endWatch = false;
 };
 

@@ -42,10 +42,13 @@ std::string RegistryText(const fs::path& folder, const std::string& gamesFolder)
     text << file.rdbuf();
     registry.LoadFromText(text.str());
     registry.SetString(kProgramRegistryKey, kGamesFolderValue, Utf8ToWide(gamesFolder));
-    // A desktop installation counts as a system with start-menu icons.
+    // A desktop installation counts as a system with start-menu icons and
+    // with its multilingual user interface on (so the install hooks' check
+    // of it has nothing to ask or report).
     registry.SetString(kVersionsKey, kAkuValue, L".5.2");
     registry.SetDword(kVersionsKey, kOsMajorValue, 5);
     registry.SetDword(kVersionsKey, kOsMinorValue, 2);
+    registry.SetDword(kMuiKey, kMuiEnableValue, 1);
     return registry.SaveToText();
 }
 

@@ -226,7 +226,7 @@ protected:
         std::string pattern = (std::filesystem::temp_directory_path() / "talvorn-lesson-XXXXXX").string();
         m_folder = mkdtemp(pattern.data());
         m_chain.Add(&resources::Talvorn());
-        ASSERT_EQ(m_runtime.RegisterServer(Utf8ToWide(TALVORN_BINARY_DIR "/lib/libKVMediaPlayer.so")), com::S_OK);
+        ASSERT_EQ(m_runtime.RegisterServer(Utf8ToWide(TALVORN_BINARY_DIR "/bin/libKVMediaPlayer.so")), com::S_OK);
         m_frame = new CChessFrame(m_settings, m_chain, m_registry, ProgramPaneRows(), &m_runtime);
         m_frame->SetClientSize(240, 320);
         m_frame->Show();

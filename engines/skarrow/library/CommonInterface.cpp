@@ -216,6 +216,18 @@ void ReportDepthNow()
                                  g_adapter.lastNodes);
 }
 
+// The lines, then a depth report with the nodes searched for them: the host
+// hears of nodes only through the depth function, and a single-line search
+// sends no node report of its own.
+void ReportPvAndNodes(const EngPvRecord& record)
+{
+    ReportPvRecord(record);
+    const int64_t nodes = static_cast<int64_t>(record.nodesLow | static_cast<uint64_t>(record.nodesHigh) << 32);
+    if (nodes == 0) return;
+    g_adapter.lastNodes = nodes;
+    ReportDepthNow();
+}
+
 void ReportCurrentMoveNow()
 {
     EngineCallbacks* callbacks = g_adapter.callbacks;
@@ -280,12 +292,12 @@ void Func3(int code, intptr_t, intptr_t, void* record)
         break;
     }
     case 340:
-        if (record) ReportPvRecord(*static_cast<const EngPvRecord*>(record));
+        if (record) ReportPvAndNodes(*static_cast<const EngPvRecord*>(record));
         break;
     case 329:
         if (!record) return;
         Func22(&g_adapter.messagePv, static_cast<const EngMessage*>(record));
-        ReportPvRecord(g_adapter.messagePv);
+        ReportPvAndNodes(g_adapter.messagePv);
         break;
     case 331:
         if (!record) return;

@@ -127,6 +127,11 @@ TEST(SkarrowTime, AllocationFollowsTheClock)
         {20000, 2000, 32767, 19000, 2000, 9500}, {10000, 2000, 32767, 9000, 1000, 4500},
         {5000, 0, 0, 4000, 4000, 2000}, // a move time of 5000 ms
         {600000, 0, 40, 599000, 14975, 89850},
+        // An increment under a second: the clock is spent until it holds
+        // fewer than 30 increments, then the increment, then half of it; a
+        // clock under a second lives on half the increment.
+        {5000, 50, 32767, 4000, 183, 2000},      {1500, 50, 32767, 1125, 50, 562},
+        {800, 50, 32767, 600, 25, 300},          {2000, 10, 32767, 1500, 60, 750},
         // Short clocks keep a quarter in reserve; an empty one answers at once.
         {200, 2, 32767, 150, 1, 75},             {50, 0, 0, 38, 38, 19},
         {1, 0, 0, 1, 1, 0},                      {0, 0, 32767, 0, 0, 0},

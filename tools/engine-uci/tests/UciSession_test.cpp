@@ -107,6 +107,7 @@ TEST(UciCommandTest, ReadsCommands)
     EXPECT_EQ(zero.whiteTime, 0);
     EXPECT_FALSE(zero.nodes.has_value());
     EXPECT_FALSE(zero.blackTime.has_value());
+    EXPECT_EQ(ParseUciCommand("go mate 3").go.mate, 3);
     EXPECT_EQ(ParseUciCommand("bench 4").benchDepth, 4);
 }
 
@@ -331,7 +332,11 @@ TEST(UciSessionTest, ZeroAndNegativeLimitsAreSentAsTheSmallest)
                           Case{"go nodes 0", "GoA depth 1\n"}, Case{"go nodes -1 movetime 500", "GoA movetime 500 depth 1\n"},
                           Case{"go wtime 0 btime 0 winc 0 binc 0", "GoA wtime 1 btime 1\n"},
                           Case{"go wtime -50 btime 3000 winc -5 binc 100", "GoA wtime 1 btime 3000 binc 100\n"},
-                          Case{"go depth 4 movetime 300", "GoA movetime 300 depth 4\n"}}) {
+                          Case{"go depth 4 movetime 300", "GoA movetime 300 depth 4\n"},
+                          // A mate in n: 2n - 1 plies and a margin deep, or less when a depth says so.
+                          Case{"go mate 3", "GoA depth 15\n"}, Case{"go mate 0", "GoA depth 11\n"},
+                          Case{"go mate 4 depth 2", "GoA depth 2\n"},
+                          Case{"go mate 99999999999999 movetime 50", "GoA movetime 50 depth 1000\n"}}) {
         command("reset");
         command("go started|best e2e4");
         session.HandleLine(c.go);
@@ -442,6 +447,88 @@ TEST(UciSessionTest, PonderScript)
     session.HandleLine("stop");
     EXPECT_EQ(out.Count("bestmove"), 1);
     EXPECT_FALSE(session.HandleLine("quit"));
+}
+
+} // namespace
+
+namespace {
+
+// A host that answers each best move at once with "isready" and the next
+// "go": every go gets exactly one best move, however close the next go
+// follows the end of the search before it.
+TEST(UciSessionTest, GoRightAfterEachBestMoveIsAnsweredEveryTime)
+{
+    constexpr int kRounds = 1000;
+    const char* const gos[] = {"go depth 0", "go movetime 0", "go nodes 0", "go wtime 0 btime 0 winc 0 binc 0",
+                               "go depth 1"};
+    for (const char* library : {QUENDRA13_PATH, QUENDRA121_PATH, SKARROW_ENGINE_PATH}) {
+        std::mutex mutex;
+        std::condition_variable changed;
+        int bestMoves = 0;
+        CUciSession session([&](const std::string& line) {
+            if (line.rfind("bestmove", 0) != 0) return;
+            std::lock_guard lock(mutex);
+            ++bestMoves;
+            changed.notify_all();
+        });
+        ASSERT_TRUE(session.Load(library)) << library;
+        session.HandleLine("position startpos moves e2e4 e7e5");
+        int lost = 0;
+        for (int round = 0; round < kRounds && lost == 0; ++round) {
+            session.HandleLine("isready");
+            session.HandleLine(gos[round % std::size(gos)]);
+            std::unique_lock lock(mutex);
+            if (!changed.wait_for(lock, std::chrono::seconds(10), [&] { return bestMoves > round; }))
+                lost = round + 1;
+        }
+        EXPECT_EQ(lost, 0) << library << ": no best move for round " << lost;
+        session.HandleLine("stop");
+        std::lock_guard lock(mutex);
+        EXPECT_EQ(bestMoves, kRounds) << library;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// "go mate n" ends by itself with the mating move, from each engine library
+// (a mate in two whose only first move is a quiet rook move).
+TEST(UciSessionTest, GoMateEndsWithTheMate)
+{
+    for (const char* library : {QUENDRA13_PATH, QUENDRA121_PATH, SKARROW_ENGINE_PATH}) {
+        Transcript out;
+        CUciSession session(out.Sink());
+        ASSERT_TRUE(session.Load(library)) << library;
+        session.HandleLine("position fen kbK5/pp6/1P6/8/8/8/8/R7 w - - 0 1");
+        session.HandleLine("go mate 2");
+        EXPECT_EQ(out.WaitFor("bestmove").substr(0, 13), "bestmove a1a6") << library;
+        session.HandleLine("stop");
+        EXPECT_EQ(out.Count("bestmove"), 1) << library;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A stop from the host that meets the session's own stop of a node limit:
+// both wait for the same end of the search, and the next search starts.
+TEST(UciSessionTest, HostStopMeetingTheNodeLimitStop)
+{
+    Transcript out;
+    CUciSession session(out.Sink());
+    ASSERT_TRUE(session.Load(QUENDRA13_PATH));
+    session.HandleLine("position startpos moves e2e4 e7e5");
+    constexpr int kRounds = 100;
+    for (int round = 0; round < kRounds; ++round) {
+        session.HandleLine("go nodes 1");
+        session.HandleLine("stop");
+    }
+    session.HandleLine("go depth 1");
+    session.WaitForBestMove();
+    EXPECT_EQ(out.Count("bestmove"), kRounds + 1);
+    EXPECT_EQ(out.Count("bestmove 0000"), 0);
 }
 
 } // namespace
