@@ -372,16 +372,18 @@ void CFrameDatabase::LoadDatabaseGame(const std::wstring& path, int number, int 
     RunBusy([&] {
         CGame game;
         const bool current = m_database && IsSameDatabasePath(m_database->GetPath(), path);
-        if (current) {
-            unread = ReadGameUpToDamage(*m_database, game, number);
-        } else {
-            // A link names a database to read from: one that does not exist
-            // is not made.
-            if (!IsOnlineDatabaseUrl(path) && !FileExists(path))
-                CFileException::ThrowErrno(ENOENT, path);
-            std::unique_ptr<CGameDatabase> other = Open(path, false, true);
-            unread = ReadGameUpToDamage(*other, game, number);
+        // A link names a database to read from: one that does not exist is
+        // not made.
+        if (!current && !IsOnlineDatabaseUrl(path) && !FileExists(path)) CFileException::ThrowErrno(ENOENT, path);
+        std::unique_ptr<CGameDatabase> other = current ? nullptr : Open(path, false, true);
+        CGameDatabase& source = current ? *m_database : *other;
+        if (const int count = source.GetGameCount(); number < 0 || number >= count) {
+            // Numbered from 1, as the games list and the links write them.
+            throw CInvalidArgException(Utf8ToWide(std::filesystem::path(WideToUtf8(path)).filename().string()) +
+                                       L" holds " + std::to_wstring(count) + L" games: there is no game " +
+                                       std::to_wstring(number + 1) + L".");
         }
+        unread = ReadGameUpToDamage(source, game, number);
         game.GoToNodeOrdinal(ordinal);
         loaded = m_host.SetGame(game);
         if (loaded) m_gameNumber = current ? number : -1;

@@ -453,10 +453,19 @@ TEST_F(FrameDatabaseTest, LoadingAGameOfAnotherDatabase)
     EXPECT_EQ(m_host.m_setGames, before);
     EXPECT_EQ(m_frame.GetGameNumber(), 0);
 
+    // The last game loads; one beyond it is named as the games list numbers it.
+    m_frame.LoadDatabaseGame(other, 2, 0);
+    EXPECT_EQ(m_host.m_game.GetHeader().m_white, L"2");
+    const int loaded = m_host.m_setGames;
+    m_frame.LoadDatabaseGame(other, 3, 0);
+    ASSERT_EQ(m_host.m_errors.size(), 2u);
+    EXPECT_EQ(m_host.m_errors[1], L"other.pgn holds 3 games: there is no game 4.");
+    EXPECT_EQ(m_host.m_setGames, loaded);
+
     // The lesson lock: nothing.
     m_host.m_canReplace = false;
     m_frame.LoadDatabaseGame(other, 1, 0);
-    EXPECT_EQ(m_host.m_setGames, before);
+    EXPECT_EQ(m_host.m_setGames, loaded);
 }
 
 TEST_F(FrameDatabaseTest, DamagedGameLoadsUpToItsUnreadableMoveAndSaysWhich)
