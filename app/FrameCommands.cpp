@@ -6,6 +6,7 @@
 #include "app/SoundManager.h"
 #include "core/binary/GameTraining.h"
 #include "core/chess/Game.h"
+#include "core/chess/SetupProblem.h"
 #include "core/util/StringTable.h"
 #include "core/util/TextUtilities.h"
 #include "databases/FileFormats.h"
@@ -37,6 +38,8 @@ bool HasExtension(const std::wstring& path, std::wstring_view extension)
 }
 
 } // namespace
+
+bool IsLessonFileName(const std::wstring& path) { return HasExtension(path, L"wma") || HasExtension(path, L"nut"); }
 
 int LayoutAfterAnalyse(int layout)
 {
@@ -271,9 +274,16 @@ void CFrameCommands::ChooseMediaFile()
 
 void CFrameCommands::NewGameFromFen(const std::wstring& fen)
 {
-    if (!m_host.CanReplaceGame()) return;
+    // A position refused keeps the current game, as Setup Position does.
     CPosition position;
-    if (!position.ReadFEN(fen)) return;
+    position.SetStartPosition();
+    std::wstring problem = position.ReadFEN(fen) ? DescribeSetupProblem(position) : L"the FEN text cannot be read";
+    if (!problem.empty()) {
+        std::wstring text = m_host.String(kStringPositionIllegal);
+        m_host.ShowError((text.empty() ? std::wstring(L"The position is illegal") : text) + L": " + problem + L".");
+        return;
+    }
+    if (!m_host.CanReplaceGame()) return;
     m_host.SetGame(CGame(position), true, true);
 }
 

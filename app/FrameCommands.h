@@ -28,6 +28,11 @@ inline constexpr unsigned kStringFileNotFound = 101;
 inline constexpr unsigned kStringTrainingNotInstalled = 6100;
 // "Chess Media files cannot be played ..." without a media player.
 inline constexpr unsigned kStringNoMediaPlayer = 328;
+// "The position is illegal": a "fen:" link whose position cannot arise.
+inline constexpr unsigned kStringPositionIllegal = 355;
+
+// A lesson file by its name: ".wma" or ".nut", in any letter case.
+bool IsLessonFileName(const std::wstring& path);
 
 // What the commands need of the frame.
 class IFrameCommandHost {

@@ -5,6 +5,7 @@
 #include "core/pgn/PgnGame.h"
 #include "databases/FileFormats.h"
 #include "databases/ListedGames.h"
+#include "databases/pgn/PgnGameDatabase.h"
 #include "platform/AtomicFile.h"
 #include "platform/Exception.h"
 #include "platform/MemFile.h"
@@ -49,6 +50,25 @@ bool FileExists(const std::wstring& path)
 }
 
 std::wstring AutosavePath(const std::wstring& folder) { return folder + L"/" + kAutosaveFileName; }
+
+std::wstring FileNameOf(std::wstring path)
+{
+    if (const size_t cut = path.find_last_of(L"\\/:"); cut != std::wstring::npos) path.erase(0, cut + 1);
+    return path;
+}
+
+} // namespace
+
+std::wstring DescribeUnreadMove(const std::wstring& path, int number, const PgnUnreadMove& unread)
+{
+    const std::wstring game = L"Game " + std::to_wstring(number + 1) + L" of " + FileNameOf(path);
+    const std::wstring move =
+        L"move " + std::to_wstring(unread.moveNumber) + (unread.blackMove ? L"..." : L".") + L" \"" + unread.text + L"\"";
+    if (unread.textEnds) return game + L" ends early, at " + move + L": the game is loaded up to there.";
+    return game + L": " + move + L" could not be read. The game is loaded up to that move.";
+}
+
+namespace {
 
 } // namespace
 
@@ -208,15 +228,19 @@ void CFrameDatabase::OnGamesRemoved(const std::wstring& path, const std::vector<
 void CFrameDatabase::LoadCurrentDatabaseGame(int number)
 {
     if (!m_host.ConfirmReplaceGame() || !m_database) return;
+    std::optional<PgnUnreadMove> unread;
+    bool loaded = false;
     RunBusy([&] {
         CGame game;
-        m_database->ReadGame(game, number);
+        unread = ReadGameUpToDamage(*m_database, game, number);
         if (m_filter.m_positionSearch) {
             const CGamePathEntry at = game.FindPosition(m_filter.m_position);
             if (at.line != nullptr) game.GoToNode(*at.line, at.count);
         }
-        if (m_host.SetGame(game)) m_gameNumber = number;
+        loaded = m_host.SetGame(game);
+        if (loaded) m_gameNumber = number;
     });
+    if (loaded && unread) m_host.ShowError(DescribeUnreadMove(m_database->GetPath(), number, *unread));
 }
 
 void CFrameDatabase::SearchAndShowDatabase(std::unique_ptr<CGameDatabase> database, const CHeaderSearchMask& filter)
@@ -256,11 +280,7 @@ bool CFrameDatabase::CanReplaceGameInDatabase() const { return CanSaveGame() && 
 
 std::wstring CFrameDatabase::SaveGameText()
 {
-    std::wstring name;
-    if (m_database) {
-        name = m_database->GetPath();
-        if (const size_t cut = name.find_last_of(L"\\/:"); cut != std::wstring::npos) name.erase(0, cut + 1);
-    }
+    const std::wstring name = m_database ? FileNameOf(m_database->GetPath()) : std::wstring();
     return FillPercentS(m_host.LoadString(kStringSaveGameTo), name);
 }
 
@@ -347,22 +367,28 @@ void CFrameDatabase::OpenFile(const std::wstring& path)
 void CFrameDatabase::LoadDatabaseGame(const std::wstring& path, int number, int ordinal)
 {
     if (path.empty() || !m_host.CanReplaceGame() || !m_host.ConfirmReplaceGame()) return;
+    std::optional<PgnUnreadMove> unread;
+    bool loaded = false;
     RunBusy([&] {
         CGame game;
         const bool current = m_database && IsSameDatabasePath(m_database->GetPath(), path);
-        if (current) {
-            m_database->ReadGame(game, number);
-        } else {
-            // A link names a database to read from: one that does not exist
-            // is not made.
-            if (!IsOnlineDatabaseUrl(path) && !FileExists(path))
-                CFileException::ThrowErrno(ENOENT, path);
-            std::unique_ptr<CGameDatabase> other = Open(path, false, true);
-            other->ReadGame(game, number);
+        // A link names a database to read from: one that does not exist is
+        // not made.
+        if (!current && !IsOnlineDatabaseUrl(path) && !FileExists(path)) CFileException::ThrowErrno(ENOENT, path);
+        std::unique_ptr<CGameDatabase> other = current ? nullptr : Open(path, false, true);
+        CGameDatabase& source = current ? *m_database : *other;
+        if (const int count = source.GetGameCount(); number < 0 || number >= count) {
+            // Numbered from 1, as the games list and the links write them.
+            throw CInvalidArgException(Utf8ToWide(std::filesystem::path(WideToUtf8(path)).filename().string()) +
+                                       L" holds " + std::to_wstring(count) + L" games: there is no game " +
+                                       std::to_wstring(number + 1) + L".");
         }
+        unread = ReadGameUpToDamage(source, game, number);
         game.GoToNodeOrdinal(ordinal);
-        if (m_host.SetGame(game)) m_gameNumber = current ? number : -1;
+        loaded = m_host.SetGame(game);
+        if (loaded) m_gameNumber = current ? number : -1;
     });
+    if (loaded && unread) m_host.ShowError(DescribeUnreadMove(path, number, *unread));
 }
 
 void CFrameDatabase::OnLookupPosition(int minimumRating, const CPosition& position)

@@ -9,6 +9,7 @@
 // are tested without a display.
 
 #include "core/chess/Game.h"
+#include "core/pgn/PgnReader.h"
 #include "core/util/SettingsStore.h"
 #include "databases/DatabaseNotifier.h"
 #include "databases/FormatFactory.h"
@@ -84,6 +85,10 @@ public:
     // A new online database on the configured server.
     virtual std::unique_ptr<CGameDatabase> MakeOnlineDatabase() = 0;
 };
+
+// The message that game `number` of the database at path was loaded only up
+// to the move that could not be read.
+std::wstring DescribeUnreadMove(const std::wstring& path, int number, const PgnUnreadMove& unread);
 
 // Whether two database paths name the same database: web addresses by their
 // text (letter case ignored), files by device and inode.

@@ -59,6 +59,73 @@ int ReportProgress(void* context, curl_off_t total, curl_off_t now, curl_off_t, 
 
 } // namespace
 
+HttpsFailure ClassifyCurlFailure(int curlCode, bool connected)
+{
+    switch (static_cast<CURLcode>(curlCode)) {
+    case CURLE_OK: return HttpsFailure::None;
+    case CURLE_ABORTED_BY_CALLBACK: return HttpsFailure::Cancelled;
+    case CURLE_OPERATION_TIMEDOUT:
+        return connected ? HttpsFailure::TimedOutAnswering : HttpsFailure::TimedOutConnecting;
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY: return HttpsFailure::NameUnknown;
+    case CURLE_COULDNT_CONNECT: return HttpsFailure::Unreachable;
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_INVALIDCERTSTATUS: return HttpsFailure::Certificate;
+    case CURLE_SSL_CONNECT_ERROR: return HttpsFailure::SecureConnection;
+    // A server that closes or stalls after the connection: no answer.
+    case CURLE_GOT_NOTHING:
+    case CURLE_RECV_ERROR:
+    case CURLE_PARTIAL_FILE: return connected ? HttpsFailure::NoAnswer : HttpsFailure::Unreachable;
+    case CURLE_FILESIZE_EXCEEDED: return HttpsFailure::TooLarge;
+    case CURLE_UNSUPPORTED_PROTOCOL: return HttpsFailure::NotHttps;
+    default: return HttpsFailure::Other;
+    }
+}
+
+std::wstring DescribeHttpsFailure(HttpsFailure failure, long httpCode)
+{
+    switch (failure) {
+    case HttpsFailure::None: return L"nothing failed";
+    case HttpsFailure::Cancelled: return L"the transfer was cancelled";
+    case HttpsFailure::TimedOutConnecting: return L"the connection timed out: the server could not be reached";
+    case HttpsFailure::TimedOutAnswering:
+        return L"the connection timed out: the server accepted the connection but sent no answer";
+    case HttpsFailure::NoAnswer: return L"the server closed the connection without a whole answer";
+    case HttpsFailure::NameUnknown: return L"the server's name was not found";
+    case HttpsFailure::Unreachable: return L"the server refused the connection or cannot be reached";
+    case HttpsFailure::Certificate: return L"the server's certificate was refused";
+    case HttpsFailure::SecureConnection: return L"no secure connection could be made with the server";
+    case HttpsFailure::HttpStatus: return L"the server answered " + std::to_wstring(httpCode);
+    case HttpsFailure::TooLarge: return L"the server's answer is too large";
+    case HttpsFailure::NotHttps: return L"the update address is not an https address";
+    case HttpsFailure::Other: break;
+    }
+    return L"the transfer failed";
+}
+
+std::wstring AdviseOnHttpsFailure(HttpsFailure failure)
+{
+    switch (failure) {
+    case HttpsFailure::TimedOutConnecting:
+    case HttpsFailure::NameUnknown:
+    case HttpsFailure::Unreachable:
+        return L"Check the network connection and the update address, then try again.";
+    case HttpsFailure::TimedOutAnswering:
+    case HttpsFailure::NoAnswer:
+    case HttpsFailure::HttpStatus:
+    case HttpsFailure::TooLarge: return L"The update server may be busy or down: try again later.";
+    case HttpsFailure::Certificate:
+    case HttpsFailure::SecureConnection:
+        return L"Check the computer's date and time and the update address; the server must show a certificate "
+               L"that this computer trusts.";
+    case HttpsFailure::NotHttps: return L"Set an update address that starts with https://.";
+    default: return L"Try again later.";
+    }
+}
+
 CHttpsResult HttpsGet(const CHttpsRequest& request, const HttpsBodySink& body)
 {
     InitialiseCurlOnce();
@@ -97,19 +164,31 @@ CHttpsResult HttpsGet(const CHttpsRequest& request, const HttpsBodySink& body)
 
     const CURLcode code = curl_easy_perform(handle);
     curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &result.m_httpCode);
+    // A connection was made when it has a local port: the connect time stays
+    // 0 while the secure handshake has not ended (a server that accepts and
+    // never answers).
+    curl_off_t connectTime = 0;
+    long localPort = 0;
+    curl_easy_getinfo(handle, CURLINFO_CONNECT_TIME_T, &connectTime);
+    curl_easy_getinfo(handle, CURLINFO_LOCAL_PORT, &localPort);
     if (transfer.m_cancelled) {
         result.m_status = CHttpsResult::Status::Cancelled;
+        result.m_failure = HttpsFailure::Cancelled;
         result.m_error = "cancelled";
     } else if (transfer.m_tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
+        result.m_failure = HttpsFailure::TooLarge;
         result.m_error = "the answer is larger than " + std::to_string(request.m_maxBytes) + " bytes";
     } else if (transfer.m_sinkRefused) {
         result.m_error = "the answer could not be stored";
     } else if (code != CURLE_OK) {
+        result.m_failure = ClassifyCurlFailure(code, connectTime > 0 || localPort > 0);
         result.m_error = errorText[0] != '\0' ? errorText : curl_easy_strerror(code);
     } else if (result.m_httpCode < 200 || result.m_httpCode > 299) {
+        result.m_failure = HttpsFailure::HttpStatus;
         result.m_error = "HTTP status " + std::to_string(result.m_httpCode);
     } else {
         result.m_status = CHttpsResult::Status::Complete;
+        result.m_failure = HttpsFailure::None;
     }
     return result;
 }

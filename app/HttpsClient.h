@@ -26,9 +26,27 @@ struct CHttpsRequest {
     std::chrono::seconds m_timeout{0};
 };
 
+// What ended a transfer that did not complete.
+enum class HttpsFailure {
+    None,
+    Cancelled,
+    TimedOutConnecting, // no connection within the time
+    TimedOutAnswering,  // connected, but no (whole) answer within the time
+    NoAnswer,           // connected, but the server closed without an answer
+    NameUnknown,        // the server's name was not found
+    Unreachable,        // the connection was refused or the network is down
+    Certificate,        // the server's certificate was refused
+    SecureConnection,   // the secure connection could not be made
+    HttpStatus,         // the server answered with a status other than 2xx
+    TooLarge,
+    NotHttps,
+    Other,
+};
+
 struct CHttpsResult {
     enum class Status { Complete, Cancelled, Failed };
     Status m_status = Status::Failed;
+    HttpsFailure m_failure = HttpsFailure::Other;
     // The last response's status code, 0 when none came.
     long m_httpCode = 0;
     // Why a transfer failed, for the log.
@@ -41,6 +59,13 @@ struct CHttpsResult {
 using HttpsBodySink = std::function<bool(std::string_view piece)>;
 
 CHttpsResult HttpsGet(const CHttpsRequest& request, const HttpsBodySink& body);
+// The kind of failure of a libcurl result code (connected: a connection to
+// the server was made before it ended).
+HttpsFailure ClassifyCurlFailure(int curlCode, bool connected);
+// What failed, in the user's words ("the server answered 404"), and what the
+// user can do about it.
+std::wstring DescribeHttpsFailure(HttpsFailure failure, long httpCode);
+std::wstring AdviseOnHttpsFailure(HttpsFailure failure);
 // The body into a text.
 CHttpsResult HttpsGetText(const CHttpsRequest& request, std::string& text);
 // The body into a new file at path (replaced when it exists); the file is

@@ -122,8 +122,19 @@ bool CProgramUpdate::UpdateProgram()
         break;
     }
     std::fprintf(stderr, "talvorn: the update service was not asked: %s\n", answer.m_error.c_str());
-    m_host.ShowMessage(m_host.LoadText(kStringOperationFailed), UpdateMessageIcon::Exclamation);
+    ShowFailure(answer.m_failure, answer.m_httpCode, answer.m_error);
     return false;
+}
+
+void CProgramUpdate::ShowFailure(HttpsFailure failure, long httpCode, const std::string& detail)
+{
+    // The failed step, why, and what the user can do.
+    const std::wstring reason =
+        failure == HttpsFailure::Other && !detail.empty() ? Utf8ToWide(detail) : DescribeHttpsFailure(failure, httpCode);
+    std::wstring text = m_host.LoadText(kStringOperationFailed);
+    if (!text.empty()) text += L"\n\n";
+    text += L"Update Program: " + reason + L".\n" + AdviseOnHttpsFailure(failure);
+    m_host.ShowMessage(text, UpdateMessageIcon::Exclamation);
 }
 
 std::wstring CProgramUpdate::DownloadUpdate(const std::string& cabUrl)
@@ -134,6 +145,8 @@ std::wstring CProgramUpdate::DownloadUpdate(const std::string& cabUrl)
     enum class Outcome { Verified, Cancelled, Failed };
     Outcome outcome = Outcome::Failed;
     std::string error;
+    HttpsFailure failure = HttpsFailure::Other;
+    long httpCode = 0;
     RemoveDownload(cabPath);
 
     const auto work = [&](CProgressSink& sink) {
@@ -158,6 +171,8 @@ std::wstring CProgramUpdate::DownloadUpdate(const std::string& cabUrl)
         }
         if (!cabResult.IsComplete()) {
             error = cabUrl + ": " + cabResult.m_error;
+            failure = cabResult.m_failure;
+            httpCode = cabResult.m_httpCode;
             return;
         }
 
@@ -172,6 +187,8 @@ std::wstring CProgramUpdate::DownloadUpdate(const std::string& cabUrl)
         }
         if (!signatureResult.IsComplete()) {
             error = request.m_url + ": " + signatureResult.m_error;
+            failure = signatureResult.m_failure;
+            httpCode = signatureResult.m_httpCode;
             return;
         }
         std::string why;
@@ -195,7 +212,7 @@ std::wstring CProgramUpdate::DownloadUpdate(const std::string& cabUrl)
 
     if (outcome == Outcome::Verified) return cabPath;
     RemoveDownload(cabPath);
-    if (outcome == Outcome::Failed) Fail(error);
+    if (outcome == Outcome::Failed) Fail(error, failure, httpCode);
     return {};
 }
 
@@ -219,11 +236,12 @@ bool CProgramUpdate::LaunchUpdateInstaller(const std::wstring& cabPath)
     return true;
 }
 
-void CProgramUpdate::Fail(const std::string& why)
+void CProgramUpdate::Fail(const std::string& why, HttpsFailure failure, long httpCode)
 {
     m_lastError = why;
     std::fprintf(stderr, "talvorn: the program update failed: %s\n", why.c_str());
-    m_host.ShowMessage(m_host.LoadText(kStringOperationFailed), UpdateMessageIcon::Exclamation);
+    // A transfer's failure in the user's words; others as the log says them.
+    ShowFailure(failure, httpCode, why);
 }
 
 void CProgramUpdate::RemoveDownload(const std::wstring& cabPath)

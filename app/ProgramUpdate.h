@@ -9,6 +9,7 @@
 // The windows come through IUpdateHost, so all of it runs without a display.
 
 #include "app/UpdateService.h"
+#include "app/HttpsClient.h"
 #include "core/util/ProgressJob.h"
 
 #include <optional>
@@ -94,7 +95,8 @@ public:
     std::string m_lastError;
 
 private:
-    void Fail(const std::string& why);
+    void Fail(const std::string& why, HttpsFailure failure = HttpsFailure::Other, long httpCode = 0);
+    void ShowFailure(HttpsFailure failure, long httpCode, const std::string& detail);
     void RemoveDownload(const std::wstring& cabPath);
 
     IUpdateHost& m_host;

@@ -30,6 +30,7 @@ CUpdateAnswer QueryUpdateService(const CUpdateSettings& settings, const CProduct
     CUpdateAnswer answer;
     if (!IsHttpsUrl(settings.m_url)) {
         answer.m_error = "the update address is no https address";
+        answer.m_failure = HttpsFailure::NotHttps;
         return answer;
     }
     CHttpsRequest request;
@@ -41,6 +42,8 @@ CUpdateAnswer QueryUpdateService(const CUpdateSettings& settings, const CProduct
     const CHttpsResult result = HttpsGetText(request, text);
     if (!result.IsComplete()) {
         answer.m_error = result.m_error;
+        answer.m_failure = result.m_failure;
+        answer.m_httpCode = result.m_httpCode;
         return answer;
     }
     const auto manifest = ParseUpdateManifest(text);

@@ -7,6 +7,8 @@
 #include "app/UpdateManifest.h"
 #include "core/util/SettingsStore.h"
 
+#include "app/HttpsClient.h"
+
 #include <chrono>
 #include <cstdint>
 #include <string>
@@ -42,8 +44,11 @@ struct CUpdateAnswer {
     // With Available: the newest minor version and its CAB's address.
     int m_minor = 0;
     std::string m_cabUrl;
-    // Why the question failed, for the log.
+    // Why the question failed, for the log, and its kind with the server's
+    // status for the user's message.
     std::string m_error;
+    HttpsFailure m_failure = HttpsFailure::Other;
+    long m_httpCode = 0;
 };
 
 // The service's answer is awaited this long at most.

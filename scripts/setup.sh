@@ -27,7 +27,8 @@ packages=(
   libcurl4-openssl-dev
   # peer engines for engine matches and for checking test positions
   stockfish toga2 glaurung
-  # a peer PGN reader for checking the PGN files the program writes
+  # a peer PGN reader for checking the PGN files the program writes, and
+  # for the PGN database benchmark's comparison of searches
   pgn-extract
 )
 

@@ -5,6 +5,7 @@
 #include "app/HelpTopic.h"
 #include "app/ShellRegistration.h"
 #include "app/shell/ChessFrame.h"
+#include "app/shell/HotKeyEditorControls.h"
 #include "core/chess/NagText.h"
 #include "core/util/SettingsFile.h"
 #include "core/util/StringTable.h"
@@ -25,7 +26,9 @@
 #include "platform/ui/ResourcesWx.h"
 #include "platform/ui/WxPlatform.h"
 
+#include <wx/cshelp.h>
 #include <wx/msgdlg.h>
+#include <wx/toplevel.h>
 
 #include <cstdio>
 
@@ -48,6 +51,20 @@ bool IsDatabaseFileName(const std::wstring& path)
 CChessApp::CChessApp(CStartupState& startup) : m_startup(startup), m_settings(ProgramSettings()) { }
 
 CChessApp::~CChessApp() = default;
+
+int CChessApp::FilterEvent(wxEvent& event)
+{
+    if (event.GetEventType() != wxEVT_CHAR_HOOK) return Event_Skip;
+    const auto& key = static_cast<wxKeyEvent&>(event);
+    if (key.GetKeyCode() != WXK_F1 || key.HasAnyModifiers()) return Event_Skip;
+    wxWindow* focus = wxWindow::FindFocus();
+    if (focus == nullptr) focus = dynamic_cast<wxWindow*>(event.GetEventObject());
+    if (focus == nullptr || dynamic_cast<CHotKeyEdit*>(focus) != nullptr) return Event_Skip;
+    wxHelpEvent help(wxEVT_HELP, focus->GetId(), wxGetMousePosition(), wxHelpEvent::Origin_Keyboard);
+    help.SetEventObject(focus);
+    focus->GetEventHandler()->ProcessEvent(help);
+    return Event_Processed;
+}
 
 bool CChessApp::OnInit()
 {
@@ -96,10 +113,16 @@ bool CChessApp::OnInit()
         event.Skip();
         if (m_frame != nullptr) m_frame->OnProgramActivation(event.GetActive());
     });
-    // Dialogs and pages ask for their help topics through an event that ends here.
-    Bind(EVT_SHOW_HELP_TOPIC, [](wxCommandEvent& event) {
+    // Dialogs and pages ask for their help topics through an event that ends
+    // here; the viewer opens over the window that asked.
+    Bind(EVT_SHOW_HELP_TOPIC, [this](wxCommandEvent& event) {
         const std::wstring topic = event.GetString().ToStdWstring();
-        ShowHelpTopic(topic.empty() ? nullptr : topic.c_str());
+        auto* from = dynamic_cast<wxWindow*>(event.GetEventObject());
+        wxWindow* over = from != nullptr ? wxGetTopLevelParent(from) : nullptr;
+        if (m_frame != nullptr)
+            m_frame->ShowHelp(topic.empty() ? nullptr : topic.c_str(), over);
+        else
+            ShowHelpTopic(topic.empty() ? nullptr : topic.c_str());
     });
     StartListeningForSecondInstances();
 

@@ -48,6 +48,10 @@ public:
 
     bool OnInit() override;
     int OnExit() override;
+    // F1 asks the focused window for help (its dialog, page or pane names the
+    // topic), as the help key does on the device; a key-assignment field
+    // takes F1 as a key.
+    int FilterEvent(wxEvent& event) override;
 
     CChessFrame* GetFrame() const { return m_frame; }
     const wxFont& GetFigurineFont() const { return m_figurineFont; }

@@ -46,6 +46,7 @@
 #include <wx/statusbr.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
+#include <wx/slider.h>
 #include <wx/settings.h>
 #include <wx/taskbar.h>
 #include <wx/utils.h>
@@ -376,7 +377,7 @@ void CChessFrame::BindCommands()
     BindCommandRange(*this, m_commands, 1, kLastMappedWxId);
     Bind(
         wxEVT_BUTTON, [this](wxCommandEvent&) { m_commands.ExecuteCommand(ID_HEADER_BUTTON); }, ID_HEADER_BUTTON);
-    Bind(wxEVT_HELP, [this](wxHelpEvent&) { ShowHelpTopic(HelpTopicForLayout(m_layout, IsOnlineBookCurrent())); });
+    Bind(wxEVT_HELP, [this](wxHelpEvent&) { ShowHelp(HelpTopicForLayout(m_layout, IsOnlineBookCurrent())); });
 }
 
 void CChessFrame::EditGameData()
@@ -433,8 +434,9 @@ bool IsFocusInTextEntry()
 void CChessFrame::OnCharHook(wxKeyEvent& event)
 {
     // The navigation keys of table 400 go before the user's shortcuts, except
-    // in the book pane, whose list moves with them.
-    if (!IsFocusInBookPane()) {
+    // in the book pane, whose list moves with them, and on a slider (the
+    // media pane's), which moves with the arrow and page keys.
+    if (!IsFocusInBookPane() && dynamic_cast<wxSlider*>(wxWindow::FindFocus()) == nullptr) {
         const unsigned key =
             VirtualKeyFromWxKey(event.GetKeyCode() == WXK_NUMPAD_ENTER ? WXK_RETURN : event.GetKeyCode());
         uint8_t modifiers = 0;
@@ -653,13 +655,14 @@ void CChessFrame::StoreSettings()
     }
 }
 
-void CChessFrame::ShowTextDocument(const std::wstring& path)
+void CChessFrame::ShowTextDocument(const std::wstring& path, wxWindow* over, bool asHelp)
 {
     if (m_textDialog != nullptr) return;
     // "txt:" links read the current database when they name it.
     CFrameTextLinks links(m_messages.GetHandle(), [this] { return m_database->GetCurrentDatabase(); });
-    CChessTextDialog dialog(this, links, *m_bmpManager, m_settings, path, m_chain);
+    CChessTextDialog dialog(over != nullptr ? over : this, links, *m_bmpManager, m_settings, path, m_chain);
     dialog.m_openContext = m_databaseHost->OpenContext();
+    dialog.m_rememberDocuments = !asHelp;
     m_textDialog = &dialog;
     dialog.ShowModal();
     m_textDialog = nullptr;
@@ -675,6 +678,11 @@ void CChessFrame::NewGameFromFen(const std::wstring& fen) { m_frameCommands->New
 void CChessFrame::OpenFile(const std::wstring& path)
 {
     m_openedFiles.push_back(path);
+    // A lesson plays in the media pane, as Chess Media... plays it.
+    if (IsLessonFileName(path)) {
+        PlayMediaFile(path);
+        return;
+    }
     if (auto* status = dynamic_cast<wxStatusBar*>(GetPane(Pane::StatusBar))) {
         std::wstring text = FindResourceString(m_chain, kStringOpeningFile).value_or(std::wstring());
         if (const size_t at = text.find(L"%s"); at != std::wstring::npos) text.replace(at, 2, path);

@@ -139,8 +139,13 @@ public:
     // a document in the viewer, a database in the games dialog.
     void OpenFile(const std::wstring& path);
     // The chess document viewer on a document (empty: the last one, else
-    // the home page), modal.
-    void ShowTextDocument(const std::wstring& path);
+    // the home page; a "file:" URL may carry an anchor), modal over the
+    // window given (the frame for null).
+    // The help (asHelp) leaves the last document and the history alone.
+    void ShowTextDocument(const std::wstring& path, wxWindow* over = nullptr, bool asHelp = false);
+    // The help file at a topic ("Main_Contents" for null or an unknown one)
+    // in the viewer; says so when the file is missing.
+    void ShowHelp(const wchar_t* topic, wxWindow* over = nullptr);
     // The viewer while it runs, else null.
     CChessTextDialog* GetTextDialog() const { return m_textDialog; }
     const std::vector<std::wstring>& OpenedFiles() const { return m_openedFiles; }

@@ -1,13 +1,12 @@
 #include "app/shell/FrameCommandHost.h"
 
-#include "app/HelpTopic.h"
 #include "app/shell/ChessFrame.h"
 #include "app/shell/FrameDatabaseHost.h"
 #include "core/util/StringTable.h"
 #include "views/ui/MediaWnd.h"
 #include "widgets/ui/BusyCursor.h"
+#include "widgets/ui/FileDialogEx.h"
 
-#include <wx/filedlg.h>
 #include <wx/msgdlg.h>
 #include <wx/utils.h>
 
@@ -15,8 +14,9 @@ namespace talvorn {
 
 namespace {
 
-// The file dialog's filters of "Chess Media...".
+// The file dialog's filters of "Chess Media...", and its settings name.
 constexpr unsigned kStringMediaFilter = 285;
+constexpr const wchar_t* kMediaDialogName = L"MediaDialog";
 
 } // namespace
 
@@ -51,19 +51,16 @@ void CFrameCommandHost::PlayLesson(const std::wstring& path)
 std::wstring CFrameCommandHost::ChooseMediaFile()
 {
     std::wstring filter = m_frame.FrameString(kStringMediaFilter);
-    if (filter.empty()) filter = L"Audio Files (*.wma;*.nut)|*.wma;*.nut";
-    // The stored filter ends with "||"; the toolkit takes no empty pair.
-    while (filter.ends_with(L'|'))
-        filter.pop_back();
-    wxFileDialog dialog(&m_frame, L"Chess Media", wxEmptyString, wxEmptyString, wxString(filter),
-                        wxFD_OPEN | wxFD_FILE_MUST_EXIST);
-    if (dialog.ShowModal() != wxID_OK) return std::wstring();
-    return dialog.GetPath().ToStdWstring();
+    if (filter.empty()) filter = L"Audio Files (*.wma;*.nut)|*.wma;*.nut||";
+    // The program's file dialog keeps the folder and the type under its name.
+    CFileDialogEx dialog(kMediaDialogName, false, filter, &m_frame, m_frame.GetSettings(), m_frame.ResourceChain());
+    if (dialog.DoModal() != wxID_OK) return std::wstring();
+    return dialog.GetPathName();
 }
 
 void CFrameCommandHost::ShowTextDocument(const std::wstring& path) { m_frame.ShowTextDocument(path); }
 
-void CFrameCommandHost::ShowHelp(const wchar_t* topic) { ShowHelpTopic(topic); }
+void CFrameCommandHost::ShowHelp(const wchar_t* topic) { m_frame.ShowHelp(topic); }
 
 std::wstring CFrameCommandHost::String(unsigned id) const { return m_frame.FrameString(id); }
 

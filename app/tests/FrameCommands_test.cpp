@@ -344,6 +344,30 @@ TEST_F(FrameCommandsTest, NewGameAndGamesFromFenReplaceTheGameThroughSetGame)
     EXPECT_EQ(m_host.game.GetCurrentPosition().WriteFEN(), L"4k3/8/8/8/8/8/8/4K2R w K - 0 1");
 }
 
+TEST_F(FrameCommandsTest, AnIllegalPositionFromFenIsRefusedWithItsReasonAndTheGameStays)
+{
+    m_host.game.EnterMove(Move("e2e4"));
+    const struct {
+        const wchar_t* fen;
+        const wchar_t* reason;
+    } cases[] = {
+        {L"8/8/8/8/8/8/8/8 w - - 0 1", L"White has no king"},
+        {L"8/8/8/8/8/8/8/4K3 w - - 0 1", L"Black has no king"},
+        {L"4k3/8/8/8/8/8/8/3KK3 w - - 0 1", L"White has more than one king"},
+        {L"4k3/8/8/8/8/8/8/P3K3 w - - 0 1", L"a pawn stands on the first or last rank"},
+        {L"4k3/8/8/8/8/8/8/4R1K1 w - - 0 1", L"Black is in check but it is not Black's move"},
+        {L"no position", L"the FEN text cannot be read"},
+    };
+    for (const auto& entry : cases) {
+        m_host.errors.clear();
+        m_commands.NewGameFromFen(entry.fen);
+        ASSERT_EQ(m_host.errors.size(), 1u) << entry.fen;
+        EXPECT_NE(m_host.errors[0].find(entry.reason), std::wstring::npos) << m_host.errors[0];
+    }
+    EXPECT_TRUE(m_host.calls.empty());
+    EXPECT_EQ(m_host.game.GetCurrentPly(), 1);
+}
+
 TEST_F(FrameCommandsTest, BookCommandsSwitchTheSourceAndShowThePane)
 {
     // Without the pane's sources "Book" still shows the pane.
@@ -551,3 +575,11 @@ TEST_F(FrameTrainingTest, TheShippedDatabasesReachTheTrainingChoiceAndAProblemWi
 }
 
 } // namespace
+
+TEST(LessonFiles, ALessonIsKnownByItsExtension)
+{
+    for (const wchar_t* lesson : {L"/l/Lesson.wma", L"/l/a.b/LESSON.WMA", L"/l/x.nut"})
+        EXPECT_TRUE(IsLessonFileName(lesson)) << lesson;
+    for (const wchar_t* other : {L"/l/games.pgn", L"/l/doc.krhtm", L"/l.wma/file", L"/l/wma", L"/l/x.wmav"})
+        EXPECT_FALSE(IsLessonFileName(other)) << other;
+}

@@ -453,10 +453,45 @@ TEST_F(FrameDatabaseTest, LoadingAGameOfAnotherDatabase)
     EXPECT_EQ(m_host.m_setGames, before);
     EXPECT_EQ(m_frame.GetGameNumber(), 0);
 
+    // The last game loads; one beyond it is named as the games list numbers it.
+    m_frame.LoadDatabaseGame(other, 2, 0);
+    EXPECT_EQ(m_host.m_game.GetHeader().m_white, L"2");
+    const int loaded = m_host.m_setGames;
+    m_frame.LoadDatabaseGame(other, 3, 0);
+    ASSERT_EQ(m_host.m_errors.size(), 2u);
+    EXPECT_EQ(m_host.m_errors[1], L"other.pgn holds 3 games: there is no game 4.");
+    EXPECT_EQ(m_host.m_setGames, loaded);
+
     // The lesson lock: nothing.
     m_host.m_canReplace = false;
     m_frame.LoadDatabaseGame(other, 1, 0);
-    EXPECT_EQ(m_host.m_setGames, before);
+    EXPECT_EQ(m_host.m_setGames, loaded);
+}
+
+TEST_F(FrameDatabaseTest, DamagedGameLoadsUpToItsUnreadableMoveAndSaysWhich)
+{
+    const std::wstring path = PathOf("damaged.pgn");
+    std::ofstream(WideToUtf8(path)) << "[White \"Whole\"]\n\n1. e4 e5 *\n\n"
+                                       "[White \"Cut\"]\n\n1. d4 d5 2. c4 Qz9 3. Nc3 *\n";
+    m_frame.SetCurrentDatabase(path, false);
+    for (const int number : {0, 1}) {
+        m_host.m_dialog = [number](CGamesDialogState& state) {
+            state.m_gameNumber = number;
+            return int(kGamesDialogChosen);
+        };
+        m_frame.ShowDatabaseDialog();
+    }
+    EXPECT_EQ(m_host.m_game.GetHeader().m_white, L"Cut");
+    EXPECT_EQ(m_host.m_game.GetMainLine().GetSize(), 3);
+    EXPECT_EQ(m_frame.GetGameNumber(), 1);
+    ASSERT_EQ(m_host.m_errors.size(), 1u);
+    EXPECT_EQ(m_host.m_errors[0], L"Game 2 of damaged.pgn: move 2... \"Qz9\" could not be read. The game is loaded "
+                                  L"up to that move.");
+
+    // A document link to it says the same.
+    m_frame.LoadDatabaseGame(path, 1, 0);
+    ASSERT_EQ(m_host.m_errors.size(), 2u);
+    EXPECT_EQ(m_host.m_errors[1], m_host.m_errors[0]);
 }
 
 TEST_F(FrameDatabaseTest, FailuresShowTheirMessageAndKeepTheState)

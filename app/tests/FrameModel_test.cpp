@@ -86,8 +86,28 @@ TEST(FrameModel, LessonLocksAndHelpTopics)
     EXPECT_STREQ(HelpTopicForLayout(4, false), L"MEDIA_WIN");
     EXPECT_STREQ(HelpTopicForLayout(1, false), L"FULL_NOTATION");
     EXPECT_STREQ(HelpTopicForLayout(6, false), L"MAIN_WIN");
-    EXPECT_EQ(HelpViewerArguments(L"/opt/t/HTML/zn4_ce.htp", nullptr),
-              (std::vector<std::string>{"xdg-open", "file:///opt/t/HTML/zn4_ce.htp#Main_Contents"}));
+    EXPECT_EQ(HelpViewerArguments(L"/opt/t/zn4_ce.htp", nullptr),
+              (std::vector<std::string>{"xdg-open", "file:///opt/t/zn4_ce.htp#Main_Contents"}));
+}
+
+TEST(HelpTopics, AnchorsOfTheFileAndTheTopicOpened)
+{
+    const std::set<std::wstring> topics = ReadHelpTopics(
+        "<html><body><a name=\"Main_Contents\"></a><h2 id='MAIN_WIN'>Main</h2>\n"
+        "<A NAME=BOARD_SETTINGS_PAGE>x</A><p class=\"name\">name=\"NOT_A_TOPIC\"</p>"
+        "<a href=\"#MEDIA_WIN\" identity=\"x\">m</a><a name=\"\"></a><a name=\"cut");
+    EXPECT_EQ(topics, (std::set<std::wstring>{L"Main_Contents", L"MAIN_WIN", L"BOARD_SETTINGS_PAGE"}));
+    const struct {
+        const wchar_t* asked;
+        const wchar_t* opened;
+    } cases[] = {
+        {nullptr, L"Main_Contents"},
+        {L"", L"Main_Contents"},
+        {L"BOARD_SETTINGS_PAGE", L"BOARD_SETTINGS_PAGE"},
+        {L"main_win", L"MAIN_WIN"},
+        {L"MEDIA_WIN", L"Main_Contents"}, // a link to it is no anchor
+    };
+    for (const auto& c : cases) EXPECT_EQ(ChooseHelpTopic(topics, c.asked), c.opened) << (c.asked ? c.asked : L"null");
 }
 
 TEST(FrameModel, GameEndAnnouncements)

@@ -8,6 +8,11 @@
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <curl/curl.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -225,11 +230,12 @@ protected:
         return answered;
     }
 
+    // The messages' first lines (a failure's reason and advice follow).
     std::vector<std::wstring> MessageTexts() const
     {
         std::vector<std::wstring> texts;
         for (const CShownMessage& message : m_host.m_messages)
-            texts.push_back(message.m_text);
+            texts.push_back(message.m_text.substr(0, message.m_text.find(L'\n')));
         return texts;
     }
     bool DownloadLeftBehind() const
@@ -267,35 +273,40 @@ TEST_F(ProgramUpdateTest, ANewerMinorVersionIsOfferedAnOlderOrEqualOneIsCurrent)
 
 TEST_F(ProgramUpdateTest, AnUnavailableBusyOrFailingServiceDownloadsNothing)
 {
-    const std::vector<std::tuple<const char*, std::function<void()>, std::wstring>> cases = {
-        {"no address", [&] { m_settings.m_url.clear(); }, L"941"},
-        {"busy", [&] { ServeManifest("status=busy\n"); }, L"942"},
-        {"server error", [&] { m_server->Answer("/update", {500, "status=current\n"}); }, L"944"},
-        {"not found", [&] { m_server->Answer("/update", {404, ""}); }, L"944"},
-        {"malformed answer", [&] { ServeManifest("status=available\nminor=3\n"); }, L"944"},
-        {"answer cut short", [&] { m_server->Answer("/update", {200, AvailableManifest(3), 10}); }, L"944"},
+    // The message says what failed after its first line.
+    const std::vector<std::tuple<const char*, std::function<void()>, std::wstring, std::wstring>> cases = {
+        {"no address", [&] { m_settings.m_url.clear(); }, L"941", L""},
+        {"busy", [&] { ServeManifest("status=busy\n"); }, L"942", L""},
+        {"server error", [&] { m_server->Answer("/update", {500, "status=current\n"}); }, L"944",
+         L"the server answered 500"},
+        {"not found", [&] { m_server->Answer("/update", {404, ""}); }, L"944", L"the server answered 404"},
+        {"malformed answer", [&] { ServeManifest("status=available\nminor=3\n"); }, L"944", L"malformed"},
+        {"answer cut short", [&] { m_server->Answer("/update", {200, AvailableManifest(3), 10}); }, L"944",
+         L"without a whole answer"},
         {"answer too long", [&] { ServeManifest("status=current\n" + std::string(kMaxUpdateManifestSize, '\n')); },
-         L"944"},
+         L"944", L"too large"},
         {"untrusted certificate",
          [&] {
              ServeAvailable(3);
              m_settings.m_caFile.clear();
          },
-         L"944"},
+         L"944", L"the server's certificate was refused"},
         {"plain http address",
          [&] {
              ServeAvailable(3);
              m_settings.m_url = "http://127.0.0.1:" + std::to_string(m_server->Port()) + "/update";
          },
-         L"944"},
+         L"944", L"not an https address"},
     };
     const CUpdateSettings settings = m_settings;
-    for (const auto& [name, arrange, expected] : cases) {
+    for (const auto& [name, arrange, expected, reason] : cases) {
         m_settings = settings;
         m_host = CScriptedHost();
         arrange();
         EXPECT_FALSE(Run()) << name;
         EXPECT_EQ(MessageTexts(), std::vector<std::wstring>{expected}) << name;
+        EXPECT_NE(m_host.m_messages.at(0).m_text.find(reason), std::wstring::npos)
+            << name << ": " << std::string(m_host.m_messages.at(0).m_text.begin(), m_host.m_messages.at(0).m_text.end());
         EXPECT_EQ(m_host.m_messages.at(0).m_icon, UpdateMessageIcon::Exclamation) << name;
         EXPECT_TRUE(m_host.m_questions.empty()) << name;
         EXPECT_EQ(m_host.m_progressRuns, 0) << name;
@@ -387,3 +398,53 @@ TEST_F(ProgramUpdateTest, CancelStopsTheDownloadQuietly)
 }
 
 } // namespace
+
+TEST(HttpsFailures, TheUserIsToldWhatFailedAndWhatToDo)
+{
+    const struct {
+        CURLcode code;
+        bool connected;
+        HttpsFailure failure;
+        const wchar_t* said;
+    } cases[] = {
+        {CURLE_OPERATION_TIMEDOUT, true, HttpsFailure::TimedOutAnswering, L"accepted the connection but sent no answer"},
+        {CURLE_OPERATION_TIMEDOUT, false, HttpsFailure::TimedOutConnecting, L"could not be reached"},
+        {CURLE_PEER_FAILED_VERIFICATION, true, HttpsFailure::Certificate, L"certificate was refused"},
+        {CURLE_COULDNT_RESOLVE_HOST, false, HttpsFailure::NameUnknown, L"name was not found"},
+        {CURLE_COULDNT_CONNECT, false, HttpsFailure::Unreachable, L"refused the connection"},
+        {CURLE_GOT_NOTHING, true, HttpsFailure::NoAnswer, L"without a whole answer"},
+        {CURLE_SSL_CONNECT_ERROR, true, HttpsFailure::SecureConnection, L"no secure connection"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ClassifyCurlFailure(c.code, c.connected), c.failure) << c.code;
+        EXPECT_NE(DescribeHttpsFailure(c.failure, 0).find(c.said), std::wstring::npos) << c.code;
+        EXPECT_FALSE(AdviseOnHttpsFailure(c.failure).empty()) << c.code;
+    }
+    EXPECT_EQ(DescribeHttpsFailure(HttpsFailure::HttpStatus, 503), L"the server answered 503");
+}
+
+// A server that accepts the connection and never answers, and a port where
+// nobody listens: the transfer says which.
+TEST(HttpsFailures, ASilentServerAndAClosedPortAreToldApart)
+{
+    const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(listener, 4), 0); // the kernel accepts; nothing answers
+    socklen_t length = sizeof address;
+    ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    const std::string url = "https://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/update";
+
+    CHttpsRequest request;
+    request.m_url = url;
+    request.m_timeout = std::chrono::seconds(1);
+    std::string text;
+    const CHttpsResult silent = HttpsGetText(request, text);
+    EXPECT_EQ(silent.m_failure, HttpsFailure::TimedOutAnswering) << silent.m_error;
+    close(listener);
+    const CHttpsResult closed = HttpsGetText(request, text);
+    EXPECT_EQ(closed.m_failure, HttpsFailure::Unreachable) << closed.m_error;
+}

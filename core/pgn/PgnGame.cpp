@@ -9,19 +9,36 @@
 
 namespace talvorn {
 
-bool ParsePgnGame(std::wstring_view text, CGame* game)
+namespace {
+
+void AssignParts(PgnGameParts& parts, CGame& game)
 {
-    if (!game) return ParsePgnGameTree(text, nullptr);
-    PgnGameParts parts;
-    if (!ParsePgnGameParts(text, parts)) return false;
     // Built apart and then assigned, so that the game's listeners hear of
     // the new game once, with everything in place.
     CGame built(parts.start);
     built.SetHeader(parts.header);
     built.GetMainLine() = std::move(parts.mainLine);
     built.GetRootNode() = parts.root;
-    game->Assign(built);
+    game.Assign(built);
+}
+
+} // namespace
+
+bool ParsePgnGame(std::wstring_view text, CGame* game)
+{
+    if (!game) return ParsePgnGameTree(text, nullptr);
+    PgnGameParts parts;
+    if (!ParsePgnGameParts(text, parts)) return false;
+    AssignParts(parts, *game);
     return true;
+}
+
+std::optional<PgnUnreadMove> ReadPgnGameUpToDamage(std::wstring_view text, CGame& game)
+{
+    PgnGameParts parts;
+    std::optional<PgnUnreadMove> unread = ReadPgnGameUpToDamage(text, parts);
+    AssignParts(parts, game);
+    return unread;
 }
 
 void WritePgnTags(std::wstring& text, const CGame& game)

@@ -317,10 +317,34 @@ std::optional<ChessMove> ParseSanMoveText(std::wstring_view text, CPosition& pos
     return ResolvePgnMove(parts, position);
 }
 
-int BuildPgnLine(const PgnGameTree& tree, const std::vector<PgnElement>& elements, CPosition& position, CMoveLine& line,
-                 CMoveNode* startMove)
-{
+namespace {
+
+// What building a game's lines gathers and how it treats unresolved moves.
+struct LineBuild {
+    const PgnGameTree& tree;
+    bool stopAtUnresolved = false;
     int unresolved = 0;
+    std::optional<PgnUnreadMove> firstUnresolved;
+
+    // Counts a move that matches no legal move in the position; true when
+    // its line ends there.
+    bool Unresolved(const PgnMoveParts& parts, const CPosition& position)
+    {
+        ++unresolved;
+        if (!firstUnresolved)
+            firstUnresolved = PgnUnreadMove{position.GetMoveNumber(), position.GetSideToMove() != 0,
+                                            WritePgnMoveParts(parts), false};
+        return stopAtUnresolved;
+    }
+};
+
+// Builds the elements into the line, playing its moves on `position`;
+// `startMove` is the node that counts as played before the line's first move
+// (none for a variation).
+void BuildPgnLine(LineBuild& build, const std::vector<PgnElement>& elements, CPosition& position, CMoveLine& line,
+                  CMoveNode* startMove)
+{
+    const PgnGameTree& tree = build.tree;
     std::optional<std::wstring> waiting;
     CMoveUndo lastUndo;
     LineFacts facts;
@@ -336,6 +360,7 @@ int BuildPgnLine(const PgnGameTree& tree, const std::vector<PgnElement>& element
     auto lastMove = [&]() -> CMoveNode* { return line.IsEmpty() ? startMove : &line[line.GetSize() - 1]; };
 
     for (const PgnElement& element : elements) {
+        if (build.stopAtUnresolved && build.firstUnresolved) break;
         switch (element.kind) {
         case PgnElement::kMove: {
             --movesLeft;
@@ -345,7 +370,7 @@ int BuildPgnLine(const PgnGameTree& tree, const std::vector<PgnElement>& element
             std::optional<ChessMove> move =
                 ResolveMove(element.move, position, oneKingEach && !*facts.inCheck, &attackers);
             if (!move) {
-                ++unresolved;
+                build.Unresolved(element.move, position);
                 break;
             }
             CMoveNode node(*move);
@@ -396,16 +421,17 @@ int BuildPgnLine(const PgnGameTree& tree, const std::vector<PgnElement>& element
             CPosition before(position);
             before.UnmakeMove(node, lastUndo);
             CMoveLine* variation = node.AddVariation(&line, index);
-            unresolved += BuildPgnLine(tree, tree.Variation(element), before, *variation, nullptr);
+            BuildPgnLine(build, tree.Variation(element), before, *variation, nullptr);
             if (variation->IsEmpty()) node.RemoveVariation(node.IndexOfVariation(variation));
             break;
         }
         }
     }
-    return unresolved;
 }
 
-void BuildPgnGame(const PgnGameTree& tree, PgnGameParts& parts)
+} // namespace
+
+void BuildPgnGame(const PgnGameTree& tree, PgnGameParts& parts, bool stopAtUnresolved)
 {
     for (const PgnTag& tag : tree.tags) {
         if (tag.name == L"FEN") {
@@ -426,7 +452,10 @@ void BuildPgnGame(const PgnGameTree& tree, PgnGameParts& parts)
     if (parts.header.GetResult() == GameResult::Ongoing) parts.header.SetResult(GameResultFromNumber(tree.result));
     if (parts.badStart) return;
     CPosition position(parts.start);
-    parts.unresolvedMoves = BuildPgnLine(tree, tree.elements, position, parts.mainLine, &parts.root);
+    LineBuild build{tree, stopAtUnresolved, 0, std::nullopt};
+    BuildPgnLine(build, tree.elements, position, parts.mainLine, &parts.root);
+    parts.unresolvedMoves = build.unresolved;
+    parts.firstUnresolved = std::move(build.firstUnresolved);
     if (!parts.mainLine.IsEmpty() && !parts.mainLine[0].m_annotations.HasTextBefore() &&
         parts.root.m_annotations.HasTextAfter()) {
         parts.mainLine[0].m_annotations.SetText(AnnotationTextBefore, parts.root.m_annotations.GetTextAfter(),

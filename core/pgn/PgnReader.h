@@ -16,6 +16,19 @@
 
 namespace talvorn {
 
+// The first move of a game's text that could not be read.
+struct PgnUnreadMove {
+    // The move's number and side as the game counts them.
+    int moveNumber = 1;
+    bool blackMove = false;
+    // The move as written (a move that matched no legal move is written
+    // again from its parts); the FEN when the start position is unreadable.
+    std::wstring text;
+    // The text ends inside the game: `text` is what stands after the last
+    // part that could be read.
+    bool textEnds = false;
+};
+
 // What the reader builds of one game.
 struct PgnGameParts {
     CGameHeader header;
@@ -27,6 +40,8 @@ struct PgnGameParts {
     int unresolvedMoves = 0;
     // The FEN tag could not be read: no moves were read.
     bool badStart = false;
+    // The first move that matched no legal move (in reading order).
+    std::optional<PgnUnreadMove> firstUnresolved;
 };
 
 // Stores one tag pair in the header (or its map of extra tags).
@@ -40,16 +55,21 @@ std::optional<ChessMove> ResolvePgnMove(const PgnMoveParts& parts, CPosition& po
 // A move text ("Nf3", "0-0", "e8=Q+") in the position.
 std::optional<ChessMove> ParseSanMoveText(std::wstring_view text, CPosition& position);
 
-// Builds the elements into the line, playing its moves on `position`;
-// `lastMove` is the node that counts as played before the line's first move
-// (none for a variation). Returns the number of moves left out.
-int BuildPgnLine(const PgnGameTree& tree, const std::vector<PgnElement>& elements, CPosition& position, CMoveLine& line,
-                 CMoveNode* lastMove);
-// Builds a parsed game; `parts` must be newly constructed.
-void BuildPgnGame(const PgnGameTree& tree, PgnGameParts& parts);
+// Builds a parsed game; `parts` must be newly constructed. A move that
+// matches no legal move is left out and the line read on, or, with
+// `stopAtUnresolved`, ends its line there (what a damaged game loads as).
+void BuildPgnGame(const PgnGameTree& tree, PgnGameParts& parts, bool stopAtUnresolved = false);
 // Reads the first game of the text. False when the text holds no game, or
 // its FEN tag cannot be read.
 bool ParsePgnGameParts(std::wstring_view text, PgnGameParts& parts);
+// Reads the first game of the text as far as it can be read: its tags, and
+// its moves up to the first one that cannot be read (a token the syntax
+// does not allow there, a move that matches no legal move, the end of the
+// text inside the game), with the variations open there closed. Returns
+// that move; nothing when the whole game was read.
+std::optional<PgnUnreadMove> ReadPgnGameUpToDamage(std::wstring_view text, PgnGameParts& parts);
+// A move's parts written as short algebraic notation ("Nbd7", "e8=Q", "O-O").
+std::wstring WritePgnMoveParts(const PgnMoveParts& parts);
 
 // Writes a game read by the reader back as PGN text.
 void WritePgnGameParts(std::wstring& text, const PgnGameParts& parts);

@@ -9,6 +9,7 @@
 #include "core/chess/Position.h"
 #include "databases/books/BookStatistics.h"
 
+#include <string>
 #include <vector>
 
 namespace talvorn {
@@ -50,6 +51,9 @@ public:
     virtual void Close() = 0;
     // Whether all-moves replies carry game statistics.
     virtual bool HasStatistics() const = 0;
+    // Why the source last answered without moves because it failed (a
+    // server that cannot be reached); empty when it did not fail.
+    virtual std::wstring GetLastFailureText() const { return {}; }
 };
 
 } // namespace talvorn

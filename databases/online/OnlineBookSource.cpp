@@ -4,6 +4,8 @@
 #include "core/binary/PositionBlocks.h"
 #include "core/chess/MoveNode.h"
 #include "core/util/SizedBlock.h"
+#include "core/util/StringTable.h"
+#include "databases/online/OnlineGameDatabase.h"
 #include "platform/MemFile.h"
 
 #include <algorithm>
@@ -124,6 +126,7 @@ void COnlineBookSource::Connect()
     CGameServerSession* session = m_session.get();
     if (session->Connect(m_settings.HostFor(m_settings.m_url), m_settings.m_port) || m_session.get() != session) return;
     // Refused without a close report: nothing was sent, so nothing comes.
+    m_lastFailureText = LoadResourceString(kStringServerNotReachable);
     DeferSessionDeletion(m_target, std::move(m_session));
     ReleaseNetworkConnection(m_connection);
     AnswerPendingWithoutMoves();
@@ -193,6 +196,8 @@ void COnlineBookSource::OnDisconnected(CGameServerSession& session)
 {
     if (&session == m_session.get()) {
         m_lastFailureText = session.GetFailureText();
+        if (m_lastFailureText.empty() && !session.IsStarted())
+            m_lastFailureText = LoadResourceString(kStringServerNotReachable);
         DeferSessionDeletion(m_target, std::move(m_session));
         ReleaseNetworkConnection(m_connection);
         // Every query gets its answer: those the ended connection leaves

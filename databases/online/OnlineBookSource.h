@@ -52,9 +52,10 @@ public:
 
     bool IsConnected() const { return m_session != nullptr; }
     size_t GetPendingCount() const { return m_pending.size(); }
-    // Why the last connection ended by the server's fault; empty when it
-    // did not.
-    const std::wstring& GetLastFailureText() const { return m_lastFailureText; }
+    // Why the last connection ended by the server's fault, or that it could
+    // not be made ("The database server is not reachable"); empty when it
+    // did neither.
+    std::wstring GetLastFailureText() const override { return m_lastFailureText; }
 
 private:
     struct CacheEntry {

@@ -68,6 +68,9 @@ void CPGNGameDatabase::Open(const std::wstring& path, bool create, bool readOnly
     const std::string nativeBytes = WideToUtf8(native);
     m_readOnly = readOnly || (::access(nativeBytes.c_str(), F_OK) == 0 && ::access(nativeBytes.c_str(), W_OK) != 0);
 
+    // What a write of this database that was killed left beside it.
+    if (!m_readOnly) RemoveStaleTemporaries(m_path);
+
     m_file = CreateTextFile();
     unsigned flags = CFile::shareDenyNone | (m_readOnly ? CFile::modeRead : CFile::modeReadWrite);
     if (create && !m_readOnly) flags |= CFile::modeCreate | CFile::modeNoTruncate;
@@ -205,7 +208,19 @@ std::wstring CPGNGameDatabase::ReadGameText(int number)
     return text;
 }
 
-void CPGNGameDatabase::ReadGame(CGame& game, int number) { ParsePgnGame(ReadGameText(number), &game); }
+void CPGNGameDatabase::ReadGame(CGame& game, int number) { ReadGameUpToDamage(game, number); }
+
+std::optional<PgnUnreadMove> CPGNGameDatabase::ReadGameUpToDamage(CGame& game, int number)
+{
+    return ReadPgnGameUpToDamage(ReadGameText(number), game);
+}
+
+std::optional<PgnUnreadMove> ReadGameUpToDamage(CGameDatabase& database, CGame& game, int number)
+{
+    if (auto* pgn = dynamic_cast<CPGNGameDatabase*>(&database)) return pgn->ReadGameUpToDamage(game, number);
+    database.ReadGame(game, number);
+    return std::nullopt;
+}
 
 void CPGNGameDatabase::ReadHeader(CGameHeader& header, int number)
 {
@@ -322,6 +337,32 @@ void CPGNGameDatabase::ClearNameCaches()
     m_players.clear();
     m_events.clear();
     m_sites.clear();
+    m_sortKeys.reset();
+}
+
+std::unique_ptr<CGameIndexList> CPGNGameDatabase::SortListByColumn(const CGameIndexList& list, int column,
+                                                                   bool ascending)
+{
+    const int count = GetGameCount();
+    if (column <= kColumnNumber || column >= CColumnSortKeys::kColumns)
+        return CGameDatabase::SortListByColumn(list, column, ascending);
+    for (int i = 0; i < list.GetCount(); ++i)
+        CheckNumber(list.GetAt(i));
+    if (!m_sortKeys || m_sortKeys->GetGameCount() != count) {
+        auto keys = std::make_unique<CColumnSortKeys>();
+        keys->Reserve(count);
+        CGameHeader header;
+        ScanGames([&](int, std::wstring_view text) {
+            header = CGameHeader();
+            ParsePgnHeader(text, header);
+            keys->Add(header);
+            return true;
+        });
+        keys->Finish();
+        if (keys->GetGameCount() != count) return CGameDatabase::SortListByColumn(list, column, ascending);
+        m_sortKeys = std::move(keys);
+    }
+    return m_sortKeys->Sort(list, column, ascending);
 }
 
 void CPGNGameDatabase::ScanGames(const std::function<bool(int, std::wstring_view)>& perGame)

@@ -6,12 +6,15 @@
 // the old one, so a crash or a full disk never destroys the games behind the
 // edit; the index follows right after.
 
+#include "core/pgn/PgnReader.h"
 #include "core/util/TextFile.h"
+#include "databases/ColumnSortKeys.h"
 #include "databases/GameDatabase.h"
 #include "databases/pgn/OffsetTableFile.h"
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,7 +33,11 @@ public:
 
     int GetGameCount() override { return m_index.GetGameCount(); }
     void ReadHeader(CGameHeader& header, int number) override;
+    // A damaged game is read up to its first move that cannot be read.
     void ReadGame(CGame& game, int number) override;
+    // The same, and the first move that could not be read (nothing when the
+    // whole game was read).
+    std::optional<PgnUnreadMove> ReadGameUpToDamage(CGame& game, int number);
     int AppendGame(const CGame& game) override;
     void ReplaceGame(const CGame& game, int number) override;
     void ReplaceHeader(const CGameHeader& header, int number) override;
@@ -39,6 +46,9 @@ public:
     void GetEventNames(std::vector<std::wstring>& names) override;
     void GetSiteNames(std::vector<std::wstring>& names) override;
     std::unique_ptr<CGameIndexList> Search(const CHeaderSearchMask& mask) override;
+    // Sorts by keys read for all games in one scan and kept until the next
+    // write, so each further column or direction costs only the sort.
+    std::unique_ptr<CGameIndexList> SortListByColumn(const CGameIndexList& list, int column, bool ascending) override;
     bool IsReadOnly() override { return m_readOnly || m_index.IsReadOnly(); }
     int64_t GetModificationTime() override;
     bool HasCapability(int kind) override { return kind == kCapabilityLocalFile; }
@@ -73,6 +83,7 @@ private:
     void CheckWritable();
     void CheckNumber(int number);
     void CheckOffsetLimit(uint64_t end, int entries) const;
+    // After a write: the name lists and the sort keys no longer hold.
     void ClearNameCaches();
     void CollectNames(std::vector<std::wstring>& cache, std::initializer_list<std::wstring_view> tags,
                       std::vector<std::wstring>& names);
@@ -87,7 +98,13 @@ private:
     std::vector<std::wstring> m_players;
     std::vector<std::wstring> m_events;
     std::vector<std::wstring> m_sites;
+    std::unique_ptr<CColumnSortKeys> m_sortKeys;
 };
+
+// Reads game `number` of the database; only a PGN database holds game texts
+// that can be damaged: its game comes up to the first move that could not be
+// read, which is returned.
+std::optional<PgnUnreadMove> ReadGameUpToDamage(CGameDatabase& database, CGame& game, int number);
 
 // The PGN tag names a mask's header criteria read.
 std::vector<std::wstring> GetRequiredPgnTags(const CHeaderSearchMask& mask);

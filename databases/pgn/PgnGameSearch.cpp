@@ -4,6 +4,7 @@
 #include "core/chess/Game.h"
 #include "core/pgn/PgnGame.h"
 #include "core/pgn/PgnLexer.h"
+#include "core/pgn/PgnPositionScan.h"
 #include "core/pgn/PgnReader.h"
 #include "databases/HeaderSearchMask.h"
 #include "databases/pgn/PgnGameDatabase.h"
@@ -133,12 +134,7 @@ std::unique_ptr<CGameIndexList> CPGNGameDatabase::Search(const CHeaderSearchMask
             });
             if (!copy.MatchesHeader(header)) return true;
         }
-        if (copy.m_positionSearch) {
-            CGame game;
-            if (!ParsePgnGame(text, &game)) return true;
-            CPosition target = copy.m_position;
-            if (game.FindPosition(target).line == nullptr) return true;
-        }
+        if (copy.m_positionSearch && !PgnGameReachesPosition(text, copy.m_position)) return true;
         found->Add(number);
         return true;
     });

@@ -2,6 +2,7 @@
 
 #include "core/chess/Game.h"
 #include "core/pgn/PgnGame.h"
+#include "databases/ColumnComparators.h"
 #include "databases/HeaderSearchMask.h"
 #include "databases/pgn/GameStartScanner.h"
 #include "databases/pgn/OffsetTableFile.h"
@@ -14,6 +15,7 @@
 #include <fstream>
 #include <iterator>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace talvorn;
@@ -289,6 +291,99 @@ TEST(PgnGameDatabase, ReplaceAndDeleteKeepTheOtherGames)
     reopened.Open(folder.File("r.pgn"), false, false);
     EXPECT_FALSE(reopened.WasRebuilt());
     EXPECT_EQ(reopened.GetGameCount(), 1);
+}
+
+TEST(PgnGameDatabase, OpenRemovesTheCopyAKilledReplaceLeftAndNothingElse)
+{
+    TempFolder folder;
+    WriteBytes(folder.Path("k.pgn"), Game("A") + "\n\n" + Game("B") + "\n");
+    // A writer that is gone, as after a kill -9 during Replace Game.
+    const pid_t writer = ::fork();
+    if (writer == 0) ::_exit(0);
+    ASSERT_GT(writer, 0);
+    ::waitpid(writer, nullptr, 0);
+    const std::string stale = "k.pgn.tmp" + std::to_string(writer) + ".0";
+    const std::string live = "k.pgn.tmp" + std::to_string(::getppid()) + ".0";
+    for (const std::string& name : {stale, live, std::string("k.pgn.tmp-notes"), std::string("k.pgn.tmp1"),
+                                    std::string("other.pgn.tmp") + std::to_string(writer) + ".0"})
+        WriteBytes(folder.Path(name.c_str()), "kept unless stale");
+
+    CPGNGameDatabase readOnly;
+    readOnly.Open(folder.File("k.pgn"), false, true);
+    EXPECT_TRUE(std::filesystem::exists(folder.Path(stale.c_str()))); // a reader writes nothing
+
+    CPGNGameDatabase database;
+    database.Open(folder.File("k.pgn"), false, false);
+    EXPECT_FALSE(std::filesystem::exists(folder.Path(stale.c_str())));
+    for (const std::string& name : {live, std::string("k.pgn.tmp-notes"), std::string("k.pgn.tmp1"),
+                                    std::string("other.pgn.tmp") + std::to_string(writer) + ".0"})
+        EXPECT_TRUE(std::filesystem::exists(folder.Path(name.c_str()))) << name;
+    EXPECT_EQ(database.GetGameCount(), 2);
+}
+
+TEST(PgnGameDatabase, DamagedGameReadsUpToItsUnreadableMove)
+{
+    TempFolder folder;
+    WriteBytes(folder.Path("d.pgn"), Game("A") + "\n\n[White \"B\"]\n\n1. e4 e5 2. Nf3 Nz9 3. Bc4 *\n");
+    CPGNGameDatabase database;
+    database.Open(folder.File("d.pgn"), false, true);
+    CGame game;
+    EXPECT_FALSE(database.ReadGameUpToDamage(game, 0).has_value());
+    const std::optional<PgnUnreadMove> unread = database.ReadGameUpToDamage(game, 1);
+    ASSERT_TRUE(unread.has_value());
+    EXPECT_EQ(unread->text, L"Nz9");
+    EXPECT_EQ(game.GetHeader().m_white, L"B");
+    EXPECT_EQ(game.GetMainLine().GetSize(), 3);
+    CGame plain;
+    database.ReadGame(plain, 1);
+    EXPECT_EQ(plain.GetMainLine().GetSize(), 3);
+}
+
+TEST(PgnGameDatabase, SortsEveryColumnAsTheHeaderComparatorsDoAndFollowsWrites)
+{
+    TempFolder folder;
+    std::string text;
+    const char* games[] = {
+        "[White \"b\"][Black \"Z\"][WhiteElo \"2500\"][Date \"1990.??.??\"][Round \"3.2\"][ECO \"B20\"]",
+        "[White \"B\"][Black \"a\"][WhiteElo \"-5\"][Date \"????.05.07\"][Round \"3.1\"][Result \"1-0\"]",
+        "[White \"\"][Black \"a\"][Date \"1990.05.??\"][Round \"-\"][Event \"Open\"][WhiteTeam \"T\"]",
+        "[White \"b\"][Black \"\"][WhiteElo \"2500\"][Date \"1990.05.03\"][Round \"12\"][Tags \"Beste\"]",
+        "[White \"Ab\"][Black \"Z\"][Date \"1989.12.31\"][Result \"0-1\"][Site \"S\"][BlackTeam \"U\"]",
+        "[White \"b\"][Date \"1990.00.09\"][Round \"3\"][Result \"1/2-1/2\"][Event \"Closed\"]",
+    };
+    for (const char* tags : games)
+        text += std::string(tags) + "\n\n1. e4 *\n\n";
+    WriteBytes(folder.Path("s.pgn"), text);
+    CPGNGameDatabase database;
+    database.Open(folder.File("s.pgn"), false, false);
+    CGameNumberArray some;
+    for (int number : {5, 0, 3, 2})
+        some.Add(number);
+    auto expectSameOrder = [&](const CGameIndexList& list, const char* what) {
+        for (int column = 0; column < 15; ++column) {
+            for (bool ascending : {true, false}) {
+                const auto sorted = database.SortListByColumn(list, column, ascending);
+                const auto reference = SortGameList(database, list, GetColumnComparator(column, ascending));
+                std::vector<int> got, expected;
+                for (int i = 0; i < sorted->GetCount(); ++i)
+                    got.push_back(sorted->GetAt(i));
+                for (int i = 0; i < reference->GetCount(); ++i)
+                    expected.push_back(reference->GetAt(i));
+                EXPECT_EQ(got, expected) << what << " column " << column << (ascending ? " up" : " down");
+            }
+        }
+    };
+    expectSameOrder(CAllGamesList(&database), "all");
+    expectSameOrder(some, "some");
+
+    // A write changes the keys: the next sort reads them again.
+    CGameHeader header;
+    database.ReadHeader(header, 4);
+    header.m_white = L"zz";
+    database.ReplaceHeader(header, 4);
+    const auto byWhite = database.SortListByColumn(CAllGamesList(&database), kColumnWhite, false);
+    EXPECT_EQ(byWhite->GetAt(0), 4);
+    expectSameOrder(CAllGamesList(&database), "after a write");
 }
 
 TEST(PgnGameDatabase, KeepsTheIndexInMemoryWhenItCannotBeWritten)

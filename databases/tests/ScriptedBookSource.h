@@ -37,6 +37,7 @@ public:
         Log("close");
     }
     bool HasStatistics() const override { return m_statistics; }
+    std::wstring GetLastFailureText() const override { return m_failure; }
 
     // Answers the query at `index` of m_queries with the moves and statistics.
     void Answer(size_t index, const std::vector<CMoveNode>& moves = {},
@@ -61,6 +62,7 @@ public:
     IBookSourceListener* m_listener = nullptr;
     bool m_statistics = true;
     bool m_refuse = false; // queries return -1, as without a book
+    std::wstring m_failure; // why the answers come without moves
     int m_closes = 0;
 
 private:

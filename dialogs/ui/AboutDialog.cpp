@@ -20,7 +20,7 @@ enum : int {
 } // namespace
 
 CAboutDialog::CAboutDialog(wxWindow* parent, const CResourceChain& chain)
-    : CHeaderDialog(parent, kTemplateId, nullptr, chain)
+    : CHeaderDialog(parent, kTemplateId, L"ABOUT_DIALOG", chain)
 {
     Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
         event.Skip();

@@ -38,6 +38,7 @@ CGenericTutorDialog::CGenericTutorDialog(wxWindow* parent, const CResourceChain&
                                          std::unique_ptr<CGenericTutorForm> form)
     : CSmallDialog(parent, wxString(), wxCAPTION | wxCLOSE_BOX), m_chain(chain), m_form(std::move(form))
 {
+    SetHelpTopic(L"TACTICS_TRAINING_ALERT");
     CControlBindings bindings;
     bindings.Bind(kTutorPictureStatic, CoachPictureMaker(chain));
     bindings.Bind(kTutorTextView, [this](wxWindow& owner, const CDialogItemTemplate& item, const wxRect& rect) {

@@ -16,6 +16,7 @@ namespace talvorn {
 CHintDialog::CHintDialog(wxWindow* parent, CAIGameController& owner, int kind, const CResourceChain& chain)
     : CSmallDialog(parent, wxString(), wxCAPTION | wxCLOSE_BOX), m_request(owner, kind), m_timeout(this)
 {
+    SetHelpTopic(L"HINT_DIALOG");
     CControlBindings bindings;
     bindings.Bind(kTutorPictureStatic, [&chain](wxWindow& owner, const CDialogItemTemplate& item, const wxRect& rect) {
         const wxImage image = LoadBitmapResource(chain, kCoachPicture);

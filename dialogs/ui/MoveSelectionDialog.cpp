@@ -71,7 +71,7 @@ void CMoveSelectionList::OnCheck(int row, int column)
 }
 
 CMoveSelectionDialog::CMoveSelectionDialog(wxWindow* parent, const CResourceChain& chain)
-    : CHeaderDialog(parent, kMoveSelectionTemplate, nullptr, chain)
+    : CHeaderDialog(parent, kMoveSelectionTemplate, L"MOVE_SELECTION_DIALOG", chain)
 {
     Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
         event.Skip();

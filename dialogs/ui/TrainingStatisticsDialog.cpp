@@ -30,7 +30,7 @@ void SetLabelOf(wxWindow& parent, int id, std::wstring text)
 
 CTrainingStatisticsDialog::CTrainingStatisticsDialog(wxWindow* parent, const std::wstring& path,
                                                      const CDateRecord& today, const CResourceChain& chain)
-    : CHeaderDialog(parent, kTrainingStatisticsTemplate, nullptr, chain), m_form(path), m_today(today)
+    : CHeaderDialog(parent, kTrainingStatisticsTemplate, L"TRAINING_STATISTICS_DIALOG", chain), m_form(path), m_today(today)
 {
     m_showError = [this](const std::wstring& message) {
         wxMessageBox(wxString(message), GetTitle(), wxOK | wxICON_EXCLAMATION, this);

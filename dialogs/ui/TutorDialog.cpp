@@ -18,6 +18,7 @@ namespace talvorn {
 CTutorDialog::CTutorDialog(wxWindow* parent, const CMoveNode& move, int ply, const CResourceChain& chain)
     : CSmallDialog(parent, wxString(), wxCAPTION | wxCLOSE_BOX), m_nPly(ply)
 {
+    SetHelpTopic(L"TACTICS_BLUNDER_ALERT");
     m_move.AssignWithVariations(move);
     CControlBindings bindings;
     bindings.Bind(kTutorPictureStatic, [&chain](wxWindow& owner, const CDialogItemTemplate& item, const wxRect& rect) {

@@ -125,13 +125,22 @@ void CBookPaneModel::OnPositionChanged(CGame& game)
     if (m_view != nullptr) m_view->ShowResults(nullptr);
 }
 
-void CBookPaneModel::OnBookMoves(CBookSource&, int requestId, const std::vector<CMoveNode>& moves,
+void CBookPaneModel::OnBookMoves(CBookSource& source, int requestId, const std::vector<CMoveNode>& moves,
                                  const std::vector<CBookStatistics>& moveStatistics,
                                  const CBookStatistics& positionStatistics)
 {
     if (m_pendingQueries > 0) --m_pendingQueries;
     // Only the latest query's reply is shown.
     if (requestId != m_lastRequestId) return;
+    // A source that failed (a server out of reach) says so once, not at
+    // every move, until it answers again.
+    const std::wstring failure = moves.empty() ? source.GetLastFailureText() : std::wstring();
+    if (failure.empty())
+        m_failureShown = false;
+    else if (!m_failureShown) {
+        m_failureShown = true;
+        if (m_showError) m_showError(failure);
+    }
     const CGame* game = m_list.GetGame();
     const int moveNumber = game != nullptr ? game->GetCurrentPosition().GetMoveNumber() : 1;
     m_list.SetBookMoves(moveNumber, moves, moveStatistics, positionStatistics);
@@ -146,6 +155,7 @@ void CBookPaneModel::OnBookSourceChanging(CBookSource& next)
     // The old source loses its listener now: its replies will not come.
     m_pendingQueries = 0;
     m_lastRequestId = -1;
+    m_failureShown = false;
     OnSourceChanged(next);
 }
 

@@ -87,7 +87,7 @@ public:
 
     // Asks the user for a book file; false when cancelled.
     std::function<bool(std::wstring& path)> m_chooseBookFile;
-    // Shows a failure of opening the chosen book.
+    // Shows a failure of opening the chosen book, or of the current source.
     std::function<void(const std::wstring& message)> m_showError;
     // Around the book's opening (a wait cursor).
     std::function<void(bool busy)> m_busy;
@@ -120,6 +120,8 @@ private:
     bool m_visible = false;
     int m_pendingQueries = 0;
     int m_lastRequestId = -1;
+    // The current source's failure was shown; reset by an answer without failure.
+    bool m_failureShown = false;
     CSubscription m_positionSubscription;
     CSubscription m_bookSubscription;
     CSubscription m_engineSubscription;

@@ -90,6 +90,8 @@ bool SplitLinkObject(std::wstring_view object, CLinkTarget& target)
     return true;
 }
 
+int LinkNumberToIndex(int number) { return number > 0 ? number - 1 : 0; }
+
 CChessTextModel::CChessTextModel(IChessTextFrame& frame, IChessTextView& view, std::wstring homeUrl)
     : m_frame(frame), m_view(view), m_homeUrl(std::move(homeUrl))
 {
@@ -116,7 +118,7 @@ void CChessTextModel::SaveSettings(CSettingsStore& settings, int currentScroll) 
 void CChessTextModel::Start(const std::wstring& documentPath, const CSettingsStore& settings)
 {
     if (!documentPath.empty()) {
-        Navigate(PathToFileUrl(documentPath));
+        OpenDocument(documentPath);
         return;
     }
     const std::wstring last = settings.GetString(kTextLastDocKey);
@@ -171,39 +173,42 @@ bool CChessTextModel::HandleLink(const std::wstring& link)
         m_frame.PlayMedia(link);
         return true;
     }
-    if (scheme == L"cms") {
-        if (!ResolveLinkPath(object, path)) return false;
-        m_view.EndViewer();
-        m_frame.PlayMedia(path);
-        return true;
-    }
     if (scheme == L"fen") {
         m_view.EndViewer();
         m_frame.NewGameFromFen(object);
         return true;
     }
-    if (scheme == L"db") {
-        if (!ResolveLinkPath(object, path)) return false;
+    CLinkTarget target;
+    if (scheme == L"txt" || scheme == L"gm") {
+        if (!SplitLinkObject(object, target)) return true;
+    } else if (scheme == L"cms" || scheme == L"db") {
+        target.m_path = object;
+    } else {
+        return false;
+    }
+    if (!ResolveLinkPath(target.m_path, path)) return false;
+    // A file that is not there is named as the link writes it, and the
+    // document stays open.
+    if (!FileExists(path)) {
+        m_view.ReportLinkProblem(L"The file " + target.m_path + L" was not found.");
+        return true;
+    }
+    if (scheme == L"cms") {
+        m_view.EndViewer();
+        m_frame.PlayMedia(path);
+    } else if (scheme == L"db") {
         m_view.EndViewer();
         m_frame.OpenFileLater(path);
-        return true;
-    }
-    if (scheme == L"txt" || scheme == L"gm") {
-        CLinkTarget target;
-        if (!SplitLinkObject(object, target)) return true;
-        if (!ResolveLinkPath(target.m_path, path)) return false;
-        if (scheme == L"gm") {
-            m_view.EndViewer();
-            m_frame.LoadDatabaseGame(target.m_first, target.m_second, path);
-            return true;
-        }
+    } else if (scheme == L"gm") {
+        m_view.EndViewer();
+        m_frame.LoadDatabaseGame(LinkNumberToIndex(target.m_first), target.m_second, path);
+    } else {
         CGameDatabase* current = m_frame.GetCurrentDatabase();
         if (current != nullptr && !IsSameFile(current->GetPath(), path)) current = nullptr;
-        const std::wstring file = m_view.RenderText(current, path, target.m_first);
+        const std::wstring file = m_view.RenderText(current, path, LinkNumberToIndex(target.m_first));
         if (!file.empty()) Navigate(PathToFileUrl(file));
-        return true;
     }
-    return false;
+    return true;
 }
 
 bool CChessTextModel::ResolveLinkPath(const std::wstring& link, std::wstring& path) const
@@ -221,7 +226,10 @@ bool CChessTextModel::ResolveLinkPath(const std::wstring& link, std::wstring& pa
     return true;
 }
 
-void CChessTextModel::OpenDocument(const std::wstring& path) { Navigate(PathToFileUrl(path)); }
+void CChessTextModel::OpenDocument(const std::wstring& path)
+{
+    Navigate(GetUrlScheme(path) == L"file" ? path : PathToFileUrl(path));
+}
 
 void CChessTextModel::GoBack()
 {

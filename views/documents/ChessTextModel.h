@@ -48,9 +48,12 @@ public:
     virtual void EndViewer() = 0;
     // Opens an internet address in the desktop's browser.
     virtual void OpenInBrowser(const std::wstring& url) = 0;
-    // The rendered file of a text record: from the database when given, else
-    // from the database at the path; empty when it can't be rendered.
+    // The rendered file of a record (a text, or a game as its moves): from
+    // the database when given, else from the database at the path; empty
+    // when it can't be rendered (the view has said why).
     virtual std::wstring RenderText(CGameDatabase* database, const std::wstring& path, int textIndex) = 0;
+    // Tells the user why a link does nothing; the viewer stays open.
+    virtual void ReportLinkProblem(const std::wstring& text) = 0;
 };
 
 struct CTextHistoryEntry {
@@ -69,11 +72,14 @@ SettingBlob WriteTextHistory(const std::vector<CTextHistoryEntry>& history);
 // hold ":" and "@"). Without "@" the tokens between ":" count, the last one
 // the path. False when there is no path.
 struct CLinkTarget {
-    int m_first = 0;  // text or game number
+    int m_first = 0;  // record or game number as written, counted from 1
     int m_second = 0; // ply
     std::wstring m_path;
 };
 bool SplitLinkObject(std::wstring_view object, CLinkTarget& target);
+// The database index of a record or game number as links and the games list
+// write it (from 1); a missing number or 0 means the first.
+int LinkNumberToIndex(int number);
 
 class CChessTextModel {
 public:
@@ -84,7 +90,8 @@ public:
     // The current document, its scroll, full screen, the history and zoom.
     void SaveSettings(CSettingsStore& settings, int currentScroll) const;
 
-    // The document given (a path), else the last one with its scroll, else home.
+    // The document given (a path, or a "file:" URL with an anchor), else the
+    // last one with its scroll, else home.
     void Start(const std::wstring& documentPath, const CSettingsStore& settings);
 
     void OnBeforeNavigate() { m_busy = true; }
@@ -100,7 +107,8 @@ public:
     // "file:" document. False when neither applies.
     bool ResolveLinkPath(const std::wstring& link, std::wstring& path) const;
 
-    // Commands.
+    // Commands. A path, or a "file:" URL that may carry an anchor (a help
+    // topic).
     void OpenDocument(const std::wstring& path);
     bool CanGoBack() const { return m_history.size() > 1; }
     void GoBack();

@@ -1,5 +1,6 @@
 #include "views/documents/HtmlCache.h"
 
+#include "core/pgn/PgnGame.h"
 #include "core/util/BinaryStream.h"
 #include "core/util/CodePage.h"
 #include "core/util/FileSystem.h"
@@ -32,6 +33,51 @@ int64_t SystemNow()
 {
     return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
         .count();
+}
+
+std::wstring FileNameOf(const std::wstring& path)
+{
+    return CodePageToWide(std::filesystem::path(NarrowPath(path)).filename().string(), kCodePageUtf8);
+}
+
+// Text as HTML character data: markup characters and everything beyond
+// ASCII as references, so the page reads the same in any code page.
+std::string HtmlEscape(const std::wstring& text)
+{
+    std::string out;
+    for (const wchar_t c : text) {
+        switch (c) {
+        case L'&': out += "&amp;"; break;
+        case L'<': out += "&lt;"; break;
+        case L'>': out += "&gt;"; break;
+        case L'"': out += "&quot;"; break;
+        default:
+            if (c < 0x80) out += static_cast<char>(c);
+            else out += "&#" + std::to_string(static_cast<uint32_t>(c)) + ";";
+        }
+    }
+    return out;
+}
+
+// A game asked for as a record: its PGN text and a link that loads it.
+void RenderGameRecord(CGameDatabase& database, int index, CFile& output)
+{
+    CGame game;
+    database.ReadGame(game, index);
+    const CGameHeader& header = game.GetHeader();
+    const std::wstring title = header.GetWhite() + L" - " + header.GetBlack();
+    const std::string number = std::to_string(index + 1);
+    // The tags line by line, the moves as a paragraph that wraps.
+    std::wstring tags, moves;
+    WritePgnTags(tags, game);
+    WritePgnMoveText(moves, game);
+    const std::string html = "<html><head><title>" + HtmlEscape(title) + "</title></head><body>\n<h3>" +
+                             HtmlEscape(title) + "</h3>\n<p>Game " + number + " of " +
+                             HtmlEscape(FileNameOf(database.GetPath())) +
+                             ": <a href=\"gm:" + number + "@" + HtmlEscape(database.GetPath()) +
+                             "\">load it on the board</a></p>\n<pre>" + HtmlEscape(tags) + "</pre>\n<p>" +
+                             HtmlEscape(moves) + "</p>\n</body></html>\n";
+    output.Write(html.data(), html.size());
 }
 
 // Deleting fails quietly: the file stays counted.
@@ -183,10 +229,20 @@ std::wstring CHtmlCache::GetHtmlCacheFile(CGameDatabase& database, int textIndex
 
 std::wstring CHtmlCache::RenderToNewFile(CGameDatabase& database, int textIndex)
 {
-    CDatabaseText text;
-    database.ReadText(text, textIndex);
+    const int count = database.GetGameCount();
+    if (textIndex < 0 || textIndex >= count) {
+        const std::wstring name = FileNameOf(database.GetPath());
+        throw CInvalidArgException(name + L" holds " + std::to_wstring(count) + L" records: there is no record " +
+                                   std::to_wstring(textIndex + 1) + L".");
+    }
     CMemFile rendered;
-    RenderHtmlDocument(text, textIndex, rendered, database);
+    if (database.IsTextRecord(textIndex)) {
+        CDatabaseText text;
+        database.ReadText(text, textIndex);
+        RenderHtmlDocument(text, textIndex, rendered, database);
+    } else {
+        RenderGameRecord(database, textIndex, rendered);
+    }
     std::error_code ignored;
     std::filesystem::create_directories(std::filesystem::path(NarrowPath(m_folder)), ignored);
     // A fresh name until one is free; the file is created only if it is.
@@ -199,13 +255,11 @@ std::wstring CHtmlCache::RenderToNewFile(CGameDatabase& database, int textIndex)
 std::wstring CHtmlCache::GetHtmlCacheFileForPath(const std::wstring& databasePath, CDatabaseOpenContext& context,
                                                  int textIndex)
 {
-    std::unique_ptr<CGameDatabase> database;
-    try {
-        database = OpenGameDatabase(databasePath, context, false, true);
-    } catch (const CException&) {
-        return {};
+    std::unique_ptr<CGameDatabase> database = OpenGameDatabase(databasePath, context, false, true);
+    if (!database) {
+        const std::wstring name = FileNameOf(databasePath);
+        throw CInvalidArgException(name + L": the program cannot open files of this kind");
     }
-    if (!database) return {};
     return GetHtmlCacheFile(*database, textIndex);
 }
 

@@ -53,8 +53,8 @@ public:
     // The rendered file of the record, rendered now when there is no file
     // newer than the database. Errors of reading and writing pass on.
     std::wstring GetHtmlCacheFile(CGameDatabase& database, int textIndex);
-    // The same for the database at a path, opened read-only for the call;
-    // empty when it can't be opened.
+    // The same for the database at a path, opened read-only for the call.
+    // A game record renders as its moves with a link that loads it.
     std::wstring GetHtmlCacheFileForPath(const std::wstring& databasePath, CDatabaseOpenContext& context,
                                          int textIndex);
 

@@ -207,7 +207,8 @@ std::wstring CHtmlRewriter::MakeGameLink(const std::vector<std::wstring>& argume
         list = m_database.Search(mask);
     }
     if (!IsNotEmpty(list)) return {};
-    return NumberedLink(L"gm:", {list->GetAt(0), NumberArgument(arguments, 9)}, m_database.GetPath());
+    // Links number records from 1, as the games list does.
+    return NumberedLink(L"gm:", {list->GetAt(0) + 1, NumberArgument(arguments, 9)}, m_database.GetPath());
 }
 
 std::wstring CHtmlRewriter::MakeTextLink(const std::vector<std::wstring>& arguments)
@@ -220,7 +221,7 @@ std::wstring CHtmlRewriter::MakeTextLink(const std::vector<std::wstring>& argume
     mask.m_eventDate = NumberArgument(arguments, 3);
     const std::unique_ptr<CGameIndexList> list = m_database.FindText(mask);
     if (!IsNotEmpty(list)) return {};
-    return NumberedLink(L"txt:", {list->GetAt(0)}, m_database.GetPath());
+    return NumberedLink(L"txt:", {list->GetAt(0) + 1}, m_database.GetPath());
 }
 
 std::wstring CHtmlRewriter::MakeStreamLink(const std::vector<std::wstring>& arguments)

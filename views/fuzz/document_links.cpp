@@ -25,6 +25,7 @@ public:
     void EndViewer() override { }
     void OpenInBrowser(const std::wstring&) override { ++m_calls; }
     std::wstring RenderText(CGameDatabase*, const std::wstring&, int) override { return L"/cache/tmp.krhtm"; }
+    void ReportLinkProblem(const std::wstring&) override { ++m_calls; }
     int m_calls = 0;
 };
 

@@ -14,6 +14,22 @@ namespace {
 
 using namespace com;
 
+// What a call of the player was for, in the user's words.
+const wchar_t* ActionOf(DISPID id, uint16_t flags)
+{
+    const bool put = flags == DISPATCH_PROPERTYPUT;
+    switch (id) {
+    case kDispPlay: return L"play the lesson";
+    case kDispPause: return L"pause the lesson";
+    case kDispStop: return L"stop the lesson";
+    case kDispFileName: return put ? L"open the lesson" : L"tell the lesson's name";
+    case kDispCurrentPosition: return put ? L"move to that place of the lesson" : L"tell the lesson's position";
+    case kDispVolume: return put ? L"change the volume" : L"tell the volume";
+    case kDispDuration: return L"tell the lesson's length";
+    default: return L"carry out the request";
+    }
+}
+
 constexpr IID kNoInterface{};
 
 // Passes the player's events on until it is disconnected. The player may
@@ -120,10 +136,12 @@ private:
                               flags == DISPATCH_PROPERTYPUT ? 1u : 0u};
         const HRESULT outcome = m_player->Invoke(id, kNoInterface, 0, flags, &parameters, result, nullptr, nullptr);
         if (SUCCEEDED(outcome)) return true;
-        char text[80];
-        std::snprintf(text, sizeof text, "The media player failed a call (member %d, error 0x%08X).", id,
-                      static_cast<unsigned>(outcome));
-        m_failure.assign(text, text + std::char_traits<char>::length(text));
+        // The player's own description when it has one: what it could not
+        // do, and why.
+        std::wstring description;
+        if (id != kDispErrorDescription) description = GetString(kDispErrorDescription);
+        m_failure = L"The media player could not " + std::wstring(ActionOf(id, flags)) + L".";
+        if (!description.empty()) m_failure += L"\n" + description;
         return false;
     }
     bool Call(DISPID id) { return Invoke(id, DISPATCH_METHOD, nullptr, nullptr); }

@@ -83,7 +83,10 @@ void CMediaModel::Play()
 {
     if (!EnsurePlayer()) return;
     SetMediaMode(kMediaPlaying);
-    if (!Succeeded(m_player->Play())) {
+    if (!m_player->Play()) {
+        // A lesson that failed to open was told by the player's error event
+        // (file name and reason): one box, not two.
+        if (m_player->GetErrorDescription().empty()) m_view.ReportFailure(m_player->Failure());
         // Nothing plays: the game must not stay locked for a lesson.
         if (m_playState != PlayState::Playing) SetMediaMode(kMediaStopped);
         return;

@@ -356,6 +356,28 @@ TEST_F(BookPaneTest, OnlyTheLatestRepliesShowAndSelectBookWaitsForThem)
     EXPECT_EQ(m_pane.List().GetRowCount(), 0);
 }
 
+TEST_F(BookPaneTest, AnUnreachableServerIsSaidOnceUntilTheSourceAnswersAgain)
+{
+    std::vector<std::wstring> shown;
+    m_pane.m_showError = [&](const std::wstring& message) { shown.push_back(message); };
+    m_books->MakeCurrent(true);
+    m_online->m_failure = L"The database server is not reachable";
+    m_online->AnswerLast();
+    Play(m_game, {"e2e4"});
+    m_online->AnswerLast();
+    EXPECT_EQ(shown, std::vector<std::wstring>{L"The database server is not reachable"});
+    EXPECT_EQ(m_pane.List().GetRowCount(), 0);
+
+    // Back: the next failure is said again.
+    m_online->m_failure.clear();
+    Play(m_game, {"e7e5"});
+    m_online->AnswerLast(StartMoves());
+    m_online->m_failure = L"The database server is not reachable";
+    Play(m_game, {"g1f3"});
+    m_online->AnswerLast();
+    EXPECT_EQ(shown.size(), 2u);
+}
+
 TEST_F(BookPaneTest, ModesStatisticsAndLookupFollowTheSourceAndTheBook)
 {
     // No book: "Off" is marked and the modes are enabled with the local source.

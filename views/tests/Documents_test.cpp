@@ -1,7 +1,9 @@
 // Chess documents without a window: the rewriter's output for the stored
 // document's constructs, the cache of rendered files, the viewer's history,
 // links and settings, and the "fen:" image sources.
+#include "core/pgn/PgnGame.h"
 #include "core/util/CodePage.h"
+#include "platform/Exception.h"
 #include "core/util/SettingsStore.h"
 #include "platform/MemFile.h"
 #include "views/documents/ChessTextModel.h"
@@ -84,10 +86,10 @@ TEST_F(HtmlRewriterTest, StoredConstructsBecomeTheProgramsHtml)
     };
     const Case cases[] = {
         {"<a href=\"javascript:KRLink(tag_text,Intro,Ev,Site,2001)\">read</a>",
-         "<a href=\"txt:3@" + db + "\">read</a>"},
+         "<a href=\"txt:4@" + db + "\">read</a>"}, // record 3 of the database, numbered from 1
         {"<a href=\"javascript:KRLink(tag_text,Missing,Ev,Site,2001)\">read</a>", "<a href=\"\">read</a>"},
         {"<a href='javascript:krlink(tag_game,Aster,Jon,Lenk,Ivo,Open,Rome,1999,1,2,40)'>g</a>",
-         "<a href=\"gm:7:40@" + db + "\">g</a>"},
+         "<a href=\"gm:8:40@" + db + "\">g</a>"},
         {"<A HREF=\"javascript:KRLink(tag_stream,lesson.mp3)\">s</A>",
          "<A href=\"cms:" + Utf8(m_folder.Wide()) + "/lesson.wma\">s</A>"},
         {"<a href=\"javascript:KRLink(tag_stream,other.mp3)\">s</a>", "<a href=\"cms:other.wma\">s</a>"},
@@ -222,6 +224,26 @@ TEST_F(HtmlCacheTest, RenderedOnceAndAgainAfterTheDatabaseChanged)
     EXPECT_TRUE(ReadHtmlCacheEntries(m_settings.GetBlob(kHtmlCacheEntriesKey)).empty());
 }
 
+TEST_F(HtmlCacheTest, AGameRecordShowsItsMovesAndARecordBeyondTheDatabaseIsNamed)
+{
+    WriteBytes(m_folder.Path() / "games.krh", 1);
+    ASSERT_TRUE(ParsePgnGame(L"[White \"Aster, Jon\"]\n[Black \"L\u00E9nk\"]\n\n1. e4 e5 2. Nf3 *\n",
+                             &m_database.m_games[5]));
+    const std::wstring file = m_cache.GetHtmlCacheFile(m_database, 5);
+    std::ifstream in(fs::path(file), std::ios::binary);
+    const std::string html(std::istreambuf_iterator<char>(in), {});
+    EXPECT_NE(html.find("<h3>Aster, Jon - L&#233;nk</h3>"), std::string::npos) << html;
+    EXPECT_NE(html.find("1.e4 e5 2.Nf3"), std::string::npos) << html;
+    EXPECT_NE(html.find("<a href=\"gm:6@" + Utf8(m_dbPath) + "\">"), std::string::npos) << html;
+
+    try {
+        m_cache.GetHtmlCacheFile(m_database, 6);
+        ADD_FAILURE() << "a record beyond the database";
+    } catch (const CException& error) {
+        EXPECT_EQ(error.GetMessageText(), L"games.krh holds 6 records: there is no record 7.");
+    }
+}
+
 TEST_F(HtmlCacheTest, OldestFilesGoUntilTheSizeAndAgeLimitsHold)
 {
     fs::create_directories(m_cacheFolder);
@@ -292,6 +314,7 @@ public:
                           std::to_wstring(index));
         return L"/cache/tmp" + std::to_wstring(index) + L".krhtm";
     }
+    void ReportLinkProblem(const std::wstring& text) override { m_calls.push_back(L"say " + text); }
 
     CChessTextModel* m_model = nullptr;
     CGameDatabase* m_current = nullptr;
@@ -321,6 +344,9 @@ TEST_F(ChessTextModelTest, StartsWithTheGivenThenTheLastThenTheHomeDocument)
 
     m_model.Start(L"/docs/a b.krhtm", m_settings);
     EXPECT_EQ(m_recorder.m_calls.back(), L"go file:///docs/a%20b.krhtm");
+    // The help opens at its topic.
+    m_model.Start(L"file:///prog/zn4_ce.htp#MEDIA_WIN", m_settings);
+    EXPECT_EQ(m_recorder.m_calls.back(), L"go file:///prog/zn4_ce.htp#MEDIA_WIN");
 
     // A last document whose file was cleaned away.
     m_settings.SetString(kTextLastDocKey, L"file:///nowhere/tmp{1}.krhtm");
@@ -384,25 +410,38 @@ TEST(SplitLinkObject, NumbersBeforeTheFirstAtAndThePathAfterIt)
     }
 }
 
-TEST_F(ChessTextModelTest, LinksGoToTheFrameWithResolvedPaths)
+TEST_F(ChessTextModelTest, LinksGoToTheFrameWithResolvedPathsAndNumbersFromOne)
 {
-    FakeTextDatabase current(L"/d/games.krh");
+    ScratchFolder folder{"text_links_test"};
+    const std::wstring d = folder.Wide() + L"/d";
+    fs::create_directories(fs::path(Utf8(d)) / "sub");
+    fs::create_directories(fs::path(Utf8(folder.Wide())) / "m");
+    for (const char* file : {"d/games.krh", "d/a:b@c.krh", "d/sub/other.krh", "d/sub/more.krh", "m/lesson.wma"})
+        WriteBytes(fs::path(Utf8(folder.Wide())) / file, 1);
+    FakeTextDatabase current(d + L"/games.krh");
     m_recorder.m_current = &current;
-    m_model.OpenDocument(L"/d/sub/doc.krhtm");
-    m_recorder.m_calls.clear();
+    const std::wstring document = PathToFileUrl(d + L"/sub/doc.krhtm");
+    m_model.OnDocumentComplete(document);
     struct Case {
-        const wchar_t* link;
+        std::wstring link;
         bool handled;
         std::vector<std::wstring> calls;
     };
     const Case cases[] = {
-        {L"gm:12:40@/db/a:b@c.krh", true, {L"end", L"game 12 40 /db/a:b@c.krh"}},
-        {L"gm:3:1@..\\games.krh", true, {L"end", L"game 3 1 /d/games.krh"}},
-        {L"txt:5@../games.krh", true, {L"render current /d/games.krh 5", L"go file:///cache/tmp5.krhtm"}},
-        {L"txt:6@other.krh", true, {L"render /d/sub/other.krh 6", L"go file:///cache/tmp6.krhtm"}},
+        // Game and record numbers count from 1, as the games list shows them.
+        {L"gm:12:40@" + d + L"/a:b@c.krh", true, {L"end", L"game 11 40 " + d + L"/a:b@c.krh"}},
+        {L"gm:1:6@..\\games.krh", true, {L"end", L"game 0 6 " + d + L"/games.krh"}},
+        {L"gm:../games.krh", true, {L"end", L"game 0 0 " + d + L"/games.krh"}},
+        {L"txt:5@../games.krh", true, {L"render current " + d + L"/games.krh 4", L"go file:///cache/tmp4.krhtm"}},
+        {L"txt:6@other.krh", true, {L"render " + d + L"/sub/other.krh 5", L"go file:///cache/tmp5.krhtm"}},
         {L"txt:", true, {}},
-        {L"db:more.krh", true, {L"end", L"open /d/sub/more.krh"}},
-        {L"cms:/m/lesson.wma", true, {L"end", L"play /m/lesson.wma"}},
+        {L"db:more.krh", true, {L"end", L"open " + d + L"/sub/more.krh"}},
+        {L"cms:../../m/lesson.wma", true, {L"end", L"play " + folder.Wide() + L"/m/lesson.wma"}},
+        // A missing file is named as the link writes it; the viewer stays.
+        {L"txt:2@Examples.krh", true, {L"say The file Examples.krh was not found."}},
+        {L"gm:1:6@Examples.pgn", true, {L"say The file Examples.pgn was not found."}},
+        {L"db:Examples.pgn", true, {L"say The file Examples.pgn was not found."}},
+        {L"cms:Lesson.wma", true, {L"say The file Lesson.wma was not found."}},
         {L"mms://server/lesson", true, {L"end", L"play mms://server/lesson"}},
         {L"fen:8/8/8/8/8/8/8/K6k w - - 0 1", true, {L"end", L"fen 8/8/8/8/8/8/8/K6k w - - 0 1"}},
         {L"https://example.org/", true, {L"browser https://example.org/"}},
@@ -411,10 +450,10 @@ TEST_F(ChessTextModelTest, LinksGoToTheFrameWithResolvedPaths)
         {L"zz:1", false, {}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.link);
+        SCOPED_TRACE(Utf8(c.link));
         m_recorder.m_calls.clear();
         // Navigating to a rendered text changes the current document: start each case from the same one.
-        m_model.OnDocumentComplete(L"file:///d/sub/doc.krhtm");
+        m_model.OnDocumentComplete(document);
         EXPECT_EQ(m_model.HandleLink(c.link), c.handled);
         EXPECT_EQ(m_recorder.m_calls, c.calls);
     }

@@ -1,11 +1,13 @@
 #pragma once
-// A database of text records only, for the document tests: its searches
-// answer by rules the test sets and it counts what was read.
+// A database of text records and a few games, for the document tests: its
+// searches answer by rules the test sets and it counts what was read. The
+// records beyond the highest one set do not exist.
 
 #include "databases/GameDatabase.h"
 #include "databases/testing/StubGameDatabase.h"
 #include "databases/HeaderSearchMask.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -18,7 +20,13 @@ class FakeTextDatabase : public CStubGameDatabase {
 public:
     explicit FakeTextDatabase(std::wstring path) : m_path(std::move(path)) { }
 
-    int GetGameCount() override { return static_cast<int>(m_texts.size()); }
+    int GetGameCount() override
+    {
+        const int texts = m_texts.empty() ? 0 : m_texts.rbegin()->first + 1;
+        const int games = m_games.empty() ? 0 : m_games.rbegin()->first + 1;
+        return std::max(texts, games);
+    }
+    void ReadGame(CGame& game, int number) override { game.Assign(m_games.at(number)); }
     std::unique_ptr<CGameIndexList> Search(const CHeaderSearchMask& mask) override
     {
         m_searches.push_back(mask);
@@ -42,6 +50,7 @@ public:
 
     std::wstring m_path;
     std::map<int, std::string> m_texts;
+    std::map<int, CGame> m_games;
     int64_t m_modified = 0;
     int m_reads = 0;
     std::vector<CHeaderSearchMask> m_searches;

@@ -7,6 +7,7 @@ namespace talvorn {
 CPromDialog::CPromDialog(CBmpManager* manager, wxWindow* parent, const CResourceChain& chain)
     : CSmallDialog(parent, "Promotion", wxCAPTION | wxCLOSE_BOX), m_manager(manager)
 {
+    SetHelpTopic(L"PROMOTION_DIALOG");
     CControlBindings bindings;
     for (size_t i = 0; i < kPromotionButtons.size(); ++i) {
         bindings.Bind(static_cast<uint16_t>(kPromotionButtons[i].id),

@@ -53,7 +53,7 @@ std::wstring GetFirstFileDialogFolder()
 
 CFileDialogEx::CFileDialogEx(std::wstring settingsName, bool save, const std::wstring& filter, wxWindow* parent,
                              CSettingsStore& settings, const CResourceChain& chain)
-    : CHeaderDialog(parent, save ? kSaveTemplateId : kOpenTemplateId, nullptr, chain),
+    : CHeaderDialog(parent, save ? kSaveTemplateId : kOpenTemplateId, L"FILE_DIALOG", chain),
       m_settingsName(std::move(settingsName)), m_save(save), m_filter(filter), m_settings(settings)
 {
     // Open mode offers no OK: a tap on a file confirms it.

@@ -15,6 +15,7 @@ namespace talvorn {
 CPasswordDialog::CPasswordDialog(wxWindow* parent, const CResourceChain& chain)
     : CSmallDialog(parent, wxString(L"Enter Password"))
 {
+    SetHelpTopic(L"PASSWORD_DIALOG");
     MakeControls(chain);
     // The template's buttons carry the numbers 1 and 2.
     Bind(

@@ -20,7 +20,14 @@ CSheetPropertyPage::CSheetPropertyPage(CPropertySheetEx& sheet, uint32_t templat
     OnCommand(2, [this](unsigned) { OnCancel(); });
     Bind(wxEVT_TOOL, &CSheetPropertyPage::OnToolCommand, this);
     Bind(wxEVT_MENU, &CSheetPropertyPage::OnToolCommand, this);
-    Bind(wxEVT_HELP, [this](wxHelpEvent&) { OnHelp(); });
+    // Help from a page the sheet no longer shows (the focus can stay in it
+    // after a tab was chosen) goes on to the sheet, which asks the shown page.
+    Bind(wxEVT_HELP, [this](wxHelpEvent& event) {
+        if (m_sheet.GetActivePage() != this && m_sheet.GetActivePage() != nullptr)
+            event.Skip();
+        else
+            OnHelp();
+    });
     Bind(wxEVT_IDLE, [this](wxIdleEvent& event) {
         if (m_made) OnIdleUpdate();
         event.Skip();

@@ -2,6 +2,7 @@
 
 #include "platform/ScreenMetrics.h"
 #include "platform/ui/DcDraw.h"
+#include "widgets/ui/HelpTopicEvent.h"
 
 #include <cstdio>
 
@@ -33,6 +34,11 @@ void CSmallDialog::OnCharHook(wxKeyEvent& event)
         return;
     }
     EndDialog(wxID_CANCEL);
+}
+
+void CSmallDialog::SetHelpTopic(const wchar_t* topic)
+{
+    Bind(wxEVT_HELP, [this, name = std::wstring(topic)](wxHelpEvent&) { RequestHelpTopic(*this, name.c_str()); });
 }
 
 bool CSmallDialog::CreateControls(const CResourceChain& chain, uint32_t templateId, const CControlBindings& bindings)

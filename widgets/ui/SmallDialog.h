@@ -23,6 +23,9 @@ public:
     // (under a test's modal hook) only keeps the code and hides.
     void EndDialog(int code);
 
+    // The help topic F1 opens (Move Action and Select Line bind their own).
+    void SetHelpTopic(const wchar_t* topic);
+
     // Places the dialog over the window (the parent when null).
     void CenterOverWindow(wxWindow* centre = nullptr);
 

@@ -282,6 +282,11 @@ TEST_F(ChessFrameLessonTest, ALessonPlaysInLayout3MovesThePiecesLocksTheGameAndE
     m_frame->PlayMediaFile(lesson);
     EXPECT_EQ(m_frame->GetLayout(), 3);
     EXPECT_TRUE(media->IsShown());
+    // The frame's command updates leave the sliders alone: their window ids
+    // (119, 120) are no commands, and no handler must not disable them.
+    m_frame->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+    EXPECT_TRUE(media->GetPositionSlider()->IsEnabled());
+    EXPECT_TRUE(media->GetVolumeSlider()->IsEnabled());
     EXPECT_EQ(media->Model().GetMediaMode(), media::kMediaPlaying);
     ASSERT_TRUE(talvorn::testing::PumpUntil(
         [&] { return game.GetCurrentMove().m_annotations.GetTextAfter() == L"Four moves"; }));

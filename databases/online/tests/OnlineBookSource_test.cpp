@@ -2,6 +2,7 @@
 #include "core/chess/MoveNode.h"
 #include "core/tests/GameTestHelpers.h"
 #include "databases/online/OnlineBookSource.h"
+#include "databases/online/OnlineGameDatabase.h"
 #include "databases/online/tests/FakeGameServer.h"
 #include "databases/online/tests/OnlineTestHelpers.h"
 
@@ -248,6 +249,7 @@ TEST_F(OnlineBook, AQueryWithoutReplyIsAnsweredWithoutMovesAndTheNextQueryReconn
 
 TEST_F(OnlineBook, QueriesNeverSentOrLeftByCloseAreEachAnsweredOnceWithoutMoves)
 {
+    RegisterOnlineDatabaseStrings();
     // No host: nothing can be sent; the answer comes inside the call, after
     // the request id was written.
     {
@@ -263,6 +265,7 @@ TEST_F(OnlineBook, QueriesNeverSentOrLeftByCloseAreEachAnsweredOnceWithoutMoves)
         EXPECT_EQ(id, 0);
         EXPECT_TRUE(m_listener.m_answers[0].moves.empty());
         EXPECT_EQ(source.GetPendingCount(), 0u);
+        EXPECT_EQ(source.GetLastFailureText(), L"The database server is not reachable");
         m_queue.PumpPending();
         EXPECT_EQ(m_listener.m_answers.size(), 1u);
     }
@@ -279,6 +282,7 @@ TEST_F(OnlineBook, QueriesNeverSentOrLeftByCloseAreEachAnsweredOnceWithoutMoves)
         source.QueryAllMoves(CPosition().GetSetup(), &id);
         ASSERT_TRUE(WaitForAnswers(1));
         EXPECT_TRUE(m_listener.m_answers[0].moves.empty());
+        EXPECT_EQ(source.GetLastFailureText(), L"The database server is not reachable");
         m_queue.PumpPending();
         EXPECT_EQ(m_listener.m_answers.size(), 1u);
     }

@@ -2,6 +2,8 @@
 
 #include "core/util/ProgramFiles.h"
 #include "core/util/StringTable.h"
+#include "platform/Exception.h"
+#include "platform/Utf8.h"
 #include "platform/CommandTable.h"
 #include "platform/ui/CommandIds.h"
 #include "views/board/ui/BmpManager.h"
@@ -130,8 +132,19 @@ void CChessTextDialog::SaveSettings()
     if (m_view == nullptr || m_saved) return;
     m_saved = true;
     m_model.SetZoom(m_view->GetZoomLevel());
-    m_model.SaveSettings(m_settings, m_view->GetScrollPosition());
+    if (m_rememberDocuments) {
+        m_model.SaveSettings(m_settings, m_view->GetScrollPosition());
+    } else {
+        // The help leaves the reader's last document and history as they were.
+        m_settings.SetInt(kZoomLevelKey, m_model.GetZoom());
+        m_settings.SetInt(kTextFullScreenKey, m_model.IsFullScreen() ? 1 : 0);
+    }
     if (IsFullScreen()) ShowFullScreen(false);
+}
+
+void CChessTextDialog::ReportLinkProblem(const std::wstring& text)
+{
+    wxMessageBox(wxString(text), GetTitle(), wxOK | wxICON_EXCLAMATION, this);
 }
 
 void CChessTextDialog::OpenInBrowser(const std::wstring& url)
@@ -145,10 +158,12 @@ std::wstring CChessTextDialog::RenderText(CGameDatabase* database, const std::ws
     try {
         if (database != nullptr) return m_cache.GetHtmlCacheFile(*database, textIndex);
         return m_cache.GetHtmlCacheFileForPath(path, m_openContext, textIndex);
+    } catch (const CException& failure) {
+        ReportLinkProblem(failure.GetMessageText().empty() ? Utf8ToWide(failure.what()) : failure.GetMessageText());
     } catch (const std::exception& failure) {
-        wxMessageBox(wxString::FromUTF8(failure.what()), GetTitle(), wxOK | wxICON_EXCLAMATION, this);
-        return {};
+        ReportLinkProblem(Utf8ToWide(failure.what()));
     }
+    return {};
 }
 
 void CChessTextDialog::ApplyFullScreen()
@@ -157,16 +172,57 @@ void CChessTextDialog::ApplyFullScreen()
     if (on == IsFullScreen()) return;
     // The viewer covers the screen, bars and all; leaving, it fits the frame again.
     if (on) {
+        m_windowedRect = GetRect();
+        m_restoreTries = 0;
+        m_fitTries = 3;
         ShowFullScreen(true, wxFULLSCREEN_ALL);
-    } else {
-        ShowFullScreen(false);
-        if (GetParent() != nullptr) SetSize(GetParent()->GetRect());
+        // Without a window manager that does full screen, the window covers
+        // the screen by its size.
+        FitToScreen();
+        return;
     }
+    ShowFullScreen(false);
+    // The size before full screen (the frame's when the viewer started in
+    // it). The window manager answers the end of full screen later, with a
+    // size of its own or none: the size events until the window has this
+    // size put it back (a few times at most, should the manager insist).
+    wxRect windowed = m_windowedRect;
+    if (windowed.IsEmpty() && GetParent() != nullptr) windowed = GetParent()->GetRect();
+    if (windowed.IsEmpty()) return;
+    m_windowedRect = windowed;
+    m_restoreTries = 3;
+    SetSize(windowed);
+}
+
+void CChessTextDialog::FitToScreen()
+{
+    const int display = wxDisplay::GetFromWindow(this);
+    const wxRect screen = wxDisplay(display == wxNOT_FOUND ? 0u : static_cast<unsigned>(display)).GetGeometry();
+    if (!screen.IsEmpty() && GetRect() != screen) SetSize(screen);
 }
 
 void CChessTextDialog::OnSize(wxSizeEvent& event)
 {
     event.Skip();
+    // In full screen a window that does not cover the screen is fitted
+    // again (a few times at most, should a window manager insist).
+    if (m_model.IsFullScreen() && IsFullScreen() && m_fitTries > 0) {
+        --m_fitTries;
+        CallAfter([this] {
+            if (m_model.IsFullScreen() && IsFullScreen()) FitToScreen();
+        });
+    }
+    if (m_restoreTries > 0 && !IsFullScreen()) {
+        if (GetRect() == m_windowedRect) {
+            m_restoreTries = 0;
+        } else {
+            --m_restoreTries;
+            const wxRect windowed = m_windowedRect;
+            CallAfter([this, windowed] {
+                if (!IsFullScreen()) SetSize(windowed);
+            });
+        }
+    }
     PlaceChildren();
 }
 

@@ -27,7 +27,8 @@ inline constexpr uint32_t kDocumentFilterString = 354;
 
 class CChessTextDialog : public CHeaderDialog, private IChessTextView {
 public:
-    // document: a file to show (empty: the last document, else home).
+    // document: a file to show, or a "file:" URL with an anchor (empty: the
+    // last document, else home).
     CChessTextDialog(wxWindow* parent, IChessTextFrame& frame, CBmpManager& pictures, CSettingsStore& settings,
                      std::wstring document, const CResourceChain& chain = CResourceChain::Program());
     ~CChessTextDialog() override;
@@ -44,6 +45,9 @@ public:
     // databases it opens for a "txt:" link.
     std::function<void(const std::wstring& url)> m_openInBrowser;
     CDatabaseOpenContext m_openContext;
+    // False for the help: the last document and the history stay the
+    // reader's (zoom and full screen are kept either way).
+    bool m_rememberDocuments = true;
     // The file dialog of Open (306); the default asks with CFileDialogEx.
     std::function<bool(std::wstring& path)> m_chooseDocument;
 
@@ -57,9 +61,11 @@ private:
     void EndViewer() override;
     void OpenInBrowser(const std::wstring& url) override;
     std::wstring RenderText(CGameDatabase* database, const std::wstring& path, int textIndex) override;
+    void ReportLinkProblem(const std::wstring& text) override;
 
     void BindModelCommands();
     void ApplyFullScreen();
+    void FitToScreen();
     void OnSize(wxSizeEvent& event);
     void PlaceChildren();
     void SaveSettings();
@@ -71,6 +77,12 @@ private:
     CChessTextModel m_model;
     CHtmlCtrl* m_view = nullptr;
     bool m_saved = false;
+    // Where the window was before full screen, and how often a size event
+    // may still put it back there.
+    wxRect m_windowedRect;
+    int m_restoreTries = 0;
+    // How often a size event in full screen may still fit the window to the screen.
+    int m_fitTries = 0;
 };
 
 } // namespace talvorn

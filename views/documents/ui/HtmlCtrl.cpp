@@ -44,15 +44,16 @@ public:
     }
 };
 
-// Chess documents (".krhtm") are HTML in the system code page, whatever
-// their extension tells the file system's type guess.
+// Chess documents (".krhtm") and the help file (".htp") are HTML in the
+// system code page, whatever their extension tells the file system's type
+// guess.
 class CChessDocumentFilter : public wxHtmlFilter {
 public:
     bool CanRead(const wxFSFile& file) const override
     {
         wxString location = file.GetLocation().Lower();
         if (const int hash = location.Find('#'); hash != wxNOT_FOUND) location.Truncate(static_cast<size_t>(hash));
-        return location.EndsWith(".krhtm");
+        return location.EndsWith(".krhtm") || location.EndsWith(".htp");
     }
     wxString ReadFile(const wxFSFile& file) const override
     {

@@ -6,6 +6,7 @@
 #include "widgets/ui/FilterComboBox.h"
 #include "widgets/ui/GlyphCombo.h"
 #include "widgets/ui/IconStatic.h"
+#include "widgets/ui/HelpTopicEvent.h"
 #include "widgets/ui/ImageButton.h"
 #include "widgets/ui/ListBoxEx.h"
 #include "widgets/ui/PathComboBox.h"
@@ -21,6 +22,7 @@
 
 #include "widgets/ui/tests/ControlsTestChain.h"
 
+#include <wx/app.h>
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
 #include <wx/utils.h>
@@ -211,6 +213,47 @@ TEST(ControlSheet, BothPagesMakeEveryControlAtEachResolution)
         }
     }
     SetScreenInfoForTests(std::nullopt);
+}
+
+// Records the help topics that reach the application.
+struct TopicRecorder {
+    std::vector<std::wstring> topics;
+    TopicRecorder() { wxTheApp->Bind(EVT_SHOW_HELP_TOPIC, &TopicRecorder::OnTopic, this); }
+    ~TopicRecorder() { wxTheApp->Unbind(EVT_SHOW_HELP_TOPIC, &TopicRecorder::OnTopic, this); }
+    void OnTopic(wxCommandEvent& event) { topics.push_back(event.GetString().ToStdWstring()); }
+};
+
+void AskForHelp(wxWindow& from)
+{
+    wxHelpEvent help(wxEVT_HELP, from.GetId());
+    help.SetEventObject(&from);
+    from.GetEventHandler()->ProcessEvent(help);
+}
+
+TEST(ControlSheet, HelpOpensTheShownPagesTopicWhereverTheFocusStayed)
+{
+    TALVORN_REQUIRE_GUI();
+    RegisterNagStrings();
+    CSettingsStore store;
+    CPropertySheetEx sheet(nullptr, "Help");
+    auto* entry = new EntryPage(sheet, store);
+    auto* display = new DisplayPage(sheet);
+    sheet.AddPage(*entry, "Entry");
+    sheet.AddPage(*display, "Display");
+    sheet.SetStartPage(0);
+    sheet.Show();
+    talvorn::testing::PumpPending();
+    wxWindow* entryControl = entry->FindWindow(1602);
+    ASSERT_NE(entryControl, nullptr);
+    TopicRecorder recorder;
+    AskForHelp(*entryControl);
+    ASSERT_TRUE(sheet.SetActivePage(1));
+    talvorn::testing::PumpPending();
+    // A tab chosen with the mouse leaves the focus in the page it hid.
+    AskForHelp(*entryControl);
+    AskForHelp(*display);
+    EXPECT_EQ(recorder.topics, (std::vector<std::wstring>{L"ENTRY_PAGE", L"DISPLAY_PAGE", L"DISPLAY_PAGE"}));
+    sheet.Hide();
 }
 
 } // namespace

@@ -91,6 +91,8 @@ protected:
         std::ofstream(m_folder.Path() / "first.krhtm", std::ios::binary)
             .write(reinterpret_cast<const char*>(rendered.Bytes().data()), static_cast<std::streamsize>(rendered.Bytes().size()));
         std::ofstream(m_folder.Path() / "second.krhtm") << "<html><body><p>Second page</p>" << m_tail << "</body></html>";
+        // The database the game link names (only its being there counts here).
+        std::ofstream(m_folder.Path() / "games.krh") << "";
     }
 
     void TearDown() override
@@ -162,11 +164,12 @@ TEST_F(ChessTextDialogTest, DiagramFigurinesAndLinks)
     EXPECT_FALSE(c3.Green() > c3.Red() + 40) << c3.GetAsString().ToStdString();
     EXPECT_EQ(files.OpenFile("fen:not a position"), nullptr);
 
-    // Links: the program's schemes reach the frame, the web goes to the browser.
+    // Links: the program's schemes reach the frame (game 12 is the
+    // database's twelfth), the web goes to the browser.
     Tap(L"https://example.org/");
     Tap(L"gm:12:40@games.krh");
     EXPECT_EQ(m_links.m_calls, (std::vector<std::wstring>{L"browser https://example.org/",
-                                                          L"game 12 40 " + m_folder.Wide() + L"/games.krh"}));
+                                                          L"game 11 40 " + m_folder.Wide() + L"/games.krh"}));
     talvorn::testing::SaveScreenshot(dialog, "chess_text_dialog");
 }
 

@@ -1,0 +1,79 @@
+#include "core/chess/Game.h"
+#include "core/pgn/PgnGame.h"
+#include "core/pgn/PgnReader.h"
+
+#include <gtest/gtest.h>
+
+using namespace talvorn;
+
+namespace {
+
+struct DamageCase {
+    const wchar_t* name;
+    const wchar_t* movetext;
+    int movesRead;
+    int moveNumber;
+    bool blackMove;
+    const wchar_t* unreadText;
+    bool textEnds;
+};
+
+const DamageCase kDamageCases[] = {
+    {L"misspelt move", L"1. e4 e5 2. Nf3 Nz9 3. Bc4 Nf6 *", 3, 2, true, L"Nz9", false},
+    {L"square off the board", L"1. e4 e5 2. Nf3 e9 3. Bc4 *", 3, 2, true, L"e9", false},
+    {L"illegal move", L"1. e4 e5 2. Nf3 Ke6 3. Bc4 Nf6 *", 3, 2, true, L"Ke6", false},
+    {L"garbage word", L"1. d4 xyz 2. c4 *", 1, 1, true, L"xyz", false},
+    {L"illegal move in a variation", L"1. e4 e5 (1... Ke7) 2. Nf3 *", 2, 1, true, L"Ke7", false},
+    {L"result cut", L"1. e4 e5 2. Nf3 Nc6 1/2", 4, 3, false, L"1/2", false},
+    {L"truncated inside a variation", L"1. e4 e5 2. Nf3 (2. Nc3 Nc6", 3, 3, false, L"Nc6", true},
+    {L"truncated inside a move", L"1. e4 e5 2. Nf", 2, 2, false, L"Nf", false},
+};
+
+} // namespace
+
+TEST(PgnDamagedGame, ReadsUpToTheFirstMoveThatCannotBeReadAndNamesIt)
+{
+    for (const DamageCase& c : kDamageCases) {
+        SCOPED_TRACE(c.name);
+        const std::wstring text = std::wstring(L"[White \"Kept\"]\n[Black \"Too\"]\n\n") + c.movetext + L"\n";
+        PgnGameParts parts;
+        const std::optional<PgnUnreadMove> unread = ReadPgnGameUpToDamage(text, parts);
+        EXPECT_EQ(parts.header.m_white, L"Kept");
+        EXPECT_EQ(parts.header.m_black, L"Too");
+        EXPECT_EQ(parts.mainLine.GetSize(), c.movesRead);
+        ASSERT_TRUE(unread.has_value());
+        EXPECT_EQ(unread->moveNumber, c.moveNumber);
+        EXPECT_EQ(unread->blackMove, c.blackMove);
+        EXPECT_EQ(unread->text, c.unreadText);
+        EXPECT_EQ(unread->textEnds, c.textEnds);
+    }
+}
+
+TEST(PgnDamagedGame, SoundGamesAndTolerableNoiseReportNothing)
+{
+    for (const wchar_t* movetext : {L"1. e4 e5 2. Nf3 {a comment} (2. Nc3) Nc6 1-0", L"1. e4 @@ e5 !? 2. Nf3 +- *",
+                                    L"", L"1. e4 e5 2. Nf3 Nc6 3. Bb5 1/2-1/2"}) {
+        SCOPED_TRACE(movetext);
+        PgnGameParts parts;
+        EXPECT_FALSE(ReadPgnGameUpToDamage(std::wstring(L"[White \"A\"]\n\n") + movetext + L"\n", parts).has_value());
+        EXPECT_EQ(parts.header.m_white, L"A");
+    }
+}
+
+TEST(PgnDamagedGame, GameDocumentKeepsWhatWasRead)
+{
+    CGame game;
+    const auto unread = ReadPgnGameUpToDamage(L"[Event \"E\"]\n[FEN \"8/8/8/8\"]\n\n1. e4 *\n", game);
+    ASSERT_TRUE(unread.has_value());
+    EXPECT_EQ(unread->text, L"8/8/8/8");
+    EXPECT_EQ(game.GetHeader().m_event.m_name, L"E");
+    EXPECT_TRUE(game.GetMainLine().IsEmpty());
+
+    // The reading the clipboard uses still leaves a move that matches no
+    // legal move out and reads on.
+    PgnGameParts parts;
+    ASSERT_TRUE(ParsePgnGameParts(L"1. e4 Ke6 e5 2. Nf3 *", parts));
+    EXPECT_EQ(parts.mainLine.GetSize(), 3);
+    ASSERT_TRUE(parts.firstUnresolved.has_value());
+    EXPECT_EQ(parts.firstUnresolved->text, L"Ke6");
+}
