@@ -31,13 +31,18 @@ void Place(CLayoutResult& result, const CLayoutInput& input, std::vector<CPanePl
 // The board's side in the board-and-two layouts. The design's 160 holds on a
 // device screen; a larger area (a desktop window) gives the board what the
 // design's proportions allow: two thirds of the shorter side, half of the
-// longer. A design that does not fit the area takes that size as well.
+// longer. A design that does not fit the area (or, upright, leaves less than a
+// third of its width beside the board) takes that size as well.
 int BoardAndTwoSide(const CLayoutInput& in, int designX, int designY)
 {
     const int aw = in.m_areaWidth, ah = in.m_areaHeight;
     const int grown =
         in.m_shape == ScreenShape::Landscape ? std::min(2 * ah / 3, aw / 2) : std::min(2 * aw / 3, ah / 2);
-    const bool designFits = designX < aw && designY < ah;
+    // On a portrait screen the board beside the two panes leaves them the
+    // design's third of the width at least (a 35-pixel notation column
+    // breaks every word).
+    const bool leavesColumn = in.m_shape == ScreenShape::Landscape || designX <= 2 * aw / 3;
+    const bool designFits = designX < aw && designY < ah && leavesColumn;
     if (designFits && grown <= std::max(designX, designY)) return -1;
     return std::max(grown, 0);
 }
@@ -236,9 +241,14 @@ CLayoutResult ComputeLayout(const CLayoutInput& in)
 
 CSize FirstFrameSize(CSize design, CSize stored, const CRect& workArea)
 {
-    const CSize wanted = stored.cx > 0 && stored.cy > 0 ? stored : design;
     const int areaWidth = std::max(workArea.Width(), 1);
     const int areaHeight = std::max(workArea.Height(), 1);
+    CSize wanted = stored.cx > 0 && stored.cy > 0 ? stored : design;
+    if (wanted == design && design.cy > 0 && design.cy < areaHeight * 3 / 4) {
+        // A desktop much larger than the handheld design.
+        const double grow = static_cast<double>(areaHeight * 3 / 4) / design.cy;
+        wanted = {static_cast<int>(design.cx * grow), areaHeight * 3 / 4};
+    }
     if (wanted.cx <= areaWidth && wanted.cy <= areaHeight) return wanted;
     // The larger of the two overshoots decides the shrinking factor.
     const double factor =

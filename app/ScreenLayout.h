@@ -69,8 +69,9 @@ CRect FitBoard(const CRect& rect, const std::vector<int>& boardSizes, const std:
 CLayoutResult ComputeLayout(const CLayoutInput& input);
 
 // The frame's first size: the size the user left it at (stored, when both
-// sides are positive), else the design size; either one shrunk, keeping its
-// shape, until it fits the work area.
+// sides are positive), else the design size, grown (keeping its shape) to
+// about three quarters of the work area's height where that is larger;
+// either one shrunk, keeping its shape, until it fits the work area.
 CSize FirstFrameSize(CSize design, CSize stored, const CRect& workArea);
 
 // The layout after a command of the Windows menu (ID_BIG_BOARD ...

@@ -69,7 +69,7 @@ void CTextItemModel::PlaceFragment(CTextItem& item, int index, Pen& pen, int fir
     CTextLine& line = *m_lines[pen.line];
     line.m_fragments.push_back(&fragment);
     line.m_rect = UnionRect(line.m_rect, fragment.m_rect);
-    pen.x += size.cx + m_leftMargin;
+    pen.x += size.cx + m_itemGap;
 }
 
 CRect CTextItemModel::Relayout(int first, int mustReach)
@@ -80,6 +80,11 @@ CRect CTextItemModel::Relayout(int first, int mustReach)
     while (first > 0 && m_items[first - 1]->m_fragments.empty())
         --first;
 
+    m_itemGap = m_leftMargin;
+    if (m_spaceBetweenItems) {
+        std::vector<int> positions(1);
+        m_itemGap = std::max(m_leftMargin, m_measurer.Measure(L" ", 0x7FFFFFFF, positions).m_size.cx);
+    }
     CRect invalid;
     Pen pen;
     if (first == 0) {
@@ -88,7 +93,7 @@ CRect CTextItemModel::Relayout(int first, int mustReach)
     } else {
         const CTextItem& previous = *m_items[first - 1];
         const CTextFragment& last = *previous.m_fragments.back();
-        pen = {last.m_rect.right + m_leftMargin, last.m_rect.top, last.m_line, last.m_posInLine + 1};
+        pen = {last.m_rect.right + m_itemGap, last.m_rect.top, last.m_line, last.m_posInLine + 1};
         CTextLine& line = *m_lines[last.m_line];
         line.m_fragments.resize(pen.count);
         line.m_rect = {};

@@ -295,6 +295,17 @@ void CTextItemModel::Initialise(int width, int height)
     Repaint(m_view);
 }
 
+void CTextItemModel::SetRightInset(int inset)
+{
+    inset = std::max(0, inset);
+    if (inset == m_rightInset) return;
+    m_rightInset = inset;
+    if (m_view.Width() <= 0) return;
+    ResetLayout();
+    UpdateScrollBar();
+    Repaint(m_view);
+}
+
 void CTextItemModel::OnSize(int width, int height)
 {
     if (width == m_view.Width() && height == m_view.Height()) return;

@@ -64,6 +64,13 @@ public:
     // Layout values set by the owner before the first layout.
     void SetLineGap(int gap) { m_lineGap = gap; }
     void SetLeftMargin(int margin) { m_leftMargin = margin; }
+    // Items on one line are set apart by the width of a space of the
+    // measurer's font, not by the left margin (text that reads as words).
+    void SetSpaceBetweenItems(bool space) { m_spaceBetweenItems = space; }
+    // A strip along the right edge that text keeps clear of (a button lying
+    // over the view's corner); lays the items out again when it changes.
+    void SetRightInset(int inset);
+    int GetRightInset() const { return m_rightInset; }
     int GetLineGap() const { return m_lineGap; }
     int GetLeftMargin() const { return m_leftMargin; }
     void SetReadOnly(bool readOnly) { m_readOnly = readOnly; }
@@ -145,7 +152,7 @@ private:
     CTextFragment& GetFragment(CTextItem& item, int index);
     void PlaceFragment(CTextItem& item, int index, Pen& pen, int first, int count, CSize size);
     bool LineHasFragments(const Pen& pen) const;
-    int RightLimit() const { return m_view.Width() - m_leftMargin; }
+    int RightLimit() const { return m_view.Width() - m_leftMargin - m_rightInset; }
     void SetDocumentHeight(int height);
 
     void Repaint(const CRect& documentRect);
@@ -161,6 +168,9 @@ private:
     CRect m_view;
     int m_lineGap = 0;
     int m_leftMargin = 0;
+    bool m_spaceBetweenItems = false;
+    int m_rightInset = 0;
+    int m_itemGap = 0;
     bool m_readOnly = false;
     int m_lockCount = 0;
     int m_dirtyFirst = INT_MAX;

@@ -72,6 +72,7 @@ bool CChessApp::OnInit()
     // resource chain, the frame and its panes. The engine, the figurine font
     // and the desktop's file types follow once the window is on screen.
     EnsureImageHandlers();
+    CompactToolkitWidgets();
     InstallWxScreenQuery();
     AttachMessageQueueToEventLoop();
     m_startup.MarkStep("wx-started");

@@ -173,8 +173,12 @@ void CChessFrame::SetFirstSize()
     // user left the window at; either shrunk to the screen's work area.
     const wxSize bars = GetSize() - GetClientSize();
     const CSize stored{m_settings.GetInt(kFrameWidthKey, 0), m_settings.GetInt(kFrameHeightKey, 0)};
-    const CSize size = FirstFrameSize({ScaleX(480) + bars.x, ScaleY(640) + bars.y}, stored, GetScreenInfo().m_workArea);
+    const CRect area = GetScreenInfo().m_workArea;
+    const CSize size = FirstFrameSize({ScaleX(480) + bars.x, ScaleY(640) + bars.y}, stored, area);
     SetSize(size.cx, size.cy);
+    // The layouts hold their panes down to the handheld's 240 x 320 pixels.
+    SetMinClientSize(wxSize(std::max(1, std::min(240, area.Width() - bars.x)),
+                            std::max(1, std::min(320, area.Height() - bars.y))));
 }
 
 void CChessFrame::ShowTaskBarIcon()
@@ -304,7 +308,17 @@ void CChessFrame::CreateCommandBars()
 {
     if (auto items = ParseMenuResource(m_chain.Find(RT_MENU, 128))) {
         // The menu is one popup "Menu" holding the menus; the menu bar shows them.
-        const std::vector<CMenuItemData> top = HasTopPopupNamed(*items, L"Menu") ? (*items)[0].m_items : *items;
+        const bool oneMenu = HasTopPopupNamed(*items, L"Menu");
+        std::vector<CMenuItemData> top = oneMenu ? (*items)[0].m_items : *items;
+        // A screen narrower than the menus side by side shows them as the
+        // handheld did: under one "Menu".
+        int barWidth = 0;
+        for (const CMenuItemData& item : top) {
+            wxString title(item.m_text);
+            title.Replace("&", "");
+            barWidth += GetTextExtent(title).x + ScaleX(20);
+        }
+        if (oneMenu && barWidth > GetScreenInfo().m_workArea.Width()) top = *items;
         auto* bar = new wxMenuBar;
         for (const CMenuItemData& item : top)
             if (item.IsPopup()) bar->Append(MakeWxMenu(item.m_items).release(), wxString(item.m_text));
@@ -315,7 +329,8 @@ void CChessFrame::CreateCommandBars()
     CToolBarResource toolbar;
     if (ReadToolBarResource(m_chain, 128, toolbar)) {
         m_toolbar = new CImageToolBar(this, wxID_ANY, m_chain);
-        if (m_toolbar->LoadToolBarImages(128, 440)) {
+        // The main toolbar's tooltips are string list 132.
+        if (m_toolbar->LoadToolBarImages(128, 440, 132)) {
             SetToolBar(m_toolbar);
         } else {
             m_toolbar->Destroy();
@@ -511,6 +526,13 @@ void CChessFrame::PlaceHeaderButton(const CLayoutResult& layout)
 {
     wxWindow* button = GetHeaderButton();
     if (button == nullptr) return;
+    // The text of the pane under the button keeps clear of it.
+    CNotationWindow* notation = GetNotation();
+    const bool overNotation = layout.m_headerButtonHost && *layout.m_headerButtonHost == Pane::Notation;
+    if (notation != nullptr) notation->Notation().SetRightInset(overNotation ? button->GetSize().x + ScaleX(2) : 0);
+    const bool overHeaderLine = layout.m_headerButtonHost && *layout.m_headerButtonHost == Pane::HeaderLine;
+    if (CGameHeaderStatic* line = GetHeaderLine())
+        line->SetRightInset(overHeaderLine ? button->GetSize().x + ScaleX(2) : 0);
     if (!layout.m_headerButtonHost) {
         button->Hide();
         return;

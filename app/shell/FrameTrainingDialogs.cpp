@@ -18,6 +18,7 @@ void CWxFrameDialogs::ShowHint(CAIGameController& controller, int kind)
 int CWxFrameDialogs::SelectTrainingGame(CGameDatabase& database, TrainingKind kind)
 {
     CSelectTrainingDialog dialog(m_parent, &database, kind == TrainingKind::Opening, m_chain);
+    dialog.KeepSize(m_settings, kind == TrainingKind::Opening ? L"OpeningTraining" : L"EndgameTraining");
     return dialog.ShowModal() == wxID_OK ? dialog.GetSelected() : -1;
 }
 

@@ -101,6 +101,7 @@ CHotKeyCustomizeDialog::CHotKeyCustomizeDialog(wxWindow* parent, CSettingsStore&
                                                const CResourceChain& chain)
     : CHeaderDialog(parent, kTemplateId, L"CUSTOMIZE", chain), m_settings(settings), m_model(settings, chain)
 {
+    KeepSize(settings, L"Customize");
     m_editCommand = [this](int row) {
         CHotKeyCommandTable& table = m_model.GetTable();
         CHotKeyEditorDialog editor(this, table[static_cast<size_t>(row)], &table, m_settings, m_chain);

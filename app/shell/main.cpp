@@ -4,6 +4,7 @@
 #include "app/shell/ChessApp.h"
 #include "platform/Utf8.h"
 #include "platform/ui/LeakSuppressions.h"
+#include "platform/ui/WxPlatform.h"
 
 #include <wx/init.h>
 
@@ -58,6 +59,7 @@ int main(int argc, char** argv)
     // visuals (with a software renderer: hundreds of milliseconds and tens of
     // megabytes). A GDK_GL the user set wins.
     setenv("GDK_GL", "disable", 0);
+    ScaleToolkitFontsToPinnedScreen();
     startup.MarkStep("main");
     wxApp::SetInstance(new talvorn::CChessApp(startup));
     return wxEntry(argc, argv);

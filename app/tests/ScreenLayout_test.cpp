@@ -63,6 +63,8 @@ TEST(ScreenLayout, ALargerAreaGrowsTheBoardAndScalesTheLargestPicturesUp)
     EXPECT_EQ(*portrait.Find(Pane::Clock), (CRect{320, 0, 480, 20}));
     // A design larger than the area gives way to it.
     EXPECT_EQ(*ComputeLayout(Input(6, 240, 320, 192)).Find(Pane::Board), (CRect{0, 0, 160, 160}));
+    // 128 dpi on 240 x 320: the notation beside the board keeps a third of the width.
+    EXPECT_EQ(*ComputeLayout(Input(6, 240, 320, 128)).Find(Pane::Notation), (CRect{160, 27, 240, 160}));
     EXPECT_EQ(FitBoard({0, 0, 700, 600}, {20, 60}, {20, 60}), (CRect{50, 0, 650, 600}));
 }
 
@@ -108,11 +110,15 @@ TEST(ScreenLayout, EveryClientSizeGetsAFittingBoardAndPanesInsideTheArea)
 
 TEST(ScreenLayout, TheFirstFrameFitsTheWorkAreaKeepingItsShape)
 {
-    EXPECT_EQ(FirstFrameSize({480, 640}, {}, {0, 0, 1280, 1024}), (CSize{480, 640}));
+    // A work area much larger than the design: three quarters of its height.
+    EXPECT_EQ(FirstFrameSize({480, 640}, {}, {0, 0, 1280, 1024}), (CSize{576, 768}));
+    EXPECT_EQ(FirstFrameSize({480, 707}, {}, {0, 0, 1600, 1200}), (CSize{611, 900}));
+    EXPECT_EQ(FirstFrameSize({480, 640}, {}, {0, 0, 800, 800}), (CSize{480, 640}));
+    EXPECT_EQ(FirstFrameSize({480, 640}, {500, 600}, {0, 0, 1600, 1200}), (CSize{500, 600}));
     EXPECT_EQ(FirstFrameSize({960, 1280}, {}, {0, 0, 1280, 1024}), (CSize{768, 1024}));
     EXPECT_EQ(FirstFrameSize({960, 1280}, {1200, 1000}, {0, 0, 1280, 1024}), (CSize{1200, 1000}));
     EXPECT_EQ(FirstFrameSize({480, 640}, {2000, 500}, {0, 30, 1280, 1024}), (CSize{1280, 320}));
-    EXPECT_EQ(FirstFrameSize({480, 640}, {0, 700}, {0, 0, 1280, 1024}), (CSize{480, 640}));
+    EXPECT_EQ(FirstFrameSize({480, 640}, {0, 700}, {0, 0, 1280, 1024}), (CSize{576, 768})); // no stored size
 }
 
 TEST(ScreenLayout, SquareScreenBigBoardIsFullScreen)

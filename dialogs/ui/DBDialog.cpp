@@ -25,6 +25,7 @@ CDBDialog::CDBDialog(wxWindow* parent, CSettingsStore& settings, CDBDialogState:
     : CHeaderDialog(parent, kDBDialogTemplate, L"DB_DIALOG", chain), m_settings(settings), m_open(std::move(open)),
       m_state(std::move(position))
 {
+    KeepSize(settings, L"DBDialog");
     m_showError = [this](const std::wstring& message) {
         wxMessageBox(wxString(message), GetTitle(), wxOK | wxICON_EXCLAMATION, this);
     };

@@ -1,5 +1,7 @@
 #include "platform/ui/DialogTemplateWx.h"
 
+#include "platform/ScreenMetrics.h"
+
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
@@ -11,6 +13,10 @@
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/toplevel.h>
+
+#include <algorithm>
+#include <cmath>
 
 namespace talvorn {
 
@@ -28,16 +34,24 @@ bool SameClass(const std::wstring& name, const wchar_t* other)
     return wxString(name).IsSameAs(other, false);
 }
 
+wxWindow* AtLeastItsHeight(wxWindow* control, const wxRect& rect)
+{
+    const wxRect least = AtLeastBestHeight(*control, rect);
+    if (least != rect) control->SetSize(least);
+    return control;
+}
+
 wxWindow* MakeButton(wxWindow& parent, const CDialogItemTemplate& item, const wxRect& rect)
 {
     const wxString text(item.m_text);
     switch (item.m_style & BS_TYPEMASK) {
     case BS_CHECKBOX:
     case BS_AUTOCHECKBOX:
-        return new wxCheckBox(&parent, WxIdOf(item), text, rect.GetPosition(), rect.GetSize());
+        return AtLeastItsHeight(new wxCheckBox(&parent, WxIdOf(item), text, rect.GetPosition(), rect.GetSize()), rect);
     case BS_RADIOBUTTON:
     case BS_AUTORADIOBUTTON:
-        return new wxRadioButton(&parent, WxIdOf(item), text, rect.GetPosition(), rect.GetSize());
+        return AtLeastItsHeight(new wxRadioButton(&parent, WxIdOf(item), text, rect.GetPosition(), rect.GetSize()),
+                                rect);
     case BS_GROUPBOX:
         return new wxStaticBox(&parent, WxIdOf(item), text, rect.GetPosition(), rect.GetSize());
     default: {
@@ -86,11 +100,65 @@ wxFont MakeTemplateFont(const CDialogTemplate& dialog, const wxWindow& window)
     return font;
 }
 
+namespace {
+
+wxSize TemplatePixelSize(const CDialogTemplate& dialog, const wxWindow& parent, const wxFont& font)
+{
+    wxWindow probe(const_cast<wxWindow*>(&parent), wxID_ANY, wxDefaultPosition, wxSize(0, 0));
+    probe.Hide();
+    probe.SetFont(font);
+    return DialogUnitsToPixels(probe, dialog.m_rect).GetSize();
+}
+
+} // namespace
+
+wxFont FitTemplateFont(const CDialogTemplate& dialog, const wxWindow& window, const wxSize& limit)
+{
+    wxFont font = MakeTemplateFont(dialog, window);
+    if (limit.x <= 0 && limit.y <= 0) return font;
+    constexpr double kSmallestPoints = 5.0;
+    // Text does not scale exactly with the point size: shrink by the
+    // overshoot until the template fits, a few steps at most.
+    for (int step = 0; step < 8; ++step) {
+        const wxSize size = TemplatePixelSize(dialog, window, font);
+        double factor = 1.0;
+        if (limit.x > 0 && size.x > limit.x) factor = std::min(factor, static_cast<double>(limit.x) / size.x);
+        if (limit.y > 0 && size.y > limit.y) factor = std::min(factor, static_cast<double>(limit.y) / size.y);
+        const double points = font.GetFractionalPointSize();
+        if (factor >= 1.0 || points <= kSmallestPoints) break;
+        font.SetFractionalPointSize(std::max(kSmallestPoints, std::min(points * factor, points - 0.25)));
+    }
+    return font;
+}
+
+wxSize DialogClientLimit(const wxWindow& dialog, const wxSize& reserve)
+{
+    const CScreenInfo screen = GetScreenInfo();
+    const CRect area = screen.m_workArea.IsEmpty() ? CRect{0, 0, screen.m_width, screen.m_height} : screen.m_workArea;
+    const wxWindow* top = wxGetTopLevelParent(const_cast<wxWindow*>(&dialog));
+    const wxSize frame = top != nullptr ? top->GetSize() - top->GetClientSize() : wxSize(0, 0);
+    return wxSize(std::max(1, area.Width() - std::max(0, frame.x) - reserve.x),
+                  std::max(1, area.Height() - std::max(0, frame.y) - reserve.y));
+}
+
 wxRect DialogUnitsToPixels(const wxWindow& window, const CRect& units)
 {
-    const wxPoint topLeft = window.ConvertDialogToPixels(wxPoint(units.left, units.top));
-    const wxPoint bottomRight = window.ConvertDialogToPixels(wxPoint(units.right, units.bottom));
-    return wxRect(topLeft, wxSize(bottomRight.x - topLeft.x, bottomRight.y - topLeft.y));
+    // The window's own font, where wx would take its top-level window's: a
+    // property page has the template's font, its sheet another.
+    const wxSize letters = window.GetTextExtent("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+    const int unitX = (letters.x / 26 + 1) / 2;
+    const int unitY = letters.y;
+    const auto x = [unitX](int v) { return static_cast<int>(std::lround(static_cast<double>(v) * unitX / 4)); };
+    const auto y = [unitY](int v) { return static_cast<int>(std::lround(static_cast<double>(v) * unitY / 8)); };
+    const wxPoint topLeft(x(units.left), y(units.top));
+    return wxRect(topLeft, wxSize(x(units.right) - topLeft.x, y(units.bottom) - topLeft.y));
+}
+
+wxRect AtLeastBestHeight(const wxWindow& control, const wxRect& rect)
+{
+    const int least = control.GetBestSize().y;
+    if (rect.height <= 0 || rect.height >= least) return rect;
+    return wxRect(rect.x, rect.y - (least - rect.height) / 2, rect.width, least);
 }
 
 wxWindow* MakePlainControl(wxWindow& parent, const CDialogItemTemplate& item, const wxRect& rect)
@@ -114,9 +182,9 @@ wxWindow* MakePlainControl(wxWindow& parent, const CDialogItemTemplate& item, co
 }
 
 std::vector<wxWindow*> CreateDialogControls(wxWindow& parent, const CDialogTemplate& dialog,
-                                            const CControlBindings& bindings)
+                                            const CControlBindings& bindings, const wxSize& limit)
 {
-    parent.SetFont(MakeTemplateFont(dialog, parent));
+    parent.SetFont(FitTemplateFont(dialog, parent, limit));
     parent.SetClientSize(DialogUnitsToPixels(parent, dialog.m_rect).GetSize());
     std::vector<wxWindow*> controls;
     for (const CDialogItemTemplate& item : dialog.m_items) {

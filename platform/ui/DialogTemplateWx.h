@@ -35,18 +35,31 @@ private:
 // The template's font (its point size and face; the window's face when the
 // template names none).
 wxFont MakeTemplateFont(const CDialogTemplate& dialog, const wxWindow& window);
-// Dialog units to pixels with the window's font.
+// The template's font, made smaller (down to 5 points) when the template
+// would be wider or taller than `limit` with it, so a dialog designed for a
+// small screen still fits a screen of fewer or larger dots. A default limit
+// keeps the template's font.
+wxFont FitTemplateFont(const CDialogTemplate& dialog, const wxWindow& window, const wxSize& limit);
+// The largest client area a dialog may have on the screen's work area: less
+// the window's own frame (where the window manager reports one) and
+// `reserve`, the rows the dialog adds around its template.
+wxSize DialogClientLimit(const wxWindow& dialog, const wxSize& reserve);
+// Dialog units to pixels with the window's font (a quarter of its average
+// letter's width, an eighth of its height).
 wxRect DialogUnitsToPixels(const wxWindow& window, const CRect& units);
+// A check or radio box lower than the toolkit draws its box grows to that
+// height around its middle (the toolkit complains about less).
+wxRect AtLeastBestHeight(const wxWindow& control, const wxRect& rect);
 // The plain wx control of the item's class ("BUTTON", "EDIT", "STATIC",
 // "COMBOBOX", "LISTBOX", "msctls_updown32", "msctls_trackbar32",
 // "msctls_progress32"); an unknown class gives a plain window.
 wxWindow* MakePlainControl(wxWindow& parent, const CDialogItemTemplate& item, const wxRect& rect);
 
-// Sets the template's font on the parent, sizes its client area to the
-// template's and creates the controls in template order (which is also the
-// tab order). A control without WS_VISIBLE is hidden, one with WS_DISABLED
-// disabled. Returns the controls made, in template order.
+// Sets the template's font (fitted to `limit`) on the parent, sizes its
+// client area to the template's and creates the controls in template order
+// (which is also the tab order). A control without WS_VISIBLE is hidden, one
+// with WS_DISABLED disabled. Returns the controls made, in template order.
 std::vector<wxWindow*> CreateDialogControls(wxWindow& parent, const CDialogTemplate& dialog,
-                                            const CControlBindings& bindings);
+                                            const CControlBindings& bindings, const wxSize& limit = wxDefaultSize);
 
 } // namespace talvorn

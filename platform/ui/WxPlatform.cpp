@@ -6,6 +6,11 @@
 #include <wx/display.h>
 #include <wx/settings.h>
 
+#include <cstdlib>
+#include <string>
+
+#include <dlfcn.h>
+
 namespace talvorn {
 
 namespace {
@@ -34,6 +39,44 @@ CScreenInfo QueryWxScreen()
 } // namespace
 
 void InstallWxScreenQuery() { SetScreenQuery(QueryWxScreen); }
+
+void ScaleToolkitFontsToPinnedScreen()
+{
+    const char* value = std::getenv("TALVORN_SCREEN");
+    if (value == nullptr) return;
+    const std::string narrow(value);
+    const std::optional<CScreenInfo> pinned = ParseScreenSetting(std::wstring(narrow.begin(), narrow.end()));
+    if (!pinned || pinned->m_dpiY == kDesignDpi) return;
+    // The toolkit multiplies its font resolution by this factor.
+    const std::string factor = std::to_string(static_cast<double>(pinned->m_dpiY) / kDesignDpi);
+    setenv("GDK_DPI_SCALE", factor.c_str(), 0);
+}
+
+void CompactToolkitWidgets()
+{
+    // The toolkit's style sheet, reached through its C interface as loaded by
+    // wx (the program has no headers of its own for it).
+    static const char kCss[] = "entry, spinbutton { min-height: 0; padding-top: 0; padding-bottom: 0; }\n"
+                               "button { min-height: 0; min-width: 0; padding: 0 4px; }\n"
+                               "combobox button, combobox entry { min-height: 0; padding-top: 0; padding-bottom: 0; }\n"
+                               "notebook > header tab { min-height: 0; padding: 1px 6px; }\n"
+                               "scale { min-height: 0; padding-top: 0; padding-bottom: 0; }\n";
+    using NewProvider = void* (*)();
+    using LoadData = int (*)(void*, const char*, long, void**);
+    using DefaultScreen = void* (*)();
+    using AddProvider = void (*)(void*, void*, unsigned);
+    const auto newProvider = reinterpret_cast<NewProvider>(dlsym(RTLD_DEFAULT, "gtk_css_provider_new"));
+    const auto loadData = reinterpret_cast<LoadData>(dlsym(RTLD_DEFAULT, "gtk_css_provider_load_from_data"));
+    const auto defaultScreen = reinterpret_cast<DefaultScreen>(dlsym(RTLD_DEFAULT, "gdk_screen_get_default"));
+    const auto addProvider =
+        reinterpret_cast<AddProvider>(dlsym(RTLD_DEFAULT, "gtk_style_context_add_provider_for_screen"));
+    if (newProvider == nullptr || loadData == nullptr || defaultScreen == nullptr || addProvider == nullptr) return;
+    void* screen = defaultScreen();
+    if (screen == nullptr) return;
+    void* provider = newProvider();
+    constexpr unsigned kApplicationPriority = 600;
+    if (provider != nullptr && loadData(provider, kCss, -1, nullptr) != 0) addProvider(screen, provider, kApplicationPriority);
+}
 
 void AttachMessageQueueToEventLoop(CMessageQueue& queue)
 {

@@ -9,6 +9,14 @@ namespace talvorn {
 
 // Installs the screen query over wxDisplay (the primary display).
 void InstallWxScreenQuery();
+// Call before the toolkit starts: when TALVORN_SCREEN pins a resolution, the
+// toolkit's fonts (menus, dialogs, controls) are scaled from the display's 96
+// dpi to it, as the board's pictures are; a GDK_DPI_SCALE the user set wins.
+void ScaleToolkitFontsToPinnedScreen();
+// Call once the toolkit runs: its entries, buttons, combo boxes and tabs take
+// no more height than their text needs, as the dialog templates (designed for
+// the handheld's compact controls) give them.
+void CompactToolkitWidgets();
 // Makes every post to the queue schedule a pump on the event loop (through
 // CallAfter, safe from any thread). Call on the user-interface thread after
 // the wx application exists; DetachMessageQueueFromEventLoop undoes it.

@@ -89,6 +89,24 @@ TEST(TextItemLayout, WrapsCutsAndBreaksAsTheRulesSay)
     }
 }
 
+TEST(TextItemLayout, WordsAreSetApartByASpaceAndKeepClearOfTheRightInset)
+{
+    Fixture f(200);
+    f.model.SetSpaceBetweenItems(true);
+    for (const wchar_t* move : {L"7.0-0", L"0-0", L"8.Qe1"})
+        f.Add(move);
+    EXPECT_EQ(LineTexts(f.model), (std::vector<std::wstring>{L"7.0-0|0-0|8.Qe1"}));
+    // One space's width between the moves, not the margin.
+    EXPECT_EQ(f.model.GetItem(1).m_fragments[0]->m_rect.left,
+              f.model.GetItem(0).m_fragments[0]->m_rect.right + CFixedWidthMeasurer::kCharWidth);
+    // A button over the corner: the text wraps before it.
+    f.model.SetRightInset(120);
+    EXPECT_EQ(LineTexts(f.model), (std::vector<std::wstring>{L"7.0-0", L"0-0", L"8.Qe1"}));
+    ExpectSameAsFullLayout(f.model);
+    f.model.SetRightInset(0);
+    EXPECT_EQ(LineTexts(f.model), (std::vector<std::wstring>{L"7.0-0|0-0|8.Qe1"}));
+}
+
 TEST(TextItemLayout, EmptyControlIsTwoGapsHighAndLinesFollowTheGap)
 {
     Fixture f;

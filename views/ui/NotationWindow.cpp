@@ -31,6 +31,8 @@ CNotationWindow::CNotationWindow(wxWindow* parent, wxWindowID id, const wxPoint&
     SetModel(std::move(model));
     m_notation->SetLineGap(ScaleY(1));
     m_notation->SetLeftMargin(ScaleX(2));
+    // "7.0-0 0-0 8.Qe1", not "7.0-00-08.Qe1".
+    m_notation->SetSpaceBetweenItems(true);
     m_notation->SetVariationIndent(ScaleX(4));
     m_diagramMaker = DrawLetterDiagram;
     m_menuRoute.m_own = &m_commands;

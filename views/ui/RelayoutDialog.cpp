@@ -3,7 +3,9 @@
 #include "platform/DialogTemplate.h"
 #include "platform/ui/DialogTemplateWx.h"
 
+#include <wx/checkbox.h>
 #include <wx/combobox.h>
+#include <wx/radiobut.h>
 #include <wx/listbox.h>
 
 namespace talvorn {
@@ -40,6 +42,8 @@ bool RelayoutDialog(const CResourceChain& chain, wxWindow& dialog, uint32_t temp
         rect.y += top;
         // A combo box keeps its own height (the template's holds the list).
         if (IsClass(item.m_class, L"COMBOBOX")) rect.height = control->GetSize().y;
+        if (dynamic_cast<wxCheckBox*>(control) != nullptr || dynamic_cast<wxRadioButton*>(control) != nullptr)
+            rect = AtLeastBestHeight(*control, rect);
         control->SetSize(rect);
         const bool textual = IsClass(item.m_class, L"BUTTON") || IsClass(item.m_class, L"STATIC");
         if (textual && !item.m_text.empty()) control->SetLabel(wxString(item.m_text));

@@ -120,12 +120,16 @@ void CWinClock::Render(wxDC& dc, const wxSize& size)
     dc.SetFont(font);
     // Faces much larger than the text (a large desktop window) get larger
     // figures: half the face's height, at most four fifths of its width.
+    // Faces narrower than the text (the window's smallest size) get smaller
+    // ones, so the two times never run into each other.
     const wxRect cell = ClockRect(0, size);
     const wxSize text = dc.GetTextExtent(ClockText(0));
     if (text.x > 0 && text.y > 0) {
         const double grow = std::min(0.5 * cell.height / text.y, 0.8 * cell.width / text.x);
-        if (grow > 1.0) {
-            font.SetFractionalPointSize(font.GetFractionalPointSize() * grow);
+        const double fit = std::min(static_cast<double>(cell.height) / text.y, 0.9 * cell.width / text.x);
+        const double factor = grow > 1.0 ? grow : std::min(1.0, fit);
+        if (factor != 1.0) {
+            font.SetFractionalPointSize(std::max(1.0, font.GetFractionalPointSize() * factor));
             dc.SetFont(font);
         }
     }
@@ -139,6 +143,7 @@ void CWinClock::Render(wxDC& dc, const wxSize& size)
         dc.DrawRectangle(rect);
         dc.SetTextBackground(fill);
         dc.SetTextForeground(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT));
+        wxDCClipper clip(dc, rect);
         dc.DrawLabel(ClockText(side), rect, wxALIGN_CENTER);
     }
 }

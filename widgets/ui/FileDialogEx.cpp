@@ -58,7 +58,7 @@ CFileDialogEx::CFileDialogEx(std::wstring settingsName, bool save, const std::ws
 {
     // Open mode offers no OK: a tap on a file confirms it.
     ShowOkButton(save);
-    SetWindowStyleFlag(GetWindowStyleFlag() | wxRESIZE_BORDER);
+    KeepSize(m_settings, L"FileDialog");
     m_filterIndex = std::max(m_settings.GetInt(m_settingsName + L":FilterIndex", 0), 0);
     Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
         event.Skip();

@@ -4,11 +4,14 @@
 #include "platform/ScreenMetrics.h"
 #include "platform/ui/CommandIds.h"
 
+#include <algorithm>
+
 namespace talvorn {
 
 CHeaderDialog::CHeaderDialog(wxWindow* parent, uint32_t templateId, const wchar_t* helpTopic,
                              const CResourceChain& chain)
-    : wxDialog(parent, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE),
+    : wxDialog(parent, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
+               wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
       m_chain(chain), m_templateId(templateId), m_helpTopic(helpTopic != nullptr ? helpTopic : L"")
 {
     OnCommand(IDCANCEL, [this](unsigned) { OnCancel(); });
@@ -17,6 +20,11 @@ CHeaderDialog::CHeaderDialog(wxWindow* parent, uint32_t templateId, const wchar_
     Bind(wxEVT_BUTTON, &CHeaderDialog::OnButton, this);
     Bind(wxEVT_CHAR_HOOK, &CHeaderDialog::OnCharHook, this);
     Bind(wxEVT_HELP, [this](wxHelpEvent&) { OnHelp(); });
+    // The OK row stays at the bottom right of a resized dialog.
+    Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        PlaceOkButton();
+        event.Skip();
+    });
     Bind(wxEVT_IDLE, [this](wxIdleEvent& event) {
         OnIdleUpdate();
         event.Skip();
@@ -32,29 +40,39 @@ bool CHeaderDialog::CreateControls()
     SetTitle(wxString(dialogTemplate->m_caption));
     CControlBindings bindings;
     BindControls(bindings);
-    CreateDialogControls(*this, *dialogTemplate, bindings);
-    if (m_showOk && FindWindow(IDOK) == nullptr) {
+    const bool addOk = m_showOk && std::none_of(dialogTemplate->m_items.begin(), dialogTemplate->m_items.end(),
+                                                [](const CDialogItemTemplate& item) { return item.m_id == IDOK; });
+    const int margin = ScaleY(4);
+    const wxSize okRow(0, addOk ? wxButton::GetDefaultSize(this).y + 2 * margin : 0);
+    CreateDialogControls(*this, *dialogTemplate, bindings, DialogClientLimit(*this, okRow));
+    if (addOk) {
         // The OK of the device's title bar, in a row under the template.
         const wxSize client = GetClientSize();
         m_okButton = new wxButton(this, wxID_OK, "OK");
         const wxSize button = m_okButton->GetBestSize();
-        const int margin = ScaleY(4);
         m_okButton->Move(client.x - button.x - margin, client.y + margin);
         SetClientSize(client.x, client.y + button.y + 2 * margin);
     }
     SetEscapeId(wxID_NONE); // Esc is the cancel command, handled below
+    SetMinSize(GetSize());
+    KeepInsideWorkArea(*this);
     return OnInitDialog();
 }
 
 int CHeaderDialog::ShowModal()
 {
     if (!CreateControls()) return wxID_CANCEL;
-    return wxDialog::ShowModal();
+    m_sizeKeeper.Restore(*this);
+    const int result = wxDialog::ShowModal();
+    m_sizeKeeper.Store(*this);
+    return result;
 }
 
 bool CHeaderDialog::Show(bool show)
 {
     if (show && !CreateControls()) return false;
+    if (show && !IsShown()) m_sizeKeeper.Restore(*this);
+    if (!show && IsShown()) m_sizeKeeper.Store(*this);
     return wxDialog::Show(show);
 }
 
@@ -151,7 +169,21 @@ void CHeaderDialog::OnCharHook(wxKeyEvent& event)
 int CHeaderDialog::OkRowHeight() const
 {
     if (m_okButton == nullptr || !m_okButton->IsShown()) return 0;
-    return GetClientSize().y - m_okButton->GetPosition().y + ScaleY(4);
+    // The dialogs' own size handlers ask for the row before the base's
+    // handler has moved the button.
+    PlaceOkButton();
+    return m_okButton->GetSize().y + 2 * ScaleY(4);
+}
+
+void CHeaderDialog::PlaceOkButton() const
+{
+    if (m_okButton == nullptr) return;
+    const wxSize client = GetClientSize();
+    const wxSize button = m_okButton->GetSize();
+    const int margin = ScaleY(4);
+    // Before the dialog has its size the button stays where it was made.
+    if (client.y < button.y + 2 * margin) return;
+    m_okButton->Move(client.x - button.x - margin, client.y - button.y - margin);
 }
 
 } // namespace talvorn

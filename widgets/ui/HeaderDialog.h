@@ -7,9 +7,11 @@
 // cancel it, and after each command and whenever the program falls idle the
 // toolbar's states are refreshed. A help event opens the dialog's help topic.
 // The title-bar OK of the device is an OK button at the bottom right, which a
-// dialog may hide. The windows below the modal dialog stay disabled while it
+// dialog may hide. The dialog can be made larger than its template (its
+// controls follow through its size handler) but not smaller. The windows below the modal dialog stay disabled while it
 // runs.
 
+#include "widgets/ui/DialogSizeKeeper.h"
 #include "widgets/ui/HeaderWindowParts.h"
 #include "platform/CmdTarget.h"
 #include "platform/Resource.h"
@@ -41,6 +43,9 @@ public:
     CDialogHeader* GetHeader() const { return m_parts.Header(); }
     bool SetLargeFont(wxWindow& control) { return m_parts.SetLargeFont(control); }
     const wxFont& GetLargeFont() const { return m_parts.LargeFont(); }
+    // The dialog opens at the size the user left it at, kept under `name`
+    // (dialogs that hold a list or a document).
+    void KeepSize(CSettingsStore& settings, std::wstring name) { m_sizeKeeper.Keep(settings, std::move(name)); }
     // Hides or shows the OK button (before or after the controls are made).
     void ShowOkButton(bool show);
     wxButton* GetOkButton() const { return m_okButton; }
@@ -71,8 +76,10 @@ private:
     void OnToolCommand(wxCommandEvent& event);
     void OnButton(wxCommandEvent& event);
     void OnCharHook(wxKeyEvent& event);
+    void PlaceOkButton() const;
 
     CHeaderWindowParts m_parts{*this};
+    CDialogSizeKeeper m_sizeKeeper;
     uint32_t m_templateId;
     std::wstring m_helpTopic;
     wxButton* m_okButton = nullptr;

@@ -22,6 +22,15 @@ wxBitmap PlaceholderImage(wxSize size)
     return bitmap;
 }
 
+// The toolbar's pictures are drawn for 96 dpi: scaled to the screen's.
+wxSize ShownSize(wxSize designed) { return wxSize(ScaleX(designed.GetWidth()), ScaleY(designed.GetHeight())); }
+
+wxBitmap Shown(const wxBitmap& bitmap, wxSize size)
+{
+    if (!bitmap.IsOk() || bitmap.GetSize() == size) return bitmap;
+    return wxBitmap(bitmap.ConvertToImage().Scale(size.GetWidth(), size.GetHeight(), wxIMAGE_QUALITY_HIGH));
+}
+
 } // namespace
 
 wxBitmap LoadImageOverColour(const CResourceChain& chain, uint32_t id, COLORREF colour)
@@ -66,7 +75,7 @@ CImageToolBar::CImageToolBar(wxWindow* parent, wxWindowID id, const CResourceCha
     Bind(wxEVT_SYS_COLOUR_CHANGED, &CImageToolBar::OnSysColourChanged, this);
 }
 
-bool CImageToolBar::LoadToolBarImages(uint32_t toolbarId, uint32_t disabledId)
+bool CImageToolBar::LoadToolBarImages(uint32_t toolbarId, uint32_t disabledId, uint32_t tooltipListId)
 {
     m_fromPictures = false;
     m_toolbarId = toolbarId;
@@ -75,11 +84,13 @@ bool CImageToolBar::LoadToolBarImages(uint32_t toolbarId, uint32_t disabledId)
     if (!ReadToolBarResource(m_chain, toolbarId, resource) || resource.m_commands.empty()) return false;
     m_commands = resource.m_commands;
     m_imageSize = wxSize(resource.m_imageSize.cx, resource.m_imageSize.cy);
-    if (!LoadStringListResource(m_chain, toolbarId, m_tooltips, 0)) m_tooltips.clear();
+    if (!LoadStringListResource(m_chain, tooltipListId != 0 ? tooltipListId : toolbarId, m_tooltips, 0))
+        m_tooltips.clear();
     BuildImages();
 
     ClearTools();
-    SetToolBitmapSize(m_imageSize);
+    const wxSize shown = ShownSize(m_imageSize);
+    SetToolBitmapSize(shown);
     const std::span<const unsigned char> bytes = m_chain.Find(RT_TOOLBAR, toolbarId);
     size_t button = 0;
     // Separators stand where the resource has a 0.
@@ -92,7 +103,7 @@ bool CImageToolBar::LoadToolBarImages(uint32_t toolbarId, uint32_t disabledId)
         const wxBitmap normal = button < m_normal.size() ? m_normal[button] : PlaceholderImage(m_imageSize);
         const wxBitmap disabled = button < m_disabled.size() ? m_disabled[button] : wxNullBitmap;
         const wxString tip = button < m_tooltips.size() ? wxString(m_tooltips[button]) : wxString();
-        AddTool(WxIdFromCommand(command), tip, normal, disabled, wxITEM_CHECK, tip);
+        AddTool(WxIdFromCommand(command), tip, Shown(normal, shown), Shown(disabled, shown), wxITEM_CHECK, tip);
         ++button;
     }
     Realize();
@@ -125,10 +136,11 @@ void CImageToolBar::BuildImages()
 
 void CImageToolBar::ApplyImages()
 {
+    const wxSize shown = ShownSize(m_imageSize);
     for (size_t i = 0; i < m_commands.size(); ++i) {
         const int id = WxIdFromCommand(m_commands[i]);
-        if (i < m_normal.size()) SetToolNormalBitmap(id, m_normal[i]);
-        if (i < m_disabled.size()) SetToolDisabledBitmap(id, m_disabled[i]);
+        if (i < m_normal.size()) SetToolNormalBitmap(id, Shown(m_normal[i], shown));
+        if (i < m_disabled.size()) SetToolDisabledBitmap(id, Shown(m_disabled[i], shown));
     }
     Refresh();
 }

@@ -31,9 +31,11 @@ public:
     CImageToolBar(wxWindow* parent, wxWindowID id, const CResourceChain& chain = CResourceChain::Program(),
                   long style = wxTB_HORIZONTAL | wxTB_FLAT);
 
-    // Adds the buttons of toolbar resource toolbarId with their tooltips and
-    // images. False when the resource is missing, damaged or has no buttons.
-    bool LoadToolBarImages(uint32_t toolbarId, uint32_t disabledId);
+    // Adds the buttons of toolbar resource toolbarId with their images and
+    // tooltips (the string list tooltipListId, by default the one under the
+    // toolbar's own id). False when the resource is missing, damaged or has
+    // no buttons.
+    bool LoadToolBarImages(uint32_t toolbarId, uint32_t disabledId, uint32_t tooltipListId = 0);
 
     // True when at least one image set came from a picture resource.
     bool ImagesFromPictures() const { return m_fromPictures; }

@@ -1,5 +1,7 @@
 #include "widgets/ui/LayoutHelpers.h"
 
+#include <algorithm>
+
 #include "platform/LayoutRules.h"
 #include "platform/ScreenMetrics.h"
 #include "platform/ui/DcDraw.h"
@@ -23,7 +25,9 @@ void MoveWindowToScreenRect(wxWindow& window, const CRect& screenRect)
     wxPoint origin(screenRect.left, screenRect.top);
     if (wxWindow* parent = window.GetParent(); parent != nullptr && !window.IsTopLevel())
         origin = parent->ScreenToClient(origin);
-    window.SetSize(origin.x, origin.y, screenRect.Width(), screenRect.Height());
+    // A window too small for the margins asked of it keeps no size at all
+    // rather than a negative one.
+    window.SetSize(origin.x, origin.y, std::max(0, screenRect.Width()), std::max(0, screenRect.Height()));
 }
 
 void SnapChildWindowsToGrid(wxWindow& dialog)

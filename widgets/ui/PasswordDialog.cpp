@@ -33,7 +33,7 @@ void CPasswordDialog::MakeControls(const CResourceChain& chain)
 {
     if (const auto dialogTemplate = LoadDialogTemplate(chain, kTemplateId)) {
         SetTitle(wxString(dialogTemplate->m_caption));
-        CreateDialogControls(*this, *dialogTemplate, BoldOkCancelBindings());
+        CreateDialogControls(*this, *dialogTemplate, BoldOkCancelBindings(), DialogClientLimit(*this, wxSize(0, 0)));
     }
     m_edit = dynamic_cast<wxTextCtrl*>(FindWindow(kEditId));
     if (m_edit == nullptr) {

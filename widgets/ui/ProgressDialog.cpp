@@ -56,7 +56,7 @@ void CProgressDialog::MakeControls(const CResourceChain& chain)
 {
     const uint32_t id = m_cancellable ? kCancellableTemplateId : kTemplateId;
     if (const auto dialogTemplate = LoadDialogTemplate(chain, id)) {
-        CreateDialogControls(*this, *dialogTemplate, BoldOkCancelBindings());
+        CreateDialogControls(*this, *dialogTemplate, BoldOkCancelBindings(), DialogClientLimit(*this, wxSize(0, 0)));
         SnapChildWindowsToGrid(*this);
     }
     m_gauge = dynamic_cast<wxGauge*>(FindWindow(kGaugeId));

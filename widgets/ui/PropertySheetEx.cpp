@@ -1,5 +1,6 @@
 #include "widgets/ui/PropertySheetEx.h"
 
+#include "widgets/ui/DialogSizeKeeper.h"
 #include "widgets/ui/SheetPropertyPage.h"
 #include "platform/ui/CommandIds.h"
 
@@ -11,7 +12,7 @@ namespace talvorn {
 
 CPropertySheetEx::CPropertySheetEx(wxWindow* parent, const wxString& caption)
 {
-    Create(parent, wxID_ANY, caption);
+    Create(parent, wxID_ANY, caption, wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER);
     CreateButtons(wxOK | wxCANCEL);
     GetBookCtrl()->Bind(wxEVT_BOOKCTRL_PAGE_CHANGING, &CPropertySheetEx::OnPageChanging, this);
     GetBookCtrl()->Bind(wxEVT_BOOKCTRL_PAGE_CHANGED, &CPropertySheetEx::OnPageChanged, this);
@@ -88,6 +89,7 @@ void CPropertySheetEx::Prepare()
     if (m_prepared || m_pages.empty()) return;
     m_prepared = true;
     LayoutDialog();
+    KeepInsideWorkArea(*this);
     if (m_startPage < 0 || static_cast<size_t>(m_startPage) >= m_pages.size()) m_startPage = 0;
     GetBookCtrl()->ChangeSelection(static_cast<size_t>(m_startPage));
     m_pages[static_cast<size_t>(m_startPage)]->OnSetActive();

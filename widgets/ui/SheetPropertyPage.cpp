@@ -4,7 +4,10 @@
 #include "widgets/ui/PropertySheetEx.h"
 #include "platform/ui/CommandIds.h"
 
+#include "platform/ScreenMetrics.h"
+
 #include <wx/bookctrl.h>
+#include <wx/button.h>
 
 namespace talvorn {
 
@@ -37,8 +40,16 @@ wxSize CSheetPropertyPage::TemplateSize() const
     if (!dialogTemplate) return wxDefaultSize;
     wxWindow probe(const_cast<CSheetPropertyPage*>(this), wxID_ANY, wxDefaultPosition, wxSize(0, 0));
     probe.Hide();
-    probe.SetFont(MakeTemplateFont(*dialogTemplate, *this));
+    probe.SetFont(FitTemplateFont(*dialogTemplate, *this, ClientLimit()));
     return DialogUnitsToPixels(probe, dialogTemplate->m_rect).GetSize();
+}
+
+wxSize CSheetPropertyPage::ClientLimit() const
+{
+    // The sheet's tabs above the page and its OK and Cancel row below it.
+    const int tabs = 2 * GetCharHeight() + ScaleY(8);
+    const int buttons = wxButton::GetDefaultSize(const_cast<CSheetPropertyPage*>(this)).y + ScaleY(16);
+    return DialogClientLimit(m_sheet, wxSize(ScaleX(8), tabs + buttons));
 }
 
 bool CSheetPropertyPage::CreateControls()
@@ -49,7 +60,7 @@ bool CSheetPropertyPage::CreateControls()
     m_made = true;
     CControlBindings bindings;
     BindControls(bindings);
-    CreateDialogControls(*this, *dialogTemplate, bindings);
+    CreateDialogControls(*this, *dialogTemplate, bindings, ClientLimit());
     return OnInitDialog();
 }
 

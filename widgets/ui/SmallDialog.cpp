@@ -49,7 +49,7 @@ bool CSmallDialog::CreateControls(const CResourceChain& chain, uint32_t template
         return false;
     }
     SetTitle(wxString(dialogTemplate->m_caption));
-    CreateDialogControls(*this, *dialogTemplate, bindings);
+    CreateDialogControls(*this, *dialogTemplate, bindings, DialogClientLimit(*this, wxSize(0, 0)));
     return true;
 }
 

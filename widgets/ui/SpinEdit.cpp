@@ -38,10 +38,13 @@ CSpinEdit::~CSpinEdit()
 void CSpinEdit::CreateSpin()
 {
     if (m_spin || GetParent() == nullptr) return;
-    m_spin = new wxSpinButton(GetParent(), kSpinButtonId, wxDefaultPosition, wxDefaultSize, wxSP_HORIZONTAL);
+    m_spin = new CSpinArrows(GetParent(), kSpinButtonId);
     if (m_pendingLow != m_pendingHigh) SetRange(m_pendingLow, m_pendingHigh);
     m_spin->Show(IsShown());
     m_spin->Enable(IsThisEnabled());
+    // The edit's text is the value: the spin reads it and its own step is
+    // vetoed, so each half is enabled as the text's value allows.
+    m_spin->SetValueSource([this] { return SpinValue(); });
     m_spin->Bind(wxEVT_SPIN_UP, [this](wxSpinEvent& event) {
         Step(1);
         event.Veto();
@@ -49,6 +52,10 @@ void CSpinEdit::CreateSpin()
     m_spin->Bind(wxEVT_SPIN_DOWN, [this](wxSpinEvent& event) {
         Step(-1);
         event.Veto();
+    });
+    Bind(wxEVT_TEXT, [this](wxCommandEvent& event) {
+        if (m_spin) m_spin->Refresh();
+        event.Skip();
     });
     PlaceSpin();
 }
@@ -65,15 +72,25 @@ void CSpinEdit::SetRange(int low, int high)
     m_spin->SetRange(std::min(low, high), std::max(low, high));
 }
 
+int CSpinEdit::SpinValue() const
+{
+    const int low = std::min(m_low, m_high);
+    const int high = std::max(m_low, m_high);
+    // An empty text sits inside the range: both halves step from it.
+    const wxString text = GetValue();
+    const int value = text.empty() ? (low < high ? low + 1 : low)
+                                   : std::clamp(ComboTextAsInt(text.ToStdWstring()), low, high);
+    // A range from high to low runs the other way.
+    return m_low <= m_high ? value : low + high - value;
+}
+
 void CSpinEdit::PlaceSpin()
 {
     if (!m_spin) return;
     const wxRect edit = GetRect();
     const int border = std::max(1, wxSystemSettings::GetMetric(wxSYS_BORDER_X, this));
     const CRect spin = SpinButtonRect(CRect{edit.x, edit.y, edit.GetRight() + 1, edit.GetBottom() + 1}, border);
-    // The toolkit draws its spin buttons side by side and cannot shrink them
-    // below their own width.
-    const wxRect wanted(spin.left, spin.top, std::max(spin.Width(), m_spin->GetBestSize().x), spin.Height());
+    const wxRect wanted(spin.left, spin.top, spin.Width(), spin.Height());
     if (m_spin->GetRect() != wanted) m_spin->SetSize(wanted);
 }
 
@@ -86,6 +103,7 @@ void CSpinEdit::Step(int delta)
     const int value = std::clamp(ComboTextAsInt(GetValue().ToStdWstring()) + direction, low, high);
     ChangeValue(wxString::Format("%d", value));
     SetInsertionPointEnd();
+    if (m_spin) m_spin->Refresh();
 }
 
 bool CSpinEdit::Show(bool show)

@@ -1,15 +1,15 @@
 #pragma once
 // The numeric entry of the program's dialogs: an edit with the edit context
 // menu and a horizontal spin button (id 127) beside its right edge, five
-// quarters of its height wide (at least as wide as the toolkit draws it), that follows its size, place, visibility and
+// quarters of its height wide, that follows its size, place, visibility and
 // enabled state. The number is the edit's text: the arrows and the up and
 // down keys step it within the range; an empty text stays empty until the
 // user steps. A range set before the spin exists waits; a range whose ends
 // are equal is never applied.
 
 #include "widgets/ui/EditCtx.h"
+#include "widgets/ui/SpinArrows.h"
 
-#include <wx/spinbutt.h>
 #include <wx/weakref.h>
 
 namespace talvorn {
@@ -22,7 +22,7 @@ public:
     ~CSpinEdit() override;
 
     void SetRange(int low, int high);
-    wxSpinButton* GetSpin() const { return m_spin.get(); }
+    CSpinArrows* GetSpin() const { return m_spin.get(); }
     // Makes the spin once (when the edit was made without one).
     void CreateSpin();
 
@@ -32,8 +32,11 @@ public:
 private:
     void PlaceSpin();
     void Step(int delta);
+    // The text's value as the spin counts it, so its halves are enabled as
+    // the value allows.
+    int SpinValue() const;
 
-    wxWeakRef<wxSpinButton> m_spin;
+    wxWeakRef<CSpinArrows> m_spin;
     int m_pendingLow = 0;
     int m_pendingHigh = 0;
     int m_low = 0;

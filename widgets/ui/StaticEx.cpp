@@ -57,7 +57,15 @@ int CStaticEx::CalcTextHeight(int width) const
 void CStaticEx::Render(wxDC& dc, const wxSize& size)
 {
     if (size.x <= 0 || size.y <= 0) return;
-    Draw(dc, size);
+    Draw(dc, wxSize(std::max(1, size.x - m_rightInset), size.y));
+}
+
+void CStaticEx::SetRightInset(int inset)
+{
+    inset = std::max(0, inset);
+    if (inset == m_rightInset) return;
+    m_rightInset = inset;
+    Refresh();
 }
 
 std::vector<wxString> CStaticEx::ShownLines(wxDC& dc, const wxSize& size) const

@@ -26,6 +26,9 @@ public:
 
     void SetLabel(const wxString& text) override;
     uint32_t GetStaticStyle() const { return m_staticStyle; }
+    // A strip along the right edge that the text keeps clear of (a button
+    // lying over the control's corner).
+    void SetRightInset(int inset);
     void SetStaticStyle(uint32_t style);
 
     // The height of the word-wrapped text at the width plus a margin.
@@ -38,6 +41,7 @@ public:
 
 private:
     uint32_t m_staticStyle;
+    int m_rightInset = 0;
 };
 
 } // namespace talvorn

@@ -56,6 +56,7 @@ int main(int argc, char** argv)
     const bool display = std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr;
     if (IsListing(argc, argv) || !display) return RUN_ALL_TESTS();
 
+    talvorn::ScaleToolkitFontsToPinnedScreen();
     wxApp::SetInstance(new wxApp());
     if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) {
         std::fprintf(stderr, "wx could not start on the display; GUI tests are skipped\n");
@@ -65,6 +66,8 @@ int main(int argc, char** argv)
     wxSetAssertHandler(FailOnAssert);
     UnexpectedDialogHook hook;
     hook.Register();
+    // The screen-fit runs see the toolkit's controls as the program shows them.
+    if (std::getenv("TALVORN_SCREEN") != nullptr) talvorn::CompactToolkitWidgets();
     talvorn::InstallWxScreenQuery();
     talvorn::AttachMessageQueueToEventLoop();
     talvorn::EnsureImageHandlers();

@@ -12,11 +12,9 @@ using namespace talvorn;
 
 namespace {
 
-void Spin(wxSpinButton& spin, wxEventType type)
+void Spin(CSpinArrows& spin, wxEventType type)
 {
-    wxSpinEvent event(type, spin.GetId());
-    event.SetEventObject(&spin);
-    spin.GetEventHandler()->ProcessEvent(event);
+    spin.Press(type == wxEVT_SPIN_UP ? 1 : -1);
 }
 
 TEST(SpinEdit, RangesArrowsAndKeysStepTheText)
@@ -25,7 +23,7 @@ TEST(SpinEdit, RangesArrowsAndKeysStepTheText)
     wxFrame frame(nullptr, wxID_ANY, "spin");
     auto* panel = new wxPanel(&frame);
     auto* edit = new CSpinEdit(panel, 1401, "", wxPoint(10, 10), wxSize(80, 24));
-    wxSpinButton* spin = edit->GetSpin();
+    CSpinArrows* spin = edit->GetSpin();
     ASSERT_NE(spin, nullptr);
     EXPECT_EQ(spin->GetId(), 127);
     EXPECT_TRUE(spin->HasFlag(wxSP_HORIZONTAL));
@@ -42,6 +40,21 @@ TEST(SpinEdit, RangesArrowsAndKeysStepTheText)
     down.m_keyCode = WXK_DOWN;
     edit->GetEventHandler()->ProcessEvent(down);
     EXPECT_EQ(edit->GetValue(), "99");
+    // Each half is enabled while the value can move its way, whether the
+    // value came from the arrows, the keys or typing.
+    EXPECT_TRUE(spin->CanStep(-1));
+    EXPECT_TRUE(spin->CanStep(1));
+    Spin(*spin, wxEVT_SPIN_DOWN);
+    EXPECT_EQ(edit->GetValue(), "98");
+    edit->SetValue("1");
+    EXPECT_FALSE(spin->CanStep(-1));
+    EXPECT_TRUE(spin->CanStep(1));
+    EXPECT_EQ(spin->HalfAt(wxPoint(1, 1)), -1);
+    Spin(*spin, wxEVT_SPIN_DOWN);
+    EXPECT_EQ(edit->GetValue(), "1");
+    edit->SetValue("100");
+    EXPECT_FALSE(spin->CanStep(1));
+    EXPECT_TRUE(spin->CanStep(-1));
 }
 
 TEST(SpinEdit, PendingRangesPlacementVisibilityAndEnabledState)
@@ -66,7 +79,7 @@ TEST(SpinEdit, PendingRangesPlacementVisibilityAndEnabledState)
     const wxRect spin = edit->GetSpin()->GetRect();
     EXPECT_EQ(spin.y, 30);
     EXPECT_EQ(spin.height, 40);
-    EXPECT_EQ(spin.width, std::max(50, edit->GetSpin()->GetBestSize().x)); // 40 * 5 / 4, or the toolkit's least
+    EXPECT_EQ(spin.width, 50); // 40 * 5 / 4
     EXPECT_LT(spin.x, 120);     // overlapping the edit's right border
     EXPECT_GE(spin.x, 118);
     edit->Hide();
