@@ -96,8 +96,8 @@ void CColumnSortKeys::Finish()
         distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
         distinct.shrink_to_fit();
         for (size_t g = 0; g < m_raw.size(); ++g)
-            m_ranks[g] = static_cast<uint32_t>(std::lower_bound(distinct.begin(), distinct.end(), m_raw[g]) -
-                                               distinct.begin());
+            m_ranks[g] =
+                static_cast<uint32_t>(std::lower_bound(distinct.begin(), distinct.end(), m_raw[g]) - distinct.begin());
     }
     std::vector<Raw>().swap(m_raw);
 }

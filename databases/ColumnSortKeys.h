@@ -22,7 +22,7 @@ public:
     static constexpr int kColumns = 15;
 
     // Keys of `column` (1 to kColumns - 1; others order by game number).
-    explicit CColumnSortKeys(int column) : m_column(column) {}
+    explicit CColumnSortKeys(int column) : m_column(column) { }
 
     // Room for the keys of `games` games, taken at once.
     void Reserve(int games);
