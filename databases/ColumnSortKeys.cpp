@@ -57,72 +57,63 @@ int64_t NumberOf(const CGameHeader& h, int column)
 
 void CColumnSortKeys::Reserve(int games)
 {
-    for (size_t column = 1; column < kColumns; ++column)
-        m_raw[column].reserve(static_cast<size_t>(std::max(games, 0)));
+    if (HasKeys()) m_raw.reserve(static_cast<size_t>(std::max(games, 0)));
 }
 
 void CColumnSortKeys::Add(const CGameHeader& header)
 {
-    for (int column = 1; column < kColumns; ++column) {
-        Raw raw;
-        if (const std::wstring* text = TextOf(header, column)) {
-            auto& table = m_text[static_cast<size_t>(column)];
-            if (!table) table = std::make_unique<TextColumn>();
-            const auto [at, added] = table->ids.try_emplace(*text, static_cast<uint32_t>(table->texts.size()));
-            if (added) table->texts.push_back(&at->first);
-            raw = at->second;
-        } else {
-            raw = NumberOf(header, column);
-        }
-        m_raw[static_cast<size_t>(column)].push_back(raw);
-    }
     ++m_count;
+    if (!HasKeys()) return;
+    if (const std::wstring* text = TextOf(header, m_column)) {
+        if (!m_text) m_text = std::make_unique<TextColumn>();
+        const auto [at, added] = m_text->ids.try_emplace(*text, static_cast<uint32_t>(m_text->texts.size()));
+        if (added) m_text->texts.push_back(&at->first);
+        m_raw.push_back(at->second);
+    } else {
+        m_raw.push_back(NumberOf(header, m_column));
+    }
 }
 
 void CColumnSortKeys::Finish()
 {
-    for (size_t column = 1; column < kColumns; ++column) {
-        std::vector<Raw>& raw = m_raw[column];
-        std::vector<uint32_t>& ranks = m_ranks[column];
-        ranks.resize(raw.size());
-        if (const auto& table = m_text[column]) {
-            // Ordinal, case-sensitive order of the distinct texts.
-            std::vector<uint32_t> order(table->texts.size());
-            for (uint32_t i = 0; i < order.size(); ++i)
-                order[i] = i;
-            std::sort(order.begin(), order.end(),
-                      [&](uint32_t a, uint32_t b) { return *table->texts[a] < *table->texts[b]; });
-            std::vector<uint32_t> rankOfId(order.size());
-            for (uint32_t rank = 0; rank < order.size(); ++rank)
-                rankOfId[order[rank]] = rank;
-            for (size_t g = 0; g < raw.size(); ++g)
-                ranks[g] = rankOfId[static_cast<size_t>(raw[g])];
-        } else {
-            std::vector<Raw> distinct = raw;
-            std::sort(distinct.begin(), distinct.end());
-            distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
-            for (size_t g = 0; g < raw.size(); ++g)
-                ranks[g] = static_cast<uint32_t>(std::lower_bound(distinct.begin(), distinct.end(), raw[g]) -
-                                                 distinct.begin());
-        }
-        std::vector<Raw>().swap(raw);
-        m_text[column].reset();
+    m_ranks.resize(m_raw.size());
+    if (m_text) {
+        // Ordinal, case-sensitive order of the distinct texts.
+        std::vector<uint32_t> order(m_text->texts.size());
+        for (uint32_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        std::sort(order.begin(), order.end(),
+                  [&](uint32_t a, uint32_t b) { return *m_text->texts[a] < *m_text->texts[b]; });
+        std::vector<uint32_t> rankOfId(order.size());
+        for (uint32_t rank = 0; rank < order.size(); ++rank)
+            rankOfId[order[rank]] = rank;
+        m_text.reset();
+        for (size_t g = 0; g < m_raw.size(); ++g)
+            m_ranks[g] = rankOfId[static_cast<size_t>(m_raw[g])];
+    } else {
+        std::vector<Raw> distinct = m_raw;
+        std::sort(distinct.begin(), distinct.end());
+        distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+        distinct.shrink_to_fit();
+        for (size_t g = 0; g < m_raw.size(); ++g)
+            m_ranks[g] =
+                static_cast<uint32_t>(std::lower_bound(distinct.begin(), distinct.end(), m_raw[g]) - distinct.begin());
     }
+    std::vector<Raw>().swap(m_raw);
 }
 
-std::unique_ptr<CGameNumberArray> CColumnSortKeys::Sort(const CGameIndexList& list, int column, bool ascending) const
+std::unique_ptr<CGameNumberArray> CColumnSortKeys::Sort(const CGameIndexList& list, bool ascending) const
 {
     auto sorted = std::make_unique<CGameNumberArray>(list);
     std::vector<int32_t>& numbers = sorted->Numbers();
-    if (column <= 0 || column >= kColumns) {
+    if (!HasKeys()) {
         std::sort(numbers.begin(), numbers.end());
         return sorted;
     }
-    const std::vector<uint32_t>& ranks = m_ranks[static_cast<size_t>(column)];
     // Rank and number in one word: one comparison per step.
     std::vector<uint64_t> keyed(numbers.size());
     for (size_t i = 0; i < numbers.size(); ++i) {
-        const uint32_t rank = ranks[static_cast<size_t>(numbers[i])];
+        const uint32_t rank = m_ranks[static_cast<size_t>(numbers[i])];
         keyed[i] = static_cast<uint64_t>(ascending ? rank : ~rank) << 32 | static_cast<uint32_t>(numbers[i]);
     }
     std::sort(keyed.begin(), keyed.end());

@@ -115,7 +115,15 @@ int main(int argc, char** argv)
         });
         Time("sort by White, first sort after the open", runs, open,
              [&] { return Count(*database->SortListByColumn(all(), kColumnWhite, true)); });
-        Time("sort by Event, a second column", runs, [] {},
+        // Each column reads its keys on its own first sort: open and sort by White before each run.
+        Time(
+            "sort by Event, a second column (first sort of it)", runs,
+            [&] {
+                open();
+                database->SortListByColumn(all(), kColumnWhite, true);
+            },
+            [&] { return Count(*database->SortListByColumn(all(), kColumnEvent, true)); });
+        Time("sort by Event again", runs, [] {},
              [&] { return Count(*database->SortListByColumn(all(), kColumnEvent, true)); });
         const auto sorted = database->SortListByColumn(all(), kColumnYear, false);
         Time("reverse a sorted list", runs, [] {}, [&] {

@@ -337,7 +337,8 @@ void CPGNGameDatabase::ClearNameCaches()
     m_players.clear();
     m_events.clear();
     m_sites.clear();
-    m_sortKeys.reset();
+    for (auto& keys : m_sortKeys)
+        keys.reset();
 }
 
 std::unique_ptr<CGameIndexList> CPGNGameDatabase::SortListByColumn(const CGameIndexList& list, int column,
@@ -348,8 +349,10 @@ std::unique_ptr<CGameIndexList> CPGNGameDatabase::SortListByColumn(const CGameIn
         return CGameDatabase::SortListByColumn(list, column, ascending);
     for (int i = 0; i < list.GetCount(); ++i)
         CheckNumber(list.GetAt(i));
-    if (!m_sortKeys || m_sortKeys->GetGameCount() != count) {
-        auto keys = std::make_unique<CColumnSortKeys>();
+    std::unique_ptr<CColumnSortKeys>& cached = m_sortKeys[static_cast<size_t>(column)];
+    if (!cached || cached->GetGameCount() != count) {
+        cached.reset();
+        auto keys = std::make_unique<CColumnSortKeys>(column);
         keys->Reserve(count);
         CGameHeader header;
         ScanGames([&](int, std::wstring_view text) {
@@ -360,9 +363,9 @@ std::unique_ptr<CGameIndexList> CPGNGameDatabase::SortListByColumn(const CGameIn
         });
         keys->Finish();
         if (keys->GetGameCount() != count) return CGameDatabase::SortListByColumn(list, column, ascending);
-        m_sortKeys = std::move(keys);
+        cached = std::move(keys);
     }
-    return m_sortKeys->Sort(list, column, ascending);
+    return cached->Sort(list, ascending);
 }
 
 void CPGNGameDatabase::ScanGames(const std::function<bool(int, std::wstring_view)>& perGame)

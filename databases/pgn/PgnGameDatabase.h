@@ -12,6 +12,7 @@
 #include "databases/GameDatabase.h"
 #include "databases/pgn/OffsetTableFile.h"
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -98,7 +99,8 @@ private:
     std::vector<std::wstring> m_players;
     std::vector<std::wstring> m_events;
     std::vector<std::wstring> m_sites;
-    std::unique_ptr<CColumnSortKeys> m_sortKeys;
+    // Ranks of the columns sorted by so far, each read on its first sort.
+    std::array<std::unique_ptr<CColumnSortKeys>, CColumnSortKeys::kColumns> m_sortKeys;
 };
 
 // Reads game `number` of the database; only a PGN database holds game texts

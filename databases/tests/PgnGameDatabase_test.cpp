@@ -376,10 +376,12 @@ TEST(PgnGameDatabase, SortsEveryColumnAsTheHeaderComparatorsDoAndFollowsWrites)
     expectSameOrder(CAllGamesList(&database), "all");
     expectSameOrder(some, "some");
 
-    // A write changes the keys: the next sort reads them again.
+    // A write changes the keys of every column sorted before, not only of the
+    // one sorted next: each sort reads its column again.
     CGameHeader header;
     database.ReadHeader(header, 4);
     header.m_white = L"zz";
+    header.m_event.m_name = L"Aa";
     database.ReplaceHeader(header, 4);
     const auto byWhite = database.SortListByColumn(CAllGamesList(&database), kColumnWhite, false);
     EXPECT_EQ(byWhite->GetAt(0), 4);
