@@ -172,12 +172,14 @@ void CChessTextDialog::ApplyFullScreen()
     if (on == IsFullScreen()) return;
     // The viewer covers the screen, bars and all; leaving, it fits the frame again.
     if (on) {
-        m_windowedRect = GetRect();
+        m_windowedPosition = GetPosition();
+        m_windowedClient = GetClientSize();
         m_restoreTries = 0;
         m_fitTries = 3;
+        // A window manager covers the screen on this request
+        // (_NET_WM_STATE_FULLSCREEN); without one the window covers it by
+        // its size.
         ShowFullScreen(true, wxFULLSCREEN_ALL);
-        // Without a window manager that does full screen, the window covers
-        // the screen by its size.
         FitToScreen();
         return;
     }
@@ -186,12 +188,21 @@ void CChessTextDialog::ApplyFullScreen()
     // it). The window manager answers the end of full screen later, with a
     // size of its own or none: the size events until the window has this
     // size put it back (a few times at most, should the manager insist).
-    wxRect windowed = m_windowedRect;
-    if (windowed.IsEmpty() && GetParent() != nullptr) windowed = GetParent()->GetRect();
-    if (windowed.IsEmpty()) return;
-    m_windowedRect = windowed;
+    // The client size is restored, not the outer one: the manager's frame
+    // is not known while the window is in full screen.
+    if (m_windowedClient.x <= 0 || m_windowedClient.y <= 0) {
+        if (GetParent() == nullptr) return;
+        m_windowedPosition = GetParent()->GetPosition();
+        m_windowedClient = GetParent()->GetClientSize();
+    }
     m_restoreTries = 3;
-    SetSize(windowed);
+    RestoreWindowedPlace();
+}
+
+void CChessTextDialog::RestoreWindowedPlace()
+{
+    SetClientSize(m_windowedClient);
+    Move(m_windowedPosition);
 }
 
 void CChessTextDialog::FitToScreen()
@@ -199,6 +210,8 @@ void CChessTextDialog::FitToScreen()
     const int display = wxDisplay::GetFromWindow(this);
     const wxRect screen = wxDisplay(display == wxNOT_FOUND ? 0u : static_cast<unsigned>(display)).GetGeometry();
     if (!screen.IsEmpty() && GetRect() != screen) SetSize(screen);
+    // Without a window manager nothing lifts the window over the frame.
+    Raise();
 }
 
 void CChessTextDialog::OnSize(wxSizeEvent& event)
@@ -213,13 +226,12 @@ void CChessTextDialog::OnSize(wxSizeEvent& event)
         });
     }
     if (m_restoreTries > 0 && !IsFullScreen()) {
-        if (GetRect() == m_windowedRect) {
+        if (GetClientSize() == m_windowedClient && GetPosition() == m_windowedPosition) {
             m_restoreTries = 0;
         } else {
             --m_restoreTries;
-            const wxRect windowed = m_windowedRect;
-            CallAfter([this, windowed] {
-                if (!IsFullScreen()) SetSize(windowed);
+            CallAfter([this] {
+                if (!IsFullScreen()) RestoreWindowedPlace();
             });
         }
     }
