@@ -13,6 +13,8 @@
 #include "widgets/ui/FileDialogEx.h"
 #include "widgets/ui/ImageToolBar.h"
 
+#include <algorithm>
+
 #include <wx/display.h>
 #include <wx/frame.h>
 #include <wx/msgdlg.h>
@@ -83,6 +85,8 @@ bool CChessTextDialog::OnInitDialog()
 {
     CHeaderDialog::OnInitDialog();
     if (wxWindow* parent = GetParent()) SetSize(parent->GetRect());
+    // The toolkit enlarges the window to its least size when it shows it.
+    m_placeTries = 3;
     m_model.LoadSettings(m_settings);
     m_view = new CHtmlCtrl(m_model.GetZoom());
     m_view->Create(this, kChessTextViewId, wxPoint(0, 0), GetClientSize());
@@ -205,6 +209,21 @@ void CChessTextDialog::RestoreWindowedPlace()
     Move(m_windowedPosition);
 }
 
+void CChessTextDialog::KeepOnScreen()
+{
+    // Over a small window (the help over a dialog) the viewer is larger
+    // than its owner and could reach past the screen's edge.
+    const int display = wxDisplay::GetFromWindow(GetParent() != nullptr ? GetParent() : this);
+    const wxRect area = wxDisplay(display == wxNOT_FOUND ? 0u : static_cast<unsigned>(display)).GetClientArea();
+    if (area.IsEmpty()) return;
+    wxRect rect = GetRect();
+    rect.width = std::min(rect.width, area.width);
+    rect.height = std::min(rect.height, area.height);
+    rect.x = std::clamp(rect.x, area.x, area.GetRight() + 1 - rect.width);
+    rect.y = std::clamp(rect.y, area.y, area.GetBottom() + 1 - rect.height);
+    if (rect != GetRect()) SetSize(rect);
+}
+
 void CChessTextDialog::FitToScreen()
 {
     const int display = wxDisplay::GetFromWindow(this);
@@ -219,6 +238,12 @@ void CChessTextDialog::OnSize(wxSizeEvent& event)
     event.Skip();
     // In full screen a window that does not cover the screen is fitted
     // again (a few times at most, should a window manager insist).
+    if (m_placeTries > 0 && !IsFullScreen()) {
+        --m_placeTries;
+        CallAfter([this] {
+            if (!IsFullScreen()) KeepOnScreen();
+        });
+    }
     if (m_model.IsFullScreen() && IsFullScreen() && m_fitTries > 0) {
         --m_fitTries;
         CallAfter([this] {

@@ -66,6 +66,7 @@ private:
     void BindModelCommands();
     void ApplyFullScreen();
     void FitToScreen();
+    void KeepOnScreen();
     void RestoreWindowedPlace();
     void OnSize(wxSizeEvent& event);
     void PlaceChildren();
@@ -84,6 +85,8 @@ private:
     wxPoint m_windowedPosition;
     wxSize m_windowedClient;
     int m_restoreTries = 0;
+    // How often a size event after the start may still move the window onto the screen.
+    int m_placeTries = 0;
     // How often a size event in full screen may still fit the window to the screen.
     int m_fitTries = 0;
 };
