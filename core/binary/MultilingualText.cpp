@@ -99,6 +99,14 @@ void WriteMultilingualStrings(CFile& stream, const std::wstring& text, int langu
                                    std::to_wstring(GetSystemAnsiCodePage()) + L" cannot store");
     if (bytes.size() > MaxWordLengthStringBytes || bytes.find('\0') != std::string::npos)
         throw CInvalidArgException(L"the title is too long or holds a zero character");
+    // Stored characters that stand for chess symbols read back as symbols.
+    std::wstring readBack = stored;
+    DecodeFigurineChars(readBack, language);
+    for (size_t i = 0; i < text.size() && i < readBack.size(); ++i) {
+        if (readBack[i] != text[i])
+            throw CInvalidArgException(std::wstring(L"the title's character \u201C") + text[i] +
+                                       L"\u201D would read back as a chess symbol");
+    }
     WriteRawU16(stream, 1);
     WriteRawU16(stream, static_cast<uint16_t>(language));
     WriteWordLengthString(stream, stored, kCodePageAnsi);

@@ -49,8 +49,10 @@ bool ReadMultilingualText(std::string& bytes, CFile& stream, bool wideLengths, i
 // The two forms written with a single entry or version of the given language
 // (no second body). The title's figurines are stored as the reader restores
 // them; it is refused with CInvalidArgException when the system code page
-// cannot hold one of its characters or it is longer than the form allows,
-// the body when its length does not fit the length field.
+// cannot hold one of its characters, when one of them would read back as a
+// chess symbol (the stored forms of the symbols, such as the plus-minus sign
+// or an e with diaeresis), or when it is longer than the form allows; the
+// body is refused when its length does not fit the length field.
 void WriteMultilingualStrings(CFile& stream, const std::wstring& text, int language);
 void WriteMultilingualText(CFile& stream, const std::string& body, bool wideLengths, int language);
 

@@ -198,6 +198,7 @@ TEST(MultilingualText, WrittenFormsReadBackAndCutsAreSeen)
     }
     CMemFile refused;
     EXPECT_THROW(WriteMultilingualStrings(refused, L"\u0416", 0), CInvalidArgException);
+    EXPECT_THROW(WriteMultilingualStrings(refused, L"No\u00EBl", 0), CInvalidArgException); // reads as a symbol
     EXPECT_THROW(WriteMultilingualText(refused, std::string(70000, 'x'), false, 0), CInvalidArgException);
     EXPECT_EQ(refused.GetLength(), 0u);
 }
