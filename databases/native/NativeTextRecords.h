@@ -18,8 +18,8 @@ constexpr int kTaggedTextType = 3;
 constexpr size_t kTaggedTextHeadSize = 6;
 constexpr uint32_t kMaxTaggedTextLength = 0xFFFFFF;
 
-// The tagged text (type 3) of a text in the given language. A title that the
-// system code page cannot hold, or a text past the 24-bit length, is refused
+// The tagged text (type 3) of a text in the given language. A title that
+// would not read back as given, or a text past the 24-bit length, is refused
 // with CInvalidArgException.
 std::vector<uint8_t> EncodeTaggedText(const CDatabaseText& text, int language);
 
