@@ -704,9 +704,12 @@ TEST_F(DialogsUiTest, DBFilterSheetEditsTheMaskOnItsPagesAndFetchesNamesOnTheFir
     filter.m_ratingMode = kRatingWhite;
 
     CScriptedDialogs dialogs;
+    wxSize resized;
     dialogs.Expect("the filter sheet", [&](wxDialog& dialog) {
         auto& sheet = dynamic_cast<CDBFilterSheet&>(dialog);
         EXPECT_EQ(sheet.GetTitle(), "Talvorn 4");
+        resized = sheet.GetSize() + wxSize(20, 10);
+        sheet.SetSize(resized);
         CDBFilterPage& game = sheet.FilterPage();
         EXPECT_EQ(TextAt(game, kFilterEvent), "Candidates");
         EXPECT_TRUE(ClearEnabled(sheet));
@@ -764,6 +767,7 @@ TEST_F(DialogsUiTest, DBFilterSheetEditsTheMaskOnItsPagesAndFetchesNamesOnTheFir
     dialogs.Expect("the online filter sheet", [&](wxDialog& dialog) {
         auto& sheet = dynamic_cast<CDBFilterSheet&>(dialog);
         EXPECT_EQ(sheet.GetActiveIndex(), 2);
+        EXPECT_EQ(sheet.GetSize(), resized) << "the size the user left it at";
         EXPECT_TRUE(sheet.SetActivePage(1));
         CAddDBFilterPage& extended = sheet.ExtendedPage();
         for (int id : {kFilterEcoFrom, kFilterEcoTo, kFilterRatingTo, kFilterRatingMode})
