@@ -241,10 +241,14 @@ protected:
 };
 
 // Commands whose work is not a dialog of the program: leaving, the network,
-// the help viewer.
+// the help viewer, and copying to the clipboard, which the display shares
+// with the other suites running beside this one (a copy that another
+// program takes over stays with the toolkit and shows as a leak).
 bool IsSkippedCommand(unsigned command)
 {
     switch (command) {
+    case ID_EDIT_COPY:
+    case ID_COPY_POSITION:
     case ID_APP_EXIT:
     case ID_UPDATE_PROGRAM:
     case ID_ONLINE_DATABASE:
