@@ -61,8 +61,9 @@ public:
 std::vector<CPaneRow> RowsWithTheTestPane()
 {
     std::vector<CPaneRow> rows = ProgramPaneRows();
-    rows.push_back({Pane::Media, 115,
-                    [](CChessFrame& frame, wxWindowID id) -> wxWindow* { return new MediaTestPane(&frame, id); }});
+    rows.push_back({Pane::Media, 115, 30, [](IFrameServices& frame, wxWindowID id) -> wxWindow* {
+                        return new MediaTestPane(&frame.Window(), id);
+                    }});
     return rows;
 }
 
@@ -130,7 +131,7 @@ TEST_F(ChessFramePanesTest, APaneOfOneRowIsMadeLaidOutLikeThePlaceholderAndKeeps
     m_frame->ApplyViewSettings();
     EXPECT_EQ(m_pane->m_volume, 7);
     m_pane->m_volume = 9;
-    m_frame->GetBoard()->SetOrientation(1);
+    m_frame->PaneAs<CBoardWnd>(Pane::Board)->SetOrientation(1);
     m_frame->StoreSettings();
     EXPECT_EQ(m_settings.GetInt(kVolumeKey, 0), 9);
     EXPECT_EQ(m_settings.GetInt(L"Zeziv:SideToShow", 0), 1); // the board's with them
@@ -140,7 +141,7 @@ TEST_F(ChessFramePanesTest, OneCommandReachesTheFocusedPaneFirstAndTheBoardByDef
 {
     ASSERT_NE(m_pane, nullptr);
     m_frame->SetLayout(3);
-    CBoardWnd* board = m_frame->GetBoard();
+    CBoardWnd* board = m_frame->PaneAs<CBoardWnd>(Pane::Board);
     CFrameCommandTarget& commands = m_frame->Commands();
 
     // The pane, also while a window inside it has the focus.
@@ -204,7 +205,8 @@ TEST_F(ChessFramePanesTest, TheNotationPaneFollowsTheFramesGameAndItsClicksMoveI
     notation->SetSize(0, 0, 240, 100);
     const CRect& first = model.GetItem(0).m_fragments.front()->m_rect;
     wxMouseEvent click(wxEVT_LEFT_DOWN);
-    click.SetPosition(wxPoint((first.left + first.right) / 2, (first.top + first.bottom) / 2 - model.GetViewRect().top));
+    click.SetPosition(
+        wxPoint((first.left + first.right) / 2, (first.top + first.bottom) / 2 - model.GetViewRect().top));
     click.SetEventObject(notation);
     notation->GetEventHandler()->ProcessEvent(click);
     EXPECT_EQ(game.GetCurrentCount(), 1);
@@ -267,7 +269,7 @@ protected:
 
 TEST_F(ChessFrameLessonTest, ALessonPlaysInLayout3MovesThePiecesLocksTheGameAndEndsStopped)
 {
-    CMediaWnd* media = m_frame->GetMediaWindow();
+    CMediaWnd* media = m_frame->PaneAs<CMediaWnd>(Pane::Media);
     ASSERT_NE(media, nullptr);
     EXPECT_TRUE(Enabled(ID_MEDIA_LAYOUT));
     EXPECT_TRUE(Enabled(ID_CHESS_MEDIA));
@@ -339,7 +341,7 @@ TEST_F(ChessFramePanesTest, TheEnginePaneTakesItsKeysAnywhereAndThePanelStandsIn
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(engine->GetId(), 111);
     // The keys' commands reach the engine pane wherever the focus is.
-    Focus(m_frame->GetBoard());
+    Focus(m_frame->PaneAs<CBoardWnd>(Pane::Board));
     CFrameCommandTarget& commands = m_frame->Commands();
     for (unsigned command : {ID_MORE_MAINLINES, ID_LESS_MAINLINES, ID_NEXT_BEST, ID_CALCULATE_THREATS, ID_LOCK_ENGINE})
         EXPECT_TRUE(commands.HasCommandHandler(command)) << command;
