@@ -18,6 +18,7 @@
 #include "views/ui/EngineWnd.h"
 #include "views/ui/SmartInfoPanel.h"
 #include "views/ui/NotationWindow.h"
+#include "views/ui/WinClock.h"
 #include "widgets/ui/PaneWindow.h"
 #include "platform/ui/CommandIds.h"
 #include "platform/ui/testing/GuiTest.h"
@@ -30,6 +31,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 using namespace talvorn;
 
@@ -48,6 +51,18 @@ public:
         m_commands.OnUpdate(ID_LOAD_GAME, [](CCmdUI& ui) { ui.Enable(true); });
         m_child = new wxWindow(this, wxID_ANY, wxDefaultPosition, wxSize(10, 10));
     }
+    // Notes what it was handed and whether the board (attach order 10) and
+    // the clock (40) followed the game at that moment.
+    void FollowGame(CGameNotifier* notifier) override
+    {
+        auto* frame = dynamic_cast<CChessFrame*>(GetParent());
+        const auto follows = [frame](auto* pane) { return pane != nullptr && pane->GetGame() != nullptr ? "1" : "0"; };
+        m_followed.push_back(std::string(notifier != nullptr ? "game" : "none") +
+                             " board:" + follows(frame->PaneAs<CBoardWnd>(Pane::Board)) +
+                             " clock:" + follows(frame->PaneAs<CWinClock>(Pane::Clock)));
+        m_game = notifier != nullptr ? &notifier->GetGame() : nullptr;
+    }
+    void FollowEngine(CEngineNotifier* notifier) override { m_engine = notifier; }
     void LoadSettings(const CSettingsStore& settings) override { m_volume = settings.GetInt(kVolumeKey, 0); }
     void SaveSettings(CSettingsStore& settings) const override { settings.SetInt(kVolumeKey, m_volume); }
     CCmdTarget* CommandTarget() override { return &m_commands; }
@@ -56,6 +71,9 @@ public:
     wxWindow* m_child = nullptr;
     int m_flips = 0;
     int m_volume = 0;
+    std::vector<std::string> m_followed;
+    CGame* m_game = nullptr;
+    CEngineNotifier* m_engine = nullptr;
 };
 
 std::vector<CPaneRow> RowsWithTheTestPane()
@@ -104,7 +122,7 @@ protected:
     MediaTestPane* m_pane = nullptr;
 };
 
-TEST_F(ChessFramePanesTest, APaneOfOneRowIsMadeLaidOutLikeThePlaceholderAndKeepsItsSettings)
+TEST_F(ChessFramePanesTest, APaneOfOneRowIsMadeLaidOutLikeTheProgramsPaneAndKeepsItsSettings)
 {
     ASSERT_NE(m_pane, nullptr);
     EXPECT_EQ(m_pane->GetId(), 115);
@@ -120,10 +138,10 @@ TEST_F(ChessFramePanesTest, APaneOfOneRowIsMadeLaidOutLikeThePlaceholderAndKeeps
         frame->SetClientSize(240, 320);
         frame->SetLayout(3);
     }
-    const wxWindow* placeholder = reference->GetPane(Pane::Media);
-    ASSERT_TRUE(placeholder->IsShown());
+    const wxWindow* programs = reference->GetPane(Pane::Media);
+    ASSERT_TRUE(programs->IsShown());
     EXPECT_TRUE(m_pane->IsShown());
-    EXPECT_EQ(m_pane->GetRect(), placeholder->GetRect());
+    EXPECT_EQ(m_pane->GetRect(), programs->GetRect());
     m_frame->SetLayout(6);
     EXPECT_FALSE(m_pane->IsShown());
 
@@ -177,6 +195,20 @@ TEST_F(ChessFramePanesTest, OneCommandReachesTheFocusedPaneFirstAndTheBoardByDef
     EXPECT_FALSE(m_frame->CanReplaceGame());
     m_frame->SetLessonState(LessonState::Idle);
     EXPECT_TRUE(m_frame->CanReplaceGame());
+}
+
+// The test pane has the media pane's place (30) in the attach order: after
+// the board (10), before the clock (40), when the frame's game is taken up
+// and when it is left.
+TEST_F(ChessFramePanesTest, APaneOfOneRowFollowsTheGameAndTheEngineInTheAttachOrder)
+{
+    ASSERT_NE(m_pane, nullptr);
+    EXPECT_NE(m_pane->m_engine, nullptr);
+    EXPECT_EQ(m_pane->m_game, &m_frame->GetGame());
+    m_pane->m_followed.clear();
+    ASSERT_TRUE(m_frame->SetGame(CGame(), true, false));
+    EXPECT_EQ(m_pane->m_followed, (std::vector<std::string>{"none board:0 clock:1", "game board:1 clock:0"}));
+    EXPECT_EQ(m_pane->m_game, &m_frame->GetGame());
 }
 
 TEST_F(ChessFramePanesTest, TheStatusBarNamesTheGamesOpening)
