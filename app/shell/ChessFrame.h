@@ -60,23 +60,15 @@ class wxTaskBarIcon;
 namespace talvorn {
 
 class CImageToolBar;
-class CBoardWnd;
-class CWinClock;
-class CGameHeaderStatic;
-class CNotationWindow;
 class CChessTextDialog;
-class CMediaWnd;
 
 namespace com {
 class CComRuntime;
 }
 class CFrameDatabaseHost;
 class CFrameCommandHost;
-class CEngineWnd;
-class CSmartInfoPanel;
 class CEngineNotifier;
 class CBookNotifier;
-class CDBSBookWin;
 
 // The frame's game as the game controller enters moves into it: through the
 // game's editing commands with their remembered move-entry action.
