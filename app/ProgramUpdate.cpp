@@ -3,6 +3,7 @@
 #include "app/HttpsClient.h"
 #include "platform/ConnectionManager.h"
 #include "platform/ProgramFolder.h"
+#include "platform/ResourceReaders.h"
 #include "platform/Utf8.h"
 #include "setup/ChildProcess.h"
 #include "setup/DetachedSignature.h"
@@ -72,6 +73,12 @@ std::optional<CProductVersion> ParseProductVersion(std::wstring_view text)
         *parts[part] = value;
     }
     return version;
+}
+
+CProductVersion ReadProductVersion(const CResourceChain& chain)
+{
+    const std::wstring text = ReadVersionString(chain.Find(RT_VERSION, 1), L"ProductVersion");
+    return ParseProductVersion(text).value_or(CProductVersion{});
 }
 
 CProgramUpdate::CProgramUpdate(IUpdateHost& host, const CUpdateSettings& settings, const CProductVersion& version)
