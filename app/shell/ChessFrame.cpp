@@ -573,8 +573,11 @@ void CChessFrame::LoadEngineSettings()
     const bool keepOff = m_engineSettingsLoaded && !kernel.IsEngineOn();
     m_engineSettingsLoaded = true;
     m_frameCommands->LoadEngineSettings(m_settings);
-    // The names in the header are the new engine's.
+    // The names in the header are the new engine's: the program's own
+    // change, so a game the user had not changed stays unchanged.
+    const bool wasChanged = IsGameChanged();
     m_controller->AttachGame(&m_gameHolder);
+    if (!wasChanged) MarkGameUnchanged();
     m_controller->SetEngineOn(!keepOff && kernel.GetEngine().IsLoaded());
 }
 

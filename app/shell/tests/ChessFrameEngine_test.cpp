@@ -111,6 +111,20 @@ TEST_F(ChessFrameEngineTest, TheEngineAnswersTheUsersDragInTheFramesGame)
     talvorn::testing::SaveScreenshot(*m_frame, "frame-engine-answer");
 }
 
+TEST_F(ChessFrameEngineTest, TheEnginesNameInTheHeaderIsNoChangeOfTheUsers)
+{
+    // The first start: the engine loads after the game and writes its name
+    // into the header; replacing that game must not ask about changes.
+    ASSERT_TRUE(m_frame->GetGameController().GetKernel().GetEngine().IsLoaded());
+    EXPECT_FALSE(m_frame->IsGameChanged());
+    m_frame->ApplySettings();
+    EXPECT_FALSE(m_frame->IsGameChanged()) << "the options' OK";
+    Drag(e2, e4);
+    ASSERT_TRUE(PlyReached(2)) << "no answer from the engine";
+    m_frame->ApplySettings();
+    EXPECT_TRUE(m_frame->IsGameChanged()) << "moves played stay a change";
+}
+
 TEST_F(ChessFrameEngineTest, AStoredEngineThatIsGoneLeavesTheInstalledDefault)
 {
     m_settings.SetString(L"AIKernel:EngineName", L"Gone");
