@@ -171,7 +171,10 @@ void CNativeGameDatabase::Open(const std::wstring& path, bool create, bool readO
     RemoveStaleTemporaries(ReplaceJournalPath(path));
     if (HasReplaceJournal(path)) CompleteInterruptedReplace();
     OpenFiles(create, readOnly);
-    if (HasUpdateMark(path)) RecoverInterruptedUpdate(IsReadOnly());
+    if (HasUpdateMark(path))
+        RecoverInterruptedUpdate(IsReadOnly());
+    else
+        CheckCrossIndex();
 }
 
 void CNativeGameDatabase::BeginUpdate()
@@ -366,6 +369,27 @@ bool CNativeGameDatabase::IsCrossIndexWhole()
     } catch (const CFileException&) {
         return false;
     }
+}
+
+void CNativeGameDatabase::CheckCrossIndex()
+{
+    if (!HasCrossIndex()) return;
+    // Only what is served from memory: a check must not read a large
+    // family's files from the disk at every open.
+    for (CStreamFileBase* file : {static_cast<CStreamFileBase*>(&m_headers), static_cast<CStreamFileBase*>(&m_teamIndex),
+                                  static_cast<CStreamFileBase*>(&m_crossSlots),
+                                  static_cast<CStreamFileBase*>(&m_crossChains)}) {
+        if (file->IsOpen() && file->Stream().GetLength() > kMirrorLimit) return;
+    }
+    std::wstring damage;
+    try {
+        damage = CCrossIndex(m_crossSlots, m_crossChains)
+                     .FindChainDamage(m_headers, m_teamIndex.IsOpen() ? &m_teamIndex : nullptr, NameLimits());
+    } catch (const CFileException& error) {
+        DropCrossIndex(error);
+        return;
+    }
+    if (!damage.empty()) DropCrossIndex(CDamagedFileException(m_crossChains.GetPath(), damage));
 }
 
 void CNativeGameDatabase::DropCrossIndex(const CFileException& error)
@@ -576,11 +600,13 @@ void CNativeGameDatabase::AddToCrossIndex(const NativeRecord& record, const Team
 {
     if (!HasCrossIndex()) return;
     CCrossIndex index(m_crossSlots, m_crossChains);
+    // A player (or team) on both sides is listed once: appended twice, the
+    // chain would hold the game twice, which reads as damage.
     const std::pair<int, int32_t> names[] = {{kCrossPlayers, record.white},
-                                             {kCrossPlayers, record.black},
+                                             {kCrossPlayers, record.black != record.white ? record.black : -1},
                                              {kCrossTournaments, record.tournament},
                                              {kCrossTeams, teams.white},
-                                             {kCrossTeams, teams.black}};
+                                             {kCrossTeams, teams.black != teams.white ? teams.black : -1}};
     for (const auto& [kind, name] : names) {
         if (append)
             index.AppendToCrossIndex(kind, name, number);

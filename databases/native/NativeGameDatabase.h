@@ -140,10 +140,10 @@ public:
     // games that cannot be read in full): each text once per open database.
     // Returns the notes not taken before.
     std::vector<std::wstring> TakeNotes();
-    // Compact refuses (CDamagedFileException quoting the notes) while damage
+    // Compact refuses (CDamageNotedException quoting the notes) while damage
     // has been noted, for it would make what the damage hides final, unless
     // this allows it.
-    void AllowCompactingDamage(bool allow) { m_compactDamaged = allow; }
+    void AllowCompactingDamage(bool allow) override { m_compactDamaged = allow; }
 
 private:
     void OpenFiles(bool create, bool readOnly);
@@ -174,6 +174,10 @@ private:
     // The cross index files are whole blocks and the slot table has a slot
     // for every name record that has games.
     bool IsCrossIndexWhole();
+    // At open: the chains checked against the records (see
+    // CCrossIndex::FindChainDamage) when the files are served from memory;
+    // damage is dropped as below.
+    void CheckCrossIndex();
     // The cross index failed while searching: noted, and rebuilt (writable)
     // or closed (read-only, name searches then read the records).
     void DropCrossIndex(const CFileException& error);
