@@ -185,37 +185,35 @@ void CNativeGameDatabase::ReplacePreparedGame(const NativePreparedGame& prepared
     plan.teams = AddNames(prepared.names, plan.record);
     plan.record.annotationOffset = 0;
     if (UseBooster()) plan.signature = prepared.signature;
-    if (prepared.wantsAnnotationBlock && prepared.annotationCount > 0 && m_annotations.IsOpen()) {
-        ReplaceSlotWrite part;
-        part.file = kAnnotationPart;
-        EncodeAnnotationBlock(prepared.annotationRecords, prepared.annotationCount, number, part.bytes);
-        // The game's own block, or where the next game's begins; with no
-        // block after it, at the end of the file.
-        const auto [offset, length] = m_headers.FindDataSlot(number, CNativeHeaderFile::Offset::Annotation);
+    // Where a part goes: the game's own slot, or where the next game's
+    // begins; with no data after it, the end of the file. Returns the
+    // later games' offset shift.
+    const auto place = [&](ReplaceSlotWrite& part, CNativeHeaderFile::Offset which, CNativeDataFile& file,
+                           const auto& slotFor) -> int64_t {
+        const auto [offset, length] = m_headers.FindDataSlot(number, which);
         if (offset != 0) {
             part.offset = static_cast<uint64_t>(offset);
             part.oldSlot = static_cast<uint32_t>(length);
         } else {
-            part.offset = std::max<uint64_t>(m_annotations.GetLength(), kNativeDataHeaderSize);
+            part.offset = std::max<uint64_t>(file.GetLength(), kNativeDataHeaderSize);
         }
-        if (part.offset > 0xFFFFFFFFu) throw CInvalidArgException(L"annotations file full");
-        part.newSlot = AnnotationSlotFor(part.bytes.size(), part.oldSlot);
-        if (length >= 0) plan.annotationDelta = static_cast<int64_t>(part.newSlot) - length;
+        if (part.offset > 0xFFFFFFFFu) throw CInvalidArgException(L"data file full");
+        part.newSlot = slotFor(part.bytes.size(), part.oldSlot);
+        return length >= 0 ? static_cast<int64_t>(part.newSlot) - length : 0;
+    };
+    if (prepared.wantsAnnotationBlock && prepared.annotationCount > 0 && m_annotations.IsOpen()) {
+        ReplaceSlotWrite part;
+        part.file = kAnnotationPart;
+        EncodeAnnotationBlock(prepared.annotationRecords, prepared.annotationCount, number, part.bytes);
+        plan.annotationDelta = place(part, CNativeHeaderFile::Offset::Annotation, m_annotations, AnnotationSlotFor);
         plan.record.annotationOffset = static_cast<uint32_t>(part.offset);
         plan.parts.push_back(std::move(part));
     }
     ReplaceSlotWrite data;
     data.bytes = prepared.gameData;
-    const auto [offset, length] = m_headers.FindDataSlot(number, CNativeHeaderFile::Offset::GameData);
-    if (offset != 0) {
-        data.offset = static_cast<uint64_t>(offset);
-        data.oldSlot = static_cast<uint32_t>(length);
-    } else {
-        data.offset = std::max<uint64_t>(m_gameData.GetLength(), kNativeDataHeaderSize);
-    }
-    if (data.offset > 0xFFFFFFFFu) throw CInvalidArgException(L"game data file full");
-    data.newSlot = GameDataSlotFor(static_cast<uint32_t>(data.bytes.size()), data.oldSlot);
-    if (length >= 0) plan.dataDelta = static_cast<int64_t>(data.newSlot) - length;
+    plan.dataDelta = place(data, CNativeHeaderFile::Offset::GameData, m_gameData, [](uint64_t size, uint32_t old) {
+        return GameDataSlotFor(static_cast<uint32_t>(size), old);
+    });
     plan.record.gameDataOffset = static_cast<uint32_t>(data.offset);
     plan.parts.push_back(std::move(data));
 
