@@ -86,6 +86,10 @@ public:
     // Removes the games marked deleted; removedNumbers (emptied first) gets
     // their numbers in ascending order. The default does nothing.
     virtual void Compact(std::vector<int>& removedNumbers, CProgressSink* progress);
+    // A database that refuses to compact over damage it noted (raising
+    // CDamageNotedException) compacts all the same once this allows it. The
+    // default has nothing to allow.
+    virtual void AllowCompactingDamage(bool) { }
     virtual std::wstring GetPath() = 0;
 };
 

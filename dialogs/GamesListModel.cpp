@@ -2,6 +2,7 @@
 
 #include "dialogs/GamesListColumns.h"
 #include "databases/ListedGames.h"
+#include "databases/native/DamagedFileException.h"
 #include "core/util/Date.h"
 #include "platform/Exception.h"
 #include "platform/Utf8.h"
@@ -300,8 +301,28 @@ void CGamesListModel::RemoveDeletedGames()
     std::unique_ptr<CGameIndexList> taken = TakeGameList();
     std::vector<int> removed;
     CGameDatabase& database = *m_database;
-    try {
+    const auto compact = [&] {
         m_view.RunWithProgress([&database, &removed](CProgressSink& progress) { database.Compact(removed, &progress); });
+    };
+    try {
+        try {
+            compact();
+        } catch (const CDamageNotedException& refusal) {
+            // Damage the database noted would become final: the user decides.
+            if (!m_view.AskYesNo(refusal.GetMessageText() +
+                                 L"\n\nRemove the deleted games all the same? What the damage hides is then lost.")) {
+                SetGameList(std::move(taken));
+                return;
+            }
+            database.AllowCompactingDamage(true);
+            try {
+                compact();
+            } catch (...) {
+                database.AllowCompactingDamage(false);
+                throw;
+            }
+            database.AllowCompactingDamage(false);
+        }
     } catch (...) {
         // The database kept its games: so does the list.
         SetGameList(std::move(taken));

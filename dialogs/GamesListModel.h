@@ -59,6 +59,8 @@ public:
     virtual void RunWithProgress(const std::function<void(CProgressSink&)>& work) = 0;
     // Runs the work under the wait cursor.
     virtual void RunBusy(const std::function<void()>& work) = 0;
+    // True when the user answers the question Yes.
+    virtual bool AskYesNo(const std::wstring& question) = 0;
 
 protected:
     ~IGamesListView() = default;

@@ -1,6 +1,8 @@
 #include "databases/native/CrossIndex.h"
 
 #include <algorithm>
+#include <array>
+#include <string>
 #include <functional>
 #include <iterator>
 #include <map>
@@ -165,6 +167,84 @@ void CCrossIndex::CollectCrossIndexGames(const std::vector<int>& names, int kind
         std::sort(out.begin(), out.end());
         out.erase(std::unique(out.begin(), out.end()), out.end());
     }
+}
+
+std::wstring CCrossIndex::FindChainDamage(CNativeHeaderFile& headers, CTeamIndexFile* teams,
+                                          const CrossIndexLimits& limits)
+{
+    constexpr int kChecked[] = {kCrossPlayers, kCrossTournaments, kCrossTeams};
+    // The names of each game, per kind, -1 for none; a player or team on
+    // both sides of a game is listed once.
+    const int games = headers.GetGameCount();
+    std::vector<std::array<int32_t, 5>> named(static_cast<size_t>(games), {-1, -1, -1, -1, -1});
+    int64_t expected[kSlotPairs] = {};
+    const auto name = [&](int game, int at, int kind, int32_t slot) {
+        if (slot < 0 || slot >= limits.slots[kind]) return;
+        named[static_cast<size_t>(game)][static_cast<size_t>(at)] = slot;
+        ++expected[kind];
+    };
+    std::vector<NativeRecord> records;
+    for (int first = 0; first < games;) {
+        const int count = headers.ReadRecords(records, first, std::min(kBatch, games - first));
+        if (count == 0) break;
+        for (int i = 0; i < count; ++i) {
+            const NativeRecord& record = records[static_cast<size_t>(i)];
+            name(first + i, 0, kCrossPlayers, record.white);
+            if (record.black != record.white) name(first + i, 1, kCrossPlayers, record.black);
+            name(first + i, 2, kCrossTournaments, record.tournament);
+        }
+        first += count;
+    }
+    std::vector<TeamPair> pairs;
+    for (int first = 0; teams != nullptr && first < std::min(games, teams->GetCount());) {
+        const int count = teams->ReadBatch(pairs, first, std::min(kBatch, games - first));
+        if (count == 0) break;
+        for (int i = 0; i < count; ++i) {
+            const TeamPair& pair = pairs[static_cast<size_t>(i)];
+            name(first + i, 3, kCrossTeams, pair.white);
+            if (pair.black != pair.white) name(first + i, 4, kCrossTeams, pair.black);
+        }
+        first += count;
+    }
+    const auto names = [&](int game, int kind, int32_t slot) {
+        const auto& of = named[static_cast<size_t>(game)];
+        if (kind == kCrossPlayers) return of[0] == slot || of[1] == slot;
+        if (kind == kCrossTournaments) return of[2] == slot;
+        return of[3] == slot || of[4] == slot;
+    };
+    const int blocks = m_chains.GetBlockCount();
+    std::vector<bool> used(static_cast<size_t>(std::max(blocks, 0)), false);
+    int64_t listed[kSlotPairs] = {};
+    ChainBlock chain;
+    for (int slot = 0; slot < m_slots.GetBlockCount(); ++slot) {
+        for (const int kind : kChecked) {
+            const SlotPair pair = m_slots.ReadSlotPair(slot, kind);
+            if (pair.first == -1 && pair.last == -1) continue;
+            if (slot >= limits.slots[kind]) return L"a chain belongs to no name";
+            int previous = -1;
+            int32_t last = -1;
+            for (int32_t block = pair.first; block != -1; block = chain.next) {
+                if (block < 0 || block >= blocks) return L"a chain names a block outside the file";
+                if (used[static_cast<size_t>(block)]) return L"a chain block is on two chains, or a chain runs in a cycle";
+                used[static_cast<size_t>(block)] = true;
+                m_chains.ReadBlock(block, chain);
+                for (int i = 0; i < chain.count; ++i) {
+                    const int game = chain.entries[static_cast<size_t>(i)] - 1;
+                    if (game <= previous) return L"a chain's games are out of order";
+                    if (game >= games) return L"a chain lists a game beyond the games";
+                    if (!names(game, kind, slot)) return L"a chain lists a game of another name";
+                    previous = game;
+                    ++listed[kind];
+                }
+                last = block;
+            }
+            if (last != pair.last) return L"a chain does not end where its slot says";
+        }
+    }
+    for (const int kind : kChecked) {
+        if (listed[kind] != expected[kind]) return L"a chain misses a game of its name";
+    }
+    return {};
 }
 
 } // namespace talvorn

@@ -46,6 +46,13 @@ public:
     // every name record, so that a table cut short shows (CoversNames).
     void RebuildCrossIndex(CNativeHeaderFile& headers, CTeamIndexFile* teams, const CrossIndexLimits& limits,
                            CProgressSink* progress);
+    // What is wrong with the chains of players, tournaments and teams (empty
+    // when nothing): each must list once, ascending, exactly the games whose
+    // record (or team index pair) names it. Reads the records and each chain
+    // block once (a block on two chains is damage), so it takes time and
+    // memory (20 bytes a game) linear in the files. Sources and annotators
+    // are filled only by a rebuild and are not checked.
+    std::wstring FindChainDamage(CNativeHeaderFile& headers, CTeamIndexFile* teams, const CrossIndexLimits& limits);
     // Extends the slot table with empty slots up to the largest limit.
     void CoverNames(const CrossIndexLimits& limits);
 

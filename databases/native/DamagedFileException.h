@@ -20,4 +20,12 @@ public:
     std::wstring m_reason;
 };
 
+// A database refused work that would make noted damage final (a compaction
+// that would drop what a damaged file hides); the caller may ask the user and
+// allow it.
+class CDamageNotedException : public CDamagedFileException {
+public:
+    using CDamagedFileException::CDamagedFileException;
+};
+
 } // namespace talvorn

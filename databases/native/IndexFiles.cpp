@@ -80,24 +80,43 @@ void CGameIndexFile::WriteOffset(int number, uint32_t offset)
     if (number >= m_count) SetCount(number + 1);
 }
 
+int CGameIndexFile::ReadEntries(std::vector<uint32_t>& entries, int first, int n)
+{
+    entries.clear();
+    if (first < 0 || first >= m_count || n <= 0) return 0;
+    const int count = std::min(n, m_count - first);
+    std::vector<uint8_t> buffer(static_cast<size_t>(count) * 4, 0);
+    CFile& stream = Stream();
+    stream.Seek(4 * (static_cast<int64_t>(first) + 1), SeekFrom::Begin);
+    const size_t got = ReadExact(stream, buffer.data(), buffer.size()) / 4;
+    for (size_t i = 0; i < got; ++i)
+        entries.push_back(GetLittle32(buffer.data() + 4 * i));
+    return static_cast<int>(got);
+}
+
+void CGameIndexFile::WriteEntries(const std::vector<uint32_t>& entries, int first)
+{
+    if (first < 0 || entries.empty()) return;
+    std::vector<uint8_t> buffer(entries.size() * 4);
+    for (size_t i = 0; i < entries.size(); ++i)
+        PutLittle32(buffer.data() + 4 * i, entries[i]);
+    CFile& stream = Stream();
+    stream.Seek(4 * (static_cast<int64_t>(first) + 1), SeekFrom::Begin);
+    stream.Write(buffer.data(), buffer.size());
+    const int end = first + static_cast<int>(entries.size());
+    if (end > m_count) SetCount(end);
+}
+
 void CGameIndexFile::ShiftOffsets(int first, int64_t delta)
 {
     if (delta == 0) return;
-    CFile& stream = Stream();
-    std::vector<uint8_t> buffer;
+    std::vector<uint32_t> entries;
     for (int at = std::max(first, 0); at < m_count;) {
-        const int count = std::min(kBatch, m_count - at);
-        buffer.assign(static_cast<size_t>(count) * 4, 0);
-        const int64_t position = 4 * (static_cast<int64_t>(at) + 1);
-        stream.Seek(position, SeekFrom::Begin);
-        ReadExact(stream, buffer.data(), buffer.size());
-        for (int i = 0; i < count; ++i) {
-            uint8_t* entry = buffer.data() + 4 * static_cast<size_t>(i);
-            PutLittle32(entry, static_cast<uint32_t>(GetLittle32(entry) + delta));
-        }
-        stream.Seek(position, SeekFrom::Begin);
-        stream.Write(buffer.data(), buffer.size());
-        at += count;
+        if (ReadEntries(entries, at, kBatch) == 0) break;
+        for (uint32_t& entry : entries)
+            entry = static_cast<uint32_t>(entry + delta);
+        WriteEntries(entries, at);
+        at += static_cast<int>(entries.size());
     }
 }
 

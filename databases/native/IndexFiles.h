@@ -30,6 +30,11 @@ public:
     // The offset of game n; false when n has no entry.
     bool ReadOffset(int number, uint32_t& offset);
     void WriteOffset(int number, uint32_t offset);
+    // Up to n entries from first in one read; returns how many.
+    int ReadEntries(std::vector<uint32_t>& entries, int first, int n);
+    // Writes the entries from first on in one write, the count growing to
+    // cover them.
+    void WriteEntries(const std::vector<uint32_t>& entries, int first);
     // Adds delta to the entries of games first .. count - 1, in batches.
     void ShiftOffsets(int first, int64_t delta);
 

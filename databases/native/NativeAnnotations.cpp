@@ -156,24 +156,35 @@ uint32_t EncodeAnnotationRecords(const CGame& game, std::vector<uint8_t>& record
     return written;
 }
 
+uint32_t AnnotationSlotFor(uint64_t blockLength, uint32_t oldSlotLength)
+{
+    if (blockLength > 0xFFFFFFFFu - kBlockSpare) throw CInvalidArgException(L"annotation block too long");
+    return blockLength > oldSlotLength ? static_cast<uint32_t>(blockLength) + kBlockSpare : oldSlotLength;
+}
+
+void EncodeAnnotationBlock(const std::vector<uint8_t>& records, uint32_t recordCount, int gameNumber,
+                           std::vector<uint8_t>& block)
+{
+    const uint64_t total = records.size() + kBlockRecordLength;
+    if (total > 0xFFFFFFFFu) throw CInvalidArgException(L"annotation block too long");
+    CMemFile head;
+    WriteAnnotationHeader(head, gameNumber + 1, AnnotationBlockInfo, kBlockRecordLength);
+    WriteAnnotationBlockInfo(head, recordCount + 1, static_cast<uint32_t>(total));
+    block = head.TakeBytes();
+    block.insert(block.end(), records.begin(), records.end());
+}
+
 uint32_t WriteAnnotationBlock(CNativeDataFile& file, const std::vector<uint8_t>& records, uint32_t recordCount,
                               int gameNumber, uint64_t offset, uint32_t oldSlotLength)
 {
     if (recordCount == 0) return oldSlotLength;
-    const uint64_t total = records.size() + kBlockRecordLength;
-    if (total > 0xFFFFFFFFu - kBlockSpare) throw CInvalidArgException(L"annotation block too long");
-    uint32_t slot = oldSlotLength;
-    if (total > oldSlotLength) {
-        slot = static_cast<uint32_t>(total) + kBlockSpare;
-        file.ResizeSlot(offset, oldSlotLength, slot);
-    }
-    CMemFile block;
-    WriteAnnotationHeader(block, gameNumber + 1, AnnotationBlockInfo, kBlockRecordLength);
-    WriteAnnotationBlockInfo(block, recordCount + 1, static_cast<uint32_t>(total));
-    block.Write(records.data(), records.size());
+    std::vector<uint8_t> block;
+    EncodeAnnotationBlock(records, recordCount, gameNumber, block);
+    const uint32_t slot = AnnotationSlotFor(block.size(), oldSlotLength);
+    if (slot != oldSlotLength) file.ResizeSlot(offset, oldSlotLength, slot);
     CFile& stream = file.Stream();
     stream.Seek(static_cast<int64_t>(offset), SeekFrom::Begin);
-    stream.Write(block.Bytes().data(), block.Bytes().size());
+    stream.Write(block.data(), block.size());
     file.LengthChanged();
     return slot;
 }

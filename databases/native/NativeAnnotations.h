@@ -53,6 +53,14 @@ uint32_t WriteAnnotations(CNativeDataFile& file, const CGame& game, int gameNumb
 uint32_t EncodeAnnotationRecords(const CGame& game, std::vector<uint8_t>& records);
 uint32_t WriteAnnotationBlock(CNativeDataFile& file, const std::vector<uint8_t>& records, uint32_t recordCount,
                               int gameNumber, uint64_t offset, uint32_t oldSlotLength);
+// The block of a game number around its records, as WriteAnnotationBlock
+// writes it.
+void EncodeAnnotationBlock(const std::vector<uint8_t>& records, uint32_t recordCount, int gameNumber,
+                           std::vector<uint8_t>& block);
+// The slot a block of blockLength takes in a slot of oldSlotLength
+// (kAppendSlot at the end of the file): the old one while it fits, else the
+// block's length + 2048.
+uint32_t AnnotationSlotFor(uint64_t blockLength, uint32_t oldSlotLength);
 // Gives the block at offset another game number (after its game moved);
 // false when no block record starts there.
 bool RewriteBlockGameNumber(CNativeDataFile& file, uint64_t offset, int gameNumber);

@@ -105,7 +105,7 @@ void CNativeGameDatabase::Compact(std::vector<int>& removedNumbers, CProgressSin
         std::wstring notes;
         for (const std::wstring& note : m_damage)
             notes += (notes.empty() ? L"" : L"; ") + note;
-        throw CDamagedFileException(m_path, L"not compacted, for compaction would make the damage final (" + notes + L")");
+        throw CDamageNotedException(m_path, L"not compacted, for compaction would make the damage final (" + notes + L")");
     }
     const int count = GetGameCount();
     if (progress != nullptr) progress->SetRange(3 * static_cast<int64_t>(count));

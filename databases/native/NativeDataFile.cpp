@@ -144,13 +144,15 @@ uint32_t CNativeDataFile::WriteGameData(const CGame& game, uint64_t offset, uint
     return WriteGameRecord(record, offset, oldSlotLength);
 }
 
+uint32_t GameDataSlotFor(uint32_t recordLength, uint32_t oldSlotLength)
+{
+    return recordLength > oldSlotLength ? recordLength + kSlotSpare : oldSlotLength;
+}
+
 uint32_t CNativeDataFile::WriteGameRecord(const std::vector<uint8_t>& record, uint64_t offset, uint32_t oldSlotLength)
 {
-    uint32_t slot = std::max(static_cast<uint32_t>(record.size()), oldSlotLength);
-    if (slot > oldSlotLength) {
-        slot += kSlotSpare;
-        ResizeSlot(offset, oldSlotLength, slot);
-    }
+    const uint32_t slot = GameDataSlotFor(static_cast<uint32_t>(record.size()), oldSlotLength);
+    if (slot != oldSlotLength) ResizeSlot(offset, oldSlotLength, slot);
     CFile& stream = Stream();
     stream.Seek(static_cast<int64_t>(offset), SeekFrom::Begin);
     stream.Write(record.data(), record.size());

@@ -24,6 +24,10 @@ constexpr uint32_t kMaxGameRecordLength = 0xFFFFFF;
 // The game data record of a game (head, set-up block, move stream). A record
 // past the 24-bit length is refused with CInvalidArgException.
 void EncodeGameDataRecord(const CGame& game, std::vector<uint8_t>& record);
+// The slot a record of recordLength takes in a slot of oldSlotLength
+// (kAppendSlot at the end of the file): the old one while it fits, else the
+// record's length + 256.
+uint32_t GameDataSlotFor(uint32_t recordLength, uint32_t oldSlotLength);
 
 class CNativeDataFile : public CStreamFileBase {
 public:

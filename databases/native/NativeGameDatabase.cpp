@@ -10,6 +10,7 @@
 #include "databases/native/CompactionJournal.h"
 #include "databases/native/NativeAnnotations.h"
 #include "databases/native/UpdateMark.h"
+#include "platform/AtomicFile.h"
 #include "platform/Utf8.h"
 
 #include <algorithm>
@@ -165,8 +166,13 @@ void CNativeGameDatabase::Open(const std::wstring& path, bool create, bool readO
 {
     m_path = path;
     RecoverCompaction(path);
+    RemoveStaleTemporaries(ReplaceJournalPath(path));
+    if (HasReplaceJournal(path)) CompleteInterruptedReplace();
     OpenFiles(create, readOnly);
-    if (HasUpdateMark(path)) RecoverInterruptedUpdate(IsReadOnly());
+    if (HasUpdateMark(path))
+        RecoverInterruptedUpdate(IsReadOnly());
+    else
+        CheckCrossIndex();
 }
 
 void CNativeGameDatabase::BeginUpdate()
@@ -361,6 +367,27 @@ bool CNativeGameDatabase::IsCrossIndexWhole()
     } catch (const CFileException&) {
         return false;
     }
+}
+
+void CNativeGameDatabase::CheckCrossIndex()
+{
+    if (!HasCrossIndex()) return;
+    // Only what is served from memory: a check must not read a large
+    // family's files from the disk at every open.
+    for (CStreamFileBase* file : {static_cast<CStreamFileBase*>(&m_headers), static_cast<CStreamFileBase*>(&m_teamIndex),
+                                  static_cast<CStreamFileBase*>(&m_crossSlots),
+                                  static_cast<CStreamFileBase*>(&m_crossChains)}) {
+        if (file->IsOpen() && file->Stream().GetLength() > kMirrorLimit) return;
+    }
+    std::wstring damage;
+    try {
+        damage = CCrossIndex(m_crossSlots, m_crossChains)
+                     .FindChainDamage(m_headers, m_teamIndex.IsOpen() ? &m_teamIndex : nullptr, NameLimits());
+    } catch (const CFileException& error) {
+        DropCrossIndex(error);
+        return;
+    }
+    if (!damage.empty()) DropCrossIndex(CDamagedFileException(m_crossChains.GetPath(), damage));
 }
 
 void CNativeGameDatabase::DropCrossIndex(const CFileException& error)
@@ -571,11 +598,13 @@ void CNativeGameDatabase::AddToCrossIndex(const NativeRecord& record, const Team
 {
     if (!HasCrossIndex()) return;
     CCrossIndex index(m_crossSlots, m_crossChains);
+    // A player (or team) on both sides is listed once: appended twice, the
+    // chain would hold the game twice, which reads as damage.
     const std::pair<int, int32_t> names[] = {{kCrossPlayers, record.white},
-                                             {kCrossPlayers, record.black},
+                                             {kCrossPlayers, record.black != record.white ? record.black : -1},
                                              {kCrossTournaments, record.tournament},
                                              {kCrossTeams, teams.white},
-                                             {kCrossTeams, teams.black}};
+                                             {kCrossTeams, teams.black != teams.white ? teams.black : -1}};
     for (const auto& [kind, name] : names) {
         if (append)
             index.AppendToCrossIndex(kind, name, number);
@@ -658,48 +687,8 @@ void CNativeGameDatabase::ReplaceGame(const CGame& game, int number)
     CheckNumber(number);
     const NativeRecord old = m_headers.ReadRecord(number);
     if (!old.IsGame()) throw CInvalidArgException(L"not a game");
-    const NativePreparedGame prepared = PrepareGame(game, false);
-    Update([&] { ReplacePreparedGame(game, prepared, old, number); });
-}
-
-void CNativeGameDatabase::ReplacePreparedGame(const CGame& game, const NativePreparedGame& prepared,
-                                              const NativeRecord& old, int number)
-{
-    ReleaseNames(old, ReadTeams(number), number, true);
-    m_positionIndexCurrent = false;
-    NativeRecord record = prepared.record;
-    const TeamPair teams = AddNames(prepared.names, record);
-    record.gameDataOffset = old.gameDataOffset;
-    const auto dataSlot = m_headers.FindDataSlot(number, CNativeHeaderFile::Offset::GameData);
-    const auto oldDataLength = static_cast<uint32_t>(dataSlot.second);
-    int64_t annotationDelta = 0;
-    if (prepared.wantsAnnotationBlock && m_annotations.IsOpen()) {
-        const auto [offset, length] = m_headers.FindDataSlot(number, CNativeHeaderFile::Offset::Annotation);
-        if (offset != 0) {
-            const auto oldLength = static_cast<uint32_t>(length);
-            const uint32_t newLength =
-                WriteAnnotationBlock(m_annotations, prepared.annotationRecords, prepared.annotationCount, number,
-                                     static_cast<uint64_t>(offset), oldLength);
-            record.annotationOffset = static_cast<uint32_t>(offset);
-            if (length >= 0) annotationDelta = static_cast<int64_t>(newLength) - length;
-        } else {
-            const uint64_t end = std::max<uint64_t>(m_annotations.GetLength(), kNativeDataHeaderSize);
-            WriteAnnotationBlock(m_annotations, prepared.annotationRecords, prepared.annotationCount, number, end,
-                                 kAppendSlot);
-            record.annotationOffset = m_annotations.GetLength() > end ? static_cast<uint32_t>(end) : 0;
-        }
-    }
-    const uint32_t newDataLength = m_gameData.WriteGameRecord(prepared.gameData, old.gameDataOffset, oldDataLength);
-    m_headers.WriteRecord(record, number);
-    m_teamIndex.Write(number, teams);
-    const int64_t dataDelta = dataSlot.second < 0 ? 0 : static_cast<int64_t>(newDataLength) - dataSlot.second;
-    m_headers.ShiftDataOffsets(number + 1, dataDelta, annotationDelta);
-    if (m_gameIndex.IsOpen()) {
-        m_gameIndex.ShiftOffsets(number + 1, dataDelta);
-        if (number < m_gameIndex.GetCount()) m_gameIndex.WriteOffset(number, record.gameDataOffset);
-    }
-    if (UseBooster()) m_booster.UpdateGame(game, number);
-    AddToCrossIndex(record, teams, number, false);
+    const NativePreparedGame prepared = PrepareGame(game, UseBooster());
+    Update([&] { ReplacePreparedGame(prepared, old, number); });
 }
 
 void CNativeGameDatabase::ReplaceHeader(const CGameHeader& header, int number)

@@ -35,6 +35,8 @@ void CollectPlayerSlots(CPlayerFile& players, const CPlayerNameMatch& name, std:
 // equal, its site and title the start of the stored ones, case ignored.
 int MatchTournament(const TournamentRecord& key, const TournamentRecord& record);
 
+struct ReplacePlan;
+
 class CNativeGameDatabase : public CGameDatabase {
 public:
     CNativeGameDatabase();
@@ -45,7 +47,9 @@ public:
     // a missing annotations file means no annotations, a missing or damaged
     // cross index means name searches scan the records. A compaction that was
     // killed is completed first when it had committed, its files removed
-    // when it had not (see CompactionJournal.h).
+    // when it had not (see CompactionJournal.h); so is a replace whose
+    // journal stands (see UpdateMark.h), read-only or not: a family that
+    // cannot be written then raises CDamagedFileException.
     void Open(const std::wstring& path, bool create, bool readOnly);
 
     int GetGameCount() override;
@@ -141,10 +145,10 @@ public:
     // games that cannot be read in full): each text once per open database.
     // Returns the notes not taken before.
     std::vector<std::wstring> TakeNotes();
-    // Compact refuses (CDamagedFileException quoting the notes) while damage
+    // Compact refuses (CDamageNotedException quoting the notes) while damage
     // has been noted, for it would make what the damage hides final, unless
     // this allows it.
-    void AllowCompactingDamage(bool allow) { m_compactDamaged = allow; }
+    void AllowCompactingDamage(bool allow) override { m_compactDamaged = allow; }
 
 private:
     void OpenFiles(bool create, bool readOnly);
@@ -175,6 +179,10 @@ private:
     // The cross index files are whole blocks and the slot table has a slot
     // for every name record that has games.
     bool IsCrossIndexWhole();
+    // At open: the chains checked against the records (see
+    // CCrossIndex::FindChainDamage) when the files are served from memory;
+    // damage is dropped as below.
+    void CheckCrossIndex();
     // The cross index failed while searching: noted, and rebuilt (writable)
     // or closed (read-only, name searches then read the records).
     void DropCrossIndex(const CFileException& error);
@@ -189,8 +197,15 @@ private:
     // and, with the cross index, game number off their chains.
     void ReleaseNames(const NativeRecord& record, const TeamPair& teams, int number, bool chains);
     void AddToCrossIndex(const NativeRecord& record, const TeamPair& teams, int number, bool append);
-    void ReplacePreparedGame(const CGame& game, const NativePreparedGame& prepared, const NativeRecord& old,
-                             int number);
+    // A replace goes through a redo journal (see NativeReplace.cpp).
+    void ReplacePreparedGame(const NativePreparedGame& prepared, const NativeRecord& old, int number);
+    void WriteReplaceJournal(const ReplacePlan& plan);
+    // Reads the journal and, with apply, makes its changes; a journal that
+    // makes no sense raises CDamagedFileException (read it without apply
+    // first to refuse it before any change).
+    void RunReplaceJournal(bool apply);
+    // At open, with a journal standing: applies it and removes it.
+    void CompleteInterruptedReplace();
     TeamPair ReadTeams(int number);
     // Appends, ascending, the numbers of the games whose record passes test.
     void ScanGames(std::vector<int>& output, const std::function<bool(const NativeRecord&)>& test);

@@ -12,13 +12,24 @@
 
 namespace talvorn {
 
-std::wstring UpdateMarkPath(const std::wstring& headerPath) { return headerPath + L".updating"; }
+namespace {
 
-bool HasUpdateMark(const std::wstring& headerPath)
+bool Stands(const std::wstring& path)
 {
     struct stat info {};
-    return ::lstat(WideToUtf8(NativePath(UpdateMarkPath(headerPath))).c_str(), &info) == 0;
+    return ::lstat(WideToUtf8(NativePath(path)).c_str(), &info) == 0;
 }
+
+void Remove(const std::wstring& path)
+{
+    if (::unlink(WideToUtf8(NativePath(path)).c_str()) != 0 && errno != ENOENT) CFileException::ThrowErrno(errno, path);
+}
+
+} // namespace
+
+std::wstring UpdateMarkPath(const std::wstring& headerPath) { return headerPath + L".updating"; }
+
+bool HasUpdateMark(const std::wstring& headerPath) { return Stands(UpdateMarkPath(headerPath)); }
 
 void SetUpdateMark(const std::wstring& headerPath)
 {
@@ -28,10 +39,12 @@ void SetUpdateMark(const std::wstring& headerPath)
     ::close(fd);
 }
 
-void ClearUpdateMark(const std::wstring& headerPath)
-{
-    const std::wstring path = UpdateMarkPath(headerPath);
-    if (::unlink(WideToUtf8(NativePath(path)).c_str()) != 0 && errno != ENOENT) CFileException::ThrowErrno(errno, path);
-}
+void ClearUpdateMark(const std::wstring& headerPath) { Remove(UpdateMarkPath(headerPath)); }
+
+std::wstring ReplaceJournalPath(const std::wstring& headerPath) { return headerPath + L".replace-journal"; }
+
+bool HasReplaceJournal(const std::wstring& headerPath) { return Stands(ReplaceJournalPath(headerPath)); }
+
+void RemoveReplaceJournal(const std::wstring& headerPath) { Remove(ReplaceJournalPath(headerPath)); }
 
 } // namespace talvorn

@@ -16,4 +16,13 @@ bool HasUpdateMark(const std::wstring& headerPath);
 void SetUpdateMark(const std::wstring& headerPath);
 void ClearUpdateMark(const std::wstring& headerPath);
 
+// A replace of a game is written first as a redo journal,
+// "<header>.replace-journal", which stands (whole, for it is renamed into
+// place) from before the replace's first change to the game data,
+// annotations and header files until its last; whoever opens the family
+// next applies it again (see CNativeGameDatabase::Open).
+std::wstring ReplaceJournalPath(const std::wstring& headerPath);
+bool HasReplaceJournal(const std::wstring& headerPath);
+void RemoveReplaceJournal(const std::wstring& headerPath);
+
 } // namespace talvorn

@@ -199,9 +199,13 @@ TEST(NativeDamage, DamageIsNotedAndCompactionDoesNotMakeItFinal)
         CNativeGameDatabase database;
         database.Open(path, false, false);
         EXPECT_EQ(database.GetGameCount(), kAlphaGames);
+        // The cross index still lists the games cut off: it is rebuilt.
         const std::vector<std::wstring> notes = database.TakeNotes();
-        ASSERT_EQ(notes.size(), 1u);
+        ASSERT_EQ(notes.size(), 2u);
         EXPECT_NE(notes[0].find(L"cut short, it holds 300 of its 600 games"), std::wstring::npos) << WideToUtf8(notes[0]);
+        EXPECT_NE(notes[1].find(L"a chain lists a game beyond the games; the cross index is rebuilt"),
+                  std::wstring::npos)
+            << WideToUtf8(notes[1]);
         database.DeleteGame(0);
         std::vector<int> removed;
         ExpectDamaged([&] { database.Compact(removed, nullptr); }, path.c_str());
@@ -210,10 +214,16 @@ TEST(NativeDamage, DamageIsNotedAndCompactionDoesNotMakeItFinal)
         database.Compact(removed, nullptr);
         EXPECT_EQ(removed, std::vector<int>{0});
     }
-    // A chain whose entries changed: a game of another player, or out of
-    // order. Searches notice it and read the records instead.
-    for (const int32_t entry : {10, 0x7FFFFFF0}) {
-        SCOPED_TRACE(entry);
+    // A chain whose entries changed: a game of another player, out of order,
+    // or one game fewer (its first block's count lowered). The open notices
+    // it and rebuilds the index, or (read-only) has searches read the
+    // records instead.
+    const struct {
+        int at; // in the chain's first block
+        int32_t value;
+    } changes[] = {{12 + 4 * 4, 10}, {12 + 4 * 4, 0x7FFFFFF0}, {8, 12}};
+    for (const auto& [at, value] : changes) {
+        SCOPED_TRACE(value);
         const std::wstring path = CopyFamily(folder);
         int32_t block = -1;
         {
@@ -225,9 +235,7 @@ TEST(NativeDamage, DamageIsNotedAndCompactionDoesNotMakeItFinal)
             block = database.CrossSlots().ReadSlotPair(alpha[0], kCrossPlayers).first;
         }
         ASSERT_GE(block, 0);
-        // The fifth entry of the chain's first block.
-        Patch(folder.File("d.cib"), 12 + 64 * block + 12 + 4 * 4,
-              std::string(reinterpret_cast<const char*>(&entry), 4));
+        Patch(folder.File("d.cib"), 12 + 64 * block + at, std::string(reinterpret_cast<const char*>(&value), 4));
         for (const bool readOnly : {true, false}) {
             CNativeGameDatabase database;
             database.Open(path, false, readOnly);

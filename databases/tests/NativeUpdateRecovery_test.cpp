@@ -14,8 +14,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <thread>
@@ -46,6 +49,20 @@ CGame NumberedGame(int i, int variant = 0)
     return game;
 }
 
+// Game i lengthened and annotated: a replace by it outgrows the game data
+// and annotation slots an import left, and moves the rest of both files.
+CGame GrownGame(int i)
+{
+    CGame game = NumberedGame(i, 3);
+    game.GoToNode(game.GetMainLine(), 2);
+    Play(game, {"g1f3", "b8c6", "f1b5", "a7a6", "b5a4", "g8f6"});
+    game.GetRootNode().m_annotations.SetTextAfter(std::wstring(300, L'x'), 0);
+    game.GoToNode(game.GetMainLine(), 0);
+    return game;
+}
+
+constexpr int kGrownPlies = 8;
+
 int CountPlayerGames(CNativeGameDatabase& database, const std::wstring& name)
 {
     CHeaderSearchMask mask;
@@ -54,14 +71,18 @@ int CountPlayerGames(CNativeGameDatabase& database, const std::wstring& name)
     return database.Search(mask)->GetCount();
 }
 
-// Every player search finds what the headers of the family's games say, and
-// every name record counts the games that name it.
+// Every game reads whole, as stored or as replaced; every player search
+// finds what the headers of the family's games say, and every name record
+// counts the games that name it.
 void ExpectSearchesAgree(CNativeGameDatabase& database)
 {
     std::map<std::wstring, int> expected;
     for (int i = 0; i < database.GetGameCount(); ++i) {
         CGame game;
-        database.ReadGame(game, i);
+        ASSERT_TRUE(database.ReadGameContent(game, i, true, true)) << i;
+        const int plies = game.GetMainLine().GetSize();
+        EXPECT_TRUE(plies == 2 || plies == kGrownPlies) << i;
+        EXPECT_EQ(game.GetRootNode().m_annotations.GetTextAfter().size(), plies == kGrownPlies ? 300u : 0u) << i;
         for (const std::wstring& name : {game.GetHeader().m_white, game.GetHeader().m_black})
             ++expected[name.substr(0, name.find(L','))];
     }
@@ -138,6 +159,31 @@ TEST_F(NativeUpdateRecovery, AMarkedFamilyIsSearchedByItsRecordsAndRepairedWhenW
     ExpectSearchesAgree(database);
 }
 
+TEST_F(NativeUpdateRecovery, AReplaceJournalThatMakesNoSenseIsRefusedBeforeAnyChange)
+{
+    const std::filesystem::path header = WideToUtf8(m_path);
+    const auto bytes = [](const std::filesystem::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string stored = bytes(header);
+    const std::string journals[] = {"not a journal at all", std::string("TVREPL1\n", 8), std::string(64, '\0')};
+    for (const std::string& journal : journals) {
+        std::ofstream(WideToUtf8(ReplaceJournalPath(m_path)), std::ios::binary) << journal;
+        for (const bool readOnly : {true, false}) {
+            CNativeGameDatabase database;
+            EXPECT_THROW(database.Open(m_path, false, readOnly), CDamagedFileException);
+        }
+        EXPECT_EQ(bytes(header), stored);
+    }
+    RemoveReplaceJournal(m_path);
+    CNativeGameDatabase database;
+    database.Open(m_path, false, false);
+    database.ReplaceGame(GrownGame(3), 3);
+    EXPECT_FALSE(HasReplaceJournal(m_path));
+    ExpectSearchesAgree(database);
+}
+
 TEST_F(NativeUpdateRecovery, KilledAppendsAndReplacesLeaveAFamilyWhoseSearchesAgree)
 {
     const std::filesystem::path folder = std::filesystem::path(m_path).parent_path();
@@ -145,9 +191,9 @@ TEST_F(NativeUpdateRecovery, KilledAppendsAndReplacesLeaveAFamilyWhoseSearchesAg
     std::filesystem::create_directories(original);
     for (const char* extension : {"krh", "krp", "krt", "kre", "krs", "krc", "krj", "krg", "kra", "cit", "cib"})
         std::filesystem::copy_file(folder / (std::string("f.") + extension), original / (std::string("f.") + extension));
-    // Each writer appends in bulk, then appends and replaces (in place: the
-    // games keep their length) one game at a time. It tells ready once the
-    // family is open.
+    // Each writer appends in bulk, then appends and replaces one game at a
+    // time: in place (the games keep their length), and by a longer game
+    // (which moves the later games). It tells ready once the family is open.
     const auto write = [this](int ready) {
         CNativeGameDatabase database;
         database.Open(m_path, false, false);
@@ -160,6 +206,7 @@ TEST_F(NativeUpdateRecovery, KilledAppendsAndReplacesLeaveAFamilyWhoseSearchesAg
         for (int i = 0; i < 40; ++i) {
             database.AppendGame(NumberedGame(260 + i));
             database.ReplaceGame(NumberedGame(i, 2), i);
+            if (i % 2 == 0) database.ReplaceGame(GrownGame(40 + i), 40 + i);
         }
     };
     const auto restore = [&] {
@@ -173,6 +220,7 @@ TEST_F(NativeUpdateRecovery, KilledAppendsAndReplacesLeaveAFamilyWhoseSearchesAg
     std::chrono::steady_clock::duration span{};
     constexpr int kRuns = 8;
     int interrupted = 0;
+    int journals = 0;
     for (int run = -1; run < kRuns; ++run) {
         SCOPED_TRACE(run);
         restore();
@@ -204,6 +252,7 @@ TEST_F(NativeUpdateRecovery, KilledAppendsAndReplacesLeaveAFamilyWhoseSearchesAg
         ::kill(child, SIGKILL);
         ::waitpid(child, &status, 0);
         interrupted += HasUpdateMark(m_path) ? 1 : 0;
+        journals += HasReplaceJournal(m_path) ? 1 : 0;
         for (const bool readOnly : {true, false}) {
             CNativeGameDatabase database;
             database.Open(m_path, false, readOnly);
@@ -211,9 +260,11 @@ TEST_F(NativeUpdateRecovery, KilledAppendsAndReplacesLeaveAFamilyWhoseSearchesAg
             ExpectSearchesAgree(database);
         }
         EXPECT_FALSE(HasUpdateMark(m_path));
+        EXPECT_FALSE(HasReplaceJournal(m_path));
     }
     // Kills fell inside an update.
     EXPECT_GT(interrupted, 0);
+    std::printf("kills inside an update %d, inside a replace's journal %d of %d\n", interrupted, journals, kRuns);
 }
 
 } // namespace

@@ -45,6 +45,7 @@ public:
         ++m_busyRuns;
         work();
     }
+    bool AskYesNo(const std::wstring&) override { return false; }
 
     int m_rows = -1;
     int m_busyRuns = 0;

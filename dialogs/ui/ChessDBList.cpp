@@ -52,6 +52,10 @@ CChessDBList::CChessDBList(wxWindow* parent, wxWindowID id, CSettingsStore& sett
         wxMessageBox(wxString(message), GetParent() != nullptr ? GetParent()->GetLabel() : wxString(),
                      wxOK | wxICON_EXCLAMATION, this);
     };
+    m_askYesNo = [this](const std::wstring& question) {
+        return wxMessageBox(wxString(question), GetParent() != nullptr ? GetParent()->GetLabel() : wxString(),
+                            wxYES_NO | wxNO_DEFAULT | wxICON_EXCLAMATION, this) == wxYES;
+    };
     const int height = MedalHeight();
     m_medalImages = std::make_unique<wxImageList>(2 * height, height, false, 0);
     SetImageList(m_medalImages.get());

@@ -36,10 +36,12 @@ public:
     CMessageTargetHandle GetMessageTarget() { return m_messages.GetHandle(); }
 
     // Seams for tests: the game data sheet (true after OK), the progress
-    // dialog and the message that shows a database failure.
+    // dialog, the message that shows a database failure and the Yes/No
+    // question (true for Yes).
     std::function<bool(CGameHeader& header)> m_editGameData;
     std::function<void(const std::function<void(CProgressSink&)>& work)> m_runWithProgress;
     std::function<void(const std::wstring& message)> m_showError;
+    std::function<bool(const std::wstring& question)> m_askYesNo;
 
     // The list's font changed: the bold and struck-out copies follow.
     bool SetFont(const wxFont& font) override;
@@ -64,6 +66,7 @@ private:
     bool EditGameData(CGameHeader& header) override;
     void RunWithProgress(const std::function<void(CProgressSink&)>& work) override;
     void RunBusy(const std::function<void()>& work) override { RunWithBusyCursor(work); }
+    bool AskYesNo(const std::wstring& question) override { return m_askYesNo && m_askYesNo(question); }
 
     void AddColumns();
     void MakeFonts();

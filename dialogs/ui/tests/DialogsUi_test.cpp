@@ -41,11 +41,14 @@
 #include "core/chess/NagText.h"
 #include "databases/FileFormats.h"
 #include "databases/GameDatabase.h"
+#include "databases/native/NativeGameDatabase.h"
+#include "core/util/ProgressJob.h"
 #include "widgets/ui/ContextMenu.h"
 #include "widgets/ui/DialogHeader.h"
 #include "widgets/ui/SheetPropertyPage.h"
 #include "widgets/ui/FileDialogEx.h"
 #include "platform/CommandTable.h"
+#include "platform/Utf8.h"
 #include "platform/ui/testing/GuiTest.h"
 #include "platform/ui/testing/ScriptedDialogs.h"
 
@@ -940,6 +943,63 @@ TEST_F(DialogsUiTest, DBDialogFiltersAPgnDatabaseAndHandsBackWhatItEndsWith)
     EXPECT_EQ(settings.GetBlob(L"ChessDBList:ColWidthArray")[4], 77) << "the width set on the White column";
     EXPECT_EQ(dialogs.Pending(), 0u);
     ClearFileFormats();
+    std::filesystem::remove_all(folder);
+}
+
+// Remove Deleted Games over a native database whose header file was cut
+// short: the refusal comes as a Yes/No question quoting the note; No keeps
+// every game and shows no error, Yes removes the deleted game all the same.
+TEST_F(DialogsUiTest, RemoveDeletedGamesOverNotedDamageAsksBeforeGoingAhead)
+{
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("damaged_compact_ui_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const std::wstring path = (folder / "f.krh").wstring();
+    {
+        CNativeGameDatabase database;
+        database.Open(path, true, false);
+        for (int i = 0; i < 4; ++i) {
+            CGame game;
+            CGameHeader header;
+            header.m_white = L"White " + std::to_wstring(i);
+            game.SetHeader(header);
+            database.AppendGame(game);
+        }
+        database.DeleteGame(1);
+    }
+    std::filesystem::resize_file(folder / "f.krh", 46 * 4); // three of the four records
+    CNativeGameDatabase database;
+    database.Open(path, false, false);
+    ASSERT_EQ(database.GetGameCount(), 3);
+    CSettingsStore settings;
+    auto* list = new CChessDBList(m_frame, wxID_ANY, settings, wxPoint(0, 0), wxSize(480, 240), ProgramTexts());
+    std::vector<std::wstring> questions;
+    std::vector<std::wstring> errors;
+    bool yes = false;
+    list->m_askYesNo = [&](const std::wstring& question) {
+        questions.push_back(question);
+        return yes;
+    };
+    list->m_showError = [&errors](const std::wstring& message) { errors.push_back(message); };
+    list->m_runWithProgress = [](const std::function<void(CProgressSink&)>& work) { CProgressJob().Run(work); };
+    list->Model().SetDatabase(&database);
+
+    EXPECT_TRUE(list->ExecuteCommand(kRemoveDeletedGamesCommand));
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_NE(questions[0].find(L"it holds 3 of its 4 games"), std::wstring::npos) << WideToUtf8(questions[0]);
+    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(database.GetGameCount(), 3) << "No keeps every game";
+    EXPECT_EQ(list->GetItemCount(), 3);
+
+    yes = true;
+    EXPECT_TRUE(list->ExecuteCommand(kRemoveDeletedGamesCommand));
+    EXPECT_EQ(questions.size(), 2u);
+    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(database.GetGameCount(), 2);
+    EXPECT_EQ(list->GetItemCount(), 2);
+    EXPECT_EQ(list->GetCell(1, kColumnWhite).m_text, L"White 2");
+    list->Model().SetDatabase(nullptr);
+    list->Destroy();
     std::filesystem::remove_all(folder);
 }
 
