@@ -36,6 +36,10 @@ public:
     int ShowModal() override;
     bool Show(bool show = true) override;
 
+    // The widest page the work area leaves room for, once the sheet found
+    // its pages too wide for it (wxDefaultSize until then).
+    wxSize PageLimit() const { return m_pageLimit; }
+
     // Ends the sheet as cancelled.
     void EndWithCancel();
     // What OK does before the sheet ends: the active page saves (false when
@@ -44,6 +48,7 @@ public:
 
 private:
     void Prepare();
+    void FitPagesToWorkArea();
     void OnPageChanging(wxBookCtrlEvent& event);
     void OnPageChanged(wxBookCtrlEvent& event);
     void OnOk(wxCommandEvent& event);
@@ -51,6 +56,7 @@ private:
     std::vector<CSheetPropertyPage*> m_pages;
     int m_startPage = 0;
     bool m_prepared = false;
+    wxSize m_pageLimit = wxDefaultSize;
 };
 
 } // namespace talvorn
