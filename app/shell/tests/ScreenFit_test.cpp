@@ -170,9 +170,7 @@ void CheckDialog(wxDialog& dialog, std::vector<std::string>& faults)
 // Faults still open, named by the dialog or pane they are in: reported, not
 // failed, until they are mended (each one a line of its own to delete).
 const char* const kOpenFaults[] = {
-    "Media",                   // the media pane's sliders are taller than its layout rows
-    "Database: wxWindow 1061", // the games list reaches under the OK row on a desktop
-    "wxComboBox 1010",         // the game data page's last row (ECO, Result) is below the page
+    "wxComboBox 1010", // the game data page's last row (ECO, Result) is below the page
     "wxTextCtrl 1009",
     "\"ECO:\"",
     "\"Result:\"",
@@ -236,13 +234,14 @@ protected:
 };
 
 // Commands whose work is not a dialog of the program: leaving, the network,
-// the help viewer, the clipboard (the game copied there would outlive the
-// test).
+// the help viewer, and copying to the clipboard, which the display shares
+// with the other suites running beside this one (a copy that another
+// program takes over stays with the toolkit and shows as a leak).
 bool IsSkippedCommand(unsigned command)
 {
     switch (command) {
-    case ID_COPY_POSITION:
     case ID_EDIT_COPY:
+    case ID_COPY_POSITION:
     case ID_APP_EXIT:
     case ID_UPDATE_PROGRAM:
     case ID_ONLINE_DATABASE:
