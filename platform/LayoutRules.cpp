@@ -36,9 +36,10 @@ int SnapToStep(int value, int step)
 std::optional<CRect> SnapRectToGrid(const CRect& child, const CRect& parentClient, int step)
 {
     if (step <= 0 || step % 2 != 0) return std::nullopt;
-    const int left = SnapToStep(child.left, step);
-    const int top = SnapToStep(child.top, step);
-    CRect snapped{left, top, left + SnapToStep(child.Width(), step), top + SnapToStep(child.Height(), step)};
+    // Each edge on its own: controls that touch stay touching, where a
+    // rounded width could push a control over its neighbour.
+    CRect snapped{SnapToStep(child.left, step), SnapToStep(child.top, step), SnapToStep(child.right, step),
+                  SnapToStep(child.bottom, step)};
     snapped = IntersectRect(snapped, parentClient);
     if (snapped == child) return std::nullopt;
     return snapped;

@@ -21,7 +21,7 @@ int DialogGridStep(int dpiX);
 // value when the remainder by step is 0, rounded down below half a step,
 // else up (halves up).
 int SnapToStep(int value, int step);
-// The child's rectangle snapped (left, top, width, height each) and clipped to
+// The child's rectangle snapped (each edge) and clipped to
 // the parent's client rectangle; nothing when the step is odd or the result
 // equals the child.
 std::optional<CRect> SnapRectToGrid(const CRect& child, const CRect& parentClient, int step);

@@ -115,6 +115,12 @@ TEST(LayoutRules, SnapsToTheGridOnlyWithAnEvenStep)
     EXPECT_FALSE(SnapRectToGrid(CRect::FromSize(13, 22, 50, 21), parent, 5));
     EXPECT_FALSE(SnapRectToGrid(CRect::FromSize(12, 24, 52, 20), parent, 4)); // already on the grid
     EXPECT_EQ(SnapRectToGrid(CRect::FromSize(222, 190, 19, 10), parent, 4), (CRect{224, 192, 240, 200}));
+    // Neighbours that touch stay clear of each other (rounding the widths up
+    // and the second one's left down made them overlap by 4).
+    const auto first = SnapRectToGrid(CRect::FromSize(42, 36, 35, 32), parent, 4);
+    const auto second = SnapRectToGrid(CRect::FromSize(77, 36, 35, 32), parent, 4);
+    ASSERT_TRUE(first && second);
+    EXPECT_LE(first->right, second->left);
 }
 
 TEST(LayoutRules, CentringAndEdges)

@@ -4,6 +4,7 @@
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/clntdata.h>
 #include <wx/combobox.h>
 #include <wx/gauge.h>
 #include <wx/listbox.h>
@@ -29,14 +30,11 @@ int WxIdOf(const CDialogItemTemplate& item)
     return item.m_id == kNoControlId ? static_cast<int>(wxID_ANY) : static_cast<int>(item.m_id);
 }
 
-bool SameClass(const std::wstring& name, const wchar_t* other)
-{
-    return wxString(name).IsSameAs(other, false);
-}
+bool SameClass(const std::wstring& name, const wchar_t* other) { return wxString(name).IsSameAs(other, false); }
 
 wxWindow* AtLeastItsHeight(wxWindow* control, const wxRect& rect)
 {
-    const wxRect least = AtLeastBestHeight(*control, rect);
+    const wxRect least = AtLeastBestSize(*control, rect);
     if (least != rect) control->SetSize(least);
     return control;
 }
@@ -52,8 +50,7 @@ wxWindow* MakeButton(wxWindow& parent, const CDialogItemTemplate& item, const wx
     case BS_AUTORADIOBUTTON:
         return AtLeastItsHeight(new wxRadioButton(&parent, WxIdOf(item), text, rect.GetPosition(), rect.GetSize()),
                                 rect);
-    case BS_GROUPBOX:
-        return new wxStaticBox(&parent, WxIdOf(item), text, rect.GetPosition(), rect.GetSize());
+    case BS_GROUPBOX: return new wxStaticBox(&parent, WxIdOf(item), text, rect.GetPosition(), rect.GetSize());
     default: {
         auto* button = new wxButton(&parent, WxIdOf(item), text, rect.GetPosition(), rect.GetSize());
         if ((item.m_style & BS_TYPEMASK) == BS_DEFPUSHBUTTON) button->SetDefault();
@@ -102,12 +99,50 @@ wxFont MakeTemplateFont(const CDialogTemplate& dialog, const wxWindow& window)
 
 namespace {
 
-wxSize TemplatePixelSize(const CDialogTemplate& dialog, const wxWindow& parent, const wxFont& font)
+// The fit's factors, kept as the client object of the window fitted.
+class CTemplateScale : public wxClientData {
+public:
+    CTemplateScale(double x, double y) : m_x(x), m_y(y) { }
+    double m_x;
+    double m_y;
+};
+
+wxSize PixelSize(const CRect& units, const wxWindow& parent, const CTemplateFit& fit)
 {
     wxWindow probe(const_cast<wxWindow*>(&parent), wxID_ANY, wxDefaultPosition, wxSize(0, 0));
     probe.Hide();
-    probe.SetFont(font);
-    return DialogUnitsToPixels(probe, dialog.m_rect).GetSize();
+    ApplyTemplateFit(probe, fit);
+    return DialogUnitsToPixels(probe, units).GetSize();
+}
+
+wxSize TemplatePixelSize(const CDialogTemplate& dialog, const wxWindow& parent, const wxFont& font)
+{
+    return PixelSize(dialog.m_rect, parent, CTemplateFit{font});
+}
+
+// What the template's controls cover, from its top left corner (a template
+// can be larger than what it holds, or a control reach past its edge).
+CRect ItemsExtent(const CDialogTemplate& dialog)
+{
+    CRect extent;
+    for (const CDialogItemTemplate& item : dialog.m_items) {
+        extent.right = std::max(extent.right, item.m_rect.right);
+        extent.bottom = std::max(extent.bottom, item.m_rect.bottom);
+    }
+    return extent;
+}
+
+wxSize AtMost(const wxSize& size, const wxSize& limit)
+{
+    return wxSize(limit.x > 0 ? std::min(size.x, limit.x) : size.x, limit.y > 0 ? std::min(size.y, limit.y) : size.y);
+}
+
+// The factor that brings `size` within `limit` (1 without a limit); a
+// pixel short of it, so rounding never reaches past it.
+double ShrinkFactor(int size, int limit)
+{
+    if (limit <= 0 || size <= limit) return 1.0;
+    return static_cast<double>(std::max(1, limit - 1)) / size;
 }
 
 } // namespace
@@ -131,6 +166,28 @@ wxFont FitTemplateFont(const CDialogTemplate& dialog, const wxWindow& window, co
     return font;
 }
 
+CTemplateFit FitTemplate(const CDialogTemplate& dialog, const wxWindow& window, const wxSize& limit, bool keepFont)
+{
+    CTemplateFit fit{keepFont ? window.GetFont() : FitTemplateFont(dialog, window, limit)};
+    // Only the controls have to fit: the window itself is cut to the limit.
+    const wxSize size = PixelSize(ItemsExtent(dialog), window, CTemplateFit{fit.m_font});
+    fit.m_scaleX = ShrinkFactor(size.x, limit.x);
+    fit.m_scaleY = ShrinkFactor(size.y, limit.y);
+    return fit;
+}
+
+void ApplyTemplateFit(wxWindow& window, const CTemplateFit& fit)
+{
+    window.SetFont(fit.m_font);
+    window.SetClientObject(fit.m_scaleX < 1.0 || fit.m_scaleY < 1.0 ? new CTemplateScale(fit.m_scaleX, fit.m_scaleY)
+                                                                    : nullptr);
+}
+
+wxSize FittedTemplateSize(const CDialogTemplate& dialog, const wxWindow& window, const wxSize& limit)
+{
+    return AtMost(PixelSize(dialog.m_rect, window, FitTemplate(dialog, window, limit)), limit);
+}
+
 wxSize DialogClientLimit(const wxWindow& dialog, const wxSize& reserve)
 {
     const CScreenInfo screen = GetScreenInfo();
@@ -148,17 +205,25 @@ wxRect DialogUnitsToPixels(const wxWindow& window, const CRect& units)
     const wxSize letters = window.GetTextExtent("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
     const int unitX = (letters.x / 26 + 1) / 2;
     const int unitY = letters.y;
-    const auto x = [unitX](int v) { return static_cast<int>(std::lround(static_cast<double>(v) * unitX / 4)); };
-    const auto y = [unitY](int v) { return static_cast<int>(std::lround(static_cast<double>(v) * unitY / 8)); };
+    const auto* scale = dynamic_cast<const CTemplateScale*>(window.GetClientObject());
+    const double scaleX = scale != nullptr ? scale->m_x : 1.0;
+    const double scaleY = scale != nullptr ? scale->m_y : 1.0;
+    const auto x = [unitX, scaleX](int v) { return static_cast<int>(std::lround(v * unitX * scaleX / 4)); };
+    const auto y = [unitY, scaleY](int v) { return static_cast<int>(std::lround(v * unitY * scaleY / 8)); };
     const wxPoint topLeft(x(units.left), y(units.top));
     return wxRect(topLeft, wxSize(x(units.right) - topLeft.x, y(units.bottom) - topLeft.y));
 }
 
-wxRect AtLeastBestHeight(const wxWindow& control, const wxRect& rect)
+wxRect AtLeastBestSize(const wxWindow& control, const wxRect& rect)
 {
-    const int least = control.GetBestSize().y;
-    if (rect.height <= 0 || rect.height >= least) return rect;
-    return wxRect(rect.x, rect.y - (least - rect.height) / 2, rect.width, least);
+    const wxSize least = control.GetBestSize();
+    wxRect grown = rect;
+    if (rect.width > 0 && rect.width < least.x) grown.width = least.x;
+    if (rect.height > 0 && rect.height < least.y) {
+        grown.y -= (least.y - rect.height) / 2;
+        grown.height = least.y;
+    }
+    return grown;
 }
 
 wxWindow* MakePlainControl(wxWindow& parent, const CDialogItemTemplate& item, const wxRect& rect)
@@ -184,8 +249,8 @@ wxWindow* MakePlainControl(wxWindow& parent, const CDialogItemTemplate& item, co
 std::vector<wxWindow*> CreateDialogControls(wxWindow& parent, const CDialogTemplate& dialog,
                                             const CControlBindings& bindings, const wxSize& limit)
 {
-    parent.SetFont(FitTemplateFont(dialog, parent, limit));
-    parent.SetClientSize(DialogUnitsToPixels(parent, dialog.m_rect).GetSize());
+    ApplyTemplateFit(parent, FitTemplate(dialog, parent, limit));
+    parent.SetClientSize(AtMost(DialogUnitsToPixels(parent, dialog.m_rect).GetSize(), limit));
     std::vector<wxWindow*> controls;
     for (const CDialogItemTemplate& item : dialog.m_items) {
         wxRect rect = DialogUnitsToPixels(parent, item.m_rect);

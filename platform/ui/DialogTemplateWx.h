@@ -40,25 +40,44 @@ wxFont MakeTemplateFont(const CDialogTemplate& dialog, const wxWindow& window);
 // small screen still fits a screen of fewer or larger dots. A default limit
 // keeps the template's font.
 wxFont FitTemplateFont(const CDialogTemplate& dialog, const wxWindow& window, const wxSize& limit);
+// A template fitted to a limit: its font (FitTemplateFont) and, where even
+// the smallest font leaves its controls reaching past the limit, the factors
+// that shrink its dialog units on each axis (1 where they fit). `keepFont` fits with the
+// window's own font, by the factors alone.
+struct CTemplateFit {
+    wxFont m_font;
+    double m_scaleX = 1.0;
+    double m_scaleY = 1.0;
+};
+CTemplateFit FitTemplate(const CDialogTemplate& dialog, const wxWindow& window, const wxSize& limit,
+                         bool keepFont = false);
+// Gives the window the fit's font and keeps the fit's factors with it:
+// DialogUnitsToPixels applies them to that window's units.
+void ApplyTemplateFit(wxWindow& window, const CTemplateFit& fit);
+// The template's size in pixels once fitted to `limit` in `window`, at most
+// the limit.
+wxSize FittedTemplateSize(const CDialogTemplate& dialog, const wxWindow& window, const wxSize& limit);
 // The largest client area a dialog may have on the screen's work area: less
 // the window's own frame (where the window manager reports one) and
 // `reserve`, the rows the dialog adds around its template.
 wxSize DialogClientLimit(const wxWindow& dialog, const wxSize& reserve);
 // Dialog units to pixels with the window's font (a quarter of its average
-// letter's width, an eighth of its height).
+// letter's width, an eighth of its height) and the factors of the template
+// fit applied to it.
 wxRect DialogUnitsToPixels(const wxWindow& window, const CRect& units);
 // A check or radio box lower than the toolkit draws its box grows to that
-// height around its middle (the toolkit complains about less).
-wxRect AtLeastBestHeight(const wxWindow& control, const wxRect& rect);
+// height around its middle, one narrower than its box and label to that
+// width (the toolkit complains about less).
+wxRect AtLeastBestSize(const wxWindow& control, const wxRect& rect);
 // The plain wx control of the item's class ("BUTTON", "EDIT", "STATIC",
 // "COMBOBOX", "LISTBOX", "msctls_updown32", "msctls_trackbar32",
 // "msctls_progress32"); an unknown class gives a plain window.
 wxWindow* MakePlainControl(wxWindow& parent, const CDialogItemTemplate& item, const wxRect& rect);
 
-// Sets the template's font (fitted to `limit`) on the parent, sizes its
-// client area to the template's and creates the controls in template order
-// (which is also the tab order). A control without WS_VISIBLE is hidden, one
-// with WS_DISABLED disabled. Returns the controls made, in template order.
+// Fits the template to `limit` in the parent (ApplyTemplateFit), sizes its
+// client area to the template's (at most the limit) and creates the controls
+// in template order (which is also the tab order). A control without
+// WS_VISIBLE is hidden, one with WS_DISABLED disabled. Returns the controls made, in template order.
 std::vector<wxWindow*> CreateDialogControls(wxWindow& parent, const CDialogTemplate& dialog,
                                             const CControlBindings& bindings, const wxSize& limit = wxDefaultSize);
 

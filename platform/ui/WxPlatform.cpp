@@ -58,7 +58,9 @@ void CompactToolkitWidgets()
     // wx (the program has no headers of its own for it).
     static const char kCss[] = "entry, spinbutton { min-height: 0; padding-top: 0; padding-bottom: 0; }\n"
                                "button { min-height: 0; min-width: 0; padding: 0 4px; }\n"
-                               "combobox button, combobox entry { min-height: 0; padding-top: 0; padding-bottom: 0; }\n"
+                               // A combo box's text alone already fills a template row.
+                               "combobox button, combobox entry { min-height: 0; padding-top: 0; padding-bottom: 0;"
+                               " border-top-width: 0; border-bottom-width: 0; }\n"
                                "notebook > header tab { min-height: 0; padding: 1px 6px; }\n"
                                "scale { min-height: 0; padding-top: 0; padding-bottom: 0; }\n";
     using NewProvider = void* (*)();
@@ -75,7 +77,8 @@ void CompactToolkitWidgets()
     if (screen == nullptr) return;
     void* provider = newProvider();
     constexpr unsigned kApplicationPriority = 600;
-    if (provider != nullptr && loadData(provider, kCss, -1, nullptr) != 0) addProvider(screen, provider, kApplicationPriority);
+    if (provider != nullptr && loadData(provider, kCss, -1, nullptr) != 0)
+        addProvider(screen, provider, kApplicationPriority);
 }
 
 void AttachMessageQueueToEventLoop(CMessageQueue& queue)

@@ -11,6 +11,7 @@
 
 #include <wx/msgdlg.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace talvorn {
@@ -61,8 +62,8 @@ void CPosEditorDialog::BindControls(CControlBindings& bindings)
     for (int i = 0; i < 12; ++i) {
         bindings.Bind(static_cast<uint16_t>(kFirstPieceButton + i),
                       [this, i](wxWindow& parent, const CDialogItemTemplate& item, const wxRect& rect) {
-                          auto* button = new CPieceButton(&parent, item.m_id, &m_manager, rect.GetPosition(),
-                                                          rect.GetSize());
+                          auto* button =
+                              new CPieceButton(&parent, item.m_id, &m_manager, rect.GetPosition(), rect.GetSize());
                           m_pieceButtons[static_cast<size_t>(i)] = button;
                           return button;
                       });
@@ -104,9 +105,8 @@ bool CPosEditorDialog::OnInitDialog()
 
 void CPosEditorDialog::BindCommands()
 {
-    OnCommandRange(kFirstPieceButton, kFirstPieceButton + 11, [this](unsigned id) {
-        SelectPiece(PieceOfButton(static_cast<int>(id)));
-    });
+    OnCommandRange(kFirstPieceButton, kFirstPieceButton + 11,
+                   [this](unsigned id) { SelectPiece(PieceOfButton(static_cast<int>(id))); });
     OnCommand(ID_ERASE_PIECE, [this](unsigned) { SelectPiece(0); });
     OnUpdate(ID_ERASE_PIECE, [this](CCmdUI& ui) { ui.SetCheck(m_model.GetSelectedPiece() == 0 ? 1 : 0); });
     OnCommand(ID_EMPTY_BOARD, [this](unsigned) {
@@ -173,7 +173,8 @@ void CPosEditorDialog::SetControls()
     if (auto* box = dynamic_cast<wxCheckBox*>(FindWindow(kWhiteToMoveBox))) box->SetValue(setup.sideToMove == 0);
     if (auto* combo = dynamic_cast<wxComboBox*>(FindWindow(kEnPassantCombo))) {
         combo->Clear();
-        for (const std::wstring& item : m_model.GetEnPassantItems()) combo->Append(wxString(item));
+        for (const std::wstring& item : m_model.GetEnPassantItems())
+            combo->Append(wxString(item));
         combo->SetSelection(m_model.GetEnPassantSelection());
     }
     if (m_moveNumber != nullptr) m_moveNumber->ChangeValue(wxString::Format("%d", setup.moveNumber));
@@ -205,7 +206,8 @@ bool CPosEditorDialog::DoDataExchange(bool save)
     if (auto* box = dynamic_cast<wxCheckBox*>(FindWindow(kWhiteToMoveBox))) entry.whiteToMove = box->GetValue();
     if (auto* combo = dynamic_cast<wxComboBox*>(FindWindow(kEnPassantCombo)))
         entry.enPassantText = combo->GetValue().ToStdWstring();
-    if (m_moveNumber != nullptr && m_moveNumber->IsShown()) entry.moveNumberText = m_moveNumber->GetValue().ToStdWstring();
+    if (m_moveNumber != nullptr && m_moveNumber->IsShown())
+        entry.moveNumberText = m_moveNumber->GetValue().ToStdWstring();
     switch (m_model.Accept(entry)) {
     case PosEditorVerdict::Accepted: m_setup = m_model.Setup(); return true;
     case PosEditorVerdict::IllegalPosition:
@@ -213,8 +215,8 @@ bool CPosEditorDialog::DoDataExchange(bool save)
         return false;
     case PosEditorVerdict::MoveNumberOutOfRange: {
         wchar_t text[160];
-        std::swprintf(text, std::size(text), LoadResourceString(kStringMoveNumberRange).c_str(),
-                      kLowestSetupMoveNumber, kHighestSetupMoveNumber);
+        std::swprintf(text, std::size(text), LoadResourceString(kStringMoveNumberRange).c_str(), kLowestSetupMoveNumber,
+                      kHighestSetupMoveNumber);
         wxMessageBox(wxString(text), GetTitle(), wxOK | wxICON_EXCLAMATION, this);
         if (m_moveNumber != nullptr) m_moveNumber->SetFocus();
         return false;
@@ -231,6 +233,23 @@ void CPosEditorDialog::FitEditor()
     if (m_editor->GetClientSize() != wxSize(extent, extent)) m_editor->SetClientSize(extent, extent);
 }
 
+void CPosEditorDialog::LowerBoardToFit()
+{
+    if (m_editor == nullptr) return;
+    int bottom = 0;
+    for (const wxWindow* child : GetChildren())
+        if (child->IsShown() && !child->IsTopLevel()) bottom = std::max(bottom, child->GetRect().GetBottom() + 1);
+    const wxRect board = m_editor->GetRect();
+    // Squares of 12 pixels at the least.
+    const int lower = std::min(bottom - GetClientSize().y, board.height - 8 * 12);
+    if (lower <= 0) return;
+    // The controls under the board move up by what it gives up.
+    for (wxWindow* child : GetChildren())
+        if (child != m_editor && !child->IsTopLevel() && child->GetPosition().y >= board.GetBottom())
+            child->Move(child->GetPosition() - wxPoint(0, lower));
+    m_editor->SetSize(board.x, board.y, board.width, board.height - lower);
+}
+
 int CPosEditorDialog::ToolBarHeight() const
 {
     return GetToolBar() != nullptr && GetToolBar()->IsShown() ? GetToolBar()->GetSize().y : 0;
@@ -243,9 +262,13 @@ void CPosEditorDialog::OnSizeChanged(wxSizeEvent& event)
     const uint32_t shape = TemplateForScreen();
     const bool turned = shape != m_templateId;
     m_templateId = shape;
-    if (!RelayoutDialog(m_chain, *this, m_templateId, ToolBarHeight()))
+    // The template's units shrink to the screen's width; on a screen too low
+    // for it the board gives up the rows (below).
+    const wxSize limit(DialogClientLimit(*this, wxSize(0, 0)).x, wxDefaultCoord);
+    if (!RelayoutDialog(m_chain, *this, m_templateId, ToolBarHeight(), limit))
         std::fprintf(stderr, "talvorn: dialog template %u does not fit the position setup\n", m_templateId);
     SnapChildWindowsToGrid(*this);
+    LowerBoardToFit();
     FitEditor();
     if (turned) {
         // The dialog takes the new template's size (it triggers another,

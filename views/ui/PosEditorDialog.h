@@ -73,6 +73,9 @@ private:
     void OnSizeChanged(wxSizeEvent& event);
     void OnCheckBox(wxCommandEvent& event);
     int ToolBarHeight() const;
+    // A board reaching the controls under it past the screen's bottom
+    // becomes lower by what they lack.
+    void LowerBoardToFit();
 
     CBmpManager& m_manager;
     IPositionClipboard* m_clipboard;

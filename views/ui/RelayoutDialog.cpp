@@ -14,17 +14,16 @@ namespace {
 
 constexpr uint16_t kNoId = 0xFFFF;
 
-bool IsClass(const std::wstring& name, const wchar_t* other)
-{
-    return wxString(name).IsSameAs(other, false);
-}
+bool IsClass(const std::wstring& name, const wchar_t* other) { return wxString(name).IsSameAs(other, false); }
 
 } // namespace
 
-bool RelayoutDialog(const CResourceChain& chain, wxWindow& dialog, uint32_t templateId, int top)
+bool RelayoutDialog(const CResourceChain& chain, wxWindow& dialog, uint32_t templateId, int top, const wxSize& limit)
 {
     const std::optional<CDialogTemplate> dialogTemplate = LoadDialogTemplate(chain, templateId);
     if (!dialogTemplate) return false;
+    if (limit != wxDefaultSize)
+        ApplyTemplateFit(dialog, FitTemplate(*dialogTemplate, dialog, wxSize(limit.x, limit.y - top), true));
     bool allMoved = true;
     int unnamed = 0;
     dialog.Freeze();
@@ -43,7 +42,7 @@ bool RelayoutDialog(const CResourceChain& chain, wxWindow& dialog, uint32_t temp
         // A combo box keeps its own height (the template's holds the list).
         if (IsClass(item.m_class, L"COMBOBOX")) rect.height = control->GetSize().y;
         if (dynamic_cast<wxCheckBox*>(control) != nullptr || dynamic_cast<wxRadioButton*>(control) != nullptr)
-            rect = AtLeastBestHeight(*control, rect);
+            rect = AtLeastBestSize(*control, rect);
         control->SetSize(rect);
         const bool textual = IsClass(item.m_class, L"BUTTON") || IsClass(item.m_class, L"STATIC");
         if (textual && !item.m_text.empty()) control->SetLabel(wxString(item.m_text));

@@ -5,6 +5,7 @@
 
 #include "platform/Resource.h"
 
+#include <wx/gdicmn.h>
 #include <wx/window.h>
 
 #include <cstdint>
@@ -14,8 +15,10 @@ namespace talvorn {
 // Each control of template `templateId` is moved and sized to its rectangle,
 // `top` pixels lower (below a toolbar along the dialog's top edge); buttons
 // and statics get their template text again and lists their selection.
-// Success only when the template loads, every control was found and moved,
+// With a `limit`, the template's units first shrink (the dialog's font kept)
+// until it fits that client area below `top`. Success only when the template loads, every control was found and moved,
 // and at most one item has no id (-1).
-bool RelayoutDialog(const CResourceChain& chain, wxWindow& dialog, uint32_t templateId, int top = 0);
+bool RelayoutDialog(const CResourceChain& chain, wxWindow& dialog, uint32_t templateId, int top = 0,
+                    const wxSize& limit = wxDefaultSize);
 
 } // namespace talvorn

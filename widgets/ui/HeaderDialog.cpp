@@ -40,8 +40,9 @@ bool CHeaderDialog::CreateControls()
     SetTitle(wxString(dialogTemplate->m_caption));
     CControlBindings bindings;
     BindControls(bindings);
-    const bool addOk = m_showOk && std::none_of(dialogTemplate->m_items.begin(), dialogTemplate->m_items.end(),
-                                                [](const CDialogItemTemplate& item) { return item.m_id == IDOK; });
+    const bool addOk = m_showOk &&
+        std::none_of(dialogTemplate->m_items.begin(), dialogTemplate->m_items.end(),
+                     [](const CDialogItemTemplate& item) { return item.m_id == IDOK; });
     const int margin = ScaleY(4);
     const wxSize okRow(0, addOk ? wxButton::GetDefaultSize(this).y + 2 * margin : 0);
     CreateDialogControls(*this, *dialogTemplate, bindings, DialogClientLimit(*this, okRow));
@@ -56,7 +57,11 @@ bool CHeaderDialog::CreateControls()
     SetEscapeId(wxID_NONE); // Esc is the cancel command, handled below
     SetMinSize(GetSize());
     KeepInsideWorkArea(*this);
-    return OnInitDialog();
+    const bool initialised = OnInitDialog();
+    // Again after the dialog's own set-up, which may have grown it (a toolbar
+    // adds its height, a viewer takes its frame's size).
+    KeepInsideWorkArea(*this);
+    return initialised;
 }
 
 int CHeaderDialog::ShowModal()
@@ -76,10 +81,7 @@ bool CHeaderDialog::Show(bool show)
     return wxDialog::Show(show);
 }
 
-void CHeaderDialog::BindControls(CControlBindings& bindings)
-{
-    m_parts.BindHeader(bindings);
-}
+void CHeaderDialog::BindControls(CControlBindings& bindings) { m_parts.BindHeader(bindings); }
 
 bool CHeaderDialog::OnInitDialog()
 {
@@ -91,10 +93,7 @@ bool CHeaderDialog::OnInitDialog()
     return true;
 }
 
-bool CHeaderDialog::DoDataExchange(bool)
-{
-    return true;
-}
+bool CHeaderDialog::DoDataExchange(bool) { return true; }
 
 CImageToolBar& CHeaderDialog::CreateToolBar(uint32_t toolbarId, uint32_t imageId)
 {
@@ -109,15 +108,9 @@ void CHeaderDialog::ShowOkButton(bool show)
     if (m_okButton != nullptr) m_okButton->Show(show);
 }
 
-void CHeaderDialog::UpdateToolBarCmdUI()
-{
-    m_parts.UpdateToolBar(*this);
-}
+void CHeaderDialog::UpdateToolBarCmdUI() { m_parts.UpdateToolBar(*this); }
 
-void CHeaderDialog::OnIdleUpdate()
-{
-    UpdateToolBarCmdUI();
-}
+void CHeaderDialog::OnIdleUpdate() { UpdateToolBarCmdUI(); }
 
 void CHeaderDialog::OnHelp()
 {

@@ -26,12 +26,23 @@ CImageToolBar& CHeaderWindowParts::CreateToolBar(uint32_t toolbarId, uint32_t im
 {
     if (m_toolbar != nullptr) m_toolbar->Destroy();
     // wx ids end below 0x7FFF: the toolbar takes the mapped id of 0xE800.
-    m_toolbar = new CImageToolBar(&m_owner, WxIdFromCommand(kDialogToolBarId), chain, wxTB_HORIZONTAL | wxTB_FLAT | wxTB_TOP);
+    m_toolbar =
+        new CImageToolBar(&m_owner, WxIdFromCommand(kDialogToolBarId), chain, wxTB_HORIZONTAL | wxTB_FLAT | wxTB_TOP);
     m_toolbar->LoadToolBarImages(toolbarId, imageId);
     m_toolbar->Realize();
-    const int height = m_toolbar->GetBestSize().y;
+    // A toolbar without buttons (its resources missing) takes no room.
+    const int height = m_toolbar->GetToolsCount() > 0 ? m_toolbar->GetBestSize().y : 0;
     MoveChildrenBelowToolBar(height);
     m_toolbar->SetSize(0, 0, m_owner.GetClientSize().x, height);
+    if (!m_followsWidth) {
+        // The toolbar spans the owner as it is resized (a page is sized by
+        // its book after the toolbar was made).
+        m_followsWidth = true;
+        m_owner.Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+            if (m_toolbar != nullptr) m_toolbar->SetSize(m_owner.GetClientSize().x, m_toolbarHeight);
+            event.Skip();
+        });
+    }
     return *m_toolbar;
 }
 

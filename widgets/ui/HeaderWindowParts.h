@@ -31,7 +31,8 @@ public:
     // Makes a new toolbar from the resources, destroying the current one, and
     // places it along the top edge: the owner's other children move down by
     // its height (a top-level owner grows by it). A toolbar whose resources
-    // cannot be loaded stays, empty.
+    // cannot be loaded stays, empty and without height. It keeps the owner's
+    // width.
     CImageToolBar& CreateToolBar(uint32_t toolbarId, uint32_t imageId, const CResourceChain& chain);
     CImageToolBar* ToolBar() const { return m_toolbar; }
     void ShowToolBar(bool show);
@@ -48,6 +49,7 @@ private:
     wxWindow& m_owner;
     CImageToolBar* m_toolbar = nullptr;
     int m_toolbarHeight = 0;
+    bool m_followsWidth = false;
     wxFont m_largeFont;
 };
 

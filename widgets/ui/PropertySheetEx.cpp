@@ -16,7 +16,8 @@ CPropertySheetEx::CPropertySheetEx(wxWindow* parent, const wxString& caption)
     GetBookCtrl()->Bind(wxEVT_BOOKCTRL_PAGE_CHANGING, &CPropertySheetEx::OnPageChanging, this);
     GetBookCtrl()->Bind(wxEVT_BOOKCTRL_PAGE_CHANGED, &CPropertySheetEx::OnPageChanged, this);
     Bind(wxEVT_BUTTON, &CPropertySheetEx::OnOk, this, wxID_OK);
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { EndWithCancel(); }, wxID_CANCEL);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { EndWithCancel(); }, wxID_CANCEL);
     // Help from anywhere in the sheet goes to the active page.
     Bind(wxEVT_HELP, [this](wxHelpEvent&) {
         if (CSheetPropertyPage* page = GetActivePage()) page->OnHelp();
@@ -61,10 +62,7 @@ CSheetPropertyPage* CPropertySheetEx::GetActivePage() const
     return index >= 0 && static_cast<size_t>(index) < m_pages.size() ? m_pages[static_cast<size_t>(index)] : nullptr;
 }
 
-int CPropertySheetEx::GetActiveIndex() const
-{
-    return m_prepared ? GetBookCtrl()->GetSelection() : -1;
-}
+int CPropertySheetEx::GetActiveIndex() const { return m_prepared ? GetBookCtrl()->GetSelection() : -1; }
 
 bool CPropertySheetEx::SetActivePage(int index)
 {
@@ -88,10 +86,28 @@ void CPropertySheetEx::Prepare()
     if (m_prepared || m_pages.empty()) return;
     m_prepared = true;
     LayoutDialog();
+    FitPagesToWorkArea();
     KeepInsideWorkArea(*this);
     if (m_startPage < 0 || static_cast<size_t>(m_startPage) >= m_pages.size()) m_startPage = 0;
     GetBookCtrl()->ChangeSelection(static_cast<size_t>(m_startPage));
     m_pages[static_cast<size_t>(m_startPage)]->OnSetActive();
+}
+
+void CPropertySheetEx::FitPagesToWorkArea()
+{
+    // Laid out around its largest page, the sheet shows what its borders add
+    // to a page's width; the pages get what is left of the work area's.
+    wxSize largest(0, 0);
+    for (const CSheetPropertyPage* page : m_pages)
+        largest.IncTo(page->GetMinSize());
+    const int around = GetClientSize().x - largest.x;
+    const wxSize limit(DialogClientLimit(*this, wxSize(std::max(0, around), 0)).x, wxDefaultCoord);
+    if (largest.x <= limit.x) return;
+    m_pageLimit = limit;
+    for (CSheetPropertyPage* page : m_pages)
+        page->SetMinSize(page->TemplateSize());
+    SetMinSize(wxDefaultSize);
+    LayoutDialog();
 }
 
 int CPropertySheetEx::ShowModal()

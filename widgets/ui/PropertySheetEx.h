@@ -39,6 +39,10 @@ public:
     int ShowModal() override;
     bool Show(bool show = true) override;
 
+    // The widest page the work area leaves room for, once the sheet found
+    // its pages too wide for it (wxDefaultSize until then).
+    wxSize PageLimit() const { return m_pageLimit; }
+
     // Ends the sheet as cancelled.
     void EndWithCancel();
     // What OK does before the sheet ends: the active page saves (false when
@@ -47,6 +51,7 @@ public:
 
 private:
     void Prepare();
+    void FitPagesToWorkArea();
     void OnPageChanging(wxBookCtrlEvent& event);
     void OnPageChanged(wxBookCtrlEvent& event);
     void OnOk(wxCommandEvent& event);
@@ -55,6 +60,7 @@ private:
     CDialogSizeKeeper m_sizeKeeper;
     int m_startPage = 0;
     bool m_prepared = false;
+    wxSize m_pageLimit = wxDefaultSize;
 };
 
 } // namespace talvorn

@@ -7,7 +7,6 @@
 #include "platform/ScreenMetrics.h"
 
 #include <wx/bookctrl.h>
-#include <wx/button.h>
 
 namespace talvorn {
 
@@ -38,18 +37,16 @@ wxSize CSheetPropertyPage::TemplateSize() const
 {
     const auto dialogTemplate = LoadDialogTemplate(m_chain, m_templateId);
     if (!dialogTemplate) return wxDefaultSize;
-    wxWindow probe(const_cast<CSheetPropertyPage*>(this), wxID_ANY, wxDefaultPosition, wxSize(0, 0));
-    probe.Hide();
-    probe.SetFont(FitTemplateFont(*dialogTemplate, *this, ClientLimit()));
-    return DialogUnitsToPixels(probe, dialogTemplate->m_rect).GetSize();
+    return FittedTemplateSize(*dialogTemplate, *this, ClientLimit());
 }
 
 wxSize CSheetPropertyPage::ClientLimit() const
 {
-    // The sheet's tabs above the page and its OK and Cancel row below it.
-    const int tabs = 2 * GetCharHeight() + ScaleY(8);
-    const int buttons = wxButton::GetDefaultSize(const_cast<CSheetPropertyPage*>(this)).y + ScaleY(16);
-    return DialogClientLimit(m_sheet, wxSize(ScaleX(8), tabs + buttons));
+    // The width the sheet measured, or until then an estimate of its borders.
+    // A page is as tall as its template: the sheet's OK row stays reachable
+    // as the sheet keeps inside the work area.
+    if (m_sheet.PageLimit() != wxDefaultSize) return m_sheet.PageLimit();
+    return wxSize(DialogClientLimit(m_sheet, wxSize(ScaleX(8), 0)).x, wxDefaultCoord);
 }
 
 bool CSheetPropertyPage::CreateControls()
@@ -64,10 +61,7 @@ bool CSheetPropertyPage::CreateControls()
     return OnInitDialog();
 }
 
-void CSheetPropertyPage::BindControls(CControlBindings& bindings)
-{
-    m_parts.BindHeader(bindings);
-}
+void CSheetPropertyPage::BindControls(CControlBindings& bindings) { m_parts.BindHeader(bindings); }
 
 bool CSheetPropertyPage::OnInitDialog()
 {
@@ -76,10 +70,7 @@ bool CSheetPropertyPage::OnInitDialog()
     return true;
 }
 
-bool CSheetPropertyPage::DoDataExchange(bool)
-{
-    return true;
-}
+bool CSheetPropertyPage::DoDataExchange(bool) { return true; }
 
 CImageToolBar& CSheetPropertyPage::CreateToolBar(uint32_t toolbarId, uint32_t imageId)
 {
@@ -91,15 +82,9 @@ CImageToolBar& CSheetPropertyPage::CreateToolBar(uint32_t toolbarId, uint32_t im
     return toolbar;
 }
 
-void CSheetPropertyPage::UpdateToolBarCmdUI()
-{
-    m_parts.UpdateToolBar(*this);
-}
+void CSheetPropertyPage::UpdateToolBarCmdUI() { m_parts.UpdateToolBar(*this); }
 
-void CSheetPropertyPage::OnIdleUpdate()
-{
-    UpdateToolBarCmdUI();
-}
+void CSheetPropertyPage::OnIdleUpdate() { UpdateToolBarCmdUI(); }
 
 bool CSheetPropertyPage::OnSetActive()
 {
@@ -119,10 +104,7 @@ bool CSheetPropertyPage::OnKillActive()
     return DoDataExchange(true);
 }
 
-void CSheetPropertyPage::OnCancel()
-{
-    m_sheet.EndWithCancel();
-}
+void CSheetPropertyPage::OnCancel() { m_sheet.EndWithCancel(); }
 
 void CSheetPropertyPage::OnHelp()
 {

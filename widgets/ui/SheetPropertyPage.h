@@ -31,7 +31,8 @@ public:
     // The template's size in pixels of the page's font (the page's size
     // before its controls exist).
     wxSize TemplateSize() const;
-    // The largest page the sheet leaves room for on the screen.
+    // The widest page the sheet leaves room for on the screen (no height
+    // limit).
     wxSize ClientLimit() const;
 
     CImageToolBar& CreateToolBar(uint32_t toolbarId, uint32_t imageId);

@@ -111,8 +111,8 @@ std::string Describe(const wxWindow& window)
 bool IsCompositeControl(const wxWindow& window)
 {
     return dynamic_cast<const wxListCtrl*>(&window) != nullptr || dynamic_cast<const wxTreeCtrl*>(&window) != nullptr ||
-           dynamic_cast<const wxHtmlWindow*>(&window) != nullptr ||
-           dynamic_cast<const wxScrollBar*>(&window) != nullptr || dynamic_cast<const wxToolBar*>(&window) != nullptr;
+        dynamic_cast<const wxHtmlWindow*>(&window) != nullptr || dynamic_cast<const wxScrollBar*>(&window) != nullptr ||
+        dynamic_cast<const wxToolBar*>(&window) != nullptr;
 }
 
 // The faults of one window's shown children, and of theirs: a control
@@ -140,8 +140,8 @@ void CheckChildren(const wxWindow& parent, const std::string& where, std::vector
         }
         if (rect.x < -kSlack || rect.y < -kSlack || rect.GetRight() >= client.x + kSlack ||
             rect.GetBottom() >= client.y + kSlack)
-            faults.push_back(where + ": " + Describe(*child) + " lies outside its parent (" +
-                             std::to_string(client.x) + "x" + std::to_string(client.y) + ")");
+            faults.push_back(where + ": " + Describe(*child) + " lies outside its parent (" + std::to_string(client.x) +
+                             "x" + std::to_string(client.y) + ")");
         CheckChildren(*child, where + " > " + Describe(*child), faults);
     }
     for (size_t i = 0; i < shown.size() && !book; ++i) {
@@ -162,23 +162,15 @@ void CheckDialog(wxDialog& dialog, std::vector<std::string>& faults)
     const CScreenInfo screen = GetScreenInfo();
     const wxSize size = dialog.GetSize();
     if (size.x > screen.m_workArea.Width() || size.y > screen.m_workArea.Height())
-        faults.push_back(name + ": " + std::to_string(size.x) + "x" + std::to_string(size.y) + " is larger than the screen");
+        faults.push_back(name + ": " + std::to_string(size.x) + "x" + std::to_string(size.y) +
+                         " is larger than the screen");
     CheckChildren(dialog, name, faults);
 }
 
 // Faults still open, named by the dialog or pane they are in: reported, not
 // failed, until they are mended (each one a line of its own to delete).
 const char* const kOpenFaults[] = {
-    "Setup Position",           // its upright and wide templates are not fitted to the screen
-    "Chess Text",               // the document viewer opens at its own size
-    "Info about Talvorn 4",     // the About text grows the dialog on the handheld's screen
-    "Enter Password",           // OK and Cancel touch at 192 dpi
-    "wxToolBar 28049",          // a page's toolbar is as wide as the sheet, not the page
-    "wxComboBox 1188",          // combo boxes of the engine page are taller than their rows
-    "wxComboBox 1150",
-    "is larger than its book",  // pages of the handheld's sheets are wider than the book
-    "lies outside its parent (224x246)",
-    "wxComboBox 1010",          // the game data page's last row (ECO, Result) is below the page
+    "wxComboBox 1010", // the game data page's last row (ECO, Result) is below the page
     "wxTextCtrl 1009",
     "\"ECO:\"",
     "\"Result:\"",
@@ -214,8 +206,9 @@ public:
 protected:
     int Enter(wxDialog* dialog) override
     {
-        if (dynamic_cast<wxMessageDialogBase*>(dialog) != nullptr || dynamic_cast<wxFileDialogBase*>(dialog) != nullptr ||
-            dynamic_cast<wxColourDialog*>(dialog) != nullptr || dynamic_cast<wxDirDialogBase*>(dialog) != nullptr)
+        if (dynamic_cast<wxMessageDialogBase*>(dialog) != nullptr ||
+            dynamic_cast<wxFileDialogBase*>(dialog) != nullptr || dynamic_cast<wxColourDialog*>(dialog) != nullptr ||
+            dynamic_cast<wxDirDialogBase*>(dialog) != nullptr)
             return wxID_CANCEL;
         m_checked.push_back(dialog->GetTitle().ToStdString());
         CStderrCapture capture;
@@ -370,7 +363,8 @@ TEST_F(ScreenFitTest, EveryDialogOfTheMenusFitsTheScreen)
         // Windows the command left open (the text viewer) are checked and closed.
         std::vector<wxDialog*> open;
         for (wxWindow* window : wxTopLevelWindows)
-            if (auto* dialog = dynamic_cast<wxDialog*>(window); dialog != nullptr && dialog->IsShown() && !dialog->IsModal())
+            if (auto* dialog = dynamic_cast<wxDialog*>(window);
+                dialog != nullptr && dialog->IsShown() && !dialog->IsModal())
                 open.push_back(dialog);
         for (wxDialog* dialog : open) {
             CheckDialog(*dialog, hook.m_faults);

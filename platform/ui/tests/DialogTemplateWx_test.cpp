@@ -65,4 +65,38 @@ TEST(DialogTemplateWx, ABindingMakesItsControlInPlaceOfThePlainOne)
     EXPECT_EQ(dialog.FindWindow(8000), nullptr);
 }
 
+TEST(DialogTemplateWx, ControlsTooLargeEvenInTheSmallestFontShrinkIntoTheLimit)
+{
+    TALVORN_REQUIRE_GUI();
+    wxDialog dialog(nullptr, wxID_ANY, "template");
+    const wxSize limit(60, 40);
+    CreateDialogControls(dialog, SmallTemplate(), {}, limit);
+    EXPECT_DOUBLE_EQ(dialog.GetFont().GetFractionalPointSize(), 5.0);
+    EXPECT_LE(dialog.GetClientSize().x, limit.x);
+    EXPECT_LE(dialog.GetClientSize().y, limit.y);
+    for (const int id : {8000, 1401, 1}) {
+        const wxRect rect = dialog.FindWindow(id)->GetRect();
+        EXPECT_LE(rect.GetRight(), limit.x) << id;
+        EXPECT_LE(rect.GetBottom(), limit.y) << id;
+    }
+    // A later layout of the same template converts with the same factors.
+    EXPECT_EQ(DialogUnitsToPixels(dialog, CRect::FromSize(8, 20, 80, 12)), dialog.FindWindow(1401)->GetRect());
+}
+
+TEST(DialogTemplateWx, OnlyTheControlsHaveToFitNotTheTemplatesEmptyRows)
+{
+    TALVORN_REQUIRE_GUI();
+    wxDialog dialog(nullptr, wxID_ANY, "template");
+    CDialogTemplate tall = SmallTemplate();
+    tall.m_items.pop_back(); // the OK button at the bottom
+    tall.m_rect = CRect::FromSize(0, 0, 160, 400);
+    // Wide enough in the smallest font, too low for the template's empty rows.
+    const wxSize free = FittedTemplateSize(tall, dialog, wxSize(1000, 1000));
+    CreateDialogControls(dialog, tall, {}, wxSize(1000, free.y / 2));
+    EXPECT_EQ(dialog.GetClientSize().y, free.y / 2);
+    const wxRect edit = dialog.FindWindow(1401)->GetRect();
+    EXPECT_EQ(edit, DialogUnitsToPixels(dialog, CRect::FromSize(8, 20, 80, 12)));
+    EXPECT_GE(edit.height, dialog.GetCharHeight() * 12 / 8 - 1) << "rows keep their height";
+}
+
 } // namespace
