@@ -11,6 +11,16 @@ if(TALVORN_WERROR)
   target_compile_options(talvorn_options INTERFACE -Werror)
 endif()
 
+# lld links the sanitizer builds' large executables in a third of the
+# default linker's CPU time (scripts/setup.sh installs it).
+option(TALVORN_LLD "Link with lld where it is installed" ON)
+if(TALVORN_LLD)
+  find_program(TALVORN_LLD_PROGRAM ld.lld)
+  if(TALVORN_LLD_PROGRAM)
+    add_link_options(-fuse-ld=lld)
+  endif()
+endif()
+
 if(TALVORN_SANITIZE)
   set(_san -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
   # -O1 keeps the sanitizer build quick to compile and still fast enough to

@@ -5,6 +5,12 @@
 # The table is reached as talvorn::resources::<name>() through the generated
 # header <name>Resources.h (on the target's include path); EXPORT also exports
 # it from a shared library as TalvornResourceTable.
+# The system's interpreter first: the generators use Debian's Python packages,
+# and an interpreter manager's shims in front of it on PATH cost more than a
+# CPU-second per run.
+if(NOT Python3_EXECUTABLE AND EXISTS /usr/bin/python3)
+  set(Python3_EXECUTABLE /usr/bin/python3 CACHE FILEPATH "Python interpreter of the build and the tests")
+endif()
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 function(talvorn_resources target)
   cmake_parse_arguments(ARG "EXPORT" "SCRIPT;SYMBOL" "" ${ARGN})
