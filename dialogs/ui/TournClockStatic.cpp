@@ -4,7 +4,7 @@
 #include "widgets/ui/SpinEdit.h"
 #include "platform/ScreenMetrics.h"
 
-#include <wx/dcclient.h>
+#include <wx/dc.h>
 
 #include <algorithm>
 
@@ -20,7 +20,7 @@ wxRect Scaled(int left, int top, int right, int bottom)
 } // namespace
 
 CTimeControlStatic::CTimeControlStatic(CTournClockStatic& owner, int index, const wxRect& rect)
-    : wxWindow(&owner, wxID_ANY, rect.GetPosition(), rect.GetSize()), m_owner(owner), m_index(index)
+    : CDrawnWindow(&owner, wxID_ANY, rect.GetPosition(), rect.GetSize()), m_owner(owner), m_index(index)
 {
     SetFont(owner.GetFont());
     const wxRect all = Scaled(24, 0, 72, 20);
@@ -39,11 +39,6 @@ CTimeControlStatic::CTimeControlStatic(CTournClockStatic& owner, int index, cons
                              min.GetSize(), wxST_NO_AUTORESIZE);
     m_all->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { m_owner.OnAllClicked(m_index); });
     FlowPastSpinButtons();
-    // The row's label ("1.") at its left edge.
-    Bind(wxEVT_PAINT, [this](wxPaintEvent&) {
-        wxPaintDC dc(this);
-        Render(dc);
-    });
 }
 
 void CTimeControlStatic::FlowPastSpinButtons()
@@ -65,8 +60,11 @@ void CTimeControlStatic::FlowPastSpinButtons()
     }
 }
 
-void CTimeControlStatic::Render(wxDC& dc)
+// The row's label ("1.") at its left edge, on the owner's background.
+void CTimeControlStatic::Render(wxDC& dc, const wxSize&)
 {
+    dc.SetBackground(wxBrush(m_owner.GetBackgroundColour()));
+    dc.Clear();
     dc.SetFont(GetFont());
     dc.SetTextForeground(GetForegroundColour());
     dc.DrawText(wxString::Format("%d.", m_index + 1), 0, ScaleY(2));

@@ -4,6 +4,7 @@
 // dialogs/TimeControlRows.h, which decide what each row shows.
 
 #include "dialogs/TimeControlRows.h"
+#include "widgets/ui/DrawnWindow.h"
 
 #include <wx/checkbox.h>
 #include <wx/stattext.h>
@@ -16,7 +17,7 @@ namespace talvorn {
 class CSpinEdit;
 class CTournClockStatic;
 
-class CTimeControlStatic : public wxWindow {
+class CTimeControlStatic : public CDrawnWindow {
 public:
     static constexpr int kAllBox = 126;
     static constexpr int kMovesEdit = 1138;
@@ -35,7 +36,7 @@ public:
 
 private:
     void FlowPastSpinButtons();
-    void Render(wxDC& dc);
+    void Render(wxDC& dc, const wxSize& size) override;
 
     CTournClockStatic& m_owner;
     int m_index;

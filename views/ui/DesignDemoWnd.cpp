@@ -2,16 +2,14 @@
 
 #include "views/board/ui/BoardRender.h"
 
-#include <wx/dcbuffer.h>
+#include <wx/dc.h>
 #include <wx/settings.h>
 
 namespace talvorn {
 
 CDesignDemoWnd::CDesignDemoWnd(wxWindow* parent, wxWindowID id, const wxPoint& position, const wxSize& size)
-    : wxWindow(parent, id, position, size, wxFULL_REPAINT_ON_RESIZE)
+    : CDrawnWindow(parent, id, position, size, wxFULL_REPAINT_ON_RESIZE)
 {
-    SetBackgroundStyle(wxBG_STYLE_PAINT);
-    Bind(wxEVT_PAINT, &CDesignDemoWnd::OnPaint, this);
 }
 
 void CDesignDemoWnd::Render(wxDC& dc, const wxSize& client)
@@ -32,12 +30,6 @@ void CDesignDemoWnd::Render(wxDC& dc, const wxSize& client)
         DrawBoard(dc, m_position.m_board, false, size, nullptr, CBoardArrows{}, pieces, board);
     if (board != nullptr) m_manager->ReleaseTexture(board);
     if (pieces != nullptr) m_manager->ReleaseTexture(pieces);
-}
-
-void CDesignDemoWnd::OnPaint(wxPaintEvent&)
-{
-    wxAutoBufferedPaintDC dc(this);
-    Render(dc, GetClientSize());
 }
 
 } // namespace talvorn

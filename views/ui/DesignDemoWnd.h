@@ -5,11 +5,11 @@
 #include "core/chess/Position.h"
 #include "views/board/ui/BmpManager.h"
 
-#include <wx/window.h>
+#include "widgets/ui/DrawnWindow.h"
 
 namespace talvorn {
 
-class CDesignDemoWnd : public wxWindow {
+class CDesignDemoWnd : public CDrawnWindow {
 public:
     CDesignDemoWnd(wxWindow* parent, wxWindowID id = wxID_ANY, const wxPoint& position = wxDefaultPosition,
                    const wxSize& size = wxDefaultSize);
@@ -18,7 +18,7 @@ public:
     // smaller of an eighth of the width and half the height.
     static int WantedSquareSize(int width, int height) { return std::min(width / 8, height / 2); }
     // Draws the preview into a DC of the client size.
-    void Render(wxDC& dc, const wxSize& client);
+    void Render(wxDC& dc, const wxSize& client) override;
 
     CBmpManager* m_manager = nullptr;
     CPosition m_position;
@@ -26,7 +26,6 @@ public:
     int m_pieceSet = 0;
 
 private:
-    void OnPaint(wxPaintEvent& event);
 };
 
 } // namespace talvorn

@@ -4,7 +4,7 @@
 #include "platform/ui/ColorRef.h"
 #include "platform/ui/GraphicsSupport.h"
 
-#include <wx/dcbuffer.h>
+#include <wx/dc.h>
 #include <wx/settings.h>
 
 namespace talvorn {
@@ -21,11 +21,9 @@ wxColour Scaled(uint32_t colour, double factor)
 } // namespace
 
 CGraphBar::CGraphBar(wxWindow* parent, wxWindowID id, const wxPoint& position, const wxSize& size, long style)
-    : wxWindow(parent, id, position, size, style | wxFULL_REPAINT_ON_RESIZE)
+    : CDrawnWindow(parent, id, position, size, style | wxFULL_REPAINT_ON_RESIZE)
 {
-    SetBackgroundStyle(wxBG_STYLE_PAINT);
     if (CreateDerivedFont(m_font, nullptr, FontMakeSmaller)) SetFont(m_font);
-    Bind(wxEVT_PAINT, &CGraphBar::OnPaint, this);
 }
 
 void CGraphBar::SetSegment(int index, int value, uint32_t fill, uint32_t label)
@@ -69,12 +67,6 @@ void CGraphBar::Render(wxDC& dc, const wxSize& client)
         dc.SetPen(wxPen(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWFRAME)));
         dc.DrawLine(0, 0, 0, height);
     }
-}
-
-void CGraphBar::OnPaint(wxPaintEvent&)
-{
-    wxAutoBufferedPaintDC dc(this);
-    Render(dc, GetClientSize());
 }
 
 } // namespace talvorn

@@ -6,13 +6,13 @@
 #include "views/GraphBarLayout.h"
 
 #include <wx/font.h>
-#include <wx/window.h>
+#include "widgets/ui/DrawnWindow.h"
 
 #include <vector>
 
 namespace talvorn {
 
-class CGraphBar : public wxWindow {
+class CGraphBar : public CDrawnWindow {
 public:
     CGraphBar(wxWindow* parent, wxWindowID id = wxID_ANY, const wxPoint& position = wxDefaultPosition,
               const wxSize& size = wxDefaultSize, long style = 0);
@@ -27,13 +27,12 @@ public:
     void ClearSegments() { m_segments.clear(); }
 
     // Renders the bar into a DC of the client size.
-    void Render(wxDC& dc, const wxSize& client);
+    void Render(wxDC& dc, const wxSize& client) override;
 
     // 0: labels are percentages; otherwise the values.
     int m_showValues = 0;
 
 private:
-    void OnPaint(wxPaintEvent& event);
 
     std::vector<CGraphSegment> m_segments;
     bool m_redraw = true;

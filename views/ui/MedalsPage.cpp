@@ -8,7 +8,7 @@
 #include "views/Medals.h"
 #include "views/ui/MedalStrip.h"
 
-#include <wx/dcbuffer.h>
+#include <wx/dc.h>
 #include <wx/settings.h>
 
 namespace talvorn {
@@ -74,13 +74,8 @@ void CMedalCheckList::OnCheck(int row, int)
 }
 
 CMedalWnd::CMedalWnd(wxWindow* parent, wxWindowID id, const wxPoint& position, const wxSize& size)
-    : wxWindow(parent, id, position, size, wxFULL_REPAINT_ON_RESIZE | wxBORDER_SIMPLE)
+    : CDrawnWindow(parent, id, position, size, wxFULL_REPAINT_ON_RESIZE | wxBORDER_SIMPLE)
 {
-    SetBackgroundStyle(wxBG_STYLE_PAINT);
-    Bind(wxEVT_PAINT, [this](wxPaintEvent&) {
-        wxAutoBufferedPaintDC dc(this);
-        Render(dc, GetClientSize());
-    });
 }
 
 void CMedalWnd::Render(wxDC& dc, const wxSize& size)

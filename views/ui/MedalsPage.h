@@ -3,6 +3,7 @@
 // the medals page (a preview strip above the list) for the move annotation
 // and database filter sheets.
 
+#include "widgets/ui/DrawnWindow.h"
 #include "widgets/ui/ListCtrlEx.h"
 #include "widgets/ui/SheetPropertyPage.h"
 #include "platform/CommandTable.h"
@@ -31,14 +32,14 @@ private:
 };
 
 // The strip of the current set (the preview above the list).
-class CMedalWnd : public wxWindow {
+class CMedalWnd : public CDrawnWindow {
 public:
     CMedalWnd(wxWindow* parent, wxWindowID id = 389, const wxPoint& position = wxDefaultPosition,
               const wxSize& size = wxDefaultSize);
     void SetMedals(uint32_t medals);
     uint32_t GetMedals() const { return m_medals; }
     // The strip of the set, or for the empty set a checkerboard.
-    void Render(wxDC& dc, const wxSize& size);
+    void Render(wxDC& dc, const wxSize& size) override;
 
 private:
     uint32_t m_medals = 0;

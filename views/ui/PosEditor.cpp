@@ -3,7 +3,7 @@
 #include "views/PosEditorModel.h"
 #include "views/board/ui/BoardRender.h"
 
-#include <wx/dcbuffer.h>
+#include <wx/dc.h>
 #include <wx/dcclient.h>
 
 #include <algorithm>
@@ -23,13 +23,8 @@ std::vector<CTextureSize>* SelectedSizes(std::vector<CTextureSet>& sets, int ind
 } // namespace
 
 CPosEditor::CPosEditor(wxWindow* parent, wxWindowID id, const wxPoint& position, const wxSize& size)
-    : wxWindow(parent, id, position, size, wxBORDER_NONE | wxFULL_REPAINT_ON_RESIZE)
+    : CDrawnWindow(parent, id, position, size, wxBORDER_NONE | wxFULL_REPAINT_ON_RESIZE)
 {
-    SetBackgroundStyle(wxBG_STYLE_PAINT);
-    Bind(wxEVT_PAINT, [this](wxPaintEvent&) {
-        wxAutoBufferedPaintDC dc(this);
-        Render(dc);
-    });
     Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
         event.Skip();
         LayoutBoard();
@@ -131,7 +126,7 @@ void CPosEditor::Tap(int x, int y)
     if (m_onChange) m_onChange(m_board);
 }
 
-void CPosEditor::Render(wxDC& dc)
+void CPosEditor::Render(wxDC& dc, const wxSize&)
 {
     dc.SetBackground(wxBrush(GetParent() != nullptr ? GetParent()->GetBackgroundColour() : kUnderBoard));
     dc.Clear();

@@ -10,14 +10,14 @@
 
 #include <wx/bitmap.h>
 #include <wx/dcmemory.h>
-#include <wx/window.h>
+#include "widgets/ui/DrawnWindow.h"
 
 #include <cstdint>
 #include <functional>
 
 namespace talvorn {
 
-class CPosEditor : public wxWindow {
+class CPosEditor : public CDrawnWindow {
 public:
     using ChangeCallback = std::function<void(uint8_t* board)>;
 
@@ -37,7 +37,7 @@ public:
     int GetSquareSize() const { return m_size; }
     // (Re)makes pictures and buffer when the square size changed.
     void LayoutBoard();
-    void Render(wxDC& dc);
+    void Render(wxDC& dc, const wxSize& size) override;
     const wxBitmap& BackBuffer() const { return m_buffer; }
 
 private:

@@ -5,7 +5,7 @@
 #include "platform/ScreenMetrics.h"
 
 #include <wx/artprov.h>
-#include <wx/dcbuffer.h>
+#include <wx/dc.h>
 #include <wx/settings.h>
 
 #include <algorithm>
@@ -25,9 +25,8 @@ wxSize SmallIconSize(const wxWindow* window)
 
 CDialogHeader::CDialogHeader(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& position,
                              const wxSize& size, bool showHelp)
-    : wxWindow(parent, id, position, size, wxBORDER_NONE | wxFULL_REPAINT_ON_RESIZE), m_showHelp(showHelp)
+    : CDrawnWindow(parent, id, position, size, wxBORDER_NONE | wxFULL_REPAINT_ON_RESIZE), m_showHelp(showHelp)
 {
-    SetBackgroundStyle(wxBG_STYLE_PAINT);
     SetLabel(title);
     TakeSystemColours();
     if (CreateDerivedFont(m_titleFont, this, FontMakeBold)) SetFont(m_titleFont);
@@ -35,7 +34,6 @@ CDialogHeader::CDialogHeader(wxWindow* parent, wxWindowID id, const wxString& ti
         const wxSize icon = SmallIconSize(this);
         m_helpIcon = wxArtProvider::GetBitmap(wxART_HELP, wxART_OTHER, icon);
     }
-    Bind(wxEVT_PAINT, &CDialogHeader::OnPaint, this);
     Bind(wxEVT_LEFT_DOWN, &CDialogHeader::OnLeftDown, this);
     Bind(wxEVT_SYS_COLOUR_CHANGED, &CDialogHeader::OnSysColourChanged, this);
 }
@@ -73,12 +71,6 @@ void CDialogHeader::Render(wxDC& dc, const wxSize& size)
         const CRect icon = GetHelpIconRect();
         dc.DrawBitmap(m_helpIcon, icon.left, icon.top, true);
     }
-}
-
-void CDialogHeader::OnPaint(wxPaintEvent&)
-{
-    wxAutoBufferedPaintDC dc(this);
-    Render(dc, GetClientSize());
 }
 
 void CDialogHeader::OnLeftDown(wxMouseEvent& event)

@@ -9,13 +9,13 @@
 
 #include <wx/bitmap.h>
 #include <wx/font.h>
-#include <wx/window.h>
+#include "widgets/ui/DrawnWindow.h"
 
 namespace talvorn {
 
 inline constexpr int kDialogHeaderId = 8000;
 
-class CDialogHeader : public wxWindow {
+class CDialogHeader : public CDrawnWindow {
 public:
     // A strip without help icon takes showHelp false (the file dialog's).
     CDialogHeader(wxWindow* parent, wxWindowID id = kDialogHeaderId, const wxString& title = wxString(),
@@ -35,11 +35,10 @@ public:
     wxColour GetTextColour() const { return m_textColour; }
 
     // Draws the whole strip.
-    void Render(wxDC& dc, const wxSize& size);
+    void Render(wxDC& dc, const wxSize& size) override;
 
 private:
     void TakeSystemColours();
-    void OnPaint(wxPaintEvent& event);
     void OnLeftDown(wxMouseEvent& event);
     void OnSysColourChanged(wxSysColourChangedEvent& event);
 

@@ -2,19 +2,14 @@
 
 #include "platform/ui/ResourcesWx.h"
 
-#include <wx/dcbuffer.h>
+#include <wx/dc.h>
 #include <wx/settings.h>
 
 namespace talvorn {
 
 CIconStatic::CIconStatic(wxWindow* parent, wxWindowID id, const wxPoint& position, const wxSize&)
-    : wxWindow(parent, id, position, IconSize(), wxBORDER_NONE)
+    : CDrawnWindow(parent, id, position, IconSize(), wxBORDER_NONE)
 {
-    SetBackgroundStyle(wxBG_STYLE_PAINT);
-    Bind(wxEVT_PAINT, [this](wxPaintEvent&) {
-        wxAutoBufferedPaintDC dc(this);
-        Render(dc);
-    });
     Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
         event.Skip();
         KeepIconSize();
@@ -50,7 +45,7 @@ bool CIconStatic::SetIconResource(uint32_t id, const CResourceChain& chain)
     return m_icon.IsOk();
 }
 
-void CIconStatic::Render(wxDC& dc)
+void CIconStatic::Render(wxDC& dc, const wxSize&)
 {
     dc.SetBackground(wxBrush(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW)));
     dc.Clear();

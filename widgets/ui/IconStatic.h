@@ -5,11 +5,11 @@
 #include "platform/Resource.h"
 
 #include <wx/bitmap.h>
-#include <wx/window.h>
+#include "widgets/ui/DrawnWindow.h"
 
 namespace talvorn {
 
-class CIconStatic : public wxWindow {
+class CIconStatic : public CDrawnWindow {
 public:
     CIconStatic(wxWindow* parent, wxWindowID id, const wxPoint& position = wxDefaultPosition,
                 const wxSize& size = wxDefaultSize);
@@ -22,7 +22,7 @@ public:
     bool SetIconResource(uint32_t id, const CResourceChain& chain = CResourceChain::Program());
     const wxBitmap& GetIcon() const { return m_icon; }
 
-    void Render(wxDC& dc);
+    void Render(wxDC& dc, const wxSize& size) override;
 
 private:
     void KeepIconSize();

@@ -2,16 +2,14 @@
 
 #include "platform/ui/ResourcesWx.h"
 
-#include <wx/dcbuffer.h>
+#include <wx/dc.h>
 #include <wx/renderer.h>
 
 namespace talvorn {
 
 CImageButton::CImageButton(wxWindow* parent, wxWindowID id, const wxPoint& position, const wxSize& size)
-    : wxWindow(parent, id, position, size, wxBORDER_NONE | wxFULL_REPAINT_ON_RESIZE)
+    : CDrawnWindow(parent, id, position, size, wxBORDER_NONE | wxFULL_REPAINT_ON_RESIZE)
 {
-    SetBackgroundStyle(wxBG_STYLE_PAINT);
-    Bind(wxEVT_PAINT, &CImageButton::OnPaint, this);
     Bind(wxEVT_LEFT_DOWN, &CImageButton::OnLeftDown, this);
     Bind(wxEVT_LEFT_UP, &CImageButton::OnLeftUp, this);
     Bind(wxEVT_LEAVE_WINDOW, [this](wxMouseEvent& event) {
@@ -64,7 +62,7 @@ void CImageButton::DoUpdateWindowUI(wxUpdateUIEvent& event)
     if (event.GetSetChecked()) CheckButton(event.GetChecked() ? 1 : 0);
 }
 
-void CImageButton::Render(wxDC& dc)
+void CImageButton::Render(wxDC& dc, const wxSize&)
 {
     dc.SetBackground(wxBrush(GetParent() != nullptr ? GetParent()->GetBackgroundColour() : GetBackgroundColour()));
     dc.Clear();
@@ -93,12 +91,6 @@ void CImageButton::DrawImage(wxDC& dc)
     wxImage image = m_source->GetSubBitmap(part).ConvertToImage();
     image.SetMaskColour(m_transparent.Red(), m_transparent.Green(), m_transparent.Blue());
     dc.DrawBitmap(wxBitmap(image), 0, 0, true);
-}
-
-void CImageButton::OnPaint(wxPaintEvent&)
-{
-    wxAutoBufferedPaintDC dc(this);
-    Render(dc);
 }
 
 void CImageButton::OnLeftDown(wxMouseEvent& event)

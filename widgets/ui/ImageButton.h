@@ -12,11 +12,11 @@
 #include "platform/Resource.h"
 
 #include <wx/bitmap.h>
-#include <wx/window.h>
+#include "widgets/ui/DrawnWindow.h"
 
 namespace talvorn {
 
-class CImageButton : public wxWindow {
+class CImageButton : public CDrawnWindow {
 public:
     CImageButton(wxWindow* parent, wxWindowID id, const wxPoint& position = wxDefaultPosition,
                  const wxSize& size = wxDefaultSize);
@@ -37,7 +37,7 @@ public:
     // The button's state bits (pushed, focus).
     unsigned GetButtonState() const;
 
-    void Render(wxDC& dc);
+    void Render(wxDC& dc, const wxSize& size) override;
 
 protected:
     void DoUpdateWindowUI(wxUpdateUIEvent& event) override;
@@ -46,7 +46,6 @@ protected:
     virtual void DrawImage(wxDC& dc);
 
 private:
-    void OnPaint(wxPaintEvent& event);
     void OnLeftDown(wxMouseEvent& event);
     void OnLeftUp(wxMouseEvent& event);
 

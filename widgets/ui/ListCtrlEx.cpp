@@ -4,7 +4,7 @@
 #include "widgets/ui/SortHeaderCtrl.h"
 #include "platform/CmdTarget.h"
 
-#include <wx/dcbuffer.h>
+#include <wx/dcclient.h>
 #include <wx/imaglist.h>
 #include <wx/renderer.h>
 #include <wx/settings.h>
@@ -35,19 +35,14 @@ CCmdTarget& NoTarget()
 
 CListCtrlEx::CListCtrlEx(wxWindow* parent, wxWindowID id, const wchar_t* settingsName, const wxPoint& position,
                          const wxSize& size, bool showHeader, const CResourceChain& chain)
-    : wxWindow(parent, id, position, size,
-               wxVSCROLL | wxHSCROLL | wxWANTS_CHARS | wxBORDER_THEME | wxFULL_REPAINT_ON_RESIZE),
+    : CDrawnWindow(parent, id, position, size,
+                   wxVSCROLL | wxHSCROLL | wxWANTS_CHARS | wxBORDER_THEME | wxFULL_REPAINT_ON_RESIZE),
       m_chain(chain), m_state(settingsName != nullptr ? settingsName : L"")
 {
-    SetBackgroundStyle(wxBG_STYLE_PAINT);
     m_header = new CSortHeaderCtrl(*this, chain);
     m_header->Show(showHeader);
     m_headerShown = showHeader;
     LayOutHeader();
-    Bind(wxEVT_PAINT, [this](wxPaintEvent&) {
-        wxAutoBufferedPaintDC dc(this);
-        Render(dc);
-    });
     Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
         event.Skip();
         LayOutHeader();
@@ -623,9 +618,8 @@ void CListCtrlEx::RenderListView(wxDC& dc)
     }
 }
 
-void CListCtrlEx::Render(wxDC& dc)
+void CListCtrlEx::Render(wxDC& dc, const wxSize& client)
 {
-    const wxSize client = GetClientSize();
     const wxColour window = wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW);
     const wxColour blended = GetAlternateRowColor();
     const wxColour highlight = wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT);

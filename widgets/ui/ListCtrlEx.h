@@ -14,7 +14,7 @@
 #include "platform/Resource.h"
 
 #include <wx/font.h>
-#include <wx/window.h>
+#include "widgets/ui/DrawnWindow.h"
 
 #include <optional>
 #include <string>
@@ -43,7 +43,7 @@ struct CListCell {
     std::optional<wxColour> m_textColour;
 };
 
-class CListCtrlEx : public wxWindow {
+class CListCtrlEx : public CDrawnWindow {
 public:
     // Column widths that size a column to its contents (and its title).
     static constexpr int kAutoSize = -1;
@@ -144,7 +144,7 @@ public:
     int ItemAt(const wxPoint& point) const;
 
     wxColour GetAlternateRowColor() const;
-    void Render(wxDC& dc);
+    void Render(wxDC& dc, const wxSize& size) override;
 
     // Keys and taps as the window gets them (tests send them here too).
     void HandleKey(int keyCode);

@@ -1,17 +1,13 @@
 #include "widgets/ui/PaneWindow.h"
 
-#include <wx/dcbuffer.h>
-
 #include <algorithm>
 
 namespace talvorn {
 
 CPaneWindow::CPaneWindow(wxWindow* parent, wxWindowID id, const wxPoint& position, const wxSize& size, long style,
                          const wxString& name)
-    : wxWindow(parent, id, position, size, style, name)
+    : CDrawnWindow(parent, id, position, size, style, name)
 {
-    SetBackgroundStyle(wxBG_STYLE_PAINT);
-    Bind(wxEVT_PAINT, &CPaneWindow::OnPaint, this);
     Bind(wxEVT_DESTROY, &CPaneWindow::OnDestroyEvent, this);
 }
 
@@ -49,19 +45,6 @@ void CPaneWindow::EndSubscriptions(HeldFor document)
         m_subscriptions.erase(std::next(held).base());
         last.End();
     }
-}
-
-void CPaneWindow::Render(wxDC& dc, const wxSize& size)
-{
-    dc.SetPen(*wxTRANSPARENT_PEN);
-    dc.SetBrush(wxBrush(GetBackgroundColour()));
-    dc.DrawRectangle(0, 0, size.x, size.y);
-}
-
-void CPaneWindow::OnPaint(wxPaintEvent&)
-{
-    wxAutoBufferedPaintDC dc(this);
-    Render(dc, GetClientSize());
 }
 
 void CPaneWindow::OnDestroyEvent(wxWindowDestroyEvent& event)

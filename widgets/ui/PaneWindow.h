@@ -2,8 +2,7 @@
 // The base of the program's panes and of controls drawn like them. A pane
 //  - holds the subscriptions it is given (listener and notifier
 //    registrations) and ends them with the window;
-//  - paints double-buffered through Render, which tests can also call on a
-//    memory DC;
+//  - paints double-buffered through Render (its drawn-window base);
 //  - loads and stores its settings when its owner does;
 //  - may offer a command target, which the frame's command route asks while
 //    the pane has the focus;
@@ -17,7 +16,7 @@
 #include "platform/CmdTarget.h"
 #include "platform/Subscription.h"
 
-#include <wx/window.h>
+#include "widgets/ui/DrawnWindow.h"
 
 #include <utility>
 #include <vector>
@@ -41,7 +40,7 @@ protected:
     ~IDocumentFollower() = default;
 };
 
-class CPaneWindow : public wxWindow, public IDocumentFollower {
+class CPaneWindow : public CDrawnWindow, public IDocumentFollower {
 public:
     // `style` keeps each pane's own choices (wxFULL_REPAINT_ON_RESIZE,
     // wxWANTS_CHARS ...).
@@ -64,11 +63,6 @@ public:
     void EndSubscriptions(HeldFor document);
     size_t HeldSubscriptions() const { return m_subscriptions.size(); }
 
-    // Draws the whole pane of the given size; the paint handler calls it on a
-    // buffered DC clipped to what needs painting. By default the window's
-    // background colour.
-    virtual void Render(wxDC& dc, const wxSize& size);
-
     // The pane's settings; the owner calls these where it loads and stores its own.
     virtual void LoadSettings(const CSettingsStore&) { }
     virtual void SaveSettings(CSettingsStore&) const { }
@@ -77,7 +71,6 @@ public:
     virtual CCmdTarget* CommandTarget() { return nullptr; }
 
 private:
-    void OnPaint(wxPaintEvent& event);
     void OnDestroyEvent(wxWindowDestroyEvent& event);
 
     std::vector<std::pair<HeldFor, CSubscription>> m_subscriptions;

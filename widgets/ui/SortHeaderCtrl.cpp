@@ -7,7 +7,7 @@
 #include "platform/ui/CmdRoutingWx.h"
 #include "platform/ui/CommandIds.h"
 
-#include <wx/dcbuffer.h>
+#include <wx/dc.h>
 #include <wx/dcmemory.h>
 #include <wx/renderer.h>
 #include <wx/settings.h>
@@ -26,11 +26,9 @@ constexpr int kEdgeGrip = 4;
 } // namespace
 
 CSortHeaderCtrl::CSortHeaderCtrl(CListCtrlEx& list, const CResourceChain& chain)
-    : wxWindow(&list, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxFULL_REPAINT_ON_RESIZE), m_list(list),
+    : CDrawnWindow(&list, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxFULL_REPAINT_ON_RESIZE), m_list(list),
       m_chain(chain)
 {
-    SetBackgroundStyle(wxBG_STYLE_PAINT);
-    Bind(wxEVT_PAINT, [this](wxPaintEvent&) { OnPaint(); });
     Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
         event.Skip();
         if (event.GetSize().y / 2 != m_arrowSide) CreateArrowBitmaps(event.GetSize().y / 2);
@@ -111,9 +109,8 @@ int CSortHeaderCtrl::EdgeAt(int x) const
     return found;
 }
 
-void CSortHeaderCtrl::Render(wxDC& dc)
+void CSortHeaderCtrl::Render(wxDC& dc, const wxSize& size)
 {
-    const wxSize size = GetClientSize();
     const wxColour face = wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE);
     dc.SetPen(*wxTRANSPARENT_PEN);
     dc.SetBrush(wxBrush(face));
@@ -142,12 +139,6 @@ void CSortHeaderCtrl::Render(wxDC& dc)
     }
     dc.SetPen(wxPen(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNSHADOW)));
     dc.DrawLine(0, size.y - 1, size.x, size.y - 1);
-}
-
-void CSortHeaderCtrl::OnPaint()
-{
-    wxAutoBufferedPaintDC dc(this);
-    Render(dc);
 }
 
 void CSortHeaderCtrl::OnLeftDown(wxMouseEvent& event)

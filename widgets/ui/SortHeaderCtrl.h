@@ -11,7 +11,7 @@
 #include "platform/ResourceReaders.h"
 
 #include <wx/bitmap.h>
-#include <wx/window.h>
+#include "widgets/ui/DrawnWindow.h"
 
 #include <string>
 #include <vector>
@@ -20,7 +20,7 @@ namespace talvorn {
 
 class CListCtrlEx;
 
-class CSortHeaderCtrl : public wxWindow, public CCmdTarget {
+class CSortHeaderCtrl : public CDrawnWindow, public CCmdTarget {
 public:
     CSortHeaderCtrl(CListCtrlEx& list, const CResourceChain& chain);
 
@@ -32,7 +32,7 @@ public:
     void CreateArrowBitmaps(int side);
     const wxBitmap& GetArrow(bool ascending) const { return ascending ? m_ascending : m_descending; }
 
-    void Render(wxDC& dc);
+    void Render(wxDC& dc, const wxSize& size) override;
     // The column whose title or right edge is at x; -1 when none.
     int ColumnAt(int x) const;
     int EdgeAt(int x) const;
@@ -40,7 +40,6 @@ public:
     std::vector<CMenuItemData> MakeMenuItems() const;
 
 private:
-    void OnPaint();
     void OnLeftDown(wxMouseEvent& event);
     void OnLeftUp(wxMouseEvent& event);
     void OnMotion(wxMouseEvent& event);

@@ -1076,7 +1076,7 @@ TEST_F(DialogsUiTest, GamesListReadsShownRowsAndDrawsDeletedAndTextRows)
     wxBitmap bitmap(list->GetClientSize());
     {
         wxMemoryDC dc(bitmap);
-        list->Render(dc);
+        list->Render(dc, list->GetClientSize());
     }
     // Once to fit the columns, once to draw.
     EXPECT_LE(database.m_headerReads, 2 * (list->GetVisibleRowCount() + 1)) << "only the rows on screen";

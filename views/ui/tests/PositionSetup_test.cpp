@@ -161,7 +161,7 @@ TEST_F(PositionSetupTest, PieceButtonsShowTheirCellKeyedWithTheCheckFrame)
     const auto render = [&](CPieceButton& button) {
         wxBitmap bitmap(cell, cell, 24);
         wxMemoryDC dc(bitmap);
-        button.Render(dc);
+        button.Render(dc, button.GetClientSize());
         dc.SelectObject(wxNullBitmap);
         return bitmap;
     };

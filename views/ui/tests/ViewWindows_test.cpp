@@ -386,7 +386,7 @@ TEST_F(ViewWindowsTest, BookPaneTapsReachItsModelsAndScoresOfFewGamesDrawGrey)
     wxBitmap bitmap(list->GetClientSize().x, list->GetClientSize().y, 24);
     {
         wxMemoryDC dc(bitmap);
-        list->Render(dc);
+        list->Render(dc, list->GetClientSize());
     }
     const int grey = DarkestGreen(bitmap, list->GetCellRect(0, kBookColumnScore));
     EXPECT_EQ(grey, 0x90) << "drawn in 0x909090";

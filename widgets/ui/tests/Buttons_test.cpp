@@ -52,7 +52,7 @@ TEST(ImageButton, MagentaShowsTheBackgroundAndLoadingAgainResizes)
     wxBitmap bitmap(20, 10, 24);
     {
         wxMemoryDC dc(bitmap);
-        button->Render(dc);
+        button->Render(dc, button->GetClientSize());
     }
     EXPECT_EQ(PixelAt(bitmap, 2, 5), wxColour(0, 160, 0)); // magenta: the background
     EXPECT_EQ(PixelAt(bitmap, 15, 5), wxColour(0, 0, 200));
@@ -81,7 +81,7 @@ TEST(ImageButton, CheckedFrameFromCommandUpdatesAndClicksSendTheCommand)
     wxBitmap bitmap(8, 6, 24);
     {
         wxMemoryDC dc(bitmap);
-        button->Render(dc);
+        button->Render(dc, button->GetClientSize());
     }
     EXPECT_EQ(PixelAt(bitmap, 0, 3), *wxBLACK);
     EXPECT_EQ(PixelAt(bitmap, 7, 3), *wxBLACK);

@@ -84,7 +84,7 @@ TEST(IconStatic, KeepsTheIconSizeAndShowsTheNearestImage)
     wxBitmap bitmap(CIconStatic::IconSize().x, CIconStatic::IconSize().y, 24);
     {
         wxMemoryDC dc(bitmap);
-        icon->Render(dc);
+        icon->Render(dc, icon->GetClientSize());
     }
     EXPECT_EQ(PixelAt(bitmap, 1, 1), wxColour(255, 0, 0));
     EXPECT_FALSE(icon->SetIconResource(301, chain));

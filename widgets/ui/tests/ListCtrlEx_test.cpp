@@ -73,7 +73,7 @@ protected:
     {
         wxBitmap bitmap(m_list->GetClientSize().x, m_list->GetClientSize().y, 24);
         wxMemoryDC dc(bitmap);
-        m_list->Render(dc);
+        m_list->Render(dc, m_list->GetClientSize());
         return bitmap;
     }
     wxPoint InRow(int row, int x) const
@@ -179,7 +179,7 @@ TEST_F(ListCtrlExTest, HeaderArrowsSortMarksAndColumnCommands)
     wxBitmap sorted(size.x, size.y, 24);
     {
         wxMemoryDC dc(sorted);
-        header.Render(dc);
+        header.Render(dc, header.GetClientSize());
     }
     const wxColour text = wxSystemSettings::GetColour(wxSYS_COLOUR_BTNTEXT);
     const auto arrowPixels = [&](const wxBitmap& bitmap, int from, int to) {
@@ -196,7 +196,7 @@ TEST_F(ListCtrlExTest, HeaderArrowsSortMarksAndColumnCommands)
     wxBitmap unsorted(size.x, size.y, 24);
     {
         wxMemoryDC dc(unsorted);
-        header.Render(dc);
+        header.Render(dc, header.GetClientSize());
     }
     EXPECT_LT(arrowPixels(unsorted, 150, 176), withArrow);
     for (int column = 0; column < 3; ++column)
