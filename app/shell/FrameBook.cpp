@@ -60,8 +60,13 @@ void CChessFrame::AttachBookPane()
     model.m_chooseBookFile = [this](std::wstring& path) {
         return ChooseOpeningBookFile(this, path, m_settings, m_chain);
     };
-    model.m_showError = [this](const std::wstring& message) {
+    const auto showMessage = [this](const std::wstring& message) {
         wxMessageBox(wxString(message), wxString(ProgramTitle()), wxOK | wxICON_EXCLAMATION, this);
+    };
+    model.m_showError = showMessage;
+    // Posted: the source's answer is handled first, then the box is shown.
+    model.m_showSourceFailure = [this, showMessage](const std::wstring& message) {
+        CallAfter([showMessage, message] { showMessage(message); });
     };
     model.m_busy = [](bool busy) {
         if (busy)
