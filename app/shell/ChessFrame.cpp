@@ -199,7 +199,10 @@ CChessFrame::~CChessFrame()
     // The views hold the game and the pictures of the members below.
     m_commands.m_route.clear();
     m_commands.m_focusedTarget = nullptr;
-    if (CMediaWnd* media = GetMediaWindow()) media->Model().RemoveStateListener(this);
+    if (CMediaWnd* media = GetMediaWindow()) {
+        media->Model().RemoveStateListener(this);
+        media->Model().m_writeGame = nullptr;
+    }
     // The controller stops the engine while the board and the clock it
     // drives still exist.
     if (CBoardWnd* board = GetBoard()) {
@@ -273,7 +276,12 @@ void CChessFrame::AttachViews()
             return DrawBoardDiagram(*m_bmpManager, position, squareSize);
         });
     }
-    if (CMediaWnd* media = GetMediaWindow()) media->Model().AddStateListener(this);
+    if (CMediaWnd* media = GetMediaWindow()) {
+        media->Model().AddStateListener(this);
+        media->Model().m_writeGame = [this](bool replaces, const std::function<void()>& write) {
+            return WriteLessonCommand(replaces, write);
+        };
+    }
     m_engineNotifier = std::make_unique<CEngineNotifier>(m_controller->GetKernel());
     if (CEngineWnd* engine = GetEngineWnd()) {
         engine->SetContextMenuTarget(&m_commands);

@@ -165,6 +165,11 @@ public:
     // The frame's game as it is now counts as loaded or saved.
     void MarkGameUnchanged();
     bool IsGameChanged() const { return m_changes.IsChanged(m_game); }
+    // Writes a lesson's command into the frame's game. A command that
+    // replaces the game (`replaces`) asks first, as SetGame does; false when
+    // the user kept the game. What a lesson writes is no work of the user's:
+    // a game without unsaved changes has none afterwards.
+    bool WriteLessonCommand(bool replaces, const std::function<void()>& write);
     // A document's "fen:" link: a new game from the position; text that is
     // no position, or a lesson that locks the game, changes nothing.
     void NewGameFromFen(const std::wstring& fen);
