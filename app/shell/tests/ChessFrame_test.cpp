@@ -14,6 +14,7 @@
 #include "core/pgn/PgnGame.h"
 #include "engineplay/AIKernel.h"
 #include "views/ui/BoardWnd.h"
+#include "views/ui/DBSBookWin.h"
 #include "views/ui/GameHeaderStatic.h"
 #include "views/ui/MediaWnd.h"
 #include "views/ui/PosEditorDialog.h"
@@ -163,6 +164,19 @@ TEST_F(ChessFrameTest, EveryKeyTheFrameReadsItWritesBack)
     m_frame->StoreSettings();
     for (const auto& [key, value] : keys)
         EXPECT_EQ(m_settings.GetInt(key, -1), value) << std::wstring(key);
+}
+
+TEST_F(ChessFrameTest, AnUnreachableBookServerIsSaidAfterTheAnswerIsHandled)
+{
+    CDBSBookWin* pane = m_frame->GetBookPane();
+    ASSERT_NE(pane, nullptr);
+    talvorn::testing::CScriptedDialogs dialogs;
+    dialogs.Expect("the server's failure", wxID_OK);
+    pane->Model().m_showSourceFailure(L"The database server is not reachable");
+    EXPECT_TRUE(dialogs.Shown().empty()) << "not inside the answer";
+    PumpUntil([&] { return !dialogs.Shown().empty(); }, std::chrono::milliseconds(5000));
+    ASSERT_EQ(dialogs.Shown().size(), 1u);
+    EXPECT_EQ(dialogs.Shown()[0].m_message, "The database server is not reachable");
 }
 
 TEST_F(ChessFrameTest, TheOnlineBookIsStoredButNotTakenUpAtStart)
