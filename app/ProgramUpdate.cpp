@@ -93,7 +93,10 @@ bool CProgramUpdate::UpdateProgram()
     if (m_settings.m_url.empty() || !EstablishNetworkConnection(connection, Utf8ToWide(m_settings.m_url))) {
         ReleaseNetworkConnection(connection);
         busy.End();
-        m_host.ShowMessage(m_host.LoadText(kStringUpdateServerUnavailable), UpdateMessageIcon::Exclamation);
+        std::wstring text = m_host.LoadText(kStringUpdateServerUnavailable);
+        if (m_settings.m_url.empty())
+            text += L"\n\nNo update server is set for this program: the setting Update:Url names one.";
+        m_host.ShowMessage(text, UpdateMessageIcon::Exclamation);
         return false;
     }
     const CUpdateAnswer answer = QueryUpdateService(m_settings, m_version);
@@ -133,7 +136,7 @@ void CProgramUpdate::ShowFailure(HttpsFailure failure, long httpCode, const std:
         failure == HttpsFailure::Other && !detail.empty() ? Utf8ToWide(detail) : DescribeHttpsFailure(failure, httpCode);
     std::wstring text = m_host.LoadText(kStringOperationFailed);
     if (!text.empty()) text += L"\n\n";
-    text += L"Update Program: " + reason + L".\n" + AdviseOnHttpsFailure(failure);
+    text += L"Update Program: " + reason + L".\n" + AdviseOnHttpsFailure(failure, httpCode);
     m_host.ShowMessage(text, UpdateMessageIcon::Exclamation);
 }
 

@@ -57,6 +57,10 @@ CChessDBList::CChessDBList(wxWindow* parent, wxWindowID id, CSettingsStore& sett
     SetImageList(m_medalImages.get());
     AddColumns();
     MakeFonts();
+    Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        event.Skip();
+        FitColumnsToContents();
+    });
 
     for (unsigned command : {kOpenListedGameCommand, kListedGameDataCommand, kDeleteListedGameCommand,
                              kRemoveDeletedGamesCommand}) {
@@ -86,10 +90,17 @@ void CChessDBList::AddColumns()
     ResetColumnState(GetColumnCount());
 }
 
+void CChessDBList::SetRowCount(int count)
+{
+    SetItemCount(count);
+    FitColumnsToContents();
+}
+
 bool CChessDBList::SetFont(const wxFont& font)
 {
     const bool changed = CListCtrlEx::SetFont(font);
     MakeFonts();
+    FitColumnsToContents();
     return changed;
 }
 

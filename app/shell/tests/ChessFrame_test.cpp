@@ -650,7 +650,8 @@ TEST_F(ChessFrameTest, UpdateProgramWithoutAnUpdateServerSaysSoAndKeepsTheWindow
     talvorn::testing::SendMenuCommand(*m_frame, WxIdFromCommand(ID_UPDATE_PROGRAM));
     talvorn::testing::PumpPending();
     ASSERT_EQ(dialogs.Shown().size(), 1u);
-    EXPECT_EQ(dialogs.Shown()[0].m_message, "The update server is not available.");
+    EXPECT_EQ(dialogs.Shown()[0].m_message, "The update server is not available.\n\nNo update server is set for this "
+                                            "program: the setting Update:Url names one.");
     EXPECT_FALSE(m_frame->IsBeingDeleted());
     EXPECT_TRUE(m_frame->IsShown());
 }
