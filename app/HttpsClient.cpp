@@ -1,10 +1,9 @@
 #include "app/HttpsClient.h"
 
-#include <curl/curl.h>
+#include "app/CurlLibrary.h"
 
 #include <cstdio>
 #include <memory>
-#include <mutex>
 
 namespace talvorn {
 namespace {
@@ -14,12 +13,6 @@ constexpr long kConnectTimeoutSeconds = 30;
 constexpr long kLowSpeedBytes = 1;
 constexpr long kLowSpeedSeconds = 60;
 constexpr long kMaxRedirects = 5;
-
-void InitialiseCurlOnce()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 struct CTransfer {
     const CHttpsRequest& m_request;
@@ -154,9 +147,10 @@ std::wstring AdviseOnHttpsFailure(HttpsFailure failure, long httpCode)
 
 CHttpsResult HttpsGet(const CHttpsRequest& request, const HttpsBodySink& body)
 {
-    InitialiseCurlOnce();
     CHttpsResult result;
-    const std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), &curl_easy_cleanup);
+    const CCurlLibrary* lib = OpenCurlLibrary(&result.m_error);
+    if (lib == nullptr) return result;
+    const std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(lib->m_easyInit(), lib->m_easyCleanup);
     if (!curl) {
         result.m_error = "libcurl could not be initialised";
         return result;
@@ -164,39 +158,39 @@ CHttpsResult HttpsGet(const CHttpsRequest& request, const HttpsBodySink& body)
     CTransfer transfer{request, body};
     char errorText[CURL_ERROR_SIZE] = {};
     CURL* handle = curl.get();
-    curl_easy_setopt(handle, CURLOPT_URL, request.m_url.c_str());
-    curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "https");
-    curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "https");
-    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(handle, CURLOPT_MAXREDIRS, kMaxRedirects);
-    curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!request.m_caFile.empty()) curl_easy_setopt(handle, CURLOPT_CAINFO, request.m_caFile.c_str());
+    lib->m_easySetopt(handle, CURLOPT_URL, request.m_url.c_str());
+    lib->m_easySetopt(handle, CURLOPT_PROTOCOLS_STR, "https");
+    lib->m_easySetopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+    lib->m_easySetopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
+    lib->m_easySetopt(handle, CURLOPT_MAXREDIRS, kMaxRedirects);
+    lib->m_easySetopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
+    lib->m_easySetopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!request.m_caFile.empty()) lib->m_easySetopt(handle, CURLOPT_CAINFO, request.m_caFile.c_str());
     // Signals are no way to time out a worker thread.
-    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
-    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, kLowSpeedBytes);
-    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, kLowSpeedSeconds);
+    lib->m_easySetopt(handle, CURLOPT_NOSIGNAL, 1L);
+    lib->m_easySetopt(handle, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
+    lib->m_easySetopt(handle, CURLOPT_LOW_SPEED_LIMIT, kLowSpeedBytes);
+    lib->m_easySetopt(handle, CURLOPT_LOW_SPEED_TIME, kLowSpeedSeconds);
     if (request.m_timeout.count() > 0)
-        curl_easy_setopt(handle, CURLOPT_TIMEOUT, static_cast<long>(request.m_timeout.count()));
+        lib->m_easySetopt(handle, CURLOPT_TIMEOUT, static_cast<long>(request.m_timeout.count()));
     if (request.m_maxBytes != 0)
-        curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.m_maxBytes));
-    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &WriteBody);
-    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &transfer);
-    curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &ReportProgress);
-    curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &transfer);
-    curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, errorText);
+        lib->m_easySetopt(handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.m_maxBytes));
+    lib->m_easySetopt(handle, CURLOPT_WRITEFUNCTION, &WriteBody);
+    lib->m_easySetopt(handle, CURLOPT_WRITEDATA, &transfer);
+    lib->m_easySetopt(handle, CURLOPT_XFERINFOFUNCTION, &ReportProgress);
+    lib->m_easySetopt(handle, CURLOPT_XFERINFODATA, &transfer);
+    lib->m_easySetopt(handle, CURLOPT_NOPROGRESS, 0L);
+    lib->m_easySetopt(handle, CURLOPT_ERRORBUFFER, errorText);
 
-    const CURLcode code = curl_easy_perform(handle);
-    curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &result.m_httpCode);
+    const CURLcode code = lib->m_easyPerform(handle);
+    lib->m_easyGetinfo(handle, CURLINFO_RESPONSE_CODE, &result.m_httpCode);
     // A connection was made when it has a local port: the connect time stays
     // 0 while the secure handshake has not ended (a server that accepts and
     // never answers).
     curl_off_t connectTime = 0;
     long localPort = 0;
-    curl_easy_getinfo(handle, CURLINFO_CONNECT_TIME_T, &connectTime);
-    curl_easy_getinfo(handle, CURLINFO_LOCAL_PORT, &localPort);
+    lib->m_easyGetinfo(handle, CURLINFO_CONNECT_TIME_T, &connectTime);
+    lib->m_easyGetinfo(handle, CURLINFO_LOCAL_PORT, &localPort);
     if (transfer.m_cancelled) {
         result.m_status = CHttpsResult::Status::Cancelled;
         result.m_failure = HttpsFailure::Cancelled;
@@ -208,7 +202,7 @@ CHttpsResult HttpsGet(const CHttpsRequest& request, const HttpsBodySink& body)
         result.m_error = "the answer could not be stored";
     } else if (code != CURLE_OK) {
         result.m_failure = ClassifyCurlFailure(code, connectTime > 0 || localPort > 0);
-        result.m_error = errorText[0] != '\0' ? errorText : curl_easy_strerror(code);
+        result.m_error = errorText[0] != '\0' ? errorText : lib->m_easyStrerror(code);
     } else if (result.m_httpCode < 200 || result.m_httpCode > 299) {
         result.m_failure = HttpsFailure::HttpStatus;
         result.m_error = "HTTP status " + std::to_string(result.m_httpCode);

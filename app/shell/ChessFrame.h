@@ -165,6 +165,11 @@ public:
     bool SetGame(const CGame& game, bool resetAnalysis, bool leaveMediaLayout) override;
     CGame& GetGame() override { return m_game; }
     bool IsGameChanged() const { return m_changes.IsChanged(m_game); }
+    // Writes a lesson's command into the frame's game. A command that
+    // replaces the game (`replaces`) asks first, as SetGame does; false when
+    // the user kept the game. What a lesson writes is no work of the user's:
+    // a game without unsaved changes has none afterwards.
+    bool WriteLessonCommand(bool replaces, const std::function<void()>& write) override;
     bool IsTacticsMode() const { return !m_training.IsFinished(); }
     // Whether a command may replace the game now (the lesson lock).
     bool CanReplaceGame() override;

@@ -75,6 +75,19 @@ bool CChessFrame::ConfirmReplaceGame()
 
 void CChessFrame::MarkGameUnchanged() { m_changes.MarkUnchanged(GetGameForWriting()); }
 
+bool CChessFrame::WriteLessonCommand(bool replaces, const std::function<void()>& write)
+{
+    if (replaces) {
+        if (!ConfirmReplaceGame()) return false;
+        // The lesson's game is not the database game Save would write over.
+        m_database->ForgetGameNumber();
+    }
+    const bool hadChanges = m_changes.IsChanged(m_game);
+    write();
+    if (!hadChanges) MarkGameUnchanged();
+    return true;
+}
+
 bool CChessFrame::SetGame(const CGame& game, bool resetAnalysis, bool leaveMediaLayout)
 {
     if (&game != &m_game && !ConfirmReplaceGame()) return false;

@@ -79,6 +79,9 @@ public:
     virtual bool ConfirmReplaceGame() = 0;
     virtual bool CanReplaceGame() = 0;
     virtual void MarkGameUnchanged() = 0;
+    // A lesson's command written into the frame's game (asks first when it
+    // replaces an edited game); false when the user kept the game.
+    virtual bool WriteLessonCommand(bool replaces, const std::function<void()>& write) = 0;
     virtual int GetLayout() const = 0;
     virtual void SetLayout(int layout) = 0;
     virtual bool IsOnlineBookCurrent() const = 0;

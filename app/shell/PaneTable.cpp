@@ -62,7 +62,13 @@ wxWindow* MakeMedia(IFrameServices& frame, wxWindowID id)
     media::CMediaModel& model = media->Model();
     IMediaStateListener* listener = &frame.MediaStates();
     model.AddStateListener(listener);
-    media->Hold(CSubscription([&model, listener] { model.RemoveStateListener(listener); }));
+    model.m_writeGame = [&frame](bool replaces, const std::function<void()>& write) {
+        return frame.WriteLessonCommand(replaces, write);
+    };
+    media->Hold(CSubscription([&model, listener] {
+        model.RemoveStateListener(listener);
+        model.m_writeGame = nullptr;
+    }));
     return media;
 }
 
@@ -91,8 +97,13 @@ wxWindow* MakeBook(IFrameServices& frame, wxWindowID id)
     model.m_chooseBookFile = [&frame](std::wstring& path) {
         return ChooseOpeningBookFile(&frame.Window(), path, frame.GetSettings(), frame.ResourceChain());
     };
-    model.m_showError = [&frame](const std::wstring& message) {
+    const auto showMessage = [&frame](const std::wstring& message) {
         wxMessageBox(wxString(message), wxString(ProgramTitle()), wxOK | wxICON_EXCLAMATION, &frame.Window());
+    };
+    model.m_showError = showMessage;
+    // Posted: the source's answer is handled first, then the box is shown.
+    model.m_showSourceFailure = [&frame, showMessage](const std::wstring& message) {
+        frame.Window().CallAfter([showMessage, message] { showMessage(message); });
     };
     model.m_busy = [](bool busy) {
         if (busy)

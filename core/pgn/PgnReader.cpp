@@ -182,6 +182,24 @@ void ParsePgnHeader(std::wstring_view text, CGameHeader& header)
     }
 }
 
+size_t PgnMoveTextStart(std::wstring_view text)
+{
+    InitSanCharClasses();
+    PgnLexer lexer(text);
+    PgnToken token;
+    for (;;) {
+        const size_t start = lexer.GetPosition();
+        const int kind = lexer.NextToken(token);
+        if (kind != kPgnTagOpen && kind != kPgnSkip && kind != kPgnTagName && kind != kPgnTagString &&
+            kind != kPgnTagClose) {
+            size_t at = std::min(start, text.size());
+            while (at < text.size() && std::iswspace(static_cast<wint_t>(text[at])))
+                ++at;
+            return at;
+        }
+    }
+}
+
 namespace {
 
 // The squares of all men of the mover's code that attack the target, when

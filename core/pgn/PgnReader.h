@@ -48,6 +48,9 @@ struct PgnGameParts {
 void SetPgnTag(std::wstring_view name, std::wstring_view value, CGameHeader& header);
 // Reads the tag section of the text into the header (the FEN tag is not applied).
 void ParsePgnHeader(std::wstring_view text, CGameHeader& header);
+// Where the text's movetext starts: its first token after the tag section
+// and the blanks after it (the text's length when nothing follows).
+size_t PgnMoveTextStart(std::wstring_view text);
 
 // The legal move the parts name in the position; the last of several in
 // generation order.

@@ -295,9 +295,13 @@ void CPGNGameDatabase::ReplaceGame(const CGame& game, int number)
 {
     CheckWritable();
     CheckNumber(number);
+    ReplaceGameText(number, EncodeGame(game));
+}
+
+void CPGNGameDatabase::ReplaceGameText(int number, std::string_view bytes)
+{
     uint32_t oldLength = 0;
     const uint64_t offset = m_index.GetGameExtent(number, &oldLength);
-    const std::string bytes = EncodeGame(game);
     const uint64_t newEnd = m_file->GetLength() - oldLength + bytes.size();
     CheckOffsetLimit(newEnd, GetGameCount());
     ReplaceBytes(offset, oldLength, bytes);
@@ -307,10 +311,22 @@ void CPGNGameDatabase::ReplaceGame(const CGame& game, int number)
 
 void CPGNGameDatabase::ReplaceHeader(const CGameHeader& header, int number)
 {
+    CheckWritable();
+    CheckNumber(number);
+    const std::wstring stored = ReadGameText(number);
     CGame game;
-    ReadGame(game, number);
+    const bool damaged = ReadPgnGameUpToDamage(stored, game).has_value();
     game.SetHeader(header);
-    ReplaceGame(game, number);
+    if (!damaged) {
+        ReplaceGame(game, number);
+        return;
+    }
+    // Written back whole, a damaged game would lose what follows its damage:
+    // only its tags are written anew, its movetext stays as stored.
+    std::wstring text;
+    WritePgnTags(text, game);
+    text.append(stored, PgnMoveTextStart(stored));
+    ReplaceGameText(number, WideToCodePage(text, m_text.GetCodePage()));
 }
 
 void CPGNGameDatabase::DeleteGame(int number)

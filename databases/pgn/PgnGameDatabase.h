@@ -81,6 +81,8 @@ private:
     // Replaces [offset, offset + oldLength) of the file by bytes: in place
     // when the length stays, else through a new file renamed over the old.
     void ReplaceBytes(uint64_t offset, uint64_t oldLength, std::string_view bytes);
+    // Game `number`'s stored text becomes `bytes`; the index follows.
+    void ReplaceGameText(int number, std::string_view bytes);
     void CheckWritable();
     void CheckNumber(int number);
     void CheckOffsetLimit(uint64_t end, int entries) const;

@@ -339,6 +339,40 @@ TEST(PgnGameDatabase, DamagedGameReadsUpToItsUnreadableMove)
     EXPECT_EQ(plain.GetMainLine().GetSize(), 3);
 }
 
+TEST(PgnGameDatabase, ANewHeaderKeepsADamagedGamesMoveTextAsStored)
+{
+    TempFolder folder;
+    const std::string damagedMoves = "1. e4 {open} e5 2. Nf3 Nz9 3. Bc4 *\n";
+    WriteBytes(folder.Path("h.pgn"), Game("A") + "\n\n[White \"B\"]\n[Black \"C\"]\n\n" + damagedMoves + "\n" +
+                                          Game("D") + "\n");
+    CPGNGameDatabase database;
+    database.Open(folder.File("h.pgn"), false, false);
+    CGameHeader header;
+    database.ReadHeader(header, 1);
+    header.m_white = L"A longer name for B";
+    database.ReplaceHeader(header, 1);
+
+    const std::string file = ReadBytes(folder.Path("h.pgn"));
+    EXPECT_NE(file.find("[White \"A longer name for B\"]"), std::string::npos) << file;
+    EXPECT_NE(file.find("\n\n" + damagedMoves), std::string::npos) << "the moves past the damage kept:\n" << file;
+    CGame game;
+    const std::optional<PgnUnreadMove> unread = database.ReadGameUpToDamage(game, 1);
+    ASSERT_TRUE(unread.has_value());
+    EXPECT_EQ(unread->text, L"Nz9");
+    EXPECT_EQ(game.GetMainLine().GetSize(), 3);
+    EXPECT_EQ(game.GetHeader().m_black, L"C");
+    database.ReadHeader(header, 2);
+    EXPECT_EQ(header.m_white, L"D");
+
+    // A whole game is written anew as before.
+    database.ReadHeader(header, 0);
+    header.m_white = L"Z";
+    database.ReplaceHeader(header, 0);
+    database.ReadGame(game, 0);
+    EXPECT_EQ(game.GetHeader().m_white, L"Z");
+    EXPECT_EQ(game.GetMainLine().GetSize(), 2);
+}
+
 TEST(PgnGameDatabase, SortsEveryColumnAsTheHeaderComparatorsDoAndFollowsWrites)
 {
     TempFolder folder;

@@ -56,13 +56,24 @@ void CompactToolkitWidgets()
 {
     // The toolkit's style sheet, reached through its C interface as loaded by
     // wx (the program has no headers of its own for it).
-    static const char kCss[] = "entry, spinbutton { min-height: 0; padding-top: 0; padding-bottom: 0; }\n"
-                               "button { min-height: 0; min-width: 0; padding: 0 4px; }\n"
-                               // A combo box's text alone already fills a template row.
-                               "combobox button, combobox entry { min-height: 0; padding-top: 0; padding-bottom: 0;"
-                               " border-top-width: 0; border-bottom-width: 0; }\n"
-                               "notebook > header tab { min-height: 0; padding: 1px 6px; }\n"
-                               "scale { min-height: 0; padding-top: 0; padding-bottom: 0; }\n";
+    static const char kCss[] =
+        "entry, spinbutton { min-height: 0; padding-top: 0; padding-bottom: 0; }\n"
+        "button { min-height: 0; min-width: 0; padding: 0 4px; }\n"
+        // A combo box's text alone already fills a template row.
+        "combobox button, combobox entry { min-height: 0; padding-top: 0; padding-bottom: 0;"
+        " border-top-width: 0; border-bottom-width: 0; }\n"
+        "notebook > header tab { min-height: 0; padding: 1px 6px; }\n"
+        "scale { min-height: 0; padding-top: 0; padding-bottom: 0; }\n"
+        // The theme draws ticked checks and radios from SVG pictures first, which
+        // loads the SVG renderer and its libraries (about 8 MB) for one tick; its
+        // own PNG copies of the same pictures look the same.
+        "check:checked { -gtk-icon-source: -gtk-recolor(url(\"resource:///org/gtk/libgtk/theme/Adwaita/assets/"
+        "check-symbolic.symbolic.png\")); }\n"
+        "check:indeterminate, radio:indeterminate { -gtk-icon-source: "
+        "-gtk-recolor(url(\"resource:///org/gtk/libgtk/theme/Adwaita/assets/"
+        "dash-symbolic.symbolic.png\")); }\n"
+        "radio:checked { -gtk-icon-source: -gtk-recolor(url(\"resource:///org/gtk/libgtk/theme/Adwaita/assets/"
+        "bullet-symbolic.symbolic.png\")); }\n";
     using NewProvider = void* (*)();
     using LoadData = int (*)(void*, const char*, long, void**);
     using DefaultScreen = void* (*)();

@@ -139,7 +139,7 @@ void CBookPaneModel::OnBookMoves(CBookSource& source, int requestId, const std::
         m_failureShown = false;
     else if (!m_failureShown) {
         m_failureShown = true;
-        if (m_showError) m_showError(failure);
+        if (m_showSourceFailure) m_showSourceFailure(failure);
     }
     const CGame* game = m_list.GetGame();
     const int moveNumber = game != nullptr ? game->GetCurrentPosition().GetMoveNumber() : 1;

@@ -87,8 +87,12 @@ public:
 
     // Asks the user for a book file; false when cancelled.
     std::function<bool(std::wstring& path)> m_chooseBookFile;
-    // Shows a failure of opening the chosen book, or of the current source.
+    // Shows a failure of opening the chosen book, at once.
     std::function<void(const std::wstring& message)> m_showError;
+    // Shows that the current source failed (a server out of reach). Called
+    // from inside the source's answer: the window shows it once the answer
+    // has been handled, not in a modal loop nested inside it.
+    std::function<void(const std::wstring& message)> m_showSourceFailure;
     // Around the book's opening (a wait cursor).
     std::function<void(bool busy)> m_busy;
     // Whether the frame has a current database to look positions up in.

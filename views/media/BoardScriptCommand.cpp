@@ -212,15 +212,22 @@ std::vector<uint8_t> CommandBytes(const CBoardScriptCommand& command)
     return file.TakeBytes();
 }
 
-bool CScriptSnapshot::Apply(const std::vector<uint8_t>& bytes, CGame* game)
+bool CScriptSnapshot::Apply(const std::vector<uint8_t>& bytes, CGame* game, const GameWriter& writer)
 {
     CMemFile file(bytes);
     const std::unique_ptr<CBoardScriptCommand> command = ReadCommand(file);
     if (!command) return false;
-    if (command->GetType() == 1 || command->GetType() == 2) m_set = true;
+    const bool replaces = command->GetType() == 1 || command->GetType() == 2;
+    if (replaces) m_set = true;
     if (!m_set || game == nullptr) return false;
-    command->Apply(*game);
-    return true;
+    const auto write = [&command, game] { command->Apply(*game); };
+    if (!writer) {
+        write();
+        return true;
+    }
+    if (writer(replaces, write)) return true;
+    if (replaces) m_set = false;
+    return false;
 }
 
 } // namespace talvorn::media

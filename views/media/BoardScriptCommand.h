@@ -8,6 +8,7 @@
 // other number is a command of type 0 that does nothing.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -49,10 +50,14 @@ class CScriptSnapshot {
 public:
     bool IsSet() const { return m_set; }
     void Clear() { m_set = false; }
+    // Writes a command into the game through `write`; `replaces`: a new-game
+    // or set-game command, which replaces the whole game. False refuses it.
+    using GameWriter = std::function<bool(bool replaces, const std::function<void()>& write)>;
     // Reads the command from the bytes, marks a snapshot for types 1 and 2
     // and applies it to the game while the mark is set (and the game is
-    // there). False when the command was not applied.
-    bool Apply(const std::vector<uint8_t>& bytes, CGame* game);
+    // there), through `writer` when one is given. False when the command was
+    // not applied; a refused new or set game leaves the mark cleared.
+    bool Apply(const std::vector<uint8_t>& bytes, CGame* game, const GameWriter& writer = {});
 
 private:
     bool m_set = false;

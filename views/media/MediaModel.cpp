@@ -262,8 +262,18 @@ void CMediaModel::OnMessage(CMessage& message)
     switch (message.m_id) {
     case kScriptCommandMessage:
         if (const auto* bytes = message.PayloadValue<std::vector<uint8_t>>();
-            bytes != nullptr && static_cast<uint32_t>(message.m_lParam) == m_fileNumber.load())
-            m_snapshot.Apply(*bytes, m_game);
+            bytes != nullptr && static_cast<uint32_t>(message.m_lParam) == m_fileNumber.load()) {
+            bool refused = false;
+            CScriptSnapshot::GameWriter writer;
+            if (m_writeGame)
+                writer = [this, &refused](bool replaces, const std::function<void()>& write) {
+                    const bool written = m_writeGame(replaces, write);
+                    refused = !written && replaces;
+                    return written;
+                };
+            m_snapshot.Apply(*bytes, m_game, writer);
+            if (refused && m_player) Stop();
+        }
         break;
     case kPositionChangedMessage:
         m_snapshot.Clear();

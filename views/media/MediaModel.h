@@ -119,6 +119,10 @@ public:
     void AddStateListener(IMediaStateListener* listener);
     void RemoveStateListener(IMediaStateListener* listener);
     void SetGame(CGame* game) { m_game = game; }
+    // Writes the lesson's commands into the game (the frame asks before a
+    // lesson replaces a game with unsaved changes); a refused new or set game
+    // stops the lesson. Unset: written directly.
+    CScriptSnapshot::GameWriter m_writeGame;
     CGame* GetGame() const { return m_game; }
     bool HasSnapshot() const { return m_snapshot.IsSet(); }
     const std::wstring& GetFile() const { return m_file; }

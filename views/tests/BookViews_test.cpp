@@ -359,7 +359,7 @@ TEST_F(BookPaneTest, OnlyTheLatestRepliesShowAndSelectBookWaitsForThem)
 TEST_F(BookPaneTest, AnUnreachableServerIsSaidOnceUntilTheSourceAnswersAgain)
 {
     std::vector<std::wstring> shown;
-    m_pane.m_showError = [&](const std::wstring& message) { shown.push_back(message); };
+    m_pane.m_showSourceFailure = [&](const std::wstring& message) { shown.push_back(message); };
     m_books->MakeCurrent(true);
     m_online->m_failure = L"The database server is not reachable";
     m_online->AnswerLast();

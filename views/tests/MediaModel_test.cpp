@@ -248,6 +248,34 @@ TEST_F(MediaModelTest, LessonCommandsWaitForTheirOwnFilesSnapshot)
     EXPECT_EQ(LineText(m_game.GetMainLine()), "c2c4");
 }
 
+TEST_F(MediaModelTest, ALessonWritesThroughTheWriterAndStopsWhenItsNewGameIsRefused)
+{
+    std::vector<bool> written;
+    bool mayReplace = false;
+    m_model.m_writeGame = [&](bool replaces, const std::function<void()>& write) {
+        if (replaces && !mayReplace) return false;
+        written.push_back(replaces);
+        write();
+        return true;
+    };
+    m_game.EnterMove(Legal(m_game, "g1f3"));
+    const CGame fresh;
+    PlayLesson(L"one.lesson");
+    Player().FireScript({NewGame(), PlayMove(fresh, "d2d4")});
+    Pump();
+    EXPECT_EQ(LineText(m_game.GetMainLine()), "g1f3") << "the user's game kept";
+    EXPECT_EQ(Player().m_state, PlayState::Stopped);
+    EXPECT_TRUE(written.empty());
+
+    mayReplace = true;
+    PlayLesson(L"one.lesson");
+    Player().FireScript({NewGame(), PlayMove(fresh, "d2d4")});
+    Pump();
+    EXPECT_EQ(LineText(m_game.GetMainLine()), "d2d4");
+    EXPECT_EQ(written, (std::vector<bool>{true, false}));
+    EXPECT_EQ(Player().m_state, PlayState::Playing);
+}
+
 TEST_F(MediaModelTest, ADragMovesOnlyTheTextAndASeekWaitsForTheNextSnapshot)
 {
     PlayLesson(L"one.lesson");

@@ -265,7 +265,12 @@ bool CListCtrlEx::DrawRow(wxDC&, int, const wxRect&, bool) { return false; }
 
 int CListCtrlEx::GetRowHeight() const
 {
-    int height = GetCharHeight() + FromDIP(4);
+    const wxFont font = GetFont();
+    if (m_charHeight <= 0 || font != m_measuredFont) {
+        m_charHeight = GetCharHeight();
+        m_measuredFont = font;
+    }
+    int height = m_charHeight + FromDIP(4);
     if (m_images != nullptr) height = std::max(height, m_images->GetSize().y + 2);
     return height;
 }

@@ -183,6 +183,10 @@ private:
     std::vector<Column> m_columns;
     CSortHeaderCtrl* m_header = nullptr;
     wxImageList* m_images = nullptr;
+    // The font's character height, measured once per font: measuring it
+    // lays text out, and every row and cell rectangle of a paint needs it.
+    mutable wxFont m_measuredFont;
+    mutable int m_charHeight = 0;
     int m_count = 0;
     int m_selection = -1;
     int m_top = 0;

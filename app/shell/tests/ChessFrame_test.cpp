@@ -16,7 +16,9 @@
 #include "core/pgn/PgnGame.h"
 #include "engineplay/AIKernel.h"
 #include "views/ui/BoardWnd.h"
+#include "views/ui/DBSBookWin.h"
 #include "views/ui/GameHeaderStatic.h"
+#include "views/ui/MediaWnd.h"
 #include "views/ui/PosEditorDialog.h"
 #include "dialogs/MoveActionForm.h"
 #include "dialogs/ui/MoveActionDialog.h"
@@ -30,6 +32,7 @@
 #include "platform/ui/testing/ScriptedDialogs.h"
 
 #include <wx/choicdlg.h>
+#include <wx/clipbrd.h>
 #include <wx/colordlg.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
@@ -163,6 +166,19 @@ TEST_F(ChessFrameTest, EveryKeyTheFrameReadsItWritesBack)
     m_frame->StoreSettings();
     for (const auto& [key, value] : keys)
         EXPECT_EQ(m_settings.GetInt(key, -1), value) << std::wstring(key);
+}
+
+TEST_F(ChessFrameTest, AnUnreachableBookServerIsSaidAfterTheAnswerIsHandled)
+{
+    CDBSBookWin* pane = m_frame->GetBookPane();
+    ASSERT_NE(pane, nullptr);
+    talvorn::testing::CScriptedDialogs dialogs;
+    dialogs.Expect("the server's failure", wxID_OK);
+    pane->Model().m_showSourceFailure(L"The database server is not reachable");
+    EXPECT_TRUE(dialogs.Shown().empty()) << "not inside the answer";
+    PumpUntil([&] { return !dialogs.Shown().empty(); }, std::chrono::milliseconds(5000));
+    ASSERT_EQ(dialogs.Shown().size(), 1u);
+    EXPECT_EQ(dialogs.Shown()[0].m_message, "The database server is not reachable");
 }
 
 TEST_F(ChessFrameTest, TheOnlineBookIsStoredButNotTakenUpAtStart)
@@ -398,6 +414,22 @@ TEST_F(ChessFrameTest, AnEditedGameIsAskedForBeforeACommandReplacesIt)
         CMessageQueue::Main().PumpPending();
         talvorn::testing::PumpPending();
     };
+    // Through the program's clipboard: the toolkit's, as another program leaves it.
+    const auto paste = [this](const char* text, unsigned command) {
+        {
+            wxClipboardLocker locker;
+            ASSERT_TRUE(!!locker);
+            wxTheClipboard->SetData(new wxTextDataObject(wxString::FromUTF8(text)));
+        }
+        m_frame->Commands().ExecuteCommand(command);
+    };
+    // A lesson's command as the media pane writes it into the frame's game.
+    CMediaWnd* media = m_frame->GetMediaWindow();
+    ASSERT_NE(media, nullptr);
+    ASSERT_TRUE(media->Model().m_writeGame);
+    const auto lessonWrites = [media](bool replaces, const std::function<void()>& write) {
+        return media->Model().m_writeGame(replaces, write);
+    };
     const struct {
         const char* command;
         std::function<void()> run;
@@ -407,6 +439,9 @@ TEST_F(ChessFrameTest, AnEditedGameIsAskedForBeforeACommandReplacesIt)
         {"a document's fen: link",
          [&] { post(WM_FRAME_NEW_GAME_FROM_FEN, 0, L"4k3/8/8/8/8/8/8/4K2R w K - 0 1"); }, 0},
         {"a document's db: link", [&] { post(WM_FRAME_LOAD_DB_GAME, 0, linked); }, 1},
+        {"Paste Game", [&] { paste("[White \"Pasted\"]\n\n1. d4 d5 2. c4 *\n", ID_EDIT_PASTE); }, 3},
+        {"Paste Position", [&] { paste("4k3/8/8/8/8/8/8/4K2R w K - 0 1", ID_PASTE_POSITION); }, 0},
+        {"a lesson's new game", [&] { lessonWrites(true, [&] { m_frame->GetGame().Assign(CGame()); }); }, 0},
     };
     CDescrCmdTarget& edits = m_frame->GameCommands();
     for (const auto& command : commands) {
@@ -434,6 +469,17 @@ TEST_F(ChessFrameTest, AnEditedGameIsAskedForBeforeACommandReplacesIt)
     // Moving through the game is no change.
     m_frame->GetGame().GoBack();
     EXPECT_FALSE(m_frame->IsGameChanged());
+
+    // A lesson's own moves are no work of the user's; the user's stay changes.
+    const auto lessonMove = [&](int from, int to) {
+        EXPECT_TRUE(lessonWrites(false, [&] { m_frame->GetGame().EnterMove(ChessMove(from, to)); }));
+    };
+    m_frame->SetGame(CGame(), true, true);
+    lessonMove(33, 35);
+    EXPECT_FALSE(m_frame->IsGameChanged());
+    edits.EnterMove(ChessMove(38, 36), MoveEntryAction::Ask);
+    lessonMove(48, 42);
+    EXPECT_TRUE(m_frame->IsGameChanged());
 }
 
 TEST_F(ChessFrameTest, AFileHandedOverWhileTheDatabaseDialogRunsIsShownInThatDialog)
