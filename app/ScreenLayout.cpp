@@ -123,9 +123,12 @@ void BigBoardMedia(CLayoutResult& result, const CLayoutInput& in)
     }
     const Scaler s{in.m_dpiX, in.m_dpiY};
     result.m_mediaNarrow = true;
+    // The media window covers the board's lower part: at most the lower half
+    // of the area, so a high resolution on a small window still leaves it room.
+    const int mediaTop = std::min(s.Y(160), in.m_areaHeight / 2);
     Place(result, in,
           {{Pane::Board, {0, 0, in.m_areaWidth, in.m_areaWidth}},
-           {Pane::Media, {0, s.Y(160), in.m_areaWidth, in.m_areaHeight}}});
+           {Pane::Media, {0, mediaTop, in.m_areaWidth, in.m_areaHeight}}});
 }
 
 void BigNotation(CLayoutResult& result, const CLayoutInput& in)

@@ -46,6 +46,7 @@ bool IsColumnArrangement(const std::vector<int32_t>& order)
 void CListColumnState::ResetColumnState(int count)
 {
     m_widths.clear();
+    m_sized.assign(static_cast<size_t>(std::max(count, 0)), 0);
     m_order.resize(std::max(count, 0));
     std::iota(m_order.begin(), m_order.end(), 0);
 }
@@ -62,6 +63,10 @@ void CListColumnState::LoadState(const CSettingsStore& store)
     // every column once would show a column twice and lose another.
     if (!IsColumnArrangement(m_order)) std::iota(m_order.begin(), m_order.end(), 0);
     m_widths = ReadIntBlock(store, Key(L":ColWidthArray"));
+    // Without the marks (a file of an older version) no width is the user's.
+    const std::vector<int32_t> sized = ReadIntBlock(store, Key(L":ColSizedArray"));
+    for (size_t i = 0; i < m_sized.size(); ++i)
+        m_sized[i] = i < sized.size() && sized[i] != 0 ? 1 : 0;
     int column = store.GetInt(Key(L":SortCol"), m_sortColumn);
     const bool ascending = store.GetInt(Key(L":IsAscSort"), m_ascending ? 1 : 0) != 0;
     if (column < -1 || column >= GetColumnCount()) column = -1;
@@ -73,6 +78,7 @@ void CListColumnState::SaveState(CSettingsStore& store, const std::vector<int32_
     if (m_settingsName.empty()) return;
     WriteIntBlock(store, Key(L":ColOrderArray"), m_order);
     WriteIntBlock(store, Key(L":ColWidthArray"), shownWidths);
+    WriteIntBlock(store, Key(L":ColSizedArray"), m_sized);
     store.SetInt(Key(L":SortCol"), m_sortColumn);
     store.SetInt(Key(L":IsAscSort"), m_ascending ? 1 : 0);
 }
@@ -82,6 +88,21 @@ bool CListColumnState::SetOrder(const std::vector<int32_t>& order)
     if (order.size() != m_order.size() || !IsColumnArrangement(order)) return false;
     m_order = order;
     return true;
+}
+
+bool CListColumnState::IsSizedByUser(int column) const
+{
+    return column >= 0 && static_cast<size_t>(column) < m_sized.size() && m_sized[static_cast<size_t>(column)] != 0;
+}
+
+void CListColumnState::MarkSizedByUser(int column)
+{
+    if (column >= 0 && static_cast<size_t>(column) < m_sized.size()) m_sized[static_cast<size_t>(column)] = 1;
+}
+
+int32_t FittedColumnWidth(int32_t designWidth, int32_t contentWidth, int32_t listWidth)
+{
+    return std::max(designWidth, std::min(contentWidth, listWidth / 2));
 }
 
 int CListColumnState::SetSortColumn(int column, bool ascending)

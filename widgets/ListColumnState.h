@@ -1,8 +1,9 @@
 #pragma once
 // The column state of a report list: the order in which the columns show,
-// their widths (0 hides a column) and which column sorts the list in which
-// direction. It is kept in the settings store under the list's settings name
-// ("<name>:ColOrderArray" and "<name>:ColWidthArray" as blocks of 32-bit
+// their widths (0 hides a column), which widths the user chose and which
+// column sorts the list in which direction. It is kept in the settings store
+// under the list's settings name ("<name>:ColOrderArray",
+// "<name>:ColWidthArray" and "<name>:ColSizedArray" as blocks of 32-bit
 // integers, "<name>:SortCol" and "<name>:IsAscSort"); a list without a name
 // keeps nothing.
 
@@ -40,6 +41,10 @@ public:
     // column count: a list applies them until a column is missing.
     const std::vector<int32_t>& GetWidths() const { return m_widths; }
     void SetWidths(std::vector<int32_t> widths) { m_widths = std::move(widths); }
+    // A width the user chose (by dragging, hiding, showing or optimising)
+    // stays; the others follow the list's contents.
+    bool IsSizedByUser(int column) const;
+    void MarkSizedByUser(int column);
 
     // Returns the previous sort column; -1 for none.
     int SetSortColumn(int column, bool ascending);
@@ -54,6 +59,7 @@ private:
     std::wstring m_settingsName;
     std::vector<int32_t> m_order;
     std::vector<int32_t> m_widths;
+    std::vector<int32_t> m_sized;
     int m_sortColumn = -1;
     bool m_ascending = true;
 };
@@ -69,6 +75,11 @@ inline constexpr unsigned kLastColumnCommand = ID_HEADER_COLUMN_LAST;
 inline constexpr unsigned kOptimiseColumnsCommand = ID_OPTIMISE_COLUMNS;
 inline constexpr unsigned kOptimiseHeadersCommand = ID_OPTIMISE_HEADERS;
 inline constexpr unsigned kHeaderMenuId = 228;
+
+// The width of a column the user has not sized: its contents' (title
+// included), never below the width it was designed with, and no wider than
+// half the list unless its design is.
+int32_t FittedColumnWidth(int32_t designWidth, int32_t contentWidth, int32_t listWidth);
 
 // A hidden column (width 0 or less) comes back at its automatic width, a
 // shown one is hidden.

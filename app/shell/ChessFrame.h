@@ -330,7 +330,7 @@ private:
     CCommentsSheetPrompt m_commentsSheet{this, m_settings, m_chain};
     // "New Move": asked when a move is entered where the game continues.
     CMoveActionQuestion m_moveActionQuestion{this, m_settings, m_chain};
-    CFrameMoveSelection m_moveSelection{this, m_chain};
+    CFrameMoveSelection m_moveSelection{this, m_settings, m_chain};
     // "Choose Line": asked when stepping forward where the next move branches.
     CSelectLineQuestion m_selectLineQuestion{this, m_chain};
     // The kernel's own book-move queries (the book pane has its own sources).

@@ -8,6 +8,7 @@ bool CFrameMoveSelection::SelectMoves(const CPosition& position, const std::vect
                                       std::vector<ChessMove>& checked)
 {
     CMoveSelectionDialog dialog(m_parent, m_chain);
+    dialog.KeepSize(m_settings, L"MoveSelection");
     dialog.Form() = CMoveSelectionForm(position, legal, checked);
     if (dialog.ShowModal() != wxID_OK) return false;
     // OK is taken only with a ticked move.

@@ -1,8 +1,10 @@
 #pragma once
 // The frame's answer to the engine pane's "Move Selection...": the move
 // selection dialog over the legal moves of the analysed position, the
-// searched ones ticked.
+// searched ones ticked. It opens at the size the user left it at
+// ("MoveSelection:Width", "MoveSelection:Height").
 
+#include "core/util/SettingsStore.h"
 #include "platform/Resource.h"
 #include "views/EnginePane.h"
 
@@ -12,12 +14,15 @@ namespace talvorn {
 
 class CFrameMoveSelection : public IMoveSelectionPrompt {
 public:
-    CFrameMoveSelection(wxWindow* parent, const CResourceChain& chain) : m_parent(parent), m_chain(chain) { }
+    CFrameMoveSelection(wxWindow* parent, CSettingsStore& settings, const CResourceChain& chain)
+        : m_parent(parent), m_settings(settings), m_chain(chain)
+    { }
     bool SelectMoves(const CPosition& position, const std::vector<ChessMove>& legal,
                      std::vector<ChessMove>& checked) override;
 
 private:
     wxWindow* m_parent;
+    CSettingsStore& m_settings;
     const CResourceChain& m_chain;
 };
 

@@ -86,7 +86,8 @@ TEST(ScreenLayout, EveryClientSizeGetsAFittingBoardAndPanesInsideTheArea)
                 EXPECT_EQ(result.m_placed.front().m_pane, layout == 1 ? Pane::HeaderLine : Pane::Board);
                 for (const CPanePlacement& placed : result.m_placed) {
                     const CRect& r = placed.m_rect;
-                    EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.left <= r.right && r.top <= r.bottom &&
+                    // Inside the area, and never without room.
+                    EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.left < r.right && r.top < r.bottom &&
                                 r.right <= width && r.bottom <= height)
                         << PaneName(placed.m_pane) << " " << r.left << "," << r.top << "," << r.right << ","
                         << r.bottom;

@@ -57,6 +57,10 @@ CChessDBList::CChessDBList(wxWindow* parent, wxWindowID id, CSettingsStore& sett
     SetImageList(m_medalImages.get());
     AddColumns();
     MakeFonts();
+    Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        event.Skip();
+        FitColumnsToContents();
+    });
 
     for (unsigned command : {ID_OPEN_LISTED_GAME, ID_LISTED_GAME_DATA, ID_DELETE_GAME, ID_REMOVE_DELETED_GAMES}) {
         OnCommand(command, [this](unsigned id) { RunCommand(id); });
@@ -85,10 +89,17 @@ void CChessDBList::AddColumns()
     ResetColumnState(GetColumnCount());
 }
 
+void CChessDBList::SetRowCount(int count)
+{
+    SetItemCount(count);
+    FitColumnsToContents();
+}
+
 bool CChessDBList::SetFont(const wxFont& font)
 {
     const bool changed = CListCtrlEx::SetFont(font);
     MakeFonts();
+    FitColumnsToContents();
     return changed;
 }
 

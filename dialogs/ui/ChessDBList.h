@@ -5,7 +5,8 @@
 // marked deleted grey and struck out, a game whose header can't be read its
 // number and empty cells. The row menu (227) holds Open, Game Data...,
 // Delete Game, the host dialog's quick filters and Remove Deleted Games; the
-// host routes its commands here first. Columns are kept under "ChessDBList".
+// host routes its commands here first. Columns are kept under "ChessDBList";
+// those the user has not sized take the width of the games on screen.
 // A game number posted to the list's message target is selected and shown.
 
 #include "dialogs/GamesListModel.h"
@@ -54,7 +55,8 @@ public:
 
 private:
     // IGamesListView
-    void SetRowCount(int count) override { SetItemCount(count); }
+    // New rows: the columns the user has not sized fit them.
+    void SetRowCount(int count) override;
     int GetSelectionMark() const override { return GetSelection(); }
     void SelectRow(int row) override { SelectItem(row); }
     void RedrawRow(int row) override;

@@ -239,6 +239,7 @@ CDBFilterSheet::CDBFilterSheet(wxWindow* parent, CSettingsStore& settings, const
     AddPage(*m_pageExtended, "Extended");
     AddPage(*m_pageMedals, "Medals");
     SetStartPage(ReadActivePage(m_settings, kDBFilterSheetPageKey, static_cast<int>(Pages().size())));
+    KeepSize(settings, L"DBFilterSheet");
     OnCommand(ID_CLEAR_SEARCH_MASK, [this](unsigned) { ClearFilter(); });
     OnUpdate(ID_CLEAR_SEARCH_MASK, [this](CCmdUI& ui) { ui.Enable(HasSomethingToClear()); });
 }

@@ -5,7 +5,9 @@
 // its filter variant. The caller copies its filter into `m_mask`, gives the
 // database (for the name lists) and the online flag, runs the sheet and
 // copies `m_mask` out after OK. The page shown last is remembered under
-// "DBFilterSheet:ActivePage". Command 1104 clears the whole mask.
+// "DBFilterSheet:ActivePage", its size as the user left it under
+// "DBFilterSheet:Width" and "DBFilterSheet:Height". Command 1104 clears the
+// whole mask.
 
 #include "dialogs/DBFilterForms.h"
 #include "core/util/SettingsStore.h"

@@ -8,6 +8,7 @@
 #include "platform/CommandTable.h"
 #include "views/EngineNotifier.h"
 #include "views/EnginePane.h"
+#include "views/EngineLineWrap.h"
 #include "views/EngineTextFormat.h"
 #include "views/InfoPanelModel.h"
 #include "views/MoveLinesRows.h"
@@ -195,6 +196,20 @@ TEST(EngineLines, SeveralLinesOneRowEachNarrowOrWide)
     lines.SetLinesShown(2);
     lines.ShowLine(*MakeLine(start, {"c2c4"}, 3));
     EXPECT_EQ(lines.GetRows().size(), 2u);
+}
+
+TEST(EngineLines, LinesWiderThanTheAreaWrapBetweenMovesIntoIndentedRows)
+{
+    const auto characters = [](std::wstring_view text) { return static_cast<int>(text.size()); };
+    const CWrappedLines wrapped = WrapEngineLines({L"(0.35) 1.e4 e5 2.Nf3 Nc6 3.Bb5 a6 ", L"  (0.35) Depth 12  00:00",
+                                                   L"", L"1.Nxe5!!-wider-than-the-area", L"1.d4 d5 "},
+                                                  16, characters, L"  ");
+    EXPECT_EQ(wrapped.m_rows, (std::vector<std::wstring>{L"(0.35) 1.e4 e5", L"  2.Nf3 Nc6", L"  3.Bb5 a6",
+                                                         L"  (0.35) Depth", L"  12 00:00", L"",
+                                                         L"1.Nxe5!!-wider-than-the-area", L"1.d4 d5 "}));
+    EXPECT_EQ(wrapped.m_firstRow, (std::vector<int>{0, 3, 5, 6, 7}));
+    for (const std::wstring& row : wrapped.m_rows)
+        EXPECT_TRUE(characters(row) <= 16 || row.find(L' ') == std::wstring::npos) << "only a single move is wider";
 }
 
 TEST(InfoPanel, LevelTimeControlsAndTheLastMove)

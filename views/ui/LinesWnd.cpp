@@ -1,5 +1,10 @@
 #include "views/ui/LinesWnd.h"
 
+#include "views/EngineLineWrap.h"
+
+#include <wx/dcclient.h>
+#include <wx/settings.h>
+
 #include <algorithm>
 
 namespace talvorn {
@@ -32,7 +37,20 @@ void CLinesWnd::Sync()
 {
     UpdateLayout();
     if (m_text->GetLabel() != wxString(m_model.GetText())) m_text->SetLabel(m_model.GetText());
-    const std::vector<std::wstring>& rows = m_model.GetRows();
+    ShowRows();
+}
+
+void CLinesWnd::ShowRows()
+{
+    // The room a row's text has: the list less its scroll bar and the
+    // margins of its rows.
+    wxClientDC dc(m_list);
+    dc.SetFont(m_list->GetFont());
+    const int width = m_list->GetClientSize().x - wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, m_list) -
+                      2 * dc.GetCharWidth();
+    const CWrappedLines wrapped = WrapEngineLines(
+        m_model.GetRows(), width, [&dc](std::wstring_view text) { return dc.GetTextExtent(wxString(text.data(), text.size())).x; });
+    const std::vector<std::wstring>& rows = wrapped.m_rows;
     m_list->Freeze();
     // Rows grow at the end or change in place: the common start stays.
     const unsigned count = m_list->GetCount();
@@ -47,8 +65,9 @@ void CLinesWnd::Sync()
     }
     for (size_t i = same; i < rows.size(); ++i)
         m_list->Append(wxString(rows[i]));
-    if (!rows.empty() && m_model.GetTopRow() > 0)
-        m_list->SetFirstItem(std::min(m_model.GetTopRow(), static_cast<int>(rows.size()) - 1));
+    const int top = m_model.GetTopRow();
+    if (!rows.empty() && top > 0 && top < static_cast<int>(wrapped.m_firstRow.size()))
+        m_list->SetFirstItem(wrapped.m_firstRow[static_cast<size_t>(top)]);
     m_list->Thaw();
 }
 
@@ -59,6 +78,7 @@ void CLinesWnd::OnSize(wxSizeEvent& event)
     m_text->SetSize(client);
     m_list->SetSize(client);
     if (m_onWidthChanged) m_onWidthChanged(GetWidthInChars());
+    ShowRows();
 }
 
 } // namespace talvorn

@@ -2,7 +2,7 @@
 // The lines area of the engine pane: the engine's main lines as a text
 // block or as a list (CLinesModel decides what), the one shown that the
 // model's layout asks for. Its width in average characters decides the
-// narrow form.
+// narrow form; the list's rows wrap between moves at its width.
 
 #include "views/LinesModel.h"
 #include "widgets/ui/ListBoxEx.h"
@@ -36,6 +36,8 @@ public:
 
 private:
     void OnSize(wxSizeEvent& event);
+    // The model's rows wrapped at the list's width.
+    void ShowRows();
 
     CLinesModel& m_model;
     CStaticEx* m_text = nullptr;

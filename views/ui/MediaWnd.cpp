@@ -147,13 +147,22 @@ void CMediaWnd::LayoutChildren()
     const wxSize bar = m_toolbar->GetBestSize();
     const int sliderHeight = std::max(m_position->GetBestSize().y, ScaleY(24));
     const int textHeight = ScaleY(18);
-    if (m_compact) {
-        // One row for the buttons and the time, then the two sliders.
-        const int barWidth = bar.x + 2 * wxSystemSettings::GetMetric(wxSYS_BORDER_X, this);
+    const int barWidth = bar.x + 2 * wxSystemSettings::GetMetric(wxSYS_BORDER_X, this);
+    // A window too low for three rows puts the time beside the buttons and
+    // the volume beside the position.
+    const bool oneSliderRow = client.y < bar.y + 2 * sliderHeight;
+    if (m_compact || oneSliderRow) {
+        // One row for the buttons and the time, then the sliders.
         m_toolbar->SetSize(0, 0, barWidth, bar.y);
         m_time->SetSize(barWidth + margin, 0, std::max(0, client.x - barWidth - margin), bar.y);
-        m_position->SetSize(0, bar.y, client.x, sliderHeight);
-        m_volume->SetSize(0, bar.y + sliderHeight, client.x, sliderHeight);
+        if (oneSliderRow) {
+            const int volumeWidth = client.x / 3;
+            m_position->SetSize(0, bar.y, client.x - volumeWidth, sliderHeight);
+            m_volume->SetSize(client.x - volumeWidth, bar.y, volumeWidth, sliderHeight);
+        } else {
+            m_position->SetSize(0, bar.y, client.x, sliderHeight);
+            m_volume->SetSize(0, bar.y + sliderHeight, client.x, sliderHeight);
+        }
     } else {
         m_toolbar->SetSize(0, 0, client.x, bar.y);
         m_position->SetSize(0, bar.y, client.x, sliderHeight);

@@ -56,6 +56,21 @@ TEST(ListColumnState, SavesAndLoadsTheFourKeys)
     EXPECT_TRUE(untouched.IsEmpty());
 }
 
+TEST(ListColumnState, FittedWidthsFollowTheContentsWithinTheDesignAndHalfTheList)
+{
+    struct Case {
+        int32_t design, content, list, expected;
+    } const cases[] = {
+        {80, 120, 1000, 120}, // wider contents read whole
+        {80, 50, 1000, 80},   // never below the design
+        {80, 700, 1000, 500}, // no more than half the list
+        {80, 300, 120, 80},   // a narrow list keeps the design
+        {0, 90, 1000, 90},    // a column shown later has no design
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FittedColumnWidth(c.design, c.content, c.list), c.expected) << c.design << " " << c.content;
+}
+
 TEST(ListColumnState, StoredOrdersAndSortColumnsAreCheckedAgainstTheColumns)
 {
     struct Case {

@@ -12,6 +12,17 @@ namespace {
 
 CRect ScreenRectOf(const wxWindow& window) { return FromWxRect(window.GetScreenRect()); }
 
+// The edges a control is stretched or centred to. A dialog's outer edges are
+// its client area's (its frame belongs to the window manager), taken from
+// where the client area really is: the toolkit's idea of a top-level
+// window's position can differ from it until the window manager answers.
+CRect ParentRectOf(const wxWindow& control)
+{
+    const wxWindow& parent = *control.GetParent();
+    if (!parent.IsTopLevel()) return ScreenRectOf(parent);
+    return FromWxRect(wxRect(parent.ClientToScreen(wxPoint(0, 0)), parent.GetClientSize()));
+}
+
 void ApplyScreenRect(wxWindow& control, const CRect& rect)
 {
     MoveWindowToScreenRect(control, rect);
@@ -47,7 +58,7 @@ void SnapWindowToGrid(wxWindow& child, wxWindow& parent, int step)
 void StretchToParentRight(wxWindow& control, int distance)
 {
     CRect rect = ScreenRectOf(control);
-    rect.right = ScreenRectOf(*control.GetParent()).right - distance;
+    rect.right = ParentRectOf(control).right - distance;
     ApplyScreenRect(control, rect);
 }
 
@@ -56,14 +67,14 @@ void StretchToParentRightWithMargin(wxWindow& control) { StretchToParentRight(co
 void StretchToParentBottom(wxWindow& control, int distance)
 {
     CRect rect = ScreenRectOf(control);
-    rect.bottom = ScreenRectOf(*control.GetParent()).bottom - distance;
+    rect.bottom = ParentRectOf(control).bottom - distance;
     ApplyScreenRect(control, rect);
 }
 
 void StretchToParentRightBottom(wxWindow& control, int rightDistance, int bottomDistance)
 {
     CRect rect = ScreenRectOf(control);
-    const CRect parent = ScreenRectOf(*control.GetParent());
+    const CRect parent = ParentRectOf(control);
     rect.right = parent.right - rightDistance;
     rect.bottom = parent.bottom - bottomDistance;
     ApplyScreenRect(control, rect);
@@ -86,7 +97,7 @@ void StretchBottomToWindowTop(wxWindow& control, const wxWindow& other)
 void CenterHorizontallyInParent(wxWindow& control)
 {
     CRect rect = ScreenRectOf(control);
-    const CRect parent = ScreenRectOf(*control.GetParent());
+    const CRect parent = ParentRectOf(control);
     const int left = CenteredStart(rect.left, rect.right, parent.left, parent.right);
     const int right = CenteredEnd(rect.left, rect.right, parent.left, parent.right);
     rect.left = left;

@@ -105,7 +105,7 @@ CListCtrlEx::~CListCtrlEx() = default;
 
 int CListCtrlEx::InsertColumn(const std::wstring& title, int width, bool rightAligned)
 {
-    m_columns.push_back({title, 0, rightAligned});
+    m_columns.push_back({title, 0, rightAligned, std::max(width, 0)});
     const int column = GetColumnCount() - 1;
     m_state.ResetColumnState(GetColumnCount());
     SetColumnWidth(column, width);
@@ -129,6 +129,28 @@ bool CListCtrlEx::SetColumnWidth(int column, int width)
     m_header->Refresh();
     Refresh();
     return true;
+}
+
+bool CListCtrlEx::SetColumnWidthByUser(int column, int width)
+{
+    if (!SetColumnWidth(column, width)) return false;
+    m_state.MarkSizedByUser(column);
+    return true;
+}
+
+void CListCtrlEx::FitColumnsToContents()
+{
+    if (m_listView) return;
+    std::vector<bool> fitted(m_columns.size());
+    for (int column = 0; column < GetColumnCount(); ++column)
+        fitted[column] = m_columns[column].m_width > 0 && !m_state.IsSizedByUser(column);
+    if (std::find(fitted.begin(), fitted.end(), true) == fitted.end()) return;
+    const std::vector<int> content = ContentWidths(fitted, m_top, std::min(m_count, m_top + GetVisibleRowCount() + 1));
+    for (int column = 0; column < GetColumnCount(); ++column) {
+        if (!fitted[column]) continue;
+        const int width = FittedColumnWidth(m_columns[column].m_designWidth, content[column], GetClientSize().x);
+        if (width != m_columns[column].m_width) SetColumnWidth(column, width);
+    }
 }
 
 bool CListCtrlEx::SetColumnOrder(const std::vector<int32_t>& order)
@@ -165,20 +187,43 @@ int CListCtrlEx::AutoColumnWidth(int column, bool withTitle) const
     wxClientDC dc(const_cast<CListCtrlEx*>(this));
     dc.SetFont(GetFont());
     int widest = 0;
-    for (int row = 0; row < m_count; ++row) {
-        const CListCell cell = GetCell(row, column);
-        if (cell.m_font) dc.SetFont(*cell.m_font);
-        int width = dc.GetTextExtent(wxString(cell.m_text)).x;
-        if (cell.m_font) dc.SetFont(GetFont());
-        if (cell.m_image >= 0 && m_images != nullptr) width += m_images->GetSize().x + kCellMargin;
-        if (cell.m_check >= 0) width += GetRowHeight();
-        widest = std::max(widest, width);
-    }
-    if (withTitle) {
-        const int title = dc.GetTextExtent(wxString(m_columns.at(column).m_title)).x;
-        widest = std::max(widest, title + 2 * HeaderTextMargin(FromDIP(96)) + m_header->GetClientSize().y / 2);
-    }
+    for (int row = 0; row < m_count; ++row)
+        widest = std::max(widest, CellWidth(dc, GetCell(row, column)));
+    if (withTitle) widest = std::max(widest, TitleWidth(dc, column));
     return widest + 2 * kCellMargin;
+}
+
+std::vector<int> CListCtrlEx::ContentWidths(const std::vector<bool>& columns, int first, int end) const
+{
+    wxClientDC dc(const_cast<CListCtrlEx*>(this));
+    dc.SetFont(GetFont());
+    std::vector<int> widest(columns.size(), 0);
+    for (size_t column = 0; column < columns.size(); ++column)
+        if (columns[column]) widest[column] = TitleWidth(dc, static_cast<int>(column));
+    // Row by row: a list reading its rows from a file reads each once.
+    for (int row = first; row < end; ++row)
+        for (size_t column = 0; column < columns.size(); ++column)
+            if (columns[column])
+                widest[column] = std::max(widest[column], CellWidth(dc, GetCell(row, static_cast<int>(column))));
+    for (size_t column = 0; column < columns.size(); ++column)
+        if (columns[column]) widest[column] += 2 * kCellMargin;
+    return widest;
+}
+
+int CListCtrlEx::CellWidth(wxDC& dc, const CListCell& cell) const
+{
+    if (cell.m_font) dc.SetFont(*cell.m_font);
+    int width = dc.GetTextExtent(wxString(cell.m_text)).x;
+    if (cell.m_font) dc.SetFont(GetFont());
+    if (cell.m_image >= 0 && m_images != nullptr) width += m_images->GetSize().x + kCellMargin;
+    if (cell.m_check >= 0) width += GetRowHeight();
+    return width;
+}
+
+int CListCtrlEx::TitleWidth(wxDC& dc, int column) const
+{
+    const int title = dc.GetTextExtent(wxString(m_columns.at(column).m_title)).x;
+    return title + 2 * HeaderTextMargin(FromDIP(96)) + m_header->GetClientSize().y / 2;
 }
 
 void CListCtrlEx::LoadState(const CSettingsStore& store)

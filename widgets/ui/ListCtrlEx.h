@@ -63,6 +63,12 @@ public:
     int GetColumnWidth(int column) const;
     // False for a column that does not exist.
     bool SetColumnWidth(int column, int width);
+    // A width the user chose: kept, also from one run to the next, where
+    // FitColumnsToContents changes the others.
+    bool SetColumnWidthByUser(int column, int width);
+    // Every shown column the user has not sized takes the width of what the
+    // rows on screen and its title show (FittedColumnWidth).
+    void FitColumnsToContents();
     // Display position -> column.
     const std::vector<int32_t>& GetColumnOrder() const { return m_state.GetOrder(); }
     bool SetColumnOrder(const std::vector<int32_t>& order);
@@ -153,7 +159,14 @@ private:
         std::wstring m_title;
         int m_width = 0;
         bool m_right = false;
+        int m_designWidth = 0; // as inserted
     };
+
+    // The widths of the given columns' cells in the rows from first to end
+    // and their titles, each row read once (0 for the other columns).
+    std::vector<int> ContentWidths(const std::vector<bool>& columns, int first, int end) const;
+    int CellWidth(wxDC& dc, const CListCell& cell) const;
+    int TitleWidth(wxDC& dc, int column) const;
 
     void LayOutHeader();
     void UpdateScrollBar();

@@ -1,6 +1,5 @@
 #include "widgets/ui/PropertySheetEx.h"
 
-#include "widgets/ui/DialogSizeKeeper.h"
 #include "widgets/ui/SheetPropertyPage.h"
 #include "platform/ui/CommandIds.h"
 
@@ -98,12 +97,17 @@ void CPropertySheetEx::Prepare()
 int CPropertySheetEx::ShowModal()
 {
     Prepare();
-    return wxPropertySheetDialog::ShowModal();
+    m_sizeKeeper.Restore(*this);
+    const int result = wxPropertySheetDialog::ShowModal();
+    m_sizeKeeper.Store(*this);
+    return result;
 }
 
 bool CPropertySheetEx::Show(bool show)
 {
     if (show) Prepare();
+    if (show && !IsShown()) m_sizeKeeper.Restore(*this);
+    if (!show && IsShown()) m_sizeKeeper.Store(*this);
     return wxPropertySheetDialog::Show(show);
 }
 

@@ -4,6 +4,7 @@
 // lets a page save when it is left and the active page on OK, routes help to
 // the active page and is itself the first command target of its pages.
 
+#include "widgets/ui/DialogSizeKeeper.h"
 #include "platform/CmdTarget.h"
 
 #include <wx/bookctrl.h>
@@ -28,6 +29,8 @@ public:
     const std::vector<CSheetPropertyPage*>& Pages() const { return m_pages; }
     CSheetPropertyPage* GetActivePage() const;
     int GetActiveIndex() const;
+    // The sheet opens at the size the user left it at, kept under `name`.
+    void KeepSize(CSettingsStore& settings, std::wstring name) { m_sizeKeeper.Keep(settings, std::move(name)); }
     // The page shown when the sheet opens (ignored when out of range).
     void SetStartPage(int index) { m_startPage = index; }
     bool SetActivePage(int index);
@@ -49,6 +52,7 @@ private:
     void OnOk(wxCommandEvent& event);
 
     std::vector<CSheetPropertyPage*> m_pages;
+    CDialogSizeKeeper m_sizeKeeper;
     int m_startPage = 0;
     bool m_prepared = false;
 };

@@ -48,7 +48,7 @@ CSortHeaderCtrl::CSortHeaderCtrl(CListCtrlEx& list, const CResourceChain& chain)
         const int column = static_cast<int>(id - kFirstColumnCommand);
         const int width =
             ToggledColumnWidth(m_list.GetColumnWidth(column), [&] { return m_list.AutoColumnWidth(column, false); });
-        m_list.SetColumnWidth(column, width);
+        m_list.SetColumnWidthByUser(column, width);
     });
     OnUpdateRange(kFirstColumnCommand, kLastColumnCommand, [this](CCmdUI& ui) {
         ui.Enable(true);
@@ -63,7 +63,7 @@ CSortHeaderCtrl::CSortHeaderCtrl(CListCtrlEx& list, const CResourceChain& chain)
                 widths, [&](int column) { return m_list.AutoColumnWidth(column, id == kOptimiseHeadersCommand); });
             Freeze();
             for (size_t column = 0; column < widths.size(); ++column)
-                m_list.SetColumnWidth(static_cast<int>(column), widths[column]);
+                m_list.SetColumnWidthByUser(static_cast<int>(column), widths[column]);
             Thaw();
             Refresh();
         });
@@ -176,7 +176,7 @@ void CSortHeaderCtrl::OnMotion(wxMouseEvent& event)
         return;
     }
     if (std::abs(x - m_dragStartX) >= kDragThreshold) m_dragMoved = true;
-    if (m_drag == Drag::Resize) m_list.SetColumnWidth(m_dragColumn, std::max(m_dragStartWidth + x - m_dragStartX, 0));
+    if (m_drag == Drag::Resize) m_list.SetColumnWidthByUser(m_dragColumn, std::max(m_dragStartWidth + x - m_dragStartX, 0));
 }
 
 void CSortHeaderCtrl::OnLeftUp(wxMouseEvent& event)

@@ -172,14 +172,12 @@ const char* const kOpenFaults[] = {
     "Setup Position",           // its upright and wide templates are not fitted to the screen
     "Chess Text",               // the document viewer opens at its own size
     "Info about Talvorn 4",     // the About text grows the dialog on the handheld's screen
-    "Media",                    // the media pane's sliders are taller than its layout rows
     "Enter Password",           // OK and Cancel touch at 192 dpi
     "wxToolBar 28049",          // a page's toolbar is as wide as the sheet, not the page
     "wxComboBox 1188",          // combo boxes of the engine page are taller than their rows
     "wxComboBox 1150",
     "is larger than its book",  // pages of the handheld's sheets are wider than the book
     "lies outside its parent (224x246)",
-    "Database: wxWindow 1061",  // the games list reaches under the OK row on a desktop
     "wxComboBox 1010",          // the game data page's last row (ECO, Result) is below the page
     "wxTextCtrl 1009",
     "\"ECO:\"",
@@ -243,10 +241,14 @@ protected:
 };
 
 // Commands whose work is not a dialog of the program: leaving, the network,
-// the help viewer.
+// the help viewer, and copying to the clipboard, which the display shares
+// with the other suites running beside this one (a copy that another
+// program takes over stays with the toolkit and shows as a leak).
 bool IsSkippedCommand(unsigned command)
 {
     switch (command) {
+    case ID_EDIT_COPY:
+    case ID_COPY_POSITION:
     case ID_APP_EXIT:
     case ID_UPDATE_PROGRAM:
     case ID_ONLINE_DATABASE:

@@ -704,9 +704,12 @@ TEST_F(DialogsUiTest, DBFilterSheetEditsTheMaskOnItsPagesAndFetchesNamesOnTheFir
     filter.m_ratingMode = kRatingWhite;
 
     CScriptedDialogs dialogs;
+    wxSize resized;
     dialogs.Expect("the filter sheet", [&](wxDialog& dialog) {
         auto& sheet = dynamic_cast<CDBFilterSheet&>(dialog);
         EXPECT_EQ(sheet.GetTitle(), "Talvorn 4");
+        resized = sheet.GetSize() + wxSize(20, 10);
+        sheet.SetSize(resized);
         CDBFilterPage& game = sheet.FilterPage();
         EXPECT_EQ(TextAt(game, kFilterEvent), "Candidates");
         EXPECT_TRUE(ClearEnabled(sheet));
@@ -764,6 +767,7 @@ TEST_F(DialogsUiTest, DBFilterSheetEditsTheMaskOnItsPagesAndFetchesNamesOnTheFir
     dialogs.Expect("the online filter sheet", [&](wxDialog& dialog) {
         auto& sheet = dynamic_cast<CDBFilterSheet&>(dialog);
         EXPECT_EQ(sheet.GetActiveIndex(), 2);
+        EXPECT_EQ(sheet.GetSize(), resized) << "the size the user left it at";
         EXPECT_TRUE(sheet.SetActivePage(1));
         CAddDBFilterPage& extended = sheet.ExtendedPage();
         for (int id : {kFilterEcoFrom, kFilterEcoTo, kFilterRatingTo, kFilterRatingMode})
@@ -899,7 +903,7 @@ TEST_F(DialogsUiTest, DBDialogFiltersAPgnDatabaseAndHandsBackWhatItEndsWith)
         dialog.ExecuteCommand(ID_OPEN_DATABASE); // a second database
         EXPECT_EQ(list.GetItemCount(), 3);
         EXPECT_NE(dialog.State().GetPath().find(L"copy.pgn"), std::wstring::npos);
-        list.SetColumnWidth(1, 77);
+        list.SetColumnWidthByUser(1, 77);
         return static_cast<int>(wxID_CANCEL);
     });
     dialogs.Expect("the filter sheet", [](wxDialog& shown) {
@@ -1014,7 +1018,8 @@ TEST_F(DialogsUiTest, GamesListReadsShownRowsAndDrawsDeletedAndTextRows)
         wxMemoryDC dc(bitmap);
         list->Render(dc);
     }
-    EXPECT_LE(database.m_headerReads, list->GetVisibleRowCount() + 1) << "only the rows on screen";
+    // Once to fit the columns, once to draw.
+    EXPECT_LE(database.m_headerReads, 2 * (list->GetVisibleRowCount() + 1)) << "only the rows on screen";
     const wxImage image = bitmap.ConvertToImage();
 
     // Row 1, deleted: grey and struck through the White name.
@@ -1033,7 +1038,7 @@ TEST_F(DialogsUiTest, GamesListReadsShownRowsAndDrawsDeletedAndTextRows)
     EXPECT_LE(Darkest(image, normal), text.Red() + text.Green() + text.Blue() + 60);
 
     // Row 2, a text record: its title in bold across the row, no number.
-    const wxRect row = list->GetRowRect(2);
+    const wxRect row = list->GetRowRect(2).Intersect(wxRect(image.GetSize()));
     wxFont bold = list->GetFont();
     bold.MakeBold();
     const int rowInk = InkIn(image, row);
@@ -1057,6 +1062,52 @@ TEST_F(DialogsUiTest, GamesListReadsShownRowsAndDrawsDeletedAndTextRows)
     EXPECT_EQ(list->Model().GetSortColumn(), kColumnNumber);
     EXPECT_FALSE(list->Model().IsSortAscending());
     EXPECT_EQ(list->GetCell(0, kColumnNumber).m_text, L"1000000");
+}
+
+// The games list's columns read whole the names on screen ("Aronian, L"
+// was cut at the sample name's width), within half the list; a width the
+// user chose stays, from one run to the next.
+TEST_F(DialogsUiTest, GamesListColumnsFitTheGamesShownUnlessTheUserSizedThem)
+{
+    talvorn::testing::CFakeGameDatabase database(
+        {{L"Aronian, Levon", L"Nepomniachtchi, Ian"}, {L"Vachier-Lagrave, Maxime", L"So, Wesley"}});
+    CSettingsStore settings;
+    const auto readsWhole = [](CChessDBList& list, int column, const wchar_t* text) {
+        wxClientDC dc(&list);
+        dc.SetFont(list.GetFont());
+        return list.GetColumnWidth(column) > dc.GetTextExtent(text).x;
+    };
+    auto* list = new CChessDBList(m_frame, wxID_ANY, settings, wxPoint(0, 0), wxSize(900, 240), ProgramTexts());
+    const int resultDesign = list->GetColumnWidth(kColumnResult);
+    const int whiteDesign = list->GetColumnWidth(kColumnWhite);
+    list->Model().SetDatabase(&database);
+    EXPECT_TRUE(readsWhole(*list, kColumnWhite, L"Vachier-Lagrave, M"));
+    EXPECT_TRUE(readsWhole(*list, kColumnBlack, L"Nepomniachtchi, I"));
+    EXPECT_GE(list->GetColumnWidth(kColumnResult), resultDesign);
+    EXPECT_EQ(list->GetColumnWidth(kColumnDate), 0) << "hidden columns stay hidden";
+    list->SetSize(200, 240);
+    EXPECT_LE(list->GetColumnWidth(kColumnWhite), std::max(whiteDesign, list->GetClientSize().x / 2))
+        << "a narrow list scrolls sideways rather than show one name";
+    list->SetColumnWidthByUser(kColumnWhite, 50);
+    list->SetSize(900, 240);
+    EXPECT_EQ(list->GetColumnWidth(kColumnWhite), 50) << "the user's width";
+    EXPECT_TRUE(readsWhole(*list, kColumnBlack, L"Nepomniachtchi, I"));
+    list->SaveState(settings);
+    list->Model().SetDatabase(nullptr);
+    list->Destroy();
+
+    auto* again = new CChessDBList(m_frame, wxID_ANY, settings, wxPoint(0, 0), wxSize(900, 240), ProgramTexts());
+    again->LoadState(settings);
+    again->Model().SetDatabase(&database);
+    EXPECT_EQ(again->GetColumnWidth(kColumnWhite), 50);
+    EXPECT_TRUE(readsWhole(*again, kColumnBlack, L"Nepomniachtchi, I"));
+    // Widths stored without the user's marks (an older settings file) fit.
+    settings.RemoveKey(L"ChessDBList:ColSizedArray");
+    again->LoadState(settings);
+    again->FitColumnsToContents();
+    EXPECT_TRUE(readsWhole(*again, kColumnWhite, L"Vachier-Lagrave, M"));
+    again->Model().SetDatabase(nullptr);
+    again->Destroy();
 }
 
 // A right click on the games list (the context-menu event the toolkit sends

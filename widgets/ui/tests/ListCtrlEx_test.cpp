@@ -232,6 +232,8 @@ TEST_F(ListCtrlExTest, HeaderTapsSortAndDragsResizeAndMove)
     mouse(wxEVT_MOTION, 110);
     mouse(wxEVT_LEFT_UP, 110);
     EXPECT_EQ(m_list->GetColumnWidth(0), 110);
+    EXPECT_TRUE(m_list->ColumnState().IsSizedByUser(0)) << "a dragged width is the user's";
+    EXPECT_FALSE(m_list->ColumnState().IsSizedByUser(1));
     mouse(wxEVT_LEFT_DOWN, 40); // drag "Name" onto "Size" (170..230)
     mouse(wxEVT_MOTION, 200);
     mouse(wxEVT_LEFT_UP, 200);
@@ -245,6 +247,8 @@ TEST_F(ListCtrlExTest, HeaderTapsSortAndDragsResizeAndMove)
     again.LoadState(store);
     EXPECT_EQ(again.GetColumnOrder(), (std::vector<int32_t>{1, 2, 0}));
     EXPECT_EQ(again.GetColumnWidth(0), 110);
+    EXPECT_TRUE(again.ColumnState().IsSizedByUser(0));
+    EXPECT_FALSE(again.ColumnState().IsSizedByUser(1));
     EXPECT_EQ(again.ColumnState().GetSortColumn(), 2);
 }
 
