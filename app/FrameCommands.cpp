@@ -12,12 +12,15 @@
 #include "databases/FileFormats.h"
 #include "databases/GameDatabase.h"
 #include "engineplay/AIGameController.h"
+#include "engineplay/AIKernel.h"
+#include "engineplay/InstalledEngines.h"
 #include "engineplay/TrainingController.h"
 #include "engineplay/TrainingDatabase.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Registry.h"
 #include "platform/Utf8.h"
 
+#include <cstdio>
 #include <exception>
 #include <memory>
 #include <vector>
@@ -138,6 +141,22 @@ void CFrameCommands::Analyse()
     m_controller.SetAnalysis(!m_controller.GetKernel().IsAnalysisOn());
     const int layout = m_host.GetLayout();
     if (const int next = LayoutAfterAnalyse(layout); next != layout) m_host.SetLayout(next);
+}
+
+void CFrameCommands::LoadEngineSettings(const CSettingsStore& settings)
+{
+    CAIKernel& kernel = m_controller.GetKernel();
+    std::wstring error;
+    if (!kernel.LoadSettings(settings, m_registry, &error) && !error.empty())
+        std::fprintf(stderr, "talvorn: %s\n", WideToUtf8(error).c_str());
+    const std::wstring fallback = GetEnginePath(GetDefaultEngineName(m_registry), m_registry);
+    if (kernel.GetEngine().IsLoaded() || fallback.empty()) return;
+    try {
+        kernel.SelectEngine(fallback);
+        kernel.ApplyEngineSettings(settings);
+    } catch (const std::exception& failure) {
+        std::fprintf(stderr, "talvorn: %s: %s\n", WideToUtf8(fallback).c_str(), failure.what());
+    }
 }
 
 void CFrameCommands::SwitchEngine() { m_controller.SetEngineOn(!m_controller.GetKernel().IsEngineOn()); }

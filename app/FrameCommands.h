@@ -19,6 +19,7 @@ namespace talvorn {
 class CAIGameController;
 class CGame;
 class CRegistry;
+class CSettingsStore;
 class CTrainingController;
 struct CDatabaseOpenContext;
 
@@ -81,6 +82,10 @@ public:
     void SetBookSourceSwitch(IBookSourceSwitch* books) { m_books = books; }
     IBookSourceSwitch* GetBookSourceSwitch() const { return m_books; }
 
+    // The kernel's stored keys and engine; a stored engine that is gone
+    // (uninstalled, program folder moved) leaves the installed default one
+    // in its place. Failures are reported on the standard error.
+    void LoadEngineSettings(const CSettingsStore& settings);
     // "Analyse": analysis switched, the engine output brought on screen.
     void Analyse();
     // The engine switched to the opposite state.

@@ -85,6 +85,28 @@ HttpsFailure ClassifyCurlFailure(int curlCode, bool connected)
     }
 }
 
+namespace {
+
+// The meaning of the statuses a server commonly answers with.
+std::wstring StatusMeaning(long httpCode)
+{
+    switch (httpCode) {
+    case 400: return L" (bad request)";
+    case 401: return L" (a login is needed)";
+    case 403: return L" (access forbidden)";
+    case 404: return L" (not found)";
+    case 410: return L" (gone)";
+    case 429: return L" (too many requests)";
+    case 500: return L" (internal server error)";
+    case 502: return L" (bad gateway)";
+    case 503: return L" (service unavailable)";
+    case 504: return L" (gateway timeout)";
+    default: return L"";
+    }
+}
+
+} // namespace
+
 std::wstring DescribeHttpsFailure(HttpsFailure failure, long httpCode)
 {
     switch (failure) {
@@ -98,7 +120,7 @@ std::wstring DescribeHttpsFailure(HttpsFailure failure, long httpCode)
     case HttpsFailure::Unreachable: return L"the server refused the connection or cannot be reached";
     case HttpsFailure::Certificate: return L"the server's certificate was refused";
     case HttpsFailure::SecureConnection: return L"no secure connection could be made with the server";
-    case HttpsFailure::HttpStatus: return L"the server answered " + std::to_wstring(httpCode);
+    case HttpsFailure::HttpStatus: return L"the server answered " + std::to_wstring(httpCode) + StatusMeaning(httpCode);
     case HttpsFailure::TooLarge: return L"the server's answer is too large";
     case HttpsFailure::NotHttps: return L"the update address is not an https address";
     case HttpsFailure::Other: break;
@@ -106,8 +128,12 @@ std::wstring DescribeHttpsFailure(HttpsFailure failure, long httpCode)
     return L"the transfer failed";
 }
 
-std::wstring AdviseOnHttpsFailure(HttpsFailure failure)
+std::wstring AdviseOnHttpsFailure(HttpsFailure failure, long httpCode)
 {
+    const bool refusedRequest = httpCode >= 400 && httpCode < 500 && httpCode != 408 && httpCode != 429;
+    if (failure == HttpsFailure::HttpStatus && refusedRequest)
+        return L"The update address may be wrong or no longer served: check it (the setting Update:Url), or ask "
+               L"the server's operator.";
     switch (failure) {
     case HttpsFailure::TimedOutConnecting:
     case HttpsFailure::NameUnknown:

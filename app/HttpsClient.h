@@ -62,10 +62,11 @@ CHttpsResult HttpsGet(const CHttpsRequest& request, const HttpsBodySink& body);
 // The kind of failure of a libcurl result code (connected: a connection to
 // the server was made before it ended).
 HttpsFailure ClassifyCurlFailure(int curlCode, bool connected);
-// What failed, in the user's words ("the server answered 404"), and what the
-// user can do about it.
+// What failed, in the user's words ("the server answered 404 (not found)"),
+// and what the user can do about it (for a status, by its class: a request
+// the server refuses points at the address, a server error at the server).
 std::wstring DescribeHttpsFailure(HttpsFailure failure, long httpCode);
-std::wstring AdviseOnHttpsFailure(HttpsFailure failure);
+std::wstring AdviseOnHttpsFailure(HttpsFailure failure, long httpCode = 0);
 // The body into a text.
 CHttpsResult HttpsGetText(const CHttpsRequest& request, std::string& text);
 // The body into a new file at path (replaced when it exists); the file is

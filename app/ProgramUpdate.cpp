@@ -3,6 +3,7 @@
 #include "app/HttpsClient.h"
 #include "platform/ConnectionManager.h"
 #include "platform/ProgramFolder.h"
+#include "platform/ResourceReaders.h"
 #include "platform/Utf8.h"
 #include "setup/ChildProcess.h"
 #include "setup/DetachedSignature.h"
@@ -74,6 +75,12 @@ std::optional<CProductVersion> ParseProductVersion(std::wstring_view text)
     return version;
 }
 
+CProductVersion ReadProductVersion(const CResourceChain& chain)
+{
+    const std::wstring text = ReadVersionString(chain.Find(RT_VERSION, 1), L"ProductVersion");
+    return ParseProductVersion(text).value_or(CProductVersion{});
+}
+
 CProgramUpdate::CProgramUpdate(IUpdateHost& host, const CUpdateSettings& settings, const CProductVersion& version)
     : m_downloadFolder(GetWritableDataFolder()),
       m_publicKeyPath(GetProgramFolder() + L"/Setup/UpdateKey.pem"),
@@ -93,7 +100,10 @@ bool CProgramUpdate::UpdateProgram()
     if (m_settings.m_url.empty() || !EstablishNetworkConnection(connection, Utf8ToWide(m_settings.m_url))) {
         ReleaseNetworkConnection(connection);
         busy.End();
-        m_host.ShowMessage(m_host.LoadText(kStringUpdateServerUnavailable), UpdateMessageIcon::Exclamation);
+        std::wstring text = m_host.LoadText(kStringUpdateServerUnavailable);
+        if (m_settings.m_url.empty())
+            text += L"\n\nNo update server is set for this program: the setting Update:Url names one.";
+        m_host.ShowMessage(text, UpdateMessageIcon::Exclamation);
         return false;
     }
     const CUpdateAnswer answer = QueryUpdateService(m_settings, m_version);
@@ -133,7 +143,7 @@ void CProgramUpdate::ShowFailure(HttpsFailure failure, long httpCode, const std:
         failure == HttpsFailure::Other && !detail.empty() ? Utf8ToWide(detail) : DescribeHttpsFailure(failure, httpCode);
     std::wstring text = m_host.LoadText(kStringOperationFailed);
     if (!text.empty()) text += L"\n\n";
-    text += L"Update Program: " + reason + L".\n" + AdviseOnHttpsFailure(failure);
+    text += L"Update Program: " + reason + L".\n" + AdviseOnHttpsFailure(failure, httpCode);
     m_host.ShowMessage(text, UpdateMessageIcon::Exclamation);
 }
 

@@ -11,6 +11,7 @@
 #include "app/UpdateService.h"
 #include "app/HttpsClient.h"
 #include "core/util/ProgressJob.h"
+#include "platform/Resource.h"
 
 #include <optional>
 #include <string>
@@ -63,6 +64,9 @@ std::vector<std::string> UpdateInstallerArguments(pid_t processId, const std::ws
 // "4.0" -> 4, 0; further parts are ignored. Nothing for text that does not
 // start with two numbers.
 std::optional<CProductVersion> ParseProductVersion(std::wstring_view text);
+// The major and minor number of the "ProductVersion" of the chain's version
+// resource 1; zeros without one.
+CProductVersion ReadProductVersion(const CResourceChain& chain);
 
 class CProgramUpdate {
 public:

@@ -13,12 +13,11 @@
 #include "widgets/ui/ImageToolBar.h"
 #include "widgets/ui/PaneWindow.h"
 #include "databases/books/BookNotifier.h"
+#include "databases/online/OnlineSettings.h"
 #include "databases/eco/EcoNames.h"
 #include "engineplay/AIKernel.h"
-#include "engineplay/InstalledEngines.h"
 #include "core/util/StringTable.h"
 #include "core/util/TextUtilities.h"
-#include "platform/Utf8.h"
 #include "platform/ProgramFolder.h"
 #include "platform/ResourceReaders.h"
 #include "platform/ScreenMetrics.h"
@@ -27,9 +26,7 @@
 #include "platform/ui/DcDraw.h"
 #include "platform/ui/ResourcesWx.h"
 #include "views/ui/BoardWnd.h"
-#include "views/ui/BoardDiagram.h"
 #include "views/EngineNotifier.h"
-#include "views/ui/EcoStatusBar.h"
 #include "views/ui/EngineWnd.h"
 #include "views/ui/GameHeaderStatic.h"
 #include "views/ui/MediaWnd.h"
@@ -89,8 +86,7 @@ bool CFrameCommandTarget::OnCmdMsg(unsigned id, int code, CCmdUI* ui, bool probe
 
 CChessFrame::CChessFrame(CSettingsStore& settings, const CResourceChain& chain, const CRegistry& registry,
                          const std::vector<CPaneRow>& panes, com::CComRuntime* runtime)
-    : wxFrame(nullptr, wxID_ANY, wxString(ProgramTitle()), wxDefaultPosition,
-              wxSize(ScaleX(480), ScaleY(640))),
+    : wxFrame(nullptr, wxID_ANY, wxString(ProgramTitle()), wxDefaultPosition, wxSize(ScaleX(480), ScaleY(640))),
       m_settings(settings), m_chain(chain), m_registry(registry), m_runtime(runtime),
       m_messages(CMessageQueue::Main(), [this](CMessage& m) { OnMessage(m); }),
       m_timer(this, CActivationTimer::kTimerId),
@@ -110,24 +106,28 @@ CChessFrame::CChessFrame(CSettingsStore& settings, const CResourceChain& chain, 
     });
     m_bmpManager = std::make_unique<CBmpManager>();
     m_frameDialogs = std::make_unique<CWxFrameDialogs>(this, m_settings, m_registry, m_chain);
-    // The game controller exists before the views it drives.
+    // The game controller and the book pane's sources exist before the views
+    // they serve.
     m_controller = std::make_unique<CAIGameController>(m_messages.GetHandle(), m_dialogs, m_registry);
+    m_bookNotifier = std::make_unique<CBookNotifier>(COnlineSettings::FromStore(m_settings));
     CreatePanes(panes);
     m_commands.m_focusedTarget = [this] { return FocusedPaneTarget(); };
     // The board is the default pane: its commands (flip, input options) work
     // from the menu and the keys wherever the focus is, after the game's own,
     // as they always did; focused, it is asked first like any pane.
-    auto* board = dynamic_cast<CPaneWindow*>(GetPane(Pane::Board));
-    CMediaWnd* media = GetMediaWindow();
-    auto* book = dynamic_cast<CPaneWindow*>(GetPane(Pane::Book));
-    m_commands.m_route = {&m_training, m_controller.get(), &m_gameCommands,
+    auto* board = PaneAs<CPaneWindow>(Pane::Board);
+    auto* media = PaneAs<CMediaWnd>(Pane::Media);
+    auto* book = PaneAs<CPaneWindow>(Pane::Book);
+    m_commands.m_route = {&m_training,
+                          m_controller.get(),
+                          &m_gameCommands,
                           board != nullptr ? board->CommandTarget() : nullptr,
                           book != nullptr ? book->CommandTarget() : nullptr,
                           media != nullptr ? media->CommandTarget() : nullptr};
     m_sounds.m_findUserSide = [this](const CGame& game, int& side) { return m_controller->FindUserSide(game, side); };
     m_sounds.LoadSounds(GetProgramFolder() + L"/Sounds");
     // The engine pane's commands (its keys among them) work wherever the focus is.
-    if (CEngineWnd* engine = GetEngineWnd()) m_commands.m_route.push_back(engine->CommandTarget());
+    if (auto* engine = PaneAs<CEngineWnd>(Pane::Engine)) m_commands.m_route.push_back(engine->CommandTarget());
     AttachViews();
     // The new game the frame starts with.
     m_changes.MarkUnchanged(m_game);
@@ -177,8 +177,8 @@ void CChessFrame::SetFirstSize()
     const CSize size = FirstFrameSize({ScaleX(480) + bars.x, ScaleY(640) + bars.y}, stored, area);
     SetSize(size.cx, size.cy);
     // The layouts hold their panes down to the handheld's 240 x 320 pixels.
-    SetMinClientSize(wxSize(std::max(1, std::min(240, area.Width() - bars.x)),
-                            std::max(1, std::min(320, area.Height() - bars.y))));
+    SetMinClientSize(
+        wxSize(std::max(1, std::min(240, area.Width() - bars.x)), std::max(1, std::min(320, area.Height() - bars.y))));
 }
 
 void CChessFrame::ShowTaskBarIcon()
@@ -199,42 +199,15 @@ CChessFrame::~CChessFrame()
     // The views hold the game and the pictures of the members below.
     m_commands.m_route.clear();
     m_commands.m_focusedTarget = nullptr;
-    if (CMediaWnd* media = GetMediaWindow()) media->Model().RemoveStateListener(this);
-    // The controller stops the engine while the board and the clock it
-    // drives still exist.
-    if (CBoardWnd* board = GetBoard()) {
-        board->SetMoveSink(nullptr);
-        board->SetIllegalMoveSink(nullptr);
-    }
-    if (CEngineWnd* engine = GetEngineWnd()) engine->Attach(nullptr);
-    if (CSmartInfoPanel* panel = GetInfoPanel()) panel->FollowEngine(nullptr);
-    DetachBookPane();
+    // The followers leave the engine and the game while both exist; the
+    // controller stops the engine while the board and the clock it drives
+    // still exist.
+    for (IDocumentFollower* follower : m_followers)
+        follower->FollowEngine(nullptr);
+    DetachGameViews();
     m_engineNotifier.reset();
     m_controller.reset();
     DestroyChildren();
-}
-
-CBoardWnd* CChessFrame::GetBoard() const { return dynamic_cast<CBoardWnd*>(GetPane(Pane::Board)); }
-
-CNotationWindow* CChessFrame::GetNotation() const
-{
-    return dynamic_cast<CNotationWindow*>(GetPane(Pane::Notation));
-}
-
-CMediaWnd* CChessFrame::GetMediaWindow() const { return dynamic_cast<CMediaWnd*>(GetPane(Pane::Media)); }
-
-CEngineWnd* CChessFrame::GetEngineWnd() const { return dynamic_cast<CEngineWnd*>(GetPane(Pane::Engine)); }
-
-CSmartInfoPanel* CChessFrame::GetInfoPanel() const
-{
-    return dynamic_cast<CSmartInfoPanel*>(GetPane(Pane::Panel));
-}
-
-CWinClock* CChessFrame::GetClock() const { return dynamic_cast<CWinClock*>(GetPane(Pane::Clock)); }
-
-CGameHeaderStatic* CChessFrame::GetHeaderLine() const
-{
-    return dynamic_cast<CGameHeaderStatic*>(GetPane(Pane::HeaderLine));
 }
 
 CCmdTarget* CChessFrame::FocusedPaneTarget() const
@@ -252,39 +225,17 @@ CCmdTarget* CChessFrame::FocusedPaneTarget() const
 
 void CChessFrame::AttachViews()
 {
-    CBoardWnd* board = GetBoard();
-    if (board != nullptr) {
-        board->SetMoveSink(m_controller.get());
-        board->SetIllegalMoveSink(&m_sounds);
-    }
-    m_controller->SetBoard(board);
-    m_controller->SetClock(GetClock());
+    m_controller->SetBoard(PaneAs<CBoardWnd>(Pane::Board));
+    m_controller->SetClock(PaneAs<CWinClock>(Pane::Clock));
     m_controller->GetKernel().SetBookSource(&m_bookSource);
     // Until an engine is selected the user moves both colours.
     m_controller->GetKernel().SetEngineOn(false);
     // The views follow the game through its notifier, registered after the
     // game controller, in the frame's attach order.
     m_gameNotifier = std::make_unique<CGameNotifier>(m_game);
-    if (board != nullptr) board->SetMayMove(true, true);
-    if (CNotationWindow* notation = GetNotation()) {
-        notation->SetContextMenuTarget(&m_commands);
-        notation->SetSheetPrompt(&m_commentsSheet);
-        notation->SetDiagramMaker([this](const CPosition& position, int squareSize) {
-            return DrawBoardDiagram(*m_bmpManager, position, squareSize);
-        });
-    }
-    if (CMediaWnd* media = GetMediaWindow()) media->Model().AddStateListener(this);
     m_engineNotifier = std::make_unique<CEngineNotifier>(m_controller->GetKernel());
-    if (CEngineWnd* engine = GetEngineWnd()) {
-        engine->SetContextMenuTarget(&m_commands);
-        engine->Pane().m_movePrompt = &m_moveSelection;
-        engine->Attach(m_engineNotifier.get());
-    }
-    if (CSmartInfoPanel* panel = GetInfoPanel()) {
-        panel->SetContextMenuTarget(&m_commands);
-        panel->FollowEngine(m_engineNotifier.get());
-    }
-    AttachBookPane();
+    for (IDocumentFollower* follower : m_followers)
+        follower->FollowEngine(m_engineNotifier.get());
     {
         // A missing or damaged table leaves the games' ECO texts as they are.
         wxBusyCursor wait;
@@ -295,13 +246,21 @@ void CChessFrame::AttachViews()
 
 void CChessFrame::CreatePanes(const std::vector<CPaneRow>& rows)
 {
+    std::vector<std::pair<int, IDocumentFollower*>> followers = {{kControllerAttachOrder, &m_controllerFollower},
+                                                                 {kFrameListenersAttachOrder, &m_listenersFollower}};
     for (auto row = rows.begin(); row != rows.end(); ++row) {
         const auto replaced = [&](const CPaneRow& later) { return later.m_pane == row->m_pane; };
         if (std::any_of(std::next(row), rows.end(), replaced)) continue;
         wxWindow* window = row->m_make(*this, row->m_id);
         window->Hide();
         m_panes[static_cast<size_t>(row->m_pane)] = window;
+        if (auto* follower = dynamic_cast<IDocumentFollower*>(window))
+            followers.emplace_back(row->m_attachOrder, follower);
     }
+    std::stable_sort(followers.begin(), followers.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [order, follower] : followers)
+        m_followers.push_back(follower);
 }
 
 void CChessFrame::CreateCommandBars()
@@ -452,8 +411,8 @@ void CChessFrame::OnCharHook(wxKeyEvent& event)
         }
     }
     if (!IsFocusInTextEntry()) {
-        if (const unsigned command = FindCharacterCommand(m_shortcuts, TypedCharacter(event), event.ControlDown(),
-                                                          event.AltDown())) {
+        if (const unsigned command =
+                FindCharacterCommand(m_shortcuts, TypedCharacter(event), event.ControlDown(), event.AltDown())) {
             m_commands.ExecuteCommand(command);
             return;
         }
@@ -486,7 +445,8 @@ void CChessFrame::ApplyLayout()
     input.m_dpiX = ScreenDpiX();
     input.m_dpiY = ScreenDpiY();
     input.m_screen = talvorn::GetScreenRect();
-    if (const CGameHeaderStatic* header = GetHeaderLine()) input.m_headerLineHeight = header->CalcTextHeight(area.x);
+    if (const CGameHeaderStatic* header = PaneAs<CGameHeaderStatic>(Pane::HeaderLine))
+        input.m_headerLineHeight = header->CalcTextHeight(area.x);
     // The square sizes the board can have: those of the chosen piece set.
     input.m_boardSizes = input.m_pieceSizes = {20, 23, 25, 30, 40, 47, 60};
     const CBmpManager& pictures = *m_bmpManager;
@@ -510,13 +470,13 @@ void CChessFrame::ApplyLayout()
     }
     for (size_t i = 0; i < m_panes.size(); ++i)
         if (m_panes[i] != nullptr && !placed[i] && i != static_cast<size_t>(Pane::HeaderButton)) m_panes[i]->Hide();
-    if (CMediaWnd* media = GetMediaWindow(); media != nullptr && result.m_mediaNarrow)
+    if (CMediaWnd* media = PaneAs<CMediaWnd>(Pane::Media); media != nullptr && result.m_mediaNarrow)
         media->SetCompact(*result.m_mediaNarrow);
     // The panel stands in for the notation or the engine output when one is missing.
-    if (CSmartInfoPanel* panel = GetInfoPanel())
+    if (CSmartInfoPanel* panel = PaneAs<CSmartInfoPanel>(Pane::Panel))
         panel->FollowLayout(placed[static_cast<size_t>(Pane::Notation)], placed[static_cast<size_t>(Pane::Engine)]);
     // With the board hidden the notation is the big one: diagrams as pictures.
-    if (CNotationWindow* notation = GetNotation())
+    if (CNotationWindow* notation = PaneAs<CNotationWindow>(Pane::Notation))
         notation->Notation().SetDiagramsAsPictures(placed[static_cast<size_t>(Pane::Notation)] &&
                                                    !placed[static_cast<size_t>(Pane::Board)]);
     PlaceHeaderButton(result);
@@ -524,14 +484,14 @@ void CChessFrame::ApplyLayout()
 
 void CChessFrame::PlaceHeaderButton(const CLayoutResult& layout)
 {
-    wxWindow* button = GetHeaderButton();
+    wxWindow* button = GetPane(Pane::HeaderButton);
     if (button == nullptr) return;
     // The text of the pane under the button keeps clear of it.
-    CNotationWindow* notation = GetNotation();
+    CNotationWindow* notation = PaneAs<CNotationWindow>(Pane::Notation);
     const bool overNotation = layout.m_headerButtonHost && *layout.m_headerButtonHost == Pane::Notation;
     if (notation != nullptr) notation->Notation().SetRightInset(overNotation ? button->GetSize().x + ScaleX(2) : 0);
     const bool overHeaderLine = layout.m_headerButtonHost && *layout.m_headerButtonHost == Pane::HeaderLine;
-    if (CGameHeaderStatic* line = GetHeaderLine())
+    if (CGameHeaderStatic* line = PaneAs<CGameHeaderStatic>(Pane::HeaderLine))
         line->SetRightInset(overHeaderLine ? button->GetSize().x + ScaleX(2) : 0);
     if (!layout.m_headerButtonHost) {
         button->Hide();
@@ -565,7 +525,7 @@ void CChessFrame::ShowOptions()
         pictures.m_lightColour = light;
         pictures.RedrawPlainBoards();
     }
-    if (CBoardWnd* board = GetBoard()) board->UpdateBoard();
+    if (CBoardWnd* board = PaneAs<CBoardWnd>(Pane::Board)) board->UpdateBoard();
 }
 
 void CChessFrame::ApplySettings()
@@ -588,7 +548,7 @@ void CChessFrame::ApplyViewSettings()
     m_bmpManager->LoadSettings(m_settings);
     for (wxWindow* window : m_panes)
         if (auto* pane = dynamic_cast<CPaneWindow*>(window)) pane->LoadSettings(m_settings);
-    if (CBoardWnd* board = GetBoard()) {
+    if (CBoardWnd* board = PaneAs<CBoardWnd>(Pane::Board)) {
         // Other pictures need new buffers; the same ones stay.
         if (chosen() != before) {
             board->FreeBuffers();
@@ -612,26 +572,11 @@ void CChessFrame::LoadEngineSettings()
     // options' OK) keeps an engine the user switched off off.
     const bool keepOff = m_engineSettingsLoaded && !kernel.IsEngineOn();
     m_engineSettingsLoaded = true;
-    std::wstring error;
-    if (!kernel.LoadSettings(m_settings, m_registry, &error) && !error.empty())
-        std::fprintf(stderr, "talvorn: %s\n", WideToUtf8(error).c_str());
-    // A stored engine that is gone (uninstalled, program folder moved) leaves
-    // the installed default one in its place.
-    const std::wstring fallback = GetEnginePath(GetDefaultEngineName(m_registry), m_registry);
-    if (!kernel.GetEngine().IsLoaded() && !fallback.empty()) {
-        try {
-            kernel.SelectEngine(fallback);
-            kernel.ApplyEngineSettings(m_settings);
-        } catch (const std::exception& failure) {
-            std::fprintf(stderr, "talvorn: %s: %s\n", WideToUtf8(fallback).c_str(), failure.what());
-        }
-    }
+    m_frameCommands->LoadEngineSettings(m_settings);
     // The names in the header are the new engine's.
     m_controller->AttachGame(&m_gameHolder);
-    SetEngineOn(!keepOff && kernel.GetEngine().IsLoaded());
+    m_controller->SetEngineOn(!keepOff && kernel.GetEngine().IsLoaded());
 }
-
-void CChessFrame::SetEngineOn(bool on) { m_controller->SetEngineOn(on); }
 
 void CChessFrame::StoreSettings()
 {
@@ -655,6 +600,8 @@ void CChessFrame::StoreSettings()
     }
 }
 
+CDatabaseOpenContext& CChessFrame::OpenContext() { return m_databaseHost->OpenContext(); }
+
 void CChessFrame::ShowTextDocument(const std::wstring& path, wxWindow* over, bool asHelp)
 {
     if (m_textDialog != nullptr) return;
@@ -672,8 +619,6 @@ void CChessFrame::ShowTextDocument(const std::wstring& path, wxWindow* over, boo
         OpenFile(passed);
     }
 }
-
-void CChessFrame::NewGameFromFen(const std::wstring& fen) { m_frameCommands->NewGameFromFen(fen); }
 
 void CChessFrame::OpenFile(const std::wstring& path)
 {
@@ -709,13 +654,14 @@ void CChessFrame::SetLessonState(LessonState state)
 void CChessFrame::PauseActivity()
 {
     // The engine and the clocks pause here once they do.
-    if (CMediaWnd* media = GetMediaWindow(); media != nullptr && media->Model().GetMediaMode() == media::kMediaPlaying)
+    if (CMediaWnd* media = PaneAs<CMediaWnd>(Pane::Media);
+        media != nullptr && media->Model().GetMediaMode() == media::kMediaPlaying)
         media->OnPause();
 }
 
 bool CChessFrame::IsMediaPlayerInstalled() const
 {
-    const CMediaWnd* media = GetMediaWindow();
+    const CMediaWnd* media = PaneAs<CMediaWnd>(Pane::Media);
     return media != nullptr && media->IsPlayerInstalled();
 }
 
@@ -728,8 +674,9 @@ void CChessFrame::OnMediaStateChanged(int state)
         // The lesson moves the pieces: nobody else does, and its results
         // are the lesson's to tell.
         m_announcer.SetEnabled(false);
-        if (CNotationWindow* notation = GetNotation()) notation->Notation().SetAnnotationItemsNavigate(false);
-        if (CBoardWnd* board = GetBoard()) board->SetMayMove(false, false);
+        if (CNotationWindow* notation = PaneAs<CNotationWindow>(Pane::Notation))
+            notation->Notation().SetAnnotationItemsNavigate(false);
+        if (CBoardWnd* board = PaneAs<CBoardWnd>(Pane::Board)) board->SetMayMove(false, false);
         m_controller->GetKernel().SetAnalysis(false);
         return;
     }
@@ -771,7 +718,7 @@ void CChessFrame::OnMessage(CMessage& message)
         }
         break;
     case WM_FRAME_NEW_GAME_FROM_FEN:
-        if (const std::wstring* fen = message.PayloadValue<std::wstring>()) NewGameFromFen(*fen);
+        if (const std::wstring* fen = message.PayloadValue<std::wstring>()) m_frameCommands->NewGameFromFen(*fen);
         break;
     case WM_FRAME_OPEN_FILE:
         if (const std::wstring* path = message.PayloadValue<std::wstring>(); path && !path->empty() && CanReplaceGame())
@@ -801,7 +748,7 @@ void CChessFrame::OnMessage(CMessage& message)
     case kMarkMovesMessage:
         if (const auto* moves = message.PayloadValue<std::vector<ChessMove>>()) {
             const std::vector<COLORREF> colours(moves->size(), 0x00FF00);
-            if (CBoardWnd* board = GetBoard())
+            if (CBoardWnd* board = PaneAs<CBoardWnd>(Pane::Board))
                 board->SetArrows(moves->data(), colours.data(), static_cast<int>(moves->size()));
         }
         break;
@@ -816,7 +763,7 @@ void CChessFrame::OnMessage(CMessage& message)
 void CChessFrame::ShowMoveMark(uintptr_t packedMove, COLORREF colour)
 {
     const ChessMove move = CAIKernel::Unpack(static_cast<uint32_t>(packedMove));
-    if (CBoardWnd* board = GetBoard()) board->SetArrows(&move, &colour, 1);
+    if (CBoardWnd* board = PaneAs<CBoardWnd>(Pane::Board)) board->SetArrows(&move, &colour, 1);
 }
 
 void CChessFrame::OnClose(wxCloseEvent& event)

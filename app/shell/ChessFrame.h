@@ -3,10 +3,10 @@
 // extension library supplies it), the panes placed by the numbered screen
 // layouts, the header button, the frame's commands with their routing and
 // the lesson lock, and the application messages of other components.
-// The frame makes its panes from one table (PaneTable.h). The board, the
-// clock and the header line follow the frame's game; the AI game controller
-// takes the board's moves and lets the engine answer them. Panes that are not
-// built yet are placeholders that draw their names.
+// The frame makes its panes from one table (PaneTable.h) and hands them its
+// game and its engine through the pane base, in the table's attach order;
+// the AI game controller takes the board's moves and lets the engine answer
+// them.
 
 #include "app/DescrCmdTarget.h"
 #include "app/FrameCommands.h"
@@ -43,6 +43,7 @@
 #include "views/GameNotifier.h"
 #include "views/media/MediaStateListener.h"
 #include "views/board/ui/BmpManager.h"
+#include "widgets/ui/PaneWindow.h"
 
 #include <wx/event.h>
 #include <wx/frame.h>
@@ -59,23 +60,15 @@ class wxTaskBarIcon;
 namespace talvorn {
 
 class CImageToolBar;
-class CBoardWnd;
-class CWinClock;
-class CGameHeaderStatic;
-class CNotationWindow;
 class CChessTextDialog;
-class CMediaWnd;
 
 namespace com {
 class CComRuntime;
 }
 class CFrameDatabaseHost;
 class CFrameCommandHost;
-class CEngineWnd;
-class CSmartInfoPanel;
 class CEngineNotifier;
 class CBookNotifier;
-class CDBSBookWin;
 
 // The frame's game as the game controller enters moves into it: through the
 // game's editing commands with their remembered move-entry action.
@@ -106,7 +99,19 @@ public:
     std::vector<CCmdTarget*> m_route;
 };
 
-class CChessFrame : public wxFrame, public IMediaStateListener {
+// One of the frame's own followers of the game, at its place among the panes.
+class CGameFollowerFunction final : public IDocumentFollower {
+public:
+    explicit CGameFollowerFunction(std::function<void(CGameNotifier*)> follow) : m_follow(std::move(follow)) { }
+    void FollowGame(CGameNotifier* notifier) override { m_follow(notifier); }
+
+private:
+    std::function<void(CGameNotifier*)> m_follow;
+};
+
+// The frame serves its panes' makers and its hosts through IFrameServices;
+// the members that implement only that are private here.
+class CChessFrame : public wxFrame, public IMediaStateListener, public IFrameServices, public CFrameDialogSeams {
 public:
     // `registry` names the installed engines; it outlives the frame. `panes`
     // makes the panes; where two rows name the same pane, the later one holds.
@@ -117,38 +122,39 @@ public:
                 const std::vector<CPaneRow>& panes = ProgramPaneRows(), com::CComRuntime* runtime = nullptr);
     ~CChessFrame() override;
 
-    void SetLayout(int layout);
-    int GetLayout() const { return m_layout; }
+    void SetLayout(int layout) override;
+    int GetLayout() const override { return m_layout; }
     int GetPreviousLayout() const { return m_previousLayout; }
-    // Re-applies the current layout (size changes, activation).
-    void ApplyLayout();
 
-    // Both of the below.
+    // Both of the below, and the kernel's settings: the AI kernel loads its
+    // own keys and selects the stored engine, else the installed default one.
     void ApplySettings();
     // Reads "ChessFrame:Layout" and "ChessFrame:LayPrev" and the panes'
     // settings and applies them: what the window shows.
     void ApplyViewSettings();
-    // The AI kernel loads its own keys and selects the stored engine, else
-    // the installed default one.
+    // The kernel's keys and engine, after the first paint; the first reading
+    // switches on the engine it loads.
     void LoadEngineSettings();
+    void StoreSettings();
+    // "ChessFrame:LastDB" and the backup of the last game, once the window
+    // has been drawn; stored again by SaveDocuments, when they were loaded.
+    void LoadDocuments();
+    void SaveDocuments();
     // The notification area's icon, where the desktop has one.
     void ShowTaskBarIcon();
-    void StoreSettings();
+    // The activation moved to or came back from another program.
+    void OnProgramActivation(bool active);
 
     // Opens a file named by the user, the command line or a second instance:
-    // a document in the viewer, a database in the games dialog.
-    void OpenFile(const std::wstring& path);
-    // The chess document viewer on a document (empty: the last one, else
-    // the home page; a "file:" URL may carry an anchor), modal over the
-    // window given (the frame for null).
-    // The help (asHelp) leaves the last document and the history alone.
-    void ShowTextDocument(const std::wstring& path, wxWindow* over = nullptr, bool asHelp = false);
+    // a document in the viewer, a database in the games dialog, a lesson in
+    // the media pane.
+    void OpenFile(const std::wstring& path) override;
+    const std::vector<std::wstring>& OpenedFiles() const { return m_openedFiles; }
     // The help file at a topic ("Main_Contents" for null or an unknown one)
     // in the viewer; says so when the file is missing.
     void ShowHelp(const wchar_t* topic, wxWindow* over = nullptr);
     // The viewer while it runs, else null.
     CChessTextDialog* GetTextDialog() const { return m_textDialog; }
-    const std::vector<std::wstring>& OpenedFiles() const { return m_openedFiles; }
 
     // Makes a game current: the engine stops and starts a new game, a game
     // with unanswered training questions starts tactics mode, the views
@@ -156,119 +162,86 @@ public:
     // replaces the game comes here: the frame's game with changes since it
     // was loaded, saved or started goes only once the user saved or
     // discarded them (ConfirmReplaceGame); false when the user kept it.
-    bool SetGame(const CGame& game, bool resetAnalysis, bool leaveMediaLayout);
-    // Whether the frame's game may be replaced now: at once when it is
-    // unchanged (or a tactics problem), else after asking Save / Discard /
-    // Cancel. Afterwards the game counts as unchanged, so the SetGame that
-    // follows does not ask again.
-    bool ConfirmReplaceGame();
-    // The frame's game as it is now counts as loaded or saved.
-    void MarkGameUnchanged();
+    bool SetGame(const CGame& game, bool resetAnalysis, bool leaveMediaLayout) override;
+    CGame& GetGame() override { return m_game; }
     bool IsGameChanged() const { return m_changes.IsChanged(m_game); }
-    // A document's "fen:" link: a new game from the position; text that is
-    // no position, or a lesson that locks the game, changes nothing.
-    void NewGameFromFen(const std::wstring& fen);
-    // Detaches the views, copies the game in and attaches them again in the
-    // frame's order; nothing for the frame's own game.
-    void AttachGame(const CGame& game);
-    // The training game while a problem runs, else the frame's game.
-    const CGame& GetGameForWriting();
     bool IsTacticsMode() const { return !m_training.IsFinished(); }
-    CTrainingController& GetTraining() { return m_training; }
-    CGameEndAnnouncer& GetAnnouncer() { return m_announcer; }
-    CSoundManager& GetSounds() { return m_sounds; }
-    CFrameDatabase& Database() { return *m_database; }
-    // "ChessFrame:LastDB" and the backup of the last game, once the window
-    // has been drawn.
-    void LoadDocuments();
-    // The settings of the file commands and the backup, when they were loaded.
-    void SaveDocuments();
-    // The current database, possibly null; the frame keeps it.
-    CGameDatabase* GetCurrentDatabase() const;
-    // A text of the frame's resources.
-    std::wstring FrameString(unsigned id) const;
-    // The settings file's folder: the backup's folder.
-    std::wstring m_dataFolder;
-    // Seams of the dialogs the file commands open; tests script them. Unset,
-    // the program's dialogs open.
-    std::function<int(CGamesDialogState&)> m_gamesDialog;
-    std::function<std::wstring(const wchar_t* settingsName)> m_chooseDatabaseFile;
-    std::function<void(const std::wstring& path)> m_showTextDocument;
-
     // Whether a command may replace the game now (the lesson lock).
-    bool CanReplaceGame();
+    bool CanReplaceGame() override;
     // A playing lesson makes the game read-only and stops navigation.
     void SetLessonState(LessonState state);
-    CGame& GetGame() { return m_game; }
-    CDescrCmdTarget& GameCommands() { return m_gameCommands; }
-    void PauseActivity();
-    // The activation moved to or came back from another program.
-    void OnProgramActivation(bool active);
-
-    CMessageTargetHandle GetMessageTarget() { return m_messages.GetHandle(); }
-    CFrameCommandTarget& Commands() { return m_commands; }
-    wxWindow* GetPane(Pane pane) const { return m_panes[static_cast<size_t>(pane)]; }
-    wxWindow* GetHeaderButton() const { return GetPane(Pane::HeaderButton); }
-    bool HasToolBar() const { return m_toolbar != nullptr; }
-    // The panes of these classes; null where the table made another window.
-    CBoardWnd* GetBoard() const;
-    CWinClock* GetClock() const;
-    CGameHeaderStatic* GetHeaderLine() const;
-    CNotationWindow* GetNotation() const;
-    CMediaWnd* GetMediaWindow() const;
-    com::CComRuntime* GetComRuntime() const { return m_runtime; }
-    // Whether the media player plug-in is registered.
-    bool IsMediaPlayerInstalled() const;
     // Plays an audio lesson in a media layout; without the player says so.
     void PlayMediaFile(const std::wstring& path);
-    // A lesson started, paused or stopped (0, 1, 2).
-    void OnMediaStateChanged(int state) override;
-    CEngineWnd* GetEngineWnd() const;
-    CSmartInfoPanel* GetInfoPanel() const;
-    CEngineNotifier* GetEngineNotifier() const { return m_engineNotifier.get(); }
-    const CRegistry& GetRegistry() const { return m_registry; }
-    CSettingsStore& GetSettings() { return m_settings; }
-    // The command target of the frame's pane that has the focus (or holds
-    // the focused window), else null.
-    CCmdTarget* FocusedPaneTarget() const;
+
+    CMessageTargetHandle GetMessageTarget() override { return m_messages.GetHandle(); }
+    CFrameCommandTarget& Commands() { return m_commands; }
+    CDescrCmdTarget& GameCommands() { return m_gameCommands; }
+    CFrameDatabase& Database() { return *m_database; }
     CAIGameController& GetGameController() { return *m_controller; }
-    // Switches the engine; switched off, the clock stops and the user moves
-    // both colours.
-    void SetEngineOn(bool on);
-    CBmpManager& GetBmpManager() { return *m_bmpManager; }
-    // The book pane, where the table made one; its sources.
-    CDBSBookWin* GetBookPane() const;
-    CBookNotifier& BookNotifier() { return *m_bookNotifier; }
-    // The book pane shows the online book.
-    bool IsOnlineBookCurrent() const;
-    // "Game Data..." on the current game's header.
-    void EditGameData();
-    // The commands on the game, the engine, the book source, media and
-    // training; routed after the panes.
-    CFrameCommands& GameEngineCommands() { return *m_frameCommands; }
-    CFrameDatabaseHost& DatabaseHost() { return *m_databaseHost; }
-    // Whether the focus is in the book pane, where the navigation keys
-    // (table 400) belong to the pane's list.
-    bool IsFocusInBookPane() const;
+    CGameEndAnnouncer& GetAnnouncer() { return m_announcer; }
+    wxWindow* GetPane(Pane pane) const override { return m_panes[static_cast<size_t>(pane)]; }
+    // The pane as its class; null where the table made another window.
+    template <class Window>
+    Window* PaneAs(Pane pane) const
+    {
+        return dynamic_cast<Window*>(GetPane(pane));
+    }
     // The dialogs of the frame's commands (tests script their own).
-    // Tools > Options...: the options sheet over the frame's settings, applied
-    // on OK; on Cancel the board keeps its colours of before.
-    void ShowOptions();
-    IFrameDialogs& FrameDialogs() { return *m_frameDialogs; }
-    // The major and minor number of the program's version resource.
-    CProductVersion GetProductVersionNumbers() const;
-    // "Update Program...": asks the update service, downloads and checks a
-    // newer version and hands it to the update bootstrapper, which installs it
-    // once the frame has closed.
-    bool UpdateProgram();
-    const CResourceChain& ResourceChain() const { return m_chain; }
     void SetFrameDialogs(std::unique_ptr<IFrameDialogs> dialogs) { m_frameDialogs = std::move(dialogs); }
 
     // Called once from the first paint event of the frame or a pane: it
     // notes the time and defers any work.
     std::function<void()> m_onFirstPaint;
+    // The settings file's folder: the backup's folder.
+    std::wstring m_dataFolder;
 
 private:
+    // A lesson started, paused or stopped (0, 1, 2).
+    void OnMediaStateChanged(int state) override;
+    // The chess document viewer on a document (empty: the last one, else
+    // the home page; a "file:" URL may carry an anchor), modal over the
+    // window given (the frame for null).
+    // The help (asHelp) leaves the last document and the history alone.
+    void ShowTextDocument(const std::wstring& path, wxWindow* over = nullptr, bool asHelp = false);
+
+    // IFrameServices: what the panes' makers and the hosts ask of the frame.
+    wxWindow& Window() override { return *this; }
+    CSettingsStore& GetSettings() override { return m_settings; }
+    const CRegistry& GetRegistry() const override { return m_registry; }
+    const CResourceChain& ResourceChain() const override { return m_chain; }
+    CBmpManager& GetBmpManager() override { return *m_bmpManager; }
+    com::CComRuntime* GetComRuntime() const override { return m_runtime; }
+    // Re-applies the current layout (size changes, activation).
+    void ApplyLayout() override;
+    CCmdTarget& CommandRoute() override { return m_commands; }
+    CBoardMoveSink& MoveSink() override { return *m_controller; }
+    CSoundManager& GetSounds() override { return m_sounds; }
+    CBookNotifier& BookNotifier() override { return *m_bookNotifier; }
+    IMediaStateListener& MediaStates() override { return *this; }
+    INotationSheetPrompt& SheetPrompt() override { return m_commentsSheet; }
+    IMoveSelectionPrompt& MoveSelection() override { return m_moveSelection; }
+    // The training game while a problem runs, else the frame's game.
+    const CGame& GetGameForWriting() override;
+    // Whether the frame's game may be replaced now: at once when it is
+    // unchanged (or a tactics problem), else after asking Save / Discard /
+    // Cancel. Afterwards the game counts as unchanged, so the SetGame that
+    // follows does not ask again.
+    bool ConfirmReplaceGame() override;
+    // The frame's game as it is now counts as loaded or saved.
+    void MarkGameUnchanged() override;
+    IFrameDialogs& FrameDialogs() override { return *m_frameDialogs; }
+    // The book pane shows the online book.
+    bool IsOnlineBookCurrent() const override;
+    // The current database, possibly null; the frame keeps it.
+    CGameDatabase* GetCurrentDatabase() const override;
+    CDatabaseOpenContext& OpenContext() override;
+    CFrameDialogSeams& DialogSeams() override { return *this; }
+    void ShowDocument(const std::wstring& path) override { ShowTextDocument(path); }
+    void ShowHelpTopic(const wchar_t* topic) override { ShowHelp(topic); }
+    std::wstring FrameString(unsigned id) const override;
+    // Whether the media player plug-in is registered.
+    bool IsMediaPlayerInstalled() const override;
+
     void CreatePanes(const std::vector<CPaneRow>& rows);
     void CreateCommandBars();
     void SetFirstSize();
@@ -277,17 +250,24 @@ private:
     void OnCharHook(wxKeyEvent& event);
     void PlaceHeaderButton(const CLayoutResult& layout);
     void OnMessage(CMessage& message);
-    // Makes the frame's members that follow the game; once, at construction.
+    // Makes the frame's members that follow the game and the engine and
+    // hands them to the followers; once, at construction.
     void AttachViews();
-    // The book pane's sources, engine, menu route and frame services; its
-    // game (the last of the views); all of it left before the frame goes.
-    void AttachBookPane();
-    void AttachBookGame(bool attach);
-    void DetachBookPane();
-    std::unique_ptr<IBookSourceSwitch> MakeBookSourceSwitch();
-    // The views leave the game; then follow it again in the frame's order.
+    // The followers leave the game; then follow it again in the attach order.
     void DetachGameViews();
     void AttachGameViews();
+    void FollowGameWithListeners(CGameNotifier* notifier);
+    // Detaches the views, copies the game in and attaches them again in the
+    // frame's order; nothing for the frame's own game.
+    void AttachGame(const CGame& game);
+    void PauseActivity();
+    // The command target of the frame's pane that has the focus (or holds
+    // the focused window), else null.
+    CCmdTarget* FocusedPaneTarget() const;
+    // Whether the focus is in the book pane, where the navigation keys
+    // (table 400) belong to the pane's list.
+    bool IsFocusInBookPane() const;
+    std::unique_ptr<IBookSourceSwitch> MakeBookSourceSwitch();
     void BindFileCommands();
     void BindUpdateCommand();
     void AnnounceGameEnd(unsigned stringId);
@@ -299,6 +279,15 @@ private:
     // "Setup Position...": the current position edited, then a new game
     // starting from it.
     void SetupPosition();
+    // "Game Data..." on the current game's header.
+    void EditGameData();
+    // Tools > Options...: the options sheet over the frame's settings, applied
+    // on OK; on Cancel the board keeps its colours of before.
+    void ShowOptions();
+    // "Update Program...": asks the update service, downloads and checks a
+    // newer version and hands it to the update bootstrapper, which installs it
+    // once the frame has closed.
+    bool UpdateProgram();
     ScreenShape CurrentShape() const;
 
     CSettingsStore& m_settings;
@@ -354,6 +343,14 @@ private:
     CGameEndAnnouncer m_announcer;
     CSoundManager m_sounds{std::make_unique<CWaveFilePlayer>()};
     std::vector<CSubscription> m_gameSubscriptions;
+    // The game controller takes up the game after the board; the ECO tracker,
+    // the announcer and the sounds after the header line.
+    CGameFollowerFunction m_controllerFollower{
+        [this](CGameNotifier* notifier) { m_controller->AttachGame(notifier != nullptr ? &m_gameHolder : nullptr); }};
+    CGameFollowerFunction m_listenersFollower{[this](CGameNotifier* notifier) { FollowGameWithListeners(notifier); }};
+    // The panes that follow documents and the frame's own followers, in the
+    // attach order.
+    std::vector<IDocumentFollower*> m_followers;
     std::unique_ptr<CFrameDatabaseHost> m_databaseHost;
     std::unique_ptr<CFrameDatabase> m_database;
     std::unique_ptr<CFrameCommandHost> m_commandHost;

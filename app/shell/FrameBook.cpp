@@ -1,25 +1,12 @@
-// The frame's book pane: its sources (the frame's CBookNotifier), the
-// engine whose book it shows, the game it follows and what it asks of the
-// frame (the book file dialog, messages, the wait cursor, the current
-// database, the frame's message target for lookups).
+// The frame's book pane as the book commands and the keys see it: its
+// sources (the frame's CBookNotifier) and whether it has the focus.
 
 #include "app/shell/ChessFrame.h"
 
-#include "app/FrameMessages.h"
-#include "core/util/StringTable.h"
 #include "databases/books/BookNotifier.h"
-#include "databases/online/OnlineSettings.h"
-#include "dialogs/ui/BookFileDialog.h"
 #include "views/ui/DBSBookWin.h"
 
-#include <wx/msgdlg.h>
-#include <wx/utils.h>
-
 namespace talvorn {
-
-static_assert(kBookLookupMessage == WM_FRAME_LOOKUP_POSITION, "the book list posts the frame's lookup message");
-
-CDBSBookWin* CChessFrame::GetBookPane() const { return dynamic_cast<CDBSBookWin*>(GetPane(Pane::Book)); }
 
 namespace {
 
@@ -38,7 +25,7 @@ private:
 
 bool CChessFrame::IsFocusInBookPane() const
 {
-    const CDBSBookWin* pane = GetBookPane();
+    const CDBSBookWin* pane = PaneAs<CDBSBookWin>(Pane::Book);
     for (const wxWindow* window = wxWindow::FindFocus(); window != nullptr; window = window->GetParent())
         if (window == pane) return true;
     return false;
@@ -50,45 +37,5 @@ std::unique_ptr<IBookSourceSwitch> CChessFrame::MakeBookSourceSwitch()
 }
 
 bool CChessFrame::IsOnlineBookCurrent() const { return m_bookNotifier != nullptr && m_bookNotifier->IsOnlineCurrent(); }
-
-void CChessFrame::AttachBookPane()
-{
-    m_bookNotifier = std::make_unique<CBookNotifier>(COnlineSettings::FromStore(m_settings));
-    CDBSBookWin* pane = GetBookPane();
-    if (pane == nullptr) return;
-    CBookPaneModel& model = pane->Model();
-    model.m_chooseBookFile = [this](std::wstring& path) {
-        return ChooseOpeningBookFile(this, path, m_settings, m_chain);
-    };
-    model.m_showError = [this](const std::wstring& message) {
-        wxMessageBox(wxString(message), wxString(ProgramTitle()), wxOK | wxICON_EXCLAMATION, this);
-    };
-    model.m_busy = [](bool busy) {
-        if (busy)
-            wxBeginBusyCursor();
-        else
-            wxEndBusyCursor();
-    };
-    model.m_hasCurrentDatabase = [this] {
-        return m_database != nullptr && m_database->GetCurrentDatabase() != nullptr;
-    };
-    model.List().SetLookupTarget(m_messages.GetHandle());
-    pane->SetContextMenuTarget(&m_commands);
-    pane->Attach(m_bookNotifier.get(), m_engineNotifier.get());
-}
-
-void CChessFrame::AttachBookGame(bool attach)
-{
-    if (CDBSBookWin* pane = GetBookPane())
-        pane->FollowGame(attach ? m_gameNotifier.get() : nullptr, attach ? m_controller.get() : nullptr);
-}
-
-void CChessFrame::DetachBookPane()
-{
-    if (CDBSBookWin* pane = GetBookPane()) {
-        pane->FollowGame(nullptr, nullptr);
-        pane->Attach(nullptr, nullptr);
-    }
-}
 
 } // namespace talvorn

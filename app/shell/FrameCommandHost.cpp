@@ -1,7 +1,6 @@
 #include "app/shell/FrameCommandHost.h"
 
-#include "app/shell/ChessFrame.h"
-#include "app/shell/FrameDatabaseHost.h"
+#include "app/SoundManager.h"
 #include "core/util/StringTable.h"
 #include "views/ui/MediaWnd.h"
 #include "widgets/ui/BusyCursor.h"
@@ -37,7 +36,7 @@ void CFrameCommandHost::SetLayout(int layout) { m_frame.SetLayout(layout); }
 
 IFrameDialogs& CFrameCommandHost::Dialogs() { return m_frame.FrameDialogs(); }
 
-CDatabaseOpenContext& CFrameCommandHost::OpenContext() { return m_frame.DatabaseHost().OpenContext(); }
+CDatabaseOpenContext& CFrameCommandHost::OpenContext() { return m_frame.OpenContext(); }
 
 void CFrameCommandHost::PlaySoundEvent(int event) { m_frame.GetSounds().PlayEvent(event); }
 
@@ -45,7 +44,7 @@ bool CFrameCommandHost::IsMediaPlayerInstalled() const { return m_frame.IsMediaP
 
 void CFrameCommandHost::PlayLesson(const std::wstring& path)
 {
-    if (CMediaWnd* media = m_frame.GetMediaWindow()) media->PlayFile(path);
+    if (auto* media = dynamic_cast<CMediaWnd*>(m_frame.GetPane(Pane::Media))) media->PlayFile(path);
 }
 
 std::wstring CFrameCommandHost::ChooseMediaFile()
@@ -53,20 +52,21 @@ std::wstring CFrameCommandHost::ChooseMediaFile()
     std::wstring filter = m_frame.FrameString(kStringMediaFilter);
     if (filter.empty()) filter = L"Audio Files (*.wma;*.nut)|*.wma;*.nut||";
     // The program's file dialog keeps the folder and the type under its name.
-    CFileDialogEx dialog(kMediaDialogName, false, filter, &m_frame, m_frame.GetSettings(), m_frame.ResourceChain());
+    CFileDialogEx dialog(kMediaDialogName, false, filter, &m_frame.Window(), m_frame.GetSettings(),
+                         m_frame.ResourceChain());
     if (dialog.DoModal() != wxID_OK) return std::wstring();
     return dialog.GetPathName();
 }
 
-void CFrameCommandHost::ShowTextDocument(const std::wstring& path) { m_frame.ShowTextDocument(path); }
+void CFrameCommandHost::ShowTextDocument(const std::wstring& path) { m_frame.ShowDocument(path); }
 
-void CFrameCommandHost::ShowHelp(const wchar_t* topic) { m_frame.ShowHelp(topic); }
+void CFrameCommandHost::ShowHelp(const wchar_t* topic) { m_frame.ShowHelpTopic(topic); }
 
 std::wstring CFrameCommandHost::String(unsigned id) const { return m_frame.FrameString(id); }
 
 void CFrameCommandHost::ShowError(const std::wstring& text)
 {
-    wxMessageBox(wxString(text), wxString(ProgramTitle()), wxOK | wxICON_ERROR, &m_frame);
+    wxMessageBox(wxString(text), wxString(ProgramTitle()), wxOK | wxICON_ERROR, &m_frame.Window());
 }
 
 void CFrameCommandHost::RunBusy(const std::function<void()>& work) { RunWithBusyCursor(work); }

@@ -2,14 +2,13 @@
 // The frame as its game, engine and training commands see it (IFrameCommandHost).
 
 #include "app/FrameCommands.h"
+#include "app/shell/FrameServices.h"
 
 namespace talvorn {
 
-class CChessFrame;
-
 class CFrameCommandHost : public IFrameCommandHost {
 public:
-    explicit CFrameCommandHost(CChessFrame& frame) : m_frame(frame) { }
+    explicit CFrameCommandHost(IFrameServices& frame) : m_frame(frame) { }
 
     CGame& GetGame() override;
     bool SetGame(const CGame& game, bool resetAnalysis, bool leaveMediaLayout) override;
@@ -30,7 +29,7 @@ public:
     void RunBusy(const std::function<void()>& work) override;
 
 private:
-    CChessFrame& m_frame;
+    IFrameServices& m_frame;
 };
 
 } // namespace talvorn

@@ -1,6 +1,5 @@
 #include "app/shell/FrameDatabaseHost.h"
 
-#include "app/shell/ChessFrame.h"
 #include "dialogs/ui/DBDialog.h"
 #include "core/util/StringTable.h"
 #include "databases/FileFormats.h"
@@ -18,14 +17,12 @@
 
 #include <utility>
 
-
 namespace talvorn {
 
-CFrameDatabaseHost::CFrameDatabaseHost(CChessFrame& frame, CSettingsStore& settings)
+CFrameDatabaseHost::CFrameDatabaseHost(IFrameServices& frame, CSettingsStore& settings)
     : m_frame(frame), m_settings(settings),
       m_context(MakeProgramOpenContext(*this, settings, LoadResourceString(kStringConfirmOverwrite)))
-{
-}
+{ }
 
 bool CFrameDatabaseHost::CanReplaceGame() { return m_frame.CanReplaceGame(); }
 
@@ -43,9 +40,9 @@ bool CFrameDatabaseHost::IsOnlineBookCurrent() { return m_frame.IsOnlineBookCurr
 
 int CFrameDatabaseHost::RunGamesDialog(CGamesDialogState& state)
 {
-    if (m_frame.m_gamesDialog) return m_frame.m_gamesDialog(state);
+    if (const auto& seam = m_frame.DialogSeams().m_gamesDialog) return seam(state);
     CDBDialog dialog(
-        &m_frame, m_settings,
+        &m_frame.Window(), m_settings,
         [this](const std::wstring& path) { return OpenGameDatabase(path, m_context, false, false); },
         [this] { return m_frame.GetGameForWriting().GetCurrentPosition(); }, m_frame.ResourceChain());
     dialog.SetDatabase(std::move(state.m_database), std::move(state.m_list), state.m_filter);
@@ -56,7 +53,8 @@ int CFrameDatabaseHost::RunGamesDialog(CGamesDialogState& state)
     m_runningDialog = nullptr;
     if (!m_fileAfterDialog.empty()) {
         // Opened by the frame's loop once this dialog's results are in.
-        m_frame.CallAfter([this, path = std::exchange(m_fileAfterDialog, std::wstring())] { m_frame.OpenFile(path); });
+        m_frame.Window().CallAfter(
+            [this, path = std::exchange(m_fileAfterDialog, std::wstring())] { m_frame.OpenFile(path); });
     }
     // Whatever the dialog ends with goes back to the frame, Cancel too.
     state.m_list = dialog.TakeGameList();
@@ -81,8 +79,8 @@ bool CFrameDatabaseHost::OpenPassedFileInGamesDialog(const std::wstring& path)
 
 std::wstring CFrameDatabaseHost::ChooseDatabaseFile(const wchar_t* settingsName)
 {
-    if (m_frame.m_chooseDatabaseFile) return m_frame.m_chooseDatabaseFile(settingsName);
-    CFileDialogEx dialog(settingsName, true, GetDatabaseFileFilter(false, true), &m_frame, m_settings,
+    if (const auto& seam = m_frame.DialogSeams().m_chooseDatabaseFile) return seam(settingsName);
+    CFileDialogEx dialog(settingsName, true, GetDatabaseFileFilter(false, true), &m_frame.Window(), m_settings,
                          m_frame.ResourceChain());
     if (dialog.DoModal() != wxID_OK) return {};
     return dialog.GetPathName();
@@ -90,26 +88,26 @@ std::wstring CFrameDatabaseHost::ChooseDatabaseFile(const wchar_t* settingsName)
 
 void CFrameDatabaseHost::ShowError(const std::wstring& message)
 {
-    wxMessageBox(wxString(message), wxString(ProgramTitle()), wxOK | wxICON_EXCLAMATION, &m_frame);
+    wxMessageBox(wxString(message), wxString(ProgramTitle()), wxOK | wxICON_EXCLAMATION, &m_frame.Window());
 }
 
 void CFrameDatabaseHost::ShowInformation(const std::wstring& message)
 {
-    wxMessageBox(wxString(message), wxString(ProgramTitle()), wxOK | wxICON_INFORMATION, &m_frame);
+    wxMessageBox(wxString(message), wxString(ProgramTitle()), wxOK | wxICON_INFORMATION, &m_frame.Window());
 }
 
 void CFrameDatabaseHost::ShowTextDocument(const std::wstring& path)
 {
-    if (m_frame.m_showTextDocument) {
-        m_frame.m_showTextDocument(path);
+    if (const auto& seam = m_frame.DialogSeams().m_showTextDocument) {
+        seam(path);
         return;
     }
-    m_frame.ShowTextDocument(path);
+    m_frame.ShowDocument(path);
 }
 
 void CFrameDatabaseHost::ShowTextRecord(int number)
 {
-    CGameDatabase* database = m_frame.Database().GetCurrentDatabase();
+    CGameDatabase* database = m_frame.GetCurrentDatabase();
     if (database == nullptr) return;
     std::wstring file;
     try {
@@ -135,17 +133,18 @@ std::unique_ptr<CGameDatabase> CFrameDatabaseHost::MakeOnlineDatabase()
 
 bool CFrameDatabaseHost::AskPassword(const std::wstring& path, std::wstring& password)
 {
-    return ::talvorn::AskPassword(&m_frame, path, password);
+    return ::talvorn::AskPassword(&m_frame.Window(), path, password);
 }
 
 bool CFrameDatabaseHost::AskYesNo(const std::wstring& question)
 {
-    return wxMessageBox(wxString(question), wxString(ProgramTitle()), wxYES_NO | wxICON_QUESTION, &m_frame) == wxYES;
+    return wxMessageBox(wxString(question), wxString(ProgramTitle()), wxYES_NO | wxICON_QUESTION, &m_frame.Window()) ==
+        wxYES;
 }
 
 void CFrameDatabaseHost::RunWithProgress(const std::function<void(CProgressSink&)>& work)
 {
-    CProgressDialog dialog(true, &m_frame, ProgramTitle(), m_frame.ResourceChain());
+    CProgressDialog dialog(true, &m_frame.Window(), ProgramTitle(), m_frame.ResourceChain());
     dialog.RunModal(work);
 }
 

@@ -2,21 +2,19 @@
 // The main frame's side of its file commands: the dialogs and messages they
 // open, the game they make current, and the program's open context
 // (password, overwrite question, progress, archive size limit). The games
-// dialog is the database dialog; the document viewer is a plain stand-in
-// until its window exists: a message naming the document. The frame's seams (m_gamesDialog, m_chooseDatabaseFile, m_showTextDocument)
-// replace them in tests.
+// dialog is the database dialog; documents open in the viewer. The frame's
+// dialog seams (CFrameDialogSeams) replace them in tests.
 
 #include "app/FrameDatabase.h"
 #include "app/ProgramOpenContext.h"
+#include "app/shell/FrameServices.h"
 
 namespace talvorn {
-
-class CChessFrame;
 class CDBDialog;
 
 class CFrameDatabaseHost : public IFrameDatabaseHost, public IOpenContextDialogs {
 public:
-    CFrameDatabaseHost(CChessFrame& frame, CSettingsStore& settings);
+    CFrameDatabaseHost(IFrameServices& frame, CSettingsStore& settings);
 
     bool CanReplaceGame() override;
     bool SetGame(const CGame& game) override;
@@ -46,7 +44,7 @@ public:
     bool OpenPassedFileInGamesDialog(const std::wstring& path);
 
 private:
-    CChessFrame& m_frame;
+    IFrameServices& m_frame;
     CDBDialog* m_runningDialog = nullptr;
     std::wstring m_fileAfterDialog;
     CSettingsStore& m_settings;

@@ -64,7 +64,10 @@ void CChessFrame::BindFileCommands()
     });
 }
 
-CGameDatabase* CChessFrame::GetCurrentDatabase() const { return m_database->GetCurrentDatabase(); }
+CGameDatabase* CChessFrame::GetCurrentDatabase() const
+{
+    return m_database != nullptr ? m_database->GetCurrentDatabase() : nullptr;
+}
 
 void CChessFrame::LoadDocuments()
 {

@@ -1,6 +1,6 @@
 // The frame's one current game: making a game current (normal or tactics
-// mode) and the views that follow it, detached and attached in the frame's
-// order around a copy.
+// mode) and its followers, detached and attached in the table's attach order
+// around a copy.
 
 #include "app/shell/ChessFrame.h"
 
@@ -8,12 +8,8 @@
 #include "core/util/StringTable.h"
 #include "engineplay/AIKernel.h"
 #include "views/ui/BoardWnd.h"
-#include "views/ui/EcoStatusBar.h"
 #include "views/ui/EngineWnd.h"
-#include "views/ui/GameHeaderStatic.h"
-#include "views/ui/MediaWnd.h"
 #include "views/ui/NotationWindow.h"
-#include "views/ui/SmartInfoPanel.h"
 #include "views/ui/WinClock.h"
 
 #include <wx/msgdlg.h>
@@ -22,40 +18,23 @@ namespace talvorn {
 
 void CChessFrame::DetachGameViews()
 {
-    m_controller->AttachGame(nullptr);
-    if (CBoardWnd* board = GetBoard()) board->FollowGame(nullptr);
-    if (CNotationWindow* notation = GetNotation()) notation->SetGame(nullptr);
-    if (CMediaWnd* media = GetMediaWindow()) media->SetGame(nullptr);
-    if (CWinClock* clock = GetClock()) clock->FollowGame(nullptr);
-    if (CSmartInfoPanel* panel = GetInfoPanel()) panel->FollowGame(nullptr);
-    if (CGameHeaderStatic* header = GetHeaderLine()) header->FollowGame(nullptr);
-    m_ecoTracker.SetGame(nullptr);
-    m_gameSubscriptions.clear();
-    AttachBookGame(false);
-    if (auto* status = dynamic_cast<CECOStatusBar*>(GetPane(Pane::StatusBar))) status->SetGame(nullptr);
+    for (IDocumentFollower* follower : m_followers)
+        follower->FollowGame(nullptr);
 }
 
 void CChessFrame::AttachGameViews()
 {
-    // AttachOrder(): board, game controller, notation, media, clock,
-    // information panel, header line, ECO tracker, game-end announcer, sound
-    // manager, book, ECO status bar. Panes not built yet are left out.
-    if (CBoardWnd* board = GetBoard()) board->FollowGame(m_gameNotifier.get());
-    m_controller->AttachGame(&m_gameHolder);
-    if (CNotationWindow* notation = GetNotation()) notation->SetGame(m_gameNotifier.get());
-    if (CMediaWnd* media = GetMediaWindow()) media->SetGame(&m_game);
-    if (CWinClock* clock = GetClock()) {
-        clock->FollowGame(m_gameNotifier.get());
-        // The clocks show the game's: without a time control they count up from zero.
-        clock->SetFromGame(&m_game);
-    }
-    if (CSmartInfoPanel* panel = GetInfoPanel()) panel->FollowGame(m_gameNotifier.get());
-    if (CGameHeaderStatic* header = GetHeaderLine()) header->FollowGame(m_gameNotifier.get());
-    m_ecoTracker.SetGame(&m_game);
-    m_gameSubscriptions.push_back(m_gameNotifier->Subscribe(m_announcer));
-    m_gameSubscriptions.push_back(m_gameNotifier->Subscribe(m_sounds));
-    AttachBookGame(true);
-    if (auto* status = dynamic_cast<CECOStatusBar*>(GetPane(Pane::StatusBar))) status->SetGame(&m_game);
+    for (IDocumentFollower* follower : m_followers)
+        follower->FollowGame(m_gameNotifier.get());
+}
+
+void CChessFrame::FollowGameWithListeners(CGameNotifier* notifier)
+{
+    m_ecoTracker.SetGame(notifier != nullptr ? &m_game : nullptr);
+    m_gameSubscriptions.clear();
+    if (notifier == nullptr) return;
+    m_gameSubscriptions.push_back(notifier->Subscribe(m_announcer));
+    m_gameSubscriptions.push_back(notifier->Subscribe(m_sounds));
 }
 
 void CChessFrame::AttachGame(const CGame& game)
@@ -86,12 +65,9 @@ bool CChessFrame::ConfirmReplaceGame()
                                       wxString(FrameString(kStringDiscardButton)),
                                       wxString(FrameString(kStringCancelButton)));
         switch (question.ShowModal()) {
-        case wxID_YES:
-            return ReplaceAnswer::Save;
-        case wxID_NO:
-            return ReplaceAnswer::Discard;
-        default:
-            return ReplaceAnswer::Cancel;
+        case wxID_YES: return ReplaceAnswer::Save;
+        case wxID_NO: return ReplaceAnswer::Discard;
+        default: return ReplaceAnswer::Cancel;
         }
     };
     return m_changes.MayReplace(m_game, ask, [this] { return m_database->SaveChanges(); });
@@ -105,12 +81,12 @@ bool CChessFrame::SetGame(const CGame& game, bool resetAnalysis, bool leaveMedia
     CAIKernel& kernel = m_controller->GetKernel();
     kernel.StopEngine();
     if (kernel.GetEngine().IsLoaded()) kernel.GetEngine().NewGame();
-    CWinClock* clock = GetClock();
+    CWinClock* clock = PaneAs<CWinClock>(Pane::Clock);
     if (clock != nullptr) clock->Stop();
     if (&game != &m_game) m_database->ForgetGameNumber();
 
-    CBoardWnd* board = GetBoard();
-    CNotationWindow* notation = GetNotation();
+    CBoardWnd* board = PaneAs<CBoardWnd>(Pane::Board);
+    CNotationWindow* notation = PaneAs<CNotationWindow>(Pane::Notation);
     if (HasTrainingQuestions(game, true)) {
         // Tactics mode: the session plays on the frame's game, which shows
         // the problem up to its first question.
@@ -145,15 +121,11 @@ bool CChessFrame::SetGame(const CGame& game, bool resetAnalysis, bool leaveMedia
     m_gameCommands.SetReadOnly(false);
     m_gameCommands.SetNavigation(true);
     if (notation != nullptr) notation->Notation().SetAnnotationItemsNavigate(true);
-    if (!kernel.IsEngineOn()) SetEngineOn(true);
+    if (!kernel.IsEngineOn()) m_controller->SetEngineOn(true);
     // The lines of the game before belong to no position of this one.
-    if (CEngineWnd* engine = GetEngineWnd()) engine->Pane().ClearOutput();
+    if (CEngineWnd* engine = PaneAs<CEngineWnd>(Pane::Engine)) engine->Pane().ClearOutput();
     if (resetAnalysis) m_controller->SetAnalysis(false);
-    if (leaveMediaLayout) {
-        if (m_layout == 12) SetLayout(11);
-        else if (m_layout == 3) SetLayout(6);
-        else if (m_layout == 4) SetLayout(5);
-    }
+    if (leaveMediaLayout && LayoutLeavingMedia(m_layout) != m_layout) SetLayout(LayoutLeavingMedia(m_layout));
     MarkGameUnchanged();
     return true;
 }

@@ -6,7 +6,6 @@
 
 #include "app/ProgramUpdate.h"
 #include "core/util/StringTable.h"
-#include "platform/ResourceReaders.h"
 #include "widgets/ui/ProgressDialog.h"
 
 #include <wx/msgdlg.h>
@@ -17,18 +16,18 @@ namespace {
 
 class CWxUpdateHost : public IUpdateHost {
 public:
-    explicit CWxUpdateHost(CChessFrame& frame) : m_frame(frame) { }
+    explicit CWxUpdateHost(IFrameServices& frame) : m_frame(frame) { }
 
     std::wstring LoadText(unsigned id) override { return m_frame.FrameString(id); }
     void ShowMessage(const std::wstring& text, UpdateMessageIcon icon) override
     {
         const long style = wxOK | (icon == UpdateMessageIcon::Information ? wxICON_INFORMATION : wxICON_EXCLAMATION);
-        wxMessageBox(wxString(text), wxString(ProgramTitle()), style, &m_frame);
+        wxMessageBox(wxString(text), wxString(ProgramTitle()), style, &m_frame.Window());
     }
     bool AskYesNo(const std::wstring& question) override
     {
-        return wxMessageBox(wxString(question), wxString(ProgramTitle()), wxYES_NO | wxICON_QUESTION, &m_frame) ==
-            wxYES;
+        return wxMessageBox(wxString(question), wxString(ProgramTitle()), wxYES_NO | wxICON_QUESTION,
+                            &m_frame.Window()) == wxYES;
     }
     void SetBusy(bool busy) override
     {
@@ -39,33 +38,27 @@ public:
     }
     void RunWithProgress(const CProgressJob::Work& work) override
     {
-        CProgressDialog dialog(true, &m_frame, ProgramTitle(), m_frame.ResourceChain());
+        CProgressDialog dialog(true, &m_frame.Window(), ProgramTitle(), m_frame.ResourceChain());
         dialog.RunModal(work);
     }
     // As a posted close: the command returns first, then the frame closes
     // the usual way, storing its settings and game.
     void CloseMainWindow() override
     {
-        CChessFrame* frame = &m_frame;
+        wxWindow* frame = &m_frame.Window();
         frame->CallAfter([frame] { frame->Close(); });
     }
 
 private:
-    CChessFrame& m_frame;
+    IFrameServices& m_frame;
 };
 
 } // namespace
 
-CProductVersion CChessFrame::GetProductVersionNumbers() const
-{
-    const std::wstring text = ReadVersionString(m_chain.Find(RT_VERSION, 1), L"ProductVersion");
-    return ParseProductVersion(text).value_or(CProductVersion{});
-}
-
 bool CChessFrame::UpdateProgram()
 {
     CWxUpdateHost host(*this);
-    CProgramUpdate update(host, CUpdateSettings::Read(m_settings), GetProductVersionNumbers());
+    CProgramUpdate update(host, CUpdateSettings::Read(m_settings), ReadProductVersion(m_chain));
     return update.UpdateProgram();
 }
 

@@ -1,9 +1,15 @@
 #include "app/shell/PaneTable.h"
 
-#include "app/shell/ChessFrame.h"
-#include "app/shell/PlaceholderPane.h"
+#include "app/FrameMessages.h"
+#include "app/SoundManager.h"
+#include "core/util/StringTable.h"
+#include "databases/books/BookNotifier.h"
+#include "dialogs/ui/BookFileDialog.h"
+#include "platform/Resource.h"
 #include "platform/ScreenMetrics.h"
 #include "platform/ui/CommandIds.h"
+#include "views/board/ui/BmpManager.h"
+#include "views/ui/BoardDiagram.h"
 #include "views/ui/BoardWnd.h"
 #include "views/ui/DBSBookWin.h"
 #include "views/ui/EcoStatusBar.h"
@@ -15,63 +21,117 @@
 #include "views/ui/WinClock.h"
 
 #include <wx/button.h>
+#include <wx/msgdlg.h>
+#include <wx/utils.h>
 
 namespace talvorn {
+
+static_assert(kBookLookupMessage == WM_FRAME_LOOKUP_POSITION, "the book list posts the frame's lookup message");
 
 namespace {
 
 constexpr int kEngineId = kEngineWndId;
 constexpr int kNotationId = 112;
 
-} // namespace
-
-CPaneRow PlaceholderRow(Pane pane, wxWindowID id)
+wxWindow* MakeBoard(IFrameServices& frame, wxWindowID id)
 {
-    return {pane, id, [pane](CChessFrame& frame, wxWindowID windowId) -> wxWindow* {
-                return new CPlaceholderPane(&frame, windowId, PaneName(pane));
-            }};
+    // Made without squares: its pictures are loaded once the layout gives
+    // it its size, not first for a size nobody sees.
+    auto* board = new CBoardWnd(&frame.Window(), &frame.GetBmpManager(), id, wxDefaultPosition, wxSize(1, 1));
+    board->SetMoveSink(&frame.MoveSink());
+    board->SetIllegalMoveSink(&frame.GetSounds());
+    board->SetMayMove(true, true);
+    return board;
 }
+
+wxWindow* MakeNotation(IFrameServices& frame, wxWindowID id)
+{
+    auto* notation = new CNotationWindow(&frame.Window(), id);
+    notation->SetContextMenuTarget(&frame.CommandRoute());
+    notation->SetSheetPrompt(&frame.SheetPrompt());
+    CBmpManager& pictures = frame.GetBmpManager();
+    notation->SetDiagramMaker([&pictures](const CPosition& position, int squareSize) {
+        return DrawBoardDiagram(pictures, position, squareSize);
+    });
+    return notation;
+}
+
+wxWindow* MakeMedia(IFrameServices& frame, wxWindowID id)
+{
+    auto* media = new CMediaWnd(&frame.Window(), id, frame.GetComRuntime());
+    media::CMediaModel& model = media->Model();
+    IMediaStateListener* listener = &frame.MediaStates();
+    model.AddStateListener(listener);
+    media->Hold(CSubscription([&model, listener] { model.RemoveStateListener(listener); }));
+    return media;
+}
+
+wxWindow* MakeEngine(IFrameServices& frame, wxWindowID id)
+{
+    auto* engine = new CEngineWnd(&frame.Window(), id, frame.GetRegistry(), &frame.GetSettings());
+    engine->SetContextMenuTarget(&frame.CommandRoute());
+    engine->Pane().m_movePrompt = &frame.MoveSelection();
+    return engine;
+}
+
+wxWindow* MakePanel(IFrameServices& frame, wxWindowID id)
+{
+    auto* panel = new CSmartInfoPanel(&frame.Window(), id, frame.GetRegistry());
+    panel->SetContextMenuTarget(&frame.CommandRoute());
+    return panel;
+}
+
+// The book pane's sources are the frame's; it asks the frame for the book
+// file dialog, messages, the wait cursor and the current database, and posts
+// its lookups to the frame.
+wxWindow* MakeBook(IFrameServices& frame, wxWindowID id)
+{
+    auto* pane = new CDBSBookWin(&frame.Window(), id, frame.ResourceChain());
+    CBookPaneModel& model = pane->Model();
+    model.m_chooseBookFile = [&frame](std::wstring& path) {
+        return ChooseOpeningBookFile(&frame.Window(), path, frame.GetSettings(), frame.ResourceChain());
+    };
+    model.m_showError = [&frame](const std::wstring& message) {
+        wxMessageBox(wxString(message), wxString(ProgramTitle()), wxOK | wxICON_EXCLAMATION, &frame.Window());
+    };
+    model.m_busy = [](bool busy) {
+        if (busy)
+            wxBeginBusyCursor();
+        else
+            wxEndBusyCursor();
+    };
+    model.m_hasCurrentDatabase = [&frame] { return frame.GetCurrentDatabase() != nullptr; };
+    model.List().SetLookupTarget(frame.GetMessageTarget());
+    pane->SetContextMenuTarget(&frame.CommandRoute());
+    pane->SetMoveSink(&frame.MoveSink());
+    pane->Attach(&frame.BookNotifier(), nullptr);
+    return pane;
+}
+
+} // namespace
 
 std::vector<CPaneRow> ProgramPaneRows()
 {
-    const CPaneRow book = {Pane::Book, kBookPaneId, [](CChessFrame& frame, wxWindowID id) -> wxWindow* {
-                               return new CDBSBookWin(&frame, id, frame.ResourceChain());
-                           }};
     return {
-        {Pane::Board, kBoardWindowId,
-         [](CChessFrame& frame, wxWindowID id) -> wxWindow* {
-             // Made without squares: its pictures are loaded once the layout
-             // gives it its size, not first for a size nobody sees.
-             return new CBoardWnd(&frame, &frame.GetBmpManager(), id, wxDefaultPosition, wxSize(1, 1));
-         }},
-        {Pane::Clock, kClockWindowId,
-         [](CChessFrame& frame, wxWindowID id) -> wxWindow* { return new CWinClock(&frame, id); }},
-        {Pane::HeaderLine, wxID_ANY,
-         [](CChessFrame& frame, wxWindowID id) -> wxWindow* {
-             auto* header = new CGameHeaderStatic(&frame, id);
+        {Pane::Board, kBoardWindowId, 10, MakeBoard},
+        {Pane::Clock, kClockWindowId, 40,
+         [](IFrameServices& frame, wxWindowID id) -> wxWindow* { return new CWinClock(&frame.Window(), id); }},
+        {Pane::HeaderLine, wxID_ANY, 60,
+         [](IFrameServices& frame, wxWindowID id) -> wxWindow* {
+             auto* header = new CGameHeaderStatic(&frame.Window(), id);
              header->m_onHeightChanged = [&frame] { frame.ApplyLayout(); };
              return header;
          }},
-        {Pane::Engine, kEngineId,
-         [](CChessFrame& frame, wxWindowID id) -> wxWindow* {
-             return new CEngineWnd(&frame, id, frame.GetRegistry(), &frame.GetSettings());
-         }},
-        book,
-        {Pane::Notation, kNotationId,
-         [](CChessFrame& frame, wxWindowID id) -> wxWindow* { return new CNotationWindow(&frame, id); }},
-        {Pane::Media, kMediaWindowId,
-         [](CChessFrame& frame, wxWindowID id) -> wxWindow* {
-             return new CMediaWnd(&frame, id, frame.GetComRuntime());
-         }},
-        {Pane::Panel, wxID_ANY,
-         [](CChessFrame& frame, wxWindowID id) -> wxWindow* {
-             return new CSmartInfoPanel(&frame, id, frame.GetRegistry());
-         }},
-        {Pane::StatusBar, WxIdFromCommand(kStatusBarId),
-         [](CChessFrame& frame, wxWindowID id) -> wxWindow* { return new CECOStatusBar(&frame, id); }},
-        {Pane::HeaderButton, static_cast<wxWindowID>(ID_HEADER_BUTTON),
-         [](CChessFrame& frame, wxWindowID id) -> wxWindow* {
-             return new wxButton(&frame, id, L"\u25A4", wxDefaultPosition, wxSize(ScaleX(18), ScaleY(18)),
+        {Pane::Engine, kEngineId, 45, MakeEngine},
+        {Pane::Book, kBookPaneId, 70, MakeBook},
+        {Pane::Notation, kNotationId, 20, MakeNotation},
+        {Pane::Media, kMediaWindowId, 30, MakeMedia},
+        {Pane::Panel, wxID_ANY, 50, MakePanel},
+        {Pane::StatusBar, WxIdFromCommand(kStatusBarId), 80,
+         [](IFrameServices& frame, wxWindowID id) -> wxWindow* { return new CECOStatusBar(&frame.Window(), id); }},
+        {Pane::HeaderButton, static_cast<wxWindowID>(ID_HEADER_BUTTON), 90,
+         [](IFrameServices& frame, wxWindowID id) -> wxWindow* {
+             return new wxButton(&frame.Window(), id, L"\u25A4", wxDefaultPosition, wxSize(ScaleX(18), ScaleY(18)),
                                  wxBU_EXACTFIT);
          }},
     };

@@ -275,11 +275,12 @@ TEST_F(ProgramUpdateTest, AnUnavailableBusyOrFailingServiceDownloadsNothing)
 {
     // The message says what failed after its first line.
     const std::vector<std::tuple<const char*, std::function<void()>, std::wstring, std::wstring>> cases = {
-        {"no address", [&] { m_settings.m_url.clear(); }, L"941", L""},
+        {"no address", [&] { m_settings.m_url.clear(); }, L"941", L"the setting Update:Url"},
         {"busy", [&] { ServeManifest("status=busy\n"); }, L"942", L""},
         {"server error", [&] { m_server->Answer("/update", {500, "status=current\n"}); }, L"944",
-         L"the server answered 500"},
-        {"not found", [&] { m_server->Answer("/update", {404, ""}); }, L"944", L"the server answered 404"},
+         L"the server answered 500 (internal server error).\nThe update server may be busy or down"},
+        {"not found", [&] { m_server->Answer("/update", {404, ""}); }, L"944",
+         L"the server answered 404 (not found).\nThe update address may be wrong"},
         {"malformed answer", [&] { ServeManifest("status=available\nminor=3\n"); }, L"944", L"malformed"},
         {"answer cut short", [&] { m_server->Answer("/update", {200, AvailableManifest(3), 10}); }, L"944",
          L"without a whole answer"},
@@ -420,7 +421,8 @@ TEST(HttpsFailures, TheUserIsToldWhatFailedAndWhatToDo)
         EXPECT_NE(DescribeHttpsFailure(c.failure, 0).find(c.said), std::wstring::npos) << c.code;
         EXPECT_FALSE(AdviseOnHttpsFailure(c.failure).empty()) << c.code;
     }
-    EXPECT_EQ(DescribeHttpsFailure(HttpsFailure::HttpStatus, 503), L"the server answered 503");
+    EXPECT_EQ(DescribeHttpsFailure(HttpsFailure::HttpStatus, 503), L"the server answered 503 (service unavailable)");
+    EXPECT_EQ(DescribeHttpsFailure(HttpsFailure::HttpStatus, 599), L"the server answered 599");
 }
 
 // A server that accepts the connection and never answers, and a port where

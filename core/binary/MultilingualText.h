@@ -42,7 +42,18 @@ void ReadMultilingualStrings(std::wstring& text, CFile& stream, int wantedLangua
 // and a second length and body that are skipped. Gives the chosen version's
 // body bytes: a later version replaces the choice only when it scores higher
 // and the chosen body is empty or the new one has content in its HTML body.
-// Lengths are bounded by the bytes left in the stream.
-void ReadMultilingualText(std::string& bytes, CFile& stream, bool wideLengths, int wantedLanguage);
+// Lengths are bounded by the bytes left in the stream. Returns false when the
+// block was cut short: a length or a version ran past the stream's end.
+bool ReadMultilingualText(std::string& bytes, CFile& stream, bool wideLengths, int wantedLanguage);
+
+// The two forms written with a single entry or version of the given language
+// (no second body). The title's figurines are stored as the reader restores
+// them; it is refused with CInvalidArgException when the system code page
+// cannot hold one of its characters, when one of them would read back as a
+// chess symbol (the stored forms of the symbols, such as the plus-minus sign
+// or an e with diaeresis), or when it is longer than the form allows; the
+// body is refused when its length does not fit the length field.
+void WriteMultilingualStrings(CFile& stream, const std::wstring& text, int language);
+void WriteMultilingualText(CFile& stream, const std::string& body, bool wideLengths, int language);
 
 } // namespace talvorn

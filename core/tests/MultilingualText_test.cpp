@@ -1,6 +1,7 @@
 #include "core/binary/HtmlTokens.h"
 #include "core/binary/MultilingualText.h"
 #include "core/util/BinaryStream.h"
+#include "platform/Exception.h"
 #include "platform/MemFile.h"
 
 #include <gtest/gtest.h>
@@ -168,8 +169,38 @@ TEST(MultilingualText, LengthsBeyondTheDataAreBounded)
     file.Write("<body>x", 7);
     file.SeekToBegin();
     std::string text;
-    ReadMultilingualText(text, file, true, 0);
+    EXPECT_FALSE(ReadMultilingualText(text, file, true, 0)); // said to be cut short
     EXPECT_EQ(text, "<body>x");
+}
+
+// Written forms read back; a block cut anywhere reads as cut short.
+TEST(MultilingualText, WrittenFormsReadBackAndCutsAreSeen)
+{
+    for (bool wide : {false, true}) {
+        CMemFile file;
+        WriteMultilingualStrings(file, L"Caf\u00E9 \uE000", 0); // a figurine survives
+        WriteMultilingualText(file, "<body>\xC3\xA9</body>", wide, 0);
+        const std::vector<unsigned char> bytes = file.TakeBytes();
+        CMemFile whole(bytes);
+        std::wstring title;
+        ReadMultilingualStrings(title, whole, 5);
+        EXPECT_EQ(title, L"Caf\u00E9 \uE000");
+        const uint64_t blockStart = whole.GetPosition();
+        std::string body;
+        EXPECT_TRUE(ReadMultilingualText(body, whole, wide, 5));
+        EXPECT_EQ(body, "<body>\xC3\xA9</body>");
+        EXPECT_TRUE(IsAtEndOfFile(whole));
+        for (size_t end = blockStart; end < bytes.size(); ++end) {
+            CMemFile cut(bytes.data(), end);
+            cut.Seek(static_cast<int64_t>(blockStart), SeekFrom::Begin);
+            EXPECT_FALSE(ReadMultilingualText(body, cut, wide, 5)) << "cut at " << end;
+        }
+    }
+    CMemFile refused;
+    EXPECT_THROW(WriteMultilingualStrings(refused, L"\u0416", 0), CInvalidArgException);
+    EXPECT_THROW(WriteMultilingualStrings(refused, L"No\u00EBl", 0), CInvalidArgException); // reads as a symbol
+    EXPECT_THROW(WriteMultilingualText(refused, std::string(70000, 'x'), false, 0), CInvalidArgException);
+    EXPECT_EQ(refused.GetLength(), 0u);
 }
 
 } // namespace talvorn

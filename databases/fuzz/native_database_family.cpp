@@ -1,7 +1,8 @@
 // Cuts the input into the files of a native database family (header, name
 // files, team index, game data, annotations, cross index, booster, position
 // index, game index), opens the family, reads every game, searches by name,
-// tournament and position, and appends a game.
+// tournament and position, reads and finds its text records, and appends a
+// game and a text.
 
 #include "databases/HeaderSearchMask.h"
 #include "core/fuzz/FuzzScratchFolder.h"
@@ -49,12 +50,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         database.Open((Folder() / "f.krh").wstring(), false, false);
         for (int i = 0; i < std::min(database.GetGameCount(), 50); ++i) {
             try {
+                if (database.IsTextRecord(i)) {
+                    std::wstring title;
+                    database.GetTextTitle(title, i);
+                    CDatabaseText text;
+                    database.ReadText(text, i);
+                    continue;
+                }
                 CGame game;
                 database.ReadGame(game, i);
             } catch (const CInvalidArgException&) {
                 // a text record or a game too damaged to read
-            } catch (const CFileException&) { }
+            } catch (const CFileException&) {
+            } catch (const CKRGException&) { // a text of the older format
+            }
         }
+        CHeaderSearchMask text;
+        text.m_white = L"a";
+        database.FindText(text);
         CHeaderSearchMask mask;
         mask.m_white = L"a";
         mask.m_ignoreColours = true;
@@ -71,6 +84,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         database.Search(mask);
         CGame game;
         database.AppendGame(game);
+        CDatabaseText added;
+        added.m_title = L"t";
+        added.m_document = {'<', 'p', '>'};
+        database.AppendText(added);
     } catch (const CFileException&) {
         // A damaged family is reported.
     } catch (const CInvalidArgException&) {

@@ -1,6 +1,5 @@
 #include "databases/native/NativeGameDatabase.h"
 
-#include "core/binary/MultilingualText.h"
 #include "core/util/CodePage.h"
 #include "core/util/ExceptionEx.h"
 #include "core/util/FileSystem.h"
@@ -22,7 +21,6 @@ namespace talvorn {
 
 namespace {
 
-constexpr unsigned kOlderTextFormatMessage = 3123;
 // Files up to this size are served from memory (see OpenFiles); a larger one,
 // however it got so large, is read in pieces as it is needed.
 constexpr uint64_t kMirrorLimit = uint64_t{64} << 20;
@@ -736,55 +734,6 @@ void CNativeGameDatabase::GetPlayerNames(std::vector<std::wstring>& names) { m_p
 void CNativeGameDatabase::GetEventNames(std::vector<std::wstring>& names) { m_tournaments.GetEventNames(names); }
 
 void CNativeGameDatabase::GetSiteNames(std::vector<std::wstring>& names) { m_tournaments.GetSiteNames(names); }
-
-bool CNativeGameDatabase::IsTextRecord(int number)
-{
-    return number >= 0 && number < GetGameCount() && m_headers.ReadRecord(number).IsText();
-}
-
-void CNativeGameDatabase::GetTextTitle(std::wstring& title, int number)
-{
-    title.clear();
-    if (!IsTextRecord(number)) return;
-    const NativeRecord record = m_headers.ReadRecord(number);
-    const int type = m_gameData.ReadTaggedTextType(record.gameDataOffset);
-    if (type >= 1 && type <= 3) ReadMultilingualStrings(title, m_gameData.Stream(), m_language);
-}
-
-void CNativeGameDatabase::ReadText(CDatabaseText& text, int number)
-{
-    text = CDatabaseText();
-    if (!IsTextRecord(number)) return;
-    const NativeRecord record = m_headers.ReadRecord(number);
-    const int type = m_gameData.ReadTaggedTextType(record.gameDataOffset);
-    if (type == 1 || type == 2) throw CKRGException(kOlderTextFormatMessage);
-    if (type != 3) return;
-    ReadMultilingualStrings(text.m_title, m_gameData.Stream(), m_language);
-    std::string bytes;
-    ReadMultilingualText(bytes, m_gameData.Stream(), true, m_language);
-    text.m_document.assign(bytes.begin(), bytes.end());
-}
-
-std::unique_ptr<CGameIndexList> CNativeGameDatabase::FindText(const CHeaderSearchMask& query)
-{
-    std::vector<NativeRecord> records;
-    for (int first = 0; first < GetGameCount();) {
-        const int count = m_headers.ReadRecords(records, first, std::min(1024, GetGameCount() - first));
-        if (count == 0) break;
-        for (int i = 0; i < count; ++i) {
-            if (!records[static_cast<size_t>(i)].IsText()) continue;
-            std::wstring title;
-            GetTextTitle(title, first + i);
-            if (EqualsNoCase(title, query.m_white)) {
-                auto found = std::make_unique<CGameNumberArray>();
-                found->Add(first + i);
-                return found;
-            }
-        }
-        first += count;
-    }
-    return std::make_unique<CEmptyGameList>();
-}
 
 int64_t CNativeGameDatabase::GetModificationTime()
 {

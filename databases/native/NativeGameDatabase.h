@@ -63,6 +63,11 @@ public:
     // record stays unwritten, which rules nothing out.
     int AppendPreparedGame(const NativePreparedGame& game);
     bool KeepsSignatures() { return UseBooster(); }
+    // Stores a text record (title and document, in language 0) as the new
+    // last record; returns its number. A title that would not read back as
+    // given (see WriteMultilingualStrings) or a text too long for the format
+    // is refused with CInvalidArgException before anything is written.
+    int AppendText(const CDatabaseText& text);
     void ReplaceGame(const CGame& game, int number) override;
     void ReplaceHeader(const CGameHeader& header, int number) override;
     void DeleteGame(int number) override;

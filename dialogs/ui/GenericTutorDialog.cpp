@@ -60,7 +60,7 @@ CGenericTutorDialog::CGenericTutorDialog(wxWindow* parent, const CResourceChain&
     SetTitle(wxString(PlayDialogText(chain, kStringCoach)));
     if (m_textView != nullptr) {
         m_textNotifier = std::make_unique<CGameNotifier>(m_textGame);
-        m_textView->SetGame(m_textNotifier.get());
+        m_textView->FollowGame(m_textNotifier.get());
         m_textView->SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
         m_textView->SetForegroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT));
     }
@@ -84,7 +84,7 @@ CGenericTutorDialog::CGenericTutorDialog(wxWindow* parent, const CResourceChain&
 
 CGenericTutorDialog::~CGenericTutorDialog()
 {
-    if (m_textView != nullptr) m_textView->SetGame(nullptr);
+    if (m_textView != nullptr) m_textView->FollowGame(nullptr);
 }
 
 void CGenericTutorDialog::SetText(const std::wstring& text)

@@ -42,6 +42,9 @@ void Usage()
                  "               [--year FROM-TO] [--result 1-0|0-1|1/2-1/2] [--min-elo N]\n"
                  "       position DB \"<FEN>\" | delete DB N... | compact DB [--despite-damage]\n"
                  "       replace DB N SRC (game N becomes the first game of SRC)\n"
+                 "       add-text DB FILE [--title T] (FILE's bytes become a text record, titled T or\n"
+                 "               FILE's name without its extension)\n"
+                 "       text DB N (title and document of text record N)\n"
                  "options: --password TEXT (a protected container's password)\n"
                  "         --overwrite (a container may replace files of its entries' names)\n");
 }
@@ -369,6 +372,52 @@ int Compact(const std::string& path, bool despiteDamage)
     return 0;
 }
 
+int AddText(const std::string& path, const std::string& file, int argc, char** argv)
+{
+    std::wstring title;
+    if (argc == 2 && std::string(argv[0]) == "--title") {
+        title = Utf8ToWide(argv[1]);
+    } else if (argc != 0) {
+        Usage();
+        return 2;
+    } else {
+        title = GetFileNamePart(Utf8ToWide(file));
+        const size_t dot = FindFileExtension(title);
+        if (dot < title.size()) title.resize(dot - 1);
+    }
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw CFileException(CFileException::fileNotFound, 0, Utf8ToWide(file));
+    CDatabaseText text;
+    text.m_title = title;
+    text.m_document.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    auto database = OpenDatabase(path, false, false);
+    auto* native = dynamic_cast<CNativeGameDatabase*>(database.get());
+    if (native == nullptr) {
+        std::fprintf(stderr, "dbtool: %s: this kind of database holds no text records\n", path.c_str());
+        return 1;
+    }
+    const int number = native->AppendText(text);
+    PrintNotes(*database);
+    std::printf("games %d, text %d\n", database->GetGameCount(), number + 1);
+    return 0;
+}
+
+int PrintText(const std::string& path, const std::string& number)
+{
+    auto database = OpenDatabase(path, false, true);
+    const int index = std::atoi(number.c_str()) - 1;
+    if (!database->IsTextRecord(index)) {
+        std::fprintf(stderr, "dbtool: %s: no text record %s\n", path.c_str(), number.c_str());
+        return 1;
+    }
+    CDatabaseText text;
+    database->ReadText(text, index);
+    std::printf("title: %s\n", WideToUtf8(text.m_title).c_str());
+    std::fwrite(text.m_document.data(), 1, text.m_document.size(), stdout);
+    PrintNotes(*database);
+    return 0;
+}
+
 // Takes the options that concern opening out of the arguments.
 int TakeOpenOptions(int argc, char** argv)
 {
@@ -410,6 +459,8 @@ int Run(int argc, char** argv)
     if (command == "compact" && argc == 3) return Compact(path, false);
     if (command == "compact" && argc == 4 && std::string(argv[3]) == "--despite-damage") return Compact(path, true);
     if (command == "replace" && argc == 5) return Replace(path, argv[3], argv[4]);
+    if (command == "add-text" && argc >= 4) return AddText(path, argv[3], argc - 4, argv + 4);
+    if (command == "text" && argc == 4) return PrintText(path, argv[3]);
     Usage();
     return 2;
 }

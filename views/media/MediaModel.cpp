@@ -272,8 +272,16 @@ void CMediaModel::OnMessage(CMessage& message)
         break;
     case kPlayerErrorMessage:
         if (m_player) {
-            if (const std::wstring file = m_player->GetFileName(); !file.empty())
-                m_view.ShowPlayerError(file + L"\n" + m_player->GetErrorDescription());
+            if (const std::wstring file = m_player->GetFileName(); !file.empty()) {
+                // The player words every failure as a file's; a stream's
+                // address is said as such.
+                const bool stream = file.find(L"://") != std::wstring::npos;
+                m_view.ShowPlayerError(file + L"\n" +
+                                       (stream ? std::wstring(L"The lesson stream cannot be played: its server does "
+                                                              L"not answer or does not hold this lesson. Check the "
+                                                              L"address and the network connection.")
+                                               : m_player->GetErrorDescription()));
+            }
         }
         SetMediaMode(kMediaStopped);
         break;

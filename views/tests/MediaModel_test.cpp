@@ -342,6 +342,13 @@ TEST_F(MediaModelTest, ThePlayersErrorIsShownAfterTheEventReturns)
     EXPECT_EQ(m_view.m_errors, (std::vector<std::wstring>{L"lesson.bad\nUnknown format"}));
     EXPECT_FALSE(m_view.m_errorDuringEvent);
     EXPECT_EQ(m_model.GetMediaMode(), kMediaStopped);
+
+    // A stream is not called a file.
+    m_view.m_errors.clear();
+    m_model.PlayFile(L"mms://lessons.example/lesson.bad");
+    Pump();
+    ASSERT_EQ(m_view.m_errors.size(), 1u);
+    EXPECT_TRUE(m_view.m_errors[0].starts_with(L"mms://lessons.example/lesson.bad\nThe lesson stream cannot be played"));
 }
 
 TEST_F(MediaModelTest, VolumeStepsAndClamps)

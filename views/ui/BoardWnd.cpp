@@ -14,10 +14,10 @@ namespace talvorn {
 
 void CBoardWnd::FollowGame(CGameNotifier* notifier)
 {
-    m_notifierSubscription.End();
+    EndSubscriptions(HeldFor::Game);
     m_game = notifier != nullptr ? &notifier->GetGame() : nullptr;
     if (m_game == nullptr) return;
-    m_notifierSubscription = notifier->Subscribe(*this);
+    Hold(notifier->Subscribe(*this), HeldFor::Game);
     m_input.Reset();
     UpdateBoard();
 }
@@ -49,7 +49,7 @@ CBoardWnd::CBoardWnd(wxWindow* parent, CBmpManager* manager, wxWindowID id, cons
 
 CBoardWnd::~CBoardWnd()
 {
-    m_notifierSubscription.End();
+    EndSubscriptions();
     if (HasCapture()) ReleaseMouse();
     FreeBuffers();
 }

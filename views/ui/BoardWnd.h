@@ -18,7 +18,6 @@
 #include "views/board/BoardMarks.h"
 #include "views/board/ui/BmpManager.h"
 #include "views/ui/PromDialog.h"
-#include "platform/Subscription.h"
 #include "widgets/ui/PaneWindow.h"
 
 #include <wx/bitmap.h>
@@ -45,8 +44,8 @@ public:
     ~CBoardWnd() override;
 
     // Follows the game through its notifier (null: none); the registration
-    // ends with the window.
-    void FollowGame(CGameNotifier* notifier);
+    // is held until the next call or the window's end.
+    void FollowGame(CGameNotifier* notifier) override;
     CGame* GetGame() const { return m_game; }
     // Square colours and arrows from the game and the options, drawn anew.
     void UpdateBoard() override;
@@ -136,7 +135,6 @@ private:
     // or from the largest when none is as large.
     std::unique_ptr<CBoardPicture> m_scaledPieces;
     CGame* m_game = nullptr;
-    CSubscription m_notifierSubscription;
     CBoardInput m_input;
     wxBitmap m_drag;
     wxMemoryDC m_dragDc;

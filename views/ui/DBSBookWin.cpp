@@ -55,6 +55,8 @@ void CDBSBookWin::Attach(CBookNotifier* books, CEngineNotifier* engine)
     m_model.FollowEngine(engine);
 }
 
+void CDBSBookWin::FollowEngine(CEngineNotifier* engine) { m_model.FollowEngine(engine); }
+
 void CDBSBookWin::FollowGame(CGameNotifier* game, CBoardMoveSink* moveSink) { m_model.FollowGame(game, moveSink); }
 
 void CDBSBookWin::LoadSettings(const CSettingsStore& store)

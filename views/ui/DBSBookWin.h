@@ -34,6 +34,11 @@ public:
     void Attach(CBookNotifier* books, CEngineNotifier* engine);
     // The game to follow (null leaves it) and where played moves go.
     void FollowGame(CGameNotifier* game, CBoardMoveSink* moveSink);
+    // Where played moves go while the pane follows a game handed over by
+    // the one-argument FollowGame.
+    void SetMoveSink(CBoardMoveSink* moveSink) { m_moveSink = moveSink; }
+    void FollowGame(CGameNotifier* game) override { FollowGame(game, game != nullptr ? m_moveSink : nullptr); }
+    void FollowEngine(CEngineNotifier* engine) override;
     // Where the menu's commands go after the pane's (the frame's route).
     void SetContextMenuTarget(CCmdTarget* target) { m_menuRoute.m_next = target; }
 
@@ -57,6 +62,7 @@ private:
     };
 
     CBookPaneModel m_model;
+    CBoardMoveSink* m_moveSink = nullptr;
     CMenuRoute m_menuRoute;
     CBookListCtrl* m_list = nullptr;
     CResultBar* m_bar = nullptr;

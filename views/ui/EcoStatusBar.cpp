@@ -1,8 +1,14 @@
 #include "views/ui/EcoStatusBar.h"
 
 #include "databases/eco/EcoNames.h"
+#include "views/GameNotifier.h"
 
 namespace talvorn {
+
+void CECOStatusBar::FollowGame(CGameNotifier* notifier)
+{
+    m_game = notifier != nullptr ? &notifier->GetGame() : nullptr;
+}
 
 void CECOStatusBar::UpdatePane(CCmdUI& ui)
 {

@@ -76,7 +76,7 @@ CEngineWnd::~CEngineWnd()
     EndSubscriptions();
 }
 
-void CEngineWnd::Attach(CEngineNotifier* notifier)
+void CEngineWnd::FollowEngine(CEngineNotifier* notifier)
 {
     m_pane.Attach(notifier);
     ShowLayout();

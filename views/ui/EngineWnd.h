@@ -28,7 +28,7 @@ public:
     ~CEngineWnd() override;
 
     // Follows the notifier's kernel; null detaches.
-    void Attach(CEngineNotifier* notifier);
+    void FollowEngine(CEngineNotifier* notifier) override;
     CEnginePane& Pane() { return m_pane; }
     CCmdTarget* CommandTarget() override { return &m_pane; }
     // Where the context menu's commands go after the pane's (the frame's route).

@@ -12,9 +12,9 @@ namespace talvorn {
 
 void CGameHeaderStatic::FollowGame(CGameNotifier* notifier)
 {
-    m_notifierSubscription.End();
+    EndSubscriptions(HeldFor::Game);
     m_game = notifier != nullptr ? &notifier->GetGame() : nullptr;
-    if (m_game != nullptr) m_notifierSubscription = notifier->Subscribe(*this);
+    if (m_game != nullptr) Hold(notifier->Subscribe(*this), HeldFor::Game);
     UpdateText();
 }
 
@@ -42,7 +42,7 @@ CGameHeaderStatic::CGameHeaderStatic(wxWindow* parent, wxWindowID id, const wxPo
     UpdateText();
 }
 
-CGameHeaderStatic::~CGameHeaderStatic() { m_notifierSubscription.End(); }
+CGameHeaderStatic::~CGameHeaderStatic() { EndSubscriptions(); }
 
 void CGameHeaderStatic::OnHeaderChanged(CGame&) { UpdateText(); }
 

@@ -6,7 +6,6 @@
 #include "core/chess/Game.h"
 #include "widgets/ui/StaticEx.h"
 #include "platform/CommandTable.h"
-#include "platform/Subscription.h"
 
 #include <functional>
 
@@ -21,8 +20,8 @@ public:
     ~CGameHeaderStatic() override;
 
     // Follows the game through its notifier (null: none); the registration
-    // ends with the window.
-    void FollowGame(CGameNotifier* notifier);
+    // is held until the next call or the window's end.
+    void FollowGame(CGameNotifier* notifier) override;
     void UpdateText();
     // Takes the height the text needs at the window's width; when it changed
     // and the window is shown, the parent lays its windows out again (after
@@ -40,7 +39,6 @@ public:
 
 private:
     CGame* m_game = nullptr;
-    CSubscription m_notifierSubscription;
 };
 
 } // namespace talvorn

@@ -7,6 +7,7 @@
 #include "platform/com/ComRuntime.h"
 #include "platform/ui/CmdRoutingWx.h"
 #include "platform/ui/CommandIds.h"
+#include "views/GameNotifier.h"
 #include "views/media/ComMediaPlayer.h"
 #include "widgets/ui/ImageToolBar.h"
 #include "widgets/ui/StaticEx.h"
@@ -80,6 +81,11 @@ CMediaWnd::CMediaWnd(wxWindow* parent, wxWindowID id, com::CComRuntime* runtime,
         OnShowChange(event.IsShown());
     });
     LayoutChildren();
+}
+
+void CMediaWnd::FollowGame(CGameNotifier* notifier)
+{
+    m_model->SetGame(notifier != nullptr ? &notifier->GetGame() : nullptr);
 }
 
 CMediaWnd::~CMediaWnd()

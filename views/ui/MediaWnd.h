@@ -44,7 +44,8 @@ public:
     bool IsPlayerInstalled() const { return m_model->IsInstalled(); }
     void PlayFile(const std::wstring& path) { m_model->PlayFile(path); }
     void OnPause() { m_model->Pause(); }
-    void SetGame(CGame* game) { m_model->SetGame(game); }
+    // The lesson's board commands go to the notifier's game (null: none).
+    void FollowGame(CGameNotifier* notifier) override;
 
     // The frame's narrow layouts place the controls compactly.
     bool IsCompact() const { return m_compact; }

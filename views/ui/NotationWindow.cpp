@@ -52,7 +52,7 @@ CNotationWindow::~CNotationWindow()
     m_notation->SetGame(nullptr);
 }
 
-void CNotationWindow::SetGame(CGameNotifier* notifier) { m_notation->SetGame(notifier); }
+void CNotationWindow::FollowGame(CGameNotifier* notifier) { m_notation->SetGame(notifier); }
 
 std::shared_ptr<const CTextItemImage> CNotationWindow::MarksPicture()
 {

@@ -30,7 +30,7 @@ public:
 
     CNotationModel& Notation() { return *m_notation; }
     // Follows the notifier's game; null detaches.
-    void SetGame(CGameNotifier* notifier);
+    void FollowGame(CGameNotifier* notifier) override;
     void SetSheetPrompt(INotationSheetPrompt* prompt) { m_notation->SetSheetPrompt(prompt); }
     void SetDiagramMaker(DiagramMaker maker) { m_diagramMaker = std::move(maker); }
     // Where the context menu's commands go after this pane's own (the

@@ -30,26 +30,21 @@ CSmartInfoPanel::CSmartInfoPanel(wxWindow* parent, wxWindowID id, const CRegistr
     UpdateText();
 }
 
-CSmartInfoPanel::~CSmartInfoPanel()
-{
-    m_gameSubscription = CSubscription();
-    m_engineSubscription = CSubscription();
-    EndSubscriptions();
-}
+CSmartInfoPanel::~CSmartInfoPanel() { EndSubscriptions(); }
 
 void CSmartInfoPanel::FollowGame(CGameNotifier* notifier)
 {
-    m_gameSubscription = CSubscription();
+    EndSubscriptions(HeldFor::Game);
     m_game = notifier != nullptr ? &notifier->GetGame() : nullptr;
-    if (notifier != nullptr) m_gameSubscription = notifier->Subscribe(*this);
+    if (notifier != nullptr) Hold(notifier->Subscribe(*this), HeldFor::Game);
     UpdateText();
 }
 
 void CSmartInfoPanel::FollowEngine(CEngineNotifier* notifier)
 {
-    m_engineSubscription = CSubscription();
+    EndSubscriptions(HeldFor::Engine);
     m_kernel = notifier != nullptr ? &notifier->GetKernel() : nullptr;
-    if (notifier != nullptr) m_engineSubscription = notifier->Subscribe(*this);
+    if (notifier != nullptr) Hold(notifier->Subscribe(*this), HeldFor::Engine);
     if (m_model.m_mode == CInfoPanelModel::kEngineMode) UpdateText();
 }
 

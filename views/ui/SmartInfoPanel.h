@@ -9,7 +9,6 @@
 #include "core/chess/GameListeners.h"
 #include "platform/CmdTarget.h"
 #include "platform/ResourceReaders.h"
-#include "platform/Subscription.h"
 #include "views/EngineNotifier.h"
 #include "views/InfoPanelModel.h"
 #include "widgets/ui/StaticEx.h"
@@ -34,10 +33,10 @@ public:
                     const wxPoint& position = wxDefaultPosition, const wxSize& size = wxDefaultSize);
     ~CSmartInfoPanel() override;
 
-    // Follows the game and the kernel (null: none); registrations end with
-    // the window.
-    void FollowGame(CGameNotifier* notifier);
-    void FollowEngine(CEngineNotifier* notifier);
+    // Follows the game and the kernel (null: none); the registrations are
+    // held until the next call or the window's end.
+    void FollowGame(CGameNotifier* notifier) override;
+    void FollowEngine(CEngineNotifier* notifier) override;
     // Where the context menus' commands go (the frame's route).
     void SetContextMenuTarget(CCmdTarget* target) { m_menuTarget = target; }
     void SetFigurineFont(const wxFont& font) { m_figurineFont = font; }
@@ -72,8 +71,6 @@ private:
     CInfoPanelModel m_model;
     CGame* m_game = nullptr;
     CAIKernel* m_kernel = nullptr;
-    CSubscription m_gameSubscription;
-    CSubscription m_engineSubscription;
     CCmdTarget* m_menuTarget = nullptr;
     wxFont m_figurineFont;
 };

@@ -13,10 +13,12 @@ namespace talvorn {
 
 void CWinClock::FollowGame(CGameNotifier* notifier)
 {
-    m_notifierSubscription.End();
+    EndSubscriptions(HeldFor::Game);
     m_game = notifier != nullptr ? &notifier->GetGame() : nullptr;
     if (m_game == nullptr) return;
-    m_notifierSubscription = notifier->Subscribe(*this);
+    Hold(notifier->Subscribe(*this), HeldFor::Game);
+    // Without a time control the clocks count up from zero.
+    SetFromGame(m_game);
 }
 
 namespace {
@@ -39,7 +41,7 @@ CWinClock::CWinClock(wxWindow* parent, wxWindowID id, const wxPoint& position, c
 CWinClock::~CWinClock()
 {
     Stop();
-    m_notifierSubscription.End();
+    EndSubscriptions();
 }
 
 void CWinClock::Start()

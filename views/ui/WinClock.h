@@ -9,7 +9,6 @@
 #include "core/chess/Game.h"
 #include "engineplay/AIKernelInterfaces.h"
 #include "views/ClockModel.h"
-#include "platform/Subscription.h"
 #include "widgets/ui/PaneWindow.h"
 
 #include <wx/timer.h>
@@ -34,9 +33,10 @@ public:
               const wxSize& size = wxDefaultSize);
     ~CWinClock() override;
 
-    // Follows the game through its notifier (null: none); the registration
-    // ends with the window.
-    void FollowGame(CGameNotifier* notifier);
+    // Follows the game through its notifier (null: none) and shows its
+    // clocks (SetFromGame); the registration is held until the next call or
+    // the window's end.
+    void FollowGame(CGameNotifier* notifier) override;
     CGame* GetGame() const { return m_game; }
 
     int GetWhiteTime() const override { return m_model.GetTime(0); }
@@ -76,7 +76,6 @@ private:
 
     CGame* m_game = nullptr;
 
-    CSubscription m_notifierSubscription;
     CClockModel m_model;
     wxTimer m_timer;
 };

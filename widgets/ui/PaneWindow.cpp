@@ -2,6 +2,8 @@
 
 #include <wx/dcbuffer.h>
 
+#include <algorithm>
+
 namespace talvorn {
 
 CPaneWindow::CPaneWindow(wxWindow* parent, wxWindowID id, const wxPoint& position, const wxSize& size, long style,
@@ -21,17 +23,30 @@ CPaneWindow::~CPaneWindow()
     EndSubscriptions();
 }
 
-void CPaneWindow::Hold(CSubscription subscription)
+void CPaneWindow::Hold(CSubscription subscription, HeldFor document)
 {
-    if (subscription.IsActive()) m_subscriptions.push_back(std::move(subscription));
+    if (subscription.IsActive()) m_subscriptions.emplace_back(document, std::move(subscription));
 }
 
 void CPaneWindow::EndSubscriptions()
 {
     // One at a time from the back: an ending action may hand in or end others.
     while (!m_subscriptions.empty()) {
-        CSubscription last = std::move(m_subscriptions.back());
+        CSubscription last = std::move(m_subscriptions.back().second);
         m_subscriptions.pop_back();
+        last.End();
+    }
+}
+
+void CPaneWindow::EndSubscriptions(HeldFor document)
+{
+    // Searched again after each end: an ending action may hand in or end others.
+    for (;;) {
+        const auto held = std::find_if(m_subscriptions.rbegin(), m_subscriptions.rend(),
+                                       [document](const auto& entry) { return entry.first == document; });
+        if (held == m_subscriptions.rend()) return;
+        CSubscription last = std::move(held->second);
+        m_subscriptions.erase(std::next(held).base());
         last.End();
     }
 }

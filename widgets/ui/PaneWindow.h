@@ -6,7 +6,10 @@
 //    memory DC;
 //  - loads and stores its settings when its owner does;
 //  - may offer a command target, which the frame's command route asks while
-//    the pane has the focus.
+//    the pane has the focus;
+//  - follows the documents its owner hands it (the game and the engine,
+//    through their notifiers), keeping what it subscribes for a document
+//    among its held subscriptions until the next hand-over.
 // It assumes nothing about its parent: a frame's pane and a control inside
 // another window are built the same way.
 
@@ -16,11 +19,29 @@
 
 #include <wx/window.h>
 
+#include <utility>
 #include <vector>
 
 namespace talvorn {
 
-class CPaneWindow : public wxWindow {
+class CGameNotifier;
+class CEngineNotifier;
+
+// What follows the documents of a window's owner. The owner hands each
+// follower the notifier of its game and of its engine in one fixed order, and
+// null in the same order before the document goes; a follower ignores what
+// it does not show. Panes follow through CPaneWindow; a control that is no
+// pane (a status bar) implements this alone.
+class IDocumentFollower {
+public:
+    virtual void FollowGame(CGameNotifier*) { }
+    virtual void FollowEngine(CEngineNotifier*) { }
+
+protected:
+    ~IDocumentFollower() = default;
+};
+
+class CPaneWindow : public wxWindow, public IDocumentFollower {
 public:
     // `style` keeps each pane's own choices (wxFULL_REPAINT_ON_RESIZE,
     // wxWANTS_CHARS ...).
@@ -33,9 +54,14 @@ public:
     // exists; a pane deleted directly ends them in this base's destructor,
     // after the derived parts are gone, so a derived pane whose subscriptions
     // reach its own members calls EndSubscriptions() in its destructor.
-    void Hold(CSubscription subscription);
+    // A subscription held for a document ends at the next FollowGame or
+    // FollowEngine through EndSubscriptions(that document).
+    enum class HeldFor { Window, Game, Engine };
+    void Hold(CSubscription subscription, HeldFor document = HeldFor::Window);
     // Ends every held subscription, the latest first.
     void EndSubscriptions();
+    // Ends the subscriptions held for one document, the latest first.
+    void EndSubscriptions(HeldFor document);
     size_t HeldSubscriptions() const { return m_subscriptions.size(); }
 
     // Draws the whole pane of the given size; the paint handler calls it on a
@@ -54,7 +80,7 @@ private:
     void OnPaint(wxPaintEvent& event);
     void OnDestroyEvent(wxWindowDestroyEvent& event);
 
-    std::vector<CSubscription> m_subscriptions;
+    std::vector<std::pair<HeldFor, CSubscription>> m_subscriptions;
 };
 
 } // namespace talvorn

@@ -63,7 +63,7 @@ protected:
     // A drag of the mouse from one square to another on the frame's board.
     void Drag(int from, int to)
     {
-        CBoardWnd& board = *m_frame->GetBoard();
+        CBoardWnd& board = *m_frame->PaneAs<CBoardWnd>(Pane::Board);
         const auto centre = [&](int square) {
             const CPoint corner = board.Input().SquareTopLeft(square);
             return wxPoint(corner.x + board.GetSquareSize() / 2, corner.y + board.GetSquareSize() / 2);
@@ -105,9 +105,9 @@ TEST_F(ChessFrameEngineTest, TheEngineAnswersTheUsersDragInTheFramesGame)
     // Black's, the clock runs, and the engine's side is not the user's.
     EXPECT_EQ(game.Header().m_black, kernel.GetEngineName());
     EXPECT_FALSE(game.Header().m_white.empty());
-    EXPECT_TRUE(m_frame->GetClock()->IsRunning());
-    EXPECT_TRUE(m_frame->GetBoard()->MayMove(0));
-    EXPECT_FALSE(m_frame->GetBoard()->MayMove(1));
+    EXPECT_TRUE(m_frame->PaneAs<CWinClock>(Pane::Clock)->IsRunning());
+    EXPECT_TRUE(m_frame->PaneAs<CBoardWnd>(Pane::Board)->MayMove(0));
+    EXPECT_FALSE(m_frame->PaneAs<CBoardWnd>(Pane::Board)->MayMove(1));
     talvorn::testing::SaveScreenshot(*m_frame, "frame-engine-answer");
 }
 
@@ -132,15 +132,15 @@ TEST_F(ChessFrameEngineTest, SwitchedOffTheUserMovesBothColoursAndMoveNowLetsThe
     CGame& game = m_frame->GetGame();
     EXPECT_EQ(game.GetCurrentPly(), 2);
     EXPECT_FALSE(PumpUntil([&] { return game.GetCurrentPly() > 2; }, std::chrono::milliseconds(500)));
-    EXPECT_FALSE(m_frame->GetClock()->IsRunning());
+    EXPECT_FALSE(m_frame->PaneAs<CWinClock>(Pane::Clock)->IsRunning());
 
     // "Move!" through the frame's command routing: the engine takes White.
     m_frame->GetMessageTarget().PostMessage(kFrameCommandMessage, ID_MOVE_NOW);
     ASSERT_TRUE(PlyReached(3)) << "no move from the engine";
     EXPECT_TRUE(kernel.IsEngineOn());
     EXPECT_EQ(game.Header().m_white, kernel.GetEngineName());
-    EXPECT_FALSE(m_frame->GetBoard()->MayMove(0));
-    EXPECT_TRUE(m_frame->GetBoard()->MayMove(1));
+    EXPECT_FALSE(m_frame->PaneAs<CBoardWnd>(Pane::Board)->MayMove(0));
+    EXPECT_TRUE(m_frame->PaneAs<CBoardWnd>(Pane::Board)->MayMove(1));
 }
 
 // Every item of the menu and its submenus through wx's own update route (the
@@ -170,7 +170,7 @@ TEST_F(ChessFrameEngineTest, EveryMenuOpensInEveryEngineStateAndLayoutWithoutAnA
     ASSERT_NE(engineSwitch, nullptr);
     enum class EngineState { On, Off, Analysing };
     for (const EngineState state : {EngineState::On, EngineState::Off, EngineState::Analysing}) {
-        m_frame->SetEngineOn(state != EngineState::Off);
+        m_frame->GetGameController().SetEngineOn(state != EngineState::Off);
         // The frame has no Analyse command yet: the kernel analyses directly.
         if (state == EngineState::Analysing) kernel.SetAnalysis(true);
         for (int layout : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}) {
@@ -186,7 +186,7 @@ TEST_F(ChessFrameEngineTest, EveryMenuOpensInEveryEngineStateAndLayoutWithoutAnA
         if (state == EngineState::Analysing) kernel.SetAnalysis(false);
     }
     // Ctrl+M's command switches, and the Edit menu follows.
-    m_frame->SetEngineOn(true);
+    m_frame->GetGameController().SetEngineOn(true);
     m_frame->Commands().ExecuteCommand(ID_SWITCH_OFF_ENGINE);
     EXPECT_FALSE(kernel.IsEngineOn());
     OpenEveryMenu(*m_frame, *bar->GetMenu(static_cast<size_t>(bar->FindMenu("Edit"))));
@@ -220,7 +220,7 @@ TEST_F(ChessFrameEngineTest, AConfirmedCoachAlertTakesTheMoveBackAndMarksTheRefu
     ASSERT_EQ(dialogs.Shown().size(), 1u);
     EXPECT_TRUE(remarkText.Contains("1.e4")) << remarkText;
     EXPECT_FALSE(kernel.GetBlunderAlert().IsEnabled());
-    const CBoardMarks& marks = m_frame->GetBoard()->Marks();
+    const CBoardMarks& marks = m_frame->PaneAs<CBoardWnd>(Pane::Board)->Marks();
     ASSERT_TRUE(PumpUntil([&] { return marks.m_arrowCount == 1; }));
     EXPECT_EQ(marks.m_arrowColours[0], 0x0000FFu);
 }

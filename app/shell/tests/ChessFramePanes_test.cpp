@@ -18,6 +18,7 @@
 #include "views/ui/EngineWnd.h"
 #include "views/ui/SmartInfoPanel.h"
 #include "views/ui/NotationWindow.h"
+#include "views/ui/WinClock.h"
 #include "widgets/ui/PaneWindow.h"
 #include "platform/ui/CommandIds.h"
 #include "platform/ui/testing/GuiTest.h"
@@ -30,6 +31,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 using namespace talvorn;
 
@@ -48,6 +51,18 @@ public:
         m_commands.OnUpdate(ID_LOAD_GAME, [](CCmdUI& ui) { ui.Enable(true); });
         m_child = new wxWindow(this, wxID_ANY, wxDefaultPosition, wxSize(10, 10));
     }
+    // Notes what it was handed and whether the board (attach order 10) and
+    // the clock (40) followed the game at that moment.
+    void FollowGame(CGameNotifier* notifier) override
+    {
+        auto* frame = dynamic_cast<CChessFrame*>(GetParent());
+        const auto follows = [frame](auto* pane) { return pane != nullptr && pane->GetGame() != nullptr ? "1" : "0"; };
+        m_followed.push_back(std::string(notifier != nullptr ? "game" : "none") +
+                             " board:" + follows(frame->PaneAs<CBoardWnd>(Pane::Board)) +
+                             " clock:" + follows(frame->PaneAs<CWinClock>(Pane::Clock)));
+        m_game = notifier != nullptr ? &notifier->GetGame() : nullptr;
+    }
+    void FollowEngine(CEngineNotifier* notifier) override { m_engine = notifier; }
     void LoadSettings(const CSettingsStore& settings) override { m_volume = settings.GetInt(kVolumeKey, 0); }
     void SaveSettings(CSettingsStore& settings) const override { settings.SetInt(kVolumeKey, m_volume); }
     CCmdTarget* CommandTarget() override { return &m_commands; }
@@ -56,13 +71,17 @@ public:
     wxWindow* m_child = nullptr;
     int m_flips = 0;
     int m_volume = 0;
+    std::vector<std::string> m_followed;
+    CGame* m_game = nullptr;
+    CEngineNotifier* m_engine = nullptr;
 };
 
 std::vector<CPaneRow> RowsWithTheTestPane()
 {
     std::vector<CPaneRow> rows = ProgramPaneRows();
-    rows.push_back({Pane::Media, 115,
-                    [](CChessFrame& frame, wxWindowID id) -> wxWindow* { return new MediaTestPane(&frame, id); }});
+    rows.push_back({Pane::Media, 115, 30, [](IFrameServices& frame, wxWindowID id) -> wxWindow* {
+                        return new MediaTestPane(&frame.Window(), id);
+                    }});
     return rows;
 }
 
@@ -103,7 +122,7 @@ protected:
     MediaTestPane* m_pane = nullptr;
 };
 
-TEST_F(ChessFramePanesTest, APaneOfOneRowIsMadeLaidOutLikeThePlaceholderAndKeepsItsSettings)
+TEST_F(ChessFramePanesTest, APaneOfOneRowIsMadeLaidOutLikeTheProgramsPaneAndKeepsItsSettings)
 {
     ASSERT_NE(m_pane, nullptr);
     EXPECT_EQ(m_pane->GetId(), 115);
@@ -119,10 +138,10 @@ TEST_F(ChessFramePanesTest, APaneOfOneRowIsMadeLaidOutLikeThePlaceholderAndKeeps
         frame->SetClientSize(240, 320);
         frame->SetLayout(3);
     }
-    const wxWindow* placeholder = reference->GetPane(Pane::Media);
-    ASSERT_TRUE(placeholder->IsShown());
+    const wxWindow* programs = reference->GetPane(Pane::Media);
+    ASSERT_TRUE(programs->IsShown());
     EXPECT_TRUE(m_pane->IsShown());
-    EXPECT_EQ(m_pane->GetRect(), placeholder->GetRect());
+    EXPECT_EQ(m_pane->GetRect(), programs->GetRect());
     m_frame->SetLayout(6);
     EXPECT_FALSE(m_pane->IsShown());
 
@@ -130,7 +149,7 @@ TEST_F(ChessFramePanesTest, APaneOfOneRowIsMadeLaidOutLikeThePlaceholderAndKeeps
     m_frame->ApplyViewSettings();
     EXPECT_EQ(m_pane->m_volume, 7);
     m_pane->m_volume = 9;
-    m_frame->GetBoard()->SetOrientation(1);
+    m_frame->PaneAs<CBoardWnd>(Pane::Board)->SetOrientation(1);
     m_frame->StoreSettings();
     EXPECT_EQ(m_settings.GetInt(kVolumeKey, 0), 9);
     EXPECT_EQ(m_settings.GetInt(L"Zeziv:SideToShow", 0), 1); // the board's with them
@@ -140,7 +159,7 @@ TEST_F(ChessFramePanesTest, OneCommandReachesTheFocusedPaneFirstAndTheBoardByDef
 {
     ASSERT_NE(m_pane, nullptr);
     m_frame->SetLayout(3);
-    CBoardWnd* board = m_frame->GetBoard();
+    CBoardWnd* board = m_frame->PaneAs<CBoardWnd>(Pane::Board);
     CFrameCommandTarget& commands = m_frame->Commands();
 
     // The pane, also while a window inside it has the focus.
@@ -178,6 +197,20 @@ TEST_F(ChessFramePanesTest, OneCommandReachesTheFocusedPaneFirstAndTheBoardByDef
     EXPECT_TRUE(m_frame->CanReplaceGame());
 }
 
+// The test pane has the media pane's place (30) in the attach order: after
+// the board (10), before the clock (40), when the frame's game is taken up
+// and when it is left.
+TEST_F(ChessFramePanesTest, APaneOfOneRowFollowsTheGameAndTheEngineInTheAttachOrder)
+{
+    ASSERT_NE(m_pane, nullptr);
+    EXPECT_NE(m_pane->m_engine, nullptr);
+    EXPECT_EQ(m_pane->m_game, &m_frame->GetGame());
+    m_pane->m_followed.clear();
+    ASSERT_TRUE(m_frame->SetGame(CGame(), true, false));
+    EXPECT_EQ(m_pane->m_followed, (std::vector<std::string>{"none board:0 clock:1", "game board:1 clock:0"}));
+    EXPECT_EQ(m_pane->m_game, &m_frame->GetGame());
+}
+
 TEST_F(ChessFramePanesTest, TheStatusBarNamesTheGamesOpening)
 {
     auto* status = dynamic_cast<CECOStatusBar*>(m_frame->GetPane(Pane::StatusBar));
@@ -204,7 +237,8 @@ TEST_F(ChessFramePanesTest, TheNotationPaneFollowsTheFramesGameAndItsClicksMoveI
     notation->SetSize(0, 0, 240, 100);
     const CRect& first = model.GetItem(0).m_fragments.front()->m_rect;
     wxMouseEvent click(wxEVT_LEFT_DOWN);
-    click.SetPosition(wxPoint((first.left + first.right) / 2, (first.top + first.bottom) / 2 - model.GetViewRect().top));
+    click.SetPosition(
+        wxPoint((first.left + first.right) / 2, (first.top + first.bottom) / 2 - model.GetViewRect().top));
     click.SetEventObject(notation);
     notation->GetEventHandler()->ProcessEvent(click);
     EXPECT_EQ(game.GetCurrentCount(), 1);
@@ -267,7 +301,7 @@ protected:
 
 TEST_F(ChessFrameLessonTest, ALessonPlaysInLayout3MovesThePiecesLocksTheGameAndEndsStopped)
 {
-    CMediaWnd* media = m_frame->GetMediaWindow();
+    CMediaWnd* media = m_frame->PaneAs<CMediaWnd>(Pane::Media);
     ASSERT_NE(media, nullptr);
     EXPECT_TRUE(Enabled(ID_MEDIA_LAYOUT));
     EXPECT_TRUE(Enabled(ID_CHESS_MEDIA));
@@ -339,7 +373,7 @@ TEST_F(ChessFramePanesTest, TheEnginePaneTakesItsKeysAnywhereAndThePanelStandsIn
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(engine->GetId(), 111);
     // The keys' commands reach the engine pane wherever the focus is.
-    Focus(m_frame->GetBoard());
+    Focus(m_frame->PaneAs<CBoardWnd>(Pane::Board));
     CFrameCommandTarget& commands = m_frame->Commands();
     for (unsigned command : {ID_MORE_MAINLINES, ID_LESS_MAINLINES, ID_NEXT_BEST, ID_CALCULATE_THREATS, ID_LOCK_ENGINE})
         EXPECT_TRUE(commands.HasCommandHandler(command)) << command;

@@ -1,4 +1,6 @@
 #include "app/shell/ChessFrame.h"
+
+#include "app/ProgramUpdate.h"
 #include "app/shell/HotKeyCustomizeDialog.h"
 #include "app/shell/HotKeyEditorDialog.h"
 #include "dialogs/ui/DBDialog.h"
@@ -94,19 +96,19 @@ protected:
 TEST_F(ChessFrameTest, StartsInLayout6WithMenusAndNoToolbarWithoutTheExtensionLibrary)
 {
     EXPECT_EQ(m_frame->GetLayout(), 6);
-    EXPECT_FALSE(m_frame->HasToolBar());
+    EXPECT_EQ(m_frame->GetToolBar(), nullptr);
     ASSERT_NE(m_frame->GetMenuBar(), nullptr);
     EXPECT_EQ(m_frame->GetMenuBar()->GetMenuCount(), 5u);
     EXPECT_EQ(m_frame->GetMenuBar()->GetMenuLabelText(3), "Windows");
     // The menu bar may keep the frame a little wider than asked.
     const wxSize area = m_frame->GetClientSize();
-    m_frame->ApplyLayout();
+    static_cast<IFrameServices*>(m_frame)->ApplyLayout();
     EXPECT_EQ(PaneRect(Pane::Board), wxRect(0, 0, 160, 160));
     EXPECT_EQ(PaneRect(Pane::Clock), wxRect(160, 0, area.x - 160, 20));
     EXPECT_EQ(PaneRect(Pane::Notation), wxRect(160, 20, area.x - 160, 140));
     EXPECT_EQ(PaneRect(Pane::Engine), wxRect(0, 160, area.x, area.y - 160));
     EXPECT_FALSE(Shown(Pane::Book));
-    EXPECT_TRUE(m_frame->GetHeaderButton()->IsShown());
+    EXPECT_TRUE(m_frame->GetPane(Pane::HeaderButton)->IsShown());
     talvorn::testing::SaveScreenshot(*m_frame, "frame-layout6");
 }
 
@@ -167,11 +169,11 @@ TEST_F(ChessFrameTest, TheOnlineBookIsStoredButNotTakenUpAtStart)
 {
     m_settings.SetInt(L"BookWin:IsOnlineBook", 1);
     m_frame->ApplyViewSettings();
-    EXPECT_FALSE(m_frame->IsOnlineBookCurrent()) << "no going online unasked";
+    EXPECT_FALSE(static_cast<IFrameServices*>(m_frame)->IsOnlineBookCurrent()) << "no going online unasked";
     m_frame->StoreSettings();
     EXPECT_EQ(m_settings.GetInt(L"BookWin:IsOnlineBook", -1), 0);
     m_frame->Commands().ExecuteCommand(ID_ONLINE_BOOK);
-    EXPECT_TRUE(m_frame->IsOnlineBookCurrent());
+    EXPECT_TRUE(static_cast<IFrameServices*>(m_frame)->IsOnlineBookCurrent());
     m_frame->StoreSettings();
     EXPECT_EQ(m_settings.GetInt(L"BookWin:IsOnlineBook", -1), 1);
 }
@@ -254,14 +256,14 @@ TEST_F(ChessFrameTest, APlayingLessonLocksGameReplacingCommands)
 TEST_F(ChessFrameTest, ALessonHoldsTheBoardWhilePlayingAndGivesTheGameBackWhenPaused)
 {
     m_frame->GameCommands().EnterMove(ChessMove(33, 35), MoveEntryAction::Ask);
-    CBoardWnd* board = m_frame->GetBoard();
+    CBoardWnd* board = m_frame->PaneAs<CBoardWnd>(Pane::Board);
     ASSERT_NE(board, nullptr);
-    m_frame->OnMediaStateChanged(0);
+    static_cast<IMediaStateListener*>(m_frame)->OnMediaStateChanged(0);
     EXPECT_FALSE(board->CanUserMove(0));
     EXPECT_FALSE(board->CanUserMove(1));
     EXPECT_FALSE(m_frame->GetAnnouncer().IsEnabled());
     EXPECT_TRUE(m_frame->GameCommands().IsReadOnly());
-    m_frame->OnMediaStateChanged(1);
+    static_cast<IMediaStateListener*>(m_frame)->OnMediaStateChanged(1);
     EXPECT_TRUE(m_frame->GetAnnouncer().IsEnabled());
     EXPECT_FALSE(m_frame->GameCommands().IsReadOnly());
     EXPECT_TRUE(board->CanUserMove(1)) << "Black is to move in the game the lesson left";
@@ -358,15 +360,15 @@ TEST_F(ChessFrameTest, NewDatabaseAndSaveAsNewGameTakeATypedNameInTheSaveDialog)
         ASSERT_EQ(dialogs.Shown().size(), 2u);
         EXPECT_TRUE(dialogs.Shown()[1].m_message.Contains("club.pgn")) << dialogs.Shown()[1].m_message;
     }
-    ASSERT_NE(m_frame->GetCurrentDatabase(), nullptr);
+    ASSERT_NE(m_frame->Database().GetCurrentDatabase(), nullptr);
     EXPECT_TRUE(std::filesystem::exists(folder / "club.pgn"));
-    EXPECT_EQ(m_frame->GetCurrentDatabase()->GetGameCount(), 0);
+    EXPECT_EQ(m_frame->Database().GetCurrentDatabase()->GetGameCount(), 0);
     EXPECT_EQ(m_settings.GetString(L"SaveDBDialog:InitialDir"), folder.wstring());
 
     // A game saved into it; then the same game into a new file of its own.
     m_frame->GameCommands().EnterMove(ChessMove(33, 35), MoveEntryAction::Ask); // 1. e4
     m_frame->Commands().ExecuteCommand(ID_SAVE_GAME);
-    EXPECT_EQ(m_frame->GetCurrentDatabase()->GetGameCount(), 1);
+    EXPECT_EQ(m_frame->Database().GetCurrentDatabase()->GetGameCount(), 1);
     EXPECT_FALSE(m_frame->IsGameChanged()) << "saved";
     {
         talvorn::testing::CScriptedDialogs dialogs;
@@ -380,7 +382,7 @@ TEST_F(ChessFrameTest, NewDatabaseAndSaveAsNewGameTakeATypedNameInTheSaveDialog)
     single->ReadGame(read, 0);
     ASSERT_EQ(read.GetMainLine().GetSize(), 1);
     EXPECT_EQ(read.GetMainLine()[0].GetMove(), ChessMove(33, 35));
-    EXPECT_EQ(m_frame->GetCurrentDatabase()->GetGameCount(), 1) << "the current database stays";
+    EXPECT_EQ(m_frame->Database().GetCurrentDatabase()->GetGameCount(), 1) << "the current database stays";
     single.reset();
 }
 
@@ -456,8 +458,8 @@ TEST_F(ChessFrameTest, AFileHandedOverWhileTheDatabaseDialogRunsIsShownInThatDia
     });
     m_frame->OpenFile((folder / "first.pgn").wstring());
     EXPECT_EQ(dialogs.Shown().size(), 1u);
-    ASSERT_NE(m_frame->GetCurrentDatabase(), nullptr);
-    EXPECT_EQ(m_frame->GetCurrentDatabase()->GetPath(), second);
+    ASSERT_NE(m_frame->Database().GetCurrentDatabase(), nullptr);
+    EXPECT_EQ(m_frame->Database().GetCurrentDatabase()->GetPath(), second);
     EXPECT_EQ(m_frame->OpenedFiles().size(), 3u);
 }
 
@@ -481,7 +483,7 @@ TEST_F(ChessFrameTest, FileCommandsBackupTacticsModeAndTheGameEndAnnouncement)
     m_settings.SetString(kLastDbKey, path);
     m_frame->m_dataFolder = folder.wstring();
     m_frame->LoadDocuments();
-    ASSERT_NE(m_frame->GetCurrentDatabase(), nullptr);
+    ASSERT_NE(m_frame->Database().GetCurrentDatabase(), nullptr);
     EXPECT_FALSE(IsCommandEnabled(m_frame->Commands(), ID_REPLACE_GAME));
 
     // "Load Game..." through the games dialog; the chosen game is the frame's.
@@ -495,7 +497,7 @@ TEST_F(ChessFrameTest, FileCommandsBackupTacticsModeAndTheGameEndAnnouncement)
     EXPECT_EQ(m_frame->Database().GetGameNumber(), 1);
     EXPECT_TRUE(IsCommandEnabled(m_frame->Commands(), ID_REPLACE_GAME));
     m_frame->Commands().ExecuteCommand(ID_SAVE_GAME);
-    EXPECT_EQ(m_frame->GetCurrentDatabase()->GetGameCount(), 3);
+    EXPECT_EQ(m_frame->Database().GetCurrentDatabase()->GetGameCount(), 3);
     EXPECT_EQ(m_frame->Database().GetGameNumber(), 2);
 
     // The database dialog itself: the game chosen there is loaded.
@@ -565,7 +567,7 @@ TEST_F(ChessFrameTest, FileCommandsBackupTacticsModeAndTheGameEndAnnouncement)
         }
         uint32_t now = 1000000;
         SetTickSource([&now] { return now; });
-        CWinClock* clock = m_frame->GetClock();
+        CWinClock* clock = m_frame->PaneAs<CWinClock>(Pane::Clock);
         ASSERT_NE(clock, nullptr);
         clock->Start();
         clock->SetWhiteTime(500);
@@ -596,7 +598,7 @@ TEST_F(ChessFrameTest, FileCommandsBackupTacticsModeAndTheGameEndAnnouncement)
 
 TEST_F(ChessFrameTest, UpdateProgramWithoutAnUpdateServerSaysSoAndKeepsTheWindow)
 {
-    const CProductVersion version = m_frame->GetProductVersionNumbers();
+    const CProductVersion version = ReadProductVersion(m_chain);
     EXPECT_EQ(version.m_major, 4);
     EXPECT_EQ(version.m_minor, 0);
     talvorn::testing::CScriptedDialogs dialogs;
@@ -604,7 +606,8 @@ TEST_F(ChessFrameTest, UpdateProgramWithoutAnUpdateServerSaysSoAndKeepsTheWindow
     talvorn::testing::SendMenuCommand(*m_frame, WxIdFromCommand(ID_UPDATE_PROGRAM));
     talvorn::testing::PumpPending();
     ASSERT_EQ(dialogs.Shown().size(), 1u);
-    EXPECT_EQ(dialogs.Shown()[0].m_message, "The update server is not available.");
+    EXPECT_EQ(dialogs.Shown()[0].m_message, "The update server is not available.\n\nNo update server is set for this "
+                                            "program: the setting Update:Url names one.");
     EXPECT_FALSE(m_frame->IsBeingDeleted());
     EXPECT_TRUE(m_frame->IsShown());
 }
@@ -636,7 +639,7 @@ TEST_F(ChessFrameTest, GameDataFromTheMenuAndTheHeaderLineAndAboutGoThroughTheFr
     m_frame->Commands().ExecuteCommand(ID_GAME_DATA);
     EXPECT_EQ(dialogs.m_gameDataCalls, 1);
     EXPECT_EQ(m_frame->GetGame().GetHeader().m_white, L"Carlsen, M");
-    CGameHeaderStatic* header = m_frame->GetHeaderLine();
+    CGameHeaderStatic* header = m_frame->PaneAs<CGameHeaderStatic>(Pane::HeaderLine);
     ASSERT_NE(header, nullptr);
     EXPECT_TRUE(PumpUntil([&] { return header->GetLabel().Contains("Carlsen"); })) << header->GetLabel();
 
@@ -656,7 +659,7 @@ TEST_F(ChessFrameTest, GameDataFromTheMenuAndTheHeaderLineAndAboutGoThroughTheFr
 // the board enter moves through the game controller.
 TEST_F(ChessFrameTest, OptionsCancelPutsThePlainColoursBackAndOkAppliesThem)
 {
-    CBmpManager& pictures = m_frame->GetBmpManager();
+    CBmpManager& pictures = static_cast<IFrameServices*>(m_frame)->GetBmpManager();
     const COLORREF dark = pictures.m_darkColour;
     // The sheet: "Plain Colours" and a new dark colour, then OK or Cancel.
     const auto chooseDarkColour = [&](int answer) {
@@ -692,10 +695,10 @@ class ChessFramePlayTest : public ChessFrameTest { };
 
 TEST_F(ChessFramePlayTest, DragsOnTheBoardEnterMovesIntoTheFramesGameWithTheClock)
 {
-    CBoardWnd* board = m_frame->GetBoard();
+    CBoardWnd* board = m_frame->PaneAs<CBoardWnd>(Pane::Board);
     ASSERT_NE(board, nullptr);
     EXPECT_EQ(board->GetId(), 110);
-    EXPECT_EQ(m_frame->GetClock()->GetId(), 113);
+    EXPECT_EQ(m_frame->PaneAs<CWinClock>(Pane::Clock)->GetId(), 113);
     ASSERT_GT(board->GetSquareSize(), 0);
     board->SetMayMove(true, true);
     const auto centre = [&](int square) {
@@ -717,8 +720,8 @@ TEST_F(ChessFramePlayTest, DragsOnTheBoardEnterMovesIntoTheFramesGameWithTheCloc
     CGame& game = m_frame->GetGame();
     EXPECT_EQ(game.GetCurrentPly(), 2);
     // Without an engine the user moves both colours and the clock stays.
-    EXPECT_FALSE(m_frame->GetClock()->IsRunning());
-    EXPECT_EQ(m_frame->GetClock()->State().m_sideToMove, 0);
+    EXPECT_FALSE(m_frame->PaneAs<CWinClock>(Pane::Clock)->IsRunning());
+    EXPECT_EQ(m_frame->PaneAs<CWinClock>(Pane::Clock)->State().m_sideToMove, 0);
     // A refused move sounds "illegal"; the moves sounded "move".
     std::vector<std::wstring> played;
     struct CRecorder : IWavePlayer {
@@ -726,7 +729,7 @@ TEST_F(ChessFramePlayTest, DragsOnTheBoardEnterMovesIntoTheFramesGameWithTheCloc
         void Play(const std::wstring& path) override { m_to.push_back(path); }
         std::vector<std::wstring>& m_to;
     };
-    CSoundManager& sounds = m_frame->GetSounds();
+    CSoundManager& sounds = static_cast<IFrameServices*>(m_frame)->GetSounds();
     sounds.SetPlayer(std::make_unique<CRecorder>(played));
     sounds.AddVariant(kSoundIllegal, L"illegal.wav");
     sounds.AddVariant(kSoundMove, L"move.wav");
@@ -760,7 +763,7 @@ TEST_F(ChessFramePlayTest, APromotionOnTheBoardAsksThePieceInTheFramesDialog)
     struct Remove {
         ~Remove() { CResourceChain::Program().Remove(&resources::Talvorn()); }
     } remove;
-    CBoardWnd* board = m_frame->GetBoard();
+    CBoardWnd* board = m_frame->PaneAs<CBoardWnd>(Pane::Board);
     board->SetMayMove(true, true);
     const auto square = [](const char* name) { return (name[0] - 'a') * 8 + (name[1] - '1'); };
     // 1.b4 a5 2.bxa5 b6 3.axb6 Ba6 4.bxc7 Bc4: the pawn on c7 takes on b8 next.
@@ -802,7 +805,7 @@ TEST_F(ChessFramePlayTest, APromotionOnTheBoardAsksThePieceInTheFramesDialog)
 
 TEST_F(ChessFramePlayTest, RealPointerDragsReachTheFramesBoard)
 {
-    CBoardWnd* board = m_frame->GetBoard();
+    CBoardWnd* board = m_frame->PaneAs<CBoardWnd>(Pane::Board);
     board->SetMayMove(true, true);
     const auto settle = [] { PumpUntil([] { return false; }, std::chrono::milliseconds(100)); };
     settle();

@@ -13,6 +13,8 @@
 #include "widgets/ui/FileDialogEx.h"
 #include "widgets/ui/ImageToolBar.h"
 
+#include <algorithm>
+
 #include <wx/display.h>
 #include <wx/frame.h>
 #include <wx/msgdlg.h>
@@ -83,6 +85,8 @@ bool CChessTextDialog::OnInitDialog()
 {
     CHeaderDialog::OnInitDialog();
     if (wxWindow* parent = GetParent()) SetSize(parent->GetRect());
+    // The toolkit enlarges the window to its least size when it shows it.
+    m_placeTries = 3;
     m_model.LoadSettings(m_settings);
     m_view = new CHtmlCtrl(m_model.GetZoom());
     m_view->Create(this, kChessTextViewId, wxPoint(0, 0), GetClientSize());
@@ -172,12 +176,14 @@ void CChessTextDialog::ApplyFullScreen()
     if (on == IsFullScreen()) return;
     // The viewer covers the screen, bars and all; leaving, it fits the frame again.
     if (on) {
-        m_windowedRect = GetRect();
+        m_windowedPosition = GetPosition();
+        m_windowedClient = GetClientSize();
         m_restoreTries = 0;
         m_fitTries = 3;
+        // A window manager covers the screen on this request
+        // (_NET_WM_STATE_FULLSCREEN); without one the window covers it by
+        // its size.
         ShowFullScreen(true, wxFULLSCREEN_ALL);
-        // Without a window manager that does full screen, the window covers
-        // the screen by its size.
         FitToScreen();
         return;
     }
@@ -186,12 +192,36 @@ void CChessTextDialog::ApplyFullScreen()
     // it). The window manager answers the end of full screen later, with a
     // size of its own or none: the size events until the window has this
     // size put it back (a few times at most, should the manager insist).
-    wxRect windowed = m_windowedRect;
-    if (windowed.IsEmpty() && GetParent() != nullptr) windowed = GetParent()->GetRect();
-    if (windowed.IsEmpty()) return;
-    m_windowedRect = windowed;
+    // The client size is restored, not the outer one: the manager's frame
+    // is not known while the window is in full screen.
+    if (m_windowedClient.x <= 0 || m_windowedClient.y <= 0) {
+        if (GetParent() == nullptr) return;
+        m_windowedPosition = GetParent()->GetPosition();
+        m_windowedClient = GetParent()->GetClientSize();
+    }
     m_restoreTries = 3;
-    SetSize(windowed);
+    RestoreWindowedPlace();
+}
+
+void CChessTextDialog::RestoreWindowedPlace()
+{
+    SetClientSize(m_windowedClient);
+    Move(m_windowedPosition);
+}
+
+void CChessTextDialog::KeepOnScreen()
+{
+    // Over a small window (the help over a dialog) the viewer is larger
+    // than its owner and could reach past the screen's edge.
+    const int display = wxDisplay::GetFromWindow(GetParent() != nullptr ? GetParent() : this);
+    const wxRect area = wxDisplay(display == wxNOT_FOUND ? 0u : static_cast<unsigned>(display)).GetClientArea();
+    if (area.IsEmpty()) return;
+    wxRect rect = GetRect();
+    rect.width = std::min(rect.width, area.width);
+    rect.height = std::min(rect.height, area.height);
+    rect.x = std::clamp(rect.x, area.x, area.GetRight() + 1 - rect.width);
+    rect.y = std::clamp(rect.y, area.y, area.GetBottom() + 1 - rect.height);
+    if (rect != GetRect()) SetSize(rect);
 }
 
 void CChessTextDialog::FitToScreen()
@@ -199,6 +229,8 @@ void CChessTextDialog::FitToScreen()
     const int display = wxDisplay::GetFromWindow(this);
     const wxRect screen = wxDisplay(display == wxNOT_FOUND ? 0u : static_cast<unsigned>(display)).GetGeometry();
     if (!screen.IsEmpty() && GetRect() != screen) SetSize(screen);
+    // Without a window manager nothing lifts the window over the frame.
+    Raise();
 }
 
 void CChessTextDialog::OnSize(wxSizeEvent& event)
@@ -206,6 +238,12 @@ void CChessTextDialog::OnSize(wxSizeEvent& event)
     event.Skip();
     // In full screen a window that does not cover the screen is fitted
     // again (a few times at most, should a window manager insist).
+    if (m_placeTries > 0 && !IsFullScreen()) {
+        --m_placeTries;
+        CallAfter([this] {
+            if (!IsFullScreen()) KeepOnScreen();
+        });
+    }
     if (m_model.IsFullScreen() && IsFullScreen() && m_fitTries > 0) {
         --m_fitTries;
         CallAfter([this] {
@@ -213,13 +251,12 @@ void CChessTextDialog::OnSize(wxSizeEvent& event)
         });
     }
     if (m_restoreTries > 0 && !IsFullScreen()) {
-        if (GetRect() == m_windowedRect) {
+        if (GetClientSize() == m_windowedClient && GetPosition() == m_windowedPosition) {
             m_restoreTries = 0;
         } else {
             --m_restoreTries;
-            const wxRect windowed = m_windowedRect;
-            CallAfter([this, windowed] {
-                if (!IsFullScreen()) SetSize(windowed);
+            CallAfter([this] {
+                if (!IsFullScreen()) RestoreWindowedPlace();
             });
         }
     }

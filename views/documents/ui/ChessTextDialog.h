@@ -66,6 +66,8 @@ private:
     void BindModelCommands();
     void ApplyFullScreen();
     void FitToScreen();
+    void KeepOnScreen();
+    void RestoreWindowedPlace();
     void OnSize(wxSizeEvent& event);
     void PlaceChildren();
     void SaveSettings();
@@ -77,10 +79,14 @@ private:
     CChessTextModel m_model;
     CHtmlCtrl* m_view = nullptr;
     bool m_saved = false;
-    // Where the window was before full screen, and how often a size event
-    // may still put it back there.
-    wxRect m_windowedRect;
+    // Where the window was before full screen (its position and its client
+    // size, which mean the same with the window manager's frame or without
+    // one), and how often a size event may still put it back there.
+    wxPoint m_windowedPosition;
+    wxSize m_windowedClient;
     int m_restoreTries = 0;
+    // How often a size event after the start may still move the window onto the screen.
+    int m_placeTries = 0;
     // How often a size event in full screen may still fit the window to the screen.
     int m_fitTries = 0;
 };

@@ -169,7 +169,7 @@ TEST_F(EngineWindowsTest, PlusWhileAnalysingShowsTwoLinesAndTheMenuHoldsTheEngin
     {
         CEngineNotifier notifier(kernel);
         auto* pane = new CEngineWnd(m_frame, kEngineWndId, m_registry, nullptr, wxPoint(0, 0), wxSize(470, 200));
-        pane->Attach(&notifier);
+        pane->FollowEngine(&notifier);
         EXPECT_FALSE(pane->GetMoreButton()->IsShown());
 
         engine.Command("go started|pv 4 1 20 e2e4 e7e5|waitstop|best e2e4");
@@ -237,7 +237,7 @@ TEST_F(EngineWindowsTest, ScreenshotOfQuendraAnalysingWithThreeLines)
     {
         CEngineNotifier notifier(kernel);
         auto* pane = new CEngineWnd(m_frame, kEngineWndId, m_registry, nullptr, wxPoint(0, 0), wxSize(470, 200));
-        pane->Attach(&notifier);
+        pane->FollowEngine(&notifier);
         kernel.SetAnalysis(true);
         wxListBox* list = pane->GetLinesWnd()->GetList();
         EXPECT_TRUE(

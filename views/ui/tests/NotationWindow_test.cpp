@@ -181,7 +181,7 @@ TEST_F(NotationWindowTest, ClicksMoveTheGameAndDoubleClicksOpenTheSheetOnTheirPa
     auto* window = new CNotationWindow(m_frame, wxID_ANY, wxPoint(0, 0), wxSize(400, 300));
     CFakeSheet sheet;
     window->SetSheetPrompt(&sheet);
-    window->SetGame(&notifier);
+    window->FollowGame(&notifier);
     Play(game, {"e2e4", "e7e5", "g1f3"});
     game.GoBack();
     game.EnterMoveWithAction(Legal(game, "f1c4"), MoveEntryAction::NewVariation, 0);
@@ -237,7 +237,7 @@ TEST_F(NotationWindowTest, MastersGameWithEveryKindOfItem)
     ASSERT_GT(game.GetMainLine().GetSize(), 12);
     CGameNotifier notifier(game, queue);
     auto* window = new CNotationWindow(m_frame, wxID_ANY, wxPoint(0, 0), wxSize(400, 300));
-    window->SetGame(&notifier);
+    window->FollowGame(&notifier);
 
     game.GoToNode(game.GetMainLine(), 5);
     std::vector<ChessMove> moves;
@@ -290,7 +290,7 @@ TEST_F(NotationWindowTest, DiagramPictureIsTheBoardRenderersPicture)
     window->SetDiagramMaker([&pictures](const CPosition& position, int squareSize) {
         return DrawBoardDiagram(pictures, position, squareSize);
     });
-    window->SetGame(&notifier);
+    window->FollowGame(&notifier);
     window->Notation().SetDiagramsAsPictures(true);
 
     const CTextItemModel& model = window->Notation();

@@ -191,10 +191,11 @@ TEST_F(ViewWindowsTest, EcoStatusBarShowsTheGamesOpeningPane)
     bar->RefreshPane();
     EXPECT_TRUE(bar->GetStatusText().empty()); // no game: the pane is disabled
     CGame game;
-    bar->SetGame(&game);
+    CGameNotifier notifier(game);
+    bar->FollowGame(&notifier);
     bar->RefreshPane();
     EXPECT_EQ(bar->GetStatusText(), L"(Startposition)");
-    bar->SetGame(nullptr);
+    bar->FollowGame(nullptr);
 }
 
 TEST_F(ViewWindowsTest, HeaderLineFollowsTheGameAndAsksForTheGameData)

@@ -25,10 +25,11 @@ public:
     RecordingPane(wxWindow* parent, std::vector<std::string>& log) : CPaneWindow(parent, wxID_ANY), m_log(log) { }
     ~RecordingPane() override { *m_whole = false; }
 
-    void Subscribe(const std::string& name)
+    void Subscribe(const std::string& name, HeldFor document = HeldFor::Window)
     {
         Hold(CSubscription(
-            [whole = m_whole, &log = m_log, name] { log.push_back(name + (*whole ? " whole" : " partial")); }));
+                 [whole = m_whole, &log = m_log, name] { log.push_back(name + (*whole ? " whole" : " partial")); }),
+             document);
     }
     void Render(wxDC& dc, const wxSize& size) override
     {
@@ -102,6 +103,22 @@ TEST_F(PaneWindowTest, EndingEarlyLeavesNothingForTheWindowsEnd)
     pane->Subscribe("b");
     pane->Destroy();
     EXPECT_EQ(log, (std::vector<std::string>{"a whole", "b whole"}));
+}
+
+TEST_F(PaneWindowTest, EndingOneDocumentsSubscriptionsLeavesTheOthers)
+{
+    std::vector<std::string> log;
+    auto* pane = new RecordingPane(m_frame, log);
+    pane->Subscribe("game 1", CPaneWindow::HeldFor::Game);
+    pane->Subscribe("window");
+    pane->Subscribe("engine", CPaneWindow::HeldFor::Engine);
+    pane->Subscribe("game 2", CPaneWindow::HeldFor::Game);
+    pane->EndSubscriptions(CPaneWindow::HeldFor::Game);
+    EXPECT_EQ(log, (std::vector<std::string>{"game 2 whole", "game 1 whole"}));
+    EXPECT_EQ(pane->HeldSubscriptions(), 2u);
+    pane->EndSubscriptions(CPaneWindow::HeldFor::Game); // none left
+    pane->Destroy();
+    EXPECT_EQ(log, (std::vector<std::string>{"game 2 whole", "game 1 whole", "engine whole", "window whole"}));
 }
 
 TEST_F(PaneWindowTest, PaintsThroughRenderAtTheClientSize)

@@ -14,6 +14,7 @@
 #include "DocumentsTestResources.h"
 
 #include <wx/filesys.h>
+#include <wx/display.h>
 #include <wx/frame.h>
 #include <wx/html/htmlcell.h>
 #include <wx/image.h>
@@ -217,3 +218,35 @@ TEST_F(ChessTextDialogTest, ZoomAndBackToTheScrollPosition)
 }
 
 } // namespace
+
+// Full screen covers the screen with the button pressed, and leaving it puts
+// the window back where it was; a viewer over a window near the screen's
+// corner is moved onto the screen.
+TEST_F(ChessTextDialogTest, FullScreenAndBackAndKeptOnTheScreen)
+{
+    CChessTextDialog& dialog = Open((m_folder.Path() / "second.krhtm").wstring());
+    const auto pressed = [&] {
+        CCmdUIProbe probe(ID_DOCUMENT_FULLSCREEN);
+        probe.DoUpdate(dialog, true);
+        return probe.m_check == 1;
+    };
+    talvorn::testing::PumpUntil([&] { return dialog.GetClientSize().x > 0; });
+    const wxPoint position = dialog.GetPosition();
+    const wxSize client = dialog.GetClientSize();
+    const wxRect screen = wxDisplay(0u).GetGeometry();
+    EXPECT_FALSE(pressed());
+
+    EXPECT_TRUE(dialog.ExecuteCommand(ID_DOCUMENT_FULLSCREEN));
+    EXPECT_TRUE(talvorn::testing::PumpUntil([&] { return dialog.GetSize() == screen.GetSize(); }));
+    EXPECT_TRUE(pressed());
+    EXPECT_TRUE(dialog.ExecuteCommand(ID_DOCUMENT_FULLSCREEN));
+    EXPECT_TRUE(talvorn::testing::PumpUntil([&] { return dialog.GetClientSize() == client && dialog.GetPosition() == position; }))
+        << dialog.GetClientSize().x << "x" << dialog.GetClientSize().y;
+    EXPECT_FALSE(pressed());
+    m_dialog.reset();
+
+    m_frame->SetSize(screen.GetRight() - 100, screen.GetBottom() - 100, 480, 640);
+    CChessTextDialog& moved = Open((m_folder.Path() / "second.krhtm").wstring());
+    EXPECT_TRUE(talvorn::testing::PumpUntil([&] { return screen.Contains(moved.GetRect()); }))
+        << moved.GetRect().x << "," << moved.GetRect().y;
+}
