@@ -5,6 +5,7 @@
 // choice of the online book and its statistics bar), read at start and
 // written back as they were read.
 
+#include "core/util/SettingKeys.h"
 #include "core/util/SettingsStore.h"
 
 #include <optional>
@@ -12,12 +13,6 @@
 namespace talvorn {
 
 class CDescrCmdTarget;
-
-inline constexpr const wchar_t* kMoveEnterTypeKey = L"AIGameController:MoveEnterType";
-inline constexpr const wchar_t* kGotoTypeKey = L"AIGameController:GotoType";
-inline constexpr const wchar_t* kKeepAliveKey = L"ChessFrame:KeepAlive";
-inline constexpr const wchar_t* kOnlineBookKey = L"BookWin:IsOnlineBook";
-inline constexpr const wchar_t* kBookStatisticsKey = L"BookWin:ShowStatistics";
 
 // A missing key or a value that names no action or mode keeps the target's.
 void LoadGameCommandSettings(const CSettingsStore& settings, CDescrCmdTarget& commands);

@@ -8,6 +8,7 @@
 
 #include "core/chess/Game.h"
 #include "core/chess/GameListeners.h"
+#include "core/util/SettingKeys.h"
 #include "core/util/SettingsStore.h"
 #include "engineplay/BoardPlayState.h"
 
@@ -21,8 +22,6 @@ namespace talvorn {
 
 class CWaveOut;
 struct CPcmClip;
-
-inline constexpr const wchar_t* kSoundEnabledKey = L"SoundManager:Enabled";
 
 enum SoundEvent : int {
     kSoundNewGame = 2,

@@ -1,4 +1,5 @@
 #include "dialogs/BoardSettings.h"
+#include "core/util/SettingKeys.h"
 
 #include <algorithm>
 #include <cstring>
@@ -31,20 +32,20 @@ std::vector<CComboItem> BoardItems(const std::vector<std::wstring>& names)
 
 void CBoardSettings::Load(const CSettingsStore& settings)
 {
-    m_sound = settings.GetInt(L"SoundManager:Enabled", 0) != 0;
-    m_showArrow = settings.GetInt(L"Zeziv:ShowArrow", 0) != 0;
-    m_pieces = settings.GetInt(L"BmpManager:DefaultPieces", 0);
-    m_board = settings.GetInt(L"BmpManager:DefaultBoard", 0);
+    m_sound = settings.GetInt(kSoundEnabledKey, 0) != 0;
+    m_showArrow = settings.GetInt(kShowArrowKey, 0) != 0;
+    m_pieces = settings.GetInt(kDefaultPiecesKey, 0);
+    m_board = settings.GetInt(kDefaultBoardKey, 0);
 }
 
 void CBoardSettings::Save(CSettingsStore& settings) const
 {
-    settings.SetInt(L"SoundManager:Enabled", m_sound ? 1 : 0);
-    settings.SetInt(L"Zeziv:ShowArrow", m_showArrow ? 1 : 0);
-    settings.SetInt(L"BmpManager:DefaultPieces", m_pieces);
-    settings.SetInt(L"BmpManager:DefaultBoard", m_board);
-    settings.SetInt(L"BmpManager:ColorDark", static_cast<int32_t>(m_darkColour));
-    settings.SetInt(L"BmpManager:ColorLight", static_cast<int32_t>(m_lightColour));
+    settings.SetInt(kSoundEnabledKey, m_sound ? 1 : 0);
+    settings.SetInt(kShowArrowKey, m_showArrow ? 1 : 0);
+    settings.SetInt(kDefaultPiecesKey, m_pieces);
+    settings.SetInt(kDefaultBoardKey, m_board);
+    settings.SetInt(kDarkSquareColourKey, static_cast<int32_t>(m_darkColour));
+    settings.SetInt(kLightSquareColourKey, static_cast<int32_t>(m_lightColour));
 }
 
 CustomColours GreyCustomColours()

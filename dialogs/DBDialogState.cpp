@@ -98,19 +98,19 @@ std::optional<CHeaderSearchMask> CDBDialogState::QuickFilter(int command, const 
     CHeaderSearchMask mask;
     mask.Reset();
     switch (command) {
-    case kQuickFilterWhite:
-    case kQuickFilterPlayers:
+    case ID_QUICK_FILTER_WHITE:
+    case ID_FILTER_BY_PLAYERS:
         if (white.empty()) return std::nullopt;
         mask.m_white = white;
-        if (command == kQuickFilterPlayers) mask.m_black = black;
+        if (command == ID_FILTER_BY_PLAYERS) mask.m_black = black;
         mask.m_ignoreColours = true;
         return mask;
-    case kQuickFilterBlack:
+    case ID_QUICK_FILTER_BLACK:
         if (black.empty()) return std::nullopt;
         mask.m_white = black;
         mask.m_ignoreColours = true;
         return mask;
-    case kQuickFilterEvent:
+    case ID_QUICK_FILTER_EVENT:
         if (TrimWhitespace(header.m_event.m_name).empty()) return std::nullopt;
         mask.SetEvent(header.m_event.m_name);
         mask.m_site = TrimWhitespace(header.m_event.m_site);
@@ -143,13 +143,13 @@ int CDBDialogState::CommandState(int command, const CGameHeader* selected) const
 {
     const bool held = m_database != nullptr;
     switch (command) {
-    case kOpenDatabaseCommand: return 1;
-    case kFilterCommand: return held ? 1 : 0;
-    case kClearDBFilterCommand: return held && FilterRestricts() ? 1 : 0;
-    case kQuickFilterWhite:
-    case kQuickFilterBlack:
-    case kQuickFilterPlayers:
-    case kQuickFilterEvent:
+    case ID_OPEN_DATABASE: return 1;
+    case ID_FILTER: return held ? 1 : 0;
+    case ID_FILTER_OFF: return held && FilterRestricts() ? 1 : 0;
+    case ID_QUICK_FILTER_WHITE:
+    case ID_QUICK_FILTER_BLACK:
+    case ID_FILTER_BY_PLAYERS:
+    case ID_QUICK_FILTER_EVENT:
         return held && selected != nullptr && QuickFilter(command, *selected).has_value() ? 1 : 0;
     default: return -1;
     }

@@ -10,6 +10,7 @@
 #include "databases/GameDatabase.h"
 #include "databases/GameIndexList.h"
 #include "databases/HeaderSearchMask.h"
+#include "platform/CommandTable.h"
 
 #include <functional>
 #include <memory>
@@ -26,13 +27,6 @@ enum DBDialogId : int {
     kDBDialogGamesList = 1061,
     kDBDialogRecents = 1059,
     kDBDialogRecentsChosen = 140,
-    kOpenDatabaseCommand = 32883,
-    kFilterCommand = 32885,
-    kClearDBFilterCommand = 124,
-    kQuickFilterWhite = 121,
-    kQuickFilterBlack = 122,
-    kQuickFilterPlayers = 205,
-    kQuickFilterEvent = 123,
 };
 
 inline constexpr const wchar_t* kDBDialogRecentsKey = L"DBDialog:Recents";

@@ -6,6 +6,7 @@
 
 #include "dialogs/GameDataForms.h"
 #include "databases/HeaderSearchMask.h"
+#include "platform/CommandTable.h"
 
 #include <cstdint>
 #include <string>
@@ -22,7 +23,6 @@ enum DBFilterId : int {
     kAddDBFilterPageTemplate = 330,
     kDBFilterToolBar = 175,
     kDBFilterBitmap = 444,
-    kClearFilterCommand = 1104,
     kFilterWhite = 1100,
     kFilterBlack = 1101,
     kFilterIgnoreColours = 1102,

@@ -6,6 +6,7 @@
 #include "engineplay/InstalledEngines.h"
 #include "platform/Exception.h"
 #include "platform/Utf8.h"
+#include "core/util/SettingKeys.h"
 
 #include <cwchar>
 
@@ -130,15 +131,15 @@ std::vector<std::wstring> CEngineParameters::DefaultValues() const
 
 int CEngineParameters::LoadSimulatedElo(const CSettingsStore& settings) const
 {
-    const int stored = settings.GetInt(L"AIKernel:SimulatedElo", 0);
+    const int stored = settings.GetInt(kSimulatedEloKey, 0);
     return stored != 0 ? stored : m_eloOption.m_defaultValue;
 }
 
 void CEngineParameters::StoreDefaults(CSettingsStore& settings) const
 {
     if (m_eloLimit) {
-        settings.SetInt(L"AIKernel:LimitElo", 0);
-        settings.SetInt(L"AIKernel:SimulatedElo", m_eloOption.m_defaultValue);
+        settings.SetInt(kLimitEloKey, 0);
+        settings.SetInt(kSimulatedEloKey, m_eloOption.m_defaultValue);
     }
     for (const CEngineOption* option : ControlledOptions())
         option->StoreDefault(m_engineName, settings);

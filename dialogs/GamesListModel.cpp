@@ -229,10 +229,10 @@ int CGamesListModel::CommandState(unsigned command) const
 {
     const bool selected = GetSelectedGameNumber() >= 0;
     switch (command) {
-    case kOpenListedGameCommand:
-    case kListedGameDataCommand: return selected ? 1 : 0;
-    case kDeleteListedGameCommand: return selected && !m_database->IsReadOnly() ? 1 : 0;
-    case kRemoveDeletedGamesCommand:
+    case ID_OPEN_LISTED_GAME:
+    case ID_LISTED_GAME_DATA: return selected ? 1 : 0;
+    case ID_DELETE_GAME: return selected && !m_database->IsReadOnly() ? 1 : 0;
+    case ID_REMOVE_DELETED_GAMES:
         return m_database != nullptr && m_database->HasCapability(kCapabilityDeletionMarks) ? 1 : 0;
     default: return -1;
     }
@@ -244,10 +244,10 @@ bool CGamesListModel::ExecuteCommand(unsigned command)
     if (state < 0) return false;
     if (state == 0) return true;
     switch (command) {
-    case kOpenListedGameCommand: OpenSelectedGame(); break;
-    case kListedGameDataCommand: EditSelectedGameData(); break;
-    case kDeleteListedGameCommand: DeleteSelectedGame(); break;
-    case kRemoveDeletedGamesCommand: RemoveDeletedGames(); break;
+    case ID_OPEN_LISTED_GAME: OpenSelectedGame(); break;
+    case ID_LISTED_GAME_DATA: EditSelectedGameData(); break;
+    case ID_DELETE_GAME: DeleteSelectedGame(); break;
+    case ID_REMOVE_DELETED_GAMES: RemoveDeletedGames(); break;
     default: break;
     }
     return true;

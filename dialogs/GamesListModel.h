@@ -12,6 +12,7 @@
 #include "databases/GameIndexList.h"
 #include "core/chess/GameHeader.h"
 #include "core/util/ProgressSink.h"
+#include "platform/CommandTable.h"
 #include "platform/MessageTarget.h"
 
 #include <functional>
@@ -20,14 +21,8 @@
 
 namespace talvorn {
 
-// Commands of the games list (its context menu 227).
-enum GamesListCommand : unsigned {
-    kGamesListMenu = 227,
-    kOpenListedGameCommand = 32961,
-    kListedGameDataCommand = 32960,
-    kDeleteListedGameCommand = 32884,
-    kRemoveDeletedGamesCommand = 483,
-};
+// The games list's context menu; its commands are the table's (ID_OPEN_LISTED_GAME ...).
+inline constexpr unsigned kGamesListMenu = 227;
 
 // Posted to the list's message target, from any thread: wParam is a game
 // number to select and show, as SelectGameNumber does (-1 clears).

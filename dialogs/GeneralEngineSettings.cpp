@@ -1,4 +1,5 @@
 #include "dialogs/GeneralEngineSettings.h"
+#include "core/util/SettingKeys.h"
 
 namespace talvorn {
 
@@ -25,25 +26,25 @@ std::vector<CComboItem> BookModeItems()
 
 void CGeneralEngineSettings::Load(const CSettingsStore& settings)
 {
-    m_coach = settings.GetInt(L"Tutor:Enabled", 0) != 0;
-    m_ponder = settings.GetInt(L"AIKernel:Ponder", 0) != 0;
-    m_engineName = settings.GetString(L"AIKernel:EngineName");
-    m_hash = settings.GetInt(L"Engine:Hash", 0);
-    m_bookPath = settings.GetString(L"AIKernel:BookPath");
-    m_bookMode = settings.GetInt(L"AIKernel:BookMode", 0);
+    m_coach = settings.GetInt(kCoachEnabledKey, 0) != 0;
+    m_ponder = settings.GetInt(kPonderKey, 0) != 0;
+    m_engineName = settings.GetString(kEngineNameKey);
+    m_hash = settings.GetInt(kEngineHashKey, 0);
+    m_bookPath = settings.GetString(kBookPathKey);
+    m_bookMode = settings.GetInt(kBookModeKey, 0);
 }
 
 void CGeneralEngineSettings::Save(CSettingsStore& settings, const std::wstring& enginePath) const
 {
-    settings.SetInt(L"Tutor:Enabled", m_coach ? 1 : 0);
-    settings.SetInt(L"AIKernel:Ponder", m_ponder ? 1 : 0);
+    settings.SetInt(kCoachEnabledKey, m_coach ? 1 : 0);
+    settings.SetInt(kPonderKey, m_ponder ? 1 : 0);
     if (!m_engineName.empty()) {
-        settings.SetString(L"AIKernel:EngineName", m_engineName);
-        settings.SetString(L"AIKernel:EnginePath", enginePath);
+        settings.SetString(kEngineNameKey, m_engineName);
+        settings.SetString(kEnginePathKey, enginePath);
     }
-    settings.SetInt(L"AIKernel:BookMode", m_bookMode);
-    if (m_hash != 0) settings.SetInt(L"Engine:Hash", m_hash);
-    settings.SetString(L"AIKernel:BookPath", m_bookPath);
+    settings.SetInt(kBookModeKey, m_bookMode);
+    if (m_hash != 0) settings.SetInt(kEngineHashKey, m_hash);
+    settings.SetString(kBookPathKey, m_bookPath);
 }
 
 } // namespace talvorn

@@ -1,4 +1,5 @@
 #include "dialogs/InputSettings.h"
+#include "core/util/SettingKeys.h"
 
 namespace talvorn {
 
@@ -20,22 +21,22 @@ std::vector<CComboItem> NavigationItems()
 
 void CInputSettings::Load(const CSettingsStore& settings)
 {
-    m_singleClick = settings.GetInt(L"Zeziv:SingleClickInput", 0) != 0;
-    m_legalMoves = settings.GetInt(L"Zeziv:ShowLegalMoves", 0) != 0;
-    m_threatenedSquares = settings.GetInt(L"Zeziv:ThreatFields", 0) != 0;
-    m_keepAlive = settings.GetInt(L"ChessFrame:KeepAlive", 0) != 0;
-    m_newMove = settings.GetInt(L"AIGameController:MoveEnterType", 0);
-    m_navigation = settings.GetInt(L"AIGameController:GotoType", 0);
+    m_singleClick = settings.GetInt(kSingleClickKey, 0) != 0;
+    m_legalMoves = settings.GetInt(kShowLegalMovesKey, 0) != 0;
+    m_threatenedSquares = settings.GetInt(kThreatFieldsKey, 0) != 0;
+    m_keepAlive = settings.GetInt(kKeepAliveKey, 0) != 0;
+    m_newMove = settings.GetInt(kMoveEnterTypeKey, 0);
+    m_navigation = settings.GetInt(kGotoTypeKey, 0);
 }
 
 void CInputSettings::Save(CSettingsStore& settings) const
 {
-    settings.SetInt(L"Zeziv:SingleClickInput", m_singleClick ? 1 : 0);
-    settings.SetInt(L"Zeziv:ShowLegalMoves", m_legalMoves ? 1 : 0);
-    settings.SetInt(L"Zeziv:ThreatFields", m_threatenedSquares ? 1 : 0);
-    settings.SetInt(L"ChessFrame:KeepAlive", m_keepAlive ? 1 : 0);
-    settings.SetInt(L"AIGameController:MoveEnterType", m_newMove);
-    settings.SetInt(L"AIGameController:GotoType", m_navigation);
+    settings.SetInt(kSingleClickKey, m_singleClick ? 1 : 0);
+    settings.SetInt(kShowLegalMovesKey, m_legalMoves ? 1 : 0);
+    settings.SetInt(kThreatFieldsKey, m_threatenedSquares ? 1 : 0);
+    settings.SetInt(kKeepAliveKey, m_keepAlive ? 1 : 0);
+    settings.SetInt(kMoveEnterTypeKey, m_newMove);
+    settings.SetInt(kGotoTypeKey, m_navigation);
 }
 
 } // namespace talvorn

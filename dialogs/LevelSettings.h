@@ -4,6 +4,7 @@
 // controls show for a mode and the mode built back from them.
 
 #include "engineplay/AIMode.h"
+#include "core/util/SettingKeys.h"
 #include "core/util/SettingsStore.h"
 
 #include <optional>
@@ -11,8 +12,6 @@
 #include <vector>
 
 namespace talvorn {
-
-inline constexpr const wchar_t* kAIModeKey = L"AIKernel:AIMode";
 
 // The level types (type combo item data), in the combo's order.
 enum LevelType : int { kLevelFixedTime = 0, kLevelBlitz = 1, kLevelTimeControls = 2, kLevelEasy = 3 };

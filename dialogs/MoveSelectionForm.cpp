@@ -69,9 +69,9 @@ int CMoveSelectionForm::CountTicked() const
 int CMoveSelectionForm::CommandState(int command) const
 {
     switch (command) {
-    case kSelectAllMoves: return CanSelectAll() ? 1 : 0;
-    case kSelectNoMoves: return CanSelectNone() ? 1 : 0;
-    case kInvertMoveSelection: return 1;
+    case ID_SELECT_ALL_ITEMS: return CanSelectAll() ? 1 : 0;
+    case ID_SELECT_NO_ITEMS: return CanSelectNone() ? 1 : 0;
+    case ID_INVERT_SELECTION: return 1;
     default: return -1;
     }
 }
@@ -79,9 +79,9 @@ int CMoveSelectionForm::CommandState(int command) const
 bool CMoveSelectionForm::RunCommand(int command)
 {
     switch (command) {
-    case kSelectAllMoves: SelectAll(); return true;
-    case kSelectNoMoves: SelectNone(); return true;
-    case kInvertMoveSelection: InvertSelection(); return true;
+    case ID_SELECT_ALL_ITEMS: SelectAll(); return true;
+    case ID_SELECT_NO_ITEMS: SelectNone(); return true;
+    case ID_INVERT_SELECTION: InvertSelection(); return true;
     default: return false;
     }
 }

@@ -7,6 +7,7 @@
 
 #include "core/chess/ChessMove.h"
 #include "core/chess/Position.h"
+#include "platform/CommandTable.h"
 
 #include <string>
 #include <vector>
@@ -21,9 +22,6 @@ enum MoveSelectionId : int {
     kMoveSelectionList = 1244,
     kMoveSelectionToolBar = 1264,
     kMoveSelectionBitmap = 1265,
-    kSelectAllMoves = 1266,
-    kSelectNoMoves = 1267,
-    kInvertMoveSelection = 1268,
     kMoveSelectionColumnTitle = 482,
 };
 

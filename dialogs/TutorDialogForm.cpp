@@ -17,7 +17,7 @@ const std::wstring& PreferredText(const CTrainingText& text)
 CGenericTutorForm::CGenericTutorForm()
 {
     m_buttons[0] = {kTutorOkCommand, kStringTutorOk, true, true};
-    m_buttons[1] = {kTutorCancelCommand, kStringCancel, true, true};
+    m_buttons[1] = {ID_CLOSE, kStringCancel, true, true};
 }
 
 void CGenericTutorForm::SetButton(int index, const CTutorButtonRecord& record)
@@ -56,7 +56,7 @@ void CTacticsTrainingForm::ShowQuestion(const std::wstring& text, const CTrainin
     else
         SetText(question.m_kind == TrainingChoiceQuestion ? m_texts.wrongChoice : m_texts.wrongMove);
     m_buttons[0] = {kTutorOkCommand, kStringTutorOk, true, true};
-    m_buttons[1] = {kShowFirstHintCommand, kStringHint, !PreferredText(m_question.m_firstHint).empty(), false};
+    m_buttons[1] = {kHintCommand, kStringHint, !PreferredText(m_question.m_firstHint).empty(), false};
 }
 
 void CTacticsTrainingForm::RaiseHintLevel(int level)
@@ -68,14 +68,14 @@ void CTacticsTrainingForm::RaiseHintLevel(int level)
 void CTacticsTrainingForm::OnShowFirstHint()
 {
     SetText(PreferredText(m_question.m_firstHint));
-    m_buttons[1] = {kShowSecondHintCommand, kStringSecondHint, !PreferredText(m_question.m_secondHint).empty(), false};
+    m_buttons[1] = {kSecondHintCommand, kStringSecondHint, !PreferredText(m_question.m_secondHint).empty(), false};
     RaiseHintLevel(1);
 }
 
 void CTacticsTrainingForm::OnShowSecondHint()
 {
     SetText(PreferredText(m_question.m_secondHint));
-    m_buttons[1] = {kShowFirstHintCommand, kStringHint, !PreferredText(m_question.m_firstHint).empty(), false};
+    m_buttons[1] = {kHintCommand, kStringHint, !PreferredText(m_question.m_firstHint).empty(), false};
     RaiseHintLevel(2);
 }
 
@@ -93,15 +93,9 @@ void CTacticsTrainingForm::OnShowSolution()
 bool CTacticsTrainingForm::OnCommand(int command)
 {
     switch (command) {
-    case kShowFirstHintCommand:
-        OnShowFirstHint();
-        return true;
-    case kShowSecondHintCommand:
-        OnShowSecondHint();
-        return true;
-    case kShowSolutionCommand:
-        OnShowSolution();
-        return true;
+    case kHintCommand: OnShowFirstHint(); return true;
+    case kSecondHintCommand: OnShowSecondHint(); return true;
+    case kSolutionCommand: OnShowSolution(); return true;
     default:
         return CGenericTutorForm::OnCommand(command);
     }

@@ -6,6 +6,7 @@
 // button presses.
 
 #include "core/binary/TrainingQuestion.h"
+#include "platform/CommandTable.h"
 
 #include <array>
 #include <optional>
@@ -25,15 +26,12 @@ enum TutorDialogString : unsigned {
     kStringWrongChoice = 800,
 };
 
-// Commands of the coach's buttons (1 OK, 2 Cancel, 6 Yes, 7 No as dialog results).
+// Commands of the coach's buttons that end it with their number as its result
+// (1 OK, 6 Yes, 7 No; Cancel is the table's ID_CLOSE, 2).
 enum TutorDialogCommand : int {
     kTutorOkCommand = 1,
-    kTutorCancelCommand = 2,
     kTutorYesCommand = 6,
     kTutorNoCommand = 7,
-    kShowFirstHintCommand = 252,
-    kShowSecondHintCommand = 253,
-    kShowSolutionCommand = 1193,
 };
 
 struct CTutorButtonRecord {

@@ -4,6 +4,7 @@
 #include "core/chess/Game.h"
 #include "core/chess/MoveNode.h"
 #include "core/util/Language.h"
+#include "core/util/SettingKeys.h"
 #include "core/util/SettingsStore.h"
 #include "databases/FileFormats.h"
 #include "databases/books/OpeningBook.h"
@@ -19,6 +20,13 @@
 namespace talvorn {
 
 namespace {
+
+// The kernel's own settings; those the settings pages edit too are in
+// core/util/SettingKeys.h.
+constexpr const wchar_t* kMultiPVKey = L"AIKernel:MultiPV";
+constexpr const wchar_t* kLockEngineKey = L"AIKernel:LockEngine";
+constexpr const wchar_t* kCalcThreatsKey = L"AIKernel:CalcThreats";
+constexpr const wchar_t* kAnalysisKey = L"AIKernel:Analysis";
 
 template <class T>
 void AddOnce(std::vector<T*>& list, T* item)
@@ -192,7 +200,7 @@ bool CAIKernel::SetBook(const std::wstring& path, BookMode mode, std::wstring* e
 bool CAIKernel::LoadSettings(const CSettingsStore& store, const CRegistry& registry, std::wstring* error)
 {
     bool complete = true;
-    const SettingBlob& blob = store.GetBlob(L"AIKernel:AIMode");
+    const SettingBlob& blob = store.GetBlob(kAIModeKey);
     const CAIMode level = CAIMode::FromBlob(std::span<const uint8_t>(blob.data(), blob.size()));
     if (!(level == m_level)) {
         GoIdle();
@@ -205,20 +213,20 @@ bool CAIKernel::LoadSettings(const CSettingsStore& store, const CRegistry& regis
         }
         if (m_clock != nullptr && m_game != nullptr) m_clock->ResetFromGame(*m_game);
     }
-    SetMultiPV(store.GetInt(L"AIKernel:MultiPV", m_multiPV));
-    m_lockEngine = store.GetBool(L"AIKernel:LockEngine", m_lockEngine);
-    m_threatMode = store.GetBool(L"AIKernel:CalcThreats", m_threatMode);
-    m_ponderOn = store.GetBool(L"AIKernel:Ponder", m_ponderOn);
-    std::wstring engineName = store.GetString(L"AIKernel:EngineName");
+    SetMultiPV(store.GetInt(kMultiPVKey, m_multiPV));
+    m_lockEngine = store.GetBool(kLockEngineKey, m_lockEngine);
+    m_threatMode = store.GetBool(kCalcThreatsKey, m_threatMode);
+    m_ponderOn = store.GetBool(kPonderKey, m_ponderOn);
+    std::wstring engineName = store.GetString(kEngineNameKey);
     // Files of the program folder are kept relative to it, so that a moved
     // folder still finds its engine and book.
-    std::wstring enginePath = ResolveProgramFolderPath(store.GetString(L"AIKernel:EnginePath"));
-    std::wstring bookPath = ResolveProgramFolderPath(store.GetString(L"AIKernel:BookPath"));
-    m_limitElo = store.GetBool(L"AIKernel:LimitElo", false);
-    m_simulatedElo = store.GetInt(L"AIKernel:SimulatedElo", m_simulatedElo);
+    std::wstring enginePath = ResolveProgramFolderPath(store.GetString(kEnginePathKey));
+    std::wstring bookPath = ResolveProgramFolderPath(store.GetString(kBookPathKey));
+    m_limitElo = store.GetBool(kLimitEloKey, false);
+    m_simulatedElo = store.GetInt(kSimulatedEloKey, m_simulatedElo);
     NotifyStateListeners();
 
-    const auto mode = static_cast<BookMode>(store.GetInt(L"AIKernel:BookMode", kDefaultBookMode));
+    const auto mode = static_cast<BookMode>(store.GetInt(kBookModeKey, kDefaultBookMode));
     if (bookPath.empty()) bookPath = GetDefaultBookPath(registry);
     if (!bookPath.empty() && !SetBook(bookPath, mode, error)) complete = false;
 
@@ -235,7 +243,7 @@ bool CAIKernel::LoadSettings(const CSettingsStore& store, const CRegistry& regis
         }
     }
     if (m_engine.IsLoaded()) ApplyEngineSettings(store);
-    SetCoachEnabled(store.GetBool(L"Tutor:Enabled", m_alert.IsEnabled()));
+    SetCoachEnabled(store.GetBool(kCoachEnabledKey, m_alert.IsEnabled()));
     return complete;
 }
 
@@ -249,20 +257,20 @@ void CAIKernel::ApplyEngineSettings(const CSettingsStore& store)
 void CAIKernel::SaveSettings(CSettingsStore& store) const
 {
     const std::vector<uint8_t> blob = m_level.ToBlob();
-    store.SetBlob(L"AIKernel:AIMode", blob.data(), blob.size());
-    store.SetInt(L"AIKernel:MultiPV", m_multiPV);
-    store.SetInt(L"AIKernel:Analysis", m_analysisOn ? 1 : 0);
-    store.SetInt(L"AIKernel:Ponder", m_ponderOn ? 1 : 0);
-    store.SetInt(L"AIKernel:LockEngine", m_lockEngine ? 1 : 0);
-    store.SetInt(L"AIKernel:CalcThreats", m_threatMode ? 1 : 0);
-    store.SetString(L"AIKernel:EnginePath",
+    store.SetBlob(kAIModeKey, blob.data(), blob.size());
+    store.SetInt(kMultiPVKey, m_multiPV);
+    store.SetInt(kAnalysisKey, m_analysisOn ? 1 : 0);
+    store.SetInt(kPonderKey, m_ponderOn ? 1 : 0);
+    store.SetInt(kLockEngineKey, m_lockEngine ? 1 : 0);
+    store.SetInt(kCalcThreatsKey, m_threatMode ? 1 : 0);
+    store.SetString(kEnginePathKey,
                     m_engine.IsLoaded() ? ProgramFolderRelativePath(m_engine.GetPath()) : std::wstring());
-    store.SetString(L"AIKernel:EngineName", m_engine.IsLoaded() ? m_engine.GetName() : std::wstring());
-    store.SetString(L"AIKernel:BookPath", m_book != nullptr ? ProgramFolderRelativePath(m_book->GetPath()) : std::wstring());
-    store.SetInt(L"AIKernel:BookMode", m_book != nullptr ? m_book->GetBookMode() : kDefaultBookMode);
-    store.SetInt(L"AIKernel:LimitElo", m_limitElo ? 1 : 0);
-    store.SetInt(L"AIKernel:SimulatedElo", m_simulatedElo);
-    store.SetInt(L"Tutor:Enabled", m_coachWanted ? 1 : 0);
+    store.SetString(kEngineNameKey, m_engine.IsLoaded() ? m_engine.GetName() : std::wstring());
+    store.SetString(kBookPathKey, m_book != nullptr ? ProgramFolderRelativePath(m_book->GetPath()) : std::wstring());
+    store.SetInt(kBookModeKey, m_book != nullptr ? m_book->GetBookMode() : kDefaultBookMode);
+    store.SetInt(kLimitEloKey, m_limitElo ? 1 : 0);
+    store.SetInt(kSimulatedEloKey, m_simulatedElo);
+    store.SetInt(kCoachEnabledKey, m_coachWanted ? 1 : 0);
 }
 
 void CAIKernel::SetEngineOn(bool on)

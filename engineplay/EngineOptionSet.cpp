@@ -1,6 +1,7 @@
 #include "engineplay/EngineOptionSet.h"
 
 #include "core/util/CodePage.h"
+#include "core/util/SettingKeys.h"
 #include "core/util/SettingsStore.h"
 #include "engineplay/EngineBinding.h"
 
@@ -89,7 +90,7 @@ bool CEngineOptionSet::Classify(const CEngineOption& option)
 
 void CEngineOptionSet::Apply(const CSettingsStore& program, const std::wstring& engineName, const OptionSender& send)
 {
-    const int hash = program.GetInt(L"Engine:Hash", 1);
+    const int hash = program.GetInt(kEngineHashKey, 1);
     if (hash != m_hashInForce && send(L"Hash", std::to_wstring(hash))) m_hashInForce = hash;
     for (const CEngineOption& option : m_options) {
         if (option.IsSameValue(engineName, program, *m_applied)) continue;
@@ -100,7 +101,7 @@ void CEngineOptionSet::Apply(const CSettingsStore& program, const std::wstring& 
 
 bool CEngineOptionSet::Differs(const CSettingsStore& program, const std::wstring& engineName) const
 {
-    if (program.GetInt(L"Engine:Hash", 1) != m_hashInForce) return true;
+    if (program.GetInt(kEngineHashKey, 1) != m_hashInForce) return true;
     for (const CEngineOption& option : m_options)
         if (!option.IsSameValue(engineName, program, *m_applied)) return true;
     return false;

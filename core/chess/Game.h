@@ -14,6 +14,7 @@
 #include "core/chess/Position.h"
 
 #include <cstdint>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -201,6 +202,16 @@ private:
     // Builds the node and plays it on the current position; returns the
     // game-result code.
     GameResult PlayNewNode(const ChessMove& move, CMoveNode& node);
+    // Entering a move into variation `variation` of the next move: the
+    // move's new node played on the current position and that variation's
+    // line; none at the end of the line, where the move was entered by
+    // overwriting instead.
+    struct CVariationEntry {
+        CMoveLine& line;
+        CMoveNode node;
+        GameResult result;
+    };
+    std::optional<CVariationEntry> PlayIntoVariation(const ChessMove& move, int variation);
     void FinishEntry(MoveEntryAction kind, int variation, bool unchanged, GameResult result);
     GameResult EnterNewVariation(const ChessMove& move);
     void ReplaceNodeKeepingRest(CMoveLine& line, int index, CMoveNode&& node, const CPosition& after);

@@ -127,39 +127,36 @@ void CGame::ReplaceNextMove(const ChessMove& move)
     FinishEntry(MoveEntryAction::ReplaceNext, 0, unchanged, result);
 }
 
-void CGame::EnterVariationWithMove(const ChessMove& move, int variation)
+std::optional<CGame::CVariationEntry> CGame::PlayIntoVariation(const ChessMove& move, int variation)
 {
     if (IsAtLineEnd()) {
         OverwriteMove(move);
-        return;
+        return std::nullopt;
     }
     CMoveNode node;
     const GameResult result = PlayNewNode(move, node);
     const CGamePathEntry last = m_path.back();
-    CMoveLine& line = *last.line->GetAt(last.count).GetVariation(variation);
-    bool unchanged = false;
-    if (line.GetAt(0).IsSameMove(move))
-        unchanged = true;
-    else
-        ReplaceNodeKeepingRest(line, 0, std::move(node), m_currentPosition);
-    m_path.push_back({&line, 1});
-    FinishEntry(MoveEntryAction::FollowVariation, variation, unchanged, result);
+    return CVariationEntry{*last.line->GetAt(last.count).GetVariation(variation), std::move(node), result};
+}
+
+void CGame::EnterVariationWithMove(const ChessMove& move, int variation)
+{
+    std::optional<CVariationEntry> entry = PlayIntoVariation(move, variation);
+    if (!entry) return;
+    const bool unchanged = entry->line.GetAt(0).IsSameMove(move);
+    if (!unchanged) ReplaceNodeKeepingRest(entry->line, 0, std::move(entry->node), m_currentPosition);
+    m_path.push_back({&entry->line, 1});
+    FinishEntry(MoveEntryAction::FollowVariation, variation, unchanged, entry->result);
 }
 
 void CGame::ReplaceVariation(const ChessMove& move, int variation)
 {
-    if (IsAtLineEnd()) {
-        OverwriteMove(move);
-        return;
-    }
-    CMoveNode node;
-    const GameResult result = PlayNewNode(move, node);
-    const CGamePathEntry last = m_path.back();
-    CMoveLine& line = *last.line->GetAt(last.count).GetVariation(variation);
-    line.RemoveAll();
-    line.AppendNode(std::move(node));
-    m_path.push_back({&line, 1});
-    FinishEntry(MoveEntryAction::ReplaceVariation, variation, false, result);
+    std::optional<CVariationEntry> entry = PlayIntoVariation(move, variation);
+    if (!entry) return;
+    entry->line.RemoveAll();
+    entry->line.AppendNode(std::move(entry->node));
+    m_path.push_back({&entry->line, 1});
+    FinishEntry(MoveEntryAction::ReplaceVariation, variation, false, entry->result);
 }
 
 GameResult CGame::EnterNewVariation(const ChessMove& move)

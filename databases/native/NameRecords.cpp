@@ -20,22 +20,21 @@ public:
         m_bytes.insert(m_bytes.end(), text.begin(), text.begin() + static_cast<std::ptrdiff_t>(kept));
         m_bytes.resize(m_bytes.size() + fieldSize - kept, 0);
     }
-    void U8(uint32_t value) { m_bytes.push_back(static_cast<uint8_t>(value)); }
-    void U16(uint32_t value) { Number(value, 2); }
-    void U32(uint32_t value) { Number(value, 4); }
+    // A little-endian number of `width` bytes.
+    template <class T>
+    void Number(const T& value, int width)
+    {
+        for (int i = 0; i < width; ++i)
+            m_bytes.push_back(static_cast<uint8_t>(static_cast<uint32_t>(value) >> (8 * i)));
+    }
     void Counts(const NameRecordBase& record)
     {
-        U32(record.m_games);
-        U32(record.m_reserved);
+        Number(record.m_games, 4);
+        Number(record.m_reserved, 4);
     }
     std::vector<uint8_t> Take() { return std::move(m_bytes); }
 
 private:
-    void Number(uint32_t value, int width)
-    {
-        for (int i = 0; i < width; ++i)
-            m_bytes.push_back(static_cast<uint8_t>(value >> (8 * i)));
-    }
     std::vector<uint8_t> m_bytes;
 };
 
@@ -44,39 +43,108 @@ class CFieldReader {
 public:
     explicit CFieldReader(const std::vector<uint8_t>& data) : m_data(data) { }
 
-    std::string Text(size_t fieldSize)
+    void Text(std::string& text, size_t fieldSize)
     {
-        std::string text;
+        text.clear();
         for (size_t i = 0; i < fieldSize; ++i) {
             const uint8_t byte = At(m_position + i);
             if (byte == 0) break;
             text.push_back(static_cast<char>(byte));
         }
         m_position += fieldSize;
-        return text;
     }
-    uint8_t U8() { return At(m_position++); }
-    uint16_t U16() { return static_cast<uint16_t>(Number(2)); }
-    uint32_t U32() { return Number(4); }
+    // A little-endian number of `width` bytes.
+    template <class T>
+    void Number(T& value, int width)
+    {
+        uint32_t number = 0;
+        for (int i = 0; i < width; ++i)
+            number |= static_cast<uint32_t>(At(m_position + static_cast<size_t>(i))) << (8 * i);
+        m_position += static_cast<size_t>(width);
+        value = static_cast<T>(number);
+    }
     void Counts(NameRecordBase& record)
     {
-        record.m_games = U32();
-        record.m_reserved = U32();
+        Number(record.m_games, 4);
+        Number(record.m_reserved, 4);
     }
 
 private:
     uint8_t At(size_t index) const { return index < m_data.size() ? m_data[index] : 0; }
-    uint32_t Number(int width)
-    {
-        uint32_t value = 0;
-        for (int i = 0; i < width; ++i)
-            value |= static_cast<uint32_t>(At(m_position + static_cast<size_t>(i))) << (8 * i);
-        m_position += static_cast<size_t>(width);
-        return value;
-    }
     const std::vector<uint8_t>& m_data;
     size_t m_position = 0;
 };
+
+// Each record's fields in file order, one list for reading (a CFieldReader
+// and a record) and writing (a CFieldWriter and a const record).
+template <class Fields, class Record>
+void PlayerFields(Fields& fields, Record& record)
+{
+    fields.Text(record.m_last, 30);
+    fields.Text(record.m_first, 20);
+    fields.Counts(record);
+}
+
+template <class Fields, class Record>
+void TournamentFields(Fields& fields, Record& record)
+{
+    fields.Text(record.m_title, 40);
+    fields.Text(record.m_site, 30);
+    fields.Number(record.m_date, 4);
+    fields.Number(record.m_type, 2);
+    fields.Number(record.m_secondValue, 2);
+    fields.Number(record.m_category, 1);
+    fields.Number(record.m_flags, 1);
+    fields.Number(record.m_rounds, 2);
+    fields.Counts(record);
+}
+
+template <class Fields, class Record>
+void TeamFields(Fields& fields, Record& record)
+{
+    fields.Text(record.m_name, 45);
+    fields.Number(record.m_edition, 4);
+    fields.Number(record.m_season, 1);
+    fields.Number(record.m_year, 4);
+    fields.Number(record.m_lastByte, 1);
+    fields.Counts(record);
+}
+
+template <class Fields, class Record>
+void SourceFields(Fields& fields, Record& record)
+{
+    fields.Text(record.m_title, 25);
+    fields.Text(record.m_secondText, 16);
+    fields.Number(record.m_firstDate, 4);
+    fields.Number(record.m_secondDate, 4);
+    fields.Number(record.m_firstByte, 1);
+    fields.Number(record.m_secondByte, 1);
+    fields.Counts(record);
+}
+
+template <class Fields, class Record>
+void AnnotatorFields(Fields& fields, Record& record)
+{
+    fields.Text(record.m_name, 45);
+    fields.Counts(record);
+}
+
+template <class Record, void (*List)(CFieldReader&, Record&)>
+Record DecodeFields(const std::vector<uint8_t>& data)
+{
+    CFieldReader reader(data);
+    Record record;
+    List(reader, record);
+    return record;
+}
+
+template <class Record, void (*List)(CFieldWriter&, const Record&)>
+std::vector<uint8_t> EncodeFields(const Record& record)
+{
+    CFieldWriter writer(Record::kDataLength);
+    List(writer, record);
+    return writer.Take();
+}
 
 template <class T>
 int Order(const T& a, const T& b)
@@ -140,21 +208,12 @@ std::wstring PlayerRecord::FormatName() const
 
 PlayerRecord PlayerRecord::Decode(const std::vector<uint8_t>& data)
 {
-    CFieldReader reader(data);
-    PlayerRecord record;
-    record.m_last = reader.Text(30);
-    record.m_first = reader.Text(20);
-    reader.Counts(record);
-    return record;
+    return DecodeFields<PlayerRecord, PlayerFields<CFieldReader, PlayerRecord>>(data);
 }
 
 std::vector<uint8_t> PlayerRecord::Encode() const
 {
-    CFieldWriter writer(kDataLength);
-    writer.Text(m_last, 30);
-    writer.Text(m_first, 20);
-    writer.Counts(*this);
-    return writer.Take();
+    return EncodeFields<PlayerRecord, PlayerFields<CFieldWriter, const PlayerRecord>>(*this);
 }
 
 int PlayerRecord::Compare(const PlayerRecord& key, const PlayerRecord& record)
@@ -211,33 +270,12 @@ void TournamentRecord::RefreshFrom(const TournamentRecord& key)
 
 TournamentRecord TournamentRecord::Decode(const std::vector<uint8_t>& data)
 {
-    CFieldReader reader(data);
-    TournamentRecord record;
-    record.m_title = reader.Text(40);
-    record.m_site = reader.Text(30);
-    record.m_date = reader.U32();
-    record.m_type = reader.U16();
-    record.m_secondValue = reader.U16();
-    record.m_category = reader.U8();
-    record.m_flags = reader.U8();
-    record.m_rounds = static_cast<int16_t>(reader.U16());
-    reader.Counts(record);
-    return record;
+    return DecodeFields<TournamentRecord, TournamentFields<CFieldReader, TournamentRecord>>(data);
 }
 
 std::vector<uint8_t> TournamentRecord::Encode() const
 {
-    CFieldWriter writer(kDataLength);
-    writer.Text(m_title, 40);
-    writer.Text(m_site, 30);
-    writer.U32(m_date);
-    writer.U16(m_type);
-    writer.U16(m_secondValue);
-    writer.U8(m_category);
-    writer.U8(m_flags);
-    writer.U16(static_cast<uint16_t>(m_rounds));
-    writer.Counts(*this);
-    return writer.Take();
+    return EncodeFields<TournamentRecord, TournamentFields<CFieldWriter, const TournamentRecord>>(*this);
 }
 
 int TournamentRecord::Compare(const TournamentRecord& key, const TournamentRecord& record)
@@ -280,27 +318,12 @@ CGameTeamInfo TeamRecord::GetTeam() const
 
 TeamRecord TeamRecord::Decode(const std::vector<uint8_t>& data)
 {
-    CFieldReader reader(data);
-    TeamRecord record;
-    record.m_name = reader.Text(45);
-    record.m_edition = static_cast<int32_t>(reader.U32());
-    record.m_season = reader.U8() != 0;
-    record.m_year = static_cast<int32_t>(reader.U32());
-    record.m_lastByte = reader.U8();
-    reader.Counts(record);
-    return record;
+    return DecodeFields<TeamRecord, TeamFields<CFieldReader, TeamRecord>>(data);
 }
 
 std::vector<uint8_t> TeamRecord::Encode() const
 {
-    CFieldWriter writer(kDataLength);
-    writer.Text(m_name, 45);
-    writer.U32(static_cast<uint32_t>(m_edition));
-    writer.U8(m_season ? 1 : 0);
-    writer.U32(static_cast<uint32_t>(m_year));
-    writer.U8(m_lastByte);
-    writer.Counts(*this);
-    return writer.Take();
+    return EncodeFields<TeamRecord, TeamFields<CFieldWriter, const TeamRecord>>(*this);
 }
 
 int TeamRecord::Compare(const TeamRecord& key, const TeamRecord& record)
@@ -324,29 +347,12 @@ void TeamRecord::LookupKey(std::string& key) const
 
 SourceRecord SourceRecord::Decode(const std::vector<uint8_t>& data)
 {
-    CFieldReader reader(data);
-    SourceRecord record;
-    record.m_title = reader.Text(25);
-    record.m_secondText = reader.Text(16);
-    record.m_firstDate = reader.U32();
-    record.m_secondDate = reader.U32();
-    record.m_firstByte = reader.U8();
-    record.m_secondByte = reader.U8();
-    reader.Counts(record);
-    return record;
+    return DecodeFields<SourceRecord, SourceFields<CFieldReader, SourceRecord>>(data);
 }
 
 std::vector<uint8_t> SourceRecord::Encode() const
 {
-    CFieldWriter writer(kDataLength);
-    writer.Text(m_title, 25);
-    writer.Text(m_secondText, 16);
-    writer.U32(m_firstDate);
-    writer.U32(m_secondDate);
-    writer.U8(m_firstByte);
-    writer.U8(m_secondByte);
-    writer.Counts(*this);
-    return writer.Take();
+    return EncodeFields<SourceRecord, SourceFields<CFieldWriter, const SourceRecord>>(*this);
 }
 
 int SourceRecord::Compare(const SourceRecord& key, const SourceRecord& record)
@@ -358,19 +364,12 @@ void SourceRecord::LookupKey(std::string& key) const { key.assign(m_title); }
 
 AnnotatorRecord AnnotatorRecord::Decode(const std::vector<uint8_t>& data)
 {
-    CFieldReader reader(data);
-    AnnotatorRecord record;
-    record.m_name = reader.Text(45);
-    reader.Counts(record);
-    return record;
+    return DecodeFields<AnnotatorRecord, AnnotatorFields<CFieldReader, AnnotatorRecord>>(data);
 }
 
 std::vector<uint8_t> AnnotatorRecord::Encode() const
 {
-    CFieldWriter writer(kDataLength);
-    writer.Text(m_name, 45);
-    writer.Counts(*this);
-    return writer.Take();
+    return EncodeFields<AnnotatorRecord, AnnotatorFields<CFieldWriter, const AnnotatorRecord>>(*this);
 }
 
 int AnnotatorRecord::Compare(const AnnotatorRecord& key, const AnnotatorRecord& record)

@@ -320,7 +320,7 @@ TEST(DBDialogState, FilterButtonSwitchesOffThenOpensTheSheetWithTheOldCriteria)
     ASSERT_EQ(state.AcceptSheetFilter(fromSheet), L"");
     EXPECT_TRUE(state.IsFilterInForce());
     EXPECT_EQ(Numbers(state.GetGameList()), (std::vector<int>{2}));
-    EXPECT_EQ(state.CommandState(kClearDBFilterCommand, nullptr), 1);
+    EXPECT_EQ(state.CommandState(ID_FILTER_OFF, nullptr), 1);
 
     ASSERT_EQ(state.PressFilter(switchedOff), L"");
     EXPECT_TRUE(switchedOff) << "switched off without the sheet";
@@ -343,42 +343,48 @@ TEST(DBDialogState, FilterButtonSwitchesOffThenOpensTheSheetWithTheOldCriteria)
     ASSERT_EQ(state.ClearFilter(), L"");
     EXPECT_FALSE(state.FilterRestricts());
     EXPECT_EQ(state.GetGameList()->GetCount(), 4);
-    EXPECT_EQ(state.CommandState(kClearDBFilterCommand, nullptr), 0);
+    EXPECT_EQ(state.CommandState(ID_FILTER_OFF, nullptr), 0);
 }
 
 TEST(DBDialogState, QuickFiltersFromTheSelectedGame)
 {
     const CGameHeader game = Header(L" Tal, M ", L"Botvinnik, M\t", L" World Championship", L" Moscow ");
-    const auto white = CDBDialogState::QuickFilter(kQuickFilterWhite, game);
+    const auto white = CDBDialogState::QuickFilter(ID_QUICK_FILTER_WHITE, game);
     ASSERT_TRUE(white);
     EXPECT_EQ(white->m_white, L"Tal, M");
     EXPECT_EQ(white->GetBlack(), L"");
     EXPECT_TRUE(white->m_ignoreColours);
-    const auto black = CDBDialogState::QuickFilter(kQuickFilterBlack, game);
+    const auto black = CDBDialogState::QuickFilter(ID_QUICK_FILTER_BLACK, game);
     EXPECT_EQ(black->m_white, L"Botvinnik, M");
     EXPECT_TRUE(black->m_ignoreColours);
-    const auto both = CDBDialogState::QuickFilter(kQuickFilterPlayers, game);
+    const auto both = CDBDialogState::QuickFilter(ID_FILTER_BY_PLAYERS, game);
     EXPECT_EQ(both->m_white, L"Tal, M");
     EXPECT_EQ(both->GetBlack(), L"Botvinnik, M");
     EXPECT_TRUE(both->m_ignoreColours);
-    const auto event = CDBDialogState::QuickFilter(kQuickFilterEvent, game);
+    const auto event = CDBDialogState::QuickFilter(ID_QUICK_FILTER_EVENT, game);
     EXPECT_EQ(event->GetEvent(), L"World Championship");
     EXPECT_EQ(event->GetEventLower(), L"world championship");
     EXPECT_EQ(event->m_site, L"Moscow");
     EXPECT_FALSE(event->m_ignoreColours);
-    EXPECT_FALSE(CDBDialogState::QuickFilter(kFilterCommand, game));
+    EXPECT_FALSE(CDBDialogState::QuickFilter(ID_FILTER, game));
 
     CDBDialogState state;
-    EXPECT_EQ(state.CommandState(kQuickFilterWhite, &game), 0) << "no database";
+    EXPECT_EQ(state.CommandState(ID_QUICK_FILTER_WHITE, &game), 0) << "no database";
     state.SetDatabase(std::make_unique<CFakeDatabase>(L"fake.pgn"), nullptr, CHeaderSearchMask());
     const CGameHeader noWhite = Header(L"  ", L"Petrosian, T", L"", L"");
     const struct {
         int command;
         const CGameHeader* header;
         int enabled;
-    } cases[] = {{kQuickFilterWhite, &game, 1},    {kQuickFilterWhite, nullptr, 0},   {kQuickFilterWhite, &noWhite, 0},
-                 {kQuickFilterPlayers, &noWhite, 0}, {kQuickFilterBlack, &noWhite, 1}, {kQuickFilterEvent, &noWhite, 0},
-                 {kFilterCommand, nullptr, 1},     {kOpenDatabaseCommand, nullptr, 1}, {1, nullptr, -1}};
+    } cases[] = {{ID_QUICK_FILTER_WHITE, &game, 1},
+                 {ID_QUICK_FILTER_WHITE, nullptr, 0},
+                 {ID_QUICK_FILTER_WHITE, &noWhite, 0},
+                 {ID_FILTER_BY_PLAYERS, &noWhite, 0},
+                 {ID_QUICK_FILTER_BLACK, &noWhite, 1},
+                 {ID_QUICK_FILTER_EVENT, &noWhite, 0},
+                 {ID_FILTER, nullptr, 1},
+                 {ID_OPEN_DATABASE, nullptr, 1},
+                 {1, nullptr, -1}};
     for (const auto& c : cases)
         EXPECT_EQ(state.CommandState(c.command, c.header), c.enabled) << c.command;
 
@@ -434,7 +440,7 @@ TEST(DBDialogState, FilteredPgnListsEqualTheHeaderRule)
     masks.push_back(NamedFilter(L"Tal"));
     masks.push_back(NamedFilter(L"Tal"));
     masks.back().m_ignoreColours = true;
-    masks.push_back(*CDBDialogState::QuickFilter(kQuickFilterEvent, Header(L"", L"", L"WCh", L"Reykjavik")));
+    masks.push_back(*CDBDialogState::QuickFilter(ID_QUICK_FILTER_EVENT, Header(L"", L"", L"WCh", L"Reykjavik")));
     masks.push_back(CHeaderSearchMask());
     masks.back().m_results = kMaskDraw;
     for (const CHeaderSearchMask& mask : masks) {

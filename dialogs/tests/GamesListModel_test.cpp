@@ -230,13 +230,13 @@ TEST_F(GamesListModelTest, RemoveDeletedGamesRenumbersTheListAndAFailureShowsItA
     Open(1000, true, std::make_unique<CGameNumberArray>(std::vector<int32_t>{1, 2, 5, 8}));
     m_database->m_deleted = {2, 4};
     m_database->m_compactFails = true;
-    EXPECT_THROW(m_model.ExecuteCommand(kRemoveDeletedGamesCommand), CInvalidArgException);
+    EXPECT_THROW(m_model.ExecuteCommand(ID_REMOVE_DELETED_GAMES), CInvalidArgException);
     EXPECT_EQ(m_view.m_rowsWhileWorking, 0) << "nothing is read while it runs";
     EXPECT_EQ(Listed(), (std::vector<int>{1, 2, 5, 8})) << "the database kept its games, the list too";
     EXPECT_TRUE(m_changes.m_events.empty());
 
     m_database->m_compactFails = false;
-    EXPECT_TRUE(m_model.ExecuteCommand(kRemoveDeletedGamesCommand));
+    EXPECT_TRUE(m_model.ExecuteCommand(ID_REMOVE_DELETED_GAMES));
     EXPECT_EQ(Listed(), (std::vector<int>{1, 3, 6}));
     EXPECT_EQ(m_view.m_selection, -1) << "the selection was cleared before";
     EXPECT_EQ(m_changes.m_events, (std::vector<std::wstring>{L"compacted 2 4"}));
@@ -244,23 +244,23 @@ TEST_F(GamesListModelTest, RemoveDeletedGamesRenumbersTheListAndAFailureShowsItA
 
     // Without deletion marks the command is off.
     Open(10, false);
-    EXPECT_EQ(m_model.CommandState(kRemoveDeletedGamesCommand), 0);
+    EXPECT_EQ(m_model.CommandState(ID_REMOVE_DELETED_GAMES), 0);
 }
 
 TEST_F(GamesListModelTest, CommandsNeedASelectedGameAndAWritableDatabase)
 {
     Open(0, true);
-    for (unsigned command : {kOpenListedGameCommand, kListedGameDataCommand, kDeleteListedGameCommand})
+    for (unsigned command : {ID_OPEN_LISTED_GAME, ID_LISTED_GAME_DATA, ID_DELETE_GAME})
         EXPECT_EQ(m_model.CommandState(command), 0) << command;
     EXPECT_EQ(m_model.CommandState(121), -1) << "the quick filters are the dialog's";
     EXPECT_EQ(m_model.GetSelectedGameNumber(), -1);
 
     Open(10, false);
     m_model.SelectGameNumber(4);
-    EXPECT_EQ(m_model.CommandState(kDeleteListedGameCommand), 1);
+    EXPECT_EQ(m_model.CommandState(ID_DELETE_GAME), 1);
     m_database->m_readOnly = true;
-    EXPECT_EQ(m_model.CommandState(kDeleteListedGameCommand), 0);
-    EXPECT_EQ(m_model.CommandState(kListedGameDataCommand), 1);
+    EXPECT_EQ(m_model.CommandState(ID_DELETE_GAME), 0);
+    EXPECT_EQ(m_model.CommandState(ID_LISTED_GAME_DATA), 1);
 
     // Open and a double tap hand the game to the listener.
     struct : IGamesListListener {
@@ -268,7 +268,7 @@ TEST_F(GamesListModelTest, CommandsNeedASelectedGameAndAWritableDatabase)
         std::vector<int> m_opened;
     } listener;
     m_model.SetListener(&listener);
-    m_model.ExecuteCommand(kOpenListedGameCommand);
+    m_model.ExecuteCommand(ID_OPEN_LISTED_GAME);
     m_model.OnActivate(7);
     m_model.OnActivate(10);
     EXPECT_EQ(listener.m_opened, (std::vector<int>{4, 7}));
@@ -279,12 +279,12 @@ TEST_F(GamesListModelTest, GameDataWritesAChangedHeaderOnly)
     Open(10, false);
     m_model.SelectGameNumber(2);
     m_view.m_edit = [](CGameHeader&) { return true; }; // OK, nothing changed
-    m_model.ExecuteCommand(kListedGameDataCommand);
+    m_model.ExecuteCommand(ID_LISTED_GAME_DATA);
     m_view.m_edit = [](CGameHeader& header) {
         header.m_event.m_name = L"Open";
         return false; // cancelled
     };
-    m_model.ExecuteCommand(kListedGameDataCommand);
+    m_model.ExecuteCommand(ID_LISTED_GAME_DATA);
     EXPECT_TRUE(m_database->m_replaced.empty());
 
     m_view.m_edit = [](CGameHeader& header) {
@@ -292,10 +292,10 @@ TEST_F(GamesListModelTest, GameDataWritesAChangedHeaderOnly)
         return true;
     };
     m_database->m_readOnly = true;
-    m_model.ExecuteCommand(kListedGameDataCommand);
+    m_model.ExecuteCommand(ID_LISTED_GAME_DATA);
     EXPECT_TRUE(m_database->m_replaced.empty());
     m_database->m_readOnly = false;
-    m_model.ExecuteCommand(kListedGameDataCommand);
+    m_model.ExecuteCommand(ID_LISTED_GAME_DATA);
     ASSERT_EQ(m_database->m_replaced.size(), 1u);
     EXPECT_EQ(m_database->m_replaced[0].first, 2);
     EXPECT_EQ(m_database->m_replaced[0].second.m_event.m_name, L"Open");

@@ -37,7 +37,7 @@ TEST(MoveSelectionForm, InvertKeepsTheUntickedMovesInRowOrder)
     ASSERT_EQ(form.GetRowCount(), 20);
     for (int row : {2, 11, 17})
         form.TickRow(row, true);
-    ASSERT_TRUE(form.RunCommand(kInvertMoveSelection));
+    ASSERT_TRUE(form.RunCommand(ID_INVERT_SELECTION));
     ASSERT_EQ(form.GetSelected().size(), 17u);
     std::vector<ChessMove> expected;
     for (int row = 0; row < 20; ++row)
@@ -51,20 +51,20 @@ TEST(MoveSelectionForm, CommandsAreEnabledByWhatIsTicked)
 {
     CMoveSelectionForm form = FormOf(nullptr);
     // none ticked: Select none and OK wait, the two others are there
-    EXPECT_EQ(form.CommandState(kSelectNoMoves), 0);
-    EXPECT_EQ(form.CommandState(kSelectAllMoves), 1);
-    EXPECT_EQ(form.CommandState(kInvertMoveSelection), 1);
+    EXPECT_EQ(form.CommandState(ID_SELECT_NO_ITEMS), 0);
+    EXPECT_EQ(form.CommandState(ID_SELECT_ALL_ITEMS), 1);
+    EXPECT_EQ(form.CommandState(ID_INVERT_SELECTION), 1);
     EXPECT_FALSE(form.CanConfirm());
 
-    form.RunCommand(kSelectAllMoves);
+    form.RunCommand(ID_SELECT_ALL_ITEMS);
     EXPECT_EQ(form.GetSelected(), form.GetLegal());
-    EXPECT_EQ(form.CommandState(kSelectAllMoves), 0);
-    EXPECT_EQ(form.CommandState(kSelectNoMoves), 1);
+    EXPECT_EQ(form.CommandState(ID_SELECT_ALL_ITEMS), 0);
+    EXPECT_EQ(form.CommandState(ID_SELECT_NO_ITEMS), 1);
     EXPECT_TRUE(form.CanConfirm());
 
     form.TickRow(5, false);
-    EXPECT_EQ(form.CommandState(kSelectAllMoves), 1);
-    form.RunCommand(kSelectNoMoves);
+    EXPECT_EQ(form.CommandState(ID_SELECT_ALL_ITEMS), 1);
+    form.RunCommand(ID_SELECT_NO_ITEMS);
     EXPECT_TRUE(form.GetSelected().empty());
     EXPECT_FALSE(form.CanConfirm());
     EXPECT_EQ(form.CommandState(1), -1);

@@ -11,6 +11,7 @@
 #include "platform/ui/CommandIds.h"
 #include "views/ui/DesignDemoWnd.h"
 #include "widgets/ui/ImageToolBar.h"
+#include "core/util/SettingKeys.h"
 
 #include <wx/dcmemory.h>
 #include <wx/settings.h>
@@ -141,8 +142,8 @@ bool CBoardSettingsPage::DoDataExchange(bool save)
             settings.m_darkColour = manager->m_darkColour;
             settings.m_lightColour = manager->m_lightColour;
         } else {
-            settings.m_darkColour = static_cast<uint32_t>(working.GetInt(L"BmpManager:ColorDark", 0));
-            settings.m_lightColour = static_cast<uint32_t>(working.GetInt(L"BmpManager:ColorLight", 0));
+            settings.m_darkColour = static_cast<uint32_t>(working.GetInt(kDarkSquareColourKey, 0));
+            settings.m_lightColour = static_cast<uint32_t>(working.GetInt(kLightSquareColourKey, 0));
         }
         settings.Save(working);
         return true;

@@ -66,8 +66,7 @@ CChessDBList::CChessDBList(wxWindow* parent, wxWindowID id, CSettingsStore& sett
         FitColumnsToContents();
     });
 
-    for (unsigned command : {kOpenListedGameCommand, kListedGameDataCommand, kDeleteListedGameCommand,
-                             kRemoveDeletedGamesCommand}) {
+    for (unsigned command : {ID_OPEN_LISTED_GAME, ID_LISTED_GAME_DATA, ID_DELETE_GAME, ID_REMOVE_DELETED_GAMES}) {
         OnCommand(command, [this](unsigned id) { RunCommand(id); });
         OnUpdate(command, [this](CCmdUI& ui) { ui.Enable(m_model.CommandState(ui.m_nID) == 1); });
     }
@@ -187,7 +186,7 @@ void CChessDBList::RunCommand(unsigned command)
     try {
         // The sheet and the progress dialog show their own waiting.
         std::optional<wxBusyCursor> wait;
-        if (command == kDeleteListedGameCommand) wait.emplace();
+        if (command == ID_DELETE_GAME) wait.emplace();
         m_model.ExecuteCommand(command);
     } catch (const std::exception& failure) {
         Refresh();

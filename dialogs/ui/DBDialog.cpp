@@ -29,18 +29,18 @@ CDBDialog::CDBDialog(wxWindow* parent, CSettingsStore& settings, CDBDialogState:
     m_showError = [this](const std::wstring& message) {
         wxMessageBox(wxString(message), GetTitle(), wxOK | wxICON_EXCLAMATION, this);
     };
-    OnCommand(kOpenDatabaseCommand, [this](unsigned) { OnOpenFile(); });
-    OnCommand(kFilterCommand, [this](unsigned) { OnFilter(); });
-    OnCommand(kClearDBFilterCommand, [this](unsigned) { Change([this] { return m_state.ClearFilter(); }); });
-    for (int command : {kQuickFilterWhite, kQuickFilterBlack, kQuickFilterPlayers, kQuickFilterEvent})
+    OnCommand(ID_OPEN_DATABASE, [this](unsigned) { OnOpenFile(); });
+    OnCommand(ID_FILTER, [this](unsigned) { OnFilter(); });
+    OnCommand(ID_FILTER_OFF, [this](unsigned) { Change([this] { return m_state.ClearFilter(); }); });
+    for (int command : {ID_QUICK_FILTER_WHITE, ID_QUICK_FILTER_BLACK, ID_FILTER_BY_PLAYERS, ID_QUICK_FILTER_EVENT})
         OnCommand(static_cast<unsigned>(command), [this](unsigned id) { OnQuickFilter(static_cast<int>(id)); });
-    for (int command : {kOpenDatabaseCommand, kFilterCommand, kClearDBFilterCommand, kQuickFilterWhite,
-                        kQuickFilterBlack, kQuickFilterPlayers, kQuickFilterEvent}) {
+    for (int command : {ID_OPEN_DATABASE, ID_FILTER, ID_FILTER_OFF, ID_QUICK_FILTER_WHITE, ID_QUICK_FILTER_BLACK,
+                        ID_FILTER_BY_PLAYERS, ID_QUICK_FILTER_EVENT}) {
         OnUpdate(static_cast<unsigned>(command), [this](CCmdUI& ui) {
             CGameHeader header;
             const bool selected = SelectedHeader(header);
             ui.Enable(m_state.CommandState(static_cast<int>(ui.m_nID), selected ? &header : nullptr) == 1);
-            if (ui.m_nID == kFilterCommand) ui.SetCheck(m_state.IsFilterInForce() ? 1 : 0);
+            if (ui.m_nID == ID_FILTER) ui.SetCheck(m_state.IsFilterInForce() ? 1 : 0);
         });
     }
     Bind(EVT_RECENT_CHOSEN, [this](wxCommandEvent& event) {
@@ -79,9 +79,9 @@ void CDBDialog::BindControls(CControlBindings& bindings)
         return m_recents;
     });
     // The ".." button carries its command, above the ids wx takes.
-    bindings.Bind(kOpenDatabaseCommand, [](wxWindow& owner, const CDialogItemTemplate& item, const wxRect& rect) {
-        return new CAutoBoldButton(&owner, WxIdFromCommand(kOpenDatabaseCommand), wxString(item.m_text),
-                                   rect.GetPosition(), rect.GetSize());
+    bindings.Bind(ID_OPEN_DATABASE, [](wxWindow& owner, const CDialogItemTemplate& item, const wxRect& rect) {
+        return new CAutoBoldButton(&owner, WxIdFromCommand(ID_OPEN_DATABASE), wxString(item.m_text), rect.GetPosition(),
+                                   rect.GetSize());
     });
 }
 
@@ -251,7 +251,7 @@ void CDBDialog::LayOut()
     if (CDialogHeader* header = GetHeader()) StretchToParentRight(*header, 0);
     const int bottom = OkRowHeight();
     if (m_list != nullptr) StretchToParentRightBottom(*m_list, 0, bottom);
-    wxWindow* open = FindWindow(WxIdFromCommand(kOpenDatabaseCommand));
+    wxWindow* open = FindWindow(WxIdFromCommand(ID_OPEN_DATABASE));
     if (open == nullptr) return;
     const int dpi = ScreenDpiX();
     open->Move(GetClientSize().x - (dpi + 6) * 8 / 96 - open->GetSize().x, open->GetPosition().y);

@@ -240,8 +240,8 @@ CDBFilterSheet::CDBFilterSheet(wxWindow* parent, CSettingsStore& settings, const
     AddPage(*m_pageMedals, "Medals");
     SetStartPage(ReadActivePage(m_settings, kDBFilterSheetPageKey, static_cast<int>(Pages().size())));
     KeepSize(settings, L"DBFilterSheet");
-    OnCommand(kClearFilterCommand, [this](unsigned) { ClearFilter(); });
-    OnUpdate(kClearFilterCommand, [this](CCmdUI& ui) { ui.Enable(HasSomethingToClear()); });
+    OnCommand(ID_CLEAR_SEARCH_MASK, [this](unsigned) { ClearFilter(); });
+    OnUpdate(ID_CLEAR_SEARCH_MASK, [this](CCmdUI& ui) { ui.Enable(HasSomethingToClear()); });
 }
 
 CDBFilterSheet::~CDBFilterSheet()

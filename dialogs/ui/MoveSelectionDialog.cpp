@@ -23,7 +23,7 @@ CMoveSelectionList::CMoveSelectionList(wxWindow* parent, wxWindowID id, const wx
         event.Skip();
         SetColumnWidth(0, ColumnWidth());
     });
-    for (int command : {kSelectAllMoves, kSelectNoMoves, kInvertMoveSelection}) {
+    for (int command : {ID_SELECT_ALL_ITEMS, ID_SELECT_NO_ITEMS, ID_INVERT_SELECTION}) {
         OnCommand(static_cast<unsigned>(command), [this](unsigned id) {
             m_form.RunCommand(static_cast<int>(id));
             ShowTicks();

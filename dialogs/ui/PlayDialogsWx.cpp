@@ -44,13 +44,13 @@ std::optional<CTacticsAnswer> CWxPlayDialogs::AskTactics(const CTacticsDialogReq
         // Ends the dialog so the board shows the solution; a choice question's
         // solution is its best answer's comment, shown in the dialog.
         const bool choice = question.m_kind == TrainingChoiceQuestion;
-        dialog.SetCommandButton(0, {kShowSolutionCommand, kStringSolution, true, !choice});
+        dialog.SetCommandButton(0, {kSolutionCommand, kStringSolution, true, !choice});
     }
     ShowScore(dialog, request.score);
     const int result = dialog.ShowModal();
     const int hintLevel = dialog.GetQuestion().m_hintsUsed;
     if (result == kTutorOkCommand) return CTacticsAnswer{std::nullopt, hintLevel};
-    if (result == kShowSolutionCommand) return CTacticsAnswer{kSolutionCommand, hintLevel};
+    if (result == kSolutionCommand) return CTacticsAnswer{kSolutionCommand, hintLevel};
     return std::nullopt;
 }
 

@@ -1,6 +1,7 @@
 #include "dialogs/ui/SettingsSheet.h"
 
 #include "dialogs/SettingsSheetPages.h"
+#include "core/util/SettingKeys.h"
 #include "core/util/StringTable.h"
 
 #include <algorithm>
@@ -33,7 +34,7 @@ void CSettingsSheet::LoadFromSettings(CSettingsStore& program, CBmpManager& mana
     m_working = program;
     m_manager = &manager;
     m_level->m_mode = LoadLevelMode(m_working);
-    LoadParametersEngine(m_working.GetString(L"AIKernel:EngineName"));
+    LoadParametersEngine(m_working.GetString(kEngineNameKey));
     SetStartPage(SettingsStartTab(program, static_cast<int>(Pages().size())));
 }
 

@@ -10,6 +10,7 @@
 #include "platform/CommandTable.h"
 #include "platform/ScreenMetrics.h"
 #include "platform/ui/CommandIds.h"
+#include "core/util/SettingKeys.h"
 
 #include <wx/stattext.h>
 #include <wx/utils.h>
@@ -217,8 +218,8 @@ bool CSpecialEngineSettingsPage::DoDataExchange(bool save)
     if (save) {
         if (!m_built) return true;
         if (m_parameters.m_eloLimit && slider != nullptr && limit != nullptr) {
-            working.SetInt(L"AIKernel:LimitElo", limit->GetValue() ? 1 : 0);
-            working.SetInt(L"AIKernel:SimulatedElo", slider->GetValue());
+            working.SetInt(kLimitEloKey, limit->GetValue() ? 1 : 0);
+            working.SetInt(kSimulatedEloKey, slider->GetValue());
         }
         m_parameters.SaveValues(ControlValues(), working);
         return true;
@@ -230,7 +231,7 @@ bool CSpecialEngineSettingsPage::DoDataExchange(bool save)
     }
     if (m_parameters.m_eloLimit && slider != nullptr && limit != nullptr) {
         slider->SetValue(m_parameters.LoadSimulatedElo(working));
-        limit->SetValue(working.GetInt(L"AIKernel:LimitElo", 0) != 0);
+        limit->SetValue(working.GetInt(kLimitEloKey, 0) != 0);
         OnSliderMoved();
         slider->Enable(limit->GetValue());
     }

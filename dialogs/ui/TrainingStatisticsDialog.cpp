@@ -2,6 +2,7 @@
 
 #include "dialogs/PlayDialogTexts.h"
 #include "dialogs/ui/DataDialogControls.h"
+#include "platform/CommandTable.h"
 #include "platform/ScreenMetrics.h"
 #include "views/ui/GraphBar.h"
 #include "widgets/ui/DialogHeader.h"
@@ -35,8 +36,8 @@ CTrainingStatisticsDialog::CTrainingStatisticsDialog(wxWindow* parent, const std
     m_showError = [this](const std::wstring& message) {
         wxMessageBox(wxString(message), GetTitle(), wxOK | wxICON_EXCLAMATION, this);
     };
-    OnCommand(kDeleteStatisticsCommand, [this](unsigned) { OnDeleteStatistics(); });
-    OnUpdate(kDeleteStatisticsCommand, [this](CCmdUI& ui) { ui.Enable(m_form.CanDelete()); });
+    OnCommand(ID_DELETE_STATISTICS, [this](unsigned) { OnDeleteStatistics(); });
+    OnUpdate(ID_DELETE_STATISTICS, [this](CCmdUI& ui) { ui.Enable(m_form.CanDelete()); });
     Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
         event.Skip();
         LayOut();

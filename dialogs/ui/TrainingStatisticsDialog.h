@@ -18,7 +18,6 @@ class CResultBar;
 inline constexpr uint32_t kTrainingStatisticsTemplate = 210;
 inline constexpr uint32_t kTrainingStatisticsToolBar = 392;
 inline constexpr uint32_t kTrainingStatisticsBitmap = 449;
-inline constexpr unsigned kDeleteStatisticsCommand = 393;
 
 enum TrainingStatisticsControl : int {
     kTrainingLevelIcon = 387,

@@ -186,7 +186,7 @@ bool EnterNode(int ply)
 // 16. internal iterative deepening: the next pass, deeper or with an open
 //     window;
 // 17. the hash store and the result; no move searched is a draw.
-int AlphaBetaSearch(int ply, int depth, int fraction, int alpha, int beta, int pathFlags, int nodeType)
+int AlphaBetaSearch(int ply, int depth, int fraction, int alpha, int beta, int pathFlags, NodeType nodeType)
 {
     EngineBoard& b = g_board;
     SearchState& s = g_search;
@@ -224,7 +224,7 @@ int AlphaBetaSearch(int ply, int depth, int fraction, int alpha, int beta, int p
     uint16_t keepBits = 0;
     if (table.bound) {
         keepBits = static_cast<uint16_t>(table.threat ? kHashSingleReply : 0);
-        if (nodeType != Pv && table.depth > depth) {
+        if (nodeType != NodeType::Pv && table.depth > depth) {
             s.pv[ply][0] = hashMove;
             s.pv[ply][1] = 0;
             if (table.bound == kHashExact) return table.score;
@@ -254,7 +254,7 @@ int AlphaBetaSearch(int ply, int depth, int fraction, int alpha, int beta, int p
     // 7. Bounds: how high a null-window node may score by its static score,
     // threats and the table; 12.1 also bounds it from below.
     int pessimistic = -kMateScore;
-    if (nodeType != Pv) {
+    if (nodeType != NodeType::Pv) {
         if (node.flags & kPlyShallower) --depth;
         if (!haveOptimistic) {
             optimistic = staticScore + 64 * depth + b.hangingTotal[opponent];
@@ -280,26 +280,26 @@ int AlphaBetaSearch(int ply, int depth, int fraction, int alpha, int beta, int p
     // window reachable; a whole ply carries into the depth.
     int pending = g_assessment.pendingExtension;
     const bool extendPv = ExtendHashMoveInCheck(g_engine.searchFlags);
-    if (GainClassHalved(g_engine.searchFlags, nodeType != Pv)) pending >>= 1;
+    if (GainClassHalved(g_engine.searchFlags, nodeType != NodeType::Pv)) pending >>= 1;
 
     const bool hashOrResearch = (node.flags & kPlyHashOrResearch) != 0;
     int extension = 0;
     if (optimistic > alpha && pessimistic < beta) {
-        if (nodeType != Pv ? (pending < 0 && !hashOrResearch) : pending > 0) extension += pending;
+        if (nodeType != NodeType::Pv ? (pending < 0 && !hashOrResearch) : pending > 0) extension += pending;
         if (inCheck) {
             const bool distant = (evasionInfo & (kEvasionDoubleCheck | kEvasionDistantSlider)) != 0;
-            extension += CheckExtension(nodeType == Pv, g_moveGain[stack] < 0 && !hashOrResearch, distant,
+            extension += CheckExtension(nodeType == NodeType::Pv, g_moveGain[stack] < 0 && !hashOrResearch, distant,
                                         PiecesBesidesPawns(opponent));
         } else if (table.threat || threatNew) {
             extension += 16;
         }
         if (node.flags & kPlyPassedPawn)
-            extension += PassedPawnExtension(nodeType == Pv, (node.flags & kPlyPassedPawnNear) != 0, hashOrResearch,
-                                             node.move);
+            extension += PassedPawnExtension(nodeType == NodeType::Pv, (node.flags & kPlyPassedPawnNear) != 0,
+                                             hashOrResearch, node.move);
         const int moveKind = MoveKindOf(node.move);
         if (ply > 2 && node.move != kNullMove && (moveKind >= 4) && MoveTo(node.move) == MoveTo(parent.move) &&
             parent.move != kNullMove && (parent.capturedKind || IsPromotionKind(MoveKindOf(parent.move)))) {
-            if (nodeType == Pv) {
+            if (nodeType == NodeType::Pv) {
                 extension += 32;
             } else if (!(g_moveGain[stack - 1] < 0 && !(parent.flags & kPlyHashOrResearch))) {
                 if ((g_moveGain[stack] >= 0 || hashOrResearch) && staticScore < beta &&
@@ -318,7 +318,7 @@ int AlphaBetaSearch(int ply, int depth, int fraction, int alpha, int beta, int p
     }
 
     // 9. Hash cut-off at the extended depth, an equal stored depth now enough.
-    if (nodeType != Pv && table.bound && table.depth >= depth) {
+    if (nodeType != NodeType::Pv && table.bound && table.depth >= depth) {
         if (table.bound == kHashExact) return table.score;
         if (table.bound == kHashLower && table.score >= beta) return table.score;
         if (table.bound == kHashUpper && table.score <= alpha) return table.score;
@@ -330,7 +330,7 @@ int AlphaBetaSearch(int ply, int depth, int fraction, int alpha, int beta, int p
         b.hangingTotal[side] + (HasPawnsNearPromotion(opponent) ? PawnPromotionThreat(side, depth, 0) : 0);
     const bool nullAllowed = !MateThreatAgainst(node.flags, side) && !inCheck && staticScore - margin >= beta &&
         !table.threat && !(pathFlags & kPathVerification) && NullMoveTried(g_engine.searchFlags) &&
-        node.move != kNullMove && PiecesBesidesPawns(side) > 0 && nodeType != Pv &&
+        node.move != kNullMove && PiecesBesidesPawns(side) > 0 && nodeType != NodeType::Pv &&
         !((table.bound & kHashUpper) && table.score < beta && table.depth >= depth - 4);
     if (nullAllowed) {
         const int reduction =
@@ -344,9 +344,9 @@ int AlphaBetaSearch(int ply, int depth, int fraction, int alpha, int beta, int p
         MakeNullMove();
         g_assessment.pendingExtension = 0;
         g_moveGain[stack + 1] = 0;
-        int score = depth > reduction + 1
-            ? -AlphaBetaSearch(ply + 1, depth - reduction - 1, fraction, -beta, 1 - beta, childFlags, -nodeType)
-            : -QuiescenceSearch(ply + 1, 0, -beta, 1 - beta, childFlags);
+        int score = depth > reduction + 1 ? -AlphaBetaSearch(ply + 1, depth - reduction - 1, fraction, -beta, 1 - beta,
+                                                             childFlags, ChildType(nodeType))
+                                          : -QuiescenceSearch(ply + 1, 0, -beta, 1 - beta, childFlags);
         UnmakeNullMove();
         if (s.stopCode) return 0;
         if (score < -kMateBound) keepBits |= kHashSingleReply;
@@ -389,7 +389,7 @@ int AlphaBetaSearch(int ply, int depth, int fraction, int alpha, int beta, int p
     int targetDepth = depth;
     bool iterating = false;
     bool lowWindowPass = false;
-    if (nodeType == Pv && !hashMove && depth >= 3 && IterativeDeepeningAllowed(g_engine.searchFlags)) {
+    if (nodeType == NodeType::Pv && !hashMove && depth >= 3 && IterativeDeepeningAllowed(g_engine.searchFlags)) {
         iterating = true;
         depth = 2 - (depth % 2);
     }
@@ -403,14 +403,14 @@ int AlphaBetaSearch(int ply, int depth, int fraction, int alpha, int beta, int p
 
     // 14. The move loop (one pass per iterative-deepening depth).
     const bool futilityNode = kUsesFutilityNodes &&
-        IsFutilityNode(g_engine.searchFlags, depth, nodeType != Pv, inCheck, staticScore, alpha);
+        IsFutilityNode(g_engine.searchFlags, depth, nodeType != NodeType::Pv, inCheck, staticScore, alpha);
     const int futilityScore = futilityNode ? staticScore + (kPieceValue[kPawn] << (depth - 1)) : 0;
     EngineMove bestMove = 0;
     int nonLosingReplies = count;
     for (;;) {
         if (iterating && g_iterativeDeepeningPassHook) g_iterativeDeepeningPassHook(ply, depth);
         int searched = 0;
-        int state = nodeType;
+        NodeType state = nodeType;
         best = std::max(best, kNoMoveSearched);
         if (iterating) best = kNoMoveSearched;
         bool cut = false;
@@ -449,7 +449,7 @@ int AlphaBetaSearch(int ply, int depth, int fraction, int alpha, int beta, int p
             if (move != loaded) PrefetchChildEntries(move, true);
             // The next move's entries load while this one is searched, unless
             // this is the first move of a node expected to cut off with it.
-            if (e < last && (nodeType != ExpectedCut || searched > 0)) {
+            if (e < last && (nodeType != NodeType::ExpectedCut || searched > 0)) {
                 nextBest = BestEntry(e + 1, last);
                 loaded = nextBest->move;
                 PrefetchChildEntries(loaded, true);
@@ -464,7 +464,7 @@ int AlphaBetaSearch(int ply, int depth, int fraction, int alpha, int beta, int p
             SearchPly& child = *b.currentPly;
             child.flags &= ~(kPlyHashOrResearch | kPlyReduced);
             const int childFlags = pathFlags & ~(kPathVerification | kPathSearchAll);
-            const int childType = -state;
+            const NodeType childType = ChildType(state);
             int score;
             ++searched;
             // 14.3 A repetition is a draw; 14.4 at the horizon the quiescence search.
@@ -488,7 +488,7 @@ int AlphaBetaSearch(int ply, int depth, int fraction, int alpha, int beta, int p
                 if (searched == 1) {
                     int childFraction = fraction;
                     if (inCheck && optimistic > alpha && pessimistic < beta && (table.threat || count == 1))
-                        childFraction += (e->score >= kHashMoveScore && nodeType == Pv && extendPv) ? 24 : 16;
+                        childFraction += (e->score >= kHashMoveScore && nodeType == NodeType::Pv && extendPv) ? 24 : 16;
                     score = -AlphaBetaSearch(ply + 1, newDepth, childFraction, -beta, -alpha, childFlags, childType);
                 } else {
                     // 14.6 From the fourth searched move on, a late move may be reduced; a
@@ -511,7 +511,7 @@ int AlphaBetaSearch(int ply, int depth, int fraction, int alpha, int beta, int p
                         NoteSearchEvent(SearchEvent::LateMoveReduction, ply, searched - 1);
                         child.flags |= kPlyReduced;
                         int r = newDepth;
-                        if (ReduceOnePlyMore(nodeType != Pv, e->score, child.flags,
+                        if (ReduceOnePlyMore(nodeType != NodeType::Pv, e->score, child.flags,
                                              g_moveGain[stack + 1] + g_assessment.threatBalance, ratio,
                                              s.pruningThreshold))
                             r = newDepth - 1;
@@ -526,13 +526,14 @@ int AlphaBetaSearch(int ply, int depth, int fraction, int alpha, int beta, int p
                             -AlphaBetaSearch(ply + 1, newDepth, fraction, -alpha - 1, -alpha, childFlags, childType);
                         if (!s.stopCode && score > alpha && score < beta) {
                             if (g_assessment.pendingExtension < 0) g_assessment.pendingExtension = 0;
-                            score = -AlphaBetaSearch(ply + 1, newDepth, fraction, -beta, -score, childFlags, Pv);
+                            score =
+                                -AlphaBetaSearch(ply + 1, newDepth, fraction, -beta, -score, childFlags, NodeType::Pv);
                         }
                     }
                 }
             }
             // 14.7 Best score, alpha and line; a cut-off ends the loop.
-            if (state == Pv || state == ExpectedAll) state = ExpectedAll;
+            if (state == NodeType::Pv || state == NodeType::ExpectedAll) state = NodeType::ExpectedAll;
             if (inCheck && score < -kMateBound) --nonLosingReplies;
             if (score > best) {
                 best = score;

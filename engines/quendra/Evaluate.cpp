@@ -340,7 +340,7 @@ int Evaluate(int ply, int mode, int alpha, int beta)
         NoteEvalCacheWrite(s, cacheIndex);
         entry->key1 = b.hashKey[0];
         entry->key2 = b.hashKey[1];
-        entry->flags = static_cast<uint16_t>(node->flags & 0xfff);
+        entry->flags = static_cast<uint16_t>(node->flags & kPlyCachedEvaluationFlags);
         entry->scorePlus8192 = static_cast<int16_t>(score + 8192);
         entry->threatByte = node->threatValue;
         entry->mateThreat = node->threatMove;

@@ -171,12 +171,20 @@ MoveListEntry* AddPromotionMoves(int side, int from, int to, int noRookPromotion
 }
 
 namespace {
-// The captures of the side from `out` on: by victim slot upward, each
-// victim's attackers by slot downward, then en passant. With `ordering`
-// (kScored) every entry gets its ordering score as it is written; the
-// captures of one victim share its square's attack weights.
-template <bool kScored>
-MoveListEntry* WriteCaptures(int side, int noRookPromotion, MoveListEntry* out, const QuietOrdering* ordering)
+// An enemy piece the side attacks: its square, both sides' attack entries
+// there, whether an enemy piece defends it, and the side's attackers that may
+// take it (the king only an undefended piece).
+struct CaptureVictim {
+    int sq;
+    const AttackEntry& own;
+    const AttackEntry& opp;
+    bool defended;
+    unsigned attackers;
+};
+
+// Calls visit(victim) for the side's victims by slot upward.
+template <class Visit>
+inline void ForEachVictim(int side, Visit&& visit)
 {
     const EngineBoard& b = g_board;
     const int enemy = Enemy(side);
@@ -185,14 +193,26 @@ MoveListEntry* WriteCaptures(int side, int noRookPromotion, MoveListEntry* out, 
     FOR_EACH_SLOT_UP(v, AttackedVictims(side))
     {
         const int sq = b.pieceList[enemy][v];
-        const AttackEntry& ownAtVictim = own.entry[sq];
-        const AttackEntry& oppAtVictim = opp.entry[sq];
-        const bool defended = oppAtVictim.attackSignature != 0;
-        unsigned attackers = ownAtVictim.attackerSlots;
+        const bool defended = opp.entry[sq].attackSignature != 0;
+        unsigned attackers = own.entry[sq].attackerSlots;
         if (defended) attackers &= ~1u;
+        visit(CaptureVictim{sq, own.entry[sq], opp.entry[sq], defended, attackers});
+    }
+}
+
+// The captures of the side from `out` on: by victim slot upward, each
+// victim's attackers by slot downward, then en passant. With `ordering`
+// (kScored) every entry gets its ordering score as it is written; the
+// captures of one victim share its square's attack weights.
+template <bool kScored>
+MoveListEntry* WriteCaptures(int side, int noRookPromotion, MoveListEntry* out, const QuietOrdering* ordering)
+{
+    const EngineBoard& b = g_board;
+    ForEachVictim(side, [&](const CaptureVictim& victim) {
+        const int sq = victim.sq;
         const int score = kPieceValue[b.pieceKind[sq]] + LastTargetBonus(sq);
         const bool lastRank = RankOf(sq) == 0 || RankOf(sq) == 7;
-        FOR_EACH_SLOT_DOWN(a, attackers)
+        FOR_EACH_SLOT_DOWN(a, victim.attackers)
         {
             const int from = b.pieceList[side][a];
             const int kind = b.pieceKind[from];
@@ -207,16 +227,15 @@ MoveListEntry* WriteCaptures(int side, int noRookPromotion, MoveListEntry* out, 
                     // A capture never moves a pawn straight: the mover's
                     // weight leaves its side's attackers.
                     const exchange_loss_detail::ExchangeWeights weights{
-                        static_cast<unsigned>(ownAtVictim.attackSignature + ownAtVictim.xrayWeight) -
-                            kAttackWeight[kind],
-                        static_cast<unsigned>(oppAtVictim.attackSignature + oppAtVictim.xrayWeight)};
+                        static_cast<unsigned>(victim.own.attackSignature + victim.own.xrayWeight) - kAttackWeight[kind],
+                        static_cast<unsigned>(victim.opp.attackSignature + victim.opp.xrayWeight)};
                     scored = QuietOrdering::TacticalScore(
-                        score - (defended ? exchange_loss_detail::LossOfExchange(weights, kind) : 0));
+                        score - (victim.defended ? exchange_loss_detail::LossOfExchange(weights, kind) : 0));
                 }
                 out = Emit(out, from, sq, kMoveCapture, scored);
             }
         }
-    }
+    });
     MoveListEntry* const enPassant = out;
     out = EmitEnPassant(side, out);
     if constexpr (kScored) ordering->ScoreEntries(enPassant, out);
@@ -745,24 +764,16 @@ MoveListEntry* WriteTacticalList(int side, int flags, MoveListEntry* out)
     }
     scoreFrom(pushes, out);
 
-    const AttackMap& own = b.attackMap[side];
-    const AttackMap& opp = b.attackMap[enemy];
-    FOR_EACH_SLOT_UP(v, AttackedVictims(side))
-    {
-        const int sq = b.pieceList[enemy][v];
-        const AttackEntry& ownAtVictim = own.entry[sq];
-        const AttackEntry& oppAtVictim = opp.entry[sq];
-        const bool defended = oppAtVictim.attackSignature != 0;
-        unsigned attackers = ownAtVictim.attackerSlots;
-        if (defended) attackers &= ~1u;
+    ForEachVictim(side, [&](const CaptureVictim& victim) {
+        const int sq = victim.sq;
         const exchange_loss_detail::ExchangeWeights weights{
-            static_cast<unsigned>(ownAtVictim.attackSignature + ownAtVictim.xrayWeight),
-            static_cast<unsigned>(oppAtVictim.attackSignature + oppAtVictim.xrayWeight)};
+            static_cast<unsigned>(victim.own.attackSignature + victim.own.xrayWeight),
+            static_cast<unsigned>(victim.opp.attackSignature + victim.opp.xrayWeight)};
         const int victimKind = b.pieceKind[sq];
         int score = kPieceValue[victimKind] + LastTargetBonus(sq);
         if (victimKind == kPawn && RelativeRank(enemy, sq) == 6) score += 256;
         const bool lastRank = RankOf(sq) == 0 || RankOf(sq) == 7;
-        FOR_EACH_SLOT_DOWN(a, attackers)
+        FOR_EACH_SLOT_DOWN(a, victim.attackers)
         {
             const int from = b.pieceList[side][a];
             const int kind = b.pieceKind[from];
@@ -772,13 +783,13 @@ MoveListEntry* WriteTacticalList(int side, int flags, MoveListEntry* out)
             } else {
                 // A capture never moves a pawn straight: the mover's weight
                 // leaves its side's attackers.
-                const int loss = defended
+                const int loss = victim.defended
                     ? exchange_loss_detail::LossOfExchange({weights.own - kAttackWeight[kind], weights.enemy}, kind)
                     : 0;
                 scores.ScoreCapture(out++, kind, from, sq, score, loss);
             }
         }
-    }
+    });
     MoveListEntry* const rest = out;
     out = EmitEnPassant(side, out);
     if (flags & kTacticalQuietChecks) out = GenerateQuietChecks(side, b.pieceList[enemy][0], out);

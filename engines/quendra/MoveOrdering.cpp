@@ -143,7 +143,7 @@ bool PawnPathFree(int colour, int square)
 }
 } // namespace
 
-void AssessMoveForExtension(int mover, int destination, int alpha, int nodeType, bool hashOrResearch)
+void AssessMoveForExtension(int mover, int destination, int alpha, NodeType nodeType, bool hashOrResearch)
 {
     EngineBoard& b = g_board;
     const int opponent = Enemy(mover);
@@ -177,14 +177,14 @@ void AssessMoveForExtension(int mover, int destination, int alpha, int nodeType,
             skip = before + b.hangingTotal[opponent] - b.enPriseLoss[destination] -
                     HangingLossAttackedBy(destination, opponent) + b.lastMoveGain <=
                 alpha;
-        if (!(nodeType != 0 && !hashOrResearch && skip)) ply.flags |= kPlyGain;
+        if (!(nodeType != NodeType::Pv && !hashOrResearch && skip)) ply.flags |= kPlyGain;
     }
     if (b.pieceKind[destination] == kPawn) {
         const int steps = 7 - RelativeRank(mover, destination);
-        if (steps >= 1 && steps <= 4 && (!b.enPriseLoss[destination] || nodeType == 0 || hashOrResearch) &&
+        if (steps >= 1 && steps <= 4 && (!b.enPriseLoss[destination] || nodeType == NodeType::Pv || hashOrResearch) &&
             PawnPathFree(mover, destination)) {
-            ply.flags |= 0x4000;
-            if (steps <= 2) ply.flags |= 0x1000;
+            ply.flags |= kPlyPassedPawn;
+            if (steps <= 2) ply.flags |= kPlyPassedPawnNear;
         }
     }
 }

@@ -15,6 +15,7 @@
 #endif
 
 #include "engines/quendra/EngineBoard.h"
+#include "engines/quendra/NodeType.h"
 
 namespace quendra {
 
@@ -154,8 +155,8 @@ void UpdateAfterCutoff(int stackIndex, int depth, MoveListEntry* first, MoveList
 void UpdateAfterRootIteration(EngineMove best, int colour, int depth);
 
 // Called right after the move was made by `mover`; stackIndex is that of the
-// new position; nodeType 0 for a PV node; searchFlag: a hash move or re-search.
-void AssessMoveForExtension(int mover, int destination, int alpha, int nodeType, bool hashOrResearch);
+// new position; hashOrResearch: a hash move or re-search.
+void AssessMoveForExtension(int mover, int destination, int alpha, NodeType nodeType, bool hashOrResearch);
 
 int IsRepetition();
 // Earlier occurrences of the current position since the last irreversible move.

@@ -24,6 +24,10 @@ inline constexpr uint32_t kPlyFullEvaluation = 0x80;
 // stalemate, dead draw, drawn ending, known win and known loss. Any class ends
 // the node with the evaluation's score.
 inline constexpr uint32_t kPlyResultClass = 0xF00;
+// The flags the evaluation cache keeps with a position (the low twelve bits):
+// the mate threats and mating nets, the threat move, the full evaluation and
+// the result class.
+inline constexpr uint32_t kPlyCachedEvaluationFlags = 0xFFF;
 // The move into the ply advanced a passed pawn to within two steps of
 // promotion.
 inline constexpr uint32_t kPlyPassedPawnNear = 0x1000;

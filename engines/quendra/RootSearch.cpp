@@ -127,7 +127,7 @@ int SearchRoot(int depth, int alpha, int beta)
             // 2. Make the move and seed its previous line.
             MakeMove(entry->move);
             g_assessment.pendingExtension = 0;
-            AssessMoveForExtension(side, MoveTo(entry->move), alpha, 0, !first);
+            AssessMoveForExtension(side, MoveTo(entry->move), alpha, NodeType::Pv, !first);
             const int previous = entry->score;
             if (entry->line[2]) SeedPreviousLine(*entry, previous);
             if (g_assessment.pendingExtension < 0) g_assessment.pendingExtension = 0;
@@ -153,7 +153,7 @@ int SearchRoot(int depth, int alpha, int beta)
             bool widened = false;
             for (;;) {
                 const uint64_t nodesBefore = b.nodeCount;
-                const int type = (first || full) ? Pv : ExpectedCut;
+                const NodeType type = (first || full) ? NodeType::Pv : NodeType::ExpectedCut;
                 score = depth < 2 ? -QuiescenceSearch(2, 0, -hi, -lo, 0)
                                   : -AlphaBetaSearch(2, depth - 1, 0, -hi, -lo, 0, type);
                 entry->nodes = (s.searchState == 6 ? entry->nodes : 0) + (b.nodeCount - nodesBefore);

@@ -7,6 +7,7 @@
 
 #include "engines/quendra/EngineBoard.h"
 #include "engines/quendra/EvaluationState.h"
+#include "engines/quendra/NodeType.h"
 
 namespace quendra {
 
@@ -89,15 +90,7 @@ extern SearchState g_search;
 // callbacks and ends with one best move. Returns the stop code and result bits.
 int RunSearch(int mode);
 
-// The kinds of node of the alpha-beta search. A PV node is searched with the
-// full window; a node's children get the negated type of its current state,
-// which after its first move is ExpectedAll for a PV node (so its later moves
-// give ExpectedCut children) and stays as it is in null-window nodes (which
-// alternate with the ply).
-enum NodeType { ExpectedCut = -1, Pv = 0, ExpectedAll = 1 };
-
-// `nodeType` is a NodeType.
-int AlphaBetaSearch(int ply, int depth, int fraction, int alpha, int beta, int pathFlags, int nodeType);
+int AlphaBetaSearch(int ply, int depth, int fraction, int alpha, int beta, int pathFlags, NodeType nodeType);
 int QuiescenceSearch(int ply, int qdepth, int alpha, int beta, int pathFlags);
 int SearchRoot(int depth, int alpha, int beta);
 // With a running clock, a forced move (one root move, or every other one

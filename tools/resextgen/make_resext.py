@@ -38,8 +38,8 @@ TOOLBARS = {
           0, "ID_COPY_POSITION", "ID_PASTE_POSITION"],
     172: ["ID_MOVE_VARIATION_UP", "ID_MOVE_VARIATION_DOWN", 0, "ID_PROMOTE_LINE", 0, "ID_DELETE_LINE",
           "ID_DELETE_PREVIOUS_MOVES", "ID_DELETE_REMAINING_MOVES", 0, "ID_REMOVE_ANNOTATIONS"],
-    174: ["ID_CLOSE", 0, "ID_OPEN_DATABASE", 0, "ID_FILTER", "ID_FILTER_OFF", 0, "ID_SORT_BY_WHITE",
-          "ID_SORT_BY_EVENT", "ID_SORT_BY_PLACE", 0, "ID_DELETE_GAME"],
+    174: ["ID_CLOSE", 0, "ID_OPEN_DATABASE", 0, "ID_FILTER", "ID_FILTER_OFF", 0, "ID_QUICK_FILTER_WHITE",
+          "ID_QUICK_FILTER_BLACK", "ID_QUICK_FILTER_EVENT", 0, "ID_DELETE_GAME"],
     175: ["ID_CLOSE", 0, "ID_CLEAR_SEARCH_MASK"],
     204: ["ID_CHESS_MEDIA", 0, "ID_MEDIA_PLAY", "ID_MEDIA_PAUSE", "ID_MEDIA_STOP"],
     221: ["ID_CLOSE"],
@@ -91,9 +91,9 @@ MEANINGS = {
     "ID_DELETE_REMAINING_MOVES": ("cut", RED, "right"), # Delete Remaining Moves
     "ID_REMOVE_ANNOTATIONS": ("eraser", DARK, None), # Remove Annotations
     "ID_OPEN_DATABASE": ("folder", GOLD, None),   # open a database
-    "ID_SORT_BY_WHITE": ("text", DARK, "W"),      # sort by White
-    "ID_SORT_BY_EVENT": ("text", DARK, "E"),      # by Event
-    "ID_SORT_BY_PLACE": ("text", DARK, "P"),      # by Place
+    "ID_QUICK_FILTER_WHITE": ("text", DARK, "W"), # quick filter on the White player
+    "ID_QUICK_FILTER_BLACK": ("text", DARK, "E"), # on the Black player (the letter as it was drawn)
+    "ID_QUICK_FILTER_EVENT": ("text", DARK, "P"), # on the event (the letter as it was drawn)
     "ID_DELETE_GAME": ("trash", RED, None),       # Delete Game
     "ID_CLEAR_SEARCH_MASK": ("eraser", BLUE, None), # clear the search mask
     "ID_CHESS_MEDIA": ("play", BLUE, "media"),    # Chess Media

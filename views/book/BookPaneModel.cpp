@@ -184,7 +184,7 @@ bool CBookPaneModel::OnCmdMsg(unsigned id, int code, CCmdUI* ui, bool probe)
 
 void CBookPaneModel::BindCommands()
 {
-    OnCommand(kRowSelectedCommand, [this](unsigned) { UpdateResultBar(); });
+    OnCommand(ID_BOOK_ROW_SELECTED, [this](unsigned) { UpdateResultBar(); });
     OnCommand(ID_BOOK_STATISTICS, [this](unsigned) { SetStatisticsShown(!m_statisticsShown); });
     OnUpdate(ID_BOOK_STATISTICS, [this](CCmdUI& ui) {
         const CBookSource* current = Current();

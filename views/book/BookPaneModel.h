@@ -15,6 +15,7 @@
 #include "core/chess/GameListeners.h"
 #include "databases/books/BookNotifier.h"
 #include "platform/CmdTarget.h"
+#include "platform/CommandTable.h"
 #include "views/EngineNotifier.h"
 #include "views/book/BookListModel.h"
 
@@ -46,9 +47,6 @@ class CBookPaneModel : public CCmdTarget,
                        public IBookNotifierListener,
                        public IEngineOutputListener {
 public:
-    // Posted by the list's window when a row becomes selected.
-    static constexpr unsigned kRowSelectedCommand = 149;
-
     CBookPaneModel();
     ~CBookPaneModel() override;
     CBookPaneModel(const CBookPaneModel&) = delete;

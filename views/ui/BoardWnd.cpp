@@ -3,6 +3,7 @@
 #include "platform/ui/CmdRoutingWx.h"
 #include "views/GameNotifier.h"
 #include "views/board/ui/BoardRender.h"
+#include "core/util/SettingKeys.h"
 
 #include <wx/dcclient.h>
 #include <wx/settings.h>
@@ -26,10 +27,6 @@ namespace {
 static_assert(sizeof(ChessMove) == 3, "the renderer reads arrows as three bytes each");
 
 const wchar_t* const kSideToShowKey = L"Zeziv:SideToShow";
-const wchar_t* const kThreatFieldsKey = L"Zeziv:ThreatFields";
-const wchar_t* const kShowArrowKey = L"Zeziv:ShowArrow";
-const wchar_t* const kShowLegalMovesKey = L"Zeziv:ShowLegalMoves";
-const wchar_t* const kSingleClickKey = L"Zeziv:SingleClickInput";
 const wchar_t* const kAlwaysQueenKey = L"Zeziv:AlwaysQueen";
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "platform/ScreenMetrics.h"
 #include "platform/ui/CommandIds.h"
+#include "core/util/SettingKeys.h"
 
 namespace talvorn {
 
@@ -61,14 +62,14 @@ void CDBSBookWin::FollowGame(CGameNotifier* game, CBoardMoveSink* moveSink) { m_
 void CDBSBookWin::LoadSettings(const CSettingsStore& store)
 {
     m_list->LoadColumns(store);
-    m_model.SetStatisticsShown(store.GetInt(kBookShowStatisticsKey, 0) != 0);
+    m_model.SetStatisticsShown(store.GetInt(kBookStatisticsKey, 0) != 0);
 }
 
 void CDBSBookWin::SaveSettings(CSettingsStore& store) const
 {
     m_list->SaveState(store);
-    store.SetInt(kBookShowStatisticsKey, m_model.IsStatisticsShown() ? 1 : 0);
-    store.SetInt(kBookIsOnlineKey, m_model.IsOnlineCurrent() ? 1 : 0);
+    store.SetInt(kBookStatisticsKey, m_model.IsStatisticsShown() ? 1 : 0);
+    store.SetInt(kOnlineBookKey, m_model.IsOnlineCurrent() ? 1 : 0);
 }
 
 void CDBSBookWin::ShowListMode(bool statistics) { m_list->SetStatisticsView(statistics); }

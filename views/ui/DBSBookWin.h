@@ -12,14 +12,12 @@
 #include "views/ui/BookListCtrl.h"
 #include "views/ui/GraphBar.h"
 #include "widgets/ui/PaneWindow.h"
+#include "core/util/SettingKeys.h"
 
 namespace talvorn {
 
 inline constexpr int kBookPaneId = 144;
 inline constexpr int kBookResultBarId = 148;
-
-inline constexpr const wchar_t* kBookShowStatisticsKey = L"BookWin:ShowStatistics";
-inline constexpr const wchar_t* kBookIsOnlineKey = L"BookWin:IsOnlineBook";
 
 class CDBSBookWin : public CPaneWindow, private IBookPaneView {
 public:

@@ -22,7 +22,7 @@ CControlBindings BoldOkCancelBindings()
         return button;
     };
     bindings.Bind(IDOK, makeBold);
-    bindings.Bind(IDCANCEL, makeBold);
+    bindings.Bind(ID_CLOSE, makeBold);
     return bindings;
 }
 

@@ -14,7 +14,7 @@ CHeaderDialog::CHeaderDialog(wxWindow* parent, uint32_t templateId, const wchar_
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
       m_chain(chain), m_templateId(templateId), m_helpTopic(helpTopic != nullptr ? helpTopic : L"")
 {
-    OnCommand(IDCANCEL, [this](unsigned) { OnCancel(); });
+    OnCommand(ID_CLOSE, [this](unsigned) { OnCancel(); });
     Bind(wxEVT_TOOL, &CHeaderDialog::OnToolCommand, this);
     Bind(wxEVT_MENU, &CHeaderDialog::OnToolCommand, this);
     Bind(wxEVT_BUTTON, &CHeaderDialog::OnButton, this);
@@ -141,7 +141,7 @@ void CHeaderDialog::OnButton(wxCommandEvent& event)
         if (Validate() && TransferDataFromWindow()) EndModal(wxID_OK);
         return;
     }
-    if (event.GetId() == IDCANCEL) {
+    if (event.GetId() == ID_CLOSE) {
         OnCancel();
         return;
     }
@@ -153,7 +153,7 @@ void CHeaderDialog::OnButton(wxCommandEvent& event)
 void CHeaderDialog::OnCharHook(wxKeyEvent& event)
 {
     if (event.GetKeyCode() == WXK_ESCAPE) {
-        ExecuteCommand(IDCANCEL);
+        ExecuteCommand(ID_CLOSE);
         return;
     }
     event.Skip();

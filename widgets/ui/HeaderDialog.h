@@ -14,6 +14,7 @@
 #include "widgets/ui/DialogSizeKeeper.h"
 #include "widgets/ui/HeaderWindowParts.h"
 #include "platform/CmdTarget.h"
+#include "platform/CommandTable.h"
 #include "platform/Resource.h"
 #include "platform/ui/DialogTemplateWx.h"
 
@@ -25,7 +26,6 @@
 namespace talvorn {
 
 inline constexpr int IDOK = 1;
-inline constexpr int IDCANCEL = 2;
 
 class CHeaderDialog : public wxDialog, public CCmdTarget {
 public:

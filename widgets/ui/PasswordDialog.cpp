@@ -26,7 +26,7 @@ CPasswordDialog::CPasswordDialog(wxWindow* parent, const CResourceChain& chain)
         },
         IDOK);
     Bind(
-        wxEVT_BUTTON, [this](wxCommandEvent&) { EndDialog(wxID_CANCEL); }, IDCANCEL);
+        wxEVT_BUTTON, [this](wxCommandEvent&) { EndDialog(wxID_CANCEL); }, ID_CLOSE);
 }
 
 void CPasswordDialog::MakeControls(const CResourceChain& chain)
@@ -42,7 +42,7 @@ void CPasswordDialog::MakeControls(const CResourceChain& chain)
         m_edit = new wxTextCtrl(this, kEditId, wxString(), wxPoint(90, 8), wxSize(140, -1), wxTE_PASSWORD);
         auto* ok = new wxButton(this, IDOK, "OK", wxPoint(8, 44), wxSize(110, -1));
         ok->SetDefault();
-        new wxButton(this, IDCANCEL, "Cancel", wxPoint(120, 44), wxSize(110, -1));
+        new wxButton(this, ID_CLOSE, "Cancel", wxPoint(120, 44), wxSize(110, -1));
         SetClientSize(240, 84);
     }
     if (CreateDerivedFont(m_largeFont, this, FontMakeLarger)) m_edit->SetFont(m_largeFont);

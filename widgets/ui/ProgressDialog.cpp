@@ -28,7 +28,7 @@ CProgressDialog::CProgressDialog(bool cancellable, wxWindow* parent, const std::
     MakeControls(chain);
     SetEscapeId(wxID_NONE);
     Bind(
-        wxEVT_BUTTON, [this](wxCommandEvent&) { Cancel(); }, IDCANCEL);
+        wxEVT_BUTTON, [this](wxCommandEvent&) { Cancel(); }, ID_CLOSE);
     Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
         if (event.GetKeyCode() == WXK_ESCAPE)
             Cancel();
@@ -65,7 +65,7 @@ void CProgressDialog::MakeControls(const CResourceChain& chain)
         m_gauge = new wxGauge(this, kGaugeId, 100, wxPoint(8, 8), wxSize(220, 18));
         int height = 34;
         if (m_cancellable) {
-            new wxButton(this, IDCANCEL, "Cancel", wxPoint(80, 32), wxSize(80, -1));
+            new wxButton(this, ID_CLOSE, "Cancel", wxPoint(80, 32), wxSize(80, -1));
             height = 70;
         }
         SetClientSize(236, height);
@@ -85,7 +85,7 @@ int CProgressDialog::RunModal(const CProgressJob::Work& work)
     // The modal loop ends when the job has ended; should it have been left
     // otherwise, the job is stopped before it is waited for.
     if (!m_job.HasEnded()) m_job.Cancel();
-    return m_job.Join() == CProgressJob::Outcome::Finished ? IDOK : IDCANCEL;
+    return m_job.Join() == CProgressJob::Outcome::Finished ? IDOK : ID_CLOSE;
 }
 
 void CProgressDialog::OnJobChanged()

@@ -29,7 +29,7 @@ public:
     ~CProgressDialog() override;
 
     // Runs the job on a worker thread while the dialog shows its progress,
-    // and returns once the job has ended: IDOK when it finished, IDCANCEL
+    // and returns once the job has ended: IDOK when it finished, ID_CLOSE
     // after Cancel or when it returned without finishing; an exception the
     // job threw (also after Finish or Cancel) is thrown again here. Once per
     // dialog.

@@ -1,5 +1,6 @@
 #include "widgets/ui/SmallDialog.h"
 
+#include "platform/CommandTable.h"
 #include "platform/ScreenMetrics.h"
 #include "platform/ui/DcDraw.h"
 #include "widgets/ui/HelpTopicEvent.h"
@@ -22,13 +23,12 @@ void CSmallDialog::OnCharHook(wxKeyEvent& event)
     // wx's gets wx's own handling, one kept with the template's id gets a
     // click, and a dialog without one ends with wxID_CANCEL, which withdraws
     // what it asks about.
-    constexpr int kTemplateCancelId = 2;
     if (event.GetKeyCode() != WXK_ESCAPE || FindWindow(wxID_CANCEL) != nullptr) {
         event.Skip();
         return;
     }
-    if (wxWindow* cancel = FindWindow(kTemplateCancelId)) {
-        wxCommandEvent click(wxEVT_BUTTON, kTemplateCancelId);
+    if (wxWindow* cancel = FindWindow(ID_CLOSE)) {
+        wxCommandEvent click(wxEVT_BUTTON, ID_CLOSE);
         click.SetEventObject(cancel);
         cancel->GetEventHandler()->ProcessEvent(click);
         return;

@@ -557,7 +557,7 @@ TEST_F(ChessFrameTest, FileCommandsBackupTacticsModeAndTheGameEndAnnouncement)
             EXPECT_EQ(list.GetSelectedGameNumber(), 2) << "the frame's game is selected";
             // Deleting a game before it renumbers the frame's game.
             list.SelectGameNumber(1);
-            EXPECT_TRUE(dialog.ExecuteCommand(kDeleteListedGameCommand));
+            EXPECT_TRUE(dialog.ExecuteCommand(ID_DELETE_GAME));
             EXPECT_EQ(dialog.GetList()->GetItemCount(), 2);
             EXPECT_EQ(m_frame->Database().GetGameNumber(), 1);
             list.SelectGameNumber(0);

@@ -683,8 +683,8 @@ public:
 
 bool ClearEnabled(CDBFilterSheet& sheet)
 {
-    CCmdUIProbe probe(kClearFilterCommand);
-    sheet.OnCmdMsg(kClearFilterCommand, CN_UPDATE_COMMAND_UI, &probe);
+    CCmdUIProbe probe(ID_CLEAR_SEARCH_MASK);
+    sheet.OnCmdMsg(ID_CLEAR_SEARCH_MASK, CN_UPDATE_COMMAND_UI, &probe);
     return probe.m_enabled;
 }
 
@@ -778,7 +778,7 @@ TEST_F(DialogsUiTest, DBFilterSheetEditsTheMaskOnItsPagesAndFetchesNamesOnTheFir
         EXPECT_EQ(TextAt(extended, kFilterRatingTo), "");
         EXPECT_TRUE(sheet.SetActivePage(0));
         EXPECT_TRUE(ClearEnabled(sheet)) << "the rating maximum is no criterion here, the medals are";
-        EXPECT_TRUE(sheet.ExecuteCommand(kClearFilterCommand));
+        EXPECT_TRUE(sheet.ExecuteCommand(ID_CLEAR_SEARCH_MASK));
         EXPECT_EQ(sheet.MedalsPage().GetMedals(), 0u);
         EXPECT_FALSE(ClearEnabled(sheet));
         EXPECT_TRUE(sheet.ApplyPages());
@@ -829,12 +829,12 @@ TEST_F(DialogsUiTest, MoveSelectionDialogTicksRowsAndWaitsForAMoveBeforeOk)
         }
         EXPECT_EQ(list->Form().GetSelected().size(), 2u);
         EXPECT_TRUE(selection.GetOkButton()->IsEnabled());
-        EXPECT_TRUE(selection.ExecuteCommand(kInvertMoveSelection));
+        EXPECT_TRUE(selection.ExecuteCommand(ID_INVERT_SELECTION));
         EXPECT_FALSE(list->IsItemChecked(4));
         EXPECT_TRUE(list->IsItemChecked(5));
-        EXPECT_TRUE(selection.ExecuteCommand(kSelectAllMoves));
-        CCmdUIProbe all(kSelectAllMoves);
-        selection.OnCmdMsg(kSelectAllMoves, CN_UPDATE_COMMAND_UI, &all);
+        EXPECT_TRUE(selection.ExecuteCommand(ID_SELECT_ALL_ITEMS));
+        CCmdUIProbe all(ID_SELECT_ALL_ITEMS);
+        selection.OnCmdMsg(ID_SELECT_ALL_ITEMS, CN_UPDATE_COMMAND_UI, &all);
         EXPECT_FALSE(all.m_enabled);
         list->SelectItem(0);
         list->HandleKey(WXK_SPACE);
@@ -886,24 +886,24 @@ TEST_F(DialogsUiTest, DBDialogFiltersAPgnDatabaseAndHandsBackWhatItEndsWith)
         list.Model().SelectGameNumber(2);
         EXPECT_EQ(list.GetSelection(), 2);
         // The list's commands come first: a read-only PGN file keeps its games.
-        EXPECT_TRUE(enabled(dialog, kOpenListedGameCommand).m_enabled);
-        EXPECT_FALSE(enabled(dialog, kDeleteListedGameCommand).m_enabled);
-        EXPECT_FALSE(enabled(dialog, kRemoveDeletedGamesCommand).m_enabled);
-        EXPECT_FALSE(enabled(dialog, kQuickFilterWhite).m_enabled) << "the selected game's White is empty";
-        EXPECT_TRUE(enabled(dialog, kQuickFilterBlack).m_enabled);
+        EXPECT_TRUE(enabled(dialog, ID_OPEN_LISTED_GAME).m_enabled);
+        EXPECT_FALSE(enabled(dialog, ID_DELETE_GAME).m_enabled);
+        EXPECT_FALSE(enabled(dialog, ID_REMOVE_DELETED_GAMES).m_enabled);
+        EXPECT_FALSE(enabled(dialog, ID_QUICK_FILTER_WHITE).m_enabled) << "the selected game's White is empty";
+        EXPECT_TRUE(enabled(dialog, ID_QUICK_FILTER_BLACK).m_enabled);
 
-        dialog.ExecuteCommand(kFilterCommand); // the sheet
+        dialog.ExecuteCommand(ID_FILTER); // the sheet
         EXPECT_EQ(list.GetItemCount(), 1) << "Tal as White";
-        EXPECT_EQ(enabled(dialog, kFilterCommand).m_check, 1) << "pressed while in force";
-        dialog.ExecuteCommand(kFilterCommand); // switched off, no sheet
+        EXPECT_EQ(enabled(dialog, ID_FILTER).m_check, 1) << "pressed while in force";
+        dialog.ExecuteCommand(ID_FILTER); // switched off, no sheet
         EXPECT_EQ(list.GetItemCount(), 3);
-        EXPECT_EQ(enabled(dialog, kFilterCommand).m_check, 0);
+        EXPECT_EQ(enabled(dialog, ID_FILTER).m_check, 0);
 
-        dialog.ExecuteCommand(kOpenDatabaseCommand); // a file no format reads
+        dialog.ExecuteCommand(ID_OPEN_DATABASE); // a file no format reads
         EXPECT_EQ(errors.size(), 1u);
         EXPECT_NE(errors.empty() ? std::wstring::npos : errors[0].find(L"games.txt"), std::wstring::npos);
         EXPECT_EQ(list.GetItemCount(), 3);
-        dialog.ExecuteCommand(kOpenDatabaseCommand); // a second database
+        dialog.ExecuteCommand(ID_OPEN_DATABASE); // a second database
         EXPECT_EQ(list.GetItemCount(), 3);
         EXPECT_NE(dialog.State().GetPath().find(L"copy.pgn"), std::wstring::npos);
         list.SetColumnWidthByUser(1, 77);
@@ -1202,7 +1202,7 @@ TEST_F(DialogsUiTest, RightClicksOnTheGamesListOpenTheHeaderMenuOnTitlesAndTheRo
     EXPECT_NE(shown[1].first, &list->GetHeader());
     EXPECT_EQ(list->GetSelection(), 3);
     const auto opens = std::find_if(shown[1].second.begin(), shown[1].second.end(),
-                                    [](const CMenuItemData& item) { return item.m_id == kOpenListedGameCommand; });
+                                    [](const CMenuItemData& item) { return item.m_id == ID_OPEN_LISTED_GAME; });
     EXPECT_NE(opens, shown[1].second.end()) << "the row menu 227";
     SetContextMenuObserver({});
 }
@@ -1392,8 +1392,8 @@ TEST_F(DialogsUiTest, TrainingStatisticsShowTheFileAndDeleteIt)
     const CDateRecord today{2026, 12, 16};
     AppendTrainingStat(path, 5, 10, 7, 0, &today);
     const auto deleteEnabled = [](CTrainingStatisticsDialog& dialog) {
-        CCmdUIProbe probe(kDeleteStatisticsCommand);
-        dialog.OnCmdMsg(kDeleteStatisticsCommand, CN_UPDATE_COMMAND_UI, &probe);
+        CCmdUIProbe probe(ID_DELETE_STATISTICS);
+        dialog.OnCmdMsg(ID_DELETE_STATISTICS, CN_UPDATE_COMMAND_UI, &probe);
         return probe.m_enabled;
     };
     const auto label = [](wxWindow& dialog, int id) {
@@ -1411,7 +1411,7 @@ TEST_F(DialogsUiTest, TrainingStatisticsShowTheFileAndDeleteIt)
         EXPECT_EQ(dialog.GetTotalBar()->Segments().size(), 3u);
         EXPECT_EQ(dialog.GetRecentBar()->Segments()[1].m_value, 3);
         EXPECT_TRUE(deleteEnabled(dialog));
-        EXPECT_TRUE(dialog.ExecuteCommand(kDeleteStatisticsCommand));
+        EXPECT_TRUE(dialog.ExecuteCommand(ID_DELETE_STATISTICS));
         EXPECT_EQ(label(dialog, kTrainingTotalText), "Total Statistics: 0 Problems solved\nPoints: 0/0 (0%)");
         EXPECT_FALSE(deleteEnabled(dialog));
         return static_cast<int>(wxID_CANCEL);

@@ -148,7 +148,7 @@ TEST_F(SearchTest, MateScoresCountPliesFromTheRoot)
     BeginSearchState();
     MakeMove(Move("a5b3"));
     MakeMove(Move("a1a8"));
-    EXPECT_EQ(AlphaBetaSearch(3, 2, 0, -8192, 8192, 0, 0), 3 - 8193);
+    EXPECT_EQ(AlphaBetaSearch(3, 2, 0, -8192, 8192, 0, NodeType::Pv), 3 - 8193);
     UnmakeMove();
     UnmakeMove();
 }
@@ -170,7 +170,7 @@ TEST_F(SearchTest, FiftyMoveDrawIsNotSearched)
     ASSERT_EQ(g_board.plyCount - g_board.reversiblePlyStart, 100);
     BeginSearchState();
     const uint64_t nodes = g_board.nodeCount;
-    EXPECT_EQ(AlphaBetaSearch(1, 6, 0, -8192, 8192, 0, 0), DrawScore());
+    EXPECT_EQ(AlphaBetaSearch(1, 6, 0, -8192, 8192, 0, NodeType::Pv), DrawScore());
     EXPECT_EQ(g_board.nodeCount, nodes);
 }
 
@@ -207,7 +207,7 @@ TEST_F(SearchTest, InternalIterativeDeepeningDepths)
         BeginSearchState();
         ClearHashTables(1);
         g_passes.clear();
-        AlphaBetaSearch(1, depth, 0, -8192, 8192, 0, 0);
+        AlphaBetaSearch(1, depth, 0, -8192, 8192, 0, NodeType::Pv);
         EXPECT_EQ(g_passes, depth == 7 ? (std::vector<int>{1, 3, 5, 7}) : (std::vector<int>{2, 4, 6}));
     }
     g_iterativeDeepeningPassHook = nullptr;
@@ -397,21 +397,22 @@ protected:
 TEST_F(SearchEventTest, NullMoveConditionsAndVerification)
 {
     // White is far ahead in each position; the window lies well below its score.
+    using enum NodeType;
     struct Case {
         const char* fen;
         int depth;
-        int nodeType;
+        NodeType nodeType;
         bool afterNullMove;
         bool nullMove;
         bool verified;
     } cases[] = {
-        {"6k1/5pp1/7p/8/8/8/5PPP/RR4K1 w - - 0 1", 7, 1, false, true, false},    // two pieces: accepted at once
-        {"6k1/5pp1/7p/8/8/8/5PPP/R5K1 w - - 0 1", 7, 1, false, true, true},      // one piece: verified at 7
-        {"6k1/5pp1/7p/8/8/8/5PPP/R5K1 w - - 0 1", 6, -1, false, true, false},    // ... but not below 7
-        {"6k1/5pp1/7p/8/8/8/5PPP/RR4K1 w - - 0 1", 7, 0, false, false, false},   // PV node
-        {"6k1/5pp1/7p/8/8/8/5PPP/RR1r2K1 w - - 0 1", 5, 1, false, false, false}, // in check
-        {"6k1/5ppp/8/8/8/8/PPPPPPPP/6K1 w - - 0 1", 5, 1, false, false, false},  // king and pawns only
-        {"r5k1/5pp1/7p/8/8/8/5PPP/RRR3K1 b - - 0 1", 5, 1, true, false, false},  // after a null move
+        {"6k1/5pp1/7p/8/8/8/5PPP/RR4K1 w - - 0 1", 7, ExpectedAll, false, true, false}, // two pieces: accepted at once
+        {"6k1/5pp1/7p/8/8/8/5PPP/R5K1 w - - 0 1", 7, ExpectedAll, false, true, true},   // one piece: verified at 7
+        {"6k1/5pp1/7p/8/8/8/5PPP/R5K1 w - - 0 1", 6, ExpectedCut, false, true, false},  // ... but not below 7
+        {"6k1/5pp1/7p/8/8/8/5PPP/RR4K1 w - - 0 1", 7, Pv, false, false, false},         // PV node
+        {"6k1/5pp1/7p/8/8/8/5PPP/RR1r2K1 w - - 0 1", 5, ExpectedAll, false, false, false}, // in check
+        {"6k1/5ppp/8/8/8/8/PPPPPPPP/6K1 w - - 0 1", 5, ExpectedAll, false, false, false},  // king and pawns only
+        {"r5k1/5pp1/7p/8/8/8/5PPP/RRR3K1 b - - 0 1", 5, ExpectedAll, true, false, false},  // after a null move
     };
     for (const Case& c : cases) {
         Position(c.fen);
@@ -423,7 +424,8 @@ TEST_F(SearchEventTest, NullMoveConditionsAndVerification)
             ply = 2;
         }
         g_events.clear();
-        AlphaBetaSearch(ply, c.depth, 0, c.nodeType ? -1001 : -8192, c.nodeType ? -1000 : 8192, 0, c.nodeType);
+        const bool nullWindow = c.nodeType != NodeType::Pv;
+        AlphaBetaSearch(ply, c.depth, 0, nullWindow ? -1001 : -8192, nullWindow ? -1000 : 8192, 0, c.nodeType);
         if (c.afterNullMove) UnmakeNullMove();
         EXPECT_EQ(!EventValues(SearchEvent::NullMove, ply).empty(), c.nullMove) << c.fen << " depth " << c.depth;
         EXPECT_EQ(!EventValues(SearchEvent::NullMoveVerification, ply).empty(), c.verified) << c.fen;

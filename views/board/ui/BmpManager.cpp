@@ -5,6 +5,7 @@
 #include "platform/ui/ResourcesWx.h"
 #include "resources/textures/TextureCatalogue.h"
 #include "views/board/ui/BoardRender.h"
+#include "core/util/SettingKeys.h"
 
 #include <wx/dcmemory.h>
 
@@ -160,19 +161,18 @@ std::wstring CBmpManager::GetBoardName(int index) const
 
 void CBmpManager::LoadSettings(const CSettingsStore& settings)
 {
-    m_board = settings.GetInt(L"BmpManager:DefaultBoard", m_board);
-    m_pieceSet = settings.GetInt(L"BmpManager:DefaultPieces", m_pieceSet);
-    m_darkColour = static_cast<COLORREF>(settings.GetInt(L"BmpManager:ColorDark", static_cast<int32_t>(m_darkColour)));
-    m_lightColour =
-        static_cast<COLORREF>(settings.GetInt(L"BmpManager:ColorLight", static_cast<int32_t>(m_lightColour)));
+    m_board = settings.GetInt(kDefaultBoardKey, m_board);
+    m_pieceSet = settings.GetInt(kDefaultPiecesKey, m_pieceSet);
+    m_darkColour = static_cast<COLORREF>(settings.GetInt(kDarkSquareColourKey, static_cast<int32_t>(m_darkColour)));
+    m_lightColour = static_cast<COLORREF>(settings.GetInt(kLightSquareColourKey, static_cast<int32_t>(m_lightColour)));
 }
 
 void CBmpManager::SaveSettings(CSettingsStore& settings) const
 {
-    settings.SetInt(L"BmpManager:DefaultBoard", m_board);
-    settings.SetInt(L"BmpManager:DefaultPieces", m_pieceSet);
-    settings.SetInt(L"BmpManager:ColorDark", static_cast<int32_t>(m_darkColour));
-    settings.SetInt(L"BmpManager:ColorLight", static_cast<int32_t>(m_lightColour));
+    settings.SetInt(kDefaultBoardKey, m_board);
+    settings.SetInt(kDefaultPiecesKey, m_pieceSet);
+    settings.SetInt(kDarkSquareColourKey, static_cast<int32_t>(m_darkColour));
+    settings.SetInt(kLightSquareColourKey, static_cast<int32_t>(m_lightColour));
 }
 
 } // namespace talvorn

@@ -137,7 +137,7 @@ TEST(HeaderDialog, CommandTwoAndEscCancel)
             key.SetEventObject(&dialog);
             dialog.GetEventHandler()->ProcessEvent(key);
         } else {
-            wxCommandEvent tool(wxEVT_TOOL, IDCANCEL);
+            wxCommandEvent tool(wxEVT_TOOL, ID_CLOSE);
             dialog.GetEventHandler()->ProcessEvent(tool);
         }
         EXPECT_FALSE(dialog.IsShown()) << useEsc;
@@ -210,7 +210,7 @@ TEST(PropertySheetEx, APageNeverShownNeitherLoadsNorSavesAndCancelEndsTheSheet)
     TALVORN_REQUIRE_GUI();
     TwoPageSheet s;
     s.sheet.Show();
-    s.one->ExecuteCommand(IDCANCEL);
+    s.one->ExecuteCommand(ID_CLOSE);
     EXPECT_FALSE(s.sheet.IsShown());
     EXPECT_EQ(s.sheet.GetReturnCode(), wxID_CANCEL);
     EXPECT_EQ(s.two->loads + s.two->saves + s.two->inits, 0);

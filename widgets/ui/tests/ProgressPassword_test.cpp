@@ -59,7 +59,7 @@ TEST(ProgressDialog, OutcomesOfTheJob)
              s.SetRange(3);
              s.SetPos(1);
          },
-         IDCANCEL},
+         ID_CLOSE},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -96,8 +96,8 @@ TEST(ProgressDialog, CancelStopsTheJobAndTheBarStaysStill)
                       }
                       EXPECT_EQ(dialog.GetGauge()->GetRange(), 100);
                       // Cancel twice, the second by the Esc key's path.
-                      wxCommandEvent click(wxEVT_BUTTON, IDCANCEL);
-                      dialog.FindWindow(IDCANCEL)->GetEventHandler()->ProcessEvent(click);
+                      wxCommandEvent click(wxEVT_BUTTON, ID_CLOSE);
+                      dialog.FindWindow(ID_CLOSE)->GetEventHandler()->ProcessEvent(click);
                       dialog.Cancel();
                       pressed = true;
                       PumpUntil([&] { return dialog.GetJob().HasEnded(); });
@@ -124,7 +124,7 @@ TEST(ProgressDialog, LargeRangesAreScaledAndNoTitleMeansNoCaption)
     TALVORN_REQUIRE_GUI();
     CProgressDialog dialog(false, nullptr, {}, Chain());
     EXPECT_FALSE(dialog.HasFlag(wxCAPTION));
-    EXPECT_EQ(dialog.FindWindow(IDCANCEL), nullptr);
+    EXPECT_EQ(dialog.FindWindow(ID_CLOSE), nullptr);
     const int64_t huge = int64_t{1} << 40;
     int seen = -1;
     CScriptedDialogs script;
