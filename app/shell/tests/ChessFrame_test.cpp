@@ -170,7 +170,7 @@ TEST_F(ChessFrameTest, EveryKeyTheFrameReadsItWritesBack)
 
 TEST_F(ChessFrameTest, AnUnreachableBookServerIsSaidAfterTheAnswerIsHandled)
 {
-    CDBSBookWin* pane = m_frame->GetBookPane();
+    CDBSBookWin* pane = m_frame->PaneAs<CDBSBookWin>(Pane::Book);
     ASSERT_NE(pane, nullptr);
     talvorn::testing::CScriptedDialogs dialogs;
     dialogs.Expect("the server's failure", wxID_OK);
@@ -424,7 +424,7 @@ TEST_F(ChessFrameTest, AnEditedGameIsAskedForBeforeACommandReplacesIt)
         m_frame->Commands().ExecuteCommand(command);
     };
     // A lesson's command as the media pane writes it into the frame's game.
-    CMediaWnd* media = m_frame->GetMediaWindow();
+    CMediaWnd* media = m_frame->PaneAs<CMediaWnd>(Pane::Media);
     ASSERT_NE(media, nullptr);
     ASSERT_TRUE(media->Model().m_writeGame);
     const auto lessonWrites = [media](bool replaces, const std::function<void()>& write) {

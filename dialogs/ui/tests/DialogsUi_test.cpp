@@ -984,7 +984,7 @@ TEST_F(DialogsUiTest, RemoveDeletedGamesOverNotedDamageAsksBeforeGoingAhead)
     list->m_runWithProgress = [](const std::function<void(CProgressSink&)>& work) { CProgressJob().Run(work); };
     list->Model().SetDatabase(&database);
 
-    EXPECT_TRUE(list->ExecuteCommand(kRemoveDeletedGamesCommand));
+    EXPECT_TRUE(list->ExecuteCommand(ID_REMOVE_DELETED_GAMES));
     ASSERT_EQ(questions.size(), 1u);
     EXPECT_NE(questions[0].find(L"it holds 3 of its 4 games"), std::wstring::npos) << WideToUtf8(questions[0]);
     EXPECT_TRUE(errors.empty());
@@ -992,7 +992,7 @@ TEST_F(DialogsUiTest, RemoveDeletedGamesOverNotedDamageAsksBeforeGoingAhead)
     EXPECT_EQ(list->GetItemCount(), 3);
 
     yes = true;
-    EXPECT_TRUE(list->ExecuteCommand(kRemoveDeletedGamesCommand));
+    EXPECT_TRUE(list->ExecuteCommand(ID_REMOVE_DELETED_GAMES));
     EXPECT_EQ(questions.size(), 2u);
     EXPECT_TRUE(errors.empty());
     EXPECT_EQ(database.GetGameCount(), 2);
