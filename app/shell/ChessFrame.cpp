@@ -573,11 +573,8 @@ void CChessFrame::LoadEngineSettings()
     const bool keepOff = m_engineSettingsLoaded && !kernel.IsEngineOn();
     m_engineSettingsLoaded = true;
     m_frameCommands->LoadEngineSettings(m_settings);
-    // The names in the header are the new engine's: the program's own
-    // change, so a game the user had not changed stays unchanged.
-    const bool wasChanged = IsGameChanged();
-    m_controller->AttachGame(&m_gameHolder);
-    if (!wasChanged) MarkGameUnchanged();
+    // The names in the header are the new engine's.
+    WriteAsProgram([this] { m_controller->AttachGame(&m_gameHolder); });
     m_controller->SetEngineOn(!keepOff && kernel.GetEngine().IsLoaded());
 }
 

@@ -265,6 +265,10 @@ private:
     // Detaches the views, copies the game in and attaches them again in the
     // frame's order; nothing for the frame's own game.
     void AttachGame(const CGame& game);
+    // Runs a write of the program's own into the game (a lesson's move, the
+    // engine's name in the header): a game without unsaved changes has none
+    // afterwards.
+    void WriteAsProgram(const std::function<void()>& write);
     void PauseActivity();
     // The command target of the frame's pane that has the focus (or holds
     // the focused window), else null.

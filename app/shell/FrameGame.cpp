@@ -82,10 +82,15 @@ bool CChessFrame::WriteLessonCommand(bool replaces, const std::function<void()>&
         // The lesson's game is not the database game Save would write over.
         m_database->ForgetGameNumber();
     }
-    const bool hadChanges = m_changes.IsChanged(m_game);
+    WriteAsProgram(write);
+    return true;
+}
+
+void CChessFrame::WriteAsProgram(const std::function<void()>& write)
+{
+    const bool hadChanges = IsGameChanged();
     write();
     if (!hadChanges) MarkGameUnchanged();
-    return true;
 }
 
 bool CChessFrame::SetGame(const CGame& game, bool resetAnalysis, bool leaveMediaLayout)
