@@ -5,6 +5,7 @@
 #include <wx/app.h>
 #include <wx/display.h>
 #include <wx/settings.h>
+#include <wx/textctrl.h>
 
 #include <cstdlib>
 #include <string>
@@ -90,6 +91,19 @@ void CompactToolkitWidgets()
     constexpr unsigned kApplicationPriority = 600;
     if (provider != nullptr && loadData(provider, kCss, -1, nullptr) != 0)
         addProvider(screen, provider, kApplicationPriority);
+}
+
+void SetMultiLineTextMargins(wxTextCtrl& text, int pixels)
+{
+    if (!text.IsMultiLine()) return;
+    // The control's text view, through the toolkit's C interface as above.
+    using SetMargin = void (*)(void*, int);
+    const auto setLeft = reinterpret_cast<SetMargin>(dlsym(RTLD_DEFAULT, "gtk_text_view_set_left_margin"));
+    const auto setRight = reinterpret_cast<SetMargin>(dlsym(RTLD_DEFAULT, "gtk_text_view_set_right_margin"));
+    void* view = text.GetConnectWidget();
+    if (setLeft == nullptr || setRight == nullptr || view == nullptr) return;
+    setLeft(view, pixels);
+    setRight(view, pixels);
 }
 
 void AttachMessageQueueToEventLoop(CMessageQueue& queue)

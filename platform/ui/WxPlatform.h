@@ -5,6 +5,8 @@
 
 #include "platform/MessageTarget.h"
 
+class wxTextCtrl;
+
 namespace talvorn {
 
 // Installs the screen query over wxDisplay (the primary display).
@@ -17,6 +19,9 @@ void ScaleToolkitFontsToPinnedScreen();
 // no more height than their text needs, as the dialog templates (designed for
 // the handheld's compact controls) give them.
 void CompactToolkitWidgets();
+// Keeps the text of a multi-line text control `pixels` off its left and
+// right edges (the toolkit draws it against its frame).
+void SetMultiLineTextMargins(wxTextCtrl& text, int pixels);
 // Makes every post to the queue schedule a pump on the event loop (through
 // CallAfter, safe from any thread). Call on the user-interface thread after
 // the wx application exists; DetachMessageQueueFromEventLoop undoes it.
