@@ -4,16 +4,13 @@
 
 namespace talvorn {
 
-bool CFrameMoveSelection::SelectMoves(const CPosition& position, const std::vector<ChessMove>& legal,
-                                      std::vector<ChessMove>& checked)
+std::optional<std::vector<ChessMove>> CFrameMoveSelection::SelectMoves(const CPosition& position,
+                                                                       const std::vector<ChessMove>& legal,
+                                                                       const std::vector<ChessMove>& checked)
 {
-    CMoveSelectionDialog dialog(m_parent, m_chain);
+    CMoveSelectionDialog dialog(m_parent, CMoveSelectionForm(position, legal, checked), m_chain);
     dialog.KeepSize(m_settings, L"MoveSelection");
-    dialog.Form() = CMoveSelectionForm(position, legal, checked);
-    if (dialog.ShowModal() != wxID_OK) return false;
-    // OK is taken only with a ticked move.
-    checked = dialog.Form().GetSelected();
-    return !checked.empty();
+    return dialog.Ask();
 }
 
 } // namespace talvorn

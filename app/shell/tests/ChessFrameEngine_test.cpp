@@ -253,7 +253,7 @@ TEST(FrameMoveSelectionTest, TheDialogsTickedMovesBecomeTheSearchMovesAndCancelK
     position.SetStartPosition();
     std::vector<ChessMove> legal;
     CPosition(position).GetLegalMoves(legal);
-    std::vector<ChessMove> checked{legal[1]};
+    const std::vector<ChessMove> checked{legal[1]};
 
     talvorn::testing::CScriptedDialogs dialogs;
     wxSize resized;
@@ -272,10 +272,8 @@ TEST(FrameMoveSelectionTest, TheDialogsTickedMovesBecomeTheSearchMovesAndCancelK
         EXPECT_EQ(shown.GetSize(), resized) << "as the user left it";
         return static_cast<int>(wxID_CANCEL);
     });
-    EXPECT_TRUE(prompt.SelectMoves(position, legal, checked));
-    EXPECT_EQ(checked, std::vector<ChessMove>{legal[3]});
-    EXPECT_FALSE(prompt.SelectMoves(position, legal, checked));
-    EXPECT_EQ(checked, std::vector<ChessMove>{legal[3]});
+    EXPECT_EQ(prompt.SelectMoves(position, legal, checked), std::vector<ChessMove>{legal[3]});
+    EXPECT_EQ(prompt.SelectMoves(position, legal, checked), std::nullopt);
     frame->Destroy();
     talvorn::testing::PumpPending();
 }
