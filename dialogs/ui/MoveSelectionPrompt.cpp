@@ -1,4 +1,4 @@
-#include "app/shell/MoveSelectionPrompt.h"
+#include "dialogs/ui/MoveSelectionPrompt.h"
 
 #include "dialogs/ui/MoveSelectionDialog.h"
 
