@@ -31,7 +31,7 @@
 #include "views/ui/GameHeaderStatic.h"
 #include "views/ui/MediaWnd.h"
 #include "views/ui/NotationWindow.h"
-#include "views/ui/PosEditorDialog.h"
+#include "dialogs/ui/PosEditorDialog.h"
 #include "views/ui/SmartInfoPanel.h"
 #include "views/ui/WinClock.h"
 #include "views/documents/ui/ChessTextDialog.h"

@@ -19,7 +19,7 @@
 #include "views/ui/DBSBookWin.h"
 #include "views/ui/GameHeaderStatic.h"
 #include "views/ui/MediaWnd.h"
-#include "views/ui/PosEditorDialog.h"
+#include "dialogs/ui/PosEditorDialog.h"
 #include "dialogs/MoveActionForm.h"
 #include "dialogs/ui/MoveActionDialog.h"
 #include "views/ui/WinClock.h"

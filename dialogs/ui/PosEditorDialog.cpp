@@ -1,4 +1,4 @@
-#include "views/ui/PosEditorDialog.h"
+#include "dialogs/ui/PosEditorDialog.h"
 
 #include "core/util/StringTable.h"
 #include "platform/CommandTable.h"

@@ -2,7 +2,7 @@
 // board's drawing, the piece buttons, the setup dialog's templates by the
 // screen's shape and its checks on OK, and the promotion choice.
 #include "views/ui/PosEditor.h"
-#include "views/ui/PosEditorDialog.h"
+#include "dialogs/ui/PosEditorDialog.h"
 #include "views/ui/PieceButton.h"
 #include "views/ui/PromDialog.h"
 #include "views/ui/RelayoutDialog.h"
