@@ -34,7 +34,7 @@
 #include "dialogs/ui/PosEditorDialog.h"
 #include "views/ui/SmartInfoPanel.h"
 #include "views/ui/WinClock.h"
-#include "views/documents/ui/ChessTextDialog.h"
+#include "dialogs/ui/ChessTextDialog.h"
 
 #include <wx/accel.h>
 #include <wx/filedlg.h>

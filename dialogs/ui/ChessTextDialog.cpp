@@ -1,4 +1,4 @@
-#include "views/documents/ui/ChessTextDialog.h"
+#include "dialogs/ui/ChessTextDialog.h"
 
 #include "core/util/ProgramFiles.h"
 #include "core/util/StringTable.h"

@@ -1,6 +1,6 @@
 // The document viewer on a real display: a document with a fen: diagram,
 // figurines and links, the links reaching a fake frame, zoom and Back.
-#include "views/documents/ui/ChessTextDialog.h"
+#include "dialogs/ui/ChessTextDialog.h"
 
 #include "core/util/CodePage.h"
 #include "platform/MemFile.h"
