@@ -114,8 +114,12 @@ TEST_F(ChessFrameTest, StartsInLayout6WithMenusAndNoToolbarWithoutTheExtensionLi
     EXPECT_EQ(PaneRect(Pane::Notation), wxRect(160, 20, area.x - 160, 140));
     EXPECT_EQ(PaneRect(Pane::Engine), wxRect(0, 160, area.x, area.y - 160));
     EXPECT_FALSE(Shown(Pane::Book));
+    EXPECT_EQ(Checked(ID_BOOK_WINDOW), 0) << "the menu names what is on screen";
     EXPECT_TRUE(m_frame->GetPane(Pane::HeaderButton)->IsShown());
     talvorn::testing::SaveScreenshot(*m_frame, "frame-layout6");
+    m_frame->Commands().ExecuteCommand(ID_BOOK_WINDOW);
+    EXPECT_TRUE(Shown(Pane::Book));
+    EXPECT_EQ(Checked(ID_BOOK_WINDOW), 1);
 }
 
 TEST_F(ChessFrameTest, LayoutCommandsFromTheMenuAndTheirSettings)
