@@ -116,6 +116,10 @@ TEST_F(ChessFrameTest, StartsInLayout6WithMenusAndNoToolbarWithoutTheExtensionLi
     EXPECT_FALSE(Shown(Pane::Book));
     EXPECT_EQ(Checked(ID_BOOK_WINDOW), 0) << "the menu names what is on screen";
     EXPECT_TRUE(m_frame->GetPane(Pane::HeaderButton)->IsShown());
+    const wxWindow* notation = m_frame->GetPane(Pane::Notation);
+    EXPECT_LE(m_frame->GetPane(Pane::HeaderButton)->GetRect().GetRight(),
+              notation->GetPosition().x + notation->GetClientSize().x)
+        << "the notation's scroll bar stays free of the header button";
     talvorn::testing::SaveScreenshot(*m_frame, "frame-layout6");
     m_frame->Commands().ExecuteCommand(ID_BOOK_WINDOW);
     EXPECT_TRUE(Shown(Pane::Book));
