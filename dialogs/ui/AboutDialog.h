@@ -24,7 +24,7 @@ protected:
 
 private:
     void FillTexts();
-    void LayOut();
+    void LayOut() override;
 };
 
 } // namespace talvorn

@@ -61,10 +61,6 @@ CBoardSettingsPage::CBoardSettingsPage(CSettingsSheet& sheet)
     OnUpdate(ID_DARK_SQUARE_COLOUR, [this](CCmdUI& ui) { ui.Enable(PlainColoursChosen()); });
     OnUpdate(ID_LIGHT_SQUARE_COLOUR, [this](CCmdUI& ui) { ui.Enable(PlainColoursChosen()); });
     Bind(wxEVT_COMBOBOX, [this](wxCommandEvent&) { ShowInPreview(); });
-    Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
-        event.Skip();
-        LayOut();
-    });
 }
 
 wxComboBox* CBoardSettingsPage::PiecesCombo() const

@@ -35,7 +35,7 @@ private:
     // The colour buttons show the square colours chosen.
     void ShowChosenColours();
     void ShowInPreview();
-    void LayOut();
+    void LayOut() override;
 
     CSettingsSheet& m_settingsSheet;
     bool m_listsFilled = false;

@@ -47,10 +47,6 @@ CClockParamsPage::CClockParamsPage(CSettingsSheet& sheet)
 {
     Bind(wxEVT_COMBOBOX, [this](wxCommandEvent&) { OnTypeChosen(); }, kTypeCombo);
     Bind(wxEVT_COMBOBOX, [this](wxCommandEvent&) { OnDefaultChosen(); }, kDefaultsCombo);
-    Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
-        event.Skip();
-        LayOut();
-    });
 }
 
 wxComboBox* CClockParamsPage::TypeCombo() const

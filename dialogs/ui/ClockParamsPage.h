@@ -42,7 +42,7 @@ private:
     void ShowTypeControls(std::optional<LevelType> type);
     void PutValues(LevelType type);
     CLevelValues ReadValues();
-    void LayOut();
+    void LayOut() override;
 
     CSettingsSheet& m_settingsSheet;
     bool m_listsFilled = false;

@@ -24,7 +24,7 @@ protected:
     bool DoDataExchange(bool save) override;
 
 private:
-    void LayOut();
+    void LayOut() override;
 
     std::vector<CListItem> m_typeItems;
     std::vector<CListItem> m_timeItems;

@@ -45,10 +45,6 @@ CGameDataPage::CGameDataPage(CPropertySheetEx& sheet, const CResourceChain& chai
     : CSheetPropertyPage(sheet, kTemplateId, L"GAME_DATA_PAGE", chain)
 {
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnEventButton(); }, kEventButton);
-    Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
-        event.Skip();
-        LayOut();
-    });
 }
 
 void CGameDataPage::BindControls(CControlBindings& bindings)
@@ -133,10 +129,6 @@ CAddGameDataPage::CAddGameDataPage(CPropertySheetEx& sheet, const CResourceChain
 {
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnTeamButton(true); }, kWhiteTeamButton);
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnTeamButton(false); }, kBlackTeamButton);
-    Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
-        event.Skip();
-        LayOut();
-    });
 }
 
 void CAddGameDataPage::BindControls(CControlBindings& bindings)

@@ -29,7 +29,7 @@ protected:
 
 private:
     void OnEventButton();
-    void LayOut();
+    void LayOut() override;
 
     std::vector<CListItem> m_resultItems;
     bool m_listsFilled = false;
@@ -50,7 +50,7 @@ protected:
 
 private:
     void OnTeamButton(bool white);
-    void LayOut();
+    void LayOut() override;
 };
 
 class CGameDataSheet : public CPropertySheetEx {

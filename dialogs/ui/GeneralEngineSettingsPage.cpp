@@ -40,10 +40,6 @@ CGeneralEngineSettingsPage::CGeneralEngineSettingsPage(CSettingsSheet& sheet)
             if (CRecentsComboBox* book = BookCombo()) m_bookPath = book->GetCurrentEntry();
         },
         kBookCombo);
-    Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
-        event.Skip();
-        LayOut();
-    });
 }
 
 wxComboBox* CGeneralEngineSettingsPage::EngineCombo() const

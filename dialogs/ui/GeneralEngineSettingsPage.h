@@ -32,7 +32,7 @@ protected:
 private:
     void OnEngineChosen();
     void BrowseBook();
-    void LayOut();
+    void LayOut() override;
 
     CSettingsSheet& m_settingsSheet;
     bool m_listsFilled = false;

@@ -23,10 +23,6 @@ enum : int {
 CInputSettingsPage::CInputSettingsPage(CSettingsSheet& sheet)
     : CSheetPropertyPage(sheet, kTemplateId, L"INPUT_SETTINGS_PAGE", sheet.Chain()), m_settingsSheet(sheet)
 {
-    Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
-        event.Skip();
-        LayOut();
-    });
 }
 
 bool CInputSettingsPage::OnInitDialog()

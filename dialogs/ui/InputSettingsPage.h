@@ -21,7 +21,7 @@ protected:
     bool DoDataExchange(bool save) override;
 
 private:
-    void LayOut();
+    void LayOut() override;
 
     CSettingsSheet& m_settingsSheet;
     bool m_listsFilled = false;

@@ -43,10 +43,6 @@ CSpecialEngineSettingsPage::CSpecialEngineSettingsPage(CSettingsSheet& sheet)
         },
         kLimitEloBox);
     Bind(wxEVT_SLIDER, [this](wxCommandEvent&) { OnSliderMoved(); }, kEloSlider);
-    Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
-        event.Skip();
-        LayOut();
-    });
 }
 
 wxCheckBox* CSpecialEngineSettingsPage::LimitEloBox() const

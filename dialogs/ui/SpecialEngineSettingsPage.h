@@ -58,7 +58,7 @@ private:
     std::vector<std::wstring> ControlValues() const;
     void SetControlValues(const std::vector<std::wstring>& values);
     void SetDefaults();
-    void LayOut();
+    void LayOut() override;
 
     CSettingsSheet& m_settingsSheet;
     CEngineParameters m_parameters;

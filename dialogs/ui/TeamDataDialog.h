@@ -34,7 +34,7 @@ protected:
     bool DoDataExchange(bool save) override;
 
 private:
-    void LayOut();
+    void LayOut() override;
 
     std::vector<CListItem> m_nationItems;
     bool m_listFilled = false;

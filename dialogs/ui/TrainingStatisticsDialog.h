@@ -52,7 +52,7 @@ protected:
 
 private:
     void ShowForm();
-    void LayOut();
+    void LayOut() override;
 
     CTrainingStatisticsForm m_form;
     CDateRecord m_today;
