@@ -5,6 +5,7 @@
 #include <wx/app.h>
 #include <wx/display.h>
 #include <wx/settings.h>
+#include <wx/window.h>
 
 #include <cstdlib>
 #include <string>
@@ -90,6 +91,22 @@ void CompactToolkitWidgets()
     constexpr unsigned kApplicationPriority = 600;
     if (provider != nullptr && loadData(provider, kCss, -1, nullptr) != 0)
         addProvider(screen, provider, kApplicationPriority);
+}
+
+void KeepScrollBarsStill(wxWindow& window)
+{
+    // Reached through the toolkit's C interface as loaded by wx, as above.
+    using GetType = unsigned long (*)();
+    using IsA = int (*)(void*, unsigned long);
+    using SetOverlay = void (*)(void*, int);
+    const auto scrolledType = reinterpret_cast<GetType>(dlsym(RTLD_DEFAULT, "gtk_scrolled_window_get_type"));
+    const auto isA = reinterpret_cast<IsA>(dlsym(RTLD_DEFAULT, "g_type_check_instance_is_a"));
+    const auto setOverlay =
+        reinterpret_cast<SetOverlay>(dlsym(RTLD_DEFAULT, "gtk_scrolled_window_set_overlay_scrolling"));
+    void* widget = window.GetHandle();
+    if (scrolledType == nullptr || isA == nullptr || setOverlay == nullptr || widget == nullptr) return;
+    // wx wraps a window in a scrolled window only when it has scroll bars.
+    if (isA(widget, scrolledType()) != 0) setOverlay(widget, 0);
 }
 
 void AttachMessageQueueToEventLoop(CMessageQueue& queue)
