@@ -60,9 +60,13 @@ void CompactToolkitWidgets()
     static const char kCss[] =
         "entry, spinbutton { min-height: 0; padding-top: 0; padding-bottom: 0; }\n"
         "button { min-height: 0; min-width: 0; padding: 0 4px; }\n"
-        // A combo box's text alone already fills a template row.
+        // A combo box's text alone already fills a template row. Its top and
+        // bottom edges are drawn inside the box rather than taking rows of
+        // their own; square corners, as rounded ones without those edges
+        // looked like a parenthesis before the text.
         "combobox button, combobox entry { min-height: 0; padding-top: 0; padding-bottom: 0;"
-        " border-top-width: 0; border-bottom-width: 0; }\n"
+        " border-top-width: 0; border-bottom-width: 0; border-radius: 0;"
+        " box-shadow: inset 0 1px alpha(currentColor, 0.25), inset 0 -1px alpha(currentColor, 0.25); }\n"
         "notebook > header tab { min-height: 0; padding: 1px 6px; }\n"
         "scale { min-height: 0; padding-top: 0; padding-bottom: 0; }\n"
         // The theme draws ticked checks and radios from SVG pictures first, which
