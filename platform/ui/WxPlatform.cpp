@@ -111,7 +111,9 @@ void SetMultiLineTextMargins(wxTextCtrl& text, int pixels)
     setRight(view, pixels);
 }
 
-void KeepScrollBarsStill(wxWindow& window)
+namespace {
+
+void SetOverlayScrolling(wxWindow& window, bool overlay)
 {
     // Reached through the toolkit's C interface as loaded by wx, as above.
     using GetType = unsigned long (*)();
@@ -124,8 +126,14 @@ void KeepScrollBarsStill(wxWindow& window)
     void* widget = window.GetHandle();
     if (scrolledType == nullptr || isA == nullptr || setOverlay == nullptr || widget == nullptr) return;
     // wx wraps a window in a scrolled window only when it has scroll bars.
-    if (isA(widget, scrolledType()) != 0) setOverlay(widget, 0);
+    if (isA(widget, scrolledType()) != 0) setOverlay(widget, overlay ? 1 : 0);
 }
+
+} // namespace
+
+void KeepScrollBarsStill(wxWindow& window) { SetOverlayScrolling(window, false); }
+
+void LetScrollBarsFade(wxWindow& window) { SetOverlayScrolling(window, true); }
 
 void AttachMessageQueueToEventLoop(CMessageQueue& queue)
 {

@@ -27,6 +27,10 @@ void SetMultiLineTextMargins(wxTextCtrl& text, int pixels);
 // classic scroll bars: the overlay ones fade in and out on every pointer
 // motion, and each frame of the fade repaints the whole window.
 void KeepScrollBarsStill(wxWindow& window);
+// The toolkit's overlay scroll bars, drawn over the window's right edge
+// instead of taking a column of their own: for a narrow window whose repaint
+// is cheap.
+void LetScrollBarsFade(wxWindow& window);
 // Makes every post to the queue schedule a pump on the event loop (through
 // CallAfter, safe from any thread). Call on the user-interface thread after
 // the wx application exists; DetachMessageQueueFromEventLoop undoes it.
