@@ -53,7 +53,7 @@ wxWindow* MakeButton(wxWindow& parent, const CDialogItemTemplate& item, const wx
     case BS_GROUPBOX: return new wxStaticBox(&parent, WxIdOf(item), text, rect.GetPosition(), rect.GetSize());
     default: {
         auto* button = new wxButton(&parent, WxIdOf(item), text, rect.GetPosition(), rect.GetSize());
-        if ((item.m_style & BS_TYPEMASK) == BS_DEFPUSHBUTTON) button->SetDefault();
+        ApplyDefaultPushButton(*button, item);
         return button;
     }
     }
@@ -244,6 +244,14 @@ wxWindow* MakePlainControl(wxWindow& parent, const CDialogItemTemplate& item, co
     if (SameClass(item.m_class, L"msctls_progress32"))
         return new wxGauge(&parent, WxIdOf(item), 100, rect.GetPosition(), rect.GetSize());
     return new wxWindow(&parent, WxIdOf(item), rect.GetPosition(), rect.GetSize());
+}
+
+void ApplyDefaultPushButton(wxButton& button, const CDialogItemTemplate& item)
+{
+    if ((item.m_style & BS_TYPEMASK) != BS_DEFPUSHBUTTON) return;
+    auto* dialog = dynamic_cast<wxTopLevelWindow*>(wxGetTopLevelParent(&button));
+    if (dialog != nullptr && dialog->GetDefaultItem() != nullptr) return;
+    button.SetDefault();
 }
 
 std::vector<wxWindow*> CreateDialogControls(wxWindow& parent, const CDialogTemplate& dialog,

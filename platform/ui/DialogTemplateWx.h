@@ -12,6 +12,8 @@
 #include <wx/gdicmn.h>
 #include <wx/window.h>
 
+class wxButton;
+
 #include <functional>
 #include <map>
 #include <vector>
@@ -73,6 +75,10 @@ wxRect AtLeastBestSize(const wxWindow& control, const wxRect& rect);
 // "COMBOBOX", "LISTBOX", "msctls_updown32", "msctls_trackbar32",
 // "msctls_progress32"); an unknown class gives a plain window.
 wxWindow* MakePlainControl(wxWindow& parent, const CDialogItemTemplate& item, const wxRect& rect);
+// Makes the button the dialog's default (what Enter presses) when the item
+// is a default push button and no earlier button of the template took that
+// role: a template marking OK and Cancel both keeps Enter on OK.
+void ApplyDefaultPushButton(wxButton& button, const CDialogItemTemplate& item);
 
 // Fits the template to `limit` in the parent (ApplyTemplateFit), sizes its
 // client area to the template's (at most the limit) and creates the controls

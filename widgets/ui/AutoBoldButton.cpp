@@ -18,7 +18,7 @@ CControlBindings BoldOkCancelBindings()
     const auto makeBold = [](wxWindow& parent, const CDialogItemTemplate& item, const wxRect& rect) -> wxWindow* {
         auto* button =
             new CAutoBoldButton(&parent, item.m_id, wxString(item.m_text), rect.GetPosition(), rect.GetSize());
-        if ((item.m_style & BS_TYPEMASK) == BS_DEFPUSHBUTTON) button->SetDefault();
+        ApplyDefaultPushButton(*button, item);
         return button;
     };
     bindings.Bind(IDOK, makeBold);

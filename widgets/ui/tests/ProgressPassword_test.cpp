@@ -165,4 +165,26 @@ TEST(PasswordDialog, MaskedAndAnEmptyPasswordIsAnAnswer)
     EXPECT_EQ(cancelled.Ask(), std::nullopt) << "what was typed is no answer";
 }
 
+TEST(PasswordDialog, EnterAnswersWithTheTypedPassword)
+{
+    // The template marks OK and Cancel both as default push buttons; Enter
+    // must still press OK.
+    TALVORN_REQUIRE_GUI();
+    CScriptedDialogs script;
+    script.Expect("enter", [](wxDialog& dialog) -> int {
+        auto& password = dynamic_cast<CPasswordDialog&>(dialog);
+        password.Show();
+        password.GetEdit()->ChangeValue("Kasparov1985");
+        wxWindow* pressed = password.GetDefaultItem();
+        EXPECT_EQ(pressed, password.FindWindow(IDOK));
+        if (pressed == nullptr) return wxID_CANCEL;
+        wxCommandEvent press(wxEVT_BUTTON, pressed->GetId());
+        press.SetEventObject(pressed);
+        pressed->GetEventHandler()->ProcessEvent(press);
+        return password.GetReturnCode();
+    });
+    CPasswordDialog dialog(nullptr, Chain());
+    EXPECT_EQ(dialog.Ask(), std::wstring(L"Kasparov1985"));
+}
+
 } // namespace
