@@ -90,6 +90,9 @@ bool CFrameDatabase::Run(Work&& work)
     try {
         work();
         return true;
+    } catch (const CDatabaseOpenDeclined&) {
+        // The user cancelled: nothing to say.
+        return false;
     } catch (const std::exception& failure) {
         m_host.ShowError(MessageOf(failure));
         return false;
@@ -105,7 +108,8 @@ bool CFrameDatabase::RunBusy(Work&& work)
 
 std::unique_ptr<CGameDatabase> CFrameDatabase::Open(const std::wstring& path, bool create, bool readOnly)
 {
-    std::unique_ptr<CGameDatabase> database = OpenGameDatabase(path, m_host.OpenContext(), create, readOnly);
+    std::unique_ptr<CGameDatabase> database =
+        OpenGameDatabaseUnlessDeclined(path, m_host.OpenContext(), create, readOnly);
     if (!database) throw CInvalidArgException(path + L": the program cannot open files of this kind");
     return database;
 }

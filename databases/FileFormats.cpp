@@ -222,6 +222,7 @@ std::unique_ptr<CGameDatabase> OpenGameDatabase(const std::wstring& path, CDatab
         const auto& online = OnlineFactory();
         return online ? online->Open(path, context, create, readOnly) : nullptr;
     }
+    context.declined = false;
     std::wstring extension = Lower(Extension(path));
     std::wstring target = path;
     const auto alias = DatabaseAliases().find(extension);
@@ -232,6 +233,14 @@ std::unique_ptr<CGameDatabase> OpenGameDatabase(const std::wstring& path, CDatab
     const auto entry = DatabaseFormats().find(extension);
     if (entry == DatabaseFormats().end() || !entry->second.m_databaseFactory) return nullptr;
     return entry->second.m_databaseFactory->Open(target, context, create, readOnly);
+}
+
+std::unique_ptr<CGameDatabase> OpenGameDatabaseUnlessDeclined(const std::wstring& path, CDatabaseOpenContext& context,
+                                                              bool create, bool readOnly)
+{
+    std::unique_ptr<CGameDatabase> database = OpenGameDatabase(path, context, create, readOnly);
+    if (!database && context.declined) throw CDatabaseOpenDeclined();
+    return database;
 }
 
 std::unique_ptr<COpeningBook> OpenOpeningBook(const std::wstring& path)

@@ -46,6 +46,10 @@ void ClearFileFormats();
 // format. Null for an unknown format. Exceptions of the format pass on.
 std::unique_ptr<CGameDatabase> OpenGameDatabase(const std::wstring& path, CDatabaseOpenContext& context, bool create,
                                                 bool readOnly);
+// The same for the program's commands: throws CDatabaseOpenDeclined when the
+// user cancelled a question the open asked (a password).
+std::unique_ptr<CGameDatabase> OpenGameDatabaseUnlessDeclined(const std::wstring& path, CDatabaseOpenContext& context,
+                                                              bool create, bool readOnly);
 // True for an HTTP or HTTPS address.
 bool IsOnlineDatabaseUrl(const std::wstring& path);
 // True for an online address, or an extension, as written, that a database

@@ -7,6 +7,7 @@
 #include "databases/books/OpeningBook.h"
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -28,6 +29,16 @@ struct CDatabaseOpenContext {
     std::function<void(const std::function<void(CProgressSink&)>& work)> runWithProgress;
     // Archive containers extract at most this many bytes (a setting).
     uint64_t archiveSizeLimit = kDefaultArchiveSizeLimit;
+    // Set by an open the user cancelled (no password given): its null result
+    // is no failure to report.
+    bool declined = false;
+};
+
+// What the program's commands throw for an open the user cancelled: they
+// end quietly.
+class CDatabaseOpenDeclined : public std::exception {
+public:
+    const char* what() const noexcept override { return "the open was cancelled"; }
 };
 
 class CDatabaseFormatFactory {

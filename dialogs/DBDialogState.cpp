@@ -1,6 +1,7 @@
 #include "dialogs/DBDialogState.h"
 
 #include "core/util/TextUtilities.h"
+#include "databases/FormatFactory.h"
 #include "platform/Exception.h"
 
 #include <exception>
@@ -44,6 +45,9 @@ std::wstring CDBDialogState::OpenDatabase(const std::wstring& path, const Opener
     std::unique_ptr<CGameDatabase> opened;
     try {
         opened = open(path);
+    } catch (const CDatabaseOpenDeclined&) {
+        // The user cancelled: the dialog keeps what it shows.
+        return {};
     } catch (const std::exception& error) {
         return FailureText(L"The database \"" + path + L"\" could not be opened.", ReasonOf(error));
     }

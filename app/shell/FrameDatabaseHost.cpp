@@ -44,7 +44,7 @@ GamesDialogResult CFrameDatabaseHost::RunGamesDialog(CGamesDialogState& state)
     // The dialog takes the state and hands it back below.
     CDBDialog dialog(
         &m_frame.Window(), m_settings, std::move(state),
-        [this](const std::wstring& path) { return OpenGameDatabase(path, m_context, false, false); },
+        [this](const std::wstring& path) { return OpenGameDatabaseUnlessDeclined(path, m_context, false, false); },
         [this] { return m_frame.GetGameForWriting().GetCurrentPosition(); }, m_frame.ResourceChain());
     m_runningDialog = &dialog;
     const bool chosen = dialog.ShowModal() == wxID_OK;

@@ -5,6 +5,7 @@
 #include "databases/testing/StubGameDatabase.h"
 #include "core/pgn/PgnGame.h"
 #include "databases/FileFormats.h"
+#include "databases/archive/ArchiveWriter.h"
 #include "platform/Utf8.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <stdlib.h>
 
 using namespace talvorn;
@@ -512,6 +514,37 @@ TEST_F(FrameDatabaseTest, FailuresShowTheirMessageAndKeepTheState)
     EXPECT_TRUE(IsSameDatabasePath(m_frame.GetCurrentDatabase()->GetPath(), path));
     EXPECT_FALSE(m_frame.OpenLastDatabase(PathOf("absent.pgn")));
     EXPECT_EQ(m_frame.GetCurrentDatabase(), nullptr);
+}
+
+TEST_F(FrameDatabaseTest, ProtectedContainerOpensWithItsPasswordAndCancelSaysNothing)
+{
+    const std::string pgn = "[White \"Inside\"]\n[Result \"1-0\"]\n\n1. e4 e5 1-0\n";
+    CArchiveWriter writer;
+    writer.AddEntry("games.pgn", ArchiveBytes(pgn.begin(), pgn.end()), 2);
+    const ArchiveBytes bytes = CArchiveWriter::Encipher(writer.Build(), L"Kasparov1985");
+    std::ofstream(m_folder / "safe.krz", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    const std::wstring path = PathOf("safe.krz");
+    std::optional<std::wstring> answer;
+    m_host.m_context.askPassword = [&](const std::wstring&) { return answer; };
+
+    // Cancelled: nothing opens and nothing is said.
+    m_frame.OpenFile(path);
+    EXPECT_TRUE(m_host.m_errors.empty());
+    EXPECT_EQ(m_host.m_dialogs, 0);
+    EXPECT_EQ(m_frame.GetCurrentDatabase(), nullptr);
+
+    answer = L"wrong";
+    m_frame.OpenFile(path);
+    EXPECT_EQ(m_host.m_errors, std::vector<std::wstring>{L"Wrong Password"});
+    EXPECT_EQ(m_host.m_dialogs, 0);
+
+    answer = L"Kasparov1985";
+    m_frame.OpenFile(path);
+    EXPECT_EQ(m_host.m_errors.size(), 1u);
+    EXPECT_EQ(m_host.m_dialogs, 1);
+    EXPECT_TRUE(IsSameDatabasePath(m_frame.GetCurrentDatabase()->GetPath(), PathOf("games.pgn")));
+    EXPECT_EQ(WhitesOf(PathOf("games.pgn")), std::vector<std::wstring>{L"Inside"});
 }
 
 TEST_F(FrameDatabaseTest, OpenFileByKind)

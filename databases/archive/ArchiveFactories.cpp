@@ -28,7 +28,10 @@ std::unique_ptr<CGameDatabase> CProtectedArchiveFactory::Open(const std::wstring
 {
     if (!context.askPassword) return nullptr;
     const std::optional<std::wstring> password = context.askPassword(path);
-    if (!password) return nullptr;
+    if (!password) {
+        context.declined = true;
+        return nullptr;
+    }
     CProtectedArchiveFile container;
     container.SetPassword(*password);
     container.Open(path, false, true);

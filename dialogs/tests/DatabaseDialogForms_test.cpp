@@ -285,6 +285,14 @@ TEST(DBDialogState, AFileThatDoesNotOpenKeepsDatabaseListFilterAndPath)
         EXPECT_TRUE(state.IsFilterInForce()) << "the filtered list is not taken for all games";
         EXPECT_EQ(state.m_nSelected, 1);
     }
+    // A password prompt the user cancelled: nothing to say, nothing changes.
+    EXPECT_EQ(state.OpenDatabase(L"/tmp/safe.krz",
+                                 [](const std::wstring&) -> std::unique_ptr<CGameDatabase> {
+                                     throw CDatabaseOpenDeclined();
+                                 }),
+              L"");
+    EXPECT_EQ(state.GetDatabase(), old);
+    EXPECT_EQ(Numbers(state.GetGameList()), filtered);
 
     // A database that opens replaces everything and clears the filter;
     // whatever the dialog ends with goes back to the caller, Cancel too.
