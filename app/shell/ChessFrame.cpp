@@ -31,10 +31,10 @@
 #include "views/ui/GameHeaderStatic.h"
 #include "views/ui/MediaWnd.h"
 #include "views/ui/NotationWindow.h"
-#include "views/ui/PosEditorDialog.h"
+#include "dialogs/ui/PosEditorDialog.h"
 #include "views/ui/SmartInfoPanel.h"
 #include "views/ui/WinClock.h"
-#include "views/documents/ui/ChessTextDialog.h"
+#include "dialogs/ui/ChessTextDialog.h"
 
 #include <wx/accel.h>
 #include <wx/filedlg.h>
@@ -307,10 +307,10 @@ void CChessFrame::SetupPosition()
     if (!CanReplaceGame()) return;
     CWxClipboard system;
     CSetupPositionClipboard clipboard(system);
-    CPosEditorDialog dialog(this, *m_bmpManager, &clipboard, m_chain);
-    dialog.m_setup = m_game.GetCurrentPosition().GetSetup();
-    if (dialog.ShowModal() != wxID_OK) return;
-    CGame game{CPosition(dialog.m_setup)};
+    const std::optional<PositionSetup> setup =
+        CPosEditorDialog(this, *m_bmpManager, m_game.GetCurrentPosition().GetSetup(), &clipboard, m_chain).Ask();
+    if (!setup) return;
+    CGame game{CPosition(*setup)};
     m_controller->UpdateGameHeader(game);
     SetGame(game, true, true);
 }
@@ -341,8 +341,8 @@ void CChessFrame::BindCommands()
 
 void CChessFrame::EditGameData()
 {
-    CGameHeader header = m_game.GetHeader();
-    if (m_frameDialogs->EditGameData(header)) m_game.SetHeader(header);
+    if (const std::optional<CGameHeader> header = m_frameDialogs->EditGameData(m_game.GetHeader()))
+        m_game.SetHeader(*header);
 }
 
 void CChessFrame::ApplyAccelerators()
@@ -499,8 +499,11 @@ void CChessFrame::PlaceHeaderButton(const CLayoutResult& layout)
     }
     const CRect* host = layout.Find(*layout.m_headerButtonHost);
     const wxSize size = button->GetSize();
+    // The host's scroll bar stays free: the button sits in its client area.
+    const wxWindow* hostPane = GetPane(*layout.m_headerButtonHost);
+    const int scrollBar = hostPane != nullptr ? std::max(hostPane->GetSize().x - hostPane->GetClientSize().x, 0) : 0;
     button->SetLabel(layout.m_headerButtonBitmap == 327 ? L"\u25A3" : L"\u25A4");
-    button->Move(host->right - ScaleX(1) - size.x, host->top + ScaleY(1));
+    button->Move(host->right - scrollBar - ScaleX(1) - size.x, host->top + ScaleY(1));
     button->Show();
     button->Raise();
 }
@@ -607,9 +610,11 @@ void CChessFrame::ShowTextDocument(const std::wstring& path, wxWindow* over, boo
     if (m_textDialog != nullptr) return;
     // "txt:" links read the current database when they name it.
     CFrameTextLinks links(m_messages.GetHandle(), [this] { return m_database->GetCurrentDatabase(); });
-    CChessTextDialog dialog(over != nullptr ? over : this, links, *m_bmpManager, m_settings, path, m_chain);
-    dialog.m_openContext = m_databaseHost->OpenContext();
-    dialog.m_rememberDocuments = !asHelp;
+    CChessTextOptions options;
+    options.openContext = m_databaseHost->OpenContext();
+    options.rememberDocuments = !asHelp;
+    CChessTextDialog dialog(over != nullptr ? over : this, links, *m_bmpManager, m_settings, path, std::move(options),
+                            m_chain);
     m_textDialog = &dialog;
     dialog.ShowModal();
     m_textDialog = nullptr;
