@@ -188,22 +188,6 @@ int CBoardWnd::LargestSize(const std::vector<CTextureSize>* sizes)
     return largest;
 }
 
-std::unique_ptr<CBoardPicture> CBoardWnd::ScaledPieceSheet(const CBoardPicture& pieces, int size)
-{
-    wxImage sheet = pieces.Bitmap().ConvertToImage();
-    sheet.Rescale(6 * size, 2 * size, pieces.IsKeyed() ? wxIMAGE_QUALITY_NEAREST : wxIMAGE_QUALITY_HIGH);
-    return std::make_unique<CBoardPicture>(CBoardPicture::PieceSheet(sheet));
-}
-
-PictureHandle CBoardWnd::AcquireSmallest(std::vector<CTextureSize>& sizes)
-{
-    if (sizes.empty()) return nullptr;
-    int smallest = sizes.front().m_size;
-    for (const CTextureSize& entry : sizes)
-        smallest = std::min(smallest, entry.m_size);
-    return m_manager->AcquireTexture(sizes, smallest);
-}
-
 void CBoardWnd::FreeBuffers()
 {
     if (m_backDc.IsOk()) m_backDc.SelectObject(wxNullBitmap);
@@ -243,17 +227,17 @@ void CBoardWnd::CreateBuffers(int cx, int cy)
             if (!scaleUp) {
                 size = pieceSize;
             } else if (m_piecePicture != nullptr) {
-                m_scaledPieces = ScaledPieceSheet(*m_piecePicture, size);
+                m_scaledPieces = CBmpManager::ScaledPieceSheet(*m_piecePicture, size);
                 m_manager->ReleaseTexture(m_piecePicture);
                 m_piecePicture = nullptr;
             }
         }
         // Squares smaller than every picture: rather than an empty board, the
         // smallest board is stretched and the smallest pieces are scaled down.
-        if (m_boardPicture == nullptr && boardSizes != nullptr) m_boardPicture = AcquireSmallest(*boardSizes);
+        if (m_boardPicture == nullptr && boardSizes != nullptr) m_boardPicture = m_manager->AcquireSmallest(*boardSizes);
         if (m_piecePicture == nullptr && m_scaledPieces == nullptr && pieceSizes != nullptr)
-            if (PictureHandle smallest = AcquireSmallest(*pieceSizes)) {
-                m_scaledPieces = ScaledPieceSheet(*smallest, size);
+            if (PictureHandle smallest = m_manager->AcquireSmallest(*pieceSizes)) {
+                m_scaledPieces = CBmpManager::ScaledPieceSheet(*smallest, size);
                 m_manager->ReleaseTexture(smallest);
             }
     }

@@ -114,10 +114,7 @@ private:
     void RestoreUnderDraggedPiece(int x, int y);
     void LiftPickedPiece(int square);
     void ReleasePictures();
-    // The smallest picture of the sizes, for squares smaller than all of them.
-    PictureHandle AcquireSmallest(std::vector<CTextureSize>& sizes);
     static int LargestSize(const std::vector<CTextureSize>* sizes);
-    static std::unique_ptr<CBoardPicture> ScaledPieceSheet(const CBoardPicture& pieces, int size);
     const CBoardPicture* Pieces() const { return m_piecePicture != nullptr ? m_piecePicture : m_scaledPieces.get(); }
     void BindCommands();
 

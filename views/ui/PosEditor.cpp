@@ -49,6 +49,7 @@ void CPosEditor::ReleasePictures()
     }
     m_boardPicture = nullptr;
     m_piecePicture = nullptr;
+    m_scaledPieces.reset();
 }
 
 void CPosEditor::LayoutBoard()
@@ -69,8 +70,16 @@ void CPosEditor::LayoutBoard()
             int pieceSize = size;
             m_piecePicture = m_manager->AcquireTexture(*sizes, pieceSize);
             // Squares of the pieces' size: the owner fits the window to them.
-            if (m_piecePicture != nullptr) size = pieceSize;
+            if (m_piecePicture != nullptr) {
+                size = pieceSize;
+            } else if (PictureHandle smallest = m_manager->AcquireSmallest(*sizes)) {
+                // Squares smaller than every set: its smallest pieces drawn smaller.
+                m_scaledPieces = CBmpManager::ScaledPieceSheet(*smallest, size);
+                m_manager->ReleaseTexture(smallest);
+            }
         }
+        // A board picture larger than the squares is drawn shrunk to them.
+        if (m_boardPicture == nullptr) m_boardPicture = m_manager->AcquireSmallestBoard(m_manager->m_board);
     }
     if (size == m_size && m_buffer.IsOk()) {
         DrawAll();
@@ -90,7 +99,7 @@ void CPosEditor::DrawAll()
     if (!m_bufferDc.IsOk()) return;
     m_bufferDc.SetBackground(wxBrush(kUnderBoard));
     m_bufferDc.Clear();
-    DrawBoard(m_bufferDc, m_board, false, m_size, nullptr, CBoardArrows{}, m_piecePicture, m_boardPicture);
+    DrawBoard(m_bufferDc, m_board, false, m_size, nullptr, CBoardArrows{}, Pieces(), m_boardPicture);
 }
 
 void CPosEditor::DrawSquare(int square)
@@ -105,7 +114,7 @@ void CPosEditor::DrawSquare(int square)
     // square's piece give the same pixels as the whole drawing.
     uint8_t only[64] = {};
     if (m_board != nullptr) only[square] = m_board[square];
-    DrawBoard(m_bufferDc, only, false, m_size, nullptr, CBoardArrows{}, m_piecePicture, m_boardPicture);
+    DrawBoard(m_bufferDc, only, false, m_size, nullptr, CBoardArrows{}, Pieces(), m_boardPicture);
 }
 
 void CPosEditor::UpdatePosition()

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 namespace talvorn {
 
@@ -44,11 +45,14 @@ private:
     void ReleasePictures();
     void DrawAll();
     void DrawSquare(int square);
+    const CBoardPicture* Pieces() const { return m_piecePicture != nullptr ? m_piecePicture : m_scaledPieces.get(); }
 
     wxBitmap m_buffer;
     wxMemoryDC m_bufferDc;
     PictureHandle m_boardPicture = nullptr;
     PictureHandle m_piecePicture = nullptr;
+    // The smallest pieces scaled down, for squares smaller than every set.
+    std::unique_ptr<CBoardPicture> m_scaledPieces;
     // The manager the pictures came from.
     CBmpManager* m_pictureManager = nullptr;
     int m_size = 0;

@@ -4,6 +4,7 @@
 #include "platform/ui/CommandIds.h"
 
 #include <wx/bookctrl.h>
+#include <wx/sizer.h>
 
 #include <algorithm>
 
@@ -88,6 +89,7 @@ void CPropertySheetEx::Prepare()
     LayoutDialog();
     FitPagesToWorkArea();
     KeepInsideWorkArea(*this);
+    MoveInsideWorkArea(*this);
     if (m_startPage < 0 || static_cast<size_t>(m_startPage) >= m_pages.size()) m_startPage = 0;
     GetBookCtrl()->ChangeSelection(static_cast<size_t>(m_startPage));
     m_pages[static_cast<size_t>(m_startPage)]->OnSetActive();
@@ -100,8 +102,10 @@ void CPropertySheetEx::FitPagesToWorkArea()
     wxSize largest(0, 0);
     for (const CSheetPropertyPage* page : m_pages)
         largest.IncTo(page->GetMinSize());
-    const int around = GetClientSize().x - largest.x;
-    const wxSize limit(DialogClientLimit(*this, wxSize(std::max(0, around), 0)).x, wxDefaultCoord);
+    const wxSize around = GetClientSize() - largest;
+    const wxSize room = DialogClientLimit(*this, wxSize(std::max(0, around.x), std::max(0, around.y)));
+    m_pageRoom = room.y;
+    const wxSize limit(room.x, wxDefaultCoord);
     if (largest.x <= limit.x) return;
     m_pageLimit = limit;
     for (CSheetPropertyPage* page : m_pages)
@@ -110,10 +114,31 @@ void CPropertySheetEx::FitPagesToWorkArea()
     LayoutDialog();
 }
 
+void CPropertySheetEx::FitGrownPage()
+{
+    if (!m_prepared || GetSizer() == nullptr) return;
+    const wxSize before = GetSize();
+    SetMinSize(wxDefaultSize);
+    GetSizer()->SetSizeHints(this);
+    // Never smaller than the user or the sheet made it.
+    SetSize(wxSize(std::max(before.x, GetMinSize().x), std::max(before.y, GetMinSize().y)));
+    KeepInsideWorkArea(*this);
+    MoveInsideWorkArea(*this);
+    Layout();
+    // The book sizes a page it shows anew only when the book's size changes:
+    // the grown page takes the book's page area now.
+    wxBookCtrlBase* book = GetBookCtrl();
+    const wxSize chrome = book->CalcSizeFromPage(wxSize(0, 0));
+    const wxSize area = book->GetClientSize() - chrome;
+    if (CSheetPropertyPage* page = GetActivePage(); page != nullptr && area.x > 0 && area.y > 0)
+        page->SetSize(area);
+}
+
 int CPropertySheetEx::ShowModal()
 {
     Prepare();
     m_sizeKeeper.Restore(*this);
+    MoveInsideWorkArea(*this);
     const int result = wxPropertySheetDialog::ShowModal();
     m_sizeKeeper.Store(*this);
     return result;
@@ -122,7 +147,10 @@ int CPropertySheetEx::ShowModal()
 bool CPropertySheetEx::Show(bool show)
 {
     if (show) Prepare();
-    if (show && !IsShown()) m_sizeKeeper.Restore(*this);
+    if (show && !IsShown()) {
+        m_sizeKeeper.Restore(*this);
+        MoveInsideWorkArea(*this);
+    }
     if (!show && IsShown()) m_sizeKeeper.Store(*this);
     return wxPropertySheetDialog::Show(show);
 }

@@ -42,6 +42,12 @@ public:
     // The widest page the work area leaves room for, once the sheet found
     // its pages too wide for it (wxDefaultSize until then).
     wxSize PageLimit() const { return m_pageLimit; }
+    // The tallest page the work area leaves room for (measured as the sheet
+    // opens; wxDefaultCoord until then).
+    int PageRoom() const { return m_pageRoom; }
+    // A page made taller than the sheet laid it out for (its toolbar came
+    // over its rows): the sheet grows for it, staying inside the work area.
+    void FitGrownPage();
 
     // Ends the sheet as cancelled.
     void EndWithCancel();
@@ -61,6 +67,7 @@ private:
     int m_startPage = 0;
     bool m_prepared = false;
     wxSize m_pageLimit = wxDefaultSize;
+    int m_pageRoom = wxDefaultCoord;
 };
 
 } // namespace talvorn
