@@ -4,7 +4,6 @@
 #include "platform/ui/CommandIds.h"
 
 #include <wx/bookctrl.h>
-#include <wx/sizer.h>
 
 #include <algorithm>
 
@@ -116,22 +115,32 @@ void CPropertySheetEx::FitPagesToWorkArea()
 
 void CPropertySheetEx::FitGrownPage()
 {
-    if (!m_prepared || GetSizer() == nullptr) return;
-    const wxSize before = GetSize();
-    SetMinSize(wxDefaultSize);
-    GetSizer()->SetSizeHints(this);
-    // Never smaller than the user or the sheet made it.
-    SetSize(wxSize(std::max(before.x, GetMinSize().x), std::max(before.y, GetMinSize().y)));
+    CSheetPropertyPage* page = GetActivePage();
+    if (page == nullptr) return;
+    // What the book adds around a page (its tabs and border), as the book
+    // estimates it before the toolkit has placed the tabs.
+    wxBookCtrlBase* book = GetBookCtrl();
+    const wxSize chrome = book->CalcSizeFromPage(wxSize(0, 0));
+    GrowForPage(page->GetMinSize().y - (book->GetClientSize().y - chrome.y));
+    // The book sizes a page it shows anew only when the book's size changes:
+    // the grown page takes the book's page area now.
+    const wxSize area = book->GetClientSize() - chrome;
+    if (area.x > 0 && area.y > 0) page->SetSize(area);
+    // Once shown, the tabs can take more than estimated: what the page then
+    // still lacks is added.
+    CallAfter([this, page] {
+        if (GetActivePage() == page) GrowForPage(page->GetMinSize().y - page->GetClientSize().y);
+    });
+}
+
+void CPropertySheetEx::GrowForPage(int lacking)
+{
+    if (lacking <= 0) return;
+    // The book takes what the sheet grows by.
+    SetSize(GetSize() + wxSize(0, lacking));
     KeepInsideWorkArea(*this);
     MoveInsideWorkArea(*this);
     Layout();
-    // The book sizes a page it shows anew only when the book's size changes:
-    // the grown page takes the book's page area now.
-    wxBookCtrlBase* book = GetBookCtrl();
-    const wxSize chrome = book->CalcSizeFromPage(wxSize(0, 0));
-    const wxSize area = book->GetClientSize() - chrome;
-    if (CSheetPropertyPage* page = GetActivePage(); page != nullptr && area.x > 0 && area.y > 0)
-        page->SetSize(area);
 }
 
 int CPropertySheetEx::ShowModal()

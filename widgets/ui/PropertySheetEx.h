@@ -58,6 +58,8 @@ public:
 private:
     void Prepare();
     void FitPagesToWorkArea();
+    // Grows the sheet by `lacking` pixels of height, within the work area.
+    void GrowForPage(int lacking);
     void OnPageChanging(wxBookCtrlEvent& event);
     void OnPageChanged(wxBookCtrlEvent& event);
     void OnOk(wxCommandEvent& event);
