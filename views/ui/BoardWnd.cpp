@@ -179,15 +179,6 @@ void CBoardWnd::ReleasePictures()
     m_scaledPieces.reset();
 }
 
-int CBoardWnd::LargestSize(const std::vector<CTextureSize>* sizes)
-{
-    int largest = 0;
-    if (sizes != nullptr)
-        for (const CTextureSize& entry : *sizes)
-            largest = std::max(largest, entry.m_size);
-    return largest;
-}
-
 void CBoardWnd::FreeBuffers()
 {
     if (m_backDc.IsOk()) m_backDc.SelectObject(wxNullBitmap);
@@ -213,7 +204,7 @@ void CBoardWnd::CreateBuffers(int cx, int cy)
         // Squares larger than every picture: the largest pictures are taken
         // and drawn at the squares' size (the board is stretched, the
         // pieces scaled up below).
-        const int largest = std::max(LargestSize(boardSizes), LargestSize(pieceSizes));
+        const int largest = std::max(CBmpManager::LargestSize(boardSizes), CBmpManager::LargestSize(pieceSizes));
         const bool scaleUp = largest > 0 && size > largest;
         int pictureSize = scaleUp ? largest : size;
         if (board == -1)

@@ -114,7 +114,6 @@ private:
     void RestoreUnderDraggedPiece(int x, int y);
     void LiftPickedPiece(int square);
     void ReleasePictures();
-    static int LargestSize(const std::vector<CTextureSize>* sizes);
     const CBoardPicture* Pieces() const { return m_piecePicture != nullptr ? m_piecePicture : m_scaledPieces.get(); }
     void BindCommands();
 

@@ -68,12 +68,19 @@ void CPosEditor::LayoutBoard()
         }
         if (auto* sizes = SelectedSizes(m_manager->m_pieces, m_manager->m_pieceSet)) {
             int pieceSize = size;
-            m_piecePicture = m_manager->AcquireTexture(*sizes, pieceSize);
-            // Squares of the pieces' size: the owner fits the window to them.
-            if (m_piecePicture != nullptr) {
+            const int largest = CBmpManager::LargestSize(sizes);
+            if (largest > 0 && size > largest) {
+                // Squares larger than every size: the largest pieces drawn larger.
+                pieceSize = largest;
+                if (PictureHandle pieces = m_manager->AcquireTexture(*sizes, pieceSize)) {
+                    m_scaledPieces = CBmpManager::ScaledPieceSheet(*pieces, size);
+                    m_manager->ReleaseTexture(pieces);
+                }
+            } else if ((m_piecePicture = m_manager->AcquireTexture(*sizes, pieceSize)) != nullptr) {
+                // Squares of the pieces' size: the owner fits the window to them.
                 size = pieceSize;
             } else if (PictureHandle smallest = m_manager->AcquireSmallest(*sizes)) {
-                // Squares smaller than every set: its smallest pieces drawn smaller.
+                // Squares smaller than every size: the smallest pieces drawn smaller.
                 m_scaledPieces = CBmpManager::ScaledPieceSheet(*smallest, size);
                 m_manager->ReleaseTexture(smallest);
             }

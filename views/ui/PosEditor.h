@@ -1,7 +1,8 @@
 #pragma once
 // The editing board of the position setup: the 64 board bytes it edits (not
 // owned) drawn into a back buffer of 8 x 8 squares, the square size being an
-// eighth of the shorter side (or the smaller size the pictures come in). A
+// eighth of the shorter side (or the smaller size the pictures come in; beyond
+// the set's smallest or largest size its pictures are drawn to the squares). A
 // tap puts the selected piece on the square, takes it off when it is already
 // there, or empties the square with the eraser (piece 0); only that square is
 // drawn again. After every change the callback gets the board.

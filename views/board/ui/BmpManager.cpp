@@ -127,6 +127,15 @@ PictureHandle CBmpManager::AcquirePlainBoard(int& size)
     return entry->m_picture.get();
 }
 
+int CBmpManager::LargestSize(const std::vector<CTextureSize>* sizes)
+{
+    int largest = 0;
+    if (sizes != nullptr)
+        for (const CTextureSize& entry : *sizes)
+            largest = std::max(largest, entry.m_size);
+    return largest;
+}
+
 PictureHandle CBmpManager::AcquireSmallest(std::vector<CTextureSize>& sizes)
 {
     if (sizes.empty()) return nullptr;
