@@ -143,11 +143,19 @@ void CPropertySheetEx::GrowForPage(int lacking)
     Layout();
 }
 
+void CPropertySheetEx::RestoreSize()
+{
+    const wxSize made = GetSize();
+    m_sizeKeeper.Restore(*this);
+    // Grown from the top-left corner: centred again over its window.
+    if (GetSize() != made) CentreOnParent();
+    MoveInsideWorkArea(*this);
+}
+
 int CPropertySheetEx::ShowModal()
 {
     Prepare();
-    m_sizeKeeper.Restore(*this);
-    MoveInsideWorkArea(*this);
+    RestoreSize();
     const int result = wxPropertySheetDialog::ShowModal();
     m_sizeKeeper.Store(*this);
     return result;
@@ -156,10 +164,7 @@ int CPropertySheetEx::ShowModal()
 bool CPropertySheetEx::Show(bool show)
 {
     if (show) Prepare();
-    if (show && !IsShown()) {
-        m_sizeKeeper.Restore(*this);
-        MoveInsideWorkArea(*this);
-    }
+    if (show && !IsShown()) RestoreSize();
     if (!show && IsShown()) m_sizeKeeper.Store(*this);
     return wxPropertySheetDialog::Show(show);
 }

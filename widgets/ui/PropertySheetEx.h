@@ -58,6 +58,8 @@ public:
 private:
     void Prepare();
     void FitPagesToWorkArea();
+    // The size the user left the sheet at, centred over its window.
+    void RestoreSize();
     // Grows the sheet by `lacking` pixels of height, within the work area.
     void GrowForPage(int lacking);
     void OnPageChanging(wxBookCtrlEvent& event);
