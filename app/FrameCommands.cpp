@@ -255,10 +255,10 @@ void CFrameCommands::StartPositionTraining(TrainingKind kind)
     try {
         if (!path.empty()) database = OpenGameDatabase(path, m_host.OpenContext(), false, true);
         if (database == nullptr) return ReportMissingFile(path);
-        const int number = m_host.Dialogs().SelectTrainingGame(*database, kind);
-        if (number < 0) return;
+        const std::optional<int> number = m_host.Dialogs().SelectTrainingGame(*database, kind);
+        if (!number) return;
         CGame game;
-        database->ReadGame(game, number);
+        database->ReadGame(game, *number);
         database.reset();
         game.GoToNode(game.GetMainLine(), game.GetMainLine().GetSize());
         game.SetHeader(CGameHeader());

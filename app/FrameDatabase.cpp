@@ -177,9 +177,9 @@ void CFrameDatabase::RunDialog(CGamesDialogState state, bool frameHeldIt)
     // While the dialog holds the frame's database, removals in it still move
     // the game number.
     m_lentPath = frameHeldIt ? before : std::wstring();
-    const int result = m_host.RunGamesDialog(state);
+    const GamesDialogResult result = m_host.RunGamesDialog(state);
     m_lentPath.clear();
-    if (result < 0) {
+    if (result == GamesDialogResult::Failed) {
         // The dialog's objects go with it; a database the frame had lent it
         // is then gone.
         state.m_list.reset();
@@ -192,7 +192,7 @@ void CFrameDatabase::RunDialog(CGamesDialogState state, bool frameHeldIt)
     m_list = std::move(state.m_list);
     if (!m_list && m_database) m_list = std::make_unique<CAllGamesList>(m_database.get());
     m_filter = state.m_filter;
-    if (result == kGamesDialogChosen) {
+    if (result == GamesDialogResult::Chosen) {
         const int number = state.m_gameNumber;
         if (number < 0 || !m_database) return;
         bool text = false;

@@ -16,6 +16,7 @@
 #include "databases/GameDatabase.h"
 #include "databases/GameIndexList.h"
 #include "databases/HeaderSearchMask.h"
+#include "dialogs/DBDialogState.h"
 
 #include <functional>
 #include <memory>
@@ -34,20 +35,9 @@ inline constexpr const wchar_t* kSaveDbDialogName = L"SaveDBDialog";
 inline constexpr unsigned kStringSaveGameTo = 108;
 inline constexpr unsigned kStringDatabaseCreated = 303;
 
-// What the games dialog works on; it owns the three while it runs and hands
-// them back (possibly others: it may open another database or search).
-struct CGamesDialogState {
-    std::unique_ptr<CGameDatabase> m_database;
-    std::unique_ptr<CGameIndexList> m_list;
-    CHeaderSearchMask m_filter;
-    // Preselected on entry; the chosen game on result 1.
-    int m_gameNumber = -1;
-    // Where the dialog tells the games it changes.
-    CDatabaseNotifier* m_notifier = nullptr;
-};
-
-// Results of the games dialog.
-enum GamesDialogResult : int { kGamesDialogFailed = -1, kGamesDialogChosen = 1, kGamesDialogClosed = 2 };
+// How the games dialog ended: it could not run (its objects are gone), a
+// game was chosen, or it was closed without one.
+enum class GamesDialogResult { Failed, Chosen, Closed };
 
 // What the file commands need of the frame and of the user.
 class IFrameDatabaseHost {
@@ -72,7 +62,7 @@ public:
     virtual const CGame& GetGameForWriting() = 0;
     // The book pane shows the online book.
     virtual bool IsOnlineBookCurrent() = 0;
-    virtual int RunGamesDialog(CGamesDialogState& state) = 0;
+    virtual GamesDialogResult RunGamesDialog(CGamesDialogState& state) = 0;
     // The file dialog in save mode under the settings name; empty when cancelled.
     virtual std::wstring ChooseDatabaseFile(const wchar_t* settingsName) = 0;
     virtual void ShowError(const std::wstring& message) = 0;

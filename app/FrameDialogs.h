@@ -7,6 +7,8 @@
 #include "core/chess/GameHeader.h"
 #include "core/util/SettingsStore.h"
 
+#include <optional>
+
 namespace talvorn {
 
 class CAIGameController;
@@ -22,8 +24,8 @@ class IFrameDialogs {
 public:
     virtual ~IFrameDialogs() = default;
 
-    // Edits the header; true when confirmed, the header then holds the edit.
-    virtual bool EditGameData(CGameHeader& header) = 0;
+    // Edits a copy of the header; the edited header when confirmed.
+    virtual std::optional<CGameHeader> EditGameData(const CGameHeader& header) = 0;
     virtual void ShowAbout(const CAboutInfo& info) = 0;
     // The options sheet over a working copy of `program`. On OK the working
     // settings replace `program` and the answer is true; the board colours
@@ -33,9 +35,9 @@ public:
     // kernel of `controller` is asked; its answer goes to the controller,
     // which marks the move on the board.
     virtual void ShowHint(CAIGameController& controller, int kind) = 0;
-    // The user chooses a game of `database` to train on; its number, or -1
+    // The user chooses a game of `database` to train on; its number, none
     // when cancelled.
-    virtual int SelectTrainingGame(CGameDatabase& database, TrainingKind kind) = 0;
+    virtual std::optional<int> SelectTrainingGame(CGameDatabase& database, TrainingKind kind) = 0;
     // The training statistics of the user's stored results.
     virtual void ShowTrainingStatistics() = 0;
 };

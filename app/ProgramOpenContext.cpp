@@ -8,9 +8,7 @@ CDatabaseOpenContext MakeProgramOpenContext(IOpenContextDialogs& dialogs, const 
                                             const std::wstring& overwriteQuestion)
 {
     CDatabaseOpenContext context;
-    context.askPassword = [&dialogs](const std::wstring& path, std::wstring& password) {
-        return dialogs.AskPassword(path, password);
-    };
+    context.askPassword = [&dialogs](const std::wstring& path) { return dialogs.AskPassword(path); };
     context.confirmOverwrite = [&dialogs, overwriteQuestion](const std::wstring& path) {
         std::wstring question = overwriteQuestion;
         if (const size_t at = question.find(L"%s"); at != std::wstring::npos)

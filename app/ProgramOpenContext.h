@@ -9,6 +9,7 @@
 #include "databases/FormatFactory.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace talvorn {
@@ -19,8 +20,8 @@ inline constexpr unsigned kStringConfirmOverwrite = 1339;
 class IOpenContextDialogs {
 public:
     virtual ~IOpenContextDialogs() = default;
-    // False when cancelled.
-    virtual bool AskPassword(const std::wstring& path, std::wstring& password) = 0;
+    // None when cancelled.
+    virtual std::optional<std::wstring> AskPassword(const std::wstring& path) = 0;
     virtual bool AskYesNo(const std::wstring& question) = 0;
     // Runs the work with a progress display until it ends.
     virtual void RunWithProgress(const std::function<void(CProgressSink&)>& work) = 0;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace talvorn {
@@ -19,8 +20,8 @@ constexpr uint64_t kDefaultArchiveSizeLimit = uint64_t{4} << 30;
 // What a factory may ask of its caller while opening: tools and tests fill it
 // now, the program's dialogs later. Empty members mean "not available".
 struct CDatabaseOpenContext {
-    // Asks for the password of an encrypted container; false when cancelled.
-    std::function<bool(const std::wstring& path, std::wstring& password)> askPassword;
+    // Asks for the password of an encrypted container; none when cancelled.
+    std::function<std::optional<std::wstring>(const std::wstring& path)> askPassword;
     // Asks whether an existing file may be overwritten.
     std::function<bool(const std::wstring& path)> confirmOverwrite;
     // Runs long work with a progress display.

@@ -19,6 +19,22 @@
 
 namespace talvorn {
 
+class CDatabaseNotifier;
+
+// What the games dialog works on: the database (may be none), its games list
+// (none: all games), the filter, the game selected and where the games list
+// tells the games it changes (may be null). The dialog owns the three while
+// it runs and hands them back (possibly others: it may open another database
+// or search).
+struct CGamesDialogState {
+    std::unique_ptr<CGameDatabase> m_database;
+    std::unique_ptr<CGameIndexList> m_list;
+    CHeaderSearchMask m_filter;
+    // Preselected on entry; the chosen game when one was chosen.
+    int m_gameNumber = -1;
+    CDatabaseNotifier* m_notifier = nullptr;
+};
+
 // Command and control ids of the database dialog.
 enum DBDialogId : int {
     kDBDialogTemplate = 158,

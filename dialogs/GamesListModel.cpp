@@ -265,10 +265,9 @@ void CGamesListModel::EditSelectedGameData()
     if (number < 0) return;
     CGameHeader read;
     m_database->ReadHeader(read, number);
-    CGameHeader edited = read;
-    if (!m_view.EditGameData(edited)) return;
-    if (m_database->IsReadOnly() || edited == read) return;
-    m_view.RunBusy([&] { m_database->ReplaceHeader(edited, number); });
+    const std::optional<CGameHeader> edited = m_view.EditGameData(read);
+    if (!edited || m_database->IsReadOnly() || *edited == read) return;
+    m_view.RunBusy([&] { m_database->ReplaceHeader(*edited, number); });
     ClearCaches();
     m_view.RedrawRow(m_view.GetSelectionMark());
     if (m_notifier != nullptr) m_notifier->HeaderReplaced(*m_database, number);

@@ -17,6 +17,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace talvorn {
@@ -47,8 +48,8 @@ public:
     virtual void RedrawRow(int row) = 0;
     // The header's sort arrow; column -1 clears it.
     virtual void SetSortMarker(int column, bool ascending) = 0;
-    // The game data sheet on the header; true after OK.
-    virtual bool EditGameData(CGameHeader& header) = 0;
+    // The game data sheet on the header; the edited header after OK.
+    virtual std::optional<CGameHeader> EditGameData(const CGameHeader& header) = 0;
     // Runs the work on the progress dialog's worker thread and returns when
     // it has ended; its exception is thrown again here.
     virtual void RunWithProgress(const std::function<void(CProgressSink&)>& work) = 0;

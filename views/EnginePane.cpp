@@ -223,10 +223,11 @@ void CEnginePane::SelectMoves()
     ChessMove buffer[kMaxMoves];
     const int count = CollectLegalMoves(position, buffer);
     const std::vector<ChessMove> legal(buffer, buffer + count);
-    std::vector<ChessMove> checked = m_kernel->GetSelectedAnalysisMoves();
-    if (!m_movePrompt->SelectMoves(position, legal, checked) || !IsAnalysing()) return;
+    const std::optional<std::vector<ChessMove>> checked =
+        m_movePrompt->SelectMoves(position, legal, m_kernel->GetSelectedAnalysisMoves());
+    if (!checked || !IsAnalysing()) return;
     m_kernel->StopEngine();
-    m_kernel->SelectAnalysisMoves(checked);
+    m_kernel->SelectAnalysisMoves(*checked);
     // The lines of moves no longer searched go at once.
     m_kernel->ClearOutput();
     m_kernel->StartAnalysis();

@@ -17,6 +17,7 @@
 #include "views/LinesModel.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,9 +29,11 @@ class CSettingsStore;
 // Asks the user which of a position's legal moves the analysis searches.
 class IMoveSelectionPrompt {
 public:
-    // `checked` holds the moves searched now; true with the new choice in it.
-    virtual bool SelectMoves(const CPosition& position, const std::vector<ChessMove>& legal,
-                             std::vector<ChessMove>& checked) = 0;
+    // `checked` holds the moves searched now; the new choice (never empty),
+    // none when cancelled.
+    virtual std::optional<std::vector<ChessMove>> SelectMoves(const CPosition& position,
+                                                              const std::vector<ChessMove>& legal,
+                                                              const std::vector<ChessMove>& checked) = 0;
 
 protected:
     ~IMoveSelectionPrompt() = default;

@@ -31,10 +31,10 @@
 #include "views/ui/GameHeaderStatic.h"
 #include "views/ui/MediaWnd.h"
 #include "views/ui/NotationWindow.h"
-#include "views/ui/PosEditorDialog.h"
+#include "dialogs/ui/PosEditorDialog.h"
 #include "views/ui/SmartInfoPanel.h"
 #include "views/ui/WinClock.h"
-#include "views/documents/ui/ChessTextDialog.h"
+#include "dialogs/ui/ChessTextDialog.h"
 
 #include <wx/accel.h>
 #include <wx/filedlg.h>
@@ -307,10 +307,10 @@ void CChessFrame::SetupPosition()
     if (!CanReplaceGame()) return;
     CWxClipboard system;
     CSetupPositionClipboard clipboard(system);
-    CPosEditorDialog dialog(this, *m_bmpManager, &clipboard, m_chain);
-    dialog.m_setup = m_game.GetCurrentPosition().GetSetup();
-    if (dialog.ShowModal() != wxID_OK) return;
-    CGame game{CPosition(dialog.m_setup)};
+    const std::optional<PositionSetup> setup =
+        CPosEditorDialog(this, *m_bmpManager, m_game.GetCurrentPosition().GetSetup(), &clipboard, m_chain).Ask();
+    if (!setup) return;
+    CGame game{CPosition(*setup)};
     m_controller->UpdateGameHeader(game);
     SetGame(game, true, true);
 }
@@ -341,8 +341,8 @@ void CChessFrame::BindCommands()
 
 void CChessFrame::EditGameData()
 {
-    CGameHeader header = m_game.GetHeader();
-    if (m_frameDialogs->EditGameData(header)) m_game.SetHeader(header);
+    if (const std::optional<CGameHeader> header = m_frameDialogs->EditGameData(m_game.GetHeader()))
+        m_game.SetHeader(*header);
 }
 
 void CChessFrame::ApplyAccelerators()
@@ -607,9 +607,11 @@ void CChessFrame::ShowTextDocument(const std::wstring& path, wxWindow* over, boo
     if (m_textDialog != nullptr) return;
     // "txt:" links read the current database when they name it.
     CFrameTextLinks links(m_messages.GetHandle(), [this] { return m_database->GetCurrentDatabase(); });
-    CChessTextDialog dialog(over != nullptr ? over : this, links, *m_bmpManager, m_settings, path, m_chain);
-    dialog.m_openContext = m_databaseHost->OpenContext();
-    dialog.m_rememberDocuments = !asHelp;
+    CChessTextOptions options;
+    options.openContext = m_databaseHost->OpenContext();
+    options.rememberDocuments = !asHelp;
+    CChessTextDialog dialog(over != nullptr ? over : this, links, *m_bmpManager, m_settings, path, std::move(options),
+                            m_chain);
     m_textDialog = &dialog;
     dialog.ShowModal();
     m_textDialog = nullptr;

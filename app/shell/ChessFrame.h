@@ -20,7 +20,7 @@
 #include "app/FrameModel.h"
 #include "app/ScreenLayout.h"
 #include "app/shell/FrameDialogs.h"
-#include "app/shell/MoveSelectionPrompt.h"
+#include "dialogs/ui/MoveSelectionPrompt.h"
 #include "app/shell/PaneTable.h"
 #include "core/util/SettingsStore.h"
 #include "platform/CmdTarget.h"

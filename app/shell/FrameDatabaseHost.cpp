@@ -38,16 +38,14 @@ const CGame& CFrameDatabaseHost::GetGameForWriting() { return m_frame.GetGameFor
 
 bool CFrameDatabaseHost::IsOnlineBookCurrent() { return m_frame.IsOnlineBookCurrent(); }
 
-int CFrameDatabaseHost::RunGamesDialog(CGamesDialogState& state)
+GamesDialogResult CFrameDatabaseHost::RunGamesDialog(CGamesDialogState& state)
 {
     if (const auto& seam = m_frame.DialogSeams().m_gamesDialog) return seam(state);
+    // The dialog takes the state and hands it back below.
     CDBDialog dialog(
-        &m_frame.Window(), m_settings,
+        &m_frame.Window(), m_settings, std::move(state),
         [this](const std::wstring& path) { return OpenGameDatabase(path, m_context, false, false); },
         [this] { return m_frame.GetGameForWriting().GetCurrentPosition(); }, m_frame.ResourceChain());
-    dialog.SetDatabase(std::move(state.m_database), std::move(state.m_list), state.m_filter);
-    dialog.m_nSelected = state.m_gameNumber;
-    dialog.SetNotifier(state.m_notifier);
     m_runningDialog = &dialog;
     const bool chosen = dialog.ShowModal() == wxID_OK;
     m_runningDialog = nullptr;
@@ -60,8 +58,8 @@ int CFrameDatabaseHost::RunGamesDialog(CGamesDialogState& state)
     state.m_list = dialog.TakeGameList();
     state.m_database = dialog.State().TakeDatabase();
     state.m_filter = dialog.State().GetFilter();
-    state.m_gameNumber = dialog.m_nSelected;
-    return chosen ? kGamesDialogChosen : kGamesDialogClosed;
+    state.m_gameNumber = dialog.SelectedGame();
+    return chosen ? GamesDialogResult::Chosen : GamesDialogResult::Closed;
 }
 
 bool CFrameDatabaseHost::OpenPassedFileInGamesDialog(const std::wstring& path)
@@ -131,9 +129,9 @@ std::unique_ptr<CGameDatabase> CFrameDatabaseHost::MakeOnlineDatabase()
     return std::make_unique<COnlineGameDatabase>(std::move(url), std::move(settings));
 }
 
-bool CFrameDatabaseHost::AskPassword(const std::wstring& path, std::wstring& password)
+std::optional<std::wstring> CFrameDatabaseHost::AskPassword(const std::wstring& path)
 {
-    return ::talvorn::AskPassword(&m_frame.Window(), path, password);
+    return ::talvorn::AskPassword(&m_frame.Window(), path);
 }
 
 bool CFrameDatabaseHost::AskYesNo(const std::wstring& question)

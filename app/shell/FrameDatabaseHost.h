@@ -23,7 +23,7 @@ public:
     void RunBusy(const std::function<void()>& work) override;
     const CGame& GetGameForWriting() override;
     bool IsOnlineBookCurrent() override;
-    int RunGamesDialog(CGamesDialogState& state) override;
+    GamesDialogResult RunGamesDialog(CGamesDialogState& state) override;
     std::wstring ChooseDatabaseFile(const wchar_t* settingsName) override;
     void ShowError(const std::wstring& message) override;
     void ShowInformation(const std::wstring& message) override;
@@ -33,7 +33,7 @@ public:
     CDatabaseOpenContext& OpenContext() override { return m_context; }
     std::unique_ptr<CGameDatabase> MakeOnlineDatabase() override;
 
-    bool AskPassword(const std::wstring& path, std::wstring& password) override;
+    std::optional<std::wstring> AskPassword(const std::wstring& path) override;
     bool AskYesNo(const std::wstring& question) override;
     void RunWithProgress(const std::function<void(CProgressSink&)>& work) override;
 

@@ -6,21 +6,12 @@
 
 namespace talvorn {
 
-bool CWxFrameDialogs::EditGameData(CGameHeader& header)
+std::optional<CGameHeader> CWxFrameDialogs::EditGameData(const CGameHeader& header)
 {
-    CGameDataSheet sheet(m_parent, m_settings, m_chain);
-    sheet.m_header = header;
-    if (sheet.ShowModal() != wxID_OK) return false;
-    header = sheet.m_header;
-    return true;
+    return CGameDataSheet(m_parent, m_settings, header, m_chain).Ask();
 }
 
-void CWxFrameDialogs::ShowAbout(const CAboutInfo& info)
-{
-    CAboutDialog dialog(m_parent, m_chain);
-    dialog.m_info = info;
-    dialog.ShowModal();
-}
+void CWxFrameDialogs::ShowAbout(const CAboutInfo& info) { CAboutDialog(m_parent, info, m_chain).ShowModal(); }
 
 bool CWxFrameDialogs::RunOptions(CSettingsStore& program, CBmpManager& manager)
 {

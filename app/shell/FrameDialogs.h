@@ -19,11 +19,11 @@ public:
     {
     }
 
-    bool EditGameData(CGameHeader& header) override;
+    std::optional<CGameHeader> EditGameData(const CGameHeader& header) override;
     void ShowAbout(const CAboutInfo& info) override;
     bool RunOptions(CSettingsStore& program, CBmpManager& manager) override;
     void ShowHint(CAIGameController& controller, int kind) override;
-    int SelectTrainingGame(CGameDatabase& database, TrainingKind kind) override;
+    std::optional<int> SelectTrainingGame(CGameDatabase& database, TrainingKind kind) override;
     void ShowTrainingStatistics() override;
 
 private:

@@ -8,7 +8,7 @@
 #include "platform/ProgramFolder.h"
 #include "platform/Utf8.h"
 #include "views/documents/DocumentUrl.h"
-#include "views/documents/ui/ChessTextDialog.h"
+#include "dialogs/ui/ChessTextDialog.h"
 
 #include <wx/msgdlg.h>
 

@@ -37,7 +37,7 @@ struct CDatabaseOpenContext;
 // Seams of the dialogs the file commands open; tests script them. Unset, the
 // program's dialogs open.
 struct CFrameDialogSeams {
-    std::function<int(CGamesDialogState&)> m_gamesDialog;
+    std::function<GamesDialogResult(CGamesDialogState&)> m_gamesDialog;
     std::function<std::wstring(const wchar_t* settingsName)> m_chooseDatabaseFile;
     std::function<void(const std::wstring& path)> m_showTextDocument;
 };

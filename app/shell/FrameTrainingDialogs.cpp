@@ -15,11 +15,11 @@ void CWxFrameDialogs::ShowHint(CAIGameController& controller, int kind)
     RunHintDialog(m_parent, controller, kind, m_chain);
 }
 
-int CWxFrameDialogs::SelectTrainingGame(CGameDatabase& database, TrainingKind kind)
+std::optional<int> CWxFrameDialogs::SelectTrainingGame(CGameDatabase& database, TrainingKind kind)
 {
     CSelectTrainingDialog dialog(m_parent, &database, kind == TrainingKind::Opening, m_chain);
     dialog.KeepSize(m_settings, kind == TrainingKind::Opening ? L"OpeningTraining" : L"EndgameTraining");
-    return dialog.ShowModal() == wxID_OK ? dialog.GetSelected() : -1;
+    return dialog.Ask();
 }
 
 void CWxFrameDialogs::ShowTrainingStatistics()

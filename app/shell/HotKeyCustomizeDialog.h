@@ -41,8 +41,8 @@ public:
 
     CHotKeyCustomizeModel& Model() { return m_model; }
     CHotKeyCommandList* GetList() const { return m_list; }
-    // Runs the editor on the selected command; tests replace it.
-    std::function<void(int row)> m_editCommand;
+    // What edits the selected command: the key editor unless tests replace it.
+    void SetCommandEditor(std::function<void(int row)> edit) { m_editCommand = std::move(edit); }
 
 protected:
     void BindControls(CControlBindings& bindings) override;
@@ -56,6 +56,7 @@ private:
     CSettingsStore& m_settings;
     CHotKeyCustomizeModel m_model;
     CHotKeyCommandList* m_list = nullptr;
+    std::function<void(int row)> m_editCommand;
 };
 
 } // namespace talvorn

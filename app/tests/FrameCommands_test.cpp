@@ -33,11 +33,11 @@ namespace fs = std::filesystem;
 
 class RecordingDialogs : public IFrameDialogs {
 public:
-    bool EditGameData(CGameHeader&) override { return false; }
+    std::optional<CGameHeader> EditGameData(const CGameHeader&) override { return std::nullopt; }
     void ShowAbout(const CAboutInfo& info) override { about.push_back(info); }
     bool RunOptions(CSettingsStore&, CBmpManager&) override { return false; }
     void ShowHint(CAIGameController&, int kind) override { hints.push_back(kind); }
-    int SelectTrainingGame(CGameDatabase& database, TrainingKind kind) override
+    std::optional<int> SelectTrainingGame(CGameDatabase& database, TrainingKind kind) override
     {
         kinds.push_back(kind);
         games = database.GetGameCount();
@@ -49,7 +49,7 @@ public:
     std::vector<int> hints;
     std::vector<TrainingKind> kinds;
     int games = -1;
-    int chosenGame = -1;
+    std::optional<int> chosenGame;
     int statistics = 0;
 };
 

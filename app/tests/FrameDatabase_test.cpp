@@ -76,11 +76,11 @@ public:
     }
     const CGame& GetGameForWriting() override { return m_game; }
     bool IsOnlineBookCurrent() override { return m_onlineBook; }
-    int RunGamesDialog(CGamesDialogState& state) override
+    GamesDialogResult RunGamesDialog(CGamesDialogState& state) override
     {
         ++m_dialogs;
         m_dialogDatabase = state.m_database.get();
-        return m_dialog ? m_dialog(state) : kGamesDialogClosed;
+        return m_dialog ? m_dialog(state) : GamesDialogResult::Closed;
     }
     std::wstring ChooseDatabaseFile(const wchar_t*) override { return m_chosenFile; }
     void ShowError(const std::wstring& message) override { m_errors.push_back(message); }
@@ -106,7 +106,7 @@ public:
     int m_dialogs = 0;
     int m_onlineSearches = 0;
     CGameDatabase* m_dialogDatabase = nullptr;
-    std::function<int(CGamesDialogState&)> m_dialog;
+    std::function<GamesDialogResult(CGamesDialogState&)> m_dialog;
     std::wstring m_chosenFile;
     std::vector<std::wstring> m_errors, m_informations, m_documents;
     std::vector<int> m_textRecords;
@@ -178,7 +178,7 @@ TEST_F(FrameDatabaseTest, ListedGamesSaveAndReplace)
     // Open game 2 through the dialog, then "Next Game" wraps to game 0.
     m_host.m_dialog = [](CGamesDialogState& state) {
         state.m_gameNumber = 2;
-        return int(kGamesDialogChosen);
+        return GamesDialogResult::Chosen;
     };
     m_frame.ShowDatabaseDialog();
     EXPECT_EQ(m_frame.GetGameNumber(), 2);
@@ -215,7 +215,7 @@ TEST_F(FrameDatabaseTest, AChangedGameIsAskedForOnceBeforeEveryRouteThatReplaces
     const auto choose = [this](int number) {
         m_host.m_dialog = [number](CGamesDialogState& state) {
             state.m_gameNumber = number;
-            return int(kGamesDialogChosen);
+            return GamesDialogResult::Chosen;
         };
         m_frame.ShowDatabaseDialog();
     };
@@ -295,7 +295,7 @@ TEST_F(FrameDatabaseTest, SaveAsIntoTheOpenFileThenSaveKeepsBothGames)
         m_frame.SetCurrentDatabase(path, false);
         m_host.m_dialog = [](CGamesDialogState& state) {
             state.m_gameNumber = 0;
-            return int(kGamesDialogChosen);
+            return GamesDialogResult::Chosen;
         };
         m_frame.ShowDatabaseDialog();
         ASSERT_EQ(m_frame.GetGameNumber(), 0);
@@ -324,7 +324,7 @@ TEST_F(FrameDatabaseTest, NewDatabaseKeepsStateOnTheSamePathOnly)
     m_host.m_dialog = [](CGamesDialogState& state) {
         state.m_gameNumber = 1;
         state.m_filter.m_white = L"kept";
-        return int(kGamesDialogChosen);
+        return GamesDialogResult::Chosen;
     };
     m_frame.ShowDatabaseDialog();
     m_host.m_chosenFile = path;
@@ -348,19 +348,19 @@ TEST_F(FrameDatabaseTest, DialogResults)
     m_frame.SetCurrentDatabase(first, false);
     m_host.m_dialog = [](CGamesDialogState& state) {
         state.m_gameNumber = 1;
-        return int(kGamesDialogChosen);
+        return GamesDialogResult::Chosen;
     };
     m_frame.ShowDatabaseDialog();
     ASSERT_EQ(m_frame.GetGameNumber(), 1);
 
     // Closed on the same database: the number stays; on another: -1.
-    m_host.m_dialog = [](CGamesDialogState&) { return int(kGamesDialogClosed); };
+    m_host.m_dialog = [](CGamesDialogState&) { return GamesDialogResult::Closed; };
     m_frame.ShowDatabaseDialog();
     EXPECT_EQ(m_frame.GetGameNumber(), 1);
     m_host.m_dialog = [&](CGamesDialogState& state) {
         state.m_list.reset();
         state.m_database = OpenGameDatabase(second, m_host.m_context, false, false);
-        return int(kGamesDialogClosed);
+        return GamesDialogResult::Closed;
     };
     m_frame.ShowDatabaseDialog();
     EXPECT_EQ(m_frame.GetGameNumber(), -1);
@@ -368,7 +368,7 @@ TEST_F(FrameDatabaseTest, DialogResults)
     EXPECT_EQ(m_frame.GetGameList()->GetCount(), 1);
 
     // A dialog that cannot run takes the lent database with it.
-    m_host.m_dialog = [](CGamesDialogState&) { return int(kGamesDialogFailed); };
+    m_host.m_dialog = [](CGamesDialogState&) { return GamesDialogResult::Failed; };
     m_frame.ShowDatabaseDialog();
     EXPECT_EQ(m_frame.GetCurrentDatabase(), nullptr);
     EXPECT_EQ(m_frame.GetGameList(), nullptr);
@@ -383,7 +383,7 @@ TEST_F(FrameDatabaseTest, ReplaceGameAfterTheDialogRemovedGames)
     m_frame.SetCurrentDatabase(path, false);
     m_host.m_dialog = [](CGamesDialogState& state) {
         state.m_gameNumber = 3;
-        return int(kGamesDialogChosen);
+        return GamesDialogResult::Chosen;
     };
     m_frame.ShowDatabaseDialog();
     ASSERT_EQ(m_frame.GetGameNumber(), 3);
@@ -393,7 +393,7 @@ TEST_F(FrameDatabaseTest, ReplaceGameAfterTheDialogRemovedGames)
         EXPECT_NE(state.m_notifier, nullptr);
         state.m_database->DeleteGame(1);
         state.m_notifier->GameDeleted(*state.m_database, 1, true);
-        return int(kGamesDialogClosed);
+        return GamesDialogResult::Closed;
     };
     m_frame.ShowDatabaseDialog();
     EXPECT_EQ(m_frame.GetGameNumber(), 2);
@@ -410,13 +410,13 @@ TEST_F(FrameDatabaseTest, ReplaceGameAfterTheDialogRemovedGames)
         notifier.GamesRemoved(other, {0});
         state.m_notifier->GameDeleted(*state.m_database, 0, false);
         state.m_notifier->GamesRemoved(*state.m_database, {0, 1, 3});
-        return int(kGamesDialogClosed);
+        return GamesDialogResult::Closed;
     };
     m_frame.ShowDatabaseDialog();
     EXPECT_EQ(m_frame.GetGameNumber(), 0);
     m_host.m_dialog = [](CGamesDialogState& state) {
         state.m_notifier->GamesRemoved(*state.m_database, {0});
-        return int(kGamesDialogClosed);
+        return GamesDialogResult::Closed;
     };
     m_frame.ShowDatabaseDialog();
     EXPECT_EQ(m_frame.GetGameNumber(), -1) << "its own game was removed";
@@ -431,7 +431,7 @@ TEST_F(FrameDatabaseTest, LoadingAGameOfAnotherDatabase)
     m_frame.SetCurrentDatabase(current, false);
     m_host.m_dialog = [](CGamesDialogState& state) {
         state.m_gameNumber = 1;
-        return int(kGamesDialogChosen);
+        return GamesDialogResult::Chosen;
     };
     m_frame.ShowDatabaseDialog();
 
@@ -477,7 +477,7 @@ TEST_F(FrameDatabaseTest, DamagedGameLoadsUpToItsUnreadableMoveAndSaysWhich)
     for (const int number : {0, 1}) {
         m_host.m_dialog = [number](CGamesDialogState& state) {
             state.m_gameNumber = number;
-            return int(kGamesDialogChosen);
+            return GamesDialogResult::Chosen;
         };
         m_frame.ShowDatabaseDialog();
     }
@@ -538,7 +538,7 @@ TEST_F(FrameDatabaseTest, LookupSearchesTheOnlineDatabaseWhileTheOnlineBookShows
             EXPECT_TRUE(online->m_lastMask.m_positionSearch);
             EXPECT_EQ(online->m_lastMask.m_ratingMin, 2300);
         }
-        return int(kGamesDialogClosed);
+        return GamesDialogResult::Closed;
     };
     m_frame.OnLookupPosition(2300, position);
     EXPECT_EQ(m_host.m_onlineSearches, 1);
@@ -552,7 +552,7 @@ TEST_F(FrameDatabaseTest, LookupSearchesTheOnlineDatabaseWhileTheOnlineBookShows
         EXPECT_EQ(state.m_list->GetCount(), 1); // the start position is in the game
         EXPECT_TRUE(state.m_filter.m_positionSearch);
         EXPECT_EQ(state.m_filter.m_ratingMin, 0);
-        return int(kGamesDialogClosed);
+        return GamesDialogResult::Closed;
     };
     m_frame.OnLookupPosition(0, position);
     EXPECT_EQ(m_host.m_onlineSearches, 1);
@@ -611,11 +611,10 @@ TEST_F(FrameDatabaseTest, AutosaveWholeAndAtItsMove)
 
 class CRecordingOpenDialogs : public IOpenContextDialogs {
 public:
-    bool AskPassword(const std::wstring& path, std::wstring& password) override
+    std::optional<std::wstring> AskPassword(const std::wstring& path) override
     {
         m_asked.push_back(path);
-        password = L"secret";
-        return true;
+        return L"secret";
     }
     bool AskYesNo(const std::wstring& question) override
     {
@@ -643,9 +642,7 @@ TEST(ProgramOpenContext, DialogsAndSizeLimit)
     CSettingsStore settings;
     settings.SetInt(L"Archive:SizeLimitMB", 3);
     CDatabaseOpenContext context = MakeProgramOpenContext(dialogs, settings, L"Replace %s?");
-    std::wstring password;
-    EXPECT_TRUE(context.askPassword(L"/a/b.krz", password));
-    EXPECT_EQ(password, L"secret");
+    EXPECT_EQ(context.askPassword(L"/a/b.krz"), L"secret");
     EXPECT_FALSE(context.confirmOverwrite(L"/a/c.pgn"));
     bool ran = false;
     context.runWithProgress([&](CProgressSink&) { ran = true; });

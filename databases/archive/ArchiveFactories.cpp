@@ -26,10 +26,11 @@ std::unique_ptr<CGameDatabase> CArchiveFactory::Open(const std::wstring& path, C
 std::unique_ptr<CGameDatabase> CProtectedArchiveFactory::Open(const std::wstring& path, CDatabaseOpenContext& context,
                                                               bool, bool)
 {
-    std::wstring password;
-    if (!context.askPassword || !context.askPassword(path, password)) return nullptr;
+    if (!context.askPassword) return nullptr;
+    const std::optional<std::wstring> password = context.askPassword(path);
+    if (!password) return nullptr;
     CProtectedArchiveFile container;
-    container.SetPassword(password);
+    container.SetPassword(*password);
     container.Open(path, false, true);
     return ExtractAndOpenFirstDatabase(container, context);
 }

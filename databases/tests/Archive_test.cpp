@@ -267,10 +267,10 @@ TEST_F(ArchiveFolder, ProtectedContainerNeedsItsPassword)
     const fs::path path = Container("safe.krz", CArchiveWriter::Encipher(writer.Build(), L"Kasparov1985"));
     int asked = 0;
     std::wstring answer = L"wrong";
-    m_context.askPassword = [&](const std::wstring&, std::wstring& password) {
+    m_context.askPassword = [&](const std::wstring&) -> std::optional<std::wstring> {
         ++asked;
-        password = answer;
-        return !answer.empty();
+        if (answer.empty()) return std::nullopt;
+        return answer;
     };
     try {
         Open(path);

@@ -33,7 +33,10 @@ public:
         m_sortColumn = column;
         m_ascending = ascending;
     }
-    bool EditGameData(CGameHeader& header) override { return m_edit ? m_edit(header) : false; }
+    std::optional<CGameHeader> EditGameData(const CGameHeader& header) override
+    {
+        return m_edit ? m_edit(header) : std::nullopt;
+    }
     void RunWithProgress(const std::function<void(CProgressSink&)>& work) override
     {
         m_rowsWhileWorking = m_rows;
@@ -54,7 +57,7 @@ public:
     bool m_ascending = false;
     int m_rowsWhileWorking = -1;
     std::vector<int> m_redrawn;
-    std::function<bool(CGameHeader&)> m_edit;
+    std::function<std::optional<CGameHeader>(const CGameHeader&)> m_edit;
 };
 
 class CChangeRecorder : public IDatabaseListener {
@@ -278,18 +281,15 @@ TEST_F(GamesListModelTest, GameDataWritesAChangedHeaderOnly)
 {
     Open(10, false);
     m_model.SelectGameNumber(2);
-    m_view.m_edit = [](CGameHeader&) { return true; }; // OK, nothing changed
+    m_view.m_edit = [](const CGameHeader& header) { return header; }; // OK, nothing changed
     m_model.ExecuteCommand(ID_LISTED_GAME_DATA);
-    m_view.m_edit = [](CGameHeader& header) {
-        header.m_event.m_name = L"Open";
-        return false; // cancelled
-    };
+    m_view.m_edit = [](const CGameHeader&) { return std::nullopt; }; // cancelled
     m_model.ExecuteCommand(ID_LISTED_GAME_DATA);
     EXPECT_TRUE(m_database->m_replaced.empty());
 
-    m_view.m_edit = [](CGameHeader& header) {
+    m_view.m_edit = [](CGameHeader header) -> std::optional<CGameHeader> {
         header.m_event.m_name = L"Open";
-        return true;
+        return header;
     };
     m_database->m_readOnly = true;
     m_model.ExecuteCommand(ID_LISTED_GAME_DATA);

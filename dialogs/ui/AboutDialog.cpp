@@ -19,8 +19,8 @@ enum : int {
 
 } // namespace
 
-CAboutDialog::CAboutDialog(wxWindow* parent, const CResourceChain& chain)
-    : CHeaderDialog(parent, kTemplateId, L"ABOUT_DIALOG", chain)
+CAboutDialog::CAboutDialog(wxWindow* parent, const CAboutInfo& info, const CResourceChain& chain)
+    : CHeaderDialog(parent, kTemplateId, L"ABOUT_DIALOG", chain), m_info(info)
 {
     Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
         event.Skip();

@@ -13,10 +13,8 @@ public:
     static constexpr uint32_t kTemplateId = 100;
     static constexpr uint32_t kProgramIconId = 179;
 
-    explicit CAboutDialog(wxWindow* parent, const CResourceChain& chain = CResourceChain::Program());
-
-    // Set by the caller before the dialog runs; any may stay empty.
-    CAboutInfo m_info;
+    // Any of `info`'s texts may be empty.
+    CAboutDialog(wxWindow* parent, const CAboutInfo& info, const CResourceChain& chain = CResourceChain::Program());
 
 protected:
     void BindControls(CControlBindings& bindings) override;
@@ -25,6 +23,8 @@ protected:
 private:
     void FillTexts();
     void LayOut();
+
+    CAboutInfo m_info;
 };
 
 } // namespace talvorn

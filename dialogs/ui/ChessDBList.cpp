@@ -201,14 +201,10 @@ void CChessDBList::RedrawRow(int row)
 
 void CChessDBList::SetSortMarker(int column, bool ascending) { GetHeader().SetSortColumn(column, ascending); }
 
-bool CChessDBList::EditGameData(CGameHeader& header)
+std::optional<CGameHeader> CChessDBList::EditGameData(const CGameHeader& header)
 {
     if (m_editGameData) return m_editGameData(header);
-    CGameDataSheet sheet(this, m_settings, m_chain);
-    sheet.m_header = header;
-    if (sheet.ShowModal() != wxID_OK) return false;
-    header = sheet.m_header;
-    return true;
+    return CGameDataSheet(this, m_settings, header, m_chain).Ask();
 }
 
 void CChessDBList::RunWithProgress(const std::function<void(CProgressSink&)>& work)

@@ -35,10 +35,10 @@ public:
     // Where kSelectGameNumberMessage is posted to this list.
     CMessageTargetHandle GetMessageTarget() { return m_messages.GetHandle(); }
 
-    // Seams for tests: the game data sheet (true after OK), the progress
+    // Seams for tests: the game data sheet (the edited header after OK), the progress
     // dialog, the message that shows a database failure and the Yes/No
     // question (true for Yes).
-    std::function<bool(CGameHeader& header)> m_editGameData;
+    std::function<std::optional<CGameHeader>(const CGameHeader& header)> m_editGameData;
     std::function<void(const std::function<void(CProgressSink&)>& work)> m_runWithProgress;
     std::function<void(const std::wstring& message)> m_showError;
     std::function<bool(const std::wstring& question)> m_askYesNo;
@@ -63,7 +63,7 @@ private:
     void SelectRow(int row) override { SelectItem(row); }
     void RedrawRow(int row) override;
     void SetSortMarker(int column, bool ascending) override;
-    bool EditGameData(CGameHeader& header) override;
+    std::optional<CGameHeader> EditGameData(const CGameHeader& header) override;
     void RunWithProgress(const std::function<void(CProgressSink&)>& work) override;
     void RunBusy(const std::function<void()>& work) override { RunWithBusyCursor(work); }
     bool AskYesNo(const std::wstring& question) override { return m_askYesNo && m_askYesNo(question); }

@@ -20,10 +20,10 @@
 
 namespace talvorn {
 
-CDBDialog::CDBDialog(wxWindow* parent, CSettingsStore& settings, CDBDialogState::Opener open,
+CDBDialog::CDBDialog(wxWindow* parent, CSettingsStore& settings, CGamesDialogState input, CDBDialogState::Opener open,
                      CDBDialogState::PositionSource position, const CResourceChain& chain)
     : CHeaderDialog(parent, kDBDialogTemplate, L"DB_DIALOG", chain), m_settings(settings), m_open(std::move(open)),
-      m_state(std::move(position))
+      m_state(std::move(position)), m_notifier(input.m_notifier), m_nSelected(input.m_gameNumber)
 {
     KeepSize(settings, L"DBDialog");
     m_showError = [this](const std::wstring& message) {
@@ -53,6 +53,7 @@ CDBDialog::CDBDialog(wxWindow* parent, CSettingsStore& settings, CDBDialogState:
     });
     // The layout helpers work on screen: placed again once shown.
     LayOutWhenShown(*this, [this] { LayOut(); });
+    SetDatabase(std::move(input.m_database), std::move(input.m_list), input.m_filter);
 }
 
 CDBDialog::~CDBDialog()
@@ -109,12 +110,6 @@ void CDBDialog::SetDatabase(std::unique_ptr<CGameDatabase> database, std::unique
     if (m_list != nullptr) m_list->Model().SetDatabase(nullptr);
     m_state.SetDatabase(std::move(database), std::move(list), filter);
     ShowState();
-}
-
-void CDBDialog::SetNotifier(CDatabaseNotifier* notifier)
-{
-    m_notifier = notifier;
-    if (m_list != nullptr) m_list->Model().SetNotifier(notifier);
 }
 
 void CDBDialog::OnOpenGame(int gameNumber)
@@ -215,10 +210,12 @@ void CDBDialog::OnFilter()
         });
         return;
     }
-    CDBFilterSheet sheet(this, m_settings, m_chain);
-    sheet.Load(m_state.GetFilter(), m_state.GetDatabase(), IsOnlineDatabaseUrl(m_state.GetPath()));
-    if (sheet.ShowModal() != wxID_OK) return;
-    Change([this, &sheet] { return m_state.AcceptSheetFilter(sheet.m_mask); });
+    const std::optional<CHeaderSearchMask> filter =
+        CDBFilterSheet(this, m_settings, m_state.GetFilter(), m_state.GetDatabase(),
+                       IsOnlineDatabaseUrl(m_state.GetPath()), m_chain)
+            .Ask();
+    if (!filter) return;
+    Change([this, &filter] { return m_state.AcceptSheetFilter(*filter); });
 }
 
 void CDBDialog::OnQuickFilter(int command)

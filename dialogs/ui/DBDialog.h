@@ -3,10 +3,10 @@
 // a combo of the databases opened last ("DBDialog:Recents", four entries), a
 // ".." button that opens another database file, the filter (its sheet, its
 // switch, clearing and quick filters from the selected game) and the choice
-// of a game to load. The caller hands in its database, games list and
-// filter and takes back whatever the dialog ends with, Cancel included;
-// after OK `m_nSelected` is the chosen game (-1 none). Database errors are
-// shown naming the file and change nothing.
+// of a game to load. The caller hands in its database, games list, filter
+// and selected game and takes back whatever the dialog ends with, Cancel
+// included; after OK SelectedGame() is the chosen game (-1 none). Database
+// errors are shown naming the file and change nothing.
 
 #include "dialogs/DBDialogState.h"
 #include "core/util/SettingsStore.h"
@@ -24,16 +24,19 @@ class CRecentsComboBox;
 
 class CDBDialog : public CHeaderDialog, private IGamesListListener {
 public:
-    CDBDialog(wxWindow* parent, CSettingsStore& settings, CDBDialogState::Opener open,
+    CDBDialog(wxWindow* parent, CSettingsStore& settings, CGamesDialogState input, CDBDialogState::Opener open,
               CDBDialogState::PositionSource position = {}, const CResourceChain& chain = CResourceChain::Program());
     ~CDBDialog() override;
 
-    void SetDatabase(std::unique_ptr<CGameDatabase> database, std::unique_ptr<CGameIndexList> list,
-                     const CHeaderSearchMask& filter);
     // Opens the file; a failure is shown and keeps what is shown.
     void OpenDatabase(const std::wstring& path);
-    // Where the games list tells the games it changes.
-    void SetNotifier(CDatabaseNotifier* notifier);
+    // The game chosen (after OK) or selected last; -1 for none.
+    int SelectedGame() const { return m_nSelected; }
+    // Where database errors go; a message box unless tests replace it.
+    void SetErrorDisplay(std::function<void(const std::wstring& message)> showError)
+    {
+        m_showError = std::move(showError);
+    }
     // The list shown at the end (sorted, after deletions); the database is
     // taken from State().
     std::unique_ptr<CGameIndexList> TakeGameList();
@@ -45,16 +48,14 @@ public:
     CChessDBList* GetList() const { return m_list; }
     CRecentsComboBox* GetRecents() const { return m_recents; }
 
-    int m_nSelected = -1;
-    // Shows a database error; a message box unless tests replace it.
-    std::function<void(const std::wstring& message)> m_showError;
-
 protected:
     void BindControls(CControlBindings& bindings) override;
     bool OnInitDialog() override;
     bool DoDataExchange(bool save) override;
 
 private:
+    void SetDatabase(std::unique_ptr<CGameDatabase> database, std::unique_ptr<CGameIndexList> list,
+                     const CHeaderSearchMask& filter);
     void OnOpenGame(int gameNumber) override;
     void ShowState();
     // The list shown goes back to the state, which may replace it.
@@ -75,6 +76,8 @@ private:
     CChessDBList* m_list = nullptr;
     CRecentsComboBox* m_recents = nullptr;
     CDatabaseNotifier* m_notifier = nullptr;
+    int m_nSelected = -1;
+    std::function<void(const std::wstring& message)> m_showError;
 };
 
 } // namespace talvorn

@@ -226,12 +226,12 @@ void CDBFilterMedalsPage::CreatePageToolBar()
     CreateToolBar(kDBFilterToolBar, kDBFilterBitmap);
 }
 
-CDBFilterSheet::CDBFilterSheet(wxWindow* parent, CSettingsStore& settings, const CResourceChain& chain)
-    : CPropertySheetEx(parent, wxString(LoadResourceString(kDBFilterCaptionString))), m_settings(settings),
-      m_pageFilter(new CDBFilterPage(*this, chain)), m_pageExtended(new CAddDBFilterPage(*this, chain)),
-      m_pageMedals(new CDBFilterMedalsPage(*this, chain))
+CDBFilterSheet::CDBFilterSheet(wxWindow* parent, CSettingsStore& settings, const CHeaderSearchMask& mask,
+                               CGameDatabase* database, bool online, const CResourceChain& chain)
+    : CPropertySheetEx(parent, wxString(LoadResourceString(kDBFilterCaptionString))), m_mask(mask),
+      m_settings(settings), m_pageFilter(new CDBFilterPage(*this, chain)),
+      m_pageExtended(new CAddDBFilterPage(*this, chain)), m_pageMedals(new CDBFilterMedalsPage(*this, chain))
 {
-    m_mask.Reset();
     m_pageFilter->m_pMask = &m_mask;
     m_pageExtended->m_pMask = &m_mask;
     m_pageMedals->m_pMask = &m_mask;
@@ -242,19 +242,14 @@ CDBFilterSheet::CDBFilterSheet(wxWindow* parent, CSettingsStore& settings, const
     KeepSize(settings, L"DBFilterSheet");
     OnCommand(ID_CLEAR_SEARCH_MASK, [this](unsigned) { ClearFilter(); });
     OnUpdate(ID_CLEAR_SEARCH_MASK, [this](CCmdUI& ui) { ui.Enable(HasSomethingToClear()); });
+    m_pageFilter->m_names.SetDatabase(database);
+    m_pageExtended->m_bOnline = online;
+    m_pageMedals->SetMedals(static_cast<uint32_t>(mask.m_medals));
 }
 
 CDBFilterSheet::~CDBFilterSheet()
 {
     WriteActivePage(m_settings, kDBFilterSheetPageKey, GetActiveIndex());
-}
-
-void CDBFilterSheet::Load(const CHeaderSearchMask& mask, CGameDatabase* database, bool online)
-{
-    m_mask = mask;
-    m_pageFilter->m_names.SetDatabase(database);
-    m_pageExtended->m_bOnline = online;
-    m_pageMedals->SetMedals(static_cast<uint32_t>(mask.m_medals));
 }
 
 bool CDBFilterSheet::HasSomethingToClear()

@@ -2,9 +2,9 @@
 // The database filter sheet: a header search mask on three pages, "Game"
 // (names, colours, event, place; template 183), "Extended" (ratings, years,
 // ECO range, results, position search; template 330) and the medals page in
-// its filter variant. The caller copies its filter into `m_mask`, gives the
-// database (for the name lists) and the online flag, runs the sheet and
-// copies `m_mask` out after OK. The page shown last is remembered under
+// its filter variant. The caller hands in its filter, the database (for the
+// name lists) and the online flag; Ask() gives the edited filter after OK.
+// The page shown last is remembered under
 // "DBFilterSheet:ActivePage", its size as the user left it under
 // "DBFilterSheet:Width" and "DBFilterSheet:Height". Command 1104 clears the
 // whole mask.
@@ -12,6 +12,7 @@
 #include "dialogs/DBFilterForms.h"
 #include "core/util/SettingsStore.h"
 #include "views/ui/MedalsPage.h"
+#include "widgets/ui/ModalAnswer.h"
 #include "widgets/ui/PropertySheetEx.h"
 #include "widgets/ui/SheetPropertyPage.h"
 
@@ -87,22 +88,27 @@ protected:
 
 class CDBFilterSheet : public CPropertySheetEx {
 public:
-    CDBFilterSheet(wxWindow* parent, CSettingsStore& settings, const CResourceChain& chain = CResourceChain::Program());
+    // The filter to edit, its database (may be null) and whether that is the
+    // online one.
+    CDBFilterSheet(wxWindow* parent, CSettingsStore& settings, const CHeaderSearchMask& mask, CGameDatabase* database,
+                   bool online, const CResourceChain& chain = CResourceChain::Program());
     ~CDBFilterSheet() override;
 
-    // The filter to edit, its database and whether that is the online one.
-    void Load(const CHeaderSearchMask& mask, CGameDatabase* database, bool online);
+    // Runs the sheet; the edited filter after OK, none after Cancel.
+    std::optional<CHeaderSearchMask> Ask()
+    {
+        return AskModal(*this, [this] { return m_mask; });
+    }
 
     CDBFilterPage& FilterPage() { return *m_pageFilter; }
     CAddDBFilterPage& ExtendedPage() { return *m_pageExtended; }
     CDBFilterMedalsPage& MedalsPage() { return *m_pageMedals; }
 
-    CHeaderSearchMask m_mask;
-
 private:
     bool HasSomethingToClear();
     void ClearFilter();
 
+    CHeaderSearchMask m_mask;
     CSettingsStore& m_settings;
     // The sheet's book owns the pages' windows.
     CDBFilterPage* m_pageFilter;

@@ -20,8 +20,8 @@ enum : int {
 
 } // namespace
 
-CEventDataDialog::CEventDataDialog(wxWindow* parent, const CResourceChain& chain)
-    : CHeaderDialog(parent, kTemplateId, L"EVENT_DIALOG", chain)
+CEventDataDialog::CEventDataDialog(wxWindow* parent, const CGameEventInfo& event, const CResourceChain& chain)
+    : CHeaderDialog(parent, kTemplateId, L"EVENT_DIALOG", chain), m_event(event)
 {
     Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
         event.Skip();

@@ -1,10 +1,11 @@
 #pragma once
 // The tournament record of a game header (template 700): title, place, date,
-// rounds, type, time, category and the complete box, on its own copy
-// `m_event` that the caller sets before and reads after OK.
+// rounds, type, time, category and the complete box, on its own copy of the
+// record it is given; Ask() gives the edited record after OK.
 
 #include "dialogs/GameDataForms.h"
 #include "widgets/ui/HeaderDialog.h"
+#include "widgets/ui/ModalAnswer.h"
 
 #include <vector>
 
@@ -14,9 +15,14 @@ class CEventDataDialog : public CHeaderDialog {
 public:
     static constexpr uint32_t kTemplateId = 700;
 
-    explicit CEventDataDialog(wxWindow* parent, const CResourceChain& chain = CResourceChain::Program());
+    CEventDataDialog(wxWindow* parent, const CGameEventInfo& event,
+                     const CResourceChain& chain = CResourceChain::Program());
 
-    CGameEventInfo m_event;
+    // Runs the dialog; the edited record after OK, none after Cancel.
+    std::optional<CGameEventInfo> Ask()
+    {
+        return AskModal(*this, [this] { return m_event; });
+    }
 
 protected:
     void BindControls(CControlBindings& bindings) override;
@@ -26,6 +32,7 @@ protected:
 private:
     void LayOut();
 
+    CGameEventInfo m_event;
     std::vector<CListItem> m_typeItems;
     std::vector<CListItem> m_timeItems;
     bool m_listsFilled = false;

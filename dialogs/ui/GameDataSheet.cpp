@@ -41,8 +41,8 @@ void KeepButtonRight(wxWindow& page, int editId, int buttonId)
 
 } // namespace
 
-CGameDataPage::CGameDataPage(CPropertySheetEx& sheet, const CResourceChain& chain)
-    : CSheetPropertyPage(sheet, kTemplateId, L"GAME_DATA_PAGE", chain)
+CGameDataPage::CGameDataPage(CPropertySheetEx& sheet, CGameHeader& header, const CResourceChain& chain)
+    : CSheetPropertyPage(sheet, kTemplateId, L"GAME_DATA_PAGE", chain), m_pHeader(&header)
 {
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnEventButton(); }, kEventButton);
     Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
@@ -74,7 +74,6 @@ bool CGameDataPage::OnInitDialog()
 
 bool CGameDataPage::DoDataExchange(bool save)
 {
-    if (m_pHeader == nullptr) return true;
     auto* result = FindControl<wxComboBox>(*this, kResult);
     if (save) {
         CGameDataValues values;
@@ -109,13 +108,12 @@ bool CGameDataPage::DoDataExchange(bool save)
 
 void CGameDataPage::OnEventButton()
 {
-    if (m_pHeader == nullptr) return;
     // What was typed is kept whatever the tournament dialog ends with.
     DoDataExchange(true);
-    CEventDataDialog dialog(this, m_chain);
-    dialog.m_event = m_pHeader->m_event;
-    if (dialog.ShowModal() != wxID_OK) return;
-    m_pHeader->m_event = dialog.m_event;
+    CEventDataDialog dialog(this, m_pHeader->m_event, m_chain);
+    const std::optional<CGameEventInfo> event = dialog.Ask();
+    if (!event) return;
+    m_pHeader->m_event = *event;
     DoDataExchange(false);
 }
 
@@ -128,8 +126,8 @@ void CGameDataPage::LayOut()
     KeepButtonRight(*this, kEvent, kEventButton);
 }
 
-CAddGameDataPage::CAddGameDataPage(CPropertySheetEx& sheet, const CResourceChain& chain)
-    : CSheetPropertyPage(sheet, kTemplateId, L"ADD_GAME_DATA_PAGE", chain)
+CAddGameDataPage::CAddGameDataPage(CPropertySheetEx& sheet, CGameHeader& header, const CResourceChain& chain)
+    : CSheetPropertyPage(sheet, kTemplateId, L"ADD_GAME_DATA_PAGE", chain), m_pHeader(&header)
 {
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnTeamButton(true); }, kWhiteTeamButton);
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnTeamButton(false); }, kBlackTeamButton);
@@ -164,7 +162,6 @@ bool CAddGameDataPage::OnInitDialog()
 
 bool CAddGameDataPage::DoDataExchange(bool save)
 {
-    if (m_pHeader == nullptr) return true;
     if (save) {
         CAddGameDataValues values;
         values.m_whiteElo = TextOf(*this, kWhiteElo);
@@ -188,13 +185,12 @@ bool CAddGameDataPage::DoDataExchange(bool save)
 
 void CAddGameDataPage::OnTeamButton(bool white)
 {
-    if (m_pHeader == nullptr) return;
     DoDataExchange(true);
     CGameTeamInfo& team = white ? m_pHeader->m_whiteTeam : m_pHeader->m_blackTeam;
-    CTeamDataDialog dialog(this, m_chain);
-    dialog.SetTeam(team);
-    if (dialog.ShowModal() != wxID_OK) return;
-    team = dialog.GetTeam();
+    CTeamDataDialog dialog(this, team, m_chain);
+    const std::optional<CGameTeamInfo> edited = dialog.Ask();
+    if (!edited) return;
+    team = *edited;
     DoDataExchange(false);
 }
 
@@ -206,12 +202,12 @@ void CAddGameDataPage::LayOut()
     KeepButtonRight(*this, kBlackTeam, kBlackTeamButton);
 }
 
-CGameDataSheet::CGameDataSheet(wxWindow* parent, CSettingsStore& settings, const CResourceChain& chain)
-    : CPropertySheetEx(parent, wxString()), m_settings(settings),
-      m_pageGame(new CGameDataPage(*this, chain)), m_pageExtended(new CAddGameDataPage(*this, chain))
+CGameDataSheet::CGameDataSheet(wxWindow* parent, CSettingsStore& settings, const CGameHeader& header,
+                               const CResourceChain& chain)
+    : CPropertySheetEx(parent, wxString()), m_header(header), m_settings(settings),
+      m_pageGame(new CGameDataPage(*this, m_header, chain)),
+      m_pageExtended(new CAddGameDataPage(*this, m_header, chain))
 {
-    m_pageGame->m_pHeader = &m_header;
-    m_pageExtended->m_pHeader = &m_header;
     AddPage(*m_pageGame, "Game");
     AddPage(*m_pageExtended, "Extended");
     SetStartPage(ReadActivePage(m_settings, kGameDataSheetPageKey, static_cast<int>(Pages().size())));

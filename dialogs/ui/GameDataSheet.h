@@ -1,12 +1,13 @@
 #pragma once
 // The game data sheet: the header of a game on two pages, "Game" (players,
 // event, place, date, result; template 144) and "Extended" (ratings, teams,
-// round, ECO; template 226). Both pages edit `m_header`, which the caller
-// fills before running the sheet and reads after OK. The page shown last is
-// remembered under "GameDataSheet:ActivePage".
+// round, ECO; template 226). Both pages edit the sheet's copy of the header
+// handed to its constructor; Ask() gives the edited header after OK. The page
+// shown last is remembered under "GameDataSheet:ActivePage".
 
 #include "dialogs/GameDataForms.h"
 #include "core/util/SettingsStore.h"
+#include "widgets/ui/ModalAnswer.h"
 #include "widgets/ui/PropertySheetEx.h"
 #include "widgets/ui/SheetPropertyPage.h"
 
@@ -18,9 +19,9 @@ class CGameDataPage : public CSheetPropertyPage {
 public:
     static constexpr uint32_t kTemplateId = 144;
 
-    CGameDataPage(CPropertySheetEx& sheet, const CResourceChain& chain = CResourceChain::Program());
-
-    CGameHeader* m_pHeader = nullptr;
+    // The page edits `header`, which outlives it.
+    CGameDataPage(CPropertySheetEx& sheet, CGameHeader& header,
+                  const CResourceChain& chain = CResourceChain::Program());
 
 protected:
     void BindControls(CControlBindings& bindings) override;
@@ -31,6 +32,7 @@ private:
     void OnEventButton();
     void LayOut();
 
+    CGameHeader* m_pHeader;
     std::vector<CListItem> m_resultItems;
     bool m_listsFilled = false;
 };
@@ -39,9 +41,9 @@ class CAddGameDataPage : public CSheetPropertyPage {
 public:
     static constexpr uint32_t kTemplateId = 226;
 
-    CAddGameDataPage(CPropertySheetEx& sheet, const CResourceChain& chain = CResourceChain::Program());
-
-    CGameHeader* m_pHeader = nullptr;
+    // The page edits `header`, which outlives it.
+    CAddGameDataPage(CPropertySheetEx& sheet, CGameHeader& header,
+                     const CResourceChain& chain = CResourceChain::Program());
 
 protected:
     void BindControls(CControlBindings& bindings) override;
@@ -51,18 +53,28 @@ protected:
 private:
     void OnTeamButton(bool white);
     void LayOut();
+
+    CGameHeader* m_pHeader;
 };
 
 class CGameDataSheet : public CPropertySheetEx {
 public:
-    CGameDataSheet(wxWindow* parent, CSettingsStore& settings, const CResourceChain& chain = CResourceChain::Program());
+    CGameDataSheet(wxWindow* parent, CSettingsStore& settings, const CGameHeader& header,
+                   const CResourceChain& chain = CResourceChain::Program());
     ~CGameDataSheet() override;
 
-    CGameHeader m_header;
+    // Runs the sheet; the edited header after OK, none after Cancel.
+    std::optional<CGameHeader> Ask()
+    {
+        return AskModal(*this, [this] { return m_header; });
+    }
+    // The header as the pages stored it last.
+    const CGameHeader& Header() const { return m_header; }
     CGameDataPage& GamePage() { return *m_pageGame; }
     CAddGameDataPage& ExtendedPage() { return *m_pageExtended; }
 
 private:
+    CGameHeader m_header;
     CSettingsStore& m_settings;
     // The sheet's book owns the pages' windows.
     CGameDataPage* m_pageGame;

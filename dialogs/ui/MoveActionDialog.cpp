@@ -66,6 +66,12 @@ void CMoveActionDialog::OnButton(wxCommandEvent& event)
     EndDialog(wxID_OK);
 }
 
+std::optional<MoveActionChoice> CMoveActionDialog::Choice() const
+{
+    if (m_nAction < 0) return std::nullopt;
+    return MoveActionChoice{static_cast<MoveEntryAction>(m_nAction), m_nVariation, m_bAlways};
+}
+
 std::optional<MoveActionChoice> CMoveActionQuestion::Ask(const CGame& game)
 {
     CMoveActionDialog dialog(m_parent, m_settings, m_chain);
@@ -75,8 +81,8 @@ std::optional<MoveActionChoice> CMoveActionQuestion::Ask(const CGame& game)
         list->m_moveNumber = game.GetCurrentPosition().GetMoveNumber();
         list->FillLines();
     }
-    if (dialog.ShowModal() != wxID_OK || dialog.m_nAction < 0) return std::nullopt;
-    return MoveActionChoice{static_cast<MoveEntryAction>(dialog.m_nAction), dialog.m_nVariation, dialog.m_bAlways};
+    if (dialog.ShowModal() != wxID_OK) return std::nullopt;
+    return dialog.Choice();
 }
 
 } // namespace talvorn

@@ -28,14 +28,17 @@ public:
     CMoveLinesListBox* GetList() const { return m_list; }
     // The control the focus starts on.
     int GetInitialFocus() const { return m_initialFocus; }
+    // The action a button chose, with its variation and the "always" box;
+    // none before a choice.
+    std::optional<MoveActionChoice> Choice() const;
+
+private:
+    void OnButton(wxCommandEvent& event);
 
     int m_nVariation = 0;
     int m_nAction = -1;
     int m_nLastAction = -1;
     bool m_bAlways = false;
-
-private:
-    void OnButton(wxCommandEvent& event);
 
     CSettingsStore& m_settings;
     CMoveLinesListBox* m_list = nullptr;

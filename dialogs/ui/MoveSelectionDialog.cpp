@@ -5,6 +5,7 @@
 #include "platform/ScreenMetrics.h"
 #include "widgets/ui/DialogHeader.h"
 #include "widgets/ui/LayoutHelpers.h"
+#include "widgets/ui/ModalAnswer.h"
 
 #include <wx/button.h>
 
@@ -70,8 +71,8 @@ void CMoveSelectionList::OnCheck(int row, int column)
     CListCtrlEx::OnCheck(row, column);
 }
 
-CMoveSelectionDialog::CMoveSelectionDialog(wxWindow* parent, const CResourceChain& chain)
-    : CHeaderDialog(parent, kMoveSelectionTemplate, L"MOVE_SELECTION_DIALOG", chain)
+CMoveSelectionDialog::CMoveSelectionDialog(wxWindow* parent, CMoveSelectionForm form, const CResourceChain& chain)
+    : CHeaderDialog(parent, kMoveSelectionTemplate, L"MOVE_SELECTION_DIALOG", chain), m_form(std::move(form))
 {
     Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
         event.Skip();
@@ -84,6 +85,14 @@ CMoveSelectionDialog::CMoveSelectionDialog(wxWindow* parent, const CResourceChai
         event.Skip();
         UpdateToolBarCmdUI();
     });
+}
+
+std::optional<std::vector<ChessMove>> CMoveSelectionDialog::Ask()
+{
+    std::optional<std::vector<ChessMove>> moves = AskModal(*this, [this] { return m_form.GetSelected(); });
+    // OK is taken only with a ticked move.
+    if (moves && moves->empty()) return std::nullopt;
+    return moves;
 }
 
 void CMoveSelectionDialog::BindControls(CControlBindings& bindings)

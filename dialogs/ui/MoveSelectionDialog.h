@@ -3,8 +3,8 @@
 // analysed position as an item with a check box (list 1244, items in
 // columns without a header); the ticked moves
 // are the moves the engine may search. The toolbar selects all, none or the
-// others; OK waits for a ticked move. The caller fills the list's form before
-// the dialog runs and reads the selection after OK.
+// others; OK waits for a ticked move. The dialog is made on the moves' form
+// and answers the ticked moves.
 
 #include "dialogs/MoveSelectionForm.h"
 #include "core/chess/MoveTextFormatter.h"
@@ -13,6 +13,7 @@
 
 #include "widgets/ui/ListCtrlEx.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,11 +49,14 @@ private:
 
 class CMoveSelectionDialog : public CHeaderDialog {
 public:
-    explicit CMoveSelectionDialog(wxWindow* parent, const CResourceChain& chain = CResourceChain::Program());
+    CMoveSelectionDialog(wxWindow* parent, CMoveSelectionForm form,
+                         const CResourceChain& chain = CResourceChain::Program());
 
+    // Runs the dialog; the ticked moves after OK (never none ticked), none
+    // after Cancel.
+    std::optional<std::vector<ChessMove>> Ask();
     // Made with the dialog's controls; the form is the list's.
     CMoveSelectionList* GetList() const { return m_list; }
-    CMoveSelectionForm& Form() { return m_form; }
     // The list's commands first, then the dialog's.
     bool OnCmdMsg(unsigned id, int code, CCmdUI* ui, bool probe = false) override;
     void UpdateToolBarCmdUI() override;

@@ -28,7 +28,7 @@ std::optional<CCoachRemarkAnswer> CWxPlayDialogs::AskCoachRemark(const CMoveNode
     CCoachRemarkAnswer answer;
     // Cancel is the dialog's "Ignore" button: an answer like OK.
     answer.takeBack = dialog.ShowModal() == wxID_OK;
-    answer.coachWatching = dialog.m_bCoachWatching != 0;
+    answer.coachWatching = dialog.IsCoachWatching();
     return answer;
 }
 

@@ -8,6 +8,7 @@
 #include "widgets/ui/HelpTopicEvent.h"
 #include "widgets/ui/HeaderDialog.h"
 #include "widgets/ui/LayoutHelpers.h"
+#include "widgets/ui/ModalAnswer.h"
 
 namespace talvorn {
 
@@ -59,8 +60,7 @@ std::optional<SelectLineChoice> CSelectLineQuestion::Ask(const CGame& game)
         list->m_moveNumber = game.GetCurrentPosition().GetMoveNumber();
         list->FillLines();
     }
-    if (dialog.ShowModal() != wxID_OK) return std::nullopt;
-    return SelectLineChoice{dialog.m_nSelection, dialog.m_bAlwaysMainLine};
+    return AskModal(dialog, [&dialog] { return dialog.Choice(); });
 }
 
 } // namespace talvorn

@@ -22,12 +22,14 @@ public:
 
     // The caller gives the list its line before running the dialog.
     CMoveLinesListBox* GetList() const { return m_list; }
-
-    int m_nSelection = 0;
-    bool m_bAlwaysMainLine = false;
+    // The row chosen and the "always the main line" box, as OK left them.
+    SelectLineChoice Choice() const { return SelectLineChoice{m_nSelection, m_bAlwaysMainLine}; }
 
 private:
     void Confirm();
+
+    int m_nSelection = 0;
+    bool m_bAlwaysMainLine = false;
 
     CMoveLinesListBox* m_list = nullptr;
     wxCheckBox* m_always = nullptr;

@@ -5,6 +5,7 @@
 #include "platform/ScreenMetrics.h"
 #include "widgets/ui/DialogHeader.h"
 #include "widgets/ui/LayoutHelpers.h"
+#include "widgets/ui/ModalAnswer.h"
 
 #include <wx/msgdlg.h>
 #include <wx/stattext.h>
@@ -75,6 +76,12 @@ bool CSelectTrainingDialog::OnInitDialog()
 bool CSelectTrainingDialog::DoDataExchange(bool save)
 {
     return !save || m_form.CanConfirm();
+}
+
+std::optional<int> CSelectTrainingDialog::Ask()
+{
+    const std::optional<int> game = AskModal(*this, [this] { return GetSelected(); });
+    return game && *game >= 0 ? game : std::nullopt;
 }
 
 void CSelectTrainingDialog::UpdateToolBarCmdUI()

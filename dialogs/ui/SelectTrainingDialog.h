@@ -2,13 +2,14 @@
 // The choice of a game of a training database (template 198 "Opening
 // Training" with the chosen game's moves below the tree, 199 "Endgame
 // Training" without): the games tree of the database, OK once a game is
-// chosen, a double tap chooses and ends. The caller opens the database,
-// runs the dialog and reads the chosen game after OK.
+// chosen, a double tap chooses and ends. The caller opens the database and
+// asks; the answer is the chosen game's number.
 
 #include "dialogs/SelectTrainingForm.h"
 #include "widgets/ui/HeaderDialog.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 
 class wxStaticText;
@@ -29,14 +30,13 @@ public:
     CSelectTrainingDialog(wxWindow* parent, CGameDatabase* database, bool opening,
                           const CResourceChain& chain = CResourceChain::Program());
 
+    // Runs the dialog; the chosen game after OK, none after Cancel.
+    std::optional<int> Ask();
     // The chosen game, -1 for none.
     int GetSelected() const { return m_form.GetSelected(); }
     const CSelectTrainingForm& Form() const { return m_form; }
     CGamesTree* GetTree() const { return m_tree; }
     wxStaticText* GetPreview() const { return m_preview; }
-
-    // Read failures; a message box unless replaced.
-    std::function<void(const std::wstring&)> m_showError;
 
     void UpdateToolBarCmdUI() override;
 
@@ -52,6 +52,8 @@ private:
 
     CGameDatabase* m_pDatabase;
     CSelectTrainingForm m_form;
+    // Read failures: a message box.
+    std::function<void(const std::wstring&)> m_showError;
     CMoveTextFormatter m_formatter;
     CGamesTree* m_tree = nullptr;
     wxStaticText* m_preview = nullptr;

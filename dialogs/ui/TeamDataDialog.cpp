@@ -17,28 +17,14 @@ enum : int {
 
 } // namespace
 
-CTeamDataDialog::CTeamDataDialog(wxWindow* parent, const CResourceChain& chain)
-    : CHeaderDialog(parent, kTemplateId, L"ADD_GAME_DATA_PAGE", chain)
+CTeamDataDialog::CTeamDataDialog(wxWindow* parent, const CGameTeamInfo& team, const CResourceChain& chain)
+    : CHeaderDialog(parent, kTemplateId, L"ADD_GAME_DATA_PAGE", chain), m_team(team)
 {
     Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
         event.Skip();
         LayOut();
     });
     LayOutWhenShown(*this, [this] { LayOut(); });
-}
-
-void CTeamDataDialog::SetTeam(const CGameTeamInfo& team)
-{
-    m_strName = team.m_name;
-    m_nNumber = team.m_edition;
-    m_nYear = team.m_year;
-    m_bSeason = team.m_season != 0;
-    m_nNation = team.m_nation;
-}
-
-CGameTeamInfo CTeamDataDialog::GetTeam() const
-{
-    return CGameTeamInfo{m_strName, m_nNumber, m_nYear, static_cast<uint8_t>(m_bSeason ? 1 : 0), m_nNation};
 }
 
 void CTeamDataDialog::BindControls(CControlBindings& bindings)
@@ -71,9 +57,7 @@ bool CTeamDataDialog::DoDataExchange(bool save)
         values.m_year = TextOf(*this, kYear);
         values.m_season = CheckOf(*this, kSeason);
         if (nation != nullptr) values.m_nation = SelectedListData(*nation, m_nationItems);
-        CGameTeamInfo team = GetTeam();
-        StoreTeamDataValues(values, team);
-        SetTeam(team);
+        StoreTeamDataValues(values, m_team);
         return true;
     }
     if (!m_listFilled) {
@@ -81,7 +65,7 @@ bool CTeamDataDialog::DoDataExchange(bool save)
         m_nationItems = NationItems();
         if (nation != nullptr) FillList(*nation, m_nationItems);
     }
-    const CTeamDataValues values = LoadTeamDataValues(GetTeam());
+    const CTeamDataValues values = LoadTeamDataValues(m_team);
     SetTextOf(*this, kName, values.m_name);
     SetTextOf(*this, kNumber, values.m_number);
     SetTextOf(*this, kYear, values.m_year);

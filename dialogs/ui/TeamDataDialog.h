@@ -1,10 +1,11 @@
 #pragma once
 // One team record of a game header (template 740): name, nation, number,
-// year and season, on the dialog's own copy that the caller sets before and
-// reads after OK.
+// year and season, on the dialog's own copy of the team it is given; Ask()
+// gives the edited team after OK.
 
 #include "dialogs/GameDataForms.h"
 #include "widgets/ui/HeaderDialog.h"
+#include "widgets/ui/ModalAnswer.h"
 
 #include <vector>
 
@@ -14,16 +15,14 @@ class CTeamDataDialog : public CHeaderDialog {
 public:
     static constexpr uint32_t kTemplateId = 740;
 
-    explicit CTeamDataDialog(wxWindow* parent, const CResourceChain& chain = CResourceChain::Program());
+    CTeamDataDialog(wxWindow* parent, const CGameTeamInfo& team,
+                    const CResourceChain& chain = CResourceChain::Program());
 
-    void SetTeam(const CGameTeamInfo& team);
-    CGameTeamInfo GetTeam() const;
-
-    std::wstring m_strName;
-    int m_nNumber = 0;
-    int m_nYear = 0;
-    bool m_bSeason = false;
-    int m_nNation = 0;
+    // Runs the dialog; the edited team after OK, none after Cancel.
+    std::optional<CGameTeamInfo> Ask()
+    {
+        return AskModal(*this, [this] { return m_team; });
+    }
 
     // The Nation list's items (filled with the controls).
     const std::vector<CListItem>& NationListItems() const { return m_nationItems; }
@@ -36,6 +35,7 @@ protected:
 private:
     void LayOut();
 
+    CGameTeamInfo m_team;
     std::vector<CListItem> m_nationItems;
     bool m_listFilled = false;
 };

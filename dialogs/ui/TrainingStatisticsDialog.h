@@ -43,9 +43,6 @@ public:
     CResultBar* GetRecentBar() const { return m_barRecent; }
     CIconStatic* GetIcon() const { return m_icon; }
 
-    // A file that could not be deleted; a message box unless replaced.
-    std::function<void(const std::wstring&)> m_showError;
-
 protected:
     void BindControls(CControlBindings& bindings) override;
     bool OnInitDialog() override;
@@ -56,6 +53,8 @@ private:
 
     CTrainingStatisticsForm m_form;
     CDateRecord m_today;
+    // A file that could not be deleted: a message box.
+    std::function<void(const std::wstring&)> m_showError;
     CIconStatic* m_icon = nullptr;
     CResultBar* m_barTotal = nullptr;
     CResultBar* m_barRecent = nullptr;

@@ -27,13 +27,15 @@ public:
 
     // Whether key presses reach the controls yet.
     bool AcceptsKeys() const { return m_acceptKeys; }
+    // The "coach watching" box as the dialog ended.
+    bool IsCoachWatching() const { return m_bCoachWatching != 0; }
+
+private:
+    void StoreControls();
 
     CMoveNode m_move;
     int m_nPly = 0;
     int m_bCoachWatching = 1;
-
-private:
-    void StoreControls();
 
     bool m_acceptKeys = false;
 };

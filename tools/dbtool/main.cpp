@@ -27,6 +27,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -58,8 +59,7 @@ bool IsPgn(const std::string& path)
 
 // What the options say to a container that asks while opening.
 struct OpenAnswers {
-    bool hasPassword = false;
-    std::wstring password;
+    std::optional<std::wstring> password;
     bool overwrite = false;
 };
 
@@ -112,10 +112,9 @@ std::unique_ptr<CGameDatabase> OpenDatabase(const std::string& path, bool create
 {
     CDatabaseOpenContext context;
     bool asked = false;
-    context.askPassword = [&](const std::wstring&, std::wstring& password) {
+    context.askPassword = [&](const std::wstring&) {
         asked = true;
-        password = Answers().password;
-        return Answers().hasPassword;
+        return Answers().password;
     };
     context.confirmOverwrite = [&](const std::wstring& target) {
         if (!Answers().overwrite)
@@ -125,7 +124,7 @@ std::unique_ptr<CGameDatabase> OpenDatabase(const std::string& path, bool create
     };
     context.runWithProgress = [](const std::function<void(CProgressSink&)>& work) { CProgressJob().Run(work); };
     auto database = OpenGameDatabase(Utf8ToWide(path), context, create, readOnly);
-    if (!database && asked && !Answers().hasPassword)
+    if (!database && asked && !Answers().password)
         throw CFileException(CFileException::accessDenied, 0, Utf8ToWide(path) + L": needs --password");
     if (!database) throw CFileException(CFileException::badPath, 0, Utf8ToWide(path) + L": no database to open");
     return database;
@@ -425,7 +424,6 @@ int TakeOpenOptions(int argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         if (argument == "--password" && i + 1 < argc) {
-            Answers().hasPassword = true;
             Answers().password = Utf8ToWide(argv[++i]);
         } else if (argument == "--overwrite") {
             Answers().overwrite = true;

@@ -3,6 +3,7 @@
 #include "widgets/ui/DerivedFont.h"
 #include "widgets/ui/HeaderDialog.h"
 #include "widgets/ui/LayoutHelpers.h"
+#include "widgets/ui/ModalAnswer.h"
 #include "widgets/ui/AutoBoldButton.h"
 #include "platform/ui/DialogTemplateWx.h"
 
@@ -50,18 +51,12 @@ void CPasswordDialog::MakeControls(const CResourceChain& chain)
     m_edit->SetFocus();
 }
 
-int CPasswordDialog::DoModal()
+std::optional<std::wstring> CPasswordDialog::Ask()
 {
     m_password.clear();
-    return ShowModal() == wxID_OK ? wxID_OK : wxID_CANCEL;
+    return AskModal(*this, [this] { return m_password; });
 }
 
-bool AskPassword(wxWindow* parent, const std::wstring&, std::wstring& password)
-{
-    CPasswordDialog dialog(parent);
-    if (dialog.DoModal() != wxID_OK) return false;
-    password = dialog.GetPassword();
-    return true;
-}
+std::optional<std::wstring> AskPassword(wxWindow* parent, const std::wstring&) { return CPasswordDialog(parent).Ask(); }
 
 } // namespace talvorn

@@ -8,6 +8,7 @@
 
 #include <wx/font.h>
 
+#include <optional>
 #include <string>
 
 class wxTextCtrl;
@@ -21,10 +22,9 @@ public:
 
     explicit CPasswordDialog(wxWindow* parent, const CResourceChain& chain = CResourceChain::Program());
 
-    // wxID_OK with the typed password (which may be empty) in GetPassword,
-    // wxID_CANCEL otherwise.
-    int DoModal();
-    const std::wstring& GetPassword() const { return m_password; }
+    // Runs the dialog: the typed password (which may be empty) after OK,
+    // none after Cancel.
+    std::optional<std::wstring> Ask();
     wxTextCtrl* GetEdit() const { return m_edit; }
 
 private:
@@ -36,7 +36,7 @@ private:
 };
 
 // Asks for the password of the container at path the way the database
-// factories ask: false when the user gave none.
-bool AskPassword(wxWindow* parent, const std::wstring& path, std::wstring& password);
+// factories ask: none when the user gave none.
+std::optional<std::wstring> AskPassword(wxWindow* parent, const std::wstring& path);
 
 } // namespace talvorn

@@ -19,11 +19,11 @@
 #include "views/ui/DBSBookWin.h"
 #include "views/ui/GameHeaderStatic.h"
 #include "views/ui/MediaWnd.h"
-#include "views/ui/PosEditorDialog.h"
+#include "dialogs/ui/PosEditorDialog.h"
 #include "dialogs/MoveActionForm.h"
 #include "dialogs/ui/MoveActionDialog.h"
 #include "views/ui/WinClock.h"
-#include "views/documents/ui/ChessTextDialog.h"
+#include "dialogs/ui/ChessTextDialog.h"
 #include "platform/ProgramFolder.h"
 #include "platform/ScreenMetrics.h"
 #include "platform/TickClock.h"
@@ -536,7 +536,7 @@ TEST_F(ChessFrameTest, FileCommandsBackupTacticsModeAndTheGameEndAnnouncement)
     m_frame->m_gamesDialog = [](CGamesDialogState& state) {
         EXPECT_EQ(state.m_list->GetCount(), 2);
         state.m_gameNumber = 1;
-        return int(kGamesDialogChosen);
+        return GamesDialogResult::Chosen;
     };
     m_frame->Commands().ExecuteCommand(ID_LOAD_GAME);
     EXPECT_EQ(m_frame->GetGame().GetHeader().m_white, L"Second");
@@ -661,16 +661,17 @@ TEST_F(ChessFrameTest, UpdateProgramWithoutAnUpdateServerSaysSoAndKeepsTheWindow
 // The frame's own dialogs, scripted: "Game Data..." renames White.
 class CRecordingFrameDialogs : public IFrameDialogs {
 public:
-    bool EditGameData(CGameHeader& header) override
+    std::optional<CGameHeader> EditGameData(const CGameHeader& header) override
     {
         ++m_gameDataCalls;
-        header.m_white = L"Carlsen, M";
-        return true;
+        CGameHeader edited = header;
+        edited.m_white = L"Carlsen, M";
+        return edited;
     }
     void ShowAbout(const CAboutInfo& info) override { m_about.push_back(info); }
     bool RunOptions(CSettingsStore&, CBmpManager&) override { return false; }
     void ShowHint(CAIGameController&, int) override { }
-    int SelectTrainingGame(CGameDatabase&, TrainingKind) override { return -1; }
+    std::optional<int> SelectTrainingGame(CGameDatabase&, TrainingKind) override { return std::nullopt; }
     void ShowTrainingStatistics() override { }
 
     int m_gameDataCalls = 0;
@@ -1034,12 +1035,12 @@ TEST(HotKeyCustomizeDialog, ListsCommandsAndStoresTheSetOnOk)
     CSettingsStore settings;
     auto* dialog = new CHotKeyCustomizeDialog(nullptr, settings, chain);
     std::vector<int> edited;
-    dialog->m_editCommand = [&](int row) {
+    dialog->SetCommandEditor([&](int row) {
         edited.push_back(row);
         CHotKeyCommand command = dialog->Model().GetTable()[static_cast<size_t>(row)];
         command.m_accels = {{0x0B, 'K', static_cast<uint16_t>(command.m_id)}};
         dialog->Model().Replace(row, command);
-    };
+    });
     dialog->Show();
     talvorn::testing::PumpPending();
     CHotKeyCommandList* list = dialog->GetList();

@@ -388,13 +388,13 @@ TEST_F(ScreenFitTest, DialogsOpenedFromOtherDialogsFitTheScreen)
         dialog.ShowModal();
         dialog.Destroy();
     };
-    run(*new CDBFilterSheet(m_frame, m_settings));
+    run(*new CDBFilterSheet(m_frame, m_settings, CHeaderSearchMask(), nullptr, false));
     run(*new CCommentsSheet(m_frame, m_settings));
-    run(*new CEventDataDialog(m_frame));
-    run(*new CTeamDataDialog(m_frame));
+    run(*new CEventDataDialog(m_frame, CGameEventInfo()));
+    run(*new CTeamDataDialog(m_frame, CGameTeamInfo()));
     run(*new CGenericTutorDialog(m_frame));
     run(*new CTacticsTrainingDialog(m_frame));
-    run(*new CMoveSelectionDialog(m_frame));
+    run(*new CMoveSelectionDialog(m_frame, CMoveSelectionForm()));
     run(*new CSelectLineDialog(m_frame));
     run(*new CPasswordDialog(m_frame));
     talvorn::testing::PumpPending();

@@ -420,21 +420,43 @@ TEST_F(DialogsUiTest, GameDataSheetEditsTheHeaderWithItsTournamentAndTeamDialogs
         return ConfirmDialog(dialog);
     });
     {
-        CGameDataSheet sheet(m_frame, settings, chain);
-        sheet.m_header = header;
-        ASSERT_EQ(sheet.ShowModal(), wxID_OK);
-        const CGameHeader& edited = sheet.m_header;
-        EXPECT_EQ(edited.m_white, L"Carlsen, M");
-        EXPECT_EQ(edited.m_result, 1);
-        EXPECT_EQ(edited.m_event.m_name, L"Linares");
-        EXPECT_EQ(edited.m_event.m_rounds, 14);
-        EXPECT_EQ(edited.m_event.m_type, 0x45) << "Team Tournament, Rapid";
-        EXPECT_EQ(edited.m_event.m_extraWord, 77);
-        EXPECT_EQ(edited.m_blackElo, 2750);
-        EXPECT_EQ(edited.m_eco, L"B99x");
-        EXPECT_EQ(edited.m_blackTeam, (CGameTeamInfo{L"Ajax", 0, 1998, 0, 247}));
+        CGameDataSheet sheet(m_frame, settings, header, chain);
+        const std::optional<CGameHeader> edited = sheet.Ask();
+        ASSERT_TRUE(edited);
+        EXPECT_EQ(edited->m_white, L"Carlsen, M");
+        EXPECT_EQ(edited->m_result, 1);
+        EXPECT_EQ(edited->m_event.m_name, L"Linares");
+        EXPECT_EQ(edited->m_event.m_rounds, 14);
+        EXPECT_EQ(edited->m_event.m_type, 0x45) << "Team Tournament, Rapid";
+        EXPECT_EQ(edited->m_event.m_extraWord, 77);
+        EXPECT_EQ(edited->m_blackElo, 2750);
+        EXPECT_EQ(edited->m_eco, L"B99x");
+        EXPECT_EQ(edited->m_blackTeam, (CGameTeamInfo{L"Ajax", 0, 1998, 0, 247}));
     }
     EXPECT_EQ(settings.GetInt(kGameDataSheetPageKey, -1), 1) << "the page left is remembered";
+}
+
+TEST_F(DialogsUiTest, CancelledGameDataSheetAndItsDialogsAnswerNothing)
+{
+    const CResourceChain& chain = ProgramTexts();
+    CSettingsStore settings;
+    CGameHeader header;
+    header.m_white = L"Tal, M";
+
+    CScriptedDialogs dialogs;
+    dialogs.Expect("the game data sheet, typed in and cancelled", [&](wxDialog& dialog) {
+        auto& sheet = dynamic_cast<CGameDataSheet&>(dialog);
+        SetText(sheet.GamePage(), 1004, "Carlsen, M");
+        EXPECT_TRUE(sheet.ApplyPages());
+        EXPECT_EQ(sheet.Header().m_white, L"Carlsen, M") << "the sheet's own copy holds the edit";
+        return static_cast<int>(wxID_CANCEL);
+    });
+    dialogs.Expect("the tournament dialog, cancelled", wxID_CANCEL);
+    dialogs.Expect("the team dialog, cancelled", wxID_CANCEL);
+    EXPECT_EQ(CGameDataSheet(m_frame, settings, header, chain).Ask(), std::nullopt);
+    EXPECT_EQ(header.m_white, L"Tal, M");
+    EXPECT_EQ(CEventDataDialog(m_frame, header.m_event, chain).Ask(), std::nullopt);
+    EXPECT_EQ(CTeamDataDialog(m_frame, header.m_whiteTeam, chain).Ask(), std::nullopt);
 }
 
 CNotationSheetRequest FigurineCommentRequest()
@@ -539,9 +561,7 @@ TEST_F(DialogsUiTest, AboutDialogNamesTheEngineAndTheVersion)
         EXPECT_EQ(dialog.FindWindow(290)->GetLabel(), "Talvorn 4 (ver 4.0)\nCorvane");
         return static_cast<int>(wxID_CANCEL);
     });
-    CAboutDialog about(m_frame, chain);
-    about.m_info = {L"Quendra 13", L"Corvane", L"", L""};
-    about.ShowModal();
+    CAboutDialog(m_frame, CAboutInfo{L"Quendra 13", L"Corvane", L"", L""}, chain).ShowModal();
 }
 
 } // namespace
@@ -647,8 +667,8 @@ TEST_F(DialogsUiTest, OneTapClosesTheChooseLineDialogWithThatRow)
     TapRow(*list, 2);
     ASSERT_TRUE(talvorn::testing::PumpUntil([&] { return !dialog->IsShown(); }));
     EXPECT_EQ(dialog->GetReturnCode(), wxID_OK);
-    EXPECT_EQ(dialog->m_nSelection, 2);
-    EXPECT_FALSE(dialog->m_bAlwaysMainLine);
+    EXPECT_EQ(dialog->Choice().line, 2);
+    EXPECT_FALSE(dialog->Choice().alwaysMainLine);
     dialog->Destroy();
 }
 
@@ -747,18 +767,17 @@ TEST_F(DialogsUiTest, DBFilterSheetEditsTheMaskOnItsPagesAndFetchesNamesOnTheFir
         return static_cast<int>(wxID_OK);
     });
     {
-        CDBFilterSheet sheet(m_frame, settings, chain);
-        sheet.Load(filter, &database, false);
-        ASSERT_EQ(sheet.ShowModal(), wxID_OK);
-        const CHeaderSearchMask& mask = sheet.m_mask;
-        EXPECT_EQ(mask.m_white, L"Tal, M");
-        EXPECT_TRUE(mask.m_ignoreColours);
-        EXPECT_EQ(mask.GetEventLower(), L"candidates");
-        EXPECT_EQ(mask.m_ecoFrom, L"B20");
-        EXPECT_EQ(mask.m_yearFrom, 1960);
-        EXPECT_EQ(mask.m_results, kMaskBlackWins | kMaskWhiteWins);
-        EXPECT_EQ(mask.m_ratingMode, kRatingWhite);
-        EXPECT_EQ(mask.m_medals, 0x6);
+        const std::optional<CHeaderSearchMask> mask =
+            CDBFilterSheet(m_frame, settings, filter, &database, false, chain).Ask();
+        ASSERT_TRUE(mask);
+        EXPECT_EQ(mask->m_white, L"Tal, M");
+        EXPECT_TRUE(mask->m_ignoreColours);
+        EXPECT_EQ(mask->GetEventLower(), L"candidates");
+        EXPECT_EQ(mask->m_ecoFrom, L"B20");
+        EXPECT_EQ(mask->m_yearFrom, 1960);
+        EXPECT_EQ(mask->m_results, kMaskBlackWins | kMaskWhiteWins);
+        EXPECT_EQ(mask->m_ratingMode, kRatingWhite);
+        EXPECT_EQ(mask->m_medals, 0x6);
     }
     EXPECT_EQ(settings.GetInt(kDBFilterSheetPageKey, -1), 2) << "the page left is remembered";
 
@@ -784,12 +803,12 @@ TEST_F(DialogsUiTest, DBFilterSheetEditsTheMaskOnItsPagesAndFetchesNamesOnTheFir
         EXPECT_TRUE(sheet.ApplyPages());
         return static_cast<int>(wxID_OK);
     });
-    CDBFilterSheet sheet(m_frame, settings, chain);
-    sheet.Load(online, nullptr, true);
-    ASSERT_EQ(sheet.ShowModal(), wxID_OK);
-    EXPECT_EQ(sheet.m_mask.m_medals, 0);
-    EXPECT_EQ(sheet.m_mask.m_ratingMax, 0);
-    EXPECT_EQ(sheet.m_mask.m_ratingMode, kRatingBoth);
+    const std::optional<CHeaderSearchMask> cleared =
+        CDBFilterSheet(m_frame, settings, online, nullptr, true, chain).Ask();
+    ASSERT_TRUE(cleared);
+    EXPECT_EQ(cleared->m_medals, 0);
+    EXPECT_EQ(cleared->m_ratingMax, 0);
+    EXPECT_EQ(cleared->m_ratingMode, kRatingBoth);
 }
 
 TEST_F(DialogsUiTest, MoveSelectionDialogTicksRowsAndWaitsForAMoveBeforeOk)
@@ -841,11 +860,9 @@ TEST_F(DialogsUiTest, MoveSelectionDialogTicksRowsAndWaitsForAMoveBeforeOk)
         EXPECT_TRUE(static_cast<wxWindow&>(selection).TransferDataFromWindow());
         return static_cast<int>(wxID_OK);
     });
-    CMoveSelectionDialog dialog(m_frame, chain);
-    dialog.Form() = CMoveSelectionForm(position, legal, {legal[1]});
-    ASSERT_EQ(dialog.ShowModal(), wxID_OK);
+    CMoveSelectionDialog dialog(m_frame, CMoveSelectionForm(position, legal, {legal[1]}), chain);
     const std::vector<ChessMove> expected(legal.begin() + 1, legal.end());
-    EXPECT_EQ(dialog.Form().GetSelected(), expected);
+    EXPECT_EQ(dialog.Ask(), expected);
 }
 
 TEST_F(DialogsUiTest, DBDialogFiltersAPgnDatabaseAndHandsBackWhatItEndsWith)
@@ -875,7 +892,7 @@ TEST_F(DialogsUiTest, DBDialogFiltersAPgnDatabaseAndHandsBackWhatItEndsWith)
     CScriptedDialogs dialogs;
     dialogs.Expect("the database dialog", [&](wxDialog& shown) -> int {
         auto& dialog = dynamic_cast<CDBDialog&>(shown);
-        dialog.m_showError = [&errors](const std::wstring& message) { errors.push_back(message); };
+        dialog.SetErrorDisplay([&errors](const std::wstring& message) { errors.push_back(message); });
         CChessDBList& list = *dialog.GetList();
         EXPECT_EQ(list.GetItemCount(), 3);
         EXPECT_EQ(list.GetCell(0, 1).m_text, L"Tal, M");
@@ -926,10 +943,11 @@ TEST_F(DialogsUiTest, DBDialogFiltersAPgnDatabaseAndHandsBackWhatItEndsWith)
         return static_cast<int>(wxID_OK);
     });
     {
-        CDBDialog dialog(m_frame, settings,
-                         [&context](const std::wstring& path) { return OpenGameDatabase(path, context, false, true); },
-                         {}, chain);
-        dialog.SetDatabase(OpenGameDatabase(file.wstring(), context, false, true), nullptr, CHeaderSearchMask());
+        CGamesDialogState input;
+        input.m_database = OpenGameDatabase(file.wstring(), context, false, true);
+        CDBDialog dialog(
+            m_frame, settings, std::move(input),
+            [&context](const std::wstring& path) { return OpenGameDatabase(path, context, false, true); }, {}, chain);
         EXPECT_EQ(dialog.ShowModal(), wxID_CANCEL);
         auto list = dialog.TakeGameList();
         auto database = dialog.State().TakeDatabase();

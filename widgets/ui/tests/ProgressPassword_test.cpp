@@ -155,16 +155,14 @@ TEST(PasswordDialog, MaskedAndAnEmptyPasswordIsAnAnswer)
         return wxID_OK;
     });
     CPasswordDialog dialog(nullptr, Chain());
-    EXPECT_EQ(dialog.DoModal(), wxID_OK);
-    EXPECT_EQ(dialog.GetPassword(), L"");
+    EXPECT_EQ(dialog.Ask(), std::wstring());
     script.Expect("typed", [](wxDialog& dialog) {
         auto& password = dynamic_cast<CPasswordDialog&>(dialog);
         password.GetEdit()->ChangeValue("s3cret");
         return wxID_CANCEL;
     });
     CPasswordDialog cancelled(nullptr, Chain());
-    EXPECT_EQ(cancelled.DoModal(), wxID_CANCEL);
-    EXPECT_EQ(cancelled.GetPassword(), L"");
+    EXPECT_EQ(cancelled.Ask(), std::nullopt) << "what was typed is no answer";
 }
 
 } // namespace

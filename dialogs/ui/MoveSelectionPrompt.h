@@ -17,8 +17,8 @@ public:
     CFrameMoveSelection(wxWindow* parent, CSettingsStore& settings, const CResourceChain& chain)
         : m_parent(parent), m_settings(settings), m_chain(chain)
     { }
-    bool SelectMoves(const CPosition& position, const std::vector<ChessMove>& legal,
-                     std::vector<ChessMove>& checked) override;
+    std::optional<std::vector<ChessMove>> SelectMoves(const CPosition& position, const std::vector<ChessMove>& legal,
+                                                      const std::vector<ChessMove>& checked) override;
 
 private:
     wxWindow* m_parent;

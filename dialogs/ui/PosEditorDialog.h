@@ -4,13 +4,14 @@
 // with the toolbar's Empty, Reset, Erase, White<->Black, King<->Queen, copy
 // and paste. Its template follows the screen's shape (132 square, 131 wider
 // than high, 102 otherwise), and when the shape changes the controls move to
-// the new template's places. The caller fills m_setup, runs the dialog and
-// reads m_setup after OK.
+// the new template's places. The dialog edits the position it is given and
+// answers the accepted one.
 
 #include "views/PosEditorModel.h"
 #include "views/PositionClipboard.h"
 #include "views/board/ui/BmpManager.h"
 #include "widgets/ui/HeaderDialog.h"
+#include "widgets/ui/ModalAnswer.h"
 
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
@@ -40,10 +41,16 @@ inline constexpr uint32_t kPosEditorSquare = 132;
 class CPosEditorDialog : public CHeaderDialog {
 public:
     // `clipboard` may be null: copy and paste are then disabled.
-    CPosEditorDialog(wxWindow* parent, CBmpManager& manager, IPositionClipboard* clipboard = nullptr,
-                     const CResourceChain& chain = CResourceChain::Program());
+    CPosEditorDialog(wxWindow* parent, CBmpManager& manager, const PositionSetup& setup,
+                     IPositionClipboard* clipboard = nullptr, const CResourceChain& chain = CResourceChain::Program());
 
-    PositionSetup m_setup;
+    // Runs the dialog; the position after OK, none after Cancel.
+    std::optional<PositionSetup> Ask()
+    {
+        return AskModal(*this, [this] { return m_setup; });
+    }
+    // The position given, or the one a good OK accepted last.
+    const PositionSetup& Setup() const { return m_setup; }
 
     static uint32_t TemplateForScreen();
     // The piece code of palette button `id`.
@@ -77,6 +84,7 @@ private:
     // becomes lower by what they lack.
     void LowerBoardToFit();
 
+    PositionSetup m_setup;
     CBmpManager& m_manager;
     IPositionClipboard* m_clipboard;
     CPosEditorModel m_model;

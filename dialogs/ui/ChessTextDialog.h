@@ -25,12 +25,24 @@ inline constexpr uint32_t kChessTextToolBarImages = 448;
 inline constexpr uint32_t kChessTextMenuId = 170;
 inline constexpr uint32_t kDocumentFilterString = 354;
 
+// How the viewer is opened, besides its document.
+struct CChessTextOptions {
+    // The context of databases it opens for a "txt:" link.
+    CDatabaseOpenContext openContext;
+    // False for the help: the last document and the history stay the
+    // reader's (zoom and full screen are kept either way).
+    bool rememberDocuments = true;
+    // Where internet addresses go; empty: the default browser.
+    std::function<void(const std::wstring& url)> openInBrowser;
+};
+
 class CChessTextDialog : public CHeaderDialog, private IChessTextView {
 public:
     // document: a file to show, or a "file:" URL with an anchor (empty: the
     // last document, else home).
     CChessTextDialog(wxWindow* parent, IChessTextFrame& frame, CBmpManager& pictures, CSettingsStore& settings,
-                     std::wstring document, const CResourceChain& chain = CResourceChain::Program());
+                     std::wstring document, CChessTextOptions options = {},
+                     const CResourceChain& chain = CResourceChain::Program());
     ~CChessTextDialog() override;
 
     bool OnCmdMsg(unsigned id, int code, CCmdUI* ui, bool probe = false) override;
@@ -39,17 +51,6 @@ public:
     CChessTextModel& Model() { return m_model; }
     // Saves the viewer's settings and ends it (Close, OK, a link to the frame).
     void CloseViewer(int returnCode);
-
-    // What the viewer does that leaves the program: the browser for internet
-    // addresses (wxLaunchDefaultBrowser unless replaced), and the context of
-    // databases it opens for a "txt:" link.
-    std::function<void(const std::wstring& url)> m_openInBrowser;
-    CDatabaseOpenContext m_openContext;
-    // False for the help: the last document and the history stay the
-    // reader's (zoom and full screen are kept either way).
-    bool m_rememberDocuments = true;
-    // The file dialog of Open (306); the default asks with CFileDialogEx.
-    std::function<bool(std::wstring& path)> m_chooseDocument;
 
 protected:
     bool OnInitDialog() override;
@@ -75,6 +76,7 @@ private:
     CBmpManager& m_pictures;
     CSettingsStore& m_settings;
     std::wstring m_document;
+    CChessTextOptions m_options;
     CHtmlCache m_cache;
     CChessTextModel m_model;
     CHtmlCtrl* m_view = nullptr;

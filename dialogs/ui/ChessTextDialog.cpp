@@ -1,4 +1,4 @@
-#include "views/documents/ui/ChessTextDialog.h"
+#include "dialogs/ui/ChessTextDialog.h"
 
 #include "core/util/ProgramFiles.h"
 #include "core/util/StringTable.h"
@@ -22,22 +22,17 @@
 
 namespace talvorn {
 CChessTextDialog::CChessTextDialog(wxWindow* parent, IChessTextFrame& frame, CBmpManager& pictures,
-                                   CSettingsStore& settings, std::wstring document, const CResourceChain& chain)
+                                   CSettingsStore& settings, std::wstring document, CChessTextOptions options,
+                                   const CResourceChain& chain)
     : CHeaderDialog(parent, kChessTextDialogId, L"CHESS_TEXT_DIALOG", chain), m_pictures(pictures),
-      m_settings(settings), m_document(std::move(document)), m_cache(settings, GetHtmlCacheFolder()),
+      m_settings(settings), m_document(std::move(document)), m_options(std::move(options)),
+      m_cache(settings, GetHtmlCacheFolder()),
       m_model(frame, *this, PathToFileUrl(GetProgramFolderFile(L"HTML\\default.krhtm")))
 {
     ShowOkButton(false);
     SetWindowStyleFlag(GetWindowStyleFlag() | wxRESIZE_BORDER);
-    m_openInBrowser = [](const std::wstring& url) { wxLaunchDefaultBrowser(wxString(url)); };
-    // The chain is the frame's, which outlives the dialog.
-    m_chooseDocument = [this, resources = &chain](std::wstring& path) {
-        const std::wstring filter = LoadResourceString(kDocumentFilterString);
-        CFileDialogEx dialog(L"LoadTextDialog", false, filter, this, m_settings, *resources);
-        if (dialog.DoModal() != wxID_OK) return false;
-        path = dialog.GetPathName();
-        return !path.empty();
-    };
+    if (!m_options.openInBrowser)
+        m_options.openInBrowser = [](const std::wstring& url) { wxLaunchDefaultBrowser(wxString(url)); };
     CFenImageHandler::SetDrawer([this](const std::wstring& source) { return DrawFenImage(m_pictures, source); });
     BindModelCommands();
     Bind(wxEVT_SIZE, &CChessTextDialog::OnSize, this);
@@ -53,8 +48,12 @@ void CChessTextDialog::BindModelCommands()
 {
     OnCommand(IDOK, [this](unsigned) { CloseViewer(wxID_OK); });
     OnCommand(ID_DOCUMENT_OPEN, [this](unsigned) {
-        std::wstring path;
-        if (m_chooseDocument && m_chooseDocument(path)) m_model.OpenDocument(path);
+        // The file dialog of Open (306).
+        const std::wstring filter = LoadResourceString(kDocumentFilterString);
+        CFileDialogEx dialog(L"LoadTextDialog", false, filter, this, m_settings, m_chain);
+        if (dialog.DoModal() != wxID_OK) return;
+        const std::wstring path = dialog.GetPathName();
+        if (!path.empty()) m_model.OpenDocument(path);
     });
     OnCommand(ID_DOCUMENT_BACK, [this](unsigned) { m_model.GoBack(); });
     OnUpdate(ID_DOCUMENT_BACK, [this](CCmdUI& ui) { ui.Enable(m_model.CanGoBack()); });
@@ -136,7 +135,7 @@ void CChessTextDialog::SaveSettings()
     if (m_view == nullptr || m_saved) return;
     m_saved = true;
     m_model.SetZoom(m_view->GetZoomLevel());
-    if (m_rememberDocuments) {
+    if (m_options.rememberDocuments) {
         m_model.SaveSettings(m_settings, m_view->GetScrollPosition());
     } else {
         // The help leaves the reader's last document and history as they were.
@@ -151,17 +150,14 @@ void CChessTextDialog::ReportLinkProblem(const std::wstring& text)
     wxMessageBox(wxString(text), GetTitle(), wxOK | wxICON_EXCLAMATION, this);
 }
 
-void CChessTextDialog::OpenInBrowser(const std::wstring& url)
-{
-    if (m_openInBrowser) m_openInBrowser(url);
-}
+void CChessTextDialog::OpenInBrowser(const std::wstring& url) { m_options.openInBrowser(url); }
 
 std::wstring CChessTextDialog::RenderText(CGameDatabase* database, const std::wstring& path, int textIndex)
 {
     wxBusyCursor wait;
     try {
         if (database != nullptr) return m_cache.GetHtmlCacheFile(*database, textIndex);
-        return m_cache.GetHtmlCacheFileForPath(path, m_openContext, textIndex);
+        return m_cache.GetHtmlCacheFileForPath(path, m_options.openContext, textIndex);
     } catch (const CException& failure) {
         ReportLinkProblem(failure.GetMessageText().empty() ? Utf8ToWide(failure.what()) : failure.GetMessageText());
     } catch (const std::exception& failure) {

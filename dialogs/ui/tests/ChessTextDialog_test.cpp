@@ -1,6 +1,6 @@
 // The document viewer on a real display: a document with a fen: diagram,
 // figurines and links, the links reaching a fake frame, zoom and Back.
-#include "views/documents/ui/ChessTextDialog.h"
+#include "dialogs/ui/ChessTextDialog.h"
 
 #include "core/util/CodePage.h"
 #include "platform/MemFile.h"
@@ -105,8 +105,10 @@ protected:
 
     CChessTextDialog& Open(const std::wstring& document)
     {
-        m_dialog = std::make_unique<CChessTextDialog>(m_frame, m_links, *m_pictures, m_settings, document, m_chain);
-        m_dialog->m_openInBrowser = [this](const std::wstring& url) { m_links.m_calls.push_back(L"browser " + url); };
+        CChessTextOptions options;
+        options.openInBrowser = [this](const std::wstring& url) { m_links.m_calls.push_back(L"browser " + url); };
+        m_dialog = std::make_unique<CChessTextDialog>(m_frame, m_links, *m_pictures, m_settings, document,
+                                                      std::move(options), m_chain);
         m_dialog->Show();
         PumpPending();
         return *m_dialog;

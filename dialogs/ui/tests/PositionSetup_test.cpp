@@ -2,7 +2,7 @@
 // board's drawing, the piece buttons, the setup dialog's templates by the
 // screen's shape and its checks on OK, and the promotion choice.
 #include "views/ui/PosEditor.h"
-#include "views/ui/PosEditorDialog.h"
+#include "dialogs/ui/PosEditorDialog.h"
 #include "views/ui/PieceButton.h"
 #include "views/ui/PromDialog.h"
 #include "views/ui/RelayoutDialog.h"
@@ -209,8 +209,9 @@ TEST_F(PositionSetupTest, PieceButtonsShowTheirCellKeyedWithTheCheckFrame)
 TEST_F(PositionSetupTest, TurningTheScreenRePlacesTheControlsAndKeepsThePosition)
 {
     PinScreen(480, 640);
-    auto* dialog = new CPosEditorDialog(m_frame, *m_manager, nullptr, m_chain);
-    dialog->m_setup = CPosition(L"r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/P4PPP/R2QKB1R w KQ - 0 9").GetSetup();
+    auto* dialog = new CPosEditorDialog(
+        m_frame, *m_manager, CPosition(L"r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/P4PPP/R2QKB1R w KQ - 0 9").GetSetup(),
+        nullptr, m_chain);
     ASSERT_TRUE(dialog->Show());
     PumpPending();
     EXPECT_EQ(dialog->GetTemplateId(), kPosEditorPortrait);
@@ -262,8 +263,8 @@ TEST_F(PositionSetupTest, TurningTheScreenRePlacesTheControlsAndKeepsThePosition
 TEST_F(PositionSetupTest, OkRefusesAnIllegalPositionAndMoveNumbersOutsideTheRange)
 {
     PinScreen(480, 640);
-    CPosEditorDialog dialog(m_frame, *m_manager, nullptr, m_chain);
-    dialog.m_setup = CPosition(L"4k3/8/8/3Pp3/8/8/8/4K3 w - e6 0 30").GetSetup();
+    CPosEditorDialog dialog(m_frame, *m_manager, CPosition(L"4k3/8/8/3Pp3/8/8/8/4K3 w - e6 0 30").GetSetup(), nullptr,
+                            m_chain);
     ASSERT_TRUE(dialog.Show());
     auto* combo = dynamic_cast<wxComboBox*>(dialog.FindWindow(kEnPassantCombo));
     ASSERT_NE(combo, nullptr);
@@ -284,20 +285,20 @@ TEST_F(PositionSetupTest, OkRefusesAnIllegalPositionAndMoveNumbersOutsideTheRang
     EXPECT_EQ(messages.Shown().back().m_message, L"Enter a move number from 1 to 300.");
     number->ChangeValue("31");
     ASSERT_TRUE(PressOk(dialog));
-    EXPECT_EQ(dialog.m_setup.moveNumber, 31);
-    EXPECT_EQ(dialog.m_setup.enPassantFile, 4);
+    EXPECT_EQ(dialog.Setup().moveNumber, 31);
+    EXPECT_EQ(dialog.Setup().enPassantFile, 4);
 
     dialog.ExecuteCommand(ID_EMPTY_BOARD);
     EXPECT_EQ(number->GetValue(), "1");
     messages.Expect("the illegal position", wxID_OK);
     EXPECT_FALSE(PressOk(dialog));
     EXPECT_EQ(messages.Shown().back().m_message, wxString(LoadResourceString(kStringIllegalPosition)));
-    EXPECT_EQ(dialog.m_setup.moveNumber, 31) << "the caller's record only changes on a good OK";
+    EXPECT_EQ(dialog.Setup().moveNumber, 31) << "the caller's record only changes on a good OK";
     dialog.ExecuteCommand(ID_RESET);
     dialog.ExecuteCommand(ID_SWAP_COLOURS);
     EXPECT_FALSE(dynamic_cast<wxCheckBox*>(dialog.FindWindow(kWhiteToMoveBox))->GetValue());
     EXPECT_TRUE(PressOk(dialog));
-    EXPECT_EQ(dialog.m_setup.sideToMove, 1);
+    EXPECT_EQ(dialog.Setup().sideToMove, 1);
     dialog.Hide();
 }
 

@@ -1,4 +1,4 @@
-#include "views/ui/PosEditorDialog.h"
+#include "dialogs/ui/PosEditorDialog.h"
 
 #include "core/util/StringTable.h"
 #include "platform/CommandTable.h"
@@ -26,9 +26,9 @@ constexpr std::array<int, 6> kPaletteKinds = {kKing, kQueen, kRook, kBishop, kKn
 
 } // namespace
 
-CPosEditorDialog::CPosEditorDialog(wxWindow* parent, CBmpManager& manager, IPositionClipboard* clipboard,
-                                   const CResourceChain& chain)
-    : CHeaderDialog(parent, TemplateForScreen(), L"POS_EDITOR_DIALOG", chain), m_manager(manager),
+CPosEditorDialog::CPosEditorDialog(wxWindow* parent, CBmpManager& manager, const PositionSetup& setup,
+                                   IPositionClipboard* clipboard, const CResourceChain& chain)
+    : CHeaderDialog(parent, TemplateForScreen(), L"POS_EDITOR_DIALOG", chain), m_setup(setup), m_manager(manager),
       m_clipboard(clipboard), m_templateId(TemplateForScreen())
 {
     BindCommands();
