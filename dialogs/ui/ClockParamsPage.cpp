@@ -105,8 +105,8 @@ bool CClockParamsPage::OnInitDialog()
     SnapChildWindowsToGrid(*this);
     const std::wstring seconds = ResourceTextOr(kStringSecondsUnit, L"s");
     const std::wstring minutes = ResourceTextOr(kStringMinutesUnit, L"min");
-    for (auto [edit, unit] : {std::pair{kSecondsEdit, seconds}, std::pair{kMinutesEdit, minutes},
-                              std::pair{kIncrementEdit, seconds}})
+    for (auto [edit, unit] :
+         {std::pair{kSecondsEdit, seconds}, std::pair{kMinutesEdit, minutes}, std::pair{kIncrementEdit, seconds}})
         if (wxWindow* control = FindWindow(edit))
             m_units[edit] = new wxStaticText(this, wxID_ANY, wxString(unit), control->GetPosition(), wxDefaultSize);
     CreateToolBar(221, 0);

@@ -225,7 +225,8 @@ void CBoardWnd::CreateBuffers(int cx, int cy)
         }
         // Squares smaller than every picture: rather than an empty board, the
         // smallest board is stretched and the smallest pieces are scaled down.
-        if (m_boardPicture == nullptr && boardSizes != nullptr) m_boardPicture = m_manager->AcquireSmallest(*boardSizes);
+        if (m_boardPicture == nullptr && boardSizes != nullptr)
+            m_boardPicture = m_manager->AcquireSmallest(*boardSizes);
         if (m_piecePicture == nullptr && m_scaledPieces == nullptr && pieceSizes != nullptr)
             if (PictureHandle smallest = m_manager->AcquireSmallest(*pieceSizes)) {
                 m_scaledPieces = CBmpManager::ScaledPieceSheet(*smallest, size);

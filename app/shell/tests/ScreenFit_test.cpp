@@ -19,7 +19,7 @@
 #include "core/chess/Position.h"
 #include "views/ui/PieceButton.h"
 #include "views/ui/PosEditor.h"
-#include "views/ui/PosEditorDialog.h"
+#include "dialogs/ui/PosEditorDialog.h"
 #include "widgets/ui/PasswordDialog.h"
 #include "widgets/ui/PropertySheetEx.h"
 
@@ -409,8 +409,9 @@ TEST_F(ScreenFitTest, PositionSetupDrawsItsBoardAndPaletteWithEveryRowInside)
 {
     CBmpManager manager(L"" TALVORN_BINARY_DIR "/lib/libZNTextures.096.so", [](const std::wstring&) {});
     ASSERT_FALSE(manager.m_pieces.empty()) << "the textures library of the build has piece sets";
-    auto* dialog = new CPosEditorDialog(m_frame, manager, nullptr, m_chain);
-    dialog->m_setup = CPosition(L"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1").GetSetup();
+    auto* dialog = new CPosEditorDialog(
+        m_frame, manager, CPosition(L"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1").GetSetup(), nullptr,
+        m_chain);
     ASSERT_TRUE(dialog->Show());
     talvorn::testing::PumpUntil([] { return false; }, std::chrono::milliseconds(300));
 

@@ -262,8 +262,9 @@ TEST_F(SettingsSheetTest, LevelValuesShowTheirUnits)
         int typeItem;
         std::vector<std::pair<int, std::wstring>> units;
     };
-    for (const Case& shown : {Case{0, {{kSecondsEdit, L"s"}}}, Case{2, {{kMinutesEdit, L"min"}, {kIncrementEdit, L"s"}}},
-                              Case{1, {{kDepthEdit, L""}}}}) {
+    for (const Case& shown :
+         {Case{0, {{kSecondsEdit, L"s"}}}, Case{2, {{kMinutesEdit, L"min"}, {kIncrementEdit, L"s"}}},
+          Case{1, {{kDepthEdit, L""}}}}) {
         level.TypeCombo()->SetSelection(shown.typeItem);
         level.OnTypeChosen();
         for (const auto& [edit, unit] : shown.units)
@@ -351,8 +352,9 @@ TEST_F(SettingsSheetTest, ColourChooserOffersGreysAndCancelChangesOnlyCustomColo
             changed.insert(key);
     });
     // The sheet's size is kept as its tab is.
-    EXPECT_EQ(changed, (std::set<std::wstring>{kCustomColoursKey, kSettingsActivePageKey, L"Book:Recents",
-                                               L"SettingsSheet:Width", L"SettingsSheet:Height"}));
+    EXPECT_EQ(changed,
+              (std::set<std::wstring>{kCustomColoursKey, kSettingsActivePageKey, L"Book:Recents",
+                                      L"SettingsSheet:Width", L"SettingsSheet:Height"}));
     EXPECT_EQ(m_program.GetBlob(kCustomColoursKey).size(), 64u);
     EXPECT_EQ(m_program.GetInt(kSettingsActivePageKey, -1), kBoardTab);
 }
