@@ -106,14 +106,19 @@ void CFrameCommands::BindCommands()
     OnCommand(ID_NEW_GAME, [this](unsigned) { NewGame(); });
 
     OnCommand(ID_BOOK_WINDOW, [this](unsigned) { ShowBook(false); });
+    // Each book's item is ticked while the pane shows that book, as the
+    // Windows menu's other items name what is on screen: on a first start
+    // the engine pane takes the pane's place and neither is ticked.
     OnUpdate(ID_BOOK_WINDOW, [this](CCmdUI& ui) {
         ui.Enable(true);
-        ui.SetCheck(m_books != nullptr && !m_books->IsOnlineBookCurrent() ? 1 : 0);
+        const bool local = m_books == nullptr || !m_books->IsOnlineBookCurrent();
+        ui.SetCheck(local && m_host.IsBookPaneShown() ? 1 : 0);
     });
     OnCommand(ID_ONLINE_BOOK, [this](unsigned) { ShowBook(true); });
     OnUpdate(ID_ONLINE_BOOK, [this](CCmdUI& ui) {
         ui.Enable(m_books != nullptr);
-        ui.SetCheck(m_books != nullptr && m_books->IsOnlineBookCurrent() ? 1 : 0);
+        const bool online = m_books != nullptr && m_books->IsOnlineBookCurrent();
+        ui.SetCheck(online && m_host.IsBookPaneShown() ? 1 : 0);
     });
 
     OnCommand(ID_CHESS_MEDIA, [this](unsigned) { ChooseMediaFile(); });

@@ -52,6 +52,8 @@ public:
     virtual bool CanReplaceGame() = 0;
     virtual int GetLayout() const = 0;
     virtual void SetLayout(int layout) = 0;
+    // Whether the layout on screen shows the book pane.
+    virtual bool IsBookPaneShown() const = 0;
     virtual IFrameDialogs& Dialogs() = 0;
     // How the program opens databases (passwords, progress).
     virtual CDatabaseOpenContext& OpenContext() = 0;

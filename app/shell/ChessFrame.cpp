@@ -499,8 +499,11 @@ void CChessFrame::PlaceHeaderButton(const CLayoutResult& layout)
     }
     const CRect* host = layout.Find(*layout.m_headerButtonHost);
     const wxSize size = button->GetSize();
+    // The host's scroll bar stays free: the button sits in its client area.
+    const wxWindow* hostPane = GetPane(*layout.m_headerButtonHost);
+    const int scrollBar = hostPane != nullptr ? std::max(hostPane->GetSize().x - hostPane->GetClientSize().x, 0) : 0;
     button->SetLabel(layout.m_headerButtonBitmap == 327 ? L"\u25A3" : L"\u25A4");
-    button->Move(host->right - ScaleX(1) - size.x, host->top + ScaleY(1));
+    button->Move(host->right - scrollBar - ScaleX(1) - size.x, host->top + ScaleY(1));
     button->Show();
     button->Raise();
 }

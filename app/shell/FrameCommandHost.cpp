@@ -34,6 +34,12 @@ int CFrameCommandHost::GetLayout() const { return m_frame.GetLayout(); }
 
 void CFrameCommandHost::SetLayout(int layout) { m_frame.SetLayout(layout); }
 
+bool CFrameCommandHost::IsBookPaneShown() const
+{
+    const wxWindow* pane = m_frame.GetPane(Pane::Book);
+    return pane != nullptr && pane->IsShown();
+}
+
 IFrameDialogs& CFrameCommandHost::Dialogs() { return m_frame.FrameDialogs(); }
 
 CDatabaseOpenContext& CFrameCommandHost::OpenContext() { return m_frame.OpenContext(); }

@@ -15,6 +15,7 @@ public:
     bool ConfirmReplaceGame() override;
     bool CanReplaceGame() override;
     int GetLayout() const override;
+    bool IsBookPaneShown() const override;
     void SetLayout(int layout) override;
     IFrameDialogs& Dialogs() override;
     CDatabaseOpenContext& OpenContext() override;

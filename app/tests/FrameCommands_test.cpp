@@ -73,6 +73,8 @@ public:
     bool ConfirmReplaceGame() override { return !keepGame; }
     bool CanReplaceGame() override { return canReplace; }
     int GetLayout() const override { return layout; }
+    // The layouts that show the book pane on a portrait screen.
+    bool IsBookPaneShown() const override { return layout == 7 || layout == 8; }
     void SetLayout(int next) override { layout = next; }
     IFrameDialogs& Dialogs() override { return dialogs; }
     CDatabaseOpenContext& OpenContext() override { return context; }
@@ -381,13 +383,22 @@ TEST_F(FrameCommandsTest, BookCommandsSwitchTheSourceAndShowThePane)
     FakeBooks books;
     m_commands.SetBookSourceSwitch(&books);
     m_host.layout = 6;
+    EXPECT_EQ(Checked(m_commands, ID_BOOK_WINDOW), 0) << "the engine pane is shown, not the book";
+    EXPECT_EQ(Checked(m_commands, ID_ONLINE_BOOK), 0);
+    m_commands.ExecuteCommand(ID_BOOK_WINDOW);
+    EXPECT_EQ(m_host.layout, 8);
+    EXPECT_EQ(Checked(m_commands, ID_BOOK_WINDOW), 1);
+    m_host.layout = 6;
     m_commands.ExecuteCommand(ID_ONLINE_BOOK);
     EXPECT_TRUE(books.online);
     EXPECT_EQ(books.switches, 1) << "the online source queries the position";
     EXPECT_EQ(m_host.layout, 8);
     EXPECT_EQ(Checked(m_commands, ID_ONLINE_BOOK), 1);
     EXPECT_EQ(Checked(m_commands, ID_BOOK_WINDOW), 0);
+    m_host.layout = 5;
+    EXPECT_EQ(Checked(m_commands, ID_ONLINE_BOOK), 0) << "current but not on screen";
     m_commands.ExecuteCommand(ID_ONLINE_BOOK);
+    EXPECT_EQ(m_host.layout, 7);
     EXPECT_EQ(books.switches, 1) << "already current";
     m_host.layout = 5;
     m_commands.ExecuteCommand(ID_BOOK_WINDOW);

@@ -5,6 +5,7 @@
 #include <wx/app.h>
 #include <wx/display.h>
 #include <wx/settings.h>
+#include <wx/window.h>
 
 #include <cstdlib>
 #include <string>
@@ -59,9 +60,13 @@ void CompactToolkitWidgets()
     static const char kCss[] =
         "entry, spinbutton { min-height: 0; padding-top: 0; padding-bottom: 0; }\n"
         "button { min-height: 0; min-width: 0; padding: 0 4px; }\n"
-        // A combo box's text alone already fills a template row.
+        // A combo box's text alone already fills a template row. Its top and
+        // bottom edges are drawn inside the box rather than taking rows of
+        // their own; square corners, as rounded ones without those edges
+        // looked like a parenthesis before the text.
         "combobox button, combobox entry { min-height: 0; padding-top: 0; padding-bottom: 0;"
-        " border-top-width: 0; border-bottom-width: 0; }\n"
+        " border-top-width: 0; border-bottom-width: 0; border-radius: 0;"
+        " box-shadow: inset 0 1px alpha(currentColor, 0.25), inset 0 -1px alpha(currentColor, 0.25); }\n"
         "notebook > header tab { min-height: 0; padding: 1px 6px; }\n"
         "scale { min-height: 0; padding-top: 0; padding-bottom: 0; }\n"
         // The theme draws ticked checks and radios from SVG pictures first, which
@@ -90,6 +95,22 @@ void CompactToolkitWidgets()
     constexpr unsigned kApplicationPriority = 600;
     if (provider != nullptr && loadData(provider, kCss, -1, nullptr) != 0)
         addProvider(screen, provider, kApplicationPriority);
+}
+
+void KeepScrollBarsStill(wxWindow& window)
+{
+    // Reached through the toolkit's C interface as loaded by wx, as above.
+    using GetType = unsigned long (*)();
+    using IsA = int (*)(void*, unsigned long);
+    using SetOverlay = void (*)(void*, int);
+    const auto scrolledType = reinterpret_cast<GetType>(dlsym(RTLD_DEFAULT, "gtk_scrolled_window_get_type"));
+    const auto isA = reinterpret_cast<IsA>(dlsym(RTLD_DEFAULT, "g_type_check_instance_is_a"));
+    const auto setOverlay =
+        reinterpret_cast<SetOverlay>(dlsym(RTLD_DEFAULT, "gtk_scrolled_window_set_overlay_scrolling"));
+    void* widget = window.GetHandle();
+    if (scrolledType == nullptr || isA == nullptr || setOverlay == nullptr || widget == nullptr) return;
+    // wx wraps a window in a scrolled window only when it has scroll bars.
+    if (isA(widget, scrolledType()) != 0) setOverlay(widget, 0);
 }
 
 void AttachMessageQueueToEventLoop(CMessageQueue& queue)

@@ -5,6 +5,8 @@
 
 #include "platform/MessageTarget.h"
 
+class wxWindow;
+
 namespace talvorn {
 
 // Installs the screen query over wxDisplay (the primary display).
@@ -17,6 +19,10 @@ void ScaleToolkitFontsToPinnedScreen();
 // no more height than their text needs, as the dialog templates (designed for
 // the handheld's compact controls) give them.
 void CompactToolkitWidgets();
+// A window with scroll bars that draws itself whole keeps the toolkit's
+// classic scroll bars: the overlay ones fade in and out on every pointer
+// motion, and each frame of the fade repaints the whole window.
+void KeepScrollBarsStill(wxWindow& window);
 // Makes every post to the queue schedule a pump on the event loop (through
 // CallAfter, safe from any thread). Call on the user-interface thread after
 // the wx application exists; DetachMessageQueueFromEventLoop undoes it.

@@ -1,5 +1,7 @@
 #include "widgets/ui/DrawnWindow.h"
 
+#include "platform/ui/WxPlatform.h"
+
 #include <wx/dcbuffer.h>
 
 namespace talvorn {
@@ -10,6 +12,7 @@ CDrawnWindow::CDrawnWindow(wxWindow* parent, wxWindowID id, const wxPoint& posit
 {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     Bind(wxEVT_PAINT, &CDrawnWindow::OnPaint, this);
+    if ((style & (wxVSCROLL | wxHSCROLL)) != 0) KeepScrollBarsStill(*this);
 }
 
 void CDrawnWindow::Render(wxDC& dc, const wxSize& size)

@@ -1,6 +1,8 @@
 #pragma once
 // The base of every window that draws itself: it paints double-buffered
-// through Render, which tests can also call on a memory DC of any size.
+// through Render, which tests can also call on a memory DC of any size. With
+// scroll bars it keeps the toolkit's classic ones, which stand still while
+// the pointer moves (see KeepScrollBarsStill).
 
 #include <wx/window.h>
 

@@ -52,6 +52,10 @@ CFileListCtrl::CFileListCtrl(wxWindow* parent, wxWindowID id, const wxPoint& pos
     SetOneClickActivation(true);
     InsertColumns();
     GetHeader().SetSortColumn(kNameColumn, true);
+    Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        event.Skip();
+        FitColumnsToContents();
+    });
     OnCommand(ID_FOLDER_UP, [this](unsigned) { Up(); });
     OnUpdate(ID_FOLDER_UP, [this](CCmdUI& ui) { ui.Enable(!m_folder.empty()); });
     Bind(wxEVT_FSWATCHER, [this](wxFileSystemWatcherEvent&) {
@@ -102,6 +106,7 @@ void CFileListCtrl::RefreshList()
     const std::wstring focus = m_focusName;
     SortFileListEntries(m_entries, ColumnState().GetSortColumn(), ColumnState().IsAscending());
     SetItemCount(static_cast<int>(m_entries.size()));
+    FitColumnsToContents();
     if (m_entries.empty()) {
         m_focusName.clear();
         SelectItem(-1);

@@ -554,17 +554,35 @@ void CListCtrlEx::DrawCell(wxDC& dc, const CListCell& cell, const wxRect& rect, 
         x += image.x + kCellMargin;
     }
     if (cell.m_text.empty()) return;
-    dc.SetFont(cell.m_font ? *cell.m_font : GetFont());
+    const wxFont font = cell.m_font ? *cell.m_font : GetFont();
+    dc.SetFont(font);
     dc.SetTextForeground(cell.m_textColour ? *cell.m_textColour
                                            : wxSystemSettings::GetColour(selected ? wxSYS_COLOUR_HIGHLIGHTTEXT
                                                                                   : wxSYS_COLOUR_WINDOWTEXT));
     const wxRect text(x, rect.y, std::max(rect.GetRight() - kCellMargin - x + 1, 0), rect.height);
     wxDCClipper clip(dc, text);
-    // A right-aligned text too wide for its column shows its start, as a
-    // left-aligned one does: clipped on the left, "41.3m" would read "1.3m".
+    // Placed as a one-line label centred in the cell, measured only where
+    // the width matters: measuring lays the text out again, and a paint of a
+    // long list draws hundreds of cells.
     const wxString label(cell.m_text);
-    const bool alignRight = right && dc.GetTextExtent(label).x <= text.width;
-    dc.DrawLabel(label, text, (alignRight ? wxALIGN_RIGHT : wxALIGN_LEFT) | wxALIGN_CENTRE_VERTICAL);
+    const int top = (text.GetTop() + text.GetBottom() + 1 - LineHeight(dc, font)) / 2;
+    int left = text.x;
+    if (right) {
+        // A right-aligned text too wide for its column shows its start, as a
+        // left-aligned one does: clipped on the left, "41.3m" would read "1.3m".
+        const int width = dc.GetTextExtent(label).x;
+        if (width <= text.width) left = text.GetRight() + 1 - width;
+    }
+    dc.DrawText(label, left, top);
+}
+
+int CListCtrlEx::LineHeight(wxDC& dc, const wxFont& font) const
+{
+    if (m_lineHeight <= 0 || font != m_lineFont) {
+        m_lineHeight = dc.GetTextExtent(wxS("Xg")).y;
+        m_lineFont = font;
+    }
+    return m_lineHeight;
 }
 
 // ---- list view
@@ -625,6 +643,8 @@ void CListCtrlEx::RenderListView(wxDC& dc)
 
 void CListCtrlEx::Render(wxDC& dc, const wxSize& client)
 {
+    // Line heights are measured on the DC that paints.
+    m_lineHeight = 0;
     const wxColour window = wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW);
     const wxColour blended = GetAlternateRowColor();
     const wxColour highlight = wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT);

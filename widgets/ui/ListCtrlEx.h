@@ -177,6 +177,8 @@ private:
     void ScrollReportSideways(const wxScrollWinEvent& event);
     void SendRowEvent(const wxEventType& type, int row, long extra = 0);
     void DrawCell(wxDC& dc, const CListCell& cell, const wxRect& rect, bool right, bool selected);
+    // The height of a line of text in the font selected into dc.
+    int LineHeight(wxDC& dc, const wxFont& font) const;
     void RenderListView(wxDC& dc);
 
     CListColumnState m_state;
@@ -187,6 +189,9 @@ private:
     // lays text out, and every row and cell rectangle of a paint needs it.
     mutable wxFont m_measuredFont;
     mutable int m_charHeight = 0;
+    // The same for the cells' fonts, measured once a paint.
+    mutable wxFont m_lineFont;
+    mutable int m_lineHeight = 0;
     int m_count = 0;
     int m_selection = -1;
     int m_top = 0;

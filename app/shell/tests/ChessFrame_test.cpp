@@ -4,6 +4,8 @@
 #include "app/shell/HotKeyCustomizeDialog.h"
 #include "app/shell/HotKeyEditorDialog.h"
 #include "dialogs/ui/DBDialog.h"
+#include "dialogs/ui/DBFilterSheet.h"
+#include "dialogs/DBFilterForms.h"
 
 #include "TalvornResources.h"
 #include "widgets/ui/FileDialogEx.h"
@@ -34,6 +36,7 @@
 #include <wx/choicdlg.h>
 #include <wx/clipbrd.h>
 #include <wx/colordlg.h>
+#include <wx/combobox.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/textctrl.h>
@@ -111,8 +114,16 @@ TEST_F(ChessFrameTest, StartsInLayout6WithMenusAndNoToolbarWithoutTheExtensionLi
     EXPECT_EQ(PaneRect(Pane::Notation), wxRect(160, 20, area.x - 160, 140));
     EXPECT_EQ(PaneRect(Pane::Engine), wxRect(0, 160, area.x, area.y - 160));
     EXPECT_FALSE(Shown(Pane::Book));
+    EXPECT_EQ(Checked(ID_BOOK_WINDOW), 0) << "the menu names what is on screen";
     EXPECT_TRUE(m_frame->GetPane(Pane::HeaderButton)->IsShown());
+    const wxWindow* notation = m_frame->GetPane(Pane::Notation);
+    EXPECT_LE(m_frame->GetPane(Pane::HeaderButton)->GetRect().GetRight(),
+              notation->GetPosition().x + notation->GetClientSize().x)
+        << "the notation's scroll bar stays free of the header button";
     talvorn::testing::SaveScreenshot(*m_frame, "frame-layout6");
+    m_frame->Commands().ExecuteCommand(ID_BOOK_WINDOW);
+    EXPECT_TRUE(Shown(Pane::Book));
+    EXPECT_EQ(Checked(ID_BOOK_WINDOW), 1);
 }
 
 TEST_F(ChessFrameTest, LayoutCommandsFromTheMenuAndTheirSettings)
@@ -507,6 +518,91 @@ TEST_F(ChessFrameTest, AFileHandedOverWhileTheDatabaseDialogRunsIsShownInThatDia
     ASSERT_NE(m_frame->Database().GetCurrentDatabase(), nullptr);
     EXPECT_EQ(m_frame->Database().GetCurrentDatabase()->GetPath(), second);
     EXPECT_EQ(m_frame->OpenedFiles().size(), 3u);
+}
+
+// A name filter set in the database dialog stays in force while the program
+// runs: the dialog opened again lists what the filter says, with its button
+// pressed. After a restart the filter keeps its names switched off: all games
+// are listed and the first press on the button opens the sheet with them.
+TEST_F(ChessFrameTest, ANameFilterStaysInForceAcrossDialogsAndComesBackSwitchedOff)
+{
+    const std::filesystem::path folder = FreshFolder("talvorn-frame-filter");
+    {
+        std::ofstream out(folder / "games.pgn");
+        for (const char* white : {"Carlsen, M", "Tal, M", "Carlsen, M"})
+            out << "[White \"" << white << "\"]\n\n1. e4 *\n\n";
+    }
+    m_settings.SetString(kLastDbKey, (folder / "games.pgn").wstring());
+    m_frame->m_dataFolder = folder.wstring();
+    m_frame->LoadDocuments();
+    const auto filterButton = [](CDBDialog& dialog) {
+        CCmdUIProbe probe(ID_FILTER);
+        dialog.OnCmdMsg(ID_FILTER, CN_UPDATE_COMMAND_UI, &probe);
+        return probe.m_check;
+    };
+    const auto sheetFilling = [](const char* expected, const char* typed) {
+        return [=](wxDialog& shown) {
+            auto& sheet = dynamic_cast<CDBFilterSheet&>(shown);
+            EXPECT_TRUE(sheet.SetActivePage(0));
+            auto* white = dynamic_cast<wxComboBox*>(sheet.FilterPage().FindWindow(kFilterWhite));
+            if (white == nullptr) {
+                ADD_FAILURE() << "no White field";
+                return int(wxID_CANCEL);
+            }
+            EXPECT_EQ(white->GetValue(), expected);
+            white->SetValue(typed);
+            EXPECT_TRUE(sheet.ApplyPages());
+            return int(wxID_OK);
+        };
+    };
+    {
+        talvorn::testing::CScriptedDialogs dialogs;
+        dialogs.Expect("the database dialog, filtered", [&](wxDialog& shown) {
+            auto& dialog = dynamic_cast<CDBDialog&>(shown);
+            dialog.ExecuteCommand(ID_FILTER);
+            EXPECT_EQ(dialog.GetList()->GetItemCount(), 2);
+            return int(wxID_CANCEL);
+        });
+        dialogs.Expect("the filter sheet", sheetFilling("", "Carlsen"));
+        dialogs.Expect("the database dialog again", [&](wxDialog& shown) {
+            auto& dialog = dynamic_cast<CDBDialog&>(shown);
+            EXPECT_EQ(dialog.GetList()->GetItemCount(), 2) << "the filter's games";
+            EXPECT_EQ(filterButton(dialog), 1);
+            dialog.ExecuteCommand(ID_FILTER); // switched off, no sheet
+            EXPECT_EQ(dialog.GetList()->GetItemCount(), 3);
+            dialog.ExecuteCommand(ID_FILTER); // on again through the sheet
+            EXPECT_EQ(dialog.GetList()->GetItemCount(), 2);
+            return int(wxID_CANCEL);
+        });
+        dialogs.Expect("the filter sheet with the name", sheetFilling("Carlsen", "Carlsen"));
+        m_frame->Commands().ExecuteCommand(ID_LOAD_GAME);
+        m_frame->Commands().ExecuteCommand(ID_LOAD_GAME);
+        EXPECT_EQ(dialogs.Pending(), 0u);
+    }
+    EXPECT_EQ(m_frame->Database().GetGameList()->GetCount(), 2);
+
+    // A restart.
+    m_frame->SaveDocuments();
+    m_frame->Destroy();
+    talvorn::testing::PumpPending();
+    m_frame = new CChessFrame(m_settings, m_chain);
+    m_frame->m_dataFolder = folder.wstring();
+    m_frame->LoadDocuments();
+    {
+        talvorn::testing::CScriptedDialogs dialogs;
+        dialogs.Expect("the database dialog after a restart", [&](wxDialog& shown) {
+            auto& dialog = dynamic_cast<CDBDialog&>(shown);
+            EXPECT_EQ(dialog.GetList()->GetItemCount(), 3);
+            EXPECT_EQ(filterButton(dialog), 0);
+            EXPECT_EQ(dialog.State().CommandState(ID_FILTER_OFF, nullptr), 1) << "names left to clear";
+            dialog.ExecuteCommand(ID_FILTER); // the sheet at once
+            EXPECT_EQ(dialog.GetList()->GetItemCount(), 2);
+            return int(wxID_CANCEL);
+        });
+        dialogs.Expect("the filter sheet after a restart", sheetFilling("Carlsen", "Carlsen"));
+        m_frame->Commands().ExecuteCommand(ID_LOAD_GAME);
+        EXPECT_EQ(dialogs.Pending(), 0u);
+    }
 }
 
 TEST_F(ChessFrameTest, FileCommandsBackupTacticsModeAndTheGameEndAnnouncement)

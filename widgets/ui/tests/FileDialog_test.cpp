@@ -9,6 +9,7 @@
 
 #include "widgets/ui/tests/ControlsTestChain.h"
 
+#include <wx/dcclient.h>
 #include <wx/evtloop.h>
 #include <wx/frame.h>
 #include <wx/textctrl.h>
@@ -82,6 +83,12 @@ TEST_F(FileDialogTest, UpIsOffAtTheRootAndSelectsTheFolderLeft)
     EXPECT_EQ(list->GetCell(2, kNameColumn).m_text, L"one.pgn");
     EXPECT_EQ(list->GetCell(2, kSizeColumn).m_text, L"7b");
     EXPECT_EQ(list->GetCell(2, kTypeColumn).m_text, L"PGN File");
+    {
+        // The date and time are shown whole: the columns take the width of what they show.
+        wxClientDC dc(list);
+        dc.SetFont(list->GetFont());
+        EXPECT_GT(list->GetColumnWidth(kDateColumn), dc.GetTextExtent(list->GetCell(2, kDateColumn).m_text).x);
+    }
     list->OnColumnClick(kNameColumn); // the sort column again: descending
     EXPECT_EQ(list->GetCell(0, kNameColumn).m_text, L"two.pgn");
     EXPECT_EQ(list->GetEntries()[list->GetSelection()].name, L"beta"); // still selected

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <set>
 #include <vector>
 
@@ -105,6 +107,18 @@ TEST_F(ListCtrlExTest, RowsAreBlendedWindowSelectedOrPaintedByTheHook)
         for (int dy = 0; dy < ticked.height; ++dy)
             differing += PixelAt(bitmap, ticked.x + dx, ticked.y + dy) != PixelAt(bitmap, clear.x + dx, clear.y + dy);
     EXPECT_GT(differing, 3);
+}
+
+TEST_F(ListCtrlExTest, ThePointerMovingOverTheListStartsNoScrollBarFades)
+{
+    // The toolkit's overlay scroll bars fade in on every pointer motion, and
+    // each frame of the fade repaints the whole list: about 20 full paints a
+    // motion over a long games list.
+    using GetOverlay = int (*)(void*);
+    const auto overlayOf =
+        reinterpret_cast<GetOverlay>(dlsym(RTLD_DEFAULT, "gtk_scrolled_window_get_overlay_scrolling"));
+    if (overlayOf == nullptr) GTEST_SKIP() << "the toolkit has no overlay scroll bars";
+    EXPECT_EQ(overlayOf(m_list->GetHandle()), 0);
 }
 
 TEST_F(ListCtrlExTest, ARightAlignedTextTooWideForItsColumnShowsItsStart)
