@@ -9,6 +9,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/Exception.h"
 #include "platform/MemFile.h"
+#include "widgets/TextEllipsis.h"
 #include "platform/Utf8.h"
 
 #include <sys/stat.h>
@@ -278,10 +279,16 @@ bool CFrameDatabase::CanSaveGame() const { return m_database && !m_database->IsR
 
 bool CFrameDatabase::CanReplaceGameInDatabase() const { return CanSaveGame() && m_gameNumber >= 0; }
 
-std::wstring CFrameDatabase::SaveGameText()
+std::wstring CFrameDatabase::SaveGameText(const std::function<bool(std::wstring_view)>& fits)
 {
+    const std::wstring format = m_host.LoadString(kStringSaveGameTo);
     const std::wstring name = m_database ? FileNameOf(m_database->GetPath()) : std::wstring();
-    return FillPercentS(m_host.LoadString(kStringSaveGameTo), name);
+    const auto filled = [&](std::wstring_view shown) { return FillPercentS(format, std::wstring(shown)); };
+    if (!fits || fits(filled(name))) return filled(name);
+    // Short of room the extension goes first, then the name's middle.
+    const size_t dot = name.rfind(L'.');
+    const std::wstring stem = dot != std::wstring::npos && dot > 0 ? name.substr(0, dot) : name;
+    return filled(EllipsizeMiddle(stem, [&](std::wstring_view shown) { return fits(filled(shown)); }));
 }
 
 void CFrameDatabase::SaveGame()

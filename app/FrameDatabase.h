@@ -21,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace talvorn {
 
@@ -136,8 +137,10 @@ public:
     bool CanStepListedGames() const;
     bool CanSaveGame() const;
     bool CanReplaceGameInDatabase() const;
-    // "Save Game->%s" filled with the current database's file name.
-    std::wstring SaveGameText();
+    // "Save Game->%s" filled with the current database's file name; until
+    // `fits` accepts the whole text the name loses its extension, then its
+    // middle for an ellipsis.
+    std::wstring SaveGameText(const std::function<bool(std::wstring_view)>& fits = {});
 
     // "ChessFrame:LastDB" (opened with OpenLastDatabase) and
     // "ChessFrame:DBFilter" (its enabled flag cleared).

@@ -180,29 +180,9 @@ const CRect* CLayoutResult::Find(Pane pane) const
     return nullptr;
 }
 
-std::optional<int> FindSize(const std::vector<int>& sizes, int wanted)
-{
-    std::optional<int> best;
-    for (int size : sizes)
-        if (size <= wanted && (!best || size > *best)) best = size;
-    return best;
-}
-
 CRect FitBoard(const CRect& rect, const std::vector<int>& boardSizes, const std::vector<int>& pieceSizes)
 {
-    int square = std::max(std::min(rect.Width(), rect.Height()) / 8, 0);
-    // Squares larger than every picture take the largest pictures scaled up;
-    // smaller than every picture, the smallest scaled down.
-    const bool aboveAll = !boardSizes.empty() && !pieceSizes.empty() &&
-        square > *std::max_element(boardSizes.begin(), boardSizes.end()) &&
-        square > *std::max_element(pieceSizes.begin(), pieceSizes.end());
-    if (!aboveAll) {
-        if (const auto board = FindSize(boardSizes, square)) {
-            square = *board;
-            if (const auto pieces = FindSize(pieceSizes, square)) square = *pieces;
-        }
-    }
-    const int side = 8 * square;
+    const int side = 8 * FitSquareSize(std::min(rect.Width(), rect.Height()) / 8, boardSizes, pieceSizes);
     return {CenteredStart(0, side, rect.left, rect.right), CenteredStart(0, side, rect.top, rect.bottom),
             CenteredEnd(0, side, rect.left, rect.right), CenteredEnd(0, side, rect.top, rect.bottom)};
 }

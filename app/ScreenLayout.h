@@ -6,6 +6,7 @@
 
 #include "platform/CommandTable.h"
 #include "platform/Geometry.h"
+#include "views/board/SquareFit.h"
 
 #include <optional>
 #include <vector>
@@ -58,12 +59,8 @@ struct CLayoutResult {
     const CRect* Find(Pane pane) const;
 };
 
-// The largest size not above wanted (the first on ties); nothing when all
-// are larger.
-std::optional<int> FindSize(const std::vector<int>& sizes, int wanted);
-// The board fitted inside its rectangle: 8 squares of the largest size both
-// a board texture and a piece set offer, centred; squares larger than every
-// size keep their size (the largest pictures are scaled up).
+// The board fitted inside its rectangle: 8 squares of the size
+// FitSquareSize gives for the room, centred.
 CRect FitBoard(const CRect& rect, const std::vector<int>& boardSizes, const std::vector<int>& pieceSizes);
 
 CLayoutResult ComputeLayout(const CLayoutInput& input);

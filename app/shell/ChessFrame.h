@@ -278,6 +278,11 @@ private:
     bool IsFocusInBookPane() const;
     std::unique_ptr<IBookSourceSwitch> MakeBookSourceSwitch();
     void BindFileCommands();
+    // Whether a label of the menu item of `command` fits the screen's width
+    // (nothing when the item is not in the menus).
+    std::function<bool(std::wstring_view)> MenuLabelFits(unsigned command);
+    // Design width of a menu's margins beside its labels.
+    static constexpr int kMenuMarginsX = 36;
     void BindUpdateCommand();
     void AnnounceGameEnd(unsigned stringId);
     void ShowMoveMark(uintptr_t packedMove, COLORREF colour);

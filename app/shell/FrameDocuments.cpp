@@ -7,11 +7,39 @@
 #include "app/shell/FrameDatabaseHost.h"
 #include "core/util/StringTable.h"
 #include "platform/ResourceReaders.h"
+#include "platform/ScreenMetrics.h"
+#include "platform/ui/CommandIds.h"
 #include "widgets/ui/WxClipboard.h"
 
+#include <wx/menu.h>
 #include <wx/msgdlg.h>
+#include <wx/settings.h>
+
+#include <algorithm>
 
 namespace talvorn {
+
+std::function<bool(std::wstring_view)> CChessFrame::MenuLabelFits(unsigned command)
+{
+    wxMenuBar* bar = GetMenuBar();
+    wxMenu* menu = nullptr;
+    const wxMenuItem* item = bar != nullptr ? bar->FindItem(WxIdFromCommand(command), &menu) : nullptr;
+    if (item == nullptr || menu == nullptr) return {};
+    const wxFont font = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
+    const auto width = [this, font](const wxString& text) {
+        int x = 0, y = 0;
+        GetTextExtent(text, &x, &y, nullptr, nullptr, &font);
+        return x;
+    };
+    // A menu is no wider than the screen: its labels have the screen less
+    // the menu's margins (the check column on the left, a padding on the
+    // right), or what its widest other label takes anyway.
+    int room = GetScreenInfo().m_workArea.Width() - ScaleX(kMenuMarginsX);
+    for (const wxMenuItem* other : menu->GetMenuItems())
+        if (other != item && !other->IsSeparator() && !other->IsSubMenu())
+            room = std::max(room, width(other->GetItemLabelText()));
+    return [width, room](std::wstring_view label) { return width(wxString(label.data(), label.size())) <= room; };
+}
 
 void CChessFrame::BindFileCommands()
 {
@@ -24,9 +52,9 @@ void CChessFrame::BindFileCommands()
     for (unsigned command : {ID_NEXT_GAME, ID_PREVIOUS_GAME})
         m_commands.OnUpdate(command, [&files](CCmdUI& ui) { ui.Enable(files.CanStepListedGames()); });
     m_commands.OnCommand(ID_SAVE_GAME, [&files](unsigned) { files.SaveGame(); });
-    m_commands.OnUpdate(ID_SAVE_GAME, [&files](CCmdUI& ui) {
+    m_commands.OnUpdate(ID_SAVE_GAME, [this, &files](CCmdUI& ui) {
         ui.Enable(files.CanSaveGame());
-        ui.SetText(files.SaveGameText());
+        ui.SetText(files.SaveGameText(MenuLabelFits(ID_SAVE_GAME)));
     });
     m_commands.OnCommand(ID_REPLACE_GAME, [&files](unsigned) { files.ReplaceGame(); });
     m_commands.OnUpdate(ID_REPLACE_GAME, [&files](CCmdUI& ui) { ui.Enable(files.CanReplaceGameInDatabase()); });

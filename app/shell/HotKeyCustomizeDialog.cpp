@@ -121,10 +121,6 @@ CHotKeyCustomizeDialog::CHotKeyCustomizeDialog(wxWindow* parent, CSettingsStore&
     Bind(EVT_LIST_EX_ACTIVATED, [this](wxCommandEvent& event) {
         if (event.GetInt() >= 0) EditCommand(event.GetInt());
     });
-    Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
-        event.Skip();
-        LayOut();
-    });
 }
 
 void CHotKeyCustomizeDialog::BindControls(CControlBindings& bindings)

@@ -51,7 +51,7 @@ protected:
 
 private:
     void EditCommand(int row);
-    void LayOut();
+    void LayOut() override;
 
     CSettingsStore& m_settings;
     CHotKeyCustomizeModel m_model;

@@ -49,10 +49,6 @@ CHotKeyEditorDialog::CHotKeyEditorDialog(wxWindow* parent, const CHotKeyCommand&
             m_model.m_allKeys = event.IsChecked();
         },
         kAllKeysBox);
-    Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
-        event.Skip();
-        LayOut();
-    });
 }
 
 CHotKeyEditorDialog::~CHotKeyEditorDialog()

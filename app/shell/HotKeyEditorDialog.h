@@ -38,7 +38,7 @@ protected:
 private:
     void Add();
     void Remove();
-    void LayOut();
+    void LayOut() override;
 
     CSettingsStore& m_settings;
     CHotKeyEditorModel m_model;

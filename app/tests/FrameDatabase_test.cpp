@@ -174,6 +174,12 @@ TEST_F(FrameDatabaseTest, ListedGamesSaveAndReplace)
     EXPECT_FALSE(m_frame.CanStepListedGames()); // no game of it yet
     EXPECT_TRUE(m_frame.CanSaveGame());
     EXPECT_EQ(m_frame.SaveGameText(), L"Save Game->games.pgn");
+    // A narrow screen's menu: the extension goes, then the name's middle.
+    const auto upTo = [](size_t length) { return [length](std::wstring_view text) { return text.size() <= length; }; };
+    EXPECT_EQ(m_frame.SaveGameText(upTo(20)), L"Save Game->games.pgn");
+    EXPECT_EQ(m_frame.SaveGameText(upTo(19)), L"Save Game->games");
+    EXPECT_EQ(m_frame.SaveGameText(upTo(15)), L"Save Game->g\u2026es");
+    EXPECT_EQ(m_frame.SaveGameText(upTo(5)), L"Save Game->g\u2026s");
 
     // Open game 2 through the dialog, then "Next Game" wraps to game 0.
     m_host.m_dialog = [](CGamesDialogState& state) {

@@ -158,8 +158,35 @@ TEST(ScreenLayout, BoardFitsWholeSquaresOfBothTextureKinds)
 {
     // 20-pixel squares would fit, the largest piece set not above is 18.
     EXPECT_EQ(FitBoard({0, 0, 160, 170}, {20, 25}, {18, 30}), (CRect{8, 13, 152, 157}));
-    EXPECT_EQ(FindSize({20, 23, 25}, 24), 23);
-    EXPECT_EQ(FindSize({20, 23, 25}, 19), std::nullopt);
+}
+
+TEST(ScreenLayout, BoardTakesItsRoomUnlessAPictureSizeLiesJustBelow)
+{
+    // The 96-dpi pictures come in 25 and 40 only.
+    const std::vector<int> sizes = {25, 40};
+    struct Case {
+        int wanted;
+        int square;
+        std::optional<int> picture;
+    } const cases[] = {
+        {27, 25, 25}, // within an eighth above 25: the pictures as they are
+        {36, 36, 40}, // 480 x 640 at 96 dpi: the room, the 40s scaled down
+        {40, 40, 40}, {45, 40, 40},
+        {75, 75, 40}, // beyond every picture: the largest scaled up
+        {20, 20, 25}, // below every picture: the smallest scaled down
+        {0, 0, 25},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FitSquareSize(c.wanted, sizes, sizes), c.square) << c.wanted;
+        EXPECT_EQ(PictureSizeFor(sizes, c.square), c.picture) << c.wanted;
+    }
+    EXPECT_EQ(PictureSizeFor({}, 30), std::nullopt);
+    EXPECT_EQ(LargestSizeNotAbove({20, 23, 25}, 24), 23);
+    EXPECT_EQ(LargestSizeNotAbove({20, 23, 25}, 19), std::nullopt);
+    // 480 x 640 at 96 dpi: the board fills the 290 pixels its area gives.
+    CLayoutInput input = Input(6, 442, 585);
+    input.m_boardSizes = input.m_pieceSizes = sizes;
+    EXPECT_EQ(*ComputeLayout(input).Find(Pane::Board), (CRect{2, 2, 290, 290}));
 }
 
 TEST(ScreenLayout, ShapesAndLayoutsThatPlaceNothing)

@@ -22,11 +22,6 @@ enum : int {
 CAboutDialog::CAboutDialog(wxWindow* parent, const CAboutInfo& info, const CResourceChain& chain)
     : CHeaderDialog(parent, kTemplateId, L"ABOUT_DIALOG", chain), m_info(info)
 {
-    Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
-        event.Skip();
-        LayOut();
-    });
-    LayOutWhenShown(*this, [this] { LayOut(); });
 }
 
 void CAboutDialog::BindControls(CControlBindings& bindings)

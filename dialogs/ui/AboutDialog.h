@@ -22,7 +22,7 @@ protected:
 
 private:
     void FillTexts();
-    void LayOut();
+    void LayOut() override;
 
     CAboutInfo m_info;
 };

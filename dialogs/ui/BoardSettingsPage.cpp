@@ -2,7 +2,7 @@
 
 #include "dialogs/ui/ColorDialogEx.h"
 #include "dialogs/ui/SettingsPageHelpers.h"
-#include "dialogs/ui/SettingsSheet.h"
+#include "widgets/ui/PropertySheetEx.h"
 #include "widgets/ui/ComboHelpers.h"
 #include "widgets/ui/LayoutHelpers.h"
 #include "platform/CommandTable.h"
@@ -53,18 +53,14 @@ wxBitmap ColourSwatch(wxSize size, COLORREF colour)
 
 } // namespace
 
-CBoardSettingsPage::CBoardSettingsPage(CSettingsSheet& sheet)
-    : CSheetPropertyPage(sheet, kTemplateId, L"BOARD_SETTINGS_PAGE", sheet.Chain()), m_settingsSheet(sheet)
+CBoardSettingsPage::CBoardSettingsPage(CPropertySheetEx& sheet, CSettingsPageContext& context)
+    : CSheetPropertyPage(sheet, kTemplateId, L"BOARD_SETTINGS_PAGE", context.m_chain), m_context(context)
 {
     OnCommand(ID_DARK_SQUARE_COLOUR, [this](unsigned) { ChooseColour(true); });
     OnCommand(ID_LIGHT_SQUARE_COLOUR, [this](unsigned) { ChooseColour(false); });
     OnUpdate(ID_DARK_SQUARE_COLOUR, [this](CCmdUI& ui) { ui.Enable(PlainColoursChosen()); });
     OnUpdate(ID_LIGHT_SQUARE_COLOUR, [this](CCmdUI& ui) { ui.Enable(PlainColoursChosen()); });
     Bind(wxEVT_COMBOBOX, [this](wxCommandEvent&) { ShowInPreview(); });
-    Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
-        event.Skip();
-        LayOut();
-    });
 }
 
 wxComboBox* CBoardSettingsPage::PiecesCombo() const
@@ -94,7 +90,7 @@ void CBoardSettingsPage::BindControls(CControlBindings& bindings)
     CSheetPropertyPage::BindControls(bindings);
     bindings.Bind(kPreview, [this](wxWindow& parent, const CDialogItemTemplate& item, const wxRect& rect) {
         auto* preview = new CDesignDemoWnd(&parent, item.m_id, rect.GetPosition(), rect.GetSize());
-        preview->m_manager = m_settingsSheet.Manager();
+        preview->m_manager = m_context.m_manager;
         return preview;
     });
 }
@@ -114,7 +110,7 @@ bool CBoardSettingsPage::OnInitDialog()
 void CBoardSettingsPage::ShowChosenColours()
 {
     CImageToolBar* toolbar = GetToolBar();
-    const CBmpManager* manager = m_settingsSheet.Manager();
+    const CBmpManager* manager = m_context.m_manager;
     if (toolbar == nullptr || manager == nullptr) return;
     wxSize size = toolbar->ImageSize();
     if (size.GetWidth() <= 0 || size.GetHeight() <= 0) size = toolbar->GetToolBitmapSize();
@@ -130,8 +126,8 @@ bool CBoardSettingsPage::DoDataExchange(bool save)
     wxComboBox* pieces = PiecesCombo();
     wxComboBox* boards = BoardCombo();
     if (pieces == nullptr || boards == nullptr) return true;
-    CSettingsStore& working = m_settingsSheet.Working();
-    CBmpManager* manager = m_settingsSheet.Manager();
+    CSettingsStore& working = m_context.m_working;
+    CBmpManager* manager = m_context.m_manager;
     CBoardSettings settings;
     if (save) {
         settings.m_sound = IsChecked(*this, kSoundBox);
@@ -177,11 +173,11 @@ void CBoardSettingsPage::ShowInPreview()
 
 void CBoardSettingsPage::ChooseColour(bool dark)
 {
-    CBmpManager* manager = m_settingsSheet.Manager();
+    CBmpManager* manager = m_context.m_manager;
     if (manager == nullptr) return;
     COLORREF& current = dark ? manager->m_darkColour : manager->m_lightColour;
     uint32_t colour = current;
-    if (!ChooseSquareColour(this, colour, m_settingsSheet.Program(), m_settingsSheet.Working())) return;
+    if (!ChooseSquareColour(this, colour, *m_context.m_program, m_context.m_working)) return;
     if (colour != current) {
         current = colour;
         manager->RedrawPlainBoards();

@@ -5,20 +5,20 @@
 // toolbar's commands choose the dark and light square colours.
 
 #include "dialogs/BoardSettings.h"
+#include "dialogs/ui/SettingsPageContext.h"
 #include "widgets/ui/SheetPropertyPage.h"
 
 #include <wx/combobox.h>
 
 namespace talvorn {
 
-class CSettingsSheet;
 class CDesignDemoWnd;
 
 class CBoardSettingsPage : public CSheetPropertyPage {
 public:
     static constexpr uint32_t kTemplateId = 207;
 
-    explicit CBoardSettingsPage(CSettingsSheet& sheet);
+    CBoardSettingsPage(CPropertySheetEx& sheet, CSettingsPageContext& context);
 
     wxComboBox* PiecesCombo() const;
     wxComboBox* BoardCombo() const;
@@ -35,9 +35,9 @@ private:
     // The colour buttons show the square colours chosen.
     void ShowChosenColours();
     void ShowInPreview();
-    void LayOut();
+    void LayOut() override;
 
-    CSettingsSheet& m_settingsSheet;
+    CSettingsPageContext& m_context;
     bool m_listsFilled = false;
     std::vector<CComboItem> m_pieceItems;
     std::vector<CComboItem> m_boardItems;

@@ -1,7 +1,7 @@
 #include "dialogs/ui/ClockParamsPage.h"
 
 #include "dialogs/ui/SettingsPageHelpers.h"
-#include "dialogs/ui/SettingsSheet.h"
+#include "widgets/ui/PropertySheetEx.h"
 #include "dialogs/ui/TournClockStatic.h"
 #include "widgets/ui/ComboHelpers.h"
 #include "widgets/ui/LayoutHelpers.h"
@@ -50,15 +50,11 @@ void SetEditText(wxWindow& page, int id, const std::wstring& text)
 
 } // namespace
 
-CClockParamsPage::CClockParamsPage(CSettingsSheet& sheet)
-    : CSheetPropertyPage(sheet, kTemplateId, L"LEVEL_SETTINGS_PAGE", sheet.Chain()), m_settingsSheet(sheet)
+CClockParamsPage::CClockParamsPage(CPropertySheetEx& sheet, CSettingsPageContext& context)
+    : CSheetPropertyPage(sheet, kTemplateId, L"LEVEL_SETTINGS_PAGE", context.m_chain), m_context(context)
 {
     Bind(wxEVT_COMBOBOX, [this](wxCommandEvent&) { OnTypeChosen(); }, kTypeCombo);
     Bind(wxEVT_COMBOBOX, [this](wxCommandEvent&) { OnDefaultChosen(); }, kDefaultsCombo);
-    Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
-        event.Skip();
-        LayOut();
-    });
 }
 
 wxComboBox* CClockParamsPage::TypeCombo() const
@@ -193,10 +189,10 @@ bool CClockParamsPage::DoDataExchange(bool save)
     wxComboBox* types = TypeCombo();
     if (types == nullptr) return true;
     if (save) {
-        const LevelSaveResult result = SaveLevel(SelectedType(), ReadValues(), m_mode, m_settingsSheet.Working());
+        const LevelSaveResult result = SaveLevel(SelectedType(), ReadValues(), m_mode, m_context.m_working);
         if (result == LevelSaveResult::NoPeriod) {
             // The page stays until the time controls have a period.
-            m_settingsSheet.Report(
+            m_context.Report(
                 ResourceTextOr(kStringNoPeriod, L"Please enter the minutes of at least one time-control period."));
             return false;
         }

@@ -4,6 +4,7 @@
 // controls of the type's values; it edits "AIKernel:AIMode".
 
 #include "dialogs/LevelSettings.h"
+#include "dialogs/ui/SettingsPageContext.h"
 #include "widgets/ui/SheetPropertyPage.h"
 
 #include <wx/combobox.h>
@@ -14,14 +15,13 @@
 
 namespace talvorn {
 
-class CSettingsSheet;
 class CTournClockStatic;
 
 class CClockParamsPage : public CSheetPropertyPage {
 public:
     static constexpr uint32_t kTemplateId = 160;
 
-    explicit CClockParamsPage(CSettingsSheet& sheet);
+    CClockParamsPage(CPropertySheetEx& sheet, CSettingsPageContext& context);
 
     // The mode the page edits; the sheet sets it before the page shows.
     CAIMode m_mode = EmptyLevelMode();
@@ -44,11 +44,11 @@ private:
     void ShowTypeControls(std::optional<LevelType> type);
     void PutValues(LevelType type);
     CLevelValues ReadValues();
-    void LayOut();
+    void LayOut() override;
     // The unit texts follow their edits' places and shown state.
     void PlaceUnits();
 
-    CSettingsSheet& m_settingsSheet;
+    CSettingsPageContext& m_context;
     bool m_listsFilled = false;
     std::vector<CAIMode> m_defaults;
     // The unit after each value edit, by the edit's id.

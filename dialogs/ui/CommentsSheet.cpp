@@ -37,10 +37,6 @@ CCommentPage::CCommentPage(CCommentsSheet& sheet, uint32_t templateId, uint16_t 
     };
     Bind(wxEVT_TOOL, dropInvalid);
     Bind(wxEVT_MENU, dropInvalid);
-    Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
-        event.Skip();
-        LayOut();
-    });
 }
 
 void CCommentPage::BindControls(CControlBindings& bindings)

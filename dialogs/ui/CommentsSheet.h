@@ -45,7 +45,7 @@ protected:
     CCommentsForm& m_form;
 
 private:
-    void LayOut();
+    void LayOut() override;
 
     uint16_t m_commentId;
     std::vector<uint16_t> m_symbolIds;

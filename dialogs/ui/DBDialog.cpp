@@ -47,12 +47,6 @@ CDBDialog::CDBDialog(wxWindow* parent, CSettingsStore& settings, CGamesDialogSta
         const std::wstring path = event.GetString().ToStdWstring();
         if (m_state.IsOtherDatabase(path)) OpenDatabase(path);
     });
-    Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
-        event.Skip();
-        LayOut();
-    });
-    // The layout helpers work on screen: placed again once shown.
-    LayOutWhenShown(*this, [this] { LayOut(); });
     SetDatabase(std::move(input.m_database), std::move(input.m_list), input.m_filter);
 }
 

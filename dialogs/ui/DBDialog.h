@@ -68,7 +68,7 @@ private:
     void OnFilter();
     void OnQuickFilter(int command);
     bool SelectedHeader(CGameHeader& header) const;
-    void LayOut();
+    void LayOut() override;
 
     CSettingsStore& m_settings;
     CDBDialogState::Opener m_open;

@@ -38,10 +38,6 @@ CDBFilterPage::CDBFilterPage(CPropertySheetEx& sheet, const CResourceChain& chai
 {
     for (int id : kNameCombos)
         Bind(wxEVT_COMBOBOX_DROPDOWN, [this, id](wxCommandEvent&) { FillNameList(id); }, id);
-    Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
-        event.Skip();
-        LayOut();
-    });
 }
 
 void CDBFilterPage::BindControls(CControlBindings& bindings)
@@ -117,10 +113,6 @@ void CDBFilterPage::LayOut()
 CAddDBFilterPage::CAddDBFilterPage(CPropertySheetEx& sheet, const CResourceChain& chain)
     : CSheetPropertyPage(sheet, kTemplateId, L"ADD_FILTER_PAGE", chain)
 {
-    Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
-        event.Skip();
-        LayOut();
-    });
 }
 
 void CAddDBFilterPage::BindControls(CControlBindings& bindings)

@@ -45,7 +45,7 @@ protected:
     bool DoDataExchange(bool save) override;
 
 private:
-    void LayOut();
+    void LayOut() override;
 };
 
 class CAddDBFilterPage : public CSheetPropertyPage {
@@ -67,7 +67,7 @@ protected:
 
 private:
     void PrepareControls();
-    void LayOut();
+    void LayOut() override;
 
     std::vector<CListItem> m_modeItems;
     bool m_prepared = false;

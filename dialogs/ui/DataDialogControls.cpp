@@ -85,14 +85,6 @@ bool IsLaidOutOnScreen(const wxWindow& window)
     return top != nullptr && top->IsShown();
 }
 
-void LayOutWhenShown(wxWindow& dialog, std::function<void()> layOut)
-{
-    dialog.Bind(wxEVT_SHOW, [&dialog, layOut](wxShowEvent& event) {
-        event.Skip();
-        if (event.IsShown()) dialog.CallAfter([layOut] { layOut(); });
-    });
-}
-
 std::wstring TextOf(wxWindow& parent, int id)
 {
     if (auto* edit = FindControl<wxTextCtrl>(parent, id)) return edit->GetValue().ToStdWstring();

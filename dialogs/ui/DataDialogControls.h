@@ -10,7 +10,6 @@
 #include <wx/combobox.h>
 #include <wx/textctrl.h>
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -42,8 +41,6 @@ std::optional<int> SelectedListData(const wxComboBox& list, const std::vector<CL
 // Whether the window's top-level window is shown: the layout helpers work in
 // screen coordinates, so controls are placed only then.
 bool IsLaidOutOnScreen(const wxWindow& window);
-// Lays the dialog out again each time it is shown.
-void LayOutWhenShown(wxWindow& dialog, std::function<void()> layOut);
 
 // Text of a control that may be missing (empty then).
 std::wstring TextOf(wxWindow& parent, int id);

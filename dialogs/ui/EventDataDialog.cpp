@@ -23,11 +23,6 @@ enum : int {
 CEventDataDialog::CEventDataDialog(wxWindow* parent, const CGameEventInfo& event, const CResourceChain& chain)
     : CHeaderDialog(parent, kTemplateId, L"EVENT_DIALOG", chain), m_event(event)
 {
-    Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
-        event.Skip();
-        LayOut();
-    });
-    LayOutWhenShown(*this, [this] { LayOut(); });
 }
 
 void CEventDataDialog::BindControls(CControlBindings& bindings)

@@ -30,7 +30,7 @@ protected:
     bool DoDataExchange(bool save) override;
 
 private:
-    void LayOut();
+    void LayOut() override;
 
     CGameEventInfo m_event;
     std::vector<CListItem> m_typeItems;

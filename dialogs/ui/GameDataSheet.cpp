@@ -45,10 +45,6 @@ CGameDataPage::CGameDataPage(CPropertySheetEx& sheet, CGameHeader& header, const
     : CSheetPropertyPage(sheet, kTemplateId, L"GAME_DATA_PAGE", chain), m_pHeader(&header)
 {
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnEventButton(); }, kEventButton);
-    Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
-        event.Skip();
-        LayOut();
-    });
 }
 
 void CGameDataPage::BindControls(CControlBindings& bindings)
@@ -131,10 +127,6 @@ CAddGameDataPage::CAddGameDataPage(CPropertySheetEx& sheet, CGameHeader& header,
 {
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnTeamButton(true); }, kWhiteTeamButton);
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnTeamButton(false); }, kBlackTeamButton);
-    Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
-        event.Skip();
-        LayOut();
-    });
 }
 
 void CAddGameDataPage::BindControls(CControlBindings& bindings)

@@ -30,7 +30,7 @@ protected:
 
 private:
     void OnEventButton();
-    void LayOut();
+    void LayOut() override;
 
     CGameHeader* m_pHeader;
     std::vector<CListItem> m_resultItems;
@@ -52,7 +52,7 @@ protected:
 
 private:
     void OnTeamButton(bool white);
-    void LayOut();
+    void LayOut() override;
 
     CGameHeader* m_pHeader;
 };

@@ -2,7 +2,7 @@
 
 #include "dialogs/ui/BookFileDialog.h"
 #include "dialogs/ui/SettingsPageHelpers.h"
-#include "dialogs/ui/SettingsSheet.h"
+#include "widgets/ui/PropertySheetEx.h"
 #include "widgets/RecentList.h"
 #include "widgets/ui/AutoBoldButton.h"
 #include "widgets/ui/ComboHelpers.h"
@@ -29,8 +29,8 @@ enum : int {
 
 } // namespace
 
-CGeneralEngineSettingsPage::CGeneralEngineSettingsPage(CSettingsSheet& sheet)
-    : CSheetPropertyPage(sheet, kTemplateId, L"GENERAL_ENGINE_SETTINGS_PAGE", sheet.Chain()), m_settingsSheet(sheet)
+CGeneralEngineSettingsPage::CGeneralEngineSettingsPage(CPropertySheetEx& sheet, CSettingsPageContext& context)
+    : CSheetPropertyPage(sheet, kTemplateId, L"GENERAL_ENGINE_SETTINGS_PAGE", context.m_chain), m_context(context)
 {
     Bind(wxEVT_COMBOBOX, [this](wxCommandEvent&) { OnEngineChosen(); }, kEngineCombo);
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { BrowseBook(); }, kBrowseButton);
@@ -40,10 +40,6 @@ CGeneralEngineSettingsPage::CGeneralEngineSettingsPage(CSettingsSheet& sheet)
             if (CRecentsComboBox* book = BookCombo()) m_bookPath = book->GetCurrentEntry();
         },
         kBookCombo);
-    Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
-        event.Skip();
-        LayOut();
-    });
 }
 
 wxComboBox* CGeneralEngineSettingsPage::EngineCombo() const
@@ -62,7 +58,7 @@ void CGeneralEngineSettingsPage::BindControls(CControlBindings& bindings)
     bindings.Bind(kBookCombo, [this](wxWindow& parent, const CDialogItemTemplate& item, const wxRect& rect) {
         // The recent books are the program's: the combo writes them there
         // when it goes, whatever the sheet's answer.
-        return new CRecentsComboBox(&parent, item.m_id, m_settingsSheet.Program(), kBookRecentsKey,
+        return new CRecentsComboBox(&parent, item.m_id, *m_context.m_program, kBookRecentsKey,
                                     kBookRecentsCount, rect.GetPosition(), rect.GetSize());
     });
     bindings.Bind(kBrowseButton, [](wxWindow& parent, const CDialogItemTemplate& item, const wxRect& rect) {
@@ -96,7 +92,7 @@ bool CGeneralEngineSettingsPage::DoDataExchange(bool save)
     auto* bookMode = FindControl<wxComboBox>(*this, kBookModeCombo);
     CRecentsComboBox* book = BookCombo();
     if (engine == nullptr || hash == nullptr || bookMode == nullptr) return true;
-    CSettingsStore& working = m_settingsSheet.Working();
+    CSettingsStore& working = m_context.m_working;
     CGeneralEngineSettings settings;
     if (save) {
         settings.m_coach = IsChecked(*this, kCoachBox);
@@ -105,7 +101,7 @@ bool CGeneralEngineSettingsPage::DoDataExchange(bool save)
         settings.m_bookMode = static_cast<int>(GetComboSelectedData(*bookMode));
         settings.m_hash = GetComboTextAsInt(*hash);
         settings.m_bookPath = m_bookPath;
-        settings.Save(working, GetEnginePath(settings.m_engineName, m_settingsSheet.Registry()));
+        settings.Save(working, GetEnginePath(settings.m_engineName, m_context.m_registry));
         if (book != nullptr) {
             const auto blob = SaveStringListToBlob(book->List().Entries());
             working.SetBlob(kBookRecentsKey, blob.data(), blob.size());
@@ -114,7 +110,7 @@ bool CGeneralEngineSettingsPage::DoDataExchange(bool save)
     }
     if (!m_listsFilled) {
         m_listsFilled = true;
-        GetInstalledEngineNames(m_engineNames, m_settingsSheet.Registry());
+        GetInstalledEngineNames(m_engineNames, m_context.m_registry);
         engine->Clear();
         FillComboFromStringArray(*engine, m_engineNames);
         m_bookModeItems = BookModeItems();
@@ -137,13 +133,13 @@ void CGeneralEngineSettingsPage::OnEngineChosen()
 {
     DoDataExchange(true);
     if (wxComboBox* engine = EngineCombo())
-        m_settingsSheet.LoadParametersEngine(engine->GetStringSelection().ToStdWstring());
+        m_context.EngineChosen(engine->GetStringSelection().ToStdWstring());
 }
 
 void CGeneralEngineSettingsPage::BrowseBook()
 {
     std::wstring path;
-    if (!ChooseOpeningBookFile(this, path, m_settingsSheet.Program(), m_settingsSheet.Chain())) return;
+    if (!ChooseOpeningBookFile(this, path, *m_context.m_program, m_context.m_chain)) return;
     m_bookPath = path;
     if (CRecentsComboBox* book = BookCombo()) book->SetText(path);
 }

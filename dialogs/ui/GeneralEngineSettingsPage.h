@@ -5,20 +5,20 @@
 // engine saves the page and lets the sheet reload the Parameters tab.
 
 #include "dialogs/GeneralEngineSettings.h"
+#include "dialogs/ui/SettingsPageContext.h"
 #include "widgets/ui/SheetPropertyPage.h"
 
 #include <wx/combobox.h>
 
 namespace talvorn {
 
-class CSettingsSheet;
 class CRecentsComboBox;
 
 class CGeneralEngineSettingsPage : public CSheetPropertyPage {
 public:
     static constexpr uint32_t kTemplateId = 209;
 
-    explicit CGeneralEngineSettingsPage(CSettingsSheet& sheet);
+    CGeneralEngineSettingsPage(CPropertySheetEx& sheet, CSettingsPageContext& context);
 
     wxComboBox* EngineCombo() const;
     CRecentsComboBox* BookCombo() const;
@@ -32,9 +32,9 @@ protected:
 private:
     void OnEngineChosen();
     void BrowseBook();
-    void LayOut();
+    void LayOut() override;
 
-    CSettingsSheet& m_settingsSheet;
+    CSettingsPageContext& m_context;
     bool m_listsFilled = false;
     std::vector<std::wstring> m_engineNames;
     std::vector<CComboItem> m_bookModeItems;

@@ -1,7 +1,7 @@
 #include "dialogs/ui/InputSettingsPage.h"
 
 #include "dialogs/ui/SettingsPageHelpers.h"
-#include "dialogs/ui/SettingsSheet.h"
+#include "widgets/ui/PropertySheetEx.h"
 #include "widgets/ui/ComboHelpers.h"
 #include "widgets/ui/LayoutHelpers.h"
 
@@ -20,13 +20,9 @@ enum : int {
 
 } // namespace
 
-CInputSettingsPage::CInputSettingsPage(CSettingsSheet& sheet)
-    : CSheetPropertyPage(sheet, kTemplateId, L"INPUT_SETTINGS_PAGE", sheet.Chain()), m_settingsSheet(sheet)
+CInputSettingsPage::CInputSettingsPage(CPropertySheetEx& sheet, CSettingsPageContext& context)
+    : CSheetPropertyPage(sheet, kTemplateId, L"INPUT_SETTINGS_PAGE", context.m_chain), m_context(context)
 {
-    Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
-        event.Skip();
-        LayOut();
-    });
 }
 
 bool CInputSettingsPage::OnInitDialog()
@@ -53,7 +49,7 @@ bool CInputSettingsPage::DoDataExchange(bool save)
         settings.m_keepAlive = IsChecked(*this, kKeepAliveBox);
         settings.m_newMove = static_cast<int>(GetComboSelectedData(*newMove));
         settings.m_navigation = static_cast<int>(GetComboSelectedData(*navigation));
-        settings.Save(m_settingsSheet.Working());
+        settings.Save(m_context.m_working);
         return true;
     }
     if (!m_listsFilled) {
@@ -63,7 +59,7 @@ bool CInputSettingsPage::DoDataExchange(bool save)
         FillCombo(*newMove, m_newMoveItems);
         FillCombo(*navigation, m_navigationItems);
     }
-    settings.Load(m_settingsSheet.Working());
+    settings.Load(m_context.m_working);
     SetChecked(*this, kSingleClickBox, settings.m_singleClick);
     SetChecked(*this, kLegalMovesBox, settings.m_legalMoves);
     SetChecked(*this, kThreatsBox, settings.m_threatenedSquares);

@@ -4,26 +4,26 @@
 // keep-alive.
 
 #include "dialogs/InputSettings.h"
+#include "dialogs/ui/SettingsPageContext.h"
 #include "widgets/ui/SheetPropertyPage.h"
 
 namespace talvorn {
 
-class CSettingsSheet;
 
 class CInputSettingsPage : public CSheetPropertyPage {
 public:
     static constexpr uint32_t kTemplateId = 208;
 
-    explicit CInputSettingsPage(CSettingsSheet& sheet);
+    CInputSettingsPage(CPropertySheetEx& sheet, CSettingsPageContext& context);
 
 protected:
     bool OnInitDialog() override;
     bool DoDataExchange(bool save) override;
 
 private:
-    void LayOut();
+    void LayOut() override;
 
-    CSettingsSheet& m_settingsSheet;
+    CSettingsPageContext& m_context;
     bool m_listsFilled = false;
     std::vector<CComboItem> m_newMoveItems;
     std::vector<CComboItem> m_navigationItems;

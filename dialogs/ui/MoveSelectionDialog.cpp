@@ -74,12 +74,6 @@ void CMoveSelectionList::OnCheck(int row, int column)
 CMoveSelectionDialog::CMoveSelectionDialog(wxWindow* parent, CMoveSelectionForm form, const CResourceChain& chain)
     : CHeaderDialog(parent, kMoveSelectionTemplate, L"MOVE_SELECTION_DIALOG", chain), m_form(std::move(form))
 {
-    Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
-        event.Skip();
-        LayOut();
-    });
-    // The layout helpers work on screen: placed again once shown.
-    LayOutWhenShown(*this, [this] { LayOut(); });
     // Ticks change the enabling at once, not only when the program falls idle.
     Bind(EVT_LIST_EX_CHECKED, [this](wxCommandEvent& event) {
         event.Skip();

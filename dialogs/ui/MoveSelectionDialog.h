@@ -67,7 +67,7 @@ protected:
     bool DoDataExchange(bool save) override;
 
 private:
-    void LayOut();
+    void LayOut() override;
     CMoveSelectionForm& ActiveForm() { return m_list != nullptr ? m_list->Form() : m_form; }
 
     // Held here until the list exists, then handed to it.

@@ -29,11 +29,6 @@ CSelectTrainingDialog::CSelectTrainingDialog(wxWindow* parent, CGameDatabase* da
     };
     Bind(EVT_GAMES_TREE_SELECTED, [this](wxCommandEvent& event) { OnSelected(event.GetInt()); });
     Bind(EVT_GAMES_TREE_ACTIVATED, [this](wxCommandEvent& event) { OnActivated(event.GetInt()); });
-    Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
-        event.Skip();
-        LayOut();
-    });
-    LayOutWhenShown(*this, [this] { LayOut(); });
 }
 
 void CSelectTrainingDialog::BindControls(CControlBindings& bindings)

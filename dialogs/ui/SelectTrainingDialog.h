@@ -48,7 +48,7 @@ protected:
 private:
     void OnSelected(int game);
     void OnActivated(int game);
-    void LayOut();
+    void LayOut() override;
 
     CGameDatabase* m_pDatabase;
     CSelectTrainingForm m_form;

@@ -18,16 +18,18 @@ constexpr const wchar_t* kSettingsSheetSizeName = L"SettingsSheet";
 } // namespace
 
 CSettingsSheet::CSettingsSheet(wxWindow* parent, const CRegistry& registry, const CResourceChain& chain)
-    : CPropertySheetEx(parent, wxString(ProgramTitle())), m_registry(registry), m_chain(chain)
+    : CPropertySheetEx(parent, wxString(ProgramTitle())), m_context{registry, chain}
 {
     m_report = [this](const std::wstring& message) {
         wxMessageBox(wxString(message), wxString(ProgramTitle()), wxOK | wxICON_EXCLAMATION, this);
     };
-    m_board = new CBoardSettingsPage(*this);
-    m_level = new CClockParamsPage(*this);
-    m_engine = new CGeneralEngineSettingsPage(*this);
-    m_input = new CInputSettingsPage(*this);
-    m_parameters = new CSpecialEngineSettingsPage(*this);
+    m_context.m_report = [this](const std::wstring& message) { Report(message); };
+    m_context.m_onEngineChosen = [this](const std::wstring& engineName) { LoadParametersEngine(engineName); };
+    m_board = new CBoardSettingsPage(*this, m_context);
+    m_level = new CClockParamsPage(*this, m_context);
+    m_engine = new CGeneralEngineSettingsPage(*this, m_context);
+    m_input = new CInputSettingsPage(*this, m_context);
+    m_parameters = new CSpecialEngineSettingsPage(*this, m_context);
     AddPage(*m_board, L"Board");
     AddPage(*m_level, L"Level");
     AddPage(*m_input, L"Input");
@@ -37,11 +39,11 @@ CSettingsSheet::CSettingsSheet(wxWindow* parent, const CRegistry& registry, cons
 
 void CSettingsSheet::LoadFromSettings(CSettingsStore& program, CBmpManager& manager)
 {
-    m_program = &program;
-    m_working = program;
-    m_manager = &manager;
-    m_level->m_mode = LoadLevelMode(m_working);
-    LoadParametersEngine(m_working.GetString(kEngineNameKey));
+    m_context.m_program = &program;
+    m_context.m_working = program;
+    m_context.m_manager = &manager;
+    m_level->m_mode = LoadLevelMode(m_context.m_working);
+    LoadParametersEngine(m_context.m_working.GetString(kEngineNameKey));
     SetStartPage(SettingsStartTab(program, static_cast<int>(Pages().size())));
     KeepSize(program, kSettingsSheetSizeName);
 }
@@ -70,12 +72,12 @@ void CSettingsSheet::Report(const std::wstring& message)
 int CSettingsSheet::ShowModal()
 {
     const int result = CPropertySheetEx::ShowModal();
-    if (m_program != nullptr) {
-        StoreSettingsActiveTab(std::max(GetActiveIndex(), 0), *m_program, m_working);
+    if (m_context.m_program != nullptr) {
+        StoreSettingsActiveTab(std::max(GetActiveIndex(), 0), *m_context.m_program, m_context.m_working);
         // The size the sheet was left at survives the working copy taken over on OK.
         for (const wchar_t* side : {L":Width", L":Height"}) {
             const std::wstring key = std::wstring(kSettingsSheetSizeName) + side;
-            m_working.SetInt(key, m_program->GetInt(key, 0));
+            m_context.m_working.SetInt(key, m_context.m_program->GetInt(key, 0));
         }
     }
     return result;

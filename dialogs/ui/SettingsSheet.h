@@ -8,9 +8,9 @@
 #include "dialogs/ui/ClockParamsPage.h"
 #include "dialogs/ui/GeneralEngineSettingsPage.h"
 #include "dialogs/ui/InputSettingsPage.h"
+#include "dialogs/ui/SettingsPageContext.h"
 #include "dialogs/ui/SpecialEngineSettingsPage.h"
 #include "widgets/ui/PropertySheetEx.h"
-#include "core/util/SettingsStore.h"
 
 #include <functional>
 #include <string>
@@ -39,11 +39,7 @@ public:
     void LoadParametersEngine(const std::wstring& engineName);
     bool HasParametersTab() const;
 
-    CSettingsStore& Working() { return m_working; }
-    CSettingsStore& Program() { return *m_program; }
-    CBmpManager* Manager() const { return m_manager; }
-    const CRegistry& Registry() const { return m_registry; }
-    const CResourceChain& Chain() const { return m_chain; }
+    CSettingsStore& Working() { return m_context.m_working; }
     void Report(const std::wstring& message);
 
     // The pages are windows of the sheet's book, which owns them.
@@ -57,11 +53,9 @@ public:
     Reporter m_report;
 
 private:
-    const CRegistry& m_registry;
-    const CResourceChain& m_chain;
-    CSettingsStore m_working;
-    CSettingsStore* m_program = nullptr;
-    CBmpManager* m_manager = nullptr;
+    // What the pages work on; the sheet answers their reports and engine
+    // choices.
+    CSettingsPageContext m_context;
     CBoardSettingsPage* m_board;
     CClockParamsPage* m_level;
     CGeneralEngineSettingsPage* m_engine;

@@ -2,7 +2,7 @@
 
 #include "dialogs/ui/DesktopViewer.h"
 #include "dialogs/ui/SettingsPageHelpers.h"
-#include "dialogs/ui/SettingsSheet.h"
+#include "widgets/ui/PropertySheetEx.h"
 #include "widgets/ui/EditCtx.h"
 #include "widgets/ui/LayoutHelpers.h"
 #include "widgets/ui/SpinEdit.h"
@@ -30,9 +30,9 @@ wxRect ToRect(const CRect& rect)
 
 } // namespace
 
-CSpecialEngineSettingsPage::CSpecialEngineSettingsPage(CSettingsSheet& sheet)
-    : CSheetPropertyPage(sheet, kTemplateId, L"SPECIAL_ENGINE_SETTINGS_PAGE", sheet.Chain()),
-      m_openHelpRef(OpenInDesktopViewer), m_settingsSheet(sheet)
+CSpecialEngineSettingsPage::CSpecialEngineSettingsPage(CPropertySheetEx& sheet, CSettingsPageContext& context)
+    : CSheetPropertyPage(sheet, kTemplateId, L"SPECIAL_ENGINE_SETTINGS_PAGE", context.m_chain),
+      m_openHelpRef(OpenInDesktopViewer), m_context(context)
 {
     OnCommand(ID_SET_DEFAULTS, [this](unsigned) { SetDefaults(); });
     OnUpdate(ID_SET_DEFAULTS, [this](CCmdUI& ui) { ui.Enable(SetDefaultsEnabled()); });
@@ -43,10 +43,6 @@ CSpecialEngineSettingsPage::CSpecialEngineSettingsPage(CSettingsSheet& sheet)
         },
         kLimitEloBox);
     Bind(wxEVT_SLIDER, [this](wxCommandEvent&) { OnSliderMoved(); }, kEloSlider);
-    Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
-        event.Skip();
-        LayOut();
-    });
 }
 
 wxCheckBox* CSpecialEngineSettingsPage::LimitEloBox() const
@@ -64,7 +60,7 @@ bool CSpecialEngineSettingsPage::LoadEngine(const std::wstring& name, std::wstri
     m_built = false;
     ClearForm();
     wxBusyCursor wait;
-    return m_parameters.LoadEngine(name, m_settingsSheet.Registry(), error);
+    return m_parameters.LoadEngine(name, m_context.m_registry, error);
 }
 
 bool CSpecialEngineSettingsPage::OnInitDialog()
@@ -212,7 +208,7 @@ void CSpecialEngineSettingsPage::SetControlValues(const std::vector<std::wstring
 
 bool CSpecialEngineSettingsPage::DoDataExchange(bool save)
 {
-    CSettingsStore& working = m_settingsSheet.Working();
+    CSettingsStore& working = m_context.m_working;
     wxSlider* slider = EloSlider();
     wxCheckBox* limit = LimitEloBox();
     if (save) {
@@ -260,13 +256,13 @@ bool CSpecialEngineSettingsPage::SetDefaultsEnabled()
 
 void CSpecialEngineSettingsPage::SetDefaults()
 {
-    m_parameters.StoreDefaults(m_settingsSheet.Working());
+    m_parameters.StoreDefaults(m_context.m_working);
     DoDataExchange(false);
 }
 
 void CSpecialEngineSettingsPage::OnHelp()
 {
-    const std::wstring helpRef = GetEngineHelpRef(m_parameters.m_engineName, m_settingsSheet.Registry());
+    const std::wstring helpRef = GetEngineHelpRef(m_parameters.m_engineName, m_context.m_registry);
     if (!helpRef.empty() && m_openHelpRef)
         m_openHelpRef(helpRef);
     else

@@ -6,6 +6,7 @@
 
 #include "dialogs/EngineOptionsLayout.h"
 #include "dialogs/EngineParameters.h"
+#include "dialogs/ui/SettingsPageContext.h"
 #include "widgets/ui/SheetPropertyPage.h"
 
 #include <wx/checkbox.h>
@@ -18,13 +19,12 @@
 
 namespace talvorn {
 
-class CSettingsSheet;
 
 class CSpecialEngineSettingsPage : public CSheetPropertyPage {
 public:
     static constexpr uint32_t kTemplateId = 231;
 
-    explicit CSpecialEngineSettingsPage(CSettingsSheet& sheet);
+    CSpecialEngineSettingsPage(CPropertySheetEx& sheet, CSettingsPageContext& context);
 
     // Reads the engine's options (the form is built again at the next load).
     // True when the page has something to show; `error` names a library
@@ -58,9 +58,9 @@ private:
     std::vector<std::wstring> ControlValues() const;
     void SetControlValues(const std::vector<std::wstring>& values);
     void SetDefaults();
-    void LayOut();
+    void LayOut() override;
 
-    CSettingsSheet& m_settingsSheet;
+    CSettingsPageContext& m_context;
     CEngineParameters m_parameters;
     bool m_built = false;
     wxScrolledWindow* m_formPanel = nullptr;

@@ -20,11 +20,6 @@ enum : int {
 CTeamDataDialog::CTeamDataDialog(wxWindow* parent, const CGameTeamInfo& team, const CResourceChain& chain)
     : CHeaderDialog(parent, kTemplateId, L"ADD_GAME_DATA_PAGE", chain), m_team(team)
 {
-    Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
-        event.Skip();
-        LayOut();
-    });
-    LayOutWhenShown(*this, [this] { LayOut(); });
 }
 
 void CTeamDataDialog::BindControls(CControlBindings& bindings)

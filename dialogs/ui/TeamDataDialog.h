@@ -33,7 +33,7 @@ protected:
     bool DoDataExchange(bool save) override;
 
 private:
-    void LayOut();
+    void LayOut() override;
 
     CGameTeamInfo m_team;
     std::vector<CListItem> m_nationItems;

@@ -38,11 +38,6 @@ CTrainingStatisticsDialog::CTrainingStatisticsDialog(wxWindow* parent, const std
     };
     OnCommand(ID_DELETE_STATISTICS, [this](unsigned) { OnDeleteStatistics(); });
     OnUpdate(ID_DELETE_STATISTICS, [this](CCmdUI& ui) { ui.Enable(m_form.CanDelete()); });
-    Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
-        event.Skip();
-        LayOut();
-    });
-    LayOutWhenShown(*this, [this] { LayOut(); });
 }
 
 void CTrainingStatisticsDialog::BindControls(CControlBindings& bindings)

@@ -49,7 +49,7 @@ protected:
 
 private:
     void ShowForm();
-    void LayOut();
+    void LayOut() override;
 
     CTrainingStatisticsForm m_form;
     CDateRecord m_today;

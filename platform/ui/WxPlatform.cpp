@@ -5,6 +5,7 @@
 #include <wx/app.h>
 #include <wx/display.h>
 #include <wx/settings.h>
+#include <wx/textctrl.h>
 #include <wx/window.h>
 
 #include <cstdlib>
@@ -97,7 +98,22 @@ void CompactToolkitWidgets()
         addProvider(screen, provider, kApplicationPriority);
 }
 
-void KeepScrollBarsStill(wxWindow& window)
+void SetMultiLineTextMargins(wxTextCtrl& text, int pixels)
+{
+    if (!text.IsMultiLine()) return;
+    // The control's text view, through the toolkit's C interface as above.
+    using SetMargin = void (*)(void*, int);
+    const auto setLeft = reinterpret_cast<SetMargin>(dlsym(RTLD_DEFAULT, "gtk_text_view_set_left_margin"));
+    const auto setRight = reinterpret_cast<SetMargin>(dlsym(RTLD_DEFAULT, "gtk_text_view_set_right_margin"));
+    void* view = text.GetConnectWidget();
+    if (setLeft == nullptr || setRight == nullptr || view == nullptr) return;
+    setLeft(view, pixels);
+    setRight(view, pixels);
+}
+
+namespace {
+
+void SetOverlayScrolling(wxWindow& window, bool overlay)
 {
     // Reached through the toolkit's C interface as loaded by wx, as above.
     using GetType = unsigned long (*)();
@@ -110,8 +126,14 @@ void KeepScrollBarsStill(wxWindow& window)
     void* widget = window.GetHandle();
     if (scrolledType == nullptr || isA == nullptr || setOverlay == nullptr || widget == nullptr) return;
     // wx wraps a window in a scrolled window only when it has scroll bars.
-    if (isA(widget, scrolledType()) != 0) setOverlay(widget, 0);
+    if (isA(widget, scrolledType()) != 0) setOverlay(widget, overlay ? 1 : 0);
 }
+
+} // namespace
+
+void KeepScrollBarsStill(wxWindow& window) { SetOverlayScrolling(window, false); }
+
+void LetScrollBarsFade(wxWindow& window) { SetOverlayScrolling(window, true); }
 
 void AttachMessageQueueToEventLoop(CMessageQueue& queue)
 {

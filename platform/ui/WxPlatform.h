@@ -5,6 +5,7 @@
 
 #include "platform/MessageTarget.h"
 
+class wxTextCtrl;
 class wxWindow;
 
 namespace talvorn {
@@ -19,10 +20,17 @@ void ScaleToolkitFontsToPinnedScreen();
 // no more height than their text needs, as the dialog templates (designed for
 // the handheld's compact controls) give them.
 void CompactToolkitWidgets();
+// Keeps the text of a multi-line text control `pixels` off its left and
+// right edges (the toolkit draws it against its frame).
+void SetMultiLineTextMargins(wxTextCtrl& text, int pixels);
 // A window with scroll bars that draws itself whole keeps the toolkit's
 // classic scroll bars: the overlay ones fade in and out on every pointer
 // motion, and each frame of the fade repaints the whole window.
 void KeepScrollBarsStill(wxWindow& window);
+// The toolkit's overlay scroll bars, drawn over the window's right edge
+// instead of taking a column of their own: for a narrow window whose repaint
+// is cheap.
+void LetScrollBarsFade(wxWindow& window);
 // Makes every post to the queue schedule a pump on the event loop (through
 // CallAfter, safe from any thread). Call on the user-interface thread after
 // the wx application exists; DetachMessageQueueFromEventLoop undoes it.

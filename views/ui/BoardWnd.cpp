@@ -2,6 +2,7 @@
 
 #include "platform/ui/CmdRoutingWx.h"
 #include "views/GameNotifier.h"
+#include "views/board/SquareFit.h"
 #include "views/board/ui/BoardRender.h"
 #include "core/util/SettingKeys.h"
 
@@ -179,6 +180,15 @@ void CBoardWnd::ReleasePictures()
     m_scaledPieces.reset();
 }
 
+std::vector<int> CBoardWnd::SizesOf(const std::vector<CTextureSize>* sizes)
+{
+    std::vector<int> list;
+    if (sizes != nullptr)
+        for (const CTextureSize& entry : *sizes)
+            list.push_back(entry.m_size);
+    return list;
+}
+
 void CBoardWnd::FreeBuffers()
 {
     if (m_backDc.IsOk()) m_backDc.SelectObject(wxNullBitmap);
@@ -201,37 +211,28 @@ void CBoardWnd::CreateBuffers(int cx, int cy)
         std::vector<CTextureSize>* pieceSizes = pieces >= 0 && pieces < static_cast<int>(m_manager->m_pieces.size())
             ? &m_manager->m_pieces[static_cast<size_t>(pieces)].m_sizes
             : nullptr;
-        // Squares larger than every picture: the largest pictures are taken
-        // and drawn at the squares' size (the board is stretched, the
-        // pieces scaled up below).
-        const int largest = std::max(CBmpManager::LargestSize(boardSizes), CBmpManager::LargestSize(pieceSizes));
-        const bool scaleUp = largest > 0 && size > largest;
-        int pictureSize = scaleUp ? largest : size;
-        if (board == -1)
-            m_boardPicture = m_manager->AcquirePlainBoard(pictureSize);
-        else if (boardSizes != nullptr)
-            m_boardPicture = m_manager->AcquireTexture(*boardSizes, pictureSize);
-        if (!scaleUp) size = pictureSize;
+        // The board takes its room (or the picture size just below it);
+        // pictures of another size are drawn stretched, the pieces scaled.
+        const std::vector<int> boardList = SizesOf(boardSizes);
+        const std::vector<int> pieceList = SizesOf(pieceSizes);
+        size = FitSquareSize(size, boardList, pieceList);
+        if (board == -1) {
+            if (auto picture = PictureSizeFor(SizesOf(&m_manager->m_plainBoards), size))
+                m_boardPicture = m_manager->AcquirePlainBoard(*picture);
+        } else if (boardSizes != nullptr) {
+            if (auto picture = PictureSizeFor(boardList, size))
+                m_boardPicture = m_manager->AcquireTexture(*boardSizes, *picture);
+        }
         if (pieceSizes != nullptr) {
-            int pieceSize = scaleUp ? largest : size;
-            m_piecePicture = m_manager->AcquireTexture(*pieceSizes, pieceSize);
-            if (!scaleUp) {
-                size = pieceSize;
-            } else if (m_piecePicture != nullptr) {
-                m_scaledPieces = CBmpManager::ScaledPieceSheet(*m_piecePicture, size);
-                m_manager->ReleaseTexture(m_piecePicture);
-                m_piecePicture = nullptr;
+            if (auto picture = PictureSizeFor(pieceList, size)) {
+                m_piecePicture = m_manager->AcquireTexture(*pieceSizes, *picture);
+                if (m_piecePicture != nullptr && *picture != size) {
+                    m_scaledPieces = CBmpManager::ScaledPieceSheet(*m_piecePicture, size);
+                    m_manager->ReleaseTexture(m_piecePicture);
+                    m_piecePicture = nullptr;
+                }
             }
         }
-        // Squares smaller than every picture: rather than an empty board, the
-        // smallest board is stretched and the smallest pieces are scaled down.
-        if (m_boardPicture == nullptr && boardSizes != nullptr)
-            m_boardPicture = m_manager->AcquireSmallest(*boardSizes);
-        if (m_piecePicture == nullptr && m_scaledPieces == nullptr && pieceSizes != nullptr)
-            if (PictureHandle smallest = m_manager->AcquireSmallest(*pieceSizes)) {
-                m_scaledPieces = CBmpManager::ScaledPieceSheet(*smallest, size);
-                m_manager->ReleaseTexture(smallest);
-            }
     }
     // A window under eight pixels has no squares: no buffers and no input.
     m_input.m_squareSize = std::max(size, 0);

@@ -114,6 +114,7 @@ private:
     void RestoreUnderDraggedPiece(int x, int y);
     void LiftPickedPiece(int square);
     void ReleasePictures();
+    static std::vector<int> SizesOf(const std::vector<CTextureSize>* sizes);
     const CBoardPicture* Pieces() const { return m_piecePicture != nullptr ? m_piecePicture : m_scaledPieces.get(); }
     void BindCommands();
 

@@ -3,7 +3,9 @@
 #include "platform/ui/CommandIds.h"
 #include "views/GameHeaderText.h"
 #include "views/GameNotifier.h"
+#include "widgets/TextWrap.h"
 
+#include <wx/control.h>
 #include <wx/dcclient.h>
 #include <wx/settings.h>
 #include <wx/tokenzr.h>
@@ -56,12 +58,32 @@ void CGameHeaderStatic::UpdateText()
     FitHeight();
 }
 
-int CGameHeaderStatic::CalcTextHeight(int) const
+int CGameHeaderStatic::CalcTextHeight(int width) const
 {
     wxClientDC dc(const_cast<CGameHeaderStatic*>(this));
     dc.SetFont(GetFont());
-    const int lines = static_cast<int>(wxStringTokenize(GetLabel(), L"\n", wxTOKEN_RET_EMPTY_ALL).size());
+    const int lines = static_cast<int>(WrappedLines(dc, width - GetRightInset()).size());
     return std::max(lines, 1) * dc.GetCharHeight() + 2 * kMargin;
+}
+
+std::vector<wxString> CGameHeaderStatic::WrappedLines(const wxDC& dc, int width) const
+{
+    // Each line of the text wrapped between words; a word wider than the
+    // line ends with an ellipsis.
+    const int room = std::max(1, width - 2 * kMargin);
+    wxString text = GetLabel();
+    text.Replace(L"\r\n", L"\n");
+    std::vector<wxString> lines;
+    for (const wxString& line : wxStringTokenize(text, L"\n", wxTOKEN_RET_EMPTY_ALL)) {
+        const std::vector<std::wstring> wrapped =
+            WrapText(line.ToStdWstring(), room, [&dc](std::wstring_view part) {
+                return dc.GetTextExtent(wxString(part.data(), part.size())).x;
+            });
+        if (wrapped.empty()) lines.emplace_back();
+        for (const std::wstring& part : wrapped)
+            lines.push_back(wxControl::Ellipsize(wxString(part), dc, wxELLIPSIZE_END, room));
+    }
+    return lines;
 }
 
 void CGameHeaderStatic::FitHeight()
@@ -82,8 +104,10 @@ void CGameHeaderStatic::Draw(wxDC& dc, const wxSize& client)
     dc.Clear();
     dc.SetFont(GetFont());
     dc.SetTextForeground(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNTEXT));
-    wxString text = GetLabel();
-    text.Replace(L"\r\n", L"\n");
+    wxString text;
+    const std::vector<wxString> lines = WrappedLines(dc, client.x);
+    for (size_t i = 0; i < lines.size(); ++i)
+        text += (i > 0 ? wxString(L"\n") : wxString()) + lines[i];
     dc.DrawLabel(text, wxRect(kMargin, kMargin, client.x - 2 * kMargin, client.y - 2 * kMargin),
                  wxALIGN_CENTER_HORIZONTAL | wxALIGN_TOP);
 }

@@ -8,6 +8,7 @@
 #include "platform/CommandTable.h"
 
 #include <functional>
+#include <vector>
 
 namespace talvorn {
 
@@ -38,6 +39,9 @@ public:
     std::function<void()> m_onHeightChanged;
 
 private:
+    // The lines shown at width w.
+    std::vector<wxString> WrappedLines(const wxDC& dc, int width) const;
+
     CGame* m_game = nullptr;
 };
 

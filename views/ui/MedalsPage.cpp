@@ -112,10 +112,6 @@ CMedalsPage::CMedalsPage(CPropertySheetEx& sheet, const CResourceChain& chain)
             if (m_preview != nullptr) m_preview->SetMedals(GetMedals());
         },
         kMedalsChangedCommand);
-    Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
-        event.Skip();
-        LayOut();
-    });
 }
 
 void CMedalsPage::BindControls(CControlBindings& bindings)

@@ -69,7 +69,7 @@ protected:
     virtual void CreatePageToolBar();
 
 private:
-    void LayOut();
+    void LayOut() override;
 
     CMedalCheckList* m_list = nullptr;
     CMedalWnd* m_preview = nullptr;

@@ -8,6 +8,7 @@
 #include "platform/ui/ColorRef.h"
 #include "platform/ui/CommandIds.h"
 #include "platform/ui/ResourcesWx.h"
+#include "platform/ui/WxPlatform.h"
 #include "views/GameNotifier.h"
 #include "views/ui/MedalStrip.h"
 #include "widgets/SymbolMenu.h"
@@ -26,6 +27,10 @@ constexpr uint32_t kCommentMenu = 166;
 CNotationWindow::CNotationWindow(wxWindow* parent, wxWindowID id, const wxPoint& position, const wxSize& size)
     : CTextItemCtrl(parent, id, position, size, DeferModel{})
 {
+    // The notation is often a narrow column beside the board: a classic scroll
+    // bar would take a move's width from it, and its fades repaint only one
+    // game's text.
+    LetScrollBarsFade(*this);
     auto model = std::make_unique<CNotationModel>(*this, *this, this);
     m_notation = model.get();
     SetModel(std::move(model));

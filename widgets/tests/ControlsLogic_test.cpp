@@ -8,6 +8,7 @@
 #include "widgets/RecentsChoice.h"
 #include "widgets/SheetPageCmdTarget.h"
 #include "widgets/SpinButtonPlacement.h"
+#include "widgets/TextEllipsis.h"
 #include "widgets/TextWrap.h"
 #include "core/chess/NagText.h"
 #include "platform/CommandTable.h"
@@ -230,3 +231,15 @@ TEST(TextWrap, WordsFillLinesAndBreaksEndThem)
 }
 
 } // namespace
+
+TEST(TextEllipsis, TheMiddleGivesWayUntilTheTextFits)
+{
+    const auto upTo = [](size_t length) { return [length](std::wstring_view text) { return text.size() <= length; }; };
+    EXPECT_EQ(EllipsizeMiddle(L"masters.pgn", upTo(11)), L"masters.pgn");
+    EXPECT_EQ(EllipsizeMiddle(L"masters.pgn", upTo(10)), L"mast\u2026s.pgn");
+    EXPECT_EQ(EllipsizeMiddle(L"masters.pgn", upTo(6)), L"ma\u2026pgn");
+    // Nothing fits: a character each side stays.
+    EXPECT_EQ(EllipsizeMiddle(L"masters.pgn", upTo(0)), L"m\u2026n");
+    EXPECT_EQ(EllipsizeMiddle(L"abc", upTo(0)), L"abc");
+    EXPECT_EQ(EllipsizeMiddle(L"", upTo(0)), L"");
+}

@@ -60,10 +60,6 @@ CFileDialogEx::CFileDialogEx(std::wstring settingsName, bool save, const std::ws
     ShowOkButton(save);
     KeepSize(m_settings, L"FileDialog");
     m_filterIndex = std::max(m_settings.GetInt(m_settingsName + L":FilterIndex", 0), 0);
-    Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
-        event.Skip();
-        LayOut();
-    });
     Bind(EVT_FILE_ACTIVATED, [this](wxCommandEvent& event) {
         // The file's name goes to the name edit and the dialog is confirmed.
         const std::wstring path = event.GetString().ToStdWstring();

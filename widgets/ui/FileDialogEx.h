@@ -58,7 +58,7 @@ protected:
 private:
     void LoadState();
     void SaveState(bool confirmed);
-    void LayOut();
+    void LayOut() override;
     std::wstring GetTypedName() const;
 
     std::wstring m_settingsName;

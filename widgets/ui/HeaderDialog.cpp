@@ -1,6 +1,7 @@
 #include "widgets/ui/HeaderDialog.h"
 
 #include "widgets/ui/HelpTopicEvent.h"
+#include "widgets/ui/LayoutHelpers.h"
 #include "platform/ScreenMetrics.h"
 #include "platform/ui/CommandIds.h"
 
@@ -20,11 +21,13 @@ CHeaderDialog::CHeaderDialog(wxWindow* parent, uint32_t templateId, const wchar_
     Bind(wxEVT_BUTTON, &CHeaderDialog::OnButton, this);
     Bind(wxEVT_CHAR_HOOK, &CHeaderDialog::OnCharHook, this);
     Bind(wxEVT_HELP, [this](wxHelpEvent&) { OnHelp(); });
-    // The OK row stays at the bottom right of a resized dialog.
     Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
-        PlaceOkButton();
         event.Skip();
+        LayOut();
+        // The OK row stays at the bottom right of a resized dialog.
+        PlaceOkButton();
     });
+    LayOutWhenShown(*this, [this] { LayOut(); });
     Bind(wxEVT_IDLE, [this](wxIdleEvent& event) {
         OnIdleUpdate();
         event.Skip();

@@ -8,8 +8,9 @@
 // toolbar's states are refreshed. A help event opens the dialog's help topic.
 // The title-bar OK of the device is an OK button at the bottom right, which a
 // dialog may hide. The dialog can be made larger than its template (its
-// controls follow through its size handler) but not smaller. The windows below the modal dialog stay disabled while it
-// runs.
+// controls follow through LayOut, called on every resize and once more just
+// after the dialog shows) but not smaller. The windows below the modal dialog
+// stay disabled while it runs.
 
 #include "widgets/ui/DialogSizeKeeper.h"
 #include "widgets/ui/HeaderWindowParts.h"
@@ -66,6 +67,9 @@ protected:
     virtual void OnHelp();
     // Ends the dialog with wxID_CANCEL.
     virtual void OnCancel();
+    // Places the controls for the dialog's size: on every resize, and again
+    // just after the dialog shows (the layout helpers measure on screen).
+    virtual void LayOut() { }
 
     bool TransferDataToWindow() override { return DoDataExchange(false); }
     bool TransferDataFromWindow() override { return DoDataExchange(true); }

@@ -31,6 +31,14 @@ void ApplyScreenRect(wxWindow& control, const CRect& rect)
 
 } // namespace
 
+void LayOutWhenShown(wxWindow& window, std::function<void()> layOut)
+{
+    window.Bind(wxEVT_SHOW, [&window, layOut](wxShowEvent& event) {
+        event.Skip();
+        if (event.IsShown()) window.CallAfter([layOut] { layOut(); });
+    });
+}
+
 void MoveWindowToScreenRect(wxWindow& window, const CRect& screenRect)
 {
     wxPoint origin(screenRect.left, screenRect.top);

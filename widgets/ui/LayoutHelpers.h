@@ -5,6 +5,8 @@
 
 #include <wx/window.h>
 
+#include <functional>
+
 namespace talvorn {
 
 // Snaps every child onto the grid of ScaleX(4) pixels; nothing with an odd step.
@@ -20,6 +22,9 @@ void StretchBottomToWindowTop(wxWindow& control, const wxWindow& other);
 void CenterHorizontallyInParent(wxWindow& control);
 void AttachToParentEdges(wxWindow& control, bool bottomToParent, bool moveHorizontally, bool moveVertically,
                          int rightMargin);
+// Lays the window out again each time it is shown, once the show has been
+// handled (the dialog bases' layout hook).
+void LayOutWhenShown(wxWindow& window, std::function<void()> layOut);
 // Moves the window to a rectangle in screen coordinates.
 void MoveWindowToScreenRect(wxWindow& window, const CRect& screenRect);
 

@@ -3,6 +3,7 @@
 #include "widgets/ui/ContextMenu.h"
 #include "widgets/ui/SortHeaderCtrl.h"
 #include "platform/CmdTarget.h"
+#include "platform/ScreenMetrics.h"
 
 #include <wx/dcclient.h>
 #include <wx/imaglist.h>
@@ -19,7 +20,8 @@ wxDEFINE_EVENT(EVT_LIST_EX_CHECKED, wxCommandEvent);
 
 namespace {
 
-constexpr int kCellMargin = 4;
+// The margin inside a cell on either side, scaled with the screen.
+int CellMargin() { return ScaleX(4); }
 
 CRgbColour ToRgb(const wxColour& colour) { return {colour.Red(), colour.Green(), colour.Blue()}; }
 
@@ -185,7 +187,7 @@ int CListCtrlEx::AutoColumnWidth(int column, bool withTitle) const
     for (int row = 0; row < m_count; ++row)
         widest = std::max(widest, CellWidth(dc, GetCell(row, column)));
     if (withTitle) widest = std::max(widest, TitleWidth(dc, column));
-    return widest + 2 * kCellMargin;
+    return widest + 2 * CellMargin();
 }
 
 std::vector<int> CListCtrlEx::ContentWidths(const std::vector<bool>& columns, int first, int end) const
@@ -201,7 +203,7 @@ std::vector<int> CListCtrlEx::ContentWidths(const std::vector<bool>& columns, in
             if (columns[column])
                 widest[column] = std::max(widest[column], CellWidth(dc, GetCell(row, static_cast<int>(column))));
     for (size_t column = 0; column < columns.size(); ++column)
-        if (columns[column]) widest[column] += 2 * kCellMargin;
+        if (columns[column]) widest[column] += 2 * CellMargin();
     return widest;
 }
 
@@ -210,7 +212,7 @@ int CListCtrlEx::CellWidth(wxDC& dc, const CListCell& cell) const
     if (cell.m_font) dc.SetFont(*cell.m_font);
     int width = dc.GetTextExtent(wxString(cell.m_text)).x;
     if (cell.m_font) dc.SetFont(GetFont());
-    if (cell.m_image >= 0 && m_images != nullptr) width += m_images->GetSize().x + kCellMargin;
+    if (cell.m_image >= 0 && m_images != nullptr) width += m_images->GetSize().x + CellMargin();
     if (cell.m_check >= 0) width += GetRowHeight();
     return width;
 }
@@ -218,7 +220,7 @@ int CListCtrlEx::CellWidth(wxDC& dc, const CListCell& cell) const
 int CListCtrlEx::TitleWidth(wxDC& dc, int column) const
 {
     const int title = dc.GetTextExtent(wxString(m_columns.at(column).m_title)).x;
-    return title + 2 * HeaderTextMargin(FromDIP(96)) + m_header->GetClientSize().y / 2;
+    return title + 2 * HeaderTextMargin(ScreenDpiX()) + m_header->GetClientSize().y / 2;
 }
 
 void CListCtrlEx::LoadState(const CSettingsStore& store)
@@ -245,7 +247,7 @@ void CListCtrlEx::ApplyColumnState()
 
 int CListCtrlEx::GetHeaderHeight() const { return m_header->IsShown() ? m_header->GetSize().y : 0; }
 
-void CListCtrlEx::LayOutHeader() { m_header->SetSize(0, 0, GetClientSize().x, GetCharHeight() + FromDIP(8)); }
+void CListCtrlEx::LayOutHeader() { m_header->SetSize(0, 0, GetClientSize().x, GetCharHeight() + ScaleY(8)); }
 
 // ---- rows
 
@@ -270,7 +272,7 @@ int CListCtrlEx::GetRowHeight() const
         m_charHeight = GetCharHeight();
         m_measuredFont = font;
     }
-    int height = m_charHeight + FromDIP(4);
+    int height = m_charHeight + ScaleY(4);
     if (m_images != nullptr) height = std::max(height, m_images->GetSize().y + 2);
     return height;
 }
@@ -504,7 +506,7 @@ void CListCtrlEx::HandleClick(const wxPoint& point, bool doubleClick)
     const int column = m_listView ? 0 : ColumnAtX(point.x);
     if (column >= 0 && GetCell(row, column).m_check >= 0) {
         const wxRect cell = GetCellRect(row, column);
-        if (point.x < cell.x + cell.height + kCellMargin) {
+        if (point.x < cell.x + cell.height + CellMargin()) {
             if (!doubleClick) OnCheck(row, column);
             return;
         }
@@ -541,17 +543,17 @@ void CListCtrlEx::DrawCell(wxDC& dc, const CListCell& cell, const wxRect& rect, 
         dc.DrawRectangle(wxRect(rect).Deflate(2));
         return;
     }
-    int x = rect.x + kCellMargin;
+    int x = rect.x + CellMargin();
     if (cell.m_check >= 0) {
         const int side = std::min(rect.height - 2, rect.width - 2);
         const wxRect box(x, rect.y + (rect.height - side) / 2, side, side);
         wxRendererNative::Get().DrawCheckBox(this, dc, box, cell.m_check > 0 ? int{wxCONTROL_CHECKED} : 0);
-        x += side + kCellMargin;
+        x += side + CellMargin();
     }
     if (cell.m_image >= 0 && m_images != nullptr && cell.m_image < m_images->GetImageCount()) {
         const wxSize image = m_images->GetSize();
         m_images->Draw(cell.m_image, dc, x, rect.y + (rect.height - image.y) / 2, wxIMAGELIST_DRAW_TRANSPARENT);
-        x += image.x + kCellMargin;
+        x += image.x + CellMargin();
     }
     if (cell.m_text.empty()) return;
     const wxFont font = cell.m_font ? *cell.m_font : GetFont();
@@ -559,7 +561,7 @@ void CListCtrlEx::DrawCell(wxDC& dc, const CListCell& cell, const wxRect& rect, 
     dc.SetTextForeground(cell.m_textColour ? *cell.m_textColour
                                            : wxSystemSettings::GetColour(selected ? wxSYS_COLOUR_HIGHLIGHTTEXT
                                                                                   : wxSYS_COLOUR_WINDOWTEXT));
-    const wxRect text(x, rect.y, std::max(rect.GetRight() - kCellMargin - x + 1, 0), rect.height);
+    const wxRect text(x, rect.y, std::max(rect.GetRight() - CellMargin() - x + 1, 0), rect.height);
     wxDCClipper clip(dc, text);
     // Placed as a one-line label centred in the cell, measured only where
     // the width matters: measuring lays the text out again, and a paint of a

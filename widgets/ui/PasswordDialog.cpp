@@ -48,6 +48,13 @@ void CPasswordDialog::MakeControls(const CResourceChain& chain)
     }
     if (CreateDerivedFont(m_largeFont, this, FontMakeLarger)) m_edit->SetFont(m_largeFont);
     SnapChildWindowsToGrid(*this);
+    // The label (its text drawn at its top) takes its text's height and
+    // reads on the line of the edit's larger text.
+    if (wxWindow* label = FindWindow(kLabelId)) {
+        const wxRect edit = m_edit->GetRect();
+        const int height = label->GetBestSize().y;
+        label->SetSize(label->GetPosition().x, edit.y + (edit.height - height) / 2, label->GetSize().x, height);
+    }
     m_edit->SetFocus();
 }
 

@@ -19,6 +19,7 @@ class CPasswordDialog : public CSmallDialog {
 public:
     static constexpr uint32_t kTemplateId = 1230;
     static constexpr int kEditId = 1231;
+    static constexpr int kLabelId = 1232;
 
     explicit CPasswordDialog(wxWindow* parent, const CResourceChain& chain = CResourceChain::Program());
 

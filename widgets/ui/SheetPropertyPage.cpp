@@ -1,6 +1,7 @@
 #include "widgets/ui/SheetPropertyPage.h"
 
 #include "widgets/ui/HelpTopicEvent.h"
+#include "widgets/ui/LayoutHelpers.h"
 #include "widgets/ui/PropertySheetEx.h"
 #include "platform/ui/CommandIds.h"
 
@@ -34,6 +35,11 @@ CSheetPropertyPage::CSheetPropertyPage(CPropertySheetEx& sheet, uint32_t templat
         if (m_made) OnIdleUpdate();
         event.Skip();
     });
+    Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        event.Skip();
+        LayOut();
+    });
+    LayOutWhenShown(*this, [this] { LayOut(); });
 }
 
 wxSize CSheetPropertyPage::TemplateSize() const

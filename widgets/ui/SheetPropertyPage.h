@@ -58,6 +58,9 @@ protected:
     virtual bool OnInitDialog();
     virtual bool DoDataExchange(bool save);
     virtual void OnFirstActivate() { }
+    // Places the controls for the page's size: on every resize, and again
+    // just after the page shows (the layout helpers measure on screen).
+    virtual void LayOut() { }
 
     const CResourceChain& m_chain;
 

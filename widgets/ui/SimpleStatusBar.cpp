@@ -27,7 +27,7 @@ private:
 
 } // namespace
 
-CSimpleStatusBar::CSimpleStatusBar(wxWindow* parent, wxWindowID id) : wxStatusBar(parent, id, wxSTB_SHOW_TIPS)
+CSimpleStatusBar::CSimpleStatusBar(wxWindow* parent, wxWindowID id) : wxStatusBar(parent, id, wxSTB_SHOW_TIPS | wxSTB_ELLIPSIZE_END)
 {
     SetFieldsCount(1);
     const int styles[] = {wxSB_FLAT};

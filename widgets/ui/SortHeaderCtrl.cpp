@@ -4,6 +4,7 @@
 #include "widgets/ui/ContextMenu.h"
 #include "widgets/ui/ListCtrlEx.h"
 #include "platform/ResourceReaders.h"
+#include "platform/ScreenMetrics.h"
 #include "platform/ui/CmdRoutingWx.h"
 #include "platform/ui/CommandIds.h"
 
@@ -117,7 +118,7 @@ void CSortHeaderCtrl::Render(wxDC& dc, const wxSize& size)
     dc.DrawRectangle(0, 0, size.x, size.y);
     dc.SetFont(m_list.GetFont());
     dc.SetTextForeground(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNTEXT));
-    const int dpiX = FromDIP(96);
+    const int dpiX = ScreenDpiX();
     int left = -m_list.GetScrollX();
     for (const int32_t column : m_list.GetColumnOrder()) {
         const int width = m_list.GetColumnWidth(column);

@@ -29,6 +29,7 @@ public:
     // A strip along the right edge that the text keeps clear of (a button
     // lying over the control's corner).
     void SetRightInset(int inset);
+    int GetRightInset() const { return m_rightInset; }
     void SetStaticStyle(uint32_t style);
 
     // The height of the word-wrapped text at the width plus a margin.

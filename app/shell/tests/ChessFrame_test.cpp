@@ -120,6 +120,8 @@ TEST_F(ChessFrameTest, StartsInLayout6WithMenusAndNoToolbarWithoutTheExtensionLi
     EXPECT_LE(m_frame->GetPane(Pane::HeaderButton)->GetRect().GetRight(),
               notation->GetPosition().x + notation->GetClientSize().x)
         << "the notation's scroll bar stays free of the header button";
+    EXPECT_EQ(notation->GetClientSize().x, notation->GetSize().x)
+        << "the narrow notation column gives no width to a scroll bar column";
     talvorn::testing::SaveScreenshot(*m_frame, "frame-layout6");
     m_frame->Commands().ExecuteCommand(ID_BOOK_WINDOW);
     EXPECT_TRUE(Shown(Pane::Book));

@@ -6,6 +6,7 @@
 #include "app/shell/ChessFrame.h"
 
 #include "TalvornResources.h"
+#include "databases/FileFormats.h"
 #include "platform/ScreenMetrics.h"
 #include "platform/ui/CommandIds.h"
 #include "platform/ui/testing/GuiTest.h"
@@ -35,6 +36,7 @@
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 #include <wx/scrolbar.h>
+#include <wx/settings.h>
 #include <wx/statbox.h>
 #include <wx/toolbar.h>
 #include <wx/treectrl.h>
@@ -44,6 +46,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <tuple>
@@ -339,6 +342,15 @@ TEST_F(ScreenFitTest, EveryLayoutsPanesFitTheWindowWithoutToolkitWarnings)
                 CheckChildren(*window, wxString(PaneName(pane)).ToStdString(), faults);
                 ReportFaults(faults);
             }
+            // Beside two panes the board takes the room they leave it, or a
+            // picture size at most an eighth smaller.
+            const wxWindow* board = m_frame->GetPane(Pane::Board);
+            const wxWindow* clock = m_frame->GetPane(Pane::Clock);
+            if (layout >= 5 && layout <= 8 && board->IsShown() && clock->IsShown()) {
+                const wxRect room = clock->GetRect();
+                const int side = room.y == 0 ? room.x : room.y; // the clock beside the board, or under it
+                EXPECT_GE(board->GetSize().x, side - side / 8 - 8) << Describe(*board) << " beside " << Describe(*clock);
+            }
             // Only the media layout's upright form lays the board over another pane.
             for (size_t i = 0; i < panes.size() && layout != 12; ++i)
                 for (size_t j = i + 1; j < panes.size(); ++j)
@@ -348,6 +360,41 @@ TEST_F(ScreenFitTest, EveryLayoutsPanesFitTheWindowWithoutToolkitWarnings)
                 ADD_FAILURE() << line;
         }
     }
+}
+
+TEST_F(ScreenFitTest, TheCurrentDatabasesNameFitsTheFileMenu)
+{
+    const std::string folder = ::testing::TempDir() + "screen-fit-menu-" + std::to_string(getpid());
+    std::filesystem::create_directories(folder);
+    const std::string name = "masters-of-the-twentieth-century-collected.pgn";
+    std::ofstream(folder + "/" + name) << "[Event \"?\"]\n\n1.e4 e5 *\n";
+    RegisterFileFormats();
+    m_frame->Database().SetCurrentDatabase(wxString(folder + "/" + name).ToStdWstring(), false);
+    m_frame->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+    wxMenu* menu = nullptr;
+    const wxMenuItem* item = m_frame->GetMenuBar()->FindItem(WxIdFromCommand(ID_SAVE_GAME), &menu);
+    ASSERT_NE(item, nullptr);
+    const wxFont font = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
+    const auto width = [&](const wxString& text) {
+        int x = 0, y = 0;
+        m_frame->GetTextExtent(text, &x, &y, nullptr, nullptr, &font);
+        return x;
+    };
+    const wxString label = item->GetItemLabelText();
+    const wxString full = "Save Game->" + name;
+    const int screen = GetScreenInfo().m_workArea.Width();
+    EXPECT_LT(width(label), screen - ScaleX(24)) << label;
+    // Where the screen has room the whole name shows; where it has not, a
+    // shortened one.
+    if (width(full) < screen - ScaleX(48)) {
+        EXPECT_EQ(label, full);
+    }
+    if (width(full) > screen) {
+        EXPECT_TRUE(label.StartsWith("Save Game->m")) << label;
+        EXPECT_LT(label.length(), full.length());
+    }
+    ClearFileFormats();
+    std::filesystem::remove_all(folder);
 }
 
 TEST_F(ScreenFitTest, EveryDialogOfTheMenusFitsTheScreen)

@@ -1,7 +1,7 @@
 // The options sheet on a display: its tabs and toolbars, the Board page's
 // colour chooser, the engine pages over the fake engine library, the Level
-// page's refusal of time controls without a period, and what Cancel leaves
-// in the program's settings.
+// page's refusal of time controls without a period, what Cancel leaves in
+// the program's settings, and a page on its context in a sheet of its own.
 
 #include "dialogs/ui/SettingsSheet.h"
 
@@ -357,6 +357,30 @@ TEST_F(SettingsSheetTest, ColourChooserOffersGreysAndCancelChangesOnlyCustomColo
                                       L"SettingsSheet:Width", L"SettingsSheet:Height"}));
     EXPECT_EQ(m_program.GetBlob(kCustomColoursKey).size(), 64u);
     EXPECT_EQ(m_program.GetInt(kSettingsActivePageKey, -1), kBoardTab);
+}
+
+TEST_F(SettingsSheetTest, EnginePageWorksFromItsContextInAPlainSheet)
+{
+    CSettingsPageContext context{m_registry, Chain()};
+    context.m_working = m_program;
+    context.m_program = &m_program;
+    std::vector<std::wstring> chosen;
+    context.m_onEngineChosen = [&](const std::wstring& name) { chosen.push_back(name); };
+    CPropertySheetEx sheet(m_frame, "plain");
+    auto* page = new CGeneralEngineSettingsPage(sheet, context);
+    sheet.AddPage(*page, "Engine");
+    sheet.Show();
+    wxComboBox* engines = page->EngineCombo();
+    ASSERT_NE(engines, nullptr);
+    EXPECT_EQ(engines->GetStringSelection(), "Fake");
+    engines->SetStringSelection("Fake Two");
+    wxCommandEvent event(wxEVT_COMBOBOX, engines->GetId());
+    event.SetEventObject(engines);
+    engines->GetEventHandler()->ProcessEvent(event);
+    EXPECT_EQ(chosen, std::vector<std::wstring>{L"Fake Two"});
+    EXPECT_EQ(context.m_working.GetString(L"AIKernel:EngineName"), L"Fake Two");
+    EXPECT_EQ(m_program.GetString(L"AIKernel:EngineName"), L"Fake");
+    sheet.Hide();
 }
 
 } // namespace

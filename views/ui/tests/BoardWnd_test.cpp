@@ -110,11 +110,16 @@ protected:
 TEST_F(BoardWndTest, SquareSizeFollowsThePicturesAndTheWindowBecomesSquare)
 {
     EXPECT_EQ(m_board->GetSquareSize(), 25);
-    m_board->SetSize(250, 300);
-    // 31 wanted, the 96-dpi pieces come in 25 and 40.
+    // 27 wanted: the 96-dpi pieces' 25 lies within an eighth below, drawn as they are.
+    m_board->SetSize(216, 230);
     EXPECT_EQ(m_board->GetSquareSize(), 25);
     ASSERT_TRUE(PumpUntil([&] { return m_board->GetSize() == wxSize(200, 200); }));
-    EXPECT_EQ(m_board->SnapshotBackBuffer().GetWidth(), 200);
+    // 36 wanted, between 25 and 40: the board takes its room, the 40s scaled down.
+    m_board->SetSize(290, 300);
+    EXPECT_EQ(m_board->GetSquareSize(), 36);
+    ASSERT_TRUE(PumpUntil([&] { return m_board->GetSize() == wxSize(288, 288); }));
+    EXPECT_EQ(m_board->SnapshotBackBuffer().GetWidth(), 288);
+    EXPECT_NE(Rgb(BoardPixel("e2", 0, 2)), Rgb(BoardPixel("e4", 0, 2))); // a pawn, and an empty square
 
     // Under eight pixels: no squares, no buffers, no input.
     m_board->SetSize(7, 7);

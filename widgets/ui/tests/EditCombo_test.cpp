@@ -6,10 +6,13 @@
 #include "core/chess/NagText.h"
 #include "core/util/StringTable.h"
 #include "platform/CommandTable.h"
+#include "platform/ScreenMetrics.h"
 #include "platform/ui/CommandIds.h"
 #include "platform/ui/testing/GuiTest.h"
 
 #include <wx/frame.h>
+
+#include <dlfcn.h>
 
 #include <gtest/gtest.h>
 
@@ -49,6 +52,24 @@ TEST(EditCtx, ReadOnlyMenuAndCommandsOnTheText)
     wxCommandEvent clear(wxEVT_MENU, WxIdFromCommand(ID_EDIT_CLEAR));
     edit->GetEventHandler()->ProcessEvent(clear);
     EXPECT_TRUE(edit->GetValue().empty());
+}
+
+TEST(EditCtx, TextOfSeveralLinesKeepsOffTheFrameByAScaledMargin)
+{
+    TALVORN_REQUIRE_GUI();
+    CScreenInfo screen;
+    screen.m_dpiX = screen.m_dpiY = 192;
+    SetScreenInfoForTests(screen);
+    wxFrame frame(nullptr, wxID_ANY, "edit");
+    auto* edit = new CEditCtx(&frame, 1402, "some\ntext", wxDefaultPosition, wxSize(200, 80), wxTE_MULTILINE);
+    SetScreenInfoForTests(std::nullopt);
+    // What the toolkit's text view was told (its C interface, as the control uses it).
+    using GetMargin = int (*)(void*);
+    const auto left = reinterpret_cast<GetMargin>(dlsym(RTLD_DEFAULT, "gtk_text_view_get_left_margin"));
+    const auto right = reinterpret_cast<GetMargin>(dlsym(RTLD_DEFAULT, "gtk_text_view_get_right_margin"));
+    ASSERT_TRUE(left != nullptr && right != nullptr);
+    EXPECT_EQ(left(edit->GetConnectWidget()), 6);
+    EXPECT_EQ(right(edit->GetConnectWidget()), 6);
 }
 
 TEST(PathComboBox, TwoLevelsGiveThreeItemsAndTheDeviceItemTheRoot)

@@ -145,6 +145,63 @@ TEST(HeaderDialog, CommandTwoAndEscCancel)
     }
 }
 
+// Shows, hides and resizes the window by synthetic events, as the toolkit
+// would, and checks that its layout hook ran after the show had been handled,
+// not at all for the hide, and at once for the resize.
+void ExpectLayOutOnShowAndResize(wxWindow& window, const int& layouts)
+{
+    PumpPending();
+    const int before = layouts;
+    wxShowEvent show(window.GetId(), true);
+    show.SetEventObject(&window);
+    window.GetEventHandler()->ProcessEvent(show);
+    EXPECT_EQ(layouts, before);
+    PumpPending();
+    EXPECT_EQ(layouts, before + 1);
+    wxShowEvent hide(window.GetId(), false);
+    hide.SetEventObject(&window);
+    window.GetEventHandler()->ProcessEvent(hide);
+    PumpPending();
+    EXPECT_EQ(layouts, before + 1);
+    wxSizeEvent size(wxSize(300, 400), window.GetId());
+    size.SetEventObject(&window);
+    window.GetEventHandler()->ProcessEvent(size);
+    EXPECT_EQ(layouts, before + 2);
+}
+
+class LayOutCountingDialog : public CHeaderDialog {
+public:
+    LayOutCountingDialog() : CHeaderDialog(nullptr, 1500, nullptr, Chain()) { }
+    int layouts = 0;
+    // Where the OK button stood each time the layout ran.
+    std::vector<wxPoint> okAtLayOuts;
+
+protected:
+    void LayOut() override
+    {
+        ++layouts;
+        if (GetOkButton() != nullptr) okAtLayOuts.push_back(GetOkButton()->GetPosition());
+    }
+};
+
+TEST(HeaderDialog, LaysOutAfterItShowsAndWhenResizedBeforeTheOkRowMoves)
+{
+    TALVORN_REQUIRE_GUI();
+    LayOutCountingDialog dialog;
+    ASSERT_TRUE(dialog.CreateControls());
+    ExpectLayOutOnShowAndResize(dialog, dialog.layouts);
+    // A dialog's layout may ask for the OK row (OkRowHeight) before the base
+    // moves it: on a real resize the button moves after the layout ran.
+    ASSERT_NE(dialog.GetOkButton(), nullptr);
+    const wxPoint okBefore = dialog.GetOkButton()->GetPosition();
+    const size_t resizedAt = dialog.okAtLayOuts.size();
+    dialog.SetClientSize(dialog.GetClientSize() + wxSize(40, 60));
+    PumpPending();
+    ASSERT_GT(dialog.okAtLayOuts.size(), resizedAt);
+    EXPECT_EQ(dialog.okAtLayOuts[resizedAt], okBefore);
+    EXPECT_NE(dialog.GetOkButton()->GetPosition(), okBefore);
+}
+
 class CountingPage : public CSheetPropertyPage {
 public:
     CountingPage(CPropertySheetEx& sheet, uint32_t templateId, const wchar_t* topic)
@@ -165,6 +222,10 @@ protected:
         return true;
     }
     void OnFirstActivate() override { ++firstActivations; }
+    void LayOut() override { ++layouts; }
+
+public:
+    int layouts = 0;
 };
 
 struct TwoPageSheet {
@@ -242,6 +303,13 @@ TEST(PropertySheetEx, HelpGoesToTheActivePageAndSheetCommandsComeFirst)
     s.two->GetEventHandler()->ProcessEvent(tool);
     EXPECT_EQ(calls, std::vector<std::string>{"sheet"});
     s.sheet.Hide();
+}
+
+TEST(PropertySheetEx, APageLaysOutAfterItShowsAndWhenResized)
+{
+    TALVORN_REQUIRE_GUI();
+    TwoPageSheet s;
+    ExpectLayOutOnShowAndResize(*s.two, s.two->layouts);
 }
 
 } // namespace

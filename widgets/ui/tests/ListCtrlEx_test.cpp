@@ -1,5 +1,6 @@
 #include "widgets/ui/ListCtrlEx.h"
 #include "widgets/ui/SortHeaderCtrl.h"
+#include "platform/ScreenMetrics.h"
 #include "platform/ui/testing/GuiTest.h"
 
 #include <wx/dcmemory.h>
@@ -227,6 +228,24 @@ TEST_F(ListCtrlExTest, HeaderArrowsSortMarksAndColumnCommands)
     EXPECT_GT(m_list->GetColumnWidth(1), 0);
     header.ExecuteCommand(3000);
     EXPECT_GE(m_list->GetColumnWidth(0), m_list->GetTextExtent("row 19").x);
+}
+
+TEST_F(ListCtrlExTest, CellMarginsAndRowsGrowWithTheScreenResolution)
+{
+    // The same list optimised at 96 and at 192 dpi (fonts kept): the two
+    // cell margins and the row's padding double.
+    const auto measure = [&](int dpi) {
+        CScreenInfo screen;
+        screen.m_dpiX = screen.m_dpiY = dpi;
+        SetScreenInfoForTests(screen);
+        m_list->GetHeader().ExecuteCommand(kOptimiseColumnsCommand);
+        return std::pair(m_list->GetColumnWidth(2), m_list->GetRowHeight());
+    };
+    const auto [width96, row96] = measure(96);
+    const auto [width192, row192] = measure(192);
+    SetScreenInfoForTests(std::nullopt);
+    EXPECT_GE(width192 - width96, 2 * 4);
+    EXPECT_EQ(row192 - row96, 4);
 }
 
 TEST_F(ListCtrlExTest, HeaderTapsSortAndDragsResizeAndMove)
