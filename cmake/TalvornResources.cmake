@@ -32,6 +32,8 @@ function(talvorn_resources target)
     DEPFILE ${cpp}.d
     COMMENT "Compiling resources ${ARG_SCRIPT}")
   target_sources(${target} PRIVATE ${cpp})
+  # Its data arrays have the same names in every generated table.
+  set_source_files_properties(${cpp} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
   target_include_directories(${target} PRIVATE ${out})
 endfunction()
 

@@ -16,6 +16,10 @@ SYSTEM_NAMESPACES = {"__gnu_cxx", "__cxxabiv1", "testing", "benchmark"}
 SYSTEM_PREFIXES = ("wx",)
 EXTERN_C_EXPORTS = re.compile(r"^(LLVMFuzzerTestOneInput|Eng\w*|Dll\w+|Install_\w+|Uninstall_\w+)$")
 TOOL_SYMBOLS = re.compile(r"^(DW\.ref\.|__odr_asan|__asan|__ubsan|__sancov|__llvm|_GLOBAL__)")
+# Inline operators those libraries declare beside their classes (operator==
+# of two wxRect), emitted as weak symbols where the compiler does not inline
+# them: an operator whose first parameter is one of their classes.
+SYSTEM_OPERATOR = re.compile(r"^_Z[a-z][a-zA-Z](?:[RPO]?K?)(\d+)(wx\w*)")
 
 
 def first_scope(mangled):
@@ -45,6 +49,11 @@ def first_scope(mangled):
     return None
 
 
+def is_system_operator(mangled):
+    m = SYSTEM_OPERATOR.match(mangled)
+    return bool(m) and len(m.group(2)) >= int(m.group(1)) and m.group(2)[:int(m.group(1))].startswith(SYSTEM_PREFIXES)
+
+
 def offenders(library):
     out = subprocess.run(["nm", "--defined-only", "-g", library], capture_output=True, text=True, check=True).stdout
     for line in out.splitlines():
@@ -57,6 +66,8 @@ def offenders(library):
         if not name.startswith("_Z"):
             if not EXTERN_C_EXPORTS.match(name):
                 yield name
+            continue
+        if parts[1] in "Wu" and is_system_operator(name):
             continue
         scope = first_scope(name)
         if scope in OUR_NAMESPACES or scope == "std" or scope in SYSTEM_NAMESPACES:

@@ -3,7 +3,11 @@
 # shell and stops it when the shell exits.
 if [ -z "${DISPLAY:-}" ] && command -v Xvfb >/dev/null; then
   _talvorn_display_file=$(mktemp)
-  Xvfb -displayfd 3 -screen 0 "${TALVORN_XVFB_SCREEN:-1024x768x24}" -nolisten tcp 3>"$_talvorn_display_file" 2>/dev/null &
+  # Without GLX: nothing of ours draws with OpenGL, and each program started
+  # on the display would otherwise load the software OpenGL driver (about half
+  # a CPU-second per start under the sanitizers).
+  Xvfb -displayfd 3 -screen 0 "${TALVORN_XVFB_SCREEN:-1024x768x24}" -nolisten tcp -extension GLX \
+    3>"$_talvorn_display_file" 2>/dev/null &
   _talvorn_xvfb_pid=$!
   trap 'kill "$_talvorn_xvfb_pid" 2>/dev/null || true; rm -f "$_talvorn_display_file"' EXIT
   for _ in $(seq 100); do

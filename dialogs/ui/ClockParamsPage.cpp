@@ -7,7 +7,12 @@
 #include "widgets/ui/LayoutHelpers.h"
 #include "widgets/ui/SpinEdit.h"
 
+#include "platform/ScreenMetrics.h"
+
 #include <wx/msgdlg.h>
+#include <wx/stattext.h>
+
+#include <algorithm>
 
 namespace talvorn {
 
@@ -28,6 +33,9 @@ enum : int {
 };
 // "Time controls" without any period cannot be played.
 constexpr unsigned kStringNoPeriod = 1193;
+// The units after the value edits, as the time-control rows have them.
+constexpr unsigned kStringMinutesUnit = 371;
+constexpr unsigned kStringSecondsUnit = 1194;
 
 std::wstring EditText(wxWindow& page, int id)
 {
@@ -91,9 +99,30 @@ bool CClockParamsPage::OnInitDialog()
     for (int id : {kTypeCombo, kDefaultsCombo, kSecondsEdit, kDepthEdit, kMinutesEdit, kIncrementEdit})
         if (wxWindow* control = FindWindow(id)) SetLargeFont(*control);
     SnapChildWindowsToGrid(*this);
+    const std::wstring seconds = ResourceTextOr(kStringSecondsUnit, L"s");
+    const std::wstring minutes = ResourceTextOr(kStringMinutesUnit, L"min");
+    for (auto [edit, unit] :
+         {std::pair{kSecondsEdit, seconds}, std::pair{kMinutesEdit, minutes}, std::pair{kIncrementEdit, seconds}})
+        if (wxWindow* control = FindWindow(edit))
+            m_units[edit] = new wxStaticText(this, wxID_ANY, wxString(unit), control->GetPosition(), wxDefaultSize);
     CreateToolBar(221, 0);
     LayOut();
     return true;
+}
+
+void CClockParamsPage::PlaceUnits()
+{
+    for (const auto& [id, unit] : m_units) {
+        const auto* edit = FindControl<CSpinEdit>(*this, id);
+        if (edit == nullptr) continue;
+        // Right of the edit's spin arrows, on the edit's middle line.
+        int right = edit->GetRect().GetRight();
+        if (const wxWindow* spin = edit->GetSpin(); spin != nullptr && spin->GetParent() == this)
+            right = std::max(right, spin->GetRect().GetRight());
+        const wxSize size = unit->GetBestSize();
+        unit->SetSize(right + 1 + ScaleX(4), edit->GetPosition().y + (edit->GetSize().y - size.y) / 2, size.x, size.y);
+        unit->Show(edit->IsShown());
+    }
 }
 
 std::optional<LevelType> CClockParamsPage::SelectedType() const
@@ -124,6 +153,7 @@ void CClockParamsPage::ShowTypeControls(std::optional<LevelType> type)
     show({kDepthLabel, kDepthEdit}, type == kLevelEasy);
     show({kBlitzTimeLabel, kMinutesEdit, kIncrementLabel, kIncrementEdit}, type == kLevelBlitz);
     show({kTournament}, type == kLevelTimeControls);
+    PlaceUnits();
 }
 
 void CClockParamsPage::PutValues(LevelType type)
@@ -214,6 +244,7 @@ void CClockParamsPage::LayOut()
     if (CDialogHeader* header = GetHeader()) StretchToParentRight(*header, 0);
     for (int id : {kTypeCombo, kDefaultsCombo})
         if (wxWindow* combo = FindWindow(id)) StretchToParentRightWithMargin(*combo);
+    PlaceUnits();
 }
 
 } // namespace talvorn

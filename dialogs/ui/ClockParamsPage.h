@@ -8,7 +8,9 @@
 #include "widgets/ui/SheetPropertyPage.h"
 
 #include <wx/combobox.h>
+#include <wx/stattext.h>
 
+#include <map>
 #include <optional>
 
 namespace talvorn {
@@ -43,10 +45,14 @@ private:
     void PutValues(LevelType type);
     CLevelValues ReadValues();
     void LayOut() override;
+    // The unit texts follow their edits' places and shown state.
+    void PlaceUnits();
 
     CSettingsPageContext& m_context;
     bool m_listsFilled = false;
     std::vector<CAIMode> m_defaults;
+    // The unit after each value edit, by the edit's id.
+    std::map<int, wxStaticText*> m_units;
 };
 
 } // namespace talvorn

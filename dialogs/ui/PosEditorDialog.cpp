@@ -240,8 +240,9 @@ void CPosEditorDialog::LowerBoardToFit()
     for (const wxWindow* child : GetChildren())
         if (child->IsShown() && !child->IsTopLevel()) bottom = std::max(bottom, child->GetRect().GetBottom() + 1);
     const wxRect board = m_editor->GetRect();
-    // Squares of 12 pixels at the least.
-    const int lower = std::min(bottom - GetClientSize().y, board.height - 8 * 12);
+    // The lowest row keeps a margin to the dialog's edge; squares of 12
+    // pixels at the least (the pieces are drawn smaller than their pictures).
+    const int lower = std::min(bottom + ScaleY(4) - GetClientSize().y, board.height - 8 * 12);
     if (lower <= 0) return;
     // The controls under the board move up by what it gives up.
     for (wxWindow* child : GetChildren())

@@ -10,6 +10,13 @@
 
 namespace talvorn {
 
+namespace {
+
+// The sheet's size is kept as "SettingsSheet:Width" and ":Height".
+constexpr const wchar_t* kSettingsSheetSizeName = L"SettingsSheet";
+
+} // namespace
+
 CSettingsSheet::CSettingsSheet(wxWindow* parent, const CRegistry& registry, const CResourceChain& chain)
     : CPropertySheetEx(parent, wxString(ProgramTitle())), m_context{registry, chain}
 {
@@ -38,6 +45,7 @@ void CSettingsSheet::LoadFromSettings(CSettingsStore& program, CBmpManager& mana
     m_level->m_mode = LoadLevelMode(m_context.m_working);
     LoadParametersEngine(m_context.m_working.GetString(kEngineNameKey));
     SetStartPage(SettingsStartTab(program, static_cast<int>(Pages().size())));
+    KeepSize(program, kSettingsSheetSizeName);
 }
 
 void CSettingsSheet::LoadParametersEngine(const std::wstring& engineName)
@@ -64,8 +72,14 @@ void CSettingsSheet::Report(const std::wstring& message)
 int CSettingsSheet::ShowModal()
 {
     const int result = CPropertySheetEx::ShowModal();
-    if (m_context.m_program != nullptr)
+    if (m_context.m_program != nullptr) {
         StoreSettingsActiveTab(std::max(GetActiveIndex(), 0), *m_context.m_program, m_context.m_working);
+        // The size the sheet was left at survives the working copy taken over on OK.
+        for (const wchar_t* side : {L":Width", L":Height"}) {
+            const std::wstring key = std::wstring(kSettingsSheetSizeName) + side;
+            m_context.m_working.SetInt(key, m_context.m_program->GetInt(key, 0));
+        }
+    }
     return result;
 }
 

@@ -189,13 +189,6 @@ std::vector<int> CBoardWnd::SizesOf(const std::vector<CTextureSize>* sizes)
     return list;
 }
 
-std::unique_ptr<CBoardPicture> CBoardWnd::ScaledPieceSheet(const CBoardPicture& pieces, int size)
-{
-    wxImage sheet = pieces.Bitmap().ConvertToImage();
-    sheet.Rescale(6 * size, 2 * size, pieces.IsKeyed() ? wxIMAGE_QUALITY_NEAREST : wxIMAGE_QUALITY_HIGH);
-    return std::make_unique<CBoardPicture>(CBoardPicture::PieceSheet(sheet));
-}
-
 void CBoardWnd::FreeBuffers()
 {
     if (m_backDc.IsOk()) m_backDc.SelectObject(wxNullBitmap);
@@ -234,7 +227,7 @@ void CBoardWnd::CreateBuffers(int cx, int cy)
             if (auto picture = PictureSizeFor(pieceList, size)) {
                 m_piecePicture = m_manager->AcquireTexture(*pieceSizes, *picture);
                 if (m_piecePicture != nullptr && *picture != size) {
-                    m_scaledPieces = ScaledPieceSheet(*m_piecePicture, size);
+                    m_scaledPieces = CBmpManager::ScaledPieceSheet(*m_piecePicture, size);
                     m_manager->ReleaseTexture(m_piecePicture);
                     m_piecePicture = nullptr;
                 }

@@ -115,7 +115,6 @@ private:
     void LiftPickedPiece(int square);
     void ReleasePictures();
     static std::vector<int> SizesOf(const std::vector<CTextureSize>* sizes);
-    static std::unique_ptr<CBoardPicture> ScaledPieceSheet(const CBoardPicture& pieces, int size);
     const CBoardPicture* Pieces() const { return m_piecePicture != nullptr ? m_piecePicture : m_scaledPieces.get(); }
     void BindCommands();
 

@@ -6,6 +6,8 @@
 #include "views/board/ui/BmpManager.h"
 #include "widgets/ui/ImageButton.h"
 
+#include <memory>
+
 namespace talvorn {
 
 class CPieceButton : public CImageButton {
@@ -27,9 +29,12 @@ private:
     // Takes the selected piece set at the button's size.
     void AcquirePieces();
     void ReleasePieces();
+    const CBoardPicture* Pieces() const { return m_pieces != nullptr ? m_pieces : m_scaledPieces.get(); }
 
     CBmpManager* m_manager;
     PictureHandle m_pieces = nullptr;
+    // The set's smallest pieces drawn smaller, for a button smaller than them.
+    std::unique_ptr<CBoardPicture> m_scaledPieces;
     int m_piece = 0;
     int m_cellSize = 0;
 };

@@ -49,6 +49,7 @@ void CPosEditor::ReleasePictures()
     }
     m_boardPicture = nullptr;
     m_piecePicture = nullptr;
+    m_scaledPieces.reset();
 }
 
 void CPosEditor::LayoutBoard()
@@ -67,10 +68,25 @@ void CPosEditor::LayoutBoard()
         }
         if (auto* sizes = SelectedSizes(m_manager->m_pieces, m_manager->m_pieceSet)) {
             int pieceSize = size;
-            m_piecePicture = m_manager->AcquireTexture(*sizes, pieceSize);
-            // Squares of the pieces' size: the owner fits the window to them.
-            if (m_piecePicture != nullptr) size = pieceSize;
+            const int largest = CBmpManager::LargestSize(sizes);
+            if (largest > 0 && size > largest) {
+                // Squares larger than every size: the largest pieces drawn larger.
+                pieceSize = largest;
+                if (PictureHandle pieces = m_manager->AcquireTexture(*sizes, pieceSize)) {
+                    m_scaledPieces = CBmpManager::ScaledPieceSheet(*pieces, size);
+                    m_manager->ReleaseTexture(pieces);
+                }
+            } else if ((m_piecePicture = m_manager->AcquireTexture(*sizes, pieceSize)) != nullptr) {
+                // Squares of the pieces' size: the owner fits the window to them.
+                size = pieceSize;
+            } else if (PictureHandle smallest = m_manager->AcquireSmallest(*sizes)) {
+                // Squares smaller than every size: the smallest pieces drawn smaller.
+                m_scaledPieces = CBmpManager::ScaledPieceSheet(*smallest, size);
+                m_manager->ReleaseTexture(smallest);
+            }
         }
+        // A board picture larger than the squares is drawn shrunk to them.
+        if (m_boardPicture == nullptr) m_boardPicture = m_manager->AcquireSmallestBoard(m_manager->m_board);
     }
     if (size == m_size && m_buffer.IsOk()) {
         DrawAll();
@@ -90,7 +106,7 @@ void CPosEditor::DrawAll()
     if (!m_bufferDc.IsOk()) return;
     m_bufferDc.SetBackground(wxBrush(kUnderBoard));
     m_bufferDc.Clear();
-    DrawBoard(m_bufferDc, m_board, false, m_size, nullptr, CBoardArrows{}, m_piecePicture, m_boardPicture);
+    DrawBoard(m_bufferDc, m_board, false, m_size, nullptr, CBoardArrows{}, Pieces(), m_boardPicture);
 }
 
 void CPosEditor::DrawSquare(int square)
@@ -105,7 +121,7 @@ void CPosEditor::DrawSquare(int square)
     // square's piece give the same pixels as the whole drawing.
     uint8_t only[64] = {};
     if (m_board != nullptr) only[square] = m_board[square];
-    DrawBoard(m_bufferDc, only, false, m_size, nullptr, CBoardArrows{}, m_piecePicture, m_boardPicture);
+    DrawBoard(m_bufferDc, only, false, m_size, nullptr, CBoardArrows{}, Pieces(), m_boardPicture);
 }
 
 void CPosEditor::UpdatePosition()

@@ -1,7 +1,8 @@
 #pragma once
 // The editing board of the position setup: the 64 board bytes it edits (not
 // owned) drawn into a back buffer of 8 x 8 squares, the square size being an
-// eighth of the shorter side (or the smaller size the pictures come in). A
+// eighth of the shorter side (or the smaller size the pictures come in; beyond
+// the set's smallest or largest size its pictures are drawn to the squares). A
 // tap puts the selected piece on the square, takes it off when it is already
 // there, or empties the square with the eraser (piece 0); only that square is
 // drawn again. After every change the callback gets the board.
@@ -14,6 +15,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 namespace talvorn {
 
@@ -44,11 +46,14 @@ private:
     void ReleasePictures();
     void DrawAll();
     void DrawSquare(int square);
+    const CBoardPicture* Pieces() const { return m_piecePicture != nullptr ? m_piecePicture : m_scaledPieces.get(); }
 
     wxBitmap m_buffer;
     wxMemoryDC m_bufferDc;
     PictureHandle m_boardPicture = nullptr;
     PictureHandle m_piecePicture = nullptr;
+    // The smallest pieces scaled down, for squares smaller than every set.
+    std::unique_ptr<CBoardPicture> m_scaledPieces;
     // The manager the pictures came from.
     CBmpManager* m_pictureManager = nullptr;
     int m_size = 0;

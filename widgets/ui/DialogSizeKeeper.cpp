@@ -21,10 +21,21 @@ void KeepInsideWorkArea(wxTopLevelWindow& dialog)
     const CRect area = WorkArea();
     const wxSize size = dialog.GetSize();
     const wxSize inside(std::min(size.x, std::max(area.Width(), 1)), std::min(size.y, std::max(area.Height(), 1)));
-    if (inside == size) return;
-    // A smaller minimum would keep the toolkit from shrinking it.
-    dialog.SetMinSize(wxDefaultSize);
-    dialog.SetSize(inside);
+    if (inside != size) {
+        // A smaller minimum would keep the toolkit from shrinking it.
+        dialog.SetMinSize(wxDefaultSize);
+        dialog.SetSize(inside);
+    }
+}
+
+void MoveInsideWorkArea(wxTopLevelWindow& dialog)
+{
+    const CRect area = WorkArea();
+    const wxSize inside = dialog.GetSize();
+    const wxPoint at = dialog.GetPosition();
+    const wxPoint moved(std::clamp(at.x, area.left, std::max(area.left, area.right - inside.x)),
+                        std::clamp(at.y, area.top, std::max(area.top, area.bottom - inside.y)));
+    if (moved != at) dialog.Move(moved);
 }
 
 void CDialogSizeKeeper::Keep(CSettingsStore& settings, std::wstring name)

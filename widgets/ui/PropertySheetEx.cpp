@@ -88,6 +88,7 @@ void CPropertySheetEx::Prepare()
     LayoutDialog();
     FitPagesToWorkArea();
     KeepInsideWorkArea(*this);
+    MoveInsideWorkArea(*this);
     if (m_startPage < 0 || static_cast<size_t>(m_startPage) >= m_pages.size()) m_startPage = 0;
     GetBookCtrl()->ChangeSelection(static_cast<size_t>(m_startPage));
     m_pages[static_cast<size_t>(m_startPage)]->OnSetActive();
@@ -100,8 +101,10 @@ void CPropertySheetEx::FitPagesToWorkArea()
     wxSize largest(0, 0);
     for (const CSheetPropertyPage* page : m_pages)
         largest.IncTo(page->GetMinSize());
-    const int around = GetClientSize().x - largest.x;
-    const wxSize limit(DialogClientLimit(*this, wxSize(std::max(0, around), 0)).x, wxDefaultCoord);
+    const wxSize around = GetClientSize() - largest;
+    const wxSize room = DialogClientLimit(*this, wxSize(std::max(0, around.x), std::max(0, around.y)));
+    m_pageRoom = room.y;
+    const wxSize limit(room.x, wxDefaultCoord);
     if (largest.x <= limit.x) return;
     m_pageLimit = limit;
     for (CSheetPropertyPage* page : m_pages)
@@ -110,10 +113,49 @@ void CPropertySheetEx::FitPagesToWorkArea()
     LayoutDialog();
 }
 
+void CPropertySheetEx::FitGrownPage()
+{
+    CSheetPropertyPage* page = GetActivePage();
+    if (page == nullptr) return;
+    // What the book adds around a page (its tabs and border), as the book
+    // estimates it before the toolkit has placed the tabs.
+    wxBookCtrlBase* book = GetBookCtrl();
+    const wxSize chrome = book->CalcSizeFromPage(wxSize(0, 0));
+    GrowForPage(page->GetMinSize().y - (book->GetClientSize().y - chrome.y));
+    // The book sizes a page it shows anew only when the book's size changes:
+    // the grown page takes the book's page area now.
+    const wxSize area = book->GetClientSize() - chrome;
+    if (area.x > 0 && area.y > 0) page->SetSize(area);
+    // Once shown, the tabs can take more than estimated: what the page then
+    // still lacks is added.
+    CallAfter([this, page] {
+        if (GetActivePage() == page) GrowForPage(page->GetMinSize().y - page->GetClientSize().y);
+    });
+}
+
+void CPropertySheetEx::GrowForPage(int lacking)
+{
+    if (lacking <= 0) return;
+    // The book takes what the sheet grows by.
+    SetSize(GetSize() + wxSize(0, lacking));
+    KeepInsideWorkArea(*this);
+    MoveInsideWorkArea(*this);
+    Layout();
+}
+
+void CPropertySheetEx::RestoreSize()
+{
+    const wxSize made = GetSize();
+    m_sizeKeeper.Restore(*this);
+    // Grown from the top-left corner: centred again over its window.
+    if (GetSize() != made) CentreOnParent();
+    MoveInsideWorkArea(*this);
+}
+
 int CPropertySheetEx::ShowModal()
 {
     Prepare();
-    m_sizeKeeper.Restore(*this);
+    RestoreSize();
     const int result = wxPropertySheetDialog::ShowModal();
     m_sizeKeeper.Store(*this);
     return result;
@@ -122,7 +164,7 @@ int CPropertySheetEx::ShowModal()
 bool CPropertySheetEx::Show(bool show)
 {
     if (show) Prepare();
-    if (show && !IsShown()) m_sizeKeeper.Restore(*this);
+    if (show && !IsShown()) RestoreSize();
     if (!show && IsShown()) m_sizeKeeper.Store(*this);
     return wxPropertySheetDialog::Show(show);
 }

@@ -42,6 +42,12 @@ public:
     // The widest page the work area leaves room for, once the sheet found
     // its pages too wide for it (wxDefaultSize until then).
     wxSize PageLimit() const { return m_pageLimit; }
+    // The tallest page the work area leaves room for (measured as the sheet
+    // opens; wxDefaultCoord until then).
+    int PageRoom() const { return m_pageRoom; }
+    // A page made taller than the sheet laid it out for (its toolbar came
+    // over its rows): the sheet grows for it, staying inside the work area.
+    void FitGrownPage();
 
     // Ends the sheet as cancelled.
     void EndWithCancel();
@@ -52,6 +58,10 @@ public:
 private:
     void Prepare();
     void FitPagesToWorkArea();
+    // The size the user left the sheet at, centred over its window.
+    void RestoreSize();
+    // Grows the sheet by `lacking` pixels of height, within the work area.
+    void GrowForPage(int lacking);
     void OnPageChanging(wxBookCtrlEvent& event);
     void OnPageChanged(wxBookCtrlEvent& event);
     void OnOk(wxCommandEvent& event);
@@ -61,6 +71,7 @@ private:
     int m_startPage = 0;
     bool m_prepared = false;
     wxSize m_pageLimit = wxDefaultSize;
+    int m_pageRoom = wxDefaultCoord;
 };
 
 } // namespace talvorn

@@ -66,6 +66,10 @@ protected:
 
 private:
     void OnToolCommand(wxCommandEvent& event);
+    // The page's toolbar pushed its rows down: the page asks the sheet for
+    // their height and, where the screen is too low for it, the rows close
+    // up (their gaps shrink) to the height the sheet has room for.
+    void FitRowsBelowToolBar();
 
     CPropertySheetEx& m_sheet;
     CHeaderWindowParts m_parts{*this};

@@ -17,6 +17,10 @@
 #include "dialogs/ui/MoveSelectionDialog.h"
 #include "dialogs/ui/SelectLineDialog.h"
 #include "dialogs/ui/TeamDataDialog.h"
+#include "core/chess/Position.h"
+#include "views/ui/PieceButton.h"
+#include "views/ui/PosEditor.h"
+#include "dialogs/ui/PosEditorDialog.h"
 #include "widgets/ui/PasswordDialog.h"
 #include "widgets/ui/PropertySheetEx.h"
 
@@ -44,6 +48,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
+#include <tuple>
 #include <sstream>
 #include <unistd.h>
 
@@ -173,16 +179,13 @@ void CheckDialog(wxDialog& dialog, std::vector<std::string>& faults)
 // Faults still open, named by the dialog or pane they are in: reported, not
 // failed, until they are mended (each one a line of its own to delete).
 const char* const kOpenFaults[] = {
-    "wxComboBox 1010", // the game data page's last row (ECO, Result) is below the page
-    "wxTextCtrl 1009",
-    "\"ECO:\"",
-    "\"Result:\"",
+    nullptr, // none at present
 };
 
 bool IsOpenFault(const std::string& fault)
 {
     for (const char* open : kOpenFaults)
-        if (fault.find(open) != std::string::npos) return true;
+        if (open != nullptr && fault.find(open) != std::string::npos) return true;
     return false;
 }
 
@@ -444,6 +447,46 @@ TEST_F(ScreenFitTest, DialogsOpenedFromOtherDialogsFitTheScreen)
     talvorn::testing::PumpPending();
     EXPECT_EQ(hook.m_checked.size(), 9u);
     ReportFaults(hook.m_faults);
+}
+
+// The position setup on this screen: a board of pictures (drawn smaller
+// than the smallest set where the room is less), every piece of the palette
+// shown, and every row above the dialog's bottom with a margin.
+TEST_F(ScreenFitTest, PositionSetupDrawsItsBoardAndPaletteWithEveryRowInside)
+{
+    CBmpManager manager(L"" TALVORN_BINARY_DIR "/lib/libZNTextures.096.so", [](const std::wstring&) {});
+    ASSERT_FALSE(manager.m_pieces.empty()) << "the textures library of the build has piece sets";
+    auto* dialog = new CPosEditorDialog(
+        m_frame, manager, CPosition(L"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1").GetSetup(), nullptr,
+        m_chain);
+    ASSERT_TRUE(dialog->Show());
+    talvorn::testing::PumpUntil([] { return false; }, std::chrono::milliseconds(300));
+
+    CPosEditor* editor = dialog->GetEditor();
+    ASSERT_NE(editor, nullptr);
+    const int square = editor->GetSquareSize();
+    EXPECT_GE(square, 12);
+    EXPECT_EQ(editor->GetClientSize(), wxSize(8 * square, 8 * square));
+    // The a8 rook drawn on its square: neither the grey under a missing board
+    // nor one colour all over the square.
+    const wxImage board = editor->BackBuffer().ConvertToImage();
+    ASSERT_TRUE(board.IsOk());
+    std::set<std::tuple<int, int, int>> colours;
+    for (int y = 0; y < square; ++y)
+        for (int x = 0; x < square; ++x)
+            colours.insert({board.GetRed(x, y), board.GetGreen(x, y), board.GetBlue(x, y)});
+    EXPECT_GT(colours.size(), 4u);
+    EXPECT_EQ(colours.count({192, 192, 192}), 0u);
+    for (int id = kFirstPieceButton; id < kFirstPieceButton + 12; ++id)
+        EXPECT_GT(dialog->GetPieceButton(id)->GetCellSize(), 0) << "palette button " << id;
+
+    const wxSize client = dialog->GetClientSize();
+    for (const wxWindow* child : dialog->GetChildren()) {
+        if (child->IsShown() && !child->IsTopLevel()) {
+            EXPECT_LE(child->GetRect().GetBottom() + 1 + 2, client.y) << Describe(*child);
+        }
+    }
+    dialog->Destroy();
 }
 
 } // namespace

@@ -22,10 +22,13 @@
 #include "widgets/ui/SpinEdit.h"
 
 #include <wx/frame.h>
+#include <wx/stattext.h>
 
 #include <gtest/gtest.h>
 
 #include <set>
+#include <utility>
+#include <vector>
 
 using namespace talvorn;
 using talvorn::testing::CScriptedDialogs;
@@ -232,6 +235,71 @@ TEST_F(SettingsSheetTest, LevelPageStaysWhenTimeControlsHaveNoPeriod)
     sheet->Hide();
 }
 
+// The text shown right of the edit on its row (its unit), empty without one.
+std::wstring UnitRightOf(wxWindow& page, int editId)
+{
+    const wxWindow* edit = page.FindWindow(editId);
+    if (edit == nullptr || !edit->IsShown()) return L"";
+    const wxRect row = edit->GetRect();
+    for (const wxWindow* child : page.GetChildren()) {
+        const auto* text = dynamic_cast<const wxStaticText*>(child);
+        const wxRect rect = child->GetRect();
+        if (text != nullptr && text->IsShown() && rect.x > row.GetRight() && rect.y < row.GetBottom() &&
+            rect.GetBottom() > row.y)
+            return text->GetLabel().ToStdWstring();
+    }
+    return L"";
+}
+
+TEST_F(SettingsSheetTest, LevelValuesShowTheirUnits)
+{
+    auto sheet = MakeSheet();
+    sheet->Show();
+    ASSERT_TRUE(sheet->SetActivePage(kLevelTab));
+    CClockParamsPage& level = sheet->LevelPage();
+    constexpr int kSecondsEdit = 1100, kMinutesEdit = 1098, kIncrementEdit = 1099, kDepthEdit = 1101;
+    struct Case {
+        int typeItem;
+        std::vector<std::pair<int, std::wstring>> units;
+    };
+    for (const Case& shown :
+         {Case{0, {{kSecondsEdit, L"s"}}}, Case{2, {{kMinutesEdit, L"min"}, {kIncrementEdit, L"s"}}},
+          Case{1, {{kDepthEdit, L""}}}}) {
+        level.TypeCombo()->SetSelection(shown.typeItem);
+        level.OnTypeChosen();
+        for (const auto& [edit, unit] : shown.units)
+            EXPECT_EQ(UnitRightOf(level, edit), unit) << shown.typeItem << " " << edit;
+        // No unit is left of another type's hidden edit.
+        size_t units = 0;
+        for (const wxWindow* child : level.GetChildren())
+            if (const auto* text = dynamic_cast<const wxStaticText*>(child);
+                text != nullptr && text->IsShown() && (text->GetLabel() == "s" || text->GetLabel() == "min"))
+                ++units;
+        EXPECT_EQ(units, shown.typeItem == 1 ? 0u : shown.units.size()) << shown.typeItem;
+    }
+    sheet->Hide();
+}
+
+TEST_F(SettingsSheetTest, OpensAtTheSizeLeftAndKeepsItWhenTheWorkingCopyIsTakenOver)
+{
+    m_program.SetInt(L"SettingsSheet:Width", 520);
+    m_program.SetInt(L"SettingsSheet:Height", 560);
+    auto sheet = MakeSheet();
+    wxSize opened;
+    CScriptedDialogs dialogs;
+    dialogs.Expect("sheet", [&](wxDialog& dialog) {
+        opened = dialog.GetSize();
+        dialog.SetSize(500, 540);
+        return wxID_OK;
+    });
+    EXPECT_EQ(sheet->ShowModal(), wxID_OK);
+    EXPECT_EQ(opened, wxSize(520, 560));
+    // What the caller keeps on OK is the working copy.
+    EXPECT_EQ(sheet->Working().GetInt(L"SettingsSheet:Width", 0), 500);
+    EXPECT_EQ(sheet->Working().GetInt(L"SettingsSheet:Height", 0), 540);
+    EXPECT_EQ(m_program.GetInt(L"SettingsSheet:Width", 0), 500);
+}
+
 TEST_F(SettingsSheetTest, ColourChooserOffersGreysAndCancelChangesOnlyCustomColoursActivePageAndBookRecents)
 {
     AddOptions();
@@ -283,7 +351,10 @@ TEST_F(SettingsSheetTest, ColourChooserOffersGreysAndCancelChangesOnlyCustomColo
             old->m_block != value.m_block)
             changed.insert(key);
     });
-    EXPECT_EQ(changed, (std::set<std::wstring>{kCustomColoursKey, kSettingsActivePageKey, L"Book:Recents"}));
+    // The sheet's size is kept as its tab is.
+    EXPECT_EQ(changed,
+              (std::set<std::wstring>{kCustomColoursKey, kSettingsActivePageKey, L"Book:Recents",
+                                      L"SettingsSheet:Width", L"SettingsSheet:Height"}));
     EXPECT_EQ(m_program.GetBlob(kCustomColoursKey).size(), 64u);
     EXPECT_EQ(m_program.GetInt(kSettingsActivePageKey, -1), kBoardTab);
 }

@@ -8,7 +8,9 @@
 #include "core/util/SettingKeys.h"
 
 #include <wx/dcmemory.h>
+#include <wx/image.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace talvorn {
@@ -123,6 +125,42 @@ PictureHandle CBmpManager::AcquirePlainBoard(int& size)
         m_inUse[entry->m_picture.get()] = entry;
     }
     return entry->m_picture.get();
+}
+
+int CBmpManager::LargestSize(const std::vector<CTextureSize>* sizes)
+{
+    int largest = 0;
+    if (sizes != nullptr)
+        for (const CTextureSize& entry : *sizes)
+            largest = std::max(largest, entry.m_size);
+    return largest;
+}
+
+PictureHandle CBmpManager::AcquireSmallest(std::vector<CTextureSize>& sizes)
+{
+    if (sizes.empty()) return nullptr;
+    int smallest = sizes.front().m_size;
+    for (const CTextureSize& entry : sizes)
+        smallest = std::min(smallest, entry.m_size);
+    return AcquireTexture(sizes, smallest);
+}
+
+PictureHandle CBmpManager::AcquireSmallestBoard(int board)
+{
+    if (board >= 0 && board < static_cast<int>(m_boards.size()))
+        return AcquireSmallest(m_boards[static_cast<size_t>(board)].m_sizes);
+    if (board != -1 || m_plainBoards.empty()) return nullptr;
+    int smallest = m_plainBoards.front().m_size;
+    for (const CTextureSize& entry : m_plainBoards)
+        smallest = std::min(smallest, entry.m_size);
+    return AcquirePlainBoard(smallest);
+}
+
+std::unique_ptr<CBoardPicture> CBmpManager::ScaledPieceSheet(const CBoardPicture& pieces, int size)
+{
+    wxImage sheet = pieces.Bitmap().ConvertToImage();
+    sheet.Rescale(6 * size, 2 * size, pieces.IsKeyed() ? wxIMAGE_QUALITY_NEAREST : wxIMAGE_QUALITY_HIGH);
+    return std::make_unique<CBoardPicture>(CBoardPicture::PieceSheet(sheet));
 }
 
 void CBmpManager::ReleaseTexture(PictureHandle picture)

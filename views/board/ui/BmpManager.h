@@ -58,6 +58,15 @@ public:
     // used), or null when every size is larger.
     PictureHandle AcquireTexture(std::vector<CTextureSize>& sizes, int& size);
     PictureHandle AcquirePlainBoard(int& size);
+    // The largest size of the sizes (0 without sizes or sizes at all).
+    static int LargestSize(const std::vector<CTextureSize>* sizes);
+    // The smallest picture of the sizes, for squares smaller than all of them
+    // (null when there are none).
+    PictureHandle AcquireSmallest(std::vector<CTextureSize>& sizes);
+    // The smallest picture of board `board` (-1: the plain board).
+    PictureHandle AcquireSmallestBoard(int board);
+    // A piece sheet drawn again for squares of `size`.
+    static std::unique_ptr<CBoardPicture> ScaledPieceSheet(const CBoardPicture& pieces, int size);
     // Gives a picture back; unknown handles are ignored.
     void ReleaseTexture(PictureHandle picture);
     // Redraws every plain board in use with the current colours.

@@ -300,6 +300,17 @@ TEST_F(ViewWindowsTest, DesignPreviewDrawsThePositionWithTheChosenPictures)
         preview->Render(dc, wxSize(200, 50));
     }
     EXPECT_EQ(Rgb(PixelAt(bitmap, 26, 1)), Rgb(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW)));
+
+    // Squares of 17, smaller than every size of the set (the handheld's
+    // preview): the smallest pictures are drawn smaller, not left out.
+    preview->m_pieceSet = 0;
+    bitmap = White(136, 34);
+    {
+        wxMemoryDC dc(bitmap);
+        preview->Render(dc, wxSize(136, 34));
+    }
+    EXPECT_EQ(Rgb(PixelAt(bitmap, 18, 1)), Rgb(ToWxColour(manager.m_darkColour)));
+    EXPECT_NE(Rgb(PixelAt(bitmap, 8, 8)), Rgb(PixelAt(bitmap, 1, 1))) << "the a8 rook";
 }
 
 } // namespace
