@@ -61,10 +61,7 @@ CChessDBList::CChessDBList(wxWindow* parent, wxWindowID id, CSettingsStore& sett
     SetImageList(m_medalImages.get());
     AddColumns();
     MakeFonts();
-    Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
-        event.Skip();
-        FitColumnsToContents();
-    });
+    FitColumnsOnResize();
 
     for (unsigned command : {ID_OPEN_LISTED_GAME, ID_LISTED_GAME_DATA, ID_DELETE_GAME, ID_REMOVE_DELETED_GAMES}) {
         OnCommand(command, [this](unsigned id) { RunCommand(id); });

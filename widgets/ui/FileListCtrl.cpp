@@ -52,10 +52,7 @@ CFileListCtrl::CFileListCtrl(wxWindow* parent, wxWindowID id, const wxPoint& pos
     SetOneClickActivation(true);
     InsertColumns();
     GetHeader().SetSortColumn(kNameColumn, true);
-    Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
-        event.Skip();
-        FitColumnsToContents();
-    });
+    FitColumnsOnResize();
     OnCommand(ID_FOLDER_UP, [this](unsigned) { Up(); });
     OnUpdate(ID_FOLDER_UP, [this](CCmdUI& ui) { ui.Enable(!m_folder.empty()); });
     Bind(wxEVT_FSWATCHER, [this](wxFileSystemWatcherEvent&) {

@@ -150,6 +150,14 @@ void CListCtrlEx::FitColumnsToContents()
     }
 }
 
+void CListCtrlEx::FitColumnsOnResize()
+{
+    Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        event.Skip();
+        FitColumnsToContents();
+    });
+}
+
 bool CListCtrlEx::SetColumnOrder(const std::vector<int32_t>& order)
 {
     if (!m_state.SetOrder(order)) return false;

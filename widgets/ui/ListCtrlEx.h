@@ -69,6 +69,8 @@ public:
     // Every shown column the user has not sized takes the width of what the
     // rows on screen and its title show (FittedColumnWidth).
     void FitColumnsToContents();
+    // Fits the columns again whenever the list is resized.
+    void FitColumnsOnResize();
     // Display position -> column.
     const std::vector<int32_t>& GetColumnOrder() const { return m_state.GetOrder(); }
     bool SetColumnOrder(const std::vector<int32_t>& order);
