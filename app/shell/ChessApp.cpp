@@ -5,7 +5,7 @@
 #include "app/HelpTopic.h"
 #include "app/ShellRegistration.h"
 #include "app/shell/ChessFrame.h"
-#include "app/shell/HotKeyEditorControls.h"
+#include "dialogs/ui/HotKeyEditorControls.h"
 #include "core/chess/NagText.h"
 #include "core/util/SettingsFile.h"
 #include "core/util/StringTable.h"

@@ -5,6 +5,7 @@
 #include "core/util/StringTable.h"
 #include "databases/books/BookNotifier.h"
 #include "dialogs/ui/BookFileDialog.h"
+#include "dialogs/ui/PromDialog.h"
 #include "platform/Resource.h"
 #include "platform/ScreenMetrics.h"
 #include "platform/ui/CommandIds.h"
@@ -24,6 +25,8 @@
 #include <wx/msgdlg.h>
 #include <wx/utils.h>
 
+#include <memory>
+
 namespace talvorn {
 
 static_assert(kBookLookupMessage == WM_FRAME_LOOKUP_POSITION, "the book list posts the frame's lookup message");
@@ -41,6 +44,11 @@ wxWindow* MakeBoard(IFrameServices& frame, wxWindowID id)
     board->SetMoveSink(&frame.MoveSink());
     board->SetIllegalMoveSink(&frame.GetSounds());
     board->SetMayMove(true, true);
+    // The promotion piece is asked in the promotion dialog, centred over the
+    // board; the asker lives as long as the board.
+    auto asker = std::make_shared<CPromotionAsker>(board, &frame.GetBmpManager());
+    board->SetPromotionPrompt(asker.get());
+    board->Hold(CSubscription([board, asker] { board->SetPromotionPrompt(nullptr); }));
     return board;
 }
 

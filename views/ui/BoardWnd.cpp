@@ -35,8 +35,6 @@ const wchar_t* const kAlwaysQueenKey = L"Zeziv:AlwaysQueen";
 CBoardWnd::CBoardWnd(wxWindow* parent, CBmpManager* manager, wxWindowID id, const wxPoint& position, const wxSize& size)
     : CPaneWindow(parent, id, position, size, wxFULL_REPAINT_ON_RESIZE | wxWANTS_CHARS), m_manager(manager)
 {
-    m_promotionAsker.SetBmpManager(manager);
-    m_input.m_promotionPrompt = &m_promotionAsker;
     Bind(wxEVT_SIZE, &CBoardWnd::OnSize, this);
     Bind(wxEVT_LEFT_DOWN, &CBoardWnd::OnLeftDown, this);
     Bind(wxEVT_LEFT_UP, &CBoardWnd::OnLeftUp, this);

@@ -17,7 +17,6 @@
 #include "views/board/BoardInput.h"
 #include "views/board/BoardMarks.h"
 #include "views/board/ui/BmpManager.h"
-#include "views/ui/PromDialog.h"
 #include "widgets/ui/PaneWindow.h"
 
 #include <wx/bitmap.h>
@@ -81,14 +80,10 @@ public:
     void SetLegalMoveSink(CBoardMoveSink* sink) { m_input.m_legalSink = sink; }
     void SetIllegalMoveSink(CBoardMoveSink* sink) { m_input.m_illegalSink = sink; }
     CBoardMoveSink* GetLegalMoveSink() const { return m_input.m_legalSink; }
-    void SetBmpManager(CBmpManager* manager)
-    {
-        m_manager = manager;
-        m_promotionAsker.SetBmpManager(manager);
-    }
-    // Who is asked for the promotion piece (the board's own promotion dialog
-    // unless replaced); without one a promotion is entered only with
-    // "Always Queen".
+    void SetBmpManager(CBmpManager* manager) { m_manager = manager; }
+    // Who is asked for the promotion piece (the owner hands it in, e.g. the
+    // frame its promotion dialog); without one a promotion is entered only
+    // with "Always Queen".
     void SetPromotionPrompt(IPromotionPrompt* prompt) { m_input.m_promotionPrompt = prompt; }
 
     int GetSquareSize() const { return m_input.m_squareSize; }
@@ -137,8 +132,6 @@ private:
     wxMemoryDC m_dragDc;
     CBoardMarks m_marks;
     CBmpManager* m_manager = nullptr;
-    // Asks for the promotion piece unless "always queen" answers (the input's).
-    CPromotionAsker m_promotionAsker{this, nullptr};
     int m_renderCount = 0;
     wxRect m_lastInvalidated;
 };

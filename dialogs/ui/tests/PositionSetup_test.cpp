@@ -4,7 +4,7 @@
 #include "views/ui/PosEditor.h"
 #include "dialogs/ui/PosEditorDialog.h"
 #include "views/ui/PieceButton.h"
-#include "views/ui/PromDialog.h"
+#include "dialogs/ui/PromDialog.h"
 #include "views/ui/RelayoutDialog.h"
 
 #include "core/util/StringTable.h"

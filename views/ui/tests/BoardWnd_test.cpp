@@ -15,7 +15,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 using namespace talvorn;
 using talvorn::testing::PixelAt;
@@ -196,6 +198,40 @@ TEST_F(BoardWndTest, RealPointerEventsEnterMoves)
     ASSERT_TRUE(PumpUntil([&] { return m_game.GetCurrentPly() == 2; }));
     EXPECT_EQ(m_game.GetCurrentMove().GetMove(), Move("e7e5"));
     EXPECT_FALSE(m_board->HasCapture());
+}
+
+// Answers every promotion question with a knight and notes the colours asked.
+class KnightPromotion : public IPromotionPrompt {
+public:
+    std::optional<int> AskPromotionPiece(int colour) override
+    {
+        m_asked.push_back(colour);
+        return colour * 8 + kKnight;
+    }
+    std::vector<int> m_asked;
+};
+
+TEST_F(BoardWndTest, APromotionAsksThePromptItsOwnerHandsIn)
+{
+    // 1.b4 a5 2.bxa5 b6 3.axb6 Ba6 4.bxc7 Bc4: the pawn on c7 takes on b8 next.
+    for (const char* move : {"b2b4", "a7a5", "b4a5", "b7b6", "a5b6", "c8a6", "b6c7", "a6c4"})
+        m_game.EnterMove(Move(move));
+    const auto drag = [this] {
+        SendMouse(wxEVT_LEFT_DOWN, Centre("c7"));
+        SendMouse(wxEVT_MOTION, Centre("b8"));
+        SendMouse(wxEVT_LEFT_UP, Centre("b8"));
+    };
+    drag();
+    EXPECT_EQ(m_game.GetCurrentPly(), 8) << "without a prompt the question counts as cancelled";
+    EXPECT_TRUE(m_board->Input().IsIdle());
+
+    KnightPromotion prompt;
+    m_board->SetPromotionPrompt(&prompt);
+    drag();
+    ASSERT_EQ(m_game.GetCurrentPly(), 9);
+    EXPECT_EQ(m_game.GetCurrentMove().GetMove(), ChessMove(Square("c7"), Square("b8"), kKnight));
+    EXPECT_EQ(prompt.m_asked, std::vector<int>{0});
+    m_board->SetPromotionPrompt(nullptr);
 }
 
 TEST_F(BoardWndTest, PositionChangeDropsAHalfEnteredMove)

@@ -1,4 +1,4 @@
-#include "app/AccelSet.h"
+#include "dialogs/AccelSet.h"
 
 #include <cstdio>
 

@@ -1,6 +1,6 @@
-#include "app/shell/HotKeyCustomizeDialog.h"
+#include "dialogs/ui/HotKeyCustomizeDialog.h"
 
-#include "app/shell/HotKeyEditorDialog.h"
+#include "dialogs/ui/HotKeyEditorDialog.h"
 #include "platform/CommandTable.h"
 #include "platform/ScreenMetrics.h"
 #include "platform/ui/ColorRef.h"

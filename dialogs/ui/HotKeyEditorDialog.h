@@ -6,8 +6,8 @@
 // removes the selected one. OK gives the edited command back. The "Use
 // Hardware Keys" switch is stored whenever the dialog closes.
 
-#include "app/HotKeyEditorModel.h"
-#include "app/shell/HotKeyEditorControls.h"
+#include "dialogs/HotKeyEditorModel.h"
+#include "dialogs/ui/HotKeyEditorControls.h"
 #include "widgets/ui/HeaderDialog.h"
 
 #include <wx/checkbox.h>

@@ -2,7 +2,7 @@
 // crashing, every record read must have a key and only the five kept flag
 // bits, and the set written from it must read back the same.
 
-#include "app/AccelSet.h"
+#include "dialogs/AccelSet.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "app/HotKeyEditorModel.h"
+#include "dialogs/HotKeyEditorModel.h"
 
 namespace talvorn {
 namespace {

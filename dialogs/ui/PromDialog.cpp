@@ -1,4 +1,4 @@
-#include "views/ui/PromDialog.h"
+#include "dialogs/ui/PromDialog.h"
 
 #include "views/ui/PieceButton.h"
 

@@ -1,4 +1,4 @@
-#include "app/shell/HotKeyEditorControls.h"
+#include "dialogs/ui/HotKeyEditorControls.h"
 
 #include "platform/ui/ResourcesWx.h"
 

@@ -1,4 +1,4 @@
-#include "app/shell/HotKeyEditorDialog.h"
+#include "dialogs/ui/HotKeyEditorDialog.h"
 
 #include "platform/CommandTable.h"
 #include "platform/ScreenMetrics.h"

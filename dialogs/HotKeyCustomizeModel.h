@@ -4,7 +4,7 @@
 // command's shortcuts, taking an edited command back, and storing the set
 // on OK (nothing is stored before).
 
-#include "app/HotKeyCommandTable.h"
+#include "dialogs/HotKeyCommandTable.h"
 
 namespace talvorn {
 

@@ -5,7 +5,7 @@
 // time it opens, distributes the stored set over it and stores the set
 // from it on OK.
 
-#include "app/AccelSet.h"
+#include "dialogs/AccelSet.h"
 #include "platform/Geometry.h"
 
 #include <string>

@@ -1,4 +1,4 @@
-#include "app/HotKeyCommandTable.h"
+#include "dialogs/HotKeyCommandTable.h"
 
 #include <algorithm>
 

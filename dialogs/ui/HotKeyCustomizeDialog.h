@@ -4,7 +4,7 @@
 // opens the editor on the command, "Remove hotkeys" empties its shortcuts.
 // The dialog works on its own copy of the command table; OK stores the set.
 
-#include "app/HotKeyCustomizeModel.h"
+#include "dialogs/HotKeyCustomizeModel.h"
 #include "widgets/ui/HeaderDialog.h"
 #include "widgets/ui/ListCtrlEx.h"
 

@@ -4,7 +4,7 @@
 // (refused when the command has it, moved from another command when the
 // user agrees) and removing one, and the hardware-keys switch.
 
-#include "app/HotKeyCommandTable.h"
+#include "dialogs/HotKeyCommandTable.h"
 
 #include <functional>
 #include <string>

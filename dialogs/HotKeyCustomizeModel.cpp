@@ -1,4 +1,4 @@
-#include "app/HotKeyCustomizeModel.h"
+#include "dialogs/HotKeyCustomizeModel.h"
 
 namespace talvorn {
 

@@ -4,7 +4,7 @@
 // neither move the focus nor close the dialog), and the list of the
 // command's shortcuts.
 
-#include "app/HotKeyEditorModel.h"
+#include "dialogs/HotKeyEditorModel.h"
 
 #include <wx/listbox.h>
 #include <wx/textctrl.h>

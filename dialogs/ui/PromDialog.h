@@ -2,9 +2,10 @@
 // The promotion question: a small dialog (template 153, "Promotion") with four
 // piece buttons (queen, rook, bishop, knight) drawn in the colour of the side
 // that promotes. A tap on a button ends it with that piece; closing it
-// chooses nothing. CPromotionAsker is the board's asker built on it.
+// chooses nothing. CPromotionAsker asks through it, centred over its parent:
+// the board's owner makes one over the board and hands it to the board.
 
-#include "views/PromotionPieces.h"
+#include "dialogs/PromotionPieces.h"
 #include "views/board/PromotionPrompt.h"
 #include "views/board/ui/BmpManager.h"
 #include "platform/Resource.h"
