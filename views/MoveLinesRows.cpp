@@ -1,5 +1,6 @@
 #include "views/MoveLinesRows.h"
 
+#include "core/chess/Game.h"
 #include "core/chess/MoveLine.h"
 #include "core/util/TextUtilities.h"
 
@@ -24,6 +25,11 @@ const CMoveLine* RowLine(const CMoveLinesSource& source, int row, int& first)
 }
 
 } // namespace
+
+CMoveLinesSource CurrentMoveLines(const CGame& game)
+{
+    return {&game.GetCurrentLine(), game.GetCurrentCount(), game.GetCurrentPosition().GetMoveNumber()};
+}
 
 int CountMoveLinesRows(const CMoveLinesSource& source)
 {

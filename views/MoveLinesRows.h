@@ -10,6 +10,7 @@
 
 namespace talvorn {
 
+class CGame;
 class CMoveLine;
 
 struct CMoveLinesSource {
@@ -18,6 +19,10 @@ struct CMoveLinesSource {
     int m_moveNumber = 0;
     int m_movesPerRow = 5;
 };
+
+// The game's current line from the move after the current position,
+// numbered from that position's move number.
+CMoveLinesSource CurrentMoveLines(const CGame& game);
 
 // The text of one row as drawn (figurines kept); empty for a row beyond the
 // variations or without a line.

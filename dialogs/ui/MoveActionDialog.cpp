@@ -76,10 +76,7 @@ std::optional<MoveActionChoice> CMoveActionQuestion::Ask(const CGame& game)
 {
     CMoveActionDialog dialog(m_parent, m_settings, m_chain);
     if (CMoveLinesListBox* list = dialog.GetList()) {
-        list->m_line = &game.GetCurrentLine();
-        list->m_startIndex = game.GetCurrentCount();
-        list->m_moveNumber = game.GetCurrentPosition().GetMoveNumber();
-        list->FillLines();
+        list->ShowLines(CurrentMoveLines(game));
     }
     if (dialog.ShowModal() != wxID_OK) return std::nullopt;
     return dialog.Choice();

@@ -55,10 +55,7 @@ std::optional<SelectLineChoice> CSelectLineQuestion::Ask(const CGame& game)
 {
     CSelectLineDialog dialog(m_parent, m_chain);
     if (CMoveLinesListBox* list = dialog.GetList()) {
-        list->m_line = &game.GetCurrentLine();
-        list->m_startIndex = game.GetCurrentCount();
-        list->m_moveNumber = game.GetCurrentPosition().GetMoveNumber();
-        list->FillLines();
+        list->ShowLines(CurrentMoveLines(game));
     }
     return AskModal(dialog, [&dialog] { return dialog.Choice(); });
 }

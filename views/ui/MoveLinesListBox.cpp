@@ -14,26 +14,26 @@ wxDEFINE_EVENT(EVT_MOVE_LINE_CHOSEN, wxCommandEvent);
 CMoveLinesListBox::CMoveLinesListBox(wxWindow* parent, wxWindowID id, const wxPoint& position, const wxSize& size,
                                      long style)
 {
-    Create(parent, id, position, size, style);
-}
-
-bool CMoveLinesListBox::Create(wxWindow* parent, wxWindowID id, const wxPoint& position, const wxSize& size, long style)
-{
-    // One selected row at a time, rows of one height.
-    if (!wxVListBox::Create(parent, id, position, size, style & ~wxLB_MULTIPLE)) return false;
+    // Created here, not by the base's constructor, so that the base's calls
+    // reach this class's row functions. One selected row at a time, rows of
+    // one height.
+    wxVListBox::Create(parent, id, position, size, style & ~wxLB_MULTIPLE);
     m_formatter.LoadPieceLetters();
     m_formatter.LoadSymbols();
     Bind(wxEVT_LEFT_UP, &CMoveLinesListBox::OnLeftUp, this);
     Bind(wxEVT_KEY_DOWN, &CMoveLinesListBox::OnKeyDown, this);
     FillLines();
-    return true;
 }
 
-CMoveLinesSource CMoveLinesListBox::Source() const { return {m_line, m_startIndex, m_moveNumber, m_movesPerRow}; }
+void CMoveLinesListBox::ShowLines(const CMoveLinesSource& lines)
+{
+    m_lines = lines;
+    FillLines();
+}
 
 void CMoveLinesListBox::FillLines()
 {
-    m_rows = MoveLinesRowTexts(m_formatter, Source());
+    m_rows = MoveLinesRowTexts(m_formatter, m_lines);
     SetItemCount(m_rows.size());
     SetSelection(m_rows.empty() ? wxNOT_FOUND : 0);
     Refresh();
@@ -68,7 +68,7 @@ void CMoveLinesListBox::DrawRow(wxDC& dc, const wxRect& rect, size_t row, bool s
     dc.SetTextForeground(text);
     dc.SetTextBackground(background);
     // Rows are formatted again, with their figurines.
-    const std::wstring shown = FormatMoveLinesRow(m_formatter, Source(), static_cast<int>(row));
+    const std::wstring shown = FormatMoveLinesRow(m_formatter, m_lines, static_cast<int>(row));
     const int height = dc.GetCharHeight();
     const int top = rect.y + (rect.height - height) / 2;
     CRect area{rect.x + ScaleX(1), top, rect.GetRight() + 1, top + height};

@@ -15,8 +15,6 @@
 
 namespace talvorn {
 
-class CMoveLine;
-
 // The chosen-row notification: id and int the list's id, extra long the
 // notification code, event object the list.
 wxDECLARE_EVENT(EVT_MOVE_LINE_CHOSEN, wxCommandEvent);
@@ -24,21 +22,13 @@ inline constexpr int kMoveLineChosenCode = 0x804D;
 
 class CMoveLinesListBox : public wxVListBox {
 public:
-    // The dialog sets the fields before Create (or calls FillLines after).
-    CMoveLinesListBox() = default;
+    // Made empty; the dialog hands it the lines once it knows the game.
     CMoveLinesListBox(wxWindow* parent, wxWindowID id, const wxPoint& position = wxDefaultPosition,
                       const wxSize& size = wxDefaultSize, long style = 0);
-    bool Create(wxWindow* parent, wxWindowID id, const wxPoint& position = wxDefaultPosition,
-                const wxSize& size = wxDefaultSize, long style = 0);
 
-    CMoveLine* m_line = nullptr; // not owned
-    int m_startIndex = 0;
-    int m_moveNumber = 0;
-    int m_movesPerRow = 5;
-    CMoveTextFormatter m_formatter;
-
-    // Refills the rows from the fields and selects the first.
-    void FillLines();
+    // Shows the rows of the lines (the line is not owned and must outlive
+    // the rows) and selects the first.
+    void ShowLines(const CMoveLinesSource& lines);
     // The stored row texts (figurines removed).
     const std::vector<std::wstring>& GetRowTexts() const { return m_rows; }
     void SetFigurineFont(const wxFont& font) { m_figurineFont = font; }
@@ -52,11 +42,13 @@ protected:
     void OnDrawBackground(wxDC& dc, const wxRect& rect, size_t row) const override;
 
 private:
-    CMoveLinesSource Source() const;
+    void FillLines();
     void PostChosen();
     void OnLeftUp(wxMouseEvent& event);
     void OnKeyDown(wxKeyEvent& event);
 
+    CMoveLinesSource m_lines;
+    CMoveTextFormatter m_formatter;
     std::vector<std::wstring> m_rows;
     wxFont m_figurineFont;
 };

@@ -657,10 +657,7 @@ TEST_F(DialogsUiTest, OneTapClosesTheChooseLineDialogWithThatRow)
     auto* dialog = new CSelectLineDialog(m_frame, chain);
     CMoveLinesListBox* list = dialog->GetList();
     ASSERT_NE(list, nullptr);
-    list->m_line = &game.GetCurrentLine();
-    list->m_startIndex = game.GetCurrentCount();
-    list->m_moveNumber = 1;
-    list->FillLines();
+    list->ShowLines({&game.GetCurrentLine(), game.GetCurrentCount(), 1});
     dialog->Show();
     ASSERT_TRUE(talvorn::testing::PumpUntil([&] { return list->IsShownOnScreen(); }));
     EXPECT_EQ(list->GetItemCount(), 3u);

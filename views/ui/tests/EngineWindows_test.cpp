@@ -82,11 +82,8 @@ TEST_F(EngineWindowsTest, MoveLinesRowsSelectedAndNotAndTheChosenRow)
         game.EnterMove(Move(move));
     game.GoToNode(game.GetMainLine(), 2);
     game.EnterMove(Move("f1c4"));
-    auto* list = new CMoveLinesListBox();
-    list->m_line = &game.GetMainLine();
-    list->m_startIndex = 2;
-    list->m_moveNumber = 2;
-    list->Create(m_frame, 1244, wxPoint(0, 0), wxSize(200, 80));
+    auto* list = new CMoveLinesListBox(m_frame, 1244, wxPoint(0, 0), wxSize(200, 80));
+    list->ShowLines({&game.GetMainLine(), 2, 2});
     EXPECT_EQ(list->GetRowTexts(), (std::vector<std::wstring>{L"2.Nf3 ", L"2.Bc4 "}));
     EXPECT_EQ(list->GetSelection(), 0);
 
