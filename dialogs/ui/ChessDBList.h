@@ -35,13 +35,19 @@ public:
     // Where kSelectGameNumberMessage is posted to this list.
     CMessageTargetHandle GetMessageTarget() { return m_messages.GetHandle(); }
 
-    // Seams for tests: the game data sheet (the edited header after OK), the progress
-    // dialog, the message that shows a database failure and the Yes/No
-    // question (true for Yes).
-    std::function<std::optional<CGameHeader>(const CGameHeader& header)> m_editGameData;
-    std::function<void(const std::function<void(CProgressSink&)>& work)> m_runWithProgress;
-    std::function<void(const std::wstring& message)> m_showError;
-    std::function<bool(const std::wstring& question)> m_askYesNo;
+    using GameDataEditor = std::function<std::optional<CGameHeader>(const CGameHeader& header)>;
+    using ProgressRunner = std::function<void(const std::function<void(CProgressSink&)>& work)>;
+    using ErrorDisplay = std::function<void(const std::wstring& message)>;
+    using YesNoQuestion = std::function<bool(const std::wstring& question)>;
+    // What the list asks through, replaced by its host or by tests: the game
+    // data sheet (the edited header after OK), the progress dialog, the
+    // message that shows a database failure and the Yes/No question (true
+    // for Yes). Unset, the sheet and the progress dialog open; the message
+    // and the question are message boxes until replaced.
+    void SetGameDataEditor(GameDataEditor edit) { m_editGameData = std::move(edit); }
+    void SetProgressRunner(ProgressRunner run) { m_runWithProgress = std::move(run); }
+    void SetErrorDisplay(ErrorDisplay showError) { m_showError = std::move(showError); }
+    void SetYesNoQuestion(YesNoQuestion askYesNo) { m_askYesNo = std::move(askYesNo); }
 
     // The list's font changed: the bold and struck-out copies follow.
     bool SetFont(const wxFont& font) override;
@@ -75,6 +81,10 @@ private:
     void RunCommand(unsigned command);
 
     CSettingsStore& m_settings;
+    GameDataEditor m_editGameData;
+    ProgressRunner m_runWithProgress;
+    ErrorDisplay m_showError;
+    YesNoQuestion m_askYesNo;
     // The model reads through a cache and so changes when asked for cells.
     mutable CGamesListModel m_model;
     // Medal pictures are made when a cell first shows their combination.

@@ -63,9 +63,9 @@ void CDBDialog::BindControls(CControlBindings& bindings)
         m_list = new CChessDBList(&owner, item.m_id, m_settings, rect.GetPosition(), rect.GetSize(), m_chain);
         m_list->Model().SetListener(this);
         m_list->Model().SetNotifier(m_notifier);
-        m_list->m_showError = [this](const std::wstring& message) {
+        m_list->SetErrorDisplay([this](const std::wstring& message) {
             if (m_showError) m_showError(message);
-        };
+        });
         return m_list;
     });
     bindings.Bind(kDBDialogRecents, [this](wxWindow& owner, const CDialogItemTemplate& item, const wxRect& rect) {

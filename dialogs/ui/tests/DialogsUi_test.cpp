@@ -991,12 +991,12 @@ TEST_F(DialogsUiTest, RemoveDeletedGamesOverNotedDamageAsksBeforeGoingAhead)
     std::vector<std::wstring> questions;
     std::vector<std::wstring> errors;
     bool yes = false;
-    list->m_askYesNo = [&](const std::wstring& question) {
+    list->SetYesNoQuestion([&](const std::wstring& question) {
         questions.push_back(question);
         return yes;
-    };
-    list->m_showError = [&errors](const std::wstring& message) { errors.push_back(message); };
-    list->m_runWithProgress = [](const std::function<void(CProgressSink&)>& work) { CProgressJob().Run(work); };
+    });
+    list->SetErrorDisplay([&errors](const std::wstring& message) { errors.push_back(message); });
+    list->SetProgressRunner([](const std::function<void(CProgressSink&)>& work) { CProgressJob().Run(work); });
     list->Model().SetDatabase(&database);
 
     EXPECT_TRUE(list->ExecuteCommand(ID_REMOVE_DELETED_GAMES));
