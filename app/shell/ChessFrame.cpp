@@ -328,8 +328,7 @@ void CChessFrame::BindCommands()
     // Tools > Customize...: the key assignments; their OK stores the set,
     // which then becomes the frame's accelerators.
     m_commands.OnCommand(ID_CUSTOMIZE, [this](unsigned) {
-        CHotKeyCustomizeDialog dialog(this, m_settings, m_chain);
-        if (dialog.ShowModal() == wxID_OK) ApplyAccelerators();
+        if (CHotKeyCustomizeDialog(this, m_settings, m_chain).Ask()) ApplyAccelerators();
     });
     // Also the header line's double click.
     m_commands.OnCommand(ID_GAME_DATA, [this](unsigned) { EditGameData(); });

@@ -7,6 +7,7 @@
 #include "platform/ui/ResourcesWx.h"
 #include "widgets/ui/ImageToolBar.h"
 #include "widgets/ui/LayoutHelpers.h"
+#include "widgets/ui/ModalAnswer.h"
 
 #include <wx/dcmemory.h>
 #include <wx/settings.h>
@@ -104,8 +105,8 @@ CHotKeyCustomizeDialog::CHotKeyCustomizeDialog(wxWindow* parent, CSettingsStore&
     KeepSize(settings, L"Customize");
     m_editCommand = [this](int row) {
         CHotKeyCommandTable& table = m_model.GetTable();
-        CHotKeyEditorDialog editor(this, table[static_cast<size_t>(row)], &table, m_settings, m_chain);
-        if (editor.ShowModal() == wxID_OK) m_model.Replace(row, editor.GetCommand());
+        if (auto edited = CHotKeyEditorDialog(this, table[static_cast<size_t>(row)], &table, m_settings, m_chain).Ask())
+            m_model.Replace(row, *edited);
     };
     OnCommand(ID_EDIT_HOTKEYS, [this](unsigned) {
         if (m_list != nullptr && m_list->GetSelection() >= 0) EditCommand(m_list->GetSelection());
@@ -140,6 +141,11 @@ bool CHotKeyCustomizeDialog::OnInitDialog()
     CreateToolBar(kToolbarId, kToolbarImageId);
     LayOut();
     return true;
+}
+
+std::optional<AccelList> CHotKeyCustomizeDialog::Ask()
+{
+    return AskModal(*this, [this] { return CollectAccelerators(m_model.GetTable()); });
 }
 
 bool CHotKeyCustomizeDialog::DoDataExchange(bool save)

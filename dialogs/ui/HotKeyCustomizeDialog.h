@@ -11,6 +11,7 @@
 #include <wx/imaglist.h>
 
 #include <memory>
+#include <optional>
 
 namespace talvorn {
 
@@ -38,6 +39,9 @@ public:
 
     CHotKeyCustomizeDialog(wxWindow* parent, CSettingsStore& settings,
                            const CResourceChain& chain = CResourceChain::Program());
+
+    // The set stored on OK; none after Cancel, which stores nothing.
+    std::optional<AccelList> Ask();
 
     CHotKeyCustomizeModel& Model() { return m_model; }
     CHotKeyCommandList* GetList() const { return m_list; }

@@ -4,6 +4,7 @@
 #include "platform/ScreenMetrics.h"
 #include "widgets/ui/DerivedFont.h"
 #include "widgets/ui/LayoutHelpers.h"
+#include "widgets/ui/ModalAnswer.h"
 
 #include <wx/msgdlg.h>
 
@@ -85,6 +86,11 @@ bool CHotKeyEditorDialog::OnInitDialog()
     LayOut();
     if (m_keyEdit != nullptr) m_keyEdit->SetFocus();
     return true;
+}
+
+std::optional<CHotKeyCommand> CHotKeyEditorDialog::Ask()
+{
+    return AskModal(*this, [this] { return GetCommand(); });
 }
 
 bool CHotKeyEditorDialog::DoDataExchange(bool save)

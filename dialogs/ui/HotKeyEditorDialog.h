@@ -13,6 +13,8 @@
 #include <wx/checkbox.h>
 #include <wx/stattext.h>
 
+#include <optional>
+
 namespace talvorn {
 
 class CHotKeyEditorDialog : public CHeaderDialog {
@@ -22,6 +24,9 @@ public:
     CHotKeyEditorDialog(wxWindow* parent, const CHotKeyCommand& command, CHotKeyCommandTable* table,
                         CSettingsStore& settings, const CResourceChain& chain = CResourceChain::Program());
     ~CHotKeyEditorDialog() override;
+
+    // The edited command after OK; none after Cancel.
+    std::optional<CHotKeyCommand> Ask();
 
     CHotKeyCommand GetCommand() const { return m_model.Result(); }
     CHotKeyEditorModel& Model() { return m_model; }

@@ -4,8 +4,8 @@
 
 namespace talvorn {
 
-CPromDialog::CPromDialog(CBmpManager* manager, wxWindow* parent, const CResourceChain& chain)
-    : CSmallDialog(parent, "Promotion", wxCAPTION | wxCLOSE_BOX), m_manager(manager)
+CPromDialog::CPromDialog(CBmpManager* manager, wxWindow* parent, int colour, const CResourceChain& chain)
+    : CSmallDialog(parent, "Promotion", wxCAPTION | wxCLOSE_BOX), m_manager(manager), m_colour(colour & 1)
 {
     SetHelpTopic(L"PROMOTION_DIALOG");
     CControlBindings bindings;
@@ -19,8 +19,15 @@ CPromDialog::CPromDialog(CBmpManager* manager, wxWindow* parent, const CResource
                       });
     }
     CreateControls(chain, kPromotionDialogTemplate, bindings);
-    SetColour(0);
+    for (size_t i = 0; i < kPromotionButtons.size(); ++i)
+        if (m_buttons[i] != nullptr) m_buttons[i]->SetPiece(PromotionCode(m_colour, kPromotionButtons[i].piece));
     Bind(wxEVT_BUTTON, &CPromDialog::OnPieceButton, this);
+}
+
+std::optional<int> CPromDialog::Ask()
+{
+    if (ShowModal() != wxID_OK || m_chosen == 0) return std::nullopt;
+    return m_chosen;
 }
 
 CPieceButton* CPromDialog::GetButton(int id) const
@@ -28,13 +35,6 @@ CPieceButton* CPromDialog::GetButton(int id) const
     for (size_t i = 0; i < kPromotionButtons.size(); ++i)
         if (kPromotionButtons[i].id == id) return m_buttons[i];
     return nullptr;
-}
-
-void CPromDialog::SetColour(int colour)
-{
-    m_colour = colour & 1;
-    for (size_t i = 0; i < kPromotionButtons.size(); ++i)
-        if (m_buttons[i] != nullptr) m_buttons[i]->SetPiece(PromotionCode(m_colour, kPromotionButtons[i].piece));
 }
 
 void CPromDialog::OnPieceButton(wxCommandEvent& event)
@@ -50,10 +50,7 @@ void CPromDialog::OnPieceButton(wxCommandEvent& event)
 
 std::optional<int> CPromotionAsker::AskPromotionPiece(int colour)
 {
-    CPromDialog dialog(m_manager, m_parent);
-    dialog.SetColour(colour);
-    if (dialog.ShowModal() != wxID_OK || dialog.GetChosenPiece() == 0) return std::nullopt;
-    return dialog.GetChosenPiece();
+    return CPromDialog(m_manager, m_parent, colour).Ask();
 }
 
 } // namespace talvorn

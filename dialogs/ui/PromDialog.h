@@ -12,6 +12,7 @@
 #include "widgets/ui/SmallDialog.h"
 
 #include <array>
+#include <optional>
 
 namespace talvorn {
 
@@ -21,13 +22,14 @@ inline constexpr uint32_t kPromotionDialogTemplate = 153;
 
 class CPromDialog : public CSmallDialog {
 public:
-    CPromDialog(CBmpManager* manager, wxWindow* parent, const CResourceChain& chain = CResourceChain::Program());
+    // colour: the side that promotes (0 White, 1 Black); the buttons show
+    // its pieces.
+    CPromDialog(CBmpManager* manager, wxWindow* parent, int colour,
+                const CResourceChain& chain = CResourceChain::Program());
 
-    // The colour (0 White, 1 Black); the buttons show that colour's pieces.
-    void SetColour(int colour);
-    int GetColour() const { return m_colour; }
-    // The code of the piece chosen (0 before a choice).
-    int GetChosenPiece() const { return m_chosen; }
+    // The code of the piece tapped; none when the dialog was closed.
+    std::optional<int> Ask();
+
     CPieceButton* GetButton(int id) const;
 
 private:
@@ -42,7 +44,6 @@ private:
 class CPromotionAsker : public IPromotionPrompt {
 public:
     CPromotionAsker(wxWindow* parent, CBmpManager* manager) : m_parent(parent), m_manager(manager) { }
-    void SetBmpManager(CBmpManager* manager) { m_manager = manager; }
 
     std::optional<int> AskPromotionPiece(int colour) override;
 

@@ -8,10 +8,12 @@
 #include "platform/Resource.h"
 #include "platform/ResourceReaders.h"
 #include "platform/ui/testing/GuiTest.h"
+#include "platform/ui/testing/ScriptedDialogs.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -167,6 +169,70 @@ TEST(HotKeyCustomizeDialog, ListsCommandsAndStoresTheSetOnOk)
     EXPECT_EQ(list->GetCell(newGame, 1).m_text, L"");
     dialog->Destroy();
     talvorn::testing::PumpPending();
+}
+
+// Run modally, the key assignments answer the set they stored after OK and
+// nothing after Cancel, which leaves the stored set alone; the editor
+// answers its edited command after OK.
+TEST(HotKeyCustomizeDialog, AskAnswersTheSetStoredOnOkAndNothingOnCancel)
+{
+    TALVORN_REQUIRE_GUI();
+    CResourceChain chain;
+    chain.Add(&resources::ProgramScript());
+    CSettingsStore settings;
+    AccelList defaults;
+    LoadAccelSet(settings, chain, defaults);
+    const auto giveNewGameCtrlK = [](CHotKeyCustomizeDialog& dialog) {
+        for (size_t row = 0; row < dialog.Model().GetCount(); ++row) {
+            CHotKeyCommand command = dialog.Model().GetTable()[row];
+            if (command.m_id != 32777) continue;
+            command.m_accels = {{0x0B, 'K', 32777}};
+            dialog.Model().Replace(static_cast<int>(row), command);
+        }
+    };
+    talvorn::testing::CScriptedDialogs dialogs;
+    dialogs.Expect("Key Assignments, cancelled after an edit", [&](wxDialog& shown) {
+        giveNewGameCtrlK(dynamic_cast<CHotKeyCustomizeDialog&>(shown));
+        return wxID_CANCEL;
+    });
+    EXPECT_EQ(CHotKeyCustomizeDialog(nullptr, settings, chain).Ask(), std::nullopt);
+    AccelList stored;
+    LoadAccelSet(settings, chain, stored);
+    EXPECT_EQ(stored, defaults);
+
+    dialogs.Expect("Key Assignments, OK after an edit", [&](wxDialog& shown) {
+        auto& dialog = dynamic_cast<CHotKeyCustomizeDialog&>(shown);
+        giveNewGameCtrlK(dialog);
+        return static_cast<wxWindow&>(dialog).TransferDataFromWindow() ? wxID_OK : wxID_CANCEL;
+    });
+    const std::optional<AccelList> answer = CHotKeyCustomizeDialog(nullptr, settings, chain).Ask();
+    ASSERT_TRUE(answer);
+    const int k = FindAccel(*answer, {0x0B, 'K', 0});
+    ASSERT_GE(k, 0);
+    EXPECT_EQ((*answer)[static_cast<size_t>(k)].m_command, 32777);
+    LoadAccelSet(settings, chain, stored);
+    EXPECT_EQ(stored, *answer);
+
+    CHotKeyCommandTable table = BuildHotKeyCommandTable(settings, chain);
+    const auto newGame = std::find_if(table.begin(), table.end(), [](const CHotKeyCommand& c) { return c.m_id == 32777; });
+    ASSERT_NE(newGame, table.end());
+    dialogs.Expect("Key Assignment, Ctrl+J added, cancelled", [](wxDialog& shown) {
+        auto& editor = dynamic_cast<CHotKeyEditorDialog&>(shown);
+        editor.Model().KeyDown('J', false, false, true, false);
+        editor.ExecuteCommand(ID_ADD_HOTKEY);
+        return wxID_CANCEL;
+    });
+    EXPECT_EQ(CHotKeyEditorDialog(nullptr, *newGame, &table, settings, chain).Ask(), std::nullopt);
+    dialogs.Expect("Key Assignment, Ctrl+J added, OK", [](wxDialog& shown) {
+        auto& editor = dynamic_cast<CHotKeyEditorDialog&>(shown);
+        editor.Model().KeyDown('J', false, false, true, false);
+        editor.ExecuteCommand(ID_ADD_HOTKEY);
+        return wxID_OK;
+    });
+    const std::optional<CHotKeyCommand> edited = CHotKeyEditorDialog(nullptr, *newGame, &table, settings, chain).Ask();
+    ASSERT_TRUE(edited);
+    EXPECT_EQ(edited->m_accels, (AccelList{{0x0B, 'K', 32777}, {0x0B, 'J', 32777}}));
+    EXPECT_EQ(dialogs.Pending(), 0u);
 }
 
 } // namespace

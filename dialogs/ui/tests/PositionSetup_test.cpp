@@ -305,8 +305,7 @@ TEST_F(PositionSetupTest, OkRefusesAnIllegalPositionAndMoveNumbersOutsideTheRang
 TEST_F(PositionSetupTest, PromotionDialogShowsTheColoursPiecesAndGivesTheTappedOne)
 {
     {
-        CPromDialog dialog(m_manager.get(), m_frame);
-        dialog.SetColour(1);
+        CPromDialog dialog(m_manager.get(), m_frame, 1);
         const int expected[] = {kQueen | kBlack, kRook | kBlack, kBishop | kBlack, kKnight | kBlack};
         for (size_t i = 0; i < kPromotionButtons.size(); ++i) {
             ASSERT_NE(dialog.GetButton(kPromotionButtons[i].id), nullptr);
