@@ -216,19 +216,17 @@ TEST(HotKeyCustomizeDialog, AskAnswersTheSetStoredOnOkAndNothingOnCancel)
     CHotKeyCommandTable table = BuildHotKeyCommandTable(settings, chain);
     const auto newGame = std::find_if(table.begin(), table.end(), [](const CHotKeyCommand& c) { return c.m_id == 32777; });
     ASSERT_NE(newGame, table.end());
-    dialogs.Expect("Key Assignment, Ctrl+J added, cancelled", [](wxDialog& shown) {
-        auto& editor = dynamic_cast<CHotKeyEditorDialog&>(shown);
-        editor.Model().KeyDown('J', false, false, true, false);
-        editor.ExecuteCommand(ID_ADD_HOTKEY);
-        return wxID_CANCEL;
-    });
+    const auto addCtrlJ = [](int button) {
+        return [button](wxDialog& shown) {
+            auto& editor = dynamic_cast<CHotKeyEditorDialog&>(shown);
+            editor.Model().KeyDown('J', false, false, true, false);
+            editor.ExecuteCommand(ID_ADD_HOTKEY);
+            return button;
+        };
+    };
+    dialogs.Expect("Key Assignment, Ctrl+J added, cancelled", addCtrlJ(wxID_CANCEL));
     EXPECT_EQ(CHotKeyEditorDialog(nullptr, *newGame, &table, settings, chain).Ask(), std::nullopt);
-    dialogs.Expect("Key Assignment, Ctrl+J added, OK", [](wxDialog& shown) {
-        auto& editor = dynamic_cast<CHotKeyEditorDialog&>(shown);
-        editor.Model().KeyDown('J', false, false, true, false);
-        editor.ExecuteCommand(ID_ADD_HOTKEY);
-        return wxID_OK;
-    });
+    dialogs.Expect("Key Assignment, Ctrl+J added, OK", addCtrlJ(wxID_OK));
     const std::optional<CHotKeyCommand> edited = CHotKeyEditorDialog(nullptr, *newGame, &table, settings, chain).Ask();
     ASSERT_TRUE(edited);
     EXPECT_EQ(edited->m_accels, (AccelList{{0x0B, 'K', 32777}, {0x0B, 'J', 32777}}));
