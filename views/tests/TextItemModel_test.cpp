@@ -78,6 +78,11 @@ TEST(TextItemLayout, WrapsCutsAndBreaksAsTheRulesSay)
          {L"x", L"y|z", L"w"}},
         {"spaces at a new line's start are skipped", 52, {{L"abc    de", 0}}, {L"abc", L"de"}},
         {"a view too narrow for any character places one per line", 1, {{L"abc", 0}}, {L"a", L"b", L"c"}},
+        {"numbered move wider than a line breaks after its number", 62, {{L"37.Qxe6+", 0}}, {L"37.", L"Qxe6+"}},
+        {"the number of a black move keeps its dots", 62, {{L"37...Qxe6+", 0}}, {L"37...", L"Qxe6+"}},
+        {"a number that fits ends the line it follows", 72, {{L"ab", 0}, {L"37.Qxe6+", 0}}, {L"ab|37.", L"Qxe6+"}},
+        {"a numbered move that fits a line moves on whole", 92, {{L"abc", 0}, {L"37.Qxe6+", 0}}, {L"abc", L"37.Qxe6+"}},
+        {"a move wider than a line after its number is cut", 52, {{L"37.Nbxd7=Q+", 0}}, {L"37.", L"Nbxd", L"7=Q+"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -345,6 +350,18 @@ TEST(TextItemScroll, EnsureVisiblePassesPositionsBeyondSixteenBitsWhole)
     f.host.Clear();
     f.model.EnsureVisible(&f.model.GetItem(4999));
     EXPECT_TRUE(f.host.m_posted.empty());
+}
+
+TEST(TextItemScroll, EnsureVisibleShowsEveryLineOfAnItemBrokenOverTwo)
+{
+    Fixture f(62, 34);
+    f.Add(L"a", TextItemFlag::EndsLine);
+    f.Add(L"37.Qxe6+");
+    ASSERT_EQ(LineTexts(f.model), (std::vector<std::wstring>{L"a", L"37.", L"Qxe6+"}));
+    f.host.Clear();
+    f.model.SelectItemAt(1);
+    ASSERT_EQ(f.host.m_posted.size(), 1u);
+    EXPECT_EQ(f.host.m_posted[0], std::make_pair(ScrollCode::ThumbPosition, 1 + 17 - kGap));
 }
 
 class CHookedModel : public CTextItemModel {
