@@ -186,6 +186,32 @@ TEST(TextItemLayout, UpdateScopeLaysOutOnceAndEqualsAFullLayout)
     ExpectSameAsFullLayout(f.model);
 }
 
+// Moves broken after their numbers lay out incrementally as a full layout
+// does: after an edit above them and after the view narrows under them.
+TEST(TextItemLayout, MovesBrokenAfterTheirNumbersRelayLikeAFullLayout)
+{
+    Fixture f(200);
+    for (int i = 30; i < 40; ++i) {
+        f.Add(std::to_wstring(i) + L".Qxe6+");
+        f.Add(L"Kf8");
+    }
+    f.model.OnSize(72, 100);
+    EXPECT_EQ(LineTexts(f.model).front(), L"30.");
+    ExpectSameAsFullLayout(f.model);
+    f.model.SetItemText(1, L"Kg8 a comment");
+    f.model.InsertItem(4, L"31...Qa1+", nullptr, 0, 0, 0, 0, 0);
+    ExpectSameAsFullLayout(f.model);
+    // Each move shows whole or as its number and the rest.
+    for (int i = 0; i < f.model.GetItemCount(); ++i) {
+        const CTextItem& item = f.model.GetItem(i);
+        if (item.m_fragments.size() == 1 || item.m_text.find(L'.') == std::wstring::npos) continue;
+        ASSERT_EQ(item.m_fragments.size(), 2u) << i;
+        const int number = static_cast<int>(item.m_text.find_last_of(L'.')) + 1;
+        EXPECT_EQ(item.m_fragments[0]->m_count, number) << i;
+        EXPECT_EQ(item.m_fragments[1]->m_first, number) << i;
+    }
+}
+
 TEST(TextItemModel, AppendItemIsAlwaysInertOnItsOwnLine)
 {
     Fixture f;
