@@ -22,7 +22,7 @@ bool IsSingleWord(const std::wstring& text)
 // first `fit` characters and a move follows. 0 when there is no such place.
 int NumberBreak(std::wstring_view word, int fit)
 {
-    const size_t dot = word.find_first_of(L". \r\n");
+    const size_t dot = word.find_first_not_of(L"0123456789");
     if (dot == std::wstring_view::npos || dot == 0 || word[dot] != L'.') return 0;
     size_t end = dot;
     while (end < word.size() && word[end] == L'.')

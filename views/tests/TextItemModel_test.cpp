@@ -83,6 +83,7 @@ TEST(TextItemLayout, WrapsCutsAndBreaksAsTheRulesSay)
         {"a number that fits ends the line it follows", 72, {{L"ab", 0}, {L"37.Qxe6+", 0}}, {L"ab|37.", L"Qxe6+"}},
         {"a numbered move that fits a line moves on whole", 92, {{L"abc", 0}, {L"37.Qxe6+", 0}}, {L"abc", L"37.Qxe6+"}},
         {"a move wider than a line after its number is cut", 52, {{L"37.Nbxd7=Q+", 0}}, {L"37.", L"Nbxd", L"7=Q+"}},
+        {"a word with a dot but no number is cut", 52, {{L"ab.cdefgh", 0}}, {L"ab.c", L"defg", L"h"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
