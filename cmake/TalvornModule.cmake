@@ -107,7 +107,7 @@ endfunction()
 # classes under test) and to the inline code they bring, which a batch parses
 # and generates once. Only test executables: library and program files keep
 # compiling one by one, so a missing include there still fails the build.
-set(TALVORN_TEST_BATCH_SIZE 8 CACHE STRING "Test files per translation unit of a test executable (0: one per file)")
+set(TALVORN_TEST_BATCH_SIZE 16 CACHE STRING "Test files per translation unit of a test executable (0: one per file)")
 function(talvorn_test_unity_build target)
   if(TALVORN_TEST_BATCH_SIZE GREATER 1)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${TALVORN_TEST_BATCH_SIZE})

@@ -16,6 +16,8 @@
 #include <optional>
 #include <stdlib.h>
 
+namespace frame_database_test {
+
 using namespace talvorn;
 namespace fs = std::filesystem;
 
@@ -692,3 +694,5 @@ TEST(ProgramOpenContext, DialogsAndSizeLimit)
 }
 
 } // namespace
+
+} // namespace frame_database_test

@@ -77,6 +77,8 @@
 #include <stdexcept>
 #include <unistd.h>
 
+namespace dialogs_ui_test {
+
 using namespace talvorn;
 using talvorn::testing::CScriptedDialogs;
 
@@ -1442,3 +1444,5 @@ TEST_F(DialogsUiTest, TrainingStatisticsShowTheFileAndDeleteIt)
 }
 
 } // namespace
+
+} // namespace dialogs_ui_test
