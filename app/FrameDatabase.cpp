@@ -123,6 +123,7 @@ void CFrameDatabase::SetCurrentDatabase(const std::wstring& path, bool create)
         m_list.reset();
         m_database = std::move(opened);
         m_list = std::make_unique<CAllGamesList>(m_database.get());
+        m_order = {};
     } else {
         m_list.reset();
         m_database.reset();
@@ -159,6 +160,7 @@ void CFrameDatabase::ShowDatabaseDialog()
     CGamesDialogState state;
     state.m_database = std::move(m_database);
     state.m_list = std::move(m_list);
+    state.m_order = m_order;
     state.m_filter = m_filter;
     RunDialog(std::move(state), true);
 }
@@ -176,7 +178,10 @@ void CFrameDatabase::ShowDatabaseDialog(std::unique_ptr<CGameDatabase> database,
 void CFrameDatabase::RunDialog(CGamesDialogState state, bool frameHeldIt)
 {
     const std::wstring before = state.m_database ? state.m_database->GetPath() : std::wstring();
-    if (!state.m_list && state.m_database) state.m_list = std::make_unique<CAllGamesList>(state.m_database.get());
+    if (!state.m_list && state.m_database) {
+        state.m_list = std::make_unique<CAllGamesList>(state.m_database.get());
+        state.m_order = {};
+    }
     state.m_gameNumber = frameHeldIt ? m_gameNumber : -1;
     state.m_notifier = &m_notifier;
     // While the dialog holds the frame's database, removals in it still move
@@ -195,7 +200,11 @@ void CFrameDatabase::RunDialog(CGamesDialogState state, bool frameHeldIt)
     m_list.reset();
     m_database = std::move(state.m_database);
     m_list = std::move(state.m_list);
-    if (!m_list && m_database) m_list = std::make_unique<CAllGamesList>(m_database.get());
+    m_order = state.m_order;
+    if (!m_list && m_database) {
+        m_list = std::make_unique<CAllGamesList>(m_database.get());
+        m_order = {};
+    }
     m_filter = state.m_filter;
     if (result == GamesDialogResult::Chosen) {
         const int number = state.m_gameNumber;

@@ -173,6 +173,8 @@ private:
     IFrameDatabaseHost& m_host;
     std::unique_ptr<CGameDatabase> m_database;
     std::unique_ptr<CGameIndexList> m_list;
+    // The order m_list was last shown in (its sort arrow).
+    CGamesListOrder m_order;
     CHeaderSearchMask m_filter;
     int m_gameNumber = -1;
     std::wstring m_lentPath;

@@ -24,13 +24,17 @@ std::wstring ReasonOf(const std::exception& error)
 } // namespace
 
 void CDBDialogState::SetDatabase(std::unique_ptr<CGameDatabase> database, std::unique_ptr<CGameIndexList> list,
-                                 const CHeaderSearchMask& filter)
+                                 const CHeaderSearchMask& filter, CGamesListOrder order)
 {
     m_filter = filter;
     m_list.reset();
     m_database = std::move(database);
     m_list = std::move(list);
-    if (m_database != nullptr && m_list == nullptr) m_list = std::make_unique<CAllGamesList>(m_database.get());
+    m_order = order;
+    if (m_database != nullptr && m_list == nullptr) {
+        m_list = std::make_unique<CAllGamesList>(m_database.get());
+        m_order = {};
+    }
     m_path = m_database != nullptr ? m_database->GetPath() : std::wstring();
 }
 
@@ -140,6 +144,7 @@ std::wstring CDBDialogState::ApplyFilter(const CHeaderSearchMask& mask)
     if (found == nullptr) found = std::make_unique<CGameNumberArray>();
     m_filter = search;
     m_list = std::move(found);
+    m_order = {};
     return {};
 }
 

@@ -21,6 +21,15 @@ namespace talvorn {
 
 class CDatabaseNotifier;
 
+// The order of a games list: the column it is sorted by (-1: not known)
+// and the direction. A list of all games and a search's result are in game
+// number order.
+struct CGamesListOrder {
+    int m_column = kColumnNumber;
+    bool m_ascending = true;
+    bool operator==(const CGamesListOrder&) const = default;
+};
+
 // What the games dialog works on: the database (may be none), its games list
 // (none: all games), the filter, the game selected and where the games list
 // tells the games it changes (may be null). The dialog owns the three while
@@ -30,6 +39,8 @@ struct CGamesDialogState {
     std::unique_ptr<CGameDatabase> m_database;
     std::unique_ptr<CGameIndexList> m_list;
     CHeaderSearchMask m_filter;
+    // The order of m_list, so that it comes back with its sort arrow.
+    CGamesListOrder m_order;
     // Preselected on entry; the chosen game when one was chosen.
     int m_gameNumber = -1;
     CDatabaseNotifier* m_notifier = nullptr;
@@ -58,10 +69,10 @@ public:
 
     explicit CDBDialogState(PositionSource position = {}) : m_position(std::move(position)) { }
 
-    // Takes the database and list (a list of all its games when none is
-    // given) and copies the filter.
+    // Takes the database and list (a list of all its games, in game number
+    // order, when none is given) with the list's order and copies the filter.
     void SetDatabase(std::unique_ptr<CGameDatabase> database, std::unique_ptr<CGameIndexList> list,
-                     const CHeaderSearchMask& filter);
+                     const CHeaderSearchMask& filter, CGamesListOrder order = {});
 
     // Empty on success; otherwise the reason, naming the file, and nothing
     // changed. An empty path opens nothing.
@@ -93,14 +104,20 @@ public:
 
     CGameDatabase* GetDatabase() const { return m_database.get(); }
     CGameIndexList* GetGameList() const { return m_list.get(); }
+    const CGamesListOrder& GetOrder() const { return m_order; }
     const CHeaderSearchMask& GetFilter() const { return m_filter; }
     const std::wstring& GetPath() const { return m_path; }
 
     // What the caller takes back at the end.
     std::unique_ptr<CGameDatabase> TakeDatabase() { return std::move(m_database); }
     std::unique_ptr<CGameIndexList> TakeGameList() { return std::move(m_list); }
-    // The list the window showed last (sorted, after deletions) comes back.
-    void SetGameList(std::unique_ptr<CGameIndexList> list) { m_list = std::move(list); }
+    // The list the window showed last (sorted, after deletions) comes back
+    // with the order it was shown in.
+    void SetGameList(std::unique_ptr<CGameIndexList> list, CGamesListOrder order)
+    {
+        m_list = std::move(list);
+        m_order = order;
+    }
 
     int m_nSelected = -1;
 
@@ -111,6 +128,7 @@ private:
     // Declared after the database it refers to, so it is released first.
     std::unique_ptr<CGameDatabase> m_database;
     std::unique_ptr<CGameIndexList> m_list;
+    CGamesListOrder m_order;
     CHeaderSearchMask m_filter;
     std::wstring m_path;
 };

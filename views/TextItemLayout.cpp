@@ -1,6 +1,7 @@
 // Layout of the text item control: items flow left to right with the pen,
-// text is wrapped at spaces and line breaks (or cut inside a word that does
-// not fit), and a relayout stops as soon as an item lands where it was.
+// text is wrapped at spaces and line breaks (a word wider than a line breaks
+// after its move number, else it is cut), and a relayout stops as soon as an
+// item lands where it was.
 
 #include "views/TextItemModel.h"
 
@@ -14,6 +15,20 @@ bool IsLineBreak(wchar_t c) { return c == L'\r' || c == L'\n'; }
 bool IsSingleWord(const std::wstring& text)
 {
     return text.find_first_of(L" \r\n\t") == std::wstring::npos;
+}
+
+// Where a word too wide for any line breaks best: after the dots that end a
+// leading move number ("37." or "37..."), when the number ends within the
+// first `fit` characters and a move follows. 0 when there is no such place.
+int NumberBreak(std::wstring_view word, int fit)
+{
+    const size_t dot = word.find_first_not_of(L"0123456789");
+    if (dot == std::wstring_view::npos || dot == 0 || word[dot] != L'.') return 0;
+    size_t end = dot;
+    while (end < word.size() && word[end] == L'.')
+        ++end;
+    if (end >= word.size() || word[end] == L' ' || IsLineBreak(word[end])) return 0;
+    return end <= static_cast<size_t>(fit) ? static_cast<int>(end) : 0;
 }
 
 } // namespace
@@ -168,7 +183,7 @@ void CTextItemModel::LayoutText(CTextItem& item, Pen& pen)
                 take = length;
                 size = {old.Width(), old.Height()};
                 measured = true;
-            } else if (LineHasFragments(pen)) {
+            } else if (LineHasFragments(pen) && old.Width() <= rightLimit - m_leftMargin - item.m_indent) {
                 measured = true; // nothing fits here: the word moves on whole
             }
         }
@@ -213,6 +228,11 @@ void CTextItemModel::LayoutText(CTextItem& item, Pen& pen)
                     } else {
                         take = fit;
                     }
+                } else if (const int number = NumberBreak(candidateText, fit);
+                           number > 0 && (!LineHasFragments(pen) || !FitsALine(item, text, pos))) {
+                    // A numbered move wider than a line: the number ends this
+                    // line and the move starts the next, never cut.
+                    take = number;
                 } else if (!LineHasFragments(pen)) {
                     take = fit; // a cut inside the word on an empty line
                 }
@@ -240,6 +260,17 @@ void CTextItemModel::LayoutText(CTextItem& item, Pen& pen)
         }
     }
     item.m_fragments.resize(made);
+}
+
+bool CTextItemModel::FitsALine(const CTextItem& item, const std::wstring& text, int pos)
+{
+    int end = pos;
+    while (end < static_cast<int>(text.size()) && text[end] != L' ' && !IsLineBreak(text[end]))
+        ++end;
+    std::vector<int> positions(end - pos);
+    const CTextMeasure word = m_measurer.Measure(std::wstring_view(text.data() + pos, end - pos),
+                                                 RightLimit() - m_leftMargin - item.m_indent, positions);
+    return word.m_fit >= end - pos;
 }
 
 void CTextItemModel::LayoutImage(CTextItem& item, Pen& pen)

@@ -200,7 +200,8 @@ void CTextItemModel::SelectItemAt(int index)
 void CTextItemModel::EnsureVisible(const CTextItem* item)
 {
     if (!item || item->m_fragments.empty()) return;
-    const CRect& r = item->m_fragments.front()->m_rect;
+    // All of it: a move broken after its number shows on two lines.
+    const CRect r = item->Area();
     auto inView = [this](int x, int y) {
         return x >= m_view.left && x <= m_view.right && y >= m_view.top && y <= m_view.bottom;
     };

@@ -146,6 +146,8 @@ private:
     // Lays out from item `first` on; returns the area that changed.
     CRect Relayout(int first, int mustReach);
     void LayoutText(CTextItem& item, Pen& pen);
+    // Whether the word at `pos` of the text fits a line of its own.
+    bool FitsALine(const CTextItem& item, const std::wstring& text, int pos);
     void LayoutImage(CTextItem& item, Pen& pen);
     void NewLine(Pen& pen, const CTextItem* item);
     CTextLine& GetLine(int index);

@@ -56,6 +56,7 @@ GamesDialogResult CFrameDatabaseHost::RunGamesDialog(CGamesDialogState& state)
     }
     // Whatever the dialog ends with goes back to the frame, Cancel too.
     state.m_list = dialog.TakeGameList();
+    state.m_order = dialog.State().GetOrder();
     state.m_database = dialog.State().TakeDatabase();
     state.m_filter = dialog.State().GetFilter();
     state.m_gameNumber = dialog.SelectedGame();

@@ -4,6 +4,7 @@
 #include "app/ProgramOpenContext.h"
 #include "databases/testing/StubGameDatabase.h"
 #include "core/pgn/PgnGame.h"
+#include "core/util/ProgressJob.h"
 #include "databases/FileFormats.h"
 #include "databases/archive/ArchiveWriter.h"
 #include "platform/Utf8.h"
@@ -542,6 +543,18 @@ TEST_F(FrameDatabaseTest, ProtectedContainerOpensWithItsPasswordAndCancelSaysNot
     EXPECT_EQ(m_host.m_dialogs, 0);
 
     answer = L"Kasparov1985";
+    // The extraction's progress cancelled: nothing opens and nothing is said.
+    m_host.m_context.runWithProgress = [](const std::function<void(CProgressSink&)>& work) {
+        CProgressJob job;
+        job.Cancel();
+        job.Run(work);
+    };
+    m_frame.OpenFile(path);
+    EXPECT_EQ(m_host.m_errors.size(), 1u);
+    EXPECT_EQ(m_host.m_dialogs, 0);
+    EXPECT_FALSE(fs::exists(m_folder / "games.pgn"));
+    m_host.m_context.runWithProgress = nullptr;
+
     m_frame.OpenFile(path);
     EXPECT_EQ(m_host.m_errors.size(), 1u);
     EXPECT_EQ(m_host.m_dialogs, 1);

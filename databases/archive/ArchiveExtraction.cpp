@@ -243,7 +243,7 @@ void WriteArchiveEntries(CArchiveFile& container, const std::vector<CArchiveTarg
         const bool completed = CopyStreamWithProgress(file, stream, section.get());
         file.Flush();
         file.Close();
-        if (!completed) throw CKRZException(L"The extraction was cancelled");
+        if (!completed) throw CArchiveExtractionCancelled();
         renames.emplace_back(temporary, path);
     }
     for (const auto& [temporary, path] : renames) {
@@ -271,10 +271,16 @@ std::unique_ptr<CGameDatabase> ExtractAndOpenFirstDatabase(CArchiveFile& contain
     const std::wstring folder = GetFolderOfPath(container.GetPath());
     const std::vector<CArchiveTarget> targets = PlanArchiveExtraction(container, folder, rules);
     const auto work = [&](CProgressSink& sink) { WriteArchiveEntries(container, targets, &sink); };
-    if (context.runWithProgress)
-        context.runWithProgress(work);
-    else
-        CProgressJob().Run(work);
+    try {
+        if (context.runWithProgress)
+            context.runWithProgress(work);
+        else
+            CProgressJob().Run(work);
+    } catch (const CArchiveExtractionCancelled&) {
+        // The user stopped it, and nothing was left behind: it ends quietly.
+        context.declined = true;
+        return nullptr;
+    }
     std::exception_ptr firstFailure;
     for (const CArchiveTarget& target : targets) {
         const std::wstring extension = target.path.substr(FindFileExtension(target.path));

@@ -8,6 +8,7 @@
 // entry has been decoded, so a failure leaves nothing behind. An existing
 // file is replaced only when the caller agrees.
 
+#include "core/util/ExceptionEx.h"
 #include "core/util/ProgressSink.h"
 #include "databases/FileFormats.h"
 #include "databases/archive/ArchiveFile.h"
@@ -43,10 +44,16 @@ bool IsSafeArchiveEntryName(std::string_view name);
 // password) or CKRZException for sizes beyond the limit or the free space.
 std::vector<CArchiveTarget> PlanArchiveExtraction(CArchiveFile& container, const std::wstring& folder,
                                                   const CArchiveExtractionRules& rules);
+// What WriteArchiveEntries raises when the progress sink was cancelled.
+class CArchiveExtractionCancelled : public CKRZException {
+public:
+    CArchiveExtractionCancelled() : CKRZException(L"The extraction was cancelled") { }
+};
+
 // Writes the planned entries: missing folders are made (a folder that can't
 // be made raises the file exception), each entry is decoded into a temporary
 // file, and once all are complete they are renamed into place. On failure
-// the temporary files and the folders made are removed again.
+// or cancel the temporary files and the folders made are removed again.
 void WriteArchiveEntries(CArchiveFile& container, const std::vector<CArchiveTarget>& targets, CProgressSink* sink);
 // Plans and writes in one go.
 std::vector<CArchiveTarget> ExtractAllEntries(CArchiveFile& container, const std::wstring& folder, CProgressSink* sink,
@@ -55,7 +62,8 @@ std::vector<CArchiveTarget> ExtractAllEntries(CArchiveFile& container, const std
 // Extracts into the container's folder through the context's job runner,
 // then opens the first entry that is a PGN or native database (never
 // creating one, never another container). Null when no entry opens; when
-// entries failed to open the first failure passes on.
+// entries failed to open the first failure passes on. An extraction the
+// user cancelled is no failure: null, with the context marked declined.
 std::unique_ptr<CGameDatabase> ExtractAndOpenFirstDatabase(CArchiveFile& container, CDatabaseOpenContext& context);
 
 } // namespace talvorn

@@ -282,10 +282,25 @@ TEST_F(ArchiveFolder, ProtectedContainerNeedsItsPassword)
     answer.clear(); // cancelled: no database and no error
     EXPECT_EQ(Open(path), nullptr);
     answer = L"Kasparov1985";
+
+    // The extraction's progress cancelled: as quiet as the prompt's Cancel,
+    // and nothing left behind. A failing extraction still says why.
+    m_context.runWithProgress = [](const std::function<void(CProgressSink&)>& work) {
+        CProgressJob job;
+        job.Cancel();
+        job.Run(work);
+    };
+    EXPECT_THROW(OpenGameDatabaseUnlessDeclined(path.wstring(), m_context, false, false), CDatabaseOpenDeclined);
+    EXPECT_EQ(FolderContent(m_root), std::vector<std::string>{"safe.krz"});
+    m_context.runWithProgress = [](const std::function<void(CProgressSink&)>&) { throw CKRZException(L"broken"); };
+    EXPECT_THROW(OpenGameDatabaseUnlessDeclined(path.wstring(), m_context, false, false), CKRZException);
+    EXPECT_FALSE(m_context.declined);
+    m_context.runWithProgress = nullptr;
+
     auto database = Open(path);
     ASSERT_NE(database, nullptr);
     EXPECT_EQ(database->GetGameCount(), 1);
-    EXPECT_EQ(asked, 3);
+    EXPECT_EQ(asked, 5);
 }
 
 TEST_F(ArchiveFolder, RefusesHostileRecordsBeforeWritingAnything)

@@ -264,6 +264,10 @@ TEST(DBDialogState, AFileThatDoesNotOpenKeepsDatabaseListFilterAndPath)
     state.m_nSelected = 1;
     const std::vector<int> filtered = Numbers(state.GetGameList());
     ASSERT_EQ(filtered, (std::vector<int>{0}));
+    EXPECT_EQ(state.GetOrder(), CGamesListOrder{}) << "a search's games come in number order";
+    // The window hands the list back sorted by White, backwards.
+    const CGamesListOrder byWhite{kColumnWhite, false};
+    state.SetGameList(state.TakeGameList(), byWhite);
 
     const struct {
         const wchar_t* path;
@@ -282,6 +286,7 @@ TEST(DBDialogState, AFileThatDoesNotOpenKeepsDatabaseListFilterAndPath)
         EXPECT_EQ(state.GetDatabase(), old);
         EXPECT_EQ(state.GetPath(), L"old.pgn");
         EXPECT_EQ(Numbers(state.GetGameList()), filtered);
+        EXPECT_EQ(state.GetOrder(), byWhite);
         EXPECT_TRUE(state.IsFilterInForce()) << "the filtered list is not taken for all games";
         EXPECT_EQ(state.m_nSelected, 1);
     }
@@ -302,6 +307,7 @@ TEST(DBDialogState, AFileThatDoesNotOpenKeepsDatabaseListFilterAndPath)
     EXPECT_EQ(state.GetPath(), L"new.pgn");
     EXPECT_FALSE(state.IsFilterInForce());
     EXPECT_EQ(state.GetGameList()->GetCount(), 4);
+    EXPECT_EQ(state.GetOrder(), CGamesListOrder{});
     EXPECT_EQ(state.m_nSelected, -1);
     EXPECT_TRUE(state.IsOtherDatabase(L"old.pgn"));
     EXPECT_FALSE(state.IsOtherDatabase(L"new.pgn")) << "picking the database shown reopens nothing";

@@ -47,7 +47,7 @@ CDBDialog::CDBDialog(wxWindow* parent, CSettingsStore& settings, CGamesDialogSta
         const std::wstring path = event.GetString().ToStdWstring();
         if (m_state.IsOtherDatabase(path)) OpenDatabase(path);
     });
-    SetDatabase(std::move(input.m_database), std::move(input.m_list), input.m_filter);
+    SetDatabase(std::move(input.m_database), std::move(input.m_list), input.m_filter, input.m_order);
 }
 
 CDBDialog::~CDBDialog()
@@ -99,10 +99,10 @@ bool CDBDialog::OnInitDialog()
 }
 
 void CDBDialog::SetDatabase(std::unique_ptr<CGameDatabase> database, std::unique_ptr<CGameIndexList> list,
-                            const CHeaderSearchMask& filter)
+                            const CHeaderSearchMask& filter, CGamesListOrder order)
 {
     if (m_list != nullptr) m_list->Model().SetDatabase(nullptr);
-    m_state.SetDatabase(std::move(database), std::move(list), filter);
+    m_state.SetDatabase(std::move(database), std::move(list), filter, order);
     ShowState();
 }
 
@@ -123,9 +123,10 @@ void CDBDialog::ReturnGameList()
     if (m_list == nullptr) return;
     // Without a database the model shows an empty stand-in of its own.
     const bool held = m_list->Model().GetDatabase() != nullptr;
+    const CGamesListOrder order{m_list->Model().GetSortColumn(), m_list->Model().IsSortAscending()};
     std::unique_ptr<CGameIndexList> shown = m_list->Model().TakeGameList();
     m_list->Model().SetDatabase(nullptr);
-    if (held) m_state.SetGameList(std::move(shown));
+    if (held) m_state.SetGameList(std::move(shown), order);
 }
 
 std::unique_ptr<CGameIndexList> CDBDialog::TakeGameList()
@@ -142,9 +143,9 @@ void CDBDialog::SaveColumns()
 void CDBDialog::ShowState()
 {
     if (m_list != nullptr) {
-        const bool allGames = dynamic_cast<const CAllGamesList*>(m_state.GetGameList()) != nullptr;
+        const CGamesListOrder order = m_state.GetOrder();
         m_list->Model().SetDatabase(m_state.GetDatabase(), m_state.TakeGameList());
-        if (allGames) m_list->Model().MarkSortColumn(kColumnNumber, true);
+        if (m_list->Model().GetDatabase() != nullptr) m_list->Model().MarkSortColumn(order.m_column, order.m_ascending);
     }
     if (m_recents != nullptr && m_state.GetDatabase() != nullptr && !m_state.GetPath().empty())
         m_recents->SetText(m_state.GetPath());
@@ -159,20 +160,13 @@ void CDBDialog::Change(const std::function<std::wstring()>& change, bool keepSel
         // The list lets go of the shown list and database before the change
         // may replace them; the selected game stays selected when listed.
         const int selected = m_list != nullptr ? m_list->Model().GetSelectedGameNumber() : -1;
-        const int sortColumn = m_list != nullptr ? m_list->Model().GetSortColumn() : -1;
-        const bool ascending = m_list == nullptr || m_list->Model().IsSortAscending();
+        // The list goes back to the state with its order and comes back
+        // in the state's: a search's in game order, a failed change's as it
+        // was sorted.
         ReturnGameList();
         error = change();
         ShowState();
-        // The database lists its search results in game order; a failed
-        // change shows the list as it was sorted.
-        if (m_list != nullptr) {
-            if (error.empty())
-                m_list->Model().MarkSortColumn(kColumnNumber, true);
-            else
-                m_list->Model().MarkSortColumn(sortColumn, ascending);
-            if (keepSelection || !error.empty()) m_list->Model().SelectGameNumber(selected);
-        }
+        if (m_list != nullptr && (keepSelection || !error.empty())) m_list->Model().SelectGameNumber(selected);
     }
     if (!error.empty() && m_showError) m_showError(error);
 }

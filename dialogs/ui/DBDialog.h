@@ -55,7 +55,7 @@ protected:
 
 private:
     void SetDatabase(std::unique_ptr<CGameDatabase> database, std::unique_ptr<CGameIndexList> list,
-                     const CHeaderSearchMask& filter);
+                     const CHeaderSearchMask& filter, CGamesListOrder order);
     void OnOpenGame(int gameNumber) override;
     void ShowState();
     // The list shown goes back to the state, which may replace it.

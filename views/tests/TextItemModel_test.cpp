@@ -78,6 +78,12 @@ TEST(TextItemLayout, WrapsCutsAndBreaksAsTheRulesSay)
          {L"x", L"y|z", L"w"}},
         {"spaces at a new line's start are skipped", 52, {{L"abc    de", 0}}, {L"abc", L"de"}},
         {"a view too narrow for any character places one per line", 1, {{L"abc", 0}}, {L"a", L"b", L"c"}},
+        {"numbered move wider than a line breaks after its number", 62, {{L"37.Qxe6+", 0}}, {L"37.", L"Qxe6+"}},
+        {"the number of a black move keeps its dots", 62, {{L"37...Qxe6+", 0}}, {L"37...", L"Qxe6+"}},
+        {"a number that fits ends the line it follows", 72, {{L"ab", 0}, {L"37.Qxe6+", 0}}, {L"ab|37.", L"Qxe6+"}},
+        {"a numbered move that fits a line moves on whole", 92, {{L"abc", 0}, {L"37.Qxe6+", 0}}, {L"abc", L"37.Qxe6+"}},
+        {"a move wider than a line after its number is cut", 52, {{L"37.Nbxd7=Q+", 0}}, {L"37.", L"Nbxd", L"7=Q+"}},
+        {"a word with a dot but no number is cut", 52, {{L"ab.cdefgh", 0}}, {L"ab.c", L"defg", L"h"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -179,6 +185,32 @@ TEST(TextItemLayout, UpdateScopeLaysOutOnceAndEqualsAFullLayout)
     EXPECT_EQ(f.host.m_drawn.size(), 1u);
     EXPECT_EQ(f.model.GetItemCount(), 26);
     ExpectSameAsFullLayout(f.model);
+}
+
+// Moves broken after their numbers lay out incrementally as a full layout
+// does: after an edit above them and after the view narrows under them.
+TEST(TextItemLayout, MovesBrokenAfterTheirNumbersRelayLikeAFullLayout)
+{
+    Fixture f(200);
+    for (int i = 30; i < 40; ++i) {
+        f.Add(std::to_wstring(i) + L".Qxe6+");
+        f.Add(L"Kf8");
+    }
+    f.model.OnSize(72, 100);
+    EXPECT_EQ(LineTexts(f.model).front(), L"30.");
+    ExpectSameAsFullLayout(f.model);
+    f.model.SetItemText(1, L"Kg8 a comment");
+    f.model.InsertItem(4, L"31...Qa1+", nullptr, 0, 0, 0, 0, 0);
+    ExpectSameAsFullLayout(f.model);
+    // Each move shows whole or as its number and the rest.
+    for (int i = 0; i < f.model.GetItemCount(); ++i) {
+        const CTextItem& item = f.model.GetItem(i);
+        if (item.m_fragments.size() == 1 || item.m_text.find(L'.') == std::wstring::npos) continue;
+        ASSERT_EQ(item.m_fragments.size(), 2u) << i;
+        const int number = static_cast<int>(item.m_text.find_last_of(L'.')) + 1;
+        EXPECT_EQ(item.m_fragments[0]->m_count, number) << i;
+        EXPECT_EQ(item.m_fragments[1]->m_first, number) << i;
+    }
 }
 
 TEST(TextItemModel, AppendItemIsAlwaysInertOnItsOwnLine)
@@ -345,6 +377,18 @@ TEST(TextItemScroll, EnsureVisiblePassesPositionsBeyondSixteenBitsWhole)
     f.host.Clear();
     f.model.EnsureVisible(&f.model.GetItem(4999));
     EXPECT_TRUE(f.host.m_posted.empty());
+}
+
+TEST(TextItemScroll, EnsureVisibleShowsEveryLineOfAnItemBrokenOverTwo)
+{
+    Fixture f(62, 34);
+    f.Add(L"a", TextItemFlag::EndsLine);
+    f.Add(L"37.Qxe6+");
+    ASSERT_EQ(LineTexts(f.model), (std::vector<std::wstring>{L"a", L"37.", L"Qxe6+"}));
+    f.host.Clear();
+    f.model.SelectItemAt(1);
+    ASSERT_EQ(f.host.m_posted.size(), 1u);
+    EXPECT_EQ(f.host.m_posted[0], std::make_pair(ScrollCode::ThumbPosition, 1 + 17 - kGap));
 }
 
 class CHookedModel : public CTextItemModel {

@@ -5,6 +5,7 @@
 #include "platform/CmdTarget.h"
 #include "platform/ScreenMetrics.h"
 
+#include <wx/control.h>
 #include <wx/dcclient.h>
 #include <wx/imaglist.h>
 #include <wx/renderer.h>
@@ -571,19 +572,29 @@ void CListCtrlEx::DrawCell(wxDC& dc, const CListCell& cell, const wxRect& rect, 
                                                                                   : wxSYS_COLOUR_WINDOWTEXT));
     const wxRect text(x, rect.y, std::max(rect.GetRight() - CellMargin() - x + 1, 0), rect.height);
     wxDCClipper clip(dc, text);
-    // Placed as a one-line label centred in the cell, measured only where
-    // the width matters: measuring lays the text out again, and a paint of a
-    // long list draws hundreds of cells.
-    const wxString label(cell.m_text);
+    // Placed as a one-line label centred in the cell. A text too wide for its
+    // column ends in an ellipsis and shows its start, also when it is
+    // right-aligned: clipped on the left, "41.3m" would read "1.3m".
+    wxString label(cell.m_text);
     const int top = (text.GetTop() + text.GetBottom() + 1 - LineHeight(dc, font)) / 2;
+    const int width = cell.m_font ? dc.GetTextExtent(label).x : TextWidth(dc, cell.m_text);
     int left = text.x;
-    if (right) {
-        // A right-aligned text too wide for its column shows its start, as a
-        // left-aligned one does: clipped on the left, "41.3m" would read "1.3m".
-        const int width = dc.GetTextExtent(label).x;
-        if (width <= text.width) left = text.GetRight() + 1 - width;
-    }
+    if (width > text.width)
+        label = wxControl::Ellipsize(label, dc, wxELLIPSIZE_END, text.width);
+    else if (right)
+        left = text.GetRight() + 1 - width;
     dc.DrawText(label, left, top);
+}
+
+int CListCtrlEx::TextWidth(wxDC& dc, const std::wstring& text) const
+{
+    // Measuring lays the text out again, and a paint of a long list draws
+    // hundreds of cells: each text is measured once while it is shown.
+    constexpr size_t kMostWidthsKept = 4096;
+    if (m_textWidths.size() >= kMostWidthsKept) m_textWidths.clear();
+    const auto [found, added] = m_textWidths.try_emplace(text, 0);
+    if (added) found->second = dc.GetTextExtent(wxString(text)).x;
+    return found->second;
 }
 
 int CListCtrlEx::LineHeight(wxDC& dc, const wxFont& font) const
@@ -655,6 +666,10 @@ void CListCtrlEx::Render(wxDC& dc, const wxSize& client)
 {
     // Line heights are measured on the DC that paints.
     m_lineHeight = 0;
+    if (GetFont() != m_textWidthsFont) {
+        m_textWidths.clear();
+        m_textWidthsFont = GetFont();
+    }
     const wxColour window = wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW);
     const wxColour blended = GetAlternateRowColor();
     const wxColour highlight = wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT);

@@ -18,6 +18,7 @@
 
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class wxImageList;
@@ -181,6 +182,8 @@ private:
     void DrawCell(wxDC& dc, const CListCell& cell, const wxRect& rect, bool right, bool selected);
     // The height of a line of text in the font selected into dc.
     int LineHeight(wxDC& dc, const wxFont& font) const;
+    // The width of a text in the list's font, selected into dc.
+    int TextWidth(wxDC& dc, const std::wstring& text) const;
     void RenderListView(wxDC& dc);
 
     CListColumnState m_state;
@@ -194,6 +197,10 @@ private:
     // The same for the cells' fonts, measured once a paint.
     mutable wxFont m_lineFont;
     mutable int m_lineHeight = 0;
+    // The widths of the texts shown in the list's font (kept from paint to
+    // paint, emptied when the font changes or the texts grow many).
+    mutable std::unordered_map<std::wstring, int> m_textWidths;
+    wxFont m_textWidthsFont;
     int m_count = 0;
     int m_selection = -1;
     int m_top = 0;

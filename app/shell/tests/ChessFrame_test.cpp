@@ -11,6 +11,7 @@
 #include "widgets/ui/FileDialogEx.h"
 #include "widgets/ui/FileListCtrl.h"
 #include "widgets/ui/FilterComboBox.h"
+#include "widgets/ui/SortHeaderCtrl.h"
 #include "dialogs/SettingsSheetPages.h"
 #include "dialogs/ui/SettingsSheet.h"
 #include "databases/FileFormats.h"
@@ -542,6 +543,8 @@ TEST_F(ChessFrameTest, ANameFilterStaysInForceAcrossDialogsAndComesBackSwitchedO
         dialog.OnCmdMsg(ID_FILTER, CN_UPDATE_COMMAND_UI, &probe);
         return probe.m_check;
     };
+    // The "No." column's arrow: -1 none, 0 ascending, 1 descending.
+    const auto sortMark = [](CDBDialog& dialog) { return dialog.GetList()->GetHeader().GetSortMark(kColumnNumber); };
     const auto sheetFilling = [](const char* expected, const char* typed) {
         return [=](wxDialog& shown) {
             auto& sheet = dynamic_cast<CDBFilterSheet&>(shown);
@@ -569,14 +572,24 @@ TEST_F(ChessFrameTest, ANameFilterStaysInForceAcrossDialogsAndComesBackSwitchedO
         dialogs.Expect("the database dialog again", [&](wxDialog& shown) {
             auto& dialog = dynamic_cast<CDBDialog&>(shown);
             EXPECT_EQ(dialog.GetList()->GetItemCount(), 2) << "the filter's games";
+            EXPECT_EQ(sortMark(dialog), 0) << "the filter's games in number order, with the arrow";
             EXPECT_EQ(filterButton(dialog), 1);
             dialog.ExecuteCommand(ID_FILTER); // switched off, no sheet
             EXPECT_EQ(dialog.GetList()->GetItemCount(), 3);
             dialog.ExecuteCommand(ID_FILTER); // on again through the sheet
             EXPECT_EQ(dialog.GetList()->GetItemCount(), 2);
+            EXPECT_EQ(sortMark(dialog), 0);
+            dialog.GetList()->OnColumnClick(kColumnNumber);
             return int(wxID_CANCEL);
         });
         dialogs.Expect("the filter sheet with the name", sheetFilling("Carlsen", "Carlsen"));
+        dialogs.Expect("the database dialog sorted backwards", [&](wxDialog& shown) {
+            auto& dialog = dynamic_cast<CDBDialog&>(shown);
+            EXPECT_EQ(dialog.GetList()->GetItemCount(), 2);
+            EXPECT_EQ(sortMark(dialog), 1) << "the order it was left in";
+            return int(wxID_CANCEL);
+        });
+        m_frame->Commands().ExecuteCommand(ID_LOAD_GAME);
         m_frame->Commands().ExecuteCommand(ID_LOAD_GAME);
         m_frame->Commands().ExecuteCommand(ID_LOAD_GAME);
         EXPECT_EQ(dialogs.Pending(), 0u);

@@ -12,6 +12,7 @@
 #include "views/ui/BoardDiagram.h"
 #include "views/ui/NotationWindow.h"
 
+#include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/frame.h>
 #include <wx/settings.h>
@@ -220,6 +221,47 @@ namespace {
 // The first game of the masters' collection with a variation, comments,
 // symbols, an evaluation, medals and a diagram, for review
 // ($TALVORN_SCREENSHOT_DIR).
+// The handheld's notation column: about 84 pixels at a 16-pixel font, too
+// narrow for a numbered move with a check sign. The line breaks between the
+// number and the move; no fragment reaches past the column or cuts the move.
+TEST_F(NotationWindowTest, NarrowColumnBreaksANumberedMoveAfterItsNumber)
+{
+    CMessageQueue queue;
+    CGame game;
+    game.SetStart(true, CPosition(L"4k3/8/4p3/8/8/8/Q7/4K3 w - - 0 37"));
+    game.ReplaceMoves(CMoveLine());
+    Play(game, {"a2e6", "e8f8", "e6e7", "f8g8"});
+    CGameNotifier notifier(game, queue);
+    auto* window = new CNotationWindow(m_frame, wxID_ANY, wxPoint(0, 0), wxSize(84, 200));
+    // The toolkit's font as the handheld's 128 dpi scales it.
+    window->SetFont(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT).Scaled(128.0f / 96.0f));
+    {
+        wxClientDC dc(window);
+        dc.SetFont(window->GetFont());
+        ASSERT_GT(dc.GetTextExtent(L"37.Qxe6+").x, 84) << "the font fits the move: the column is not too narrow";
+    }
+    window->FollowGame(&notifier);
+    CTextItemModel& model = window->Notation();
+    model.ResetLayout();
+
+    const int right = window->GetClientSize().x;
+    std::vector<std::vector<std::wstring>> moves;
+    for (int i = 0; i < model.GetItemCount(); ++i) {
+        const CTextItem& item = model.GetItem(i);
+        if (item.m_text.find(L"Q") == std::wstring::npos && item.m_text.find(L"K") == std::wstring::npos) continue;
+        std::vector<std::wstring> parts;
+        for (const auto& fragment : item.m_fragments) {
+            parts.push_back(item.m_text.substr(fragment->m_first, fragment->m_count));
+            EXPECT_LE(fragment->m_rect.right, right) << parts.back();
+        }
+        moves.push_back(parts);
+    }
+    const std::vector<std::vector<std::wstring>> expected{
+        {L"37.", L"Qxe6+"}, {L"Kf8"}, {L"38.", L"Qe7+"}, {L"Kg8"}};
+    EXPECT_EQ(moves, expected);
+    talvorn::testing::SaveBitmapForReview(Snapshot(*window), "notation_narrow_column");
+}
+
 TEST_F(NotationWindowTest, MastersGameWithEveryKindOfItem)
 {
     const std::filesystem::path pgn = std::filesystem::path(TALVORN_SOURCE_DIR) / "../shared/data/pgn/masters.pgn";

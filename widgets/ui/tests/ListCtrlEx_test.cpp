@@ -138,6 +138,69 @@ TEST_F(ListCtrlExTest, ARightAlignedTextTooWideForItsColumnShowsItsStart)
     EXPECT_GT(ink, 2);
 }
 
+// A text wider than its column ends in an ellipsis inside the column: the
+// last thing drawn is three dots at the foot of the line, not a letter cut
+// at the column's edge, and nothing reaches the next column.
+TEST_F(ListCtrlExTest, ATextTooWideForItsColumnEndsInAnEllipsis)
+{
+    class LongTexts : public CListCtrlEx {
+    public:
+        explicit LongTexts(wxWindow* parent) : CListCtrlEx(parent, wxID_ANY, nullptr, wxPoint(0, 0), wxSize(300, 100))
+        {
+            InsertColumn(L"Left", 80);
+            InsertColumn(L"Right", 80, true);
+            InsertColumn(L"Next", 80);
+            SetItemCount(1);
+        }
+        CListCell GetCell(int, int column) const override
+        {
+            CListCell cell;
+            if (column < 2) cell.m_text = std::wstring(20, L'W');
+            return cell;
+        }
+    };
+    auto* list = new LongTexts(m_frame);
+    list->SetSize(300, 100);
+    wxBitmap bitmap(300, 100, 24);
+    {
+        wxMemoryDC dc(bitmap);
+        list->Render(dc, wxSize(300, 100));
+    }
+    const wxImage image = bitmap.ConvertToImage();
+    const int backgroundY = list->GetRowRect(0).y + 1;
+    const auto differs = [&](int x, int y) {
+        return image.GetRed(x, y) != image.GetRed(290, backgroundY) ||
+            image.GetGreen(x, y) != image.GetGreen(290, backgroundY) ||
+            image.GetBlue(x, y) != image.GetBlue(290, backgroundY);
+    };
+    const auto inkIn = [&](int left, int right, int top, int bottom) {
+        int ink = 0;
+        for (int x = left; x < right; ++x)
+            for (int y = top; y < bottom; ++y)
+                ink += differs(x, y);
+        return ink;
+    };
+    wxMemoryDC measure(bitmap);
+    measure.SetFont(list->GetFont());
+    const int dots = measure.GetTextExtent(L"...").x;
+    const int lineHeight = measure.GetTextExtent(L"Xg").y;
+    for (int column = 0; column < 2; ++column) {
+        SCOPED_TRACE(column);
+        const wxRect cell = list->GetCellRect(0, column);
+        const int top = cell.y + (cell.height - lineHeight) / 2;
+        int last = cell.x;
+        for (int x = cell.x; x <= cell.GetRight(); ++x)
+            if (inkIn(x, x + 1, cell.y, cell.GetBottom() + 1) > 0) last = x;
+        EXPECT_GE(last, cell.x + cell.width / 2);
+        // The dots: ink at the foot, none in the upper half of the line.
+        EXPECT_EQ(inkIn(last - dots + 3, last + 1, top, top + lineHeight / 2), 0);
+        EXPECT_GT(inkIn(last - dots + 3, last + 1, top + lineHeight / 2, top + lineHeight), 0);
+    }
+    const wxRect next = list->GetCellRect(0, 2);
+    EXPECT_EQ(inkIn(next.x, next.GetRight() + 1, next.y, next.GetBottom() + 1), 0);
+    talvorn::testing::SaveBitmapForReview(bitmap, "list_cell_ellipsis");
+}
+
 TEST_F(ListCtrlExTest, SelectingTheSelectedRowAgainBringsItIntoView)
 {
     const auto shown = [&](int row) {
