@@ -60,44 +60,14 @@ function(talvorn_test_compile_options target)
   endif()
 endfunction()
 
-# Window code (libraries over wx) compiles at -Og in the sanitizer build:
-# a fifth less compile time than -O1, and its tests spend their time in the
-# toolkit and the display, not in it. Both sanitizers stay on.
-function(talvorn_links_wx target result)
-  set(found FALSE)
-  if(TARGET ${target})
-    get_target_property(aliased ${target} ALIASED_TARGET)
-    if(aliased)
-      set(target ${aliased})
-    endif()
-    if(target STREQUAL "talvorn_wx")
-      set(found TRUE)
-    else()
-      get_target_property(type ${target} TYPE)
-      set(links "")
-      if(NOT type STREQUAL "INTERFACE_LIBRARY")
-        get_target_property(links ${target} LINK_LIBRARIES)
-      endif()
-      get_target_property(interface_links ${target} INTERFACE_LINK_LIBRARIES)
-      foreach(link IN LISTS links interface_links)
-        if(link AND TARGET ${link} AND NOT link STREQUAL target)
-          talvorn_links_wx(${link} link_found)
-          if(link_found)
-            set(found TRUE)
-            break()
-          endif()
-        endif()
-      endforeach()
-    endif()
-  endif()
-  set(${result} ${found} PARENT_SCOPE)
-endfunction()
-function(talvorn_window_code_options target)
-  if(TALVORN_SANITIZE AND NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
-    talvorn_links_wx(${target} windowed)
-    if(windowed)
-      target_compile_options(${target} PRIVATE -Og)
-    endif()
+# Libraries compile at -Og in the sanitizer build: a quarter less compile
+# time than -O1, and their tests spend little of their time in them (window
+# code waits for the toolkit and the display, file code for the disk). The
+# engines (label engines) keep -O1: their tests search positions. Both
+# sanitizers stay on everywhere.
+function(talvorn_library_optimisation target label)
+  if(TALVORN_SANITIZE AND NOT CMAKE_BUILD_TYPE STREQUAL "Debug" AND NOT label STREQUAL "engines")
+    target_compile_options(${target} PRIVATE -Og)
   endif()
 endfunction()
 
@@ -107,7 +77,9 @@ endfunction()
 # classes under test) and to the inline code they bring, which a batch parses
 # and generates once. Only test executables: library and program files keep
 # compiling one by one, so a missing include there still fails the build.
-set(TALVORN_TEST_BATCH_SIZE 8 CACHE STRING "Test files per translation unit of a test executable (0: one per file)")
+# A test file whose helpers could clash with a neighbour's keeps them in a
+# namespace named after the file (namespace talvorn::position_test).
+set(TALVORN_TEST_BATCH_SIZE 16 CACHE STRING "Test files per translation unit of a test executable (0: one per file)")
 function(talvorn_test_unity_build target)
   if(TALVORN_TEST_BATCH_SIZE GREATER 1)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${TALVORN_TEST_BATCH_SIZE})
@@ -117,15 +89,6 @@ function(talvorn_test_unity_build target)
       target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
     endif()
   endif()
-endfunction()
-
-# Test files that define helpers under the names their neighbours use (or
-# declare code of the library in an unnamed namespace) compile on their own;
-# call in the folder that declares the test executable:
-#
-#   talvorn_test_files_alone(tests/Some_test.cpp ...)
-function(talvorn_test_files_alone)
-  set_source_files_properties(${ARGN} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 endfunction()
 
 # The test framework and the heaviest standard headers, precompiled once for
@@ -254,7 +217,7 @@ function(talvorn_library name)
     add_library(${name} STATIC ${sources})
     set_property(GLOBAL APPEND PROPERTY TALVORN_STATIC_LIBRARIES ${name})
     target_link_libraries(${name} PUBLIC talvorn_options ${ARG_DEPS} ${ARG_LIBS} Threads::Threads)
-    talvorn_window_code_options(${name})
+    talvorn_library_optimisation(${name} ${ARG_LABEL})
   else()
     add_library(${name} INTERFACE)
     target_link_libraries(${name} INTERFACE talvorn_options ${ARG_DEPS} ${ARG_LIBS})

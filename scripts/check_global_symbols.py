@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Fails when a static library defines a global symbol outside the project's
-namespaces (talvorn, quendra, skarrow). Two libraries linked into one
-executable must never meet on a name, so only extern "C" exports may stand at
-global scope, and they are listed here.
+namespaces (talvorn, quendra, skarrow, engine_common). Two libraries linked
+into one executable must never meet on a name, so only extern "C" exports
+may stand at global scope, and they are listed here.
 
 Usage: check_global_symbols.py LIB.a...
 """
@@ -10,7 +10,7 @@ import re
 import subprocess
 import sys
 
-OUR_NAMESPACES = {"talvorn", "quendra", "skarrow"}
+OUR_NAMESPACES = {"talvorn", "quendra", "skarrow", "engine_common"}
 SYSTEM_NAMESPACES = {"__gnu_cxx", "__cxxabiv1", "testing", "benchmark"}
 # Inline members of libraries' own classes, emitted where our code uses them.
 SYSTEM_PREFIXES = ("wx",)

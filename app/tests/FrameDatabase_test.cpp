@@ -17,6 +17,8 @@
 #include <optional>
 #include <stdlib.h>
 
+namespace frame_database_test {
+
 using namespace talvorn;
 namespace fs = std::filesystem;
 
@@ -705,3 +707,5 @@ TEST(ProgramOpenContext, DialogsAndSizeLimit)
 }
 
 } // namespace
+
+} // namespace frame_database_test

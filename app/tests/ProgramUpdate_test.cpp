@@ -20,6 +20,8 @@
 #include <sstream>
 #include <sys/wait.h>
 
+namespace program_update_test {
+
 using namespace talvorn;
 using talvorn::testing::CLoopbackHttpsServer;
 using talvorn::testing::CScriptedResponse;
@@ -450,3 +452,5 @@ TEST(HttpsFailures, ASilentServerAndAClosedPortAreToldApart)
     const CHttpsResult closed = HttpsGetText(request, text);
     EXPECT_EQ(closed.m_failure, HttpsFailure::Unreachable) << closed.m_error;
 }
+
+} // namespace program_update_test

@@ -8,7 +8,7 @@
 #include <cwchar>
 #include <string>
 
-namespace talvorn {
+namespace talvorn::exchange_and_search_test {
 
 namespace {
 
@@ -159,4 +159,4 @@ TEST(Transposition, FindPositionInLine)
 
 } // namespace
 
-} // namespace talvorn
+} // namespace talvorn::exchange_and_search_test

@@ -1,6 +1,6 @@
 #include "core/tests/GameTestHelpers.h"
 
-namespace talvorn {
+namespace talvorn::game_move_entry_test {
 
 namespace {
 
@@ -211,4 +211,4 @@ TEST(GameMoveEntryAddLine, InsertsLinesWithoutChecks)
     EXPECT_EQ(game.GetMainLine()[1].GetVariationCount(), 0);
 }
 
-} // namespace talvorn
+} // namespace talvorn::game_move_entry_test

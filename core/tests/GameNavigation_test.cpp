@@ -1,6 +1,6 @@
 #include "core/tests/GameTestHelpers.h"
 
-namespace talvorn {
+namespace talvorn::game_navigation_test {
 
 namespace {
 
@@ -291,4 +291,4 @@ TEST(GameCopy, CopiesContentButNotListeners)
     EXPECT_EQ(target.GetListenerCount(), 7);
 }
 
-} // namespace talvorn
+} // namespace talvorn::game_navigation_test

@@ -1,6 +1,6 @@
 #include "core/tests/GameTestHelpers.h"
 
-namespace talvorn {
+namespace talvorn::game_search_test {
 
 namespace {
 
@@ -99,4 +99,4 @@ TEST_F(SearchGame, FindMoveSequenceFollowsVariations)
     EXPECT_EQ(game.FindMoveSequence(longer), (CGamePathEntry{&game.GetMainLine(), 2}));
 }
 
-} // namespace talvorn
+} // namespace talvorn::game_search_test

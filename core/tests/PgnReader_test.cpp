@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <string>
 
-namespace talvorn {
+namespace talvorn::pgn_reader_test {
 
 namespace {
 
@@ -286,4 +286,4 @@ TEST(PgnReader, TimeControlText)
     EXPECT_EQ(tc.GetAt(0), (TimeControlPeriod{300000, 5000, 0}));
 }
 
-} // namespace talvorn
+} // namespace talvorn::pgn_reader_test

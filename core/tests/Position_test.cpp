@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-namespace talvorn {
+namespace talvorn::position_test {
 
 namespace {
 
@@ -180,4 +180,4 @@ TEST(Position, CountersBeyondTheHistoryStayInBounds)
 
 } // namespace
 
-} // namespace talvorn
+} // namespace talvorn::position_test

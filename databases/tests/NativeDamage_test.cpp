@@ -16,6 +16,8 @@
 #include <functional>
 #include <string>
 
+namespace native_damage_test {
+
 using namespace talvorn;
 using namespace nativetest;
 
@@ -357,3 +359,5 @@ TEST(NativeDamage, FilesBeyondTheMemoryBoundAreReadAndWrittenInPlace)
 }
 
 } // namespace
+
+} // namespace native_damage_test

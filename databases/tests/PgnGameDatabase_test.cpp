@@ -18,6 +18,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+namespace pgn_game_database_test {
+
 using namespace talvorn;
 
 namespace {
@@ -592,3 +594,5 @@ TEST(PgnGameDatabase, OpensRealGamesWithAFewReadsOnceIndexed)
 }
 
 } // namespace
+
+} // namespace pgn_game_database_test

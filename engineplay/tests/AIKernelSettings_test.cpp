@@ -17,6 +17,8 @@
 #include <string>
 #include <unistd.h>
 
+namespace aikernel_settings_test {
+
 using namespace talvorn;
 using namespace talvorn::enginetest;
 using namespace std::chrono_literals;
@@ -211,3 +213,5 @@ TEST_F(AIKernelSettingsTest, ABookThatCannotBeOpenedKeepsThePreviousOne)
 }
 
 } // namespace
+
+} // namespace aikernel_settings_test

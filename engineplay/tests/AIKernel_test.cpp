@@ -20,6 +20,8 @@
 #include <memory>
 #include <thread>
 
+namespace aikernel_test {
+
 using namespace talvorn;
 using namespace talvorn::enginetest;
 using namespace std::chrono_literals;
@@ -769,3 +771,5 @@ TEST_F(AIKernelTest, HintsAndNavigationKeepTheClockAndNewPositionsClearTheLines)
     }
     m_kernel.RemoveLinesListener(&lines);
 }
+
+} // namespace aikernel_test

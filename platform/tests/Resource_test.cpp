@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace resource_test {
+
 using namespace talvorn;
 
 namespace {
@@ -208,3 +210,5 @@ TEST(ResourceChain, SearchesModulesInOrder)
 }
 
 } // namespace
+
+} // namespace resource_test

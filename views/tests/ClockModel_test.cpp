@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 
+namespace clock_model_test {
+
 using namespace talvorn;
 
 namespace {
@@ -167,3 +169,5 @@ TEST(ClockModel, AMoveEnteredBooksTheMoverOnlyWhenTheClockIsOnItsSide)
 }
 
 } // namespace
+
+} // namespace clock_model_test

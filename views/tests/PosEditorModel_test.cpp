@@ -6,6 +6,8 @@
 
 #include <vector>
 
+namespace pos_editor_model_test {
+
 using namespace talvorn;
 
 namespace {
@@ -175,3 +177,5 @@ TEST(PosEditorModel, PasteReplacesTheRecordAndCopyGivesThePosition)
 }
 
 } // namespace
+
+} // namespace pos_editor_model_test

@@ -10,7 +10,7 @@
 #include <tuple>
 #include <vector>
 
-namespace talvorn {
+namespace talvorn::text_item_model_test {
 namespace {
 
 constexpr int kGap = 1;
@@ -452,4 +452,4 @@ TEST(TextItemTaps, HooksFilterInertItemsAndReadOnlyMode)
 }
 
 } // namespace
-} // namespace talvorn
+} // namespace talvorn::text_item_model_test

@@ -77,6 +77,8 @@
 #include <stdexcept>
 #include <unistd.h>
 
+namespace dialogs_ui_test {
+
 using namespace talvorn;
 using talvorn::testing::CScriptedDialogs;
 
@@ -1439,3 +1441,5 @@ TEST_F(DialogsUiTest, TrainingStatisticsShowTheFileAndDeleteIt)
 }
 
 } // namespace
+
+} // namespace dialogs_ui_test

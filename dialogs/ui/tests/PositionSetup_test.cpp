@@ -26,6 +26,8 @@
 #include <memory>
 #include <string>
 
+namespace position_setup_test {
+
 using namespace talvorn;
 using talvorn::testing::CScriptedDialogs;
 using talvorn::testing::PixelAt;
@@ -325,3 +327,5 @@ TEST_F(PositionSetupTest, PromotionDialogShowsTheColoursPiecesAndGivesTheTappedO
 }
 
 } // namespace
+
+} // namespace position_setup_test

@@ -17,7 +17,7 @@
 #include "engines/quendra/tests/EvaluationTestSupport.h"
 #include "engines/quendra/tests/HostMemory.h"
 
-namespace quendra {
+namespace quendra::evaluation_test {
 
 namespace {
 
@@ -459,4 +459,4 @@ TEST(PieceTerms, RookFilesTrappedRookBishopAndKnight)
     EXPECT_EQ(EvalPieces() - withoutQueen, PieceSquareValue(kQueen, kWhite, Sq("a1")) + 8);
 }
 
-} // namespace quendra
+} // namespace quendra::evaluation_test

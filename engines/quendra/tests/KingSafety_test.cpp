@@ -8,7 +8,7 @@
 #include "engines/quendra/KingSafetyTables.h"
 #include "engines/quendra/tests/EvaluationTestSupport.h"
 
-namespace quendra {
+namespace quendra::king_safety_test {
 
 namespace {
 int Sq(const char* name) { return MakeSquare(name[0] - 'a', name[1] - '1'); }
@@ -43,9 +43,9 @@ TEST(KingSafety, DefendedQueenContactCheckIsAMateThreat)
     EXPECT_FALSE(flags & (kWhite + 1));
 }
 
-} // namespace quendra
+} // namespace quendra::king_safety_test
 
-namespace quendra {
+namespace quendra::king_safety_test {
 
 namespace {
 
@@ -108,9 +108,9 @@ TEST(KingSafety, MateThreatOfACaptureBesideTheCastledKing)
     EXPECT_FALSE(g_board.currentPly->flags & (kBlack + 1));
 }
 
-} // namespace quendra
+} // namespace quendra::king_safety_test
 
-namespace quendra {
+namespace quendra::king_safety_test {
 
 namespace {
 
@@ -155,4 +155,4 @@ TEST(KingSafety, AttackScaledByPhaseThenFiveFourths)
     }
 }
 
-} // namespace quendra
+} // namespace quendra::king_safety_test

@@ -15,7 +15,7 @@
 #include "engines/quendra/tests/HostMemory.h"
 #include "engines/quendra/tests/TypicalMachineSpeed.h"
 
-namespace quendra {
+namespace quendra::lone_king_mates_test {
 
 namespace {
 
@@ -133,4 +133,4 @@ TEST_F(EngineSearchMates, FixedDepthSelfPlayMatesTheLoneKing)
     }
 }
 
-} // namespace quendra
+} // namespace quendra::lone_king_mates_test

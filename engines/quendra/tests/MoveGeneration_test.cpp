@@ -11,7 +11,7 @@
 #include "engines/quendra/MoveOrdering.h"
 #include "engines/quendra/tests/BoardTestSupport.h"
 
-namespace quendra {
+namespace quendra::move_generation_test {
 
 namespace {
 int Sq(const char* name) { return MakeSquare(name[0] - 'a', name[1] - '1'); }
@@ -352,4 +352,4 @@ TEST(MoveGeneration, CustomCastlingIntoACheckTheRookWasBlocking)
     EXPECT_EQ(ValidateMove(&castle), 0);
 }
 
-} // namespace quendra
+} // namespace quendra::move_generation_test

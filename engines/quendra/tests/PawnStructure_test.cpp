@@ -8,7 +8,7 @@
 #include "engines/quendra/PawnTerms.h"
 #include "engines/quendra/tests/EvaluationTestSupport.h"
 
-namespace quendra {
+namespace quendra::pawn_structure_test {
 
 namespace {
 
@@ -153,4 +153,4 @@ TEST(PawnStructure, PromotionThreatFillsBothTrackerSlots)
     EXPECT_EQ(g_eval.threatTrackers[kWhite][0], 0);
 }
 
-} // namespace quendra
+} // namespace quendra::pawn_structure_test

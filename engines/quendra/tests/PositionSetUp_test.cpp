@@ -9,7 +9,7 @@
 #include "engines/quendra/GameRecord.h"
 #include "engines/quendra/tests/BoardTestSupport.h"
 
-namespace quendra {
+namespace quendra::position_set_up_test {
 
 namespace {
 int Sq(const char* name) { return MakeSquare(name[0] - 'a', name[1] - '1'); }
@@ -262,4 +262,4 @@ TEST(GameRecord, LongGamesAreCompacted)
     EXPECT_EQ(g_board.sideToMove, kWhite);
 }
 
-} // namespace quendra
+} // namespace quendra::position_set_up_test

@@ -6,7 +6,7 @@
 #include "engines/skarrow/ZobristKeys.h"
 #include "engines/skarrow/tests/SkarrowTestSupport.h"
 
-namespace skarrow {
+namespace skarrow::board_test {
 namespace {
 
 using namespace skarrow::testing;
@@ -225,4 +225,4 @@ TEST(SkarrowImportBoard, RightsEnPassantAndRefusals)
 }
 
 } // namespace
-} // namespace skarrow
+} // namespace skarrow::board_test

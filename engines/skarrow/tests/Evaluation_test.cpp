@@ -11,7 +11,7 @@
 #include <fstream>
 #include <random>
 
-namespace skarrow {
+namespace skarrow::evaluation_test {
 namespace {
 
 using namespace skarrow::testing;
@@ -300,4 +300,4 @@ TEST(SkarrowStaticExchange, Exchanges)
 }
 
 } // namespace
-} // namespace skarrow
+} // namespace skarrow::evaluation_test

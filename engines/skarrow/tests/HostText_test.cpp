@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace skarrow {
+namespace skarrow::host_text_test {
 namespace {
 
 std::string Texts(const std::vector<EngMove>& moves)
@@ -74,4 +74,4 @@ TEST(SkarrowHostText, Decimals)
 }
 
 } // namespace
-} // namespace skarrow
+} // namespace skarrow::host_text_test

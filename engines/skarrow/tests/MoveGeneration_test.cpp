@@ -4,7 +4,7 @@
 #include "engines/skarrow/MoveGeneration.h"
 #include "engines/skarrow/tests/SkarrowTestSupport.h"
 
-namespace skarrow {
+namespace skarrow::move_generation_test {
 namespace {
 
 using namespace skarrow::testing;
@@ -146,4 +146,4 @@ TEST(SkarrowPlausibleMove, RejectsMovesThatNoLongerFit)
 }
 
 } // namespace
-} // namespace skarrow
+} // namespace skarrow::move_generation_test

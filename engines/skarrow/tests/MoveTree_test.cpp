@@ -12,7 +12,7 @@
 #include <random>
 #include <set>
 
-namespace skarrow {
+namespace skarrow::move_tree_test {
 namespace {
 
 using namespace skarrow::testing;
@@ -203,4 +203,4 @@ TEST(SkarrowMoveTree, RandomGamesKeepEveryInvariant)
 }
 
 } // namespace
-} // namespace skarrow
+} // namespace skarrow::move_tree_test

@@ -3,7 +3,7 @@
 
 #include "engines/skarrow/tests/EvalTestSupport.h"
 
-namespace skarrow {
+namespace skarrow::quiescence_test {
 namespace {
 
 using namespace skarrow::testing;
@@ -135,4 +135,4 @@ TEST_F(SkarrowQuiescence, RepetitionAndFiftyMoves)
 }
 
 } // namespace
-} // namespace skarrow
+} // namespace skarrow::quiescence_test

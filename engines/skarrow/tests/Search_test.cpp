@@ -13,7 +13,7 @@
 #include <cstdlib>
 #include <thread>
 
-namespace skarrow {
+namespace skarrow::search_test {
 namespace {
 
 using namespace skarrow::testing;
@@ -500,4 +500,4 @@ TEST_F(SkarrowSearch, StopFromAnotherThreadEndsAnInfiniteSearch)
 }
 
 } // namespace
-} // namespace skarrow
+} // namespace skarrow::search_test

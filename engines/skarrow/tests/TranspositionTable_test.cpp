@@ -6,7 +6,7 @@
 
 #include <cstdlib>
 
-namespace skarrow {
+namespace skarrow::transposition_table_test {
 namespace {
 
 using namespace skarrow::testing;
@@ -158,4 +158,4 @@ TEST(SkarrowHashSizing, PowersOfTwoHalvingOnFailure)
 }
 
 } // namespace
-} // namespace skarrow
+} // namespace skarrow::transposition_table_test

@@ -28,6 +28,8 @@
 #include <chrono>
 #include <cstdlib>
 
+namespace engine_windows_test {
+
 using namespace talvorn;
 using talvorn::testing::PixelAt;
 using talvorn::testing::PumpUntil;
@@ -259,3 +261,5 @@ TEST_F(EngineWindowsTest, ScreenshotOfQuendraAnalysingWithThreeLines)
 #endif
 
 } // namespace
+
+} // namespace engine_windows_test

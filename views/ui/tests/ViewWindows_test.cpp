@@ -31,6 +31,8 @@
 
 #include <memory>
 
+namespace view_windows_test {
+
 using namespace talvorn;
 using talvorn::testing::PixelAt;
 
@@ -438,3 +440,5 @@ TEST_F(ViewWindowsTest, BookPaneTapsReachItsModelsAndScoresOfFewGamesDrawGrey)
 }
 
 } // namespace
+
+} // namespace view_windows_test

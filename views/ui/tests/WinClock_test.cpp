@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+namespace win_clock_test {
+
 using namespace talvorn;
 using talvorn::testing::PixelAt;
 
@@ -151,3 +153,5 @@ TEST_F(WinClockTest, SideToMoveOnTheWindowColourTheOtherOnTheButtonFace)
 }
 
 } // namespace
+
+} // namespace win_clock_test

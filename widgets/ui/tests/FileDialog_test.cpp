@@ -21,6 +21,8 @@
 #include <fstream>
 #include <unistd.h>
 
+namespace file_dialog_test {
+
 using namespace talvorn;
 using talvorn::testing::CScriptedDialogs;
 using talvorn::testing::PumpUntil;
@@ -193,3 +195,5 @@ TEST_F(FileDialogTest, TheShownFolderIsWatched)
 }
 
 } // namespace
+
+} // namespace file_dialog_test

@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+namespace header_framework_test {
+
 using namespace talvorn;
 using talvorn::testing::PixelAt;
 using talvorn::testing::PumpPending;
@@ -313,3 +315,5 @@ TEST(PropertySheetEx, APageLaysOutAfterItShowsAndWhenResized)
 }
 
 } // namespace
+
+} // namespace header_framework_test

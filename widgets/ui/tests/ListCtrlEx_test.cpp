@@ -14,6 +14,8 @@
 #include <set>
 #include <vector>
 
+namespace list_ctrl_ex_test {
+
 using namespace talvorn;
 using talvorn::testing::PixelAt;
 
@@ -416,3 +418,5 @@ TEST_F(ListCtrlExTest, TheListViewScrollsItsColumnsSidewaysAndKeepsTheSelectionI
     EXPECT_LE(m_list->GetScrollRange(wxHORIZONTAL), m_list->GetScrollThumb(wxHORIZONTAL));
     EXPECT_EQ(m_list->GetScrollRange(wxVERTICAL), 60);
 }
+
+} // namespace list_ctrl_ex_test

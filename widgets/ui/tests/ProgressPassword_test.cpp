@@ -18,6 +18,8 @@
 #include <thread>
 #include <vector>
 
+namespace progress_password_test {
+
 using namespace talvorn;
 using talvorn::testing::CScriptedDialogs;
 using talvorn::testing::PumpUntil;
@@ -188,3 +190,5 @@ TEST(PasswordDialog, EnterAnswersWithTheTypedPassword)
 }
 
 } // namespace
+
+} // namespace progress_password_test
