@@ -44,6 +44,12 @@ CListCell CHotKeyCommandList::GetCell(int row, int column) const
     return cell;
 }
 
+void CHotKeyCommandList::GiveKeysTheRestOfTheWidth()
+{
+    const int names = GetColumnWidth(0);
+    SetColumnWidth(1, std::max(GetClientSize().x - names, names / 2));
+}
+
 void CHotKeyCommandList::BuildImageList()
 {
     // The system's small icon size; where the desktop names none (GTK says
@@ -170,6 +176,7 @@ void CHotKeyCustomizeDialog::LayOut()
         const wxButton* ok = GetOkButton();
         const int bottom = ok != nullptr && ok->IsShown() ? ok->GetPosition().y - ScaleY(4) : client.y;
         m_list->SetSize(std::max(client.x - at.x, 1), std::max(bottom - at.y, 1));
+        m_list->GiveKeysTheRestOfTheWidth();
     }
 }
 

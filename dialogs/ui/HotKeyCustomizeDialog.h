@@ -26,6 +26,9 @@ public:
     // The commands' pictures cut from their toolbars' strips.
     void BuildImageList();
     const wxImageList* GetImages() const { return m_imageList.get(); }
+    // The keys take the width the function names leave, so a command with
+    // several keys shows them all where the list has room.
+    void GiveKeysTheRestOfTheWidth();
 
 private:
     CHotKeyCustomizeModel& m_model;

@@ -134,6 +134,8 @@ TEST(HotKeyCustomizeDialog, ListsCommandsAndStoresTheSetOnOk)
     CHotKeyCommandList* list = dialog->GetList();
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->GetColumnTitle(0), L"Function");
+    // The keys fill the width the names leave: no empty band beside them.
+    EXPECT_EQ(list->GetColumnWidth(0) + list->GetColumnWidth(1), list->GetClientSize().x);
     ASSERT_EQ(list->GetItemCount(), static_cast<int>(dialog->Model().GetCount()));
     int newGame = -1;
     for (int row = 0; row < list->GetItemCount(); ++row)
