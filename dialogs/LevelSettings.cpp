@@ -110,13 +110,6 @@ std::vector<CAIMode> LevelDefaults(LevelType type)
     return defaults;
 }
 
-std::optional<size_t> LevelDefaultIndex(const std::vector<CAIMode>& defaults, const CAIMode& mode)
-{
-    const auto found = std::find(defaults.begin(), defaults.end(), mode);
-    if (found == defaults.end()) return std::nullopt;
-    return static_cast<size_t>(found - defaults.begin());
-}
-
 std::wstring LevelModeText(const CAIMode& mode)
 {
     switch (mode.m_type) {

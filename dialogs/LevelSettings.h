@@ -31,9 +31,6 @@ CAIMode LoadLevelMode(const CSettingsStore& settings);
 // The type a mode shows as; none for kind 0 or an unknown kind.
 std::optional<LevelType> LevelTypeOfMode(const CAIMode& mode);
 std::vector<CAIMode> LevelDefaults(LevelType type);
-// The position of the mode among the defaults, for the defaults combo to
-// show it; none when the mode is not one of them.
-std::optional<size_t> LevelDefaultIndex(const std::vector<CAIMode>& defaults, const CAIMode& mode);
 // The defaults combo's text of a mode ("5'+2\"", "40/120',20/60',all/30'").
 std::wstring LevelModeText(const CAIMode& mode);
 

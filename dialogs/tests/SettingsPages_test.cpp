@@ -166,9 +166,6 @@ TEST(LevelSettings, TypeAndTextOfStoredModes)
     }
     EXPECT_EQ(LevelModeText(LevelDefaults(kLevelTimeControls).back()), L"40/120',20/60',all/30'");
     EXPECT_EQ(LevelDefaults(kLevelEasy).front().m_depth, 1);
-    EXPECT_EQ(LevelDefaultIndex(LevelDefaults(kLevelBlitz), CAIMode::Control(Periods({{240000, 2000, 0}}))), 5u);
-    EXPECT_EQ(LevelDefaultIndex(LevelDefaults(kLevelFixedTime), CAIMode::MoveTime(4000)), std::nullopt);
-    EXPECT_EQ(LevelDefaultIndex(LevelDefaults(kLevelEasy), CAIMode::MoveTime(1000)), std::nullopt);
 }
 
 TEST(LevelSettings, MissingModeIsEmptyAndSavesNothing)

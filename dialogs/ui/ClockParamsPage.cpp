@@ -143,17 +143,6 @@ void CClockParamsPage::FillDefaults(LevelType type)
     FillCombo(*defaults, items);
 }
 
-void CClockParamsPage::ShowModeAmongDefaults()
-{
-    wxComboBox* defaults = DefaultsCombo();
-    if (defaults == nullptr) return;
-    const std::optional<size_t> index = LevelDefaultIndex(m_defaults, m_mode);
-    if (index)
-        SelectComboItemByData(*defaults, static_cast<intptr_t>(*index));
-    else
-        defaults->SetSelection(wxNOT_FOUND);
-}
-
 void CClockParamsPage::ShowTypeControls(std::optional<LevelType> type)
 {
     const auto show = [this](std::initializer_list<int> ids, bool shown) {
@@ -224,7 +213,6 @@ bool CClockParamsPage::DoDataExchange(bool save)
     }
     SelectComboItemByData(*types, *type);
     FillDefaults(*type);
-    ShowModeAmongDefaults();
     ShowTypeControls(type);
     PutValues(*type);
     return true;
@@ -236,7 +224,6 @@ void CClockParamsPage::OnTypeChosen()
     if (!type) return;
     FillDefaults(*type);
     if (!m_defaults.empty()) m_mode = m_defaults.front();
-    ShowModeAmongDefaults();
     ShowTypeControls(type);
     PutValues(*type);
 }

@@ -41,8 +41,6 @@ protected:
 
 private:
     void FillDefaults(LevelType type);
-    // The defaults combo selects the current mode when it is one of them.
-    void ShowModeAmongDefaults();
     void ShowTypeControls(std::optional<LevelType> type);
     void PutValues(LevelType type);
     CLevelValues ReadValues();

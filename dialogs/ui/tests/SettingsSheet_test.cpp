@@ -235,30 +235,6 @@ TEST_F(SettingsSheetTest, LevelPageStaysWhenTimeControlsHaveNoPeriod)
     sheet->Hide();
 }
 
-// The defaults combo shows the level in force when it is one of the type's
-// defaults: the stored one on opening, the first after a type is chosen.
-TEST_F(SettingsSheetTest, LevelDefaultsShowTheModeInForce)
-{
-    const auto shown = [](CClockParamsPage& level) { return level.DefaultsCombo()->GetValue().ToStdWstring(); };
-    for (const auto& [stored, text] :
-         {std::pair{CAIMode::MoveTime(15000), L"15\""}, std::pair{CAIMode::MoveTime(4000), L""}}) {
-        const std::vector<uint8_t> blob = stored.ToBlob();
-        m_program.SetBlob(L"AIKernel:AIMode", blob.data(), blob.size());
-        auto sheet = MakeSheet();
-        sheet->Show();
-        ASSERT_TRUE(sheet->SetActivePage(kLevelTab));
-        CClockParamsPage& level = sheet->LevelPage();
-        EXPECT_EQ(shown(level), text);
-        EXPECT_EQ(level.DefaultsCombo()->GetSelection(), text[0] == 0 ? wxNOT_FOUND : 4);
-        level.TypeCombo()->SetSelection(2);
-        level.OnTypeChosen();
-        ASSERT_EQ(level.SelectedType(), kLevelBlitz);
-        EXPECT_EQ(level.DefaultsCombo()->GetSelection(), 0);
-        EXPECT_EQ(shown(level), L"3'");
-        sheet->Hide();
-    }
-}
-
 // The text shown right of the edit on its row (its unit), empty without one.
 std::wstring UnitRightOf(wxWindow& page, int editId)
 {
