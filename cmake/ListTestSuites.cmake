@@ -1,13 +1,19 @@
-# Run after a GoogleTest executable is built: lists its test suites and writes
-# a CTest file with one test per suite (--gtest_filter=Suite.*).
+# Run after a GoogleTest executable is built: lists its tests and writes a
+# CTest file with one test named after the executable that runs them all but
+# those that must run alone (TEST_SERIAL_TESTS, Suite.Test), and one test for
+# each of these, named after it and marked RUN_SERIAL.
 #
-# One process per suite rather than per test: under the sanitizers a process
-# costs a noticeable fraction of a second to start, and most suites share a
-# fixture that is cheap next to that.
+# One process per executable rather than per suite: under the sanitizers a
+# process costs a noticeable fraction of a second to start and to check for
+# leaks at exit (a window test's process over a second), which with one
+# process per suite was a third of the test run.
 #
-# Inputs: TEST_EXECUTABLE, TEST_LABELS (;-list, passed as a|b), TEST_TIMEOUT,
-# TEST_WORKING_DIR, CTEST_FILE.
+# Inputs: TEST_EXECUTABLE, TEST_NAME, TEST_LABELS (;-list, passed as a|b),
+# TEST_SERIAL_TESTS (passed as a|b), TEST_TIMEOUT, TEST_WORKING_DIR,
+# CTEST_FILE.
+cmake_minimum_required(VERSION 3.25)
 string(REPLACE "|" ";" labels "${TEST_LABELS}")
+string(REPLACE "|" ";" serial_tests "${TEST_SERIAL_TESTS}")
 execute_process(COMMAND "${TEST_EXECUTABLE}" --gtest_list_tests
   WORKING_DIRECTORY "${TEST_WORKING_DIR}"
   OUTPUT_VARIABLE listing RESULT_VARIABLE result TIMEOUT 120)
@@ -18,24 +24,42 @@ endif()
 
 string(REPLACE ";" "\\;" listing "${listing}")
 string(REPLACE "\n" ";" lines "${listing}")
-set(suites "")
+set(tests "")
 set(suite "")
 foreach(line IN LISTS lines)
   if(line MATCHES "^([^ #][^ ]*)\\.( |$)")
     set(suite "${CMAKE_MATCH_1}")
   elseif(line MATCHES "^  ([^ ]+)" AND suite)
-    if(NOT CMAKE_MATCH_1 MATCHES "^DISABLED_" AND NOT suite MATCHES "(^|/)DISABLED_")
-      list(APPEND suites "${suite}")
+    set(test "${CMAKE_MATCH_1}")
+    if(NOT test MATCHES "^DISABLED_" AND NOT suite MATCHES "(^|/)DISABLED_")
+      list(APPEND tests "${suite}.${test}")
     endif()
   endif()
 endforeach()
-list(REMOVE_DUPLICATES suites)
 
+foreach(serial IN LISTS serial_tests)
+  if(NOT serial IN_LIST tests)
+    file(REMOVE "${CTEST_FILE}")
+    message(FATAL_ERROR "${TEST_EXECUTABLE} has no test ${serial} to run alone")
+  endif()
+endforeach()
+
+set(properties "LABELS [=[${labels}]=] TIMEOUT ${TEST_TIMEOUT} WORKING_DIRECTORY [==[${TEST_WORKING_DIR}]==]")
 set(text "")
-foreach(suite IN LISTS suites)
+list(REMOVE_ITEM tests ${serial_tests})
+if(tests)
+  set(filter "")
+  if(serial_tests)
+    string(REPLACE ";" ":" excluded "${serial_tests}")
+    set(filter " [=[--gtest_filter=-${excluded}]=]")
+  endif()
   string(APPEND text
-    "add_test([=[${suite}]=] [==[${TEST_EXECUTABLE}]==] [=[--gtest_filter=${suite}.*]=])\n"
-    "set_tests_properties([=[${suite}]=] PROPERTIES LABELS [=[${labels}]=] TIMEOUT ${TEST_TIMEOUT}"
-    " WORKING_DIRECTORY [==[${TEST_WORKING_DIR}]==])\n")
+    "add_test([=[${TEST_NAME}]=] [==[${TEST_EXECUTABLE}]==]${filter})\n"
+    "set_tests_properties([=[${TEST_NAME}]=] PROPERTIES ${properties})\n")
+endif()
+foreach(serial IN LISTS serial_tests)
+  string(APPEND text
+    "add_test([=[${serial}]=] [==[${TEST_EXECUTABLE}]==] [=[--gtest_filter=${serial}]=])\n"
+    "set_tests_properties([=[${serial}]=] PROPERTIES ${properties} RUN_SERIAL TRUE)\n")
 endforeach()
 file(WRITE "${CTEST_FILE}" "${text}")

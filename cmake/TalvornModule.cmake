@@ -54,10 +54,14 @@ set(TALVORN_FUZZ_REPLAY_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/ReplayFuzzTargets.cmake
 # time: the code under test keeps both sanitizers, the test code keeps the
 # address checks. The shared precompiled header must be built the same way
 # to be usable.
+# The fuzz targets' own files (the replay driver and each target's entry
+# point, not the code they feed) are test code too.
+set(TALVORN_TEST_CODE_OPTIONS "")
+if(TALVORN_SANITIZE AND NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
+  set(TALVORN_TEST_CODE_OPTIONS -O0 -fno-sanitize=undefined)
+endif()
 function(talvorn_test_compile_options target)
-  if(TALVORN_SANITIZE AND NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
-    target_compile_options(${target} PRIVATE -O0 -fno-sanitize=undefined)
-  endif()
+  target_compile_options(${target} PRIVATE ${TALVORN_TEST_CODE_OPTIONS})
 endfunction()
 
 # Libraries compile at -Og in the sanitizer build: a quarter less compile
@@ -125,8 +129,9 @@ function(talvorn_test_executable target)
   talvorn_discover_suites(${target} LABELS ${ARG_LABEL})
 endfunction()
 
-# Lists the test suites of a GoogleTest executable after each build and gives
-# CTest one test per suite, named after it (see ListTestSuites.cmake).
+# Lists the tests of a GoogleTest executable after each build and gives CTest
+# one test named after the executable that runs them, beside one for each
+# test named in talvorn_run_serial (see ListTestSuites.cmake).
 #
 #   talvorn_discover_suites(TARGET LABELS label ... [TIMEOUT seconds])
 function(talvorn_discover_suites target)
@@ -139,7 +144,9 @@ function(talvorn_discover_suites target)
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND ${CMAKE_COMMAND}
       -D TEST_EXECUTABLE=$<TARGET_FILE:${target}>
+      -D TEST_NAME=${target}
       -D TEST_LABELS=${labels}
+      -D TEST_SERIAL_TESTS=$<JOIN:$<TARGET_PROPERTY:${target},TALVORN_SERIAL_TESTS>,|>
       -D TEST_TIMEOUT=${ARG_TIMEOUT}
       -D TEST_WORKING_DIR=${CMAKE_CURRENT_BINARY_DIR}
       -D CTEST_FILE=${ctest_file}
@@ -251,7 +258,13 @@ function(talvorn_fuzz_target name)
     if(NOT TARGET talvorn_fuzz_replay_main)
       add_library(talvorn_fuzz_replay_main OBJECT ${TALVORN_FUZZ_REPLAY_MAIN})
       target_link_libraries(talvorn_fuzz_replay_main PRIVATE talvorn_options)
+      talvorn_test_compile_options(talvorn_fuzz_replay_main)
     endif()
+    foreach(src IN LISTS ARG_SOURCES)
+      if(src MATCHES "(^|/)fuzz/")
+        set_property(SOURCE ${src} APPEND PROPERTY COMPILE_OPTIONS ${TALVORN_TEST_CODE_OPTIONS})
+      endif()
+    endforeach()
     add_executable(fuzz_${name} ${ARG_SOURCES} $<TARGET_OBJECTS:talvorn_fuzz_replay_main>)
     target_link_libraries(fuzz_${name} PRIVATE ${ARG_LIBS})
     set_target_properties(fuzz_${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz-replay)
@@ -287,18 +300,13 @@ function(talvorn_module name)
 endfunction()
 
 # Tests that must run alone, e.g. those that drive the virtual display's
-# single pointer. CTest runs whole suites, so the suite of each test named
-# runs alone:
+# single pointer: each gets a CTest entry of its own, named after it, that
+# runs alone, and the executable's entry leaves it out.
 #
-#   talvorn_run_serial(Suite.Test ...)
-function(talvorn_run_serial)
+#   talvorn_run_serial(TARGET Suite.Test ...)
+function(talvorn_run_serial target)
   if(NOT TALVORN_TESTS OR TALVORN_FUZZ)
     return()
   endif()
-  set(suites ${ARGN})
-  list(TRANSFORM suites REPLACE "\\..*$" "")
-  list(REMOVE_DUPLICATES suites)
-  set(include_file ${CMAKE_CURRENT_BINARY_DIR}/talvorn_run_serial.cmake)
-  file(WRITE ${include_file} "set_tests_properties(${suites} PROPERTIES RUN_SERIAL TRUE)\n")
-  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
+  set_property(TARGET ${target} APPEND PROPERTY TALVORN_SERIAL_TESTS ${ARGN})
 endfunction()
