@@ -83,7 +83,7 @@ endfunction()
 # compiling one by one, so a missing include there still fails the build.
 # A test file whose helpers could clash with a neighbour's keeps them in a
 # namespace named after the file (namespace talvorn::position_test).
-set(TALVORN_TEST_BATCH_SIZE 16 CACHE STRING "Test files per translation unit of a test executable (0: one per file)")
+set(TALVORN_TEST_BATCH_SIZE 48 CACHE STRING "Test files per translation unit of a test executable (0: one per file)")
 function(talvorn_test_unity_build target)
   if(TALVORN_TEST_BATCH_SIZE GREATER 1)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${TALVORN_TEST_BATCH_SIZE})

@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace talvorn {
+namespace talvorn::coordinate_move_test {
 
 namespace {
 
@@ -65,4 +65,4 @@ TEST(CoordinateMove, Parse)
     EXPECT_TRUE(move.IsNull());
 }
 
-} // namespace talvorn
+} // namespace talvorn::coordinate_move_test

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace talvorn {
+namespace talvorn::move_generation_test {
 
 namespace {
 
@@ -270,4 +270,4 @@ TEST(MoveGeneration, IsLegalMove)
 
 } // namespace
 
-} // namespace talvorn
+} // namespace talvorn::move_generation_test

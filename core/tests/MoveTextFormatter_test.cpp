@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-namespace talvorn {
+namespace talvorn::move_text_formatter_test {
 
 namespace {
 
@@ -162,4 +162,4 @@ TEST(MoveTextFormatter, EngineLineSeenFromWhite)
     EXPECT_EQ(text, L"B");
 }
 
-} // namespace talvorn
+} // namespace talvorn::move_text_formatter_test

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 
-namespace talvorn {
+namespace talvorn::text_file_test {
 
 namespace {
 
@@ -194,4 +194,4 @@ TEST(TextFile, ReadsARealFile)
 
 } // namespace
 
-} // namespace talvorn
+} // namespace talvorn::text_file_test

@@ -19,7 +19,8 @@
 #include <random>
 #include <set>
 
-using namespace talvorn;
+namespace talvorn::native_position_search_test {
+
 using namespace nativetest;
 
 namespace {
@@ -132,7 +133,7 @@ std::vector<int> Searched(CNativeGameDatabase& database, const CPosition& positi
     return found;
 }
 
-class NativePositionSearch : public testing::Test {
+class NativePositionSearch : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -382,3 +383,5 @@ TEST_F(NativePositionSearch, AnIndexOlderThanTheGamesIsNotUsed)
 }
 
 } // namespace
+
+} // namespace talvorn::native_position_search_test

@@ -10,7 +10,7 @@
 #include "engines/quendra/GameRecord.h"
 #include "engines/quendra/tests/BoardTestSupport.h"
 
-using namespace quendra;
+namespace quendra::take_back_test {
 
 namespace {
 
@@ -108,3 +108,5 @@ TEST(TakeBack, BoardCopyPutBackOverNewerSavedMaps)
 }
 
 } // namespace
+
+} // namespace quendra::take_back_test
