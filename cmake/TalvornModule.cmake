@@ -1,6 +1,6 @@
 # Libraries of the top folders, their tests and their fuzz targets.
 
-set(TALVORN_LIST_SUITES_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/ListTestSuites.cmake)
+set(TALVORN_LIST_TESTS_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/ListTests.cmake)
 set(TALVORN_FUZZ_REPLAY_MAIN ${CMAKE_CURRENT_LIST_DIR}/FuzzReplayMain.cpp)
 set(TALVORN_FUZZ_REPLAY_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/ReplayFuzzTargets.cmake)
 #
@@ -30,8 +30,8 @@ set(TALVORN_FUZZ_REPLAY_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/ReplayFuzzTargets.cmake
 # folders of libraries declared before it in the same CMakeLists.txt, and
 # those matching an EXCLUDE regex. DEPS and LIBS are linked publicly; TEST_LIBS
 # only into the tests. All of dir/tests/**/*_test.cpp form one executable
-# NAME_tests (in the build's tests/ folder) whose suites CTest lists one by one,
-# labelled LABEL (default: the top folder's name); they see TALVORN_SOURCE_DIR,
+# NAME_tests (in the build's tests/ folder), one CTest entry of that name
+# labelled LABEL (default: the top folder's name); the test files see TALVORN_SOURCE_DIR,
 # TALVORN_BINARY_DIR and TALVORN_TEST_DATA_DIR (dir/tests/data). Each
 # dir/fuzz/*.cpp is a fuzz target fuzz_<file name> (see talvorn_fuzz_target).
 #
@@ -44,8 +44,8 @@ set(TALVORN_FUZZ_REPLAY_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/ReplayFuzzTargets.cmake
 #
 #   talvorn_test_executable(TARGET [LABEL label] SOURCES ... LIBS ...)
 #
-# One GoogleTest executable in the build's tests/ folder, its suites listed in
-# CTest under LABEL (for tests that can't share their library's executable).
+# One GoogleTest executable in the build's tests/ folder, one CTest entry
+# labelled LABEL (for tests that can't share their library's executable).
 
 # Test files compile without optimisation in the sanitizer build: they are
 # most of the build's compile time and little of its run time (the code under
@@ -126,21 +126,21 @@ function(talvorn_test_executable target)
     endif()
     target_precompile_headers(${target} REUSE_FROM talvorn_test_pch)
   endif()
-  talvorn_discover_suites(${target} LABELS ${ARG_LABEL})
+  talvorn_discover_tests(${target} LABELS ${ARG_LABEL})
 endfunction()
 
 # Lists the tests of a GoogleTest executable after each build and gives CTest
 # one test named after the executable that runs them, beside one for each
-# test named in talvorn_run_serial (see ListTestSuites.cmake).
+# test named in talvorn_run_serial (see ListTests.cmake).
 #
-#   talvorn_discover_suites(TARGET LABELS label ... [TIMEOUT seconds])
-function(talvorn_discover_suites target)
+#   talvorn_discover_tests(TARGET LABELS label ... [TIMEOUT seconds])
+function(talvorn_discover_tests target)
   cmake_parse_arguments(ARG "" "TIMEOUT" "LABELS" ${ARGN})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 600)
   endif()
   string(REPLACE ";" "|" labels "${ARG_LABELS}")
-  set(ctest_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake)
+  set(ctest_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_ctest.cmake)
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND ${CMAKE_COMMAND}
       -D TEST_EXECUTABLE=$<TARGET_FILE:${target}>
@@ -150,7 +150,7 @@ function(talvorn_discover_suites target)
       -D TEST_TIMEOUT=${ARG_TIMEOUT}
       -D TEST_WORKING_DIR=${CMAKE_CURRENT_BINARY_DIR}
       -D CTEST_FILE=${ctest_file}
-      -P ${TALVORN_LIST_SUITES_SCRIPT}
+      -P ${TALVORN_LIST_TESTS_SCRIPT}
     BYPRODUCTS ${ctest_file}
     VERBATIM)
   set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake)
