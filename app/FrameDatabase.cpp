@@ -178,10 +178,7 @@ void CFrameDatabase::ShowDatabaseDialog(std::unique_ptr<CGameDatabase> database,
 void CFrameDatabase::RunDialog(CGamesDialogState state, bool frameHeldIt)
 {
     const std::wstring before = state.m_database ? state.m_database->GetPath() : std::wstring();
-    if (!state.m_list && state.m_database) {
-        state.m_list = std::make_unique<CAllGamesList>(state.m_database.get());
-        state.m_order = {};
-    }
+    state.ListAllGamesWhenNone();
     state.m_gameNumber = frameHeldIt ? m_gameNumber : -1;
     state.m_notifier = &m_notifier;
     // While the dialog holds the frame's database, removals in it still move
@@ -197,14 +194,11 @@ void CFrameDatabase::RunDialog(CGamesDialogState state, bool frameHeldIt)
         m_gameNumber = -1;
         return;
     }
+    state.ListAllGamesWhenNone();
     m_list.reset();
     m_database = std::move(state.m_database);
     m_list = std::move(state.m_list);
     m_order = state.m_order;
-    if (!m_list && m_database) {
-        m_list = std::make_unique<CAllGamesList>(m_database.get());
-        m_order = {};
-    }
     m_filter = state.m_filter;
     if (result == GamesDialogResult::Chosen) {
         const int number = state.m_gameNumber;

@@ -42,7 +42,7 @@ set(TALVORN_FUZZ_REPLAY_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/ReplayFuzzTargets.cmake
 # that feeds the files named on its command line, so every target compiles in
 # every test build and CTest replays seed inputs through it (FuzzTargetsReplay).
 #
-#   talvorn_test_executable(TARGET [LABEL label] SOURCES ... LIBS ...)
+#   talvorn_test_executable(TARGET [LABEL label ...] SOURCES ... LIBS ...)
 #
 # One GoogleTest executable in the build's tests/ folder, one CTest entry
 # labelled LABEL (for tests that can't share their library's executable).
@@ -114,7 +114,7 @@ function(talvorn_test_pch)
 endfunction()
 
 function(talvorn_test_executable target)
-  cmake_parse_arguments(ARG "" "LABEL" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "LABEL;SOURCES;LIBS" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)

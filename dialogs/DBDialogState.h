@@ -10,6 +10,7 @@
 #include "databases/GameDatabase.h"
 #include "databases/GameIndexList.h"
 #include "databases/HeaderSearchMask.h"
+#include "databases/ListedGames.h"
 #include "platform/CommandTable.h"
 
 #include <functional>
@@ -44,6 +45,15 @@ struct CGamesDialogState {
     // Preselected on entry; the chosen game when one was chosen.
     int m_gameNumber = -1;
     CDatabaseNotifier* m_notifier = nullptr;
+
+    // With a database and no list: a list of all its games, in game number
+    // order.
+    void ListAllGamesWhenNone()
+    {
+        if (m_database == nullptr || m_list != nullptr) return;
+        m_list = std::make_unique<CAllGamesList>(m_database.get());
+        m_order = {};
+    }
 };
 
 // Command and control ids of the database dialog.

@@ -25,6 +25,15 @@ struct ToolbarFixture {
     static constexpr TalvornResourceEntry entries[] = {{"#241", 128, 0, mainToolbar, sizeof mainToolbar},
                                                        {"#241", 204, 0, mediaToolbar, sizeof mediaToolbar}};
     CResourceModule module{L"toolbars", entries};
+
+    // The program's menus and texts, then these toolbars.
+    CResourceChain chain;
+
+    ToolbarFixture()
+    {
+        chain.Add(&resources::ProgramScript());
+        chain.Add(&module);
+    }
 };
 
 // The key assignment's command table from the program's menus and string
@@ -32,9 +41,7 @@ struct ToolbarFixture {
 TEST(HotKeyModels, HotKeyCommandTableNamesCommandsByToolbarAndMenu)
 {
     const ToolbarFixture toolbars;
-    CResourceChain chain;
-    chain.Add(&resources::ProgramScript());
-    chain.Add(&toolbars.module);
+    const CResourceChain& chain = toolbars.chain;
 
     CSettingsStore settings;
     CHotKeyCommandTable table = BuildHotKeyCommandTable(settings, chain);
@@ -81,9 +88,7 @@ TEST(HotKeyModels, HotKeyCommandTableNamesCommandsByToolbarAndMenu)
 TEST(HotKeyModels, KeyAssignmentCapturesAddsMovesAndRemovesShortcuts)
 {
     const ToolbarFixture toolbars;
-    CResourceChain chain;
-    chain.Add(&resources::ProgramScript());
-    chain.Add(&toolbars.module);
+    const CResourceChain& chain = toolbars.chain;
     CSettingsStore settings;
     CHotKeyCustomizeModel list(settings, chain);
     int newGame = -1;
