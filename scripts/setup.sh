@@ -33,7 +33,9 @@ packages=(
 )
 
 # One query for all of them: a query per package costs seconds on every run.
-installed=" $(dpkg-query -W -f='${Package} ${Status}\n' "${packages[@]}" 2>/dev/null |
+# dpkg-query exits 1 when it has never heard of one of the packages (a fresh
+# machine): what it prints for the others still counts.
+installed=" $({ dpkg-query -W -f='${Package} ${Status}\n' "${packages[@]}" 2>/dev/null || true; } |
               awk '/ install ok installed$/ { printf "%s ", $1 }') "
 missing=()
 for p in "${packages[@]}"; do
