@@ -1,8 +1,10 @@
 #pragma once
 // The program's command line: the start flags EngineMatch, NewGame and
-// Update, and the file to open. After "-" a flag is recognised in any letter
-// case; after "/" only as the exact word, since "/" also starts a path.
-// Anything else that is not an option names the file (the last one wins).
+// Update, the file to open, and the options that answer without a window
+// (--help, --version). After "-" a flag is recognised in any letter case;
+// after "/" only as the exact word, since "/" also starts a path. Any other
+// word that starts with "-" is an unknown option, refused; after "--" every
+// word is a file name. The last file name wins.
 
 #include <string>
 #include <vector>
@@ -14,9 +16,15 @@ struct CChessCommandLineInfo {
     bool m_newGame = false;
     bool m_update = false;
     bool m_startupReport = false; // --startup-report: time the start, then close
+    bool m_showHelp = false;      // --help, -h
+    bool m_showVersion = false;   // --version
+    std::wstring m_unknownOption; // the first option not known, refused
     std::wstring m_fileName;
 
     void Parse(const std::vector<std::wstring>& arguments);
 };
+
+// What `talvorn --help` prints.
+std::string CommandLineUsage();
 
 } // namespace talvorn

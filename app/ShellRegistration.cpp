@@ -62,7 +62,7 @@ std::string MakeMimeInfoXml()
     return xml + "</mime-info>\n";
 }
 
-std::string MakeDesktopEntry(const std::string& executable)
+std::string MakeDesktopEntry(const std::string& executable, bool withIcon)
 {
     std::string mimeTypes;
     for (const char* type : kOpenedForeignTypes)
@@ -81,7 +81,8 @@ std::string MakeDesktopEntry(const std::string& executable)
            "Exec=\"" +
         quoted +
         "\" %f\n"
-        "Terminal=false\n"
+        "Terminal=false\n" +
+        (withIcon ? "Icon=" + std::string(kDesktopIconName) + "\n" : std::string()) +
         "Categories=Game;BoardGame;\n"
         "MimeType=" +
         mimeTypes + "\n";
@@ -94,12 +95,16 @@ std::string XdgDataHome()
     return std::string(home ? home : "/tmp") + "/.local/share";
 }
 
-CShellRegistrationResult RegisterShellFileTypes(const std::string& dataHome, const std::string& executable)
+CShellRegistrationResult RegisterShellFileTypes(const std::string& dataHome, const std::string& executable,
+                                                const std::string& iconPng)
 {
     CShellRegistrationResult result;
     const std::filesystem::path root(dataHome);
     result.m_mimeWritten = WriteIfChanged(root / "mime/packages/talvorn.xml", MakeMimeInfoXml());
-    result.m_desktopWritten = WriteIfChanged(root / "applications/talvorn.desktop", MakeDesktopEntry(executable));
+    if (!iconPng.empty()) result.m_iconWritten = WriteIfChanged(root / kDesktopIconPath, iconPng);
+    const bool withIcon = !iconPng.empty() && std::filesystem::exists(root / kDesktopIconPath);
+    result.m_desktopWritten =
+        WriteIfChanged(root / "applications/talvorn.desktop", MakeDesktopEntry(executable, withIcon));
     if (result.m_mimeWritten) RunQuietly({"update-mime-database", (root / "mime").string()});
     if (result.m_desktopWritten) RunQuietly({"update-desktop-database", (root / "applications").string()});
     return result;

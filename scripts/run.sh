@@ -9,6 +9,7 @@ cd "$(dirname "$0")/.."
 scripts/build.sh --program
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   if [ "${TALVORN_XVFB:-0}" = 1 ]; then
+    talvorn_display_user="talvorn runs on"
     source scripts/virtual-display.sh
     build/bin/talvorn "$@"  # not exec: the virtual display ends with this script
     exit $?

@@ -45,8 +45,15 @@ if [ ${#missing[@]} -eq 0 ]; then
   exit 0
 fi
 
+echo "setup: installing the Debian packages Talvorn needs: ${missing[*]}"
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -q
-$SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
+if ! $SUDO apt-get update -q; then
+  echo "setup: 'apt-get update' failed: the package lists could not be read" >&2
+  exit 1
+fi
+if ! $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"; then
+  echo "setup: 'apt-get install' failed for: ${missing[*]}" >&2
+  exit 1
+fi

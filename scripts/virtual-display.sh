@@ -1,6 +1,7 @@
 # Sourced by the scripts that run the program or its GUI tests: when no
 # display is set, starts a virtual one (Xvfb, 1024x768, 24 bits) for this
-# shell and stops it when the shell exits.
+# shell and stops it when the shell exits. talvorn_display_user names who
+# uses it in the line that tells the display (default: the GUI tests).
 if [ -z "${DISPLAY:-}" ] && command -v Xvfb >/dev/null; then
   _talvorn_display_file=$(mktemp)
   # Without GLX: nothing of ours draws with OpenGL, and each program started
@@ -16,7 +17,7 @@ if [ -z "${DISPLAY:-}" ] && command -v Xvfb >/dev/null; then
   done
   if [ -s "$_talvorn_display_file" ]; then
     export DISPLAY=":$(head -n1 "$_talvorn_display_file")"
-    echo "GUI tests use the virtual display $DISPLAY"
+    echo "${talvorn_display_user:-GUI tests use} the virtual display $DISPLAY"
   else
     echo "Xvfb did not start: the GUI tests will be skipped" >&2
   fi

@@ -5,6 +5,7 @@
 #include "app/HelpTopic.h"
 #include "app/ShellRegistration.h"
 #include "app/shell/ChessFrame.h"
+#include "dialogs/ui/AboutDialog.h"
 #include "dialogs/ui/HotKeyEditorControls.h"
 #include "core/chess/NagText.h"
 #include "core/util/SettingsFile.h"
@@ -27,6 +28,7 @@
 #include "platform/ui/WxPlatform.h"
 
 #include <wx/cshelp.h>
+#include <wx/mstream.h>
 #include <wx/msgdlg.h>
 #include <wx/toplevel.h>
 
@@ -46,7 +48,26 @@ bool IsDatabaseFileName(const std::wstring& path)
     return extension == L".pgn" || extension == L".krh";
 }
 
+// The program's icon as the desktop entry shows it: 48 pixels, PNG.
+std::string ProgramIconPng()
+{
+    const wxImage icon = LoadIconOrGroupResource(CResourceChain::Program(), CAboutDialog::kProgramIconId, 48);
+    if (!icon.IsOk()) return {};
+    wxMemoryOutputStream stream;
+    if (!icon.SaveFile(stream, wxBITMAP_TYPE_PNG)) return {};
+    std::string bytes(stream.GetSize(), '\0');
+    stream.CopyTo(bytes.data(), bytes.size());
+    return bytes;
+}
+
 } // namespace
+
+std::string ProgramVersionLine()
+{
+    const auto version = resources::Talvorn().Find(NumberedType(RT_VERSION), 1, kNeutralLanguage);
+    return WideToUtf8(ReadVersionString(version, L"ProductName")) + " " +
+           WideToUtf8(ReadVersionString(version, L"ProductVersion"));
+}
 
 CChessApp::CChessApp(CStartupState& startup) : m_startup(startup), m_settings(ProgramSettings()) { }
 
@@ -153,7 +174,7 @@ void CChessApp::FinishStartup()
     m_finishTimer.Stop();
     LoadFigurineFont();
     if (!m_startup.m_commandLine.m_startupReport)
-        RegisterShellFileTypes(XdgDataHome(), WideToUtf8(GetProgramFilePath()));
+        RegisterShellFileTypes(XdgDataHome(), WideToUtf8(GetProgramFilePath()), ProgramIconPng());
     // The last database and game, then a file named on the command line.
     m_frame->LoadDocuments();
     if (!m_startup.m_commandLine.m_update && !m_startup.m_commandLine.m_fileName.empty())

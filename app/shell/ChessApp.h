@@ -17,6 +17,7 @@
 
 #include <chrono>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace talvorn {
@@ -36,6 +37,10 @@ struct CStartupState {
     std::vector<std::pair<const char*, std::chrono::steady_clock::time_point>> m_steps;
     void MarkStep(const char* step) { m_steps.emplace_back(step, std::chrono::steady_clock::now()); }
 };
+
+// "Talvorn 4 4.0": the product's name and version from the program's version
+// resource, as --version prints them.
+std::string ProgramVersionLine();
 
 inline constexpr const char* kClipboardFormatNames[] = {
     "Corvane:CF_DESCR_TEXT",       "Corvane:CF_DESCR_BIN",       "Corvane:CF_POS_TEXT",  "Corvane:CF_POS_BIN",

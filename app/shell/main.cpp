@@ -4,9 +4,12 @@
 #include "app/shell/ChessApp.h"
 #include "platform/Utf8.h"
 #include "platform/ui/LeakSuppressions.h"
+#include "platform/ui/ToolkitAsserts.h"
 #include "platform/ui/WxPlatform.h"
 
+#include <wx/app.h>
 #include <wx/init.h>
+#include <wx/log.h>
 
 #include <climits>
 #include <cstdio>
@@ -36,6 +39,19 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i)
         arguments.push_back(Utf8ToWide(argv[i]));
     startup.m_commandLine.Parse(arguments);
+    if (!startup.m_commandLine.m_unknownOption.empty()) {
+        std::fprintf(stderr, "talvorn: unknown option '%s'\nTry 'talvorn --help' for what it takes.\n",
+                     WideToUtf8(startup.m_commandLine.m_unknownOption).c_str());
+        return 2;
+    }
+    if (startup.m_commandLine.m_showHelp) {
+        std::fputs(CommandLineUsage().c_str(), stdout);
+        return 0;
+    }
+    if (startup.m_commandLine.m_showVersion) {
+        std::printf("%s\n", ProgramVersionLine().c_str());
+        return 0;
+    }
     startup.m_commandLine.m_fileName = AbsolutePath(startup.m_commandLine.m_fileName);
 
     if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr) {
@@ -62,5 +78,29 @@ int main(int argc, char** argv)
     ScaleToolkitFontsToPinnedScreen();
     startup.MarkStep("main");
     wxApp::SetInstance(new talvorn::CChessApp(startup));
-    return wxEntry(argc, argv);
+    bool started = false;
+    {
+        // The toolkit would show why it could not start in a window, which
+        // it cannot open without a display connection.
+        wxLogNull quiet;
+        started = wxEntryStart(argc, argv);
+    }
+    if (!started) {
+        const char* display = std::getenv("DISPLAY");
+        if (display == nullptr) display = std::getenv("WAYLAND_DISPLAY");
+        std::fprintf(stderr, "talvorn: cannot open display %s\n", display != nullptr ? display : "");
+        return 1;
+    }
+#ifdef TALVORN_STOP_ON_TOOLKIT_ASSERT
+    InstallToolkitAssertHandler(ToolkitAssertAction::Abort);
+#else
+    InstallToolkitAssertHandler(ToolkitAssertAction::Continue);
+#endif
+    int status = 1;
+    if (wxTheApp->CallOnInit()) {
+        status = wxTheApp->OnRun();
+        wxTheApp->OnExit();
+    }
+    wxEntryCleanup();
+    return status;
 }

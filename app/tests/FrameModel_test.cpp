@@ -41,6 +41,39 @@ TEST(CommandLine, FlagsAndFiles)
     CChessCommandLineInfo info;
     info.Parse({L"-EngineMatch", L"/NewGame", L"--startup-report"});
     EXPECT_TRUE(info.m_engineMatch && info.m_newGame && info.m_startupReport);
+    EXPECT_TRUE(info.m_unknownOption.empty());
+}
+
+TEST(CommandLine, OptionsThatAnswerWithoutAWindow)
+{
+    struct Case {
+        std::vector<std::wstring> arguments;
+        bool help;
+        bool version;
+        std::wstring unknown;
+        std::wstring file;
+    };
+    const Case cases[] = {
+        {{L"--help"}, true, false, L"", L""},
+        {{L"-h", L"a.pgn"}, true, false, L"", L"a.pgn"},
+        {{L"--version"}, false, true, L"", L""},
+        {{L"--verbose", L"-x"}, false, false, L"--verbose", L""},
+        {{L"-Help"}, false, false, L"-Help", L""},
+        {{L"--", L"--help", L"-x.pgn"}, false, false, L"", L"-x.pgn"}, // after "--" only file names
+        {{L"-", L"b.pgn"}, false, false, L"", L"b.pgn"},
+    };
+    for (const Case& c : cases) {
+        CChessCommandLineInfo info;
+        info.Parse(c.arguments);
+        SCOPED_TRACE(std::string(c.arguments[0].begin(), c.arguments[0].end()));
+        EXPECT_EQ(info.m_showHelp, c.help);
+        EXPECT_EQ(info.m_showVersion, c.version);
+        EXPECT_EQ(info.m_unknownOption, c.unknown);
+        EXPECT_EQ(info.m_fileName, c.file);
+    }
+    const std::string usage = CommandLineUsage();
+    for (const char* word : {"--help", "--version", "TALVORN_SCREEN", "TALVORN_XVFB", ".pgn", ".krhtm", ".wma"})
+        EXPECT_NE(usage.find(word), std::string::npos) << word;
 }
 
 TEST(FrameModel, CurrentDatabaseAtStart)

@@ -102,19 +102,23 @@ void CHtmlTag::SetAttribute(std::string_view name, std::string_view value)
     attribute.m_hasValue = true;
     const bool hasDouble = value.find('"') != std::string_view::npos;
     const bool hasSingle = value.find('\'') != std::string_view::npos;
+    std::string& quoted = attribute.m_value;
+    quoted.reserve(value.size() + 2);
     if (hasDouble && !hasSingle) {
-        attribute.m_value = "'" + std::string(value) + "'";
+        quoted.push_back('\'');
+        quoted.append(value);
+        quoted.push_back('\'');
     } else {
         // A value with both quote characters would end early in either
         // quote: its double quotes become character references.
-        attribute.m_value = "\"";
+        quoted.push_back('"');
         for (char c : value) {
             if (c == '"')
-                attribute.m_value += "&quot;";
+                quoted += "&quot;";
             else
-                attribute.m_value += c;
+                quoted += c;
         }
-        attribute.m_value += '"';
+        quoted += '"';
     }
     for (int index = FindAttribute(name); index >= 0; index = FindAttribute(name))
         m_attributes.erase(m_attributes.begin() + index);
