@@ -333,7 +333,8 @@ TEST_F(SkarrowOlderInterface, OptionsAndDescriptions)
     int needed = 0;
     EXPECT_EQ(describe(3, nullptr, 0, &needed), 1);
     EXPECT_EQ(needed, static_cast<int>(std::strlen("option name \"Futility Pruning\" type check default true")) + 1);
-    EXPECT_EQ(describe(5, nullptr, 0, &needed), 0);
+    EXPECT_EQ(describe(5, nullptr, 0, &needed), 1); // UCI_SearchMoves
+    EXPECT_EQ(describe(6, nullptr, 0, &needed), 0);
 
     skarrow::EngOptionTable* table = eng13();
     ASSERT_EQ(table->count, 2);
