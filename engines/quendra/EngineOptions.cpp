@@ -111,14 +111,20 @@ void SetFlag(uint32_t flag, const std::string& value)
     if (value == "false") g_engine.engineFlags &= ~flag;
 }
 
-// "true" / "false" of the learning option, applied at once when ready.
-void SetLearning(const std::string& value)
+// "true" / "false" of a check option applied at once when ready, else kept
+// in `pending` for IsReady.
+void SetCheckWhenReady(const std::string& value, void (*apply)(bool), int& pending)
 {
     if (value != "true" && value != "false") return;
     if (g_engine.ready)
-        ApplyPositionLearning(value == "true");
+        apply(value == "true");
     else
-        g_engine.pendingPositionLearning = value == "true" ? 1 : 0;
+        pending = value == "true" ? 1 : 0;
+}
+
+void SetLearning(const std::string& value)
+{
+    SetCheckWhenReady(value, ApplyPositionLearning, g_engine.pendingPositionLearning);
 }
 
 // "OwnBook": whether the engine plays moves from its own book; the host
@@ -126,14 +132,7 @@ void SetLearning(const std::string& value)
 constexpr const char16_t* kOwnBookLine = u"option name OwnBook type check default true";
 constexpr int kLastOptionIndex = 9;
 
-void SetOwnBookOption(const std::string& value)
-{
-    if (value != "true" && value != "false") return;
-    if (g_engine.ready)
-        SetOwnBook(value == "true");
-    else
-        g_engine.pendingOwnBook = value == "true" ? 1 : 0;
-}
+void SetOwnBookOption(const std::string& value) { SetCheckWhenReady(value, SetOwnBook, g_engine.pendingOwnBook); }
 
 bool DescribeOption121(int index, std::u16string* line)
 {

@@ -266,13 +266,44 @@ TEST(UciSessionTest, QuendraBenchIsRepeatable)
 }
 
 using FakeCommandFunction = void (*)(const char*);
+using FakeLogFunction = int (*)(char*, int);
+
+// The host's scriptable fake engine, loaded beside the session's copy of it
+// (one module) to script its answers and read its log.
+class FakeEngineScript {
+public:
+    FakeEngineScript() : m_module(dlopen(FAKE_ENGINE_PATH, RTLD_NOW | RTLD_LOCAL))
+    {
+        if (m_module == nullptr) return;
+        m_command = reinterpret_cast<FakeCommandFunction>(dlsym(m_module, "FakeEngine_Command"));
+        m_log = reinterpret_cast<FakeLogFunction>(dlsym(m_module, "FakeEngine_Log"));
+    }
+    ~FakeEngineScript()
+    {
+        if (m_module != nullptr) dlclose(m_module);
+    }
+    FakeEngineScript(const FakeEngineScript&) = delete;
+    FakeEngineScript& operator=(const FakeEngineScript&) = delete;
+    bool Loaded() const { return m_command != nullptr && m_log != nullptr; }
+    void Command(const char* text) const { m_command(text); }
+    std::string Log() const
+    {
+        std::string text(4096, '\0');
+        text.resize(static_cast<size_t>(std::max(0, m_log(text.data(), static_cast<int>(text.size())))));
+        return text;
+    }
+
+private:
+    void* m_module;
+    FakeCommandFunction m_command = nullptr;
+    FakeLogFunction m_log = nullptr;
+};
 
 TEST(UciSessionTest, FakeEngineScoresAndEmptyMove)
 {
-    void* module = dlopen(FAKE_ENGINE_PATH, RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(module, nullptr);
-    auto command = reinterpret_cast<FakeCommandFunction>(dlsym(module, "FakeEngine_Command"));
-    ASSERT_NE(command, nullptr);
+    FakeEngineScript fake;
+    ASSERT_TRUE(fake.Loaded());
+    const auto command = [&](const char* text) { fake.Command(text); };
     command("reset");
     command("option option name MultiPV type spin default 1 min 1 max 8");
     Transcript out;
@@ -304,21 +335,15 @@ TEST(UciSessionTest, FakeEngineScoresAndEmptyMove)
         multi |= line.find("multipv 2 pv d2d4") != std::string::npos;
     EXPECT_TRUE(multi);
     EXPECT_EQ(out.Count("bestmove 0000"), 1);
-    dlclose(module);
 }
-
-using FakeLogFunction = int (*)(char*, int);
 
 // The words the host sends for go limits of zero or less: the smallest
 // limits, never 0 (which the interface reads as no limit at all).
 TEST(UciSessionTest, ZeroAndNegativeLimitsAreSentAsTheSmallest)
 {
-    void* module = dlopen(FAKE_ENGINE_PATH, RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(module, nullptr);
-    auto command = reinterpret_cast<FakeCommandFunction>(dlsym(module, "FakeEngine_Command"));
-    auto log = reinterpret_cast<FakeLogFunction>(dlsym(module, "FakeEngine_Log"));
-    ASSERT_NE(command, nullptr);
-    ASSERT_NE(log, nullptr);
+    FakeEngineScript fake;
+    ASSERT_TRUE(fake.Loaded());
+    const auto command = [&](const char* text) { fake.Command(text); };
     command("reset");
     Transcript out;
     CUciSession session(out.Sink());
@@ -343,11 +368,9 @@ TEST(UciSessionTest, ZeroAndNegativeLimitsAreSentAsTheSmallest)
         command("go started|best e2e4");
         session.HandleLine(c.go);
         session.WaitForBestMove();
-        std::string text(4096, '\0');
-        text.resize(static_cast<size_t>(std::max(0, log(text.data(), static_cast<int>(text.size())))));
+        const std::string text = fake.Log();
         EXPECT_NE(text.find(c.sent), std::string::npos) << c.go << ":\n" << text;
     }
-    dlclose(module);
 }
 
 // Every go with nothing to spend answers with a legal move, from each engine
@@ -585,12 +608,9 @@ TEST(UciSessionTest, OptionNamesAsTheProtocolSpellsThem)
 // goes out with no depth or score of its own.
 TEST(UciSessionTest, OwnBookAndBookMoves)
 {
-    void* module = dlopen(FAKE_ENGINE_PATH, RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(module, nullptr);
-    auto command = reinterpret_cast<FakeCommandFunction>(dlsym(module, "FakeEngine_Command"));
-    auto log = reinterpret_cast<FakeLogFunction>(dlsym(module, "FakeEngine_Log"));
-    ASSERT_NE(command, nullptr);
-    ASSERT_NE(log, nullptr);
+    FakeEngineScript fake;
+    ASSERT_TRUE(fake.Loaded());
+    const auto command = [&](const char* text) { fake.Command(text); };
     command("reset");
     command("option option name ownBook type check default true");
     Transcript out;
@@ -599,8 +619,7 @@ TEST(UciSessionTest, OwnBookAndBookMoves)
     session.HandleLine("uci");
     EXPECT_EQ(out.Count("option name OwnBook type check default true"), 1);
     session.HandleLine("setoption name OwnBook value False");
-    std::string text(4096, '\0');
-    text.resize(static_cast<size_t>(std::max(0, log(text.data(), static_cast<int>(text.size())))));
+    const std::string text = fake.Log();
     EXPECT_NE(text.find("SetOptionW ownBook=false"), std::string::npos) << text;
 
     out.Clear();
@@ -609,7 +628,6 @@ TEST(UciSessionTest, OwnBookAndBookMoves)
     session.WaitForBestMove();
     const std::vector<std::string> lines = out.Lines();
     EXPECT_EQ(lines, (std::vector<std::string>{"info string book move e2e4", "bestmove e2e4"}));
-    dlclose(module);
 }
 
 // searchmoves keeps every engine to the moves given, and a node limit ends
