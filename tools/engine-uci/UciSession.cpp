@@ -435,8 +435,13 @@ void CUciSession::RunBench(int depth)
         Emit("info string no engine library loaded");
         return;
     }
-    for (const CEngineOption& option : m_library.GetAllOptions())
-        if (EqualsNoCase(WideToUtf8(option.m_name), "Position Learning")) m_library.SetOption(option.m_name, L"false");
+    // The same searches whatever the folder holds: no learned positions, no
+    // moves from the engine's own book.
+    for (const CEngineOption& option : m_library.GetAllOptions()) {
+        const std::string name = WideToUtf8(option.m_name);
+        if (EqualsNoCase(name, "Position Learning") || EqualsNoCase(name, "OwnBook"))
+            m_library.SetOption(option.m_name, L"false");
+    }
     m_library.SetOption(L"Hash", std::to_wstring(kBenchHashMegabytes));
     // Only the searches are timed: clearing the tables for each new game is
     // set-up, and a machine with lazily mapped memory would charge the first
