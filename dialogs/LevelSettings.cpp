@@ -144,21 +144,57 @@ void PutLevelValues(LevelType type, const CAIMode& mode, CLevelValues& values)
     }
 }
 
+const LevelFieldRange& LevelRangeOf(LevelField field)
+{
+    for (const LevelFieldRange& range : kLevelFieldRanges)
+        if (range.m_field == field) return range;
+    return kLevelFieldRanges[0];
+}
+
+std::optional<int> LevelFieldValue(LevelField field, const std::wstring& text)
+{
+    const size_t first = text.find_first_not_of(L' ');
+    if (first == std::wstring::npos) return std::nullopt;
+    const size_t last = text.find_last_not_of(L' ');
+    const std::wstring digits = text.substr(first, last - first + 1);
+    // Digits only: EditNumber would read "12x" as 12 and a sign as nothing.
+    if (digits.size() > 9 || !std::all_of(digits.begin(), digits.end(), [](wchar_t c) { return c >= L'0' && c <= L'9'; }))
+        return std::nullopt;
+    const int value = EditNumber(digits);
+    const LevelFieldRange& range = LevelRangeOf(field);
+    if (value < range.m_low || value > range.m_high) return std::nullopt;
+    return value;
+}
+
+std::optional<LevelField> InvalidLevelField(LevelType type, const CLevelValues& values)
+{
+    std::vector<std::pair<LevelField, const std::wstring*>> fields;
+    switch (type) {
+    case kLevelFixedTime: fields = {{LevelField::Seconds, &values.m_seconds}}; break;
+    case kLevelBlitz: fields = {{LevelField::Minutes, &values.m_minutes}, {LevelField::Increment, &values.m_increment}}; break;
+    case kLevelEasy: fields = {{LevelField::Depth, &values.m_depth}}; break;
+    case kLevelTimeControls: break;
+    }
+    for (const auto& [field, text] : fields)
+        if (!LevelFieldValue(field, *text)) return field;
+    return std::nullopt;
+}
+
 LevelSaveResult SaveLevel(std::optional<LevelType> type, const CLevelValues& values, CAIMode& mode,
                           CSettingsStore& settings)
 {
     if (!type) return LevelSaveResult::NoType;
+    if (InvalidLevelField(*type, values)) return LevelSaveResult::OutOfRange;
+    const auto number = [](LevelField field, const std::wstring& text) { return *LevelFieldValue(field, text); };
     switch (*type) {
     case kLevelFixedTime:
         mode.m_type = CAIMode::kTimePerMove;
-        mode.m_moveTime = static_cast<int32_t>(std::min(std::max(EditNumber(values.m_seconds), 1) * 1000LL, 0x7FFFFFFFLL));
+        mode.m_moveTime = number(LevelField::Seconds, values.m_seconds) * 1000;
         break;
     case kLevelBlitz: {
         CTimeControl timeControl;
-        const long long minutes = std::max(EditNumber(values.m_minutes), 1);
-        const long long increment = EditNumber(values.m_increment);
-        timeControl.Add({static_cast<int32_t>(std::min(minutes * 60000, 0x7FFFFFFFLL)),
-                         static_cast<int32_t>(std::min(increment * 1000, 0x7FFFFFFFLL)), 0});
+        timeControl.Add({number(LevelField::Minutes, values.m_minutes) * 60000,
+                         number(LevelField::Increment, values.m_increment) * 1000, 0});
         mode.m_type = CAIMode::kTimeControl;
         mode.m_timeControl = timeControl;
         break;
@@ -170,7 +206,7 @@ LevelSaveResult SaveLevel(std::optional<LevelType> type, const CLevelValues& val
         break;
     case kLevelEasy:
         mode.m_type = CAIMode::kFixedDepth;
-        mode.m_depth = std::max(EditNumber(values.m_depth), 1);
+        mode.m_depth = number(LevelField::Depth, values.m_depth);
         break;
     }
     const std::vector<uint8_t> blob = mode.ToBlob();

@@ -46,11 +46,31 @@ struct CLevelValues {
 // Puts the mode's values of the type into `values` (others stay).
 void PutLevelValues(LevelType type, const CAIMode& mode, CLevelValues& values);
 
-enum class LevelSaveResult { Saved, NoType, NoPeriod };
+// The page's value edits and the ranges their spin buttons allow.
+enum class LevelField { Seconds, Depth, Minutes, Increment };
+struct LevelFieldRange {
+    LevelField m_field;
+    int m_low;
+    int m_high;
+};
+inline constexpr LevelFieldRange kLevelFieldRanges[] = {
+    {LevelField::Seconds, 1, 300},
+    {LevelField::Depth, 1, 16},
+    {LevelField::Minutes, 1, 180},
+    {LevelField::Increment, 0, 300},
+};
+const LevelFieldRange& LevelRangeOf(LevelField field);
+// The number of an edit's text when it is a whole number (blanks around it
+// allowed) within the field's range.
+std::optional<int> LevelFieldValue(LevelField field, const std::wstring& text);
+// The first edit of the type whose text is no number within its range.
+std::optional<LevelField> InvalidLevelField(LevelType type, const CLevelValues& values);
+
+enum class LevelSaveResult { Saved, NoType, NoPeriod, OutOfRange };
 // Builds the mode of the type from the values and writes it under
 // "AIKernel:AIMode". Without a type nothing is written; Time controls
-// without any period are refused (nothing written). Values below their
-// range are raised to its minimum: 1 s per move, depth 1, 1 minute.
+// without any period, and a value that is no number within its edit's range
+// (InvalidLevelField), are refused with nothing written.
 LevelSaveResult SaveLevel(std::optional<LevelType> type, const CLevelValues& values, CAIMode& mode,
                           CSettingsStore& settings);
 

@@ -174,11 +174,14 @@ bool CEngineLibrary::Core::LockLibrary(std::unique_lock<CRecursiveTimedLock>& lo
 void CEngineLibrary::Core::RunRequest()
 {
     m_bestReported = false;
-    if (m_stopCounter.load() != 0 || m_failed.load()) {
-        // Stopped before it began: the engine is not called.
+    if (m_failed.load()) {
         ReportBestMove(m_legalCount > 0 ? m_legalMoves[0] : ChessMove{}, ChessMove{});
         return;
     }
+    // A stop that came before the search began still calls the engine: its
+    // search-started callback carries the stop out, and the engine answers at
+    // once with a move of its own choosing (its book move, or the first of its
+    // ordered root moves) where the first move generated could be any move.
     m_searchStart = Clock::now();
     const std::string moves = WideToUtf8(m_movesText);
     m_inSearch = true;

@@ -17,7 +17,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -179,32 +181,61 @@ TEST(LevelSettings, MissingModeIsEmptyAndSavesNothing)
     EXPECT_EQ(working.FindEntry(kAIModeKey), nullptr);
 }
 
-TEST(LevelSettings, SavedValuesBelowTheirRangeRiseToTheMinimum)
+// A value is saved only as a whole number within its edit's range; anything
+// else is refused and the stored mode stays.
+TEST(LevelSettings, ValuesOutsideTheirRangeAreRefused)
 {
     struct Case {
         LevelType type;
-        CLevelValues values;
-        CAIMode expected;
+        std::wstring seconds, depth, minutes, increment;
+        std::optional<CAIMode> saved; // none: refused
     };
-    CLevelValues zeroSeconds, emptyDepth, zeroBlitz, blitz90;
-    zeroSeconds.m_seconds = L"0";
-    emptyDepth.m_depth = L"";
-    zeroBlitz.m_minutes = L"0";
-    zeroBlitz.m_increment = L"";
-    blitz90.m_minutes = L"90";
-    blitz90.m_increment = L"30";
     const std::vector<Case> cases = {
-        {kLevelFixedTime, zeroSeconds, CAIMode::MoveTime(1000)},
-        {kLevelEasy, emptyDepth, CAIMode::Depth(1)},
-        {kLevelBlitz, zeroBlitz, CAIMode::Control(Periods({{60000, 0, 0}}))},
-        {kLevelBlitz, blitz90, CAIMode::Control(Periods({{5400000, 30000, 0}}))},
+        {kLevelFixedTime, L"1", L"", L"", L"", CAIMode::MoveTime(1000)},
+        {kLevelFixedTime, L" 300 ", L"", L"", L"", CAIMode::MoveTime(300000)},
+        {kLevelFixedTime, L"301", L"", L"", L"", std::nullopt},
+        {kLevelFixedTime, L"99999999999", L"", L"", L"", std::nullopt},
+        {kLevelFixedTime, L"0", L"", L"", L"", std::nullopt},
+        {kLevelFixedTime, L"-5", L"", L"", L"", std::nullopt},
+        {kLevelFixedTime, L"abc", L"", L"", L"", std::nullopt},
+        {kLevelFixedTime, L"12x", L"", L"", L"", std::nullopt},
+        {kLevelFixedTime, L"", L"", L"", L"", std::nullopt},
+        {kLevelEasy, L"", L"16", L"", L"", CAIMode::Depth(16)},
+        {kLevelEasy, L"", L"17", L"", L"", std::nullopt},
+        {kLevelEasy, L"", L"", L"", L"", std::nullopt},
+        {kLevelBlitz, L"", L"", L"90", L"30", CAIMode::Control(Periods({{5400000, 30000, 0}}))},
+        {kLevelBlitz, L"", L"", L"180", L"0", CAIMode::Control(Periods({{10800000, 0, 0}}))},
+        {kLevelBlitz, L"", L"", L"0", L"0", std::nullopt},
+        {kLevelBlitz, L"", L"", L"181", L"0", std::nullopt},
+        {kLevelBlitz, L"", L"", L"5", L"301", std::nullopt},
+        {kLevelBlitz, L"", L"", L"5", L"", std::nullopt},
     };
     for (const Case& c : cases) {
+        CLevelValues values;
+        values.m_seconds = c.seconds;
+        values.m_depth = c.depth;
+        values.m_minutes = c.minutes;
+        values.m_increment = c.increment;
         CSettingsStore working;
-        CAIMode mode = EmptyLevelMode();
-        EXPECT_EQ(SaveLevel(c.type, c.values, mode, working), LevelSaveResult::Saved);
-        EXPECT_TRUE(StoredMode(working) == c.expected) << c.type;
+        const std::vector<uint8_t> before = CAIMode::Depth(3).ToBlob();
+        working.SetBlob(kAIModeKey, before.data(), before.size());
+        CAIMode mode = CAIMode::Depth(3);
+        const LevelSaveResult result = SaveLevel(c.type, values, mode, working);
+        const std::wstring what = c.seconds + L"|" + c.depth + L"|" + c.minutes + L"|" + c.increment;
+        if (c.saved) {
+            EXPECT_EQ(result, LevelSaveResult::Saved) << what;
+            EXPECT_TRUE(StoredMode(working) == *c.saved) << what;
+        } else {
+            EXPECT_EQ(result, LevelSaveResult::OutOfRange) << what;
+            EXPECT_TRUE(InvalidLevelField(c.type, values).has_value()) << what;
+            EXPECT_TRUE(StoredMode(working) == CAIMode::Depth(3)) << what;
+        }
     }
+    CLevelValues blitz;
+    blitz.m_minutes = L"5";
+    blitz.m_increment = L"400";
+    EXPECT_EQ(InvalidLevelField(kLevelBlitz, blitz), LevelField::Increment);
+    EXPECT_EQ(LevelRangeOf(LevelField::Increment).m_high, 300);
 }
 
 TEST(LevelSettings, TimeControlsWithoutPeriodAreRefused)

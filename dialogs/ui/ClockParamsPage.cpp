@@ -13,6 +13,8 @@
 #include <wx/stattext.h>
 
 #include <algorithm>
+#include <cwchar>
+#include <iterator>
 
 namespace talvorn {
 
@@ -33,6 +35,8 @@ enum : int {
 };
 // "Time controls" without any period cannot be played.
 constexpr unsigned kStringNoPeriod = 1193;
+// A value edit's text that is no number within its range.
+constexpr unsigned kStringValueRange = 1195;
 // The units after the value edits, as the time-control rows have them.
 constexpr unsigned kStringMinutesUnit = 371;
 constexpr unsigned kStringSecondsUnit = 1194;
@@ -46,6 +50,17 @@ std::wstring EditText(wxWindow& page, int id)
 void SetEditText(wxWindow& page, int id, const std::wstring& text)
 {
     if (auto* edit = FindControl<wxTextCtrl>(page, id)) edit->ChangeValue(wxString(text));
+}
+
+int EditOf(LevelField field)
+{
+    switch (field) {
+    case LevelField::Seconds: return kSecondsEdit;
+    case LevelField::Depth: return kDepthEdit;
+    case LevelField::Minutes: return kMinutesEdit;
+    case LevelField::Increment: return kIncrementEdit;
+    }
+    return kSecondsEdit;
 }
 
 } // namespace
@@ -89,13 +104,8 @@ void CClockParamsPage::BindControls(CControlBindings& bindings)
 bool CClockParamsPage::OnInitDialog()
 {
     CSheetPropertyPage::OnInitDialog();
-    const auto range = [this](int id, int low, int high) {
-        if (auto* edit = FindControl<CSpinEdit>(*this, id)) edit->SetRange(low, high);
-    };
-    range(kMinutesEdit, 1, 180);
-    range(kIncrementEdit, 0, 300);
-    range(kSecondsEdit, 1, 300);
-    range(kDepthEdit, 1, 16);
+    for (const LevelFieldRange& range : kLevelFieldRanges)
+        if (auto* edit = FindControl<CSpinEdit>(*this, EditOf(range.m_field))) edit->SetRange(range.m_low, range.m_high);
     for (int id : {kTypeCombo, kDefaultsCombo, kSecondsEdit, kDepthEdit, kMinutesEdit, kIncrementEdit})
         if (wxWindow* control = FindWindow(id)) SetLargeFont(*control);
     SnapChildWindowsToGrid(*this);
@@ -189,7 +199,19 @@ bool CClockParamsPage::DoDataExchange(bool save)
     wxComboBox* types = TypeCombo();
     if (types == nullptr) return true;
     if (save) {
-        const LevelSaveResult result = SaveLevel(SelectedType(), ReadValues(), m_mode, m_context.m_working);
+        const CLevelValues values = ReadValues();
+        const LevelSaveResult result = SaveLevel(SelectedType(), values, m_mode, m_context.m_working);
+        if (result == LevelSaveResult::OutOfRange) {
+            // The page stays, with the edit to mend focused.
+            const LevelFieldRange& range = LevelRangeOf(*InvalidLevelField(*SelectedType(), values));
+            wchar_t text[160];
+            std::swprintf(text, std::size(text),
+                          ResourceTextOr(kStringValueRange, L"Enter a number from %d to %d.").c_str(), range.m_low,
+                          range.m_high);
+            m_context.Report(text);
+            if (wxWindow* edit = FindWindow(EditOf(range.m_field))) edit->SetFocus();
+            return false;
+        }
         if (result == LevelSaveResult::NoPeriod) {
             // The page stays until the time controls have a period.
             m_context.Report(

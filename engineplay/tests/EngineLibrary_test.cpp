@@ -24,13 +24,6 @@ namespace {
 const std::wstring kFakePath = L"" FAKE_ENGINE_PATH;
 const std::wstring kIncompletePath = L"" INCOMPLETE_ENGINE_PATH;
 
-ChessMove StartPositionFirstLegalMove()
-{
-    ChessMove moves[256];
-    EXPECT_GT(CollectLegalMoves(StartPosition(), moves), 0);
-    return moves[0];
-}
-
 class EngineLibraryTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -289,8 +282,9 @@ TEST_F(EngineLibraryTest, PonderHitBeforeTheSearchStartedReachesTheEngineFromIts
 
 TEST_F(EngineLibraryTest, StopRightAfterTheRequestNeverLosesTheBestMove)
 {
-    // Either the worker had not taken the request (first legal move, engine
-    // not called) or the engine is stopped from its search-started callback.
+    // Whether or not the worker had taken the request, the engine is called
+    // and stopped (from its search-started callback when the stop came
+    // first): its own move is the answer, not the first move generated.
     ASSERT_TRUE(m_library.Load(kFakePath, true));
     m_engine.Command("go started|waitstop|best d2d4");
     const CPosition stalemate = FromFen(L"7k/5Q2/6K1/8/8/8/8/8 b - - 0 1");
@@ -303,10 +297,9 @@ TEST_F(EngineLibraryTest, StopRightAfterTheRequestNeverLosesTheBestMove)
         ASSERT_EQ(m_recorder.bestMoves.size(), before + 1);
         const std::string log = m_engine.Log().substr(logBefore);
         const std::string best = Text(m_recorder.bestMoves.back().first);
-        if (log.find("GoA") == std::string::npos)
-            EXPECT_EQ(best, noMoves ? "" : Text(StartPositionFirstLegalMove()));
-        else
-            EXPECT_EQ(log.find("StopEngine") != std::string::npos && best == (noMoves ? "" : "d2d4"), true) << log;
+        EXPECT_NE(log.find("GoA"), std::string::npos) << log;
+        EXPECT_NE(log.find("StopEngine"), std::string::npos) << log;
+        EXPECT_EQ(best, noMoves ? "" : "d2d4") << log;
     }
 }
 

@@ -18,6 +18,8 @@
 #include <functional>
 #include <mutex>
 #include <random>
+#include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -42,6 +44,7 @@ struct Recorder : IEngineListener {
     std::condition_variable changed;
     std::vector<std::pair<ChessMove, ChessMove>> bestMoves;
     std::vector<int> scores;
+    std::vector<ChessMove> lineMoves; // the first move of each line
     int highestLine = 0;
     int64_t lastNodes = -1;
 
@@ -57,9 +60,10 @@ struct Recorder : IEngineListener {
         bestMoves.emplace_back(best, ponder);
         changed.notify_all();
     }
-    void OnPV(const CPosition&, int, int index, int score, int, const ChessMove*) override
+    void OnPV(const CPosition&, int, int index, int score, int count, const ChessMove* moves) override
     {
         std::lock_guard lock(mutex);
+        if (count > 0) lineMoves.push_back(moves[0]);
         highestLine = std::max(highestLine, index);
         if (index == 1) scores.push_back(score);
     }
@@ -134,6 +138,31 @@ TEST_F(SkarrowLibraryTest, NameAndOptions)
     EXPECT_EQ(Text(best.first), "d1d8");
     std::lock_guard lock(m_recorder.mutex);
     EXPECT_EQ(m_recorder.highestLine, 2);
+}
+
+// The engine pane's Move Selection: the host sees that the engine honours
+// the moves to search, and an analysis given them reports no other move.
+TEST_F(SkarrowLibraryTest, MovesToSearchKeepTheAnalysisToThem)
+{
+    EXPECT_TRUE(m_library.SupportsSearchMoves());
+    EXPECT_TRUE(m_library.SetOption(L"MultiPV", L"2"));
+    const CPosition position = FromFen(L"rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 2");
+    std::vector<ChessMove> selected;
+    for (const char* text : {"a2a3", "h2h3"}) {
+        std::string_view view(text);
+        ChessMove move;
+        ASSERT_TRUE(ReadEngineMove(view, move)) << text;
+        selected.push_back(move);
+    }
+    EngineGoParams parameters = Depth(5);
+    CEngineLibrary::SetSearchMoves(parameters, selected);
+    const auto best = Search(position, parameters);
+    CEngineLibrary::FreeSearchMoves(parameters);
+    EXPECT_TRUE(Text(best.first) == "a2a3" || Text(best.first) == "h2h3") << Text(best.first);
+    std::lock_guard lock(m_recorder.mutex);
+    ASSERT_FALSE(m_recorder.lineMoves.empty());
+    for (ChessMove move : m_recorder.lineMoves)
+        EXPECT_TRUE(move == selected[0] || move == selected[1]) << Text(move);
 }
 
 TEST_F(SkarrowLibraryTest, MateScoresAndPonderTexts)
@@ -333,7 +362,8 @@ TEST_F(SkarrowOlderInterface, OptionsAndDescriptions)
     int needed = 0;
     EXPECT_EQ(describe(3, nullptr, 0, &needed), 1);
     EXPECT_EQ(needed, static_cast<int>(std::strlen("option name \"Futility Pruning\" type check default true")) + 1);
-    EXPECT_EQ(describe(5, nullptr, 0, &needed), 0);
+    EXPECT_EQ(describe(5, nullptr, 0, &needed), 1); // UCI_SearchMoves
+    EXPECT_EQ(describe(6, nullptr, 0, &needed), 0);
 
     skarrow::EngOptionTable* table = eng13();
     ASSERT_EQ(table->count, 2);

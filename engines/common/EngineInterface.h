@@ -67,7 +67,7 @@ struct EngineGoParams {
     intptr_t infinite;       // nonzero: search until StopEngine
     intptr_t depth;          // depth limit in plies; 0 = none
     intptr_t movesToGo;      // moves until the next time control; 0 = rest of game
-    intptr_t reserved;       // 0; read by no engine
+    intptr_t nodes;          // node limit: positions to search at most; 0 = none
     const char* searchMoves; // blank-separated root moves to search; null = all
 };
 

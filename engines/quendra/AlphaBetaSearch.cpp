@@ -150,9 +150,10 @@ bool EnterNode(int ply)
             }
         }
     }
-    // The host's stop is read at every node, so it ends the search at once
-    // whatever the poll spacing.
+    // The host's stop and node limit are read at every node, so they end the
+    // search at once whatever the poll spacing.
     if (g_hostStop.load(std::memory_order_relaxed) && !s.stopCode) s.stopCode = kStopByHost;
+    if (g_engine.nodeLimit && g_board.nodeCount >= g_engine.nodeLimit && !s.stopCode) s.stopCode = kStopNodeLimit;
     return s.stopCode != 0;
 }
 

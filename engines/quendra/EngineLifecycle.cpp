@@ -49,7 +49,7 @@ void InitEngineDefaults()
     g_engine.engineFlags = kDefaultEngineFlags;
     g_engine.searchFlags =
         (g_engine.searchFlags & kKeptSearchFlagsMask) | (kDefaultEngineFlags & ~kKeptSearchFlagsMask);
-    g_engine.searchOptions = (g_engine.searchOptions & ~0xE0u) | (4u << 5);
+    SetOwnBook(true);
     g_engine.timeLimitMs = kNoTimeLimit;
     g_engine.depthLimit = kMaxDepthLimit;
     g_engine.selectiveDepthLimit = kMaxDepthLimit;
@@ -91,6 +91,7 @@ int InitEngine()
     if (!AllocateBookBuffer()) return kVariant121 ? 0 : -1;
     InitEngineDefaults();
     if (g_engine.pendingPositionLearning >= 0) ApplyPositionLearning(g_engine.pendingPositionLearning != 0);
+    if (g_engine.pendingOwnBook >= 0) SetOwnBook(g_engine.pendingOwnBook != 0);
     const int hash = ResizeHashTables(g_engine.pendingHashKB ? g_engine.pendingHashKB : kDefaultHashKB);
     if (kVariant121 && hash <= 0) return 0;
     NewGameRecord();
@@ -165,6 +166,7 @@ int GoSearch(const EngineGoParams* params)
         noClock();
         mode = kModeInfinite;
     }
+    g_engine.nodeLimit = params->nodes > 0 ? static_cast<uint64_t>(params->nodes) : 0;
     g_engine.searchMoveCount = 0;
     if (params->searchMoves) {
         const char* p = params->searchMoves;

@@ -6,6 +6,7 @@
 #include "engines/quendra/EngineLifecycle.h"
 #include "engines/quendra/EngineState.h"
 #include "engines/quendra/HashTable.h"
+#include "engines/quendra/OpeningBook.h"
 #include "engines/quendra/Strength.h"
 
 namespace quendra {
@@ -110,15 +111,28 @@ void SetFlag(uint32_t flag, const std::string& value)
     if (value == "false") g_engine.engineFlags &= ~flag;
 }
 
-// "true" / "false" of the learning option, applied at once when ready.
-void SetLearning(const std::string& value)
+// "true" / "false" of a check option applied at once when ready, else kept
+// in `pending` for IsReady.
+void SetCheckWhenReady(const std::string& value, void (*apply)(bool), int& pending)
 {
     if (value != "true" && value != "false") return;
     if (g_engine.ready)
-        ApplyPositionLearning(value == "true");
+        apply(value == "true");
     else
-        g_engine.pendingPositionLearning = value == "true" ? 1 : 0;
+        pending = value == "true" ? 1 : 0;
 }
+
+void SetLearning(const std::string& value)
+{
+    SetCheckWhenReady(value, ApplyPositionLearning, g_engine.pendingPositionLearning);
+}
+
+// "OwnBook": whether the engine plays moves from its own book; the host
+// keeps the name out of the options it lists for the user.
+constexpr const char16_t* kOwnBookLine = u"option name OwnBook type check default true";
+constexpr int kLastOptionIndex = 9;
+
+void SetOwnBookOption(const std::string& value) { SetCheckWhenReady(value, SetOwnBook, g_engine.pendingOwnBook); }
 
 bool DescribeOption121(int index, std::u16string* line)
 {
@@ -127,7 +141,7 @@ bool DescribeOption121(int index, std::u16string* line)
         u"option name Clear Hash type button",
         u"option name MultiPV type spin min 1 max 127 default 1",
     };
-    if (index < 0 || index > 8) return false;
+    if (index < 0 || index > kLastOptionIndex) return false;
     switch (index) {
     case 0:
     case 1:
@@ -140,12 +154,13 @@ bool DescribeOption121(int index, std::u16string* line)
     case 5: *line = u"option name " + Text(103) + u" type spin min 0 max 16 default 10"; break;
     case 6: *line = u"option name \"" + Text(104) + u"\" type check default false"; break;
     case 7: *line = u"option name \"" + Text(105) + u"\" type check default true"; break;
-    default: *line = u"option name \"" + Text(106) + u"\" type check default true"; break;
+    case 8: *line = u"option name \"" + Text(106) + u"\" type check default true"; break;
+    default: *line = kOwnBookLine; break;
     }
     return true;
 }
 
-// The three options both builds name alike; false for any other name.
+// The options both builds name alike; false for any other name.
 bool SetSharedOption(const std::string& name, const std::string& value)
 {
     if (name == "MultiPV") {
@@ -155,6 +170,8 @@ bool SetSharedOption(const std::string& name, const std::string& value)
         SetHash(ReadNumber(value));
     } else if (name == "Clear Hash") {
         if (g_engine.ready) ClearHashTables(0);
+    } else if (name == "OwnBook") {
+        SetOwnBookOption(value);
     } else {
         return false;
     }
@@ -202,7 +219,7 @@ bool DescribeEngineOption(int index, std::u16string* line)
         u"option name UCI_LimitStrength type check default false",
         u"option name UCI_Elo type spin min 1000 max 2500 default 1800",
     };
-    if (index < 0 || index > 8) return false;
+    if (index < 0 || index > kLastOptionIndex) return false;
     if (index < 6) {
         *line = kFixedLines[index];
     } else if (index == 6) {
@@ -210,8 +227,10 @@ bool DescribeEngineOption(int index, std::u16string* line)
             Text(108) + u" var " + Text(109);
     } else if (index == 7) {
         *line = u"option name \"" + Text(101) + u"\" type check default false";
-    } else {
+    } else if (index == 8) {
         *line = u"option name \"" + Text(102) + u"\" type check default true";
+    } else {
+        *line = kOwnBookLine;
     }
     return true;
 }

@@ -69,12 +69,16 @@ struct EngineGlobals {
     // Root moves the host restricted the search to (0-terminated count).
     uint16_t searchMoves[kMaxSearchMoves] = {};
     int searchMoveCount = 0;
+    // The host's node limit for the running search; 0 = none.
+    uint64_t nodeLimit = 0;
     // Result flags of the running search's root (bit 1: mates from the table
     // are not trusted at any depth).
     uint32_t rootResultFlags = 0;
-    // "Hash" and "Position Learning" given before IsReady take effect there.
+    // "Hash", "Position Learning" and "OwnBook" given before IsReady take
+    // effect there.
     int pendingHashKB = 0;
     int pendingPositionLearning = -1;
+    int pendingOwnBook = -1;
     // The 32-bit generator shared by book, strength exit and root choice.
     uint32_t random = 1;
 };

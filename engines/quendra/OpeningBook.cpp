@@ -182,6 +182,11 @@ int FindBookPosition(uint32_t key, int32_t* index, const QcsBookEntry** entry)
     return 1;
 }
 
+void SetOwnBook(bool on)
+{
+    g_engine.searchOptions = (g_engine.searchOptions & ~kSearchOptionBookStyleMask) | (on ? kDefaultBookStyle : 0);
+}
+
 EngineMove ProbeOpeningBook(int side, uint32_t searchOptions, EngineMove* moves, int count)
 {
     EngineBoard& b = g_board;

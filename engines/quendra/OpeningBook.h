@@ -25,6 +25,8 @@ inline constexpr int kBookWindowEntries = 60;
 inline constexpr int kBookBufferBytes = kBookWindowEntries * kBookEntryBytes;
 inline constexpr uint32_t kSearchOptionBookPresent = 1u << 16;
 inline constexpr uint32_t kSearchOptionBookStyleMask = 0xE0;
+// The style a new engine plays its book in (128), and that "OwnBook" turns back on.
+inline constexpr uint32_t kDefaultBookStyle = 4u << 5;
 // The end-of-book marker's "none".
 inline constexpr int kNoBookEnd = -100;
 // The game goes this many plies past the last book hit before the book is
@@ -58,6 +60,9 @@ int FindBookPosition(uint32_t key, int32_t* index, const QcsBookEntry** entry);
 // with bit 15 set when it gives check; 0 when the book has none. Sets bit 15
 // of the chosen entry in `moves` too.
 EngineMove ProbeOpeningBook(int side, uint32_t searchOptions, EngineMove* moves, int count);
+// Whether the engine plays from its book: off is book style 0, on the
+// default style.
+void SetOwnBook(bool on);
 
 int AllocateBookBuffer();
 void FreeBookBuffer();

@@ -30,6 +30,7 @@ inline constexpr int kStopAllTerminal = 4;
 inline constexpr int kStopBookMove = 5;
 inline constexpr int kStopMateFound = 9;
 inline constexpr int kStopSingleMove = 10;
+inline constexpr int kStopNodeLimit = 12;
 inline constexpr int kResultMovePlayed = 32;
 
 // Root entry flags; a terminal entry also carries its result class (bits 8-11).

@@ -352,10 +352,13 @@ int RunSearch(int mode)
     // lesson: neither is learned.
     if (!calibration && !bookMove && !weakerChoice) StoreLearnedPosition();
     g_eval.iterationDepth = 0;
-    constexpr int kBookDepth = kRules.bookMoveDepth;
+    // A book move is reported alone and at depth 0: it was not searched, and
+    // the other root moves have only their ordering scores.
+    constexpr int kBookDepth = 0;
     if (bookMove) {
         s.root[0].depth = kBookDepth;
         s.completedDepth = kBookDepth;
+        s.lines = 1;
         ReportLines(kBookDepth);
     } else if (s.completedDepth == 0) {
         ReportLines(1);

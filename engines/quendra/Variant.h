@@ -43,16 +43,14 @@ struct VariantRules {
     int laterMoveFailLowCounter;
     // 12.1 also bounds scout nodes from below by their static score.
     bool scoutLowerBound;
-    // The depth a book move is reported at.
-    int bookMoveDepth;
     // Whether bishop promotions are generated.
     bool bishopPromotions;
 };
 
 inline constexpr VariantRules kRules13{"Quendra 13", "Quendra12.1.qcs", 100, 0xB025FC13, 0x07CA00EC, 7, 384, 4, 4,
-                                       false, 0, false};
+                                       false, false};
 inline constexpr VariantRules kRules121{
-    "Quendra 12.1", "Q1206SPBook.qcs", 200, 0xB225FC03 | 1u << 24, 0x05DA00EC, 5, 192, 2, 0, true, 1, true};
+    "Quendra 12.1", "Q1206SPBook.qcs", 200, 0xB225FC03 | 1u << 24, 0x05DA00EC, 5, 192, 2, 0, true, true};
 inline constexpr const VariantRules& kRules = kVariant121 ? kRules121 : kRules13;
 
 // A measuring build (QUENDRA_PLAIN_EVALUATION, never shipped) leaves out the

@@ -39,6 +39,10 @@ int ExtendOrReduce(SearchBlock& block, int side, int ply, int depth)
 int AlphaBeta(SearchBlock& block, int alpha, int beta, int side, int depth, int ply, bool allowNull)
 {
     ++block.nodeCount;
+    if (NodeLimitReached(block.nodeCount)) {
+        g_abortSearch = true;
+        return 0;
+    }
     if (--g_pollCountdown < 1) {
         g_pollCountdown = g_nodesBetweenPolls;
         if (Aborted()) return 0;

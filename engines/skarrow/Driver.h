@@ -88,6 +88,11 @@ struct SearchState {
     PvPath savedPv{};
     RootMoveSlot rootMoves[kMaxRootMoves]{};
     int rootMoveCount = 0;
+    // Whether rootMoves was built for the running think.
+    bool rootListBuilt = false;
+    // The root moves the host restricted the search to; none: all.
+    EngMove searchMoves[kMaxRootMoves]{};
+    int searchMoveCount = 0;
     int rootScores[kMaxRootMoves]{};
     MultiPvLine lines[kMaxLines]{};
     int lineCount = 0;
@@ -144,6 +149,13 @@ int64_t NowMilliseconds();
 // Parts of the driver, open to tests.
 int CheckTime(int softAnswer);
 void BuildRootMoveList(SearchBlock& block, int side);
+// The root move list of the imported position, scored and ordered as a search
+// begins with it.
+void OrderRootMoves(SearchBlock& block, int side);
+// The move of a think that reported no line (stopped, or out of nodes, before
+// its first): the first of the ordered root move list; 0 when there is no
+// legal move.
+SearchMove FirstOrderedRootMove();
 int PickNextRootMove(SearchBlock& block, int side);
 int AlphaBetaRoot(SearchBlock& block, int alpha, int beta, int side, int depth);
 void RootPvUpdate(SearchBlock& block, int value, int beta);

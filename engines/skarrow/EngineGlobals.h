@@ -24,5 +24,11 @@ extern int g_drawScore[2];
 extern bool g_sacrificePattern;
 // Side to move at the root.
 extern int g_rootSide;
+// The host's node limit of the running search; 0 = none.
+extern uint64_t g_nodeLimit;
+
+// Whether the search has used up the host's node limit. The scoring of the
+// root list (before the first iteration) always runs to its end.
+inline bool NodeLimitReached(uint64_t nodes) { return g_nodeLimit != 0 && nodes >= g_nodeLimit && g_iterationDepth > 0; }
 
 } // namespace skarrow

@@ -115,18 +115,37 @@ void StartDriver(SearchBlock& block, int side)
     g_abortSearch = false;
     s.timeUp = 0;
     s.searchStartMs = NowMilliseconds();
+    PreAnalyseRoot(block, side);
+    block.nodeCount = 0;
+    OrderRootMoves(block, side);
+}
+
+} // namespace
+
+void OrderRootMoves(SearchBlock& block, int side)
+{
+    SearchState& s = g_search;
     // No iteration yet: the clock polls of the root list's scoring stop nothing.
     g_iterationDepth = 0;
     g_rootSide = side;
     g_drawScore[side] = s.contempt;
     g_drawScore[side ^ 1] = -s.contempt;
-    PreAnalyseRoot(block, side);
-    block.nodeCount = 0;
     PrepareSearchFields(block);
     BuildRootMoveList(block, side);
 }
 
-} // namespace
+SearchMove FirstOrderedRootMove()
+{
+    SearchState& s = g_search;
+    if (!s.rootListBuilt) {
+        // A stop that came before the search began must not cut the scoring
+        // of the list short; it holds again afterwards.
+        const bool aborted = g_abortSearch.exchange(false);
+        OrderRootMoves(MainBlock(), g_importedSide);
+        if (aborted) g_abortSearch = true;
+    }
+    return s.rootMoveCount > 0 ? s.rootMoves[0].move : 0;
+}
 
 void PreAnalyseRoot(SearchBlock& block, int side)
 {
@@ -385,6 +404,7 @@ void RunThink(const EngThinkRecord& think, const ThinkClock& clock)
 {
     SearchState& s = g_search;
     s.ponderHit = false;
+    s.rootListBuilt = false;
     g_abortSearch = false;
     ImportPosition(think);
     s.time = AllocateTime(think, clock);

@@ -56,6 +56,10 @@ int StandPat(SearchBlock& block, int& alpha, int beta, int side, int ply)
 int QuiescenceSearch(SearchBlock& block, int alpha, int beta, int side, int ply)
 {
     ++block.nodeCount;
+    if (NodeLimitReached(block.nodeCount)) {
+        g_abortSearch = true;
+        return 0;
+    }
     if (--g_pollCountdown < 1) {
         g_pollCountdown = g_nodesBetweenPolls;
         if (g_abortSearch.load(std::memory_order_relaxed)) return 0;

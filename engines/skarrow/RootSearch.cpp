@@ -16,6 +16,22 @@ bool Aborted() { return g_abortSearch.load(std::memory_order_relaxed); }
 
 bool SameMove(SearchMove a, SearchMove b) { return (a & kMoveBits) == (b & kMoveBits); }
 
+bool SameEngMove(const EngMove& a, const EngMove& b)
+{
+    return a.from == b.from && a.to == b.to && a.promotion == b.promotion;
+}
+
+// Whether the host's list of moves to search names the move (an empty list names all).
+bool Listed(SearchMove move)
+{
+    const SearchState& s = g_search;
+    if (s.searchMoveCount == 0) return true;
+    const EngMove engMove = ToEngMove(move);
+    for (int i = 0; i < s.searchMoveCount; ++i)
+        if (SameEngMove(s.searchMoves[i], engMove)) return true;
+    return false;
+}
+
 } // namespace
 
 void BuildRootMoveList(SearchBlock& block, int side)
@@ -26,13 +42,22 @@ void BuildRootMoveList(SearchBlock& block, int side)
     SearchMove* end = GenQuietMoves(block, 1, side, GenCaptureMoves(block, 1, side, list));
     const int count = static_cast<int>(end - list);
     block.listBound[2] = end;
-    // Scores of all pseudo-legal moves; only legal ones (at most 218) are kept.
+    // Scores of all pseudo-legal moves; only legal ones (at most 218) are
+    // kept, and of those only the ones the host's list names when it names a
+    // legal one.
+    bool anyListed = false;
+    for (int i = 0; i < count && !anyListed; ++i) {
+        if (!Listed(list[i])) continue;
+        PlayMove(block, 1, list[i], side);
+        anyListed = !KingAttacked(block, side);
+        TakeBackMove(block, 1, list[i], side);
+    }
     int scores[kPlyMoveRoom];
     const SearchMove saved = g_search.savedPv.lastPly >= 1 ? g_search.savedPv.path[1] : 0;
     for (int i = 0; i < count; ++i) {
         const SearchMove move = list[i];
         PlayMove(block, 1, move, side);
-        if (KingAttacked(block, side)) {
+        if (KingAttacked(block, side) || (anyListed && !Listed(move))) {
             scores[i] = -4000000;
         } else {
             block.currentMove[1] = move;
@@ -61,6 +86,7 @@ void BuildRootMoveList(SearchBlock& block, int side)
     for (int i = 0; i < kept; ++i)
         g_search.rootMoves[i] = RootMoveSlot{0, list[i], kLateMove};
     if (kept > 0) g_search.rootMoves[0].flags = 0;
+    g_search.rootListBuilt = true;
     block.listBound[2] = block.listBound[1];
 }
 

@@ -47,9 +47,26 @@ bool EqualsNoCase(const std::string& a, const std::string& b)
         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return std::tolower(x) == std::tolower(y); });
 }
 
+// Options with a meaning the protocol fixes go out under the protocol's
+// spelling, whatever case the engine gives them; UCI_SearchMoves, which
+// tells the program's host that the engine honours its moves to search,
+// has the protocol's own "searchmoves" instead.
+constexpr const char* kStandardOptionNames[] = {"Hash",    "Clear Hash",        "MultiPV", "OwnBook",
+                                                "Ponder", "UCI_LimitStrength", "UCI_Elo"};
+constexpr const char* kPonderOptionLine = "option name Ponder type check default false";
+
+std::string UciOptionName(const std::string& name)
+{
+    for (const char* standard : kStandardOptionNames)
+        if (EqualsNoCase(name, standard)) return standard;
+    return name;
+}
+
+bool IsAnnounced(const CEngineOption& option) { return !EqualsNoCase(WideToUtf8(option.m_name), "UCI_SearchMoves"); }
+
 std::string OptionLine(const CEngineOption& option)
 {
-    std::string line = "option name " + WideToUtf8(option.m_name) + " type ";
+    std::string line = "option name " + UciOptionName(WideToUtf8(option.m_name)) + " type ";
     switch (option.m_type) {
     case kOptionSpin:
         line += "spin default " + std::to_string(option.m_defaultValue);
@@ -152,8 +169,15 @@ void CUciSession::SendIdentity()
 {
     Emit("id name " + WideToUtf8(m_library.GetName()));
     Emit("id author " + WideToUtf8(m_library.GetAuthor()));
-    for (const CEngineOption& option : m_library.GetAllOptions())
+    // The engines search any position they are given, so every one of them
+    // can ponder: the line lets a client send "go ponder".
+    bool ponder = false;
+    for (const CEngineOption& option : m_library.GetAllOptions()) {
+        if (!IsAnnounced(option)) continue;
+        ponder = ponder || EqualsNoCase(WideToUtf8(option.m_name), "Ponder");
         Emit(OptionLine(option));
+    }
+    if (!ponder) Emit(kPonderOptionLine);
     Emit("uciok");
 }
 
@@ -161,15 +185,21 @@ void CUciSession::SetOption(const std::string& name, const std::string& value)
 {
     if (!m_loaded) return;
     for (const CEngineOption& option : m_library.GetAllOptions()) {
-        if (!EqualsNoCase(WideToUtf8(option.m_name), name)) continue;
-        const std::wstring wideValue = Utf8ToWide(value);
+        if (!IsAnnounced(option) || !EqualsNoCase(WideToUtf8(option.m_name), name)) continue;
+        // A check option's value in the engines' own spelling.
+        std::string text = value;
+        if (option.m_type == kOptionCheck)
+            for (char& c : text)
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         if (EqualsNoCase(name, "MultiPV")) {
             m_library.SetMultiPV(std::max(1, std::atoi(value.c_str())));
-        } else if (!m_library.SetOption(option.m_name, wideValue)) {
+        } else if (!m_library.SetOption(option.m_name, Utf8ToWide(text))) {
             Emit("info string option not accepted: " + name);
         }
         return;
     }
+    // Pondering needs nothing set: the client's "go ponder" asks for it.
+    if (EqualsNoCase(name, "Ponder")) return;
     Emit("info string no such option: " + name);
 }
 
@@ -214,6 +244,7 @@ void CUciSession::StartGo(const UciGoLimits& limits)
     }
     // No nodes to search: the smallest search the interface carries.
     if (limits.nodes && *limits.nodes <= 0) parameters.depth = 1;
+    if (limits.nodes && *limits.nodes > 0) parameters.nodes = static_cast<intptr_t>(*limits.nodes);
     parameters.movesToGo = GoCountWord(limits.movesToGo.value_or(0), 1000);
     std::vector<ChessMove> searchMoves;
     if (!limits.searchMoves.empty()) {
@@ -251,7 +282,9 @@ void CUciSession::StartGo(const UciGoLimits& limits)
     }
     if (m_nodeLimit > 0 || m_mateLimit > 0) {
         // The node and mate limits are watched from a thread of our own: the
-        // engine's reports come on its worker, which a stop waits for.
+        // engine's reports come on its worker, which a stop waits for. The
+        // engines of this program end a node limit themselves, within a node;
+        // the watch serves an engine library that does not read the word.
         EndLimitWatch();
         m_endWatch = false;
         m_limitWatch = std::thread([this] {
@@ -297,6 +330,8 @@ void CUciSession::WaitForBestMove()
 std::string CUciSession::FormatPendingLine(int selectiveDepth, int64_t nodes, int64_t nodesPerSecond) const
 {
     const PendingLine& p = m_pendingLine;
+    // A move from the engine's own book was not searched: no depth or score.
+    if (p.bookMove) return "info string book move" + p.moves;
     std::string line = "info depth " + std::to_string(p.depth) + " seldepth " +
         std::to_string(std::max(selectiveDepth, p.depth)) + " score " + p.score + " nodes " + std::to_string(nodes);
     if (nodesPerSecond >= 0) line += " nps " + std::to_string(nodesPerSecond);
@@ -316,14 +351,14 @@ void CUciSession::OnDepth(int depth, int selectiveDepth, int64_t nodes, int64_t 
             // A PV is followed by a depth report that brings its nodes.
             line = FormatPendingLine(selectiveDepth, nodes, nodesPerSecond);
             m_pendingLine.active = false;
-        } else {
+        } else if (depth > 0) {
             line = "info depth " + std::to_string(depth) + " seldepth " +
                 std::to_string(std::max(selectiveDepth, depth)) + " nodes " + std::to_string(nodes) + " nps " +
                 std::to_string(nodesPerSecond) + " time " + std::to_string(ElapsedMs());
         }
     }
     m_searchChanged.notify_all();
-    Emit(line);
+    if (!line.empty()) Emit(line);
 }
 
 void CUciSession::OnCurrentMove(ChessMove move, int moveNumber, int)
@@ -371,6 +406,8 @@ void CUciSession::OnPV(const CPosition&, int depth, int multiPvIndex, int score,
     PendingLine line;
     line.active = true;
     line.depth = depth;
+    // The engines report a move from their book, unsearched, at depth 0.
+    line.bookMove = depth == 0 && count > 0;
     line.score = UciScoreText(score);
     line.multiPv = m_library.GetMultiPVInForce() > 1 ? multiPvIndex : 0;
     for (int i = 0; i < count; ++i) {
@@ -398,8 +435,13 @@ void CUciSession::RunBench(int depth)
         Emit("info string no engine library loaded");
         return;
     }
-    for (const CEngineOption& option : m_library.GetAllOptions())
-        if (EqualsNoCase(WideToUtf8(option.m_name), "Position Learning")) m_library.SetOption(option.m_name, L"false");
+    // The same searches whatever the folder holds: no learned positions, no
+    // moves from the engine's own book.
+    for (const CEngineOption& option : m_library.GetAllOptions()) {
+        const std::string name = WideToUtf8(option.m_name);
+        if (EqualsNoCase(name, "Position Learning") || EqualsNoCase(name, "OwnBook"))
+            m_library.SetOption(option.m_name, L"false");
+    }
     m_library.SetOption(L"Hash", std::to_wstring(kBenchHashMegabytes));
     // Only the searches are timed: clearing the tables for each new game is
     // set-up, and a machine with lazily mapped memory would charge the first

@@ -82,6 +82,7 @@ private:
         bool active = false;
         int depth = 0;
         int multiPv = 0; // 0: single-line search
+        bool bookMove = false;
         std::string score;
         std::string moves;
     };

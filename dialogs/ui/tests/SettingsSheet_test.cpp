@@ -235,6 +235,34 @@ TEST_F(SettingsSheetTest, LevelPageStaysWhenTimeControlsHaveNoPeriod)
     sheet->Hide();
 }
 
+// A fixed time outside 1-300 s keeps the page, with a message; a value
+// within the range is stored.
+TEST_F(SettingsSheetTest, LevelPageStaysWhenTheFixedTimeIsOutOfRange)
+{
+    std::vector<std::wstring> reports;
+    auto sheet = MakeSheet(&reports);
+    sheet->Show();
+    ASSERT_TRUE(sheet->SetActivePage(kLevelTab));
+    CClockParamsPage& level = sheet->LevelPage();
+    level.TypeCombo()->SetSelection(0);
+    level.OnTypeChosen();
+    ASSERT_EQ(level.SelectedType(), kLevelFixedTime);
+    auto* seconds = dynamic_cast<wxTextCtrl*>(level.FindWindow(1100));
+    ASSERT_NE(seconds, nullptr);
+    for (const char* text : {"99999999999", "-5", "abc", "0", "301"}) {
+        seconds->ChangeValue(text);
+        EXPECT_FALSE(sheet->SetActivePage(kBoardTab)) << text;
+        EXPECT_EQ(sheet->GetActivePage(), &level) << text;
+    }
+    ASSERT_EQ(reports.size(), 5u);
+    EXPECT_EQ(reports.back(), L"Enter a number from 1 to 300.");
+    EXPECT_EQ(sheet->Working().FindEntry(L"AIKernel:AIMode"), nullptr);
+    seconds->ChangeValue("300");
+    EXPECT_TRUE(sheet->SetActivePage(kBoardTab));
+    EXPECT_EQ(CAIMode::FromBlob(sheet->Working().GetBlob(L"AIKernel:AIMode")).m_moveTime, 300000);
+    sheet->Hide();
+}
+
 // The text shown right of the edit on its row (its unit), empty without one.
 std::wstring UnitRightOf(wxWindow& page, int editId)
 {

@@ -211,7 +211,7 @@ int GoA(const EngineGoParams* params)
     const std::pair<const char*, intptr_t> words[] = {
         {"movetime", params->moveTime},   {"wtime", params->whiteTime},     {"btime", params->blackTime},
         {"winc", params->whiteIncrement}, {"binc", params->blackIncrement}, {"movestogo", params->movesToGo},
-        {"depth", params->depth}};
+        {"depth", params->depth},         {"nodes", params->nodes}};
     for (const auto& [word, value] : words)
         if (value != 0) line += std::string(" ") + word + " " + std::to_string(value);
     if (params->ponder != 0) line += " ponder";

@@ -35,7 +35,7 @@ using ExportsTest = quendra_test::ExportsFixture<Library>;
 
 TEST(ExportsDescribeTest, OptionLines)
 {
-    const char* expected[9] = {
+    const char* expected[10] = {
         "option name Hash type spin min 1 max 2048 default 1",
         "option name Clear Hash type button",
         "option name MultiPV type spin min 1 max 127 default 1",
@@ -45,8 +45,9 @@ TEST(ExportsDescribeTest, OptionLines)
         "option name Play Style type combo default Active var Active var Aggressive var Solid",
         "option name \"Combinations\" type check default false",
         "option name \"Position Learning\" type check default true",
+        "option name OwnBook type check default true",
     };
-    for (int i = 0; i < 9; ++i) {
+    for (int i = 0; i < 10; ++i) {
         int needed = 0;
         ASSERT_EQ(Library().describeOption(i, nullptr, 0, &needed), 1);
         EXPECT_EQ(needed, static_cast<int>(std::strlen(expected[i])) + 1);
@@ -59,7 +60,7 @@ TEST(ExportsDescribeTest, OptionLines)
         EXPECT_EQ(buffer[needed - 1], 0);
     }
     int untouched = 1234;
-    EXPECT_EQ(Library().describeOption(9, nullptr, 0, &untouched), 0);
+    EXPECT_EQ(Library().describeOption(10, nullptr, 0, &untouched), 0);
     EXPECT_EQ(Library().describeOption(-1, nullptr, 0, &untouched), 0);
     EXPECT_EQ(untouched, 1234);
 
@@ -279,7 +280,7 @@ TEST(HostTest, QuendraThroughTheEngineHost)
     talvorn::CEngineLibrary library;
     ASSERT_TRUE(library.Load(QUENDRA13_PATH_WIDE, true));
     EXPECT_EQ(library.GetName(), L"Quendra 13");
-    EXPECT_EQ(library.GetAllOptions().size(), 9u);
+    EXPECT_EQ(library.GetAllOptions().size(), 10u);
     EXPECT_TRUE(library.SupportsMultiPV());
     EXPECT_TRUE(library.SupportsSearchMoves());
     EXPECT_TRUE(library.SupportsStrengthLimit());

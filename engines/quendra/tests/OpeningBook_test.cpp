@@ -327,4 +327,37 @@ TEST_F(OpeningBookTest, BuilderBookPlayedThroughGoAtDepthZero)
     EXPECT_EQ(BookEndPly(), kNoBookEnd);
 }
 
+// "OwnBook" off: the book's position is searched; on again: the book answers.
+// Given before the engine is ready, it takes effect there.
+TEST_F(OpeningBookTest, OwnBookSwitchesTheBook)
+{
+    BookBuilder builder(30);
+    for (int i = 0; i < 16; ++i)
+        builder.AddGame({"e2e4", "c7c5"}, 1.0);
+    int positions = 0;
+    std::filesystem::create_directories(Engines());
+    ASSERT_TRUE(WriteBookFile(Engines() + kBookFileName, builder.Entries(2, &positions)));
+    ASSERT_EQ(OpenBookFile(kBookFileName), 1);
+    EngineGoParams params{};
+    params.depth = 3;
+    const auto go = [&] {
+        SetStartPosition("");
+        host.ClearReports();
+        return GoSearch(&params) & 0x1F;
+    };
+    EXPECT_EQ(go(), kStopBookMove);
+    EXPECT_EQ(SetEngineOption(u"OwnBook", u"false"), 1);
+    EXPECT_NE(go(), kStopBookMove);
+    for (const auto& pv : host.Reports("pv"))
+        EXPECT_GE(pv.depth, 1);
+    EXPECT_EQ(SetEngineOption(u"OwnBook", u"true"), 1);
+    EXPECT_EQ(go(), kStopBookMove);
+
+    QuitEngineNow();
+    EXPECT_EQ(SetEngineOption(u"OwnBook", u"false"), 1);
+    SetHostCallbacks(&host.callbacks);
+    ASSERT_EQ(EngineIsReady(), 1);
+    EXPECT_NE(go(), kStopBookMove);
+}
+
 } // namespace

@@ -362,6 +362,23 @@ TEST_F(SearchTest, StopInADepthSearchGivesTheBestSoFar)
     EXPECT_NE(host.Reports("best")[0].text, "        ");
 }
 
+// A node limit ends the search within a node of it, whatever the other
+// limits; the best move so far is reported.
+TEST_F(SearchTest, NodeLimitEndsTheSearchAtTheLimit)
+{
+    Position("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3");
+    for (const intptr_t limit : {intptr_t{700}, intptr_t{20000}}) {
+        host.ClearReports();
+        EngineGoParams p{};
+        p.nodes = limit;
+        GoSearch(&p);
+        EXPECT_GE(g_board.nodeCount, static_cast<uint64_t>(limit)) << limit;
+        EXPECT_LE(g_board.nodeCount, static_cast<uint64_t>(limit) + 1) << limit;
+        ASSERT_EQ(host.Reports("best").size(), 1u) << limit;
+        EXPECT_NE(host.Reports("best")[0].text, "        ") << limit;
+    }
+}
+
 struct Event {
     SearchEvent event;
     int ply;

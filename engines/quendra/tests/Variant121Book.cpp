@@ -1,5 +1,5 @@
 // 12.1's opening book: its own file in the engine folder, its choice by
-// style, and the book move reported at depth 1.
+// style, and the book move reported alone at depth 0.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -73,7 +73,7 @@ TEST_F(Variant121BookTest, StylesLeaveOutTheLowerClasses)
     EXPECT_EQ(Chosen(0xC0), (std::set<EngineMove>{0}));
 }
 
-TEST_F(Variant121BookTest, BookMoveAtDepthOneWithOneCentipawn)
+TEST_F(Variant121BookTest, BookMoveReportedAloneAtDepthZero)
 {
     BookBuilder builder(10);
     for (int i = 0; i < 16; ++i)
@@ -89,16 +89,16 @@ TEST_F(Variant121BookTest, BookMoveAtDepthOneWithOneCentipawn)
     SetStartPosition("");
     EngineGoParams params{};
     params.whiteTime = params.blackTime = 60000;
+    g_engine.multiPv = 3; // the other root moves are not reported beside it
     host.ClearReports();
     EXPECT_EQ(GoSearch(&params), kStopBookMove | kResultMovePlayed);
     ASSERT_EQ(host.Reports("best").size(), 1u);
     EXPECT_EQ(host.Reports("best")[0].text.substr(0, 4), "e2e4");
     const auto pvs = host.Reports("pv");
     ASSERT_EQ(pvs.size(), 1u);
-    EXPECT_EQ(pvs[0].depth, 1);
-    EXPECT_EQ(pvs[0].value, 1);
-    EXPECT_EQ(host.Reports("depth").back().depth, 1);
-    EXPECT_EQ(g_board.gameRecord[g_board.plyCount + 1].notationWord >> 10, 1);
+    EXPECT_EQ(pvs[0].depth, 0);
+    EXPECT_EQ(host.Reports("depth").back().depth, 0);
+    EXPECT_EQ(g_board.gameRecord[g_board.plyCount + 1].notationWord >> 10, 0);
 }
 
 } // namespace

@@ -55,9 +55,9 @@ std::set<std::string> ExportedFunctions(const char* path)
     return names;
 }
 
-TEST(Variant121LibraryTest, NineOptionLines)
+TEST(Variant121LibraryTest, TenOptionLines)
 {
-    const char* expected[9] = {
+    const char* expected[10] = {
         "option name Hash type spin min 1 max 2048 default 1",
         "option name Clear Hash type button",
         "option name MultiPV type spin min 1 max 127 default 1",
@@ -67,8 +67,9 @@ TEST(Variant121LibraryTest, NineOptionLines)
         "option name \"Combinations\" type check default false",
         "option name \"Extend Search\" type check default true",
         "option name \"Position Learning\" type check default true",
+        "option name OwnBook type check default true",
     };
-    for (int i = 0; i < 9; ++i)
+    for (int i = 0; i < 10; ++i)
         EXPECT_EQ(Line(i), expected[i]) << i;
     int needed = 0;
     EXPECT_EQ(Library().describeOption(3, nullptr, 0, &needed), 1);
@@ -78,7 +79,7 @@ TEST(Variant121LibraryTest, NineOptionLines)
     EXPECT_EQ(Library().describeOption(3, shortBuffer.data(), 84, &needed), 1);
     EXPECT_EQ(shortBuffer, std::u16string(84, u'#'));
     int untouched = 1234;
-    EXPECT_EQ(Library().describeOption(9, nullptr, 0, &untouched), 0);
+    EXPECT_EQ(Library().describeOption(10, nullptr, 0, &untouched), 0);
     EXPECT_EQ(Library().describeOption(-1, nullptr, 0, &untouched), 0);
     EXPECT_EQ(untouched, 1234);
 
@@ -181,7 +182,7 @@ TEST(Variant121HostTest, BothLibrariesInOneProcess)
         olderNames.insert(o.m_name);
     for (const talvorn::CEngineOption& o : newer.GetAllOptions())
         newerNames.insert(o.m_name);
-    EXPECT_EQ(olderNames.size(), 9u);
+    EXPECT_EQ(olderNames.size(), 10u);
     EXPECT_TRUE(olderNames.count(L"Selectivity") && olderNames.count(L"Extend Search"));
     EXPECT_FALSE(olderNames.count(L"UCI_Elo"));
     EXPECT_TRUE(newerNames.count(L"UCI_Elo"));

@@ -33,8 +33,10 @@ const char* ResourceString(int id)
     }
 }
 
-// Option lines; entries name the string of lines 3 and 4 (0: none).
+// Option lines; entries name the string of lines 3 and 4 (0: none). Line 5
+// tells the host that the engine honours its list of moves to search.
 constexpr int kOptionNames[5] = {0, 0, 0, 101, 102};
+constexpr int kOptionLineCount = 6;
 
 std::string OptionLine(int index)
 {
@@ -50,6 +52,7 @@ std::string OptionLine(int index)
         std::snprintf(line, sizeof(line), "option name \"%s\" type spin default 0 min -200 max 200",
                       ResourceString(102));
         return line;
+    case 5: return "option name UCI_SearchMoves type check default true";
     default: return {};
     }
 }
@@ -236,14 +239,24 @@ void ReportCurrentMoveNow()
                                        g_adapter.currentMove.moveNumber);
 }
 
-// The first legal move of the searched position, for a search stopped before its first line.
-EngMove FirstLegalMove()
+// The root moves of the host's list, legal or not (the search keeps the legal ones).
+void StoreSearchMoves(const char* text)
+{
+    SearchState& s = g_search;
+    s.searchMoveCount = 0;
+    if (!text) return;
+    for (const EngMove& move : ReadHostMoves(text)) {
+        if (s.searchMoveCount == kMaxRootMoves) break;
+        s.searchMoves[s.searchMoveCount++] = move;
+    }
+}
+
+// The move of a search stopped before its first line.
+EngMove FallbackMove()
 {
     if (!EnginePrepared()) return EngMove{};
-    SearchBlock& block = MainBlock();
-    SearchMove moves[kPlyMoveRoom];
-    SearchMove* end = GenLegalMoves(block, 1, g_importedSide, moves);
-    return end == moves ? EngMove{} : ToEngMove(moves[0]);
+    const SearchMove move = FirstOrderedRootMove();
+    return move ? ToEngMove(move) : EngMove{};
 }
 
 } // namespace
@@ -413,13 +426,15 @@ int GoA(const EngineGoParams* params)
     // A depth with a time is a timed search that also stops at that depth.
     if (depth > 0 && !timed)
         think.searchMode = 2;
-    else if (params->reserved != 0)
+    else if (params->nodes != 0)
         think.searchMode = 3;
     else if (!timed && params->movesToGo == 0)
         think.searchMode = 4;
     else
         think.searchMode = 1;
     if (think.searchMode == 1) clock.depthLimit = depth;
+    g_nodeLimit = params->nodes > 0 ? static_cast<uint64_t>(params->nodes) : 0;
+    StoreSearchMoves(params->searchMoves);
     if (params->infinite) {
         think.searchMode = 4;
         think.goKind = 3;
@@ -438,9 +453,12 @@ int GoA(const EngineGoParams* params)
     EngMove best = g_adapter.bestMove;
     EngMove ponder = g_adapter.ponderMove;
     if (IsNoMove(best)) {
-        best = FirstLegalMove();
+        best = FallbackMove();
         ponder = EngMove{};
     }
+    // The limits of this search do not reach a think of the older interface.
+    g_nodeLimit = 0;
+    g_search.searchMoveCount = 0;
     const std::string bestText = IsNoMove(best) ? std::string() : MoveText(best);
     const std::string ponderText = IsNoMove(ponder) ? std::string() : MoveText(ponder);
     EngineCallbacks* callbacks = g_adapter.callbacks;
@@ -465,7 +483,7 @@ void QuitEngine(void) { Eng2(); }
 
 int DescribeOptionW(int index, char16_t* buffer, int bufferLength, int* neededLength)
 {
-    if (index < 0 || index > 4) return 0;
+    if (index < 0 || index >= kOptionLineCount) return 0;
     const std::string line = OptionLine(index);
     const int needed = static_cast<int>(line.size()) + 1;
     if (neededLength) *neededLength = needed;
@@ -484,6 +502,7 @@ int SetOptionW(const char16_t* name, const char16_t* value)
         Eng15();
         return 1;
     }
+    if (EqualNoCase(name, "UCI_SearchMoves")) return 1; // always honoured
     if (EqualNoCase(name, "multiPV")) {
         g_adapter.think.multiPv = static_cast<uint16_t>(std::clamp<long long>(ReadDecimal(value), 0, 64));
         return 1;

@@ -8,10 +8,13 @@
 #include "engines/skarrow/tests/EvalTestSupport.h"
 #include "engines/skarrow/tests/ExhaustiveMate.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace skarrow::search_test {
 namespace {
@@ -497,6 +500,70 @@ TEST_F(SkarrowSearch, StopFromAnotherThreadEndsAnInfiniteSearch)
     EXPECT_TRUE(done.load());
     EXPECT_GT(g_reports.pvReports, 0);
     EXPECT_GE(g_search.savedPv.lastPly, 1);
+}
+
+// The host's moves to search: the root list holds the legal ones of them
+// only, in the search's own order; with none of them legal, all moves.
+TEST_F(SkarrowSearch, SearchMovesRestrictTheRootList)
+{
+    const std::string fen = "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 2";
+    struct Case {
+        std::vector<const char*> listed;
+        std::vector<std::string> root; // empty: every legal move
+    };
+    for (const Case& c : {Case{{"a2a3", "h2h3"}, {"a2a3", "h2h3"}}, Case{{"g1f3"}, {"g1f3"}},
+                          Case{{"a2a3", "e1e2", "e4e5"}, {"a2a3", "e1e2"}}, Case{{"e4e5", "a1a5"}, {}}}) {
+        g_search.searchMoveCount = 0;
+        for (const char* move : c.listed)
+            g_search.searchMoves[g_search.searchMoveCount++] = HostMove(move);
+        const std::string best = Think(fen, 5);
+        std::vector<std::string> root;
+        for (int i = 0; i < g_search.rootMoveCount; ++i)
+            root.push_back(MoveText(g_search.rootMoves[i].move));
+        std::sort(root.begin(), root.end());
+        if (c.root.empty()) {
+            EXPECT_EQ(root.size(), 29u) << c.listed[0];
+        } else {
+            EXPECT_EQ(root, c.root) << c.listed[0];
+            EXPECT_NE(std::find(c.root.begin(), c.root.end(), best), c.root.end()) << best;
+        }
+    }
+    g_search.searchMoveCount = 0;
+}
+
+// A node limit ends the search right at the limit; the root list's scoring
+// before the first iteration is not cut short by it.
+TEST_F(SkarrowSearch, NodeLimitEndsTheSearchAtTheLimit)
+{
+    const std::string fen = "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3";
+    for (const uint64_t limit : {uint64_t{3000}, uint64_t{50000}}) {
+        g_nodeLimit = limit;
+        Think(fen, 40);
+        g_nodeLimit = 0;
+        EXPECT_GE(MainBlock().nodeCount, limit);
+        EXPECT_LE(MainBlock().nodeCount, limit + 64);
+        EXPECT_GT(g_search.rootMoveCount, 20);
+    }
+}
+
+// A think stopped before it began answers the first move of the list the
+// search orders, not the first move generated.
+TEST_F(SkarrowSearch, StoppedBeforeTheFirstLineTheOrderedListAnswers)
+{
+    ResetHashTables();
+    g_search.savedPv = PvPath{};
+    // The queen on d5 hangs to the knight on c3.
+    EngThinkRecord think = ThinkFor("4k3/8/8/3q4/8/2N5/8/4K3 w - - 0 1", 10);
+    g_reportSink = [](int code, void*) {
+        if (code == kReportSearchStart) g_abortSearch = true;
+    };
+    RunThink(think);
+    g_reportSink = &CollectReport;
+    EXPECT_FALSE(g_search.rootListBuilt);
+    const SearchMove move = FirstOrderedRootMove();
+    EXPECT_EQ(MoveText(move), "c3d5");
+    EXPECT_TRUE(g_abortSearch.load()); // the stop still holds
+    g_abortSearch = false;
 }
 
 } // namespace

@@ -153,14 +153,15 @@ TEST(UciSessionTest, QuendraSession)
     ASSERT_TRUE(session.Load(QUENDRA13_PATH));
     session.HandleLine("uci");
     EXPECT_EQ(out.WaitFor("id name"), "id name Quendra 13");
-    EXPECT_EQ(out.Count("option name"), 9);
+    EXPECT_EQ(out.Count("option name"), 10);
     for (const char* expected :
          {"option name Hash type spin default 1 min 1 max 2048", "option name Clear Hash type button",
           "option name MultiPV type spin default 1 min 1 max 127",
           "option name UCI_LimitStrength type check default false",
           "option name UCI_Elo type spin default 1800 min 1000 max 2500",
           "option name Play Style type combo default Active var Active var Aggressive var Solid",
-          "option name Combinations type check default false", "option name Position Learning type check default true"})
+          "option name Combinations type check default false", "option name Position Learning type check default true",
+          "option name OwnBook type check default true", "option name Ponder type check default false"})
         EXPECT_EQ(out.Count(expected), 1) << expected;
     EXPECT_EQ(out.Lines().back(), "uciok");
 
@@ -206,7 +207,7 @@ TEST(UciSessionTest, Quendra121Session)
     ASSERT_TRUE(session.Load(QUENDRA121_PATH));
     session.HandleLine("uci");
     EXPECT_EQ(out.WaitFor("id name"), "id name Quendra 12.1");
-    EXPECT_EQ(out.Count("option name"), 9);
+    EXPECT_EQ(out.Count("option name"), 11);
     EXPECT_EQ(out.Count("option name Selectivity type spin default 7 min 0 max 7"), 1);
     EXPECT_EQ(out.Count("option name Extend Search type check default true"), 1);
     session.HandleLine("isready");
@@ -265,13 +266,44 @@ TEST(UciSessionTest, QuendraBenchIsRepeatable)
 }
 
 using FakeCommandFunction = void (*)(const char*);
+using FakeLogFunction = int (*)(char*, int);
+
+// The host's scriptable fake engine, loaded beside the session's copy of it
+// (one module) to script its answers and read its log.
+class FakeEngineScript {
+public:
+    FakeEngineScript() : m_module(dlopen(FAKE_ENGINE_PATH, RTLD_NOW | RTLD_LOCAL))
+    {
+        if (m_module == nullptr) return;
+        m_command = reinterpret_cast<FakeCommandFunction>(dlsym(m_module, "FakeEngine_Command"));
+        m_log = reinterpret_cast<FakeLogFunction>(dlsym(m_module, "FakeEngine_Log"));
+    }
+    ~FakeEngineScript()
+    {
+        if (m_module != nullptr) dlclose(m_module);
+    }
+    FakeEngineScript(const FakeEngineScript&) = delete;
+    FakeEngineScript& operator=(const FakeEngineScript&) = delete;
+    bool Loaded() const { return m_command != nullptr && m_log != nullptr; }
+    void Command(const char* text) const { m_command(text); }
+    std::string Log() const
+    {
+        std::string text(4096, '\0');
+        text.resize(static_cast<size_t>(std::max(0, m_log(text.data(), static_cast<int>(text.size())))));
+        return text;
+    }
+
+private:
+    void* m_module;
+    FakeCommandFunction m_command = nullptr;
+    FakeLogFunction m_log = nullptr;
+};
 
 TEST(UciSessionTest, FakeEngineScoresAndEmptyMove)
 {
-    void* module = dlopen(FAKE_ENGINE_PATH, RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(module, nullptr);
-    auto command = reinterpret_cast<FakeCommandFunction>(dlsym(module, "FakeEngine_Command"));
-    ASSERT_NE(command, nullptr);
+    FakeEngineScript fake;
+    ASSERT_TRUE(fake.Loaded());
+    const auto command = [&](const char* text) { fake.Command(text); };
     command("reset");
     command("option option name MultiPV type spin default 1 min 1 max 8");
     Transcript out;
@@ -303,21 +335,15 @@ TEST(UciSessionTest, FakeEngineScoresAndEmptyMove)
         multi |= line.find("multipv 2 pv d2d4") != std::string::npos;
     EXPECT_TRUE(multi);
     EXPECT_EQ(out.Count("bestmove 0000"), 1);
-    dlclose(module);
 }
-
-using FakeLogFunction = int (*)(char*, int);
 
 // The words the host sends for go limits of zero or less: the smallest
 // limits, never 0 (which the interface reads as no limit at all).
 TEST(UciSessionTest, ZeroAndNegativeLimitsAreSentAsTheSmallest)
 {
-    void* module = dlopen(FAKE_ENGINE_PATH, RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(module, nullptr);
-    auto command = reinterpret_cast<FakeCommandFunction>(dlsym(module, "FakeEngine_Command"));
-    auto log = reinterpret_cast<FakeLogFunction>(dlsym(module, "FakeEngine_Log"));
-    ASSERT_NE(command, nullptr);
-    ASSERT_NE(log, nullptr);
+    FakeEngineScript fake;
+    ASSERT_TRUE(fake.Loaded());
+    const auto command = [&](const char* text) { fake.Command(text); };
     command("reset");
     Transcript out;
     CUciSession session(out.Sink());
@@ -330,6 +356,7 @@ TEST(UciSessionTest, ZeroAndNegativeLimitsAreSentAsTheSmallest)
     for (const Case& c : {Case{"go movetime 0", "GoA movetime 1\n"}, Case{"go movetime -20", "GoA movetime 1\n"},
                           Case{"go depth 0", "GoA depth 1\n"}, Case{"go depth -3", "GoA depth 1\n"},
                           Case{"go nodes 0", "GoA depth 1\n"}, Case{"go nodes -1 movetime 500", "GoA movetime 500 depth 1\n"},
+                          Case{"go nodes 5000", "GoA nodes 5000\n"},
                           Case{"go wtime 0 btime 0 winc 0 binc 0", "GoA wtime 1 btime 1\n"},
                           Case{"go wtime -50 btime 3000 winc -5 binc 100", "GoA wtime 1 btime 3000 binc 100\n"},
                           Case{"go depth 4 movetime 300", "GoA movetime 300 depth 4\n"},
@@ -341,11 +368,9 @@ TEST(UciSessionTest, ZeroAndNegativeLimitsAreSentAsTheSmallest)
         command("go started|best e2e4");
         session.HandleLine(c.go);
         session.WaitForBestMove();
-        std::string text(4096, '\0');
-        text.resize(static_cast<size_t>(std::max(0, log(text.data(), static_cast<int>(text.size())))));
+        const std::string text = fake.Log();
         EXPECT_NE(text.find(c.sent), std::string::npos) << c.go << ":\n" << text;
     }
-    dlclose(module);
 }
 
 // Every go with nothing to spend answers with a legal move, from each engine
@@ -532,3 +557,131 @@ TEST(UciSessionTest, HostStopMeetingTheNodeLimitStop)
 }
 
 } // namespace
+
+namespace {
+
+// The options as clients know them: the protocol's names for every engine,
+// Ponder announced, UCI_SearchMoves left to the protocol's searchmoves, and
+// any case taken in setoption.
+TEST(UciSessionTest, OptionNamesAsTheProtocolSpellsThem)
+{
+    struct Case {
+        const char* library;
+        std::vector<std::string> announced;
+        std::vector<std::string> absent;
+    };
+    for (const Case& c :
+         {Case{SKARROW_ENGINE_PATH,
+               {"option name Hash type spin default 1 min 1 max 128", "option name Clear Hash type button",
+                "option name MultiPV type spin default 1 min 1 max 8", "option name Ponder type check default false"},
+               {"option name hash", "option name multiPV", "option name UCI_SearchMoves", "option name OwnBook"}},
+          Case{QUENDRA121_PATH,
+               {"option name OwnBook type check default true", "option name Ponder type check default false"},
+               {"option name UCI_SearchMoves"}}}) {
+        Transcript out;
+        CUciSession session(out.Sink());
+        ASSERT_TRUE(session.Load(c.library)) << c.library;
+        session.HandleLine("uci");
+        for (const std::string& line : c.announced)
+            EXPECT_EQ(out.Count(line), 1) << c.library << ": " << line;
+        for (const std::string& prefix : c.absent)
+            EXPECT_EQ(out.Count(prefix), 0) << c.library << ": " << prefix;
+        out.Clear();
+        for (const char* line : {"setoption name HASH value 2", "setoption name multipv value 3",
+                                 "setoption name Ponder value true", "setoption name ponder value false",
+                                 "setoption name clear hash"})
+            session.HandleLine(line);
+        EXPECT_EQ(out.Count("info string"), 0) << c.library;
+        // Three lines from either engine, whatever case MultiPV was given in.
+        session.HandleLine("position startpos moves e2e4 e7e5");
+        session.HandleLine("go depth 3");
+        session.WaitForBestMove();
+        EXPECT_GE(out.Count("info depth 3 "), 3) << c.library;
+        bool third = false;
+        for (const std::string& line : out.Lines())
+            third |= line.rfind("info depth 3 ", 0) == 0 && line.find(" multipv 3 pv ") != std::string::npos;
+        EXPECT_TRUE(third) << c.library;
+    }
+}
+
+// "OwnBook" reaches the engine in its own spelling and values; a book move
+// goes out with no depth or score of its own.
+TEST(UciSessionTest, OwnBookAndBookMoves)
+{
+    FakeEngineScript fake;
+    ASSERT_TRUE(fake.Loaded());
+    const auto command = [&](const char* text) { fake.Command(text); };
+    command("reset");
+    command("option option name ownBook type check default true");
+    Transcript out;
+    CUciSession session(out.Sink());
+    ASSERT_TRUE(session.Load(FAKE_ENGINE_PATH));
+    session.HandleLine("uci");
+    EXPECT_EQ(out.Count("option name OwnBook type check default true"), 1);
+    session.HandleLine("setoption name OwnBook value False");
+    const std::string text = fake.Log();
+    EXPECT_NE(text.find("SetOptionW ownBook=false"), std::string::npos) << text;
+
+    out.Clear();
+    command("go started|pv 0 1 2 e2e4|depth 0 0 20|best e2e4");
+    session.HandleLine("go movetime 2000");
+    session.WaitForBestMove();
+    const std::vector<std::string> lines = out.Lines();
+    EXPECT_EQ(lines, (std::vector<std::string>{"info string book move e2e4", "bestmove e2e4"}));
+}
+
+// searchmoves keeps every engine to the moves given, and a node limit ends
+// the search within a small share past it.
+TEST(UciSessionTest, SearchMovesAndNodeLimitPerEngine)
+{
+    for (const char* library : {QUENDRA13_PATH, QUENDRA121_PATH, SKARROW_ENGINE_PATH}) {
+        Transcript out;
+        CUciSession session(out.Sink());
+        ASSERT_TRUE(session.Load(library)) << library;
+        session.HandleLine("position startpos moves e2e4 e7e5");
+        session.HandleLine("go depth 5 searchmoves a2a3 h2h3");
+        const std::string best = out.WaitFor("bestmove");
+        EXPECT_TRUE(best.rfind("bestmove a2a3", 0) == 0 || best.rfind("bestmove h2h3", 0) == 0)
+            << library << ": " << best;
+        for (const std::string& line : out.Lines()) {
+            const size_t pv = line.find(" pv ");
+            if (line.rfind("info depth", 0) != 0 || pv == std::string::npos) continue;
+            const std::string first = line.substr(pv + 4, 4);
+            EXPECT_TRUE(first == "a2a3" || first == "h2h3") << library << ": " << line;
+        }
+
+        for (const int64_t limit : {int64_t{5000}, int64_t{200000}}) {
+            out.Clear();
+            session.HandleLine("go nodes " + std::to_string(limit));
+            session.WaitForBestMove();
+            int64_t nodes = 0;
+            for (const std::string& line : out.Lines()) {
+                const size_t at = line.find(" nodes ");
+                if (at != std::string::npos) nodes = std::max<int64_t>(nodes, std::stoll(line.substr(at + 7)));
+            }
+            EXPECT_GT(nodes, 0) << library;
+            EXPECT_LE(nodes, limit + limit / 50) << library;
+        }
+    }
+}
+
+// A go that a stop overtakes at once answers a move of the engine's own
+// choosing: here every engine takes the hanging queen.
+TEST(UciSessionTest, GoStoppedAtOnceAnswersTheEnginesChoice)
+{
+    for (const char* library : {QUENDRA13_PATH, QUENDRA121_PATH, SKARROW_ENGINE_PATH}) {
+        Transcript out;
+        CUciSession session(out.Sink());
+        ASSERT_TRUE(session.Load(library)) << library;
+        session.HandleLine("position fen 4k3/pppp4/8/3q4/8/2N5/PPPP4/4K3 w - - 0 1");
+        for (int round = 0; round < 20; ++round) {
+            out.Clear();
+            session.HandleLine("go infinite");
+            session.HandleLine("stop");
+            EXPECT_EQ(out.WaitFor("bestmove").substr(0, 13), "bestmove c3d5") << library;
+        }
+    }
+}
+
+} // namespace
+
