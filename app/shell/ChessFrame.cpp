@@ -94,6 +94,13 @@ CChessFrame::CChessFrame(CSettingsStore& settings, const CResourceChain& chain, 
       m_announcer(m_messages.GetHandle())
 {
     m_dataFolder = GetWritableDataFolder();
+#ifdef __WXGTK__
+    // Under a window manager the toolkit would first realise the window at a
+    // two-pixel width while it waits for the decorations' size, and lay out
+    // the toolbar and the lists in that width, each time with a toolkit
+    // warning. The frame shows at once; its size is set again by the layout.
+    m_deferShow = false;
+#endif
     SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW));
     m_gameCommands.SetGame(&m_game);
     m_gameCommands.SetMoveActionPrompt(&m_moveActionQuestion);
