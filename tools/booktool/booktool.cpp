@@ -17,6 +17,7 @@
 #include "databases/books/PolyglotBook.h"
 #include "platform/Exception.h"
 #include "platform/Utf8.h"
+#include "tools/tool-arguments/ToolArguments.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -50,10 +51,9 @@ using namespace talvorn;
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: booktool BOOKFILE \"<FEN>\"\n");
-        return 2;
-    }
+    constexpr char kUsage[] = "usage: booktool BOOKFILE \"<FEN>\"\n";
+    if (const std::optional<int> end = AnswerHelpOrUnknownOption(argc, argv, "booktool", kUsage)) return *end;
+    if (argc != 3) return PrintUsage(kUsage);
     const std::string bookPath = argv[1];
     CPosition position;
     if (!position.ReadFEN(Utf8ToWide(argv[2]))) {
