@@ -39,10 +39,10 @@ int OpenRegularFile(const std::string& path, int flags, int* error)
     return fd;
 }
 
-std::string DescribeFileError(int error)
+std::string DescribeFileError(const std::string& path, int error)
 {
-    if (error == kErrorNotRegularFile) return "is not a regular file";
-    return std::strerror(error);
+    if (error == kErrorNotRegularFile) return path + " is not a regular file";
+    return path + ": " + std::strerror(error);
 }
 
 } // namespace talvorn

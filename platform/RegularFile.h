@@ -18,8 +18,8 @@ inline constexpr int kErrorNotRegularFile = 0x10000;
 // system's error number, EISDIR for a folder, or kErrorNotRegularFile.
 int OpenRegularFile(const std::string& path, int flags, int* error);
 
-// The text of an error number of the file functions: the system's text, or
-// "is not a regular file" for kErrorNotRegularFile.
-std::string DescribeFileError(int error);
+// The message of an error number of the file functions on path:
+// "PATH: <the system's text>", or "PATH is not a regular file".
+std::string DescribeFileError(const std::string& path, int error);
 
 } // namespace talvorn

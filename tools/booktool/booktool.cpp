@@ -109,7 +109,12 @@ int main(int argc, char** argv)
             return 0;
         }
     } catch (const CException& error) {
-        std::fprintf(stderr, "booktool: %s: %s\n", bookPath.c_str(), WideToUtf8(error.GetMessageText()).c_str());
+        // A file error names its file itself.
+        const std::string message = WideToUtf8(error.GetMessageText());
+        if (message.starts_with(bookPath))
+            std::fprintf(stderr, "booktool: %s\n", message.c_str());
+        else
+            std::fprintf(stderr, "booktool: %s: %s\n", bookPath.c_str(), message.c_str());
         return 1;
     }
     std::fprintf(stderr, "booktool: %s: no reader for the extension\n", bookPath.c_str());

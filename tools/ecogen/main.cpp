@@ -30,7 +30,7 @@ int main(int argc, char** argv)
         for (int i = 2; i < argc; ++i) {
             CMappedFile table;
             if (int error = 0; !table.Open(Utf8ToWide(argv[i]), &error)) {
-                std::fprintf(stderr, "ecogen: %s: %s\n", argv[i], DescribeFileError(error).c_str());
+                std::fprintf(stderr, "ecogen: %s\n", DescribeFileError(argv[i], error).c_str());
                 return 1;
             }
             builder.AddTable(std::string_view(reinterpret_cast<const char*>(table.Data()), table.Size()));

@@ -63,7 +63,7 @@ int main(int argc, char** argv)
         }
         CMappedFile file;
         if (int error = 0; !file.Open(Utf8ToWide(argv[1]), &error)) {
-            std::fprintf(stderr, "ecotool: %s: %s\n", argv[1], DescribeFileError(error).c_str());
+            std::fprintf(stderr, "ecotool: %s\n", DescribeFileError(argv[1], error).c_str());
             return 1;
         }
         const std::string unknown = WideToUtf8(LoadResourceString(kStringUnknownOpening));

@@ -38,7 +38,7 @@ int main(int argc, char** argv)
         for (int i = 2; i < argc; ++i) {
             auto& file = files.emplace_back(std::make_unique<CMappedFile>());
             if (int error = 0; !file->Open(Utf8ToWide(argv[i]), &error)) {
-                std::fprintf(stderr, "trainingdb: %s: %s\n", argv[i], DescribeFileError(error).c_str());
+                std::fprintf(stderr, "trainingdb: %s\n", DescribeFileError(argv[i], error).c_str());
                 return 1;
             }
             tables.emplace_back(reinterpret_cast<const char*>(file->Data()), file->Size());
