@@ -1,5 +1,6 @@
 #include "platform/Exception.h"
 
+#include "platform/RegularFile.h"
 #include "platform/Utf8.h"
 
 #include <algorithm>
@@ -47,7 +48,8 @@ CFileException::Cause CFileException::CauseFromErrno(int error)
     case EROFS:
     case EISDIR:
     case EEXIST: return accessDenied;
-    case EBADF: return invalidFile;
+    case EBADF:
+    case kErrorNotRegularFile: return invalidFile;
     case EBUSY: return sharingViolation;
     case ENOSPC:
     case EFBIG:
@@ -67,7 +69,9 @@ void CFileException::ThrowErrno(int error, const std::wstring& path)
 std::wstring CFileException::GetMessageText() const
 {
     std::wstring text = m_fileName;
-    if (m_osError != 0) {
+    if (m_osError == kErrorNotRegularFile) {
+        text += L" is not a regular file";
+    } else if (m_osError != 0) {
         if (!text.empty()) text += L": ";
         text += Utf8ToWide(std::strerror(m_osError));
     } else if (m_cause == endOfFile) {

@@ -1,6 +1,7 @@
 #include "platform/File.h"
 
 #include "platform/Exception.h"
+#include "platform/RegularFile.h"
 #include "platform/Utf8.h"
 
 #include <cerrno>
@@ -29,25 +30,15 @@ bool CFile::TryOpen(const std::wstring& path, unsigned flags, int* error)
         access = O_WRONLY;
     else if ((flags & 0x3) == modeReadWrite)
         access = O_RDWR;
-    int oflags = access | O_CLOEXEC;
+    int oflags = access;
     if (flags & modeCreate) {
         oflags |= O_CREAT;
         if (!(flags & modeNoTruncate)) oflags |= O_TRUNC;
     }
     if (flags & osWriteThrough) oflags |= O_DSYNC;
 
-    const std::string native = WideToUtf8(path);
-    const int fd = ::open(native.c_str(), oflags, 0666);
-    if (fd < 0) {
-        if (error) *error = errno;
-        return false;
-    }
-    struct stat info { };
-    if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
-        ::close(fd);
-        if (error) *error = EISDIR;
-        return false;
-    }
+    const int fd = OpenRegularFile(WideToUtf8(path), oflags, error);
+    if (fd < 0) return false;
     m_fd = fd;
     m_path = path;
     return true;

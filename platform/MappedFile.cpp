@@ -1,5 +1,6 @@
 #include "platform/MappedFile.h"
 
+#include "platform/RegularFile.h"
 #include "platform/Utf8.h"
 
 #include <cerrno>
@@ -20,18 +21,13 @@ bool CMappedFile::Open(const std::wstring& path, int* error)
         if (error) *error = code;
         return false;
     };
-    const std::string native = WideToUtf8(path);
-    const int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return fail(errno);
+    const int fd = OpenRegularFile(WideToUtf8(path), O_RDONLY, error);
+    if (fd < 0) return false;
     struct stat info { };
     if (::fstat(fd, &info) != 0) {
         const int code = errno;
         ::close(fd);
         return fail(code);
-    }
-    if (!S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return fail(S_ISDIR(info.st_mode) ? EISDIR : EINVAL);
     }
     if (static_cast<uintmax_t>(info.st_size) > SIZE_MAX) {
         ::close(fd);

@@ -16,7 +16,8 @@ public:
     CMappedFile& operator=(const CMappedFile&) = delete;
 
     // Maps the file read-only. False (and closed) when the file cannot be
-    // opened, is not a regular file, or cannot be mapped; *error gets errno.
+    // opened, is not a regular file, or cannot be mapped; *error gets errno
+    // (EISDIR for a folder, kErrorNotRegularFile for a device or FIFO).
     bool Open(const std::wstring& path, int* error = nullptr);
     void Close();
 

@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
 #include <iterator>
 
 namespace talvorn {
@@ -54,10 +53,7 @@ std::wstring DecodePgnBytes(std::string_view bytes)
 
 std::string ReadPgnFileBytes(const std::string& path)
 {
-    // A device, pipe or folder may never end: only regular files are read.
-    std::error_code error;
-    if (std::filesystem::exists(path, error) && !std::filesystem::is_regular_file(path, error))
-        throw CFileException(CFileException::invalidFile, 0, Utf8ToWide(path));
+    // Only a regular file opens: a device, pipe or folder may never end.
     CFile file;
     file.Open(Utf8ToWide(path), CFile::modeRead);
     std::string bytes(static_cast<size_t>(file.GetLength()), '\0');

@@ -60,7 +60,8 @@ uint64_t CopyBytes(CFile& from, uint64_t offset, uint64_t length, CFile& to)
 // annotation block by its own length (the slot's rest is slack, and the
 // last slot runs to the file's end however long that is), anything else the
 // whole slot.
-uint64_t ContentLength(CFile& stream, uint64_t offset, uint64_t slot, bool annotations, bool game)
+uint64_t ContentLength(CFile& stream, uint64_t offset, uint64_t slot, bool annotations, bool game,
+                       bool* longerThanSlot = nullptr)
 {
     if (annotations) {
         const std::vector<uint8_t> head = ReadBytes(stream, offset, 14);
@@ -70,7 +71,10 @@ uint64_t ContentLength(CFile& stream, uint64_t offset, uint64_t slot, bool annot
     }
     if (!game) return slot;
     const std::vector<uint8_t> head = ReadBytes(stream, offset, 4);
-    return head.size() == 4 ? std::min<uint64_t>(slot, GetBigEndian(head.data() + 1, 3)) : head.size();
+    if (head.size() != 4) return head.size();
+    const uint64_t stated = GetBigEndian(head.data() + 1, 3);
+    if (longerThanSlot != nullptr) *longerThanSlot = stated > slot;
+    return std::min<uint64_t>(slot, stated);
 }
 
 void CopyFile(const std::wstring& from, const std::wstring& to)
@@ -169,9 +173,19 @@ void CNativeGameDatabase::Compact(std::vector<int>& removedNumbers, CProgressSin
             if (record.gameDataOffset != 0) {
                 CFile& from = m_gameData.Stream();
                 const uint64_t offset = gameData.GetLength();
-                CopyBytes(from, record.gameDataOffset,
-                          ContentLength(from, record.gameDataOffset, dataSlots[i], false, record.IsGame()),
-                          gameData.Stream());
+                bool longer = false;
+                const uint64_t length =
+                    ContentLength(from, record.gameDataOffset, dataSlots[i], false, record.IsGame(), &longer);
+                if (longer) {
+                    // Cut to its slot, the record would stay damaged for good.
+                    const std::wstring damage = m_gameData.GetPath() + L": game " + std::to_wstring(i + 1) +
+                        L": a game record is longer than its slot";
+                    if (!m_compactDamaged)
+                        throw CDamageNotedException(
+                            m_path, L"not compacted, for compaction would make the damage final (" + damage + L")");
+                    Note(damage, true);
+                }
+                CopyBytes(from, record.gameDataOffset, length, gameData.Stream());
                 record.gameDataOffset = static_cast<uint32_t>(offset);
             }
             if (record.annotationOffset != 0 && annotations.IsOpen()) {

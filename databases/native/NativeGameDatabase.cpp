@@ -301,8 +301,8 @@ void CNativeGameDatabase::OpenFiles(bool create, bool readOnly)
         TryOpen(m_crossChains, sibling(L"cib"), false, readOnly, &damage);
     if (!damage.empty())
         Note(damage + (readOnly ? L"; name searches read the game records" : L"; the cross index is rebuilt"));
-    if (crossIndex && !IsCrossIndexWhole()) {
-        Note(m_crossSlots.GetPath() + L": damaged: the cross index is cut short; " +
+    if (const CBlockFile* cut = crossIndex ? CutCrossIndexFile() : nullptr) {
+        Note(cut->GetPath() + L": damaged: the cross index is cut short; " +
              (readOnly ? L"name searches read the game records" : L"it is rebuilt"));
         crossIndex = false;
     }
@@ -351,21 +351,23 @@ CrossIndexLimits CNativeGameDatabase::NameLimits()
     return limits;
 }
 
-bool CNativeGameDatabase::IsCrossIndexWhole()
+const CBlockFile* CNativeGameDatabase::CutCrossIndexFile()
 {
-    if (!HasWholeBlocks(m_crossSlots) || !HasWholeBlocks(m_crossChains)) return false;
-    // Games, but a file without even its header: its chains are gone.
-    if (GetGameCount() > 0 && (m_crossSlots.Stream().GetLength() == 0 || m_crossChains.Stream().GetLength() == 0))
-        return false;
+    // A file of part blocks, or, with games, without even its header: its
+    // chains are gone.
+    for (CBlockFile* file : {&m_crossSlots, &m_crossChains}) {
+        if (!HasWholeBlocks(*file) || (GetGameCount() > 0 && file->Stream().GetLength() == 0)) return file;
+    }
     // A name record with games but no slot lost its chains. Slots the table
     // lacks for names without games are only a table written short.
     const int slots = m_crossSlots.GetBlockCount();
-    if (slots >= NameLimits().Largest()) return true;
+    if (slots >= NameLimits().Largest()) return nullptr;
     try {
-        return !HasGamesFrom(m_players, slots) && !HasGamesFrom(m_tournaments, slots) &&
+        const bool whole = !HasGamesFrom(m_players, slots) && !HasGamesFrom(m_tournaments, slots) &&
             !(m_teams.IsOpen() && HasGamesFrom(m_teams, slots));
+        return whole ? nullptr : &m_crossSlots;
     } catch (const CFileException&) {
-        return false;
+        return &m_crossSlots;
     }
 }
 

@@ -176,9 +176,10 @@ private:
     // damage: the note names damage, which compaction does not run over
     // unless allowed.
     void Note(const std::wstring& text, bool damage = true);
-    // The cross index files are whole blocks and the slot table has a slot
-    // for every name record that has games.
-    bool IsCrossIndexWhole();
+    // The cross index file that was cut short (not whole blocks, empty while
+    // there are games, or a slot table without a slot for a name record that
+    // has games); nullptr when the index is whole.
+    const CBlockFile* CutCrossIndexFile();
     // At open: the chains checked against the records (see
     // CCrossIndex::FindChainDamage) when the files are served from memory;
     // damage is dropped as below.

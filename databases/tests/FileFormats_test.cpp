@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace talvorn;
@@ -76,6 +78,35 @@ TEST_F(FileFormats, OpensByLowerCasedExtensionAndAlias)
     EXPECT_THROW(OpenGameDatabase(File("missing.pgn"), m_context, false, false), CFileException);
     EXPECT_EQ(OpenOpeningBook(File("book.txt")), nullptr);
     EXPECT_THROW(OpenOpeningBook(File("missing.BIN")), CFileException);
+}
+
+TEST_F(FileFormats, DevicesAndPipesAreRefusedAtOnceAsDatabasesAndBooks)
+{
+    // The program opens what the user names: a pipe must not hold the open,
+    // a device must not be read for ever, and nothing is made beside them.
+    for (const char* name : {"pipe.pgn", "pipe.krh", "pipe.bin", "pipe.vtg"})
+        ASSERT_EQ(::mkfifo((m_folder / name).c_str(), 0600), 0);
+    for (const char* name : {"zero.pgn", "zero.krh", "zero.bin", "zero.vtg"})
+        std::filesystem::create_symlink("/dev/zero", m_folder / name);
+    const auto start = std::chrono::steady_clock::now();
+    for (const char* name : {"pipe.pgn", "pipe.krh", "zero.pgn", "zero.krh"}) {
+        for (const bool readOnly : {true, false}) {
+            SCOPED_TRACE(std::string(name) + (readOnly ? " read-only" : " writable"));
+            try {
+                OpenGameDatabase(File(name), m_context, false, readOnly);
+                ADD_FAILURE() << "opened";
+            } catch (const CFileException& error) {
+                EXPECT_EQ(error.GetMessageText(), File(name) + L" is not a regular file");
+            }
+        }
+    }
+    for (const char* name : {"pipe.bin", "zero.bin", "pipe.vtg", "zero.vtg"}) {
+        SCOPED_TRACE(name);
+        EXPECT_THROW(OpenOpeningBook(File(name)), CFileException);
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_folder), std::filesystem::directory_iterator()), 9)
+        << "nothing was made beside them";
 }
 
 TEST_F(FileFormats, BuildsFiltersInTheListingOrder)

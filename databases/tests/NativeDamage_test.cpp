@@ -120,7 +120,7 @@ TEST(NativeDamage, ACrossIndexCutShortIsNoticedAndNameSearchesStayRight)
         {"slot table cut inside a slot", "cit", slots - 17, L"d.cit"},
         {"slot table cut at a slot", "cit", slots - 40 * 200, L"d.cit"},
         {"chain file cut short", "cib", 12 + 64 * 3, L"d.cib"},
-        {"chain file empty", "cib", 0, L"d.cit"},
+        {"chain file empty", "cib", 0, L"d.cib"},
     };
     for (const Case& test : cases) {
         for (const bool readOnly : {true, false}) {
@@ -188,6 +188,39 @@ TEST(NativeDamage, AnEmptyFileThatTheGamesNameIsRefused)
     database.Open(folder.File("n.krh"), false, false);
     database.AppendGame(NamedGame(L"Alpha, A", L"Beta, B"));
     EXPECT_EQ(CountPlayerGames(database, L"alpha"), 1);
+}
+
+TEST(NativeDamage, CompactionRefusesAGameRecordLongerThanItsSlot)
+{
+    TempFolder folder;
+    const std::wstring path = folder.File("l.krh");
+    {
+        CNativeGameDatabase database;
+        database.Open(path, true, false);
+        for (int i = 0; i < 3; ++i)
+            database.AppendGame(NamedGame(L"Alpha, A", L"Beta, B"));
+    }
+    {
+        // The first game's record (after the file's 26-byte header) states
+        // far more bytes than its slot holds.
+        std::fstream data(WideToUtf8(folder.File("l.krg")), std::ios::in | std::ios::out | std::ios::binary);
+        data.seekp(26 + 1);
+        data.write("\x00\xFF\xFF", 3);
+    }
+    CNativeGameDatabase database;
+    database.Open(path, false, false);
+    database.DeleteGame(2);
+    std::vector<int> removed;
+    ExpectDamaged([&] { database.Compact(removed, nullptr); }, path.c_str());
+    EXPECT_EQ(database.GetGameCount(), 3);
+    database.AllowCompactingDamage(true);
+    database.Compact(removed, nullptr);
+    EXPECT_EQ(removed, std::vector<int>{2});
+    EXPECT_EQ(database.GetGameCount(), 2);
+    const std::vector<std::wstring> notes = database.TakeNotes();
+    ASSERT_FALSE(notes.empty());
+    EXPECT_NE(notes.back().find(L"game 1: a game record is longer than its slot"), std::wstring::npos)
+        << WideToUtf8(notes.back());
 }
 
 TEST(NativeDamage, DamageIsNotedAndCompactionDoesNotMakeItFinal)

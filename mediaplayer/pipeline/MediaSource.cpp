@@ -1,5 +1,6 @@
 #include "mediaplayer/pipeline/MediaSource.h"
 
+#include "platform/RegularFile.h"
 #include "platform/Utf8.h"
 
 #include <algorithm>
@@ -22,11 +23,12 @@ CMediaSource::~CMediaSource() { Close(); }
 int CMediaSource::OpenFile(const std::wstring& path)
 {
     Close();
-    // Without O_NONBLOCK opening a pipe would wait for a writer.
-    const int fd = ::open(WideToUtf8(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return AVERROR(errno);
+    int error = 0;
+    const int fd = OpenRegularFile(WideToUtf8(path), O_RDONLY, &error);
+    // A folder, device or FIFO is no media file.
+    if (fd < 0) return AVERROR(error == EISDIR || error == kErrorNotRegularFile ? EINVAL : error);
     struct stat status { };
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    if (::fstat(fd, &status) != 0) {
         ::close(fd);
         return AVERROR(EINVAL);
     }

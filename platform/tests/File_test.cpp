@@ -1,11 +1,15 @@
 #include "platform/Exception.h"
 #include "platform/File.h"
+#include "platform/MappedFile.h"
 #include "platform/MemFile.h"
+#include "platform/RegularFile.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
+#include <sys/stat.h>
 
 namespace talvorn {
 
@@ -63,6 +67,46 @@ TEST(File, ReadOnlyFileRefusesWrites)
     CFile file;
     file.Open(path, CFile::modeRead);
     EXPECT_THROW(file.Write("x", 1), CFileException);
+}
+
+TEST(File, DevicesAndPipesAreRefusedAtOnceForReadingAndWriting)
+{
+    // A pipe without a writer or reader would hold the open itself; a device
+    // would never end or would be written over.
+    const auto pipe = TempDir() / "pipe";
+    std::filesystem::remove(pipe);
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const auto link = TempDir() / "zero.pgn";
+    std::filesystem::remove(link);
+    std::filesystem::create_symlink("/dev/zero", link);
+    const auto start = std::chrono::steady_clock::now();
+    for (const std::filesystem::path& path : {std::filesystem::path("/dev/zero"), link, pipe}) {
+        SCOPED_TRACE(path.string());
+        for (const unsigned flags :
+             {0u + CFile::modeRead, 0u + CFile::modeReadWrite, 0u + (CFile::modeWrite | CFile::modeCreate)}) {
+            CFile file;
+            int error = 0;
+            EXPECT_FALSE(file.TryOpen(path.wstring(), flags, &error));
+            EXPECT_EQ(error, kErrorNotRegularFile);
+            EXPECT_FALSE(file.IsOpen());
+        }
+        try {
+            CFile().Open(path.wstring(), CFile::modeRead);
+            ADD_FAILURE() << "opened";
+        } catch (const CFileException& failure) {
+            EXPECT_EQ(failure.m_cause, CFileException::invalidFile);
+            EXPECT_EQ(failure.GetMessageText(), path.wstring() + L" is not a regular file");
+        }
+        CMappedFile mapped;
+        int error = 0;
+        EXPECT_FALSE(mapped.Open(path.wstring(), &error));
+        EXPECT_EQ(error, kErrorNotRegularFile);
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_TRUE(std::filesystem::is_fifo(pipe)) << "the pipe stays as it was";
+    int error = 0;
+    EXPECT_FALSE(CFile().TryOpen(TempDir().wstring(), CFile::modeRead, &error));
+    EXPECT_EQ(error, EISDIR);
 }
 
 TEST(MemFile, GrowsOnWriteAndReadsShortAtEnd)

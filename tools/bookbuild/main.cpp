@@ -14,48 +14,39 @@
 #include "databases/books/PagedBookBuilder.h"
 #include "platform/Exception.h"
 #include "platform/Utf8.h"
+#include "tools/tool-arguments/ToolArguments.h"
 
-#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <exception>
-#include <filesystem>
+#include <limits>
+#include <optional>
 
 using namespace talvorn;
 
 namespace {
 
-bool ParseCount(const char* text, int& value)
-{
-    const char* end = text + std::strlen(text);
-    const auto [at, error] = std::from_chars(text, end, value);
-    return error == std::errc() && at == end && value >= 0;
-}
-
-int Usage()
-{
-    std::fprintf(stderr, "usage: bookbuild OUT.vtg FILE.pgn [--plies N] [--min-games N]\n");
-    return 2;
-}
+constexpr char kUsage[] = "usage: bookbuild OUT.vtg FILE.pgn [--plies N] [--min-games N]\n";
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc < 3) return Usage();
+    if (const std::optional<int> end =
+            AnswerHelpOrUnknownOption(argc, argv, "bookbuild", kUsage, {{"--plies", true}, {"--min-games", true}}))
+        return *end;
+    if (argc < 3) return PrintUsage(kUsage);
     PagedBookBuildOptions options;
     for (int i = 3; i < argc; i += 2) {
-        if (i + 1 >= argc) return Usage();
+        if (i + 1 >= argc) return PrintUsage(kUsage);
         int* target = std::strcmp(argv[i], "--plies") == 0 ? &options.m_maxPlies
             : std::strcmp(argv[i], "--min-games") == 0     ? &options.m_minGames
                                                            : nullptr;
-        if (target == nullptr || !ParseCount(argv[i + 1], *target)) return Usage();
-    }
-    // A device, pipe or folder may never end: only regular files are read.
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(argv[2], error)) {
-        std::fprintf(stderr, "bookbuild: %s is not a regular file\n", argv[2]);
-        return 1;
+        if (target == nullptr) return PrintUsage(kUsage);
+        const std::optional<long long> value =
+            ParseNumberArgument("bookbuild", argv[i], argv[i + 1], 0, std::numeric_limits<int>::max());
+        if (!value) return kUsageExitCode;
+        *target = static_cast<int>(*value);
     }
     try {
         const CMappedPgnFile input(argv[2]);

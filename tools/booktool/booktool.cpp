@@ -17,6 +17,7 @@
 #include "databases/books/PolyglotBook.h"
 #include "platform/Exception.h"
 #include "platform/Utf8.h"
+#include "tools/tool-arguments/ToolArguments.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -50,10 +51,9 @@ using namespace talvorn;
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: booktool BOOKFILE \"<FEN>\"\n");
-        return 2;
-    }
+    constexpr char kUsage[] = "usage: booktool BOOKFILE \"<FEN>\"\n";
+    if (const std::optional<int> end = AnswerHelpOrUnknownOption(argc, argv, "booktool", kUsage)) return *end;
+    if (argc != 3) return PrintUsage(kUsage);
     const std::string bookPath = argv[1];
     CPosition position;
     if (!position.ReadFEN(Utf8ToWide(argv[2]))) {
@@ -109,7 +109,12 @@ int main(int argc, char** argv)
             return 0;
         }
     } catch (const CException& error) {
-        std::fprintf(stderr, "booktool: %s: %s\n", bookPath.c_str(), WideToUtf8(error.GetMessageText()).c_str());
+        // A file error names its file itself.
+        const std::string message = WideToUtf8(error.GetMessageText());
+        if (message.starts_with(bookPath))
+            std::fprintf(stderr, "booktool: %s\n", message.c_str());
+        else
+            std::fprintf(stderr, "booktool: %s: %s\n", bookPath.c_str(), message.c_str());
         return 1;
     }
     std::fprintf(stderr, "booktool: %s: no reader for the extension\n", bookPath.c_str());

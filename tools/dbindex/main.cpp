@@ -6,6 +6,7 @@
 #include "databases/native/PositionIndexBuilder.h"
 #include "platform/Exception.h"
 #include "platform/Utf8.h"
+#include "tools/tool-arguments/ToolArguments.h"
 
 #include <chrono>
 #include <cstdio>
@@ -16,19 +17,15 @@ using namespace talvorn;
 
 int main(int argc, char** argv)
 {
-    if (argc != 2 && !(argc == 4 && std::strcmp(argv[2], "--plies") == 0)) {
-        std::fprintf(stderr, "usage: dbindex DB.krh [--plies P]   (P: positions within P plies, default 20)\n");
-        return 2;
-    }
+    constexpr char kUsage[] = "usage: dbindex DB.krh [--plies P]   (P: positions within P plies, default 20)\n";
+    if (const std::optional<int> end = AnswerHelpOrUnknownOption(argc, argv, "dbindex", kUsage, {{"--plies", true}}))
+        return *end;
+    if (argc != 2 && !(argc == 4 && std::strcmp(argv[2], "--plies") == 0)) return PrintUsage(kUsage);
     int plies = 20;
     if (argc == 4) {
-        char* end = nullptr;
-        const long value = std::strtol(argv[3], &end, 10);
-        if (*end != '\0' || value < 0 || value > 1000) {
-            std::fprintf(stderr, "dbindex: --plies takes a number from 0 to 1000\n");
-            return 2;
-        }
-        plies = static_cast<int>(value);
+        const std::optional<long long> value = ParseNumberArgument("dbindex", "--plies", argv[3], 0, 1000);
+        if (!value) return kUsageExitCode;
+        plies = static_cast<int>(*value);
     }
     const auto start = std::chrono::steady_clock::now();
     try {

@@ -16,38 +16,79 @@
 #include "databases/native/NativeGameDatabase.h"
 #include "databases/pgn/ParallelPgnReader.h"
 #include "platform/Exception.h"
+#include "platform/File.h"
 #include "platform/Utf8.h"
+#include "tools/tool-arguments/ToolArguments.h"
+#include "tools/tool-arguments/ToolInput.h"
 
 #include <algorithm>
-#include <malloc.h>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
-#include <thread>
+#include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
+#include <limits>
+#include <malloc.h>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace talvorn;
 
 namespace {
 
-void Usage()
+constexpr char kUsage[] = "usage: dbtool import SRC DEST | export DB OUT.pgn | count DB\n"
+                          "       find DB [--white T] [--black T] [--player T] [--event T] [--eco A00-E99]\n"
+                          "               [--year FROM-TO] [--result 1-0|0-1|1/2-1/2] [--min-elo N]\n"
+                          "       position DB \"<FEN>\" | delete DB N... | compact DB [--despite-damage]\n"
+                          "       replace DB N SRC (game N becomes the first game of SRC)\n"
+                          "       add-text DB FILE [--title T] (FILE's bytes become a text record, titled T or\n"
+                          "               FILE's name without its extension)\n"
+                          "       text DB N (title and document of text record N)\n"
+                          "options: --password TEXT (a protected container's password)\n"
+                          "         --overwrite (a container may replace files of its entries' names)\n";
+
+const std::vector<ToolOption> kOptions = {
+    {"--password", true}, {"--overwrite"},   {"--despite-damage"}, {"--title", true},
+    {"--white", true},    {"--black", true}, {"--player", true},   {"--event", true},
+    {"--eco", true},      {"--year", true},  {"--result", true},   {"--min-elo", true},
+};
+
+// A number argument of a command: refused (exit 2) unless whole and in range.
+struct BadArgument { };
+
+int NumberArgument(const char* name, const char* text, long long low, long long high)
 {
-    std::fprintf(stderr,
-                 "usage: dbtool import SRC DEST | export DB OUT.pgn | count DB\n"
-                 "       find DB [--white T] [--black T] [--player T] [--event T] [--eco A00-E99]\n"
-                 "               [--year FROM-TO] [--result 1-0|0-1|1/2-1/2] [--min-elo N]\n"
-                 "       position DB \"<FEN>\" | delete DB N... | compact DB [--despite-damage]\n"
-                 "       replace DB N SRC (game N becomes the first game of SRC)\n"
-                 "       add-text DB FILE [--title T] (FILE's bytes become a text record, titled T or\n"
-                 "               FILE's name without its extension)\n"
-                 "       text DB N (title and document of text record N)\n"
-                 "options: --password TEXT (a protected container's password)\n"
-                 "         --overwrite (a container may replace files of its entries' names)\n");
+    const std::optional<long long> value = ParseNumberArgument("dbtool", name, text, low, high);
+    if (!value) throw BadArgument();
+    return static_cast<int>(*value);
+}
+
+// A PGN file in which no game was found and whose first bytes hold control
+// characters no text holds (NUL bytes, a program's machine code) is no PGN
+// file. Text in any single-byte code page or UTF-8 holds none of them; a
+// UTF-16 file, which has NUL bytes, starts with its byte-order mark.
+bool LooksBinary(const std::string& path)
+{
+    CFile file;
+    file.Open(Utf8ToWide(path), CFile::modeRead);
+    std::string head(64 << 10, '\0');
+    head.resize(file.Read(head.data(), head.size()));
+    if (head.starts_with("\xFF\xFE") || head.starts_with("\xFE\xFF")) return false;
+    return std::any_of(head.begin(), head.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\v' && byte != '\f' && byte != '\r' &&
+            byte != 0x1A; // the end-of-text mark of old editors
+    });
+}
+
+void RefuseBinaryPgn(const std::string& path)
+{
+    if (LooksBinary(path)) throw std::runtime_error(path + " is not a PGN file");
 }
 
 bool IsPgn(const std::string& path)
@@ -127,11 +168,63 @@ std::unique_ptr<CGameDatabase> OpenDatabase(const std::string& path, bool create
     if (!database && asked && !Answers().password)
         throw CFileException(CFileException::accessDenied, 0, Utf8ToWide(path) + L": needs --password");
     if (!database) throw CFileException(CFileException::badPath, 0, Utf8ToWide(path) + L": no database to open");
+    if (!create && IsPgn(path) && database->GetGameCount() == 0) RefuseBinaryPgn(path);
     return database;
 }
 
+// The files of target's family (the same name before the extension) that a
+// failed import made: removed, so that it leaves nothing behind.
+class CCreatedFamily {
+public:
+    explicit CCreatedFamily(const std::string& target) : m_target(target)
+    {
+        std::error_code error;
+        if (std::filesystem::exists(target, error)) return;
+        m_watching = true;
+        Visit([this](const std::filesystem::path& file) { m_before.push_back(file); });
+    }
+    void Keep() { m_watching = false; }
+    ~CCreatedFamily()
+    {
+        if (!m_watching) return;
+        Visit([this](const std::filesystem::path& file) {
+            std::error_code error;
+            if (std::find(m_before.begin(), m_before.end(), file) == m_before.end())
+                std::filesystem::remove(file, error);
+        });
+    }
+    CCreatedFamily(const CCreatedFamily&) = delete;
+    CCreatedFamily& operator=(const CCreatedFamily&) = delete;
+
+private:
+    template <class Function>
+    void Visit(Function&& visit) const
+    {
+        const std::filesystem::path target(m_target);
+        const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
+        const std::string stem = target.stem().string() + ".";
+        std::error_code error;
+        for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+            const std::string name = it->path().filename().string();
+            if (name.starts_with(stem) && it->is_regular_file(error)) visit(it->path());
+        }
+    }
+
+    std::string m_target;
+    bool m_watching = false;
+    std::vector<std::filesystem::path> m_before;
+};
+
 int Import(const std::string& source, const std::string& target)
 {
+    // The source is checked before anything is made: a missing or unreadable
+    // source leaves no empty database behind.
+    std::unique_ptr<CGameDatabase> origin;
+    if (IsPgn(source))
+        CFile().Open(Utf8ToWide(source), CFile::modeRead);
+    else
+        origin = OpenDatabase(source, false, true);
+    CCreatedFamily created(target);
     // Large blocks (the growing in-memory files, the threads' pieces) come
     // from the heap and freed memory stays with the process: no mapping and
     // unmapping per block, each unmapping interrupting every thread.
@@ -179,7 +272,6 @@ int Import(const std::string& source, const std::string& target)
             });
         }
     } else {
-        auto origin = OpenDatabase(source, false, true);
         for (int i = 0; i < origin->GetGameCount(); ++i) {
             if (origin->IsTextRecord(i)) continue;
             CGame game;
@@ -194,7 +286,9 @@ int Import(const std::string& source, const std::string& target)
         }
     }
     if (native) native->EndBulkAppend();
+    if (games == 0 && IsPgn(source)) RefuseBinaryPgn(source);
     PrintNotes(*destination);
+    created.Keep();
     std::printf("games %d, errors %d\n", games, errors);
     return 0;
 }
@@ -227,6 +321,16 @@ void PrintList(const CGameIndexList& list)
     std::printf("found %d\n", list.GetCount());
 }
 
+// A year and an Elo rating as the header's fields hold them.
+constexpr long long kLargestYear = 9999;
+constexpr long long kLargestRating = 9999;
+
+bool IsEcoCode(const std::string& code)
+{
+    return code.size() == 3 && code[0] >= 'A' && code[0] <= 'E' && std::isdigit(static_cast<unsigned char>(code[1])) &&
+        std::isdigit(static_cast<unsigned char>(code[2]));
+}
+
 bool ParseRange(const std::string& text, std::string& from, std::string& to)
 {
     const size_t dash = text.find('-');
@@ -241,8 +345,8 @@ int Find(const std::string& path, int argc, char** argv)
     CHeaderSearchMask mask;
     for (int i = 0; i < argc; i += 2) {
         if (i + 1 >= argc) {
-            Usage();
-            return 2;
+            std::fprintf(stderr, "dbtool: %s needs a value\n", argv[i]);
+            return PrintUsage(kUsage);
         }
         const std::string option = argv[i];
         const std::string value = argv[i + 1];
@@ -258,12 +362,12 @@ int Find(const std::string& path, int argc, char** argv)
             mask.m_ignoreColours = true;
         } else if (option == "--event") {
             mask.SetEvent(wide);
-        } else if (option == "--eco" && ParseRange(value, from, to)) {
+        } else if (option == "--eco" && ParseRange(value, from, to) && IsEcoCode(from) && IsEcoCode(to)) {
             mask.m_ecoFrom = Utf8ToWide(from);
             mask.m_ecoTo = Utf8ToWide(to);
         } else if (option == "--year" && ParseRange(value, from, to)) {
-            mask.m_yearFrom = std::atoi(from.c_str());
-            mask.m_yearTo = std::atoi(to.c_str());
+            mask.m_yearFrom = NumberArgument("--year", from.c_str(), 0, kLargestYear);
+            mask.m_yearTo = NumberArgument("--year", to.c_str(), 0, kLargestYear);
         } else if (option == "--result") {
             const GameResult result = GameResultFromText(wide);
             mask.m_results = result == GameResult::WhiteWins ? kMaskWhiteWins
@@ -271,15 +375,15 @@ int Find(const std::string& path, int argc, char** argv)
                 : result == GameResult::Draw                 ? kMaskDraw
                                                              : -1;
             if (mask.m_results < 0) {
-                Usage();
-                return 2;
+                std::fprintf(stderr, "dbtool: --result takes 1-0, 0-1 or 1/2-1/2, not \"%s\"\n", value.c_str());
+                return PrintUsage(kUsage);
             }
         } else if (option == "--min-elo") {
-            mask.m_ratingMin = std::atoi(value.c_str());
+            mask.m_ratingMin = NumberArgument("--min-elo", value.c_str(), 0, kLargestRating);
             mask.m_ratingMode = kRatingBoth;
         } else {
-            Usage();
-            return 2;
+            std::fprintf(stderr, "dbtool: find cannot use %s %s\n", option.c_str(), value.c_str());
+            return PrintUsage(kUsage);
         }
     }
     auto database = OpenDatabase(path, false, true);
@@ -292,7 +396,14 @@ int Position(const std::string& path, const std::string& fen)
 {
     CHeaderSearchMask mask;
     mask.m_positionSearch = true;
-    mask.m_position = CPosition(Utf8ToWide(fen));
+    if (!mask.m_position.ReadFEN(Utf8ToWide(fen))) {
+        std::fprintf(stderr, "dbtool: cannot read the FEN text \"%s\"\n", fen.c_str());
+        return kUsageExitCode;
+    }
+    if (!mask.m_position.IsValidSetup()) {
+        std::fprintf(stderr, "dbtool: the position \"%s\" cannot arise in a game\n", fen.c_str());
+        return kUsageExitCode;
+    }
     auto database = OpenDatabase(path, false, true);
     PrintList(*database->Search(mask));
     PrintNotes(*database);
@@ -304,8 +415,8 @@ int Delete(const std::string& path, int argc, char** argv)
     auto database = OpenDatabase(path, false, false);
     std::vector<int> numbers;
     for (int i = 0; i < argc; ++i) {
-        const int number = std::atoi(argv[i]) - 1;
-        if (number < 0 || number >= database->GetGameCount()) {
+        const int number = NumberArgument("a game number", argv[i], 1, std::numeric_limits<int>::max()) - 1;
+        if (number >= database->GetGameCount()) {
             std::fprintf(stderr, "dbtool: %s: no game %s\n", path.c_str(), argv[i]);
             return 1;
         }
@@ -337,6 +448,7 @@ int Delete(const std::string& path, int argc, char** argv)
 
 int Replace(const std::string& path, const std::string& number, const std::string& source)
 {
+    const int index = NumberArgument("a game number", number.c_str(), 1, std::numeric_limits<int>::max()) - 1;
     auto origin = OpenDatabase(source, false, true);
     if (origin->GetGameCount() == 0 || origin->IsTextRecord(0)) {
         std::fprintf(stderr, "dbtool: %s: no game to take\n", source.c_str());
@@ -345,8 +457,7 @@ int Replace(const std::string& path, const std::string& number, const std::strin
     CGame game;
     origin->ReadGame(game, 0);
     auto database = OpenDatabase(path, false, false);
-    const int index = std::atoi(number.c_str()) - 1;
-    if (index < 0 || index >= database->GetGameCount()) {
+    if (index >= database->GetGameCount()) {
         std::fprintf(stderr, "dbtool: %s: no game %s\n", path.c_str(), number.c_str());
         return 1;
     }
@@ -377,18 +488,16 @@ int AddText(const std::string& path, const std::string& file, int argc, char** a
     if (argc == 2 && std::string(argv[0]) == "--title") {
         title = Utf8ToWide(argv[1]);
     } else if (argc != 0) {
-        Usage();
-        return 2;
+        return PrintUsage(kUsage);
     } else {
         title = GetFileNamePart(Utf8ToWide(file));
         const size_t dot = FindFileExtension(title);
         if (dot < title.size()) title.resize(dot - 1);
     }
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw CFileException(CFileException::fileNotFound, 0, Utf8ToWide(file));
     CDatabaseText text;
     text.m_title = title;
-    text.m_document.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    const std::string document = ReadInputFile(file);
+    text.m_document.assign(document.begin(), document.end());
     auto database = OpenDatabase(path, false, false);
     auto* native = dynamic_cast<CNativeGameDatabase*>(database.get());
     if (native == nullptr) {
@@ -403,9 +512,9 @@ int AddText(const std::string& path, const std::string& file, int argc, char** a
 
 int PrintText(const std::string& path, const std::string& number)
 {
+    const int index = NumberArgument("a record number", number.c_str(), 1, std::numeric_limits<int>::max()) - 1;
     auto database = OpenDatabase(path, false, true);
-    const int index = std::atoi(number.c_str()) - 1;
-    if (!database->IsTextRecord(index)) {
+    if (index >= database->GetGameCount() || !database->IsTextRecord(index)) {
         std::fprintf(stderr, "dbtool: %s: no text record %s\n", path.c_str(), number.c_str());
         return 1;
     }
@@ -436,11 +545,9 @@ int TakeOpenOptions(int argc, char** argv)
 
 int Run(int argc, char** argv)
 {
+    if (const std::optional<int> end = AnswerHelpOrUnknownOption(argc, argv, "dbtool", kUsage, kOptions)) return *end;
     argc = TakeOpenOptions(argc, argv);
-    if (argc < 3) {
-        Usage();
-        return 2;
-    }
+    if (argc < 3) return PrintUsage(kUsage);
     const std::string command = argv[1];
     const std::string path = argv[2];
     if (command == "import" && argc == 4) return Import(path, argv[3]);
@@ -459,8 +566,7 @@ int Run(int argc, char** argv)
     if (command == "replace" && argc == 5) return Replace(path, argv[3], argv[4]);
     if (command == "add-text" && argc >= 4) return AddText(path, argv[3], argc - 4, argv + 4);
     if (command == "text" && argc == 4) return PrintText(path, argv[3]);
-    Usage();
-    return 2;
+    return PrintUsage(kUsage);
 }
 
 } // namespace
@@ -470,6 +576,8 @@ int main(int argc, char** argv)
     RegisterFileFormats();
     try {
         return Run(argc, argv);
+    } catch (const BadArgument&) {
+        return kUsageExitCode;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "dbtool: %s\n", ErrorText(error).c_str());
         return 1;

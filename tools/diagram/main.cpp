@@ -8,6 +8,7 @@
 #include "platform/ui/ResourcesWx.h"
 #include "platform/ui/WxPlatform.h"
 #include "tools/diagram/DiagramOptions.h"
+#include "tools/tool-arguments/ToolArguments.h"
 #include "views/board/ui/BmpManager.h"
 #include "views/board/ui/BoardRender.h"
 
@@ -17,6 +18,7 @@
 #include <wx/init.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -86,6 +88,10 @@ extern "C" const char* __lsan_default_suppressions() { return talvorn::kDisplayL
 int main(int argc, char** argv)
 {
     using namespace talvorn::diagram;
+    if (const std::optional<int> end = talvorn::AnswerHelpOrUnknownOption(
+            argc, argv, "diagram", kUsage,
+            {{"--flip"}, {"--board", true}, {"--pieces", true}, {"--arrows", true}, {"--squares", true}}))
+        return *end;
     std::string error;
     const auto options = ParseArguments(std::vector<std::string>(argv + 1, argv + argc), error);
     if (!options) {

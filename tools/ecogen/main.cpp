@@ -9,7 +9,9 @@
 #include "databases/eco/EcoNames.h"
 #include "databases/eco/EcoTableBuilder.h"
 #include "platform/MappedFile.h"
+#include "platform/RegularFile.h"
 #include "platform/Utf8.h"
+#include "tools/tool-arguments/ToolArguments.h"
 
 #include <cstdio>
 #include <exception>
@@ -19,17 +21,16 @@ using namespace talvorn;
 
 int main(int argc, char** argv)
 {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: ecogen OUT.krcod TABLE.tsv...\n");
-        return 2;
-    }
+    constexpr char kUsage[] = "usage: ecogen OUT.krcod TABLE.tsv...\n";
+    if (const std::optional<int> end = AnswerHelpOrUnknownOption(argc, argv, "ecogen", kUsage)) return *end;
+    if (argc < 3) return PrintUsage(kUsage);
     try {
         const std::wstring out = Utf8ToWide(argv[1]);
         CEcoTableBuilder builder(EqualsNoCase(out.substr(FindFileExtension(out)), L"krcod"));
         for (int i = 2; i < argc; ++i) {
             CMappedFile table;
-            if (!table.Open(Utf8ToWide(argv[i]))) {
-                std::fprintf(stderr, "ecogen: %s: cannot be read\n", argv[i]);
+            if (int error = 0; !table.Open(Utf8ToWide(argv[i]), &error)) {
+                std::fprintf(stderr, "ecogen: %s\n", DescribeFileError(argv[i], error).c_str());
                 return 1;
             }
             builder.AddTable(std::string_view(reinterpret_cast<const char*>(table.Data()), table.Size()));

@@ -10,8 +10,10 @@
 #include "databases/eco/EcoNames.h"
 #include "databases/eco/EcoTracker.h"
 #include "platform/MappedFile.h"
+#include "platform/RegularFile.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Utf8.h"
+#include "tools/tool-arguments/ToolArguments.h"
 
 #include <cstdio>
 #include <exception>
@@ -49,10 +51,9 @@ int ClassifyGame(const CECOClassifier& classifier, const PgnGameTree& tree)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: ecotool FILE.pgn\n");
-        return 2;
-    }
+    constexpr char kUsage[] = "usage: ecotool FILE.pgn\n";
+    if (const std::optional<int> end = AnswerHelpOrUnknownOption(argc, argv, "ecotool", kUsage)) return *end;
+    if (argc != 2) return PrintUsage(kUsage);
     try {
         CECOClassifier classifier;
         const std::wstring table = OpenInstalledEcoClassifier(classifier, GetProgramFolder());
@@ -61,8 +62,8 @@ int main(int argc, char** argv)
             return 1;
         }
         CMappedFile file;
-        if (!file.Open(Utf8ToWide(argv[1]))) {
-            std::fprintf(stderr, "ecotool: %s: cannot be read\n", argv[1]);
+        if (int error = 0; !file.Open(Utf8ToWide(argv[1]), &error)) {
+            std::fprintf(stderr, "ecotool: %s\n", DescribeFileError(argv[1], error).c_str());
             return 1;
         }
         const std::string unknown = WideToUtf8(LoadResourceString(kStringUnknownOpening));

@@ -7,6 +7,7 @@
 #include "platform/ProgramFolder.h"
 #include "platform/Utf8.h"
 #include "platform/com/ComRuntime.h"
+#include "tools/tool-arguments/ToolArguments.h"
 
 #include <algorithm>
 #include <atomic>
@@ -63,10 +64,9 @@ private:
 int main(int argc, char** argv)
 {
     using namespace talvorn::com;
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: kvplay LESSON\n");
-        return 2;
-    }
+    constexpr char kUsage[] = "usage: kvplay LESSON\n";
+    if (const std::optional<int> end = AnswerHelpOrUnknownOption(argc, argv, "kvplay", kUsage)) return *end;
+    if (argc != 2) return PrintUsage(kUsage);
     CRegistry registry;
     registry.Load(GetProgramFolder() + L"/" + kRegistryFileName);
     CComRuntime runtime(registry);

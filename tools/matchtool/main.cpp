@@ -6,14 +6,18 @@
 // the first engine.
 #include "tools/matchtool/Match.h"
 #include "tools/matchtool/OpeningLines.h"
+#include "tools/tool-arguments/ToolArguments.h"
+#include "tools/tool-arguments/ToolInput.h"
 
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <fstream>
 #include <mutex>
-#include <sstream>
+#include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -21,14 +25,11 @@ using namespace talvorn;
 
 namespace {
 
-int Usage()
-{
-    std::fprintf(stderr,
-                 "usage: matchtool --engine CMD [ARG ...] [--option N=V ...] --engine CMD [ARG ...] "
-                 "[--option N=V ...] --tc BASE+INC --games N [--openings FILE] [--concurrency K] "
-                 "[--pgn OUT]\n");
-    return 2;
-}
+constexpr char kUsage[] = "usage: matchtool --engine CMD [ARG ...] [--option N=V ...] --engine CMD [ARG ...] "
+                          "[--option N=V ...] --tc BASE+INC --games N [--openings FILE] [--concurrency K] "
+                          "[--pgn OUT]\n";
+
+int Usage() { return PrintUsage(kUsage); }
 
 bool ParseTimeControl(const std::string& text, TimeControl& tc)
 {
@@ -46,6 +47,11 @@ bool ParseTimeControl(const std::string& text, TimeControl& tc)
 
 int main(int argc, char** argv)
 {
+    // An engine's own arguments may start with '-': the words are checked as
+    // they are read below.
+    if (argc == 2) {
+        if (const std::optional<int> end = AnswerHelpOrUnknownOption(argc, argv, "matchtool", kUsage)) return *end;
+    }
     std::vector<MatchEngine> engines;
     TimeControl tc;
     int games = 0;
@@ -67,29 +73,34 @@ int main(int argc, char** argv)
         } else if (arg == "--tc" && i + 1 < argc) {
             if (!ParseTimeControl(argv[++i], tc)) return Usage();
         } else if (arg == "--games" && i + 1 < argc) {
-            games = std::atoi(argv[++i]);
+            const std::optional<long long> count = ParseNumberArgument("matchtool", "--games", argv[++i], 1, 1000000);
+            if (!count) return kUsageExitCode;
+            games = static_cast<int>(*count);
         } else if (arg == "--openings" && i + 1 < argc) {
             openingsPath = argv[++i];
         } else if (arg == "--concurrency" && i + 1 < argc) {
-            concurrency = std::max(1, std::min(64, std::atoi(argv[++i])));
+            const std::optional<long long> count = ParseNumberArgument("matchtool", "--concurrency", argv[++i], 1, 64);
+            if (!count) return kUsageExitCode;
+            concurrency = static_cast<int>(*count);
         } else if (arg == "--pgn" && i + 1 < argc) {
             pgnPath = argv[++i];
         } else {
+            if (arg.starts_with("-")) std::fprintf(stderr, "matchtool: unknown option %s\n", arg.c_str());
             return Usage();
         }
     }
     if (engines.size() != 2 || games <= 0) return Usage();
     std::vector<OpeningLine> openings;
     if (!openingsPath.empty()) {
-        std::ifstream file(openingsPath, std::ios::binary);
-        if (!file) {
-            std::fprintf(stderr, "matchtool: cannot read %s\n", openingsPath.c_str());
+        std::string text;
+        try {
+            text = ReadInputFile(openingsPath);
+        } catch (const std::exception& failure) {
+            std::fprintf(stderr, "matchtool: %s\n", failure.what());
             return 1;
         }
-        std::stringstream text;
-        text << file.rdbuf();
         std::string error;
-        if (!ReadOpeningLines(text.str(), openings, error)) {
+        if (!ReadOpeningLines(text, openings, error)) {
             std::fprintf(stderr, "matchtool: %s\n", error.c_str());
             return 1;
         }

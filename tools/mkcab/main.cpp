@@ -12,6 +12,7 @@
 #include "setup/CabManifest.h"
 #include "setup/DetachedSignature.h"
 #include "setup/InstallHooks.h"
+#include "tools/tool-arguments/ToolArguments.h"
 
 #include <sys/stat.h>
 
@@ -19,6 +20,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -28,11 +30,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-int Usage()
-{
-    std::fprintf(stderr, "usage: mkcab PROGRAMFOLDER OUT.cab [--sign KEY.pem] [--games-folder PATH]\n");
-    return 2;
-}
+constexpr char kUsage[] = "usage: mkcab PROGRAMFOLDER OUT.cab [--sign KEY.pem] [--games-folder PATH]\n";
+
+int Usage() { return PrintUsage(kUsage); }
 
 std::string RegistryText(const fs::path& folder, const std::string& gamesFolder)
 {
@@ -56,6 +56,9 @@ std::string RegistryText(const fs::path& folder, const std::string& gamesFolder)
 
 int main(int argc, char** argv)
 {
+    if (const std::optional<int> end =
+            AnswerHelpOrUnknownOption(argc, argv, "mkcab", kUsage, {{"--sign", true}, {"--games-folder", true}}))
+        return *end;
     if (argc < 3) return Usage();
     const fs::path folder = argv[1];
     const std::string out = argv[2];

@@ -3,28 +3,21 @@
 
 #include "mediaplayer/lesson/LessonWriter.h"
 #include "platform/Utf8.h"
+#include "tools/tool-arguments/ToolArguments.h"
+#include "tools/tool-arguments/ToolInput.h"
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
+#include <string>
 
 int main(int argc, char** argv)
 {
     using namespace talvorn;
     using namespace talvorn::media;
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: mklesson SCRIPT OUT\n");
-        return 2;
-    }
-    std::ifstream in(argv[1], std::ios::binary);
-    if (!in) {
-        std::fprintf(stderr, "mklesson: cannot read %s\n", argv[1]);
-        return 1;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
+    constexpr char kUsage[] = "usage: mklesson SCRIPT OUT\n";
+    if (const std::optional<int> end = AnswerHelpOrUnknownOption(argc, argv, "mklesson", kUsage)) return *end;
+    if (argc != 3) return PrintUsage(kUsage);
     try {
-        const LessonScript script = ParseLessonScript(text.str());
+        const LessonScript script = ParseLessonScript(ReadInputFile(argv[1]));
         std::wstring folder = Utf8ToWide(argv[1]);
         const size_t slash = folder.rfind(L'/');
         folder = slash == std::wstring::npos ? L"." : folder.substr(0, slash);

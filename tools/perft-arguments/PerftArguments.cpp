@@ -1,14 +1,26 @@
 #include "tools/perft-arguments/PerftArguments.h"
 
+#include "tools/tool-arguments/ToolArguments.h"
+
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace talvorn {
 
 std::optional<PerftArguments> ParsePerftArguments(int argc, const char* const* argv, const char* tool,
-                                                  bool takesAllPromotions)
+                                                  bool takesAllPromotions, int* exitCode)
 {
+    const std::string usage = std::string("usage: ") + tool + (takesAllPromotions ? " [--all-promotions]" : "") +
+        " [--divide] \"<FEN>\" <depth>\n";
+    *exitCode = kUsageExitCode;
+    std::vector<ToolOption> options = {{"--divide"}};
+    if (takesAllPromotions) options.push_back({"--all-promotions"});
+    if (const std::optional<int> end = AnswerHelpOrUnknownOption(argc, argv, tool, usage.c_str(), options)) {
+        *exitCode = *end;
+        return std::nullopt;
+    }
     PerftArguments arguments;
     const char* fen = nullptr;
     const char* depthText = nullptr;
@@ -16,9 +28,9 @@ std::optional<PerftArguments> ParsePerftArguments(int argc, const char* const* a
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--divide") == 0)
             arguments.divide = true;
-        else if (takesAllPromotions && std::strcmp(argv[i], "--all-promotions") == 0)
+        else if (std::strcmp(argv[i], "--all-promotions") == 0)
             arguments.allPromotions = true;
-        else if (std::strncmp(argv[i], "--", 2) == 0 || (fen && depthText))
+        else if (fen && depthText)
             usable = false;
         else if (!fen)
             fen = argv[i];
@@ -26,18 +38,13 @@ std::optional<PerftArguments> ParsePerftArguments(int argc, const char* const* a
             depthText = argv[i];
     }
     if (!usable || !fen || !depthText) {
-        std::fprintf(stderr, "usage: %s %s[--divide] \"<FEN>\" <depth>\n", tool,
-                     takesAllPromotions ? "[--all-promotions] " : "");
+        PrintUsage(usage.c_str());
         return std::nullopt;
     }
-    char* end = nullptr;
-    const long depth = std::strtol(depthText, &end, 10);
-    if (*depthText == '\0' || *end != '\0' || depth < 0 || depth > 20) {
-        std::fprintf(stderr, "%s: depth must be a number from 0 to 20\n", tool);
-        return std::nullopt;
-    }
+    const std::optional<long long> depth = ParseNumberArgument(tool, "depth", depthText, 0, 20);
+    if (!depth) return std::nullopt;
     arguments.fen = fen;
-    arguments.depth = static_cast<int>(depth);
+    arguments.depth = static_cast<int>(*depth);
     return arguments;
 }
 

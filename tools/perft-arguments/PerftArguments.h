@@ -13,10 +13,10 @@ struct PerftArguments {
     int depth = 0;
 };
 
-// Reads the arguments; --all-promotions only when the tool takes it. On a
-// bad command line prints the usage (or what is wrong) to stderr, prefixed
-// with the tool's name, and gives nothing: the tool then exits with 2.
+// Reads the arguments; --all-promotions only when the tool takes it. Gives
+// nothing when the tool is to end with *exitCode: 0 after --help printed the
+// usage, 2 after a bad command line was told on stderr with the tool's name.
 std::optional<PerftArguments> ParsePerftArguments(int argc, const char* const* argv, const char* tool,
-                                                  bool takesAllPromotions);
+                                                  bool takesAllPromotions, int* exitCode);
 
 } // namespace talvorn

@@ -15,8 +15,9 @@ using namespace talvorn;
 
 int main(int argc, char** argv)
 {
-    const std::optional<PerftArguments> arguments = ParsePerftArguments(argc, argv, "perft", false);
-    if (!arguments) return 2;
+    int exitCode = 0;
+    const std::optional<PerftArguments> arguments = ParsePerftArguments(argc, argv, "perft", false, &exitCode);
+    if (!arguments) return exitCode;
     CPosition position;
     if (!position.ReadFEN(Utf8ToWide(arguments->fen))) {
         std::fprintf(stderr, "perft: cannot read the FEN text\n");

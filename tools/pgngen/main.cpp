@@ -6,9 +6,12 @@
 #include "core/chess/Game.h"
 #include "core/pgn/PgnGame.h"
 #include "platform/Utf8.h"
+#include "tools/tool-arguments/ToolArguments.h"
 
 #include <cstdio>
-#include <cstdlib>
+#include <cstdint>
+#include <limits>
+#include <optional>
 #include <fstream>
 #include <random>
 #include <string>
@@ -77,18 +80,20 @@ CGame RandomGame(std::mt19937_64& random)
 
 int main(int argc, char** argv)
 {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: pgngen COUNT SEED OUT.pgn\n");
-        return 2;
-    }
-    const long count = std::strtol(argv[1], nullptr, 10);
-    std::mt19937_64 random(std::strtoull(argv[2], nullptr, 10));
+    constexpr char kUsage[] = "usage: pgngen COUNT SEED OUT.pgn\n";
+    if (const std::optional<int> end = AnswerHelpOrUnknownOption(argc, argv, "pgngen", kUsage)) return *end;
+    if (argc != 4) return PrintUsage(kUsage);
+    const std::optional<long long> count = ParseNumberArgument("pgngen", "COUNT", argv[1], 0, 100000000);
+    const std::optional<long long> seed =
+        count ? ParseNumberArgument("pgngen", "SEED", argv[2], 0, std::numeric_limits<long long>::max()) : std::nullopt;
+    if (!seed) return kUsageExitCode;
+    std::mt19937_64 random(static_cast<uint64_t>(*seed));
     std::ofstream out(argv[3], std::ios::binary | std::ios::trunc);
     if (!out) {
         std::fprintf(stderr, "pgngen: cannot write %s\n", argv[3]);
         return 1;
     }
-    for (long i = 0; i < count; ++i) {
+    for (long long i = 0; i < *count; ++i) {
         const std::string text = WideToUtf8(WritePgnGame(RandomGame(random)));
         out.write(text.data(), static_cast<std::streamsize>(text.size()));
     }
@@ -97,6 +102,6 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "pgngen: cannot write %s\n", argv[3]);
         return 1;
     }
-    std::printf("games %ld\n", count);
+    std::printf("games %lld\n", *count);
     return 0;
 }

@@ -7,11 +7,11 @@
 #include "core/pgn/PgnReader.h"
 #include "platform/Exception.h"
 #include "platform/Utf8.h"
+#include "tools/tool-arguments/ToolArguments.h"
 
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -19,17 +19,11 @@ using namespace talvorn;
 
 int main(int argc, char** argv)
 {
-    if (argc != 2 && !(argc == 4 && std::strcmp(argv[2], "--write") == 0)) {
-        std::fprintf(stderr, "usage: pgntool FILE [--write OUT]\n");
-        return 2;
-    }
+    constexpr char kUsage[] = "usage: pgntool FILE [--write OUT]\n";
+    if (const std::optional<int> end = AnswerHelpOrUnknownOption(argc, argv, "pgntool", kUsage, {{"--write", true}}))
+        return *end;
+    if (argc != 2 && !(argc == 4 && std::strcmp(argv[2], "--write") == 0)) return PrintUsage(kUsage);
     const bool write = argc == 4;
-    // A device, pipe or folder may never end: only regular files are read.
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(argv[1], error)) {
-        std::fprintf(stderr, "pgntool: %s is not a regular file\n", argv[1]);
-        return 1;
-    }
     try {
         const auto begin = std::chrono::steady_clock::now();
         const CMappedPgnFile input(argv[1]);

@@ -12,13 +12,16 @@
 #include "engines/quendra/MoveText.h"
 #include "engines/quendra/PositionSetUp.h"
 #include "engines/quendra/bookwriter/BookWriter.h"
+#include "platform/Exception.h"
+#include "platform/File.h"
 #include "platform/Utf8.h"
+#include "tools/tool-arguments/ToolArguments.h"
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
+#include <cstdint>
 #include <cstring>
-#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,20 +29,36 @@ using namespace talvorn;
 
 namespace {
 
-int Usage()
+constexpr char kUsage[] = "usage: quendra-book build PGN OUT [--max-ply N] [--min-games N]\n"
+                          "       quendra-book show BOOK \"<FEN>\"\n";
+
+int Usage() { return PrintUsage(kUsage); }
+
+bool ParseCount(const char* name, const char* text, int low, int high, int* value)
 {
-    std::fprintf(stderr,
-                 "usage: quendra-book build PGN OUT [--max-ply N] [--min-games N]\n"
-                 "       quendra-book show BOOK \"<FEN>\"\n");
-    return 2;
+    const std::optional<long long> parsed = ParseNumberArgument("quendra-book", name, text, low, high);
+    if (parsed) *value = static_cast<int>(*parsed);
+    return parsed.has_value();
 }
 
-bool ParseCount(const char* text, int low, int high, int* value)
+// A book is a count of entries and then whole entries in ascending key order,
+// the order every book is written in; a file of another length is no book (a
+// junk file would show no entries at all). A count that disagrees with the
+// length is told: the entries the file holds are shown, as the engine uses
+// them.
+bool HasBookLength(const char* path)
 {
-    char* end = nullptr;
-    const long parsed = std::strtol(text, &end, 10);
-    if (end == text || *end != '\0' || parsed < low || parsed > high) return false;
-    *value = static_cast<int>(parsed);
+    CFile file;
+    file.Open(Utf8ToWide(path), CFile::modeRead);
+    const uint64_t length = file.GetLength();
+    if (length < 4 || (length - 4) % quendra::kBookEntryBytes != 0) return false;
+    unsigned char head[4] = {};
+    if (file.Read(head, sizeof head) != sizeof head) return false;
+    const uint64_t count = head[0] | head[1] << 8 | head[2] << 16 | static_cast<uint64_t>(head[3]) << 24;
+    const uint64_t entries = (length - 4) / quendra::kBookEntryBytes;
+    if (count != entries)
+        std::fprintf(stderr, "quendra-book: warning: %s counts %llu entries and holds %llu\n", path,
+                     static_cast<unsigned long long>(count), static_cast<unsigned long long>(entries));
     return true;
 }
 
@@ -59,18 +78,12 @@ int Build(int argc, char** argv)
     for (int i = 4; i < argc; i += 2) {
         if (i + 1 >= argc) return Usage();
         if (std::strcmp(argv[i], "--max-ply") == 0) {
-            if (!ParseCount(argv[i + 1], 1, 390, &maxPly)) return Usage();
+            if (!ParseCount("--max-ply", argv[i + 1], 1, 390, &maxPly)) return kUsageExitCode;
         } else if (std::strcmp(argv[i], "--min-games") == 0) {
-            if (!ParseCount(argv[i + 1], 1, 1000000000, &minGames)) return Usage();
+            if (!ParseCount("--min-games", argv[i + 1], 1, 1000000000, &minGames)) return kUsageExitCode;
         } else {
             return Usage();
         }
-    }
-    // A device, pipe or folder may never end: only regular files are read.
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(argv[2], error)) {
-        std::fprintf(stderr, "quendra-book: %s is not a regular file\n", argv[2]);
-        return 1;
     }
     const auto begin = std::chrono::steady_clock::now();
     const CMappedPgnFile input(argv[2]);
@@ -116,9 +129,8 @@ int Build(int argc, char** argv)
 int Show(int argc, char** argv)
 {
     if (argc != 4) return Usage();
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(argv[2], error)) {
-        std::fprintf(stderr, "quendra-book: %s is not a regular file\n", argv[2]);
+    if (!HasBookLength(argv[2])) {
+        std::fprintf(stderr, "quendra-book: %s is not a book file\n", argv[2]);
         return 1;
     }
     quendra::NewGameRecord();
@@ -136,21 +148,33 @@ int Show(int argc, char** argv)
     const uint32_t key = quendra::BookKeyOfPosition(side);
     const uint8_t checkByte = quendra::BookCheckByteOfPosition();
     int shown = 0;
+    std::string listed;
+    bool ordered = true;
+    uint32_t previousKey = 0;
     const bool read = quendra::VisitBookFileEntries(argv[2], [&](const quendra::QcsBookEntry& e) {
+        ordered = ordered && e.key >= previousKey;
+        previousKey = e.key;
         if (e.key != key || (e.check >> 8) != checkByte) return;
         quendra::EngineMove move = static_cast<quendra::EngineMove>(e.move & 0xFFF);
         const bool legal = quendra::ValidateMove(&move) != 0;
         std::string moveText = quendra::MoveToText(move);
         while (!moveText.empty() && moveText.back() == ' ')
             moveText.pop_back();
-        std::printf("%s class %d weight %d%s%s\n", moveText.c_str(), (e.move >> 12) & 7, e.check & 31,
-                    (e.check & 0xE0) ? " reduced" : "", legal ? "" : " (not a move here)");
+        char line[96];
+        std::snprintf(line, sizeof line, "%s class %d weight %d%s%s\n", moveText.c_str(), (e.move >> 12) & 7,
+                      e.check & 31, (e.check & 0xE0) ? " reduced" : "", legal ? "" : " (not a move here)");
+        listed += line;
         ++shown;
     });
     if (!read) {
         std::fprintf(stderr, "quendra-book: cannot read %s\n", argv[2]);
         return 1;
     }
+    if (!ordered) {
+        std::fprintf(stderr, "quendra-book: %s is not a book file (its entries are out of order)\n", argv[2]);
+        return 1;
+    }
+    std::fputs(listed.c_str(), stdout);
     std::printf("key %08x check %02x, entries %d\n", key, checkByte, shown);
     return 0;
 }
@@ -159,7 +183,15 @@ int Show(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
-    if (argc >= 2 && std::strcmp(argv[1], "build") == 0) return Build(argc, argv);
-    if (argc >= 2 && std::strcmp(argv[1], "show") == 0) return Show(argc, argv);
+    if (const std::optional<int> end =
+            AnswerHelpOrUnknownOption(argc, argv, "quendra-book", kUsage, {{"--max-ply", true}, {"--min-games", true}}))
+        return *end;
+    try {
+        if (argc >= 2 && std::strcmp(argv[1], "build") == 0) return Build(argc, argv);
+        if (argc >= 2 && std::strcmp(argv[1], "show") == 0) return Show(argc, argv);
+    } catch (const CException& error) {
+        std::fprintf(stderr, "quendra-book: %s\n", error.what());
+        return 1;
+    }
     return Usage();
 }

@@ -19,9 +19,10 @@ using namespace quendra;
 
 int main(int argc, char** argv)
 {
+    int exitCode = 0;
     const std::optional<talvorn::PerftArguments> arguments =
-        talvorn::ParsePerftArguments(argc, argv, "quendra-perft", true);
-    if (!arguments) return 2;
+        talvorn::ParsePerftArguments(argc, argv, "quendra-perft", true, &exitCode);
+    if (!arguments) return exitCode;
     const char* fen = arguments->fen.c_str();
     const int depth = arguments->depth;
     NewGameRecord();

@@ -5,10 +5,12 @@
 
 #include "platform/Utf8.h"
 #include "platform/com/ComRuntime.h"
+#include "tools/tool-arguments/ToolArguments.h"
 
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -17,7 +19,8 @@ namespace {
 // lies outside that folder.
 std::wstring PathInFolder(const std::filesystem::path& plugin, const std::filesystem::path& registryFile)
 {
-    const std::filesystem::path folder = std::filesystem::weakly_canonical(std::filesystem::absolute(registryFile)).parent_path();
+    const std::filesystem::path folder =
+        std::filesystem::weakly_canonical(std::filesystem::absolute(registryFile)).parent_path();
     const std::filesystem::path relative = std::filesystem::weakly_canonical(plugin).lexically_relative(folder);
     if (relative.empty() || *relative.begin() == "..") return {};
     return talvorn::Utf8ToWide(relative.generic_string());
@@ -27,9 +30,11 @@ std::wstring PathInFolder(const std::filesystem::path& plugin, const std::filesy
 void NameRelative(talvorn::CRegistry& registry, const std::wstring& full, const std::wstring& relative)
 {
     std::vector<std::pair<std::wstring, std::wstring>> found;
-    registry.ForEachValue([&](const std::wstring& key, const std::wstring& name, const talvorn::CRegistry::Value& value) {
-        if (const auto* text = std::get_if<std::wstring>(&value); text && *text == full) found.emplace_back(key, name);
-    });
+    registry.ForEachValue(
+        [&](const std::wstring& key, const std::wstring& name, const talvorn::CRegistry::Value& value) {
+            if (const auto* text = std::get_if<std::wstring>(&value); text && *text == full)
+                found.emplace_back(key, name);
+        });
     for (const auto& [key, name] : found)
         registry.SetString(key, name, relative);
 }
@@ -39,6 +44,10 @@ void NameRelative(talvorn::CRegistry& registry, const std::wstring& full, const 
 int main(int argc, char** argv)
 {
     using namespace talvorn;
+    constexpr char kUsage[] = "usage: regsvr [-u] [--relative] PLUGIN REGISTRYFILE\n";
+    if (const std::optional<int> end =
+            AnswerHelpOrUnknownOption(argc, argv, "regsvr", kUsage, {{"-u"}, {"--relative"}}))
+        return *end;
     std::vector<const char*> arguments(argv + 1, argv + argc);
     bool unregister = false, relative = false;
     while (!arguments.empty() && arguments.size() > 2) {
@@ -50,10 +59,7 @@ int main(int argc, char** argv)
             break;
         arguments.erase(arguments.begin());
     }
-    if (arguments.size() != 2) {
-        std::fprintf(stderr, "usage: regsvr [-u] [--relative] PLUGIN REGISTRYFILE\n");
-        return 2;
-    }
+    if (arguments.size() != 2) return PrintUsage(kUsage);
     const std::filesystem::path plugin = std::filesystem::absolute(arguments[0]);
     const std::wstring registryFile = Utf8ToWide(arguments[1]);
     try {

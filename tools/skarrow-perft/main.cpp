@@ -29,8 +29,9 @@ std::string SquareText(int square)
 
 int main(int argc, char** argv)
 {
-    const std::optional<PerftArguments> arguments = ParsePerftArguments(argc, argv, "skarrow-perft", false);
-    if (!arguments) return 2;
+    int exitCode = 0;
+    const std::optional<PerftArguments> arguments = ParsePerftArguments(argc, argv, "skarrow-perft", false, &exitCode);
+    if (!arguments) return exitCode;
     const char* fen = arguments->fen.c_str();
     const int depth = arguments->depth;
 

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "core/chess/Position.h"
@@ -15,6 +16,7 @@
 #include "engines/skarrow/Driver.h"
 #include "engines/skarrow/EngineGlobals.h"
 #include "engines/skarrow/TranspositionTable.h"
+#include "tools/tool-arguments/ToolArguments.h"
 
 namespace talvorn { }
 using namespace talvorn;
@@ -95,22 +97,19 @@ const char* const kBenchPositions[] = {
 
 int main(int argc, char** argv)
 {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: skarrow-search \"<FEN>\"|startpos DEPTH | skarrow-search --bench [DEPTH]\n");
-        return 2;
-    }
+    constexpr char kUsage[] = "usage: skarrow-search \"<FEN>\"|startpos DEPTH | skarrow-search --bench [DEPTH]\n";
+    if (const std::optional<int> end =
+            talvorn::AnswerHelpOrUnknownOption(argc, argv, "skarrow-search", kUsage, {{"--bench"}}))
+        return *end;
+    if (argc < 2) return talvorn::PrintUsage(kUsage);
     const bool bench = std::strcmp(argv[1], "--bench") == 0;
     const char* depthText = bench ? (argc > 2 ? argv[2] : "8") : (argc > 2 ? argv[2] : nullptr);
     if (!depthText) {
         std::fprintf(stderr, "skarrow-search: a depth is needed\n");
         return 2;
     }
-    char* end = nullptr;
-    const long depth = std::strtol(depthText, &end, 10);
-    if (*end || depth < 1 || depth > 60) {
-        std::fprintf(stderr, "skarrow-search: depth must be a number from 1 to 60\n");
-        return 2;
-    }
+    const std::optional<long long> depth = talvorn::ParseNumberArgument("skarrow-search", "depth", depthText, 1, 60);
+    if (!depth) return talvorn::kUsageExitCode;
     if (!skarrow::PrepareEngine(skarrow::MallocMemory(), 16 * 1024)) {
         std::fprintf(stderr, "skarrow-search: no memory for the engine\n");
         return 1;
@@ -126,14 +125,14 @@ int main(int argc, char** argv)
             std::memset(skarrow::MainBlock().killer, 0, sizeof(skarrow::MainBlock().killer));
             skarrow::g_search.savedPv = skarrow::PvPath{};
             skarrow::g_search.previousSacrificePattern = false;
-            FillThink(fen, static_cast<int>(depth), think);
+            FillThink(fen, static_cast<int>(*depth), think);
             skarrow::RunThink(think);
             std::printf("%s: bestmove %s nodes %llu\n", fen, BestMoveText().c_str(),
                         static_cast<unsigned long long>(skarrow::MainBlock().nodeCount));
             total += skarrow::MainBlock().nodeCount;
         }
     } else {
-        if (!FillThink(argv[1], static_cast<int>(depth), think)) {
+        if (!FillThink(argv[1], static_cast<int>(*depth), think)) {
             std::fprintf(stderr, "skarrow-search: the FEN text could not be read\n");
             skarrow::FreeEngineMemory();
             return 1;

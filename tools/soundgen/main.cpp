@@ -4,6 +4,8 @@
 //
 //   soundgen <folder>
 
+#include "tools/tool-arguments/ToolArguments.h"
+
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -63,10 +65,9 @@ bool WriteWave(const std::filesystem::path& path, const std::vector<int16_t>& sa
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: soundgen <folder>\n");
-        return 2;
-    }
+    constexpr char kUsage[] = "usage: soundgen FOLDER   (writes the sound files into FOLDER)\n";
+    if (const std::optional<int> end = talvorn::AnswerHelpOrUnknownOption(argc, argv, "soundgen", kUsage)) return *end;
+    if (argc != 2) return talvorn::PrintUsage(kUsage);
     const std::filesystem::path folder = argv[1];
     std::error_code error;
     std::filesystem::create_directories(folder, error);
@@ -75,8 +76,12 @@ int main(int argc, char** argv)
         std::vector<double> frequencies;
         int ms;
     } sounds[] = {
-        {"newgame.wav", {523, 659, 784}, 90}, {"move.wav", {880}, 60},     {"move2.wav", {830}, 60},
-        {"capture.wav", {440, 330}, 70},      {"castle.wav", {660, 880}, 60}, {"illegal.wav", {180}, 150},
+        {"newgame.wav", {523, 659, 784}, 90},
+        {"move.wav", {880}, 60},
+        {"move2.wav", {830}, 60},
+        {"capture.wav", {440, 330}, 70},
+        {"castle.wav", {660, 880}, 60},
+        {"illegal.wav", {180}, 150},
         {"userWin.wav", {523, 659, 784, 1047}, 120},
     };
     for (const auto& sound : sounds) {

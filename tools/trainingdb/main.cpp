@@ -5,7 +5,9 @@
 // Openings.pgn (the openings' main lines grouped by opening).
 
 #include "platform/MappedFile.h"
+#include "platform/RegularFile.h"
 #include "platform/Utf8.h"
+#include "tools/tool-arguments/ToolArguments.h"
 #include "tools/trainingdb/TrainingGames.h"
 
 #include <cstdio>
@@ -18,10 +20,9 @@ using namespace talvorn;
 
 int main(int argc, char** argv)
 {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: trainingdb OUTFOLDER [ECO-TABLE.tsv...]\n");
-        return 2;
-    }
+    constexpr char kUsage[] = "usage: trainingdb OUTFOLDER [ECO-TABLE.tsv...]\n";
+    if (const std::optional<int> end = AnswerHelpOrUnknownOption(argc, argv, "trainingdb", kUsage)) return *end;
+    if (argc < 2) return PrintUsage(kUsage);
     try {
         const std::string folder = argv[1];
         std::vector<CGame> tactics, endgames;
@@ -36,8 +37,8 @@ int main(int argc, char** argv)
         std::vector<std::string_view> tables;
         for (int i = 2; i < argc; ++i) {
             auto& file = files.emplace_back(std::make_unique<CMappedFile>());
-            if (!file->Open(Utf8ToWide(argv[i]))) {
-                std::fprintf(stderr, "trainingdb: %s: cannot be read\n", argv[i]);
+            if (int error = 0; !file->Open(Utf8ToWide(argv[i]), &error)) {
+                std::fprintf(stderr, "trainingdb: %s\n", DescribeFileError(argv[i], error).c_str());
                 return 1;
             }
             tables.emplace_back(reinterpret_cast<const char*>(file->Data()), file->Size());

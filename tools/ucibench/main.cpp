@@ -4,12 +4,14 @@
 // position, so that any engine's speed can be set beside engine-uci's bench.
 #include "tools/engine-uci/BenchPositions.h"
 #include "tools/matchtool/EngineProcess.h"
+#include "tools/tool-arguments/ToolArguments.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -22,11 +24,9 @@ namespace {
 constexpr int kHandshakeMs = 60000;
 constexpr int kSearchMs = 600000;
 
-int Usage()
-{
-    std::fprintf(stderr, "usage: ucibench [--depth N] [--option N=V ...] CMD [ARG ...]\n");
-    return 2;
-}
+constexpr char kUsage[] = "usage: ucibench [--depth N] [--option N=V ...] CMD [ARG ...]\n";
+
+int Usage() { return PrintUsage(kUsage); }
 
 // The value after `key` in an info line, or -1.
 long long InfoValue(const std::string& line, const char* key)
@@ -58,13 +58,19 @@ int main(int argc, char** argv)
         if (!command.empty()) {
             command.push_back(arg);
         } else if (arg == "--depth" && i + 1 < argc) {
-            depth = std::atoi(argv[++i]);
+            const std::optional<long long> value = ParseNumberArgument("ucibench", "--depth", argv[++i], 1, 64);
+            if (!value) return kUsageExitCode;
+            depth = static_cast<int>(*value);
         } else if (arg == "--option" && i + 1 < argc) {
             const std::string pair = argv[++i];
             const size_t eq = pair.find('=');
             if (eq == std::string::npos) return Usage();
             options.emplace_back(pair.substr(0, eq), pair.substr(eq + 1));
-        } else if (arg.rfind("--", 0) == 0) {
+        } else if (arg == "--help" || arg == "-h") {
+            PrintUsage(kUsage, stdout);
+            return 0;
+        } else if (arg.rfind("-", 0) == 0) {
+            std::fprintf(stderr, "ucibench: unknown option %s\n", arg.c_str());
             return Usage();
         } else {
             command.push_back(arg);

@@ -126,16 +126,22 @@ TEST_F(QuendraBookTest, RefusesBadArguments)
     ASSERT_EQ(RunTool("build " + Pgn() + " " + Book()).status, 0);
     for (const char* fen : {"8/8/8/8/8/8/8/8 w - - 0 1", "4k3/8/8/8/8/8/8/4R1K1 w - - 0 1", "nonsense"})
         EXPECT_EQ(RunTool("show " + Book() + " " + Quote(fen)).status, 1) << fen;
+    // Files that are no book: not whole entries, or nothing at all.
+    const std::string junk = folder.path + "/junk.qcs";
+    for (const char* text : {"no book, only a sentence.", ""}) {
+        std::ofstream(junk, std::ios::binary) << text;
+        EXPECT_EQ(RunTool("show " + Quote(junk) + " " + Quote(kStart)).status, 1) << text;
+    }
 }
 
 TEST_F(QuendraBookTest, ShowReadsBooksInPiecesAndTrustsTheFileSizeOverTheCount)
 {
-    // 4 GiB of zeros (a sparse file): its count is 0, so nothing past it is
-    // read, where reading it whole ran out of memory.
+    // 4 GiB of zeros and one entry (a sparse file): its count is 0, so
+    // nothing past it is read, where reading it whole ran out of memory.
     const std::string sparse = folder.path + "/sparse.qcs";
     std::ofstream(sparse, std::ios::binary).put('\0');
     std::error_code error;
-    std::filesystem::resize_file(sparse, uintmax_t{4} << 30, error);
+    std::filesystem::resize_file(sparse, (uintmax_t{4} << 30) + 4 + kBookEntryBytes, error);
     if (error) GTEST_SKIP() << "no sparse file here: " << error.message();
     ToolRun run = RunTool("show " + Quote(sparse) + " " + Quote(kStart));
     EXPECT_EQ(run.status, 0);
@@ -152,6 +158,11 @@ TEST_F(QuendraBookTest, ShowReadsBooksInPiecesAndTrustsTheFileSizeOverTheCount)
     run = RunTool("show " + Quote(Book()) + " " + Quote(kStart));
     EXPECT_EQ(run.status, 0);
     EXPECT_NE(LastLine(run.out).find("entries 2"), std::string::npos) << run.out;
+    // The same entries out of key order are no book the engine could search.
+    std::vector<QcsBookEntry> reversed(entries.rbegin(), entries.rend());
+    ASSERT_NE(reversed.front().key, reversed.back().key);
+    ASSERT_TRUE(WriteRawBookFile(Book(), static_cast<int32_t>(reversed.size()), reversed));
+    EXPECT_EQ(RunTool("show " + Quote(Book()) + " " + Quote(kStart)).status, 1);
     EXPECT_EQ(RunTool("show " + Quote(folder.path) + " " + Quote(kStart)).status, 1);
 }
 

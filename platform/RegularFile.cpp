@@ -1,0 +1,48 @@
+#include "platform/RegularFile.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace talvorn {
+
+int OpenRegularFile(const std::string& path, int flags, int* error)
+{
+    auto fail = [error](int code) {
+        if (error) *error = code;
+        return -1;
+    };
+    const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        // A FIFO opened to write without a reader reports ENXIO.
+        struct stat info { };
+        if (errno == ENXIO && ::stat(path.c_str(), &info) == 0 && S_ISFIFO(info.st_mode))
+            return fail(kErrorNotRegularFile);
+        return fail(errno);
+    }
+    struct stat info { };
+    int code = 0;
+    if (::fstat(fd, &info) != 0)
+        code = errno;
+    else if (S_ISDIR(info.st_mode))
+        code = EISDIR;
+    else if (!S_ISREG(info.st_mode))
+        code = kErrorNotRegularFile;
+    else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
+        code = errno;
+    if (code != 0) {
+        ::close(fd);
+        return fail(code);
+    }
+    return fd;
+}
+
+std::string DescribeFileError(const std::string& path, int error)
+{
+    if (error == kErrorNotRegularFile) return path + " is not a regular file";
+    return path + ": " + std::strerror(error);
+}
+
+} // namespace talvorn
