@@ -73,6 +73,7 @@ void CPGNGameDatabase::Open(const std::wstring& path, bool create, bool readOnly
 
     m_file = CreateTextFile();
     unsigned flags = CFile::shareDenyNone | (m_readOnly ? CFile::modeRead : CFile::modeReadWrite);
+    const bool creating = create && !m_readOnly && ::access(nativeBytes.c_str(), F_OK) != 0;
     if (create && !m_readOnly) flags |= CFile::modeCreate | CFile::modeNoTruncate;
     int error = 0;
     if (!m_file->TryOpen(native, flags, &error)) CFileException::ThrowErrno(error, path);
@@ -84,7 +85,9 @@ void CPGNGameDatabase::Open(const std::wstring& path, bool create, bool readOnly
     } catch (const CFileException&) {
         m_index.UseMemory(); // a read-only folder: the index lives in memory
     }
-    m_text.Open(*m_file, !m_readOnly && m_file->GetLength() == 0);
+    // Only a file made here gets the mark now; an empty file that was there
+    // gets it with its first game.
+    m_text.Open(*m_file, creating);
 
     if (m_index.GetGameCount() > 0 && IsIndexConsistent()) return;
     m_rebuilt = true;
@@ -257,7 +260,8 @@ int CPGNGameDatabase::AppendGame(const CGame& game)
 {
     CheckWritable();
     const int count = GetGameCount();
-    const uint64_t end = m_index.GetOffset(count);
+    if (count == 0 && m_file->GetLength() == 0) m_text.Open(*m_file, true);
+    const uint64_t end = count == 0 ? std::max<uint64_t>(m_index.GetOffset(0), m_text.GetTextOffset()) : m_index.GetOffset(count);
     const std::string separator = MissingSeparator(end);
     const std::string bytes = EncodeGame(game);
     const uint64_t start = end + separator.size();
