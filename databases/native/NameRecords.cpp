@@ -2,6 +2,7 @@
 
 #include "core/util/CodePage.h"
 #include "core/util/StreamStrings.h"
+#include "databases/PlayerNameRule.h"
 
 #include <algorithm>
 
@@ -195,8 +196,8 @@ void PlayerRecord::SetFromName(const std::wstring& name)
     std::wstring first;
     std::wstring last;
     SplitNameAtComma(name, first, last);
-    m_last = ToFieldText(last, 29);
-    m_first = ToFieldText(first, 19);
+    m_last = ToFieldText(last, kStoredLastNameLength);
+    m_first = ToFieldText(first, kStoredFirstNameLength);
 }
 
 std::wstring PlayerRecord::FormatName() const
