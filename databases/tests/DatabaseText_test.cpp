@@ -1,6 +1,8 @@
-// The same accented names in a UTF-8 file (without a byte-order mark) and in
-// a single-byte file, and in the native imports of both: every database reads
-// the same names and finds the same games for every form of a typed name.
+// Text through every kind of database: the same accented names in a UTF-8
+// file (without a byte-order mark) and in a single-byte file, and in the
+// native imports of both, read alike and found alike for every form of a
+// typed name; comments and tags through the native form keep every character
+// it can hold and count what it writes as text or cuts.
 
 #include "core/chess/Game.h"
 #include "core/pgn/PgnGame.h"
@@ -15,12 +17,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
-namespace player_name_search_test {
+namespace database_text_test {
 
 using namespace talvorn;
 using namespace nativetest;
@@ -48,10 +51,11 @@ void WriteFile(const std::wstring& path, const std::string& bytes)
 }
 
 // What dbtool import does: the file's pieces parsed on threads, appended in order.
-std::unique_ptr<CGameDatabase> ImportIntoNative(const std::wstring& source, const std::wstring& target)
+std::unique_ptr<CNativeGameDatabase> ImportIntoNative(const std::wstring& source, const std::wstring& target)
 {
     auto native = std::make_unique<CNativeGameDatabase>();
     native->Open(target, true, false);
+    native->BeginBulkAppend();
     CParallelPgnReader<NativePreparedGame> reader(source, 2, [](CGame& game, NativePreparedGame& prepared) {
         prepared = CNativeGameDatabase::PrepareGame(game, false);
         return true;
@@ -61,6 +65,7 @@ std::unique_ptr<CGameDatabase> ImportIntoNative(const std::wstring& source, cons
         for (const NativePreparedGame& game : piece.items)
             native->AppendPreparedGame(game);
     });
+    native->EndBulkAppend();
     return native;
 }
 
@@ -148,6 +153,53 @@ TEST(PlayerNameSearch, TheRuleSplitsTypedAndStoredNamesAlike)
     }
 }
 
+std::wstring FirstComment(const CGame& game)
+{
+    const std::wstring written = WritePgnGame(game);
+    const size_t open = written.find(L'{');
+    const size_t close = written.find(L'}', open);
+    if (open == std::wstring::npos) return {};
+    std::wstring comment = written.substr(open + 1, close - open - 1);
+    std::replace(comment.begin(), comment.end(), L'\n', L' '); // the writer's line breaks
+    return comment;
+}
+
+TEST(NativeText, CommentCharactersComeBackOrAsTextAndCounted)
+{
+    TempFolder folder("native_text_");
+    const std::wstring comment = L"White is better \u00B1 after 20 moves; 90\u00B0 turn; \u00ABquote\u00BB "
+                                 L"\u201Elow\u201C \u2026 \u2020; kept: \u00E9\u00E8\u00FC\u00DF \u2014 \u00D7 \u20AC";
+    const std::wstring expected = L"White is better +/- after 20 moves; 90deg turn; \"quote\" \"low\" ... +; "
+                                  L"kept: \u00E9\u00E8\u00FC\u00DF \u2014 \u00D7 \u20AC";
+    const std::wstring event = L"Championship of the World Final Playoff Game";
+    const std::wstring text = L"[Event \"" + event + L"\"]\n[Round \"2.3.1\"]\n[White \"A\"]\n[Black \"B\"]\n"
+                              L"[Result \"1-0\"]\n\n1. e4 {" + comment + L"} e5 1-0\n\n";
+    WriteFile(folder.File("c.pgn"), WideToUtf8(text));
+
+    // dbtool import, then export.
+    auto imported = ImportIntoNative(folder.File("c.pgn"), folder.File("c.krh"));
+    CGame game;
+    imported->ReadGame(game, 0);
+    EXPECT_EQ(FirstComment(game), expected);
+    EXPECT_EQ(imported->GetTextChanges().charactersAsText, 8);
+    EXPECT_EQ(imported->GetTextChanges().tagsShortened, 2); // the event and the round
+    EXPECT_EQ(game.GetHeader().m_event.m_name, event.substr(0, 39));
+
+    // The program's save of a game holding the same comment, and its reading.
+    CPGNGameDatabase pgn;
+    pgn.Open(folder.File("c.pgn"), false, true);
+    CGame fromText;
+    pgn.ReadGame(fromText, 0);
+    EXPECT_EQ(FirstComment(fromText), comment);
+    CNativeGameDatabase saved;
+    saved.Open(folder.File("saved.krh"), true, false);
+    saved.AppendGame(fromText);
+    saved.ReplaceGame(fromText, 0);
+    CGame back;
+    saved.ReadGame(back, 0);
+    EXPECT_EQ(FirstComment(back), expected);
+}
+
 } // namespace
 
-} // namespace player_name_search_test
+} // namespace database_text_test
