@@ -184,6 +184,73 @@ TEST(PgnGameDatabase, NewDatabaseIsTheUtf8MarkWithAnEmptyIndex)
     EXPECT_EQ(again.Search(CHeaderSearchMask())->GetCount(), 0);
 }
 
+CGame GameWithWhite(const std::wstring& white)
+{
+    CGame game;
+    CGameHeader header;
+    header.m_white = white;
+    game.SetHeader(header);
+    return game;
+}
+
+TEST(PgnGameDatabase, AFileWithoutAMarkIsReadAndWrittenInTheEncodingItHas)
+{
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const wchar_t* white; // the first game's White as read
+        std::string appended; // the bytes of White's name as appended
+    };
+    const Case cases[] = {
+        {"UTF-8", Game("L\xC3\xA9k\xC3\xB3") + "\n\n", L"L\u00E9k\u00F3", "\xC3\x9Cnzicker"},
+        {"single-byte", Game("L\xE9k\xF3") + "\n\n", L"L\u00E9k\u00F3", "\xDCnzicker"},
+        // One invalid sequence anywhere decides for the whole file.
+        {"UTF-8 with one single-byte letter", Game("L\xC3\xA9k\xC3\xB3") + "\n\n" + Game("\xE9") + "\n\n",
+         L"L\u00C3\u00A9k\u00C3\u00B3", "\xDCnzicker"},
+        {"marked", "\xEF\xBB\xBF" + Game("L\xC3\xA9k\xC3\xB3") + "\n\n", L"L\u00E9k\u00F3", "\xC3\x9Cnzicker"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        WriteBytes(folder.Path("g.pgn"), c.bytes);
+        CPGNGameDatabase database;
+        database.Open(folder.File("g.pgn"), false, false);
+        CGameHeader header;
+        database.ReadHeader(header, 0);
+        EXPECT_EQ(header.m_white, c.white);
+        database.AppendGame(GameWithWhite(L"\u00DCnzicker"));
+        EXPECT_NE(ReadBytes(folder.Path("g.pgn")).find("[White \"" + c.appended + "\"]"), std::string::npos);
+        database.ReadHeader(header, database.GetGameCount() - 1);
+        EXPECT_EQ(header.m_white, L"\u00DCnzicker");
+    }
+}
+
+TEST(PgnGameDatabase, OpeningAnEmptyFileWritesNothingItsFirstGameBringsTheMark)
+{
+    TempFolder folder;
+    WriteBytes(folder.Path("e.pgn"), "");
+    {
+        CPGNGameDatabase database;
+        database.Open(folder.File("e.pgn"), true, false);
+        EXPECT_EQ(database.GetGameCount(), 0);
+    }
+    EXPECT_EQ(ReadBytes(folder.Path("e.pgn")), "");
+    CPGNGameDatabase database;
+    database.Open(folder.File("e.pgn"), false, false);
+    EXPECT_EQ(database.AppendGame(GameWithWhite(L"\u00DCnzicker")), 0);
+    const std::string bytes = ReadBytes(folder.Path("e.pgn"));
+    EXPECT_EQ(bytes.substr(0, 4), "\xEF\xBB\xBF[");
+    EXPECT_NE(bytes.find("\xC3\x9Cnzicker"), std::string::npos);
+    CGameHeader header;
+    database.ReadHeader(header, 0);
+    EXPECT_EQ(header.m_white, L"\u00DCnzicker");
+    CPGNGameDatabase again;
+    again.Open(folder.File("e.pgn"), false, true);
+    ASSERT_EQ(again.GetGameCount(), 1);
+    again.ReadHeader(header, 0);
+    EXPECT_EQ(header.m_white, L"\u00DCnzicker");
+}
+
 TEST(PgnGameDatabase, KeepsAConsistentIndexAndRebuildsADamagedOne)
 {
     TempFolder folder;
