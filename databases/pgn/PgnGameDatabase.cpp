@@ -7,6 +7,7 @@
 #include "core/util/FileSystem.h"
 #include "core/util/PathHelpers.h"
 #include "databases/pgn/GameStartScanner.h"
+#include "databases/pgn/PgnFilePieces.h"
 #include "platform/AtomicFile.h"
 #include "platform/Exception.h"
 #include "platform/Utf8.h"
@@ -198,6 +199,9 @@ std::string CPGNGameDatabase::ReadGameBytes(int number)
     CheckNumber(number);
     uint32_t length = 0;
     const uint64_t offset = m_index.GetGameExtent(number, &length);
+    // What follows a game up to the next one (a file's end that became NUL
+    // bytes) is read only as far as a game's text can reach.
+    length = static_cast<uint32_t>(std::min<size_t>(length, CPgnFilePieces::kLongestGameText));
     std::string bytes(length, '\0');
     if (length > 0) ReadAt(*m_file, offset, bytes.data(), length);
     return bytes;
@@ -403,12 +407,15 @@ void CPGNGameDatabase::ScanGames(const std::function<bool(int, std::wstring_view
             int j = i + 1;
             while (j < got - 1 && offsets[static_cast<size_t>(j) + 1] - start <= buffer.size())
                 ++j;
-            const uint64_t span = offsets[static_cast<size_t>(j)] - start;
+            // A single game longer than the buffer is read as far as a game's
+            // text can reach (as ReadGameBytes does).
+            const uint64_t span = std::min<uint64_t>(offsets[static_cast<size_t>(j)] - start,
+                                                     std::max(buffer.size(), CPgnFilePieces::kLongestGameText));
             if (span > buffer.size()) buffer.resize(static_cast<size_t>(span));
             ReadAt(*m_file, start, buffer.data(), static_cast<size_t>(span));
             for (int g = i; g < j; ++g) {
                 const uint64_t from = offsets[static_cast<size_t>(g)] - start;
-                const uint64_t to = offsets[static_cast<size_t>(g) + 1] - start;
+                const uint64_t to = std::min<uint64_t>(offsets[static_cast<size_t>(g) + 1] - start, span);
                 m_text.DecodeBytes(buffer.data() + from, static_cast<size_t>(to - from), text);
                 if (!perGame(first + g, text)) return;
             }

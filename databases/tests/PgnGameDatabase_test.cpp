@@ -6,6 +6,7 @@
 #include "databases/HeaderSearchMask.h"
 #include "databases/pgn/GameStartScanner.h"
 #include "databases/pgn/OffsetTableFile.h"
+#include "databases/pgn/PgnFilePieces.h"
 #include "platform/Exception.h"
 
 #include <gtest/gtest.h>
@@ -249,6 +250,25 @@ TEST(PgnGameDatabase, OpeningAnEmptyFileWritesNothingItsFirstGameBringsTheMark)
     ASSERT_EQ(again.GetGameCount(), 1);
     again.ReadHeader(header, 0);
     EXPECT_EQ(header.m_white, L"\u00DCnzicker");
+}
+
+TEST(PgnGameDatabase, AGameFollowedByARunOfNulBytesReadsWhole)
+{
+    // A file whose end became NUL bytes after a game, longer than a game's
+    // text can be: the game reads whole, the rest is not held.
+    TempFolder folder;
+    const std::string tail(CPgnFilePieces::kLongestGameText + 4096, '\0');
+    WriteBytes(folder.Path("n.pgn"), Game("A") + "\n\n" + Game("B") + "\n\n" + tail);
+    CPGNGameDatabase database;
+    database.Open(folder.File("n.pgn"), false, true);
+    ASSERT_EQ(database.GetGameCount(), 2);
+    CGame game;
+    EXPECT_FALSE(database.ReadGameUpToDamage(game, 1).has_value());
+    EXPECT_EQ(game.GetHeader().m_white, L"B");
+    EXPECT_EQ(game.GetMainLine().GetSize(), 2);
+    CHeaderSearchMask mask;
+    mask.m_white = L"B";
+    EXPECT_EQ(database.Search(mask)->GetCount(), 1);
 }
 
 TEST(PgnGameDatabase, KeepsAConsistentIndexAndRebuildsADamagedOne)
