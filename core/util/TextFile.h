@@ -4,6 +4,7 @@
 // without a mark is UTF-8 when it is valid UTF-8, else in the system ANSI code
 // page (the decision of TextEncoding.h).
 
+#include "core/util/CodePage.h"
 #include "platform/File.h"
 
 #include <cstddef>
@@ -53,6 +54,8 @@ public:
     unsigned GetCodePage() const;
     uint64_t GetTextOffset() const { return m_textOffset; }
     bool IsUtf16() const { return m_utf16; }
+    // Known from the mark alone: asks for no decision.
+    bool IsUtf16BigEndian() const { return m_utf16 && m_codePage == kCodePageUtf16Be; }
 
 private:
     CFile* m_stream = nullptr;

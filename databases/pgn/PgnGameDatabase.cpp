@@ -126,7 +126,7 @@ bool CPGNGameDatabase::IsIndexConsistent()
     }
     if (end != fileLength) return false;
     const int unit = m_text.IsUtf16() ? 2 : 1;
-    const bool bigEndian = m_text.GetCodePage() == kCodePageUtf16Be;
+    const bool bigEndian = m_text.IsUtf16BigEndian();
     for (const int k : {0, count - 1, count / 2}) {
         const uint64_t offset = m_index.GetOffset(k);
         if (offset + static_cast<uint64_t>(unit) > fileLength) return false;
@@ -151,7 +151,7 @@ void CPGNGameDatabase::RebuildIndex()
     const uint32_t first = static_cast<uint32_t>(textOffset);
     m_index.WriteOffsets(0, 1, &first);
 
-    CGameStartScanner scanner(m_text.IsUtf16() ? 2 : 1, m_text.GetCodePage() == kCodePageUtf16Be, textOffset);
+    CGameStartScanner scanner(m_text.IsUtf16() ? 2 : 1, m_text.IsUtf16BigEndian(), textOffset);
     std::vector<uint64_t> starts;
     std::vector<uint32_t> batch;
     int found = 0;
@@ -249,7 +249,7 @@ std::string CPGNGameDatabase::MissingSeparator(uint64_t end)
     start += (start - textOffset) % static_cast<uint64_t>(unit);
     std::vector<uint8_t> tail(static_cast<size_t>(end - start));
     ReadAt(*m_file, start, tail.data(), tail.size());
-    CGameStartScanner scanner(unit, m_text.GetCodePage() == kCodePageUtf16Be, start, start == textOffset);
+    CGameStartScanner scanner(unit, m_text.IsUtf16BigEndian(), start, start == textOffset);
     std::vector<uint64_t> ignored;
     scanner.Feed(tail.data(), tail.size(), ignored);
     const int missing = scanner.MissingLineBreaks();

@@ -680,6 +680,31 @@ TEST(PgnGameDatabase, OpensRealGamesWithAFewReadsOnceIndexed)
     EXPECT_FALSE(last.GetHeader().m_white.empty());
 }
 
+TEST(PgnGameDatabase, TheEncodingOfAFileWithoutAMarkIsDecidedOnlyWhenTextOutsideAsciiIsRead)
+{
+    TempFolder folder;
+    // Long enough that reading it through takes many reads.
+    std::string text;
+    for (int i = 0; i < 2000; ++i)
+        text += Game("Plain") + "\n\n";
+    text += Game("L\xC3\xA9k\xC3\xB3") + "\n\n";
+    WriteBytes(folder.Path("m.pgn"), text);
+    {
+        CPGNGameDatabase database;
+        database.Open(folder.File("m.pgn"), false, false);
+    }
+    CCountingDatabase database;
+    database.Open(folder.File("m.pgn"), false, true);
+    ASSERT_FALSE(database.WasRebuilt());
+    EXPECT_EQ(database.m_file->m_reads, 4); // the mark's place, then one byte at each of three games
+    CGameHeader header;
+    database.ReadHeader(header, 0);
+    EXPECT_EQ(database.m_file->m_reads, 5);
+    database.ReadHeader(header, 2000);
+    EXPECT_EQ(header.m_white, L"L\u00E9k\u00F3");
+    EXPECT_GT(database.m_file->m_reads, 6);
+}
+
 } // namespace
 
 } // namespace pgn_game_database_test
