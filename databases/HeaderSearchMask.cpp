@@ -6,6 +6,7 @@
 #include "core/util/SizedBlock.h"
 #include "core/util/StreamStrings.h"
 #include "core/util/TextUtilities.h"
+#include "databases/PlayerNameRule.h"
 
 #include <algorithm>
 
@@ -190,9 +191,10 @@ bool CHeaderSearchMask::MatchesHeader(const CGameHeader& header) const
         direct = true;
         swapped = m_ignoreColours;
     } else {
-        direct = StartsWithNoCase(header.m_white, m_white) && StartsWithNoCase(header.m_black, m_black);
-        swapped =
-            m_ignoreColours && StartsWithNoCase(header.m_white, m_black) && StartsWithNoCase(header.m_black, m_white);
+        const CPlayerNameRule white(m_white);
+        const CPlayerNameRule black(m_black);
+        direct = white.Matches(header.m_white) && black.Matches(header.m_black);
+        swapped = m_ignoreColours && black.Matches(header.m_white) && white.Matches(header.m_black);
     }
     const int result = header.m_result;
     const bool oriented = (direct && PassesRatings(header.m_whiteElo, header.m_blackElo) && PassesResult(result)) ||

@@ -59,8 +59,9 @@ public:
     // code page.
     void WriteOnlineQuery(CFile& stream) const;
 
-    // The header rule used where no index answers: names as prefixes (the
-    // swapped orientation when colours are ignored, its result mirrored),
+    // The header rule used where no index answers: names by the player name
+    // rule of every database (PlayerNameRule.h; the swapped orientation when
+    // colours are ignored, its result mirrored),
     // ratings by mode, results, event as a part, site prefix, ECO range,
     // years, medals, round and sub-round (0 any), event year (the event date's
     // year, else the game date's).

@@ -2,6 +2,7 @@
 
 #include "core/pgn/PgnGame.h"
 #include "core/util/CodePage.h"
+#include "core/util/TextEncoding.h"
 
 namespace talvorn {
 
@@ -35,8 +36,12 @@ bool ReadClipboardText(IClipboard& clipboard, std::wstring& text, const std::wst
         return true;
     }
     if (const auto ansi = clipboard.GetAnsiBytes()) {
-        // To the first zero, like the private formats.
-        text = CodePageToWide(std::string_view(*ansi).substr(0, ansi->find('\0')), 1252);
+        // To the first zero, like the private formats; decoded as a text file
+        // without a mark is (UTF-8 when valid, else the system code page).
+        const std::string_view bytes = std::string_view(*ansi).substr(0, ansi->find('\0'));
+        size_t markLength = 0;
+        const unsigned codePage = DetectTextCodePage(bytes, markLength);
+        text = CodePageToWide(bytes.substr(markLength), codePage);
         return true;
     }
     return false;

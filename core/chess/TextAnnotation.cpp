@@ -1,6 +1,7 @@
 #include "core/chess/TextAnnotation.h"
 
 #include "core/chess/FigurineChars.h"
+#include "core/chess/StoredTextChars.h"
 #include "core/util/BinaryStream.h"
 #include "core/util/CodePage.h"
 #include "core/util/Language.h"
@@ -23,6 +24,7 @@ std::unique_ptr<CAnnotation> CTextAnnotation::Clone() const
 std::string CTextAnnotation::EncodeText() const
 {
     std::wstring text = m_value.text;
+    MakeStorableText(text, m_value.language);
     EncodeFigurineChars(text, m_value.language);
     return ConvertWithinLimit(text, GetLanguageCodePage(m_value.language),
                               kMaxAnnotationPayloadLength - kTextPrefixLength);

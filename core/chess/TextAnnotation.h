@@ -26,8 +26,9 @@ public:
     int GetPayloadSize() const override;
     void WritePayload(CFile& stream) const override;
 
-    // The stored bytes of the text: figurines replaced, encoded in the
-    // language's code page and cut at a character boundary so that the record
+    // The stored bytes of the text: characters the form cannot hold written
+    // as their nearest text (StoredTextChars.h), figurines replaced, encoded
+    // in the language's code page and cut at a character boundary so that the record
     // fits its length field.
     std::string EncodeText() const;
 };

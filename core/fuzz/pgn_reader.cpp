@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes (one character each, and as a file's bytes) to the
 // PGN reader: the single game reader with its game builder and the readers of
 // game files must end without faults, and what the writer makes of a game
-// must read back.
+// must read back; a damaged game reads up to its damage.
 #include "core/chess/Game.h"
 #include "core/pgn/PgnGame.h"
 #include "core/pgn/PgnGameStream.h"
@@ -32,6 +32,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         WritePgnMoveText(fromGame, game);
         if (fromGame != written) std::abort();
     }
+    // A game read up to its damage, as a database shows a damaged game.
+    PgnGameParts upToDamage;
+    ReadPgnGameUpToDamage(text, upToDamage);
     int games = 0;
     ReadPgnGameTrees(text, [&](PgnStreamGame&&) { ++games; });
     // The same bytes as a file: lexed as bytes, texts decoded.

@@ -122,7 +122,11 @@ ReadStop FindReadStop(std::wstring_view text)
     for (;;) {
         size_t start = lexer.GetPosition();
         const int kind = lexer.NextToken(token);
-        while (start < text.size() && IsSpace(text[start]))
+        // Only what the token consumed: a run of characters the lexer skips
+        // one at a time (control bytes) is then scanned once, not once per
+        // character.
+        const size_t consumed = lexer.GetPosition();
+        while (start < consumed && IsSpace(text[start]))
             ++start;
         // A letter or digit that starts no token is a word of the movetext
         // the reader cannot take (a misspelt move), not punctuation around it.

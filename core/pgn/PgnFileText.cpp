@@ -2,6 +2,7 @@
 
 #include "core/pgn/PgnTextDecoder.h"
 #include "core/util/CodePage.h"
+#include "core/util/TextEncoding.h"
 #include "platform/Exception.h"
 #include "platform/File.h"
 #include "platform/Utf8.h"
@@ -44,10 +45,11 @@ std::wstring DecodeSingleByte(std::string_view bytes, unsigned codePage)
 
 std::wstring DecodePgnBytes(std::string_view bytes)
 {
-    if (bytes.starts_with("\xEF\xBB\xBF")) return Utf8ToWide(bytes.substr(3));
-    if (bytes.starts_with("\xFF\xFE")) return Utf16ToWide(bytes.substr(2), false);
-    if (bytes.starts_with("\xFE\xFF")) return Utf16ToWide(bytes.substr(2), true);
-    if (IsValidUtf8(bytes)) return Utf8ToWide(bytes);
+    size_t markLength = 0;
+    const unsigned codePage = DetectTextCodePage(bytes, markLength);
+    bytes.remove_prefix(markLength);
+    if (IsUtf16CodePage(codePage)) return Utf16ToWide(bytes, codePage == kCodePageUtf16Be);
+    if (PgnTextDecoder::ForCodePage(codePage).GetEncoding() == PgnTextDecoder::kUtf8) return Utf8ToWide(bytes);
     return DecodeSingleByte(bytes, GetSystemAnsiCodePage());
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// The text of a PGN file: read in large blocks and decoded by its byte-order
-// mark, as UTF-8 when it is valid UTF-8, else in the system ANSI code page.
+// The text of a PGN file: read in large blocks and decoded in the code page
+// DetectTextCodePage gives it.
 
 #include <string>
 #include <string_view>

@@ -1,9 +1,10 @@
 #include "core/pgn/PgnGameStream.h"
 
-#include "core/pgn/PgnFileText.h"
 #include "core/pgn/PgnLexer.h"
 #include "core/pgn/PgnParser.h"
 #include "core/pgn/PgnTextDecoder.h"
+#include "core/util/CodePage.h"
+#include "core/util/TextEncoding.h"
 
 #include <optional>
 
@@ -82,18 +83,16 @@ int ReadPgnGameTrees(std::wstring_view text, const std::function<void(PgnStreamG
     return ReadGameTrees(lexer, sink);
 }
 
-int ReadPgnFileGameTrees(std::string_view bytes, const std::function<void(PgnStreamGame&&)>& sink)
+int ReadPgnFileGameTrees(std::string_view bytes, const std::function<void(PgnStreamGame&&)>& sink,
+                         std::optional<unsigned> fileCodePage)
 {
-    if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF"))
-        return ReadPgnGameTrees(DecodePgnBytes(bytes), sink);
-    std::optional<PgnTextDecoder> decoder;
-    if (bytes.starts_with("\xEF\xBB\xBF")) {
-        bytes.remove_prefix(3);
-        decoder.emplace(PgnTextDecoder::kUtf8);
-    } else {
-        decoder.emplace(PgnTextDecoder::ForFileBytes(bytes));
-    }
-    PgnByteLexer lexer(bytes, &*decoder);
+    size_t markLength = 0;
+    unsigned codePage = DetectTextCodePage(bytes, markLength);
+    if (markLength == 0 && fileCodePage) codePage = *fileCodePage;
+    bytes.remove_prefix(markLength);
+    if (IsUtf16CodePage(codePage)) return ReadPgnGameTrees(Utf16ToWide(bytes, codePage == kCodePageUtf16Be), sink);
+    const PgnTextDecoder decoder = PgnTextDecoder::ForCodePage(codePage);
+    PgnByteLexer lexer(bytes, &decoder);
     return ReadGameTrees(lexer, sink);
 }
 

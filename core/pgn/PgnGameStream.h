@@ -6,6 +6,7 @@
 #include "core/pgn/PgnParseTree.h"
 
 #include <functional>
+#include <optional>
 #include <string_view>
 
 namespace talvorn {
@@ -27,8 +28,11 @@ struct PgnStreamGame {
 int ReadPgnGameTrees(std::wstring_view text, const std::function<void(PgnStreamGame&&)>& sink);
 // The same for the bytes of a PGN file, read as DecodePgnBytes would decode
 // them, but without decoding more than the text values when the file is
-// UTF-8 or in the system ANSI code page.
-int ReadPgnFileGameTrees(std::string_view bytes, const std::function<void(PgnStreamGame&&)>& sink);
+// UTF-8 or in the system ANSI code page. A piece of a file (bytes without a
+// byte-order mark) is read in fileCodePage when given: the code page decided
+// for the whole file.
+int ReadPgnFileGameTrees(std::string_view bytes, const std::function<void(PgnStreamGame&&)>& sink,
+                         std::optional<unsigned> fileCodePage = std::nullopt);
 
 // Reads the text as one game list the way the single-game reader does: stops
 // at the first failure and keeps a game list completed before it. True when a

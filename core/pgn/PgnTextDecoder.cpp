@@ -3,41 +3,13 @@
 #include "core/util/CodePage.h"
 #include "platform/Utf8.h"
 
-#include <cstdint>
-#include <cstring>
 
 namespace talvorn {
 
-bool IsValidUtf8(std::string_view bytes)
+PgnTextDecoder PgnTextDecoder::ForCodePage(unsigned codePage)
 {
-    size_t i = 0;
-    const size_t n = bytes.size();
-    // ASCII runs are checked eight bytes at a time.
-    while (i + 8 <= n) {
-        uint64_t word;
-        std::memcpy(&word, bytes.data() + i, 8);
-        if (word & 0x8080808080808080ull) break;
-        i += 8;
-    }
-    while (i < n) {
-        const auto c = static_cast<unsigned char>(bytes[i]);
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        size_t length = c >= 0xF0 && c <= 0xF4 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 && c < 0xE0 ? 2 : 0;
-        if (length == 0 || i + length > n) return false;
-        for (size_t k = 1; k < length; ++k) {
-            if ((static_cast<unsigned char>(bytes[i + k]) & 0xC0) != 0x80) return false;
-        }
-        i += length;
-    }
-    return true;
-}
-
-PgnTextDecoder PgnTextDecoder::ForFileBytes(std::string_view bytes)
-{
-    return PgnTextDecoder(IsValidUtf8(bytes) ? kUtf8 : kSingleByte);
+    const bool utf8 = codePage == kCodePageUtf8 || (codePage == kCodePageAnsi && GetSystemAnsiCodePage() == kCodePageUtf8);
+    return PgnTextDecoder(utf8 ? kUtf8 : kSingleByte);
 }
 
 PgnTextDecoder::PgnTextDecoder(Encoding encoding) : m_encoding(encoding)

@@ -77,3 +77,24 @@ TEST(PgnDamagedGame, GameDocumentKeepsWhatWasRead)
     ASSERT_TRUE(parts.firstUnresolved.has_value());
     EXPECT_EQ(parts.firstUnresolved->text, L"Ke6");
 }
+
+TEST(PgnDamagedGame, ARunOfControlCharactersIsReadInOnePass)
+{
+    // A file whose end became NUL bytes: each NUL is a token of its own that
+    // the reader skips. Read in one pass this takes a moment; scanning the
+    // rest of the run again for every NUL would take hours at this length.
+    for (const wchar_t filler : {L'\0', L'\x01', L'\x1F'}) {
+        SCOPED_TRACE(static_cast<int>(filler));
+        std::wstring text = L"[White \"A\"]\n\n1. e4 e5 2. Nf3 1-0\n\n";
+        text.append(size_t{4} << 20, filler);
+        PgnGameParts parts;
+        EXPECT_FALSE(ReadPgnGameUpToDamage(text, parts).has_value());
+        EXPECT_EQ(parts.mainLine.GetSize(), 3);
+
+        // Damaged before the run: still named, still one pass.
+        text.replace(text.find(L"Nf3"), 3, L"Nz9");
+        const auto unread = ReadPgnGameUpToDamage(text, parts);
+        ASSERT_TRUE(unread.has_value());
+        EXPECT_EQ(unread->text, L"Nz9");
+    }
+}

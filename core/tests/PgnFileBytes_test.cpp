@@ -6,6 +6,7 @@
 #include "core/pgn/PgnGameStream.h"
 #include "core/pgn/PgnLexer.h"
 #include "core/pgn/PgnTextDecoder.h"
+#include "core/util/TextEncoding.h"
 
 #include <gtest/gtest.h>
 
@@ -62,8 +63,8 @@ TEST(PgnFileBytes, LexerGivesTheTokensOfTheDecodedText)
         if (bytes.starts_with("\xFF\xFE")) continue; // read through the decoded text
         const bool marked = bytes.starts_with("\xEF\xBB\xBF");
         if (marked) bytes.remove_prefix(3);
-        const PgnTextDecoder decoder =
-            marked ? PgnTextDecoder(PgnTextDecoder::kUtf8) : PgnTextDecoder::ForFileBytes(bytes);
+        size_t markLength = 0;
+        const PgnTextDecoder decoder = PgnTextDecoder::ForCodePage(DetectTextCodePage(f.bytes, markLength));
         PgnLexer wide(text);
         PgnByteLexer narrow(bytes, &decoder);
         for (int i = 0;; ++i) {
@@ -128,9 +129,10 @@ TEST(PgnFileBytes, StreamReadsTheGamesOfTheDecodedText)
 TEST(PgnFileBytes, DecoderFollowsTheFileEncoding)
 {
     std::wstring out;
-    PgnTextDecoder::ForFileBytes("a \xC3\xA9 b").Decode("\xC3\xA9", out);
+    size_t markLength = 0;
+    PgnTextDecoder::ForCodePage(DetectTextCodePage("a \xC3\xA9 b", markLength)).Decode("\xC3\xA9", out);
     EXPECT_EQ(out, L"\u00E9");
-    PgnTextDecoder::ForFileBytes("a \xE9 b").Decode("\xE9\x80", out);
+    PgnTextDecoder::ForCodePage(DetectTextCodePage("a \xE9 b", markLength)).Decode("\xE9\x80", out);
     EXPECT_EQ(out, L"\u00E9\u20AC");
     PgnTextDecoder(PgnTextDecoder::kUtf8).Decode("ok", out);
     EXPECT_EQ(out, L"ok");

@@ -43,6 +43,12 @@ TEST(TextFile, DetectsTheByteOrderMark)
         {"\xFF\xFE" + le, kCodePageUtf16Le, 2, {L"\x00E9\r\n", L"z"}},
         {"\xFE\xFF" + be, kCodePageUtf16Be, 2, {L"\x0416\n", L"z\n"}},
         {"\xE9t\xE9\r\nx", kCodePageAnsi, 0, {L"\x00E9t\x00E9\r\n", L"x"}},
+        // No mark: valid UTF-8 is read as UTF-8, a single invalid byte
+        // anywhere makes the whole file single-byte.
+        {"\xC3\xA9t\xC3\xA9\n", kCodePageUtf8, 0, {L"\x00E9t\x00E9\n"}},
+        {"\xC3\xA9\n" + std::string(70000, 'x') + "\xE9", kCodePageAnsi, 0,
+         {L"\x00C3\x00A9\n", std::wstring(70000, L'x') + L"\x00E9"}},
+        {"plain\n", kCodePageUtf8, 0, {L"plain\n"}},
         // Too short for a mark, and a mark's first byte alone.
         {"\xEF\xBB", kCodePageAnsi, 0, {L"\x00EF\x00BB"}},
         {"\xFF", kCodePageAnsi, 0, {L"\x00FF"}},
@@ -93,7 +99,7 @@ TEST(TextFile, EmptyFileIsMarkedOnlyWhenNew)
     CTextFile reader;
     reader.Open(existing);
     EXPECT_EQ(existing.GetLength(), 0u);
-    EXPECT_EQ(reader.GetCodePage(), kCodePageAnsi);
+    EXPECT_EQ(reader.GetCodePage(), kCodePageUtf8);
     std::wstring line = L"x";
     EXPECT_FALSE(reader.ReadLine(line));
     EXPECT_TRUE(line.empty());

@@ -1,6 +1,7 @@
 #include "core/util/TextFile.h"
 
 #include "core/util/CodePage.h"
+#include "core/util/TextEncoding.h"
 
 #include <algorithm>
 #include <cstring>
@@ -59,13 +60,11 @@ void CTextFile::Open(CFile& stream, bool markNewFile)
 {
     m_stream = &stream;
     m_buffer.clear();
-    m_codePage = kCodePageAnsi;
+    m_codePage = kCodePageUtf8;
+    m_decided = true;
     m_textOffset = 0;
-    if (stream.GetLength() == 0) {
-        if (markNewFile) {
-            m_textOffset = WriteByteOrderMark(stream, kCodePageUtf8);
-            m_codePage = kCodePageUtf8;
-        }
+    if (stream.GetLength() == 0 && markNewFile) {
+        m_textOffset = WriteByteOrderMark(stream, kCodePageUtf8);
     } else {
         char head[3] = {};
         stream.Seek(0, SeekFrom::Begin);
@@ -73,9 +72,28 @@ void CTextFile::Open(CFile& stream, bool markNewFile)
         size_t markLength = 0;
         m_codePage = FindByteOrderMark(head, got, markLength);
         m_textOffset = markLength;
+        // Without a mark the whole file decides, read when text outside
+        // ASCII first needs decoding: opening a large file stays cheap.
+        m_decided = markLength != 0;
     }
     m_utf16 = IsUtf16CodePage(m_codePage);
     stream.Seek(static_cast<int64_t>(m_textOffset), SeekFrom::Begin);
+}
+
+void CTextFile::Decide() const
+{
+    if (m_decided || m_stream == nullptr) return;
+    const uint64_t position = m_stream->GetPosition();
+    size_t markLength = 0;
+    m_codePage = DetectStreamCodePage(*m_stream, markLength);
+    m_stream->Seek(static_cast<int64_t>(position), SeekFrom::Begin);
+    m_decided = true;
+}
+
+unsigned CTextFile::GetCodePage() const
+{
+    Decide();
+    return m_codePage;
 }
 
 bool CTextFile::ReadLine(std::wstring& line)
@@ -119,7 +137,13 @@ bool CTextFile::ReadLine(std::wstring& line)
 
 void CTextFile::DecodeBytes(const void* bytes, size_t count, std::wstring& text) const
 {
-    text = CodePageToWide(std::string_view(static_cast<const char*>(bytes), bytes ? count : 0), m_codePage);
+    const std::string_view view(static_cast<const char*>(bytes), bytes ? count : 0);
+    if (!m_decided && std::all_of(view.begin(), view.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        // ASCII reads the same in every code page a file without a mark can have.
+        text.assign(view.begin(), view.end());
+        return;
+    }
+    text = CodePageToWide(view, GetCodePage());
 }
 
 void CTextFile::ReadStringAt(uint64_t offset, size_t count, std::wstring& text)

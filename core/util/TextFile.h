@@ -1,8 +1,10 @@
 #pragma once
 // Reads text files line by line in the encoding their byte-order mark names:
-// EF BB BF UTF-8, FF FE UTF-16 little-endian, FE FF UTF-16 big-endian, and
-// no mark the system ANSI code page.
+// EF BB BF UTF-8, FF FE UTF-16 little-endian, FE FF UTF-16 big-endian; a file
+// without a mark is UTF-8 when it is valid UTF-8, else in the system ANSI code
+// page (the decision of TextEncoding.h).
 
+#include "core/util/CodePage.h"
 #include "platform/File.h"
 
 #include <cstddef>
@@ -28,8 +30,10 @@ public:
     CTextFile& operator=(const CTextFile&) = delete;
 
     // Attaches the reader to a stream and detects its encoding from the mark
-    // at offset 0, leaving the stream at the first text byte. An empty stream
-    // is read as the system ANSI code page and left untouched, unless
+    // at offset 0, leaving the stream at the first text byte. A stream
+    // without a mark is read through when text outside ASCII first needs
+    // decoding (or the code page is asked for) to decide between UTF-8 and
+    // the system ANSI code page. An empty stream is left untouched, unless
     // markNewFile is set: then the UTF-8 mark is written into it (a newly
     // created text file starts with it). A write failure raises
     // CFileException.
@@ -45,13 +49,20 @@ public:
     // Seeks to offset, reads count bytes (fewer at the end) and decodes them.
     void ReadStringAt(uint64_t offset, size_t count, std::wstring& text);
 
-    unsigned GetCodePage() const { return m_codePage; }
+    // Decides the code page of a file without a mark (reading it through)
+    // when that was not done yet.
+    unsigned GetCodePage() const;
     uint64_t GetTextOffset() const { return m_textOffset; }
     bool IsUtf16() const { return m_utf16; }
+    // Known from the mark alone: asks for no decision.
+    bool IsUtf16BigEndian() const { return m_utf16 && m_codePage == kCodePageUtf16Be; }
 
 private:
     CFile* m_stream = nullptr;
-    unsigned m_codePage = 0;
+    void Decide() const;
+
+    mutable unsigned m_codePage = 0;
+    mutable bool m_decided = true;
     uint64_t m_textOffset = 0;
     bool m_utf16 = false;
     std::vector<char> m_buffer;

@@ -1,7 +1,9 @@
 #include "databases/native/NameRecords.h"
 
+#include "core/chess/StoredTextChars.h"
 #include "core/util/CodePage.h"
 #include "core/util/StreamStrings.h"
+#include "databases/PlayerNameRule.h"
 
 #include <algorithm>
 
@@ -183,9 +185,19 @@ CDateRecord UnpackNameDate(uint32_t packed)
 
 std::string ToFieldText(const std::wstring& text, size_t maxBytes)
 {
-    std::string bytes = ConvertWithinLimit(text, kCodePageAnsi, maxBytes);
+    std::wstring held = text;
+    MakeCodePageText(held, kCodePageAnsi);
+    std::string bytes = ConvertWithinLimit(held, kCodePageAnsi, maxBytes);
     bytes.resize(std::min(bytes.size(), bytes.find('\0')));
     return bytes;
+}
+
+void CountFieldChanges(const std::wstring& text, size_t maxBytes, NativeTextChanges& changes)
+{
+    std::wstring held = text;
+    changes.charactersAsText += MakeCodePageText(held, kCodePageAnsi);
+    std::string bytes = WideToCodePage(held, kCodePageAnsi);
+    if (bytes.size() > maxBytes) ++changes.tagsShortened;
 }
 
 std::wstring FromFieldText(const std::string& bytes) { return CodePageToWide(bytes, kCodePageAnsi); }
@@ -195,8 +207,8 @@ void PlayerRecord::SetFromName(const std::wstring& name)
     std::wstring first;
     std::wstring last;
     SplitNameAtComma(name, first, last);
-    m_last = ToFieldText(last, 29);
-    m_first = ToFieldText(first, 19);
+    m_last = ToFieldText(last, kStoredLastNameLength);
+    m_first = ToFieldText(first, kStoredFirstNameLength);
 }
 
 std::wstring PlayerRecord::FormatName() const
@@ -233,8 +245,8 @@ void TournamentRecord::SetFromEvent(const CGameEventInfo& event)
 {
     m_reserved = 0;
     m_games = 0;
-    m_title = ToFieldText(event.m_name, 39);
-    m_site = ToFieldText(event.m_site, 29);
+    m_title = ToFieldText(event.m_name, kStoredEventLength);
+    m_site = ToFieldText(event.m_site, kStoredSiteLength);
     m_date = PackNameDate(event.m_date);
     m_type = static_cast<uint16_t>(event.m_type);
     m_secondValue = 0;
@@ -298,7 +310,7 @@ void TeamRecord::SetFromTeam(const CGameTeamInfo& team)
 {
     m_reserved = 0;
     m_games = 0;
-    m_name = ToFieldText(team.m_name, 44);
+    m_name = ToFieldText(team.m_name, kStoredTeamLength);
     m_edition = team.m_edition;
     m_season = team.m_season != 0;
     m_year = team.m_year;

@@ -17,9 +17,31 @@ namespace talvorn {
 uint32_t PackNameDate(const CDateRecord& date);
 CDateRecord UnpackNameDate(uint32_t packed);
 
-// Text to the system ANSI code page, cut at a character boundary to maxBytes
-// and at any zero byte.
+// What the native form could not keep of a game's text as it was: tags cut
+// to their field's length (or a round deeper than two numbers), and
+// characters written as their nearest text (StoredTextChars.h).
+struct NativeTextChanges {
+    int tagsShortened = 0;
+    int charactersAsText = 0;
+    NativeTextChanges& operator+=(const NativeTextChanges& other)
+    {
+        tagsShortened += other.tagsShortened;
+        charactersAsText += other.charactersAsText;
+        return *this;
+    }
+};
+
+// The bytes the name files keep of a tournament's title and site and of a
+// team's name.
+constexpr size_t kStoredEventLength = 39;
+constexpr size_t kStoredSiteLength = 29;
+constexpr size_t kStoredTeamLength = 44;
+
+// Text to the system ANSI code page (characters the page lacks as their
+// nearest text), cut at a character boundary to maxBytes and at any zero byte.
 std::string ToFieldText(const std::wstring& text, size_t maxBytes);
+// Counts what ToFieldText changes of the text.
+void CountFieldChanges(const std::wstring& text, size_t maxBytes, NativeTextChanges& changes);
 std::wstring FromFieldText(const std::string& bytes);
 
 struct NameRecordBase {

@@ -1,6 +1,8 @@
 #include "databases/native/NativeAnnotations.h"
 
 #include "core/util/BinaryStream.h"
+#include "core/chess/StoredTextChars.h"
+#include "core/chess/TextAnnotation.h"
 #include "core/chess/TimeControlAnnotation.h"
 #include "platform/MemFile.h"
 
@@ -142,7 +144,7 @@ void CollectAnnotations(const CGame& game, NumberedAnnotations& out)
         addClones(nodes[number]->m_annotations, static_cast<int>(number));
 }
 
-uint32_t EncodeAnnotationRecords(const CGame& game, std::vector<uint8_t>& records)
+uint32_t EncodeAnnotationRecords(const CGame& game, std::vector<uint8_t>& records, int* charactersAsText)
 {
     NumberedAnnotations annotations;
     CollectAnnotations(game, annotations);
@@ -150,7 +152,10 @@ uint32_t EncodeAnnotationRecords(const CGame& game, std::vector<uint8_t>& record
     CMemFile file;
     uint32_t written = 0;
     for (const auto& annotation : annotations) {
-        if (annotation->Write(file)) ++written;
+        if (!annotation->Write(file)) continue;
+        ++written;
+        if (const auto* text = dynamic_cast<const CTextAnnotation*>(annotation.get()); text && charactersAsText)
+            *charactersAsText += CountUnstorableChars(text->GetValue().text, text->GetValue().language);
     }
     records = file.TakeBytes();
     return written;

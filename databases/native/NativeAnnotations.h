@@ -50,7 +50,9 @@ uint32_t WriteAnnotations(CNativeDataFile& file, const CGame& game, int gameNumb
 // The two halves of WriteAnnotations: the records of the game's annotations
 // (they do not depend on the game's number; returns how many), and the block
 // of a game number around them, written as WriteAnnotations writes it.
-uint32_t EncodeAnnotationRecords(const CGame& game, std::vector<uint8_t>& records);
+// charactersAsText, when given, grows by the comment characters written as
+// their nearest text.
+uint32_t EncodeAnnotationRecords(const CGame& game, std::vector<uint8_t>& records, int* charactersAsText = nullptr);
 uint32_t WriteAnnotationBlock(CNativeDataFile& file, const std::vector<uint8_t>& records, uint32_t recordCount,
                               int gameNumber, uint64_t offset, uint32_t oldSlotLength);
 // The block of a game number around its records, as WriteAnnotationBlock

@@ -7,6 +7,7 @@
 #include "core/util/PathHelpers.h"
 #include "core/util/TextUtilities.h"
 #include "databases/HeaderSearchMask.h"
+#include "databases/PlayerNameRule.h"
 #include "databases/native/CompactionJournal.h"
 #include "databases/native/NativeAnnotations.h"
 #include "databases/native/UpdateMark.h"
@@ -102,6 +103,33 @@ void SetHeaderNames(const CGameHeader& header, NativeHeaderNames& names)
     };
     names.whiteTeam = team(header.m_whiteTeam);
     names.blackTeam = team(header.m_blackTeam);
+}
+
+// What the name files and header record cannot keep of the header's tags as
+// they are.
+void CountTagChanges(const CGameHeader& header, NativeTextChanges& changes)
+{
+    for (const std::wstring* name : {&header.m_white, &header.m_black}) {
+        std::wstring first;
+        std::wstring last;
+        SplitNameAtComma(*name, first, last);
+        NativeTextChanges parts;
+        CountFieldChanges(last, kStoredLastNameLength, parts);
+        CountFieldChanges(first, kStoredFirstNameLength, parts);
+        changes.charactersAsText += parts.charactersAsText;
+        if (parts.tagsShortened > 0) ++changes.tagsShortened;
+    }
+    CountFieldChanges(header.m_event.m_name, kStoredEventLength, changes);
+    CountFieldChanges(header.m_event.m_site, kStoredSiteLength, changes);
+    CountFieldChanges(header.m_whiteTeam.m_name, kStoredTeamLength, changes);
+    CountFieldChanges(header.m_blackTeam.m_name, kStoredTeamLength, changes);
+    // The native header holds a round and a sub-round of a byte each: a third
+    // number ("2.3.1"), a larger one, or a round kept whole beside the
+    // numbers ("A") is lost.
+    const auto byte = [](int32_t value) { return value >= 0 && value <= 255; };
+    if (header.m_round[2] != 0 || !byte(header.m_round[0]) || !byte(header.m_round[1]) ||
+        header.m_extraTags.count(L"Round") != 0)
+        ++changes.tagsShortened;
 }
 
 } // namespace
@@ -589,9 +617,11 @@ NativePreparedGame CNativeGameDatabase::PrepareGame(const CGame& game, bool with
     record.contentSizeFlags = sizeFlags;
     record.moveCount = static_cast<uint8_t>((plies + 1) / 2);
     EncodeGameDataRecord(game, prepared.gameData);
+    CountTagChanges(header, prepared.textChanges);
     prepared.wantsAnnotationBlock = !header.m_timeControl.IsEmpty() || game.HasAnnotations();
     if (prepared.wantsAnnotationBlock)
-        prepared.annotationCount = EncodeAnnotationRecords(game, prepared.annotationRecords);
+        prepared.annotationCount = EncodeAnnotationRecords(game, prepared.annotationRecords,
+                                                           &prepared.textChanges.charactersAsText);
     if (withSignature) prepared.signature = BuildGameSignature(game);
     return prepared;
 }
@@ -643,6 +673,7 @@ int CNativeGameDatabase::AppendPreparedGame(const NativePreparedGame& game)
         // The game shows last: its record, then the count that covers it.
         m_headers.WriteRecord(record, number);
         m_headers.SetGameCount(number + 1);
+        m_textChanges += game.textChanges;
         return number;
     });
 }

@@ -140,6 +140,10 @@ public:
     CBlockFile& CrossChains() { return m_crossChains; }
     CSearchBoosterFile* Booster() { return m_booster.IsOpen() ? &m_booster : nullptr; }
 
+    // What the games appended since opening lost of their text as they were:
+    // tags cut to their fields, characters written as their nearest text.
+    const NativeTextChanges& GetTextChanges() const { return m_textChanges; }
+
     // Damage met on the way that did not stop the work, because it fell back
     // to a slower source (a cross index or position index that is damaged,
     // games that cannot be read in full): each text once per open database.
@@ -245,6 +249,7 @@ private:
     // walked: every name record is read instead.
     bool m_scanNames = false;
     std::vector<std::wstring> m_notes;
+    NativeTextChanges m_textChanges;
     std::vector<std::wstring> m_damage;
     bool m_compactDamaged = false;
     size_t m_notesTaken = 0;

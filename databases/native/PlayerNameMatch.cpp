@@ -2,6 +2,7 @@
 
 #include "core/util/CodePage.h"
 #include "core/util/TextUtilities.h"
+#include "databases/PlayerNameRule.h"
 
 #include <algorithm>
 #include <mutex>
@@ -57,12 +58,10 @@ CaseClasses ByteCaseClasses()
 
 CPlayerNameMatch::CPlayerNameMatch(const std::wstring& name)
 {
-    PlayerRecord key;
-    key.SetFromName(name);
-    m_last = key.m_last;
-    m_first = key.m_first;
-    const size_t comma = name.find(L',');
-    m_wholeLast = comma != std::wstring::npos && comma != 0;
+    const CPlayerNameRule rule(name);
+    m_last = ToFieldText(rule.LastName(), kStoredLastNameLength);
+    m_first = ToFieldText(rule.FirstName(), kStoredFirstNameLength);
+    m_wholeLast = rule.WholeLastName();
     m_class = ByteCaseClasses();
     for (const char ch : m_last) {
         std::string members;

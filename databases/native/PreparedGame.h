@@ -33,6 +33,7 @@ struct NativePreparedGame {
     std::vector<uint8_t> annotationRecords; // the block's records without its block record
     uint32_t annotationCount = 0;
     std::optional<BoosterSignature> signature;
+    NativeTextChanges textChanges;
 };
 
 } // namespace talvorn

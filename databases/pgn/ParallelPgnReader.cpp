@@ -5,10 +5,11 @@
 
 namespace talvorn {
 
-int ParsePgnPiece(const std::string& bytes, const std::function<void(CGame& game, bool damaged)>& sink)
+int ParsePgnPiece(const std::string& bytes, unsigned codePage,
+                  const std::function<void(CGame& game, bool damaged)>& sink)
 {
     int rejected = 0;
-    ReadPgnFileGameTrees(bytes, [&](PgnStreamGame&& streamed) {
+    const auto read = [&](PgnStreamGame&& streamed) {
         if (streamed.rejected) {
             ++rejected;
             return;
@@ -21,7 +22,8 @@ int ParsePgnPiece(const std::string& bytes, const std::function<void(CGame& game
         game.GetRootNode() = parts.root;
         game.GoToNode(game.GetMainLine(), 0);
         sink(game, streamed.cutShort || parts.unresolvedMoves != 0);
-    });
+    };
+    ReadPgnFileGameTrees(bytes, read, codePage);
     return rejected;
 }
 

@@ -22,10 +22,11 @@
 
 namespace talvorn {
 
-// Parses the games of a piece: each game the parser kept goes to sink with
-// whether it counts as an error (cut short, or moves that did not resolve);
-// returns the number of games it rejected.
-int ParsePgnPiece(const std::string& bytes, const std::function<void(CGame& game, bool damaged)>& sink);
+// Parses the games of a piece of a file read in codePage: each game the
+// parser kept goes to sink with whether it counts as an error (cut short, or
+// moves that did not resolve); returns the number of games it rejected.
+int ParsePgnPiece(const std::string& bytes, unsigned codePage,
+                  const std::function<void(CGame& game, bool damaged)>& sink);
 
 template <class Item>
 class CParallelPgnReader {
@@ -90,6 +91,7 @@ private:
     struct Job {
         size_t number = 0;
         std::string bytes;
+        bool cut = false; // the piece ends in a stretch cut at the longest game text
     };
 
     void Stop()
@@ -116,7 +118,9 @@ private:
             std::exception_ptr failure;
             bool more = false;
             try {
+                const int cut = m_pieces.GetCutStretches();
                 more = m_pieces.Next(job.bytes);
+                job.cut = m_pieces.GetCutStretches() != cut;
             } catch (...) {
                 failure = std::current_exception();
             }
@@ -155,7 +159,7 @@ private:
             Piece piece;
             std::exception_ptr failure;
             try {
-                const int rejected = ParsePgnPiece(job.bytes, [&](CGame& game, bool damaged) {
+                const int rejected = ParsePgnPiece(job.bytes, m_pieces.GetCodePage(), [&](CGame& game, bool damaged) {
                     Item item;
                     if (!m_convert(game, item)) {
                         ++piece.errors;
@@ -164,7 +168,7 @@ private:
                     if (damaged) ++piece.errors;
                     piece.items.push_back(std::move(item));
                 });
-                piece.errors += rejected;
+                piece.errors += rejected + (job.cut ? 1 : 0);
             } catch (...) {
                 failure = std::current_exception();
             }

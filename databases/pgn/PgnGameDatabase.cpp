@@ -7,6 +7,7 @@
 #include "core/util/FileSystem.h"
 #include "core/util/PathHelpers.h"
 #include "databases/pgn/GameStartScanner.h"
+#include "databases/pgn/PgnFilePieces.h"
 #include "platform/AtomicFile.h"
 #include "platform/Exception.h"
 #include "platform/Utf8.h"
@@ -73,6 +74,7 @@ void CPGNGameDatabase::Open(const std::wstring& path, bool create, bool readOnly
 
     m_file = CreateTextFile();
     unsigned flags = CFile::shareDenyNone | (m_readOnly ? CFile::modeRead : CFile::modeReadWrite);
+    const bool creating = create && !m_readOnly && ::access(nativeBytes.c_str(), F_OK) != 0;
     if (create && !m_readOnly) flags |= CFile::modeCreate | CFile::modeNoTruncate;
     int error = 0;
     if (!m_file->TryOpen(native, flags, &error)) CFileException::ThrowErrno(error, path);
@@ -84,7 +86,9 @@ void CPGNGameDatabase::Open(const std::wstring& path, bool create, bool readOnly
     } catch (const CFileException&) {
         m_index.UseMemory(); // a read-only folder: the index lives in memory
     }
-    m_text.Open(*m_file, !m_readOnly && m_file->GetLength() == 0);
+    // Only a file made here gets the mark now; an empty file that was there
+    // gets it with its first game.
+    m_text.Open(*m_file, creating);
 
     if (m_index.GetGameCount() > 0 && IsIndexConsistent()) return;
     m_rebuilt = true;
@@ -122,7 +126,7 @@ bool CPGNGameDatabase::IsIndexConsistent()
     }
     if (end != fileLength) return false;
     const int unit = m_text.IsUtf16() ? 2 : 1;
-    const bool bigEndian = m_text.GetCodePage() == kCodePageUtf16Be;
+    const bool bigEndian = m_text.IsUtf16BigEndian();
     for (const int k : {0, count - 1, count / 2}) {
         const uint64_t offset = m_index.GetOffset(k);
         if (offset + static_cast<uint64_t>(unit) > fileLength) return false;
@@ -147,7 +151,7 @@ void CPGNGameDatabase::RebuildIndex()
     const uint32_t first = static_cast<uint32_t>(textOffset);
     m_index.WriteOffsets(0, 1, &first);
 
-    CGameStartScanner scanner(m_text.IsUtf16() ? 2 : 1, m_text.GetCodePage() == kCodePageUtf16Be, textOffset);
+    CGameStartScanner scanner(m_text.IsUtf16() ? 2 : 1, m_text.IsUtf16BigEndian(), textOffset);
     std::vector<uint64_t> starts;
     std::vector<uint32_t> batch;
     int found = 0;
@@ -195,6 +199,9 @@ std::string CPGNGameDatabase::ReadGameBytes(int number)
     CheckNumber(number);
     uint32_t length = 0;
     const uint64_t offset = m_index.GetGameExtent(number, &length);
+    // What follows a game up to the next one (a file's end that became NUL
+    // bytes) is read only as far as a game's text can reach.
+    length = static_cast<uint32_t>(std::min<size_t>(length, CPgnFilePieces::kLongestGameText));
     std::string bytes(length, '\0');
     if (length > 0) ReadAt(*m_file, offset, bytes.data(), length);
     return bytes;
@@ -242,7 +249,7 @@ std::string CPGNGameDatabase::MissingSeparator(uint64_t end)
     start += (start - textOffset) % static_cast<uint64_t>(unit);
     std::vector<uint8_t> tail(static_cast<size_t>(end - start));
     ReadAt(*m_file, start, tail.data(), tail.size());
-    CGameStartScanner scanner(unit, m_text.GetCodePage() == kCodePageUtf16Be, start, start == textOffset);
+    CGameStartScanner scanner(unit, m_text.IsUtf16BigEndian(), start, start == textOffset);
     std::vector<uint64_t> ignored;
     scanner.Feed(tail.data(), tail.size(), ignored);
     const int missing = scanner.MissingLineBreaks();
@@ -257,7 +264,8 @@ int CPGNGameDatabase::AppendGame(const CGame& game)
 {
     CheckWritable();
     const int count = GetGameCount();
-    const uint64_t end = m_index.GetOffset(count);
+    if (count == 0 && m_file->GetLength() == 0) m_text.Open(*m_file, true);
+    const uint64_t end = count == 0 ? std::max<uint64_t>(m_index.GetOffset(0), m_text.GetTextOffset()) : m_index.GetOffset(count);
     const std::string separator = MissingSeparator(end);
     const std::string bytes = EncodeGame(game);
     const uint64_t start = end + separator.size();
@@ -399,12 +407,15 @@ void CPGNGameDatabase::ScanGames(const std::function<bool(int, std::wstring_view
             int j = i + 1;
             while (j < got - 1 && offsets[static_cast<size_t>(j) + 1] - start <= buffer.size())
                 ++j;
-            const uint64_t span = offsets[static_cast<size_t>(j)] - start;
+            // A single game longer than the buffer is read as far as a game's
+            // text can reach (as ReadGameBytes does).
+            const uint64_t span = std::min<uint64_t>(offsets[static_cast<size_t>(j)] - start,
+                                                     std::max(buffer.size(), CPgnFilePieces::kLongestGameText));
             if (span > buffer.size()) buffer.resize(static_cast<size_t>(span));
             ReadAt(*m_file, start, buffer.data(), static_cast<size_t>(span));
             for (int g = i; g < j; ++g) {
                 const uint64_t from = offsets[static_cast<size_t>(g)] - start;
-                const uint64_t to = offsets[static_cast<size_t>(g) + 1] - start;
+                const uint64_t to = std::min<uint64_t>(offsets[static_cast<size_t>(g) + 1] - start, span);
                 m_text.DecodeBytes(buffer.data() + from, static_cast<size_t>(to - from), text);
                 if (!perGame(first + g, text)) return;
             }

@@ -5,6 +5,7 @@
 
 #include "core/tests/MoveTreeCompare.h"
 #include "databases/native/NativeAnnotations.h"
+#include "core/util/CodePage.h"
 #include "databases/pgn/ParallelPgnReader.h"
 #include "databases/tests/NativeTestSupport.h"
 
@@ -34,7 +35,7 @@ TEST(NativeImport, MastersGamesReadBackAsImported)
     CNativeGameDatabase database;
     database.Open(folder.File("masters.krh"), true, false);
     std::vector<CGame> games;
-    const int rejected = ParsePgnPiece(bytes, [&](CGame& game, bool damaged) {
+    const int rejected = ParsePgnPiece(bytes, kCodePageAnsi, [&](CGame& game, bool damaged) {
         EXPECT_FALSE(damaged);
         database.AppendGame(game);
         games.push_back(game);

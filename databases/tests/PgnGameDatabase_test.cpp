@@ -6,6 +6,7 @@
 #include "databases/HeaderSearchMask.h"
 #include "databases/pgn/GameStartScanner.h"
 #include "databases/pgn/OffsetTableFile.h"
+#include "databases/pgn/PgnFilePieces.h"
 #include "platform/Exception.h"
 
 #include <gtest/gtest.h>
@@ -182,6 +183,92 @@ TEST(PgnGameDatabase, NewDatabaseIsTheUtf8MarkWithAnEmptyIndex)
     EXPECT_TRUE(again.WasRebuilt());
     EXPECT_EQ(again.GetGameCount(), 0);
     EXPECT_EQ(again.Search(CHeaderSearchMask())->GetCount(), 0);
+}
+
+CGame GameWithWhite(const std::wstring& white)
+{
+    CGame game;
+    CGameHeader header;
+    header.m_white = white;
+    game.SetHeader(header);
+    return game;
+}
+
+TEST(PgnGameDatabase, AFileWithoutAMarkIsReadAndWrittenInTheEncodingItHas)
+{
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const wchar_t* white; // the first game's White as read
+        std::string appended; // the bytes of White's name as appended
+    };
+    const Case cases[] = {
+        {"UTF-8", Game("L\xC3\xA9k\xC3\xB3") + "\n\n", L"L\u00E9k\u00F3", "\xC3\x9Cnzicker"},
+        {"single-byte", Game("L\xE9k\xF3") + "\n\n", L"L\u00E9k\u00F3", "\xDCnzicker"},
+        // One invalid sequence anywhere decides for the whole file.
+        {"UTF-8 with one single-byte letter", Game("L\xC3\xA9k\xC3\xB3") + "\n\n" + Game("\xE9") + "\n\n",
+         L"L\u00C3\u00A9k\u00C3\u00B3", "\xDCnzicker"},
+        {"marked", "\xEF\xBB\xBF" + Game("L\xC3\xA9k\xC3\xB3") + "\n\n", L"L\u00E9k\u00F3", "\xC3\x9Cnzicker"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        WriteBytes(folder.Path("g.pgn"), c.bytes);
+        CPGNGameDatabase database;
+        database.Open(folder.File("g.pgn"), false, false);
+        CGameHeader header;
+        database.ReadHeader(header, 0);
+        EXPECT_EQ(header.m_white, c.white);
+        database.AppendGame(GameWithWhite(L"\u00DCnzicker"));
+        EXPECT_NE(ReadBytes(folder.Path("g.pgn")).find("[White \"" + c.appended + "\"]"), std::string::npos);
+        database.ReadHeader(header, database.GetGameCount() - 1);
+        EXPECT_EQ(header.m_white, L"\u00DCnzicker");
+    }
+}
+
+TEST(PgnGameDatabase, OpeningAnEmptyFileWritesNothingItsFirstGameBringsTheMark)
+{
+    TempFolder folder;
+    WriteBytes(folder.Path("e.pgn"), "");
+    {
+        CPGNGameDatabase database;
+        database.Open(folder.File("e.pgn"), true, false);
+        EXPECT_EQ(database.GetGameCount(), 0);
+    }
+    EXPECT_EQ(ReadBytes(folder.Path("e.pgn")), "");
+    CPGNGameDatabase database;
+    database.Open(folder.File("e.pgn"), false, false);
+    EXPECT_EQ(database.AppendGame(GameWithWhite(L"\u00DCnzicker")), 0);
+    const std::string bytes = ReadBytes(folder.Path("e.pgn"));
+    EXPECT_EQ(bytes.substr(0, 4), "\xEF\xBB\xBF[");
+    EXPECT_NE(bytes.find("\xC3\x9Cnzicker"), std::string::npos);
+    CGameHeader header;
+    database.ReadHeader(header, 0);
+    EXPECT_EQ(header.m_white, L"\u00DCnzicker");
+    CPGNGameDatabase again;
+    again.Open(folder.File("e.pgn"), false, true);
+    ASSERT_EQ(again.GetGameCount(), 1);
+    again.ReadHeader(header, 0);
+    EXPECT_EQ(header.m_white, L"\u00DCnzicker");
+}
+
+TEST(PgnGameDatabase, AGameFollowedByARunOfNulBytesReadsWhole)
+{
+    // A file whose end became NUL bytes after a game, longer than a game's
+    // text can be: the game reads whole, the rest is not held.
+    TempFolder folder;
+    const std::string tail(CPgnFilePieces::kLongestGameText + 4096, '\0');
+    WriteBytes(folder.Path("n.pgn"), Game("A") + "\n\n" + Game("B") + "\n\n" + tail);
+    CPGNGameDatabase database;
+    database.Open(folder.File("n.pgn"), false, true);
+    ASSERT_EQ(database.GetGameCount(), 2);
+    CGame game;
+    EXPECT_FALSE(database.ReadGameUpToDamage(game, 1).has_value());
+    EXPECT_EQ(game.GetHeader().m_white, L"B");
+    EXPECT_EQ(game.GetMainLine().GetSize(), 2);
+    CHeaderSearchMask mask;
+    mask.m_white = L"B";
+    EXPECT_EQ(database.Search(mask)->GetCount(), 1);
 }
 
 TEST(PgnGameDatabase, KeepsAConsistentIndexAndRebuildsADamagedOne)
@@ -591,6 +678,31 @@ TEST(PgnGameDatabase, OpensRealGamesWithAFewReadsOnceIndexed)
     CGame last;
     database.ReadGame(last, 39693);
     EXPECT_FALSE(last.GetHeader().m_white.empty());
+}
+
+TEST(PgnGameDatabase, TheEncodingOfAFileWithoutAMarkIsDecidedOnlyWhenTextOutsideAsciiIsRead)
+{
+    TempFolder folder;
+    // Long enough that reading it through takes many reads.
+    std::string text;
+    for (int i = 0; i < 2000; ++i)
+        text += Game("Plain") + "\n\n";
+    text += Game("L\xC3\xA9k\xC3\xB3") + "\n\n";
+    WriteBytes(folder.Path("m.pgn"), text);
+    {
+        CPGNGameDatabase database;
+        database.Open(folder.File("m.pgn"), false, false);
+    }
+    CCountingDatabase database;
+    database.Open(folder.File("m.pgn"), false, true);
+    ASSERT_FALSE(database.WasRebuilt());
+    EXPECT_EQ(database.m_file->m_reads, 4); // the mark's place, then one byte at each of three games
+    CGameHeader header;
+    database.ReadHeader(header, 0);
+    EXPECT_EQ(database.m_file->m_reads, 5);
+    database.ReadHeader(header, 2000);
+    EXPECT_EQ(header.m_white, L"L\u00E9k\u00F3");
+    EXPECT_GT(database.m_file->m_reads, 6);
 }
 
 } // namespace

@@ -289,7 +289,14 @@ int Import(const std::string& source, const std::string& target)
     if (games == 0 && IsPgn(source)) RefuseBinaryPgn(source);
     PrintNotes(*destination);
     created.Keep();
-    std::printf("games %d, errors %d\n", games, errors);
+    std::printf("games %d, errors %d", games, errors);
+    if (native) {
+        // What the native form could not keep as it was, never dropped unsaid.
+        const NativeTextChanges& changes = native->GetTextChanges();
+        std::printf(", tags shortened %d, characters written as text %d", changes.tagsShortened,
+                    changes.charactersAsText);
+    }
+    std::printf("\n");
     return 0;
 }
 

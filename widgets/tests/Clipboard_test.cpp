@@ -78,12 +78,15 @@ TEST(Clipboard, GamesStartWithTheirTagsAndPasteBack)
     EXPECT_EQ(pasted.GetHeader().m_white, L"Anders\u00e9n");
     EXPECT_EQ(pasted.GetMainLine().GetSize(), 3);
 
-    // 8-bit text in code page 1252; text that is no game changes nothing.
-    CFakeClipboard ansi;
-    ansi.m_ansi = std::string("[White \"Anders\xe9n\"]\n\n1. d4 *\n");
-    CGame fromAnsi;
-    ASSERT_TRUE(PasteGameFromClipboard(ansi, fromAnsi));
-    EXPECT_EQ(fromAnsi.GetHeader().m_white, L"Anders\u00e9n");
+    // 8-bit text as a file without a mark reads: UTF-8 when valid, else in
+    // code page 1252; text that is no game changes nothing.
+    for (const char* bytes : {"[White \"Anders\xe9n\"]\n\n1. d4 *\n", "[White \"Anders\xc3\xa9n\"]\n\n1. d4 *\n"}) {
+        CFakeClipboard ansi;
+        ansi.m_ansi = std::string(bytes);
+        CGame fromAnsi;
+        ASSERT_TRUE(PasteGameFromClipboard(ansi, fromAnsi));
+        EXPECT_EQ(fromAnsi.GetHeader().m_white, L"Anders\u00e9n");
+    }
     CFakeClipboard prose;
     prose.m_unicode = L"{ only a comment";
     EXPECT_FALSE(CanPasteGame(prose));

@@ -1,0 +1,205 @@
+// Text through every kind of database: the same accented names in a UTF-8
+// file (without a byte-order mark) and in a single-byte file, and in the
+// native imports of both, read alike and found alike for every form of a
+// typed name; comments and tags through the native form keep every character
+// it can hold and count what it writes as text or cuts.
+
+#include "core/chess/Game.h"
+#include "core/pgn/PgnGame.h"
+#include "core/util/CodePage.h"
+#include "databases/HeaderSearchMask.h"
+#include "databases/PlayerNameRule.h"
+#include "databases/native/NativeGameDatabase.h"
+#include "databases/pgn/ParallelPgnReader.h"
+#include "databases/pgn/PgnGameDatabase.h"
+#include "databases/tests/NativeTestSupport.h"
+#include "platform/Utf8.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace database_text_test {
+
+using namespace talvorn;
+using namespace nativetest;
+
+namespace {
+
+const wchar_t* const kGames[][2] = {
+    {L"L\u00E9k\u00F3, P\u00E9ter", L"Carlsen, Magnus"},
+    {L"\u00DCnzicker, Wolfgang", L"\u00D8lsen, Ole"},
+    {L"Carlsen,M", L"Anand,V"},
+};
+
+std::wstring GamesText()
+{
+    std::wstring text;
+    for (const auto& game : kGames)
+        text += std::wstring(L"[Event \"Names\"]\n[White \"") + game[0] + L"\"]\n[Black \"" + game[1] +
+            L"\"]\n[Result \"1-0\"]\n\n1. e4 e5 1-0\n\n";
+    return text;
+}
+
+void WriteFile(const std::wstring& path, const std::string& bytes)
+{
+    std::ofstream(std::filesystem::path(path), std::ios::binary) << bytes;
+}
+
+// What dbtool import does: the file's pieces parsed on threads, appended in order.
+std::unique_ptr<CNativeGameDatabase> ImportIntoNative(const std::wstring& source, const std::wstring& target)
+{
+    auto native = std::make_unique<CNativeGameDatabase>();
+    native->Open(target, true, false);
+    native->BeginBulkAppend();
+    CParallelPgnReader<NativePreparedGame> reader(source, 2, [](CGame& game, NativePreparedGame& prepared) {
+        prepared = CNativeGameDatabase::PrepareGame(game, false);
+        return true;
+    });
+    reader.Run([&](CParallelPgnReader<NativePreparedGame>::Piece& piece) {
+        EXPECT_EQ(piece.errors, 0);
+        for (const NativePreparedGame& game : piece.items)
+            native->AppendPreparedGame(game);
+    });
+    native->EndBulkAppend();
+    return native;
+}
+
+int FindPlayer(CGameDatabase& database, const std::wstring& name)
+{
+    CHeaderSearchMask mask;
+    mask.m_white = name;
+    mask.m_ignoreColours = true;
+    return database.Search(mask)->GetCount();
+}
+
+TEST(PlayerNameSearch, EveryDatabaseReadsAndFindsTheSameNames)
+{
+    TempFolder folder("player_names_");
+    const std::wstring text = GamesText();
+    WriteFile(folder.File("utf8.pgn"), WideToUtf8(text));
+    WriteFile(folder.File("latin1.pgn"), WideToCodePage(text, kCodePageWesternEurope));
+
+    std::vector<std::pair<std::string, std::unique_ptr<CGameDatabase>>> databases;
+    for (const char* name : {"utf8", "latin1"}) {
+        auto pgn = std::make_unique<CPGNGameDatabase>();
+        pgn->Open(folder.File((std::string(name) + ".pgn").c_str()), false, false);
+        databases.emplace_back(std::string(name) + ".pgn", std::move(pgn));
+        databases.emplace_back(std::string(name) + ".krh",
+                               ImportIntoNative(folder.File((std::string(name) + ".pgn").c_str()),
+                                                folder.File((std::string(name) + ".krh").c_str())));
+    }
+
+    struct Query {
+        const wchar_t* typed;
+        int found;
+    };
+    const Query queries[] = {
+        {L"L\u00E9k\u00F3", 1},          {L"l\u00E9k\u00F3", 1},          {L"L\u00C9K\u00D3, P", 1},
+        {L"L\u00E9k\u00F3,P\u00E9ter", 1}, {L"Leko", 0},                  {L"\u00DCnzicker", 1},
+        {L"\u00FCnzicker", 1},           {L"\u00D8lsen", 1},              {L"\u00F8lsen, o", 1},
+        {L"Carlsen, M", 2},              {L"Carlsen,M", 2},               {L"carlsen , m", 2},
+        {L"Carlsen, Magnus", 1},         {L"Carlsen,Ma", 1},              {L"Carl", 2},
+        {L"Carl,", 0},                   {L"Anand, V", 1},                {L"", 3},
+    };
+    for (auto& [name, database] : databases) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(database->GetGameCount(), 3);
+        // The games list and Game Data read the names as they were written;
+        // the native form writes a blank after the comma.
+        CGameHeader header;
+        database->ReadHeader(header, 0);
+        EXPECT_EQ(header.m_white, kGames[0][0]);
+        database->ReadHeader(header, 1);
+        EXPECT_EQ(header.m_black, kGames[1][1]);
+        CGame game;
+        database->ReadGame(game, 1);
+        EXPECT_EQ(game.GetHeader().m_white, kGames[1][0]);
+        // Copy Game writes the game's tags.
+        EXPECT_NE(WritePgnGame(game).find(L"[White \"\u00DCnzicker, Wolfgang\"]"), std::wstring::npos);
+        for (const Query& query : queries) {
+            SCOPED_TRACE(WideToUtf8(query.typed));
+            EXPECT_EQ(FindPlayer(*database, query.typed), query.found);
+        }
+    }
+}
+
+TEST(PlayerNameSearch, TheRuleSplitsTypedAndStoredNamesAlike)
+{
+    struct Case {
+        const wchar_t* typed;
+        const wchar_t* stored;
+        bool matches;
+    };
+    const Case cases[] = {
+        {L"Carlsen, M", L"Carlsen,Magnus", true},
+        {L"Carlsen,M", L"Carlsen, Magnus", true},
+        {L"CARLSEN", L"Carlsen, Magnus", true},
+        {L"Carlsen,", L"Carlsen", true},
+        {L"Carlsen,", L"Carlsenn", false},
+        {L"Carlsen, Mag", L"Carlsen, M", false},
+        {L"\u00E9", L"\u00C9lan", true},
+        {L"e", L"\u00C9lan", false},
+        // Cut to the stored lengths, as the native records keep them.
+        {L"Abcdefghijklmnopqrstuvwxyzabcdefgh,", L"Abcdefghijklmnopqrstuvwxyzabcxyz", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(WideToUtf8(std::wstring(c.typed) + L" / " + c.stored));
+        EXPECT_EQ(CPlayerNameRule(c.typed).Matches(c.stored), c.matches);
+    }
+}
+
+std::wstring FirstComment(const CGame& game)
+{
+    const std::wstring written = WritePgnGame(game);
+    const size_t open = written.find(L'{');
+    const size_t close = written.find(L'}', open);
+    if (open == std::wstring::npos) return {};
+    std::wstring comment = written.substr(open + 1, close - open - 1);
+    std::replace(comment.begin(), comment.end(), L'\n', L' '); // the writer's line breaks
+    return comment;
+}
+
+TEST(NativeText, CommentCharactersComeBackOrAsTextAndCounted)
+{
+    TempFolder folder("native_text_");
+    const std::wstring comment = L"White is better \u00B1 after 20 moves; 90\u00B0 turn; \u00ABquote\u00BB "
+                                 L"\u201Elow\u201C \u2026 \u2020; kept: \u00E9\u00E8\u00FC\u00DF \u2014 \u00D7 \u20AC";
+    const std::wstring expected = L"White is better +/- after 20 moves; 90deg turn; \"quote\" \"low\" ... +; "
+                                  L"kept: \u00E9\u00E8\u00FC\u00DF \u2014 \u00D7 \u20AC";
+    const std::wstring event = L"Championship of the World Final Playoff Game";
+    const std::wstring text = L"[Event \"" + event + L"\"]\n[Round \"2.3.1\"]\n[White \"A\"]\n[Black \"B\"]\n"
+                              L"[Result \"1-0\"]\n\n1. e4 {" + comment + L"} e5 1-0\n\n";
+    WriteFile(folder.File("c.pgn"), WideToUtf8(text));
+
+    // dbtool import, then export.
+    auto imported = ImportIntoNative(folder.File("c.pgn"), folder.File("c.krh"));
+    CGame game;
+    imported->ReadGame(game, 0);
+    EXPECT_EQ(FirstComment(game), expected);
+    EXPECT_EQ(imported->GetTextChanges().charactersAsText, 8);
+    EXPECT_EQ(imported->GetTextChanges().tagsShortened, 2); // the event and the round
+    EXPECT_EQ(game.GetHeader().m_event.m_name, event.substr(0, 39));
+
+    // The program's save of a game holding the same comment, and its reading.
+    CPGNGameDatabase pgn;
+    pgn.Open(folder.File("c.pgn"), false, true);
+    CGame fromText;
+    pgn.ReadGame(fromText, 0);
+    EXPECT_EQ(FirstComment(fromText), comment);
+    CNativeGameDatabase saved;
+    saved.Open(folder.File("saved.krh"), true, false);
+    saved.AppendGame(fromText);
+    saved.ReplaceGame(fromText, 0);
+    CGame back;
+    saved.ReadGame(back, 0);
+    EXPECT_EQ(FirstComment(back), expected);
+}
+
+} // namespace
+
+} // namespace database_text_test
