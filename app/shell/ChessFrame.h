@@ -140,6 +140,10 @@ public:
     // has been drawn; stored again by SaveDocuments, when they were loaded.
     void LoadDocuments();
     void SaveDocuments();
+    // One line for the user in the status bar, in place of the opening's
+    // name until the first move: e.g. a file that could not be read at start
+    // and what was done instead.
+    void ShowNotice(const std::wstring& line);
     // The notification area's icon, where the desktop has one.
     void ShowTaskBarIcon();
     // The activation moved to or came back from another program.

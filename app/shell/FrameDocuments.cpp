@@ -9,7 +9,8 @@
 #include "platform/ResourceReaders.h"
 #include "platform/ScreenMetrics.h"
 #include "platform/ui/CommandIds.h"
-#include "widgets/ui/WxClipboard.h"
+#include "views/ui/EcoStatusBar.h"
+#include "widgets/ui/ClipboardWatch.h"
 
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
@@ -62,34 +63,27 @@ void CChessFrame::BindFileCommands()
     m_commands.OnCommand(ID_NEW_DATABASE, [&files](unsigned) { files.NewDatabase(); });
     m_commands.OnCommand(ID_ONLINE_DATABASE, [&files](unsigned) { files.OnlineDatabase(); });
 
-    // The clipboard: positions as FEN, games as PGN.
+    // The clipboard: positions as FEN, games as PGN. Followed from now on, so
+    // that the Edit menu knows what it offers when first opened.
+    ProgramClipboard();
     m_commands.OnCommand(ID_COPY_POSITION, [this](unsigned) {
-        CWxClipboard clipboard;
-        CopyPositionToClipboard(clipboard, GetGameForWriting().GetCurrentPosition());
+        CopyPositionToClipboard(ProgramClipboard(), GetGameForWriting().GetCurrentPosition());
     });
     m_commands.OnCommand(ID_EDIT_COPY, [this](unsigned) {
-        CWxClipboard clipboard;
-        CopyGameToClipboard(clipboard, GetGameForWriting());
+        CopyGameToClipboard(ProgramClipboard(), GetGameForWriting());
     });
     m_commands.OnCommand(ID_PASTE_POSITION, [this](unsigned) {
-        CWxClipboard clipboard;
         CPosition position;
         position.SetStartPosition();
-        if (PastePositionFromClipboard(clipboard, position)) SetGame(CGame(position), true, true);
+        if (PastePositionFromClipboard(ProgramClipboard(), position)) SetGame(CGame(position), true, true);
     });
-    m_commands.OnUpdate(ID_PASTE_POSITION, [](CCmdUI& ui) {
-        CWxClipboard clipboard;
-        ui.Enable(CanPastePosition(clipboard));
-    });
+    // The menus ask only what the clipboard last offered, never the clipboard.
+    m_commands.OnUpdate(ID_PASTE_POSITION, [](CCmdUI& ui) { ui.Enable(CanPastePosition(ProgramClipboard())); });
     m_commands.OnCommand(ID_EDIT_PASTE, [this](unsigned) {
-        CWxClipboard clipboard;
         CGame game;
-        if (PasteGameFromClipboard(clipboard, game)) SetGame(game, true, true);
+        if (PasteGameFromClipboard(ProgramClipboard(), game)) SetGame(game, true, true);
     });
-    m_commands.OnUpdate(ID_EDIT_PASTE, [](CCmdUI& ui) {
-        CWxClipboard clipboard;
-        ui.Enable(CanPasteGame(clipboard));
-    });
+    m_commands.OnUpdate(ID_EDIT_PASTE, [](CCmdUI& ui) { ui.Enable(CanPasteGame(ProgramClipboard())); });
 }
 
 CGameDatabase* CChessFrame::GetCurrentDatabase() const
@@ -106,10 +100,17 @@ void CChessFrame::LoadDocuments()
         m_database->LoadSettings(m_settings);
     }
     CGame backup;
-    LoadAutosave(backup, m_settings, m_dataFolder);
+    std::wstring notice;
+    LoadAutosave(backup, m_settings, m_dataFolder, &notice);
     SetGame(backup, false, false);
+    if (!notice.empty()) ShowNotice(notice);
     if (m_settings.GetInt(kGameChangedKey, 0) != 0) m_changes.MarkChanged();
     m_sounds.PlayEvent(kSoundNewGame);
+}
+
+void CChessFrame::ShowNotice(const std::wstring& line)
+{
+    if (auto* status = dynamic_cast<CECOStatusBar*>(GetPane(Pane::StatusBar))) status->AddNotice(line);
 }
 
 void CChessFrame::SaveDocuments()
