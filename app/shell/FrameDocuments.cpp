@@ -9,7 +9,6 @@
 #include "platform/ResourceReaders.h"
 #include "platform/ScreenMetrics.h"
 #include "platform/ui/CommandIds.h"
-#include "views/ui/EcoStatusBar.h"
 #include "widgets/ui/ClipboardWatch.h"
 
 #include <wx/menu.h>
@@ -17,6 +16,7 @@
 #include <wx/settings.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace talvorn {
 
@@ -110,7 +110,13 @@ void CChessFrame::LoadDocuments()
 
 void CChessFrame::ShowNotice(const std::wstring& line)
 {
-    if (auto* status = dynamic_cast<CECOStatusBar*>(GetPane(Pane::StatusBar))) status->AddNotice(line);
+    // Lines of one start come in one box, once the window is there.
+    if (m_notices.empty())
+        CallAfter([this] {
+            wxMessageBox(wxString(std::exchange(m_notices, std::wstring())), wxString(ProgramTitle()),
+                         wxOK | wxICON_INFORMATION, this);
+        });
+    m_notices += (m_notices.empty() ? L"" : L"\n") + line;
 }
 
 void CChessFrame::SaveDocuments()

@@ -3,6 +3,7 @@
 #include "platform/Utf8.h"
 #include "widgets/ui/WxClipboard.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <dlfcn.h>
 #include <memory>
@@ -17,12 +18,14 @@ namespace {
 // loaded the toolkit; the program has no headers of its own for it).
 using Atom = void*;
 using ReceivedFunc = void (*)(void* clipboard, void* selectionData, void* context);
+using TargetsFunc = void (*)(void* clipboard, Atom* targets, int count, void* context);
 using OwnerChangeFunc = void (*)(void* clipboard, void* event, void* context);
 
 struct CToolkitClipboard {
     void* (*m_defaultDisplay)() = nullptr;
     Atom (*m_internAtom)(const char* name, int onlyIfExists) = nullptr;
     void* (*m_clipboardGet)(Atom selection) = nullptr;
+    void (*m_requestTargets)(void* clipboard, TargetsFunc received, void* context) = nullptr;
     void (*m_requestContents)(void* clipboard, Atom target, ReceivedFunc received, void* context) = nullptr;
     const unsigned char* (*m_selectionData)(const void* selectionData) = nullptr;
     int (*m_selectionLength)(const void* selectionData) = nullptr;
@@ -36,7 +39,8 @@ struct CToolkitClipboard {
             return function != nullptr;
         };
         return find(m_defaultDisplay, "gdk_display_get_default") && find(m_internAtom, "gdk_atom_intern") &&
-            find(m_clipboardGet, "gtk_clipboard_get") && find(m_requestContents, "gtk_clipboard_request_contents") &&
+            find(m_clipboardGet, "gtk_clipboard_get") && find(m_requestTargets, "gtk_clipboard_request_targets") &&
+            find(m_requestContents, "gtk_clipboard_request_contents") &&
             find(m_selectionData, "gtk_selection_data_get_data") &&
             find(m_selectionLength, "gtk_selection_data_get_length") && find(m_signalConnect, "g_signal_connect_data");
     }
@@ -68,6 +72,22 @@ private:
 
     static void OnOwnerChange(void*, void*, void* context) { static_cast<CClipboardWatch*>(context)->RequestAll(); }
 
+    // The owner lists what it offers; only what it lists is asked for (a
+    // program may answer any request with its text, whatever the format).
+    static void OnTargets(void*, Atom* targets, int count, void* context)
+    {
+        const std::unique_ptr<CRequest> request(static_cast<CRequest*>(context));
+        CClipboardWatch& watch = *request->m_watch;
+        if (targets == nullptr || request->m_generation != watch.m_generation) return;
+        for (const wchar_t* format : kWatchedFormats) {
+            const Atom target = watch.m_toolkit.m_internAtom(WideToUtf8(format).c_str(), 0);
+            if (std::find(targets, targets + count, target) == targets + count) continue;
+            // The request owns its context until its answer.
+            watch.m_toolkit.m_requestContents(watch.m_clipboard, target, &OnReceived,
+                                              new CRequest{&watch, request->m_generation, format});
+        }
+    }
+
     static void OnReceived(void*, void* selectionData, void* context)
     {
         const std::unique_ptr<CRequest> request(static_cast<CRequest*>(context));
@@ -79,19 +99,17 @@ private:
         watch.m_snapshot.Offer(request->m_generation, request->m_format, std::vector<uint8_t>(data, data + length));
     }
 
+    // The answers may come at once (this program owns the clipboard) or
+    // later from the event loop.
     void RequestAll()
     {
-        const uint64_t generation = m_snapshot.BeginOwnerChange();
-        for (const wchar_t* format : kWatchedFormats) {
-            const Atom target = m_toolkit.m_internAtom(WideToUtf8(format).c_str(), 0);
-            // The answer may come at once (this program owns the clipboard)
-            // or later from the event loop; the request owns its context.
-            m_toolkit.m_requestContents(m_clipboard, target, &OnReceived, new CRequest{this, generation, format});
-        }
+        m_generation = m_snapshot.BeginOwnerChange();
+        m_toolkit.m_requestTargets(m_clipboard, &OnTargets, new CRequest{this, m_generation, {}});
     }
 
     CToolkitClipboard m_toolkit;
     void* m_clipboard = nullptr;
+    uint64_t m_generation = 0;
     CWxClipboard m_writer;
     CClipboardSnapshot m_snapshot;
 };
