@@ -142,4 +142,19 @@ TEST_F(WxClipboardTest, AnotherProgramSeesTheCopyAndItsEightBitTextPastes)
     EXPECT_TRUE(WaitForPeer(peer));
 }
 
+// xclip answers a request for any format with its text: the program's
+// clipboard asks only for what the owner lists, so the text is no position
+// of the program's own format.
+TEST_F(WxClipboardTest, AProgramThatAnswersEveryFormatOffersOnlyItsText)
+{
+    if (std::system("command -v xclip > /dev/null") != 0) GTEST_SKIP() << "xclip is not installed";
+    CClipboardSnapshot& program = ProgramClipboard();
+    ASSERT_EQ(std::system("printf 'not a position' | xclip -selection clipboard"), 0);
+    ASSERT_TRUE(PumpUntil([&] { return program.GetUnicodeText() == std::wstring(L"not a position"); },
+                          std::chrono::milliseconds(20000)));
+    EXPECT_FALSE(program.IsFormatAvailable(kPositionTextFormat));
+    EXPECT_FALSE(program.IsFormatAvailable(kGameTextFormat));
+    EXPECT_FALSE(CanPastePosition(program));
+}
+
 } // namespace
