@@ -9,6 +9,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/Exception.h"
 #include "platform/MemFile.h"
+#include "platform/RegularFile.h"
 #include "widgets/TextEllipsis.h"
 #include "platform/Utf8.h"
 
@@ -457,20 +458,39 @@ void SaveAutosave(const CGame& game, CSettingsStore& settings, const std::wstrin
     }
 }
 
-void LoadAutosave(CGame& game, const CSettingsStore& settings, const std::wstring& folder)
+void LoadAutosave(CGame& game, const CSettingsStore& settings, const std::wstring& folder, std::wstring* notice)
 {
     const std::wstring path = AutosavePath(folder);
-    if (FileExists(path)) {
-        try {
+    const std::wstring name = std::wstring(L"The backup ") + kAutosaveFileName;
+    std::wstring problem;
+    try {
+        if (IsOtherThanRegularFile(path)) {
+            problem = name + L" is not a regular file: it was not read, and the game is not backed up there.";
+        } else if (FileExists(path)) {
+            CFile file;
+            file.Open(path, CFile::modeRead);
+            std::string bytes(static_cast<size_t>(std::min<uint64_t>(file.GetLength(), kMaxAutosaveBytes)), '\0');
+            bytes.resize(file.Read(bytes.data(), bytes.size()));
+            char beyond = 0;
+            bool damagedAfter = file.Read(&beyond, 1) != 0;
+            if (const size_t zero = bytes.find('\0'); zero != std::string::npos) {
+                bytes.resize(zero);
+                damagedAfter = true;
+            }
             CGame stored;
-            if (ParsePgnGame(ReadPgnFileText(WideToUtf8(path)), &stored))
+            if (!ParsePgnGame(DecodePgnBytes(bytes), &stored))
+                problem = name + L" holds no readable game: a new game was started.";
+            else {
                 game.Assign(stored);
-            else
-                std::fprintf(stderr, "talvorn: the backup %s holds no game\n", WideToUtf8(path).c_str());
-        } catch (const std::exception& failure) {
-            std::fprintf(stderr, "talvorn: the backup %s was not read: %s\n", WideToUtf8(path).c_str(),
-                         WideToUtf8(MessageOf(failure)).c_str());
+                if (damagedAfter) problem = name + L" is damaged after its game: the game was restored, the rest ignored.";
+            }
         }
+    } catch (const std::exception& failure) {
+        problem = name + L" could not be read (" + MessageOf(failure) + L"): a new game was started.";
+    }
+    if (!problem.empty()) {
+        std::fprintf(stderr, "talvorn: %s: %s\n", WideToUtf8(path).c_str(), WideToUtf8(problem).c_str());
+        if (notice != nullptr) *notice = problem;
     }
     game.GoToNodeOrdinal(settings.GetInt(kMoveIndexKey, 0));
 }

@@ -186,8 +186,18 @@ private:
 // replaced at once, the current move's ordinal as "Descr:MoveIndex". A
 // failure leaves the old file and is named in one line on the error output.
 void SaveAutosave(const CGame& game, CSettingsStore& settings, const std::wstring& folder);
+// The backup holds one game: more than this is never read of it. A game the
+// program writes stays far below (a long annotated game is some hundred KB),
+// and a damaged file (cut and extended, or filled up) costs at most this.
+inline constexpr size_t kMaxAutosaveBytes = size_t{8} << 20;
+
 // Reads the backup into `game` (left as it is without one) and goes to the
-// stored move; a damaged backup is named in one line.
-void LoadAutosave(CGame& game, const CSettingsStore& settings, const std::wstring& folder);
+// stored move. Only a regular file is read, at most kMaxAutosaveBytes of it
+// and up to its first NUL byte (no PGN text holds one). A backup that is no
+// regular file, unreadable, damaged after its game or without a game is named
+// in one line on the error output and, with what was done instead, in
+// *notice.
+void LoadAutosave(CGame& game, const CSettingsStore& settings, const std::wstring& folder,
+                  std::wstring* notice = nullptr);
 
 } // namespace talvorn

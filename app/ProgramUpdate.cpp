@@ -30,21 +30,6 @@ std::wstring FormatNumbers(std::wstring text, std::initializer_list<int> numbers
     return text;
 }
 
-class CBusyScope {
-public:
-    explicit CBusyScope(IUpdateHost& host) : m_host(host) { m_host.SetBusy(true); }
-    ~CBusyScope() { End(); }
-    void End()
-    {
-        if (m_busy) m_host.SetBusy(false);
-        m_busy = false;
-    }
-
-private:
-    IUpdateHost& m_host;
-    bool m_busy = true;
-};
-
 } // namespace
 
 std::vector<std::string> UpdateInstallerArguments(pid_t processId, const std::wstring& cabPath,
@@ -95,20 +80,29 @@ CProgramUpdate::CProgramUpdate(IUpdateHost& host, const CUpdateSettings& setting
 
 bool CProgramUpdate::UpdateProgram()
 {
-    CBusyScope busy(m_host);
     NetworkConnectionHandle connection = 0;
     if (m_settings.m_url.empty() || !EstablishNetworkConnection(connection, Utf8ToWide(m_settings.m_url))) {
         ReleaseNetworkConnection(connection);
-        busy.End();
         std::wstring text = m_host.LoadText(kStringUpdateServerUnavailable);
         if (m_settings.m_url.empty())
             text += L"\n\nNo update server is set for this program: the setting Update:Url names one.";
         m_host.ShowMessage(text, UpdateMessageIcon::Exclamation);
         return false;
     }
-    const CUpdateAnswer answer = QueryUpdateService(m_settings, m_version);
+    // The question runs beside the window, behind the progress display: a
+    // server that is slow or never answers leaves the window usable, and
+    // Cancel ends the wait.
+    CUpdateAnswer answer;
+    try {
+        m_host.RunWithProgress([&](CProgressSink& sink) {
+            answer = QueryUpdateService(m_settings, m_version, [&sink] { return sink.SetPos(0); });
+        });
+    } catch (const std::exception& failure) {
+        answer = CUpdateAnswer();
+        answer.m_error = failure.what();
+    }
     ReleaseNetworkConnection(connection);
-    busy.End();
+    if (answer.m_failure == HttpsFailure::Cancelled) return false;
 
     switch (answer.m_kind) {
     case UpdateAnswerKind::Busy:

@@ -46,8 +46,6 @@ public:
     virtual std::wstring LoadText(unsigned id) = 0;
     virtual void ShowMessage(const std::wstring& text, UpdateMessageIcon icon) = 0;
     virtual bool AskYesNo(const std::wstring& question) = 0;
-    // The wait cursor while the service is asked.
-    virtual void SetBusy(bool busy) = 0;
     // Runs the work on a worker thread behind a progress display with a
     // Cancel button (cancelling makes the sink's SetPos answer false) and
     // returns when it has ended; an exception of the work comes back here.
@@ -76,7 +74,8 @@ public:
     CProgramUpdate(IUpdateHost& host, const CUpdateSettings& settings, const CProductVersion& version);
 
     // The command: true when the service answered (whatever the user then
-    // chose), false when it could not be asked, was busy or failed.
+    // chose), false when it could not be asked, was busy or failed, or the
+    // user cancelled the question (then nothing is shown).
     bool UpdateProgram();
     // Downloads and checks the CAB of `cabUrl` and its signature (the CAB's
     // address + ".sig"); the CAB's local path, or empty when the download was

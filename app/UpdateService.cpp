@@ -25,7 +25,8 @@ std::string UpdateQueryUrl(const std::string& serviceUrl, const CProductVersion&
         "&minor=" + std::to_string(version.m_minor);
 }
 
-CUpdateAnswer QueryUpdateService(const CUpdateSettings& settings, const CProductVersion& version)
+CUpdateAnswer QueryUpdateService(const CUpdateSettings& settings, const CProductVersion& version,
+                                 const std::function<bool()>& keepGoing)
 {
     CUpdateAnswer answer;
     if (!IsHttpsUrl(settings.m_url)) {
@@ -38,6 +39,7 @@ CUpdateAnswer QueryUpdateService(const CUpdateSettings& settings, const CProduct
     request.m_caFile = settings.m_caFile;
     request.m_maxBytes = kMaxUpdateManifestSize;
     request.m_timeout = kUpdateQueryTimeout;
+    if (keepGoing) request.m_progress = [&keepGoing](uint64_t, uint64_t) { return keepGoing(); };
     std::string text;
     const CHttpsResult result = HttpsGetText(request, text);
     if (!result.IsComplete()) {

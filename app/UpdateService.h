@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace talvorn {
@@ -55,6 +56,10 @@ struct CUpdateAnswer {
 inline constexpr std::chrono::seconds kUpdateQueryTimeout{60};
 
 std::string UpdateQueryUrl(const std::string& serviceUrl, const CProductVersion& version);
-CUpdateAnswer QueryUpdateService(const CUpdateSettings& settings, const CProductVersion& version);
+// keepGoing is asked now and then while the answer is awaited (on the asking
+// thread); false ends the question at once as cancelled (a Failure whose
+// m_failure is HttpsFailure::Cancelled).
+CUpdateAnswer QueryUpdateService(const CUpdateSettings& settings, const CProductVersion& version,
+                                 const std::function<bool()>& keepGoing = {});
 
 } // namespace talvorn

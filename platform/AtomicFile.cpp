@@ -1,6 +1,7 @@
 #include "platform/AtomicFile.h"
 
 #include "platform/Exception.h"
+#include "platform/RegularFile.h"
 #include "platform/Utf8.h"
 
 #include <algorithm>
@@ -143,6 +144,8 @@ void ReplaceFileAtomically(const std::wstring& path, const std::function<void(CF
 {
     RemoveStaleTemporaries(path);
     const std::string target = ResolveLink(WideToUtf8(path));
+    // Only a regular file is ever replaced, also through a link.
+    if (IsOtherThanRegularFile(Utf8ToWide(target))) throw CNotRegularFileException(path);
     // The new file keeps the permissions of the one it replaces.
     struct stat old { };
     const bool replacing = ::stat(target.c_str(), &old) == 0;

@@ -3,7 +3,9 @@
 // contents: write writes the new contents into a temporary file in the same
 // folder, which is flushed to the device and renamed over the target. When
 // write throws, or flushing or renaming fails, the temporary file is removed,
-// the target is left as it was and the exception passes on. Temporary files
+// the target is left as it was and the exception passes on. A target that is
+// (or links to) anything but a regular file is refused with
+// CNotRegularFileException before anything is written. Temporary files
 // of the target that a killed writer left behind are removed first.
 
 #include "platform/File.h"

@@ -1,5 +1,7 @@
 #include "platform/RegularFile.h"
 
+#include "platform/Utf8.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -43,6 +45,20 @@ std::string DescribeFileError(const std::string& path, int error)
 {
     if (error == kErrorNotRegularFile) return path + " is not a regular file";
     return path + ": " + std::strerror(error);
+}
+
+bool IsOtherThanRegularFile(const std::wstring& path)
+{
+    const std::string native = WideToUtf8(path);
+    struct stat info { };
+    if (::stat(native.c_str(), &info) == 0) return !S_ISREG(info.st_mode);
+    // Nothing there, or a link whose target is missing.
+    return ::lstat(native.c_str(), &info) == 0;
+}
+
+void RequireRegularFileOrNothing(const std::wstring& path)
+{
+    if (IsOtherThanRegularFile(path)) throw CNotRegularFileException(path);
 }
 
 } // namespace talvorn

@@ -1,9 +1,12 @@
 #pragma once
-// Opening a file whose contents are read or written as a whole: a device
-// (/dev/zero), a FIFO or a socket may never end, and opening a FIFO for
-// reading waits for a writer, so the open itself never waits and anything but
-// a regular file (or a folder, which the caller refuses in its own words) is
-// refused on the opened descriptor before a byte is read.
+// The files the program reads or replaces as a whole must be regular files.
+// A device (/dev/zero) or a pipe may never end when read, and opening a pipe
+// for reading waits for a writer; a folder has no contents; and renaming a new
+// file over what a link names would put a regular file in the place of a
+// device. Opening never waits, and anything but a regular file (or a folder,
+// which the caller refuses in its own words) is refused before a byte is read.
+
+#include "platform/Exception.h"
 
 #include <string>
 
@@ -21,5 +24,19 @@ int OpenRegularFile(const std::string& path, int flags, int* error);
 // The message of an error number of the file functions on path:
 // "PATH: <the system's text>", or "PATH is not a regular file".
 std::string DescribeFileError(const std::string& path, int error);
+
+// The path names something other than a regular file.
+class CNotRegularFileException : public CFileException {
+public:
+    explicit CNotRegularFileException(std::wstring path) : CFileException(invalidFile, 0, std::move(path)) { }
+    std::wstring GetMessageText() const override { return m_fileName + L" is not a regular file"; }
+};
+
+// True when the path, its links followed, names something that is not a
+// regular file: a device, pipe, socket, folder, or a link to nothing. False
+// for a regular file and for a path that names nothing. Never opens it.
+bool IsOtherThanRegularFile(const std::wstring& path);
+// Throws CNotRegularFileException when IsOtherThanRegularFile.
+void RequireRegularFileOrNothing(const std::wstring& path);
 
 } // namespace talvorn

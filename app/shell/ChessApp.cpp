@@ -97,7 +97,7 @@ bool CChessApp::OnInit()
     InstallWxScreenQuery();
     AttachMessageQueueToEventLoop();
     m_startup.MarkStep("wx-started");
-    LoadProgramSettings(m_settings);
+    LoadProgramSettings(m_settings, &m_settingsNotice);
     LoadResourceLibraries();
     SetDrawingLibraryAvailable(true);
     RegisterFileFormats();
@@ -177,6 +177,7 @@ void CChessApp::FinishStartup()
         RegisterShellFileTypes(XdgDataHome(), WideToUtf8(GetProgramFilePath()), ProgramIconPng());
     // The last database and game, then a file named on the command line.
     m_frame->LoadDocuments();
+    if (!m_settingsNotice.empty()) m_frame->ShowNotice(m_settingsNotice);
     if (!m_startup.m_commandLine.m_update && !m_startup.m_commandLine.m_fileName.empty())
         m_frame->OpenFile(m_startup.m_commandLine.m_fileName);
     m_frame->LoadEngineSettings();

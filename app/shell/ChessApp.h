@@ -74,6 +74,8 @@ private:
 
     CStartupState& m_startup;
     CSettingsStore& m_settings;
+    // Why kr.cfg was not read whole, for the window once it is there.
+    std::wstring m_settingsNotice;
     // Creates the media player for the frame and outlives it.
     std::unique_ptr<com::CComRuntime> m_comRuntime;
     CChessFrame* m_frame = nullptr;

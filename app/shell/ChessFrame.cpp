@@ -1,6 +1,6 @@
 #include "app/shell/ChessFrame.h"
 #include "app/shell/SetupPositionClipboard.h"
-#include "widgets/ui/WxClipboard.h"
+#include "widgets/ui/ClipboardWatch.h"
 
 #include "dialogs/AccelSet.h"
 #include "app/FrameSettings.h"
@@ -312,8 +312,7 @@ void CChessFrame::CreateCommandBars()
 void CChessFrame::SetupPosition()
 {
     if (!CanReplaceGame()) return;
-    CWxClipboard system;
-    CSetupPositionClipboard clipboard(system);
+    CSetupPositionClipboard clipboard(ProgramClipboard());
     const std::optional<PositionSetup> setup =
         CPosEditorDialog(this, *m_bmpManager, m_game.GetCurrentPosition().GetSetup(), &clipboard, m_chain).Ask();
     if (!setup) return;

@@ -140,6 +140,9 @@ public:
     // has been drawn; stored again by SaveDocuments, when they were loaded.
     void LoadDocuments();
     void SaveDocuments();
+    // One line for the user in a message over the window, once it is there:
+    // e.g. a file that could not be read at start and what was done instead.
+    void ShowNotice(const std::wstring& line);
     // The notification area's icon, where the desktop has one.
     void ShowTaskBarIcon();
     // The activation moved to or came back from another program.
@@ -377,6 +380,8 @@ private:
     // The shortcuts in force, for the character keys the frame matches itself.
     std::vector<CAcceleratorRecord> m_shortcuts;
     bool m_documentsLoaded = false;
+    // The lines ShowNotice has yet to show.
+    std::wstring m_notices;
     // The frame's game as it was loaded, saved or started.
     CGameChangeGuard m_changes;
 };

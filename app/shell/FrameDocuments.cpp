@@ -9,13 +9,14 @@
 #include "platform/ResourceReaders.h"
 #include "platform/ScreenMetrics.h"
 #include "platform/ui/CommandIds.h"
-#include "widgets/ui/WxClipboard.h"
+#include "widgets/ui/ClipboardWatch.h"
 
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/settings.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace talvorn {
 
@@ -62,34 +63,27 @@ void CChessFrame::BindFileCommands()
     m_commands.OnCommand(ID_NEW_DATABASE, [&files](unsigned) { files.NewDatabase(); });
     m_commands.OnCommand(ID_ONLINE_DATABASE, [&files](unsigned) { files.OnlineDatabase(); });
 
-    // The clipboard: positions as FEN, games as PGN.
+    // The clipboard: positions as FEN, games as PGN. Followed from now on, so
+    // that the Edit menu knows what it offers when first opened.
+    ProgramClipboard();
     m_commands.OnCommand(ID_COPY_POSITION, [this](unsigned) {
-        CWxClipboard clipboard;
-        CopyPositionToClipboard(clipboard, GetGameForWriting().GetCurrentPosition());
+        CopyPositionToClipboard(ProgramClipboard(), GetGameForWriting().GetCurrentPosition());
     });
     m_commands.OnCommand(ID_EDIT_COPY, [this](unsigned) {
-        CWxClipboard clipboard;
-        CopyGameToClipboard(clipboard, GetGameForWriting());
+        CopyGameToClipboard(ProgramClipboard(), GetGameForWriting());
     });
     m_commands.OnCommand(ID_PASTE_POSITION, [this](unsigned) {
-        CWxClipboard clipboard;
         CPosition position;
         position.SetStartPosition();
-        if (PastePositionFromClipboard(clipboard, position)) SetGame(CGame(position), true, true);
+        if (PastePositionFromClipboard(ProgramClipboard(), position)) SetGame(CGame(position), true, true);
     });
-    m_commands.OnUpdate(ID_PASTE_POSITION, [](CCmdUI& ui) {
-        CWxClipboard clipboard;
-        ui.Enable(CanPastePosition(clipboard));
-    });
+    // The menus ask only what the clipboard last offered, never the clipboard.
+    m_commands.OnUpdate(ID_PASTE_POSITION, [](CCmdUI& ui) { ui.Enable(CanPastePosition(ProgramClipboard())); });
     m_commands.OnCommand(ID_EDIT_PASTE, [this](unsigned) {
-        CWxClipboard clipboard;
         CGame game;
-        if (PasteGameFromClipboard(clipboard, game)) SetGame(game, true, true);
+        if (PasteGameFromClipboard(ProgramClipboard(), game)) SetGame(game, true, true);
     });
-    m_commands.OnUpdate(ID_EDIT_PASTE, [](CCmdUI& ui) {
-        CWxClipboard clipboard;
-        ui.Enable(CanPasteGame(clipboard));
-    });
+    m_commands.OnUpdate(ID_EDIT_PASTE, [](CCmdUI& ui) { ui.Enable(CanPasteGame(ProgramClipboard())); });
 }
 
 CGameDatabase* CChessFrame::GetCurrentDatabase() const
@@ -106,10 +100,23 @@ void CChessFrame::LoadDocuments()
         m_database->LoadSettings(m_settings);
     }
     CGame backup;
-    LoadAutosave(backup, m_settings, m_dataFolder);
+    std::wstring notice;
+    LoadAutosave(backup, m_settings, m_dataFolder, &notice);
     SetGame(backup, false, false);
+    if (!notice.empty()) ShowNotice(notice);
     if (m_settings.GetInt(kGameChangedKey, 0) != 0) m_changes.MarkChanged();
     m_sounds.PlayEvent(kSoundNewGame);
+}
+
+void CChessFrame::ShowNotice(const std::wstring& line)
+{
+    // Lines of one start come in one box, once the window is there.
+    if (m_notices.empty())
+        CallAfter([this] {
+            wxMessageBox(wxString(std::exchange(m_notices, std::wstring())), wxString(ProgramTitle()),
+                         wxOK | wxICON_INFORMATION, this);
+        });
+    m_notices += (m_notices.empty() ? L"" : L"\n") + line;
 }
 
 void CChessFrame::SaveDocuments()

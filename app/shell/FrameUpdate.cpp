@@ -9,7 +9,6 @@
 #include "widgets/ui/ProgressDialog.h"
 
 #include <wx/msgdlg.h>
-#include <wx/utils.h>
 
 namespace talvorn {
 namespace {
@@ -28,13 +27,6 @@ public:
     {
         return wxMessageBox(wxString(question), wxString(ProgramTitle()), wxYES_NO | wxICON_QUESTION,
                             &m_frame.Window()) == wxYES;
-    }
-    void SetBusy(bool busy) override
-    {
-        if (busy)
-            wxBeginBusyCursor();
-        else
-            wxEndBusyCursor();
     }
     void RunWithProgress(const CProgressJob::Work& work) override
     {

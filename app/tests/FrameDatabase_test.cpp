@@ -14,8 +14,11 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 namespace frame_database_test {
 
@@ -661,6 +664,77 @@ TEST_F(FrameDatabaseTest, AutosaveWholeAndAtItsMove)
     CGame damaged;
     LoadAutosave(damaged, settings, folder);
     EXPECT_EQ(damaged.GetMainLine().GetSize(), 0);
+}
+
+// The backup holds one game: at most kMaxAutosaveBytes are read, up to the
+// first NUL byte, and only from a regular file (a FIFO would block, a device
+// never end). Each problem is named in one line; the writer refuses every
+// target but a regular file, and writes through a link to one.
+TEST_F(FrameDatabaseTest, AutosaveReadsOneGameOnlyFromARegularFileAndSaysWhatWasWrong)
+{
+    const std::wstring folder = Utf8ToWide(m_folder.string());
+    const fs::path backup = m_folder / "autosave.pgn";
+    const std::string game = "[White \"backup\"]\n\n1. e4 e5 *\n";
+    const auto put = [&](const std::string& bytes) { std::ofstream(backup, std::ios::binary) << bytes; };
+    const fs::path elsewhere = m_folder / "elsewhere.pgn";
+    const struct {
+        const char* name;
+        std::function<bool()> make; // false: cannot be made here
+        const wchar_t* white;       // the game restored, or none
+        const wchar_t* notice;      // the line's start after "The backup autosave.pgn", or none
+    } cases[] = {
+        {"a game", [&] { put(game); return true; }, L"backup", nullptr},
+        {"a game and a 1 GB hole",
+         [&] {
+             put(game);
+             fs::resize_file(backup, uint64_t{1} << 30);
+             return true;
+         },
+         L"backup", L" is damaged after its game"},
+        {"a game and zeros", [&] { put(game + std::string(1 << 20, '\0')); return true; }, L"backup",
+         L" is damaged after its game"},
+        {"a game and more text than a game holds",
+         [&] { put(game + std::string(kMaxAutosaveBytes, ' ')); return true; }, L"backup",
+         L" is damaged after its game"},
+        {"no game", [&] { put("\x01\x02 not a game {"); return true; }, nullptr, L" holds no readable game"},
+        {"nothing", [&] { return true; }, nullptr, nullptr},
+        {"a link to a game",
+         [&] {
+             std::ofstream(elsewhere, std::ios::binary) << game;
+             fs::create_symlink(elsewhere, backup);
+             return true;
+         },
+         L"backup", nullptr},
+        {"a FIFO", [&] { return ::mkfifo(backup.c_str(), 0600) == 0; }, nullptr, L" is not a regular file"},
+        {"a folder", [&] { return fs::create_directory(backup); }, nullptr, L" is not a regular file"},
+        {"a device", [&] { return ::mknod(backup.c_str(), S_IFCHR | 0666, makedev(1, 5)) == 0; }, nullptr,
+         L" is not a regular file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(backup);
+        fs::remove(elsewhere);
+        if (!c.make()) continue; // a device needs privileges
+        const fs::file_type type = fs::symlink_status(backup).type();
+        CSettingsStore settings;
+        CGame loaded;
+        std::wstring notice;
+        LoadAutosave(loaded, settings, folder, &notice);
+        EXPECT_EQ(loaded.GetHeader().m_white, c.white ? c.white : L"");
+        const std::wstring expected = c.notice ? std::wstring(L"The backup autosave.pgn") + c.notice : L"";
+        EXPECT_EQ(notice.substr(0, expected.size()), expected);
+        EXPECT_EQ(notice.empty(), expected.empty());
+
+        // The next save: a regular file (or a link to one) is replaced, all
+        // else stays as it is.
+        SaveAutosave(GameOf(L"saved"), settings, folder);
+        EXPECT_EQ(fs::symlink_status(backup).type(), type == fs::file_type::not_found ? fs::file_type::regular : type);
+        if (type == fs::file_type::symlink) {
+            std::ifstream written(elsewhere, std::ios::binary);
+            const std::string text{std::istreambuf_iterator<char>(written), {}};
+            EXPECT_NE(text.find("saved"), std::string::npos);
+        }
+    }
 }
 
 class CRecordingOpenDialogs : public IOpenContextDialogs {

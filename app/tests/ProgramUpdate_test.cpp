@@ -15,9 +15,12 @@
 #include <curl/curl.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
+#include <string_view>
 #include <sys/wait.h>
 
 namespace program_update_test {
@@ -98,6 +101,29 @@ struct CShownMessage {
     UpdateMessageIcon m_icon;
 };
 
+// A loopback server whose kernel accepts connections and that never answers.
+class CSilentServer {
+public:
+    CSilentServer()
+    {
+        m_listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (m_listener < 0 || bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            listen(m_listener, 4) != 0 || getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            ADD_FAILURE() << "no loopback listener";
+        m_port = ntohs(address.sin_port);
+    }
+    ~CSilentServer() { close(m_listener); }
+    std::string Url() const { return "https://127.0.0.1:" + std::to_string(m_port) + "/update"; }
+
+private:
+    int m_listener = -1;
+    int m_port = 0;
+};
+
 // The windows of the command, scripted: texts are their numbers (940 with
 // its version), Yes or No is given, the progress display is a sink that can
 // cancel once bytes came in.
@@ -113,7 +139,6 @@ public:
         m_questions.push_back(question);
         return m_answerYes;
     }
-    void SetBusy(bool busy) override { m_busyDepth += busy ? 1 : -1; }
     void RunWithProgress(const CProgressJob::Work& work) override
     {
         class CSink : public CProgressSink {
@@ -123,7 +148,7 @@ public:
             bool SetPos(int64_t position) override
             {
                 m_host.m_position = position;
-                return !(m_host.m_cancelOnData && position > 0);
+                return !(m_host.m_cancelOnData && position > 0) && !m_host.m_cancelAlways;
             }
             void Finish() override { m_host.m_finished = true; }
             CScriptedHost& m_host;
@@ -135,9 +160,9 @@ public:
 
     bool m_answerYes = true;
     bool m_cancelOnData = false;
+    bool m_cancelAlways = false;
     std::vector<CShownMessage> m_messages;
     std::vector<std::wstring> m_questions;
-    int m_busyDepth = 0;
     int m_progressRuns = 0;
     int64_t m_range = 0;
     int64_t m_position = 0;
@@ -228,7 +253,6 @@ protected:
             waitpid(*child, &status, 0);
             m_started = true;
         }
-        EXPECT_EQ(m_host.m_busyDepth, 0);
         return answered;
     }
 
@@ -270,7 +294,8 @@ TEST_F(ProgramUpdateTest, ANewerMinorVersionIsOfferedAnOlderOrEqualOneIsCurrent)
         EXPECT_EQ(m_host.m_messages[0].m_text, L"939");
         EXPECT_EQ(m_host.m_messages[0].m_icon, UpdateMessageIcon::Information);
     }
-    EXPECT_EQ(m_host.m_progressRuns, 0);
+    EXPECT_EQ(m_host.m_progressRuns, 1); // the question, beside the window
+
 }
 
 TEST_F(ProgramUpdateTest, AnUnavailableBusyOrFailingServiceDownloadsNothing)
@@ -312,7 +337,8 @@ TEST_F(ProgramUpdateTest, AnUnavailableBusyOrFailingServiceDownloadsNothing)
             << name << ": " << std::string(m_host.m_messages.at(0).m_text.begin(), m_host.m_messages.at(0).m_text.end());
         EXPECT_EQ(m_host.m_messages.at(0).m_icon, UpdateMessageIcon::Exclamation) << name;
         EXPECT_TRUE(m_host.m_questions.empty()) << name;
-        EXPECT_EQ(m_host.m_progressRuns, 0) << name;
+        // Only the question, when there was one: nothing was downloaded.
+        EXPECT_EQ(m_host.m_progressRuns, std::string_view(name) == "no address" ? 0 : 1) << name;
     }
 }
 
@@ -385,6 +411,22 @@ TEST_F(ProgramUpdateTest, OnlyACompleteTransferWithAValidSignatureGoesOn)
     EXPECT_FALSE(fs::exists(m_temp / "program/Setup/Restivo.started"));
 }
 
+// A server that accepts the connection and never answers: the question waits
+// behind the progress display, and its Cancel ends it quietly long before the
+// question's time-out.
+TEST_F(ProgramUpdateTest, CancelEndsAQuestionThatIsNeverAnswered)
+{
+    const CSilentServer silent;
+    m_settings.m_url = silent.Url();
+    m_host.m_cancelAlways = true;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(Run());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, kUpdateQueryTimeout / 2);
+    EXPECT_TRUE(m_host.m_messages.empty());
+    EXPECT_TRUE(m_host.m_questions.empty());
+    EXPECT_EQ(m_host.m_progressRuns, 1);
+}
+
 TEST_F(ProgramUpdateTest, CancelStopsTheDownloadQuietly)
 {
     ServeAvailable(3);
@@ -431,24 +473,14 @@ TEST(HttpsFailures, TheUserIsToldWhatFailedAndWhatToDo)
 // nobody listens: the transfer says which.
 TEST(HttpsFailures, ASilentServerAndAClosedPortAreToldApart)
 {
-    const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    ASSERT_GE(listener, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(listen(listener, 4), 0); // the kernel accepts; nothing answers
-    socklen_t length = sizeof address;
-    ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
-    const std::string url = "https://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/update";
-
+    auto silentServer = std::make_unique<CSilentServer>();
     CHttpsRequest request;
-    request.m_url = url;
+    request.m_url = silentServer->Url();
     request.m_timeout = std::chrono::seconds(1);
     std::string text;
     const CHttpsResult silent = HttpsGetText(request, text);
     EXPECT_EQ(silent.m_failure, HttpsFailure::TimedOutAnswering) << silent.m_error;
-    close(listener);
+    silentServer.reset();
     const CHttpsResult closed = HttpsGetText(request, text);
     EXPECT_EQ(closed.m_failure, HttpsFailure::Unreachable) << closed.m_error;
 }

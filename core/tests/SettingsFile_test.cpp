@@ -5,6 +5,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace talvorn {
@@ -95,6 +98,69 @@ TEST_F(SettingsFile, DamagedFileKeepsWholeEntriesAndFailedSaveKeepsOldFile)
     fs::create_directories(m_root / "program/blocked.cfg/inside");
     EXPECT_FALSE(SaveSettingsFile((m_root / "program/blocked.cfg").wstring(), store));
     EXPECT_TRUE(fs::is_directory(m_root / "program/blocked.cfg/inside"));
+}
+
+// kr.cfg that is there but not read whole is named in one line; a device,
+// FIFO or folder is never opened (a FIFO would stop the start) nor replaced,
+// and a link to a regular file is read and written through.
+TEST_F(SettingsFile, NamesWhatItCouldNotReadAndTouchesOnlyRegularFiles)
+{
+    const fs::path path = m_root / "program/kr.cfg";
+    const fs::path elsewhere = m_root / "elsewhere.cfg";
+    CSettingsStore good;
+    good.SetInt(L"k", 5);
+    const struct {
+        const char* name;
+        std::function<bool()> make; // false: cannot be made here
+        bool loaded;
+        const wchar_t* notice; // after "The settings file kr.cfg", or none
+    } cases[] = {
+        {"a settings file", [&] { return SaveSettingsFile(path.wstring(), good); }, true, nullptr},
+        {"none", [&] { return true; }, false, nullptr},
+        {"a damaged file",
+         [&] {
+             std::ofstream(path, std::ios::binary).write("\x02\0\0\0\x02\0k\0\0\x05\0\0\0\x02\0z", 17);
+             return true;
+         },
+         true, L" is damaged: the settings read before the damage are kept"},
+        {"a link to a settings file",
+         [&] {
+             fs::create_symlink(elsewhere, path);
+             return SaveSettingsFile(elsewhere.wstring(), good);
+         },
+         true, nullptr},
+        {"a FIFO", [&] { return ::mkfifo(path.c_str(), 0600) == 0; }, false, L" is not a regular file"},
+        {"a folder", [&] { return fs::create_directory(path); }, false, L" is not a regular file"},
+        {"a device", [&] { return ::mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 5)) == 0; }, false,
+         L" is not a regular file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(path);
+        fs::remove(elsewhere);
+        if (!c.make()) continue; // a device needs privileges
+        const fs::file_type type = fs::symlink_status(path).type();
+        CSettingsStore store;
+        std::wstring notice;
+        EXPECT_EQ(LoadProgramSettings(store, &notice), c.loaded);
+        if (c.loaded) {
+            EXPECT_EQ(store.GetInt(L"k", 0), 5);
+        }
+        const std::wstring expected = c.notice ? std::wstring(L"The settings file kr.cfg") + c.notice : L"";
+        EXPECT_EQ(notice.substr(0, expected.size()), expected);
+        EXPECT_EQ(notice.empty(), expected.empty());
+
+        store.SetInt(L"k", 6);
+        const bool regular = type == fs::file_type::regular || type == fs::file_type::symlink ||
+                             type == fs::file_type::not_found;
+        EXPECT_EQ(SaveProgramSettings(store), regular);
+        EXPECT_EQ(fs::symlink_status(path).type(), type == fs::file_type::not_found ? fs::file_type::regular : type);
+        CSettingsStore back;
+        if (regular) {
+            EXPECT_TRUE(LoadSettingsFile(path.wstring(), back));
+            EXPECT_EQ(back.GetInt(L"k", 0), 6);
+        }
+    }
 }
 
 } // namespace

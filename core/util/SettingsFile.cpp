@@ -3,6 +3,12 @@
 #include "platform/AtomicFile.h"
 #include "platform/Exception.h"
 #include "platform/ProgramFolder.h"
+#include "platform/RegularFile.h"
+#include "platform/Utf8.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <vector>
 
 namespace talvorn {
 
@@ -12,17 +18,25 @@ CSettingsStore& ProgramSettings()
     return store;
 }
 
-bool LoadSettingsFile(const std::wstring& path, CSettingsStore& store)
+SettingsFileRead ReadSettingsFile(const std::wstring& path, CSettingsStore& store)
 {
+    if (IsOtherThanRegularFile(path)) return SettingsFileRead::NotRegular;
     CFile file;
-    if (!file.TryOpen(path, CFile::modeRead | CFile::shareDenyWrite)) return false;
+    int error = 0;
+    if (!file.TryOpen(path, CFile::modeRead | CFile::shareDenyWrite, &error))
+        return error == ENOENT ? SettingsFileRead::Missing : SettingsFileRead::Unreadable;
     try {
         // A damaged file keeps the entries read before the damage.
-        store.Load(file);
-        return true;
+        return store.Load(file) ? SettingsFileRead::Read : SettingsFileRead::Damaged;
     } catch (const CException&) {
-        return false;
+        return SettingsFileRead::Unreadable;
     }
+}
+
+bool LoadSettingsFile(const std::wstring& path, CSettingsStore& store)
+{
+    const SettingsFileRead read = ReadSettingsFile(path, store);
+    return read == SettingsFileRead::Read || read == SettingsFileRead::Damaged;
 }
 
 bool SaveSettingsFile(const std::wstring& path, const CSettingsStore& store)
@@ -35,14 +49,44 @@ bool SaveSettingsFile(const std::wstring& path, const CSettingsStore& store)
     }
 }
 
-bool LoadProgramSettings(CSettingsStore& store)
+namespace {
+
+// The window's line about a settings file that was there but not read whole.
+std::wstring SettingsNotice(SettingsFileRead read)
+{
+    const std::wstring file = std::wstring(L"The settings file ") + kSettingsFileName;
+    switch (read) {
+    case SettingsFileRead::Damaged:
+        return file + L" is damaged: the settings read before the damage are kept, the others are the defaults.";
+    case SettingsFileRead::NotRegular:
+        return file + L" is not a regular file: it was not read, and the settings are not saved there.";
+    case SettingsFileRead::Unreadable: return file + L" could not be read: the settings start from the defaults.";
+    case SettingsFileRead::Read:
+    case SettingsFileRead::Missing: break;
+    }
+    return {};
+}
+
+} // namespace
+
+bool LoadProgramSettings(CSettingsStore& store, std::wstring* notice)
 {
     const std::wstring dataFolder = GetWritableDataFolder();
     // Saves killed mid-write leave their temporary files: cleared at start.
     RemoveStaleTemporaries(dataFolder + L"/" + kSettingsFileName);
-    if (LoadSettingsFile(dataFolder + L"/" + kSettingsFileName, store)) return true;
-    const std::wstring programFolder = GetProgramFolder();
-    return programFolder != dataFolder && LoadSettingsFile(programFolder + L"/" + kSettingsFileName, store);
+    std::vector<std::wstring> paths{dataFolder + L"/" + kSettingsFileName};
+    if (const std::wstring programFolder = GetProgramFolder(); programFolder != dataFolder)
+        paths.push_back(programFolder + L"/" + kSettingsFileName);
+    for (const std::wstring& path : paths) {
+        const SettingsFileRead read = ReadSettingsFile(path, store);
+        if (read != SettingsFileRead::Read && read != SettingsFileRead::Missing) {
+            std::fprintf(stderr, "talvorn: %s: %s\n", WideToUtf8(path).c_str(),
+                         WideToUtf8(SettingsNotice(read)).c_str());
+            if (notice != nullptr && notice->empty()) *notice = SettingsNotice(read);
+        }
+        if (read == SettingsFileRead::Read || read == SettingsFileRead::Damaged) return true;
+    }
+    return false;
 }
 
 bool SaveProgramSettings(const CSettingsStore& store)

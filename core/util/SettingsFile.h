@@ -15,13 +15,19 @@ CSettingsStore& ProgramSettings();
 
 // Merges kr.cfg from the writable data folder into store, falling back to
 // the one in the program folder; false when neither can be opened or read
-// (the store then keeps what it held).
-bool LoadProgramSettings(CSettingsStore& store);
+// (the store then keeps what it held). A file that is there but could not be
+// read whole (damaged, unreadable, or no regular file: a device or pipe is
+// never opened) gets one line in *notice saying what was done instead.
+bool LoadProgramSettings(CSettingsStore& store, std::wstring* notice = nullptr);
 // Replaces kr.cfg in the writable data folder with store, atomically: the old
 // file survives any failure. False when it could not be written.
 bool SaveProgramSettings(const CSettingsStore& store);
 
-// The same for an explicit file path.
+// What reading one settings file came to.
+enum class SettingsFileRead { Read, Missing, Damaged, NotRegular, Unreadable };
+SettingsFileRead ReadSettingsFile(const std::wstring& path, CSettingsStore& store);
+
+// The same for an explicit file path (a damaged file counts as read).
 bool LoadSettingsFile(const std::wstring& path, CSettingsStore& store);
 bool SaveSettingsFile(const std::wstring& path, const CSettingsStore& store);
 

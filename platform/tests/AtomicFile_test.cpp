@@ -1,14 +1,17 @@
 #include "platform/AtomicFile.h"
 #include "platform/Exception.h"
+#include "platform/RegularFile.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <stdexcept>
 #include <chrono>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -132,12 +135,49 @@ TEST_F(AtomicFile, MissingFolderRaisesFileException)
     EXPECT_FALSE(called);
 }
 
-TEST_F(AtomicFile, RenameOntoAFolderFailsAndKeepsIt)
+// A device, pipe, folder or a link to one (or to nothing) is never replaced
+// nor written through: the writer is not even called.
+TEST_F(AtomicFile, RefusesEverythingButARegularFile)
 {
-    fs::create_directories(m_target / "inside");
-    EXPECT_THROW(ReplaceFileAtomically(m_target.wstring(), [](CFile& file) { file.Write("x", 1); }), CFileException);
-    EXPECT_TRUE(fs::is_directory(m_target / "inside"));
-    EXPECT_EQ(FilesInFolder(), 1u);
+    const fs::path device = m_folder / "zero";
+    const bool haveDevice = ::mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 5)) == 0; // as /dev/zero
+    const fs::path fifo = m_folder / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const fs::path folder = m_folder / "folder";
+    fs::create_directories(folder / "inside");
+    const struct {
+        const char* name;
+        std::function<void()> make;
+        fs::path kept; // what must still be what it was
+        bool needsDevice = false;
+    } cases[] = {
+        {"folder", [&] { fs::create_directories(m_target / "inside"); }, m_target},
+        {"FIFO", [&] { ASSERT_EQ(::mkfifo(m_target.c_str(), 0600), 0); }, m_target},
+        {"device", [&] { ASSERT_EQ(::mknod(m_target.c_str(), S_IFCHR | 0666, makedev(1, 5)), 0); }, m_target, true},
+        {"link to a device", [&] { fs::create_symlink(device, m_target); }, device, true},
+        {"link to a FIFO", [&] { fs::create_symlink(fifo, m_target); }, fifo},
+        {"link to a folder", [&] { fs::create_symlink(folder, m_target); }, folder},
+        {"link to nothing", [&] { fs::create_symlink(m_folder / "missing", m_target); }, m_target},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.needsDevice && !haveDevice) continue; // mknod needs privileges
+        fs::remove_all(m_target);
+        c.make();
+        const fs::file_type before = fs::symlink_status(c.kept).type();
+        const size_t files = FilesInFolder();
+        bool called = false;
+        try {
+            ReplaceFileAtomically(m_target.wstring(), [&](CFile&) { called = true; });
+            ADD_FAILURE() << "no exception";
+        } catch (const CNotRegularFileException& error) {
+            EXPECT_EQ(error.GetMessageText(), m_target.wstring() + L" is not a regular file");
+        }
+        EXPECT_FALSE(called);
+        EXPECT_EQ(fs::symlink_status(c.kept).type(), before);
+        EXPECT_EQ(FilesInFolder(), files);
+    }
+    if (!haveDevice) GTEST_SKIP() << "no device could be made here: the device cases did not run";
 }
 
 } // namespace

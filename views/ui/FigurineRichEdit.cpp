@@ -1,9 +1,9 @@
 #include "views/ui/FigurineRichEdit.h"
 
+#include "widgets/ui/ClipboardWatch.h"
 #include "widgets/ui/FigurineText.h"
 #include "views/FigurineTyping.h"
 
-#include <wx/clipbrd.h>
 #include <wx/toplevel.h>
 
 #include <algorithm>
@@ -82,14 +82,7 @@ void CFigurineRichEdit::BindCommands()
     // Copy has no handler here: the command goes on to the page.
     OnUpdate(ID_EDIT_COPY, selection);
     OnCommand(ID_EDIT_PASTE, [this](unsigned) { Paste(); });
-    OnUpdate(ID_EDIT_PASTE, [](CCmdUI& ui) {
-        bool text = false;
-        if (wxTheClipboard->Open()) {
-            text = wxTheClipboard->IsSupported(wxDF_UNICODETEXT);
-            wxTheClipboard->Close();
-        }
-        ui.Enable(text);
-    });
+    OnUpdate(ID_EDIT_PASTE, [](CCmdUI& ui) { ui.Enable(ProgramClipboard().OffersText()); });
     OnCommand(ID_EDIT_SELECT_ALL, [this](unsigned) {
         SetSelection(-1, -1);
         Refresh(false);

@@ -1,4 +1,5 @@
 #include "widgets/Clipboard.h"
+#include "widgets/ClipboardSnapshot.h"
 #include "widgets/tests/FakeClipboard.h"
 
 #include "core/pgn/PgnGame.h"
@@ -92,6 +93,56 @@ TEST(Clipboard, GamesStartWithTheirTagsAndPasteBack)
     EXPECT_FALSE(CanPasteGame(prose));
     EXPECT_FALSE(PasteGameFromClipboard(prose, pasted));
     EXPECT_EQ(pasted.GetHeader().m_white, L"Anders\u00e9n");
+}
+
+// The menus and pastes read what the clipboard last offered: each owner
+// change empties it, answers fill it, late answers and empty texts are dropped.
+TEST(ClipboardSnapshot, FollowsTheOwnersOffers)
+{
+    const auto bytes = [](std::string_view text) { return std::vector<uint8_t>(text.begin(), text.end()); };
+    CFakeClipboard system;
+    CClipboardSnapshot snapshot(&system);
+    EXPECT_FALSE(CanPastePosition(snapshot)); // nothing offered yet
+    EXPECT_FALSE(snapshot.OffersText());
+
+    uint64_t owner = snapshot.BeginOwnerChange();
+    snapshot.Offer(owner, kUtf8TextTarget, {}); // an empty text
+    EXPECT_FALSE(snapshot.OffersText());
+    EXPECT_FALSE(CanPastePosition(snapshot));
+    EXPECT_FALSE(CanPasteGame(snapshot));
+
+    snapshot.Offer(owner, kUtf8TextTarget, bytes("8/8/8/8/8/8/8/K6k w - - 0 1"));
+    EXPECT_TRUE(snapshot.OffersText());
+    EXPECT_TRUE(CanPastePosition(snapshot));
+    CPosition pasted;
+    EXPECT_TRUE(PastePositionFromClipboard(snapshot, pasted));
+
+    // Another owner takes the clipboard; the first one's answer comes late.
+    const uint64_t stale = owner;
+    owner = snapshot.BeginOwnerChange();
+    snapshot.Offer(stale, kUtf8TextTarget, bytes("8/8/8/8/8/8/8/K6k w - - 0 1"));
+    EXPECT_FALSE(CanPastePosition(snapshot));
+    snapshot.Offer(owner, kAnsiTextTarget, bytes("[White \"Anders\xe9n\"]\n\n1. e4 *\n"));
+    CGame game;
+    EXPECT_TRUE(PasteGameFromClipboard(snapshot, game));
+    EXPECT_EQ(game.GetHeader().m_white, L"Anders\u00e9n");
+
+    // A copy of this program is known at once and reaches the system.
+    CPosition position;
+    ASSERT_TRUE(position.ReadFEN(kFen));
+    ASSERT_TRUE(CopyPositionToClipboard(snapshot, position));
+    EXPECT_EQ(system.m_unicode, std::wstring(kFen));
+    EXPECT_TRUE(snapshot.IsFormatAvailable(kPositionTextFormat));
+    EXPECT_EQ(snapshot.GetUnicodeText(), std::wstring(kFen));
+    EXPECT_FALSE(CanPasteGame(snapshot));
+
+    // A clipboard that cannot be opened leaves the snapshot as it was.
+    system.m_opens = false;
+    CGame other;
+    EXPECT_FALSE(CopyGameToClipboard(snapshot, other));
+    EXPECT_TRUE(CanPastePosition(snapshot));
+    CClipboardSnapshot withoutSystem;
+    EXPECT_FALSE(CopyPositionToClipboard(withoutSystem, position));
 }
 
 } // namespace

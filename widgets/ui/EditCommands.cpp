@@ -1,19 +1,17 @@
 #include "widgets/ui/EditCommands.h"
 
+#include "widgets/ui/ClipboardWatch.h"
 #include "widgets/ui/ContextMenu.h"
 #include "platform/CommandTable.h"
 #include "platform/ui/CommandIds.h"
 
-#include <wx/clipbrd.h>
 
 namespace talvorn {
 
 namespace {
 
-bool ClipboardHasText()
-{
-    return wxTheClipboard->IsSupported(wxDF_UNICODETEXT) || wxTheClipboard->IsSupported(wxDF_TEXT);
-}
+// What the clipboard last offered: a menu never waits on the clipboard.
+bool ClipboardHasText() { return ProgramClipboard().OffersText(); }
 
 } // namespace
 

@@ -32,9 +32,10 @@
 #include "platform/ui/CommandIds.h"
 #include "platform/ui/testing/GuiTest.h"
 #include "platform/ui/testing/ScriptedDialogs.h"
+#include "widgets/ui/ClipboardWatch.h"
 
+#include <cstring>
 #include <wx/choicdlg.h>
-#include <wx/clipbrd.h>
 #include <wx/colordlg.h>
 #include <wx/combobox.h>
 #include <wx/menu.h>
@@ -427,13 +428,11 @@ TEST_F(ChessFrameTest, AnEditedGameIsAskedForBeforeACommandReplacesIt)
         CMessageQueue::Main().PumpPending();
         talvorn::testing::PumpPending();
     };
-    // Through the program's clipboard: the toolkit's, as another program leaves it.
+    // Through the program's clipboard, as another program's copy leaves it.
     const auto paste = [this](const char* text, unsigned command) {
-        {
-            wxClipboardLocker locker;
-            ASSERT_TRUE(!!locker);
-            wxTheClipboard->SetData(new wxTextDataObject(wxString::FromUTF8(text)));
-        }
+        CClipboardSnapshot& clipboard = ProgramClipboard();
+        clipboard.Offer(clipboard.BeginOwnerChange(), kUtf8TextTarget,
+                        std::vector<uint8_t>(text, text + std::strlen(text)));
         m_frame->Commands().ExecuteCommand(command);
     };
     // A lesson's command as the media pane writes it into the frame's game.

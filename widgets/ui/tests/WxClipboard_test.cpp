@@ -1,4 +1,5 @@
 #include "widgets/ui/WxClipboard.h"
+#include "widgets/ui/ClipboardWatch.h"
 
 #include "platform/ui/testing/GuiTest.h"
 
@@ -117,8 +118,15 @@ TEST_F(WxClipboardTest, AnotherProgramSeesTheCopyAndItsEightBitTextPastes)
     EXPECT_TRUE(m_clipboard.IsFormatAvailable(kPositionTextFormat));
     EXPECT_EQ(m_clipboard.GetUnicodeText(), fen);
 
+    // The program's clipboard follows without being asked.
+    CClipboardSnapshot& program = ProgramClipboard();
+    ASSERT_TRUE(PumpUntil([&] { return CanPastePosition(program); }, std::chrono::milliseconds(20000)));
+
     const pid_t peer = StartPeer("[White \"Anders\xe9n\"]\n\n1. e4 *\n");
     ASSERT_TRUE(PumpUntil([&] { return fs::exists(m_dir / "ready"); }, std::chrono::milliseconds(20000)));
+    EXPECT_TRUE(PumpUntil([&] { return CanPasteGame(program); }, std::chrono::milliseconds(20000)));
+    EXPECT_FALSE(CanPastePosition(program));
+    EXPECT_FALSE(program.IsFormatAvailable(kPositionTextFormat));
     std::ifstream in(m_dir / "read.txt");
     const std::string read((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(read, "8/8/8/8/8/8/8/K6k w - - 0 1"); // plain text there
@@ -132,6 +140,21 @@ TEST_F(WxClipboardTest, AnotherProgramSeesTheCopyAndItsEightBitTextPastes)
     EXPECT_EQ(game.GetHeader().m_white, L"Anders\u00e9n"); // code page 1252
     std::ofstream(m_dir / "done") << "1";
     EXPECT_TRUE(WaitForPeer(peer));
+}
+
+// xclip answers a request for any format with its text: the program's
+// clipboard asks only for what the owner lists, so the text is no position
+// of the program's own format.
+TEST_F(WxClipboardTest, AProgramThatAnswersEveryFormatOffersOnlyItsText)
+{
+    if (std::system("command -v xclip > /dev/null") != 0) GTEST_SKIP() << "xclip is not installed";
+    CClipboardSnapshot& program = ProgramClipboard();
+    ASSERT_EQ(std::system("printf 'not a position' | xclip -selection clipboard"), 0);
+    ASSERT_TRUE(PumpUntil([&] { return program.GetUnicodeText() == std::wstring(L"not a position"); },
+                          std::chrono::milliseconds(20000)));
+    EXPECT_FALSE(program.IsFormatAvailable(kPositionTextFormat));
+    EXPECT_FALSE(program.IsFormatAvailable(kGameTextFormat));
+    EXPECT_FALSE(CanPastePosition(program));
 }
 
 } // namespace
