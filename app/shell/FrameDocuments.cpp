@@ -74,8 +74,11 @@ void CChessFrame::BindFileCommands()
     m_commands.OnCommand(ID_PASTE_POSITION, [this](unsigned) {
         CWxClipboard clipboard;
         CPosition position;
-        position.SetStartPosition();
-        if (PastePositionFromClipboard(clipboard, position)) SetGame(CGame(position), true, true);
+        std::wstring refusal;
+        if (PastePositionFromClipboard(clipboard, position, &refusal))
+            SetGame(CGame(position), true, true);
+        else if (!refusal.empty())
+            ShowPasteMessage(refusal);
     });
     m_commands.OnUpdate(ID_PASTE_POSITION, [](CCmdUI& ui) {
         CWxClipboard clipboard;
@@ -84,12 +87,19 @@ void CChessFrame::BindFileCommands()
     m_commands.OnCommand(ID_EDIT_PASTE, [this](unsigned) {
         CWxClipboard clipboard;
         CGame game;
-        if (PasteGameFromClipboard(clipboard, game)) SetGame(game, true, true);
+        std::wstring note;
+        const bool read = PasteGameFromClipboard(clipboard, game, &note);
+        if ((!read || SetGame(game, true, true)) && !note.empty()) ShowPasteMessage(note);
     });
     m_commands.OnUpdate(ID_EDIT_PASTE, [](CCmdUI& ui) {
         CWxClipboard clipboard;
         ui.Enable(CanPasteGame(clipboard));
     });
+}
+
+void CChessFrame::ShowPasteMessage(const std::wstring& text)
+{
+    wxMessageBox(wxString(text), wxString(ProgramTitle()), wxOK | wxICON_EXCLAMATION, this);
 }
 
 CGameDatabase* CChessFrame::GetCurrentDatabase() const
