@@ -66,9 +66,7 @@ CEngineWnd::CEngineWnd(wxWindow* parent, wxWindowID id, const CRegistry& registr
     m_lines->m_onWidthChanged = [this](int) { ApplyWidth(); };
     Bind(wxEVT_SIZE, &CEngineWnd::OnSize, this);
     Bind(wxEVT_CONTEXT_MENU, &CEngineWnd::OnContextMenu, this);
-    // The lines' list and text block take the right button for themselves
-    // (no context menu event comes from the list): the press opens the
-    // engine menu there too.
+    // A right press on the lines' windows opens the engine menu there too.
     for (wxWindow* lines : {static_cast<wxWindow*>(m_lines), static_cast<wxWindow*>(m_lines->GetTextBlock()),
                             static_cast<wxWindow*>(m_lines->GetList())}) {
         if (lines == nullptr) continue;
