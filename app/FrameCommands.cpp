@@ -300,11 +300,8 @@ void CFrameCommands::NewGameFromFen(const std::wstring& fen)
 {
     // A position refused keeps the current game, as Setup Position does.
     CPosition position;
-    position.SetStartPosition();
-    std::wstring problem = position.ReadFEN(fen) ? DescribeSetupProblem(position) : L"the FEN text cannot be read";
-    if (!problem.empty()) {
-        std::wstring text = m_host.String(kStringPositionIllegal);
-        m_host.ShowError((text.empty() ? std::wstring(L"The position is illegal") : text) + L": " + problem + L".");
+    if (const std::wstring problem = ReadSetupPosition(fen, position); !problem.empty()) {
+        m_host.ShowError(IllegalPositionMessage(problem, m_host.String(kStringPositionIllegal)));
         return;
     }
     if (!m_host.CanReplaceGame()) return;

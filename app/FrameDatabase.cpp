@@ -63,11 +63,7 @@ std::wstring FileNameOf(std::wstring path)
 
 std::wstring DescribeUnreadMove(const std::wstring& path, int number, const PgnUnreadMove& unread)
 {
-    const std::wstring game = L"Game " + std::to_wstring(number + 1) + L" of " + FileNameOf(path);
-    const std::wstring move =
-        L"move " + std::to_wstring(unread.moveNumber) + (unread.blackMove ? L"..." : L".") + L" \"" + unread.text + L"\"";
-    if (unread.textEnds) return game + L" ends early, at " + move + L": the game is loaded up to there.";
-    return game + L": " + move + L" could not be read. The game is loaded up to that move.";
+    return talvorn::DescribeUnreadMove(L"Game " + std::to_wstring(number + 1) + L" of " + FileNameOf(path), unread);
 }
 
 namespace {
@@ -242,6 +238,7 @@ void CFrameDatabase::LoadCurrentDatabaseGame(int number)
     RunBusy([&] {
         CGame game;
         unread = ReadGameUpToDamage(*m_database, game, number);
+        if (unread && !unread->startProblem.empty()) return; // the current game stays
         if (m_filter.m_positionSearch) {
             const CGamePathEntry at = game.FindPosition(m_filter.m_position);
             if (at.line != nullptr) game.GoToNode(*at.line, at.count);
@@ -249,7 +246,8 @@ void CFrameDatabase::LoadCurrentDatabaseGame(int number)
         loaded = m_host.SetGame(game);
         if (loaded) m_gameNumber = number;
     });
-    if (loaded && unread) m_host.ShowError(DescribeUnreadMove(m_database->GetPath(), number, *unread));
+    if (unread && (loaded || !unread->startProblem.empty()))
+        m_host.ShowError(DescribeUnreadMove(m_database->GetPath(), number, *unread));
 }
 
 void CFrameDatabase::SearchAndShowDatabase(std::unique_ptr<CGameDatabase> database, const CHeaderSearchMask& filter)
@@ -399,11 +397,12 @@ void CFrameDatabase::LoadDatabaseGame(const std::wstring& path, int number, int 
                                        std::to_wstring(number + 1) + L".");
         }
         unread = ReadGameUpToDamage(source, game, number);
+        if (unread && !unread->startProblem.empty()) return; // the current game stays
         game.GoToNodeOrdinal(ordinal);
         loaded = m_host.SetGame(game);
         if (loaded) m_gameNumber = current ? number : -1;
     });
-    if (loaded && unread) m_host.ShowError(DescribeUnreadMove(path, number, *unread));
+    if (unread && (loaded || !unread->startProblem.empty())) m_host.ShowError(DescribeUnreadMove(path, number, *unread));
 }
 
 void CFrameDatabase::OnLookupPosition(int minimumRating, const CPosition& position)

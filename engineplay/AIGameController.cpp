@@ -239,6 +239,9 @@ void CAIGameController::OnCoachAlert(ChessMove engineMove, uint64_t search)
     const bool clockRan = m_clock != nullptr && m_clock->IsRunning();
     while (m_game->GetCurrentPly() > place.ply - 1)
         m_game->GoBack();
+    // The blunder and what the engine answered to it leave the game: they
+    // were taken back, not looked back on.
+    m_game->DeleteRemainingMoves();
     // A take-back, unlike a look back: the clocks stand as they did before
     // the move taken back, and the user's runs again.
     if (m_clock != nullptr) {

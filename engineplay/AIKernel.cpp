@@ -275,8 +275,13 @@ void CAIKernel::SaveSettings(CSettingsStore& store) const
 
 void CAIKernel::SetEngineOn(bool on)
 {
+    const bool changed = on != m_engineOn;
     m_engineOn = on;
-    if (on) return;
+    if (on) {
+        // The panes that said the engine was off say so no more.
+        if (changed) NotifyStateListeners();
+        return;
+    }
     GoIdle();
     m_analysisOn = false;
     m_lines.DeleteLines();

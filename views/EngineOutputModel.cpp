@@ -110,6 +110,13 @@ void CEngineOutputModel::Clear()
     Compose();
 }
 
+void CEngineOutputModel::ShowEngineOff()
+{
+    Clear();
+    m_status = LoadResourceString(IdsEngineOff);
+    m_engineOff = true;
+}
+
 void CEngineOutputModel::FormatDepth()
 {
     m_depthText.clear();
@@ -141,6 +148,7 @@ void CEngineOutputModel::FormatPonder()
 
 void CEngineOutputModel::Compose()
 {
+    m_engineOff = false;
     m_status = InsertArguments(m_formats.m_status, {m_depthText, m_currentText, m_ponderText});
 }
 

@@ -51,6 +51,9 @@ public:
     bool TakeNewSearch();
     // Everything back to empty.
     void Clear();
+    // The status says the engine is switched off, until the next report.
+    void ShowEngineOff();
+    bool IsShowingEngineOff() const { return m_engineOff; }
 
     const std::wstring& GetStatus() const { return m_status; }
     const std::wstring& GetDepthText() const { return m_depthText; }
@@ -72,6 +75,7 @@ private:
     std::wstring m_status;
     bool m_newSearch = false;
     bool m_ponderClear = false;
+    bool m_engineOff = false;
     CMoveNode m_current;
     int m_currentNumber = 0;
     int m_currentLegalCount = 0;

@@ -67,10 +67,14 @@ void CEnginePane::Refresh()
         LinesChanged();
     }
     if (m_onLayoutChanged) m_onLayoutChanged();
-    if (!m_kernel->IsEngineOn())
+    if (!m_kernel->IsEngineOn()) {
         ClearOutput();
-    else if (analysing)
-        m_status.ClearPonder(), StatusChanged();
+        m_status.ShowEngineOff();
+        StatusChanged();
+    } else if (analysing || m_status.IsShowingEngineOff()) {
+        m_status.ClearPonder();
+        StatusChanged();
+    }
 }
 
 void CEnginePane::ClearOutput()

@@ -28,6 +28,7 @@ void RegisterEngineViewStrings()
             {IdsDepthOnly, L"Depth=%1"},
             {IdsDepthShort, L"D=%1"},
             {IdsLineDepthTime, L"Depth %d  %s"},
+            {IdsEngineOff, L"Engine switched off"},
         };
         for (const auto& [id, text] : texts)
             if (LoadResourceString(id).empty()) RegisterString(id, text);

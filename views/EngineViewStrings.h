@@ -24,6 +24,7 @@ enum EngineViewStringId : unsigned {
     IdsDepthOnly = 288,
     IdsDepthShort = 323,
     IdsLineDepthTime = 368,
+    IdsEngineOff = 375,
 };
 
 // Registers the English text of every number above that has none yet.

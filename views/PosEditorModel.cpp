@@ -1,5 +1,7 @@
 #include "views/PosEditorModel.h"
 
+#include "core/chess/SetupProblem.h"
+
 #include <cwctype>
 #include <utility>
 
@@ -151,7 +153,10 @@ PosEditorVerdict CPosEditorModel::Accept(const CPosEditorEntry& entry)
         if (!number) return PosEditorVerdict::MoveNumberOutOfRange;
         m_setup.moveNumber = *number;
     }
-    if (!CPosition(m_setup).IsValidSetup()) return PosEditorVerdict::IllegalPosition;
+    CPosition position(m_setup);
+    m_problem = CheckSetupPosition(position);
+    if (!m_problem.empty()) return PosEditorVerdict::IllegalPosition;
+    m_setup = position.GetSetup();
     return PosEditorVerdict::Accepted;
 }
 

@@ -82,6 +82,8 @@ public:
     // OK: the controls' values into the record, then the checks. The record
     // keeps the entered values whatever the verdict.
     PosEditorVerdict Accept(const CPosEditorEntry& entry);
+    // Why the last OK found the position illegal ("White has no king").
+    const std::wstring& GetProblem() const { return m_problem; }
 
     // 1-300, nothing for anything else (empty text, other characters).
     static std::optional<int> ParseMoveNumber(const std::wstring& text);
@@ -93,6 +95,7 @@ private:
     int m_selectedPiece = 0;
     int m_castlingEnabled = 0;
     std::vector<std::wstring> m_enPassantItems;
+    std::wstring m_problem;
 };
 
 } // namespace talvorn

@@ -1,6 +1,8 @@
 #include "widgets/Clipboard.h"
 
+#include "core/chess/SetupProblem.h"
 #include "core/pgn/PgnGame.h"
+#include "core/pgn/PgnReader.h"
 #include "core/util/CodePage.h"
 #include "core/util/TextEncoding.h"
 
@@ -60,11 +62,14 @@ bool CopyGameToClipboard(IClipboard& clipboard, const CGame& game)
     return clipboard.PutText(text, kGameTextFormat);
 }
 
-bool PastePositionFromClipboard(IClipboard& clipboard, CPosition& position)
+bool PastePositionFromClipboard(IClipboard& clipboard, CPosition& position, std::wstring* refusal)
 {
     std::wstring text;
     if (!ReadClipboardText(clipboard, text, kPositionTextFormat)) return false;
-    return position.ReadFEN(text);
+    if (refusal == nullptr) return position.ReadFEN(text);
+    const std::wstring problem = ReadSetupPosition(text, position);
+    if (!problem.empty()) *refusal = IllegalPositionMessage(problem);
+    return problem.empty();
 }
 
 bool CanPastePosition(IClipboard& clipboard)
@@ -77,14 +82,26 @@ bool CanPastePosition(IClipboard& clipboard)
     return scratch.ReadFEN(text);
 }
 
-bool PasteGameFromClipboard(IClipboard& clipboard, CGame& game)
+bool ReadPastedGame(std::wstring_view text, CGame& game, std::wstring& note)
+{
+    note.clear();
+    if (!ParsePgnGame(text, nullptr)) return false;
+    CGame pasted;
+    const std::optional<PgnUnreadMove> unread = ReadPgnGameUpToDamage(text, pasted);
+    if (unread) note = DescribeUnreadMove(L"The pasted game", *unread);
+    if (unread && !unread->startProblem.empty()) return false;
+    game.Assign(pasted);
+    return true;
+}
+
+bool PasteGameFromClipboard(IClipboard& clipboard, CGame& game, std::wstring* note)
 {
     std::wstring text;
     if (!ReadClipboardText(clipboard, text, kGameTextFormat)) return false;
-    CGame pasted;
-    if (!ParsePgnGame(text, &pasted)) return false;
-    game.Assign(pasted);
-    return true;
+    std::wstring message;
+    const bool read = ReadPastedGame(text, game, message);
+    if (note != nullptr) *note = std::move(message);
+    return read;
 }
 
 bool CanPasteGame(IClipboard& clipboard)

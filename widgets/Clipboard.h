@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace talvorn {
@@ -47,12 +48,20 @@ bool ReadClipboardText(IClipboard& clipboard, std::wstring& text, const std::wst
 bool CopyPositionToClipboard(IClipboard& clipboard, const CPosition& position);
 // The game's tag section followed by its movetext.
 bool CopyGameToClipboard(IClipboard& clipboard, const CGame& game);
-// True when the clipboard's text reads as FEN into the position.
-bool PastePositionFromClipboard(IClipboard& clipboard, CPosition& position);
+// True when the clipboard's text reads as FEN into the position. With
+// `refusal` given the position is one a game starts from: a position that
+// cannot arise is refused with the message why (the position stays).
+bool PastePositionFromClipboard(IClipboard& clipboard, CPosition& position, std::wstring* refusal = nullptr);
 // The position's private format is there, or the text reads as FEN.
 bool CanPastePosition(IClipboard& clipboard);
-// True when the clipboard's text reads as a PGN game into `game`.
-bool PasteGameFromClipboard(IClipboard& clipboard, CGame& game);
+// A pasted game's text read as a database game is read: up to the first
+// move that cannot be played, `note` then naming it. A FEN tag whose
+// position cannot arise refuses the game (false, `note` saying why). False
+// with an empty note when the text holds no game.
+bool ReadPastedGame(std::wstring_view text, CGame& game, std::wstring& note);
+// True when the clipboard's text reads as a PGN game into `game`, as
+// ReadPastedGame reads it.
+bool PasteGameFromClipboard(IClipboard& clipboard, CGame& game, std::wstring* note = nullptr);
 // The game's private format is there, or the text reads as a PGN game.
 bool CanPasteGame(IClipboard& clipboard);
 

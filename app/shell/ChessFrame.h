@@ -288,6 +288,8 @@ private:
     static constexpr int kMenuMarginsX = 36;
     void BindUpdateCommand();
     void AnnounceGameEnd(unsigned stringId);
+    // Why a pasted position or game was refused, or where a game was cut.
+    void ShowPasteMessage(const std::wstring& text);
     void ShowMoveMark(uintptr_t packedMove, COLORREF colour);
     void OnClose(wxCloseEvent& event);
     void OnSize(wxSizeEvent& event);

@@ -75,15 +75,26 @@ void CChessFrame::BindFileCommands()
     m_commands.OnCommand(ID_PASTE_POSITION, [this](unsigned) {
         CPosition position;
         position.SetStartPosition();
-        if (PastePositionFromClipboard(ProgramClipboard(), position)) SetGame(CGame(position), true, true);
+        std::wstring refusal;
+        if (PastePositionFromClipboard(ProgramClipboard(), position, &refusal))
+            SetGame(CGame(position), true, true);
+        else if (!refusal.empty())
+            ShowPasteMessage(refusal);
     });
     // The menus ask only what the clipboard last offered, never the clipboard.
     m_commands.OnUpdate(ID_PASTE_POSITION, [](CCmdUI& ui) { ui.Enable(CanPastePosition(ProgramClipboard())); });
     m_commands.OnCommand(ID_EDIT_PASTE, [this](unsigned) {
         CGame game;
-        if (PasteGameFromClipboard(ProgramClipboard(), game)) SetGame(game, true, true);
+        std::wstring note;
+        const bool read = PasteGameFromClipboard(ProgramClipboard(), game, &note);
+        if ((!read || SetGame(game, true, true)) && !note.empty()) ShowPasteMessage(note);
     });
     m_commands.OnUpdate(ID_EDIT_PASTE, [](CCmdUI& ui) { ui.Enable(CanPasteGame(ProgramClipboard())); });
+}
+
+void CChessFrame::ShowPasteMessage(const std::wstring& text)
+{
+    wxMessageBox(wxString(text), wxString(ProgramTitle()), wxOK | wxICON_EXCLAMATION, this);
 }
 
 CGameDatabase* CChessFrame::GetCurrentDatabase() const

@@ -95,7 +95,8 @@ void CChessFrame::WriteAsProgram(const std::function<void()>& write)
 
 bool CChessFrame::SetGame(const CGame& game, bool resetAnalysis, bool leaveMediaLayout)
 {
-    if (&game != &m_game && !ConfirmReplaceGame()) return false;
+    const bool replacing = &game != &m_game;
+    if (replacing && !ConfirmReplaceGame()) return false;
     CAIKernel& kernel = m_controller->GetKernel();
     kernel.StopEngine();
     if (kernel.GetEngine().IsLoaded()) kernel.GetEngine().NewGame();
@@ -126,9 +127,10 @@ bool CChessFrame::SetGame(const CGame& game, bool resetAnalysis, bool leaveMedia
         m_announcer.SetEnabled(true);
         if (board != nullptr) {
             board->SetMoveSink(m_controller.get());
-            // Each new game shows the side the user plays at the bottom.
+            // Each new game shows the side the user plays at the bottom; a
+            // game of others shows White there.
             int userSide = 0;
-            if (m_controller->FindUserSide(m_game, userSide)) board->SetOrientation(userSide);
+            if (m_controller->FindUserSide(m_game, userSide) || replacing) board->SetOrientation(userSide);
         }
         if (notation != nullptr) notation->Notation().RemoveAnswerListener(&m_trainingAnswers);
     }

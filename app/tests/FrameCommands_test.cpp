@@ -12,6 +12,7 @@
 #include "engineplay/tests/EngineReportRecorder.h"
 #include "engineplay/tests/FakeEngineDriver.h"
 #include "engineplay/tests/PlayFakes.h"
+#include "core/tests/SetupPositionCases.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Utf8.h"
 
@@ -349,25 +350,26 @@ TEST_F(FrameCommandsTest, NewGameAndGamesFromFenReplaceTheGameThroughSetGame)
 TEST_F(FrameCommandsTest, AnIllegalPositionFromFenIsRefusedWithItsReasonAndTheGameStays)
 {
     m_host.game.EnterMove(Move("e2e4"));
-    const struct {
-        const wchar_t* fen;
-        const wchar_t* reason;
-    } cases[] = {
-        {L"8/8/8/8/8/8/8/8 w - - 0 1", L"White has no king"},
-        {L"8/8/8/8/8/8/8/4K3 w - - 0 1", L"Black has no king"},
-        {L"4k3/8/8/8/8/8/8/3KK3 w - - 0 1", L"White has more than one king"},
-        {L"4k3/8/8/8/8/8/8/P3K3 w - - 0 1", L"a pawn stands on the first or last rank"},
-        {L"4k3/8/8/8/8/8/8/4R1K1 w - - 0 1", L"Black is in check but it is not Black's move"},
-        {L"no position", L"the FEN text cannot be read"},
-    };
-    for (const auto& entry : cases) {
+    for (const auto& entry : talvorn::testing::kSetupPositionCases) {
+        if (*entry.problem == 0) continue;
         m_host.errors.clear();
         m_commands.NewGameFromFen(entry.fen);
-        ASSERT_EQ(m_host.errors.size(), 1u) << entry.fen;
-        EXPECT_NE(m_host.errors[0].find(entry.reason), std::wstring::npos) << m_host.errors[0];
+        ASSERT_EQ(m_host.errors.size(), 1u) << WideToUtf8(entry.fen);
+        // The refusal's first words are the resources' (string 355).
+        EXPECT_EQ(m_host.errors[0], L"#355: " + std::wstring(entry.problem) + L".");
     }
+    m_host.errors.clear();
+    m_commands.NewGameFromFen(L"no position");
+    EXPECT_EQ(m_host.errors, std::vector<std::wstring>{L"#355: the FEN text cannot be read."});
     EXPECT_TRUE(m_host.calls.empty());
     EXPECT_EQ(m_host.game.GetCurrentPly(), 1);
+    // The positions that can arise start a game, without the rights they
+    // cannot have.
+    for (const auto& entry : talvorn::testing::kSetupPositionCases) {
+        if (*entry.problem != 0) continue;
+        m_commands.NewGameFromFen(entry.fen);
+        EXPECT_EQ(m_host.game.GetStartPosition().WriteFEN(), entry.taken);
+    }
 }
 
 TEST_F(FrameCommandsTest, BookCommandsSwitchTheSourceAndShowThePane)

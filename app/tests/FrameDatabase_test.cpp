@@ -4,6 +4,7 @@
 #include "app/ProgramOpenContext.h"
 #include "databases/testing/StubGameDatabase.h"
 #include "core/pgn/PgnGame.h"
+#include "core/tests/SetupPositionCases.h"
 #include "core/util/ProgressJob.h"
 #include "databases/FileFormats.h"
 #include "databases/archive/ArchiveWriter.h"
@@ -506,6 +507,33 @@ TEST_F(FrameDatabaseTest, DamagedGameLoadsUpToItsUnreadableMoveAndSaysWhich)
     m_frame.LoadDatabaseGame(path, 1, 0);
     ASSERT_EQ(m_host.m_errors.size(), 2u);
     EXPECT_EQ(m_host.m_errors[1], m_host.m_errors[0]);
+}
+
+TEST_F(FrameDatabaseTest, AGameWhoseFenTagCannotAriseIsRefusedWithItsReasonAndTheGameStays)
+{
+    const std::wstring path = PathOf("setups.pgn");
+    {
+        std::ofstream file(WideToUtf8(path));
+        for (const auto& c : talvorn::testing::kSetupPositionCases)
+            file << "[SetUp \"1\"]\n[FEN \"" << WideToUtf8(c.fen) << "\"]\n\n*\n\n";
+    }
+    int number = 0;
+    for (const auto& c : talvorn::testing::kSetupPositionCases) {
+        SCOPED_TRACE(WideToUtf8(c.fen));
+        m_host.m_game = CGame();
+        m_host.m_game.EnterMove(ChessMove(SquareOf(4, 1), SquareOf(4, 3)));
+        m_host.m_errors.clear();
+        m_frame.LoadDatabaseGame(path, number++, 0);
+        if (*c.problem) {
+            ASSERT_EQ(m_host.m_errors.size(), 1u);
+            EXPECT_EQ(m_host.m_errors[0], L"Game " + std::to_wstring(number) + L" of setups.pgn: The position is illegal: " +
+                                              c.problem + L".");
+            EXPECT_EQ(m_host.m_game.GetMainLine().GetSize(), 1) << "the current game stays";
+        } else {
+            EXPECT_TRUE(m_host.m_errors.empty());
+            EXPECT_EQ(m_host.m_game.GetStartPosition().WriteFEN(), c.taken);
+        }
+    }
 }
 
 TEST_F(FrameDatabaseTest, FailuresShowTheirMessageAndKeepTheState)

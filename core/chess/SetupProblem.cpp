@@ -33,4 +33,25 @@ std::wstring DescribeSetupProblem(const CPosition& position)
     return {};
 }
 
+std::wstring CheckSetupPosition(CPosition& position)
+{
+    position.FixUpRights();
+    position.UpdateDerived();
+    return DescribeSetupProblem(position);
+}
+
+std::wstring ReadSetupPosition(std::wstring_view fen, CPosition& position)
+{
+    CPosition read;
+    if (!read.ReadFEN(fen)) return kUnreadableFenProblem;
+    std::wstring problem = CheckSetupPosition(read);
+    if (problem.empty()) position = read;
+    return problem;
+}
+
+std::wstring IllegalPositionMessage(const std::wstring& problem, const std::wstring& lead)
+{
+    return (lead.empty() ? std::wstring(kIllegalPositionText) : lead) + L": " + problem + L".";
+}
+
 } // namespace talvorn

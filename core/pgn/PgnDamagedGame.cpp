@@ -3,6 +3,7 @@
 // was cut instead of getting an empty game.
 
 #include "core/chess/BoardGeometry.h"
+#include "core/chess/SetupProblem.h"
 #include "core/pgn/PgnGameStream.h"
 #include "core/pgn/PgnLexer.h"
 #include "core/pgn/PgnParser.h"
@@ -203,7 +204,8 @@ std::optional<PgnUnreadMove> ReadPgnGameUpToDamage(std::wstring_view text, PgnGa
     }
     if (parts.badStart) {
         const auto fen = std::find_if(tree.tags.begin(), tree.tags.end(), [](const PgnTag& tag) { return tag.name == L"FEN"; });
-        return PgnUnreadMove{1, false, fen != tree.tags.end() ? fen->value : std::wstring(), false};
+        return PgnUnreadMove{1, false, fen != tree.tags.end() ? fen->value : std::wstring(), false,
+                             parts.startProblem.empty() ? kUnreadableFenProblem : parts.startProblem};
     }
     if (!stop.failed) return std::nullopt;
     PgnUnreadMove unread;
@@ -217,6 +219,15 @@ std::optional<PgnUnreadMove> ReadPgnGameUpToDamage(std::wstring_view text, PgnGa
     unread.textEnds = stop.atEnd;
     unread.text = cutAt >= text.size() ? LastWord(text) : WordAround(text, cutAt);
     return unread;
+}
+
+std::wstring DescribeUnreadMove(const std::wstring& game, const PgnUnreadMove& unread)
+{
+    if (!unread.startProblem.empty()) return game + L": " + IllegalPositionMessage(unread.startProblem);
+    const std::wstring move =
+        L"move " + std::to_wstring(unread.moveNumber) + (unread.blackMove ? L"..." : L".") + L" \"" + unread.text + L"\"";
+    if (unread.textEnds) return game + L" ends early, at " + move + L": the game is loaded up to there.";
+    return game + L": " + move + L" could not be read. The game is loaded up to that move.";
 }
 
 } // namespace talvorn

@@ -1,5 +1,6 @@
 #include "core/pgn/PgnPositionScan.h"
 
+#include "core/chess/SetupProblem.h"
 #include "core/pgn/PgnLexer.h"
 #include "core/pgn/PgnReader.h"
 
@@ -42,10 +43,10 @@ bool PgnGameReachesPosition(std::wstring_view text, const CPosition& target)
             }
             if (kind == kPgnTagString && readingFen) {
                 CPosition position;
-                if (position.ReadFEN(token.text))
+                if (ReadSetupPosition(token.text, position).empty())
                     start = position;
                 else
-                    start.reset(); // no move of the game can be read
+                    start.reset(); // the game is not read at all
                 readingFen = false;
                 continue;
             }

@@ -1,6 +1,7 @@
 #include "core/pgn/PgnReader.h"
 
 #include "core/chess/BoardGeometry.h"
+#include "core/chess/SetupProblem.h"
 
 #include "core/pgn/PgnCommentCommands.h"
 #include "core/pgn/PgnGameStream.h"
@@ -351,7 +352,7 @@ struct LineBuild {
         ++unresolved;
         if (!firstUnresolved)
             firstUnresolved = PgnUnreadMove{position.GetMoveNumber(), position.GetSideToMove() != 0,
-                                            WritePgnMoveParts(parts), false};
+                                            WritePgnMoveParts(parts), false, {}};
         return stopAtUnresolved;
     }
 };
@@ -454,7 +455,8 @@ void BuildPgnGame(const PgnGameTree& tree, PgnGameParts& parts, bool stopAtUnres
     for (const PgnTag& tag : tree.tags) {
         if (tag.name == L"FEN") {
             CPosition position;
-            if (position.ReadFEN(tag.value)) {
+            parts.startProblem = ReadSetupPosition(tag.value, position);
+            if (parts.startProblem.empty()) {
                 parts.start = position;
                 parts.mainLine.RemoveAll();
                 parts.setUp = !(position == CPosition());

@@ -11,6 +11,7 @@
 #include "core/pgn/PgnParseTree.h"
 
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -27,6 +28,9 @@ struct PgnUnreadMove {
     // The text ends inside the game: `text` is what stands after the last
     // part that could be read.
     bool textEnds = false;
+    // Why the FEN tag's position was refused: then no move was read and the
+    // game is not to be loaded.
+    std::wstring startProblem;
 };
 
 // What the reader builds of one game.
@@ -38,8 +42,11 @@ struct PgnGameParts {
     CMoveLine mainLine;
     // Moves left out because they matched no legal move.
     int unresolvedMoves = 0;
-    // The FEN tag could not be read: no moves were read.
+    // The FEN tag could not be read, or its position cannot arise: no moves
+    // were read.
     bool badStart = false;
+    // Why the FEN tag was refused (see ReadSetupPosition).
+    std::wstring startProblem;
     // The first move that matched no legal move (in reading order).
     std::optional<PgnUnreadMove> firstUnresolved;
 };
@@ -71,6 +78,9 @@ bool ParsePgnGameParts(std::wstring_view text, PgnGameParts& parts);
 // text inside the game), with the variations open there closed. Returns
 // that move; nothing when the whole game was read.
 std::optional<PgnUnreadMove> ReadPgnGameUpToDamage(std::wstring_view text, PgnGameParts& parts);
+// The message on such a game, after `game` that names it ("Game 2 of
+// a.pgn"): where it was cut, or why its start position was refused.
+std::wstring DescribeUnreadMove(const std::wstring& game, const PgnUnreadMove& unread);
 // A move's parts written as short algebraic notation ("Nbd7", "e8=Q", "O-O").
 std::wstring WritePgnMoveParts(const PgnMoveParts& parts);
 

@@ -23,46 +23,24 @@ bool IsTagName(std::wstring_view name)
     return true;
 }
 
-// A comment as "{...}", or, when its text holds a "}" that would end it
-// early, as ";..." to the end of the line.
+// A comment as "{...}". A "}" in its text would end it early: it is written
+// as ")", since a comment cannot hold one (readers know no escape for it).
 void AppendComment(std::wstring& text, const std::wstring& content)
 {
-    if (content.find(L'}') == std::wstring::npos) {
-        text += L'{';
-        text += content;
-        text += L'}';
-        return;
-    }
-    text += L';';
-    for (wchar_t c : content)
-        text += (c == L'\n' || c == L'\r') ? L' ' : c;
-    text += L'\n';
+    text += L'{';
+    for (const wchar_t c : content)
+        text += c == L'}' ? L')' : c;
+    text += L'}';
 }
 
 // Replaces a blank by a line feed where more than kLineWidth characters
-// stand before it on its line. Blanks inside comments to the end of the line
-// are kept, so that the comment is not cut.
+// stand before it on its line.
 void BreakLines(std::wstring& text, size_t start)
 {
     size_t column = 0;
-    bool inBraces = false;
-    bool inLineComment = false;
     for (size_t i = start; i < text.size(); ++i) {
         wchar_t& c = text[i];
-        if (inLineComment) {
-            if (c == L'\n') {
-                inLineComment = false;
-                column = 0;
-                continue;
-            }
-        } else if (inBraces) {
-            if (c == L'}') inBraces = false;
-        } else if (c == L'{') {
-            inBraces = true;
-        } else if (c == L';') {
-            inLineComment = true;
-        }
-        if (c == L' ' && !inLineComment && column > kLineWidth) {
+        if (c == L' ' && column > kLineWidth) {
             c = L'\n';
             column = 0;
             continue;

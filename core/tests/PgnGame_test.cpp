@@ -84,9 +84,8 @@ TEST(PgnGame, AnnotatedGameWithTrainingQuestionsRoundTrips)
         L"{[%tqu \"Find the \"\"best\"\" move\",Centre,\"Pawns, two squares\",e2e4,\"The main [%move]\",10,d2d4,Also\n"
         L"good,8,g1f3,,5]}{Start}1.e4 $1 {[%emt 00:00:05][%eval 35,12][%csl Ge4,Rd5][%cal\n"
         L"Ge2e4][%dia][%tag attack]Good}1...e5 (1...c5 {[%emt 00:01:00]}2.Nf3 $2 $14 {[%tag\n"
-        L"endgame]}(2.c3 {[%cal Ye7e5,Bd1h5]})2...d6 )2.Nf3 ;[%tch Which plan {now}?,,,A,\"Attack, \"\"fast\"\"\",10,"
-        L"B,Slow [%x,0,C,},3]Think\n"
-        L"2...Nc6 3.Bb5 {[%tqu Why?,,,a7a6,,10]}3...a6 1-0\n\n";
+        L"endgame]}(2.c3 {[%cal Ye7e5,Bd1h5]})2...d6 )2.Nf3 {[%tch Which plan {now)?,,,A,\"Attack,\n"
+        L"\"\"fast\"\"\",10,B,Slow [%x,0,C,),3]Think}2...Nc6 3.Bb5 {[%tqu Why?,,,a7a6,,10]}3...a6\n1-0\n\n";
     CGame game;
     ASSERT_TRUE(ParsePgnGame(text, &game));
     EXPECT_EQ(WritePgnGame(game), text);
@@ -103,7 +102,7 @@ TEST(PgnGame, AnnotatedGameWithTrainingQuestionsRoundTrips)
     ASSERT_EQ(choice->m_answers.size(), 3u);
     EXPECT_EQ(choice->m_answers[0].text.GetPreferredText().text, L"Attack, \"fast\"");
     EXPECT_EQ(choice->m_answers[1].text.GetPreferredText().text, L"Slow [%x");
-    EXPECT_EQ(choice->m_answers[2].text.GetPreferredText().text, L"}");
+    EXPECT_EQ(choice->m_answers[2].text.GetPreferredText().text, L")");
     EXPECT_EQ(game.GetMainLine()[2].m_annotations.GetTextAfter(), L"Think");
 }
 

@@ -113,9 +113,12 @@ TEST(PgnWriter, UserTextCannotChangeTheStructure)
     EXPECT_EQ(back.header.m_black, L"");
     EXPECT_EQ(back.header.m_event.m_name, L"a\\");
     ASSERT_EQ(back.mainLine.GetSize(), 2) << text;
-    EXPECT_EQ(back.mainLine[0].m_annotations.GetTextAfter(), L"closing } brace [%emt 0:01:00] and [%");
+    // Every comment stands in braces, which no comment can hold: a "}"
+    // of the text is written as ")".
+    EXPECT_EQ(text.find(L';'), std::wstring::npos) << text;
+    EXPECT_EQ(back.mainLine[0].m_annotations.GetTextAfter(), L"closing ) brace [%emt 0:01:00] and [%");
     EXPECT_FALSE(back.mainLine[0].m_annotations.HasMoveTime());
-    EXPECT_EQ(back.mainLine[0].m_annotations.GetTextBefore(), L"before } it");
+    EXPECT_EQ(back.mainLine[0].m_annotations.GetTextBefore(), L"before ) it");
     EXPECT_EQ(back.mainLine[1].m_annotations.GetTextAfter(), L"[%dia]");
     EXPECT_FALSE(back.mainLine[1].m_annotations.HasDiagram());
     EXPECT_EQ(Write(back), text);

@@ -248,12 +248,12 @@ TEST(RulesShortcuts, ReaderFlagsEqualThePlainRules)
         {L"[E \"\"] 1. e4 f5 2. Qh5+ g6 3. exf5 (3. Qxg6+ hxg6) Nf6 4. fxg6 Nxh5 5. gxh7 Nf6 *", 12},
         {L"[E \"\"] 1. f3 e5 2. g4 Qh4# *", 4},
         {L"[FEN \"4k3/8/8/8/1p6/8/2P5/R3K3 w Q - 0 1\"] 1. c4 bxc3 2. O-O-O Kf7 3. Rd7+ Kg6 4. Rd6+ *", 7},
-        {L"[FEN \"7k/6P1/8/8/8/8/8/K7 w - - 0 1\"] 1. g8=R+ (1. g8=Q+ Kxg8 2. Kb2) Kxg8 2. Kb2 *", 6},
+        {L"[FEN \"7k/5P2/8/8/8/8/8/K7 w - - 0 1\"] 1. f8=R+ (1. f8=Q+ Kh7 2. Kb2) Kg7 2. Kb2 *", 6},
         // Men of one code that share the target: from file, rank or both.
         {L"[E \"\"] 1. a4 a5 2. h4 h5 3. Ra3 Ra6 4. Rh3 Rh6 5. Rae3 Rae6 6. Rh1 Rh8 7. Rhh3 Rhh6 *", 14},
         {L"[FEN \"4k3/8/8/8/8/1N6/8/1N2KN2 w - - 0 1\"] 1. Nb1d2 (1. N3d2) (1. Nfd2) Kd7 *", 4},
-        // A set-up with the side not to move in check, and null moves in check.
-        {L"[FEN \"4k3/8/8/8/8/8/8/r3K2R b - - 0 1\"] 1... Kd7 2. Ke2 Ra7 3. Rh7+ -- 4. Kd3 Kc6 5. -- Kb6 6. Rh6+ *",
+        // A set-up with Black to move, and null moves in check.
+        {L"[FEN \"4k3/8/8/8/8/8/8/r2BK2R b - - 0 1\"] 1... Kd7 2. Ke2 Ra7 3. Rh7+ -- 4. Kd3 Kc6 5. -- Kb6 6. Rh6+ *",
          10},
     };
     for (const Case& c : cases) {

@@ -68,6 +68,11 @@ bool CGameDataPage::OnInitDialog()
     return true;
 }
 
+void CGameDataPage::OnFirstActivate()
+{
+    if (wxWindow* first = FindWindow(kWhite)) first->SetFocus();
+}
+
 bool CGameDataPage::DoDataExchange(bool save)
 {
     auto* result = FindControl<wxComboBox>(*this, kResult);
@@ -150,6 +155,11 @@ bool CAddGameDataPage::OnInitDialog()
     CreateToolBar(221, 0);
     LayOut();
     return true;
+}
+
+void CAddGameDataPage::OnFirstActivate()
+{
+    if (wxWindow* first = FindWindow(kWhiteElo)) first->SetFocus();
 }
 
 bool CAddGameDataPage::DoDataExchange(bool save)

@@ -27,6 +27,8 @@ protected:
     void BindControls(CControlBindings& bindings) override;
     bool OnInitDialog() override;
     bool DoDataExchange(bool save) override;
+    // The first field, White's name, takes the focus.
+    void OnFirstActivate() override;
 
 private:
     void OnEventButton();
@@ -49,6 +51,8 @@ protected:
     void BindControls(CControlBindings& bindings) override;
     bool OnInitDialog() override;
     bool DoDataExchange(bool save) override;
+    // The first field, White's rating, takes the focus.
+    void OnFirstActivate() override;
 
 private:
     void OnTeamButton(bool white);

@@ -1,5 +1,6 @@
 #include "dialogs/ui/PosEditorDialog.h"
 
+#include "core/chess/SetupProblem.h"
 #include "core/util/StringTable.h"
 #include "platform/CommandTable.h"
 #include "platform/ScreenMetrics.h"
@@ -211,7 +212,8 @@ bool CPosEditorDialog::DoDataExchange(bool save)
     switch (m_model.Accept(entry)) {
     case PosEditorVerdict::Accepted: m_setup = m_model.Setup(); return true;
     case PosEditorVerdict::IllegalPosition:
-        wxMessageBox(wxString(LoadResourceString(kStringIllegalPosition)), GetTitle(), wxOK | wxICON_EXCLAMATION, this);
+        wxMessageBox(wxString(IllegalPositionMessage(m_model.GetProblem(), LoadResourceString(kStringIllegalPosition))),
+                     GetTitle(), wxOK | wxICON_EXCLAMATION, this);
         return false;
     case PosEditorVerdict::MoveNumberOutOfRange: {
         wchar_t text[160];

@@ -362,6 +362,7 @@ TEST_F(CoachAlertTest, ConfirmedAlertTakesTheMoveBackAndMarksTheRefutation)
     EXPECT_EQ(m_dialogs.shownMoves, std::vector<std::string>{"f2f3"});
     EXPECT_EQ(m_dialogs.shownPlies, std::vector<int>{1}) << "the number of 1.f3";
     EXPECT_EQ(Game().GetCurrentPly(), 0);
+    EXPECT_EQ(Game().GetMainLine().GetSize(), 0) << "the blunder left the game";
     EXPECT_TRUE(m_clock.running) << "the user's clock runs again after the take-back";
     EXPECT_GT(m_clock.resets, 0);
     ASSERT_TRUE(PumpUntil([&] { return Posted(kMarkMoveRedMessage) == 1; }));
@@ -400,6 +401,22 @@ TEST_F(CoachAlertTest, ClearingCoachIsWatchingSwitchesTheAlertOff)
     EXPECT_EQ(Moves(), "f2f3");
     m_queue.PumpPending();
     EXPECT_EQ(Posted(kMarkMoveRedMessage), 0);
+}
+
+TEST_F(CoachAlertTest, TheTakeBackRemovesTheEnginesReplyToo)
+{
+    m_handleAlerts = false;
+    BlunderAndAlert();
+    Kernel().StopEngine();
+    Game().EnterMove(Move("e7e5"));
+    m_controller.OnCoachAlert(Move("e7e5"), m_alertSearch);
+    EXPECT_EQ(m_dialogs.shownMoves, std::vector<std::string>{"f2f3"});
+    EXPECT_EQ(Game().GetCurrentPly(), 0);
+    EXPECT_EQ(Game().GetMainLine().GetSize(), 0);
+    // The game goes on from there as if the blunder never stood.
+    Game().EnterMove(Move("e2e4"));
+    EXPECT_EQ(Game().GetMainLine().GetSize(), 1);
+    EXPECT_EQ(Game().GetMainLine()[0].GetVariationCount(), 0);
 }
 
 TEST_F(CoachAlertTest, AlertOffThePathIsDroppedUnshown)

@@ -327,7 +327,9 @@ int RunSearch(int mode)
             alpha = best - 1;
             beta = 8192;
             g_engine.rootResultFlags |= 2;
-            if (depth >= kMateScore - best) {
+            // A mate proven to its end decides the move; analysis goes on
+            // until the host stops it.
+            if (depth >= kMateScore - best && g_searchMode.load() != kModeInfinite) {
                 s.stopCode = kStopMateFound;
                 break;
             }

@@ -1,6 +1,7 @@
 #include "platform/ui/CmdRoutingWx.h"
 
 #include <wx/control.h>
+#include <wx/menu.h>
 
 #include "platform/ui/CommandIds.h"
 
@@ -16,11 +17,26 @@ void CWxEventCmdUI::Enable(bool on)
 
 void CWxEventCmdUI::SetCheck(int check) { m_event.Check(check != 0); }
 
+namespace {
+
+// A new label without a shortcut keeps the one the item shows ("\tCtrl+M").
+wxString KeepShortcut(const wxString& label, const wxMenuItem* item)
+{
+    if (item == nullptr || label.Find(L'\t') != wxNOT_FOUND) return label;
+    const wxString old = item->GetItemLabel();
+    const int tab = old.Find(L'\t');
+    return tab == wxNOT_FOUND ? label : label + old.Mid(static_cast<size_t>(tab));
+}
+
+} // namespace
+
 // A missing text (a string the resources lack) keeps the item's label: wx
 // takes an empty label for a stock item's, which other items have not.
 void CWxEventCmdUI::SetText(const std::wstring& text)
 {
-    if (!text.empty()) m_event.SetText(wxString(text));
+    if (text.empty()) return;
+    const auto* menu = wxDynamicCast(m_event.GetEventObject(), wxMenu);
+    m_event.SetText(KeepShortcut(wxString(text), menu != nullptr ? menu->FindItem(m_event.GetId()) : nullptr));
 }
 
 CMenuItemCmdUI::CMenuItemCmdUI(wxMenuItem& item) : m_item(item) { m_nID = CommandFromWxId(item.GetId()); }
@@ -38,7 +54,9 @@ void CMenuItemCmdUI::SetCheck(int check)
 
 void CMenuItemCmdUI::SetText(const std::wstring& text)
 {
-    if (!text.empty()) m_item.SetItemLabel(wxString(text));
+    if (text.empty()) return;
+    const wxString label = KeepShortcut(wxString(text), &m_item);
+    if (label != m_item.GetItemLabel()) m_item.SetItemLabel(label);
 }
 
 CToolCmdUI::CToolCmdUI(wxToolBar& toolbar, int id) : m_toolbar(toolbar), m_wxId(id) { m_nID = CommandFromWxId(id); }

@@ -2,8 +2,13 @@
 // the commands and the checks on OK.
 #include "views/PosEditorModel.h"
 
+#include "core/tests/SetupPositionCases.h"
+
 #include <gtest/gtest.h>
 
+#include <cwchar>
+#include <sstream>
+#include <string>
 #include <vector>
 
 namespace pos_editor_model_test {
@@ -131,6 +136,30 @@ TEST(PosEditorModel, EmptyThenOkIsRefusedAsIllegal)
     EXPECT_EQ(model.Accept({0, true, L"-", L"1"}), PosEditorVerdict::IllegalPosition);
     model.Reset();
     EXPECT_EQ(model.Accept({kAllCastling, true, L"-", L"1"}), PosEditorVerdict::Accepted);
+}
+
+TEST(PosEditorModel, OkRefusesAPositionThatCannotAriseWithItsReason)
+{
+    for (const auto& c : talvorn::testing::kSetupPositionCases) {
+        SCOPED_TRACE(std::string(c.fen, c.fen + wcslen(c.fen)));
+        const CPosition position(c.fen);
+        CPosEditorModel model(position.GetSetup());
+        // The boxes and the en-passant field as the FEN text has them,
+        // rights the placement does not allow included.
+        std::wistringstream fields(c.fen);
+        std::wstring placement, side, castlingText, ep, plies, number;
+        fields >> placement >> side >> castlingText >> ep >> plies >> number;
+        int castling = 0;
+        for (const wchar_t letter : castlingText)
+            castling |= letter == L'K' ? kWhiteKingSide : letter == L'Q' ? kWhiteQueenSide
+                      : letter == L'k' ? kBlackKingSide : letter == L'q' ? kBlackQueenSide : 0;
+        const PosEditorVerdict verdict = model.Accept({castling, side == L"w", ep.substr(0, 1), number});
+        EXPECT_EQ(verdict, *c.problem ? PosEditorVerdict::IllegalPosition : PosEditorVerdict::Accepted);
+        EXPECT_EQ(model.GetProblem(), c.problem);
+        if (*c.taken) {
+            EXPECT_EQ(Fen(model.Setup()), c.taken);
+        }
+    }
 }
 
 TEST(PosEditorModel, OkTakesTheControlsAndRefusesMoveNumbersOutsideTheRange)

@@ -66,6 +66,14 @@ CEngineWnd::CEngineWnd(wxWindow* parent, wxWindowID id, const CRegistry& registr
     m_lines->m_onWidthChanged = [this](int) { ApplyWidth(); };
     Bind(wxEVT_SIZE, &CEngineWnd::OnSize, this);
     Bind(wxEVT_CONTEXT_MENU, &CEngineWnd::OnContextMenu, this);
+    // A right press on the lines' windows opens the engine menu there too.
+    for (wxWindow* lines : {static_cast<wxWindow*>(m_lines), static_cast<wxWindow*>(m_lines->GetTextBlock()),
+                            static_cast<wxWindow*>(m_lines->GetList())}) {
+        if (lines == nullptr) continue;
+        lines->Bind(wxEVT_RIGHT_DOWN, [this, lines](wxMouseEvent& event) {
+            ShowMenuAt(lines->ClientToScreen(event.GetPosition()));
+        });
+    }
     ApplyWidth();
 }
 
@@ -137,6 +145,11 @@ void CEngineWnd::OnContextMenu(wxContextMenuEvent& event)
 {
     wxPoint at = event.GetPosition();
     if (at == wxDefaultPosition) at = ClientToScreen(wxPoint(0, 0));
+    ShowMenuAt(at);
+}
+
+void CEngineWnd::ShowMenuAt(const wxPoint& at)
+{
     wxWindow* owner = GetParent() != nullptr ? GetParent() : this;
     ShowContextMenu(*owner, m_menuRoute, ContextMenuItems(), at.x, at.y);
 }

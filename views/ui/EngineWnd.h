@@ -45,6 +45,8 @@ public:
 private:
     void OnSize(wxSizeEvent& event);
     void OnContextMenu(wxContextMenuEvent& event);
+    // The engine menu at a point of the screen.
+    void ShowMenuAt(const wxPoint& at);
     void PlaceChildren();
     void ApplyWidth();
     void ShowStatus();

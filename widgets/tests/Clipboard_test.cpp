@@ -3,8 +3,12 @@
 #include "widgets/tests/FakeClipboard.h"
 
 #include "core/pgn/PgnGame.h"
+#include "core/tests/SetupPositionCases.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cwchar>
 
 using namespace talvorn;
 using talvorn::testing::CFakeClipboard;
@@ -143,6 +147,60 @@ TEST(ClipboardSnapshot, FollowsTheOwnersOffers)
     EXPECT_TRUE(CanPastePosition(snapshot));
     CClipboardSnapshot withoutSystem;
     EXPECT_FALSE(CopyPositionToClipboard(withoutSystem, position));
+}
+
+TEST(Clipboard, APastedPositionOrFenTagThatCannotAriseIsRefusedWithItsReason)
+{
+    for (const auto& c : talvorn::testing::kSetupPositionCases) {
+        SCOPED_TRACE(std::string(c.fen, c.fen + wcslen(c.fen)));
+        const std::wstring refusal = *c.problem ? L"The position is illegal: " + std::wstring(c.problem) + L"." : L"";
+        CFakeClipboard clipboard;
+        clipboard.m_unicode = c.fen;
+        EXPECT_TRUE(CanPastePosition(clipboard)) << "the paste is offered, to say why it is refused";
+        CPosition position;
+        std::wstring said;
+        EXPECT_EQ(PastePositionFromClipboard(clipboard, position, &said), *c.problem == 0);
+        EXPECT_EQ(said, refusal);
+        if (*c.taken) {
+            EXPECT_EQ(position.WriteFEN(), c.taken);
+        }
+
+        CGame game;
+        game.EnterMove(ChessMove(SquareOf(4, 1), SquareOf(4, 3)));
+        clipboard.m_unicode = L"[SetUp \"1\"]\n[FEN \"" + std::wstring(c.fen) + L"\"]\n\n*\n";
+        EXPECT_EQ(PasteGameFromClipboard(clipboard, game, &said), *c.problem == 0);
+        EXPECT_EQ(said, *c.problem ? L"The pasted game: " + refusal : L"");
+        EXPECT_EQ(game.GetStartPosition().WriteFEN(), *c.taken ? c.taken : CPosition().WriteFEN());
+    }
+}
+
+TEST(Clipboard, APastedGameIsReadUpToItsFirstMoveThatCannotBePlayed)
+{
+    const struct {
+        const wchar_t* text;
+        const wchar_t* moves;
+        const wchar_t* note;
+    } cases[] = {
+        {L"1. e4 e5 2. Ke3 Nc6 3. Nf3 *", L"1.e4 e5",
+         L"The pasted game: move 2. \"Ke3\" could not be read. The game is loaded up to that move."},
+        {L"1. e4 e5 2. Qh8 Nc6 3. Bc4 Nf6 *", L"1.e4 e5",
+         L"The pasted game: move 2. \"Qh8\" could not be read. The game is loaded up to that move."},
+        {L"1. e4 e5 2. Nf3 Nc6 3. Bc4 Qxf7 4. O-O *", L"1.e4 e5 2.Nf3 Nc6 3.Bc4",
+         L"The pasted game: move 3... \"Qf7\" could not be read. The game is loaded up to that move."},
+        {L"1. e4 e5 2. Nf3 *", L"1.e4 e5 2.Nf3", L""},
+    };
+    for (const auto& c : cases) {
+        CFakeClipboard clipboard;
+        clipboard.m_unicode = c.text;
+        CGame game;
+        std::wstring note;
+        ASSERT_TRUE(PasteGameFromClipboard(clipboard, game, &note)) << c.text;
+        EXPECT_EQ(note, c.note);
+        std::wstring moves;
+        WritePgnMoveText(moves, game);
+        EXPECT_EQ(moves.rfind(c.moves, 0), 0u) << moves;
+        EXPECT_EQ(game.GetMainLine().GetSize(), static_cast<int>(std::count(c.moves, c.moves + wcslen(c.moves), L' ')) + 1);
+    }
 }
 
 } // namespace

@@ -294,7 +294,8 @@ TEST_F(PositionSetupTest, OkRefusesAnIllegalPositionAndMoveNumbersOutsideTheRang
     EXPECT_EQ(number->GetValue(), "1");
     messages.Expect("the illegal position", wxID_OK);
     EXPECT_FALSE(PressOk(dialog));
-    EXPECT_EQ(messages.Shown().back().m_message, wxString(LoadResourceString(kStringIllegalPosition)));
+    EXPECT_EQ(messages.Shown().back().m_message, wxString(LoadResourceString(kStringIllegalPosition)) +
+                                                     ": White has no king.");
     EXPECT_EQ(dialog.Setup().moveNumber, 31) << "the caller's record only changes on a good OK";
     dialog.ExecuteCommand(ID_RESET);
     dialog.ExecuteCommand(ID_SWAP_COLOURS);

@@ -175,6 +175,38 @@ TEST_F(DriverTest, MateInThreeStopsAtIterationFive)
     EXPECT_EQ(g_search.root[0].score, 8192 - 5);
 }
 
+// Analysis goes on after a mate is found, until the host stops it, and the
+// mate's line holds every move of it: the queen sacrifice, the capture, the
+// smothered mate.
+TEST_F(DriverTest, AnalysisShowsTheWholeMateAndGoesOnUntilStopped)
+{
+    SetPosition("r2q1r1k/pp4pp/2p4N/8/8/1Q6/PP3PPP/4R1K1 w - - 0 1", "");
+    EngineGoParams p{};
+    p.infinite = 1;
+    int result = 0;
+    std::thread search([&] { result = GoSearch(&p); });
+    const auto mateReported = [&] {
+        for (const auto& report : host.Reports("mate"))
+            if (report.index <= 1 && report.value == 3) return true;
+        return false;
+    };
+    for (int waited = 0; waited < 200 && !mateReported(); ++waited)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(mateReported());
+    for (const auto& report : host.Reports("mate")) {
+        if (report.index <= 1 && report.depth >= 3) {
+            EXPECT_EQ(report.text.rfind("b3g8 f8g8 h6f7", 0), 0u) << report.text;
+        }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_GT(g_search.completedDepth, 3) << "the search went on past the mate";
+    EXPECT_EQ(host.Reports("best").size(), 0u);
+    RequestStop();
+    search.join();
+    ASSERT_EQ(host.Reports("best").size(), 1u);
+    EXPECT_EQ(host.Reports("best")[0].text.rfind("b3g8", 0), 0u);
+}
+
 TEST_F(DriverTest, StoppedPonderLeavesTheRecordAlone)
 {
     SetStartPosition("e2e4 e7e5");

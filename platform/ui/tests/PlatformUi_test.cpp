@@ -155,7 +155,7 @@ TEST(ResourcesWx, MenusFromResourcesAreRoutedAndTrimmed)
         CMenuItemData{L"&Game",
                       0,
                       MF_POPUP,
-                      {item(L"A", 101), item(L"", 0), item(L"B", 102, MF_CHECKABLE), item(L"", 0), item(L"C", 103),
+                      {item(L"A\tCtrl+M", 101), item(L"", 0), item(L"B", 102, MF_CHECKABLE), item(L"", 0), item(L"C", 103),
                        CMenuItemData{L"More", 0, MF_POPUP, {item(L"D", 104)}}}}};
     const std::vector<unsigned char> bytes = WriteMenuResource(tree);
     const TalvornResourceEntry entries[] = {{"#4", 128, 0x409, bytes.data(), static_cast<uint32_t>(bytes.size())}};
@@ -169,8 +169,10 @@ TEST(ResourcesWx, MenusFromResourcesAreRoutedAndTrimmed)
 
     CCmdTarget target;
     target.OnCommand(101, [](unsigned) {});
+    target.OnUpdate(101, [](CCmdUI& ui) { ui.SetText(L"Other"); });
     target.OnUpdate(102, [](CCmdUI& ui) { ui.SetCheck(1); });
     UpdateMenuCommandUI(target, menu);
+    EXPECT_EQ(menu.GetLabel(101), "Other\tCtrl+M") << "a new text keeps the item's shortcut";
     EXPECT_TRUE(menu.IsEnabled(101));
     EXPECT_TRUE(menu.IsChecked(102));
     EXPECT_FALSE(menu.IsEnabled(103)); // nobody handles it
