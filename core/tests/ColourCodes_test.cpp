@@ -34,7 +34,7 @@ TEST(ColourCodesTest, SquareItemsParseAndFormat)
         {L"", {}, nullptr},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "item " << std::wstring(c.text).size());
+        SCOPED_TRACE(::testing::Message() << "item " << std::wstring(c.text).size());
         const ColouredSquare item = ParseColouredSquare(c.text);
         EXPECT_EQ(item, c.item);
         if (c.formatted) {
@@ -65,7 +65,7 @@ TEST(ColourCodesTest, ArrowItemsParseAndFormat)
     };
     for (const Case& c : cases) {
         const ArrowItem item = ParseArrow(c.text);
-        EXPECT_EQ(item, c.item) << testing::PrintToString(std::wstring(c.text));
+        EXPECT_EQ(item, c.item) << ::testing::PrintToString(std::wstring(c.text));
         if (c.formatted) {
             std::wstring text;
             FormatArrow(item, text);

@@ -81,7 +81,7 @@ TEST(PgnQuestionCommands, MoveQuestionArguments)
         {L"[%tqu   ]", false, L"", L"", L"", {}},
     };
     for (const QuestionCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << std::string(c.comment, c.comment + wcslen(c.comment)));
+        SCOPED_TRACE(::testing::Message() << std::string(c.comment, c.comment + wcslen(c.comment)));
         CAnnotationList list = ApplyInStartPosition(c.comment);
         EXPECT_FALSE(list.HasTextAfter());
         const CTrainingQuestion* question = GetTrainingQuestion(list);

@@ -44,7 +44,7 @@ TEST(StoredTextChars, EveryCharacterComesBackOrIsWrittenAsText)
         {L"\u0416\u0436 \u00B1", 17, L"\u0416\u0436 +/-", 1},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::PrintToString(std::wstring(c.text)));
+        SCOPED_TRACE(::testing::PrintToString(std::wstring(c.text)));
         std::wstring text = c.text;
         EXPECT_EQ(MakeStorableText(text, c.language), c.replaced);
         EXPECT_EQ(text, c.stored);
