@@ -14,6 +14,7 @@
 #include "engines/quendra/Search.h"
 #include "engines/quendra/Strength.h"
 #include "engines/quendra/TimeManagement.h"
+#include "engines/quendra/tests/ClockAllotments.h"
 #include "engines/quendra/tests/HostMemory.h"
 
 using namespace quendra;
@@ -43,10 +44,9 @@ TEST_F(AllotmentTest, WorkedExamples)
         int64_t base, soft, maximum;
     };
     const Case cases[] = {
-        {30, 60000, 0, true, -1, 2281, 1368, 27375},
+        {30, 60000, 0, true, -1, 2281, 1368, 5132},
         {1, 60000, 0, true, -1, 54750, 32850, 54750},
-        {30, 33600, 0, false, 0, 1312, 787, 15000},
-        {30, 1000, 0, true, -1, 2, 1, 30},
+        {30, 33600, 0, false, 0, 1312, 787, 2812},
     };
     for (const Case& c : cases) {
         if (c.extraTime)
@@ -60,6 +60,8 @@ TEST_F(AllotmentTest, WorkedExamples)
         EXPECT_EQ(g_time.maximum, c.maximum) << c.timeLeft;
     }
 }
+
+TEST_F(AllotmentTest, ClocksFromFiveMillisecondsToNinetyMinutes) { quendra_test::ExpectClockAllotments(); }
 
 TEST_F(AllotmentTest, ClockFromRepeatingPeriod)
 {
@@ -130,6 +132,8 @@ protected:
     void TearDown() override { QuitEngineNow(); }
     quendra_test::TestHost host;
 };
+
+TEST_F(DriverTest, ShortClocksAnswerInTime) { quendra_test::ExpectShortClocksKept(host); }
 
 TEST_F(DriverTest, ForcedMoveOnAClockStopsAfterThreeIterations)
 {
