@@ -63,6 +63,25 @@ TEST_F(AllotmentTest, WorkedExamples)
 
 TEST_F(AllotmentTest, ClocksFromFiveMillisecondsToNinetyMinutes) { quendra_test::ExpectClockAllotments(); }
 
+// Even when every move of a blitz game takes all it may (fail-lows each
+// time), no move takes more than a tenth of the clock, and the clock lasts.
+TEST_F(AllotmentTest, BlitzMovesLeaveTimeForTheRestOfTheGame)
+{
+    g_engine.searchFlags |= kFlagExtraTime;
+    struct Control {
+        int time, increment;
+    };
+    for (const Control& c : {Control{180000, 2000}, Control{60000, 0}, Control{300000, 0}, Control{2000, 20}}) {
+        int64_t clock = c.time;
+        for (int move = 1; move <= 120; ++move) {
+            AllocateMoveTime(30, static_cast<int>(clock), c.increment);
+            ASSERT_LE(g_time.maximum, clock / 10) << c.time << "+" << c.increment << " move " << move;
+            clock += c.increment - g_time.maximum;
+        }
+        EXPECT_GT(clock, 500) << c.time << "+" << c.increment;
+    }
+}
+
 TEST_F(AllotmentTest, ClockFromRepeatingPeriod)
 {
     ClearTimeControl();
