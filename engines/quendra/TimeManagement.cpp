@@ -146,10 +146,12 @@ int64_t ClockReserve(int64_t timeLeft)
     return timeLeft - timeLeft / 16 - std::min<int64_t>(1500, timeLeft * 3 / 4);
 }
 
-int64_t MoveShareCap(int64_t reserve, int movesToGo)
+int64_t MoveShareCap(int64_t reserve, int movesToGo, int64_t timeLeft, int64_t increment)
 {
     const int64_t moves = std::clamp(movesToGo, 1, 30);
-    return reserve * 3 / (moves + 2);
+    const int64_t share = reserve * 3 / (moves + 2);
+    if (moves > 1 && increment > 0 && timeLeft < kShortClockMs) return std::min(share, increment / 2);
+    return share;
 }
 
 void AllocateMoveTime(int movesToGo, int timeLeft, int increment)
@@ -166,7 +168,7 @@ void AllocateMoveTime(int movesToGo, int timeLeft, int increment)
         const int k = g_board.plyCount - g_time.bookEndPly - 1;
         if (k < 5 && k >= 0) per += (5 - k) * per / 16;
         if (g_engine.searchFlags & kFlagExtraTime) per += per / 4;
-        const int64_t share = MoveShareCap(reserve, movesToGo);
+        const int64_t share = MoveShareCap(reserve, movesToGo, timeLeft, increment);
         g_time.base = std::min(per, share);
         g_time.softLimit = g_time.base * 6 / 10;
         // The extensions after a fail-low or a dropping score reach at most

@@ -33,7 +33,7 @@ inline constexpr ClockAllotment kClockAllotments[] = {
     {30, 5, 2, 0, 0, 0},
     {30, 24, 20, 0, 0, 0},
     {30, 53, 20, 1, 0, 1},
-    {30, 200, 2, 3, 1, 3},
+    {30, 200, 2, 1, 0, 1}, // under a second: half the increment
     {30, 1000, 0, 7, 4, 17},
     {30, 2000, 20, 35, 21, 35},
     {1, 5, 0, 2, 1, 2},
