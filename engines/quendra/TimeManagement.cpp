@@ -9,6 +9,7 @@
 #include "engines/quendra/Search.h"
 #include "engines/quendra/SearchWait.h"
 #include "engines/quendra/Strength.h"
+#include "engines/quendra/Variant.h"
 
 namespace quendra {
 
@@ -20,6 +21,19 @@ constexpr int64_t kNoLimit = 2000000000;
 constexpr uint32_t kCalibratedRateBefore = 3000;
 
 uint32_t MeasuredRate() { return g_strength.measuredNodeRate ? g_strength.measuredNodeRate : kCalibratedRateBefore; }
+
+// Nodes per second from the speed calibration: 12.1 keeps its reference rate
+// at ten times that.
+int64_t CalibratedNodesPerSecond() { return kVariant121 ? MeasuredRate() / 10 : MeasuredRate(); }
+
+// Nodes until the next clock poll. Polls stay a few milliseconds of nodes
+// apart at most: a search slower than the calibration (a busy machine) must
+// not overrun its limit.
+int PollSpacing(int64_t nodes)
+{
+    constexpr int64_t kMaxPollSpacing = 4096;
+    return static_cast<int>(std::clamp<int64_t>(nodes, 1, kMaxPollSpacing));
+}
 
 void SetStop(int code)
 {
@@ -126,6 +140,20 @@ void RecordGameMoveTime(int side, int ply, int score, uint64_t nodes, int depth,
     RestartMoveTimer();
 }
 
+int64_t ClockReserve(int64_t timeLeft)
+{
+    timeLeft = std::max<int64_t>(timeLeft, 0);
+    return timeLeft - timeLeft / 16 - std::min<int64_t>(1500, timeLeft * 3 / 4);
+}
+
+int64_t MoveShareCap(int64_t reserve, int movesToGo, int64_t timeLeft, int64_t increment)
+{
+    const int64_t moves = std::clamp(movesToGo, 1, 30);
+    const int64_t share = reserve * 3 / (moves + 2);
+    if (moves > 1 && increment > 0 && timeLeft < kShortClockMs) return std::min(share, increment / 2);
+    return share;
+}
+
 void AllocateMoveTime(int movesToGo, int timeLeft, int increment)
 {
     g_time.extension = 0;
@@ -133,16 +161,19 @@ void AllocateMoveTime(int movesToGo, int timeLeft, int increment)
     g_time.softLimit = kNoLimit;
     if (g_engine.timeControlMode == kTimeModeClock && g_searchMode.load() != kModeInfinite) {
         movesToGo = std::max(movesToGo, 1);
-        const int64_t reserve = std::max<int64_t>(int64_t(timeLeft) - timeLeft / 16 - 1500, 60);
+        const int64_t reserve = ClockReserve(timeLeft);
         const int64_t total = reserve + int64_t(movesToGo - 1) * (increment - increment / 16);
         int64_t per = total / std::min(movesToGo, 30);
         if ((g_engine.searchFlags & kFlagStrengthLimited) && g_strength.strengthElo < 1900) per -= per / 4;
         const int k = g_board.plyCount - g_time.bookEndPly - 1;
         if (k < 5 && k >= 0) per += (5 - k) * per / 16;
         if (g_engine.searchFlags & kFlagExtraTime) per += per / 4;
-        g_time.base = std::min(reserve, per);
+        const int64_t share = MoveShareCap(reserve, movesToGo, timeLeft, increment);
+        g_time.base = std::min(per, share);
         g_time.softLimit = g_time.base * 6 / 10;
-        g_time.maximum = std::min(std::max(total / 2, g_time.base), reserve);
+        // The extensions after a fail-low or a dropping score reach at most
+        // the share, so that one hard move leaves time for the others.
+        g_time.maximum = std::clamp(total / 2, g_time.base, share);
     } else {
         g_time.base = 238000000;
         g_time.maximum = 1524000000;
@@ -206,21 +237,20 @@ uint32_t CheckTime(bool initial)
     const uint64_t nodes = g_board.nodeCount;
     const uint32_t target = g_strength.targetNodeRate;
     const bool limited = target && (g_engine.searchFlags & kFlagStrengthLimited);
-    int64_t rate =
-        initial ? MeasuredRate() : static_cast<int64_t>(nodes * 1000 / uint64_t(g_time.ponderTime + elapsed + 1));
-    if (!limited) rate = std::max<int64_t>(rate, MeasuredRate() / 8);
-    // Polls stay a few milliseconds of nodes apart at most: a search slower
-    // than the calibration (a busy machine) must not overrun its limit.
-    constexpr int64_t kMaxPollSpacing = 4096;
+    int64_t rate = initial ? CalibratedNodesPerSecond()
+                           : static_cast<int64_t>(nodes * 1000 / uint64_t(g_time.ponderTime + elapsed + 1));
+    if (!limited) rate = std::max<int64_t>(rate, CalibratedNodesPerSecond() / 8);
     if (!limited) {
-        if (g_time.hardLimit - elapsed >= 2000) {
+        const int64_t left = g_time.hardLimit - elapsed;
+        if (left >= 2000) {
             const bool ponderShort = g_searchMode.load() == kModePonder && g_time.base < 2000;
-            s.pollCountdown =
-                static_cast<int>(std::clamp<int64_t>(ponderShort ? rate / 32 : rate / 8, 1, kMaxPollSpacing));
+            s.pollCountdown = PollSpacing(ponderShort ? rate / 32 : rate / 8);
         } else if (elapsed + (g_time.ponderTime + elapsed) / 64 >= g_time.hardLimit) {
             SetStop(13);
         } else {
-            s.pollCountdown = static_cast<int>(std::clamp<int64_t>(rate / 32, 1, kMaxPollSpacing));
+            // Near the limit the next poll comes within a quarter of the time
+            // left, so that even a limit of a few milliseconds holds.
+            s.pollCountdown = PollSpacing(std::min(rate / 32, rate * left / 4000));
         }
         return static_cast<uint32_t>(elapsed);
     }

@@ -14,6 +14,7 @@
 #include "engines/quendra/Search.h"
 #include "engines/quendra/Strength.h"
 #include "engines/quendra/TimeManagement.h"
+#include "engines/quendra/tests/ClockAllotments.h"
 #include "engines/quendra/tests/HostMemory.h"
 
 using namespace quendra;
@@ -43,10 +44,9 @@ TEST_F(AllotmentTest, WorkedExamples)
         int64_t base, soft, maximum;
     };
     const Case cases[] = {
-        {30, 60000, 0, true, -1, 2281, 1368, 27375},
+        {30, 60000, 0, true, -1, 2281, 1368, 5132},
         {1, 60000, 0, true, -1, 54750, 32850, 54750},
-        {30, 33600, 0, false, 0, 1312, 787, 15000},
-        {30, 1000, 0, true, -1, 2, 1, 30},
+        {30, 33600, 0, false, 0, 1312, 787, 2812},
     };
     for (const Case& c : cases) {
         if (c.extraTime)
@@ -58,6 +58,27 @@ TEST_F(AllotmentTest, WorkedExamples)
         EXPECT_EQ(g_time.base, c.base) << c.timeLeft;
         EXPECT_EQ(g_time.softLimit, c.soft) << c.timeLeft;
         EXPECT_EQ(g_time.maximum, c.maximum) << c.timeLeft;
+    }
+}
+
+TEST_F(AllotmentTest, ClocksFromFiveMillisecondsToNinetyMinutes) { quendra_test::ExpectClockAllotments(); }
+
+// Even when every move of a blitz game takes all it may (fail-lows each
+// time), no move takes more than a tenth of the clock, and the clock lasts.
+TEST_F(AllotmentTest, BlitzMovesLeaveTimeForTheRestOfTheGame)
+{
+    g_engine.searchFlags |= kFlagExtraTime;
+    struct Control {
+        int time, increment;
+    };
+    for (const Control& c : {Control{180000, 2000}, Control{60000, 0}, Control{300000, 0}, Control{2000, 20}}) {
+        int64_t clock = c.time;
+        for (int move = 1; move <= 120; ++move) {
+            AllocateMoveTime(30, static_cast<int>(clock), c.increment);
+            ASSERT_LE(g_time.maximum, clock / 10) << c.time << "+" << c.increment << " move " << move;
+            clock += c.increment - g_time.maximum;
+        }
+        EXPECT_GT(clock, 500) << c.time << "+" << c.increment;
     }
 }
 
@@ -130,6 +151,8 @@ protected:
     void TearDown() override { QuitEngineNow(); }
     quendra_test::TestHost host;
 };
+
+TEST_F(DriverTest, ShortClocksAnswerInTime) { quendra_test::ExpectShortClocksKept(host); }
 
 TEST_F(DriverTest, ForcedMoveOnAClockStopsAfterThreeIterations)
 {
