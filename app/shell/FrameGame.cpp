@@ -14,6 +14,8 @@
 
 #include <wx/msgdlg.h>
 
+#include <optional>
+
 namespace talvorn {
 
 void CChessFrame::DetachGameViews()
@@ -81,6 +83,7 @@ bool CChessFrame::WriteLessonCommand(bool replaces, const std::function<void()>&
         if (!ConfirmReplaceGame()) return false;
         // The lesson's game is not the database game Save would write over.
         m_database->ForgetGameNumber();
+        ShowBoardSide(GameSetCause::LessonGame);
     }
     WriteAsProgram(write);
     return true;
@@ -93,7 +96,22 @@ void CChessFrame::WriteAsProgram(const std::function<void()>& write)
     if (!hadChanges) MarkGameUnchanged();
 }
 
+void CChessFrame::ShowBoardSide(GameSetCause cause)
+{
+    CBoardWnd* board = PaneAs<CBoardWnd>(Pane::Board);
+    if (board == nullptr) return;
+    std::optional<int> userSide;
+    if (int side = 0; cause == GameSetCause::Game && m_controller->FindUserSide(m_game, side)) userSide = side;
+    board->SetOrientation(
+        BoardSideAfterGameSet(cause, board->GetOrientation(), m_game.GetCurrentPosition().GetSideToMove(), userSide));
+}
+
 bool CChessFrame::SetGame(const CGame& game, bool resetAnalysis, bool leaveMediaLayout)
+{
+    return SetGame(game, resetAnalysis, leaveMediaLayout, GameSetCause::Game);
+}
+
+bool CChessFrame::SetGame(const CGame& game, bool resetAnalysis, bool leaveMediaLayout, GameSetCause cause)
 {
     if (&game != &m_game && !ConfirmReplaceGame()) return false;
     CAIKernel& kernel = m_controller->GetKernel();
@@ -113,10 +131,8 @@ bool CChessFrame::SetGame(const CGame& game, bool resetAnalysis, bool leaveMedia
         m_training.StartSession(problem, m_game);
         m_gameCommands.SetGame(&m_game);
         AttachGameViews();
-        if (board != nullptr) {
-            board->SetMoveSink(&m_training);
-            board->SetOrientation(m_game.GetCurrentPosition().GetSideToMove());
-        }
+        if (board != nullptr) board->SetMoveSink(&m_training);
+        ShowBoardSide(GameSetCause::Tactics);
         if (notation != nullptr) notation->Notation().AddAnswerListener(&m_trainingAnswers);
         m_announcer.SetEnabled(false);
         m_frameCommands->OnTacticsModeStarted();
@@ -124,12 +140,8 @@ bool CChessFrame::SetGame(const CGame& game, bool resetAnalysis, bool leaveMedia
         m_training.EndSession();
         AttachGame(game);
         m_announcer.SetEnabled(true);
-        if (board != nullptr) {
-            board->SetMoveSink(m_controller.get());
-            // Each new game shows the side the user plays at the bottom.
-            int userSide = 0;
-            if (m_controller->FindUserSide(m_game, userSide)) board->SetOrientation(userSide);
-        }
+        if (board != nullptr) board->SetMoveSink(m_controller.get());
+        ShowBoardSide(cause);
         if (notation != nullptr) notation->Notation().RemoveAnswerListener(&m_trainingAnswers);
     }
     if (board != nullptr) {
