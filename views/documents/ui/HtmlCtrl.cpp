@@ -140,6 +140,8 @@ void CHtmlCtrl::Load(const wxString& location)
     // One form for a file, however the page was reached.
     std::wstring path;
     if (FileUrlToPath(opened, path)) opened = PathToFileUrl(path);
+    // A jump inside the page is a place of its own in the history.
+    if (const wxString anchor = GetOpenedAnchor(); !anchor.empty()) opened += L"#" + anchor.ToStdWstring();
     if (m_onDocumentComplete) m_onDocumentComplete(opened);
 }
 
