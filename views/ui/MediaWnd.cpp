@@ -157,10 +157,10 @@ void CMediaWnd::LayoutChildren()
     // A window too low for three rows puts the time beside the buttons and
     // the volume beside the position.
     const bool oneSliderRow = client.y < bar.y + 2 * sliderHeight;
-    // The time as wide as its widest text needs ("Wait..." or minutes and
-    // seconds of both times).
-    const int timeWidth = std::max(m_time->GetTextExtent(L"00:00/00:00").x, m_time->GetTextExtent(m_time->GetLabel()).x) +
-        2 * margin;
+    // The time as wide as its widest text needs ("Wait...", or minutes of up
+    // to three digits and seconds of both times).
+    const int timeWidth =
+        std::max(m_time->GetTextExtent(L"000:00/000:00").x, m_time->GetTextExtent(m_time->GetLabel()).x) + 2 * margin;
     if ((m_compact || oneSliderRow) && client.x - barWidth - margin < timeWidth) {
         // Too narrow for the time beside the buttons: it ends the slider row
         // (the volume beside the position, or below it where there is room).
