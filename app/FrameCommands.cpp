@@ -246,6 +246,9 @@ void CFrameCommands::StartTacticsTraining()
 
 void CFrameCommands::OnProblemFinished()
 {
+    // The moves of a training problem are the program's and the user's
+    // answers, never work to save: the next problem replaces them unasked.
+    m_host.MarkGameUnchanged();
     if (m_tacticsSeries && m_training.ShowSessionResult()) {
         StartTacticsTraining();
         return;

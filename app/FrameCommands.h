@@ -48,6 +48,8 @@ public:
     // changed one); SetGame asks the same, so a command asks first only when
     // it does work the answer should spare.
     virtual bool ConfirmReplaceGame() = 0;
+    // The frame's game as it is now counts as unchanged.
+    virtual void MarkGameUnchanged() = 0;
     // False while a lesson locks the commands that replace the game.
     virtual bool CanReplaceGame() = 0;
     virtual int GetLayout() const = 0;

@@ -61,6 +61,17 @@ bool IsCommandLockedByLesson(LessonState state, unsigned command)
     return false;
 }
 
+int BoardSideAfterGameSet(GameSetCause cause, int shownSide, int sideToMove, std::optional<int> userSide)
+{
+    switch (cause) {
+    case GameSetCause::Tactics: return sideToMove;
+    case GameSetCause::LessonGame: return 0;
+    case GameSetCause::LessonHalted: return shownSide;
+    case GameSetCause::Game: break;
+    }
+    return userSide.value_or(shownSide);
+}
+
 const wchar_t* HelpTopicForLayout(int layout, bool onlineBook)
 {
     switch (layout) {

@@ -11,6 +11,7 @@
 #include "platform/Registry.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,20 @@ bool MakeFileReadOnly(const std::wstring& path);
 enum class LessonState { Playing = 0, Paused = 1, Idle = 2 };
 // Whether the lesson state locks the command (reported disabled, not run).
 bool IsCommandLockedByLesson(LessonState state, unsigned command);
+
+// Why the frame's game is set, for the side the board shows at the bottom.
+enum class GameSetCause {
+    Game,         // a game or position the user asked for
+    Tactics,      // a tactics problem
+    LessonGame,   // a lesson's new or set game
+    LessonHalted, // a lesson paused or stopped: its game is the user's again
+};
+// The side at the bottom of the board (0 White, 1 Black) once the game is
+// set. A tactics problem shows the side to move, a lesson's game White (a
+// lesson speaks of its board from White's side and has no command to turn
+// it), a halted lesson the side it showed; any other game the user's side
+// when the game names it, else the side shown before.
+int BoardSideAfterGameSet(GameSetCause cause, int shownSide, int sideToMove, std::optional<int> userSide);
 
 // The help topic of a layout (onlineBook: the book pane shows the online book).
 const wchar_t* HelpTopicForLayout(int layout, bool onlineBook);

@@ -18,6 +18,12 @@ struct Scaler {
     int Y(int design) const { return ScaleRectToDpi(CRect{0, design, 0, 0}, dpiX, dpiY).top; }
 };
 
+// The narrow media window's design height: a row of buttons and the time,
+// then the position and the volume slider.
+constexpr int kBigBoardMediaHeight = 72;
+// The big board's strip for the clock and the information panel.
+constexpr int kBigBoardStripHeight = 32;
+
 bool IsPlaced(const CLayoutResult& result, Pane pane) { return result.Find(pane) != nullptr; }
 
 void Place(CLayoutResult& result, const CLayoutInput& input, std::vector<CPanePlacement> placements)
@@ -36,14 +42,18 @@ void Place(CLayoutResult& result, const CLayoutInput& input, std::vector<CPanePl
 int BoardAndTwoSide(const CLayoutInput& in, int designX, int designY)
 {
     const int aw = in.m_areaWidth, ah = in.m_areaHeight;
-    const int grown =
-        in.m_shape == ScreenShape::Landscape ? std::min(2 * ah / 3, aw / 2) : std::min(2 * aw / 3, ah / 2);
+    const bool landscape = in.m_shape == ScreenShape::Landscape;
+    const int grown = landscape ? std::min(2 * ah / 3, aw / 2) : std::min(2 * aw / 3, ah / 2);
     // On a portrait screen the board beside the two panes leaves them the
     // design's third of the width at least (a 35-pixel notation column
     // breaks every word).
-    const bool leavesColumn = in.m_shape == ScreenShape::Landscape || designX <= 2 * aw / 3;
+    const bool leavesColumn = landscape || designX <= 2 * aw / 3;
     const bool designFits = designX < aw && designY < ah && leavesColumn;
     if (designFits && grown <= std::max(designX, designY)) return -1;
+    // A handheld's area under its menu and toolbar is too low for half of it:
+    // upright, the board keeps the design's two thirds of the width as long as
+    // the pane below keeps a third of the height.
+    if (!designFits && !landscape) return std::max(std::min(2 * aw / 3, 2 * ah / 3), 0);
     return std::max(grown, 0);
 }
 
@@ -88,8 +98,13 @@ void BigBoard(CLayoutResult& result, const CLayoutInput& in)
         Place(result, in, BigBoardLandscape(in, Pane::Notation, Pane::Engine));
         return;
     }
+    // The clock and the panel keep a strip for two lines of text (the side to
+    // move and a problem's question) under a board as wide as the area.
+    const Scaler s{in.m_dpiX, in.m_dpiY};
+    const int side = std::max(std::min(aw, ah - s.Y(kBigBoardStripHeight)), ah / 2);
     const int w3 = 3 * aw / 8;
-    Place(result, in, {{Pane::Board, {0, 0, aw, aw}}, {Pane::Clock, {0, aw, w3, ah}}, {Pane::Panel, {w3, aw, aw, ah}}});
+    Place(result, in,
+          {{Pane::Board, {0, 0, aw, side}}, {Pane::Clock, {0, side, w3, ah}}, {Pane::Panel, {w3, side, aw, ah}}});
 }
 
 void BigBoardAndOne(CLayoutResult& result, const CLayoutInput& in, Pane pane)
@@ -123,11 +138,13 @@ void BigBoardMedia(CLayoutResult& result, const CLayoutInput& in)
     }
     const Scaler s{in.m_dpiX, in.m_dpiY};
     result.m_mediaNarrow = true;
-    // The media window covers the board's lower part: at most the lower half
-    // of the area, so a high resolution on a small window still leaves it room.
-    const int mediaTop = std::min(s.Y(160), in.m_areaHeight / 2);
+    // The media window below the board, as high as its buttons, time and two
+    // sliders need (at most the lower half of the area); the board takes the
+    // rest and stays whole: the lesson moves pieces on every rank.
+    const int mediaTop =
+        std::clamp(in.m_areaHeight - s.Y(kBigBoardMediaHeight), in.m_areaHeight / 2, in.m_areaWidth);
     Place(result, in,
-          {{Pane::Board, {0, 0, in.m_areaWidth, in.m_areaWidth}},
+          {{Pane::Board, {0, 0, in.m_areaWidth, mediaTop}},
            {Pane::Media, {0, mediaTop, in.m_areaWidth, in.m_areaHeight}}});
 }
 

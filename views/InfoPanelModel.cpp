@@ -1,5 +1,7 @@
 #include "views/InfoPanelModel.h"
 
+#include "core/binary/TrainingAnnotation.h"
+#include "core/binary/TrainingQuestion.h"
 #include "core/chess/EngineLine.h"
 #include "core/chess/Game.h"
 #include "core/util/StringTable.h"
@@ -64,6 +66,14 @@ CInfoPanelModel::CInfoPanelModel()
 std::optional<std::wstring> CInfoPanelModel::GameText(const CGame& game, const CAIKernel* kernel) const
 {
     const CPosition& position = game.GetCurrentPosition();
+    // A tactics problem waits for its answer here: the side to move and the question.
+    if (const CTrainingQuestion* question = GetTrainingQuestion(game.GetCurrentMove().m_annotations);
+        question != nullptr && !question->m_answered) {
+        std::wstring text = LoadResourceString(position.GetSideToMove() == 0 ? IdsWhiteToMove : IdsBlackToMove);
+        if (const std::wstring& asked = question->m_question.GetPreferredText().text; !asked.empty())
+            text += L": " + asked;
+        return text;
+    }
     if (!game.IsAtLineStart()) {
         // The last move was Black's when White is to move.
         const int number = position.GetSetup().moveNumber - (position.GetSideToMove() == 0 ? 1 : 0);

@@ -691,7 +691,7 @@ void CChessFrame::OnMediaStateChanged(int state)
         return;
     }
     // Paused or stopped: the frame's own game again, as the lesson left it.
-    SetGame(m_game, true, false);
+    SetGame(m_game, true, false, GameSetCause::LessonHalted);
 }
 
 void CChessFrame::OnProgramActivation(bool active)

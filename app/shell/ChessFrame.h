@@ -272,6 +272,11 @@ private:
     // engine's name in the header): a game without unsaved changes has none
     // afterwards.
     void WriteAsProgram(const std::function<void()>& write);
+    // SetGame for a cause that decides the side the board shows.
+    bool SetGame(const CGame& game, bool resetAnalysis, bool leaveMediaLayout, GameSetCause cause);
+    // Turns the board to the side its game shows for the cause; newGame: the
+    // game was just put in place of another.
+    void ShowBoardSide(GameSetCause cause, bool newGame = false);
     void PauseActivity();
     // The command target of the frame's pane that has the focus (or holds
     // the focused window), else null.

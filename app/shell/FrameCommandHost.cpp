@@ -27,6 +27,7 @@ bool CFrameCommandHost::SetGame(const CGame& game, bool resetAnalysis, bool leav
 }
 
 bool CFrameCommandHost::ConfirmReplaceGame() { return m_frame.ConfirmReplaceGame(); }
+void CFrameCommandHost::MarkGameUnchanged() { m_frame.MarkGameUnchanged(); }
 
 bool CFrameCommandHost::CanReplaceGame() { return m_frame.CanReplaceGame(); }
 

@@ -13,6 +13,7 @@ public:
     CGame& GetGame() override;
     bool SetGame(const CGame& game, bool resetAnalysis, bool leaveMediaLayout) override;
     bool ConfirmReplaceGame() override;
+    void MarkGameUnchanged() override;
     bool CanReplaceGame() override;
     int GetLayout() const override;
     bool IsBookPaneShown() const override;

@@ -14,6 +14,8 @@
 
 #include <wx/msgdlg.h>
 
+#include <optional>
+
 namespace talvorn {
 
 void CChessFrame::DetachGameViews()
@@ -81,6 +83,7 @@ bool CChessFrame::WriteLessonCommand(bool replaces, const std::function<void()>&
         if (!ConfirmReplaceGame()) return false;
         // The lesson's game is not the database game Save would write over.
         m_database->ForgetGameNumber();
+        ShowBoardSide(GameSetCause::LessonGame);
     }
     WriteAsProgram(write);
     return true;
@@ -93,7 +96,26 @@ void CChessFrame::WriteAsProgram(const std::function<void()>& write)
     if (!hadChanges) MarkGameUnchanged();
 }
 
+void CChessFrame::ShowBoardSide(GameSetCause cause, bool newGame)
+{
+    CBoardWnd* board = PaneAs<CBoardWnd>(Pane::Board);
+    if (board == nullptr) return;
+    std::optional<int> userSide;
+    if (int side = 0; cause == GameSetCause::Game && m_controller->FindUserSide(m_game, side))
+        userSide = side;
+    else if (cause == GameSetCause::Game && newGame)
+        userSide = 0; // a new game of others shows White at the bottom
+
+    board->SetOrientation(
+        BoardSideAfterGameSet(cause, board->GetOrientation(), m_game.GetCurrentPosition().GetSideToMove(), userSide));
+}
+
 bool CChessFrame::SetGame(const CGame& game, bool resetAnalysis, bool leaveMediaLayout)
+{
+    return SetGame(game, resetAnalysis, leaveMediaLayout, GameSetCause::Game);
+}
+
+bool CChessFrame::SetGame(const CGame& game, bool resetAnalysis, bool leaveMediaLayout, GameSetCause cause)
 {
     const bool replacing = &game != &m_game;
     if (replacing && !ConfirmReplaceGame()) return false;
@@ -114,10 +136,8 @@ bool CChessFrame::SetGame(const CGame& game, bool resetAnalysis, bool leaveMedia
         m_training.StartSession(problem, m_game);
         m_gameCommands.SetGame(&m_game);
         AttachGameViews();
-        if (board != nullptr) {
-            board->SetMoveSink(&m_training);
-            board->SetOrientation(m_game.GetCurrentPosition().GetSideToMove());
-        }
+        if (board != nullptr) board->SetMoveSink(&m_training);
+        ShowBoardSide(GameSetCause::Tactics);
         if (notation != nullptr) notation->Notation().AddAnswerListener(&m_trainingAnswers);
         m_announcer.SetEnabled(false);
         m_frameCommands->OnTacticsModeStarted();
@@ -125,13 +145,8 @@ bool CChessFrame::SetGame(const CGame& game, bool resetAnalysis, bool leaveMedia
         m_training.EndSession();
         AttachGame(game);
         m_announcer.SetEnabled(true);
-        if (board != nullptr) {
-            board->SetMoveSink(m_controller.get());
-            // Each new game shows the side the user plays at the bottom; a
-            // game of others shows White there.
-            int userSide = 0;
-            if (m_controller->FindUserSide(m_game, userSide) || replacing) board->SetOrientation(userSide);
-        }
+        if (board != nullptr) board->SetMoveSink(m_controller.get());
+        ShowBoardSide(cause, replacing);
         if (notation != nullptr) notation->Notation().RemoveAnswerListener(&m_trainingAnswers);
     }
     if (board != nullptr) {

@@ -1,6 +1,7 @@
 #include "app/FrameCommands.h"
 
 #include "app/FrameModel.h"
+#include "app/GameChangeGuard.h"
 #include "app/SoundManager.h"
 #include "core/binary/GameTraining.h"
 #include "core/chess/Game.h"
@@ -66,12 +67,25 @@ public:
     bool SetGame(const CGame& newGame, bool resetAnalysis, bool leaveMediaLayout) override
     {
         calls.push_back({resetAnalysis, leaveMediaLayout, &newGame == &game});
-        if (keepGame) return false;
+        if (&newGame != &game && !ConfirmReplaceGame()) return false;
         if (&newGame != &game) game = newGame;
         if (HasTrainingQuestions(game, true) && commands != nullptr) commands->OnTacticsModeStarted();
+        changes.MarkUnchanged(game);
         return true;
     }
-    bool ConfirmReplaceGame() override { return !keepGame; }
+    // Asks as the frame does: only about a changed game.
+    bool ConfirmReplaceGame() override
+    {
+        if (keepGame) return false;
+        return changes.MayReplace(
+            game,
+            [this] {
+                ++saveQuestions;
+                return ReplaceAnswer::Discard;
+            },
+            [] { return false; });
+    }
+    void MarkGameUnchanged() override { changes.MarkUnchanged(game); }
     bool CanReplaceGame() override { return canReplace; }
     int GetLayout() const override { return layout; }
     // The layouts that show the book pane on a portrait screen.
@@ -97,6 +111,8 @@ public:
     }
 
     CGame game;
+    CGameChangeGuard changes;
+    int saveQuestions = 0;
     CFrameCommands* commands = nullptr;
     std::vector<SetGameCall> calls;
     bool canReplace = true;
@@ -221,6 +237,8 @@ protected:
         m_controller.AttachGame(&m_holder);
         kernel.SetEngineOn(true);
         m_host.commands = &m_commands;
+        // The game as the controller left it (its players named) is the loaded one.
+        m_host.MarkGameUnchanged();
     }
     ~FrameCommandsTest() override
     {
@@ -486,18 +504,38 @@ TEST_F(FrameTrainingTest, AFinishedProblemOfTheSeriesAsksForTheNextOneOthersRetu
     EXPECT_TRUE(m_commands.IsTacticsSeries());
     EXPECT_EQ(m_host.busy, 1);
 
+    // The solved problem's moves, as the session played them, are no unsaved work.
+    const auto solve = [&] {
+        CPosition position = m_host.game.GetCurrentPosition();
+        std::vector<ChessMove> moves;
+        ASSERT_GT(position.GetLegalMoves(moves), 0);
+        m_host.game.EnterMove(moves.front());
+        ASSERT_TRUE(m_host.changes.IsChanged(m_host.game));
+    };
+    solve();
     m_commands.ExecuteCommand(kShowTrainingResultCommand);
     ASSERT_EQ(m_prompt.asked.size(), 1u);
     EXPECT_EQ(m_prompt.asked[0], L"Problem solved. Anything else?");
     EXPECT_EQ(m_host.game.GetHeader().m_white, L"T2") << "Yes: the next problem";
     EXPECT_TRUE(m_commands.IsTacticsSeries());
+    for (int solved = 1; solved < 3; ++solved) {
+        solve();
+        m_commands.ExecuteCommand(kShowTrainingResultCommand);
+    }
+    EXPECT_EQ(m_prompt.asked.size(), 3u);
+    EXPECT_EQ(m_host.saveQuestions, 0) << "three problems solved in a row, not one question";
+    // Moves of the user's own on a problem's game are work to save.
+    solve();
+    EXPECT_TRUE(m_host.ConfirmReplaceGame());
+    EXPECT_EQ(m_host.saveQuestions, 1);
 
     m_prompt.anotherProblem = false;
+    const size_t calls = m_host.calls.size();
     m_commands.ExecuteCommand(kShowTrainingResultCommand);
-    ASSERT_EQ(m_host.calls.size(), 3u);
-    EXPECT_TRUE(m_host.calls[2].ownGame);
-    EXPECT_FALSE(m_host.calls[2].resetAnalysis);
-    EXPECT_TRUE(m_host.calls[2].leaveMediaLayout);
+    ASSERT_EQ(m_host.calls.size(), calls + 1);
+    EXPECT_TRUE(m_host.calls.back().ownGame);
+    EXPECT_FALSE(m_host.calls.back().resetAnalysis);
+    EXPECT_TRUE(m_host.calls.back().leaveMediaLayout);
 
     // A problem from a game file: no question, back to the frame's game.
     CGame problem;
@@ -506,8 +544,9 @@ TEST_F(FrameTrainingTest, AFinishedProblemOfTheSeriesAsksForTheNextOneOthersRetu
     CTrainingQuestion::CollectFromGame(problem);
     m_host.SetGame(problem, true, true);
     EXPECT_FALSE(m_commands.IsTacticsSeries());
+    const size_t asked = m_prompt.asked.size();
     m_commands.ExecuteCommand(kShowTrainingResultCommand);
-    EXPECT_EQ(m_prompt.asked.size(), 2u);
+    EXPECT_EQ(m_prompt.asked.size(), asked) << "no series, no question";
     EXPECT_TRUE(m_host.calls.back().ownGame);
 }
 

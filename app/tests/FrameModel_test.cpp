@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
@@ -121,6 +123,31 @@ TEST(FrameModel, LessonLocksAndHelpTopics)
     EXPECT_STREQ(HelpTopicForLayout(6, false), L"MAIN_WIN");
     EXPECT_EQ(HelpViewerArguments(L"/opt/t/zn4_ce.htp", nullptr),
               (std::vector<std::string>{"xdg-open", "file:///opt/t/zn4_ce.htp#Main_Contents"}));
+}
+
+TEST(FrameModel, TheBoardSideAfterAGameIsSetFollowsItsCause)
+{
+    // shown: the side at the bottom before; Black to move in every row.
+    const struct {
+        GameSetCause cause;
+        int shown;
+        std::optional<int> user;
+        int expected;
+    } cases[] = {
+        {GameSetCause::Tactics, 0, std::nullopt, 1},
+        // A lesson after a Black-to-move problem shows its game from White's side.
+        {GameSetCause::LessonGame, 1, 1, 0},
+        {GameSetCause::LessonGame, 0, std::nullopt, 0},
+        // A lesson ending on White's move does not turn the board to Black.
+        {GameSetCause::LessonHalted, 0, 1, 0},
+        {GameSetCause::LessonHalted, 1, 0, 1},
+        {GameSetCause::Game, 0, 1, 1},
+        {GameSetCause::Game, 1, std::nullopt, 1},
+        {GameSetCause::Game, 1, 0, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(BoardSideAfterGameSet(c.cause, c.shown, 1, c.user), c.expected)
+            << static_cast<int>(c.cause) << " shown " << c.shown;
 }
 
 TEST(HelpTopics, AnchorsOfTheFileAndTheTopicOpened)

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <set>
 
 namespace {
@@ -60,3 +61,35 @@ TEST(HelpFile, EveryTopicTheProgramNamesIsInTheHelpFile)
         EXPECT_TRUE(anchors.contains(std::wstring(name.begin(), name.end()))) << name << " has no help topic";
 #endif
 }
+
+// Every dialog and options page answers F1 with a topic of its own: its
+// class's files name one. The progress window is a bar with Cancel.
+TEST(HelpFile, EveryDialogAndOptionsPageNamesATopic)
+{
+    const std::regex declaration(R"(class\s+(C\w+)\s*(?:final\s*)?:\s*public\s+(CHeaderDialog|CSmallDialog|CSheetPropertyPage)\b)");
+    int classes = 0;
+    for (const char* module : {"app", "dialogs", "views", "widgets"}) {
+        for (const auto& entry : fs::recursive_directory_iterator(fs::path(TALVORN_SOURCE_DIR) / module)) {
+            const fs::path& header = entry.path();
+            if (header.extension() != ".h" || header.string().find("/tests/") != std::string::npos) continue;
+            const std::string text = ReadFile(header);
+            for (std::sregex_iterator it(text.begin(), text.end(), declaration), end; it != end; ++it) {
+                const std::string name = (*it)[1];
+                if (name == "CProgressDialog") continue;
+                ++classes;
+                fs::path source = header;
+                source.replace_extension(".cpp");
+                const std::string files = text + ReadFile(source);
+                bool named = false;
+                for (size_t at = files.find("L\""); at != std::string::npos && !named; at = files.find("L\"", at + 2)) {
+                    const size_t end = files.find('"', at + 2);
+                    if (end == std::string::npos) break;
+                    named = IsTopicName(files.substr(at + 2, end - at - 2));
+                }
+                EXPECT_TRUE(named) << name << " (" << header.filename().string() << ") names no help topic";
+            }
+        }
+    }
+    EXPECT_GE(classes, 25) << "the dialogs were not found";
+}
+

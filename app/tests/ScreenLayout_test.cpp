@@ -68,6 +68,30 @@ TEST(ScreenLayout, ALargerAreaGrowsTheBoardAndScalesTheLargestPicturesUp)
     EXPECT_EQ(FitBoard({0, 0, 700, 600}, {20, 60}, {20, 60}), (CRect{50, 0, 650, 600}));
 }
 
+TEST(ScreenLayout, AHandheldsAreaBelowItsBarsGivesTheBoardTheDesignsProportions)
+{
+    // 240 x 320 at 128 dpi leaves 240 x 250 under the menu and the toolbar:
+    // the board keeps two thirds of the width (not half of the height) and
+    // the notation below it a third of the height.
+    const CLayoutResult result = ComputeLayout(Input(6, 240, 250, 128));
+    EXPECT_EQ(*result.Find(Pane::Board), (CRect{0, 0, 160, 160}));
+    EXPECT_EQ(*result.Find(Pane::Engine), (CRect{0, 160, 240, 250}));
+
+    // Big Board with the media window: the board whole above the window,
+    // which keeps the design's height for its buttons, time and sliders.
+    const CLayoutResult media = ComputeLayout(Input(12, 240, 250, 128));
+    const CRect& board = *media.Find(Pane::Board);
+    const CRect& pane = *media.Find(Pane::Media);
+    EXPECT_EQ(pane, (CRect{0, 154, 240, 250}));
+    EXPECT_EQ(board, (CRect{44, 1, 196, 153})); // 19-pixel squares, centred
+    EXPECT_EQ(media.m_mediaNarrow, true);
+
+    // Big Board: the clock and the panel keep two lines' height under it.
+    const CLayoutResult big = ComputeLayout(Input(2, 240, 250, 128));
+    EXPECT_EQ(*big.Find(Pane::Panel), (CRect{90, 207, 240, 250}));
+    EXPECT_LE(big.Find(Pane::Board)->bottom, 207);
+}
+
 TEST(ScreenLayout, EveryClientSizeGetsAFittingBoardAndPanesInsideTheArea)
 {
     const std::pair<int, int> sizes[] = {{240, 320},  {320, 240},   {480, 640},   {640, 480},   {800, 600},
@@ -96,8 +120,7 @@ TEST(ScreenLayout, EveryClientSizeGetsAFittingBoardAndPanesInsideTheArea)
                     EXPECT_EQ(board->Width(), board->Height());
                     EXPECT_GE(board->Width(), 8 * 20);
                 }
-                // Only the media layout's portrait form lays the board over another pane.
-                if (layout == 12) continue;
+                // No pane covers another: the board stays whole beside every pane.
                 for (size_t i = 0; i < result.m_placed.size(); ++i)
                     for (size_t j = i + 1; j < result.m_placed.size(); ++j) {
                         const CRect& a = result.m_placed[i].m_rect;

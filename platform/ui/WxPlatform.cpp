@@ -96,6 +96,13 @@ void CompactToolkitWidgets()
     constexpr unsigned kApplicationPriority = 600;
     if (provider != nullptr && loadData(provider, kCss, -1, nullptr) != 0)
         addProvider(screen, provider, kApplicationPriority);
+    // On a pinned handheld screen the menus take the dialogs' 8-point font
+    // (the theme's is larger and its menus run past the screen's edge).
+    static const char kPinnedMenuCss[] = "menubar, menu, menuitem, menuitem label { font-size: 8pt; }\n";
+    if (std::getenv("TALVORN_SCREEN") == nullptr) return;
+    void* menus = newProvider();
+    if (menus != nullptr && loadData(menus, kPinnedMenuCss, -1, nullptr) != 0)
+        addProvider(screen, menus, kApplicationPriority);
 }
 
 void SetMultiLineTextMargins(wxTextCtrl& text, int pixels)

@@ -18,7 +18,8 @@ void InstallWxScreenQuery();
 void ScaleToolkitFontsToPinnedScreen();
 // Call once the toolkit runs: its entries, buttons, combo boxes and tabs take
 // no more height than their text needs, as the dialog templates (designed for
-// the handheld's compact controls) give them.
+// the handheld's compact controls) give them. On a pinned screen
+// (TALVORN_SCREEN) the menus take the dialogs' font as well.
 void CompactToolkitWidgets();
 // Keeps the text of a multi-line text control `pixels` off its left and
 // right edges (the toolkit draws it against its frame).

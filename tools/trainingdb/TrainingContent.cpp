@@ -31,20 +31,20 @@ const TacticsProblem kTactics[] = {
 };
 
 const EndgamePosition kEndgames[] = {
-    {L"Basic mates", L"King and queen against king", L"8/8/8/4k3/8/8/8/3QK3 w - - 0 1"},
-    {L"Basic mates", L"King and rook against king", L"8/8/8/4k3/8/8/8/R3K3 w - - 0 1"},
-    {L"Basic mates", L"King and two bishops against king", L"8/8/8/4k3/8/8/8/2B1KB2 w - - 0 1"},
-    {L"Basic mates", L"King, bishop and knight against king", L"8/8/8/4k3/8/8/8/1N2KB2 w - - 0 1"},
-    {L"Pawn endings", L"The king in front of its pawn", L"4k3/8/4K3/4P3/8/8/8/8 w - - 0 1"},
-    {L"Pawn endings", L"Taking the opposition", L"8/8/4k3/8/8/4K3/4P3/8 w - - 0 1"},
-    {L"Pawn endings", L"The outside passed pawn", L"8/5ppp/4k3/8/P7/4K3/6PP/8 w - - 0 1"},
-    {L"Pawn endings", L"Breaking through", L"8/ppp5/8/PPP5/8/8/8/k5K1 w - - 0 1"},
-    {L"Rook endings", L"Lucena: building a bridge", L"3K4/3P1k2/8/8/8/8/2r5/4R3 w - - 0 1"},
-    {L"Rook endings", L"Philidor: third-rank defence", L"8/8/8/8/3kp3/1R6/r7/4K3 w - - 0 1"},
-    {L"Rook endings", L"Cutting the king off", L"8/8/8/6k1/8/8/1PK5/5R2 w - - 0 1"},
-    {L"Rook endings", L"Rook against pawn", L"K7/8/8/8/8/3pk3/8/7R w - - 0 1"},
-    {L"Queen against pawn", L"The centre pawn on the seventh rank", L"8/8/8/8/8/1Q6/3pk3/6K1 w - - 0 1"},
-    {L"Queen against pawn", L"The bishop's pawn on the seventh rank", L"8/8/8/8/8/8/1kp5/4Q2K w - - 0 1"},
+    {L"Basic mates", L"King and queen against king", L"8/8/8/4k3/8/8/8/3QK3 w - - 0 1", false},
+    {L"Basic mates", L"King and rook against king", L"8/8/8/4k3/8/8/8/R3K3 w - - 0 1", false},
+    {L"Basic mates", L"King and two bishops against king", L"8/8/8/4k3/8/8/8/2B1KB2 w - - 0 1", false},
+    {L"Basic mates", L"King, bishop and knight against king", L"8/8/8/4k3/8/8/8/1N2KB2 w - - 0 1", false},
+    {L"Pawn endings", L"The king in front of its pawn", L"4k3/8/4K3/4P3/8/8/8/8 w - - 0 1", false},
+    {L"Pawn endings", L"Taking the opposition", L"8/8/4k3/8/8/4K3/4P3/8 w - - 0 1", false},
+    {L"Pawn endings", L"The outside passed pawn", L"8/5ppp/4k3/8/P7/4K3/6PP/8 w - - 0 1", false},
+    {L"Pawn endings", L"Breaking through", L"8/ppp5/8/PPP5/8/8/8/k5K1 w - - 0 1", false},
+    {L"Rook endings", L"Lucena: building a bridge", L"3K4/3P1k2/8/8/8/8/2r5/4R3 w - - 0 1", false},
+    {L"Rook endings", L"Philidor: third-rank defence", L"8/8/8/8/3kp3/1R6/r7/4K3 w - - 0 1", true},
+    {L"Rook endings", L"Cutting the king off", L"8/8/8/6k1/8/8/1PK5/5R2 w - - 0 1", false},
+    {L"Rook endings", L"Rook against pawn", L"K7/8/8/8/8/3pk3/8/7R w - - 0 1", true},
+    {L"Queen against pawn", L"The centre pawn on the seventh rank", L"8/8/8/8/8/1Q6/3pk3/6K1 w - - 0 1", false},
+    {L"Queen against pawn", L"The bishop's pawn on the seventh rank", L"8/8/8/8/8/8/1kp5/4Q2K w - - 0 1", true},
 };
 
 } // namespace

@@ -25,6 +25,8 @@ struct EndgamePosition {
     const wchar_t* group;
     const wchar_t* name;
     const wchar_t* fen; // White to move: the user plays White
+    // What White achieves with best play (checked with a strong engine).
+    bool drawn;
 };
 
 std::span<const TacticsProblem> TacticsProblems();

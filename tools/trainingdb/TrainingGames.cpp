@@ -11,6 +11,9 @@
 
 #include <algorithm>
 #include <fstream>
+#include <map>
+#include <string>
+#include <vector>
 
 namespace talvorn {
 
@@ -136,18 +139,87 @@ CGame BuildEndgameGame(const EndgamePosition& endgame)
     CGame game(position);
     CGameHeader header;
     header.m_white = endgame.group;
-    header.m_black = endgame.name;
+    // The name says what the student plays for.
+    header.m_black = std::wstring(endgame.name) + (endgame.drawn ? L" (White holds the draw)" : L" (White wins)");
+    header.SetResult(endgame.drawn ? GameResult::Draw : GameResult::WhiteWins);
     header.m_event.m_name = L"Endgame training";
     game.SetHeader(header);
     return game;
 }
 
+namespace {
+
+struct OpeningLine {
+    CGameHeader header;
+    std::wstring moves;
+};
+
+// The moves of a table line without its move numbers.
+std::vector<std::wstring> MovesOf(const std::wstring& text)
+{
+    std::vector<std::wstring> tokens;
+    SplitIntoTokens(text, L" ", tokens);
+    std::erase_if(tokens, [](const std::wstring& token) { return token.empty() || token.back() == L'.'; });
+    return tokens;
+}
+
+// The moves of a line from `ply` on, with their numbers ("3...d6 4.c4").
+std::wstring MovesFrom(const std::vector<std::wstring>& moves, size_t ply)
+{
+    std::wstring text;
+    for (size_t at = ply; at < moves.size(); ++at) {
+        const std::wstring number = std::to_wstring(at / 2 + 1);
+        if (at % 2 == 0)
+            text += L" " + number + L"." + moves[at];
+        else
+            text += at == ply ? L" " + number + L"..." + moves[at] : L" " + moves[at];
+    }
+    return text;
+}
+
+// Lines of one name (the tree's item text) would read the same: each gets
+// the moves where it parts from the closest of them, at least its last move,
+// and earlier moves as long as two of them still read alike.
+void TellApartSameNames(std::vector<OpeningLine>& lines)
+{
+    std::map<std::wstring, std::vector<size_t>> byName;
+    for (size_t i = 0; i < lines.size(); ++i)
+        byName[lines[i].header.m_black].push_back(i);
+    for (const auto& [name, members] : byName) {
+        if (members.size() < 2) continue;
+        std::vector<std::vector<std::wstring>> moves;
+        for (size_t member : members)
+            moves.push_back(MovesOf(lines[member].moves));
+        std::vector<size_t> parting(members.size(), 0);
+        for (size_t a = 0; a < members.size(); ++a) {
+            for (size_t b = 0; b < members.size(); ++b) {
+                if (a == b) continue;
+                const auto mine = std::mismatch(moves[a].begin(), moves[a].end(), moves[b].begin(), moves[b].end()).first;
+                parting[a] = std::max(parting[a], static_cast<size_t>(mine - moves[a].begin()));
+            }
+            parting[a] = std::min(parting[a], moves[a].empty() ? 0 : moves[a].size() - 1);
+        }
+        // Lines that part alike from different moves (transposed orders) show more.
+        for (bool alike = true; alike;) {
+            alike = false;
+            for (size_t a = 0; a < members.size(); ++a)
+                for (size_t b = a + 1; b < members.size(); ++b)
+                    if (MovesFrom(moves[a], parting[a]) == MovesFrom(moves[b], parting[b]) &&
+                        (parting[a] > 0 || parting[b] > 0)) {
+                        if (parting[a] > 0) --parting[a];
+                        if (parting[b] > 0) --parting[b];
+                        alike = true;
+                    }
+        }
+        for (size_t a = 0; a < members.size(); ++a)
+            lines[members[a]].header.m_black += MovesFrom(moves[a], parting[a]);
+    }
+}
+
+} // namespace
+
 std::vector<CGame> BuildOpeningGames(const std::vector<std::string_view>& tables)
 {
-    struct OpeningLine {
-        CGameHeader header;
-        std::wstring moves;
-    };
     std::vector<OpeningLine> lines;
     for (const std::string_view table : tables) {
         bool title = true;
@@ -169,6 +241,7 @@ std::vector<CGame> BuildOpeningGames(const std::vector<std::string_view>& tables
             lines.push_back(std::move(opening));
         });
     }
+    TellApartSameNames(lines);
     // Games of one opening follow each other, so the tree's groups come in
     // the order of the names and their items in the order of the table.
     std::stable_sort(lines.begin(), lines.end(),

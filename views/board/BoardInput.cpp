@@ -136,9 +136,12 @@ CBoardInput::Release CBoardInput::OnRelease(int x, int y, const CPosition& posit
     return accepted ? Release::Accepted : Release::Redraw;
 }
 
-bool CBoardInput::SendLegal(const ChessMove& move) const
+bool CBoardInput::SendLegal(const ChessMove& move)
 {
-    return m_legalSink != nullptr && m_legalSink->OnBoardMove(move);
+    if (m_legalSink == nullptr) return false;
+    Reset();
+    if (m_beforeMoveSent) m_beforeMoveSent();
+    return m_legalSink->OnBoardMove(move);
 }
 
 std::optional<int> CBoardInput::AskPromotion(int colour) const

@@ -14,6 +14,7 @@
 #include "views/board/PromotionPrompt.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 namespace talvorn {
@@ -75,6 +76,10 @@ public:
     CBoardMoveSink* m_legalSink = nullptr;
     CBoardMoveSink* m_illegalSink = nullptr;
     IPromotionPrompt* m_promotionPrompt = nullptr;
+    // Called idle, before the legal-move sink hears a move: the sink may open
+    // a modal box about it, over a board that should show the game's
+    // position, not the picked piece and its targets.
+    std::function<void()> m_beforeMoveSent;
 
     int m_selected = -1;
     int m_pending = -1;
@@ -84,7 +89,7 @@ public:
     CPoint m_grab; // the pointer's offset inside the picked square
 
 private:
-    bool SendLegal(const ChessMove& move) const;
+    bool SendLegal(const ChessMove& move);
 };
 
 // Square colours of the exchange outcomes 1, 2 and 3 (red, yellow, green).

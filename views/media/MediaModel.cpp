@@ -158,7 +158,10 @@ void CMediaModel::ShowPosition(double seconds)
 
 void CMediaModel::ShowTimeText(int seconds)
 {
-    if (m_snapshot.IsSet()) m_view.SetTimeText(FormatMediaTimes(seconds, m_slider.m_maximum));
+    // After a seek the time waits for the lesson's next board; a stopped
+    // lesson has no board to wait for.
+    if (m_snapshot.IsSet() || m_mode == kMediaStopped)
+        m_view.SetTimeText(FormatMediaTimes(seconds, m_slider.m_maximum));
 }
 
 void CMediaModel::OnTimer()
@@ -278,7 +281,11 @@ void CMediaModel::OnMessage(CMessage& message)
     case kPositionChangedMessage:
         m_snapshot.Clear();
         m_gatherer.Clear();
-        m_view.SetTimeText(m_waitText);
+        // A seek's report can arrive after the lesson has ended.
+        if (m_mode == kMediaStopped)
+            ShowPosition(0);
+        else
+            m_view.SetTimeText(m_waitText);
         break;
     case kPlayerErrorMessage:
         if (m_player) {

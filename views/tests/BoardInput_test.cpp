@@ -33,9 +33,14 @@ public:
     bool OnBoardMove(const ChessMove& move) override
     {
         m_moves.push_back(move);
+        if (m_input != nullptr) m_idleWhenTold.push_back(m_input->IsIdle());
         return m_answer;
     }
     std::vector<ChessMove> m_moves;
+    // Whether the input was idle when the sink heard each move (a sink may
+    // open a modal box over the board).
+    const CBoardInput* m_input = nullptr;
+    std::vector<bool> m_idleWhenTold;
     bool m_answer = true;
 };
 
@@ -60,6 +65,7 @@ protected:
         m_input.m_legalSink = &m_legal;
         m_input.m_illegalSink = &m_illegal;
         m_input.m_promotionPrompt = &m_promotion;
+        m_legal.m_input = &m_input;
     }
     // The centre of a square in client pixels.
     CPoint Centre(const char* square) const
@@ -110,9 +116,13 @@ TEST_F(BoardInputTest, EveryWayOfEnteringAMoveHandsItToTheLegalSink)
         {"tap target then piece", false, {{"e4", "e4"}, {"e2", "e2"}}},
         {"press on target, release on piece", true, {{"e4", "e2"}}},
     };
+    int redraws = 0;
+    m_input.m_beforeMoveSent = [&] { ++redraws; };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         m_legal.m_moves.clear();
+        m_legal.m_idleWhenTold.clear();
+        redraws = 0;
         m_input.Reset();
         m_input.m_options.m_singleClick = c.singleClick;
         CBoardInput::Release last = CBoardInput::Release::Ignored;
@@ -124,6 +134,9 @@ TEST_F(BoardInputTest, EveryWayOfEnteringAMoveHandsItToTheLegalSink)
         ASSERT_EQ(m_legal.m_moves.size(), 1u);
         EXPECT_EQ(m_legal.m_moves[0], Move("e2e4"));
         EXPECT_TRUE(m_illegal.m_moves.empty());
+        // The board showed the game's position, no picked piece, before the sink heard it.
+        EXPECT_EQ(m_legal.m_idleWhenTold, std::vector<bool>{true});
+        EXPECT_EQ(redraws, 1);
     }
 }
 

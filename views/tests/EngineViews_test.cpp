@@ -11,6 +11,8 @@
 #include "views/EngineLineWrap.h"
 #include "views/EngineTextFormat.h"
 #include "views/InfoPanelModel.h"
+#include "core/binary/TrainingAnnotation.h"
+#include "core/binary/TrainingQuestion.h"
 #include "views/MoveLinesRows.h"
 
 #include <gtest/gtest.h>
@@ -252,6 +254,17 @@ TEST(InfoPanel, LevelTimeControlsAndTheLastMove)
     fromSetUp.EnterMove(Move("c7c5"));
     fromSetUp.GoBack();
     EXPECT_EQ(panel.GameText(fromSetUp, &kernel), L"Black To Move");
+
+    // A tactics problem's open question, with the side that answers it.
+    CTrainingQuestion question;
+    question.m_kind = TrainingMoveQuestion;
+    question.m_question = CTrainingText(L"Find the mate in 1");
+    CGame problem(setUp);
+    SetTrainingQuestion(problem.GetRootNode().m_annotations, question);
+    EXPECT_EQ(panel.GameText(problem, &kernel), L"Black To Move: Find the mate in 1");
+    question.m_answered = 1;
+    SetTrainingQuestion(problem.GetRootNode().m_annotations, question);
+    EXPECT_EQ(panel.GameText(problem, &kernel), L"Black To Move");
 }
 
 TEST(InfoPanel, EngineModeAndTheAutomaticSwitch)

@@ -321,6 +321,27 @@ TEST_F(MediaModelTest, ADragMovesOnlyTheTextAndASeekWaitsForTheNextSnapshot)
     }
 }
 
+TEST_F(MediaModelTest, TheWaitAfterASeekEndsWithTheLesson)
+{
+    PlayLesson(L"one.lesson");
+    Player().FireScript({NewGame()});
+    Pump();
+    // The seek goes past the lesson's last board: no snapshot comes again.
+    m_model.OnPositionScroll(kScrollThumbPosition, 90);
+    Pump();
+    EXPECT_EQ(m_view.m_text, L"Wait...");
+    m_model.Stop();
+    EXPECT_EQ(m_view.m_text, L"00:00/01:40");
+    EXPECT_FALSE(m_model.HasSnapshot());
+
+    // A seek's report that arrives after the end does not bring the wait back.
+    PlayLesson(L"one.lesson");
+    m_model.OnPositionScroll(kScrollThumbPosition, 99);
+    m_model.Stop();
+    Pump();
+    EXPECT_EQ(m_view.m_text, L"00:00/01:40");
+}
+
 TEST_F(MediaModelTest, PauseDoesNothingWhenStoppedAndResumesWhenPaused)
 {
     PlayLesson(L"one.lesson");

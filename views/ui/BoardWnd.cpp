@@ -41,6 +41,12 @@ CBoardWnd::CBoardWnd(wxWindow* parent, CBmpManager* manager, wxWindowID id, cons
     Bind(wxEVT_MOTION, &CBoardWnd::OnMouseMove, this);
     Bind(wxEVT_MOUSE_CAPTURE_LOST, &CBoardWnd::OnCaptureLost, this);
     BindCommands();
+    // The move's sink may ask about it in a modal box (the Coach, a tactics
+    // answer): the board shows the game's position under it at once.
+    m_input.m_beforeMoveSent = [this] {
+        UpdateBoard();
+        Update();
+    };
     const wxSize client = GetClientSize();
     CreateBuffers(client.x, client.y);
     UpdateBoard();

@@ -152,12 +152,29 @@ void CMediaWnd::LayoutChildren()
     const int margin = ScaleX(2);
     const wxSize bar = m_toolbar->GetBestSize();
     const int sliderHeight = std::max(m_position->GetBestSize().y, ScaleY(24));
-    const int textHeight = ScaleY(18);
+    const int textHeight = std::max(ScaleY(18), m_time->GetCharHeight() + ScaleY(2));
     const int barWidth = bar.x + 2 * wxSystemSettings::GetMetric(wxSYS_BORDER_X, this);
     // A window too low for three rows puts the time beside the buttons and
     // the volume beside the position.
     const bool oneSliderRow = client.y < bar.y + 2 * sliderHeight;
-    if (m_compact || oneSliderRow) {
+    // The time as wide as its widest text needs ("Wait...", or minutes of up
+    // to three digits and seconds of both times).
+    const int timeWidth =
+        std::max(m_time->GetTextExtent(L"000:00/000:00").x, m_time->GetTextExtent(m_time->GetLabel()).x) + 2 * margin;
+    if ((m_compact || oneSliderRow) && client.x - barWidth - margin < timeWidth) {
+        // Too narrow for the time beside the buttons: it ends the slider row
+        // (the volume beside the position, or below it where there is room).
+        m_toolbar->SetSize(0, 0, barWidth, bar.y);
+        const int volumeWidth = oneSliderRow ? client.x / 4 : 0;
+        const int positionWidth = std::max(0, client.x - timeWidth - volumeWidth);
+        m_position->SetSize(0, bar.y, positionWidth, sliderHeight);
+        m_time->SetSize(client.x - timeWidth + margin, bar.y + (sliderHeight - textHeight) / 2, timeWidth - margin,
+                        textHeight);
+        if (oneSliderRow)
+            m_volume->SetSize(positionWidth, bar.y, volumeWidth, sliderHeight);
+        else
+            m_volume->SetSize(0, bar.y + sliderHeight, client.x, sliderHeight);
+    } else if (m_compact || oneSliderRow) {
         // One row for the buttons and the time, then the sliders.
         m_toolbar->SetSize(0, 0, barWidth, bar.y);
         m_time->SetSize(barWidth + margin, 0, std::max(0, client.x - barWidth - margin), bar.y);
@@ -173,8 +190,10 @@ void CMediaWnd::LayoutChildren()
         m_toolbar->SetSize(0, 0, client.x, bar.y);
         m_position->SetSize(0, bar.y, client.x, sliderHeight);
         const int third = client.x / 3;
-        m_volume->SetSize(0, bar.y + sliderHeight, client.x - third, sliderHeight);
-        m_time->SetSize(client.x - third, bar.y + sliderHeight + (sliderHeight - textHeight) / 2, third, textHeight);
+        const int timeRoom = std::max(third, timeWidth);
+        m_volume->SetSize(0, bar.y + sliderHeight, std::max(0, client.x - timeRoom), sliderHeight);
+        m_time->SetSize(client.x - timeRoom, bar.y + sliderHeight + (sliderHeight - textHeight) / 2, timeRoom,
+                        textHeight);
     }
 }
 

@@ -139,6 +139,17 @@ void CSmartInfoPanel::DrawGameInfo(wxDC& dc, const wxSize& size)
     const CFigurineExtent extent = MeasureFigurineText(dc, text, size.x, m_figurineFont);
     const int left = margin;
     const int right = size.x - margin;
+    // Figurines (private-use characters) need the run-wise drawing below.
+    const bool figurines = std::any_of(text.begin(), text.end(), [](wchar_t c) { return c >= 0xE000 && c <= 0xF8FF; });
+    if (extent.m_size.cx > right - left && !figurines) {
+        // Too long for one line (a problem's question with the side to move):
+        // wrapped over the panel's height, centred as a block.
+        CRect measured{left, 0, right, size.y};
+        DrawTextFlags(dc, text, measured, DT_WORDBREAK | DT_NOPREFIX | DT_CALCRECT);
+        CRect box{left, std::max(0, (size.y - measured.Height()) / 2), right, size.y};
+        DrawTextFlags(dc, text, box, DT_WORDBREAK | DT_NOPREFIX);
+        return;
+    }
     int x = left;
     if (GetStaticStyle() & SS_CENTER) x = std::max(left, left + (right - left - extent.m_size.cx) / 2);
     const int y = (size.y - extent.m_size.cy) / 2;

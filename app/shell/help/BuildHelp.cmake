@@ -26,7 +26,8 @@ foreach(line IN LISTS lines)
     set(first FALSE)
   else()
     string(APPEND contents "<li><a href=\"#${topic}\">${title}</a></li>\n")
-    string(APPEND body "<hr>\n<h2><a name=\"${topic}\"></a>${title}</h2>\n${text}"
+    # The anchor before the heading: a jump to the topic shows its title.
+    string(APPEND body "<hr>\n<a name=\"${topic}\"></a>\n<h2>${title}</h2>\n${text}"
                        "<p><a href=\"#${contents_topic}\">Contents</a></p>\n")
   endif()
 endforeach()

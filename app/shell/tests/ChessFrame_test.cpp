@@ -298,6 +298,22 @@ TEST_F(ChessFrameTest, ALessonHoldsTheBoardWhilePlayingAndGivesTheGameBackWhenPa
     EXPECT_FALSE(m_frame->GameCommands().IsReadOnly());
     EXPECT_TRUE(board->CanUserMove(1)) << "Black is to move in the game the lesson left";
     EXPECT_EQ(m_frame->GetGame().GetCurrentPly(), 1);
+    EXPECT_EQ(board->GetOrientation(), 0) << "the lesson's last move was White's";
+}
+
+TEST_F(ChessFrameTest, ALessonShowsItsGameFromWhitesSideAfterABlackToMoveProblem)
+{
+    CBoardWnd* board = m_frame->PaneAs<CBoardWnd>(Pane::Board);
+    ASSERT_NE(board, nullptr);
+    board->SetOrientation(1); // as a problem with Black to move left it
+    auto* listener = static_cast<IMediaStateListener*>(m_frame);
+    listener->OnMediaStateChanged(0);
+    ASSERT_TRUE(m_frame->WriteLessonCommand(true, [&] { m_frame->GetGame().Assign(CGame()); }));
+    EXPECT_EQ(board->GetOrientation(), 0);
+    m_frame->WriteLessonCommand(false, [&] { m_frame->GetGame().EnterMove(ChessMove(33, 35)); });
+    listener->OnMediaStateChanged(2);
+    EXPECT_EQ(board->GetOrientation(), 0);
+    EXPECT_FALSE(m_frame->IsGameChanged());
 }
 
 TEST_F(ChessFrameTest, SelectBookOpensTheChosenBookInTheKernelKeepingItsMode)

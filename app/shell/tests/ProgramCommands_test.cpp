@@ -8,12 +8,20 @@
 #include "platform/CommandTable.h"
 #include "platform/Resource.h"
 #include "platform/ResourceReaders.h"
+#include "platform/Utf8.h"
 #include "views/ui/NotationWindow.h"
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace talvorn;
@@ -212,6 +220,117 @@ TEST(ProgramCommands, ShortcutTextsNameTheKeys)
     EXPECT_EQ(AccelText(defaults.front(), chain), L"Ctrl+Q");
     EXPECT_EQ(AccelText(defaults[11], chain), L"-");
     EXPECT_EQ(defaults.back(), (CAcceleratorRecord{0x0B, 'L', 1240}));
+}
+
+
+// The built help file's topics: anchor name, then the topic's text as the
+// reader sees it (tags dropped, entities of "<", ">" and "&" read, blanks
+// folded, lower case).
+std::map<std::string, std::string> ReadHelpTopicTexts(const std::string& html)
+{
+    std::map<std::string, std::string> topics;
+    const std::string marker = "<a name=\"";
+    for (size_t at = html.find(marker); at != std::string::npos;) {
+        const size_t nameEnd = html.find('"', at + marker.size());
+        if (nameEnd == std::string::npos) break;
+        const std::string name = html.substr(at + marker.size(), nameEnd - at - marker.size());
+        const size_t next = html.find(marker, nameEnd);
+        const std::string body = html.substr(nameEnd, next == std::string::npos ? std::string::npos : next - nameEnd);
+        std::string text;
+        bool inTag = false;
+        for (size_t i = 0; i < body.size(); ++i) {
+            const char c = body[i];
+            if (c == '<') inTag = true;
+            if (!inTag) {
+                const bool blank = std::isspace(static_cast<unsigned char>(c)) != 0;
+                if (!blank || (!text.empty() && text.back() != ' '))
+                    text += blank ? ' ' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            }
+            if (c == '>') inTag = false;
+        }
+        const std::pair<const char*, const char*> entities[] = {{"&gt;", ">"}, {"&lt;", "<"}, {"&amp;", "&"}};
+        for (const auto& [entity, character] : entities)
+            for (size_t hit = text.find(entity); hit != std::string::npos; hit = text.find(entity, hit + 1))
+                text.replace(hit, std::strlen(entity), character);
+        topics[name] = " " + text + " ";
+        at = next;
+    }
+    return topics;
+}
+
+// Whether the text holds the words as a whole (not inside a longer word).
+bool HoldsWords(const std::string& text, const std::string& words)
+{
+    for (size_t at = text.find(words); at != std::string::npos; at = text.find(words, at + 1)) {
+        const auto isWordChar = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; };
+        if (!isWordChar(text[at - 1]) && !isWordChar(text[at + words.size()])) return true;
+    }
+    return false;
+}
+
+std::string HelpName(const CMenuItemData& item)
+{
+    std::string text = WideToUtf8(ItemText(item));
+    while (text.ends_with(".")) text.pop_back();
+    std::transform(text.begin(), text.end(), text.begin(), [](char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+// Each item must be named in one topic, with the submenu it is in.
+void ExpectMenuDescribed(const std::vector<CMenuItemData>& items, const std::string& submenu, int skipLevels,
+                         const std::map<std::string, std::string>& topics, const std::string& menu)
+{
+    for (const CMenuItemData& item : items) {
+        if (item.IsSeparator() || item.m_text == L"(No)") continue;
+        if (item.IsPopup()) {
+            ExpectMenuDescribed(item.m_items, skipLevels > 0 ? std::string() : HelpName(item), skipLevels - 1, topics,
+                                menu);
+            continue;
+        }
+        const std::string name = HelpName(item);
+        const bool described = std::any_of(topics.begin(), topics.end(), [&](const auto& topic) {
+            return topic.first != "Main_Contents" && HoldsWords(topic.second, name) &&
+                (submenu.empty() || HoldsWords(topic.second, submenu));
+        });
+        EXPECT_TRUE(described) << "menu " << menu << ": \"" << (submenu.empty() ? "" : submenu + " > ") << name
+                               << "\" is described in no help topic";
+    }
+}
+
+TEST(HelpTopics, EveryCommandOfTheProgramsMenusIsDescribedInTheHelp)
+{
+#ifndef HELP_FILE
+    GTEST_SKIP() << "the help file is not built here";
+#else
+    std::ifstream in(HELP_FILE, std::ios::binary);
+    ASSERT_TRUE(in.is_open()) << HELP_FILE;
+    const std::map<std::string, std::string> topics =
+        ReadHelpTopicTexts(std::string(std::istreambuf_iterator<char>(in), {}));
+    ASSERT_GT(topics.size(), 30u);
+    CResourceChain chain;
+    chain.Add(&resources::Talvorn());
+    // The frame's menu bar holds "Menu" and under it File, Edit ...; the
+    // context menus hold one popup that is never shown. The edit controls'
+    // menu (232) is the toolkit's usual one.
+    const std::pair<uint32_t, int> menus[] = {{128u, 2}, {166u, 1}, {169u, 1}, {176u, 1},
+                                              {239u, 1}, {227u, 1}, {170u, 1}, {228u, 1}};
+    for (const auto& [menu, skipLevels] : menus) {
+        const auto items = ParseMenuResource(chain.Find(RT_MENU, menu));
+        ASSERT_TRUE(items) << "menu " << menu;
+        ExpectMenuDescribed(*items, std::string(), skipLevels, topics, std::to_string(menu));
+    }
+    // The check itself: an item nobody wrote about is found.
+    CMenuItemData unknown;
+    unknown.m_text = L"Undocumented Command";
+    unknown.m_id = 1;
+    ::testing::TestPartResultArray failures;
+    {
+        ::testing::ScopedFakeTestPartResultReporter reporter(
+            ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+        ExpectMenuDescribed({unknown}, std::string(), 0, topics, "test");
+    }
+    EXPECT_EQ(failures.size(), 1);
+#endif
 }
 
 } // namespace

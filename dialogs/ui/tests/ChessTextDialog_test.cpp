@@ -91,7 +91,8 @@ protected:
         RenderHtmlDocument(text, 0, rendered, database);
         std::ofstream(m_folder.Path() / "first.krhtm", std::ios::binary)
             .write(reinterpret_cast<const char*>(rendered.Bytes().data()), static_cast<std::streamsize>(rendered.Bytes().size()));
-        std::ofstream(m_folder.Path() / "second.krhtm") << "<html><body><p>Second page</p>" << m_tail << "</body></html>";
+        std::ofstream(m_folder.Path() / "second.krhtm") << "<html><body><p>Second page <a href=\"#end\">to the end</a></p>"
+                                                        << m_tail << "<p><a name=\"end\">The end</a></p></body></html>";
         // The database the game link names (only its being there counts here).
         std::ofstream(m_folder.Path() / "games.krh") << "";
     }
@@ -213,6 +214,20 @@ TEST_F(ChessTextDialogTest, ZoomAndBackToTheScrollPosition)
     EXPECT_TRUE(dialog.ExecuteCommand(ID_DOCUMENT_BACK));
     EXPECT_EQ(dialog.Model().GetCurrent(), PathToFileUrl(m_folder.Wide() + L"/first.krhtm"));
     EXPECT_EQ(view->GetScrollPosition(), scrolled);
+
+    // A jump to an anchor of the same document: Back returns to where it was made.
+    Tap(L"second.krhtm");
+    view->SetScrollPosition(0);
+    const size_t entries = dialog.Model().GetHistory().size();
+    Tap(L"#end");
+    EXPECT_GT(view->GetScrollPosition(), 0);
+    EXPECT_EQ(dialog.Model().GetHistory().size(), entries + 1);
+    EXPECT_TRUE(enabled(ID_DOCUMENT_BACK));
+    EXPECT_TRUE(dialog.ExecuteCommand(ID_DOCUMENT_BACK));
+    EXPECT_EQ(dialog.Model().GetCurrent(), PathToFileUrl(m_folder.Wide() + L"/second.krhtm"));
+    EXPECT_EQ(view->GetScrollPosition(), 0);
+    EXPECT_TRUE(dialog.ExecuteCommand(ID_DOCUMENT_BACK));
+    EXPECT_EQ(dialog.Model().GetCurrent(), PathToFileUrl(m_folder.Wide() + L"/first.krhtm"));
 
     dialog.CloseViewer(wxID_OK);
     EXPECT_EQ(m_settings.GetInt(kZoomLevelKey, -1), 0);

@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <set>
+#include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -120,8 +122,8 @@ TEST_F(TrainingDatabasesTest, FaultyProblemsAreRefused)
     };
     for (const TacticsProblem& problem : faulty)
         EXPECT_THROW(BuildTacticsGame(problem), TrainingContentError) << WideToUtf8(problem.title);
-    EXPECT_THROW(BuildEndgameGame({L"g", L"Black to move", L"8/8/8/4k3/8/8/8/R3K3 b - - 0 1"}), TrainingContentError);
-    EXPECT_THROW(BuildEndgameGame({L"g", L"two kings", L"8/8/8/4k3/8/8/8/R3KK2 w - - 0 1"}), TrainingContentError);
+    EXPECT_THROW(BuildEndgameGame({L"g", L"Black to move", L"8/8/8/4k3/8/8/8/R3K3 b - - 0 1", false}), TrainingContentError);
+    EXPECT_THROW(BuildEndgameGame({L"g", L"two kings", L"8/8/8/4k3/8/8/8/R3KK2 w - - 0 1", false}), TrainingContentError);
 }
 
 TEST_F(TrainingDatabasesTest, EndgamesReadBackAsLegalStartPositionsUnderTheirGroup)
@@ -137,7 +139,9 @@ TEST_F(TrainingDatabasesTest, EndgamesReadBackAsLegalStartPositionsUnderTheirGro
         CGame game;
         database->ReadGame(game, number);
         EXPECT_EQ(game.Header().m_white, expected.group);
-        EXPECT_EQ(game.Header().m_black, expected.name);
+        EXPECT_TRUE(game.Header().m_black.starts_with(expected.name)) << WideToUtf8(game.Header().m_black);
+        EXPECT_TRUE(game.Header().m_black.ends_with(expected.drawn ? L"(White holds the draw)" : L"(White wins)"));
+        EXPECT_EQ(game.Header().GetResult(), expected.drawn ? GameResult::Draw : GameResult::WhiteWins);
         EXPECT_EQ(game.GetStartPosition(), CPosition(expected.fen)) << WideToUtf8(expected.name);
         EXPECT_TRUE(game.GetStartPosition().IsValidSetup()) << WideToUtf8(expected.name);
         EXPECT_EQ(game.GetMainLine().GetSize(), 0);
@@ -161,9 +165,14 @@ TEST_F(TrainingDatabasesTest, OpeningsHoldTheMainLinesOfTheEcoTablesGroupedByOpe
     std::set<std::wstring> closedGroups;
     std::wstring group;
     bool sicilianNajdorf = false;
+    std::set<std::wstring> names;
+    std::vector<std::wstring> alekhine;
     for (int number = 0; number < count; ++number) {
         CGameHeader header;
         database->ReadHeader(header, number);
+        // Lines of one opening and name are told apart by their moves.
+        EXPECT_TRUE(names.insert(header.m_white + L"|" + header.m_black).second) << WideToUtf8(header.m_black);
+        if (header.m_black.starts_with(L"B03 Alekhine Defense")) alekhine.push_back(header.m_black);
         ASSERT_EQ(header.m_eco.size(), 3u) << number;
         EXPECT_EQ(header.m_black.substr(0, 4), header.m_eco + L" ");
         EXPECT_EQ(header.m_black.find(L','), std::wstring::npos) << "no sub-variations";
@@ -174,6 +183,8 @@ TEST_F(TrainingDatabasesTest, OpeningsHoldTheMainLinesOfTheEcoTablesGroupedByOpe
         sicilianNajdorf |= header.m_white == L"Sicilian Defense" && header.m_black == L"B90 Najdorf Variation";
     }
     EXPECT_TRUE(sicilianNajdorf);
+    EXPECT_EQ(alekhine, (std::vector<std::wstring>{L"B03 Alekhine Defense 3.d4", L"B03 Alekhine Defense 3...d6",
+                                                   L"B03 Alekhine Defense 4.c4"}));
 
     CGame last;
     database->ReadGame(last, count - 1);

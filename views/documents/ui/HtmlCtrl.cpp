@@ -89,6 +89,23 @@ CHtmlCtrl::CHtmlCtrl(int zoomLevel) : m_zoomLevel(std::clamp(zoomLevel, 0, 4))
         if (m_zoomLevel > 0) SetZoomLevel(m_zoomLevel - 1);
     });
     OnUpdate(ID_ZOOM_OUT, [this](CCmdUI& ui) { ui.Enable(m_zoomLevel != 0); });
+    Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        event.Skip();
+        if (!m_keptAnchor.IsEmpty()) CallAfter([this] {
+                if (!m_keptAnchor.IsEmpty()) ScrollToAnchor(m_keptAnchor);
+            });
+    });
+    Bind(wxEVT_MOUSEWHEEL, [this](wxMouseEvent& event) {
+        event.Skip();
+        m_keptAnchor.Clear();
+    });
+    for (const wxEventTypeTag<wxScrollWinEvent>& type : {wxEVT_SCROLLWIN_LINEUP, wxEVT_SCROLLWIN_LINEDOWN, wxEVT_SCROLLWIN_PAGEUP,
+                                   wxEVT_SCROLLWIN_PAGEDOWN, wxEVT_SCROLLWIN_THUMBTRACK, wxEVT_SCROLLWIN_TOP,
+                                   wxEVT_SCROLLWIN_BOTTOM})
+        Bind(type, [this](wxScrollWinEvent& event) {
+            event.Skip();
+            m_keptAnchor.Clear();
+        });
 }
 
 bool CHtmlCtrl::Create(wxWindow* parent, wxWindowID id, const wxPoint& position, const wxSize& size)
@@ -114,6 +131,7 @@ void CHtmlCtrl::ApplyZoom()
 void CHtmlCtrl::Navigate(const std::wstring& url)
 {
     m_url = url;
+    m_keptAnchor.Clear();
     const size_t hash = url.find(L'#');
     if (hash == std::wstring::npos || hash == 0) {
         Load(wxString(url));
@@ -121,7 +139,7 @@ void CHtmlCtrl::Navigate(const std::wstring& url)
     }
     Load(wxString(url.substr(0, hash)));
     const std::wstring anchor = url.substr(hash + 1);
-    if (!anchor.empty()) ScrollToAnchor(wxString(anchor));
+    if (!anchor.empty() && ScrollToAnchor(wxString(anchor))) m_keptAnchor = wxString(anchor);
 }
 
 void CHtmlCtrl::Load(const wxString& location)
@@ -140,6 +158,8 @@ void CHtmlCtrl::Load(const wxString& location)
     // One form for a file, however the page was reached.
     std::wstring path;
     if (FileUrlToPath(opened, path)) opened = PathToFileUrl(path);
+    // A jump inside the page is a place of its own in the history.
+    if (const wxString anchor = GetOpenedAnchor(); !anchor.empty()) opened += L"#" + anchor.ToStdWstring();
     if (m_onDocumentComplete) m_onDocumentComplete(opened);
 }
 
@@ -161,6 +181,7 @@ void CHtmlCtrl::OnLinkClicked(const wxHtmlLinkInfo& link) { TapLink(link.GetHref
 
 void CHtmlCtrl::TapLink(const std::wstring& href)
 {
+    m_keptAnchor.Clear();
     if (m_onHotspot && m_onHotspot(href)) return;
     // Relative links load against the page shown; reload takes the page reached.
     Load(wxString(href));

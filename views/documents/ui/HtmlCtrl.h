@@ -61,6 +61,10 @@ private:
 
     std::wstring m_url;
     int m_zoomLevel;
+    // The anchor a navigation went to, kept in view while the window takes
+    // its size (the text's height changes with the width); the reader's own
+    // scrolling lets it go.
+    wxString m_keptAnchor;
 };
 
 // The font cell a "Fig" span starts (found in the cell tree by tests).
