@@ -1,13 +1,9 @@
 #include "widgets/ui/IconStatic.h"
 
-#include "platform/ScreenMetrics.h"
 #include "platform/ui/ResourcesWx.h"
 
 #include <wx/dc.h>
-#include <wx/image.h>
 #include <wx/settings.h>
-
-#include <algorithm>
 
 namespace talvorn {
 
@@ -23,10 +19,9 @@ CIconStatic::CIconStatic(wxWindow* parent, wxWindowID id, const wxPoint& positio
 
 wxSize CIconStatic::IconSize()
 {
-    // The toolkit answers its 96-dpi size at every resolution.
     const int cx = wxSystemSettings::GetMetric(wxSYS_ICON_X);
     const int cy = wxSystemSettings::GetMetric(wxSYS_ICON_Y);
-    return {ScaleX(cx > 0 ? cx : 32), ScaleY(cy > 0 ? cy : 32)};
+    return {cx > 0 ? cx : 32, cy > 0 ? cy : 32};
 }
 
 void CIconStatic::KeepIconSize()
@@ -45,14 +40,7 @@ void CIconStatic::SetIcon(const wxBitmap& icon)
 
 bool CIconStatic::SetIconResource(uint32_t id, const CResourceChain& chain)
 {
-    const wxSize size = IconSize();
-    wxImage image = LoadIconOrGroupResource(chain, id, size.x);
-    // The pictures are drawn for 96 dpi: a higher resolution enlarges them,
-    // up to the icon size.
-    if (image.IsOk()) {
-        const wxSize scaled(std::min(ScaleX(image.GetWidth()), size.x), std::min(ScaleY(image.GetHeight()), size.y));
-        if (scaled != image.GetSize()) image.Rescale(scaled.x, scaled.y, wxIMAGE_QUALITY_HIGH);
-    }
+    const wxImage image = LoadIconOrGroupResource(chain, id, IconSize().x);
     SetIcon(image.IsOk() ? wxBitmap(image) : wxBitmap());
     return m_icon.IsOk();
 }

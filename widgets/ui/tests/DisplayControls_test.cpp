@@ -10,8 +10,6 @@
 #include <wx/frame.h>
 #include <wx/settings.h>
 
-#include "platform/ScreenMetrics.h"
-
 #include <gtest/gtest.h>
 
 using namespace talvorn;
@@ -90,21 +88,6 @@ TEST(IconStatic, KeepsTheIconSizeAndShowsTheNearestImage)
     }
     EXPECT_EQ(PixelAt(bitmap, 1, 1), wxColour(255, 0, 0));
     EXPECT_FALSE(icon->SetIconResource(301, chain));
-
-    // At 192 dpi the icon and its picture are twice their 96-dpi size.
-    CScreenInfo screen;
-    screen.m_width = 480;
-    screen.m_height = 640;
-    screen.m_dpiX = screen.m_dpiY = 192;
-    SetScreenInfoForTests(screen);
-    const int iconSize = CIconStatic::IconSize().x;
-    auto* large = new CIconStatic(&frame, 1451);
-    const bool shown = large->SetIconResource(300, chain);
-    const wxSize picture = large->GetIcon().GetSize();
-    SetScreenInfoForTests(std::nullopt);
-    EXPECT_GE(iconSize, 48);
-    ASSERT_TRUE(shown);
-    EXPECT_EQ(picture, wxSize(iconSize, iconSize));
 }
 
 TEST(SimpleStatusBar, WithoutASubclassThePaneIsEmpty)
