@@ -60,6 +60,13 @@ set(TALVORN_TEST_CODE_OPTIONS "")
 if(TALVORN_SANITIZE AND NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
   set(TALVORN_TEST_CODE_OPTIONS -O0 -fno-sanitize=undefined)
 endif()
+# g++ 12 in the optimised build warns of overlapping copies and over-long
+# reads inside std::string's operator+ and std::equal that cannot happen (its
+# known false positives on the standard library's own code). Test code joins
+# strings freely; it keeps the optimised build's output clean.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT TALVORN_SANITIZE)
+  list(APPEND TALVORN_TEST_CODE_OPTIONS -Wno-restrict -Wno-stringop-overread)
+endif()
 function(talvorn_test_compile_options target)
   target_compile_options(${target} PRIVATE ${TALVORN_TEST_CODE_OPTIONS})
 endfunction()
