@@ -389,4 +389,31 @@ TEST_F(ChessFramePanesTest, TheEnginePaneTakesItsKeysAnywhereAndThePanelStandsIn
     EXPECT_EQ(panel->GetLabel(), L"Last Move: 1...e5");
 }
 
+// The header button lies over the notation's top right corner; the text
+// keeps clear of it also when the notation's client area changes under a
+// placed layout, and after a resize.
+TEST_F(ChessFramePanesTest, TheNotationsTextKeepsClearOfTheHeaderButton)
+{
+    auto* notation = dynamic_cast<CNotationWindow*>(m_frame->GetPane(Pane::Notation));
+    ASSERT_NE(notation, nullptr);
+    wxWindow* button = m_frame->GetPane(Pane::HeaderButton);
+    const auto textRoomInside = [&] {
+        const int buttonLeft = button->GetPosition().x - notation->GetPosition().x;
+        return notation->GetClientSize().x - notation->Notation().GetRightInset() <= buttonLeft;
+    };
+    ASSERT_TRUE(button->IsShown());
+    EXPECT_TRUE(textRoomInside()) << notation->GetClientSize().x << " " << notation->Notation().GetRightInset();
+    // The client area widens without a new layout (as when an overlay
+    // scroll bar gives back the room the first layout saw it take), and the
+    // toolkit says so.
+    notation->SetSize(notation->GetSize().x + 20, notation->GetSize().y);
+    wxSizeEvent resized(notation->GetSize(), notation->GetId());
+    resized.SetEventObject(notation);
+    notation->GetEventHandler()->ProcessEvent(resized);
+    EXPECT_TRUE(textRoomInside());
+    const wxSize widened = notation->GetSize();
+    m_frame->SetClientSize(300, 400);
+    EXPECT_TRUE(talvorn::testing::PumpUntil([&] { return notation->GetSize() != widened && textRoomInside(); }));
+}
+
 } // namespace
