@@ -171,6 +171,15 @@ CChessFrame::CChessFrame(CSettingsStore& settings, const CResourceChain& chain, 
     Bind(wxEVT_PAINT, notePaint);
     for (wxWindow* pane : m_panes)
         if (pane != nullptr) pane->Bind(wxEVT_PAINT, notePaint);
+    // A host pane's client area changes after the layout placed it (a scroll
+    // bar shown, hidden or laid over the text): the button follows.
+    for (wxWindow* pane : m_panes) {
+        if (pane == nullptr || pane == GetPane(Pane::HeaderButton)) continue;
+        pane->Bind(wxEVT_SIZE, [this, pane](wxSizeEvent& event) {
+            event.Skip();
+            if (m_headerButtonHost && GetPane(*m_headerButtonHost) == pane) PlaceHeaderButton();
+        });
+    }
     SetLayout(6);
 }
 
@@ -484,31 +493,34 @@ void CChessFrame::ApplyLayout()
     if (CNotationWindow* notation = PaneAs<CNotationWindow>(Pane::Notation))
         notation->Notation().SetDiagramsAsPictures(placed[static_cast<size_t>(Pane::Notation)] &&
                                                    !placed[static_cast<size_t>(Pane::Board)]);
-    PlaceHeaderButton(result);
+    m_headerButtonHost = result.m_headerButtonHost;
+    m_headerButtonBitmap = result.m_headerButtonBitmap;
+    PlaceHeaderButton();
 }
 
-void CChessFrame::PlaceHeaderButton(const CLayoutResult& layout)
+void CChessFrame::PlaceHeaderButton()
 {
     wxWindow* button = GetPane(Pane::HeaderButton);
     if (button == nullptr) return;
     // The text of the pane under the button keeps clear of it.
+    const int inset = button->GetSize().x + ScaleX(2);
     CNotationWindow* notation = PaneAs<CNotationWindow>(Pane::Notation);
-    const bool overNotation = layout.m_headerButtonHost && *layout.m_headerButtonHost == Pane::Notation;
-    if (notation != nullptr) notation->Notation().SetRightInset(overNotation ? button->GetSize().x + ScaleX(2) : 0);
-    const bool overHeaderLine = layout.m_headerButtonHost && *layout.m_headerButtonHost == Pane::HeaderLine;
+    if (notation != nullptr) notation->Notation().SetRightInset(m_headerButtonHost == Pane::Notation ? inset : 0);
     if (CGameHeaderStatic* line = PaneAs<CGameHeaderStatic>(Pane::HeaderLine))
-        line->SetRightInset(overHeaderLine ? button->GetSize().x + ScaleX(2) : 0);
-    if (!layout.m_headerButtonHost) {
+        line->SetRightInset(m_headerButtonHost == Pane::HeaderLine ? inset : 0);
+    const wxWindow* hostPane = m_headerButtonHost ? GetPane(*m_headerButtonHost) : nullptr;
+    if (hostPane == nullptr) {
         button->Hide();
         return;
     }
-    const CRect* host = layout.Find(*layout.m_headerButtonHost);
+    const wxRect host = hostPane->GetRect();
     const wxSize size = button->GetSize();
     // The host's scroll bar stays free: the button sits in its client area.
-    const wxWindow* hostPane = GetPane(*layout.m_headerButtonHost);
-    const int scrollBar = hostPane != nullptr ? std::max(hostPane->GetSize().x - hostPane->GetClientSize().x, 0) : 0;
-    button->SetLabel(layout.m_headerButtonBitmap == 327 ? L"\u25A3" : L"\u25A4");
-    button->Move(host->right - scrollBar - ScaleX(1) - size.x, host->top + ScaleY(1));
+    // Overlay scroll bars take no room, so the client area may be as wide as
+    // the pane; the text's inset is measured from the client area's edge.
+    const int scrollBar = std::max(host.width - hostPane->GetClientSize().x, 0);
+    button->SetLabel(m_headerButtonBitmap == 327 ? L"\u25A3" : L"\u25A4");
+    button->Move(host.GetRight() + 1 - scrollBar - ScaleX(1) - size.x, host.y + ScaleY(1));
     button->Show();
     button->Raise();
 }

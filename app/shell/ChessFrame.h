@@ -52,6 +52,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -256,7 +257,9 @@ private:
     void BindCommands();
     void ApplyAccelerators();
     void OnCharHook(wxKeyEvent& event);
-    void PlaceHeaderButton(const CLayoutResult& layout);
+    // Places the header button over the layout's host pane, again whenever
+    // the host's size changes (its client area may lose or gain a scroll bar).
+    void PlaceHeaderButton();
     void OnMessage(CMessage& message);
     // Makes the frame's members that follow the game and the engine and
     // hands them to the followers; once, at construction.
@@ -318,6 +321,9 @@ private:
     const CResourceChain& m_chain;
     int m_layout = 0;
     int m_previousLayout = 0;
+    // The pane the header button lies over and the button's picture.
+    std::optional<Pane> m_headerButtonHost;
+    uint32_t m_headerButtonBitmap = 0;
     std::array<wxWindow*, kPaneCount> m_panes{};
     CImageToolBar* m_toolbar = nullptr;
     std::unique_ptr<CBmpManager> m_bmpManager;

@@ -96,6 +96,11 @@ void BindCommandRange(wxEvtHandler& handler, CCmdTarget& target, int first, int 
         first, last);
 }
 
+void KeepOutOfCommandUI(wxWindow& control)
+{
+    control.Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent&) {}, control.GetId());
+}
+
 void UpdateMenuCommandUI(CCmdTarget& target, wxMenu& menu, bool disableIfNoHandler)
 {
     for (wxMenuItem* item : menu.GetMenuItems()) {

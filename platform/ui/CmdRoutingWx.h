@@ -9,6 +9,7 @@
 #include <wx/event.h>
 #include <wx/menu.h>
 #include <wx/toolbar.h>
+#include <wx/window.h>
 
 namespace talvorn {
 
@@ -54,6 +55,11 @@ inline void SetCmdUICheck(CCmdUI& ui, int check) { ui.SetCheck(check); }
 // the handler to the target (commands above the wx id limit arrive through
 // their mapped ids, see CommandIds.h). The target must outlive the binding.
 void BindCommandRange(wxEvtHandler& handler, CCmdTarget& target, int first, int last, bool disableIfNoHandler = true);
+
+// Keeps a control whose id is no command out of the command updates: without
+// this its update-interface event travels up to the frame, which finds no
+// handler for the id and disables the control (greyed, deaf to the mouse).
+void KeepOutOfCommandUI(wxWindow& control);
 
 // Updates every item of the menu and its submenus against the target.
 void UpdateMenuCommandUI(CCmdTarget& target, wxMenu& menu, bool disableIfNoHandler = true);

@@ -1,6 +1,7 @@
 #include "views/ui/LinesWnd.h"
 
 #include "views/EngineLineWrap.h"
+#include "platform/ui/CmdRoutingWx.h"
 
 #include <wx/dcclient.h>
 #include <wx/settings.h>
@@ -18,6 +19,8 @@ CLinesWnd::CLinesWnd(wxWindow* parent, CLinesModel& model, wxWindowID id, const 
     // No selection: the rows are output only.
     m_list = new CListBoxEx(this, kLinesListId, wxPoint(0, 0), client, wxLB_SINGLE | wxLB_HSCROLL | wxBORDER_SIMPLE);
     m_list->Bind(wxEVT_LISTBOX, [this](wxCommandEvent&) { m_list->SetSelection(wxNOT_FOUND); });
+    // Enabled: its clicks open the engine menu and its rows scroll.
+    KeepOutOfCommandUI(*m_list);
     Bind(wxEVT_SIZE, &CLinesWnd::OnSize, this);
     UpdateLayout();
 }

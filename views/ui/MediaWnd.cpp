@@ -66,11 +66,8 @@ CMediaWnd::CMediaWnd(wxWindow* parent, wxWindowID id, com::CComRuntime* runtime,
     BindCommands();
     BindScroll(m_position, &media::CMediaModel::OnPositionScroll);
     BindScroll(m_volume, &media::CMediaModel::OnVolumeScroll);
-    // The sliders' ids are no commands: handled here, their command-UI
-    // updates do not travel up to the frame, which would find no handler for
-    // the ids and disable the sliders.
     for (wxSlider* slider : {m_position, m_volume})
-        slider->Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent&) {}, slider->GetId());
+        KeepOutOfCommandUI(*slider);
     Bind(wxEVT_TIMER, [this](wxTimerEvent&) { m_model->OnTimer(); }, kMediaTimerId);
     Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
         event.Skip();

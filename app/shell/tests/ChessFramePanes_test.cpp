@@ -8,6 +8,7 @@
 #include "platform/Utf8.h"
 #include "views/media/LessonScriptMaker.h"
 #include "views/ui/MediaWnd.h"
+#include "widgets/ui/ContextMenu.h"
 #include "widgets/ui/ImageToolBar.h"
 #include "widgets/ui/StaticEx.h"
 
@@ -387,6 +388,57 @@ TEST_F(ChessFramePanesTest, TheEnginePaneTakesItsKeysAnywhereAndThePanelStandsIn
     EXPECT_TRUE(panel->IsAutomatic());
     EXPECT_EQ(panel->GetMode(), CInfoPanelModel::kGameMode);
     EXPECT_EQ(panel->GetLabel(), L"Last Move: 1...e5");
+}
+
+// The lines list's id is no command: the frame's command updates leave it
+// enabled, and a right press on it opens the engine menu as on the strip.
+TEST_F(ChessFramePanesTest, TheEngineLinesListStaysEnabledAndARightPressOnItOpensTheEngineMenu)
+{
+    auto* engine = dynamic_cast<CEngineWnd*>(m_frame->GetPane(Pane::Engine));
+    ASSERT_NE(engine, nullptr);
+    wxListBox* list = engine->GetLinesWnd()->GetList();
+    m_frame->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+    EXPECT_TRUE(list->IsEnabled()) << "a disabled list is deaf to the mouse";
+
+    std::vector<std::vector<CMenuItemData>> shown;
+    SetContextMenuObserver([&shown](wxWindow&, const std::vector<CMenuItemData>& items) { shown.push_back(items); });
+    wxMouseEvent press(wxEVT_RIGHT_DOWN);
+    press.SetPosition(wxPoint(10, 10));
+    press.SetEventObject(list);
+    list->GetEventHandler()->ProcessEvent(press);
+    SetContextMenuObserver({});
+    ASSERT_EQ(shown.size(), 1u);
+    const std::vector<CMenuItemData> menu = engine->ContextMenuItems();
+    ASSERT_EQ(shown[0].size(), menu.size());
+    for (size_t i = 0; i < menu.size(); ++i)
+        EXPECT_EQ(shown[0][i].m_id, menu[i].m_id) << i;
+}
+
+// The header button lies over the notation's top right corner; the text
+// keeps clear of it also when the notation's client area changes under a
+// placed layout, and after a resize.
+TEST_F(ChessFramePanesTest, TheNotationsTextKeepsClearOfTheHeaderButton)
+{
+    auto* notation = dynamic_cast<CNotationWindow*>(m_frame->GetPane(Pane::Notation));
+    ASSERT_NE(notation, nullptr);
+    wxWindow* button = m_frame->GetPane(Pane::HeaderButton);
+    const auto textRoomInside = [&] {
+        const int buttonLeft = button->GetPosition().x - notation->GetPosition().x;
+        return notation->GetClientSize().x - notation->Notation().GetRightInset() <= buttonLeft;
+    };
+    ASSERT_TRUE(button->IsShown());
+    EXPECT_TRUE(textRoomInside()) << notation->GetClientSize().x << " " << notation->Notation().GetRightInset();
+    // The client area widens without a new layout (as when an overlay
+    // scroll bar gives back the room the first layout saw it take), and the
+    // toolkit says so.
+    notation->SetSize(notation->GetSize().x + 20, notation->GetSize().y);
+    wxSizeEvent resized(notation->GetSize(), notation->GetId());
+    resized.SetEventObject(notation);
+    notation->GetEventHandler()->ProcessEvent(resized);
+    EXPECT_TRUE(textRoomInside());
+    const wxSize widened = notation->GetSize();
+    m_frame->SetClientSize(300, 400);
+    EXPECT_TRUE(talvorn::testing::PumpUntil([&] { return notation->GetSize() != widened && textRoomInside(); }));
 }
 
 } // namespace
