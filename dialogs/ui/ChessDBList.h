@@ -6,7 +6,8 @@
 // number and empty cells. The row menu (227) holds Open, Game Data...,
 // Delete Game, the host dialog's quick filters and Remove Deleted Games; the
 // host routes its commands here first. Columns are kept under "ChessDBList";
-// those the user has not sized take the width of the games on screen.
+// those the user has not sized take the width of the games on screen when
+// the list opens, shows other games or resizes, never when it is sorted.
 // A game number posted to the list's message target is selected and shown.
 
 #include "dialogs/GamesListModel.h"
@@ -65,6 +66,8 @@ private:
     // IGamesListView
     // New rows: the columns the user has not sized fit them.
     void SetRowCount(int count) override;
+    // Sorted rows: the widths stay, so a second tap finds the same title.
+    void ShowSortedRows() override { Refresh(); }
     int GetSelectionMark() const override { return GetSelection(); }
     void SelectRow(int row) override { SelectItem(row); }
     void RedrawRow(int row) override;
