@@ -55,6 +55,9 @@ public:
 
     CListCell GetCell(int row, int column) const override;
     bool DrawRow(wxDC& dc, int row, const wxRect& rect, bool selected) override;
+    // The number column fits the database's highest game number, so no
+    // number is cut when a sort or a scroll shows the last games.
+    std::wstring WidestCellText(int column) const override;
     void OnActivate(int row) override;
     void OnColumnClick(int column) override;
     unsigned GetContextMenuId() const override { return kGamesListMenu; }

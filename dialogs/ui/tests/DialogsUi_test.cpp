@@ -1139,6 +1139,8 @@ TEST_F(DialogsUiTest, GamesListReadsShownRowsAndDrawsDeletedAndTextRows)
     EXPECT_EQ(list->Model().GetSortColumn(), kColumnNumber);
     EXPECT_FALSE(list->Model().IsSortAscending());
     EXPECT_EQ(list->GetCell(0, kColumnNumber).m_text, L"1000000");
+    EXPECT_GT(list->GetColumnWidth(kColumnNumber), measure.GetTextExtent("1000000").x)
+        << "the highest number fitted when the list opened, whichever rows were on screen";
 }
 
 // The games list's columns read whole the names on screen ("Aronian, L"
