@@ -63,11 +63,16 @@ void CGamesListModel::SetDatabase(CGameDatabase* database, std::unique_ptr<CGame
     m_view.SetRowCount(m_list->GetCount());
 }
 
-void CGamesListModel::SetGameList(std::unique_ptr<CGameIndexList> list)
+void CGamesListModel::SetGameList(std::unique_ptr<CGameIndexList> list) { ShowList(std::move(list), false); }
+
+void CGamesListModel::ShowList(std::unique_ptr<CGameIndexList> list, bool sorted)
 {
     const int selected = GetSelectedGameNumber();
     m_list = list ? std::move(list) : std::make_unique<CEmptyGameList>();
-    m_view.SetRowCount(m_list->GetCount());
+    if (sorted)
+        m_view.ShowSortedRows();
+    else
+        m_view.SetRowCount(m_list->GetCount());
     SelectGameNumber(selected);
 }
 
@@ -214,7 +219,7 @@ void CGamesListModel::OnColumnClick(int column)
     else
         sorted = m_database->SortListByColumn(*m_list, column, ascending);
     SetSortMarker(column, ascending);
-    SetGameList(std::move(sorted));
+    ShowList(std::move(sorted), true);
 }
 
 // ---- commands

@@ -40,7 +40,11 @@ protected:
 // What the model asks of its window.
 class IGamesListView {
 public:
+    // New rows: the list opened, was filtered or lost games.
     virtual void SetRowCount(int count) = 0;
+    // The same rows in another order, after a sort: drawn again, the columns
+    // keep their widths (a title stays under the pointer that clicked it).
+    virtual void ShowSortedRows() = 0;
     // The selection mark's row; -1 for none.
     virtual int GetSelectionMark() const = 0;
     // Makes the row the only selected one and shows it; -1 clears.
@@ -135,6 +139,9 @@ private:
     // Fills the cache that holds game `number`; false when none can.
     void ReadRow(int number);
     void SetSortMarker(int column, bool ascending);
+    // Shows the list in place of the old one (new rows, or the same rows
+    // sorted); the selected game stays selected when listed.
+    void ShowList(std::unique_ptr<CGameIndexList> list, bool sorted);
 
     IGamesListView& m_view;
     CGameDatabase* m_database = nullptr;

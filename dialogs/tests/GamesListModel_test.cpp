@@ -23,8 +23,10 @@ public:
     void SetRowCount(int count) override
     {
         m_rows = count;
+        ++m_rowCounts;
         if (m_selection >= count) m_selection = -1;
     }
+    void ShowSortedRows() override { ++m_sortedShows; }
     int GetSelectionMark() const override { return m_selection; }
     void SelectRow(int row) override { m_selection = row < m_rows ? row : -1; }
     void RedrawRow(int row) override { m_redrawn.push_back(row); }
@@ -51,6 +53,8 @@ public:
     bool AskYesNo(const std::wstring&) override { return false; }
 
     int m_rows = -1;
+    int m_rowCounts = 0;   // SetRowCount calls: new rows, widths fitted
+    int m_sortedShows = 0; // the same rows sorted, widths kept
     int m_busyRuns = 0;
     int m_selection = -1;
     int m_sortColumn = -2;
@@ -158,6 +162,8 @@ TEST_F(GamesListModelTest, ASecondClickReversesWithoutReadingAndKeepsTheSelected
     m_model.OnColumnClick(kColumnNumber);
     EXPECT_EQ(Listed(), (std::vector<int>{3, 7, 40, 1301}));
     EXPECT_EQ(m_view.m_selection, 3);
+    EXPECT_EQ(m_view.m_sortedShows, 4);
+    EXPECT_EQ(m_view.m_rowCounts, 1) << "only the opening gave new rows: a sort keeps the column widths";
 }
 
 // A game number posted to the list, here from another thread, selects the

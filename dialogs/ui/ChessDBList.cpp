@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <exception>
 #include <optional>
+#include <string>
 
 namespace talvorn {
 
@@ -132,6 +133,13 @@ CListCell CChessDBList::GetCell(int row, int column) const
         cell.m_textColour = wxSystemSettings::GetColour(wxSYS_COLOUR_GRAYTEXT);
     }
     return cell;
+}
+
+std::wstring CChessDBList::WidestCellText(int column) const
+{
+    CGameDatabase* database = m_model.GetDatabase();
+    if (column != kColumnNumber || database == nullptr) return {};
+    return std::to_wstring(std::max(database->GetGameCount(), m_model.GetRowCount()));
 }
 
 bool CChessDBList::DrawRow(wxDC& dc, int row, const wxRect& rect, bool selected)

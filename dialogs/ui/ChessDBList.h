@@ -6,7 +6,8 @@
 // number and empty cells. The row menu (227) holds Open, Game Data...,
 // Delete Game, the host dialog's quick filters and Remove Deleted Games; the
 // host routes its commands here first. Columns are kept under "ChessDBList";
-// those the user has not sized take the width of the games on screen.
+// those the user has not sized take the width of the games on screen when
+// the list opens, shows other games or resizes, never when it is sorted.
 // A game number posted to the list's message target is selected and shown.
 
 #include "dialogs/GamesListModel.h"
@@ -54,6 +55,9 @@ public:
 
     CListCell GetCell(int row, int column) const override;
     bool DrawRow(wxDC& dc, int row, const wxRect& rect, bool selected) override;
+    // The number column fits the database's highest game number, so no
+    // number is cut when a sort or a scroll shows the last games.
+    std::wstring WidestCellText(int column) const override;
     void OnActivate(int row) override;
     void OnColumnClick(int column) override;
     unsigned GetContextMenuId() const override { return kGamesListMenu; }
@@ -65,6 +69,8 @@ private:
     // IGamesListView
     // New rows: the columns the user has not sized fit them.
     void SetRowCount(int count) override;
+    // Sorted rows: the widths stay, so a second tap finds the same title.
+    void ShowSortedRows() override { Refresh(); }
     int GetSelectionMark() const override { return GetSelection(); }
     void SelectRow(int row) override { SelectItem(row); }
     void RedrawRow(int row) override;

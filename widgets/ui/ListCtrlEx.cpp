@@ -204,8 +204,12 @@ std::vector<int> CListCtrlEx::ContentWidths(const std::vector<bool>& columns, in
     wxClientDC dc(const_cast<CListCtrlEx*>(this));
     dc.SetFont(GetFont());
     std::vector<int> widest(columns.size(), 0);
-    for (size_t column = 0; column < columns.size(); ++column)
-        if (columns[column]) widest[column] = TitleWidth(dc, static_cast<int>(column));
+    for (size_t column = 0; column < columns.size(); ++column) {
+        if (!columns[column]) continue;
+        widest[column] = TitleWidth(dc, static_cast<int>(column));
+        const std::wstring known = WidestCellText(static_cast<int>(column));
+        if (!known.empty()) widest[column] = std::max(widest[column], dc.GetTextExtent(wxString(known)).x);
+    }
     // Row by row: a list reading its rows from a file reads each once.
     for (int row = first; row < end; ++row)
         for (size_t column = 0; column < columns.size(); ++column)

@@ -104,6 +104,10 @@ public:
     virtual CListCell GetCell(int row, int column) const;
     // Paints the whole row and returns true, or false for cell painting.
     virtual bool DrawRow(wxDC& dc, int row, const wxRect& rect, bool selected);
+    // A text as wide as the column's widest cell in any row, where the list
+    // knows one without reading its rows; FitColumnsToContents fits it too.
+    // Empty by default: the rows on screen alone decide.
+    virtual std::wstring WidestCellText(int /*column*/) const { return {}; }
     void SetImageList(wxImageList* images) { m_images = images; }
     void SetOneClickActivation(bool on) { m_oneClick = on; }
 

@@ -1139,6 +1139,8 @@ TEST_F(DialogsUiTest, GamesListReadsShownRowsAndDrawsDeletedAndTextRows)
     EXPECT_EQ(list->Model().GetSortColumn(), kColumnNumber);
     EXPECT_FALSE(list->Model().IsSortAscending());
     EXPECT_EQ(list->GetCell(0, kColumnNumber).m_text, L"1000000");
+    EXPECT_GT(list->GetColumnWidth(kColumnNumber), measure.GetTextExtent("1000000").x)
+        << "the highest number fitted when the list opened, whichever rows were on screen";
 }
 
 // The games list's columns read whole the names on screen ("Aronian, L"
@@ -1185,6 +1187,52 @@ TEST_F(DialogsUiTest, GamesListColumnsFitTheGamesShownUnlessTheUserSizedThem)
     EXPECT_TRUE(readsWhole(*again, kColumnWhite, L"Vachier-Lagrave, M"));
     again->Model().SetDatabase(nullptr);
     again->Destroy();
+}
+
+// A sort keeps the columns' widths: the titles stay where they were, so a
+// second tap at the same point sorts the same column the other way. (Fitted
+// again to the rows a sort brought on screen, a long White name widened the
+// White column and the second tap on Black landed on White.)
+TEST_F(DialogsUiTest, SortingTheGamesListLeavesItsTitlesWhereTheyWere)
+{
+    // The long White name is listed last by Black ascending, first descending.
+    std::vector<std::pair<std::wstring, std::wstring>> players(40, {L"Adams, Michael", L"Caruana, Fabiano"});
+    players.back() = {L"Mamedyarovvvvvvvvvvvvvvvvvvvvvvvvvv, Shakhriyar", L"Wojtaszek, Radoslaw"};
+    talvorn::testing::CFakeGameDatabase database(std::move(players));
+    CSettingsStore settings;
+    auto* list = new CChessDBList(m_frame, wxID_ANY, settings, wxPoint(0, 0), wxSize(900, 240), ProgramTexts());
+    list->Model().SetDatabase(&database);
+    ASSERT_LT(list->GetVisibleRowCount() + 1, 40) << "the last game starts off screen";
+    const auto widths = [list] {
+        std::vector<int> all;
+        for (int column = 0; column < list->GetColumnCount(); ++column)
+            all.push_back(list->GetColumnWidth(column));
+        return all;
+    };
+    const std::vector<int> opened = widths();
+    CSortHeaderCtrl& header = list->GetHeader();
+    const int x = list->GetColumnLeft(kColumnBlack) + 5;
+    const auto tap = [&header, x] {
+        for (const wxEventType type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP}) {
+            wxMouseEvent click(type);
+            click.SetPosition(wxPoint(x, 5));
+            header.GetEventHandler()->ProcessEvent(click);
+        }
+    };
+    for (const bool ascending : {true, false}) {
+        tap();
+        EXPECT_EQ(list->Model().GetSortColumn(), kColumnBlack);
+        EXPECT_EQ(list->Model().IsSortAscending(), ascending);
+        EXPECT_EQ(widths(), opened);
+        EXPECT_EQ(header.ColumnAt(x), kColumnBlack);
+    }
+    EXPECT_EQ(list->GetCell(0, kColumnBlack).m_text.substr(0, 9), L"Wojtaszek") << "the long name on screen";
+
+    // Opening again fits the columns to the rows then on screen.
+    list->Model().SetDatabase(&database, list->Model().TakeGameList());
+    EXPECT_GT(list->GetColumnWidth(kColumnWhite), opened[kColumnWhite]);
+    list->Model().SetDatabase(nullptr);
+    list->Destroy();
 }
 
 // A right click on the games list (the context-menu event the toolkit sends
