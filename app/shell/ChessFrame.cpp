@@ -492,12 +492,14 @@ void CChessFrame::PlaceHeaderButton(const CLayoutResult& layout)
     wxWindow* button = GetPane(Pane::HeaderButton);
     if (button == nullptr) return;
     // The text of the pane under the button keeps clear of it.
-    CNotationWindow* notation = PaneAs<CNotationWindow>(Pane::Notation);
-    const bool overNotation = layout.m_headerButtonHost && *layout.m_headerButtonHost == Pane::Notation;
-    if (notation != nullptr) notation->Notation().SetRightInset(overNotation ? button->GetSize().x + ScaleX(2) : 0);
-    const bool overHeaderLine = layout.m_headerButtonHost && *layout.m_headerButtonHost == Pane::HeaderLine;
+    const auto insetUnder = [&](Pane pane) {
+        return layout.m_headerButtonHost == pane ? button->GetSize().x + ScaleX(2) : 0;
+    };
+    if (CNotationWindow* notation = PaneAs<CNotationWindow>(Pane::Notation))
+        notation->Notation().SetRightInset(insetUnder(Pane::Notation));
     if (CGameHeaderStatic* line = PaneAs<CGameHeaderStatic>(Pane::HeaderLine))
-        line->SetRightInset(overHeaderLine ? button->GetSize().x + ScaleX(2) : 0);
+        line->SetRightInset(insetUnder(Pane::HeaderLine));
+    if (CSmartInfoPanel* panel = PaneAs<CSmartInfoPanel>(Pane::Panel)) panel->SetRightInset(insetUnder(Pane::Panel));
     if (!layout.m_headerButtonHost) {
         button->Hide();
         return;
