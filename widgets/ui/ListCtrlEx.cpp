@@ -148,7 +148,10 @@ void CListCtrlEx::FitColumnsToContents()
     const std::vector<int> content = ContentWidths(fitted, first, end);
     for (int column = 0; column < GetColumnCount(); ++column) {
         if (!fitted[column]) continue;
-        const int width = FittedColumnWidth(m_columns[column].m_designWidth, content[column], GetClientSize().x);
+        // A short list's columns show whole, scrolling sideways in a narrow window.
+        const int width = m_fitsAllRows
+            ? std::max(m_columns[column].m_designWidth, content[column])
+            : FittedColumnWidth(m_columns[column].m_designWidth, content[column], GetClientSize().x);
         if (width != m_columns[column].m_width) SetColumnWidth(column, width);
     }
 }

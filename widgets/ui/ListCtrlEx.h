@@ -74,7 +74,8 @@ public:
     // Fits the columns again whenever the list is resized or its sort
     // column changes (a title has room for the sort arrow only there).
     // allRows: a short list fits every row, so that none is cut when it
-    // scrolls into view.
+    // scrolls into view, and its columns show whole however narrow the
+    // window (which then scrolls sideways).
     void FitColumnsOnResize(bool allRows = false);
     // The header's sort mark moved from column `previous`.
     void OnSortMarkMoved(int previous);

@@ -401,6 +401,14 @@ TEST_F(ListCtrlExTest, FittedColumnsHoldTheirTitlesWithTheSortArrowOnTheSortColu
             EXPECT_GT(list->GetColumnWidth(0), longMove);
         else
             EXPECT_EQ(list->GetColumnWidth(0), titleWidth(L"Move"));
+        // In a narrow window a short list's columns stay whole and scroll
+        // sideways; a long list's keep to half the window.
+        list->SetSize(60, 120);
+        if (allRows)
+            EXPECT_GT(list->GetColumnWidth(0), longMove);
+        else
+            EXPECT_LE(list->GetColumnWidth(1), list->GetClientSize().x / 2);
+        list->SetSize(300, 120);
 
         list->GetHeader().SetSortColumn(1, false);
         EXPECT_EQ(list->GetColumnWidth(1), titleWidth(L"Games played") + arrow) << "the sort arrow's room";
