@@ -503,11 +503,14 @@ void CChessFrame::PlaceHeaderButton()
     wxWindow* button = GetPane(Pane::HeaderButton);
     if (button == nullptr) return;
     // The text of the pane under the button keeps clear of it.
-    const int inset = button->GetSize().x + ScaleX(2);
-    CNotationWindow* notation = PaneAs<CNotationWindow>(Pane::Notation);
-    if (notation != nullptr) notation->Notation().SetRightInset(m_headerButtonHost == Pane::Notation ? inset : 0);
+    const auto insetUnder = [&](Pane pane) {
+        return m_headerButtonHost == pane ? button->GetSize().x + ScaleX(2) : 0;
+    };
+    if (CNotationWindow* notation = PaneAs<CNotationWindow>(Pane::Notation))
+        notation->Notation().SetRightInset(insetUnder(Pane::Notation));
     if (CGameHeaderStatic* line = PaneAs<CGameHeaderStatic>(Pane::HeaderLine))
-        line->SetRightInset(m_headerButtonHost == Pane::HeaderLine ? inset : 0);
+        line->SetRightInset(insetUnder(Pane::HeaderLine));
+    if (CSmartInfoPanel* panel = PaneAs<CSmartInfoPanel>(Pane::Panel)) panel->SetRightInset(insetUnder(Pane::Panel));
     const wxWindow* hostPane = m_headerButtonHost ? GetPane(*m_headerButtonHost) : nullptr;
     if (hostPane == nullptr) {
         button->Hide();

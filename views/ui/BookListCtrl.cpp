@@ -9,27 +9,28 @@ namespace talvorn {
 
 namespace {
 
-struct ColumnLayout {
-    unsigned m_title;
-    int m_width;
-};
-
-// Titles (string ids) and widths at 96 dpi; Year and W/D/L(%) start hidden.
-constexpr ColumnLayout kColumns[kBookColumnCount] = {{357, 70}, {358, 65}, {359, 45}, {360, 45}, {378, 0}, {379, 0}};
+// Column titles (string ids).
+constexpr unsigned kColumnTitles[kBookColumnCount] = {357, 358, 359, 360, 378, 379};
 
 } // namespace
 
 CBookListCtrl::CBookListCtrl(wxWindow* parent, wxWindowID id, CBookListModel& model, const CResourceChain& chain)
     : CListCtrlEx(parent, id, L"BookList", wxDefaultPosition, wxDefaultSize, true, chain), m_model(model)
 {
+    // The columns start as wide as their titles and fit the moves shown;
+    // Year and W/D/L(%) start hidden.
     for (int column = 0; column < kBookColumnCount; ++column)
-        InsertColumn(LoadResourceString(kColumns[column].m_title), ScaleX(kColumns[column].m_width), column > 0);
+        InsertColumn(LoadResourceString(kColumnTitles[column]), column < kBookColumnYear ? kAutoSizeUseHeader : 0,
+                     column > 0);
     ResetColumnState(kBookColumnCount);
     SetOneClickActivation(true);
+    // A position's book moves are few: every one fits.
+    FitColumnsOnResize(true);
     m_model.SetSortState(kBookColumnGames, false);
     ShowSortState();
     m_model.m_onRowsChanged = [this] {
         SetItemCount(m_model.GetRowCount());
+        FitColumnsToContents();
         Refresh();
     };
     m_model.m_onSelect = [this](int row) { SelectItem(row); };
@@ -66,6 +67,7 @@ void CBookListCtrl::SetStatisticsView(bool statistics)
         m_columnsPending = false;
         ApplyColumnState();
     }
+    if (statistics) FitColumnsToContents();
 }
 
 void CBookListCtrl::ShowSortState() { GetHeader().SetSortColumn(m_model.GetSortColumn(), m_model.IsSortAscending()); }

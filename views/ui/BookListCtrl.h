@@ -1,7 +1,8 @@
 #pragma once
 // The book move list (child 143 of the book pane): a CListCtrlEx under the
 // settings name "BookList" that shows a CBookListModel. In report view six
-// columns (Move, N, %, Elo, Year, W/D/L(%); the last two start hidden); in
+// columns (Move, N, %, Elo, Year, W/D/L(%); the last two start hidden), as
+// wide as their text in the list's font (the moves shown and the titles); in
 // list view the moves alone in columns of 70 pixels (at 96 dpi). A tap plays
 // the move (one-click activation), a tap on a title sorts, the row menu is
 // menu 239.

@@ -143,9 +143,20 @@ void CSmartInfoPanel::DrawGameInfo(wxDC& dc, const wxSize& size)
     const bool figurines = std::any_of(text.begin(), text.end(), [](wchar_t c) { return c >= 0xE000 && c <= 0xF8FF; });
     if (extent.m_size.cx > right - left && !figurines) {
         // Too long for one line (a problem's question with the side to move):
-        // wrapped over the panel's height, centred as a block.
-        CRect measured{left, 0, right, size.y};
-        DrawTextFlags(dc, text, measured, DT_WORDBREAK | DT_NOPREFIX | DT_CALCRECT);
+        // wrapped over the panel's width, centred as a block; while the lines
+        // are taller than the panel (a handheld's strip under the board)
+        // the font steps down, to two thirds of its size at most.
+        wxFont font = GetFont();
+        const double smallest = font.GetFractionalPointSize() * 2 / 3;
+        CRect measured;
+        for (;;) {
+            dc.SetFont(font);
+            measured = {left, 0, right, size.y};
+            DrawTextFlags(dc, text, measured, DT_WORDBREAK | DT_NOPREFIX | DT_CALCRECT);
+            const double smaller = font.GetFractionalPointSize() - 0.5;
+            if (measured.Height() <= size.y || smaller < smallest) break;
+            font.SetFractionalPointSize(smaller);
+        }
         CRect box{left, std::max(0, (size.y - measured.Height()) / 2), right, size.y};
         DrawTextFlags(dc, text, box, DT_WORDBREAK | DT_NOPREFIX);
         return;

@@ -143,20 +143,32 @@ void CListCtrlEx::FitColumnsToContents()
     for (int column = 0; column < GetColumnCount(); ++column)
         fitted[column] = m_columns[column].m_width > 0 && !m_state.IsSizedByUser(column);
     if (std::find(fitted.begin(), fitted.end(), true) == fitted.end()) return;
-    const std::vector<int> content = ContentWidths(fitted, m_top, std::min(m_count, m_top + GetVisibleRowCount() + 1));
+    const int first = m_fitsAllRows ? 0 : m_top;
+    const int end = m_fitsAllRows ? m_count : std::min(m_count, m_top + GetVisibleRowCount() + 1);
+    const std::vector<int> content = ContentWidths(fitted, first, end);
     for (int column = 0; column < GetColumnCount(); ++column) {
         if (!fitted[column]) continue;
-        const int width = FittedColumnWidth(m_columns[column].m_designWidth, content[column], GetClientSize().x);
+        // A short list's columns show whole, scrolling sideways in a narrow window.
+        const int width = m_fitsAllRows
+            ? std::max(m_columns[column].m_designWidth, content[column])
+            : FittedColumnWidth(m_columns[column].m_designWidth, content[column], GetClientSize().x);
         if (width != m_columns[column].m_width) SetColumnWidth(column, width);
     }
 }
 
-void CListCtrlEx::FitColumnsOnResize()
+void CListCtrlEx::FitColumnsOnResize(bool allRows)
 {
+    m_fitsColumns = true;
+    m_fitsAllRows = allRows;
     Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
         event.Skip();
         FitColumnsToContents();
     });
+}
+
+void CListCtrlEx::OnSortMarkMoved(int previous)
+{
+    if (m_fitsColumns && previous != m_state.GetSortColumn()) FitColumnsToContents();
 }
 
 bool CListCtrlEx::SetColumnOrder(const std::vector<int32_t>& order)
@@ -195,8 +207,9 @@ int CListCtrlEx::AutoColumnWidth(int column, bool withTitle) const
     int widest = 0;
     for (int row = 0; row < m_count; ++row)
         widest = std::max(widest, CellWidth(dc, GetCell(row, column)));
-    if (withTitle) widest = std::max(widest, TitleWidth(dc, column));
-    return widest + 2 * CellMargin();
+    widest += 2 * CellMargin();
+    // A title's width holds the header's own margins.
+    return withTitle ? std::max(widest, TitleWidth(dc, column)) : widest;
 }
 
 std::vector<int> CListCtrlEx::ContentWidths(const std::vector<bool>& columns, int first, int end) const
@@ -204,19 +217,21 @@ std::vector<int> CListCtrlEx::ContentWidths(const std::vector<bool>& columns, in
     wxClientDC dc(const_cast<CListCtrlEx*>(this));
     dc.SetFont(GetFont());
     std::vector<int> widest(columns.size(), 0);
+    // A column may know its widest text without reading every row.
     for (size_t column = 0; column < columns.size(); ++column) {
         if (!columns[column]) continue;
-        widest[column] = TitleWidth(dc, static_cast<int>(column));
         const std::wstring known = WidestCellText(static_cast<int>(column));
-        if (!known.empty()) widest[column] = std::max(widest[column], dc.GetTextExtent(wxString(known)).x);
+        if (!known.empty()) widest[column] = dc.GetTextExtent(wxString(known)).x;
     }
     // Row by row: a list reading its rows from a file reads each once.
     for (int row = first; row < end; ++row)
         for (size_t column = 0; column < columns.size(); ++column)
             if (columns[column])
                 widest[column] = std::max(widest[column], CellWidth(dc, GetCell(row, static_cast<int>(column))));
+    // A title's width holds the header's own margins.
     for (size_t column = 0; column < columns.size(); ++column)
-        if (columns[column]) widest[column] += 2 * CellMargin();
+        if (columns[column])
+            widest[column] = std::max(widest[column] + 2 * CellMargin(), TitleWidth(dc, static_cast<int>(column)));
     return widest;
 }
 
@@ -233,7 +248,8 @@ int CListCtrlEx::CellWidth(wxDC& dc, const CListCell& cell) const
 int CListCtrlEx::TitleWidth(wxDC& dc, int column) const
 {
     const int title = dc.GetTextExtent(wxString(m_columns.at(column).m_title)).x;
-    return title + 2 * HeaderTextMargin(ScreenDpiX()) + m_header->GetClientSize().y / 2;
+    const int arrow = column == m_state.GetSortColumn() ? m_header->GetClientSize().y / 2 : 0;
+    return title + 2 * HeaderTextMargin(ScreenDpiX()) + arrow;
 }
 
 void CListCtrlEx::LoadState(const CSettingsStore& store)

@@ -68,10 +68,17 @@ public:
     // FitColumnsToContents changes the others.
     bool SetColumnWidthByUser(int column, int width);
     // Every shown column the user has not sized takes the width of what the
-    // rows on screen and its title show (FittedColumnWidth).
+    // rows on screen (or all rows, see FitColumnsOnResize) and its title
+    // show (FittedColumnWidth).
     void FitColumnsToContents();
-    // Fits the columns again whenever the list is resized.
-    void FitColumnsOnResize();
+    // Fits the columns again whenever the list is resized or its sort
+    // column changes (a title has room for the sort arrow only there).
+    // allRows: a short list fits every row, so that none is cut when it
+    // scrolls into view, and its columns show whole however narrow the
+    // window (which then scrolls sideways).
+    void FitColumnsOnResize(bool allRows = false);
+    // The header's sort mark moved from column `previous`.
+    void OnSortMarkMoved(int previous);
     // Display position -> column.
     const std::vector<int32_t>& GetColumnOrder() const { return m_state.GetOrder(); }
     bool SetColumnOrder(const std::vector<int32_t>& order);
@@ -210,6 +217,8 @@ private:
     int m_top = 0;
     int m_scrollX = 0;
     bool m_oneClick = false;
+    bool m_fitsColumns = false;
+    bool m_fitsAllRows = false;
 
     // List view.
     bool m_listView = false;

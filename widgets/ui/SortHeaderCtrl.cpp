@@ -72,6 +72,7 @@ CSortHeaderCtrl::CSortHeaderCtrl(CListCtrlEx& list, const CResourceChain& chain)
 int CSortHeaderCtrl::SetSortColumn(int column, bool ascending)
 {
     const int previous = m_list.ColumnState().SetSortColumn(column, ascending);
+    m_list.OnSortMarkMoved(previous);
     Refresh();
     return previous;
 }

@@ -28,6 +28,7 @@
 #include "dialogs/ui/ChessTextDialog.h"
 #include "platform/ProgramFolder.h"
 #include "platform/ScreenMetrics.h"
+#include "views/ui/SmartInfoPanel.h"
 #include "platform/TickClock.h"
 #include "platform/ui/CommandIds.h"
 #include "platform/ui/testing/GuiTest.h"
@@ -148,6 +149,23 @@ TEST_F(ChessFrameTest, LayoutCommandsFromTheMenuAndTheirSettings)
     m_frame->ApplySettings();
     EXPECT_EQ(m_frame->GetLayout(), 4);
     EXPECT_EQ(PaneRect(Pane::Board), before);
+}
+
+TEST_F(ChessFrameTest, InBigBoardThePanelsTextKeepsClearOfTheHeaderButtonOverIt)
+{
+    // The big board of the notation and engine layout: on a portrait screen
+    // the board over the clock and the panel.
+    talvorn::testing::SendMenuCommand(*m_frame, WxIdFromCommand(ID_BIG_BOARD));
+    ASSERT_EQ(m_frame->GetLayout(), 11);
+    const wxWindow* button = m_frame->GetPane(Pane::HeaderButton);
+    const CSmartInfoPanel* panel = m_frame->PaneAs<CSmartInfoPanel>(Pane::Panel);
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(button->IsShown() && panel->IsShown());
+    EXPECT_TRUE(panel->GetRect().Contains(button->GetPosition())) << "the button lies over the panel";
+    EXPECT_GE(panel->GetRightInset(), button->GetSize().x);
+    talvorn::testing::SendMenuCommand(*m_frame, WxIdFromCommand(ID_BIG_NOTATION));
+    ASSERT_EQ(m_frame->GetLayout(), 1);
+    EXPECT_EQ(panel->GetRightInset(), 0) << "the button went over the header line";
 }
 
 TEST_F(ChessFrameTest, EveryKeyTheFrameReadsItWritesBack)

@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 
@@ -155,6 +156,36 @@ TEST_F(EngineWindowsTest, PanelCentresItsFigurineTextAndOffersItsMenus)
     EXPECT_EQ(items[0].m_text, L"Engines");
     for (const CMenuItemData& item : items)
         EXPECT_NE(item.m_id, ID_MAIN_LINES_AS_LIST);
+}
+
+// A problem's question in a handheld's strip under the board, with the
+// pane's menu button over its right edge: wrapped clear of the button and
+// whole, in a smaller font when the panel's font is too tall for it.
+TEST_F(EngineWindowsTest, PanelQuestionKeepsClearOfTheButtonAndFitsItsHeight)
+{
+    const wxSize size(150, 40);
+    auto* panel = new CSmartInfoPanel(m_frame, wxID_ANY, m_registry, wxPoint(0, 0), size);
+    ASSERT_EQ(panel->GetMode(), CInfoPanelModel::kGameMode);
+    panel->SetLabel(L"Black To Move: Find the mate in 1");
+    ASSERT_GT(3 * panel->GetCharHeight(), size.y) << "three lines of the panel's font do not fit";
+    const int button = 30;
+    panel->SetRightInset(button);
+    const wxImage image = Render(*panel, size).ConvertToImage();
+    const wxColour window = wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW);
+    int top = -1, bottom = -1, right = -1;
+    for (int y = 0; y < size.y; ++y)
+        for (int x = 0; x < size.x; ++x)
+            if (wxColour(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y)) != window) {
+                if (top < 0) top = y;
+                bottom = y;
+                right = std::max(right, x);
+            }
+    ASSERT_GE(top, 0);
+    EXPECT_LT(right, size.x - button) << "clear of the button";
+    EXPECT_GT(top, 0);
+    EXPECT_LT(bottom, size.y - 1) << "the last line whole";
+    EXPECT_GT(bottom, size.y / 2) << "wrapped over the height";
+    panel->Destroy();
 }
 
 TEST_F(EngineWindowsTest, PlusWhileAnalysingShowsTwoLinesAndTheMenuHoldsTheEngines)

@@ -354,6 +354,52 @@ int DarkestGreen(const wxBitmap& bitmap, const wxRect& rect)
     return darkest;
 }
 
+// On a handheld (240 pixels wide, 128 dpi) the book's columns take the
+// width of their texts: Move, N, % and Elo all show, each whole.
+TEST_F(ViewWindowsTest, BookColumnsFitTheirTextsAndAHandheldsWidth)
+{
+    RegisterNotationStrings();
+    CScreenInfo handheld;
+    handheld.m_dpiX = 128;
+    handheld.m_dpiY = 131;
+    handheld.m_width = 240;
+    handheld.m_height = 320;
+    SetScreenInfoForTests(handheld);
+    struct Unpin {
+        ~Unpin() { SetScreenInfoForTests(std::nullopt); }
+    } unpin;
+    auto ownedLocal = std::make_unique<talvorn::testing::CScriptedBookSource>();
+    talvorn::testing::CScriptedBookSource& local = *ownedLocal;
+    CBookNotifier books(std::move(ownedLocal), std::make_unique<talvorn::testing::CScriptedBookSource>());
+    CGame game;
+    CGameNotifier gameNotifier(game);
+    auto* pane = new CDBSBookWin(m_frame, kBookPaneId, CResourceChain::Program(), wxPoint(0, 0), wxSize(240, 97));
+    pane->Attach(&books, nullptr);
+    pane->FollowGame(&gameNotifier, nullptr);
+    std::vector<CMoveNode> moves;
+    std::vector<CBookStatistics> statistics;
+    for (const char* move : {"e2e4", "d2d4", "g1f3", "c2c4", "b1c3", "g1h3", "f2f4"}) {
+        moves.push_back(StartMove(move));
+        statistics.push_back(WhiteWins(12345));
+        statistics.back().m_ratedWhiteGames = 10;
+        statistics.back().m_whiteRatingSum = 24870;
+    }
+    local.AnswerLast(moves, statistics);
+    CBookListCtrl* list = pane->GetList();
+    ASSERT_EQ(list->GetItemCount(), 7);
+    ASSERT_EQ(list->GetCell(0, kBookColumnElo).m_text, L"2487");
+
+    EXPECT_LE(list->GetColumnsWidth(), list->GetClientSize().x) << "no sideways scrolling";
+    for (int column = 0; column < kBookColumnYear; ++column) {
+        EXPECT_GE(list->GetColumnWidth(column), list->GetTextExtent(list->GetColumnTitle(column)).x) << column;
+        for (int row = 0; row < list->GetItemCount(); ++row)
+            EXPECT_GT(list->GetColumnWidth(column), list->GetTextExtent(list->GetCell(row, column).m_text).x)
+                << row << " " << column;
+    }
+    EXPECT_EQ(list->GetColumnWidth(kBookColumnYear), 0) << "hidden";
+    pane->Destroy();
+}
+
 TEST_F(ViewWindowsTest, BookPaneTapsReachItsModelsAndScoresOfFewGamesDrawGrey)
 {
     RegisterNotationStrings();

@@ -364,6 +364,60 @@ TEST_F(ListCtrlExTest, AStoredWidthListLongerThanTheColumnsStopsAtTheFirstMissin
     EXPECT_EQ(m_list->GetColumnWidth(1), 22);
 }
 
+// Columns that fit their contents: short cells under long titles, and one
+// long cell far down the list.
+class FittingList : public CListCtrlEx {
+public:
+    FittingList(wxWindow* parent, bool allRows)
+        : CListCtrlEx(parent, wxID_ANY, L"FittingList", wxPoint(0, 0), wxSize(300, 120))
+    {
+        InsertColumn(L"Move", kAutoSizeUseHeader);
+        InsertColumn(L"Games played", kAutoSizeUseHeader, true);
+        FitColumnsOnResize(allRows);
+        SetItemCount(40);
+        FitColumnsToContents();
+    }
+    CListCell GetCell(int row, int column) const override
+    {
+        CListCell cell;
+        cell.m_text = column == 0 && row == 35 ? L"12...Nbxd7+!?" : L"7";
+        return cell;
+    }
+};
+
+TEST_F(ListCtrlExTest, FittedColumnsHoldTheirTitlesWithTheSortArrowOnTheSortColumnOnly)
+{
+    for (const bool allRows : {false, true}) {
+        auto* list = new FittingList(m_frame, allRows);
+        const auto titleWidth = [&](const wchar_t* title) {
+            return list->GetTextExtent(title).x + 2 * HeaderTextMargin(ScreenDpiX());
+        };
+        const int arrow = list->GetHeader().GetClientSize().y / 2;
+        ASSERT_GT(arrow, 0);
+        EXPECT_EQ(list->GetColumnWidth(1), titleWidth(L"Games played")) << "no room for an arrow, no cell margins";
+        // The row far down the list: fitted only by a list that fits all rows.
+        const int longMove = list->GetTextExtent(L"12...Nbxd7+!?").x;
+        if (allRows)
+            EXPECT_GT(list->GetColumnWidth(0), longMove);
+        else
+            EXPECT_EQ(list->GetColumnWidth(0), titleWidth(L"Move"));
+        // In a narrow window a short list's columns stay whole and scroll
+        // sideways; a long list's keep to half the window.
+        list->SetSize(60, 120);
+        if (allRows)
+            EXPECT_GT(list->GetColumnWidth(0), longMove);
+        else
+            EXPECT_LE(list->GetColumnWidth(1), list->GetClientSize().x / 2);
+        list->SetSize(300, 120);
+
+        list->GetHeader().SetSortColumn(1, false);
+        EXPECT_EQ(list->GetColumnWidth(1), titleWidth(L"Games played") + arrow) << "the sort arrow's room";
+        list->GetHeader().SetSortColumn(0, true);
+        EXPECT_EQ(list->GetColumnWidth(1), titleWidth(L"Games played")) << "the arrow moved on";
+        list->Destroy();
+    }
+}
+
 } // namespace
 
 TEST_F(ListCtrlExTest, TheListViewScrollsItsColumnsSidewaysAndKeepsTheSelectionInView)
