@@ -3,7 +3,7 @@
 // (templates 8001 "Open" and 8002 "Save"): the folders and files of one
 // folder in a CFileListCtrl, the folder's levels in a combo, the file types
 // of the filter in another, the toolbar's close and "Up", and in save mode a
-// typed name. Each use of the dialog has a settings name under which the
+// typed name; both fields take a typed path. Each use of the dialog has a settings name under which the
 // folder it was last closed in with OK ("<name>:InitialDir") and the chosen
 // type ("<name>:FilterIndex") are kept. In open mode there is no OK: a file
 // is confirmed by tapping it.
@@ -60,6 +60,17 @@ private:
     void SaveState(bool confirmed);
     void LayOut() override;
     std::wstring GetTypedName() const;
+    void SetTypedName(const std::wstring& name);
+    void ShowFolder(const std::wstring& folder);
+    void ShowMessage(int message);
+    // Text typed into the name field: a file's name or a path to a file or a
+    // folder. True when it named a file, now the typed name in its folder;
+    // false after a message or a move to the folder it named.
+    bool TakeTypedName(const std::wstring& text);
+    // Text typed into the folder field: a folder is shown; a file is
+    // confirmed in open mode when it exists and becomes the typed name in
+    // save mode. False after a message.
+    bool TakeTypedFolder(const std::wstring& text);
 
     std::wstring m_settingsName;
     bool m_save;
