@@ -160,9 +160,19 @@ void CFileDialogEx::LoadState()
         m_list->SetPatternList(m_types->GetCurrentPattern());
     }
     std::wstring folder = m_settings.GetString(m_settingsName + L":InitialDir");
-    if (folder.empty() || !IsFolder(folder)) folder = GetFirstFileDialogFolder();
+    const bool kept = !folder.empty() && IsFolder(folder);
+    if (!m_startFolder.empty() && IsFolder(m_startFolder) && (m_startOverKeptFolder || !kept))
+        folder = m_startFolder;
+    else if (!kept)
+        folder = GetFirstFileDialogFolder();
     m_list->SetFolder(folder);
     if (m_folders != nullptr) m_folders->SetCurrentPath(m_list->GetFolder());
+}
+
+void CFileDialogEx::SetStartFolder(std::wstring folder, bool overKeptFolder)
+{
+    m_startFolder = std::move(folder);
+    m_startOverKeptFolder = overKeptFolder;
 }
 
 void CFileDialogEx::SaveState(bool confirmed)

@@ -41,6 +41,10 @@ public:
     std::wstring GetPathName() const;
     // Confirms a file as if it had been tapped (an answer given for the user).
     void SetPathName(const std::wstring& path);
+    // The folder to show first, when it exists: in place of the kept one
+    // with `overKeptFolder`, else only when no folder was kept. Set before
+    // DoModal.
+    void SetStartFolder(std::wstring folder, bool overKeptFolder);
     const std::wstring& GetFilter() const { return m_filter; }
     bool IsSaveMode() const { return m_save; }
 
@@ -77,6 +81,8 @@ private:
     std::wstring m_filter;
     CSettingsStore& m_settings;
     int m_filterIndex = 0;
+    std::wstring m_startFolder;
+    bool m_startOverKeptFolder = false;
     std::wstring m_typedName;
     CFileListCtrl* m_list = nullptr;
     CFilterComboBox* m_types = nullptr;

@@ -235,6 +235,27 @@ TEST_F(FileDialogTest, TypedPathsInTheNameAndFolderFieldsGoToTheirFolder)
     setenv("HOME", keptHome.c_str(), 1);
 }
 
+TEST_F(FileDialogTest, AStartFolderIsShownInPlaceOfTheKeptOneOrWhenNoneWasKept)
+{
+    const auto shownFolder = [&](const std::wstring& start, bool overKept) {
+        std::wstring shown;
+        CScriptedDialogs script;
+        script.Expect("start", [&](wxDialog& dialog) {
+            shown = dynamic_cast<CFileDialogEx&>(dialog).GetList()->GetFolder();
+            return static_cast<int>(wxID_CANCEL);
+        });
+        CFileDialogEx dialog(L"MediaDialog", false, kFilter, m_frame, m_settings, Chain());
+        dialog.SetStartFolder(start, overKept);
+        dialog.DoModal();
+        return shown;
+    };
+    EXPECT_EQ(shownFolder(Path("alpha"), false), Path("alpha")); // nothing kept yet
+    m_settings.SetString(L"MediaDialog:InitialDir", Path("beta/inner"));
+    EXPECT_EQ(shownFolder(Path("alpha"), false), Path("beta/inner"));
+    EXPECT_EQ(shownFolder(Path("alpha"), true), Path("alpha"));
+    EXPECT_EQ(shownFolder(Path("missing"), true), Path("beta/inner"));
+}
+
 TEST_F(FileDialogTest, TheShownFolderIsWatched)
 {
     wxGUIEventLoop loop;
