@@ -123,8 +123,17 @@ void CFileDialogEx::BindControls(CControlBindings& bindings)
         return m_folders;
     });
     bindings.Bind(kNameEditId, [this](wxWindow& parent, const CDialogItemTemplate& item, const wxRect& rect) {
-        m_nameEdit = new CEditCtx(&parent, item.m_id, wxString(), rect.GetPosition(), rect.GetSize(), 0, m_chain);
+        m_nameEdit = new CEditCtx(&parent, item.m_id, wxString(), rect.GetPosition(), rect.GetSize(),
+                                  wxTE_PROCESS_ENTER, m_chain);
         if (!m_save) m_nameEdit->Hide();
+        // Enter in the name answers as OK does.
+        m_nameEdit->Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) {
+            if (!Validate() || !TransferDataFromWindow()) return;
+            if (IsModal())
+                EndModal(wxID_OK);
+            else
+                SetReturnCode(wxID_OK);
+        });
         return m_nameEdit;
     });
 }

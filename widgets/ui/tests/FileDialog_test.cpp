@@ -208,9 +208,12 @@ TEST_F(FileDialogTest, TypedPathsInTheNameAndFolderFieldsGoToTheirFolder)
         EXPECT_EQ(files.GetList()->GetFolder(), m_root.wstring());
         typeIntoFolder(files, L"nowhere/"); // refused, the folder stays
         EXPECT_EQ(files.GetList()->GetFolder(), m_root.wstring());
-        // A whole path as the name: that folder and file, with the type's extension.
+        // A whole path as the name: that folder and file, with the type's
+        // extension; Enter answers as OK does.
         name->ChangeValue(wxString(Path("beta/inner/rep.txt")));
-        EXPECT_TRUE(window.TransferDataFromWindow());
+        wxCommandEvent enter(wxEVT_TEXT_ENTER, CFileDialogEx::kNameEditId);
+        name->GetEventHandler()->ProcessEvent(enter);
+        EXPECT_EQ(files.GetReturnCode(), wxID_OK);
         EXPECT_EQ(files.GetPathName(), Path("beta/inner/rep.pgn"));
         return static_cast<int>(wxID_OK);
     });
