@@ -1,6 +1,7 @@
 #include "app/shell/FrameCommandHost.h"
 
 #include "app/SoundManager.h"
+#include "core/util/ProgramFiles.h"
 #include "core/util/StringTable.h"
 #include "views/ui/MediaWnd.h"
 #include "widgets/ui/BusyCursor.h"
@@ -61,6 +62,8 @@ std::wstring CFrameCommandHost::ChooseMediaFile()
     // The program's file dialog keeps the folder and the type under its name.
     CFileDialogEx dialog(kMediaDialogName, false, filter, &m_frame.Window(), m_frame.GetSettings(),
                          m_frame.ResourceChain());
+    // The first time it opens at the program's lessons.
+    dialog.SetStartFolder(GetProgramFolderFile(L"HTML"), false);
     if (dialog.DoModal() != wxID_OK) return std::wstring();
     return dialog.GetPathName();
 }

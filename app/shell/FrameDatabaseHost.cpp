@@ -1,8 +1,10 @@
 #include "app/shell/FrameDatabaseHost.h"
 
 #include "dialogs/ui/DBDialog.h"
+#include "core/util/PathHelpers.h"
 #include "core/util/StringTable.h"
 #include "databases/FileFormats.h"
+#include "databases/GameDatabase.h"
 #include "databases/online/OnlineGameDatabase.h"
 #include "platform/Exception.h"
 #include "platform/ui/ResourcesWx.h"
@@ -81,6 +83,9 @@ std::wstring CFrameDatabaseHost::ChooseDatabaseFile(const wchar_t* settingsName)
     if (const auto& seam = m_frame.DialogSeams().m_chooseDatabaseFile) return seam(settingsName);
     CFileDialogEx dialog(settingsName, true, GetDatabaseFileFilter(false, true), &m_frame.Window(), m_settings,
                          m_frame.ResourceChain());
+    // It opens where the current database is (an online one has no folder).
+    if (CGameDatabase* current = m_frame.GetCurrentDatabase())
+        dialog.SetStartFolder(GetFolderOfPath(current->GetPath()), true);
     if (dialog.DoModal() != wxID_OK) return {};
     return dialog.GetPathName();
 }

@@ -2,9 +2,11 @@
 #include "widgets/ListColumnState.h"
 #include "widgets/OwnFileTypes.h"
 #include "widgets/ListDrawing.h"
+#include "widgets/TypedFilePath.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -272,6 +274,54 @@ TEST(FileListEntries, TypedNamesAndTheSavePath)
     for (const auto& c : cases)
         EXPECT_EQ(MakeSavePath(L"/home/u", c.name, c.patterns), c.path) << c.patterns;
     EXPECT_EQ(MakeSavePath(L"", L"a.pgn", L"*.pgn"), L"/a.pgn"); // the root
+}
+
+TEST(TypedFilePath, ResolvesAbsoluteRelativeAndHomePathsAndRefusesMissingFolders)
+{
+    const std::vector<std::wstring> folders = {L"/home", L"/home/me", L"/home/me/games", L"/home/me/games/old", L"/tmp"};
+    const auto isFolder = [&](const std::wstring& path) {
+        return std::find(folders.begin(), folders.end(), path) != folders.end();
+    };
+    const struct {
+        const wchar_t* typed;
+        const wchar_t* folder;
+        const wchar_t* name;
+        int message;
+    } cases[] = {
+        {L"rep", L"/home/me/games", L"rep", 0},
+        {L"  rep.krh ", L"/home/me/games", L"rep.krh", 0},
+        {L"/home/me/games/rep.krh", L"/home/me/games", L"rep.krh", 0},
+        {L"/tmp/x", L"/tmp", L"x", 0},
+        {L"../rep", L"/home/me", L"rep", 0},
+        {L"./old/../rep", L"/home/me/games", L"rep", 0},
+        {L"..", L"/home/me", L"", 0},
+        {L"old", L"/home/me/games/old", L"", 0},  // an existing folder is gone into
+        {L"old/", L"/home/me/games/old", L"", 0}, // a trailing slash names a folder
+        {L"/", L"", L"", 0},
+        {L"/../..", L"", L"", 0},
+        {L"/x", L"", L"x", 0}, // a file in the root
+        {L"~", L"/home/me", L"", 0},
+        {L"~/rep", L"/home/me", L"rep", 0},
+        {L"~/games/", L"/home/me/games", L"", 0},
+        {L"~rep", L"/home/me/games", L"~rep", 0}, // only "~" and "~/" mean home
+        {L"missing/rep", L"/home/me/games/missing", L"rep", kIllegalFileNameMessage},
+        {L"/nowhere/", L"/nowhere", L"", kIllegalFileNameMessage},
+        {L"~/nowhere/rep", L"/home/me/nowhere", L"rep", kIllegalFileNameMessage},
+        {L"", L"", L"", kEmptyFileNameMessage},
+        {L"   ", L"", L"", kEmptyFileNameMessage},
+        {L"what?.krh", L"/home/me/games", L"what?.krh", kIllegalFileNameMessage},
+        {L"../a:b", L"/home/me", L"a:b", kIllegalFileNameMessage},
+    };
+    for (const auto& c : cases) {
+        const CTypedFilePath path = ResolveTypedFilePath(L"/home/me/games", c.typed, L"/home/me", isFolder);
+        EXPECT_EQ(path.m_message, c.message) << c.typed;
+        if (c.message == kEmptyFileNameMessage) continue;
+        EXPECT_EQ(path.m_folder, c.folder) << c.typed;
+        EXPECT_EQ(path.m_name, c.name) << c.typed;
+    }
+    // From the root a relative name lands in the root.
+    const CTypedFilePath root = ResolveTypedFilePath(L"", L"rep", L"/home/me", isFolder);
+    EXPECT_EQ(root.m_folder + L"/" + root.m_name, L"/rep");
 }
 
 TEST(FileListEntries, ReadsFoldersThenMatchingFilesWithoutDotFiles)

@@ -1,6 +1,7 @@
 #include "widgets/ui/FileDialogEx.h"
 
 #include "widgets/FileListEntries.h"
+#include "widgets/TypedFilePath.h"
 #include "widgets/ui/EditCtx.h"
 #include "widgets/ui/FileListCtrl.h"
 #include "widgets/ui/FilterComboBox.h"
@@ -34,6 +35,19 @@ std::wstring MessageText(unsigned id)
 {
     const std::wstring& text = LoadResourceString(id);
     return text.empty() ? std::wstring(L"Please enter a legal Filename") : text;
+}
+
+std::wstring HomeFolder()
+{
+    std::wstring home = wxGetHomeDir().ToStdWstring();
+    while (!home.empty() && home.back() == L'/')
+        home.pop_back();
+    return home;
+}
+
+CTypedFilePath ResolveTyped(const std::wstring& folder, const std::wstring& text)
+{
+    return ResolveTypedFilePath(folder, text, HomeFolder(), IsFolder);
 }
 
 } // namespace
@@ -79,6 +93,7 @@ CFileDialogEx::CFileDialogEx(std::wstring settingsName, bool save, const std::ws
             m_list->SetFolder(m_folders->GetCurrentPath());
         }
     });
+    Bind(EVT_FOLDER_TYPED, [this](wxCommandEvent& event) { TakeTypedFolder(event.GetString().ToStdWstring()); });
     Bind(wxEVT_COMBOBOX, [this](wxCommandEvent& event) {
         if (event.GetId() != kTypeComboId || m_list == nullptr) {
             event.Skip();
@@ -108,8 +123,17 @@ void CFileDialogEx::BindControls(CControlBindings& bindings)
         return m_folders;
     });
     bindings.Bind(kNameEditId, [this](wxWindow& parent, const CDialogItemTemplate& item, const wxRect& rect) {
-        m_nameEdit = new CEditCtx(&parent, item.m_id, wxString(), rect.GetPosition(), rect.GetSize(), 0, m_chain);
+        m_nameEdit = new CEditCtx(&parent, item.m_id, wxString(), rect.GetPosition(), rect.GetSize(),
+                                  wxTE_PROCESS_ENTER, m_chain);
         if (!m_save) m_nameEdit->Hide();
+        // Enter in the name answers as OK does.
+        m_nameEdit->Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) {
+            if (!Validate() || !TransferDataFromWindow()) return;
+            if (IsModal())
+                EndModal(wxID_OK);
+            else
+                SetReturnCode(wxID_OK);
+        });
         return m_nameEdit;
     });
 }
@@ -145,9 +169,19 @@ void CFileDialogEx::LoadState()
         m_list->SetPatternList(m_types->GetCurrentPattern());
     }
     std::wstring folder = m_settings.GetString(m_settingsName + L":InitialDir");
-    if (folder.empty() || !IsFolder(folder)) folder = GetFirstFileDialogFolder();
+    const bool kept = !folder.empty() && IsFolder(folder);
+    if (!m_startFolder.empty() && IsFolder(m_startFolder) && (m_startOverKeptFolder || !kept))
+        folder = m_startFolder;
+    else if (!kept)
+        folder = GetFirstFileDialogFolder();
     m_list->SetFolder(folder);
     if (m_folders != nullptr) m_folders->SetCurrentPath(m_list->GetFolder());
+}
+
+void CFileDialogEx::SetStartFolder(std::wstring folder, bool overKeptFolder)
+{
+    m_startFolder = std::move(folder);
+    m_startOverKeptFolder = overKeptFolder;
 }
 
 void CFileDialogEx::SaveState(bool confirmed)
@@ -192,16 +226,77 @@ std::wstring CFileDialogEx::GetTypedName() const
     return m_typedName;
 }
 
+void CFileDialogEx::SetTypedName(const std::wstring& name)
+{
+    m_typedName = name;
+    if (auto* edit = dynamic_cast<wxTextCtrl*>(m_nameEdit)) edit->ChangeValue(wxString(name));
+}
+
+void CFileDialogEx::ShowFolder(const std::wstring& folder)
+{
+    if (m_list == nullptr) return;
+    if (m_list->GetFolder() != folder) m_list->SetFolder(folder);
+    if (m_folders != nullptr) m_folders->SetCurrentPath(m_list->GetFolder());
+}
+
+void CFileDialogEx::ShowMessage(int message)
+{
+    wxMessageBox(wxString(MessageText(static_cast<unsigned>(message))), wxString(L"Talvorn"), wxOK | wxICON_EXCLAMATION,
+                 this);
+}
+
+bool CFileDialogEx::TakeTypedName(const std::wstring& text)
+{
+    if (m_list == nullptr) return false;
+    const CTypedFilePath path = ResolveTyped(m_list->GetFolder(), text);
+    if (path.m_message != 0) {
+        ShowMessage(path.m_message);
+        return false;
+    }
+    ShowFolder(path.m_folder);
+    SetTypedName(path.m_name);
+    return !path.m_name.empty();
+}
+
+bool CFileDialogEx::TakeTypedFolder(const std::wstring& text)
+{
+    if (m_list == nullptr) return false;
+    const CTypedFilePath path = ResolveTyped(m_list->GetFolder(), text);
+    if (path.m_message != 0) {
+        ShowMessage(path.m_message);
+        ShowFolder(m_list->GetFolder()); // the field shows the folder again
+        return false;
+    }
+    ShowFolder(path.m_folder);
+    if (path.m_name.empty()) return true;
+    const std::wstring file = path.m_folder + L"/" + path.m_name;
+    if (m_save) {
+        SetTypedName(path.m_name);
+        if (m_nameEdit != nullptr) m_nameEdit->SetFocus();
+    } else if (FileStatus status; GetFileStatus(file, status) && !status.isFolder) {
+        SetPathName(file);
+        if (IsModal())
+            EndModal(wxID_OK);
+        else
+            SetReturnCode(wxID_OK);
+    } else {
+        // A file that isn't there: its folder is shown, nothing is confirmed.
+        m_list->SelectByName(path.m_name);
+    }
+    return true;
+}
+
 bool CFileDialogEx::DoDataExchange(bool save)
 {
     if (!save) return true;
     m_typedName = GetTypedName();
     if (!m_save || (m_list != nullptr && !m_list->GetActivatedPath().empty())) return true;
-    const int message = CheckTypedFileName(m_typedName);
-    if (message == 0) return true;
-    wxMessageBox(wxString(MessageText(static_cast<unsigned>(message))), wxString(L"Talvorn"), wxOK | wxICON_EXCLAMATION,
-                 this);
-    return false;
+    // A path typed into the folder field without Enter counts too.
+    if (m_folders != nullptr && m_folders->GetValue().ToStdWstring() != FolderOfPathItem(m_folders->GetCurrentPath())) {
+        if (!TakeTypedFolder(m_folders->GetValue().ToStdWstring())) return false;
+        m_typedName = GetTypedName();
+    }
+    return TakeTypedName(m_typedName);
 }
 
 std::wstring CFileDialogEx::GetPathName() const

@@ -3,7 +3,7 @@
 // (templates 8001 "Open" and 8002 "Save"): the folders and files of one
 // folder in a CFileListCtrl, the folder's levels in a combo, the file types
 // of the filter in another, the toolbar's close and "Up", and in save mode a
-// typed name. Each use of the dialog has a settings name under which the
+// typed name; both fields take a typed path. Each use of the dialog has a settings name under which the
 // folder it was last closed in with OK ("<name>:InitialDir") and the chosen
 // type ("<name>:FilterIndex") are kept. In open mode there is no OK: a file
 // is confirmed by tapping it.
@@ -41,6 +41,10 @@ public:
     std::wstring GetPathName() const;
     // Confirms a file as if it had been tapped (an answer given for the user).
     void SetPathName(const std::wstring& path);
+    // The folder to show first, when it exists: in place of the kept one
+    // with `overKeptFolder`, else only when no folder was kept. Set before
+    // DoModal.
+    void SetStartFolder(std::wstring folder, bool overKeptFolder);
     const std::wstring& GetFilter() const { return m_filter; }
     bool IsSaveMode() const { return m_save; }
 
@@ -60,12 +64,25 @@ private:
     void SaveState(bool confirmed);
     void LayOut() override;
     std::wstring GetTypedName() const;
+    void SetTypedName(const std::wstring& name);
+    void ShowFolder(const std::wstring& folder);
+    void ShowMessage(int message);
+    // Text typed into the name field: a file's name or a path to a file or a
+    // folder. True when it named a file, now the typed name in its folder;
+    // false after a message or a move to the folder it named.
+    bool TakeTypedName(const std::wstring& text);
+    // Text typed into the folder field: a folder is shown; a file is
+    // confirmed in open mode when it exists and becomes the typed name in
+    // save mode. False after a message.
+    bool TakeTypedFolder(const std::wstring& text);
 
     std::wstring m_settingsName;
     bool m_save;
     std::wstring m_filter;
     CSettingsStore& m_settings;
     int m_filterIndex = 0;
+    std::wstring m_startFolder;
+    bool m_startOverKeptFolder = false;
     std::wstring m_typedName;
     CFileListCtrl* m_list = nullptr;
     CFilterComboBox* m_types = nullptr;

@@ -3,10 +3,11 @@
 namespace talvorn {
 
 wxDEFINE_EVENT(EVT_FOLDER_CHANGED, wxCommandEvent);
+wxDEFINE_EVENT(EVT_FOLDER_TYPED, wxCommandEvent);
 
 CPathComboBox::CPathComboBox(wxWindow* parent, wxWindowID id, const std::wstring& path, std::wstring deviceName,
                              const wxPoint& position, const wxSize& size)
-    : CComboBoxExt(parent, id, position, size, wxCB_READONLY), m_currentPath(path), m_deviceName(std::move(deviceName))
+    : CComboBoxExt(parent, id, position, size, wxTE_PROCESS_ENTER), m_currentPath(path), m_deviceName(std::move(deviceName))
 {
     Fill();
     Bind(wxEVT_COMBOBOX, &CPathComboBox::OnSelect, this);
@@ -14,6 +15,7 @@ CPathComboBox::CPathComboBox(wxWindow* parent, wxWindowID id, const std::wstring
         Fill();
         event.Skip();
     });
+    Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) { SendToParent(EVT_FOLDER_TYPED, GetValue().ToStdWstring()); });
 }
 
 void CPathComboBox::SetCurrentPath(const std::wstring& path)
@@ -30,6 +32,17 @@ void CPathComboBox::Fill()
         Append(wxString(text));
     m_paths = items.m_paths;
     SetSelection(items.Selection());
+    // The field shows the whole path, ready to be edited.
+    ChangeValue(wxString(FolderOfPathItem(m_currentPath)));
+}
+
+void CPathComboBox::SendToParent(wxEventType type, const std::wstring& text)
+{
+    wxCommandEvent event(type, GetId());
+    event.SetEventObject(this);
+    event.SetString(wxString(text));
+    event.SetInt(GetId());
+    if (GetParent() != nullptr) GetParent()->GetEventHandler()->ProcessEvent(event);
 }
 
 void CPathComboBox::OnSelect(wxCommandEvent&)
@@ -40,11 +53,7 @@ void CPathComboBox::OnSelect(wxCommandEvent&)
     // Filling while the list shows would change it under the user's finger.
     CallAfter([this] {
         Fill();
-        wxCommandEvent changed(EVT_FOLDER_CHANGED, GetId());
-        changed.SetEventObject(this);
-        changed.SetString(wxString(m_currentPath));
-        changed.SetInt(GetId());
-        if (GetParent() != nullptr) GetParent()->GetEventHandler()->ProcessEvent(changed);
+        SendToParent(EVT_FOLDER_CHANGED, m_currentPath);
     });
 }
 

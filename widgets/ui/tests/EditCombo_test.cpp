@@ -79,7 +79,8 @@ TEST(PathComboBox, TwoLevelsGiveThreeItemsAndTheDeviceItemTheRoot)
     auto* combo = new CPathComboBox(&frame, 1170, L"/home/games", L"Pocket");
     ASSERT_EQ(combo->GetCount(), 3u);
     EXPECT_EQ(combo->GetString(0), "Pocket");
-    EXPECT_EQ(combo->GetSelection(), 2);
+    EXPECT_EQ(combo->GetString(2), "games");
+    EXPECT_EQ(combo->GetValue(), "/home/games"); // the field shows the whole path
     std::vector<std::pair<std::wstring, int>> changes;
     frame.Bind(EVT_FOLDER_CHANGED, [&](wxCommandEvent& event) {
         changes.emplace_back(event.GetString().ToStdWstring(), event.GetInt());
@@ -91,6 +92,7 @@ TEST(PathComboBox, TwoLevelsGiveThreeItemsAndTheDeviceItemTheRoot)
     EXPECT_EQ(changes[0], (std::pair<std::wstring, int>{L"", 1170}));
     EXPECT_EQ(combo->GetCurrentPath(), L"");
     EXPECT_EQ(combo->GetCount(), 1u);
+    EXPECT_EQ(combo->GetValue(), "/");
 }
 
 TEST(FilterComboBox, DescriptionsShownAndNoSelectionMeansAllFiles)

@@ -173,6 +173,92 @@ TEST_F(FileDialogTest, SaveModeRefusesIllegalNamesAndTakesTheTypesExtension)
     EXPECT_EQ(script.Shown()[1].m_message, "Please enter a legal Filename");
 }
 
+TEST_F(FileDialogTest, TypedPathsInTheNameAndFolderFieldsGoToTheirFolder)
+{
+    const char* oldHome = std::getenv("HOME");
+    const std::string keptHome = oldHome != nullptr ? oldHome : "";
+    setenv("HOME", (m_root / "beta").c_str(), 1);
+    const auto typeIntoFolder = [](CFileDialogEx& files, const std::wstring& text) {
+        files.GetFolderCombo()->ChangeValue(wxString(text));
+        wxCommandEvent enter(wxEVT_TEXT_ENTER, CFileDialogEx::kFolderComboId);
+        files.GetFolderCombo()->GetEventHandler()->ProcessEvent(enter);
+    };
+    CScriptedDialogs script;
+    script.Expect("save", [&](wxDialog& dialog) {
+        auto& files = dynamic_cast<CFileDialogEx&>(dialog);
+        auto& window = static_cast<wxWindow&>(files);
+        auto* name = dynamic_cast<wxTextCtrl*>(files.FindWindow(CFileDialogEx::kNameEditId));
+        files.GetList()->SetFolder(Path("alpha"));
+        // An existing folder typed as the name is gone into, without a message.
+        name->ChangeValue("../beta/");
+        EXPECT_FALSE(window.TransferDataFromWindow());
+        EXPECT_EQ(files.GetList()->GetFolder(), Path("beta"));
+        EXPECT_EQ(files.GetFolderCombo()->GetValue().ToStdWstring(), Path("beta"));
+        EXPECT_EQ(name->GetValue(), "");
+        name->ChangeValue("~/inner");
+        EXPECT_FALSE(window.TransferDataFromWindow());
+        EXPECT_EQ(files.GetList()->GetFolder(), Path("beta/inner"));
+        name->ChangeValue("../../missing/x.pgn"); // refused with a message
+        EXPECT_FALSE(window.TransferDataFromWindow());
+        EXPECT_EQ(files.GetList()->GetFolder(), Path("beta/inner"));
+        // A path typed into the folder field moves the list.
+        typeIntoFolder(files, Path("alpha"));
+        EXPECT_EQ(files.GetList()->GetFolder(), Path("alpha"));
+        typeIntoFolder(files, L"..");
+        EXPECT_EQ(files.GetList()->GetFolder(), m_root.wstring());
+        typeIntoFolder(files, L"nowhere/"); // refused, the folder stays
+        EXPECT_EQ(files.GetList()->GetFolder(), m_root.wstring());
+        // A whole path as the name: that folder and file, with the type's
+        // extension; Enter answers as OK does.
+        name->ChangeValue(wxString(Path("beta/inner/rep.txt")));
+        wxCommandEvent enter(wxEVT_TEXT_ENTER, CFileDialogEx::kNameEditId);
+        name->GetEventHandler()->ProcessEvent(enter);
+        EXPECT_EQ(files.GetReturnCode(), wxID_OK);
+        EXPECT_EQ(files.GetPathName(), Path("beta/inner/rep.pgn"));
+        return static_cast<int>(wxID_OK);
+    });
+    script.Expect("missing folder", wxID_OK);
+    script.Expect("missing folder typed", wxID_OK);
+    CFileDialogEx save(L"SaveDBDialog", true, kFilter, m_frame, m_settings, Chain());
+    EXPECT_EQ(save.DoModal(), wxID_OK);
+    EXPECT_EQ(save.GetPathName(), Path("beta/inner/rep.pgn"));
+    EXPECT_EQ(m_settings.GetString(L"SaveDBDialog:InitialDir"), Path("beta/inner"));
+
+    script.Expect("open", [&](wxDialog& dialog) {
+        auto& files = dynamic_cast<CFileDialogEx&>(dialog);
+        typeIntoFolder(files, L"~/../two.pgn"); // an existing file is confirmed
+        EXPECT_EQ(files.GetPathName(), Path("two.pgn"));
+        return static_cast<int>(wxID_OK);
+    });
+    CFileDialogEx open(L"LoadDBDialog", false, kFilter, m_frame, m_settings, Chain());
+    EXPECT_EQ(open.DoModal(), wxID_OK);
+    EXPECT_EQ(open.GetPathName(), Path("two.pgn"));
+    ASSERT_EQ(script.Shown().size(), 4u);
+    EXPECT_EQ(script.Shown()[1].m_message, "Please enter a legal Filename");
+    setenv("HOME", keptHome.c_str(), 1);
+}
+
+TEST_F(FileDialogTest, AStartFolderIsShownInPlaceOfTheKeptOneOrWhenNoneWasKept)
+{
+    const auto shownFolder = [&](const std::wstring& start, bool overKept) {
+        std::wstring shown;
+        CScriptedDialogs script;
+        script.Expect("start", [&](wxDialog& dialog) {
+            shown = dynamic_cast<CFileDialogEx&>(dialog).GetList()->GetFolder();
+            return static_cast<int>(wxID_CANCEL);
+        });
+        CFileDialogEx dialog(L"MediaDialog", false, kFilter, m_frame, m_settings, Chain());
+        dialog.SetStartFolder(start, overKept);
+        dialog.DoModal();
+        return shown;
+    };
+    EXPECT_EQ(shownFolder(Path("alpha"), false), Path("alpha")); // nothing kept yet
+    m_settings.SetString(L"MediaDialog:InitialDir", Path("beta/inner"));
+    EXPECT_EQ(shownFolder(Path("alpha"), false), Path("beta/inner"));
+    EXPECT_EQ(shownFolder(Path("alpha"), true), Path("alpha"));
+    EXPECT_EQ(shownFolder(Path("missing"), true), Path("beta/inner"));
+}
+
 TEST_F(FileDialogTest, TheShownFolderIsWatched)
 {
     wxGUIEventLoop loop;
