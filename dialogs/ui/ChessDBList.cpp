@@ -63,6 +63,7 @@ CChessDBList::CChessDBList(wxWindow* parent, wxWindowID id, CSettingsStore& sett
     AddColumns();
     MakeFonts();
     FitColumnsOnResize();
+    KeepColumnWidthsOnSort();
 
     for (unsigned command : {ID_OPEN_LISTED_GAME, ID_LISTED_GAME_DATA, ID_DELETE_GAME, ID_REMOVE_DELETED_GAMES}) {
         OnCommand(command, [this](unsigned id) { RunCommand(id); });

@@ -168,7 +168,7 @@ void CListCtrlEx::FitColumnsOnResize(bool allRows)
 
 void CListCtrlEx::OnSortMarkMoved(int previous)
 {
-    if (m_fitsColumns && previous != m_state.GetSortColumn()) FitColumnsToContents();
+    if (m_fitsColumns && !m_keepsWidthsOnSort && previous != m_state.GetSortColumn()) FitColumnsToContents();
 }
 
 bool CListCtrlEx::SetColumnOrder(const std::vector<int32_t>& order)
@@ -248,7 +248,8 @@ int CListCtrlEx::CellWidth(wxDC& dc, const CListCell& cell) const
 int CListCtrlEx::TitleWidth(wxDC& dc, int column) const
 {
     const int title = dc.GetTextExtent(wxString(m_columns.at(column).m_title)).x;
-    const int arrow = column == m_state.GetSortColumn() ? m_header->GetClientSize().y / 2 : 0;
+    const bool arrowRoom = m_keepsWidthsOnSort || column == m_state.GetSortColumn();
+    const int arrow = arrowRoom ? m_header->GetClientSize().y / 2 : 0;
     return title + 2 * HeaderTextMargin(ScreenDpiX()) + arrow;
 }
 

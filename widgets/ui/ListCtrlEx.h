@@ -77,6 +77,10 @@ public:
     // scrolls into view, and its columns show whole however narrow the
     // window (which then scrolls sideways).
     void FitColumnsOnResize(bool allRows = false);
+    // A list that sorts in place (the games list) keeps its widths when the
+    // sort column changes, so a second tap on a title finds the same
+    // column; every title then has room for the sort arrow.
+    void KeepColumnWidthsOnSort() { m_keepsWidthsOnSort = true; }
     // The header's sort mark moved from column `previous`.
     void OnSortMarkMoved(int previous);
     // Display position -> column.
@@ -219,6 +223,7 @@ private:
     bool m_oneClick = false;
     bool m_fitsColumns = false;
     bool m_fitsAllRows = false;
+    bool m_keepsWidthsOnSort = false;
 
     // List view.
     bool m_listView = false;
