@@ -3,6 +3,7 @@
 #include "platform/Exception.h"
 #include "platform/RegularFile.h"
 #include "platform/Utf8.h"
+#include "platform/WriteFailure.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -65,15 +66,18 @@ size_t CFile::Read(void* buffer, size_t count)
 void CFile::Write(const void* buffer, size_t count)
 {
     const auto* in = static_cast<const unsigned char*>(buffer);
+    int injectedError = 0;
+    const size_t allowed = ScopedWriteFailure::Allow(count, &injectedError);
     size_t done = 0;
-    while (done < count) {
-        const ssize_t put = ::write(m_fd, in + done, count - done);
+    while (done < allowed) {
+        const ssize_t put = ::write(m_fd, in + done, allowed - done);
         if (put < 0) {
             if (errno == EINTR) continue;
             ThrowLastError();
         }
         done += static_cast<size_t>(put);
     }
+    if (allowed < count) CFileException::ThrowErrno(injectedError, m_path);
 }
 
 uint64_t CFile::Seek(int64_t offset, SeekFrom from)

@@ -1,0 +1,61 @@
+#include "platform/WriteFailure.h"
+
+#include <algorithm>
+#include <atomic>
+
+namespace talvorn {
+
+namespace {
+
+std::atomic<ScopedWriteFailure*> g_active{nullptr};
+
+} // namespace
+
+ScopedWriteFailure::ScopedWriteFailure(uint64_t bytesAllowed, int error)
+    : m_bytesAllowed(bytesAllowed), m_error(error)
+{
+    m_outer = g_active.exchange(this);
+}
+
+ScopedWriteFailure::~ScopedWriteFailure() { g_active.store(m_outer); }
+
+bool ScopedWriteFailure::Triggered() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_triggered;
+}
+
+uint64_t ScopedWriteFailure::BytesWritten() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_written;
+}
+
+std::vector<uint64_t> ScopedWriteFailure::WriteBoundaries() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_boundaries;
+}
+
+size_t ScopedWriteFailure::Allow(size_t count, int* error)
+{
+    ScopedWriteFailure* active = g_active.load();
+    return active == nullptr ? count : active->Take(count, error);
+}
+
+size_t ScopedWriteFailure::Take(size_t count, int* error)
+{
+    std::lock_guard lock(m_mutex);
+    const uint64_t room = m_triggered ? 0 : m_bytesAllowed - std::min(m_written, m_bytesAllowed);
+    const size_t allowed = static_cast<size_t>(std::min<uint64_t>(room, count));
+    m_written += allowed;
+    if (allowed < count) {
+        m_triggered = true;
+        *error = m_error;
+    } else if (count > 0) {
+        m_boundaries.push_back(m_written);
+    }
+    return allowed;
+}
+
+} // namespace talvorn

@@ -1,0 +1,53 @@
+#pragma once
+// A full disk on demand. While a ScopedWriteFailure lives, the file layer's
+// writes (CFile::Write, so every database, settings and backup writer) succeed
+// for the first `bytesAllowed` bytes and then fail with `error` (ENOSPC unless
+// told otherwise), as a disk that fills up does: a write that crosses the
+// limit writes its first part, and every later write fails until the scope
+// ends. Tests walk the limit over every write of an operation to check that
+// a failure at any point leaves the old data whole.
+
+#include <cerrno>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+namespace talvorn {
+
+class ScopedWriteFailure {
+public:
+    static constexpr uint64_t kNever = UINT64_MAX;
+
+    // kNever counts the writes without failing any: a first run learns the
+    // boundaries to walk.
+    explicit ScopedWriteFailure(uint64_t bytesAllowed, int error = ENOSPC);
+    ~ScopedWriteFailure();
+    ScopedWriteFailure(const ScopedWriteFailure&) = delete;
+    ScopedWriteFailure& operator=(const ScopedWriteFailure&) = delete;
+
+    // A write failed because of this scope.
+    bool Triggered() const;
+    // The bytes written while the scope lived.
+    uint64_t BytesWritten() const;
+    // The byte count after each write that succeeded whole: the points where
+    // an operation can be cut between two writes.
+    std::vector<uint64_t> WriteBoundaries() const;
+
+    // For the file layer: how many of `count` bytes the next write may put;
+    // fewer than count sets *error to the failure's error number.
+    static size_t Allow(size_t count, int* error);
+
+private:
+    size_t Take(size_t count, int* error);
+
+    mutable std::mutex m_mutex;
+    const uint64_t m_bytesAllowed;
+    const int m_error;
+    uint64_t m_written = 0;
+    bool m_triggered = false;
+    std::vector<uint64_t> m_boundaries;
+    ScopedWriteFailure* m_outer = nullptr;
+};
+
+} // namespace talvorn
