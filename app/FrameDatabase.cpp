@@ -154,6 +154,7 @@ void CFrameDatabase::OpenDatabaseFile(const std::wstring& path)
 
 void CFrameDatabase::ShowDatabaseDialog()
 {
+    FollowOutsideChanges();
     CGamesDialogState state;
     state.m_database = std::move(m_database);
     state.m_list = std::move(m_list);
@@ -194,6 +195,8 @@ void CFrameDatabase::RunDialog(CGamesDialogState state, bool frameHeldIt)
     state.ListAllGamesWhenNone();
     m_list.reset();
     m_database = std::move(state.m_database);
+    // Read again while the dialog ran: the game number names the old file.
+    if (m_database && m_gameNumber >= 0 && m_database->GetContentGeneration() != m_gameGeneration) m_gameNumber = -1;
     m_list = std::move(state.m_list);
     m_order = state.m_order;
     m_filter = state.m_filter;
@@ -244,7 +247,7 @@ void CFrameDatabase::LoadCurrentDatabaseGame(int number)
             if (at.line != nullptr) game.GoToNode(*at.line, at.count);
         }
         loaded = m_host.SetGame(game);
-        if (loaded) m_gameNumber = number;
+        if (loaded) TakeGameNumber(number);
     });
     if (unread && (loaded || !unread->startProblem.empty()))
         m_host.ShowError(DescribeUnreadMove(m_database->GetPath(), number, *unread));
@@ -275,6 +278,7 @@ bool CFrameDatabase::CanStepListedGames() const { return m_list && m_gameNumber 
 
 void CFrameDatabase::LoadListedGame(int step)
 {
+    FollowOutsideChanges();
     if (!CanStepListedGames()) return;
     int next = -1;
     if (!RunBusy([&] { next = FindNextListedGame(*m_database, *m_list, m_gameNumber, step); })) return;
@@ -297,28 +301,87 @@ std::wstring CFrameDatabase::SaveGameText(const std::function<bool(std::wstring_
     return filled(EllipsizeMiddle(stem, [&](std::wstring_view shown) { return fits(filled(shown)); }));
 }
 
+void CFrameDatabase::TakeGameNumber(int number)
+{
+    m_gameNumber = number;
+    m_gameGeneration = m_database ? m_database->GetContentGeneration() : 0;
+}
+
+bool CFrameDatabase::SaysWhyReadOnly()
+{
+    if (!m_database || !m_database->IsReadOnly()) return true;
+    m_host.ShowError(FileNameOf(m_database->GetPath()) + L" is read-only: nothing can be written into it.");
+    return false;
+}
+
+void CFrameDatabase::ForgetOldFile()
+{
+    m_list.reset();
+    m_list = std::make_unique<CAllGamesList>(m_database.get());
+    m_order = {};
+    m_filter.m_enabled = false;
+    m_gameNumber = -1;
+}
+
+void CFrameDatabase::FollowOutsideChanges()
+{
+    if (!m_database) return;
+    OutsideChange change = OutsideChange::None;
+    const bool checked = Run([&] { change = m_database->CheckForOutsideChanges(); });
+    const bool stale = m_gameNumber >= 0 && m_database->GetContentGeneration() != m_gameGeneration;
+    if (!checked || (change != OutsideChange::ReadAgain && !stale)) return;
+    ForgetOldFile();
+    if (change == OutsideChange::ReadAgain)
+        m_host.ShowInformation(FileNameOf(m_database->GetPath()) +
+                               L" was changed by another program and has been read again. The game on the board is "
+                               L"no longer one of its games: Save Game adds it as a new game.");
+}
+
 void CFrameDatabase::SaveGame()
 {
-    if (!CanSaveGame()) return;
-    if (RunBusy([&] { m_gameNumber = m_database->AppendGame(m_host.GetGameForWriting()); })) m_host.OnGameSaved();
+    if (!OffersSaveGame() || !SaysWhyReadOnly()) return;
+    int number = -1;
+    const bool saved = RunBusy([&] { number = m_database->AppendGame(m_host.GetGameForWriting()); });
+    if (saved) {
+        TakeGameNumber(number);
+        m_host.OnGameSaved();
+    } else if (m_database && m_gameNumber >= 0 && m_database->GetContentGeneration() != m_gameGeneration) {
+        ForgetOldFile();
+    }
+}
+
+bool CFrameDatabase::ReplaceLoadedGame(const CGame& game)
+{
+    if (m_database->GetContentGeneration() != m_gameGeneration) {
+        // Read again since the game was loaded: its number may name another game.
+        m_host.ShowError(CDatabaseChangedException(m_database->GetPath()).GetMessageText());
+        ForgetOldFile();
+        return false;
+    }
+    const bool replaced = RunBusy([&] { m_database->ReplaceGame(game, m_gameNumber); });
+    if (!replaced && m_database && m_database->GetContentGeneration() != m_gameGeneration) ForgetOldFile();
+    return replaced;
 }
 
 void CFrameDatabase::ReplaceGame()
 {
-    if (!CanReplaceGameInDatabase()) return;
-    if (RunBusy([&] { m_database->ReplaceGame(m_host.GetGameForWriting(), m_gameNumber); })) m_host.OnGameSaved();
+    if (!OffersReplaceGame() || !SaysWhyReadOnly()) return;
+    if (ReplaceLoadedGame(m_host.GetGameForWriting())) m_host.OnGameSaved();
 }
 
 bool CFrameDatabase::SaveChanges()
 {
     const CGame& game = m_host.GetGameForWriting();
     bool saved = false;
-    if (CanReplaceGameInDatabase())
-        saved = RunBusy([&] { m_database->ReplaceGame(game, m_gameNumber); });
-    else if (CanSaveGame())
-        saved = RunBusy([&] { m_gameNumber = m_database->AppendGame(game); });
-    else
+    if (CanReplaceGameInDatabase()) {
+        saved = ReplaceLoadedGame(game);
+    } else if (CanSaveGame()) {
+        int number = -1;
+        saved = RunBusy([&] { number = m_database->AppendGame(game); });
+        if (saved) TakeGameNumber(number);
+    } else {
         return SaveAsNewGame();
+    }
     if (saved) m_host.OnGameSaved();
     return saved;
 }
@@ -400,7 +463,12 @@ void CFrameDatabase::LoadDatabaseGame(const std::wstring& path, int number, int 
         if (unread && !unread->startProblem.empty()) return; // the current game stays
         game.GoToNodeOrdinal(ordinal);
         loaded = m_host.SetGame(game);
-        if (loaded) m_gameNumber = current ? number : -1;
+        if (loaded) {
+            if (current)
+                TakeGameNumber(number);
+            else
+                m_gameNumber = -1;
+        }
     });
     if (unread && (loaded || !unread->startProblem.empty())) m_host.ShowError(DescribeUnreadMove(path, number, *unread));
 }

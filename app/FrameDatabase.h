@@ -135,8 +135,20 @@ public:
     bool SaveChanges();
     // Updates.
     bool CanStepListedGames() const;
+    // A game can be written into the current database.
     bool CanSaveGame() const;
     bool CanReplaceGameInDatabase() const;
+    // Save Game and Replace Game are offered: also for a read-only
+    // database, whose commands then say why nothing can be written.
+    bool OffersSaveGame() const { return m_database != nullptr; }
+    bool OffersReplaceGame() const { return m_database && m_gameNumber >= 0; }
+
+    // Brings the current database up to date with what another program
+    // wrote since it was read: games appended show in the list; a file
+    // replaced or rewritten is read again, its list shows all its games, the
+    // game number of the game on the board is forgotten (it may name another
+    // game now) and the user is told.
+    void FollowOutsideChanges();
     // "Save Game->%s" filled with the current database's file name; until
     // `fits` accepts the whole text the name loses its extension, then its
     // middle for an ellipsis.
@@ -159,6 +171,17 @@ private:
     // position search and makes it the frame's game (under the wait cursor,
     // once the frame's changed game may go).
     void LoadCurrentDatabaseGame(int number);
+    // The game on the board is game `number` of the current database.
+    void TakeGameNumber(int number);
+    // Refuses a write into a read-only database with a message; true when
+    // the database can be written.
+    bool SaysWhyReadOnly();
+    // After the database was read again: all its games listed, the game
+    // number forgotten.
+    void ForgetOldFile();
+    // Replace Game of the game on the board; false when nothing was written
+    // (the failure shown).
+    bool ReplaceLoadedGame(const CGame& game);
     std::unique_ptr<CGameDatabase> Open(const std::wstring& path, bool create, bool readOnly);
     // frameHeldIt: the state's database is the frame's own, lent to the
     // dialog (a failing dialog then leaves the frame without one).
@@ -177,6 +200,8 @@ private:
     CGamesListOrder m_order;
     CHeaderSearchMask m_filter;
     int m_gameNumber = -1;
+    // The database's content generation when the game number was taken.
+    uint64_t m_gameGeneration = 0;
     std::wstring m_lentPath;
     CDatabaseNotifier m_notifier;
     CSubscription m_notifierSubscription;

@@ -8,6 +8,7 @@
 #include "core/chess/GameHeader.h"
 #include "core/util/ProgressSink.h"
 #include "databases/GameIndexList.h"
+#include "platform/Exception.h"
 
 #include <cstdint>
 #include <memory>
@@ -53,6 +54,25 @@ enum DatabaseCapability : int {
     kCapabilityLocalFile = 2,
 };
 
+// What CheckForOutsideChanges found.
+enum class OutsideChange {
+    None,        // the files are as this database last read or wrote them
+    GamesAdded,  // another writer appended games, which are read now
+    ReadAgain,   // the files were replaced or rewritten and were read again
+};
+
+// A write meant for a game or place of the files as they were read, refused
+// because another program has replaced or rewritten them since: the database
+// has read them again, and the caller's game numbers no longer hold.
+class CDatabaseChangedException : public CException {
+public:
+    explicit CDatabaseChangedException(std::wstring path) : m_path(std::move(path)) { }
+    std::wstring GetMessageText() const override;
+
+private:
+    std::wstring m_path;
+};
+
 class CGameDatabase {
 public:
     virtual ~CGameDatabase() = default;
@@ -91,6 +111,16 @@ public:
     // default has nothing to allow.
     virtual void AllowCompactingDamage(bool) { }
     virtual std::wstring GetPath() = 0;
+
+    // Other programs write the same files. This brings the database up to
+    // date with them: games another writer added are read on; files replaced
+    // or rewritten are read again, and the generation below moves on, since
+    // game numbers taken before then may name other games now. Every write
+    // does it first, under the write lock. The default has no files.
+    virtual OutsideChange CheckForOutsideChanges() { return OutsideChange::None; }
+    // Moves on each time the database is read again after another program
+    // replaced or rewrote its files.
+    virtual uint64_t GetContentGeneration() { return 0; }
 };
 
 // Sorts a copy of list by compare through database's headers. Headers are

@@ -5,6 +5,7 @@
 #include "platform/Utf8.h"
 #include "platform/WriteFailure.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -67,7 +68,13 @@ void CFile::Write(const void* buffer, size_t count)
 {
     const auto* in = static_cast<const unsigned char*>(buffer);
     int injectedError = 0;
-    const size_t allowed = ScopedWriteFailure::Allow(count, &injectedError);
+    size_t pastEnd = count;
+    if (ScopedWriteFailure::Active()) {
+        const uint64_t length = GetLength();
+        const uint64_t position = GetPosition();
+        pastEnd = static_cast<size_t>(std::min<uint64_t>(count, position + count - std::min(length, position + count)));
+    }
+    const size_t allowed = ScopedWriteFailure::Allow(count, pastEnd, &injectedError);
     size_t done = 0;
     while (done < allowed) {
         const ssize_t put = ::write(m_fd, in + done, allowed - done);

@@ -3,6 +3,8 @@
 #include "platform/RegularFile.h"
 #include "platform/Utf8.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -14,13 +16,15 @@ namespace talvorn {
 
 namespace {
 
-bool SameFile(int fd, const std::string& path)
+bool NamesFile(const std::string& path, int fd)
 {
     struct stat held { };
     struct stat named { };
     return ::fstat(fd, &held) == 0 && ::stat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
         held.st_ino == named.st_ino;
 }
+
+std::atomic<std::chrono::milliseconds::rep> g_defaultWait{2000};
 
 std::wstring NameOf(const std::wstring& path)
 {
@@ -35,34 +39,43 @@ std::wstring CFileBusyException::GetMessageText() const
     return NameOf(m_fileName) + L" is being written by another program";
 }
 
-CFileWriteLock::CFileWriteLock(const std::wstring& path, std::chrono::milliseconds wait) : m_path(path)
+std::chrono::milliseconds CFileWriteLock::DefaultWait() { return std::chrono::milliseconds(g_defaultWait.load()); }
+
+void CFileWriteLock::SetDefaultWait(std::chrono::milliseconds wait) { g_defaultWait.store(wait.count()); }
+
+int CFileWriteLock::OpenLockTarget(const std::wstring& path, const std::string& database, const std::string& lockFile)
 {
-    const std::string native = WideToUtf8(path);
+    int error = 0;
+    int fd = OpenRegularFile(lockFile, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, &error);
+    if (fd >= 0) {
+        m_lockedFile = lockFile;
+        m_ownsLockFile = true;
+        return fd;
+    }
+    if (error != EACCES && error != EROFS && error != EPERM) CFileException::ThrowErrno(error, Utf8ToWide(lockFile));
+    fd = OpenRegularFile(database, O_RDONLY | O_CLOEXEC, &error);
+    if (fd < 0) CFileException::ThrowErrno(error, path);
+    m_lockedFile = database;
+    m_ownsLockFile = false;
+    return fd;
+}
+
+CFileWriteLock::CFileWriteLock(const std::wstring& path, std::chrono::milliseconds wait)
+{
+    const std::string database = WideToUtf8(path);
+    const std::string lockFile = database + ".lock";
     const auto deadline = std::chrono::steady_clock::now() + wait;
     auto pause = std::chrono::milliseconds(1);
     for (;;) {
-        int error = 0;
-        // Read access is enough for flock, and lets a writer of a file in a
-        // folder it may not write lock it all the same.
-        const int fd = OpenRegularFile(native, O_RDONLY | O_CREAT | O_CLOEXEC, &error);
-        if (fd < 0 && error == EACCES) {
-            const int readable = OpenRegularFile(native, O_RDONLY | O_CLOEXEC, &error);
-            if (readable < 0) CFileException::ThrowErrno(error, path);
-            m_fd = readable;
-        } else if (fd < 0) {
-            CFileException::ThrowErrno(error, path);
-        } else {
-            m_fd = fd;
-        }
+        m_fd = OpenLockTarget(path, database, lockFile);
         if (::flock(m_fd, LOCK_EX | LOCK_NB) == 0) {
-            // A writer that held the lock may have replaced the file by
-            // rename: the lock must be on the file the path names now.
-            if (SameFile(m_fd, native)) return;
+            // The writer before may have removed the file this one waited on.
+            if (NamesFile(m_lockedFile, m_fd)) return;
         } else if (errno != EWOULDBLOCK && errno != EINTR) {
-            const int lockError = errno;
+            const int error = errno;
             ::close(m_fd);
             m_fd = -1;
-            CFileException::ThrowErrno(lockError, path);
+            CFileException::ThrowErrno(error, Utf8ToWide(m_lockedFile));
         }
         ::close(m_fd);
         m_fd = -1;
@@ -74,7 +87,11 @@ CFileWriteLock::CFileWriteLock(const std::wstring& path, std::chrono::millisecon
 
 CFileWriteLock::~CFileWriteLock()
 {
-    if (m_fd >= 0) ::close(m_fd);
+    if (m_fd < 0) return;
+    // Removed while still held, so no writer can take the name's file and
+    // another one a new file of the same name at once.
+    if (m_ownsLockFile) ::unlink(m_lockedFile.c_str());
+    ::close(m_fd);
 }
 
 } // namespace talvorn

@@ -37,16 +37,24 @@ std::vector<uint64_t> ScopedWriteFailure::WriteBoundaries() const
     return m_boundaries;
 }
 
-size_t ScopedWriteFailure::Allow(size_t count, int* error)
+bool ScopedWriteFailure::Active() { return g_active.load() != nullptr; }
+
+size_t ScopedWriteFailure::Allow(size_t count, size_t pastEnd, int* error)
 {
     ScopedWriteFailure* active = g_active.load();
-    return active == nullptr ? count : active->Take(count, error);
+    return active == nullptr ? count : active->Take(count, pastEnd, error);
 }
 
-size_t ScopedWriteFailure::Take(size_t count, int* error)
+size_t ScopedWriteFailure::Take(size_t count, size_t pastEnd, int* error)
 {
     std::lock_guard lock(m_mutex);
-    const uint64_t room = m_triggered ? 0 : m_bytesAllowed - std::min(m_written, m_bytesAllowed);
+    if (m_triggered) {
+        // The disk is full: only bytes over a file's existing ones get there.
+        const size_t inPlace = count - std::min(count, pastEnd);
+        if (inPlace < count) *error = m_error;
+        return inPlace;
+    }
+    const uint64_t room = m_bytesAllowed - std::min(m_written, m_bytesAllowed);
     const size_t allowed = static_cast<size_t>(std::min<uint64_t>(room, count));
     m_written += allowed;
     if (allowed < count) {

@@ -2,10 +2,13 @@
 // A full disk on demand. While a ScopedWriteFailure lives, the file layer's
 // writes (CFile::Write, so every database, settings and backup writer) succeed
 // for the first `bytesAllowed` bytes and then fail with `error` (ENOSPC unless
-// told otherwise), as a disk that fills up does: a write that crosses the
-// limit writes its first part, and every later write fails until the scope
-// ends. Tests walk the limit over every write of an operation to check that
-// a failure at any point leaves the old data whole.
+// told otherwise), as a disk that fills up does: the write that crosses the
+// limit writes its first part, and from then on every write that needs new
+// room (bytes past a file's end) fails until the scope ends, while bytes
+// written over a file's existing bytes still get there, as on a full disk,
+// so a writer can put back what it changed. Tests walk the limit over every
+// write of an operation to check that a failure at any point leaves the old
+// data whole.
 
 #include <cerrno>
 #include <cstddef>
@@ -34,12 +37,16 @@ public:
     // an operation can be cut between two writes.
     std::vector<uint64_t> WriteBoundaries() const;
 
-    // For the file layer: how many of `count` bytes the next write may put;
-    // fewer than count sets *error to the failure's error number.
-    static size_t Allow(size_t count, int* error);
+    // For the file layer: a scope is active, so Allow needs to know how many
+    // of a write's bytes would lie past the file's end.
+    static bool Active();
+    // How many of `count` bytes the next write may put, of which `pastEnd`
+    // (the last ones) would lengthen the file; fewer than count sets *error
+    // to the failure's error number.
+    static size_t Allow(size_t count, size_t pastEnd, int* error);
 
 private:
-    size_t Take(size_t count, int* error);
+    size_t Take(size_t count, size_t pastEnd, int* error);
 
     mutable std::mutex m_mutex;
     const uint64_t m_bytesAllowed;

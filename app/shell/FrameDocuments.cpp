@@ -54,11 +54,11 @@ void CChessFrame::BindFileCommands()
         m_commands.OnUpdate(command, [&files](CCmdUI& ui) { ui.Enable(files.CanStepListedGames()); });
     m_commands.OnCommand(ID_SAVE_GAME, [&files](unsigned) { files.SaveGame(); });
     m_commands.OnUpdate(ID_SAVE_GAME, [this, &files](CCmdUI& ui) {
-        ui.Enable(files.CanSaveGame());
+        ui.Enable(files.OffersSaveGame());
         ui.SetText(files.SaveGameText(MenuLabelFits(ID_SAVE_GAME)));
     });
     m_commands.OnCommand(ID_REPLACE_GAME, [&files](unsigned) { files.ReplaceGame(); });
-    m_commands.OnUpdate(ID_REPLACE_GAME, [&files](CCmdUI& ui) { ui.Enable(files.CanReplaceGameInDatabase()); });
+    m_commands.OnUpdate(ID_REPLACE_GAME, [&files](CCmdUI& ui) { ui.Enable(files.OffersReplaceGame()); });
     m_commands.OnCommand(ID_SAVE_AS_NEW_GAME, [&files](unsigned) { files.SaveAsNewGame(); });
     m_commands.OnCommand(ID_NEW_DATABASE, [&files](unsigned) { files.NewDatabase(); });
     m_commands.OnCommand(ID_ONLINE_DATABASE, [&files](unsigned) { files.OnlineDatabase(); });

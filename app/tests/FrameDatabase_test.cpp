@@ -223,6 +223,68 @@ TEST_F(FrameDatabaseTest, ListedGamesSaveAndReplace)
     EXPECT_TRUE(m_host.m_errors.empty());
 }
 
+TEST_F(FrameDatabaseTest, AnotherProgramsChangesShowInTheListAndAStaleReplaceIsRefused)
+{
+    const std::wstring path = MakeDatabase("club.pgn", 3);
+    m_frame.SetCurrentDatabase(path, false);
+    m_host.m_dialog = [](CGamesDialogState& state) {
+        state.m_gameNumber = 1;
+        return GamesDialogResult::Chosen;
+    };
+    m_frame.ShowDatabaseDialog();
+    ASSERT_EQ(m_frame.GetGameNumber(), 1);
+
+    // Appended by another program: the list shows the games, and the game
+    // loaded before is still the one Replace Game writes over.
+    std::ofstream(m_folder / "club.pgn", std::ios::app) << "[White \"Week\"]\n\n1. c4 *\n";
+    int listed = -1;
+    m_host.m_dialog = [&listed](CGamesDialogState& state) {
+        listed = state.m_list->GetCount();
+        return GamesDialogResult::Closed;
+    };
+    m_frame.ShowDatabaseDialog();
+    EXPECT_EQ(listed, 4);
+    m_host.m_game = GameOf(L"edited");
+    m_frame.ReplaceGame();
+    EXPECT_EQ(WhitesOf(path), (std::vector<std::wstring>{L"0", L"edited", L"2", L"Week"}));
+
+    // Replaced by rename (a download): Replace Game is refused with a
+    // message, the list shows the new file, Save Game adds to it.
+    std::ofstream(m_folder / "download.pgn") << "[White \"New\"]\n\n1. e4 *\n";
+    fs::rename(m_folder / "download.pgn", m_folder / "club.pgn");
+    m_host.m_game = GameOf(L"edited again");
+    m_frame.ReplaceGame();
+    ASSERT_EQ(m_host.m_errors.size(), 1u);
+    EXPECT_NE(m_host.m_errors[0].find(L"club.pgn was changed by another program"), std::wstring::npos);
+    EXPECT_EQ(m_frame.GetGameNumber(), -1);
+    EXPECT_EQ(WhitesOf(path), std::vector<std::wstring>{L"New"});
+    m_frame.SaveGame();
+    EXPECT_EQ(WhitesOf(path), (std::vector<std::wstring>{L"New", L"edited again"}));
+    EXPECT_EQ(m_frame.GetGameList()->GetCount(), 2);
+
+    // Rewritten in place while the game was on the board: the next look at
+    // the list reads it again and says so.
+    std::ofstream(m_folder / "club.pgn", std::ios::trunc) << "[White \"Other\"]\n\n1. d4 *\n";
+    m_frame.LoadListedGame(+1);
+    ASSERT_EQ(m_host.m_informations.size(), 1u);
+    EXPECT_NE(m_host.m_informations[0].find(L"was changed by another program and has been read again"),
+              std::wstring::npos);
+    EXPECT_FALSE(m_frame.OffersReplaceGame());
+}
+
+TEST_F(FrameDatabaseTest, ARefusedWriteIntoAReadOnlyDatabaseSaysWhy)
+{
+    const std::wstring path = MakeDatabase("club.pgn", 2);
+    m_frame.SetCurrentDatabase(path, false);
+    m_frame.ShowDatabaseDialog(OpenGameDatabase(path, m_host.m_context, false, true), nullptr, CHeaderSearchMask());
+    ASSERT_TRUE(m_frame.GetCurrentDatabase()->IsReadOnly());
+    EXPECT_TRUE(m_frame.OffersSaveGame());
+    EXPECT_FALSE(m_frame.CanSaveGame());
+    m_frame.SaveGame();
+    EXPECT_EQ(m_host.m_errors, std::vector<std::wstring>{L"club.pgn is read-only: nothing can be written into it."});
+    EXPECT_EQ(WhitesOf(path).size(), 2u);
+}
+
 TEST_F(FrameDatabaseTest, AChangedGameIsAskedForOnceBeforeEveryRouteThatReplacesIt)
 {
     const std::wstring path = MakeDatabase("games.pgn", 3);

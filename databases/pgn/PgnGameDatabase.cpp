@@ -10,6 +10,7 @@
 #include "databases/pgn/PgnFilePieces.h"
 #include "platform/AtomicFile.h"
 #include "platform/Exception.h"
+#include "platform/FileWriteLock.h"
 #include "platform/Utf8.h"
 
 #include <algorithm>
@@ -73,7 +74,8 @@ void CPGNGameDatabase::Open(const std::wstring& path, bool create, bool readOnly
     if (!m_readOnly) RemoveStaleTemporaries(m_path);
 
     m_file = CreateTextFile();
-    unsigned flags = CFile::shareDenyNone | (m_readOnly ? CFile::modeRead : CFile::modeReadWrite);
+    m_openFlags = CFile::shareDenyNone | (m_readOnly ? CFile::modeRead : CFile::modeReadWrite);
+    unsigned flags = m_openFlags;
     const bool creating = create && !m_readOnly && ::access(nativeBytes.c_str(), F_OK) != 0;
     if (create && !m_readOnly) flags |= CFile::modeCreate | CFile::modeNoTruncate;
     int error = 0;
@@ -90,16 +92,80 @@ void CPGNGameDatabase::Open(const std::wstring& path, bool create, bool readOnly
     // gets it with its first game.
     m_text.Open(*m_file, creating);
 
-    if (m_index.GetGameCount() > 0 && IsIndexConsistent()) return;
-    m_rebuilt = true;
-    if (m_index.IsReadOnly()) m_index.UseMemory();
+    if (m_index.GetGameCount() == 0 || !IsIndexConsistent()) {
+        m_rebuilt = true;
+        if (m_index.IsReadOnly()) m_index.UseMemory();
+        RebuildIndexAnyway();
+    }
+    RememberFileState();
+}
+
+void CPGNGameDatabase::RebuildIndexAnyway(int firstGame)
+{
     try {
-        RebuildIndex();
+        RebuildIndex(firstGame);
     } catch (const CFileException& failure) {
         if (m_index.InMemory() || failure.m_osError == EFBIG) throw;
         m_index.UseMemory(); // the index file can't be written
         RebuildIndex();
     }
+}
+
+void CPGNGameDatabase::RememberFileState()
+{
+    const std::optional<FileIdentity> state = FileIdentity::OfDescriptor(m_file->Descriptor());
+    if (!state) return;
+    m_readState = *state;
+    m_readFingerprint = FingerprintBefore(m_file->Descriptor(), m_readState.size);
+}
+
+OutsideChange CPGNGameDatabase::CheckForOutsideChanges()
+{
+    if (!m_file || !m_file->IsOpen()) return OutsideChange::None;
+    const std::optional<FileIdentity> now = FileIdentity::OfPath(NativePath(m_path));
+    // Removed or renamed away: there is no file of that name to write into.
+    if (!now) CFileException::ThrowErrno(ENOENT, m_path);
+    switch (Compare(m_readState, now)) {
+    case FileChange::None: return OutsideChange::None;
+    case FileChange::Grew:
+        if (FingerprintBefore(m_file->Descriptor(), m_readState.size) == m_readFingerprint) {
+            // Appended to: the last game known may have grown too.
+            const int count = GetGameCount();
+            ClearNameCaches();
+            RebuildIndexAnyway(count > 0 ? count - 1 : 0);
+            RememberFileState();
+            return OutsideChange::GamesAdded;
+        }
+        ReadAgain(false);
+        return OutsideChange::ReadAgain;
+    case FileChange::Rewritten: ReadAgain(false); return OutsideChange::ReadAgain;
+    case FileChange::Replaced: ReadAgain(true); return OutsideChange::ReadAgain;
+    }
+    return OutsideChange::None;
+}
+
+void CPGNGameDatabase::ReadAgain(bool reopen)
+{
+    ++m_generation;
+    ClearNameCaches();
+    if (reopen) {
+        std::unique_ptr<CFile> file = CreateTextFile();
+        int error = 0;
+        if (!file->TryOpen(NativePath(m_path), m_openFlags, &error)) CFileException::ThrowErrno(error, m_path);
+        m_file = std::move(file);
+    }
+    if (m_file->GetLength() >= COffsetTableFile::kMaxStoredValue)
+        throw CFileException(CFileException::invalidFile, EFBIG, m_path);
+    // Its mark, and with it the code page, may have changed too.
+    m_text.Open(*m_file, false);
+    m_rebuilt = true;
+    RebuildIndexAnyway();
+    RememberFileState();
+}
+
+void CPGNGameDatabase::RefuseIfReadAgain()
+{
+    if (CheckForOutsideChanges() == OutsideChange::ReadAgain) throw CDatabaseChangedException(m_path);
 }
 
 bool CPGNGameDatabase::IsIndexConsistent()
@@ -144,17 +210,17 @@ void CPGNGameDatabase::CheckOffsetLimit(uint64_t end, int entries) const
         throw CFileException(CFileException::invalidFile, EFBIG, m_path);
 }
 
-void CPGNGameDatabase::RebuildIndex()
+void CPGNGameDatabase::RebuildIndex(int firstGame)
 {
-    const uint64_t textOffset = m_text.GetTextOffset();
-    m_index.SetEntryCount(0);
+    const uint64_t textOffset = firstGame == 0 ? m_text.GetTextOffset() : m_index.GetOffset(firstGame);
+    m_index.SetEntryCount(firstGame);
     const uint32_t first = static_cast<uint32_t>(textOffset);
-    m_index.WriteOffsets(0, 1, &first);
+    m_index.WriteOffsets(firstGame, 1, &first);
 
     CGameStartScanner scanner(m_text.IsUtf16() ? 2 : 1, m_text.IsUtf16BigEndian(), textOffset);
     std::vector<uint64_t> starts;
     std::vector<uint32_t> batch;
-    int found = 0;
+    int found = firstGame;
     auto flush = [&](bool all) {
         while (starts.size() >= COffsetTableFile::kBatch || (all && !starts.empty())) {
             const size_t take = std::min<size_t>(starts.size(), COffsetTableFile::kBatch);
@@ -263,27 +329,68 @@ std::string CPGNGameDatabase::MissingSeparator(uint64_t end)
 int CPGNGameDatabase::AppendGame(const CGame& game)
 {
     CheckWritable();
+    CFileWriteLock lock(NativePath(m_path));
+    CheckForOutsideChanges();
     const int count = GetGameCount();
-    if (count == 0 && m_file->GetLength() == 0) m_text.Open(*m_file, true);
-    const uint64_t end = count == 0 ? std::max<uint64_t>(m_index.GetOffset(0), m_text.GetTextOffset()) : m_index.GetOffset(count);
-    const std::string separator = MissingSeparator(end);
-    const std::string bytes = EncodeGame(game);
-    const uint64_t start = end + separator.size();
-    CheckOffsetLimit(start + bytes.size(), count + 1);
-    m_file->Seek(static_cast<int64_t>(end), SeekFrom::Begin);
-    // The separator belongs to the previous game (or the text before all games).
-    m_file->Write((separator + bytes).data(), separator.size() + bytes.size());
-    const uint32_t entries[2] = {static_cast<uint32_t>(start), static_cast<uint32_t>(start + bytes.size())};
-    m_index.WriteOffsets(count, 2, entries);
+    const uint64_t length = m_file->GetLength();
+    const uint32_t endEntry = m_index.GetOffset(count);
+    try {
+        if (count == 0 && length == 0) m_text.Open(*m_file, true);
+        const uint64_t end =
+            count == 0 ? std::max<uint64_t>(m_index.GetOffset(0), m_text.GetTextOffset()) : m_index.GetOffset(count);
+        const std::string separator = MissingSeparator(end);
+        const std::string bytes = EncodeGame(game);
+        const uint64_t start = end + separator.size();
+        CheckOffsetLimit(start + bytes.size(), count + 1);
+        m_file->Seek(static_cast<int64_t>(end), SeekFrom::Begin);
+        // The separator belongs to the previous game (or the text before all games).
+        m_file->Write((separator + bytes).data(), separator.size() + bytes.size());
+        const uint32_t entries[2] = {static_cast<uint32_t>(start), static_cast<uint32_t>(start + bytes.size())};
+        m_index.WriteOffsets(count, 2, entries);
+    } catch (...) {
+        UndoAppend(count, length, endEntry);
+        throw;
+    }
+    RememberFileState();
     ClearNameCaches();
     return GetGameCount() - 1;
+}
+
+void CPGNGameDatabase::UndoAppend(int count, uint64_t length, uint32_t endEntry)
+{
+    try {
+        m_file->SetLength(length);
+    } catch (const CException&) {
+        // Cutting back asks for no room; a file that refuses it is read
+        // again as it is at the next open.
+    }
+    try {
+        if (m_index.GetGameCount() != count || m_index.GetOffset(count) != endEntry) {
+            m_index.SetEntryCount(count);
+            m_index.WriteOffsets(count, 1, &endEntry);
+        }
+    } catch (const CException&) {
+        m_index.UseMemory();
+        RebuildIndex();
+    }
+    RememberFileState();
 }
 
 void CPGNGameDatabase::ReplaceBytes(uint64_t offset, uint64_t oldLength, std::string_view bytes)
 {
     if (bytes.size() == oldLength) {
-        m_file->Seek(static_cast<int64_t>(offset), SeekFrom::Begin);
-        m_file->Write(bytes.data(), bytes.size());
+        std::string old(bytes.size(), '\0');
+        ReadAt(*m_file, offset, old.data(), old.size());
+        try {
+            m_file->Seek(static_cast<int64_t>(offset), SeekFrom::Begin);
+            m_file->Write(bytes.data(), bytes.size());
+        } catch (...) {
+            // Written over in place, the old text takes no more room than
+            // the part of the new one that got there.
+            m_file->Seek(static_cast<int64_t>(offset), SeekFrom::Begin);
+            m_file->Write(old.data(), old.size());
+            throw;
+        }
         return;
     }
     const uint64_t length = m_file->GetLength();
@@ -302,6 +409,8 @@ void CPGNGameDatabase::ReplaceBytes(uint64_t offset, uint64_t oldLength, std::st
 void CPGNGameDatabase::ReplaceGame(const CGame& game, int number)
 {
     CheckWritable();
+    CFileWriteLock lock(NativePath(m_path));
+    RefuseIfReadAgain();
     CheckNumber(number);
     ReplaceGameText(number, EncodeGame(game));
 }
@@ -313,20 +422,34 @@ void CPGNGameDatabase::ReplaceGameText(int number, std::string_view bytes)
     const uint64_t newEnd = m_file->GetLength() - oldLength + bytes.size();
     CheckOffsetLimit(newEnd, GetGameCount());
     ReplaceBytes(offset, oldLength, bytes);
-    m_index.ResizeEntry(number, static_cast<uint32_t>(bytes.size()));
     ClearNameCaches();
+    try {
+        m_index.ResizeEntry(number, static_cast<uint32_t>(bytes.size()));
+    } catch (const CException&) {
+        // The game is written; the index is read from the text again.
+        m_index.UseMemory();
+        RebuildIndex();
+    }
+    RememberFileState();
 }
 
 void CPGNGameDatabase::ReplaceHeader(const CGameHeader& header, int number)
 {
     CheckWritable();
+    CFileWriteLock lock(NativePath(m_path));
+    RefuseIfReadAgain();
     CheckNumber(number);
+    ReplaceHeaderLocked(header, number);
+}
+
+void CPGNGameDatabase::ReplaceHeaderLocked(const CGameHeader& header, int number)
+{
     const std::wstring stored = ReadGameText(number);
     CGame game;
     const bool damaged = ReadPgnGameUpToDamage(stored, game).has_value();
     game.SetHeader(header);
     if (!damaged) {
-        ReplaceGame(game, number);
+        ReplaceGameText(number, EncodeGame(game));
         return;
     }
     // Written back whole, a damaged game would lose what follows its damage:
@@ -340,12 +463,20 @@ void CPGNGameDatabase::ReplaceHeader(const CGameHeader& header, int number)
 void CPGNGameDatabase::DeleteGame(int number)
 {
     CheckWritable();
+    CFileWriteLock lock(NativePath(m_path));
+    RefuseIfReadAgain();
     CheckNumber(number);
     uint32_t length = 0;
     const uint64_t offset = m_index.GetGameExtent(number, &length);
     ReplaceBytes(offset, length, {});
-    m_index.RemoveEntry(number);
     ClearNameCaches();
+    try {
+        m_index.RemoveEntry(number);
+    } catch (const CException&) {
+        m_index.UseMemory();
+        RebuildIndex();
+    }
+    RememberFileState();
 }
 
 int64_t CPGNGameDatabase::GetModificationTime()

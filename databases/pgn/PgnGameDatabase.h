@@ -4,13 +4,20 @@
 // checked on every open and rebuilt from the text when it doesn't fit.
 // Writes that change the file's length go through a new file renamed over
 // the old one, so a crash or a full disk never destroys the games behind the
-// edit; the index follows right after.
+// edit; the index follows right after. An append that fails (a full disk)
+// is cut back, so no part of a game stays behind.
+//
+// Other programs write PGN files too. Every write holds the database's write
+// lock and first compares the file with the one this object read: games
+// appended since are read on, a file replaced or rewritten is read again,
+// and a write meant for a game of the old file is refused.
 
 #include "core/pgn/PgnReader.h"
 #include "core/util/TextFile.h"
 #include "databases/ColumnSortKeys.h"
 #include "databases/GameDatabase.h"
 #include "databases/pgn/OffsetTableFile.h"
+#include "platform/FileIdentity.h"
 
 #include <array>
 #include <functional>
@@ -54,6 +61,8 @@ public:
     int64_t GetModificationTime() override;
     bool HasCapability(int kind) override { return kind == kCapabilityLocalFile; }
     std::wstring GetPath() override { return m_path; }
+    OutsideChange CheckForOutsideChanges() override;
+    uint64_t GetContentGeneration() override { return m_generation; }
 
     // The decoded text of game k.
     std::wstring ReadGameText(int number);
@@ -72,7 +81,19 @@ protected:
 
 private:
     bool IsIndexConsistent();
-    void RebuildIndex();
+    // Indexes the text from game firstGame's start on: the whole file from 0.
+    void RebuildIndex(int firstGame = 0);
+    // RebuildIndex, in memory when the index file can't be written.
+    void RebuildIndexAnyway(int firstGame = 0);
+    // The file as this object now knows it, to tell later changes by others.
+    void RememberFileState();
+    // Reads the file the path names again: reopened when it was replaced.
+    void ReadAgain(bool reopen);
+    // CheckForOutsideChanges for a write at a game's place: refused when the
+    // file had to be read again.
+    void RefuseIfReadAgain();
+    // Puts the file and the index back as they were before a failed append.
+    void UndoAppend(int count, uint64_t length, uint32_t endEntry);
     // Reads the bytes of game k.
     std::string ReadGameBytes(int number);
     std::string EncodeGame(const CGame& game) const;
@@ -83,6 +104,7 @@ private:
     void ReplaceBytes(uint64_t offset, uint64_t oldLength, std::string_view bytes);
     // Game `number`'s stored text becomes `bytes`; the index follows.
     void ReplaceGameText(int number, std::string_view bytes);
+    void ReplaceHeaderLocked(const CGameHeader& header, int number);
     void CheckWritable();
     void CheckNumber(int number);
     void CheckOffsetLimit(uint64_t end, int entries) const;
@@ -93,7 +115,11 @@ private:
 
     std::wstring m_path;
     std::wstring m_indexPath;
+    unsigned m_openFlags = 0;
     bool m_readOnly = false;
+    FileIdentity m_readState;
+    uint64_t m_readFingerprint = 0; // of the last bytes that were read
+    uint64_t m_generation = 0;
     bool m_rebuilt = false;
     COffsetTableFile m_index;
     std::unique_ptr<CFile> m_file;

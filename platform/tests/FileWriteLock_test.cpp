@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -72,19 +73,39 @@ TEST_F(FileWriteLockTest, AnotherProcessHoldsItUntilItEnds)
     ::close(ready[1]);
 }
 
-TEST_F(FileWriteLockTest, AFileReplacedByRenameIsLockedUnderItsNewIdentity)
+TEST_F(FileWriteLockTest, TheLockFileGoesWithTheWriterAndADatabaseReplacedByRenameStaysLocked)
 {
-    std::optional<CFileWriteLock> compaction(std::in_place, m_path.wstring());
-    std::thread replace([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const fs::path lockFile = m_folder / "club.pgn.lock";
+    {
+        std::optional<CFileWriteLock> compaction(std::in_place, m_path.wstring());
+        EXPECT_TRUE(fs::exists(lockFile));
+        // The database replaced by rename under the lock changes nothing.
         std::ofstream(m_folder / "new.pgn") << "[Event \"b\"]\n\n1. d4 *\n";
         fs::rename(m_folder / "new.pgn", m_path);
-        compaction.reset();
-    });
-    CFileWriteLock next(m_path.wstring(), std::chrono::seconds(10));
-    replace.join();
-    // Held now on the file the path names, so a third writer is kept out.
-    EXPECT_THROW(CFileWriteLock(m_path.wstring(), std::chrono::milliseconds(0)), CFileBusyException);
+        EXPECT_THROW(CFileWriteLock(m_path.wstring(), std::chrono::milliseconds(0)), CFileBusyException);
+        // A writer that waits while the holder removes its file and lets go
+        // gets the lock, and holds it alone.
+        std::thread release([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            compaction.reset();
+        });
+        CFileWriteLock next(m_path.wstring(), std::chrono::seconds(10));
+        release.join();
+        EXPECT_THROW(CFileWriteLock(m_path.wstring(), std::chrono::milliseconds(0)), CFileBusyException);
+    }
+    EXPECT_FALSE(fs::exists(lockFile));
+}
+
+TEST_F(FileWriteLockTest, AFolderWithoutRoomForALockFileLocksTheDatabaseItself)
+{
+    if (::geteuid() == 0) GTEST_SKIP() << "root writes into any folder";
+    fs::permissions(m_folder, fs::perms::owner_read | fs::perms::owner_exec);
+    {
+        CFileWriteLock held(m_path.wstring());
+        EXPECT_EQ(held.LockedFile(), m_path.string());
+        EXPECT_THROW(CFileWriteLock(m_path.wstring(), std::chrono::milliseconds(0)), CFileBusyException);
+    }
+    fs::permissions(m_folder, fs::perms::owner_all);
 }
 
 } // namespace

@@ -43,13 +43,17 @@ TEST(WriteFailure, WritesUpToTheLimitThenFailsLikeAFullDisk)
         EXPECT_EQ(e.m_osError, ENOSPC);
         EXPECT_EQ(e.m_cause, CFileException::diskFull);
     }
-    // The disk stays full: nothing more gets written.
+    // The disk stays full: nothing more can be added, but what the file
+    // has can be written over (a writer puts back what it changed).
     EXPECT_THROW(file.Write("i", 1), CFileException);
+    file.Seek(5, SeekFrom::Begin);
+    EXPECT_THROW(file.Write("XYZ", 3), CFileException);
+    file.Seek(0, SeekFrom::Begin);
+    file.Write("AB", 2);
     EXPECT_TRUE(full.Triggered());
-    EXPECT_EQ(full.BytesWritten(), 7u);
     EXPECT_EQ(full.WriteBoundaries(), std::vector<uint64_t>{4});
     file.Close();
-    EXPECT_EQ(Contents(path), "abcdefg");
+    EXPECT_EQ(Contents(path), "ABcdeXY");
 }
 
 TEST(WriteFailure, CountsWithoutFailingAndEndsWithItsScope)
