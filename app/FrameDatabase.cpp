@@ -1,6 +1,7 @@
 #include "app/FrameDatabase.h"
 
 #include "app/FrameModel.h"
+#include "app/OpenedFileKind.h"
 #include "core/pgn/PgnFileText.h"
 #include "core/pgn/PgnGame.h"
 #include "databases/FileFormats.h"
@@ -107,7 +108,7 @@ std::unique_ptr<CGameDatabase> CFrameDatabase::Open(const std::wstring& path, bo
 {
     std::unique_ptr<CGameDatabase> database =
         OpenGameDatabaseUnlessDeclined(path, m_host.OpenContext(), create, readOnly);
-    if (!database) throw CInvalidArgException(path + L": the program cannot open files of this kind");
+    if (!database) throw CInvalidArgException(CannotOpenFileMessage(path));
     return database;
 }
 
@@ -431,13 +432,17 @@ void CFrameDatabase::OnlineDatabase()
 
 void CFrameDatabase::OpenFile(const std::wstring& path)
 {
-    const size_t dot = path.find_last_of(L'.');
-    const std::wstring extension = dot == std::wstring::npos ? std::wstring() : Lower(path.substr(dot + 1));
-    if (extension == L"krhtm") {
-        m_host.ShowTextDocument(path);
-        return;
+    switch (GetOpenedFileKind(path)) {
+    case OpenedFileKind::Document: m_host.ShowTextDocument(path); break;
+    case OpenedFileKind::Database:
+        if (m_host.CanReplaceGame()) OpenDatabaseFile(path);
+        break;
+    default:
+        // Named to the program (a double click on a book, say): never
+        // passed over in silence.
+        m_host.ShowError(CannotOpenFileMessage(path));
+        break;
     }
-    if (IsDatabaseFile(path) && m_host.CanReplaceGame()) OpenDatabaseFile(path);
 }
 
 void CFrameDatabase::LoadDatabaseGame(const std::wstring& path, int number, int ordinal)

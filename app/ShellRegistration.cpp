@@ -2,12 +2,16 @@
 
 #include "widgets/OwnFileTypes.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 extern char** environ;
@@ -17,7 +21,15 @@ namespace talvorn {
 namespace {
 
 // Types of other programs the program opens; named, never declared.
-constexpr const char* kOpenedForeignTypes[] = {"application/x-chess-pgn", "application/vnd.chess-pgn"};
+struct CForeignType {
+    const char* mime;
+    const char* extension;
+};
+constexpr CForeignType kOpenedForeignTypes[] = {
+    {"application/x-chess-pgn", "pgn"},
+    {"application/vnd.chess-pgn", "pgn"},
+    {"audio/x-ms-wma", "wma"}, // a lesson
+};
 
 bool WriteIfChanged(const std::filesystem::path& path, const std::string& text)
 {
@@ -42,8 +54,14 @@ void RunQuietly(std::initializer_list<std::string> arguments)
     for (const std::string& argument : arguments)
         argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
+    // The tools' notes (a folder outside the search path) are not the user's concern.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
     pid_t pid = 0;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) == 0) waitpid(pid, nullptr, 0);
+    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) waitpid(pid, nullptr, 0);
+    posix_spawn_file_actions_destroy(&actions);
 }
 
 } // namespace
@@ -62,13 +80,39 @@ std::string MakeMimeInfoXml()
     return xml + "</mime-info>\n";
 }
 
+std::vector<std::string> ClaimedFileExtensions()
+{
+    std::vector<std::string> extensions;
+    const auto add = [&](const char* extension) {
+        if (std::find(extensions.begin(), extensions.end(), extension) == extensions.end())
+            extensions.push_back(extension);
+    };
+    for (const CForeignType& type : kOpenedForeignTypes)
+        add(type.extension);
+    for (const COwnFileType& type : GetOwnFileTypes())
+        if (type.opened)
+            for (const char* extension : type.extensions)
+                add(extension);
+    return extensions;
+}
+
+bool MimeDatabaseKnowsOwnTypes(const std::string& mimeFolder)
+{
+    std::ifstream in(std::filesystem::path(mimeFolder) / "types");
+    std::set<std::string> known;
+    for (std::string line; std::getline(in, line);)
+        known.insert(line);
+    return std::all_of(GetOwnFileTypes().begin(), GetOwnFileTypes().end(),
+                       [&](const COwnFileType& type) { return known.count(type.mime) != 0; });
+}
+
 std::string MakeDesktopEntry(const std::string& executable, bool withIcon)
 {
     std::string mimeTypes;
-    for (const char* type : kOpenedForeignTypes)
-        mimeTypes += std::string(type) + ";";
-    for (const COwnFileType& type : GetOwnFileTypes())
+    for (const CForeignType& type : kOpenedForeignTypes)
         mimeTypes += std::string(type.mime) + ";";
+    for (const COwnFileType& type : GetOwnFileTypes())
+        if (type.opened) mimeTypes += std::string(type.mime) + ";";
     std::string quoted;
     for (char c : executable) {
         if (c == '"' || c == '\\' || c == '`' || c == '$') quoted += '\\';
@@ -105,7 +149,12 @@ CShellRegistrationResult RegisterShellFileTypes(const std::string& dataHome, con
     const bool withIcon = !iconPng.empty() && std::filesystem::exists(root / kDesktopIconPath);
     result.m_desktopWritten =
         WriteIfChanged(root / "applications/talvorn.desktop", MakeDesktopEntry(executable, withIcon));
-    if (result.m_mimeWritten) RunQuietly({"update-mime-database", (root / "mime").string()});
+    // A start ended between writing the package and compiling it leaves a
+    // package that is no longer new: the compiled database tells.
+    if (result.m_mimeWritten || !MimeDatabaseKnowsOwnTypes((root / "mime").string())) {
+        RunQuietly({"update-mime-database", (root / "mime").string()});
+        result.m_mimeDatabaseUpdated = true;
+    }
     if (result.m_desktopWritten) RunQuietly({"update-desktop-database", (root / "applications").string()});
     return result;
 }

@@ -1,6 +1,7 @@
 # Replays the seed inputs of cmake/fuzz-seeds/ (the empty input, a little
 # chess text, a block of every byte value, a game followed by a run of NUL
-# bytes that a quadratic scan would not get through) through every fuzz target
+# bytes that a quadratic scan would not get through, a move number beyond
+# what an int counts on from) through every fuzz target
 # of the test build (their replay drivers). A sanitizer report, abort or trap fails
 # the test.
 #

@@ -6,10 +6,11 @@
 # the ECO tables): scripts/run.sh does that.
 # The test build (scripts/test.sh) lives in build/test/ and the fuzz build in
 # build/fuzz/, so switching between them rebuilds nothing.
+# JOBS=N limits the build's parallel jobs (default: all cores).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 target=all
 if [ "${1:-}" = --program ]; then target=program_folder; fi
 scripts/setup.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DTALVORN_SANITIZE=OFF -DTALVORN_WERROR=OFF
-cmake --build build -j "$(nproc)" --target "$target"
+cmake --build build -j "${JOBS:-$(nproc)}" --target "$target"

@@ -4,10 +4,11 @@
 # It builds only what the tests run: the tools (some tests run them), no benchmarks.
 # Extra arguments go to ctest (e.g. -L core).
 # Without a display (CI) the GUI tests run on a virtual one started here.
+# JOBS=N limits the build's and the tests' parallel jobs (default: all cores).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
-jobs=$(nproc)
+jobs=${JOBS:-$(nproc)}
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALVORN_SANITIZE=ON -DTALVORN_WERROR=ON \
   -DTALVORN_PCH=OFF -DTALVORN_TOOLS=ON -DTALVORN_BENCH=OFF
 cmake --build build/test -j "$jobs"

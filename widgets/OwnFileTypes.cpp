@@ -10,14 +10,17 @@ namespace talvorn {
 namespace {
 
 const COwnFileType kOwnTypes[] = {
-    {"application/x-talvorn-database", "Talvorn database", {"krh"}},
+    {"application/x-talvorn-database", "Talvorn database", {"krh"}, true},
+    // The index's name opens the PGN file beside it.
+    {"application/x-talvorn-pgn-index", "Talvorn PGN Index", {"pgi"}, true},
     {"application/x-talvorn-index",
-     "PGN Index",
-     {"pgi", "kra", "krb", "krc", "kre", "krg", "krgi", "krj", "krm", "krp", "krs", "krt", "rb0", "rb1", "rb2", "cib",
-      "cit"}},
+     "Talvorn Index",
+     {"kra", "krb", "krc", "kre", "krg", "krgi", "krj", "krm", "krp", "krs", "krt", "rb0", "rb1", "rb2", "cib", "cit"}},
     {"application/x-talvorn-book", "Talvorn Book", {"tbk", "vtg", "vto", "vtb"}},
-    {"application/x-talvorn-archive", "Corvane Archive", {"krv", "krz"}},
-    {"application/x-talvorn-document", "Corvane Document", {"krhtm"}},
+    {"application/x-talvorn-archive", "Talvorn Archive", {"krv", "krz"}, true},
+    {"application/x-talvorn-document", "Talvorn Document", {"krhtm"}, true},
+    // The lessons the program's lesson writer makes.
+    {"application/x-talvorn-lesson", "Talvorn Lesson", {"nut"}, true},
 };
 
 } // namespace

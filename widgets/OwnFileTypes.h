@@ -13,6 +13,10 @@ struct COwnFileType {
     const char* mime;
     const char* comment;
     std::initializer_list<const char*> extensions;
+    // The program opens files of this type when they are named to it (its
+    // command line, a file manager's double click); the others are only
+    // named, as parts of a database or books the program opens otherwise.
+    bool opened = false;
 };
 
 std::span<const COwnFileType> GetOwnFileTypes();

@@ -3,6 +3,7 @@
 #include "TalvornResources.h"
 #include "app/FrameModel.h"
 #include "app/HelpTopic.h"
+#include "app/OpenedFileKind.h"
 #include "app/ShellRegistration.h"
 #include "app/shell/ChessFrame.h"
 #include "dialogs/ui/AboutDialog.h"
@@ -38,15 +39,7 @@ namespace talvorn {
 
 namespace {
 
-bool IsDatabaseFileName(const std::wstring& path)
-{
-    const size_t dot = path.find_last_of(L'.');
-    if (dot == std::wstring::npos) return false;
-    std::wstring extension = path.substr(dot);
-    for (wchar_t& c : extension)
-        c = static_cast<wchar_t>(std::towlower(c));
-    return extension == L".pgn" || extension == L".krh";
-}
+bool IsDatabaseFileName(const std::wstring& path) { return GetOpenedFileKind(path) == OpenedFileKind::Database; }
 
 // The program's icon as the desktop entry shows it: 48 pixels, PNG.
 std::string ProgramIconPng()

@@ -5,6 +5,7 @@
 #include "dialogs/AccelSet.h"
 #include "app/FrameSettings.h"
 #include "app/HelpTopic.h"
+#include "app/OpenedFileKind.h"
 #include "app/shell/FrameCommandHost.h"
 #include "app/shell/FrameDatabaseHost.h"
 #include "app/shell/FrameTextLinks.h"
@@ -649,7 +650,7 @@ void CChessFrame::OpenFile(const std::wstring& path)
 {
     m_openedFiles.push_back(path);
     // A lesson plays in the media pane, as Chess Media... plays it.
-    if (IsLessonFileName(path)) {
+    if (GetOpenedFileKind(path) == OpenedFileKind::Lesson) {
         PlayMediaFile(path);
         return;
     }

@@ -660,8 +660,15 @@ TEST_F(FrameDatabaseTest, OpenFileByKind)
     const std::wstring path = MakeDatabase("opened.pgn", 1);
     m_frame.OpenFile(PathOf("lesson.KRHTM"));
     EXPECT_EQ(m_host.m_documents, (std::vector<std::wstring>{PathOf("lesson.KRHTM")}));
-    m_frame.OpenFile(PathOf("notes.txt"));
+    // What the program cannot open is said, never passed over.
+    for (const char* name : {"notes.txt", "Openings.vtg", "games.kra", "README"}) {
+        m_host.m_errors.clear();
+        m_frame.OpenFile(PathOf(name));
+        EXPECT_EQ(m_host.m_errors,
+                  std::vector<std::wstring>{PathOf(name) + L": the program cannot open files of this kind"});
+    }
     EXPECT_EQ(m_host.m_dialogs, 0);
+    m_host.m_errors.clear();
     m_host.m_canReplace = false;
     m_frame.OpenFile(path);
     EXPECT_EQ(m_host.m_dialogs, 0);
@@ -669,6 +676,16 @@ TEST_F(FrameDatabaseTest, OpenFileByKind)
     m_frame.OpenFile(path);
     EXPECT_EQ(m_host.m_dialogs, 1);
     EXPECT_TRUE(IsSameDatabasePath(m_frame.GetCurrentDatabase()->GetPath(), path));
+    // The extension in any letter case, as a file manager hands it over; the
+    // index's name opens the PGN file beside it.
+    const std::wstring capitals = MakeDatabase("CAPITALS.PGN", 1);
+    m_frame.OpenFile(capitals);
+    EXPECT_EQ(m_host.m_dialogs, 2);
+    EXPECT_TRUE(IsSameDatabasePath(m_frame.GetCurrentDatabase()->GetPath(), capitals));
+    m_frame.OpenFile(PathOf("opened.pgi"));
+    EXPECT_EQ(m_host.m_dialogs, 3);
+    EXPECT_TRUE(IsSameDatabasePath(m_frame.GetCurrentDatabase()->GetPath(), path));
+    EXPECT_TRUE(m_host.m_errors.empty());
 }
 
 TEST_F(FrameDatabaseTest, LookupSearchesTheOnlineDatabaseWhileTheOnlineBookShows)

@@ -3,6 +3,7 @@
 // was cut instead of getting an empty game.
 
 #include "core/chess/BoardGeometry.h"
+#include "core/chess/Position.h"
 #include "core/chess/SetupProblem.h"
 #include "core/pgn/PgnGameStream.h"
 #include "core/pgn/PgnLexer.h"
@@ -61,7 +62,9 @@ public:
         m_pendingNumber = -1;
         m_dots = 0;
         switch (kind) {
-        case kPgnNumber: m_pendingNumber = number; break;
+        // Within the move numbers a position can hold, so that counting on
+        // from the largest never overflows.
+        case kPgnNumber: m_pendingNumber = std::min(number, CPosition::kMaxMoveNumber); break;
         case kPgnMove:
         case kPgnShortCastling:
         case kPgnLongCastling:

@@ -27,6 +27,9 @@ const DamageCase kDamageCases[] = {
     {L"result cut", L"1. e4 e5 2. Nf3 Nc6 1/2", 4, 3, false, L"1/2", false},
     {L"truncated inside a variation", L"1. e4 e5 2. Nf3 (2. Nc3 Nc6", 3, 3, false, L"Nc6", true},
     {L"truncated inside a move", L"1. e4 e5 2. Nf", 2, 2, false, L"Nf", false},
+    // Move numbers count on from the largest a position holds.
+    {L"move number beyond the largest", L"2147483647. e4 e5 zzz", 2, CPosition::kMaxMoveNumber + 1, false, L"zzz",
+     false},
 };
 
 } // namespace

@@ -15,9 +15,9 @@
 #include "platform/Exception.h"
 #include "platform/Utf8.h"
 #include "tools/tool-arguments/ToolArguments.h"
+#include "tools/tool-arguments/ToolOutput.h"
 
 #include <cstdio>
-#include <cstring>
 #include <exception>
 #include <limits>
 #include <optional>
@@ -32,27 +32,25 @@ constexpr char kUsage[] = "usage: bookbuild OUT.vtg FILE.pgn [--plies N] [--min-
 
 int main(int argc, char** argv)
 {
+    CheckStandardOutputAtExit("bookbuild");
+    ToolCommandLine line;
     if (const std::optional<int> end =
-            AnswerHelpOrUnknownOption(argc, argv, "bookbuild", kUsage, {{"--plies", true}, {"--min-games", true}}))
+            ReadToolCommandLine(argc, argv, "bookbuild", kUsage, {{"--plies", true}, {"--min-games", true}}, line))
         return *end;
-    if (argc < 3) return PrintUsage(kUsage);
+    if (line.operands.size() != 2) return PrintUsage(kUsage);
     PagedBookBuildOptions options;
-    for (int i = 3; i < argc; i += 2) {
-        if (i + 1 >= argc) return PrintUsage(kUsage);
-        int* target = std::strcmp(argv[i], "--plies") == 0 ? &options.m_maxPlies
-            : std::strcmp(argv[i], "--min-games") == 0     ? &options.m_minGames
-                                                           : nullptr;
-        if (target == nullptr) return PrintUsage(kUsage);
+    for (const auto& [name, text] : line.options) {
+        int* target = name == "--plies" ? &options.m_maxPlies : &options.m_minGames;
         const std::optional<long long> value =
-            ParseNumberArgument("bookbuild", argv[i], argv[i + 1], 0, std::numeric_limits<int>::max());
+            ParseNumberArgument("bookbuild", name.c_str(), text, 0, std::numeric_limits<int>::max());
         if (!value) return kUsageExitCode;
         *target = static_cast<int>(*value);
     }
     try {
-        const CMappedPgnFile input(argv[2]);
+        const CMappedPgnFile input(line.operands[1]);
         CPagedBookBuilder builder(options);
         builder.AddPgnBytes(input.Bytes());
-        const size_t positions = builder.Write(Utf8ToWide(argv[1]));
+        const size_t positions = builder.Write(Utf8ToWide(line.operands[0]));
         std::printf("positions %zu, games %d\n", positions, builder.GetGameCount());
         return 0;
     } catch (const CException& failure) {

@@ -2,7 +2,8 @@
 //
 // Opens an opening book through the book format registry ("bin" Polyglot,
 // "tbk" and "obk" single-file books, "vtg" tree-format books) and prints the
-// book moves of the position in the order the book lists them, one per line:
+// book moves of the position, most played first where the book weighs or
+// counts them (else in the order the book lists them), one per line:
 // the move in coordinate form (e2e4, e7e8q, castling as the king's two-square
 // move), its weight (Polyglot), the games of the position it leads to
 // (tree-format) or "-" where the format stores neither, and its class
@@ -18,11 +19,13 @@
 #include "platform/Exception.h"
 #include "platform/Utf8.h"
 #include "tools/tool-arguments/ToolArguments.h"
+#include "tools/tool-arguments/ToolOutput.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace talvorn {
 
@@ -51,12 +54,14 @@ using namespace talvorn;
 
 int main(int argc, char** argv)
 {
+    CheckStandardOutputAtExit("booktool");
     constexpr char kUsage[] = "usage: booktool BOOKFILE \"<FEN>\"\n";
-    if (const std::optional<int> end = AnswerHelpOrUnknownOption(argc, argv, "booktool", kUsage)) return *end;
-    if (argc != 3) return PrintUsage(kUsage);
-    const std::string bookPath = argv[1];
+    ToolCommandLine line;
+    if (const std::optional<int> end = ReadToolCommandLine(argc, argv, "booktool", kUsage, {}, line)) return *end;
+    if (line.operands.size() != 2) return PrintUsage(kUsage);
+    const std::string bookPath = line.operands[0];
     CPosition position;
-    if (!position.ReadFEN(Utf8ToWide(argv[2]))) {
+    if (!position.ReadFEN(Utf8ToWide(line.operands[1]))) {
         std::fprintf(stderr, "booktool: cannot read the FEN text\n");
         return 2;
     }
@@ -77,11 +82,14 @@ int main(int argc, char** argv)
             PolyglotEntry* end = book->GetEntries(position, entries);
             BookMoveEntry listed[kBookMoveCapacity];
             book->GetMoves(position.GetSetup(), listed);
-            for (PolyglotEntry* entry = entries; entry != end; ++entry) {
-                const size_t i = static_cast<size_t>(entry - entries);
-                std::printf("%s %u %d\n", MoveText(DecodePolyglotMove(position, entry->m_move)).c_str(),
-                            static_cast<unsigned>(entry->m_weight), static_cast<int>(listed[i].m_class));
-            }
+            std::vector<size_t> order(static_cast<size_t>(end - entries));
+            for (size_t i = 0; i < order.size(); ++i)
+                order[i] = i;
+            std::stable_sort(order.begin(), order.end(),
+                             [&](size_t a, size_t b) { return entries[a].m_weight > entries[b].m_weight; });
+            for (const size_t i : order)
+                std::printf("%s %u %d\n", MoveText(DecodePolyglotMove(position, entries[i].m_move)).c_str(),
+                            static_cast<unsigned>(entries[i].m_weight), static_cast<int>(listed[i].m_class));
             return 0;
         }
         if (auto* book = dynamic_cast<CPagedPositionBook*>(opened.get())) {
@@ -93,7 +101,13 @@ int main(int argc, char** argv)
             std::vector<PagedBookMove> moves;
             std::vector<CBookStatistics> statistics;
             book->LookUpWithMoveStatistics(position.GetSetup(), nullptr, moves, statistics);
-            for (size_t i = 0; i < moves.size(); ++i)
+            // Most played first, as a Polyglot book lists its moves.
+            std::vector<size_t> order(moves.size());
+            for (size_t i = 0; i < order.size(); ++i)
+                order[i] = i;
+            std::stable_sort(order.begin(), order.end(),
+                             [&](size_t a, size_t b) { return statistics[a].m_allGames > statistics[b].m_allGames; });
+            for (const size_t i : order)
                 std::printf("%s %d %d\n", MoveText(moves[i].m_node.GetMove()).c_str(), statistics[i].m_allGames,
                             moves[i].m_class);
             return 0;

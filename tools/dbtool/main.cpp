@@ -20,6 +20,7 @@
 #include "platform/Utf8.h"
 #include "tools/tool-arguments/ToolArguments.h"
 #include "tools/tool-arguments/ToolInput.h"
+#include "tools/tool-arguments/ToolOutput.h"
 
 #include <algorithm>
 #include <cctype>
@@ -28,12 +29,14 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <limits>
 #include <malloc.h>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -347,16 +350,15 @@ bool ParseRange(const std::string& text, std::string& from, std::string& to)
     return true;
 }
 
-int Find(const std::string& path, int argc, char** argv)
+// The options that concern opening, which every command takes.
+bool IsOpenOption(const std::string& name) { return name == "--password" || name == "--overwrite"; }
+
+int Find(const std::string& path, const ToolCommandLine& line)
 {
     CHeaderSearchMask mask;
-    for (int i = 0; i < argc; i += 2) {
-        if (i + 1 >= argc) {
-            std::fprintf(stderr, "dbtool: %s needs a value\n", argv[i]);
-            return PrintUsage(kUsage);
-        }
-        const std::string option = argv[i];
-        const std::string value = argv[i + 1];
+    for (const auto& [option, text] : line.options) {
+        if (IsOpenOption(option)) continue;
+        const std::string value = text != nullptr ? text : "";
         const std::wstring wide = Utf8ToWide(value);
         std::string from;
         std::string to;
@@ -389,7 +391,7 @@ int Find(const std::string& path, int argc, char** argv)
             mask.m_ratingMin = NumberArgument("--min-elo", value.c_str(), 0, kLargestRating);
             mask.m_ratingMode = kRatingBoth;
         } else {
-            std::fprintf(stderr, "dbtool: find cannot use %s %s\n", option.c_str(), value.c_str());
+            std::fprintf(stderr, "dbtool: find cannot use %s%s%s\n", option.c_str(), text ? " " : "", value.c_str());
             return PrintUsage(kUsage);
         }
     }
@@ -417,14 +419,14 @@ int Position(const std::string& path, const std::string& fen)
     return 0;
 }
 
-int Delete(const std::string& path, int argc, char** argv)
+int Delete(const std::string& path, const std::vector<const char*>& words)
 {
     auto database = OpenDatabase(path, false, false);
     std::vector<int> numbers;
-    for (int i = 0; i < argc; ++i) {
-        const int number = NumberArgument("a game number", argv[i], 1, std::numeric_limits<int>::max()) - 1;
+    for (const char* word : words) {
+        const int number = NumberArgument("a game number", word, 1, std::numeric_limits<int>::max()) - 1;
         if (number >= database->GetGameCount()) {
-            std::fprintf(stderr, "dbtool: %s: no game %s\n", path.c_str(), argv[i]);
+            std::fprintf(stderr, "dbtool: %s: no game %s\n", path.c_str(), word);
             return 1;
         }
         numbers.push_back(number);
@@ -489,13 +491,11 @@ int Compact(const std::string& path, bool despiteDamage)
     return 0;
 }
 
-int AddText(const std::string& path, const std::string& file, int argc, char** argv)
+int AddText(const std::string& path, const std::string& file, const char* givenTitle)
 {
     std::wstring title;
-    if (argc == 2 && std::string(argv[0]) == "--title") {
-        title = Utf8ToWide(argv[1]);
-    } else if (argc != 0) {
-        return PrintUsage(kUsage);
+    if (givenTitle != nullptr) {
+        title = Utf8ToWide(givenTitle);
     } else {
         title = GetFileNamePart(Utf8ToWide(file));
         const size_t dot = FindFileExtension(title);
@@ -533,46 +533,44 @@ int PrintText(const std::string& path, const std::string& number)
     return 0;
 }
 
-// Takes the options that concern opening out of the arguments.
-int TakeOpenOptions(int argc, char** argv)
+// True when every option given is one of allowed or concerns opening.
+bool TakesOnly(const ToolCommandLine& line, std::initializer_list<std::string_view> allowed)
 {
-    int kept = 1;
-    for (int i = 1; i < argc; ++i) {
-        const std::string argument = argv[i];
-        if (argument == "--password" && i + 1 < argc) {
-            Answers().password = Utf8ToWide(argv[++i]);
-        } else if (argument == "--overwrite") {
-            Answers().overwrite = true;
-        } else {
-            argv[kept++] = argv[i];
-        }
-    }
-    return kept;
+    return std::all_of(line.options.begin(), line.options.end(), [&](const auto& option) {
+        return IsOpenOption(option.first) || std::find(allowed.begin(), allowed.end(), option.first) != allowed.end();
+    });
 }
 
 int Run(int argc, char** argv)
 {
-    if (const std::optional<int> end = AnswerHelpOrUnknownOption(argc, argv, "dbtool", kUsage, kOptions)) return *end;
-    argc = TakeOpenOptions(argc, argv);
-    if (argc < 3) return PrintUsage(kUsage);
-    const std::string command = argv[1];
-    const std::string path = argv[2];
-    if (command == "import" && argc == 4) return Import(path, argv[3]);
-    if (command == "export" && argc == 4) return Export(path, argv[3]);
-    if (command == "count" && argc == 3) {
+    ToolCommandLine line;
+    if (const std::optional<int> end = ReadToolCommandLine(argc, argv, "dbtool", kUsage, kOptions, line)) return *end;
+    if (const char* password = line.Value("--password")) Answers().password = Utf8ToWide(password);
+    Answers().overwrite = line.Has("--overwrite");
+    const std::vector<const char*>& words = line.operands;
+    if (words.size() < 2) return PrintUsage(kUsage);
+    const std::string command = words[0];
+    const std::string path = words[1];
+    const size_t count = words.size();
+    if (command == "find") return count == 2 ? Find(path, line) : PrintUsage(kUsage);
+    if (command == "compact" && count == 2 && TakesOnly(line, {"--despite-damage"}))
+        return Compact(path, line.Has("--despite-damage"));
+    if (command == "add-text" && count == 3 && TakesOnly(line, {"--title"}))
+        return AddText(path, words[2], line.Value("--title"));
+    if (!TakesOnly(line, {})) return PrintUsage(kUsage);
+    if (command == "import" && count == 3) return Import(path, words[2]);
+    if (command == "export" && count == 3) return Export(path, words[2]);
+    if (command == "count" && count == 2) {
         auto database = OpenDatabase(path, false, true);
         PrintNotes(*database);
         std::printf("games %d\n", database->GetGameCount());
         return 0;
     }
-    if (command == "find") return Find(path, argc - 3, argv + 3);
-    if (command == "position" && argc == 4) return Position(path, argv[3]);
-    if (command == "delete" && argc >= 4) return Delete(path, argc - 3, argv + 3);
-    if (command == "compact" && argc == 3) return Compact(path, false);
-    if (command == "compact" && argc == 4 && std::string(argv[3]) == "--despite-damage") return Compact(path, true);
-    if (command == "replace" && argc == 5) return Replace(path, argv[3], argv[4]);
-    if (command == "add-text" && argc >= 4) return AddText(path, argv[3], argc - 4, argv + 4);
-    if (command == "text" && argc == 4) return PrintText(path, argv[3]);
+    if (command == "position" && count == 3) return Position(path, words[2]);
+    if (command == "delete" && count >= 3)
+        return Delete(path, std::vector<const char*>(words.begin() + 2, words.end()));
+    if (command == "replace" && count == 4) return Replace(path, words[2], words[3]);
+    if (command == "text" && count == 3) return PrintText(path, words[2]);
     return PrintUsage(kUsage);
 }
 
@@ -580,6 +578,7 @@ int Run(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    CheckStandardOutputAtExit("dbtool");
     RegisterFileFormats();
     try {
         return Run(argc, argv);

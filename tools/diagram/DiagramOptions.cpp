@@ -56,10 +56,15 @@ std::optional<CDiagramOptions> ParseArguments(const std::vector<std::string>& ar
 {
     CDiagramOptions options;
     std::vector<std::string> positional;
+    bool optionsEnded = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         const bool hasValue = i + 1 < args.size();
-        if (arg == "--flip") {
+        if (optionsEnded) {
+            positional.push_back(arg);
+        } else if (arg == "--") {
+            optionsEnded = true;
+        } else if (arg == "--flip") {
             options.m_flipped = true;
         } else if ((arg == "--board" || arg == "--pieces") && hasValue) {
             const auto value = ParseInt(args[++i]);

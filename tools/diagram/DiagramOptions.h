@@ -26,7 +26,8 @@ struct CDiagramOptions {
 std::optional<COLORREF> ParseColour(const std::string& text);
 // A square such as "e4"; nothing when malformed.
 std::optional<int> ParseSquare(const std::string& text);
-// Nothing (and `error` set) when the arguments are malformed.
+// Nothing (and `error` set) when the arguments are malformed. "--" ends the
+// options: every later word is a positional argument.
 std::optional<CDiagramOptions> ParseArguments(const std::vector<std::string>& args, std::string& error);
 
 } // namespace talvorn::diagram

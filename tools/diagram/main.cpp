@@ -9,6 +9,7 @@
 #include "platform/ui/WxPlatform.h"
 #include "tools/diagram/DiagramOptions.h"
 #include "tools/tool-arguments/ToolArguments.h"
+#include "tools/tool-arguments/ToolOutput.h"
 #include "views/board/ui/BmpManager.h"
 #include "views/board/ui/BoardRender.h"
 
@@ -88,6 +89,7 @@ extern "C" const char* __lsan_default_suppressions() { return talvorn::kDisplayL
 int main(int argc, char** argv)
 {
     using namespace talvorn::diagram;
+    talvorn::CheckStandardOutputAtExit("diagram");
     if (const std::optional<int> end = talvorn::AnswerHelpOrUnknownOption(
             argc, argv, "diagram", kUsage,
             {{"--flip"}, {"--board", true}, {"--pieces", true}, {"--arrows", true}, {"--squares", true}}))

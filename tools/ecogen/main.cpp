@@ -12,25 +12,30 @@
 #include "platform/RegularFile.h"
 #include "platform/Utf8.h"
 #include "tools/tool-arguments/ToolArguments.h"
+#include "tools/tool-arguments/ToolOutput.h"
 
 #include <cstdio>
 #include <exception>
 #include <string>
+#include <vector>
 
 using namespace talvorn;
 
 int main(int argc, char** argv)
 {
+    CheckStandardOutputAtExit("ecogen");
     constexpr char kUsage[] = "usage: ecogen OUT.krcod TABLE.tsv...\n";
-    if (const std::optional<int> end = AnswerHelpOrUnknownOption(argc, argv, "ecogen", kUsage)) return *end;
-    if (argc < 3) return PrintUsage(kUsage);
+    ToolCommandLine line;
+    if (const std::optional<int> end = ReadToolCommandLine(argc, argv, "ecogen", kUsage, {}, line)) return *end;
+    const std::vector<const char*>& words = line.operands;
+    if (words.size() < 2) return PrintUsage(kUsage);
     try {
-        const std::wstring out = Utf8ToWide(argv[1]);
+        const std::wstring out = Utf8ToWide(words[0]);
         CEcoTableBuilder builder(EqualsNoCase(out.substr(FindFileExtension(out)), L"krcod"));
-        for (int i = 2; i < argc; ++i) {
+        for (size_t i = 1; i < words.size(); ++i) {
             CMappedFile table;
-            if (int error = 0; !table.Open(Utf8ToWide(argv[i]), &error)) {
-                std::fprintf(stderr, "ecogen: %s\n", DescribeFileError(argv[i], error).c_str());
+            if (int error = 0; !table.Open(Utf8ToWide(words[i]), &error)) {
+                std::fprintf(stderr, "ecogen: %s\n", DescribeFileError(words[i], error).c_str());
                 return 1;
             }
             builder.AddTable(std::string_view(reinterpret_cast<const char*>(table.Data()), table.Size()));

@@ -14,6 +14,7 @@
 #include "platform/ProgramFolder.h"
 #include "platform/Utf8.h"
 #include "tools/tool-arguments/ToolArguments.h"
+#include "tools/tool-arguments/ToolOutput.h"
 
 #include <cstdio>
 #include <exception>
@@ -51,9 +52,12 @@ int ClassifyGame(const CECOClassifier& classifier, const PgnGameTree& tree)
 
 int main(int argc, char** argv)
 {
+    CheckStandardOutputAtExit("ecotool");
     constexpr char kUsage[] = "usage: ecotool FILE.pgn\n";
-    if (const std::optional<int> end = AnswerHelpOrUnknownOption(argc, argv, "ecotool", kUsage)) return *end;
-    if (argc != 2) return PrintUsage(kUsage);
+    ToolCommandLine line;
+    if (const std::optional<int> end = ReadToolCommandLine(argc, argv, "ecotool", kUsage, {}, line)) return *end;
+    if (line.operands.size() != 1) return PrintUsage(kUsage);
+    const char* const path = line.operands[0];
     try {
         CECOClassifier classifier;
         const std::wstring table = OpenInstalledEcoClassifier(classifier, GetProgramFolder());
@@ -62,8 +66,8 @@ int main(int argc, char** argv)
             return 1;
         }
         CMappedFile file;
-        if (int error = 0; !file.Open(Utf8ToWide(argv[1]), &error)) {
-            std::fprintf(stderr, "ecotool: %s\n", DescribeFileError(argv[1], error).c_str());
+        if (int error = 0; !file.Open(Utf8ToWide(path), &error)) {
+            std::fprintf(stderr, "ecotool: %s\n", DescribeFileError(path, error).c_str());
             return 1;
         }
         const std::string unknown = WideToUtf8(LoadResourceString(kStringUnknownOpening));

@@ -8,6 +8,7 @@
 #include "platform/Utf8.h"
 #include "platform/com/ComRuntime.h"
 #include "tools/tool-arguments/ToolArguments.h"
+#include "tools/tool-arguments/ToolOutput.h"
 
 #include <algorithm>
 #include <atomic>
@@ -64,9 +65,11 @@ private:
 int main(int argc, char** argv)
 {
     using namespace talvorn::com;
+    CheckStandardOutputAtExit("kvplay");
     constexpr char kUsage[] = "usage: kvplay LESSON\n";
-    if (const std::optional<int> end = AnswerHelpOrUnknownOption(argc, argv, "kvplay", kUsage)) return *end;
-    if (argc != 2) return PrintUsage(kUsage);
+    ToolCommandLine line;
+    if (const std::optional<int> end = ReadToolCommandLine(argc, argv, "kvplay", kUsage, {}, line)) return *end;
+    if (line.operands.size() != 1) return PrintUsage(kUsage);
     CRegistry registry;
     registry.Load(GetProgramFolder() + L"/" + kRegistryFileName);
     CComRuntime runtime(registry);
@@ -87,7 +90,7 @@ int main(int argc, char** argv)
     point->Advise(sink, &cookie);
 
     player->put_SendPlayStateChangeEvents(1);
-    const std::u16string name = WideToUtf16Units(Utf8ToWide(std::filesystem::absolute(argv[1]).string()));
+    const std::u16string name = WideToUtf16Units(Utf8ToWide(std::filesystem::absolute(line.operands[0]).string()));
     BSTR file = SysAllocString(std::u16string_view(name));
     player->put_FileName(file);
     SysFreeString(file);

@@ -59,6 +59,7 @@ PlayedGame PlayMatchGame(const MatchEngine& white, const MatchEngine& black, con
 {
     PlayedGame game;
     game.opening = opening.text;
+    game.timeControl = TimeControlTag(timeControl);
     CEngineProcess processes[2];
     const MatchEngine* engines[2] = {&white, &black};
     std::string names[2];
@@ -140,6 +141,22 @@ PlayedGame PlayMatchGame(const MatchEngine& white, const MatchEngine& black, con
     }
 }
 
+std::string TimeControlTag(const TimeControl& timeControl)
+{
+    const auto seconds = [](int ms) {
+        std::string text = std::to_string(ms / 1000);
+        if (ms % 1000 != 0) {
+            char fraction[8];
+            std::snprintf(fraction, sizeof fraction, ".%03d", ms % 1000);
+            text += fraction;
+            while (text.back() == '0')
+                text.pop_back();
+        }
+        return text;
+    };
+    return seconds(timeControl.baseMs) + "+" + seconds(timeControl.incrementMs);
+}
+
 std::string MatchGameToPgn(const PlayedGame& game, int round)
 {
     PgnGameParts parts;
@@ -159,6 +176,10 @@ std::string MatchGameToPgn(const PlayedGame& game, int round)
     }
     std::wstring text;
     WritePgnGameParts(text, parts);
+    // The game header keeps whole seconds: the tag goes in as played, with
+    // the tenths of a "10+0.1", at the end of the tag section.
+    if (const size_t tagsEnd = text.find(L"]\n\n"); !game.timeControl.empty() && tagsEnd != std::wstring::npos)
+        text.insert(tagsEnd + 2, L"[TimeControl \"" + Utf8ToWide(game.timeControl) + L"\"]\n");
     return WideToUtf8(text);
 }
 

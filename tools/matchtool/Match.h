@@ -29,10 +29,15 @@ struct PlayedGame {
     std::string result;      // "1-0", "0-1", "1/2-1/2"
     std::string termination; // why it ended
     std::string opening;
+    std::string timeControl; // as the TimeControl tag writes it
 };
 
 PlayedGame PlayMatchGame(const MatchEngine& white, const MatchEngine& black, const OpeningLine& opening,
                          const TimeControl& timeControl);
+
+// The time control as the PGN TimeControl tag writes it, in seconds: "60+0",
+// "0.5+0.05".
+std::string TimeControlTag(const TimeControl& timeControl);
 
 // The game as PGN text.
 std::string MatchGameToPgn(const PlayedGame& game, int round);

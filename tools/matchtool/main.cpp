@@ -8,10 +8,10 @@
 #include "tools/matchtool/OpeningLines.h"
 #include "tools/tool-arguments/ToolArguments.h"
 #include "tools/tool-arguments/ToolInput.h"
+#include "tools/tool-arguments/ToolOutput.h"
 
 #include <atomic>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <fstream>
@@ -31,27 +31,13 @@ constexpr char kUsage[] = "usage: matchtool --engine CMD [ARG ...] [--option N=V
 
 int Usage() { return PrintUsage(kUsage); }
 
-bool ParseTimeControl(const std::string& text, TimeControl& tc)
-{
-    const size_t plus = text.find('+');
-    char* end = nullptr;
-    const double base = std::strtod(text.substr(0, plus).c_str(), &end);
-    const double increment = plus == std::string::npos ? 0.0 : std::strtod(text.c_str() + plus + 1, nullptr);
-    if (base <= 0 || base > 86400 || increment < 0 || increment > 3600) return false;
-    tc.baseMs = static_cast<int>(base * 1000);
-    tc.incrementMs = static_cast<int>(increment * 1000);
-    return true;
-}
+bool IsHelp(const std::string& word) { return word == "--help" || word == "-h"; }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    // An engine's own arguments may start with '-': the words are checked as
-    // they are read below.
-    if (argc == 2) {
-        if (const std::optional<int> end = AnswerHelpOrUnknownOption(argc, argv, "matchtool", kUsage)) return *end;
-    }
+    CheckStandardOutputAtExit("matchtool");
     std::vector<MatchEngine> engines;
     TimeControl tc;
     int games = 0;
@@ -59,34 +45,67 @@ int main(int argc, char** argv)
     std::string openingsPath, pgnPath;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--engine" && i + 1 < argc) {
+        if (arg == "--engine") {
+            // An engine's own words may start with '-' but not with "--".
             MatchEngine engine;
             while (i + 1 < argc && std::strncmp(argv[i + 1], "--", 2) != 0)
                 engine.command.push_back(argv[++i]);
-            if (engine.command.empty()) return Usage();
+            if (engine.command.empty()) {
+                std::fprintf(stderr, "matchtool: --engine needs a command\n");
+                return Usage();
+            }
             engines.push_back(engine);
-        } else if (arg == "--option" && i + 1 < argc && !engines.empty()) {
-            const std::string pair = argv[++i];
+            continue;
+        }
+        if (IsHelp(arg)) {
+            PrintUsage(kUsage, stdout);
+            return 0;
+        }
+        if (arg == "--") {
+            // The end of the options: matchtool takes no other words.
+            if (i + 1 == argc) break;
+            std::fprintf(stderr, "matchtool: unexpected word %s\n", argv[i + 1]);
+            return Usage();
+        }
+        const bool takesValue = arg == "--option" || arg == "--tc" || arg == "--games" || arg == "--openings" ||
+            arg == "--concurrency" || arg == "--pgn";
+        if (!takesValue) {
+            if (arg.starts_with("-"))
+                std::fprintf(stderr, "matchtool: unknown option %s\n", arg.c_str());
+            else
+                std::fprintf(stderr, "matchtool: unexpected word %s\n", arg.c_str());
+            return Usage();
+        }
+        if (i + 1 >= argc) {
+            std::fprintf(stderr, "matchtool: %s needs a value\n", arg.c_str());
+            return Usage();
+        }
+        const char* value = argv[++i];
+        if (arg == "--option") {
+            const std::string pair = value;
             const size_t eq = pair.find('=');
-            if (eq == std::string::npos) return Usage();
+            if (eq == std::string::npos || engines.empty()) {
+                std::fprintf(stderr, "matchtool: --option takes NAME=VALUE after its --engine, not \"%s\"\n", value);
+                return Usage();
+            }
             engines.back().options.emplace_back(pair.substr(0, eq), pair.substr(eq + 1));
-        } else if (arg == "--tc" && i + 1 < argc) {
-            if (!ParseTimeControl(argv[++i], tc)) return Usage();
-        } else if (arg == "--games" && i + 1 < argc) {
-            const std::optional<long long> count = ParseNumberArgument("matchtool", "--games", argv[++i], 1, 1000000);
+        } else if (arg == "--tc") {
+            const std::optional<ToolTimeControl> control = ParseTimeControlArgument("matchtool", "--tc", value);
+            if (!control) return kUsageExitCode;
+            tc.baseMs = static_cast<int>(control->baseMs);
+            tc.incrementMs = static_cast<int>(control->incrementMs);
+        } else if (arg == "--games") {
+            const std::optional<long long> count = ParseNumberArgument("matchtool", "--games", value, 1, 1000000);
             if (!count) return kUsageExitCode;
             games = static_cast<int>(*count);
-        } else if (arg == "--openings" && i + 1 < argc) {
-            openingsPath = argv[++i];
-        } else if (arg == "--concurrency" && i + 1 < argc) {
-            const std::optional<long long> count = ParseNumberArgument("matchtool", "--concurrency", argv[++i], 1, 64);
+        } else if (arg == "--openings") {
+            openingsPath = value;
+        } else if (arg == "--concurrency") {
+            const std::optional<long long> count = ParseNumberArgument("matchtool", "--concurrency", value, 1, 64);
             if (!count) return kUsageExitCode;
             concurrency = static_cast<int>(*count);
-        } else if (arg == "--pgn" && i + 1 < argc) {
-            pgnPath = argv[++i];
         } else {
-            if (arg.starts_with("-")) std::fprintf(stderr, "matchtool: unknown option %s\n", arg.c_str());
-            return Usage();
+            pgnPath = value;
         }
     }
     if (engines.size() != 2 || games <= 0) return Usage();
@@ -147,6 +166,10 @@ int main(int argc, char** argv)
     if (!pgnPath.empty()) {
         std::ofstream out(pgnPath, std::ios::binary | std::ios::trunc);
         out << pgn;
+        if (!out.flush()) {
+            std::fprintf(stderr, "matchtool: cannot write %s\n", pgnPath.c_str());
+            return 1;
+        }
     }
     std::printf("%s\n", ScoreLine(nameA, nameB, wins, losses, draws).c_str());
     return 0;

@@ -13,6 +13,7 @@
 #include "setup/DetachedSignature.h"
 #include "setup/InstallHooks.h"
 #include "tools/tool-arguments/ToolArguments.h"
+#include "tools/tool-arguments/ToolOutput.h"
 
 #include <sys/stat.h>
 
@@ -56,23 +57,17 @@ std::string RegistryText(const fs::path& folder, const std::string& gamesFolder)
 
 int main(int argc, char** argv)
 {
+    CheckStandardOutputAtExit("mkcab");
+    ToolCommandLine line;
     if (const std::optional<int> end =
-            AnswerHelpOrUnknownOption(argc, argv, "mkcab", kUsage, {{"--sign", true}, {"--games-folder", true}}))
+            ReadToolCommandLine(argc, argv, "mkcab", kUsage, {{"--sign", true}, {"--games-folder", true}}, line))
         return *end;
-    if (argc < 3) return Usage();
-    const fs::path folder = argv[1];
-    const std::string out = argv[2];
-    std::string key;
-    std::string gamesFolder = kUserApplicationsVariable;
-    for (int i = 3; i < argc; ++i) {
-        const std::string option = argv[i];
-        if (option == "--sign" && i + 1 < argc)
-            key = argv[++i];
-        else if (option == "--games-folder" && i + 1 < argc)
-            gamesFolder = argv[++i];
-        else
-            return Usage();
-    }
+    if (line.operands.size() != 2) return Usage();
+    const fs::path folder = line.operands[0];
+    const std::string out = line.operands[1];
+    const std::string key = line.Has("--sign") ? line.Value("--sign") : "";
+    const std::string gamesFolder =
+        line.Has("--games-folder") ? line.Value("--games-folder") : kUserApplicationsVariable;
     std::error_code failure;
     if (!fs::is_directory(folder, failure)) {
         std::fprintf(stderr, "mkcab: %s is not a folder\n", folder.c_str());

@@ -3,47 +3,35 @@
 #include "tools/tool-arguments/ToolArguments.h"
 
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
 namespace talvorn {
 
-std::optional<PerftArguments> ParsePerftArguments(int argc, const char* const* argv, const char* tool,
-                                                  bool takesAllPromotions, int* exitCode)
+std::optional<PerftArguments> ParsePerftArguments(int argc, const char* const* argv, const PerftTool& tool,
+                                                  int* exitCode)
 {
-    const std::string usage = std::string("usage: ") + tool + (takesAllPromotions ? " [--all-promotions]" : "") +
-        " [--divide] \"<FEN>\" <depth>\n";
+    const std::string usage = std::string("usage: ") + tool.name +
+        (tool.takesAllPromotions ? " [--all-promotions]" : "") + " [--divide] \"<FEN>\"" +
+        (tool.takesStartpos ? "|startpos" : "") + " <depth>\n";
     *exitCode = kUsageExitCode;
     std::vector<ToolOption> options = {{"--divide"}};
-    if (takesAllPromotions) options.push_back({"--all-promotions"});
-    if (const std::optional<int> end = AnswerHelpOrUnknownOption(argc, argv, tool, usage.c_str(), options)) {
+    if (tool.takesAllPromotions) options.push_back({"--all-promotions"});
+    ToolCommandLine line;
+    if (const std::optional<int> end = ReadToolCommandLine(argc, argv, tool.name, usage.c_str(), options, line)) {
         *exitCode = *end;
         return std::nullopt;
     }
-    PerftArguments arguments;
-    const char* fen = nullptr;
-    const char* depthText = nullptr;
-    bool usable = true;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--divide") == 0)
-            arguments.divide = true;
-        else if (std::strcmp(argv[i], "--all-promotions") == 0)
-            arguments.allPromotions = true;
-        else if (fen && depthText)
-            usable = false;
-        else if (!fen)
-            fen = argv[i];
-        else
-            depthText = argv[i];
-    }
-    if (!usable || !fen || !depthText) {
+    if (line.operands.size() != 2) {
         PrintUsage(usage.c_str());
         return std::nullopt;
     }
-    const std::optional<long long> depth = ParseNumberArgument(tool, "depth", depthText, 0, 20);
+    const std::optional<long long> depth = ParseNumberArgument(tool.name, "depth", line.operands[1], 0, 20);
     if (!depth) return std::nullopt;
-    arguments.fen = fen;
+    PerftArguments arguments;
+    arguments.divide = line.Has("--divide");
+    arguments.allPromotions = line.Has("--all-promotions");
+    arguments.fen = line.operands[0];
     arguments.depth = static_cast<int>(*depth);
     return arguments;
 }

@@ -6,6 +6,13 @@
 
 namespace talvorn {
 
+// What a perft tool takes beside the FEN and the depth.
+struct PerftTool {
+    const char* name;
+    bool takesAllPromotions = false; // --all-promotions
+    bool takesStartpos = false;      // the word startpos for the start position
+};
+
 struct PerftArguments {
     bool divide = false;
     bool allPromotions = false;
@@ -13,10 +20,10 @@ struct PerftArguments {
     int depth = 0;
 };
 
-// Reads the arguments; --all-promotions only when the tool takes it. Gives
-// nothing when the tool is to end with *exitCode: 0 after --help printed the
-// usage, 2 after a bad command line was told on stderr with the tool's name.
-std::optional<PerftArguments> ParsePerftArguments(int argc, const char* const* argv, const char* tool,
-                                                  bool takesAllPromotions, int* exitCode);
+// Reads the arguments. Gives nothing when the tool is to end with *exitCode:
+// 0 after --help printed the usage, 2 after a bad command line was told on
+// stderr with the tool's name.
+std::optional<PerftArguments> ParsePerftArguments(int argc, const char* const* argv, const PerftTool& tool,
+                                                  int* exitCode);
 
 } // namespace talvorn

@@ -7,6 +7,7 @@
 #include "core/chess/Perft.h"
 #include "platform/Utf8.h"
 #include "tools/perft-arguments/PerftArguments.h"
+#include "tools/tool-arguments/ToolOutput.h"
 
 #include <cstdio>
 #include <string>
@@ -15,8 +16,9 @@ using namespace talvorn;
 
 int main(int argc, char** argv)
 {
+    CheckStandardOutputAtExit("perft");
     int exitCode = 0;
-    const std::optional<PerftArguments> arguments = ParsePerftArguments(argc, argv, "perft", false, &exitCode);
+    const std::optional<PerftArguments> arguments = ParsePerftArguments(argc, argv, {.name = "perft"}, &exitCode);
     if (!arguments) return exitCode;
     CPosition position;
     if (!position.ReadFEN(Utf8ToWide(arguments->fen))) {

@@ -7,6 +7,7 @@
 #include "core/pgn/PgnGame.h"
 #include "platform/Utf8.h"
 #include "tools/tool-arguments/ToolArguments.h"
+#include "tools/tool-arguments/ToolOutput.h"
 
 #include <cstdio>
 #include <cstdint>
@@ -80,17 +81,21 @@ CGame RandomGame(std::mt19937_64& random)
 
 int main(int argc, char** argv)
 {
+    CheckStandardOutputAtExit("pgngen");
     constexpr char kUsage[] = "usage: pgngen COUNT SEED OUT.pgn\n";
-    if (const std::optional<int> end = AnswerHelpOrUnknownOption(argc, argv, "pgngen", kUsage)) return *end;
-    if (argc != 4) return PrintUsage(kUsage);
-    const std::optional<long long> count = ParseNumberArgument("pgngen", "COUNT", argv[1], 0, 100000000);
-    const std::optional<long long> seed =
-        count ? ParseNumberArgument("pgngen", "SEED", argv[2], 0, std::numeric_limits<long long>::max()) : std::nullopt;
+    ToolCommandLine line;
+    if (const std::optional<int> end = ReadToolCommandLine(argc, argv, "pgngen", kUsage, {}, line)) return *end;
+    if (line.operands.size() != 3) return PrintUsage(kUsage);
+    const char* const outPath = line.operands[2];
+    const std::optional<long long> count = ParseNumberArgument("pgngen", "COUNT", line.operands[0], 0, 100000000);
+    const std::optional<long long> seed = count
+        ? ParseNumberArgument("pgngen", "SEED", line.operands[1], 0, std::numeric_limits<long long>::max())
+        : std::nullopt;
     if (!seed) return kUsageExitCode;
     std::mt19937_64 random(static_cast<uint64_t>(*seed));
-    std::ofstream out(argv[3], std::ios::binary | std::ios::trunc);
+    std::ofstream out(outPath, std::ios::binary | std::ios::trunc);
     if (!out) {
-        std::fprintf(stderr, "pgngen: cannot write %s\n", argv[3]);
+        std::fprintf(stderr, "pgngen: cannot write %s\n", outPath);
         return 1;
     }
     for (long long i = 0; i < *count; ++i) {
@@ -99,7 +104,7 @@ int main(int argc, char** argv)
     }
     out.close();
     if (!out) {
-        std::fprintf(stderr, "pgngen: cannot write %s\n", argv[3]);
+        std::fprintf(stderr, "pgngen: cannot write %s\n", outPath);
         return 1;
     }
     std::printf("games %lld\n", *count);

@@ -8,10 +8,10 @@
 #include "platform/Exception.h"
 #include "platform/Utf8.h"
 #include "tools/tool-arguments/ToolArguments.h"
+#include "tools/tool-arguments/ToolOutput.h"
 
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <string>
 
@@ -19,20 +19,23 @@ using namespace talvorn;
 
 int main(int argc, char** argv)
 {
+    CheckStandardOutputAtExit("pgntool");
     constexpr char kUsage[] = "usage: pgntool FILE [--write OUT]\n";
-    if (const std::optional<int> end = AnswerHelpOrUnknownOption(argc, argv, "pgntool", kUsage, {{"--write", true}}))
+    ToolCommandLine line;
+    if (const std::optional<int> end = ReadToolCommandLine(argc, argv, "pgntool", kUsage, {{"--write", true}}, line))
         return *end;
-    if (argc != 2 && !(argc == 4 && std::strcmp(argv[2], "--write") == 0)) return PrintUsage(kUsage);
-    const bool write = argc == 4;
+    if (line.operands.size() != 1) return PrintUsage(kUsage);
+    const char* const outputPath = line.Value("--write");
+    const bool write = outputPath != nullptr;
     try {
         const auto begin = std::chrono::steady_clock::now();
-        const CMappedPgnFile input(argv[1]);
+        const CMappedPgnFile input(line.operands[0]);
         // Written as it is made, a block at a time.
         std::ofstream file;
         if (write) {
-            file.open(argv[3], std::ios::binary | std::ios::trunc);
+            file.open(outputPath, std::ios::binary | std::ios::trunc);
             if (!file) {
-                std::fprintf(stderr, "pgntool: cannot write %s\n", argv[3]);
+                std::fprintf(stderr, "pgntool: cannot write %s\n", outputPath);
                 return 1;
             }
         }
@@ -79,7 +82,7 @@ int main(int argc, char** argv)
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
         if (write) {
             if (!file) {
-                std::fprintf(stderr, "pgntool: cannot write %s\n", argv[3]);
+                std::fprintf(stderr, "pgntool: cannot write %s\n", outputPath);
                 return 1;
             }
         }

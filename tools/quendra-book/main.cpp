@@ -16,6 +16,7 @@
 #include "platform/File.h"
 #include "platform/Utf8.h"
 #include "tools/tool-arguments/ToolArguments.h"
+#include "tools/tool-arguments/ToolOutput.h"
 
 #include <chrono>
 #include <cstdio>
@@ -71,22 +72,20 @@ double WhiteScore(GameResult result)
     }
 }
 
-int Build(int argc, char** argv)
+int Build(const ToolCommandLine& line)
 {
-    if (argc < 4) return Usage();
+    if (line.operands.size() != 3) return Usage();
+    const char* const output = line.operands[2];
     int maxPly = 30, minGames = 2;
-    for (int i = 4; i < argc; i += 2) {
-        if (i + 1 >= argc) return Usage();
-        if (std::strcmp(argv[i], "--max-ply") == 0) {
-            if (!ParseCount("--max-ply", argv[i + 1], 1, 390, &maxPly)) return kUsageExitCode;
-        } else if (std::strcmp(argv[i], "--min-games") == 0) {
-            if (!ParseCount("--min-games", argv[i + 1], 1, 1000000000, &minGames)) return kUsageExitCode;
-        } else {
-            return Usage();
+    for (const auto& [name, value] : line.options) {
+        if (name == "--max-ply") {
+            if (!ParseCount("--max-ply", value, 1, 390, &maxPly)) return kUsageExitCode;
+        } else if (!ParseCount("--min-games", value, 1, 1000000000, &minGames)) {
+            return kUsageExitCode;
         }
     }
     const auto begin = std::chrono::steady_clock::now();
-    const CMappedPgnFile input(argv[2]);
+    const CMappedPgnFile input(line.operands[1]);
     quendra::BookBuilder builder(maxPly);
     int games = 0, errors = 0;
     std::vector<std::string> moves;
@@ -116,8 +115,8 @@ int Build(int argc, char** argv)
     });
     int positions = 0;
     const std::vector<quendra::QcsBookEntry> entries = builder.Entries(minGames, &positions);
-    if (!quendra::WriteBookFile(argv[3], entries)) {
-        std::fprintf(stderr, "quendra-book: cannot write %s\n", argv[3]);
+    if (!quendra::WriteBookFile(output, entries)) {
+        std::fprintf(stderr, "quendra-book: cannot write %s\n", output);
         return 1;
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
@@ -126,16 +125,17 @@ int Build(int argc, char** argv)
     return 0;
 }
 
-int Show(int argc, char** argv)
+int Show(const ToolCommandLine& line)
 {
-    if (argc != 4) return Usage();
-    if (!HasBookLength(argv[2])) {
-        std::fprintf(stderr, "quendra-book: %s is not a book file\n", argv[2]);
+    if (line.operands.size() != 3 || !line.options.empty()) return Usage();
+    const char* const path = line.operands[1];
+    if (!HasBookLength(path)) {
+        std::fprintf(stderr, "quendra-book: %s is not a book file\n", path);
         return 1;
     }
     quendra::NewGameRecord();
     // A text without both kings leaves the start position: refuse it here.
-    const char* fen = argv[3];
+    const char* fen = line.operands[2];
     const char* placementEnd = std::strchr(fen, ' ');
     const std::string placement(fen, placementEnd ? placementEnd : fen + std::strlen(fen));
     const bool kings = placement.find('K') != std::string::npos && placement.find('k') != std::string::npos;
@@ -151,7 +151,7 @@ int Show(int argc, char** argv)
     std::string listed;
     bool ordered = true;
     uint32_t previousKey = 0;
-    const bool read = quendra::VisitBookFileEntries(argv[2], [&](const quendra::QcsBookEntry& e) {
+    const bool read = quendra::VisitBookFileEntries(path, [&](const quendra::QcsBookEntry& e) {
         ordered = ordered && e.key >= previousKey;
         previousKey = e.key;
         if (e.key != key || (e.check >> 8) != checkByte) return;
@@ -167,11 +167,11 @@ int Show(int argc, char** argv)
         ++shown;
     });
     if (!read) {
-        std::fprintf(stderr, "quendra-book: cannot read %s\n", argv[2]);
+        std::fprintf(stderr, "quendra-book: cannot read %s\n", path);
         return 1;
     }
     if (!ordered) {
-        std::fprintf(stderr, "quendra-book: %s is not a book file (its entries are out of order)\n", argv[2]);
+        std::fprintf(stderr, "quendra-book: %s is not a book file (its entries are out of order)\n", path);
         return 1;
     }
     std::fputs(listed.c_str(), stdout);
@@ -183,12 +183,15 @@ int Show(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    CheckStandardOutputAtExit("quendra-book");
+    ToolCommandLine line;
     if (const std::optional<int> end =
-            AnswerHelpOrUnknownOption(argc, argv, "quendra-book", kUsage, {{"--max-ply", true}, {"--min-games", true}}))
+            ReadToolCommandLine(argc, argv, "quendra-book", kUsage, {{"--max-ply", true}, {"--min-games", true}}, line))
         return *end;
     try {
-        if (argc >= 2 && std::strcmp(argv[1], "build") == 0) return Build(argc, argv);
-        if (argc >= 2 && std::strcmp(argv[1], "show") == 0) return Show(argc, argv);
+        const std::string command = line.operands.empty() ? "" : line.operands[0];
+        if (command == "build") return Build(line);
+        if (command == "show") return Show(line);
     } catch (const CException& error) {
         std::fprintf(stderr, "quendra-book: %s\n", error.what());
         return 1;

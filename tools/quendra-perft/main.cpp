@@ -1,6 +1,7 @@
-// quendra-perft [--all-promotions] [--divide] "<FEN>" <depth>
+// quendra-perft [--all-promotions] [--divide] "<FEN>"|startpos <depth>
 // Counts the legal move paths of the given depth with the Quendra engine's own
-// generators and make/unmake; the count is the last line of the output.
+// generators and make/unmake; the count is the last line of the output. Built
+// once per engine build, named by PERFT_TOOL_NAME.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -14,14 +15,16 @@
 #include "engines/quendra/Perft.h"
 #include "engines/quendra/PositionSetUp.h"
 #include "tools/perft-arguments/PerftArguments.h"
+#include "tools/tool-arguments/ToolOutput.h"
 
 using namespace quendra;
 
 int main(int argc, char** argv)
 {
+    talvorn::CheckStandardOutputAtExit(PERFT_TOOL_NAME);
     int exitCode = 0;
-    const std::optional<talvorn::PerftArguments> arguments =
-        talvorn::ParsePerftArguments(argc, argv, "quendra-perft", true, &exitCode);
+    const talvorn::PerftTool tool{.name = PERFT_TOOL_NAME, .takesAllPromotions = true, .takesStartpos = true};
+    const std::optional<talvorn::PerftArguments> arguments = talvorn::ParsePerftArguments(argc, argv, tool, &exitCode);
     if (!arguments) return exitCode;
     const char* fen = arguments->fen.c_str();
     const int depth = arguments->depth;
@@ -33,7 +36,7 @@ int main(int argc, char** argv)
         const bool kings = placement.find('K') != std::string::npos && placement.find('k') != std::string::npos;
         if (!kings || ParsePositionText(fen) != 1) {
             const char* reason = kings ? SetUpRefusalReason() : "a side without a king";
-            std::fprintf(stderr, "quendra-perft: the position was refused%s%s\n", *reason ? ": " : "", reason);
+            std::fprintf(stderr, PERFT_TOOL_NAME ": the position was refused%s%s\n", *reason ? ": " : "", reason);
             return 1;
         }
     }

@@ -6,9 +6,9 @@
 #include "platform/Utf8.h"
 #include "platform/com/ComRuntime.h"
 #include "tools/tool-arguments/ToolArguments.h"
+#include "tools/tool-arguments/ToolOutput.h"
 
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <vector>
@@ -44,21 +44,15 @@ void NameRelative(talvorn::CRegistry& registry, const std::wstring& full, const 
 int main(int argc, char** argv)
 {
     using namespace talvorn;
+    CheckStandardOutputAtExit("regsvr");
     constexpr char kUsage[] = "usage: regsvr [-u] [--relative] PLUGIN REGISTRYFILE\n";
+    ToolCommandLine line;
     if (const std::optional<int> end =
-            AnswerHelpOrUnknownOption(argc, argv, "regsvr", kUsage, {{"-u"}, {"--relative"}}))
+            ReadToolCommandLine(argc, argv, "regsvr", kUsage, {{"-u"}, {"--relative"}}, line))
         return *end;
-    std::vector<const char*> arguments(argv + 1, argv + argc);
-    bool unregister = false, relative = false;
-    while (!arguments.empty() && arguments.size() > 2) {
-        if (std::strcmp(arguments.front(), "-u") == 0)
-            unregister = true;
-        else if (std::strcmp(arguments.front(), "--relative") == 0)
-            relative = true;
-        else
-            break;
-        arguments.erase(arguments.begin());
-    }
+    const std::vector<const char*>& arguments = line.operands;
+    const bool unregister = line.Has("-u");
+    const bool relative = line.Has("--relative");
     if (arguments.size() != 2) return PrintUsage(kUsage);
     const std::filesystem::path plugin = std::filesystem::absolute(arguments[0]);
     const std::wstring registryFile = Utf8ToWide(arguments[1]);

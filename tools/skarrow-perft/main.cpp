@@ -14,6 +14,7 @@
 #include "engines/skarrow/Board.h"
 #include "engines/skarrow/Perft.h"
 #include "tools/perft-arguments/PerftArguments.h"
+#include "tools/tool-arguments/ToolOutput.h"
 
 namespace talvorn { }
 using namespace talvorn;
@@ -29,8 +30,10 @@ std::string SquareText(int square)
 
 int main(int argc, char** argv)
 {
+    CheckStandardOutputAtExit("skarrow-perft");
     int exitCode = 0;
-    const std::optional<PerftArguments> arguments = ParsePerftArguments(argc, argv, "skarrow-perft", false, &exitCode);
+    const std::optional<PerftArguments> arguments =
+        ParsePerftArguments(argc, argv, {.name = "skarrow-perft", .takesStartpos = true}, &exitCode);
     if (!arguments) return exitCode;
     const char* fen = arguments->fen.c_str();
     const int depth = arguments->depth;

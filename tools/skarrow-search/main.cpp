@@ -17,6 +17,7 @@
 #include "engines/skarrow/EngineGlobals.h"
 #include "engines/skarrow/TranspositionTable.h"
 #include "tools/tool-arguments/ToolArguments.h"
+#include "tools/tool-arguments/ToolOutput.h"
 
 namespace talvorn { }
 using namespace talvorn;
@@ -97,13 +98,16 @@ const char* const kBenchPositions[] = {
 
 int main(int argc, char** argv)
 {
+    talvorn::CheckStandardOutputAtExit("skarrow-search");
     constexpr char kUsage[] = "usage: skarrow-search \"<FEN>\"|startpos DEPTH | skarrow-search --bench [DEPTH]\n";
+    talvorn::ToolCommandLine line;
     if (const std::optional<int> end =
-            talvorn::AnswerHelpOrUnknownOption(argc, argv, "skarrow-search", kUsage, {{"--bench"}}))
+            talvorn::ReadToolCommandLine(argc, argv, "skarrow-search", kUsage, {{"--bench"}}, line))
         return *end;
-    if (argc < 2) return talvorn::PrintUsage(kUsage);
-    const bool bench = std::strcmp(argv[1], "--bench") == 0;
-    const char* depthText = bench ? (argc > 2 ? argv[2] : "8") : (argc > 2 ? argv[2] : nullptr);
+    const std::vector<const char*>& words = line.operands;
+    const bool bench = line.Has("--bench");
+    if (words.size() > (bench ? 1u : 2u) || (!bench && words.empty())) return talvorn::PrintUsage(kUsage);
+    const char* depthText = bench ? (words.empty() ? "8" : words[0]) : (words.size() > 1 ? words[1] : nullptr);
     if (!depthText) {
         std::fprintf(stderr, "skarrow-search: a depth is needed\n");
         return 2;
@@ -132,7 +136,7 @@ int main(int argc, char** argv)
             total += skarrow::MainBlock().nodeCount;
         }
     } else {
-        if (!FillThink(argv[1], static_cast<int>(*depth), think)) {
+        if (!FillThink(words[0], static_cast<int>(*depth), think)) {
             std::fprintf(stderr, "skarrow-search: the FEN text could not be read\n");
             skarrow::FreeEngineMemory();
             return 1;

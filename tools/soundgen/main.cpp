@@ -5,6 +5,7 @@
 //   soundgen <folder>
 
 #include "tools/tool-arguments/ToolArguments.h"
+#include "tools/tool-arguments/ToolOutput.h"
 
 #include <cmath>
 #include <cstdint>
@@ -65,10 +66,13 @@ bool WriteWave(const std::filesystem::path& path, const std::vector<int16_t>& sa
 
 int main(int argc, char** argv)
 {
+    talvorn::CheckStandardOutputAtExit("soundgen");
     constexpr char kUsage[] = "usage: soundgen FOLDER   (writes the sound files into FOLDER)\n";
-    if (const std::optional<int> end = talvorn::AnswerHelpOrUnknownOption(argc, argv, "soundgen", kUsage)) return *end;
-    if (argc != 2) return talvorn::PrintUsage(kUsage);
-    const std::filesystem::path folder = argv[1];
+    talvorn::ToolCommandLine line;
+    if (const std::optional<int> end = talvorn::ReadToolCommandLine(argc, argv, "soundgen", kUsage, {}, line))
+        return *end;
+    if (line.operands.size() != 1) return talvorn::PrintUsage(kUsage);
+    const std::filesystem::path folder = line.operands[0];
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     const struct {

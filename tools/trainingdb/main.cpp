@@ -8,6 +8,7 @@
 #include "platform/RegularFile.h"
 #include "platform/Utf8.h"
 #include "tools/tool-arguments/ToolArguments.h"
+#include "tools/tool-arguments/ToolOutput.h"
 #include "tools/trainingdb/TrainingGames.h"
 
 #include <cstdio>
@@ -20,11 +21,14 @@ using namespace talvorn;
 
 int main(int argc, char** argv)
 {
+    CheckStandardOutputAtExit("trainingdb");
     constexpr char kUsage[] = "usage: trainingdb OUTFOLDER [ECO-TABLE.tsv...]\n";
-    if (const std::optional<int> end = AnswerHelpOrUnknownOption(argc, argv, "trainingdb", kUsage)) return *end;
-    if (argc < 2) return PrintUsage(kUsage);
+    ToolCommandLine line;
+    if (const std::optional<int> end = ReadToolCommandLine(argc, argv, "trainingdb", kUsage, {}, line)) return *end;
+    const std::vector<const char*>& words = line.operands;
+    if (words.empty()) return PrintUsage(kUsage);
     try {
-        const std::string folder = argv[1];
+        const std::string folder = words[0];
         std::vector<CGame> tactics, endgames;
         for (const TacticsProblem& problem : TacticsProblems())
             tactics.push_back(BuildTacticsGame(problem));
@@ -35,10 +39,10 @@ int main(int argc, char** argv)
 
         std::vector<std::unique_ptr<CMappedFile>> files;
         std::vector<std::string_view> tables;
-        for (int i = 2; i < argc; ++i) {
+        for (size_t i = 1; i < words.size(); ++i) {
             auto& file = files.emplace_back(std::make_unique<CMappedFile>());
-            if (int error = 0; !file->Open(Utf8ToWide(argv[i]), &error)) {
-                std::fprintf(stderr, "trainingdb: %s\n", DescribeFileError(argv[i], error).c_str());
+            if (int error = 0; !file->Open(Utf8ToWide(words[i]), &error)) {
+                std::fprintf(stderr, "trainingdb: %s\n", DescribeFileError(words[i], error).c_str());
                 return 1;
             }
             tables.emplace_back(reinterpret_cast<const char*>(file->Data()), file->Size());

@@ -5,6 +5,7 @@
 #include "tools/engine-uci/BenchPositions.h"
 #include "tools/matchtool/EngineProcess.h"
 #include "tools/tool-arguments/ToolArguments.h"
+#include "tools/tool-arguments/ToolOutput.h"
 
 #include <algorithm>
 #include <chrono>
@@ -50,13 +51,19 @@ bool WaitFor(CEngineProcess& engine, const char* answer)
 
 int main(int argc, char** argv)
 {
+    CheckStandardOutputAtExit("ucibench");
     int depth = 7;
     std::vector<std::pair<std::string, std::string>> options;
     std::vector<std::string> command;
+    bool optionsEnded = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (!command.empty()) {
+        // The engine's command and its own words start at the first word
+        // that is no option, or after "--".
+        if (!command.empty() || optionsEnded) {
             command.push_back(arg);
+        } else if (arg == "--") {
+            optionsEnded = true;
         } else if (arg == "--depth" && i + 1 < argc) {
             const std::optional<long long> value = ParseNumberArgument("ucibench", "--depth", argv[++i], 1, 64);
             if (!value) return kUsageExitCode;

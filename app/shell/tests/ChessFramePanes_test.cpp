@@ -3,7 +3,17 @@
 // and the media pane itself playing a lesson through the player plug-in.
 #include "app/shell/ChessFrame.h"
 
+#include "app/FrameDatabase.h"
+#include "app/ShellRegistration.h"
+#include "databases/FileFormats.h"
+#include "databases/archive/ArchiveWriter.h"
+#include "dialogs/ui/ChessTextDialog.h"
+#include "dialogs/ui/DBDialog.h"
 #include "mediaplayer/lesson/LessonWriter.h"
+#include "platform/ui/testing/ScriptedDialogs.h"
+#include "widgets/ui/HeaderDialog.h"
+#include "widgets/ui/PasswordDialog.h"
+#include "widgets/ui/ProgressDialog.h"
 #include "platform/com/ComRuntime.h"
 #include "platform/Utf8.h"
 #include "views/media/LessonScriptMaker.h"
@@ -29,8 +39,12 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/button.h>
+#include <wx/textctrl.h>
+
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -299,6 +313,99 @@ protected:
     CResourceChain m_chain;
     CChessFrame* m_frame = nullptr;
 };
+
+// Every type the desktop entry claims opens when a file of it is named to the
+// program, as a file manager's double click names it: a database in the
+// games list, a document in its viewer, a lesson in the media pane. A book,
+// which the entry does not claim, gets a message, not silence.
+TEST_F(ChessFrameLessonTest, EveryFileTypeTheDesktopEntryClaimsOpens)
+{
+    RegisterFileFormats();
+    const std::string pgn = "[White \"Named\"]\n[Black \"B\"]\n\n1. e4 e5 *\n";
+    const auto write = [&](const std::string& name, const std::string& bytes) {
+        std::ofstream(m_folder / name, std::ios::binary) << bytes;
+        return m_folder / name;
+    };
+    const auto archive = [&](const std::string& name, const std::string& entry, const wchar_t* password) {
+        CArchiveWriter writer;
+        writer.AddEntry(entry, ArchiveBytes(pgn.begin(), pgn.end()), 2);
+        const ArchiveBytes bytes = password ? CArchiveWriter::Encipher(writer.Build(), password) : writer.Build();
+        return write(name, std::string(bytes.begin(), bytes.end()));
+    };
+    const std::filesystem::path lesson = MakeLesson("audio: tone 440 0.2\n0 new\n");
+    CMediaWnd* media = m_frame->PaneAs<CMediaWnd>(Pane::Media);
+    ASSERT_NE(media, nullptr);
+    for (const std::string& extension : ClaimedFileExtensions()) {
+        SCOPED_TRACE(extension);
+        talvorn::testing::CScriptedDialogs dialogs;
+        std::filesystem::path file;
+        std::filesystem::path database; // what opens in the games list
+        if (extension == "pgn") {
+            file = database = write("named.pgn", pgn);
+        } else if (extension == "pgi") {
+            database = write("indexed.pgn", pgn);
+            file = write("indexed.pgi", "");
+        } else if (extension == "krh") {
+            file = database = m_folder / "named.krh";
+            CDatabaseOpenContext context;
+            CGame game;
+            game.GetHeader().m_white = L"Named";
+            OpenGameDatabase(file.wstring(), context, true, false)->AppendGame(game);
+        } else if (extension == "krv" || extension == "krz") {
+            const bool locked = extension == "krz";
+            file = archive("named." + extension, "inside-" + extension + ".pgn", locked ? L"secret" : nullptr);
+            database = m_folder / ("inside-" + extension + ".pgn");
+            if (locked)
+                dialogs.Expect("the password", [](wxDialog& shown) {
+                    auto& prompt = dynamic_cast<CPasswordDialog&>(shown);
+                    prompt.GetEdit()->SetValue("secret");
+                    wxCommandEvent ok(wxEVT_BUTTON, IDOK);
+                    prompt.GetEventHandler()->ProcessEvent(ok);
+                    return int(wxID_OK);
+                });
+            dialogs.Expect("the extraction's progress", [](wxDialog& shown) {
+                auto& progress = dynamic_cast<CProgressDialog&>(shown);
+                EXPECT_TRUE(talvorn::testing::PumpUntil([&] { return progress.GetJob().HasEnded(); }));
+                return int(wxID_OK);
+            });
+        } else if (extension == "krhtm") {
+            file = write("named.krhtm", "<html><body><p>Named</p></body></html>\n");
+            dialogs.Expect("the document viewer", [](wxDialog& shown) {
+                EXPECT_NE(dynamic_cast<CChessTextDialog*>(&shown), nullptr);
+                return int(wxID_CANCEL);
+            });
+        } else if (extension == "wma" || extension == "nut") {
+            file = m_folder / ("named." + extension);
+            std::filesystem::copy_file(lesson, file, std::filesystem::copy_options::overwrite_existing);
+        } else {
+            ADD_FAILURE() << "the test makes no file of this type";
+            continue;
+        }
+        if (!database.empty())
+            dialogs.Expect("the games list", [](wxDialog& shown) {
+                EXPECT_NE(dynamic_cast<CDBDialog*>(&shown), nullptr);
+                return int(wxID_CANCEL);
+            });
+        m_frame->OpenFile(file.wstring());
+        EXPECT_EQ(dialogs.Pending(), 0u);
+        if (!database.empty()) {
+            ASSERT_NE(m_frame->Database().GetCurrentDatabase(), nullptr);
+            EXPECT_TRUE(IsSameDatabasePath(m_frame->Database().GetCurrentDatabase()->GetPath(), database.wstring()));
+        }
+        if (extension == "wma" || extension == "nut") {
+            EXPECT_EQ(media->Model().GetMediaMode(), media::kMediaPlaying);
+            ASSERT_TRUE(
+                talvorn::testing::PumpUntil([&] { return media->Model().GetMediaMode() != media::kMediaPlaying; }));
+        }
+    }
+    talvorn::testing::CScriptedDialogs dialogs;
+    dialogs.Expect("the message", wxID_OK);
+    m_frame->OpenFile(write("Openings.vtg", "").wstring());
+    ASSERT_EQ(dialogs.Shown().size(), 1u);
+    EXPECT_NE(dialogs.Shown()[0].m_message.find("cannot open files of this kind"), wxString::npos)
+        << dialogs.Shown()[0].m_message;
+    ClearFileFormats();
+}
 
 TEST_F(ChessFrameLessonTest, ALessonPlaysInLayout3MovesThePiecesLocksTheGameAndEndsStopped)
 {

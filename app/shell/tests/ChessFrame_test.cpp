@@ -220,6 +220,11 @@ TEST_F(ChessFrameTest, TheOnlineBookIsStoredButNotTakenUpAtStart)
     EXPECT_FALSE(static_cast<IFrameServices*>(m_frame)->IsOnlineBookCurrent()) << "no going online unasked";
     m_frame->StoreSettings();
     EXPECT_EQ(m_settings.GetInt(L"BookWin:IsOnlineBook", -1), 0);
+    // The test's frame has no server: that it is out of reach is another
+    // test's concern (and said only when an earlier test registered its text).
+    CDBSBookWin* pane = m_frame->PaneAs<CDBSBookWin>(Pane::Book);
+    ASSERT_NE(pane, nullptr);
+    pane->Model().m_showSourceFailure = nullptr;
     m_frame->Commands().ExecuteCommand(ID_ONLINE_BOOK);
     EXPECT_TRUE(static_cast<IFrameServices*>(m_frame)->IsOnlineBookCurrent());
     m_frame->StoreSettings();
@@ -240,11 +245,16 @@ TEST_F(ChessFrameTest, ClosingBeforeTheEngineSettingsLoadedKeepsThemStored)
 TEST_F(ChessFrameTest, APassedFileFromAnotherThreadIsOpenedOnTheInterfaceThread)
 {
     const CMessageTargetHandle target = m_frame->GetMessageTarget();
+    // No database format is registered here: the file is said not to open.
+    talvorn::testing::CScriptedDialogs dialogs;
+    dialogs.Expect("the file cannot be opened", wxID_OK);
     std::thread worker(
         [target] { target.PostMessage(WM_FRAME_OPEN_PASSED_FILE, 0, 0, MakePayload(std::wstring(L"/home/a.pgn"))); });
     worker.join();
     ASSERT_TRUE(PumpUntil([&] { return !m_frame->OpenedFiles().empty(); }));
     EXPECT_EQ(m_frame->OpenedFiles().front(), L"/home/a.pgn");
+    ASSERT_EQ(dialogs.Shown().size(), 1u);
+    EXPECT_TRUE(dialogs.Shown()[0].m_message.StartsWith("/home/a.pgn: ")) << dialogs.Shown()[0].m_message;
 }
 
 TEST_F(ChessFrameTest, TextShowsTheHomeDocumentUntilAPassedFileClosesTheViewer)
@@ -268,12 +278,16 @@ TEST_F(ChessFrameTest, TextShowsTheHomeDocumentUntilAPassedFileClosesTheViewer)
         EXPECT_TRUE(m_frame->OpenedFiles().empty()); // not before the viewer has gone
         return wxID_CANCEL;
     });
+    // No database format is registered here: the file is said not to open.
+    dialogs.Expect("the file cannot be opened", wxID_OK);
     m_frame->Commands().ExecuteCommand(ID_TEXT_DOCUMENT);
     SetProgramFolderOverride(L"");
     EXPECT_TRUE(shown.ends_with(L"/bin/HTML/default.krhtm")) << std::string(shown.begin(), shown.end());
     EXPECT_EQ(m_frame->GetTextDialog(), nullptr);
     ASSERT_EQ(m_frame->OpenedFiles().size(), 1u);
     EXPECT_EQ(m_frame->OpenedFiles().front(), L"/home/b.pgn");
+    ASSERT_EQ(dialogs.Shown().size(), 2u);
+    EXPECT_TRUE(dialogs.Shown()[1].m_message.StartsWith("/home/b.pgn: ")) << dialogs.Shown()[1].m_message;
     EXPECT_EQ(m_settings.GetString(kTextLastDocKey), shown);
 }
 

@@ -171,6 +171,7 @@ TEST(MatchTest, OpeningColoursAndPgn)
     ASSERT_EQ(game.moves.size(), 4u);
     const std::string pgn = MatchGameToPgn(game, 3);
     EXPECT_NE(pgn.find("[Termination \"checkmate\"]"), std::string::npos) << pgn;
+    EXPECT_NE(pgn.find("[Termination \"checkmate\"]\n[TimeControl \"5+0\"]\n\n"), std::string::npos) << pgn;
     EXPECT_NE(pgn.find("Qh4#"), std::string::npos) << pgn;
     int games = 0;
     ReadPgnFileGameTrees(pgn, [&](PgnStreamGame&& read) {
@@ -181,6 +182,13 @@ TEST(MatchTest, OpeningColoursAndPgn)
         EXPECT_EQ(parts.unresolvedMoves, 0);
     });
     EXPECT_EQ(games, 1);
+}
+
+TEST(MatchTest, TimeControlTagWritesSeconds)
+{
+    EXPECT_EQ(TimeControlTag({60000, 0}), "60+0");
+    EXPECT_EQ(TimeControlTag({1500, 100}), "1.5+0.1");
+    EXPECT_EQ(TimeControlTag({1, 1010}), "0.001+1.01");
 }
 
 TEST(MatchTest, ScoreLine)

@@ -1,5 +1,5 @@
-// The command line rules every tool shares: --help, unknown options and
-// numbers.
+// The command line rules every tool shares: --help, unknown options, "--",
+// numbers and time controls.
 
 #include "platform/Exception.h"
 #include "tools/tool-arguments/ToolArguments.h"
@@ -8,8 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <iterator>
 #include <optional>
 #include <string>
+#include <utility>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -42,6 +44,8 @@ TEST(ToolArgumentsTest, HelpEndsTheToolWithZeroAndUnknownOptionsWithTwo)
         {{"--flag", "file", "--value", "--looks-like-an-option"}, std::nullopt},
         {{"-", "-5", "file"}, std::nullopt}, // standard input and negative numbers are words
         {{}, std::nullopt},
+        {{"--", "-x.pgn", "--help", "--bogus"}, std::nullopt}, // after "--" every word is an operand
+        {{"--bogus", "--", "-x.pgn"}, kUsageExitCode},
     };
     for (const Case& c : cases) {
         std::string shown;
@@ -60,6 +64,74 @@ TEST(ToolArgumentsTest, HelpEndsTheToolWithZeroAndUnknownOptionsWithTwo)
             EXPECT_NE(errors.find("unknown option " + std::string(c.words[0][0] == '-' ? c.words[0] : c.words[1])),
                       std::string::npos)
                 << errors;
+        }
+    }
+}
+
+TEST(ToolArgumentsTest, CommandLinesSplitIntoOperandsAndOptionsUntilTheDoubleDash)
+{
+    const char* words[] = {"tool", "a", "--value", "-v", "--flag", "-", "--", "--flag", "-x.pgn", "--"};
+    ToolCommandLine line;
+    EXPECT_EQ(ReadToolCommandLine(static_cast<int>(std::size(words)), words, "tool", "usage\n",
+                                  {{"--flag"}, {"--value", true}}, line),
+              std::nullopt);
+    EXPECT_EQ(std::vector<std::string>(line.operands.begin(), line.operands.end()),
+              (std::vector<std::string>{"a", "-", "--flag", "-x.pgn", "--"}));
+    EXPECT_TRUE(line.Has("--flag"));
+    EXPECT_STREQ(line.Value("--value"), "-v");
+    EXPECT_EQ(line.Value("--flag"), nullptr);
+    EXPECT_EQ(line.Value("--other"), nullptr);
+
+    const char* missing[] = {"tool", "file", "--value"};
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(ReadToolCommandLine(static_cast<int>(std::size(missing)), missing, "tool", "usage\n", {{"--value", true}},
+                                  line),
+              kUsageExitCode);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "tool: --value needs a value\nusage\n");
+}
+
+TEST(ToolArgumentsTest, TimeControlsAreSecondsWithAnIncrement)
+{
+    struct Case {
+        const char* text;
+        std::optional<std::pair<long long, long long>> milliseconds;
+    };
+    const Case cases[] = {
+        {"60+0", std::pair(60000LL, 0LL)},
+        {"1+0.1", std::pair(1000LL, 100LL)},
+        {"0.5+0.025", std::pair(500LL, 25LL)},
+        {"300", std::pair(300000LL, 0LL)},
+        {"86400+3600", std::pair(86400000LL, 3600000LL)},
+        {"1+x", std::nullopt},
+        {"1e1+0", std::nullopt},
+        {"1+0.1.2", std::nullopt},
+        {"1++0", std::nullopt},
+        {"abc", std::nullopt},
+        {"-5+1", std::nullopt},
+        {"0+0", std::nullopt},
+        {"0.0001+0", std::nullopt},
+        {"1.+0", std::nullopt},
+        {".5+0", std::nullopt},
+        {"1+", std::nullopt},
+        {"+1", std::nullopt},
+        {"86401+0", std::nullopt},
+        {"1+3601", std::nullopt},
+        {" 1+0", std::nullopt},
+        {"99999999999999999999+0", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        testing::internal::CaptureStderr();
+        const std::optional<ToolTimeControl> control = ParseTimeControlArgument("tool", "--tc", c.text);
+        const std::string errors = testing::internal::GetCapturedStderr();
+        ASSERT_EQ(control.has_value(), c.milliseconds.has_value()) << c.text;
+        if (control) {
+            EXPECT_EQ(control->baseMs, c.milliseconds->first) << c.text;
+            EXPECT_EQ(control->incrementMs, c.milliseconds->second) << c.text;
+            EXPECT_EQ(errors, "");
+        } else {
+            EXPECT_TRUE(errors.starts_with("tool: --tc takes BASE+INC")) << errors;
+            EXPECT_TRUE(errors.ends_with("not \"" + std::string(c.text) + "\"\n")) << errors;
         }
     }
 }
