@@ -341,13 +341,19 @@ void CFrameDatabase::FollowOutsideChanges()
 void CFrameDatabase::SaveGame()
 {
     if (!OffersSaveGame() || !SaysWhyReadOnly()) return;
+    const uint64_t generation = m_database->GetContentGeneration();
     int number = -1;
     const bool saved = RunBusy([&] { number = m_database->AppendGame(m_host.GetGameForWriting()); });
+    if (m_database && m_database->GetContentGeneration() != generation) {
+        ForgetOldFile();
+        if (saved)
+            m_host.ShowInformation(FileNameOf(m_database->GetPath()) +
+                                   L" was changed by another program since it was read: it has been read again, and "
+                                   L"the game was added to it as it is now.");
+    }
     if (saved) {
         TakeGameNumber(number);
         m_host.OnGameSaved();
-    } else if (m_database && m_gameNumber >= 0 && m_database->GetContentGeneration() != m_gameGeneration) {
-        ForgetOldFile();
     }
 }
 

@@ -261,6 +261,17 @@ TEST_F(FrameDatabaseTest, AnotherProgramsChangesShowInTheListAndAStaleReplaceIsR
     m_frame.SaveGame();
     EXPECT_EQ(WhitesOf(path), (std::vector<std::wstring>{L"New", L"edited again"}));
     EXPECT_EQ(m_frame.GetGameList()->GetCount(), 2);
+    EXPECT_EQ(m_frame.GetGameNumber(), 1);
+
+    // Saved after another rename: the game goes into the file that has the
+    // name now, and the user learns that the file is another one.
+    std::ofstream(m_folder / "download.pgn") << "[White \"Newer\"]\n\n1. e4 *\n";
+    fs::rename(m_folder / "download.pgn", m_folder / "club.pgn");
+    m_frame.SaveGame();
+    EXPECT_EQ(WhitesOf(path), (std::vector<std::wstring>{L"Newer", L"edited again"}));
+    ASSERT_EQ(m_host.m_informations.size(), 1u);
+    EXPECT_NE(m_host.m_informations[0].find(L"the game was added to it as it is now"), std::wstring::npos);
+    m_host.m_informations.clear();
 
     // Rewritten in place while the game was on the board: the next look at
     // the list reads it again and says so.
