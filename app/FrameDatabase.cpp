@@ -359,15 +359,24 @@ void CFrameDatabase::SaveGame()
 
 bool CFrameDatabase::ReplaceLoadedGame(const CGame& game)
 {
-    if (m_database->GetContentGeneration() != m_gameGeneration) {
-        // Read again since the game was loaded: its number may name another game.
-        m_host.ShowError(CDatabaseChangedException(m_database->GetPath()).GetMessageText());
+    // Read again since the game was loaded, before or now: its number may
+    // name another game.
+    bool stale = m_database->GetContentGeneration() != m_gameGeneration;
+    const bool replaced = !stale && RunBusy([&] {
+        try {
+            m_database->ReplaceGame(game, m_gameNumber);
+        } catch (const CDatabaseChangedException&) {
+            stale = true;
+        }
+    });
+    if (stale) {
+        m_host.ShowError(CDatabaseChangedException(m_database->GetPath()).GetMessageText() +
+                         L" Save Game adds the game on the board to it as a new game.");
         ForgetOldFile();
         return false;
     }
-    const bool replaced = RunBusy([&] { m_database->ReplaceGame(game, m_gameNumber); });
     if (!replaced && m_database && m_database->GetContentGeneration() != m_gameGeneration) ForgetOldFile();
-    return replaced;
+    return replaced && !stale;
 }
 
 void CFrameDatabase::ReplaceGame()
