@@ -410,16 +410,17 @@ TEST(LessonEventReader, TellsEachCommandInWords)
         long long ms = 0;
         std::string type, text;
         if (!(fields >> ms >> type >> text)) continue;
-        if (auto words = reader.Read(std::u16string(type.begin(), type.end()), std::u16string(text.begin(), text.end())))
+        if (auto words =
+                reader.Read(std::u16string(type.begin(), type.end()), std::u16string(text.begin(), text.end())))
             said.push_back(*words);
     }
     ASSERT_EQ(said.size(), 13u);
     EXPECT_EQ(said[0], L"move e2e4 (not played)") << "nothing reaches the board before a new game";
     const std::vector<std::wstring> lesson(said.begin() + 1, said.begin() + 10);
-    EXPECT_EQ(lesson, (std::vector<std::wstring>{L"new game", L"intro: A lesson", L"1.e4", L"1...e5",
-                                                 L"comment: Both centre pawns", L"go to 1.e4",
-                                                 L"1...c5 (new variation)", L"go to 1.e4",
-                                                 L"1...c5 (into variation 0)"}));
+    EXPECT_EQ(lesson,
+              (std::vector<std::wstring>{L"new game", L"intro: A lesson", L"1.e4", L"1...e5",
+                                         L"comment: Both centre pawns", L"go to 1.e4", L"1...c5 (new variation)",
+                                         L"go to 1.e4", L"1...c5 (into variation 0)"}));
     EXPECT_EQ(said[10].substr(0, 12), L"set game, at");
     EXPECT_EQ(said[11], L"go to 2...e6");
     EXPECT_EQ(said[12], L"delete remaining moves");
