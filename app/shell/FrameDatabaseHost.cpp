@@ -43,25 +43,19 @@ bool CFrameDatabaseHost::IsOnlineBookCurrent() { return m_frame.IsOnlineBookCurr
 GamesDialogResult CFrameDatabaseHost::RunGamesDialog(CGamesDialogState& state)
 {
     if (const auto& seam = m_frame.DialogSeams().m_gamesDialog) return seam(state);
-    // The dialog takes the state and hands it back below.
+    // The dialog takes the state and hands back what it ends with, Cancel too.
     CDBDialog dialog(
         &m_frame.Window(), m_settings, std::move(state),
         [this](const std::wstring& path) { return OpenGameDatabaseUnlessDeclined(path, m_context, false, false); },
-        [this] { return m_frame.GetGameForWriting().GetCurrentPosition(); }, m_frame.ResourceChain());
+        [this] { return m_frame.GetGameForWriting().GetCurrentPosition(); }, {}, m_frame.ResourceChain());
     m_runningDialog = &dialog;
-    const bool chosen = dialog.ShowModal() == wxID_OK;
+    const bool chosen = dialog.Ask(state);
     m_runningDialog = nullptr;
     if (!m_fileAfterDialog.empty()) {
         // Opened by the frame's loop once this dialog's results are in.
         m_frame.Window().CallAfter(
             [this, path = std::exchange(m_fileAfterDialog, std::wstring())] { m_frame.OpenFile(path); });
     }
-    // Whatever the dialog ends with goes back to the frame, Cancel too.
-    state.m_list = dialog.TakeGameList();
-    state.m_order = dialog.State().GetOrder();
-    state.m_database = dialog.State().TakeDatabase();
-    state.m_filter = dialog.State().GetFilter();
-    state.m_gameNumber = dialog.SelectedGame();
     return chosen ? GamesDialogResult::Chosen : GamesDialogResult::Closed;
 }
 

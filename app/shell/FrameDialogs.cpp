@@ -15,10 +15,9 @@ void CWxFrameDialogs::ShowAbout(const CAboutInfo& info) { CAboutDialog(m_parent,
 
 bool CWxFrameDialogs::RunOptions(CSettingsStore& program, CBmpManager& manager)
 {
-    CSettingsSheet sheet(m_parent, m_registry, m_chain);
-    sheet.LoadFromSettings(program, manager);
-    if (sheet.ShowModal() != wxID_OK) return false;
-    program = sheet.Working();
+    std::optional<CSettingsStore> working = CSettingsSheet(m_parent, m_registry, program, manager, {}, m_chain).Ask();
+    if (!working) return false;
+    program = std::move(*working);
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include "widgets/ui/FigurineText.h"
 #include "widgets/ui/GlyphCombo.h"
 #include "widgets/ui/LayoutHelpers.h"
+#include "widgets/ui/ModalAnswer.h"
 #include "core/util/StringTable.h"
 #include "platform/CommandTable.h"
 #include "platform/ScreenMetrics.h"
@@ -153,7 +154,8 @@ void CCommentMedalsPage::CreatePageToolBar()
     CreateToolBar(kCommentToolBar, kCommentToolBarImage);
 }
 
-CCommentsSheet::CCommentsSheet(wxWindow* parent, CSettingsStore& settings, const CResourceChain& chain)
+CCommentsSheet::CCommentsSheet(wxWindow* parent, CSettingsStore& settings, const CNotationSheetRequest& request,
+                               const CResourceChain& chain)
     : CPropertySheetEx(parent, wxString(LoadResourceString(kStringSheetCaption))), m_settings(settings)
 {
     m_pagePre = new CPreCommentPage(*this, chain);
@@ -163,7 +165,9 @@ CCommentsSheet::CCommentsSheet(wxWindow* parent, CSettingsStore& settings, const
     AddPage(*m_pagePost, "After Move");
     AddPage(*m_pageMedals, "Medals");
     m_rememberedPage = ReadActivePage(m_settings, kCommentsSheetPageKey, kCommentsPageCount);
-    SetStartPage(m_rememberedPage);
+    m_form.Load(request);
+    m_pageMedals->SetMedals(request.m_medals);
+    SetStartPage(CommentsStartPage(request.m_page, m_rememberedPage, request.m_symbolsDisabled));
     OnCommand(ID_REMOVE_MOVE_ANNOTATION, [this](unsigned) { RemoveMoveAnnotation(); });
     OnUpdate(ID_REMOVE_MOVE_ANNOTATION, [this](CCmdUI& ui) { ui.Enable(HasMoveAnnotation()); });
 }
@@ -173,11 +177,9 @@ CCommentsSheet::~CCommentsSheet()
     WriteActivePage(m_settings, kCommentsSheetPageKey, GetActiveIndex());
 }
 
-void CCommentsSheet::Load(const CNotationSheetRequest& request)
+std::optional<CAnnotationList> CCommentsSheet::Ask()
 {
-    m_form.Load(request);
-    m_pageMedals->SetMedals(request.m_medals);
-    SetStartPage(CommentsStartPage(request.m_page, m_rememberedPage, request.m_symbolsDisabled));
+    return AskModal(*this, [this] { return BuildAnnotations(); });
 }
 
 CAnnotationList CCommentsSheet::BuildAnnotations()
@@ -201,10 +203,7 @@ void CCommentsSheet::RemoveMoveAnnotation()
 
 std::optional<CAnnotationList> CCommentsSheetPrompt::ShowSheet(const CNotationSheetRequest& request)
 {
-    CCommentsSheet sheet(m_parent, m_settings, m_chain);
-    sheet.Load(request);
-    if (sheet.ShowModal() != wxID_OK) return std::nullopt;
-    return sheet.BuildAnnotations();
+    return CCommentsSheet(m_parent, m_settings, request, m_chain).Ask();
 }
 
 } // namespace talvorn

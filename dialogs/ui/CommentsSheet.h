@@ -2,9 +2,9 @@
 // The annotation sheet of one move: "Before Move" (prefix symbol and the
 // comment before the move; template 196), "After Move" (move and position
 // symbols and the comment after it; template 197) and the medals page in its
-// comment variant. It edits a CCommentsForm loaded from what the notation
-// opens it with and builds the move's new annotation list on OK. The page
-// shown last is remembered under "CommentsSheet:ActivePage".
+// comment variant. It edits a CCommentsForm loaded from the request the
+// notation opens it with; Ask() gives the move's new annotation list after
+// OK. The page shown last is remembered under "CommentsSheet:ActivePage".
 
 #include "dialogs/CommentsForm.h"
 #include "core/util/SettingsStore.h"
@@ -89,12 +89,14 @@ protected:
 
 class CCommentsSheet : public CPropertySheetEx {
 public:
-    CCommentsSheet(wxWindow* parent, CSettingsStore& settings, const CResourceChain& chain = CResourceChain::Program());
+    // The request's annotations choose the page shown first.
+    CCommentsSheet(wxWindow* parent, CSettingsStore& settings, const CNotationSheetRequest& request,
+                   const CResourceChain& chain = CResourceChain::Program());
     ~CCommentsSheet() override;
 
-    // The move's annotations; chooses the page shown first.
-    void Load(const CNotationSheetRequest& request);
-    CAnnotationList BuildAnnotations();
+    // Runs the sheet; the move's new annotation list after OK, none after
+    // Cancel.
+    std::optional<CAnnotationList> Ask();
 
     CCommentsForm& Form() { return m_form; }
     CPreCommentPage& PrePage() { return *m_pagePre; }
@@ -102,6 +104,7 @@ public:
     CCommentMedalsPage& MedalsPage() { return *m_pageMedals; }
 
 private:
+    CAnnotationList BuildAnnotations();
     void RemoveMoveAnnotation();
     bool HasMoveAnnotation() const;
 

@@ -21,14 +21,17 @@
 namespace talvorn {
 
 CDBDialog::CDBDialog(wxWindow* parent, CSettingsStore& settings, CGamesDialogState input, CDBDialogState::Opener open,
-                     CDBDialogState::PositionSource position, const CResourceChain& chain)
+                     CDBDialogState::PositionSource position, ErrorDisplay showError, const CResourceChain& chain)
     : CHeaderDialog(parent, kDBDialogTemplate, L"DB_DIALOG", chain), m_settings(settings), m_open(std::move(open)),
-      m_state(std::move(position)), m_notifier(input.m_notifier), m_nSelected(input.m_gameNumber)
+      m_state(std::move(position)), m_notifier(input.m_notifier), m_nSelected(input.m_gameNumber),
+      m_showError(std::move(showError))
 {
     KeepSize(settings, L"DBDialog");
-    m_showError = [this](const std::wstring& message) {
-        wxMessageBox(wxString(message), GetTitle(), wxOK | wxICON_EXCLAMATION, this);
-    };
+    if (!m_showError) {
+        m_showError = [this](const std::wstring& message) {
+            wxMessageBox(wxString(message), GetTitle(), wxOK | wxICON_EXCLAMATION, this);
+        };
+    }
     OnCommand(ID_OPEN_DATABASE, [this](unsigned) { OnOpenFile(); });
     OnCommand(ID_FILTER, [this](unsigned) { OnFilter(); });
     OnCommand(ID_FILTER_OFF, [this](unsigned) { Change([this] { return m_state.ClearFilter(); }); });
@@ -127,6 +130,18 @@ void CDBDialog::ReturnGameList()
     std::unique_ptr<CGameIndexList> shown = m_list->Model().TakeGameList();
     m_list->Model().SetDatabase(nullptr);
     if (held) m_state.SetGameList(std::move(shown), order);
+}
+
+bool CDBDialog::Ask(CGamesDialogState& state)
+{
+    const bool chosen = ShowModal() == wxID_OK;
+    // The list goes back to the state first, which gives its order.
+    state.m_list = TakeGameList();
+    state.m_order = m_state.GetOrder();
+    state.m_database = m_state.TakeDatabase();
+    state.m_filter = m_state.GetFilter();
+    state.m_gameNumber = m_nSelected;
+    return chosen;
 }
 
 std::unique_ptr<CGameIndexList> CDBDialog::TakeGameList()

@@ -4,9 +4,9 @@
 // ".." button that opens another database file, the filter (its sheet, its
 // switch, clearing and quick filters from the selected game) and the choice
 // of a game to load. The caller hands in its database, games list, filter
-// and selected game and takes back whatever the dialog ends with, Cancel
-// included; after OK SelectedGame() is the chosen game (-1 none). Database
-// errors are shown naming the file and change nothing.
+// and selected game, and Ask() hands back whatever the dialog ends with,
+// Cancel included: a database opened in the dialog stays the current one.
+// Database errors are shown naming the file and change nothing.
 
 #include "dialogs/DBDialogState.h"
 #include "core/util/SettingsStore.h"
@@ -24,27 +24,28 @@ class CRecentsComboBox;
 
 class CDBDialog : public CHeaderDialog, private IGamesListListener {
 public:
+    using ErrorDisplay = std::function<void(const std::wstring& message)>;
+
+    // `showError` is where database errors go (empty: a message box).
     CDBDialog(wxWindow* parent, CSettingsStore& settings, CGamesDialogState input, CDBDialogState::Opener open,
-              CDBDialogState::PositionSource position = {}, const CResourceChain& chain = CResourceChain::Program());
+              CDBDialogState::PositionSource position = {}, ErrorDisplay showError = {},
+              const CResourceChain& chain = CResourceChain::Program());
     ~CDBDialog() override;
 
-    // Opens the file; a failure is shown and keeps what is shown.
+    // Runs the dialog and, whichever way it ends, hands back into `state` the
+    // database, its list as shown last (sorted, after deletions) with its
+    // order, the filter and the game chosen or selected last (-1 none); true
+    // when a game was chosen with OK.
+    bool Ask(CGamesDialogState& state);
+
+    // Opens the file while the dialog runs (a database handed to the
+    // program); a failure is shown and keeps what is shown.
     void OpenDatabase(const std::wstring& path);
-    // The game chosen (after OK) or selected last; -1 for none.
-    int SelectedGame() const { return m_nSelected; }
-    // Where database errors go; a message box unless tests replace it.
-    void SetErrorDisplay(std::function<void(const std::wstring& message)> showError)
-    {
-        m_showError = std::move(showError);
-    }
-    // The list shown at the end (sorted, after deletions); the database is
-    // taken from State().
-    std::unique_ptr<CGameIndexList> TakeGameList();
 
     // The games list's commands first, then the dialog's.
     bool OnCmdMsg(unsigned id, int code, CCmdUI* ui, bool probe = false) override;
 
-    CDBDialogState& State() { return m_state; }
+    const CDBDialogState& State() const { return m_state; }
     CChessDBList* GetList() const { return m_list; }
     CRecentsComboBox* GetRecents() const { return m_recents; }
 
@@ -57,6 +58,7 @@ private:
     void SetDatabase(std::unique_ptr<CGameDatabase> database, std::unique_ptr<CGameIndexList> list,
                      const CHeaderSearchMask& filter, CGamesListOrder order);
     void OnOpenGame(int gameNumber) override;
+    std::unique_ptr<CGameIndexList> TakeGameList();
     void ShowState();
     // The list shown goes back to the state, which may replace it.
     void ReturnGameList();
@@ -77,7 +79,7 @@ private:
     CRecentsComboBox* m_recents = nullptr;
     CDatabaseNotifier* m_notifier = nullptr;
     int m_nSelected = -1;
-    std::function<void(const std::wstring& message)> m_showError;
+    ErrorDisplay m_showError;
 };
 
 } // namespace talvorn

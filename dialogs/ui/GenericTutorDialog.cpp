@@ -1,5 +1,6 @@
 #include "dialogs/ui/GenericTutorDialog.h"
 
+#include "core/binary/TrainingQuestion.h"
 #include "core/chess/AnnotationList.h"
 #include "core/util/Language.h"
 #include "dialogs/PlayDialogTexts.h"
@@ -29,9 +30,13 @@ ControlMaker CoachPictureMaker(const CResourceChain& chain)
 
 } // namespace
 
-CGenericTutorDialog::CGenericTutorDialog(wxWindow* parent, const CResourceChain& chain)
+CGenericTutorDialog::CGenericTutorDialog(wxWindow* parent, const std::wstring& text,
+                                         const std::vector<CScorePart>& score, const CResourceChain& chain)
     : CGenericTutorDialog(parent, chain, std::make_unique<CGenericTutorForm>())
 {
+    m_form->SetTextAndButtons(text);
+    ShowForm();
+    ShowScore(score);
 }
 
 CGenericTutorDialog::CGenericTutorDialog(wxWindow* parent, const CResourceChain& chain,
@@ -87,9 +92,15 @@ CGenericTutorDialog::~CGenericTutorDialog()
     if (m_textView != nullptr) m_textView->FollowGame(nullptr);
 }
 
-void CGenericTutorDialog::SetText(const std::wstring& text)
+std::optional<int> CGenericTutorDialog::Ask()
 {
-    m_form->SetText(text);
+    const int result = ShowModal();
+    if (result == wxID_CANCEL) return std::nullopt;
+    return result;
+}
+
+void CGenericTutorDialog::ShowText(const std::wstring& text)
+{
     if (m_textView == nullptr) return;
     CAnnotationList& annotations = m_textGame.GetRootNode().m_annotations;
     annotations = CAnnotationList();
@@ -98,23 +109,22 @@ void CGenericTutorDialog::SetText(const std::wstring& text)
     m_textGame.NotifyPositionChanged();
 }
 
-void CGenericTutorDialog::SetCommandButton(int index, const CTutorButtonRecord& record)
-{
-    m_form->SetButton(index, record);
-    ShowButton(index);
-}
-
-void CGenericTutorDialog::SetTextAndButtons(const std::wstring& text)
-{
-    m_form->SetTextAndButtons(text);
-    ShowForm();
-}
-
 void CGenericTutorDialog::ShowForm()
 {
-    SetText(m_form->GetText());
+    ShowText(m_form->GetText());
     ShowButton(0);
     ShowButton(1);
+}
+
+void CGenericTutorDialog::ShowScore(const std::vector<CScorePart>& score)
+{
+    if (m_resultBar == nullptr) return;
+    m_resultBar->SetRedraw(false);
+    for (size_t index = 0; index < score.size(); ++index)
+        m_resultBar->SetSegment(static_cast<int>(index), score[index].value, score[index].colour,
+                                score[index].textColour);
+    m_resultBar->SetRedraw(true);
+    m_resultBar->Refresh();
 }
 
 void CGenericTutorDialog::ShowButton(int index)
@@ -147,29 +157,34 @@ void CGenericTutorDialog::OnCommand(wxCommandEvent& event)
     ShowForm();
 }
 
-CTacticsTrainingDialog::CTacticsTrainingDialog(wxWindow* parent, const CResourceChain& chain)
+CTacticsTrainingDialog::CTacticsTrainingDialog(wxWindow* parent, const CTacticsDialogRequest& request,
+                                               const CResourceChain& chain)
     : CGenericTutorDialog(parent, chain,
                           std::make_unique<CTacticsTrainingForm>(CTacticsTexts{
                               PlayDialogText(chain, kStringWrongMove), PlayDialogText(chain, kStringWrongChoice)}))
 {
+    const CTrainingQuestion question = request.question != nullptr ? *request.question : CTrainingQuestion();
+    Tactics().ShowQuestion(request.text, question);
+    Tactics().SetHintLevel(request.hintLevel);
+    if (request.openHint == 0) Tactics().OnShowFirstHint();
+    if (request.openHint == 1) Tactics().OnShowSecondHint();
+    if (request.command == kSolutionCommand) {
+        // Ends the dialog so the board shows the solution; a choice question's
+        // solution is its best answer's comment, shown in the dialog.
+        const bool choice = question.m_kind == TrainingChoiceQuestion;
+        Tactics().SetButton(0, {kSolutionCommand, kStringSolution, true, !choice});
+    }
+    ShowForm();
+    ShowScore(request.score);
 }
 
-void CTacticsTrainingDialog::ShowQuestion(const std::wstring& text, const CTrainingQuestion& question)
+std::optional<CTacticsAnswer> CTacticsTrainingDialog::Ask()
 {
-    Tactics().ShowQuestion(text, question);
-    ShowForm();
-}
-
-void CTacticsTrainingDialog::OnShowFirstHint()
-{
-    Tactics().OnShowFirstHint();
-    ShowForm();
-}
-
-void CTacticsTrainingDialog::OnShowSecondHint()
-{
-    Tactics().OnShowSecondHint();
-    ShowForm();
+    const int result = ShowModal();
+    const int hintLevel = GetQuestion().m_hintsUsed;
+    if (result == kTutorOkCommand) return CTacticsAnswer{std::nullopt, hintLevel};
+    if (result == kSolutionCommand) return CTacticsAnswer{kSolutionCommand, hintLevel};
+    return std::nullopt;
 }
 
 } // namespace talvorn

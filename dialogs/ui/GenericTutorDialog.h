@@ -1,6 +1,6 @@
 #pragma once
 // The coach's text with two command buttons over a result bar (template 203,
-// caption "Coach"): the training controller's messages and, as
+// caption "Coach"): the training session's result with Yes and No and, as
 // CTacticsTrainingDialog, the feedback on a tactics answer with the
 // question's hints and solution. The text is the only comment at the start of
 // the dialog's own game, drawn by a notation window. A button whose record
@@ -9,10 +9,14 @@
 
 #include "core/chess/Game.h"
 #include "dialogs/TutorDialogForm.h"
+#include "engineplay/PlayPrompt.h"
 #include "platform/Resource.h"
 #include "widgets/ui/SmallDialog.h"
 
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace talvorn {
 
@@ -38,14 +42,16 @@ inline constexpr unsigned kStringSolution = 257;
 
 class CGenericTutorDialog : public CSmallDialog {
 public:
-    CGenericTutorDialog(wxWindow* parent, const CResourceChain& chain = CResourceChain::Program());
+    // The text with Yes and No over the score's segments.
+    CGenericTutorDialog(wxWindow* parent, const std::wstring& text, const std::vector<CScorePart>& score = {},
+                        const CResourceChain& chain = CResourceChain::Program());
     ~CGenericTutorDialog() override;
 
-    void SetText(const std::wstring& text);
+    // Runs the dialog; the command of the button that ended it (kTutorYesCommand
+    // or kTutorNoCommand), none when it was closed or escaped.
+    std::optional<int> Ask();
+
     const std::wstring& GetText() const { return Form().GetText(); }
-    // Sets the record and shows it on its button.
-    void SetCommandButton(int index, const CTutorButtonRecord& record);
-    void SetTextAndButtons(const std::wstring& text);
     CResultBar* GetResultBar() const { return m_resultBar; }
     // The button of record 0 or 1.
     CAutoBoldButton* GetButton(int index) const { return m_buttonWindows[static_cast<size_t>(index)]; }
@@ -58,8 +64,10 @@ protected:
     CGenericTutorForm& Form() const { return *m_form; }
     // Shows the form's text and both records on the windows.
     void ShowForm();
+    void ShowScore(const std::vector<CScorePart>& score);
 
 private:
+    void ShowText(const std::wstring& text);
     void ShowButton(int index);
     void OnCommand(wxCommandEvent& event);
 
@@ -74,14 +82,18 @@ private:
 
 class CTacticsTrainingDialog : public CGenericTutorDialog {
 public:
-    CTacticsTrainingDialog(wxWindow* parent, const CResourceChain& chain = CResourceChain::Program());
+    // The request's text and question at its hint level, its hint opened and
+    // its command on the second button; "Solution" ends the dialog unless the
+    // question is a choice, whose solution the dialog shows.
+    CTacticsTrainingDialog(wxWindow* parent, const CTacticsDialogRequest& request,
+                           const CResourceChain& chain = CResourceChain::Program());
 
-    void ShowQuestion(const std::wstring& text, const CTrainingQuestion& question);
+    // Runs the dialog; after OK or "Solution" the command (none for OK) and
+    // the hint level reached, none when it was closed otherwise.
+    std::optional<CTacticsAnswer> Ask();
+
     // The question with the hint level the user reached.
     const CTrainingQuestion& GetQuestion() const { return Tactics().GetQuestion(); }
-    void SetHintLevel(int level) { Tactics().SetHintLevel(level); }
-    void OnShowFirstHint();
-    void OnShowSecondHint();
 
 private:
     CTacticsTrainingForm& Tactics() const { return static_cast<CTacticsTrainingForm&>(Form()); }

@@ -3,8 +3,10 @@
 #include "dialogs/SettingsSheetPages.h"
 #include "core/util/SettingKeys.h"
 #include "core/util/StringTable.h"
+#include "widgets/ui/ModalAnswer.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <wx/msgdlg.h>
 
@@ -17,12 +19,15 @@ constexpr const wchar_t* kSettingsSheetSizeName = L"SettingsSheet";
 
 } // namespace
 
-CSettingsSheet::CSettingsSheet(wxWindow* parent, const CRegistry& registry, const CResourceChain& chain)
-    : CPropertySheetEx(parent, wxString(ProgramTitle())), m_context{registry, chain}
+CSettingsSheet::CSettingsSheet(wxWindow* parent, const CRegistry& registry, CSettingsStore& program,
+                               CBmpManager& manager, Reporter report, const CResourceChain& chain)
+    : CPropertySheetEx(parent, wxString(ProgramTitle())), m_report(std::move(report)), m_context{registry, chain}
 {
-    m_report = [this](const std::wstring& message) {
-        wxMessageBox(wxString(message), wxString(ProgramTitle()), wxOK | wxICON_EXCLAMATION, this);
-    };
+    if (!m_report) {
+        m_report = [this](const std::wstring& message) {
+            wxMessageBox(wxString(message), wxString(ProgramTitle()), wxOK | wxICON_EXCLAMATION, this);
+        };
+    }
     m_context.m_report = [this](const std::wstring& message) { Report(message); };
     m_context.m_onEngineChosen = [this](const std::wstring& engineName) { LoadParametersEngine(engineName); };
     m_board = new CBoardSettingsPage(*this, m_context);
@@ -35,10 +40,6 @@ CSettingsSheet::CSettingsSheet(wxWindow* parent, const CRegistry& registry, cons
     AddPage(*m_input, L"Input");
     AddPage(*m_engine, L"Engine");
     AddPage(*m_parameters, L"Parameters");
-}
-
-void CSettingsSheet::LoadFromSettings(CSettingsStore& program, CBmpManager& manager)
-{
     m_context.m_program = &program;
     m_context.m_working = program;
     m_context.m_manager = &manager;
@@ -67,6 +68,11 @@ bool CSettingsSheet::HasParametersTab() const
 void CSettingsSheet::Report(const std::wstring& message)
 {
     if (m_report) m_report(message);
+}
+
+std::optional<CSettingsStore> CSettingsSheet::Ask()
+{
+    return AskModal(*this, [this] { return m_context.m_working; });
 }
 
 int CSettingsSheet::ShowModal()

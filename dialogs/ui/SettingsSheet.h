@@ -1,8 +1,8 @@
 #pragma once
 // The options sheet: Board, Level, Input, Engine and Parameters pages over a
-// working copy of the program's settings. The caller copies the working
-// settings back and applies them on OK; the Parameters tab is there only for
-// engines with options or a strength limit.
+// working copy of the program's settings. Ask() gives the working copy after
+// OK, which the caller takes over and applies; the Parameters tab is there
+// only for engines with options or a strength limit.
 
 #include "dialogs/ui/BoardSettingsPage.h"
 #include "dialogs/ui/ClockParamsPage.h"
@@ -13,6 +13,7 @@
 #include "widgets/ui/PropertySheetEx.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace talvorn {
@@ -24,13 +25,15 @@ class CSettingsSheet : public CPropertySheetEx {
 public:
     using Reporter = std::function<void(const std::wstring& message)>;
 
-    CSettingsSheet(wxWindow* parent, const CRegistry& registry, const CResourceChain& chain = CResourceChain::Program());
-
     // Copies the program's settings, hands the pages the copy and the
     // manager, gives the Level page its mode and the Parameters page its
-    // engine, and picks the start tab among the tabs present.
-    void LoadFromSettings(CSettingsStore& program, CBmpManager& manager);
+    // engine, and picks the start tab among the tabs present. `report` shows
+    // messages to the user (empty: a message box).
+    CSettingsSheet(wxWindow* parent, const CRegistry& registry, CSettingsStore& program, CBmpManager& manager,
+                   Reporter report = {}, const CResourceChain& chain = CResourceChain::Program());
 
+    // Runs the sheet; the working copy after OK, none after Cancel.
+    std::optional<CSettingsStore> Ask();
     // Runs the sheet; the tab it closes on goes to both stores.
     int ShowModal() override;
 
@@ -49,10 +52,8 @@ public:
     CGeneralEngineSettingsPage& EnginePage() { return *m_engine; }
     CSpecialEngineSettingsPage& ParametersPage() { return *m_parameters; }
 
-    // Messages to the user (a message box unless a test replaces it).
-    Reporter m_report;
-
 private:
+    Reporter m_report;
     // What the pages work on; the sheet answers their reports and engine
     // choices.
     CSettingsPageContext m_context;

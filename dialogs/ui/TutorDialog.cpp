@@ -70,6 +70,14 @@ CTutorDialog::CTutorDialog(wxWindow* parent, const CMoveNode& move, int ply, con
     });
 }
 
+CCoachRemarkAnswer CTutorDialog::Ask()
+{
+    CCoachRemarkAnswer answer;
+    answer.takeBack = ShowModal() == wxID_OK;
+    answer.coachWatching = m_bCoachWatching != 0;
+    return answer;
+}
+
 void CTutorDialog::StoreControls()
 {
     if (auto* box = dynamic_cast<wxCheckBox*>(FindWindow(kCoachWatchingCheckBox))) m_bCoachWatching = box->GetValue();

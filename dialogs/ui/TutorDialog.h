@@ -1,12 +1,14 @@
 #pragma once
 // The coach's warning about the user's last move (template 194, caption
 // "Coach"): "Your last move 12.Nf3 is bad!" with OK (take it back), "Ignore"
-// and the "Coach is watching" box, read back after either button. Keys pressed
+// and the "Coach is watching" box, read back after either button: every way
+// of ending it is an answer, so Ask() gives one always. Keys pressed
 // before the dialog came up are dropped: the box appears a moment after the
 // engine's reply, and a key meant for the board would otherwise press its
 // default button.
 
 #include "core/chess/MoveNode.h"
+#include "engineplay/PlayPrompt.h"
 #include "platform/Resource.h"
 #include "widgets/ui/SmallDialog.h"
 
@@ -25,10 +27,12 @@ public:
     CTutorDialog(wxWindow* parent, const CMoveNode& move, int ply,
                  const CResourceChain& chain = CResourceChain::Program());
 
+    // Runs the dialog: OK takes the move back; "Ignore", Escape and the close
+    // box keep it. The "Coach is watching" box counts either way.
+    CCoachRemarkAnswer Ask();
+
     // Whether key presses reach the controls yet.
     bool AcceptsKeys() const { return m_acceptKeys; }
-    // The "coach watching" box as the dialog ended.
-    bool IsCoachWatching() const { return m_bCoachWatching != 0; }
 
 private:
     void StoreControls();

@@ -1,12 +1,15 @@
 // kvplay LESSON: creates the media player by its ProgID through the program
 // folder's registry, plays the lesson (ALSA, or the null device when there is
-// no sound card or TALVORN_AUDIO=null) and prints every event with its time.
+// no sound card or TALVORN_AUDIO=null) and prints every event with its time:
+// the player's state changes and the board commands in words, moves in the
+// program's notation and comments as their text.
 
 #include "core/util/CodePage.h"
 #include "mediaplayer/client/PlayerEventSink.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Utf8.h"
 #include "platform/com/ComRuntime.h"
+#include "views/media/LessonEventReader.h"
 #include "tools/tool-arguments/ToolArguments.h"
 #include "tools/tool-arguments/ToolOutput.h"
 
@@ -15,6 +18,8 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
+#include <string>
 
 namespace {
 
@@ -31,18 +36,19 @@ public:
     }
     HRESULT PlayStateChange(int32_t oldState, int32_t newState) override
     {
-        Print("PlayStateChange " + std::to_string(oldState) + " -> " + std::to_string(newState));
+        Print("state " + StateName(oldState) + " -> " + StateName(newState));
         if (newState == kvpsStopped) m_stopped = true;
         return com::S_OK;
     }
     HRESULT ScriptCommand(BSTR type, BSTR command) override
     {
-        Print("ScriptCommand " + Text(type) + " \"" + Text(command) + "\"");
+        const std::optional<std::wstring> said = m_reader.Read(com::BstrView(type), com::BstrView(command));
+        if (said) Print(WideToUtf8(*said));
         return com::S_OK;
     }
     HRESULT PositionChange(double oldPosition, double newPosition) override
     {
-        Print("PositionChange " + std::to_string(oldPosition) + " -> " + std::to_string(newPosition));
+        Print("position " + std::to_string(oldPosition) + " s -> " + std::to_string(newPosition) + " s");
         return com::S_OK;
     }
 
@@ -50,7 +56,17 @@ public:
     std::atomic<bool> m_failed{false};
 
 private:
-    static std::string Text(BSTR text) { return WideToUtf8(Utf16UnitsToWide(com::BstrView(text))); }
+    static std::string StateName(int32_t state)
+    {
+        switch (state) {
+        case kvpsStopped: return "stopped";
+        case kvpsPaused: return "paused";
+        case kvpsPlaying: return "playing";
+        case kvpsWaitingToBegin: return "waiting to begin";
+        case kvpsNotOpen: return "not open";
+        default: return std::to_string(state);
+        }
+    }
     void Print(const std::string& line)
     {
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count();
@@ -58,6 +74,8 @@ private:
         std::fflush(stdout);
     }
     const std::chrono::steady_clock::time_point m_start = std::chrono::steady_clock::now();
+    // Script events come on the player's decode thread, one at a time.
+    CLessonEventReader m_reader;
 };
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "platform/Utf8.h"
 
 #include <map>
+#include <set>
 #include <sstream>
 
 namespace talvorn::media {
@@ -102,6 +103,11 @@ private:
         uint32_t action = 128, variation = 0;
         in >> text;
         if (in >> action) in >> variation;
+        // 64 (ask) and numbers between the actions would leave the move out.
+        static const std::set<uint32_t> actions = {128, 256, 512, 1024, 2048, 4096};
+        if (!actions.contains(action))
+            Fail("move action " + std::to_string(action) + " is not 128, 256, 512, 1024, 2048 or 4096");
+        if (variation > 63) Fail("variation " + std::to_string(variation) + " is over 63");
         ChessMove wanted;
         if (text.empty() || ParseCoordinateMove(text.c_str(), wanted) == nullptr) Fail("not a move: " + text);
         CPosition position = m_game.GetCurrentPosition();

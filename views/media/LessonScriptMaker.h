@@ -3,7 +3,9 @@
 //   MS new                  a new game
 //   MS set FILE             the first game of a PGN file (read by the caller)
 //   MS move MOVE [ACTION [VARIATION]]   a move in coordinates, "e2e4", "e7e8q";
-//                           the move-entry action defaults to 128 (overwrite)
+//                           the move-entry action (128 overwrite, the default;
+//                           256, 512, 1024, 2048, 4096) and the index of the
+//                           next move's variation it names (0-63, default 0)
 //   MS goto ORDINAL         the node of that depth-first ordinal
 //   MS comment TEXT         a comment after the current move
 //   MS intro TEXT           a comment before the game

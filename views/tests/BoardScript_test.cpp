@@ -1,5 +1,6 @@
 #include "views/media/BoardScriptCommand.h"
 #include "views/media/BoardScriptText.h"
+#include "views/media/LessonEventReader.h"
 #include "views/media/LessonScriptMaker.h"
 
 #include "core/binary/GameForm.h"
@@ -368,7 +369,8 @@ TEST(LessonScriptMaker, OutlinesBecomeEventsThatReplayTheLesson)
     EXPECT_EQ(game.GetMainLine().GetSize(), 20);
     EXPECT_EQ(game.GetCurrentPly(), 4);
 
-    for (const char* bad : {"0 new\n5 move e2e5\n", "0 fly\n", "0 goto x\n", "0 set none.pgn\n"}) {
+    for (const char* bad : {"0 new\n5 move e2e5\n", "0 fly\n", "0 goto x\n", "0 set none.pgn\n",
+                            "0 new\n5 move e2e4 64\n", "0 new\n5 move e2e4 100\n", "0 new\n5 move e2e4 256 64\n"}) {
         try {
             MakeLessonScript(bad, [](const std::string&) { return std::string("no game"); });
             ADD_FAILURE() << bad;
@@ -376,6 +378,53 @@ TEST(LessonScriptMaker, OutlinesBecomeEventsThatReplayTheLesson)
             EXPECT_EQ(std::string(error.what()).substr(0, 7), bad[0] == '0' && bad[2] == 'n' ? "line 2:" : "line 1:") << bad;
         }
     }
+}
+
+// kvplay's lines: every command once (a split one at its last piece), moves
+// in the program's notation as the board has them, comments as their text.
+TEST(LessonEventReader, TellsEachCommandInWords)
+{
+    const std::string outline = "0 move e2e4\n"
+                                "10 new\n"
+                                "20 intro A lesson\n"
+                                "30 move e2e4\n"
+                                "40 move e7e5\n"
+                                "50 comment Both centre pawns\n"
+                                "60 goto 1\n"
+                                "70 move c7c5 512\n"
+                                "80 goto 1\n"
+                                "90 move c7c5 4096 0\n"
+                                "100 set queens.pgn\n"
+                                "110 goto 4\n"
+                                "120 delete-remaining\n";
+    const std::string script = MakeLessonScript(outline, [](const std::string&) {
+        return std::string("[Event \"Q\"]\n\n1. d4 d5 2. c4 e6 3. Nc3 Nf6 4. Bg5 Be7 5. e3 O-O 6. Nf3 Nbd7 "
+                           "7. Rc1 c6 8. Bd3 dxc4 9. Bxc4 Nd5 10. Bxe7 Qxe7 *\n");
+    });
+    CLessonEventReader reader;
+    std::vector<std::wstring> said;
+    std::istringstream in(script);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        long long ms = 0;
+        std::string type, text;
+        if (!(fields >> ms >> type >> text)) continue;
+        if (auto words =
+                reader.Read(std::u16string(type.begin(), type.end()), std::u16string(text.begin(), text.end())))
+            said.push_back(*words);
+    }
+    ASSERT_EQ(said.size(), 13u);
+    EXPECT_EQ(said[0], L"move e2e4 (not played)") << "nothing reaches the board before a new game";
+    const std::vector<std::wstring> lesson(said.begin() + 1, said.begin() + 10);
+    EXPECT_EQ(lesson,
+              (std::vector<std::wstring>{L"new game", L"intro: A lesson", L"1.e4", L"1...e5",
+                                         L"comment: Both centre pawns", L"go to 1.e4", L"1...c5 (new variation)",
+                                         L"go to 1.e4", L"1...c5 (into variation 0)"}));
+    EXPECT_EQ(said[10].substr(0, 12), L"set game, at");
+    EXPECT_EQ(said[11], L"go to 2...e6");
+    EXPECT_EQ(said[12], L"delete remaining moves");
+    EXPECT_EQ(reader.Read(u"GA", u"!"), L"unreadable GA event");
 }
 
 } // namespace

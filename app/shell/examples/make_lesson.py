@@ -1,15 +1,17 @@
 #!/usr/bin/env python3
-"""Makes the example lesson's outline and speech from Lesson.txt:
+"""Makes a lesson's outline and speech from a list of sentences (Lesson.txt):
 
     make_lesson.py LESSON.txt OUT_FOLDER [--espeak PATH]
 
 writes OUT_FOLDER/Lesson.wav (the sentences spoken by espeak-ng, with a short
-pause after each) and OUT_FOLDER/Lesson.outline for mkscript. Without
-espeak-ng each sentence is three seconds of a quiet tone, so the lesson
-still plays and moves the pieces."""
+pause after each) and OUT_FOLDER/Lesson.outline for mkscript. It speaks with
+the espeak-ng found on the PATH, or the one --espeak names. Without espeak-ng
+each sentence is three seconds of a quiet tone, so the lesson still plays and
+moves the pieces; it says so on stderr."""
 
 import argparse
 import os
+import shutil
 import subprocess
 import sys
 import wave
@@ -46,8 +48,12 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("lesson")
     parser.add_argument("folder")
-    parser.add_argument("--espeak", default="")
+    parser.add_argument("--espeak", default=shutil.which("espeak-ng") or "",
+                        help="the espeak-ng program (default: the one on the PATH)")
     options = parser.parse_args()
+    if not options.espeak:
+        print("make_lesson.py: espeak-ng not found: each sentence is three seconds of a tone",
+              file=sys.stderr)
     lines = parse(options.lesson)
     os.makedirs(options.folder, exist_ok=True)
 

@@ -436,11 +436,11 @@ TEST_F(ScreenFitTest, DialogsOpenedFromOtherDialogsFitTheScreen)
         dialog.Destroy();
     };
     run(*new CDBFilterSheet(m_frame, m_settings, CHeaderSearchMask(), nullptr, false));
-    run(*new CCommentsSheet(m_frame, m_settings));
+    run(*new CCommentsSheet(m_frame, m_settings, CNotationSheetRequest()));
     run(*new CEventDataDialog(m_frame, CGameEventInfo()));
     run(*new CTeamDataDialog(m_frame, CGameTeamInfo()));
-    run(*new CGenericTutorDialog(m_frame));
-    run(*new CTacticsTrainingDialog(m_frame));
+    run(*new CGenericTutorDialog(m_frame, L"Problem solved."));
+    run(*new CTacticsTrainingDialog(m_frame, CTacticsDialogRequest()));
     run(*new CMoveSelectionDialog(m_frame, CMoveSelectionForm()));
     run(*new CSelectLineDialog(m_frame));
     run(*new CPasswordDialog(m_frame));

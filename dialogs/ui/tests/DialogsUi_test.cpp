@@ -891,7 +891,6 @@ TEST_F(DialogsUiTest, DBDialogFiltersAPgnDatabaseAndHandsBackWhatItEndsWith)
     CScriptedDialogs dialogs;
     dialogs.Expect("the database dialog", [&](wxDialog& shown) -> int {
         auto& dialog = dynamic_cast<CDBDialog&>(shown);
-        dialog.SetErrorDisplay([&errors](const std::wstring& message) { errors.push_back(message); });
         CChessDBList& list = *dialog.GetList();
         EXPECT_EQ(list.GetItemCount(), 3);
         EXPECT_EQ(list.GetCell(0, 1).m_text, L"Tal, M");
@@ -946,14 +945,14 @@ TEST_F(DialogsUiTest, DBDialogFiltersAPgnDatabaseAndHandsBackWhatItEndsWith)
         input.m_database = OpenGameDatabase(file.wstring(), context, false, true);
         CDBDialog dialog(
             m_frame, settings, std::move(input),
-            [&context](const std::wstring& path) { return OpenGameDatabase(path, context, false, true); }, {}, chain);
-        EXPECT_EQ(dialog.ShowModal(), wxID_CANCEL);
-        auto list = dialog.TakeGameList();
-        auto database = dialog.State().TakeDatabase();
-        ASSERT_NE(list, nullptr);
-        EXPECT_EQ(list->GetCount(), 3);
-        ASSERT_NE(database, nullptr) << "Cancel hands the new database back";
-        EXPECT_NE(database->GetPath().find(L"copy.pgn"), std::wstring::npos);
+            [&context](const std::wstring& path) { return OpenGameDatabase(path, context, false, true); }, {},
+            [&errors](const std::wstring& message) { errors.push_back(message); }, chain);
+        CGamesDialogState handedBack;
+        EXPECT_FALSE(dialog.Ask(handedBack));
+        ASSERT_NE(handedBack.m_list, nullptr);
+        EXPECT_EQ(handedBack.m_list->GetCount(), 3);
+        ASSERT_NE(handedBack.m_database, nullptr) << "Cancel hands the new database back";
+        EXPECT_NE(handedBack.m_database->GetPath().find(L"copy.pgn"), std::wstring::npos);
     }
     ASSERT_NE(settings.FindEntry(L"ChessDBList:ColWidthArray"), nullptr) << "the columns are kept";
     EXPECT_EQ(settings.GetBlob(L"ChessDBList:ColWidthArray").size(), 15u * 4u);

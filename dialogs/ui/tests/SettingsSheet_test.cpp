@@ -74,13 +74,11 @@ protected:
     }
     std::unique_ptr<CSettingsSheet> MakeSheet(std::vector<std::wstring>* reports = nullptr)
     {
-        auto sheet = std::make_unique<CSettingsSheet>(m_frame, m_registry, Chain());
-        sheet->m_report = [reports](const std::wstring& message) {
+        const auto report = [reports](const std::wstring& message) {
             if (reports != nullptr) reports->push_back(message);
             else ADD_FAILURE() << "unexpected report";
         };
-        sheet->LoadFromSettings(m_program, m_manager);
-        return sheet;
+        return std::make_unique<CSettingsSheet>(m_frame, m_registry, m_program, m_manager, report, Chain());
     }
     static bool Enabled(CCmdTarget& target, unsigned command)
     {
@@ -320,11 +318,12 @@ TEST_F(SettingsSheetTest, OpensAtTheSizeLeftAndKeepsItWhenTheWorkingCopyIsTakenO
         dialog.SetSize(500, 540);
         return wxID_OK;
     });
-    EXPECT_EQ(sheet->ShowModal(), wxID_OK);
+    const std::optional<CSettingsStore> working = sheet->Ask();
     EXPECT_EQ(opened, wxSize(520, 560));
     // What the caller keeps on OK is the working copy.
-    EXPECT_EQ(sheet->Working().GetInt(L"SettingsSheet:Width", 0), 500);
-    EXPECT_EQ(sheet->Working().GetInt(L"SettingsSheet:Height", 0), 540);
+    ASSERT_TRUE(working.has_value());
+    EXPECT_EQ(working->GetInt(L"SettingsSheet:Width", 0), 500);
+    EXPECT_EQ(working->GetInt(L"SettingsSheet:Height", 0), 540);
     EXPECT_EQ(m_program.GetInt(L"SettingsSheet:Width", 0), 500);
 }
 
@@ -363,7 +362,7 @@ TEST_F(SettingsSheetTest, ColourChooserOffersGreysAndCancelChangesOnlyCustomColo
             chooser.GetColourData().SetColour(wxColour(0x40, 0x20, 0x10));
             return static_cast<int>(wxID_OK);
         });
-        EXPECT_EQ(sheet->ShowModal(), wxID_CANCEL);
+        EXPECT_FALSE(sheet->Ask().has_value());
         EXPECT_EQ(sheet->Working().GetInt(L"Engine:Hash", 0), 1);
         sheet.reset();
         talvorn::testing::PumpPending();
