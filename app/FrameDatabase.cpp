@@ -91,6 +91,12 @@ bool CFrameDatabase::Run(Work&& work)
     } catch (const CDatabaseOpenDeclined&) {
         // The user cancelled: nothing to say.
         return false;
+    } catch (const CFileException& failure) {
+        std::wstring message = MessageOf(failure);
+        // The databases take back what a write that ran out of room began.
+        if (failure.m_cause == CFileException::diskFull) message += L"\nNothing was written: the file is as it was.";
+        m_host.ShowError(message);
+        return false;
     } catch (const std::exception& failure) {
         m_host.ShowError(MessageOf(failure));
         return false;

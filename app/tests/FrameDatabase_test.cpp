@@ -9,6 +9,7 @@
 #include "databases/FileFormats.h"
 #include "databases/archive/ArchiveWriter.h"
 #include "platform/Utf8.h"
+#include "platform/WriteFailure.h"
 
 #include <gtest/gtest.h>
 
@@ -281,6 +282,22 @@ TEST_F(FrameDatabaseTest, AnotherProgramsChangesShowInTheListAndAStaleReplaceIsR
     EXPECT_NE(m_host.m_informations[0].find(L"was changed by another program and has been read again"),
               std::wstring::npos);
     EXPECT_FALSE(m_frame.OffersReplaceGame());
+}
+
+TEST_F(FrameDatabaseTest, ASaveOnAFullDiskSaysThatNothingWasWritten)
+{
+    const std::wstring path = MakeDatabase("club.pgn", 2);
+    m_frame.SetCurrentDatabase(path, false);
+    m_host.m_game = GameOf(L"Saved");
+    {
+        ScopedWriteFailure full(10);
+        m_frame.SaveGame();
+    }
+    ASSERT_EQ(m_host.m_errors.size(), 1u);
+    EXPECT_EQ(m_host.m_errors[0], path + L": No space left on device\nNothing was written: the file is as it was.");
+    EXPECT_EQ(WhitesOf(path), (std::vector<std::wstring>{L"0", L"1"}));
+    m_frame.SaveGame();
+    EXPECT_EQ(WhitesOf(path), (std::vector<std::wstring>{L"0", L"1", L"Saved"}));
 }
 
 TEST_F(FrameDatabaseTest, ARefusedWriteIntoAReadOnlyDatabaseSaysWhy)
