@@ -150,7 +150,7 @@ int64_t MoveShareCap(int64_t reserve, int movesToGo, int64_t timeLeft, int64_t i
 {
     const int64_t moves = std::clamp(movesToGo, 1, 30);
     const int64_t share = reserve * 3 / (moves + 2);
-    if (moves > 1 && increment > 0 && timeLeft < kShortClockMs) return std::min(share, increment / 2);
+    if (moves > 1 && increment > 0 && timeLeft <= kClockFloorMs) return std::min(share, increment / 2);
     return share;
 }
 

@@ -72,15 +72,15 @@ void RecordGameMoveTime(int side, int ply, int score, uint64_t nodes, int depth,
 
 // The most of the clock one move may use: a sixteenth and 1.5 s stay back,
 // or three quarters of a clock under 2 s, so that the answer reaches the host
-// before the clock runs out however short it is, and a short clock with an
-// increment saves up a bank that a stalled moment of a busy machine cannot
-// empty.
+// before the clock runs out however short it is.
 int64_t ClockReserve(int64_t timeLeft);
 // The most one of movesToGo moves may take of the reserve: all of it for the
 // last move before a control, 3/32 of it with 30 or more moves (or the rest
-// of the game) to go. A clock under a second with an increment, and more
-// moves to go, grows: a move takes at most half the increment.
-inline constexpr int64_t kShortClockMs = 1000;
+// of the game) to go. A clock with an increment and more moves to go is spent
+// so down to a floor that a stalled moment of a busy machine (an answer 100
+// to 200 ms late) cannot empty; at the floor a move takes at most half the
+// increment, so that the clock grows back above it.
+inline constexpr int64_t kClockFloorMs = 150;
 int64_t MoveShareCap(int64_t reserve, int movesToGo, int64_t timeLeft, int64_t increment);
 void AllocateMoveTime(int movesToGo, int timeLeft, int increment);
 // The history-ratio threshold of the pruning: the base, moved by 16 down on a

@@ -44,6 +44,7 @@ struct TimeAllocation {
     int64_t target;
     int64_t absolute;
     int depthLimit; // 0: none
+    bool fixedTime; // a move time, searched to the absolute limit
 };
 
 // The time of a think in milliseconds: the move time (moves to go 0) or the

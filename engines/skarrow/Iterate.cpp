@@ -71,6 +71,9 @@ void StorePvMoves(SearchBlock& block, int side)
 
 // Nodes polled between clock reads of a hard limit shorter than this.
 constexpr int64_t kShortLimitMs = 1000;
+// The most time between clock reads of a fixed move time, which is searched
+// up to its margin.
+constexpr int64_t kMoveTimePollMs = 20;
 
 void SetPollInterval(const SearchBlock& block)
 {
@@ -78,14 +81,20 @@ void SetPollInterval(const SearchBlock& block)
         g_nodesBetweenPolls = 5000;
     else
         g_nodesBetweenPolls = std::clamp(g_search.nodesPerSecond / 10, 1, 3000000);
-    // A short absolute limit is polled about ten times before it passes, at
-    // the measured rate, but not more often than every 100 nodes.
+    // A short absolute limit is polled about ten times before it passes, and
+    // a move time 32 times and at least every 20 ms, at the measured rate but
+    // not more often than every 100 nodes.
     const SearchState& s = g_search;
-    if (s.timedSearch && s.time.absolute < kShortLimitMs) {
-        const int64_t nodes = int64_t{s.nodesPerSecond} * s.time.absolute / 10000;
-        g_nodesBetweenPolls = static_cast<int>(std::clamp<int64_t>(nodes, 100, g_nodesBetweenPolls));
-        g_pollCountdown = std::min(g_pollCountdown, g_nodesBetweenPolls);
-    }
+    if (!s.timedSearch) return;
+    const int64_t rate = s.nodesPerSecond;
+    int64_t nodes = -1;
+    if (s.time.fixedTime)
+        nodes = rate * std::min(32 * kMoveTimePollMs, s.time.absolute) / 32000;
+    else if (s.time.absolute < kShortLimitMs)
+        nodes = rate * s.time.absolute / 10000;
+    if (nodes < 0) return;
+    g_nodesBetweenPolls = static_cast<int>(std::clamp<int64_t>(nodes, 100, g_nodesBetweenPolls));
+    g_pollCountdown = std::min(g_pollCountdown, g_nodesBetweenPolls);
 }
 
 } // namespace

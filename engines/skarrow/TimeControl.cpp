@@ -23,6 +23,10 @@ int64_t ShortClockMark(int64_t increments, int64_t incrementMs)
     return std::max<int64_t>(std::min(increments * 1000, increments * incrementMs), 1000);
 }
 
+// A fixed time per move is searched to its end less this margin, in which the
+// last clock poll falls and the answer reaches the host.
+int64_t MoveTimeMargin(int64_t moveTimeMs) { return std::min<int64_t>(50, moveTimeMs / 16); }
+
 } // namespace
 
 int64_t NowMilliseconds()
@@ -45,7 +49,12 @@ TimeAllocation AllocateTime(const EngThinkRecord& think, const ThinkClock& clock
     time.clock = timeMs - Reserve(timeMs);
     time.increment = std::clamp<int64_t>(clock.incrementMs, 0, kLargestTimeMs);
     const int movesToGo = think.movesToGo;
-    if (movesToGo == 32767) {
+    if (movesToGo == 0) {
+        // A move time: no later move needs any of it.
+        time.clock = timeMs - MoveTimeMargin(timeMs);
+        time.target = time.absolute = time.clock;
+        time.fixedTime = true;
+    } else if (movesToGo == 32767) {
         if (time.increment > 0) {
             // A short clock lives on the increment: below 30 s the increment
             // alone, below 15 s half of it. An increment under a second
@@ -63,13 +72,14 @@ TimeAllocation AllocateTime(const EngThinkRecord& think, const ThinkClock& clock
             time.absolute = std::min(6 * time.target, time.clock / 2);
         }
     } else {
-        time.target = movesToGo == 0 ? time.clock : time.clock / movesToGo;
+        time.target = time.clock / movesToGo;
         time.absolute = std::min(6 * time.target, time.clock / 2);
     }
     time.depthLimit = std::max(clock.depthLimit, 0);
     if (think.searchMode == 2 || think.searchMode == 3) {
         time.depthLimit = think.depth;
         time.target = time.absolute = kNoTimeLimit;
+        time.fixedTime = false;
     }
     return time;
 }
@@ -88,7 +98,7 @@ int CheckTime(int softAnswer)
     // the second on the absolute limit holds.
     if (g_iterationDepth <= 1 || s.ponderActive) return 0;
     if (elapsed > s.time.absolute) return 1;
-    if (g_iterationDepth <= 2) return 0;
+    if (g_iterationDepth <= 2 || s.time.fixedTime) return 0;
     if (s.easyMove && target > 1000 && elapsed >= target / 3) return 1;
     if (elapsed < target) return 0;
     if (s.bestRootScore == s.aspirationLow && !firstFailedLow && picked == 1) return 1;

@@ -2,8 +2,9 @@
 // an increment and moves to go, which both builds must give alike. Normal
 // clocks keep the base and soft limit they always had (the maximum is held to
 // the move's share); a move no longer spends more than its share where the
-// increment would drain the clock; and on short clocks nothing planned
-// reaches the clock, leaving a margin to answer in.
+// increment would drain the clock; on short clocks nothing planned reaches
+// the clock, leaving a margin to answer in; and a clock with an increment is
+// spent down to a floor kept against a stalled machine.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -33,7 +34,16 @@ inline constexpr ClockAllotment kClockAllotments[] = {
     {30, 5, 2, 0, 0, 0},
     {30, 24, 20, 0, 0, 0},
     {30, 53, 20, 1, 0, 1},
-    {30, 200, 2, 1, 0, 1}, // under a second: half the increment
+    // Along a game at 0.2 s + 2 ms and at 1 s + 10 ms: a share of the clock
+    // as on any clock, down to 150 ms, where a move takes at most half the
+    // increment and the clock grows back.
+    {30, 200, 2, 3, 1, 3},
+    {30, 160, 2, 2, 1, 2},
+    {30, 150, 2, 1, 0, 1},
+    {30, 100, 2, 1, 0, 1},
+    {30, 1000, 10, 17, 10, 17},
+    {30, 600, 10, 10, 6, 10},
+    {30, 150, 10, 2, 1, 2},
     {30, 1000, 0, 7, 4, 17},
     {30, 2000, 20, 35, 21, 35},
     {1, 5, 0, 2, 1, 2},

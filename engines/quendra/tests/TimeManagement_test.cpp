@@ -3,6 +3,7 @@
 // and the driver's stops on a clock.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <string>
@@ -79,6 +80,35 @@ TEST_F(AllotmentTest, BlitzMovesLeaveTimeForTheRestOfTheGame)
             clock += c.increment - g_time.maximum;
         }
         EXPECT_GT(clock, 500) << c.time << "+" << c.increment;
+    }
+}
+
+// Short clocks with an increment: a game of 200 moves, each taking all it
+// may, spends the bank it started with and takes at least the increment a
+// move; with a host that adds a millisecond to every move the clock still
+// stays at the floor kept against a stalled machine.
+TEST_F(AllotmentTest, ShortClocksSpendTheirBankDownToTheFloor)
+{
+    g_engine.searchFlags |= kFlagExtraTime;
+    struct Control {
+        int time, increment;
+    };
+    for (const Control& c : {Control{200, 2}, Control{1000, 10}}) {
+        for (const int hostMs : {0, 1}) {
+            int64_t clock = c.time, lowest = clock, taken = 0;
+            for (int move = 1; move <= 200; ++move) {
+                AllocateMoveTime(30, static_cast<int>(clock), c.increment);
+                taken += g_time.maximum;
+                clock += c.increment - g_time.maximum - hostMs;
+                lowest = std::min(lowest, clock);
+            }
+            const auto where = ::testing::Message() << c.time << "+" << c.increment << ", host " << hostMs << " ms";
+            EXPECT_GE(lowest, kClockFloorMs - c.increment) << where;
+            if (hostMs == 0) {
+                EXPECT_LT(clock, c.time) << where;
+                EXPECT_GE(taken, 200 * c.increment) << where;
+            }
+        }
     }
 }
 

@@ -128,16 +128,19 @@ TEST(SkarrowTime, AllocationFollowsTheClock)
     const Case cases[] = {
         {300000, 0, 32767, 299000, 8542, 51252}, {60000, 2000, 32767, 59000, 3966, 29500},
         {20000, 2000, 32767, 19000, 2000, 9500}, {10000, 2000, 32767, 9000, 1000, 4500},
-        {5000, 0, 0, 4000, 4000, 2000}, // a move time of 5000 ms
         {600000, 0, 40, 599000, 14975, 89850},
+        // A move time (moves to go 0) is searched to its end, less a
+        // sixteenth of it and at most 50 ms for the answer.
+        {5000, 0, 0, 4950, 4950, 4950},          {3000, 0, 0, 2950, 2950, 2950},
+        {1000, 0, 0, 950, 950, 950},             {300, 0, 0, 282, 282, 282},
         // An increment under a second: the clock is spent until it holds
         // fewer than 30 increments, then the increment, then half of it; a
         // clock under a second lives on half the increment.
         {5000, 50, 32767, 4000, 183, 2000},      {1500, 50, 32767, 1125, 50, 562},
         {800, 50, 32767, 600, 25, 300},          {2000, 10, 32767, 1500, 60, 750},
         // Short clocks keep a quarter in reserve; an empty one answers at once.
-        {200, 2, 32767, 150, 1, 75},             {50, 0, 0, 38, 38, 19},
-        {1, 0, 0, 1, 1, 0},                      {0, 0, 32767, 0, 0, 0},
+        {200, 2, 32767, 150, 1, 75},             {50, 0, 0, 47, 47, 47},
+        {1, 0, 0, 1, 1, 1},                      {0, 0, 32767, 0, 0, 0},
     };
     for (const Case& c : cases) {
         EngThinkRecord think{};
@@ -147,6 +150,7 @@ TEST(SkarrowTime, AllocationFollowsTheClock)
         EXPECT_EQ(time.clock, c.clock) << c.timeMs;
         EXPECT_EQ(time.target, c.target) << c.timeMs;
         EXPECT_EQ(time.absolute, c.absolute) << c.timeMs;
+        EXPECT_EQ(time.fixedTime, c.movesToGo == 0) << c.timeMs;
         EXPECT_EQ(time.depthLimit, 0);
     }
     // The older interface's record gives whole seconds.
@@ -156,6 +160,9 @@ TEST(SkarrowTime, AllocationFollowsTheClock)
     record.movesToGo = 32767;
     record.searchMode = 1;
     EXPECT_EQ(AllocateTime(record).target, 3966);
+    record.seconds = 3;
+    record.movesToGo = 0;
+    EXPECT_EQ(AllocateTime(record).absolute, 2950);
 
     EngThinkRecord fixed{};
     fixed.searchMode = 2;
@@ -167,7 +174,40 @@ TEST(SkarrowTime, AllocationFollowsTheClock)
     timed.searchMode = 1;
     const TimeAllocation both = AllocateTime(timed, ThinkClock{5000, 0, 6});
     EXPECT_EQ(both.depthLimit, 6);
-    EXPECT_EQ(both.absolute, 2000);
+    EXPECT_EQ(both.absolute, 4950);
+}
+
+// A move time goes on past the point where a clock's easy move stops (a
+// third of the target) and ends only at its absolute limit.
+TEST(SkarrowTime, MoveTimeIsSearchedToItsEnd)
+{
+    SearchState& s = g_search;
+    const TimeAllocation savedTime = s.time;
+    const int savedRootMoves = s.rootMoveCount;
+    EngThinkRecord moveTime{};
+    moveTime.searchMode = 1;
+    EngThinkRecord clock = moveTime;
+    clock.movesToGo = 32767;
+    const int savedDepth = g_iterationDepth;
+    g_iterationDepth = 6;
+    s.rootMoveCount = 0;
+    s.easyMove = true;
+    s.ponderActive = false;
+    struct Case {
+        const EngThinkRecord* think;
+        int64_t timeMs, elapsedMs;
+        int stop;
+    };
+    const Case cases[] = {{&moveTime, 3000, 2000, 0}, {&moveTime, 3000, 2990, 1}, {&clock, 300000, 3000, 1}};
+    for (const Case& c : cases) {
+        s.time = AllocateTime(*c.think, ThinkClock{c.timeMs, 0, 0});
+        s.searchStartMs = NowMilliseconds() - c.elapsedMs;
+        EXPECT_EQ(CheckTime(1), c.stop) << c.timeMs << " ms, " << c.elapsedMs << " elapsed";
+    }
+    g_iterationDepth = savedDepth;
+    s.time = savedTime;
+    s.rootMoveCount = savedRootMoves;
+    s.easyMove = false;
 }
 
 TEST(SkarrowTime, FailLowsWidenTheWindow)

@@ -419,6 +419,27 @@ TEST(UciSessionTest, DepthAndMoveTimeEndAtTheFirst)
     }
 }
 
+// A move time is searched to its end, less a small margin for the answer:
+// never stopped early at a share of it.
+TEST(UciSessionTest, MoveTimeIsUsedToItsEnd)
+{
+    using Clock = std::chrono::steady_clock;
+    for (const char* library : {QUENDRA13_PATH, QUENDRA121_PATH, SKARROW_ENGINE_PATH}) {
+        Transcript out;
+        CUciSession session(out.Sink());
+        ASSERT_TRUE(session.Load(library)) << library;
+        session.HandleLine("position fen r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP3PPP/R2QKB1R w KQ - 0 9");
+        const Clock::time_point started = Clock::now();
+        session.HandleLine("go movetime 300");
+        EXPECT_FALSE(out.WaitFor("bestmove").empty()) << library;
+        const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started);
+        EXPECT_GE(took.count(), 270) << library;
+        // Generous: a busy machine may answer late, but not a search that
+        // ignores its time.
+        EXPECT_LT(took.count(), 3000) << library;
+    }
+}
+
 TEST(UciSessionTest, ProcessQuitsWithZero)
 {
     const std::string command = std::string("printf 'uci\\nisready\\nposition startpos\\ngo depth 2\\nquit\\n' | ") +
