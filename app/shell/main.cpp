@@ -11,9 +11,11 @@
 #include <wx/init.h>
 #include <wx/log.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <unistd.h>
 
 extern "C" const char* __lsan_default_suppressions() { return talvorn::kDisplayLibraryLeaks; }
@@ -28,6 +30,15 @@ std::wstring AbsolutePath(const std::wstring& path)
     char folder[PATH_MAX];
     if (getcwd(folder, sizeof folder) == nullptr) return path;
     return Utf8ToWide(folder) + L"/" + path;
+}
+
+// --help and --version print to standard output: a write that fails (a full
+// disk) is said and ends with 1, as the tools do.
+int EndPrinting()
+{
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
+    std::fprintf(stderr, "talvorn: cannot write the output: %s\n", std::strerror(errno));
+    return 1;
 }
 
 } // namespace
@@ -46,11 +57,11 @@ int main(int argc, char** argv)
     }
     if (startup.m_commandLine.m_showHelp) {
         std::fputs(CommandLineUsage().c_str(), stdout);
-        return 0;
+        return EndPrinting();
     }
     if (startup.m_commandLine.m_showVersion) {
         std::printf("%s\n", ProgramVersionLine().c_str());
-        return 0;
+        return EndPrinting();
     }
     startup.m_commandLine.m_fileName = AbsolutePath(startup.m_commandLine.m_fileName);
 

@@ -18,6 +18,15 @@ using namespace talvorn;
 
 namespace {
 
+// Test runs at once (two checkouts, two build folders) each get their own folder.
+std::filesystem::path MakeUniqueFolder(const char* prefix)
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
+    if (!mkdtemp(pattern.data()))
+        ADD_FAILURE() << "mkdtemp: " << pattern;
+    return pattern;
+}
+
 TEST(ShellRegistration, DeclaresOnlyOwnTypesAndWritesOnlyWhenChanged)
 {
     const std::string xml = MakeMimeInfoXml();
@@ -30,8 +39,7 @@ TEST(ShellRegistration, DeclaresOnlyOwnTypesAndWritesOnlyWhenChanged)
     EXPECT_NE(entry.find("Exec=\"/opt/my \\\"chess\\\"/talvorn\" %f"), std::string::npos);
     EXPECT_EQ(entry.find("Icon="), std::string::npos);
 
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "talvorn-shell-registration";
-    std::filesystem::remove_all(folder);
+    const std::filesystem::path folder = MakeUniqueFolder("talvorn-shell-registration");
     const auto first = RegisterShellFileTypes(folder.string(), "/opt/talvorn/talvorn", "");
     EXPECT_TRUE(first.m_mimeWritten && first.m_desktopWritten);
     EXPECT_TRUE(std::filesystem::exists(folder / "applications/talvorn.desktop"));
@@ -45,8 +53,7 @@ TEST(ShellRegistration, DeclaresOnlyOwnTypesAndWritesOnlyWhenChanged)
 
 TEST(ShellRegistration, TheIconGoesWithTheEntry)
 {
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "talvorn-shell-registration-icon";
-    std::filesystem::remove_all(folder);
+    const std::filesystem::path folder = MakeUniqueFolder("talvorn-shell-registration-icon");
     const std::string picture = "\x89PNG picture";
     const auto first = RegisterShellFileTypes(folder.string(), "/opt/talvorn/talvorn", picture);
     EXPECT_TRUE(first.m_iconWritten && first.m_desktopWritten);
@@ -95,9 +102,7 @@ TEST(ShellRegistration, TheEntryClaimsExactlyWhatTheProgramOpens)
 // the database when it does not list the types.
 TEST(ShellRegistration, CompilesTheMimeDatabaseWhileItDoesNotKnowTheTypes)
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "talvorn-shell-mime-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    const std::filesystem::path folder = pattern;
+    const std::filesystem::path folder = MakeUniqueFolder("talvorn-shell-mime");
     EXPECT_TRUE(RegisterShellFileTypes(folder.string(), "/opt/talvorn/talvorn", "").m_mimeDatabaseUpdated);
     std::filesystem::remove(folder / "mime/types");
     const auto killed = RegisterShellFileTypes(folder.string(), "/opt/talvorn/talvorn", "");

@@ -14,6 +14,12 @@ inline constexpr const char* kResolutions[] = {"096", "128", "192"};
 
 class CabInstallTest : public ::testing::Test {
 protected:
+    void SetUp() override
+    {
+        if (!fs::exists(BuiltProgram("bin/mkcab")))
+            GTEST_SKIP() << "bin/mkcab is not built: the build was configured without the tools";
+    }
+
     // A program folder with the resource libraries and a picture in three
     // resolutions, the setup library and (unless left out) the probe.
     void MakeProgramFolder(bool withProbe)
