@@ -5,12 +5,17 @@
 #include "core/util/PathHelpers.h"
 #include "databases/native/NativeGameDatabase.h"
 #include "databases/native/PositionKey.h"
+#include "platform/FileWriteLock.h"
 #include "platform/Utf8.h"
 
 #include <algorithm>
 #include <filesystem>
+#include <exception>
 #include <fstream>
+#include <optional>
+#include <thread>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace talvorn {
 
@@ -72,13 +77,16 @@ void WriteWhole(const std::filesystem::path& path, const std::string& bytes)
     if (!file) throw CFileException(CFileException::genericException, 0, Utf8ToWide(path.string()));
 }
 
-// Reads each stored game's moves; text records and damaged games are passed
-// over.
+// Reads each stored game of [begin, end) through a handle of its own;
+// text records and damaged games are passed over.
 template <class Use>
-void ForEachGame(CNativeGameDatabase& database, const Use& use)
+void ForEachGame(const std::wstring& headerPath, int begin, int end, const Use& use)
 {
+    CNativeGameDatabase database;
+    database.Open(headerPath, false, true);
+    end = std::min(end, database.GetGameCount());
     CGame game;
-    for (int number = 0; number < database.GetGameCount(); ++number) {
+    for (int number = begin; number < end; ++number) {
         if (!database.HeaderFile().ReadRecord(number).IsGame()) continue;
         try {
             database.ReadGameContent(game, number, false, false);
@@ -91,19 +99,68 @@ void ForEachGame(CNativeGameDatabase& database, const Use& use)
     }
 }
 
+// Runs work(part, begin, end) for `threads` contiguous parts of the games,
+// each on a thread of its own; the first exception thrown is passed on.
+template <class Work>
+void InParts(int games, int threads, const Work& work)
+{
+    std::vector<std::thread> running;
+    std::vector<std::exception_ptr> errors(static_cast<size_t>(threads));
+    for (int part = 0; part < threads; ++part) {
+        const int begin = static_cast<int>(static_cast<int64_t>(games) * part / threads);
+        const int end = static_cast<int>(static_cast<int64_t>(games) * (part + 1) / threads);
+        running.emplace_back([&, part, begin, end] {
+            try {
+                work(part, begin, end);
+            } catch (...) {
+                errors[static_cast<size_t>(part)] = std::current_exception();
+            }
+        });
+    }
+    for (std::thread& thread : running)
+        thread.join();
+    for (const std::exception_ptr& error : errors)
+        if (error) std::rethrow_exception(error);
+}
+
+int ThreadsFor(int games, int asked)
+{
+    if (asked > 0) return std::max(1, std::min(asked, std::max(games, 1)));
+    constexpr int kGamesPerThread = 2000;
+    constexpr int kMostThreads = 8;
+    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    return std::clamp(games / kGamesPerThread, 1, std::min(cores, kMostThreads));
+}
+
+// Removes the files written beside the database when the index could not
+// be finished, so a failed run leaves the database as it was.
+class WrittenFiles {
+public:
+    void Add(const std::filesystem::path& path) { m_paths.push_back(path); }
+    void Keep() { m_paths.clear(); }
+    ~WrittenFiles()
+    {
+        for (const std::filesystem::path& path : m_paths) {
+            std::error_code ignored;
+            std::filesystem::remove(path, ignored);
+        }
+    }
+
+private:
+    std::vector<std::filesystem::path> m_paths;
+};
+
 } // namespace
 
-PositionIndexCounts WritePositionIndex(const std::wstring& headerPath, int plies)
+PositionIndexCounts WritePositionIndex(const std::wstring& headerPath, int plies, int threads)
 {
+    const CFileWriteLock lock(headerPath);
     PositionIndexCounts counts;
-    std::unordered_map<std::string, int> ids; // key -> position number
-    std::vector<std::vector<int>> games;      // position number -> games
     std::string gameIndex;
     const auto temporary = [&headerPath](const wchar_t* extension) {
         return std::make_pair(NativeFile(FindFamilyFile(headerPath, extension)),
                               NativeFile(FindFamilyFile(headerPath, extension)).concat(".new"));
     };
-    const auto booster = temporary(L"krb");
     {
         CNativeGameDatabase database;
         database.Open(headerPath, false, true);
@@ -111,19 +168,36 @@ PositionIndexCounts WritePositionIndex(const std::wstring& headerPath, int plies
         PutU32(gameIndex, static_cast<uint32_t>(counts.games), false);
         for (int number = 0; number < counts.games; ++number)
             PutU32(gameIndex, database.HeaderFile().ReadRecord(number).gameDataOffset, false);
+    }
+    threads = ThreadsFor(counts.games, threads);
 
-        CSearchBoosterFile signatures;
-        signatures.Open(Utf8ToWide(booster.second.string()), true, false);
-        ForEachGame(database, [&](const CGame& game, int number) {
-            signatures.UpdateGame(game, number);
+    // First reading: the positions within the plies, and each game's
+    // signature.
+    std::vector<std::optional<BoosterSignature>> signatures(static_cast<size_t>(counts.games));
+    std::vector<std::unordered_set<std::string>> partKeys(static_cast<size_t>(threads));
+    InParts(counts.games, threads, [&](int part, int begin, int end) {
+        std::unordered_set<std::string>& keys = partKeys[static_cast<size_t>(part)];
+        ForEachGame(headerPath, begin, end, [&](const CGame& game, int number) {
+            signatures[static_cast<size_t>(number)] = BuildGameSignature(game);
             VisitGame(game, [&](const CPosition& position, int ply) {
-                if (ply <= plies) ids.emplace(KeyOf(position), static_cast<int>(ids.size()));
+                if (ply <= plies) keys.insert(KeyOf(position));
             });
         });
-        signatures.Close();
-        games.resize(ids.size());
+    });
+    std::unordered_map<std::string, int> ids; // key -> position number
+    for (std::unordered_set<std::string>& keys : partKeys) {
+        for (auto node = keys.begin(); node != keys.end();)
+            ids.emplace(std::move(keys.extract(node++).value()), static_cast<int>(ids.size()));
+    }
+    partKeys.clear();
+
+    // Second reading: every game whose tree reaches an indexed position,
+    // as (position, game) pairs in game order within each part.
+    std::vector<std::vector<std::pair<int, int>>> partReached(static_cast<size_t>(threads));
+    InParts(counts.games, threads, [&](int part, int begin, int end) {
+        std::vector<std::pair<int, int>>& pairs = partReached[static_cast<size_t>(part)];
         std::vector<int> reached;
-        ForEachGame(database, [&](const CGame& game, int number) {
+        ForEachGame(headerPath, begin, end, [&](const CGame& game, int number) {
             reached.clear();
             VisitGame(game, [&](const CPosition& position, int) {
                 const auto found = ids.find(KeyOf(position));
@@ -132,9 +206,31 @@ PositionIndexCounts WritePositionIndex(const std::wstring& headerPath, int plies
             std::sort(reached.begin(), reached.end());
             reached.erase(std::unique(reached.begin(), reached.end()), reached.end());
             for (const int id : reached)
-                games[static_cast<size_t>(id)].push_back(number);
+                pairs.emplace_back(id, number);
         });
+    });
+    // The parts hold ascending, contiguous ranges of games, so taking them in
+    // order lists each position's games ascending whatever the thread count.
+    std::vector<std::vector<int>> games(ids.size()); // position number -> games
+    for (std::vector<std::pair<int, int>>& pairs : partReached) {
+        for (const auto& [id, number] : pairs)
+            games[static_cast<size_t>(id)].push_back(number);
+        std::vector<std::pair<int, int>>().swap(pairs);
     }
+
+    WrittenFiles unfinished;
+    const auto booster = temporary(L"krb");
+    unfinished.Add(booster.second);
+    {
+        CSearchBoosterFile file;
+        file.Open(Utf8ToWide(booster.second.string()), true, false);
+        for (int number = 0; number < counts.games; ++number) {
+            if (const auto& signature = signatures[static_cast<size_t>(number)])
+                file.UpdateSignature(*signature, number);
+        }
+        file.Close();
+    }
+    signatures.clear();
 
     // Keys sorted as zero-padded byte strings: the header byte holds the
     // length, so padding never makes two keys equal.
@@ -199,6 +295,8 @@ PositionIndexCounts WritePositionIndex(const std::wstring& headerPath, int plies
     const auto chainFile = temporary(L"rb1");
     const auto slotFile = temporary(L"rb2");
     const auto indexFile = temporary(L"krgi");
+    for (const auto& file : {keys, chainFile, slotFile, indexFile})
+        unfinished.Add(file.second);
     WriteWhole(keys.second, keyTable);
     WriteWhole(chainFile.second, chains);
     WriteWhole(slotFile.second, slots);
@@ -208,6 +306,7 @@ PositionIndexCounts WritePositionIndex(const std::wstring& headerPath, int plies
         std::filesystem::rename(written, path, error);
         if (error) throw CFileException(CFileException::accessDenied, error.value(), Utf8ToWide(path.string()));
     }
+    unfinished.Keep();
     return counts;
 }
 

@@ -229,6 +229,27 @@ TEST_F(NativePositionSearch, IndexAndBoosterAnswerAsTheReplay)
     ExpectSearchesEqualReplay(false);
 }
 
+TEST_F(NativePositionSearch, TheIndexDoesNotDependOnTheThreadsThatWroteIt)
+{
+    const auto written = [this] {
+        std::string bytes;
+        for (const char* name : {"p.rb0", "p.rb1", "p.rb2", "p.krb", "p.krgi"}) {
+            std::ifstream file(std::filesystem::path(m_folder.File(name)), std::ios::binary);
+            bytes += std::string(std::istreambuf_iterator<char>(file), {}) + '|';
+        }
+        return bytes;
+    };
+    WritePositionIndex(m_path, 6, 1);
+    const std::string alone = written();
+    for (const int threads : {2, 3, 64}) {
+        SCOPED_TRACE(threads);
+        WritePositionIndex(m_path, 6, threads);
+        EXPECT_EQ(written(), alone);
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(m_folder.File(""))))
+        EXPECT_NE(entry.path().extension(), ".new") << entry.path();
+}
+
 TEST_F(NativePositionSearch, IndexListsThatNameNoGameLeaveThePositionToTheReplay)
 {
     WritePositionIndex(m_path, 6);

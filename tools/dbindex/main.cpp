@@ -1,7 +1,8 @@
 // dbindex: writes the position index ("rb0"-"rb2"), the search booster
 // ("krb") and the game index ("krgi") of a native database from its games,
-// for tests and benchmarks of position searches. The program itself never
-// writes the position index.
+// so that position searches read the index instead of replaying the games.
+// dbtool import does the same at its end; the program itself never writes
+// the position index.
 
 #include "databases/native/PositionIndexBuilder.h"
 #include "platform/Exception.h"
@@ -24,7 +25,7 @@ int main(int argc, char** argv)
         return *end;
     if (line.operands.size() != 1) return PrintUsage(kUsage);
     const char* const path = line.operands[0];
-    int plies = 20;
+    int plies = kDefaultIndexPlies;
     if (const char* text = line.Value("--plies")) {
         const std::optional<long long> value = ParseNumberArgument("dbindex", "--plies", text, 0, 1000);
         if (!value) return kUsageExitCode;

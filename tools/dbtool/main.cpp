@@ -14,6 +14,7 @@
 #include "databases/FileFormats.h"
 #include "databases/HeaderSearchMask.h"
 #include "databases/native/NativeGameDatabase.h"
+#include "databases/native/PositionIndexBuilder.h"
 #include "databases/pgn/ParallelPgnReader.h"
 #include "platform/Exception.h"
 #include "platform/File.h"
@@ -218,6 +219,19 @@ private:
     std::vector<std::filesystem::path> m_before;
 };
 
+// Brings a native database's position index up to date after an import,
+// so a position search reads the index instead of replaying every game. The
+// games are imported whatever happens here: a failure is a warning.
+void WriteIndexAfterImport(const std::string& target)
+{
+    try {
+        WritePositionIndex(Utf8ToWide(target), kDefaultIndexPlies);
+    } catch (const CFileException& error) {
+        std::fprintf(stderr, "dbtool: %s: the games are imported, but the position index could not be written (%s)\n",
+                     target.c_str(), ErrorText(error).c_str());
+    }
+}
+
 int Import(const std::string& source, const std::string& target)
 {
     // The source is checked before anything is made: a missing or unreadable
@@ -300,6 +314,12 @@ int Import(const std::string& source, const std::string& target)
                     changes.charactersAsText);
     }
     std::printf("\n");
+    if (native) {
+        // The database's files are closed (and its lock let go) before the
+        // index reads them again.
+        destination.reset();
+        WriteIndexAfterImport(target);
+    }
     return 0;
 }
 
