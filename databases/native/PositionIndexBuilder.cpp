@@ -22,6 +22,7 @@ namespace talvorn {
 namespace {
 
 constexpr int32_t kInlineGame = 0x40000000;
+constexpr int kRecordBatch = 4096; // header records read at once
 constexpr int kPairOfValue[kSlotPairs] = {0, 1, 3, 4, 2};
 
 // Calls visit(position, ply) for the start and every position of the line
@@ -86,16 +87,21 @@ void ForEachGame(const std::wstring& headerPath, int begin, int end, const Use& 
     database.Open(headerPath, false, true);
     end = std::min(end, database.GetGameCount());
     CGame game;
-    for (int number = begin; number < end; ++number) {
-        if (!database.HeaderFile().ReadRecord(number).IsGame()) continue;
-        try {
-            database.ReadGameContent(game, number, false, false);
-        } catch (const CFileException&) {
-            continue;
-        } catch (const CInvalidArgException&) {
-            continue;
+    std::vector<NativeRecord> records;
+    for (int first = begin; first < end; first += kRecordBatch) {
+        const int count = database.HeaderFile().ReadRecords(records, first, std::min(kRecordBatch, end - first));
+        for (int i = 0; i < count; ++i) {
+            if (!records[static_cast<size_t>(i)].IsGame()) continue;
+            const int number = first + i;
+            try {
+                database.ReadGameContent(game, number, false, false);
+            } catch (const CFileException&) {
+                continue;
+            } catch (const CInvalidArgException&) {
+                continue;
+            }
+            use(game, number);
         }
-        use(game, number);
     }
 }
 
@@ -166,8 +172,13 @@ PositionIndexCounts WritePositionIndex(const std::wstring& headerPath, int plies
         database.Open(headerPath, false, true);
         counts.games = database.GetGameCount();
         PutU32(gameIndex, static_cast<uint32_t>(counts.games), false);
-        for (int number = 0; number < counts.games; ++number)
-            PutU32(gameIndex, database.HeaderFile().ReadRecord(number).gameDataOffset, false);
+        std::vector<NativeRecord> records;
+        for (int first = 0; first < counts.games; first += kRecordBatch) {
+            const int wanted = std::min(kRecordBatch, counts.games - first);
+            const int count = database.HeaderFile().ReadRecords(records, first, wanted);
+            for (int i = 0; i < wanted; ++i)
+                PutU32(gameIndex, i < count ? records[static_cast<size_t>(i)].gameDataOffset : 0, false);
+        }
     }
     threads = ThreadsFor(counts.games, threads);
 
