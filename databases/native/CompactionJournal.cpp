@@ -104,7 +104,10 @@ void CompleteCompaction(const std::wstring& headerPath, const std::vector<std::s
     SyncFolder(folder);
 }
 
-void RemoveLeftovers(const std::wstring& headerPath)
+// Runs visit on each "*.compacting" file of the family; stops when it
+// returns false.
+template <class Visit>
+void VisitCompactingFiles(const std::wstring& headerPath, Visit&& visit)
 {
     const std::filesystem::path header = FsPath(headerPath);
     const std::string stem = header.stem().string();
@@ -114,9 +117,17 @@ void RemoveLeftovers(const std::wstring& headerPath)
         const std::string name = entry.path().filename().string();
         if (name.size() <= suffix.size() || !name.ends_with(suffix)) continue;
         if (!IsFamilyFileName(name.substr(0, name.size() - suffix.size()), stem)) continue;
-        std::error_code ignored;
-        std::filesystem::remove(entry.path(), ignored);
+        if (!visit(entry.path())) return;
     }
+}
+
+void RemoveLeftovers(const std::wstring& headerPath)
+{
+    VisitCompactingFiles(headerPath, [](const std::filesystem::path& file) {
+        std::error_code ignored;
+        std::filesystem::remove(file, ignored);
+        return true;
+    });
     RemoveStaleTemporaries(JournalPath(headerPath));
 }
 
@@ -149,6 +160,18 @@ void RecoverCompaction(const std::wstring& headerPath)
         }
     }
     RemoveLeftovers(headerPath);
+}
+
+bool HasCompactionLeftovers(const std::wstring& headerPath)
+{
+    std::error_code error;
+    if (std::filesystem::exists(FsPath(JournalPath(headerPath)), error)) return true;
+    bool found = false;
+    VisitCompactingFiles(headerPath, [&found](const std::filesystem::path&) {
+        found = true;
+        return false;
+    });
+    return found;
 }
 
 void DiscardCompaction(const std::vector<std::wstring>& targets)

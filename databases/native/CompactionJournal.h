@@ -28,6 +28,10 @@ void CommitCompaction(const std::wstring& headerPath, const std::vector<std::wst
 // stay.
 void RecoverCompaction(const std::wstring& headerPath);
 
+// A compaction's journal or "*.compacting" files stand: one is under way, or
+// one was killed and RecoverCompaction has work to do.
+bool HasCompactionLeftovers(const std::wstring& headerPath);
+
 // Removes the compacting files of the targets, for a compaction that failed
 // before its commit.
 void DiscardCompaction(const std::vector<std::wstring>& targets);

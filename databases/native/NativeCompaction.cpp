@@ -103,6 +103,7 @@ struct FinishProgress {
 
 void CNativeGameDatabase::Compact(std::vector<int>& removedNumbers, CProgressSink* progress)
 {
+    const WriteHold hold(*this);
     removedNumbers.clear();
     FinishProgress finish{progress};
     if (!m_damage.empty() && !m_compactDamaged) {

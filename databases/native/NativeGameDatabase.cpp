@@ -12,6 +12,7 @@
 #include "databases/native/NativeAnnotations.h"
 #include "databases/native/UpdateMark.h"
 #include "platform/AtomicFile.h"
+#include "platform/FileWriteLock.h"
 #include "platform/Utf8.h"
 
 #include <algorithm>
@@ -154,7 +155,11 @@ std::wstring FindFamilyFile(const std::wstring& headerPath, const std::wstring& 
 
 CNativeGameDatabase::CNativeGameDatabase() : m_language(GetUILanguage()) { }
 
-CNativeGameDatabase::~CNativeGameDatabase() { CloseAll(); }
+CNativeGameDatabase::~CNativeGameDatabase()
+{
+    CloseAll();
+    m_writeLock.reset();
+}
 
 void CNativeGameDatabase::CloseAll()
 {
@@ -193,14 +198,50 @@ void CNativeGameDatabase::CloseAll()
 void CNativeGameDatabase::Open(const std::wstring& path, bool create, bool readOnly)
 {
     m_path = path;
-    RecoverCompaction(path);
-    RemoveStaleTemporaries(ReplaceJournalPath(path));
-    if (HasReplaceJournal(path)) CompleteInterruptedReplace();
+    m_readOnlyAsked = readOnly;
+    m_repairPending = false;
+    const bool creating = create && !readOnly && !FileIdentity::OfPath(NativePath(path));
+    if (!readOnly || creating || HasWriterLeftovers(path)) {
+        try {
+            m_writeLock = std::make_unique<CFileWriteLock>(NativePath(path));
+        } catch (const CFileException&) {
+            // Another writer is at work (or no lock can be had): what it
+            // left is its own, and the family is read as it stands.
+            if (creating) throw;
+        }
+    }
+    try {
+        OpenFamily(create, readOnly);
+    } catch (...) {
+        ReleaseWriteLock();
+        throw;
+    }
+    ReleaseWriteLock();
+}
+
+void CNativeGameDatabase::OpenFamily(bool create, bool readOnly)
+{
+    m_familyPaths = FamilyFilePaths(m_path);
+    const bool repair = m_writeLock != nullptr;
+    // Read without the lock, the family is remembered before it is read:
+    // what another writer changes meanwhile is followed later.
+    if (!repair) RememberFamilyState();
+    if (repair) {
+        RecoverCompaction(m_path);
+        RemoveStaleTemporaries(ReplaceJournalPath(m_path));
+        if (HasReplaceJournal(m_path)) CompleteInterruptedReplace();
+    } else if (!readOnly && HasWriterLeftovers(m_path)) {
+        m_repairPending = true;
+    }
     OpenFiles(create, readOnly);
-    if (HasUpdateMark(path))
+    if (repair && HasUpdateMark(m_path))
         RecoverInterruptedUpdate(IsReadOnly());
     else
         CheckCrossIndex();
+    if (repair)
+        RememberFamilyState();
+    else
+        m_state.firstGame = FirstGameFingerprint();
 }
 
 void CNativeGameDatabase::BeginUpdate()
@@ -313,6 +354,9 @@ void CNativeGameDatabase::OpenFiles(bool create, bool readOnly)
     refuseEmpty(m_players);
     m_tournaments.Open(sibling(L"krt"), create, readOnly);
     refuseEmpty(m_tournaments);
+    // Missing files are made, and a damaged cross index rebuilt, only by
+    // the writer that holds the lock.
+    const bool mayWrite = !readOnly && m_writeLock != nullptr;
     TryOpen(m_teams, sibling(L"kre"), create, readOnly);
     refuseEmpty(m_teams);
     m_sources.Open(sibling(L"krs"), create, readOnly);
@@ -321,23 +365,28 @@ void CNativeGameDatabase::OpenFiles(bool create, bool readOnly)
     refuseEmpty(m_annotators);
     m_teamIndex.Open(sibling(L"krj"), create, readOnly);
     m_gameData.Open(sibling(L"krg"), create, readOnly);
-    if (!TryOpen(m_annotations, sibling(L"kra"), false, readOnly) && !readOnly)
-        m_annotations.Open(sibling(L"kra"), true, false);
+    if (!TryOpen(m_annotations, sibling(L"kra"), false, readOnly) && !readOnly) {
+        if (mayWrite)
+            m_annotations.Open(sibling(L"kra"), true, false);
+        else
+            m_repairPending = true;
+    }
     refuseEmpty(m_annotations);
     std::wstring damage;
     bool crossIndex = TryOpen(m_crossSlots, sibling(L"cit"), false, readOnly, &damage) &&
         TryOpen(m_crossChains, sibling(L"cib"), false, readOnly, &damage);
     if (!damage.empty())
-        Note(damage + (readOnly ? L"; name searches read the game records" : L"; the cross index is rebuilt"));
+        Note(damage + (!mayWrite ? L"; name searches read the game records" : L"; the cross index is rebuilt"));
     if (const CBlockFile* cut = crossIndex ? CutCrossIndexFile() : nullptr) {
         Note(cut->GetPath() + L": damaged: the cross index is cut short; " +
-             (readOnly ? L"name searches read the game records" : L"it is rebuilt"));
+             (!mayWrite ? L"name searches read the game records" : L"it is rebuilt"));
         crossIndex = false;
     }
     if (!crossIndex) {
         m_crossSlots.Close();
         m_crossChains.Close();
-        if (!readOnly) {
+        if (!readOnly && !mayWrite) m_repairPending = true;
+        if (mayWrite) {
             m_crossSlots.Open(sibling(L"cit"), true, false);
             m_crossChains.Open(sibling(L"cib"), true, false);
             RebuildCrossIndex(nullptr);
@@ -422,7 +471,10 @@ void CNativeGameDatabase::CheckCrossIndex()
 
 void CNativeGameDatabase::DropCrossIndex(const CFileException& error)
 {
-    if (!IsReadOnly()) {
+    // Rebuilt by the writer of the moment only; without the lock the next
+    // write reads the family again and rebuilds it.
+    if (!IsReadOnly() && m_writeLock == nullptr) m_repairPending = true;
+    if (!IsReadOnly() && m_writeLock != nullptr) {
         // Later writes keep the index in step only if it is whole again.
         Note(error.GetMessageText() + L"; the cross index is rebuilt");
         try {
@@ -455,7 +507,13 @@ void CNativeGameDatabase::SetNameCaches(bool on)
 
 void CNativeGameDatabase::BeginBulkAppend()
 {
-    BeginUpdate();
+    if (m_writeLock == nullptr) TakeWriteLock(CFileWriteLock::DefaultWait());
+    try {
+        BeginUpdate();
+    } catch (...) {
+        ReleaseWriteLock();
+        throw;
+    }
     m_bulk = true;
     m_headers.DeferCount(true);
     for (CStreamFileBase* file : MirroredFiles())
@@ -472,6 +530,11 @@ void CNativeGameDatabase::EndBulkAppend()
     SetNameCaches(false);
     if (!m_bulk) return;
     m_bulk = false;
+    // The lock taken by BeginBulkAppend goes with the end of the import.
+    struct Release {
+        CNativeGameDatabase& database;
+        ~Release() { database.ReleaseWriteLock(); }
+    } release{*this};
     try {
         m_gameData.DeferHeader(false);
         m_annotations.DeferHeader(false);
@@ -650,6 +713,7 @@ int CNativeGameDatabase::AppendGame(const CGame& game) { return AppendPreparedGa
 
 int CNativeGameDatabase::AppendPreparedGame(const NativePreparedGame& game)
 {
+    const WriteHold hold(*this);
     const int number = GetGameCount();
     const uint64_t dataOffset = std::max<uint64_t>(m_gameData.GetLength(), kNativeDataHeaderSize);
     if (dataOffset > 0xFFFFFFFFu) throw CInvalidArgException(L"game data file full");
@@ -717,6 +781,8 @@ void CNativeGameDatabase::ReleaseNames(const NativeRecord& record, const TeamPai
 
 void CNativeGameDatabase::ReplaceGame(const CGame& game, int number)
 {
+    const WriteHold hold(*this);
+    hold.RefuseIfRenumbered();
     CheckNumber(number);
     const NativeRecord old = m_headers.ReadRecord(number);
     if (!old.IsGame()) throw CInvalidArgException(L"not a game");
@@ -726,6 +792,8 @@ void CNativeGameDatabase::ReplaceGame(const CGame& game, int number)
 
 void CNativeGameDatabase::ReplaceHeader(const CGameHeader& header, int number)
 {
+    const WriteHold hold(*this);
+    hold.RefuseIfRenumbered();
     CheckNumber(number);
     NativeRecord record = m_headers.ReadRecord(number);
     if (!record.IsGame()) throw CInvalidArgException(L"not a game");
@@ -743,6 +811,8 @@ void CNativeGameDatabase::ReplaceHeader(const CGameHeader& header, int number)
 
 void CNativeGameDatabase::DeleteGame(int number)
 {
+    const WriteHold hold(*this);
+    hold.RefuseIfRenumbered();
     CheckNumber(number);
     NativeRecord record = m_headers.ReadRecord(number);
     CFile& stream = m_headers.Stream();

@@ -4,6 +4,14 @@
 // name files "krp", "krt", "kre", "krs", "krc", team index "krj", cross index
 // "cit"/"cib", position index "rb0"-"rb2", booster "krb", game index "krgi").
 // Game number n is record n of the header file.
+//
+// Other programs write the family too (the tools, a second window). Every
+// write holds the family's write lock (CFileWriteLock on the header file's
+// path) and first compares the files with the ones this object read: a
+// family another writer appended to or changed in place is read again and
+// its games keep their numbers; one replaced by rename (a compaction), cut
+// short or copied over is read again too, and a write meant for a game of
+// the old family is refused (see NativeSharedFamily.cpp).
 
 #include "databases/GameDatabase.h"
 #include "databases/native/BlockFile.h"
@@ -16,17 +24,28 @@
 #include "databases/native/PositionIndexFile.h"
 #include "databases/native/PreparedGame.h"
 #include "databases/native/SearchBooster.h"
+#include "platform/FileIdentity.h"
 
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace talvorn {
 
+class CFileWriteLock;
+
 // The path of a family member: an existing sibling whose extension matches
 // case-insensitively, else the path with the lower-case extension.
 std::wstring FindFamilyFile(const std::wstring& headerPath, const std::wstring& extension);
+// Every file of the family, each as FindFamilyFile names it.
+std::vector<std::wstring> FamilyFilePaths(const std::wstring& headerPath);
+// What a writer leaves beside the family while it works, and an
+// interrupted one for good: the update mark, a replace or compaction
+// journal, compacting files.
+bool HasWriterLeftovers(const std::wstring& headerPath);
 
 // The slots of the stored players that match a typed name (see
 // CPlayerNameMatch), found by a pruned walk of the player tree.
@@ -49,7 +68,11 @@ public:
     // killed is completed first when it had committed, its files removed
     // when it had not (see CompactionJournal.h); so is a replace whose
     // journal stands (see UpdateMark.h), read-only or not: a family that
-    // cannot be written then raises CDamagedFileException.
+    // cannot be written then raises CDamagedFileException. Repairs run only
+    // under the write lock: while another writer keeps it, what it left is
+    // its own, and the family is read as it stands (repairs then wait for
+    // this object's first write). Creating a family waits for the lock and
+    // raises CFileBusyException when another writer keeps it.
     void Open(const std::wstring& path, bool create, bool readOnly);
 
     int GetGameCount() override;
@@ -86,6 +109,10 @@ public:
     bool IsReadOnly() override { return m_headers.IsReadOnly(); }
     int64_t GetModificationTime() override;
     bool HasCapability(int kind) override { return kind == kCapabilityDeletionMarks || kind == kCapabilityLocalFile; }
+    // Without waiting: while another writer holds the lock, None, and the
+    // changes are followed at the next check or write.
+    OutsideChange CheckForOutsideChanges() override;
+    uint64_t GetContentGeneration() override { return m_generation; }
     // Writes the compacted family beside the old one (name counts and cross
     // index included) and makes it current in one committed step, so that a
     // kill at any point leaves the old family or the new one; renumbered
@@ -95,7 +122,9 @@ public:
 
     // Bulk appends (imports): the small files keep their writes in memory
     // until EndBulkAppend (or closing) writes them, the large ones gather
-    // their appends into large writes, and names found are remembered.
+    // their appends into large writes, and names found are remembered. The
+    // family's write lock is held from BeginBulkAppend (which raises
+    // CFileBusyException when another writer keeps it) until EndBulkAppend.
     void BeginBulkAppend();
     void EndBulkAppend();
 
@@ -155,6 +184,49 @@ public:
     void AllowCompactingDamage(bool allow) override { m_compactDamaged = allow; }
 
 private:
+    // Holds the family's write lock for the length of a write: taken (after
+    // a brief wait, else CFileBusyException) unless this object holds it
+    // already, and the family followed (FollowFamilyLocked) when taken.
+    class WriteHold {
+    public:
+        explicit WriteHold(CNativeGameDatabase& database);
+        ~WriteHold();
+        WriteHold(const WriteHold&) = delete;
+        WriteHold& operator=(const WriteHold&) = delete;
+        // A write at a game's number: refused (CDatabaseChangedException)
+        // when the family was read again as another one.
+        void RefuseIfRenumbered() const;
+
+    private:
+        CNativeGameDatabase& m_database;
+        bool m_taken;
+        OutsideChange m_change = OutsideChange::None;
+    };
+    // The family's files, and its first game's header (a family copied
+    // over this one in place differs there).
+    struct FamilyState {
+        std::vector<std::optional<FileIdentity>> files;
+        uint64_t firstGame = 0;
+        bool operator==(const FamilyState&) const = default;
+    };
+
+    // Takes the write lock, waiting up to `wait`, and follows the family.
+    OutsideChange TakeWriteLock(std::chrono::milliseconds wait);
+    // Remembers the family as it now is and lets the lock go.
+    void ReleaseWriteLock();
+    // Under the lock: reads the family again when another writer changed
+    // it or left something to repair since this object read it.
+    OutsideChange FollowFamilyLocked();
+    // The files as they are now; the first game as this object read it.
+    FamilyState ReadFamilyState();
+    // A hash of the first game's header as read, 0 without games.
+    uint64_t FirstGameFingerprint();
+    void RememberFamilyState() { m_state = ReadFamilyState(); }
+    // Opens the family's files; with the write lock held, completes or
+    // removes what interrupted writers left first.
+    void OpenFamily(bool create, bool readOnly);
+    // Creates a missing annotations file and rebuilds a missing or damaged
+    // cross index only while the write lock is held (else m_repairPending).
     void OpenFiles(bool create, bool readOnly);
     // Marks the family before the first write of an update (see UpdateMark.h);
     // EndUpdate clears the mark after its last write, unless a bulk append
@@ -222,6 +294,14 @@ private:
     bool UseBooster() { return m_booster.IsOpen() && !IsReadOnly(); }
 
     std::wstring m_path;
+    bool m_readOnlyAsked = false;
+    std::unique_ptr<CFileWriteLock> m_writeLock;
+    std::vector<std::wstring> m_familyPaths;
+    FamilyState m_state;
+    // The family was opened writable while another writer held the lock:
+    // what needs writing to repair waits for this object's first write.
+    bool m_repairPending = false;
+    uint64_t m_generation = 0;
     CNativeHeaderFile m_headers;
     CTeamIndexFile m_teamIndex;
     CNativeDataFile m_gameData;

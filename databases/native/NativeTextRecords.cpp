@@ -37,6 +37,7 @@ std::vector<uint8_t> EncodeTaggedText(const CDatabaseText& text, int language)
 
 int CNativeGameDatabase::AppendText(const CDatabaseText& text)
 {
+    const WriteHold hold(*this);
     const std::vector<uint8_t> tagged = EncodeTaggedText(text, 0);
     const int number = GetGameCount();
     const uint64_t offset = std::max<uint64_t>(m_gameData.GetLength(), kNativeDataHeaderSize);

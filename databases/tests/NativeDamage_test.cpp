@@ -80,6 +80,10 @@ TEST(NativeDamage, ReferencesBeyondTheNameFilesStayOutOfTheCrossIndex)
         record.white = 0x7FFFFF; // the largest 24-bit reference
         record.tournament = 0x7FFFFF;
         database.HeaderFile().WriteRecord(record, 1);
+        // Written behind the database's back, the record is read again at
+        // the next write as another writer's, and the chains that still list
+        // it under its old names are noted as damage.
+        database.AllowCompactingDamage(true);
         database.DeleteGame(3);
         std::vector<int> removed;
         database.Compact(removed, nullptr);

@@ -1,0 +1,148 @@
+// A native family that other programs write too. Each write holds the
+// family's write lock and, when it takes the lock, compares the family's
+// files (device, inode, size, modification time) with the ones this object
+// read. Any change means the small files it serves from memory may be
+// stale, so the family is read again, completing or undoing what an
+// interrupted writer left (only a writer that holds the lock does that, so
+// a mark or journal found then belongs to a writer that died or failed).
+// The games keep their numbers when the header file is the same file, no
+// shorter, with the same first game: another writer appended games or
+// changed some in place. Otherwise (compacted, replaced by rename, cut short
+// or copied over in place) the content generation moves on and a write
+// meant for a game number of the old family is refused. Nothing is ever
+// written from what was read before the lock was taken.
+
+#include "databases/native/NativeGameDatabase.h"
+
+#include "core/util/PathHelpers.h"
+#include "databases/native/CompactionJournal.h"
+#include "databases/native/UpdateMark.h"
+#include "platform/FileWriteLock.h"
+#include "platform/Utf8.h"
+
+#include <cerrno>
+#include <functional>
+
+namespace talvorn {
+
+namespace {
+
+// The header file (first: it numbers the games) and its siblings.
+constexpr const wchar_t* kFamilyExtensions[] = {L"krh", L"krp", L"krt", L"kre", L"krs", L"krc", L"krj", L"krg",
+                                                L"kra", L"cit", L"cib", L"krb", L"rb0", L"rb1", L"rb2", L"krgi"};
+
+} // namespace
+
+std::vector<std::wstring> FamilyFilePaths(const std::wstring& headerPath)
+{
+    std::vector<std::wstring> paths;
+    paths.push_back(headerPath);
+    for (const wchar_t* extension : kFamilyExtensions) {
+        if (std::wstring_view(extension) != L"krh") paths.push_back(FindFamilyFile(headerPath, extension));
+    }
+    return paths;
+}
+
+bool HasWriterLeftovers(const std::wstring& headerPath)
+{
+    return HasUpdateMark(headerPath) || HasReplaceJournal(headerPath) || HasCompactionLeftovers(headerPath);
+}
+
+CNativeGameDatabase::WriteHold::WriteHold(CNativeGameDatabase& database)
+    : m_database(database), m_taken(database.m_writeLock == nullptr)
+{
+    if (m_taken) m_change = database.TakeWriteLock(CFileWriteLock::DefaultWait());
+}
+
+CNativeGameDatabase::WriteHold::~WriteHold()
+{
+    if (m_taken) m_database.ReleaseWriteLock();
+}
+
+void CNativeGameDatabase::WriteHold::RefuseIfRenumbered() const
+{
+    if (m_change == OutsideChange::ReadAgain) throw CDatabaseChangedException(m_database.m_path);
+}
+
+OutsideChange CNativeGameDatabase::TakeWriteLock(std::chrono::milliseconds wait)
+{
+    m_writeLock = std::make_unique<CFileWriteLock>(NativePath(m_path), wait);
+    try {
+        return FollowFamilyLocked();
+    } catch (...) {
+        ReleaseWriteLock();
+        throw;
+    }
+}
+
+void CNativeGameDatabase::ReleaseWriteLock()
+{
+    if (m_writeLock == nullptr) return;
+    // What this object wrote is what the next write compares with.
+    RememberFamilyState();
+    m_writeLock.reset();
+}
+
+CNativeGameDatabase::FamilyState CNativeGameDatabase::ReadFamilyState()
+{
+    FamilyState state;
+    for (const std::wstring& path : m_familyPaths)
+        state.files.push_back(FileIdentity::OfPath(NativePath(path)));
+    state.firstGame = FirstGameFingerprint();
+    return state;
+}
+
+uint64_t CNativeGameDatabase::FirstGameFingerprint()
+{
+    if (!m_headers.IsOpen() || GetGameCount() == 0) return 0;
+    try {
+        CGameHeader header;
+        ReadHeader(header, 0);
+        std::wstring key = header.m_white + L'\n' + header.m_black + L'\n' + header.m_event.m_name + L'\n' +
+            header.m_event.m_site + L'\n' + header.m_eco + L'\n';
+        for (const int value : {static_cast<int>(PackNameDate(header.m_date)), header.m_whiteElo, header.m_blackElo,
+                                static_cast<int>(header.GetResult()), header.m_round[0], header.m_round[1]})
+            key += std::to_wstring(value) + L' ';
+        return std::hash<std::wstring>()(key) | 1; // 0 stands for no game
+    } catch (const CException&) {
+        return 1;
+    }
+}
+
+OutsideChange CNativeGameDatabase::FollowFamilyLocked()
+{
+    const FamilyState now = ReadFamilyState();
+    // Removed or renamed away: there is no family of that name to write into.
+    if (now.files.empty() || !now.files[0]) CFileException::ThrowErrno(ENOENT, m_path);
+    if (now == m_state && !m_repairPending && !HasWriterLeftovers(m_path)) return OutsideChange::None;
+    const FamilyState before = m_state;
+    const int games = GetGameCount();
+    CloseAll();
+    m_repairPending = false;
+    OpenFamily(false, m_readOnlyAsked);
+    const std::optional<FileIdentity> was = before.files.empty() ? std::nullopt : before.files[0];
+    const std::optional<FileIdentity> is = m_state.files.empty() ? std::nullopt : m_state.files[0];
+    const bool renumbered = !was || !is || !was->SameFile(*is) || is->size < was->size ||
+        (before.firstGame != 0 && before.firstGame != m_state.firstGame);
+    if (renumbered) {
+        ++m_generation;
+        return OutsideChange::ReadAgain;
+    }
+    return GetGameCount() > games ? OutsideChange::GamesAdded : OutsideChange::None;
+}
+
+OutsideChange CNativeGameDatabase::CheckForOutsideChanges()
+{
+    if (!m_headers.IsOpen() || m_writeLock != nullptr) return OutsideChange::None;
+    if (!m_repairPending && ReadFamilyState() == m_state && !HasWriterLeftovers(m_path)) return OutsideChange::None;
+    OutsideChange change = OutsideChange::None;
+    try {
+        change = TakeWriteLock(std::chrono::milliseconds(0));
+    } catch (const CFileBusyException&) {
+        return OutsideChange::None; // followed once the writer is done
+    }
+    ReleaseWriteLock();
+    return change;
+}
+
+} // namespace talvorn
