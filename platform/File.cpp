@@ -4,6 +4,7 @@
 #include "platform/RegularFile.h"
 #include "platform/Utf8.h"
 #include "platform/WriteFailure.h"
+#include "platform/WriteUndoLog.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -67,6 +68,7 @@ size_t CFile::Read(void* buffer, size_t count)
 void CFile::Write(const void* buffer, size_t count)
 {
     const auto* in = static_cast<const unsigned char*>(buffer);
+    if (m_undoLog != nullptr) m_undoLog->BeforeWrite(m_fd, m_path, GetPosition(), count);
     int injectedError = 0;
     size_t pastEnd = count;
     if (ScopedWriteFailure::Active()) {
@@ -111,6 +113,7 @@ uint64_t CFile::GetLength() const
 
 void CFile::SetLength(uint64_t length)
 {
+    if (m_undoLog != nullptr) m_undoLog->BeforeSetLength(m_fd, m_path, length);
     if (::ftruncate(m_fd, static_cast<off_t>(length)) != 0) ThrowLastError();
 }
 
@@ -121,6 +124,7 @@ void CFile::Flush()
 
 void CFile::Close()
 {
+    m_undoLog = nullptr;
     if (m_fd < 0) return;
     const int fd = m_fd;
     m_fd = -1;

@@ -10,6 +10,8 @@
 
 namespace talvorn {
 
+class CWriteUndoLog;
+
 enum class SeekFrom { Begin, Current, End };
 
 class CFile {
@@ -55,6 +57,10 @@ public:
     uint64_t SeekToEnd() { return Seek(0, SeekFrom::End); }
     const std::wstring& GetFilePath() const { return m_path; }
     int Descriptor() const { return m_fd; }
+    // While set, every write and length change of this file first tells the
+    // log what it will overwrite or cut off (see CWriteUndoLog); nullptr
+    // or closing stops it.
+    void SetUndoLog(CWriteUndoLog* log) { m_undoLog = log; }
 
 protected:
     void SetFilePath(std::wstring path) { m_path = std::move(path); }
@@ -62,6 +68,7 @@ protected:
 
 private:
     int m_fd = -1;
+    CWriteUndoLog* m_undoLog = nullptr;
     std::wstring m_path;
 };
 

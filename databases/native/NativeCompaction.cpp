@@ -110,7 +110,8 @@ void CNativeGameDatabase::Compact(std::vector<int>& removedNumbers, CProgressSin
         std::wstring notes;
         for (const std::wstring& note : m_damage)
             notes += (notes.empty() ? L"" : L"; ") + note;
-        throw CDamageNotedException(m_path, L"not compacted, for compaction would make the damage final (" + notes + L")");
+        throw CDamageNotedException(m_path,
+                                    L"not compacted, for compaction would make the damage final (" + notes + L")");
     }
     const int count = GetGameCount();
     if (progress != nullptr) progress->SetRange(3 * static_cast<int64_t>(count));
@@ -192,10 +193,10 @@ void CNativeGameDatabase::Compact(std::vector<int>& removedNumbers, CProgressSin
             if (record.annotationOffset != 0 && annotations.IsOpen()) {
                 CFile& from = m_annotations.Stream();
                 const uint64_t offset = annotations.GetLength();
-                const uint64_t copied = CopyBytes(
-                    from, record.annotationOffset,
-                    ContentLength(from, record.annotationOffset, annotationSlots[i], true, record.IsGame()),
-                    annotations.Stream());
+                const uint64_t copied =
+                    CopyBytes(from, record.annotationOffset,
+                              ContentLength(from, record.annotationOffset, annotationSlots[i], true, record.IsGame()),
+                              annotations.Stream());
                 record.annotationOffset = copied == 0 ? 0 : static_cast<uint32_t>(offset);
                 if (record.annotationOffset != 0) RewriteBlockGameNumber(annotations, offset, newNumber);
             }
@@ -260,7 +261,20 @@ void CNativeGameDatabase::Compact(std::vector<int>& removedNumbers, CProgressSin
     // Every compacted file is complete and on the device: one commit makes
     // them the family.
     CloseAll();
-    CommitCompaction(m_path, targets);
+    try {
+        CommitCompaction(m_path, targets);
+    } catch (...) {
+        // A commit that failed before its journal stood (a full disk) left
+        // the old family: the compacted files go and it opens again. One
+        // whose journal stands is completed.
+        try {
+            RecoverCompaction(m_path);
+            OpenFiles(false, false);
+        } catch (const CFileException&) {
+            CloseAll();
+        }
+        throw;
+    }
     OpenFiles(false, false);
 }
 

@@ -167,10 +167,11 @@ void CNativeGameDatabase::CloseAll()
         try {
             EndBulkAppend();
         } catch (const CFileException&) {
-            // closing goes on; the mark stays and the next open repairs
+            // closing goes on; the append was rolled back, or the mark
+            // stays and the next open repairs
         }
     }
-    m_updating = m_bulk = m_updateFailed = false;
+    m_updating = m_bulk = false;
     m_scanNames = false;
     m_gameIndex.Close();
     m_booster.Close();
@@ -192,7 +193,13 @@ void CNativeGameDatabase::CloseAll()
     m_annotations.Close();
     m_gameData.Close();
     m_teamIndex.Close();
+    try {
+        m_headers.DeferCount(false);
+    } catch (const CFileException&) {
+        // closing goes on: the stored count stays as last written
+    }
     m_headers.Close();
+    m_undoLog.reset();
 }
 
 void CNativeGameDatabase::Open(const std::wstring& path, bool create, bool readOnly)
@@ -244,18 +251,53 @@ void CNativeGameDatabase::OpenFamily(bool create, bool readOnly)
         m_state.firstGame = FirstGameFingerprint();
 }
 
+std::vector<CStreamFileBase*> CNativeGameDatabase::WrittenFiles()
+{
+    return {&m_headers, &m_teamIndex,  &m_gameData,   &m_annotations, &m_players, &m_tournaments, &m_teams,
+            &m_sources, &m_annotators, &m_crossSlots, &m_crossChains, &m_booster, &m_gameIndex};
+}
+
 void CNativeGameDatabase::BeginUpdate()
 {
     if (m_updating) return;
     SetUpdateMark(m_path);
     m_updating = true;
+    m_undoLog = std::make_unique<CWriteUndoLog>();
+    for (CStreamFileBase* file : WrittenFiles())
+        file->SetUndoLog(m_undoLog.get());
 }
 
 void CNativeGameDatabase::EndUpdate()
 {
-    if (!m_updating || m_bulk || m_updateFailed) return;
+    if (!m_updating || m_bulk) return;
+    for (CStreamFileBase* file : WrittenFiles())
+        file->SetUndoLog(nullptr);
+    m_undoLog.reset();
     ClearUpdateMark(m_path);
     m_updating = false;
+}
+
+void CNativeGameDatabase::RollBackUpdate()
+{
+    // The files close first, so that what they still hold back (bulk
+    // appends, deferred headers) is written, and logged, before the log
+    // puts everything back.
+    const std::unique_ptr<CWriteUndoLog> log = std::move(m_undoLog);
+    m_bulk = false;
+    CloseAll();
+    if (log == nullptr) return;
+    try {
+        log->Restore();
+        RemoveReplaceJournal(m_path);
+        ClearUpdateMark(m_path);
+    } catch (const CFileException&) {
+        // The mark stays: the next open repairs what could not be put back.
+    }
+    try {
+        OpenFiles(false, false);
+    } catch (const CFileException&) {
+        CloseAll();
+    }
 }
 
 template <class Writes>
@@ -272,8 +314,7 @@ auto CNativeGameDatabase::Update(const Writes& writes)
             return result;
         }
     } catch (...) {
-        // What was written stays as it is: the mark has the next open repair.
-        m_updateFailed = true;
+        RollBackUpdate();
         throw;
     }
 }
@@ -314,8 +355,9 @@ void CNativeGameDatabase::RecoverInterruptedUpdate(bool readOnly)
         m_scanNames = true;
         m_crossSlots.Close();
         m_crossChains.Close();
-        Note(m_path + L": an update was interrupted; names and their games are found by reading every record "
-                      L"until the database is opened for writing");
+        Note(m_path +
+             L": an update was interrupted; names and their games are found by reading every record "
+             L"until the database is opened for writing");
         return;
     }
     std::vector<uint32_t> players;
@@ -453,9 +495,9 @@ void CNativeGameDatabase::CheckCrossIndex()
     if (!HasCrossIndex()) return;
     // Only what is served from memory: a check must not read a large
     // family's files from the disk at every open.
-    for (CStreamFileBase* file : {static_cast<CStreamFileBase*>(&m_headers), static_cast<CStreamFileBase*>(&m_teamIndex),
-                                  static_cast<CStreamFileBase*>(&m_crossSlots),
-                                  static_cast<CStreamFileBase*>(&m_crossChains)}) {
+    for (CStreamFileBase* file :
+         {static_cast<CStreamFileBase*>(&m_headers), static_cast<CStreamFileBase*>(&m_teamIndex),
+          static_cast<CStreamFileBase*>(&m_crossSlots), static_cast<CStreamFileBase*>(&m_crossChains)}) {
         if (file->IsOpen() && file->Stream().GetLength() > kMirrorLimit) return;
     }
     std::wstring damage;
@@ -548,7 +590,7 @@ void CNativeGameDatabase::EndBulkAppend()
         m_headers.SetWriteBack(false);
         m_headers.DeferCount(false);
     } catch (...) {
-        m_updateFailed = true;
+        RollBackUpdate();
         throw;
     }
     EndUpdate();
@@ -683,8 +725,8 @@ NativePreparedGame CNativeGameDatabase::PrepareGame(const CGame& game, bool with
     CountTagChanges(header, prepared.textChanges);
     prepared.wantsAnnotationBlock = !header.m_timeControl.IsEmpty() || game.HasAnnotations();
     if (prepared.wantsAnnotationBlock)
-        prepared.annotationCount = EncodeAnnotationRecords(game, prepared.annotationRecords,
-                                                           &prepared.textChanges.charactersAsText);
+        prepared.annotationCount =
+            EncodeAnnotationRecords(game, prepared.annotationRecords, &prepared.textChanges.charactersAsText);
     if (withSignature) prepared.signature = BuildGameSignature(game);
     return prepared;
 }

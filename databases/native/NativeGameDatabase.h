@@ -228,14 +228,23 @@ private:
     // Creates a missing annotations file and rebuilds a missing or damaged
     // cross index only while the write lock is held (else m_repairPending).
     void OpenFiles(bool create, bool readOnly);
-    // Marks the family before the first write of an update (see UpdateMark.h);
-    // EndUpdate clears the mark after its last write, unless a bulk append
-    // goes on or an update failed part way (the next open then repairs).
+    // Marks the family before the first write of an update (see UpdateMark.h)
+    // and starts logging what the update overwrites; EndUpdate clears the
+    // mark after its last write, unless a bulk append goes on.
     void BeginUpdate();
     void EndUpdate();
-    // Runs an update's writes between BeginUpdate and EndUpdate.
+    // Runs an update's writes between BeginUpdate and EndUpdate; a write that
+    // fails rolls the update back.
     template <class Writes>
     auto Update(const Writes& writes);
+    // After a failed update (a full disk, a quota, an I/O error): every file
+    // of the family gets back the bytes and length it had before the update
+    // (a bulk append's games all go), the update mark and a replace journal
+    // go, and the files open again as they are on disk. What cannot be put
+    // back keeps the mark, so the next open repairs it.
+    void RollBackUpdate();
+    // The files an update writes.
+    std::vector<CStreamFileBase*> WrittenFiles();
     // After a writer died during an update: writable, the name trees are
     // linked anew, the name counts taken from the records and the cross index
     // rebuilt; read-only, names are found by reading every name record and
@@ -323,8 +332,9 @@ private:
     CGameIndexFile m_gameIndex;
     int m_language;
     bool m_updating = false;
+    // What the update in progress overwrote, for RollBackUpdate.
+    std::unique_ptr<CWriteUndoLog> m_undoLog;
     bool m_bulk = false;
-    bool m_updateFailed = false;
     // Name trees that a killed writer may have left half linked are not
     // walked: every name record is read instead.
     bool m_scanNames = false;

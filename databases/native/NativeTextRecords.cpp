@@ -57,9 +57,7 @@ int CNativeGameDatabase::AppendText(const CDatabaseText& text)
         m_headers.WriteRecord(record, number);
         m_headers.SetGameCount(number + 1);
     } catch (...) {
-        // As for games: what was written stays, and the mark has the next
-        // open repair.
-        m_updateFailed = true;
+        RollBackUpdate();
         throw;
     }
     EndUpdate();

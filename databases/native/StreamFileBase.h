@@ -8,6 +8,7 @@
 #include "databases/native/DamagedFileException.h"
 #include "databases/native/MirroredFile.h"
 #include "platform/Exception.h"
+#include "platform/WriteUndoLog.h"
 
 #include <memory>
 #include <string>
@@ -62,6 +63,10 @@ public:
             buffer->WritePending();
         }
     }
+
+    // Tells the log of every write that reaches the file from here on, held
+    // back ones included, until the file closes (see CWriteUndoLog).
+    void SetUndoLog(CWriteUndoLog* log) { m_file.SetUndoLog(log); }
 
     // Writes what is held back before the file closes.
     void Close() override
