@@ -13,7 +13,8 @@ namespace talvorn {
 
 std::wstring WriteFailureText(const std::wstring& path, const std::exception& failure)
 {
-    if (const auto* file = dynamic_cast<const CFileException*>(&failure); file != nullptr && file->m_osError > 0 && file->m_osError != kErrorNotRegularFile)
+    if (const auto* file = dynamic_cast<const CFileException*>(&failure);
+        file != nullptr && file->m_osError > 0 && file->m_osError != kErrorNotRegularFile)
         return path + L": " + Utf8ToWide(std::strerror(file->m_osError));
     if (const auto* own = dynamic_cast<const CException*>(&failure)) {
         std::wstring text = own->GetMessageText();
