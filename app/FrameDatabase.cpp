@@ -538,16 +538,18 @@ void CFrameDatabase::StoreSettings(CSettingsStore& settings) const
     settings.SetBlob(kDbFilterKey, stream.Bytes().data(), stream.Bytes().size());
 }
 
-void SaveAutosave(const CGame& game, CSettingsStore& settings, const std::wstring& folder)
+std::optional<CUnwrittenFile> SaveAutosave(const CGame& game, CSettingsStore& settings, const std::wstring& folder)
 {
     const std::wstring path = AutosavePath(folder);
     try {
         const std::string bytes = WideToUtf8(WritePgnGame(game));
         ReplaceFileAtomically(path, [&](CFile& file) { file.Write(bytes.data(), bytes.size()); });
         settings.SetInt(kMoveIndexKey, game.GetCurrentNodeOrdinal());
+        return std::nullopt;
     } catch (const std::exception& failure) {
-        std::fprintf(stderr, "talvorn: the backup %s was not written: %s\n", WideToUtf8(path).c_str(),
-                     WideToUtf8(MessageOf(failure)).c_str());
+        const std::wstring reason = WriteFailureText(path, failure);
+        std::fprintf(stderr, "talvorn: the backup was not written: %s\n", WideToUtf8(reason).c_str());
+        return CUnwrittenFile{L"The backup of the game on the board", reason};
     }
 }
 

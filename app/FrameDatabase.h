@@ -8,6 +8,7 @@
 // game made current) goes through the host the frame hands in, so the rules
 // are tested without a display.
 
+#include "app/UnwrittenFiles.h"
 #include "core/chess/Game.h"
 #include "core/pgn/PgnReader.h"
 #include "core/util/SettingsStore.h"
@@ -20,6 +21,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -209,8 +211,9 @@ private:
 
 // The backup of the current game: the whole file "autosave.pgn" of `folder`
 // replaced at once, the current move's ordinal as "Descr:MoveIndex". A
-// failure leaves the old file and is named in one line on the error output.
-void SaveAutosave(const CGame& game, CSettingsStore& settings, const std::wstring& folder);
+// failure leaves the old file, is named in one line on the error output and
+// is answered for the message before the window closes.
+std::optional<CUnwrittenFile> SaveAutosave(const CGame& game, CSettingsStore& settings, const std::wstring& folder);
 // The backup holds one game: more than this is never read of it. A game the
 // program writes stays far below (a long annotated game is some hundred KB),
 // and a damaged file (cut and extended, or filled up) costs at most this.

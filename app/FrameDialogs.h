@@ -1,13 +1,16 @@
 #pragma once
 // The dialogs the frame's own commands open, behind one interface so tests
 // can script them: "Game Data..." on the current game's header, "About", the
-// options sheet, the hint, the training choice and the training statistics.
+// options sheet, the hint, the training choice, the training statistics and
+// the question before closing with files that could not be written.
 
+#include "app/UnwrittenFiles.h"
 #include "dialogs/AboutTexts.h"
 #include "core/chess/GameHeader.h"
 #include "core/util/SettingsStore.h"
 
 #include <optional>
+#include <vector>
 
 namespace talvorn {
 
@@ -40,6 +43,9 @@ public:
     virtual std::optional<int> SelectTrainingGame(CGameDatabase& database, TrainingKind kind) = 0;
     // The training statistics of the user's stored results.
     virtual void ShowTrainingStatistics() = 0;
+    // Before the window closes: files that could not be written. True when
+    // the user closes anyway, false when they go back.
+    virtual bool CloseDespiteUnwrittenFiles(const std::vector<CUnwrittenFile>& files) = 0;
 };
 
 } // namespace talvorn

@@ -218,9 +218,25 @@ void CTrainingController::EvaluateAnswer(const CTrainingAnswer* answer, CTrainin
 
 void CTrainingController::FinishSession()
 {
-    AppendTrainingStat(m_statisticsPath, m_questions, m_possible, m_earned, m_signature);
+    CDateRecord today;
+    GetToday(today);
+    m_unsavedStatistics.push_back({PackTrainingDate(today), m_questions, m_possible, m_earned, m_signature});
+    SaveUnsavedStatistics();
     m_finished = true;
     m_frame.PostMessage(kFrameCommandMessage, kShowTrainingResultCommand);
+}
+
+std::wstring CTrainingController::SaveUnsavedStatistics()
+{
+    while (!m_unsavedStatistics.empty()) {
+        const CTrainingStatRecord& record = m_unsavedStatistics.front();
+        const CDateRecord date = UnpackTrainingDate(record.date);
+        std::wstring failure = AppendTrainingStat(m_statisticsPath, record.questions, record.possible, record.earned,
+                                                  record.signature, &date);
+        if (!failure.empty()) return failure;
+        m_unsavedStatistics.erase(m_unsavedStatistics.begin());
+    }
+    return {};
 }
 
 void CTrainingController::AdvanceAfterSolved(const ChessMove& move)

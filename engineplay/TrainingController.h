@@ -12,10 +12,12 @@
 #include "engineplay/BoardPlayState.h"
 #include "engineplay/FrameLink.h"
 #include "engineplay/PlayPrompt.h"
+#include "engineplay/TrainingStats.h"
 #include "platform/CmdTarget.h"
 #include "platform/CommandTable.h"
 
 #include <string>
+#include <vector>
 
 namespace talvorn {
 
@@ -54,6 +56,10 @@ public:
     void AdvanceAfterSolved(const ChessMove& move);
     void OnGiveHint();
     bool ShowSessionResult();
+    // Writes the statistics of sessions that could not be written when they
+    // ended (a full disk), oldest first; the failure's text while one still
+    // cannot be, else empty. The frame tries once more as it closes.
+    std::wstring SaveUnsavedStatistics();
 
     bool IsFinished() const { return m_finished; }
     int GetPointsEarned() const { return m_earned; }
@@ -81,6 +87,8 @@ private:
     int m_remaining = 0;
     int m_possibleSoFar = 0;
     uint32_t m_signature = 0;
+    // Ended sessions whose statistics are not in the file yet.
+    std::vector<CTrainingStatRecord> m_unsavedStatistics;
 };
 
 } // namespace talvorn

@@ -1,10 +1,12 @@
 #include "engineplay/TrainingStats.h"
 
+#include "platform/Exception.h"
 #include "platform/File.h"
 #include "platform/ProgramFolder.h"
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 #include <unordered_set>
 #include <vector>
 
@@ -116,8 +118,8 @@ CDateRecord UnpackTrainingDate(uint32_t packed)
 
 std::wstring GetTrainingStatsPath() { return GetWritableDataFolder() + L"/trn.stat"; }
 
-void AppendTrainingStat(const std::wstring& path, int questions, int possible, int earned, uint32_t signature,
-                        const CDateRecord* today)
+std::wstring AppendTrainingStat(const std::wstring& path, int questions, int possible, int earned, uint32_t signature,
+                                const CDateRecord* today)
 {
     CDateRecord date;
     if (today != nullptr)
@@ -130,17 +132,23 @@ void AppendTrainingStat(const std::wstring& path, int questions, int possible, i
     WriteLe32(bytes + 8, static_cast<uint32_t>(possible));
     WriteLe32(bytes + 12, static_cast<uint32_t>(earned));
     WriteLe32(bytes + 16, signature);
+    CFile file;
+    std::optional<uint64_t> length;
     try {
-        CFile file;
-        if (!file.TryOpen(path, CFile::modeReadWrite | CFile::modeCreate | CFile::modeNoTruncate)) return;
+        file.Open(path, CFile::modeReadWrite | CFile::modeCreate | CFile::modeNoTruncate);
+        length = file.GetLength();
         // A torn record left by a crash is written over, so later records
         // stay on their boundaries.
-        const uint64_t length = file.GetLength();
-        file.Seek(static_cast<int64_t>(length - length % kTrainingStatRecordSize), SeekFrom::Begin);
+        file.Seek(static_cast<int64_t>(*length - *length % kTrainingStatRecordSize), SeekFrom::Begin);
         file.Write(bytes, sizeof bytes);
         file.Close();
-    } catch (const std::exception&) {
-        // A full or failing device loses this session's record only.
+        return {};
+    } catch (const CException& failure) {
+        // What fitted of the record goes: the file is as it was.
+        if (length) try {
+                file.SetLength(*length);
+            } catch (const CException&) { }
+        return failure.GetMessageText();
     }
 }
 

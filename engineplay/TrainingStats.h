@@ -52,10 +52,12 @@ struct CTrainingDateRange {
 // Where the statistics live: "trn.stat" in the writable data folder.
 std::wstring GetTrainingStatsPath();
 
-// Appends one record dated `today` (the local date when null). A file that
-// cannot be opened or written is skipped: statistics never stop a session.
-void AppendTrainingStat(const std::wstring& path, int questions, int possible, int earned, uint32_t signature,
-                        const CDateRecord* today = nullptr);
+// Appends one record dated `today` (the local date when null). A write that
+// fails (a full disk) is cut back to the file's old length. Statistics never
+// stop a session: a file that cannot be opened or written answers the
+// failure's text ("path: reason"), else the answer is empty.
+std::wstring AppendTrainingStat(const std::wstring& path, int questions, int possible, int earned, uint32_t signature,
+                                const CDateRecord* today = nullptr);
 
 // Fills aggregates[0 .. count-1], one per range; without ranges one range
 // from 1900-1-1 to 3000-1-1 is used for every aggregate. A missing file gives

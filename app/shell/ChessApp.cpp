@@ -110,6 +110,7 @@ bool CChessApp::OnInit()
     SetTopWindow(m_frame);
     m_frame->ApplyViewSettings();
     m_frame->m_onFirstPaint = [this] { OnFirstPaint(); };
+    m_frame->m_saveSettingsFile = [this] { return SaveSettings(); };
     m_frame->Bind(wxEVT_DESTROY, [this](wxWindowDestroyEvent& event) {
         event.Skip();
         if (event.GetEventObject() != m_frame) return;
@@ -231,23 +232,17 @@ void CChessApp::ReportStartup()
     if (m_frame != nullptr) m_frame->Close();
 }
 
-bool CChessApp::SaveSettings()
+std::optional<CUnwrittenFile> CChessApp::SaveSettings()
 {
-    const std::wstring path = GetWritableDataFolder() + L"/" + kSettingsFileName;
-    try {
-        ReplaceFileAtomically(path, [&](CFile& file) { m_settings.Save(file); });
-        return true;
-    } catch (const CException& error) {
-        std::fprintf(stderr, "talvorn: settings not saved to %s: %s\n", WideToUtf8(path).c_str(),
-                     WideToUtf8(error.GetMessageText()).c_str());
-        return false;
-    }
+    m_settingsSaved = true;
+    return SaveSettingsInto(GetWritableDataFolder(), m_settings);
 }
 
 int CChessApp::OnExit()
 {
     m_finishTimer.Stop();
-    SaveSettings();
+    // The frame writes the settings as it closes, where the user can be told.
+    if (!m_settingsSaved) SaveSettings();
     m_startup.m_instance.reset();
     DetachMessageQueueFromEventLoop();
     return wxApp::OnExit();

@@ -6,6 +6,7 @@
 // instance's hand-over into the frame, and the settings written at exit.
 
 #include "app/CommandLine.h"
+#include "app/UnwrittenFiles.h"
 #include "core/util/SettingsStore.h"
 #include "platform/MessageTarget.h"
 #include "platform/SingleInstance.h"
@@ -17,6 +18,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -60,8 +62,9 @@ public:
 
     CChessFrame* GetFrame() const { return m_frame; }
     const wxFont& GetFigurineFont() const { return m_figurineFont; }
-    // Writes the settings; on failure says where and why on standard error.
-    bool SaveSettings();
+    // Writes the settings; on failure says where and why on standard error
+    // and answers the file for the message before closing.
+    std::optional<CUnwrittenFile> SaveSettings();
 
 private:
     void LoadResourceLibraries();
@@ -85,6 +88,8 @@ private:
     static constexpr int kFinishStartupDelayMs = 2000;
     wxTimer m_finishTimer;
     bool m_startupFinished = false;
+    // The settings were written (or tried) as the frame closed.
+    bool m_settingsSaved = false;
 };
 
 } // namespace talvorn

@@ -795,7 +795,17 @@ void CChessFrame::ShowMoveMark(uintptr_t packedMove, COLORREF colour)
 void CChessFrame::OnClose(wxCloseEvent& event)
 {
     StoreSettings();
-    SaveDocuments();
+    std::vector<CUnwrittenFile> unwritten = SaveDocuments();
+    if (std::wstring failure = m_training.SaveUnsavedStatistics(); !failure.empty())
+        unwritten.push_back({L"The training statistics", std::move(failure)});
+    if (m_saveSettingsFile)
+        if (std::optional<CUnwrittenFile> failed = m_saveSettingsFile()) unwritten.push_back(std::move(*failed));
+    // Nothing is lost unasked: going back keeps the game on the board, to be
+    // saved elsewhere; the next close writes everything again.
+    if (!unwritten.empty() && event.CanVeto() && !FrameDialogs().CloseDespiteUnwrittenFiles(unwritten)) {
+        event.Veto();
+        return;
+    }
     PauseActivity();
     event.Skip();
 }

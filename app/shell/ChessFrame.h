@@ -138,9 +138,10 @@ public:
     void LoadEngineSettings();
     void StoreSettings();
     // "ChessFrame:LastDB" and the backup of the last game, once the window
-    // has been drawn; stored again by SaveDocuments, when they were loaded.
+    // has been drawn; stored again by SaveDocuments, when they were loaded,
+    // which answers the files it could not write.
     void LoadDocuments();
-    void SaveDocuments();
+    std::vector<CUnwrittenFile> SaveDocuments();
     // One line for the user in a message over the window, once it is there:
     // e.g. a file that could not be read at start and what was done instead.
     void ShowNotice(const std::wstring& line);
@@ -203,6 +204,10 @@ public:
     std::function<void()> m_onFirstPaint;
     // The settings file's folder: the backup's folder.
     std::wstring m_dataFolder;
+    // Writes the settings file as the window closes, after the backup (which
+    // stores its move in the settings); the file when it could not be
+    // written. Unset, no settings file is written.
+    std::function<std::optional<CUnwrittenFile>()> m_saveSettingsFile;
 
 private:
     // A lesson started, paused or stopped (0, 1, 2).

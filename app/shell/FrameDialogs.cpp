@@ -3,6 +3,9 @@
 #include "dialogs/ui/AboutDialog.h"
 #include "dialogs/ui/GameDataSheet.h"
 #include "dialogs/ui/SettingsSheet.h"
+#include "core/util/StringTable.h"
+
+#include <wx/msgdlg.h>
 
 namespace talvorn {
 
@@ -19,6 +22,16 @@ bool CWxFrameDialogs::RunOptions(CSettingsStore& program, CBmpManager& manager)
     if (!working) return false;
     program = std::move(*working);
     return true;
+}
+
+bool CWxFrameDialogs::CloseDespiteUnwrittenFiles(const std::vector<CUnwrittenFile>& files)
+{
+    // Going back is the default: Enter, Escape and the close box keep the
+    // program and the game on the board.
+    wxMessageDialog question(m_parent, wxString(UnwrittenFilesQuestion(files)), wxString(ProgramTitle()),
+                             wxYES_NO | wxYES_DEFAULT | wxICON_WARNING);
+    question.SetYesNoLabels(wxString(kGoBackButton), wxString(kCloseAnywayButton));
+    return question.ShowModal() == wxID_NO;
 }
 
 } // namespace talvorn

@@ -25,6 +25,7 @@ public:
     void ShowHint(CAIGameController& controller, int kind) override;
     std::optional<int> SelectTrainingGame(CGameDatabase& database, TrainingKind kind) override;
     void ShowTrainingStatistics() override;
+    bool CloseDespiteUnwrittenFiles(const std::vector<CUnwrittenFile>& files) override;
 
 private:
     wxWindow* m_parent;

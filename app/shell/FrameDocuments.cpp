@@ -130,12 +130,15 @@ void CChessFrame::ShowNotice(const std::wstring& line)
     m_notices += (m_notices.empty() ? L"" : L"\n") + line;
 }
 
-void CChessFrame::SaveDocuments()
+std::vector<CUnwrittenFile> CChessFrame::SaveDocuments()
 {
-    if (!m_documentsLoaded) return;
+    std::vector<CUnwrittenFile> unwritten;
+    if (!m_documentsLoaded) return unwritten;
     m_database->StoreSettings(m_settings);
-    SaveAutosave(GetGameForWriting(), m_settings, m_dataFolder);
+    if (std::optional<CUnwrittenFile> failed = SaveAutosave(GetGameForWriting(), m_settings, m_dataFolder))
+        unwritten.push_back(std::move(*failed));
     m_settings.SetInt(kGameChangedKey, !IsTacticsMode() && IsGameChanged() ? 1 : 0);
+    return unwritten;
 }
 
 std::wstring CChessFrame::FrameString(unsigned id) const

@@ -46,6 +46,7 @@ public:
         return chosenGame;
     }
     void ShowTrainingStatistics() override { ++statistics; }
+    bool CloseDespiteUnwrittenFiles(const std::vector<CUnwrittenFile>&) override { return true; }
 
     std::vector<CAboutInfo> about;
     std::vector<int> hints;

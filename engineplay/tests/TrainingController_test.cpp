@@ -5,6 +5,7 @@
 #include "engineplay/EngineChess.h"
 #include "engineplay/TrainingStats.h"
 #include "engineplay/tests/EngineReportRecorder.h"
+#include "platform/WriteFailure.h"
 
 #include <gtest/gtest.h>
 
@@ -253,8 +254,33 @@ TEST_F(TrainingControllerTest, ChoiceQuestionAndTheLastQuestionRecordsTheSession
 
     m_controller.ShowSessionResult();
     EXPECT_EQ(m_dialogs.resultText, L"Problem solved. Anything else?");
+    EXPECT_EQ(m_controller.SaveUnsavedStatistics(), L"") << "nothing left to write";
     const std::vector<CScorePart> bar = {{14, 0xFF00, 0}, {1, 0xFF, 0xFFFFFF}, {0, 0xA0A0A0, 0}};
     EXPECT_EQ(m_dialogs.resultScore, bar);
+}
+
+// A session that ends on a full disk keeps its record until there is room:
+// it goes into the file once, ahead of the next session's.
+TEST_F(TrainingControllerTest, ASessionEndedOnAFullDiskIsWrittenOnceThereIsRoom)
+{
+    const auto finish = [this] {
+        Start();
+        m_controller.OnTrainingMove(Move("g1f3"));
+        m_controller.OnTrainingMove(Move("f1b5"));
+        m_controller.OnAnswerChosen(&m_game.GetMainLine(), 5, 0);
+        ASSERT_TRUE(m_controller.IsFinished());
+    };
+    const fs::path file = m_folder / "trn.stat";
+    {
+        ScopedWriteFailure full(0);
+        finish();
+        EXPECT_EQ(m_controller.SaveUnsavedStatistics(), file.wstring() + L": No space left on device");
+    }
+    EXPECT_EQ(fs::file_size(file), 0u);
+    finish();
+    EXPECT_EQ(fs::file_size(file), 2 * kTrainingStatRecordSize);
+    EXPECT_EQ(m_controller.SaveUnsavedStatistics(), L"");
+    EXPECT_EQ(fs::file_size(file), 2 * kTrainingStatRecordSize);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "core/chess/Position.h"
 #include "platform/MemFile.h"
+#include "platform/WriteFailure.h"
 
 #include <gtest/gtest.h>
 
@@ -185,13 +186,39 @@ TEST_F(TrainingStats, HugeSumsClampAndLongFilesReadAcrossBlocks)
     EXPECT_EQ(all.recordsWithPoints, 3);
 }
 
-TEST_F(TrainingStats, MissingOrUnwritableFileIsSkipped)
+TEST_F(TrainingStats, MissingOrUnwritableFileIsSkippedAndNamed)
 {
     const CTrainingAggregate none = ReadAll();
     EXPECT_EQ(none.records, 0);
     EXPECT_EQ(none.first, CDateRecord());
-    AppendTrainingStat((m_folder / "missing" / "trn.stat").wstring(), 1, 1, 1, 0, &m_today);
+    const std::wstring missing = (m_folder / "missing" / "trn.stat").wstring();
+    EXPECT_EQ(AppendTrainingStat(missing, 1, 1, 1, 0, &m_today), missing + L": No such file or directory");
     EXPECT_FALSE(fs::exists(m_folder / "missing"));
+}
+
+// An append that runs out of room at any byte leaves the file as it was and
+// says so; the next append with room writes a whole record.
+TEST_F(TrainingStats, AnAppendOnAFullDiskLeavesTheFileAsItWas)
+{
+    Append(2, 5, 4, m_today);
+    const std::string before = [&] {
+        std::ifstream in(m_folder / "trn.stat", std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }();
+    for (uint64_t limit = 0; limit < kTrainingStatRecordSize; ++limit) {
+        SCOPED_TRACE("failing after " + std::to_string(limit) + " bytes");
+        std::wstring failure;
+        {
+            ScopedWriteFailure full(limit, EDQUOT);
+            failure = AppendTrainingStat(m_path, 1, 5, 5, 0, &m_today);
+        }
+        EXPECT_EQ(failure, m_path + L": Disk quota exceeded");
+        std::ifstream in(m_folder / "trn.stat", std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), before);
+    }
+    EXPECT_EQ(AppendTrainingStat(m_path, 1, 5, 5, 0, &m_today), L"");
+    EXPECT_EQ(fs::file_size(m_folder / "trn.stat"), 3 * kTrainingStatRecordSize);
+    EXPECT_EQ(ReadAll().earned, 4 + 4 + 5);
 }
 
 // Signatures stored in the file are XORs of position keys: the key table is

@@ -30,6 +30,7 @@
 #include "platform/ScreenMetrics.h"
 #include "views/ui/SmartInfoPanel.h"
 #include "platform/TickClock.h"
+#include "platform/WriteFailure.h"
 #include "platform/ui/CommandIds.h"
 #include "platform/ui/testing/GuiTest.h"
 #include "platform/ui/testing/ScriptedDialogs.h"
@@ -830,9 +831,16 @@ public:
     void ShowHint(CAIGameController&, int) override { }
     std::optional<int> SelectTrainingGame(CGameDatabase&, TrainingKind) override { return std::nullopt; }
     void ShowTrainingStatistics() override { }
+    bool CloseDespiteUnwrittenFiles(const std::vector<CUnwrittenFile>& files) override
+    {
+        m_unwritten.push_back(files);
+        return m_closeAnyway;
+    }
 
     int m_gameDataCalls = 0;
     std::vector<CAboutInfo> m_about;
+    std::vector<std::vector<CUnwrittenFile>> m_unwritten;
+    bool m_closeAnyway = false;
 };
 
 TEST_F(ChessFrameTest, GameDataFromTheMenuAndTheHeaderLineAndAboutGoThroughTheFramesDialogs)
@@ -855,6 +863,83 @@ TEST_F(ChessFrameTest, GameDataFromTheMenuAndTheHeaderLineAndAboutGoThroughTheFr
     m_frame->Commands().ExecuteCommand(ID_APP_ABOUT);
     ASSERT_EQ(dialogs.m_about.size(), 1u);
     EXPECT_EQ(dialogs.m_about[0].m_engineName, L"") << "no engine loaded";
+}
+
+// Closing with the backup and the settings on a full disk: one question
+// before the window goes, naming both. Going back keeps the window and the
+// game on the board, and the old files whole; closing anyway closes.
+TEST_F(ChessFrameTest, ClosingOnAFullDiskAsksFirstAndGoingBackKeepsTheWindowAndTheGame)
+{
+    const std::filesystem::path folder = FreshFolder("talvorn-frame-full-close");
+    std::ofstream(folder / "autosave.pgn") << "[White \"Earlier\"]\n\n1. c4 *\n";
+    std::ofstream(folder / "kr.cfg") << "[Test]\nKept=1\n";
+    auto owned = std::make_unique<CRecordingFrameDialogs>();
+    CRecordingFrameDialogs& dialogs = *owned;
+    m_frame->SetFrameDialogs(std::move(owned));
+    m_frame->m_dataFolder = folder.wstring();
+    m_frame->m_saveSettingsFile = [&] { return SaveSettingsInto(folder.wstring(), m_settings); };
+    m_frame->LoadDocuments();
+    CGame game;
+    ASSERT_TRUE(ParsePgnGame(L"[White \"On the board\"]\n\n1. e4 e5 2. Nf3 *\n", &game));
+    ASSERT_TRUE(m_frame->SetGame(game, true, true));
+    const auto bytes = [&](const char* name) {
+        std::ifstream in(folder / name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string oldBackup = bytes("autosave.pgn"), oldSettings = bytes("kr.cfg");
+    bool destroyed = false;
+    m_frame->Bind(wxEVT_DESTROY, [&](wxWindowDestroyEvent& event) {
+        event.Skip();
+        if (event.GetEventObject() == m_frame) destroyed = true;
+    });
+
+    {
+        ScopedWriteFailure full(0);
+        EXPECT_FALSE(m_frame->Close());
+    }
+    talvorn::testing::PumpPending();
+    ASSERT_EQ(dialogs.m_unwritten.size(), 1u);
+    const std::vector<CUnwrittenFile>& asked = dialogs.m_unwritten[0];
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[0].m_what, L"The backup of the game on the board");
+    EXPECT_EQ(asked[0].m_reason, (folder / "autosave.pgn").wstring() + L": No space left on device");
+    EXPECT_EQ(asked[1].m_what, L"The settings");
+    EXPECT_EQ(asked[1].m_reason, (folder / "kr.cfg").wstring() + L": No space left on device");
+    EXPECT_FALSE(destroyed);
+    EXPECT_TRUE(m_frame->IsShown());
+    EXPECT_EQ(m_frame->GetGame().GetHeader().m_white, L"On the board");
+    EXPECT_EQ(bytes("autosave.pgn"), oldBackup);
+    EXPECT_EQ(bytes("kr.cfg"), oldSettings);
+
+    dialogs.m_closeAnyway = true;
+    {
+        ScopedWriteFailure full(0);
+        EXPECT_TRUE(m_frame->Close());
+    }
+    EXPECT_EQ(dialogs.m_unwritten.size(), 2u);
+    talvorn::testing::PumpPending();
+    ASSERT_TRUE(destroyed);
+    m_frame = nullptr;
+    EXPECT_EQ(bytes("autosave.pgn"), oldBackup);
+    EXPECT_EQ(bytes("kr.cfg"), oldSettings);
+}
+
+// With room on the disk the window closes without a question, both files written.
+TEST_F(ChessFrameTest, ClosingWithRoomWritesTheBackupAndTheSettingsWithoutAsking)
+{
+    const std::filesystem::path folder = FreshFolder("talvorn-frame-close");
+    auto owned = std::make_unique<CRecordingFrameDialogs>();
+    CRecordingFrameDialogs& dialogs = *owned;
+    m_frame->SetFrameDialogs(std::move(owned));
+    m_frame->m_dataFolder = folder.wstring();
+    m_frame->m_saveSettingsFile = [&] { return SaveSettingsInto(folder.wstring(), m_settings); };
+    m_frame->LoadDocuments();
+    EXPECT_TRUE(m_frame->Close());
+    EXPECT_TRUE(dialogs.m_unwritten.empty());
+    m_frame = nullptr;
+    talvorn::testing::PumpPending();
+    EXPECT_TRUE(std::filesystem::exists(folder / "autosave.pgn"));
+    EXPECT_TRUE(std::filesystem::exists(folder / "kr.cfg"));
 }
 
 } // namespace

@@ -1,0 +1,41 @@
+#pragma once
+// The files the program writes as its window closes (the settings, the
+// backup of the game on the board, the training statistics, the engine's
+// learning file). A file that cannot be written keeps its old contents; the
+// frame collects each such file and, before the window goes, asks the user
+// whether to go back (and save the game elsewhere, or make room) or to close
+// anyway.
+
+#include "core/chess/Game.h"
+#include "core/util/SettingsStore.h"
+
+#include <exception>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace talvorn {
+
+// One file that could not be written: what it holds, in the user's words,
+// and why ("/home/u/kr.cfg: No space left on device").
+struct CUnwrittenFile {
+    std::wstring m_what;
+    std::wstring m_reason;
+};
+
+// Why writing `path` failed: "path: reason". A file error names the file
+// itself, not the temporary file a replacement was being written into.
+std::wstring WriteFailureText(const std::wstring& path, const std::exception& failure);
+
+// Writes `settings` into the settings file of `folder` (replaced at once);
+// the file when it could not be written.
+std::optional<CUnwrittenFile> SaveSettingsInto(const std::wstring& folder, const CSettingsStore& settings);
+
+// The question before the window goes: what could not be written and why,
+// that the old files are kept, and the two answers.
+std::wstring UnwrittenFilesQuestion(const std::vector<CUnwrittenFile>& files);
+
+inline constexpr const wchar_t* kGoBackButton = L"Go Back";
+inline constexpr const wchar_t* kCloseAnywayButton = L"Close Anyway";
+
+} // namespace talvorn
