@@ -29,6 +29,7 @@ std::unique_ptr<CAnnotation> CAnnotation::Create(int type)
     case AnnotationEval: return std::make_unique<CEvalAnnotation>();
     case AnnotationMedals: return std::make_unique<CMedalsAnnotation>();
     case AnnotationTimeControl: return std::make_unique<CTimeControlAnnotation>();
+    case AnnotationClockTime: return std::make_unique<CClockTimeAnnotation>();
     default: return nullptr;
     }
 }

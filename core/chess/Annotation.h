@@ -44,7 +44,7 @@ public:
     CAnnotation& operator=(const CAnnotation&) = delete;
 
     // A new, empty annotation of that type with move number 0, or null for a
-    // type without a kind (1, 41 and every unknown number).
+    // type without a kind (1 and every unknown number).
     static std::unique_ptr<CAnnotation> Create(int type);
 
     virtual std::unique_ptr<CAnnotation> Clone() const = 0;

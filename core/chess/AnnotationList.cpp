@@ -236,6 +236,17 @@ int CAnnotationList::GetMoveTime() const
     return time ? time->m_value : 0;
 }
 
+void CAnnotationList::SetClockTime(int milliseconds)
+{
+    FindOrAdd<CClockTimeAnnotation>(AnnotationClockTime).m_value = milliseconds;
+}
+
+int CAnnotationList::GetClockTime() const
+{
+    const auto* time = dynamic_cast<const CClockTimeAnnotation*>(Find(AnnotationClockTime));
+    return time ? time->m_value : 0;
+}
+
 void CAnnotationList::SetArrows(const std::vector<ArrowItem>& arrows)
 {
     FindOrAdd<CArrowsAnnotation>(AnnotationArrows).m_value = arrows;

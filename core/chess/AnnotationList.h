@@ -88,8 +88,9 @@ public:
     void SetDiagram(bool on);
     void SetMoveTime(int milliseconds);
     int GetMoveTime() const;
-    // Type-41 annotations have no kind, so lists built here never hold one.
-    int GetClockTime() const { return 0; }
+    // The mover's clock reading after the move; 0 when absent.
+    void SetClockTime(int milliseconds);
+    int GetClockTime() const;
 
     void SetArrows(const std::vector<ArrowItem>& arrows);
     void SetColouredSquares(const std::vector<ColouredSquare>& squares);

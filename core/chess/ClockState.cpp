@@ -17,7 +17,9 @@ void CClockState::ApplyMove(int timeUsed)
     } else {
         const int last = m_timeControl.GetSize() - 1;
         m_periodIndex = std::clamp(m_periodIndex, 0, last);
-        m_remaining[side] -= timeUsed;
+        // A clock never holds less than nothing: stored move times that add
+        // up to more than the time control leave it at zero.
+        m_remaining[side] = std::max(m_remaining[side] - timeUsed, 0);
         m_remaining[side] += m_timeControl.GetAt(m_periodIndex).increment;
         if (m_movesLeft != 0) {
             if (side == 1) --m_movesLeft;

@@ -24,6 +24,11 @@ std::unique_ptr<CAnnotation> CMoveTimeAnnotation::Clone() const
     return std::unique_ptr<CAnnotation>(new CMoveTimeAnnotation(*this));
 }
 
+std::unique_ptr<CAnnotation> CClockTimeAnnotation::Clone() const
+{
+    return std::unique_ptr<CAnnotation>(new CClockTimeAnnotation(*this));
+}
+
 void CMoveTimeAnnotation::WritePayload(CFile& stream) const
 {
     WriteBigEndianU32(stream, MillisecondsToPackedTime(ClampStoredMoveTime(m_value)));

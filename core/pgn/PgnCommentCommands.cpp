@@ -2,6 +2,7 @@
 
 #include "core/chess/AnnotationList.h"
 #include "core/chess/ColourCodes.h"
+#include "core/chess/EvalValue.h"
 #include "core/chess/GameHeader.h"
 #include "core/chess/Position.h"
 #include "core/pgn/PgnQuestionCommands.h"
@@ -9,8 +10,11 @@
 #include "core/util/NextSetBit.h"
 #include "core/util/ParseInt.h"
 
+#include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cwctype>
+#include <optional>
 
 namespace talvorn {
 
@@ -73,14 +77,67 @@ void HandleMoveTimeCommand(const CommentCommand& command, CPosition&, CAnnotatio
     if (!command.arguments.empty()) annotations.SetMoveTime(ToMilliseconds(ParseClockText(command.arguments[0])));
 }
 
+// The time the mover has left after the move, as online sites write it.
+void HandleClockCommand(const CommentCommand& command, CPosition&, CAnnotationList& annotations)
+{
+    if (!command.arguments.empty())
+        annotations.SetClockTime(std::max(ToMilliseconds(ParseClockText(command.arguments[0])), 0));
+}
+
+// A score in pawns as online sites write it ("0.31", "-1.5", "+2") in
+// centipawns, or a mate in moves ("#3", "#-2") as a mate score; nothing for
+// any other text.
+std::optional<int> ParsePawnScore(std::wstring_view text)
+{
+    const bool mate = text.starts_with(L'#');
+    if (mate) text.remove_prefix(1);
+    const bool negative = text.starts_with(L'-');
+    if (negative || text.starts_with(L'+')) text.remove_prefix(1);
+    const size_t point = text.find(L'.');
+    const std::wstring_view whole = text.substr(0, point);
+    const std::wstring_view fraction = point == std::wstring_view::npos ? std::wstring_view() : text.substr(point + 1);
+    const auto digits = [](std::wstring_view part) {
+        return std::all_of(part.begin(), part.end(), [](wchar_t c) { return c >= L'0' && c <= L'9'; });
+    };
+    if (whole.empty() && fraction.empty()) return std::nullopt;
+    if (!digits(whole) || !digits(fraction) || (mate && point != std::wstring_view::npos)) return std::nullopt;
+    const int64_t units = whole.empty() ? 0 : std::min<int64_t>(ParseInt32Saturating(whole), kMateScoreThreshold);
+    if (mate) return ScoreFromMateMoves(static_cast<int>(negative ? -units : units));
+    int64_t centipawns = units * 100;
+    if (fraction.size() >= 1) centipawns += (fraction[0] - L'0') * 10;
+    if (fraction.size() >= 2) centipawns += fraction[1] - L'0';
+    if (fraction.size() >= 3 && fraction[2] >= L'5') ++centipawns;
+    centipawns = std::min<int64_t>(centipawns, kMateScoreThreshold);
+    return static_cast<int>(negative ? -centipawns : centipawns);
+}
+
+// "[%eval 35,12]" is the program's own form: centipawns and the search
+// depth. A single argument is the form of online sites, a score in pawns or
+// a mate in moves without a depth: kept with depth 0, so that the writer
+// gives it back in that form.
 void HandleEvalCommand(const CommentCommand& command, CPosition&, CAnnotationList& annotations)
 {
     const auto& args = command.arguments;
     if (args.empty()) return;
+    if (args.size() == 1) {
+        if (const std::optional<int> score = ParsePawnScore(args[0])) annotations.SetEval(*score, 0, {});
+        return;
+    }
     const int score = ParseInt32Saturating(args[0]);
-    const int depth = args.size() > 1 ? ParseInt32Saturating(args[1]) : -1;
+    const int depth = ParseInt32Saturating(args[1]);
     const std::wstring text = args.size() > 2 ? args[2] : std::wstring();
     if (depth > 0) annotations.SetEval(score, depth, text);
+}
+
+// The pawn form of a score without a depth: "0.31", "-1.50", "#3", "#-2".
+std::wstring FormatPawnScore(const EvalValue& eval)
+{
+    if (eval.IsMate()) return L"#" + std::to_wstring(eval.GetMateMoves());
+    const int64_t centipawns = eval.score < 0 ? -static_cast<int64_t>(eval.score) : eval.score;
+    wchar_t buffer[32];
+    swprintf(buffer, 32, L"%ls%lld.%02lld", eval.score < 0 ? L"-" : L"", static_cast<long long>(centipawns / 100),
+             static_cast<long long>(centipawns % 100));
+    return buffer;
 }
 
 void HandleSquaresCommand(const CommentCommand& command, CPosition&, CAnnotationList& annotations)
@@ -127,9 +184,9 @@ struct CommentCommandEntry {
 };
 
 const CommentCommandEntry kCommentCommandTable[] = {
-    {L"emt", HandleMoveTimeCommand}, {L"clk", HandleMoveTimeCommand}, {L"eval", HandleEvalCommand},
-    {L"csl", HandleSquaresCommand},  {L"cal", HandleArrowsCommand},   {L"tqu", HandleQuestionCommand},
-    {L"dia", HandleDiagramCommand},  {L"tag", HandleMedalsCommand},   {L"tch", HandleChoiceCommand},
+    {L"emt", HandleMoveTimeCommand}, {L"clk", HandleClockCommand},  {L"eval", HandleEvalCommand},
+    {L"csl", HandleSquaresCommand},  {L"cal", HandleArrowsCommand}, {L"tqu", HandleQuestionCommand},
+    {L"dia", HandleDiagramCommand},  {L"tag", HandleMedalsCommand}, {L"tch", HandleChoiceCommand},
 };
 
 } // namespace
@@ -293,6 +350,10 @@ void WriteEvalCommand(std::wstring& out, const CAnnotationList& annotations)
 {
     if (auto eval = annotations.GetEval()) {
         CommentCommandBuilder command(out, L"eval");
+        if (eval->depth <= 0) {
+            command.AddArgument(FormatPawnScore(*eval), false);
+            return;
+        }
         command.AddArgument(std::to_wstring(eval->score), false);
         command.AddArgument(std::to_wstring(eval->depth), false);
     }

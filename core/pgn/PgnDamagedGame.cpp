@@ -159,7 +159,7 @@ ReadStop FindReadStop(std::wstring_view text)
 
 } // namespace
 
-std::wstring WritePgnMoveParts(const PgnMoveParts& parts)
+std::wstring WritePgnMoveParts(const PgnMoveParts& parts, bool capture)
 {
     if (parts.nullMove) return L"--";
     if (parts.shortCastling) return L"O-O";
@@ -169,6 +169,7 @@ std::wstring WritePgnMoveParts(const PgnMoveParts& parts)
     if (parts.piece >= 1 && parts.piece <= 5) text += kPieceLetters[parts.piece];
     if (parts.fromFile != kPgnNone) text += static_cast<wchar_t>(L'a' + parts.fromFile);
     if (parts.fromRank != kPgnNone) text += static_cast<wchar_t>(L'1' + parts.fromRank);
+    if (capture) text += L'x';
     if (parts.toSquare >= 0 && parts.toSquare < 64) {
         text += static_cast<wchar_t>(L'a' + FileOf(parts.toSquare));
         text += static_cast<wchar_t>(L'1' + RankOf(parts.toSquare));
@@ -200,13 +201,14 @@ std::optional<PgnUnreadMove> ReadPgnGameUpToDamage(std::wstring_view text, PgnGa
         }
     }
     if (read) {
-        BuildPgnGame(tree, parts, true);
+        BuildPgnGame(tree, parts);
         if (parts.firstUnresolved) return parts.firstUnresolved;
     } else {
         ParsePgnHeader(text, parts.header);
     }
     if (parts.badStart) {
-        const auto fen = std::find_if(tree.tags.begin(), tree.tags.end(), [](const PgnTag& tag) { return tag.name == L"FEN"; });
+        const auto fen =
+            std::find_if(tree.tags.begin(), tree.tags.end(), [](const PgnTag& tag) { return tag.name == L"FEN"; });
         return PgnUnreadMove{1, false, fen != tree.tags.end() ? fen->value : std::wstring(), false,
                              parts.startProblem.empty() ? kUnreadableFenProblem : parts.startProblem};
     }
@@ -227,8 +229,8 @@ std::optional<PgnUnreadMove> ReadPgnGameUpToDamage(std::wstring_view text, PgnGa
 std::wstring DescribeUnreadMove(const std::wstring& game, const PgnUnreadMove& unread)
 {
     if (!unread.startProblem.empty()) return game + L": " + IllegalPositionMessage(unread.startProblem);
-    const std::wstring move =
-        L"move " + std::to_wstring(unread.moveNumber) + (unread.blackMove ? L"..." : L".") + L" \"" + unread.text + L"\"";
+    const std::wstring move = L"move " + std::to_wstring(unread.moveNumber) + (unread.blackMove ? L"..." : L".") +
+        L" \"" + unread.text + L"\"";
     if (unread.textEnds) return game + L" ends early, at " + move + L": the game is loaded up to there.";
     return game + L": " + move + L" could not be read. The game is loaded up to that move.";
 }

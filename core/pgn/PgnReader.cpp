@@ -338,22 +338,26 @@ std::optional<ChessMove> ParseSanMoveText(std::wstring_view text, CPosition& pos
 
 namespace {
 
-// What building a game's lines gathers and how it treats unresolved moves.
+// What building a game's lines gathers: the first move that matches no
+// legal move, where the reading ends.
 struct LineBuild {
     const PgnGameTree& tree;
-    bool stopAtUnresolved = false;
-    int unresolved = 0;
     std::optional<PgnUnreadMove> firstUnresolved;
 
-    // Counts a move that matches no legal move in the position; true when
-    // its line ends there.
-    bool Unresolved(const PgnMoveParts& parts, const CPosition& position)
+    void Unresolved(const PgnMoveParts& parts, const CPosition& position)
     {
-        ++unresolved;
-        if (!firstUnresolved)
-            firstUnresolved = PgnUnreadMove{position.GetMoveNumber(), position.GetSideToMove() != 0,
-                                            WritePgnMoveParts(parts), false, {}};
-        return stopAtUnresolved;
+        // Written as the text most likely had it: a capture when the target
+        // holds a man of the other side, or a pawn comes from another file.
+        const bool onBoard = parts.toSquare >= 0 && parts.toSquare < 64;
+        const int target = onBoard ? position.GetPiece(parts.toSquare) : kEmpty;
+        const bool pawnAside =
+            onBoard && parts.piece == kPawn && parts.fromFile != kPgnNone && parts.fromFile != FileOf(parts.toSquare);
+        const bool capture = pawnAside || (target != kEmpty && ColourOf(target) != position.GetSideToMove());
+        firstUnresolved = PgnUnreadMove{position.GetMoveNumber(),
+                                        position.GetSideToMove() != 0,
+                                        WritePgnMoveParts(parts, capture),
+                                        false,
+                                        {}};
     }
 };
 
@@ -379,7 +383,7 @@ void BuildPgnLine(LineBuild& build, const std::vector<PgnElement>& elements, CPo
     auto lastMove = [&]() -> CMoveNode* { return line.IsEmpty() ? startMove : &line[line.GetSize() - 1]; };
 
     for (const PgnElement& element : elements) {
-        if (build.stopAtUnresolved && build.firstUnresolved) break;
+        if (build.firstUnresolved) break;
         switch (element.kind) {
         case PgnElement::kMove: {
             --movesLeft;
@@ -450,7 +454,7 @@ void BuildPgnLine(LineBuild& build, const std::vector<PgnElement>& elements, CPo
 
 } // namespace
 
-void BuildPgnGame(const PgnGameTree& tree, PgnGameParts& parts, bool stopAtUnresolved)
+void BuildPgnGame(const PgnGameTree& tree, PgnGameParts& parts)
 {
     for (const PgnTag& tag : tree.tags) {
         if (tag.name == L"FEN") {
@@ -472,9 +476,9 @@ void BuildPgnGame(const PgnGameTree& tree, PgnGameParts& parts, bool stopAtUnres
     if (parts.header.GetResult() == GameResult::Ongoing) parts.header.SetResult(GameResultFromNumber(tree.result));
     if (parts.badStart) return;
     CPosition position(parts.start);
-    LineBuild build{tree, stopAtUnresolved, 0, std::nullopt};
+    LineBuild build{tree, std::nullopt};
     BuildPgnLine(build, tree.elements, position, parts.mainLine, &parts.root);
-    parts.unresolvedMoves = build.unresolved;
+    parts.unresolvedMoves = build.firstUnresolved ? 1 : 0;
     parts.firstUnresolved = std::move(build.firstUnresolved);
     if (!parts.mainLine.IsEmpty() && !parts.mainLine[0].m_annotations.HasTextBefore() &&
         parts.root.m_annotations.HasTextAfter()) {

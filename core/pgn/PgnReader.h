@@ -40,14 +40,14 @@ struct PgnGameParts {
     bool setUp = false;
     CMoveNode root;
     CMoveLine mainLine;
-    // Moves left out because they matched no legal move.
+    // 1 when the reading ended at a move that matched no legal move.
     int unresolvedMoves = 0;
     // The FEN tag could not be read, or its position cannot arise: no moves
     // were read.
     bool badStart = false;
     // Why the FEN tag was refused (see ReadSetupPosition).
     std::wstring startProblem;
-    // The first move that matched no legal move (in reading order).
+    // The move that matched no legal move, where the reading ended.
     std::optional<PgnUnreadMove> firstUnresolved;
 };
 
@@ -65,10 +65,11 @@ std::optional<ChessMove> ResolvePgnMove(const PgnMoveParts& parts, CPosition& po
 // A move text ("Nf3", "0-0", "e8=Q+") in the position.
 std::optional<ChessMove> ParseSanMoveText(std::wstring_view text, CPosition& position);
 
-// Builds a parsed game; `parts` must be newly constructed. A move that
-// matches no legal move is left out and the line read on, or, with
-// `stopAtUnresolved`, ends its line there (what a damaged game loads as).
-void BuildPgnGame(const PgnGameTree& tree, PgnGameParts& parts, bool stopAtUnresolved = false);
+// Builds a parsed game; `parts` must be newly constructed. The game is kept
+// up to its first move (in reading order, variations included) that matches
+// no legal move: leaving that move out and reading on would give moves the
+// game never had, so every reader that stores or writes games ends there.
+void BuildPgnGame(const PgnGameTree& tree, PgnGameParts& parts);
 // Reads the first game of the text. False when the text holds no game, or
 // its FEN tag cannot be read.
 bool ParsePgnGameParts(std::wstring_view text, PgnGameParts& parts);
@@ -81,8 +82,9 @@ std::optional<PgnUnreadMove> ReadPgnGameUpToDamage(std::wstring_view text, PgnGa
 // The message on such a game, after `game` that names it ("Game 2 of
 // a.pgn"): where it was cut, or why its start position was refused.
 std::wstring DescribeUnreadMove(const std::wstring& game, const PgnUnreadMove& unread);
-// A move's parts written as short algebraic notation ("Nbd7", "e8=Q", "O-O").
-std::wstring WritePgnMoveParts(const PgnMoveParts& parts);
+// A move's parts written as short algebraic notation ("Nbd7", "e8=Q", "O-O"),
+// with an "x" before the target square for a capture ("Bxc7", "exd5").
+std::wstring WritePgnMoveParts(const PgnMoveParts& parts, bool capture = false);
 
 // Writes a game read by the reader back as PGN text.
 void WritePgnGameParts(std::wstring& text, const PgnGameParts& parts);

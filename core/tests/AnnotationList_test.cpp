@@ -59,8 +59,8 @@ TEST(AnnotationListTest, ListBlocksMatchByteForByteBothWays)
 
 TEST(AnnotationListTest, ReaderSkipsRecordsWithoutKindAndEndsCleanlyOnDamage)
 {
-    // A block-info record, a clock-time record and an unknown type are
-    // skipped by their length; the diagram after them is read.
+    // A block-info record and an unknown type are skipped by their length;
+    // the clock reading and the diagram around them are read.
     const Bytes skipped = {4,   0, 14, 0, 0, 0,   0, 1,  0, 14, 14, 0, 0, 1, 0, 0, 0, 0, //
                            10,  0, 0,  0, 0, 41,  0, 10, 1, 2,  3,  4,                   //
                            7,   0, 0,  0, 0, 200, 0, 7,  9,                              //
@@ -69,9 +69,10 @@ TEST(AnnotationListTest, ReaderSkipsRecordsWithoutKindAndEndsCleanlyOnDamage)
     CAnnotationList list;
     CMemFile file(skipped);
     EXPECT_TRUE(list.Read(file));
-    ASSERT_EQ(list.GetCount(), 1);
+    ASSERT_EQ(list.GetCount(), 2);
+    EXPECT_EQ(list.GetClockTime(), 3723040);
     EXPECT_TRUE(list.HasDiagram());
-    EXPECT_EQ(list.GetAt(0)->m_moveNumber, 0);
+    EXPECT_EQ(list.GetAt(1)->m_moveNumber, 0);
     EXPECT_EQ(file.GetPosition(), skipped.size() - 1);
 
     struct Damaged {
@@ -215,7 +216,12 @@ TEST(AnnotationListTest, KindSettersChangeInPlace)
     EXPECT_EQ(list.GetColouredSquares()->size(), 1u);
     EXPECT_EQ(list.GetCount(), 5);
     EXPECT_EQ(list.GetClockTime(), 0);
-    EXPECT_EQ(CAnnotation::Create(AnnotationClockTime), nullptr);
+    list.SetClockTime(179000);
+    list.SetMoveTime(2000);
+    EXPECT_EQ(list.GetClockTime(), 179000);
+    EXPECT_EQ(list.GetMoveTime(), 2000);
+    list.RemoveClockTime();
+    list.RemoveMoveTime();
     EXPECT_EQ(CAnnotation::Create(AnnotationBlockInfo), nullptr);
 
     list.SetSize(2);

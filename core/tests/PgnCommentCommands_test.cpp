@@ -1,4 +1,5 @@
 #include "core/chess/AnnotationList.h"
+#include "core/chess/EvalValue.h"
 #include "core/chess/GameHeader.h"
 #include "core/chess/Position.h"
 #include "core/pgn/PgnCommentCommands.h"
@@ -6,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <optional>
 
 namespace talvorn {
 
@@ -27,14 +29,15 @@ TEST(PgnCommentCommands, CommandsBecomeAnnotations)
     EXPECT_EQ(a.GetMoveTime(), 5000);
     EXPECT_FALSE(a.HasTextAfter());
 
-    EXPECT_EQ(Apply(L"[%clk 1:30:00]").GetMoveTime(), 5400000);
-    EXPECT_FALSE(Apply(L"[%clk 1:30:00]").HasClockTime());
+    // A clock reading is the time left, not the time the move took.
+    EXPECT_EQ(Apply(L"[%clk 1:30:00]").GetClockTime(), 5400000);
+    EXPECT_FALSE(Apply(L"[%clk 1:30:00]").HasMoveTime());
 
     CAnnotationList eval = Apply(L"[%eval 35,12]");
     ASSERT_TRUE(eval.GetEval());
     EXPECT_EQ(eval.GetEval()->score, 35);
     EXPECT_EQ(eval.GetEval()->depth, 12);
-    EXPECT_FALSE(Apply(L"[%eval 35]").HasEval());
+    EXPECT_FALSE(Apply(L"[%eval 35,0]").HasEval());
     EXPECT_EQ(Apply(L"[%eval 99999999999,3]").GetEval()->score, INT_MAX);
 
     CAnnotationList dia = Apply(L"[%dia] word");
@@ -71,6 +74,46 @@ TEST(PgnCommentCommands, NumbersAndIncompleteCommands)
     EXPECT_EQ(Apply(L"see [%emt 5").GetTextAfter(), L"see [%emt 5");
     EXPECT_EQ(Apply(L"[%] x").GetTextAfter(), L"[%] x");
     EXPECT_EQ(Apply(L"[%emt 5,").GetMoveTime(), 5000);
+}
+
+TEST(PgnCommentCommands, OnlineEvaluationsAreScoresInPawns)
+{
+    struct Case {
+        const wchar_t* comment;
+        std::optional<int> score; // centipawns, or a mate score; none: nothing stored
+        const wchar_t* written;
+    };
+    const Case cases[] = {
+        {L"[%eval 0.31]", 31, L"[%eval 0.31]"},
+        {L"[%eval -1.5]", -150, L"[%eval -1.50]"},
+        {L"[%eval +2]", 200, L"[%eval 2.00]"},
+        {L"[%eval -0.05]", -5, L"[%eval -0.05]"},
+        {L"[%eval 0.125]", 13, L"[%eval 0.13]"},
+        {L"[%eval 35]", 3500, L"[%eval 35.00]"},
+        {L"[%eval 999999]", kMateScoreThreshold, L"[%eval 320.00]"},
+        {L"[%eval #3]", ScoreFromMateMoves(3), L"[%eval #3]"},
+        {L"[%eval #-2]", ScoreFromMateMoves(-2), L"[%eval #-2]"},
+        {L"[%eval abc]", std::nullopt, L""},
+        {L"[%eval 1.2.3]", std::nullopt, L""},
+        {L"[%eval #1.5]", std::nullopt, L""},
+        {L"[%eval -]", std::nullopt, L""},
+    };
+    for (const Case& c : cases) {
+        const CAnnotationList list = Apply(c.comment);
+        ASSERT_EQ(list.HasEval(), c.score.has_value()) << c.comment;
+        std::wstring written;
+        WriteEvalCommand(written, list);
+        EXPECT_EQ(written, c.written) << c.comment;
+        if (!c.score) continue;
+        EXPECT_EQ(list.GetEval()->score, *c.score) << c.comment;
+        EXPECT_EQ(list.GetEval()->depth, 0) << c.comment;
+        // What is written reads back as the same score.
+        EXPECT_EQ(Apply(written).GetEval()->score, *c.score) << c.comment;
+    }
+    // The program's own form keeps its depth.
+    std::wstring own;
+    WriteEvalCommand(own, Apply(L"[%eval 35,12]"));
+    EXPECT_EQ(own, L"[%eval 35,12]");
 }
 
 TEST(PgnCommentCommands, MedalsCommand)

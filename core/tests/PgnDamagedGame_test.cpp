@@ -54,8 +54,8 @@ TEST(PgnDamagedGame, ReadsUpToTheFirstMoveThatCannotBeReadAndNamesIt)
 
 TEST(PgnDamagedGame, SoundGamesAndTolerableNoiseReportNothing)
 {
-    for (const wchar_t* movetext : {L"1. e4 e5 2. Nf3 {a comment} (2. Nc3) Nc6 1-0", L"1. e4 @@ e5 !? 2. Nf3 +- *",
-                                    L"", L"1. e4 e5 2. Nf3 Nc6 3. Bb5 1/2-1/2"}) {
+    for (const wchar_t* movetext : {L"1. e4 e5 2. Nf3 {a comment} (2. Nc3) Nc6 1-0", L"1. e4 @@ e5 !? 2. Nf3 +- *", L"",
+                                    L"1. e4 e5 2. Nf3 Nc6 3. Bb5 1/2-1/2"}) {
         SCOPED_TRACE(movetext);
         PgnGameParts parts;
         EXPECT_FALSE(ReadPgnGameUpToDamage(std::wstring(L"[White \"A\"]\n\n") + movetext + L"\n", parts).has_value());
@@ -72,11 +72,11 @@ TEST(PgnDamagedGame, GameDocumentKeepsWhatWasRead)
     EXPECT_EQ(game.GetHeader().m_event.m_name, L"E");
     EXPECT_TRUE(game.GetMainLine().IsEmpty());
 
-    // The reading the clipboard uses still leaves a move that matches no
-    // legal move out and reads on.
+    // Every reading ends at a move that matches no legal move: leaving it out
+    // and reading on would play its answer for the wrong side.
     PgnGameParts parts;
     ASSERT_TRUE(ParsePgnGameParts(L"1. e4 Ke6 e5 2. Nf3 *", parts));
-    EXPECT_EQ(parts.mainLine.GetSize(), 3);
+    EXPECT_EQ(parts.mainLine.GetSize(), 1);
     ASSERT_TRUE(parts.firstUnresolved.has_value());
     EXPECT_EQ(parts.firstUnresolved->text, L"Ke6");
 }

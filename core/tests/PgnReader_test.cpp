@@ -116,24 +116,28 @@ TEST(PgnReader, CommentsGlyphsAndVariations)
     EXPECT_EQ(variation[1].m_annotations.GetMoveTime(), 12000);
     EXPECT_EQ(parts.mainLine[2].m_annotations.GetMoveTime(), 45000);
 
-    // Variations with nothing resolvable are removed; one before the first move is ignored.
+    // A variation before the first move is ignored. The reading ends at a
+    // move that matches no legal move, also inside a variation: the empty
+    // variation is removed and nothing after it is read.
     PgnGameParts empty = Read(L"[A \"\"] (1. d4) 1. e4 (1. Nd2) e5 *");
-    EXPECT_EQ(empty.mainLine.GetSize(), 2);
+    EXPECT_EQ(empty.mainLine.GetSize(), 1);
     EXPECT_EQ(empty.mainLine[0].GetVariationCount(), 0);
     EXPECT_EQ(empty.unresolvedMoves, 1);
+    ASSERT_TRUE(empty.firstUnresolved.has_value());
+    EXPECT_EQ(empty.firstUnresolved->text, L"Nd2");
 }
 
 TEST(PgnReader, GameLongerThanTheFirstReservedRoom)
 {
-    // Thousands of moves, unresolved ones among them, with comments and
-    // variations all along: every move lands in order and each comment and
-    // variation stays with its own move.
+    // Thousands of moves with comments and variations all along, then one
+    // that matches no legal move: every move before it lands in order, each
+    // comment and variation stays with its own move, nothing after it is read.
     std::wstring text = L"[A \"\"] ";
     for (int i = 0; i < 1000; ++i)
-        text += L"Nf3 {c" + std::to_wstring(i) + L"} a1 Nf6 (Nc6) Ng1 Ng8 ";
-    PgnGameParts parts = Read(text + L"*");
+        text += L"Nf3 {c" + std::to_wstring(i) + L"} Nf6 (Nc6) Ng1 Ng8 ";
+    PgnGameParts parts = Read(text + L"a1 Nf3 Nf6 *");
     ASSERT_EQ(parts.mainLine.GetSize(), 4000);
-    EXPECT_EQ(parts.unresolvedMoves, 1000);
+    EXPECT_EQ(parts.unresolvedMoves, 1);
     for (int i : {0, 777, 999}) {
         EXPECT_EQ(parts.mainLine[4 * i].m_annotations.GetTextAfter(), L"c" + std::to_wstring(i));
         ASSERT_EQ(parts.mainLine[4 * i + 1].GetVariationCount(), 1) << i;

@@ -107,6 +107,24 @@ TEST(ClockState, SetFromGameUsesHeaderClocksAndReplaysMoveTimes)
     EXPECT_EQ(later.m_movesLeft, 40);
 }
 
+TEST(ClockState, ClockReadingsSetTheMoverAndNoClockGoesBelowZero)
+{
+    // An online game: three minutes and two seconds a move, the clock
+    // reading after each move; then a move time larger than the clock.
+    CGameHeader header;
+    header.m_timeControl = Periods({{180000, 2000, 0}});
+    CMoveNode first, second, third;
+    first.m_annotations.SetClockTime(179000);
+    second.m_annotations.SetClockTime(175000);
+    third.m_annotations.SetMoveTime(900000);
+    CClockState clock;
+    clock.SetFromGame(header, CPosition(), {&first, &second}, -1);
+    EXPECT_EQ(clock.m_remaining[0], 179000);
+    EXPECT_EQ(clock.m_remaining[1], 175000);
+    clock.SetFromGame(header, CPosition(), {&first, &second, &third}, -1);
+    EXPECT_EQ(clock.m_remaining[0], 2000); // nothing left, then the increment
+}
+
 TEST(TimeControl, PeriodMinutesAndIncrementSeconds)
 {
     const CTimeControl periods = Periods({{90500, 2999, 0}, {7200000, 30000, 40}});

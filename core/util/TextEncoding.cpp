@@ -32,13 +32,35 @@ void CUtf8Validity::Feed(std::string_view bytes)
         }
         const auto c = static_cast<unsigned char>(bytes[i++]);
         if (m_pending > 0) {
-            if ((c & 0xC0) != 0x80) m_invalid = true;
+            if (c < m_low || c > m_high) m_invalid = true;
             --m_pending;
+            m_low = 0x80;
+            m_high = 0xBF;
         } else if (c >= 0x80) {
-            const unsigned length = c >= 0xF0 && c <= 0xF4 ? 4 : c >= 0xE0 && c < 0xF0 ? 3 : c >= 0xC2 && c < 0xE0 ? 2 : 0;
-            if (length == 0) m_invalid = true;
-            else m_pending = length - 1;
+            StartSequence(c);
         }
+    }
+}
+
+// The well-formed sequences of the Unicode standard: a lead byte gives the
+// length, and for E0, ED, F0 and F4 a narrower range of the second byte shuts
+// out overlong forms, surrogates and code points above U+10FFFF.
+void CUtf8Validity::StartSequence(unsigned char lead)
+{
+    m_low = 0x80;
+    m_high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        m_pending = 1;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        m_pending = 2;
+        if (lead == 0xE0) m_low = 0xA0;
+        if (lead == 0xED) m_high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        m_pending = 3;
+        if (lead == 0xF0) m_low = 0x90;
+        if (lead == 0xF4) m_high = 0x8F;
+    } else {
+        m_invalid = true;
     }
 }
 

@@ -23,11 +23,17 @@ public:
     bool IsValidWhole() const { return !m_invalid && m_pending == 0; }
 
 private:
+    void StartSequence(unsigned char lead);
+
     bool m_invalid = false;
-    unsigned m_pending = 0; // continuation bytes the last sequence still needs
+    unsigned m_pending = 0;     // continuation bytes the last sequence still needs
+    unsigned char m_low = 0x80; // the range the next continuation byte must lie in
+    unsigned char m_high = 0xBF;
 };
 
-// True when the bytes are valid UTF-8.
+// True when the bytes are well-formed UTF-8 by the Unicode standard: no
+// overlong form, surrogate, code point above U+10FFFF, stray continuation
+// byte or cut-off sequence.
 bool IsValidUtf8(std::string_view bytes);
 
 // The code page a text without a byte-order mark is read in, given whether

@@ -22,11 +22,25 @@
 
 namespace talvorn {
 
+// A game of a piece that was not kept whole, for the report: its index among
+// the piece's games (those not kept included), its players and what
+// happened to it.
+struct PgnPieceNote {
+    int index = 0;
+    std::wstring white;
+    std::wstring black;
+    std::wstring problem;
+};
+
 // Parses the games of a piece of a file read in codePage: each game the
-// parser kept goes to sink with whether it counts as an error (cut short, or
-// moves that did not resolve); returns the number of games it rejected.
+// parser kept goes to sink with its index among the piece's games and
+// whether it counts as an error (cut short, or ended at a move that cannot be
+// played). A note on each game not kept whole goes to `notes` when given,
+// and the number of games read, rejected ones included, to `games`. Returns
+// the number of games it rejected.
 int ParsePgnPiece(const std::string& bytes, unsigned codePage,
-                  const std::function<void(CGame& game, bool damaged)>& sink);
+                  const std::function<void(CGame& game, bool damaged, int index)>& sink,
+                  std::vector<PgnPieceNote>* notes = nullptr, int* games = nullptr);
 
 template <class Item>
 class CParallelPgnReader {
@@ -34,6 +48,8 @@ public:
     struct Piece {
         std::vector<Item> items;
         int errors = 0;
+        int games = 0;                   // games of the file the piece held, those not kept included
+        std::vector<PgnPieceNote> notes; // on the games not kept whole, in file order
     };
     // Converts a game into its item on a worker thread; false drops the game
     // as an error.
@@ -159,15 +175,18 @@ private:
             Piece piece;
             std::exception_ptr failure;
             try {
-                const int rejected = ParsePgnPiece(job.bytes, m_pieces.GetCodePage(), [&](CGame& game, bool damaged) {
+                const auto keep = [&](CGame& game, bool damaged, int index) {
                     Item item;
                     if (!m_convert(game, item)) {
                         ++piece.errors;
+                        piece.notes.push_back(
+                            {index, game.Header().m_white, game.Header().m_black, L"cannot be stored; not kept"});
                         return;
                     }
                     if (damaged) ++piece.errors;
                     piece.items.push_back(std::move(item));
-                });
+                };
+                const int rejected = ParsePgnPiece(job.bytes, m_pieces.GetCodePage(), keep, &piece.notes, &piece.games);
                 piece.errors += rejected + (job.cut ? 1 : 0);
             } catch (...) {
                 failure = std::current_exception();

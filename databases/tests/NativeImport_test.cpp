@@ -35,7 +35,7 @@ TEST(NativeImport, MastersGamesReadBackAsImported)
     CNativeGameDatabase database;
     database.Open(folder.File("masters.krh"), true, false);
     std::vector<CGame> games;
-    const int rejected = ParsePgnPiece(bytes, kCodePageAnsi, [&](CGame& game, bool damaged) {
+    const int rejected = ParsePgnPiece(bytes, kCodePageAnsi, [&](CGame& game, bool damaged, int) {
         EXPECT_FALSE(damaged);
         database.AppendGame(game);
         games.push_back(game);

@@ -51,16 +51,28 @@ TEST(ParallelPgnReader, HandsGamesOnInFileOrderWithTheirErrors)
             64);
         std::vector<std::wstring> events;
         int errors = 0;
+        // The games not kept whole, by their number in the file.
+        std::vector<std::wstring> named;
+        int read = 0;
         reader.Run([&](Reader::Piece& piece) {
             events.insert(events.end(), piece.items.begin(), piece.items.end());
             errors += piece.errors;
+            for (const PgnPieceNote& note : piece.notes)
+                named.push_back(std::to_wstring(read + note.index + 1) + L" " + note.problem);
+            read += piece.games;
         });
         std::vector<std::wstring> expected;
+        std::vector<std::wstring> expectedNamed;
         for (int i = 0; i < 300; ++i) {
             if (i != 7) expected.push_back(std::to_wstring(i));
+            if (i == 7) expectedNamed.push_back(L"8 cannot be stored; not kept");
+            if (i % 5 == 4)
+                expectedNamed.push_back(std::to_wstring(i + 1) + L" move 2.Ke4 cannot be played; kept up to move 1");
         }
         EXPECT_EQ(events, expected) << workers;
         EXPECT_EQ(errors, 60 + 1) << workers;
+        EXPECT_EQ(read, 300) << workers;
+        EXPECT_EQ(named, expectedNamed) << workers;
     }
 }
 

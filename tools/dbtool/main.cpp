@@ -7,6 +7,7 @@
 
 #include "core/pgn/PgnGame.h"
 #include "core/pgn/PgnGameStream.h"
+#include "core/pgn/PgnImportReport.h"
 #include "core/pgn/PgnReader.h"
 #include "core/util/PathHelpers.h"
 #include "core/util/ProgressJob.h"
@@ -232,6 +233,22 @@ void WriteIndexAfterImport(const std::string& target)
     }
 }
 
+// Names a game the import did not keep whole, by its number in the source
+// (counted from 1) and its players.
+void ReportGame(long long number, const PgnPieceNote& note)
+{
+    std::fprintf(stderr, "%s\n", WideToUtf8(ImportReportLine(number, note.white, note.black, note.problem)).c_str());
+}
+
+// Names the piece's games not kept whole; `read` counts the games of the
+// pieces before it.
+void ReportPiece(long long& read, int pieceGames, const std::vector<PgnPieceNote>& notes)
+{
+    for (const PgnPieceNote& note : notes)
+        ReportGame(read + note.index + 1, note);
+    read += pieceGames;
+}
+
 int Import(const std::string& source, const std::string& target)
 {
     // The source is checked before anything is made: a missing or unreadable
@@ -252,6 +269,7 @@ int Import(const std::string& source, const std::string& target)
     if (native) native->BeginBulkAppend();
     int games = 0;
     int errors = 0;
+    long long read = 0;
     if (IsPgn(source)) {
         // Games are parsed and, for the native database, encoded on worker
         // threads; this thread appends them in file order.
@@ -269,6 +287,7 @@ int Import(const std::string& source, const std::string& target)
                 });
             reader.Run([&](CParallelPgnReader<NativePreparedGame>::Piece& piece) {
                 errors += piece.errors;
+                ReportPiece(read, piece.games, piece.notes);
                 for (const NativePreparedGame& game : piece.items) {
                     native->AppendPreparedGame(game);
                     ++games;
@@ -282,6 +301,7 @@ int Import(const std::string& source, const std::string& target)
                                                               });
             reader.Run([&](CParallelPgnReader<std::unique_ptr<CGame>>::Piece& piece) {
                 errors += piece.errors;
+                ReportPiece(read, piece.games, piece.notes);
                 for (const auto& game : piece.items) {
                     destination->AppendGame(*game);
                     ++games;
@@ -296,6 +316,7 @@ int Import(const std::string& source, const std::string& target)
                 origin->ReadGame(game, i);
             } catch (const CFileException&) {
                 ++errors;
+                ReportGame(i + 1, {0, {}, {}, L"cannot be read; not kept"});
                 continue;
             }
             destination->AppendGame(game);

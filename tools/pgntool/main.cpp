@@ -1,9 +1,10 @@
 // pgntool FILE [--write OUT]: reads every game of a PGN file, reports the
-// games that could not be read whole, and optionally writes the games read
-// back as PGN.
+// games that could not be read whole (each kept up to its first move that
+// cannot be played), and optionally writes the games read back as PGN.
 
 #include "core/pgn/MappedPgnFile.h"
 #include "core/pgn/PgnGameStream.h"
+#include "core/pgn/PgnImportReport.h"
 #include "core/pgn/PgnReader.h"
 #include "platform/Exception.h"
 #include "platform/Utf8.h"
@@ -53,20 +54,18 @@ int main(int argc, char** argv)
             ++games;
             if (game.rejected) {
                 ++errors;
-                std::fprintf(stderr, "game %d: rejected\n", games);
+                std::fprintf(stderr, "%s\n",
+                             WideToUtf8(ImportReportLine(games, {}, {}, DescribeRejectedGame())).c_str());
                 return;
             }
             PgnGameParts parts;
             BuildPgnGame(game.tree, parts);
             moves += parts.mainLine.GetSize();
-            const char* fault = parts.badStart ? "a FEN tag that cannot be read"
-                : game.damaged                 ? "an open comment or an overlong text"
-                : game.cutShort                ? "stopped at a syntax error"
-                : parts.unresolvedMoves        ? "moves that match no legal move"
-                                               : nullptr;
-            if (fault) {
+            if (const std::optional<std::wstring> problem = DescribeImportProblem(game, parts)) {
                 ++errors;
-                std::fprintf(stderr, "game %d: %s\n", games, fault);
+                std::fprintf(
+                    stderr, "%s\n",
+                    WideToUtf8(ImportReportLine(games, parts.header.m_white, parts.header.m_black, *problem)).c_str());
             }
             if (write) {
                 gameText.clear();
