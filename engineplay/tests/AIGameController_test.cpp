@@ -56,7 +56,7 @@ public:
         if (whileShown) whileShown();
         return CCoachRemarkAnswer{takeBack, keepWatching};
     }
-    std::optional<CTacticsAnswer> AskTactics(const CTacticsDialogRequest&) override { return CTacticsAnswer{}; }
+    std::optional<CTacticsAnswer> AskTactics(const CTacticsDialogRequest&, int&) override { return CTacticsAnswer{}; }
     bool AskTrainingResult(const std::wstring&, const std::vector<CScorePart>&) override { return true; }
     bool takeBack = true;
     bool keepWatching = true;
