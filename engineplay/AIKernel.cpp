@@ -552,7 +552,9 @@ void CAIKernel::PlayEngineMove()
         m_ponderMove = 0;
     }
     BeginSearchOf(nullptr);
+    m_enteringOwnMove = true;
     m_game->EnterMove(best);
+    m_enteringOwnMove = false;
 }
 
 void CAIKernel::StartPondering()
@@ -622,8 +624,22 @@ void CAIKernel::OnGameEdited()
     ClearOutput();
 }
 
+bool CAIKernel::IsPonderHit() const
+{
+    return m_state == kPondering && m_game != nullptr && m_game->GetCurrentPly() > 0 &&
+        m_game->GetMoveAt(m_game->GetCurrentPly() - 1).GetMove() == GetPonderMove();
+}
+
 void CAIKernel::OnPositionChanged(CGame&)
 {
+    // In play, the user's move leaves the lines shown behind: they belong to
+    // the position before. The engine's own move heads the line it found,
+    // and the expected move played keeps the lines its pondering found. The
+    // status strip keeps the last search's figures.
+    if (!m_analysisOn && !m_enteringOwnMove && !IsPonderHit()) {
+        m_lines.DeleteLines();
+        OnLinesChanged(m_lines);
+    }
     if (!m_engineOn || !m_analysisOn || m_lockEngine) return;
     StopEngine();
     ClearOutput();

@@ -243,6 +243,8 @@ private:
     bool PrepareEngineMove();
     void StopClock();
     bool IsGameOver() const;
+    // The game's last move is the one the engine ponders on.
+    bool IsPonderHit() const;
     // Marks a new search of the game's current position (or of none).
     void BeginSearchOf(const CGame* game);
     void UnregisterFromEngine();
@@ -307,6 +309,7 @@ private:
     std::atomic<uint32_t> m_searchStart{0};
     std::function<void(uint64_t)> m_searchStarted;
     std::function<void(ChessMove)> m_coachAlertSink;
+    bool m_enteringOwnMove = false;
     bool m_holdEngineMove = false;
     struct HeldMove {
         uint32_t best = 0;
