@@ -89,6 +89,8 @@ const wchar_t* HelpTopicForLayout(int layout, bool onlineBook)
 unsigned GameEndMessage(GameResult result, const CGameEndFacts& facts)
 {
     if (result == GameResult::Draw) {
+        // A fallen flag against a side that could never mate.
+        if (facts.m_timeUp) return 295;
         if (facts.m_insufficientMaterial) return 282;
         if (facts.m_repetitionCount > 1) return 281;
         if (!facts.m_hasLegalMove) return 280;

@@ -60,7 +60,8 @@ int BoardSideAfterGameSet(GameSetCause cause, int shownSide, int sideToMove, std
 const wchar_t* HelpTopicForLayout(int layout, bool onlineBook);
 
 // What the position at a game's end says, as a string-table number
-// (279 mate, 280 stalemate, 281 repetition, 282 draw, 283 50 moves, 284 time);
+// (279 mate, 280 stalemate, 281 repetition, 282 draw, 283 50 moves, 284 time,
+// 295 time up against a side that cannot mate);
 // 0 for nothing. Result codes: 0 and 2 wins, 1 draw, 3 and -1 none.
 struct CGameEndFacts {
     bool m_insufficientMaterial = false;

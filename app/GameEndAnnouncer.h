@@ -4,7 +4,8 @@
 // whose box then opens after the game's notification has returned: a modal
 // box inside a listener call would run a nested event loop in the middle of
 // the game's change. A win the clock gave (the header's time-up reason) is
-// announced as "Time Up!".
+// announced as "Time Up!", a draw it gave says that the opponent could not
+// have mated.
 
 #include "app/FrameMessages.h"
 #include "core/chess/Game.h"

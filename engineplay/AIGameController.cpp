@@ -232,10 +232,19 @@ void CAIGameController::OnCoachAlert(ChessMove engineMove, uint64_t search)
     node.AssignWithVariations(m_game->GetMoveAt(place.ply - 1));
     const CPosition& start = m_game->GetStartPosition();
     const int startPly = (start.GetMoveNumber() - 1) * 2 + (start.GetSideToMove() == 0 ? 0 : 1);
+    // The box shows on the position after the user's move: the engine's
+    // answer, should it come meanwhile, waits until the box is closed.
+    m_kernel.HoldEngineMove(true);
     const std::optional<CCoachRemarkAnswer> answer = m_prompt.AskCoachRemark(node, startPly + place.ply);
-    if (!answer) return;
-    if (!answer->coachWatching) m_kernel.SetCoachEnabled(false);
-    if (!answer->takeBack || !IsOnCurrentPath(place)) return;
+    const bool takeBack = answer && answer->takeBack && IsOnCurrentPath(place);
+    if (takeBack) TakeBack(place);
+    m_kernel.HoldEngineMove(false);
+    if (answer && !answer->coachWatching) m_kernel.SetCoachEnabled(false);
+    if (takeBack && !engineMove.IsNull()) m_frame.PostMessage(kMarkMoveRedMessage, CAIKernel::Pack(engineMove));
+}
+
+void CAIGameController::TakeBack(const AlertPlace& place)
+{
     const bool clockRan = m_clock != nullptr && m_clock->IsRunning();
     while (m_game->GetCurrentPly() > place.ply - 1)
         m_game->GoBack();
@@ -249,7 +258,6 @@ void CAIGameController::OnCoachAlert(ChessMove engineMove, uint64_t search)
         m_clock->ResetFromGame(*m_game);
         if (clockRan) m_clock->Start();
     }
-    if (!engineMove.IsNull()) m_frame.PostMessage(kMarkMoveRedMessage, CAIKernel::Pack(engineMove));
 }
 
 void CAIGameController::OnEngineMove(ChessMove move, int kind)

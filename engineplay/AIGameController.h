@@ -93,6 +93,8 @@ private:
 
     void OnSearchStarted(uint64_t search);
     bool IsOnCurrentPath(const AlertPlace& place) const;
+    // Takes the user's move at the place back, with what followed it.
+    void TakeBack(const AlertPlace& place);
     // The user may move only `side`; the board turns to it once per game.
     void LetUserMove(int side);
     void UpdateHeaderFor(CGame& game, bool found, int side, bool copyTimeControl);

@@ -321,6 +321,8 @@ void CAIKernel::EndSearch()
     StopEngine();
 }
 
+bool CAIKernel::IsCoachWatching() const { return !IsAlertQuiet() && m_alert.IsEnabled() && m_alert.IsArmed(); }
+
 bool CAIKernel::IsCoachJudging() const
 {
     return IsThinking() && !IsAlertQuiet() && m_alert.IsEnabled() && m_alert.IsArmed() &&
@@ -398,13 +400,16 @@ void CAIKernel::DecideEngineMove()
     ChessMove moves[kMaxMoves];
     const int count = CollectLegalMoves(m_game->GetCurrentPosition(), moves);
     if (count == 0) return;
-    if (count == 1) {
+    if (count == 1 && !IsCoachWatching()) {
         m_state = kIdle;
         m_bestMove = Pack(moves[0]);
         m_ponderMove = 0;
         PlayEngineMove();
         return;
     }
+    // A forced reply the coach watches is searched all the same: the search
+    // is what judges the user's move.
+    if (count == 1) m_alert.ExpectForcedReply();
     StartThinking();
 }
 
@@ -508,6 +513,14 @@ void CAIKernel::OnMessage(CMessage& message)
     }
 }
 
+void CAIKernel::HoldEngineMove(bool hold)
+{
+    m_holdEngineMove = hold;
+    if (hold || !m_heldMove) return;
+    const HeldMove held = *std::exchange(m_heldMove, std::nullopt);
+    OnEngineBestMoveMessage(held.best, held.ponder, held.search);
+}
+
 void CAIKernel::OnEngineBestMoveMessage(uint32_t best, uint32_t ponder, uint64_t search)
 {
     // A best move of a search the kernel has left behind (engine switched off
@@ -515,6 +528,10 @@ void CAIKernel::OnEngineBestMoveMessage(uint32_t best, uint32_t ponder, uint64_t
     if (!m_engineOn || m_game == nullptr || search != m_searchNumber.load() ||
         m_game->GetCurrentPly() != m_searchedPly || m_game->GetCurrentPosition().GetStateKey() != m_searchedKey)
         return;
+    if (m_holdEngineMove) {
+        m_heldMove = HeldMove{best, ponder, search};
+        return;
+    }
     m_bestMove = best;
     m_ponderMove = ponder;
     PlayEngineMove();
@@ -535,7 +552,9 @@ void CAIKernel::PlayEngineMove()
         m_ponderMove = 0;
     }
     BeginSearchOf(nullptr);
+    m_enteringOwnMove = true;
     m_game->EnterMove(best);
+    m_enteringOwnMove = false;
 }
 
 void CAIKernel::StartPondering()
@@ -605,8 +624,22 @@ void CAIKernel::OnGameEdited()
     ClearOutput();
 }
 
+bool CAIKernel::IsPonderHit() const
+{
+    return m_state == kPondering && m_game != nullptr && m_game->GetCurrentPly() > 0 &&
+        m_game->GetMoveAt(m_game->GetCurrentPly() - 1).GetMove() == GetPonderMove();
+}
+
 void CAIKernel::OnPositionChanged(CGame&)
 {
+    // In play, the user's move leaves the lines shown behind: they belong to
+    // the position before. The engine's own move heads the line it found,
+    // and the expected move played keeps the lines its pondering found. The
+    // status strip keeps the last search's figures.
+    if (!m_analysisOn && !m_enteringOwnMove && !IsPonderHit()) {
+        m_lines.DeleteLines();
+        OnLinesChanged(m_lines);
+    }
     if (!m_engineOn || !m_analysisOn || m_lockEngine) return;
     StopEngine();
     ClearOutput();

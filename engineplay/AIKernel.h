@@ -1,9 +1,10 @@
 #pragma once
 // The state machine that drives the loaded engine for the game: the engine's
 // own moves (a book move first, an immediate answer when only one move is
-// legal), pondering on the expected reply, and strength limits. It lives on
-// the user-interface thread; engine reports arrive on the engine's worker
-// thread and come back through the notify target as messages.
+// legal unless the coach watches), pondering on the expected reply, and
+// strength limits. It lives on the user-interface thread; engine reports
+// arrive on the engine's worker thread and come back through the notify
+// target as messages.
 //
 // Everything the worker reads or writes is atomic. A best move is played only
 // while the engine is on and the game still stands at the searched position.
@@ -23,6 +24,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -158,9 +160,15 @@ public:
     CBlunderAlert& GetBlunderAlert() { return m_alert; }
     // Drops the lines and tells the windows that show them.
     void ClearOutput();
+    // The coach would judge the user's move by the engine's next search.
+    bool IsCoachWatching() const;
     // The coach watches the engine's reply to the user's move and has not yet
     // searched long enough to judge that move.
     bool IsCoachJudging() const;
+    // While the coach's box is up the board keeps the position after the
+    // user's move: an engine move that arrives meanwhile waits, and is played
+    // when the hold ends if the game still stands where it was searched.
+    void HoldEngineMove(bool hold);
     // The kernel's own coach-alert slot beside the blunder alert's: the game
     // controller points both at the one sink that carries an alert to the
     // frame, so an alert raised by the kernel travels like the coach's. Set
@@ -235,6 +243,8 @@ private:
     bool PrepareEngineMove();
     void StopClock();
     bool IsGameOver() const;
+    // The game's last move is the one the engine ponders on.
+    bool IsPonderHit() const;
     // Marks a new search of the game's current position (or of none).
     void BeginSearchOf(const CGame* game);
     void UnregisterFromEngine();
@@ -299,6 +309,14 @@ private:
     std::atomic<uint32_t> m_searchStart{0};
     std::function<void(uint64_t)> m_searchStarted;
     std::function<void(ChessMove)> m_coachAlertSink;
+    bool m_enteringOwnMove = false;
+    bool m_holdEngineMove = false;
+    struct HeldMove {
+        uint32_t best = 0;
+        uint32_t ponder = 0;
+        uint64_t search = 0;
+    };
+    std::optional<HeldMove> m_heldMove;
     // Last: destroyed first, so no message is delivered to a half-gone kernel.
     CMessageTarget m_notify;
 };

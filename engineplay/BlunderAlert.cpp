@@ -28,23 +28,32 @@ bool CBlunderAlert::RanMinimumTime() const
     return m_host.GetMilliseconds() - m_host.GetSearchStart() >= kMinimumTime;
 }
 
-void CBlunderAlert::OnBestMove(ChessMove, ChessMove)
+bool CBlunderAlert::IsBlunderScore(int score) const { return score > m_previousScore + kMargin && score > kLostScore; }
+
+void CBlunderAlert::Raise(ChessMove refutation)
 {
+    // One alert per armed search: only the thread that disarms raises it.
+    if (!m_armed.exchange(false)) return;
+    if (m_sink) m_sink(refutation);
+}
+
+void CBlunderAlert::OnBestMove(ChessMove best, ChessMove)
+{
+    const bool forced = m_forcedReply.exchange(false);
     if (!m_enabled || m_host.IsAlertQuiet()) return;
+    if (forced && m_armed && m_host.IsThinking() && IsBlunderScore(m_lastScore)) Raise(best);
     m_previousScore = m_lastScore.load();
-    m_armed = RanMinimumTime();
+    // The score of a forced reply is the engine's word on the position as
+    // much as a long search's is: the next move is judged against it.
+    m_armed = forced || RanMinimumTime();
 }
 
 void CBlunderAlert::OnPV(const CPosition&, int, int multiPvIndex, int score, int count, const ChessMove* moves)
 {
     if (!m_enabled || m_host.IsAlertQuiet() || multiPvIndex > 1) return;
     m_lastScore = score;
-    if (!m_armed || score <= m_previousScore + kMargin || score <= kLostScore || !RanMinimumTime() ||
-        !m_host.IsThinking())
-        return;
-    // One alert per armed search: only the thread that disarms raises it.
-    if (!m_armed.exchange(false)) return;
-    if (m_sink) m_sink(count > 0 ? moves[0] : ChessMove());
+    if (!m_armed || !IsBlunderScore(score) || !RanMinimumTime() || !m_host.IsThinking()) return;
+    Raise(count > 0 ? moves[0] : ChessMove());
 }
 
 } // namespace talvorn

@@ -3,7 +3,10 @@
 // kernel, that watches the engine's score while it searches its reply to the
 // user's move. When the score rises by more than the margin over the end of
 // the previous search, the user's move was a blunder and the sink gets the
-// engine's refutation. It runs on the engine's worker thread.
+// engine's refutation. A forced reply is searched only briefly: it is judged
+// once its search ends, whatever the time it took, so a check that hangs a
+// piece is warned of like any other blunder. It runs on the engine's worker
+// thread.
 
 #include "engineplay/EngineListener.h"
 
@@ -45,6 +48,8 @@ public:
     void SetSink(std::function<void(ChessMove)> sink) { m_sink = std::move(sink); }
     void Arm(int previousScore);
     void Disarm() { m_armed = false; }
+    // The search about to start is of the engine's only legal reply.
+    void ExpectForcedReply() { m_forcedReply = true; }
     void Enable(bool on) { m_enabled = on; }
     bool IsEnabled() const { return m_enabled.load(); }
     bool IsArmed() const { return m_armed.load(); }
@@ -57,6 +62,8 @@ public:
 
 private:
     bool RanMinimumTime() const;
+    bool IsBlunderScore(int score) const;
+    void Raise(ChessMove refutation);
 
     IBlunderAlertHost& m_host;
     std::function<void(ChessMove)> m_sink;
@@ -64,6 +71,7 @@ private:
     std::atomic<int> m_lastScore{0};
     std::atomic<bool> m_armed{false};
     std::atomic<bool> m_enabled{true};
+    std::atomic<bool> m_forcedReply{false};
 };
 
 } // namespace talvorn

@@ -34,7 +34,6 @@ struct CTacticsDialogRequest {
     unsigned command = kHintCommand;
     // The hint shown opened (0 first, 1 second), -1 for none.
     int openHint = -1;
-    int hintLevel = 0;
 };
 
 // The answer to the coach's remark. The "Coach is watching" box counts
@@ -48,8 +47,6 @@ struct CCoachRemarkAnswer {
 struct CTacticsAnswer {
     // The request's command when its button closed the dialog; none for OK.
     std::optional<unsigned> command;
-    // The hint level the user reached in the dialog.
-    int hintLevel = 0;
 };
 
 class IPlayPrompt {
@@ -57,7 +54,10 @@ public:
     // The coach's remark on the node (with its variations); the ply counts
     // from White's first move of a game from move 1, for the move's number.
     virtual std::optional<CCoachRemarkAnswer> AskCoachRemark(const CMoveNode& node, int ply) = 0;
-    virtual std::optional<CTacticsAnswer> AskTactics(const CTacticsDialogRequest& request) = 0;
+    // `hintLevel` holds the hints seen before and comes back with the level
+    // reached in the dialog however it closed (a button, Escape, the close
+    // button): a hint seen costs its points whether the answer counts or not.
+    virtual std::optional<CTacticsAnswer> AskTactics(const CTacticsDialogRequest& request, int& hintLevel) = 0;
     // The session's result and score; true when the user confirmed it.
     virtual bool AskTrainingResult(const std::wstring& text, const std::vector<CScorePart>& score) = 0;
 

@@ -161,9 +161,9 @@ std::optional<CTacticsAnswer> CTrainingController::ShowQuestionDialog(CTacticsDi
                                                                       CTrainingQuestion& question)
 {
     request.question = &question;
-    request.hintLevel = question.m_hintsUsed;
-    const std::optional<CTacticsAnswer> answer = m_prompt.AskTactics(request);
-    question.m_hintsUsed = ClampHintLevel(answer ? answer->hintLevel : request.hintLevel, question);
+    int hintLevel = question.m_hintsUsed;
+    const std::optional<CTacticsAnswer> answer = m_prompt.AskTactics(request, hintLevel);
+    question.m_hintsUsed = ClampHintLevel(hintLevel, question);
     return answer;
 }
 

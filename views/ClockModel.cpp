@@ -1,5 +1,6 @@
 #include "views/ClockModel.h"
 
+#include "core/chess/MatingMaterial.h"
 #include "core/chess/MoveNode.h"
 #include "views/ClockText.h"
 
@@ -55,9 +56,14 @@ CClockModel::Tick CClockModel::OnTick(uint32_t now, CGame* game)
     // The engine reads the clocks too; a time set meanwhile wins over this tick.
     m_displayed[tick.m_side].compare_exchange_strong(old, next);
     tick.m_secondChanged = old / 1000 != next / 1000;
-    if (tick.m_flagFell && game != nullptr)
-        game->SetResultAndNotify(tick.m_side == 0 ? GameResult::BlackWins : GameResult::WhiteWins, 1);
+    if (tick.m_flagFell && game != nullptr) game->SetResultAndNotify(ResultOfFlagFall(*game, tick.m_side), 1);
     return tick;
+}
+
+GameResult CClockModel::ResultOfFlagFall(const CGame& game, int side)
+{
+    if (!CanStillMate(game.GetCurrentPosition(), 1 - side)) return GameResult::Draw;
+    return side == 0 ? GameResult::BlackWins : GameResult::WhiteWins;
 }
 
 int CClockModel::MoveMade()

@@ -2,7 +2,8 @@
 // The rules of the pair of chess clocks without a window: the shown times
 // (read by the engine's thread as well), running and stopping, the ticks that
 // charge the side to move (down under a time control, up without one), the
-// flag fall that loses the game on time, and the times booked at each move.
+// flag fall that loses the game on time (or draws it when the opponent could
+// never mate), and the times booked at each move.
 // The clock window (views/ui/WinClock) draws it and drives it from its timer
 // and the game's notifications.
 
@@ -43,8 +44,12 @@ public:
         bool m_flagFell = false;
     };
     // Charges the time since the last tick to the side to move; a clock that
-    // reaches zero loses the game on time.
+    // reaches zero ends the game on time with the result below.
     Tick OnTick(uint32_t now, CGame* game);
+    // The result when the flag of `side` falls in the game's current
+    // position: a loss, or a draw when the opponent cannot mate by any
+    // series of legal moves.
+    static GameResult ResultOfFlagFall(const CGame& game, int side);
 
     // Books the time the side to move used since its last move and returns it.
     int MoveMade();

@@ -79,6 +79,7 @@ void CEnginePane::Refresh()
 
 void CEnginePane::ClearOutput()
 {
+    m_lines.SetExpectedMove(nullptr);
     m_lines.ClearOutput();
     m_status.Clear();
     LinesChanged();
@@ -109,8 +110,7 @@ void CEnginePane::OnEngineCurrentMove(const CEngineCurrentMoveReport& report)
     int searched = report.m_legalMoveCount;
     if (IsAnalysing() && !m_kernel->GetSelectedAnalysisMoves().empty())
         searched = std::min(searched, static_cast<int>(m_kernel->GetSelectedAnalysisMoves().size()));
-    if (m_status.OnCurrentMove(report.m_move, report.m_moveNumber, searched,
-                               m_kernel->GetEngine().GetPositionSent()))
+    if (m_status.OnCurrentMove(report.m_move, report.m_moveNumber, searched, m_kernel->GetEngine().GetPositionSent()))
         StatusChanged();
 }
 
@@ -123,16 +123,29 @@ void CEnginePane::OnKernelChanged(CAIKernel&) { Refresh(); }
 void CEnginePane::OnPonderStarted(CAIKernel& kernel, const CMoveNode& expected)
 {
     if (m_status.OnPonderStarted(expected, kernel.IsAnalysisOn())) StatusChanged();
+    if (kernel.IsAnalysisOn()) return;
+    m_lines.SetExpectedMove(&expected);
+    LinesChanged();
 }
 
 void CEnginePane::OnPonderEnded(CAIKernel&)
 {
     m_status.ClearPonder();
     StatusChanged();
+    // The expected move was played: the lines start at the game's position.
+    m_lines.SetExpectedMove(nullptr);
+    LinesChanged();
 }
 
 void CEnginePane::OnLinesChanged(CAIKernel&, const CAnalysisLines& lines)
 {
+    // An empty set: the game moved on, and the lines of the position before go.
+    if (lines.GetLine(0) == nullptr) {
+        m_lines.ClearOutput();
+        m_lines.SetAnalysis(&lines);
+        LinesChanged();
+        return;
+    }
     // The first lines after a best move replace the old search's output.
     if (m_status.TakeNewSearch()) {
         m_lines.ClearOutput();

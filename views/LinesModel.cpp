@@ -22,6 +22,26 @@ std::wstring CLinesModel::LineHead(const CEngineLine& line) const
     return L"(" + LineEvalText(m_formatter, line) + L") ";
 }
 
+std::wstring CLinesModel::ExpectedMark(const CEngineLine& line) const
+{
+    if (!m_expected) return {};
+    // The line's number is that of the position after the expected move.
+    const bool blackExpected = m_expected->m_piece != 0 && ColourOf(m_expected->m_piece) == 1;
+    std::wstring mark = L"(";
+    m_formatter.FormatMoveWithNumber(*m_expected, line.m_moveNumber - (blackExpected ? 1 : 0), mark);
+    return mark + L") ";
+}
+
+void CLinesModel::SetExpectedMove(const CMoveNode* expected)
+{
+    if (expected == nullptr && !m_expected) return;
+    m_expected.reset();
+    if (expected != nullptr) m_expected = *expected;
+    const CAnalysisLines* shown = m_shown;
+    Reset();
+    SetAnalysis(shown);
+}
+
 void CLinesModel::SetAnalysis(const CAnalysisLines* lines)
 {
     m_shown = lines;
@@ -47,7 +67,7 @@ void CLinesModel::ShowLine(const CEngineLine& line)
 
 void CLinesModel::ShowText(const CEngineLine& line)
 {
-    m_text = LineHead(line);
+    m_text = LineHead(line) + ExpectedMark(line);
     m_formatter.FormatMoveSequence(line.m_moveNumber, line.m_moves.data(), static_cast<int>(line.m_moves.size()),
                                    m_text);
     m_text += L"\n";
@@ -58,7 +78,7 @@ void CLinesModel::ShowText(const CEngineLine& line)
 void CLinesModel::ShowListRows(const CEngineLine& line)
 {
     if (line.m_index != 1) return;
-    std::wstring moves;
+    std::wstring moves = ExpectedMark(line);
     m_formatter.FormatAnnotatedSequence(line.m_moveNumber, line.m_moves.data(), static_cast<int>(line.m_moves.size()),
                                         moves);
     std::wstring info = L"  (" + LineEvalText(m_formatter, line) + L") ";
@@ -78,7 +98,7 @@ void CLinesModel::ShowMultiLine(const CEngineLine& line)
         text = LineEvalText(m_formatter, line) + L' ';
         m_formatter.FormatMove(line.m_moves.front(), text);
     } else {
-        text = LineHead(line);
+        text = LineHead(line) + ExpectedMark(line);
         m_formatter.FormatAnnotatedSequence(line.m_moveNumber, line.m_moves.data(),
                                             static_cast<int>(line.m_moves.size()), text);
     }

@@ -4,10 +4,13 @@
 // off), as a growing list of the best line's reports (one line, list mode
 // on), or one list row per line (several lines). Narrow areas (below 17
 // average characters) show each of several lines as its evaluation and
-// first move only.
+// first move only. While the engine ponders, its lines start after the move
+// it expects: that move leads each line, in brackets ("(3.Nf3) 3...d5").
 
+#include "core/chess/MoveNode.h"
 #include "core/chess/MoveTextFormatter.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,6 +40,9 @@ public:
     void Reset();
     // Text and list emptied; the set stays.
     void ClearOutput();
+    // The move the lines shown start after (null: none, they start at the
+    // game's position); the shown set is shown again.
+    void SetExpectedMove(const CMoveNode* expected);
     // Whether the list (else the text block) is visible.
     bool IsListVisible() const { return m_listMode || (m_linesShown > 1 && m_analysing); }
     bool IsListMode() const { return m_listMode; }
@@ -61,6 +67,8 @@ public:
     std::wstring LineHead(const CEngineLine& line) const;
 
 private:
+    // "(" expected move with its number ") ", or nothing.
+    std::wstring ExpectedMark(const CEngineLine& line) const;
     void ShowText(const CEngineLine& line);
     void ShowListRows(const CEngineLine& line);
     void ShowMultiLine(const CEngineLine& line);
@@ -72,6 +80,7 @@ private:
     std::vector<std::wstring> m_rows;
     int m_topRow = 0;
     const CAnalysisLines* m_shown = nullptr;
+    std::optional<CMoveNode> m_expected;
 };
 
 } // namespace talvorn

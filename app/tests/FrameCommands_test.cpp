@@ -147,7 +147,7 @@ public:
 class Prompt : public IPlayPrompt {
 public:
     std::optional<CCoachRemarkAnswer> AskCoachRemark(const CMoveNode&, int) override { return std::nullopt; }
-    std::optional<CTacticsAnswer> AskTactics(const CTacticsDialogRequest& request) override
+    std::optional<CTacticsAnswer> AskTactics(const CTacticsDialogRequest& request, int&) override
     {
         tutor.push_back(request.text);
         return std::nullopt;

@@ -152,22 +152,20 @@ TEST(FrameModel, TheBoardSideAfterAGameIsSetFollowsItsCause)
 
 TEST(HelpTopics, AnchorsOfTheFileAndTheTopicOpened)
 {
-    const std::set<std::wstring> topics = ReadHelpTopics(
-        "<html><body><a name=\"Main_Contents\"></a><h2 id='MAIN_WIN'>Main</h2>\n"
-        "<A NAME=BOARD_SETTINGS_PAGE>x</A><p class=\"name\">name=\"NOT_A_TOPIC\"</p>"
-        "<a href=\"#MEDIA_WIN\" identity=\"x\">m</a><a name=\"\"></a><a name=\"cut");
+    const std::set<std::wstring> topics =
+        ReadHelpTopics("<html><body><a name=\"Main_Contents\"></a><h2 id='MAIN_WIN'>Main</h2>\n"
+                       "<A NAME=BOARD_SETTINGS_PAGE>x</A><p class=\"name\">name=\"NOT_A_TOPIC\"</p>"
+                       "<a href=\"#MEDIA_WIN\" identity=\"x\">m</a><a name=\"\"></a><a name=\"cut");
     EXPECT_EQ(topics, (std::set<std::wstring>{L"Main_Contents", L"MAIN_WIN", L"BOARD_SETTINGS_PAGE"}));
     const struct {
         const wchar_t* asked;
         const wchar_t* opened;
     } cases[] = {
-        {nullptr, L"Main_Contents"},
-        {L"", L"Main_Contents"},
-        {L"BOARD_SETTINGS_PAGE", L"BOARD_SETTINGS_PAGE"},
-        {L"main_win", L"MAIN_WIN"},
-        {L"MEDIA_WIN", L"Main_Contents"}, // a link to it is no anchor
+        {nullptr, L"Main_Contents"}, {L"", L"Main_Contents"},          {L"BOARD_SETTINGS_PAGE", L"BOARD_SETTINGS_PAGE"},
+        {L"main_win", L"MAIN_WIN"},  {L"MEDIA_WIN", L"Main_Contents"}, // a link to it is no anchor
     };
-    for (const auto& c : cases) EXPECT_EQ(ChooseHelpTopic(topics, c.asked), c.opened) << (c.asked ? c.asked : L"null");
+    for (const auto& c : cases)
+        EXPECT_EQ(ChooseHelpTopic(topics, c.asked), c.opened) << (c.asked ? c.asked : L"null");
 }
 
 TEST(FrameModel, GameEndAnnouncements)
@@ -184,6 +182,8 @@ TEST(FrameModel, GameEndAnnouncements)
     CGameEndFacts timeUp;
     timeUp.m_timeUp = true;
     EXPECT_EQ(GameEndMessage(GameResult::WhiteWins, timeUp), 284u);
+    timeUp.m_insufficientMaterial = true; // bare kings, one flag fell
+    EXPECT_EQ(GameEndMessage(GameResult::Draw, timeUp), 295u);
     EXPECT_EQ(GameEndMessage(GameResultFromNumber(3), timeUp), 0u);
     EXPECT_EQ(GameEndMessage(GameResult::Ongoing, drawn), 0u);
 
@@ -229,6 +229,9 @@ TEST(FrameModel, AnnouncerPostsAfterTheNotification)
     game.SetResultAndNotify(GameResult::WhiteWins, 1);
     queue.PumpPending();
     EXPECT_EQ(shown, (std::vector<uintptr_t>{282, 284}));
+    game.SetResultAndNotify(GameResult::Draw, 1);
+    queue.PumpPending();
+    EXPECT_EQ(shown, (std::vector<uintptr_t>{282, 284, 295}));
     game.RemoveResultListener(&announcer);
 }
 

@@ -516,8 +516,11 @@ void CGame::SetHeader(const CGameHeader& header)
 
 void CGame::SetResultAndNotify(GameResult result, int reason)
 {
-    const bool decisive = result == GameResult::BlackWins || result == GameResult::WhiteWins;
-    m_header.m_resultReason = static_cast<uint8_t>(decisive ? reason : 0);
+    // A draw keeps its reason too: a flag that fell against a side that could
+    // not mate ends the game drawn on time.
+    const bool finished =
+        result == GameResult::BlackWins || result == GameResult::WhiteWins || result == GameResult::Draw;
+    m_header.m_resultReason = static_cast<uint8_t>(finished ? reason : 0);
     if (m_header.m_result == GameResultNumber(result)) return;
     m_header.m_result = GameResultNumber(result);
     m_resultListeners.Notify([this](CGameResultListener& l) { l.OnResultChanged(*this); });

@@ -229,13 +229,17 @@ TEST(GameResult, SettersNotifyOnlyOnChange)
     log.AttachTo(game);
     game.SetResultAndNotify(GameResult::Draw, 1);
     EXPECT_EQ(game.Header().m_result, 1);
-    EXPECT_EQ(game.Header().m_resultReason, 0);
+    EXPECT_EQ(game.Header().m_resultReason, 1) << "a draw on time keeps its reason";
     EXPECT_EQ(log.Take(), (Log{"result", "header"}));
     game.SetResultAndNotify(GameResult::WhiteWins, 1);
     EXPECT_EQ(game.Header().m_resultReason, 1);
     log.Take();
     game.SetResultAndNotify(GameResult::WhiteWins, 1);
     EXPECT_EQ(log.Take(), Log{});
+    game.SetResultAndNotify(GameResult::Ongoing, 1);
+    EXPECT_EQ(game.Header().m_resultReason, 0);
+    game.SetResultAndNotify(GameResult::WhiteWins, 1);
+    log.Take();
 
     CGameHeader header = game.GetHeader();
     game.SetHeader(header);

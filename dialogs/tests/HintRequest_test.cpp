@@ -28,7 +28,7 @@ using Holder = CGameHolder;
 class NoPrompt : public IPlayPrompt {
 public:
     std::optional<CCoachRemarkAnswer> AskCoachRemark(const CMoveNode&, int) override { return std::nullopt; }
-    std::optional<CTacticsAnswer> AskTactics(const CTacticsDialogRequest&) override { return std::nullopt; }
+    std::optional<CTacticsAnswer> AskTactics(const CTacticsDialogRequest&, int&) override { return std::nullopt; }
     bool AskTrainingResult(const std::wstring&, const std::vector<CScorePart>&) override { return false; }
 };
 
@@ -87,7 +87,8 @@ protected:
     FakeEngine m_engine;
     CMessageQueue m_queue;
     std::vector<std::pair<unsigned, uintptr_t>> m_marks;
-    CMessageTarget m_frame{m_queue, [this](CMessage& message) { m_marks.emplace_back(message.m_id, message.m_wParam); }};
+    CMessageTarget m_frame{m_queue,
+                           [this](CMessage& message) { m_marks.emplace_back(message.m_id, message.m_wParam); }};
     CRegistry m_registry;
     NoPrompt m_prompt;
     Holder m_holder;

@@ -23,8 +23,8 @@ ControlMaker CoachPictureMaker(const CResourceChain& chain)
 {
     return [&chain](wxWindow& parent, const CDialogItemTemplate& item, const wxRect& rect) -> wxWindow* {
         const wxImage image = LoadBitmapResource(chain, kCoachPicture);
-        return new wxStaticBitmap(&parent, item.m_id, image.IsOk() ? wxBitmap(image) : wxBitmap(),
-                                  rect.GetPosition(), rect.GetSize());
+        return new wxStaticBitmap(&parent, item.m_id, image.IsOk() ? wxBitmap(image) : wxBitmap(), rect.GetPosition(),
+                                  rect.GetSize());
     };
 }
 
@@ -157,7 +157,7 @@ void CGenericTutorDialog::OnCommand(wxCommandEvent& event)
     ShowForm();
 }
 
-CTacticsTrainingDialog::CTacticsTrainingDialog(wxWindow* parent, const CTacticsDialogRequest& request,
+CTacticsTrainingDialog::CTacticsTrainingDialog(wxWindow* parent, const CTacticsDialogRequest& request, int hintLevel,
                                                const CResourceChain& chain)
     : CGenericTutorDialog(parent, chain,
                           std::make_unique<CTacticsTrainingForm>(CTacticsTexts{
@@ -165,7 +165,7 @@ CTacticsTrainingDialog::CTacticsTrainingDialog(wxWindow* parent, const CTacticsD
 {
     const CTrainingQuestion question = request.question != nullptr ? *request.question : CTrainingQuestion();
     Tactics().ShowQuestion(request.text, question);
-    Tactics().SetHintLevel(request.hintLevel);
+    Tactics().SetHintLevel(hintLevel);
     if (request.openHint == 0) Tactics().OnShowFirstHint();
     if (request.openHint == 1) Tactics().OnShowSecondHint();
     if (request.command == kSolutionCommand) {
@@ -181,9 +181,8 @@ CTacticsTrainingDialog::CTacticsTrainingDialog(wxWindow* parent, const CTacticsD
 std::optional<CTacticsAnswer> CTacticsTrainingDialog::Ask()
 {
     const int result = ShowModal();
-    const int hintLevel = GetQuestion().m_hintsUsed;
-    if (result == kTutorOkCommand) return CTacticsAnswer{std::nullopt, hintLevel};
-    if (result == kSolutionCommand) return CTacticsAnswer{kSolutionCommand, hintLevel};
+    if (result == kTutorOkCommand) return CTacticsAnswer{std::nullopt};
+    if (result == kSolutionCommand) return CTacticsAnswer{kSolutionCommand};
     return std::nullopt;
 }
 

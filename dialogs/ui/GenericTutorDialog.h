@@ -82,17 +82,18 @@ private:
 
 class CTacticsTrainingDialog : public CGenericTutorDialog {
 public:
-    // The request's text and question at its hint level, its hint opened and
-    // its command on the second button; "Solution" ends the dialog unless the
-    // question is a choice, whose solution the dialog shows.
-    CTacticsTrainingDialog(wxWindow* parent, const CTacticsDialogRequest& request,
+    // The request's text and question at the hints already seen, its hint
+    // opened and its command on the second button; "Solution" ends the
+    // dialog unless the question is a choice, whose solution the dialog shows.
+    CTacticsTrainingDialog(wxWindow* parent, const CTacticsDialogRequest& request, int hintLevel,
                            const CResourceChain& chain = CResourceChain::Program());
 
-    // Runs the dialog; after OK or "Solution" the command (none for OK) and
-    // the hint level reached, none when it was closed otherwise.
+    // Runs the dialog; after OK or "Solution" the command (none for OK), none
+    // when it was closed otherwise.
     std::optional<CTacticsAnswer> Ask();
 
-    // The question with the hint level the user reached.
+    // The question with the hint level the user reached, however the dialog
+    // was closed.
     const CTrainingQuestion& GetQuestion() const { return Tactics().GetQuestion(); }
 
 private:

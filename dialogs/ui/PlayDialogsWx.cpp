@@ -10,9 +10,12 @@ std::optional<CCoachRemarkAnswer> CWxPlayDialogs::AskCoachRemark(const CMoveNode
     return CTutorDialog(m_parent, node, ply, m_chain).Ask();
 }
 
-std::optional<CTacticsAnswer> CWxPlayDialogs::AskTactics(const CTacticsDialogRequest& request)
+std::optional<CTacticsAnswer> CWxPlayDialogs::AskTactics(const CTacticsDialogRequest& request, int& hintLevel)
 {
-    return CTacticsTrainingDialog(m_parent, request, m_chain).Ask();
+    CTacticsTrainingDialog dialog(m_parent, request, hintLevel, m_chain);
+    std::optional<CTacticsAnswer> answer = dialog.Ask();
+    hintLevel = dialog.GetQuestion().m_hintsUsed;
+    return answer;
 }
 
 bool CWxPlayDialogs::AskTrainingResult(const std::wstring& text, const std::vector<CScorePart>& score)

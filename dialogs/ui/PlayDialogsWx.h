@@ -18,7 +18,7 @@ public:
     CWxPlayDialogs(wxWindow* parent, const CResourceChain& chain) : m_parent(parent), m_chain(chain) { }
 
     std::optional<CCoachRemarkAnswer> AskCoachRemark(const CMoveNode& node, int ply) override;
-    std::optional<CTacticsAnswer> AskTactics(const CTacticsDialogRequest& request) override;
+    std::optional<CTacticsAnswer> AskTactics(const CTacticsDialogRequest& request, int& hintLevel) override;
     bool AskTrainingResult(const std::wstring& text, const std::vector<CScorePart>& score) override;
 
 private:

@@ -53,14 +53,17 @@ public:
     {
         shownMoves.push_back(Text(node.GetMove()));
         shownPlies.push_back(ply);
+        if (whileShown) whileShown();
         return CCoachRemarkAnswer{takeBack, keepWatching};
     }
-    std::optional<CTacticsAnswer> AskTactics(const CTacticsDialogRequest&) override { return CTacticsAnswer{}; }
+    std::optional<CTacticsAnswer> AskTactics(const CTacticsDialogRequest&, int&) override { return CTacticsAnswer{}; }
     bool AskTrainingResult(const std::wstring&, const std::vector<CScorePart>&) override { return true; }
     bool takeBack = true;
     bool keepWatching = true;
     std::vector<std::string> shownMoves;
     std::vector<int> shownPlies;
+    // Runs while the box is up, as the box's own event loop would.
+    std::function<void()> whileShown;
 };
 
 class NeverAnsweringBookSource : public CLocalBookSource {
@@ -389,6 +392,45 @@ TEST_F(CoachAlertTest, MoveNowBeforeTheCoachJudgedIsDropped)
     EXPECT_FALSE(Kernel().IsCoachJudging());
     ASSERT_TRUE(PumpUntil([&] { return Posted(kCoachAlertMessage) == 1; }));
     EXPECT_EQ(m_dialogs.shownMoves, std::vector<std::string>{"f2f3"});
+}
+
+// After 1.e4 e5 2.Qh5 Nc6, 3.Qxf7+ leaves 3...Kxf7 as the only reply: the
+// coach judges it all the same, on the position after the user's move,
+// even when the engine's answer comes while the box is up.
+TEST_F(CoachAlertTest, AForcedReplyIsJudgedLikeAnyOther)
+{
+    for (const bool takeBack : {false, true}) {
+        SCOPED_TRACE(takeBack ? "OK" : "Ignore");
+        for (const char* move : {"e2e4", "e7e5", "d1h5", "b8c6"})
+            Game().EnterMove(Move(move));
+        Attach();
+        m_now = 5000;
+        Kernel().SetMillisecondClock([this] { return m_now.load(); }); // a short search
+        m_dialogs.takeBack = takeBack;
+        std::string shownOn;
+        m_dialogs.whileShown = [&] {
+            PumpUntil([&] { return Kernel().GetState() == CAIKernel::kIdle; });
+            m_queue.PumpPending();
+            shownOn = Moves();
+        };
+        m_engine.Command("go started|pv 3 1 900 e8f7 h2h3|best e8f7");
+        ASSERT_TRUE(m_controller.OnUserMoveEntered(Move("h5f7")));
+        ASSERT_TRUE(PumpUntil([&] { return Posted(kCoachAlertMessage) == 1; }));
+        EXPECT_EQ(m_dialogs.shownMoves, std::vector<std::string>{"h5f7"});
+        EXPECT_EQ(m_dialogs.shownPlies, std::vector<int>{5}) << "the number of 3.Qxf7";
+        EXPECT_EQ(shownOn, "e2e4 e7e5 d1h5 b8c6 h5f7") << "the reply waits while the box is up";
+        if (takeBack) {
+            EXPECT_EQ(Moves(), "e2e4 e7e5 d1h5 b8c6");
+        } else {
+            EXPECT_TRUE(PumpUntilPly(6));
+            EXPECT_EQ(Moves(), "e2e4 e7e5 d1h5 b8c6 h5f7 e8f7");
+        }
+        m_controller.AttachGame(nullptr);
+        Game() = CGame();
+        m_dialogs.shownMoves.clear();
+        m_dialogs.shownPlies.clear();
+        m_posted.clear();
+    }
 }
 
 TEST_F(CoachAlertTest, ClearingCoachIsWatchingSwitchesTheAlertOff)

@@ -279,16 +279,24 @@ TEST_F(AIKernelTest, NoPonderingOnAReplyThatEndsTheGame)
     EXPECT_EQ(CountInLog("ponder"), 0);
 }
 
+// Unless the coach watches: then the engine searches the forced reply, since
+// that search is what judges the user's move.
 TEST_F(AIKernelTest, ForcedMoveNeedsNeitherBookNorEngine)
 {
     m_kernel.SetBookSource(&source);
     m_kernel.SetBook(std::make_shared<FakeBook>(), kBookModeBestMove);
-    NewGame(CPosition(std::wstring_view(L"7k/8/8/8/8/8/1q6/K7 w - - 0 1")));
-    m_kernel.StartEngineMove();
-    EXPECT_EQ(m_game->GetCurrentPly(), 1);
-    EXPECT_EQ(LastMove(), "a1b2");
-    EXPECT_EQ(source.requests, 0);
-    EXPECT_EQ(CountInLog("GoA"), 0);
+    for (const bool coach : {false, true}) {
+        SCOPED_TRACE(coach ? "coach watching" : "no coach");
+        m_kernel.SetCoachEnabled(coach);
+        NewGame(CPosition(std::wstring_view(L"7k/8/8/8/8/8/1q6/K7 w - - 0 1")));
+        ASSERT_EQ(m_kernel.IsCoachWatching(), coach);
+        if (coach) m_engine.Command("go started|pv 3 1 -900 a1b2|best a1b2");
+        m_kernel.StartEngineMove();
+        ASSERT_TRUE(PumpUntilPly(1));
+        EXPECT_EQ(LastMove(), "a1b2");
+        EXPECT_EQ(source.requests, 0);
+        EXPECT_EQ(CountInLog("GoA movetime"), coach ? 1 : 0);
+    }
 }
 
 TEST_F(AIKernelTest, BookAnswers)

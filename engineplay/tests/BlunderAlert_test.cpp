@@ -76,6 +76,36 @@ TEST(BlunderAlertTest, RaisesOnARiseAboveTheMarginAfterALongEnoughSearch)
     }
 }
 
+// The engine's only reply is searched briefly: the user's move is judged when
+// that search ends, and the next move against its score.
+TEST(BlunderAlertTest, AForcedReplyIsJudgedAtTheEndOfItsShortSearch)
+{
+    const ChessMove forced = Move("e8f7");
+    for (const int score : {900, 80}) {
+        SCOPED_TRACE(score);
+        FakeHost host;
+        CBlunderAlert alert(host);
+        std::vector<ChessMove> raised;
+        alert.SetSink([&](ChessMove move) { raised.push_back(move); });
+        alert.Arm(0);
+        alert.ExpectForcedReply();
+        host.start = 9000;
+        host.now = 9200;
+        alert.OnPV(CPosition(), 3, 1, score, 1, &forced);
+        EXPECT_TRUE(raised.empty()) << "not judged before the search ends";
+        alert.OnBestMove(forced, ChessMove());
+        EXPECT_EQ(raised, score == 900 ? std::vector<ChessMove>{forced} : std::vector<ChessMove>{});
+        EXPECT_TRUE(alert.IsArmed()) << "the next move is judged against the forced reply's score";
+
+        // The following search is an ordinary one again: a short one judges nothing.
+        host.start = 20000;
+        host.now = 20300;
+        alert.OnPV(CPosition(), 3, 1, score + 500, 1, &forced);
+        alert.OnBestMove(forced, ChessMove());
+        EXPECT_EQ(raised.size(), score == 900 ? 1u : 0u);
+    }
+}
+
 TEST(BlunderAlertTest, ArmedByTheKernelAndSilentWhenDisabled)
 {
     FakeHost host;

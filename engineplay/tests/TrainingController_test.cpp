@@ -22,18 +22,26 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// One scripted close of a tactics dialog: its answer (none when closed by
+// Escape or the close button) and the hint level reached in it.
+struct ScriptedTactics {
+    std::optional<CTacticsAnswer> answer;
+    int hintLevel = 0;
+};
+
 // Answers the dialogs from a script: each tactics dialog takes the next
 // answer, OK keeping the level when the script is empty.
 class ScriptedDialogs : public IPlayPrompt {
 public:
     std::optional<CCoachRemarkAnswer> AskCoachRemark(const CMoveNode&, int) override { return CCoachRemarkAnswer{}; }
-    std::optional<CTacticsAnswer> AskTactics(const CTacticsDialogRequest& request) override
+    std::optional<CTacticsAnswer> AskTactics(const CTacticsDialogRequest& request, int& hintLevel) override
     {
         requests.push_back(request);
-        if (script.empty()) return CTacticsAnswer{std::nullopt, request.hintLevel};
-        const CTacticsAnswer answer = script.front();
+        if (script.empty()) return CTacticsAnswer{};
+        const ScriptedTactics next = script.front();
         script.pop_front();
-        return answer;
+        hintLevel = next.hintLevel;
+        return next.answer;
     }
     bool AskTrainingResult(const std::wstring& text, const std::vector<CScorePart>& score) override
     {
@@ -41,7 +49,7 @@ public:
         resultScore = score;
         return true;
     }
-    std::deque<CTacticsAnswer> script;
+    std::deque<ScriptedTactics> script;
     std::vector<CTacticsDialogRequest> requests;
     std::wstring resultText;
     std::vector<CScorePart> resultScore;
@@ -132,17 +140,21 @@ TEST_F(TrainingControllerTest, SessionStartsAtTheFirstOpenQuestion)
     EXPECT_EQ(Moves(), "e2e4 e7e5");
 }
 
+// A hint seen costs its fifth however its box was closed: OK, Escape or the
+// close button (both give no answer).
 TEST_F(TrainingControllerTest, HintsCostAFifthEachInIntegerDivision)
 {
     const struct {
         int hints;
+        bool closedWithoutAnswer;
         int earned;
-    } cases[] = {{0, 7}, {1, 5}, {2, 4}}; // 7, 4 * 7 / 5, 3 * 7 / 5
+    } cases[] = {{0, false, 7}, {1, false, 5}, {2, false, 4}, {1, true, 5}, {2, true, 4}}; // 7, 4 * 7 / 5, 3 * 7 / 5
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.hints);
+        SCOPED_TRACE(std::to_string(c.hints) + (c.closedWithoutAnswer ? " closed" : " OK"));
         Start();
         for (int level = 1; level <= c.hints; ++level) {
-            m_dialogs.script.push_back({std::nullopt, level});
+            m_dialogs.script.push_back(
+                {c.closedWithoutAnswer ? std::nullopt : std::optional<CTacticsAnswer>(CTacticsAnswer{}), level});
             m_controller.OnGiveHint();
             EXPECT_EQ(m_dialogs.requests.back().openHint, level - 1);
         }
@@ -192,7 +204,7 @@ TEST_F(TrainingControllerTest, WrongAnswerShowsTheScoreAndASecondAttemptEarnsNot
 TEST_F(TrainingControllerTest, SolutionPostsTheBestAnswers)
 {
     Start();
-    m_dialogs.script.push_back({kSolutionCommand, 0});
+    m_dialogs.script.push_back({CTacticsAnswer{kSolutionCommand}, 0});
     EXPECT_FALSE(m_controller.OnTrainingMove(Move("d2d4")));
     const std::vector<CMessage> posted = Posted();
     ASSERT_EQ(posted.size(), 1u);

@@ -82,6 +82,36 @@ TEST(ClockModel, AFallenFlagLosesOnTimeAndAStartClearsTheReason)
     EXPECT_EQ(game.Header().m_resultReason, 0);
 }
 
+// Whichever side's flag falls, the player's or the engine's, the game is
+// lost on time only when the opponent could still mate.
+TEST(ClockModel, AFallenFlagDrawsWhenTheOpponentCannotMate)
+{
+    const struct {
+        const wchar_t* fen;
+        GameResult whiteFlag; // White's flag falls with White to move
+        GameResult blackFlag;
+    } cases[] = {
+        {L"7k/8/8/8/8/8/PPP5/1K6", GameResult::Draw, GameResult::WhiteWins},        // bare king
+        {L"7k/8/8/8/8/8/8/1KQ3n1", GameResult::Draw, GameResult::WhiteWins},        // king and knight
+        {L"7k/8/8/8/8/8/PPP5/1K4n1", GameResult::BlackWins, GameResult::WhiteWins}, // the pawns can block
+        {L"7k/8/8/8/8/8/8/1KQ3b1", GameResult::Draw, GameResult::WhiteWins},        // king and bishop
+        {L"7k/8/8/8/8/8/8/1K4nn", GameResult::BlackWins, GameResult::Draw},         // two knights
+        {L"6rk/8/8/8/8/8/8/1K6", GameResult::BlackWins, GameResult::Draw},          // mating material
+    };
+    for (const auto& c : cases) {
+        for (const int side : {0, 1}) {
+            SCOPED_TRACE(std::string(c.fen, c.fen + std::wstring(c.fen).size()) + (side == 0 ? " w" : " b"));
+            CGame game(CPosition(std::wstring(c.fen) + (side == 0 ? L" w - - 0 1" : L" b - - 0 1")));
+            CClockModel clock;
+            UseTimeControl(game, clock, 1);
+            clock.Start(0, &game);
+            EXPECT_TRUE(clock.OnTick(61000, &game).m_flagFell);
+            EXPECT_EQ(game.Header().GetResult(), side == 0 ? c.whiteFlag : c.blackFlag);
+            EXPECT_EQ(game.Header().m_resultReason, 1) << "the clock ended the game";
+        }
+    }
+}
+
 TEST(ClockModel, AMoveBooksTheTimeUsedAndTheIncrement)
 {
     CGame game;
@@ -126,7 +156,7 @@ TEST(ClockModel, NavigationLeavesARunningClockAloneAndAStoppedOneFollows)
             clock.OnTick(14000, &game);
             game.EnterMove(Move("e7e5"));
             game.GetCurrentMove().m_annotations.SetMoveTime(clock.MoveMade()); // Black 2:56
-            clock.OnTick(31000, &game);                                         // White 2:33
+            clock.OnTick(31000, &game);                                        // White 2:33
             if (!running) clock.Stop();
             step.navigate(game);
             const bool setAgain = clock.OnNavigated(game);

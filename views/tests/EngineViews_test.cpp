@@ -6,6 +6,7 @@
 #include "engineplay/tests/EngineReportRecorder.h"
 #include "engineplay/tests/FakeEngineDriver.h"
 #include "platform/CommandTable.h"
+#include "platform/Utf8.h"
 #include "views/EngineNotifier.h"
 #include "views/EnginePane.h"
 #include "views/EngineLineWrap.h"
@@ -147,6 +148,36 @@ TEST(EngineLines, TextFormWithElapsedTimeAndTheBookHead)
     EXPECT_EQ(FormatElapsed(1000 * 60000 + 1000), L"00:01");
 }
 
+// Lines pondered after the expected move are led by it, in brackets, with
+// its number; without it they start from the game's position again.
+TEST(EngineLines, TheExpectedMoveLeadsEachFormInBrackets)
+{
+    const CPosition start = StartPosition();
+    CPosition afterE4 = start;
+    PlayMove(afterE4, Move("e2e4"));
+    CPosition afterE5 = afterE4;
+    PlayMove(afterE5, Move("e7e5"));
+    const CMoveNode e4 = CompleteMoveNode(start, Move("e2e4"));
+    const CMoveNode e5 = CompleteMoveNode(afterE4, Move("e7e5"));
+
+    CLinesModel list;
+    list.SetExpectedMove(&e4);
+    list.ShowLine(*MakeLine(afterE4, {"e7e5", "g1f3"}));
+    EXPECT_EQ(list.GetRows().at(0), L"(1.e4) 1...e5 2.Nf3 ");
+
+    CLinesModel text;
+    ASSERT_TRUE(text.ToggleListMode());
+    text.SetExpectedMove(&e5);
+    text.ShowLine(*MakeLine(afterE5, {"g1f3", "b8c6"}));
+    EXPECT_EQ(text.GetText(), L"(0.35) (1...e5) 2.Nf3 Nc6 \nDepth 12  00:00");
+
+    CLinesModel several;
+    several.m_linesShown = 2;
+    several.SetExpectedMove(&e5);
+    several.ShowLine(*MakeLine(afterE5, {"g1f3"}, 2));
+    EXPECT_EQ(several.GetRows().at(1), L"(0.35) (1...e5) 2.Nf3 ");
+}
+
 TEST(EngineLines, ListFormGrowsByTwoRowsAReportUpToTheCap)
 {
     const CPosition start = StartPosition();
@@ -206,9 +237,9 @@ TEST(EngineLines, LinesWiderThanTheAreaWrapBetweenMovesIntoIndentedRows)
     const CWrappedLines wrapped = WrapEngineLines({L"(0.35) 1.e4 e5 2.Nf3 Nc6 3.Bb5 a6 ", L"  (0.35) Depth 12  00:00",
                                                    L"", L"1.Nxe5!!-wider-than-the-area", L"1.d4 d5 "},
                                                   16, characters, L"  ");
-    EXPECT_EQ(wrapped.m_rows, (std::vector<std::wstring>{L"(0.35) 1.e4 e5", L"  2.Nf3 Nc6", L"  3.Bb5 a6",
-                                                         L"  (0.35) Depth", L"  12 00:00", L"",
-                                                         L"1.Nxe5!!-wider-than-the-area", L"1.d4 d5 "}));
+    EXPECT_EQ(wrapped.m_rows,
+              (std::vector<std::wstring>{L"(0.35) 1.e4 e5", L"  2.Nf3 Nc6", L"  3.Bb5 a6", L"  (0.35) Depth",
+                                         L"  12 00:00", L"", L"1.Nxe5!!-wider-than-the-area", L"1.d4 d5 "}));
     EXPECT_EQ(wrapped.m_firstRow, (std::vector<int>{0, 3, 5, 6, 7}));
     for (const std::wstring& row : wrapped.m_rows)
         EXPECT_TRUE(characters(row) <= 16 || row.find(L' ') == std::wstring::npos) << "only a single move is wider";
@@ -439,6 +470,39 @@ TEST_F(EnginePaneTest, QueuedReportsOfAStoppedSearchAreDropped)
     m_engine.Command("go started|depth 3 4 1000|waitstop|best e2e4");
     m_kernel.SetAnalysis(true);
     EXPECT_TRUE(PumpUntil([&] { return shows(L"Depth=3/4"); }));
+}
+
+// In play the lines follow the game: the engine's move keeps the line it
+// found, the pondering's lines are led by the move it expects, the expected
+// move played keeps them without it, and the user's other move clears them.
+TEST_F(EnginePaneTest, PlayLinesFollowTheGameAndPonderLinesShowTheExpectedMoveFirst)
+{
+    CEngineNotifier notifier(m_kernel, m_queue);
+    CEnginePane pane(m_registry, nullptr);
+    pane.SetWidthInChars(42, 42);
+    pane.Attach(&notifier);
+    ASSERT_TRUE(pane.Lines().ToggleListMode()); // the text form
+    const auto shows = [&pane](const wchar_t* moves) {
+        return pane.Lines().GetText().find(moves) != std::wstring::npos;
+    };
+
+    m_engine.Command("go started|pv 5 1 30 e2e4 e7e5|best e2e4 e7e5");
+    m_kernel.StartEngineMove();
+    ASSERT_TRUE(m_engine.WaitForLog("GoA returns"));
+    m_engine.Command("go started|pv 6 1 25 g1f3 b8c6|waitstop|best g1f3");
+    ASSERT_TRUE(PumpUntil([&] { return shows(L") (1...e5) 2.Nf3 Nc6 "); })) << WideToUtf8(pane.Lines().GetText());
+    EXPECT_EQ(m_game.GetCurrentPly(), 1);
+
+    m_game.EnterMove(Move("e7e5"));
+    m_kernel.OnUserMove(Move("e7e5"));
+    EXPECT_TRUE(shows(L") 2.Nf3 Nc6 ")) << "the pondering found these lines for this position";
+    EXPECT_FALSE(shows(L"1...e5"));
+
+    m_kernel.StopEngine();
+    ASSERT_TRUE(PumpUntil([&] { return m_game.GetCurrentPly() == 3; }));
+    EXPECT_TRUE(shows(L") 2.Nf3 Nc6 ")) << "the engine's move heads the line it found";
+    m_game.EnterMove(Move("g8f6"));
+    EXPECT_TRUE(pane.Lines().GetText().empty()) << "the lines of the position before go";
 }
 
 TEST_F(EnginePaneTest, MainLinesCommandsWhileAnalysing)

@@ -349,7 +349,8 @@ TEST_F(ScreenFitTest, EveryLayoutsPanesFitTheWindowWithoutToolkitWarnings)
             if (layout >= 5 && layout <= 8 && board->IsShown() && clock->IsShown()) {
                 const wxRect room = clock->GetRect();
                 const int side = room.y == 0 ? room.x : room.y; // the clock beside the board, or under it
-                EXPECT_GE(board->GetSize().x, side - side / 8 - 8) << Describe(*board) << " beside " << Describe(*clock);
+                EXPECT_GE(board->GetSize().x, side - side / 8 - 8)
+                    << Describe(*board) << " beside " << Describe(*clock);
             }
             // Only the media layout's upright form lays the board over another pane.
             for (size_t i = 0; i < panes.size() && layout != 12; ++i)
@@ -440,7 +441,7 @@ TEST_F(ScreenFitTest, DialogsOpenedFromOtherDialogsFitTheScreen)
     run(*new CEventDataDialog(m_frame, CGameEventInfo()));
     run(*new CTeamDataDialog(m_frame, CGameTeamInfo()));
     run(*new CGenericTutorDialog(m_frame, L"Problem solved."));
-    run(*new CTacticsTrainingDialog(m_frame, CTacticsDialogRequest()));
+    run(*new CTacticsTrainingDialog(m_frame, CTacticsDialogRequest(), 0));
     run(*new CMoveSelectionDialog(m_frame, CMoveSelectionForm()));
     run(*new CSelectLineDialog(m_frame));
     run(*new CPasswordDialog(m_frame));

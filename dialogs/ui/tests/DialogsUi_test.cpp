@@ -197,10 +197,11 @@ TEST_F(DialogsUiTest, TacticsDialogShowsHintsAndTheSolutionAndHandsBackTheLevel)
         Press(dialog, kTutorFirstButton);
         return dialog.GetReturnCode();
     });
-    std::optional<CTacticsAnswer> answer = prompt.AskTactics(request);
+    int hintLevel = 0;
+    std::optional<CTacticsAnswer> answer = prompt.AskTactics(request, hintLevel);
     ASSERT_TRUE(answer.has_value());
     EXPECT_EQ(answer->command, std::nullopt);
-    EXPECT_EQ(answer->hintLevel, 2);
+    EXPECT_EQ(hintLevel, 2);
 
     // A wrong move ends with "Solution"; a choice question shows it instead.
     request.command = kSolutionCommand;
@@ -210,7 +211,7 @@ TEST_F(DialogsUiTest, TacticsDialogShowsHintsAndTheSolutionAndHandsBackTheLevel)
         Press(dialog, kTutorFirstButton);
         return dialog.GetReturnCode();
     });
-    answer = prompt.AskTactics(request);
+    answer = prompt.AskTactics(request, hintLevel);
     ASSERT_TRUE(answer.has_value());
     EXPECT_EQ(answer->command, kSolutionCommand);
 
@@ -226,12 +227,49 @@ TEST_F(DialogsUiTest, TacticsDialogShowsHintsAndTheSolutionAndHandsBackTheLevel)
         Press(dialog, kTutorFirstButton);
         return dialog.GetReturnCode();
     });
-    answer = prompt.AskTactics(request);
+    answer = prompt.AskTactics(request, hintLevel);
     ASSERT_TRUE(answer.has_value());
     EXPECT_EQ(answer->command, std::nullopt);
+}
 
-    dialogs.Expect("closed", wxID_CANCEL);
-    EXPECT_EQ(prompt.AskTactics(request), std::nullopt);
+// Help > Give Hint opens the box on the first hint: that hint is seen, and
+// handed back however the box is closed.
+TEST_F(DialogsUiTest, TacticsDialogHandsBackTheHintSeenHoweverItCloses)
+{
+    CWxPlayDialogs prompt(m_frame, ProgramTexts());
+    CTrainingQuestion question;
+    question.m_firstHint = CTrainingText(L"Look at the back rank");
+    CTacticsDialogRequest request;
+    request.question = &question;
+    request.openHint = 0;
+    const struct {
+        const char* name;
+        std::function<void(wxDialog&)> close;
+        bool answered;
+    } ways[] = {
+        {"OK", [](wxDialog& dialog) { Press(dialog, kTutorFirstButton); }, true},
+        {"Escape",
+         [](wxDialog& dialog) {
+             wxKeyEvent escape(wxEVT_CHAR_HOOK);
+             escape.m_keyCode = WXK_ESCAPE;
+             escape.SetEventObject(&dialog);
+             dialog.GetEventHandler()->ProcessEvent(escape);
+         },
+         false},
+        {"close button", [](wxDialog& dialog) { dialog.Close(); }, false},
+    };
+    CScriptedDialogs dialogs;
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        dialogs.Expect(way.name, [&](wxDialog& dialog) {
+            EXPECT_EQ(dynamic_cast<CTacticsTrainingDialog&>(dialog).GetText(), L"Look at the back rank");
+            way.close(dialog);
+            return dialog.GetReturnCode();
+        });
+        int hintLevel = 0;
+        EXPECT_EQ(prompt.AskTactics(request, hintLevel).has_value(), way.answered);
+        EXPECT_EQ(hintLevel, 1);
+    }
 }
 
 TEST_F(DialogsUiTest, TrainingResultAsksYesOrNoOverItsScore)
@@ -1245,9 +1283,8 @@ TEST_F(DialogsUiTest, RightClicksOnTheGamesListOpenTheHeaderMenuOnTitlesAndTheRo
     auto* list = new CChessDBList(m_frame, wxID_ANY, settings, wxPoint(0, 0), wxSize(360, 200), ProgramTexts());
     list->Model().SetDatabase(&database);
     std::vector<std::pair<wxWindow*, std::vector<CMenuItemData>>> shown;
-    SetContextMenuObserver([&shown](wxWindow& owner, const std::vector<CMenuItemData>& items) {
-        shown.emplace_back(&owner, items);
-    });
+    SetContextMenuObserver(
+        [&shown](wxWindow& owner, const std::vector<CMenuItemData>& items) { shown.emplace_back(&owner, items); });
     const auto rightClick = [](wxWindow& window, wxPoint at) {
         wxContextMenuEvent click(wxEVT_CONTEXT_MENU, window.GetId(), window.ClientToScreen(at));
         click.SetEventObject(&window);
@@ -1366,8 +1403,7 @@ TEST_F(DialogsUiTest, HintDialogMarksTheAnswerOrEndsTheWaitWithoutOne)
         EXPECT_TRUE(message != nullptr && message->GetMessage() == "No answer came from the engine.");
         return static_cast<int>(wxID_OK);
     });
-    EXPECT_EQ(RunHintDialog(m_frame, controller, IEngineMoveReceiver::kThreat, chain),
-              CHintRequest::Outcome::NoAnswer);
+    EXPECT_EQ(RunHintDialog(m_frame, controller, IEngineMoveReceiver::kThreat, chain), CHintRequest::Outcome::NoAnswer);
     EXPECT_EQ(dialogs.Pending(), 0u);
     controller.AttachGame(nullptr);
 }
