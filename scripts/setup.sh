@@ -19,6 +19,10 @@ packages=(
   espeak-ng
   # graphical program, its figurine font generator and the GUI tests under a virtual display
   libwxgtk3.2-dev xvfb xauth python3-fonttools fonts-dejavu-core xdotool imagemagick x11-apps
+  # another program owning the clipboard in the clipboard tests
+  xclip
+  # the clipboard watch: GTK, the toolkit wx is built on, through its own headers
+  libgtk-3-dev
   # board and piece pictures of the textures library
   librsvg2-bin python3-pil fonts-dejavu-extra
   # installing and updating: CAB files, their signatures and the CAB checker

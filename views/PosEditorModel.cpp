@@ -7,10 +7,7 @@
 
 namespace talvorn {
 
-CPosEditorModel::CPosEditorModel(const PositionSetup& setup) : m_setup(setup)
-{
-    OnBoardChanged();
-}
+CPosEditorModel::CPosEditorModel(const PositionSetup& setup) : m_setup(setup) { OnBoardChanged(); }
 
 PositionSetup CPosEditorModel::StartSetup()
 {
@@ -105,14 +102,10 @@ void CPosEditorModel::MirrorFiles()
     SetFromPosition(position);
 }
 
-void CPosEditorModel::Copy(IPositionClipboard& clipboard) const
-{
-    clipboard.CopyPosition(CPosition(m_setup));
-}
+void CPosEditorModel::Copy(IPositionClipboard& clipboard) const { clipboard.CopyPosition(CPosition(m_setup)); }
 
-bool CPosEditorModel::Paste(IPositionClipboard& clipboard)
+bool CPosEditorModel::Paste(const std::optional<CPosition>& pasted)
 {
-    const std::optional<CPosition> pasted = clipboard.PastePosition();
     if (pasted) SetFromPosition(*pasted);
     OnBoardChanged();
     return pasted.has_value();
@@ -128,8 +121,10 @@ std::optional<int> CPosEditorModel::ParseMoveNumber(const std::wstring& text)
 {
     size_t begin = 0;
     size_t end = text.size();
-    while (begin < end && std::iswspace(text[begin])) ++begin;
-    while (end > begin && std::iswspace(text[end - 1])) --end;
+    while (begin < end && std::iswspace(text[begin]))
+        ++begin;
+    while (end > begin && std::iswspace(text[end - 1]))
+        --end;
     if (begin == end || end - begin > 3) return std::nullopt;
     int value = 0;
     for (size_t i = begin; i < end; ++i) {

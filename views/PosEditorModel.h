@@ -76,8 +76,9 @@ public:
     // The board mirrored between the king's and the queen's side.
     void MirrorFiles();
     void Copy(IPositionClipboard& clipboard) const;
-    // False when the clipboard held no position (the record stays).
-    bool Paste(IPositionClipboard& clipboard);
+    // The clipboard's answer to a paste: its position replaces the record;
+    // false when it held none (the record stays).
+    bool Paste(const std::optional<CPosition>& pasted);
 
     // OK: the controls' values into the record, then the checks. The record
     // keeps the entered values whatever the verdict.

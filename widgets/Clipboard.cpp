@@ -5,6 +5,7 @@
 #include "core/pgn/PgnReader.h"
 #include "core/util/CodePage.h"
 #include "core/util/TextEncoding.h"
+#include "platform/Utf8.h"
 
 namespace talvorn {
 
@@ -25,6 +26,28 @@ std::wstring DecodePrivateClipboardText(const uint8_t* bytes, size_t size)
     return Utf16ToWide(std::string_view(reinterpret_cast<const char*>(bytes), units * 2), false);
 }
 
+namespace {
+
+// To the first zero, like the private formats; decoded as a text file
+// without a mark is (UTF-8 when valid, else the system code page).
+std::wstring DecodeAnsiText(std::string_view bytes)
+{
+    bytes = bytes.substr(0, bytes.find('\0'));
+    size_t markLength = 0;
+    const unsigned codePage = DetectTextCodePage(bytes, markLength);
+    return CodePageToWide(bytes.substr(markLength), codePage);
+}
+
+} // namespace
+
+std::wstring DecodeClipboardBytes(std::wstring_view format, std::span<const uint8_t> bytes)
+{
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    if (format == L"UTF8_STRING") return Utf8ToWide(text.substr(0, text.find('\0')));
+    if (format == L"STRING") return DecodeAnsiText(text);
+    return DecodePrivateClipboardText(bytes.data(), bytes.size());
+}
+
 bool ReadClipboardText(IClipboard& clipboard, std::wstring& text, const std::wstring& privateFormat)
 {
     if (!privateFormat.empty()) {
@@ -38,28 +61,38 @@ bool ReadClipboardText(IClipboard& clipboard, std::wstring& text, const std::wst
         return true;
     }
     if (const auto ansi = clipboard.GetAnsiBytes()) {
-        // To the first zero, like the private formats; decoded as a text file
-        // without a mark is (UTF-8 when valid, else the system code page).
-        const std::string_view bytes = std::string_view(*ansi).substr(0, ansi->find('\0'));
-        size_t markLength = 0;
-        const unsigned codePage = DetectTextCodePage(bytes, markLength);
-        text = CodePageToWide(bytes.substr(markLength), codePage);
+        text = DecodeAnsiText(*ansi);
         return true;
     }
     return false;
 }
 
-bool CopyPositionToClipboard(IClipboard& clipboard, const CPosition& position)
-{
-    return clipboard.PutText(position.WriteFEN(), kPositionTextFormat);
-}
+std::wstring PositionClipboardText(const CPosition& position) { return position.WriteFEN(); }
 
-bool CopyGameToClipboard(IClipboard& clipboard, const CGame& game)
+std::wstring GameClipboardText(const CGame& game)
 {
     std::wstring text;
     WritePgnTags(text, game);
     WritePgnMoveText(text, game);
-    return clipboard.PutText(text, kGameTextFormat);
+    return text;
+}
+
+bool CopyPositionToClipboard(IClipboard& clipboard, const CPosition& position)
+{
+    return clipboard.PutText(PositionClipboardText(position), kPositionTextFormat);
+}
+
+bool CopyGameToClipboard(IClipboard& clipboard, const CGame& game)
+{
+    return clipboard.PutText(GameClipboardText(game), kGameTextFormat);
+}
+
+bool ReadPastedPosition(std::wstring_view text, CPosition& position, std::wstring& refusal)
+{
+    refusal.clear();
+    const std::wstring problem = ReadSetupPosition(text, position);
+    if (!problem.empty()) refusal = IllegalPositionMessage(problem);
+    return problem.empty();
 }
 
 bool PastePositionFromClipboard(IClipboard& clipboard, CPosition& position, std::wstring* refusal)
@@ -67,9 +100,7 @@ bool PastePositionFromClipboard(IClipboard& clipboard, CPosition& position, std:
     std::wstring text;
     if (!ReadClipboardText(clipboard, text, kPositionTextFormat)) return false;
     if (refusal == nullptr) return position.ReadFEN(text);
-    const std::wstring problem = ReadSetupPosition(text, position);
-    if (!problem.empty()) *refusal = IllegalPositionMessage(problem);
-    return problem.empty();
+    return ReadPastedPosition(text, position, *refusal);
 }
 
 bool CanPastePosition(IClipboard& clipboard)

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,6 +46,14 @@ std::wstring DecodePrivateClipboardText(const uint8_t* bytes, size_t size);
 // text in code page 1252. False when none gives a text.
 bool ReadClipboardText(IClipboard& clipboard, std::wstring& text, const std::wstring& privateFormat);
 
+// The texts a copy puts: a position as FEN; a game's tag section followed by
+// its movetext.
+std::wstring PositionClipboardText(const CPosition& position);
+std::wstring GameClipboardText(const CGame& game);
+// A format's bytes as text: the private formats' UTF-16, the UTF-8 text
+// (up to a zero), the 8-bit text as a text file without a mark is read.
+std::wstring DecodeClipboardBytes(std::wstring_view format, std::span<const uint8_t> bytes);
+
 bool CopyPositionToClipboard(IClipboard& clipboard, const CPosition& position);
 // The game's tag section followed by its movetext.
 bool CopyGameToClipboard(IClipboard& clipboard, const CGame& game);
@@ -52,6 +61,9 @@ bool CopyGameToClipboard(IClipboard& clipboard, const CGame& game);
 // `refusal` given the position is one a game starts from: a position that
 // cannot arise is refused with the message why (the position stays).
 bool PastePositionFromClipboard(IClipboard& clipboard, CPosition& position, std::wstring* refusal = nullptr);
+// The text read as a position a game starts from; false with `refusal`
+// saying why when it is no FEN or a position that cannot arise.
+bool ReadPastedPosition(std::wstring_view text, CPosition& position, std::wstring& refusal);
 // The position's private format is there, or the text reads as FEN.
 bool CanPastePosition(IClipboard& clipboard);
 // A pasted game's text read as a database game is read: up to the first

@@ -1,55 +1,66 @@
 #include "widgets/ClipboardSnapshot.h"
 
-#include "platform/Utf8.h"
+#include <algorithm>
 
 namespace talvorn {
 
 uint64_t CClipboardSnapshot::BeginOwnerChange()
 {
     m_formats.clear();
+    m_ownTexts.clear();
     return ++m_generation;
 }
 
-void CClipboardSnapshot::Offer(uint64_t generation, const std::wstring& format, std::vector<uint8_t> bytes)
+void CClipboardSnapshot::OfferFormats(uint64_t generation, const std::vector<std::wstring>& formats)
 {
-    if (generation != m_generation || bytes.empty()) return;
-    m_formats[format] = std::move(bytes);
+    if (generation != m_generation) return;
+    m_formats.insert(formats.begin(), formats.end());
 }
 
 bool CClipboardSnapshot::PutText(const std::wstring& text, const std::wstring& privateFormat)
 {
     if (m_writer == nullptr || !m_writer->PutText(text, privateFormat)) return false;
-    // The owner change this causes is announced later; until its answers
-    // come, the snapshot already holds what was put.
+    // The owner change this causes is announced later; until then the
+    // snapshot already holds what was put.
     const uint64_t generation = BeginOwnerChange();
-    const std::string utf8 = WideToUtf8(text);
-    Offer(generation, kUtf8TextTarget, std::vector<uint8_t>(utf8.begin(), utf8.end()));
-    Offer(generation, privateFormat, EncodePrivateClipboardText(text));
+    OfferFormats(generation, {kUtf8TextTarget, privateFormat});
+    m_ownTexts[kUtf8TextTarget] = text;
+    m_ownTexts[privateFormat] = text;
     return true;
 }
 
-bool CClipboardSnapshot::IsFormatAvailable(const std::wstring& format) { return m_formats.count(format) != 0; }
-
-std::optional<std::vector<uint8_t>> CClipboardSnapshot::GetFormatBytes(const std::wstring& format)
+void CClipboardSnapshot::FetchText(const std::wstring& privateFormat, std::function<void(CPastedText)> done)
 {
-    const auto found = m_formats.find(format);
-    if (found == m_formats.end()) return std::nullopt;
-    return found->second;
+    std::vector<std::wstring> formats;
+    for (const std::wstring& format : {privateFormat, std::wstring(kUtf8TextTarget), std::wstring(kAnsiTextTarget)})
+        if (!format.empty() && Offers(format)) formats.push_back(format);
+    FetchFirst(std::move(formats), std::move(done));
 }
 
-std::optional<std::wstring> CClipboardSnapshot::GetUnicodeText()
+void CClipboardSnapshot::FetchFirst(std::vector<std::wstring> formats, std::function<void(CPastedText)> done)
 {
-    const auto bytes = GetFormatBytes(kUtf8TextTarget);
-    if (!bytes) return std::nullopt;
-    const std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
-    return Utf8ToWide(text.substr(0, text.find('\0')));
+    if (formats.empty()) return done(CPastedText{});
+    const std::wstring format = formats.front();
+    if (const auto own = m_ownTexts.find(format); own != m_ownTexts.end()) return done(CPastedText{own->second, {}});
+    if (m_fetcher == nullptr) return done(CPastedText{});
+    formats.erase(formats.begin());
+    m_fetcher->Fetch(
+        format,
+        [this, format, formats = std::move(formats), done = std::move(done)](std::span<const uint8_t> bytes) mutable {
+            // Checked before anything is copied: a text beyond a game's length
+            // costs no more than the owner's answer itself.
+            if (bytes.size() > kLongestPastedText)
+                return done(CPastedText{std::nullopt, PastedTextTooLongMessage(bytes.size())});
+            if (bytes.empty()) return FetchFirst(std::move(formats), std::move(done));
+            done(CPastedText{DecodeClipboardBytes(format, bytes), {}});
+        });
 }
 
-std::optional<std::string> CClipboardSnapshot::GetAnsiBytes()
+std::wstring PastedTextTooLongMessage(size_t bytes)
 {
-    const auto bytes = GetFormatBytes(kAnsiTextTarget);
-    if (!bytes) return std::nullopt;
-    return std::string(bytes->begin(), bytes->end());
+    const auto megabytes = [](size_t count) { return std::to_wstring((count + (size_t{1} << 20) - 1) >> 20); };
+    return L"The clipboard's text (" + megabytes(bytes) + L" MB) is longer than a game can be: a paste takes at most " +
+        megabytes(kLongestPastedText) + L" MB. Nothing was pasted.";
 }
 
 } // namespace talvorn

@@ -59,7 +59,7 @@ std::string ProgramVersionLine()
 {
     const auto version = resources::Talvorn().Find(NumberedType(RT_VERSION), 1, kNeutralLanguage);
     return WideToUtf8(ReadVersionString(version, L"ProductName")) + " " +
-           WideToUtf8(ReadVersionString(version, L"ProductVersion"));
+        WideToUtf8(ReadVersionString(version, L"ProductVersion"));
 }
 
 CChessApp::CChessApp(CStartupState& startup) : m_startup(startup), m_settings(ProgramSettings()) { }
@@ -104,8 +104,9 @@ bool CChessApp::OnInit()
     m_startup.MarkStep("settings");
 
     m_comRuntime = std::make_unique<com::CComRuntime>(CRegistry::Program());
+    m_clipboard = std::make_unique<CClipboardWatch>();
     m_frame = new CChessFrame(m_settings, CResourceChain::Program(), CRegistry::Program(), ProgramPaneRows(),
-                              m_comRuntime.get());
+                              m_comRuntime.get(), &m_clipboard->Snapshot());
     m_startup.MarkStep("frame-made");
     SetTopWindow(m_frame);
     m_frame->ApplyViewSettings();
@@ -244,6 +245,7 @@ int CChessApp::OnExit()
     // The frame writes the settings as it closes, where the user can be told.
     if (!m_settingsSaved) SaveSettings();
     m_startup.m_instance.reset();
+    m_clipboard.reset();
     DetachMessageQueueFromEventLoop();
     return wxApp::OnExit();
 }

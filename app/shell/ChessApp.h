@@ -10,6 +10,7 @@
 #include "core/util/SettingsStore.h"
 #include "platform/MessageTarget.h"
 #include "platform/SingleInstance.h"
+#include "widgets/ui/ClipboardWatch.h"
 
 #include <wx/app.h>
 #include <wx/dataobj.h>
@@ -81,6 +82,8 @@ private:
     std::wstring m_settingsNotice;
     // Creates the media player for the frame and outlives it.
     std::unique_ptr<com::CComRuntime> m_comRuntime;
+    // The program's clipboard, followed from the frame's start to the end.
+    std::unique_ptr<CClipboardWatch> m_clipboard;
     CChessFrame* m_frame = nullptr;
     wxFont m_figurineFont;
     std::vector<wxDataFormat> m_clipboardFormats;

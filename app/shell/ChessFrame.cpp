@@ -1,6 +1,5 @@
 #include "app/shell/ChessFrame.h"
 #include "app/shell/SetupPositionClipboard.h"
-#include "widgets/ui/ClipboardWatch.h"
 
 #include "dialogs/AccelSet.h"
 #include "app/FrameSettings.h"
@@ -86,10 +85,12 @@ bool CFrameCommandTarget::OnCmdMsg(unsigned id, int code, CCmdUI* ui, bool probe
 }
 
 CChessFrame::CChessFrame(CSettingsStore& settings, const CResourceChain& chain, const CRegistry& registry,
-                         const std::vector<CPaneRow>& panes, com::CComRuntime* runtime)
+                         const std::vector<CPaneRow>& panes, com::CComRuntime* runtime, CClipboardSnapshot* clipboard)
     : wxFrame(nullptr, wxID_ANY, wxString(ProgramTitle()), wxDefaultPosition, wxSize(ScaleX(480), ScaleY(640))),
-      m_settings(settings), m_chain(chain), m_registry(registry), m_runtime(runtime),
-      m_messages(CMessageQueue::Main(), [this](CMessage& m) { OnMessage(m); }),
+      m_settings(settings), m_chain(chain),
+      m_ownClipboard(clipboard == nullptr ? std::make_unique<CClipboardWatch>() : nullptr),
+      m_clipboard(clipboard != nullptr ? clipboard : &m_ownClipboard->Snapshot()), m_registry(registry),
+      m_runtime(runtime), m_messages(CMessageQueue::Main(), [this](CMessage& m) { OnMessage(m); }),
       m_timer(this, CActivationTimer::kTimerId),
       m_training(m_messages.GetHandle(), m_dialogs, GetWritableDataFolder() + L"/trn.stat"),
       m_announcer(m_messages.GetHandle())
@@ -322,7 +323,7 @@ void CChessFrame::CreateCommandBars()
 void CChessFrame::SetupPosition()
 {
     if (!CanReplaceGame()) return;
-    CSetupPositionClipboard clipboard(ProgramClipboard());
+    CSetupPositionClipboard clipboard(*m_clipboard);
     const std::optional<PositionSetup> setup =
         CPosEditorDialog(this, *m_bmpManager, m_game.GetCurrentPosition().GetSetup(), &clipboard, m_chain).Ask();
     if (!setup) return;
@@ -368,6 +369,9 @@ void CChessFrame::ApplyAccelerators()
     AccelList set;
     LoadAccelSet(m_settings, m_chain, set);
     m_shortcuts = set;
+    if (wxMenuBar* bar = GetMenuBar())
+        for (size_t i = 0; i < bar->GetMenuCount(); ++i)
+            ShowShortcutsInMenu(*bar->GetMenu(i), set);
     // Character keys are matched in OnCharHook by the character typed (a
     // "+" needs Shift on most keyboards, the keypad has its own): a wx
     // accelerator compares the key and Shift instead.
@@ -504,9 +508,7 @@ void CChessFrame::PlaceHeaderButton()
     wxWindow* button = GetPane(Pane::HeaderButton);
     if (button == nullptr) return;
     // The text of the pane under the button keeps clear of it.
-    const auto insetUnder = [&](Pane pane) {
-        return m_headerButtonHost == pane ? button->GetSize().x + ScaleX(2) : 0;
-    };
+    const auto insetUnder = [&](Pane pane) { return m_headerButtonHost == pane ? button->GetSize().x + ScaleX(2) : 0; };
     if (CNotationWindow* notation = PaneAs<CNotationWindow>(Pane::Notation))
         notation->Notation().SetRightInset(insetUnder(Pane::Notation));
     if (CGameHeaderStatic* line = PaneAs<CGameHeaderStatic>(Pane::HeaderLine))

@@ -43,6 +43,7 @@
 #include "views/GameNotifier.h"
 #include "views/media/MediaStateListener.h"
 #include "views/board/ui/BmpManager.h"
+#include "widgets/ui/ClipboardWatch.h"
 #include "widgets/ui/PaneWindow.h"
 
 #include <wx/event.h>
@@ -112,15 +113,22 @@ private:
 
 // The frame serves its panes' makers and its hosts through IFrameServices;
 // the members that implement only that are private here.
-class CChessFrame : public wxFrame, public IMediaStateListener, public IFrameServices, public CFrameDialogSeams {
+class CChessFrame : public wxFrame,
+                    public IMediaStateListener,
+                    public IFrameServices,
+                    public CFrameDialogSeams,
+                    public IClipboardHolder {
 public:
     // `registry` names the installed engines; it outlives the frame. `panes`
     // makes the panes; where two rows name the same pane, the later one holds.
     // `runtime` creates the media player (none: lessons cannot play); it
-    // outlives the frame.
+    // outlives the frame. `clipboard` is the program's clipboard, for the
+    // frame's commands and the text fields of its windows; it outlives the
+    // frame (none: the frame follows the system clipboard itself).
     CChessFrame(CSettingsStore& settings, const CResourceChain& chain = CResourceChain::Program(),
                 const CRegistry& registry = CRegistry::Program(),
-                const std::vector<CPaneRow>& panes = ProgramPaneRows(), com::CComRuntime* runtime = nullptr);
+                const std::vector<CPaneRow>& panes = ProgramPaneRows(), com::CComRuntime* runtime = nullptr,
+                CClipboardSnapshot* clipboard = nullptr);
     ~CChessFrame() override;
 
     void SetLayout(int layout) override;
@@ -196,6 +204,7 @@ public:
     {
         return dynamic_cast<Window*>(GetPane(pane));
     }
+    CClipboardSnapshot& Clipboard() override { return *m_clipboard; }
     // The dialogs of the frame's commands (tests script their own).
     void SetFrameDialogs(std::unique_ptr<IFrameDialogs> dialogs) { m_frameDialogs = std::move(dialogs); }
 
@@ -303,6 +312,12 @@ private:
     void AnnounceGameEnd(unsigned stringId);
     // Why a pasted position or game was refused, or where a game was cut.
     void ShowPasteMessage(const std::wstring& text);
+    // The clipboard's text for a paste of the private format, handed to
+    // `paste` once the owner answered (never after the frame's end); a text
+    // too long for a game is refused with a message.
+    void FetchPastedText(const std::wstring& privateFormat, std::function<void(const std::wstring&)> paste);
+    void PasteGame(const std::wstring& text);
+    void PastePosition(const std::wstring& text);
     void ShowMoveMark(uintptr_t packedMove, COLORREF colour);
     void OnClose(wxCloseEvent& event);
     void OnSize(wxSizeEvent& event);
@@ -332,6 +347,10 @@ private:
     std::array<wxWindow*, kPaneCount> m_panes{};
     CImageToolBar* m_toolbar = nullptr;
     std::unique_ptr<CBmpManager> m_bmpManager;
+    std::unique_ptr<CClipboardWatch> m_ownClipboard;
+    CClipboardSnapshot* m_clipboard;
+    // Answers that come after the frame's end find it expired.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     const CRegistry& m_registry;
     com::CComRuntime* m_runtime;
     CGame m_game;

@@ -9,7 +9,6 @@
 #include "platform/ResourceReaders.h"
 #include "platform/ScreenMetrics.h"
 #include "platform/ui/CommandIds.h"
-#include "widgets/ui/ClipboardWatch.h"
 
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
@@ -63,33 +62,60 @@ void CChessFrame::BindFileCommands()
     m_commands.OnCommand(ID_NEW_DATABASE, [&files](unsigned) { files.NewDatabase(); });
     m_commands.OnCommand(ID_ONLINE_DATABASE, [&files](unsigned) { files.OnlineDatabase(); });
 
-    // The clipboard: positions as FEN, games as PGN. Followed from now on, so
-    // that the Edit menu knows what it offers when first opened.
-    ProgramClipboard();
+    // The clipboard: positions as FEN, games as PGN. A paste completes when
+    // the clipboard's owner answers; the menus ask only which formats it
+    // offers, never the clipboard.
     m_commands.OnCommand(ID_COPY_POSITION, [this](unsigned) {
-        CopyPositionToClipboard(ProgramClipboard(), GetGameForWriting().GetCurrentPosition());
+        m_clipboard->PutText(PositionClipboardText(GetGameForWriting().GetCurrentPosition()), kPositionTextFormat);
     });
     m_commands.OnCommand(ID_EDIT_COPY, [this](unsigned) {
-        CopyGameToClipboard(ProgramClipboard(), GetGameForWriting());
+        m_clipboard->PutText(GameClipboardText(GetGameForWriting()), kGameTextFormat);
     });
     m_commands.OnCommand(ID_PASTE_POSITION, [this](unsigned) {
-        CPosition position;
-        position.SetStartPosition();
-        std::wstring refusal;
-        if (PastePositionFromClipboard(ProgramClipboard(), position, &refusal))
-            SetGame(CGame(position), true, true);
-        else if (!refusal.empty())
-            ShowPasteMessage(refusal);
+        FetchPastedText(kPositionTextFormat, [this](const std::wstring& text) { PastePosition(text); });
     });
-    // The menus ask only what the clipboard last offered, never the clipboard.
-    m_commands.OnUpdate(ID_PASTE_POSITION, [](CCmdUI& ui) { ui.Enable(CanPastePosition(ProgramClipboard())); });
+    m_commands.OnUpdate(ID_PASTE_POSITION,
+                        [this](CCmdUI& ui) { ui.Enable(m_clipboard->OffersTextOr(kPositionTextFormat)); });
     m_commands.OnCommand(ID_EDIT_PASTE, [this](unsigned) {
-        CGame game;
-        std::wstring note;
-        const bool read = PasteGameFromClipboard(ProgramClipboard(), game, &note);
-        if ((!read || SetGame(game, true, true)) && !note.empty()) ShowPasteMessage(note);
+        FetchPastedText(kGameTextFormat, [this](const std::wstring& text) { PasteGame(text); });
     });
-    m_commands.OnUpdate(ID_EDIT_PASTE, [](CCmdUI& ui) { ui.Enable(CanPasteGame(ProgramClipboard())); });
+    m_commands.OnUpdate(ID_EDIT_PASTE, [this](CCmdUI& ui) { ui.Enable(m_clipboard->OffersTextOr(kGameTextFormat)); });
+}
+
+void CChessFrame::FetchPastedText(const std::wstring& privateFormat, std::function<void(const std::wstring&)> paste)
+{
+    m_clipboard->FetchText(privateFormat,
+                           [this, alive = std::weak_ptr<bool>(m_alive), paste = std::move(paste)](CPastedText pasted) {
+                               if (alive.expired()) return;
+                               // Carried on from the event loop: the answer may come inside the
+                               // toolkit's clipboard handling, and a paste may ask the user first.
+                               CallAfter([this, paste, pasted = std::move(pasted)] {
+                                   if (!pasted.m_refusal.empty())
+                                       ShowPasteMessage(pasted.m_refusal);
+                                   else if (pasted.m_text)
+                                       paste(*pasted.m_text);
+                               });
+                           });
+}
+
+void CChessFrame::PastePosition(const std::wstring& text)
+{
+    CPosition position;
+    position.SetStartPosition();
+    std::wstring refusal;
+    if (ReadPastedPosition(text, position, refusal))
+        SetGame(CGame(position), true, true);
+    else
+        ShowPasteMessage(refusal);
+}
+
+void CChessFrame::PasteGame(const std::wstring& text)
+{
+    CGame game;
+    std::wstring note;
+    const bool read = ReadPastedGame(text, game, note);
+    if (!read && note.empty()) note = L"The clipboard's text holds no game.";
+    if ((!read || SetGame(game, true, true)) && !note.empty()) ShowPasteMessage(note);
 }
 
 void CChessFrame::ShowPasteMessage(const std::wstring& text)

@@ -131,8 +131,11 @@ void CPosEditorDialog::BindCommands()
     });
     OnUpdate(ID_COPY_POSITION, [this](CCmdUI& ui) { ui.Enable(m_clipboard != nullptr); });
     OnCommand(ID_PASTE_POSITION, [this](unsigned) {
-        if (m_clipboard != nullptr) m_model.Paste(*m_clipboard);
-        UpdateEditor();
+        if (m_clipboard == nullptr) return;
+        m_clipboard->PastePosition([this](std::optional<CPosition> pasted) {
+            m_model.Paste(pasted);
+            UpdateEditor();
+        });
     });
     OnUpdate(ID_PASTE_POSITION,
              [this](CCmdUI& ui) { ui.Enable(m_clipboard != nullptr && m_clipboard->HasPosition()); });

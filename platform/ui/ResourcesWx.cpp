@@ -169,6 +169,25 @@ std::vector<wxAcceleratorEntry> MakeAcceleratorEntries(const std::vector<CAccele
     return entries;
 }
 
+void ShowShortcutsInMenu(wxMenu& menu, const std::vector<CAcceleratorRecord>& records)
+{
+    for (wxMenuItem* item : menu.GetMenuItems()) {
+        if (item->IsSeparator()) continue;
+        if (wxMenu* submenu = item->GetSubMenu()) {
+            ShowShortcutsInMenu(*submenu, records);
+            continue;
+        }
+        const unsigned command = CommandFromWxId(item->GetId());
+        const auto runs = std::find_if(records.begin(), records.end(),
+                                       [&](const CAcceleratorRecord& record) { return record.m_command == command; });
+        const std::vector<wxAcceleratorEntry> entry =
+            runs == records.end() ? std::vector<wxAcceleratorEntry>() : MakeAcceleratorEntries({*runs});
+        wxString label = item->GetItemLabel().BeforeFirst(L'\t');
+        if (!entry.empty()) label += L'\t' + entry.front().ToRawString();
+        if (label != item->GetItemLabel()) item->SetItemLabel(label);
+    }
+}
+
 wxImage DecodeImage(std::span<const unsigned char> bytes)
 {
     if (bytes.empty()) return wxImage();
@@ -222,8 +241,8 @@ CIconGroupEntry EntryOfIconImage(std::span<const unsigned char> bytes)
     entry.m_size = static_cast<uint32_t>(bytes.size());
     if (bytes.size() < 16) return entry;
     const auto u32 = [&bytes](size_t at) {
-        return static_cast<uint32_t>(bytes[at]) | static_cast<uint32_t>(bytes[at + 1]) << 8
-               | static_cast<uint32_t>(bytes[at + 2]) << 16 | static_cast<uint32_t>(bytes[at + 3]) << 24;
+        return static_cast<uint32_t>(bytes[at]) | static_cast<uint32_t>(bytes[at + 1]) << 8 |
+            static_cast<uint32_t>(bytes[at + 2]) << 16 | static_cast<uint32_t>(bytes[at + 3]) << 24;
     };
     entry.m_width = static_cast<int>(u32(4));
     entry.m_height = static_cast<int>(u32(8) / 2);

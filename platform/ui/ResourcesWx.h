@@ -35,6 +35,10 @@ int WxKeyFromVirtualKey(unsigned key);
 unsigned VirtualKeyFromWxKey(int key);
 // Shortcuts whose key wx cannot bind are left out.
 std::vector<wxAcceleratorEntry> MakeAcceleratorEntries(const std::vector<CAcceleratorRecord>& records);
+// Each command item of the menu and its submenus shows the first shortcut
+// that runs it after its label ("\tShift+T"), or none when no shortcut runs
+// it, so a changed key set shows in the menus.
+void ShowShortcutsInMenu(wxMenu& menu, const std::vector<CAcceleratorRecord>& records);
 
 // Decodes picture bytes in any format wx knows; an invalid image when they
 // cannot be decoded.

@@ -27,7 +27,7 @@ class FakeClipboard : public IPositionClipboard {
 public:
     void CopyPosition(const CPosition& position) override { m_held = position; }
     bool HasPosition() const override { return m_held.has_value(); }
-    std::optional<CPosition> PastePosition() override { return m_held; }
+    void PastePosition(std::function<void(std::optional<CPosition>)> done) override { done(m_held); }
     std::optional<CPosition> m_held;
 };
 
@@ -129,7 +129,8 @@ TEST(PosEditorModel, EmptyThenOkIsRefusedAsIllegal)
 {
     CPosEditorModel model;
     model.Empty();
-    for (uint8_t square : model.Setup().board) ASSERT_EQ(square, 0);
+    for (uint8_t square : model.Setup().board)
+        ASSERT_EQ(square, 0);
     EXPECT_EQ(model.Setup().castling, 0);
     EXPECT_EQ(model.Setup().moveNumber, 1);
     EXPECT_EQ(model.Setup().enPassantFile, kNoEnPassant);
@@ -151,8 +152,11 @@ TEST(PosEditorModel, OkRefusesAPositionThatCannotAriseWithItsReason)
         fields >> placement >> side >> castlingText >> ep >> plies >> number;
         int castling = 0;
         for (const wchar_t letter : castlingText)
-            castling |= letter == L'K' ? kWhiteKingSide : letter == L'Q' ? kWhiteQueenSide
-                      : letter == L'k' ? kBlackKingSide : letter == L'q' ? kBlackQueenSide : 0;
+            castling |= letter == L'K' ? kWhiteKingSide
+                : letter == L'Q'       ? kWhiteQueenSide
+                : letter == L'k'       ? kBlackKingSide
+                : letter == L'q'       ? kBlackQueenSide
+                                       : 0;
         const PosEditorVerdict verdict = model.Accept({castling, side == L"w", ep.substr(0, 1), number});
         EXPECT_EQ(verdict, *c.problem ? PosEditorVerdict::IllegalPosition : PosEditorVerdict::Accepted);
         EXPECT_EQ(model.GetProblem(), c.problem);
@@ -168,9 +172,9 @@ TEST(PosEditorModel, OkTakesTheControlsAndRefusesMoveNumbersOutsideTheRange)
         const wchar_t* text;
         bool accepted;
         int number;
-    } cases[] = {{L"0", false, 0},    {L"301", false, 0}, {L"", false, 0},   {L"9999", false, 0}, {L"-5", false, 0},
-                 {L"4x", false, 0},   {L" ", false, 0},   {L"1", true, 1},   {L"300", true, 300}, {L" 42 ", true, 42},
-                 {L"007", true, 7}};
+    } cases[] = {{L"0", false, 0},    {L"301", false, 0},  {L"", false, 0},  {L"9999", false, 0},
+                 {L"-5", false, 0},   {L"4x", false, 0},   {L" ", false, 0}, {L"1", true, 1},
+                 {L"300", true, 300}, {L" 42 ", true, 42}, {L"007", true, 7}};
     for (const auto& c : cases) {
         CPosEditorModel model(FromFen(L"4k3/8/8/3Pp3/8/8/8/4K3 w - - 0 9"));
         const PosEditorVerdict verdict = model.Accept({0, true, L"e", std::wstring(c.text)});
@@ -194,10 +198,9 @@ TEST(PosEditorModel, PasteReplacesTheRecordAndCopyGivesThePosition)
 {
     FakeClipboard clipboard;
     CPosEditorModel model;
-    EXPECT_FALSE(model.Paste(clipboard));
+    EXPECT_FALSE(model.Paste(std::nullopt));
     EXPECT_EQ(Fen(model.Setup()), Fen(CPosEditorModel::StartSetup()));
-    clipboard.m_held = CPosition(L"8/8/8/8/8/8/8/K1k5 b - - 3 40");
-    EXPECT_TRUE(model.Paste(clipboard));
+    EXPECT_TRUE(model.Paste(CPosition(L"8/8/8/8/8/8/8/K1k5 b - - 3 40")));
     EXPECT_EQ(Fen(model.Setup()), L"8/8/8/8/8/8/8/K1k5 b - - 3 40");
     EXPECT_EQ(model.GetCastlingEnabled(), 0);
     model.Reset();

@@ -82,7 +82,7 @@ void CFigurineRichEdit::BindCommands()
     // Copy has no handler here: the command goes on to the page.
     OnUpdate(ID_EDIT_COPY, selection);
     OnCommand(ID_EDIT_PASTE, [this](unsigned) { Paste(); });
-    OnUpdate(ID_EDIT_PASTE, [](CCmdUI& ui) { ui.Enable(ProgramClipboard().OffersText()); });
+    OnUpdate(ID_EDIT_PASTE, [this](CCmdUI& ui) { ui.Enable(ClipboardMayHoldText(this)); });
     OnCommand(ID_EDIT_SELECT_ALL, [this](unsigned) {
         SetSelection(-1, -1);
         Refresh(false);

@@ -49,8 +49,8 @@ TEST(Clipboard, PositionsCopiedAndPasted)
         bool pastes;
     };
     const Case cases[] = {
-        {std::wstring(kFen), std::nullopt, true},                 // typed elsewhere, plain text
-        {L"Dear John", std::nullopt, false},                      // any other text
+        {std::wstring(kFen), std::nullopt, true},                         // typed elsewhere, plain text
+        {L"Dear John", std::nullopt, false},                              // any other text
         {std::nullopt, std::string("8/8/8/8/8/8/8/K6k w - - 0 1"), true}, // 8-bit only
         {std::nullopt, std::string("8/8/8/8/8/8/8/K6k w - - 0 1\0junk", 32), true},
         {std::nullopt, std::nullopt, false},
@@ -99,54 +99,97 @@ TEST(Clipboard, GamesStartWithTheirTagsAndPasteBack)
     EXPECT_EQ(pasted.GetHeader().m_white, L"Anders\u00e9n");
 }
 
-// The menus and pastes read what the clipboard last offered: each owner
-// change empties it, answers fill it, late answers and empty texts are dropped.
-TEST(ClipboardSnapshot, FollowsTheOwnersOffers)
+// An owner change costs only the names of the formats offered: the data is
+// fetched when a paste asks for it, and the paste completes on the answer.
+TEST(ClipboardSnapshot, AnOwnerChangeKeepsOnlyFormatNamesAndAPasteFetchesTheText)
 {
+    using talvorn::testing::CFakeClipboardOwner;
     const auto bytes = [](std::string_view text) { return std::vector<uint8_t>(text.begin(), text.end()); };
     CFakeClipboard system;
-    CClipboardSnapshot snapshot(&system);
-    EXPECT_FALSE(CanPastePosition(snapshot)); // nothing offered yet
-    EXPECT_FALSE(snapshot.OffersText());
+    CFakeClipboardOwner owner;
+    CClipboardSnapshot snapshot(&system, &owner);
+    EXPECT_FALSE(snapshot.OffersText()); // nothing offered yet
 
-    uint64_t owner = snapshot.BeginOwnerChange();
-    snapshot.Offer(owner, kUtf8TextTarget, {}); // an empty text
-    EXPECT_FALSE(snapshot.OffersText());
-    EXPECT_FALSE(CanPastePosition(snapshot));
-    EXPECT_FALSE(CanPasteGame(snapshot));
-
-    snapshot.Offer(owner, kUtf8TextTarget, bytes("8/8/8/8/8/8/8/K6k w - - 0 1"));
+    // Another program offers a large text: nothing is fetched.
+    std::string large = "[White \"Anders\xe9n\"]\n\n1. e4 *\n";
+    large.resize(8 << 20, ' ');
+    owner.m_data[kAnsiTextTarget] = bytes(large);
+    uint64_t change = snapshot.BeginOwnerChange();
+    snapshot.OfferFormats(change, {kAnsiTextTarget, L"TARGETS"});
     EXPECT_TRUE(snapshot.OffersText());
-    EXPECT_TRUE(CanPastePosition(snapshot));
-    CPosition pasted;
-    EXPECT_TRUE(PastePositionFromClipboard(snapshot, pasted));
+    EXPECT_TRUE(snapshot.OffersTextOr(kGameTextFormat));
+    EXPECT_FALSE(snapshot.Offers(kGameTextFormat));
+    EXPECT_TRUE(owner.m_asked.empty()) << "no data before a paste";
 
-    // Another owner takes the clipboard; the first one's answer comes late.
-    const uint64_t stale = owner;
-    owner = snapshot.BeginOwnerChange();
-    snapshot.Offer(stale, kUtf8TextTarget, bytes("8/8/8/8/8/8/8/K6k w - - 0 1"));
-    EXPECT_FALSE(CanPastePosition(snapshot));
-    snapshot.Offer(owner, kAnsiTextTarget, bytes("[White \"Anders\xe9n\"]\n\n1. e4 *\n"));
+    // The paste asks, and completes only when the owner answers.
+    owner.m_answersAtOnce = false;
+    std::optional<CPastedText> pasted;
+    snapshot.FetchText(kGameTextFormat, [&](CPastedText text) { pasted = std::move(text); });
+    EXPECT_EQ(owner.m_asked, std::vector<std::wstring>{kAnsiTextTarget});
+    EXPECT_FALSE(pasted) << "an owner that has not answered holds nothing";
+    owner.AnswerAll();
+    ASSERT_TRUE(pasted && pasted->m_text);
     CGame game;
-    EXPECT_TRUE(PasteGameFromClipboard(snapshot, game));
-    EXPECT_EQ(game.GetHeader().m_white, L"Anders\u00e9n");
+    std::wstring note;
+    ASSERT_TRUE(ReadPastedGame(*pasted->m_text, game, note));
+    EXPECT_EQ(game.GetHeader().m_white, L"Anders\u00e9n"); // code page 1252
 
-    // A copy of this program is known at once and reaches the system.
+    // The private format first; one answered with nothing gives way to the
+    // UTF-8 text; a late list of an earlier owner is dropped.
+    owner.m_answersAtOnce = true;
+    owner.m_asked.clear();
+    owner.m_data = {{kUtf8TextTarget, bytes("8/8/8/8/8/8/8/K6k w - - 0 1")}};
+    const uint64_t stale = change;
+    change = snapshot.BeginOwnerChange();
+    snapshot.OfferFormats(stale, {kGameTextFormat});
+    EXPECT_FALSE(snapshot.OffersText());
+    snapshot.OfferFormats(change, {kPositionTextFormat, kUtf8TextTarget});
+    snapshot.FetchText(kPositionTextFormat, [&](CPastedText text) { pasted = std::move(text); });
+    EXPECT_EQ(owner.m_asked, (std::vector<std::wstring>{kPositionTextFormat, kUtf8TextTarget}));
+    EXPECT_EQ(pasted->m_text, L"8/8/8/8/8/8/8/K6k w - - 0 1");
+
+    // A copy of this program is known at once, reaches the system and
+    // pastes without asking anyone.
+    owner.m_asked.clear();
     CPosition position;
     ASSERT_TRUE(position.ReadFEN(kFen));
-    ASSERT_TRUE(CopyPositionToClipboard(snapshot, position));
+    ASSERT_TRUE(snapshot.PutText(PositionClipboardText(position), kPositionTextFormat));
     EXPECT_EQ(system.m_unicode, std::wstring(kFen));
-    EXPECT_TRUE(snapshot.IsFormatAvailable(kPositionTextFormat));
-    EXPECT_EQ(snapshot.GetUnicodeText(), std::wstring(kFen));
-    EXPECT_FALSE(CanPasteGame(snapshot));
+    EXPECT_TRUE(snapshot.Offers(kPositionTextFormat));
+    EXPECT_FALSE(snapshot.Offers(kGameTextFormat));
+    snapshot.FetchText(kPositionTextFormat, [&](CPastedText text) { pasted = std::move(text); });
+    EXPECT_EQ(pasted->m_text, std::wstring(kFen));
+    EXPECT_TRUE(owner.m_asked.empty());
 
-    // A clipboard that cannot be opened leaves the snapshot as it was.
+    // Nothing offered, or a clipboard that cannot be opened.
+    snapshot.BeginOwnerChange();
+    snapshot.FetchText(kGameTextFormat, [&](CPastedText text) { pasted = std::move(text); });
+    EXPECT_FALSE(pasted->m_text);
+    EXPECT_EQ(pasted->m_refusal, L"");
     system.m_opens = false;
-    CGame other;
-    EXPECT_FALSE(CopyGameToClipboard(snapshot, other));
-    EXPECT_TRUE(CanPastePosition(snapshot));
-    CClipboardSnapshot withoutSystem;
-    EXPECT_FALSE(CopyPositionToClipboard(withoutSystem, position));
+    EXPECT_FALSE(snapshot.PutText(L"x", kGameTextFormat));
+    EXPECT_FALSE(CClipboardSnapshot().PutText(L"x", kGameTextFormat));
+}
+
+// A text longer than a game can be is refused with a message, whatever its
+// format; one at the bound is read.
+TEST(ClipboardSnapshot, ATextLongerThanAGameIsRefusedWithAMessage)
+{
+    talvorn::testing::CFakeClipboardOwner owner;
+    CClipboardSnapshot snapshot(nullptr, &owner);
+    for (const size_t size : {kLongestPastedText, kLongestPastedText + 1, size_t{52} << 20}) {
+        SCOPED_TRACE(size);
+        owner.m_data = {{kUtf8TextTarget, std::vector<uint8_t>(size, ' ')}};
+        snapshot.OfferFormats(snapshot.BeginOwnerChange(), {kUtf8TextTarget});
+        std::optional<CPastedText> pasted;
+        snapshot.FetchText(kGameTextFormat, [&](CPastedText text) { pasted = std::move(text); });
+        ASSERT_TRUE(pasted);
+        EXPECT_EQ(pasted->m_text.has_value(), size <= kLongestPastedText);
+        EXPECT_EQ(pasted->m_refusal, size <= kLongestPastedText ? L"" : PastedTextTooLongMessage(size));
+    }
+    EXPECT_EQ(PastedTextTooLongMessage(size_t{52} << 20),
+              L"The clipboard's text (52 MB) is longer than a game can be: a paste takes at most 16 MB. Nothing was "
+              L"pasted.");
 }
 
 TEST(Clipboard, APastedPositionOrFenTagThatCannotAriseIsRefusedWithItsReason)
@@ -199,7 +242,8 @@ TEST(Clipboard, APastedGameIsReadUpToItsFirstMoveThatCannotBePlayed)
         std::wstring moves;
         WritePgnMoveText(moves, game);
         EXPECT_EQ(moves.rfind(c.moves, 0), 0u) << moves;
-        EXPECT_EQ(game.GetMainLine().GetSize(), static_cast<int>(std::count(c.moves, c.moves + wcslen(c.moves), L' ')) + 1);
+        EXPECT_EQ(game.GetMainLine().GetSize(),
+                  static_cast<int>(std::count(c.moves, c.moves + wcslen(c.moves), L' ')) + 1);
     }
 }
 

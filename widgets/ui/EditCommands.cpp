@@ -5,19 +5,12 @@
 #include "platform/CommandTable.h"
 #include "platform/ui/CommandIds.h"
 
-
 namespace talvorn {
 
-namespace {
-
-// What the clipboard last offered: a menu never waits on the clipboard.
-bool ClipboardHasText() { return ProgramClipboard().OffersText(); }
-
-} // namespace
-
 CEditCommands::CEditCommands(wxWindow& window, wxTextEntry& entry, const CResourceChain& chain)
-    : m_clipboardHasText(ClipboardHasText), m_window(window), m_entry(entry), m_chain(chain)
+    : m_window(window), m_entry(entry), m_chain(chain)
 {
+    m_clipboardHasText = [this] { return ClipboardMayHoldText(&m_window); };
     for (unsigned command : {ID_EDIT_CLEAR, ID_EDIT_SELECT_ALL, ID_EDIT_PASTE, ID_EDIT_COPY, ID_EDIT_CUT, ID_EDIT_UNDO})
         OnUpdate(command, [this](CCmdUI& ui) { ui.Enable(IsEditCommandEnabled(ui.m_nID, GetState())); });
     OnCommand(ID_EDIT_COPY, [this](unsigned) { m_entry.Copy(); });

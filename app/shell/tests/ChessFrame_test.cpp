@@ -6,6 +6,8 @@
 #include "dialogs/DBFilterForms.h"
 
 #include "TalvornResources.h"
+#include "dialogs/AccelSet.h"
+#include "platform/ui/ResourcesWx.h"
 #include "widgets/ui/FileDialogEx.h"
 #include "widgets/ui/FileListCtrl.h"
 #include "widgets/ui/FilterComboBox.h"
@@ -34,7 +36,7 @@
 #include "platform/ui/CommandIds.h"
 #include "platform/ui/testing/GuiTest.h"
 #include "platform/ui/testing/ScriptedDialogs.h"
-#include "widgets/ui/ClipboardWatch.h"
+#include "widgets/tests/FakeClipboard.h"
 
 #include <cstring>
 #include <wx/choicdlg.h>
@@ -49,6 +51,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
+#include <set>
 #include <thread>
 #include <unistd.h>
 
@@ -63,7 +68,7 @@ protected:
     {
         TALVORN_REQUIRE_GUI();
         m_chain.Add(&resources::Talvorn());
-        m_frame = new CChessFrame(m_settings, m_chain);
+        m_frame = MakeFrame();
         m_frame->SetClientSize(240, 320);
         m_frame->Show();
         talvorn::testing::PumpPending();
@@ -87,6 +92,16 @@ protected:
         std::filesystem::create_directories(m_folder);
         return m_folder;
     }
+    CChessFrame* MakeFrame()
+    {
+        return new CChessFrame(m_settings, m_chain, CRegistry::Program(), ProgramPaneRows(), nullptr, &m_clipboard);
+    }
+    // Another program takes the clipboard with the text.
+    void OfferText(std::string_view text)
+    {
+        m_owner.m_data = {{kUtf8TextTarget, std::vector<uint8_t>(text.begin(), text.end())}};
+        m_clipboard.OfferFormats(m_clipboard.BeginOwnerChange(), {kUtf8TextTarget});
+    }
     wxRect PaneRect(Pane pane) { return m_frame->GetPane(pane)->GetRect(); }
     bool Shown(Pane pane) { return m_frame->GetPane(pane)->IsShown(); }
     int Checked(unsigned id)
@@ -98,6 +113,9 @@ protected:
 
     CSettingsStore m_settings;
     CResourceChain m_chain;
+    talvorn::testing::CFakeClipboard m_system;
+    talvorn::testing::CFakeClipboardOwner m_owner;
+    CClipboardSnapshot m_clipboard{&m_system, &m_owner};
     CChessFrame* m_frame = nullptr;
     std::filesystem::path m_folder;
 };
@@ -199,6 +217,138 @@ TEST_F(ChessFrameTest, EveryKeyTheFrameReadsItWritesBack)
     m_frame->StoreSettings();
     for (const auto& [key, value] : keys)
         EXPECT_EQ(m_settings.GetInt(key, -1), value) << std::wstring(key);
+}
+
+// The key after a menu item's label, or "" (the label's part after its tab).
+std::map<wxString, wxString> MenuKeys(wxMenu& menu, const wxString& path = wxString())
+{
+    std::map<wxString, wxString> keys;
+    for (wxMenuItem* item : menu.GetMenuItems()) {
+        if (item->IsSeparator()) continue;
+        const wxString name = path + item->GetItemLabelText();
+        if (item->IsSubMenu()) {
+            keys.merge(MenuKeys(*item->GetSubMenu(), name + " > "));
+            continue;
+        }
+        keys[name] = item->GetItemLabel().AfterFirst(L'\t');
+    }
+    return keys;
+}
+
+std::map<wxString, wxString> MenuBarKeys(wxMenuBar& bar)
+{
+    std::map<wxString, wxString> keys;
+    for (size_t i = 0; i < bar.GetMenuCount(); ++i)
+        keys.merge(MenuKeys(*bar.GetMenu(i), bar.GetMenuLabelText(i) + " > "));
+    return keys;
+}
+
+TEST_F(ChessFrameTest, EveryMenuItemShowsTheKeyThatRunsIt)
+{
+    ASSERT_NE(m_frame->GetMenuBar(), nullptr);
+    const std::map<wxString, wxString> keys = MenuBarKeys(*m_frame->GetMenuBar());
+    // The keys the help names, and the default set's other keys of menu items.
+    const std::pair<const char*, const char*> named[] = {
+        {"File > New Game", "Ctrl+N"},     {"File > Load Game...", "Ctrl+O"},
+        {"File > Save Game", "Ctrl+S"},    {"File > Replace Game", "Ctrl+R"},
+        {"File > Exit", "Ctrl+Q"},         {"Edit > Setup Position...", "S"},
+        {"Edit > Null Move", "0"},         {"Edit > Switch off Engine", "Ctrl+M"},
+        {"Edit > Copy > Game", "Ctrl+C"},  {"Edit > Paste > Game", "Ctrl+V"},
+        {"Help > Show Threat", "Shift+T"}, {"Edit > Copy > Position", ""},
+        {"Tools > Options...", ""},
+    };
+    for (const auto& [item, key] : named) {
+        ASSERT_EQ(keys.count(item), 1u) << item;
+        EXPECT_EQ(keys.at(item), key) << item;
+    }
+    // Every item whose command a shortcut of the set runs shows one.
+    AccelList set;
+    LoadAccelSet(m_settings, m_chain, set);
+    std::set<unsigned> withKeys;
+    for (const CAcceleratorRecord& record : set)
+        withKeys.insert(record.m_command);
+    const std::function<void(wxMenu&)> check = [&](wxMenu& menu) {
+        for (wxMenuItem* item : menu.GetMenuItems()) {
+            if (item->IsSubMenu()) check(*item->GetSubMenu());
+            if (item->IsSeparator() || item->IsSubMenu()) continue;
+            EXPECT_EQ(item->GetItemLabel().Contains(L'\t'), withKeys.count(CommandFromWxId(item->GetId())) != 0)
+                << item->GetItemLabel();
+        }
+    };
+    for (size_t i = 0; i < m_frame->GetMenuBar()->GetMenuCount(); ++i)
+        check(*m_frame->GetMenuBar()->GetMenu(i));
+
+    // A changed key set shows: a moved key, and a key taken away.
+    std::erase_if(set, [](const CAcceleratorRecord& record) {
+        return record.m_command == ID_SETUP_POSITION || record.m_command == ID_NEW_GAME;
+    });
+    set.push_back({FVIRTKEY | FCONTROL, 'P', ID_SETUP_POSITION});
+    StoreAccelSet(m_settings, set);
+    m_frame->Destroy();
+    m_frame = MakeFrame();
+    const std::map<wxString, wxString> changed = MenuBarKeys(*m_frame->GetMenuBar());
+    EXPECT_EQ(changed.at("Edit > Setup Position..."), "Ctrl+P");
+    EXPECT_EQ(changed.at("File > New Game"), "");
+}
+
+// A paste waits for the clipboard's owner without holding the window, and
+// says why it pasted nothing.
+TEST_F(ChessFrameTest, APasteCompletesWhenTheOwnerAnswersAndSaysWhyItPastedNothing)
+{
+    const auto pasteEnabled = [this] {
+        CCmdUIProbe probe(ID_EDIT_PASTE);
+        probe.DoUpdate(m_frame->Commands(), true);
+        return probe.m_enabled;
+    };
+    m_clipboard.BeginOwnerChange();
+    EXPECT_FALSE(pasteEnabled());
+    // The owner answers later: the command returns at once, the game comes
+    // with the answer.
+    m_owner.m_answersAtOnce = false;
+    OfferText("[White \"Later\"]\n\n1. d4 *\n");
+    EXPECT_TRUE(pasteEnabled());
+    m_frame->Commands().ExecuteCommand(ID_EDIT_PASTE);
+    talvorn::testing::PumpPending();
+    EXPECT_EQ(m_frame->GetGame().GetMainLine().GetSize(), 0);
+    EXPECT_EQ(m_owner.m_asked, std::vector<std::wstring>{kUtf8TextTarget});
+    m_owner.AnswerAll();
+    talvorn::testing::PumpPending();
+    EXPECT_EQ(m_frame->GetGame().GetHeader().m_white, L"Later");
+    m_owner.m_answersAtOnce = true;
+
+    // A text that is no game or no position, and one too long for a game:
+    // a message each, the game stays.
+    const struct {
+        std::string text;
+        unsigned command;
+        const char* message;
+    } refused[] = {
+        {"Dear John", ID_EDIT_PASTE, "The clipboard's text holds no game."},
+        {"Dear John", ID_PASTE_POSITION, "The position is illegal: the FEN text cannot be read."},
+        {std::string(kLongestPastedText + 1, ' '), ID_EDIT_PASTE,
+         "The clipboard's text (17 MB) is longer than a game can be: a paste takes at most 16 MB. Nothing was pasted."},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.message);
+        OfferText(c.text);
+        talvorn::testing::CScriptedDialogs dialogs;
+        dialogs.Expect("refused paste", wxID_OK);
+        m_frame->Commands().ExecuteCommand(c.command);
+        talvorn::testing::PumpPending();
+        ASSERT_EQ(dialogs.Shown().size(), 1u);
+        EXPECT_EQ(dialogs.Shown()[0].m_message, c.message);
+        EXPECT_EQ(m_frame->GetGame().GetHeader().m_white, L"Later");
+    }
+
+    // An answer after the frame's end reaches nothing.
+    m_owner.m_answersAtOnce = false;
+    OfferText("1. e4 *");
+    m_frame->Commands().ExecuteCommand(ID_EDIT_PASTE);
+    m_frame->Destroy();
+    m_frame = nullptr;
+    talvorn::testing::PumpPending();
+    m_owner.AnswerAll();
+    talvorn::testing::PumpPending();
 }
 
 TEST_F(ChessFrameTest, AnUnreachableBookServerIsSaidAfterTheAnswerIsHandled)
@@ -479,10 +629,9 @@ TEST_F(ChessFrameTest, AnEditedGameIsAskedForBeforeACommandReplacesIt)
     };
     // Through the program's clipboard, as another program's copy leaves it.
     const auto paste = [this](const char* text, unsigned command) {
-        CClipboardSnapshot& clipboard = ProgramClipboard();
-        clipboard.Offer(clipboard.BeginOwnerChange(), kUtf8TextTarget,
-                        std::vector<uint8_t>(text, text + std::strlen(text)));
+        OfferText(text);
         m_frame->Commands().ExecuteCommand(command);
+        talvorn::testing::PumpPending();
     };
     // A lesson's command as the media pane writes it into the frame's game.
     CMediaWnd* media = m_frame->PaneAs<CMediaWnd>(Pane::Media);
@@ -497,8 +646,7 @@ TEST_F(ChessFrameTest, AnEditedGameIsAskedForBeforeACommandReplacesIt)
         int movesAfter;
     } commands[] = {
         {"New Game", [&] { talvorn::testing::SendMenuCommand(*m_frame, WxIdFromCommand(ID_NEW_GAME)); }, 0},
-        {"a document's fen: link",
-         [&] { post(WM_FRAME_NEW_GAME_FROM_FEN, 0, L"4k3/8/8/8/8/8/8/4K2R w K - 0 1"); }, 0},
+        {"a document's fen: link", [&] { post(WM_FRAME_NEW_GAME_FROM_FEN, 0, L"4k3/8/8/8/8/8/8/4K2R w K - 0 1"); }, 0},
         {"a document's db: link", [&] { post(WM_FRAME_LOAD_DB_GAME, 0, linked); }, 1},
         {"Paste Game", [&] { paste("[White \"Pasted\"]\n\n1. d4 d5 2. c4 *\n", ID_EDIT_PASTE); }, 3},
         {"Paste Position", [&] { paste("4k3/8/8/8/8/8/8/4K2R w K - 0 1", ID_PASTE_POSITION); }, 0},
@@ -810,8 +958,9 @@ TEST_F(ChessFrameTest, UpdateProgramWithoutAnUpdateServerSaysSoAndKeepsTheWindow
     talvorn::testing::SendMenuCommand(*m_frame, WxIdFromCommand(ID_UPDATE_PROGRAM));
     talvorn::testing::PumpPending();
     ASSERT_EQ(dialogs.Shown().size(), 1u);
-    EXPECT_EQ(dialogs.Shown()[0].m_message, "The update server is not available.\n\nNo update server is set for this "
-                                            "program: the setting Update:Url names one.");
+    EXPECT_EQ(dialogs.Shown()[0].m_message,
+              "The update server is not available.\n\nNo update server is set for this "
+              "program: the setting Update:Url names one.");
     EXPECT_FALSE(m_frame->IsBeingDeleted());
     EXPECT_TRUE(m_frame->IsShown());
 }

@@ -1,6 +1,7 @@
 #include "widgets/ui/WxClipboard.h"
 #include "widgets/ui/ClipboardWatch.h"
 
+#include "core/chess/Game.h"
 #include "platform/ui/testing/GuiTest.h"
 
 #include <wx/clipbrd.h>
@@ -67,9 +68,11 @@ protected:
         m_dir = fs::temp_directory_path() / ("talvorn-clipboard-" + std::to_string(::getpid()));
         fs::remove_all(m_dir);
         fs::create_directories(m_dir);
+        m_watch = std::make_unique<CClipboardWatch>();
     }
     void TearDown() override
     {
+        m_watch.reset();
         m_active.reset();
         m_loop.reset();
         fs::remove_all(m_dir);
@@ -98,15 +101,24 @@ protected:
     bool WaitForPeer(pid_t pid)
     {
         int status = 0;
-        const bool ended = PumpUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; },
-                                     std::chrono::milliseconds(20000));
+        const bool ended =
+            PumpUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, std::chrono::milliseconds(20000));
         if (!ended) ::kill(pid, SIGKILL), waitpid(pid, &status, 0);
         return ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     }
     std::unique_ptr<wxEventLoop> m_loop;
     std::unique_ptr<wxEventLoopActivator> m_active;
     fs::path m_dir;
+    // The text a paste of the program's clipboard gets, once it came.
+    std::optional<CPastedText> FetchText(const std::wstring& privateFormat)
+    {
+        std::optional<CPastedText> pasted;
+        m_watch->Snapshot().FetchText(privateFormat, [&](CPastedText text) { pasted = std::move(text); });
+        PumpUntil([&] { return pasted.has_value(); }, std::chrono::milliseconds(20000));
+        return pasted;
+    }
     CWxClipboard m_clipboard;
+    std::unique_ptr<CClipboardWatch> m_watch;
 };
 
 TEST_F(WxClipboardTest, AnotherProgramSeesTheCopyAndItsEightBitTextPastes)
@@ -118,43 +130,65 @@ TEST_F(WxClipboardTest, AnotherProgramSeesTheCopyAndItsEightBitTextPastes)
     EXPECT_TRUE(m_clipboard.IsFormatAvailable(kPositionTextFormat));
     EXPECT_EQ(m_clipboard.GetUnicodeText(), fen);
 
-    // The program's clipboard follows without being asked.
-    CClipboardSnapshot& program = ProgramClipboard();
-    ASSERT_TRUE(PumpUntil([&] { return CanPastePosition(program); }, std::chrono::milliseconds(20000)));
+    // The program's clipboard follows without being asked, by the formats'
+    // names alone.
+    CClipboardSnapshot& program = m_watch->Snapshot();
+    ASSERT_TRUE(PumpUntil([&] { return program.Offers(kPositionTextFormat); }, std::chrono::milliseconds(20000)));
 
     const pid_t peer = StartPeer("[White \"Anders\xe9n\"]\n\n1. e4 *\n");
     ASSERT_TRUE(PumpUntil([&] { return fs::exists(m_dir / "ready"); }, std::chrono::milliseconds(20000)));
-    EXPECT_TRUE(PumpUntil([&] { return CanPasteGame(program); }, std::chrono::milliseconds(20000)));
-    EXPECT_FALSE(CanPastePosition(program));
-    EXPECT_FALSE(program.IsFormatAvailable(kPositionTextFormat));
+    EXPECT_TRUE(PumpUntil([&] { return program.Offers(kAnsiTextTarget); }, std::chrono::milliseconds(20000)));
+    EXPECT_FALSE(program.Offers(kPositionTextFormat));
+    EXPECT_FALSE(program.Offers(kUtf8TextTarget));
     std::ifstream in(m_dir / "read.txt");
     const std::string read((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(read, "8/8/8/8/8/8/8/K6k w - - 0 1"); // plain text there
 
+    // A paste fetches the text, answered from the event loop.
+    const std::optional<CPastedText> pasted = FetchText(kGameTextFormat);
+    ASSERT_TRUE(pasted && pasted->m_text);
+    CGame game;
+    std::wstring note;
+    EXPECT_TRUE(ReadPastedGame(*pasted->m_text, game, note));
+    EXPECT_EQ(game.GetHeader().m_white, L"Anders\u00e9n"); // code page 1252
+
     EXPECT_FALSE(m_clipboard.IsFormatAvailable(kPositionTextFormat));
     EXPECT_FALSE(m_clipboard.GetUnicodeText().has_value());
     EXPECT_FALSE(CanPastePosition(m_clipboard)); // a game's text is no position
-    CGame game;
     EXPECT_TRUE(CanPasteGame(m_clipboard));
-    EXPECT_TRUE(PasteGameFromClipboard(m_clipboard, game));
-    EXPECT_EQ(game.GetHeader().m_white, L"Anders\u00e9n"); // code page 1252
     std::ofstream(m_dir / "done") << "1";
     EXPECT_TRUE(WaitForPeer(peer));
 }
 
 // xclip answers a request for any format with its text: the program's
-// clipboard asks only for what the owner lists, so the text is no position
-// of the program's own format.
+// clipboard notes only what the owner lists, so the text is no position of
+// the program's own format. A text longer than a game is refused when pasted.
 TEST_F(WxClipboardTest, AProgramThatAnswersEveryFormatOffersOnlyItsText)
 {
     if (std::system("command -v xclip > /dev/null") != 0) GTEST_SKIP() << "xclip is not installed";
-    CClipboardSnapshot& program = ProgramClipboard();
+    CClipboardSnapshot& program = m_watch->Snapshot();
     ASSERT_EQ(std::system("printf 'not a position' | xclip -selection clipboard"), 0);
-    ASSERT_TRUE(PumpUntil([&] { return program.GetUnicodeText() == std::wstring(L"not a position"); },
-                          std::chrono::milliseconds(20000)));
-    EXPECT_FALSE(program.IsFormatAvailable(kPositionTextFormat));
-    EXPECT_FALSE(program.IsFormatAvailable(kGameTextFormat));
-    EXPECT_FALSE(CanPastePosition(program));
+    ASSERT_TRUE(PumpUntil([&] { return program.Offers(kUtf8TextTarget); }, std::chrono::milliseconds(20000)));
+    EXPECT_FALSE(program.Offers(kPositionTextFormat));
+    EXPECT_FALSE(program.Offers(kGameTextFormat));
+    EXPECT_EQ(FetchText(kPositionTextFormat)->m_text, L"not a position");
+
+    const fs::path large = m_dir / "large.pgn";
+    std::ofstream(large) << std::string(kLongestPastedText + 1, ' ');
+    const std::string offer = "xclip -selection clipboard -t UTF8_STRING -i " + large.string();
+    ASSERT_EQ(std::system(offer.c_str()), 0);
+    // Until xclip holds the clipboard again, a paste reads nothing or the
+    // short text.
+    std::optional<CPastedText> pasted;
+    EXPECT_TRUE(PumpUntil(
+        [&] {
+            pasted = FetchText(kGameTextFormat);
+            return pasted && !pasted->m_refusal.empty();
+        },
+        std::chrono::milliseconds(20000)));
+    EXPECT_FALSE(pasted->m_text);
+    EXPECT_EQ(pasted->m_refusal, PastedTextTooLongMessage(kLongestPastedText + 1));
+    EXPECT_EQ(std::system("xclip -selection clipboard -i /dev/null"), 0);
 }
 
 } // namespace
