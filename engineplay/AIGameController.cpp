@@ -94,6 +94,18 @@ void CAIGameController::AttachGame(IGameMoveHolder* holder)
     m_boardTurned = false;
 }
 
+void CAIGameController::ResumeGame()
+{
+    if (m_game == nullptr || !m_kernel.IsEngineOn() || m_kernel.IsAnalysisOn() || !m_game->IsAtLineEnd() ||
+        IsOver(*m_game) || m_kernel.GetState() != CAIKernel::kIdle)
+        return;
+    int userSide = 0;
+    if (!FindUserSide(*m_game, userSide) || m_game->GetCurrentPosition().GetSideToMove() == userSide) return;
+    LetUserMove(userSide);
+    StartClockIfStopped();
+    m_kernel.StartEngineMove();
+}
+
 void CAIGameController::SetAnalysis(bool on)
 {
     if (m_kernel.IsAnalysisOn() == on) return;

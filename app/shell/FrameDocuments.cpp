@@ -69,9 +69,8 @@ void CChessFrame::BindFileCommands()
     m_commands.OnCommand(ID_COPY_POSITION, [this](unsigned) {
         CopyPositionToClipboard(ProgramClipboard(), GetGameForWriting().GetCurrentPosition());
     });
-    m_commands.OnCommand(ID_EDIT_COPY, [this](unsigned) {
-        CopyGameToClipboard(ProgramClipboard(), GetGameForWriting());
-    });
+    m_commands.OnCommand(ID_EDIT_COPY,
+                         [this](unsigned) { CopyGameToClipboard(ProgramClipboard(), GetGameForWriting()); });
     m_commands.OnCommand(ID_PASTE_POSITION, [this](unsigned) {
         CPosition position;
         position.SetStartPosition();
@@ -114,6 +113,7 @@ void CChessFrame::LoadDocuments()
     std::wstring notice;
     LoadAutosave(backup, m_settings, m_dataFolder, &notice);
     SetGame(backup, false, false);
+    m_controller->ResumeGame();
     if (!notice.empty()) ShowNotice(notice);
     if (m_settings.GetInt(kGameChangedKey, 0) != 0) m_changes.MarkChanged();
     m_sounds.PlayEvent(kSoundNewGame);

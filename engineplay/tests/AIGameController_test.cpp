@@ -200,6 +200,44 @@ TEST_F(AIGameControllerTest, OtherPlayersHeadersStayAndTheUserMovesOnlyHisSide)
     EXPECT_EQ(Moves(), "e2e4");
 }
 
+// A game cut short comes back from the backup: with the engine to move its
+// clock runs and it plays on; with the user to move, or in a game of other
+// players, nothing starts.
+TEST_F(AIGameControllerTest, AResumedGameLetsTheEngineGoOnWhenItIsItsMove)
+{
+    const struct {
+        const char* name;
+        const wchar_t* white;
+        std::vector<const char*> moves;
+        bool engineMoves;
+    } cases[] = {
+        {"engine to move", L"Ann Owner", {"e2e4"}, true},
+        {"user to move", L"Ann Owner", {"e2e4", "e7e5"}, false},
+        {"other players", L"Kasparov", {"e2e4"}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Game() = CGame();
+        for (const char* move : c.moves)
+            Game().EnterMove(Move(move));
+        Attach(c.white, L"Karpov");
+        m_clock.running = false;
+        m_engine.Command("go best g8f6");
+        m_controller.ResumeGame();
+        EXPECT_EQ(m_clock.running, c.engineMoves);
+        if (c.engineMoves) {
+            EXPECT_TRUE(m_board.may[0]);
+            EXPECT_FALSE(m_board.may[1]) << "the user keeps his side";
+            ASSERT_TRUE(PumpUntilPly(2));
+            EXPECT_EQ(Moves(), "e2e4 g8f6");
+        } else {
+            EXPECT_EQ(Kernel().GetState(), CAIKernel::kIdle);
+            EXPECT_EQ(Game().GetCurrentPly(), static_cast<int>(c.moves.size()));
+        }
+        m_controller.AttachGame(nullptr);
+    }
+}
+
 TEST_F(AIGameControllerTest, UserMoveStartsClockTurnsBoardOnceAndTheEngineAnswers)
 {
     Game().EnterMove(Move("e2e4"));
