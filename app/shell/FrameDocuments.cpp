@@ -113,7 +113,6 @@ void CChessFrame::LoadDocuments()
     std::wstring notice;
     LoadAutosave(backup, m_settings, m_dataFolder, &notice);
     SetGame(backup, false, false);
-    m_controller->ResumeGame();
     if (!notice.empty()) ShowNotice(notice);
     if (m_settings.GetInt(kGameChangedKey, 0) != 0) m_changes.MarkChanged();
     m_sounds.PlayEvent(kSoundNewGame);
