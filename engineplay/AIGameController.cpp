@@ -245,9 +245,13 @@ void CAIGameController::OnCoachAlert(ChessMove engineMove, uint64_t search)
     const CPosition& start = m_game->GetStartPosition();
     const int startPly = (start.GetMoveNumber() - 1) * 2 + (start.GetSideToMove() == 0 ? 0 : 1);
     // The box shows on the position after the user's move: the engine's
-    // answer, should it come meanwhile, waits until the box is closed.
+    // answer, should it come meanwhile, waits until the box is closed, and
+    // the clocks stand while the user reads it.
     m_kernel.HoldEngineMove(true);
+    const bool clockRan = m_clock != nullptr && m_clock->IsRunning();
+    if (clockRan) m_clock->Stop();
     const std::optional<CCoachRemarkAnswer> answer = m_prompt.AskCoachRemark(node, startPly + place.ply);
+    if (clockRan) m_clock->Start();
     const bool takeBack = answer && answer->takeBack && IsOnCurrentPath(place);
     if (takeBack) TakeBack(place);
     m_kernel.HoldEngineMove(false);

@@ -446,10 +446,12 @@ TEST_F(CoachAlertTest, AForcedReplyIsJudgedLikeAnyOther)
         Kernel().SetMillisecondClock([this] { return m_now.load(); }); // a short search
         m_dialogs.takeBack = takeBack;
         std::string shownOn;
+        bool clockRanWhileShown = true;
         m_dialogs.whileShown = [&] {
             PumpUntil([&] { return Kernel().GetState() == CAIKernel::kIdle; });
             m_queue.PumpPending();
             shownOn = Moves();
+            clockRanWhileShown = m_clock.running;
         };
         m_engine.Command("go started|pv 3 1 900 e8f7 h2h3|best e8f7");
         ASSERT_TRUE(m_controller.OnUserMoveEntered(Move("h5f7")));
@@ -457,6 +459,8 @@ TEST_F(CoachAlertTest, AForcedReplyIsJudgedLikeAnyOther)
         EXPECT_EQ(m_dialogs.shownMoves, std::vector<std::string>{"h5f7"});
         EXPECT_EQ(m_dialogs.shownPlies, std::vector<int>{5}) << "the number of 3.Qxf7";
         EXPECT_EQ(shownOn, "e2e4 e7e5 d1h5 b8c6 h5f7") << "the reply waits while the box is up";
+        EXPECT_FALSE(clockRanWhileShown) << "the clocks stand while the box is up";
+        EXPECT_TRUE(m_clock.running);
         if (takeBack) {
             EXPECT_EQ(Moves(), "e2e4 e7e5 d1h5 b8c6");
         } else {
