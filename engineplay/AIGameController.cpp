@@ -94,6 +94,18 @@ void CAIGameController::AttachGame(IGameMoveHolder* holder)
     m_boardTurned = false;
 }
 
+void CAIGameController::ResumeGame()
+{
+    if (m_game == nullptr || !m_kernel.IsEngineOn() || m_kernel.IsAnalysisOn() || !m_game->IsAtLineEnd() ||
+        IsOver(*m_game) || m_kernel.GetState() != CAIKernel::kIdle)
+        return;
+    int userSide = 0;
+    if (!FindUserSide(*m_game, userSide) || m_game->GetCurrentPosition().GetSideToMove() == userSide) return;
+    LetUserMove(userSide);
+    StartClockIfStopped();
+    m_kernel.StartEngineMove();
+}
+
 void CAIGameController::SetAnalysis(bool on)
 {
     if (m_kernel.IsAnalysisOn() == on) return;
@@ -233,9 +245,13 @@ void CAIGameController::OnCoachAlert(ChessMove engineMove, uint64_t search)
     const CPosition& start = m_game->GetStartPosition();
     const int startPly = (start.GetMoveNumber() - 1) * 2 + (start.GetSideToMove() == 0 ? 0 : 1);
     // The box shows on the position after the user's move: the engine's
-    // answer, should it come meanwhile, waits until the box is closed.
+    // answer, should it come meanwhile, waits until the box is closed, and
+    // the clocks stand while the user reads it.
     m_kernel.HoldEngineMove(true);
+    const bool clockRan = m_clock != nullptr && m_clock->IsRunning();
+    if (clockRan) m_clock->Stop();
     const std::optional<CCoachRemarkAnswer> answer = m_prompt.AskCoachRemark(node, startPly + place.ply);
+    if (clockRan) m_clock->Start();
     const bool takeBack = answer && answer->takeBack && IsOnCurrentPath(place);
     if (takeBack) TakeBack(place);
     m_kernel.HoldEngineMove(false);

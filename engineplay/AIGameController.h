@@ -46,6 +46,11 @@ public:
     void SetBoard(IBoardPlayState* board) { m_board = board; }
 
     void AttachGame(IGameMoveHolder* holder);
+    // The attached game goes on where it was cut short (the backup game at
+    // start): when it is the user's game against the engine and the engine
+    // is to move at the end of its line, the engine's clock runs and the
+    // engine thinks.
+    void ResumeGame();
     CGame* GetGame() const { return m_game; }
 
     // The board's move sink.

@@ -173,9 +173,12 @@ void CChessApp::FinishStartup()
     // The last database and game, then a file named on the command line.
     m_frame->LoadDocuments();
     if (!m_settingsNotice.empty()) m_frame->ShowNotice(m_settingsNotice);
-    if (!m_startup.m_commandLine.m_update && !m_startup.m_commandLine.m_fileName.empty())
-        m_frame->OpenFile(m_startup.m_commandLine.m_fileName);
+    const bool fileNamed = !m_startup.m_commandLine.m_update && !m_startup.m_commandLine.m_fileName.empty();
+    if (fileNamed) m_frame->OpenFile(m_startup.m_commandLine.m_fileName);
     m_frame->LoadEngineSettings();
+    // The backup game goes on where it was cut short, once the engine is
+    // loaded; a file named on the command line is only shown.
+    if (!fileNamed) m_frame->GetGameController().ResumeGame();
     m_frame->ShowTaskBarIcon();
     m_startup.MarkStep("finished");
     if (m_startup.m_commandLine.m_startupReport) CallAfter([this] { ReportStartup(); });

@@ -200,6 +200,44 @@ TEST_F(AIGameControllerTest, OtherPlayersHeadersStayAndTheUserMovesOnlyHisSide)
     EXPECT_EQ(Moves(), "e2e4");
 }
 
+// A game cut short comes back from the backup: with the engine to move its
+// clock runs and it plays on; with the user to move, or in a game of other
+// players, nothing starts.
+TEST_F(AIGameControllerTest, AResumedGameLetsTheEngineGoOnWhenItIsItsMove)
+{
+    const struct {
+        const char* name;
+        const wchar_t* white;
+        std::vector<const char*> moves;
+        bool engineMoves;
+    } cases[] = {
+        {"engine to move", L"Ann Owner", {"e2e4"}, true},
+        {"user to move", L"Ann Owner", {"e2e4", "e7e5"}, false},
+        {"other players", L"Kasparov", {"e2e4"}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Game() = CGame();
+        for (const char* move : c.moves)
+            Game().EnterMove(Move(move));
+        Attach(c.white, L"Karpov");
+        m_clock.running = false;
+        m_engine.Command("go best g8f6");
+        m_controller.ResumeGame();
+        EXPECT_EQ(m_clock.running, c.engineMoves);
+        if (c.engineMoves) {
+            EXPECT_TRUE(m_board.may[0]);
+            EXPECT_FALSE(m_board.may[1]) << "the user keeps his side";
+            ASSERT_TRUE(PumpUntilPly(2));
+            EXPECT_EQ(Moves(), "e2e4 g8f6");
+        } else {
+            EXPECT_EQ(Kernel().GetState(), CAIKernel::kIdle);
+            EXPECT_EQ(Game().GetCurrentPly(), static_cast<int>(c.moves.size()));
+        }
+        m_controller.AttachGame(nullptr);
+    }
+}
+
 TEST_F(AIGameControllerTest, UserMoveStartsClockTurnsBoardOnceAndTheEngineAnswers)
 {
     Game().EnterMove(Move("e2e4"));
@@ -408,10 +446,12 @@ TEST_F(CoachAlertTest, AForcedReplyIsJudgedLikeAnyOther)
         Kernel().SetMillisecondClock([this] { return m_now.load(); }); // a short search
         m_dialogs.takeBack = takeBack;
         std::string shownOn;
+        bool clockRanWhileShown = true;
         m_dialogs.whileShown = [&] {
             PumpUntil([&] { return Kernel().GetState() == CAIKernel::kIdle; });
             m_queue.PumpPending();
             shownOn = Moves();
+            clockRanWhileShown = m_clock.running;
         };
         m_engine.Command("go started|pv 3 1 900 e8f7 h2h3|best e8f7");
         ASSERT_TRUE(m_controller.OnUserMoveEntered(Move("h5f7")));
@@ -419,6 +459,8 @@ TEST_F(CoachAlertTest, AForcedReplyIsJudgedLikeAnyOther)
         EXPECT_EQ(m_dialogs.shownMoves, std::vector<std::string>{"h5f7"});
         EXPECT_EQ(m_dialogs.shownPlies, std::vector<int>{5}) << "the number of 3.Qxf7";
         EXPECT_EQ(shownOn, "e2e4 e7e5 d1h5 b8c6 h5f7") << "the reply waits while the box is up";
+        EXPECT_FALSE(clockRanWhileShown) << "the clocks stand while the box is up";
+        EXPECT_TRUE(m_clock.running);
         if (takeBack) {
             EXPECT_EQ(Moves(), "e2e4 e7e5 d1h5 b8c6");
         } else {
