@@ -58,9 +58,9 @@ void CClipboardSnapshot::FetchFirst(std::vector<std::wstring> formats, std::func
 
 std::wstring PastedTextTooLongMessage(size_t bytes)
 {
-    const auto megabytes = [](size_t count) { return std::to_wstring((count + (size_t{1} << 20) - 1) >> 20); };
-    return L"The clipboard's text (" + megabytes(bytes) + L" MB) is longer than a game can be: a paste takes at most " +
-        megabytes(kLongestPastedText) + L" MB. Nothing was pasted.";
+    const auto megabytes = [](size_t count) { return std::to_wstring((count + (size_t{1} << 19)) >> 20); };
+    return L"The clipboard's text is longer than a game can be (" + megabytes(bytes) + L" MB; a paste takes at most " +
+        megabytes(kLongestPastedText) + L" MB). Nothing was pasted.";
 }
 
 } // namespace talvorn

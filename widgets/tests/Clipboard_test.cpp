@@ -188,7 +188,7 @@ TEST(ClipboardSnapshot, ATextLongerThanAGameIsRefusedWithAMessage)
         EXPECT_EQ(pasted->m_refusal, size <= kLongestPastedText ? L"" : PastedTextTooLongMessage(size));
     }
     EXPECT_EQ(PastedTextTooLongMessage(size_t{52} << 20),
-              L"The clipboard's text (52 MB) is longer than a game can be: a paste takes at most 16 MB. Nothing was "
+              L"The clipboard's text is longer than a game can be (52 MB; a paste takes at most 16 MB). Nothing was "
               L"pasted.");
 }
 
