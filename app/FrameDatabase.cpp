@@ -547,9 +547,10 @@ std::optional<CUnwrittenFile> SaveAutosave(const CGame& game, CSettingsStore& se
         settings.SetInt(kMoveIndexKey, game.GetCurrentNodeOrdinal());
         return std::nullopt;
     } catch (const std::exception& failure) {
-        const std::wstring reason = WriteFailureText(path, failure);
-        std::fprintf(stderr, "talvorn: the backup was not written: %s\n", WideToUtf8(reason).c_str());
-        return CUnwrittenFile{L"The backup of the game on the board", reason};
+        const std::wstring reason = WriteFailureReason(failure);
+        std::fprintf(stderr, "talvorn: the backup %s was not written: %s\n", WideToUtf8(path).c_str(),
+                     WideToUtf8(reason).c_str());
+        return CUnwrittenFile{L"The game on the board", path, reason};
     }
 }
 

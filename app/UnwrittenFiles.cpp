@@ -3,24 +3,31 @@
 #include "core/util/SettingsFile.h"
 #include "platform/AtomicFile.h"
 #include "platform/Exception.h"
-#include "platform/RegularFile.h"
 #include "platform/Utf8.h"
 
+#include <algorithm>
 #include <cstdio>
-#include <cstring>
 
 namespace talvorn {
 
-std::wstring WriteFailureText(const std::wstring& path, const std::exception& failure)
+namespace {
+
+std::pair<std::wstring, std::wstring> SplitFolder(const std::wstring& path)
 {
-    if (const auto* file = dynamic_cast<const CFileException*>(&failure);
-        file != nullptr && file->m_osError > 0 && file->m_osError != kErrorNotRegularFile)
-        return path + L": " + Utf8ToWide(std::strerror(file->m_osError));
-    if (const auto* own = dynamic_cast<const CException*>(&failure)) {
-        std::wstring text = own->GetMessageText();
-        if (!text.empty()) return text;
-    }
-    return path + L": " + Utf8ToWide(failure.what());
+    const size_t slash = path.rfind(L'/');
+    if (slash == std::wstring::npos) return {L".", path};
+    return {path.substr(0, std::max<size_t>(slash, 1)), path.substr(slash + 1)};
+}
+
+} // namespace
+
+std::wstring WriteFailureReason(const std::exception& failure)
+{
+    if (const auto* file = dynamic_cast<const CFileException*>(&failure))
+        if (std::wstring reason = file->GetReasonText(); !reason.empty()) return reason;
+    if (const auto* own = dynamic_cast<const CException*>(&failure))
+        if (std::wstring text = own->GetMessageText(); !text.empty()) return text;
+    return Utf8ToWide(failure.what());
 }
 
 std::optional<CUnwrittenFile> SaveSettingsInto(const std::wstring& folder, const CSettingsStore& settings)
@@ -30,19 +37,30 @@ std::optional<CUnwrittenFile> SaveSettingsInto(const std::wstring& folder, const
         ReplaceFileAtomically(path, [&](CFile& file) { settings.Save(file); });
         return std::nullopt;
     } catch (const std::exception& failure) {
-        const std::wstring reason = WriteFailureText(path, failure);
-        std::fprintf(stderr, "talvorn: settings not saved: %s\n", WideToUtf8(reason).c_str());
-        return CUnwrittenFile{L"The settings", reason};
+        const std::wstring reason = WriteFailureReason(failure);
+        std::fprintf(stderr, "talvorn: settings not saved to %s: %s\n", WideToUtf8(path).c_str(),
+                     WideToUtf8(reason).c_str());
+        return CUnwrittenFile{L"The settings", path, reason};
     }
 }
 
 std::wstring UnwrittenFilesQuestion(const std::vector<CUnwrittenFile>& files)
 {
-    std::wstring text = L"These could not be written:\n";
-    for (const CUnwrittenFile& file : files)
-        text += L"\n" + file.m_what + L": " + file.m_reason;
-    text += L"\n\nEach file keeps what it held before. Go back to save the game elsewhere or make room, or close "
-            L"anyway.";
+    const auto sharedBy = [&files](const CUnwrittenFile& first) {
+        return std::all_of(files.begin(), files.end(), [&first](const CUnwrittenFile& file) {
+            return SplitFolder(file.m_path).first == SplitFolder(first.m_path).first && file.m_reason == first.m_reason;
+        });
+    };
+    std::wstring text = L"Could not be written, kept as before:";
+    if (!files.empty() && sharedBy(files.front())) {
+        for (const CUnwrittenFile& file : files)
+            text += L"\n" + file.m_what + L" (" + SplitFolder(file.m_path).second + L")";
+        text += L"\nin " + SplitFolder(files.front().m_path).first + L": " + files.front().m_reason;
+    } else {
+        for (const CUnwrittenFile& file : files)
+            text += L"\n" + file.m_what + L": " + file.m_path + L": " + file.m_reason;
+    }
+    text += L"\n\nGo back to save the game elsewhere?";
     return text;
 }
 

@@ -6,7 +6,6 @@
 // whether to go back (and save the game elsewhere, or make room) or to close
 // anyway.
 
-#include "core/chess/Game.h"
 #include "core/util/SettingsStore.h"
 
 #include <exception>
@@ -17,22 +16,25 @@
 namespace talvorn {
 
 // One file that could not be written: what it holds, in the user's words,
-// and why ("/home/u/kr.cfg: No space left on device").
+// where it is and why ("No space left on device").
 struct CUnwrittenFile {
     std::wstring m_what;
+    std::wstring m_path;
     std::wstring m_reason;
 };
 
-// Why writing `path` failed: "path: reason". A file error names the file
-// itself, not the temporary file a replacement was being written into.
-std::wstring WriteFailureText(const std::wstring& path, const std::exception& failure);
+// Why a write failed, without the path: a file error's reason, else the
+// failure's message.
+std::wstring WriteFailureReason(const std::exception& failure);
 
 // Writes `settings` into the settings file of `folder` (replaced at once);
 // the file when it could not be written.
 std::optional<CUnwrittenFile> SaveSettingsInto(const std::wstring& folder, const CSettingsStore& settings);
 
-// The question before the window goes: what could not be written and why,
-// that the old files are kept, and the two answers.
+// The question before the window goes: what could not be written, where and
+// why, that the old files are kept, and the two answers. Short enough for a
+// message box on the smallest screen when the files share a folder and a
+// reason, as on one full disk.
 std::wstring UnwrittenFilesQuestion(const std::vector<CUnwrittenFile>& files);
 
 inline constexpr const wchar_t* kGoBackButton = L"Go Back";

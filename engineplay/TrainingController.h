@@ -57,9 +57,10 @@ public:
     void OnGiveHint();
     bool ShowSessionResult();
     // Writes the statistics of sessions that could not be written when they
-    // ended (a full disk), oldest first; the failure's text while one still
-    // cannot be, else empty. The frame tries once more as it closes.
+    // ended (a full disk), oldest first; why, while one still cannot be,
+    // else empty. The frame tries once more as it closes.
     std::wstring SaveUnsavedStatistics();
+    const std::wstring& GetStatisticsPath() const { return m_statisticsPath; }
 
     bool IsFinished() const { return m_finished; }
     int GetPointsEarned() const { return m_earned; }

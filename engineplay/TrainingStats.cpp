@@ -143,12 +143,13 @@ std::wstring AppendTrainingStat(const std::wstring& path, int questions, int pos
         file.Write(bytes, sizeof bytes);
         file.Close();
         return {};
-    } catch (const CException& failure) {
+    } catch (const CFileException& failure) {
         // What fitted of the record goes: the file is as it was.
         if (length) try {
                 file.SetLength(*length);
             } catch (const CException&) { }
-        return failure.GetMessageText();
+        const std::wstring reason = failure.GetReasonText();
+        return reason.empty() ? failure.GetMessageText() : reason;
     }
 }
 

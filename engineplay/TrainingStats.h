@@ -54,8 +54,8 @@ std::wstring GetTrainingStatsPath();
 
 // Appends one record dated `today` (the local date when null). A write that
 // fails (a full disk) is cut back to the file's old length. Statistics never
-// stop a session: a file that cannot be opened or written answers the
-// failure's text ("path: reason"), else the answer is empty.
+// stop a session: a file that cannot be opened or written answers why ("No
+// space left on device"), else the answer is empty.
 std::wstring AppendTrainingStat(const std::wstring& path, int questions, int possible, int earned, uint32_t signature,
                                 const CDateRecord* today = nullptr);
 

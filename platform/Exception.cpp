@@ -66,6 +66,14 @@ void CFileException::ThrowErrno(int error, const std::wstring& path)
     throw CFileException(CauseFromErrno(error), error, path);
 }
 
+std::wstring CFileException::GetReasonText() const
+{
+    if (m_osError == kErrorNotRegularFile) return L"not a regular file";
+    if (m_osError != 0) return Utf8ToWide(std::strerror(m_osError));
+    if (m_cause == endOfFile) return L"unexpected end of file";
+    return {};
+}
+
 std::wstring CFileException::GetMessageText() const
 {
     std::wstring text = m_fileName;

@@ -58,6 +58,9 @@ public:
     std::wstring m_fileName;
 
     std::wstring GetMessageText() const override;
+    // The reason alone, without the path ("No space left on device"); empty
+    // when the exception holds none.
+    std::wstring GetReasonText() const;
 };
 
 // An argument was outside what the operation accepts (an index out of range).

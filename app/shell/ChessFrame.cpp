@@ -799,7 +799,7 @@ void CChessFrame::OnClose(wxCloseEvent& event)
     StoreSettings();
     std::vector<CUnwrittenFile> unwritten = SaveDocuments();
     if (std::wstring failure = m_training.SaveUnsavedStatistics(); !failure.empty())
-        unwritten.push_back({L"The training statistics", std::move(failure)});
+        unwritten.push_back({L"The training statistics", m_training.GetStatisticsPath(), std::move(failure)});
     if (m_saveSettingsFile)
         if (std::optional<CUnwrittenFile> failed = m_saveSettingsFile()) unwritten.push_back(std::move(*failed));
     // Nothing is lost unasked: going back keeps the game on the board, to be

@@ -93,13 +93,13 @@ TEST_F(ExitWritesTest, AFullDiskAtAnyPointKeepsEachOldFileWholeAndNamesEveryFile
         const auto named = [&](const std::wstring& what, const fs::path& path) {
             for (const CUnwrittenFile& file : unwritten)
                 if (file.m_what == what) {
-                    EXPECT_NE(file.m_reason.find(Utf8ToWide(path.string()) + L": No space left on device"),
-                              std::wstring::npos);
+                    EXPECT_EQ(file.m_path, Utf8ToWide(path.string()));
+                    EXPECT_EQ(file.m_reason, L"No space left on device");
                     return true;
                 }
             return false;
         };
-        const bool backupNamed = named(L"The backup of the game on the board", backup);
+        const bool backupNamed = named(L"The game on the board", backup);
         const bool settingsNamed = named(L"The settings", settingsFile);
         EXPECT_EQ(ExitFileBytes(backup), backupNamed ? oldBackup : newBackup);
         EXPECT_EQ(ExitFileBytes(settingsFile), settingsNamed ? oldSettings : newSettings);
@@ -113,6 +113,28 @@ TEST_F(ExitWritesTest, AFullDiskAtAnyPointKeepsEachOldFileWholeAndNamesEveryFile
     ASSERT_TRUE(WriteOnClose(game, settings).empty());
     EXPECT_EQ(ExitFileBytes(backup), newBackup);
     EXPECT_EQ(ExitFileBytes(settingsFile), newSettings);
+}
+
+// Files of one folder that failed for one reason (one full disk) name the
+// folder and the reason once, so the question fits a small screen.
+TEST(UnwrittenFilesQuestion, NamesAFolderAndAReasonTheFilesShareOnce)
+{
+    const CUnwrittenFile game{L"The game on the board", L"/p/autosave.pgn", L"No space left on device"};
+    const CUnwrittenFile settings{L"The settings", L"/p/kr.cfg", L"No space left on device"};
+    const CUnwrittenFile learning{L"The engine's learning file", L"/p/Engines/Quendra13.lrn",
+                                  L"No space left on device"};
+    const std::wstring answers = L"\n\nGo back to save the game elsewhere?";
+    EXPECT_EQ(UnwrittenFilesQuestion({game, settings}),
+              L"Could not be written, kept as before:\n"
+              L"The game on the board (autosave.pgn)\n"
+              L"The settings (kr.cfg)\n"
+              L"in /p: No space left on device" +
+                  answers);
+    EXPECT_EQ(UnwrittenFilesQuestion({settings, learning}),
+              L"Could not be written, kept as before:\n"
+              L"The settings: /p/kr.cfg: No space left on device\n"
+              L"The engine's learning file: /p/Engines/Quendra13.lrn: No space left on device" +
+                  answers);
 }
 
 } // namespace

@@ -286,7 +286,7 @@ TEST_F(TrainingControllerTest, ASessionEndedOnAFullDiskIsWrittenOnceThereIsRoom)
     {
         ScopedWriteFailure full(0);
         finish();
-        EXPECT_EQ(m_controller.SaveUnsavedStatistics(), file.wstring() + L": No space left on device");
+        EXPECT_EQ(m_controller.SaveUnsavedStatistics(), L"No space left on device");
     }
     EXPECT_EQ(fs::file_size(file), 0u);
     finish();

@@ -28,7 +28,7 @@ constexpr int kCalibrationMs = kRules.calibrationMs;
 
 } // namespace
 
-void ApplyPositionLearning(bool on)
+bool ApplyPositionLearning(bool on)
 {
     // Switching learning on loads the file; switching it off saves what was
     // learned first.
@@ -36,12 +36,19 @@ void ApplyPositionLearning(bool on)
     if (on) {
         g_engine.engineFlags |= kFlagPositionLearning;
         g_engine.searchFlags |= kFlagPositionLearning;
-        if (!wasOn) LoadLearningFile();
-    } else {
-        if (wasOn && g_learning.learningChanged) SaveLearningFile();
-        g_engine.engineFlags &= ~kFlagPositionLearning;
-        g_engine.searchFlags &= ~kFlagPositionLearning;
+        if (!wasOn) {
+            // What a failed save left unsaved is still in the tables: the
+            // next save writes it.
+            const bool unsaved = g_learning.learningChanged;
+            LoadLearningFile();
+            g_learning.learningChanged = g_learning.learningChanged || unsaved;
+        }
+        return true;
     }
+    const bool saved = !(wasOn && g_learning.learningChanged) || SaveLearningFile();
+    g_engine.engineFlags &= ~kFlagPositionLearning;
+    g_engine.searchFlags &= ~kFlagPositionLearning;
+    return saved;
 }
 
 void InitEngineDefaults()

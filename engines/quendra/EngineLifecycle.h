@@ -29,7 +29,9 @@ void SetPosition(const char* text, const char* moves);
 
 // The option description line of `index` (0..8) as UTF-16; false past the last.
 bool DescribeEngineOption(int index, std::u16string* line);
-// 0 when a text cannot be converted within 80 bytes, else 1.
+// 0 when a text cannot be converted within 80 bytes or when switching
+// "Position Learning" off could not write the learning file (what was learned
+// stays to be written by the next save), else 1.
 int SetEngineOption(const char16_t* name, const char16_t* value);
 
 // Defaults of the flag words, limits and parameters (not the memory).
@@ -37,6 +39,7 @@ void InitEngineDefaults();
 // The speed calibration's node rate: 10 times the nodes per second of a
 // search of `elapsedMs`, saturated to 32 bits.
 uint32_t ReferenceRateOf(uint64_t nodes, uint32_t elapsedMs);
-void ApplyPositionLearning(bool on);
+// Switching off saves what was learned; false when it could not be written.
+bool ApplyPositionLearning(bool on);
 
 } // namespace quendra

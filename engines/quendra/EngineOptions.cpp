@@ -112,19 +112,19 @@ void SetFlag(uint32_t flag, const std::string& value)
 }
 
 // "true" / "false" of a check option applied at once when ready, else kept
-// in `pending` for IsReady.
-void SetCheckWhenReady(const std::string& value, void (*apply)(bool), int& pending)
+// in `pending` for IsReady; false when applying it failed.
+bool SetCheckWhenReady(const std::string& value, bool (*apply)(bool), int& pending)
 {
-    if (value != "true" && value != "false") return;
-    if (g_engine.ready)
-        apply(value == "true");
-    else
-        pending = value == "true" ? 1 : 0;
+    if (value != "true" && value != "false") return true;
+    if (g_engine.ready) return apply(value == "true");
+    pending = value == "true" ? 1 : 0;
+    return true;
 }
 
-void SetLearning(const std::string& value)
+// False when switching learning off could not write the learning file.
+bool SetLearning(const std::string& value)
 {
-    SetCheckWhenReady(value, ApplyPositionLearning, g_engine.pendingPositionLearning);
+    return SetCheckWhenReady(value, ApplyPositionLearning, g_engine.pendingPositionLearning);
 }
 
 // "OwnBook": whether the engine plays moves from its own book; the host
@@ -132,7 +132,16 @@ void SetLearning(const std::string& value)
 constexpr const char16_t* kOwnBookLine = u"option name OwnBook type check default true";
 constexpr int kLastOptionIndex = 9;
 
-void SetOwnBookOption(const std::string& value) { SetCheckWhenReady(value, SetOwnBook, g_engine.pendingOwnBook); }
+void SetOwnBookOption(const std::string& value)
+{
+    SetCheckWhenReady(
+        value,
+        [](bool on) {
+            SetOwnBook(on);
+            return true;
+        },
+        g_engine.pendingOwnBook);
+}
 
 bool DescribeOption121(int index, std::u16string* line)
 {
@@ -256,7 +265,7 @@ int SetEngineOption(const char16_t* name16, const char16_t* value16)
     } else if (name == Utf8Of(Text(101))) {
         SetFlag(kFlagCombinations, value);
     } else if (name == Utf8Of(Text(102))) {
-        SetLearning(value);
+        if (!SetLearning(value)) return 0;
     }
     return 1;
 }

@@ -137,9 +137,9 @@ void MergeAllLearnedEntries()
     }
 }
 
-void SaveLearningFile()
+bool SaveLearningFile()
 {
-    if (!g_hash.learningTable) return;
+    if (!g_hash.learningTable) return true;
     if (ReadLearningFile() < 0) g_learning.learningCount = 0;
     MergeAllLearnedEntries();
     const int count = g_learning.learningCount;
@@ -157,9 +157,10 @@ void SaveLearningFile()
             PutLittle(p, r.flags, 2);
         }
         // A save that fails leaves the old file as it was.
-        ReplaceFileAtomically(LearningFilePath(true), bytes.data(), bytes.size());
+        if (!ReplaceFileAtomically(LearningFilePath(true), bytes.data(), bytes.size())) return false;
     }
     g_learning.learningChanged = false;
+    return true;
 }
 
 } // namespace quendra

@@ -44,7 +44,9 @@ extern LearningState g_learning;
 std::string LearningFilePath(bool createFolder);
 
 void LoadLearningFile();
-void SaveLearningFile();
+// False when the file could not be written (a full disk): the old file
+// stays, and so does learningChanged, so a later save tries again.
+bool SaveLearningFile();
 void MergeLearningEntry(int side, const HashEntry& entry);
 void MergeAllLearnedEntries();
 void MakeLearningRecord(int side, LearningRecord* record, const HashEntry& entry);

@@ -1050,10 +1050,11 @@ TEST_F(ChessFrameTest, ClosingOnAFullDiskAsksFirstAndGoingBackKeepsTheWindowAndT
     ASSERT_EQ(dialogs.m_unwritten.size(), 1u);
     const std::vector<CUnwrittenFile>& asked = dialogs.m_unwritten[0];
     ASSERT_EQ(asked.size(), 2u);
-    EXPECT_EQ(asked[0].m_what, L"The backup of the game on the board");
-    EXPECT_EQ(asked[0].m_reason, (folder / "autosave.pgn").wstring() + L": No space left on device");
+    EXPECT_EQ(asked[0].m_what, L"The game on the board");
+    EXPECT_EQ(asked[0].m_path, (folder / "autosave.pgn").wstring());
     EXPECT_EQ(asked[1].m_what, L"The settings");
-    EXPECT_EQ(asked[1].m_reason, (folder / "kr.cfg").wstring() + L": No space left on device");
+    EXPECT_EQ(asked[1].m_path, (folder / "kr.cfg").wstring());
+    EXPECT_EQ(asked[1].m_reason, L"No space left on device");
     EXPECT_FALSE(destroyed);
     EXPECT_TRUE(m_frame->IsShown());
     EXPECT_EQ(m_frame->GetGame().GetHeader().m_white, L"On the board");

@@ -287,6 +287,23 @@ TEST_F(LearningTest, SavedWhenSwitchedOffAndAtQuit)
     ASSERT_EQ(EngineIsReady(), 1);
 }
 
+// Switching learning off says when the file could not be written, and what
+// was learned stays to be written: switched on again (the file read anew) and
+// off with room, the save holds it.
+TEST_F(LearningTest, ASaveThatFailsSaysSoAndKeepsWhatWasLearned)
+{
+    Learn(1, 2, kWhite, 40, 0x0C1C, 300);
+    std::filesystem::create_directories(FilePath()); // no file can be put there
+    EXPECT_EQ(SetEngineOption(u"Position Learning", u"false"), 0);
+    EXPECT_TRUE(g_learning.learningChanged);
+    std::filesystem::remove(FilePath());
+    WriteFile(Encode(MakeRecords(2)));
+    ASSERT_EQ(SetEngineOption(u"Position Learning", u"true"), 1);
+    ASSERT_EQ(SetEngineOption(u"Position Learning", u"false"), 1);
+    EXPECT_EQ(Decode(Bytes(FilePath())).size(), 3u);
+    EXPECT_FALSE(g_learning.learningChanged);
+}
+
 TEST_F(LearningTest, ReadOnlyProgramFolderSendsTheFileToTheUserFolder)
 {
     quendra_test::ScopedFolder dataHome;
