@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <unordered_map>
 
 namespace talvorn {
 
@@ -36,12 +37,16 @@ icu::UnicodeSet* NewUnheldLetters(unsigned codePage)
 
 // One transliterator per code page, made when first needed (making one
 // takes a fifth of a second) and used under the lock: ICU does not promise
-// that one transliterator serves several threads at once.
+// that one transliterator serves several threads at once. Names repeat from
+// game to game, so the texts already written are remembered (up to a bound):
+// an import of many games then transliterates each name once.
 class CTransliterators {
 public:
     std::wstring Transliterate(std::wstring_view text, unsigned codePage)
     {
         const std::lock_guard<std::mutex> guard(m_lock);
+        std::unordered_map<std::wstring, std::wstring>& written = m_written[codePage];
+        if (const auto known = written.find(std::wstring(text)); known != written.end()) return known->second;
         icu::Transliterator& transliterator = For(codePage);
         icu::UnicodeString unicode = icu::UnicodeString::fromUTF32(reinterpret_cast<const UChar32*>(text.data()),
                                                                    static_cast<int32_t>(text.size()));
@@ -49,6 +54,8 @@ public:
         std::wstring result(static_cast<size_t>(unicode.countChar32()), L'\0');
         UErrorCode status = U_ZERO_ERROR;
         unicode.toUTF32(reinterpret_cast<UChar32*>(result.data()), static_cast<int32_t>(result.size()), status);
+        if (written.size() >= kRememberedTexts) written.clear();
+        written.emplace(text, result);
         return result;
     }
 
@@ -68,8 +75,10 @@ private:
         return *slot;
     }
 
+    static constexpr size_t kRememberedTexts = 1 << 16;
     std::mutex m_lock;
     std::map<unsigned, std::unique_ptr<icu::Transliterator>> m_byCodePage;
+    std::map<unsigned, std::unordered_map<std::wstring, std::wstring>> m_written;
 };
 
 CTransliterators& Transliterators()
