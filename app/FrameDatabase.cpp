@@ -348,6 +348,8 @@ void CFrameDatabase::SaveGame()
 {
     if (!OffersSaveGame() || !SaysWhyReadOnly()) return;
     const uint64_t generation = m_database->GetContentGeneration();
+    const std::wstring path = m_database->GetPath();
+    const std::wstring changes = m_database->DescribeChangesOnWrite(m_host.GetGameForWriting());
     int number = -1;
     const bool saved = RunBusy([&] { number = m_database->AppendGame(m_host.GetGameForWriting()); });
     if (m_database && m_database->GetContentGeneration() != generation) {
@@ -360,7 +362,13 @@ void CFrameDatabase::SaveGame()
     if (saved) {
         TakeGameNumber(number);
         m_host.OnGameSaved();
+        TellChangesOnWrite(changes, path);
     }
+}
+
+void CFrameDatabase::TellChangesOnWrite(const std::wstring& changes, const std::wstring& path)
+{
+    if (!changes.empty()) m_host.ShowInformation(L"The game was saved into " + FileNameOf(path) + L". " + changes);
 }
 
 bool CFrameDatabase::ReplaceLoadedGame(const CGame& game)
@@ -368,6 +376,8 @@ bool CFrameDatabase::ReplaceLoadedGame(const CGame& game)
     // Read again since the game was loaded, before or now: its number may
     // name another game.
     bool stale = m_database->GetContentGeneration() != m_gameGeneration;
+    const std::wstring path = m_database->GetPath();
+    const std::wstring changes = m_database->DescribeChangesOnWrite(game);
     const bool replaced = !stale && RunBusy([&] {
         try {
             m_database->ReplaceGame(game, m_gameNumber);
@@ -382,6 +392,7 @@ bool CFrameDatabase::ReplaceLoadedGame(const CGame& game)
         return false;
     }
     if (!replaced && m_database && m_database->GetContentGeneration() != m_gameGeneration) ForgetOldFile();
+    if (replaced) TellChangesOnWrite(changes, path);
     return replaced && !stale;
 }
 
@@ -398,9 +409,12 @@ bool CFrameDatabase::SaveChanges()
     if (CanReplaceGameInDatabase()) {
         saved = ReplaceLoadedGame(game);
     } else if (CanSaveGame()) {
+        const std::wstring path = m_database->GetPath();
+        const std::wstring changes = m_database->DescribeChangesOnWrite(game);
         int number = -1;
         saved = RunBusy([&] { number = m_database->AppendGame(game); });
         if (saved) TakeGameNumber(number);
+        if (saved) TellChangesOnWrite(changes, path);
     } else {
         return SaveAsNewGame();
     }
@@ -412,18 +426,24 @@ bool CFrameDatabase::SaveAsNewGame()
 {
     const std::wstring path = m_host.ChooseDatabaseFile(kSaveDbDialogName);
     if (path.empty()) return false;
+    std::wstring changes;
     const bool saved = RunBusy([&] {
         // The current database's own file is appended to through the open
         // object: a second one would write where the open one's count does
         // not look, and its next append would overwrite the game.
         if (m_database && IsSameDatabasePath(m_database->GetPath(), path)) {
+            changes = m_database->DescribeChangesOnWrite(m_host.GetGameForWriting());
             m_database->AppendGame(m_host.GetGameForWriting());
             return;
         }
         std::unique_ptr<CGameDatabase> target = Open(path, true, false);
+        changes = target->DescribeChangesOnWrite(m_host.GetGameForWriting());
         target->AppendGame(m_host.GetGameForWriting());
     });
-    if (saved) m_host.OnGameSaved();
+    if (saved) {
+        m_host.OnGameSaved();
+        TellChangesOnWrite(changes, path);
+    }
     return saved;
 }
 

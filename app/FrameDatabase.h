@@ -184,6 +184,9 @@ private:
     // Replace Game of the game on the board; false when nothing was written
     // (the failure shown).
     bool ReplaceLoadedGame(const CGame& game);
+    // Once a game is written: what the database could not keep of it
+    // (CGameDatabase::DescribeChangesOnWrite), told in one message.
+    void TellChangesOnWrite(const std::wstring& changes, const std::wstring& path);
     std::unique_ptr<CGameDatabase> Open(const std::wstring& path, bool create, bool readOnly);
     // frameHeldIt: the state's database is the frame's own, lent to the
     // dialog (a failing dialog then leaves the frame without one).

@@ -111,6 +111,10 @@ public:
     // default has nothing to allow.
     virtual void AllowCompactingDamage(bool) { }
     virtual std::wstring GetPath() = 0;
+    // What writing the game into this database would change of it, in
+    // sentences for the user (tags it has no place for, names it writes in
+    // other letters); empty when the game is kept as it is, as by default.
+    virtual std::wstring DescribeChangesOnWrite(const CGame&) { return {}; }
 
     // Other programs write the same files. This brings the database up to
     // date with them: games another writer added are read on; files replaced

@@ -29,6 +29,8 @@ packages=(
   libgcab-dev libssl-dev cabextract
   # the program update's HTTPS downloads
   libcurl4-openssl-dev
+  # Latin transliteration of names a database's code page cannot hold
+  libicu-dev
   # peer engines for engine matches and for checking test positions
   stockfish toga2 glaurung
   # a peer PGN reader for checking the PGN files the program writes, and

@@ -422,6 +422,33 @@ TEST_F(FrameDatabaseTest, SaveAsIntoTheOpenFileThenSaveKeepsBothGames)
     }
 }
 
+TEST_F(FrameDatabaseTest, EverySaveIntoANativeDatabaseNamesTheTagsItCannotKeepInOneMessage)
+{
+    const wchar_t* const online = L"[Event \"Rated Blitz game\"]\n[Date \"2026.12.01\"]\n[White \"clubplayer\"]\n"
+                                  L"[Black \"Rival\"]\n[Result \"1-0\"]\n[Opening \"King's Pawn Game\"]\n"
+                                  L"[Termination \"Normal\"]\n\n1. e4 e5 1-0\n";
+    for (const char* name : {"club.krh", "club.pgn"}) {
+        SCOPED_TRACE(name);
+        const bool native = std::string(name).ends_with(".krh");
+        const std::wstring path = MakeDatabase(name, 0);
+        m_frame.SetCurrentDatabase(path, false);
+        m_host.m_informations.clear();
+        ASSERT_TRUE(ParsePgnGame(online, &m_host.m_game));
+        // Save Game, Replace Game, and Save As into another file of the kind.
+        m_frame.SaveGame();
+        m_frame.ReplaceGame();
+        m_host.m_chosenFile = PathOf(std::string("other-") + name);
+        m_frame.SaveAsNewGame();
+        ASSERT_EQ(m_host.m_informations.size(), native ? 3u : 0u);
+        for (const std::wstring& message : m_host.m_informations) {
+            EXPECT_NE(message.find(L"Opening, Termination"), std::wstring::npos) << WideToUtf8(message);
+            EXPECT_EQ(message.find(L"Event"), std::wstring::npos) << WideToUtf8(message);
+        }
+        EXPECT_EQ(WhitesOf(path), (std::vector<std::wstring>{L"clubplayer"}));
+        EXPECT_TRUE(m_host.m_errors.empty());
+    }
+}
+
 TEST_F(FrameDatabaseTest, NewDatabaseKeepsStateOnTheSamePathOnly)
 {
     const std::wstring path = MakeDatabase("same.pgn", 2);

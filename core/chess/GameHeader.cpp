@@ -105,16 +105,19 @@ constexpr const wchar_t* kMedalKeywords[16] = {
 
 bool IsBlank(wchar_t c) { return c != 0 && std::iswspace(static_cast<wint_t>(c)); }
 
-std::wstring TrimAndCapitalise(std::wstring_view text)
+std::wstring Trim(std::wstring_view text)
 {
     size_t begin = 0, end = text.size();
     while (begin < end && IsBlank(text[begin]))
         ++begin;
     while (end > begin && IsBlank(text[end - 1]))
         --end;
-    std::wstring result(text.substr(begin, end - begin));
-    if (!result.empty()) result[0] = static_cast<wchar_t>(std::towupper(static_cast<wint_t>(result[0])));
-    return result;
+    return std::wstring(text.substr(begin, end - begin));
+}
+
+void Capitalise(std::wstring& text)
+{
+    if (!text.empty()) text[0] = static_cast<wchar_t>(std::towupper(static_cast<wint_t>(text[0])));
 }
 
 } // namespace
@@ -210,16 +213,23 @@ std::wstring FormatTeamTitle(const CGameTeamInfo& team)
     return text;
 }
 
-void SplitNameAtComma(std::wstring_view name, std::wstring& firstName, std::wstring& lastName)
+void SplitNameAtCommaAsTyped(std::wstring_view name, std::wstring& firstName, std::wstring& lastName)
 {
     const size_t comma = name.find(L',');
     if (comma == std::wstring_view::npos || comma == 0) {
-        lastName = TrimAndCapitalise(name);
+        lastName = Trim(name);
         firstName.clear();
         return;
     }
-    lastName = TrimAndCapitalise(name.substr(0, comma));
-    firstName = TrimAndCapitalise(name.substr(comma + 1));
+    lastName = Trim(name.substr(0, comma));
+    firstName = Trim(name.substr(comma + 1));
+}
+
+void SplitNameAtComma(std::wstring_view name, std::wstring& firstName, std::wstring& lastName)
+{
+    SplitNameAtCommaAsTyped(name, firstName, lastName);
+    Capitalise(lastName);
+    Capitalise(firstName);
 }
 
 } // namespace talvorn

@@ -87,6 +87,11 @@ int ParseMedalKeywords(std::wstring_view text);
 std::wstring FormatMedalKeywords(int bits);
 
 std::wstring FormatTeamTitle(const CGameTeamInfo& team);
+// "last, first" into its parts, trimmed; without a comma (or with one first)
+// the whole text is the last name. SplitNameAtComma gives each part an
+// upper-case first letter, as the binary game forms store names.
 void SplitNameAtComma(std::wstring_view name, std::wstring& firstName, std::wstring& lastName);
+// The same split with the letters as typed, as the native name files keep them.
+void SplitNameAtCommaAsTyped(std::wstring_view name, std::wstring& firstName, std::wstring& lastName);
 
 } // namespace talvorn

@@ -3,6 +3,7 @@
 #include "core/chess/FigurineChars.h"
 #include "core/util/CodePage.h"
 #include "core/util/Language.h"
+#include "core/util/LatinTransliteration.h"
 
 #include <algorithm>
 #include <utility>
@@ -85,9 +86,25 @@ int CountUnstorableChars(const std::wstring& text, int language)
     return MakeStorableText(copy, language);
 }
 
-int MakeCodePageText(std::wstring& text, unsigned codePage)
+int MakeCodePageText(std::wstring& text, unsigned codePage, int* unknown)
 {
-    return ReplaceUnheld(text, [codePage](wchar_t c) { return PageHolds(c, codePage); });
+    const auto holds = [codePage](wchar_t c) { return c < 0x80 || PageHolds(c, codePage); };
+    const auto unheld = static_cast<int>(std::count_if(text.begin(), text.end(), [&](wchar_t c) { return !holds(c); }));
+    if (unknown != nullptr) *unknown = 0;
+    if (unheld == 0) return 0;
+    text = WriteUnheldLettersInLatin(text, codePage);
+    std::wstring written;
+    for (const wchar_t c : text) {
+        if (holds(c)) {
+            written += c;
+            continue;
+        }
+        const wchar_t* nearest = NearestText(c);
+        if (unknown != nullptr && nearest == std::wstring_view(L"?")) ++*unknown;
+        written += nearest;
+    }
+    text = std::move(written);
+    return unheld;
 }
 
 } // namespace talvorn

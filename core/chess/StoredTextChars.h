@@ -18,9 +18,12 @@ int MakeStorableText(std::wstring& text, int language);
 // The number of characters MakeStorableText would replace.
 int CountUnstorableChars(const std::wstring& text, int language);
 
-// The same rule for a text stored in a code page without figurines (names,
-// events, sites in the native name files): characters the page cannot hold
-// become their nearest text. Returns the number replaced.
-int MakeCodePageText(std::wstring& text, unsigned codePage);
+// The rule for a text stored in a code page without figurines (names,
+// events, sites in the native name files): letters the page cannot hold are
+// written in Latin letters (LatinTransliteration.h), other characters it
+// cannot hold become their nearest text. Returns the number of characters the
+// page could not hold; unknown, when given, gets the number of them that
+// became "?" for want of any nearer text.
+int MakeCodePageText(std::wstring& text, unsigned codePage, int* unknown = nullptr);
 
 } // namespace talvorn

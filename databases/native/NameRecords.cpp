@@ -192,12 +192,50 @@ std::string ToFieldText(const std::wstring& text, size_t maxBytes)
     return bytes;
 }
 
+int NativeTextChanges::CountTagsNotKept() const
+{
+    int count = 0;
+    for (const auto& [name, games] : tagsNotKept)
+        count += games;
+    return count;
+}
+
+NativeTextChanges& NativeTextChanges::operator+=(const NativeTextChanges& other)
+{
+    tagsShortened += other.tagsShortened;
+    charactersAsText += other.charactersAsText;
+    namesInLatin.insert(other.namesInLatin.begin(), other.namesInLatin.end());
+    for (const auto& [name, games] : other.tagsNotKept)
+        tagsNotKept[name] += games;
+    return *this;
+}
+
 void CountFieldChanges(const std::wstring& text, size_t maxBytes, NativeTextChanges& changes)
 {
     std::wstring held = text;
-    changes.charactersAsText += MakeCodePageText(held, kCodePageAnsi);
-    std::string bytes = WideToCodePage(held, kCodePageAnsi);
-    if (bytes.size() > maxBytes) ++changes.tagsShortened;
+    if (MakeCodePageText(held, kCodePageAnsi) > 0)
+        changes.namesInLatin.emplace(text, FromFieldText(ToFieldText(text, maxBytes)));
+    if (WideToCodePage(held, kCodePageAnsi).size() > maxBytes) ++changes.tagsShortened;
+}
+
+void CountPlayerNameChanges(const std::wstring& name, NativeTextChanges& changes)
+{
+    std::wstring first;
+    std::wstring last;
+    SplitNameAtCommaAsTyped(name, first, last);
+    bool unheld = false;
+    bool shortened = false;
+    for (const auto& [part, maxBytes] :
+         {std::pair(&last, kStoredLastNameLength), std::pair(&first, kStoredFirstNameLength)}) {
+        std::wstring held = *part;
+        unheld |= MakeCodePageText(held, kCodePageAnsi) > 0;
+        shortened |= WideToCodePage(held, kCodePageAnsi).size() > maxBytes;
+    }
+    if (shortened) ++changes.tagsShortened;
+    if (!unheld) return;
+    PlayerRecord stored;
+    stored.SetFromName(name);
+    changes.namesInLatin.emplace(name, stored.FormatName());
 }
 
 std::wstring FromFieldText(const std::string& bytes) { return CodePageToWide(bytes, kCodePageAnsi); }
@@ -206,7 +244,7 @@ void PlayerRecord::SetFromName(const std::wstring& name)
 {
     std::wstring first;
     std::wstring last;
-    SplitNameAtComma(name, first, last);
+    SplitNameAtCommaAsTyped(name, first, last);
     m_last = ToFieldText(last, kStoredLastNameLength);
     m_first = ToFieldText(first, kStoredFirstNameLength);
 }
@@ -260,7 +298,7 @@ CGameEventInfo TournamentRecord::GetEvent() const
     CGameEventInfo event;
     event.m_name = FromFieldText(m_title);
     event.m_site = FromFieldText(m_site);
-    event.m_date = UnpackNameDate(m_date);
+    if ((m_flags & kUndatedEvent) == 0) event.m_date = UnpackNameDate(m_date);
     event.m_type = m_type;
     event.m_category = m_category;
     event.m_rounds = m_rounds;

@@ -8,6 +8,7 @@
 #include "core/chess/GameHeader.h"
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -18,17 +19,25 @@ uint32_t PackNameDate(const CDateRecord& date);
 CDateRecord UnpackNameDate(uint32_t packed);
 
 // What the native form could not keep of a game's text as it was: tags cut
-// to their field's length (or a round deeper than two numbers), and
-// characters written as their nearest text (StoredTextChars.h).
+// to their field's length (or a round deeper than two numbers), comment
+// characters written as their nearest text (StoredTextChars.h), names the
+// code page cannot hold and tags it has no field for.
 struct NativeTextChanges {
     int tagsShortened = 0;
     int charactersAsText = 0;
-    NativeTextChanges& operator+=(const NativeTextChanges& other)
+    // Player, event, site and team names the code page could not hold, as
+    // given, each with the text stored in its place.
+    std::map<std::wstring, std::wstring> namesInLatin;
+    // The tags the native form has no field for, each with the number of
+    // games that had it.
+    std::map<std::wstring, int> tagsNotKept;
+
+    bool KeepsAll() const
     {
-        tagsShortened += other.tagsShortened;
-        charactersAsText += other.charactersAsText;
-        return *this;
+        return tagsShortened == 0 && charactersAsText == 0 && namesInLatin.empty() && tagsNotKept.empty();
     }
+    int CountTagsNotKept() const;
+    NativeTextChanges& operator+=(const NativeTextChanges& other);
 };
 
 // The bytes the name files keep of a tournament's title and site and of a
@@ -40,8 +49,11 @@ constexpr size_t kStoredTeamLength = 44;
 // Text to the system ANSI code page (characters the page lacks as their
 // nearest text), cut at a character boundary to maxBytes and at any zero byte.
 std::string ToFieldText(const std::wstring& text, size_t maxBytes);
-// Counts what ToFieldText changes of the text.
+// Counts what ToFieldText changes of the text: cut, and named when the code
+// page cannot hold it.
 void CountFieldChanges(const std::wstring& text, size_t maxBytes, NativeTextChanges& changes);
+// The same for a player name as PlayerRecord::SetFromName stores it.
+void CountPlayerNameChanges(const std::wstring& name, NativeTextChanges& changes);
 std::wstring FromFieldText(const std::string& bytes);
 
 struct NameRecordBase {
@@ -57,8 +69,8 @@ struct PlayerRecord : NameRecordBase {
     std::string m_last;  // at most 29 bytes
     std::string m_first; // at most 19 bytes
 
-    // "last, first": parts trimmed, first letters upper case; without a comma
-    // (or with one first) the whole text is the last name.
+    // "last, first": parts trimmed, letters as typed; without a comma (or
+    // with one first) the whole text is the last name.
     void SetFromName(const std::wstring& name);
     // The last name, then ", " and the first name when there is one.
     std::wstring FormatName() const;
@@ -78,7 +90,9 @@ struct TournamentRecord : NameRecordBase {
     uint16_t m_type = 0;
     uint16_t m_secondValue = 0; // carried unchanged
     uint8_t m_category = 0;
-    uint8_t m_flags = 0; // bits 0 and 1: the event's flag
+    uint8_t m_flags = 0; // bits 0 and 1: the event's flag; kUndatedEvent
+    // The date is a game's own, the event had none: GetEvent gives none.
+    static constexpr uint8_t kUndatedEvent = 4;
     int16_t m_rounds = 0;
 
     void SetFromEvent(const CGameEventInfo& event);

@@ -93,9 +93,13 @@ void SetHeaderNames(const CGameHeader& header, NativeHeaderNames& names)
 {
     names.white.SetFromName(header.m_white);
     names.black.SetFromName(header.m_black);
+    // An event without a date is filed under the game's date, so that its
+    // year orders and finds it, and marked so that it reads back without one.
     CGameEventInfo event = header.m_event;
-    if (event.m_date == CDateRecord()) event.m_date = header.m_date;
+    const bool undated = event.m_date == CDateRecord();
+    if (undated) event.m_date = header.m_date;
     names.tournament.SetFromEvent(event);
+    if (undated) names.tournament.m_flags |= TournamentRecord::kUndatedEvent;
     const auto team = [](const CGameTeamInfo& info) -> std::optional<TeamRecord> {
         if (info.m_name.empty()) return std::nullopt;
         TeamRecord record;
@@ -110,16 +114,8 @@ void SetHeaderNames(const CGameHeader& header, NativeHeaderNames& names)
 // they are.
 void CountTagChanges(const CGameHeader& header, NativeTextChanges& changes)
 {
-    for (const std::wstring* name : {&header.m_white, &header.m_black}) {
-        std::wstring first;
-        std::wstring last;
-        SplitNameAtComma(*name, first, last);
-        NativeTextChanges parts;
-        CountFieldChanges(last, kStoredLastNameLength, parts);
-        CountFieldChanges(first, kStoredFirstNameLength, parts);
-        changes.charactersAsText += parts.charactersAsText;
-        if (parts.tagsShortened > 0) ++changes.tagsShortened;
-    }
+    CountPlayerNameChanges(header.m_white, changes);
+    CountPlayerNameChanges(header.m_black, changes);
     CountFieldChanges(header.m_event.m_name, kStoredEventLength, changes);
     CountFieldChanges(header.m_event.m_site, kStoredSiteLength, changes);
     CountFieldChanges(header.m_whiteTeam.m_name, kStoredTeamLength, changes);
@@ -131,6 +127,11 @@ void CountTagChanges(const CGameHeader& header, NativeTextChanges& changes)
     if (header.m_round[2] != 0 || !byte(header.m_round[0]) || !byte(header.m_round[1]) ||
         header.m_extraTags.count(L"Round") != 0)
         ++changes.tagsShortened;
+    for (const auto& [name, value] : header.m_extraTags) {
+        if (name != L"Round") ++changes.tagsNotKept[name];
+    }
+    if (header.m_whiteClock != 0) ++changes.tagsNotKept[L"WhiteClock"];
+    if (header.m_blackClock != 0) ++changes.tagsNotKept[L"BlackClock"];
 }
 
 } // namespace
@@ -849,6 +850,33 @@ void CNativeGameDatabase::ReplaceHeader(const CGameHeader& header, int number)
         m_teamIndex.Write(number, teams);
         AddToCrossIndex(record, teams, number, false);
     });
+}
+
+std::wstring CNativeGameDatabase::DescribeChangesOnWrite(const CGame& game)
+{
+    NativeTextChanges changes;
+    CountTagChanges(game.Header(), changes);
+    std::wstring text;
+    if (!changes.tagsNotKept.empty()) {
+        text = L"The database has no place for these tags of the game, which are not kept:";
+        const wchar_t* separator = L" ";
+        for (const auto& [name, games] : changes.tagsNotKept) {
+            text += separator + name;
+            separator = L", ";
+        }
+        text += L".";
+    }
+    if (!changes.namesInLatin.empty()) {
+        if (!text.empty()) text += L" ";
+        text += L"Names outside its code page are written in Latin letters:";
+        const wchar_t* separator = L" ";
+        for (const auto& [given, stored] : changes.namesInLatin) {
+            text += separator + given + L" as " + stored;
+            separator = L"; ";
+        }
+        text += L".";
+    }
+    return text;
 }
 
 void CNativeGameDatabase::DeleteGame(int number)

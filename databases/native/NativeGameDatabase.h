@@ -97,6 +97,7 @@ public:
     int AppendText(const CDatabaseText& text);
     void ReplaceGame(const CGame& game, int number) override;
     void ReplaceHeader(const CGameHeader& header, int number) override;
+    std::wstring DescribeChangesOnWrite(const CGame& game) override;
     void DeleteGame(int number) override;
     void GetPlayerNames(std::vector<std::wstring>& names) override;
     void GetEventNames(std::vector<std::wstring>& names) override;
@@ -170,7 +171,8 @@ public:
     CSearchBoosterFile* Booster() { return m_booster.IsOpen() ? &m_booster : nullptr; }
 
     // What the games appended since opening lost of their text as they were:
-    // tags cut to their fields, characters written as their nearest text.
+    // tags cut to their fields or without one, comment characters written as
+    // their nearest text, names written in Latin letters.
     const NativeTextChanges& GetTextChanges() const { return m_textChanges; }
 
     // Damage met on the way that did not stop the work, because it fell back

@@ -1,5 +1,6 @@
 #include "databases/native/PlayerNameMatch.h"
 
+#include "core/chess/StoredTextChars.h"
 #include "core/util/CodePage.h"
 #include "core/util/TextUtilities.h"
 #include "databases/PlayerNameRule.h"
@@ -61,6 +62,11 @@ CPlayerNameMatch::CPlayerNameMatch(const std::wstring& name)
     const CPlayerNameRule rule(name);
     m_last = ToFieldText(rule.LastName(), kStoredLastNameLength);
     m_first = ToFieldText(rule.FirstName(), kStoredFirstNameLength);
+    for (std::wstring part : {rule.LastName(), rule.FirstName()}) {
+        int unknown = 0;
+        MakeCodePageText(part, kCodePageAnsi, &unknown);
+        m_findsNothing |= unknown > 0;
+    }
     m_wholeLast = rule.WholeLastName();
     m_class = ByteCaseClasses();
     for (const char ch : m_last) {
@@ -84,6 +90,7 @@ bool CPlayerNameMatch::StartsWith(const std::string& stored, const std::string& 
 
 bool CPlayerNameMatch::Matches(const PlayerRecord& record) const
 {
+    if (m_findsNothing) return false;
     if (m_wholeLast && record.m_last.size() != m_last.size()) return false;
     return StartsWith(record.m_last, m_last) && StartsWith(record.m_first, m_first);
 }
@@ -128,6 +135,7 @@ bool CPlayerNameMatch::SmallestMatchAtLeast(const std::string& low, std::string&
 
 bool CPlayerNameMatch::MayMatchBetween(const std::string* low, const std::string* high) const
 {
+    if (m_findsNothing) return false;
     std::string match;
     if (!SmallestMatchAtLeast(low != nullptr ? *low : std::string(), match)) return false;
     return high == nullptr || match <= *high;

@@ -1,9 +1,12 @@
 #pragma once
 // A player name as typed into a search, matched against the stored player
 // records. The text splits at its first comma into last name and first name
-// (both trimmed, cut to their field sizes as stored). Letters compare without
+// (both trimmed, written in the code page as stored, letters it cannot hold
+// in Latin letters, and cut to their field sizes). Letters compare without
 // case: without a comma the text starts the stored last name; with one the
-// last names are equal and the typed first name starts the stored one.
+// last names are equal and the typed first name starts the stored one. A
+// typed character that the code page cannot hold in any form matches nothing:
+// the "?" stored in its place stands for any such character.
 //
 // The player tree orders names as case-sensitive byte strings, so a tree
 // walk asks, for the range of last names a subtree can hold, whether any
@@ -43,6 +46,7 @@ private:
     std::string m_last;
     std::string m_first;
     bool m_wholeLast = false;
+    bool m_findsNothing = false;
     // Per byte of the typed last name, the bytes of its class, ascending.
     std::vector<std::string> m_members;
 };

@@ -10,6 +10,7 @@
 #include "databases/HeaderSearchMask.h"
 #include "databases/PlayerNameRule.h"
 #include "databases/native/NativeGameDatabase.h"
+#include "databases/native/PlayerNameMatch.h"
 #include "databases/pgn/ParallelPgnReader.h"
 #include "databases/pgn/PgnGameDatabase.h"
 #include "databases/tests/NativeTestSupport.h"
@@ -19,6 +20,8 @@
 
 #include <algorithm>
 #include <fstream>
+#include <initializer_list>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -198,6 +201,127 @@ TEST(NativeText, CommentCharactersComeBackOrAsTextAndCounted)
     CGame back;
     saved.ReadGame(back, 0);
     EXPECT_EQ(FirstComment(back), expected);
+}
+
+// Names in scripts the system code page (1252) cannot hold, and in the
+// Latin letters it can, through the PGN file and its native import.
+struct WorldName {
+    const wchar_t* given;
+    const wchar_t* stored; // in the native database
+    const wchar_t* typed;  // a search that finds only this name's game
+};
+const WorldName kWorldNames[] = {
+    {L"Непомнящий, Ян", L"Nepomnyashchiy, Yan", L"Непомнящий"},
+    {L"Грищук, Александр", L"Grishchuk, Aleksandr", L"Грищук"},
+    {L"丁立人", L"ding li ren", L"丁立人"},
+    {L"Nguyễn Ngọc Trường Sơn", L"Nguyen Ngoc Truong Son", L"Nguyễn Ngọc"},
+    {L"Şahin, Özgür", L"Sahin, Özgür", L"Şahin, Ö"},
+    {L"Müller, Jürgen", L"Müller, Jürgen", L"müller"},
+};
+
+TEST(PlayerNameSearch, NamesOutsideTheCodePageAreStoredInLatinLettersAndFoundAsTyped)
+{
+    TempFolder folder("world_names_");
+    std::wstring text;
+    for (const WorldName& name : kWorldNames)
+        text += std::wstring(L"[White \"") + name.given +
+            L"\"]\n[Black \"Carlsen, Magnus\"]\n[Result \"1-0\"]\n\n"
+            L"1. e4 e5 1-0\n\n";
+    WriteFile(folder.File("world.pgn"), WideToUtf8(text));
+    CPGNGameDatabase pgn;
+    pgn.Open(folder.File("world.pgn"), false, true);
+    auto native = ImportIntoNative(folder.File("world.pgn"), folder.File("world.krh"));
+
+    for (CGameDatabase* database : std::initializer_list<CGameDatabase*>{&pgn, native.get()}) {
+        const bool isNative = database == native.get();
+        SCOPED_TRACE(isNative ? "krh" : "pgn");
+        for (int i = 0; i < static_cast<int>(std::size(kWorldNames)); ++i) {
+            const WorldName& name = kWorldNames[i];
+            SCOPED_TRACE(WideToUtf8(name.given));
+            CGame game;
+            database->ReadGame(game, i);
+            const std::wstring white = isNative ? name.stored : name.given;
+            EXPECT_EQ(game.GetHeader().m_white, white);
+            EXPECT_NE(WritePgnGame(game).find(L"[White \"" + white + L"\"]"), std::wstring::npos);
+            CHeaderSearchMask mask;
+            mask.m_white = name.typed;
+            mask.m_ignoreColours = true;
+            const auto found = database->Search(mask);
+            ASSERT_EQ(found->GetCount(), 1);
+            EXPECT_EQ(found->GetAt(0), i);
+        }
+    }
+    // Each name outside the page is named once, with what was stored.
+    const NativeTextChanges& changes = native->GetTextChanges();
+    EXPECT_EQ(changes.namesInLatin.size(), 5u);
+    EXPECT_EQ(changes.namesInLatin.at(L"丁立人"), L"ding li ren");
+    EXPECT_EQ(changes.namesInLatin.count(L"Müller, Jürgen"), 0u);
+    EXPECT_EQ(changes.charactersAsText, 0);
+}
+
+TEST(PlayerNameSearch, AStoredQuestionMarkIsNoLetter)
+{
+    // As databases written before names were transliterated hold them.
+    PlayerRecord unknown;
+    unknown.m_last = "??????????";
+    unknown.m_first = "??";
+    EXPECT_FALSE(CPlayerNameMatch(L"Грищук").Matches(unknown));
+    // A typed character with no form in the page finds nothing rather than
+    // every name with a question mark.
+    EXPECT_FALSE(CPlayerNameMatch(L"\U0001F600").Matches(unknown));
+    EXPECT_FALSE(CPlayerNameMatch(L"\U0001F600").MayMatchBetween(nullptr, nullptr));
+    EXPECT_TRUE(CPlayerNameMatch(L"?").Matches(unknown));
+}
+
+// A game as an online site writes it: tags beyond the roster, a name in
+// lower case, no event date.
+constexpr const wchar_t* kOnlineGame =
+    L"[Event \"Rated Blitz game\"]\n[Site \"https://games.example/AbCd1234\"]\n[Date \"2026.12.01\"]\n"
+    L"[Round \"-\"]\n[White \"clubplayer\"]\n[Black \"Непомнящий, Ян\"]\n[Result \"1-0\"]\n"
+    L"[UTCDate \"2026.12.01\"]\n[UTCTime \"18:04:11\"]\n[WhiteElo \"1500\"]\n[BlackElo \"1620\"]\n"
+    L"[WhiteRatingDiff \"+7\"]\n[BlackRatingDiff \"-7\"]\n[WhiteTitle \"FM\"]\n[Variant \"Standard\"]\n"
+    L"[TimeControl \"180+0\"]\n[ECO \"C20\"]\n[Opening \"King's Pawn Game\"]\n[Termination \"Normal\"]\n"
+    L"[Annotator \"games.example\"]\n\n1. e4 e5 2. Qh5 Nc6 3. Bc4 Nf6 4. Qxf7# 1-0\n\n";
+
+TEST(NativeText, ASavedGameKeepsItsNamesAsTypedInventsNoTagAndNamesTheTagsItCannotKeep)
+{
+    TempFolder folder("online_tags_");
+    CGame game;
+    ASSERT_TRUE(ParsePgnGame(kOnlineGame, &game));
+    const std::vector<std::wstring> dropped = {L"Annotator",   L"BlackRatingDiff", L"Opening",
+                                               L"Termination", L"UTCDate",         L"UTCTime",
+                                               L"Variant",     L"WhiteRatingDiff", L"WhiteTitle"};
+
+    CNativeGameDatabase saved;
+    saved.Open(folder.File("saved.krh"), true, false);
+    const std::wstring said = saved.DescribeChangesOnWrite(game);
+    for (const std::wstring& tag : dropped)
+        EXPECT_NE(said.find(tag), std::wstring::npos) << WideToUtf8(tag);
+    EXPECT_NE(said.find(L"Непомнящий, Ян as Nepomnyashchiy, Yan"), std::wstring::npos);
+    saved.AppendGame(game);
+    CGame back;
+    saved.ReadGame(back, 0);
+    EXPECT_EQ(back.GetHeader().m_white, L"clubplayer");
+    EXPECT_EQ(back.GetHeader().m_event.m_date, CDateRecord());
+    EXPECT_EQ(WritePgnGame(back).find(L"EventDate"), std::wstring::npos);
+    std::vector<std::wstring> counted;
+    for (const auto& [tag, games] : saved.GetTextChanges().tagsNotKept) {
+        counted.push_back(tag);
+        EXPECT_EQ(games, 1);
+    }
+    EXPECT_EQ(counted, dropped);
+
+    // The name as typed is found in any case; a PGN file keeps the game whole.
+    CHeaderSearchMask mask;
+    mask.m_white = L"Clubplayer";
+    EXPECT_EQ(saved.Search(mask)->GetCount(), 1);
+    WriteFile(folder.File("saved.pgn"), "");
+    CPGNGameDatabase pgn;
+    pgn.Open(folder.File("saved.pgn"), false, false);
+    EXPECT_EQ(pgn.DescribeChangesOnWrite(game), L"");
+    pgn.AppendGame(game);
+    pgn.ReadGame(back, 0);
+    EXPECT_EQ(back.GetHeader(), game.GetHeader());
 }
 
 } // namespace

@@ -62,13 +62,13 @@ TEST(NameFiles, RecordsRoundTripInTheirLayouts)
     player.m_reserved = 0xABCD;
     const std::vector<uint8_t> playerData = player.Encode();
     ASSERT_EQ(playerData.size(), 58u);
-    EXPECT_EQ(playerData[0], 'M');
+    EXPECT_EQ(playerData[0], 'm');  // trimmed, letters as typed
     EXPECT_EQ(playerData[1], 0xFC); // ü in the ANSI code page
-    EXPECT_EQ(playerData[30], 'H');
+    EXPECT_EQ(playerData[30], 'h');
     EXPECT_EQ(playerData[50], 7);
     EXPECT_EQ(playerData[54], 0xCD);
     const PlayerRecord decodedPlayer = PlayerRecord::Decode(playerData);
-    EXPECT_EQ(decodedPlayer.FormatName(), L"Müller, Hans-peter");
+    EXPECT_EQ(decodedPlayer.FormatName(), L"müller, hans-peter");
     EXPECT_EQ(decodedPlayer.m_reserved, 0xABCDu);
 
     CGameEventInfo event;
@@ -149,9 +149,10 @@ TEST(NameFiles, SameHeaderTwiceSharesEverySlot)
     EXPECT_EQ(sources.ReadRecordAt(first[4]).m_games, 2u);
     EXPECT_EQ(annotators.ReadRecordAt(first[5]).m_games, 2u);
 
-    // Written without a blank and in lower case: the same record.
-    EXPECT_EQ(players.AddGame(PlayerNamed(L"smith,john")), first[0]);
-    // A letter after a part's first one in another case: another player.
+    // Written without a blank: the same record.
+    EXPECT_EQ(players.AddGame(PlayerNamed(L"Smith,John")), first[0]);
+    // A letter in another case: another record, the name kept as typed.
+    EXPECT_NE(players.AddGame(PlayerNamed(L"smith, john")), first[0]);
     EXPECT_NE(players.AddGame(PlayerNamed(L"SMith, John")), first[0]);
 
     teams.RemoveGame(first[3]);

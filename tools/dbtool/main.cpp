@@ -249,6 +249,27 @@ void ReportPiece(long long& read, int pieceGames, const std::vector<PgnPieceNote
     read += pieceGames;
 }
 
+// What the native form could not keep as it was, never dropped unsaid: the
+// counts, and the tags it has no field for by name, with their games.
+void PrintTextChanges(const NativeTextChanges& changes)
+{
+    std::printf(", tags shortened %d, characters written as text %d, names in Latin letters %zu, tags not kept %d",
+                changes.tagsShortened, changes.charactersAsText, changes.namesInLatin.size(),
+                changes.CountTagsNotKept());
+    const char* separator = ": ";
+    for (const auto& [name, games] : changes.tagsNotKept) {
+        std::printf("%s%s (%d)", separator, WideToUtf8(name).c_str(), games);
+        separator = ", ";
+    }
+}
+
+// Each name the code page could not hold, with the text stored in its place.
+void PrintNamesInLatin(const NativeTextChanges& changes)
+{
+    for (const auto& [given, stored] : changes.namesInLatin)
+        std::printf("name \"%s\" stored as \"%s\"\n", WideToUtf8(given).c_str(), WideToUtf8(stored).c_str());
+}
+
 int Import(const std::string& source, const std::string& target)
 {
     // The source is checked before anything is made: a missing or unreadable
@@ -328,14 +349,10 @@ int Import(const std::string& source, const std::string& target)
     PrintNotes(*destination);
     created.Keep();
     std::printf("games %d, errors %d", games, errors);
-    if (native) {
-        // What the native form could not keep as it was, never dropped unsaid.
-        const NativeTextChanges& changes = native->GetTextChanges();
-        std::printf(", tags shortened %d, characters written as text %d", changes.tagsShortened,
-                    changes.charactersAsText);
-    }
+    if (native) PrintTextChanges(native->GetTextChanges());
     std::printf("\n");
     if (native) {
+        PrintNamesInLatin(native->GetTextChanges());
         // The database's files are closed (and its lock let go) before the
         // index reads them again.
         destination.reset();
