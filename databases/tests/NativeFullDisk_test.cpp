@@ -246,4 +246,25 @@ TEST_F(NativeFullDisk, ACompactionThatFailsLeavesTheFamilyAsItWas)
     });
 }
 
+TEST_F(NativeFullDisk, AQuotaASizeLimitAndAnIoErrorRollBackAsAFullDiskDoes)
+{
+    for (const int error : {EDQUOT, EFBIG, EIO}) {
+        SCOPED_TRACE("error " + std::to_string(error));
+        WriteFolder(m_folder, m_before);
+        CNativeGameDatabase database;
+        database.Open(m_path, false, false);
+        try {
+            ScopedWriteFailure failing(100, error);
+            database.BeginBulkAppend();
+            for (int i = 8; i < 12; ++i)
+                database.AppendGame(DatedGame(i));
+            database.EndBulkAppend();
+            ADD_FAILURE() << "no error";
+        } catch (const CFileException& failure) {
+            EXPECT_EQ(failure.m_osError, error);
+        }
+        EXPECT_EQ(ChangedFiles(m_before, ReadFolder(m_folder)), std::vector<std::string>());
+    }
+}
+
 } // namespace
