@@ -18,6 +18,7 @@
 #include <ctime>
 #include <filesystem>
 #include <type_traits>
+#include <typeinfo>
 
 namespace talvorn {
 
@@ -234,6 +235,20 @@ void CNativeGameDatabase::EndUpdate()
     m_undoLog.reset();
     ClearUpdateMark(m_path);
     m_updating = false;
+}
+
+void CNativeGameDatabase::RethrowNamingDatabase() const
+{
+    try {
+        throw;
+    } catch (const CFileException& failure) {
+        const std::wstring& name = failure.m_fileName;
+        const bool hidden = name.ends_with(L".compacting") || name.find(L".replace-journal") != std::wstring::npos ||
+            name.find(L".compact-journal") != std::wstring::npos;
+        if (hidden && typeid(failure) == typeid(CFileException))
+            throw CFileException(failure.m_cause, failure.m_osError, m_path);
+        throw;
+    }
 }
 
 void CNativeGameDatabase::RollBackUpdate()

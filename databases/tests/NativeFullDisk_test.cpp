@@ -180,6 +180,9 @@ protected:
                 } catch (const CFileException& error) {
                     ASSERT_TRUE(full.Triggered());
                     EXPECT_EQ(error.m_cause, CFileException::diskFull) << WideToUtf8(error.GetMessageText());
+                    // The message names a file of the family, never a journal or copy.
+                    const std::string name = fs::path(WideToUtf8(error.m_fileName)).filename().string();
+                    EXPECT_TRUE(name.starts_with("f.") && name.find('.', 2) == std::string::npos) << name;
                 }
             }
             EXPECT_EQ(ChangedFiles(m_before, ReadFolder(m_folder)), std::vector<std::string>());
