@@ -269,6 +269,7 @@ void CNativeGameDatabase::RollBackUpdate()
     }
     try {
         OpenFiles(false, false);
+        if (HasUpdateMark(m_path)) RecoverInterruptedUpdate(IsReadOnly());
     } catch (const CFileException&) {
         CloseAll();
     }

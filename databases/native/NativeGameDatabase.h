@@ -169,7 +169,7 @@ private:
     // of the family gets back the bytes and length it had before the update
     // (a bulk append's games all go), the update mark and a replace journal
     // go, and the files open again as they are on disk. What cannot be put
-    // back keeps the mark, so the next open repairs it.
+    // back keeps the mark and is repaired as an open repairs it.
     void RollBackUpdate();
     // The files an update writes.
     std::vector<CStreamFileBase*> WrittenFiles();
