@@ -256,7 +256,7 @@ void CNativeGameDatabase::Compact(std::vector<int>& removedNumbers, CProgressSin
             FlushFile(*file);
     } catch (...) {
         DiscardCompaction(targets);
-        throw;
+        RethrowNamingDatabase();
     }
     // Every compacted file is complete and on the device: one commit makes
     // them the family.
@@ -273,7 +273,7 @@ void CNativeGameDatabase::Compact(std::vector<int>& removedNumbers, CProgressSin
         } catch (const CFileException&) {
             CloseAll();
         }
-        throw;
+        RethrowNamingDatabase();
     }
     OpenFiles(false, false);
 }

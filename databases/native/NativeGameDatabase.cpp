@@ -19,6 +19,7 @@
 #include <ctime>
 #include <filesystem>
 #include <type_traits>
+#include <typeinfo>
 
 namespace talvorn {
 
@@ -278,6 +279,20 @@ void CNativeGameDatabase::EndUpdate()
     m_updating = false;
 }
 
+void CNativeGameDatabase::RethrowNamingDatabase() const
+{
+    try {
+        throw;
+    } catch (const CFileException& failure) {
+        const std::wstring& name = failure.m_fileName;
+        const bool hidden = name.ends_with(L".compacting") || name.find(L".replace-journal") != std::wstring::npos ||
+            name.find(L".compact-journal") != std::wstring::npos;
+        if (hidden && typeid(failure) == typeid(CFileException))
+            throw CFileException(failure.m_cause, failure.m_osError, m_path);
+        throw;
+    }
+}
+
 void CNativeGameDatabase::RollBackUpdate()
 {
     // The files close first, so that what they still hold back (bulk
@@ -296,6 +311,7 @@ void CNativeGameDatabase::RollBackUpdate()
     }
     try {
         OpenFiles(false, false);
+        if (HasUpdateMark(m_path)) RecoverInterruptedUpdate(IsReadOnly());
     } catch (const CFileException&) {
         CloseAll();
     }

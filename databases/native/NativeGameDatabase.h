@@ -243,10 +243,14 @@ private:
     // of the family gets back the bytes and length it had before the update
     // (a bulk append's games all go), the update mark and a replace journal
     // go, and the files open again as they are on disk. What cannot be put
-    // back keeps the mark, so the next open repairs it.
+    // back keeps the mark and is repaired as an open repairs it.
     void RollBackUpdate();
     // The files an update writes.
     std::vector<CStreamFileBase*> WrittenFiles();
+    // Rethrows the exception in flight; a file error on a file the user never
+    // sees (a replace or compaction journal, a compacted copy) names the
+    // database instead.
+    [[noreturn]] void RethrowNamingDatabase() const;
     // After a writer died during an update: writable, the name trees are
     // linked anew, the name counts taken from the records and the cross index
     // rebuilt; read-only, names are found by reading every name record and
@@ -288,6 +292,7 @@ private:
     // A replace goes through a redo journal (see NativeReplace.cpp).
     void ReplacePreparedGame(const NativePreparedGame& prepared, const NativeRecord& old, int number);
     void WriteReplaceJournal(const ReplacePlan& plan);
+    void WriteReplaceJournalFile(const ReplacePlan& plan);
     // Reads the journal and, with apply, makes its changes; a journal that
     // makes no sense raises CDamagedFileException (read it without apply
     // first to refuse it before any change).

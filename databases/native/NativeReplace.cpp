@@ -225,6 +225,15 @@ void CNativeGameDatabase::ReplacePreparedGame(const NativePreparedGame& prepared
 
 void CNativeGameDatabase::WriteReplaceJournal(const ReplacePlan& plan)
 {
+    try {
+        WriteReplaceJournalFile(plan);
+    } catch (...) {
+        RethrowNamingDatabase();
+    }
+}
+
+void CNativeGameDatabase::WriteReplaceJournalFile(const ReplacePlan& plan)
+{
     ReplaceFileAtomically(ReplaceJournalPath(m_path), [&](CFile& file) {
         JournalWriter out(file);
         out.Bytes(kJournalMagic, sizeof kJournalMagic);
@@ -386,8 +395,9 @@ void CNativeGameDatabase::CompleteInterruptedReplace()
     OpenFiles(false, false);
     try {
         if (IsReadOnly())
-            throw CDamagedFileException(m_path, L"an interrupted replace cannot be completed: the database cannot be "
-                                                L"written");
+            throw CDamagedFileException(m_path,
+                                        L"an interrupted replace cannot be completed: the database cannot be "
+                                        L"written");
         // Checked whole before anything is written.
         RunReplaceJournal(false);
         RunReplaceJournal(true);

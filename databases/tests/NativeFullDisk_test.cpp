@@ -180,6 +180,9 @@ protected:
                 } catch (const CFileException& error) {
                     ASSERT_TRUE(full.Triggered());
                     EXPECT_EQ(error.m_cause, CFileException::diskFull) << WideToUtf8(error.GetMessageText());
+                    // The message names a file of the family, never a journal or copy.
+                    const std::string name = fs::path(WideToUtf8(error.m_fileName)).filename().string();
+                    EXPECT_TRUE(name.starts_with("f.") && name.find('.', 2) == std::string::npos) << name;
                 }
             }
             EXPECT_EQ(ChangedFiles(m_before, ReadFolder(m_folder)), std::vector<std::string>());
@@ -244,6 +247,27 @@ TEST_F(NativeFullDisk, ACompactionThatFailsLeavesTheFamilyAsItWas)
         std::vector<int> removed;
         database.Compact(removed, nullptr);
     });
+}
+
+TEST_F(NativeFullDisk, AQuotaASizeLimitAndAnIoErrorRollBackAsAFullDiskDoes)
+{
+    for (const int error : {EDQUOT, EFBIG, EIO}) {
+        SCOPED_TRACE("error " + std::to_string(error));
+        WriteFolder(m_folder, m_before);
+        CNativeGameDatabase database;
+        database.Open(m_path, false, false);
+        try {
+            ScopedWriteFailure failing(100, error);
+            database.BeginBulkAppend();
+            for (int i = 8; i < 12; ++i)
+                database.AppendGame(DatedGame(i));
+            database.EndBulkAppend();
+            ADD_FAILURE() << "no error";
+        } catch (const CFileException& failure) {
+            EXPECT_EQ(failure.m_osError, error);
+        }
+        EXPECT_EQ(ChangedFiles(m_before, ReadFolder(m_folder)), std::vector<std::string>());
+    }
 }
 
 } // namespace
