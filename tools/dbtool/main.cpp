@@ -28,6 +28,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -189,6 +190,8 @@ public:
         Visit([this](const std::filesystem::path& file) { m_before.push_back(file); });
     }
     void Keep() { m_watching = false; }
+    // True until Keep(): the target did not exist before the import.
+    bool Removes() const { return m_watching; }
     ~CCreatedFamily()
     {
         if (!m_watching) return;
@@ -218,6 +221,31 @@ private:
     std::string m_target;
     bool m_watching = false;
     std::vector<std::filesystem::path> m_before;
+};
+
+// An import into an existing PGN file that fails part way (a full disk)
+// keeps the games appended before the failure, each whole, and cuts back
+// only the game being written: said beside the error, so the user knows
+// the file changed.
+class CPartialPgnImportNote {
+public:
+    CPartialPgnImportNote(const std::string& target, const CCreatedFamily& created, const int& games)
+        : m_target(target), m_created(created), m_games(games)
+    { }
+    ~CPartialPgnImportNote()
+    {
+        if (std::uncaught_exceptions() > 0 && m_games > 0 && !m_created.Removes())
+            std::fprintf(stderr,
+                         "dbtool: %s: the %d games read before the failure were added, each whole; the rest were not\n",
+                         m_target.c_str(), m_games);
+    }
+    CPartialPgnImportNote(const CPartialPgnImportNote&) = delete;
+    CPartialPgnImportNote& operator=(const CPartialPgnImportNote&) = delete;
+
+private:
+    const std::string& m_target;
+    const CCreatedFamily& m_created;
+    const int& m_games;
 };
 
 // Brings a native database's position index up to date after an import,
@@ -291,6 +319,8 @@ int Import(const std::string& source, const std::string& target)
     int games = 0;
     int errors = 0;
     long long read = 0;
+    std::optional<CPartialPgnImportNote> partial;
+    if (!native) partial.emplace(target, created, games);
     if (IsPgn(source)) {
         // Games are parsed and, for the native database, encoded on worker
         // threads; this thread appends them in file order.
