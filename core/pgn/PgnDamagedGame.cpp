@@ -159,7 +159,7 @@ ReadStop FindReadStop(std::wstring_view text)
 
 } // namespace
 
-std::wstring WritePgnMoveParts(const PgnMoveParts& parts, bool capture)
+std::wstring WritePgnMoveParts(const PgnMoveParts& parts)
 {
     if (parts.nullMove) return L"--";
     if (parts.shortCastling) return L"O-O";
@@ -169,7 +169,7 @@ std::wstring WritePgnMoveParts(const PgnMoveParts& parts, bool capture)
     if (parts.piece >= 1 && parts.piece <= 5) text += kPieceLetters[parts.piece];
     if (parts.fromFile != kPgnNone) text += static_cast<wchar_t>(L'a' + parts.fromFile);
     if (parts.fromRank != kPgnNone) text += static_cast<wchar_t>(L'1' + parts.fromRank);
-    if (capture) text += L'x';
+    if (parts.capture) text += L'x';
     if (parts.toSquare >= 0 && parts.toSquare < 64) {
         text += static_cast<wchar_t>(L'a' + FileOf(parts.toSquare));
         text += static_cast<wchar_t>(L'1' + RankOf(parts.toSquare));

@@ -126,7 +126,10 @@ std::optional<PgnMoveParts> ParseSanChars(const Char* chars, size_t length)
     if (fileChar < 'a' || fileChar > 'h' || !IsDecimalDigit(rankChar)) return std::nullopt;
     parts.toSquare = static_cast<int8_t>((fileChar - 'a') * 8 + ((rankChar - '1') & 7));
     end -= 2;
-    if (end > 0 && (chars[end - 1] == 'x' || chars[end - 1] == ':')) --end;
+    if (end > 0 && (chars[end - 1] == 'x' || chars[end - 1] == ':')) {
+        parts.capture = true;
+        --end;
+    }
     if (end > 0 && chars[end - 1] >= '1' && chars[end - 1] <= '8') {
         parts.fromRank = static_cast<int8_t>(chars[end - 1] - '1');
         --end;

@@ -346,18 +346,8 @@ struct LineBuild {
 
     void Unresolved(const PgnMoveParts& parts, const CPosition& position)
     {
-        // Written as the text most likely had it: a capture when the target
-        // holds a man of the other side, or a pawn comes from another file.
-        const bool onBoard = parts.toSquare >= 0 && parts.toSquare < 64;
-        const int target = onBoard ? position.GetPiece(parts.toSquare) : kEmpty;
-        const bool pawnAside =
-            onBoard && parts.piece == kPawn && parts.fromFile != kPgnNone && parts.fromFile != FileOf(parts.toSquare);
-        const bool capture = pawnAside || (target != kEmpty && ColourOf(target) != position.GetSideToMove());
-        firstUnresolved = PgnUnreadMove{position.GetMoveNumber(),
-                                        position.GetSideToMove() != 0,
-                                        WritePgnMoveParts(parts, capture),
-                                        false,
-                                        {}};
+        firstUnresolved =
+            PgnUnreadMove{position.GetMoveNumber(), position.GetSideToMove() != 0, WritePgnMoveParts(parts), false, {}};
     }
 };
 

@@ -82,9 +82,9 @@ std::optional<PgnUnreadMove> ReadPgnGameUpToDamage(std::wstring_view text, PgnGa
 // The message on such a game, after `game` that names it ("Game 2 of
 // a.pgn"): where it was cut, or why its start position was refused.
 std::wstring DescribeUnreadMove(const std::wstring& game, const PgnUnreadMove& unread);
-// A move's parts written as short algebraic notation ("Nbd7", "e8=Q", "O-O"),
-// with an "x" before the target square for a capture ("Bxc7", "exd5").
-std::wstring WritePgnMoveParts(const PgnMoveParts& parts, bool capture = false);
+// A move's parts written as short algebraic notation ("Nbd7", "Bxc7", "e8=Q",
+// "O-O").
+std::wstring WritePgnMoveParts(const PgnMoveParts& parts);
 
 // Writes a game read by the reader back as PGN text.
 void WritePgnGameParts(std::wstring& text, const PgnGameParts& parts);

@@ -47,6 +47,7 @@ struct PgnMoveParts {
     bool shortCastling = false;
     bool longCastling = false;
     bool nullMove = false;
+    bool capture = false; // written with "x" or ":", kept to name the move as written
 
     friend bool operator==(const PgnMoveParts&, const PgnMoveParts&) = default;
 };

@@ -1,8 +1,9 @@
 // Every way a game from another program or site gets into a database keeps
 // it up to its first move that cannot be played and names that move, and
 // keeps the clock readings and evaluations online sites write: dbtool's
-// import into both kinds of database, pgntool --write, and a pasted game
-// saved by the window into both kinds.
+// import into both kinds of database, pgntool --write, a pasted game saved by
+// the window into both kinds, and a game of a PGN file replaced after its
+// header was changed.
 
 #include "core/chess/EvalValue.h"
 #include "core/chess/Game.h"
@@ -191,6 +192,21 @@ PathResult PasteAndSave(const TempFolder& folder, const char* target)
     return result;
 }
 
+// Game Data and Replace Game on a game of a PGN file: the game is read, its
+// header changed and the game written back in its place.
+PathResult ReplaceInPgnFile(const TempFolder& folder)
+{
+    CPGNGameDatabase database;
+    database.Open(folder.File("source.pgn"), false, false);
+    CGame game;
+    database.ReadGame(game, static_cast<int>(kOnlineGame));
+    CGameHeader header = game.Header();
+    header.m_event.m_name = L"Corrected";
+    game.SetHeader(header);
+    database.ReplaceGame(game, static_cast<int>(kOnlineGame));
+    return {ReadAll(database), {}};
+}
+
 // The main line as the moves a text of moves gives from the game's start.
 std::vector<ChessMove> MainLine(const CGame& game)
 {
@@ -267,6 +283,7 @@ TEST(ImportPaths, ClockReadingsAndEvaluationsOfOnlineGamesStay)
         WriteWithPgntool,
         [](const TempFolder& f) { return PasteAndSave(f, "saved.krh"); },
         [](const TempFolder& f) { return PasteAndSave(f, "saved.pgn"); },
+        ReplaceInPgnFile,
     };
     int index = 0;
     for (const auto& path : paths) {

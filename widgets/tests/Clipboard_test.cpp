@@ -229,7 +229,7 @@ TEST(Clipboard, APastedGameIsReadUpToItsFirstMoveThatCannotBePlayed)
         {L"1. e4 e5 2. Qh8 Nc6 3. Bc4 Nf6 *", L"1.e4 e5",
          L"The pasted game: move 2. \"Qh8\" could not be read. The game is loaded up to that move."},
         {L"1. e4 e5 2. Nf3 Nc6 3. Bc4 Qxf7 4. O-O *", L"1.e4 e5 2.Nf3 Nc6 3.Bc4",
-         L"The pasted game: move 3... \"Qf7\" could not be read. The game is loaded up to that move."},
+         L"The pasted game: move 3... \"Qxf7\" could not be read. The game is loaded up to that move."},
         {L"1. e4 e5 2. Nf3 *", L"1.e4 e5 2.Nf3", L""},
     };
     for (const auto& c : cases) {
