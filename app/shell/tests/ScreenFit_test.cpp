@@ -18,6 +18,7 @@
 #include "dialogs/ui/SelectLineDialog.h"
 #include "dialogs/ui/TeamDataDialog.h"
 #include "core/chess/Position.h"
+#include "views/ui/MediaWnd.h"
 #include "views/ui/PieceButton.h"
 #include "views/ui/PosEditor.h"
 #include "dialogs/ui/PosEditorDialog.h"
@@ -37,6 +38,7 @@
 #include <wx/msgdlg.h>
 #include <wx/scrolbar.h>
 #include <wx/settings.h>
+#include <wx/slider.h>
 #include <wx/statbox.h>
 #include <wx/toolbar.h>
 #include <wx/treectrl.h>
@@ -349,7 +351,15 @@ TEST_F(ScreenFitTest, EveryLayoutsPanesFitTheWindowWithoutToolkitWarnings)
             if (layout >= 5 && layout <= 8 && board->IsShown() && clock->IsShown()) {
                 const wxRect room = clock->GetRect();
                 const int side = room.y == 0 ? room.x : room.y; // the clock beside the board, or under it
-                EXPECT_GE(board->GetSize().x, side - side / 8 - 8) << Describe(*board) << " beside " << Describe(*clock);
+                EXPECT_GE(board->GetSize().x, side - side / 8 - 8)
+                    << Describe(*board) << " beside " << Describe(*clock);
+            }
+            // The lesson's position slider keeps a track to aim at: a row of
+            // its own, at least half the media window's width.
+            if (const auto* media = dynamic_cast<const CMediaWnd*>(m_frame->GetPane(Pane::Media));
+                media != nullptr && media->IsShown()) {
+                EXPECT_GE(media->GetPositionSlider()->GetSize().x, media->GetClientSize().x / 2)
+                    << Describe(*media->GetPositionSlider()) << " in " << Describe(*media);
             }
             // Only the media layout's upright form lays the board over another pane.
             for (size_t i = 0; i < panes.size() && layout != 12; ++i)
