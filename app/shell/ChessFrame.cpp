@@ -119,6 +119,11 @@ CChessFrame::CChessFrame(CSettingsStore& settings, const CResourceChain& chain, 
     m_controller = std::make_unique<CAIGameController>(m_messages.GetHandle(), m_dialogs, m_registry);
     m_bookNotifier = std::make_unique<CBookNotifier>(COnlineSettings::FromStore(m_settings));
     CreatePanes(panes);
+    // The coach's boxes leave the board they speak of in view.
+    m_dialogs.SetKeepVisible([this] {
+        const wxWindow* board = GetPane(Pane::Board);
+        return board != nullptr && board->IsShownOnScreen() ? board->GetScreenRect() : wxRect();
+    });
     m_commands.m_focusedTarget = [this] { return FocusedPaneTarget(); };
     // The board is the default pane: its commands (flip, input options) work
     // from the menu and the keys wherever the focus is, after the game's own,
@@ -504,9 +509,7 @@ void CChessFrame::PlaceHeaderButton()
     wxWindow* button = GetPane(Pane::HeaderButton);
     if (button == nullptr) return;
     // The text of the pane under the button keeps clear of it.
-    const auto insetUnder = [&](Pane pane) {
-        return m_headerButtonHost == pane ? button->GetSize().x + ScaleX(2) : 0;
-    };
+    const auto insetUnder = [&](Pane pane) { return m_headerButtonHost == pane ? button->GetSize().x + ScaleX(2) : 0; };
     if (CNotationWindow* notation = PaneAs<CNotationWindow>(Pane::Notation))
         notation->Notation().SetRightInset(insetUnder(Pane::Notation));
     if (CGameHeaderStatic* line = PaneAs<CGameHeaderStatic>(Pane::HeaderLine))

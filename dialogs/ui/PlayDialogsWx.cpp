@@ -7,17 +7,23 @@ namespace talvorn {
 
 std::optional<CCoachRemarkAnswer> CWxPlayDialogs::AskCoachRemark(const CMoveNode& node, int ply)
 {
-    return CTutorDialog(m_parent, node, ply, m_chain).Ask();
+    CTutorDialog dialog(m_parent, node, ply, m_chain);
+    dialog.SetKeepVisible(m_keepVisible);
+    return dialog.Ask();
 }
 
 std::optional<CTacticsAnswer> CWxPlayDialogs::AskTactics(const CTacticsDialogRequest& request)
 {
-    return CTacticsTrainingDialog(m_parent, request, m_chain).Ask();
+    CTacticsTrainingDialog dialog(m_parent, request, m_chain);
+    dialog.SetKeepVisible(m_keepVisible);
+    return dialog.Ask();
 }
 
 bool CWxPlayDialogs::AskTrainingResult(const std::wstring& text, const std::vector<CScorePart>& score)
 {
-    return CGenericTutorDialog(m_parent, text, score, m_chain).Ask() == kTutorYesCommand;
+    CGenericTutorDialog dialog(m_parent, text, score, m_chain);
+    dialog.SetKeepVisible(m_keepVisible);
+    return dialog.Ask() == kTutorYesCommand;
 }
 
 } // namespace talvorn

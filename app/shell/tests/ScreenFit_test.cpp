@@ -459,6 +459,49 @@ TEST_F(ScreenFitTest, DialogsOpenedFromOtherDialogsFitTheScreen)
     ReportFaults(hook.m_faults);
 }
 
+// The coach's boxes, in the layout tactics training takes, leave the board
+// they speak of in view: beside it, or made lower to fit beside it.
+TEST_F(ScreenFitTest, TheCoachLeavesTheBoardVisible)
+{
+    m_frame->SetLayout(2);
+    talvorn::testing::PumpPending();
+    const wxWindow* board = m_frame->GetPane(Pane::Board);
+    ASSERT_TRUE(board != nullptr && board->IsShownOnScreen());
+    class CCoachHook : public wxModalDialogHook {
+    public:
+        explicit CCoachHook(const wxWindow& board) : m_board(board) { Register(); }
+        ~CCoachHook() override { Unregister(); }
+        std::vector<std::string> m_faults;
+        int m_seen = 0;
+
+    protected:
+        int Enter(wxDialog* dialog) override
+        {
+            ++m_seen;
+            dialog->Show();
+            talvorn::testing::PumpUntil([] { return false; }, std::chrono::milliseconds(200));
+            const wxRect covered = dialog->GetScreenRect().Intersect(m_board.GetScreenRect());
+            if (!covered.IsEmpty())
+                m_faults.push_back(Describe(*dialog) + " covers " + Describe(m_board) + " by " +
+                                   std::to_string(covered.width) + "x" + std::to_string(covered.height));
+            CheckDialog(*dialog, m_faults);
+            dialog->Hide();
+            return wxID_CANCEL;
+        }
+        void Exit(wxDialog*) override { }
+
+    private:
+        const wxWindow& m_board;
+    } hook(*board);
+    CTacticsDialogRequest request;
+    request.text = L"Wrong Move";
+    m_frame->PlayDialogs().AskTactics(request);
+    m_frame->PlayDialogs().AskTrainingResult(L"Problem solved. Anything else?", {});
+    EXPECT_EQ(hook.m_seen, 2);
+    for (const std::string& fault : hook.m_faults)
+        ADD_FAILURE() << fault;
+}
+
 // The position setup on this screen: a board of pictures (drawn smaller
 // than the smallest set where the room is less), every piece of the palette
 // shown, and every row above the dialog's bottom with a margin.
