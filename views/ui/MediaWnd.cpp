@@ -190,8 +190,20 @@ void CMediaWnd::LayoutChildren()
         }
         return;
     }
-    // Too low for a third row: the time ends the buttons' row and the volume
-    // takes the room between them, shown only where it is wide enough to use.
+    // Too low for a third row of sliders. Where the buttons leave the time no
+    // room it takes a text's row under the position, the volume beside it at
+    // the height left; else the time ends the buttons' row and the volume
+    // takes the room between them. The volume shows only where it is wide
+    // enough to use.
+    const int rowTop = bar.y + sliderHeight;
+    if (!timeBesideButtons && client.y - rowTop >= textHeight) {
+        m_time->SetSize(client.x - timeWidth + margin, rowTop + (client.y - rowTop - textHeight) / 2,
+                        timeWidth - margin, textHeight);
+        const int volumeWidth = client.x - timeWidth;
+        m_volume->Show(volumeWidth >= ScaleX(32));
+        m_volume->SetSize(0, rowTop, std::max(0, volumeWidth), client.y - rowTop);
+        return;
+    }
     const int timeLeft = std::max(barWidth, client.x - timeWidth);
     m_time->SetSize(timeLeft + margin, std::max(0, (bar.y - textHeight) / 2), std::max(0, client.x - timeLeft - margin),
                     textHeight);
