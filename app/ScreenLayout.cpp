@@ -141,8 +141,7 @@ void BigBoardMedia(CLayoutResult& result, const CLayoutInput& in)
     // The media window below the board, as high as its buttons, time and two
     // sliders need (at most the lower half of the area); the board takes the
     // rest and stays whole: the lesson moves pieces on every rank.
-    const int mediaTop =
-        std::clamp(in.m_areaHeight - s.Y(kBigBoardMediaHeight), in.m_areaHeight / 2, in.m_areaWidth);
+    const int mediaTop = std::clamp(in.m_areaHeight - s.Y(kBigBoardMediaHeight), in.m_areaHeight / 2, in.m_areaWidth);
     Place(result, in,
           {{Pane::Board, {0, 0, in.m_areaWidth, mediaTop}},
            {Pane::Media, {0, mediaTop, in.m_areaWidth, in.m_areaHeight}}});
@@ -249,10 +248,16 @@ CSize FirstFrameSize(CSize design, CSize stored, const CRect& workArea)
         const double grow = static_cast<double>(areaHeight * 3 / 4) / design.cy;
         wanted = {static_cast<int>(design.cx * grow), areaHeight * 3 / 4};
     }
-    if (wanted.cx <= areaWidth && wanted.cy <= areaHeight) return wanted;
     // The larger of the two overshoots decides the shrinking factor.
     const double factor =
-        std::min(static_cast<double>(areaWidth) / wanted.cx, static_cast<double>(areaHeight) / wanted.cy);
+        std::min({1.0, static_cast<double>(areaWidth) / wanted.cx, static_cast<double>(areaHeight) / wanted.cy});
+    if (wanted == design && wanted.cx * factor * 8 < areaWidth * 3) {
+        // A wide, low screen (a laptop's) leaves the upright design a strip
+        // of it: the first window takes the screen's shape instead (the
+        // layouts have a form for it).
+        return {areaWidth * 3 / 4, areaHeight * 3 / 4};
+    }
+    if (factor >= 1.0) return wanted;
     return {std::max(1, static_cast<int>(wanted.cx * factor)), std::max(1, static_cast<int>(wanted.cy * factor))};
 }
 

@@ -68,7 +68,9 @@ CLayoutResult ComputeLayout(const CLayoutInput& input);
 // The frame's first size: the size the user left it at (stored, when both
 // sides are positive), else the design size, grown (keeping its shape) to
 // about three quarters of the work area's height where that is larger;
-// either one shrunk, keeping its shape, until it fits the work area.
+// either one shrunk, keeping its shape, until it fits the work area. A
+// design that would take less than three eighths of the area's width takes
+// three quarters of the area's width and height instead.
 CSize FirstFrameSize(CSize design, CSize stored, const CRect& workArea);
 
 // The layout after a command of the Windows menu (ID_BIG_BOARD ...

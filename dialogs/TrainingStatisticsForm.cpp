@@ -33,6 +33,12 @@ std::vector<CGraphSegment> CTrainingStatsLine::BarSegments() const
     return {{earned, 0x00FF00, 0x000000}, {possible - earned, 0x0000FF, 0xFFFFFF}, {0, 0xA0A0A0, 0x000000}};
 }
 
+unsigned TrainingStatsStringId(bool recent, int solved)
+{
+    if (solved == 1) return recent ? kStringRecentStatisticsOne : kStringTotalStatisticsOne;
+    return recent ? kStringRecentStatistics : kStringTotalStatistics;
+}
+
 std::wstring FormatTrainingStatsLine(const std::wstring& pattern, const CTrainingStatsLine& line)
 {
     const int integers[] = {line.solved, line.earned, line.possible};

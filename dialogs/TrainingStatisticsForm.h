@@ -22,6 +22,8 @@ enum TrainingStatisticsString : unsigned {
     kStringGreatCombinator = 406,
     kStringTotalStatistics = 407,
     kStringRecentStatistics = 408,
+    kStringTotalStatisticsOne = 409,
+    kStringRecentStatisticsOne = 410,
 };
 
 // The problems solved (the sessions that could score points, as the level
@@ -43,6 +45,10 @@ struct CTrainingStatsLine {
 // order take solved, earned, possible and the percentage; nothing else of
 // the text is read as a conversion.
 std::wstring FormatTrainingStatsLine(const std::wstring& pattern, const CTrainingStatsLine& line);
+
+// The string of the total's or the recent line: "1 Problem solved" for one
+// problem, "%d Problems solved" for any other number.
+unsigned TrainingStatsStringId(bool recent, int solved);
 
 class CTrainingStatisticsForm {
 public:

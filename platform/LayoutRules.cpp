@@ -76,27 +76,24 @@ CRect SubtractRect(const CRect& area, const CRect& cut)
     return result;
 }
 
-CPoint CenterOverWindow(const CDialogPlacement& placement)
+CRect PlacementArea(const CDialogPlacement& placement)
 {
-    const int width = placement.m_dialog.Width();
-    const int height = placement.m_dialog.Height();
-    CRect area;
-    CRect centre;
-    if (placement.m_child) {
-        area = placement.m_parentClient;
-        centre = placement.m_centre.value_or(area);
-    } else {
-        area = placement.m_screen;
-        if (placement.m_inputPanelOn) {
-            if (placement.m_inputPanelDocked && placement.m_inputPanel.Width() == area.Width())
-                area.bottom = placement.m_inputPanel.top;
-            else
-                area = SubtractRect(area, placement.m_inputPanel);
-        }
-        centre = placement.m_centre.value_or(area);
+    if (placement.m_child) return placement.m_parentClient;
+    CRect area = placement.m_screen;
+    if (placement.m_inputPanelOn) {
+        if (placement.m_inputPanelDocked && placement.m_inputPanel.Width() == area.Width())
+            area.bottom = placement.m_inputPanel.top;
+        else
+            area = SubtractRect(area, placement.m_inputPanel);
     }
-    int left = (centre.left + centre.right) / 2 - width / 2;
-    int top = (centre.top + centre.bottom) / 2 - height / 2;
+    return area;
+}
+
+namespace {
+
+// The top-left corner moved to keep the dialog inside the area.
+CPoint ClampIntoArea(int left, int top, int width, int height, const CRect& area)
+{
     if (left < area.left)
         left = area.left;
     else if (left + width > area.right)
@@ -106,6 +103,44 @@ CPoint CenterOverWindow(const CDialogPlacement& placement)
     else if (top + height > area.bottom)
         top = area.bottom - height;
     return {left, top};
+}
+
+} // namespace
+
+CPoint CenterOverWindow(const CDialogPlacement& placement)
+{
+    const int width = placement.m_dialog.Width();
+    const int height = placement.m_dialog.Height();
+    const CRect area = PlacementArea(placement);
+    const CRect centre = placement.m_centre.value_or(area);
+    return ClampIntoArea((centre.left + centre.right) / 2 - width / 2, (centre.top + centre.bottom) / 2 - height / 2,
+                         width, height, area);
+}
+
+CPoint PlaceClearOf(const CDialogPlacement& placement, const CRect& keepClear)
+{
+    const int width = placement.m_dialog.Width();
+    const int height = placement.m_dialog.Height();
+    const CRect area = PlacementArea(placement);
+    const int middleX = (keepClear.left + keepClear.right) / 2 - width / 2;
+    const int middleY = (keepClear.top + keepClear.bottom) / 2 - height / 2;
+    const CPoint candidates[] = {
+        ClampIntoArea(middleX, keepClear.bottom, width, height, area),
+        ClampIntoArea(keepClear.right, middleY, width, height, area),
+        ClampIntoArea(middleX, keepClear.top - height, width, height, area),
+        ClampIntoArea(keepClear.left - width, middleY, width, height, area),
+    };
+    CPoint best = candidates[0];
+    long long bestCovered = -1;
+    for (const CPoint& at : candidates) {
+        const CRect covered = IntersectRect(CRect::FromSize(at.x, at.y, width, height), keepClear);
+        const long long size = static_cast<long long>(covered.Width()) * covered.Height();
+        if (bestCovered < 0 || size < bestCovered) {
+            best = at;
+            bestCovered = size;
+        }
+    }
+    return best;
 }
 
 } // namespace talvorn

@@ -44,6 +44,13 @@ struct CDialogPlacement {
 };
 // The dialog's new top-left corner.
 CPoint CenterOverWindow(const CDialogPlacement& placement);
+// The area a pop-up may take: the screen without the input panel (a child:
+// its parent's client).
+CRect PlacementArea(const CDialogPlacement& placement);
+// The dialog's top-left corner beside `keepClear` (in the area): below it,
+// right of it, above it or left of it, centred along that side, whichever
+// covers least of it (the first of them in that order on a tie).
+CPoint PlaceClearOf(const CDialogPlacement& placement, const CRect& keepClear);
 // The area after taking away a rectangle that covers it along a whole side.
 CRect SubtractRect(const CRect& area, const CRect& cut);
 

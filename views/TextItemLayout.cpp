@@ -1,7 +1,7 @@
 // Layout of the text item control: items flow left to right with the pen,
-// text is wrapped at spaces and line breaks (a word wider than a line breaks
-// after its move number, else it is cut), and a relayout stops as soon as an
-// item lands where it was.
+// text is wrapped at spaces and line breaks (only a word wider than a whole
+// line is divided: after its move number, else it is cut), and a relayout
+// stops as soon as an item lands where it was.
 
 #include "views/TextItemModel.h"
 
@@ -12,10 +12,7 @@ namespace {
 
 bool IsLineBreak(wchar_t c) { return c == L'\r' || c == L'\n'; }
 
-bool IsSingleWord(const std::wstring& text)
-{
-    return text.find_first_of(L" \r\n\t") == std::wstring::npos;
-}
+bool IsSingleWord(const std::wstring& text) { return text.find_first_of(L" \r\n\t") == std::wstring::npos; }
 
 // Where a word too wide for any line breaks best: after the dots that end a
 // leading move number ("37." or "37..."), when the number ends within the
@@ -171,13 +168,12 @@ void CTextItemModel::LayoutText(CTextItem& item, Pen& pen)
     int made = 0;
     int pos = 0;
     while (pos < length) {
-        int take = 0;     // characters the fragment shows
-        int skip = 0;     // characters consumed after them
+        int take = 0; // characters the fragment shows
+        int skip = 0; // characters consumed after them
         CSize size;
         bool measured = false;
 
-        if (pos == 0 && item.m_fragments.size() == 1 && !item.m_fragments[0]->m_rect.IsEmpty() &&
-            IsSingleWord(text)) {
+        if (pos == 0 && item.m_fragments.size() == 1 && !item.m_fragments[0]->m_rect.IsEmpty() && IsSingleWord(text)) {
             const CRect& old = item.m_fragments[0]->m_rect;
             if (pen.x + old.Width() <= rightLimit) {
                 take = length;
@@ -208,25 +204,14 @@ void CTextItemModel::LayoutText(CTextItem& item, Pen& pen)
                 while (space >= 0 && candidateText[space] != L' ')
                     --space;
                 if (space >= 0) {
-                    bool allowed = !(space == 0 && !LineHasFragments(pen));
-                    if (allowed && fit - (space + 1) >= 2 && space != candidate - 1) {
-                        int wordStart = space;
-                        while (wordStart < candidate && candidateText[wordStart] == L' ')
-                            ++wordStart;
-                        int wordEnd = wordStart;
-                        while (wordEnd < length - pos && text[pos + wordEnd] != L' ' && !IsLineBreak(text[pos + wordEnd]))
-                            ++wordEnd;
-                        std::vector<int> wordPositions(wordEnd - wordStart);
-                        const CTextMeasure word = m_measurer.Measure(
-                            std::wstring_view(text.data() + pos + wordStart, wordEnd - wordStart),
-                            rightLimit - m_leftMargin - item.m_indent, wordPositions);
-                        if (word.m_fit < wordEnd - wordStart) allowed = false;
-                    }
-                    if (allowed) {
+                    // Lines break at spaces: a word too wide for the rest of
+                    // the line starts the next one (and is cut there only
+                    // when it is wider than a whole line).
+                    if (space == 0 && !LineHasFragments(pen)) {
+                        take = fit;
+                    } else {
                         take = space;
                         skip = 1;
-                    } else {
-                        take = fit;
                     }
                 } else if (const int number = NumberBreak(candidateText, fit);
                            number > 0 && (!LineHasFragments(pen) || !FitsALine(item, text, pos))) {
@@ -317,12 +302,9 @@ int CTextItemModel::FindLine(int y, LineSearch mode) const
     }
     // y lies in the gap between lines high and low (= high + 1).
     switch (mode) {
-    case LineSearch::Exact:
-        return -1;
-    case LineSearch::Next:
-        return std::clamp(low, 0, count - 1);
-    case LineSearch::Previous:
-        return std::clamp(high, 0, count - 1);
+    case LineSearch::Exact: return -1;
+    case LineSearch::Next: return std::clamp(low, 0, count - 1);
+    case LineSearch::Previous: return std::clamp(high, 0, count - 1);
     }
     return -1;
 }

@@ -120,6 +120,11 @@ CChessFrame::CChessFrame(CSettingsStore& settings, const CResourceChain& chain, 
     m_controller = std::make_unique<CAIGameController>(m_messages.GetHandle(), m_dialogs, m_registry);
     m_bookNotifier = std::make_unique<CBookNotifier>(COnlineSettings::FromStore(m_settings));
     CreatePanes(panes);
+    // The coach's boxes leave the board they speak of in view.
+    m_dialogs.SetKeepVisible([this] {
+        const wxWindow* board = GetPane(Pane::Board);
+        return board != nullptr && board->IsShownOnScreen() ? board->GetScreenRect() : wxRect();
+    });
     m_commands.m_focusedTarget = [this] { return FocusedPaneTarget(); };
     // The board is the default pane: its commands (flip, input options) work
     // from the menu and the keys wherever the focus is, after the game's own,

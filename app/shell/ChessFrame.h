@@ -198,6 +198,8 @@ public:
     CAIGameController& GetGameController() { return *m_controller; }
     CGameEndAnnouncer& GetAnnouncer() { return m_announcer; }
     wxWindow* GetPane(Pane pane) const override { return m_panes[static_cast<size_t>(pane)]; }
+    // The coach's and the trainings' dialogs.
+    CWxPlayDialogs& PlayDialogs() { return m_dialogs; }
     // The pane as its class; null where the table made another window.
     template <class Window>
     Window* PaneAs(Pane pane) const

@@ -111,8 +111,8 @@ TEST(ScreenLayout, EveryClientSizeGetsAFittingBoardAndPanesInsideTheArea)
                 for (const CPanePlacement& placed : result.m_placed) {
                     const CRect& r = placed.m_rect;
                     // Inside the area, and never without room.
-                    EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.left < r.right && r.top < r.bottom &&
-                                r.right <= width && r.bottom <= height)
+                    EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.left < r.right && r.top < r.bottom && r.right <= width &&
+                                r.bottom <= height)
                         << PaneName(placed.m_pane) << " " << r.left << "," << r.top << "," << r.right << ","
                         << r.bottom;
                 }
@@ -138,6 +138,8 @@ TEST(ScreenLayout, TheFirstFrameFitsTheWorkAreaKeepingItsShape)
     EXPECT_EQ(FirstFrameSize({480, 640}, {}, {0, 0, 1280, 1024}), (CSize{576, 768}));
     EXPECT_EQ(FirstFrameSize({480, 707}, {}, {0, 0, 1600, 1200}), (CSize{611, 900}));
     EXPECT_EQ(FirstFrameSize({480, 640}, {}, {0, 0, 800, 800}), (CSize{480, 640}));
+    // A laptop's wide, low screen: the screen's shape, not a strip 482 pixels wide.
+    EXPECT_EQ(FirstFrameSize({480, 707}, {}, {0, 0, 1366, 740}), (CSize{1024, 555}));
     EXPECT_EQ(FirstFrameSize({480, 640}, {500, 600}, {0, 0, 1600, 1200}), (CSize{500, 600}));
     EXPECT_EQ(FirstFrameSize({960, 1280}, {}, {0, 0, 1280, 1024}), (CSize{768, 1024}));
     EXPECT_EQ(FirstFrameSize({960, 1280}, {1200, 1000}, {0, 0, 1280, 1024}), (CSize{1200, 1000}));
@@ -165,8 +167,8 @@ TEST(ScreenLayout, MediaLayoutsSetTheMediaWindowsNarrowFlag)
         std::optional<bool> narrow;
     };
     const Case cases[] = {
-        {3, 240, 320, false, false}, {3, 240, 240, true, true},          {12, 240, 320, false, true},
-        {12, 320, 240, false, {}},   {12, 240, 240, true, {}},           {6, 240, 320, false, {}},
+        {3, 240, 320, false, false}, {3, 240, 240, true, true}, {12, 240, 320, false, true},
+        {12, 320, 240, false, {}},   {12, 240, 240, true, {}},  {6, 240, 320, false, {}},
     };
     for (const Case& c : cases) {
         const CLayoutResult result = ComputeLayout(Input(c.layout, c.width, c.height, 96, c.square));
@@ -192,11 +194,10 @@ TEST(ScreenLayout, BoardTakesItsRoomUnlessAPictureSizeLiesJustBelow)
         int square;
         std::optional<int> picture;
     } const cases[] = {
-        {27, 25, 25}, // within an eighth above 25: the pictures as they are
-        {36, 36, 40}, // 480 x 640 at 96 dpi: the room, the 40s scaled down
-        {40, 40, 40}, {45, 40, 40},
-        {75, 75, 40}, // beyond every picture: the largest scaled up
-        {20, 20, 25}, // below every picture: the smallest scaled down
+        {27, 25, 25},                             // within an eighth above 25: the pictures as they are
+        {36, 36, 40},                             // 480 x 640 at 96 dpi: the room, the 40s scaled down
+        {40, 40, 40}, {45, 40, 40}, {75, 75, 40}, // beyond every picture: the largest scaled up
+        {20, 20, 25},                             // below every picture: the smallest scaled down
         {0, 0, 25},
     };
     for (const Case& c : cases) {

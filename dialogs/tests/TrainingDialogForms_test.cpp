@@ -126,6 +126,15 @@ TEST(TrainingStatsLineText, ConversionsTakeTheValuesInOrderAndNothingElseIsRead)
         EXPECT_EQ(FormatTrainingStatsLine(c.pattern, line), c.text) << c.pattern;
 }
 
+TEST(TrainingStatsLineText, OneProblemTakesTheSingular)
+{
+    EXPECT_EQ(TrainingStatsStringId(false, 1), kStringTotalStatisticsOne);
+    EXPECT_EQ(TrainingStatsStringId(true, 1), kStringRecentStatisticsOne);
+    for (const int solved : {0, 2, 11})
+        EXPECT_EQ(TrainingStatsStringId(false, solved), kStringTotalStatistics) << solved;
+    EXPECT_EQ(TrainingStatsStringId(true, 0), kStringRecentStatistics);
+}
+
 // Games whose main lines are given as coordinate moves; game `failAt` cannot be read.
 class LinesDatabase : public talvorn::testing::CStubGameDatabase {
 public:

@@ -17,6 +17,7 @@
 
 #include <wx/display.h>
 #include <wx/frame.h>
+#include <wx/log.h>
 #include <wx/msgdlg.h>
 #include <wx/utils.h>
 
@@ -32,7 +33,16 @@ CChessTextDialog::CChessTextDialog(wxWindow* parent, IChessTextFrame& frame, CBm
     ShowOkButton(false);
     SetWindowStyleFlag(GetWindowStyleFlag() | wxRESIZE_BORDER);
     if (!m_options.openInBrowser)
-        m_options.openInBrowser = [](const std::wstring& url) { wxLaunchDefaultBrowser(wxString(url)); };
+        m_options.openInBrowser = [this](const std::wstring& url) {
+            // The toolkit's own report names an error number; the reader is
+            // told what failed and given the address to open elsewhere.
+            bool opened = false;
+            {
+                wxLogNull quiet;
+                opened = wxLaunchDefaultBrowser(wxString(url));
+            }
+            if (!opened) ReportLinkProblem(L"No web browser could be started to open this address:\n" + url);
+        };
     CFenImageHandler::SetDrawer([this](const std::wstring& source) { return DrawFenImage(m_pictures, source); });
     BindModelCommands();
     Bind(wxEVT_SIZE, &CChessTextDialog::OnSize, this);

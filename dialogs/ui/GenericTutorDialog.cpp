@@ -4,6 +4,7 @@
 #include "core/chess/AnnotationList.h"
 #include "core/util/Language.h"
 #include "dialogs/PlayDialogTexts.h"
+#include "platform/ScreenMetrics.h"
 #include "platform/ui/ResourcesWx.h"
 #include "views/GameNotifier.h"
 #include "views/ui/GraphBar.h"
@@ -13,6 +14,8 @@
 
 #include <wx/settings.h>
 #include <wx/statbmp.h>
+
+#include <algorithm>
 
 namespace talvorn {
 
@@ -90,6 +93,39 @@ CGenericTutorDialog::CGenericTutorDialog(wxWindow* parent, const CResourceChain&
 CGenericTutorDialog::~CGenericTutorDialog()
 {
     if (m_textView != nullptr) m_textView->FollowGame(nullptr);
+}
+
+int CGenericTutorDialog::ShrinkBy(int pixels)
+{
+    if (m_textView == nullptr || pixels <= 0) return 0;
+    const auto moveUp = [](wxWindow* window, int by) {
+        if (window != nullptr) window->Move(window->GetPosition().x, window->GetPosition().y - by);
+    };
+    // The text first, down to a line (a longer text scrolls).
+    const wxRect text = m_textView->GetRect();
+    const int least = m_textView->GetCharHeight() + ScaleY(4);
+    int taken = std::clamp(text.height - least, 0, pixels);
+    const int height = text.height - taken;
+    wxWindow* picture = FindWindow(kTutorPictureStatic);
+    if (picture != nullptr && picture->IsShown() && picture->GetRect().GetBottom() >= text.y + height) {
+        picture->Hide();
+        m_textView->SetSize(picture->GetRect().x, text.y, text.GetRight() + 1 - picture->GetRect().x, height);
+    } else {
+        m_textView->SetSize(text.x, text.y, text.width, height);
+    }
+    moveUp(m_resultBar, taken);
+    // Then the result bar, whose score the buttons' row does without.
+    int barRoom = 0;
+    if (taken < pixels && m_resultBar != nullptr && m_buttonWindows[0] != nullptr) {
+        barRoom = m_buttonWindows[0]->GetPosition().y - taken - m_resultBar->GetPosition().y;
+        m_resultBar->Hide();
+    }
+    for (CAutoBoldButton* button : m_buttonWindows)
+        moveUp(button, taken + barRoom);
+    taken += barRoom;
+    const wxSize client = GetClientSize();
+    SetClientSize(client.x, client.y - taken);
+    return taken;
 }
 
 std::optional<int> CGenericTutorDialog::Ask()

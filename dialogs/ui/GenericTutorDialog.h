@@ -61,6 +61,10 @@ public:
 
 protected:
     CGenericTutorDialog(wxWindow* parent, const CResourceChain& chain, std::unique_ptr<CGenericTutorForm> form);
+    // Lowers the text (to a line at least), the result bar and the
+    // buttons moving up; the coach's picture gives the text its place when
+    // it no longer fits beside it. Lower still, the result bar goes.
+    int ShrinkBy(int pixels) override;
     CGenericTutorForm& Form() const { return *m_form; }
     // Shows the form's text and both records on the windows.
     void ShowForm();

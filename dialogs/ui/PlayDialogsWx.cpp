@@ -7,12 +7,15 @@ namespace talvorn {
 
 std::optional<CCoachRemarkAnswer> CWxPlayDialogs::AskCoachRemark(const CMoveNode& node, int ply)
 {
-    return CTutorDialog(m_parent, node, ply, m_chain).Ask();
+    CTutorDialog dialog(m_parent, node, ply, m_chain);
+    dialog.SetKeepVisible(m_keepVisible);
+    return dialog.Ask();
 }
 
 std::optional<CTacticsAnswer> CWxPlayDialogs::AskTactics(const CTacticsDialogRequest& request, int& hintLevel)
 {
     CTacticsTrainingDialog dialog(m_parent, request, hintLevel, m_chain);
+    dialog.SetKeepVisible(m_keepVisible);
     std::optional<CTacticsAnswer> answer = dialog.Ask();
     hintLevel = dialog.GetQuestion().m_hintsUsed;
     return answer;
@@ -20,7 +23,9 @@ std::optional<CTacticsAnswer> CWxPlayDialogs::AskTactics(const CTacticsDialogReq
 
 bool CWxPlayDialogs::AskTrainingResult(const std::wstring& text, const std::vector<CScorePart>& score)
 {
-    return CGenericTutorDialog(m_parent, text, score, m_chain).Ask() == kTutorYesCommand;
+    CGenericTutorDialog dialog(m_parent, text, score, m_chain);
+    dialog.SetKeepVisible(m_keepVisible);
+    return dialog.Ask() == kTutorYesCommand;
 }
 
 } // namespace talvorn

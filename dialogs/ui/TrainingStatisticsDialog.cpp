@@ -31,7 +31,8 @@ void SetLabelOf(wxWindow& parent, int id, std::wstring text)
 
 CTrainingStatisticsDialog::CTrainingStatisticsDialog(wxWindow* parent, const std::wstring& path,
                                                      const CDateRecord& today, const CResourceChain& chain)
-    : CHeaderDialog(parent, kTrainingStatisticsTemplate, L"TRAINING_STATISTICS_DIALOG", chain), m_form(path), m_today(today)
+    : CHeaderDialog(parent, kTrainingStatisticsTemplate, L"TRAINING_STATISTICS_DIALOG", chain), m_form(path),
+      m_today(today)
 {
     m_showError = [this](const std::wstring& message) {
         wxMessageBox(wxString(message), GetTitle(), wxOK | wxICON_EXCLAMATION, this);
@@ -97,10 +98,11 @@ void CTrainingStatisticsDialog::ShowForm()
 {
     if (m_icon != nullptr) m_icon->SetIconResource(m_form.GetIconId(), m_chain);
     SetLabelOf(*this, kTrainingLevelName, PlayDialogText(m_chain, m_form.GetLevelNameId()));
-    SetLabelOf(*this, kTrainingTotalText,
-              FormatTrainingStatsLine(PlayDialogText(m_chain, kStringTotalStatistics), m_form.GetTotal()));
-    SetLabelOf(*this, kTrainingRecentText,
-              FormatTrainingStatsLine(PlayDialogText(m_chain, kStringRecentStatistics), m_form.GetRecent()));
+    const auto line = [this](bool recent, const CTrainingStatsLine& stats) {
+        return FormatTrainingStatsLine(PlayDialogText(m_chain, TrainingStatsStringId(recent, stats.solved)), stats);
+    };
+    SetLabelOf(*this, kTrainingTotalText, line(false, m_form.GetTotal()));
+    SetLabelOf(*this, kTrainingRecentText, line(true, m_form.GetRecent()));
     const std::pair<CResultBar*, const CTrainingStatsLine*> bars[] = {{m_barTotal, &m_form.GetTotal()},
                                                                       {m_barRecent, &m_form.GetRecent()}};
     for (const auto& [bar, line] : bars) {

@@ -135,6 +135,27 @@ TEST(LayoutRules, CentringAndEdges)
     EXPECT_EQ(AttachToParentEdges({10, 200, 100, 250}, parent, true, false, true, 0), (CRect{10, 250, 240, 300}));
 }
 
+TEST(LayoutRules, ADialogPlacedClearOfTheBoardTakesTheSideThatCoversLeastOfIt)
+{
+    CDialogPlacement placement;
+    const CRect board{0, 40, 240, 280};
+    const struct {
+        CRect screen;
+        CSize dialog;
+        CPoint at;
+    } cases[] = {
+        {{0, 0, 1024, 768}, {240, 172}, {0, 280}}, // room below: under the board
+        {{0, 0, 600, 300}, {240, 172}, {240, 74}}, // room only beside it: right of it
+        {{0, 0, 240, 320}, {240, 172}, {0, 148}},  // room nowhere: at the bottom, the board's top shows
+        {{0, 0, 240, 320}, {240, 40}, {0, 280}},   // a small box fits under it
+    };
+    for (const auto& c : cases) {
+        placement.m_screen = c.screen;
+        placement.m_dialog = CRect::FromSize(0, 0, c.dialog.cx, c.dialog.cy);
+        EXPECT_EQ(PlaceClearOf(placement, board), c.at) << c.screen.right << "x" << c.screen.bottom;
+    }
+}
+
 TEST(LayoutRules, SmallDialogsStayAboveTheInputPanel)
 {
     CDialogPlacement placement;

@@ -144,10 +144,7 @@ void CMediaModel::AddStateListener(IMediaStateListener* listener)
     m_listeners.push_back(listener);
 }
 
-void CMediaModel::RemoveStateListener(IMediaStateListener* listener)
-{
-    std::erase(m_listeners, listener);
-}
+void CMediaModel::RemoveStateListener(IMediaStateListener* listener) { std::erase(m_listeners, listener); }
 
 void CMediaModel::ShowPosition(double seconds)
 {
@@ -274,8 +271,12 @@ void CMediaModel::OnMessage(CMessage& message)
                     refused = !written && replaces;
                     return written;
                 };
+            const bool waiting = !m_snapshot.IsSet();
             m_snapshot.Apply(*bytes, m_game, writer);
             if (refused && m_player) Stop();
+            // The board is set again: the time replaces "Wait..." at once,
+            // not at the timer's next tick.
+            if (waiting && m_snapshot.IsSet() && m_player && !m_dragging) ShowPosition(m_player->GetCurrentPosition());
         }
         break;
     case kPositionChangedMessage:

@@ -190,7 +190,7 @@ protected:
 TEST(MediaTimeText, MinutesAndSeconds)
 {
     const std::pair<int, const wchar_t*> cases[] = {
-        {0, L"00:00"}, {59, L"00:59"}, {61, L"01:01"}, {5999, L"99:59"}, {6000, L"100:00"},
+        {0, L"00:00"},      {59, L"00:59"},    {61, L"01:01"},    {5999, L"99:59"}, {6000, L"100:00"},
         {59999, L"999:59"}, {60000, L"00:00"}, {60061, L"01:01"}, {-5, L"00:00"},
     };
     for (const auto& [seconds, text] : cases)
@@ -211,7 +211,11 @@ TEST_F(MediaModelTest, APlayerIsMadeOnceWithTheStoredVolumeAndAFailedOneIsNotTri
     CFakeView view;
     int tries = 0;
     CMediaModel failing(
-        view, [&](IMediaPlayerEvents&) -> std::unique_ptr<IMediaPlayer> { ++tries; return nullptr; },
+        view,
+        [&](IMediaPlayerEvents&) -> std::unique_ptr<IMediaPlayer> {
+            ++tries;
+            return nullptr;
+        },
         [] { return true; }, [] { return 0; }, m_queue);
     failing.OnShown();
     failing.PlayFile(L"a.lesson");
@@ -306,9 +310,9 @@ TEST_F(MediaModelTest, ADragMovesOnlyTheTextAndASeekWaitsForTheNextSnapshot)
     Player().FireScript({PlayMove(m_game, "e2e4")});
     Pump();
     EXPECT_EQ(m_game.GetCurrentPly(), 0);
+    // The board set again, the time shows at once.
     Player().FireScript({NewGame()});
     Pump();
-    m_model.OnTimer();
     EXPECT_EQ(m_view.m_text, L"01:10/01:40");
 
     // Steps are the duration's twentieth and fifth, clamped to the range.
@@ -397,15 +401,16 @@ TEST_F(MediaModelTest, ThePlayersErrorIsShownAfterTheEventReturns)
     m_model.PlayFile(L"mms://lessons.example/lesson.bad");
     Pump();
     ASSERT_EQ(m_view.m_errors.size(), 1u);
-    EXPECT_TRUE(m_view.m_errors[0].starts_with(L"mms://lessons.example/lesson.bad\nThe lesson stream cannot be played"));
+    EXPECT_TRUE(
+        m_view.m_errors[0].starts_with(L"mms://lessons.example/lesson.bad\nThe lesson stream cannot be played"));
 }
 
 TEST_F(MediaModelTest, VolumeStepsAndClamps)
 {
     m_model.OnShown();
-    const std::pair<int, int> steps[] = {{kScrollLineLeft, -4000}, {kScrollPageLeft, -6000}, {kScrollLeft, -10000},
-                                         {kScrollLineLeft, -10000}, {kScrollThumbTrack, -2500}, {kScrollPageRight, -500},
-                                         {kScrollPageRight, 0},     {kScrollThumbPosition, 7}};
+    const std::pair<int, int> steps[] = {
+        {kScrollLineLeft, -4000},   {kScrollPageLeft, -6000}, {kScrollLeft, -10000}, {kScrollLineLeft, -10000},
+        {kScrollThumbTrack, -2500}, {kScrollPageRight, -500}, {kScrollPageRight, 0}, {kScrollThumbPosition, 7}};
     for (const auto& [code, expected] : steps) {
         m_model.OnVolumeScroll(code, code == kScrollThumbTrack ? -2500 : 7);
         EXPECT_EQ(Player().m_volume, std::min(expected, 0)) << code;

@@ -64,10 +64,10 @@ TEST(TextItemLayout, WrapsCutsAndBreaksAsTheRulesSay)
     const std::vector<Case> cases{
         {"long word on an empty line is cut", 52, {{L"abcdefghij", 0}}, {L"abcd", L"efgh", L"ij"}},
         {"long word after fragments moves whole", 82, {{L"ab", 0}, {L"cdefgh", 0}}, {L"ab", L"cdefgh"}},
-        {"word fitting nowhere is cut, not broken at the space",
+        {"text breaks at the space before a word fitting nowhere, which alone is cut",
          62,
          {{L"ab cdefghijkl", 0}},
-         {L"ab cd", L"efghi", L"jkl"}},
+         {L"ab", L"cdefg", L"hijkl"}},
         {"word fitting a line of its own breaks at the space", 62, {{L"ab cdefg", 0}}, {L"ab", L"cdefg"}},
         {"a, two line breaks, b: two lines", 200, {{L"a\r\n\r\nb", 0}}, {L"a", L"b"}},
         {"a break run at an item's end", 200, {{L"a\n\n", 0}, {L"b", 0}}, {L"a|b"}},
@@ -300,10 +300,17 @@ TEST(TextItemScroll, CodesStepAndClamp)
         int top;
     };
     const std::vector<Step> steps{
-        {ScrollCode::LineDown, 0, 17},   {ScrollCode::PageDown, 0, 117},     {ScrollCode::Bottom, 0, 411},
-        {ScrollCode::LineDown, 0, 411},  {ScrollCode::PageUp, 0, 311},       {ScrollCode::ThumbTrack, 5000, 411},
-        {ScrollCode::Top, 0, 0},         {ScrollCode::LineUp, 0, 0},         {ScrollCode::ThumbPosition, 200, 200},
-        {ScrollCode::ThumbPosition, -5, 0}, {ScrollCode::EndScroll, 300, 0},
+        {ScrollCode::LineDown, 0, 17},
+        {ScrollCode::PageDown, 0, 117},
+        {ScrollCode::Bottom, 0, 411},
+        {ScrollCode::LineDown, 0, 411},
+        {ScrollCode::PageUp, 0, 311},
+        {ScrollCode::ThumbTrack, 5000, 411},
+        {ScrollCode::Top, 0, 0},
+        {ScrollCode::LineUp, 0, 0},
+        {ScrollCode::ThumbPosition, 200, 200},
+        {ScrollCode::ThumbPosition, -5, 0},
+        {ScrollCode::EndScroll, 300, 0},
     };
     for (const Step& step : steps) {
         f.model.OnScroll(step.code, step.position);
@@ -422,8 +429,8 @@ TEST(TextItemTaps, HooksFilterInertItemsAndReadOnlyMode)
     model.SetLeftMargin(kMargin);
     model.SetLineGap(kGap);
     model.Initialise(300, 100);
-    model.InsertItem(0, L"one", nullptr, 0, 0, 0, 1, 0);   // x 2..32
-    model.InsertItem(1, L"two", nullptr, 0, 0, 0, 2, 0);   // x 34..64, refused by the hook
+    model.InsertItem(0, L"one", nullptr, 0, 0, 0, 1, 0);                     // x 2..32
+    model.InsertItem(1, L"two", nullptr, 0, 0, 0, 2, 0);                     // x 34..64, refused by the hook
     model.InsertItem(2, L"inert", nullptr, TextItemFlag::Inert, 0, 0, 3, 0); // x 66..116
     const int y = 5;
 

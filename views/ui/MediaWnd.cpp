@@ -38,9 +38,9 @@ CMediaWnd::CMediaWnd(wxWindow* parent, wxWindowID id, com::CComRuntime* runtime,
         factory = media::ComMediaPlayerFactory(*runtime);
         installed = [runtime] { return media::IsMediaPlayerInstalled(*runtime); };
     }
-    m_model = std::make_unique<media::CMediaModel>(
-        *this, std::move(factory), std::move(installed),
-        [this] { return m_settings != nullptr ? m_settings->GetInt(kMediaVolumeKey, 0) : 0; });
+    m_model = std::make_unique<media::CMediaModel>(*this, std::move(factory), std::move(installed), [this] {
+        return m_settings != nullptr ? m_settings->GetInt(kMediaVolumeKey, 0) : 0;
+    });
     const std::wstring& wait = LoadResourceString(kMediaWaitString);
     if (!wait.empty()) m_model->SetWaitText(wait);
 
@@ -68,7 +68,8 @@ CMediaWnd::CMediaWnd(wxWindow* parent, wxWindowID id, com::CComRuntime* runtime,
     BindScroll(m_volume, &media::CMediaModel::OnVolumeScroll);
     for (wxSlider* slider : {m_position, m_volume})
         KeepOutOfCommandUI(*slider);
-    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { m_model->OnTimer(); }, kMediaTimerId);
+    Bind(
+        wxEVT_TIMER, [this](wxTimerEvent&) { m_model->OnTimer(); }, kMediaTimerId);
     Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
         event.Skip();
         LayoutChildren();
@@ -111,10 +112,14 @@ void CMediaWnd::BindScroll(wxSlider* slider, void (media::CMediaModel::*handler)
 {
     using namespace media;
     const std::pair<wxEventTypeTag<wxScrollEvent>, int> codes[] = {
-        {wxEVT_SCROLL_LINEUP, kScrollLineLeft},         {wxEVT_SCROLL_LINEDOWN, kScrollLineRight},
-        {wxEVT_SCROLL_PAGEUP, kScrollPageLeft},         {wxEVT_SCROLL_PAGEDOWN, kScrollPageRight},
-        {wxEVT_SCROLL_THUMBRELEASE, kScrollThumbPosition}, {wxEVT_SCROLL_THUMBTRACK, kScrollThumbTrack},
-        {wxEVT_SCROLL_TOP, kScrollLeft},                {wxEVT_SCROLL_BOTTOM, kScrollRight},
+        {wxEVT_SCROLL_LINEUP, kScrollLineLeft},
+        {wxEVT_SCROLL_LINEDOWN, kScrollLineRight},
+        {wxEVT_SCROLL_PAGEUP, kScrollPageLeft},
+        {wxEVT_SCROLL_PAGEDOWN, kScrollPageRight},
+        {wxEVT_SCROLL_THUMBRELEASE, kScrollThumbPosition},
+        {wxEVT_SCROLL_THUMBTRACK, kScrollThumbTrack},
+        {wxEVT_SCROLL_TOP, kScrollLeft},
+        {wxEVT_SCROLL_BOTTOM, kScrollRight},
         {wxEVT_SCROLL_CHANGED, kScrollEnd},
     };
     for (const auto& [type, code] : codes)
@@ -151,39 +156,13 @@ void CMediaWnd::LayoutChildren()
     const int sliderHeight = std::max(m_position->GetBestSize().y, ScaleY(24));
     const int textHeight = std::max(ScaleY(18), m_time->GetCharHeight() + ScaleY(2));
     const int barWidth = bar.x + 2 * wxSystemSettings::GetMetric(wxSYS_BORDER_X, this);
-    // A window too low for three rows puts the time beside the buttons and
-    // the volume beside the position.
-    const bool oneSliderRow = client.y < bar.y + 2 * sliderHeight;
+    const bool threeRows = client.y >= bar.y + 2 * sliderHeight;
     // The time as wide as its widest text needs ("Wait...", or minutes of up
     // to three digits and seconds of both times).
     const int timeWidth =
         std::max(m_time->GetTextExtent(L"000:00/000:00").x, m_time->GetTextExtent(m_time->GetLabel()).x) + 2 * margin;
-    if ((m_compact || oneSliderRow) && client.x - barWidth - margin < timeWidth) {
-        // Too narrow for the time beside the buttons: it ends the slider row
-        // (the volume beside the position, or below it where there is room).
-        m_toolbar->SetSize(0, 0, barWidth, bar.y);
-        const int volumeWidth = oneSliderRow ? client.x / 4 : 0;
-        const int positionWidth = std::max(0, client.x - timeWidth - volumeWidth);
-        m_position->SetSize(0, bar.y, positionWidth, sliderHeight);
-        m_time->SetSize(client.x - timeWidth + margin, bar.y + (sliderHeight - textHeight) / 2, timeWidth - margin,
-                        textHeight);
-        if (oneSliderRow)
-            m_volume->SetSize(positionWidth, bar.y, volumeWidth, sliderHeight);
-        else
-            m_volume->SetSize(0, bar.y + sliderHeight, client.x, sliderHeight);
-    } else if (m_compact || oneSliderRow) {
-        // One row for the buttons and the time, then the sliders.
-        m_toolbar->SetSize(0, 0, barWidth, bar.y);
-        m_time->SetSize(barWidth + margin, 0, std::max(0, client.x - barWidth - margin), bar.y);
-        if (oneSliderRow) {
-            const int volumeWidth = client.x / 3;
-            m_position->SetSize(0, bar.y, client.x - volumeWidth, sliderHeight);
-            m_volume->SetSize(client.x - volumeWidth, bar.y, volumeWidth, sliderHeight);
-        } else {
-            m_position->SetSize(0, bar.y, client.x, sliderHeight);
-            m_volume->SetSize(0, bar.y + sliderHeight, client.x, sliderHeight);
-        }
-    } else {
+    m_volume->Show();
+    if (!m_compact && threeRows) {
         m_toolbar->SetSize(0, 0, client.x, bar.y);
         m_position->SetSize(0, bar.y, client.x, sliderHeight);
         const int third = client.x / 3;
@@ -191,7 +170,46 @@ void CMediaWnd::LayoutChildren()
         m_volume->SetSize(0, bar.y + sliderHeight, std::max(0, client.x - timeRoom), sliderHeight);
         m_time->SetSize(client.x - timeRoom, bar.y + sliderHeight + (sliderHeight - textHeight) / 2, timeRoom,
                         textHeight);
+        return;
     }
+    // The position slider keeps a row of its own as wide as the window in
+    // every layout: the lesson is jumped in by dragging it or clicking
+    // beside its thumb, which a few pixels of track do not allow.
+    m_toolbar->SetSize(0, 0, barWidth, bar.y);
+    m_position->SetSize(0, bar.y, client.x, sliderHeight);
+    const bool timeBesideButtons = client.x - barWidth - margin >= timeWidth;
+    if (threeRows) {
+        const int volumeTop = bar.y + sliderHeight;
+        if (timeBesideButtons) {
+            m_time->SetSize(barWidth + margin, 0, client.x - barWidth - margin, bar.y);
+            m_volume->SetSize(0, volumeTop, client.x, sliderHeight);
+        } else {
+            m_volume->SetSize(0, volumeTop, std::max(0, client.x - timeWidth), sliderHeight);
+            m_time->SetSize(client.x - timeWidth + margin, volumeTop + (sliderHeight - textHeight) / 2,
+                            timeWidth - margin, textHeight);
+        }
+        return;
+    }
+    // Too low for a third row of sliders. Where the buttons leave the time no
+    // room it takes a text's row under the position, the volume beside it at
+    // the height left; else the time ends the buttons' row and the volume
+    // takes the room between them. The volume shows only where it is wide
+    // enough to use.
+    const int rowTop = bar.y + sliderHeight;
+    if (!timeBesideButtons && client.y - rowTop >= textHeight) {
+        m_time->SetSize(client.x - timeWidth + margin, rowTop + (client.y - rowTop - textHeight) / 2,
+                        timeWidth - margin, textHeight);
+        const int volumeWidth = client.x - timeWidth;
+        m_volume->Show(volumeWidth >= ScaleX(32));
+        m_volume->SetSize(0, rowTop, std::max(0, volumeWidth), client.y - rowTop);
+        return;
+    }
+    const int timeLeft = std::max(barWidth, client.x - timeWidth);
+    m_time->SetSize(timeLeft + margin, std::max(0, (bar.y - textHeight) / 2), std::max(0, client.x - timeLeft - margin),
+                    textHeight);
+    const int volumeWidth = timeLeft - barWidth;
+    m_volume->Show(volumeWidth >= ScaleX(32));
+    m_volume->SetSize(barWidth, 0, std::max(0, volumeWidth), std::min(bar.y, sliderHeight));
 }
 
 void CMediaWnd::LoadSettings(const CSettingsStore& settings)

@@ -2,6 +2,7 @@
 
 #include "platform/ui/ColorRef.h"
 #include "platform/ui/DcDraw.h"
+#include "widgets/ColourContrast.h"
 #include "widgets/ui/DerivedFont.h"
 #include "widgets/ui/FigurineText.h"
 
@@ -29,8 +30,7 @@ CTextItemCtrl::CTextItemCtrl(wxWindow* parent, wxWindowID id, const wxPoint& pos
 }
 
 CTextItemCtrl::CTextItemCtrl(wxWindow* parent, wxWindowID id, const wxPoint& position, const wxSize& size, DeferModel)
-    : CPaneWindow(parent, id, position, size, wxVSCROLL | wxALWAYS_SHOW_SB | wxWANTS_CHARS),
-      m_measureBitmap(1, 1, 24)
+    : CPaneWindow(parent, id, position, size, wxVSCROLL | wxALWAYS_SHOW_SB | wxWANTS_CHARS), m_measureBitmap(1, 1, 24)
 {
     // With nothing to scroll the bar is disabled, not hidden.
     AlwaysShowScrollbars(false, true);
@@ -40,9 +40,9 @@ CTextItemCtrl::CTextItemCtrl(wxWindow* parent, wxWindowID id, const wxPoint& pos
     Bind(wxEVT_LEFT_DCLICK, &CTextItemCtrl::OnLeftDouble, this);
     Bind(wxEVT_MOUSEWHEEL, &CTextItemCtrl::OnWheel, this);
     Bind(wxEVT_SYS_COLOUR_CHANGED, &CTextItemCtrl::OnSysColourChanged, this);
-    for (const wxEventType type : {wxEVT_SCROLLWIN_TOP, wxEVT_SCROLLWIN_BOTTOM, wxEVT_SCROLLWIN_LINEUP,
-                                   wxEVT_SCROLLWIN_LINEDOWN, wxEVT_SCROLLWIN_PAGEUP, wxEVT_SCROLLWIN_PAGEDOWN,
-                                   wxEVT_SCROLLWIN_THUMBTRACK, wxEVT_SCROLLWIN_THUMBRELEASE})
+    for (const wxEventType type :
+         {wxEVT_SCROLLWIN_TOP, wxEVT_SCROLLWIN_BOTTOM, wxEVT_SCROLLWIN_LINEUP, wxEVT_SCROLLWIN_LINEDOWN,
+          wxEVT_SCROLLWIN_PAGEUP, wxEVT_SCROLLWIN_PAGEDOWN, wxEVT_SCROLLWIN_THUMBTRACK, wxEVT_SCROLLWIN_THUMBRELEASE})
         Bind(wxEventTypeTag<wxScrollWinEvent>(type), &CTextItemCtrl::OnScroll, this);
 }
 
@@ -144,7 +144,10 @@ void CTextItemCtrl::DrawFragment(wxDC& dc, const CTextFragment& fragment)
     const bool selected = &item == m_model->GetSelectedItem();
     const wxFont old = dc.GetFont();
     if ((item.m_flags & TextItemFlag::Underlined) && m_underlinedFont.IsOk()) dc.SetFont(m_underlinedFont);
-    dc.SetTextForeground(selected ? m_highlightText : ToWxColour(item.m_colour));
+    // The items' colours are chosen for a light window: on a dark theme's
+    // background they are drawn lighter.
+    const COLORREF colour = ReadableTextColour(item.m_colour, FromWxColour(m_background));
+    dc.SetTextForeground(selected ? m_highlightText : ToWxColour(colour));
     dc.SetTextBackground(selected ? m_highlight : m_background);
     dc.SetBackgroundMode(wxBRUSHSTYLE_SOLID);
     DrawFigurineText(dc, item.m_text.substr(fragment.m_first, fragment.m_count), rect, 0, m_figurineFont);
@@ -226,14 +229,22 @@ void CTextItemCtrl::OnScroll(wxScrollWinEvent& event)
     if (!m_started) return;
     const wxEventType type = event.GetEventType();
     ScrollCode code = ScrollCode::EndScroll;
-    if (type == wxEVT_SCROLLWIN_TOP) code = ScrollCode::Top;
-    else if (type == wxEVT_SCROLLWIN_BOTTOM) code = ScrollCode::Bottom;
-    else if (type == wxEVT_SCROLLWIN_LINEUP) code = ScrollCode::LineUp;
-    else if (type == wxEVT_SCROLLWIN_LINEDOWN) code = ScrollCode::LineDown;
-    else if (type == wxEVT_SCROLLWIN_PAGEUP) code = ScrollCode::PageUp;
-    else if (type == wxEVT_SCROLLWIN_PAGEDOWN) code = ScrollCode::PageDown;
-    else if (type == wxEVT_SCROLLWIN_THUMBTRACK) code = ScrollCode::ThumbTrack;
-    else if (type == wxEVT_SCROLLWIN_THUMBRELEASE) code = ScrollCode::ThumbPosition;
+    if (type == wxEVT_SCROLLWIN_TOP)
+        code = ScrollCode::Top;
+    else if (type == wxEVT_SCROLLWIN_BOTTOM)
+        code = ScrollCode::Bottom;
+    else if (type == wxEVT_SCROLLWIN_LINEUP)
+        code = ScrollCode::LineUp;
+    else if (type == wxEVT_SCROLLWIN_LINEDOWN)
+        code = ScrollCode::LineDown;
+    else if (type == wxEVT_SCROLLWIN_PAGEUP)
+        code = ScrollCode::PageUp;
+    else if (type == wxEVT_SCROLLWIN_PAGEDOWN)
+        code = ScrollCode::PageDown;
+    else if (type == wxEVT_SCROLLWIN_THUMBTRACK)
+        code = ScrollCode::ThumbTrack;
+    else if (type == wxEVT_SCROLLWIN_THUMBRELEASE)
+        code = ScrollCode::ThumbPosition;
     m_model->OnScroll(code, event.GetPosition());
 }
 

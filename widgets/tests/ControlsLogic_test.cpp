@@ -8,6 +8,7 @@
 #include "widgets/RecentsChoice.h"
 #include "widgets/SheetPageCmdTarget.h"
 #include "widgets/SpinButtonPlacement.h"
+#include "widgets/ColourContrast.h"
 #include "widgets/TextEllipsis.h"
 #include "widgets/TextWrap.h"
 #include "core/chess/NagText.h"
@@ -22,6 +23,47 @@
 using namespace talvorn;
 
 namespace {
+
+TEST(ColourContrast, TextThatDoesNotReadOnItsBackgroundIsMovedAwayFromItKeepingItsHue)
+{
+    constexpr uint32_t kDarkGrey = 0x2D2D2D; // a dark theme's face (45, 45, 45)
+    constexpr uint32_t kWhite = 0xFFFFFF;
+    EXPECT_NEAR(ContrastRatio(0xE00000, kDarkGrey), 1.36, 0.01); // dark blue comment on it
+    EXPECT_NEAR(ContrastRatio(0x000000, kWhite), 21.0, 0.01);
+    const struct {
+        uint32_t text, background;
+        bool kept;
+    } cases[] = {
+        {0xE00000, kDarkGrey, false}, // dark blue: lighter blue
+        {0x000000, kDarkGrey, false}, // black moves: light grey
+        {0xA000A0, kDarkGrey, false}, // purple evaluation
+        {0x909090, kWhite, false},    // grey variation on white: darker grey
+        {0x00C000, kWhite, false},    // green "solved" on white
+        {0xE00000, kWhite, true},     // what reads already stays
+        {0xFFFFFF, kDarkGrey, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << std::hex << c.text << " on " << c.background);
+        const uint32_t shown = ReadableTextColour(c.text, c.background);
+        EXPECT_GE(ContrastRatio(shown, c.background), kReadableContrast);
+        EXPECT_EQ(shown == c.text, c.kept);
+        // The strongest channel stays the strongest: blue stays blue.
+        const auto channel = [](uint32_t colour, int index) { return (colour >> (8 * index)) & 0xFF; };
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j)
+                if (channel(c.text, i) > channel(c.text, j)) {
+                    EXPECT_GE(channel(shown, i), channel(shown, j));
+                }
+    }
+    // A background between black and white gets the extreme that reads best.
+    EXPECT_EQ(ReadableTextColour(0x808080, 0x777777), 0x000000u);
+}
+
+TEST(ColourContrast, WhiteReadsOnADarkThemesFace)
+{
+    EXPECT_TRUE(IsDarkBackground(0x2D2D2D));
+    EXPECT_FALSE(IsDarkBackground(0xF6F5F4));
+}
 
 TEST(DialogHeaderLayout, HelpIconRectangles)
 {
@@ -67,9 +109,9 @@ TEST(ImageButtonState, CheckMessagesFollowTheDrawCheckedFlag)
         long value;
         bool checked;
     };
-    const std::vector<Step> steps = {{false, BST_CHECKED, true},  {false, BST_INDETERMINATE, false},
-                                     {true, 7, true},             {true, 0, false},
-                                     {true, -1, true},            {false, BST_UNCHECKED, false}};
+    const std::vector<Step> steps = {
+        {false, BST_CHECKED, true}, {false, BST_INDETERMINATE, false}, {true, 7, true}, {true, 0, false},
+        {true, -1, true},           {false, BST_UNCHECKED, false}};
     for (const Step& step : steps) {
         step.checkButton ? state.CheckButton(step.value) : state.SetCheck(static_cast<int>(step.value));
         EXPECT_EQ(state.IsChecked(), step.checked) << step.checkButton << " " << step.value;
@@ -92,8 +134,8 @@ TEST(ImageButtonState, CheckMessagesFollowTheDrawCheckedFlag)
 
 TEST(EditCommandState, MenuItemsFromTheEditState)
 {
-    const unsigned commands[] = {ID_EDIT_CLEAR, ID_EDIT_SELECT_ALL, ID_EDIT_PASTE, ID_EDIT_COPY, ID_EDIT_CUT,
-                                 ID_EDIT_UNDO};
+    const unsigned commands[] = {ID_EDIT_CLEAR, ID_EDIT_SELECT_ALL, ID_EDIT_PASTE,
+                                 ID_EDIT_COPY,  ID_EDIT_CUT,        ID_EDIT_UNDO};
     auto enabled = [&](const CEditControlState& state) {
         std::set<unsigned> on;
         for (unsigned command : commands)
@@ -168,7 +210,9 @@ TEST(RecentsChoice, FullListsAddressesAndMissingFiles)
     EXPECT_EQ(ChooseRecentEntry(list, 2, noFiles, missing), RecentChoice::Missing);
     EXPECT_EQ(missing, L"/a/three.krc");
     EXPECT_EQ(list.Entries(), (std::vector<std::wstring>{L"http://example.org/games/x.pgn", L"/a/two.krc"}));
-    EXPECT_EQ(ChooseRecentEntry(list, 1, [](const std::wstring&) { return true; }, missing), RecentChoice::Chosen);
+    EXPECT_EQ(ChooseRecentEntry(
+                  list, 1, [](const std::wstring&) { return true; }, missing),
+              RecentChoice::Chosen);
     EXPECT_EQ(ChooseRecentEntry(list, -1, noFiles, missing), RecentChoice::Nothing);
     EXPECT_EQ(ChooseRecentEntry(list, 5, noFiles, missing), RecentChoice::Nothing);
     EXPECT_EQ(FileNotFoundMessage(L"The file %1 was not found.", L"/a/x"), L"The file /a/x was not found.");
@@ -193,7 +237,7 @@ TEST(SpinButtonPlacement, AgainstTheRightEdgeFiveQuartersOfTheHeightWide)
 TEST(Checkerboard, SquareSizesAndTheSmallClientsThatEnd)
 {
     const std::vector<std::tuple<int, int, int, int>> cases = {
-        {100, 60, 96, 20}, {101, 60, 96, 15}, {3, 5, 96, 1}, {1, 1, 96, 1},
+        {100, 60, 96, 20}, {101, 60, 96, 15}, {3, 5, 96, 1},  {1, 1, 96, 1},
         {0, 10, 96, 0},    {10, 0, 96, 0},    {8, 8, 192, 8},
     };
     for (const auto& [w, h, dpi, size] : cases)

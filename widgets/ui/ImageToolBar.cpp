@@ -5,6 +5,7 @@
 #include "platform/ui/CommandIds.h"
 #include "platform/ui/GraphicsSupport.h"
 #include "platform/ui/ResourcesWx.h"
+#include "widgets/ColourContrast.h"
 
 #include <wx/dcmemory.h>
 #include <wx/settings.h>
@@ -33,7 +34,7 @@ wxBitmap Shown(const wxBitmap& bitmap, wxSize size)
 
 } // namespace
 
-wxBitmap LoadImageOverColour(const CResourceChain& chain, uint32_t id, COLORREF colour)
+wxBitmap LoadImageOverColour(const CResourceChain& chain, uint32_t id, COLORREF colour, bool readable)
 {
     if (!IsAlphaBlendingAvailable()) return wxBitmap();
     const wxImage image = LoadImageResource(chain, nullptr, id);
@@ -46,8 +47,11 @@ wxBitmap LoadImageOverColour(const CResourceChain& chain, uint32_t id, COLORREF 
             const auto blend = [a](unsigned over, unsigned under) {
                 return static_cast<unsigned char>((over * a + under * (255 - a) + 127) / 255);
             };
-            composed.SetRGB(x, y, blend(image.GetRed(x, y), r), blend(image.GetGreen(x, y), g),
-                            blend(image.GetBlue(x, y), b));
+            COLORREF pixel = MakeRGB(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y));
+            // Drawn for a light face, a black outline would vanish on a dark
+            // theme's face and a yellow folder fade on a light one.
+            if (readable) pixel = ReadableTextColour(pixel, colour);
+            composed.SetRGB(x, y, blend(GetRValue(pixel), r), blend(GetGValue(pixel), g), blend(GetBValue(pixel), b));
         }
     }
     return wxBitmap(composed);
@@ -115,7 +119,7 @@ void CImageToolBar::BuildImages()
     m_normal.clear();
     m_disabled.clear();
     const COLORREF face = FromWxColour(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
-    const wxBitmap composed = LoadImageOverColour(m_chain, m_toolbarId, face);
+    const wxBitmap composed = LoadImageOverColour(m_chain, m_toolbarId, face, true);
     if (composed.IsOk()) {
         m_normal = SliceImageStrip(composed.ConvertToImage(), m_imageSize, nullptr);
         m_fromPictures = true;

@@ -18,8 +18,10 @@
 namespace talvorn {
 
 // The picture resource alpha-blended over the colour into an opaque bitmap;
-// invalid without alpha blending or when the picture is missing.
-wxBitmap LoadImageOverColour(const CResourceChain& chain, uint32_t id, COLORREF colour);
+// invalid without alpha blending or when the picture is missing. `readable`:
+// each of the picture's colours that does not read on the colour is moved
+// away from it as text is (the toolbars' buttons, under any desktop theme).
+wxBitmap LoadImageOverColour(const CResourceChain& chain, uint32_t id, COLORREF colour, bool readable = false);
 
 // Cuts a strip into images of the given size, left to right; a strip with
 // fewer images gives fewer. With a mask colour those pixels become

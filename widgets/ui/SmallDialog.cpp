@@ -79,9 +79,20 @@ CDialogPlacement CSmallDialog::MakePlacement(wxWindow* centre) const
 
 void CSmallDialog::CenterOverWindow(wxWindow* centre)
 {
-    const CPoint position = talvorn::CenterOverWindow(MakePlacement(centre));
+    const wxRect keep = m_keepVisible ? m_keepVisible() : wxRect();
+    if (keep.IsEmpty()) {
+        const CPoint position = talvorn::CenterOverWindow(MakePlacement(centre));
+        Move(position.x, position.y);
+        return;
+    }
+    const CRect area = FromWxRect(keep);
+    CPoint position = PlaceClearOf(MakePlacement(centre), area);
+    const CRect covered = IntersectRect(CRect::FromSize(position.x, position.y, GetSize().x, GetSize().y), area);
+    if (!covered.IsEmpty() && ShrinkBy(covered.Height()) > 0) position = PlaceClearOf(MakePlacement(centre), area);
     Move(position.x, position.y);
 }
+
+int CSmallDialog::ShrinkBy(int) { return 0; }
 
 void CSmallDialog::OnInitDialog(wxInitDialogEvent& event)
 {

@@ -1,14 +1,17 @@
 #pragma once
 // The base of the program's small pop-up dialogs: after its controls are
 // made it places itself centred over its owner, or without a visible owner in
-// the screen's work area above the input panel, keeping its size; it places
-// itself again when the display changes.
+// the screen's work area above the input panel, keeping its size, or beside
+// an area it must leave visible; it places itself again when the display
+// changes.
 
 #include "platform/LayoutRules.h"
 #include "platform/Resource.h"
 #include "platform/ui/DialogTemplateWx.h"
 
 #include <wx/dialog.h>
+
+#include <functional>
 
 namespace talvorn {
 
@@ -32,10 +35,22 @@ public:
     // The placement CenterOverWindow computes from (tests look at it).
     CDialogPlacement MakePlacement(wxWindow* centre) const;
 
+    // What the dialog must leave visible, in screen coordinates (the board
+    // the coach talks about); asked each time the dialog is placed, an empty
+    // rectangle asks nothing. The dialog then goes beside it, made lower
+    // (ShrinkBy) where the screen has no room beside it.
+    void SetKeepVisible(std::function<wxRect()> area) { m_keepVisible = std::move(area); }
+
 protected:
+    // Makes the dialog up to `pixels` lower; what it took off (none by default).
+    virtual int ShrinkBy(int pixels);
+
     void OnInitDialog(wxInitDialogEvent& event);
     void OnDisplayChanged(wxDisplayChangedEvent& event);
     void OnCharHook(wxKeyEvent& event);
+
+private:
+    std::function<wxRect()> m_keepVisible;
 };
 
 } // namespace talvorn

@@ -18,6 +18,7 @@
 #include "dialogs/ui/SelectLineDialog.h"
 #include "dialogs/ui/TeamDataDialog.h"
 #include "core/chess/Position.h"
+#include "views/ui/MediaWnd.h"
 #include "views/ui/PieceButton.h"
 #include "views/ui/PosEditor.h"
 #include "dialogs/ui/PosEditorDialog.h"
@@ -37,6 +38,7 @@
 #include <wx/msgdlg.h>
 #include <wx/scrolbar.h>
 #include <wx/settings.h>
+#include <wx/slider.h>
 #include <wx/statbox.h>
 #include <wx/toolbar.h>
 #include <wx/treectrl.h>
@@ -352,6 +354,13 @@ TEST_F(ScreenFitTest, EveryLayoutsPanesFitTheWindowWithoutToolkitWarnings)
                 EXPECT_GE(board->GetSize().x, side - side / 8 - 8)
                     << Describe(*board) << " beside " << Describe(*clock);
             }
+            // The lesson's position slider keeps a track to aim at: a row of
+            // its own, at least half the media window's width.
+            if (const auto* media = dynamic_cast<const CMediaWnd*>(m_frame->GetPane(Pane::Media));
+                media != nullptr && media->IsShown()) {
+                EXPECT_GE(media->GetPositionSlider()->GetSize().x, media->GetClientSize().x / 2)
+                    << Describe(*media->GetPositionSlider()) << " in " << Describe(*media);
+            }
             // Only the media layout's upright form lays the board over another pane.
             for (size_t i = 0; i < panes.size() && layout != 12; ++i)
                 for (size_t j = i + 1; j < panes.size(); ++j)
@@ -448,6 +457,49 @@ TEST_F(ScreenFitTest, DialogsOpenedFromOtherDialogsFitTheScreen)
     talvorn::testing::PumpPending();
     EXPECT_EQ(hook.m_checked.size(), 9u);
     ReportFaults(hook.m_faults);
+}
+
+// The coach's boxes, in the layout tactics training takes, leave the board
+// they speak of in view: beside it, or made lower to fit beside it.
+TEST_F(ScreenFitTest, TheCoachLeavesTheBoardVisible)
+{
+    m_frame->SetLayout(2);
+    talvorn::testing::PumpPending();
+    const wxWindow* board = m_frame->GetPane(Pane::Board);
+    ASSERT_TRUE(board != nullptr && board->IsShownOnScreen());
+    class CCoachHook : public wxModalDialogHook {
+    public:
+        explicit CCoachHook(const wxWindow& board) : m_board(board) { Register(); }
+        ~CCoachHook() override { Unregister(); }
+        std::vector<std::string> m_faults;
+        int m_seen = 0;
+
+    protected:
+        int Enter(wxDialog* dialog) override
+        {
+            ++m_seen;
+            dialog->Show();
+            talvorn::testing::PumpUntil([] { return false; }, std::chrono::milliseconds(200));
+            const wxRect covered = dialog->GetScreenRect().Intersect(m_board.GetScreenRect());
+            if (!covered.IsEmpty())
+                m_faults.push_back(Describe(*dialog) + " covers " + Describe(m_board) + " by " +
+                                   std::to_string(covered.width) + "x" + std::to_string(covered.height));
+            CheckDialog(*dialog, m_faults);
+            dialog->Hide();
+            return wxID_CANCEL;
+        }
+        void Exit(wxDialog*) override { }
+
+    private:
+        const wxWindow& m_board;
+    } hook(*board);
+    CTacticsDialogRequest request;
+    request.text = L"Wrong Move";
+    m_frame->PlayDialogs().AskTactics(request);
+    m_frame->PlayDialogs().AskTrainingResult(L"Problem solved. Anything else?", {});
+    EXPECT_EQ(hook.m_seen, 2);
+    for (const std::string& fault : hook.m_faults)
+        ADD_FAILURE() << fault;
 }
 
 // The position setup on this screen: a board of pictures (drawn smaller

@@ -1506,8 +1506,8 @@ TEST_F(DialogsUiTest, TrainingStatisticsShowTheFileAndDeleteIt)
         auto& dialog = dynamic_cast<CTrainingStatisticsDialog&>(shown);
         EXPECT_EQ(dialog.GetTitle(), "Training Statistics");
         EXPECT_EQ(label(dialog, kTrainingLevelName), "(No Awards)");
-        EXPECT_EQ(label(dialog, kTrainingTotalText), "Total Statistics: 1 Problems solved\nPoints: 7/10 (70%)");
-        EXPECT_EQ(label(dialog, kTrainingRecentText), "Recent Statistics: 1 Problems solved\nPoints: 7/10 (70%)");
+        EXPECT_EQ(label(dialog, kTrainingTotalText), "Total Statistics: 1 Problem solved\nPoints: 7/10 (70%)");
+        EXPECT_EQ(label(dialog, kTrainingRecentText), "Recent Statistics: 1 Problem solved\nPoints: 7/10 (70%)");
         EXPECT_EQ(dialog.GetTotalBar()->Segments().size(), 3u);
         EXPECT_EQ(dialog.GetRecentBar()->Segments()[1].m_value, 3);
         EXPECT_TRUE(deleteEnabled(dialog));
