@@ -262,6 +262,7 @@ void CNativeGameDatabase::Compact(std::vector<int>& removedNumbers, CProgressSin
     CloseAll();
     CommitCompaction(m_path, targets);
     OpenFiles(false, false);
+    m_readGames.clear(); // renumbered
 }
 
 } // namespace talvorn

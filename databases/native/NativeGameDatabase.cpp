@@ -638,7 +638,11 @@ bool CNativeGameDatabase::ReadGameContent(CGame& game, int number, bool withHead
     return whole;
 }
 
-void CNativeGameDatabase::ReadGame(CGame& game, int number) { ReadGameContent(game, number, true, true); }
+void CNativeGameDatabase::ReadGame(CGame& game, int number)
+{
+    ReadGameContent(game, number, true, true);
+    RememberReadGame(number);
+}
 
 TeamPair CNativeGameDatabase::AddNames(const NativeHeaderNames& names, NativeRecord& record)
 {
@@ -784,10 +788,12 @@ void CNativeGameDatabase::ReplaceGame(const CGame& game, int number)
     const WriteHold hold(*this);
     hold.RefuseIfRenumbered();
     CheckNumber(number);
+    RefuseIfChangedSinceRead(number);
     const NativeRecord old = m_headers.ReadRecord(number);
     if (!old.IsGame()) throw CInvalidArgException(L"not a game");
     const NativePreparedGame prepared = PrepareGame(game, UseBooster());
     Update([&] { ReplacePreparedGame(prepared, old, number); });
+    UpdateReadGame(number);
 }
 
 void CNativeGameDatabase::ReplaceHeader(const CGameHeader& header, int number)
@@ -795,6 +801,7 @@ void CNativeGameDatabase::ReplaceHeader(const CGameHeader& header, int number)
     const WriteHold hold(*this);
     hold.RefuseIfRenumbered();
     CheckNumber(number);
+    RefuseIfChangedSinceRead(number);
     NativeRecord record = m_headers.ReadRecord(number);
     if (!record.IsGame()) throw CInvalidArgException(L"not a game");
     Update([&] {
@@ -807,6 +814,7 @@ void CNativeGameDatabase::ReplaceHeader(const CGameHeader& header, int number)
         m_teamIndex.Write(number, teams);
         AddToCrossIndex(record, teams, number, false);
     });
+    UpdateReadGame(number);
 }
 
 void CNativeGameDatabase::DeleteGame(int number)
