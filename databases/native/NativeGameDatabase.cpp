@@ -641,7 +641,9 @@ bool CNativeGameDatabase::ReadGameContent(CGame& game, int number, bool withHead
 void CNativeGameDatabase::ReadGame(CGame& game, int number)
 {
     ReadGameContent(game, number, true, true);
-    RememberReadGame(number);
+    // Only a database that can be written replaces games (and readers of
+    // many games, as exports, open read-only).
+    if (!IsReadOnly()) RememberReadGame(number);
 }
 
 TeamPair CNativeGameDatabase::AddNames(const NativeHeaderNames& names, NativeRecord& record)

@@ -150,9 +150,13 @@ uint64_t CNativeGameDatabase::GameFingerprint(int number)
     };
     add(bytes, sizeof bytes);
     for (const auto which : {CNativeHeaderFile::Offset::GameData, CNativeHeaderFile::Offset::Annotation}) {
-        CNativeDataFile& file = which == CNativeHeaderFile::Offset::GameData ? m_gameData : m_annotations;
+        const bool gameData = which == CNativeHeaderFile::Offset::GameData;
+        CNativeDataFile& file = gameData ? m_gameData : m_annotations;
+        // A record without a slot has none to look for (which would walk
+        // every later record).
+        if (!file.IsOpen() || (gameData ? record.gameDataOffset : record.annotationOffset) == 0) continue;
         const auto [offset, length] = m_headers.FindDataSlot(number, which);
-        if (!file.IsOpen() || offset <= 0 || length == 0) continue;
+        if (offset <= 0 || length == 0) continue;
         CFile& stream = file.Stream();
         const uint64_t end = length < 0 ? stream.GetLength() : static_cast<uint64_t>(offset + length);
         std::vector<uint8_t> slot(
