@@ -276,6 +276,7 @@ void CNativeGameDatabase::Compact(std::vector<int>& removedNumbers, CProgressSin
         RethrowNamingDatabase();
     }
     OpenFiles(false, false);
+    m_readGames.clear(); // renumbered
 }
 
 } // namespace talvorn

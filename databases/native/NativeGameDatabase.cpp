@@ -697,7 +697,13 @@ bool CNativeGameDatabase::ReadGameContent(CGame& game, int number, bool withHead
     return whole;
 }
 
-void CNativeGameDatabase::ReadGame(CGame& game, int number) { ReadGameContent(game, number, true, true); }
+void CNativeGameDatabase::ReadGame(CGame& game, int number)
+{
+    ReadGameContent(game, number, true, true);
+    // Only a database that can be written replaces games (and readers of
+    // many games, as exports, open read-only).
+    if (!IsReadOnly()) RememberReadGame(number);
+}
 
 TeamPair CNativeGameDatabase::AddNames(const NativeHeaderNames& names, NativeRecord& record)
 {
@@ -843,10 +849,12 @@ void CNativeGameDatabase::ReplaceGame(const CGame& game, int number)
     const WriteHold hold(*this);
     hold.RefuseIfRenumbered();
     CheckNumber(number);
+    RefuseIfChangedSinceRead(number);
     const NativeRecord old = m_headers.ReadRecord(number);
     if (!old.IsGame()) throw CInvalidArgException(L"not a game");
     const NativePreparedGame prepared = PrepareGame(game, UseBooster());
     Update([&] { ReplacePreparedGame(prepared, old, number); });
+    UpdateReadGame(number);
 }
 
 void CNativeGameDatabase::ReplaceHeader(const CGameHeader& header, int number)
@@ -854,6 +862,7 @@ void CNativeGameDatabase::ReplaceHeader(const CGameHeader& header, int number)
     const WriteHold hold(*this);
     hold.RefuseIfRenumbered();
     CheckNumber(number);
+    RefuseIfChangedSinceRead(number);
     NativeRecord record = m_headers.ReadRecord(number);
     if (!record.IsGame()) throw CInvalidArgException(L"not a game");
     Update([&] {
@@ -866,6 +875,7 @@ void CNativeGameDatabase::ReplaceHeader(const CGameHeader& header, int number)
         m_teamIndex.Write(number, teams);
         AddToCrossIndex(record, teams, number, false);
     });
+    UpdateReadGame(number);
 }
 
 std::wstring CNativeGameDatabase::DescribeChangesOnWrite(const CGame& game)

@@ -224,6 +224,14 @@ private:
     // A hash of the first game's header as read, 0 without games.
     uint64_t FirstGameFingerprint();
     void RememberFamilyState() { m_state = ReadFamilyState(); }
+    // The games ReadGame read last are remembered as they were stored, so
+    // that a replace of one that another writer changed since is refused
+    // rather than made over that writer's edit.
+    uint64_t GameFingerprint(int number);
+    void RememberReadGame(int number);
+    void RefuseIfChangedSinceRead(int number);
+    // After this object's own replace: the game as it now stands.
+    void UpdateReadGame(int number);
     // Opens the family's files; with the write lock held, completes or
     // removes what interrupted writers left first.
     void OpenFamily(bool create, bool readOnly);
@@ -318,6 +326,8 @@ private:
     // what needs writing to repair waits for this object's first write.
     bool m_repairPending = false;
     uint64_t m_generation = 0;
+    // Game number and fingerprint, newest last.
+    std::vector<std::pair<int, uint64_t>> m_readGames;
     CNativeHeaderFile m_headers;
     CTeamIndexFile m_teamIndex;
     CNativeDataFile m_gameData;

@@ -20,6 +20,9 @@
 #include "platform/FileWriteLock.h"
 #include "platform/Utf8.h"
 
+#include "core/util/BinaryStream.h"
+
+#include <algorithm>
 #include <cerrno>
 #include <functional>
 
@@ -125,10 +128,70 @@ OutsideChange CNativeGameDatabase::FollowFamilyLocked()
     const bool renumbered = !was || !is || !was->SameFile(*is) || is->size < was->size ||
         (before.firstGame != 0 && before.firstGame != m_state.firstGame);
     if (renumbered) {
+        m_readGames.clear();
         ++m_generation;
         return OutsideChange::ReadAgain;
     }
     return GetGameCount() > games ? OutsideChange::GamesAdded : OutsideChange::None;
+}
+
+uint64_t CNativeGameDatabase::GameFingerprint(int number)
+{
+    // The record but its deletion mark, and the bytes of its game data and
+    // annotation slots.
+    NativeRecord record = m_headers.ReadRecord(number);
+    record.flags &= static_cast<uint8_t>(~kNativeDeletedMark);
+    uint8_t bytes[kNativeRecordSize] = {};
+    EncodeGameRecord(record, bytes);
+    uint64_t hash = 14695981039346656037ull;
+    const auto add = [&hash](const uint8_t* data, size_t count) {
+        for (size_t i = 0; i < count; ++i)
+            hash = (hash ^ data[i]) * 1099511628211ull;
+    };
+    add(bytes, sizeof bytes);
+    for (const auto which : {CNativeHeaderFile::Offset::GameData, CNativeHeaderFile::Offset::Annotation}) {
+        const bool gameData = which == CNativeHeaderFile::Offset::GameData;
+        CNativeDataFile& file = gameData ? m_gameData : m_annotations;
+        // A record without a slot has none to look for (which would walk
+        // every later record).
+        if (!file.IsOpen() || (gameData ? record.gameDataOffset : record.annotationOffset) == 0) continue;
+        const auto [offset, length] = m_headers.FindDataSlot(number, which);
+        if (offset <= 0 || length == 0) continue;
+        CFile& stream = file.Stream();
+        const uint64_t end = length < 0 ? stream.GetLength() : static_cast<uint64_t>(offset + length);
+        std::vector<uint8_t> slot(
+            static_cast<size_t>(std::min<uint64_t>(end - std::min<uint64_t>(end, offset), 1 << 20)));
+        stream.Seek(offset, SeekFrom::Begin);
+        slot.resize(ReadExact(stream, slot.data(), slot.size()));
+        add(slot.data(), slot.size());
+    }
+    return hash;
+}
+
+void CNativeGameDatabase::RememberReadGame(int number)
+{
+    constexpr size_t kRemembered = 16;
+    std::erase_if(m_readGames, [number](const auto& read) { return read.first == number; });
+    try {
+        m_readGames.emplace_back(number, GameFingerprint(number));
+    } catch (const CException&) {
+        return; // a game that cannot be read whole is not checked
+    }
+    if (m_readGames.size() > kRemembered) m_readGames.erase(m_readGames.begin());
+}
+
+void CNativeGameDatabase::RefuseIfChangedSinceRead(int number)
+{
+    for (const auto& [read, fingerprint] : m_readGames) {
+        if (read == number && fingerprint != GameFingerprint(number)) throw CDatabaseChangedException(m_path);
+    }
+}
+
+void CNativeGameDatabase::UpdateReadGame(int number)
+{
+    if (std::any_of(m_readGames.begin(), m_readGames.end(),
+                    [number](const auto& read) { return read.first == number; }))
+        RememberReadGame(number);
 }
 
 OutsideChange CNativeGameDatabase::CheckForOutsideChanges()

@@ -281,14 +281,28 @@ TEST_F(NativeSharedFamily, TwoWindowsSavingAndReplacingLoseNothing)
     EXPECT_EQ(first->CheckForOutsideChanges(), OutsideChange::GamesAdded);
     EXPECT_EQ(first->GetGameCount(), 5);
 
-    // Both edit game 1, the first with a longer game that moves the games
-    // behind it: the second's edit is written where the game is now, and
-    // is the one that stays, every game whole.
+    // Both load game 1 and edit it, the first with a longer game that moves
+    // the games behind it: the second's edit, meant for the game it read,
+    // is refused; the first may edit its own edit again.
+    CGame loaded;
+    first->ReadGame(loaded, 1);
+    second->ReadGame(loaded, 1);
     first->ReplaceGame(LongerGameOf(L"First edit"), 1);
-    second->ReplaceGame(GameOf(L"Second edit"), 1);
-    EXPECT_EQ(WhitesOf(*first), (Whites{L"Club1", L"First edit", L"Club3", L"First", L"Second"}));
+    try {
+        second->ReplaceGame(GameOf(L"Second edit"), 1);
+        ADD_FAILURE() << "the second edit was written over the first";
+    } catch (const CDatabaseChangedException& e) {
+        EXPECT_EQ(e.GetMessageText(),
+                  L"club.krh was changed by another program since it was read. It has "
+                  L"been read again, and nothing was written.");
+    }
+    first->ReplaceGame(LongerGameOf(L"First edit again"), 1);
+    // A writer that did not read the game (dbtool replace) writes it where
+    // it is now.
+    second->ReplaceGame(GameOf(L"Replaced"), 2);
+    const Whites expected{L"Club1", L"First edit again", L"Replaced", L"First", L"Second"};
+    EXPECT_EQ(WhitesOf(*second), expected);
     EXPECT_EQ(first->CheckForOutsideChanges(), OutsideChange::None);
-    const Whites expected{L"Club1", L"Second edit", L"Club3", L"First", L"Second"};
     EXPECT_EQ(WhitesOf(*first), expected);
     first.reset();
     second.reset();

@@ -19,6 +19,7 @@
 #include "databases/pgn/ParallelPgnReader.h"
 #include "platform/Exception.h"
 #include "platform/File.h"
+#include "platform/FileWriteLock.h"
 #include "platform/Utf8.h"
 #include "tools/tool-arguments/ToolArguments.h"
 #include "tools/tool-arguments/ToolInput.h"
@@ -26,6 +27,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -179,7 +181,9 @@ std::unique_ptr<CGameDatabase> OpenDatabase(const std::string& path, bool create
 }
 
 // The files of target's family (the same name before the extension) that a
-// failed import made: removed, so that it leaves nothing behind.
+// failed import made: removed, so that it leaves nothing behind. Another
+// import may have made the family meanwhile and be writing it: the files
+// stay while another writer holds the family's lock.
 class CCreatedFamily {
 public:
     explicit CCreatedFamily(const std::string& target) : m_target(target)
@@ -195,9 +199,17 @@ public:
     ~CCreatedFamily()
     {
         if (!m_watching) return;
-        Visit([this](const std::filesystem::path& file) {
+        std::unique_ptr<CFileWriteLock> lock;
+        try {
+            lock = std::make_unique<CFileWriteLock>(Utf8ToWide(m_target), std::chrono::milliseconds(0));
+        } catch (const CFileException&) {
+            return;
+        }
+        const std::filesystem::path lockFile = lock->LockedFile();
+        Visit([&](const std::filesystem::path& file) {
             std::error_code error;
-            if (std::find(m_before.begin(), m_before.end(), file) == m_before.end())
+            if (file.filename() != lockFile.filename() &&
+                std::find(m_before.begin(), m_before.end(), file) == m_before.end())
                 std::filesystem::remove(file, error);
         });
     }
