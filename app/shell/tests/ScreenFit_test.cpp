@@ -495,7 +495,8 @@ TEST_F(ScreenFitTest, TheCoachLeavesTheBoardVisible)
     } hook(*board);
     CTacticsDialogRequest request;
     request.text = L"Wrong Move";
-    m_frame->PlayDialogs().AskTactics(request);
+    int hintLevel = 0;
+    m_frame->PlayDialogs().AskTactics(request, hintLevel);
     m_frame->PlayDialogs().AskTrainingResult(L"Problem solved. Anything else?", {});
     EXPECT_EQ(hook.m_seen, 2);
     for (const std::string& fault : hook.m_faults)

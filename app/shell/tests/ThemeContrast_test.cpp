@@ -88,7 +88,7 @@ TEST_F(ThemeContrastTest, TheCoachsTextReads)
 {
     CTacticsDialogRequest request;
     request.text = L"Wrong Move";
-    CTacticsTrainingDialog wrong(m_frame, request, m_chain);
+    CTacticsTrainingDialog wrong(m_frame, request, 0, m_chain);
     EXPECT_GE(CoachTextContrast(wrong, "wrong-move"), kReadableContrast);
     CGenericTutorDialog solved(m_frame, L"Problem solved. Anything else?", {}, m_chain);
     EXPECT_GE(CoachTextContrast(solved, "solved"), kReadableContrast);
