@@ -33,7 +33,7 @@ std::optional<CUnwrittenFile> SaveSettingsInto(const std::wstring& folder, const
 
 // The question before the window goes: what could not be written, where and
 // why, that the old files are kept, and the two answers. Short enough for a
-// message box on the smallest screen when the files share a folder and a
+// question box on the smallest screen, read without scrolling, when the files share a folder and a
 // reason, as on one full disk.
 std::wstring UnwrittenFilesQuestion(const std::vector<CUnwrittenFile>& files);
 
