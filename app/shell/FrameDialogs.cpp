@@ -4,7 +4,7 @@
 #include "dialogs/ui/GameDataSheet.h"
 #include "dialogs/ui/SettingsSheet.h"
 #include "core/util/StringTable.h"
-#include "widgets/ui/QuestionDialog.h"
+#include "widgets/ui/CloseQuestionDialog.h"
 
 namespace talvorn {
 
@@ -27,7 +27,8 @@ bool CWxFrameDialogs::CloseDespiteUnwrittenFiles(const std::vector<CUnwrittenFil
 {
     // Going back is the default: Enter, Escape and the close box keep the
     // program and the game on the board.
-    return CQuestionDialog(m_parent, ProgramTitle(), UnwrittenFilesQuestion(files), kGoBackButton, kCloseAnywayButton)
+    return CCloseQuestionDialog(m_parent, ProgramTitle(), UnwrittenFilesQuestion(files), kGoBackButton,
+                                kCloseAnywayButton)
         .Ask()
         .has_value();
 }

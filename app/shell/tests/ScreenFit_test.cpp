@@ -23,7 +23,7 @@
 #include "dialogs/ui/PosEditorDialog.h"
 #include "widgets/ui/PasswordDialog.h"
 #include "widgets/ui/PropertySheetEx.h"
-#include "widgets/ui/QuestionDialog.h"
+#include "widgets/ui/CloseQuestionDialog.h"
 #include "app/UnwrittenFiles.h"
 
 #include <wx/colordlg.h>
@@ -459,8 +459,8 @@ TEST_F(ScreenFitTest, DialogsOpenedFromOtherDialogsFitTheScreen)
                                   L"/home/user/.local/share/talvorn/Engines/Quendra13.lrn", L"Disk quota exceeded"};
     for (const std::vector<CUnwrittenFile>& files :
          {std::vector{game, settings}, std::vector{game, settings, learning}}) {
-        auto* question =
-            new CQuestionDialog(m_frame, L"Talvorn", UnwrittenFilesQuestion(files), kGoBackButton, kCloseAnywayButton);
+        auto* question = new CCloseQuestionDialog(m_frame, L"Talvorn", UnwrittenFilesQuestion(files), kGoBackButton,
+                                                  kCloseAnywayButton);
         // One full disk, the usual case, is read whole without scrolling.
         if (files.size() == 2) {
             const wxWindow* text = question->GetTextArea();

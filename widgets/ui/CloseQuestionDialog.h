@@ -1,5 +1,6 @@
 #pragma once
-// A question with two answers that fits the smallest screen: the text is
+// The question before the window closes (files that could not be written),
+// with two answers, that fits the smallest screen: the text is
 // wrapped to the dialog's width, at most the screen's, and scrolls when it is
 // taller than the room; the buttons stand side by side, or one above the
 // other when the screen is too narrow for both. The first answer is the safe
@@ -14,10 +15,10 @@ class wxButton;
 
 namespace talvorn {
 
-class CQuestionDialog : public CSmallDialog {
+class CCloseQuestionDialog : public CSmallDialog {
 public:
-    CQuestionDialog(wxWindow* parent, const std::wstring& title, const std::wstring& text,
-                    const std::wstring& safeAnswer, const std::wstring& otherAnswer);
+    CCloseQuestionDialog(wxWindow* parent, const std::wstring& title, const std::wstring& text,
+                         const std::wstring& safeAnswer, const std::wstring& otherAnswer);
 
     // Runs the dialog: true after the other answer, none after the safe one.
     std::optional<bool> Ask();

@@ -1,4 +1,4 @@
-#include "widgets/ui/QuestionDialog.h"
+#include "widgets/ui/CloseQuestionDialog.h"
 
 #include "platform/ScreenMetrics.h"
 #include "platform/ui/testing/GuiTest.h"
@@ -12,7 +12,7 @@
 #include <functional>
 #include <optional>
 
-namespace question_dialog_test {
+namespace close_question_dialog_test {
 
 using namespace talvorn;
 using talvorn::testing::CScriptedDialogs;
@@ -26,42 +26,42 @@ void Click(wxWindow& button)
     button.GetEventHandler()->ProcessEvent(press);
 }
 
-TEST(QuestionDialog, OnlyTheOtherButtonIsAnAnswer)
+TEST(CloseQuestionDialog, OnlyTheOtherButtonIsAnAnswer)
 {
     TALVORN_REQUIRE_GUI();
     const struct {
         const char* name;
-        std::function<void(CQuestionDialog&)> close;
+        std::function<void(CCloseQuestionDialog&)> close;
         std::optional<bool> answer;
     } ways[] = {
-        {"Enter", [](CQuestionDialog& dialog) { Click(*dialog.GetDefaultItem()); }, std::nullopt},
+        {"Enter", [](CCloseQuestionDialog& dialog) { Click(*dialog.GetDefaultItem()); }, std::nullopt},
         {"Escape",
-         [](CQuestionDialog& dialog) {
+         [](CCloseQuestionDialog& dialog) {
              wxKeyEvent escape(wxEVT_CHAR_HOOK);
              escape.m_keyCode = WXK_ESCAPE;
              escape.SetEventObject(&dialog);
              dialog.GetEventHandler()->ProcessEvent(escape);
          },
          std::nullopt},
-        {"close box", [](CQuestionDialog& dialog) { dialog.Close(); }, std::nullopt},
-        {"safe button", [](CQuestionDialog& dialog) { Click(*dialog.GetSafeButton()); }, std::nullopt},
-        {"other button", [](CQuestionDialog& dialog) { Click(*dialog.GetOtherButton()); }, true},
+        {"close box", [](CCloseQuestionDialog& dialog) { dialog.Close(); }, std::nullopt},
+        {"safe button", [](CCloseQuestionDialog& dialog) { Click(*dialog.GetSafeButton()); }, std::nullopt},
+        {"other button", [](CCloseQuestionDialog& dialog) { Click(*dialog.GetOtherButton()); }, true},
     };
     CScriptedDialogs script;
     for (const auto& way : ways) {
         SCOPED_TRACE(way.name);
         script.Expect(way.name, [&way](wxDialog& dialog) {
-            auto& question = dynamic_cast<CQuestionDialog&>(dialog);
+            auto& question = dynamic_cast<CCloseQuestionDialog&>(dialog);
             question.Show();
             way.close(question);
             return question.GetReturnCode();
         });
-        CQuestionDialog dialog(nullptr, L"Talvorn", L"Close?", L"Go Back", L"Close Anyway");
+        CCloseQuestionDialog dialog(nullptr, L"Talvorn", L"Close?", L"Go Back", L"Close Anyway");
         EXPECT_EQ(dialog.Ask(), way.answer);
     }
 }
 
-TEST(QuestionDialog, TakesANarrowScreensWidthWithTheTextWrappedAndBothButtonsWhole)
+TEST(CloseQuestionDialog, TakesANarrowScreensWidthWithTheTextWrappedAndBothButtonsWhole)
 {
     TALVORN_REQUIRE_GUI();
     struct ScreenReset {
@@ -74,11 +74,12 @@ TEST(QuestionDialog, TakesANarrowScreensWidthWithTheTextWrappedAndBothButtonsWho
         screen.m_height = 320;
         screen.m_workArea = CRect{0, 0, width, 320};
         SetScreenInfoForTests(screen);
-        CQuestionDialog dialog(nullptr, L"Talvorn",
-                               L"Could not be written, kept as before:\nThe game on the board (autosave.pgn)\n"
-                               L"The settings (kr.cfg)\nin /media/storage-card/Talvorn: No space left on device\n\n"
-                               L"Go back to save the game elsewhere?",
-                               L"Go Back", L"Close Anyway");
+        CCloseQuestionDialog dialog(
+            nullptr, L"Talvorn",
+            L"Could not be written, kept as before:\nThe game on the board (autosave.pgn)\n"
+            L"The settings (kr.cfg)\nin /media/storage-card/Talvorn: No space left on device\n\n"
+            L"Go back to save the game elsewhere?",
+            L"Go Back", L"Close Anyway");
         const wxSize client = dialog.GetClientSize();
         EXPECT_LE(dialog.GetSize().x, width);
         EXPECT_LE(dialog.GetSize().y, 320);
@@ -99,4 +100,4 @@ TEST(QuestionDialog, TakesANarrowScreensWidthWithTheTextWrappedAndBothButtonsWho
 
 } // namespace
 
-} // namespace question_dialog_test
+} // namespace close_question_dialog_test

@@ -1,4 +1,4 @@
-#include "widgets/ui/QuestionDialog.h"
+#include "widgets/ui/CloseQuestionDialog.h"
 
 #include "platform/ScreenMetrics.h"
 #include "platform/ui/DialogTemplateWx.h"
@@ -21,10 +21,11 @@ constexpr int kDesignWidth = 320;
 
 } // namespace
 
-CQuestionDialog::CQuestionDialog(wxWindow* parent, const std::wstring& title, const std::wstring& text,
-                                 const std::wstring& safeAnswer, const std::wstring& otherAnswer)
+CCloseQuestionDialog::CCloseQuestionDialog(wxWindow* parent, const std::wstring& title, const std::wstring& text,
+                                           const std::wstring& safeAnswer, const std::wstring& otherAnswer)
     : CSmallDialog(parent, wxString(title), wxCAPTION | wxCLOSE_BOX)
 {
+    SetHelpTopic(L"CLOSE_QUESTION_DIALOG");
     const wxSize limit = DialogClientLimit(*this, wxSize(0, 0));
     const int margin = WideGapX();
     const int width = std::min(ScaleX(kDesignWidth), limit.x);
@@ -71,7 +72,7 @@ CQuestionDialog::CQuestionDialog(wxWindow* parent, const std::wstring& title, co
     });
 }
 
-std::optional<bool> CQuestionDialog::Ask()
+std::optional<bool> CCloseQuestionDialog::Ask()
 {
     return AskModal(*this, [] { return true; });
 }
