@@ -32,9 +32,9 @@ std::wstring WriteFailureReason(const std::exception& failure);
 std::optional<CUnwrittenFile> SaveSettingsInto(const std::wstring& folder, const CSettingsStore& settings);
 
 // The question before the window goes: what could not be written, where and
-// why, that the old files are kept, and the two answers. Short enough for a
-// message box on the smallest screen when the files share a folder and a
-// reason, as on one full disk.
+// why, that the old files are kept, and the two answers. Short enough to be
+// read without scrolling on the smallest screen when the files share a folder
+// and a reason, as on one full disk.
 std::wstring UnwrittenFilesQuestion(const std::vector<CUnwrittenFile>& files);
 
 inline constexpr const wchar_t* kGoBackButton = L"Go Back";

@@ -4,8 +4,7 @@
 #include "dialogs/ui/GameDataSheet.h"
 #include "dialogs/ui/SettingsSheet.h"
 #include "core/util/StringTable.h"
-
-#include <wx/msgdlg.h>
+#include "widgets/ui/CloseQuestionDialog.h"
 
 namespace talvorn {
 
@@ -28,10 +27,10 @@ bool CWxFrameDialogs::CloseDespiteUnwrittenFiles(const std::vector<CUnwrittenFil
 {
     // Going back is the default: Enter, Escape and the close box keep the
     // program and the game on the board.
-    wxMessageDialog question(m_parent, wxString(UnwrittenFilesQuestion(files)), wxString(ProgramTitle()),
-                             wxYES_NO | wxYES_DEFAULT | wxICON_WARNING);
-    question.SetYesNoLabels(wxString(kGoBackButton), wxString(kCloseAnywayButton));
-    return question.ShowModal() == wxID_NO;
+    return CCloseQuestionDialog(m_parent, ProgramTitle(), UnwrittenFilesQuestion(files), kGoBackButton,
+                                kCloseAnywayButton)
+        .Ask()
+        .has_value();
 }
 
 } // namespace talvorn

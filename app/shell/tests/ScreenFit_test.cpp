@@ -24,6 +24,8 @@
 #include "dialogs/ui/PosEditorDialog.h"
 #include "widgets/ui/PasswordDialog.h"
 #include "widgets/ui/PropertySheetEx.h"
+#include "widgets/ui/CloseQuestionDialog.h"
+#include "app/UnwrittenFiles.h"
 
 #include <wx/colordlg.h>
 #include <wx/dirdlg.h>
@@ -37,6 +39,7 @@
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 #include <wx/scrolbar.h>
+#include <wx/scrolwin.h>
 #include <wx/settings.h>
 #include <wx/slider.h>
 #include <wx/statbox.h>
@@ -127,12 +130,14 @@ bool IsCompositeControl(const wxWindow& window)
 }
 
 // The faults of one window's shown children, and of theirs: a control
-// reaching outside its parent's client area, or two overlapping by more than
-// a border (a group box holds the controls inside it).
+// reaching outside its parent's client area (a scrolled window's: the area it
+// scrolls over), or two overlapping by more than a border (a group box holds
+// the controls inside it).
 void CheckChildren(const wxWindow& parent, const std::string& where, std::vector<std::string>& faults)
 {
     if (IsCompositeControl(parent)) return;
-    const wxSize client = parent.GetClientSize();
+    const wxSize client =
+        dynamic_cast<const wxScrolledWindow*>(&parent) != nullptr ? parent.GetVirtualSize() : parent.GetClientSize();
     std::vector<const wxWindow*> shown;
     for (const wxWindow* child : parent.GetChildren())
         if (child->IsShown() && !child->IsTopLevel()) shown.push_back(child);
@@ -454,8 +459,26 @@ TEST_F(ScreenFitTest, DialogsOpenedFromOtherDialogsFitTheScreen)
     run(*new CMoveSelectionDialog(m_frame, CMoveSelectionForm()));
     run(*new CSelectLineDialog(m_frame));
     run(*new CPasswordDialog(m_frame));
+    // The question before the window goes, for files of one folder and of
+    // folders of their own (the longest text it asks).
+    const CUnwrittenFile game{L"The game on the board", L"/media/card/Talvorn/autosave.pgn",
+                              L"No space left on device"};
+    const CUnwrittenFile settings{L"The settings", L"/media/card/Talvorn/kr.cfg", L"No space left on device"};
+    const CUnwrittenFile learning{L"The engine's learning file",
+                                  L"/home/user/.local/share/talvorn/Engines/Quendra13.lrn", L"Disk quota exceeded"};
+    for (const std::vector<CUnwrittenFile>& files :
+         {std::vector{game, settings}, std::vector{game, settings, learning}}) {
+        auto* question = new CCloseQuestionDialog(m_frame, L"Talvorn", UnwrittenFilesQuestion(files), kGoBackButton,
+                                                  kCloseAnywayButton);
+        // One full disk, the usual case, is read whole without scrolling.
+        if (files.size() == 2) {
+            const wxWindow* text = question->GetTextArea();
+            EXPECT_LE(text->GetVirtualSize().y, text->GetClientSize().y);
+        }
+        run(*question);
+    }
     talvorn::testing::PumpPending();
-    EXPECT_EQ(hook.m_checked.size(), 9u);
+    EXPECT_EQ(hook.m_checked.size(), 11u);
     ReportFaults(hook.m_faults);
 }
 
