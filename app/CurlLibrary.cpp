@@ -8,7 +8,8 @@ namespace talvorn {
 
 namespace {
 
-template <typename Function> bool Resolve(void* library, const char* name, Function& function)
+template <typename Function>
+bool Resolve(void* library, const char* name, Function& function)
 {
     function = reinterpret_cast<Function>(dlsym(library, name));
     return function != nullptr;

@@ -22,19 +22,26 @@ void CDescrCmdTarget::BindEditCommands()
         });
         OnUpdate(id, [this, allowed](CCmdUI& ui) { ui.Enable(CanEdit() && allowed(*m_game)); });
     };
-    bind(ID_MOVE_VARIATION_UP, [](CGame& g) { g.MoveVariationUp(); },
-         [](const CGame& g) { return g.CanMoveVariationUp(); });
-    bind(ID_MOVE_VARIATION_DOWN, [](CGame& g) { g.MoveVariationDown(); },
-         [](const CGame& g) { return g.CanMoveVariationDown(); });
+    bind(
+        ID_MOVE_VARIATION_UP, [](CGame& g) { g.MoveVariationUp(); },
+        [](const CGame& g) { return g.CanMoveVariationUp(); });
+    bind(
+        ID_MOVE_VARIATION_DOWN, [](CGame& g) { g.MoveVariationDown(); },
+        [](const CGame& g) { return g.CanMoveVariationDown(); });
     // Promoting and deleting a line need a variation: a path of more than one line.
-    bind(ID_PROMOTE_LINE, [](CGame& g) { g.PromoteLine(); }, [](const CGame& g) { return !g.IsInMainLine(); });
-    bind(ID_DELETE_LINE, [](CGame& g) { g.DeleteLine(); }, [](const CGame& g) { return !g.IsInMainLine(); });
-    bind(ID_DELETE_REMAINING_MOVES, [](CGame& g) { g.DeleteRemainingMoves(); },
-         [](const CGame& g) { return !g.IsAtLineEnd(); });
-    bind(ID_DELETE_PREVIOUS_MOVES, [](CGame& g) { g.DeletePreviousMoves(); },
-         [](const CGame& g) { return g.GetCurrentPly() > 1; });
-    bind(ID_REMOVE_ANNOTATIONS, [](CGame& g) { g.RemoveAnnotations(); },
-         [](const CGame& g) { return g.CanRemoveAnnotations(); });
+    bind(
+        ID_PROMOTE_LINE, [](CGame& g) { g.PromoteLine(); }, [](const CGame& g) { return !g.IsInMainLine(); });
+    bind(
+        ID_DELETE_LINE, [](CGame& g) { g.DeleteLine(); }, [](const CGame& g) { return !g.IsInMainLine(); });
+    bind(
+        ID_DELETE_REMAINING_MOVES, [](CGame& g) { g.DeleteRemainingMoves(); },
+        [](const CGame& g) { return !g.IsAtLineEnd(); });
+    bind(
+        ID_DELETE_PREVIOUS_MOVES, [](CGame& g) { g.DeletePreviousMoves(); },
+        [](const CGame& g) { return g.GetCurrentPly() > 1; });
+    bind(
+        ID_REMOVE_ANNOTATIONS, [](CGame& g) { g.RemoveAnnotations(); },
+        [](const CGame& g) { return g.CanRemoveAnnotations(); });
     bind(
         ID_REMOVE_MOVE_ANNOTATION, [](CGame& g) { g.RemoveMoveAnnotation(); },
         [](const CGame& g) { return !g.GetCurrentMove().m_annotations.IsEmpty(); }, false);

@@ -26,15 +26,20 @@ void CDescrCmdTarget::BindNavigationCommands()
                 g.GoBack();
         },
         notAtStart);
-    bind(ID_BEGINNING_OF_GAME, [](CGame& g) { g.GoToNode(g.GetMainLine(), 0); }, notAtStart);
-    bind(ID_LEAVE_VARIATION, [](CGame& g) { g.LeaveVariation(); }, notAtStart);
-    bind(ID_GO_TO_LINE_END, [](CGame& g) { g.GoToLineEnd(); }, [](const CGame& g) { return !g.IsAtLineEnd(); });
-    bind(ID_LEAVE_VARIATION_FORWARD, [](CGame& g) { g.LeaveVariationForward(); },
-         [](const CGame& g) { return !g.IsInMainLine(); });
-    bind(ID_END_OF_GAME, [](CGame& g) { g.GoToNode(g.GetMainLine(), g.GetMainLine().GetSize()); },
-         [](const CGame& g) { return !(g.IsInMainLine() && g.IsAtLineEnd()); });
-    bind(ID_FORWARD, [this](CGame&) { Forward(); },
-         [this](const CGame& g) { return g.CanGoForward(m_forwardMode); });
+    bind(
+        ID_BEGINNING_OF_GAME, [](CGame& g) { g.GoToNode(g.GetMainLine(), 0); }, notAtStart);
+    bind(
+        ID_LEAVE_VARIATION, [](CGame& g) { g.LeaveVariation(); }, notAtStart);
+    bind(
+        ID_GO_TO_LINE_END, [](CGame& g) { g.GoToLineEnd(); }, [](const CGame& g) { return !g.IsAtLineEnd(); });
+    bind(
+        ID_LEAVE_VARIATION_FORWARD, [](CGame& g) { g.LeaveVariationForward(); },
+        [](const CGame& g) { return !g.IsInMainLine(); });
+    bind(
+        ID_END_OF_GAME, [](CGame& g) { g.GoToNode(g.GetMainLine(), g.GetMainLine().GetSize()); },
+        [](const CGame& g) { return !(g.IsInMainLine() && g.IsAtLineEnd()); });
+    bind(
+        ID_FORWARD, [this](CGame&) { Forward(); }, [this](const CGame& g) { return g.CanGoForward(m_forwardMode); });
 }
 
 void CDescrCmdTarget::Forward()

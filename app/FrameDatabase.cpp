@@ -67,16 +67,14 @@ std::wstring DescribeUnreadMove(const std::wstring& path, int number, const PgnU
     return talvorn::DescribeUnreadMove(L"Game " + std::to_wstring(number + 1) + L" of " + FileNameOf(path), unread);
 }
 
-namespace {
-
-} // namespace
+namespace { } // namespace
 
 bool IsSameDatabasePath(const std::wstring& first, const std::wstring& second)
 {
     const bool firstOnline = IsOnlineDatabaseUrl(first);
     if (firstOnline || IsOnlineDatabaseUrl(second)) return firstOnline && Lower(first) == Lower(second);
-    struct stat a {};
-    struct stat b {};
+    struct stat a { };
+    struct stat b { };
     if (first.empty() || second.empty()) return false;
     if (::stat(WideToUtf8(first).c_str(), &a) != 0 || ::stat(WideToUtf8(second).c_str(), &b) != 0) return false;
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
@@ -516,7 +514,8 @@ void CFrameDatabase::LoadDatabaseGame(const std::wstring& path, int number, int 
                 m_gameNumber = -1;
         }
     });
-    if (unread && (loaded || !unread->startProblem.empty())) m_host.ShowError(DescribeUnreadMove(path, number, *unread));
+    if (unread && (loaded || !unread->startProblem.empty()))
+        m_host.ShowError(DescribeUnreadMove(path, number, *unread));
 }
 
 void CFrameDatabase::OnLookupPosition(int minimumRating, const CPosition& position)
@@ -598,7 +597,8 @@ void LoadAutosave(CGame& game, const CSettingsStore& settings, const std::wstrin
                 problem = name + L" holds no readable game: a new game was started.";
             else {
                 game.Assign(stored);
-                if (damagedAfter) problem = name + L" is damaged after its game: the game was restored, the rest ignored.";
+                if (damagedAfter)
+                    problem = name + L" is damaged after its game: the game was restored, the rest ignored.";
             }
         }
     } catch (const std::exception& failure) {

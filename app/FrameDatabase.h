@@ -92,9 +92,9 @@ bool IsSameDatabasePath(const std::wstring& first, const std::wstring& second);
 // writes over the game that was loaded.
 class CFrameDatabase : private IDatabaseListener {
 public:
-    explicit CFrameDatabase(IFrameDatabaseHost& host) : m_host(host), m_notifierSubscription(m_notifier.Subscribe(*this))
-    {
-    }
+    explicit CFrameDatabase(IFrameDatabaseHost& host)
+        : m_host(host), m_notifierSubscription(m_notifier.Subscribe(*this))
+    { }
 
     CGameDatabase* GetCurrentDatabase() const { return m_database.get(); }
     CGameIndexList* GetGameList() const { return m_list.get(); }

@@ -36,10 +36,8 @@ bool CGameChangeGuard::MayReplace(const CGame& current, const std::function<Repl
     case ReplaceAnswer::Save:
         if (!save()) return false;
         break;
-    case ReplaceAnswer::Discard:
-        break;
-    case ReplaceAnswer::Cancel:
-        return false;
+    case ReplaceAnswer::Discard: break;
+    case ReplaceAnswer::Cancel: return false;
     }
     MarkUnchanged(current);
     return true;

@@ -33,8 +33,7 @@ public:
     // one after `ask`: Save when `save` succeeds, Discard at once, Cancel
     // never. Afterwards (yes) the game counts as unchanged, so the route that
     // replaces it does not ask again.
-    bool MayReplace(const CGame& current, const std::function<ReplaceAnswer()>& ask,
-                    const std::function<bool()>& save);
+    bool MayReplace(const CGame& current, const std::function<ReplaceAnswer()>& ask, const std::function<bool()>& save);
 
 private:
     std::vector<unsigned char> m_snapshot;

@@ -14,7 +14,8 @@ void CGameEndAnnouncer::OnResultChanged(CGame& game)
 {
     if (!m_enabled) return;
     const bool timeUp = game.Header().m_resultReason == kResultReasonTimeUp;
-    const unsigned message = GameEndMessage(game.GetHeader().GetResult(), FactsOfPosition(game.GetCurrentPosition(), timeUp));
+    const unsigned message =
+        GameEndMessage(game.GetHeader().GetResult(), FactsOfPosition(game.GetCurrentPosition(), timeUp));
     if (message != 0) m_frame.PostMessage(WM_FRAME_ANNOUNCE_GAME_END, message);
 }
 

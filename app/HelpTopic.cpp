@@ -34,7 +34,8 @@ bool StartsWithLower(std::string_view text, std::string_view lower)
 // The value of an attribute starting at `at` (after "="): quoted or bare.
 std::string AttributeValue(std::string_view html, size_t at)
 {
-    while (at < html.size() && std::isspace(static_cast<unsigned char>(html[at]))) ++at;
+    while (at < html.size() && std::isspace(static_cast<unsigned char>(html[at])))
+        ++at;
     if (at >= html.size()) return {};
     const char quote = html[at];
     if (quote == '"' || quote == '\'') {
@@ -42,7 +43,8 @@ std::string AttributeValue(std::string_view html, size_t at)
         return end == std::string_view::npos ? std::string() : std::string(html.substr(at + 1, end - at - 1));
     }
     size_t end = at;
-    while (end < html.size() && !std::isspace(static_cast<unsigned char>(html[end])) && html[end] != '>') ++end;
+    while (end < html.size() && !std::isspace(static_cast<unsigned char>(html[end])) && html[end] != '>')
+        ++end;
     return std::string(html.substr(at, end - at));
 }
 
@@ -57,8 +59,10 @@ std::set<std::wstring> ReadHelpTopics(std::string_view html)
     bool inTag = false;
     for (size_t i = 0; i < html.size(); ++i) {
         const char c = html[i];
-        if (c == '<') inTag = true;
-        else if (c == '>') inTag = false;
+        if (c == '<')
+            inTag = true;
+        else if (c == '>')
+            inTag = false;
         if (!inTag || !std::isspace(static_cast<unsigned char>(c))) continue;
         const size_t at = i + 1;
         size_t nameLength = 0;
@@ -70,7 +74,8 @@ std::set<std::wstring> ReadHelpTopics(std::string_view html)
         }
         if (nameLength == 0) continue;
         size_t equals = at + nameLength;
-        while (equals < html.size() && std::isspace(static_cast<unsigned char>(html[equals]))) ++equals;
+        while (equals < html.size() && std::isspace(static_cast<unsigned char>(html[equals])))
+            ++equals;
         if (equals >= html.size() || html[equals] != '=') continue;
         const std::string value = AttributeValue(html, equals + 1);
         if (!value.empty()) topics.insert(Utf8ToWide(value));

@@ -130,8 +130,7 @@ std::wstring AdviseOnHttpsFailure(HttpsFailure failure, long httpCode)
     switch (failure) {
     case HttpsFailure::TimedOutConnecting:
     case HttpsFailure::NameUnknown:
-    case HttpsFailure::Unreachable:
-        return L"Check the network connection and the update address, then try again.";
+    case HttpsFailure::Unreachable: return L"Check the network connection and the update address, then try again.";
     case HttpsFailure::TimedOutAnswering:
     case HttpsFailure::NoAnswer:
     case HttpsFailure::HttpStatus:
@@ -230,8 +229,9 @@ CHttpsResult HttpsGetFile(const CHttpsRequest& request, const std::string& path)
         result.m_error = "cannot create " + path;
         return result;
     }
-    CHttpsResult result = HttpsGet(
-        request, [file](std::string_view piece) { return std::fwrite(piece.data(), 1, piece.size(), file) == piece.size(); });
+    CHttpsResult result = HttpsGet(request, [file](std::string_view piece) {
+        return std::fwrite(piece.data(), 1, piece.size(), file) == piece.size();
+    });
     if (std::fclose(file) != 0 && result.IsComplete()) {
         result.m_status = CHttpsResult::Status::Failed;
         result.m_error = "cannot write " + path;

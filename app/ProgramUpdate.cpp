@@ -67,16 +67,10 @@ CProductVersion ReadProductVersion(const CResourceChain& chain)
 }
 
 CProgramUpdate::CProgramUpdate(IUpdateHost& host, const CUpdateSettings& settings, const CProductVersion& version)
-    : m_downloadFolder(GetWritableDataFolder()),
-      m_publicKeyPath(GetProgramFolder() + L"/Setup/UpdateKey.pem"),
-      m_bootstrapperPath(GetProgramFolder() + L"/Setup/Restivo"),
-      m_programPath(GetProgramFilePath()),
-      m_processId(getpid()),
-      m_host(host),
-      m_settings(settings),
-      m_version(version)
-{
-}
+    : m_downloadFolder(GetWritableDataFolder()), m_publicKeyPath(GetProgramFolder() + L"/Setup/UpdateKey.pem"),
+      m_bootstrapperPath(GetProgramFolder() + L"/Setup/Restivo"), m_programPath(GetProgramFilePath()),
+      m_processId(getpid()), m_host(host), m_settings(settings), m_version(version)
+{ }
 
 bool CProgramUpdate::UpdateProgram()
 {
@@ -122,8 +116,7 @@ bool CProgramUpdate::UpdateProgram()
     case UpdateAnswerKind::Current:
         m_host.ShowMessage(m_host.LoadText(kStringUpdateCurrent), UpdateMessageIcon::Information);
         return true;
-    case UpdateAnswerKind::Failure:
-        break;
+    case UpdateAnswerKind::Failure: break;
     }
     std::fprintf(stderr, "talvorn: the update service was not asked: %s\n", answer.m_error.c_str());
     ShowFailure(answer.m_failure, answer.m_httpCode, answer.m_error);
@@ -133,8 +126,9 @@ bool CProgramUpdate::UpdateProgram()
 void CProgramUpdate::ShowFailure(HttpsFailure failure, long httpCode, const std::string& detail)
 {
     // The failed step, why, and what the user can do.
-    const std::wstring reason =
-        failure == HttpsFailure::Other && !detail.empty() ? Utf8ToWide(detail) : DescribeHttpsFailure(failure, httpCode);
+    const std::wstring reason = failure == HttpsFailure::Other && !detail.empty()
+        ? Utf8ToWide(detail)
+        : DescribeHttpsFailure(failure, httpCode);
     std::wstring text = m_host.LoadText(kStringOperationFailed);
     if (!text.empty()) text += L"\n\n";
     text += L"Update Program: " + reason + L".\n" + AdviseOnHttpsFailure(failure, httpCode);

@@ -36,7 +36,7 @@ void CWaveFilePlayer::Play(const std::wstring& path)
     if (!m_device || m_device->Format().channels != format.channels ||
         m_device->Format().sampleRate != format.sampleRate) {
         m_device.reset();
-        m_device = CWaveOut::Open(format, [](WaveBuffer&) { });
+        m_device = CWaveOut::Open(format, [](WaveBuffer&) {});
         if (!m_device) return;
     }
     if (!m_buffer) m_buffer = std::make_unique<WaveBuffer>();

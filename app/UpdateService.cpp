@@ -54,12 +54,8 @@ CUpdateAnswer QueryUpdateService(const CUpdateSettings& settings, const CProduct
         return answer;
     }
     switch (manifest->m_status) {
-    case UpdateStatus::Busy:
-        answer.m_kind = UpdateAnswerKind::Busy;
-        break;
-    case UpdateStatus::Current:
-        answer.m_kind = UpdateAnswerKind::Current;
-        break;
+    case UpdateStatus::Busy: answer.m_kind = UpdateAnswerKind::Busy; break;
+    case UpdateStatus::Current: answer.m_kind = UpdateAnswerKind::Current; break;
     case UpdateStatus::Available:
         answer.m_kind = UpdateAnswerKind::Available;
         answer.m_minor = *manifest->m_minor;

@@ -49,8 +49,8 @@ std::optional<CPcmClip> ParseWaveFile(const uint8_t* bytes, size_t size)
             const size_t samples = frames * format->channels;
             clip.m_samples.resize(samples * 2);
             for (size_t i = 0; i < samples; ++i) {
-                int16_t value = bits == 8 ? static_cast<int16_t>((body[i] - 128) * 256)
-                                          : static_cast<int16_t>(Le16(body + i * 2));
+                int16_t value =
+                    bits == 8 ? static_cast<int16_t>((body[i] - 128) * 256) : static_cast<int16_t>(Le16(body + i * 2));
                 clip.m_samples[i * 2] = static_cast<uint8_t>(value & 0xFF);
                 clip.m_samples[i * 2 + 1] = static_cast<uint8_t>((static_cast<uint16_t>(value) >> 8) & 0xFF);
             }

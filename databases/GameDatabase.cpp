@@ -91,8 +91,9 @@ std::wstring CDatabaseChangedException::GetMessageText() const
 {
     const size_t slash = m_path.find_last_of(L'/');
     const std::wstring name = slash == std::wstring::npos ? m_path : m_path.substr(slash + 1);
-    return name + L" was changed by another program since it was read. It has been read again, and nothing was "
-                  L"written.";
+    return name +
+        L" was changed by another program since it was read. It has been read again, and nothing was "
+        L"written.";
 }
 
 void TransferDatabaseOwnership(std::unique_ptr<CGameDatabase>& target, std::unique_ptr<CGameDatabase>& source)

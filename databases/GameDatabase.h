@@ -56,9 +56,9 @@ enum DatabaseCapability : int {
 
 // What CheckForOutsideChanges found.
 enum class OutsideChange {
-    None,        // the files are as this database last read or wrote them
-    GamesAdded,  // another writer appended games, which are read now
-    ReadAgain,   // the files were replaced or rewritten and were read again
+    None,       // the files are as this database last read or wrote them
+    GamesAdded, // another writer appended games, which are read now
+    ReadAgain,  // the files were replaced or rewritten and were read again
 };
 
 // A write meant for a game or place of the files as they were read, refused

@@ -18,16 +18,17 @@ int FindNextListedGame(CGameDatabase& database, const CGameIndexList& list, int 
     if (start < 0) return -1;
 
     for (int d = start + step;; d += step) {
-        if (d < 0) d = count - 1;
-        else if (d == count) d = 0;
+        if (d < 0)
+            d = count - 1;
+        else if (d == count)
+            d = 0;
         if (d == start) return -1;
         const int candidate = list.GetAt(d);
         if (!database.IsTextRecord(candidate)) return candidate;
     }
 }
 
-std::unique_ptr<CGameIndexList> SortByGameNumber(CGameDatabase& database, const CGameIndexList& list,
-                                                 bool ascending)
+std::unique_ptr<CGameIndexList> SortByGameNumber(CGameDatabase& database, const CGameIndexList& list, bool ascending)
 {
     if (list.GetCount() == database.GetGameCount()) {
         if (ascending) return std::make_unique<CAllGamesList>(&database);

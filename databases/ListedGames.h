@@ -17,7 +17,6 @@ int FindNextListedGame(CGameDatabase& database, const CGameIndexList& list, int 
 // A new list of the same games ordered by game number, read from no header: a
 // list of all the database's games becomes the live list of all games (or
 // all games reversed), any other a sorted copy.
-std::unique_ptr<CGameIndexList> SortByGameNumber(CGameDatabase& database, const CGameIndexList& list,
-                                                 bool ascending);
+std::unique_ptr<CGameIndexList> SortByGameNumber(CGameDatabase& database, const CGameIndexList& list, bool ascending);
 
 } // namespace talvorn

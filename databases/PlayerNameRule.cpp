@@ -11,9 +11,9 @@ namespace {
 
 bool StartsWithFolded(std::wstring_view text, std::wstring_view prefix)
 {
-    return text.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), text.begin(), [](wchar_t a, wchar_t b) {
-               return FoldCase(a) == FoldCase(b);
-           });
+    return text.size() >= prefix.size() &&
+        std::equal(prefix.begin(), prefix.end(), text.begin(),
+                   [](wchar_t a, wchar_t b) { return FoldCase(a) == FoldCase(b); });
 }
 
 } // namespace

@@ -18,10 +18,7 @@ std::vector<CComboItem> IndexedItems(const std::vector<std::wstring>& names)
 
 } // namespace
 
-std::vector<CComboItem> PieceSetItems(const std::vector<std::wstring>& names)
-{
-    return IndexedItems(names);
-}
+std::vector<CComboItem> PieceSetItems(const std::vector<std::wstring>& names) { return IndexedItems(names); }
 
 std::vector<CComboItem> BoardItems(const std::vector<std::wstring>& names)
 {

@@ -43,17 +43,10 @@ int CommentsStartPage(NotationSheetPage page, int rememberedPage, bool lineStart
 {
     int index = rememberedPage >= 0 && rememberedPage < kCommentsPageCount ? rememberedPage : 0;
     switch (page) {
-    case NotationSheetPage::TextBefore:
-        index = kPreCommentPageIndex;
-        break;
-    case NotationSheetPage::TextAfter:
-        index = kPostCommentPageIndex;
-        break;
-    case NotationSheetPage::Medals:
-        index = kMedalsPageIndex;
-        break;
-    case NotationSheetPage::Default:
-        break;
+    case NotationSheetPage::TextBefore: index = kPreCommentPageIndex; break;
+    case NotationSheetPage::TextAfter: index = kPostCommentPageIndex; break;
+    case NotationSheetPage::Medals: index = kMedalsPageIndex; break;
+    case NotationSheetPage::Default: break;
     }
     if (lineStart && index == kPreCommentPageIndex) index = kPostCommentPageIndex;
     return index;

@@ -59,7 +59,7 @@ public:
     bool m_symbolsDisabled = false;
     std::wstring m_preComment;
     std::wstring m_postComment;
-    int m_prefix = 0;   // stored codes (in the side's variant)
+    int m_prefix = 0; // stored codes (in the side's variant)
     int m_moveSymbol = 0;
     int m_positionSymbol = 0;
     uint32_t m_medals = 0;

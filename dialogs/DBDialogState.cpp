@@ -66,15 +66,9 @@ std::wstring CDBDialogState::OpenDatabase(const std::wstring& path, const Opener
     return {};
 }
 
-bool CDBDialogState::FilterRestricts() const
-{
-    return m_filter.IsAnyCriterionSet() || m_filter.m_positionSearch;
-}
+bool CDBDialogState::FilterRestricts() const { return m_filter.IsAnyCriterionSet() || m_filter.m_positionSearch; }
 
-bool CDBDialogState::IsFilterInForce() const
-{
-    return m_filter.m_enabled && FilterRestricts();
-}
+bool CDBDialogState::IsFilterInForce() const { return m_filter.m_enabled && FilterRestricts(); }
 
 std::wstring CDBDialogState::PressFilter(bool& switchedOff)
 {

@@ -112,7 +112,7 @@ bool CDBFilterExtendedValues::HasCriteria() const
 bool MaskHasExtendedCriteria(const CHeaderSearchMask& mask)
 {
     return !mask.m_ecoFrom.empty() || !mask.m_ecoTo.empty() || mask.m_ratingMin != 0 || mask.m_ratingMax != 0 ||
-           mask.m_yearFrom != 0 || mask.m_yearTo != 0 || mask.IsResultRestricted() || mask.m_positionSearch;
+        mask.m_yearFrom != 0 || mask.m_yearTo != 0 || mask.IsResultRestricted() || mask.m_positionSearch;
 }
 
 void CFilterNameLists::SetDatabase(CGameDatabase* database)

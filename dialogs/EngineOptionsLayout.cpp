@@ -1,6 +1,5 @@
 #include "dialogs/EngineOptionsLayout.h"
 
-
 #include <algorithm>
 
 namespace talvorn {
@@ -19,8 +18,7 @@ CEngineFormMetrics CEngineFormMetrics::ForDpi(int dpiX, int dpiY)
 
 CEngineOptionsLayout::CEngineOptionsLayout(const CEngineFormMetrics& metrics, int top)
     : m_metrics(metrics), m_x(metrics.m_leftMargin), m_y(top)
-{
-}
+{ }
 
 CEngineFormItem& CEngineOptionsLayout::Add(EngineFormControl kind, const CRect& rect, const std::wstring& text)
 {
@@ -79,8 +77,8 @@ void CEngineOptionsLayout::AddCombo(const std::wstring& name, const std::vector<
     AddLabel(name);
     const int x = m_x + m_metrics.m_labelWidth + m_metrics.m_gap;
     const int rows = std::min(static_cast<int>(values.size()) + 1, 6);
-    CEngineFormItem& item = Add(EngineFormControl::Combo,
-                                CRect::FromSize(x, m_y, m_metrics.m_textWidth, m_metrics.m_rowHeight * rows), {});
+    CEngineFormItem& item =
+        Add(EngineFormControl::Combo, CRect::FromSize(x, m_y, m_metrics.m_textWidth, m_metrics.m_rowHeight * rows), {});
     item.m_option = m_nextOption++;
     item.m_stretch = true;
     item.m_values = values;

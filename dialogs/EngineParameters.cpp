@@ -40,10 +40,7 @@ bool HasOptionControl(const CEngineOption& option)
     return option.m_type >= kOptionSpin && option.m_type <= kOptionCombo;
 }
 
-int SnapElo(int position, int minimum)
-{
-    return minimum + (position - minimum) / kEloLineSize * kEloLineSize;
-}
+int SnapElo(int position, int minimum) { return minimum + (position - minimum) / kEloLineSize * kEloLineSize; }
 
 std::wstring SimulateEloCaption(int elo)
 {
@@ -124,10 +121,7 @@ void CEngineParameters::SaveValues(const std::vector<std::wstring>& values, CSet
     }
 }
 
-std::vector<std::wstring> CEngineParameters::DefaultValues() const
-{
-    return LoadValues(CSettingsStore());
-}
+std::vector<std::wstring> CEngineParameters::DefaultValues() const { return LoadValues(CSettingsStore()); }
 
 int CEngineParameters::LoadSimulatedElo(const CSettingsStore& settings) const
 {

@@ -13,10 +13,7 @@ std::optional<int> FindItemByData(std::span<const CListItem> items, int data)
     return std::nullopt;
 }
 
-std::vector<CListItem> ResultItems()
-{
-    return {{L"0-1", 0}, {L"1/2", 1}, {L"1-0", 2}, {L"*", -1}};
-}
+std::vector<CListItem> ResultItems() { return {{L"0-1", 0}, {L"1/2", 1}, {L"1-0", 2}, {L"*", -1}}; }
 
 CGameDataValues LoadGameDataValues(const CGameHeader& header)
 {
@@ -43,10 +40,7 @@ void StoreGameDataValues(const CGameDataValues& values, CGameHeader& header)
     header.m_date.ParseLocal(values.m_date);
 }
 
-std::vector<std::wstring> PlayerListEntries(const CGameHeader& header)
-{
-    return {header.m_white, header.m_black};
-}
+std::vector<std::wstring> PlayerListEntries(const CGameHeader& header) { return {header.m_white, header.m_black}; }
 
 CAddGameDataValues LoadAddGameDataValues(const CGameHeader& header)
 {
@@ -117,10 +111,7 @@ std::wstring NationName(int code)
     return TrimWhitespace(LoadResourceString(kNationStringBase + static_cast<unsigned>(code)));
 }
 
-std::vector<CListItem> NationItems()
-{
-    return SortedNationItems(NationName);
-}
+std::vector<CListItem> NationItems() { return SortedNationItems(NationName); }
 
 CTeamDataValues LoadTeamDataValues(const CGameTeamInfo& team)
 {

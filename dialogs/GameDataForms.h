@@ -30,7 +30,7 @@ struct CGameDataValues {
     std::wstring m_black;
     std::wstring m_event;
     std::wstring m_site;
-    std::wstring m_date;        // in the locale's order
+    std::wstring m_date;         // in the locale's order
     std::optional<int> m_result; // the selected result item's data
 };
 CGameDataValues LoadGameDataValues(const CGameHeader& header);

@@ -68,8 +68,7 @@ std::wstring FormatGameCell(const CGameHeader& header, int number, int column, i
     case kColumnResult: return ResultText(header.m_result);
     case kColumnEvent: return header.m_event.m_name;
     case kColumnSite: return header.m_event.m_site;
-    case kColumnRound:
-        return header.m_round[0] != 0 || header.m_round[1] != 0 ? header.GetRoundText() : std::wstring();
+    case kColumnRound: return header.m_round[0] != 0 || header.m_round[1] != 0 ? header.GetRoundText() : std::wstring();
     case kColumnDate:
         if (header.m_date == CDateRecord()) return {};
         return header.m_date.ToString(dateOrder, dateSeparator);

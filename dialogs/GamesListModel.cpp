@@ -157,8 +157,8 @@ void CGamesListModel::ReadRow(int number)
         m_headerNumber = number;
         m_headerRead = false;
         if (m_log)
-            m_log(L"game " + std::to_wstring(number + 1) + L" of " + m_database->GetPath() +
-                  L" could not be read: " + MessageOf(failure));
+            m_log(L"game " + std::to_wstring(number + 1) + L" of " + m_database->GetPath() + L" could not be read: " +
+                  MessageOf(failure));
     }
 }
 
@@ -175,8 +175,7 @@ GamesListRowKind CGamesListModel::GetRowKind(int row)
 std::wstring CGamesListModel::GetCellText(int row, int column)
 {
     switch (GetRowKind(row)) {
-    case GamesListRowKind::Game:
-        return FormatGameCell(m_header, m_headerNumber, column, m_dateOrder, m_dateSeparator);
+    case GamesListRowKind::Game: return FormatGameCell(m_header, m_headerNumber, column, m_dateOrder, m_dateSeparator);
     case GamesListRowKind::Unreadable: return column == kColumnNumber ? std::to_wstring(NumberAt(row) + 1) : L"";
     default: return {};
     }
@@ -306,7 +305,8 @@ void CGamesListModel::RemoveDeletedGames()
     std::vector<int> removed;
     CGameDatabase& database = *m_database;
     const auto compact = [&] {
-        m_view.RunWithProgress([&database, &removed](CProgressSink& progress) { database.Compact(removed, &progress); });
+        m_view.RunWithProgress(
+            [&database, &removed](CProgressSink& progress) { database.Compact(removed, &progress); });
     };
     try {
         try {

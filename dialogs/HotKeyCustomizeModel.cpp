@@ -4,8 +4,7 @@ namespace talvorn {
 
 CHotKeyCustomizeModel::CHotKeyCustomizeModel(const CSettingsStore& settings, const CResourceChain& chain)
     : m_chain(chain), m_table(BuildHotKeyCommandTable(settings, chain))
-{
-}
+{ }
 
 std::wstring CHotKeyCustomizeModel::Text(size_t index, int column) const
 {

@@ -75,8 +75,7 @@ std::optional<LevelType> LevelTypeOfMode(const CAIMode& mode)
     switch (mode.m_type) {
     case CAIMode::kFixedDepth: return kLevelEasy;
     case CAIMode::kTimePerMove: return kLevelFixedTime;
-    case CAIMode::kTimeControl:
-        return IsSingleFinalPeriod(mode.m_timeControl) ? kLevelBlitz : kLevelTimeControls;
+    case CAIMode::kTimeControl: return IsSingleFinalPeriod(mode.m_timeControl) ? kLevelBlitz : kLevelTimeControls;
     default: return std::nullopt;
     }
 }
@@ -90,8 +89,16 @@ std::vector<CAIMode> LevelDefaults(LevelType type)
             defaults.push_back(CAIMode::MoveTime(seconds * 1000));
         break;
     case kLevelBlitz:
-        for (const auto& [minutes, seconds] : std::initializer_list<std::pair<int, int>>{
-                 {3, 0}, {5, 0}, {10, 0}, {15, 0}, {30, 0}, {4, 2}, {5, 1}, {8, 3}, {15, 5}, {90, 30}})
+        for (const auto& [minutes, seconds] : std::initializer_list<std::pair<int, int>>{{3, 0},
+                                                                                         {5, 0},
+                                                                                         {10, 0},
+                                                                                         {15, 0},
+                                                                                         {30, 0},
+                                                                                         {4, 2},
+                                                                                         {5, 1},
+                                                                                         {8, 3},
+                                                                                         {15, 5},
+                                                                                         {90, 30}})
             defaults.push_back(Blitz(minutes, seconds));
         break;
     case kLevelTimeControls:
@@ -158,7 +165,8 @@ std::optional<int> LevelFieldValue(LevelField field, const std::wstring& text)
     const size_t last = text.find_last_not_of(L' ');
     const std::wstring digits = text.substr(first, last - first + 1);
     // Digits only: EditNumber would read "12x" as 12 and a sign as nothing.
-    if (digits.size() > 9 || !std::all_of(digits.begin(), digits.end(), [](wchar_t c) { return c >= L'0' && c <= L'9'; }))
+    if (digits.size() > 9 ||
+        !std::all_of(digits.begin(), digits.end(), [](wchar_t c) { return c >= L'0' && c <= L'9'; }))
         return std::nullopt;
     const int value = EditNumber(digits);
     const LevelFieldRange& range = LevelRangeOf(field);
@@ -171,7 +179,9 @@ std::optional<LevelField> InvalidLevelField(LevelType type, const CLevelValues& 
     std::vector<std::pair<LevelField, const std::wstring*>> fields;
     switch (type) {
     case kLevelFixedTime: fields = {{LevelField::Seconds, &values.m_seconds}}; break;
-    case kLevelBlitz: fields = {{LevelField::Minutes, &values.m_minutes}, {LevelField::Increment, &values.m_increment}}; break;
+    case kLevelBlitz:
+        fields = {{LevelField::Minutes, &values.m_minutes}, {LevelField::Increment, &values.m_increment}};
+        break;
     case kLevelEasy: fields = {{LevelField::Depth, &values.m_depth}}; break;
     case kLevelTimeControls: break;
     }

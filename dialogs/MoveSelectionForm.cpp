@@ -62,8 +62,8 @@ void CMoveSelectionForm::InvertSelection()
 
 int CMoveSelectionForm::CountTicked() const
 {
-    return static_cast<int>(std::count_if(m_legal.begin(), m_legal.end(),
-                                          [this](const ChessMove& move) { return IsSelected(move); }));
+    return static_cast<int>(
+        std::count_if(m_legal.begin(), m_legal.end(), [this](const ChessMove& move) { return IsSelected(move); }));
 }
 
 int CMoveSelectionForm::CommandState(int command) const

@@ -4,10 +4,7 @@
 
 namespace talvorn {
 
-std::wstring NumberToEditText(int value)
-{
-    return value == 0 ? std::wstring() : std::to_wstring(value);
-}
+std::wstring NumberToEditText(int value) { return value == 0 ? std::wstring() : std::to_wstring(value); }
 
 int NumberFromEditText(std::wstring_view text)
 {

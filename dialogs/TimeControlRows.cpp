@@ -5,10 +5,7 @@
 
 namespace talvorn {
 
-bool IsFinalPeriod(const TimeControlPeriod& period)
-{
-    return period.moves == 0 && period.time != 0;
-}
+bool IsFinalPeriod(const TimeControlPeriod& period) { return period.moves == 0 && period.time != 0; }
 
 int EditNumber(const std::wstring& text)
 {

@@ -7,10 +7,7 @@ namespace talvorn {
 
 namespace {
 
-const std::wstring& PreferredText(const CTrainingText& text)
-{
-    return text.GetPreferredText().text;
-}
+const std::wstring& PreferredText(const CTrainingText& text) { return text.GetPreferredText().text; }
 
 } // namespace
 
@@ -43,10 +40,7 @@ CTutorButtonAction CGenericTutorForm::OnCommandButton(int index) const
     return {record.m_bEndsDialog, record.m_nCommand};
 }
 
-bool CGenericTutorForm::OnCommand(int)
-{
-    return false;
-}
+bool CGenericTutorForm::OnCommand(int) { return false; }
 
 void CTacticsTrainingForm::ShowQuestion(const std::wstring& text, const CTrainingQuestion& question)
 {
@@ -96,8 +90,7 @@ bool CTacticsTrainingForm::OnCommand(int command)
     case kHintCommand: OnShowFirstHint(); return true;
     case kSecondHintCommand: OnShowSecondHint(); return true;
     case kSolutionCommand: OnShowSolution(); return true;
-    default:
-        return CGenericTutorForm::OnCommand(command);
+    default: return CGenericTutorForm::OnCommand(command);
     }
 }
 

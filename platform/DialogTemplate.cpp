@@ -29,17 +29,17 @@ std::optional<CDialogTemplate> ParseDialogTemplate(std::span<const unsigned char
     CDialogTemplate dialog;
     uint16_t version = 0;
     uint16_t count = 0;
-    if (!reader.U16(version) || version != 1 || !reader.U32(dialog.m_style) || !ReadRect(reader, dialog.m_rect)
-        || !reader.U16(dialog.m_pointSize) || !reader.CountedText(dialog.m_faceName)
-        || !reader.CountedText(dialog.m_caption) || !reader.U16(count))
+    if (!reader.U16(version) || version != 1 || !reader.U32(dialog.m_style) || !ReadRect(reader, dialog.m_rect) ||
+        !reader.U16(dialog.m_pointSize) || !reader.CountedText(dialog.m_faceName) ||
+        !reader.CountedText(dialog.m_caption) || !reader.U16(count))
         return std::nullopt;
     // Each control takes at least 18 bytes: refuse a count the bytes cannot hold
     // before reserving room for it.
     if (reader.Left() / 18 < count) return std::nullopt;
     dialog.m_items.resize(count);
     for (CDialogItemTemplate& item : dialog.m_items)
-        if (!reader.U32(item.m_style) || !ReadRect(reader, item.m_rect) || !reader.U16(item.m_id)
-            || !reader.CountedText(item.m_class) || !reader.CountedText(item.m_text))
+        if (!reader.U32(item.m_style) || !ReadRect(reader, item.m_rect) || !reader.U16(item.m_id) ||
+            !reader.CountedText(item.m_class) || !reader.CountedText(item.m_text))
             return std::nullopt;
     if (reader.Left() != 0) return std::nullopt;
     return dialog;

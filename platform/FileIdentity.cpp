@@ -64,7 +64,8 @@ uint64_t FingerprintBefore(int fd, uint64_t end, uint32_t count)
     }
     // FNV-1a over the bytes and how many there were.
     uint64_t hash = 14695981039346656037ull;
-    for (size_t i = 0; i < done; ++i) hash = (hash ^ bytes[i]) * 1099511628211ull;
+    for (size_t i = 0; i < done; ++i)
+        hash = (hash ^ bytes[i]) * 1099511628211ull;
     return (hash ^ done) * 1099511628211ull;
 }
 

@@ -10,8 +10,8 @@ std::optional<std::vector<CIconGroupEntry>> ParseIconGroup(std::span<const unsig
 {
     ByteReader reader(bytes);
     uint16_t reserved = 0, type = 0, count = 0;
-    if (!reader.U16(reserved) || !reader.U16(type) || !reader.U16(count) || reserved != 0 || type != 1
-        || reader.Left() != 14u * count)
+    if (!reader.U16(reserved) || !reader.U16(type) || !reader.U16(count) || reserved != 0 || type != 1 ||
+        reader.Left() != 14u * count)
         return std::nullopt;
     std::vector<CIconGroupEntry> group(count);
     for (CIconGroupEntry& entry : group) {
@@ -40,8 +40,8 @@ const CIconGroupEntry* PickIconImage(const std::vector<CIconGroupEntry>& group, 
         }
         const int distance = std::abs(entry.m_width - size);
         const int bestDistance = std::abs(best->m_width - size);
-        if (distance < bestDistance || (distance == bestDistance && entry.m_width > best->m_width)
-            || (entry.m_width == best->m_width && entry.m_bitCount > best->m_bitCount))
+        if (distance < bestDistance || (distance == bestDistance && entry.m_width > best->m_width) ||
+            (entry.m_width == best->m_width && entry.m_bitCount > best->m_bitCount))
             best = &entry;
     }
     return best;

@@ -25,8 +25,7 @@ class CNotifier {
 public:
     explicit CNotifier(CMessageQueue& queue = CMessageQueue::Main())
         : m_state(std::make_shared<State>()), m_target(queue, [this](CMessage& message) { Deliver(message); })
-    {
-    }
+    { }
     CNotifier(const CNotifier&) = delete;
     CNotifier& operator=(const CNotifier&) = delete;
 

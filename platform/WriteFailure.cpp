@@ -11,8 +11,7 @@ std::atomic<ScopedWriteFailure*> g_active{nullptr};
 
 } // namespace
 
-ScopedWriteFailure::ScopedWriteFailure(uint64_t bytesAllowed, int error)
-    : m_bytesAllowed(bytesAllowed), m_error(error)
+ScopedWriteFailure::ScopedWriteFailure(uint64_t bytesAllowed, int error) : m_bytesAllowed(bytesAllowed), m_error(error)
 {
     m_outer = g_active.exchange(this);
 }

@@ -115,8 +115,7 @@ bool CCabReader::Open(const std::string& path, std::string& error)
         return false;
     }
     state->m_cabinet.reset(gcab_cabinet_new());
-    if (!gcab_cabinet_load(state->m_cabinet.get(), G_INPUT_STREAM(state->m_input.get()), nullptr,
-                           &failure.m_error)) {
+    if (!gcab_cabinet_load(state->m_cabinet.get(), G_INPUT_STREAM(state->m_input.get()), nullptr, &failure.m_error)) {
         error = failure.Message(("not a CAB file: " + path).c_str());
         return false;
     }

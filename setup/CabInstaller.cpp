@@ -176,7 +176,7 @@ private:
         const auto free = FreeSpace(m_staging);
         if (!free || *free / 2 < total) {
             error = "not enough free space in " + m_folder.string() + ": the installation needs " +
-                    std::to_string(2 * total) + " bytes, " + (free ? std::to_string(*free) : "none") + " are free";
+                std::to_string(2 * total) + " bytes, " + (free ? std::to_string(*free) : "none") + " are free";
             return std::nullopt;
         }
         if (!m_cab.Extract(names, extracted.string(), error)) return std::nullopt;
@@ -214,8 +214,8 @@ private:
         // The shortcut goes into the user's applications folder, which a
         // new account may not have yet.
         const fs::path applications = manifest->m_registryText.find(kUserApplicationsVariable) != std::string::npos
-                                          ? fs::path(UserApplicationsFolder())
-                                          : fs::path();
+            ? fs::path(UserApplicationsFolder())
+            : fs::path();
         if (!Journal(*manifest, applications, error)) return false;
 
         InstallExitFunction installExit = nullptr;
@@ -265,7 +265,8 @@ private:
             error = "the setup library undid the installation";
             using LastErrorFunction = const char* (*)();
             if (const auto lastError = m_setup.FindFunction<LastErrorFunction>("Install_GetLastError"))
-                if (const char* reason = lastError(); reason != nullptr && *reason != '\0') error += ": " + std::string(reason);
+                if (const char* reason = lastError(); reason != nullptr && *reason != '\0')
+                    error += ": " + std::string(reason);
             return false;
         }
         return m_journal->Commit(error);

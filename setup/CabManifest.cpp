@@ -121,7 +121,8 @@ std::optional<CCabManifest> CCabManifest::Parse(std::string_view text, std::stri
                    IsSafeDestination(fields[3]) && !fields[1].empty() && fields[1].size() <= 4 &&
                    fields[1].find_first_not_of("01234567") == std::string_view::npos) {
             CManifestFile file;
-            file.m_mode = InstalledFileMode(static_cast<unsigned>(std::strtoul(std::string(fields[1]).c_str(), nullptr, 8)));
+            file.m_mode =
+                InstalledFileMode(static_cast<unsigned>(std::strtoul(std::string(fields[1]).c_str(), nullptr, 8)));
             file.m_entryName = std::string(fields[2]);
             file.m_destination = std::string(fields[3]);
             manifest.m_files.push_back(std::move(file));

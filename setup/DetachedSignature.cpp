@@ -1,6 +1,5 @@
 #include "setup/DetachedSignature.h"
 
-
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 
@@ -91,8 +90,8 @@ std::optional<std::string> ReadSignature(const std::string& path)
     struct stat status { };
     std::string signature(kSignatureSize, '\0');
     const bool complete = fstat(fd, &status) == 0 && S_ISREG(status.st_mode) &&
-                      status.st_size == static_cast<off_t>(kSignatureSize) &&
-                      ::read(fd, signature.data(), signature.size()) == static_cast<ssize_t>(kSignatureSize);
+        status.st_size == static_cast<off_t>(kSignatureSize) &&
+        ::read(fd, signature.data(), signature.size()) == static_cast<ssize_t>(kSignatureSize);
     close(fd);
     if (!complete) return std::nullopt;
     return signature;

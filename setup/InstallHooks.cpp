@@ -135,8 +135,8 @@ bool CInstallHooks::CreateShortcut()
         std::error_code ignored;
         const std::string folder = std::filesystem::path(*path).parent_path().string();
         m_lastError = "cannot write the shortcut " + *path + ": " +
-                      (std::filesystem::is_directory(folder, ignored) ? std::strerror(error)
-                                                                      : "the folder " + folder + " does not exist");
+            (std::filesystem::is_directory(folder, ignored) ? std::strerror(error)
+                                                            : "the folder " + folder + " does not exist");
         return false;
     }
     return true;

@@ -42,7 +42,7 @@ bool IsStagingEntry(const fs::directory_entry& entry)
 {
     std::error_code ignored;
     return entry.path().filename().string().starts_with(kStagingPrefix) && entry.is_directory(ignored) &&
-           !entry.is_symlink(ignored);
+        !entry.is_symlink(ignored);
 }
 
 // Paths are written with backslash, tab and line break escaped.
@@ -124,17 +124,13 @@ bool IsInside(const fs::path& path, const fs::path& folder)
 
 CInstallJournal::CInstallJournal(fs::path folder, fs::path staging)
     : m_folder(std::move(folder)), m_staging(std::move(staging))
-{
-}
+{ }
 
 fs::path CInstallJournal::JournalPath() const { return m_staging / kJournalName; }
 
 fs::path CInstallJournal::BackupPath(size_t index) const { return m_staging / kBackupName / std::to_string(index); }
 
-fs::path CInstallJournal::Resolve(const fs::path& path) const
-{
-    return path.is_absolute() ? path : m_folder / path;
-}
+fs::path CInstallJournal::Resolve(const fs::path& path) const { return path.is_absolute() ? path : m_folder / path; }
 
 template <class Visit>
 bool CInstallJournal::Walk(std::error_code& failure, Visit visit) const
@@ -217,7 +213,7 @@ bool CInstallJournal::Save(std::string& error)
         text += "folder\t" + Escape(folder.string()) + "\n";
     for (const auto& [path, kept] : m_files)
         text += "file\t" + std::to_string(kept.m_device) + "\t" + std::to_string(kept.m_inode) + "\t" +
-                std::to_string(kept.m_backup) + "\t" + Escape(path.string()) + "\n";
+            std::to_string(kept.m_backup) + "\t" + Escape(path.string()) + "\n";
     for (const fs::path& path : m_added)
         text += "added\t" + Escape(path.string()) + "\n";
     for (const fs::path& folder : m_newFolders)
@@ -253,8 +249,7 @@ void CInstallJournal::RollBack()
             return true;
         }
         const auto found = m_files.find(relative);
-        if (found == m_files.end() ||
-            IdentityOf(path) != FileIdentity{found->second.m_device, found->second.m_inode})
+        if (found == m_files.end() || IdentityOf(path) != FileIdentity{found->second.m_device, found->second.m_inode})
             added.push_back(path);
         return true;
     });

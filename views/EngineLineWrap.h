@@ -18,7 +18,6 @@ struct CWrappedLines {
 };
 
 CWrappedLines WrapEngineLines(const std::vector<std::wstring>& lines, int width,
-                              const std::function<int(std::wstring_view)>& measure,
-                              std::wstring_view indent = L"    ");
+                              const std::function<int(std::wstring_view)>& measure, std::wstring_view indent = L"    ");
 
 } // namespace talvorn

@@ -49,9 +49,8 @@ void CGameNotifier::OnPathChanged(CGame& game)
 
 void CGameNotifier::OnTreeChanged(CGame& game, CMoveNode& currentMove, int kind, int variation, bool unchanged)
 {
-    m_tree.Notify([&](CGameTreeListener& listener) {
-        listener.OnTreeChanged(game, currentMove, kind, variation, unchanged);
-    });
+    m_tree.Notify(
+        [&](CGameTreeListener& listener) { listener.OnTreeChanged(game, currentMove, kind, variation, unchanged); });
 }
 
 void CGameNotifier::OnGameChanged(CGame& game)

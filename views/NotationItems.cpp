@@ -17,11 +17,10 @@ bool IsWhiteMove(const CMoveNode& node) { return (node.m_piece & kBlack) == 0; }
 
 } // namespace
 
-CNotationBuilder::CNotationBuilder(const CGame& game, const CMoveTextFormatter& formatter,
-                                   INotationPictures* pictures, const CNotationBuildOptions& options)
+CNotationBuilder::CNotationBuilder(const CGame& game, const CMoveTextFormatter& formatter, INotationPictures* pictures,
+                                   const CNotationBuildOptions& options)
     : m_game(game), m_formatter(formatter), m_pictures(pictures), m_options(options)
-{
-}
+{ }
 
 void CNotationBuilder::Add(std::wstring text, uint32_t flags, uint32_t colour, int indent, const CMoveLine* line,
                            int kind, int ply, std::shared_ptr<const CTextItemImage> image)
@@ -46,8 +45,8 @@ std::vector<CNotationItem> CNotationBuilder::Build()
     if (!main.IsEmpty()) AddLine(main, 0, m_game.GetStartMoveNumber());
     const GameResult result = m_game.Header().GetResult();
     if (result != GameResult::Ongoing)
-        Add(result == GameResult::Draw ? L"1/2" : GameResultText(result),
-            TextItemFlag::Inert | TextItemFlag::NewLine, 0, 0, nullptr, NotationKind::Result, 0);
+        Add(result == GameResult::Draw ? L"1/2" : GameResultText(result), TextItemFlag::Inert | TextItemFlag::NewLine,
+            0, 0, nullptr, NotationKind::Result, 0);
     return std::move(m_items);
 }
 
@@ -74,9 +73,8 @@ void CNotationBuilder::AddLine(const CMoveLine& line, int depth, int moveNumber)
     }
     if (depth > 0) {
         const bool outer = depth == 1;
-        Add(outer ? L"]" : L")",
-            outer ? (TextItemFlag::Inert | TextItemFlag::EndsLine) : TextItemFlag::Inert, NotationColour::Variation,
-            indent, &line, NotationKind::VariationClose, line.GetSize());
+        Add(outer ? L"]" : L")", outer ? (TextItemFlag::Inert | TextItemFlag::EndsLine) : TextItemFlag::Inert,
+            NotationColour::Variation, indent, &line, NotationKind::VariationClose, line.GetSize());
     }
 }
 
@@ -116,8 +114,8 @@ void CNotationBuilder::AddAnnotations(const CMoveLine& line, int ply, const CMov
             diagram = m_pictures->Diagram(position);
         }
         if (diagram) {
-            Add({}, kPicture | TextItemFlag::Centred | TextItemFlag::EndsLine | TextItemFlag::NewLine, 0, indent,
-                &line, NotationKind::DiagramPicture, ply, std::move(diagram));
+            Add({}, kPicture | TextItemFlag::Centred | TextItemFlag::EndsLine | TextItemFlag::NewLine, 0, indent, &line,
+                NotationKind::DiagramPicture, ply, std::move(diagram));
         } else {
             Add(m_options.m_diagramSign, 0, NotationColour::Comment, indent, &line, NotationKind::DiagramSign, ply);
         }
@@ -144,9 +142,8 @@ void CNotationBuilder::AddTraining(const CMoveLine& line, int ply, const CMoveNo
     for (int i = 0; i < answers; ++i) {
         const CTrainingAnswer& answer = question->m_answers[i];
         const std::wstring& label = answer.label.GetPreferredText().text;
-        Add(label.empty() ? answer.text.GetPreferredText().text : label,
-            TextItemFlag::NewLine | TextItemFlag::EndsLine, NotationColour::Question, indent, &line,
-            NotationKind::FirstAnswer + i, ply);
+        Add(label.empty() ? answer.text.GetPreferredText().text : label, TextItemFlag::NewLine | TextItemFlag::EndsLine,
+            NotationColour::Question, indent, &line, NotationKind::FirstAnswer + i, ply);
     }
 }
 

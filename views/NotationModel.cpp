@@ -48,8 +48,8 @@ namespace {
 bool SameItem(const CTextItem& shown, const CNotationItem& built)
 {
     return shown.m_image == built.m_image && shown.m_text == built.m_text && shown.m_flags == built.m_flags &&
-           shown.m_colour == built.m_colour && shown.m_indent == built.m_indent &&
-           shown.m_user1 == reinterpret_cast<uintptr_t>(built.m_line) && shown.m_user2 == built.m_kindPly;
+        shown.m_colour == built.m_colour && shown.m_indent == built.m_indent &&
+        shown.m_user1 == reinterpret_cast<uintptr_t>(built.m_line) && shown.m_user2 == built.m_kindPly;
 }
 
 bool LineHolds(const CMoveLine& line, const CMoveLine* wanted)
@@ -162,7 +162,7 @@ int CNotationModel::FindMoveItem(const CMoveLine* line, int ply) const
 bool CNotationModel::IsCurrentMoveItem(const CTextItem& item) const
 {
     return m_game && item.m_user1 == reinterpret_cast<uintptr_t>(&m_game->GetCurrentLine()) &&
-           item.m_user2 == MakeKindPly(NotationKind::Move, m_game->GetCurrentCount());
+        item.m_user2 == MakeKindPly(NotationKind::Move, m_game->GetCurrentCount());
 }
 
 void CNotationModel::SelectCurrentMove()
@@ -196,11 +196,8 @@ void CNotationModel::OnTreeChanged(CGame&, CMoveNode&, int kind, int, bool uncha
     case MoveEntryActionNumber(MoveEntryAction::NewVariation):
     case MoveEntryActionNumber(MoveEntryAction::ReplaceVariation):
     case MoveEntryActionNumber(MoveEntryAction::ReplaceNext):
-    case MoveEntryActionNumber(MoveEntryAction::FollowVariation):
-        Update();
-        break;
-    default:
-        break;
+    case MoveEntryActionNumber(MoveEntryAction::FollowVariation): Update(); break;
+    default: break;
     }
 }
 
@@ -223,8 +220,8 @@ bool CNotationModel::CanSelectItem(uintptr_t line, uintptr_t kindPly)
     }
     if (kind == NotationKind::Move) return true;
     if (!m_annotationItemsNavigate || !m_game) return false;
-    const bool ofCurrentMove = line == reinterpret_cast<uintptr_t>(&m_game->GetCurrentLine()) &&
-                               PlyOf(kindPly) == m_game->GetCurrentCount();
+    const bool ofCurrentMove =
+        line == reinterpret_cast<uintptr_t>(&m_game->GetCurrentLine()) && PlyOf(kindPly) == m_game->GetCurrentCount();
     return !ofCurrentMove;
 }
 
@@ -246,17 +243,10 @@ void CNotationModel::OnItemDblClk(int, const CTextItem& item)
     NotationSheetPage page = NotationSheetPage::Default;
     if (&item != GetSelectedItem()) {
         switch (KindOf(item.m_user2)) {
-        case NotationKind::TextBefore:
-            page = NotationSheetPage::TextBefore;
-            break;
-        case NotationKind::TextAfter:
-            page = NotationSheetPage::TextAfter;
-            break;
-        case NotationKind::Medals:
-            page = NotationSheetPage::Medals;
-            break;
-        default:
-            break;
+        case NotationKind::TextBefore: page = NotationSheetPage::TextBefore; break;
+        case NotationKind::TextAfter: page = NotationSheetPage::TextAfter; break;
+        case NotationKind::Medals: page = NotationSheetPage::Medals; break;
+        default: break;
         }
     }
     EditAnnotations(page);

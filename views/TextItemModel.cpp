@@ -226,33 +226,18 @@ void CTextItemModel::OnScroll(ScrollCode code, int position)
     const int current = m_host.GetScrollPos();
     int target = current;
     switch (code) {
-    case ScrollCode::LineUp:
-        target = current - step;
-        break;
-    case ScrollCode::LineDown:
-        target = current + step;
-        break;
-    case ScrollCode::PageUp:
-        target = current - m_view.Height();
-        break;
-    case ScrollCode::PageDown:
-        target = current + m_view.Height();
-        break;
-    case ScrollCode::ThumbPosition:
-        target = position;
-        break;
+    case ScrollCode::LineUp: target = current - step; break;
+    case ScrollCode::LineDown: target = current + step; break;
+    case ScrollCode::PageUp: target = current - m_view.Height(); break;
+    case ScrollCode::PageDown: target = current + m_view.Height(); break;
+    case ScrollCode::ThumbPosition: target = position; break;
     case ScrollCode::ThumbTrack:
         if (position == current) return;
         target = position;
         break;
-    case ScrollCode::Top:
-        target = 0;
-        break;
-    case ScrollCode::Bottom:
-        target = GetDocumentHeight() - m_view.Height();
-        break;
-    default:
-        return;
+    case ScrollCode::Top: target = 0; break;
+    case ScrollCode::Bottom: target = GetDocumentHeight() - m_view.Height(); break;
+    default: return;
     }
     ScrollTo(target);
 }

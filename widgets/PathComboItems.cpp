@@ -21,9 +21,6 @@ CPathComboItems BuildPathComboItems(std::wstring_view path, const std::wstring& 
     return items;
 }
 
-std::wstring FolderOfPathItem(const std::wstring& path)
-{
-    return path.empty() ? L"/" : path;
-}
+std::wstring FolderOfPathItem(const std::wstring& path) { return path.empty() ? L"/" : path; }
 
 } // namespace talvorn

@@ -64,8 +64,8 @@ CTypedFilePath ResolveTypedFilePath(std::wstring_view currentFolder, std::wstrin
     // The last level is a file's name unless the text ends in a folder.
     const size_t lastSlash = rest.find_last_of(L'/');
     const std::wstring_view lastTyped = lastSlash == std::wstring_view::npos ? rest : rest.substr(lastSlash + 1);
-    const bool namesFolder = levels.empty() || lastTyped.empty() || lastTyped == L"." || lastTyped == L".." ||
-                             isFolder(whole);
+    const bool namesFolder =
+        levels.empty() || lastTyped.empty() || lastTyped == L"." || lastTyped == L".." || isFolder(whole);
     if (namesFolder) {
         if (!levels.empty() && !isFolder(whole)) result.m_message = kIllegalFileNameMessage;
         result.m_folder = whole;

@@ -13,11 +13,9 @@ class CRegistry;
 // The program's dialogs, modal over the frame.
 class CWxFrameDialogs : public IFrameDialogs {
 public:
-    CWxFrameDialogs(wxWindow* parent, CSettingsStore& settings, const CRegistry& registry,
-                    const CResourceChain& chain)
+    CWxFrameDialogs(wxWindow* parent, CSettingsStore& settings, const CRegistry& registry, const CResourceChain& chain)
         : m_parent(parent), m_settings(settings), m_registry(registry), m_chain(chain)
-    {
-    }
+    { }
 
     std::optional<CGameHeader> EditGameData(const CGameHeader& header) override;
     void ShowAbout(const CAboutInfo& info) override;

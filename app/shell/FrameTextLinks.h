@@ -16,8 +16,7 @@ class CFrameTextLinks : public IChessTextFrame {
 public:
     CFrameTextLinks(CMessageTargetHandle frame, std::function<CGameDatabase*()> currentDatabase)
         : m_frame(frame), m_currentDatabase(std::move(currentDatabase))
-    {
-    }
+    { }
 
     void PlayMedia(const std::wstring& media) override;
     void NewGameFromFen(const std::wstring& fen) override;

@@ -617,8 +617,9 @@ TEST_F(FrameDatabaseTest, DamagedGameLoadsUpToItsUnreadableMoveAndSaysWhich)
     EXPECT_EQ(m_host.m_game.GetMainLine().GetSize(), 3);
     EXPECT_EQ(m_frame.GetGameNumber(), 1);
     ASSERT_EQ(m_host.m_errors.size(), 1u);
-    EXPECT_EQ(m_host.m_errors[0], L"Game 2 of damaged.pgn: move 2... \"Qz9\" could not be read. The game is loaded "
-                                  L"up to that move.");
+    EXPECT_EQ(m_host.m_errors[0],
+              L"Game 2 of damaged.pgn: move 2... \"Qz9\" could not be read. The game is loaded "
+              L"up to that move.");
 
     // A document link to it says the same.
     m_frame.LoadDatabaseGame(path, 1, 0);
@@ -643,8 +644,9 @@ TEST_F(FrameDatabaseTest, AGameWhoseFenTagCannotAriseIsRefusedWithItsReasonAndTh
         m_frame.LoadDatabaseGame(path, number++, 0);
         if (*c.problem) {
             ASSERT_EQ(m_host.m_errors.size(), 1u);
-            EXPECT_EQ(m_host.m_errors[0], L"Game " + std::to_wstring(number) + L" of setups.pgn: The position is illegal: " +
-                                              c.problem + L".");
+            EXPECT_EQ(m_host.m_errors[0],
+                      L"Game " + std::to_wstring(number) + L" of setups.pgn: The position is illegal: " + c.problem +
+                          L".");
             EXPECT_EQ(m_host.m_game.GetMainLine().GetSize(), 1) << "the current game stays";
         } else {
             EXPECT_TRUE(m_host.m_errors.empty());
@@ -845,7 +847,12 @@ TEST_F(FrameDatabaseTest, AutosaveReadsOneGameOnlyFromARegularFileAndSaysWhatWas
         const wchar_t* white;       // the game restored, or none
         const wchar_t* notice;      // the line's start after "The backup autosave.pgn", or none
     } cases[] = {
-        {"a game", [&] { put(game); return true; }, L"backup", nullptr},
+        {"a game",
+         [&] {
+             put(game);
+             return true;
+         },
+         L"backup", nullptr},
         {"a game and a 1 GB hole",
          [&] {
              put(game);
@@ -853,12 +860,24 @@ TEST_F(FrameDatabaseTest, AutosaveReadsOneGameOnlyFromARegularFileAndSaysWhatWas
              return true;
          },
          L"backup", L" is damaged after its game"},
-        {"a game and zeros", [&] { put(game + std::string(1 << 20, '\0')); return true; }, L"backup",
-         L" is damaged after its game"},
+        {"a game and zeros",
+         [&] {
+             put(game + std::string(1 << 20, '\0'));
+             return true;
+         },
+         L"backup", L" is damaged after its game"},
         {"a game and more text than a game holds",
-         [&] { put(game + std::string(kMaxAutosaveBytes, ' ')); return true; }, L"backup",
-         L" is damaged after its game"},
-        {"no game", [&] { put("\x01\x02 not a game {"); return true; }, nullptr, L" holds no readable game"},
+         [&] {
+             put(game + std::string(kMaxAutosaveBytes, ' '));
+             return true;
+         },
+         L"backup", L" is damaged after its game"},
+        {"no game",
+         [&] {
+             put("\x01\x02 not a game {");
+             return true;
+         },
+         nullptr, L" holds no readable game"},
         {"nothing", [&] { return true; }, nullptr, nullptr},
         {"a link to a game",
          [&] {

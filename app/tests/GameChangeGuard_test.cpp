@@ -25,33 +25,43 @@ TEST(GameChangeGuardTest, EditsCountMovingThroughTheGameDoesNot)
         std::function<void(CGame&)> apply;
         bool changed;
     } cases[] = {
-        {"nothing", [](CGame&) { }, false},
-        {"moving to the end and back", [](CGame& game) {
+        {"nothing", [](CGame&) {}, false},
+        {"moving to the end and back",
+         [](CGame& game) {
              game.GoToLineEnd();
              game.GoBack();
-         }, false},
-        {"a move entered", [](CGame& game) {
+         },
+         false},
+        {"a move entered",
+         [](CGame& game) {
              game.GoToLineEnd();
              game.EnterMove(ChessMove(6 * 8 + 7, 5 * 8 + 5)); // Ng8-f6
-         }, true},
-        {"the remaining moves deleted", [](CGame& game) {
+         },
+         true},
+        {"the remaining moves deleted",
+         [](CGame& game) {
              game.GoForward();
              game.DeleteRemainingMoves();
-         }, true},
+         },
+         true},
         {"the annotations removed", [](CGame& game) { game.RemoveAnnotations(); }, true},
-        {"a header field", [](CGame& game) {
+        {"a header field",
+         [](CGame& game) {
              CGameHeader header = game.GetHeader();
              header.m_event = {};
              header.m_event.m_name = L"Club";
              game.SetHeader(header);
-         }, true},
-        {"a header field set back", [](CGame& game) {
+         },
+         true},
+        {"a header field set back",
+         [](CGame& game) {
              CGameHeader header = game.GetHeader();
              header.m_white = L"B";
              game.SetHeader(header);
              header.m_white = L"A";
              game.SetHeader(header);
-         }, false},
+         },
+         false},
     };
     for (const auto& edit : cases) {
         SCOPED_TRACE(edit.edit);

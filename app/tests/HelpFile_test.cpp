@@ -66,7 +66,8 @@ TEST(HelpFile, EveryTopicTheProgramNamesIsInTheHelpFile)
 // class's files name one. The progress window is a bar with Cancel.
 TEST(HelpFile, EveryDialogAndOptionsPageNamesATopic)
 {
-    const std::regex declaration(R"(class\s+(C\w+)\s*(?:final\s*)?:\s*public\s+(CHeaderDialog|CSmallDialog|CSheetPropertyPage)\b)");
+    const std::regex declaration(
+        R"(class\s+(C\w+)\s*(?:final\s*)?:\s*public\s+(CHeaderDialog|CSmallDialog|CSheetPropertyPage)\b)");
     int classes = 0;
     for (const char* module : {"app", "dialogs", "views", "widgets"}) {
         for (const auto& entry : fs::recursive_directory_iterator(fs::path(TALVORN_SOURCE_DIR) / module)) {
@@ -92,4 +93,3 @@ TEST(HelpFile, EveryDialogAndOptionsPageNamesATopic)
     }
     EXPECT_GE(classes, 25) << "the dialogs were not found";
 }
-

@@ -97,13 +97,13 @@ private:
         X509V3_CTX context;
         X509V3_set_ctx_nodb(&context);
         X509V3_set_ctx(&context, issuer != nullptr ? issuer : certificate, certificate, nullptr, nullptr, 0);
-        const std::vector<std::pair<int, const char*>> extensions =
-            ca ? std::vector<std::pair<int, const char*>>{{NID_basic_constraints, "critical,CA:TRUE"},
-                                                           {NID_key_usage, "critical,keyCertSign,cRLSign"},
-                                                           {NID_subject_key_identifier, "hash"}}
-               : std::vector<std::pair<int, const char*>>{{NID_basic_constraints, "CA:FALSE"},
-                                                           {NID_subject_alt_name, "IP:127.0.0.1"},
-                                                           {NID_ext_key_usage, "serverAuth"}};
+        const std::vector<std::pair<int, const char*>> extensions = ca
+            ? std::vector<std::pair<int, const char*>>{{NID_basic_constraints, "critical,CA:TRUE"},
+                                                       {NID_key_usage, "critical,keyCertSign,cRLSign"},
+                                                       {NID_subject_key_identifier, "hash"}}
+            : std::vector<std::pair<int, const char*>>{{NID_basic_constraints, "CA:FALSE"},
+                                                       {NID_subject_alt_name, "IP:127.0.0.1"},
+                                                       {NID_ext_key_usage, "serverAuth"}};
         for (const auto& [nid, value] : extensions) {
             X509_EXTENSION* extension = X509V3_EXT_conf_nid(nullptr, &context, nid, value);
             X509_add_ext(certificate, extension, -1);
@@ -172,12 +172,13 @@ private:
             m_requests.push_back(target);
             if (const auto found = m_responses.find(path); found != m_responses.end()) response = found->second;
         }
-        const std::string head = "HTTP/1.1 " + std::to_string(response.m_status) + " Scripted\r\nContent-Length: " +
-            std::to_string(response.m_body.size()) + "\r\nConnection: close\r\n\r\n";
+        const std::string head = "HTTP/1.1 " + std::to_string(response.m_status) +
+            " Scripted\r\nContent-Length: " + std::to_string(response.m_body.size()) + "\r\nConnection: close\r\n\r\n";
         const size_t bodyBytes = response.m_cutAfter < 0 ? response.m_body.size() : size_t(response.m_cutAfter);
         const std::string sent = head + response.m_body.substr(0, bodyBytes);
         for (size_t at = 0; at < sent.size();) {
-            const int wrote = SSL_write(ssl, sent.data() + at, static_cast<int>(std::min<size_t>(sent.size() - at, 16384)));
+            const int wrote =
+                SSL_write(ssl, sent.data() + at, static_cast<int>(std::min<size_t>(sent.size() - at, 16384)));
             if (wrote <= 0) return false;
             at += static_cast<size_t>(wrote);
         }

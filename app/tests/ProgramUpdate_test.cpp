@@ -42,7 +42,8 @@ TEST(UpdateManifest, AcceptsTheThreeAnswers)
     EXPECT_EQ(available->m_minor, 3);
     EXPECT_EQ(available->m_cabUrl, "https://example.org/t.cab");
 
-    const auto current = ParseUpdateManifest("\xEF\xBB\xBF" "status=current\n\n");
+    const auto current = ParseUpdateManifest("\xEF\xBB\xBF"
+                                             "status=current\n\n");
     ASSERT_TRUE(current);
     EXPECT_EQ(current->m_status, UpdateStatus::Current);
     const auto busy = ParseUpdateManifest("minor=0\nstatus=busy");
@@ -295,7 +296,6 @@ TEST_F(ProgramUpdateTest, ANewerMinorVersionIsOfferedAnOlderOrEqualOneIsCurrent)
         EXPECT_EQ(m_host.m_messages[0].m_icon, UpdateMessageIcon::Information);
     }
     EXPECT_EQ(m_host.m_progressRuns, 1); // the question, beside the window
-
 }
 
 TEST_F(ProgramUpdateTest, AnUnavailableBusyOrFailingServiceDownloadsNothing)
@@ -304,13 +304,22 @@ TEST_F(ProgramUpdateTest, AnUnavailableBusyOrFailingServiceDownloadsNothing)
     const std::vector<std::tuple<const char*, std::function<void()>, std::wstring, std::wstring>> cases = {
         {"no address", [&] { m_settings.m_url.clear(); }, L"941", L"the setting Update:Url"},
         {"busy", [&] { ServeManifest("status=busy\n"); }, L"942", L""},
-        {"server error", [&] { m_server->Answer("/update", {500, "status=current\n"}); }, L"944",
-         L"the server answered 500 (internal server error).\nThe update server may be busy or down"},
-        {"not found", [&] { m_server->Answer("/update", {404, ""}); }, L"944",
-         L"the server answered 404 (not found).\nThe update address may be wrong"},
+        {"server error",
+         [&] {
+             m_server->Answer("/update", {500, "status=current\n"});
+         },
+         L"944", L"the server answered 500 (internal server error).\nThe update server may be busy or down"},
+        {"not found",
+         [&] {
+             m_server->Answer("/update", {404, ""});
+         },
+         L"944", L"the server answered 404 (not found).\nThe update address may be wrong"},
         {"malformed answer", [&] { ServeManifest("status=available\nminor=3\n"); }, L"944", L"malformed"},
-        {"answer cut short", [&] { m_server->Answer("/update", {200, AvailableManifest(3), 10}); }, L"944",
-         L"without a whole answer"},
+        {"answer cut short",
+         [&] {
+             m_server->Answer("/update", {200, AvailableManifest(3), 10});
+         },
+         L"944", L"without a whole answer"},
         {"answer too long", [&] { ServeManifest("status=current\n" + std::string(kMaxUpdateManifestSize, '\n')); },
          L"944", L"too large"},
         {"untrusted certificate",
@@ -334,7 +343,8 @@ TEST_F(ProgramUpdateTest, AnUnavailableBusyOrFailingServiceDownloadsNothing)
         EXPECT_FALSE(Run()) << name;
         EXPECT_EQ(MessageTexts(), std::vector<std::wstring>{expected}) << name;
         EXPECT_NE(m_host.m_messages.at(0).m_text.find(reason), std::wstring::npos)
-            << name << ": " << std::string(m_host.m_messages.at(0).m_text.begin(), m_host.m_messages.at(0).m_text.end());
+            << name << ": "
+            << std::string(m_host.m_messages.at(0).m_text.begin(), m_host.m_messages.at(0).m_text.end());
         EXPECT_EQ(m_host.m_messages.at(0).m_icon, UpdateMessageIcon::Exclamation) << name;
         EXPECT_TRUE(m_host.m_questions.empty()) << name;
         // Only the question, when there was one: nothing was downloaded.
@@ -370,7 +380,10 @@ TEST_F(ProgramUpdateTest, OnlyACompleteTransferWithAValidSignatureGoesOn)
              ServeCab(cab);
              m_server->Answer("/t43.cab.sig", {404, ""});
          }},
-        {"CAB not found", [&] { m_server->Answer("/t43.cab", {404, ""}); }},
+        {"CAB not found",
+         [&] {
+             m_server->Answer("/t43.cab", {404, ""});
+         }},
         {"CAB cut short",
          [&] {
              ServeCab(cab);
@@ -452,7 +465,8 @@ TEST(HttpsFailures, TheUserIsToldWhatFailedAndWhatToDo)
         HttpsFailure failure;
         const wchar_t* said;
     } cases[] = {
-        {CURLE_OPERATION_TIMEDOUT, true, HttpsFailure::TimedOutAnswering, L"accepted the connection but sent no answer"},
+        {CURLE_OPERATION_TIMEDOUT, true, HttpsFailure::TimedOutAnswering,
+         L"accepted the connection but sent no answer"},
         {CURLE_OPERATION_TIMEDOUT, false, HttpsFailure::TimedOutConnecting, L"could not be reached"},
         {CURLE_PEER_FAILED_VERIFICATION, true, HttpsFailure::Certificate, L"certificate was refused"},
         {CURLE_COULDNT_RESOLVE_HOST, false, HttpsFailure::NameUnknown, L"name was not found"},

@@ -22,8 +22,7 @@ namespace {
 std::filesystem::path MakeUniqueFolder(const char* prefix)
 {
     std::string pattern = (std::filesystem::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
-    if (!mkdtemp(pattern.data()))
-        ADD_FAILURE() << "mkdtemp: " << pattern;
+    if (!mkdtemp(pattern.data())) ADD_FAILURE() << "mkdtemp: " << pattern;
     return pattern;
 }
 

@@ -19,7 +19,10 @@ namespace {
 class CRecordingPlayer : public IWavePlayer {
 public:
     explicit CRecordingPlayer(std::vector<std::wstring>& played) : m_played(played) { }
-    void Play(const std::wstring& path) override { m_played.push_back(fs::path(WideToUtf8(path)).filename().wstring()); }
+    void Play(const std::wstring& path) override
+    {
+        m_played.push_back(fs::path(WideToUtf8(path)).filename().wstring());
+    }
     std::vector<std::wstring>& m_played;
 };
 
@@ -127,11 +130,12 @@ TEST_F(SoundManagerTest, GameEventsChooseTheirSound)
     for (const ChessMove move : {ChessMove(33, 35), ChessMove(30, 28), ChessMove(35, 28), ChessMove(55, 45),
                                  ChessMove(40, 12), ChessMove(22, 21), ChessMove(48, 42), ChessMove(38, 37)})
         game.EnterMove(move);
-    EXPECT_EQ(m_played, (std::vector<std::wstring>{L"3.wav", L"3.wav", L"4.wav", L"3.wav", L"3.wav", L"3.wav",
-                                                   L"3.wav", L"3.wav"}));
+    EXPECT_EQ(
+        m_played,
+        (std::vector<std::wstring>{L"3.wav", L"3.wav", L"4.wav", L"3.wav", L"3.wav", L"3.wav", L"3.wav", L"3.wav"}));
     m_played.clear();
     game.EnterMove(ChessMove(32, 48)); // e1-g1: castling
-    game.EnterMove(ChessMove());      // a null move
+    game.EnterMove(ChessMove());       // a null move
     EXPECT_EQ(m_played, (std::vector<std::wstring>{L"5.wav"}));
     m_played.clear();
 
@@ -142,7 +146,7 @@ TEST_F(SoundManagerTest, GameEventsChooseTheirSound)
         bool userWin;
     };
     const Case cases[] = {
-        {GameResult::WhiteWins, 0, true}, {GameResult::BlackWins, 1, true}, {GameResult::BlackWins, 0, false},
+        {GameResult::WhiteWins, 0, true}, {GameResult::BlackWins, 1, true},   {GameResult::BlackWins, 0, false},
         {GameResult::Draw, 0, false},     {GameResult::WhiteWins, -1, false},
     };
     for (const Case& c : cases) {

@@ -92,9 +92,10 @@ void Generate(CGame& game)
         }
         game.EnterMove(main);
         if (ply % 12 == 6) {
-            const ChessMove other = moves[(ply * 7 + 1) % moves.size()].from == main.from && moves[(ply * 7 + 1) % moves.size()].to == main.to
-                                        ? moves[(ply * 7 + 2) % moves.size()]
-                                        : moves[(ply * 7 + 1) % moves.size()];
+            const ChessMove other = moves[(ply * 7 + 1) % moves.size()].from == main.from &&
+                    moves[(ply * 7 + 1) % moves.size()].to == main.to
+                ? moves[(ply * 7 + 2) % moves.size()]
+                : moves[(ply * 7 + 1) % moves.size()];
             game.GoBack();
             game.EnterMoveWithAction(other, MoveEntryAction::NewVariation, 0);
             game.GoToNode(game.GetMainLine(), ply + 1);

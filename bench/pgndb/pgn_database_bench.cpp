@@ -109,10 +109,12 @@ int main(int argc, char** argv)
         };
         auto all = [&] { return CAllGamesList(database.get()); };
 
-        Time("open (read-only, index rebuilt)", runs, [] {}, [&] {
-            open();
-            return std::to_string(database->GetGameCount()) + " games";
-        });
+        Time(
+            "open (read-only, index rebuilt)", runs, [] {},
+            [&] {
+                open();
+                return std::to_string(database->GetGameCount()) + " games";
+            });
         Time("sort by White, first sort after the open", runs, open,
              [&] { return Count(*database->SortListByColumn(all(), kColumnWhite, true)); });
         // Each column reads its keys on its own first sort: open and sort by White before each run.
@@ -123,19 +125,23 @@ int main(int argc, char** argv)
                 database->SortListByColumn(all(), kColumnWhite, true);
             },
             [&] { return Count(*database->SortListByColumn(all(), kColumnEvent, true)); });
-        Time("sort by Event again", runs, [] {},
-             [&] { return Count(*database->SortListByColumn(all(), kColumnEvent, true)); });
+        Time(
+            "sort by Event again", runs, [] {},
+            [&] { return Count(*database->SortListByColumn(all(), kColumnEvent, true)); });
         const auto sorted = database->SortListByColumn(all(), kColumnYear, false);
-        Time("reverse a sorted list", runs, [] {}, [&] {
-            CGameNumberArray copy(*sorted);
-            std::reverse(copy.Numbers().begin(), copy.Numbers().end());
-            return Count(copy);
-        });
+        Time(
+            "reverse a sorted list", runs, [] {},
+            [&] {
+                CGameNumberArray copy(*sorted);
+                std::reverse(copy.Numbers().begin(), copy.Numbers().end());
+                return Count(copy);
+            });
 
         CHeaderSearchMask name;
         name.m_white = L"Kasparov";
         name.m_ignoreColours = true;
-        Time("name filter (Kasparov, either colour)", runs, [] {}, [&] { return Count(*database->Search(name)); });
+        Time(
+            "name filter (Kasparov, either colour)", runs, [] {}, [&] { return Count(*database->Search(name)); });
 
         struct Line {
             const char* what;
@@ -152,15 +158,16 @@ int main(int argc, char** argv)
             CHeaderSearchMask mask;
             mask.m_positionSearch = true;
             mask.m_position = PositionAfter(line.moves);
-            Time(line.what, runs, [] {}, [&] { return Count(*database->Search(mask)); });
+            Time(
+                line.what, runs, [] {}, [&] { return Count(*database->Search(mask)); });
         }
 
         if (::access(kPeer, X_OK) == 0) {
             const std::string folder = std::filesystem::temp_directory_path().string();
             const std::string out = folder + "/bench_pgn_database_peer.pgn";
             auto peer = [&](const std::string& arguments) {
-                const std::string command = std::string(kPeer) + " -s " + arguments + " -o" + out + " \"" + path +
-                    "\" 2>/dev/null";
+                const std::string command =
+                    std::string(kPeer) + " -s " + arguments + " -o" + out + " \"" + path + "\" 2>/dev/null";
                 if (std::system(command.c_str()) != 0) return std::string("failed");
                 std::ifstream found(out);
                 int games = 0;
@@ -168,7 +175,8 @@ int main(int argc, char** argv)
                     games += text.rfind("[Event ", 0) == 0;
                 return std::to_string(games) + " games";
             };
-            Time("pgn-extract name filter (-Tp Kasparov)", runs, [] {}, [&] { return peer("-TpKasparov"); }, true);
+            Time(
+                "pgn-extract name filter (-Tp Kasparov)", runs, [] {}, [&] { return peer("-TpKasparov"); }, true);
             for (const Line& line : lines) {
                 const std::string variations = folder + "/bench_pgn_database_line.txt";
                 std::ofstream(variations) << line.san << "\n";

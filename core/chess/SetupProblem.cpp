@@ -28,7 +28,7 @@ std::wstring DescribeSetupProblem(const CPosition& position)
     if (!position.IsValidSetup()) {
         const bool whiteWaits = position.GetSideToMove() == 1;
         return std::wstring(whiteWaits ? L"White" : L"Black") + L" is in check but it is not " +
-               (whiteWaits ? L"White" : L"Black") + L"'s move";
+            (whiteWaits ? L"White" : L"Black") + L"'s move";
     }
     return {};
 }

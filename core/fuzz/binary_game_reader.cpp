@@ -74,7 +74,8 @@ void CheckGame(const uint8_t* data, size_t size)
     const std::vector<unsigned char> normalised = GameBytes(again);
     CMemFile rewritten(normalised);
     CGame third;
-    if (!ReadGameForm(rewritten, third) || !(third.Header() == again.Header()) || GameBytes(third) != normalised) std::abort();
+    if (!ReadGameForm(rewritten, third) || !(third.Header() == again.Header()) || GameBytes(third) != normalised)
+        std::abort();
 }
 
 } // namespace

@@ -3,12 +3,12 @@
 #include "core/util/CodePage.h"
 #include "platform/Utf8.h"
 
-
 namespace talvorn {
 
 PgnTextDecoder PgnTextDecoder::ForCodePage(unsigned codePage)
 {
-    const bool utf8 = codePage == kCodePageUtf8 || (codePage == kCodePageAnsi && GetSystemAnsiCodePage() == kCodePageUtf8);
+    const bool utf8 =
+        codePage == kCodePageUtf8 || (codePage == kCodePageAnsi && GetSystemAnsiCodePage() == kCodePageUtf8);
     return PgnTextDecoder(utf8 ? kUtf8 : kSingleByte);
 }
 

@@ -263,7 +263,7 @@ TEST(PgnParser, ReadsWhatOtherProgramsWrite)
         // A symbol, a second check sign or a result ending a variation keeps it.
         {L"[A \"\"] 1. e4 (1. d4 d5 2.Qd3+ -+) e5 1-0", L"#1 6@35 ( #1 6@27 6@28 #2 2@26 $19 ) 6@36 ", 2},
         {L"[A \"\"] 1. e4 (1. d4+ + *) e5", L"#1 6@35 ( #1 6@27 ) 6@36 ", -1},
-        {L"[A \"\"] d7d8q", L"6@31 ", -1}, // engine promotion
+        {L"[A \"\"] d7d8q", L"6@31 ", -1},             // engine promotion
         {L"[A \"\"] d7d8b e2e1b+", L"6@31 6@32 ", -1}, // the bishop's letter is also a file
     };
     for (const auto& c : cases) {

@@ -76,6 +76,6 @@ TEST(PgnPositionScan, AGameWhoseStartCannotBeReadHoldsNoPosition)
     CGame afterE4;
     ASSERT_TRUE(ParsePgnGame(L"1. e4 *", &afterE4));
     afterE4.GoToLineEnd();
-    EXPECT_FALSE(PgnGameReachesPosition(L"[Event \"E\"]\n\n1. d4 *\n\n[Event \"F\"]\n\n1. e4 *",
-                                        afterE4.GetCurrentPosition()));
+    EXPECT_FALSE(
+        PgnGameReachesPosition(L"[Event \"E\"]\n\n1. d4 *\n\n[Event \"F\"]\n\n1. e4 *", afterE4.GetCurrentPosition()));
 }

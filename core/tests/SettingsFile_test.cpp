@@ -151,8 +151,8 @@ TEST_F(SettingsFile, NamesWhatItCouldNotReadAndTouchesOnlyRegularFiles)
         EXPECT_EQ(notice.empty(), expected.empty());
 
         store.SetInt(L"k", 6);
-        const bool regular = type == fs::file_type::regular || type == fs::file_type::symlink ||
-                             type == fs::file_type::not_found;
+        const bool regular =
+            type == fs::file_type::regular || type == fs::file_type::symlink || type == fs::file_type::not_found;
         EXPECT_EQ(SaveProgramSettings(store), regular);
         EXPECT_EQ(fs::symlink_status(path).type(), type == fs::file_type::not_found ? fs::file_type::regular : type);
         CSettingsStore back;

@@ -46,7 +46,9 @@ TEST(TextFile, DetectsTheByteOrderMark)
         // No mark: valid UTF-8 is read as UTF-8, a single invalid byte
         // anywhere makes the whole file single-byte.
         {"\xC3\xA9t\xC3\xA9\n", kCodePageUtf8, 0, {L"\x00E9t\x00E9\n"}},
-        {"\xC3\xA9\n" + std::string(70000, 'x') + "\xE9", kCodePageAnsi, 0,
+        {"\xC3\xA9\n" + std::string(70000, 'x') + "\xE9",
+         kCodePageAnsi,
+         0,
          {L"\x00C3\x00A9\n", std::wstring(70000, L'x') + L"\x00E9"}},
         {"plain\n", kCodePageUtf8, 0, {L"plain\n"}},
         // Too short for a mark, and a mark's first byte alone.

@@ -138,7 +138,8 @@ bool CTextFile::ReadLine(std::wstring& line)
 void CTextFile::DecodeBytes(const void* bytes, size_t count, std::wstring& text) const
 {
     const std::string_view view(static_cast<const char*>(bytes), bytes ? count : 0);
-    if (!m_decided && std::all_of(view.begin(), view.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    if (!m_decided &&
+        std::all_of(view.begin(), view.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
         // ASCII reads the same in every code page a file without a mark can have.
         text.assign(view.begin(), view.end());
         return;

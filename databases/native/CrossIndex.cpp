@@ -225,7 +225,8 @@ std::wstring CCrossIndex::FindChainDamage(CNativeHeaderFile& headers, CTeamIndex
             int32_t last = -1;
             for (int32_t block = pair.first; block != -1; block = chain.next) {
                 if (block < 0 || block >= blocks) return L"a chain names a block outside the file";
-                if (used[static_cast<size_t>(block)]) return L"a chain block is on two chains, or a chain runs in a cycle";
+                if (used[static_cast<size_t>(block)])
+                    return L"a chain block is on two chains, or a chain runs in a cycle";
                 used[static_cast<size_t>(block)] = true;
                 m_chains.ReadBlock(block, chain);
                 for (int i = 0; i < chain.count; ++i) {

@@ -119,7 +119,8 @@ void CNativeHeaderFile::ReadHeader()
     }
     const uint64_t present = std::max<uint64_t>(1, length / kNativeRecordSize);
     m_statedRecordCount = static_cast<int64_t>(std::clamp<uint64_t>(count, 1, INT32_MAX));
-    m_recordCount = std::min<int64_t>(m_statedRecordCount, static_cast<int64_t>(std::min<uint64_t>(present, INT32_MAX)));
+    m_recordCount =
+        std::min<int64_t>(m_statedRecordCount, static_cast<int64_t>(std::min<uint64_t>(present, INT32_MAX)));
 }
 
 void CNativeHeaderFile::WriteHeader()

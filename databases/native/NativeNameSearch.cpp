@@ -130,7 +130,8 @@ int MatchTournament(const TournamentRecord& key, const TournamentRecord& record)
 void CNativeGameDatabase::FindPlayerSlots(const CPlayerNameMatch& name, std::vector<int>& slots)
 {
     if (m_scanNames)
-        ScanSlots(m_players, [&name](const PlayerRecord& record) { return name.Matches(record); }, slots);
+        ScanSlots(
+            m_players, [&name](const PlayerRecord& record) { return name.Matches(record); }, slots);
     else
         CollectPlayerSlots(m_players, name, slots);
 }

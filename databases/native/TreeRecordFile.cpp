@@ -366,7 +366,8 @@ void CTreeRecordFile::RebuildTree(const std::function<void(int32_t slot, std::ve
     nodes.reserve(static_cast<size_t>(m_slotCount));
     std::vector<TreeNode> batch;
     while (static_cast<int>(nodes.size()) < m_slotCount) {
-        if (ReadNodeRange(static_cast<int>(nodes.size()), 4096, batch) == 0) ThrowDamaged(L"a name record is cut short");
+        if (ReadNodeRange(static_cast<int>(nodes.size()), 4096, batch) == 0)
+            ThrowDamaged(L"a name record is cut short");
         for (TreeNode& node : batch)
             nodes.push_back(std::move(node));
     }

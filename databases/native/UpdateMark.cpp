@@ -16,7 +16,7 @@ namespace {
 
 bool Stands(const std::wstring& path)
 {
-    struct stat info {};
+    struct stat info { };
     return ::lstat(WideToUtf8(NativePath(path)).c_str(), &info) == 0;
 }
 

@@ -18,8 +18,8 @@ CFile& OpenForReading(CFile& file, const std::wstring& path)
 } // namespace
 
 CPgnFilePieces::CPgnFilePieces(const std::wstring& path, size_t pieceBytes, size_t longestGameText)
-    : m_pieceBytes(std::max<size_t>(pieceBytes, 1)),
-      m_longest(std::max(longestGameText, m_pieceBytes)), m_scanner(1, false, 0)
+    : m_pieceBytes(std::max<size_t>(pieceBytes, 1)), m_longest(std::max(longestGameText, m_pieceBytes)),
+      m_scanner(1, false, 0)
 {
     size_t markLength = 0;
     m_codePage = DetectStreamCodePage(OpenForReading(m_file, path), markLength);

@@ -102,12 +102,24 @@ TEST(PlayerNameSearch, EveryDatabaseReadsAndFindsTheSameNames)
         int found;
     };
     const Query queries[] = {
-        {L"L\u00E9k\u00F3", 1},          {L"l\u00E9k\u00F3", 1},          {L"L\u00C9K\u00D3, P", 1},
-        {L"L\u00E9k\u00F3,P\u00E9ter", 1}, {L"Leko", 0},                  {L"\u00DCnzicker", 1},
-        {L"\u00FCnzicker", 1},           {L"\u00D8lsen", 1},              {L"\u00F8lsen, o", 1},
-        {L"Carlsen, M", 2},              {L"Carlsen,M", 2},               {L"carlsen , m", 2},
-        {L"Carlsen, Magnus", 1},         {L"Carlsen,Ma", 1},              {L"Carl", 2},
-        {L"Carl,", 0},                   {L"Anand, V", 1},                {L"", 3},
+        {L"L\u00E9k\u00F3", 1},
+        {L"l\u00E9k\u00F3", 1},
+        {L"L\u00C9K\u00D3, P", 1},
+        {L"L\u00E9k\u00F3,P\u00E9ter", 1},
+        {L"Leko", 0},
+        {L"\u00DCnzicker", 1},
+        {L"\u00FCnzicker", 1},
+        {L"\u00D8lsen", 1},
+        {L"\u00F8lsen, o", 1},
+        {L"Carlsen, M", 2},
+        {L"Carlsen,M", 2},
+        {L"carlsen , m", 2},
+        {L"Carlsen, Magnus", 1},
+        {L"Carlsen,Ma", 1},
+        {L"Carl", 2},
+        {L"Carl,", 0},
+        {L"Anand, V", 1},
+        {L"", 3},
     };
     for (auto& [name, database] : databases) {
         SCOPED_TRACE(name);
@@ -175,8 +187,10 @@ TEST(NativeText, CommentCharactersComeBackOrAsTextAndCounted)
     const std::wstring expected = L"White is better +/- after 20 moves; 90deg turn; \"quote\" \"low\" ... +; "
                                   L"kept: \u00E9\u00E8\u00FC\u00DF \u2014 \u00D7 \u20AC";
     const std::wstring event = L"Championship of the World Final Playoff Game";
-    const std::wstring text = L"[Event \"" + event + L"\"]\n[Round \"2.3.1\"]\n[White \"A\"]\n[Black \"B\"]\n"
-                              L"[Result \"1-0\"]\n\n1. e4 {" + comment + L"} e5 1-0\n\n";
+    const std::wstring text = L"[Event \"" + event +
+        L"\"]\n[Round \"2.3.1\"]\n[White \"A\"]\n[Black \"B\"]\n"
+        L"[Result \"1-0\"]\n\n1. e4 {" +
+        comment + L"} e5 1-0\n\n";
     WriteFile(folder.File("c.pgn"), WideToUtf8(text));
 
     // dbtool import, then export.

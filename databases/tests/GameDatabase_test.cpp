@@ -161,17 +161,15 @@ TEST(FindNextListedGame, WrapsSkipsTextsAndFailsCleanly)
         int number, step, expected;
     };
     const Case cases[] = {
-        {9, +1, 5},  // the text record 3 is passed over
-        {1, +1, 9},  // the last listed game wraps to the first
-        {9, -1, 1},  // and the first back to the last
-        {5, -1, 9},
-        {1, -1, 5},  // 7 is a text
-        {4, +1, -1}, // not listed
-        {3, +1, 5},  // a text record may be the start
+        {9, +1, 5},              // the text record 3 is passed over
+        {1, +1, 9},              // the last listed game wraps to the first
+        {9, -1, 1},              // and the first back to the last
+        {5, -1, 9},  {1, -1, 5}, // 7 is a text
+        {4, +1, -1},             // not listed
+        {3, +1, 5},              // a text record may be the start
     };
     for (const Case& c : cases)
-        EXPECT_EQ(FindNextListedGame(database, list, c.number, c.step), c.expected)
-            << c.number << " step " << c.step;
+        EXPECT_EQ(FindNextListedGame(database, list, c.number, c.step), c.expected) << c.number << " step " << c.step;
 
     // Only text records besides the start game: the walk comes back.
     const CGameNumberArray onlyTexts(std::vector<int32_t>{3, 0, 7});

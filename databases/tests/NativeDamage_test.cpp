@@ -181,7 +181,8 @@ TEST(NativeDamage, AnEmptyFileThatTheGamesNameIsRefused)
                 database.Open(path, false, readOnly);
                 ADD_FAILURE() << "opened";
             } catch (const CFileException& error) {
-                EXPECT_EQ(error.GetMessageText(), emptied + L": damaged: the file is empty, yet the database holds games");
+                EXPECT_EQ(error.GetMessageText(),
+                          emptied + L": damaged: the file is empty, yet the database holds games");
             }
         }
     }
@@ -241,7 +242,8 @@ TEST(NativeDamage, DamageIsNotedAndCompactionDoesNotMakeItFinal)
         // The cross index still lists the games cut off: it is rebuilt.
         const std::vector<std::wstring> notes = database.TakeNotes();
         ASSERT_EQ(notes.size(), 2u);
-        EXPECT_NE(notes[0].find(L"cut short, it holds 300 of its 600 games"), std::wstring::npos) << WideToUtf8(notes[0]);
+        EXPECT_NE(notes[0].find(L"cut short, it holds 300 of its 600 games"), std::wstring::npos)
+            << WideToUtf8(notes[0]);
         EXPECT_NE(notes[1].find(L"a chain lists a game beyond the games; the cross index is rebuilt"),
                   std::wstring::npos)
             << WideToUtf8(notes[1]);

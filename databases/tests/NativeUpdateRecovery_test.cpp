@@ -190,7 +190,8 @@ TEST_F(NativeUpdateRecovery, KilledAppendsAndReplacesLeaveAFamilyWhoseSearchesAg
     const std::filesystem::path original = folder / "original";
     std::filesystem::create_directories(original);
     for (const char* extension : {"krh", "krp", "krt", "kre", "krs", "krc", "krj", "krg", "kra", "cit", "cib"})
-        std::filesystem::copy_file(folder / (std::string("f.") + extension), original / (std::string("f.") + extension));
+        std::filesystem::copy_file(folder / (std::string("f.") + extension),
+                                   original / (std::string("f.") + extension));
     // Each writer appends in bulk, then appends and replaces one game at a
     // time: in place (the games keep their length), and by a longer game
     // (which moves the later games). It tells ready once the family is open.

@@ -432,8 +432,8 @@ TEST(PgnGameDatabase, ANewHeaderKeepsADamagedGamesMoveTextAsStored)
 {
     TempFolder folder;
     const std::string damagedMoves = "1. e4 {open} e5 2. Nf3 Nz9 3. Bc4 *\n";
-    WriteBytes(folder.Path("h.pgn"), Game("A") + "\n\n[White \"B\"]\n[Black \"C\"]\n\n" + damagedMoves + "\n" +
-                                          Game("D") + "\n");
+    WriteBytes(folder.Path("h.pgn"),
+               Game("A") + "\n\n[White \"B\"]\n[Black \"C\"]\n\n" + damagedMoves + "\n" + Game("D") + "\n");
     CPGNGameDatabase database;
     database.Open(folder.File("h.pgn"), false, false);
     CGameHeader header;

@@ -34,7 +34,8 @@ std::string Game(const std::string& white)
 std::string Games(const std::string& prefix, int count)
 {
     std::string text;
-    for (int i = 1; i <= count; ++i) text += Game(prefix + std::to_string(i));
+    for (int i = 1; i <= count; ++i)
+        text += Game(prefix + std::to_string(i));
     return text;
 }
 
@@ -64,7 +65,8 @@ protected:
     static CGame GameOf(const std::wstring& white)
     {
         CGame game;
-        EXPECT_TRUE(ParsePgnGame(L"[Event \"Saved\"]\n[White \"" + white + L"\"]\n[Result \"*\"]\n\n1. d4 d5 *\n", &game));
+        EXPECT_TRUE(
+            ParsePgnGame(L"[Event \"Saved\"]\n[White \"" + white + L"\"]\n[Result \"*\"]\n\n1. d4 d5 *\n", &game));
         return game;
     }
     std::unique_ptr<CPGNGameDatabase> Open() const
@@ -108,22 +110,30 @@ std::vector<OutsideWrite> OutsideWrites()
 {
     return {
         {"appended by another program",
-         [](const fs::path& path, const fs::path&) { std::ofstream(path, std::ios::app) << "[White \"W1\"]\n\n1. c4 *\n\n[White \"W2\"]\n\n1. f4 *\n"; },
-         {L"Club1", L"Club2", L"Club3", L"W1", L"W2"}, false},
-        {"cut short", [](const fs::path& path, const fs::path&) { fs::resize_file(path, Game("Club1").size()); },
-         {L"Club1"}, true},
+         [](const fs::path& path, const fs::path&) {
+             std::ofstream(path, std::ios::app) << "[White \"W1\"]\n\n1. c4 *\n\n[White \"W2\"]\n\n1. f4 *\n";
+         },
+         {L"Club1", L"Club2", L"Club3", L"W1", L"W2"},
+         false},
+        {"cut short",
+         [](const fs::path& path, const fs::path&) { fs::resize_file(path, Game("Club1").size()); },
+         {L"Club1"},
+         true},
         {"replaced by rename",
          [](const fs::path& path, const fs::path& folder) {
              std::ofstream(folder / "download.pgn") << "[White \"New1\"]\n\n1. e4 *\n\n[White \"New2\"]\n\n1. d4 *\n";
              fs::rename(folder / "download.pgn", path);
          },
-         {L"New1", L"New2"}, true},
+         {L"New1", L"New2"},
+         true},
         {"rewritten in place, longer",
          [](const fs::path& path, const fs::path&) {
-             std::ofstream(path, std::ios::trunc) << "[White \"Other1\"]\n\n1. e4 *\n\n[White \"Other2\"]\n\n1. e4 *\n\n"
-                                                  << std::string(400, ' ') << "\n\n[White \"Other3\"]\n\n1. e4 *\n";
+             std::ofstream(path, std::ios::trunc)
+                 << "[White \"Other1\"]\n\n1. e4 *\n\n[White \"Other2\"]\n\n1. e4 *\n\n"
+                 << std::string(400, ' ') << "\n\n[White \"Other3\"]\n\n1. e4 *\n";
          },
-         {L"Other1", L"Other2", L"Other3"}, true},
+         {L"Other1", L"Other2", L"Other3"},
+         true},
     };
 }
 
@@ -159,8 +169,9 @@ TEST_F(PgnSharedFile, ReplaceGameOfAGameReadBeforeIsRefusedOnceTheFileWasReadAga
                 window->ReplaceGame(GameOf(L"Edited"), 0);
                 FAIL() << "a stale Replace Game was written";
             } catch (const CDatabaseChangedException& e) {
-                EXPECT_EQ(e.GetMessageText(), L"club.pgn was changed by another program since it was read. It has "
-                                              L"been read again, and nothing was written.");
+                EXPECT_EQ(e.GetMessageText(),
+                          L"club.pgn was changed by another program since it was read. It has "
+                          L"been read again, and nothing was written.");
             }
             EXPECT_EQ(Read(m_path), changed);
             EXPECT_NE(window->GetContentGeneration(), generation);
@@ -191,9 +202,9 @@ TEST_F(PgnSharedFile, TwoWindowsSavingAndReplacingLoseNothing)
     // it, so the second one's edit, meant for the file it read, is refused.
     first->ReplaceGame(GameOf(L"First edit, with a longer name"), 1);
     EXPECT_THROW(second->ReplaceGame(GameOf(L"Second edit"), 1), CDatabaseChangedException);
-    EXPECT_EQ(Reopened(), std::make_pair(Whites{L"Club1", L"First edit, with a longer name", L"Club3", L"First",
-                                                L"Second"},
-                                         false));
+    EXPECT_EQ(
+        Reopened(),
+        std::make_pair(Whites{L"Club1", L"First edit, with a longer name", L"Club3", L"First", L"Second"}, false));
 }
 
 TEST_F(PgnSharedFile, TwoImportsAtOnceKeepEveryGame)
@@ -201,7 +212,8 @@ TEST_F(PgnSharedFile, TwoImportsAtOnceKeepEveryGame)
     constexpr int kGames = 40;
     const auto import = [&](const std::wstring& prefix) {
         auto database = Open();
-        for (int i = 0; i < kGames; ++i) database->AppendGame(GameOf(prefix + std::to_wstring(i)));
+        for (int i = 0; i < kGames; ++i)
+            database->AppendGame(GameOf(prefix + std::to_wstring(i)));
     };
     std::thread one(import, L"One");
     std::thread two(import, L"Two");
@@ -249,7 +261,8 @@ TEST_F(PgnSharedFile, AFullDiskAtAnyPointLeavesTheDatabaseAsItWas)
 {
     const std::vector<std::pair<const char*, std::function<void(CPGNGameDatabase&)>>> operations = {
         {"Save Game", [](CPGNGameDatabase& db) { db.AppendGame(GameOf(L"Saved")); }},
-        {"Replace Game, in place", [](CPGNGameDatabase& db) {
+        {"Replace Game, in place",
+         [](CPGNGameDatabase& db) {
              CGame game;
              db.ReadGame(game, 1);
              db.ReplaceGame(game, 1);

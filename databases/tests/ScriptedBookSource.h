@@ -61,7 +61,7 @@ public:
     std::vector<Query> m_queries;
     IBookSourceListener* m_listener = nullptr;
     bool m_statistics = true;
-    bool m_refuse = false; // queries return -1, as without a book
+    bool m_refuse = false;  // queries return -1, as without a book
     std::wstring m_failure; // why the answers come without moves
     int m_closes = 0;
 

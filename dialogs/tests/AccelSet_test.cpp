@@ -9,7 +9,8 @@ namespace {
 std::vector<unsigned char> Blob(uint32_t count, std::initializer_list<CAcceleratorRecord> records)
 {
     std::vector<unsigned char> blob = WriteAccelBlob(AccelList(records));
-    for (int i = 0; i < 4; ++i) blob[static_cast<size_t>(i)] = static_cast<unsigned char>(count >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+        blob[static_cast<size_t>(i)] = static_cast<unsigned char>(count >> (8 * i));
     return blob;
 }
 
@@ -91,9 +92,8 @@ TEST(AccelSet, CharacterShortcutsMatchTheTypedCharacter)
         unsigned command;
     };
     const Case cases[] = {
-        {L'+', false, false, 32867}, {L'-', false, false, 32868}, {L'0', false, false, 109},
-        {L'+', true, false, 1},      {L'+', false, true, 0},      {L'Y', false, false, 0},
-        {L'*', false, false, 0},     {0, false, false, 0},
+        {L'+', false, false, 32867}, {L'-', false, false, 32868}, {L'0', false, false, 109}, {L'+', true, false, 1},
+        {L'+', false, true, 0},      {L'Y', false, false, 0},     {L'*', false, false, 0},   {0, false, false, 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(FindCharacterCommand(set, c.typed, c.control, c.alt), c.command)

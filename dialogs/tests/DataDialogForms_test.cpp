@@ -21,9 +21,18 @@ namespace {
 
 void RegisterDialogStrings()
 {
-    RegisterStrings({{711, L"Single Game"}, {712, L"Match"}, {713, L"Round-Robin"}, {714, L"Swiss system"},
-                     {715, L"Team Tournament"}, {716, L"K.O."}, {717, L"Simul"}, {718, L"Scheveningen"},
-                     {719, L"Blitz"}, {720, L"Rapid"}, {721, L"Correspondence"}, {722, L"Normal"}});
+    RegisterStrings({{711, L"Single Game"},
+                     {712, L"Match"},
+                     {713, L"Round-Robin"},
+                     {714, L"Swiss system"},
+                     {715, L"Team Tournament"},
+                     {716, L"K.O."},
+                     {717, L"Simul"},
+                     {718, L"Scheveningen"},
+                     {719, L"Blitz"},
+                     {720, L"Rapid"},
+                     {721, L"Correspondence"},
+                     {722, L"Normal"}});
 }
 
 std::wstring ItemText(const std::vector<CListItem>& items, std::optional<int> data)
@@ -120,7 +129,7 @@ TEST(GameDataForms, EventTypeByteSplitsIntoKindAndTime)
         {0x25, L"Team Tournament", L"Blitz", 0x25},
         {0x64, L"Swiss system", L"(none)", 0x04}, // 0x60 is no Time item: stored as 0
         {0x00, L"", L"Normal", 0x00},
-        {0x1F, L"(none)", L"Normal", 0x00},      // an unknown kind stores 0
+        {0x1F, L"(none)", L"Normal", 0x00}, // an unknown kind stores 0
         {0x88, L"Scheveningen", L"Correspondence", 0x88},
     };
     for (const auto& c : cases) {
@@ -266,7 +275,9 @@ TEST(CommentsForm, StartPageAndRemoveCommandState)
 
 TEST(AboutTexts, InfoTextAndVersionLine)
 {
-    RegisterStrings({{293, L"Credits"}, {294, L"Engine \"%1\":\r\n\t%2\r\n"}, {470, L"Book \"%1\":\r\n\t%2\r\n"},
+    RegisterStrings({{293, L"Credits"},
+                     {294, L"Engine \"%1\":\r\n\t%2\r\n"},
+                     {470, L"Book \"%1\":\r\n\t%2\r\n"},
                      {356, L"%1 (ver %2)\r\n%3"}});
     EXPECT_EQ(BuildAboutInfoText({L"Quendra 13", L"by %2 itself", L"Main", L"Openings"}),
               L"Engine \"Quendra 13\":\r\n\tby %2 itself\r\nBook \"Main\":\r\n\tOpenings\r\nCredits");
@@ -291,7 +302,8 @@ TEST(AboutTexts, InfoTextAndVersionLine)
         }
         return bytes;
     };
-    const auto full = resource({{u"ProductName", u"Talvorn 4"}, {u"ProductVersion", u"4.0"}, {u"CompanyName", u"Corvane"}});
+    const auto full =
+        resource({{u"ProductName", u"Talvorn 4"}, {u"ProductVersion", u"4.0"}, {u"CompanyName", u"Corvane"}});
     EXPECT_EQ(BuildAboutVersionText(full), std::optional<std::wstring>(L"Talvorn 4 (ver 4.0)\r\nCorvane"));
     const auto noCompany = resource({{u"ProductName", u"Talvorn 4"}, {u"ProductVersion", u"4.0"}});
     EXPECT_EQ(BuildAboutVersionText(noCompany), std::nullopt) << "no \"CompanyName\": the template's text stays";

@@ -163,8 +163,11 @@ TEST(DBFilterForms, ResultBoxesAndModeFallback)
     const struct {
         bool blackWins, draw, whiteWins;
         int bits;
-    } cases[] = {{false, false, false, 0}, {true, false, false, 1}, {false, true, false, 2},
-                 {false, false, true, 4},  {true, true, true, 7}};
+    } cases[] = {{false, false, false, 0},
+                 {true, false, false, 1},
+                 {false, true, false, 2},
+                 {false, false, true, 4},
+                 {true, true, true, 7}};
     for (const auto& c : cases) {
         CDBFilterExtendedValues values;
         values.m_blackWins = c.blackWins;
@@ -238,8 +241,10 @@ TEST(DBFilterForms, ClearIsEnabledByShownTextsThenCriteriaThenMedals)
     const struct {
         void (*set)(CHeaderSearchMask&);
     } criteria[] = {
-        {[](CHeaderSearchMask& m) { m.m_ecoTo = L"E99"; }}, {[](CHeaderSearchMask& m) { m.m_ratingMin = 1; }},
-        {[](CHeaderSearchMask& m) { m.m_yearTo = 2000; }},  {[](CHeaderSearchMask& m) { m.m_results = kMaskDraw; }},
+        {[](CHeaderSearchMask& m) { m.m_ecoTo = L"E99"; }},
+        {[](CHeaderSearchMask& m) { m.m_ratingMin = 1; }},
+        {[](CHeaderSearchMask& m) { m.m_yearTo = 2000; }},
+        {[](CHeaderSearchMask& m) { m.m_results = kMaskDraw; }},
         {[](CHeaderSearchMask& m) { m.m_positionSearch = true; }},
     };
     for (const auto& c : criteria) {
@@ -274,7 +279,8 @@ TEST(DBDialogState, AFileThatDoesNotOpenKeepsDatabaseListFilterAndPath)
         CDBDialogState::Opener open;
         const wchar_t* reason;
     } failures[] = {
-        {L"/tmp/games.txt", [](const std::wstring&) { return std::unique_ptr<CGameDatabase>(); }, L"No database format"},
+        {L"/tmp/games.txt", [](const std::wstring&) { return std::unique_ptr<CGameDatabase>(); },
+         L"No database format"},
         {L"/tmp/broken.pgn",
          [](const std::wstring&) -> std::unique_ptr<CGameDatabase> { throw std::runtime_error("bad header"); },
          L"bad header"},
@@ -291,19 +297,18 @@ TEST(DBDialogState, AFileThatDoesNotOpenKeepsDatabaseListFilterAndPath)
         EXPECT_EQ(state.m_nSelected, 1);
     }
     // A password prompt the user cancelled: nothing to say, nothing changes.
-    EXPECT_EQ(state.OpenDatabase(L"/tmp/safe.krz",
-                                 [](const std::wstring&) -> std::unique_ptr<CGameDatabase> {
-                                     throw CDatabaseOpenDeclined();
-                                 }),
+    EXPECT_EQ(state.OpenDatabase(
+                  L"/tmp/safe.krz",
+                  [](const std::wstring&) -> std::unique_ptr<CGameDatabase> { throw CDatabaseOpenDeclined(); }),
               L"");
     EXPECT_EQ(state.GetDatabase(), old);
     EXPECT_EQ(Numbers(state.GetGameList()), filtered);
 
     // A database that opens replaces everything and clears the filter;
     // whatever the dialog ends with goes back to the caller, Cancel too.
-    EXPECT_EQ(state.OpenDatabase(L"new.pgn",
-                                 [](const std::wstring& path) { return std::make_unique<CFakeDatabase>(path); }),
-              L"");
+    EXPECT_EQ(
+        state.OpenDatabase(L"new.pgn", [](const std::wstring& path) { return std::make_unique<CFakeDatabase>(path); }),
+        L"");
     EXPECT_EQ(state.GetPath(), L"new.pgn");
     EXPECT_FALSE(state.IsFilterInForce());
     EXPECT_EQ(state.GetGameList()->GetCount(), 4);
@@ -444,9 +449,8 @@ TEST(DBDialogState, FilteredPgnListsEqualTheHeaderRule)
     RegisterFileFormats();
     CDatabaseOpenContext context;
     CDBDialogState state;
-    const std::wstring error = state.OpenDatabase(file.wstring(), [&context](const std::wstring& path) {
-        return OpenGameDatabase(path, context, false, true);
-    });
+    const std::wstring error = state.OpenDatabase(
+        file.wstring(), [&context](const std::wstring& path) { return OpenGameDatabase(path, context, false, true); });
     ASSERT_EQ(error, L"");
     ASSERT_EQ(state.GetGameList()->GetCount(), 5);
 

@@ -356,7 +356,9 @@ TEST(GamesListColumns, CellTexts)
     header.m_eco = L"B12";
     header.m_whiteTeam.m_name = L"Bobrujsk";
     header.m_medals = 1;
-    const auto cell = [&header](int column) { return FormatGameCell(header, 141, column, kDateOrderDayMonthYear, L'.'); };
+    const auto cell = [&header](int column) {
+        return FormatGameCell(header, 141, column, kDateOrderDayMonthYear, L'.');
+    };
     EXPECT_EQ(cell(kColumnNumber), L"142");
     EXPECT_EQ(cell(kColumnWhiteElo), L"2450");
     EXPECT_EQ(cell(kColumnBlackElo), L"") << "rating 0";

@@ -21,7 +21,8 @@ namespace {
 // The main and the media toolbar, which the extension library brings.
 struct ToolbarFixture {
     static constexpr unsigned char mainToolbar[] = {1, 0, 21, 0, 20, 0, 4, 0, 0x1A, 0x80, 0x1E, 0x80, 0, 0, 0x1F, 0x80};
-    static constexpr unsigned char mediaToolbar[] = {1, 0, 16, 0, 16, 0, 5, 0, 0xCC, 0x80, 0, 0, 116, 0, 117, 0, 118, 0};
+    static constexpr unsigned char mediaToolbar[] = {1,    0, 16, 0,   16, 0,   5, 0,   0xCC,
+                                                     0x80, 0, 0,  116, 0,  117, 0, 118, 0};
     static constexpr TalvornResourceEntry entries[] = {{"#241", 128, 0, mainToolbar, sizeof mainToolbar},
                                                        {"#241", 204, 0, mediaToolbar, sizeof mediaToolbar}};
     CResourceModule module{L"toolbars", entries};

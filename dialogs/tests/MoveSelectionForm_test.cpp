@@ -15,8 +15,10 @@ namespace {
 CMoveSelectionForm FormOf(const wchar_t* fen, std::vector<ChessMove> selected = {})
 {
     CPosition position;
-    if (fen == nullptr) position.SetStartPosition();
-    else EXPECT_TRUE(position.ReadFEN(fen));
+    if (fen == nullptr)
+        position.SetStartPosition();
+    else
+        EXPECT_TRUE(position.ReadFEN(fen));
     return CMoveSelectionForm(position, CMoveSelectionForm::LegalMovesOf(position), std::move(selected));
 }
 

@@ -77,7 +77,8 @@ TEST(TutorDialogForm, ButtonRecordsEndWithTheirCommandOrSendIt)
     EXPECT_EQ(form.OnCommandButton(1), (CTutorButtonAction{true, 7}));
 
     form.SetButton(1, {252, 252, true, false});
-    EXPECT_EQ(form.OnCommandButton(1), (CTutorButtonAction{false, 252})) << "a record that does not end sends its command";
+    EXPECT_EQ(form.OnCommandButton(1), (CTutorButtonAction{false, 252}))
+        << "a record that does not end sends its command";
     EXPECT_FALSE(form.OnCommand(252)) << "the plain form has no commands of its own";
 }
 
@@ -150,6 +151,5 @@ TEST(TutorDialogForm, WrongAnswersAndSolutionsOfChoiceQuestions)
     EXPECT_EQ(form.GetText(), L"");
     EXPECT_EQ(form.OnCommandButton(0), (CTutorButtonAction{true, 1}));
 }
-
 
 } // namespace

@@ -34,10 +34,7 @@ CTimeControl Periods(std::initializer_list<TimeControlPeriod> periods)
     return timeControl;
 }
 
-CAIMode StoredMode(const CSettingsStore& settings)
-{
-    return CAIMode::FromBlob(settings.GetBlob(kAIModeKey));
-}
+CAIMode StoredMode(const CSettingsStore& settings) { return CAIMode::FromBlob(settings.GetBlob(kAIModeKey)); }
 
 TEST(SettingsSheetPages, StartTabIsStoredTabOnlyWhenPresent)
 {
@@ -46,8 +43,8 @@ TEST(SettingsSheetPages, StartTabIsStoredTabOnlyWhenPresent)
         int tabs;
         int start;
     };
-    for (const Case& c : {Case{3, 5, kEngineTab}, Case{5, 5, 0}, Case{4, 4, 0}, Case{4, 5, kParametersTab},
-                          Case{-1, 5, 0}}) {
+    for (const Case& c :
+         {Case{3, 5, kEngineTab}, Case{5, 5, 0}, Case{4, 4, 0}, Case{4, 5, kParametersTab}, Case{-1, 5, 0}}) {
         CSettingsStore program;
         program.SetInt(kSettingsActivePageKey, c.stored);
         EXPECT_EQ(SettingsStartTab(program, c.tabs), c.start) << c.stored << " of " << c.tabs;
@@ -326,8 +323,8 @@ TEST(EngineOptionsLayout, MetricsRowsAndDropHeights)
                          at96.m_numberWidth),
               std::tuple(8, 4, 20, 72, 148, 48));
     const CEngineFormMetrics at192 = CEngineFormMetrics::ForDpi(192, 192);
-    EXPECT_EQ(std::tuple(at192.m_leftMargin, at192.m_gap, at192.m_rowHeight, at192.m_labelWidth,
-                         at192.m_textWidth, at192.m_numberWidth),
+    EXPECT_EQ(std::tuple(at192.m_leftMargin, at192.m_gap, at192.m_rowHeight, at192.m_labelWidth, at192.m_textWidth,
+                         at192.m_numberWidth),
               std::tuple(16, 8, 40, 144, 296, 96));
 
     CEngineOptionsLayout layout(at96, 30);

@@ -21,8 +21,7 @@ enum : int {
 
 CAboutDialog::CAboutDialog(wxWindow* parent, const CAboutInfo& info, const CResourceChain& chain)
     : CHeaderDialog(parent, kTemplateId, L"ABOUT_DIALOG", chain), m_info(info)
-{
-}
+{ }
 
 void CAboutDialog::BindControls(CControlBindings& bindings)
 {

@@ -63,26 +63,17 @@ CBoardSettingsPage::CBoardSettingsPage(CPropertySheetEx& sheet, CSettingsPageCon
     Bind(wxEVT_COMBOBOX, [this](wxCommandEvent&) { ShowInPreview(); });
 }
 
-wxComboBox* CBoardSettingsPage::PiecesCombo() const
-{
-    return dynamic_cast<wxComboBox*>(FindWindow(kPiecesCombo));
-}
+wxComboBox* CBoardSettingsPage::PiecesCombo() const { return dynamic_cast<wxComboBox*>(FindWindow(kPiecesCombo)); }
 
-wxComboBox* CBoardSettingsPage::BoardCombo() const
-{
-    return dynamic_cast<wxComboBox*>(FindWindow(kBoardCombo));
-}
+wxComboBox* CBoardSettingsPage::BoardCombo() const { return dynamic_cast<wxComboBox*>(FindWindow(kBoardCombo)); }
 
-CDesignDemoWnd* CBoardSettingsPage::Preview() const
-{
-    return dynamic_cast<CDesignDemoWnd*>(FindWindow(kPreview));
-}
+CDesignDemoWnd* CBoardSettingsPage::Preview() const { return dynamic_cast<CDesignDemoWnd*>(FindWindow(kPreview)); }
 
 bool CBoardSettingsPage::PlainColoursChosen() const
 {
     const wxComboBox* boards = BoardCombo();
     return boards != nullptr && boards->GetSelection() != wxNOT_FOUND &&
-           GetComboSelectedData(*boards) == kPlainColoursBoard;
+        GetComboSelectedData(*boards) == kPlainColoursBoard;
 }
 
 void CBoardSettingsPage::BindControls(CControlBindings& bindings)
@@ -165,7 +156,8 @@ void CBoardSettingsPage::ShowInPreview()
     CDesignDemoWnd* preview = Preview();
     if (preview == nullptr) return;
     if (const wxComboBox* pieces = PiecesCombo())
-        preview->m_pieceSet = pieces->GetSelection() == wxNOT_FOUND ? -2 : static_cast<int>(GetComboSelectedData(*pieces));
+        preview->m_pieceSet =
+            pieces->GetSelection() == wxNOT_FOUND ? -2 : static_cast<int>(GetComboSelectedData(*pieces));
     if (const wxComboBox* boards = BoardCombo())
         preview->m_board = boards->GetSelection() == wxNOT_FOUND ? -2 : static_cast<int>(GetComboSelectedData(*boards));
     preview->Refresh(false);

@@ -127,8 +127,7 @@ CListCell CChessDBList::GetCell(int row, int column) const
 {
     CListCell cell;
     cell.m_text = m_model.GetCellText(row, column);
-    if (column == kColumnMedals)
-        cell.m_image = MedalImage(m_model.GetRowMedals(row));
+    if (column == kColumnMedals) cell.m_image = MedalImage(m_model.GetRowMedals(row));
     if (m_model.IsRowDeleted(row)) {
         cell.m_font = m_struckFont;
         cell.m_textColour = wxSystemSettings::GetColour(wxSYS_COLOUR_GRAYTEXT);
@@ -155,8 +154,7 @@ bool CChessDBList::DrawRow(wxDC& dc, int row, const wxRect& rect, bool selected)
     const wxFont oldFont = dc.GetFont();
     const wxColour oldText = dc.GetTextForeground();
     dc.SetFont(m_boldFont);
-    dc.SetTextForeground(
-        wxSystemSettings::GetColour(selected ? wxSYS_COLOUR_HIGHLIGHTTEXT : wxSYS_COLOUR_WINDOWTEXT));
+    dc.SetTextForeground(wxSystemSettings::GetColour(selected ? wxSYS_COLOUR_HIGHLIGHTTEXT : wxSYS_COLOUR_WINDOWTEXT));
     const int right = std::max(GetClientSize().x, rect.GetRight() + 1);
     CRect text(rect.x + rect.height / 4, rect.y, right, rect.GetBottom() + 1);
     const std::wstring title = m_model.GetRowTitle(row);

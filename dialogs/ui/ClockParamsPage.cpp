@@ -68,19 +68,15 @@ int EditOf(LevelField field)
 CClockParamsPage::CClockParamsPage(CPropertySheetEx& sheet, CSettingsPageContext& context)
     : CSheetPropertyPage(sheet, kTemplateId, L"LEVEL_SETTINGS_PAGE", context.m_chain), m_context(context)
 {
-    Bind(wxEVT_COMBOBOX, [this](wxCommandEvent&) { OnTypeChosen(); }, kTypeCombo);
-    Bind(wxEVT_COMBOBOX, [this](wxCommandEvent&) { OnDefaultChosen(); }, kDefaultsCombo);
+    Bind(
+        wxEVT_COMBOBOX, [this](wxCommandEvent&) { OnTypeChosen(); }, kTypeCombo);
+    Bind(
+        wxEVT_COMBOBOX, [this](wxCommandEvent&) { OnDefaultChosen(); }, kDefaultsCombo);
 }
 
-wxComboBox* CClockParamsPage::TypeCombo() const
-{
-    return dynamic_cast<wxComboBox*>(FindWindow(kTypeCombo));
-}
+wxComboBox* CClockParamsPage::TypeCombo() const { return dynamic_cast<wxComboBox*>(FindWindow(kTypeCombo)); }
 
-wxComboBox* CClockParamsPage::DefaultsCombo() const
-{
-    return dynamic_cast<wxComboBox*>(FindWindow(kDefaultsCombo));
-}
+wxComboBox* CClockParamsPage::DefaultsCombo() const { return dynamic_cast<wxComboBox*>(FindWindow(kDefaultsCombo)); }
 
 CTournClockStatic* CClockParamsPage::Tournament() const
 {
@@ -91,11 +87,10 @@ void CClockParamsPage::BindControls(CControlBindings& bindings)
 {
     CSheetPropertyPage::BindControls(bindings);
     for (int id : {kMinutesEdit, kIncrementEdit, kSecondsEdit, kDepthEdit})
-        bindings.Bind(static_cast<uint16_t>(id),
-                      [this](wxWindow& parent, const CDialogItemTemplate& item, const wxRect& rect) {
-                          return new CSpinEdit(&parent, item.m_id, wxString(), rect.GetPosition(), rect.GetSize(), 0,
-                                               m_chain);
-                      });
+        bindings.Bind(
+            static_cast<uint16_t>(id), [this](wxWindow& parent, const CDialogItemTemplate& item, const wxRect& rect) {
+                return new CSpinEdit(&parent, item.m_id, wxString(), rect.GetPosition(), rect.GetSize(), 0, m_chain);
+            });
     bindings.Bind(kTournament, [](wxWindow& parent, const CDialogItemTemplate& item, const wxRect& rect) {
         return new CTournClockStatic(&parent, item.m_id, rect.GetPosition(), rect.GetSize(), 3);
     });
@@ -105,7 +100,8 @@ bool CClockParamsPage::OnInitDialog()
 {
     CSheetPropertyPage::OnInitDialog();
     for (const LevelFieldRange& range : kLevelFieldRanges)
-        if (auto* edit = FindControl<CSpinEdit>(*this, EditOf(range.m_field))) edit->SetRange(range.m_low, range.m_high);
+        if (auto* edit = FindControl<CSpinEdit>(*this, EditOf(range.m_field)))
+            edit->SetRange(range.m_low, range.m_high);
     for (int id : {kTypeCombo, kDefaultsCombo, kSecondsEdit, kDepthEdit, kMinutesEdit, kIncrementEdit})
         if (wxWindow* control = FindWindow(id)) SetLargeFont(*control);
     SnapChildWindowsToGrid(*this);

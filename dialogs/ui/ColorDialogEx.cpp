@@ -6,15 +6,12 @@ namespace talvorn {
 
 namespace {
 
-wxColour ToColour(uint32_t colour)
-{
-    return wxColour(colour & 0xFF, colour >> 8 & 0xFF, colour >> 16 & 0xFF);
-}
+wxColour ToColour(uint32_t colour) { return wxColour(colour & 0xFF, colour >> 8 & 0xFF, colour >> 16 & 0xFF); }
 
 uint32_t FromColour(const wxColour& colour)
 {
     return static_cast<uint32_t>(colour.Red()) | static_cast<uint32_t>(colour.Green()) << 8 |
-           static_cast<uint32_t>(colour.Blue()) << 16;
+        static_cast<uint32_t>(colour.Blue()) << 16;
 }
 
 wxColourData MakeData(uint32_t colour)
@@ -59,10 +56,7 @@ int CColorDialogEx::ShowModal()
     return result;
 }
 
-uint32_t CColorDialogEx::GetResultColour()
-{
-    return FromColour(GetColourData().GetColour());
-}
+uint32_t CColorDialogEx::GetResultColour() { return FromColour(GetColourData().GetColour()); }
 
 bool ChooseSquareColour(wxWindow* parent, uint32_t& colour, CSettingsStore& program, CSettingsStore& working)
 {

@@ -133,13 +133,11 @@ void CCommentPage::LayOut()
 
 CPreCommentPage::CPreCommentPage(CCommentsSheet& sheet, const CResourceChain& chain)
     : CCommentPage(sheet, kTemplateId, 1122, {1112}, chain)
-{
-}
+{ }
 
 CPostCommentPage::CPostCommentPage(CCommentsSheet& sheet, const CResourceChain& chain)
     : CCommentPage(sheet, kTemplateId, 1111, {1113, 1114}, chain)
-{
-}
+{ }
 
 void CCommentMedalsPage::SetSearchHeaderTitle(CDialogHeader& search)
 {
@@ -149,10 +147,7 @@ void CCommentMedalsPage::SetSearchHeaderTitle(CDialogHeader& search)
     search.Hide();
 }
 
-void CCommentMedalsPage::CreatePageToolBar()
-{
-    CreateToolBar(kCommentToolBar, kCommentToolBarImage);
-}
+void CCommentMedalsPage::CreatePageToolBar() { CreateToolBar(kCommentToolBar, kCommentToolBarImage); }
 
 CCommentsSheet::CCommentsSheet(wxWindow* parent, CSettingsStore& settings, const CNotationSheetRequest& request,
                                const CResourceChain& chain)
@@ -172,10 +167,7 @@ CCommentsSheet::CCommentsSheet(wxWindow* parent, CSettingsStore& settings, const
     OnUpdate(ID_REMOVE_MOVE_ANNOTATION, [this](CCmdUI& ui) { ui.Enable(HasMoveAnnotation()); });
 }
 
-CCommentsSheet::~CCommentsSheet()
-{
-    WriteActivePage(m_settings, kCommentsSheetPageKey, GetActiveIndex());
-}
+CCommentsSheet::~CCommentsSheet() { WriteActivePage(m_settings, kCommentsSheetPageKey, GetActiveIndex()); }
 
 std::optional<CAnnotationList> CCommentsSheet::Ask()
 {

@@ -123,8 +123,7 @@ public:
     CCommentsSheetPrompt(wxWindow* parent, CSettingsStore& settings,
                          const CResourceChain& chain = CResourceChain::Program())
         : m_parent(parent), m_settings(settings), m_chain(chain)
-    {
-    }
+    { }
     std::optional<CAnnotationList> ShowSheet(const CNotationSheetRequest& request) override;
 
 private:

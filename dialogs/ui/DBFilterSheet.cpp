@@ -37,7 +37,8 @@ CDBFilterPage::CDBFilterPage(CPropertySheetEx& sheet, const CResourceChain& chai
     : CSheetPropertyPage(sheet, kTemplateId, L"FILTER_PAGE", chain)
 {
     for (int id : kNameCombos)
-        Bind(wxEVT_COMBOBOX_DROPDOWN, [this, id](wxCommandEvent&) { FillNameList(id); }, id);
+        Bind(
+            wxEVT_COMBOBOX_DROPDOWN, [this, id](wxCommandEvent&) { FillNameList(id); }, id);
 }
 
 void CDBFilterPage::BindControls(CControlBindings& bindings)
@@ -112,8 +113,7 @@ void CDBFilterPage::LayOut()
 
 CAddDBFilterPage::CAddDBFilterPage(CPropertySheetEx& sheet, const CResourceChain& chain)
     : CSheetPropertyPage(sheet, kTemplateId, L"ADD_FILTER_PAGE", chain)
-{
-}
+{ }
 
 void CAddDBFilterPage::BindControls(CControlBindings& bindings)
 {
@@ -190,8 +190,10 @@ bool CAddDBFilterPage::DoDataExchange(bool save)
     SetTextOf(*this, kFilterYearFrom, values.m_yearFrom);
     SetTextOf(*this, kFilterYearTo, values.m_yearTo);
     if (auto* modes = FindControl<wxComboBox>(*this, kFilterRatingMode)) {
-        if (values.m_modeIndex >= 0) modes->SetSelection(values.m_modeIndex);
-        else modes->SetSelection(wxNOT_FOUND);
+        if (values.m_modeIndex >= 0)
+            modes->SetSelection(values.m_modeIndex);
+        else
+            modes->SetSelection(wxNOT_FOUND);
     }
     SetCheckOf(*this, kFilterPosition, values.m_position);
     SetTextOf(*this, kFilterEcoFrom, values.m_ecoFrom);
@@ -208,15 +210,14 @@ void CAddDBFilterPage::LayOut()
 bool CDBFilterMedalsPage::DoDataExchange(bool save)
 {
     if (m_pMask == nullptr) return true;
-    if (save) m_pMask->m_medals = static_cast<int32_t>(GetMedals());
-    else SetMedals(static_cast<uint32_t>(m_pMask->m_medals));
+    if (save)
+        m_pMask->m_medals = static_cast<int32_t>(GetMedals());
+    else
+        SetMedals(static_cast<uint32_t>(m_pMask->m_medals));
     return true;
 }
 
-void CDBFilterMedalsPage::CreatePageToolBar()
-{
-    CreateToolBar(kDBFilterToolBar, kDBFilterBitmap);
-}
+void CDBFilterMedalsPage::CreatePageToolBar() { CreateToolBar(kDBFilterToolBar, kDBFilterBitmap); }
 
 CDBFilterSheet::CDBFilterSheet(wxWindow* parent, CSettingsStore& settings, const CHeaderSearchMask& mask,
                                CGameDatabase* database, bool online, const CResourceChain& chain)
@@ -239,10 +240,7 @@ CDBFilterSheet::CDBFilterSheet(wxWindow* parent, CSettingsStore& settings, const
     m_pageMedals->SetMedals(static_cast<uint32_t>(mask.m_medals));
 }
 
-CDBFilterSheet::~CDBFilterSheet()
-{
-    WriteActivePage(m_settings, kDBFilterSheetPageKey, GetActiveIndex());
-}
+CDBFilterSheet::~CDBFilterSheet() { WriteActivePage(m_settings, kDBFilterSheetPageKey, GetActiveIndex()); }
 
 bool CDBFilterSheet::HasSomethingToClear()
 {

@@ -22,8 +22,7 @@ enum : int {
 
 CEventDataDialog::CEventDataDialog(wxWindow* parent, const CGameEventInfo& event, const CResourceChain& chain)
     : CHeaderDialog(parent, kTemplateId, L"EVENT_DIALOG", chain), m_event(event)
-{
-}
+{ }
 
 void CEventDataDialog::BindControls(CControlBindings& bindings)
 {

@@ -44,7 +44,8 @@ void KeepButtonRight(wxWindow& page, int editId, int buttonId)
 CGameDataPage::CGameDataPage(CPropertySheetEx& sheet, CGameHeader& header, const CResourceChain& chain)
     : CSheetPropertyPage(sheet, kTemplateId, L"GAME_DATA_PAGE", chain), m_pHeader(&header)
 {
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnEventButton(); }, kEventButton);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { OnEventButton(); }, kEventButton);
 }
 
 void CGameDataPage::BindControls(CControlBindings& bindings)
@@ -130,8 +131,10 @@ void CGameDataPage::LayOut()
 CAddGameDataPage::CAddGameDataPage(CPropertySheetEx& sheet, CGameHeader& header, const CResourceChain& chain)
     : CSheetPropertyPage(sheet, kTemplateId, L"ADD_GAME_DATA_PAGE", chain), m_pHeader(&header)
 {
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnTeamButton(true); }, kWhiteTeamButton);
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnTeamButton(false); }, kBlackTeamButton);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { OnTeamButton(true); }, kWhiteTeamButton);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { OnTeamButton(false); }, kBlackTeamButton);
 }
 
 void CAddGameDataPage::BindControls(CControlBindings& bindings)
@@ -215,9 +218,6 @@ CGameDataSheet::CGameDataSheet(wxWindow* parent, CSettingsStore& settings, const
     SetStartPage(ReadActivePage(m_settings, kGameDataSheetPageKey, static_cast<int>(Pages().size())));
 }
 
-CGameDataSheet::~CGameDataSheet()
-{
-    WriteActivePage(m_settings, kGameDataSheetPageKey, GetActiveIndex());
-}
+CGameDataSheet::~CGameDataSheet() { WriteActivePage(m_settings, kGameDataSheetPageKey, GetActiveIndex()); }
 
 } // namespace talvorn

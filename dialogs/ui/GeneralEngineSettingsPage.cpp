@@ -32,8 +32,10 @@ enum : int {
 CGeneralEngineSettingsPage::CGeneralEngineSettingsPage(CPropertySheetEx& sheet, CSettingsPageContext& context)
     : CSheetPropertyPage(sheet, kTemplateId, L"GENERAL_ENGINE_SETTINGS_PAGE", context.m_chain), m_context(context)
 {
-    Bind(wxEVT_COMBOBOX, [this](wxCommandEvent&) { OnEngineChosen(); }, kEngineCombo);
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { BrowseBook(); }, kBrowseButton);
+    Bind(
+        wxEVT_COMBOBOX, [this](wxCommandEvent&) { OnEngineChosen(); }, kEngineCombo);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { BrowseBook(); }, kBrowseButton);
     Bind(
         EVT_RECENT_CHOSEN,
         [this](wxCommandEvent&) {
@@ -58,8 +60,8 @@ void CGeneralEngineSettingsPage::BindControls(CControlBindings& bindings)
     bindings.Bind(kBookCombo, [this](wxWindow& parent, const CDialogItemTemplate& item, const wxRect& rect) {
         // The recent books are the program's: the combo writes them there
         // when it goes, whatever the sheet's answer.
-        return new CRecentsComboBox(&parent, item.m_id, *m_context.m_program, kBookRecentsKey,
-                                    kBookRecentsCount, rect.GetPosition(), rect.GetSize());
+        return new CRecentsComboBox(&parent, item.m_id, *m_context.m_program, kBookRecentsKey, kBookRecentsCount,
+                                    rect.GetPosition(), rect.GetSize());
     });
     bindings.Bind(kBrowseButton, [](wxWindow& parent, const CDialogItemTemplate& item, const wxRect& rect) {
         return new CAutoBoldButton(&parent, item.m_id, wxString(item.m_text), rect.GetPosition(), rect.GetSize(),
@@ -132,8 +134,7 @@ bool CGeneralEngineSettingsPage::DoDataExchange(bool save)
 void CGeneralEngineSettingsPage::OnEngineChosen()
 {
     DoDataExchange(true);
-    if (wxComboBox* engine = EngineCombo())
-        m_context.EngineChosen(engine->GetStringSelection().ToStdWstring());
+    if (wxComboBox* engine = EngineCombo()) m_context.EngineChosen(engine->GetStringSelection().ToStdWstring());
 }
 
 void CGeneralEngineSettingsPage::BrowseBook()

@@ -38,9 +38,9 @@ CHintDialog::CHintDialog(wxWindow* parent, CAIGameController& owner, int kind, c
 
     m_request.SetEndHandler([this](CHintRequest::Outcome outcome) {
         m_timeout.Stop();
-        EndDialog(outcome == CHintRequest::Outcome::Answered ? wxID_OK
+        EndDialog(outcome == CHintRequest::Outcome::Answered       ? wxID_OK
                       : outcome == CHintRequest::Outcome::NoAnswer ? wxID_ABORT
-                                                                    : wxID_CANCEL);
+                                                                   : wxID_CANCEL);
     });
     Bind(wxEVT_TIMER, [this](wxTimerEvent&) { m_request.OnTimeout(); });
     Bind(wxEVT_BUTTON, [this](wxCommandEvent& event) {
@@ -58,10 +58,7 @@ CHintDialog::CHintDialog(wxWindow* parent, CAIGameController& owner, int kind, c
 
 CHintDialog::~CHintDialog() { m_timeout.Stop(); }
 
-void CHintDialog::CancelWait()
-{
-    m_request.Cancel();
-}
+void CHintDialog::CancelWait() { m_request.Cancel(); }
 
 CHintRequest::Outcome RunHintDialog(wxWindow* parent, CAIGameController& owner, int kind, const CResourceChain& chain)
 {

@@ -104,8 +104,7 @@ void CHotKeyCommandList::BuildImageList()
     SetImageList(m_imageList.get());
 }
 
-CHotKeyCustomizeDialog::CHotKeyCustomizeDialog(wxWindow* parent, CSettingsStore& settings,
-                                               const CResourceChain& chain)
+CHotKeyCustomizeDialog::CHotKeyCustomizeDialog(wxWindow* parent, CSettingsStore& settings, const CResourceChain& chain)
     : CHeaderDialog(parent, kTemplateId, L"CUSTOMIZE", chain), m_settings(settings), m_model(settings, chain)
 {
     KeepSize(settings, L"Customize");

@@ -18,10 +18,7 @@ CHotKeyEdit::CHotKeyEdit(wxWindow* parent, int id, const wxPoint& position, cons
     ShowCaptured();
 }
 
-void CHotKeyEdit::ShowCaptured()
-{
-    ChangeValue(wxString(m_model.CapturedText()));
-}
+void CHotKeyEdit::ShowCaptured() { ChangeValue(wxString(m_model.CapturedText())); }
 
 void CHotKeyEdit::KeyDown(const wxKeyEvent& event)
 {
@@ -35,8 +32,7 @@ void CHotKeyEdit::KeyDown(const wxKeyEvent& event)
 
 CHotKeyListBox::CHotKeyListBox(wxWindow* parent, int id, const wxPoint& position, const wxSize& size)
     : wxListBox(parent, id, position, size, 0, nullptr, wxLB_SINGLE)
-{
-}
+{ }
 
 void CHotKeyListBox::Refill(const std::vector<std::wstring>& texts, int selection)
 {

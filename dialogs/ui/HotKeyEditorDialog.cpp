@@ -23,9 +23,8 @@ constexpr uint32_t kToolbarImageId = 1231;
 
 } // namespace
 
-CHotKeyEditorDialog::CHotKeyEditorDialog(wxWindow* parent, const CHotKeyCommand& command,
-                                         CHotKeyCommandTable* table, CSettingsStore& settings,
-                                         const CResourceChain& chain)
+CHotKeyEditorDialog::CHotKeyEditorDialog(wxWindow* parent, const CHotKeyCommand& command, CHotKeyCommandTable* table,
+                                         CSettingsStore& settings, const CResourceChain& chain)
     : CHeaderDialog(parent, kTemplateId, L"CUSTOMIZE", chain), m_settings(settings), m_model(command, table, chain)
 {
     m_model.LoadAllKeys(settings);
@@ -52,10 +51,7 @@ CHotKeyEditorDialog::CHotKeyEditorDialog(wxWindow* parent, const CHotKeyCommand&
         kAllKeysBox);
 }
 
-CHotKeyEditorDialog::~CHotKeyEditorDialog()
-{
-    m_model.StoreAllKeys(m_settings);
-}
+CHotKeyEditorDialog::~CHotKeyEditorDialog() { m_model.StoreAllKeys(m_settings); }
 
 void CHotKeyEditorDialog::BindControls(CControlBindings& bindings)
 {

@@ -22,8 +22,7 @@ enum : int {
 
 CInputSettingsPage::CInputSettingsPage(CPropertySheetEx& sheet, CSettingsPageContext& context)
     : CSheetPropertyPage(sheet, kTemplateId, L"INPUT_SETTINGS_PAGE", context.m_chain), m_context(context)
-{
-}
+{ }
 
 bool CInputSettingsPage::OnInitDialog()
 {

@@ -9,7 +9,6 @@
 
 namespace talvorn {
 
-
 class CInputSettingsPage : public CSheetPropertyPage {
 public:
     static constexpr uint32_t kTemplateId = 208;

@@ -51,8 +51,7 @@ public:
     CMoveActionQuestion(wxWindow* parent, CSettingsStore& settings,
                         const CResourceChain& chain = CResourceChain::Program())
         : m_parent(parent), m_settings(settings), m_chain(chain)
-    {
-    }
+    { }
 
     std::optional<MoveActionChoice> Ask(const CGame& game) override;
 

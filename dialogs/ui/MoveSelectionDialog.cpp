@@ -34,10 +34,7 @@ CMoveSelectionList::CMoveSelectionList(wxWindow* parent, wxWindowID id, const wx
     }
 }
 
-int CMoveSelectionList::ColumnWidth()
-{
-    return (ScreenDpiX() * 80 + 48) / 96;
-}
+int CMoveSelectionList::ColumnWidth() { return (ScreenDpiX() * 80 + 48) / 96; }
 
 void CMoveSelectionList::FillRows()
 {

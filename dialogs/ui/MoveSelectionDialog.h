@@ -21,8 +21,8 @@ namespace talvorn {
 
 class CMoveSelectionList : public CListCtrlEx, public CCmdTarget {
 public:
-    CMoveSelectionList(wxWindow* parent, wxWindowID id = kMoveSelectionList, const wxPoint& position = wxDefaultPosition,
-                       const wxSize& size = wxDefaultSize);
+    CMoveSelectionList(wxWindow* parent, wxWindowID id = kMoveSelectionList,
+                       const wxPoint& position = wxDefaultPosition, const wxSize& size = wxDefaultSize);
 
     // The moves: set before the window exists, or fill the rows again after.
     CMoveSelectionForm& Form() { return m_form; }

@@ -12,8 +12,8 @@ CPromDialog::CPromDialog(CBmpManager* manager, wxWindow* parent, int colour, con
     for (size_t i = 0; i < kPromotionButtons.size(); ++i) {
         bindings.Bind(static_cast<uint16_t>(kPromotionButtons[i].id),
                       [this, i](wxWindow& owner, const CDialogItemTemplate& item, const wxRect& rect) {
-                          auto* button = new CPieceButton(&owner, item.m_id, m_manager, rect.GetPosition(),
-                                                          rect.GetSize());
+                          auto* button =
+                              new CPieceButton(&owner, item.m_id, m_manager, rect.GetPosition(), rect.GetSize());
                           m_buttons[i] = button;
                           return button;
                       });

@@ -39,8 +39,7 @@ class CSelectLineQuestion : public ISelectLinePrompt {
 public:
     explicit CSelectLineQuestion(wxWindow* parent, const CResourceChain& chain = CResourceChain::Program())
         : m_parent(parent), m_chain(chain)
-    {
-    }
+    { }
 
     std::optional<SelectLineChoice> Ask(const CGame& game) override;
 

@@ -42,8 +42,8 @@ void CSelectTrainingDialog::BindControls(CControlBindings& bindings)
         return m_tree;
     });
     bindings.Bind(kTrainingPreviewStatic, [this](wxWindow& owner, const CDialogItemTemplate& item, const wxRect& rect) {
-        m_preview = new wxStaticText(&owner, item.m_id, wxString(), rect.GetPosition(), rect.GetSize(),
-                                     wxST_NO_AUTORESIZE);
+        m_preview =
+            new wxStaticText(&owner, item.m_id, wxString(), rect.GetPosition(), rect.GetSize(), wxST_NO_AUTORESIZE);
         return m_preview;
     });
 }
@@ -68,10 +68,7 @@ bool CSelectTrainingDialog::OnInitDialog()
     return true;
 }
 
-bool CSelectTrainingDialog::DoDataExchange(bool save)
-{
-    return !save || m_form.CanConfirm();
-}
+bool CSelectTrainingDialog::DoDataExchange(bool save) { return !save || m_form.CanConfirm(); }
 
 std::optional<int> CSelectTrainingDialog::Ask()
 {

@@ -19,8 +19,7 @@ class CRegistry;
 
 struct CSettingsPageContext {
     CSettingsPageContext(const CRegistry& registry, const CResourceChain& chain) : m_registry(registry), m_chain(chain)
-    {
-    }
+    { }
 
     const CRegistry& m_registry;
     const CResourceChain& m_chain;

@@ -60,10 +60,7 @@ void CSettingsSheet::LoadParametersEngine(const std::wstring& engineName)
     if (!error.empty()) Report(error);
 }
 
-bool CSettingsSheet::HasParametersTab() const
-{
-    return HasPage(*m_parameters);
-}
+bool CSettingsSheet::HasParametersTab() const { return HasPage(*m_parameters); }
 
 void CSettingsSheet::Report(const std::wstring& message)
 {

@@ -23,10 +23,7 @@ namespace {
 
 enum : int { kLimitEloBox = 1196, kMinimumLabel = 1197, kMaximumLabel = 1198, kEloSlider = 1199 };
 
-wxRect ToRect(const CRect& rect)
-{
-    return wxRect(rect.left, rect.top, rect.Width(), rect.Height());
-}
+wxRect ToRect(const CRect& rect) { return wxRect(rect.left, rect.top, rect.Width(), rect.Height()); }
 
 } // namespace
 
@@ -42,7 +39,8 @@ CSpecialEngineSettingsPage::CSpecialEngineSettingsPage(CPropertySheetEx& sheet, 
             if (wxSlider* slider = EloSlider()) slider->Enable(LimitEloBox()->GetValue());
         },
         kLimitEloBox);
-    Bind(wxEVT_SLIDER, [this](wxCommandEvent&) { OnSliderMoved(); }, kEloSlider);
+    Bind(
+        wxEVT_SLIDER, [this](wxCommandEvent&) { OnSliderMoved(); }, kEloSlider);
 }
 
 wxCheckBox* CSpecialEngineSettingsPage::LimitEloBox() const
@@ -50,10 +48,7 @@ wxCheckBox* CSpecialEngineSettingsPage::LimitEloBox() const
     return dynamic_cast<wxCheckBox*>(FindWindow(kLimitEloBox));
 }
 
-wxSlider* CSpecialEngineSettingsPage::EloSlider() const
-{
-    return dynamic_cast<wxSlider*>(FindWindow(kEloSlider));
-}
+wxSlider* CSpecialEngineSettingsPage::EloSlider() const { return dynamic_cast<wxSlider*>(FindWindow(kEloSlider)); }
 
 bool CSpecialEngineSettingsPage::LoadEngine(const std::wstring& name, std::wstring& error)
 {
@@ -101,8 +96,8 @@ void CSpecialEngineSettingsPage::BuildForm()
     else if (CDialogHeader* header = GetHeader())
         top = header->GetRect().GetBottom() + 1;
     const wxSize client = GetClientSize();
-    m_formPanel = new wxScrolledWindow(this, wxID_ANY, wxPoint(0, top), wxSize(client.x, std::max(client.y - top, 1)),
-                                       wxVSCROLL);
+    m_formPanel =
+        new wxScrolledWindow(this, wxID_ANY, wxPoint(0, top), wxSize(client.x, std::max(client.y - top, 1)), wxVSCROLL);
     CEngineOptionsLayout layout(metrics, (ScreenDpiY() + 6) * 8 / 96);
     layout.AddOptions(m_parameters.m_options);
     // Rows whose control the toolkit draws taller than a row push the rows
@@ -123,23 +118,21 @@ void CSpecialEngineSettingsPage::BuildForm()
         wxWindow* window = nullptr;
         switch (item.m_kind) {
         case EngineFormControl::Label:
-            window = new wxStaticText(m_formPanel, id, wxString(item.m_text), rect.GetPosition(),
-                                      rect.GetSize(), wxST_NO_AUTORESIZE);
+            window = new wxStaticText(m_formPanel, id, wxString(item.m_text), rect.GetPosition(), rect.GetSize(),
+                                      wxST_NO_AUTORESIZE);
             break;
         case EngineFormControl::Check:
             window = new wxCheckBox(m_formPanel, id, wxString(item.m_text), rect.GetPosition(), rect.GetSize());
             break;
         case EngineFormControl::Number: {
-            auto* spin = new CSpinEdit(m_formPanel, id, wxString(), rect.GetPosition(), rect.GetSize(), 0,
-                                       m_chain);
+            auto* spin = new CSpinEdit(m_formPanel, id, wxString(), rect.GetPosition(), rect.GetSize(), 0, m_chain);
             if (item.m_range) spin->SetRange(item.m_min, item.m_max);
             spin->SetFont(GetLargeFont());
             window = spin;
             break;
         }
         case EngineFormControl::Text: {
-            auto* edit = new CEditCtx(m_formPanel, id, wxString(), rect.GetPosition(), rect.GetSize(), 0,
-                                      m_chain);
+            auto* edit = new CEditCtx(m_formPanel, id, wxString(), rect.GetPosition(), rect.GetSize(), 0, m_chain);
             edit->SetFont(GetLargeFont());
             window = edit;
             break;
@@ -150,8 +143,8 @@ void CSpecialEngineSettingsPage::BuildForm()
                 values.Add(wxString(value));
             // The toolkit sizes the drop-down itself; the control takes its
             // own height and the row's place.
-            auto* combo = new wxComboBox(m_formPanel, id, wxString(), rect.GetPosition(),
-                                         wxSize(rect.width, -1), values, wxCB_READONLY);
+            auto* combo = new wxComboBox(m_formPanel, id, wxString(), rect.GetPosition(), wxSize(rect.width, -1),
+                                         values, wxCB_READONLY);
             combo->SetFont(GetLargeFont());
             window = combo;
             break;

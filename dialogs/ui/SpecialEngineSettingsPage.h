@@ -19,7 +19,6 @@
 
 namespace talvorn {
 
-
 class CSpecialEngineSettingsPage : public CSheetPropertyPage {
 public:
     static constexpr uint32_t kTemplateId = 231;

@@ -19,8 +19,7 @@ enum : int {
 
 CTeamDataDialog::CTeamDataDialog(wxWindow* parent, const CGameTeamInfo& team, const CResourceChain& chain)
     : CHeaderDialog(parent, kTemplateId, L"ADD_GAME_DATA_PAGE", chain), m_team(team)
-{
-}
+{ }
 
 void CTeamDataDialog::BindControls(CControlBindings& bindings)
 {

@@ -35,8 +35,8 @@ CTimeControlStatic::CTimeControlStatic(CTournClockStatic& owner, int index, cons
     m_minutes = new CSpinEdit(this, kMinutesEdit, wxString(), minutes.GetPosition(), minutes.GetSize());
     m_minutes->SetRange(1, 180);
     const wxRect min = Scaled(204, 0, 224, 20);
-    m_min = new wxStaticText(this, wxID_ANY, wxString(ResourceTextOr(371, L"min")), min.GetPosition(),
-                             min.GetSize(), wxST_NO_AUTORESIZE);
+    m_min = new wxStaticText(this, wxID_ANY, wxString(ResourceTextOr(371, L"min")), min.GetPosition(), min.GetSize(),
+                             wxST_NO_AUTORESIZE);
     m_all->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { m_owner.OnAllClicked(m_index); });
     FlowPastSpinButtons();
 }

@@ -21,7 +21,7 @@ constexpr uint64_t SplitMix64Step(uint64_t& state)
 // The generator seeded once, for tables drawn in a fixed order.
 class SplitMix64 {
 public:
-    constexpr explicit SplitMix64(uint64_t seed) : state_(seed) {}
+    constexpr explicit SplitMix64(uint64_t seed) : state_(seed) { }
     constexpr uint64_t Next() { return SplitMix64Step(state_); }
 
 private:

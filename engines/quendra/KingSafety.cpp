@@ -119,7 +119,8 @@ static_assert([] {
             kingBits |= kKingZone[king][i].kingBit;
         }
         for (int d = 0; d < 8; ++d)
-            if (kGeometry.step[d][king] != 255 && kGeometry.step[d][king] != centre && !(kingBits >> d & 1)) return false;
+            if (kGeometry.step[d][king] != 255 && kGeometry.step[d][king] != centre && !(kingBits >> d & 1))
+                return false;
     }
     return true;
 }());
@@ -391,8 +392,7 @@ private:
 };
 
 template <int c>
-KingAttack<c>::KingAttack()
-    : b_(g_board), king_(b_.pieceList[c][0])
+KingAttack<c>::KingAttack() : b_(g_board), king_(b_.pieceList[c][0])
 {
     constexpr uint64_t kOnes = 0x0101010101010101ull;
     const unsigned live = b_.slotMask[o_] & 0xFFu;

@@ -515,8 +515,7 @@ inline void RecordPly(EngineMove move)
         if (kind == kKing) {
             for (int side = 0; side < 2; ++side) {
                 int r = b.castlingRookSquare[mover][side];
-                if (b.pieceKind[r] == kRook && b.pieceColour[r] == mover && b.movedFlag[r] == 0)
-                    XorSquareKey(r);
+                if (b.pieceKind[r] == kRook && b.pieceColour[r] == mover && b.movedFlag[r] == 0) XorSquareKey(r);
             }
         } else if (kind == kRook && IsCastlingRookSquare(mover, from) && KingUnmoved(mover)) {
             XorSquareKey(from);

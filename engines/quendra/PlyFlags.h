@@ -71,10 +71,23 @@ inline constexpr uint32_t kPlyNoReduction = kPlyPassedPawnNear | kPlyGain | kPly
 inline constexpr uint32_t kPlyNoReduction121 = kPlyPassedPawnNear | kPlyInCheck | kPlyKeepFullDepth;
 
 namespace ply_flags_detail {
-inline constexpr uint32_t kSingleBits[] = {
-    kPlyMateThreatAgainstWhite, kPlyMateThreatAgainstBlack, kPlyMatingNetAgainstWhite, kPlyMatingNetAgainstBlack,
-    kPlyThreatMove, kPlyFullEvaluation, kPlyResultClass, kPlyPassedPawnNear, kPlyGain, kPlyPassedPawn, kPlyInCheck,
-    kPlyPvNode, kPlyHashOrResearch, kPlyShallower, kPlyReduced, kPlyCaptureBonusMode, kPlyKeepFullDepth};
+inline constexpr uint32_t kSingleBits[] = {kPlyMateThreatAgainstWhite,
+                                           kPlyMateThreatAgainstBlack,
+                                           kPlyMatingNetAgainstWhite,
+                                           kPlyMatingNetAgainstBlack,
+                                           kPlyThreatMove,
+                                           kPlyFullEvaluation,
+                                           kPlyResultClass,
+                                           kPlyPassedPawnNear,
+                                           kPlyGain,
+                                           kPlyPassedPawn,
+                                           kPlyInCheck,
+                                           kPlyPvNode,
+                                           kPlyHashOrResearch,
+                                           kPlyShallower,
+                                           kPlyReduced,
+                                           kPlyCaptureBonusMode,
+                                           kPlyKeepFullDepth};
 constexpr bool Disjoint()
 {
     uint32_t seen = 0;

@@ -106,8 +106,13 @@ int PassedPawnExtension(bool pvNode, bool nearPromotion, bool hashOrResearch, En
 
 bool ReduceLateMove121(uint32_t searchFlags, int pruningMargin, const LateMove& m)
 {
-    const ReductionCandidate candidate{m.move,       m.historyRatio, m.nodeInCheck,     m.childFlags,
-                                       m.moveGain, m.pendingExtension, CheckByMovedPieceOnly(m.move)};
+    const ReductionCandidate candidate{m.move,
+                                       m.historyRatio,
+                                       m.nodeInCheck,
+                                       m.childFlags,
+                                       m.moveGain,
+                                       m.pendingExtension,
+                                       CheckByMovedPieceOnly(m.move)};
     return AdmitReduction(searchFlags, pruningMargin, candidate);
 }
 

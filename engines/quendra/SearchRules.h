@@ -142,8 +142,8 @@ inline bool ReduceLateMove(uint32_t searchFlags, int pruningMargin, const LateMo
 {
     if constexpr (kVariant121) return ReduceLateMove121(searchFlags, pruningMargin, m);
     if (m.pvNodeWithoutBest || m.historyRatio >= pruningMargin) return false;
-    const bool plain = m.quiet && !(m.move & kMoveGivesCheckBit) && !IsUnderPromotion(m.move) &&
-        !(m.childFlags & kPlyNoReduction);
+    const bool plain =
+        m.quiet && !(m.move & kMoveGivesCheckBit) && !IsUnderPromotion(m.move) && !(m.childFlags & kPlyNoReduction);
     if (!m.nodeInCheck && plain) return true;
     return (searchFlags & kSearchReduceTactical) && m.moveGain < 0 && m.pendingExtension <= 0 &&
         !(m.childFlags & kPlyInCheck);

@@ -47,8 +47,8 @@ struct VariantRules {
     bool bishopPromotions;
 };
 
-inline constexpr VariantRules kRules13{"Quendra 13", "Quendra12.1.qcs", 100, 0xB025FC13, 0x07CA00EC, 7, 384, 4, 4,
-                                       false, false};
+inline constexpr VariantRules kRules13{
+    "Quendra 13", "Quendra12.1.qcs", 100, 0xB025FC13, 0x07CA00EC, 7, 384, 4, 4, false, false};
 inline constexpr VariantRules kRules121{
     "Quendra 12.1", "Q1206SPBook.qcs", 200, 0xB225FC03 | 1u << 24, 0x05DA00EC, 5, 192, 2, 0, true, true};
 inline constexpr const VariantRules& kRules = kVariant121 ? kRules121 : kRules13;

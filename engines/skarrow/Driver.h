@@ -39,7 +39,7 @@ struct MultiPvLine {
 
 // Times in milliseconds.
 struct TimeAllocation {
-    int64_t clock;     // the time to spend from: the clock or move time less the reserve
+    int64_t clock; // the time to spend from: the clock or move time less the reserve
     int64_t increment;
     int64_t target;
     int64_t absolute;

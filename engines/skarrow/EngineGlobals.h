@@ -29,6 +29,9 @@ extern uint64_t g_nodeLimit;
 
 // Whether the search has used up the host's node limit. The scoring of the
 // root list (before the first iteration) always runs to its end.
-inline bool NodeLimitReached(uint64_t nodes) { return g_nodeLimit != 0 && nodes >= g_nodeLimit && g_iterationDepth > 0; }
+inline bool NodeLimitReached(uint64_t nodes)
+{
+    return g_nodeLimit != 0 && nodes >= g_nodeLimit && g_iterationDepth > 0;
+}
 
 } // namespace skarrow

@@ -98,7 +98,8 @@ void BindCommandRange(wxEvtHandler& handler, CCmdTarget& target, int first, int 
 
 void KeepOutOfCommandUI(wxWindow& control)
 {
-    control.Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent&) {}, control.GetId());
+    control.Bind(
+        wxEVT_UPDATE_UI, [](wxUpdateUIEvent&) {}, control.GetId());
 }
 
 void UpdateMenuCommandUI(CCmdTarget& target, wxMenu& menu, bool disableIfNoHandler)

@@ -25,8 +25,8 @@ void OnToolkitAssert(const wxString& file, int line, const wxString& function, c
 std::string ToolkitAssertLine(const wxString& file, int line, const wxString& function, const wxString& condition,
                               const wxString& message)
 {
-    std::string text = "talvorn: toolkit assertion failed at " + std::string(file.utf8_str()) + "(" +
-                       std::to_string(line) + ")";
+    std::string text =
+        "talvorn: toolkit assertion failed at " + std::string(file.utf8_str()) + "(" + std::to_string(line) + ")";
     if (!function.empty()) text += " in " + std::string(function.utf8_str()) + "()";
     text += ": \"" + std::string(condition.utf8_str()) + "\"";
     if (!message.empty()) text += ": " + std::string(message.utf8_str());

@@ -18,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const auto manifest = CCabManifest::Parse(std::string_view(reinterpret_cast<const char*>(data), size), error);
     if (!manifest) return 0;
     for (const CManifestFile& file : manifest->m_files)
-        if (!IsSafeDestination(file.m_destination) || !IsSafeEntryName(file.m_entryName) || (file.m_mode != 0755 && file.m_mode != 0644))
+        if (!IsSafeDestination(file.m_destination) || !IsSafeEntryName(file.m_entryName) ||
+            (file.m_mode != 0755 && file.m_mode != 0644))
             std::abort();
     const std::string text = manifest->Write();
     const auto again = CCabManifest::Parse(text, error);

@@ -115,7 +115,7 @@ TEST_F(CabInstallRecoveryTest, KillsAtAnyMomentLeaveTheOldOrTheNewInstallation)
     std::mt19937 random(72);
     for (int run = 0; run < 3; ++run) {
         const auto delay = std::chrono::duration_cast<std::chrono::microseconds>(duration) *
-                           std::uniform_real_distribution<double>(0.05, 0.95)(random);
+            std::uniform_real_distribution<double>(0.05, 0.95)(random);
         const pid_t installer = StartInstall(cab);
         std::this_thread::sleep_for(delay);
         Kill(installer);

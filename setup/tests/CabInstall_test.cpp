@@ -29,10 +29,10 @@ TEST_F(CabInstallTest, InstallsTheVariantsOfTheScreenWithRegistryValuesAndShortc
     // The installation says nothing: no error of the multilingual interface
     // check, which the program folder's registry knows nothing of.
     CEnvironment screen{{"TALVORN_SCREEN", "240x320@128"}};
-    const CProcessResult installed = RunProgram(
-        "/bin/sh", {"-c", "exec \"$0\" \"$@\" 2>&1", SetupProgram("cabinstall").string(), "--target", m_install.string(),
-                    m_cab.string()},
-        true);
+    const CProcessResult installed = RunProgram("/bin/sh",
+                                                {"-c", "exec \"$0\" \"$@\" 2>&1", SetupProgram("cabinstall").string(),
+                                                 "--target", m_install.string(), m_cab.string()},
+                                                true);
     ASSERT_EQ(installed.m_exitCode, 0) << installed.m_output;
     EXPECT_EQ(installed.m_output, "");
     EXPECT_FALSE(fs::exists(m_cab));
@@ -101,8 +101,8 @@ TEST_F(CabInstallTest, FilesAreInstalledWithMode0755Or0644)
 {
     MakeProgramFolder(true);
     fs::create_directories(m_games);
-    fs::permissions(m_program / "talvorn", fs::perms::all);                      // 0777
-    fs::permissions(m_program / "ZN4.128.png", fs::perms(0666));                   // world-writable
+    fs::permissions(m_program / "talvorn", fs::perms::all);      // 0777
+    fs::permissions(m_program / "ZN4.128.png", fs::perms(0666)); // world-writable
     fs::permissions(m_program / "Setup/setup", fs::perms(0700));
     ASSERT_EQ(Pack(m_games.string()).m_exitCode, 0);
     ASSERT_EQ(Install().m_exitCode, 0);
@@ -182,8 +182,13 @@ TEST(CabManifest, RefusesDestinationsOutsideTheInstallFolder)
     const auto parsed = CCabManifest::Parse(text, error);
     ASSERT_TRUE(parsed) << error;
     EXPECT_EQ(parsed->m_files[0].m_mode, 0755u); // set-id bits never installed
-    for (const auto& [mode, installed] : std::map<unsigned, unsigned>{
-             {07777, 0755}, {04755, 0755}, {0777, 0755}, {0100, 0755}, {0666, 0644}, {0600, 0644}, {0, 0644}})
+    for (const auto& [mode, installed] : std::map<unsigned, unsigned>{{07777, 0755},
+                                                                      {04755, 0755},
+                                                                      {0777, 0755},
+                                                                      {0100, 0755},
+                                                                      {0666, 0644},
+                                                                      {0600, 0644},
+                                                                      {0, 0644}})
         EXPECT_EQ(InstalledFileMode(mode), installed) << std::oct << mode;
     EXPECT_EQ(parsed->m_setupLibrary, "Setup/libSetup.so");
     EXPECT_EQ(parsed->m_registryText, "[HKEY_LOCAL_MACHINE\\A]\n\"B\"=\"%InstallDir%\"\n");

@@ -51,7 +51,7 @@ bool EqualsNoCase(const std::string& a, const std::string& b)
 // spelling, whatever case the engine gives them; UCI_SearchMoves, which
 // tells the program's host that the engine honours its moves to search,
 // has the protocol's own "searchmoves" instead.
-constexpr const char* kStandardOptionNames[] = {"Hash",    "Clear Hash",        "MultiPV", "OwnBook",
+constexpr const char* kStandardOptionNames[] = {"Hash",   "Clear Hash",        "MultiPV", "OwnBook",
                                                 "Ponder", "UCI_LimitStrength", "UCI_Elo"};
 constexpr const char* kPonderOptionLine = "option name Ponder type check default false";
 

@@ -76,7 +76,7 @@ private:
     bool m_searching = false;
     int64_t m_lastNodes = 0;
     int64_t m_nodeLimit = 0;
-    int64_t m_mateLimit = 0;    // moves; 0 when no mate was asked for
+    int64_t m_mateLimit = 0;     // moves; 0 when no mate was asked for
     bool m_limitReached = false; // a line mates within m_mateLimit
     struct PendingLine {
         bool active = false;

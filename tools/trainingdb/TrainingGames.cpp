@@ -194,7 +194,8 @@ void TellApartSameNames(std::vector<OpeningLine>& lines)
         for (size_t a = 0; a < members.size(); ++a) {
             for (size_t b = 0; b < members.size(); ++b) {
                 if (a == b) continue;
-                const auto mine = std::mismatch(moves[a].begin(), moves[a].end(), moves[b].begin(), moves[b].end()).first;
+                const auto mine =
+                    std::mismatch(moves[a].begin(), moves[a].end(), moves[b].begin(), moves[b].end()).first;
                 parting[a] = std::max(parting[a], static_cast<size_t>(mine - moves[a].begin()));
             }
             parting[a] = std::min(parting[a], moves[a].empty() ? 0 : moves[a].size() - 1);

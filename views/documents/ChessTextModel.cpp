@@ -23,10 +23,7 @@ std::filesystem::path FsPath(const std::wstring& path)
     return std::filesystem::path(WideToCodePage(path, kCodePageUtf8));
 }
 
-std::wstring WidePath(const std::filesystem::path& path)
-{
-    return CodePageToWide(path.string(), kCodePageUtf8);
-}
+std::wstring WidePath(const std::filesystem::path& path) { return CodePageToWide(path.string(), kCodePageUtf8); }
 
 // The same file: equal texts, or one file reached by two paths.
 bool IsSameFile(const std::wstring& a, const std::wstring& b)
@@ -94,8 +91,7 @@ int LinkNumberToIndex(int number) { return number > 0 ? number - 1 : 0; }
 
 CChessTextModel::CChessTextModel(IChessTextFrame& frame, IChessTextView& view, std::wstring homeUrl)
     : m_frame(frame), m_view(view), m_homeUrl(std::move(homeUrl))
-{
-}
+{ }
 
 void CChessTextModel::LoadSettings(const CSettingsStore& settings)
 {

@@ -12,7 +12,7 @@ namespace {
 bool IsUnreserved(unsigned char c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-           c == '_' || c == '~' || c == '/';
+        c == '_' || c == '~' || c == '/';
 }
 
 int HexValue(wchar_t c)

@@ -52,8 +52,10 @@ std::string HtmlEscape(const std::wstring& text)
         case L'>': out += "&gt;"; break;
         case L'"': out += "&quot;"; break;
         default:
-            if (c < 0x80) out += static_cast<char>(c);
-            else out += "&#" + std::to_string(static_cast<uint32_t>(c)) + ";";
+            if (c < 0x80)
+                out += static_cast<char>(c);
+            else
+                out += "&#" + std::to_string(static_cast<uint32_t>(c)) + ";";
         }
     }
     return out;
@@ -72,11 +74,9 @@ void RenderGameRecord(CGameDatabase& database, int index, CFile& output)
     WritePgnTags(tags, game);
     WritePgnMoveText(moves, game);
     const std::string html = "<html><head><title>" + HtmlEscape(title) + "</title></head><body>\n<h3>" +
-                             HtmlEscape(title) + "</h3>\n<p>Game " + number + " of " +
-                             HtmlEscape(FileNameOf(database.GetPath())) +
-                             ": <a href=\"gm:" + number + "@" + HtmlEscape(database.GetPath()) +
-                             "\">load it on the board</a></p>\n<pre>" + HtmlEscape(tags) + "</pre>\n<p>" +
-                             HtmlEscape(moves) + "</p>\n</body></html>\n";
+        HtmlEscape(title) + "</h3>\n<p>Game " + number + " of " + HtmlEscape(FileNameOf(database.GetPath())) +
+        ": <a href=\"gm:" + number + "@" + HtmlEscape(database.GetPath()) + "\">load it on the board</a></p>\n<pre>" +
+        HtmlEscape(tags) + "</pre>\n<p>" + HtmlEscape(moves) + "</p>\n</body></html>\n";
     output.Write(html.data(), html.size());
 }
 
@@ -157,9 +157,9 @@ std::wstring MakeHtmlCacheFileName()
 {
     const CGuid guid = CreateGuid();
     wchar_t text[64];
-    std::swprintf(text, 64, L"tmp{%02X%02X%02X%02X-%02X%02X-%02X%02X-%02X%02X-%02X%02X%02X%02X%02X%02X}.krhtm",
-                  guid[3], guid[2], guid[1], guid[0], guid[5], guid[4], guid[7], guid[6], guid[8], guid[9],
-                  guid[10], guid[11], guid[12], guid[13], guid[14], guid[15]);
+    std::swprintf(text, 64, L"tmp{%02X%02X%02X%02X-%02X%02X-%02X%02X-%02X%02X-%02X%02X%02X%02X%02X%02X}.krhtm", guid[3],
+                  guid[2], guid[1], guid[0], guid[5], guid[4], guid[7], guid[6], guid[8], guid[9], guid[10], guid[11],
+                  guid[12], guid[13], guid[14], guid[15]);
     return text;
 }
 
@@ -167,8 +167,7 @@ std::wstring GetHtmlCacheFolder() { return GetWritableDataFolder() + L"/Temp"; }
 
 CHtmlCache::CHtmlCache(CSettingsStore& settings, std::wstring folder, Clock clock)
     : m_settings(settings), m_folder(std::move(folder)), m_clock(clock ? std::move(clock) : Clock(SystemNow))
-{
-}
+{ }
 
 std::vector<CHtmlCacheEntry> CHtmlCache::LoadEntries() const
 {
@@ -186,7 +185,8 @@ void CHtmlCache::CleanHtmlCache(uint64_t maxBytes, int maxDays)
     std::vector<FileFindRecord> files;
     FindFilesByPatternList(L"*.krhtm", m_folder, files);
     uint64_t total = 0;
-    for (const FileFindRecord& file : files) total += file.m_size;
+    for (const FileFindRecord& file : files)
+        total += file.m_size;
     std::stable_sort(files.begin(), files.end(), [](const FileFindRecord& a, const FileFindRecord& b) {
         if (a.IsFolder() != b.IsFolder()) return a.IsFolder();
         return a.m_writeTime < b.m_writeTime;
@@ -212,7 +212,7 @@ std::wstring CHtmlCache::GetHtmlCacheFile(CGameDatabase& database, int textIndex
     const CHtmlCacheEntry key{database.GetPath(), textIndex, {}, 0};
     const auto found = std::find_if(entries.begin(), entries.end(), [&](const CHtmlCacheEntry& entry) {
         return entry.m_sourcePath == key.m_sourcePath && entry.m_textIndex == key.m_textIndex &&
-               entry.m_reserved == key.m_reserved;
+            entry.m_reserved == key.m_reserved;
     });
     if (found != entries.end()) {
         if (FileExists(found->m_cacheFile)) {

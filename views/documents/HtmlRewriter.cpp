@@ -59,8 +59,7 @@ std::vector<CFigurineReplacement> BuildFigurineReplacements()
         CFigurineReplacement entry;
         entry.m_byte = static_cast<unsigned char>(stored);
         entry.m_markup = "<span class='FigNbSp'>&nbsp;</span><span class='Fig'>&#" +
-                         std::to_string(static_cast<unsigned>(glyph)) +
-                         ";</span><span class='FigNbSp'>&nbsp;</span>";
+            std::to_string(static_cast<unsigned>(glyph)) + ";</span><span class='FigNbSp'>&nbsp;</span>";
         table.push_back(std::move(entry));
     }
     return table;
@@ -68,8 +67,7 @@ std::vector<CFigurineReplacement> BuildFigurineReplacements()
 
 CHtmlRewriter::CHtmlRewriter(const CDatabaseText& text, int textIndex, CGameDatabase& database, CFile& output)
     : m_text(text), m_textIndex(textIndex), m_database(database), m_output(output)
-{
-}
+{ }
 
 void CHtmlRewriter::Init()
 {
@@ -125,7 +123,8 @@ std::string CHtmlRewriter::ReplaceFigurines(std::string_view text) const
     // Every markup is plain ASCII, so one pass by the first entry of each
     // byte gives what replacing entry after entry gives.
     std::array<const std::string*, 256> markup{};
-    for (auto it = m_figurines.rbegin(); it != m_figurines.rend(); ++it) markup[it->m_byte] = &it->m_markup;
+    for (auto it = m_figurines.rbegin(); it != m_figurines.rend(); ++it)
+        markup[it->m_byte] = &it->m_markup;
     std::string out;
     out.reserve(text.size());
     for (char c : text) {

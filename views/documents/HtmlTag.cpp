@@ -13,13 +13,15 @@ char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A
 std::string_view ScanHtmlName(std::string_view text, size_t& at)
 {
     const size_t start = at;
-    while (at < text.size() && IsNameChar(text[at])) ++at;
+    while (at < text.size() && IsNameChar(text[at]))
+        ++at;
     return text.substr(start, at - start);
 }
 
 void SkipSpace(std::string_view text, size_t& at)
 {
-    while (at < text.size() && IsHtmlSpace(text[at])) ++at;
+    while (at < text.size() && IsHtmlSpace(text[at]))
+        ++at;
 }
 
 std::string_view ScanValue(std::string_view text, size_t& at)
@@ -29,15 +31,18 @@ std::string_view ScanValue(std::string_view text, size_t& at)
         const size_t close = text.find(text[at], at + 1);
         at = close == std::string_view::npos ? text.size() : close + 1;
     } else {
-        while (at < text.size() && !IsHtmlSpace(text[at]) && text[at] != '>') ++at;
+        while (at < text.size() && !IsHtmlSpace(text[at]) && text[at] != '>')
+            ++at;
     }
     return text.substr(start, at - start);
 }
 
 std::string_view StripQuotes(std::string_view value, char quote)
 {
-    while (!value.empty() && value.front() == quote) value.remove_prefix(1);
-    while (!value.empty() && value.back() == quote) value.remove_suffix(1);
+    while (!value.empty() && value.front() == quote)
+        value.remove_prefix(1);
+    while (!value.empty() && value.back() == quote)
+        value.remove_suffix(1);
     return value;
 }
 
@@ -51,10 +56,7 @@ bool EqualsAsciiNoCase(std::string_view a, std::string_view b)
     return true;
 }
 
-std::string UnquoteHtmlValue(std::string_view value)
-{
-    return std::string(StripQuotes(StripQuotes(value, '\''), '"'));
-}
+std::string UnquoteHtmlValue(std::string_view value) { return std::string(StripQuotes(StripQuotes(value, '\''), '"')); }
 
 void CHtmlTag::Parse(std::string_view token, int kind)
 {

@@ -11,7 +11,7 @@ namespace talvorn {
 
 struct CHtmlAttribute {
     std::string m_name;
-    std::string m_value; // as written, quotes included
+    std::string m_value;     // as written, quotes included
     bool m_hasValue = false; // "=" followed the name
 };
 

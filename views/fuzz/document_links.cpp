@@ -33,7 +33,8 @@ public:
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const std::wstring link = CodePageToWide(std::string_view(reinterpret_cast<const char*>(data), size), kCodePageUtf8);
+    const std::wstring link =
+        CodePageToWide(std::string_view(reinterpret_cast<const char*>(data), size), kCodePageUtf8);
     CLinkTarget target;
     if (SplitLinkObject(link, target) && target.m_path.empty()) std::abort();
     CFenImageSource source;

@@ -96,8 +96,8 @@ void Check(CTextItemModel& model)
         if (full[i] == incremental[i]) continue;
         const auto& [a0, a1, a2, a3, a4] = incremental[i];
         const auto& [b0, b1, b2, b3, b4] = full[i];
-        std::fprintf(stderr, "fragment %zu: incremental %d,%d-%d chars %d+%d; full %d,%d-%d chars %d+%d\n", i, a0, a1, a2,
-                     a3, a4, b0, b1, b2, b3, b4);
+        std::fprintf(stderr, "fragment %zu: incremental %d,%d-%d chars %d+%d; full %d,%d-%d chars %d+%d\n", i, a0, a1,
+                     a2, a3, a4, b0, b1, b2, b3, b4);
         break;
     }
     std::abort();
@@ -123,13 +123,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const uint32_t flags = (flagByte & 0x5E) | (flagByte & 1 ? 0x100u : 0u);
         switch (op) {
         case 0:
-        case 1:
-            model.InsertItem(in.Byte() % (count + 1), ReadText(in), nullptr, flags, 0, in.Byte() % 8, 0, 0);
-            break;
+        case 1: model.InsertItem(in.Byte() % (count + 1), ReadText(in), nullptr, flags, 0, in.Byte() % 8, 0, 0); break;
         case 2:
             model.InsertItem(in.Byte() % (count + 1), {},
-                             std::make_shared<CPicture>(CSize{1 + in.Byte() % 120, 1 + in.Byte() % 60}), flags, 0,
-                             0, 0, 0);
+                             std::make_shared<CPicture>(CSize{1 + in.Byte() % 120, 1 + in.Byte() % 60}), flags, 0, 0, 0,
+                             0);
             break;
         case 3:
             if (count > 0) model.DeleteItem(index);
@@ -150,9 +148,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             model.EndUpdate();
             break;
         }
-        case 6:
-            model.OnSize(1 + (in.Byte() | in.Byte() << 8) % 400, 1 + in.Byte());
-            break;
+        case 6: model.OnSize(1 + (in.Byte() | in.Byte() << 8) % 400, 1 + in.Byte()); break;
         case 7:
             if (count > 0) model.SelectItemAt(index);
             model.OnScroll(static_cast<ScrollCode>(in.Byte() % 9), in.Byte() * 40);

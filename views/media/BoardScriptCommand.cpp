@@ -106,8 +106,8 @@ public:
         if (m_move.IsNull() ? !game.CanPlayNullMove() : !CPosition(game.GetCurrentPosition()).IsLegalMove(m_move))
             return;
         const auto action = static_cast<MoveEntryAction>(m_action);
-        const bool namesVariation = action == MoveEntryAction::ReplaceVariation ||
-            action == MoveEntryAction::FollowVariation;
+        const bool namesVariation =
+            action == MoveEntryAction::ReplaceVariation || action == MoveEntryAction::FollowVariation;
         if (namesVariation && !game.IsAtLineEnd() &&
             static_cast<int>(m_variation) >= game.GetNextMove().GetVariationCount())
             return;
@@ -144,8 +144,7 @@ public:
     explicit CAddCommentCommand(uint32_t parameter) : m_beforeGame(parameter != 0) { }
     void Apply(CGame& game) override
     {
-        CAnnotationList& target = m_beforeGame ? game.GetRootNode().m_annotations
-                                               : game.GetCurrentMove().m_annotations;
+        CAnnotationList& target = m_beforeGame ? game.GetRootNode().m_annotations : game.GetCurrentMove().m_annotations;
         if (m_annotations.HasTextAfter())
             target.AppendTextAfter(m_annotations.GetTextAfter());
         else if (m_annotations.HasTextBefore())

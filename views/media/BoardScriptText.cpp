@@ -124,9 +124,8 @@ void DecodeHex(std::u16string_view text, uint8_t* buffer, size_t count)
     const std::u16string_view pairs = text.size() > kCountDigits ? text.substr(kCountDigits) : std::u16string_view();
     for (size_t i = 0; i < count; ++i) {
         const size_t at = 2 * i;
-        buffer[i] = at + 1 < pairs.size()
-            ? static_cast<uint8_t>(HexValue(pairs[at]) << 4 | HexValue(pairs[at + 1]))
-            : 0;
+        buffer[i] =
+            at + 1 < pairs.size() ? static_cast<uint8_t>(HexValue(pairs[at]) << 4 | HexValue(pairs[at + 1])) : 0;
     }
 }
 

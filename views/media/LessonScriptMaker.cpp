@@ -40,7 +40,10 @@ std::vector<uint8_t> CommentRecord(uint32_t parameter, const std::string& utf8)
 std::string Ascii(const std::u16string& text) { return std::string(text.begin(), text.end()); }
 
 // Piece index characters: "0"-"9", then "K"-"Z" for 10-25.
-char PieceCharacter(size_t index) { return index < 10 ? static_cast<char>('0' + index) : static_cast<char>('A' + index); }
+char PieceCharacter(size_t index)
+{
+    return index < 10 ? static_cast<char>('0' + index) : static_cast<char>('A' + index);
+}
 
 class COutlineReader {
 public:
@@ -132,8 +135,8 @@ private:
         std::string lines;
         for (size_t at = 0, index = 0; at < text.size(); at += length, ++index) {
             const bool last = at + length >= text.size();
-            lines += std::to_string(ms + static_cast<long long>(index)) + (last ? " F" : " P") +
-                PieceCharacter(index) + " " + Ascii(text.substr(at, length)) + "\n";
+            lines += std::to_string(ms + static_cast<long long>(index)) + (last ? " F" : " P") + PieceCharacter(index) +
+                " " + Ascii(text.substr(at, length)) + "\n";
         }
         return lines;
     }

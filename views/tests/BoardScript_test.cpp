@@ -148,10 +148,19 @@ TEST(BoardScriptCommand, EveryTypeRoundTripsThroughWriteAndReadCommand)
     CAnnotationList comment;
     comment.SetTextAfter(L"Good", 0);
     const Bytes annotations = AnnotationBytes(comment);
-    const std::vector<Bytes> records = {
-        Record(1, 0), Record(2, 0, gameForm.TakeBytes()), Record(3, 17), Record(4, 512 | 3, {12, 28, 7, 0}),
-        Record(6, 0, annotations), Record(7, 0), Record(8, 0), Record(9, 0), Record(10, 0), Record(11, 0),
-        Record(12, 1, annotations), Record(12, 0, annotations), Record(0, 0)};
+    const std::vector<Bytes> records = {Record(1, 0),
+                                        Record(2, 0, gameForm.TakeBytes()),
+                                        Record(3, 17),
+                                        Record(4, 512 | 3, {12, 28, 7, 0}),
+                                        Record(6, 0, annotations),
+                                        Record(7, 0),
+                                        Record(8, 0),
+                                        Record(9, 0),
+                                        Record(10, 0),
+                                        Record(11, 0),
+                                        Record(12, 1, annotations),
+                                        Record(12, 0, annotations),
+                                        Record(0, 0)};
     for (const Bytes& bytes : records) {
         CMemFile file(bytes);
         const auto command = ReadCommand(file);
@@ -321,7 +330,8 @@ std::vector<std::string> PlayScript(const std::string& script, CGame& game)
         std::getline(fields, text);
         text.erase(0, 1);
         types.push_back(type);
-        if (auto bytes = gatherer.OnEvent(std::u16string(type.begin(), type.end()), std::u16string(text.begin(), text.end())))
+        if (auto bytes =
+                gatherer.OnEvent(std::u16string(type.begin(), type.end()), std::u16string(text.begin(), text.end())))
             snapshot.Apply(*bytes, &game);
     }
     return types;
@@ -375,7 +385,8 @@ TEST(LessonScriptMaker, OutlinesBecomeEventsThatReplayTheLesson)
             MakeLessonScript(bad, [](const std::string&) { return std::string("no game"); });
             ADD_FAILURE() << bad;
         } catch (const LessonOutlineError& error) {
-            EXPECT_EQ(std::string(error.what()).substr(0, 7), bad[0] == '0' && bad[2] == 'n' ? "line 2:" : "line 1:") << bad;
+            EXPECT_EQ(std::string(error.what()).substr(0, 7), bad[0] == '0' && bad[2] == 'n' ? "line 2:" : "line 1:")
+                << bad;
         }
     }
 }

@@ -62,9 +62,9 @@ protected:
         m_database.m_search = [](const CHeaderSearchMask& mask) {
             // Games are found by the players alone.
             return mask.GetEvent().empty() && mask.m_yearFrom == 0 && mask.m_white == L"Aster, Jon" &&
-                           mask.m_black == L"Lenk, Ivo"
-                       ? Numbers({7, 9})
-                       : Numbers({});
+                    mask.m_black == L"Lenk, Ivo"
+                ? Numbers({7, 9})
+                : Numbers({});
         };
         m_database.m_findText = [](const CHeaderSearchMask& mask) {
             return mask.m_white == L"Intro" ? Numbers({3}) : nullptr;
@@ -96,7 +96,8 @@ TEST_F(HtmlRewriterTest, StoredConstructsBecomeTheProgramsHtml)
         {"<a href=\"javascript:KRLink(tag_other,x)\">o</a>", "<a href=\"\">o</a>"},
         {"<a href=\"page.htm\">p</a>", "<a href=\"page.htm\">p</a>"},
         {"<img alt=\"FEN:8/8/8/8/8/8/8/K6k w - - 0 1\" width=20>",
-         "<img alt=\"FEN:8/8/8/8/8/8/8/K6k w - - 0 1\" width=20 class=\"Dia\" src=\"FEN:8/8/8/8/8/8/8/K6k w - - 0 1\">"},
+         "<img alt=\"FEN:8/8/8/8/8/8/8/K6k w - - 0 1\" width=20 class=\"Dia\" src=\"FEN:8/8/8/8/8/8/8/K6k w - - 0 "
+         "1\">"},
         {"a<style>p {color:red}</style>b<font size=2>c</font>d", "abcd"},
         {"<head><title>t</title></head><body>x</body>",
          "<head><title>t</title><link rel='stylesheet' type='text/css' href='zn.css'></head><body>x</body>"},
@@ -192,7 +193,8 @@ protected:
     std::wstring m_dbPath = m_folder.Wide() + L"/games.krh";
     FakeTextDatabase m_database{m_dbPath};
     CSettingsStore m_settings;
-    int64_t m_now = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    int64_t m_now =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
     CHtmlCache m_cache{m_settings, m_cacheFolder.wstring(), [this] { return m_now; }};
 };
 
@@ -206,8 +208,8 @@ TEST_F(HtmlCacheTest, RenderedOnceAndAgainAfterTheDatabaseChanged)
     EXPECT_EQ(m_cache.GetHtmlCacheFile(m_database, 4), first);
     EXPECT_EQ(m_database.m_reads, 1);
 
-    m_database.m_modified = fs::file_time_type::clock::to_sys(fs::last_write_time(first)).time_since_epoch() /
-                                std::chrono::seconds(1) + 10;
+    m_database.m_modified =
+        fs::file_time_type::clock::to_sys(fs::last_write_time(first)).time_since_epoch() / std::chrono::seconds(1) + 10;
     const std::wstring second = m_cache.GetHtmlCacheFile(m_database, 4);
     EXPECT_NE(second, first);
     EXPECT_FALSE(fs::exists(first));
@@ -227,8 +229,8 @@ TEST_F(HtmlCacheTest, RenderedOnceAndAgainAfterTheDatabaseChanged)
 TEST_F(HtmlCacheTest, AGameRecordShowsItsMovesAndARecordBeyondTheDatabaseIsNamed)
 {
     WriteBytes(m_folder.Path() / "games.krh", 1);
-    ASSERT_TRUE(ParsePgnGame(L"[White \"Aster, Jon\"]\n[Black \"L\u00E9nk\"]\n\n1. e4 e5 2. Nf3 *\n",
-                             &m_database.m_games[5]));
+    ASSERT_TRUE(
+        ParsePgnGame(L"[White \"Aster, Jon\"]\n[Black \"L\u00E9nk\"]\n\n1. e4 e5 2. Nf3 *\n", &m_database.m_games[5]));
     const std::wstring file = m_cache.GetHtmlCacheFile(m_database, 5);
     std::ifstream in(fs::path(file), std::ios::binary);
     const std::string html(std::istreambuf_iterator<char>(in), {});

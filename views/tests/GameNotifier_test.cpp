@@ -18,10 +18,7 @@ class CView : public CGamePathListener, public CGameTreeListener {
 public:
     CView(std::vector<std::string>& log, std::string name) : m_log(log), m_name(std::move(name)) { }
     void OnPathChanged(CGame&) override { Log("path"); }
-    void OnTreeChanged(CGame&, CMoveNode&, int kind, int, bool) override
-    {
-        Log("tree" + std::to_string(kind));
-    }
+    void OnTreeChanged(CGame&, CMoveNode&, int kind, int, bool) override { Log("tree" + std::to_string(kind)); }
     std::function<void()> m_onCall;
 
 private:

@@ -152,8 +152,7 @@ TEST(NotationModel, NestedVariationUsesRoundBracketsInline)
     Play(f.game, {"g8f6"});
     f.game.GoBack();
     f.game.EnterMoveWithAction(Legal(f.game, "f8c5"), MoveEntryAction::NewVariation, 0);
-    EXPECT_EQ(LineTexts(f.model),
-              (std::vector<std::wstring>{L"1.e4|e5|2.Nf3", L"[|2.Bc4|Nf6|(|2...Bc5|)|]"}));
+    EXPECT_EQ(LineTexts(f.model), (std::vector<std::wstring>{L"1.e4|e5|2.Nf3", L"[|2.Bc4|Nf6|(|2...Bc5|)|]"}));
     EXPECT_EQ(f.model.GetItem(f.IndexOf(L"(")).m_flags, 2u);
     EXPECT_EQ(f.model.GetItem(f.IndexOf(L")")).m_flags, 2u);
 }
@@ -184,8 +183,8 @@ TEST(NotationModel, AnnotationItemsInOrderWithTheirColours)
     list.SetDiagram(true);
     list.SetArrows({ArrowItem{}});
     f.game.SetCurrentMoveAnnotations(list);
-    EXPECT_EQ(f.Texts(), (std::vector<std::wstring>{L"before", L"1.e4", L"0.35/12", L"<pic>", L"<pic>", L"\u25A6",
-                                                     L"after"}));
+    EXPECT_EQ(f.Texts(),
+              (std::vector<std::wstring>{L"before", L"1.e4", L"0.35/12", L"<pic>", L"<pic>", L"\u25A6", L"after"}));
     EXPECT_EQ(f.model.GetItem(f.IndexOf(L"\u25A6")).m_colour, NotationColour::Comment);
     EXPECT_EQ(f.model.GetItem(f.IndexOf(L"after")).m_colour, NotationColour::Comment);
     EXPECT_EQ(f.model.GetItem(2).m_colour, NotationColour::Eval);
@@ -223,7 +222,8 @@ TEST(NotationModel, TrainingQuestionsShowTheirStateAndAnswersCallTheListener)
     EXPECT_EQ(answers.m_calls[0], std::make_tuple(&f.game.GetMainLine(), 1, 1));
     EXPECT_EQ(f.model.GetSelectedItem(), nullptr);
 
-    for (const auto& [scored, colour] : {std::pair{5, NotationColour::Solved}, std::pair{0, NotationColour::NotSolved}}) {
+    for (const auto& [scored, colour] :
+         {std::pair{5, NotationColour::Solved}, std::pair{0, NotationColour::NotSolved}}) {
         question.m_answered = 1;
         question.m_pointsScored = scored;
         SetTrainingQuestion(list, question);

@@ -24,10 +24,12 @@ wxBitmap DrawBoardDiagram(CBmpManager& pictures, const CPosition& position, int 
     if (pieceSizes == nullptr || pieceSizes->empty()) return DrawLetterDiagram(position, squareSize);
     // Squares smaller than every piece picture take the smallest pictures.
     int size = squareSize;
-    if (std::none_of(pieceSizes->begin(), pieceSizes->end(), [&](const CTextureSize& entry) { return entry.m_size <= size; }))
-        size = std::min_element(pieceSizes->begin(), pieceSizes->end(), [](const CTextureSize& a, const CTextureSize& b) {
-                   return a.m_size < b.m_size;
-               })->m_size;
+    if (std::none_of(pieceSizes->begin(), pieceSizes->end(),
+                     [&](const CTextureSize& entry) { return entry.m_size <= size; }))
+        size =
+            std::min_element(pieceSizes->begin(), pieceSizes->end(), [](const CTextureSize& a, const CTextureSize& b) {
+                return a.m_size < b.m_size;
+            })->m_size;
     PictureHandle pieces = pictures.AcquireTexture(*pieceSizes, size);
     if (pieces == nullptr) return DrawLetterDiagram(position, squareSize);
     // The board follows the pieces' size, so that both fit the same squares.

@@ -11,8 +11,7 @@ namespace talvorn {
 
 CDesignDemoWnd::CDesignDemoWnd(wxWindow* parent, wxWindowID id, const wxPoint& position, const wxSize& size)
     : CDrawnWindow(parent, id, position, size, wxFULL_REPAINT_ON_RESIZE)
-{
-}
+{ }
 
 void CDesignDemoWnd::Render(wxDC& dc, const wxSize& client)
 {

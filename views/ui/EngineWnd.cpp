@@ -70,9 +70,8 @@ CEngineWnd::CEngineWnd(wxWindow* parent, wxWindowID id, const CRegistry& registr
     for (wxWindow* lines : {static_cast<wxWindow*>(m_lines), static_cast<wxWindow*>(m_lines->GetTextBlock()),
                             static_cast<wxWindow*>(m_lines->GetList())}) {
         if (lines == nullptr) continue;
-        lines->Bind(wxEVT_RIGHT_DOWN, [this, lines](wxMouseEvent& event) {
-            ShowMenuAt(lines->ClientToScreen(event.GetPosition()));
-        });
+        lines->Bind(wxEVT_RIGHT_DOWN,
+                    [this, lines](wxMouseEvent& event) { ShowMenuAt(lines->ClientToScreen(event.GetPosition())); });
     }
     ApplyWidth();
 }

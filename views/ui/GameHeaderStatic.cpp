@@ -75,10 +75,9 @@ std::vector<wxString> CGameHeaderStatic::WrappedLines(const wxDC& dc, int width)
     text.Replace(L"\r\n", L"\n");
     std::vector<wxString> lines;
     for (const wxString& line : wxStringTokenize(text, L"\n", wxTOKEN_RET_EMPTY_ALL)) {
-        const std::vector<std::wstring> wrapped =
-            WrapText(line.ToStdWstring(), room, [&dc](std::wstring_view part) {
-                return dc.GetTextExtent(wxString(part.data(), part.size())).x;
-            });
+        const std::vector<std::wstring> wrapped = WrapText(line.ToStdWstring(), room, [&dc](std::wstring_view part) {
+            return dc.GetTextExtent(wxString(part.data(), part.size())).x;
+        });
         if (wrapped.empty()) lines.emplace_back();
         for (const std::wstring& part : wrapped)
             lines.push_back(wxControl::Ellipsize(wxString(part), dc, wxELLIPSIZE_END, room));

@@ -33,7 +33,6 @@ public:
     int m_showValues = 0;
 
 private:
-
     std::vector<CGraphSegment> m_segments;
     bool m_redraw = true;
     wxFont m_font;

@@ -49,10 +49,11 @@ void CLinesWnd::ShowRows()
     // margins of its rows.
     wxClientDC dc(m_list);
     dc.SetFont(m_list->GetFont());
-    const int width = m_list->GetClientSize().x - wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, m_list) -
-                      2 * dc.GetCharWidth();
-    const CWrappedLines wrapped = WrapEngineLines(
-        m_model.GetRows(), width, [&dc](std::wstring_view text) { return dc.GetTextExtent(wxString(text.data(), text.size())).x; });
+    const int width =
+        m_list->GetClientSize().x - wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, m_list) - 2 * dc.GetCharWidth();
+    const CWrappedLines wrapped = WrapEngineLines(m_model.GetRows(), width, [&dc](std::wstring_view text) {
+        return dc.GetTextExtent(wxString(text.data(), text.size())).x;
+    });
     const std::vector<std::wstring>& rows = wrapped.m_rows;
     m_list->Freeze();
     // Rows grow at the end or change in place: the common start stays.

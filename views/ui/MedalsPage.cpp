@@ -75,8 +75,7 @@ void CMedalCheckList::OnCheck(int row, int)
 
 CMedalWnd::CMedalWnd(wxWindow* parent, wxWindowID id, const wxPoint& position, const wxSize& size)
     : CDrawnWindow(parent, id, position, size, wxFULL_REPAINT_ON_RESIZE | wxBORDER_SIMPLE)
-{
-}
+{ }
 
 void CMedalWnd::Render(wxDC& dc, const wxSize& size)
 {
@@ -143,15 +142,9 @@ bool CMedalsPage::OnInitDialog()
     return true;
 }
 
-void CMedalsPage::SetSearchHeaderTitle(CDialogHeader& header)
-{
-    header.SetLabel(L"Search Criteria");
-}
+void CMedalsPage::SetSearchHeaderTitle(CDialogHeader& header) { header.SetLabel(L"Search Criteria"); }
 
-void CMedalsPage::CreatePageToolBar()
-{
-    CreateToolBar(221, 0);
-}
+void CMedalsPage::CreatePageToolBar() { CreateToolBar(221, 0); }
 
 void CMedalsPage::LayOut()
 {
@@ -168,9 +161,6 @@ void CMedalsPage::SetMedals(uint32_t medals)
     if (m_preview != nullptr) m_preview->SetMedals(GetMedals());
 }
 
-uint32_t CMedalsPage::GetMedals() const
-{
-    return m_list != nullptr ? m_list->GetMedals() : m_medals;
-}
+uint32_t CMedalsPage::GetMedals() const { return m_list != nullptr ? m_list->GetMedals() : m_medals; }
 
 } // namespace talvorn

@@ -18,10 +18,7 @@ CPieceButton::CPieceButton(wxWindow* parent, wxWindowID id, CBmpManager* manager
     AcquirePieces();
 }
 
-CPieceButton::~CPieceButton()
-{
-    ReleasePieces();
-}
+CPieceButton::~CPieceButton() { ReleasePieces(); }
 
 void CPieceButton::ReleasePieces()
 {

@@ -11,8 +11,7 @@ namespace {
 class CBytesClipboard : public talvorn::IClipboard {
 public:
     CBytesClipboard(const uint8_t* data, size_t size, bool asPrivate) : m_bytes(data, data + size), m_private(asPrivate)
-    {
-    }
+    { }
     bool PutText(const std::wstring&, const std::wstring&) override { return false; }
     bool IsFormatAvailable(const std::wstring&) override { return false; }
     std::optional<std::vector<uint8_t>> GetFormatBytes(const std::wstring&) override

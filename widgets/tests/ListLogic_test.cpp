@@ -278,7 +278,8 @@ TEST(FileListEntries, TypedNamesAndTheSavePath)
 
 TEST(TypedFilePath, ResolvesAbsoluteRelativeAndHomePathsAndRefusesMissingFolders)
 {
-    const std::vector<std::wstring> folders = {L"/home", L"/home/me", L"/home/me/games", L"/home/me/games/old", L"/tmp"};
+    const std::vector<std::wstring> folders = {L"/home", L"/home/me", L"/home/me/games", L"/home/me/games/old",
+                                               L"/tmp"};
     const auto isFolder = [&](const std::wstring& path) {
         return std::find(folders.begin(), folders.end(), path) != folders.end();
     };

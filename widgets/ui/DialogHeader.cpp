@@ -77,8 +77,8 @@ void CDialogHeader::OnLeftDown(wxMouseEvent& event)
 {
     const CRect icon = GetHelpIconRect();
     const wxPoint at = event.GetPosition();
-    if (m_showHelp && GetParent() != nullptr && at.x >= icon.left && at.x < icon.right && at.y >= icon.top
-        && at.y < icon.bottom) {
+    if (m_showHelp && GetParent() != nullptr && at.x >= icon.left && at.x < icon.right && at.y >= icon.top &&
+        at.y < icon.bottom) {
         wxHelpEvent help(wxEVT_HELP, GetParent()->GetId());
         help.SetEventObject(GetParent());
         wxPostEvent(GetParent(), help);

@@ -7,8 +7,7 @@ namespace talvorn {
 
 CGlyphCombo::CGlyphCombo(wxWindow* parent, wxWindowID id, const wxPoint& position, const wxSize& size)
     : wxComboBox(parent, id, wxString(), position, size, 0, nullptr, wxCB_READONLY)
-{
-}
+{ }
 
 bool CGlyphCombo::AddGlyph(int code)
 {
@@ -18,10 +17,7 @@ bool CGlyphCombo::AddGlyph(int code)
     return true;
 }
 
-bool CGlyphCombo::SelectGlyph(int code)
-{
-    return SelectComboItemByData(*this, code & 0xFF);
-}
+bool CGlyphCombo::SelectGlyph(int code) { return SelectComboItemByData(*this, code & 0xFF); }
 
 int CGlyphCombo::SelectOrAddGlyph(int code)
 {

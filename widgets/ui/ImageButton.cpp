@@ -50,10 +50,7 @@ void CImageButton::SetImageRect(const CRect& rect)
     SetSize(size);
 }
 
-unsigned CImageButton::GetButtonState() const
-{
-    return (m_pushed ? BST_PUSHED : 0u) | (HasFocus() ? BST_FOCUS : 0u);
-}
+unsigned CImageButton::GetButtonState() const { return (m_pushed ? BST_PUSHED : 0u) | (HasFocus() ? BST_FOCUS : 0u); }
 
 void CImageButton::DoUpdateWindowUI(wxUpdateUIEvent& event)
 {
@@ -112,11 +109,9 @@ void CImageButton::OnLeftUp(wxMouseEvent& event)
     }
 }
 
-CResourceImageButton::CResourceImageButton(wxWindow* parent, wxWindowID id, const wxPoint& position,
-                                           const wxSize& size)
+CResourceImageButton::CResourceImageButton(wxWindow* parent, wxWindowID id, const wxPoint& position, const wxSize& size)
     : CImageButton(parent, id, position, size)
-{
-}
+{ }
 
 void CResourceImageButton::LoadImage(uint32_t bitmapId, const CResourceChain& chain)
 {

@@ -11,8 +11,7 @@ public:
     CListBoxEx(wxWindow* parent, wxWindowID id, const wxPoint& position = wxDefaultPosition,
                const wxSize& size = wxDefaultSize, long style = 0)
         : wxListBox(parent, id, position, size, 0, nullptr, style)
-    {
-    }
+    { }
 };
 
 } // namespace talvorn

@@ -7,7 +7,8 @@ wxDEFINE_EVENT(EVT_FOLDER_TYPED, wxCommandEvent);
 
 CPathComboBox::CPathComboBox(wxWindow* parent, wxWindowID id, const std::wstring& path, std::wstring deviceName,
                              const wxPoint& position, const wxSize& size)
-    : CComboBoxExt(parent, id, position, size, wxTE_PROCESS_ENTER), m_currentPath(path), m_deviceName(std::move(deviceName))
+    : CComboBoxExt(parent, id, position, size, wxTE_PROCESS_ENTER), m_currentPath(path),
+      m_deviceName(std::move(deviceName))
 {
     Fill();
     Bind(wxEVT_COMBOBOX, &CPathComboBox::OnSelect, this);

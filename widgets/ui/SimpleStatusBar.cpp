@@ -27,7 +27,8 @@ private:
 
 } // namespace
 
-CSimpleStatusBar::CSimpleStatusBar(wxWindow* parent, wxWindowID id) : wxStatusBar(parent, id, wxSTB_SHOW_TIPS | wxSTB_ELLIPSIZE_END)
+CSimpleStatusBar::CSimpleStatusBar(wxWindow* parent, wxWindowID id)
+    : wxStatusBar(parent, id, wxSTB_SHOW_TIPS | wxSTB_ELLIPSIZE_END)
 {
     SetFieldsCount(1);
     const int styles[] = {wxSB_FLAT};
@@ -39,10 +40,7 @@ CSimpleStatusBar::CSimpleStatusBar(wxWindow* parent, wxWindowID id) : wxStatusBa
     });
 }
 
-void CSimpleStatusBar::UpdatePane(CCmdUI& ui)
-{
-    ui.Enable(false);
-}
+void CSimpleStatusBar::UpdatePane(CCmdUI& ui) { ui.Enable(false); }
 
 void CSimpleStatusBar::RefreshPane()
 {

@@ -169,7 +169,8 @@ void CSortHeaderCtrl::OnMotion(wxMouseEvent& event)
         return;
     }
     if (std::abs(x - m_dragStartX) >= kDragThreshold) m_dragMoved = true;
-    if (m_drag == Drag::Resize) m_list.SetColumnWidthByUser(m_dragColumn, std::max(m_dragStartWidth + x - m_dragStartX, 0));
+    if (m_drag == Drag::Resize)
+        m_list.SetColumnWidthByUser(m_dragColumn, std::max(m_dragStartWidth + x - m_dragStartX, 0));
 }
 
 void CSortHeaderCtrl::OnLeftUp(wxMouseEvent& event)

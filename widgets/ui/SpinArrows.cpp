@@ -43,10 +43,7 @@ void CSpinArrows::SetValue(int value)
     Refresh();
 }
 
-int CSpinArrows::GetValue() const
-{
-    return m_valueSource ? std::clamp(m_valueSource(), m_min, m_max) : m_value;
-}
+int CSpinArrows::GetValue() const { return m_valueSource ? std::clamp(m_valueSource(), m_min, m_max) : m_value; }
 
 int CSpinArrows::HalfAt(const wxPoint& point) const { return point.x < GetClientSize().x / 2 ? -1 : 1; }
 
@@ -79,7 +76,7 @@ void CSpinArrows::OnPaint(wxPaintEvent&)
     wxAutoBufferedPaintDC dc(this);
     const wxSize size = GetClientSize();
     dc.SetBackground(wxBrush(GetParent() != nullptr ? GetParent()->GetBackgroundColour()
-                                                   : wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE)));
+                                                    : wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE)));
     dc.Clear();
     const int half = size.x / 2;
     for (const int direction : {-1, 1}) {
@@ -111,10 +108,7 @@ void CSpinArrows::OnLeftDown(wxMouseEvent& event)
     Refresh();
 }
 
-void CSpinArrows::OnLeftUp(wxMouseEvent&)
-{
-    StopRepeat();
-}
+void CSpinArrows::OnLeftUp(wxMouseEvent&) { StopRepeat(); }
 
 void CSpinArrows::OnRepeat(wxTimerEvent&)
 {

@@ -9,8 +9,8 @@
 
 namespace talvorn {
 
-CSpinEdit::CSpinEdit(wxWindow* parent, wxWindowID id, const wxString& text, const wxPoint& position,
-                     const wxSize& size, long style, const CResourceChain& chain)
+CSpinEdit::CSpinEdit(wxWindow* parent, wxWindowID id, const wxString& text, const wxPoint& position, const wxSize& size,
+                     long style, const CResourceChain& chain)
     : CEditCtx(parent, id, text, position, size, style, chain)
 {
     Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
@@ -78,8 +78,8 @@ int CSpinEdit::SpinValue() const
     const int high = std::max(m_low, m_high);
     // An empty text sits inside the range: both halves step from it.
     const wxString text = GetValue();
-    const int value = text.empty() ? (low < high ? low + 1 : low)
-                                   : std::clamp(ComboTextAsInt(text.ToStdWstring()), low, high);
+    const int value =
+        text.empty() ? (low < high ? low + 1 : low) : std::clamp(ComboTextAsInt(text.ToStdWstring()), low, high);
     // A range from high to low runs the other way.
     return m_low <= m_high ? value : low + high - value;
 }

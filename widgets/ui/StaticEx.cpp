@@ -17,9 +17,8 @@ namespace {
 
 std::vector<std::wstring> WrapForDc(const wxDC& dc, const wxString& text, int width)
 {
-    return WrapText(text.ToStdWstring(), width, [&dc](std::wstring_view line) {
-        return dc.GetTextExtent(wxString(line.data(), line.size())).x;
-    });
+    return WrapText(text.ToStdWstring(), width,
+                    [&dc](std::wstring_view line) { return dc.GetTextExtent(wxString(line.data(), line.size())).x; });
 }
 
 } // namespace

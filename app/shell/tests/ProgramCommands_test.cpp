@@ -200,8 +200,8 @@ TEST(ProgramCommands, ShortcutTextsNameTheKeys)
         const wchar_t* text;
     } cases[] = {
         {{0x1F, 0x70, 1}, L"Alt+Ctrl+Shift+F1"},
-        {{0x02, 43, 1}, L"+"},                   // a character
-        {{0x09, 0x21, 1}, L"Ctrl+"},             // Page Up has no name
+        {{0x02, 43, 1}, L"+"},       // a character
+        {{0x09, 0x21, 1}, L"Ctrl+"}, // Page Up has no name
         {{0x01, 0xE5, 1}, L"VK_E5"},
         {{0x0B, 'K', 1}, L"Ctrl+K"},
         {{0x07, 0x63, 1}, L"Shift+NP3"},
@@ -221,7 +221,6 @@ TEST(ProgramCommands, ShortcutTextsNameTheKeys)
     EXPECT_EQ(AccelText(defaults[11], chain), L"-");
     EXPECT_EQ(defaults.back(), (CAcceleratorRecord{0x0B, 'L', 1240}));
 }
-
 
 // The built help file's topics: anchor name, then the topic's text as the
 // reader sees it (tags dropped, entities of "<", ">" and "&" read, blanks
@@ -271,7 +270,8 @@ bool HoldsWords(const std::string& text, const std::string& words)
 std::string HelpName(const CMenuItemData& item)
 {
     std::string text = WideToUtf8(ItemText(item));
-    while (text.ends_with(".")) text.pop_back();
+    while (text.ends_with("."))
+        text.pop_back();
     std::transform(text.begin(), text.end(), text.begin(), [](char c) { return static_cast<char>(std::tolower(c)); });
     return text;
 }

@@ -80,19 +80,22 @@ protected:
             "<p><img alt=\"fen:rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1;Ge4;Rd5;Ge2e4\"></p>"
             "<p>Play 1.e4 \xB0 f3 and <a href=\"second.krhtm\">more</a></p>"
             "<p><a href=\"gm:12:40@games.krh\">game</a> <a href=\"fen:8/8/8/8/8/8/8/K6k w - - 0 1\">pos</a> "
-            "<a href=\"https://example.org/\">web</a></p>"
-            + std::string(200, '\n') + "<p>" + std::string(3000, 'x') + "</p>" +
-            std::string(100, ' ') + "<p>end</p></body></html>";
-        for (int i = 0; i < 60; ++i) m_tail += "<p>line " + std::to_string(i) + "</p>";
+            "<a href=\"https://example.org/\">web</a></p>" +
+            std::string(200, '\n') + "<p>" + std::string(3000, 'x') + "</p>" + std::string(100, ' ') +
+            "<p>end</p></body></html>";
+        for (int i = 0; i < 60; ++i)
+            m_tail += "<p>line " + std::to_string(i) + "</p>";
         database.m_texts[0] = stored + m_tail;
         CDatabaseText text;
         database.ReadText(text, 0);
         CMemFile rendered;
         RenderHtmlDocument(text, 0, rendered, database);
         std::ofstream(m_folder.Path() / "first.krhtm", std::ios::binary)
-            .write(reinterpret_cast<const char*>(rendered.Bytes().data()), static_cast<std::streamsize>(rendered.Bytes().size()));
-        std::ofstream(m_folder.Path() / "second.krhtm") << "<html><body><p>Second page <a href=\"#end\">to the end</a></p>"
-                                                        << m_tail << "<p><a name=\"end\">The end</a></p></body></html>";
+            .write(reinterpret_cast<const char*>(rendered.Bytes().data()),
+                   static_cast<std::streamsize>(rendered.Bytes().size()));
+        std::ofstream(m_folder.Path() / "second.krhtm")
+            << "<html><body><p>Second page <a href=\"#end\">to the end</a></p>" << m_tail
+            << "<p><a name=\"end\">The end</a></p></body></html>";
         // The database the game link names (only its being there counts here).
         std::ofstream(m_folder.Path() / "games.krh") << "";
     }
@@ -136,7 +139,8 @@ TEST_F(ChessTextDialogTest, DiagramFigurinesAndLinks)
 
     // The diagram itself: e4 green, d5 red, the arrow e2-e4 drawn over e3.
     wxFileSystem files;
-    std::unique_ptr<wxFSFile> png(files.OpenFile("fen:rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1;Ge4;Rd5;Ge2e4"));
+    std::unique_ptr<wxFSFile> png(
+        files.OpenFile("fen:rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1;Ge4;Rd5;Ge2e4"));
     ASSERT_NE(png, nullptr);
     wxImage image(*png->GetStream(), wxBITMAP_TYPE_PNG);
     ASSERT_TRUE(image.IsOk());
@@ -149,7 +153,8 @@ TEST_F(ChessTextDialogTest, DiagramFigurinesAndLinks)
     bool figurine = false;
     bool diagram = false;
     VisitCells(view->GetInternalRepresentation(), [&](const wxHtmlCell* cell) {
-        if (const auto* font = dynamic_cast<const CFigurineFontCell*>(cell)) figurine = font->GetFace() == "KRArialLink";
+        if (const auto* font = dynamic_cast<const CFigurineFontCell*>(cell))
+            figurine = font->GetFace() == "KRArialLink";
         if (cell->GetWidth() == 8 * square && cell->GetHeight() == 8 * square) diagram = true;
     });
     EXPECT_TRUE(figurine);
@@ -172,8 +177,9 @@ TEST_F(ChessTextDialogTest, DiagramFigurinesAndLinks)
     // database's twelfth), the web goes to the browser.
     Tap(L"https://example.org/");
     Tap(L"gm:12:40@games.krh");
-    EXPECT_EQ(m_links.m_calls, (std::vector<std::wstring>{L"browser https://example.org/",
-                                                          L"game 11 40 " + m_folder.Wide() + L"/games.krh"}));
+    EXPECT_EQ(
+        m_links.m_calls,
+        (std::vector<std::wstring>{L"browser https://example.org/", L"game 11 40 " + m_folder.Wide() + L"/games.krh"}));
     talvorn::testing::SaveScreenshot(dialog, "chess_text_dialog");
 }
 
@@ -191,7 +197,8 @@ TEST_F(ChessTextDialogTest, ZoomAndBackToTheScrollPosition)
     CCmdUIProbe zoomIn(ID_ZOOM_IN);
     zoomIn.DoUpdate(dialog, true);
     EXPECT_FALSE(zoomIn.m_enabled);
-    for (int i = 0; i < 4; ++i) dialog.ExecuteCommand(ID_ZOOM_OUT);
+    for (int i = 0; i < 4; ++i)
+        dialog.ExecuteCommand(ID_ZOOM_OUT);
     EXPECT_EQ(view->GetZoomLevel(), 0);
 
     // One document read: nothing to go back to, nothing loading.
@@ -257,8 +264,10 @@ TEST_F(ChessTextDialogTest, FullScreenAndBackAndKeptOnTheScreen)
     EXPECT_TRUE(talvorn::testing::PumpUntil([&] { return dialog.GetSize() == screen.GetSize(); }));
     EXPECT_TRUE(pressed());
     EXPECT_TRUE(dialog.ExecuteCommand(ID_DOCUMENT_FULLSCREEN));
-    EXPECT_TRUE(talvorn::testing::PumpUntil([&] { return dialog.GetClientSize() == client && dialog.GetPosition() == position; }))
-        << dialog.GetClientSize().x << "x" << dialog.GetClientSize().y;
+    EXPECT_TRUE(talvorn::testing::PumpUntil([&] {
+        return dialog.GetClientSize() == client && dialog.GetPosition() == position;
+    })) << dialog.GetClientSize().x
+        << "x" << dialog.GetClientSize().y;
     EXPECT_FALSE(pressed());
     m_dialog.reset();
 

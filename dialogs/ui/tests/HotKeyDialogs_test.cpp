@@ -31,12 +31,14 @@ TEST(HotKeyEditorDialog, CapturesPressedKeysAndAsksBeforeMovingOne)
     chain.Add(&resources::ProgramScript());
     CSettingsStore settings;
     CHotKeyCommandTable table = BuildHotKeyCommandTable(settings, chain);
-    const auto newGame = std::find_if(table.begin(), table.end(), [](const CHotKeyCommand& c) { return c.m_id == 32777; });
+    const auto newGame =
+        std::find_if(table.begin(), table.end(), [](const CHotKeyCommand& c) { return c.m_id == 32777; });
     ASSERT_NE(newGame, table.end());
     auto* dialog = new CHotKeyEditorDialog(nullptr, *newGame, &table, settings, chain);
     std::vector<std::wstring> asked;
     bool yes = false;
-    dialog->SetQuestions({[](const std::wstring&) {}, [&](const std::wstring& text) {
+    dialog->SetQuestions({[](const std::wstring&) {},
+                          [&](const std::wstring& text) {
                               asked.push_back(text);
                               return yes;
                           }});
@@ -73,7 +75,8 @@ TEST(HotKeyEditorDialog, CapturesPressedKeysAndAsksBeforeMovingOne)
     press('J');              // pressed again without a release
     EXPECT_EQ(dialog->Model().GetCaptured(), (CAcceleratorRecord{0x03, 'J', 32777})) << "a held key is captured once";
     release('J');
-    for (const auto& [key, name] : {std::pair{int(WXK_TAB), L"Tab"}, {int(WXK_RETURN), L"Return"}, {int(WXK_ESCAPE), L"Esc"}}) {
+    for (const auto& [key, name] :
+         {std::pair{int(WXK_TAB), L"Tab"}, {int(WXK_RETURN), L"Return"}, {int(WXK_ESCAPE), L"Esc"}}) {
         press(key);
         release(key);
         talvorn::testing::PumpPending();
@@ -216,7 +219,8 @@ TEST(HotKeyCustomizeDialog, AskAnswersTheSetStoredOnOkAndNothingOnCancel)
     EXPECT_EQ(stored, *answer);
 
     CHotKeyCommandTable table = BuildHotKeyCommandTable(settings, chain);
-    const auto newGame = std::find_if(table.begin(), table.end(), [](const CHotKeyCommand& c) { return c.m_id == 32777; });
+    const auto newGame =
+        std::find_if(table.begin(), table.end(), [](const CHotKeyCommand& c) { return c.m_id == 32777; });
     ASSERT_NE(newGame, table.end());
     const auto addCtrlJ = [](int button) {
         return [button](wxDialog& shown) {

@@ -72,7 +72,10 @@ CDifference Compare(const wxBitmap& a, const wxBitmap& b)
 // The dialog's OK check (its data exchange in the saving direction).
 bool PressOk(wxWindow& dialog) { return dialog.TransferDataFromWindow(); }
 
-wxBitmap Copy(const wxBitmap& bitmap) { return bitmap.GetSubBitmap(wxRect(0, 0, bitmap.GetWidth(), bitmap.GetHeight())); }
+wxBitmap Copy(const wxBitmap& bitmap)
+{
+    return bitmap.GetSubBitmap(wxRect(0, 0, bitmap.GetWidth(), bitmap.GetHeight()));
+}
 
 class PositionSetupTest : public ::testing::Test {
 protected:
@@ -170,8 +173,8 @@ TEST_F(PositionSetupTest, PieceButtonsShowTheirCellKeyedWithTheCheckFrame)
     // What the button must show: its background, then the piece's cell drawn
     // as the board draws pieces (magenta left out).
     int sizeUsed = cell;
-    PictureHandle pieces = m_manager->AcquireTexture(m_manager->m_pieces[static_cast<size_t>(m_manager->m_pieceSet)].m_sizes,
-                                                     sizeUsed);
+    PictureHandle pieces =
+        m_manager->AcquireTexture(m_manager->m_pieces[static_cast<size_t>(m_manager->m_pieceSet)].m_sizes, sizeUsed);
     ASSERT_NE(pieces, nullptr);
     wxBitmap expected(cell, cell, 24);
     {
@@ -191,7 +194,8 @@ TEST_F(PositionSetupTest, PieceButtonsShowTheirCellKeyedWithTheCheckFrame)
             for (int x = 0; x < cell; ++x) {
                 const int sx = 2 * cell + x;
                 const int sy = cell + y;
-                if (sheet.GetRed(sx, sy) != 255 || sheet.GetGreen(sx, sy) != 0 || sheet.GetBlue(sx, sy) != 255) continue;
+                if (sheet.GetRed(sx, sy) != 255 || sheet.GetGreen(sx, sy) != 0 || sheet.GetBlue(sx, sy) != 255)
+                    continue;
                 ++keyed;
                 ASSERT_EQ(Rgb(PixelAt(shown, x, y)), Rgb(m_frame->GetBackgroundColour())) << x << "," << y;
             }
@@ -294,8 +298,8 @@ TEST_F(PositionSetupTest, OkRefusesAnIllegalPositionAndMoveNumbersOutsideTheRang
     EXPECT_EQ(number->GetValue(), "1");
     messages.Expect("the illegal position", wxID_OK);
     EXPECT_FALSE(PressOk(dialog));
-    EXPECT_EQ(messages.Shown().back().m_message, wxString(LoadResourceString(kStringIllegalPosition)) +
-                                                     ": White has no king.");
+    EXPECT_EQ(messages.Shown().back().m_message,
+              wxString(LoadResourceString(kStringIllegalPosition)) + ": White has no king.");
     EXPECT_EQ(dialog.Setup().moveNumber, 31) << "the caller's record only changes on a good OK";
     dialog.ExecuteCommand(ID_RESET);
     dialog.ExecuteCommand(ID_SWAP_COLOURS);

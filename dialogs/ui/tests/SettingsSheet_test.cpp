@@ -48,12 +48,11 @@ protected:
     void SetUp() override
     {
         TALVORN_REQUIRE_GUI();
-        m_registry.LoadFromText("[HKEY_LOCAL_MACHINE\\Software\\Corvane\\Engines4\\Fake]\n@=\"" FAKE_ENGINE_PATH
-                                "\"\n\"HelpRef\"=\"fake-help.htm\"\n"
-                                "[HKEY_LOCAL_MACHINE\\Software\\Corvane\\Engines4\\Fake Two]\n@=\"" FAKE_ENGINE_PATH
-                                "\"\n"
-                                "[HKEY_LOCAL_MACHINE\\Software\\Corvane\\Engines4\\Broken]\n@=\"" INCOMPLETE_ENGINE_PATH
-                                "\"\n");
+        m_registry.LoadFromText(
+            "[HKEY_LOCAL_MACHINE\\Software\\Corvane\\Engines4\\Fake]\n@=\"" FAKE_ENGINE_PATH
+            "\"\n\"HelpRef\"=\"fake-help.htm\"\n"
+            "[HKEY_LOCAL_MACHINE\\Software\\Corvane\\Engines4\\Fake Two]\n@=\"" FAKE_ENGINE_PATH "\"\n"
+            "[HKEY_LOCAL_MACHINE\\Software\\Corvane\\Engines4\\Broken]\n@=\"" INCOMPLETE_ENGINE_PATH "\"\n");
         m_frame = new wxFrame(nullptr, wxID_ANY, "options");
         m_program.SetString(L"AIKernel:EngineName", L"Fake");
     }
@@ -75,8 +74,10 @@ protected:
     std::unique_ptr<CSettingsSheet> MakeSheet(std::vector<std::wstring>* reports = nullptr)
     {
         const auto report = [reports](const std::wstring& message) {
-            if (reports != nullptr) reports->push_back(message);
-            else ADD_FAILURE() << "unexpected report";
+            if (reports != nullptr)
+                reports->push_back(message);
+            else
+                ADD_FAILURE() << "unexpected report";
         };
         return std::make_unique<CSettingsSheet>(m_frame, m_registry, m_program, m_manager, report, Chain());
     }

@@ -9,10 +9,7 @@ namespace quendra {
 
 namespace {
 
-TEST(Variant121TimeManagementTest, ClocksFromFiveMillisecondsToNinetyMinutes)
-{
-    quendra_test::ExpectClockAllotments();
-}
+TEST(Variant121TimeManagementTest, ClocksFromFiveMillisecondsToNinetyMinutes) { quendra_test::ExpectClockAllotments(); }
 
 TEST(Variant121TimeManagementTest, ShortClocksAnswerInTime)
 {

@@ -404,8 +404,8 @@ int GoA(const EngineGoParams* params)
     auto milliseconds = [](intptr_t ms) { return std::clamp<intptr_t>(ms, 1, 0x7FFFFFFF); };
     auto seconds = [](intptr_t ms) { return static_cast<uint32_t>(ms / 1000); };
     const intptr_t moverClock = whiteToMove ? params->whiteTime : params->blackTime;
-    const intptr_t moverIncrement = std::clamp<intptr_t>(
-        whiteToMove ? params->whiteIncrement : params->blackIncrement, 0, 0x7FFFFFFF);
+    const intptr_t moverIncrement =
+        std::clamp<intptr_t>(whiteToMove ? params->whiteIncrement : params->blackIncrement, 0, 0x7FFFFFFF);
     ThinkClock clock;
     if (params->moveTime != 0) {
         clock.timeMs = milliseconds(params->moveTime);

@@ -155,8 +155,8 @@ TEST(ResourcesWx, MenusFromResourcesAreRoutedAndTrimmed)
         CMenuItemData{L"&Game",
                       0,
                       MF_POPUP,
-                      {item(L"A\tCtrl+M", 101), item(L"", 0), item(L"B", 102, MF_CHECKABLE), item(L"", 0), item(L"C", 103),
-                       CMenuItemData{L"More", 0, MF_POPUP, {item(L"D", 104)}}}}};
+                      {item(L"A\tCtrl+M", 101), item(L"", 0), item(L"B", 102, MF_CHECKABLE), item(L"", 0),
+                       item(L"C", 103), CMenuItemData{L"More", 0, MF_POPUP, {item(L"D", 104)}}}}};
     const std::vector<unsigned char> bytes = WriteMenuResource(tree);
     const TalvornResourceEntry entries[] = {{"#4", 128, 0x409, bytes.data(), static_cast<uint32_t>(bytes.size())}};
     CResourceModule module(L"test", entries);
@@ -187,17 +187,21 @@ TEST(ResourcesWx, MenusFromResourcesAreRoutedAndTrimmed)
 TEST(ResourcesWx, AcceleratorsAndPictures)
 {
     TALVORN_REQUIRE_GUI();
-    const auto entries = MakeAcceleratorEntries(
-        {{FVIRTKEY | FCONTROL, 'Q', 57665}, {FVIRTKEY | FNOINVERT, 0x25, 32794}, {FNOINVERT, '-', 32868},
-         {FVIRTKEY, 0xE5, 32777}}); // a key wx has no code for is not bound
+    const auto entries = MakeAcceleratorEntries({{FVIRTKEY | FCONTROL, 'Q', 57665},
+                                                 {FVIRTKEY | FNOINVERT, 0x25, 32794},
+                                                 {FNOINVERT, '-', 32868},
+                                                 {FVIRTKEY, 0xE5, 32777}}); // a key wx has no code for is not bound
     ASSERT_EQ(entries.size(), 3u);
     // Every virtual key wx knows comes back from its wx code.
     for (unsigned key = 1; key < 256; ++key)
         if (const int wxKey = WxKeyFromVirtualKey(key)) {
             EXPECT_EQ(VirtualKeyFromWxKey(wxKey), key) << key;
         }
-    for (const auto& [vk, wxKey] : {std::pair{0x60u, int(WXK_NUMPAD0)}, {0x87u, int(WXK_F24)}, {0x6Bu, int(WXK_NUMPAD_ADD)},
-                                    {0x13u, int(WXK_PAUSE)}, {0x4Bu, int('K')}})
+    for (const auto& [vk, wxKey] : {std::pair{0x60u, int(WXK_NUMPAD0)},
+                                    {0x87u, int(WXK_F24)},
+                                    {0x6Bu, int(WXK_NUMPAD_ADD)},
+                                    {0x13u, int(WXK_PAUSE)},
+                                    {0x4Bu, int('K')}})
         EXPECT_EQ(WxKeyFromVirtualKey(vk), wxKey) << vk;
     EXPECT_EQ(VirtualKeyFromWxKey('k'), 0x4Bu);
     EXPECT_EQ(VirtualKeyFromWxKey(WXK_SHIFT), 0x10u);

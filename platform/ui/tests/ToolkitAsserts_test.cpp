@@ -30,7 +30,8 @@ TEST(ToolkitAsserts, LineNamesFileLineFunctionConditionAndMessage)
 {
     EXPECT_EQ(ToolkitAssertLine("clipbrd.cpp", 756, "GetData", "m_formatSupported", ""),
               "talvorn: toolkit assertion failed at clipbrd.cpp(756) in GetData(): \"m_formatSupported\"\n");
-    EXPECT_EQ(ToolkitAssertLine("a.cpp", 1, "", "x", "why"), "talvorn: toolkit assertion failed at a.cpp(1): \"x\": why\n");
+    EXPECT_EQ(ToolkitAssertLine("a.cpp", 1, "", "x", "why"),
+              "talvorn: toolkit assertion failed at a.cpp(1): \"x\": why\n");
 }
 
 } // namespace

@@ -353,17 +353,17 @@ TEST(UciSessionTest, ZeroAndNegativeLimitsAreSentAsTheSmallest)
         const char* go;
         const char* sent;
     };
-    for (const Case& c : {Case{"go movetime 0", "GoA movetime 1\n"}, Case{"go movetime -20", "GoA movetime 1\n"},
-                          Case{"go depth 0", "GoA depth 1\n"}, Case{"go depth -3", "GoA depth 1\n"},
-                          Case{"go nodes 0", "GoA depth 1\n"}, Case{"go nodes -1 movetime 500", "GoA movetime 500 depth 1\n"},
-                          Case{"go nodes 5000", "GoA nodes 5000\n"},
-                          Case{"go wtime 0 btime 0 winc 0 binc 0", "GoA wtime 1 btime 1\n"},
-                          Case{"go wtime -50 btime 3000 winc -5 binc 100", "GoA wtime 1 btime 3000 binc 100\n"},
-                          Case{"go depth 4 movetime 300", "GoA movetime 300 depth 4\n"},
-                          // A mate in n: 2n - 1 plies and a margin deep, or less when a depth says so.
-                          Case{"go mate 3", "GoA depth 15\n"}, Case{"go mate 0", "GoA depth 11\n"},
-                          Case{"go mate 4 depth 2", "GoA depth 2\n"},
-                          Case{"go mate 99999999999999 movetime 50", "GoA movetime 50 depth 1000\n"}}) {
+    for (const Case& c :
+         {Case{"go movetime 0", "GoA movetime 1\n"}, Case{"go movetime -20", "GoA movetime 1\n"},
+          Case{"go depth 0", "GoA depth 1\n"}, Case{"go depth -3", "GoA depth 1\n"},
+          Case{"go nodes 0", "GoA depth 1\n"}, Case{"go nodes -1 movetime 500", "GoA movetime 500 depth 1\n"},
+          Case{"go nodes 5000", "GoA nodes 5000\n"}, Case{"go wtime 0 btime 0 winc 0 binc 0", "GoA wtime 1 btime 1\n"},
+          Case{"go wtime -50 btime 3000 winc -5 binc 100", "GoA wtime 1 btime 3000 binc 100\n"},
+          Case{"go depth 4 movetime 300", "GoA movetime 300 depth 4\n"},
+          // A mate in n: 2n - 1 plies and a margin deep, or less when a depth says so.
+          Case{"go mate 3", "GoA depth 15\n"}, Case{"go mate 0", "GoA depth 11\n"},
+          Case{"go mate 4 depth 2", "GoA depth 2\n"},
+          Case{"go mate 99999999999999 movetime 50", "GoA movetime 50 depth 1000\n"}}) {
         command("reset");
         command("go started|best e2e4");
         session.HandleLine(c.go);
@@ -377,7 +377,8 @@ TEST(UciSessionTest, ZeroAndNegativeLimitsAreSentAsTheSmallest)
 // library.
 TEST(UciSessionTest, ZeroGoAnswersWithALegalMove)
 {
-    const char* const gos[] = {"go movetime 0", "go depth 0", "go nodes 0", "go wtime 0 btime 0 winc 0 binc 0",
+    const char* const gos[] = {"go movetime 0",   "go depth 0",
+                               "go nodes 0",      "go wtime 0 btime 0 winc 0 binc 0",
                                "go movetime -10", "go wtime -10 btime -10"};
     const std::vector<std::string> moves = {"e2e4", "e7e5", "g1f3", "b8c6"};
     for (const char* library : {QUENDRA13_PATH, QUENDRA121_PATH, SKARROW_ENGINE_PATH}) {
@@ -524,8 +525,7 @@ TEST(UciSessionTest, GoRightAfterEachBestMoveIsAnsweredEveryTime)
             session.HandleLine("isready");
             session.HandleLine(gos[round % std::size(gos)]);
             std::unique_lock lock(mutex);
-            if (!changed.wait_for(lock, std::chrono::seconds(10), [&] { return bestMoves > round; }))
-                lost = round + 1;
+            if (!changed.wait_for(lock, std::chrono::seconds(10), [&] { return bestMoves > round; })) lost = round + 1;
         }
         EXPECT_EQ(lost, 0) << library << ": no best move for round " << lost;
         session.HandleLine("stop");
@@ -608,9 +608,9 @@ TEST(UciSessionTest, OptionNamesAsTheProtocolSpellsThem)
         for (const std::string& prefix : c.absent)
             EXPECT_EQ(out.Count(prefix), 0) << c.library << ": " << prefix;
         out.Clear();
-        for (const char* line : {"setoption name HASH value 2", "setoption name multipv value 3",
-                                 "setoption name Ponder value true", "setoption name ponder value false",
-                                 "setoption name clear hash"})
+        for (const char* line :
+             {"setoption name HASH value 2", "setoption name multipv value 3", "setoption name Ponder value true",
+              "setoption name ponder value false", "setoption name clear hash"})
             session.HandleLine(line);
         EXPECT_EQ(out.Count("info string"), 0) << c.library;
         // Three lines from either engine, whatever case MultiPV was given in.
@@ -705,4 +705,3 @@ TEST(UciSessionTest, GoStoppedAtOnceAnswersTheEnginesChoice)
 }
 
 } // namespace
-

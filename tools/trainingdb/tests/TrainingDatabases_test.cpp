@@ -122,8 +122,10 @@ TEST_F(TrainingDatabasesTest, FaultyProblemsAreRefused)
     };
     for (const TacticsProblem& problem : faulty)
         EXPECT_THROW(BuildTacticsGame(problem), TrainingContentError) << WideToUtf8(problem.title);
-    EXPECT_THROW(BuildEndgameGame({L"g", L"Black to move", L"8/8/8/4k3/8/8/8/R3K3 b - - 0 1", false}), TrainingContentError);
-    EXPECT_THROW(BuildEndgameGame({L"g", L"two kings", L"8/8/8/4k3/8/8/8/R3KK2 w - - 0 1", false}), TrainingContentError);
+    EXPECT_THROW(BuildEndgameGame({L"g", L"Black to move", L"8/8/8/4k3/8/8/8/R3K3 b - - 0 1", false}),
+                 TrainingContentError);
+    EXPECT_THROW(BuildEndgameGame({L"g", L"two kings", L"8/8/8/4k3/8/8/8/R3KK2 w - - 0 1", false}),
+                 TrainingContentError);
 }
 
 TEST_F(TrainingDatabasesTest, EndgamesReadBackAsLegalStartPositionsUnderTheirGroup)
@@ -183,8 +185,9 @@ TEST_F(TrainingDatabasesTest, OpeningsHoldTheMainLinesOfTheEcoTablesGroupedByOpe
         sicilianNajdorf |= header.m_white == L"Sicilian Defense" && header.m_black == L"B90 Najdorf Variation";
     }
     EXPECT_TRUE(sicilianNajdorf);
-    EXPECT_EQ(alekhine, (std::vector<std::wstring>{L"B03 Alekhine Defense 3.d4", L"B03 Alekhine Defense 3...d6",
-                                                   L"B03 Alekhine Defense 4.c4"}));
+    EXPECT_EQ(alekhine,
+              (std::vector<std::wstring>{L"B03 Alekhine Defense 3.d4", L"B03 Alekhine Defense 3...d6",
+                                         L"B03 Alekhine Defense 4.c4"}));
 
     CGame last;
     database->ReadGame(last, count - 1);

@@ -28,9 +28,9 @@ int SmallestSize(const std::vector<CTextureSet>& sets)
 {
     if (sets.empty() || sets.front().m_sizes.empty()) return 0;
     const auto& sizes = sets.front().m_sizes;
-    return std::min_element(sizes.begin(), sizes.end(), [](const CTextureSize& a, const CTextureSize& b) {
-               return a.m_size < b.m_size;
-           })->m_size;
+    return std::min_element(sizes.begin(), sizes.end(),
+                            [](const CTextureSize& a, const CTextureSize& b) { return a.m_size < b.m_size; })
+        ->m_size;
 }
 
 } // namespace
@@ -45,7 +45,8 @@ std::optional<wxBitmap> DrawFenImage(CBmpManager& pictures, const std::wstring& 
 
     std::array<COLORREF, 64> colours{};
     for (const ColouredSquare& square : parsed.m_squares)
-        if (square.square >= 0 && square.square < 64) colours[static_cast<size_t>(square.square)] = ColourValueOf(square.colour);
+        if (square.square >= 0 && square.square < 64)
+            colours[static_cast<size_t>(square.square)] = ColourValueOf(square.colour);
     std::vector<uint8_t> moves;
     std::vector<COLORREF> arrowColours;
     for (const ArrowItem& arrow : parsed.m_arrows) {

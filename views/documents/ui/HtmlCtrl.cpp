@@ -61,7 +61,8 @@ public:
         if (stream == nullptr) return wxString();
         std::string bytes;
         char buffer[4096];
-        while (stream->Read(buffer, sizeof buffer).LastRead() > 0) bytes.append(buffer, stream->LastRead());
+        while (stream->Read(buffer, sizeof buffer).LastRead() > 0)
+            bytes.append(buffer, stream->LastRead());
         return wxString(CodePageToWide(bytes, kCodePageAnsi));
     }
 };
@@ -91,7 +92,8 @@ CHtmlCtrl::CHtmlCtrl(int zoomLevel) : m_zoomLevel(std::clamp(zoomLevel, 0, 4))
     OnUpdate(ID_ZOOM_OUT, [this](CCmdUI& ui) { ui.Enable(m_zoomLevel != 0); });
     Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
         event.Skip();
-        if (!m_keptAnchor.IsEmpty()) CallAfter([this] {
+        if (!m_keptAnchor.IsEmpty())
+            CallAfter([this] {
                 if (!m_keptAnchor.IsEmpty()) ScrollToAnchor(m_keptAnchor);
             });
     });
@@ -99,9 +101,9 @@ CHtmlCtrl::CHtmlCtrl(int zoomLevel) : m_zoomLevel(std::clamp(zoomLevel, 0, 4))
         event.Skip();
         m_keptAnchor.Clear();
     });
-    for (const wxEventTypeTag<wxScrollWinEvent>& type : {wxEVT_SCROLLWIN_LINEUP, wxEVT_SCROLLWIN_LINEDOWN, wxEVT_SCROLLWIN_PAGEUP,
-                                   wxEVT_SCROLLWIN_PAGEDOWN, wxEVT_SCROLLWIN_THUMBTRACK, wxEVT_SCROLLWIN_TOP,
-                                   wxEVT_SCROLLWIN_BOTTOM})
+    for (const wxEventTypeTag<wxScrollWinEvent>& type :
+         {wxEVT_SCROLLWIN_LINEUP, wxEVT_SCROLLWIN_LINEDOWN, wxEVT_SCROLLWIN_PAGEUP, wxEVT_SCROLLWIN_PAGEDOWN,
+          wxEVT_SCROLLWIN_THUMBTRACK, wxEVT_SCROLLWIN_TOP, wxEVT_SCROLLWIN_BOTTOM})
         Bind(type, [this](wxScrollWinEvent& event) {
             event.Skip();
             m_keptAnchor.Clear();
@@ -123,10 +125,7 @@ void CHtmlCtrl::SetZoomLevel(int level)
     ApplyZoom();
 }
 
-void CHtmlCtrl::ApplyZoom()
-{
-    SetFonts(wxString(), wxString(), kFontSizes.data() + m_zoomLevel);
-}
+void CHtmlCtrl::ApplyZoom() { SetFonts(wxString(), wxString(), kFontSizes.data() + m_zoomLevel); }
 
 void CHtmlCtrl::Navigate(const std::wstring& url)
 {

@@ -165,7 +165,7 @@ TEST_F(NotationWindowTest, ScrollUnderAPageEqualsAFullRedrawAndAnEmptyControlHas
     const wxBitmap scrolled = Snapshot(*ctrl);
     model.ResetLayout();
     model.OnScroll(ScrollCode::ThumbPosition, model.GetViewRect().top); // same place
-    ctrl->SetReadOnly(false);                                            // draws the whole view
+    ctrl->SetReadOnly(false);                                           // draws the whole view
     const wxBitmap full = Snapshot(*ctrl);
     EXPECT_EQ(CountColour(scrolled, {0, 0, scrolled.GetWidth(), scrolled.GetHeight()}, *wxBLACK),
               CountColour(full, {0, 0, full.GetWidth(), full.GetHeight()}, *wxBLACK));
@@ -256,8 +256,7 @@ TEST_F(NotationWindowTest, NarrowColumnBreaksANumberedMoveAfterItsNumber)
         }
         moves.push_back(parts);
     }
-    const std::vector<std::vector<std::wstring>> expected{
-        {L"37.", L"Qxe6+"}, {L"Kf8"}, {L"38.", L"Qe7+"}, {L"Kg8"}};
+    const std::vector<std::vector<std::wstring>> expected{{L"37.", L"Qxe6+"}, {L"Kf8"}, {L"38.", L"Qe7+"}, {L"Kg8"}};
     EXPECT_EQ(moves, expected);
     talvorn::testing::SaveBitmapForReview(Snapshot(*window), "notation_narrow_column");
 }
@@ -347,7 +346,8 @@ TEST_F(NotationWindowTest, DiagramPictureIsTheBoardRenderersPicture)
     // 20 take the smallest.
     std::vector<CTextureSize>& pieceSizes = pictures.m_pieces[static_cast<size_t>(pictures.m_pieceSet)].m_sizes;
     int size = ScaleX(20);
-    if (std::none_of(pieceSizes.begin(), pieceSizes.end(), [&](const CTextureSize& entry) { return entry.m_size <= size; }))
+    if (std::none_of(pieceSizes.begin(), pieceSizes.end(),
+                     [&](const CTextureSize& entry) { return entry.m_size <= size; }))
         size = 25;
     PictureHandle pieces = pictures.AcquireTexture(pieceSizes, size);
     ASSERT_NE(pieces, nullptr);
@@ -355,18 +355,21 @@ TEST_F(NotationWindowTest, DiagramPictureIsTheBoardRenderersPicture)
     PictureHandle board = pictures.m_board == -1
         ? pictures.AcquirePlainBoard(boardSize)
         : pictures.AcquireTexture(pictures.m_boards[static_cast<size_t>(pictures.m_board)].m_sizes, boardSize);
-    const wxBitmap expected =
-        CreateDiagramBitmap(game.GetCurrentPosition().m_board, size, nullptr, {}, pieces, board);
+    const wxBitmap expected = CreateDiagramBitmap(game.GetCurrentPosition().m_board, size, nullptr, {}, pieces, board);
     pictures.ReleaseTexture(board);
     pictures.ReleaseTexture(pieces);
 
     const wxImage shown = image->Bitmap().ConvertToImage();
     const wxImage drawn = expected.ConvertToImage();
     ASSERT_EQ(shown.GetSize(), drawn.GetSize());
-    EXPECT_EQ(std::memcmp(shown.GetData(), drawn.GetData(), static_cast<size_t>(3 * shown.GetWidth() * shown.GetHeight())), 0);
+    EXPECT_EQ(
+        std::memcmp(shown.GetData(), drawn.GetData(), static_cast<size_t>(3 * shown.GetWidth() * shown.GetHeight())),
+        0);
     // Not the letter diagram: the pictures differ from it.
     const wxImage letters = DrawLetterDiagram(game.GetCurrentPosition(), size).ConvertToImage();
-    EXPECT_NE(std::memcmp(shown.GetData(), letters.GetData(), static_cast<size_t>(3 * shown.GetWidth() * shown.GetHeight())), 0);
+    EXPECT_NE(
+        std::memcmp(shown.GetData(), letters.GetData(), static_cast<size_t>(3 * shown.GetWidth() * shown.GetHeight())),
+        0);
 }
 
 } // namespace

@@ -216,7 +216,8 @@ TEST_F(ViewWindowsTest, HeaderLineFollowsTheGameAndAsksForTheGameData)
     EXPECT_GT(header->GetSize().y, 10);
     // Too narrow for the players: they wrap between words, the window grows.
     const int lineHeight = header->GetCharHeight();
-    EXPECT_GE(header->CalcTextHeight(header->GetTextExtent("Aster - ").x + 8), header->CalcTextHeight(200) + lineHeight);
+    EXPECT_GE(header->CalcTextHeight(header->GetTextExtent("Aster - ").x + 8),
+              header->CalcTextHeight(200) + lineHeight);
     header->SetRightInset(200 - (header->GetTextExtent("Aster - ").x + 8)); // a button over the right part
     EXPECT_GE(header->CalcTextHeight(200), header->CalcTextHeight(400) + lineHeight);
     header->SetRightInset(0);

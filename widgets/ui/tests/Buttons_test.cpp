@@ -75,7 +75,8 @@ TEST(ImageButton, CheckedFrameFromCommandUpdatesAndClicksSendTheCommand)
     update.Check(true);
     button->UpdateWindowUI(); // no handler: stays unchecked
     EXPECT_FALSE(button->IsChecked());
-    frame.Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent& event) { event.Check(true); }, 327);
+    frame.Bind(
+        wxEVT_UPDATE_UI, [](wxUpdateUIEvent& event) { event.Check(true); }, 327);
     button->UpdateWindowUI();
     EXPECT_TRUE(button->IsChecked());
     wxBitmap bitmap(8, 6, 24);
@@ -88,7 +89,8 @@ TEST(ImageButton, CheckedFrameFromCommandUpdatesAndClicksSendTheCommand)
     EXPECT_EQ(PixelAt(bitmap, 3, 3), wxColour(0, 0, 200));
 
     int clicks = 0;
-    frame.Bind(wxEVT_BUTTON, [&](wxCommandEvent&) { ++clicks; }, 327);
+    frame.Bind(
+        wxEVT_BUTTON, [&](wxCommandEvent&) { ++clicks; }, 327);
     for (wxEventType type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP}) {
         wxMouseEvent mouse(type);
         mouse.SetPosition(wxPoint(2, 2));

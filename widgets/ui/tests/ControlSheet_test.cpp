@@ -51,8 +51,7 @@ class EntryPage : public CSheetPropertyPage {
 public:
     EntryPage(CPropertySheetEx& sheet, CSettingsStore& store)
         : CSheetPropertyPage(sheet, 1600, L"ENTRY_PAGE", Chain()), m_store(store)
-    {
-    }
+    { }
 
 protected:
     void BindControls(CControlBindings& bindings) override
@@ -198,8 +197,9 @@ TEST(ControlSheet, BothPagesMakeEveryControlAtEachResolution)
             CSheetPropertyPage* shown = startPage == 0 ? static_cast<CSheetPropertyPage*>(entry) : display;
             shown->CreateToolBar(1520, 1520);
             talvorn::testing::PumpPending();
-            SaveScreenArea(sheet, std::string(startPage == 0 ? "control_sheet_entry_" : "control_sheet_display_")
-                                      + std::to_string(dpi));
+            SaveScreenArea(sheet,
+                           std::string(startPage == 0 ? "control_sheet_entry_" : "control_sheet_display_") +
+                               std::to_string(dpi));
             EXPECT_TRUE(sheet.SetActivePage(1 - startPage));
             EXPECT_EQ(sheet.GetActiveIndex(), 1 - startPage);
             talvorn::testing::PumpPending();

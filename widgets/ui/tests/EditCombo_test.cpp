@@ -82,9 +82,8 @@ TEST(PathComboBox, TwoLevelsGiveThreeItemsAndTheDeviceItemTheRoot)
     EXPECT_EQ(combo->GetString(2), "games");
     EXPECT_EQ(combo->GetValue(), "/home/games"); // the field shows the whole path
     std::vector<std::pair<std::wstring, int>> changes;
-    frame.Bind(EVT_FOLDER_CHANGED, [&](wxCommandEvent& event) {
-        changes.emplace_back(event.GetString().ToStdWstring(), event.GetInt());
-    });
+    frame.Bind(EVT_FOLDER_CHANGED,
+               [&](wxCommandEvent& event) { changes.emplace_back(event.GetString().ToStdWstring(), event.GetInt()); });
     combo->SetSelection(0);
     wxCommandEvent select(wxEVT_COMBOBOX, 1170);
     combo->GetEventHandler()->ProcessEvent(select);

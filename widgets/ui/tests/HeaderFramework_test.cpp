@@ -208,8 +208,7 @@ class CountingPage : public CSheetPropertyPage {
 public:
     CountingPage(CPropertySheetEx& sheet, uint32_t templateId, const wchar_t* topic)
         : CSheetPropertyPage(sheet, templateId, topic, Chain())
-    {
-    }
+    { }
     int loads = 0, saves = 0, firstActivations = 0, inits = 0;
 
 protected:

@@ -12,10 +12,7 @@ using namespace talvorn;
 
 namespace {
 
-void Spin(CSpinArrows& spin, wxEventType type)
-{
-    spin.Press(type == wxEVT_SPIN_UP ? 1 : -1);
-}
+void Spin(CSpinArrows& spin, wxEventType type) { spin.Press(type == wxEVT_SPIN_UP ? 1 : -1); }
 
 TEST(SpinEdit, RangesArrowsAndKeysStepTheText)
 {
@@ -80,7 +77,7 @@ TEST(SpinEdit, PendingRangesPlacementVisibilityAndEnabledState)
     EXPECT_EQ(spin.y, 30);
     EXPECT_EQ(spin.height, 40);
     EXPECT_EQ(spin.width, 50); // 40 * 5 / 4
-    EXPECT_LT(spin.x, 120);     // overlapping the edit's right border
+    EXPECT_LT(spin.x, 120);    // overlapping the edit's right border
     EXPECT_GE(spin.x, 118);
     edit->Hide();
     EXPECT_FALSE(edit->GetSpin()->IsShown());
