@@ -8,6 +8,8 @@ packages=(
   build-essential cmake ninja-build pkg-config lld
   # tests, benchmarks and fuzzing
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
+  # the layout check of the C++ files (scripts/check_format.sh), pinned to 14
+  clang-format-14
   # the notation benchmark's comparison with Pango's line wrapping
   libpango1.0-dev
   # DES of the protected archive containers
