@@ -81,6 +81,8 @@ protected:
 
 private:
     bool IsIndexConsistent();
+    // Whether the first game the text holds starts at offset first.
+    bool FirstGameStartsAt(uint64_t first, int unit, bool bigEndian);
     // Indexes the text from game firstGame's start on: the whole file from 0.
     void RebuildIndex(int firstGame = 0);
     // RebuildIndex, in memory when the index file can't be written.

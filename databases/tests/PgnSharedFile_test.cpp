@@ -220,6 +220,48 @@ TEST_F(PgnSharedFile, TwoImportsAtOnceKeepEveryGame)
     }
 }
 
+// An index that lost its leading entries still rises, ends at the file's end
+// and points at games: it is read again, not trusted to hide games.
+TEST_F(PgnSharedFile, AnIndexWithoutTheFirstGamesIsRebuilt)
+{
+    Open().reset();
+    const fs::path index = m_folder / "club.pgi";
+    const std::string table = Read(index);
+    ASSERT_EQ(table.size(), 4u * 5); // N + 1, then offsets of 3 games and the end
+    const auto word = [&](size_t k) {
+        uint32_t value = 0;
+        for (size_t i = 0; i < 4; ++i)
+            value = value << 8 | static_cast<uint8_t>(table[4 * k + i]);
+        return value;
+    };
+    std::string dropped;
+    for (const uint32_t value : {word(0) - 1, word(2) - 1, word(3) - 1, word(4) - 1})
+        for (int shift = 24; shift >= 0; shift -= 8)
+            dropped.push_back(static_cast<char>(value >> shift));
+    Write(index, dropped);
+    EXPECT_EQ(Reopened(), std::make_pair(Whites{L"Club1", L"Club2", L"Club3"}, true));
+}
+
+// A database opened while another writer holds the lock reads the file into
+// an index in memory and leaves the shared one alone.
+TEST_F(PgnSharedFile, AnOpenDuringAnotherWriteLeavesTheIndexFileAlone)
+{
+    Open().reset();
+    const fs::path index = m_folder / "club.pgi";
+    const auto wait = CFileWriteLock::DefaultWait();
+    CFileWriteLock::SetDefaultWait(std::chrono::milliseconds(20));
+    {
+        CFileWriteLock import(m_path.wstring());
+        std::ofstream(m_path, std::ios::app) << Game("Imported");
+        const std::string before = Read(index);
+        auto window = Open();
+        EXPECT_TRUE(window->IndexInMemory());
+        EXPECT_EQ(WhitesOf(*window), (Whites{L"Club1", L"Club2", L"Club3", L"Imported"}));
+        EXPECT_EQ(Read(index), before);
+    }
+    CFileWriteLock::SetDefaultWait(wait);
+}
+
 TEST_F(PgnSharedFile, AWriterThatCannotGetTheLockSaysWhoIsBusy)
 {
     const auto wait = CFileWriteLock::DefaultWait();
