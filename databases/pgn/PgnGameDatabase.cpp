@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <ctime>
 #include <optional>
 #include <unistd.h>
@@ -132,6 +133,23 @@ OutsideChange CPGNGameDatabase::CheckForOutsideChanges()
 {
     if (!m_file || !m_file->IsOpen()) return OutsideChange::None;
     const std::optional<FileIdentity> now = FileIdentity::OfPath(NativePath(m_path));
+    if (now && Compare(m_readState, now) == FileChange::None) return OutsideChange::None;
+    // Following the change rewrites the index file other handles share: only
+    // under the write lock, and a writer still at work is followed later.
+    std::optional<CFileWriteLock> lock;
+    if (!m_index.InMemory()) {
+        try {
+            lock.emplace(NativePath(m_path), std::chrono::milliseconds(0));
+        } catch (const CFileBusyException&) {
+            return OutsideChange::None;
+        }
+    }
+    return FollowOutsideChanges();
+}
+
+OutsideChange CPGNGameDatabase::FollowOutsideChanges()
+{
+    const std::optional<FileIdentity> now = FileIdentity::OfPath(NativePath(m_path));
     // Removed or renamed away: there is no file of that name to write into.
     if (!now) CFileException::ThrowErrno(ENOENT, m_path);
     switch (Compare(m_readState, now)) {
@@ -174,7 +192,7 @@ void CPGNGameDatabase::ReadAgain(bool reopen)
 
 void CPGNGameDatabase::RefuseIfReadAgain()
 {
-    if (CheckForOutsideChanges() == OutsideChange::ReadAgain) throw CDatabaseChangedException(m_path);
+    if (FollowOutsideChanges() == OutsideChange::ReadAgain) throw CDatabaseChangedException(m_path);
 }
 
 bool CPGNGameDatabase::IsIndexConsistent()
@@ -359,7 +377,7 @@ int CPGNGameDatabase::AppendGame(const CGame& game)
 {
     CheckWritable();
     CFileWriteLock lock(NativePath(m_path));
-    CheckForOutsideChanges();
+    FollowOutsideChanges();
     const int count = GetGameCount();
     const uint64_t length = m_file->GetLength();
     const uint32_t endEntry = m_index.GetOffset(count);

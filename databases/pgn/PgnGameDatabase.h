@@ -91,7 +91,9 @@ private:
     void RememberFileState();
     // Reads the file the path names again: reopened when it was replaced.
     void ReadAgain(bool reopen);
-    // CheckForOutsideChanges for a write at a game's place: refused when the
+    // CheckForOutsideChanges with the write lock held.
+    OutsideChange FollowOutsideChanges();
+    // FollowOutsideChanges for a write at a game's place: refused when the
     // file had to be read again.
     void RefuseIfReadAgain();
     // Puts the file and the index back as they were before a failed append.

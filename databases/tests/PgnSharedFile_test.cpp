@@ -242,11 +242,12 @@ TEST_F(PgnSharedFile, AnIndexWithoutTheFirstGamesIsRebuilt)
     EXPECT_EQ(Reopened(), std::make_pair(Whites{L"Club1", L"Club2", L"Club3"}, true));
 }
 
-// A database opened while another writer holds the lock reads the file into
-// an index in memory and leaves the shared one alone.
-TEST_F(PgnSharedFile, AnOpenDuringAnotherWriteLeavesTheIndexFileAlone)
+// While another writer holds the lock, a database opened then indexes the
+// file in memory and one open before follows the change only once the writer
+// is done: neither touches the index file the writer is writing.
+TEST_F(PgnSharedFile, AnotherWritersIndexIsLeftAloneUntilItIsDone)
 {
-    Open().reset();
+    auto window = Open();
     const fs::path index = m_folder / "club.pgi";
     const auto wait = CFileWriteLock::DefaultWait();
     CFileWriteLock::SetDefaultWait(std::chrono::milliseconds(20));
@@ -254,12 +255,16 @@ TEST_F(PgnSharedFile, AnOpenDuringAnotherWriteLeavesTheIndexFileAlone)
         CFileWriteLock import(m_path.wstring());
         std::ofstream(m_path, std::ios::app) << Game("Imported");
         const std::string before = Read(index);
-        auto window = Open();
-        EXPECT_TRUE(window->IndexInMemory());
-        EXPECT_EQ(WhitesOf(*window), (Whites{L"Club1", L"Club2", L"Club3", L"Imported"}));
+        auto late = Open();
+        EXPECT_TRUE(late->IndexInMemory());
+        EXPECT_EQ(WhitesOf(*late), (Whites{L"Club1", L"Club2", L"Club3", L"Imported"}));
+        EXPECT_EQ(window->CheckForOutsideChanges(), OutsideChange::None);
+        EXPECT_EQ(window->GetGameCount(), 3);
         EXPECT_EQ(Read(index), before);
     }
     CFileWriteLock::SetDefaultWait(wait);
+    EXPECT_EQ(window->CheckForOutsideChanges(), OutsideChange::GamesAdded);
+    EXPECT_EQ(WhitesOf(*window), (Whites{L"Club1", L"Club2", L"Club3", L"Imported"}));
 }
 
 TEST_F(PgnSharedFile, AWriterThatCannotGetTheLockSaysWhoIsBusy)
