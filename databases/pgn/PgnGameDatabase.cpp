@@ -15,7 +15,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <ctime>
+#include <optional>
 #include <unistd.h>
 
 namespace talvorn {
@@ -83,10 +85,18 @@ void CPGNGameDatabase::Open(const std::wstring& path, bool create, bool readOnly
     if (m_file->GetLength() >= COffsetTableFile::kMaxStoredValue)
         throw CFileException(CFileException::invalidFile, EFBIG, path);
 
+    // The index file is shared with every other handle on this file: it is
+    // read, checked and rebuilt under the write lock, so that no writer
+    // changes the text or the index halfway through, and the file state
+    // remembered below is the one the index describes.
+    std::optional<CFileWriteLock> lock;
     try {
+        lock.emplace(native);
         m_index.Open(m_indexPath, true, false);
     } catch (const CFileException&) {
-        m_index.UseMemory(); // a read-only folder: the index lives in memory
+        // A read-only folder, or a writer that keeps the lock: the index
+        // lives in memory and the one on disk is left alone.
+        m_index.UseMemory();
     }
     // Only a file made here gets the mark now; an empty file that was there
     // gets it with its first game.
@@ -122,6 +132,23 @@ void CPGNGameDatabase::RememberFileState()
 OutsideChange CPGNGameDatabase::CheckForOutsideChanges()
 {
     if (!m_file || !m_file->IsOpen()) return OutsideChange::None;
+    const std::optional<FileIdentity> now = FileIdentity::OfPath(NativePath(m_path));
+    if (now && Compare(m_readState, now) == FileChange::None) return OutsideChange::None;
+    // Following the change rewrites the index file other handles share: only
+    // under the write lock, and a writer still at work is followed later.
+    std::optional<CFileWriteLock> lock;
+    if (!m_index.InMemory()) {
+        try {
+            lock.emplace(NativePath(m_path), std::chrono::milliseconds(0));
+        } catch (const CFileBusyException&) {
+            return OutsideChange::None;
+        }
+    }
+    return FollowOutsideChanges();
+}
+
+OutsideChange CPGNGameDatabase::FollowOutsideChanges()
+{
     const std::optional<FileIdentity> now = FileIdentity::OfPath(NativePath(m_path));
     // Removed or renamed away: there is no file of that name to write into.
     if (!now) CFileException::ThrowErrno(ENOENT, m_path);
@@ -165,7 +192,7 @@ void CPGNGameDatabase::ReadAgain(bool reopen)
 
 void CPGNGameDatabase::RefuseIfReadAgain()
 {
-    if (CheckForOutsideChanges() == OutsideChange::ReadAgain) throw CDatabaseChangedException(m_path);
+    if (FollowOutsideChanges() == OutsideChange::ReadAgain) throw CDatabaseChangedException(m_path);
 }
 
 bool CPGNGameDatabase::IsIndexConsistent()
@@ -193,7 +220,10 @@ bool CPGNGameDatabase::IsIndexConsistent()
     if (end != fileLength) return false;
     const int unit = m_text.IsUtf16() ? 2 : 1;
     const bool bigEndian = m_text.IsUtf16BigEndian();
-    for (const int k : {0, count - 1, count / 2}) {
+    // The first game is looked at from the text's start on; the last and the
+    // middle one where their entries point.
+    if (!FirstGameStartsAt(m_index.GetOffset(0), unit, bigEndian)) return false;
+    for (const int k : {count - 1, count / 2}) {
         const uint64_t offset = m_index.GetOffset(k);
         if (offset + static_cast<uint64_t>(unit) > fileLength) return false;
         uint8_t bytes[2] = {};
@@ -202,6 +232,23 @@ bool CPGNGameDatabase::IsIndexConsistent()
         if (c != '[') return false;
     }
     return true;
+}
+
+bool CPGNGameDatabase::FirstGameStartsAt(uint64_t first, int unit, bool bigEndian)
+{
+    // An index that lost its leading entries is otherwise whole (rising
+    // offsets, the file's end, games where it points): the text before its
+    // first game must hold no game. A longer text before it has the file
+    // scanned again.
+    const uint64_t textOffset = m_text.GetTextOffset();
+    if (first < textOffset || first - textOffset > kRebuildChunk) return false;
+    if (first + static_cast<uint64_t>(unit) > m_file->GetLength()) return false;
+    std::vector<uint8_t> bytes(static_cast<size_t>(first - textOffset) + static_cast<size_t>(unit));
+    ReadAt(*m_file, textOffset, bytes.data(), bytes.size());
+    CGameStartScanner scanner(unit, bigEndian, textOffset);
+    std::vector<uint64_t> starts;
+    scanner.Feed(bytes.data(), bytes.size(), starts);
+    return !starts.empty() && starts.front() == first;
 }
 
 void CPGNGameDatabase::CheckOffsetLimit(uint64_t end, int entries) const
@@ -330,7 +377,7 @@ int CPGNGameDatabase::AppendGame(const CGame& game)
 {
     CheckWritable();
     CFileWriteLock lock(NativePath(m_path));
-    CheckForOutsideChanges();
+    FollowOutsideChanges();
     const int count = GetGameCount();
     const uint64_t length = m_file->GetLength();
     const uint32_t endEntry = m_index.GetOffset(count);

@@ -81,6 +81,8 @@ protected:
 
 private:
     bool IsIndexConsistent();
+    // Whether the first game the text holds starts at offset first.
+    bool FirstGameStartsAt(uint64_t first, int unit, bool bigEndian);
     // Indexes the text from game firstGame's start on: the whole file from 0.
     void RebuildIndex(int firstGame = 0);
     // RebuildIndex, in memory when the index file can't be written.
@@ -89,7 +91,9 @@ private:
     void RememberFileState();
     // Reads the file the path names again: reopened when it was replaced.
     void ReadAgain(bool reopen);
-    // CheckForOutsideChanges for a write at a game's place: refused when the
+    // CheckForOutsideChanges with the write lock held.
+    OutsideChange FollowOutsideChanges();
+    // FollowOutsideChanges for a write at a game's place: refused when the
     // file had to be read again.
     void RefuseIfReadAgain();
     // Puts the file and the index back as they were before a failed append.

@@ -232,6 +232,53 @@ TEST_F(PgnSharedFile, TwoImportsAtOnceKeepEveryGame)
     }
 }
 
+// An index that lost its leading entries still rises, ends at the file's end
+// and points at games: it is read again, not trusted to hide games.
+TEST_F(PgnSharedFile, AnIndexWithoutTheFirstGamesIsRebuilt)
+{
+    Open().reset();
+    const fs::path index = m_folder / "club.pgi";
+    const std::string table = Read(index);
+    ASSERT_EQ(table.size(), 4u * 5); // N + 1, then offsets of 3 games and the end
+    const auto word = [&](size_t k) {
+        uint32_t value = 0;
+        for (size_t i = 0; i < 4; ++i)
+            value = value << 8 | static_cast<uint8_t>(table[4 * k + i]);
+        return value;
+    };
+    std::string dropped;
+    for (const uint32_t value : {word(0) - 1, word(2) - 1, word(3) - 1, word(4) - 1})
+        for (int shift = 24; shift >= 0; shift -= 8)
+            dropped.push_back(static_cast<char>(value >> shift));
+    Write(index, dropped);
+    EXPECT_EQ(Reopened(), std::make_pair(Whites{L"Club1", L"Club2", L"Club3"}, true));
+}
+
+// While another writer holds the lock, a database opened then indexes the
+// file in memory and one open before follows the change only once the writer
+// is done: neither touches the index file the writer is writing.
+TEST_F(PgnSharedFile, AnotherWritersIndexIsLeftAloneUntilItIsDone)
+{
+    auto window = Open();
+    const fs::path index = m_folder / "club.pgi";
+    const auto wait = CFileWriteLock::DefaultWait();
+    CFileWriteLock::SetDefaultWait(std::chrono::milliseconds(20));
+    {
+        CFileWriteLock import(m_path.wstring());
+        std::ofstream(m_path, std::ios::app) << Game("Imported");
+        const std::string before = Read(index);
+        auto late = Open();
+        EXPECT_TRUE(late->IndexInMemory());
+        EXPECT_EQ(WhitesOf(*late), (Whites{L"Club1", L"Club2", L"Club3", L"Imported"}));
+        EXPECT_EQ(window->CheckForOutsideChanges(), OutsideChange::None);
+        EXPECT_EQ(window->GetGameCount(), 3);
+        EXPECT_EQ(Read(index), before);
+    }
+    CFileWriteLock::SetDefaultWait(wait);
+    EXPECT_EQ(window->CheckForOutsideChanges(), OutsideChange::GamesAdded);
+    EXPECT_EQ(WhitesOf(*window), (Whites{L"Club1", L"Club2", L"Club3", L"Imported"}));
+}
+
 TEST_F(PgnSharedFile, AWriterThatCannotGetTheLockSaysWhoIsBusy)
 {
     const auto wait = CFileWriteLock::DefaultWait();
