@@ -46,20 +46,26 @@ std::optional<CUnwrittenFile> SaveSettingsInto(const std::wstring& folder, const
 
 std::wstring UnwrittenFilesQuestion(const std::vector<CUnwrittenFile>& files)
 {
-    const auto sharedBy = [&files](const CUnwrittenFile& first) {
-        return std::all_of(files.begin(), files.end(), [&first](const CUnwrittenFile& file) {
+    // A file the program cannot place (an engine's own file) is named alone.
+    std::vector<CUnwrittenFile> placed, unplaced;
+    for (const CUnwrittenFile& file : files)
+        (file.m_path.empty() ? unplaced : placed).push_back(file);
+    const auto sharedBy = [&placed](const CUnwrittenFile& first) {
+        return std::all_of(placed.begin(), placed.end(), [&first](const CUnwrittenFile& file) {
             return SplitFolder(file.m_path).first == SplitFolder(first.m_path).first && file.m_reason == first.m_reason;
         });
     };
     std::wstring text = L"Could not be written, kept as before:";
-    if (!files.empty() && sharedBy(files.front())) {
-        for (const CUnwrittenFile& file : files)
+    if (!placed.empty() && sharedBy(placed.front())) {
+        for (const CUnwrittenFile& file : placed)
             text += L"\n" + file.m_what + L" (" + SplitFolder(file.m_path).second + L")";
-        text += L"\nin " + SplitFolder(files.front().m_path).first + L": " + files.front().m_reason;
+        text += L"\nin " + SplitFolder(placed.front().m_path).first + L": " + placed.front().m_reason;
     } else {
-        for (const CUnwrittenFile& file : files)
+        for (const CUnwrittenFile& file : placed)
             text += L"\n" + file.m_what + L": " + file.m_path + L": " + file.m_reason;
     }
+    for (const CUnwrittenFile& file : unplaced)
+        text += L"\n" + file.m_what;
     text += L"\n\nGo back to save the game elsewhere?";
     return text;
 }

@@ -16,7 +16,8 @@
 namespace talvorn {
 
 // One file that could not be written: what it holds, in the user's words,
-// where it is and why ("No space left on device").
+// where it is and why ("No space left on device"); an engine's file, whose
+// place and reason the program does not learn, has neither.
 struct CUnwrittenFile {
     std::wstring m_what;
     std::wstring m_path;

@@ -2,9 +2,11 @@
 
 #include "core/chess/MoveNode.h"
 #include "core/util/StringTable.h"
+#include "core/util/TextUtilities.h"
 #include "platform/DeviceInfo.h"
 
 #include <mutex>
+#include <utility>
 
 namespace talvorn {
 
@@ -104,6 +106,48 @@ void CAIGameController::ResumeGame()
     LetUserMove(userSide);
     StartClockIfStopped();
     m_kernel.StartEngineMove();
+}
+
+namespace {
+
+// The engine keeps a learning file and learning is on.
+bool EngineLearns(CEngineLibrary& engine)
+{
+    for (const CEngineOption& option : engine.GetAllOptions())
+        if (option.m_type == kOptionCheck && EqualsNoCase(option.m_name, L"Position Learning"))
+            return option.FormatValue(engine.GetName(), engine.GetAppliedValues()) == L"true";
+    return false;
+}
+
+} // namespace
+
+bool CAIGameController::SaveEngineLearning()
+{
+    m_stoppedForSave.reset();
+    m_clockStoppedForSave = false;
+    CEngineLibrary& engine = m_kernel.GetEngine();
+    if (!engine.IsLoaded() || engine.IsFailed() || !EngineLearns(engine)) return true;
+    // The engine writes its file only while it does not search.
+    m_stoppedForSave = m_kernel.GetState();
+    m_clockStoppedForSave = m_clock != nullptr && m_clock->IsRunning();
+    if (m_clockStoppedForSave) m_clock->Stop();
+    m_kernel.EndSearch();
+    return engine.SetOption(L"Save Learning", L"");
+}
+
+void CAIGameController::ResumeAfterLearningSave()
+{
+    const std::optional<CAIKernel::State> stopped = std::exchange(m_stoppedForSave, std::nullopt);
+    const bool clockStopped = std::exchange(m_clockStoppedForSave, false);
+    if (!stopped) return;
+    if (clockStopped) StartClockIfStopped();
+    switch (*stopped) {
+    case CAIKernel::kThinking:
+    case CAIKernel::kBookLookup: ResumeGame(); break;
+    case CAIKernel::kPondering: m_kernel.StartPondering(); break;
+    case CAIKernel::kAnalysing: m_kernel.RestartAnalysis(); break;
+    default: break;
+    }
 }
 
 void CAIGameController::SetAnalysis(bool on)

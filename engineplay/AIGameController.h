@@ -20,6 +20,7 @@
 #include "platform/CommandTable.h"
 #include "platform/Registry.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,13 @@ public:
     // engine thinks.
     void ResumeGame();
     CGame* GetGame() const { return m_game; }
+    // Before the window closes: when the engine in use learns, its search
+    // stops (the clock stands) and it saves what it learned; false when that
+    // could not be written. Going back instead of closing,
+    // ResumeAfterLearningSave starts again what was stopped: the engine's
+    // move, its pondering or its analysis.
+    bool SaveEngineLearning();
+    void ResumeAfterLearningSave();
 
     // The board's move sink.
     bool OnBoardMove(const ChessMove& move) override { return OnUserMoveEntered(move); }
@@ -117,6 +125,9 @@ private:
     IBoardPlayState* m_board = nullptr;
     bool m_boardTurned = false;
     AlertPlace m_alertPlace;
+    // What SaveEngineLearning stopped.
+    std::optional<CAIKernel::State> m_stoppedForSave;
+    bool m_clockStoppedForSave = false;
 };
 
 } // namespace talvorn

@@ -91,6 +91,9 @@ public:
     void StartThinking();
     void OnUserMove(ChessMove move);
     void StopEngine();
+    // Ends any search but leaves the clock as it is: the user's time runs on
+    // while a hint is sought or the game is looked through.
+    void EndSearch();
     void PlayEngineMove();
     void StartPondering();
     void FillGoParams(EngineGoParams& parameters, bool ponder) const;
@@ -234,9 +237,6 @@ private:
     void OnEngineBestMoveMessage(uint32_t best, uint32_t ponder, uint64_t search);
     void OnGameEdited();
     void GoIdle();
-    // Ends any search but leaves the clock as it is: the user's time runs on
-    // while a hint is sought or the game is looked through.
-    void EndSearch();
 
     // False when the engine has no move to make here; else the search of the
     // current position begins.

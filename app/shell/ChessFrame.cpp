@@ -807,9 +807,13 @@ void CChessFrame::OnClose(wxCloseEvent& event)
         unwritten.push_back({L"The training statistics", m_training.GetStatisticsPath(), std::move(failure)});
     if (m_saveSettingsFile)
         if (std::optional<CUnwrittenFile> failed = m_saveSettingsFile()) unwritten.push_back(std::move(*failed));
+    if (m_controller && !m_controller->SaveEngineLearning())
+        unwritten.push_back({L"The engine's learning file", L"", L""});
     // Nothing is lost unasked: going back keeps the game on the board, to be
-    // saved elsewhere; the next close writes everything again.
+    // saved elsewhere, and the engine goes on; the next close writes
+    // everything again.
     if (!unwritten.empty() && event.CanVeto() && !FrameDialogs().CloseDespiteUnwrittenFiles(unwritten)) {
+        if (m_controller) m_controller->ResumeAfterLearningSave();
         event.Veto();
         return;
     }

@@ -135,6 +135,17 @@ TEST(UnwrittenFilesQuestion, NamesAFolderAndAReasonTheFilesShareOnce)
               L"The settings: /p/kr.cfg: No space left on device\n"
               L"The engine's learning file: /p/Engines/Quendra13.lrn: No space left on device" +
                   answers);
+    // A file without a known place is named alone and leaves the others' folder shared.
+    const CUnwrittenFile unplaced{L"The engine's learning file", L"", L""};
+    EXPECT_EQ(UnwrittenFilesQuestion({game, unplaced, settings}),
+              L"Could not be written, kept as before:\n"
+              L"The game on the board (autosave.pgn)\n"
+              L"The settings (kr.cfg)\n"
+              L"in /p: No space left on device\n"
+              L"The engine's learning file" +
+                  answers);
+    EXPECT_EQ(UnwrittenFilesQuestion({unplaced}),
+              L"Could not be written, kept as before:\nThe engine's learning file" + answers);
 }
 
 } // namespace

@@ -51,6 +51,12 @@ bool ApplyPositionLearning(bool on)
     return saved;
 }
 
+bool SaveWhatWasLearned()
+{
+    const bool on = (g_engine.engineFlags & kFlagPositionLearning) != 0;
+    return !(on && g_learning.learningChanged) || SaveLearningFile();
+}
+
 void InitEngineDefaults()
 {
     g_engine.engineFlags = kDefaultEngineFlags;

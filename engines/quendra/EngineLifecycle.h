@@ -30,8 +30,8 @@ void SetPosition(const char* text, const char* moves);
 // The option description line of `index` (0..8) as UTF-16; false past the last.
 bool DescribeEngineOption(int index, std::u16string* line);
 // 0 when a text cannot be converted within 80 bytes or when switching
-// "Position Learning" off could not write the learning file (what was learned
-// stays to be written by the next save), else 1.
+// "Position Learning" off or "Save Learning" could not write the learning file
+// (what was learned stays to be written by the next save), else 1.
 int SetEngineOption(const char16_t* name, const char16_t* value);
 
 // Defaults of the flag words, limits and parameters (not the memory).
@@ -41,5 +41,8 @@ void InitEngineDefaults();
 uint32_t ReferenceRateOf(uint64_t nodes, uint32_t elapsedMs);
 // Switching off saves what was learned; false when it could not be written.
 bool ApplyPositionLearning(bool on);
+// Writes what was learned while learning stays on; false when it could not be
+// written.
+bool SaveWhatWasLearned();
 
 } // namespace quendra

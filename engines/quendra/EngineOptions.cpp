@@ -252,6 +252,9 @@ int SetEngineOption(const char16_t* name16, const char16_t* value16)
         SetOption121(name, value);
         return 1;
     }
+    // The host saves what was learned when it closes, so it can tell the user
+    // when the file could not be written; no option list describes this one.
+    if (name == "Save Learning") return SaveWhatWasLearned() ? 1 : 0;
     if (SetSharedOption(name, value)) return 1;
     if (name == "UCI_Elo") {
         SetStrengthElo(static_cast<int>(ReadNumber(value)));

@@ -304,6 +304,30 @@ TEST_F(LearningTest, ASaveThatFailsSaysSoAndKeepsWhatWasLearned)
     EXPECT_FALSE(g_learning.learningChanged);
 }
 
+// "Save Learning" writes the file while learning stays on; a save that fails
+// answers 0 and keeps what was learned, so a later save with room writes it.
+TEST_F(LearningTest, SaveLearningKeepsLearningOnAndSaysWhenItFails)
+{
+    Learn(1, 2, kWhite, 40, 0x0C1C, 300);
+    std::filesystem::create_directories(FilePath()); // no file can be put there
+    EXPECT_EQ(SetEngineOption(u"Save Learning", u""), 0);
+    EXPECT_TRUE(g_learning.learningChanged);
+    std::filesystem::remove(FilePath());
+    Learn(3, 4, kBlack, 40, 0x0C1C, 300);
+    EXPECT_EQ(SetEngineOption(u"Save Learning", u""), 1);
+    EXPECT_EQ(Decode(Bytes(FilePath())).size(), 2u);
+    EXPECT_FALSE(g_learning.learningChanged);
+    EXPECT_TRUE(g_engine.engineFlags & kFlagPositionLearning);
+    // Nothing new: nothing to write, so a folder that refuses files is no failure.
+    std::filesystem::remove(FilePath());
+    std::filesystem::create_directories(FilePath());
+    EXPECT_EQ(SetEngineOption(u"Save Learning", u""), 1);
+    // Learning off: what it learns is not kept, so there is nothing to save.
+    ASSERT_EQ(SetEngineOption(u"Position Learning", u"false"), 1);
+    Learn(5, 6, kWhite, 40, 0x0C1C, 300);
+    EXPECT_EQ(SetEngineOption(u"Save Learning", u""), 1);
+}
+
 TEST_F(LearningTest, ReadOnlyProgramFolderSendsTheFileToTheUserFolder)
 {
     quendra_test::ScopedFolder dataHome;
