@@ -203,6 +203,8 @@ int NativeTextChanges::CountTagsNotKept() const
 NativeTextChanges& NativeTextChanges::operator+=(const NativeTextChanges& other)
 {
     tagsShortened += other.tagsShortened;
+    for (const auto& [name, games] : other.tagsShortenedByName)
+        tagsShortenedByName[name] += games;
     charactersAsText += other.charactersAsText;
     namesInLatin.insert(other.namesInLatin.begin(), other.namesInLatin.end());
     for (const auto& [name, games] : other.tagsNotKept)
@@ -210,15 +212,21 @@ NativeTextChanges& NativeTextChanges::operator+=(const NativeTextChanges& other)
     return *this;
 }
 
-void CountFieldChanges(const std::wstring& text, size_t maxBytes, NativeTextChanges& changes)
+void CountShortenedTag(const wchar_t* tag, NativeTextChanges& changes)
+{
+    ++changes.tagsShortened;
+    ++changes.tagsShortenedByName[tag];
+}
+
+void CountFieldChanges(const wchar_t* tag, const std::wstring& text, size_t maxBytes, NativeTextChanges& changes)
 {
     std::wstring held = text;
     if (MakeCodePageText(held, kCodePageAnsi) > 0)
         changes.namesInLatin.emplace(text, FromFieldText(ToFieldText(text, maxBytes)));
-    if (WideToCodePage(held, kCodePageAnsi).size() > maxBytes) ++changes.tagsShortened;
+    if (WideToCodePage(held, kCodePageAnsi).size() > maxBytes) CountShortenedTag(tag, changes);
 }
 
-void CountPlayerNameChanges(const std::wstring& name, NativeTextChanges& changes)
+void CountPlayerNameChanges(const wchar_t* tag, const std::wstring& name, NativeTextChanges& changes)
 {
     std::wstring first;
     std::wstring last;
@@ -231,7 +239,7 @@ void CountPlayerNameChanges(const std::wstring& name, NativeTextChanges& changes
         unheld |= MakeCodePageText(held, kCodePageAnsi) > 0;
         shortened |= WideToCodePage(held, kCodePageAnsi).size() > maxBytes;
     }
-    if (shortened) ++changes.tagsShortened;
+    if (shortened) CountShortenedTag(tag, changes);
     if (!unheld) return;
     PlayerRecord stored;
     stored.SetFromName(name);

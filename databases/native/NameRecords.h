@@ -24,6 +24,8 @@ CDateRecord UnpackNameDate(uint32_t packed);
 // code page cannot hold and tags it has no field for.
 struct NativeTextChanges {
     int tagsShortened = 0;
+    // The tags cut, each with the number of games it was cut in.
+    std::map<std::wstring, int> tagsShortenedByName;
     int charactersAsText = 0;
     // Player, event, site and team names the code page could not hold, as
     // given, each with the text stored in its place.
@@ -51,9 +53,12 @@ constexpr size_t kStoredTeamLength = 44;
 std::string ToFieldText(const std::wstring& text, size_t maxBytes);
 // Counts what ToFieldText changes of the text: cut, and named when the code
 // page cannot hold it.
-void CountFieldChanges(const std::wstring& text, size_t maxBytes, NativeTextChanges& changes);
-// The same for a player name as PlayerRecord::SetFromName stores it.
-void CountPlayerNameChanges(const std::wstring& name, NativeTextChanges& changes);
+void CountFieldChanges(const wchar_t* tag, const std::wstring& text, size_t maxBytes, NativeTextChanges& changes);
+// The same for a player name (the White or Black tag) as
+// PlayerRecord::SetFromName stores it.
+void CountPlayerNameChanges(const wchar_t* tag, const std::wstring& name, NativeTextChanges& changes);
+// Counts a tag cut short, by name.
+void CountShortenedTag(const wchar_t* tag, NativeTextChanges& changes);
 std::wstring FromFieldText(const std::string& bytes);
 
 struct NameRecordBase {

@@ -115,19 +115,19 @@ void SetHeaderNames(const CGameHeader& header, NativeHeaderNames& names)
 // they are.
 void CountTagChanges(const CGameHeader& header, NativeTextChanges& changes)
 {
-    CountPlayerNameChanges(header.m_white, changes);
-    CountPlayerNameChanges(header.m_black, changes);
-    CountFieldChanges(header.m_event.m_name, kStoredEventLength, changes);
-    CountFieldChanges(header.m_event.m_site, kStoredSiteLength, changes);
-    CountFieldChanges(header.m_whiteTeam.m_name, kStoredTeamLength, changes);
-    CountFieldChanges(header.m_blackTeam.m_name, kStoredTeamLength, changes);
+    CountPlayerNameChanges(L"White", header.m_white, changes);
+    CountPlayerNameChanges(L"Black", header.m_black, changes);
+    CountFieldChanges(L"Event", header.m_event.m_name, kStoredEventLength, changes);
+    CountFieldChanges(L"Site", header.m_event.m_site, kStoredSiteLength, changes);
+    CountFieldChanges(L"WhiteTeam", header.m_whiteTeam.m_name, kStoredTeamLength, changes);
+    CountFieldChanges(L"BlackTeam", header.m_blackTeam.m_name, kStoredTeamLength, changes);
     // The native header holds a round and a sub-round of a byte each: a third
     // number ("2.3.1"), a larger one, or a round kept whole beside the
     // numbers ("A") is lost.
     const auto byte = [](int32_t value) { return value >= 0 && value <= 255; };
     if (header.m_round[2] != 0 || !byte(header.m_round[0]) || !byte(header.m_round[1]) ||
         header.m_extraTags.count(L"Round") != 0)
-        ++changes.tagsShortened;
+        CountShortenedTag(L"Round", changes);
     for (const auto& [name, value] : header.m_extraTags) {
         if (name != L"Round") ++changes.tagsNotKept[name];
     }

@@ -200,6 +200,8 @@ TEST(NativeText, CommentCharactersComeBackOrAsTextAndCounted)
     EXPECT_EQ(FirstComment(game), expected);
     EXPECT_EQ(imported->GetTextChanges().charactersAsText, 8);
     EXPECT_EQ(imported->GetTextChanges().tagsShortened, 2); // the event and the round
+    EXPECT_EQ(imported->GetTextChanges().tagsShortenedByName,
+              (std::map<std::wstring, int>{{L"Event", 1}, {L"Round", 1}}));
     EXPECT_EQ(game.GetHeader().m_event.m_name, event.substr(0, 39));
 
     // The program's save of a game holding the same comment, and its reading.

@@ -303,6 +303,14 @@ void PrintTextChanges(const NativeTextChanges& changes)
     }
 }
 
+// Each tag cut to its field's length, with the number of games it was cut
+// in.
+void PrintShortenedTags(const NativeTextChanges& changes)
+{
+    for (const auto& [name, games] : changes.tagsShortenedByName)
+        std::printf("tag %s shortened in %d game%s\n", WideToUtf8(name).c_str(), games, games == 1 ? "" : "s");
+}
+
 // Each name the code page could not hold, with the text stored in its place.
 void PrintNamesInLatin(const NativeTextChanges& changes)
 {
@@ -394,6 +402,7 @@ int Import(const std::string& source, const std::string& target)
     if (native) PrintTextChanges(native->GetTextChanges());
     std::printf("\n");
     if (native) {
+        PrintShortenedTags(native->GetTextChanges());
         PrintNamesInLatin(native->GetTextChanges());
         // The database's files are closed (and its lock let go) before the
         // index reads them again.
