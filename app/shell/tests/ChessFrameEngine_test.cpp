@@ -1,4 +1,5 @@
 #include "app/shell/ChessFrame.h"
+#include "app/shell/tests/BoardDrag.h"
 
 #include "TalvornResources.h"
 #include "dialogs/ui/TutorDialog.h"
@@ -60,21 +61,7 @@ protected:
         talvorn::testing::PumpPending();
     }
     // A drag of the mouse from one square to another on the frame's board.
-    void Drag(int from, int to)
-    {
-        CBoardWnd& board = *m_frame->PaneAs<CBoardWnd>(Pane::Board);
-        const auto centre = [&](int square) {
-            const CPoint corner = board.Input().SquareTopLeft(square);
-            return wxPoint(corner.x + board.GetSquareSize() / 2, corner.y + board.GetSquareSize() / 2);
-        };
-        for (const auto& [type, square] :
-             {std::pair{wxEVT_LEFT_DOWN, from}, std::pair{wxEVT_MOTION, to}, std::pair{wxEVT_LEFT_UP, to}}) {
-            wxMouseEvent event(type);
-            event.SetPosition(centre(square));
-            event.m_leftDown = type != wxEVT_LEFT_UP;
-            board.GetEventHandler()->ProcessEvent(event);
-        }
-    }
+    void Drag(int from, int to) { talvorn::testing::DragOnBoard(*m_frame->PaneAs<CBoardWnd>(Pane::Board), from, to); }
     bool PlyReached(int ply)
     {
         return PumpUntil([&] { return m_frame->GetGame().GetCurrentPly() >= ply; }, std::chrono::seconds(10));

@@ -1,4 +1,5 @@
 #include "app/shell/ChessFrame.h"
+#include "app/shell/tests/BoardDrag.h"
 
 #include "TalvornResources.h"
 #include "app/FrameDialogs.h"
@@ -67,21 +68,7 @@ protected:
         if (m_frame != nullptr) m_frame->Destroy();
         talvorn::testing::PumpPending();
     }
-    void Drag(int from, int to)
-    {
-        CBoardWnd& board = *m_frame->PaneAs<CBoardWnd>(Pane::Board);
-        const auto centre = [&](int square) {
-            const CPoint corner = board.Input().SquareTopLeft(square);
-            return wxPoint(corner.x + board.GetSquareSize() / 2, corner.y + board.GetSquareSize() / 2);
-        };
-        for (const auto& [type, square] :
-             {std::pair{wxEVT_LEFT_DOWN, from}, std::pair{wxEVT_MOTION, to}, std::pair{wxEVT_LEFT_UP, to}}) {
-            wxMouseEvent event(type);
-            event.SetPosition(centre(square));
-            event.m_leftDown = type != wxEVT_LEFT_UP;
-            board.GetEventHandler()->ProcessEvent(event);
-        }
-    }
+    void Drag(int from, int to) { talvorn::testing::DragOnBoard(*m_frame->PaneAs<CBoardWnd>(Pane::Board), from, to); }
     // The engine has been asked to search `count` times.
     bool SearchesReach(int count)
     {

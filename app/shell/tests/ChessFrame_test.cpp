@@ -1,4 +1,5 @@
 #include "app/shell/ChessFrame.h"
+#include "app/shell/tests/BoardDrag.h"
 
 #include "app/ProgramUpdate.h"
 #include "dialogs/ui/DBDialog.h"
@@ -1140,22 +1141,9 @@ TEST_F(ChessFramePlayTest, DragsOnTheBoardEnterMovesIntoTheFramesGameWithTheCloc
     EXPECT_EQ(m_frame->PaneAs<CWinClock>(Pane::Clock)->GetId(), 113);
     ASSERT_GT(board->GetSquareSize(), 0);
     board->SetMayMove(true, true);
-    const auto centre = [&](int square) {
-        const CPoint corner = board->Input().SquareTopLeft(square);
-        return wxPoint(corner.x + board->GetSquareSize() / 2, corner.y + board->GetSquareSize() / 2);
-    };
-    const auto send = [&](wxEventType type, wxPoint at) {
-        wxMouseEvent event(type);
-        event.SetPosition(at);
-        event.m_leftDown = type != wxEVT_LEFT_UP;
-        board->GetEventHandler()->ProcessEvent(event);
-    };
     const int e2 = 4 * 8 + 1, e4 = 4 * 8 + 3, e7 = 4 * 8 + 6, e5 = 4 * 8 + 4;
-    for (const auto& [from, to] : {std::pair{e2, e4}, std::pair{e7, e5}}) {
-        send(wxEVT_LEFT_DOWN, centre(from));
-        send(wxEVT_MOTION, centre(to));
-        send(wxEVT_LEFT_UP, centre(to));
-    }
+    for (const auto& [from, to] : {std::pair{e2, e4}, std::pair{e7, e5}})
+        talvorn::testing::DragOnBoard(*board, from, to);
     CGame& game = m_frame->GetGame();
     EXPECT_EQ(game.GetCurrentPly(), 2);
     // Without an engine the user moves both colours and the clock stays.
@@ -1172,15 +1160,11 @@ TEST_F(ChessFramePlayTest, DragsOnTheBoardEnterMovesIntoTheFramesGameWithTheCloc
     sounds.SetPlayer(std::make_unique<CRecorder>(played));
     sounds.AddVariant(kSoundIllegal, L"illegal.wav");
     sounds.AddVariant(kSoundMove, L"move.wav");
-    send(wxEVT_LEFT_DOWN, centre(e4));
-    send(wxEVT_MOTION, centre(e5));
-    send(wxEVT_LEFT_UP, centre(e5));
+    talvorn::testing::DragOnBoard(*board, e4, e5);
     EXPECT_EQ(game.GetCurrentPly(), 2);
     EXPECT_EQ(played, (std::vector<std::wstring>{L"illegal.wav"}));
     const int g1 = 6 * 8, f3 = 5 * 8 + 2;
-    send(wxEVT_LEFT_DOWN, centre(g1));
-    send(wxEVT_MOTION, centre(f3));
-    send(wxEVT_LEFT_UP, centre(f3));
+    talvorn::testing::DragOnBoard(*board, g1, f3);
     EXPECT_EQ(played, (std::vector<std::wstring>{L"illegal.wav", L"move.wav"}));
 
     // The controller's marks arrive as frame messages.
