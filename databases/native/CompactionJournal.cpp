@@ -25,10 +25,6 @@ constexpr wchar_t kJournalSuffix[] = L".compact-journal";
 // The journal's last line: a journal without it was not written whole.
 constexpr char kJournalEnd[] = "end";
 
-// The extensions of the family's files (the header's own included).
-constexpr const wchar_t* kFamilyExtensions[] = {L"krh", L"krp", L"krt", L"kre", L"krs", L"krc", L"krj", L"krg",
-                                                L"kra", L"cit", L"cib", L"krb", L"rb0", L"rb1", L"rb2", L"krgi"};
-
 std::filesystem::path FsPath(const std::wstring& path) { return WideToUtf8(NativePath(path)); }
 
 std::wstring JournalPath(const std::wstring& headerPath) { return headerPath + kJournalSuffix; }

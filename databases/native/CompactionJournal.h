@@ -13,6 +13,11 @@
 
 namespace talvorn {
 
+// The extensions of a family's files, the header's own first (it numbers
+// the games).
+inline constexpr const wchar_t* kFamilyExtensions[] = {L"krh", L"krp", L"krt", L"kre", L"krs", L"krc", L"krj", L"krg",
+                                                       L"kra", L"cit", L"cib", L"krb", L"rb0", L"rb1", L"rb2", L"krgi"};
+
 // Where a compaction writes the new form of a family file.
 std::wstring CompactingPath(const std::wstring& target);
 

@@ -28,14 +28,6 @@
 
 namespace talvorn {
 
-namespace {
-
-// The header file (first: it numbers the games) and its siblings.
-constexpr const wchar_t* kFamilyExtensions[] = {L"krh", L"krp", L"krt", L"kre", L"krs", L"krc", L"krj", L"krg",
-                                                L"kra", L"cit", L"cib", L"krb", L"rb0", L"rb1", L"rb2", L"krgi"};
-
-} // namespace
-
 std::vector<std::wstring> FamilyFilePaths(const std::wstring& headerPath)
 {
     std::vector<std::wstring> paths;

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <exception>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <thread>
 #include <unordered_map>
@@ -78,13 +79,11 @@ void WriteWhole(const std::filesystem::path& path, const std::string& bytes)
     if (!file) throw CFileException(CFileException::genericException, 0, Utf8ToWide(path.string()));
 }
 
-// Reads each stored game of [begin, end) through a handle of its own;
-// text records and damaged games are passed over.
+// Reads each stored game of [begin, end); text records and damaged games
+// are passed over.
 template <class Use>
-void ForEachGame(const std::wstring& headerPath, int begin, int end, const Use& use)
+void ForEachGame(CNativeGameDatabase& database, int begin, int end, const Use& use)
 {
-    CNativeGameDatabase database;
-    database.Open(headerPath, false, true);
     end = std::min(end, database.GetGameCount());
     CGame game;
     std::vector<NativeRecord> records;
@@ -186,9 +185,15 @@ PositionIndexCounts WritePositionIndex(const std::wstring& headerPath, int plies
     // signature.
     std::vector<std::optional<BoosterSignature>> signatures(static_cast<size_t>(counts.games));
     std::vector<std::unordered_set<std::string>> partKeys(static_cast<size_t>(threads));
+    // Each part reads through a handle of its own, opened once for both
+    // readings.
+    std::vector<std::unique_ptr<CNativeGameDatabase>> handles(static_cast<size_t>(threads));
     InParts(counts.games, threads, [&](int part, int begin, int end) {
+        auto& handle = handles[static_cast<size_t>(part)];
+        handle = std::make_unique<CNativeGameDatabase>();
+        handle->Open(headerPath, false, true);
         std::unordered_set<std::string>& keys = partKeys[static_cast<size_t>(part)];
-        ForEachGame(headerPath, begin, end, [&](const CGame& game, int number) {
+        ForEachGame(*handle, begin, end, [&](const CGame& game, int number) {
             signatures[static_cast<size_t>(number)] = BuildGameSignature(game);
             VisitGame(game, [&](const CPosition& position, int ply) {
                 if (ply <= plies) keys.insert(KeyOf(position));
@@ -208,7 +213,7 @@ PositionIndexCounts WritePositionIndex(const std::wstring& headerPath, int plies
     InParts(counts.games, threads, [&](int part, int begin, int end) {
         std::vector<std::pair<int, int>>& pairs = partReached[static_cast<size_t>(part)];
         std::vector<int> reached;
-        ForEachGame(headerPath, begin, end, [&](const CGame& game, int number) {
+        ForEachGame(*handles[static_cast<size_t>(part)], begin, end, [&](const CGame& game, int number) {
             reached.clear();
             VisitGame(game, [&](const CPosition& position, int) {
                 const auto found = ids.find(KeyOf(position));
@@ -220,6 +225,7 @@ PositionIndexCounts WritePositionIndex(const std::wstring& headerPath, int plies
                 pairs.emplace_back(id, number);
         });
     });
+    handles.clear();
     // The parts hold ascending, contiguous ranges of games, so taking them in
     // order lists each position's games ascending whatever the thread count.
     std::vector<std::vector<int>> games(ids.size()); // position number -> games

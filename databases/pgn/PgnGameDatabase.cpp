@@ -373,11 +373,28 @@ std::string CPGNGameDatabase::MissingSeparator(uint64_t end)
     return WideToCodePage(separator, m_text.GetCodePage());
 }
 
+void CPGNGameDatabase::BeginBulkAppend()
+{
+    CheckWritable();
+    m_bulkLock = std::make_unique<CFileWriteLock>(NativePath(m_path));
+    FollowOutsideChanges();
+}
+
+void CPGNGameDatabase::EndBulkAppend()
+{
+    if (m_bulkLock == nullptr) return;
+    RememberFileState();
+    m_bulkLock.reset();
+}
+
 int CPGNGameDatabase::AppendGame(const CGame& game)
 {
     CheckWritable();
-    CFileWriteLock lock(NativePath(m_path));
-    FollowOutsideChanges();
+    std::optional<CFileWriteLock> lock;
+    if (m_bulkLock == nullptr) {
+        lock.emplace(NativePath(m_path));
+        FollowOutsideChanges();
+    }
     const int count = GetGameCount();
     const uint64_t length = m_file->GetLength();
     const uint32_t endEntry = m_index.GetOffset(count);
@@ -398,7 +415,7 @@ int CPGNGameDatabase::AppendGame(const CGame& game)
         UndoAppend(count, length, endEntry);
         throw;
     }
-    RememberFileState();
+    if (m_bulkLock == nullptr) RememberFileState();
     ClearNameCaches();
     return GetGameCount() - 1;
 }

@@ -18,6 +18,7 @@
 #include "databases/GameDatabase.h"
 #include "databases/pgn/OffsetTableFile.h"
 #include "platform/FileIdentity.h"
+#include "platform/FileWriteLock.h"
 
 #include <array>
 #include <functional>
@@ -47,6 +48,11 @@ public:
     // whole game was read).
     std::optional<PgnUnreadMove> ReadGameUpToDamage(CGame& game, int number);
     int AppendGame(const CGame& game) override;
+    // An import's appends: the database's lock is taken, and what others
+    // wrote followed, once for all of them, and the file's state remembered
+    // at the end.
+    void BeginBulkAppend();
+    void EndBulkAppend();
     void ReplaceGame(const CGame& game, int number) override;
     void ReplaceHeader(const CGameHeader& header, int number) override;
     void DeleteGame(int number) override;
@@ -127,6 +133,7 @@ private:
     bool m_rebuilt = false;
     COffsetTableFile m_index;
     std::unique_ptr<CFile> m_file;
+    std::unique_ptr<CFileWriteLock> m_bulkLock;
     CTextFile m_text;
     std::vector<std::wstring> m_players;
     std::vector<std::wstring> m_events;

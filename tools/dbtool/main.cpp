@@ -17,6 +17,7 @@
 #include "databases/native/NativeGameDatabase.h"
 #include "databases/native/PositionIndexBuilder.h"
 #include "databases/pgn/ParallelPgnReader.h"
+#include "databases/pgn/PgnGameDatabase.h"
 #include "platform/Exception.h"
 #include "platform/File.h"
 #include "platform/FileWriteLock.h"
@@ -335,7 +336,9 @@ int Import(const std::string& source, const std::string& target)
     mallopt(M_TRIM_THRESHOLD, 256 << 20);
     auto destination = OpenDatabase(target, true, false);
     auto* native = dynamic_cast<CNativeGameDatabase*>(destination.get());
+    auto* pgn = dynamic_cast<CPGNGameDatabase*>(destination.get());
     if (native) native->BeginBulkAppend();
+    if (pgn) pgn->BeginBulkAppend();
     int games = 0;
     int errors = 0;
     long long read = 0;
@@ -395,6 +398,7 @@ int Import(const std::string& source, const std::string& target)
         }
     }
     if (native) native->EndBulkAppend();
+    if (pgn) pgn->EndBulkAppend();
     if (games == 0 && IsPgn(source)) RefuseBinaryPgn(source);
     PrintNotes(*destination);
     created.Keep();
