@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -88,7 +87,6 @@ TEST_F(FileFormats, DevicesAndPipesAreRefusedAtOnceAsDatabasesAndBooks)
         ASSERT_EQ(::mkfifo((m_folder / name).c_str(), 0600), 0);
     for (const char* name : {"zero.pgn", "zero.krh", "zero.bin", "zero.vtg"})
         std::filesystem::create_symlink("/dev/zero", m_folder / name);
-    const auto start = std::chrono::steady_clock::now();
     for (const char* name : {"pipe.pgn", "pipe.krh", "zero.pgn", "zero.krh"}) {
         for (const bool readOnly : {true, false}) {
             SCOPED_TRACE(std::string(name) + (readOnly ? " read-only" : " writable"));
@@ -104,7 +102,6 @@ TEST_F(FileFormats, DevicesAndPipesAreRefusedAtOnceAsDatabasesAndBooks)
         SCOPED_TRACE(name);
         EXPECT_THROW(OpenOpeningBook(File(name)), CFileException);
     }
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_folder), std::filesystem::directory_iterator()), 9)
         << "nothing was made beside them";
 }

@@ -27,9 +27,8 @@ TEST(ChildProcess, PassesArgumentsVerbatimAndReadsOutputAndExitCode)
 
 TEST(ChildProcess, AChildStillRunningAtTheTimeOutIsKilled)
 {
-    const auto start = std::chrono::steady_clock::now();
-    const CProcessResult result = RunProcess("/bin/sleep", {"sleep", "30"}, 200ms);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
+    // A child left running would hold the test far past CTest's time-out.
+    const CProcessResult result = RunProcess("/bin/sleep", {"sleep", "3600"}, 200ms);
     EXPECT_TRUE(result.m_timedOut);
     EXPECT_FALSE(result.m_exitCode);
 }

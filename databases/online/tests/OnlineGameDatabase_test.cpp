@@ -154,10 +154,13 @@ TEST_F(OnlineGameDatabase, SearchesThatEndBeforeTheResultThrow)
                 reply.m_payload = CPayloadWriter().Word(50).Word(0).Word(1).m_bytes; // 50 numbers announced, 1 sent
                 connection.Send(reply);
             }
-            if (ending != ClosedEarly) connection.ReadPacket(3s);
+            // The server's wait, and the time-out of a cancelled search,
+            // outlast the test's bound by far: only the client's own
+            // time-out or the cancel can end the search within it.
+            if (ending != ClosedEarly) connection.ReadPacket(90s);
         });
         COnlineSettings settings = server.ClientSettings();
-        settings.m_replyTimeout = ending == Cancelled ? 10s : 300ms;
+        settings.m_replyTimeout = ending == Cancelled ? 120s : 300ms;
         if (ending == Unreachable) {
             CFakeGameServer closed(nullptr);
             settings.m_port = closed.GetPort();
@@ -178,7 +181,7 @@ TEST_F(OnlineGameDatabase, SearchesThatEndBeforeTheResultThrow)
         } catch (const CDBSException& error) {
             EXPECT_EQ(error.GetMessageText(), L"The database server is not reachable");
         }
-        EXPECT_LT(std::chrono::steady_clock::now() - started, 3s);
+        EXPECT_LT(std::chrono::steady_clock::now() - started, 30s);
         if (canceller.joinable()) canceller.join();
     }
 }

@@ -286,15 +286,17 @@ TEST_F(OnlineSession, PingsAndRepliesNobodyAwaitsLeaveTheReplyTimeOutRunning)
         std::atomic<bool> done{false};
         CFakeGameServer server([&](CFakeConnection& connection, int) {
             if (!connection.AcceptLogin() || !connection.ReadPacketOfType(kMessagePositionQuery)) return;
-            if (flood == Pings) connection.FloodPings(1 << 30, 3s);
+            // The flood and the hold outlast any wait of the test by far, so
+            // only the client's time-out can end the session in time.
+            if (flood == Pings) connection.FloodPings(1 << 30, 60s);
             // The awaited type with another request value, and types not asked for.
-            for (int i = 0; flood == UnawaitedReplies && i < 300 && !done; ++i) {
+            for (int i = 0; flood == UnawaitedReplies && i < 6000 && !done; ++i) {
                 connection.Send(CServerPacket(kMessagePositionResult, 8));
                 connection.Send(CServerPacket(kMessageSearchResult));
                 connection.Send(CServerPacket(kMessageGameData));
                 std::this_thread::sleep_for(10ms);
             }
-            connection.HoldWithoutReading(done, 3s);
+            connection.HoldWithoutReading(done, 60s);
         });
         COnlineSettings settings = server.ClientSettings();
         settings.m_replyTimeout = 300ms;
@@ -302,11 +304,10 @@ TEST_F(OnlineSession, PingsAndRepliesNobodyAwaitsLeaveTheReplyTimeOutRunning)
         auto session = Connect(settings);
         ASSERT_TRUE(PumpUntil(m_queue, [&] { return session->IsStarted(); }));
         CServerPacket query(kMessagePositionQuery, 7);
-        const auto sent = std::chrono::steady_clock::now();
         session->SendPacket(query);
         EXPECT_TRUE(PumpUntil(
-            m_queue, [&] { return m_listener.m_disconnects == 1; }, 3s));
-        EXPECT_LT(std::chrono::steady_clock::now() - sent, 2s) << "ended by the time-out, not by the server";
+            m_queue, [&] { return m_listener.m_disconnects == 1; }, 30s))
+            << "ended by the time-out, not by the server";
         done = true;
         EXPECT_TRUE(session->HasTimedOut());
         EXPECT_EQ(session->GetFailure(), SessionFailure::TimedOut);
@@ -318,7 +319,7 @@ TEST_F(OnlineSession, TheLogoutWaitsAtMostTheReplyTimeOutForAServerThatDoesNotRe
     std::atomic<bool> done{false};
     CFakeGameServer server([&](CFakeConnection& connection, int) {
         connection.ShrinkReceiveBuffer();
-        if (connection.AcceptLogin()) connection.HoldWithoutReading(done, 5s);
+        if (connection.AcceptLogin()) connection.HoldWithoutReading(done, 60s);
     });
     COnlineSettings settings = server.ClientSettings();
     settings.m_replyTimeout = 300ms;
@@ -330,11 +331,10 @@ TEST_F(OnlineSession, TheLogoutWaitsAtMostTheReplyTimeOutForAServerThatDoesNotRe
         session->SendPacket(bulk);
     }
     ASSERT_GT(session->GetQueuedBytes(), 0u) << "the socket buffer never filled";
-    const auto loggedOut = std::chrono::steady_clock::now();
     session->Logout();
     EXPECT_TRUE(PumpUntil(
-        m_queue, [&] { return m_listener.m_disconnects == 1; }, 3s));
-    EXPECT_LT(std::chrono::steady_clock::now() - loggedOut, 2s) << "ended by the time-out, not by the server";
+        m_queue, [&] { return m_listener.m_disconnects == 1; }, 30s))
+        << "ended by the time-out, not by the server";
     done = true;
     EXPECT_EQ(session->GetFailure(), SessionFailure::TimedOut);
 }
@@ -350,7 +350,7 @@ TEST_F(OnlineSession, FramesBeyondTheSendQueuesBoundEndTheConnection)
         std::atomic<bool> done{false};
         CFakeGameServer server([&](CFakeConnection& connection, int) {
             connection.ShrinkReceiveBuffer();
-            if (connection.AcceptLogin()) connection.HoldWithoutReading(done, 5s);
+            if (connection.AcceptLogin()) connection.HoldWithoutReading(done, 60s);
         });
         m_listener = CRecordingSessionListener();
         auto session = Connect(server.ClientSettings());

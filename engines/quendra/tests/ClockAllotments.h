@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 
 #include "engines/quendra/EngineLifecycle.h"
@@ -96,10 +95,11 @@ inline void ExpectClockAllotments()
     g_searchMode.store(kModeNone);
 }
 
-// Searches on clocks of a few dozen milliseconds answer before the clock runs
-// out, with the time spent before the search (root set-up) counted. Call with
-// the engine ready and `host` installed.
-inline void ExpectShortClocksKept(TestHost& host)
+// Searches on clocks of a few dozen milliseconds answer with one best move.
+// That they answer before the clock runs out is a promise of the machine's
+// speed too: bench_stop_latency measures it. Call with the engine ready and
+// `host` installed.
+inline void ExpectShortClocksAnswered(TestHost& host)
 {
     using namespace quendra;
     struct Case {
@@ -111,11 +111,8 @@ inline void ExpectShortClocksKept(TestHost& host)
         EngineGoParams p{};
         p.whiteTime = p.blackTime = c.clock;
         p.whiteIncrement = p.blackIncrement = c.increment;
-        const auto started = std::chrono::steady_clock::now();
         GoSearch(&p);
-        const auto took = std::chrono::steady_clock::now() - started;
-        EXPECT_LT(took, std::chrono::milliseconds(c.clock)) << c.clock << " ms +" << c.increment;
-        EXPECT_EQ(host.Reports("best").size(), before + 1);
+        EXPECT_EQ(host.Reports("best").size(), before + 1) << c.clock << " ms +" << c.increment;
     }
 }
 

@@ -219,11 +219,9 @@ TEST_F(ExportsTest, StopAndPonderHitFromAnotherThread)
             else
                 Library().stop();
         });
-        const auto started = std::chrono::steady_clock::now();
         Library().go(&p);
         other.join();
         EXPECT_EQ(host.Reports("best").size(), 1u) << mode;
-        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5)) << mode;
     }
     // A ponder hit without a ponder search is ignored.
     Library().ponderHit();

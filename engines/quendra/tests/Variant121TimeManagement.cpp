@@ -11,12 +11,12 @@ namespace {
 
 TEST(Variant121TimeManagementTest, ClocksFromFiveMillisecondsToNinetyMinutes) { quendra_test::ExpectClockAllotments(); }
 
-TEST(Variant121TimeManagementTest, ShortClocksAnswerInTime)
+TEST(Variant121TimeManagementTest, ShortClocksAnswerWithABestMove)
 {
     quendra_test::TestHost host;
     SetHostCallbacks(&host.callbacks);
     ASSERT_EQ(EngineIsReady(), 1);
-    quendra_test::ExpectShortClocksKept(host);
+    quendra_test::ExpectShortClocksAnswered(host);
     QuitEngineNow();
 }
 

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <spawn.h>
@@ -72,6 +73,10 @@ protected:
     }
     void TearDown() override
     {
+        for (const pid_t xclip : m_xclips) {
+            ::kill(xclip, SIGTERM);
+            ::waitpid(xclip, nullptr, 0);
+        }
         m_watch.reset();
         m_active.reset();
         m_loop.reset();
@@ -106,6 +111,30 @@ protected:
         if (!ended) ::kill(pid, SIGKILL), waitpid(pid, &status, 0);
         return ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     }
+    // Puts the file on the clipboard through xclip, which serves it until
+    // another program takes the clipboard. It runs in the foreground (-quiet)
+    // as a child of the test, which ends it, and its output goes nowhere, so
+    // nothing outlives the test holding the test's output open.
+    void OfferWithXclip(const fs::path& file, const std::string& target = "")
+    {
+        std::vector<std::string> arguments{"xclip", "-quiet", "-selection", "clipboard"};
+        if (!target.empty()) arguments.insert(arguments.end(), {"-t", target});
+        arguments.insert(arguments.end(), {"-i", file.string()});
+        std::vector<char*> argv;
+        for (std::string& argument : arguments)
+            argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
+            posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY, 0);
+        pid_t pid = 0;
+        const int started = posix_spawnp(&pid, "xclip", &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        ASSERT_EQ(started, 0);
+        m_xclips.push_back(pid);
+    }
+    std::vector<pid_t> m_xclips;
     std::unique_ptr<wxEventLoop> m_loop;
     std::unique_ptr<wxEventLoopActivator> m_active;
     fs::path m_dir;
@@ -167,7 +196,9 @@ TEST_F(WxClipboardTest, AProgramThatAnswersEveryFormatOffersOnlyItsText)
 {
     if (std::system("command -v xclip > /dev/null") != 0) GTEST_SKIP() << "xclip is not installed";
     CClipboardSnapshot& program = m_watch->Snapshot();
-    ASSERT_EQ(std::system("printf 'not a position' | xclip -selection clipboard"), 0);
+    const fs::path shortText = m_dir / "short.txt";
+    std::ofstream(shortText) << "not a position";
+    OfferWithXclip(shortText);
     ASSERT_TRUE(PumpUntil([&] { return program.Offers(kUtf8TextTarget); }, std::chrono::milliseconds(20000)));
     EXPECT_FALSE(program.Offers(kPositionTextFormat));
     EXPECT_FALSE(program.Offers(kGameTextFormat));
@@ -175,8 +206,7 @@ TEST_F(WxClipboardTest, AProgramThatAnswersEveryFormatOffersOnlyItsText)
 
     const fs::path large = m_dir / "large.pgn";
     std::ofstream(large) << std::string(kLongestPastedText + 1, ' ');
-    const std::string offer = "xclip -selection clipboard -t UTF8_STRING -i " + large.string();
-    ASSERT_EQ(std::system(offer.c_str()), 0);
+    OfferWithXclip(large, "UTF8_STRING");
     // Until xclip holds the clipboard again, a paste reads nothing or the
     // short text.
     std::optional<CPastedText> pasted;
@@ -188,7 +218,6 @@ TEST_F(WxClipboardTest, AProgramThatAnswersEveryFormatOffersOnlyItsText)
         std::chrono::milliseconds(20000)));
     EXPECT_FALSE(pasted->m_text);
     EXPECT_EQ(pasted->m_refusal, PastedTextTooLongMessage(kLongestPastedText + 1));
-    EXPECT_EQ(std::system("xclip -selection clipboard -i /dev/null"), 0);
 }
 
 } // namespace
