@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
+#include <typeinfo>
 #include <unistd.h>
 
 namespace talvorn {
@@ -149,6 +150,8 @@ void ReplaceFileAtomically(const std::wstring& path, const std::function<void(CF
     // The new file keeps the permissions of the one it replaces.
     struct stat old { };
     const bool replacing = ::stat(target.c_str(), &old) == 0;
+    // A rename would part a file's names: the others would keep the old one.
+    if (replacing && old.st_nlink > 1) throw CLinkedFileException(path, static_cast<unsigned long>(old.st_nlink));
     // Until it is complete the temporary file is the owner's alone (and
     // writable even when the old file is read-only).
     const std::string temporary = CreateTemporaryBeside(target, replacing ? 0600 : 0666);
@@ -159,7 +162,14 @@ void ReplaceFileAtomically(const std::wstring& path, const std::function<void(CF
         file.Flush();
         if (replacing) ::fchmod(file.Descriptor(), old.st_mode & 07777);
         file.Close();
-        if (::rename(temporary.c_str(), target.c_str()) != 0) CFileException::ThrowErrno(errno, path);
+        int error = 0;
+        if (!RenameFile(temporary, target, &error)) CFileException::ThrowErrno(error, path);
+    } catch (const CFileException& failure) {
+        ::unlink(temporary.c_str());
+        // The temporary file is no name the user knows: the target is.
+        if (typeid(failure) == typeid(CFileException) && failure.m_fileName == Utf8ToWide(temporary))
+            throw CFileException(failure.m_cause, failure.m_osError, path);
+        throw;
     } catch (...) {
         ::unlink(temporary.c_str());
         throw;
