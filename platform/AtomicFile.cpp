@@ -150,8 +150,6 @@ void ReplaceFileAtomically(const std::wstring& path, const std::function<void(CF
     // The new file keeps the permissions of the one it replaces.
     struct stat old { };
     const bool replacing = ::stat(target.c_str(), &old) == 0;
-    // A rename would part a file's names: the others would keep the old one.
-    if (replacing && old.st_nlink > 1) throw CLinkedFileException(path, static_cast<unsigned long>(old.st_nlink));
     // Until it is complete the temporary file is the owner's alone (and
     // writable even when the old file is read-only).
     const std::string temporary = CreateTemporaryBeside(target, replacing ? 0600 : 0666);

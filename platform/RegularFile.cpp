@@ -71,14 +71,18 @@ std::wstring CLinkedFileException::GetMessageText() const
         L". Nothing was written.";
 }
 
+void RequireSingleName(const std::wstring& path)
+{
+    struct stat info { };
+    if (::stat(WideToUtf8(path).c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_nlink > 1)
+        throw CLinkedFileException(path, static_cast<unsigned long>(info.st_nlink));
+}
+
 void RequireReplaceableByRename(const std::wstring& path)
 {
-    const std::string native = WideToUtf8(path);
     struct stat info { };
-    if (::lstat(native.c_str(), &info) != 0) return;
-    if (S_ISLNK(info.st_mode)) throw CLinkedFileException(path, 0);
-    if (S_ISREG(info.st_mode) && info.st_nlink > 1)
-        throw CLinkedFileException(path, static_cast<unsigned long>(info.st_nlink));
+    if (::lstat(WideToUtf8(path).c_str(), &info) == 0 && S_ISLNK(info.st_mode)) throw CLinkedFileException(path, 0);
+    RequireSingleName(path);
 }
 
 } // namespace talvorn

@@ -47,9 +47,12 @@ public:
     unsigned long m_names;
 };
 
+// Throws CLinkedFileException when the file the path names, its links
+// followed, has more than one name. A path that names nothing passes.
+void RequireSingleName(const std::wstring& path);
 // Throws CLinkedFileException unless a new file renamed over the path
 // becomes the file of every name it has: the path is a symbolic link, or
-// the file has more than one name. A path that names nothing passes.
+// the file has more than one name.
 void RequireReplaceableByRename(const std::wstring& path);
 
 // True when the path, its links followed, names something that is not a

@@ -11,6 +11,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/Exception.h"
 #include "platform/FileWriteLock.h"
+#include "platform/RegularFile.h"
 #include "platform/Utf8.h"
 
 #include <algorithm>
@@ -504,7 +505,8 @@ void CPGNGameDatabase::ReplaceBytes(uint64_t offset, uint64_t oldLength, std::st
 void CPGNGameDatabase::RewriteFile(const std::function<void(CFile&)>& write)
 {
     // A file with other names (hard links) is refused: they would keep the
-    // old file.
+    // old file. A symbolic link is written through to its file.
+    RequireSingleName(NativePath(m_path));
     ReplaceFileAtomically(m_path, write);
     // The name now holds the new file: reopen it.
     m_file->Close();

@@ -87,23 +87,6 @@ TEST_F(AtomicFile, WriterThatThrowsLeavesOldFileAndNoTemporary)
     EXPECT_EQ(FilesInFolder(), 1u);
 }
 
-// A file with a second name is refused: the rename would leave the old file
-// under that name.
-TEST_F(AtomicFile, AHardLinkedTargetIsRefusedAndBothNamesKeepTheFile)
-{
-    Put("old");
-    fs::create_hard_link(m_target, m_folder / "alias.cfg");
-    try {
-        ReplaceFileAtomically(m_target.wstring(), [](CFile& file) { file.Write("new", 3); });
-        ADD_FAILURE() << "replaced";
-    } catch (const CLinkedFileException& e) {
-        EXPECT_EQ(e.m_names, 2u);
-    }
-    EXPECT_EQ(Contents(), "old");
-    EXPECT_TRUE(fs::equivalent(m_target, m_folder / "alias.cfg"));
-    EXPECT_EQ(FilesInFolder(), 2u);
-}
-
 // Failures of the temporary file and of the rename are told as the
 // target's: the user never saw the temporary file's name.
 TEST_F(AtomicFile, AFailureNamesTheTarget)
