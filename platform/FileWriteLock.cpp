@@ -64,6 +64,7 @@ struct LockFileOpening {
     int fd = -1;
     int refusal = 0;   // the lock file stands and cannot be opened
     bool busy = false; // made and removed by others while this one looked
+    int unmade = 0;    // why no lock file could be made
 };
 
 // Opens the lock file, making it when it is not there. Neither an open file
@@ -84,7 +85,7 @@ LockFileOpening OpenLockFile(const std::string& lockFile, const std::string& dat
             ShareLikeDatabase(fd, database);
             return {fd};
         }
-        if (error != EEXIST) return {};
+        if (error != EEXIST) return {-1, 0, false, error};
     }
     return {-1, 0, true};
 }
@@ -166,12 +167,14 @@ CFileWriteLock::Attempt CFileWriteLock::TryTake(const std::wstring& path)
     int error = 0;
     const int fd = OpenRegularFile(database, O_RDONLY | O_NOFOLLOW | O_CLOEXEC, &error);
     if (fd < 0) {
-        // A database not made yet is made under the lock file alone.
+        // A database not made yet is made under the lock file alone; with
+        // no lock file either, what kept it from being made is the reason.
         if (error == ENOENT && m_lockFd >= 0) {
             m_lockedFile = lockFile;
             return Attempt::Taken;
         }
         Release();
+        if (error == ENOENT && opening.unmade != 0) CFileException::ThrowErrno(opening.unmade, path);
         CFileException::ThrowErrno(error, path);
     }
     try {
