@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
+#include <typeinfo>
 #include <unistd.h>
 
 namespace talvorn {
@@ -159,7 +160,14 @@ void ReplaceFileAtomically(const std::wstring& path, const std::function<void(CF
         file.Flush();
         if (replacing) ::fchmod(file.Descriptor(), old.st_mode & 07777);
         file.Close();
-        if (::rename(temporary.c_str(), target.c_str()) != 0) CFileException::ThrowErrno(errno, path);
+        int error = 0;
+        if (!RenameFile(temporary, target, &error)) CFileException::ThrowErrno(error, path);
+    } catch (const CFileException& failure) {
+        ::unlink(temporary.c_str());
+        // The temporary file is no name the user knows: the target is.
+        if (typeid(failure) == typeid(CFileException) && failure.m_fileName == Utf8ToWide(temporary))
+            throw CFileException(failure.m_cause, failure.m_osError, path);
+        throw;
     } catch (...) {
         ::unlink(temporary.c_str());
         throw;

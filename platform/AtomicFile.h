@@ -5,8 +5,11 @@
 // write throws, or flushing or renaming fails, the temporary file is removed,
 // the target is left as it was and the exception passes on. A target that is
 // (or links to) anything but a regular file is refused with
-// CNotRegularFileException before anything is written. Temporary files
-// of the target that a killed writer left behind are removed first.
+// CNotRegularFileException before anything is written. The target's other
+// names (hard links) keep the old file: a caller to whom they are one file
+// refuses them first (RequireSingleName). A failure of the temporary file
+// is told as one of the target. Temporary files of the target that a killed
+// writer left behind are removed first.
 
 #include "platform/File.h"
 

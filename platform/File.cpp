@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -129,6 +130,15 @@ void CFile::Close()
     const int fd = m_fd;
     m_fd = -1;
     if (::close(fd) != 0 && errno != EINTR) ThrowLastError();
+}
+
+bool RenameFile(const std::string& from, const std::string& to, int* error)
+{
+    int failure = ScopedRenameFailure::Next();
+    if (failure == 0 && ::rename(from.c_str(), to.c_str()) != 0) failure = errno;
+    if (failure == 0) return true;
+    if (error != nullptr) *error = failure;
+    return false;
 }
 
 } // namespace talvorn

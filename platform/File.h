@@ -72,4 +72,9 @@ private:
     std::wstring m_path;
 };
 
+// rename(2) of from over to, as the file layer does it (a test's
+// ScopedRenameFailure makes it fail); false with *error set to the error
+// number when nothing was renamed.
+bool RenameFile(const std::string& from, const std::string& to, int* error);
+
 } // namespace talvorn

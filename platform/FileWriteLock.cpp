@@ -1,11 +1,13 @@
 #include "platform/FileWriteLock.h"
 
+#include "platform/RealPath.h"
 #include "platform/RegularFile.h"
 #include "platform/Utf8.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -16,20 +18,87 @@ namespace talvorn {
 
 namespace {
 
-bool NamesFile(const std::string& path, int fd)
-{
-    struct stat held { };
-    struct stat named { };
-    return ::fstat(fd, &held) == 0 && ::stat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
-        held.st_ino == named.st_ino;
-}
-
 std::atomic<std::chrono::milliseconds::rep> g_defaultWait{2000};
 
 std::wstring NameOf(const std::wstring& path)
 {
     const size_t slash = path.find_last_of(L'/');
     return slash == std::wstring::npos ? path : path.substr(slash + 1);
+}
+
+bool NamesFile(const std::string& path, int fd)
+{
+    struct stat held { };
+    struct stat named { };
+    return ::fstat(fd, &held) == 0 && ::lstat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+        held.st_ino == named.st_ino;
+}
+
+// Readable by every class of users that may write the database: flock needs
+// an open file, and a read-only one will do.
+mode_t LockFileMode(mode_t database)
+{
+    mode_t mode = database & 0666;
+    if (mode & S_IWUSR) mode |= S_IRUSR;
+    if (mode & S_IWGRP) mode |= S_IRGRP;
+    if (mode & S_IWOTH) mode |= S_IROTH;
+    return mode;
+}
+
+// A new lock file may be opened by whoever may write the database, whatever
+// the umask of the writer that made it.
+void ShareLikeDatabase(int fd, const std::string& database)
+{
+    struct stat info { };
+    if (::stat(database.c_str(), &info) != 0) return; // a database made under this lock gets the same umask
+    // Made by root, the lock file is the database owner's; made by another
+    // user, it is in the database's group where that user is a member.
+    if (::fchown(fd, ::geteuid() == 0 ? info.st_uid : static_cast<uid_t>(-1), info.st_gid) != 0) {
+        // Not a member of that group: the permissions below still let the
+        // group's members open it where the owner's group is theirs too.
+    }
+    ::fchmod(fd, LockFileMode(info.st_mode));
+}
+
+struct LockFileOpening {
+    int fd = -1;
+    int refusal = 0;   // the lock file stands and cannot be opened
+    bool busy = false; // made and removed by others while this one looked
+    int unmade = 0;    // why no lock file could be made
+};
+
+// Opens the lock file, making it when it is not there. Neither an open file
+// nor a refusal: no lock file can be made here.
+LockFileOpening OpenLockFile(const std::string& lockFile, const std::string& database)
+{
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        int error = 0;
+        int fd = OpenRegularFile(lockFile, O_RDWR | O_NOFOLLOW, &error);
+        if (fd >= 0) return {fd};
+        if (error == EACCES || error == EPERM || error == EROFS) {
+            fd = OpenRegularFile(lockFile, O_RDONLY | O_NOFOLLOW, &error);
+            if (fd >= 0) return {fd};
+        }
+        if (error != ENOENT) return {-1, error};
+        fd = OpenRegularFile(lockFile, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, &error);
+        if (fd >= 0) {
+            ShareLikeDatabase(fd, database);
+            return {fd};
+        }
+        if (error != EEXIST) return {-1, 0, false, error};
+    }
+    return {-1, 0, true};
+}
+
+// Takes the lock of the open file without waiting; false (the file closed)
+// when another holds it or the path no longer names the file.
+bool LockOpenFile(int fd, const std::string& path)
+{
+    const int error = ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : errno;
+    if (error == 0 && NamesFile(path, fd)) return true;
+    ::close(fd);
+    if (error != 0 && error != EWOULDBLOCK && error != EINTR) CFileException::ThrowErrno(error, Utf8ToWide(path));
+    return false;
 }
 
 } // namespace
@@ -39,59 +108,114 @@ std::wstring CFileBusyException::GetMessageText() const
     return NameOf(m_fileName) + L" is being written by another program";
 }
 
+CFileLockRefusedException::CFileLockRefusedException(int error, std::wstring lockFile, std::wstring database)
+    : CFileException(CauseFromErrno(error), error, std::move(lockFile)), m_database(std::move(database))
+{ }
+
+std::wstring CFileLockRefusedException::GetMessageText() const
+{
+    std::wstring reason;
+    if (m_osError == ELOOP)
+        reason = L"it is a symbolic link, not a lock file";
+    else if (m_osError == EISDIR || m_osError == kErrorNotRegularFile)
+        reason = L"it is not a regular file";
+    else
+        reason = Utf8ToWide(std::strerror(m_osError));
+    return m_fileName + L" cannot be opened: " + reason + L". " + NameOf(m_database) +
+        L" is not written without the lock its other writers take.";
+}
+
 std::chrono::milliseconds CFileWriteLock::DefaultWait() { return std::chrono::milliseconds(g_defaultWait.load()); }
 
 void CFileWriteLock::SetDefaultWait(std::chrono::milliseconds wait) { g_defaultWait.store(wait.count()); }
 
-int CFileWriteLock::OpenLockTarget(const std::wstring& path, const std::string& database, const std::string& lockFile)
-{
-    int error = 0;
-    int fd = OpenRegularFile(lockFile, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, &error);
-    if (fd >= 0) {
-        m_lockedFile = lockFile;
-        m_ownsLockFile = true;
-        return fd;
-    }
-    if (error != EACCES && error != EROFS && error != EPERM) CFileException::ThrowErrno(error, Utf8ToWide(lockFile));
-    fd = OpenRegularFile(database, O_RDONLY | O_CLOEXEC, &error);
-    if (fd < 0) CFileException::ThrowErrno(error, path);
-    m_lockedFile = database;
-    m_ownsLockFile = false;
-    return fd;
-}
-
 CFileWriteLock::CFileWriteLock(const std::wstring& path, std::chrono::milliseconds wait)
 {
-    const std::string database = WideToUtf8(path);
-    const std::string lockFile = database + ".lock";
     const auto deadline = std::chrono::steady_clock::now() + wait;
     auto pause = std::chrono::milliseconds(1);
     for (;;) {
-        m_fd = OpenLockTarget(path, database, lockFile);
-        if (::flock(m_fd, LOCK_EX | LOCK_NB) == 0) {
-            // The writer before may have removed the file this one waited on.
-            if (NamesFile(m_lockedFile, m_fd)) return;
-        } else if (errno != EWOULDBLOCK && errno != EINTR) {
-            const int error = errno;
-            ::close(m_fd);
-            m_fd = -1;
-            CFileException::ThrowErrno(error, Utf8ToWide(m_lockedFile));
+        // A refusal may be a lock file just made, before its permissions
+        // are set: it is tried again while the wait lasts.
+        const Attempt attempt = TryTake(path);
+        if (attempt == Attempt::Taken) return;
+        if (std::chrono::steady_clock::now() >= deadline) {
+            if (attempt == Attempt::Refused)
+                throw CFileLockRefusedException(m_refusal, Utf8ToWide(m_refusedFile), path);
+            throw CFileBusyException(path);
         }
-        ::close(m_fd);
-        m_fd = -1;
-        if (std::chrono::steady_clock::now() >= deadline) throw CFileBusyException(path);
         std::this_thread::sleep_for(pause);
         pause = std::min(pause * 2, std::chrono::milliseconds(50));
     }
 }
 
-CFileWriteLock::~CFileWriteLock()
+CFileWriteLock::Attempt CFileWriteLock::TryTake(const std::wstring& path)
 {
-    if (m_fd < 0) return;
-    // Removed while still held, so no writer can take the name's file and
-    // another one a new file of the same name at once.
-    if (m_ownsLockFile) ::unlink(m_lockedFile.c_str());
-    ::close(m_fd);
+    const std::string database = RealPathOf(WideToUtf8(path));
+    const std::string lockFile = database + ".lock";
+    const LockFileOpening opening = OpenLockFile(lockFile, database);
+    if (opening.busy) return Attempt::Busy;
+    if (opening.refusal != 0) {
+        m_refusal = opening.refusal;
+        m_refusedFile = lockFile;
+        return Attempt::Refused;
+    }
+    if (opening.fd >= 0) {
+        if (!LockOpenFile(opening.fd, lockFile)) return Attempt::Busy;
+        m_lockFd = opening.fd;
+        m_lockFile = lockFile;
+    }
+    int error = 0;
+    const int fd = OpenRegularFile(database, O_RDONLY | O_NOFOLLOW | O_CLOEXEC, &error);
+    if (fd < 0) {
+        // A database not made yet is made under the lock file alone; with
+        // no lock file either, what kept it from being made is the reason.
+        if (error == ENOENT && m_lockFd >= 0) {
+            m_lockedFile = lockFile;
+            return Attempt::Taken;
+        }
+        Release();
+        if (error == ENOENT && opening.unmade != 0) CFileException::ThrowErrno(opening.unmade, path);
+        CFileException::ThrowErrno(error, path);
+    }
+    try {
+        if (!LockOpenFile(fd, database)) {
+            Release();
+            return Attempt::Busy;
+        }
+    } catch (...) {
+        Release();
+        throw;
+    }
+    m_databaseFd = fd;
+    struct stat info { };
+    if (m_lockFd < 0 && ::lstat(lockFile.c_str(), &info) == 0) {
+        // A writer made the lock file meanwhile: it holds or waits for this
+        // file too, and the next try takes the lock file first.
+        Release();
+        return Attempt::Busy;
+    }
+    m_lockedFile = m_lockFd >= 0 ? lockFile : database;
+    return Attempt::Taken;
 }
+
+void CFileWriteLock::Release()
+{
+    if (m_lockFd >= 0) {
+        // Removed while still held, so no writer can take the name's file
+        // and another one a new file of the same name at once. A folder that
+        // keeps others' files (sticky) keeps it: the next writer takes it
+        // over.
+        ::unlink(m_lockFile.c_str());
+        ::close(m_lockFd);
+        m_lockFd = -1;
+    }
+    if (m_databaseFd >= 0) {
+        ::close(m_databaseFd);
+        m_databaseFd = -1;
+    }
+    m_lockedFile.clear();
+}
+
+CFileWriteLock::~CFileWriteLock() { Release(); }
 
 } // namespace talvorn

@@ -61,4 +61,28 @@ void RequireRegularFileOrNothing(const std::wstring& path)
     if (IsOtherThanRegularFile(path)) throw CNotRegularFileException(path);
 }
 
+std::wstring CLinkedFileException::GetMessageText() const
+{
+    const std::wstring what =
+        m_names == 0 ? L" is a symbolic link" : L" has " + std::to_wstring(m_names) + L" names (hard links)";
+    const std::wstring parted =
+        m_names == 0 ? L"which would take the link's place" : L"which would leave the old one under its other names";
+    return m_fileName + what + L", and this write replaces the file by a new one, " + parted +
+        L". Nothing was written.";
+}
+
+void RequireSingleName(const std::wstring& path)
+{
+    struct stat info { };
+    if (::stat(WideToUtf8(path).c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_nlink > 1)
+        throw CLinkedFileException(path, static_cast<unsigned long>(info.st_nlink));
+}
+
+void RequireReplaceableByRename(const std::wstring& path)
+{
+    struct stat info { };
+    if (::lstat(WideToUtf8(path).c_str(), &info) == 0 && S_ISLNK(info.st_mode)) throw CLinkedFileException(path, 0);
+    RequireSingleName(path);
+}
+
 } // namespace talvorn

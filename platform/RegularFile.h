@@ -32,6 +32,29 @@ public:
     std::wstring GetMessageText() const override { return m_fileName + L" is not a regular file"; }
 };
 
+// The file has more than one name (hard links), or the path is a symbolic
+// link. Written by a new file renamed over the path, the other names would
+// keep the old file, or the new file would take the link's place.
+class CLinkedFileException : public CFileException {
+public:
+    // names: the file's names; 0 for a symbolic link.
+    CLinkedFileException(std::wstring path, unsigned long names)
+        : CFileException(accessDenied, 0, std::move(path)), m_names(names)
+    { }
+    // "club.pgn has 2 names (hard links), and this write replaces ..."
+    std::wstring GetMessageText() const override;
+
+    unsigned long m_names;
+};
+
+// Throws CLinkedFileException when the file the path names, its links
+// followed, has more than one name. A path that names nothing passes.
+void RequireSingleName(const std::wstring& path);
+// Throws CLinkedFileException unless a new file renamed over the path
+// becomes the file of every name it has: the path is a symbolic link, or
+// the file has more than one name.
+void RequireReplaceableByRename(const std::wstring& path);
+
 // True when the path, its links followed, names something that is not a
 // regular file: a device, pipe, socket, folder, or a link to nothing. False
 // for a regular file and for a path that names nothing. Never opens it.

@@ -8,6 +8,7 @@ namespace talvorn {
 namespace {
 
 std::atomic<ScopedWriteFailure*> g_active{nullptr};
+std::atomic<ScopedRenameFailure*> g_activeRename{nullptr};
 
 } // namespace
 
@@ -63,6 +64,41 @@ size_t ScopedWriteFailure::Take(size_t count, size_t pastEnd, int* error)
         m_boundaries.push_back(m_written);
     }
     return allowed;
+}
+
+ScopedRenameFailure::ScopedRenameFailure(uint64_t failAt, int error, uint64_t times)
+    : m_failAt(failAt), m_error(error), m_times(times)
+{
+    m_outer = g_activeRename.exchange(this);
+}
+
+ScopedRenameFailure::~ScopedRenameFailure() { g_activeRename.store(m_outer); }
+
+uint64_t ScopedRenameFailure::Renames() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_renames;
+}
+
+bool ScopedRenameFailure::Triggered() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_triggered;
+}
+
+int ScopedRenameFailure::Next()
+{
+    ScopedRenameFailure* active = g_activeRename.load();
+    return active == nullptr ? 0 : active->Take();
+}
+
+int ScopedRenameFailure::Take()
+{
+    std::lock_guard lock(m_mutex);
+    const uint64_t number = m_renames++;
+    if (m_failAt == kNever || number < m_failAt || number - m_failAt >= m_times) return 0;
+    m_triggered = true;
+    return m_error;
 }
 
 } // namespace talvorn

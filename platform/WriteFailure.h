@@ -57,4 +57,39 @@ private:
     ScopedWriteFailure* m_outer = nullptr;
 };
 
+// A rename that fails on demand. While a ScopedRenameFailure lives, the file
+// layer's renames (RenameFile, so a compaction's commit and every file
+// replaced whole) are counted from 0: rename number `failAt` and the
+// `times` - 1 after it fail with `error` (EIO unless told otherwise) and
+// rename nothing, as a failing device or a full folder does. Tests walk
+// `failAt` over every rename of an operation.
+class ScopedRenameFailure {
+public:
+    static constexpr uint64_t kNever = UINT64_MAX;
+
+    explicit ScopedRenameFailure(uint64_t failAt, int error = EIO, uint64_t times = 1);
+    ~ScopedRenameFailure();
+    ScopedRenameFailure(const ScopedRenameFailure&) = delete;
+    ScopedRenameFailure& operator=(const ScopedRenameFailure&) = delete;
+
+    // The renames asked for while the scope lived, failed ones included.
+    uint64_t Renames() const;
+    bool Triggered() const;
+
+    // For the file layer, before each rename: 0 to rename, else the error
+    // number the rename fails with.
+    static int Next();
+
+private:
+    int Take();
+
+    mutable std::mutex m_mutex;
+    const uint64_t m_failAt;
+    const int m_error;
+    const uint64_t m_times;
+    uint64_t m_renames = 0;
+    bool m_triggered = false;
+    ScopedRenameFailure* m_outer = nullptr;
+};
+
 } // namespace talvorn

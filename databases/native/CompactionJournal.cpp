@@ -91,8 +91,9 @@ void CompleteCompaction(const std::wstring& headerPath, const std::vector<std::s
         const std::filesystem::path compacted = folder / (name + WideToUtf8(kCompactingSuffix));
         std::error_code error;
         if (!std::filesystem::exists(compacted, error)) continue; // renamed before
-        if (::rename(compacted.c_str(), target.c_str()) != 0)
-            CFileException::ThrowErrno(errno, Utf8ToWide(target.string()));
+        int failure = 0;
+        if (!RenameFile(compacted.string(), target.string(), &failure))
+            CFileException::ThrowErrno(failure, Utf8ToWide(target.string()));
     }
     SyncFolder(folder);
     const std::filesystem::path journal = FsPath(JournalPath(headerPath));
@@ -158,10 +159,15 @@ void RecoverCompaction(const std::wstring& headerPath)
     RemoveLeftovers(headerPath);
 }
 
-bool HasCompactionLeftovers(const std::wstring& headerPath)
+bool HasCompactionJournal(const std::wstring& headerPath)
 {
     std::error_code error;
-    if (std::filesystem::exists(FsPath(JournalPath(headerPath)), error)) return true;
+    return std::filesystem::exists(FsPath(JournalPath(headerPath)), error);
+}
+
+bool HasCompactionLeftovers(const std::wstring& headerPath)
+{
+    if (HasCompactionJournal(headerPath)) return true;
     bool found = false;
     VisitCompactingFiles(headerPath, [&found](const std::filesystem::path&) {
         found = true;
@@ -176,6 +182,12 @@ void DiscardCompaction(const std::vector<std::wstring>& targets)
         std::error_code ignored;
         std::filesystem::remove(FsPath(CompactingPath(target)), ignored);
     }
+}
+
+std::wstring CUnfinishedCompactionException::GetMessageText() const
+{
+    return m_fileName + L": the compaction could not be completed (" + m_failure +
+        L"); the next open of the database completes it";
 }
 
 } // namespace talvorn

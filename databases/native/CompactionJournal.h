@@ -8,6 +8,8 @@
 // "*.compacting" files of one that died before its journal: the family is
 // always the old one or the new one, whole.
 
+#include "platform/Exception.h"
+
 #include <string>
 #include <vector>
 
@@ -33,6 +35,10 @@ void CommitCompaction(const std::wstring& headerPath, const std::vector<std::wst
 // stay.
 void RecoverCompaction(const std::wstring& headerPath);
 
+// The journal of a committed compaction stands: RecoverCompaction completes
+// it.
+bool HasCompactionJournal(const std::wstring& headerPath);
+
 // A compaction's journal or "*.compacting" files stand: one is under way, or
 // one was killed and RecoverCompaction has work to do.
 bool HasCompactionLeftovers(const std::wstring& headerPath);
@@ -40,5 +46,19 @@ bool HasCompactionLeftovers(const std::wstring& headerPath);
 // Removes the compacting files of the targets, for a compaction that failed
 // before its commit.
 void DiscardCompaction(const std::vector<std::wstring>& targets);
+
+// A committed compaction whose renames failed and failed again: the family
+// is whole again once the next open completes it.
+class CUnfinishedCompactionException : public CFileException {
+public:
+    CUnfinishedCompactionException(std::wstring headerPath, int error, std::wstring failure)
+        : CFileException(genericException, error, std::move(headerPath)), m_failure(std::move(failure))
+    { }
+    // "club.krh: the compaction could not be completed (club.krg:
+    // Input/output error); the next open of the database completes it"
+    std::wstring GetMessageText() const override;
+
+    std::wstring m_failure;
+};
 
 } // namespace talvorn

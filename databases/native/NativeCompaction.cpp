@@ -4,10 +4,12 @@
 #include "databases/native/BigEndianBytes.h"
 #include "databases/native/CompactionJournal.h"
 #include "databases/native/NativeAnnotations.h"
+#include "platform/RegularFile.h"
 #include "platform/Utf8.h"
 #include "core/util/PathHelpers.h"
 
 #include <algorithm>
+#include <exception>
 #include <filesystem>
 
 namespace talvorn {
@@ -91,6 +93,15 @@ void FlushFile(CStreamFileBase& file)
     file.Stream().Flush();
 }
 
+[[noreturn]] void ThrowUnfinishedCompaction(const std::wstring& headerPath, const std::exception_ptr& failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const CFileException& error) {
+        throw CUnfinishedCompactionException(headerPath, error.m_osError, error.GetMessageText());
+    }
+}
+
 struct FinishProgress {
     CProgressSink* sink;
     ~FinishProgress()
@@ -128,6 +139,11 @@ void CNativeGameDatabase::Compact(std::vector<int>& removedNumbers, CProgressSin
         if (records[i].IsDeleted()) removedNumbers.push_back(static_cast<int>(i));
     }
     if (removedNumbers.empty()) return;
+    // The compacted files are renamed over the family's: a file with
+    // another name would keep the old games under it, and a link would be
+    // replaced by the compacted file.
+    for (const std::wstring& path : m_familyPaths)
+        RequireReplaceableByRename(NativePath(path));
 
     const std::vector<uint64_t> dataSlots = SlotLengths(records, false, m_gameData.GetLength());
     const std::vector<uint64_t> annotationSlots =
@@ -265,15 +281,20 @@ void CNativeGameDatabase::Compact(std::vector<int>& removedNumbers, CProgressSin
         CommitCompaction(m_path, targets);
     } catch (...) {
         // A commit that failed before its journal stood (a full disk) left
-        // the old family: the compacted files go and it opens again. One
-        // whose journal stands is completed.
+        // the old family: the compacted files go, it opens again and the
+        // failure is told. Once the journal stands the compaction is
+        // completed (a rename that failed may work the second time) and
+        // done; or, failing again, the next open completes it.
+        const std::exception_ptr failure = std::current_exception();
+        const bool committed = HasCompactionJournal(m_path);
         try {
             RecoverCompaction(m_path);
-            OpenFiles(false, false);
+            if (!committed) OpenFiles(false, false);
         } catch (const CFileException&) {
             CloseAll();
+            if (committed) ThrowUnfinishedCompaction(m_path, failure);
         }
-        RethrowNamingDatabase();
+        if (!committed) RethrowNamingDatabase();
     }
     OpenFiles(false, false);
     m_readGames.clear(); // renumbered

@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <type_traits>
 #include <typeinfo>
+#include <unistd.h>
 
 namespace talvorn {
 
@@ -219,9 +220,22 @@ void CNativeGameDatabase::Open(const std::wstring& path, bool create, bool readO
             if (creating) throw;
         }
     }
+    // A family made here that cannot be made whole (a full disk) goes
+    // again, so that a failed New Database leaves nothing.
+    std::vector<std::wstring> stood;
+    if (creating) {
+        for (const std::wstring& file : FamilyFilePaths(path))
+            if (FileIdentity::OfPath(NativePath(file))) stood.push_back(file);
+    }
     try {
         OpenFamily(create, readOnly);
     } catch (...) {
+        if (creating) {
+            CloseAll();
+            for (const std::wstring& file : FamilyFilePaths(path))
+                if (std::find(stood.begin(), stood.end(), file) == stood.end())
+                    ::unlink(WideToUtf8(NativePath(file)).c_str());
+        }
         ReleaseWriteLock();
         throw;
     }
@@ -905,16 +919,46 @@ std::wstring CNativeGameDatabase::DescribeChangesOnWrite(const CGame& game)
     return text;
 }
 
+namespace {
+
+// The record's flags byte, whose top bit is the deletion mark.
+void WriteRecordFlags(CNativeHeaderFile& headers, int number, uint8_t flags)
+{
+    CFile& stream = headers.Stream();
+    stream.Seek(static_cast<int64_t>(number + 1) * kNativeRecordSize, SeekFrom::Begin);
+    stream.Write(&flags, 1);
+}
+
+} // namespace
+
 void CNativeGameDatabase::DeleteGame(int number)
 {
     const WriteHold hold(*this);
     hold.RefuseIfRenumbered();
     CheckNumber(number);
-    NativeRecord record = m_headers.ReadRecord(number);
-    CFile& stream = m_headers.Stream();
-    const uint8_t flags = static_cast<uint8_t>(record.flags - 128);
-    stream.Seek(static_cast<int64_t>(number + 1) * kNativeRecordSize, SeekFrom::Begin);
-    stream.Write(&flags, 1);
+    const NativeRecord record = m_headers.ReadRecord(number);
+    WriteRecordFlags(m_headers, number, static_cast<uint8_t>(record.flags ^ kNativeDeletedMark));
+}
+
+int CNativeGameDatabase::DeleteGames(const std::vector<int>& numbers)
+{
+    const WriteHold hold(*this);
+    hold.RefuseIfRenumbered();
+    std::vector<int> sorted = numbers;
+    std::sort(sorted.begin(), sorted.end());
+    sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+    for (const int number : sorted)
+        CheckNumber(number);
+    return Update([&] {
+        int marked = 0;
+        for (const int number : sorted) {
+            const NativeRecord record = m_headers.ReadRecord(number);
+            if (record.IsDeleted()) continue;
+            WriteRecordFlags(m_headers, number, static_cast<uint8_t>(record.flags | kNativeDeletedMark));
+            ++marked;
+        }
+        return marked;
+    });
 }
 
 void CNativeGameDatabase::GetPlayerNames(std::vector<std::wstring>& names) { m_players.GetPlayerNames(names); }

@@ -98,7 +98,12 @@ public:
     void ReplaceGame(const CGame& game, int number) override;
     void ReplaceHeader(const CGameHeader& header, int number) override;
     std::wstring DescribeChangesOnWrite(const CGame& game) override;
+    // Marks the game deleted, or takes the mark away.
     void DeleteGame(int number) override;
+    // Marks each of the games deleted that is not marked yet, all in one
+    // update: a write that fails leaves every mark as it was. Returns how
+    // many it marked.
+    int DeleteGames(const std::vector<int>& numbers);
     void GetPlayerNames(std::vector<std::wstring>& names) override;
     void GetEventNames(std::vector<std::wstring>& names) override;
     void GetSiteNames(std::vector<std::wstring>& names) override;

@@ -35,7 +35,8 @@ void SetUpdateMark(const std::wstring& headerPath)
 {
     const std::wstring path = UpdateMarkPath(headerPath);
     const int fd = ::open(WideToUtf8(NativePath(path)).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
-    if (fd < 0) CFileException::ThrowErrno(errno, path);
+    // The mark is no file the user knows: the database is.
+    if (fd < 0) CFileException::ThrowErrno(errno, headerPath);
     ::close(fd);
 }
 

@@ -11,12 +11,14 @@
 #include "platform/AtomicFile.h"
 #include "platform/Exception.h"
 #include "platform/FileWriteLock.h"
+#include "platform/RegularFile.h"
 #include "platform/Utf8.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <ctime>
+#include <exception>
 #include <optional>
 #include <unistd.h>
 
@@ -30,6 +32,8 @@ constexpr size_t kScanBuffer = 16384;
 // Index entries read per read while checking the index on open: one read for
 // files of up to this many games.
 constexpr int kCheckBatch = 65536;
+// The UTF-8 mark a new file starts with.
+constexpr uint64_t kLongestByteOrderMark = 3;
 
 void ReadAt(CFile& file, uint64_t offset, void* buffer, size_t count)
 {
@@ -70,7 +74,12 @@ void CPGNGameDatabase::Open(const std::wstring& path, bool create, bool readOnly
     m_indexPath = ChangeFileExtension(path, L"pgi");
     const std::wstring native = NativePath(path);
     const std::string nativeBytes = WideToUtf8(native);
-    m_readOnly = readOnly || (::access(nativeBytes.c_str(), F_OK) == 0 && ::access(nativeBytes.c_str(), W_OK) != 0);
+    // Why a write is refused: a file the user may not write, or a read-only
+    // file system.
+    m_readOnlyError = readOnly ? EACCES : 0;
+    if (!readOnly && ::access(nativeBytes.c_str(), F_OK) == 0 && ::access(nativeBytes.c_str(), W_OK) != 0)
+        m_readOnlyError = errno;
+    m_readOnly = m_readOnlyError != 0;
 
     // What a write of this database that was killed left beside it.
     if (!m_readOnly) RemoveStaleTemporaries(m_path);
@@ -81,6 +90,7 @@ void CPGNGameDatabase::Open(const std::wstring& path, bool create, bool readOnly
     const bool creating = create && !m_readOnly && ::access(nativeBytes.c_str(), F_OK) != 0;
     if (create && !m_readOnly) flags |= CFile::modeCreate | CFile::modeNoTruncate;
     int error = 0;
+    const bool indexExisted = ::access(WideToUtf8(NativePath(m_indexPath)).c_str(), F_OK) == 0;
     if (!m_file->TryOpen(native, flags, &error)) CFileException::ThrowErrno(error, path);
     if (m_file->GetLength() >= COffsetTableFile::kMaxStoredValue)
         throw CFileException(CFileException::invalidFile, EFBIG, path);
@@ -94,10 +104,23 @@ void CPGNGameDatabase::Open(const std::wstring& path, bool create, bool readOnly
         lock.emplace(native);
         m_index.Open(m_indexPath, true, false);
     } catch (const CFileException&) {
-        // A read-only folder, or a writer that keeps the lock: the index
-        // lives in memory and the one on disk is left alone.
+        // A read-only folder, a writer that keeps the lock, or a lock that
+        // cannot be had: the index lives in memory and the one on disk is
+        // left alone.
         m_index.UseMemory();
     }
+    // A database made here that cannot be made whole (a full disk) goes
+    // again with its index, so that a failed New Database leaves nothing.
+    struct UnmakeOnFailure {
+        CPGNGameDatabase& database;
+        const bool made;
+        const bool removeIndex;
+        const int exceptions = std::uncaught_exceptions();
+        ~UnmakeOnFailure()
+        {
+            if (made && std::uncaught_exceptions() > exceptions) database.RemoveMadeFiles(removeIndex);
+        }
+    } unmake{*this, creating, creating && lock.has_value() && !indexExisted};
     // Only a file made here gets the mark now; an empty file that was there
     // gets it with its first game.
     m_text.Open(*m_file, creating);
@@ -108,6 +131,17 @@ void CPGNGameDatabase::Open(const std::wstring& path, bool create, bool readOnly
         RebuildIndexAnyway();
     }
     RememberFileState();
+}
+
+void CPGNGameDatabase::RemoveMadeFiles(bool withIndex)
+{
+    const std::optional<FileIdentity> made = FileIdentity::OfDescriptor(m_file->Descriptor());
+    const std::optional<FileIdentity> named = FileIdentity::OfPath(NativePath(m_path));
+    // Only the file made, and nothing but its mark in it.
+    if (made && named && made->SameFile(*named) && named->size <= kLongestByteOrderMark)
+        ::unlink(WideToUtf8(NativePath(m_path)).c_str());
+    m_index.Close();
+    if (withIndex) ::unlink(WideToUtf8(NativePath(m_indexPath)).c_str());
 }
 
 void CPGNGameDatabase::RebuildIndexAnyway(int firstGame)
@@ -142,6 +176,9 @@ OutsideChange CPGNGameDatabase::CheckForOutsideChanges()
             lock.emplace(NativePath(m_path), std::chrono::milliseconds(0));
         } catch (const CFileBusyException&) {
             return OutsideChange::None;
+        } catch (const CFileLockRefusedException&) {
+            // Never written without the lock: followed in memory.
+            m_index.UseMemory();
         }
     }
     return FollowOutsideChanges();
@@ -304,7 +341,7 @@ void CPGNGameDatabase::CheckNumber(int number)
 
 void CPGNGameDatabase::CheckWritable()
 {
-    if (IsReadOnly()) throw CFileException(CFileException::accessDenied, EACCES, m_path);
+    if (IsReadOnly()) CFileException::ThrowErrno(m_readOnlyError != 0 ? m_readOnlyError : EACCES, m_path);
 }
 
 std::string CPGNGameDatabase::ReadGameBytes(int number)
@@ -458,11 +495,19 @@ void CPGNGameDatabase::ReplaceBytes(uint64_t offset, uint64_t oldLength, std::st
         return;
     }
     const uint64_t length = m_file->GetLength();
-    ReplaceFileAtomically(m_path, [&](CFile& target) {
+    RewriteFile([&](CFile& target) {
         CopyBytes(*m_file, 0, offset, target);
         target.Write(bytes.data(), bytes.size());
         CopyBytes(*m_file, offset + oldLength, length - offset - oldLength, target);
     });
+}
+
+void CPGNGameDatabase::RewriteFile(const std::function<void(CFile&)>& write)
+{
+    // A file with other names (hard links) is refused: they would keep the
+    // old file. A symbolic link is written through to its file.
+    RequireSingleName(NativePath(m_path));
+    ReplaceFileAtomically(m_path, write);
     // The name now holds the new file: reopen it.
     m_file->Close();
     int error = 0;
@@ -536,6 +581,40 @@ void CPGNGameDatabase::DeleteGame(int number)
     ClearNameCaches();
     try {
         m_index.RemoveEntry(number);
+    } catch (const CException&) {
+        m_index.UseMemory();
+        RebuildIndex();
+    }
+    RememberFileState();
+}
+
+void CPGNGameDatabase::DeleteGames(const std::vector<int>& numbers)
+{
+    CheckWritable();
+    CFileWriteLock lock(NativePath(m_path));
+    RefuseIfReadAgain();
+    std::vector<int> sorted = numbers;
+    std::sort(sorted.begin(), sorted.end());
+    sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+    for (const int number : sorted)
+        CheckNumber(number);
+    if (sorted.empty()) return;
+    const uint64_t length = m_file->GetLength();
+    // One new file without the games: a failure leaves every game.
+    RewriteFile([&](CFile& target) {
+        uint64_t kept = 0;
+        for (const int number : sorted) {
+            uint32_t gameLength = 0;
+            const uint64_t offset = m_index.GetGameExtent(number, &gameLength);
+            CopyBytes(*m_file, kept, offset - kept, target);
+            kept = offset + gameLength;
+        }
+        CopyBytes(*m_file, kept, length - kept, target);
+    });
+    ClearNameCaches();
+    try {
+        for (auto number = sorted.rbegin(); number != sorted.rend(); ++number)
+            m_index.RemoveEntry(*number);
     } catch (const CException&) {
         m_index.UseMemory();
         RebuildIndex();

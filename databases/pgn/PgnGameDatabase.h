@@ -56,6 +56,9 @@ public:
     void ReplaceGame(const CGame& game, int number) override;
     void ReplaceHeader(const CGameHeader& header, int number) override;
     void DeleteGame(int number) override;
+    // Removes the games (numbers as they are before the call) by one new
+    // file: a write that fails leaves every game.
+    void DeleteGames(const std::vector<int>& numbers);
     void GetPlayerNames(std::vector<std::wstring>& names) override;
     void GetEventNames(std::vector<std::wstring>& names) override;
     void GetSiteNames(std::vector<std::wstring>& names) override;
@@ -93,6 +96,9 @@ private:
     void RebuildIndex(int firstGame = 0);
     // RebuildIndex, in memory when the index file can't be written.
     void RebuildIndexAnyway(int firstGame = 0);
+    // After a failed open that made the file: removes it while it holds no
+    // more than its mark, and the index file with withIndex.
+    void RemoveMadeFiles(bool withIndex);
     // The file as this object now knows it, to tell later changes by others.
     void RememberFileState();
     // Reads the file the path names again: reopened when it was replaced.
@@ -112,6 +118,9 @@ private:
     // Replaces [offset, offset + oldLength) of the file by bytes: in place
     // when the length stays, else through a new file renamed over the old.
     void ReplaceBytes(uint64_t offset, uint64_t oldLength, std::string_view bytes);
+    // The file becomes what write writes, by a new file renamed over it
+    // (see ReplaceFileAtomically), and is opened again.
+    void RewriteFile(const std::function<void(CFile&)>& write);
     // Game `number`'s stored text becomes `bytes`; the index follows.
     void ReplaceGameText(int number, std::string_view bytes);
     void ReplaceHeaderLocked(const CGameHeader& header, int number);
@@ -127,6 +136,7 @@ private:
     std::wstring m_indexPath;
     unsigned m_openFlags = 0;
     bool m_readOnly = false;
+    int m_readOnlyError = 0; // why m_readOnly: EACCES, EROFS
     FileIdentity m_readState;
     uint64_t m_readFingerprint = 0; // of the last bytes that were read
     uint64_t m_generation = 0;

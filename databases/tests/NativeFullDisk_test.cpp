@@ -1,8 +1,10 @@
 // A native family on a disk that fills up: the write that fails, wherever it
-// falls in an import, an append, a replace or a compaction, leaves every
-// file of the family as it was, says what failed, and the next writer works.
+// falls in an import, an append, a replace, a delete or a compaction (its
+// renames too), leaves every file of the family as it was, says what
+// failed, and the next writer works.
 
 #include "databases/native/NativeGameDatabase.h"
+#include "databases/native/CompactionJournal.h"
 
 #include "core/pgn/PgnGame.h"
 #include "core/tests/GameTestHelpers.h"
@@ -14,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -141,14 +144,14 @@ protected:
         m_before = ReadFolder(m_folder);
     }
 
-    // Runs the operation on the family with the disk full after each number
-    // of bytes it writes: after the first byte of every write and after
-    // every write but the last. Each failure must raise the file exception
-    // of a full disk, and leave the folder byte for byte as it was, the
+    // Runs the operation on the family with the disk full (or another
+    // failure's error) after each number of bytes it writes: after the
+    // first byte of every write and after every write but the last. Each
+    // failure must raise the file exception of that error, and leave the folder byte for byte as it was, the
     // games exporting as before, nothing to repair at the next open, and a
     // family that takes the next game, in the same object and after opening
     // again.
-    void WalkFullDisk(const std::function<void(CNativeGameDatabase&)>& operation)
+    void WalkFullDisk(const std::function<void(CNativeGameDatabase&)>& operation, int failure = ENOSPC)
     {
         std::vector<uint64_t> boundaries;
         {
@@ -171,7 +174,7 @@ protected:
             auto database = std::make_unique<CNativeGameDatabase>();
             database->Open(m_path, false, false);
             {
-                ScopedWriteFailure full(limit);
+                ScopedWriteFailure full(limit, failure);
                 try {
                     operation(*database);
                     // A limit inside the last write's room may let it through.
@@ -179,7 +182,7 @@ protected:
                     continue;
                 } catch (const CFileException& error) {
                     ASSERT_TRUE(full.Triggered());
-                    EXPECT_EQ(error.m_cause, CFileException::diskFull) << WideToUtf8(error.GetMessageText());
+                    EXPECT_EQ(error.m_osError, failure) << WideToUtf8(error.GetMessageText());
                     // The message names a file of the family, never a journal or copy.
                     const std::string name = fs::path(WideToUtf8(error.m_fileName)).filename().string();
                     EXPECT_TRUE(name.starts_with("f.") && name.find('.', 2) == std::string::npos) << name;
@@ -247,6 +250,101 @@ TEST_F(NativeFullDisk, ACompactionThatFailsLeavesTheFamilyAsItWas)
         std::vector<int> removed;
         database.Compact(removed, nullptr);
     });
+}
+
+// dbtool delete marks its games in one write: a failure at any of its
+// writes, a full disk or an I/O error, leaves every mark as it was.
+TEST_F(NativeFullDisk, MarkingGamesDeletedThatFailsLeavesEveryMark)
+{
+    for (const int error : {ENOSPC, EIO}) {
+        SCOPED_TRACE("error " + std::to_string(error));
+        WriteFolder(m_folder, m_before);
+        WalkFullDisk(
+            [](CNativeGameDatabase& database) {
+                EXPECT_EQ(database.DeleteGames({0, 1, 2, 3, 5, 7}), 5); // game 2 was marked before
+            },
+            error);
+    }
+}
+
+// The renames that commit a compaction fail, once or for good, with an I/O
+// error or a full folder. Before the journal stands (rename 0) the family
+// stays as it was; after it, the compaction is completed and done when a
+// second try works, and otherwise told unfinished, the next open completing
+// it. Either way the family is whole: old or compacted.
+TEST_F(NativeFullDisk, ACompactionWhoseRenamesFailEndsOldOrCompacted)
+{
+    std::vector<std::string> compacted;
+    uint64_t renames = 0;
+    {
+        CNativeGameDatabase database;
+        database.Open(m_path, false, false);
+        ScopedRenameFailure counting(ScopedRenameFailure::kNever);
+        std::vector<int> removed;
+        database.Compact(removed, nullptr);
+        renames = counting.Renames();
+        compacted = ExportGames(database);
+    }
+    ASSERT_GT(renames, 2u);
+    ASSERT_EQ(compacted.size() + 1, m_games.size());
+    for (const int error : {EIO, ENOSPC}) {
+        for (const uint64_t times : {uint64_t{1}, ScopedRenameFailure::kNever}) {
+            for (uint64_t failing = 0; failing < renames; ++failing) {
+                SCOPED_TRACE("error " + std::to_string(error) + ", rename " + std::to_string(failing) +
+                             (times == 1 ? " fails once" : " keeps failing"));
+                WriteFolder(m_folder, m_before);
+                {
+                    CNativeGameDatabase database;
+                    database.Open(m_path, false, false);
+                    ScopedRenameFailure failure(failing, error, times);
+                    std::vector<int> removed;
+                    try {
+                        database.Compact(removed, nullptr);
+                        EXPECT_TRUE(failing > 0 && times == 1) << "a failed compaction said it was done";
+                        EXPECT_EQ(removed, std::vector<int>{2});
+                        EXPECT_EQ(ExportGames(database), compacted);
+                    } catch (const CUnfinishedCompactionException& unfinished) {
+                        EXPECT_TRUE(failing > 0 && times != 1);
+                        EXPECT_EQ(unfinished.m_fileName, m_path);
+                        EXPECT_NE(unfinished.GetMessageText().find(Utf8ToWide(std::strerror(error))),
+                                  std::wstring::npos)
+                            << WideToUtf8(unfinished.GetMessageText());
+                    } catch (const CFileException& old) {
+                        EXPECT_EQ(failing, 0u);
+                        EXPECT_EQ(old.m_osError, error);
+                        EXPECT_EQ(old.m_fileName, m_path);
+                        EXPECT_EQ(ChangedFiles(m_before, ReadFolder(m_folder)), std::vector<std::string>());
+                        EXPECT_EQ(ExportGames(database), m_games);
+                    }
+                }
+                CNativeGameDatabase again;
+                again.Open(m_path, false, false);
+                for (const std::wstring& note : again.TakeNotes())
+                    ADD_FAILURE() << "the open noted: " << WideToUtf8(note);
+                EXPECT_FALSE(HasCompactionLeftovers(m_path));
+                EXPECT_EQ(ExportGames(again), failing == 0 ? m_games : compacted);
+                if (HasFailure()) return;
+            }
+        }
+    }
+}
+
+// New Database on a full disk: the files made and then not written go
+// again, so that nothing was written.
+TEST_F(NativeFullDisk, ANewFamilyOnAFullDiskLeavesNoFile)
+{
+    const std::wstring made = m_tempFolder.File("family/new.krh");
+    {
+        ScopedWriteFailure full(0);
+        CNativeGameDatabase database;
+        try {
+            database.Open(made, true, false);
+            ADD_FAILURE() << "made on a full disk";
+        } catch (const CFileException& e) {
+            EXPECT_EQ(e.m_osError, ENOSPC);
+        }
+    }
+    EXPECT_EQ(ChangedFiles(m_before, ReadFolder(m_folder)), std::vector<std::string>());
 }
 
 TEST_F(NativeFullDisk, AQuotaASizeLimitAndAnIoErrorRollBackAsAFullDiskDoes)

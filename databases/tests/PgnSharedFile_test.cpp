@@ -8,6 +8,7 @@
 #include "core/pgn/PgnGame.h"
 #include "platform/Exception.h"
 #include "platform/FileWriteLock.h"
+#include "platform/Utf8.h"
 #include "platform/WriteFailure.h"
 
 #include <gtest/gtest.h>
@@ -316,6 +317,10 @@ TEST_F(PgnSharedFile, AFullDiskAtAnyPointLeavesTheDatabaseAsItWas)
          }},
         {"Replace Game, longer", [](CPGNGameDatabase& db) { db.ReplaceGame(GameOf(L"A longer name"), 1); }},
         {"Delete Game", [](CPGNGameDatabase& db) { db.DeleteGame(1); }},
+        {"Delete Games",
+         [](CPGNGameDatabase& db) {
+             db.DeleteGames({0, 2});
+         }},
     };
     const auto fresh = [&] {
         Write(m_path, Games("Club", 3));
@@ -357,6 +362,8 @@ TEST_F(PgnSharedFile, AFullDiskAtAnyPointLeavesTheDatabaseAsItWas)
                 } catch (const CFileException& e) {
                     refused = true;
                     EXPECT_EQ(e.m_osError, ENOSPC);
+                    // A file the user knows, never a temporary one.
+                    EXPECT_EQ(WideToUtf8(e.m_fileName).find(".tmp"), std::string::npos) << WideToUtf8(e.m_fileName);
                 }
             }
             if (refused) {
@@ -372,6 +379,25 @@ TEST_F(PgnSharedFile, AFullDiskAtAnyPointLeavesTheDatabaseAsItWas)
             EXPECT_EQ(Reopened().first, next);
         }
     }
+}
+
+// New Database on a full disk: the file and its index, made and then not
+// written, go again, so that nothing was written.
+TEST_F(PgnSharedFile, ANewDatabaseOnAFullDiskLeavesNoFile)
+{
+    const fs::path made = m_folder / "newdb.pgn";
+    {
+        ScopedWriteFailure full(0);
+        CPGNGameDatabase database;
+        try {
+            database.Open(made.wstring(), true, false);
+            ADD_FAILURE() << "made on a full disk";
+        } catch (const CFileException& e) {
+            EXPECT_EQ(e.m_osError, ENOSPC);
+        }
+    }
+    EXPECT_FALSE(fs::exists(made));
+    EXPECT_FALSE(fs::exists(m_folder / "newdb.pgi"));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/Exception.h"
 #include "platform/RegularFile.h"
+#include "platform/WriteFailure.h"
 
 #include <gtest/gtest.h>
 
@@ -83,6 +84,35 @@ TEST_F(AtomicFile, WriterThatThrowsLeavesOldFileAndNoTemporary)
                                        }),
                  std::runtime_error);
     EXPECT_EQ(Contents(), "old settings");
+    EXPECT_EQ(FilesInFolder(), 1u);
+}
+
+// Failures of the temporary file and of the rename are told as the
+// target's: the user never saw the temporary file's name.
+TEST_F(AtomicFile, AFailureNamesTheTarget)
+{
+    Put("old");
+    {
+        ScopedWriteFailure full(1);
+        try {
+            ReplaceFileAtomically(m_target.wstring(), [](CFile& file) { file.Write("new", 3); });
+            ADD_FAILURE() << "written on a full disk";
+        } catch (const CFileException& e) {
+            EXPECT_EQ(e.m_fileName, m_target.wstring());
+            EXPECT_EQ(e.m_osError, ENOSPC);
+        }
+    }
+    {
+        ScopedRenameFailure failing(0, EIO);
+        try {
+            ReplaceFileAtomically(m_target.wstring(), [](CFile& file) { file.Write("new", 3); });
+            ADD_FAILURE() << "renamed on a failing device";
+        } catch (const CFileException& e) {
+            EXPECT_EQ(e.m_fileName, m_target.wstring());
+            EXPECT_EQ(e.m_osError, EIO);
+        }
+    }
+    EXPECT_EQ(Contents(), "old");
     EXPECT_EQ(FilesInFolder(), 1u);
 }
 

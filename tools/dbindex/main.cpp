@@ -38,8 +38,9 @@ int main(int argc, char** argv)
         std::printf("games %d, positions %d, chains %d, %.2f s\n", counts.games, counts.positions, counts.chains,
                     seconds);
     } catch (const CFileException& error) {
-        std::fprintf(stderr, "dbindex: %s: cannot read or write the database (%s)\n", path,
-                     WideToUtf8(error.m_fileName).c_str());
+        // The file and the reason: a full disk, a read-only file system.
+        std::fprintf(stderr, "dbindex: %s: the position index was not written (%s)\n", path,
+                     WideToUtf8(error.GetMessageText()).c_str());
         return 1;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "dbindex: %s: %s\n", path, error.what());

@@ -544,6 +544,15 @@ int Delete(const std::string& path, const std::vector<const char*>& words)
         }
         numbers.push_back(number);
     }
+    // Every game goes, or is marked, by one write: a failure part way
+    // leaves the database as it was.
+    if (auto* pgn = dynamic_cast<CPGNGameDatabase*>(database.get())) {
+        std::sort(numbers.begin(), numbers.end());
+        numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+        pgn->DeleteGames(numbers);
+        std::printf("games %d, removed %zu\n", database->GetGameCount(), numbers.size());
+        return 0;
+    }
     if (!database->HasCapability(kCapabilityDeletionMarks)) {
         // Removing games renumbers the later ones: go from the back so that
         // every number means the game it meant before the command.
@@ -555,12 +564,16 @@ int Delete(const std::string& path, const std::vector<const char*>& words)
         return 0;
     }
     int marked = 0;
-    for (const int number : numbers) {
-        CGameHeader header;
-        database->ReadHeader(header, number);
-        if (header.m_deleted == 0) {
-            database->DeleteGame(number);
-            ++marked;
+    if (auto* native = dynamic_cast<CNativeGameDatabase*>(database.get())) {
+        marked = native->DeleteGames(numbers);
+    } else {
+        for (const int number : numbers) {
+            CGameHeader header;
+            database->ReadHeader(header, number);
+            if (header.m_deleted == 0) {
+                database->DeleteGame(number);
+                ++marked;
+            }
         }
     }
     PrintNotes(*database);
