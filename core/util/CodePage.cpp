@@ -249,14 +249,14 @@ bool CodePageHolds(std::wstring_view text, unsigned codePage)
 std::wstring DescribeCodePage(unsigned codePage)
 {
     switch (Resolve(codePage)) {
-    case kCodePageCentralEurope: return L"Central European (Windows-1250)";
-    case kCodePageCyrillic: return L"Cyrillic (Windows-1251)";
-    case kCodePageWesternEurope: return L"Western European (Windows-1252)";
-    case kCodePageTurkish: return L"Turkish (Windows-1254)";
+    case kCodePageCentralEurope: return L"the Central European code page (Windows-1250)";
+    case kCodePageCyrillic: return L"the Cyrillic code page (Windows-1251)";
+    case kCodePageWesternEurope: return L"the Western European code page (Windows-1252)";
+    case kCodePageTurkish: return L"the Turkish code page (Windows-1254)";
     case kCodePageUtf8: return L"UTF-8";
     case kCodePageUtf16Le: return L"UTF-16 little-endian";
     case kCodePageUtf16Be: return L"UTF-16 big-endian";
-    default: return L"code page " + std::to_wstring(codePage);
+    default: return L"the code page " + std::to_wstring(codePage);
     }
 }
 

@@ -44,7 +44,8 @@ std::string WideToCodePage(std::wstring_view text, unsigned codePage);
 // True when every character of the text reads back from its bytes in the
 // code page: always for UTF-8 and UTF-16.
 bool CodePageHolds(std::wstring_view text, unsigned codePage);
-// The code page's name for the user: "Western European (Windows-1252)".
+// The code page's name for the user: "the Western European code page
+// (Windows-1252)", "UTF-8".
 std::wstring DescribeCodePage(unsigned codePage);
 
 // UTF-16 byte forms. Surrogate pairs join into one code point; lone

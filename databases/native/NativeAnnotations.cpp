@@ -271,8 +271,8 @@ std::vector<std::wstring> AnnotationChanges::Describe() const
 {
     std::vector<std::wstring> sentences;
     if (!commentWords.empty()) {
-        std::wstring text = L"comment letters outside the code page written in Latin letters or as their nearest "
-                            L"text:";
+        std::wstring text = L"comment letters outside its code page are written in Latin letters, other characters "
+                            L"as their nearest text:";
         const wchar_t* separator = L" ";
         for (const auto& [given, stored] : commentWords) {
             text += separator + (L"\"" + given + L"\" as \"" + stored + L"\"");
@@ -284,7 +284,7 @@ std::vector<std::wstring> AnnotationChanges::Describe() const
         sentences.push_back(std::move(text));
     }
     if (!symbolsNotKept.empty()) {
-        std::wstring text = L"symbols not kept (one of each kind per move is):";
+        std::wstring text = L"symbols beyond the one of each kind a move keeps are not kept:";
         const wchar_t* separator = L" ";
         for (const std::wstring& symbol : symbolsNotKept) {
             text += separator + symbol;

@@ -175,7 +175,7 @@ TEST_F(PgnEncoding, AGameWithLettersTheCodePageLacksHasTheFileRewrittenInUtf8)
         fs::remove(fs::path(m_folder.File("archive.pgi")));
         auto database = Open();
         EXPECT_EQ(GamesOf(*database), Written({old0, old1, old2}));
-        EXPECT_NE(database->DescribeChangesOnWrite(*c.described).find(L"Western European (Windows-1252)"),
+        EXPECT_NE(database->DescribeChangesOnWrite(*c.described).find(L"Western European code page (Windows-1252)"),
                   std::wstring::npos);
         EXPECT_EQ(database->DescribeChangesOnWrite(old1), L"");
         c.write(*database);

@@ -62,7 +62,7 @@ def main():
 
         report = run(dbtool, "import", source, archive).stdout
         check("games 23, errors 0" in report, f"archive: report {report!r}")
-        check("archive.pgn was rewritten from Western European (Windows-1252) in UTF-8" in report,
+        check("archive.pgn was rewritten from the Western European code page (Windows-1252) in UTF-8" in report,
               f"archive: no word of the rewrite in {report!r}")
         exported = os.path.join(folder, "archive.out.pgn")
         run(dbtool, "export", archive, exported)
