@@ -6,8 +6,8 @@
 // the old one, so a crash or a full disk never destroys the games behind the
 // edit; the index follows right after. A file in a single-byte code page
 // that is to take a game with letters the page lacks is rewritten in UTF-8
-// the same way, with the game, so that it keeps every letter. An append that fails (a full disk)
-// is cut back, so no part of a game stays behind.
+// the same way, with the game, so that it keeps every letter. An append
+// that fails (a full disk) is cut back, so no part of a game stays behind.
 //
 // Other programs write PGN files too. Every write holds the database's write
 // lock and first compares the file with the one this object read: games
@@ -69,7 +69,7 @@ public:
     int64_t GetModificationTime() override;
     bool HasCapability(int kind) override { return kind == kCapabilityLocalFile; }
     std::wstring GetPath() override { return m_path; }
-    // Says when writing the game rewrites the file in UTF-8 (see below).
+    // Says when writing the game rewrites the file in UTF-8 (ConvertedFrom).
     std::wstring DescribeChangesOnWrite(const CGame& game) override;
     OutsideChange CheckForOutsideChanges() override;
     uint64_t GetContentGeneration() override { return m_generation; }
