@@ -3,6 +3,7 @@
 #include "core/binary/PositionBlocks.h"
 #include "core/util/BinaryStream.h"
 #include "core/util/CodePage.h"
+#include "core/util/SearchFolding.h"
 #include "core/util/SizedBlock.h"
 #include "core/util/StreamStrings.h"
 #include "core/util/TextUtilities.h"
@@ -48,18 +49,9 @@ int MirroredResult(int result) { return result >= 0 && result <= 2 ? 2 - result 
 
 } // namespace
 
-std::wstring FoldText(std::wstring_view text)
-{
-    std::wstring folded(text);
-    for (wchar_t& ch : folded)
-        ch = FoldCase(ch);
-    return folded;
-}
+std::wstring FoldText(std::wstring_view text) { return FoldForSearch(text); }
 
-bool StartsWithNoCase(std::wstring_view text, std::wstring_view prefix)
-{
-    return text.size() >= prefix.size() && EqualsNoCase(text.substr(0, prefix.size()), prefix);
-}
+bool StartsWithNoCase(std::wstring_view text, std::wstring_view prefix) { return StartsWithFolded(text, prefix); }
 
 CHeaderSearchMask::CHeaderSearchMask() { m_position.SetStartPosition(); }
 

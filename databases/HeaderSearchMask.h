@@ -98,9 +98,10 @@ private:
     std::wstring m_eventLower;
 };
 
-// Lower-case form of a text, independent of the locale.
+// The form of a text a search compares: case folded by Unicode's rules
+// (SearchFolding.h), independent of the locale.
 std::wstring FoldText(std::wstring_view text);
-// text starts with prefix, letters compared without case.
+// text starts with prefix, letters compared without case as FoldText does.
 bool StartsWithNoCase(std::wstring_view text, std::wstring_view prefix);
 
 } // namespace talvorn

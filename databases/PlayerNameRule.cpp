@@ -1,22 +1,9 @@
 #include "databases/PlayerNameRule.h"
 
 #include "core/chess/GameHeader.h"
-#include "core/util/TextUtilities.h"
-
-#include <algorithm>
+#include "core/util/SearchFolding.h"
 
 namespace talvorn {
-
-namespace {
-
-bool StartsWithFolded(std::wstring_view text, std::wstring_view prefix)
-{
-    return text.size() >= prefix.size() &&
-        std::equal(prefix.begin(), prefix.end(), text.begin(),
-                   [](wchar_t a, wchar_t b) { return FoldCase(a) == FoldCase(b); });
-}
-
-} // namespace
 
 void SplitStoredPlayerName(std::wstring_view name, std::wstring& last, std::wstring& first)
 {
@@ -30,6 +17,8 @@ CPlayerNameRule::CPlayerNameRule(std::wstring_view typed)
     SplitStoredPlayerName(typed, m_last, m_first);
     const size_t comma = typed.find(L',');
     m_wholeLast = comma != std::wstring_view::npos && comma != 0;
+    m_foldedLast = FoldForSearch(m_last);
+    m_foldedFirst = FoldForSearch(m_first);
 }
 
 bool CPlayerNameRule::Matches(std::wstring_view stored) const
@@ -37,8 +26,9 @@ bool CPlayerNameRule::Matches(std::wstring_view stored) const
     std::wstring last;
     std::wstring first;
     SplitStoredPlayerName(stored, last, first);
-    if (m_wholeLast && last.size() != m_last.size()) return false;
-    return StartsWithFolded(last, m_last) && StartsWithFolded(first, m_first);
+    const std::wstring foldedLast = FoldForSearch(last);
+    if (m_wholeLast ? foldedLast != m_foldedLast : !foldedLast.starts_with(m_foldedLast)) return false;
+    return m_foldedFirst.empty() || FoldForSearch(first).starts_with(m_foldedFirst);
 }
 
 } // namespace talvorn

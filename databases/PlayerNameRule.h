@@ -3,7 +3,7 @@
 // every kind of database. Both texts split at their first comma into last
 // name and first name (trimmed; a comma with or without a blank after it),
 // cut to the lengths a native player record keeps. Letters compare without
-// case. Without a comma the typed text starts the stored last name; with one
+// case by Unicode's rules (SearchFolding.h). Without a comma the typed text starts the stored last name; with one
 // the last names are equal and the typed first name starts the stored one.
 // So "Carlsen, M", "Carlsen,M" and "carlsen,m" all find "Carlsen,Magnus".
 
@@ -33,6 +33,8 @@ public:
 private:
     std::wstring m_last;
     std::wstring m_first;
+    std::wstring m_foldedLast;
+    std::wstring m_foldedFirst;
     bool m_wholeLast = false;
 };
 

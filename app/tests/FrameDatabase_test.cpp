@@ -449,6 +449,48 @@ TEST_F(FrameDatabaseTest, EverySaveIntoANativeDatabaseNamesTheTagsItCannotKeepIn
     }
 }
 
+// A pasted game with letters an old single-byte PGN file lacks: the save
+// rewrites the file in UTF-8 and says so once; a second name of the file
+// refuses it with one error; a native database names the comment letters it
+// writes in Latin letters in its one box.
+TEST_F(FrameDatabaseTest, ASaveKeepsEveryLetterOrSaysInOneMessageWhatItDid)
+{
+    const wchar_t* const pasted = L"[White \"Непомнящий, Ян\"]\n[Black \"Müller\"]\n[Result \"*\"]\n\n"
+                                  L"1. e4 {Přehlédl jsem Kd8; Łódź; Ayşe; Жук} e5 *\n";
+    const std::wstring archive = PathOf("archive.pgn");
+    std::ofstream(fs::path(archive), std::ios::binary) << "[White \"M\xFCller\"]\n[Result \"*\"]\n\n1. d4 *\n\n";
+    const std::wstring linked = PathOf("linked.pgn");
+    fs::copy_file(fs::path(archive), fs::path(linked));
+    fs::create_hard_link(fs::path(linked), fs::path(PathOf("second.pgn")));
+    struct Case {
+        std::wstring path;
+        const wchar_t* said; // in the one message, information or error
+        bool saved;
+    };
+    const Case cases[] = {
+        {archive,
+         L"The game was saved into archive.pgn. Its games were stored in the Western European code page (Windows-1252)",
+         true},
+        {linked, L"it has another name (a hard link)", false},
+        {MakeDatabase("club.krh", 0), L"\"Жук\" as \"Zhuk\"", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(WideToUtf8(c.path));
+        m_frame.SetCurrentDatabase(c.path, false);
+        m_host.m_informations.clear();
+        m_host.m_errors.clear();
+        ASSERT_TRUE(ParsePgnGame(pasted, &m_host.m_game));
+        m_frame.SaveGame();
+        const std::vector<std::wstring>& said = c.saved ? m_host.m_informations : m_host.m_errors;
+        ASSERT_EQ(m_host.m_informations.size() + m_host.m_errors.size(), 1u);
+        ASSERT_EQ(said.size(), 1u);
+        EXPECT_NE(said[0].find(c.said), std::wstring::npos) << WideToUtf8(said[0]);
+        const std::vector<std::wstring> whites = WhitesOf(c.path);
+        EXPECT_EQ(whites.back() == L"Непомнящий, Ян", c.path == archive);
+        EXPECT_EQ(whites.front(), c.path.ends_with(L"krh") ? L"Nepomnyashchiy, Yan" : L"Müller");
+    }
+}
+
 TEST_F(FrameDatabaseTest, NewDatabaseKeepsStateOnTheSamePathOnly)
 {
     const std::wstring path = MakeDatabase("same.pgn", 2);

@@ -50,51 +50,21 @@ bool HasStoredForm(wchar_t figurine)
                        [figurine](const auto& entry) { return entry.first == figurine; });
 }
 
+// Writes the characters holds() refuses in forms it takes: the letters the
+// code page cannot hold in Latin letters (LatinTransliteration.h), the rest
+// as their nearest text. Returns the number of characters refused; unknown,
+// when given, gets the number of them that became "?" for want of any
+// nearer text.
 template <class Holds>
-int ReplaceUnheld(std::wstring& text, Holds holds)
+int WriteHeld(std::wstring& text, unsigned codePage, Holds holds, int* unknown)
 {
-    if (std::all_of(text.begin(), text.end(), [](wchar_t c) { return c < 0x80; })) return 0;
-    std::wstring out;
-    out.reserve(text.size());
-    int replaced = 0;
-    for (const wchar_t c : text) {
-        if (c < 0x80 || holds(c)) {
-            out += c;
-            continue;
-        }
-        out += NearestText(c);
-        ++replaced;
-    }
-    text = std::move(out);
-    return replaced;
-}
-
-} // namespace
-
-int MakeStorableText(std::wstring& text, int language)
-{
-    const unsigned codePage = GetLanguageCodePage(language);
-    return ReplaceUnheld(text, [codePage](wchar_t c) {
-        if (c >= 0xE000 && c <= 0xF8FF) return HasStoredForm(c);
-        return !IsReservedForFigurine(c) && PageHolds(c, codePage);
-    });
-}
-
-int CountUnstorableChars(const std::wstring& text, int language)
-{
-    std::wstring copy = text;
-    return MakeStorableText(copy, language);
-}
-
-int MakeCodePageText(std::wstring& text, unsigned codePage, int* unknown)
-{
-    const auto holds = [codePage](wchar_t c) { return c < 0x80 || PageHolds(c, codePage); };
-    const auto unheld = static_cast<int>(std::count_if(text.begin(), text.end(), [&](wchar_t c) { return !holds(c); }));
     if (unknown != nullptr) *unknown = 0;
+    const auto unheld = static_cast<int>(std::count_if(text.begin(), text.end(), [&](wchar_t c) { return !holds(c); }));
     if (unheld == 0) return 0;
-    text = WriteUnheldLettersInLatin(text, codePage);
+    const std::wstring latin = WriteUnheldLettersInLatin(text, codePage);
     std::wstring written;
-    for (const wchar_t c : text) {
+    written.reserve(latin.size());
+    for (const wchar_t c : latin) {
         if (holds(c)) {
             written += c;
             continue;
@@ -105,6 +75,61 @@ int MakeCodePageText(std::wstring& text, unsigned codePage, int* unknown)
     }
     text = std::move(written);
     return unheld;
+}
+
+bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n'; }
+
+} // namespace
+
+int MakeStorableText(std::wstring& text, int language)
+{
+    const unsigned codePage = GetLanguageCodePage(language);
+    return WriteHeld(
+        text, codePage,
+        [codePage](wchar_t c) {
+            if (c < 0x80) return true;
+            if (c >= 0xE000 && c <= 0xF8FF) return HasStoredForm(c);
+            return !IsReservedForFigurine(c) && PageHolds(c, codePage);
+        },
+        nullptr);
+}
+
+int CountUnstorableChars(const std::wstring& text, int language)
+{
+    std::wstring copy = text;
+    return MakeStorableText(copy, language);
+}
+
+std::vector<std::pair<std::wstring, std::wstring>> ListUnstorableWords(const std::wstring& text, int language,
+                                                                       size_t most, size_t* more)
+{
+    std::vector<std::pair<std::wstring, std::wstring>> words;
+    if (more != nullptr) *more = 0;
+    for (size_t at = 0; at < text.size();) {
+        if (IsBlank(text[at])) {
+            ++at;
+            continue;
+        }
+        size_t end = at;
+        while (end < text.size() && !IsBlank(text[end]))
+            ++end;
+        std::wstring word = text.substr(at, end - at);
+        at = end;
+        std::wstring stored = word;
+        if (MakeStorableText(stored, language) == 0) continue;
+        if (std::any_of(words.begin(), words.end(), [&](const auto& known) { return known.first == word; })) continue;
+        if (words.size() < most)
+            words.emplace_back(std::move(word), std::move(stored));
+        else if (more != nullptr)
+            ++*more;
+    }
+    return words;
+}
+
+int MakeCodePageText(std::wstring& text, unsigned codePage, int* unknown)
+{
+    return WriteHeld(
+        text, codePage, [codePage](wchar_t c) { return c < 0x80 || PageHolds(c, codePage); }, unknown);
 }
 
 } // namespace talvorn

@@ -7,12 +7,26 @@
 #include "core/util/Language.h"
 #include "core/util/StreamStrings.h"
 
+#include <algorithm>
+#include <string_view>
+
 namespace talvorn {
 
 namespace {
 
 // Reserved byte and language byte before the text bytes.
 constexpr int kTextPrefixLength = 2;
+constexpr size_t kMaxTextBytes = kMaxAnnotationPayloadLength - kTextPrefixLength;
+// The most bytes one character takes in any code page (UTF-8).
+constexpr size_t kLongestCharacter = 4;
+
+// The stored bytes of a piece of text that is already in its stored form.
+size_t StoredLength(std::wstring_view storable, int language)
+{
+    std::wstring text(storable);
+    EncodeFigurineChars(text, language);
+    return WideToCodePage(text, GetLanguageCodePage(language)).size();
+}
 
 } // namespace
 
@@ -28,6 +42,37 @@ std::string CTextAnnotation::EncodeText() const
     EncodeFigurineChars(text, m_value.language);
     return ConvertWithinLimit(text, GetLanguageCodePage(m_value.language),
                               kMaxAnnotationPayloadLength - kTextPrefixLength);
+}
+
+std::vector<std::wstring> CTextAnnotation::SplitIntoRecordTexts() const
+{
+    if (m_value.text.size() * kLongestCharacter <= kMaxTextBytes) return {m_value.text};
+    std::wstring storable = m_value.text;
+    MakeStorableText(storable, m_value.language);
+    std::vector<std::wstring> pieces;
+    std::wstring_view rest(storable);
+    while (StoredLength(rest, m_value.language) > kMaxTextBytes) {
+        // The longest prefix whose stored bytes fit: at least a character's
+        // worth of bytes per character, so the search starts there.
+        size_t low = kMaxTextBytes / kLongestCharacter;
+        size_t high = std::min(rest.size(), kMaxTextBytes);
+        while (low < high) {
+            const size_t middle = low + (high - low + 1) / 2;
+            if (StoredLength(rest.substr(0, middle), m_value.language) <= kMaxTextBytes)
+                low = middle;
+            else
+                high = middle - 1;
+        }
+        pieces.emplace_back(rest.substr(0, low));
+        rest.remove_prefix(low);
+    }
+    pieces.emplace_back(rest);
+    return pieces;
+}
+
+bool CTextAnnotation::IsFullRecordPayload(int length)
+{
+    return length >= 0 && static_cast<size_t>(length) + kLongestCharacter > kMaxTextBytes + kTextPrefixLength;
 }
 
 int CTextAnnotation::GetPayloadSize() const

@@ -6,6 +6,7 @@
 #include "core/chess/Annotation.h"
 
 #include <string>
+#include <vector>
 
 namespace talvorn {
 
@@ -31,6 +32,15 @@ public:
     // in the language's code page and cut at a character boundary so that the record
     // fits its length field.
     std::string EncodeText() const;
+
+    // The text in pieces whose stored bytes each fit one record, in order:
+    // the text itself while it fits, else its stored form (StoredTextChars.h)
+    // cut at character boundaries. A reader that joins consecutive pieces of
+    // a full record (IsFullRecordPayload) gets the whole text back.
+    std::vector<std::wstring> SplitIntoRecordTexts() const;
+    // A payload of this length leaves no room for one more character of any
+    // code page: the record may be one piece of a longer text.
+    static bool IsFullRecordPayload(int length);
 };
 
 } // namespace talvorn

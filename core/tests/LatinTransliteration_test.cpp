@@ -31,6 +31,13 @@ TEST(LatinTransliteration, KeepsWhatThePageHoldsAndWritesTheRestInLatinLetters)
         {L"Непомнящий, Ян", kCodePageCyrillic, L"Непомнящий, Ян"},
         {L"Łódź", kCodePageCentralEurope, L"Łódź"},
         {L"Łódź", kCodePageWesternEurope, L"Lódz"},
+        // What ICU keeps of an Arabic ain, a modifier letter, is no letter
+        // of a single-byte page: an apostrophe, as for the Hebrew ayin.
+        {L"علي", kCodePageWesternEurope, L"'ly"},
+        {L"سعيد", kCodePageWesternEurope, L"s'yd"},
+        {L"ʿAlī", kCodePageWesternEurope, L"'Ali"},
+        {L"عمر, أحمد", kCodePageCyrillic, L"'mr, ahmd"},
+        {L"עברית", kCodePageWesternEurope, L"'bryt"},
         // Symbols are no letters: they keep their own nearest text.
         {L"Elo ≤ 2000", kCodePageWesternEurope, L"Elo ≤ 2000"},
         {L"丁立人", kCodePageUtf8, L"丁立人"},
@@ -56,6 +63,7 @@ TEST(LatinTransliteration, CodePageTextCountsWhatThePageCouldNotHoldAndWhatHasNo
         {L"丁立人", L"ding li ren", 3, 0},
         {L"Elo ≤ 2000", L"Elo <= 2000", 1, 0},
         {L"\U0001F600 Smile", L"? Smile", 1, 1},
+        {L"علي", L"'ly", 3, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(WideToUtf8(c.text));

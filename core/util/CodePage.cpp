@@ -229,6 +229,37 @@ std::string WideToCodePage(std::wstring_view text, unsigned codePage)
     return bytes;
 }
 
+bool CodePageHolds(std::wstring_view text, unsigned codePage)
+{
+    codePage = Resolve(codePage);
+    if (codePage == kCodePageUtf8 || IsUtf16CodePage(codePage)) return true;
+    if (UpperHalf(codePage) == nullptr) ThrowUnsupported(codePage);
+    const ReverseTable& reverse = Reverse(codePage);
+    return std::all_of(text.begin(), text.end(), [&reverse](wchar_t ch) {
+        const auto c = static_cast<uint32_t>(ch);
+        if (c < 0x80) return true;
+        if (c > 0xFFFF) return false;
+        const auto key = static_cast<char16_t>(c);
+        const auto it = std::lower_bound(reverse.begin(), reverse.end(), key,
+                                         [](const auto& entry, char16_t value) { return entry.first < value; });
+        return it != reverse.end() && it->first == key;
+    });
+}
+
+std::wstring DescribeCodePage(unsigned codePage)
+{
+    switch (Resolve(codePage)) {
+    case kCodePageCentralEurope: return L"the Central European code page (Windows-1250)";
+    case kCodePageCyrillic: return L"the Cyrillic code page (Windows-1251)";
+    case kCodePageWesternEurope: return L"the Western European code page (Windows-1252)";
+    case kCodePageTurkish: return L"the Turkish code page (Windows-1254)";
+    case kCodePageUtf8: return L"UTF-8";
+    case kCodePageUtf16Le: return L"UTF-16 little-endian";
+    case kCodePageUtf16Be: return L"UTF-16 big-endian";
+    default: return L"the code page " + std::to_wstring(codePage);
+    }
+}
+
 std::wstring Utf16ToWide(std::string_view bytes, bool bigEndian)
 {
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());

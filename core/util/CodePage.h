@@ -41,6 +41,13 @@ std::wstring CodePageToWide(std::string_view bytes, unsigned codePage);
 // hold become '?'. Throws CInvalidArgException for an unsupported code page.
 std::string WideToCodePage(std::wstring_view text, unsigned codePage);
 
+// True when every character of the text reads back from its bytes in the
+// code page: always for UTF-8 and UTF-16.
+bool CodePageHolds(std::wstring_view text, unsigned codePage);
+// The code page's name for the user: "the Western European code page
+// (Windows-1252)", "UTF-8".
+std::wstring DescribeCodePage(unsigned codePage);
+
 // UTF-16 byte forms. Surrogate pairs join into one code point; lone
 // surrogates decode to U+FFFD. Code points above U+FFFF encode as pairs.
 std::wstring Utf16ToWide(std::string_view bytes, bool bigEndian);

@@ -4,7 +4,9 @@
 // as something a reader can read and a search can find, never as question
 // marks. The transliteration is ICU's: Russian by the BGN/PCGN rules (the
 // spelling people search with), every other script by Any-Latin, then the
-// Latin letters the page lacks without their accents (Latin-ASCII).
+// Latin letters the page lacks without their accents (Latin-ASCII); a
+// modifier letter ICU keeps (the ayin of "ʿAli") becomes an apostrophe, so
+// that only letters the page holds are written.
 
 #include <string>
 #include <string_view>

@@ -206,6 +206,7 @@ NativeTextChanges& NativeTextChanges::operator+=(const NativeTextChanges& other)
     for (const auto& [name, games] : other.tagsShortenedByName)
         tagsShortenedByName[name] += games;
     charactersAsText += other.charactersAsText;
+    gamesNotKeptAsGiven += other.gamesNotKeptAsGiven;
     namesInLatin.insert(other.namesInLatin.begin(), other.namesInLatin.end());
     for (const auto& [name, games] : other.tagsNotKept)
         tagsNotKept[name] += games;

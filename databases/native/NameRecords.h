@@ -33,10 +33,14 @@ struct NativeTextChanges {
     // The tags the native form has no field for, each with the number of
     // games that had it.
     std::map<std::wstring, int> tagsNotKept;
+    // Games whose comments, symbols or start position were not kept as given
+    // (each named by its own notes when appended).
+    int gamesNotKeptAsGiven = 0;
 
     bool KeepsAll() const
     {
-        return tagsShortened == 0 && charactersAsText == 0 && namesInLatin.empty() && tagsNotKept.empty();
+        return tagsShortened == 0 && charactersAsText == 0 && namesInLatin.empty() && tagsNotKept.empty() &&
+            gamesNotKeptAsGiven == 0;
     }
     int CountTagsNotKept() const;
     NativeTextChanges& operator+=(const NativeTextChanges& other);

@@ -1,12 +1,15 @@
 #include "databases/native/NativeAnnotations.h"
 
-#include "core/util/BinaryStream.h"
+#include "core/chess/MoveTextFormatter.h"
 #include "core/chess/StoredTextChars.h"
+#include "core/chess/SymbolAnnotation.h"
+#include "core/util/BinaryStream.h"
 #include "core/chess/TextAnnotation.h"
 #include "core/chess/TimeControlAnnotation.h"
 #include "platform/MemFile.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace talvorn {
 
@@ -25,6 +28,65 @@ void NumberLine(Line& line, std::vector<Node*>& nodes)
         for (int v = 0; v < node.GetVariationCount(); ++v)
             NumberLine(*node.GetVariation(v), nodes);
     }
+}
+
+bool ContinuesText(const CTextAnnotation& first, const CTextAnnotation& next)
+{
+    return next.GetType() == first.GetType() && next.m_moveNumber == first.m_moveNumber &&
+        next.GetValue().language == first.GetValue().language;
+}
+
+// The nonzero codes of the symbols annotation.
+std::vector<uint8_t> SymbolCodesOf(const CSymbolAnnotation& symbols)
+{
+    std::vector<uint8_t> codes;
+    for (const uint8_t code : symbols.GetValue())
+        if (code != 0) codes.push_back(code);
+    std::sort(codes.begin(), codes.end());
+    return codes;
+}
+
+// The codes of the symbols that its stored record does not give back.
+std::vector<uint8_t> SymbolsNotKept(const CSymbolAnnotation& symbols)
+{
+    CMemFile record;
+    if (!symbols.Write(record)) return SymbolCodesOf(symbols);
+    record.Seek(0, SeekFrom::Begin);
+    AnnotationHeader header;
+    ReadAnnotationHeader(record, header);
+    CSymbolAnnotation back;
+    back.ReadPayload(header.length - kAnnotationHeaderLength, record);
+    const std::vector<uint8_t> given = SymbolCodesOf(symbols);
+    const std::vector<uint8_t> kept = SymbolCodesOf(back);
+    std::vector<uint8_t> lost;
+    std::set_difference(given.begin(), given.end(), kept.begin(), kept.end(), std::back_inserter(lost));
+    return lost;
+}
+
+// "12.Nf3" for the node of each move number (NumberGameNodes' order).
+std::vector<std::wstring> LabelGameNodes(const CGame& game)
+{
+    std::vector<std::wstring> labels;
+    const CMoveTextFormatter formatter;
+    const auto label = [&](const CMoveLine& line, int firstNumber, const auto& self) -> void {
+        std::vector<int> numbers;
+        int number = firstNumber;
+        for (int i = 0; i < line.GetSize(); ++i) {
+            const CMoveNode& node = line[i];
+            if (i > 0 && (node.m_piece & kBlack) == 0) ++number;
+            numbers.push_back(number);
+            std::wstring text;
+            formatter.FormatMoveWithNumber(node, number, text);
+            labels.push_back(std::move(text));
+        }
+        for (int i = line.GetSize() - 1; i >= 0; --i) {
+            const CMoveNode& node = line[i];
+            for (int v = 0; v < node.GetVariationCount(); ++v)
+                self(*node.GetVariation(v), numbers[static_cast<size_t>(i)], self);
+        }
+    };
+    label(game.GetMainLine(), game.GetStartMoveNumber(), label);
+    return labels;
 }
 
 void SortByMoveNumber(NumberedAnnotations& annotations)
@@ -51,6 +113,8 @@ void ReadAnnotationBlock(CNativeDataFile& file, NumberedAnnotations& out, int ga
     if (slotLength >= 0) end = std::min(end, offset + static_cast<uint64_t>(slotLength));
     stream.Seek(static_cast<int64_t>(offset), SeekFrom::Begin);
     uint64_t toRead = 1;
+    // The comment whose last record was full: the next may continue it.
+    CTextAnnotation* continued = nullptr;
     for (uint64_t index = 0; index < toRead; ++index) {
         const uint64_t start = stream.GetPosition();
         AnnotationHeader header;
@@ -63,9 +127,19 @@ void ReadAnnotationBlock(CNativeDataFile& file, NumberedAnnotations& out, int ga
             if (info.blockLength >= static_cast<uint32_t>(header.length))
                 end = std::min(end, offset + info.blockLength);
         } else if (auto annotation = CAnnotation::Create(header.type)) {
+            const int payload = header.length - kAnnotationHeaderLength;
             annotation->m_moveNumber = header.moveNumber;
-            annotation->ReadPayload(header.length - kAnnotationHeaderLength, stream);
-            out.push_back(std::move(annotation));
+            annotation->ReadPayload(payload, stream);
+            auto* text = dynamic_cast<CTextAnnotation*>(annotation.get());
+            if (text && continued && ContinuesText(*continued, *text)) {
+                continued->m_value.text += text->GetValue().text;
+            } else {
+                continued = text;
+                out.push_back(std::move(annotation));
+            }
+            if (!CTextAnnotation::IsFullRecordPayload(payload)) continued = nullptr;
+        } else {
+            continued = nullptr;
         }
         stream.Seek(static_cast<int64_t>(start) + header.length, SeekFrom::Begin);
     }
@@ -144,21 +218,81 @@ void CollectAnnotations(const CGame& game, NumberedAnnotations& out)
         addClones(nodes[number]->m_annotations, static_cast<int>(number));
 }
 
-uint32_t EncodeAnnotationRecords(const CGame& game, std::vector<uint8_t>& records, int* charactersAsText)
+uint32_t EncodeAnnotationRecords(const CGame& game, std::vector<uint8_t>& records, AnnotationChanges* changes)
 {
     NumberedAnnotations annotations;
     CollectAnnotations(game, annotations);
     ShiftTrainingMoveNumbers(annotations, 1);
     CMemFile file;
     uint32_t written = 0;
+    std::vector<std::wstring> labels;
+    constexpr size_t kWordsNamed = 8;
     for (const auto& annotation : annotations) {
-        if (!annotation->Write(file)) continue;
-        ++written;
-        if (const auto* text = dynamic_cast<const CTextAnnotation*>(annotation.get()); text && charactersAsText)
-            *charactersAsText += CountUnstorableChars(text->GetValue().text, text->GetValue().language);
+        const auto* text = dynamic_cast<const CTextAnnotation*>(annotation.get());
+        if (text == nullptr) {
+            if (!annotation->Write(file)) continue;
+            ++written;
+            const auto* symbols = dynamic_cast<const CSymbolAnnotation*>(annotation.get());
+            if (symbols == nullptr || changes == nullptr) continue;
+            for (const uint8_t code : SymbolsNotKept(*symbols)) {
+                if (labels.empty()) labels = LabelGameNodes(game);
+                const int number = symbols->m_moveNumber;
+                const std::wstring where = number >= 0 && static_cast<size_t>(number) < labels.size()
+                    ? L" at " + labels[static_cast<size_t>(number)]
+                    : std::wstring();
+                changes->symbolsNotKept.push_back(L"$" + std::to_wstring(code) + where);
+            }
+            continue;
+        }
+        const LanguageText& value = text->GetValue();
+        for (std::wstring& piece : text->SplitIntoRecordTexts()) {
+            CTextAnnotation record(text->GetType(), {std::move(piece), value.language});
+            record.m_moveNumber = text->m_moveNumber;
+            if (record.Write(file)) ++written;
+        }
+        if (changes == nullptr) continue;
+        const int unstorable = CountUnstorableChars(value.text, value.language);
+        if (unstorable == 0) continue;
+        changes->charactersAsText += unstorable;
+        const size_t room = kWordsNamed - std::min(kWordsNamed, changes->commentWords.size());
+        size_t more = 0;
+        for (auto& word : ListUnstorableWords(value.text, value.language, room, &more)) {
+            const bool known = std::any_of(changes->commentWords.begin(), changes->commentWords.end(),
+                                           [&](const auto& named) { return named.first == word.first; });
+            if (!known) changes->commentWords.push_back(std::move(word));
+        }
+        changes->moreCommentWords += more;
     }
     records = file.TakeBytes();
     return written;
+}
+
+std::vector<std::wstring> AnnotationChanges::Describe() const
+{
+    std::vector<std::wstring> sentences;
+    if (!commentWords.empty()) {
+        std::wstring text = L"comment letters outside its code page are written in Latin letters, other characters "
+                            L"as their nearest text:";
+        const wchar_t* separator = L" ";
+        for (const auto& [given, stored] : commentWords) {
+            text += separator + (L"\"" + given + L"\" as \"" + stored + L"\"");
+            separator = L", ";
+        }
+        if (moreCommentWords > 0)
+            text +=
+                L" and " + std::to_wstring(moreCommentWords) + (moreCommentWords == 1 ? L" more word" : L" more words");
+        sentences.push_back(std::move(text));
+    }
+    if (!symbolsNotKept.empty()) {
+        std::wstring text = L"symbols beyond the one of each kind a move keeps are not kept:";
+        const wchar_t* separator = L" ";
+        for (const std::wstring& symbol : symbolsNotKept) {
+            text += separator + symbol;
+            separator = L", ";
+        }
+        sentences.push_back(std::move(text));
+    }
+    return sentences;
 }
 
 uint32_t AnnotationSlotFor(uint64_t blockLength, uint32_t oldSlotLength)

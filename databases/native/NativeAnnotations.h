@@ -16,6 +16,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace talvorn {
@@ -28,7 +30,9 @@ void NumberGameNodes(const CGame& game, std::vector<const CMoveNode*>& nodes);
 
 // Reads the records of the block at offset (slotLength bounds it, -1: the
 // file's end). A block record of another game ends the block; so do a record
-// under 6 bytes and one running past the block. Unknown types are skipped.
+// under 6 bytes and one running past the block. Unknown types are skipped. A
+// comment record that follows a full one of the same move, kind and language
+// continues its text.
 void ReadAnnotationBlock(CNativeDataFile& file, NumberedAnnotations& out, int gameNumber, uint64_t offset,
                          int64_t slotLength);
 // Reads the game's block and attaches it; nothing for offset 0.
@@ -47,12 +51,30 @@ void ShiftTrainingMoveNumbers(NumberedAnnotations& annotations, int delta);
 // the slot length in use.
 uint32_t WriteAnnotations(CNativeDataFile& file, const CGame& game, int gameNumber, uint64_t offset,
                           uint32_t oldSlotLength);
+// What the records of a game's annotations do not keep as the game holds
+// them: comment characters outside the comment's code page (written in Latin
+// letters or as their nearest text, StoredTextChars.h) and assessment
+// symbols the stored form has no room for.
+struct AnnotationChanges {
+    int charactersAsText = 0;
+    // The first few words changed, as given and as stored, and how many more.
+    std::vector<std::pair<std::wstring, std::wstring>> commentWords;
+    size_t moreCommentWords = 0;
+    // Each symbol not kept with its move: "$3 at 12.Nf3".
+    std::vector<std::wstring> symbolsNotKept;
+
+    // The sentences that name them for the user; none when all is kept.
+    std::vector<std::wstring> Describe() const;
+};
+
 // The two halves of WriteAnnotations: the records of the game's annotations
 // (they do not depend on the game's number; returns how many), and the block
-// of a game number around them, written as WriteAnnotations writes it.
-// charactersAsText, when given, grows by the comment characters written as
-// their nearest text.
-uint32_t EncodeAnnotationRecords(const CGame& game, std::vector<uint8_t>& records, int* charactersAsText = nullptr);
+// of a game number around them, written as WriteAnnotations writes it. A
+// comment longer than one record holds is written as consecutive records of
+// its pieces, which ReadAnnotationBlock joins again. changes, when given,
+// gets what the records do not keep.
+uint32_t EncodeAnnotationRecords(const CGame& game, std::vector<uint8_t>& records,
+                                 AnnotationChanges* changes = nullptr);
 uint32_t WriteAnnotationBlock(CNativeDataFile& file, const std::vector<uint8_t>& records, uint32_t recordCount,
                               int gameNumber, uint64_t offset, uint32_t oldSlotLength);
 // The block of a game number around its records, as WriteAnnotationBlock

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <cwctype>
 #include <filesystem>
 #include <type_traits>
 #include <typeinfo>
@@ -136,7 +137,40 @@ void CountTagChanges(const CGameHeader& header, NativeTextChanges& changes)
     if (header.m_blackClock != 0) ++changes.tagsNotKept[L"BlackClock"];
 }
 
+// What the game data record cannot keep of a set-up start position: it has
+// no field for the half-move count, and one byte for the move number.
+void DescribeStartChanges(const CGame& game, std::vector<std::wstring>& notes)
+{
+    if (!game.IsSetUp()) return;
+    const PositionSetup fields = game.GetStartPosition().GetSetup();
+    if (fields.reversiblePlies != 0)
+        notes.push_back(L"the half-move count " + std::to_wstring(fields.reversiblePlies) +
+                        L" of its start position is not kept (it reads back as 0)");
+    if (fields.moveNumber > 255) {
+        const int stored = fields.moveNumber & 0xFF;
+        notes.push_back(L"the move number " + std::to_wstring(fields.moveNumber) +
+                        L" of its start position is not kept (it reads back as " +
+                        std::to_wstring(stored == 0 ? 1 : stored) + L")");
+    }
+}
+
 } // namespace
+
+std::vector<std::wstring> DescribeNativeGameChanges(const CGame& game, AnnotationChanges* annotations)
+{
+    std::vector<std::wstring> notes;
+    if (annotations == nullptr) {
+        AnnotationChanges own;
+        std::vector<uint8_t> records;
+        if (!game.Header().m_timeControl.IsEmpty() || game.HasAnnotations())
+            EncodeAnnotationRecords(game, records, &own);
+        notes = own.Describe();
+    } else {
+        notes = annotations->Describe();
+    }
+    DescribeStartChanges(game, notes);
+    return notes;
+}
 
 std::wstring FindFamilyFile(const std::wstring& headerPath, const std::wstring& extension)
 {
@@ -761,9 +795,15 @@ NativePreparedGame CNativeGameDatabase::PrepareGame(const CGame& game, bool with
     EncodeGameDataRecord(game, prepared.gameData);
     CountTagChanges(header, prepared.textChanges);
     prepared.wantsAnnotationBlock = !header.m_timeControl.IsEmpty() || game.HasAnnotations();
+    AnnotationChanges annotationChanges;
     if (prepared.wantsAnnotationBlock)
-        prepared.annotationCount =
-            EncodeAnnotationRecords(game, prepared.annotationRecords, &prepared.textChanges.charactersAsText);
+        prepared.annotationCount = EncodeAnnotationRecords(game, prepared.annotationRecords, &annotationChanges);
+    prepared.textChanges.charactersAsText += annotationChanges.charactersAsText;
+    prepared.notes = DescribeNativeGameChanges(game, &annotationChanges);
+    if (!prepared.notes.empty()) {
+        prepared.white = header.m_white;
+        prepared.black = header.m_black;
+    }
     if (withSignature) prepared.signature = BuildGameSignature(game);
     return prepared;
 }
@@ -817,6 +857,7 @@ int CNativeGameDatabase::AppendPreparedGame(const NativePreparedGame& game)
         m_headers.WriteRecord(record, number);
         m_headers.SetGameCount(number + 1);
         m_textChanges += game.textChanges;
+        if (!game.notes.empty()) ++m_textChanges.gamesNotKeptAsGiven;
         return number;
     });
 }
@@ -915,6 +956,11 @@ std::wstring CNativeGameDatabase::DescribeChangesOnWrite(const CGame& game)
             separator = L"; ";
         }
         text += L".";
+    }
+    for (std::wstring note : DescribeNativeGameChanges(game)) {
+        if (!text.empty()) text += L" ";
+        note[0] = static_cast<wchar_t>(std::towupper(static_cast<wint_t>(note[0])));
+        text += note + L".";
     }
     return text;
 }

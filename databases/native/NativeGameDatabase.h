@@ -55,6 +55,13 @@ void CollectPlayerSlots(CPlayerFile& players, const CPlayerNameMatch& name, std:
 int MatchTournament(const TournamentRecord& key, const TournamentRecord& record);
 
 struct ReplacePlan;
+struct AnnotationChanges;
+
+// What the native form does not keep of a game's comments, symbols and
+// set-up start position as given, a sentence each ("the half-move count 12
+// of its start position is not kept ..."); none when it keeps them. The
+// annotations' changes are worked out unless given.
+std::vector<std::wstring> DescribeNativeGameChanges(const CGame& game, AnnotationChanges* annotations = nullptr);
 
 class CNativeGameDatabase : public CGameDatabase {
 public:

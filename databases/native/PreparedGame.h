@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace talvorn {
@@ -34,6 +35,12 @@ struct NativePreparedGame {
     uint32_t annotationCount = 0;
     std::optional<BoosterSignature> signature;
     NativeTextChanges textChanges;
+    // What the native form does not keep of the game's comments, symbols and
+    // start position as given, a sentence each (DescribeNativeGameChanges).
+    std::vector<std::wstring> notes;
+    // The players, to name the game by, when there are notes.
+    std::wstring white;
+    std::wstring black;
 };
 
 } // namespace talvorn

@@ -47,6 +47,7 @@ class CParallelPgnReader {
 public:
     struct Piece {
         std::vector<Item> items;
+        std::vector<int> indexes; // of each item's game among the piece's games
         int errors = 0;
         int games = 0;                   // games of the file the piece held, those not kept included
         std::vector<PgnPieceNote> notes; // on the games not kept whole, in file order
@@ -185,6 +186,7 @@ private:
                     }
                     if (damaged) ++piece.errors;
                     piece.items.push_back(std::move(item));
+                    piece.indexes.push_back(index);
                 };
                 const int rejected = ParsePgnPiece(job.bytes, m_pieces.GetCodePage(), keep, &piece.notes, &piece.games);
                 piece.errors += rejected + (job.cut ? 1 : 0);

@@ -8,6 +8,7 @@
 #include "core/util/PathHelpers.h"
 #include "databases/pgn/GameStartScanner.h"
 #include "databases/pgn/PgnFilePieces.h"
+#include "databases/pgn/PgnTextConversion.h"
 #include "platform/AtomicFile.h"
 #include "platform/Exception.h"
 #include "platform/FileWriteLock.h"
@@ -385,9 +386,52 @@ void CPGNGameDatabase::ReadHeader(CGameHeader& header, int number)
     ParsePgnHeader(ReadGameText(number), header);
 }
 
-std::string CPGNGameDatabase::EncodeGame(const CGame& game) const
+unsigned CPGNGameDatabase::GetFileCodePage() const
 {
-    return WideToCodePage(WritePgnGame(game), m_text.GetCodePage());
+    const unsigned codePage = m_text.GetCodePage();
+    return codePage == kCodePageAnsi ? GetSystemAnsiCodePage() : codePage;
+}
+
+bool CPGNGameDatabase::NeedsUtf8(std::wstring_view text) const
+{
+    // An empty file takes the UTF-8 mark with its first game.
+    if (!m_file || m_file->GetLength() == 0) return false;
+    return !CodePageHolds(text, GetFileCodePage());
+}
+
+std::wstring CPGNGameDatabase::DescribeChangesOnWrite(const CGame& game)
+{
+    if (!NeedsUtf8(WritePgnGame(game))) return {};
+    return L"Its games were stored in " + DescribeCodePage(GetFileCodePage()) +
+        L", which lacks letters of this game: the file is now in UTF-8, which keeps every letter.";
+}
+
+void CPGNGameDatabase::ConvertSplicing(uint64_t offset, uint64_t oldLength, std::wstring_view text)
+{
+    const unsigned codePage = GetFileCodePage();
+    ConvertPgnFileToUtf8(m_path, *m_file, codePage, m_text.GetTextOffset(), offset, oldLength, WideToUtf8(text),
+                         COffsetTableFile::kMaxStoredValue);
+    // The name now holds the new file: reopen it and index its games.
+    m_convertedFrom = codePage;
+    m_file->Close();
+    int error = 0;
+    if (!m_file->TryOpen(NativePath(m_path), CFile::shareDenyNone | CFile::modeReadWrite, &error))
+        CFileException::ThrowErrno(error, m_path);
+    m_text.Open(*m_file, false);
+    ClearNameCaches();
+    RebuildIndexAnyway();
+    RememberFileState();
+}
+
+void CPGNGameDatabase::WriteGameText(int number, std::wstring_view text)
+{
+    if (NeedsUtf8(text)) {
+        uint32_t oldLength = 0;
+        const uint64_t offset = m_index.GetGameExtent(number, &oldLength);
+        ConvertSplicing(offset, oldLength, text);
+        return;
+    }
+    ReplaceGameText(number, WideToCodePage(text, m_text.GetCodePage()));
 }
 
 std::string CPGNGameDatabase::MissingSeparator(uint64_t end)
@@ -435,12 +479,21 @@ int CPGNGameDatabase::AppendGame(const CGame& game)
     const int count = GetGameCount();
     const uint64_t length = m_file->GetLength();
     const uint32_t endEntry = m_index.GetOffset(count);
+    const std::wstring text = WritePgnGame(game);
+    if (NeedsUtf8(text)) {
+        const uint64_t end =
+            count == 0 ? std::max<uint64_t>(m_index.GetOffset(0), m_text.GetTextOffset()) : m_index.GetOffset(count);
+        const std::string separator = MissingSeparator(end);
+        // The separator's line breaks read the same in UTF-8.
+        ConvertSplicing(end, length - std::min(end, length), std::wstring(separator.begin(), separator.end()) + text);
+        return GetGameCount() - 1;
+    }
     try {
         if (count == 0 && length == 0) m_text.Open(*m_file, true);
         const uint64_t end =
             count == 0 ? std::max<uint64_t>(m_index.GetOffset(0), m_text.GetTextOffset()) : m_index.GetOffset(count);
         const std::string separator = MissingSeparator(end);
-        const std::string bytes = EncodeGame(game);
+        const std::string bytes = WideToCodePage(text, m_text.GetCodePage());
         const uint64_t start = end + separator.size();
         CheckOffsetLimit(start + bytes.size(), count + 1);
         m_file->Seek(static_cast<int64_t>(end), SeekFrom::Begin);
@@ -521,7 +574,7 @@ void CPGNGameDatabase::ReplaceGame(const CGame& game, int number)
     CFileWriteLock lock(NativePath(m_path));
     RefuseIfReadAgain();
     CheckNumber(number);
-    ReplaceGameText(number, EncodeGame(game));
+    WriteGameText(number, WritePgnGame(game));
 }
 
 void CPGNGameDatabase::ReplaceGameText(int number, std::string_view bytes)
@@ -558,7 +611,7 @@ void CPGNGameDatabase::ReplaceHeaderLocked(const CGameHeader& header, int number
     const bool damaged = ReadPgnGameUpToDamage(stored, game).has_value();
     game.SetHeader(header);
     if (!damaged) {
-        ReplaceGameText(number, EncodeGame(game));
+        WriteGameText(number, WritePgnGame(game));
         return;
     }
     // Written back whole, a damaged game would lose what follows its damage:
@@ -566,7 +619,7 @@ void CPGNGameDatabase::ReplaceHeaderLocked(const CGameHeader& header, int number
     std::wstring text;
     WritePgnTags(text, game);
     text.append(stored, PgnMoveTextStart(stored));
-    ReplaceGameText(number, WideToCodePage(text, m_text.GetCodePage()));
+    WriteGameText(number, text);
 }
 
 void CPGNGameDatabase::DeleteGame(int number)

@@ -4,8 +4,10 @@
 // checked on every open and rebuilt from the text when it doesn't fit.
 // Writes that change the file's length go through a new file renamed over
 // the old one, so a crash or a full disk never destroys the games behind the
-// edit; the index follows right after. An append that fails (a full disk)
-// is cut back, so no part of a game stays behind.
+// edit; the index follows right after. A file in a single-byte code page
+// that is to take a game with letters the page lacks is rewritten in UTF-8
+// the same way, with the game, so that it keeps every letter. An append
+// that fails (a full disk) is cut back, so no part of a game stays behind.
 //
 // Other programs write PGN files too. Every write holds the database's write
 // lock and first compares the file with the one this object read: games
@@ -70,6 +72,8 @@ public:
     int64_t GetModificationTime() override;
     bool HasCapability(int kind) override { return kind == kCapabilityLocalFile; }
     std::wstring GetPath() override { return m_path; }
+    // Says when writing the game rewrites the file in UTF-8 (ConvertedFrom).
+    std::wstring DescribeChangesOnWrite(const CGame& game) override;
     OutsideChange CheckForOutsideChanges() override;
     uint64_t GetContentGeneration() override { return m_generation; }
 
@@ -83,6 +87,9 @@ public:
     // True when the index couldn't be kept on disk.
     bool IndexInMemory() const { return m_index.InMemory(); }
     const std::wstring& GetIndexPath() const { return m_indexPath; }
+    // The single-byte code page this object's writes rewrote the file from
+    // in UTF-8 (PgnTextConversion.h), to keep letters of a game it lacked.
+    std::optional<unsigned> ConvertedFrom() const { return m_convertedFrom; }
 
 protected:
     // The PGN file's object; tests substitute one that counts reads.
@@ -112,7 +119,17 @@ private:
     void UndoAppend(int count, uint64_t length, uint32_t endEntry);
     // Reads the bytes of game k.
     std::string ReadGameBytes(int number);
-    std::string EncodeGame(const CGame& game) const;
+    // The file's code page, 0 resolved to the page it stands for.
+    unsigned GetFileCodePage() const;
+    // Whether the text holds letters the file's code page lacks, so that it
+    // can only be written into the file once the file is in UTF-8.
+    bool NeedsUtf8(std::wstring_view text) const;
+    // Rewrites the file in UTF-8 with [offset, offset + oldLength) replaced
+    // by the text, then indexes it again.
+    void ConvertSplicing(uint64_t offset, uint64_t oldLength, std::wstring_view text);
+    // Game `number`'s stored text becomes `text`, in UTF-8 when the file's
+    // code page lacks its letters.
+    void WriteGameText(int number, std::wstring_view text);
     // The line breaks the text before offset needs to end with an empty line.
     std::string MissingSeparator(uint64_t end);
     // Replaces [offset, offset + oldLength) of the file by bytes: in place
@@ -141,6 +158,7 @@ private:
     uint64_t m_readFingerprint = 0; // of the last bytes that were read
     uint64_t m_generation = 0;
     bool m_rebuilt = false;
+    std::optional<unsigned> m_convertedFrom;
     COffsetTableFile m_index;
     std::unique_ptr<CFile> m_file;
     std::unique_ptr<CFileWriteLock> m_bulkLock;

@@ -5,6 +5,8 @@
 // it can hold and count what it writes as text or cuts.
 
 #include "core/chess/Game.h"
+#include "core/chess/StoredTextChars.h"
+#include "core/chess/SymbolAnnotation.h"
 #include "core/pgn/PgnGame.h"
 #include "core/util/CodePage.h"
 #include "databases/HeaderSearchMask.h"
@@ -233,6 +235,8 @@ const WorldName kWorldNames[] = {
     {L"Nguyễn Ngọc Trường Sơn", L"Nguyen Ngoc Truong Son", L"Nguyễn Ngọc"},
     {L"Şahin, Özgür", L"Sahin, Özgür", L"Şahin, Ö"},
     {L"Müller, Jürgen", L"Müller, Jürgen", L"müller"},
+    // ICU writes the ain as a modifier letter no single-byte page holds.
+    {L"عمر, علي", L"'mr, 'ly", L"عمر"},
 };
 
 TEST(PlayerNameSearch, NamesOutsideTheCodePageAreStoredInLatinLettersAndFoundAsTyped)
@@ -269,7 +273,7 @@ TEST(PlayerNameSearch, NamesOutsideTheCodePageAreStoredInLatinLettersAndFoundAsT
     }
     // Each name outside the page is named once, with what was stored.
     const NativeTextChanges& changes = native->GetTextChanges();
-    EXPECT_EQ(changes.namesInLatin.size(), 5u);
+    EXPECT_EQ(changes.namesInLatin.size(), 6u);
     EXPECT_EQ(changes.namesInLatin.at(L"丁立人"), L"ding li ren");
     EXPECT_EQ(changes.namesInLatin.count(L"Müller, Jürgen"), 0u);
     EXPECT_EQ(changes.charactersAsText, 0);
@@ -338,6 +342,181 @@ TEST(NativeText, ASavedGameKeepsItsNamesAsTypedInventsNoTagAndNamesTheTagsItCann
     pgn.AppendGame(game);
     pgn.ReadGame(back, 0);
     EXPECT_EQ(back.GetHeader(), game.GetHeader());
+}
+
+// Names, events and sites typed in another case find their games in every
+// database: case folds by Unicode's rules in a PGN file, and the native
+// database writes typed and stored text alike in Latin letters.
+TEST(PlayerNameSearch, TextsTypedInAnotherCaseFindTheirGamesInEveryDatabase)
+{
+    TempFolder folder("case_folding_");
+    const wchar_t* const whites[] = {L"Ștefănescu, Ion", L"Nguyễn, Anh", L"Ανδρέας, Σαββάς",
+                                     L"Արոնյան, Լևոն",   L"Işık, Ayşe",  L"İnan, Emre"};
+    std::wstring text;
+    for (const wchar_t* white : whites)
+        text += std::wstring(L"[Event \"Άνοιξη Ștefan Cup\"]\n[Site \"Ελλάς\"]\n[White \"") + white +
+            L"\"]\n[Black \"B\"]\n[Result \"1-0\"]\n\n1. e4 e5 1-0\n\n";
+    WriteFile(folder.File("world.pgn"), WideToUtf8(text));
+    CPGNGameDatabase pgn;
+    pgn.Open(folder.File("world.pgn"), false, true);
+    auto native = ImportIntoNative(folder.File("world.pgn"), folder.File("world.krh"));
+
+    struct Query {
+        const wchar_t* white;
+        const wchar_t* event;
+        const wchar_t* site;
+        int found;
+    };
+    const Query queries[] = {
+        {L"ȘTEFĂNESCU", L"", L"", 1}, {L"ștefănescu, i", L"", L"", 1},
+        {L"NGUYỄN", L"", L"", 1},     {L"ΑΝΔΡΈΑΣ, σαββάς", L"", L"", 1},
+        {L"ԱՐՈՆՅԱՆ", L"", L"", 1},    {L"IŞIK", L"", L"", 1},
+        {L"ışık", L"", L"", 1},       {L"inan", L"", L"", 1},
+        {L"İNAN", L"", L"", 1},       {L"", L"ΆΝΟΙΞΗ", L"", 6},
+        {L"", L"", L"ΕΛΛΆΣ", 6},      {L"", L"", L"ελλάσ", 6},
+    };
+    for (CGameDatabase* database : std::initializer_list<CGameDatabase*>{&pgn, native.get()}) {
+        SCOPED_TRACE(database == &pgn ? "pgn" : "krh");
+        for (const Query& query : queries) {
+            SCOPED_TRACE(WideToUtf8(std::wstring(query.white) + L" / " + query.event + L" / " + query.site));
+            CHeaderSearchMask mask;
+            mask.m_white = query.white;
+            mask.SetEvent(query.event);
+            mask.m_site = query.site;
+            EXPECT_EQ(database->Search(mask)->GetCount(), query.found);
+        }
+    }
+}
+
+std::wstring CommentGame(const std::wstring& comment)
+{
+    return L"[Event \"Notes\"]\n[White \"A\"]\n[Black \"B\"]\n[Result \"1-0\"]\n\n1. e4 {" + comment + L"} e5 1-0\n\n";
+}
+
+// The comment of the first move, read from the game.
+std::wstring CommentOf(const CGame& game) { return game.GetMainLine()[0].m_annotations.GetTextAfter(); }
+
+TEST(NativeText, CommentLettersOutsideTheCodePageAreWrittenInLatinLettersAndNamed)
+{
+    TempFolder folder("comment_letters_");
+    const unsigned before = GetSystemAnsiCodePage();
+    SetSystemAnsiCodePage(kCodePageWesternEurope);
+    struct Case {
+        const wchar_t* given;
+        const wchar_t* stored;
+        const wchar_t* named; // a word the notes name, as given and stored
+    };
+    const Case cases[] = {
+        {L"Přehlédl jsem Kd8", L"Prehlédl jsem Kd8", L"\"Přehlédl\" as \"Prehlédl\""},
+        {L"Łódź, Gdańsk", L"Lódz, Gdansk", L"\"Łódź,\" as \"Lódz,\""},
+        {L"Ayşe ağabey", L"Ayse agabey", L"\"ağabey\" as \"agabey\""},
+        // "ë" is held, but the stored form gives it to a figurine.
+        {L"Жук берёт", L"Zhuk beret", L"\"Жук\" as \"Zhuk\""},
+        {L"Přehlédl jsem Kd8; Łódź; Ayşe; Жук", L"Prehlédl jsem Kd8; Lódz; Ayse; Zhuk", L"\"Ayşe;\" as \"Ayse;\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(WideToUtf8(c.given));
+        CGame game;
+        ASSERT_TRUE(ParsePgnGame(CommentGame(c.given), &game));
+        // The import names the game's changed words.
+        const NativePreparedGame prepared = CNativeGameDatabase::PrepareGame(game, false);
+        ASSERT_EQ(prepared.notes.size(), 1u);
+        EXPECT_NE(prepared.notes[0].find(c.named), std::wstring::npos) << WideToUtf8(prepared.notes[0]);
+        EXPECT_EQ(prepared.white, L"A");
+        // Save, then Ctrl+S over it: the window's box names them too.
+        CNativeGameDatabase saved;
+        std::filesystem::remove_all(std::filesystem::path(folder.File("")) / "c");
+        std::filesystem::create_directories(std::filesystem::path(folder.File("")) / "c");
+        saved.Open(folder.File("c/saved.krh"), true, false);
+        EXPECT_NE(saved.DescribeChangesOnWrite(game).find(c.named), std::wstring::npos);
+        saved.AppendGame(game);
+        CGame back;
+        saved.ReadGame(back, 0);
+        EXPECT_EQ(CommentOf(back), c.stored);
+        saved.ReplaceGame(game, 0);
+        saved.ReadGame(back, 0);
+        EXPECT_EQ(CommentOf(back), c.stored);
+        EXPECT_EQ(saved.GetTextChanges().gamesNotKeptAsGiven, 1);
+        // What it stored is kept as it is.
+        EXPECT_EQ(saved.DescribeChangesOnWrite(back), L"");
+    }
+    SetSystemAnsiCodePage(before);
+}
+
+// A comment longer than one annotation record holds comes back whole, in
+// several records; the records' limit cuts nothing.
+TEST(NativeText, ACommentLongerThanARecordComesBackWhole)
+{
+    TempFolder folder("long_comment_");
+    std::wstring latin;
+    while (latin.size() < 100020)
+        latin += L"Weiß zieht; " + std::to_wstring(latin.size()) + L" ";
+    latin.resize(100020);
+    std::wstring cyrillic = L"Жук";
+    while (cyrillic.size() < 100020)
+        cyrillic += L" Белые ходят";
+    cyrillic.resize(100020);
+    std::wstring cyrillicStored = cyrillic;
+    MakeStorableText(cyrillicStored, 0);
+    ASSERT_GT(cyrillicStored.size(), 100020u);
+    struct Case {
+        const std::wstring* given;
+        const std::wstring* stored;
+        size_t notes;
+    };
+    const Case cases[] = {{&latin, &latin, 0}, {&cyrillic, &cyrillicStored, 1}};
+    std::wstring text;
+    for (const Case& c : cases)
+        text += CommentGame(*c.given);
+    WriteFile(folder.File("long.pgn"), WideToUtf8(text));
+
+    auto imported = ImportIntoNative(folder.File("long.pgn"), folder.File("long.krh"));
+    CNativeGameDatabase saved;
+    saved.Open(folder.File("saved.krh"), true, false);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        CGame game;
+        ASSERT_TRUE(ParsePgnGame(CommentGame(*cases[i].given), &game));
+        EXPECT_EQ(CNativeGameDatabase::PrepareGame(game, false).notes.size(), cases[i].notes);
+        saved.AppendGame(game);
+        for (CNativeGameDatabase* database : {imported.get(), &saved}) {
+            CGame back;
+            database->ReadGame(back, i);
+            EXPECT_EQ(CommentOf(back).size(), cases[i].stored->size());
+            EXPECT_EQ(CommentOf(back) == *cases[i].stored, true);
+            EXPECT_EQ(back.GetMainLine()[0].m_annotations.GetCount(), 1);
+        }
+    }
+}
+
+TEST(NativeText, SymbolsAndAStartTheNativeFormCannotKeepAreNamed)
+{
+    CGame game;
+    ASSERT_TRUE(ParsePgnGame(L"[Event \"Study\"]\n[White \"A\"]\n[Black \"B\"]\n[Result \"*\"]\n[SetUp \"1\"]\n"
+                             L"[FEN \"4k3/8/8/8/8/8/4P3/4K3 w - - 37 300\"]\n\n300. e4 Kd7 *\n\n",
+                             &game));
+    // Two codes in the slots of one kind: the stored record keeps one.
+    CSymbolAnnotation symbols;
+    symbols.m_value = {0, 3, 22};
+    game.GetMainLine()[1].m_annotations.Add(symbols.Clone());
+    const std::vector<std::wstring> notes = DescribeNativeGameChanges(game);
+    ASSERT_EQ(notes.size(), 3u);
+    EXPECT_NE(notes[0].find(L"$3 at 300...Kd7"), std::wstring::npos) << WideToUtf8(notes[0]);
+    EXPECT_NE(notes[1].find(L"half-move count 37"), std::wstring::npos);
+    EXPECT_NE(notes[2].find(L"move number 300"), std::wstring::npos);
+    EXPECT_NE(notes[2].find(L"reads back as 44"), std::wstring::npos);
+
+    TempFolder folder("native_start_");
+    CNativeGameDatabase saved;
+    saved.Open(folder.File("saved.krh"), true, false);
+    const std::wstring said = saved.DescribeChangesOnWrite(game);
+    EXPECT_NE(said.find(L"The half-move count 37"), std::wstring::npos) << WideToUtf8(said);
+    saved.AppendGame(game);
+    CGame back;
+    saved.ReadGame(back, 0);
+    EXPECT_EQ(back.GetStartPosition().GetSetup().reversiblePlies, 0);
+    EXPECT_EQ(back.GetMainLine()[1].m_annotations.GetSymbols(), (SymbolCodes{0, 22, 0}));
+    EXPECT_EQ(saved.GetTextChanges().gamesNotKeptAsGiven, 1);
 }
 
 } // namespace

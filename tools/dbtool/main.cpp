@@ -9,6 +9,7 @@
 #include "core/pgn/PgnGameStream.h"
 #include "core/pgn/PgnImportReport.h"
 #include "core/pgn/PgnReader.h"
+#include "core/util/CodePage.h"
 #include "core/util/PathHelpers.h"
 #include "core/util/ProgressJob.h"
 #include "core/util/TextUtilities.h"
@@ -242,15 +243,19 @@ private:
 // the file changed.
 class CPartialPgnImportNote {
 public:
-    CPartialPgnImportNote(const std::string& target, const CCreatedFamily& created, const int& games)
-        : m_target(target), m_created(created), m_games(games)
+    CPartialPgnImportNote(const std::string& target, const CCreatedFamily& created, const int& games,
+                          const CPGNGameDatabase* pgn)
+        : m_target(target), m_created(created), m_games(games), m_pgn(pgn)
     { }
     ~CPartialPgnImportNote()
     {
-        if (std::uncaught_exceptions() > 0 && m_games > 0 && !m_created.Removes())
-            std::fprintf(stderr,
-                         "dbtool: %s: the %d games read before the failure were added, each whole; the rest were not\n",
-                         m_target.c_str(), m_games);
+        if (std::uncaught_exceptions() == 0 || m_games == 0 || m_created.Removes()) return;
+        std::fprintf(stderr,
+                     "dbtool: %s: the %d games read before the failure were added, each whole; the rest were not\n",
+                     m_target.c_str(), m_games);
+        if (m_pgn != nullptr && m_pgn->ConvertedFrom())
+            std::fprintf(stderr, "dbtool: %s was rewritten from %s in UTF-8 to keep their letters\n", m_target.c_str(),
+                         WideToUtf8(DescribeCodePage(*m_pgn->ConvertedFrom())).c_str());
     }
     CPartialPgnImportNote(const CPartialPgnImportNote&) = delete;
     CPartialPgnImportNote& operator=(const CPartialPgnImportNote&) = delete;
@@ -259,6 +264,7 @@ private:
     const std::string& m_target;
     const CCreatedFamily& m_created;
     const int& m_games;
+    const CPGNGameDatabase* m_pgn;
 };
 
 // Brings a native database's position index up to date after an import,
@@ -290,13 +296,22 @@ void ReportPiece(long long& read, int pieceGames, const std::vector<PgnPieceNote
     read += pieceGames;
 }
 
+// Names a game whose comments, symbols or start the native form did not
+// keep as given, with what it changed.
+void ReportNotes(long long number, const NativePreparedGame& game)
+{
+    for (const std::wstring& note : game.notes)
+        ReportGame(number, {0, game.white, game.black, note});
+}
+
 // What the native form could not keep as it was, never dropped unsaid: the
 // counts, and the tags it has no field for by name, with their games.
 void PrintTextChanges(const NativeTextChanges& changes)
 {
-    std::printf(", tags shortened %d, characters written as text %d, names in Latin letters %zu, tags not kept %d",
-                changes.tagsShortened, changes.charactersAsText, changes.namesInLatin.size(),
-                changes.CountTagsNotKept());
+    std::printf(", tags shortened %d, characters written as text %d, games not kept as given %d, names in Latin "
+                "letters %zu, tags not kept %d",
+                changes.tagsShortened, changes.charactersAsText, changes.gamesNotKeptAsGiven,
+                changes.namesInLatin.size(), changes.CountTagsNotKept());
     const char* separator = ": ";
     for (const auto& [name, games] : changes.tagsNotKept) {
         std::printf("%s%s (%d)", separator, WideToUtf8(name).c_str(), games);
@@ -317,6 +332,15 @@ void PrintNamesInLatin(const NativeTextChanges& changes)
 {
     for (const auto& [given, stored] : changes.namesInLatin)
         std::printf("name \"%s\" stored as \"%s\"\n", WideToUtf8(given).c_str(), WideToUtf8(stored).c_str());
+}
+
+// A PGN file rewritten in UTF-8 to keep letters its code page lacked.
+void PrintConversion(CGameDatabase& database, const std::string& path)
+{
+    const auto* pgn = dynamic_cast<CPGNGameDatabase*>(&database);
+    if (pgn == nullptr || !pgn->ConvertedFrom()) return;
+    std::printf("%s was rewritten from %s in UTF-8, which keeps every letter of its games\n", path.c_str(),
+                WideToUtf8(DescribeCodePage(*pgn->ConvertedFrom())).c_str());
 }
 
 int Import(const std::string& source, const std::string& target)
@@ -343,7 +367,7 @@ int Import(const std::string& source, const std::string& target)
     int errors = 0;
     long long read = 0;
     std::optional<CPartialPgnImportNote> partial;
-    if (!native) partial.emplace(target, created, games);
+    if (!native) partial.emplace(target, created, games, pgn);
     if (IsPgn(source)) {
         // Games are parsed and, for the native database, encoded on worker
         // threads; this thread appends them in file order.
@@ -361,10 +385,12 @@ int Import(const std::string& source, const std::string& target)
                 });
             reader.Run([&](CParallelPgnReader<NativePreparedGame>::Piece& piece) {
                 errors += piece.errors;
+                const long long first = read + 1;
                 ReportPiece(read, piece.games, piece.notes);
-                for (const NativePreparedGame& game : piece.items) {
-                    native->AppendPreparedGame(game);
+                for (size_t i = 0; i < piece.items.size(); ++i) {
+                    native->AppendPreparedGame(piece.items[i]);
                     ++games;
+                    ReportNotes(first + piece.indexes[i], piece.items[i]);
                 }
             });
         } else {
@@ -393,7 +419,13 @@ int Import(const std::string& source, const std::string& target)
                 ReportGame(i + 1, {0, {}, {}, L"cannot be read; not kept"});
                 continue;
             }
-            destination->AppendGame(game);
+            if (native) {
+                const NativePreparedGame prepared = CNativeGameDatabase::PrepareGame(game, native->KeepsSignatures());
+                native->AppendPreparedGame(prepared);
+                ReportNotes(i + 1, prepared);
+            } else {
+                destination->AppendGame(game);
+            }
             ++games;
         }
     }
@@ -405,6 +437,7 @@ int Import(const std::string& source, const std::string& target)
     std::printf("games %d, errors %d", games, errors);
     if (native) PrintTextChanges(native->GetTextChanges());
     std::printf("\n");
+    PrintConversion(*destination, target);
     if (native) {
         PrintShortenedTags(native->GetTextChanges());
         PrintNamesInLatin(native->GetTextChanges());
@@ -599,6 +632,7 @@ int Replace(const std::string& path, const std::string& number, const std::strin
     database->ReplaceGame(game, index);
     PrintNotes(*database);
     std::printf("games %d, replaced %d\n", database->GetGameCount(), index + 1);
+    PrintConversion(*database, path);
     return 0;
 }
 

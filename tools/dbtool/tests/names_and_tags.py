@@ -23,6 +23,7 @@ NAMES = [
     ("Nguyễn Ngọc Trường Sơn", "Nguyen Ngoc Truong Son", "Nguyễn"),
     ("Şahin, Özgür", "Sahin, Özgür", "Şahin"),
     ("Müller, Jürgen", "Müller, Jürgen", "Müller"),
+    ("عمر, علي", "'mr, 'ly", "عمر"),
     ("clubplayer", "clubplayer", "clubplayer"),
 ]
 
@@ -62,7 +63,7 @@ def main():
             path = os.path.join(folder, target)
             report = run(dbtool, "import", source, path)
             if native:
-                check(f"names in Latin letters 5, {NOT_KEPT}" in report, f"{target}: report {report!r}")
+                check(f"names in Latin letters 6, {NOT_KEPT}" in report, f"{target}: report {report!r}")
                 for given, stored, _ in NAMES:
                     line = f'name "{given}" stored as "{stored}"'
                     check((line in report) == (given != stored), f"{target}: report line {line!r}")
