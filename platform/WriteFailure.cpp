@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <atomic>
 
+#include <unistd.h>
+
 namespace talvorn {
 
 namespace {
@@ -12,7 +14,8 @@ std::atomic<ScopedRenameFailure*> g_activeRename{nullptr};
 
 } // namespace
 
-ScopedWriteFailure::ScopedWriteFailure(uint64_t bytesAllowed, int error) : m_bytesAllowed(bytesAllowed), m_error(error)
+ScopedWriteFailure::ScopedWriteFailure(uint64_t bytesAllowed, int error, AtLimit atLimit)
+    : m_bytesAllowed(bytesAllowed), m_error(error), m_atLimit(atLimit)
 {
     m_outer = g_active.exchange(this);
 }
@@ -55,6 +58,7 @@ size_t ScopedWriteFailure::Take(size_t count, size_t pastEnd, int* error)
         return inPlace;
     }
     const uint64_t room = m_bytesAllowed - std::min(m_written, m_bytesAllowed);
+    if (room < count && m_atLimit == AtLimit::EndProcess) ::_exit(kEndedStatus);
     const size_t allowed = static_cast<size_t>(std::min<uint64_t>(room, count));
     m_written += allowed;
     if (allowed < count) {

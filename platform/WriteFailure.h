@@ -22,9 +22,16 @@ class ScopedWriteFailure {
 public:
     static constexpr uint64_t kNever = UINT64_MAX;
 
+    // What the write that reaches the limit meets: a full disk (it fails as
+    // above), or the end of the process before it puts a byte, with
+    // _exit(kEndedStatus): a writer killed between two writes, which puts
+    // nothing back and closes nothing. Tests run that in a child process.
+    enum class AtLimit { Fail, EndProcess };
+    static constexpr int kEndedStatus = 86;
+
     // kNever counts the writes without failing any: a first run learns the
     // boundaries to walk.
-    explicit ScopedWriteFailure(uint64_t bytesAllowed, int error = ENOSPC);
+    explicit ScopedWriteFailure(uint64_t bytesAllowed, int error = ENOSPC, AtLimit atLimit = AtLimit::Fail);
     ~ScopedWriteFailure();
     ScopedWriteFailure(const ScopedWriteFailure&) = delete;
     ScopedWriteFailure& operator=(const ScopedWriteFailure&) = delete;
@@ -51,6 +58,7 @@ private:
     mutable std::mutex m_mutex;
     const uint64_t m_bytesAllowed;
     const int m_error;
+    const AtLimit m_atLimit;
     uint64_t m_written = 0;
     bool m_triggered = false;
     std::vector<uint64_t> m_boundaries;

@@ -3,10 +3,12 @@
 #include "core/util/PathHelpers.h"
 #include "core/util/TextUtilities.h"
 #include "databases/native/DamagedFileException.h"
+#include "databases/native/WriterMarks.h"
 #include "platform/AtomicFile.h"
 #include "platform/Exception.h"
 #include "platform/Utf8.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -27,7 +29,9 @@ constexpr char kJournalEnd[] = "end";
 
 std::filesystem::path FsPath(const std::wstring& path) { return WideToUtf8(NativePath(path)); }
 
-std::wstring JournalPath(const std::wstring& headerPath) { return headerPath + kJournalSuffix; }
+// A base is where a writer put the journal and the compacted files: a
+// header path whose folder and stem name them (see WriterMarks.h).
+std::wstring JournalPath(const std::wstring& base) { return base + kJournalSuffix; }
 
 std::filesystem::path FolderOf(const std::filesystem::path& path)
 {
@@ -60,12 +64,12 @@ bool IsFamilyFileName(const std::string& name, const std::string& stem)
 }
 
 // The file names the journal lists; false when there is no journal.
-bool ReadJournal(const std::wstring& headerPath, std::vector<std::string>& names)
+bool ReadJournal(const std::wstring& base, std::vector<std::string>& names)
 {
-    const std::filesystem::path journal = FsPath(JournalPath(headerPath));
+    const std::filesystem::path journal = FsPath(JournalPath(base));
     std::ifstream in(journal, std::ios::binary);
     if (!in) return false;
-    const std::string stem = FsPath(headerPath).stem().string();
+    const std::string stem = FsPath(base).stem().string();
     bool whole = false;
     for (std::string line; std::getline(in, line);) {
         if (line == kJournalEnd) {
@@ -73,19 +77,18 @@ bool ReadJournal(const std::wstring& headerPath, std::vector<std::string>& names
             break;
         }
         if (!IsFamilyFileName(line, stem) || names.size() >= std::size(kFamilyExtensions))
-            throw CDamagedFileException(JournalPath(headerPath),
-                                        L"the compaction journal names a file outside the family");
+            throw CDamagedFileException(JournalPath(base), L"the compaction journal names a file outside the family");
         names.push_back(line);
     }
-    if (!whole) throw CDamagedFileException(JournalPath(headerPath), L"the compaction journal is cut short");
+    if (!whole) throw CDamagedFileException(JournalPath(base), L"the compaction journal is cut short");
     return true;
 }
 
 // Renames every listed compacting file that is still there over its target,
 // then removes the journal. Running it again after a kill does the rest.
-void CompleteCompaction(const std::wstring& headerPath, const std::vector<std::string>& names)
+void CompleteCompaction(const std::wstring& base, const std::vector<std::string>& names)
 {
-    const std::filesystem::path folder = FolderOf(FsPath(headerPath));
+    const std::filesystem::path folder = FolderOf(FsPath(base));
     for (const std::string& name : names) {
         const std::filesystem::path target = folder / name;
         const std::filesystem::path compacted = folder / (name + WideToUtf8(kCompactingSuffix));
@@ -96,17 +99,17 @@ void CompleteCompaction(const std::wstring& headerPath, const std::vector<std::s
             CFileException::ThrowErrno(failure, Utf8ToWide(target.string()));
     }
     SyncFolder(folder);
-    const std::filesystem::path journal = FsPath(JournalPath(headerPath));
-    if (::unlink(journal.c_str()) != 0 && errno != ENOENT) CFileException::ThrowErrno(errno, JournalPath(headerPath));
+    const std::filesystem::path journal = FsPath(JournalPath(base));
+    if (::unlink(journal.c_str()) != 0 && errno != ENOENT) CFileException::ThrowErrno(errno, JournalPath(base));
     SyncFolder(folder);
 }
 
 // Runs visit on each "*.compacting" file of the family; stops when it
 // returns false.
 template <class Visit>
-void VisitCompactingFiles(const std::wstring& headerPath, Visit&& visit)
+void VisitCompactingFiles(const std::wstring& base, Visit&& visit)
 {
-    const std::filesystem::path header = FsPath(headerPath);
+    const std::filesystem::path header = FsPath(base);
     const std::string stem = header.stem().string();
     const std::string suffix = WideToUtf8(kCompactingSuffix);
     std::error_code error;
@@ -118,14 +121,20 @@ void VisitCompactingFiles(const std::wstring& headerPath, Visit&& visit)
     }
 }
 
-void RemoveLeftovers(const std::wstring& headerPath)
+void RemoveLeftovers(const std::wstring& base)
 {
-    VisitCompactingFiles(headerPath, [](const std::filesystem::path& file) {
+    VisitCompactingFiles(base, [](const std::filesystem::path& file) {
         std::error_code ignored;
         std::filesystem::remove(file, ignored);
         return true;
     });
-    RemoveStaleTemporaries(JournalPath(headerPath));
+    RemoveStaleTemporaries(JournalPath(base));
+}
+
+bool HasJournal(const std::wstring& base)
+{
+    std::error_code error;
+    return std::filesystem::exists(FsPath(JournalPath(base)), error);
 }
 
 } // namespace
@@ -134,6 +143,9 @@ std::wstring CompactingPath(const std::wstring& target) { return target + kCompa
 
 void CommitCompaction(const std::wstring& headerPath, const std::vector<std::wstring>& targets)
 {
+    // The header is no link (a compaction refuses links), so its real
+    // folder is its folder: the targets' names stand in it.
+    const std::wstring base = WriterMarkBase(headerPath);
     std::vector<std::string> names;
     std::string text;
     for (const std::wstring& target : targets) {
@@ -141,39 +153,45 @@ void CommitCompaction(const std::wstring& headerPath, const std::vector<std::wst
         text += names.back() + "\n";
     }
     text += std::string(kJournalEnd) + "\n";
-    ReplaceFileAtomically(JournalPath(headerPath), [&text](CFile& file) { file.Write(text.data(), text.size()); });
-    CompleteCompaction(headerPath, names);
+    ReplaceFileAtomically(JournalPath(base), [&text](CFile& file) { file.Write(text.data(), text.size()); });
+    CompleteCompaction(base, names);
 }
 
 void RecoverCompaction(const std::wstring& headerPath)
 {
-    std::vector<std::string> names;
-    if (ReadJournal(headerPath, names)) {
-        try {
-            CompleteCompaction(headerPath, names);
-        } catch (const CFileException& error) {
-            throw CDamagedFileException(
-                headerPath, L"an interrupted compaction cannot be completed (" + error.GetMessageText() + L")");
+    for (const std::wstring& base : LinkedMarkBases(headerPath)) {
+        std::vector<std::string> names;
+        if (ReadJournal(base, names)) {
+            try {
+                CompleteCompaction(base, names);
+            } catch (const CFileException& error) {
+                throw CDamagedFileException(
+                    headerPath, L"an interrupted compaction cannot be completed (" + error.GetMessageText() + L")");
+            }
         }
+        RemoveLeftovers(base);
     }
-    RemoveLeftovers(headerPath);
 }
 
 bool HasCompactionJournal(const std::wstring& headerPath)
 {
-    std::error_code error;
-    return std::filesystem::exists(FsPath(JournalPath(headerPath)), error);
+    const std::vector<std::wstring> bases = LinkedMarkBases(headerPath);
+    return std::any_of(bases.begin(), bases.end(), HasJournal);
 }
 
 bool HasCompactionLeftovers(const std::wstring& headerPath)
 {
-    if (HasCompactionJournal(headerPath)) return true;
-    bool found = false;
-    VisitCompactingFiles(headerPath, [&found](const std::filesystem::path&) {
-        found = true;
-        return false;
-    });
-    return found;
+    for (const std::wstring& base : LinkedMarkBases(headerPath)) {
+        bool found = HasJournal(base);
+        if (!found) {
+            VisitCompactingFiles(base, [&found](const std::filesystem::path&) {
+                found = true;
+                return false;
+            });
+        }
+        if (found) return true;
+    }
+    return false;
 }
 
 void DiscardCompaction(const std::vector<std::wstring>& targets)

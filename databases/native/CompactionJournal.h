@@ -6,7 +6,9 @@
 // and only then are they renamed over the old files. Whoever opens the
 // family next finishes a compaction whose journal stands, or removes the
 // "*.compacting" files of one that died before its journal: the family is
-// always the old one or the new one, whole.
+// always the old one or the new one, whole. The journal is named beside the
+// header's real path, where every name of the family looks (see
+// WriterMarks.h).
 
 #include "platform/Exception.h"
 

@@ -11,7 +11,6 @@
 #include "databases/native/CompactionJournal.h"
 #include "databases/native/NativeAnnotations.h"
 #include "databases/native/UpdateMark.h"
-#include "platform/AtomicFile.h"
 #include "platform/FileWriteLock.h"
 #include "platform/Utf8.h"
 
@@ -285,7 +284,7 @@ void CNativeGameDatabase::OpenFamily(bool create, bool readOnly)
     if (!repair) RememberFamilyState();
     if (repair) {
         RecoverCompaction(m_path);
-        RemoveStaleTemporaries(ReplaceJournalPath(m_path));
+        RemoveStaleReplaceJournalTemporaries(m_path);
         if (HasReplaceJournal(m_path)) CompleteInterruptedReplace();
     } else if (!readOnly && HasWriterLeftovers(m_path)) {
         m_repairPending = true;

@@ -316,8 +316,8 @@ private:
     // Reads the journal and, with apply, makes its changes; a journal that
     // makes no sense raises CDamagedFileException (read it without apply
     // first to refuse it before any change).
-    void RunReplaceJournal(bool apply);
-    // At open, with a journal standing: applies it and removes it.
+    void RunReplaceJournal(const std::wstring& path, bool apply);
+    // At open, with journals standing: applies each and removes it.
     void CompleteInterruptedReplace();
     TeamPair ReadTeams(int number);
     // Appends, ascending, the numbers of the games whose record passes test.

@@ -3,14 +3,15 @@
 // offsets of every later game; a writer killed in the middle of that would
 // leave later games pointing into moved bytes. So every replace first
 // writes what it will change into a redo journal beside the family
-// (ReplaceJournalPath): the new record bytes, the moved tails as they stood,
-// the later games' offsets as they will be, the header record, team pair,
-// game index entries and booster signature. The journal is renamed into
-// place whole; only then are the files changed, from the journal, and the
-// journal removed. Applying a journal again gives the same files, so the
-// next open applies a journal it finds: the game is then the new one, and
-// before the journal stood nothing but the name files and cross index had
-// changed (which the update mark has the open rebuild): the old game.
+// (ReplaceJournalPath, which every name of the family finds): the new
+// record bytes, the moved tails as they stood, the later games' offsets as
+// they will be, the header record, team pair, game index entries and
+// booster signature. The journal is renamed into place whole; only then
+// are the files changed, from the journal, and the journal removed.
+// Applying a journal again gives the same files, so the next open applies a
+// journal it finds: the game is then the new one, and before the journal
+// stood nothing but the name files and cross index had changed (which the
+// update mark has the open rebuild): the old game.
 //
 // Journal layout (big-endian): magic, game number, game count, the 46-byte
 // record, White and Black team, a booster signature flag and signature,
@@ -218,7 +219,7 @@ void CNativeGameDatabase::ReplacePreparedGame(const NativePreparedGame& prepared
     plan.parts.push_back(std::move(data));
 
     WriteReplaceJournal(plan);
-    RunReplaceJournal(true);
+    RunReplaceJournal(ReplaceJournalPath(m_path), true);
     RemoveReplaceJournal(m_path);
     AddToCrossIndex(plan.record, plan.teams, number, false);
 }
@@ -304,9 +305,8 @@ void CNativeGameDatabase::WriteReplaceJournalFile(const ReplacePlan& plan)
     });
 }
 
-void CNativeGameDatabase::RunReplaceJournal(bool apply)
+void CNativeGameDatabase::RunReplaceJournal(const std::wstring& path, bool apply)
 {
-    const std::wstring path = ReplaceJournalPath(m_path);
     CFile file;
     file.Open(path, CFile::modeRead);
     JournalReader in(file, path);
@@ -398,10 +398,14 @@ void CNativeGameDatabase::CompleteInterruptedReplace()
             throw CDamagedFileException(m_path,
                                         L"an interrupted replace cannot be completed: the database cannot be "
                                         L"written");
-        // Checked whole before anything is written.
-        RunReplaceJournal(false);
-        RunReplaceJournal(true);
-        RemoveReplaceJournal(m_path);
+        // Each checked whole before anything is written. A writer that died
+        // through another name of the family left its journal where that
+        // name puts it.
+        for (const std::wstring& journal : StandingReplaceJournals(m_path)) {
+            RunReplaceJournal(journal, false);
+            RunReplaceJournal(journal, true);
+            RemoveReplaceJournalAt(journal);
+        }
     } catch (...) {
         CloseAll();
         throw;

@@ -1,6 +1,8 @@
 #include "databases/native/UpdateMark.h"
 
 #include "core/util/PathHelpers.h"
+#include "databases/native/WriterMarks.h"
+#include "platform/AtomicFile.h"
 #include "platform/Exception.h"
 #include "platform/Utf8.h"
 
@@ -13,6 +15,9 @@
 namespace talvorn {
 
 namespace {
+
+constexpr wchar_t kMarkSuffix[] = L".updating";
+constexpr wchar_t kReplaceJournalSuffix[] = L".replace-journal";
 
 bool Stands(const std::wstring& path)
 {
@@ -27,25 +32,63 @@ void Remove(const std::wstring& path)
 
 } // namespace
 
-std::wstring UpdateMarkPath(const std::wstring& headerPath) { return headerPath + L".updating"; }
+std::wstring UpdateMarkPath(const std::wstring& headerPath) { return WriterMarkBase(headerPath) + kMarkSuffix; }
 
-bool HasUpdateMark(const std::wstring& headerPath) { return Stands(UpdateMarkPath(headerPath)); }
+bool HasUpdateMark(const std::wstring& headerPath)
+{
+    for (const std::wstring& base : FamilyMarkBases(headerPath)) {
+        if (Stands(base + kMarkSuffix)) return true;
+    }
+    return HasUpdateAttribute(headerPath);
+}
 
 void SetUpdateMark(const std::wstring& headerPath)
 {
+    // The attribute first: a writer killed between the two leaves a mark
+    // either way.
+    SetUpdateAttribute(headerPath);
     const std::wstring path = UpdateMarkPath(headerPath);
     const int fd = ::open(WideToUtf8(NativePath(path)).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
     // The mark is no file the user knows: the database is.
-    if (fd < 0) CFileException::ThrowErrno(errno, headerPath);
+    if (fd < 0) {
+        const int error = errno;
+        ClearUpdateAttribute(headerPath);
+        CFileException::ThrowErrno(error, headerPath);
+    }
     ::close(fd);
 }
 
-void ClearUpdateMark(const std::wstring& headerPath) { Remove(UpdateMarkPath(headerPath)); }
+void ClearUpdateMark(const std::wstring& headerPath)
+{
+    for (const std::wstring& base : FamilyMarkBases(headerPath))
+        Remove(base + kMarkSuffix);
+    ClearUpdateAttribute(headerPath);
+}
 
-std::wstring ReplaceJournalPath(const std::wstring& headerPath) { return headerPath + L".replace-journal"; }
+std::wstring ReplaceJournalPath(const std::wstring& headerPath)
+{
+    return WriterMarkBase(headerPath) + kReplaceJournalSuffix;
+}
 
-bool HasReplaceJournal(const std::wstring& headerPath) { return Stands(ReplaceJournalPath(headerPath)); }
+std::vector<std::wstring> StandingReplaceJournals(const std::wstring& headerPath)
+{
+    std::vector<std::wstring> journals;
+    for (const std::wstring& base : FamilyMarkBases(headerPath)) {
+        if (Stands(base + kReplaceJournalSuffix)) journals.push_back(base + kReplaceJournalSuffix);
+    }
+    return journals;
+}
+
+bool HasReplaceJournal(const std::wstring& headerPath) { return !StandingReplaceJournals(headerPath).empty(); }
 
 void RemoveReplaceJournal(const std::wstring& headerPath) { Remove(ReplaceJournalPath(headerPath)); }
+
+void RemoveReplaceJournalAt(const std::wstring& journalPath) { Remove(journalPath); }
+
+void RemoveStaleReplaceJournalTemporaries(const std::wstring& headerPath)
+{
+    for (const std::wstring& base : FamilyMarkBases(headerPath))
+        RemoveStaleTemporaries(base + kReplaceJournalSuffix);
+}
 
 } // namespace talvorn

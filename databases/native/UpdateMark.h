@@ -5,14 +5,22 @@
 // counts), so a killed writer leaves a family whose name trees, name counts
 // and cross index may not agree with its records; the mark tells the next
 // open to rebuild them from the records (see CNativeGameDatabase::Open).
+// "<header>" is the header's real path, and the header's attribute stands
+// beside the mark, so that every name of the family finds it (see
+// WriterMarks.h).
 
 #include <string>
+#include <vector>
 
 namespace talvorn {
 
+// Where this writer's mark stands.
 std::wstring UpdateMarkPath(const std::wstring& headerPath);
+// A mark (or the header's attribute) stands, wherever a writer of the family
+// left it.
 bool HasUpdateMark(const std::wstring& headerPath);
-// Both raise CFileException when the folder refuses.
+// Both raise CFileException when the folder refuses; clearing removes every
+// mark of the family and the attribute.
 void SetUpdateMark(const std::wstring& headerPath);
 void ClearUpdateMark(const std::wstring& headerPath);
 
@@ -22,7 +30,15 @@ void ClearUpdateMark(const std::wstring& headerPath);
 // annotations and header files until its last; whoever opens the family
 // next applies it again (see CNativeGameDatabase::Open).
 std::wstring ReplaceJournalPath(const std::wstring& headerPath);
+// The replace journals that stand, wherever a writer of the family left
+// them.
+std::vector<std::wstring> StandingReplaceJournals(const std::wstring& headerPath);
 bool HasReplaceJournal(const std::wstring& headerPath);
+// Removes this writer's journal.
 void RemoveReplaceJournal(const std::wstring& headerPath);
+// Removes the journal at journalPath (one StandingReplaceJournals named).
+void RemoveReplaceJournalAt(const std::wstring& journalPath);
+// Removes what writers that died while writing a journal left of it.
+void RemoveStaleReplaceJournalTemporaries(const std::wstring& headerPath);
 
 } // namespace talvorn

@@ -7,6 +7,7 @@
 #include "core/tests/GameTestHelpers.h"
 #include "databases/HeaderSearchMask.h"
 #include "platform/Utf8.h"
+#include "platform/WriteFailure.h"
 
 #include "databases/tests/NativeTestSupport.h"
 
@@ -258,6 +259,75 @@ TEST_F(NativeCompaction, KilledCompactionsLeaveTheOldOrTheNewFamily)
         EXPECT_FALSE(HasCompactingFiles(work));
     }
     EXPECT_GT(compacted, 0);
+}
+
+// A compaction whose renames failed once its journal stood, made through
+// one name of the family, is completed through another: its journal stands
+// beside the real header, where every name looks. One an older version
+// made through links to each file (it wrote the journal and compacted files
+// beside them) is completed through those links.
+TEST_F(NativeCompaction, AnInterruptedCompactionIsCompletedThroughEveryName)
+{
+    namespace fs = std::filesystem;
+    const fs::path real(m_folder.File("real"));
+    const fs::path files(m_folder.File("files"));
+    const fs::path linked(m_folder.File("linked"));
+    fs::create_directory_symlink("real", linked);
+    const auto makeFamily = [&] {
+        CopyFamily(m_original, real);
+        fs::remove_all(files);
+        fs::create_directories(files);
+        for (const auto& entry : fs::directory_iterator(real))
+            fs::create_symlink(fs::path("..") / "real" / entry.path().filename(), files / entry.path().filename());
+    };
+    const struct {
+        const char* name;
+        fs::path compacted;
+        fs::path opened;
+    } cases[] = {
+        {"compacted through the real name, opened through links to each file", real, files},
+        {"compacted through the real name, opened through a linked folder", real, linked},
+        {"compacted through a linked folder, opened through the real name", linked, real},
+    };
+    for (const auto& kind : cases) {
+        SCOPED_TRACE(kind.name);
+        makeFamily();
+        {
+            CNativeGameDatabase database;
+            database.Open((kind.compacted / "f.krh").wstring(), false, false);
+            // The journal's rename works, every later one fails.
+            const ScopedRenameFailure failing(1, EIO, 1000);
+            std::vector<int> removed;
+            EXPECT_THROW(database.Compact(removed, nullptr), CUnfinishedCompactionException);
+        }
+        const std::wstring opened = (kind.opened / "f.krh").wstring();
+        EXPECT_TRUE(HasCompactionJournal(opened));
+        EXPECT_TRUE(ExpectWholeFamily(opened));
+        EXPECT_FALSE(HasCompactingFiles(real));
+    }
+
+    SCOPED_TRACE("an older version's compaction through links to each file");
+    const fs::path compacted(m_folder.File("compacted"));
+    CopyFamily(m_original, compacted);
+    {
+        CNativeGameDatabase database;
+        database.Open((compacted / "f.krh").wstring(), false, false);
+        std::vector<int> removed;
+        database.Compact(removed, nullptr);
+    }
+    makeFamily();
+    {
+        std::ofstream journal(files / "f.krh.compact-journal");
+        for (const auto& entry : fs::directory_iterator(compacted)) {
+            const fs::path name = entry.path().filename();
+            if (Contents(entry.path()) == Contents(m_original / name)) continue;
+            fs::copy_file(entry.path(), files / (name.string() + ".compacting"));
+            journal << name.string() << "\n";
+        }
+        journal << "end\n";
+    }
+    EXPECT_TRUE(ExpectWholeFamily((files / "f.krh").wstring()));
+    EXPECT_FALSE(HasCompactingFiles(files));
 }
 
 } // namespace

@@ -1,13 +1,16 @@
 // A writer killed during an append or a replace: the family's count, games
 // and player searches agree afterwards, read-only at once and repaired by
-// the next writable open.
+// the next writable open, whatever name of the family the writer and the
+// next open take.
 
 #include "databases/native/NativeGameDatabase.h"
 #include "databases/native/UpdateMark.h"
+#include "databases/native/WriterMarks.h"
 
 #include "core/tests/GameTestHelpers.h"
 #include "databases/HeaderSearchMask.h"
 #include "platform/Utf8.h"
+#include "platform/WriteFailure.h"
 
 #include "databases/tests/NativeTestSupport.h"
 
@@ -24,6 +27,7 @@
 #include <thread>
 
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 using namespace talvorn;
@@ -266,6 +270,177 @@ TEST_F(NativeUpdateRecovery, KilledAppendsAndReplacesLeaveAFamilyWhoseSearchesAg
     // Kills fell inside an update.
     EXPECT_GT(interrupted, 0);
     std::printf("kills inside an update %d, inside a replace's journal %d of %d\n", interrupted, journals, kRuns);
+}
+
+enum class OtherName { LinkedFiles, LinkedFolder, HardLinks };
+
+struct NameCase {
+    const char* name;
+    OtherName other;
+    bool killedThroughOther; // else through the real name
+    // Its mark and journal moved beside the name it wrote through, where
+    // older versions put them, and the header's attribute gone.
+    bool olderVersion;
+};
+
+const NameCase kNameCases[] = {
+    {"killed through links to each file, opened through the real name", OtherName::LinkedFiles, true, false},
+    {"killed through the real name, opened through links to each file", OtherName::LinkedFiles, false, false},
+    {"killed through a linked folder, opened through the real name", OtherName::LinkedFolder, true, false},
+    {"killed through the real name, opened through a linked folder", OtherName::LinkedFolder, false, false},
+    {"killed through hard links, opened through the real name", OtherName::HardLinks, true, false},
+    {"killed through the real name, opened through hard links", OtherName::HardLinks, false, false},
+    {"an older version killed through links to each file, opened through them", OtherName::LinkedFiles, true, true},
+};
+
+// Whether the file system of file keeps user attributes, through which hard
+// links find each other's marks.
+bool KeepsAttributes(const std::filesystem::path& file)
+{
+    if (::setxattr(file.c_str(), "user.talvorn.probe", "1", 1, 0) != 0) return false;
+    ::removexattr(file.c_str(), "user.talvorn.probe");
+    return true;
+}
+
+// A writer that appends a game with a new name and replaces an early game
+// by a longer one (which moves the later games), ended at the write that
+// would pass killAt; boundaries gets the points it can be ended at.
+void WriteThrough(const std::filesystem::path& path, uint64_t killAt, std::vector<uint64_t>* boundaries = nullptr)
+{
+    CNativeGameDatabase database;
+    database.Open(path.wstring(), false, false);
+    const ScopedWriteFailure kill(killAt, ENOSPC, ScopedWriteFailure::AtLimit::EndProcess);
+    database.AppendGame(NumberedGame(63));
+    database.ReplaceGame(GrownGame(20), 20);
+    if (boundaries != nullptr) *boundaries = kill.WriteBoundaries();
+}
+
+// Killed at every write of an append and a replace through one name of the
+// family, the writer's mark and journal are found through the other: the
+// update is seen at once, and the next opens repair it.
+TEST_F(NativeUpdateRecovery, AWriterKilledThroughOneNameIsRepairedThroughAnother)
+{
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(m_path).parent_path();
+    const fs::path original = folder / "original";
+    fs::create_directories(original);
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        if (entry.is_regular_file()) fs::copy_file(entry.path(), original / entry.path().filename());
+    }
+    // The family as stored, in "run/real", and its other name. Returns
+    // {real, other}.
+    const auto make = [&](OtherName other) -> std::pair<fs::path, fs::path> {
+        const fs::path run = folder / "run";
+        fs::remove_all(run);
+        fs::create_directories(run / "real");
+        for (const auto& entry : fs::directory_iterator(original))
+            fs::copy_file(entry.path(), run / "real" / entry.path().filename());
+        if (other == OtherName::LinkedFolder) {
+            fs::create_directory_symlink("real", run / "linked");
+            return {run / "real" / "f.krh", run / "linked" / "f.krh"};
+        }
+        fs::create_directories(run / "other");
+        for (const auto& entry : fs::directory_iterator(run / "real")) {
+            const fs::path name = entry.path().filename();
+            if (other == OtherName::HardLinks)
+                fs::create_hard_link(entry.path(), run / "other" / name);
+            else
+                fs::create_symlink(fs::path("..") / "real" / name, run / "other" / name);
+        }
+        return {run / "real" / "f.krh", run / "other" / "f.krh"};
+    };
+    std::vector<uint64_t> boundaries;
+    WriteThrough(make(OtherName::LinkedFiles).first, ScopedWriteFailure::kNever, &boundaries);
+    // Ended before its first write (the mark stands, nothing written) and
+    // after each but the last.
+    ASSERT_FALSE(boundaries.empty());
+    boundaries.insert(boundaries.begin(), 0);
+    boundaries.pop_back();
+
+    // Each case is killed at every other point, the two ways round of one
+    // kind of name at alternate ones.
+    constexpr size_t kStride = 2;
+    const bool attributes = KeepsAttributes(original / "f.krh");
+    for (size_t row = 0; row < std::size(kNameCases); ++row) {
+        const NameCase& kind = kNameCases[row];
+        SCOPED_TRACE(kind.name);
+        if (kind.other == OtherName::HardLinks && !attributes) {
+            std::printf("skipped, for the file system keeps no attributes: %s\n", kind.name);
+            continue;
+        }
+        int journals = 0;
+        for (size_t point = row % kStride; point < boundaries.size(); point += kStride) {
+            const uint64_t killAt = boundaries[point];
+            SCOPED_TRACE(killAt);
+            const auto [real, other] = make(kind.other);
+            const fs::path writer = kind.killedThroughOther ? other : real;
+            const pid_t child = ::fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                try {
+                    WriteThrough(writer, killAt);
+                } catch (...) {
+                    ::_exit(2);
+                }
+                ::_exit(0);
+            }
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == ScopedWriteFailure::kEndedStatus) << status;
+            if (kind.olderVersion) {
+                for (const char* suffix : {".updating", ".replace-journal"}) {
+                    std::error_code missing;
+                    fs::rename(real.string() + suffix, writer.string() + suffix, missing);
+                }
+                ClearUpdateAttribute(real.wstring());
+            }
+            const fs::path reader = kind.olderVersion ? writer : kind.killedThroughOther ? real : other;
+            journals += HasReplaceJournal(reader.wstring()) ? 1 : 0;
+            EXPECT_TRUE(HasUpdateMark(reader.wstring()));
+            for (const bool readOnly : {true, false}) {
+                CNativeGameDatabase database;
+                database.Open(reader.wstring(), false, readOnly);
+                EXPECT_GE(database.GetGameCount(), 60);
+                ExpectSearchesAgree(database);
+            }
+            for (const fs::path& name : {real, other})
+                EXPECT_FALSE(HasWriterLeftovers(name.wstring())) << name;
+        }
+        // Some kills fell while a replace's journal stood.
+        EXPECT_GT(journals, 0);
+    }
+}
+
+// A copy of a header keeps its attribute (cp -a), naming the header it was
+// copied from: the copy is only marked, and that family's journal is never
+// applied to it.
+TEST_F(NativeUpdateRecovery, AnAttributeNamingAnotherFamilyOnlyMarksTheCopy)
+{
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(m_path).parent_path();
+    const fs::path copy = folder / "copy";
+    fs::create_directories(copy);
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        if (entry.is_regular_file()) fs::copy_file(entry.path(), copy / entry.path().filename());
+    }
+    const std::wstring copyHeader = (copy / "f.krh").wstring();
+    if (!KeepsAttributes(copyHeader)) GTEST_SKIP() << "the file system keeps no attributes";
+    const std::string named = WideToUtf8(WriterMarkBase(m_path));
+    ASSERT_EQ(::setxattr(WideToUtf8(copyHeader).c_str(), kUpdateAttributeName, named.data(), named.size(), 0), 0);
+    // The original's writer died while its journal stood.
+    const std::string journal = WideToUtf8(ReplaceJournalPath(m_path));
+    std::ofstream(journal, std::ios::binary) << "the original's journal";
+    EXPECT_TRUE(HasUpdateMark(copyHeader));
+    EXPECT_FALSE(HasReplaceJournal(copyHeader));
+    CNativeGameDatabase database;
+    database.Open(copyHeader, false, false);
+    const std::vector<std::wstring> notes = database.TakeNotes();
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_NE(notes[0].find(L"an update was interrupted"), std::wstring::npos);
+    EXPECT_EQ(database.GetGameCount(), 60);
+    ExpectSearchesAgree(database);
+    EXPECT_FALSE(HasUpdateMark(copyHeader));
+    EXPECT_TRUE(fs::exists(journal));
 }
 
 } // namespace

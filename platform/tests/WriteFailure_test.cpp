@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace talvorn {
@@ -78,6 +79,29 @@ TEST(WriteFailure, CountsWithoutFailingAndEndsWithItsScope)
     EXPECT_EQ(Contents(path), "onethree");
     ReplaceFileAtomically(path.wstring(), [](CFile& file) { file.Write("replaced", 8); });
     EXPECT_EQ(Contents(path), "replaced");
+}
+
+// A writer killed between two writes: the child ends at the write that
+// would pass the limit, with what it wrote before and nothing of that write.
+TEST(WriteFailure, EndsTheProcessAtTheLimitBeforeTheWrite)
+{
+    const fs::path path = Folder() / "killed.bin";
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        CFile file;
+        file.Open(path.wstring(), CFile::modeCreate | CFile::modeWrite);
+        ScopedWriteFailure killed(6, ENOSPC, ScopedWriteFailure::AtLimit::EndProcess);
+        file.Write("abc", 3);
+        file.Write("def", 3);
+        file.Write("g", 1);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), ScopedWriteFailure::kEndedStatus);
+    EXPECT_EQ(Contents(path), "abcdef");
 }
 
 } // namespace
