@@ -83,7 +83,7 @@ uint64_t CNativeGameScan::Scan(int begin, int end, const std::function<void(int,
             sum += GameFingerprint(number, HashGameRecord(record, slotLength));
             if (!use) continue;
             try {
-                m_data.ReadGameData(game, record.gameDataOffset, slotLength);
+                m_data.ReadGameData(game, record.gameDataOffset, slotLength, false);
             } catch (const CFileException&) {
                 continue;
             } catch (const CInvalidArgException&) {

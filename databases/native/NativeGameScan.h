@@ -30,8 +30,10 @@ public:
     // Reads the records of [begin, end) (as far as the family has them) and
     // returns the sum of their fingerprints. With use, decodes each game
     // record and calls use(number, game) for each game whose moves can be
-    // read, as far as they can (the database's search reads them so too);
-    // text records and games that cannot be read are passed over.
+    // read, as far as they can (the database's search reads them so too),
+    // the nodes holding the moves alone (no move data, see
+    // CGameMoveCoder); text records and games that cannot be read are
+    // passed over.
     uint64_t Scan(int begin, int end, const std::function<void(int, const CGame&)>& use);
 
 private:

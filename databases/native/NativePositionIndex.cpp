@@ -86,11 +86,7 @@ bool CNativeGameDatabase::IsPositionIndexCurrent()
     if (!m_positionKeys.IsOpen()) return false;
     // Written since it was opened (an update in place, or new files): it is
     // read again, and judged again.
-    if (!PositionIndexFilesUnchanged()) {
-        const bool current = m_positionIndexCurrent;
-        OpenPositionIndex();
-        m_positionIndexCurrent = m_positionIndexCurrent && current;
-    }
+    if (!PositionIndexFilesUnchanged()) OpenPositionIndex();
     return m_positionIndexCurrent && m_positionKeys.IsOpen() && m_positionIndexGames == GetGameCount();
 }
 

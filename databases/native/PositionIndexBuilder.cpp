@@ -30,7 +30,7 @@ namespace talvorn {
 
 namespace {
 
-constexpr size_t kSortMemory = size_t{48} << 20;
+constexpr size_t kSortMemory = size_t{24} << 20;
 // The index's writer waits long for the database: it runs after an import
 // or on its own, never in front of a user.
 constexpr std::chrono::seconds kFamilyLockWait{60};
@@ -310,10 +310,11 @@ PositionIndexCounts Rebuild(const IndexPaths& paths, int plies, int threads)
         CBoosterPart signatures(files.Written(kBooster), begin);
         std::vector<PositionRecord> records;
         size_t& keySize = keySizes[static_cast<size_t>(part)];
+        BoosterSignature signature;
         sums[static_cast<size_t>(part)] = scan.Scan(begin, end, [&](int number, const CGame& game) {
-            signatures.Add(number, BuildGameSignature(game));
             records.clear();
-            CollectGameRecords(game, number, plies, records);
+            CollectGameRecords(game, number, plies, records, &signature);
+            signatures.Add(number, signature);
             for (const PositionRecord& record : records) {
                 if (record.Flags() & PositionRecord::kWithinPlies) keySize = std::max(keySize, record.KeyLength());
                 sort.Add(part, record);

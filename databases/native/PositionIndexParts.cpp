@@ -8,13 +8,13 @@ namespace talvorn {
 
 namespace {
 
-// Calls visit(position, ply) for the start and every position of the line
-// and its variations; position is the one at the line's start and comes
-// back unchanged.
+// Calls visit(position, ply, mainLine) for the start and every position of
+// the line and its variations; position is the one at the line's start and
+// comes back unchanged.
 template <class Visit>
-void VisitLine(const CMoveLine& line, CPosition& position, int ply, bool withStart, const Visit& visit)
+void VisitLine(const CMoveLine& line, CPosition& position, int ply, bool mainLine, const Visit& visit)
 {
-    if (withStart) visit(position, ply);
+    if (mainLine) visit(position, ply, true);
     std::vector<std::pair<ChessMove, CMoveUndo>> played;
     for (int i = 0; i < line.GetSize(); ++i) {
         const CMoveNode& node = line[i];
@@ -23,7 +23,7 @@ void VisitLine(const CMoveLine& line, CPosition& position, int ply, bool withSta
         CMoveUndo undo;
         position.MakeMove(node.GetMove(), undo);
         played.emplace_back(node.GetMove(), undo);
-        visit(position, ply + i + 1);
+        visit(position, ply + i + 1, mainLine);
     }
     for (auto it = played.rbegin(); it != played.rend(); ++it)
         position.UnmakeMove(it->first, it->second);
@@ -31,11 +31,14 @@ void VisitLine(const CMoveLine& line, CPosition& position, int ply, bool withSta
 
 } // namespace
 
-void CollectGameRecords(const CGame& game, int number, int plies, std::vector<PositionRecord>& out)
+void CollectGameRecords(const CGame& game, int number, int plies, std::vector<PositionRecord>& out,
+                        BoosterSignature* signature)
 {
     const size_t start = out.size();
     CPosition position(game.GetStartPosition());
-    VisitLine(game.GetMainLine(), position, 0, true, [&](const CPosition& reached, int ply) {
+    if (signature != nullptr) *signature = BoosterSignature();
+    VisitLine(game.GetMainLine(), position, 0, true, [&](const CPosition& reached, int ply, bool mainLine) {
+        if (signature != nullptr && mainLine) AddPositionToSignature(*signature, reached);
         PositionRecord record;
         if (EncodePositionKey(reached, record.Key(), PositionRecord::kKeyBytes) == 0) return;
         record.SetGame(number);

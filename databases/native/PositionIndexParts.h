@@ -5,6 +5,7 @@
 
 #include "core/chess/Game.h"
 #include "databases/native/PositionRecordSort.h"
+#include "databases/native/SearchBooster.h"
 
 #include <algorithm>
 #include <exception>
@@ -16,8 +17,10 @@ namespace talvorn {
 // The records of every position the game's tree reaches (main line and
 // variations, the start included), one per distinct key; flagged
 // kWithinPlies when some line reaches the position within `plies` plies of
-// the start. Appended to out, in key order.
-void CollectGameRecords(const CGame& game, int number, int plies, std::vector<PositionRecord>& out);
+// the start. Appended to out, in key order. With signature, also the game's
+// booster signature (as BuildGameSignature makes it), from the same replay.
+void CollectGameRecords(const CGame& game, int number, int plies, std::vector<PositionRecord>& out,
+                        BoosterSignature* signature = nullptr);
 
 // The threads worth using for `games` games: `asked` when above 0, else
 // enough that each reads a few thousand games, at most the cores and 8.

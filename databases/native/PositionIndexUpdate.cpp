@@ -18,7 +18,7 @@ namespace {
 
 constexpr int32_t kInlineGame = 0x40000000;
 constexpr int kPairOfValue[kSlotPairs] = {0, 1, 3, 4, 2};
-constexpr size_t kSortMemory = size_t{32} << 20;
+constexpr size_t kSortMemory = size_t{24} << 20;
 // Lists applied at once: their slots and blocks are journaled together.
 constexpr size_t kBatchValues = 8192;
 constexpr size_t kBatchGames = size_t{1} << 20;

@@ -13,7 +13,7 @@ namespace talvorn {
 
 namespace {
 
-constexpr size_t kLeastReadBuffer = size_t{64} << 10;
+constexpr size_t kLeastReadBuffer = size_t{16} << 10;
 constexpr size_t kMostRunsAtOnce = CPositionRecordSort::kMergeMemory / kLeastReadBuffer;
 constexpr size_t kWriteChunk = size_t{1} << 20;
 constexpr size_t kNoFile = SIZE_MAX;
@@ -84,17 +84,61 @@ private:
     bool m_started = false;
 };
 
-namespace {
-
 static_assert(sizeof(PositionRecord) == PositionRecord::kSize);
 
-// The readers' heap: the reader with the smallest current record on top.
-struct LaterRecord {
-    const std::vector<std::unique_ptr<CPositionRecordSort::Reader>>* readers;
-    bool operator()(size_t a, size_t b) const { return (*readers)[b]->Current() < (*readers)[a]->Current(); }
-};
+// Merges runs: a heap of each run's current record (held in the heap
+// itself, so that comparing touches little memory), the smallest on top.
+class CPositionRecordSort::Merger {
+public:
+    explicit Merger(std::vector<std::unique_ptr<Reader>> readers) : m_readers(std::move(readers))
+    {
+        for (size_t i = 0; i < m_readers.size(); ++i)
+            if (m_readers[i]->Start()) m_heap.push_back({m_readers[i]->Current(), i});
+        for (size_t at = m_heap.size() / 2; at-- > 0;)
+            SiftDown(at);
+    }
 
-} // namespace
+    bool Next(PositionRecord& record)
+    {
+        if (m_heap.empty()) return false;
+        Entry& top = m_heap.front();
+        record = top.record;
+        Reader& reader = *m_readers[top.reader];
+        if (reader.Advance()) {
+            top.record = reader.Current();
+        } else {
+            top = m_heap.back();
+            m_heap.pop_back();
+        }
+        SiftDown(0);
+        return true;
+    }
+
+private:
+    struct Entry {
+        PositionRecord record;
+        size_t reader;
+    };
+
+    void SiftDown(size_t at)
+    {
+        const size_t size = m_heap.size();
+        if (size < 2) return;
+        Entry moving = m_heap[at];
+        for (;;) {
+            size_t child = 2 * at + 1;
+            if (child >= size) break;
+            if (child + 1 < size && m_heap[child + 1].record < m_heap[child].record) ++child;
+            if (!(m_heap[child].record < moving.record)) break;
+            m_heap[at] = m_heap[child];
+            at = child;
+        }
+        m_heap[at] = moving;
+    }
+
+    std::vector<std::unique_ptr<Reader>> m_readers;
+    std::vector<Entry> m_heap;
+};
 
 CPositionRecordSort::CPositionRecordSort(std::wstring beside, size_t memoryBytes, int producers)
     : m_beside(std::move(beside)),
@@ -179,11 +223,7 @@ void CPositionRecordSort::PrepareMerge()
                 readers.push_back(std::make_unique<Reader>(*m_files[run.file], run.offset, run.count,
                                                            kLeastReadBuffer / sizeof(PositionRecord)));
             }
-            std::vector<size_t> heap;
-            for (size_t i = 0; i < readers.size(); ++i)
-                if (readers[i]->Start()) heap.push_back(i);
-            const LaterRecord later{&readers};
-            std::make_heap(heap.begin(), heap.end(), later);
+            Merger merger(std::move(readers));
             const size_t index = NewScratchFile();
             CFile& out = *m_files[index];
             std::vector<PositionRecord> chunk;
@@ -194,15 +234,10 @@ void CPositionRecordSort::PrepareMerge()
                 count += chunk.size();
                 chunk.clear();
             };
-            while (!heap.empty()) {
-                std::pop_heap(heap.begin(), heap.end(), later);
-                Reader& reader = *readers[heap.back()];
-                chunk.push_back(reader.Current());
+            PositionRecord record;
+            while (merger.Next(record)) {
+                chunk.push_back(record);
                 if (chunk.size() == chunk.capacity()) flush();
-                if (reader.Advance())
-                    std::push_heap(heap.begin(), heap.end(), later);
-                else
-                    heap.pop_back();
             }
             flush();
             next.push_back({index, 0, count});
@@ -214,31 +249,21 @@ void CPositionRecordSort::PrepareMerge()
     }
     const size_t runs = fileRuns() + inMemory;
     const size_t perRun = std::max(kLeastReadBuffer, kMergeMemory / std::max<size_t>(runs, 1));
+    std::vector<std::unique_ptr<Reader>> readers;
     for (const Run& run : m_runs)
-        m_readers.push_back(
+        readers.push_back(
             std::make_unique<Reader>(*m_files[run.file], run.offset, run.count, perRun / sizeof(PositionRecord)));
     for (std::vector<PositionRecord>& buffer : m_buffers) {
-        if (!buffer.empty()) m_readers.push_back(std::make_unique<Reader>(std::move(buffer)));
+        if (!buffer.empty()) readers.push_back(std::make_unique<Reader>(std::move(buffer)));
         std::vector<PositionRecord>().swap(buffer);
     }
-    for (size_t i = 0; i < m_readers.size(); ++i)
-        if (m_readers[i]->Start()) m_heap.push_back(i);
-    std::make_heap(m_heap.begin(), m_heap.end(), LaterRecord{&m_readers});
+    m_merger = std::make_unique<Merger>(std::move(readers));
 }
 
 bool CPositionRecordSort::Next(PositionRecord& record)
 {
     if (!m_merging) PrepareMerge();
-    if (m_heap.empty()) return false;
-    const LaterRecord later{&m_readers};
-    std::pop_heap(m_heap.begin(), m_heap.end(), later);
-    Reader& reader = *m_readers[m_heap.back()];
-    record = reader.Current();
-    if (reader.Advance())
-        std::push_heap(m_heap.begin(), m_heap.end(), later);
-    else
-        m_heap.pop_back();
-    return true;
+    return m_merger->Next(record);
 }
 
 } // namespace talvorn

@@ -12,6 +12,7 @@
 #include "platform/File.h"
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -39,9 +40,26 @@ struct PositionRecord {
     const uint8_t* Key() const { return bytes.data(); }
     size_t KeyLength() const { return bytes[0] & 0x1F; }
     bool SameKey(const PositionRecord& other) const { return std::memcmp(Key(), other.Key(), kKeyBytes) == 0; }
+    bool operator==(const PositionRecord&) const = default;
     bool operator<(const PositionRecord& other) const
     {
-        return std::memcmp(bytes.data(), other.bytes.data(), kSize) < 0;
+        // Four eight-byte words and the last four bytes, as unsigned numbers
+        // in byte order.
+        for (size_t at = 0; at < 32; at += 8) {
+            const uint64_t mine = Word(bytes.data() + at);
+            const uint64_t theirs = Word(other.bytes.data() + at);
+            if (mine != theirs) return mine < theirs;
+        }
+        return std::memcmp(bytes.data() + 32, other.bytes.data() + 32, kSize - 32) < 0;
+    }
+
+private:
+    static uint64_t Word(const uint8_t* at)
+    {
+        uint64_t word;
+        std::memcpy(&word, at, sizeof word);
+        if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
+        return word;
     }
 };
 
@@ -55,7 +73,7 @@ public:
     CPositionRecordSort(const CPositionRecordSort&) = delete;
     CPositionRecordSort& operator=(const CPositionRecordSort&) = delete;
 
-    static constexpr size_t kMergeMemory = size_t{16} << 20;
+    static constexpr size_t kMergeMemory = size_t{8} << 20;
 
     // Producer p (one thread each) adds records; Finish writes what its
     // buffer holds. Write failures raise CFileException.
@@ -66,8 +84,9 @@ public:
     // false at the end.
     bool Next(PositionRecord& record);
 
-    // A run being merged.
+    // A run being merged, and the merge of several.
     class Reader;
+    class Merger;
 
 private:
     struct Run {
@@ -90,8 +109,7 @@ private:
     std::mutex m_mutex; // guards m_files and m_runs while producers write
     std::vector<std::unique_ptr<CFile>> m_files;
     std::vector<Run> m_runs;
-    std::vector<std::unique_ptr<Reader>> m_readers;
-    std::vector<size_t> m_heap; // readers, smallest current record first
+    std::unique_ptr<Merger> m_merger;
     bool m_merging = false;
 };
 

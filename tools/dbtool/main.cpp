@@ -269,6 +269,9 @@ private:
 // is a warning.
 void WriteIndexAfterImport(const std::string& target)
 {
+    // What the import freed goes back to the system first: the index's
+    // threads take memory of their own.
+    malloc_trim(0);
     try {
         UpdatePositionIndex(Utf8ToWide(target));
     } catch (const CFileException& error) {
