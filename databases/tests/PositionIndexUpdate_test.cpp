@@ -192,6 +192,11 @@ TEST_F(PositionIndexUpdate, TheIndexIsWrittenAnewWhenItCannotBeAddedTo)
              keys[30] ^= 1;
              WriteBytes(File("rb0"), keys);
          }},
+        {"no slot table (a writer killed while renaming its files in)",
+         [&] {
+             fs::remove(File("rb2"));
+             ExpectAnswersOfTheReplay(m_games, false);
+         }},
     };
     const std::vector<CGame> games = m_games;
     const std::vector<CGame> added = m_added;
