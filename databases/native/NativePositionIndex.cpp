@@ -43,9 +43,14 @@ void CNativeGameDatabase::OpenPositionIndex()
         // together.
         const int descriptors[] = {m_positionKeys.Descriptor(), m_positionChains.GetFile().Descriptor(),
                                    m_positionSlots.GetFile().Descriptor()};
-        for (size_t i = 0; i < m_positionFiles.size(); ++i)
+        const std::wstring paths[] = {m_positionKeys.GetPath(), m_positionChains.GetPath(), m_positionSlots.GetPath()};
+        bool together = true;
+        for (size_t i = 0; i < m_positionFiles.size(); ++i) {
             m_positionFiles[i] = FileIdentity::OfDescriptor(descriptors[i]);
-        if (PositionIndexFilesUnchanged()) break;
+            const std::optional<FileIdentity> named = FileIdentity::OfPath(NativePath(paths[i]));
+            together = together && m_positionFiles[i] && named && named->SameFile(*m_positionFiles[i]);
+        }
+        if (together) break;
         if (attempt + 1 == kOpenAttempts) {
             ClosePositionIndex();
             return;

@@ -154,6 +154,20 @@ TEST_F(PositionIndexUpdate, AddedGamesAreListedInPlaceUnderTheKeysTheyReach)
     const std::string bytes = IndexBytes();
     EXPECT_EQ(UpdatePositionIndex(m_path).added, 0);
     EXPECT_EQ(IndexBytes(), bytes);
+
+    // Written anew, with the positions only the added games reach: the
+    // reader takes the new files.
+    WritePositionIndex(m_path, kPlies);
+    ASSERT_TRUE(watching.IsPositionIndexCurrent());
+    int novel = 0;
+    for (const CPosition& position : TreePositions(m_added)) {
+        std::vector<int> listed;
+        watching.SearchPositionIndex(position, listed);
+        if (listed.empty() || !Replayed(m_games, position).empty()) continue;
+        ++novel;
+        EXPECT_EQ(listed, Replayed(AllGames(), position)) << FenOf(position);
+    }
+    EXPECT_GT(novel, 0);
 }
 
 TEST_F(PositionIndexUpdate, TheIndexIsWrittenAnewWhenItCannotBeAddedTo)
