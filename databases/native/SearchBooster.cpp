@@ -5,6 +5,7 @@
 #include "databases/native/BigEndianBytes.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cstring>
 
@@ -45,7 +46,12 @@ void AddPositionToSignature(BoosterSignature& signature, const CPosition& positi
     };
     uint64_t sets[kNoSet + 1] = {};
     int pieces[16] = {};
-    for (int square = 0; square < 64; ++square) {
+    // The occupied squares first: the empty ones cost nothing more.
+    uint64_t occupied = 0;
+    for (int square = 0; square < 64; ++square)
+        occupied |= uint64_t{(position.GetPiece(square) & 15) != 0} << square;
+    for (; occupied != 0; occupied &= occupied - 1) {
+        const int square = std::countr_zero(occupied);
         const int piece = position.GetPiece(square) & 15;
         ++pieces[piece];
         const int file = square / 8;
