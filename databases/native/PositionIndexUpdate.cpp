@@ -68,15 +68,14 @@ CPositionIndexUpdate::CPositionIndexUpdate(const std::wstring& keys, const std::
 
 CPositionIndexUpdate::~CPositionIndexUpdate() = default;
 
-bool CPositionIndexUpdate::ReadKeyRecord(uint64_t index, uint8_t* record)
+void CPositionIndexUpdate::ReadKeyRecord(uint64_t index, uint8_t* record)
 {
     const size_t size = m_keySize + 4;
     if (index >= m_windowFirst && index < m_windowFirst + m_windowCount) {
         std::memcpy(record, m_window.data() + (index - m_windowFirst) * size, size);
-        return true;
+        return;
     }
     ReadAt(m_keys, m_firstRecord + index * size, record, size);
-    return true;
 }
 
 int32_t CPositionIndexUpdate::FindValue(const uint8_t* key)

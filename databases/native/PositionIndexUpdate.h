@@ -48,7 +48,7 @@ private:
     // The value of the key (zero-padded to 31 bytes) in the key table, or -1;
     // keys are asked in ascending order.
     int32_t FindValue(const uint8_t* key);
-    bool ReadKeyRecord(uint64_t index, uint8_t* record);
+    void ReadKeyRecord(uint64_t index, uint8_t* record);
 
     CFile m_keys;
     CBlockFile m_chains{kChainBlockSize};
