@@ -141,6 +141,15 @@ int RemoveStaleTemporaries(const std::wstring& path)
     return removed;
 }
 
+std::wstring CreateTemporaryFile(const std::wstring& target)
+{
+    return Utf8ToWide(CreateTemporaryBeside(WideToUtf8(target), 0600));
+}
+
+std::wstring FileBehindLink(const std::wstring& path) { return Utf8ToWide(ResolveLink(WideToUtf8(path))); }
+
+void SyncFolderOf(const std::wstring& path) { SyncFolder(FolderOf(WideToUtf8(path))); }
+
 void ReplaceFileAtomically(const std::wstring& path, const std::function<void(CFile&)>& write)
 {
     RemoveStaleTemporaries(path);

@@ -25,4 +25,13 @@ void ReplaceFileAtomically(const std::wstring& path, const std::function<void(CF
 // number started after the file was written. Returns the number removed.
 int RemoveStaleTemporaries(const std::wstring& target);
 
+// For writers that replace several files in steps of their own: a new,
+// empty file beside target named as above (mode 0600), its path returned;
+// the file a symbolic link leads to (so that replacing it keeps the link),
+// or the path itself; and flushing the folder that holds path, so that
+// renames in it outlast a crash.
+std::wstring CreateTemporaryFile(const std::wstring& target);
+std::wstring FileBehindLink(const std::wstring& path);
+void SyncFolderOf(const std::wstring& path);
+
 } // namespace talvorn

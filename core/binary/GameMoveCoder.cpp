@@ -211,7 +211,7 @@ bool CGameMoveCoder::DecodeTree(const CPosition& start, CMoveLine& mainLine, con
     }
     m_savedBoards.clear();
     m_begin = m_cursor = m_end = nullptr;
-    ReplayMoveData(start, mainLine);
+    if (m_completeMoveData) ReplayMoveData(start, mainLine);
     return sound;
 }
 

@@ -78,6 +78,9 @@ public:
     MoveByteTransform m_decodeTransform = IdentityMoveByte;
     intptr_t m_decodeUserValue = 0;
     uint8_t m_initialKey = 0;
+    // Decoding completes every node's move data (piece, capture, check and
+    // mate flags); a reader that only replays the moves goes without.
+    bool m_completeMoveData = true;
     uint8_t m_key = 0;
     uint8_t m_keyStep = 0;
 

@@ -69,7 +69,7 @@ void CNativeDataFile::DeferHeader(bool on)
     m_deferHeader = on;
 }
 
-bool CNativeDataFile::ReadGameData(CGame& game, uint64_t offset, int64_t slotLength)
+bool CNativeDataFile::ReadGameData(CGame& game, uint64_t offset, int64_t slotLength, bool moveData)
 {
     CFile& stream = Stream();
     const uint64_t fileLength = stream.GetLength();
@@ -110,7 +110,9 @@ bool CNativeDataFile::ReadGameData(CGame& game, uint64_t offset, int64_t slotLen
     const CGameHeader header = game.Header();
     game = setUp ? CGame(start) : CGame();
     game.SetHeader(header);
-    const bool whole = CGameMoveCoder::Native().DecodeGame(game, moves.data(), moves.size());
+    CGameMoveCoder coder = CGameMoveCoder::Native();
+    coder.m_completeMoveData = moveData;
+    const bool whole = coder.DecodeGame(game, moves.data(), moves.size());
     game.GoToNode(game.GetMainLine(), 0);
     return whole;
 }

@@ -50,8 +50,10 @@ public:
     // bounded by slotLength (-1: by the end of the file). A record shorter than
     // its head, longer than its slot, or with a set-up block that is no valid
     // position raises CFileException (invalidFile). Returns false when the
-    // move stream was damaged: the moves before the damage stay.
-    bool ReadGameData(CGame& game, uint64_t offset, int64_t slotLength);
+    // move stream was damaged: the moves before the damage stay. Without
+    // moveData the nodes hold the moves alone (see CGameMoveCoder), for a
+    // reader that only replays them.
+    bool ReadGameData(CGame& game, uint64_t offset, int64_t slotLength, bool moveData = true);
     // Writes the game's record at offset into a slot of oldSlotLength bytes
     // (kAppendSlot for an append at the end of the file); a record that no
     // longer fits grows the slot to its length + 256, moving what follows.

@@ -26,6 +26,7 @@
 #include "databases/native/SearchBooster.h"
 #include "platform/FileIdentity.h"
 
+#include <array>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -160,8 +161,11 @@ public:
     // damaged index is noted and closed: the search then replays games.
     void SearchPositionIndex(const CPosition& position, std::vector<int>& output);
     // The position index is open and describes the current games: its files
-    // are not older than the header and game data files, and this object
-    // has neither appended nor replaced games since it opened them.
+    // are not older than the header and game data files, it lists as many
+    // games as there are (an index of this program's says how many; another
+    // counts as listing those there were when it was opened), and this
+    // object has not replaced games since it opened them. An index written
+    // since it was opened is opened again first.
     bool IsPositionIndexCurrent();
 
     // Moves (and, when asked, header and annotations) of a game. False when
@@ -325,6 +329,8 @@ private:
     // Opens "rb0"-"rb2" read-only, all three or none.
     void OpenPositionIndex();
     void ClosePositionIndex();
+    // The names still hold the index files opened, as they were then.
+    bool PositionIndexFilesUnchanged();
     // The booster is read whatever its version, so it is kept in step
     // whatever its version too: signature n must stay game n's.
     bool UseBooster() { return m_booster.IsOpen() && !IsReadOnly(); }
@@ -357,6 +363,7 @@ private:
     // Whether the index was current when opened, and for how many games.
     bool m_positionIndexCurrent = false;
     int m_positionIndexGames = 0;
+    std::array<std::optional<FileIdentity>, 3> m_positionFiles;
     CSearchBoosterFile m_booster;
     CGameIndexFile m_gameIndex;
     int m_language;

@@ -12,6 +12,8 @@ namespace {
 
 // The pair of an "rb2" slot that a key table value addresses.
 constexpr int kPositionPairOfValue[kSlotPairs] = {0, 1, 3, 4, 2};
+// Opening again when a writer replaced the files while they were opened.
+constexpr int kOpenAttempts = 3;
 
 std::filesystem::file_time_type WriteTime(const std::wstring& path)
 {
@@ -24,16 +26,35 @@ std::filesystem::file_time_type WriteTime(const std::wstring& path)
 
 void CNativeGameDatabase::OpenPositionIndex()
 {
-    ClosePositionIndex();
-    try {
-        m_positionKeys.Open(FindFamilyFile(m_path, L"rb0"));
-        m_positionChains.Open(FindFamilyFile(m_path, L"rb1"), false, true);
-        m_positionSlots.Open(FindFamilyFile(m_path, L"rb2"), false, true);
-    } catch (const CFileException& error) {
-        if (dynamic_cast<const CDamagedFileException*>(&error) != nullptr)
-            Note(error.GetMessageText() + L"; position searches replay the games");
+    for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
         ClosePositionIndex();
-        return;
+        try {
+            m_positionKeys.Open(FindFamilyFile(m_path, L"rb0"));
+            m_positionChains.Open(FindFamilyFile(m_path, L"rb1"), false, true);
+            m_positionSlots.Open(FindFamilyFile(m_path, L"rb2"), false, true);
+        } catch (const CFileException& error) {
+            if (dynamic_cast<const CDamagedFileException*>(&error) != nullptr)
+                Note(error.GetMessageText() + L"; position searches replay the games");
+            ClosePositionIndex();
+            return;
+        }
+        // A writer renames new files in one by one: the three files opened
+        // must be the ones the names hold now, or they may not belong
+        // together.
+        const int descriptors[] = {m_positionKeys.Descriptor(), m_positionChains.GetFile().Descriptor(),
+                                   m_positionSlots.GetFile().Descriptor()};
+        const std::wstring paths[] = {m_positionKeys.GetPath(), m_positionChains.GetPath(), m_positionSlots.GetPath()};
+        bool together = true;
+        for (size_t i = 0; i < m_positionFiles.size(); ++i) {
+            m_positionFiles[i] = FileIdentity::OfDescriptor(descriptors[i]);
+            const std::optional<FileIdentity> named = FileIdentity::OfPath(NativePath(paths[i]));
+            together = together && m_positionFiles[i] && named && named->SameFile(*m_positionFiles[i]);
+        }
+        if (together) break;
+        if (attempt + 1 == kOpenAttempts) {
+            ClosePositionIndex();
+            return;
+        }
     }
     // Nothing keeps the index in step with the games: an index older than
     // the games' files may miss or misname games and is not used.
@@ -41,7 +62,9 @@ void CNativeGameDatabase::OpenPositionIndex()
     m_positionIndexCurrent = true;
     for (const std::wstring& path : {m_positionKeys.GetPath(), m_positionChains.GetPath(), m_positionSlots.GetPath()})
         m_positionIndexCurrent = m_positionIndexCurrent && WriteTime(path) >= games;
-    m_positionIndexGames = GetGameCount();
+    // An index of this program's says how many games it lists.
+    const auto& stamp = m_positionKeys.GetStamp();
+    m_positionIndexGames = stamp ? static_cast<int>(stamp->games) : GetGameCount();
 }
 
 void CNativeGameDatabase::ClosePositionIndex()
@@ -51,27 +74,48 @@ void CNativeGameDatabase::ClosePositionIndex()
     m_positionSlots.Close();
     m_positionIndexCurrent = false;
     m_positionIndexGames = 0;
+    m_positionFiles.fill(std::nullopt);
+}
+
+bool CNativeGameDatabase::PositionIndexFilesUnchanged()
+{
+    const std::wstring paths[] = {m_positionKeys.GetPath(), m_positionChains.GetPath(), m_positionSlots.GetPath()};
+    for (size_t i = 0; i < m_positionFiles.size(); ++i) {
+        if (!m_positionFiles[i] || FileIdentity::OfPath(NativePath(paths[i])) != m_positionFiles[i]) return false;
+    }
+    return true;
 }
 
 bool CNativeGameDatabase::IsPositionIndexCurrent()
 {
+    if (!m_positionKeys.IsOpen()) return false;
+    // Written since it was opened (an update in place, or new files): it is
+    // read again, and judged again.
+    if (!PositionIndexFilesUnchanged()) OpenPositionIndex();
     return m_positionIndexCurrent && m_positionKeys.IsOpen() && m_positionIndexGames == GetGameCount();
 }
 
 void CNativeGameDatabase::SearchPositionIndex(const CPosition& position, std::vector<int>& output)
 {
     if (!m_positionKeys.IsOpen()) return;
-    const int32_t value = m_positionKeys.Find(position);
-    if (value < 0) return;
     const size_t start = output.size();
     try {
-        CCrossIndex::CollectCrossIndexGames({value / kSlotPairs}, kPositionPairOfValue[value % kSlotPairs], output,
-                                            m_positionSlots, m_positionChains, nullptr, nullptr, {}, true);
+        const int32_t value = m_positionKeys.Find(position);
+        if (value >= 0)
+            CCrossIndex::CollectCrossIndexGames({value / kSlotPairs}, kPositionPairOfValue[value % kSlotPairs], output,
+                                                m_positionSlots, m_positionChains, nullptr, nullptr, {}, true);
     } catch (const CFileException& error) {
+        output.resize(start);
+        // Read while a writer changed it: no damage, the answer is left to
+        // the replay.
+        if (!PositionIndexFilesUnchanged()) return;
         // The games are replayed instead, now and for later searches.
         Note(error.GetMessageText() + L"; position searches replay the games");
-        output.resize(start);
         ClosePositionIndex();
+        return;
+    }
+    if (!PositionIndexFilesUnchanged()) {
+        output.resize(start);
         return;
     }
     // A foreign or damaged index may name games this database does not hold.

@@ -1,330 +1,490 @@
 #include "databases/native/PositionIndexBuilder.h"
 
-#include "core/util/BinaryStream.h"
-#include "core/util/ExceptionEx.h"
 #include "core/util/PathHelpers.h"
+#include "databases/native/BigEndianBytes.h"
 #include "databases/native/NativeGameDatabase.h"
-#include "databases/native/PositionKey.h"
+#include "databases/native/NativeGameScan.h"
+#include "databases/native/PositionIndexJournal.h"
+#include "databases/native/PositionIndexParts.h"
+#include "databases/native/PositionIndexStamp.h"
+#include "databases/native/PositionIndexUpdate.h"
+#include "databases/native/PositionIndexWriter.h"
+#include "databases/native/PositionRecordSort.h"
+#include "databases/native/SearchBooster.h"
+#include "platform/AtomicFile.h"
 #include "platform/FileWriteLock.h"
 #include "platform/Utf8.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <exception>
-#include <fstream>
+#include <cerrno>
+#include <chrono>
+#include <ctime>
+#include <fcntl.h>
 #include <memory>
 #include <optional>
+#include <sys/stat.h>
 #include <thread>
-#include <unordered_map>
-#include <unordered_set>
+#include <unistd.h>
 
 namespace talvorn {
 
 namespace {
 
-constexpr int32_t kInlineGame = 0x40000000;
-constexpr int kRecordBatch = 4096; // header records read at once
-constexpr int kPairOfValue[kSlotPairs] = {0, 1, 3, 4, 2};
+constexpr size_t kSortMemory = size_t{24} << 20;
+// The index's writer waits long for the database: it runs after an import
+// or on its own, never in front of a user.
+constexpr std::chrono::seconds kFamilyLockWait{60};
+constexpr std::chrono::minutes kIndexLockWait{30};
+// Reading the games again when some changed while they were read.
+constexpr int kAttempts = 3;
+constexpr int kBoosterBatch = 1024;
 
-// Calls visit(position, ply) for the start and every position of the line
-// and its variations; position is the one at the line's start and comes
-// back unchanged.
-template <class Visit>
-void VisitLine(const CMoveLine& line, CPosition& position, int ply, bool withStart, const Visit& visit)
-{
-    if (withStart) visit(position, ply);
-    std::vector<std::pair<ChessMove, CMoveUndo>> played;
-    for (int i = 0; i < line.GetSize(); ++i) {
-        const CMoveNode& node = line[i];
-        for (int v = 0; v < node.GetVariationCount(); ++v)
-            VisitLine(*node.GetVariation(v), position, ply + i, false, visit);
-        CMoveUndo undo;
-        position.MakeMove(node.GetMove(), undo);
-        played.emplace_back(node.GetMove(), undo);
-        visit(position, ply + i + 1);
-    }
-    for (auto it = played.rbegin(); it != played.rend(); ++it)
-        position.UnmakeMove(it->first, it->second);
-}
-
-template <class Visit>
-void VisitGame(const CGame& game, const Visit& visit)
-{
-    CPosition position(game.GetStartPosition());
-    VisitLine(game.GetMainLine(), position, 0, true, visit);
-}
-
-std::string KeyOf(const CPosition& position)
-{
-    uint8_t bytes[kMaxPositionKeyLength];
-    const size_t length = EncodePositionKey(position, bytes, sizeof bytes);
-    return std::string(reinterpret_cast<const char*>(bytes), length);
-}
-
-void PutU32(std::string& out, uint32_t value, bool bigEndian)
-{
-    for (int i = 0; i < 4; ++i) {
-        const int shift = bigEndian ? 24 - 8 * i : 8 * i;
-        out.push_back(static_cast<char>(value >> shift));
-    }
-}
-
-std::filesystem::path NativeFile(const std::wstring& path) { return WideToUtf8(NativePath(path)); }
-
-void WriteWhole(const std::filesystem::path& path, const std::string& bytes)
-{
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    file.close();
-    if (!file) throw CFileException(CFileException::genericException, 0, Utf8ToWide(path.string()));
-}
-
-// Reads each stored game of [begin, end); text records and damaged games
-// are passed over.
-template <class Use>
-void ForEachGame(CNativeGameDatabase& database, int begin, int end, const Use& use)
-{
-    end = std::min(end, database.GetGameCount());
-    CGame game;
-    std::vector<NativeRecord> records;
-    for (int first = begin; first < end; first += kRecordBatch) {
-        const int count = database.HeaderFile().ReadRecords(records, first, std::min(kRecordBatch, end - first));
-        for (int i = 0; i < count; ++i) {
-            if (!records[static_cast<size_t>(i)].IsGame()) continue;
-            const int number = first + i;
-            try {
-                database.ReadGameContent(game, number, false, false);
-            } catch (const CFileException&) {
-                continue;
-            } catch (const CInvalidArgException&) {
-                continue;
-            }
-            use(game, number);
-        }
-    }
-}
-
-// Runs work(part, begin, end) for `threads` contiguous parts of the games,
-// each on a thread of its own; the first exception thrown is passed on.
-template <class Work>
-void InParts(int games, int threads, const Work& work)
-{
-    std::vector<std::thread> running;
-    std::vector<std::exception_ptr> errors(static_cast<size_t>(threads));
-    for (int part = 0; part < threads; ++part) {
-        const int begin = static_cast<int>(static_cast<int64_t>(games) * part / threads);
-        const int end = static_cast<int>(static_cast<int64_t>(games) * (part + 1) / threads);
-        running.emplace_back([&, part, begin, end] {
-            try {
-                work(part, begin, end);
-            } catch (...) {
-                errors[static_cast<size_t>(part)] = std::current_exception();
-            }
-        });
-    }
-    for (std::thread& thread : running)
-        thread.join();
-    for (const std::exception_ptr& error : errors)
-        if (error) std::rethrow_exception(error);
-}
-
-int ThreadsFor(int games, int asked)
-{
-    if (asked > 0) return std::max(1, std::min(asked, std::max(games, 1)));
-    constexpr int kGamesPerThread = 2000;
-    constexpr int kMostThreads = 8;
-    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    return std::clamp(games / kGamesPerThread, 1, std::min(cores, kMostThreads));
-}
-
-// Removes the files written beside the database when the index could not
-// be finished, so a failed run leaves the database as it was.
-class WrittenFiles {
+// A file with more than one name is never replaced by rename, which would
+// split it.
+class CSeveralNamesException : public CFileException {
 public:
-    void Add(const std::filesystem::path& path) { m_paths.push_back(path); }
-    void Keep() { m_paths.clear(); }
-    ~WrittenFiles()
+    explicit CSeveralNamesException(std::wstring path) : CFileException(accessDenied, EMLINK, std::move(path)) { }
+    std::wstring GetMessageText() const override { return m_fileName + L" has more than one name and is not replaced"; }
+};
+
+// The games changed while they were read: the work is done again.
+class CGamesChangedException : public CFileException {
+public:
+    explicit CGamesChangedException(std::wstring path) : CFileException(genericException, 0, std::move(path)) { }
+    std::wstring GetMessageText() const override { return m_fileName + L": the games kept changing while indexed"; }
+};
+
+// The files of the family that the index writers write (links followed).
+struct IndexPaths {
+    explicit IndexPaths(const std::wstring& headerPath)
+        : header(headerPath), keys(FileBehindLink(FindFamilyFile(headerPath, L"rb0"))),
+          chains(FileBehindLink(FindFamilyFile(headerPath, L"rb1"))),
+          slots(FileBehindLink(FindFamilyFile(headerPath, L"rb2"))),
+          booster(FileBehindLink(FindFamilyFile(headerPath, L"krb"))),
+          gameIndex(FileBehindLink(FindFamilyFile(headerPath, L"krgi"))), journal(keys + L".journal")
+    { }
+
+    std::wstring header, keys, chains, slots, booster, gameIndex, journal;
+};
+
+std::optional<struct stat> StatPath(const std::wstring& path)
+{
+    struct stat info { };
+    if (::stat(WideToUtf8(NativePath(path)).c_str(), &info) != 0) return std::nullopt;
+    return info;
+}
+
+bool Exists(const std::wstring& path) { return StatPath(path).has_value(); }
+
+void RefuseSeveralNames(const std::wstring& path)
+{
+    const auto info = StatPath(path);
+    if (info && info->st_nlink > 1) throw CSeveralNamesException(path);
+}
+
+// A database opened read-only completes or undoes what an interrupted
+// writer left, under the write lock, before its games are read.
+void RepairLeftovers(const std::wstring& headerPath)
+{
+    if (!HasWriterLeftovers(headerPath)) return;
+    CNativeGameDatabase database;
+    database.Open(headerPath, false, true);
+}
+
+int GameCount(const std::wstring& headerPath) { return CNativeGameScan(headerPath).GetGameCount(); }
+
+// The sums of the fingerprints of [0, split) and [split, end), read on
+// threads.
+std::pair<uint64_t, uint64_t> FingerprintGames(const std::wstring& headerPath, int split, int end, int threads)
+{
+    uint64_t sums[2] = {0, 0};
+    for (int range = 0; range < 2; ++range) {
+        const int from = range == 0 ? 0 : split;
+        const int to = range == 0 ? split : end;
+        const int parts = PositionIndexThreads(to - from, threads);
+        std::vector<uint64_t> partSums(static_cast<size_t>(parts), 0);
+        InParts(from, to, parts, [&](int part, int begin, int stop) {
+            partSums[static_cast<size_t>(part)] = CNativeGameScan(headerPath).Scan(begin, stop, nullptr);
+        });
+        for (const uint64_t sum : partSums)
+            sums[range] += sum;
+    }
+    return {sums[0], sums[1]};
+}
+
+// Marks the files as written now, then holds back until a file written
+// later would get a later modification time: a game written after the index
+// then always leaves the game files newer than the index, which the
+// database takes as the index being out of date. The wait is bounded by a
+// second and a half.
+void StampWriteTimes(const std::vector<std::wstring>& paths)
+{
+    int64_t latest = 0;
+    bool wholeSeconds = false;
+    for (const std::wstring& path : paths) {
+        if (::utimensat(AT_FDCWD, WideToUtf8(path).c_str(), nullptr, 0) != 0) CFileException::ThrowErrno(errno, path);
+        const auto info = StatPath(path);
+        if (!info) continue;
+        latest = std::max(latest, int64_t{info->st_mtim.tv_sec} * 1000000000 + info->st_mtim.tv_nsec);
+        // A file system that keeps whole seconds only.
+        wholeSeconds = wholeSeconds || info->st_mtim.tv_nsec == 0;
+    }
+    if (wholeSeconds) latest += 1000000000;
+    for (int waited = 0; waited < 1500; ++waited) {
+        timespec now{};
+        ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+        if (int64_t{now.tv_sec} * 1000000000 + now.tv_nsec > latest) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+// Files written beside the ones they will replace, removed unless kept.
+class CReplacements {
+public:
+    ~CReplacements()
     {
-        for (const std::filesystem::path& path : m_paths) {
-            std::error_code ignored;
-            std::filesystem::remove(path, ignored);
+        for (const auto& [target, written] : m_files)
+            ::unlink(WideToUtf8(written).c_str());
+    }
+
+    // A new file beside target, with the family's permissions.
+    CFile& Add(const std::wstring& target, mode_t mode)
+    {
+        RemoveStaleTemporaries(target);
+        RefuseSeveralNames(target);
+        m_files.emplace_back(target, CreateTemporaryFile(target));
+        m_open.push_back(std::make_unique<CFile>());
+        CFile& file = *m_open.back();
+        file.Open(m_files.back().second, CFile::modeReadWrite);
+        ::fchmod(file.Descriptor(), mode);
+        return file;
+    }
+    const std::wstring& Written(size_t index) const { return m_files[index].second; }
+
+    // Puts the files on the device and closes them.
+    void Flush()
+    {
+        for (const auto& file : m_open) {
+            file->Flush();
+            file->Close();
         }
+    }
+    // Renames each written file over its target, in the order added.
+    void Commit()
+    {
+        for (const auto& [target, written] : m_files) {
+            if (::rename(WideToUtf8(written).c_str(), WideToUtf8(target).c_str()) != 0)
+                CFileException::ThrowErrno(errno, target);
+        }
+        m_files.clear();
     }
 
 private:
-    std::vector<std::filesystem::path> m_paths;
+    std::vector<std::pair<std::wstring, std::wstring>> m_files;
+    std::vector<std::unique_ptr<CFile>> m_open;
 };
+
+// Writes the signatures of consecutive games of one part into the booster
+// file through a handle of its own; games without one get a zeroed record,
+// which rules nothing out.
+class CBoosterPart {
+public:
+    CBoosterPart(const std::wstring& path, int first) : m_next(first) { m_file.Open(path, CFile::modeReadWrite); }
+    void Add(int number, const BoosterSignature& signature)
+    {
+        while (m_next < number)
+            Put(BoosterSignature());
+        Put(signature);
+    }
+    void FinishAt(int end)
+    {
+        while (m_next < end)
+            Put(BoosterSignature());
+        Flush();
+    }
+
+private:
+    void Put(const BoosterSignature& signature)
+    {
+        if (m_bytes.empty()) m_first = m_next;
+        m_bytes.resize(m_bytes.size() + kBoosterRecordSize);
+        EncodeSignature(signature, m_bytes.data() + m_bytes.size() - kBoosterRecordSize);
+        if (++m_next - m_first >= kBoosterBatch) Flush();
+    }
+    void Flush()
+    {
+        if (m_bytes.empty()) return;
+        m_file.Seek(static_cast<int64_t>(kBoosterRecordSize) * (m_first + 1), SeekFrom::Begin);
+        m_file.Write(m_bytes.data(), m_bytes.size());
+        m_bytes.clear();
+    }
+
+    CFile m_file;
+    int m_next;
+    int m_first = 0;
+    std::vector<uint8_t> m_bytes;
+};
+
+void WriteBoosterHeader(CFile& file, int games)
+{
+    uint8_t header[8];
+    PutBigEndian(header, static_cast<uint32_t>(games + 1), 4);
+    PutBigEndian(header + 4, 1, 2);
+    PutBigEndian(header + 6, kBoosterRecordSize, 2);
+    file.SeekToBegin();
+    file.Write(header, sizeof header);
+}
+
+// The game index of games [begin, end): each record's game data offset,
+// appended to the file, whose count then covers them.
+void WriteGameIndex(CFile& file, const std::wstring& headerPath, int begin, int end)
+{
+    CNativeHeaderFile headers;
+    headers.Open(headerPath, false, true);
+    CBufferedFileWriter out(file, 4 + 4 * static_cast<uint64_t>(begin));
+    std::vector<NativeRecord> records;
+    for (int first = begin; first < end; first += 4096) {
+        const int wanted = std::min(4096, end - first);
+        const int got = headers.ReadRecords(records, first, wanted);
+        for (int i = 0; i < wanted; ++i)
+            out.WriteU32(i < got ? records[static_cast<size_t>(i)].gameDataOffset : 0, false);
+    }
+    out.Finish();
+    uint8_t count[4];
+    for (int i = 0; i < 4; ++i)
+        count[i] = static_cast<uint8_t>(static_cast<uint32_t>(end) >> (8 * i));
+    file.SeekToBegin();
+    file.Write(count, sizeof count);
+}
+
+// Signatures of games [begin, end) for a booster file that covers fewer.
+void CatchUpBooster(const std::wstring& boosterPath, const std::wstring& headerPath, int begin, int end)
+{
+    CBoosterPart part(boosterPath, begin);
+    CNativeGameScan(headerPath).Scan(begin, end, [&part](int number, const CGame& game) {
+        part.Add(number, BuildGameSignature(game));
+    });
+    part.FinishAt(end);
+    CFile file;
+    file.Open(boosterPath, CFile::modeReadWrite);
+    WriteBoosterHeader(file, end);
+}
+
+// The same games give the same name, so that the files do not depend on
+// the threads that wrote them.
+uint64_t KeySetName(const PositionIndexStamp& stamp)
+{
+    uint8_t fields[16];
+    PutBigEndian(fields, stamp.games, 4);
+    PutBigEndian(fields + 4, static_cast<uint32_t>(stamp.plies), 4);
+    PutBigEndian(fields + 8, static_cast<uint32_t>(stamp.fingerprint >> 32), 4);
+    PutBigEndian(fields + 12, static_cast<uint32_t>(stamp.fingerprint), 4);
+    return HashStoredBytes(fields, sizeof fields, 0x5EED);
+}
+
+// Writes every file anew from the games; the games are read without the
+// database's lock and checked under it before the files replace the old.
+PositionIndexCounts Rebuild(const IndexPaths& paths, int plies, int threads)
+{
+    const auto header = StatPath(paths.header);
+    if (!header) CFileException::ThrowErrno(ENOENT, paths.header);
+    const mode_t mode = header->st_mode & 0666;
+    CReplacements files;
+    // The key table is renamed last but one and the slot table last: until
+    // then the old index (or, once its slot table is gone, none) stands.
+    enum { kChains, kKeys, kBooster, kGameIndex, kSlots };
+    CFile& chains = files.Add(paths.chains, mode);
+    CFile& keys = files.Add(paths.keys, mode);
+    CFile& booster = files.Add(paths.booster, mode);
+    CFile& gameIndex = files.Add(paths.gameIndex, mode);
+    CFile& slots = files.Add(paths.slots, mode);
+
+    const int games = GameCount(paths.header);
+    threads = PositionIndexThreads(games, threads);
+    WriteBoosterHeader(booster, games);
+    CPositionRecordSort sort(paths.keys, kSortMemory, threads);
+    std::vector<uint64_t> sums(static_cast<size_t>(threads), 0);
+    std::vector<size_t> keySizes(static_cast<size_t>(threads), 1);
+    InParts(0, games, threads, [&](int part, int begin, int end) {
+        CNativeGameScan scan(paths.header);
+        CBoosterPart signatures(files.Written(kBooster), begin);
+        std::vector<PositionRecord> records;
+        size_t& keySize = keySizes[static_cast<size_t>(part)];
+        BoosterSignature signature;
+        sums[static_cast<size_t>(part)] = scan.Scan(begin, end, [&](int number, const CGame& game) {
+            records.clear();
+            CollectGameRecords(game, number, plies, records, &signature);
+            signatures.Add(number, signature);
+            for (const PositionRecord& record : records) {
+                if (record.Flags() & PositionRecord::kWithinPlies) keySize = std::max(keySize, record.KeyLength());
+                sort.Add(part, record);
+            }
+        });
+        signatures.FinishAt(end);
+        sort.Finish(part);
+    });
+    WriteGameIndex(gameIndex, paths.header, 0, games);
+
+    PositionIndexStamp stamp;
+    stamp.plies = plies;
+    stamp.keyGames = static_cast<uint32_t>(games);
+    stamp.games = static_cast<uint32_t>(games);
+    for (const uint64_t sum : sums)
+        stamp.fingerprint += sum;
+    stamp.keySet = KeySetName(stamp);
+    CPositionIndexWriter writer(keys, chains, slots, *std::max_element(keySizes.begin(), keySizes.end()));
+    PositionRecord record;
+    while (sort.Next(record))
+        writer.Add(record);
+    const PositionIndexFileCounts written = writer.Finish(stamp);
+    PositionIndexCounts counts;
+    counts.positions = written.positions;
+    counts.chains = written.chains;
+    files.Flush();
+
+    const CFileWriteLock lock(NativePath(paths.header), kFamilyLockWait);
+    if (FingerprintGames(paths.header, games, games, threads).first != stamp.fingerprint)
+        throw CGamesChangedException(paths.header);
+    // Games appended while the others were read are listed now.
+    const int now = GameCount(paths.header);
+    if (now > games) {
+        {
+            CPositionIndexUpdate update(files.Written(kKeys), files.Written(kChains), files.Written(kSlots));
+            stamp.fingerprint += update.AddGames(paths.header, games, now, threads);
+            stamp.games = static_cast<uint32_t>(now);
+            update.Commit(stamp);
+        }
+        CatchUpBooster(files.Written(kBooster), paths.header, games, now);
+        CFile index;
+        index.Open(files.Written(kGameIndex), CFile::modeReadWrite);
+        WriteGameIndex(index, paths.header, games, now);
+        index.Flush();
+    }
+    // Whatever was written to the family before the lock, the index is not
+    // older than it.
+    StampWriteTimes({files.Written(kChains), files.Written(kKeys), files.Written(kSlots)});
+    // Without its slot table the old index is no index: a kill from here on
+    // leaves none until the new one's slot table is in place.
+    if (Exists(paths.slots) && ::unlink(WideToUtf8(paths.slots).c_str()) != 0)
+        CFileException::ThrowErrno(errno, paths.slots);
+    SyncFolderOf(paths.slots);
+    files.Commit();
+    SyncFolderOf(paths.slots);
+    ::unlink(WideToUtf8(paths.journal).c_str());
+    counts.games = static_cast<int>(stamp.games);
+    counts.rebuilt = true;
+    return counts;
+}
+
+// Lists the games appended since the index was written in place. False
+// when the index must be written anew instead.
+bool UpdateInPlace(const IndexPaths& paths, int threads, PositionIndexCounts& counts)
+{
+    if (!Exists(paths.keys) || !Exists(paths.chains) || !Exists(paths.slots)) return false;
+    std::unique_ptr<CPositionIndexUpdate> update;
+    try {
+        update = std::make_unique<CPositionIndexUpdate>(paths.keys, paths.chains, paths.slots);
+    } catch (const CDamagedFileException&) {
+        return false;
+    }
+    const std::optional<PositionIndexStamp> stamp = update->ReadStamp();
+    if (!stamp) {
+        // Not an index of this program's (or its stamp is damaged): a
+        // journal beside it does not belong to it.
+        ::unlink(WideToUtf8(paths.journal).c_str());
+        return false;
+    }
+    if (CPositionIndexJournal::Recover(paths.journal, *stamp, update->Chains(), update->Slots()) ==
+        CPositionIndexJournal::Recovery::Damaged)
+        return false;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        const int games = GameCount(paths.header);
+        const int listed = static_cast<int>(stamp->games);
+        if (listed > games || games > 2 * std::max<int>(static_cast<int>(stamp->keyGames), 1)) return false;
+        counts.games = games;
+        if (listed == games) return true;
+        CPositionIndexJournal journal(paths.journal, *stamp, update->Chains(), update->Slots());
+        update->SetJournal(&journal);
+        try {
+            const uint64_t added = update->AddGames(paths.header, listed, games, threads);
+            const CFileWriteLock lock(NativePath(paths.header), kFamilyLockWait);
+            const auto [before, read] = FingerprintGames(paths.header, listed, games, threads);
+            if (before != stamp->fingerprint) {
+                // Games the index lists have changed: it is written anew.
+                journal.RollBack();
+                return false;
+            }
+            if (read != added) {
+                // Games added were changed while they were read.
+                journal.RollBack();
+                continue;
+            }
+            PositionIndexStamp next = *stamp;
+            next.games = static_cast<uint32_t>(games);
+            next.fingerprint += added;
+            const int now = GameCount(paths.header);
+            if (now > games) {
+                next.fingerprint += update->AddGames(paths.header, games, now, threads);
+                next.games = static_cast<uint32_t>(now);
+            }
+            update->Commit(next);
+            update->SetJournal(nullptr);
+            journal.Remove();
+            StampWriteTimes({paths.chains, paths.slots, paths.keys});
+            counts.games = static_cast<int>(next.games);
+            counts.added = static_cast<int>(next.games) - listed;
+            return true;
+        } catch (...) {
+            update->SetJournal(nullptr);
+            journal.RollBack();
+            throw;
+        }
+    }
+    throw CGamesChangedException(paths.header);
+}
+
+template <class Work>
+PositionIndexCounts Retried(const Work& work)
+{
+    for (int attempt = 1;; ++attempt) {
+        try {
+            return work();
+        } catch (const CGamesChangedException&) {
+            if (attempt >= kAttempts) throw;
+        }
+    }
+}
 
 } // namespace
 
 PositionIndexCounts WritePositionIndex(const std::wstring& headerPath, int plies, int threads)
 {
-    const CFileWriteLock lock(headerPath);
+    const IndexPaths paths(headerPath);
+    const CFileWriteLock indexLock(paths.keys, kIndexLockWait);
+    RepairLeftovers(headerPath);
+    return Retried([&] { return Rebuild(paths, plies, threads); });
+}
+
+PositionIndexCounts UpdatePositionIndex(const std::wstring& headerPath, int threads)
+{
+    const IndexPaths paths(headerPath);
+    const CFileWriteLock indexLock(paths.keys, kIndexLockWait);
+    RepairLeftovers(headerPath);
     PositionIndexCounts counts;
-    std::string gameIndex;
-    const auto temporary = [&headerPath](const wchar_t* extension) {
-        return std::make_pair(NativeFile(FindFamilyFile(headerPath, extension)),
-                              NativeFile(FindFamilyFile(headerPath, extension)).concat(".new"));
-    };
-    {
-        CNativeGameDatabase database;
-        database.Open(headerPath, false, true);
-        counts.games = database.GetGameCount();
-        PutU32(gameIndex, static_cast<uint32_t>(counts.games), false);
-        std::vector<NativeRecord> records;
-        for (int first = 0; first < counts.games; first += kRecordBatch) {
-            const int wanted = std::min(kRecordBatch, counts.games - first);
-            const int count = database.HeaderFile().ReadRecords(records, first, wanted);
-            for (int i = 0; i < wanted; ++i)
-                PutU32(gameIndex, i < count ? records[static_cast<size_t>(i)].gameDataOffset : 0, false);
+    try {
+        if (UpdateInPlace(paths, threads, counts)) return counts;
+    } catch (const CDamagedFileException&) {
+        // The index's own files are damaged: they are written anew (damaged
+        // games files fail that too, with the message).
+    }
+    int plies = kDefaultIndexPlies;
+    if (Exists(paths.keys)) {
+        CFile keys;
+        if (keys.TryOpen(paths.keys, CFile::modeRead)) {
+            if (const auto stamp = ReadPositionStamp(keys)) plies = stamp->plies;
         }
     }
-    threads = ThreadsFor(counts.games, threads);
-
-    // First reading: the positions within the plies, and each game's
-    // signature.
-    std::vector<std::optional<BoosterSignature>> signatures(static_cast<size_t>(counts.games));
-    std::vector<std::unordered_set<std::string>> partKeys(static_cast<size_t>(threads));
-    // Each part reads through a handle of its own, opened once for both
-    // readings.
-    std::vector<std::unique_ptr<CNativeGameDatabase>> handles(static_cast<size_t>(threads));
-    InParts(counts.games, threads, [&](int part, int begin, int end) {
-        auto& handle = handles[static_cast<size_t>(part)];
-        handle = std::make_unique<CNativeGameDatabase>();
-        handle->Open(headerPath, false, true);
-        std::unordered_set<std::string>& keys = partKeys[static_cast<size_t>(part)];
-        ForEachGame(*handle, begin, end, [&](const CGame& game, int number) {
-            signatures[static_cast<size_t>(number)] = BuildGameSignature(game);
-            VisitGame(game, [&](const CPosition& position, int ply) {
-                if (ply <= plies) keys.insert(KeyOf(position));
-            });
-        });
-    });
-    std::unordered_map<std::string, int> ids; // key -> position number
-    for (std::unordered_set<std::string>& keys : partKeys) {
-        for (auto node = keys.begin(); node != keys.end();)
-            ids.emplace(std::move(keys.extract(node++).value()), static_cast<int>(ids.size()));
-    }
-    partKeys.clear();
-
-    // Second reading: every game whose tree reaches an indexed position,
-    // as (position, game) pairs in game order within each part.
-    std::vector<std::vector<std::pair<int, int>>> partReached(static_cast<size_t>(threads));
-    InParts(counts.games, threads, [&](int part, int begin, int end) {
-        std::vector<std::pair<int, int>>& pairs = partReached[static_cast<size_t>(part)];
-        std::vector<int> reached;
-        ForEachGame(*handles[static_cast<size_t>(part)], begin, end, [&](const CGame& game, int number) {
-            reached.clear();
-            VisitGame(game, [&](const CPosition& position, int) {
-                const auto found = ids.find(KeyOf(position));
-                if (found != ids.end()) reached.push_back(found->second);
-            });
-            std::sort(reached.begin(), reached.end());
-            reached.erase(std::unique(reached.begin(), reached.end()), reached.end());
-            for (const int id : reached)
-                pairs.emplace_back(id, number);
-        });
-    });
-    handles.clear();
-    // The parts hold ascending, contiguous ranges of games, so taking them in
-    // order lists each position's games ascending whatever the thread count.
-    std::vector<std::vector<int>> games(ids.size()); // position number -> games
-    for (std::vector<std::pair<int, int>>& pairs : partReached) {
-        for (const auto& [id, number] : pairs)
-            games[static_cast<size_t>(id)].push_back(number);
-        std::vector<std::pair<int, int>>().swap(pairs);
-    }
-
-    WrittenFiles unfinished;
-    const auto booster = temporary(L"krb");
-    unfinished.Add(booster.second);
-    {
-        CSearchBoosterFile file;
-        file.Open(Utf8ToWide(booster.second.string()), true, false);
-        for (int number = 0; number < counts.games; ++number) {
-            if (const auto& signature = signatures[static_cast<size_t>(number)])
-                file.UpdateSignature(*signature, number);
-        }
-        file.Close();
-    }
-    signatures.clear();
-
-    // Keys sorted as zero-padded byte strings: the header byte holds the
-    // length, so padding never makes two keys equal.
-    size_t keySize = 1;
-    std::vector<std::pair<std::string, int>> sorted;
-    sorted.reserve(ids.size());
-    for (auto& [key, id] : ids) {
-        keySize = std::max(keySize, key.size());
-        sorted.emplace_back(key, id);
-    }
-    ids.clear();
-    for (auto& entry : sorted)
-        entry.first.resize(keySize, '\0');
-    std::sort(sorted.begin(), sorted.end());
-    counts.positions = static_cast<int>(sorted.size());
-
-    std::string keyTable;
-    PutU32(keyTable, 16, true);
-    PutU32(keyTable, static_cast<uint32_t>(counts.games), true);
-    PutU32(keyTable, static_cast<uint32_t>(sorted.size()), true);
-    PutU32(keyTable, static_cast<uint32_t>(keySize), true);
-    std::string chains;
-    PutU32(chains, kChainBlockSize, false);
-    PutU32(chains, static_cast<uint32_t>(-1), false);
-    PutU32(chains, static_cast<uint32_t>(-1), false);
-    int blocks = 0;
-    std::vector<SlotPair> pairs((sorted.size() + kSlotPairs - 1) / kSlotPairs * kSlotPairs);
-    for (size_t value = 0; value < sorted.size(); ++value) {
-        keyTable += sorted[value].first;
-        PutU32(keyTable, static_cast<uint32_t>(value), true);
-        const std::vector<int>& list = games[static_cast<size_t>(sorted[value].second)];
-        SlotPair& pair = pairs[value / kSlotPairs * kSlotPairs + static_cast<size_t>(kPairOfValue[value % kSlotPairs])];
-        if (list.empty()) continue;
-        if (list.size() <= 2 && list.back() + 1 < kInlineGame) {
-            pair.first = (list[0] + 1) | kInlineGame;
-            pair.last = list.size() == 2 ? list[1] + 1 : -1;
-            continue;
-        }
-        ++counts.chains;
-        pair.first = blocks;
-        for (size_t start = 0; start < list.size(); start += kChainEntries) {
-            const size_t n = std::min(list.size() - start, static_cast<size_t>(kChainEntries));
-            const bool last = start + n == list.size();
-            PutU32(chains, static_cast<uint32_t>(last ? -1 : blocks + 1), false);
-            PutU32(chains, 0, false);
-            PutU32(chains, static_cast<uint32_t>(n), false);
-            for (size_t i = 0; i < static_cast<size_t>(kChainEntries); ++i)
-                PutU32(chains, i < n ? static_cast<uint32_t>(list[start + i] + 1) : 0, false);
-            pair.last = blocks++;
-        }
-    }
-    std::string slots;
-    PutU32(slots, kSlotBlockSize, false);
-    PutU32(slots, static_cast<uint32_t>(-1), false);
-    PutU32(slots, static_cast<uint32_t>(-1), false);
-    for (const SlotPair& pair : pairs) {
-        PutU32(slots, static_cast<uint32_t>(pair.first), false);
-        PutU32(slots, static_cast<uint32_t>(pair.last), false);
-    }
-
-    const auto keys = temporary(L"rb0");
-    const auto chainFile = temporary(L"rb1");
-    const auto slotFile = temporary(L"rb2");
-    const auto indexFile = temporary(L"krgi");
-    for (const auto& file : {keys, chainFile, slotFile, indexFile})
-        unfinished.Add(file.second);
-    WriteWhole(keys.second, keyTable);
-    WriteWhole(chainFile.second, chains);
-    WriteWhole(slotFile.second, slots);
-    WriteWhole(indexFile.second, gameIndex);
-    for (const auto& [path, written] : {booster, indexFile, slotFile, chainFile, keys}) {
-        std::error_code error;
-        std::filesystem::rename(written, path, error);
-        if (error) throw CFileException(CFileException::accessDenied, error.value(), Utf8ToWide(path.string()));
-    }
-    unfinished.Keep();
-    return counts;
+    return Retried([&] { return Rebuild(paths, plies, threads); });
 }
 
 } // namespace talvorn

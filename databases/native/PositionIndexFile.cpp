@@ -26,6 +26,7 @@ void CPositionIndexFile::Open(const std::wstring& path)
     m_unused = ReadBigEndianU32(m_file);
     const uint32_t storedCount = ReadBigEndianU32(m_file);
     m_keySize = ReadBigEndianU32(m_file);
+    m_stamp = ReadPositionStamp(m_file);
     if (m_keySize == 0 || m_keySize > kMaxKeySize) return;
     // Count only the records the file holds, so no lookup reads past its end.
     const uint64_t length = m_file.GetLength();
@@ -39,6 +40,7 @@ void CPositionIndexFile::Close()
     m_file.Close();
     m_path.clear();
     m_firstOffset = m_unused = m_recordCount = m_keySize = 0;
+    m_stamp.reset();
 }
 
 int32_t CPositionIndexFile::Find(const CPosition& position)

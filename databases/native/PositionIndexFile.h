@@ -4,10 +4,12 @@
 // then records of a zero-padded K-byte position key and a 32-bit value,
 // sorted by key. A lookup bisects the file; nothing is loaded.
 
+#include "databases/native/PositionIndexStamp.h"
 #include "platform/Exception.h"
 #include "platform/File.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace talvorn {
@@ -28,6 +30,10 @@ public:
 
     uint32_t GetRecordCount() const { return m_recordCount; }
     uint32_t GetKeySize() const { return m_keySize; }
+    // What the index covers, when this program wrote it (see
+    // PositionIndexStamp.h).
+    const std::optional<PositionIndexStamp>& GetStamp() const { return m_stamp; }
+    int Descriptor() const { return m_file.Descriptor(); }
 
 private:
     CFile m_file;
@@ -36,6 +42,7 @@ private:
     uint32_t m_unused = 0;
     uint32_t m_recordCount = 0; // records that lie inside the file
     uint32_t m_keySize = 0;
+    std::optional<PositionIndexStamp> m_stamp;
 };
 
 } // namespace talvorn

@@ -18,21 +18,21 @@ constexpr size_t kScratchLength = 64;
 size_t Encode(const PositionKeySource& position, bool withSideBit, uint8_t* out, size_t capacity)
 {
     uint8_t key[kScratchLength] = {};
-    size_t length = 2; // header and the first data byte
-    unsigned used = 0; // bits used in key[length - 1]
-    auto append = [&](unsigned value, unsigned bits) {
-        while (bits > 0) {
-            const unsigned room = 8 - used;
-            const unsigned take = bits < room ? bits : room;
-            const unsigned part = (value >> (bits - take)) & ((1u << take) - 1);
-            key[length - 1] |= static_cast<uint8_t>(part << (room - take));
-            used += take;
-            bits -= take;
-            if (used == 8) {
-                ++length;
-                used = 0;
-            }
-        }
+    // Bits gather in an accumulator and leave it a byte at a time: key[at]
+    // is the byte being filled, with `used` of its bits (the accumulator's
+    // low ones) taken.
+    size_t at = 1;
+    unsigned used = 0;
+    uint32_t bits = 0;
+    // Without a branch: the byte is stored whether or not it is full, and
+    // one that is not is stored again later.
+    const auto append = [&](unsigned value, unsigned count) {
+        bits = bits << count | value;
+        used += count;
+        const unsigned full = used >> 3;
+        used &= 7;
+        key[at] = static_cast<uint8_t>(bits >> used);
+        at += full;
     };
 
     if (withSideBit) append(position.sideToMove == 1 ? 1u : 0u, 1);
@@ -40,16 +40,20 @@ size_t Encode(const PositionKeySource& position, bool withSideBit, uint8_t* out,
         const unsigned piece = position.board[square] & 15u;
         append(kCodeValue[piece], kCodeLength[piece]);
     }
+    // The byte being filled, its bits at the top.
+    uint8_t last = static_cast<uint8_t>(bits << (8 - used));
 
     const int castling = position.castlingRights & 15;
     const int enPassant = position.enPassantFile;
     const bool hasCastling = castling != 0;
     const bool hasEnPassant = enPassant >= 0 && enPassant < 8;
     const unsigned flagBits = (hasCastling ? 4u : 0u) + (hasEnPassant ? 3u : 0u);
+    size_t length = at + 1; // with the byte being filled
     if (flagBits > 0) {
         if (used + flagBits > 8) {
-            ++length;
-            used = 0;
+            key[at++] = last;
+            last = 0;
+            length = at + 1;
         }
         uint8_t flags = 0;
         if (hasCastling) {
@@ -58,12 +62,13 @@ size_t Encode(const PositionKeySource& position, bool withSideBit, uint8_t* out,
         } else {
             flags = static_cast<uint8_t>(enPassant);
         }
-        key[length - 1] |= flags;
+        last |= flags;
     } else if (withSideBit && used == 0) {
         // A board that filled its last byte exactly is not followed by an
         // empty byte in the index key; the book key keeps that byte.
         --length;
     }
+    if (length > at) key[at] = last;
 
     if (length > kMaxPositionKeyLength || length > capacity) return 0;
     key[0] = static_cast<uint8_t>(length | (hasCastling ? 0x40 : 0) | (hasEnPassant ? 0x20 : 0));

@@ -5,6 +5,7 @@
 #include "databases/native/BigEndianBytes.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cstring>
 
@@ -36,25 +37,41 @@ bool IsSubset(uint64_t part, uint64_t whole) { return (part & ~whole) == 0; }
 
 void AddPositionToSignature(BoosterSignature& signature, const CPosition& position)
 {
-    int counts[2][7] = {};
-    for (int square = 0; square < 64; ++square) {
-        const int piece = position.GetPiece(square);
-        if (piece == 0) continue;
-        const int side = (piece & 8) != 0 ? 1 : 0;
-        const int kind = piece & 7;
-        if (kind < kKing || kind > kPawn) continue;
-        ++counts[side][kind];
+    // The square set each piece code marks, without a branch per square
+    // (kings are marked apart; codes that name no man mark nothing).
+    enum : uint8_t { kWhiteMajors, kBlackMajors, kWhiteMinors, kBlackMinors, kWhitePawns, kBlackPawns, kNoSet };
+    static constexpr uint8_t kSetOf[16] = {
+        kNoSet, kNoSet, kWhiteMajors, kWhiteMinors, kWhiteMinors, kWhiteMajors, kWhitePawns, kNoSet,
+        kNoSet, kNoSet, kBlackMajors, kBlackMinors, kBlackMinors, kBlackMajors, kBlackPawns, kNoSet,
+    };
+    uint64_t sets[kNoSet + 1] = {};
+    int pieces[16] = {};
+    // The occupied squares first: the empty ones cost nothing more.
+    uint64_t occupied = 0;
+    for (int square = 0; square < 64; ++square)
+        occupied |= uint64_t{(position.GetPiece(square) & 15) != 0} << square;
+    for (; occupied != 0; occupied &= occupied - 1) {
+        const int square = std::countr_zero(occupied);
+        const int piece = position.GetPiece(square) & 15;
+        ++pieces[piece];
         const int file = square / 8;
         const int rank = square % 8;
-        const uint64_t bit = 1ull << (rank * 8 + file);
-        switch (kind) {
-        case kKing: signature.kings |= (1u << (rank + 8 * side)) | (1u << (16 + file + 8 * side)); break;
-        case kQueen:
-        case kRook: (side == 0 ? signature.whiteMajors : signature.blackMajors) |= bit; break;
-        case kKnight:
-        case kBishop: (side == 0 ? signature.whiteMinors : signature.blackMinors) |= bit; break;
-        default: (side == 0 ? signature.whitePawns : signature.blackPawns) |= bit; break;
+        sets[kSetOf[piece]] |= 1ull << (rank * 8 + file);
+        if ((piece & 7) == kKing) {
+            const int side = piece >> 3;
+            signature.kings |= (1u << (rank + 8 * side)) | (1u << (16 + file + 8 * side));
         }
+    }
+    signature.whiteMajors |= sets[kWhiteMajors];
+    signature.blackMajors |= sets[kBlackMajors];
+    signature.whiteMinors |= sets[kWhiteMinors];
+    signature.blackMinors |= sets[kBlackMinors];
+    signature.whitePawns |= sets[kWhitePawns];
+    signature.blackPawns |= sets[kBlackPawns];
+    int counts[2][7] = {};
+    for (int kind = kKing; kind <= kPawn; ++kind) {
+        counts[0][kind] = pieces[kind];
+        counts[1][kind] = pieces[8 + kind];
     }
     const auto noPieces = [&](int side) {
         return counts[side][kQueen] + counts[side][kKnight] + counts[side][kBishop] + counts[side][kRook] == 0;

@@ -7,6 +7,7 @@
 #include "databases/HeaderSearchMask.h"
 
 #include "databases/tests/NativeTestSupport.h"
+#include "databases/tests/PositionIndexTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -22,57 +23,14 @@
 namespace talvorn::native_position_search_test {
 
 using namespace nativetest;
+using namespace positiontest;
 
 namespace {
 
-// A random legal move, most often one of the first few generated, so that
-// games share openings and transpose into each other.
-ChessMove RandomMove(const CPosition& position, std::mt19937& random)
-{
-    CPosition copy = position;
-    std::vector<ChessMove> moves;
-    copy.GetLegalMoves(moves);
-    if (moves.empty()) return ChessMove{};
-    const size_t range = random() % 4 == 0 ? moves.size() : std::min<size_t>(moves.size(), 3);
-    return moves[random() % range];
-}
-
-void PlayRandom(CGame& game, int plies, std::mt19937& random)
-{
-    for (int i = 0; i < plies; ++i) {
-        const ChessMove move = RandomMove(game.GetCurrentPosition(), random);
-        if (move.from == move.to) return;
-        game.EnterMove(move);
-    }
-}
-
-// Games from the start with shared openings, some with variations (one
-// nested), and a game from a set-up position with variations.
+// The random games, and a game from a set-up position with variations.
 std::vector<CGame> Games()
 {
-    std::mt19937 random(11);
-    std::vector<CGame> games;
-    for (int i = 0; i < 24; ++i) {
-        CGame game;
-        CGameHeader header;
-        header.m_white = L"White, A";
-        header.m_black = L"Black, B";
-        header.SetResult(GameResult::Draw);
-        game.SetHeader(header);
-        PlayRandom(game, 4 + static_cast<int>(random() % 16), random);
-        if (i % 3 == 0 && game.GetMainLine().GetSize() > 3) {
-            game.GoToNode(game.GetMainLine(), 1 + static_cast<int>(random() % 2));
-            game.NewVariation(RandomMove(game.GetCurrentPosition(), random));
-            PlayRandom(game, 2 + static_cast<int>(random() % 12), random);
-            if (i % 6 == 0 && game.GetCurrentLine().GetSize() > 2) {
-                game.GoToNode(game.GetCurrentLine(), 1);
-                game.NewVariation(RandomMove(game.GetCurrentPosition(), random));
-                PlayRandom(game, 3, random);
-            }
-        }
-        game.GoToNode(game.GetMainLine(), 0);
-        games.push_back(game);
-    }
+    std::vector<CGame> games = RandomGames(24, 11);
     CGame rich{CPosition(kRichGameStart)};
     BuildRichGame(rich);
     rich.GoToNode(rich.GetMainLine(), 0);
@@ -80,65 +38,12 @@ std::vector<CGame> Games()
     return games;
 }
 
-std::string WideToUtf8Fen(const CPosition& position)
-{
-    const std::wstring fen = position.WriteFEN();
-    return std::string(fen.begin(), fen.end());
-}
-
-// Every position of every game's tree, with a few that no game reaches.
-std::vector<CPosition> Positions(const std::vector<CGame>& games)
-{
-    std::set<std::string> seen;
-    std::vector<CPosition> positions;
-    const auto add = [&](const CPosition& position) {
-        if (seen.insert(WideToUtf8Fen(position)).second) positions.push_back(position);
-    };
-    for (const CGame& game : games) {
-        CGame copy = game;
-        std::vector<const CMoveNode*> nodes;
-        NumberGameNodes(copy, nodes);
-        for (int ordinal = 0; ordinal <= static_cast<int>(nodes.size()); ++ordinal) {
-            copy.GoToNodeOrdinal(ordinal);
-            add(copy.GetCurrentPosition());
-        }
-    }
-    add(CPosition(L"4k3/8/8/8/8/8/8/4K3 w - - 0 1"));
-    add(CPosition(L"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1"));
-    return positions;
-}
-
-// The games whose move tree reaches the position, by replaying them all.
-std::vector<int> Replayed(const std::vector<CGame>& games, const CPosition& position)
-{
-    std::vector<int> found;
-    for (size_t number = 0; number < games.size(); ++number) {
-        const CGame& game = games[number];
-        if (FindPositionInLine(position, game.GetStartPosition(), game.GetMainLine(), true).first != nullptr)
-            found.push_back(static_cast<int>(number));
-    }
-    return found;
-}
-
-std::vector<int> Searched(CNativeGameDatabase& database, const CPosition& position, const wchar_t* player = L"")
-{
-    CHeaderSearchMask mask;
-    mask.m_white = player;
-    mask.m_positionSearch = true;
-    mask.m_position = position;
-    const auto list = database.Search(mask);
-    std::vector<int> found;
-    for (int i = 0; i < list->GetCount(); ++i)
-        found.push_back(list->GetAt(i));
-    return found;
-}
-
 class NativePositionSearch : public ::testing::Test {
 protected:
     void SetUp() override
     {
         m_games = Games();
-        m_positions = Positions(m_games);
+        m_positions = TreePositions(m_games);
         CNativeGameDatabase database;
         database.Open(m_path, true, false);
         for (const CGame& game : m_games)
@@ -152,7 +57,7 @@ protected:
         int indexed = 0;
         for (size_t i = 0; i < m_positions.size(); ++i) {
             const CPosition& position = m_positions[i];
-            SCOPED_TRACE(WideToUtf8Fen(position));
+            SCOPED_TRACE(FenOf(position));
             const std::vector<int> expected = Replayed(m_games, position);
             EXPECT_EQ(Searched(database, position), expected);
             // With candidates from the players first.
@@ -376,7 +281,7 @@ TEST_F(NativePositionSearch, AnIndexOlderThanTheGamesIsNotUsed)
         database.ReplaceGame(replacement, 0);
         EXPECT_FALSE(database.IsPositionIndexCurrent());
         m_games[0] = replacement;
-        m_positions = Positions(m_games);
+        m_positions = TreePositions(m_games);
         ExpectSearchesEqualReplay(database);
     }
     {

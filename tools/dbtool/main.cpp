@@ -268,12 +268,18 @@ private:
 };
 
 // Brings a native database's position index up to date after an import,
-// so a position search reads the index instead of replaying every game. The
-// games are imported whatever happens here: a failure is a warning.
+// so a position search reads the index instead of replaying every game: the
+// games imported are added to it (or it is written anew). It runs without
+// the database's lock but for a short last step, so the window can save
+// games meanwhile. The games are imported whatever happens here: a failure
+// is a warning.
 void WriteIndexAfterImport(const std::string& target)
 {
+    // What the import freed goes back to the system first: the index's
+    // threads take memory of their own.
+    malloc_trim(0);
     try {
-        WritePositionIndex(Utf8ToWide(target), kDefaultIndexPlies);
+        UpdatePositionIndex(Utf8ToWide(target));
     } catch (const CFileException& error) {
         std::fprintf(stderr, "dbtool: %s: the games are imported, but the position index could not be written (%s)\n",
                      target.c_str(), ErrorText(error).c_str());

@@ -1,14 +1,18 @@
-// pgngen COUNT SEED OUT.pgn: writes COUNT random legal games as PGN, the same
-// games for the same seed. Players, events and sites come from small pools,
-// so that names recur as in real collections; dates, rounds, ratings and
-// ECO codes are random. Meant for import and search benchmarks.
+// pgngen COUNT SEED OUT.pgn [--online]: writes COUNT random legal games as
+// PGN, the same games for the same seed. Players, events and sites come from
+// small pools, so that names recur as in real collections; dates, rounds,
+// ratings and ECO codes are random. With --online every move carries a clock
+// and an evaluation comment ("{ [%eval 0.17] [%clk 0:02:58] }"), as online
+// game sites write their games. Meant for import and search benchmarks.
 
+#include "core/chess/AnnotationList.h"
 #include "core/chess/Game.h"
 #include "core/pgn/PgnGame.h"
 #include "platform/Utf8.h"
 #include "tools/tool-arguments/ToolArguments.h"
 #include "tools/tool-arguments/ToolOutput.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdint>
 #include <limits>
@@ -37,9 +41,23 @@ const T& Pick(std::mt19937_64& random, const T (&pool)[N])
     return pool[random() % N];
 }
 
-CGame RandomGame(std::mt19937_64& random)
+// Three minutes a side, a few seconds a move; an evaluation that drifts.
+void AddOnlineComments(CGame& game, int ply, int clocks[2], int& eval, std::mt19937_64& random)
+{
+    int& clock = clocks[ply % 2];
+    clock = std::max(clock - static_cast<int>(500 + random() % 3500), 1000);
+    eval += static_cast<int>(random() % 41) - 20;
+    CAnnotationList annotations;
+    annotations.SetClockTime(clock);
+    annotations.SetEval(eval, 0, L"");
+    game.SetCurrentMoveAnnotations(annotations);
+}
+
+CGame RandomGame(std::mt19937_64& random, bool online)
 {
     CGame game;
+    int eval = 20;
+    int clocks[2] = {180000, 180000};
     const int plies = 20 + static_cast<int>(random() % 101);
     std::vector<ChessMove> moves;
     // For a game that does not end on the board.
@@ -54,6 +72,7 @@ CGame RandomGame(std::mt19937_64& random)
             break;
         }
         game.EnterMove(moves[random() % moves.size()]);
+        if (online) AddOnlineComments(game, ply, clocks, eval, random);
     }
     CGameHeader header;
     header.m_white = std::wstring(Pick(random, kLastNames)) + L", " + Pick(random, kFirstNames);
@@ -82,9 +101,11 @@ CGame RandomGame(std::mt19937_64& random)
 int main(int argc, char** argv)
 {
     CheckStandardOutputAtExit("pgngen");
-    constexpr char kUsage[] = "usage: pgngen COUNT SEED OUT.pgn\n";
+    constexpr char kUsage[] = "usage: pgngen COUNT SEED OUT.pgn [--online]\n";
     ToolCommandLine line;
-    if (const std::optional<int> end = ReadToolCommandLine(argc, argv, "pgngen", kUsage, {}, line)) return *end;
+    if (const std::optional<int> end = ReadToolCommandLine(argc, argv, "pgngen", kUsage, {{"--online"}}, line))
+        return *end;
+    const bool online = line.Has("--online");
     if (line.operands.size() != 3) return PrintUsage(kUsage);
     const char* const outPath = line.operands[2];
     const std::optional<long long> count = ParseNumberArgument("pgngen", "COUNT", line.operands[0], 0, 100000000);
@@ -99,7 +120,7 @@ int main(int argc, char** argv)
         return 1;
     }
     for (long long i = 0; i < *count; ++i) {
-        const std::string text = WideToUtf8(WritePgnGame(RandomGame(random)));
+        const std::string text = WideToUtf8(WritePgnGame(RandomGame(random, online)));
         out.write(text.data(), static_cast<std::streamsize>(text.size()));
     }
     out.close();

@@ -1,0 +1,183 @@
+#include "databases/native/PositionIndexJournal.h"
+
+#include "core/util/BinaryStream.h"
+#include "databases/native/BigEndianBytes.h"
+#include "platform/AtomicFile.h"
+#include "platform/Utf8.h"
+
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+
+namespace talvorn {
+
+namespace {
+
+constexpr char kMagic[4] = {'T', 'V', 'P', 'J'};
+constexpr uint32_t kVersion = 1;
+constexpr size_t kHeadSize = 4 + 4 + 8 + 4 + 8 + 8 + 4;
+// Entries' lengths are blocks and slots; anything longer is damage.
+constexpr uint32_t kLongestEntry = 4096;
+
+uint32_t Checksum(const uint8_t* bytes, size_t count)
+{
+    uint32_t hash = 2166136261u;
+    for (size_t i = 0; i < count; ++i)
+        hash = (hash ^ bytes[i]) * 16777619u;
+    return hash;
+}
+
+void Put(std::vector<uint8_t>& out, uint64_t value, int width)
+{
+    for (int i = width - 1; i >= 0; --i)
+        out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+}
+
+uint64_t Get(const uint8_t* bytes, int width)
+{
+    uint64_t value = 0;
+    for (int i = 0; i < width; ++i)
+        value = value << 8 | bytes[i];
+    return value;
+}
+
+void ReadAt(CFile& file, uint64_t offset, uint8_t* out, size_t count)
+{
+    std::memset(out, 0, count);
+    file.Seek(static_cast<int64_t>(offset), SeekFrom::Begin);
+    ReadExact(file, out, count);
+}
+
+void WriteAt(CFile& file, uint64_t offset, const uint8_t* bytes, size_t count)
+{
+    file.Seek(static_cast<int64_t>(offset), SeekFrom::Begin);
+    file.Write(bytes, count);
+}
+
+void RemoveFile(const std::wstring& path)
+{
+    ::unlink(WideToUtf8(path).c_str());
+    SyncFolderOf(path);
+}
+
+} // namespace
+
+CPositionIndexJournal::CPositionIndexJournal(std::wstring path, const PositionIndexStamp& stamp, CFile& chains,
+                                             CFile& slots)
+    : m_path(std::move(path)), m_files{&chains, &slots}, m_lengths{chains.GetLength(), slots.GetLength()}
+{
+    std::vector<uint8_t> head(kMagic, kMagic + 4);
+    Put(head, kVersion, 4);
+    Put(head, stamp.keySet, 8);
+    Put(head, stamp.games, 4);
+    Put(head, m_lengths[kChains], 8);
+    Put(head, m_lengths[kSlots], 8);
+    Put(head, Checksum(head.data(), head.size()), 4);
+    m_file.Open(m_path, CFile::modeReadWrite | CFile::modeCreate);
+    try {
+        m_file.Write(head.data(), head.size());
+        m_file.Flush();
+        SyncFolderOf(m_path);
+    } catch (...) {
+        m_file.Close();
+        RemoveFile(m_path);
+        throw;
+    }
+}
+
+void CPositionIndexJournal::Keep(FileKind file, uint64_t offset, uint32_t length)
+{
+    if (offset >= m_lengths[file] || !m_kept[file].insert(offset).second) return;
+    std::vector<uint8_t> old(length);
+    ReadAt(*m_files[file], offset, old.data(), old.size());
+    m_batch.push_back(file);
+    Put(m_batch, offset, 8);
+    Put(m_batch, length, 4);
+    m_batch.insert(m_batch.end(), old.begin(), old.end());
+    ++m_batchEntries;
+}
+
+void CPositionIndexJournal::Sync()
+{
+    if (m_batchEntries == 0) return;
+    std::vector<uint8_t> batch;
+    Put(batch, m_batchEntries, 4);
+    batch.insert(batch.end(), m_batch.begin(), m_batch.end());
+    Put(batch, Checksum(batch.data(), batch.size()), 4);
+    m_file.SeekToEnd();
+    m_file.Write(batch.data(), batch.size());
+    m_file.Flush();
+    m_batch.clear();
+    m_batchEntries = 0;
+}
+
+void CPositionIndexJournal::RollBack()
+{
+    m_file.Close();
+    Apply(m_path, nullptr, *m_files[kChains], *m_files[kSlots]);
+}
+
+void CPositionIndexJournal::Remove()
+{
+    m_file.Close();
+    RemoveFile(m_path);
+}
+
+CPositionIndexJournal::Recovery
+CPositionIndexJournal::Recover(const std::wstring& path, const PositionIndexStamp& stamp, CFile& chains, CFile& slots)
+{
+    return Apply(path, &stamp, chains, slots);
+}
+
+CPositionIndexJournal::Recovery CPositionIndexJournal::Apply(const std::wstring& path, const PositionIndexStamp* stamp,
+                                                             CFile& chains, CFile& slots)
+{
+    CFile journal;
+    if (!journal.TryOpen(path, CFile::modeRead)) return Recovery::None;
+    uint8_t head[kHeadSize] = {};
+    const bool whole = ReadExact(journal, head, sizeof head) == sizeof head && std::memcmp(head, kMagic, 4) == 0 &&
+        Get(head + 4, 4) == kVersion && Get(head + kHeadSize - 4, 4) == Checksum(head, kHeadSize - 4);
+    // Without a stamp the journal is this object's own (a roll back).
+    const bool belongs = whole && (!stamp || (Get(head + 8, 8) == stamp->keySet && Get(head + 16, 4) == stamp->games));
+    Recovery outcome = !whole ? Recovery::Damaged : belongs ? Recovery::Restored : Recovery::Stale;
+    if (belongs) {
+        CFile* files[2] = {&chains, &slots};
+        const uint64_t lengths[2] = {Get(head + 20, 8), Get(head + 28, 8)};
+        std::vector<uint8_t> batch;
+        for (;;) {
+            uint8_t count[4];
+            if (ReadExact(journal, count, 4) != 4) break;
+            const uint64_t entries = Get(count, 4);
+            batch.assign(count, count + 4);
+            bool complete = true;
+            for (uint64_t i = 0; i < entries && complete; ++i) {
+                uint8_t entry[13];
+                complete = ReadExact(journal, entry, sizeof entry) == sizeof entry && entry[0] <= kSlots &&
+                    Get(entry + 9, 4) <= kLongestEntry;
+                if (!complete) break;
+                batch.insert(batch.end(), entry, entry + sizeof entry);
+                const size_t length = static_cast<size_t>(Get(entry + 9, 4));
+                batch.resize(batch.size() + length);
+                complete = ReadExact(journal, batch.data() + batch.size() - length, length) == length;
+            }
+            uint8_t sum[4];
+            if (!complete || ReadExact(journal, sum, 4) != 4 || Get(sum, 4) != Checksum(batch.data(), batch.size()))
+                break; // cut short: never acted on
+            for (size_t at = 4; at < batch.size();) {
+                const uint8_t* entry = batch.data() + at;
+                const size_t length = static_cast<size_t>(Get(entry + 9, 4));
+                WriteAt(*files[entry[0]], Get(entry + 1, 8), entry + 13, length);
+                at += 13 + length;
+            }
+        }
+        for (int file = 0; file < 2; ++file) {
+            if (files[file]->GetLength() > lengths[file]) files[file]->SetLength(lengths[file]);
+            files[file]->Flush();
+        }
+    }
+    journal.Close();
+    RemoveFile(path);
+    return outcome;
+}
+
+} // namespace talvorn
