@@ -63,12 +63,12 @@ void CKeptFiles::Work()
         lock.lock();
         bool report = false;
         if (failure) {
-            report = !m_failing[path];
-            m_failing[path] = true;
+            report = !m_failureReported;
+            m_failureReported = true;
             // The same contents offered again are tried again.
             if (m_written[path] == job.bytes) m_written.erase(path);
         } else {
-            m_failing[path] = false;
+            m_failureReported = false;
         }
         if (report) {
             lock.unlock();

@@ -5,8 +5,9 @@
 // contents; a worker thread replaces it atomically (platform/AtomicFile.h),
 // so a slow disk never holds up the window. Contents equal to what the file
 // last received are not written again, and a later offer replaces one not
-// yet written. A write that fails leaves the old file and is reported once,
-// until a write of that file succeeds again.
+// yet written. A write that fails leaves the old file and is tried again with
+// the next offer; the first failure is reported, the next ones only after a
+// write succeeded again (a full disk is told once, not for every file).
 
 #include "app/UnwrittenFiles.h"
 
@@ -53,10 +54,10 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::map<std::wstring, Job> m_pending;
-    // What each file received last (written or being written), and the
-    // files whose last write failed.
+    // What each file received last (written or being written).
     std::map<std::wstring, std::string> m_written;
-    std::map<std::wstring, bool> m_failing;
+    // A failure was reported and no write succeeded since.
+    bool m_failureReported = false;
     bool m_writing = false;
     bool m_stopping = false;
     std::thread m_worker;

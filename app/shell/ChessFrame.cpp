@@ -229,6 +229,7 @@ CChessFrame::~CChessFrame()
     m_timer.Stop();
     m_keepTimer.Stop();
     m_keepSoonTimer.Stop();
+    m_sessionEndTimer.Stop();
     m_keptFiles.Stop();
     if (m_taskBarIcon) m_taskBarIcon->RemoveIcon();
     // The views hold the game and the pictures of the members below.
@@ -822,6 +823,7 @@ void CChessFrame::OnClose(wxCloseEvent& event)
     // The files are written here, whole: no write of the worker goes between.
     m_keepTimer.Stop();
     m_keepSoonTimer.Stop();
+    m_sessionEndTimer.Stop();
     m_keptFiles.Stop();
     StoreSettings();
     std::vector<CUnwrittenFile> unwritten = SaveDocuments();

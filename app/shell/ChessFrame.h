@@ -21,7 +21,6 @@
 #include "app/FrameModel.h"
 #include "app/ScreenLayout.h"
 #include "app/shell/FrameDialogs.h"
-#include "app/shell/ModalDialogCount.h"
 #include "dialogs/ui/MoveSelectionPrompt.h"
 #include "app/shell/PaneTable.h"
 #include "core/util/SettingsStore.h"
@@ -347,6 +346,7 @@ private:
     // at once, and the window closes as Exit closes it, once no dialog waits
     // for an answer.
     void EndSession();
+    void CloseAtSessionEnd();
     // A kept file could not be written: the user is told, once a streak.
     void OnFileNotKept(const CUnwrittenFile& file);
     void ShowMoveMark(uintptr_t packedMove, COLORREF colour);
@@ -472,8 +472,10 @@ private:
     wxTimer m_keepTimer;
     wxTimer m_keepSoonTimer;
     CGameChangeCall m_backupFollower{[this] { KeepStateSoon(); }};
-    CModalDialogCount m_modalDialogs;
-    bool m_closeAtSessionEnd = false;
+    // At the session's end the window closes once no dialog waits for an
+    // answer: until then, it looks again every so often.
+    static constexpr int kSessionEndPollMs = 250;
+    wxTimer m_sessionEndTimer;
 };
 
 } // namespace talvorn

@@ -6,6 +6,7 @@
 
 #include "core/util/SettingsFile.h"
 #include "platform/MemFile.h"
+#include "widgets/ui/ModalWindows.h"
 
 namespace talvorn {
 
@@ -16,10 +17,7 @@ void CChessFrame::BindStateKeeping()
     m_keptFiles.SetReport([target = m_messages.GetHandle()](CUnwrittenFile failure) {
         target.PostMessage(WM_FRAME_FILE_NOT_KEPT, 0, 0, MakePayload(std::move(failure)));
     });
-    // Closing at a session's end waits for the dialogs on screen.
-    m_modalDialogs.m_onLastClosed = [this] {
-        if (m_closeAtSessionEnd) CallAfter([this] { EndSession(); });
-    };
+    m_sessionEndTimer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { CloseAtSessionEnd(); });
 }
 
 void CChessFrame::KeepStateSoon()
@@ -58,8 +56,19 @@ void CChessFrame::EndSession()
     // A kill that follows the signal finds everything written.
     KeepState();
     m_keptFiles.Flush(std::chrono::seconds(10));
-    m_closeAtSessionEnd = m_modalDialogs.AnyOpen();
-    if (!m_closeAtSessionEnd) Close();
+    CloseAtSessionEnd();
+}
+
+void CChessFrame::CloseAtSessionEnd()
+{
+    // A dialog's loop runs under this call: closing now would take the window
+    // from under it.
+    if (IsModalWindowOpen()) {
+        if (!m_sessionEndTimer.IsRunning()) m_sessionEndTimer.Start(kSessionEndPollMs);
+        return;
+    }
+    m_sessionEndTimer.Stop();
+    Close();
 }
 
 } // namespace talvorn

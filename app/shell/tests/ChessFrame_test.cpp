@@ -341,6 +341,16 @@ TEST_F(ChessFrameTest, APasteCompletesWhenTheOwnerAnswersAndSaysWhyItPastedNothi
         EXPECT_EQ(m_frame->GetGame().GetHeader().m_white, L"Later");
     }
 
+    // A game without a header keeps it: it is nobody's game against the
+    // engine, also once the engine's settings are read again.
+    OfferText("1. e4 e5 *");
+    m_frame->Commands().ExecuteCommand(ID_EDIT_PASTE);
+    talvorn::testing::PumpPending();
+    EXPECT_EQ(m_frame->GetGame().GetMainLine().GetSize(), 2);
+    EXPECT_EQ(m_frame->GetGame().GetHeader(), CGameHeader());
+    m_frame->LoadEngineSettings();
+    EXPECT_EQ(m_frame->GetGame().GetHeader(), CGameHeader());
+
     // An answer after the frame's end reaches nothing.
     m_owner.m_answersAtOnce = false;
     OfferText("1. e4 *");
