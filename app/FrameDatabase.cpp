@@ -58,6 +58,12 @@ std::wstring FileNameOf(std::wstring path)
     return path;
 }
 
+// What a save says in the status bar: "Saved: game 4 of games.pgn".
+std::wstring SavedText(int number, const std::wstring& path)
+{
+    return L"Saved: game " + std::to_wstring(number + 1) + L" of " + FileNameOf(path);
+}
+
 } // namespace
 
 std::wstring DescribeUnreadMove(const std::wstring& path, int number, const PgnUnreadMove& unread)
@@ -390,7 +396,7 @@ void CFrameDatabase::SaveGame()
     }
     if (saved) {
         TakeGameNumber(number);
-        m_host.OnGameSaved();
+        m_host.OnGameSaved(SavedText(number, path));
         TellChangesOnWrite(changes, path);
     }
 }
@@ -432,7 +438,7 @@ bool CFrameDatabase::ReplaceLoadedGame(const CGame& game)
 void CFrameDatabase::ReplaceGame()
 {
     if (!OffersReplaceGame() || !SaysWhyReadOnly()) return;
-    if (ReplaceLoadedGame(m_host.GetGameForWriting())) m_host.OnGameSaved();
+    if (ReplaceLoadedGame(m_host.GetGameForWriting())) m_host.OnGameSaved(SavedText(m_gameNumber, m_database->GetPath()));
 }
 
 bool CFrameDatabase::SaveChanges()
@@ -451,7 +457,7 @@ bool CFrameDatabase::SaveChanges()
     } else {
         return SaveAsNewGame();
     }
-    if (saved) m_host.OnGameSaved();
+    if (saved) m_host.OnGameSaved(SavedText(m_gameNumber, m_database->GetPath()));
     return saved;
 }
 
@@ -460,21 +466,22 @@ bool CFrameDatabase::SaveAsNewGame()
     const std::wstring path = m_host.ChooseDatabaseFile(kSaveDbDialogName);
     if (path.empty()) return false;
     std::wstring changes;
+    int number = -1;
     const bool saved = RunBusy([&] {
         // The current database's own file is appended to through the open
         // object: a second one would write where the open one's count does
         // not look, and its next append would overwrite the game.
         if (m_database && IsSameDatabasePath(m_database->GetPath(), path)) {
             changes = m_database->DescribeChangesOnWrite(m_host.GetGameForWriting());
-            m_database->AppendGame(m_host.GetGameForWriting());
+            number = m_database->AppendGame(m_host.GetGameForWriting());
             return;
         }
         std::unique_ptr<CGameDatabase> target = Open(path, true, false);
         changes = target->DescribeChangesOnWrite(m_host.GetGameForWriting());
-        target->AppendGame(m_host.GetGameForWriting());
+        number = target->AppendGame(m_host.GetGameForWriting());
     });
     if (saved) {
-        m_host.OnGameSaved();
+        m_host.OnGameSaved(SavedText(number, path));
         TellChangesOnWrite(changes, path);
     }
     return saved;

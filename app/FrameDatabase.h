@@ -53,8 +53,9 @@ public:
     // the user saved or discarded its changes. Asked before a game is read,
     // so a game saved over the one to be read is read as saved.
     virtual bool ConfirmReplaceGame() = 0;
-    // The frame's game was written to a database: it counts as unchanged.
-    virtual void OnGameSaved() = 0;
+    // The frame's game was written to a database: it counts as unchanged,
+    // and the status bar says where ("Saved: game 4 of games.pgn").
+    virtual void OnGameSaved(const std::wstring& said) = 0;
     // Runs `work` under the wait cursor.
     virtual void RunBusy(const std::function<void()>& work) = 0;
     // The training game while a problem runs, else the frame's game.

@@ -15,6 +15,7 @@
 #include "widgets/ui/ProgressDialog.h"
 
 #include <wx/msgdlg.h>
+#include <wx/statusbr.h>
 #include <wx/utils.h>
 
 #include <utility>
@@ -32,7 +33,12 @@ bool CFrameDatabaseHost::SetGame(const CGame& game) { return m_frame.SetGame(gam
 
 bool CFrameDatabaseHost::ConfirmReplaceGame() { return m_frame.ConfirmReplaceGame(); }
 
-void CFrameDatabaseHost::OnGameSaved() { m_frame.MarkGameUnchanged(); }
+void CFrameDatabaseHost::OnGameSaved(const std::wstring& said)
+{
+    m_frame.MarkGameUnchanged();
+    if (auto* status = dynamic_cast<wxStatusBar*>(m_frame.GetPane(Pane::StatusBar)))
+        status->SetStatusText(wxString(said));
+}
 
 void CFrameDatabaseHost::RunBusy(const std::function<void()>& work) { RunWithBusyCursor(work); }
 

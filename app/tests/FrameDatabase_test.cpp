@@ -78,7 +78,11 @@ public:
             },
             [this] { return m_frame->SaveChanges(); });
     }
-    void OnGameSaved() override { m_changes.MarkUnchanged(m_game); }
+    void OnGameSaved(const std::wstring& said) override
+    {
+        m_changes.MarkUnchanged(m_game);
+        m_saved.push_back(said);
+    }
     void RunBusy(const std::function<void()>& work) override
     {
         ++m_busy;
@@ -109,6 +113,8 @@ public:
     ReplaceAnswer m_answer = ReplaceAnswer::Discard;
     int m_questions = 0;
     int m_busy = 0;
+    // What each save said.
+    std::vector<std::wstring> m_saved;
     bool m_canReplace = true;
     bool m_onlineBook = false;
     CGame m_game;
@@ -215,6 +221,9 @@ TEST_F(FrameDatabaseTest, ListedGamesSaveAndReplace)
     ASSERT_TRUE(m_frame.CanReplaceGameInDatabase());
     m_frame.ReplaceGame();
     EXPECT_EQ(WhitesOf(path), (std::vector<std::wstring>{L"0", L"1", L"2", L"Saved", L"replaced"}));
+    const std::wstring name = fs::path(path).filename().wstring();
+    EXPECT_EQ(m_host.m_saved, (std::vector<std::wstring>{L"Saved: game 4 of " + name, L"Saved: game 5 of " + name,
+                                                         L"Saved: game 5 of " + name}));
 
     // A new game comes from nowhere: "Replace Game" is off, "Save Game" on.
     m_host.SetGame(CGame());

@@ -45,6 +45,7 @@
 #include <wx/combobox.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
+#include <wx/statusbr.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
@@ -862,6 +863,9 @@ TEST_F(ChessFrameTest, FileCommandsBackupTacticsModeAndTheGameEndAnnouncement)
     m_frame->Commands().ExecuteCommand(ID_SAVE_GAME);
     EXPECT_EQ(m_frame->Database().GetCurrentDatabase()->GetGameCount(), 3);
     EXPECT_EQ(m_frame->Database().GetGameNumber(), 2);
+    auto* status = dynamic_cast<wxStatusBar*>(m_frame->GetPane(Pane::StatusBar));
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(status->GetStatusText(), "Saved: game 3 of games.pgn");
 
     // The database dialog itself: the game chosen there is loaded.
     m_frame->m_gamesDialog = nullptr;
