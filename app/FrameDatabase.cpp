@@ -438,7 +438,8 @@ bool CFrameDatabase::ReplaceLoadedGame(const CGame& game)
 void CFrameDatabase::ReplaceGame()
 {
     if (!OffersReplaceGame() || !SaysWhyReadOnly()) return;
-    if (ReplaceLoadedGame(m_host.GetGameForWriting())) m_host.OnGameSaved(SavedText(m_gameNumber, m_database->GetPath()));
+    if (ReplaceLoadedGame(m_host.GetGameForWriting()))
+        m_host.OnGameSaved(SavedText(m_gameNumber, m_database->GetPath()));
 }
 
 bool CFrameDatabase::SaveChanges()

@@ -19,7 +19,7 @@ constexpr int kSignals[] = {SIGTERM, SIGHUP};
 std::atomic<int> g_writeFd{-1};
 struct sigaction g_previous[std::size(kSignals)];
 
-extern "C" void OnTerminationSignal(int signal)
+void OnTerminationSignal(int signal)
 {
     const int saved = errno;
     if (const int fd = g_writeFd.load(); fd >= 0) {

@@ -222,8 +222,9 @@ TEST_F(FrameDatabaseTest, ListedGamesSaveAndReplace)
     m_frame.ReplaceGame();
     EXPECT_EQ(WhitesOf(path), (std::vector<std::wstring>{L"0", L"1", L"2", L"Saved", L"replaced"}));
     const std::wstring name = fs::path(path).filename().wstring();
-    EXPECT_EQ(m_host.m_saved, (std::vector<std::wstring>{L"Saved: game 4 of " + name, L"Saved: game 5 of " + name,
-                                                         L"Saved: game 5 of " + name}));
+    EXPECT_EQ(m_host.m_saved,
+              (std::vector<std::wstring>{L"Saved: game 4 of " + name, L"Saved: game 5 of " + name,
+                                         L"Saved: game 5 of " + name}));
 
     // A new game comes from nowhere: "Replace Game" is off, "Save Game" on.
     m_host.SetGame(CGame());

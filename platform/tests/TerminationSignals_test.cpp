@@ -14,7 +14,7 @@ using namespace talvorn;
 namespace {
 
 std::atomic<int> g_earlierHandlerCalls{0};
-extern "C" void EarlierHandler(int) { ++g_earlierHandlerCalls; }
+void EarlierHandler(int) { ++g_earlierHandlerCalls; }
 
 struct SignalsReceived {
     std::mutex mutex;
