@@ -13,6 +13,7 @@
 #include "widgets/ui/ContextMenu.h"
 #include "widgets/ui/ImageToolBar.h"
 #include "widgets/ui/PaneWindow.h"
+#include "widgets/ui/SimpleStatusBar.h"
 #include "databases/books/BookNotifier.h"
 #include "databases/online/OnlineSettings.h"
 #include "databases/eco/EcoNames.h"
@@ -676,12 +677,16 @@ void CChessFrame::OpenFile(const std::wstring& path)
         PlayMediaFile(path);
         return;
     }
-    if (auto* status = dynamic_cast<wxStatusBar*>(GetPane(Pane::StatusBar))) {
-        std::wstring text = FindResourceString(m_chain, kStringOpeningFile).value_or(std::wstring());
-        if (const size_t at = text.find(L"%s"); at != std::wstring::npos) text.replace(at, 2, path);
-        status->SetStatusText(wxString(text));
-    }
+    std::wstring text = FindResourceString(m_chain, kStringOpeningFile).value_or(std::wstring());
+    if (const size_t at = text.find(L"%s"); at != std::wstring::npos) text.replace(at, 2, path);
+    if (!text.empty()) ShowStatusWord(text);
     m_database->OpenFile(path);
+}
+
+void CChessFrame::ShowStatusWord(const std::wstring& text)
+{
+    auto* bar = PaneAs<CSimpleStatusBar>(Pane::StatusBar);
+    m_statusWord.Show(text, bar != nullptr && bar->IsShown() ? bar : nullptr);
 }
 
 bool CChessFrame::CanReplaceGame()

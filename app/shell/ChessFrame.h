@@ -23,6 +23,7 @@
 #include "app/shell/FrameDialogs.h"
 #include "dialogs/ui/MoveSelectionPrompt.h"
 #include "app/shell/PaneTable.h"
+#include "app/shell/StatusWord.h"
 #include "core/util/SettingsStore.h"
 #include "platform/CmdTarget.h"
 #include "platform/CommandTable.h"
@@ -286,6 +287,7 @@ private:
     void ShowDocument(const std::wstring& path) override { ShowTextDocument(path); }
     void ShowHelpTopic(const wchar_t* topic) override { ShowHelp(topic); }
     std::wstring FrameString(unsigned id) const override;
+    void ShowStatusWord(const std::wstring& text) override;
     // Whether the media player plug-in is registered.
     bool IsMediaPlayerInstalled() const override;
 
@@ -463,6 +465,7 @@ private:
     CGameChangeGuard m_changes;
     // Edit > Paste and Paste Position.
     std::unique_ptr<CFramePaste> m_paste;
+    CStatusWord m_statusWord{*this};
     // The backup and the settings kept current as play goes on: written
     // every few seconds when they changed, and soon after each change of
     // the game.

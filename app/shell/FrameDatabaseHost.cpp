@@ -15,7 +15,6 @@
 #include "widgets/ui/ProgressDialog.h"
 
 #include <wx/msgdlg.h>
-#include <wx/statusbr.h>
 #include <wx/utils.h>
 
 #include <utility>
@@ -36,8 +35,7 @@ bool CFrameDatabaseHost::ConfirmReplaceGame() { return m_frame.ConfirmReplaceGam
 void CFrameDatabaseHost::OnGameSaved(const std::wstring& said)
 {
     m_frame.MarkGameUnchanged();
-    if (auto* status = dynamic_cast<wxStatusBar*>(m_frame.GetPane(Pane::StatusBar)))
-        status->SetStatusText(wxString(said));
+    m_frame.ShowStatusWord(said);
 }
 
 void CFrameDatabaseHost::RunBusy(const std::function<void()>& work) { RunWithBusyCursor(work); }

@@ -45,6 +45,7 @@
 #include <wx/combobox.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
+#include <wx/stattext.h>
 #include <wx/statusbr.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
@@ -863,9 +864,19 @@ TEST_F(ChessFrameTest, FileCommandsBackupTacticsModeAndTheGameEndAnnouncement)
     m_frame->Commands().ExecuteCommand(ID_SAVE_GAME);
     EXPECT_EQ(m_frame->Database().GetCurrentDatabase()->GetGameCount(), 3);
     EXPECT_EQ(m_frame->Database().GetGameNumber(), 2);
+    // A word where the status bar would be, for a few seconds; in a layout
+    // that shows the status bar, in it, over the opening's name.
+    const auto* word = dynamic_cast<wxStaticText*>(m_frame->FindWindowByName(kStatusWordName));
+    ASSERT_NE(word, nullptr);
+    EXPECT_TRUE(word->IsShown());
+    EXPECT_EQ(word->GetLabel(), "Saved: game 3 of games.pgn");
+    m_frame->Commands().ExecuteCommand(ID_BIG_NOTATION);
     auto* status = dynamic_cast<wxStatusBar*>(m_frame->GetPane(Pane::StatusBar));
-    ASSERT_NE(status, nullptr);
+    ASSERT_TRUE(status != nullptr && status->IsShown());
+    m_frame->Commands().ExecuteCommand(ID_REPLACE_GAME);
+    talvorn::testing::PumpPending();
     EXPECT_EQ(status->GetStatusText(), "Saved: game 3 of games.pgn");
+    m_frame->Commands().ExecuteCommand(ID_BIG_NOTATION);
 
     // The database dialog itself: the game chosen there is loaded.
     m_frame->m_gamesDialog = nullptr;
