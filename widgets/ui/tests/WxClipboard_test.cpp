@@ -167,7 +167,9 @@ TEST_F(WxClipboardTest, AProgramThatAnswersEveryFormatOffersOnlyItsText)
 {
     if (std::system("command -v xclip > /dev/null") != 0) GTEST_SKIP() << "xclip is not installed";
     CClipboardSnapshot& program = m_watch->Snapshot();
-    ASSERT_EQ(std::system("printf 'not a position' | xclip -selection clipboard"), 0);
+    // xclip stays to serve the clipboard until another program takes it: its
+    // output goes nowhere, so it never holds the test's.
+    ASSERT_EQ(std::system("printf 'not a position' | xclip -selection clipboard >/dev/null 2>&1"), 0);
     ASSERT_TRUE(PumpUntil([&] { return program.Offers(kUtf8TextTarget); }, std::chrono::milliseconds(20000)));
     EXPECT_FALSE(program.Offers(kPositionTextFormat));
     EXPECT_FALSE(program.Offers(kGameTextFormat));
@@ -175,7 +177,7 @@ TEST_F(WxClipboardTest, AProgramThatAnswersEveryFormatOffersOnlyItsText)
 
     const fs::path large = m_dir / "large.pgn";
     std::ofstream(large) << std::string(kLongestPastedText + 1, ' ');
-    const std::string offer = "xclip -selection clipboard -t UTF8_STRING -i " + large.string();
+    const std::string offer = "xclip -selection clipboard -t UTF8_STRING -i " + large.string() + " >/dev/null 2>&1";
     ASSERT_EQ(std::system(offer.c_str()), 0);
     // Until xclip holds the clipboard again, a paste reads nothing or the
     // short text.
@@ -188,7 +190,7 @@ TEST_F(WxClipboardTest, AProgramThatAnswersEveryFormatOffersOnlyItsText)
         std::chrono::milliseconds(20000)));
     EXPECT_FALSE(pasted->m_text);
     EXPECT_EQ(pasted->m_refusal, PastedTextTooLongMessage(kLongestPastedText + 1));
-    EXPECT_EQ(std::system("xclip -selection clipboard -i /dev/null"), 0);
+    EXPECT_EQ(std::system("xclip -selection clipboard -i /dev/null >/dev/null 2>&1"), 0);
 }
 
 } // namespace
