@@ -271,7 +271,9 @@ void CFrameCommands::StartPositionTraining(TrainingKind kind)
         game.GoToNode(game.GetMainLine(), game.GetMainLine().GetSize());
         game.SetHeader(CGameHeader());
         m_controller.UpdateGameHeaderForSide(game, 0);
-        m_host.SetGame(game, true, true);
+        // A line that ends with the engine to move: the engine moves, on its
+        // own clock, rather than leaving the user to move its side.
+        if (m_host.SetGame(game, true, true)) m_controller.ResumeGame();
     } catch (const std::exception& error) {
         m_host.ShowError(Utf8ToWide(error.what()));
     }

@@ -52,12 +52,16 @@ bool FileExists(const std::wstring& path)
     return std::filesystem::exists(std::filesystem::path(WideToUtf8(path)), error);
 }
 
-std::wstring AutosavePath(const std::wstring& folder) { return folder + L"/" + kAutosaveFileName; }
-
 std::wstring FileNameOf(std::wstring path)
 {
     if (const size_t cut = path.find_last_of(L"\\/:"); cut != std::wstring::npos) path.erase(0, cut + 1);
     return path;
+}
+
+// What a save says in the status bar: "Saved: game 4 of games.pgn".
+std::wstring SavedText(int number, const std::wstring& path)
+{
+    return L"Saved: game " + std::to_wstring(number + 1) + L" of " + FileNameOf(path);
 }
 
 } // namespace
@@ -310,6 +314,39 @@ void CFrameDatabase::TakeGameNumber(int number)
 {
     m_gameNumber = number;
     m_gameGeneration = m_database ? m_database->GetContentGeneration() : 0;
+    m_gameHeaderPrint = 0;
+    if (!m_database || !m_database->HasCapability(kCapabilityLocalFile)) return;
+    try {
+        CGameHeader header;
+        m_database->ReadHeader(header, number);
+        m_gameHeaderPrint = HeaderFingerprint(header);
+    } catch (const std::exception&) {
+        // Without a fingerprint the number does not outlive the program.
+    }
+}
+
+std::optional<CGameOrigin> CFrameDatabase::GetGameOrigin() const
+{
+    if (!m_database || m_gameNumber < 0 || m_gameHeaderPrint == 0 ||
+        m_database->GetContentGeneration() != m_gameGeneration)
+        return std::nullopt;
+    return CGameOrigin{m_database->GetPath(), m_gameNumber, m_gameHeaderPrint};
+}
+
+bool CFrameDatabase::RestoreGameOrigin(const CGameOrigin& origin)
+{
+    m_gameNumber = -1;
+    if (!m_database || origin.m_number < 0 || !IsSameDatabasePath(m_database->GetPath(), origin.m_database))
+        return false;
+    try {
+        if (origin.m_number >= m_database->GetGameCount() || m_database->IsTextRecord(origin.m_number)) return false;
+    } catch (const std::exception&) {
+        return false;
+    }
+    TakeGameNumber(origin.m_number);
+    if (m_gameHeaderPrint == origin.m_headerPrint && m_gameHeaderPrint != 0) return true;
+    m_gameNumber = -1;
+    return false;
 }
 
 bool CFrameDatabase::SaysWhyReadOnly()
@@ -359,7 +396,7 @@ void CFrameDatabase::SaveGame()
     }
     if (saved) {
         TakeGameNumber(number);
-        m_host.OnGameSaved();
+        m_host.OnGameSaved(SavedText(number, path));
         TellChangesOnWrite(changes, path);
     }
 }
@@ -390,14 +427,19 @@ bool CFrameDatabase::ReplaceLoadedGame(const CGame& game)
         return false;
     }
     if (!replaced && m_database && m_database->GetContentGeneration() != m_gameGeneration) ForgetOldFile();
-    if (replaced) TellChangesOnWrite(changes, path);
+    if (replaced) {
+        // The header written is the one the number stands for now.
+        TakeGameNumber(m_gameNumber);
+        TellChangesOnWrite(changes, path);
+    }
     return replaced && !stale;
 }
 
 void CFrameDatabase::ReplaceGame()
 {
     if (!OffersReplaceGame() || !SaysWhyReadOnly()) return;
-    if (ReplaceLoadedGame(m_host.GetGameForWriting())) m_host.OnGameSaved();
+    if (ReplaceLoadedGame(m_host.GetGameForWriting()))
+        m_host.OnGameSaved(SavedText(m_gameNumber, m_database->GetPath()));
 }
 
 bool CFrameDatabase::SaveChanges()
@@ -416,7 +458,7 @@ bool CFrameDatabase::SaveChanges()
     } else {
         return SaveAsNewGame();
     }
-    if (saved) m_host.OnGameSaved();
+    if (saved) m_host.OnGameSaved(SavedText(m_gameNumber, m_database->GetPath()));
     return saved;
 }
 
@@ -425,21 +467,22 @@ bool CFrameDatabase::SaveAsNewGame()
     const std::wstring path = m_host.ChooseDatabaseFile(kSaveDbDialogName);
     if (path.empty()) return false;
     std::wstring changes;
+    int number = -1;
     const bool saved = RunBusy([&] {
         // The current database's own file is appended to through the open
         // object: a second one would write where the open one's count does
         // not look, and its next append would overwrite the game.
         if (m_database && IsSameDatabasePath(m_database->GetPath(), path)) {
             changes = m_database->DescribeChangesOnWrite(m_host.GetGameForWriting());
-            m_database->AppendGame(m_host.GetGameForWriting());
+            number = m_database->AppendGame(m_host.GetGameForWriting());
             return;
         }
         std::unique_ptr<CGameDatabase> target = Open(path, true, false);
         changes = target->DescribeChangesOnWrite(m_host.GetGameForWriting());
-        target->AppendGame(m_host.GetGameForWriting());
+        number = target->AppendGame(m_host.GetGameForWriting());
     });
     if (saved) {
-        m_host.OnGameSaved();
+        m_host.OnGameSaved(SavedText(number, path));
         TellChangesOnWrite(changes, path);
     }
     return saved;
@@ -555,60 +598,6 @@ void CFrameDatabase::StoreSettings(CSettingsStore& settings) const
     CMemFile stream;
     m_filter.Save(stream);
     settings.SetBlob(kDbFilterKey, stream.Bytes().data(), stream.Bytes().size());
-}
-
-std::optional<CUnwrittenFile> SaveAutosave(const CGame& game, CSettingsStore& settings, const std::wstring& folder)
-{
-    const std::wstring path = AutosavePath(folder);
-    try {
-        const std::string bytes = WideToUtf8(WritePgnGame(game));
-        ReplaceFileAtomically(path, [&](CFile& file) { file.Write(bytes.data(), bytes.size()); });
-        settings.SetInt(kMoveIndexKey, game.GetCurrentNodeOrdinal());
-        return std::nullopt;
-    } catch (const std::exception& failure) {
-        const std::wstring reason = WriteFailureReason(failure);
-        std::fprintf(stderr, "talvorn: the backup %s was not written: %s\n", WideToUtf8(path).c_str(),
-                     WideToUtf8(reason).c_str());
-        return CUnwrittenFile{L"The game on the board", path, reason};
-    }
-}
-
-void LoadAutosave(CGame& game, const CSettingsStore& settings, const std::wstring& folder, std::wstring* notice)
-{
-    const std::wstring path = AutosavePath(folder);
-    const std::wstring name = std::wstring(L"The backup ") + kAutosaveFileName;
-    std::wstring problem;
-    try {
-        if (IsOtherThanRegularFile(path)) {
-            problem = name + L" is not a regular file: it was not read, and the game is not backed up there.";
-        } else if (FileExists(path)) {
-            CFile file;
-            file.Open(path, CFile::modeRead);
-            std::string bytes(static_cast<size_t>(std::min<uint64_t>(file.GetLength(), kMaxAutosaveBytes)), '\0');
-            bytes.resize(file.Read(bytes.data(), bytes.size()));
-            char beyond = 0;
-            bool damagedAfter = file.Read(&beyond, 1) != 0;
-            if (const size_t zero = bytes.find('\0'); zero != std::string::npos) {
-                bytes.resize(zero);
-                damagedAfter = true;
-            }
-            CGame stored;
-            if (!ParsePgnGame(DecodePgnBytes(bytes), &stored))
-                problem = name + L" holds no readable game: a new game was started.";
-            else {
-                game.Assign(stored);
-                if (damagedAfter)
-                    problem = name + L" is damaged after its game: the game was restored, the rest ignored.";
-            }
-        }
-    } catch (const std::exception& failure) {
-        problem = name + L" could not be read (" + MessageOf(failure) + L"): a new game was started.";
-    }
-    if (!problem.empty()) {
-        std::fprintf(stderr, "talvorn: %s: %s\n", WideToUtf8(path).c_str(), WideToUtf8(problem).c_str());
-        if (notice != nullptr) *notice = problem;
-    }
-    game.GoToNodeOrdinal(settings.GetInt(kMoveIndexKey, 0));
 }
 
 } // namespace talvorn

@@ -8,6 +8,7 @@
 // game made current) goes through the host the frame hands in, so the rules
 // are tested without a display.
 
+#include "app/GameBackup.h"
 #include "app/UnwrittenFiles.h"
 #include "core/chess/Game.h"
 #include "core/pgn/PgnReader.h"
@@ -28,11 +29,6 @@
 namespace talvorn {
 
 inline constexpr const wchar_t* kDbFilterKey = L"ChessFrame:DBFilter";
-inline constexpr const wchar_t* kMoveIndexKey = L"Descr:MoveIndex";
-// 1 when the backed-up game held changes that were never saved: the next
-// start asks before it is replaced, as this run would have.
-inline constexpr const wchar_t* kGameChangedKey = L"ChessFrame:GameChanged";
-inline constexpr const wchar_t* kAutosaveFileName = L"autosave.pgn";
 inline constexpr const wchar_t* kSaveDbDialogName = L"SaveDBDialog";
 // "Save Game->%s" and "Database %s was successfully created. ...".
 inline constexpr unsigned kStringSaveGameTo = 108;
@@ -57,8 +53,9 @@ public:
     // the user saved or discarded its changes. Asked before a game is read,
     // so a game saved over the one to be read is read as saved.
     virtual bool ConfirmReplaceGame() = 0;
-    // The frame's game was written to a database: it counts as unchanged.
-    virtual void OnGameSaved() = 0;
+    // The frame's game was written to a database: it counts as unchanged,
+    // and the status bar says where ("Saved: game 4 of games.pgn").
+    virtual void OnGameSaved(const std::wstring& said) = 0;
     // Runs `work` under the wait cursor.
     virtual void RunBusy(const std::function<void()>& work) = 0;
     // The training game while a problem runs, else the frame's game.
@@ -102,6 +99,14 @@ public:
     int GetGameNumber() const { return m_gameNumber; }
     // The frame's game no longer came from the current database.
     void ForgetGameNumber() { m_gameNumber = -1; }
+    // The game of a database file the frame's game is, for the backup;
+    // nothing for a game of no database, of an online one, or one whose
+    // number no longer holds.
+    std::optional<CGameOrigin> GetGameOrigin() const;
+    // After a restart: the frame's game is that game again when the current
+    // database is its file and still holds it under the number (its header
+    // as it was). False otherwise; the game number is then -1.
+    bool RestoreGameOrigin(const CGameOrigin& origin);
     CDatabaseNotifier& GetDatabaseNotifier() { return m_notifier; }
 
     // Throws when the path cannot be opened; the state is then unchanged.
@@ -207,28 +212,12 @@ private:
     int m_gameNumber = -1;
     // The database's content generation when the game number was taken.
     uint64_t m_gameGeneration = 0;
+    // HeaderFingerprint of the numbered game as the database holds it; 0
+    // when it could not be read (an online database).
+    uint64_t m_gameHeaderPrint = 0;
     std::wstring m_lentPath;
     CDatabaseNotifier m_notifier;
     CSubscription m_notifierSubscription;
 };
-
-// The backup of the current game: the whole file "autosave.pgn" of `folder`
-// replaced at once, the current move's ordinal as "Descr:MoveIndex". A
-// failure leaves the old file, is named in one line on the error output and
-// is answered for the message before the window closes.
-std::optional<CUnwrittenFile> SaveAutosave(const CGame& game, CSettingsStore& settings, const std::wstring& folder);
-// The backup holds one game: more than this is never read of it. A game the
-// program writes stays far below (a long annotated game is some hundred KB),
-// and a damaged file (cut and extended, or filled up) costs at most this.
-inline constexpr size_t kMaxAutosaveBytes = size_t{8} << 20;
-
-// Reads the backup into `game` (left as it is without one) and goes to the
-// stored move. Only a regular file is read, at most kMaxAutosaveBytes of it
-// and up to its first NUL byte (no PGN text holds one). A backup that is no
-// regular file, unreadable, damaged after its game or without a game is named
-// in one line on the error output and, with what was done instead, in
-// *notice.
-void LoadAutosave(CGame& game, const CSettingsStore& settings, const std::wstring& folder,
-                  std::wstring* notice = nullptr);
 
 } // namespace talvorn

@@ -22,6 +22,12 @@ inline constexpr unsigned WM_FRAME_ACTIVATE = kAppMessageBase + 0x0E;
 inline constexpr unsigned WM_FRAME_LOOKUP_POSITION = kAppMessageBase + 0x0F;
 inline constexpr unsigned WM_FRAME_GET_DATABASE = kAppMessageBase + 0x11;
 inline constexpr unsigned WM_FRAME_LOAD_DB_GAME_EX = kAppMessageBase + 0x12;
+// 0x13 is the game end's announcement (GameEndAnnouncer.h).
+// The session ends (SIGTERM, SIGHUP): the frame closes as Exit does.
+inline constexpr unsigned WM_FRAME_END_SESSION = kAppMessageBase + 0x14;
+// A file kept current while the program runs could not be written; payload:
+// the CUnwrittenFile.
+inline constexpr unsigned WM_FRAME_FILE_NOT_KEPT = kAppMessageBase + 0x15;
 
 // The payloads: WM_FRAME_OPEN_PASSED_FILE, WM_FRAME_OPEN_FILE and
 // WM_FRAME_LOAD_DB_GAME (wParam the game number) carry the path as a

@@ -20,7 +20,13 @@ namespace talvorn {
 inline constexpr const wchar_t* kLastDbKey = L"ChessFrame:LastDB";
 inline constexpr const wchar_t* kLayoutKey = L"ChessFrame:Layout";
 inline constexpr const wchar_t* kLayoutPreviousKey = L"ChessFrame:LayPrev";
-// The window's size as the user left it (desktops only).
+// The window's inner size (inside its bars) as the user left it (desktops
+// only): the size the window is given again, whatever frame the window
+// manager puts around it.
+inline constexpr const wchar_t* kFrameClientWidthKey = L"ChessFrame:ClientWidth";
+inline constexpr const wchar_t* kFrameClientHeightKey = L"ChessFrame:ClientHeight";
+// The outer size an earlier version kept instead: read when the inner size
+// is missing, removed once that is stored.
 inline constexpr const wchar_t* kFrameWidthKey = L"ChessFrame:Width";
 inline constexpr const wchar_t* kFrameHeightKey = L"ChessFrame:Height";
 // The program's key under HKEY_LOCAL_MACHINE in the registry stand-in.

@@ -81,7 +81,7 @@ void CAIGameController::DetachGame()
     m_game = nullptr;
 }
 
-void CAIGameController::AttachGame(IGameMoveHolder* holder)
+void CAIGameController::AttachGame(IGameMoveHolder* holder, bool claimNameless)
 {
     DetachGame();
     m_holder = holder;
@@ -91,7 +91,8 @@ void CAIGameController::AttachGame(IGameMoveHolder* holder)
     if (m_game != nullptr) {
         m_game->AddPathListener(this);
         m_game->AddChangeListener(this);
-        UpdateGameHeader(*m_game);
+        const CGameHeader& header = m_game->Header();
+        if (claimNameless || !header.m_white.empty() || !header.m_black.empty()) UpdateGameHeader(*m_game);
     }
     m_boardTurned = false;
 }

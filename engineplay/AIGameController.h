@@ -43,10 +43,15 @@ public:
     bool OnCmdMsg(unsigned id, int code, CCmdUI* ui, bool probe = false) override;
 
     CAIKernel& GetKernel() { return m_kernel; }
+    // The questions the controller asks the user (the coach's remark).
+    IPlayPrompt& Prompt() { return m_prompt; }
     void SetClock(IChessClock* clock);
     void SetBoard(IBoardPlayState* board) { m_board = board; }
 
-    void AttachGame(IGameMoveHolder* holder);
+    // A game without player names becomes the user's against the engine,
+    // unless `claimNameless` is off (a pasted game keeps its header as it
+    // came until the user plays on in it).
+    void AttachGame(IGameMoveHolder* holder, bool claimNameless = true);
     // The attached game goes on where it was cut short (the backup game at
     // start): when it is the user's game against the engine and the engine
     // is to move at the end of its line, the engine's clock runs and the

@@ -23,6 +23,8 @@ packages=(
   libwxgtk3.2-dev xvfb xauth python3-fonttools fonts-dejavu-core xdotool imagemagick x11-apps
   # another program owning the clipboard in the clipboard tests
   xclip
+  # a window manager for the tests of the window's size and the session's end
+  openbox
   # the clipboard watch: GTK, the toolkit wx is built on, through its own headers
   libgtk-3-dev
   # board and piece pictures of the textures library

@@ -2,6 +2,7 @@
 
 #include "widgets/FileListEntries.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace talvorn {
@@ -78,6 +79,29 @@ CTypedFilePath ResolveTypedFilePath(std::wstring_view currentFolder, std::wstrin
     else
         result.m_message = CheckTypedFileName(result.m_name);
     return result;
+}
+
+CTypedFilePath ResolveNewFolder(std::wstring_view currentFolder, std::wstring_view typed, std::wstring_view home)
+{
+    CTypedFilePath result;
+    std::wstring text(Trimmed(typed));
+    if (text.empty()) {
+        result.m_message = kEmptyFileNameMessage;
+        return result;
+    }
+    for (size_t start = 0; start <= text.size();) {
+        const size_t end = std::min(text.find(L'/', start), text.size());
+        const std::wstring_view level = std::wstring_view(text).substr(start, end - start);
+        if (!level.empty() && level != L"." && level != L".." && !(start == 0 && level == L"~")) {
+            if (const int message = CheckTypedFileName(level); message != 0) {
+                result.m_message = message;
+                return result;
+            }
+        }
+        start = end + 1;
+    }
+    // Every level a folder: the text's whole path is the folder.
+    return ResolveTypedFilePath(currentFolder, text + L"/", home, [](const std::wstring&) { return true; });
 }
 
 } // namespace talvorn

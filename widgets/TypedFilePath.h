@@ -27,4 +27,11 @@ struct CTypedFilePath {
 CTypedFilePath ResolveTypedFilePath(std::wstring_view currentFolder, std::wstring_view typed, std::wstring_view home,
                                     const std::function<bool(const std::wstring&)>& isFolder);
 
+// The folder a name typed for a new folder names: relative to the folder
+// shown, from the home folder or absolute, as above; its levels may be
+// missing ("Chess/my-games" makes both). The message is kEmptyFileNameMessage
+// for an empty text and kIllegalFileNameMessage for a level holding
+// \ : * ? " < > |.
+CTypedFilePath ResolveNewFolder(std::wstring_view currentFolder, std::wstring_view typed, std::wstring_view home);
+
 } // namespace talvorn

@@ -141,6 +141,7 @@ bool CChessApp::OnInit()
             ShowHelpTopic(topic.empty() ? nullptr : topic.c_str());
     });
     StartListeningForSecondInstances();
+    HandleTerminationSignals();
 
     if (m_startup.m_commandLine.m_update) {
         const std::wstring version =
@@ -219,6 +220,16 @@ void CChessApp::StartListeningForSecondInstances()
         std::fprintf(stderr, "talvorn: files from later starts cannot be received: %s\n", WideToUtf8(error).c_str());
 }
 
+void CChessApp::HandleTerminationSignals()
+{
+    std::wstring error;
+    m_signals = CTerminationSignals::Install(
+        [frame = m_frame->GetMessageTarget()](int) { frame.PostMessage(WM_FRAME_END_SESSION); }, error);
+    if (!m_signals)
+        std::fprintf(stderr, "talvorn: a logout or shutdown will end the program unasked: %s\n",
+                     WideToUtf8(error).c_str());
+}
+
 void CChessApp::ReportStartup()
 {
     // Resident memory is read once the start-up's work is done and the
@@ -245,6 +256,7 @@ std::optional<CUnwrittenFile> CChessApp::SaveSettings()
 int CChessApp::OnExit()
 {
     m_finishTimer.Stop();
+    m_signals.reset();
     // The frame writes the settings as it closes, where the user can be told.
     if (!m_settingsSaved) SaveSettings();
     m_startup.m_instance.reset();

@@ -10,6 +10,7 @@
 #include "core/util/SettingsStore.h"
 #include "platform/MessageTarget.h"
 #include "platform/SingleInstance.h"
+#include "platform/TerminationSignals.h"
 #include "widgets/ui/ClipboardWatch.h"
 
 #include <wx/app.h>
@@ -71,6 +72,8 @@ private:
     void LoadResourceLibraries();
     void LoadFigurineFont();
     void StartListeningForSecondInstances();
+    // SIGTERM and SIGHUP close the window as Exit does.
+    void HandleTerminationSignals();
     void OnFirstPaint();
     // The start-up's work that the first paint does not need; runs once.
     void FinishStartup();
@@ -82,6 +85,7 @@ private:
     std::wstring m_settingsNotice;
     // Creates the media player for the frame and outlives it.
     std::unique_ptr<com::CComRuntime> m_comRuntime;
+    std::unique_ptr<CTerminationSignals> m_signals;
     // The program's clipboard, followed from the frame's start to the end.
     std::unique_ptr<CClipboardWatch> m_clipboard;
     CChessFrame* m_frame = nullptr;

@@ -7,11 +7,13 @@
 #include "app/OpenedFileKind.h"
 #include "app/shell/FrameCommandHost.h"
 #include "app/shell/FrameDatabaseHost.h"
+#include "app/shell/FramePaste.h"
 #include "app/shell/FrameTextLinks.h"
 #include "dialogs/ui/HotKeyCustomizeDialog.h"
 #include "widgets/ui/ContextMenu.h"
 #include "widgets/ui/ImageToolBar.h"
 #include "widgets/ui/PaneWindow.h"
+#include "widgets/ui/SimpleStatusBar.h"
 #include "databases/books/BookNotifier.h"
 #include "databases/online/OnlineSettings.h"
 #include "databases/eco/EcoNames.h"
@@ -150,6 +152,7 @@ CChessFrame::CChessFrame(CSettingsStore& settings, const CResourceChain& chain, 
     BindCommands();
     BindFileCommands();
     BindUpdateCommand();
+    BindStateKeeping();
     // The game, engine and training commands come after the panes.
     m_commandHost = std::make_unique<CFrameCommandHost>(*this);
     m_frameCommands = std::make_unique<CFrameCommands>(*m_commandHost, *m_controller, m_training, m_registry);
@@ -192,13 +195,20 @@ CChessFrame::CChessFrame(CSettingsStore& settings, const CResourceChain& chain, 
 
 void CChessFrame::SetFirstSize()
 {
-    // The layouts' design area of 480 x 640 inside the bars, or the size the
-    // user left the window at; either shrunk to the screen's work area.
+    // The layouts' design area of 480 x 640 inside the bars, or the area the
+    // user left the window with; the window with its bars shrunk to the
+    // screen's work area. The inner size is what is set and stored: the
+    // decorations a window manager adds are not known yet, and are not the
+    // window's to keep.
     const wxSize bars = GetSize() - GetClientSize();
-    const CSize stored{m_settings.GetInt(kFrameWidthKey, 0), m_settings.GetInt(kFrameHeightKey, 0)};
+    CSize stored{m_settings.GetInt(kFrameClientWidthKey, 0), m_settings.GetInt(kFrameClientHeightKey, 0)};
+    if (stored.cx > 0 && stored.cy > 0)
+        stored = {stored.cx + bars.x, stored.cy + bars.y};
+    else
+        stored = {m_settings.GetInt(kFrameWidthKey, 0), m_settings.GetInt(kFrameHeightKey, 0)};
     const CRect area = GetScreenInfo().m_workArea;
     const CSize size = FirstFrameSize({ScaleX(480) + bars.x, ScaleY(640) + bars.y}, stored, area);
-    SetSize(size.cx, size.cy);
+    SetClientSize(std::max(1, size.cx - bars.x), std::max(1, size.cy - bars.y));
     // The layouts hold their panes down to the handheld's 240 x 320 pixels.
     SetMinClientSize(
         wxSize(std::max(1, std::min(240, area.Width() - bars.x)), std::max(1, std::min(320, area.Height() - bars.y))));
@@ -218,6 +228,10 @@ void CChessFrame::ShowTaskBarIcon()
 CChessFrame::~CChessFrame()
 {
     m_timer.Stop();
+    m_keepTimer.Stop();
+    m_keepSoonTimer.Stop();
+    m_sessionEndTimer.Stop();
+    m_keptFiles.Stop();
     if (m_taskBarIcon) m_taskBarIcon->RemoveIcon();
     // The views hold the game and the pictures of the members below.
     m_commands.m_route.clear();
@@ -605,7 +619,7 @@ void CChessFrame::LoadEngineSettings()
     m_engineSettingsLoaded = true;
     m_frameCommands->LoadEngineSettings(m_settings);
     // The names in the header are the new engine's.
-    WriteAsProgram([this] { m_controller->AttachGame(&m_gameHolder); });
+    WriteAsProgram([this] { m_controller->AttachGame(&m_gameHolder, !m_gameKeepsHeader); });
     m_controller->SetEngineOn(!keepOff && kernel.GetEngine().IsLoaded());
 }
 
@@ -625,9 +639,11 @@ void CChessFrame::StoreSettings()
     m_settings.SetInt(kLayoutPreviousKey, m_previousLayout);
     // Full screen and maximised are states, not the size to come back to.
     if (!IsFullScreen() && !IsMaximized() && !IsIconized()) {
-        const wxSize size = GetSize();
-        m_settings.SetInt(kFrameWidthKey, size.x);
-        m_settings.SetInt(kFrameHeightKey, size.y);
+        const wxSize size = GetClientSize();
+        m_settings.SetInt(kFrameClientWidthKey, size.x);
+        m_settings.SetInt(kFrameClientHeightKey, size.y);
+        m_settings.RemoveKey(kFrameWidthKey);
+        m_settings.RemoveKey(kFrameHeightKey);
     }
 }
 
@@ -661,12 +677,16 @@ void CChessFrame::OpenFile(const std::wstring& path)
         PlayMediaFile(path);
         return;
     }
-    if (auto* status = dynamic_cast<wxStatusBar*>(GetPane(Pane::StatusBar))) {
-        std::wstring text = FindResourceString(m_chain, kStringOpeningFile).value_or(std::wstring());
-        if (const size_t at = text.find(L"%s"); at != std::wstring::npos) text.replace(at, 2, path);
-        status->SetStatusText(wxString(text));
-    }
+    std::wstring text = FindResourceString(m_chain, kStringOpeningFile).value_or(std::wstring());
+    if (const size_t at = text.find(L"%s"); at != std::wstring::npos) text.replace(at, 2, path);
+    if (!text.empty()) ShowStatusWord(text);
     m_database->OpenFile(path);
+}
+
+void CChessFrame::ShowStatusWord(const std::wstring& text)
+{
+    auto* bar = PaneAs<CSimpleStatusBar>(Pane::StatusBar);
+    m_statusWord.Show(text, bar != nullptr && bar->IsShown() ? bar : nullptr);
 }
 
 bool CChessFrame::CanReplaceGame()
@@ -789,6 +809,10 @@ void CChessFrame::OnMessage(CMessage& message)
         Show();
         Raise();
         break;
+    case WM_FRAME_END_SESSION: EndSession(); break;
+    case WM_FRAME_FILE_NOT_KEPT:
+        if (const auto* file = message.PayloadValue<CUnwrittenFile>()) OnFileNotKept(*file);
+        break;
     default: break;
     }
 }
@@ -801,6 +825,11 @@ void CChessFrame::ShowMoveMark(uintptr_t packedMove, COLORREF colour)
 
 void CChessFrame::OnClose(wxCloseEvent& event)
 {
+    // The files are written here, whole: no write of the worker goes between.
+    m_keepTimer.Stop();
+    m_keepSoonTimer.Stop();
+    m_sessionEndTimer.Stop();
+    m_keptFiles.Stop();
     StoreSettings();
     std::vector<CUnwrittenFile> unwritten = SaveDocuments();
     if (std::wstring failure = m_training.SaveUnsavedStatistics(); !failure.empty())
@@ -814,6 +843,7 @@ void CChessFrame::OnClose(wxCloseEvent& event)
     // everything again.
     if (!unwritten.empty() && event.CanVeto() && !FrameDialogs().CloseDespiteUnwrittenFiles(unwritten)) {
         if (m_controller) m_controller->ResumeAfterLearningSave();
+        if (m_documentsLoaded) m_keepTimer.Start(kKeepStateMs);
         event.Veto();
         return;
     }

@@ -14,6 +14,7 @@
 #include "app/FrameDatabase.h"
 #include "app/GameChangeGuard.h"
 #include "app/GameEndAnnouncer.h"
+#include "app/KeptFiles.h"
 #include "app/SoundManager.h"
 #include "app/UpdateService.h"
 #include "app/FrameMessages.h"
@@ -22,6 +23,7 @@
 #include "app/shell/FrameDialogs.h"
 #include "dialogs/ui/MoveSelectionPrompt.h"
 #include "app/shell/PaneTable.h"
+#include "app/shell/StatusWord.h"
 #include "core/util/SettingsStore.h"
 #include "platform/CmdTarget.h"
 #include "platform/CommandTable.h"
@@ -111,6 +113,29 @@ private:
     std::function<void(CGameNotifier*)> m_follow;
 };
 
+// Calls back on every change of the game that its backup holds: its moves,
+// annotations, header and result, the current move, a new game.
+class CGameChangeCall final : public CGamePathListener,
+                              public CGameTreeListener,
+                              public CGameChangeListener,
+                              public CGameAnnotationListener,
+                              public CGameResultListener,
+                              public CGameHeaderListener {
+public:
+    explicit CGameChangeCall(std::function<void()> call) : m_call(std::move(call)) { }
+    void OnPathChanged(CGame&) override { m_call(); }
+    void OnTreeChanged(CGame&, CMoveNode&, int, int, bool) override { m_call(); }
+    void OnGameChanged(CGame&) override { m_call(); }
+    void OnAnnotationChanged(CGame&, CMoveNode&) override { m_call(); }
+    void OnResultChanged(CGame&) override { m_call(); }
+    void OnHeaderChanged(CGame&) override { m_call(); }
+
+private:
+    std::function<void()> m_call;
+};
+
+class CFramePaste;
+
 // The frame serves its panes' makers and its hosts through IFrameServices;
 // the members that implement only that are private here.
 class CChessFrame : public wxFrame,
@@ -198,8 +223,6 @@ public:
     CAIGameController& GetGameController() { return *m_controller; }
     CGameEndAnnouncer& GetAnnouncer() { return m_announcer; }
     wxWindow* GetPane(Pane pane) const override { return m_panes[static_cast<size_t>(pane)]; }
-    // The coach's and the trainings' dialogs.
-    CWxPlayDialogs& PlayDialogs() { return m_dialogs; }
     // The pane as its class; null where the table made another window.
     template <class Window>
     Window* PaneAs(Pane pane) const
@@ -264,6 +287,7 @@ private:
     void ShowDocument(const std::wstring& path) override { ShowTextDocument(path); }
     void ShowHelpTopic(const wchar_t* topic) override { ShowHelp(topic); }
     std::wstring FrameString(unsigned id) const override;
+    void ShowStatusWord(const std::wstring& text) override;
     // Whether the media player plug-in is registered.
     bool IsMediaPlayerInstalled() const override;
 
@@ -312,14 +336,21 @@ private:
     static constexpr int kMenuMarginsX = 36;
     void BindUpdateCommand();
     void AnnounceGameEnd(unsigned stringId);
-    // Why a pasted position or game was refused, or where a game was cut.
-    void ShowPasteMessage(const std::wstring& text);
-    // The clipboard's text for a paste of the private format, handed to
-    // `paste` once the owner answered (never after the frame's end); a text
-    // too long for a game is refused with a message.
-    void FetchPastedText(const std::wstring& privateFormat, std::function<void(const std::wstring&)> paste);
-    void PasteGame(const std::wstring& text);
-    void PastePosition(const std::wstring& text);
+    void BindStateKeeping();
+    // What the backup keeps beside the game now.
+    CBackupFacts CurrentBackupFacts();
+    // The settings and the backup written as they are now, on the kept
+    // files' worker; nothing before the documents were loaded.
+    void KeepState();
+    // KeepState shortly, once a burst of changes (a game loaded) is over.
+    void KeepStateSoon();
+    // The session ends (SIGTERM, SIGHUP): what a kill would lose is written
+    // at once, and the window closes as Exit closes it, once no dialog waits
+    // for an answer.
+    void EndSession();
+    void CloseAtSessionEnd();
+    // A kept file could not be written: the user is told, once a streak.
+    void OnFileNotKept(const CUnwrittenFile& file);
     void ShowMoveMark(uintptr_t packedMove, COLORREF colour);
     void OnClose(wxCloseEvent& event);
     void OnSize(wxSizeEvent& event);
@@ -401,8 +432,9 @@ private:
     std::vector<CSubscription> m_gameSubscriptions;
     // The game controller takes up the game after the board; the ECO tracker,
     // the announcer and the sounds after the header line.
-    CGameFollowerFunction m_controllerFollower{
-        [this](CGameNotifier* notifier) { m_controller->AttachGame(notifier != nullptr ? &m_gameHolder : nullptr); }};
+    CGameFollowerFunction m_controllerFollower{[this](CGameNotifier* notifier) {
+        m_controller->AttachGame(notifier != nullptr ? &m_gameHolder : nullptr, !m_gameKeepsHeader);
+    }};
     CGameFollowerFunction m_listenersFollower{[this](CGameNotifier* notifier) { FollowGameWithListeners(notifier); }};
     // The panes that follow documents and the frame's own followers, in the
     // attach order.
@@ -419,10 +451,34 @@ private:
     // The shortcuts in force, for the character keys the frame matches itself.
     std::vector<CAcceleratorRecord> m_shortcuts;
     bool m_documentsLoaded = false;
+    // The game on the board keeps its header as it came: a pasted game, or a
+    // restored one nobody had claimed, is not made the user's game against
+    // the engine until the user plays on in it. The next SetGame of another
+    // game takes m_nextGameKeepsHeader.
+    bool m_gameKeepsHeader = false;
+    bool m_nextGameKeepsHeader = false;
+    // SetGame of a game that keeps its header.
+    bool SetGameAsItCame(const CGame& game, bool resetAnalysis, bool leaveMediaLayout);
     // The lines ShowNotice has yet to show.
     std::wstring m_notices;
     // The frame's game as it was loaded, saved or started.
     CGameChangeGuard m_changes;
+    // Edit > Paste and Paste Position.
+    std::unique_ptr<CFramePaste> m_paste;
+    CStatusWord m_statusWord{*this};
+    // The backup and the settings kept current as play goes on: written
+    // every few seconds when they changed, and soon after each change of
+    // the game.
+    CKeptFiles m_keptFiles;
+    static constexpr int kKeepStateMs = 2000;
+    static constexpr int kKeepStateSoonMs = 200;
+    wxTimer m_keepTimer;
+    wxTimer m_keepSoonTimer;
+    CGameChangeCall m_backupFollower{[this] { KeepStateSoon(); }};
+    // At the session's end the window closes once no dialog waits for an
+    // answer: until then, it looks again every so often.
+    static constexpr int kSessionEndPollMs = 250;
+    wxTimer m_sessionEndTimer;
 };
 
 } // namespace talvorn

@@ -32,7 +32,11 @@ bool CFrameDatabaseHost::SetGame(const CGame& game) { return m_frame.SetGame(gam
 
 bool CFrameDatabaseHost::ConfirmReplaceGame() { return m_frame.ConfirmReplaceGame(); }
 
-void CFrameDatabaseHost::OnGameSaved() { m_frame.MarkGameUnchanged(); }
+void CFrameDatabaseHost::OnGameSaved(const std::wstring& said)
+{
+    m_frame.MarkGameUnchanged();
+    m_frame.ShowStatusWord(said);
+}
 
 void CFrameDatabaseHost::RunBusy(const std::function<void()>& work) { RunWithBusyCursor(work); }
 

@@ -19,7 +19,7 @@ public:
     bool CanReplaceGame() override;
     bool SetGame(const CGame& game) override;
     bool ConfirmReplaceGame() override;
-    void OnGameSaved() override;
+    void OnGameSaved(const std::wstring& said) override;
     void RunBusy(const std::function<void()>& work) override;
     const CGame& GetGameForWriting() override;
     bool IsOnlineBookCurrent() override;

@@ -5,6 +5,7 @@
 #include "app/shell/ChessFrame.h"
 
 #include "app/shell/FrameDatabaseHost.h"
+#include "app/shell/FramePaste.h"
 #include "core/util/StringTable.h"
 #include "platform/ResourceReaders.h"
 #include "platform/ScreenMetrics.h"
@@ -71,56 +72,13 @@ void CChessFrame::BindFileCommands()
     m_commands.OnCommand(ID_EDIT_COPY, [this](unsigned) {
         m_clipboard->PutText(GameClipboardText(GetGameForWriting()), kGameTextFormat);
     });
-    m_commands.OnCommand(ID_PASTE_POSITION, [this](unsigned) {
-        FetchPastedText(kPositionTextFormat, [this](const std::wstring& text) { PastePosition(text); });
-    });
+    m_paste = std::make_unique<CFramePaste>(*this, *m_clipboard,
+                                            [this](const CGame& game) { return SetGameAsItCame(game, true, true); });
+    m_commands.OnCommand(ID_PASTE_POSITION, [this](unsigned) { m_paste->PastePosition(); });
     m_commands.OnUpdate(ID_PASTE_POSITION,
                         [this](CCmdUI& ui) { ui.Enable(m_clipboard->OffersTextOr(kPositionTextFormat)); });
-    m_commands.OnCommand(ID_EDIT_PASTE, [this](unsigned) {
-        FetchPastedText(kGameTextFormat, [this](const std::wstring& text) { PasteGame(text); });
-    });
+    m_commands.OnCommand(ID_EDIT_PASTE, [this](unsigned) { m_paste->PasteGame(); });
     m_commands.OnUpdate(ID_EDIT_PASTE, [this](CCmdUI& ui) { ui.Enable(m_clipboard->OffersTextOr(kGameTextFormat)); });
-}
-
-void CChessFrame::FetchPastedText(const std::wstring& privateFormat, std::function<void(const std::wstring&)> paste)
-{
-    m_clipboard->FetchText(privateFormat,
-                           [this, alive = std::weak_ptr<bool>(m_alive), paste = std::move(paste)](CPastedText pasted) {
-                               if (alive.expired()) return;
-                               // Carried on from the event loop: the answer may come inside the
-                               // toolkit's clipboard handling, and a paste may ask the user first.
-                               CallAfter([this, paste, pasted = std::move(pasted)] {
-                                   if (!pasted.m_refusal.empty())
-                                       ShowPasteMessage(pasted.m_refusal);
-                                   else if (pasted.m_text)
-                                       paste(*pasted.m_text);
-                               });
-                           });
-}
-
-void CChessFrame::PastePosition(const std::wstring& text)
-{
-    CPosition position;
-    position.SetStartPosition();
-    std::wstring refusal;
-    if (ReadPastedPosition(text, position, refusal))
-        SetGame(CGame(position), true, true);
-    else
-        ShowPasteMessage(refusal);
-}
-
-void CChessFrame::PasteGame(const std::wstring& text)
-{
-    CGame game;
-    std::wstring note;
-    const bool read = ReadPastedGame(text, game, note);
-    if (!read && note.empty()) note = L"The clipboard's text holds no game.";
-    if ((!read || SetGame(game, true, true)) && !note.empty()) ShowPasteMessage(note);
-}
-
-void CChessFrame::ShowPasteMessage(const std::wstring& text)
-{
-    wxMessageBox(wxString(text), wxString(ProgramTitle()), wxOK | wxICON_EXCLAMATION, this);
 }
 
 CGameDatabase* CChessFrame::GetCurrentDatabase() const
@@ -138,11 +96,21 @@ void CChessFrame::LoadDocuments()
     }
     CGame backup;
     std::wstring notice;
-    LoadAutosave(backup, m_settings, m_dataFolder, &notice);
-    SetGame(backup, false, false);
+    const CBackupFacts facts = LoadAutosave(backup, m_settings, m_dataFolder, &notice);
+    // A game with moves that nobody had claimed (a pasted one) comes back as
+    // it was; a new game is the user's against the engine, as always.
+    const CGameHeader& header = backup.Header();
+    if (header.m_white.empty() && header.m_black.empty() && backup.GetMainLine().GetSize() > 0)
+        SetGameAsItCame(backup, false, false);
+    else
+        SetGame(backup, false, false);
     if (!notice.empty()) ShowNotice(notice);
-    if (m_settings.GetInt(kGameChangedKey, 0) != 0) m_changes.MarkChanged();
+    // The game it was, as it was: Save replaces that game of the database,
+    // and changes never saved are asked about before the game goes.
+    if (facts.m_origin) m_database->RestoreGameOrigin(*facts.m_origin);
+    if (facts.m_changed) m_changes.MarkChanged();
     m_sounds.PlayEvent(kSoundNewGame);
+    m_keepTimer.Start(kKeepStateMs);
 }
 
 void CChessFrame::ShowNotice(const std::wstring& line)
@@ -156,14 +124,25 @@ void CChessFrame::ShowNotice(const std::wstring& line)
     m_notices += (m_notices.empty() ? L"" : L"\n") + line;
 }
 
+CBackupFacts CChessFrame::CurrentBackupFacts()
+{
+    const CGame& game = GetGameForWriting();
+    CBackupFacts facts;
+    facts.m_moveOrdinal = game.GetCurrentNodeOrdinal();
+    // A problem's moves are answers, not work to save.
+    facts.m_changed = !IsTacticsMode() && IsGameChanged();
+    if (!IsTacticsMode()) facts.m_origin = m_database->GetGameOrigin();
+    return facts;
+}
+
 std::vector<CUnwrittenFile> CChessFrame::SaveDocuments()
 {
     std::vector<CUnwrittenFile> unwritten;
     if (!m_documentsLoaded) return unwritten;
     m_database->StoreSettings(m_settings);
-    if (std::optional<CUnwrittenFile> failed = SaveAutosave(GetGameForWriting(), m_settings, m_dataFolder))
+    if (std::optional<CUnwrittenFile> failed =
+            SaveAutosave(GetGameForWriting(), CurrentBackupFacts(), m_settings, m_dataFolder))
         unwritten.push_back(std::move(*failed));
-    m_settings.SetInt(kGameChangedKey, !IsTacticsMode() && IsGameChanged() ? 1 : 0);
     return unwritten;
 }
 

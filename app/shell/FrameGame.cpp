@@ -37,12 +37,14 @@ void CChessFrame::FollowGameWithListeners(CGameNotifier* notifier)
     if (notifier == nullptr) return;
     m_gameSubscriptions.push_back(notifier->Subscribe(m_announcer));
     m_gameSubscriptions.push_back(notifier->Subscribe(m_sounds));
+    m_gameSubscriptions.push_back(notifier->Subscribe(m_backupFollower));
 }
 
 void CChessFrame::AttachGame(const CGame& game)
 {
     if (&game == &m_game) return;
     DetachGameViews();
+    m_gameKeepsHeader = m_nextGameKeepsHeader;
     m_game = game;
     m_gameCommands.SetReadOnly(false);
     m_gameCommands.SetNavigation(true);
@@ -115,6 +117,14 @@ bool CChessFrame::SetGame(const CGame& game, bool resetAnalysis, bool leaveMedia
     return SetGame(game, resetAnalysis, leaveMediaLayout, GameSetCause::Game);
 }
 
+bool CChessFrame::SetGameAsItCame(const CGame& game, bool resetAnalysis, bool leaveMediaLayout)
+{
+    m_nextGameKeepsHeader = true;
+    const bool set = SetGame(game, resetAnalysis, leaveMediaLayout);
+    m_nextGameKeepsHeader = false;
+    return set;
+}
+
 bool CChessFrame::SetGame(const CGame& game, bool resetAnalysis, bool leaveMediaLayout, GameSetCause cause)
 {
     const bool replacing = &game != &m_game;
@@ -133,6 +143,7 @@ bool CChessFrame::SetGame(const CGame& game, bool resetAnalysis, bool leaveMedia
         // the problem up to its first question.
         const CGame problem(game);
         DetachGameViews();
+        m_gameKeepsHeader = m_nextGameKeepsHeader;
         m_training.StartSession(problem, m_game);
         m_gameCommands.SetGame(&m_game);
         AttachGameViews();

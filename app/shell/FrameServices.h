@@ -96,6 +96,8 @@ public:
     virtual void ShowHelpTopic(const wchar_t* topic) = 0;
     // A text of the frame's resources.
     virtual std::wstring FrameString(unsigned id) const = 0;
+    // A few words on what a command did, for a few seconds.
+    virtual void ShowStatusWord(const std::wstring& text) = 0;
     virtual bool IsMediaPlayerInstalled() const = 0;
 
 protected:

@@ -571,6 +571,9 @@ TEST_F(FrameTrainingTest, OpeningTrainingPlaysTheChosenGameFromItsLastMove)
     EXPECT_EQ(m_host.dialogs.games, 2);
     EXPECT_TRUE(m_host.calls.empty()) << "cancelled";
 
+    // The line ends with Black, the engine, to move: the engine moves, its
+    // clock running, and the user keeps White.
+    m_engine.Command("go best f8b4");
     m_host.dialogs.chosenGame = 1;
     m_commands.ExecuteCommand(ID_OPENING_TRAINING);
     ASSERT_EQ(m_host.calls.size(), 1u);
@@ -578,6 +581,13 @@ TEST_F(FrameTrainingTest, OpeningTrainingPlaysTheChosenGameFromItsLastMove)
     EXPECT_EQ(m_host.game.GetCurrentPly(), 5);
     EXPECT_TRUE(m_host.game.IsAtLineEnd());
     EXPECT_NE(m_host.game.GetHeader().m_white, L"O2") << "the header is the user's against the engine";
+    EXPECT_EQ(m_host.game.GetHeader().m_black, Kernel().GetEngineName());
+    EXPECT_TRUE(m_clock.running);
+    EXPECT_TRUE(m_board.may[0]);
+    EXPECT_FALSE(m_board.may[1]);
+    for (int i = 0; i < 500 && m_host.game.GetCurrentPly() < 6; ++i)
+        m_queue.WaitAndPump(10ms);
+    ASSERT_EQ(m_host.game.GetCurrentPly(), 6);
     EXPECT_EQ(m_host.game.GetHeader().m_black, Kernel().GetEngineName());
 
     m_commands.ExecuteCommand(ID_TRAINING_STATISTICS);

@@ -78,7 +78,11 @@ public:
             },
             [this] { return m_frame->SaveChanges(); });
     }
-    void OnGameSaved() override { m_changes.MarkUnchanged(m_game); }
+    void OnGameSaved(const std::wstring& said) override
+    {
+        m_changes.MarkUnchanged(m_game);
+        m_saved.push_back(said);
+    }
     void RunBusy(const std::function<void()>& work) override
     {
         ++m_busy;
@@ -109,6 +113,8 @@ public:
     ReplaceAnswer m_answer = ReplaceAnswer::Discard;
     int m_questions = 0;
     int m_busy = 0;
+    // What each save said.
+    std::vector<std::wstring> m_saved;
     bool m_canReplace = true;
     bool m_onlineBook = false;
     CGame m_game;
@@ -215,6 +221,10 @@ TEST_F(FrameDatabaseTest, ListedGamesSaveAndReplace)
     ASSERT_TRUE(m_frame.CanReplaceGameInDatabase());
     m_frame.ReplaceGame();
     EXPECT_EQ(WhitesOf(path), (std::vector<std::wstring>{L"0", L"1", L"2", L"Saved", L"replaced"}));
+    const std::wstring name = fs::path(path).filename().wstring();
+    EXPECT_EQ(m_host.m_saved,
+              (std::vector<std::wstring>{L"Saved: game 4 of " + name, L"Saved: game 5 of " + name,
+                                         L"Saved: game 5 of " + name}));
 
     // A new game comes from nowhere: "Replace Game" is off, "Save Game" on.
     m_host.SetGame(CGame());
@@ -858,7 +868,9 @@ TEST_F(FrameDatabaseTest, AutosaveWholeAndAtItsMove)
     SaveAutosave(game, settings, folder);
     EXPECT_FALSE(fs::exists(leftOver));
 
-    // A stored move beyond the game: loaded without moving there.
+    // A stored move beyond the game (the settings' of a backup without the
+    // program's line): loaded without moving there.
+    std::ofstream(m_folder / "autosave.pgn", std::ios::trunc) << WideToUtf8(WritePgnGame(game));
     settings.SetInt(kMoveIndexKey, 40);
     CGame far;
     LoadAutosave(far, settings, folder);
@@ -870,6 +882,64 @@ TEST_F(FrameDatabaseTest, AutosaveWholeAndAtItsMove)
     CGame damaged;
     LoadAutosave(damaged, settings, folder);
     EXPECT_EQ(damaged.GetMainLine().GetSize(), 0);
+}
+
+// The backup's own line keeps the move, the unsaved changes and the database
+// game the game is, and wins over the settings (written at other times); the
+// file stays a PGN file another reader takes (the line is a PGN escape line).
+// A line damaged or of another program is passed over.
+TEST_F(FrameDatabaseTest, TheBackupsLineKeepsTheMoveTheChangesAndTheDatabaseGame)
+{
+    const std::wstring folder = Utf8ToWide(m_folder.string());
+    CGame game = GameOf(L"backup");
+    game.GoToNodeOrdinal(3);
+    CBackupFacts facts;
+    facts.m_moveOrdinal = 3;
+    facts.m_changed = true;
+    facts.m_origin = CGameOrigin{L"/home/me/my games/club 1-0.pgn", 41, 0xfedcba9876543210ull};
+    CSettingsStore settings;
+    SaveAutosave(game, facts, settings, folder);
+    EXPECT_EQ(settings.GetInt(kMoveIndexKey, -1), 3);
+    EXPECT_EQ(settings.GetInt(kGameChangedKey, -1), 1);
+
+    settings.SetInt(kMoveIndexKey, 1);
+    settings.SetInt(kGameChangedKey, 0);
+    CGame loaded;
+    EXPECT_EQ(LoadAutosave(loaded, settings, folder), facts);
+    EXPECT_EQ(loaded.GetHeader().m_white, L"backup");
+    EXPECT_EQ(loaded.GetCurrentNodeOrdinal(), 3);
+
+    // Another reader sees one game, the backup's.
+    {
+        CDatabaseOpenContext context;
+        auto database = OpenGameDatabase(folder + L"/autosave.pgn", context, false, true);
+        ASSERT_EQ(database->GetGameCount(), 1);
+        CGame read;
+        database->ReadGame(read, 0);
+        EXPECT_EQ(read.GetHeader().m_white, L"backup");
+        EXPECT_EQ(read.GetMainLine().GetSize(), 3);
+    }
+
+    const struct {
+        const char* line;
+        CBackupFacts facts;
+    } lines[] = {
+        {"%backup move=2 changed=0\n", {2, false, std::nullopt}},
+        {"%backup move=2 changed=1 future=x game=7 header=00000000000000ff database=/a b\n",
+         {2, true, CGameOrigin{L"/a b", 7, 0xff}}},
+        // An origin without its fingerprint, a number out of range.
+        {"%backup move=1 game=7 database=/a\n", {1, false, std::nullopt}},
+        {"%backup move=99999999999 changed=1 game=-3 header=ff database=/a\n", {0, true, std::nullopt}},
+        {"% another program's note\n", {5, false, std::nullopt}},
+    };
+    settings.SetInt(kMoveIndexKey, 5);
+    for (const auto& c : lines) {
+        SCOPED_TRACE(c.line);
+        std::ofstream(m_folder / "autosave.pgn", std::ios::trunc) << c.line << WideToUtf8(WritePgnGame(game));
+        CGame again;
+        EXPECT_EQ(LoadAutosave(again, settings, folder), c.facts);
+        EXPECT_EQ(again.GetHeader().m_white, L"backup");
+    }
 }
 
 // The backup holds one game: at most kMaxAutosaveBytes are read, up to the

@@ -242,6 +242,22 @@ TEST(PgnGameStream, SplitsGamesAndSkipsDamage)
     EXPECT_TRUE(games[5].rejected);
 }
 
+// A line that starts with "%" is passed over wherever it stands: before the
+// first game (a program's own data), between games and inside one. A "%"
+// inside a line is no escape.
+TEST(PgnGameStream, EscapedLinesArePassedOver)
+{
+    const wchar_t* text = L"%backup move=3 game=1-0 database=/x 1/2-1/2.pgn\n\n[Event \"1\"]\n1. e4\n"
+                          L"%1. d4 d5 {\n1... e5 1-0\n\n% note\r\n[Event \"2\"]\n1. c4 % c5 *\n";
+    std::vector<PgnStreamGame> games;
+    EXPECT_EQ(ReadPgnGameTrees(text, [&](PgnStreamGame&& g) { games.push_back(std::move(g)); }), 2);
+    ASSERT_EQ(games.size(), 2u);
+    EXPECT_EQ(Describe(games[0].tree, games[0].tree.elements), L"#1 6@35 #-1 6@36 ");
+    EXPECT_EQ(games[0].tree.result, 2);
+    EXPECT_FALSE(games[0].damaged);
+    EXPECT_EQ(Describe(games[1].tree, games[1].tree.elements), L"#1 6@19 6@20 ");
+}
+
 TEST(PgnParser, ReadsWhatOtherProgramsWrite)
 {
     // Moves as piece@square (squares are file * 8 + rank), numbers as #n

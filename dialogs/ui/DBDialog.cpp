@@ -51,10 +51,16 @@ CDBDialog::CDBDialog(wxWindow* parent, CSettingsStore& settings, CGamesDialogSta
         if (m_state.IsOtherDatabase(path)) OpenDatabase(path);
     });
     SetDatabase(std::move(input.m_database), std::move(input.m_list), input.m_filter, input.m_order);
+    m_followTimer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { FollowOutsideChanges(); });
+    Bind(wxEVT_ACTIVATE, [this](wxActivateEvent& event) {
+        event.Skip();
+        if (event.GetActive()) FollowOutsideChanges();
+    });
 }
 
 CDBDialog::~CDBDialog()
 {
+    m_followTimer.Stop();
     // The list is still there: its children go after this.
     SaveColumns();
 }
@@ -98,7 +104,33 @@ bool CDBDialog::OnInitDialog()
     }
     LayOut();
     UpdateToolBarCmdUI();
+    m_followTimer.Start(kFollowMs);
     return true;
+}
+
+void CDBDialog::FollowOutsideChanges()
+{
+    CGameDatabase* database = m_state.GetDatabase();
+    if (database == nullptr || m_list == nullptr || m_list->Model().GetDatabase() != database) return;
+    OutsideChange change = OutsideChange::None;
+    try {
+        change = database->CheckForOutsideChanges();
+    } catch (const std::exception&) {
+        // The file cannot be read now: the list stays as it is, and the
+        // next look, or the next command on it, tries again.
+        return;
+    }
+    if (change == OutsideChange::GamesAdded) {
+        m_list->Model().RefreshAfterChange();
+    } else if (change == OutsideChange::ReadAgain) {
+        // The numbers listed may name other games now: all of them, as read.
+        Change([this] {
+            CHeaderSearchMask filter = m_state.GetFilter();
+            filter.m_enabled = false;
+            m_state.SetDatabase(m_state.TakeDatabase(), nullptr, filter);
+            return std::wstring();
+        });
+    }
 }
 
 void CDBDialog::SetDatabase(std::unique_ptr<CGameDatabase> database, std::unique_ptr<CGameIndexList> list,

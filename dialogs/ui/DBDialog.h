@@ -6,13 +6,18 @@
 // of a game to load. The caller hands in its database, games list, filter
 // and selected game, and Ask() hands back whatever the dialog ends with,
 // Cancel included: a database opened in the dialog stays the current one.
-// Database errors are shown naming the file and change nothing.
+// Database errors are shown naming the file and change nothing. The list
+// follows what other programs write into the database while it is shown:
+// games added show (in a list of all games), a file replaced or rewritten
+// shows all its games again.
 
 #include "dialogs/DBDialogState.h"
 #include "core/util/SettingsStore.h"
 #include "widgets/ui/HeaderDialog.h"
 
 #include "dialogs/ui/ChessDBList.h"
+
+#include <wx/timer.h>
 
 #include <functional>
 
@@ -63,6 +68,9 @@ private:
     // The list shown goes back to the state, which may replace it.
     void ReturnGameList();
     void SaveColumns();
+    // What another program wrote since the database was read, shown: every
+    // few seconds and whenever the dialog comes to the front.
+    void FollowOutsideChanges();
     // Runs a change of database, list or filter and shows the outcome: an
     // error is shown and the list as it is then.
     void Change(const std::function<std::wstring()>& change, bool keepSelection = true);
@@ -80,6 +88,8 @@ private:
     CDatabaseNotifier* m_notifier = nullptr;
     int m_nSelected = -1;
     ErrorDisplay m_showError;
+    static constexpr int kFollowMs = 2000;
+    wxTimer m_followTimer;
 };
 
 } // namespace talvorn

@@ -178,6 +178,20 @@ TEST_F(AIGameControllerTest, NamelessGameBecomesTheUsersAgainstTheEngine)
     EXPECT_EQ(side, 0);
 }
 
+// A nameless game attached as it came (a pasted one) is nobody's game
+// against the engine until the user plays on in it.
+TEST_F(AIGameControllerTest, ANamelessGameAttachedAsItCameKeepsItsHeaderUntilTheUserPlaysOn)
+{
+    m_engine.Command("go best g8f6");
+    m_holder.game.EnterMove(Move("e2e4"));
+    m_holder.game.EnterMove(Move("e7e5"));
+    m_controller.AttachGame(&m_holder, false);
+    EXPECT_EQ(Game().GetHeader(), CGameHeader());
+    EXPECT_TRUE(m_controller.OnUserMoveEntered(Move("g1f3")));
+    EXPECT_EQ(Game().Header().m_white, L"Ann Owner");
+    EXPECT_EQ(Game().Header().m_black, Kernel().GetEngineName());
+}
+
 TEST_F(AIGameControllerTest, OtherPlayersHeadersStayAndTheUserMovesOnlyHisSide)
 {
     m_engine.Command("go best e7e5");

@@ -325,6 +325,34 @@ TEST(TypedFilePath, ResolvesAbsoluteRelativeAndHomePathsAndRefusesMissingFolders
     EXPECT_EQ(root.m_folder + L"/" + root.m_name, L"/rep");
 }
 
+// A new folder's name: missing levels are made too; each level is a legal
+// name.
+TEST(TypedFilePath, ANewFoldersNameMayHoldLevelsThatAreNotThereYet)
+{
+    const struct {
+        const wchar_t* typed;
+        const wchar_t* folder;
+        int message;
+    } cases[] = {
+        {L"Chess/my-games", L"/home/me/games/Chess/my-games", 0},
+        {L" new ", L"/home/me/games/new", 0},
+        {L"../other/", L"/home/me/other", 0},
+        {L"~/Chess", L"/home/me/Chess", 0},
+        {L"/srv/chess", L"/srv/chess", 0},
+        {L"", nullptr, kEmptyFileNameMessage},
+        {L"Chess/what?", nullptr, kIllegalFileNameMessage},
+        {L"a:b/c", nullptr, kIllegalFileNameMessage},
+    };
+    for (const auto& c : cases) {
+        const CTypedFilePath path = ResolveNewFolder(L"/home/me/games", c.typed, L"/home/me");
+        EXPECT_EQ(path.m_message, c.message) << c.typed;
+        if (c.folder != nullptr) {
+            EXPECT_EQ(path.m_folder, c.folder) << c.typed;
+        }
+        EXPECT_EQ(path.m_name, L"") << c.typed;
+    }
+}
+
 TEST(FileListEntries, ReadsFoldersThenMatchingFilesWithoutDotFiles)
 {
     const std::filesystem::path root =

@@ -10,13 +10,18 @@
 #include "widgets/ui/SortHeaderCtrl.h"
 #include "core/util/PathHelpers.h"
 #include "core/util/StringTable.h"
+#include "platform/CommandTable.h"
 #include "platform/FileStatus.h"
+#include "platform/Utf8.h"
 #include "platform/ScreenMetrics.h"
 
 #include <wx/msgdlg.h>
+#include <wx/textdlg.h>
 #include <wx/stdpaths.h>
 #include <wx/textctrl.h>
 #include <wx/utils.h>
+
+#include <filesystem>
 
 namespace talvorn {
 
@@ -94,6 +99,8 @@ CFileDialogEx::CFileDialogEx(std::wstring settingsName, bool save, const std::ws
         }
     });
     Bind(EVT_FOLDER_TYPED, [this](wxCommandEvent& event) { TakeTypedFolder(event.GetString().ToStdWstring()); });
+    OnCommand(ID_NEW_FOLDER, [this](unsigned) { MakeNewFolder(); });
+    OnUpdate(ID_NEW_FOLDER, [this](CCmdUI& ui) { ui.Enable(m_list != nullptr); });
     Bind(wxEVT_COMBOBOX, [this](wxCommandEvent& event) {
         if (event.GetId() != kTypeComboId || m_list == nullptr) {
             event.Skip();
@@ -256,6 +263,27 @@ bool CFileDialogEx::TakeTypedName(const std::wstring& text)
     ShowFolder(path.m_folder);
     SetTypedName(path.m_name);
     return !path.m_name.empty();
+}
+
+void CFileDialogEx::MakeNewFolder()
+{
+    if (m_list == nullptr) return;
+    wxTextEntryDialog ask(this, wxString(L"Name of the new folder (a path makes each folder in it):"),
+                          wxString(L"New Folder"));
+    if (ask.ShowModal() != wxID_OK) return;
+    const CTypedFilePath folder = ResolveNewFolder(m_list->GetFolder(), ask.GetValue().ToStdWstring(), HomeFolder());
+    if (folder.m_message != 0) {
+        ShowMessage(folder.m_message);
+        return;
+    }
+    std::error_code error;
+    std::filesystem::create_directories(std::filesystem::path(WideToUtf8(folder.m_folder)), error);
+    if (error && !IsFolder(folder.m_folder)) {
+        wxMessageBox(wxString(folder.m_folder + L": " + Utf8ToWide(error.message())), wxString(L"Talvorn"),
+                     wxOK | wxICON_EXCLAMATION, this);
+        return;
+    }
+    ShowFolder(folder.m_folder);
 }
 
 bool CFileDialogEx::TakeTypedFolder(const std::wstring& text)

@@ -2,7 +2,8 @@
 // The program's dialog for choosing a file to open or a name to save under
 // (templates 8001 "Open" and 8002 "Save"): the folders and files of one
 // folder in a CFileListCtrl, the folder's levels in a combo, the file types
-// of the filter in another, the toolbar's close and "Up", and in save mode a
+// of the filter in another, the toolbar's close, "Up" and "New Folder", and
+// in save mode a
 // typed name; both fields take a typed path. Each use of the dialog has a settings name under which the
 // folder it was last closed in with OK ("<name>:InitialDir") and the chosen
 // type ("<name>:FilterIndex") are kept. In open mode there is no OK: a file
@@ -71,6 +72,9 @@ private:
     // folder. True when it named a file, now the typed name in its folder;
     // false after a message or a move to the folder it named.
     bool TakeTypedName(const std::wstring& text);
+    // "New Folder": a name (or a path of folders) asked for, the folders
+    // made in the folder shown and the last one shown.
+    void MakeNewFolder();
     // Text typed into the folder field: a folder is shown; a file is
     // confirmed in open mode when it exists and becomes the typed name in
     // save mode. False after a message.

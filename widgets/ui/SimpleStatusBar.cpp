@@ -38,6 +38,10 @@ CSimpleStatusBar::CSimpleStatusBar(wxWindow* parent, wxWindowID id)
         RefreshPane();
         event.Skip();
     });
+    m_messageTimer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+        m_message.clear();
+        RefreshPane();
+    });
 }
 
 void CSimpleStatusBar::UpdatePane(CCmdUI& ui) { ui.Enable(false); }
@@ -45,7 +49,18 @@ void CSimpleStatusBar::UpdatePane(CCmdUI& ui) { ui.Enable(false); }
 void CSimpleStatusBar::RefreshPane()
 {
     CStatusPaneCmdUI ui(*this);
+    if (!m_message.empty()) {
+        ui.SetText(m_message);
+        return;
+    }
     UpdatePane(ui);
+}
+
+void CSimpleStatusBar::ShowMessage(const std::wstring& text, int milliseconds)
+{
+    m_message = text;
+    m_messageTimer.StartOnce(milliseconds);
+    RefreshPane();
 }
 
 } // namespace talvorn

@@ -45,6 +45,8 @@
 #include <wx/combobox.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
+#include <wx/stattext.h>
+#include <wx/statusbr.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
@@ -340,6 +342,16 @@ TEST_F(ChessFrameTest, APasteCompletesWhenTheOwnerAnswersAndSaysWhyItPastedNothi
         EXPECT_EQ(dialogs.Shown()[0].m_message, c.message);
         EXPECT_EQ(m_frame->GetGame().GetHeader().m_white, L"Later");
     }
+
+    // A game without a header keeps it: it is nobody's game against the
+    // engine, also once the engine's settings are read again.
+    OfferText("1. e4 e5 *");
+    m_frame->Commands().ExecuteCommand(ID_EDIT_PASTE);
+    talvorn::testing::PumpPending();
+    EXPECT_EQ(m_frame->GetGame().GetMainLine().GetSize(), 2);
+    EXPECT_EQ(m_frame->GetGame().GetHeader(), CGameHeader());
+    m_frame->LoadEngineSettings();
+    EXPECT_EQ(m_frame->GetGame().GetHeader(), CGameHeader());
 
     // An answer after the frame's end reaches nothing.
     m_owner.m_answersAtOnce = false;
@@ -852,6 +864,19 @@ TEST_F(ChessFrameTest, FileCommandsBackupTacticsModeAndTheGameEndAnnouncement)
     m_frame->Commands().ExecuteCommand(ID_SAVE_GAME);
     EXPECT_EQ(m_frame->Database().GetCurrentDatabase()->GetGameCount(), 3);
     EXPECT_EQ(m_frame->Database().GetGameNumber(), 2);
+    // A word where the status bar would be, for a few seconds; in a layout
+    // that shows the status bar, in it, over the opening's name.
+    const auto* word = dynamic_cast<wxStaticText*>(m_frame->FindWindowByName(kStatusWordName));
+    ASSERT_NE(word, nullptr);
+    EXPECT_TRUE(word->IsShown());
+    EXPECT_EQ(word->GetLabel(), "Saved: game 3 of games.pgn");
+    m_frame->Commands().ExecuteCommand(ID_BIG_NOTATION);
+    auto* status = dynamic_cast<wxStatusBar*>(m_frame->GetPane(Pane::StatusBar));
+    ASSERT_TRUE(status != nullptr && status->IsShown());
+    m_frame->Commands().ExecuteCommand(ID_REPLACE_GAME);
+    talvorn::testing::PumpPending();
+    EXPECT_EQ(status->GetStatusText(), "Saved: game 3 of games.pgn");
+    m_frame->Commands().ExecuteCommand(ID_BIG_NOTATION);
 
     // The database dialog itself: the game chosen there is loaded.
     m_frame->m_gamesDialog = nullptr;

@@ -519,8 +519,8 @@ TEST_F(ScreenFitTest, TheCoachLeavesTheBoardVisible)
     CTacticsDialogRequest request;
     request.text = L"Wrong Move";
     int hintLevel = 0;
-    m_frame->PlayDialogs().AskTactics(request, hintLevel);
-    m_frame->PlayDialogs().AskTrainingResult(L"Problem solved. Anything else?", {});
+    m_frame->GetGameController().Prompt().AskTactics(request, hintLevel);
+    m_frame->GetGameController().Prompt().AskTrainingResult(L"Problem solved. Anything else?", {});
     EXPECT_EQ(hook.m_seen, 2);
     for (const std::string& fault : hook.m_faults)
         ADD_FAILURE() << fault;

@@ -1000,6 +1000,57 @@ TEST_F(DialogsUiTest, DBDialogFiltersAPgnDatabaseAndHandsBackWhatItEndsWith)
     std::filesystem::remove_all(folder);
 }
 
+// The games another program adds show in the open list as the dialog comes to
+// the front; a file it replaced shows all its games as they are now.
+TEST_F(DialogsUiTest, DBDialogShowsWhatAnotherProgramWrote)
+{
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("dbdialog_outside_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path file = folder / "games.pgn";
+    const auto game = [](const char* white) { return std::string("[White \"") + white + "\"]\n\n1. e4 *\n\n"; };
+    std::ofstream(file) << game("One") << game("Two");
+    ClearFileFormats();
+    RegisterFileFormats();
+    CDatabaseOpenContext context;
+    CSettingsStore settings;
+    const auto comeToFront = [](CDBDialog& dialog) {
+        wxActivateEvent activate(wxEVT_ACTIVATE, true);
+        activate.SetEventObject(&dialog);
+        dialog.ProcessWindowEvent(activate);
+    };
+    CScriptedDialogs dialogs;
+    dialogs.Expect("the database dialog", [&](wxDialog& shown) -> int {
+        auto& dialog = dynamic_cast<CDBDialog&>(shown);
+        CChessDBList& list = *dialog.GetList();
+        EXPECT_EQ(list.GetItemCount(), 2);
+        std::ofstream(file, std::ios::app) << game("Three");
+        comeToFront(dialog);
+        EXPECT_EQ(list.GetItemCount(), 3);
+        EXPECT_EQ(list.GetCell(2, 1).m_text, L"Three");
+        // Replaced by a file of other games.
+        std::ofstream(folder / "new.pgn") << game("Other");
+        std::filesystem::rename(folder / "new.pgn", file);
+        comeToFront(dialog);
+        EXPECT_EQ(list.GetItemCount(), 1);
+        EXPECT_EQ(list.GetCell(0, 1).m_text, L"Other");
+        return static_cast<int>(wxID_CANCEL);
+    });
+    {
+        CGamesDialogState input;
+        input.m_database = OpenGameDatabase(file.wstring(), context, false, true);
+        CDBDialog dialog(
+            m_frame, settings, std::move(input),
+            [&context](const std::wstring& path) { return OpenGameDatabase(path, context, false, true); }, {}, {},
+            ProgramTexts());
+        CGamesDialogState handedBack;
+        dialog.Ask(handedBack);
+    }
+    EXPECT_EQ(dialogs.Pending(), 0u);
+    ClearFileFormats();
+    std::filesystem::remove_all(folder);
+}
+
 // Remove Deleted Games over a native database whose header file was cut
 // short: the refusal comes as a Yes/No question quoting the note; No keeps
 // every game and shows no error, Yes removes the deleted game all the same.

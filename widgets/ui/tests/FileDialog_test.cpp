@@ -13,6 +13,7 @@
 #include <wx/evtloop.h>
 #include <wx/frame.h>
 #include <wx/textctrl.h>
+#include <wx/textdlg.h>
 
 #include <gtest/gtest.h>
 
@@ -236,6 +237,38 @@ TEST_F(FileDialogTest, TypedPathsInTheNameAndFolderFieldsGoToTheirFolder)
     ASSERT_EQ(script.Shown().size(), 4u);
     EXPECT_EQ(script.Shown()[1].m_message, "Please enter a legal Filename");
     setenv("HOME", keptHome.c_str(), 1);
+}
+
+// "New Folder" makes the folders of the name typed (missing levels too) in
+// the folder shown and goes into the last; an illegal name is refused.
+TEST_F(FileDialogTest, NewFolderMakesTheFoldersTypedAndGoesIntoThem)
+{
+    const auto name = [](const char* typed) {
+        return [typed](wxDialog& dialog) {
+            dynamic_cast<wxTextEntryDialog&>(dialog).SetValue(typed);
+            return static_cast<int>(wxID_OK);
+        };
+    };
+    CScriptedDialogs script;
+    script.Expect("save", [&](wxDialog& dialog) {
+        auto& files = dynamic_cast<CFileDialogEx&>(dialog);
+        files.GetList()->SetFolder(m_root.wstring());
+        EXPECT_TRUE(IsCommandEnabled(files, ID_NEW_FOLDER));
+        files.ExecuteCommand(ID_NEW_FOLDER);
+        EXPECT_EQ(files.GetList()->GetFolder(), Path("Chess/my-games"));
+        EXPECT_TRUE(fs::is_directory(m_root / "Chess" / "my-games"));
+        files.ExecuteCommand(ID_NEW_FOLDER);
+        EXPECT_EQ(files.GetList()->GetFolder(), Path("Chess/my-games"));
+        return static_cast<int>(wxID_CANCEL);
+    });
+    script.Expect("the new folder's name", name("Chess/my-games"));
+    script.Expect("an illegal name", name("what?"));
+    script.Expect("refused", wxID_OK);
+    CFileDialogEx dialog(L"SaveDBDialog", true, kFilter, m_frame, m_settings, Chain());
+    dialog.DoModal();
+    ASSERT_EQ(script.Shown().size(), 4u);
+    EXPECT_EQ(script.Shown()[3].m_message, "Please enter a legal Filename");
+    EXPECT_FALSE(fs::exists(m_root / "Chess" / "my-games" / "what?"));
 }
 
 TEST_F(FileDialogTest, AStartFolderIsShownInPlaceOfTheKeptOneOrWhenNoneWasKept)
