@@ -28,6 +28,7 @@
 #include "dialogs/MoveActionForm.h"
 #include "dialogs/ui/MoveActionDialog.h"
 #include "views/ui/WinClock.h"
+#include "views/ui/tests/RealPointerDrag.h"
 #include "dialogs/ui/ChessTextDialog.h"
 #include "platform/ProgramFolder.h"
 #include "platform/ScreenMetrics.h"
@@ -48,7 +49,6 @@
 #include <wx/stattext.h>
 #include <wx/statusbr.h>
 #include <wx/textctrl.h>
-#include <wx/uiaction.h>
 
 #include <gtest/gtest.h>
 
@@ -1255,33 +1255,17 @@ TEST_F(ChessFramePlayTest, RealPointerDragsReachTheFramesBoard)
 {
     CBoardWnd* board = m_frame->PaneAs<CBoardWnd>(Pane::Board);
     board->SetMayMove(true, true);
-    const auto settle = [] { PumpUntil([] { return false; }, std::chrono::milliseconds(100)); };
-    settle();
+    PumpUntil([] { return false; }, std::chrono::milliseconds(100));
     // The frame's command updates leave its panes enabled.
     EXPECT_TRUE(board->IsEnabled());
-    const int size = board->GetSquareSize();
-    const auto centre = [&](int square) {
-        const CPoint corner = board->Input().SquareTopLeft(square);
-        return board->ClientToScreen(wxPoint(corner.x + size / 2, corner.y + size / 2));
-    };
-    wxUIActionSimulator simulator;
-    const auto drag = [&](int from, int to) {
-        simulator.MouseMove(centre(from));
-        settle();
-        simulator.MouseDown();
-        settle();
-        simulator.MouseMove(centre(to));
-        settle();
-        simulator.MouseUp();
-        settle();
-        simulator.MouseMove(centre(to) + wxPoint(1, 1));
-        settle();
-    };
-    drag(4 * 8 + 1, 4 * 8 + 3);
-    drag(4 * 8 + 6, 4 * 8 + 4);
-    drag(6 * 8 + 0, 5 * 8 + 2);
-    ASSERT_TRUE(PumpUntil([&] { return m_frame->GetGame().GetCurrentPly() == 3; }))
-        << m_frame->GetGame().GetCurrentPly();
+    const CGame& game = m_frame->GetGame();
+    int ply = 0;
+    for (const auto& [from, to] :
+         {std::pair{4 * 8 + 1, 4 * 8 + 3}, std::pair{4 * 8 + 6, 4 * 8 + 4}, std::pair{6 * 8 + 0, 5 * 8 + 2}}) {
+        ++ply;
+        ASSERT_TRUE(talvorn::testing::RealPointerDrag(*board, from, to, [&] { return game.GetCurrentPly() == ply; }))
+            << game.GetCurrentPly();
+    }
     talvorn::testing::SaveScreenshot(*m_frame, "frame-after-e4-e5-nf3");
 }
 

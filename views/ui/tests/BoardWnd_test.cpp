@@ -7,10 +7,10 @@
 #include "platform/ui/GraphicsSupport.h"
 #include "platform/ui/testing/GuiTest.h"
 #include "views/GameNotifier.h"
+#include "views/ui/tests/RealPointerDrag.h"
 
 #include <wx/frame.h>
 #include <wx/settings.h>
-#include <wx/uiaction.h>
 
 #include <gtest/gtest.h>
 
@@ -167,35 +167,14 @@ TEST_F(BoardWndTest, DraggingInvalidatesTwoSquaresAndRendersNothing)
 
 TEST_F(BoardWndTest, RealPointerEventsEnterMoves)
 {
-    wxUIActionSimulator simulator;
-    // Lets the X server deliver what was sent before the next step.
-    const auto settle = [] { PumpUntil([] { return false; }, std::chrono::milliseconds(100)); };
-    const auto drag = [&](const char* from, const char* to) {
-        simulator.MouseMove(m_board->ClientToScreen(Centre(from)));
-        settle();
-        simulator.MouseDown();
-        settle();
-        const wxPoint a = m_board->ClientToScreen(Centre(from));
-        const wxPoint b = m_board->ClientToScreen(Centre(to));
-        for (int step = 1; step <= 4; ++step) {
-            simulator.MouseMove(a + (b - a) * step / 4);
-            settle();
-        }
-        simulator.MouseUp();
-        settle();
-        // The simulated release does not always reach a window on the virtual display; the
-        // move after it ends the drag then, as the button state shows it up.
-        simulator.MouseMove(b + wxPoint(1, 1));
-        settle();
-    };
     m_frame->Raise();
     ASSERT_TRUE(PumpUntil([&] { return m_board->IsShownOnScreen(); }));
-    settle();
     m_board->SetMayMove(true, true);
-    drag("e2", "e4");
-    ASSERT_TRUE(PumpUntil([&] { return m_game.GetCurrentPly() == 1; })) << "the pointer events did not arrive";
-    drag("e7", "e5");
-    ASSERT_TRUE(PumpUntil([&] { return m_game.GetCurrentPly() == 2; }));
+    ASSERT_TRUE(talvorn::testing::RealPointerDrag(*m_board, Square("e2"), Square("e4"), [&] {
+        return m_game.GetCurrentPly() == 1;
+    })) << "the pointer events did not arrive";
+    ASSERT_TRUE(talvorn::testing::RealPointerDrag(*m_board, Square("e7"), Square("e5"),
+                                                  [&] { return m_game.GetCurrentPly() == 2; }));
     EXPECT_EQ(m_game.GetCurrentMove().GetMove(), Move("e7e5"));
     EXPECT_FALSE(m_board->HasCapture());
 }
