@@ -24,9 +24,18 @@ void CSymbolAnnotation::SetSymbol(int code)
     m_value[static_cast<size_t>(SymbolSlotOf(code))] = static_cast<uint8_t>(code);
 }
 
+void CSymbolAnnotation::AddSymbol(int code)
+{
+    uint8_t& slot = m_value[static_cast<size_t>(SymbolSlotOf(code))];
+    if (slot == 0)
+        slot = static_cast<uint8_t>(code);
+    else
+        m_more.push_back(static_cast<uint8_t>(code));
+}
+
 bool CSymbolAnnotation::HasSymbols() const
 {
-    return std::any_of(m_value.begin(), m_value.end(), [](uint8_t code) { return code != 0; });
+    return std::any_of(m_value.begin(), m_value.end(), [](uint8_t code) { return code != 0; }) || !m_more.empty();
 }
 
 int CSymbolAnnotation::GetPayloadSize() const

@@ -1,11 +1,15 @@
 #pragma once
 // Up to three assessment symbol codes in the slots prefix, move and position.
-// Stored as the non-zero codes in slot order, one byte each.
+// Stored as the non-zero codes in slot order, one byte each. A game read from
+// text may give a move more codes than the slots hold ($3 and $22 both
+// belong in the move slot): those are kept beside the slots, in the order
+// read, and written to text after them; the stored record holds the slots.
 
 #include "core/chess/Annotation.h"
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 namespace talvorn {
 
@@ -27,7 +31,13 @@ public:
 
     // Stores the code in the slot it selects.
     void SetSymbol(int code);
+    // Stores the code in the slot it selects when that is free, else after
+    // the slots' codes.
+    void AddSymbol(int code);
     bool HasSymbols() const;
+
+    // The codes beyond the slots.
+    std::vector<uint8_t> m_more;
 };
 
 } // namespace talvorn

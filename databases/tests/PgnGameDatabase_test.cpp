@@ -150,9 +150,28 @@ TEST(GameStartScanner, SplitsGamesAtEmptyLinesAndAfterResults)
         {"result inside a word", "[A]\n\n1. e4 x1-0\n[B]", {0}},
         {"text before the first game", "junk\n[A]\n\n[B]", {10}},
         {"bracket not at line start", "[A]\n\n x [B]", {0}},
+        // Escape lines are passed over with their line breaks.
+        {"escape line before the first game", "% bulletin 12\n[A]\n\n1. e4 1-0\n\n[B]", {14, 30}},
+        {"escape line between games", "[A]\n\n1. e4 1-0\n\n% next round\n[B]", {0, 29}},
+        {"escape line after a result", "[A]\n\n1. e4 1-0\r\n% x\r\n[B]", {0, 21}},
+        {"escape line in movetext", "[A]\n\n1. e4 e5\n% 2. Bc4\n[B]", {0}},
+        {"escape line after a single CR", "[A]\n\n1. e4 e5\r% x\r\n[B]", {0}},
+        {"percent not in the first column", "[A]\n\n1. e4 e5\n\n %\n[B]", {0}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Starts(c.text), c.starts) << c.name;
+
+    // A text that ends in an escape line needs a line break to end it
+    // before the empty line that the next game follows.
+    for (const auto& [text, missing] : std::vector<std::pair<std::string, int>>{{"1-0\n\n% end", 1},
+                                                                                {"1-0\n% end", 2},
+                                                                                {"1-0\n\n% end\n", 0},
+                                                                                {"1-0\n% end\n", 1}}) {
+        CGameStartScanner scanner(1, false, 0);
+        std::vector<uint64_t> starts;
+        scanner.Feed(reinterpret_cast<const uint8_t*>(text.data()), text.size(), starts);
+        EXPECT_EQ(scanner.MissingLineBreaks(), missing) << text;
+    }
 }
 
 TEST(GameStartScanner, ReadsUtf16ByUnits)
