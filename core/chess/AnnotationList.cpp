@@ -181,6 +181,13 @@ std::vector<uint8_t> CAnnotationList::GetMoreSymbols() const
     return {};
 }
 
+std::vector<uint8_t> CAnnotationList::GetSymbolsInTextOrder() const
+{
+    if (const auto* symbols = dynamic_cast<const CSymbolAnnotation*>(Find(AnnotationSymbols)))
+        return symbols->CodesInTextOrder();
+    return {};
+}
+
 bool CAnnotationList::HasSymbols() const
 {
     const auto* symbols = dynamic_cast<const CSymbolAnnotation*>(Find(AnnotationSymbols));

@@ -81,6 +81,8 @@ public:
     std::optional<SymbolCodes> GetSymbols() const;
     // The codes kept beyond the three slots, in the order they came.
     std::vector<uint8_t> GetMoreSymbols() const;
+    // All codes as text writes them (CSymbolAnnotation::CodesInTextOrder).
+    std::vector<uint8_t> GetSymbolsInTextOrder() const;
 
     void SetEval(const EvalValue& value);
     void SetEval(int score, int depth, const std::wstring& text);

@@ -31,6 +31,18 @@ void CSymbolAnnotation::AddSymbol(int code)
         slot = static_cast<uint8_t>(code);
     else
         m_more.push_back(static_cast<uint8_t>(code));
+    m_order.push_back(static_cast<uint8_t>(code));
+}
+
+std::vector<uint8_t> CSymbolAnnotation::CodesInTextOrder() const
+{
+    std::vector<uint8_t> codes;
+    for (uint8_t code : m_value)
+        if (code != 0) codes.push_back(code);
+    codes.insert(codes.end(), m_more.begin(), m_more.end());
+    if (m_order.size() == codes.size() && std::is_permutation(m_order.begin(), m_order.end(), codes.begin()))
+        return m_order;
+    return codes;
 }
 
 bool CSymbolAnnotation::HasSymbols() const

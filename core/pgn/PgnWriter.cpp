@@ -176,17 +176,11 @@ bool WriteMoveComments(std::wstring& text, const CAnnotationList& annotations)
 {
     const size_t before = text.size();
     if (annotations.HasSymbols()) {
-        const auto write = [&](uint8_t code) {
-            if (code == 0) return;
+        for (uint8_t code : annotations.GetSymbolsInTextOrder()) {
             text += L'$';
             text += std::to_wstring(code);
             text += L' ';
-        };
-        if (auto symbols = annotations.GetSymbols())
-            for (uint8_t code : *symbols)
-                write(code);
-        for (uint8_t code : annotations.GetMoreSymbols())
-            write(code);
+        }
     }
     if (NeedsCommentCommands(annotations)) {
         std::wstring content;

@@ -296,7 +296,8 @@ TEST(PgnReader, TagValuesTheFieldsDoNotGiveBackAreWrittenAsRead)
 TEST(PgnReader, EveryGlyphOfAMoveIsKept)
 {
     // Several glyphs of one kind, as a database program writes them: the
-    // slots take the first of each kind, the others follow them in order.
+    // slots take the first of each kind, the others are kept beside them, and
+    // all are written in the order read.
     PgnGameParts parts = Read(L"[A \"\"]\n\n1. e4 $3 $22 $14 $1 $146 $140 $141 $36 $7 e5 !! ?? *\n");
     const CAnnotationList& e4 = parts.mainLine[0].m_annotations;
     EXPECT_EQ(e4.GetSymbols(), (SymbolCodes{140, 3, 14}));
@@ -304,11 +305,19 @@ TEST(PgnReader, EveryGlyphOfAMoveIsKept)
     EXPECT_EQ(parts.mainLine[1].m_annotations.GetMoreSymbols(), (std::vector<uint8_t>{4}));
     std::wstring written;
     WritePgnGameParts(written, parts);
-    EXPECT_NE(written.find(L"1.e4 $140 $3 $14 $22 $1 $146 $141 $36 $7 1...e5 $3 $4 *"), std::wstring::npos)
+    EXPECT_NE(written.find(L"1.e4 $3 $22 $14 $1 $146 $140 $141 $36 $7 1...e5 $3 $4 *"), std::wstring::npos)
         << std::string(written.begin(), written.end());
     const PgnGameParts back = Read(written);
     EXPECT_EQ(back.mainLine[0].m_annotations.GetSymbols(), e4.GetSymbols());
     EXPECT_EQ(back.mainLine[0].m_annotations.GetMoreSymbols(), e4.GetMoreSymbols());
+
+    // A slot changed since (the user chose another symbol) is written in
+    // slot order, with the codes kept beside the slots.
+    parts.mainLine[0].m_annotations.SetSymbol(2);
+    written.clear();
+    WritePgnGameParts(written, parts);
+    EXPECT_NE(written.find(L"1.e4 $140 $2 $14 $22 $1 $146 $141 $36 $7 1...e5"), std::wstring::npos)
+        << std::string(written.begin(), written.end());
 }
 
 TEST(PgnReader, EnginePromotionAndHugeMoveNumbers)
