@@ -66,8 +66,9 @@ std::optional<std::wstring> KeptTagForm(const CGameHeader& header, std::wstring_
 
 bool TagFormSaysMore(const CGameHeader& header, std::wstring_view name)
 {
+    // A value kept from before the field was changed says nothing now.
     const std::optional<std::wstring> kept = KeptTagForm(header, name);
-    if (!kept) return header.m_extraTags.count(name) != 0;
+    if (!kept) return false;
     if (*kept == L"-" || *kept == L"?") return false;
     if (name == kRoundTag) {
         // Numbers, "?" for an unknown one, at most three of them.

@@ -18,10 +18,10 @@ CGameStartScanner::CGameStartScanner(int unitBytes, bool bigEndian, uint64_t off
 
 int CGameStartScanner::MissingLineBreaks() const
 {
-    // An escape line at the end needs its own line break first.
-    const int escape = m_escapeLine ? 1 : 0;
-    if (m_lineStart && (m_crCount >= 2 || m_lfCount >= 2)) return escape;
-    return escape + (m_lineStart && (m_crCount == 1 || m_lfCount == 1) ? 1 : 2);
+    // An escape line at the end is ended, and an empty line follows it.
+    if (m_escapeLine) return 2;
+    if (m_lineStart && (m_crCount >= 2 || m_lfCount >= 2)) return 0;
+    return m_lineStart && (m_crCount == 1 || m_lfCount == 1) ? 1 : 2;
 }
 
 bool CGameStartScanner::TailIsResult() const

@@ -27,7 +27,7 @@ public:
     void Feed(const uint8_t* bytes, size_t count, std::vector<uint64_t>& starts);
 
     // How many line breaks the text fed so far needs so that it ends with an
-    // empty line: 0, 1 or 2, and one more when it ends in an escape line.
+    // empty line: 0, 1 or 2 (2 when it ends inside an escape line).
     int MissingLineBreaks() const;
     // The last line break seen ("\r\n", "\n" or "\r"); empty when none.
     const char* LastLineBreak() const { return m_lastBreak; }

@@ -161,9 +161,9 @@ TEST(GameStartScanner, SplitsGamesAtEmptyLinesAndAfterResults)
     for (const Case& c : cases)
         EXPECT_EQ(Starts(c.text), c.starts) << c.name;
 
-    // A text that ends in an escape line needs a line break to end it
-    // before the empty line that the next game follows.
-    for (const auto& [text, missing] : std::vector<std::pair<std::string, int>>{{"1-0\n\n% end", 1},
+    // A text that ends inside an escape line needs a line break to end it
+    // and an empty line after it; a finished escape line counts for nothing.
+    for (const auto& [text, missing] : std::vector<std::pair<std::string, int>>{{"1-0\n\n% end", 2},
                                                                                 {"1-0\n% end", 2},
                                                                                 {"1-0\n\n% end\n", 0},
                                                                                 {"1-0\n% end\n", 1}}) {
@@ -269,6 +269,33 @@ TEST(PgnGameDatabase, OpeningAnEmptyFileWritesNothingItsFirstGameBringsTheMark)
     ASSERT_EQ(again.GetGameCount(), 1);
     again.ReadHeader(header, 0);
     EXPECT_EQ(header.m_white, L"\u00DCnzicker");
+}
+
+TEST(PgnGameDatabase, EscapeLinesHideNoGameAndAppendsEndThem)
+{
+    // A bulletin file: escape lines before its first game and between its
+    // games; each game is listed and reads whole.
+    TempFolder folder;
+    WriteBytes(folder.Path("b.pgn"),
+               "% Bulletin 7\n[Event \"1\"]\n\n1. e4 e5\n% 2. Bc4 Bc5 old\n2. Nf3 *\n\n"
+               "% Round 2\n[Event \"2\"]\n\n1. d4 *\n\n% end of the bulletin");
+    CPGNGameDatabase database;
+    database.Open(folder.File("b.pgn"), false, false);
+    ASSERT_EQ(database.GetGameCount(), 2);
+    CGame game;
+    EXPECT_FALSE(database.ReadGameUpToDamage(game, 0).has_value());
+    EXPECT_EQ(game.GetMainLine().GetSize(), 3);
+    EXPECT_FALSE(database.ReadGameUpToDamage(game, 1).has_value());
+    EXPECT_EQ(game.Header().m_event.m_name, L"2");
+    // A game appended after the closing escape line starts on a line of its
+    // own, after an empty one.
+    EXPECT_EQ(database.AppendGame(MakeGame(L"[Event \"3\"] 1. c4 *")), 2);
+    EXPECT_NE(ReadBytes(folder.Path("b.pgn")).find("% end of the bulletin\n\n[Event \"3\"]"), std::string::npos);
+    CPGNGameDatabase again;
+    again.Open(folder.File("b.pgn"), false, true);
+    ASSERT_EQ(again.GetGameCount(), 3);
+    again.ReadGame(game, 2);
+    EXPECT_EQ(game.Header().m_event.m_name, L"3");
 }
 
 TEST(PgnGameDatabase, AGameFollowedByARunOfNulBytesReadsWhole)
