@@ -242,7 +242,8 @@ std::wstring DescribeUnreadMove(const std::wstring& game, const PgnUnreadMove& u
         std::wstring message = game + L": " + move + L" of the variation " + unread.variation +
             L" could not be read. The variation is loaded up to that move, the rest of the game whole.";
         if (unread.variationsCut > 1)
-            message += L" " + std::to_wstring(unread.variationsCut - 1) + L" more variations end early.";
+            message += L" " + std::to_wstring(unread.variationsCut - 1) +
+                (unread.variationsCut == 2 ? L" more variation ends" : L" more variations end") + L" early.";
         return message;
     }
     std::wstring message = unread.textEnds

@@ -42,7 +42,8 @@ std::optional<std::wstring> DescribeImportProblem(const PgnStreamGame& streamed,
             cut += L" of the variation " + first.variation + L" cannot be played; the variation is " +
                 KeptUpTo(first, true);
         if (parts.cutVariations.size() > 1)
-            cut += L" (and " + std::to_wstring(parts.cutVariations.size() - 1) + L" more variations cut)";
+            cut += L" (and " + std::to_wstring(parts.cutVariations.size() - 1) +
+                (parts.cutVariations.size() == 2 ? L" more variation cut)" : L" more variations cut)");
         problems.push_back(std::move(cut));
     }
     if (streamed.cutShort) problems.push_back(L"its text cannot be read to its end; kept as far as it can be read");

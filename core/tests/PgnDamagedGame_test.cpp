@@ -63,7 +63,7 @@ TEST(PgnDamagedGame, AMoveThatCannotBePlayedInAVariationEndsOnlyThatVariation)
     EXPECT_EQ(unread->variationsCut, 2);
     EXPECT_EQ(DescribeUnreadMove(L"Game 2 of a.pgn", *unread),
               L"Game 2 of a.pgn: move 2... \"Ke3\" of the variation 2.Nc3 could not be read. The variation is loaded "
-              L"up to that move, the rest of the game whole. 1 more variations end early.");
+              L"up to that move, the rest of the game whole. 1 more variation ends early.");
     // The main line's own bad move ends the game, and the message says so
     // first.
     const std::optional<PgnUnreadMove> mainLine =

@@ -34,7 +34,7 @@ TEST(PgnImportReport, NamesTheMoveWhereTheGameEnds)
          L"move 1...Ke7 of the variation 1.d4 cannot be played; the variation is kept up to White's move 1"},
         {L"1.e4 (1.Ke3) (1.d4 d5 2.Qxh7) 1...e5 2.Nf3 Ke6 *", 3,
          L"move 2...Ke6 cannot be played; kept up to White's move 2; move 1.Ke3 of a variation cannot be "
-         L"played; the variation is left out (and 1 more variations cut)"},
+         L"played; the variation is left out (and 1 more variation cut)"},
         {L"[FEN \"8/8/8/8/8/8/8/8 w - - 0 1\"] 1.e4 *", 0,
          L"its start position cannot be used (White has no king); kept without moves"},
     };
