@@ -405,6 +405,7 @@ TEST(ImportPaths, EveryPathGivesBackEachGameAsTheSourceHasIt)
             if (path.native) {
                 EXPECT_EQ(WideToUtf8(MoveTextOf(result.games[i])),
                           WideToUtf8(MoveTextOf(AsNativeHoldsIt(expected[i]))));
+                EXPECT_EQ(result.games[i].Header().m_event.m_category, expected[i].Header().m_event.m_category);
                 continue;
             }
             EXPECT_EQ(WideToUtf8(WritePgnGame(result.games[i])), WideToUtf8(WritePgnGame(expected[i])));
