@@ -2,6 +2,7 @@
 
 #include "core/chess/SetupProblem.h"
 #include "core/pgn/PgnGame.h"
+#include "core/pgn/PgnGameStream.h"
 #include "core/pgn/PgnReader.h"
 #include "core/util/CodePage.h"
 #include "core/util/TextEncoding.h"
@@ -122,6 +123,12 @@ bool ReadPastedGame(std::wstring_view text, CGame& game, std::wstring& note)
     if (unread) note = DescribeUnreadMove(L"The pasted game", *unread);
     if (unread && !unread->startProblem.empty()) return false;
     game.Assign(pasted);
+    // A text of several games gives its first: the user is told so.
+    const int games = ReadPgnGameTrees(text, [](PgnStreamGame&&) {});
+    if (games > 1) {
+        if (!note.empty()) note += L"\n";
+        note += L"The clipboard holds " + std::to_wstring(games) + L" games; the first of them is loaded.";
+    }
     return true;
 }
 

@@ -173,6 +173,21 @@ void CAnnotationList::SetSymbols(int prefix, int move, int position)
 
 void CAnnotationList::SetSymbol(int code) { FindOrAdd<CSymbolAnnotation>(AnnotationSymbols).SetSymbol(code); }
 
+void CAnnotationList::AddSymbol(int code) { FindOrAdd<CSymbolAnnotation>(AnnotationSymbols).AddSymbol(code); }
+
+std::vector<uint8_t> CAnnotationList::GetMoreSymbols() const
+{
+    if (const auto* symbols = dynamic_cast<const CSymbolAnnotation*>(Find(AnnotationSymbols))) return symbols->m_more;
+    return {};
+}
+
+std::vector<uint8_t> CAnnotationList::GetSymbolsInTextOrder() const
+{
+    if (const auto* symbols = dynamic_cast<const CSymbolAnnotation*>(Find(AnnotationSymbols)))
+        return symbols->CodesInTextOrder();
+    return {};
+}
+
 bool CAnnotationList::HasSymbols() const
 {
     const auto* symbols = dynamic_cast<const CSymbolAnnotation*>(Find(AnnotationSymbols));

@@ -74,8 +74,15 @@ public:
 
     void SetSymbols(int prefix, int move, int position);
     void SetSymbol(int code);
+    // A further code as text gives it: in its slot when that is free, else
+    // kept after the slots' codes.
+    void AddSymbol(int code);
     bool HasSymbols() const;
     std::optional<SymbolCodes> GetSymbols() const;
+    // The codes kept beyond the three slots, in the order they came.
+    std::vector<uint8_t> GetMoreSymbols() const;
+    // All codes as text writes them (CSymbolAnnotation::CodesInTextOrder).
+    std::vector<uint8_t> GetSymbolsInTextOrder() const;
 
     void SetEval(const EvalValue& value);
     void SetEval(int score, int depth, const std::wstring& text);

@@ -44,7 +44,18 @@ public:
     bool empty() const { return m_pairs.empty(); }
     void clear() { m_pairs.clear(); }
 
-    friend bool operator==(const CExtraTags&, const CExtraTags&) = default;
+    // The same names with equal values, in any order (a game written and
+    // read back keeps its tags, but the written roster may put a tag kept
+    // beside its field in another place).
+    friend bool operator==(const CExtraTags& a, const CExtraTags& b)
+    {
+        if (a.m_pairs.size() != b.m_pairs.size()) return false;
+        if (a.m_pairs == b.m_pairs) return true;
+        std::vector<Pair> left = a.m_pairs, right = b.m_pairs;
+        std::sort(left.begin(), left.end());
+        std::sort(right.begin(), right.end());
+        return left == right;
+    }
 
 private:
     std::vector<Pair>::iterator FindPair(std::wstring_view name)

@@ -66,8 +66,9 @@ MoveNotationInfo CPosition::DescribeMove(const ChessMove& move, const int* attac
         info.queenSideCastling = FileOf(from) - FileOf(to) == 2;
     }
     if ((kind == kQueen || kind == kRook || kind == kBishop || kind == kKnight) && m_pieceCount[piece] > 1) {
-        // The other men of the same code that attack the target (pins
-        // ignored).
+        // The other men of the same code that attack the target and may
+        // move there: a pinned man has no such move, and short algebraic
+        // notation names only legal moves.
         int squares[64];
         if (!attackers) {
             const int found = FindPieces(piece, squares);
@@ -77,9 +78,10 @@ MoveNotationInfo CPosition::DescribeMove(const ChessMove& move, const int* attac
             attackers = squares;
         }
         bool any = false, sameFile = false, sameRank = false;
+        const bool sideToMove = ColourOf(piece) == m_sideToMove;
         for (int i = 0; i < attackerCount; ++i) {
             const int square = attackers[i];
-            if (square == from) continue;
+            if (square == from || (sideToMove && !MayMovePieceTo(square, to))) continue;
             any = true;
             if (FileOf(square) == FileOf(from)) sameFile = true;
             if (RankOf(square) == RankOf(from)) sameRank = true;

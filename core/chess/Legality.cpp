@@ -79,6 +79,15 @@ KingSafety AnalyseKing(const CPosition& pos)
 
 } // namespace
 
+bool CPosition::MayMovePieceTo(int from, int to) const
+{
+    if (m_pieceCount[m_sideToMove * 8 + kKing] != 1) return true;
+    const KingSafety safety = AnalyseKing(*this);
+    const int king = safety.king;
+    return ((safety.evasionTargets >> to) & 1) != 0 &&
+        (!((safety.pinned >> from) & 1) || Geometry().direction[king][to] == Geometry().direction[king][from]);
+}
+
 bool CPosition::IsLegalSlow(const ChessMove& move)
 {
     const int side = m_sideToMove;

@@ -114,6 +114,12 @@ public:
     bool IsLegalMove(const ChessMove& move);
     bool IsLegalMove(const CMoveNode& node);
 
+    // Whether the knight, bishop, rook or queen of the side to move on
+    // `from`, which attacks `to`, may move there: its king is not left
+    // attacked (the man is not pinned off that line, a check is answered).
+    // With other than one king of the side to move, true.
+    bool MayMovePieceTo(int from, int to) const;
+
     // Notation facts of a move in this position (the position before it).
     MoveNotationInfo DescribeMove(const ChessMove& move) const;
     // The same when the caller has already found the squares of all men of

@@ -24,9 +24,30 @@ void CSymbolAnnotation::SetSymbol(int code)
     m_value[static_cast<size_t>(SymbolSlotOf(code))] = static_cast<uint8_t>(code);
 }
 
+void CSymbolAnnotation::AddSymbol(int code)
+{
+    uint8_t& slot = m_value[static_cast<size_t>(SymbolSlotOf(code))];
+    if (slot == 0)
+        slot = static_cast<uint8_t>(code);
+    else
+        m_more.push_back(static_cast<uint8_t>(code));
+    m_order.push_back(static_cast<uint8_t>(code));
+}
+
+std::vector<uint8_t> CSymbolAnnotation::CodesInTextOrder() const
+{
+    std::vector<uint8_t> codes;
+    for (uint8_t code : m_value)
+        if (code != 0) codes.push_back(code);
+    codes.insert(codes.end(), m_more.begin(), m_more.end());
+    if (m_order.size() == codes.size() && std::is_permutation(m_order.begin(), m_order.end(), codes.begin()))
+        return m_order;
+    return codes;
+}
+
 bool CSymbolAnnotation::HasSymbols() const
 {
-    return std::any_of(m_value.begin(), m_value.end(), [](uint8_t code) { return code != 0; });
+    return std::any_of(m_value.begin(), m_value.end(), [](uint8_t code) { return code != 0; }) || !m_more.empty();
 }
 
 int CSymbolAnnotation::GetPayloadSize() const

@@ -5,6 +5,7 @@
 #include "core/chess/EvalValue.h"
 #include "core/chess/GameHeader.h"
 #include "core/chess/Position.h"
+#include "core/pgn/PgnCommentSyntax.h"
 #include "core/pgn/PgnQuestionCommands.h"
 #include "core/util/Language.h"
 #include "core/util/NextSetBit.h"
@@ -14,6 +15,7 @@
 #include <climits>
 #include <cstdint>
 #include <cwctype>
+#include <functional>
 #include <optional>
 
 namespace talvorn {
@@ -31,57 +33,25 @@ std::wstring_view Trim(std::wstring_view text)
     return text;
 }
 
-size_t SkipWhiteSpace(std::wstring_view text, size_t pos)
+// A clock reading or a move time read from a command; nothing for a text
+// that is no clock (a negative one, one beyond what a time holds).
+bool HandleMoveTimeCommand(const CommentCommand& command, CPosition&, CAnnotationList& annotations)
 {
-    while (pos < text.size() && IsWhiteSpace(text[pos]))
-        ++pos;
-    return pos;
-}
-
-// The text between the quotes of a quoted argument; a doubled double quote
-// stands for one (the writer doubles them, so that the quotes stay paired).
-std::wstring Unquote(std::wstring_view quoted)
-{
-    std::wstring text;
-    text.reserve(quoted.size());
-    for (size_t i = 0; i < quoted.size(); ++i) {
-        text += quoted[i];
-        if (quoted[i] == L'"' && i + 1 < quoted.size() && quoted[i + 1] == L'"') ++i;
-    }
-    return text;
-}
-
-// Reads up to the first "," or "]" outside double quotes, or the end.
-std::wstring ReadCommandArgument(std::wstring_view text, size_t& pos)
-{
-    pos = SkipWhiteSpace(text, pos);
-    const size_t start = pos;
-    bool quoted = false;
-    while (pos < text.size()) {
-        const wchar_t c = text[pos];
-        if (c == L'"')
-            quoted = !quoted;
-        else if (!quoted && (c == L',' || c == L']'))
-            break;
-        ++pos;
-    }
-    std::wstring_view raw = text.substr(start, pos - start);
-    if (raw.size() >= 2 && raw.front() == L'"' && raw.back() == L'"') return Unquote(raw.substr(1, raw.size() - 2));
-    return std::wstring(Trim(raw));
-}
-
-int ToMilliseconds(int seconds) { return seconds > INT_MAX / 1000 ? INT_MAX : seconds * 1000; }
-
-void HandleMoveTimeCommand(const CommentCommand& command, CPosition&, CAnnotationList& annotations)
-{
-    if (!command.arguments.empty()) annotations.SetMoveTime(ToMilliseconds(ParseClockText(command.arguments[0])));
+    if (command.arguments.empty()) return false;
+    const std::optional<int> milliseconds = ReadClockMilliseconds(command.arguments[0]);
+    if (!milliseconds) return false;
+    annotations.SetMoveTime(*milliseconds);
+    return true;
 }
 
 // The time the mover has left after the move, as online sites write it.
-void HandleClockCommand(const CommentCommand& command, CPosition&, CAnnotationList& annotations)
+bool HandleClockCommand(const CommentCommand& command, CPosition&, CAnnotationList& annotations)
 {
-    if (!command.arguments.empty())
-        annotations.SetClockTime(std::max(ToMilliseconds(ParseClockText(command.arguments[0])), 0));
+    if (command.arguments.empty()) return false;
+    const std::optional<int> milliseconds = ReadClockMilliseconds(command.arguments[0]);
+    if (!milliseconds) return false;
+    annotations.SetClockTime(*milliseconds);
+    return true;
 }
 
 // A score in pawns as online sites write it ("0.31", "-1.5", "+2") in
@@ -115,18 +85,21 @@ std::optional<int> ParsePawnScore(std::wstring_view text)
 // depth. A single argument is the form of online sites, a score in pawns or
 // a mate in moves without a depth: kept with depth 0, so that the writer
 // gives it back in that form.
-void HandleEvalCommand(const CommentCommand& command, CPosition&, CAnnotationList& annotations)
+bool HandleEvalCommand(const CommentCommand& command, CPosition&, CAnnotationList& annotations)
 {
     const auto& args = command.arguments;
-    if (args.empty()) return;
+    if (args.empty()) return false;
     if (args.size() == 1) {
-        if (const std::optional<int> score = ParsePawnScore(args[0])) annotations.SetEval(*score, 0, {});
-        return;
+        const std::optional<int> score = ParsePawnScore(args[0]);
+        if (score) annotations.SetEval(*score, 0, {});
+        return score.has_value();
     }
     const int score = ParseInt32Saturating(args[0]);
     const int depth = ParseInt32Saturating(args[1]);
     const std::wstring text = args.size() > 2 ? args[2] : std::wstring();
-    if (depth > 0) annotations.SetEval(score, depth, text);
+    if (depth <= 0) return false;
+    annotations.SetEval(score, depth, text);
+    return true;
 }
 
 // The pawn form of a score without a depth: "0.31", "-1.50", "#3", "#-2".
@@ -140,7 +113,7 @@ std::wstring FormatPawnScore(const EvalValue& eval)
     return buffer;
 }
 
-void HandleSquaresCommand(const CommentCommand& command, CPosition&, CAnnotationList& annotations)
+bool HandleSquaresCommand(const CommentCommand& command, CPosition&, CAnnotationList& annotations)
 {
     std::vector<ColouredSquare> squares;
     for (const std::wstring& arg : command.arguments) {
@@ -148,9 +121,10 @@ void HandleSquaresCommand(const CommentCommand& command, CPosition&, CAnnotation
         if (square.colour != ColourNone) squares.push_back(square);
     }
     annotations.SetColouredSquares(squares);
+    return true;
 }
 
-void HandleArrowsCommand(const CommentCommand& command, CPosition&, CAnnotationList& annotations)
+bool HandleArrowsCommand(const CommentCommand& command, CPosition&, CAnnotationList& annotations)
 {
     std::vector<ArrowItem> arrows;
     for (const std::wstring& arg : command.arguments) {
@@ -158,14 +132,16 @@ void HandleArrowsCommand(const CommentCommand& command, CPosition&, CAnnotationL
         if (arrow.colour != ColourNone) arrows.push_back(arrow);
     }
     annotations.SetArrows(arrows);
+    return true;
 }
 
-void HandleDiagramCommand(const CommentCommand&, CPosition&, CAnnotationList& annotations)
+bool HandleDiagramCommand(const CommentCommand&, CPosition&, CAnnotationList& annotations)
 {
     annotations.SetDiagram(true);
+    return true;
 }
 
-void HandleMedalsCommand(const CommentCommand& command, CPosition&, CAnnotationList& annotations)
+bool HandleMedalsCommand(const CommentCommand& command, CPosition&, CAnnotationList& annotations)
 {
     uint32_t bits = 0;
     for (const std::wstring& arg : command.arguments)
@@ -174,9 +150,13 @@ void HandleMedalsCommand(const CommentCommand& command, CPosition&, CAnnotationL
         annotations.SetMedals(bits);
     else
         annotations.RemoveMedals();
+    return true;
 }
 
-using CommandHandler = void (*)(const CommentCommand&, CPosition&, CAnnotationList&);
+// True when the command was taken into the annotations; a command a handler
+// cannot read (a clock that is no time, an evaluation without a score) is
+// kept in the comment's text as it was written.
+using CommandHandler = bool (*)(const CommentCommand&, CPosition&, CAnnotationList&);
 
 struct CommentCommandEntry {
     const wchar_t* name;
@@ -191,104 +171,84 @@ const CommentCommandEntry kCommentCommandTable[] = {
 
 } // namespace
 
-int ParseClockText(std::wstring_view text)
+namespace {
+
+CommandHandler FindCommandHandler(std::wstring_view name)
 {
-    int64_t value = 0;
-    size_t pos = 0;
-    for (;;) {
-        size_t colon = text.find(L':', pos);
-        std::wstring_view part =
-            text.substr(pos, colon == std::wstring_view::npos ? std::wstring_view::npos : colon - pos);
-        const int64_t number = ParseInt32Saturating(part);
-        value = std::min<int64_t>(std::max<int64_t>(value * 60 + number, INT_MIN), INT_MAX);
-        if (colon == std::wstring_view::npos) break;
-        pos = colon + 1;
-    }
-    return static_cast<int>(value);
+    for (const CommentCommandEntry& entry : kCommentCommandTable)
+        if (name == entry.name) return entry.handler;
+    return nullptr;
 }
 
-bool ParseCommentCommand(std::wstring_view text, size_t start, CommentCommand& command, size_t& end)
+// Walks the commands of a comment as the reader does: `take` decides for
+// each complete command whether it leaves the text; the rest, with "[%%"
+// read as a plain "[%", is kept. Returns whether the text changed (then
+// `kept` holds the rest).
+bool TakeCommentCommands(std::wstring_view text, std::wstring& kept,
+                         const std::function<bool(const CommentCommand&)>& take)
 {
-    size_t pos = start;
-    while (pos < text.size() && !IsWhiteSpace(text[pos]) && text[pos] != L']')
-        ++pos;
-    command.name.assign(Trim(text.substr(start, pos - start)));
-    command.arguments.clear();
-    if (command.name.empty()) return false;
-    pos = SkipWhiteSpace(text, pos);
-    if (pos >= text.size()) return false;
-    if (text[pos] == L']') {
-        end = pos + 1;
-        return true;
-    }
-    for (;;) {
-        std::wstring argument = ReadCommandArgument(text, pos);
-        if (pos >= text.size()) return false;
-        command.arguments.push_back(std::move(argument));
-        if (text[pos] == L']') {
-            end = pos + 1;
-            return true;
+    CommentCommandFinder finder(text);
+    CommentCommand command;
+    bool changed = false;
+    size_t from = 0;
+    for (size_t open = text.find(L"[%"); open != std::wstring_view::npos; open = text.find(L"[%", from)) {
+        if (open + 2 < text.size() && text[open + 2] == L'%') {
+            kept.append(text.substr(from, open + 2 - from));
+            from = open + 3;
+            changed = true;
+            continue;
         }
-        ++pos; // the ","
-        if (pos >= text.size()) {
-            end = pos;
-            return true;
+        size_t end = 0;
+        if (!finder.Read(open + 2, command, end)) {
+            kept.append(text.substr(from, open + 2 - from));
+            from = open + 2;
+            continue;
         }
+        if (take(command)) {
+            kept.append(text.substr(from, open - from));
+            changed = true;
+        } else {
+            kept.append(text.substr(from, end - from));
+        }
+        from = end;
     }
+    kept.append(text.substr(from));
+    return changed;
 }
+
+} // namespace
 
 void ExtractCommentCommands(std::wstring& text, std::vector<CommentCommand>& commands)
 {
     std::wstring kept;
-    size_t searchFrom = 0;
-    bool changed = false;
-    for (;;) {
-        const size_t open = text.find(L"[%", searchFrom);
-        if (open == std::wstring::npos) break;
-        kept.append(text, searchFrom, open - searchFrom);
-        if (open + 2 < text.size() && text[open + 2] == L'%') {
-            kept += L"[%";
-            searchFrom = open + 3;
-            changed = true;
-            continue;
-        }
-        CommentCommand command;
-        size_t end = 0;
-        if (ParseCommentCommand(text, open + 2, command, end)) {
-            commands.push_back(std::move(command));
-            searchFrom = end;
-            changed = true;
-        } else {
-            kept += L"[%";
-            searchFrom = open + 2;
-        }
-    }
-    if (!changed) return;
-    kept.append(text, searchFrom, std::wstring::npos);
-    text.assign(Trim(kept));
+    const bool changed = TakeCommentCommands(text, kept, [&](const CommentCommand& command) {
+        commands.push_back(command);
+        return true;
+    });
+    if (changed) text.assign(Trim(kept));
 }
 
 void ApplyCommentText(std::wstring text, CPosition& position, CAnnotationList& annotations, bool after)
 {
-    std::vector<CommentCommand> commands;
-    ExtractCommentCommands(text, commands);
-    for (const CommentCommand& command : commands) {
-        for (const CommentCommandEntry& entry : kCommentCommandTable) {
-            if (command.name == entry.name) {
-                entry.handler(command, position, annotations);
-                break;
-            }
-        }
-    }
+    // The commands of the table that their handlers can read go into the
+    // annotations; any other stays in the text as it was written, so that
+    // it is written back the same.
+    std::wstring kept;
+    if (TakeCommentCommands(text, kept, [&](const CommentCommand& command) {
+            const CommandHandler handler = FindCommandHandler(command.name);
+            return handler && handler(command, position, annotations);
+        }))
+        text.assign(Trim(kept));
     if (text.empty()) return;
     if (after) {
+        // A comment of digits alone is the move's time in seconds.
         size_t consumed = 0;
         const int32_t seconds = ParseInt32Saturating(text, &consumed);
         bool allDigits = consumed == text.size();
         for (wchar_t c : text)
             allDigits = allDigits && c >= L'0' && c <= L'9';
-        if (allDigits && seconds != INT32_MAX) {
-            annotations.SetMoveTime(ToMilliseconds(seconds));
+        if (allDigits && seconds != INT32_MAX && seconds <= INT32_MAX / 1000) {
+            annotations.SetMoveTime(seconds * 1000);
             return;
         }
         annotations.AppendTextAfter(text);
@@ -327,16 +287,6 @@ void CommentCommandBuilder::End()
 {
     if (!m_closed) m_out += L']';
     m_closed = true;
-}
-
-std::wstring FormatClockText(int milliseconds)
-{
-    const int64_t seconds = milliseconds < 0 ? 0 : milliseconds / 1000;
-    const int64_t hours = (seconds / 3600) % 1000;
-    wchar_t buffer[32];
-    swprintf(buffer, 32, L"%02d:%02d:%02d", static_cast<int>(hours), static_cast<int>(seconds / 60 % 60),
-             static_cast<int>(seconds % 60));
-    return buffer;
 }
 
 bool NeedsCommentCommands(const CAnnotationList& a)
@@ -403,15 +353,36 @@ void WriteCommentCommands(std::wstring& out, const CAnnotationList& annotations)
 
 void AppendCommentText(std::wstring& out, std::wstring_view text)
 {
-    size_t pos = 0;
-    for (;;) {
-        const size_t open = text.find(L"[%", pos);
-        if (open == std::wstring_view::npos) break;
-        out.append(text.substr(pos, open + 2 - pos));
-        out += L'%';
-        pos = open + 2;
+    // Every "[%" that the reader would take out of the text is written
+    // "[%%": one followed by "%" (the written form of a plain "[%") and one
+    // that starts a command the reader would store. A command it keeps as
+    // text (one it does not know or cannot read) is written as it stands,
+    // and so is a "[%" that starts no complete command.
+    CommentCommandFinder finder(text);
+    CommentCommand command;
+    std::optional<CPosition> scratchPosition;
+    size_t from = 0;
+    for (size_t open = text.find(L"[%"); open != std::wstring_view::npos; open = text.find(L"[%", from)) {
+        size_t end = 0;
+        bool escape = open + 2 < text.size() && text[open + 2] == L'%';
+        bool whole = false;
+        if (!escape && finder.Read(open + 2, command, end)) {
+            const CommandHandler handler = FindCommandHandler(command.name);
+            CAnnotationList scratch;
+            if (handler && !scratchPosition) scratchPosition.emplace();
+            escape = handler && handler(command, *scratchPosition, scratch);
+            whole = !escape;
+        }
+        if (whole) {
+            out.append(text.substr(from, end - from));
+            from = end;
+            continue;
+        }
+        out.append(text.substr(from, open + 2 - from));
+        if (escape) out += L'%';
+        from = open + 2;
     }
-    out.append(text.substr(pos));
+    out.append(text.substr(from));
 }
 
 } // namespace talvorn

@@ -3,6 +3,9 @@
 // carry the annotations PGN has no syntax for: reading them out of comment
 // text into a move's annotation list, and writing them from it.
 
+#include "core/pgn/PgnClockText.h"
+#include "core/pgn/PgnCommentSyntax.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,22 +20,15 @@ struct CommentCommand {
     std::vector<std::wstring> arguments;
 };
 
-// Seconds of a clock text: numbers separated by ":", each step value * 60 +
-// number (1:30:00 is 5400); a part that is no number counts as 0. Saturates
-// instead of overflowing.
-int ParseClockText(std::wstring_view text);
-
-// Reads one command whose "[%" ends just before `start`. True when it is
-// complete; then `end` is the position after it.
-bool ParseCommentCommand(std::wstring_view text, size_t start, CommentCommand& command, size_t& end);
 // Takes the complete commands out of the text. When at least one was taken
 // out the rest, trimmed, replaces the text; otherwise the text is left as it
 // was. A "[%%" is kept as the plain text "[%" (the writer's form of it).
 void ExtractCommentCommands(std::wstring& text, std::vector<CommentCommand>& commands);
 
-// Applies a comment to a move: the commands become annotations, the rest is
-// stored as the text after the move (`after`) or before it. `position` is the
-// position in which the answers of a training question are read.
+// Applies a comment to a move: the commands the reader knows and can read
+// become annotations; the rest, unknown commands included as written, is
+// stored as the text after the move (`after`) or before it. `position` is
+// the position in which the answers of a training question are read.
 void ApplyCommentText(std::wstring text, CPosition& position, CAnnotationList& annotations, bool after);
 
 // Builds one command: "[%" name, arguments separated by "," and "]".
@@ -53,9 +49,6 @@ private:
     bool m_closed = false;
 };
 
-// hh:mm:ss of milliseconds, hours modulo 1000 with at least two digits.
-std::wstring FormatClockText(int milliseconds);
-
 // The list holds something that only a comment can carry.
 bool NeedsCommentCommands(const CAnnotationList& annotations);
 // Appends every command of the list in the written order.
@@ -63,8 +56,9 @@ void WriteCommentCommands(std::wstring& out, const CAnnotationList& annotations)
 void WriteEvalCommand(std::wstring& out, const CAnnotationList& annotations);
 void WriteSquaresCommand(std::wstring& out, const CAnnotationList& annotations);
 void WriteArrowsCommand(std::wstring& out, const CAnnotationList& annotations);
-// Plain comment text with every "[%" written "[%%", so that it cannot be read
-// back as a command.
+// Plain comment text, with every "[%" that the reader would take as a
+// command it stores (or as "[%%") written "[%%", so that the text reads
+// back as it is; commands the reader keeps as text are written as they are.
 void AppendCommentText(std::wstring& out, std::wstring_view text);
 
 } // namespace talvorn

@@ -203,14 +203,20 @@ std::optional<PgnUnreadMove> ReadPgnGameUpToDamage(std::wstring_view text, PgnGa
     if (read) {
         BuildPgnGame(tree, parts);
         if (parts.firstUnresolved) return parts.firstUnresolved;
+        if (!stop.failed && !parts.cutVariations.empty()) return parts.cutVariations.front();
     } else {
         ParsePgnHeader(text, parts.header);
     }
     if (parts.badStart) {
         const auto fen =
             std::find_if(tree.tags.begin(), tree.tags.end(), [](const PgnTag& tag) { return tag.name == L"FEN"; });
-        return PgnUnreadMove{1, false, fen != tree.tags.end() ? fen->value : std::wstring(), false,
-                             parts.startProblem.empty() ? kUnreadableFenProblem : parts.startProblem};
+        return PgnUnreadMove{1,
+                             false,
+                             fen != tree.tags.end() ? fen->value : std::wstring(),
+                             false,
+                             parts.startProblem.empty() ? kUnreadableFenProblem : parts.startProblem,
+                             {},
+                             0};
     }
     if (!stop.failed) return std::nullopt;
     PgnUnreadMove unread;
@@ -223,6 +229,7 @@ std::optional<PgnUnreadMove> ReadPgnGameUpToDamage(std::wstring_view text, PgnGa
     }
     unread.textEnds = stop.atEnd;
     unread.text = cutAt >= text.size() ? LastWord(text) : WordAround(text, cutAt);
+    unread.variationsCut = static_cast<int>(parts.cutVariations.size());
     return unread;
 }
 
@@ -231,8 +238,22 @@ std::wstring DescribeUnreadMove(const std::wstring& game, const PgnUnreadMove& u
     if (!unread.startProblem.empty()) return game + L": " + IllegalPositionMessage(unread.startProblem);
     const std::wstring move = L"move " + std::to_wstring(unread.moveNumber) + (unread.blackMove ? L"..." : L".") +
         L" \"" + unread.text + L"\"";
-    if (unread.textEnds) return game + L" ends early, at " + move + L": the game is loaded up to there.";
-    return game + L": " + move + L" could not be read. The game is loaded up to that move.";
+    if (!unread.variation.empty()) {
+        std::wstring message = game + L": " + move + L" of the variation " + unread.variation +
+            L" could not be read. The variation is loaded up to that move, the rest of the game whole.";
+        if (unread.variationsCut > 1)
+            message += L" " + std::to_wstring(unread.variationsCut - 1) +
+                (unread.variationsCut == 2 ? L" more variation ends" : L" more variations end") + L" early.";
+        return message;
+    }
+    std::wstring message = unread.textEnds
+        ? game + L" ends early, at " + move + L": the game is loaded up to there."
+        : game + L": " + move + L" could not be read. The game is loaded up to that move.";
+    if (unread.variationsCut > 0)
+        message += L" " + std::to_wstring(unread.variationsCut) +
+            (unread.variationsCut == 1 ? L" variation ends" : L" variations end") +
+            L" early before it, at a move that could not be read.";
+    return message;
 }
 
 } // namespace talvorn

@@ -2,6 +2,8 @@
 
 #include "core/chess/SetupProblem.h"
 
+#include <vector>
+
 namespace talvorn {
 
 namespace {
@@ -27,13 +29,30 @@ std::optional<std::wstring> DescribeImportProblem(const PgnStreamGame& streamed,
         return L"its start position cannot be used (" +
             (parts.startProblem.empty() ? std::wstring(kUnreadableFenProblem) : parts.startProblem) +
             L"); kept without moves";
-    const bool movesKept = !parts.mainLine.IsEmpty();
+    std::vector<std::wstring> problems;
     if (parts.firstUnresolved)
-        return L"move " + MoveText(*parts.firstUnresolved) + L" cannot be played; " +
-            KeptUpTo(*parts.firstUnresolved, movesKept);
-    if (streamed.cutShort) return L"its text cannot be read to its end; kept as far as it can be read";
-    if (streamed.damaged) return L"a comment is left open or a text is too long; kept as read";
-    return std::nullopt;
+        problems.push_back(L"move " + MoveText(*parts.firstUnresolved) + L" cannot be played; " +
+                           KeptUpTo(*parts.firstUnresolved, !parts.mainLine.IsEmpty()));
+    if (!parts.cutVariations.empty()) {
+        const PgnUnreadMove& first = parts.cutVariations.front();
+        std::wstring cut = L"move " + MoveText(first);
+        if (MoveText(first) == first.variation)
+            cut += L" of a variation cannot be played; the variation is left out";
+        else
+            cut += L" of the variation " + first.variation + L" cannot be played; the variation is " +
+                KeptUpTo(first, true);
+        if (parts.cutVariations.size() > 1)
+            cut += L" (and " + std::to_wstring(parts.cutVariations.size() - 1) +
+                (parts.cutVariations.size() == 2 ? L" more variation cut)" : L" more variations cut)");
+        problems.push_back(std::move(cut));
+    }
+    if (streamed.cutShort) problems.push_back(L"its text cannot be read to its end; kept as far as it can be read");
+    if (streamed.damaged) problems.push_back(L"a comment is left open or a text is too long; kept as read");
+    if (problems.empty()) return std::nullopt;
+    std::wstring text = problems.front();
+    for (size_t i = 1; i < problems.size(); ++i)
+        text += L"; " + problems[i];
+    return text;
 }
 
 std::wstring DescribeRejectedGame() { return L"its text cannot be read; not kept"; }

@@ -177,6 +177,25 @@ bool BasicPgnLexer<Char>::StartsTagPair(size_t pos) const
 }
 
 template <class Char>
+bool BasicPgnLexer<Char>::IsTagPairLine(size_t pos) const
+{
+    if (!StartsTagPair(pos)) return false;
+    size_t end = pos;
+    while (end < m_text.size() && m_text[end] != '\n' && m_text[end] != '\r')
+        ++end;
+    while (end > pos && (m_text[end - 1] == ' ' || m_text[end - 1] == '\t'))
+        --end;
+    return end - pos >= 2 && m_text[end - 1] == ']' && m_text[end - 2] == '"';
+}
+
+template <class Char>
+bool BasicPgnLexer<Char>::AtEscapeLine() const
+{
+    return m_text[m_position] == '%' &&
+        (m_position == 0 || m_text[m_position - 1] == '\n' || m_text[m_position - 1] == '\r');
+}
+
+template <class Char>
 int BasicPgnLexer<Char>::MatchSymbolWord(size_t& length) const
 {
     struct Word {
@@ -251,9 +270,15 @@ void BasicPgnLexer<Char>::SetLimitedText(size_t start, size_t end, std::wstring&
 template <class Char>
 int BasicPgnLexer<Char>::NextToken(PgnToken& value)
 {
-    while (m_position < m_text.size() && IsBlankOrControl(m_text[m_position]))
-        ++m_position;
-    if (m_position >= m_text.size()) return kPgnEnd;
+    for (;;) {
+        while (m_position < m_text.size() && IsBlankOrControl(m_text[m_position]))
+            ++m_position;
+        if (m_position >= m_text.size()) return kPgnEnd;
+        if (!AtEscapeLine()) break;
+        // A line that starts with "%" is for other programs: skipped whole.
+        while (m_position < m_text.size() && m_text[m_position] != '\n' && m_text[m_position] != '\r')
+            ++m_position;
+    }
 
     const Char c = m_text[m_position];
     // A "%" that starts a line escapes the whole line (the PGN standard's
@@ -351,6 +376,14 @@ int BasicPgnLexer<Char>::NextToken(PgnToken& value)
         if (Follows("O-O")) {
             m_position += 3;
             return kPgnShortCastling;
+        }
+        ++m_position;
+        return kPgnSkip;
+    case 'Z':
+        // "Z0", the null move as some programs write it.
+        if (Follows("Z0")) {
+            m_position += 2;
+            return kPgnNullMove;
         }
         ++m_position;
         return kPgnSkip;
@@ -458,9 +491,11 @@ int BasicPgnLexer<Char>::ReadComment(PgnToken& value, Char closer)
     bool closed = end != View::npos;
     if (!closed) end = m_text.size();
     if (closer == '}') {
-        // A comment left open ends before a line that starts a tag pair.
+        // A comment left open ends before a line that holds a tag pair and
+        // nothing else; a line of the comment's own text that begins with
+        // one ("[Event \"X\"] was here") does not end it.
         for (size_t line = m_text.find('\n', start); line < end; line = m_text.find('\n', line + 1)) {
-            if (StartsTagPair(line + 1)) {
+            if (IsTagPairLine(line + 1)) {
                 end = line;
                 closed = false;
                 break;

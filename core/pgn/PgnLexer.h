@@ -56,6 +56,11 @@ private:
     bool Follows(const char* word) const;
     // Whether a tag pair ("[", a name, blanks, a double quote) starts at `pos`.
     bool StartsTagPair(size_t pos) const;
+    // Whether the line at `pos` is a tag pair alone: it starts one and ends
+    // in a double quote and "]" (blanks after them allowed).
+    bool IsTagPairLine(size_t pos) const;
+    // The cursor stands on a "%" at the start of a line: an escape line.
+    bool AtEscapeLine() const;
     // The glyph code of an annotation symbol written as text at the cursor
     // ("+-", "=", "±" ...) and its length; 0 when none stands there.
     int MatchSymbolWord(size_t& length) const;

@@ -67,10 +67,10 @@ const std::wstring& PreferredText(const CTrainingText& text) { return text.GetPr
 
 } // namespace
 
-void HandleQuestionCommand(const CommentCommand& command, CPosition& position, CAnnotationList& annotations)
+bool HandleQuestionCommand(const CommentCommand& command, CPosition& position, CAnnotationList& annotations)
 {
     const Arguments& args = command.arguments;
-    if (args.empty()) return;
+    if (args.empty()) return false;
     CTrainingQuestion question = StartQuestion(args, TrainingMoveQuestion);
     for (size_t i = 3; i < args.size();) {
         const std::optional<ChessMove> move = ReadAnswerMove(args[i], position);
@@ -81,12 +81,13 @@ void HandleQuestionCommand(const CommentCommand& command, CPosition& position, C
         i = AddAnswer(question, args, i, *move);
     }
     SetTrainingQuestion(annotations, question);
+    return true;
 }
 
-void HandleChoiceCommand(const CommentCommand& command, CPosition&, CAnnotationList& annotations)
+bool HandleChoiceCommand(const CommentCommand& command, CPosition&, CAnnotationList& annotations)
 {
     const Arguments& args = command.arguments;
-    if (args.empty()) return;
+    if (args.empty()) return false;
     CTrainingQuestion question = StartQuestion(args, TrainingChoiceQuestion);
     for (size_t i = 3; i < args.size();) {
         const size_t next = AddAnswer(question, args, i, ChessMove());
@@ -94,6 +95,7 @@ void HandleChoiceCommand(const CommentCommand& command, CPosition&, CAnnotationL
         i = next;
     }
     SetTrainingQuestion(annotations, question);
+    return true;
 }
 
 void WriteQuestionCommands(std::wstring& out, const CAnnotationList& annotations)

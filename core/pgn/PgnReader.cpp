@@ -6,6 +6,7 @@
 #include "core/pgn/PgnCommentCommands.h"
 #include "core/pgn/PgnGameStream.h"
 #include "core/pgn/PgnLexer.h"
+#include "core/pgn/PgnTagForms.h"
 #include "core/pgn/PgnTimeControl.h"
 #include "core/pgn/PgnWriter.h"
 #include "core/util/Language.h"
@@ -105,10 +106,12 @@ bool PawnGenerates(const CPosition& position, int piece, int from, int to, int p
 void SetPgnTag(std::wstring_view name, std::wstring_view value, CGameHeader& h)
 {
     if (name.empty()) return;
+    const std::wstring_view asRead = value;
     if (value == L"?") value = {};
     const std::wstring text(value);
     auto is = [&](std::wstring_view tag) { return EqualsNoCase(name, tag); };
     auto clock = [&] {
+        if (const std::optional<int> milliseconds = ReadClockMilliseconds(value)) return *milliseconds;
         const int seconds = ParseClockText(value);
         return seconds > INT_MAX / 1000 ? INT_MAX : seconds < INT_MIN / 1000 ? INT_MIN : seconds * 1000;
     };
@@ -135,11 +138,10 @@ void SetPgnTag(std::wstring_view name, std::wstring_view value, CGameHeader& h)
         h.m_date.Parse(value, kDateOrderYearMonthDay, L'.');
     else if (is(L"EventDate"))
         h.m_event.m_date.Parse(value, kDateOrderYearMonthDay, L'.');
-    else if (is(L"Round")) {
+    else if (is(kRoundTag)) {
         h.SetRoundText(value);
-        // A round the numbers cannot hold ("1.2.3.4", "A") is kept whole.
-        h.m_extraTags.erase(L"Round");
-        if (!value.empty() && value != L"-" && h.GetRoundText() != value) h.m_extraTags[L"Round"] = text;
+        // A round the numbers do not give back ("1.2.3.4", "A", "-") is kept whole.
+        KeepTagForm(h, kRoundTag, value);
     } else if (is(L"Event"))
         h.m_event.m_name = text;
     else if (is(L"Site"))
@@ -150,11 +152,18 @@ void SetPgnTag(std::wstring_view name, std::wstring_view value, CGameHeader& h)
         h.m_event.m_rounds = ParseInt32Saturating(value);
     else if (is(L"EventCategoty"))
         h.m_event.m_category = ParseInt32Saturating(value);
-    else if (is(L"EventType"))
+    else if (is(kEventCategoryTag)) {
+        // Other programs' name of the category: read into it, and kept under
+        // that name so that it is written back so.
+        h.m_event.m_category = ParseInt32Saturating(value);
+        KeepTagForm(h, kEventCategoryTag, asRead);
+    } else if (is(L"EventType"))
         ParseTournamentType(h.m_event, value);
-    else if (is(L"TimeControl"))
+    else if (is(kTimeControlTag)) {
         ParseTimeControlText(h.m_timeControl, value);
-    else if (is(L"Tags"))
+        // "G/90", "*60", "-", "?", "300+0" are kept as they were written.
+        KeepTagForm(h, kTimeControlTag, asRead);
+    } else if (is(L"Tags"))
         h.m_medals = ParseMedalKeywords(value);
     else if (is(L"SetUp"))
         return;
@@ -338,16 +347,31 @@ std::optional<ChessMove> ParseSanMoveText(std::wstring_view text, CPosition& pos
 
 namespace {
 
-// What building a game's lines gathers: the first move that matches no
-// legal move, where the reading ends.
+// A move's number and side and its text: "2.Bc4", "2...Nc6".
+std::wstring NumberedMoveText(const PgnMoveParts& parts, const CPosition& position)
+{
+    return std::to_wstring(position.GetMoveNumber()) + (position.GetSideToMove() != 0 ? L"..." : L".") +
+        WritePgnMoveParts(parts);
+}
+
+// What building a game's lines gathers: the first move of the main line
+// that matches no legal move, where the reading ends, and those of the
+// variations, where each of them ends.
 struct LineBuild {
     const PgnGameTree& tree;
     std::optional<PgnUnreadMove> firstUnresolved;
+    std::vector<PgnUnreadMove> cutVariations;
 
-    void Unresolved(const PgnMoveParts& parts, const CPosition& position)
+    // `variation`: the first move of the variation the move stands in,
+    // empty in the main line.
+    void Unresolved(const PgnMoveParts& parts, const CPosition& position, const std::wstring& variation)
     {
-        firstUnresolved =
-            PgnUnreadMove{position.GetMoveNumber(), position.GetSideToMove() != 0, WritePgnMoveParts(parts), false, {}};
+        PgnUnreadMove unread{
+            position.GetMoveNumber(), position.GetSideToMove() != 0, WritePgnMoveParts(parts), false, {}, variation, 0};
+        if (variation.empty())
+            firstUnresolved = std::move(unread);
+        else
+            cutVariations.push_back(std::move(unread));
     }
 };
 
@@ -357,6 +381,10 @@ struct LineBuild {
 void BuildPgnLine(LineBuild& build, const std::vector<PgnElement>& elements, CPosition& position, CMoveLine& line,
                   CMoveNode* startMove)
 {
+    // A variation is named by its first move.
+    const bool inVariation = startMove == nullptr;
+    std::wstring variationName;
+    bool cut = false;
     const PgnGameTree& tree = build.tree;
     std::optional<std::wstring> waiting;
     CMoveUndo lastUndo;
@@ -373,17 +401,19 @@ void BuildPgnLine(LineBuild& build, const std::vector<PgnElement>& elements, CPo
     auto lastMove = [&]() -> CMoveNode* { return line.IsEmpty() ? startMove : &line[line.GetSize() - 1]; };
 
     for (const PgnElement& element : elements) {
-        if (build.firstUnresolved) break;
+        if (cut) break;
         switch (element.kind) {
         case PgnElement::kMove: {
             --movesLeft;
+            if (inVariation && variationName.empty()) variationName = NumberedMoveText(element.move, position);
             const bool oneKingEach = HasOneKingEach(position);
             if (oneKingEach && !facts.inCheck) facts.inCheck = position.IsInCheck();
             SameCodeAttackers attackers;
             std::optional<ChessMove> move =
                 ResolveMove(element.move, position, oneKingEach && !*facts.inCheck, &attackers);
             if (!move) {
-                build.Unresolved(element.move, position);
+                build.Unresolved(element.move, position, variationName);
+                cut = true;
                 break;
             }
             CMoveNode node(*move);
@@ -417,7 +447,7 @@ void BuildPgnLine(LineBuild& build, const std::vector<PgnElement>& elements, CPo
         case PgnElement::kMoveNumber: break;
         case PgnElement::kGlyph:
             if (CMoveNode* last = lastMove(); last && element.number > 0 && element.number < 256)
-                last->m_annotations.SetSymbol(element.number);
+                last->m_annotations.AddSymbol(element.number);
             break;
         case PgnElement::kComment: {
             std::wstring text = NormalizeComment(tree.Text(element));
@@ -466,10 +496,15 @@ void BuildPgnGame(const PgnGameTree& tree, PgnGameParts& parts)
     if (parts.header.GetResult() == GameResult::Ongoing) parts.header.SetResult(GameResultFromNumber(tree.result));
     if (parts.badStart) return;
     CPosition position(parts.start);
-    LineBuild build{tree, std::nullopt};
+    LineBuild build{tree, std::nullopt, {}};
     BuildPgnLine(build, tree.elements, position, parts.mainLine, &parts.root);
     parts.unresolvedMoves = build.firstUnresolved ? 1 : 0;
+    const int variationsCut = static_cast<int>(build.cutVariations.size());
+    for (PgnUnreadMove& unread : build.cutVariations)
+        unread.variationsCut = variationsCut;
+    if (build.firstUnresolved) build.firstUnresolved->variationsCut = variationsCut;
     parts.firstUnresolved = std::move(build.firstUnresolved);
+    parts.cutVariations = std::move(build.cutVariations);
     if (!parts.mainLine.IsEmpty() && !parts.mainLine[0].m_annotations.HasTextBefore() &&
         parts.root.m_annotations.HasTextAfter()) {
         parts.mainLine[0].m_annotations.SetText(AnnotationTextBefore, parts.root.m_annotations.GetTextAfter(),

@@ -31,6 +31,11 @@ struct PgnUnreadMove {
     // Why the FEN tag's position was refused: then no move was read and the
     // game is not to be loaded.
     std::wstring startProblem;
+    // The move stands in a variation, named by its first move ("2.Bc4"):
+    // the variation ends before it, the rest of the game is read on.
+    std::wstring variation;
+    // How many variations of the game were cut so (this one included).
+    int variationsCut = 0;
 };
 
 // What the reader builds of one game.
@@ -47,8 +52,12 @@ struct PgnGameParts {
     bool badStart = false;
     // Why the FEN tag was refused (see ReadSetupPosition).
     std::wstring startProblem;
-    // The move that matched no legal move, where the reading ended.
+    // The move of the main line that matched no legal move, where the
+    // reading ended.
     std::optional<PgnUnreadMove> firstUnresolved;
+    // The moves that matched no legal move in variations, in reading order:
+    // each ended its own variation only.
+    std::vector<PgnUnreadMove> cutVariations;
 };
 
 // Stores one tag pair in the header (or its map of extra tags).
@@ -65,19 +74,21 @@ std::optional<ChessMove> ResolvePgnMove(const PgnMoveParts& parts, CPosition& po
 // A move text ("Nf3", "0-0", "e8=Q+") in the position.
 std::optional<ChessMove> ParseSanMoveText(std::wstring_view text, CPosition& position);
 
-// Builds a parsed game; `parts` must be newly constructed. The game is kept
-// up to its first move (in reading order, variations included) that matches
-// no legal move: leaving that move out and reading on would give moves the
-// game never had, so every reader that stores or writes games ends there.
+// Builds a parsed game; `parts` must be newly constructed. A line is kept
+// up to its first move that matches no legal move: leaving that move out and
+// reading on would give moves the game never had. In a variation that ends
+// the variation (and those inside it) only; in the main line the game.
 void BuildPgnGame(const PgnGameTree& tree, PgnGameParts& parts);
 // Reads the first game of the text. False when the text holds no game, or
 // its FEN tag cannot be read.
 bool ParsePgnGameParts(std::wstring_view text, PgnGameParts& parts);
 // Reads the first game of the text as far as it can be read: its tags, and
 // its moves up to the first one that cannot be read (a token the syntax
-// does not allow there, a move that matches no legal move, the end of the
-// text inside the game), with the variations open there closed. Returns
-// that move; nothing when the whole game was read.
+// does not allow there, a move of the main line that matches no legal move,
+// the end of the text inside the game), with the variations open there
+// closed. Returns that move, else the first move of a variation that
+// matched no legal move (the variation ends there); nothing when the whole
+// game was read.
 std::optional<PgnUnreadMove> ReadPgnGameUpToDamage(std::wstring_view text, PgnGameParts& parts);
 // The message on such a game, after `game` that names it ("Game 2 of
 // a.pgn"): where it was cut, or why its start position was refused.

@@ -5,6 +5,7 @@
 #include "core/chess/MoveTextFormatter.h"
 #include "core/chess/Position.h"
 #include "core/pgn/PgnCommentCommands.h"
+#include "core/pgn/PgnTagForms.h"
 #include "core/pgn/PgnTimeControl.h"
 #include "core/util/Date.h"
 
@@ -25,23 +26,35 @@ bool IsTagName(std::wstring_view name)
 
 // A comment as "{...}". A "}" in its text would end it early: it is written
 // as ")", since a comment cannot hold one (readers know no escape for it).
+// Its line breaks are written as blanks, as the reader reads them, so that
+// only BreakLines decides where a line of the movetext starts.
 void AppendComment(std::wstring& text, const std::wstring& content)
 {
     text += L'{';
     for (const wchar_t c : content)
-        text += c == L'}' ? L')' : c;
+        text += c == L'}' ? L')' : c == L'\n' || c == L'\r' ? L' ' : c;
     text += L'}';
 }
 
 // Replaces a blank by a line feed where more than kLineWidth characters
-// stand before it on its line.
+// stand before it on its line. A line never starts with "[" (it may be
+// taken for a tag pair, and the game read as two) nor with "%" (an escape
+// line, which readers skip): the blanks and tabs before such a character
+// are passed over, and a later blank breaks the line.
 void BreakLines(std::wstring& text, size_t start)
 {
     size_t column = 0;
     for (size_t i = start; i < text.size(); ++i) {
-        wchar_t& c = text[i];
-        if (c == L' ' && column > kLineWidth) {
-            c = L'\n';
+        if (text[i] == L' ' && column > kLineWidth) {
+            size_t next = i + 1;
+            while (next < text.size() && (text[next] == L' ' || text[next] == L'\t'))
+                ++next;
+            if (next < text.size() && (text[next] == L'[' || text[next] == L'%')) {
+                column += next - i;
+                i = next - 1;
+                continue;
+            }
+            text[i] = L'\n';
             column = 0;
             continue;
         }
@@ -81,7 +94,9 @@ void WritePgnTag(std::wstring& text, std::wstring_view name, std::wstring_view v
     text += L" \"";
     for (wchar_t c : value) {
         if (c == L'\\' || c == L'"') text += L'\\';
-        text += c;
+        // A line break in a value reads as a blank; written as one, so that
+        // no line of the tag section starts inside a value.
+        text += c == L'\n' || c == L'\r' ? L' ' : c;
     }
     text += L"\"]\n";
 }
@@ -114,9 +129,11 @@ void WritePgnTags(std::wstring& text, const CGameHeader& h, const CPosition& sta
     auto orUnknown = [](const std::wstring& value) {
         return value.empty() ? std::wstring_view(L"?") : std::wstring_view(value);
     };
-    // A round the header's numbers cannot hold is kept whole among the extra tags.
-    const auto wholeRound = h.m_extraTags.find(L"Round");
-    const std::wstring round = wholeRound != h.m_extraTags.end() ? wholeRound->second : h.GetRoundText();
+    // Values kept as they were read while they still read as the field's.
+    const std::optional<std::wstring> keptRound = KeptTagForm(h, kRoundTag);
+    const std::wstring round = keptRound ? *keptRound : h.GetRoundText();
+    const std::optional<std::wstring> keptTimeControl = KeptTagForm(h, kTimeControlTag);
+    const bool keptCategory = KeptTagForm(h, kEventCategoryTag).has_value();
     WritePgnTag(text, L"Event", orUnknown(h.m_event.m_name));
     WritePgnTag(text, L"Site", orUnknown(h.m_event.m_site));
     WritePgnDateTag(text, L"Date", h.m_date);
@@ -130,7 +147,10 @@ void WritePgnTags(std::wstring& text, const CGameHeader& h, const CPosition& sta
         WritePgnTag(text, L"SetUp", L"1");
         WritePgnTag(text, L"FEN", start.WriteFEN());
     }
-    if (!h.m_timeControl.IsEmpty()) WritePgnTag(text, L"TimeControl", FormatTimeControlText(h.m_timeControl));
+    if (keptTimeControl)
+        WritePgnTag(text, kTimeControlTag, *keptTimeControl);
+    else if (!h.m_timeControl.IsEmpty())
+        WritePgnTag(text, kTimeControlTag, FormatTimeControlText(h.m_timeControl));
     if (h.m_whiteClock != 0) WritePgnClockTag(text, L"WhiteClock", h.m_whiteClock);
     if (h.m_blackClock != 0) WritePgnClockTag(text, L"BlackClock", h.m_blackClock);
     if (!h.m_eco.empty()) WritePgnTag(text, L"ECO", h.m_eco);
@@ -140,12 +160,14 @@ void WritePgnTags(std::wstring& text, const CGameHeader& h, const CPosition& sta
         WritePgnDateTag(text, L"EventDate", eventDate);
     if (h.m_event.m_rounds != 0) WritePgnIntTag(text, L"EventRounds", h.m_event.m_rounds);
     if (std::wstring type = FormatTournamentType(h.m_event); !type.empty()) WritePgnTag(text, L"EventType", type);
-    if (h.m_event.m_category != 0) WritePgnIntTag(text, L"EventCategoty", h.m_event.m_category);
+    if (h.m_event.m_category != 0 && !keptCategory) WritePgnIntTag(text, L"EventCategoty", h.m_event.m_category);
     if (std::wstring team = FormatTeamTitle(h.m_whiteTeam); !team.empty()) WritePgnTag(text, L"WhiteTeam", team);
     if (std::wstring team = FormatTeamTitle(h.m_blackTeam); !team.empty()) WritePgnTag(text, L"BlackTeam", team);
     // A name the reader could not read back as one tag name is left out.
     for (const auto& [name, value] : h.m_extraTags) {
-        if (IsTagName(name) && name != L"Round") WritePgnTag(text, name, value);
+        if (!IsTagName(name)) continue;
+        if (name == kRoundTag || name == kTimeControlTag || (name == kEventCategoryTag && !keptCategory)) continue;
+        WritePgnTag(text, name, value);
     }
     text += L'\n';
 }
@@ -154,14 +176,10 @@ bool WriteMoveComments(std::wstring& text, const CAnnotationList& annotations)
 {
     const size_t before = text.size();
     if (annotations.HasSymbols()) {
-        if (auto symbols = annotations.GetSymbols()) {
-            for (uint8_t code : *symbols) {
-                if (code != 0) {
-                    text += L'$';
-                    text += std::to_wstring(code);
-                    text += L' ';
-                }
-            }
+        for (uint8_t code : annotations.GetSymbolsInTextOrder()) {
+            text += L'$';
+            text += std::to_wstring(code);
+            text += L' ';
         }
     }
     if (NeedsCommentCommands(annotations)) {

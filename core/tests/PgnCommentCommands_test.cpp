@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cwchar>
 #include <optional>
 
 namespace talvorn {
@@ -50,9 +51,9 @@ TEST(PgnCommentCommands, CommandsBecomeAnnotations)
     ASSERT_TRUE(squares.GetArrows());
     EXPECT_EQ(squares.GetArrows()->size(), 1u);
 
-    // Unknown commands are removed and ignored.
+    // Commands the reader does not know stay in the text as written.
     CAnnotationList unknown = Apply(L"a [%foo 1,2] b [%Tqu \"Which?\",,,e2e4,y,10]");
-    EXPECT_EQ(unknown.GetTextAfter(), L"a  b");
+    EXPECT_EQ(unknown.GetTextAfter(), L"a [%foo 1,2] b [%Tqu \"Which?\",,,e2e4,y,10]");
     EXPECT_FALSE(unknown.HasTrainingQuestion());
 }
 
@@ -67,13 +68,115 @@ TEST(PgnCommentCommands, NumbersAndIncompleteCommands)
     EXPECT_EQ(Apply(L"99999999999").GetTextAfter(), L"99999999999");
     EXPECT_EQ(Apply(L"-3").GetTextAfter(), L"-3");
     EXPECT_EQ(Apply(L"3 moves").GetTextAfter(), L"3 moves");
-    // A very long clock saturates.
-    EXPECT_EQ(Apply(L"[%emt 99999999:00:00]").GetMoveTime(), INT_MAX);
 
     // "[%" that starts no complete command stays in the text exactly.
     EXPECT_EQ(Apply(L"see [%emt 5").GetTextAfter(), L"see [%emt 5");
     EXPECT_EQ(Apply(L"[%] x").GetTextAfter(), L"[%] x");
     EXPECT_EQ(Apply(L"[%emt 5,").GetMoveTime(), 5000);
+}
+
+TEST(PgnCommentCommands, ClocksKeepTheirFractionsAndTextThatIsNoClockStays)
+{
+    struct Case {
+        const wchar_t* clock;
+        std::optional<int> milliseconds; // none: no clock, the command stays as text
+        const wchar_t* written;
+    };
+    const Case cases[] = {
+        {L"0:02:59.9", 179900, L"00:02:59.9"},
+        {L"0:00:00.4", 400, L"00:00:00.4"},
+        {L"1:30:00", 5400000, L"01:30:00"},
+        {L"0:00:01.25", 1250, L"00:00:01.25"},
+        {L"0:00:01.2345", 1234, L"00:00:01.234"},
+        {L"90", 90000, L"00:01:30"},
+        {L"596:31:23.647", INT_MAX, L"596:31:23.647"},
+        {L"596:31:23.648", std::nullopt, nullptr},
+        {L"99999999:00:00", std::nullopt, nullptr},
+        {L"99999999999999999999", std::nullopt, nullptr},
+        {L"-3000000", std::nullopt, nullptr},
+        {L"-0:00:01", std::nullopt, nullptr},
+        {L"0:-1:00", std::nullopt, nullptr},
+        {L"1:30:", std::nullopt, nullptr},
+        {L"0:00:01.", std::nullopt, nullptr},
+        {L"1.5:00", std::nullopt, nullptr},
+        {L"abc", std::nullopt, nullptr},
+        {L"", std::nullopt, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << std::string(c.clock, c.clock + wcslen(c.clock)));
+        EXPECT_EQ(ReadClockMilliseconds(c.clock), c.milliseconds);
+        for (const wchar_t* name : {L"clk", L"emt"}) {
+            const std::wstring command = L"[%" + std::wstring(name) + L" " + c.clock + L"]";
+            const CAnnotationList list = Apply(command);
+            if (!c.milliseconds) {
+                EXPECT_FALSE(list.HasClockTime() || list.HasMoveTime());
+                EXPECT_EQ(list.GetTextAfter(), command);
+                std::wstring written;
+                AppendCommentText(written, list.GetTextAfter());
+                EXPECT_EQ(written, command);
+                continue;
+            }
+            EXPECT_EQ(name == std::wstring(L"clk") ? list.GetClockTime() : list.GetMoveTime(), *c.milliseconds);
+            std::wstring written;
+            WriteCommentCommands(written, list);
+            EXPECT_EQ(written, L"[%" + std::wstring(name) + L" " + c.written + L"]");
+        }
+    }
+    // The lenient seconds of the clock tags never overflow either.
+    EXPECT_EQ(ParseClockText(L"-99999999999:00"), INT_MIN);
+    EXPECT_EQ(ParseClockText(L"99999999999:00"), INT_MAX);
+    EXPECT_EQ(FormatClockText(-5), L"00:00:00");
+}
+
+TEST(PgnCommentCommands, CommandsTheReaderKeepsAsTextAreWrittenBackAsRead)
+{
+    // Each comment reads into annotations and text, is written, and reads
+    // back the same; commands kept as text are written as they stand, and a
+    // "[%" the reader would take is written "[%%".
+    struct Case {
+        const wchar_t* comment;
+        const wchar_t* text; // the text after the move
+        const wchar_t* written;
+    };
+    const Case cases[] = {
+        {L"[%clk 0:02:59.9] [%timestamp 12]", L"[%timestamp 12]", L"[%clk 00:02:59.9][%timestamp 12]"},
+        {L"[%evp 0.2,0.3] [%mdl 8192] fine", L"[%evp 0.2,0.3] [%mdl 8192] fine", L"[%evp 0.2,0.3] [%mdl 8192] fine"},
+        {L"[%eval 35,0]", L"[%eval 35,0]", L"[%eval 35,0]"},
+        {L"[%emt]", L"[%emt]", L"[%emt]"},
+        {L"[%foo \"[%emt 5]\"] x", L"[%foo \"[%emt 5]\"] x", L"[%foo \"[%emt 5]\"] x"},
+        {L"[%%emt 0:00:05] typed", L"[%emt 0:00:05] typed", L"[%%emt 0:00:05] typed"},
+        {L"[%%%x", L"[%%x", L"[%%%x"},
+        {L"open [%emt 5", L"open [%emt 5", L"open [%emt 5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << std::string(c.comment, c.comment + wcslen(c.comment)));
+        const CAnnotationList list = Apply(c.comment);
+        EXPECT_EQ(list.GetTextAfter(), c.text);
+        std::wstring written;
+        WriteCommentCommands(written, list);
+        AppendCommentText(written, list.GetTextAfter());
+        EXPECT_EQ(written, c.written);
+        const CAnnotationList back = Apply(written);
+        EXPECT_EQ(back.GetTextAfter(), list.GetTextAfter());
+        EXPECT_EQ(back.GetClockTime(), list.GetClockTime());
+        EXPECT_EQ(back.GetMoveTime(), list.GetMoveTime());
+    }
+}
+
+TEST(PgnCommentCommands, ManyMarksThatStartNoCommandAreReadOnce)
+{
+    // No "[%" here starts a complete command: each would read the rest of
+    // the text, in a quote left open or in a name that never ends.
+    for (const wchar_t* mark : {L"[%a \"", L"[%"}) {
+        std::wstring text;
+        for (int i = 0; i < 20000; ++i)
+            text += mark;
+        text += L"[%emt 5";
+        EXPECT_EQ(Apply(text).GetTextAfter(), text);
+        std::wstring written;
+        AppendCommentText(written, text);
+        EXPECT_EQ(written, text);
+    }
 }
 
 TEST(PgnCommentCommands, OnlineEvaluationsAreScoresInPawns)

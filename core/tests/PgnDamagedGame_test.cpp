@@ -23,7 +23,6 @@ const DamageCase kDamageCases[] = {
     {L"square off the board", L"1. e4 e5 2. Nf3 e9 3. Bc4 *", 3, 2, true, L"e9", false},
     {L"illegal move", L"1. e4 e5 2. Nf3 Ke6 3. Bc4 Nf6 *", 3, 2, true, L"Ke6", false},
     {L"garbage word", L"1. d4 xyz 2. c4 *", 1, 1, true, L"xyz", false},
-    {L"illegal move in a variation", L"1. e4 e5 (1... Ke7) 2. Nf3 *", 2, 1, true, L"Ke7", false},
     {L"result cut", L"1. e4 e5 2. Nf3 Nc6 1/2", 4, 3, false, L"1/2", false},
     {L"truncated inside a variation", L"1. e4 e5 2. Nf3 (2. Nc3 Nc6", 3, 3, false, L"Nc6", true},
     {L"truncated inside a move", L"1. e4 e5 2. Nf", 2, 2, false, L"Nf", false},
@@ -50,6 +49,31 @@ TEST(PgnDamagedGame, ReadsUpToTheFirstMoveThatCannotBeReadAndNamesIt)
         EXPECT_EQ(unread->text, c.unreadText);
         EXPECT_EQ(unread->textEnds, c.textEnds);
     }
+}
+
+TEST(PgnDamagedGame, AMoveThatCannotBePlayedInAVariationEndsOnlyThatVariation)
+{
+    PgnGameParts parts;
+    const std::optional<PgnUnreadMove> unread = ReadPgnGameUpToDamage(
+        L"[White \"A\"]\n\n1. e4 e5 (1... c5 2. Nf3 (2. Nc3 Ke3 3. d4) Ke6 3. d4) 2. Nf3 Nc6 *\n", parts);
+    EXPECT_EQ(parts.mainLine.GetSize(), 4);
+    ASSERT_TRUE(unread.has_value());
+    EXPECT_EQ(unread->variation, L"2.Nc3");
+    EXPECT_EQ(unread->text, L"Ke3");
+    EXPECT_EQ(unread->variationsCut, 2);
+    EXPECT_EQ(DescribeUnreadMove(L"Game 2 of a.pgn", *unread),
+              L"Game 2 of a.pgn: move 2... \"Ke3\" of the variation 2.Nc3 could not be read. The variation is loaded "
+              L"up to that move, the rest of the game whole. 1 more variation ends early.");
+    // The main line's own bad move ends the game, and the message says so
+    // first.
+    const std::optional<PgnUnreadMove> mainLine =
+        ReadPgnGameUpToDamage(L"[White \"A\"]\n\n1. e4 e5 (1... Ke7) 2. Nf3 Ke6 3. d4 *\n", parts);
+    ASSERT_TRUE(mainLine.has_value());
+    EXPECT_TRUE(mainLine->variation.empty());
+    EXPECT_EQ(mainLine->text, L"Ke6");
+    EXPECT_EQ(DescribeUnreadMove(L"The pasted game", *mainLine),
+              L"The pasted game: move 2... \"Ke6\" could not be read. The game is loaded up to that move. 1 variation "
+              L"ends early before it, at a move that could not be read.");
 }
 
 TEST(PgnDamagedGame, SoundGamesAndTolerableNoiseReportNothing)

@@ -28,8 +28,13 @@ TEST(PgnImportReport, NamesTheMoveWhereTheGameEnds)
         {L"1.d4 Nf6 2.c4 e6 3.Nc3 d5 4.Qxh7 Be7 5.Bg5 O-O *", 6, L"move 4.Qxh7 cannot be played; kept up to move 3"},
         {L"1.e4 e5 2.Nf3 Nc6 3.Bc4 Bxf2 4.O-O *", 5, L"move 3...Bxf2 cannot be played; kept up to White's move 3"},
         {L"1.exd5 e5 *", 0, L"move 1.exd5 cannot be played; kept without moves"},
-        // A bad move inside a variation ends the reading there too.
-        {L"1.e4 (1.d4 Ke7 2.c4) 1...e5 2.Nf3 *", 1, L"move 1...Ke7 cannot be played; kept up to White's move 1"},
+        // A bad move inside a variation ends the variation only; the report
+        // names the variation by its first move.
+        {L"1.e4 (1.d4 Ke7 2.c4) 1...e5 2.Nf3 *", 3,
+         L"move 1...Ke7 of the variation 1.d4 cannot be played; the variation is kept up to White's move 1"},
+        {L"1.e4 (1.Ke3) (1.d4 d5 2.Qxh7) 1...e5 2.Nf3 Ke6 *", 3,
+         L"move 2...Ke6 cannot be played; kept up to White's move 2; move 1.Ke3 of a variation cannot be "
+         L"played; the variation is left out (and 1 more variation cut)"},
         {L"[FEN \"8/8/8/8/8/8/8/8 w - - 0 1\"] 1.e4 *", 0,
          L"its start position cannot be used (White has no king); kept without moves"},
     };

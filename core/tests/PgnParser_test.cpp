@@ -338,6 +338,41 @@ TEST(PgnGameStream, DamageIsReportedAndTheNextGameRead)
     EXPECT_TRUE(games[0].cutShort);
 }
 
+TEST(PgnGameStream, EscapeLinesNullMovesAndCommentLinesOfOtherPrograms)
+{
+    const auto read = [](std::wstring_view text) {
+        std::vector<PgnStreamGame> games;
+        ReadPgnGameTrees(text, [&](PgnStreamGame&& g) { games.push_back(std::move(g)); });
+        return games;
+    };
+    struct Case {
+        const char* name;
+        const wchar_t* text;
+        const wchar_t* elements; // of the only game
+    };
+    const Case cases[] = {
+        // A line that starts with "%" is skipped whole, before, inside and
+        // after a game's text; a "%" elsewhere is no escape.
+        {"escape line before the game", L"% bulletin 12\n[A \"1\"]\n\n1. e4 *\n", L"#1 6@35 "},
+        {"escape line between moves", L"[A \"1\"]\n\n1. e4 e5\n% 2. Bc4 Bc5 was the old main line\n2. Nf3 *",
+         L"#1 6@35 6@36 #2 3@42 "},
+        {"escape line between tags", L"[A \"1\"]\r\n% note\r\n[B \"2\"]\r\n\r\n1. e4 *", L"#1 6@35 "},
+        {"percent after blanks", L"[A \"1\"]\n\n1. e4\n %e5 *", L"#1 6@35 6@36 "},
+        {"escape line inside a comment stays text", L"[A \"1\"]\n\n1. e4 {a\n% b} *", L"#1 6@35 {a\n% b} "},
+        // "Z0" is a null move, as "--" is.
+        {"null moves", L"[A \"1\"]\n\n1. e4 Z0 2. d4 -- *", L"#1 6@35 -- #2 6@27 -- "},
+        // A comment's own line that begins with a tag pair does not end it.
+        {"tag pair inside a comment", L"[A \"1\"]\n\n1. e4 {see\n[Event \"Candidates\"] was here} e5 *",
+         L"#1 6@35 {see\n[Event \"Candidates\"] was here} 6@36 "},
+    };
+    for (const Case& c : cases) {
+        const auto games = read(c.text);
+        ASSERT_EQ(games.size(), 1u) << c.name;
+        EXPECT_FALSE(games[0].damaged || games[0].rejected || games[0].cutShort) << c.name;
+        EXPECT_EQ(Describe(games[0].tree, games[0].tree.elements), c.elements) << c.name;
+    }
+}
+
 TEST(PgnLexer, HostileTextReadsInLinearTime)
 {
     // Runs of move characters that form no move once took time quadratic in

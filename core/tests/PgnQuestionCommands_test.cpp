@@ -77,8 +77,6 @@ TEST(PgnQuestionCommands, MoveQuestionArguments)
         // A coordinate answer is taken as written, legal or not.
         {L"[%tqu Q,,,e7e8q,promote,4]", true, L"Q", L"", L"", {{{e7, e8, kQueen}, L"promote", 4}}},
         {L"[%tqu Only the question]", true, L"Only the question", L"", L"", {}},
-        {L"[%tqu]", false, L"", L"", L"", {}},
-        {L"[%tqu   ]", false, L"", L"", L"", {}},
     };
     for (const QuestionCase& c : cases) {
         SCOPED_TRACE(::testing::Message() << std::string(c.comment, c.comment + wcslen(c.comment)));

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 namespace talvorn::pgn_reader_test {
 
@@ -116,15 +117,17 @@ TEST(PgnReader, CommentsGlyphsAndVariations)
     EXPECT_EQ(variation[1].m_annotations.GetMoveTime(), 12000);
     EXPECT_EQ(parts.mainLine[2].m_annotations.GetMoveTime(), 45000);
 
-    // A variation before the first move is ignored. The reading ends at a
-    // move that matches no legal move, also inside a variation: the empty
-    // variation is removed and nothing after it is read.
+    // A variation before the first move is ignored. A move that matches no
+    // legal move ends its variation: the variation left empty is removed,
+    // and the main line reads on.
     PgnGameParts empty = Read(L"[A \"\"] (1. d4) 1. e4 (1. Nd2) e5 *");
-    EXPECT_EQ(empty.mainLine.GetSize(), 1);
+    EXPECT_EQ(empty.mainLine.GetSize(), 2);
     EXPECT_EQ(empty.mainLine[0].GetVariationCount(), 0);
-    EXPECT_EQ(empty.unresolvedMoves, 1);
-    ASSERT_TRUE(empty.firstUnresolved.has_value());
-    EXPECT_EQ(empty.firstUnresolved->text, L"Nd2");
+    EXPECT_EQ(empty.unresolvedMoves, 0);
+    EXPECT_FALSE(empty.firstUnresolved.has_value());
+    ASSERT_EQ(empty.cutVariations.size(), 1u);
+    EXPECT_EQ(empty.cutVariations[0].text, L"Nd2");
+    EXPECT_EQ(empty.cutVariations[0].variation, L"1.Nd2");
 }
 
 TEST(PgnReader, GameLongerThanTheFirstReservedRoom)
@@ -237,6 +240,84 @@ TEST(PgnReader, EveryTagPairReadsBackInItsOrder)
     EXPECT_EQ(written, expected);
     PgnGameParts again = Read(written);
     EXPECT_EQ(again.header, parts.header);
+}
+
+TEST(PgnReader, TagValuesTheFieldsDoNotGiveBackAreWrittenAsRead)
+{
+    struct Case {
+        const wchar_t* tag;
+        const wchar_t* value;
+        const wchar_t* field; // the field's own form after reading
+    };
+    const Case cases[] = {
+        {L"Round", L"-", L""},
+        {L"Round", L"256", L"256"},
+        {L"Round", L"A", L""},
+        {L"Round", L"01", L"1"},
+        {L"Round", L"1.2.3.4", L"1.2.3"},
+        {L"TimeControl", L"*60", L""},
+        {L"TimeControl", L"G/90", L""},
+        {L"TimeControl", L"-", L""},
+        {L"TimeControl", L"?", L""},
+        {L"TimeControl", L"300+0", L"300"},
+        {L"TimeControl", L"180", L"180"},
+        {L"EventCategory", L"12", L"12"},
+        {L"EventCategory", L"Cat. XV", L"0"},
+    };
+    for (const Case& c : cases) {
+        const std::wstring line = L"[" + std::wstring(c.tag) + L" \"" + c.value + L"\"]\n";
+        SCOPED_TRACE(std::string(line.begin(), line.end()));
+        const PgnGameParts parts = Read(L"[Event \"E\"]\n" + line + L"\n1.e4 *\n");
+        const CGameHeader& h = parts.header;
+        const std::wstring tag = c.tag;
+        const std::wstring field = tag == L"Round" ? h.GetRoundText()
+            : tag == L"TimeControl" ? (h.m_timeControl.IsEmpty() ? L"" : FormatTimeControlText(h.m_timeControl))
+                                    : std::to_wstring(h.m_event.m_category);
+        EXPECT_EQ(field, c.field);
+        std::wstring written;
+        WritePgnGameParts(written, parts);
+        EXPECT_NE(written.find(line), std::wstring::npos) << std::string(written.begin(), written.end());
+        EXPECT_EQ(written.find(L"EventCategoty"), std::wstring::npos);
+        EXPECT_EQ(Read(written).header, h);
+    }
+    // A field changed since is written in its own form.
+    PgnGameParts parts = Read(L"[Round \"-\"]\n[TimeControl \"G/90\"]\n[EventCategory \"12\"]\n\n1.e4 *\n");
+    parts.header.SetRoundText(L"4");
+    ParseTimeControlText(parts.header.m_timeControl, L"5400");
+    parts.header.m_event.m_category = 13;
+    std::wstring written;
+    WritePgnGameParts(written, parts);
+    for (const wchar_t* line : {L"[Round \"4\"]", L"[TimeControl \"5400\"]", L"[EventCategoty \"13\"]"})
+        EXPECT_NE(written.find(line), std::wstring::npos) << std::string(written.begin(), written.end());
+    for (const wchar_t* stale : {L"G/90", L"\"-\"", L"EventCategory"})
+        EXPECT_EQ(written.find(stale), std::wstring::npos) << std::string(written.begin(), written.end());
+}
+
+TEST(PgnReader, EveryGlyphOfAMoveIsKept)
+{
+    // Several glyphs of one kind, as a database program writes them: the
+    // slots take the first of each kind, the others are kept beside them, and
+    // all are written in the order read.
+    PgnGameParts parts = Read(L"[A \"\"]\n\n1. e4 $3 $22 $14 $1 $146 $140 $141 $36 $7 e5 !! ?? *\n");
+    const CAnnotationList& e4 = parts.mainLine[0].m_annotations;
+    EXPECT_EQ(e4.GetSymbols(), (SymbolCodes{140, 3, 14}));
+    EXPECT_EQ(e4.GetMoreSymbols(), (std::vector<uint8_t>{22, 1, 146, 141, 36, 7}));
+    EXPECT_EQ(parts.mainLine[1].m_annotations.GetMoreSymbols(), (std::vector<uint8_t>{4}));
+    std::wstring written;
+    WritePgnGameParts(written, parts);
+    EXPECT_NE(written.find(L"1.e4 $3 $22 $14 $1 $146 $140 $141 $36 $7 1...e5 $3 $4 *"), std::wstring::npos)
+        << std::string(written.begin(), written.end());
+    const PgnGameParts back = Read(written);
+    EXPECT_EQ(back.mainLine[0].m_annotations.GetSymbols(), e4.GetSymbols());
+    EXPECT_EQ(back.mainLine[0].m_annotations.GetMoreSymbols(), e4.GetMoreSymbols());
+
+    // A slot changed since (the user chose another symbol) is written in
+    // slot order, with the codes kept beside the slots.
+    parts.mainLine[0].m_annotations.SetSymbol(2);
+    written.clear();
+    WritePgnGameParts(written, parts);
+    EXPECT_NE(written.find(L"1.e4 $140 $2 $14 $22 $1 $146 $141 $36 $7 1...e5"), std::wstring::npos)
+        << std::string(written.begin(), written.end());
 }
 
 TEST(PgnReader, EnginePromotionAndHugeMoveNumbers)

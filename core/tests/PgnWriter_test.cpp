@@ -96,6 +96,73 @@ TEST(PgnWriter, BreaksLinesAfterSeventyFiveCharacters)
     EXPECT_EQ(text.substr(0, 80), L"1.Nf3 Nf6 2.Ng1 Ng8 3.Nf3 Nf6 4.Ng1 Ng8 5.Nf3 Nf6 6.Ng1 Ng8 7.Nf3 Nf6 8.Ng1 Ng8\n");
 }
 
+TEST(PgnWriter, NoLineStartsInsideACommentWithATagPairOrAnEscape)
+{
+    // Whatever the length of the text before it, a comment's "[Event ..."
+    // or "%" never starts a line: the file reads back as one game with all
+    // its moves, in this reader and in one that takes such lines for a tag
+    // pair or an escape line.
+    for (const wchar_t* tail :
+         {L"[Event \"Candidates\"] was here", L"% of the games  [Site \"x\"]", L"line\n[Event \"Typed\"]\nbreaks"}) {
+        for (size_t length = 0; length < 90; ++length) {
+            PgnGameParts parts;
+            ASSERT_TRUE(ParsePgnGameParts(L"[A \"\"] 1. e4 e5 2. Nf3 Nc6 3. Bb5 *", parts));
+            const std::wstring comment = std::wstring(length, L'x') + L" " + tail;
+            parts.mainLine[1].m_annotations.SetTextAfter(comment, 0);
+            const std::wstring text = Write(parts);
+            const size_t moveText = text.find(L"\n\n") + 2;
+            for (size_t line = text.find(L'\n', moveText); line != std::wstring::npos;
+                 line = text.find(L'\n', line + 1)) {
+                const size_t first = text.find_first_not_of(L" \t", line + 1);
+                ASSERT_TRUE(first == std::wstring::npos || (text[first] != L'[' && text[first] != L'%'))
+                    << length << "\n"
+                    << std::string(text.begin(), text.end());
+            }
+            int games = 0;
+            ReadPgnGameTrees(text, [&](PgnStreamGame&& game) {
+                ++games;
+                PgnGameParts back;
+                BuildPgnGame(game.tree, back);
+                EXPECT_EQ(back.mainLine.GetSize(), 5);
+                // As the reader keeps a comment: blanks and line breaks
+                // run together, the ends trimmed.
+                std::wstring expected;
+                for (const wchar_t c : comment) {
+                    const wchar_t blankOr = c == L'\n' ? L' ' : c;
+                    if (blankOr != L' ' || (!expected.empty() && expected.back() != L' ')) expected += blankOr;
+                }
+                while (!expected.empty() && expected.back() == L' ')
+                    expected.pop_back();
+                EXPECT_EQ(back.mainLine[1].m_annotations.GetTextAfter(), expected);
+            });
+            EXPECT_EQ(games, 1) << length;
+        }
+    }
+}
+
+TEST(PgnWriter, NamesOnlyTheMenThatMayMove)
+{
+    // Short algebraic notation tells apart only men that have the move: a
+    // man pinned against its king has none.
+    const struct {
+        const wchar_t* fen;
+        const wchar_t* move;
+        const wchar_t* written;
+    } cases[] = {
+        // The knight of c3 is pinned by the bishop of b4.
+        {L"4k3/8/8/8/1b6/2N5/8/4K1N1 w - - 0 1", L"Nge2", L"1.Ne2 *\n\n"},
+        {L"4k3/8/8/8/1b6/2N5/8/4K1N1 w - - 0 1", L"Ne2", L"1.Ne2 *\n\n"},
+        {L"4k3/8/8/8/8/2N5/8/4K1N1 w - - 0 1", L"Nge2", L"1.Nge2 *\n\n"},
+        // A rook pinned along the file still moves along it: both are named.
+        {L"4r1k1/8/8/R7/8/8/4R3/4K3 w - - 0 1", L"Rae5", L"1.Rae5 *\n\n"},
+        {L"4r1k1/8/8/8/8/8/R3R3/4K3 w - - 0 1", L"Rad2", L"1.Rd2 *\n\n"},
+        // Black's rooks, the one on d5 pinned by the bishop of b3.
+        {L"8/5k2/8/3r4/8/1B6/r7/4K3 b - - 0 1", L"Rad2", L"1...Rd2 *\n\n"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MoveText(std::wstring(L"[FEN \"") + c.fen + L"\"] " + c.move + L" *"), c.written) << c.fen;
+}
+
 TEST(PgnWriter, UserTextCannotChangeTheStructure)
 {
     PgnGameParts parts;

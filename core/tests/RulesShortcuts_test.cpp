@@ -75,7 +75,10 @@ std::vector<ChessMove> LegalMovesByMaking(CPosition& position)
 }
 
 // Disambiguation from the full attacker list.
-void ExpectedShowFlags(const CPosition& position, const ChessMove& move, bool& file, bool& rank)
+// The other men of the mover's code that have a legal move to the target
+// decide the notation (a pinned one has none).
+void ExpectedShowFlags(const CPosition& position, const std::vector<ChessMove>& legal, const ChessMove& move,
+                       bool& file, bool& rank)
 {
     file = rank = false;
     const int piece = position.GetPiece(move.from);
@@ -86,6 +89,8 @@ void ExpectedShowFlags(const CPosition& position, const ChessMove& move, bool& f
     bool any = false, sameFile = false, sameRank = false;
     for (int* a = attackers; a != end; ++a) {
         if (*a == move.from || position.GetPiece(*a) != piece) continue;
+        const ChessMove other(*a, move.to, 0);
+        if (std::find(legal.begin(), legal.end(), other) == legal.end()) continue;
         any = true;
         sameFile |= FileOf(*a) == FileOf(move.from);
         sameRank |= RankOf(*a) == RankOf(move.from);
@@ -140,7 +145,7 @@ void CheckPosition(CPosition& position, bool sweepAllTargets)
     for (const ChessMove& move : legal) {
         // Notation flags.
         bool file = false, rank = false;
-        ExpectedShowFlags(position, move, file, rank);
+        ExpectedShowFlags(position, legal, move, file, rank);
         const MoveNotationInfo info = position.DescribeMove(move);
         EXPECT_EQ(info.showFromFile, file) << Name(position) << " move " << int(move.from) << "-" << int(move.to);
         EXPECT_EQ(info.showFromRank, rank) << Name(position) << " move " << int(move.from) << "-" << int(move.to);

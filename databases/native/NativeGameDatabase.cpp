@@ -1,5 +1,6 @@
 #include "databases/native/NativeGameDatabase.h"
 
+#include "core/pgn/PgnTagForms.h"
 #include "core/util/CodePage.h"
 #include "core/util/ExceptionEx.h"
 #include "core/util/FileSystem.h"
@@ -127,10 +128,13 @@ void CountTagChanges(const CGameHeader& header, NativeTextChanges& changes)
     // numbers ("A") is lost.
     const auto byte = [](int32_t value) { return value >= 0 && value <= 255; };
     if (header.m_round[2] != 0 || !byte(header.m_round[0]) || !byte(header.m_round[1]) ||
-        header.m_extraTags.count(L"Round") != 0)
-        CountShortenedTag(L"Round", changes);
+        TagFormSaysMore(header, kRoundTag))
+        CountShortenedTag(kRoundTag, changes);
+    // A value kept as read beside its field ("300+0", "EventCategory") is
+    // kept by the field unless it says more than the field holds.
     for (const auto& [name, value] : header.m_extraTags) {
-        if (name != L"Round") ++changes.tagsNotKept[name];
+        if (name == kRoundTag || (IsTagFormName(name) && !TagFormSaysMore(header, name))) continue;
+        ++changes.tagsNotKept[name];
     }
     if (header.m_whiteClock != 0) ++changes.tagsNotKept[L"WhiteClock"];
     if (header.m_blackClock != 0) ++changes.tagsNotKept[L"BlackClock"];

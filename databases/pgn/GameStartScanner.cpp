@@ -7,6 +7,7 @@ namespace talvorn {
 CGameStartScanner::CGameStartScanner(int unitBytes, bool bigEndian, uint64_t offset, bool atTextStart)
     : m_unitBytes(unitBytes), m_bigEndian(bigEndian), m_offset(offset)
 {
+    m_atTextStart = atTextStart;
     if (!atTextStart) {
         m_crCount = 0;
         m_lfCount = 0;
@@ -17,6 +18,8 @@ CGameStartScanner::CGameStartScanner(int unitBytes, bool bigEndian, uint64_t off
 
 int CGameStartScanner::MissingLineBreaks() const
 {
+    // An escape line at the end is ended, and an empty line follows it.
+    if (m_escapeLine) return 2;
     if (m_lineStart && (m_crCount >= 2 || m_lfCount >= 2)) return 0;
     return m_lineStart && (m_crCount == 1 || m_lfCount == 1) ? 1 : 2;
 }
@@ -43,6 +46,26 @@ inline void CGameStartScanner::Unit(uint32_t c, uint64_t offset, std::vector<uin
 {
     const uint32_t previous = m_previous;
     m_previous = c;
+    // A line that starts with "%" is an escape line, there for other
+    // programs: it is passed over as if it were not there, its line break
+    // with it, so that the lines around it keep their meaning.
+    if (m_escapeLine) {
+        if (c == '\n' || c == '\r') {
+            m_escapeLine = false;
+            m_swallowLineFeed = c == '\r';
+        }
+        return;
+    }
+    if (m_swallowLineFeed) {
+        m_swallowLineFeed = false;
+        if (c == '\n') return;
+    }
+    if (c == '%' && (previous == '\n' || previous == '\r' || m_atTextStart)) {
+        m_escapeLine = true;
+        m_atTextStart = false;
+        return;
+    }
+    m_atTextStart = false;
     if (c == '\n' || c == '\r') {
         m_lastBreak = c == '\r' ? "\r" : previous == '\r' ? "\r\n" : "\n";
         if (!m_lineStart) m_afterResult = TailIsResult();

@@ -4,7 +4,8 @@
 // text, follows an empty line (two line breaks of one kind; a line of blanks
 // and tabs only counts as empty), or follows a line that ends in a game
 // result ("1-0", "0-1", "1/2-1/2", "*") — results that run into the next
-// game's tags are common in collected files. UTF-16 text is read in 16-bit
+// game's tags are common in collected files. Escape lines (a "%" at the start
+// of a line) are passed over. UTF-16 text is read in 16-bit
 // units; offsets are byte offsets either way.
 
 #include <cstddef>
@@ -26,7 +27,7 @@ public:
     void Feed(const uint8_t* bytes, size_t count, std::vector<uint64_t>& starts);
 
     // How many line breaks the text fed so far needs so that it ends with an
-    // empty line: 0, 1 or 2.
+    // empty line: 0, 1 or 2 (2 when it ends inside an escape line).
     int MissingLineBreaks() const;
     // The last line break seen ("\r\n", "\n" or "\r"); empty when none.
     const char* LastLineBreak() const { return m_lastBreak; }
@@ -59,6 +60,12 @@ private:
     // A blank or the line start came before the tail's last run of non-blanks.
     bool m_tailWordStart = true;
     uint32_t m_previous = 0;
+    // Nothing has been fed yet of a text fed from its start.
+    bool m_atTextStart = true;
+    // Inside an escape line ("%" at a line's start), up to its line break.
+    bool m_escapeLine = false;
+    // The escape line ended with "\r": a "\n" right after it is its too.
+    bool m_swallowLineFeed = false;
     const char* m_lastBreak = "";
 };
 

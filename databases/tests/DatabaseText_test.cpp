@@ -301,7 +301,7 @@ constexpr const wchar_t* kOnlineGame =
     L"[UTCDate \"2026.12.01\"]\n[UTCTime \"18:04:11\"]\n[WhiteElo \"1500\"]\n[BlackElo \"1620\"]\n"
     L"[WhiteRatingDiff \"+7\"]\n[BlackRatingDiff \"-7\"]\n[WhiteTitle \"FM\"]\n[Variant \"Standard\"]\n"
     L"[TimeControl \"180+0\"]\n[ECO \"C20\"]\n[Opening \"King's Pawn Game\"]\n[Termination \"Normal\"]\n"
-    L"[Annotator \"games.example\"]\n\n1. e4 e5 2. Qh5 Nc6 3. Bc4 Nf6 4. Qxf7# 1-0\n\n";
+    L"[Annotator \"games.example\"]\n[EventCategory \"5\"]\n\n1. e4 e5 2. Qh5 Nc6 3. Bc4 Nf6 4. Qxf7# 1-0\n\n";
 
 TEST(NativeText, ASavedGameKeepsItsNamesAsTypedInventsNoTagAndNamesTheTagsItCannotKeep)
 {
@@ -322,6 +322,9 @@ TEST(NativeText, ASavedGameKeepsItsNamesAsTypedInventsNoTagAndNamesTheTagsItCann
     CGame back;
     saved.ReadGame(back, 0);
     EXPECT_EQ(back.GetHeader().m_white, L"clubplayer");
+    // The category is kept in its field; "180+0" and "-" only write the time
+    // control and the round otherwise: none of them is named.
+    EXPECT_EQ(back.GetHeader().m_event.m_category, 5);
     EXPECT_EQ(back.GetHeader().m_event.m_date, CDateRecord());
     EXPECT_EQ(WritePgnGame(back).find(L"EventDate"), std::wstring::npos);
     std::vector<std::wstring> counted;

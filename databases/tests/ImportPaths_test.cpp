@@ -1,12 +1,14 @@
 // Every way a game from another program or site gets into a database keeps
 // it up to its first move that cannot be played and names that move, and
-// keeps the clock readings and evaluations online sites write: dbtool's
-// import into both kinds of database, pgntool --write, a pasted game saved by
-// the window into both kinds, and a game of a PGN file replaced after its
-// header was changed.
+// keeps what each source writes (clocks with tenths and commands of their
+// own of online sites, studies, bulletins with escape lines, several glyphs
+// on a move): dbtool's import into both kinds of database and its export,
+// pgntool --write, a pasted game saved by the window into both kinds, and
+// games of a PGN file replaced, changed or not.
 
 #include "core/chess/EvalValue.h"
 #include "core/chess/Game.h"
+#include "core/chess/AnnotationList.h"
 #include "core/pgn/PgnGame.h"
 #include "core/pgn/PgnImportReport.h"
 #include "core/pgn/PgnReader.h"
@@ -48,18 +50,18 @@ const std::vector<SourceGame>& SourceGames()
         {L"[Event \"Misspelt\"]\n[White \"Carlsen\"]\n[Black \"Caruana\"]\n[Result \"*\"]\n\n"
          L"1.e4 e5 2.Nf3 Nc6 3.Bb5 a6 4.Bxc7 Nf6 5.O-O Be7 6.Re1 b5 *\n",
          L"e4 e5 Nf3 Nc6 Bb5 a6", L"move 4.Bxc7 cannot be played; kept up to move 3",
-         PgnUnreadMove{4, false, L"Bxc7", false, {}}},
+         PgnUnreadMove{4, false, L"Bxc7", false, {}, {}, 0}},
         {L"[Event \"Misspelt\"]\n[White \"Kasparov\"]\n[Black \"Karpov\"]\n[Result \"*\"]\n\n"
          L"1.d4 Nf6 2.c4 e6 3.Nc3 d5 4.Qxh7 Be7 5.Bg5 O-O *\n",
          L"d4 Nf6 c4 e6 Nc3 d5", L"move 4.Qxh7 cannot be played; kept up to move 3",
-         PgnUnreadMove{4, false, L"Qxh7", false, {}}},
+         PgnUnreadMove{4, false, L"Qxh7", false, {}, {}, 0}},
         // Castling with the rooks where Chess960 put them is no move of
         // standard chess: the game ends before it, with its name.
         {L"[Event \"Freestyle\"]\n[White \"Nakamura\"]\n[Black \"So\"]\n[Variant \"Chess960\"]\n[SetUp \"1\"]\n"
          L"[FEN \"bqnrkrnb/pppppppp/8/8/8/8/PPPPPPPP/BQNRKRNB w KQkq - 0 1\"]\n[Result \"*\"]\n\n"
          L"1.Nf3 Nf6 2.g3 g6 3.O-O O-O 4.Bg2 Bg7 *\n",
          L"Nf3 Nf6 g3 g6", L"move 3.O-O cannot be played; kept up to move 2",
-         PgnUnreadMove{3, false, L"O-O", false, {}}},
+         PgnUnreadMove{3, false, L"O-O", false, {}, {}, 0}},
         {L"[Event \"Rated Blitz game\"]\n[Site \"https://example.org/AbCdEfGh\"]\n[White \"clubplayer\"]\n"
          L"[Black \"Opponent\"]\n[Result \"1-0\"]\n[TimeControl \"180+2\"]\n\n"
          L"1. e4 { [%eval 0.31] [%clk 0:02:59] } 1... e5 { [%eval 0.25] [%clk 0:02:58] } "
@@ -67,6 +69,44 @@ const std::vector<SourceGame>& SourceGames()
          L"e4 e5 Nf3 Nc6", std::nullopt, std::nullopt},
         {L"[Event \"Sound\"]\n[White \"A\"]\n[Black \"B\"]\n[Result \"1/2-1/2\"]\n\n1.e4 c5 2.Nf3 d6 1/2-1/2\n",
          L"e4 c5 Nf3 d6", std::nullopt, std::nullopt},
+        // A site that writes its clocks with tenths and a time stamp of its
+        // own beside them.
+        {L"[Event \"Live Chess\"]\n[Site \"games.example\"]\n[Date \"2024.03.05\"]\n[Round \"-\"]\n"
+         L"[White \"fastplayer\"]\n[Black \"slowplayer\"]\n[Result \"0-1\"]\n[TimeControl \"180\"]\n"
+         L"[Termination \"slowplayer won on time\"]\n\n"
+         L"1. e4 {[%clk 0:02:59.9][%timestamp 1]} 1... c5 {[%clk 0:02:58.3][%timestamp 17]} "
+         L"2. Nf3 {[%clk 0:02:57.1][%timestamp 12]} 2... d6 {[%clk 0:00:00.4][%timestamp 1580]} "
+         L"3. d4 {[%emt 0:00:01.5]} 0-1\n",
+         L"e4 c5 Nf3 d6 d4", std::nullopt, std::nullopt},
+        // A study: comments before moves, squares and arrows, commands of
+        // the site's own that the reader does not know, a variation.
+        {L"[Event \"Opening study: Sicilian\"]\n[Site \"https://example.org/study/AbCd\"]\n[Result \"*\"]\n"
+         L"[Annotator \"https://example.org/@/coach\"]\n[ECO \"B50\"]\n[UTCDate \"2024.02.01\"]\n\n"
+         L"{ The main ideas. } 1. e4 { [%csl Ge4][%cal Ge2e4] } 1... c5 { Sicilian [%mdl 8192] } "
+         L"( 1... e5 2. Nf3 { [%evp 0.2,0.3,0.1] } ) 2. Nf3 d6 *\n",
+         L"e4 c5 Nf3 d6", std::nullopt, std::nullopt},
+        // A bulletin typed by hand, with escape lines before the game and
+        // between its moves.
+        {L"% Bulletin 7 of the club championship\n% typed by the arbiter\n[Event \"Club Championship\"]\n"
+         L"[Site \"Town\"]\n[Date \"1998.11.21\"]\n[Round \"7\"]\n[White \"Miller, A\"]\n[Black \"Smith, B\"]\n"
+         L"[Result \"1-0\"]\n\n1. e4 e5 2. Nf3 Nc6\n% 3. Bc4 Bc5 was the old main line\n"
+         L"3. Bb5 a6 4. Ba4 Nf6 5. O-O Be7 1-0\n",
+         L"e4 e5 Nf3 Nc6 Bb5 a6 Ba4 Nf6 O-O Be7", std::nullopt, std::nullopt},
+        // A database program's game: several glyphs on one move, null moves
+        // of both forms, tag values the fields do not give back.
+        {L"[Event \"Candidates\"]\n[Site \"Toronto\"]\n[Date \"2024.04.04\"]\n[Round \"1.3\"]\n"
+         L"[White \"Player, A\"]\n[Black \"Player, B\"]\n[Result \"1/2-1/2\"]\n[ECO \"C65\"]\n"
+         L"[EventCategory \"21\"]\n[TimeControl \"G/90\"]\n[Annotator \"Db\"]\n\n"
+         L"1. e4 e5 2. Nf3 Nc6 3. Bb5 $3 $22 $14 $36 Nf6 4. d3 $1 $146 $140 Bc5 5. c3 -- 6. O-O Z0 1/2-1/2\n",
+         L"e4 e5 Nf3 Nc6 Bb5 Nf6 d3 Bc5 c3 -- O-O --", std::nullopt, std::nullopt},
+        // A move that cannot be played in a variation ends that variation
+        // only.
+        {L"[Event \"Annotated\"]\n[White \"Anand\"]\n[Black \"Topalov\"]\n[Result \"*\"]\n\n"
+         L"1. e4 e5 2. Nf3 (2. Bc4 Nf6 3. d3 c6 4. Nf3 d5 5. Bb3 Bd6 6. Nc3 dxe4 7. Bxc7) 2... Nc6 3. Bb5 a6 "
+         L"4. Ba4 Nf6 5. O-O Be7 *\n",
+         L"e4 e5 Nf3 Nc6 Bb5 a6 Ba4 Nf6 O-O Be7",
+         L"move 7.Bxc7 of the variation 2.Bc4 cannot be played; the variation is kept up to move 6",
+         PgnUnreadMove{7, false, L"Bxc7", false, {}, L"2.Bc4", 1}},
     };
     return games;
 }
@@ -216,6 +256,7 @@ std::vector<ChessMove> MainLine(const CGame& game)
     return moves;
 }
 
+// "--" is the null move.
 std::vector<ChessMove> Played(const CGame& game, const std::wstring& sans)
 {
     std::vector<ChessMove> moves;
@@ -223,7 +264,7 @@ std::vector<ChessMove> Played(const CGame& game, const std::wstring& sans)
     std::wistringstream words(sans);
     std::wstring san;
     while (words >> san) {
-        const std::optional<ChessMove> move = ParseSanMoveText(san, position);
+        const std::optional<ChessMove> move = san == L"--" ? ChessMove() : ParseSanMoveText(san, position);
         if (!move) {
             ADD_FAILURE() << "the fixture's move " << WideToUtf8(san) << " cannot be played";
             break;
@@ -270,6 +311,105 @@ TEST(ImportPaths, EveryPathKeepsGamesUpToTheirFirstBadMoveAndNamesIt)
         }
         EXPECT_EQ(result.report, expectedReport);
         EXPECT_EQ(result.games[0].Header().m_white, L"Carlsen");
+    }
+}
+
+// Every game of the file replaced by itself, unchanged, as the window's
+// Replace Game writes a game loaded from the file and not changed.
+PathResult ReplaceUnchangedInPgnFile(const TempFolder& folder)
+{
+    CPGNGameDatabase database;
+    database.Open(folder.File("source.pgn"), false, false);
+    for (int i = 0; i < database.GetGameCount(); ++i) {
+        CGame game;
+        database.ReadGame(game, i);
+        database.ReplaceGame(game, i);
+    }
+    return {ReadAll(database), {}};
+}
+
+// dbtool export: the games of a native database written as PGN, read back.
+PathResult ExportWithDbtool(const TempFolder& folder)
+{
+    PathResult imported = ImportWithDbtool(folder, "imported.krh");
+    std::wstring written;
+    for (const CGame& game : imported.games)
+        written += WritePgnGame(game);
+    WriteFile(folder.File("exported.pgn"), written);
+    CPGNGameDatabase database;
+    database.Open(folder.File("exported.pgn"), false, true);
+    return {ReadAll(database), imported.report};
+}
+
+// What the native form holds of a game: every glyph beyond the three slots
+// is dropped (that loss is reported by the native database).
+CGame AsNativeHoldsIt(const CGame& game)
+{
+    CGame held(game);
+    const std::function<void(CMoveLine&)> drop = [&](CMoveLine& line) {
+        for (int i = 0; i < line.GetSize(); ++i) {
+            CAnnotationList& annotations = line[i].m_annotations;
+            if (const std::optional<SymbolCodes> slots = annotations.GetSymbols()) {
+                annotations.RemoveSymbols();
+                annotations.SetSymbols((*slots)[0], (*slots)[1], (*slots)[2]);
+            }
+            for (int v = 0; v < line[i].GetVariationCount(); ++v)
+                drop(*line[i].GetVariation(v));
+        }
+    };
+    drop(held.GetMainLine());
+    return held;
+}
+
+std::wstring MoveTextOf(const CGame& game)
+{
+    std::wstring text;
+    WritePgnMoveText(text, game);
+    return text;
+}
+
+TEST(ImportPaths, EveryPathGivesBackEachGameAsTheSourceHasIt)
+{
+    // Each game as the reader reads it from the source, written: what a
+    // PGN file written by any path holds, game by game. A native database
+    // holds the moves and their annotations (its report names the tags it
+    // cannot keep).
+    std::vector<CGame> expected;
+    for (const SourceGame& source : SourceGames()) {
+        CGame game;
+        ReadPgnGameUpToDamage(source.text, game);
+        expected.push_back(game);
+    }
+    struct Path {
+        const char* name;
+        std::function<PathResult(const TempFolder&)> run;
+        bool native;
+    };
+    const Path paths[] = {
+        {"dbtool import into .krh", [](const TempFolder& f) { return ImportWithDbtool(f, "imported.krh"); }, true},
+        {"dbtool import into .krh, dbtool export", ExportWithDbtool, true},
+        {"dbtool import into .pgn", [](const TempFolder& f) { return ImportWithDbtool(f, "imported.pgn"); }, false},
+        {"pgntool --write", WriteWithPgntool, false},
+        {"paste, Save into .krh", [](const TempFolder& f) { return PasteAndSave(f, "saved.krh"); }, true},
+        {"paste, Save into .pgn", [](const TempFolder& f) { return PasteAndSave(f, "saved.pgn"); }, false},
+        {"Replace Game unchanged in .pgn", ReplaceUnchangedInPgnFile, false},
+    };
+    for (const Path& path : paths) {
+        SCOPED_TRACE(path.name);
+        TempFolder folder("import_kept_");
+        WriteFile(folder.File("source.pgn"), FileText());
+        const PathResult result = path.run(folder);
+        ASSERT_EQ(result.games.size(), expected.size());
+        for (size_t i = 0; i < expected.size(); ++i) {
+            SCOPED_TRACE("game " + std::to_string(i + 1));
+            if (path.native) {
+                EXPECT_EQ(WideToUtf8(MoveTextOf(result.games[i])),
+                          WideToUtf8(MoveTextOf(AsNativeHoldsIt(expected[i]))));
+                EXPECT_EQ(result.games[i].Header().m_event.m_category, expected[i].Header().m_event.m_category);
+                continue;
+            }
+            EXPECT_EQ(WideToUtf8(WritePgnGame(result.games[i])), WideToUtf8(WritePgnGame(expected[i])));
+        }
     }
 }
 

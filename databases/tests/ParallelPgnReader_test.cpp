@@ -76,6 +76,36 @@ TEST(ParallelPgnReader, HandsGamesOnInFileOrderWithTheirErrors)
     }
 }
 
+TEST(ParallelPgnReader, EscapeLinesAreNoGamesWhereverThePiecesEnd)
+{
+    // A bulletin: escape lines before the first game, between games and
+    // between moves; tiny pieces end at every place a game can start.
+    std::string text = "% Bulletin 7\n% typed by the arbiter\n";
+    for (int i = 0; i < 40; ++i) {
+        text += "[Event \"" + std::to_string(i) + "\"]\n\n1. e4 e5\n% 2. Bc4 was the old main line\n2. Nf3 *\n\n";
+        if (i % 3 == 0) text += "% round " + std::to_string(i) + " ends\n";
+    }
+    const Source source(text);
+    Reader reader(
+        source.path, 2,
+        [](CGame& game, std::wstring& moves) {
+            moves = game.Header().m_event.m_name + L":" + std::to_wstring(game.GetMainLine().GetSize());
+            return true;
+        },
+        64);
+    std::vector<std::wstring> games;
+    int errors = 0;
+    reader.Run([&](Reader::Piece& piece) {
+        games.insert(games.end(), piece.items.begin(), piece.items.end());
+        errors += piece.errors;
+    });
+    std::vector<std::wstring> expected;
+    for (int i = 0; i < 40; ++i)
+        expected.push_back(std::to_wstring(i) + L":3");
+    EXPECT_EQ(games, expected);
+    EXPECT_EQ(errors, 0);
+}
+
 TEST(ParallelPgnReader, FailuresOfWorkersAndConsumerReachTheCaller)
 {
     const Source source(NumberedGames(200));

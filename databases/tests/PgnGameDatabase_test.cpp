@@ -150,9 +150,28 @@ TEST(GameStartScanner, SplitsGamesAtEmptyLinesAndAfterResults)
         {"result inside a word", "[A]\n\n1. e4 x1-0\n[B]", {0}},
         {"text before the first game", "junk\n[A]\n\n[B]", {10}},
         {"bracket not at line start", "[A]\n\n x [B]", {0}},
+        // Escape lines are passed over with their line breaks.
+        {"escape line before the first game", "% bulletin 12\n[A]\n\n1. e4 1-0\n\n[B]", {14, 30}},
+        {"escape line between games", "[A]\n\n1. e4 1-0\n\n% next round\n[B]", {0, 29}},
+        {"escape line after a result", "[A]\n\n1. e4 1-0\r\n% x\r\n[B]", {0, 21}},
+        {"escape line in movetext", "[A]\n\n1. e4 e5\n% 2. Bc4\n[B]", {0}},
+        {"escape line after a single CR", "[A]\n\n1. e4 e5\r% x\r\n[B]", {0}},
+        {"percent not in the first column", "[A]\n\n1. e4 e5\n\n %\n[B]", {0}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Starts(c.text), c.starts) << c.name;
+
+    // A text that ends inside an escape line needs a line break to end it
+    // and an empty line after it; a finished escape line counts for nothing.
+    for (const auto& [text, missing] : std::vector<std::pair<std::string, int>>{{"1-0\n\n% end", 2},
+                                                                                {"1-0\n% end", 2},
+                                                                                {"1-0\n\n% end\n", 0},
+                                                                                {"1-0\n% end\n", 1}}) {
+        CGameStartScanner scanner(1, false, 0);
+        std::vector<uint64_t> starts;
+        scanner.Feed(reinterpret_cast<const uint8_t*>(text.data()), text.size(), starts);
+        EXPECT_EQ(scanner.MissingLineBreaks(), missing) << text;
+    }
 }
 
 TEST(GameStartScanner, ReadsUtf16ByUnits)
@@ -250,6 +269,33 @@ TEST(PgnGameDatabase, OpeningAnEmptyFileWritesNothingItsFirstGameBringsTheMark)
     ASSERT_EQ(again.GetGameCount(), 1);
     again.ReadHeader(header, 0);
     EXPECT_EQ(header.m_white, L"\u00DCnzicker");
+}
+
+TEST(PgnGameDatabase, EscapeLinesHideNoGameAndAppendsEndThem)
+{
+    // A bulletin file: escape lines before its first game and between its
+    // games; each game is listed and reads whole.
+    TempFolder folder;
+    WriteBytes(folder.Path("b.pgn"),
+               "% Bulletin 7\n[Event \"1\"]\n\n1. e4 e5\n% 2. Bc4 Bc5 old\n2. Nf3 *\n\n"
+               "% Round 2\n[Event \"2\"]\n\n1. d4 *\n\n% end of the bulletin");
+    CPGNGameDatabase database;
+    database.Open(folder.File("b.pgn"), false, false);
+    ASSERT_EQ(database.GetGameCount(), 2);
+    CGame game;
+    EXPECT_FALSE(database.ReadGameUpToDamage(game, 0).has_value());
+    EXPECT_EQ(game.GetMainLine().GetSize(), 3);
+    EXPECT_FALSE(database.ReadGameUpToDamage(game, 1).has_value());
+    EXPECT_EQ(game.Header().m_event.m_name, L"2");
+    // A game appended after the closing escape line starts on a line of its
+    // own, after an empty one.
+    EXPECT_EQ(database.AppendGame(MakeGame(L"[Event \"3\"] 1. c4 *")), 2);
+    EXPECT_NE(ReadBytes(folder.Path("b.pgn")).find("% end of the bulletin\n\n[Event \"3\"]"), std::string::npos);
+    CPGNGameDatabase again;
+    again.Open(folder.File("b.pgn"), false, true);
+    ASSERT_EQ(again.GetGameCount(), 3);
+    again.ReadGame(game, 2);
+    EXPECT_EQ(game.Header().m_event.m_name, L"3");
 }
 
 TEST(PgnGameDatabase, AGameFollowedByARunOfNulBytesReadsWhole)

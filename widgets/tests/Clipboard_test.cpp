@@ -231,6 +231,14 @@ TEST(Clipboard, APastedGameIsReadUpToItsFirstMoveThatCannotBePlayed)
         {L"1. e4 e5 2. Nf3 Nc6 3. Bc4 Qxf7 4. O-O *", L"1.e4 e5 2.Nf3 Nc6 3.Bc4",
          L"The pasted game: move 3... \"Qxf7\" could not be read. The game is loaded up to that move."},
         {L"1. e4 e5 2. Nf3 *", L"1.e4 e5 2.Nf3", L""},
+        // A text of several games: the first is loaded, and the note says
+        // how many the clipboard holds.
+        {L"[Event \"1\"]\n\n1. e4 e5 *\n\n[Event \"2\"]\n\n1. d4 *\n\n[Event \"3\"]\n\n1. c4 *\n\n"
+         L"[Event \"4\"]\n\n1. Nf3 *\n\n[Event \"5\"]\n\n1. b3 *\n",
+         L"1.e4 e5", L"The clipboard holds 5 games; the first of them is loaded."},
+        {L"1. e4 e5 2. Ke3 *\n\n1. d4 *\n", L"1.e4 e5",
+         L"The pasted game: move 2. \"Ke3\" could not be read. The game is loaded up to that move.\n"
+         L"The clipboard holds 2 games; the first of them is loaded."},
     };
     for (const auto& c : cases) {
         CFakeClipboard clipboard;
