@@ -281,13 +281,6 @@ int BasicPgnLexer<Char>::NextToken(PgnToken& value)
     }
 
     const Char c = m_text[m_position];
-    // A "%" that starts a line escapes the whole line (the PGN standard's
-    // escape): programs keep their own data there, and readers pass it over.
-    if (c == '%' && (m_position == 0 || m_text[m_position - 1] == '\n' || m_text[m_position - 1] == '\r')) {
-        while (m_position < m_text.size() && m_text[m_position] != '\n' && m_text[m_position] != '\r')
-            ++m_position;
-        return kPgnSkip;
-    }
     size_t symbolLength = 0;
     switch (c) {
     case '#':
