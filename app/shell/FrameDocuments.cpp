@@ -4,6 +4,7 @@
 
 #include "app/shell/ChessFrame.h"
 
+#include "widgets/ui/MessageBox.h"
 #include "app/shell/FrameDatabaseHost.h"
 #include "core/util/StringTable.h"
 #include "platform/ResourceReaders.h"
@@ -120,7 +121,7 @@ void CChessFrame::PasteGame(const std::wstring& text)
 
 void CChessFrame::ShowPasteMessage(const std::wstring& text)
 {
-    wxMessageBox(wxString(text), wxString(ProgramTitle()), wxOK | wxICON_EXCLAMATION, this);
+    ShowMessageBox(wxString(text), wxString(ProgramTitle()), wxOK | wxICON_EXCLAMATION, this);
 }
 
 CGameDatabase* CChessFrame::GetCurrentDatabase() const
@@ -150,8 +151,8 @@ void CChessFrame::ShowNotice(const std::wstring& line)
     // Lines of one start come in one box, once the window is there.
     if (m_notices.empty())
         CallAfter([this] {
-            wxMessageBox(wxString(std::exchange(m_notices, std::wstring())), wxString(ProgramTitle()),
-                         wxOK | wxICON_INFORMATION, this);
+            ShowMessageBox(wxString(std::exchange(m_notices, std::wstring())), wxString(ProgramTitle()),
+                           wxOK | wxICON_INFORMATION, this);
         });
     m_notices += (m_notices.empty() ? L"" : L"\n") + line;
 }
@@ -174,7 +175,7 @@ std::wstring CChessFrame::FrameString(unsigned id) const
 
 void CChessFrame::AnnounceGameEnd(unsigned stringId)
 {
-    wxMessageBox(wxString(FrameString(stringId)), wxString(ProgramTitle()), wxOK | wxICON_INFORMATION, this);
+    ShowMessageBox(wxString(FrameString(stringId)), wxString(ProgramTitle()), wxOK | wxICON_INFORMATION, this);
 }
 
 } // namespace talvorn

@@ -63,7 +63,7 @@ bool CCommentPage::OnInitDialog()
         wxFont figurine = comment->GetFont();
         if (figurine.SetFaceName(kFigurineFaceName)) comment->SetFigurineFont(figurine);
     }
-    SnapChildWindowsToGrid(*this);
+    SnapChildWindowsToGrid(ControlArea());
     CreateToolBar(kCommentToolBar, kCommentToolBarImage);
     LayOut();
     return true;

@@ -137,7 +137,7 @@ bool CMedalsPage::OnInitDialog()
     if (m_preview != nullptr) m_preview->SetMedals(GetMedals());
     if (auto* search = dynamic_cast<CDialogHeader*>(FindWindow(kSearchHeaderId))) SetSearchHeaderTitle(*search);
     CreatePageToolBar();
-    SnapChildWindowsToGrid(*this);
+    SnapChildWindowsToGrid(ControlArea());
     LayOut();
     return true;
 }

@@ -26,6 +26,7 @@ bool RelayoutDialog(const CResourceChain& chain, wxWindow& dialog, uint32_t temp
         ApplyTemplateFit(dialog, FitTemplate(*dialogTemplate, dialog, wxSize(limit.x, limit.y - top), true));
     bool allMoved = true;
     int unnamed = 0;
+    std::vector<CPlacedControl> placed;
     dialog.Freeze();
     for (const CDialogItemTemplate& item : dialogTemplate->m_items) {
         if (item.m_id == kNoId) {
@@ -41,6 +42,7 @@ bool RelayoutDialog(const CResourceChain& chain, wxWindow& dialog, uint32_t temp
         rect.y += top;
         // A combo box keeps its own height (the template's holds the list).
         if (IsClass(item.m_class, L"COMBOBOX")) rect.height = control->GetSize().y;
+        placed.push_back({control, rect});
         if (dynamic_cast<wxCheckBox*>(control) != nullptr || dynamic_cast<wxRadioButton*>(control) != nullptr)
             rect = AtLeastBestSize(*control, rect);
         control->SetSize(rect);
@@ -52,6 +54,8 @@ bool RelayoutDialog(const CResourceChain& chain, wxWindow& dialog, uint32_t temp
             if (list->GetSelection() != wxNOT_FOUND) list->SetSelection(list->GetSelection());
         }
     }
+    // Rows the toolkit draws taller than the template's push those below.
+    SpreadGrownRows(placed);
     dialog.Thaw();
     return allMoved && unnamed <= 1;
 }

@@ -1,5 +1,6 @@
 #include "widgets/ui/FileDialogEx.h"
 
+#include "widgets/ui/MessageBox.h"
 #include "widgets/FileListEntries.h"
 #include "widgets/TypedFilePath.h"
 #include "widgets/ui/EditCtx.h"
@@ -145,7 +146,7 @@ bool CFileDialogEx::OnInitDialog()
     for (wxWindow* control : {static_cast<wxWindow*>(m_list), static_cast<wxWindow*>(m_types),
                               static_cast<wxWindow*>(m_folders), m_nameEdit})
         if (control != nullptr) SetLargeFont(*control);
-    SnapChildWindowsToGrid(*this);
+    SnapChildWindowsToGrid(ControlArea());
     // The device's dialog filled the screen; here it gets room for the four
     // columns, the OK row (save mode) moving down with the bottom.
     const wxSize client = GetClientSize();
@@ -193,18 +194,14 @@ void CFileDialogEx::SaveState(bool confirmed)
 
 void CFileDialogEx::LayOut()
 {
-    // In client coordinates: the dialog lays itself out before it shows.
+    // In the area's client coordinates: the dialog lays itself out before it
+    // shows. The list reaches down to the area's bottom, above the OK row.
     if (m_list == nullptr) return;
-    const wxSize client = GetClientSize();
-    const wxButton* ok = GetOkButton();
-    const int bottom = ok != nullptr && ok->IsShown() ? ok->GetPosition().y - ScaleY(4) : client.y;
+    const wxSize client = ControlArea().GetClientSize();
     const wxPoint list = m_list->GetPosition();
-    m_list->SetSize(list.x, list.y, std::max(client.x - list.x, 0), std::max(bottom - list.y, 0));
-    if (ok != nullptr && ok->IsShown())
-        const_cast<wxButton*>(ok)->Move(client.x - ok->GetSize().x - ScaleX(4), ok->GetPosition().y);
-    // The title strip and the toolbar to the right edge.
-    for (wxWindow* strip : {FindWindow(8000), static_cast<wxWindow*>(GetToolBar())})
-        if (strip != nullptr) strip->SetSize(client.x, strip->GetSize().y);
+    m_list->SetSize(list.x, list.y, std::max(client.x - list.x, 0), std::max(client.y - list.y, 0));
+    // The title strip to the right edge.
+    if (wxWindow* strip = FindWindow(8000)) strip->SetSize(client.x, strip->GetSize().y);
     const int margin = (ScreenDpiX() + 6) * 8 / 96;
     for (wxWindow* control : {static_cast<wxWindow*>(m_types), static_cast<wxWindow*>(m_folders), m_nameEdit})
         if (control != nullptr) {
@@ -241,8 +238,8 @@ void CFileDialogEx::ShowFolder(const std::wstring& folder)
 
 void CFileDialogEx::ShowMessage(int message)
 {
-    wxMessageBox(wxString(MessageText(static_cast<unsigned>(message))), wxString(L"Talvorn"), wxOK | wxICON_EXCLAMATION,
-                 this);
+    ShowMessageBox(wxString(MessageText(static_cast<unsigned>(message))), wxString(L"Talvorn"),
+                   wxOK | wxICON_EXCLAMATION, this);
 }
 
 bool CFileDialogEx::TakeTypedName(const std::wstring& text)

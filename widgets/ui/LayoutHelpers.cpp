@@ -5,6 +5,10 @@
 #include "platform/LayoutRules.h"
 #include "platform/ScreenMetrics.h"
 #include "platform/ui/DcDraw.h"
+#include "platform/ui/DialogTemplateWx.h"
+
+#include <wx/checkbox.h>
+#include <wx/radiobut.h>
 
 namespace talvorn {
 
@@ -60,7 +64,11 @@ void SnapWindowToGrid(wxWindow& child, wxWindow& parent, int step)
 {
     const wxSize client = parent.GetClientSize();
     const auto snapped = SnapRectToGrid(FromWxRect(child.GetRect()), CRect{0, 0, client.x, client.y}, step);
-    if (snapped) child.SetSize(ToWxRect(*snapped));
+    if (!snapped) return;
+    // A check or radio box rounded below what the toolkit draws it in keeps
+    // that size.
+    const bool box = dynamic_cast<wxCheckBox*>(&child) != nullptr || dynamic_cast<wxRadioButton*>(&child) != nullptr;
+    child.SetSize(box ? AtLeastBestSize(child, ToWxRect(*snapped)) : ToWxRect(*snapped));
 }
 
 void StretchToParentRight(wxWindow& control, int distance)
