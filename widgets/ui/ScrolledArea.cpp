@@ -1,6 +1,7 @@
 #include "widgets/ui/ScrolledArea.h"
 
 #include "platform/ScreenMetrics.h"
+#include "platform/ui/WxPlatform.h"
 
 #include <algorithm>
 
@@ -11,6 +12,8 @@ CScrolledArea::CScrolledArea(wxWindow* parent)
                        wxHSCROLL | wxVSCROLL | wxTAB_TRAVERSAL | wxBORDER_NONE),
       m_content(new wxPanel(this, wxID_ANY))
 {
+    // Bars that stay in sight tell that there is more than the screen shows.
+    KeepScrollBarsStill(*this);
     SetScrollRate(0, 0);
 }
 

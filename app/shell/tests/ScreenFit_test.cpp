@@ -32,6 +32,7 @@
 #include "widgets/ui/PasswordDialog.h"
 #include "widgets/ui/PropertySheetEx.h"
 #include "widgets/ui/CloseQuestionDialog.h"
+#include "widgets/ui/ListCtrlEx.h"
 #include "widgets/ui/MessageBox.h"
 #include "app/UnwrittenFiles.h"
 
@@ -163,6 +164,11 @@ void CheckChildren(const wxWindow& parent, const std::string& where, std::vector
     const bool book = dynamic_cast<const wxBookCtrlBase*>(&parent) != nullptr;
     for (const wxWindow* child : shown) {
         const wxRect rect = child->GetRect();
+        // A list or tree stretched to the bottom of a low dialog keeps a few
+        // rows (squeezed to its header it shows nothing to choose).
+        if ((dynamic_cast<const CListCtrlEx*>(child) != nullptr || dynamic_cast<const wxTreeCtrl*>(child) != nullptr) &&
+            rect.height < ScaleY(64))
+            faults.push_back(where + ": " + Describe(*child) + " is too low to show its rows");
         if (book) {
             if (rect.width > client.x + kSlack || rect.height > client.y + kSlack)
                 faults.push_back(where + ": " + Describe(*child) + " is larger than its book (" +

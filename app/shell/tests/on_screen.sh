@@ -15,7 +15,17 @@ fi
 display_file=$(mktemp)
 Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -extension GLX 3>"$display_file" >/dev/null 2>&1 &
 xvfb=$!
-trap 'kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null; rm -f "$display_file"' EXIT
+child=
+# Whatever ends the script (a time-out's signal too) ends the command and
+# the display.
+cleanup() {
+  [ -n "$child" ] && kill "$child" 2>/dev/null
+  kill "$xvfb" 2>/dev/null
+  wait 2>/dev/null
+  rm -f "$display_file"
+}
+trap cleanup EXIT
+trap 'exit 143' TERM INT HUP
 for _ in $(seq 100); do
   [ -s "$display_file" ] && break
   sleep 0.1
@@ -25,4 +35,9 @@ if [ ! -s "$display_file" ]; then
   exit 1
 fi
 export DISPLAY=":$(head -n1 "$display_file")" TALVORN_SCREEN="$screen"
-"$@"
+"$@" &
+child=$!
+wait "$child"
+status=$?
+child=
+exit "$status"
