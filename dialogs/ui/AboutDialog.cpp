@@ -58,6 +58,7 @@ void CAboutDialog::LayOut()
     if (wxWindow* version = FindWindow(kVersion)) StretchToParentRight(*version, ScaleX(8));
     if (wxWindow* info = FindWindow(kInfo)) {
         StretchToParentRightBottom(*info, ScaleX(8), ScaleY(8));
+        KeepAtLeastHigh(*info, ScaleY(64));
     }
 }
 

@@ -250,7 +250,11 @@ void CDBDialog::LayOut()
 {
     if (!IsLaidOutOnScreen(*this)) return;
     if (CDialogHeader* header = GetHeader()) StretchToParentRight(*header, 0);
-    if (m_list != nullptr) StretchToParentRightBottom(*m_list, 0, 0);
+    if (m_list != nullptr) {
+        // A few games at least; lower than that the dialog scrolls.
+        StretchToParentRightBottom(*m_list, 0, 0);
+        KeepAtLeastHigh(*m_list, ScaleY(96));
+    }
     wxWindow* open = FindWindow(WxIdFromCommand(ID_OPEN_DATABASE));
     if (open == nullptr) return;
     const int dpi = ScreenDpiX();

@@ -173,7 +173,7 @@ void CHotKeyCustomizeDialog::LayOut()
     if (m_list != nullptr) {
         // Down to the area's bottom, above the OK row.
         const wxPoint at = m_list->GetPosition();
-        m_list->SetSize(std::max(client.x - at.x, 1), std::max(client.y - at.y, 1));
+        m_list->SetSize(std::max(client.x - at.x, 1), std::max(client.y - at.y, ScaleY(96)));
         m_list->GiveKeysTheRestOfTheWidth();
     }
 }

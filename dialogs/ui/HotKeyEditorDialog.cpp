@@ -129,7 +129,7 @@ void CHotKeyEditorDialog::LayOut()
     if (m_list != nullptr) {
         // Down to the area's bottom, above the OK row.
         const wxPoint at = m_list->GetPosition();
-        m_list->SetSize(std::max(client.x - at.x - margin, 1), std::max(client.y - at.y - margin, 1));
+        m_list->SetSize(std::max(client.x - at.x - margin, 1), std::max(client.y - at.y - margin, ScaleY(64)));
     }
 }
 

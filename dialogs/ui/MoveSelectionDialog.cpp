@@ -133,7 +133,11 @@ void CMoveSelectionDialog::LayOut()
 {
     if (!IsLaidOutOnScreen(*this)) return;
     if (CDialogHeader* header = GetHeader()) StretchToParentRight(*header, 0);
-    if (m_list != nullptr) StretchToParentRightBottom(*m_list, 0, 0);
+    if (m_list != nullptr) {
+        // A few moves at least; lower than that the dialog scrolls.
+        StretchToParentRightBottom(*m_list, 0, 0);
+        KeepAtLeastHigh(*m_list, ScaleY(96));
+    }
 }
 
 } // namespace talvorn

@@ -12,6 +12,7 @@
 #include <wx/stattext.h>
 #include <wx/utils.h>
 
+#include <algorithm>
 #include <optional>
 
 namespace talvorn {
@@ -113,14 +114,17 @@ void CSelectTrainingDialog::LayOut()
     if (!IsLaidOutOnScreen(*this)) return;
     if (CDialogHeader* header = GetHeader()) StretchToParentRight(*header, 0);
     if (m_tree == nullptr) return;
+    // A few games at least in the tree; lower than that the dialog scrolls.
+    const int leastTree = ScaleY(96);
     if (m_preview == nullptr || !m_form.IsOpening()) {
         StretchToParentRightBottom(*m_tree, 0, 0);
+        KeepAtLeastHigh(*m_tree, leastTree);
         return;
     }
     const wxSize client = ControlArea().GetClientSize();
     const int height = m_preview->GetSize().y;
-    m_preview->SetSize(m_preview->GetPosition().x, client.y - height, client.x - m_preview->GetPosition().x - ScaleX(4),
-                       height);
+    const int top = std::max(client.y - height, m_tree->GetPosition().y + leastTree);
+    m_preview->SetSize(m_preview->GetPosition().x, top, client.x - m_preview->GetPosition().x - ScaleX(4), height);
     StretchToParentRight(*m_tree, 0);
     StretchBottomToWindowTop(*m_tree, *m_preview);
 }

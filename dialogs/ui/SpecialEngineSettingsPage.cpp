@@ -268,7 +268,7 @@ void CSpecialEngineSettingsPage::LayOut()
     if (m_formPanel == nullptr) return;
     const wxPoint at = m_formPanel->GetPosition();
     const wxSize client = ControlArea().GetClientSize();
-    m_formPanel->SetSize(client.x, std::max(client.y - at.y, 1));
+    m_formPanel->SetSize(client.x, std::max(client.y - at.y, ScaleY(96)));
     for (wxWindow* window : m_stretchable)
         StretchToParentRightWithMargin(*window);
 }

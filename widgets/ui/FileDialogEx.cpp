@@ -199,7 +199,8 @@ void CFileDialogEx::LayOut()
     if (m_list == nullptr) return;
     const wxSize client = ControlArea().GetClientSize();
     const wxPoint list = m_list->GetPosition();
-    m_list->SetSize(list.x, list.y, std::max(client.x - list.x, 0), std::max(client.y - list.y, 0));
+    // A few files at least; lower than that the dialog scrolls.
+    m_list->SetSize(list.x, list.y, std::max(client.x - list.x, 0), std::max(client.y - list.y, ScaleY(96)));
     // The title strip to the right edge.
     if (wxWindow* strip = FindWindow(8000)) strip->SetSize(client.x, strip->GetSize().y);
     const int margin = (ScreenDpiX() + 6) * 8 / 96;
