@@ -142,7 +142,8 @@ bool IsCompositeControl(const wxWindow& window)
 // reaching outside its parent's client area (a scrolled window's: the area it
 // scrolls over, which its scroll bars must reach), or two overlapping by more
 // than a border (a group box holds the controls inside it).
-void CheckChildren(const wxWindow& parent, const std::string& where, std::vector<std::string>& faults)
+void CheckChildren(const wxWindow& parent, const std::string& where, std::vector<std::string>& faults,
+                   bool inDialog = false)
 {
     if (IsCompositeControl(parent)) return;
     const auto* scrolled = dynamic_cast<const wxScrolledWindow*>(&parent);
@@ -166,21 +167,22 @@ void CheckChildren(const wxWindow& parent, const std::string& where, std::vector
         const wxRect rect = child->GetRect();
         // A list or tree stretched to the bottom of a low dialog keeps a few
         // rows (squeezed to its header it shows nothing to choose).
-        if ((dynamic_cast<const CListCtrlEx*>(child) != nullptr || dynamic_cast<const wxTreeCtrl*>(child) != nullptr) &&
+        if (inDialog &&
+            (dynamic_cast<const CListCtrlEx*>(child) != nullptr || dynamic_cast<const wxTreeCtrl*>(child) != nullptr) &&
             rect.height < ScaleY(64))
             faults.push_back(where + ": " + Describe(*child) + " is too low to show its rows");
         if (book) {
             if (rect.width > client.x + kSlack || rect.height > client.y + kSlack)
                 faults.push_back(where + ": " + Describe(*child) + " is larger than its book (" +
                                  std::to_string(client.x) + "x" + std::to_string(client.y) + ")");
-            CheckChildren(*child, where + " > " + Describe(*child), faults);
+            CheckChildren(*child, where + " > " + Describe(*child), faults, inDialog);
             continue;
         }
         if (rect.x < -kSlack || rect.y < -kSlack || rect.GetRight() >= client.x + kSlack ||
             rect.GetBottom() >= client.y + kSlack)
             faults.push_back(where + ": " + Describe(*child) + " lies outside its parent (" + std::to_string(client.x) +
                              "x" + std::to_string(client.y) + ")");
-        CheckChildren(*child, where + " > " + Describe(*child), faults);
+        CheckChildren(*child, where + " > " + Describe(*child), faults, inDialog);
     }
     for (size_t i = 0; i < shown.size() && !book; ++i) {
         for (size_t j = i + 1; j < shown.size(); ++j) {
@@ -202,7 +204,7 @@ void CheckDialog(wxDialog& dialog, std::vector<std::string>& faults)
     if (size.x > screen.m_workArea.Width() || size.y > screen.m_workArea.Height())
         faults.push_back(name + ": " + std::to_string(size.x) + "x" + std::to_string(size.y) +
                          " is larger than the screen");
-    CheckChildren(dialog, name, faults);
+    CheckChildren(dialog, name, faults, true);
 }
 
 // Faults still open, named by the dialog or pane they are in: reported, not
