@@ -42,8 +42,8 @@ void CScrolledArea::Arrange(const wxRect& rect, const std::function<void()>& lay
     layOut();
     const wxSize needed = NeededSize();
     // An area not yet given its size (or a sliver of one) gets no scroll bars.
-    m_scrolls = (needed.x > room.x || needed.y > room.y) && room.x >= ScaleX(32) && room.y >= ScaleY(32);
-    if (!m_scrolls) return;
+    const bool scrolls = (needed.x > room.x || needed.y > room.y) && room.x >= ScaleX(32) && room.y >= ScaleY(32);
+    if (!scrolls) return;
     // What reaches beyond the room gets a margin after it and a scroll bar.
     bool across = needed.x > room.x;
     const bool down = needed.y > room.y;

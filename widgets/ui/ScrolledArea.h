@@ -27,18 +27,11 @@ public:
     // (the controls laid out once more for that size). The scroll position is
     // kept as far as the new extent allows.
     void Arrange(const wxRect& rect, const std::function<void()>& layOut);
-    // Lays the controls out again where the area is (after rows were shown,
-    // hidden or added).
-    void Arrange(const std::function<void()>& layOut) { Arrange(GetRect(), layOut); }
-
-    // The extent of the panel's shown controls and a margin.
+    // How far the panel's shown controls reach.
     wxSize NeededSize() const;
-    // Whether the controls reach beyond the room on either axis.
-    bool Scrolls() const { return m_scrolls; }
 
 private:
     wxPanel* m_content;
-    bool m_scrolls = false;
 };
 
 } // namespace talvorn

@@ -1,8 +1,10 @@
 // Every dialog and pane of the program on the screen TALVORN_SCREEN pins
-// (CTest runs this suite once per screen: the handheld's, 480 x 640 at 96
-// dpi, 1280 x 1024 at 192 dpi and a desktop): no dialog is larger than the
-// screen, no control lies outside its dialog or over another, and the
-// toolkit prints no warning or critical message while they show.
+// (CTest runs this suite once per screen, on a virtual display of that size:
+// the handheld's upright at its resolution and at 96 dpi and turned, 480 x
+// 640 at 96 dpi, 1280 x 1024 at 192 dpi and a desktop): no dialog is larger
+// than the screen, no control lies outside its dialog or over another unless
+// a scroll bar reaches it, and the toolkit prints no warning or critical
+// message while they show.
 #include "app/shell/ChessFrame.h"
 
 #include "TalvornResources.h"
