@@ -57,12 +57,31 @@ int BoardAndTwoSide(const CLayoutInput& in, int designX, int designY)
     return std::max(grown, 0);
 }
 
-void BoardAndTwo(CLayoutResult& result, const CLayoutInput& in, Pane first, Pane second)
+// The board's side where the panes beside it need `column` pixels of the
+// area's width: what they lack comes off the board, down to squares of 10
+// pixels (the pieces drawn smaller than their smallest pictures).
+int LeaveColumn(int side, int areaWidth, int column)
+{
+    const int room = areaWidth - column;
+    if (column <= 0 || room >= side) return side;
+    return std::max(room, std::min(side, 8 * 10));
+}
+
+// What the lesson's panes need beside the board: the notation, and on a
+// landscape screen the media window below it.
+int LessonColumn(const CLayoutInput& in)
+{
+    return in.m_shape == ScreenShape::Landscape ? std::max(in.m_notationColumnWidth, in.m_mediaColumnWidth)
+                                                : in.m_notationColumnWidth;
+}
+
+void BoardAndTwo(CLayoutResult& result, const CLayoutInput& in, Pane first, Pane second, bool lesson = false)
 {
     const Scaler s{in.m_dpiX, in.m_dpiY};
     const int aw = in.m_areaWidth, ah = in.m_areaHeight;
     int bx = s.X(160), by = s.Y(160);
     if (const int side = BoardAndTwoSide(in, bx, by); side >= 0) bx = by = side;
+    if (const int side = LeaveColumn(bx, aw, lesson ? LessonColumn(in) : 0); side < bx) bx = by = side;
     if (in.m_shape == ScreenShape::Landscape) {
         Place(result, in,
               {{Pane::Board, {0, 0, bx, by}},
@@ -79,16 +98,17 @@ void BoardAndTwo(CLayoutResult& result, const CLayoutInput& in, Pane first, Pane
     }
 }
 
-std::vector<CPanePlacement> BigBoardLandscape(const CLayoutInput& in, Pane third, Pane fourth)
+std::vector<CPanePlacement> BigBoardLandscape(const CLayoutInput& in, Pane third, Pane fourth, int column = 0)
 {
     const Scaler s{in.m_dpiX, in.m_dpiY};
     const int aw = in.m_areaWidth, ah = in.m_areaHeight;
     const int top = s.Y(20);
     const int h = (ah - top) / 2;
-    return {{Pane::Board, {0, 0, ah, ah}},
-            {Pane::Clock, {ah, 0, aw, top}},
-            {third, {ah, top, aw, top + h}},
-            {fourth, {ah, top + h, aw, top + 2 * h}}};
+    const int side = LeaveColumn(ah, aw, column);
+    return {{Pane::Board, {0, 0, side, ah}},
+            {Pane::Clock, {side, 0, aw, top}},
+            {third, {side, top, aw, top + h}},
+            {fourth, {side, top + h, aw, top + 2 * h}}};
 }
 
 void BigBoard(CLayoutResult& result, const CLayoutInput& in)
@@ -113,7 +133,9 @@ void BigBoardAndOne(CLayoutResult& result, const CLayoutInput& in, Pane pane)
     const int aw = in.m_areaWidth, ah = in.m_areaHeight;
     switch (in.m_shape) {
     case ScreenShape::Landscape:
-        Place(result, in, BigBoardLandscape(in, Pane::Notation, pane == Pane::Notation ? Pane::Engine : pane));
+        Place(result, in,
+              BigBoardLandscape(in, Pane::Notation, pane == Pane::Notation ? Pane::Engine : pane,
+                                pane == Pane::Media ? LessonColumn(in) : 0));
         break;
     case ScreenShape::TallPortrait: {
         const int w3 = 3 * aw / 8;
@@ -214,7 +236,7 @@ CLayoutResult ComputeLayout(const CLayoutInput& in)
     case 2: BigBoard(result, in); break;
     case 3:
         result.m_mediaNarrow = square;
-        BoardAndTwo(result, in, Pane::Notation, Pane::Media);
+        BoardAndTwo(result, in, Pane::Notation, Pane::Media, true);
         break;
     case 5: BoardAndTwo(result, in, Pane::Engine, square ? Pane::Panel : Pane::Notation); break;
     case 6: BoardAndTwo(result, in, Pane::Notation, square ? Pane::Panel : Pane::Engine); break;

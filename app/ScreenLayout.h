@@ -37,6 +37,11 @@ struct CLayoutInput {
     int m_headerLineHeight = 0;    // layout 1
     std::vector<int> m_boardSizes; // square sizes of the board textures
     std::vector<int> m_pieceSizes; // square sizes of the piece sets
+    // The narrowest the lesson layouts (3 and 12) let the panes beside the
+    // board be: the notation with a word of the lesson and a move unbroken,
+    // the media window with its buttons. The board gives up what they lack.
+    int m_notationColumnWidth = 0;
+    int m_mediaColumnWidth = 0;
 };
 
 struct CPanePlacement {

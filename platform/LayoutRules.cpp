@@ -2,6 +2,8 @@
 
 #include "platform/ScreenMetrics.h"
 
+#include <algorithm>
+
 namespace talvorn {
 
 int EdgeFromChildStart(int offset, int childStart, int, int, int) { return offset + childStart; }
@@ -74,6 +76,23 @@ CRect SubtractRect(const CRect& area, const CRect& cut)
             result.right = cut.left;
     }
     return result;
+}
+
+std::vector<CRect> RoomsBeside(const CRect& area, const CRect& keepClear)
+{
+    const CRect candidates[] = {
+        {area.left, std::max(keepClear.bottom, area.top), area.right, area.bottom},
+        {std::max(keepClear.right, area.left), area.top, area.right, area.bottom},
+        {area.left, area.top, area.right, std::min(keepClear.top, area.bottom)},
+        {area.left, area.top, std::min(keepClear.left, area.right), area.bottom},
+    };
+    std::vector<CRect> rooms;
+    for (const CRect& room : candidates)
+        if (room.Width() > 0 && room.Height() > 0) rooms.push_back(room);
+    std::stable_sort(rooms.begin(), rooms.end(), [](const CRect& a, const CRect& b) {
+        return static_cast<long long>(a.Width()) * a.Height() > static_cast<long long>(b.Width()) * b.Height();
+    });
+    return rooms;
 }
 
 CRect PlacementArea(const CDialogPlacement& placement)

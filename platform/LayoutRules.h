@@ -5,6 +5,7 @@
 #include "platform/Geometry.h"
 
 #include <optional>
+#include <vector>
 
 namespace talvorn {
 
@@ -51,6 +52,10 @@ CRect PlacementArea(const CDialogPlacement& placement);
 // right of it, above it or left of it, centred along that side, whichever
 // covers least of it (the first of them in that order on a tie).
 CPoint PlaceClearOf(const CDialogPlacement& placement, const CRect& keepClear);
+// The free rectangles of the area below, right of, above and left of
+// `keepClear`, each as wide or high as the area along that side, largest
+// first (the earlier side on a tie); sides without room are left out.
+std::vector<CRect> RoomsBeside(const CRect& area, const CRect& keepClear);
 // The area after taking away a rectangle that covers it along a whole side.
 CRect SubtractRect(const CRect& area, const CRect& cut);
 

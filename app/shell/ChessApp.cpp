@@ -1,5 +1,6 @@
 #include "app/shell/ChessApp.h"
 
+#include "widgets/ui/MessageBox.h"
 #include "TalvornResources.h"
 #include "app/FrameModel.h"
 #include "app/HelpTopic.h"
@@ -148,7 +149,7 @@ bool CChessApp::OnInit()
             ReadVersionString(CResourceChain::Program().Find(RT_VERSION, 1), L"ProductVersion");
         std::wstring text = LoadResourceString(945);
         if (const size_t at = text.find(L"%s"); at != std::wstring::npos) text.replace(at, 2, version);
-        wxMessageBox(wxString(text), wxString(ProgramTitle()), wxOK | wxICON_INFORMATION, m_frame);
+        ShowMessageBox(wxString(text), wxString(ProgramTitle()), wxOK | wxICON_INFORMATION, m_frame);
     }
     return true;
 }

@@ -464,6 +464,25 @@ ScreenShape CChessFrame::CurrentShape() const
     return ClassifyScreen(IsSquareScreen(), area.x, area.y);
 }
 
+int CChessFrame::NotationColumnWidth() const
+{
+    const auto* notation = PaneAs<CNotationWindow>(Pane::Notation);
+    if (notation == nullptr) return 0;
+    // A long word of a lesson's text and a move with its number, each on a
+    // line of its own, beside the margin, the border and the header button
+    // the notation may carry on its first line.
+    int text = 0;
+    for (const wchar_t* sample : {L"Scandinavian", L"12...Qxd5+"})
+        text = std::max(text, notation->GetTextExtent(sample).x);
+    return text + notation->GetWindowBorderSize().x + ScaleX(2) + ScaleX(8);
+}
+
+int CChessFrame::MediaColumnWidth() const
+{
+    const auto* media = PaneAs<CMediaWnd>(Pane::Media);
+    return media != nullptr ? media->MinimumWidth() : 0;
+}
+
 void CChessFrame::SetLayout(int layout)
 {
     if (layout != m_layout) m_previousLayout = m_layout;
@@ -483,6 +502,8 @@ void CChessFrame::ApplyLayout()
     input.m_dpiX = ScreenDpiX();
     input.m_dpiY = ScreenDpiY();
     input.m_screen = talvorn::GetScreenRect();
+    input.m_notationColumnWidth = NotationColumnWidth();
+    input.m_mediaColumnWidth = MediaColumnWidth();
     if (const CGameHeaderStatic* header = PaneAs<CGameHeaderStatic>(Pane::HeaderLine))
         input.m_headerLineHeight = header->CalcTextHeight(area.x);
     // The square sizes the board can have: those of the chosen piece set.

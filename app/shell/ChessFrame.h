@@ -369,6 +369,10 @@ private:
     // once the frame has closed.
     bool UpdateProgram();
     ScreenShape CurrentShape() const;
+    // What the lesson layouts leave the notation and the media window beside
+    // the board (CLayoutInput).
+    int NotationColumnWidth() const;
+    int MediaColumnWidth() const;
 
     CSettingsStore& m_settings;
     const CResourceChain& m_chain;

@@ -1,5 +1,6 @@
 #include "app/shell/FrameCommandHost.h"
 
+#include "widgets/ui/MessageBox.h"
 #include "app/SoundManager.h"
 #include "core/util/ProgramFiles.h"
 #include "core/util/StringTable.h"
@@ -76,7 +77,7 @@ std::wstring CFrameCommandHost::String(unsigned id) const { return m_frame.Frame
 
 void CFrameCommandHost::ShowError(const std::wstring& text)
 {
-    wxMessageBox(wxString(text), wxString(ProgramTitle()), wxOK | wxICON_ERROR, &m_frame.Window());
+    ShowMessageBox(wxString(text), wxString(ProgramTitle()), wxOK | wxICON_ERROR, &m_frame.Window());
 }
 
 void CFrameCommandHost::RunBusy(const std::function<void()>& work) { RunWithBusyCursor(work); }

@@ -1,5 +1,6 @@
 #include "app/shell/FrameDatabaseHost.h"
 
+#include "widgets/ui/MessageBox.h"
 #include "dialogs/ui/DBDialog.h"
 #include "core/util/PathHelpers.h"
 #include "core/util/StringTable.h"
@@ -90,12 +91,12 @@ std::wstring CFrameDatabaseHost::ChooseDatabaseFile(const wchar_t* settingsName)
 
 void CFrameDatabaseHost::ShowError(const std::wstring& message)
 {
-    wxMessageBox(wxString(message), wxString(ProgramTitle()), wxOK | wxICON_EXCLAMATION, &m_frame.Window());
+    ShowMessageBox(wxString(message), wxString(ProgramTitle()), wxOK | wxICON_EXCLAMATION, &m_frame.Window());
 }
 
 void CFrameDatabaseHost::ShowInformation(const std::wstring& message)
 {
-    wxMessageBox(wxString(message), wxString(ProgramTitle()), wxOK | wxICON_INFORMATION, &m_frame.Window());
+    ShowMessageBox(wxString(message), wxString(ProgramTitle()), wxOK | wxICON_INFORMATION, &m_frame.Window());
 }
 
 void CFrameDatabaseHost::ShowTextDocument(const std::wstring& path)
@@ -140,8 +141,8 @@ std::optional<std::wstring> CFrameDatabaseHost::AskPassword(const std::wstring& 
 
 bool CFrameDatabaseHost::AskYesNo(const std::wstring& question)
 {
-    return wxMessageBox(wxString(question), wxString(ProgramTitle()), wxYES_NO | wxICON_QUESTION, &m_frame.Window()) ==
-        wxYES;
+    return ShowMessageBox(wxString(question), wxString(ProgramTitle()), wxYES_NO | wxICON_QUESTION,
+                          &m_frame.Window()) == wxYES;
 }
 
 void CFrameDatabaseHost::RunWithProgress(const std::function<void(CProgressSink&)>& work)

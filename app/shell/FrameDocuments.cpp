@@ -4,6 +4,7 @@
 
 #include "app/shell/ChessFrame.h"
 
+#include "widgets/ui/MessageBox.h"
 #include "app/shell/FrameDatabaseHost.h"
 #include "app/shell/FramePaste.h"
 #include "core/util/StringTable.h"
@@ -118,8 +119,8 @@ void CChessFrame::ShowNotice(const std::wstring& line)
     // Lines of one start come in one box, once the window is there.
     if (m_notices.empty())
         CallAfter([this] {
-            wxMessageBox(wxString(std::exchange(m_notices, std::wstring())), wxString(ProgramTitle()),
-                         wxOK | wxICON_INFORMATION, this);
+            ShowMessageBox(wxString(std::exchange(m_notices, std::wstring())), wxString(ProgramTitle()),
+                           wxOK | wxICON_INFORMATION, this);
         });
     m_notices += (m_notices.empty() ? L"" : L"\n") + line;
 }
@@ -153,7 +154,7 @@ std::wstring CChessFrame::FrameString(unsigned id) const
 
 void CChessFrame::AnnounceGameEnd(unsigned stringId)
 {
-    wxMessageBox(wxString(FrameString(stringId)), wxString(ProgramTitle()), wxOK | wxICON_INFORMATION, this);
+    ShowMessageBox(wxString(FrameString(stringId)), wxString(ProgramTitle()), wxOK | wxICON_INFORMATION, this);
 }
 
 } // namespace talvorn

@@ -4,6 +4,7 @@
 
 #include "app/shell/ChessFrame.h"
 
+#include "widgets/ui/MessageBox.h"
 #include "core/binary/GameTraining.h"
 #include "core/util/StringTable.h"
 #include "engineplay/AIKernel.h"
@@ -63,12 +64,12 @@ bool CChessFrame::ConfirmReplaceGame()
     // A problem's moves are answers, not work of the user's to keep.
     if (IsTacticsMode()) return true;
     const auto ask = [this] {
-        wxMessageDialog question(this, wxString(FrameString(kStringSaveChangesQuestion)), wxString(ProgramTitle()),
-                                 wxYES_NO | wxCANCEL | wxICON_QUESTION);
-        question.SetYesNoCancelLabels(wxString(FrameString(kStringSaveButton)),
-                                      wxString(FrameString(kStringDiscardButton)),
-                                      wxString(FrameString(kStringCancelButton)));
-        switch (question.ShowModal()) {
+        const auto question = MakeMessageDialog(this, wxString(FrameString(kStringSaveChangesQuestion)),
+                                                wxString(ProgramTitle()), wxYES_NO | wxCANCEL | wxICON_QUESTION);
+        question->SetYesNoCancelLabels(wxString(FrameString(kStringSaveButton)),
+                                       wxString(FrameString(kStringDiscardButton)),
+                                       wxString(FrameString(kStringCancelButton)));
+        switch (question->ShowModal()) {
         case wxID_YES: return ReplaceAnswer::Save;
         case wxID_NO: return ReplaceAnswer::Discard;
         default: return ReplaceAnswer::Cancel;

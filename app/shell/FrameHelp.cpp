@@ -3,6 +3,7 @@
 
 #include "app/shell/ChessFrame.h"
 
+#include "widgets/ui/MessageBox.h"
 #include "app/HelpTopic.h"
 #include "core/util/StringTable.h"
 #include "platform/ProgramFolder.h"
@@ -23,9 +24,9 @@ void CChessFrame::ShowHelp(const wchar_t* topic, wxWindow* over)
     std::ifstream in(WideToUtf8(file), std::ios::binary);
     if (!in.is_open()) {
         // The desktop's viewer cannot do better without the file.
-        wxMessageBox(wxString(L"The help cannot be shown: the help file " + std::wstring(kHelpFileName) +
-                              L" is missing from the program folder (" + GetProgramFolder() + L")."),
-                     wxString(ProgramTitle()), wxOK | wxICON_EXCLAMATION, over != nullptr ? over : this);
+        ShowMessageBox(wxString(L"The help cannot be shown: the help file " + std::wstring(kHelpFileName) +
+                                L" is missing from the program folder (" + GetProgramFolder() + L")."),
+                       wxString(ProgramTitle()), wxOK | wxICON_EXCLAMATION, over != nullptr ? over : this);
         return;
     }
     const std::string html(std::istreambuf_iterator<char>(in), {});

@@ -3,6 +3,7 @@
 #include "core/chess/Game.h"
 #include "core/util/StringTable.h"
 #include "widgets/Clipboard.h"
+#include "widgets/ui/MessageBox.h"
 
 #include <wx/msgdlg.h>
 #include <wx/window.h>
@@ -64,7 +65,7 @@ void CFramePaste::ReadGame(const std::wstring& text)
 
 void CFramePaste::ShowMessage(const std::wstring& text)
 {
-    wxMessageBox(wxString(text), wxString(ProgramTitle()), wxOK | wxICON_EXCLAMATION, &m_window);
+    ShowMessageBox(wxString(text), wxString(ProgramTitle()), wxOK | wxICON_EXCLAMATION, &m_window);
 }
 
 } // namespace talvorn

@@ -4,6 +4,7 @@
 
 #include "app/shell/ChessFrame.h"
 
+#include "widgets/ui/MessageBox.h"
 #include "app/ProgramUpdate.h"
 #include "core/util/StringTable.h"
 #include "widgets/ui/ProgressDialog.h"
@@ -21,12 +22,12 @@ public:
     void ShowMessage(const std::wstring& text, UpdateMessageIcon icon) override
     {
         const long style = wxOK | (icon == UpdateMessageIcon::Information ? wxICON_INFORMATION : wxICON_EXCLAMATION);
-        wxMessageBox(wxString(text), wxString(ProgramTitle()), style, &m_frame.Window());
+        ShowMessageBox(wxString(text), wxString(ProgramTitle()), style, &m_frame.Window());
     }
     bool AskYesNo(const std::wstring& question) override
     {
-        return wxMessageBox(wxString(question), wxString(ProgramTitle()), wxYES_NO | wxICON_QUESTION,
-                            &m_frame.Window()) == wxYES;
+        return ShowMessageBox(wxString(question), wxString(ProgramTitle()), wxYES_NO | wxICON_QUESTION,
+                              &m_frame.Window()) == wxYES;
     }
     void RunWithProgress(const CProgressJob::Work& work) override
     {

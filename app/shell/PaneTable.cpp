@@ -1,5 +1,6 @@
 #include "app/shell/PaneTable.h"
 
+#include "widgets/ui/MessageBox.h"
 #include "app/FrameMessages.h"
 #include "app/SoundManager.h"
 #include "core/util/StringTable.h"
@@ -106,7 +107,7 @@ wxWindow* MakeBook(IFrameServices& frame, wxWindowID id)
         return ChooseOpeningBookFile(&frame.Window(), path, frame.GetSettings(), frame.ResourceChain());
     };
     const auto showMessage = [&frame](const std::wstring& message) {
-        wxMessageBox(wxString(message), wxString(ProgramTitle()), wxOK | wxICON_EXCLAMATION, &frame.Window());
+        ShowMessageBox(wxString(message), wxString(ProgramTitle()), wxOK | wxICON_EXCLAMATION, &frame.Window());
     };
     model.m_showError = showMessage;
     // Posted: the source's answer is handled first, then the box is shown.

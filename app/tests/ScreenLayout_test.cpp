@@ -179,6 +179,39 @@ TEST(ScreenLayout, MediaLayoutsSetTheMediaWindowsNarrowFlag)
     }
 }
 
+// The lesson layouts leave the notation and the media window their columns
+// beside the board (upright, the media window lies under it); the other
+// layouts keep the design's board.
+TEST(ScreenLayout, TheLessonLayoutsLeaveTheirColumnsBesideTheBoard)
+{
+    struct Case {
+        int layout, width, height, dpi;
+        Pane pane;     // the pane whose column the board gives width for
+        bool narrowed; // the board gave up width for it
+    };
+    constexpr int kNotation = 110, kMedia = 151;
+    for (const Case& c : {Case{3, 240, 260, 96, Pane::Notation, true}, Case{3, 240, 250, 128, Pane::Notation, true},
+                          Case{3, 320, 186, 96, Pane::Media, false}, Case{3, 250, 186, 96, Pane::Media, true},
+                          Case{12, 320, 186, 96, Pane::Media, true}, Case{3, 480, 640, 96, Pane::Notation, false}}) {
+        SCOPED_TRACE(::testing::Message()
+                     << "layout " << c.layout << " in " << c.width << "x" << c.height << " at " << c.dpi);
+        CLayoutInput input = Input(c.layout, c.width, c.height, c.dpi);
+        const CRect designed = *ComputeLayout(input).Find(Pane::Board);
+        input.m_notationColumnWidth = kNotation;
+        input.m_mediaColumnWidth = kMedia;
+        const CLayoutResult result = ComputeLayout(input);
+        ASSERT_NE(result.Find(c.pane), nullptr);
+        EXPECT_GE(result.Find(c.pane)->Width(), c.pane == Pane::Media ? kMedia : kNotation);
+        const CRect board = *result.Find(Pane::Board);
+        EXPECT_LE(board.right, result.Find(Pane::Notation)->left);
+        EXPECT_EQ(board.Width() < designed.Width(), c.narrowed);
+    }
+    // Playing, the design's 160 pixels stay.
+    CLayoutInput play = Input(6, 240, 320);
+    play.m_notationColumnWidth = kNotation;
+    EXPECT_EQ(*ComputeLayout(play).Find(Pane::Board), (CRect{0, 0, 160, 160}));
+}
+
 TEST(ScreenLayout, BoardFitsWholeSquaresOfBothTextureKinds)
 {
     // 20-pixel squares would fit, the largest piece set not above is 18.

@@ -37,7 +37,7 @@ bool CAboutDialog::OnInitDialog()
     CHeaderDialog::OnInitDialog();
     CreateToolBar(221, 0);
     if (wxWindow* info = FindWindow(kInfo)) SetLargeFont(*info);
-    SnapChildWindowsToGrid(*this);
+    SnapChildWindowsToGrid(ControlArea());
     FillTexts();
     if (auto* icon = FindControl<CIconStatic>(*this, kIcon)) icon->SetIconResource(kProgramIconId, m_chain);
     LayOut();
@@ -58,8 +58,7 @@ void CAboutDialog::LayOut()
     if (wxWindow* version = FindWindow(kVersion)) StretchToParentRight(*version, ScaleX(8));
     if (wxWindow* info = FindWindow(kInfo)) {
         StretchToParentRightBottom(*info, ScaleX(8), ScaleY(8));
-        // The OK row below the template keeps its place.
-        if (wxButton* ok = GetOkButton(); ok != nullptr && ok->IsShown()) StretchBottomToWindowTop(*info, *ok);
+        KeepAtLeastHigh(*info, ScaleY(64));
     }
 }
 

@@ -91,7 +91,7 @@ bool CBoardSettingsPage::OnInitDialog()
     CSheetPropertyPage::OnInitDialog();
     if (wxComboBox* pieces = PiecesCombo()) SetLargeFont(*pieces);
     if (wxComboBox* boards = BoardCombo()) SetLargeFont(*boards);
-    SnapChildWindowsToGrid(*this);
+    SnapChildWindowsToGrid(ControlArea());
     CreateToolBar(298, 447);
     ShowChosenColours();
     LayOut();

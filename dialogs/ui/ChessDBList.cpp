@@ -1,5 +1,6 @@
 #include "dialogs/ui/ChessDBList.h"
 
+#include "widgets/ui/MessageBox.h"
 #include "dialogs/GamesListColumns.h"
 #include "dialogs/ui/GameDataSheet.h"
 #include "platform/Exception.h"
@@ -50,12 +51,12 @@ CChessDBList::CChessDBList(wxWindow* parent, wxWindowID id, CSettingsStore& sett
       m_messages(CMessageQueue::Main(), [this](CMessage& message) { m_model.OnMessage(message); })
 {
     m_showError = [this](const std::wstring& message) {
-        wxMessageBox(wxString(message), GetParent() != nullptr ? GetParent()->GetLabel() : wxString(),
-                     wxOK | wxICON_EXCLAMATION, this);
+        ShowMessageBox(wxString(message), GetParent() != nullptr ? GetParent()->GetLabel() : wxString(),
+                       wxOK | wxICON_EXCLAMATION, this);
     };
     m_askYesNo = [this](const std::wstring& question) {
-        return wxMessageBox(wxString(question), GetParent() != nullptr ? GetParent()->GetLabel() : wxString(),
-                            wxYES_NO | wxNO_DEFAULT | wxICON_EXCLAMATION, this) == wxYES;
+        return ShowMessageBox(wxString(question), GetParent() != nullptr ? GetParent()->GetLabel() : wxString(),
+                              wxYES_NO | wxNO_DEFAULT | wxICON_EXCLAMATION, this) == wxYES;
     };
     const int height = MedalHeight();
     m_medalImages = std::make_unique<wxImageList>(2 * height, height, false, 0);

@@ -1,5 +1,6 @@
 #include "dialogs/ui/ChessTextDialog.h"
 
+#include "widgets/ui/MessageBox.h"
 #include "core/util/ProgramFiles.h"
 #include "core/util/StringTable.h"
 #include "platform/Exception.h"
@@ -31,6 +32,8 @@ CChessTextDialog::CChessTextDialog(wxWindow* parent, IChessTextFrame& frame, CBm
       m_model(frame, *this, PathToFileUrl(GetProgramFolderFile(L"HTML\\default.krhtm")))
 {
     ShowOkButton(false);
+    // The document view scrolls itself.
+    KeepControlsOnDialog();
     SetWindowStyleFlag(GetWindowStyleFlag() | wxRESIZE_BORDER);
     if (!m_options.openInBrowser)
         m_options.openInBrowser = [this](const std::wstring& url) {
@@ -157,7 +160,7 @@ void CChessTextDialog::SaveSettings()
 
 void CChessTextDialog::ReportLinkProblem(const std::wstring& text)
 {
-    wxMessageBox(wxString(text), GetTitle(), wxOK | wxICON_EXCLAMATION, this);
+    ShowMessageBox(wxString(text), GetTitle(), wxOK | wxICON_EXCLAMATION, this);
 }
 
 void CChessTextDialog::OpenInBrowser(const std::wstring& url) { m_options.openInBrowser(url); }

@@ -104,13 +104,14 @@ bool CClockParamsPage::OnInitDialog()
             edit->SetRange(range.m_low, range.m_high);
     for (int id : {kTypeCombo, kDefaultsCombo, kSecondsEdit, kDepthEdit, kMinutesEdit, kIncrementEdit})
         if (wxWindow* control = FindWindow(id)) SetLargeFont(*control);
-    SnapChildWindowsToGrid(*this);
+    SnapChildWindowsToGrid(ControlArea());
     const std::wstring seconds = ResourceTextOr(kStringSecondsUnit, L"s");
     const std::wstring minutes = ResourceTextOr(kStringMinutesUnit, L"min");
     for (auto [edit, unit] :
          {std::pair{kSecondsEdit, seconds}, std::pair{kMinutesEdit, minutes}, std::pair{kIncrementEdit, seconds}})
         if (wxWindow* control = FindWindow(edit))
-            m_units[edit] = new wxStaticText(this, wxID_ANY, wxString(unit), control->GetPosition(), wxDefaultSize);
+            m_units[edit] =
+                new wxStaticText(&ControlArea(), wxID_ANY, wxString(unit), control->GetPosition(), wxDefaultSize);
     CreateToolBar(221, 0);
     LayOut();
     return true;
@@ -123,7 +124,7 @@ void CClockParamsPage::PlaceUnits()
         if (edit == nullptr) continue;
         // Right of the edit's spin arrows, on the edit's middle line.
         int right = edit->GetRect().GetRight();
-        if (const wxWindow* spin = edit->GetSpin(); spin != nullptr && spin->GetParent() == this)
+        if (const wxWindow* spin = edit->GetSpin(); spin != nullptr && spin->GetParent() == edit->GetParent())
             right = std::max(right, spin->GetRect().GetRight());
         const wxSize size = unit->GetBestSize();
         unit->SetSize(right + 1 + ScaleX(4), edit->GetPosition().y + (edit->GetSize().y - size.y) / 2, size.x, size.y);
@@ -159,7 +160,8 @@ void CClockParamsPage::ShowTypeControls(std::optional<LevelType> type)
     show({kDepthLabel, kDepthEdit}, type == kLevelEasy);
     show({kBlitzTimeLabel, kMinutesEdit, kIncrementLabel, kIncrementEdit}, type == kLevelBlitz);
     show({kTournament}, type == kLevelTimeControls);
-    PlaceUnits();
+    // The rows shown decide how far the page reaches.
+    ArrangeControls();
 }
 
 void CClockParamsPage::PutValues(LevelType type)

@@ -63,7 +63,7 @@ bool CCommentPage::OnInitDialog()
         wxFont figurine = comment->GetFont();
         if (figurine.SetFaceName(kFigurineFaceName)) comment->SetFigurineFont(figurine);
     }
-    SnapChildWindowsToGrid(*this);
+    SnapChildWindowsToGrid(ControlArea());
     CreateToolBar(kCommentToolBar, kCommentToolBarImage);
     LayOut();
     return true;
@@ -128,7 +128,10 @@ void CCommentPage::LayOut()
     if (CDialogHeader* header = GetHeader()) StretchToParentRight(*header, 0);
     for (uint16_t id : m_symbolIds)
         if (wxWindow* list = FindWindow(id)) StretchToParentRightWithMargin(*list);
-    if (wxWindow* comment = FindWindow(m_commentId)) StretchToParentRightBottom(*comment, ScaleX(8), ScaleY(8));
+    if (wxWindow* comment = FindWindow(m_commentId)) {
+        StretchToParentRightBottom(*comment, ScaleX(8), ScaleY(8));
+        KeepAtLeastHigh(*comment, ScaleY(64));
+    }
 }
 
 CPreCommentPage::CPreCommentPage(CCommentsSheet& sheet, const CResourceChain& chain)

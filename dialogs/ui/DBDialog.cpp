@@ -1,5 +1,6 @@
 #include "dialogs/ui/DBDialog.h"
 
+#include "widgets/ui/MessageBox.h"
 #include "dialogs/ui/DBFilterSheet.h"
 #include "dialogs/ui/DataDialogControls.h"
 #include "databases/FileFormats.h"
@@ -29,7 +30,7 @@ CDBDialog::CDBDialog(wxWindow* parent, CSettingsStore& settings, CGamesDialogSta
     KeepSize(settings, L"DBDialog");
     if (!m_showError) {
         m_showError = [this](const std::wstring& message) {
-            wxMessageBox(wxString(message), GetTitle(), wxOK | wxICON_EXCLAMATION, this);
+            ShowMessageBox(wxString(message), GetTitle(), wxOK | wxICON_EXCLAMATION, this);
         };
     }
     OnCommand(ID_OPEN_DATABASE, [this](unsigned) { OnOpenFile(); });
@@ -95,7 +96,7 @@ bool CDBDialog::OnInitDialog()
     CHeaderDialog::OnInitDialog();
     if (m_list != nullptr) SetLargeFont(*m_list);
     if (m_recents != nullptr) SetLargeFont(*m_recents);
-    SnapChildWindowsToGrid(*this);
+    SnapChildWindowsToGrid(ControlArea());
     CreateToolBar(kDBDialogToolBar, kDBDialogBitmap);
     ShowState();
     if (m_list != nullptr) {
@@ -281,12 +282,15 @@ void CDBDialog::LayOut()
 {
     if (!IsLaidOutOnScreen(*this)) return;
     if (CDialogHeader* header = GetHeader()) StretchToParentRight(*header, 0);
-    const int bottom = OkRowHeight();
-    if (m_list != nullptr) StretchToParentRightBottom(*m_list, 0, bottom);
+    if (m_list != nullptr) {
+        // A few games at least; lower than that the dialog scrolls.
+        StretchToParentRightBottom(*m_list, 0, 0);
+        KeepAtLeastHigh(*m_list, ScaleY(96));
+    }
     wxWindow* open = FindWindow(WxIdFromCommand(ID_OPEN_DATABASE));
     if (open == nullptr) return;
     const int dpi = ScreenDpiX();
-    open->Move(GetClientSize().x - (dpi + 6) * 8 / 96 - open->GetSize().x, open->GetPosition().y);
+    open->Move(ControlArea().GetClientSize().x - (dpi + 6) * 8 / 96 - open->GetSize().x, open->GetPosition().y);
     if (m_recents != nullptr) StretchRightToWindowLeft(*m_recents, *open, (dpi + 12) * 4 / 96);
 }
 

@@ -54,7 +54,7 @@ bool CDBFilterPage::OnInitDialog()
     CSheetPropertyPage::OnInitDialog();
     for (int id : kNameCombos)
         if (wxWindow* control = FindWindow(id)) SetLargeFont(*control);
-    SnapChildWindowsToGrid(*this);
+    SnapChildWindowsToGrid(ControlArea());
     CreateToolBar(kDBFilterToolBar, kDBFilterBitmap);
     LayOut();
     return true;
@@ -133,7 +133,7 @@ bool CAddDBFilterPage::OnInitDialog()
     for (int id : kExtendedTexts)
         if (wxWindow* control = FindWindow(id)) SetLargeFont(*control);
     if (wxWindow* modes = FindWindow(kFilterRatingMode)) SetLargeFont(*modes);
-    SnapChildWindowsToGrid(*this);
+    SnapChildWindowsToGrid(ControlArea());
     CreateToolBar(kDBFilterToolBar, kDBFilterBitmap);
     LayOut();
     return true;

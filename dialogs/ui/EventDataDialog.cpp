@@ -38,7 +38,7 @@ bool CEventDataDialog::OnInitDialog()
     CHeaderDialog::OnInitDialog();
     for (int id : {kTitle, kPlace, kType, kTime, kRounds, kCategory, kDate})
         if (wxWindow* control = FindWindow(id)) SetLargeFont(*control);
-    SnapChildWindowsToGrid(*this);
+    SnapChildWindowsToGrid(ControlArea());
     CreateToolBar(221, 0);
     LayOut();
     DoDataExchange(false);

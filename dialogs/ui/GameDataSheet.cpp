@@ -63,7 +63,7 @@ bool CGameDataPage::OnInitDialog()
     CSheetPropertyPage::OnInitDialog();
     for (int id : {kWhite, kBlack, kEvent, kPlace, kResult, kDate})
         if (wxWindow* control = FindWindow(id)) SetLargeFont(*control);
-    SnapChildWindowsToGrid(*this);
+    SnapChildWindowsToGrid(ControlArea());
     CreateToolBar(221, 0);
     LayOut();
     return true;
@@ -125,7 +125,7 @@ void CGameDataPage::LayOut()
     if (CDialogHeader* header = GetHeader()) StretchToParentRight(*header, 0);
     for (int id : {kWhite, kBlack, kPlace})
         if (wxWindow* control = FindWindow(id)) StretchToParentRightWithMargin(*control);
-    KeepButtonRight(*this, kEvent, kEventButton);
+    KeepButtonRight(ControlArea(), kEvent, kEventButton);
 }
 
 CAddGameDataPage::CAddGameDataPage(CPropertySheetEx& sheet, CGameHeader& header, const CResourceChain& chain)
@@ -154,7 +154,7 @@ bool CAddGameDataPage::OnInitDialog()
     CSheetPropertyPage::OnInitDialog();
     for (int id : {kWhiteElo, kBlackElo, kWhiteTeam, kBlackTeam, kRound, kEco})
         if (wxWindow* control = FindWindow(id)) SetLargeFont(*control);
-    SnapChildWindowsToGrid(*this);
+    SnapChildWindowsToGrid(ControlArea());
     CreateToolBar(221, 0);
     LayOut();
     return true;
@@ -203,8 +203,8 @@ void CAddGameDataPage::LayOut()
 {
     if (!IsMade() || !IsLaidOutOnScreen(*this)) return;
     if (CDialogHeader* header = GetHeader()) StretchToParentRight(*header, 0);
-    KeepButtonRight(*this, kWhiteTeam, kWhiteTeamButton);
-    KeepButtonRight(*this, kBlackTeam, kBlackTeamButton);
+    KeepButtonRight(ControlArea(), kWhiteTeam, kWhiteTeamButton);
+    KeepButtonRight(ControlArea(), kBlackTeam, kBlackTeamButton);
 }
 
 CGameDataSheet::CGameDataSheet(wxWindow* parent, CSettingsStore& settings, const CGameHeader& header,

@@ -1,5 +1,6 @@
 #include "dialogs/ui/GamesTree.h"
 
+#include "widgets/ui/MessageBox.h"
 #include <wx/msgdlg.h>
 #include <wx/utils.h>
 
@@ -24,7 +25,7 @@ CGamesTree::CGamesTree(wxWindow* parent, wxWindowID id, CGameDatabase* database,
                        const wxSize& size)
     : wxTreeCtrl(parent, id, position, size, wxTR_DEFAULT_STYLE | wxTR_HIDE_ROOT | wxTR_SINGLE), m_database(database),
       m_reportError([this](const std::wstring& message) {
-          wxMessageBox(wxString(message), "Talvorn", wxOK | wxICON_EXCLAMATION, this);
+          ShowMessageBox(wxString(message), "Talvorn", wxOK | wxICON_EXCLAMATION, this);
       })
 {
     Bind(wxEVT_TREE_SEL_CHANGED, [this](wxTreeEvent& event) {

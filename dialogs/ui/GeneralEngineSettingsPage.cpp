@@ -74,7 +74,7 @@ bool CGeneralEngineSettingsPage::OnInitDialog()
     CSheetPropertyPage::OnInitDialog();
     for (int id : {kEngineCombo, kBookModeCombo, kHashCombo, kBookCombo})
         if (auto* combo = FindControl<wxComboBox>(*this, id)) SetLargeFont(*combo);
-    SnapChildWindowsToGrid(*this);
+    SnapChildWindowsToGrid(ControlArea());
     // The toolkit draws a combo's arrow and a button's padding wider than the
     // template's narrow hash combo and ".." button leave room for.
     for (int id : {kHashCombo, kBrowseButton})

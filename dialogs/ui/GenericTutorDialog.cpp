@@ -4,6 +4,7 @@
 #include "core/chess/AnnotationList.h"
 #include "core/util/Language.h"
 #include "dialogs/PlayDialogTexts.h"
+#include "dialogs/ui/CoachRows.h"
 #include "platform/ScreenMetrics.h"
 #include "platform/ui/ResourcesWx.h"
 #include "views/GameNotifier.h"
@@ -65,6 +66,7 @@ CGenericTutorDialog::CGenericTutorDialog(wxWindow* parent, const CResourceChain&
                           return m_buttonWindows[index];
                       });
     CreateControls(chain, kGenericTutorTemplate, bindings);
+    m_designWidth = GetClientSize().x;
     SetTitle(wxString(PlayDialogText(chain, kStringCoach)));
     if (m_textView != nullptr) {
         m_textNotifier = std::make_unique<CGameNotifier>(m_textGame);
@@ -95,37 +97,23 @@ CGenericTutorDialog::~CGenericTutorDialog()
     if (m_textView != nullptr) m_textView->FollowGame(nullptr);
 }
 
-int CGenericTutorDialog::ShrinkBy(int pixels)
+bool CGenericTutorDialog::FitInto(const wxSize& room)
 {
-    if (m_textView == nullptr || pixels <= 0) return 0;
-    const auto moveUp = [](wxWindow* window, int by) {
-        if (window != nullptr) window->Move(window->GetPosition().x, window->GetPosition().y - by);
+    if (m_textView == nullptr) return CSmallDialog::FitInto(room);
+    CCoachRows rows;
+    rows.m_picture = FindWindow(kTutorPictureStatic);
+    rows.m_text = m_textView;
+    rows.m_textHeight = [this](int width) {
+        // The text laid out at that width tells how high it reaches.
+        m_textView->SetSize(width, std::max(m_textView->GetSize().y, ScaleY(400)));
+        return m_textView->Model().GetDocumentHeight() + ScaleY(4);
     };
-    // The text first, down to a line (a longer text scrolls).
-    const wxRect text = m_textView->GetRect();
-    const int least = m_textView->GetCharHeight() + ScaleY(4);
-    int taken = std::clamp(text.height - least, 0, pixels);
-    const int height = text.height - taken;
-    wxWindow* picture = FindWindow(kTutorPictureStatic);
-    if (picture != nullptr && picture->IsShown() && picture->GetRect().GetBottom() >= text.y + height) {
-        picture->Hide();
-        m_textView->SetSize(picture->GetRect().x, text.y, text.GetRight() + 1 - picture->GetRect().x, height);
-    } else {
-        m_textView->SetSize(text.x, text.y, text.width, height);
-    }
-    moveUp(m_resultBar, taken);
-    // Then the result bar, whose score the buttons' row does without.
-    int barRoom = 0;
-    if (taken < pixels && m_resultBar != nullptr && m_buttonWindows[0] != nullptr) {
-        barRoom = m_buttonWindows[0]->GetPosition().y - taken - m_resultBar->GetPosition().y;
-        m_resultBar->Hide();
-    }
-    for (CAutoBoldButton* button : m_buttonWindows)
-        moveUp(button, taken + barRoom);
-    taken += barRoom;
-    const wxSize client = GetClientSize();
-    SetClientSize(client.x, client.y - taken);
-    return taken;
+    rows.m_leastTextHeight = m_textView->GetCharHeight() + ScaleY(4);
+    rows.m_middle = m_resultBar;
+    rows.m_middleGivesWay = true;
+    rows.m_buttons[0] = m_buttonWindows[0];
+    rows.m_buttons[1] = m_buttonWindows[1];
+    return ArrangeCoachRows(*this, rows, room - (GetSize() - GetClientSize()), m_designWidth);
 }
 
 std::optional<int> CGenericTutorDialog::Ask()

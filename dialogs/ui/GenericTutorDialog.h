@@ -61,10 +61,9 @@ public:
 
 protected:
     CGenericTutorDialog(wxWindow* parent, const CResourceChain& chain, std::unique_ptr<CGenericTutorForm> form);
-    // Lowers the text (to a line at least), the result bar and the
-    // buttons moving up; the coach's picture gives the text its place when
-    // it no longer fits beside it. Lower still, the result bar goes.
-    int ShrinkBy(int pixels) override;
+    // The compact rows (CCoachRows): the text lowered to a line at least
+    // (it scrolls), the result bar giving way.
+    bool FitInto(const wxSize& room) override;
     CGenericTutorForm& Form() const { return *m_form; }
     // Shows the form's text and both records on the windows.
     void ShowForm();
@@ -82,6 +81,7 @@ private:
     CNotationWindow* m_textView = nullptr;
     CResultBar* m_resultBar = nullptr;
     CAutoBoldButton* m_buttonWindows[2] = {nullptr, nullptr};
+    int m_designWidth = 0;
 };
 
 class CTacticsTrainingDialog : public CGenericTutorDialog {

@@ -1,5 +1,6 @@
 #include "dialogs/ui/HintDialog.h"
 
+#include "widgets/ui/MessageBox.h"
 #include "dialogs/PlayDialogTexts.h"
 #include "dialogs/ui/GenericTutorDialog.h"
 #include "platform/ui/ResourcesWx.h"
@@ -67,9 +68,8 @@ CHintRequest::Outcome RunHintDialog(wxWindow* parent, CAIGameController& owner, 
     if (dialog.Request().GetOutcome() == CHintRequest::Outcome::Waiting) dialog.ShowModal();
     const CHintRequest::Outcome outcome = dialog.Request().GetOutcome();
     if (outcome == CHintRequest::Outcome::NoAnswer) {
-        wxMessageDialog message(parent, wxString(PlayDialogText(chain, kStringNoHintAnswer)),
-                                wxString(PlayDialogText(chain, kStringCoach)), wxOK | wxICON_INFORMATION);
-        message.ShowModal();
+        ShowMessageBox(wxString(PlayDialogText(chain, kStringNoHintAnswer)),
+                       wxString(PlayDialogText(chain, kStringCoach)), wxOK | wxICON_INFORMATION, parent);
     }
     return outcome;
 }

@@ -142,7 +142,7 @@ bool CHotKeyCustomizeDialog::OnInitDialog()
 {
     CHeaderDialog::OnInitDialog();
     if (m_list != nullptr) SetLargeFont(*m_list);
-    SnapChildWindowsToGrid(*this);
+    SnapChildWindowsToGrid(ControlArea());
     CreateToolBar(kToolbarId, kToolbarImageId);
     LayOut();
     return true;
@@ -168,13 +168,12 @@ void CHotKeyCustomizeDialog::EditCommand(int row)
 
 void CHotKeyCustomizeDialog::LayOut()
 {
-    const wxSize client = GetClientSize();
+    const wxSize client = ControlArea().GetClientSize();
     if (wxWindow* header = FindWindow(kHeader)) header->SetSize(client.x - header->GetPosition().x, -1);
     if (m_list != nullptr) {
+        // Down to the area's bottom, above the OK row.
         const wxPoint at = m_list->GetPosition();
-        const wxButton* ok = GetOkButton();
-        const int bottom = ok != nullptr && ok->IsShown() ? ok->GetPosition().y - ScaleY(4) : client.y;
-        m_list->SetSize(std::max(client.x - at.x, 1), std::max(bottom - at.y, 1));
+        m_list->SetSize(std::max(client.x - at.x, 1), std::max(client.y - at.y, ScaleY(96)));
         m_list->GiveKeysTheRestOfTheWidth();
     }
 }

@@ -1,5 +1,6 @@
 #include "dialogs/ui/HotKeyEditorDialog.h"
 
+#include "widgets/ui/MessageBox.h"
 #include "platform/CommandTable.h"
 #include "platform/ScreenMetrics.h"
 #include "widgets/ui/DerivedFont.h"
@@ -29,10 +30,10 @@ CHotKeyEditorDialog::CHotKeyEditorDialog(wxWindow* parent, const CHotKeyCommand&
 {
     m_model.LoadAllKeys(settings);
     m_questions.notify = [this](const std::wstring& text) {
-        wxMessageBox(wxString(text), GetTitle(), wxOK | wxICON_EXCLAMATION, this);
+        ShowMessageBox(wxString(text), GetTitle(), wxOK | wxICON_EXCLAMATION, this);
     };
     m_questions.ask = [this](const std::wstring& text) {
-        return wxMessageBox(wxString(text), GetTitle(), wxYES_NO | wxICON_EXCLAMATION, this) == wxYES;
+        return ShowMessageBox(wxString(text), GetTitle(), wxYES_NO | wxICON_EXCLAMATION, this) == wxYES;
     };
     OnCommand(ID_ADD_HOTKEY, [this](unsigned) { Add(); });
     OnUpdate(ID_ADD_HOTKEY, [this](CCmdUI& ui) { ui.Enable(m_model.CanAdd()); });
@@ -70,7 +71,7 @@ bool CHotKeyEditorDialog::OnInitDialog()
 {
     CHeaderDialog::OnInitDialog();
     CreateToolBar(kToolbarId, kToolbarImageId);
-    SnapChildWindowsToGrid(*this);
+    SnapChildWindowsToGrid(ControlArea());
     m_allKeys = dynamic_cast<wxCheckBox*>(FindWindow(kAllKeysBox));
     if (wxWindow* text = FindWindow(kCommandText)) {
         wxFont bold;
@@ -118,7 +119,7 @@ void CHotKeyEditorDialog::Remove()
 
 void CHotKeyEditorDialog::LayOut()
 {
-    const wxSize client = GetClientSize();
+    const wxSize client = ControlArea().GetClientSize();
     const int margin = ScaleY(8);
     if (wxWindow* header = FindWindow(kHeader)) header->SetSize(client.x - header->GetPosition().x, -1);
     if (m_keyEdit != nullptr) {
@@ -126,11 +127,9 @@ void CHotKeyEditorDialog::LayOut()
         m_keyEdit->SetSize(std::max(client.x - at.x - margin, 1), -1);
     }
     if (m_list != nullptr) {
-        // Down to the OK row under the template when it is shown.
+        // Down to the area's bottom, above the OK row.
         const wxPoint at = m_list->GetPosition();
-        const wxButton* ok = GetOkButton();
-        const int bottom = ok != nullptr && ok->IsShown() ? ok->GetPosition().y : client.y;
-        m_list->SetSize(std::max(client.x - at.x - margin, 1), std::max(bottom - at.y - margin, 1));
+        m_list->SetSize(std::max(client.x - at.x - margin, 1), std::max(client.y - at.y - margin, ScaleY(64)));
     }
 }
 

@@ -29,7 +29,7 @@ bool CInputSettingsPage::OnInitDialog()
     CSheetPropertyPage::OnInitDialog();
     for (int id : {kNewMoveCombo, kNavigationCombo})
         if (auto* combo = FindControl<wxComboBox>(*this, id)) SetLargeFont(*combo);
-    SnapChildWindowsToGrid(*this);
+    SnapChildWindowsToGrid(ControlArea());
     CreateToolBar(221, 0);
     LayOut();
     return true;

@@ -101,7 +101,7 @@ bool CMoveSelectionDialog::OnInitDialog()
 {
     CHeaderDialog::OnInitDialog();
     if (m_list != nullptr) SetLargeFont(*m_list);
-    SnapChildWindowsToGrid(*this);
+    SnapChildWindowsToGrid(ControlArea());
     CreateToolBar(kMoveSelectionToolBar, kMoveSelectionBitmap);
     LayOut();
     return true;
@@ -133,9 +133,11 @@ void CMoveSelectionDialog::LayOut()
 {
     if (!IsLaidOutOnScreen(*this)) return;
     if (CDialogHeader* header = GetHeader()) StretchToParentRight(*header, 0);
-    // The list ends above the OK row.
-    const int bottom = OkRowHeight();
-    if (m_list != nullptr) StretchToParentRightBottom(*m_list, 0, bottom);
+    if (m_list != nullptr) {
+        // A few moves at least; lower than that the dialog scrolls.
+        StretchToParentRightBottom(*m_list, 0, 0);
+        KeepAtLeastHigh(*m_list, ScaleY(96));
+    }
 }
 
 } // namespace talvorn

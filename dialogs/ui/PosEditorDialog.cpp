@@ -1,5 +1,6 @@
 #include "dialogs/ui/PosEditorDialog.h"
 
+#include "widgets/ui/MessageBox.h"
 #include "core/chess/SetupProblem.h"
 #include "core/util/StringTable.h"
 #include "platform/CommandTable.h"
@@ -32,6 +33,8 @@ CPosEditorDialog::CPosEditorDialog(wxWindow* parent, CBmpManager& manager, const
     : CHeaderDialog(parent, TemplateForScreen(), L"POS_EDITOR_DIALOG", chain), m_setup(setup), m_manager(manager),
       m_clipboard(clipboard), m_templateId(TemplateForScreen())
 {
+    // The board gives up rows where the screen is low: nothing scrolls.
+    KeepControlsOnDialog();
     BindCommands();
     Bind(wxEVT_SIZE, &CPosEditorDialog::OnSizeChanged, this);
     Bind(wxEVT_CHECKBOX, &CPosEditorDialog::OnCheckBox, this);
@@ -84,7 +87,7 @@ void CPosEditorDialog::BindControls(CControlBindings& bindings)
 
 bool CPosEditorDialog::OnInitDialog()
 {
-    SnapChildWindowsToGrid(*this);
+    SnapChildWindowsToGrid(ControlArea());
     CHeaderDialog::OnInitDialog();
     m_model = CPosEditorModel(m_setup);
     for (int i = 0; i < 12; ++i) {
@@ -215,14 +218,15 @@ bool CPosEditorDialog::DoDataExchange(bool save)
     switch (m_model.Accept(entry)) {
     case PosEditorVerdict::Accepted: m_setup = m_model.Setup(); return true;
     case PosEditorVerdict::IllegalPosition:
-        wxMessageBox(wxString(IllegalPositionMessage(m_model.GetProblem(), LoadResourceString(kStringIllegalPosition))),
-                     GetTitle(), wxOK | wxICON_EXCLAMATION, this);
+        ShowMessageBox(
+            wxString(IllegalPositionMessage(m_model.GetProblem(), LoadResourceString(kStringIllegalPosition))),
+            GetTitle(), wxOK | wxICON_EXCLAMATION, this);
         return false;
     case PosEditorVerdict::MoveNumberOutOfRange: {
         wchar_t text[160];
         std::swprintf(text, std::size(text), LoadResourceString(kStringMoveNumberRange).c_str(), kLowestSetupMoveNumber,
                       kHighestSetupMoveNumber);
-        wxMessageBox(wxString(text), GetTitle(), wxOK | wxICON_EXCLAMATION, this);
+        ShowMessageBox(wxString(text), GetTitle(), wxOK | wxICON_EXCLAMATION, this);
         if (m_moveNumber != nullptr) m_moveNumber->SetFocus();
         return false;
     }
@@ -236,6 +240,23 @@ void CPosEditorDialog::FitEditor()
     m_editor->LayoutBoard();
     const int extent = 8 * m_editor->GetSquareSize();
     if (m_editor->GetClientSize() != wxSize(extent, extent)) m_editor->SetClientSize(extent, extent);
+}
+
+void CPosEditorDialog::NarrowBoardToFit()
+{
+    if (m_editor == nullptr) return;
+    const wxRect board = m_editor->GetRect();
+    int right = 0;
+    for (const wxWindow* child : GetChildren())
+        if (child->IsShown() && !child->IsTopLevel()) right = std::max(right, child->GetRect().GetRight() + 1);
+    // Squares of 12 pixels at the least.
+    const int narrower = std::min(right - GetClientSize().x, board.width - 8 * 12);
+    if (narrower <= 0) return;
+    // The controls right of the board move left by what it gives up.
+    for (wxWindow* child : GetChildren())
+        if (child != m_editor && !child->IsTopLevel() && child->GetPosition().x >= board.GetRight())
+            child->Move(child->GetPosition() - wxPoint(narrower, 0));
+    m_editor->SetSize(board.x, board.y, board.width - narrower, board.height);
 }
 
 void CPosEditorDialog::LowerBoardToFit()
@@ -273,7 +294,8 @@ void CPosEditorDialog::OnSizeChanged(wxSizeEvent& event)
     const wxSize limit(DialogClientLimit(*this, wxSize(0, 0)).x, wxDefaultCoord);
     if (!RelayoutDialog(m_chain, *this, m_templateId, ToolBarHeight(), limit))
         std::fprintf(stderr, "talvorn: dialog template %u does not fit the position setup\n", m_templateId);
-    SnapChildWindowsToGrid(*this);
+    SnapChildWindowsToGrid(ControlArea());
+    NarrowBoardToFit();
     LowerBoardToFit();
     FitEditor();
     if (turned) {

@@ -83,6 +83,10 @@ private:
     // A board reaching the controls under it past the screen's bottom
     // becomes lower by what they lack.
     void LowerBoardToFit();
+    // A screen too narrow for the controls beside the board (turned to
+    // landscape): the board gives up width, the controls right of it moving
+    // left.
+    void NarrowBoardToFit();
 
     PositionSetup m_setup;
     CBmpManager& m_manager;

@@ -1,5 +1,6 @@
 #include "dialogs/ui/SelectTrainingDialog.h"
 
+#include "widgets/ui/MessageBox.h"
 #include "dialogs/ui/DataDialogControls.h"
 #include "dialogs/ui/GamesTree.h"
 #include "platform/ScreenMetrics.h"
@@ -11,6 +12,7 @@
 #include <wx/stattext.h>
 #include <wx/utils.h>
 
+#include <algorithm>
 #include <optional>
 
 namespace talvorn {
@@ -25,7 +27,7 @@ CSelectTrainingDialog::CSelectTrainingDialog(wxWindow* parent, CGameDatabase* da
     m_formatter.LoadPieceLetters();
     m_formatter.LoadSymbols();
     m_showError = [this](const std::wstring& message) {
-        wxMessageBox(wxString(message), GetTitle(), wxOK | wxICON_EXCLAMATION, this);
+        ShowMessageBox(wxString(message), GetTitle(), wxOK | wxICON_EXCLAMATION, this);
     };
     Bind(EVT_GAMES_TREE_SELECTED, [this](wxCommandEvent& event) { OnSelected(event.GetInt()); });
     Bind(EVT_GAMES_TREE_ACTIVATED, [this](wxCommandEvent& event) { OnActivated(event.GetInt()); });
@@ -57,7 +59,7 @@ bool CSelectTrainingDialog::OnInitDialog()
         SetLargeFont(*m_preview);
         m_preview->Show(m_form.IsOpening());
     }
-    SnapChildWindowsToGrid(*this);
+    SnapChildWindowsToGrid(ControlArea());
     if (m_tree != nullptr) {
         m_tree->SetDatabase(m_pDatabase);
         m_tree->Fill();
@@ -112,16 +114,17 @@ void CSelectTrainingDialog::LayOut()
     if (!IsLaidOutOnScreen(*this)) return;
     if (CDialogHeader* header = GetHeader()) StretchToParentRight(*header, 0);
     if (m_tree == nullptr) return;
-    // Everything ends above the OK row.
-    const int bottom = OkRowHeight();
+    // A few games at least in the tree; lower than that the dialog scrolls.
+    const int leastTree = ScaleY(96);
     if (m_preview == nullptr || !m_form.IsOpening()) {
-        StretchToParentRightBottom(*m_tree, 0, bottom);
+        StretchToParentRightBottom(*m_tree, 0, 0);
+        KeepAtLeastHigh(*m_tree, leastTree);
         return;
     }
-    const wxSize client = GetClientSize();
+    const wxSize client = ControlArea().GetClientSize();
     const int height = m_preview->GetSize().y;
-    m_preview->SetSize(m_preview->GetPosition().x, client.y - bottom - height,
-                       client.x - m_preview->GetPosition().x - ScaleX(4), height);
+    const int top = std::max(client.y - height, m_tree->GetPosition().y + leastTree);
+    m_preview->SetSize(m_preview->GetPosition().x, top, client.x - m_preview->GetPosition().x - ScaleX(4), height);
     StretchToParentRight(*m_tree, 0);
     StretchBottomToWindowTop(*m_tree, *m_preview);
 }

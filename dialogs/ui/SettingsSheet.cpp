@@ -1,5 +1,6 @@
 #include "dialogs/ui/SettingsSheet.h"
 
+#include "widgets/ui/MessageBox.h"
 #include "dialogs/SettingsSheetPages.h"
 #include "core/util/SettingKeys.h"
 #include "core/util/StringTable.h"
@@ -25,7 +26,7 @@ CSettingsSheet::CSettingsSheet(wxWindow* parent, const CRegistry& registry, CSet
 {
     if (!m_report) {
         m_report = [this](const std::wstring& message) {
-            wxMessageBox(wxString(message), wxString(ProgramTitle()), wxOK | wxICON_EXCLAMATION, this);
+            ShowMessageBox(wxString(message), wxString(ProgramTitle()), wxOK | wxICON_EXCLAMATION, this);
         };
     }
     m_context.m_report = [this](const std::wstring& message) { Report(message); };

@@ -95,9 +95,9 @@ void CSpecialEngineSettingsPage::BuildForm()
         top = slider->GetRect().GetBottom() + 1;
     else if (CDialogHeader* header = GetHeader())
         top = header->GetRect().GetBottom() + 1;
-    const wxSize client = GetClientSize();
-    m_formPanel =
-        new wxScrolledWindow(this, wxID_ANY, wxPoint(0, top), wxSize(client.x, std::max(client.y - top, 1)), wxVSCROLL);
+    const wxSize client = ControlArea().GetClientSize();
+    m_formPanel = new wxScrolledWindow(&ControlArea(), wxID_ANY, wxPoint(0, top),
+                                       wxSize(client.x, std::max(client.y - top, 1)), wxVSCROLL);
     CEngineOptionsLayout layout(metrics, (ScreenDpiY() + 6) * 8 / 96);
     layout.AddOptions(m_parameters.m_options);
     // Rows whose control the toolkit draws taller than a row push the rows
@@ -267,8 +267,8 @@ void CSpecialEngineSettingsPage::LayOut()
     if (CDialogHeader* header = GetHeader()) StretchToParentRight(*header, 0);
     if (m_formPanel == nullptr) return;
     const wxPoint at = m_formPanel->GetPosition();
-    const wxSize client = GetClientSize();
-    m_formPanel->SetSize(client.x, std::max(client.y - at.y, 1));
+    const wxSize client = ControlArea().GetClientSize();
+    m_formPanel->SetSize(client.x, std::max(client.y - at.y, ScaleY(96)));
     for (wxWindow* window : m_stretchable)
         StretchToParentRightWithMargin(*window);
 }

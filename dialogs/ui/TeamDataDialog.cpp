@@ -34,7 +34,7 @@ bool CTeamDataDialog::OnInitDialog()
     CHeaderDialog::OnInitDialog();
     for (int id : {kName, kYear, kNumber, kNation})
         if (wxWindow* control = FindWindow(id)) SetLargeFont(*control);
-    SnapChildWindowsToGrid(*this);
+    SnapChildWindowsToGrid(ControlArea());
     CreateToolBar(221, 0);
     LayOut();
     DoDataExchange(false);

@@ -1,5 +1,6 @@
 #include "dialogs/ui/TrainingStatisticsDialog.h"
 
+#include "widgets/ui/MessageBox.h"
 #include "dialogs/PlayDialogTexts.h"
 #include "dialogs/ui/DataDialogControls.h"
 #include "platform/CommandTable.h"
@@ -36,7 +37,7 @@ CTrainingStatisticsDialog::CTrainingStatisticsDialog(wxWindow* parent, const std
       m_today(today)
 {
     m_showError = [this](const std::wstring& message) {
-        wxMessageBox(wxString(message), GetTitle(), wxOK | wxICON_EXCLAMATION, this);
+        ShowMessageBox(wxString(message), GetTitle(), wxOK | wxICON_EXCLAMATION, this);
     };
     OnCommand(ID_DELETE_STATISTICS, [this](unsigned) { OnDeleteStatistics(); });
     OnUpdate(ID_DELETE_STATISTICS, [this](CCmdUI& ui) { ui.Enable(m_form.CanDelete()); });
@@ -66,7 +67,7 @@ bool CTrainingStatisticsDialog::OnInitDialog()
         bold.MakeBold();
         name->SetFont(bold);
     }
-    SnapChildWindowsToGrid(*this);
+    SnapChildWindowsToGrid(ControlArea());
     CreateToolBar(kTrainingStatisticsToolBar, kTrainingStatisticsBitmap);
     Refresh();
     LayOut();

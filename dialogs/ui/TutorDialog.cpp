@@ -1,11 +1,13 @@
 #include "dialogs/ui/TutorDialog.h"
 
 #include "dialogs/PlayDialogTexts.h"
+#include "dialogs/ui/CoachRows.h"
 #include "dialogs/ui/GenericTutorDialog.h"
 #include "platform/ui/ResourcesWx.h"
 #include "widgets/ui/AutoBoldButton.h"
 #include "widgets/ui/DerivedFont.h"
 #include "widgets/ui/LayoutHelpers.h"
+#include "widgets/ui/TextWrapWx.h"
 
 #include <wx/checkbox.h>
 #include <wx/statbmp.h>
@@ -34,11 +36,13 @@ CTutorDialog::CTutorDialog(wxWindow* parent, const CMoveNode& move, int ply, con
                                                      rect.GetSize());
                       });
     CreateControls(chain, kTutorDialogTemplate, bindings);
+    m_designWidth = GetClientSize().x;
     SetTitle(wxString(PlayDialogText(chain, kStringCoach)));
+    m_text = CoachRemarkText(chain, m_move, ply);
     if (auto* text = dynamic_cast<wxStaticText*>(FindWindow(kTutorTextStatic))) {
         wxFont larger;
         if (CreateDerivedFont(larger, text, FontMakeLarger)) text->SetFont(larger);
-        text->SetLabel(wxString(CoachRemarkText(chain, m_move, ply)));
+        text->SetLabel(wxString(m_text));
     }
     if (auto* box = dynamic_cast<wxCheckBox*>(FindWindow(kCoachWatchingCheckBox))) box->SetValue(m_bCoachWatching != 0);
     SnapChildWindowsToGrid(*this);
@@ -76,6 +80,28 @@ CCoachRemarkAnswer CTutorDialog::Ask()
     answer.takeBack = ShowModal() == wxID_OK;
     answer.coachWatching = m_bCoachWatching != 0;
     return answer;
+}
+
+bool CTutorDialog::FitInto(const wxSize& room)
+{
+    auto* text = dynamic_cast<wxStaticText*>(FindWindow(kTutorTextStatic));
+    if (text == nullptr) return CSmallDialog::FitInto(room);
+    CCoachRows rows;
+    rows.m_picture = FindWindow(kTutorPictureStatic);
+    rows.m_text = text;
+    rows.m_textHeight = [this, text](int width) {
+        text->SetLabelText(WrapTextToWidth(wxString(m_text), *text, width));
+        return text->GetBestSize().y;
+    };
+    rows.m_middle = FindWindow(kCoachWatchingCheckBox);
+    rows.m_buttons[0] = FindWindow(wxID_OK);
+    rows.m_buttons[1] = FindWindow(wxID_CANCEL);
+    const wxSize client = room - (GetSize() - GetClientSize());
+    if (ArrangeCoachRows(*this, rows, client, m_designWidth)) return true;
+    // Too low for the enlarged text: in the dialog's own font.
+    if (text->GetFont() == GetFont()) return false;
+    text->SetFont(GetFont());
+    return ArrangeCoachRows(*this, rows, client, m_designWidth);
 }
 
 void CTutorDialog::StoreControls()

@@ -34,10 +34,18 @@ public:
     // Whether key presses reach the controls yet.
     bool AcceptsKeys() const { return m_acceptKeys; }
 
+protected:
+    // The compact rows (CCoachRows): the text broken to the width (in the
+    // dialog's own font where the room is too low for the enlarged one), the
+    // box, the buttons.
+    bool FitInto(const wxSize& room) override;
+
 private:
     void StoreControls();
 
     CMoveNode m_move;
+    std::wstring m_text;
+    int m_designWidth = 0;
     int m_nPly = 0;
     int m_bCoachWatching = 1;
 

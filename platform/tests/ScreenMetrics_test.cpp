@@ -156,6 +156,19 @@ TEST(LayoutRules, ADialogPlacedClearOfTheBoardTakesTheSideThatCoversLeastOfIt)
     }
 }
 
+TEST(LayoutRules, TheRoomsBesideTheBoardComeLargestFirst)
+{
+    const CRect screen{0, 0, 240, 320};
+    // The handheld's board under the menu: the column beside it, then the room below.
+    EXPECT_EQ(RoomsBeside(screen, {0, 54, 160, 214}),
+              (std::vector<CRect>{{160, 0, 240, 320}, {0, 214, 240, 320}, {0, 0, 240, 54}}));
+    EXPECT_EQ(RoomsBeside(screen, {0, 54, 160, 190}).front(), (CRect{0, 190, 240, 320}));
+    // Turned: the room right of the big board first; none where it reaches the edge.
+    EXPECT_EQ(RoomsBeside({0, 0, 320, 240}, {1, 1, 185, 240}),
+              (std::vector<CRect>{{185, 0, 320, 240}, {0, 0, 320, 1}, {0, 0, 1, 240}}));
+    EXPECT_TRUE(RoomsBeside(screen, screen).empty());
+}
+
 TEST(LayoutRules, SmallDialogsStayAboveTheInputPanel)
 {
     CDialogPlacement placement;

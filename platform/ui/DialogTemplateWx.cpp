@@ -254,12 +254,44 @@ void ApplyDefaultPushButton(wxButton& button, const CDialogItemTemplate& item)
     button.SetDefault();
 }
 
+int SpreadGrownRows(const std::vector<CPlacedControl>& controls)
+{
+    std::vector<size_t> order(controls.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return controls[a].m_designed.y < controls[b].m_designed.y; });
+    std::vector<wxRect> made(controls.size());
+    for (size_t i = 0; i < controls.size(); ++i)
+        made[i] = controls[i].m_window->GetRect();
+    std::vector<int> shift(controls.size(), 0);
+    int lowestBefore = 0, lowestAfter = 0;
+    for (size_t at = 0; at < order.size(); ++at) {
+        const size_t i = order[at];
+        const wxRect& designed = controls[i].m_designed;
+        for (size_t before = 0; before < at; ++before) {
+            const size_t j = order[before];
+            const wxRect& above = controls[j].m_designed;
+            const bool entirelyAbove = above.GetBottom() < designed.y;
+            const bool sameColumn = above.x <= designed.GetRight() && designed.x <= above.GetRight();
+            if (!entirelyAbove || !sameColumn) continue;
+            shift[i] = std::max(shift[i], shift[j]);
+            shift[i] = std::max(shift[i], made[j].GetBottom() + 1 + shift[j] - made[i].y);
+        }
+        if (shift[i] > 0) controls[i].m_window->Move(made[i].x, made[i].y + shift[i]);
+        lowestBefore = std::max(lowestBefore, made[i].GetBottom() + 1);
+        lowestAfter = std::max(lowestAfter, made[i].GetBottom() + 1 + shift[i]);
+    }
+    return lowestAfter - lowestBefore;
+}
+
 std::vector<wxWindow*> CreateDialogControls(wxWindow& parent, const CDialogTemplate& dialog,
                                             const CControlBindings& bindings, const wxSize& limit)
 {
     ApplyTemplateFit(parent, FitTemplate(dialog, parent, limit));
     parent.SetClientSize(AtMost(DialogUnitsToPixels(parent, dialog.m_rect).GetSize(), limit));
     std::vector<wxWindow*> controls;
+    std::vector<CPlacedControl> placed;
     for (const CDialogItemTemplate& item : dialog.m_items) {
         wxRect rect = DialogUnitsToPixels(parent, item.m_rect);
         // A combo box's template height includes its dropped-down list; the
@@ -271,6 +303,14 @@ std::vector<wxWindow*> CreateDialogControls(wxWindow& parent, const CDialogTempl
         if (!(item.m_style & WS_VISIBLE)) control->Hide();
         if (item.m_style & WS_DISABLED) control->Disable();
         controls.push_back(control);
+        if (control->GetParent() == &parent) {
+            if (rect.height == wxDefaultCoord) rect.height = control->GetSize().y;
+            placed.push_back({control, rect});
+        }
+    }
+    if (const int grown = SpreadGrownRows(placed); grown > 0) {
+        const wxSize client = parent.GetClientSize();
+        parent.SetClientSize(client.x, client.y + grown);
     }
     return controls;
 }

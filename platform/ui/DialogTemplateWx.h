@@ -71,6 +71,20 @@ wxRect DialogUnitsToPixels(const wxWindow& window, const CRect& units);
 // height around its middle, one narrower than its box and label to that
 // width (the toolkit complains about less).
 wxRect AtLeastBestSize(const wxWindow& control, const wxRect& rect);
+// A control and the rectangle its template gave it (a combo box's with the
+// control's own height).
+struct CPlacedControl {
+    wxWindow* m_window = nullptr;
+    wxRect m_designed;
+};
+// Controls the toolkit draws taller than their template's rectangle (a check
+// box, an edit in a small font) would cover the row below: a control moves
+// down by what the controls above it grew, those entirely above it in the
+// template and beside it, so that no two rows overlap and each keeps the gap
+// the template gave it. Controls that overlap in the template (a group box and
+// its rows, alternatives shown one at a time) keep their places to each
+// other. Returns how much lower the lowest control now ends.
+int SpreadGrownRows(const std::vector<CPlacedControl>& controls);
 // The plain wx control of the item's class ("BUTTON", "EDIT", "STATIC",
 // "COMBOBOX", "LISTBOX", "msctls_updown32", "msctls_trackbar32",
 // "msctls_progress32"); an unknown class gives a plain window.
@@ -82,8 +96,10 @@ void ApplyDefaultPushButton(wxButton& button, const CDialogItemTemplate& item);
 
 // Fits the template to `limit` in the parent (ApplyTemplateFit), sizes its
 // client area to the template's (at most the limit) and creates the controls
-// in template order (which is also the tab order). A control without
-// WS_VISIBLE is hidden, one with WS_DISABLED disabled. Returns the controls made, in template order.
+// in template order (which is also the tab order), spreading rows the toolkit
+// draws taller (SpreadGrownRows; the client area grows by what they add). A
+// control without WS_VISIBLE is hidden, one with WS_DISABLED disabled.
+// Returns the controls made, in template order.
 std::vector<wxWindow*> CreateDialogControls(wxWindow& parent, const CDialogTemplate& dialog,
                                             const CControlBindings& bindings, const wxSize& limit = wxDefaultSize);
 

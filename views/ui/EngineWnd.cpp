@@ -1,5 +1,6 @@
 #include "views/ui/EngineWnd.h"
 
+#include "widgets/ui/MessageBox.h"
 #include "core/util/StringTable.h"
 #include "platform/CommandTable.h"
 #include "platform/ScreenMetrics.h"
@@ -57,7 +58,7 @@ CEngineWnd::CEngineWnd(wxWindow* parent, wxWindowID id, const CRegistry& registr
         if (GetParent() != nullptr) GetParent()->GetEventHandler()->ProcessEvent(event);
     };
     m_pane.m_reportError = [this](const std::wstring& message) {
-        wxMessageBox(wxString(message), wxString(ProgramTitle()), wxOK | wxICON_EXCLAMATION, this);
+        ShowMessageBox(wxString(message), wxString(ProgramTitle()), wxOK | wxICON_EXCLAMATION, this);
     };
     m_pane.m_busy = [](const std::function<void()>& work) {
         wxBusyCursor wait;

@@ -137,7 +137,7 @@ bool CMedalsPage::OnInitDialog()
     if (m_preview != nullptr) m_preview->SetMedals(GetMedals());
     if (auto* search = dynamic_cast<CDialogHeader*>(FindWindow(kSearchHeaderId))) SetSearchHeaderTitle(*search);
     CreatePageToolBar();
-    SnapChildWindowsToGrid(*this);
+    SnapChildWindowsToGrid(ControlArea());
     LayOut();
     return true;
 }
@@ -149,7 +149,10 @@ void CMedalsPage::CreatePageToolBar() { CreateToolBar(221, 0); }
 void CMedalsPage::LayOut()
 {
     if (CDialogHeader* header = GetHeader()) StretchToParentRight(*header, 0);
-    if (m_list != nullptr) StretchToParentRightBottom(*m_list, 0, 0);
+    if (m_list != nullptr) {
+        StretchToParentRightBottom(*m_list, 0, 0);
+        KeepAtLeastHigh(*m_list, ScaleY(96));
+    }
     if (m_preview != nullptr) CenterHorizontallyInParent(*m_preview);
     if (wxWindow* search = FindWindow(kSearchHeaderId)) StretchToParentRight(*search, 0);
 }

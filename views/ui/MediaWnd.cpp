@@ -1,5 +1,6 @@
 #include "views/ui/MediaWnd.h"
 
+#include "widgets/ui/MessageBox.h"
 #include "core/util/StringTable.h"
 #include "mediaplayer/client/MediaPlayerInstalled.h"
 #include "platform/CommandTable.h"
@@ -147,6 +148,14 @@ void CMediaWnd::SetCompact(bool compact)
     LayoutChildren();
 }
 
+int CMediaWnd::MinimumWidth() const
+{
+    if (m_toolbar == nullptr) return 0;
+    const int buttons = m_toolbar->GetBestSize().x + 2 * wxSystemSettings::GetMetric(wxSYS_BORDER_X, this);
+    const int time = m_time->GetTextExtent(L"000:00/000:00").x + 2 * ScaleX(2);
+    return std::max(buttons, time) + (GetSize().x - GetClientSize().x);
+}
+
 void CMediaWnd::LayoutChildren()
 {
     if (m_toolbar == nullptr) return;
@@ -248,12 +257,12 @@ void CMediaWnd::RefreshButtons() { UpdateToolBarCommandUI(m_commands, *m_toolbar
 
 void CMediaWnd::ShowPlayerError(const std::wstring& text)
 {
-    wxMessageBox(wxString(text), wxString(LoadResourceString(0xE000)), wxOK | wxICON_ERROR, this);
+    ShowMessageBox(wxString(text), wxString(LoadResourceString(0xE000)), wxOK | wxICON_ERROR, this);
 }
 
 void CMediaWnd::ReportFailure(const std::wstring& text)
 {
-    wxMessageBox(wxString(text), wxString(LoadResourceString(0xE000)), wxOK | wxICON_EXCLAMATION, this);
+    ShowMessageBox(wxString(text), wxString(LoadResourceString(0xE000)), wxOK | wxICON_EXCLAMATION, this);
 }
 
 } // namespace talvorn

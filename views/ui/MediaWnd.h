@@ -51,6 +51,9 @@ public:
     bool IsCompact() const { return m_compact; }
     void SetCompact(bool compact);
     void LayoutChildren();
+    // The narrowest the window holds its controls in: its buttons' row, the
+    // time on a row of its own.
+    int MinimumWidth() const;
 
     // "Media::Volume", only while the player exists.
     void LoadSettings(const CSettingsStore& settings) override;

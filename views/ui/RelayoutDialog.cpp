@@ -6,7 +6,10 @@
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
 #include <wx/radiobut.h>
+#include <wx/stattext.h>
 #include <wx/listbox.h>
+
+#include <algorithm>
 
 namespace talvorn {
 
@@ -26,6 +29,7 @@ bool RelayoutDialog(const CResourceChain& chain, wxWindow& dialog, uint32_t temp
         ApplyTemplateFit(dialog, FitTemplate(*dialogTemplate, dialog, wxSize(limit.x, limit.y - top), true));
     bool allMoved = true;
     int unnamed = 0;
+    std::vector<CPlacedControl> placed;
     dialog.Freeze();
     for (const CDialogItemTemplate& item : dialogTemplate->m_items) {
         if (item.m_id == kNoId) {
@@ -41,8 +45,14 @@ bool RelayoutDialog(const CResourceChain& chain, wxWindow& dialog, uint32_t temp
         rect.y += top;
         // A combo box keeps its own height (the template's holds the list).
         if (IsClass(item.m_class, L"COMBOBOX")) rect.height = control->GetSize().y;
+        placed.push_back({control, rect});
+        // Boxes and labels as wide as their text (a label broken to "Move"
+        // where the units shrank); what then reaches past the dialog's edge
+        // the dialog fits itself.
         if (dynamic_cast<wxCheckBox*>(control) != nullptr || dynamic_cast<wxRadioButton*>(control) != nullptr)
             rect = AtLeastBestSize(*control, rect);
+        if (dynamic_cast<wxStaticText*>(control) != nullptr && !item.m_text.empty())
+            rect.width = std::max(rect.width, control->GetTextExtent(wxString(item.m_text)).x + 4);
         control->SetSize(rect);
         const bool textual = IsClass(item.m_class, L"BUTTON") || IsClass(item.m_class, L"STATIC");
         if (textual && !item.m_text.empty()) control->SetLabel(wxString(item.m_text));
@@ -52,6 +62,8 @@ bool RelayoutDialog(const CResourceChain& chain, wxWindow& dialog, uint32_t temp
             if (list->GetSelection() != wxNOT_FOUND) list->SetSelection(list->GetSelection());
         }
     }
+    // Rows the toolkit draws taller than the template's push those below.
+    SpreadGrownRows(placed);
     dialog.Thaw();
     return allMoved && unnamed <= 1;
 }

@@ -13,8 +13,10 @@
 namespace talvorn {
 
 // Each control of template `templateId` is moved and sized to its rectangle,
-// `top` pixels lower (below a toolbar along the dialog's top edge); buttons
-// and statics get their template text again and lists their selection.
+// `top` pixels lower (below a toolbar along the dialog's top edge), the rows
+// below a control the toolkit draws taller moving down (SpreadGrownRows);
+// buttons and statics get their template text again and lists their
+// selection.
 // With a `limit`, the template's units first shrink (the dialog's font kept)
 // until it fits that client area below `top`. Success only when the template loads, every control was found and moved,
 // and at most one item has no id (-1).

@@ -274,6 +274,21 @@ TEST(TextWrap, WordsFillLinesAndBreaksEndThem)
         EXPECT_EQ(WrapText(text, width, measure), lines) << std::string(text.begin(), text.end());
 }
 
+TEST(TextWrap, AWordWiderThanTheLineBreaksAfterASeparatorOrWhereTheLineIsFull)
+{
+    const auto measure = [](std::wstring_view text) { return static_cast<int>(text.size()); };
+    const std::vector<std::tuple<std::wstring, int, std::vector<std::wstring>>> cases = {
+        {L"in /home/user/talvorn/kr.cfg now", 12, {L"in", L"/home/user/", L"talvorn/kr.", L"cfg now"}},
+        {L"C:\\Games\\Chess", 9, {L"C:\\Games\\", L"Chess"}},
+        {L"abcdefghij", 4, {L"abcd", L"efgh", L"ij"}},
+        {L"/abcdef", 3, {L"/ab", L"cde", L"f"}}, // a leading separator breaks nothing
+        {L"well-known words", 6, {L"well-", L"known", L"words"}},
+        {L"x", 0, {L"x"}},
+    };
+    for (const auto& [text, width, lines] : cases)
+        EXPECT_EQ(WrapTextWithin(text, width, measure), lines) << std::string(text.begin(), text.end());
+}
+
 } // namespace
 
 TEST(TextEllipsis, TheMiddleGivesWayUntilTheTextFits)

@@ -3,6 +3,7 @@
 #include "platform/ScreenMetrics.h"
 #include "platform/ui/DialogTemplateWx.h"
 #include "widgets/ui/ModalAnswer.h"
+#include "widgets/ui/TextWrapWx.h"
 
 #include <wx/button.h>
 #include <wx/scrolwin.h>
@@ -43,14 +44,15 @@ CCloseQuestionDialog::CCloseQuestionDialog(wxWindow* parent, const std::wstring&
 
     auto* scroller = new wxScrolledWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxVSCROLL);
     m_textArea = scroller;
-    auto* label = new wxStaticText(scroller, wxID_ANY, wxString(text));
+    auto* label = new wxStaticText(scroller, wxID_ANY, wxString());
     const int textWidth = width - 2 * margin;
     const int room = std::max(1, limit.y - buttons->CalcMin().y - 2 * margin);
-    label->Wrap(textWidth);
+    // Broken at blanks, and a path too long for a line after its slashes.
+    label->SetLabelText(WrapTextToWidth(wxString(text), *label, textWidth));
     if (label->GetBestSize().y > room) {
         // Too tall for the screen: wrapped again beside the scroll bar it needs.
-        label->SetLabel(wxString(text));
-        label->Wrap(textWidth - wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, this));
+        label->SetLabelText(
+            WrapTextToWidth(wxString(text), *label, textWidth - wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, this)));
     }
     auto* inner = new wxBoxSizer(wxVERTICAL);
     inner->Add(label);

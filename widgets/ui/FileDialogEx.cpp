@@ -1,5 +1,6 @@
 #include "widgets/ui/FileDialogEx.h"
 
+#include "widgets/ui/MessageBox.h"
 #include "widgets/FileListEntries.h"
 #include "widgets/TypedFilePath.h"
 #include "widgets/ui/EditCtx.h"
@@ -152,7 +153,7 @@ bool CFileDialogEx::OnInitDialog()
     for (wxWindow* control : {static_cast<wxWindow*>(m_list), static_cast<wxWindow*>(m_types),
                               static_cast<wxWindow*>(m_folders), m_nameEdit})
         if (control != nullptr) SetLargeFont(*control);
-    SnapChildWindowsToGrid(*this);
+    SnapChildWindowsToGrid(ControlArea());
     // The device's dialog filled the screen; here it gets room for the four
     // columns, the OK row (save mode) moving down with the bottom.
     const wxSize client = GetClientSize();
@@ -200,18 +201,15 @@ void CFileDialogEx::SaveState(bool confirmed)
 
 void CFileDialogEx::LayOut()
 {
-    // In client coordinates: the dialog lays itself out before it shows.
+    // In the area's client coordinates: the dialog lays itself out before it
+    // shows. The list reaches down to the area's bottom, above the OK row.
     if (m_list == nullptr) return;
-    const wxSize client = GetClientSize();
-    const wxButton* ok = GetOkButton();
-    const int bottom = ok != nullptr && ok->IsShown() ? ok->GetPosition().y - ScaleY(4) : client.y;
+    const wxSize client = ControlArea().GetClientSize();
     const wxPoint list = m_list->GetPosition();
-    m_list->SetSize(list.x, list.y, std::max(client.x - list.x, 0), std::max(bottom - list.y, 0));
-    if (ok != nullptr && ok->IsShown())
-        const_cast<wxButton*>(ok)->Move(client.x - ok->GetSize().x - ScaleX(4), ok->GetPosition().y);
-    // The title strip and the toolbar to the right edge.
-    for (wxWindow* strip : {FindWindow(8000), static_cast<wxWindow*>(GetToolBar())})
-        if (strip != nullptr) strip->SetSize(client.x, strip->GetSize().y);
+    // A few files at least; lower than that the dialog scrolls.
+    m_list->SetSize(list.x, list.y, std::max(client.x - list.x, 0), std::max(client.y - list.y, ScaleY(96)));
+    // The title strip to the right edge.
+    if (wxWindow* strip = FindWindow(8000)) strip->SetSize(client.x, strip->GetSize().y);
     const int margin = (ScreenDpiX() + 6) * 8 / 96;
     for (wxWindow* control : {static_cast<wxWindow*>(m_types), static_cast<wxWindow*>(m_folders), m_nameEdit})
         if (control != nullptr) {
@@ -248,8 +246,8 @@ void CFileDialogEx::ShowFolder(const std::wstring& folder)
 
 void CFileDialogEx::ShowMessage(int message)
 {
-    wxMessageBox(wxString(MessageText(static_cast<unsigned>(message))), wxString(L"Talvorn"), wxOK | wxICON_EXCLAMATION,
-                 this);
+    ShowMessageBox(wxString(MessageText(static_cast<unsigned>(message))), wxString(L"Talvorn"),
+                   wxOK | wxICON_EXCLAMATION, this);
 }
 
 bool CFileDialogEx::TakeTypedName(const std::wstring& text)
@@ -279,8 +277,8 @@ void CFileDialogEx::MakeNewFolder()
     std::error_code error;
     std::filesystem::create_directories(std::filesystem::path(WideToUtf8(folder.m_folder)), error);
     if (error && !IsFolder(folder.m_folder)) {
-        wxMessageBox(wxString(folder.m_folder + L": " + Utf8ToWide(error.message())), wxString(L"Talvorn"),
-                     wxOK | wxICON_EXCLAMATION, this);
+        ShowMessageBox(wxString(folder.m_folder + L": " + Utf8ToWide(error.message())), wxString(L"Talvorn"),
+                       wxOK | wxICON_EXCLAMATION, this);
         return;
     }
     ShowFolder(folder.m_folder);

@@ -23,11 +23,11 @@ CHeaderDialog::CHeaderDialog(wxWindow* parent, uint32_t templateId, const wchar_
     Bind(wxEVT_HELP, [this](wxHelpEvent&) { OnHelp(); });
     Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
         event.Skip();
-        LayOut();
         // The OK row stays at the bottom right of a resized dialog.
         PlaceOkButton();
+        ArrangeControls();
     });
-    LayOutWhenShown(*this, [this] { LayOut(); });
+    LayOutWhenShown(*this, [this] { ArrangeControls(); });
     Bind(wxEVT_IDLE, [this](wxIdleEvent& event) {
         OnIdleUpdate();
         event.Skip();
@@ -47,8 +47,15 @@ bool CHeaderDialog::CreateControls()
         std::none_of(dialogTemplate->m_items.begin(), dialogTemplate->m_items.end(),
                      [](const CDialogItemTemplate& item) { return item.m_id == IDOK; });
     const int margin = ScaleY(4);
-    const wxSize okRow(0, addOk ? wxButton::GetDefaultSize(this).y + 2 * margin : 0);
-    CreateDialogControls(*this, *dialogTemplate, bindings, DialogClientLimit(*this, okRow));
+    wxWindow& area = ControlArea();
+    // The units shrink to the screen's width; what the height lacks scrolls.
+    const wxSize limit = DialogClientLimit(*this, wxSize(0, 0));
+    CreateDialogControls(area, *dialogTemplate, bindings, &area == this ? limit : wxSize(limit.x, wxDefaultCoord));
+    if (&area != this) {
+        // The dialog's own font is the controls' (derived fonts start from it).
+        SetFont(area.GetFont());
+        SetClientSize(area.GetClientSize());
+    }
     if (addOk) {
         // The OK of the device's title bar, in a row under the template.
         const wxSize client = GetClientSize();
@@ -64,7 +71,13 @@ bool CHeaderDialog::CreateControls()
     // Again after the dialog's own set-up, which may have grown it (a toolbar
     // adds its height, a viewer takes its frame's size).
     KeepInsideWorkArea(*this);
+    ArrangeControls();
     return initialised;
+}
+
+void CHeaderDialog::ArrangeControls()
+{
+    m_parts.Arrange(OkRowHeight(), [this] { LayOut(); });
 }
 
 int CHeaderDialog::ShowModal()

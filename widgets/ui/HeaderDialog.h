@@ -7,10 +7,13 @@
 // cancel it, and after each command and whenever the program falls idle the
 // toolbar's states are refreshed. A help event opens the dialog's help topic.
 // The title-bar OK of the device is an OK button at the bottom right, which a
-// dialog may hide. The dialog can be made larger than its template (its
+// dialog may hide. The template's controls lie in an area between the
+// toolbar and the OK row (ControlArea()) that scrolls them where the screen
+// is lower or narrower than they need; the template's units shrink to the
+// screen's width only. The dialog can be made larger than its template (its
 // controls follow through LayOut, called on every resize and once more just
-// after the dialog shows) but not smaller. The windows below the modal dialog
-// stay disabled while it runs.
+// after the dialog shows). The windows below the modal dialog stay disabled
+// while it runs.
 
 #include "widgets/ui/DialogSizeKeeper.h"
 #include "widgets/ui/HeaderWindowParts.h"
@@ -50,9 +53,12 @@ public:
     // Hides or shows the OK button (before or after the controls are made).
     void ShowOkButton(bool show);
     wxButton* GetOkButton() const { return m_okButton; }
-    // The room a control stretched to the bottom leaves for the OK row:
-    // none while the OK button is hidden.
+    // The height of the OK row under the controls' area: none while the OK
+    // button is hidden.
     int OkRowHeight() const;
+    // The window the template's controls are children of.
+    wxWindow& ControlArea() { return m_parts.ControlArea(); }
+    CScrolledArea* ScrolledArea() const { return m_parts.ScrolledArea(); }
 
     virtual void UpdateToolBarCmdUI();
     virtual void OnIdleUpdate();
@@ -67,9 +73,17 @@ protected:
     virtual void OnHelp();
     // Ends the dialog with wxID_CANCEL.
     virtual void OnCancel();
-    // Places the controls for the dialog's size: on every resize, and again
-    // just after the dialog shows (the layout helpers measure on screen).
+    // Places the controls for the size of their area (their parent): on every
+    // resize, and again just after the dialog shows (the layout helpers
+    // measure on screen).
     virtual void LayOut() { }
+    // Places the area and lays the controls out again (after rows were shown,
+    // hidden or added).
+    void ArrangeControls();
+    // A dialog that fits its controls itself (a board that shrinks, a view
+    // that scrolls) keeps them as its own children: called in its
+    // constructor.
+    void KeepControlsOnDialog() { m_parts.KeepControlsOnOwner(); }
 
     bool TransferDataToWindow() override { return DoDataExchange(false); }
     bool TransferDataFromWindow() override { return DoDataExchange(true); }

@@ -6,6 +6,8 @@
 
 #include <wx/toplevel.h>
 
+#include <algorithm>
+
 namespace talvorn {
 
 void CHeaderWindowParts::BindHeader(CControlBindings& bindings) { BindTitleStrip(bindings, kDialogHeaderId); }
@@ -20,6 +22,32 @@ void CHeaderWindowParts::BindTitleStrip(CControlBindings& bindings, uint16_t id)
 CDialogHeader* CHeaderWindowParts::Header() const
 {
     return dynamic_cast<CDialogHeader*>(m_owner.FindWindow(kDialogHeaderId));
+}
+
+wxWindow& CHeaderWindowParts::ControlArea()
+{
+    if (m_keepOnOwner) return m_owner;
+    if (m_area == nullptr) {
+        m_area = new CScrolledArea(&m_owner);
+        m_area->SetSize(0, m_toolbarHeight, m_owner.GetClientSize().x, m_owner.GetClientSize().y - m_toolbarHeight);
+    }
+    return m_area->Content();
+}
+
+void CHeaderWindowParts::Arrange(int bottomReserve, const std::function<void()>& layOut)
+{
+    if (m_area == nullptr) {
+        layOut();
+        return;
+    }
+    const wxSize client = m_owner.GetClientSize();
+    const int top = ToolBarHeight();
+    m_area->Arrange(wxRect(0, top, client.x, std::max(client.y - top - bottomReserve, 0)), layOut);
+}
+
+int CHeaderWindowParts::ToolBarHeight() const
+{
+    return m_toolbar != nullptr && m_toolbar->IsShown() ? m_toolbarHeight : 0;
 }
 
 CImageToolBar& CHeaderWindowParts::CreateToolBar(uint32_t toolbarId, uint32_t imageId, const CResourceChain& chain)
@@ -74,7 +102,7 @@ void CHeaderWindowParts::UpdateToolBar(CCmdTarget& target)
 bool CHeaderWindowParts::EnsureLargeFont()
 {
     if (m_largeFont.IsOk()) return true;
-    return CreateDerivedFont(m_largeFont, &m_owner, FontMakeLarger);
+    return CreateDerivedFont(m_largeFont, m_area != nullptr ? &m_area->Content() : &m_owner, FontMakeLarger);
 }
 
 bool CHeaderWindowParts::SetLargeFont(wxWindow& control)

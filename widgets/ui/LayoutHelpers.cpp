@@ -5,27 +5,35 @@
 #include "platform/LayoutRules.h"
 #include "platform/ScreenMetrics.h"
 #include "platform/ui/DcDraw.h"
+#include "platform/ui/DialogTemplateWx.h"
+
+#include <wx/checkbox.h>
+#include <wx/radiobut.h>
+#include <wx/stattext.h>
 
 namespace talvorn {
 
 namespace {
 
-CRect ScreenRectOf(const wxWindow& window) { return FromWxRect(window.GetScreenRect()); }
+// The control's rectangle and the edges it is stretched or centred to, in
+// its parent's client coordinates: a dialog's or a panel's client area is
+// what its controls lie in (a dialog's frame belongs to the window manager).
+// Screen coordinates are not used: while a window is moved (a toolbar pushes
+// the controls' area down) the toolkit's idea of where it is on the screen
+// can lag behind, and a control moved by a stale position lands off its row.
+CRect RectOf(const wxWindow& control) { return FromWxRect(control.GetRect()); }
 
-// The edges a control is stretched or centred to. A dialog's outer edges are
-// its client area's (its frame belongs to the window manager), taken from
-// where the client area really is: the toolkit's idea of a top-level
-// window's position can differ from it until the window manager answers.
 CRect ParentRectOf(const wxWindow& control)
 {
-    const wxWindow& parent = *control.GetParent();
-    if (!parent.IsTopLevel()) return ScreenRectOf(parent);
-    return FromWxRect(wxRect(parent.ClientToScreen(wxPoint(0, 0)), parent.GetClientSize()));
+    const wxSize client = control.GetParent()->GetClientSize();
+    return CRect{0, 0, client.x, client.y};
 }
 
-void ApplyScreenRect(wxWindow& control, const CRect& rect)
+void ApplyRect(wxWindow& control, const CRect& rect)
 {
-    MoveWindowToScreenRect(control, rect);
+    // A window too small for the margins asked of it keeps no size at all
+    // rather than a negative one.
+    control.SetSize(rect.left, rect.top, std::max(0, rect.Width()), std::max(0, rect.Height()));
     control.Refresh();
 }
 
@@ -60,57 +68,71 @@ void SnapWindowToGrid(wxWindow& child, wxWindow& parent, int step)
 {
     const wxSize client = parent.GetClientSize();
     const auto snapped = SnapRectToGrid(FromWxRect(child.GetRect()), CRect{0, 0, client.x, client.y}, step);
-    if (snapped) child.SetSize(ToWxRect(*snapped));
+    if (!snapped) return;
+    // A check or radio box rounded below what the toolkit draws it in keeps
+    // that size, a label rounded below its text's width that width (else
+    // its text breaks onto a line it has no room for).
+    wxRect rect = ToWxRect(*snapped);
+    if (dynamic_cast<wxCheckBox*>(&child) != nullptr || dynamic_cast<wxRadioButton*>(&child) != nullptr)
+        rect = AtLeastBestSize(child, rect);
+    if (const auto* label = dynamic_cast<wxStaticText*>(&child); label != nullptr && !label->GetLabel().empty())
+        rect.width = std::max(rect.width, std::min(child.GetSize().x, label->GetTextExtent(label->GetLabel()).x + 2));
+    child.SetSize(rect);
 }
 
 void StretchToParentRight(wxWindow& control, int distance)
 {
-    CRect rect = ScreenRectOf(control);
+    CRect rect = RectOf(control);
     rect.right = ParentRectOf(control).right - distance;
-    ApplyScreenRect(control, rect);
+    ApplyRect(control, rect);
 }
 
 void StretchToParentRightWithMargin(wxWindow& control) { StretchToParentRight(control, ScaleX(8)); }
 
 void StretchToParentBottom(wxWindow& control, int distance)
 {
-    CRect rect = ScreenRectOf(control);
+    CRect rect = RectOf(control);
     rect.bottom = ParentRectOf(control).bottom - distance;
-    ApplyScreenRect(control, rect);
+    ApplyRect(control, rect);
 }
 
 void StretchToParentRightBottom(wxWindow& control, int rightDistance, int bottomDistance)
 {
-    CRect rect = ScreenRectOf(control);
+    CRect rect = RectOf(control);
     const CRect parent = ParentRectOf(control);
     rect.right = parent.right - rightDistance;
     rect.bottom = parent.bottom - bottomDistance;
-    ApplyScreenRect(control, rect);
+    ApplyRect(control, rect);
 }
 
 void StretchRightToWindowLeft(wxWindow& control, const wxWindow& other, int gap)
 {
-    CRect rect = ScreenRectOf(control);
-    rect.right = ScreenRectOf(other).left - gap;
-    ApplyScreenRect(control, rect);
+    CRect rect = RectOf(control);
+    rect.right = RectOf(other).left - gap;
+    ApplyRect(control, rect);
 }
 
 void StretchBottomToWindowTop(wxWindow& control, const wxWindow& other)
 {
-    CRect rect = ScreenRectOf(control);
-    rect.bottom = ScreenRectOf(other).top;
-    ApplyScreenRect(control, rect);
+    CRect rect = RectOf(control);
+    rect.bottom = RectOf(other).top;
+    ApplyRect(control, rect);
 }
 
 void CenterHorizontallyInParent(wxWindow& control)
 {
-    CRect rect = ScreenRectOf(control);
+    CRect rect = RectOf(control);
     const CRect parent = ParentRectOf(control);
     const int left = CenteredStart(rect.left, rect.right, parent.left, parent.right);
     const int right = CenteredEnd(rect.left, rect.right, parent.left, parent.right);
     rect.left = left;
     rect.right = right;
-    ApplyScreenRect(control, rect);
+    ApplyRect(control, rect);
+}
+
+void KeepAtLeastHigh(wxWindow& control, int height)
+{
+    if (control.GetSize().y < height) control.SetSize(control.GetSize().x, height);
 }
 
 void AttachToParentEdges(wxWindow& control, bool bottomToParent, bool moveHorizontally, bool moveVertically,

@@ -13,6 +13,8 @@ namespace talvorn {
 void SnapChildWindowsToGrid(wxWindow& dialog);
 void SnapWindowToGrid(wxWindow& child, wxWindow& parent, int step);
 
+// The stretching and centring helpers work in the control's parent's client
+// coordinates; `other` is a sibling of the control.
 void StretchToParentRight(wxWindow& control, int distance);
 void StretchToParentRightWithMargin(wxWindow& control);
 void StretchToParentBottom(wxWindow& control, int distance);
@@ -22,6 +24,9 @@ void StretchBottomToWindowTop(wxWindow& control, const wxWindow& other);
 void CenterHorizontallyInParent(wxWindow& control);
 void AttachToParentEdges(wxWindow& control, bool bottomToParent, bool moveHorizontally, bool moveVertically,
                          int rightMargin);
+// A control stretched down to its parent's bottom (a list) keeps at least this
+// height where the parent is lower: the area holding it scrolls instead.
+void KeepAtLeastHigh(wxWindow& control, int height);
 // Lays the window out again each time it is shown, once the show has been
 // handled (the dialog bases' layout hook).
 void LayOutWhenShown(wxWindow& window, std::function<void()> layOut);

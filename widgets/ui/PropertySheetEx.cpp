@@ -4,6 +4,7 @@
 #include "platform/ui/CommandIds.h"
 
 #include <wx/bookctrl.h>
+#include <wx/sizer.h>
 
 #include <algorithm>
 
@@ -13,6 +14,10 @@ CPropertySheetEx::CPropertySheetEx(wxWindow* parent, const wxString& caption)
 {
     Create(parent, wxID_ANY, caption, wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER);
     CreateButtons(wxOK | wxCANCEL);
+    // The toolkit stacks OK and Cancel on a narrow screen; side by side they
+    // leave the pages the height a low screen (a handheld turned) lacks.
+    for (wxSizerItem* item : GetInnerSizer()->GetChildren())
+        if (auto* row = dynamic_cast<wxStdDialogButtonSizer*>(item->GetSizer())) row->SetOrientation(wxHORIZONTAL);
     GetBookCtrl()->Bind(wxEVT_BOOKCTRL_PAGE_CHANGING, &CPropertySheetEx::OnPageChanging, this);
     GetBookCtrl()->Bind(wxEVT_BOOKCTRL_PAGE_CHANGED, &CPropertySheetEx::OnPageChanged, this);
     Bind(wxEVT_BUTTON, &CPropertySheetEx::OnOk, this, wxID_OK);

@@ -1,5 +1,6 @@
 #include "widgets/ui/RecentsComboBox.h"
 
+#include "widgets/ui/MessageBox.h"
 #include "core/util/FileSystem.h"
 #include "core/util/StringTable.h"
 
@@ -14,7 +15,7 @@ CRecentsComboBox::CRecentsComboBox(wxWindow* parent, wxWindowID id, CSettingsSto
     : wxComboBox(parent, id, wxString(), position, size, 0, nullptr, wxCB_READONLY),
       m_fileExists([](const std::wstring& path) { return FileExists(path); }),
       m_showError([this](const std::wstring& message) {
-          wxMessageBox(wxString(message), wxString(ProgramTitle()), wxOK | wxICON_ERROR, this);
+          ShowMessageBox(wxString(message), wxString(ProgramTitle()), wxOK | wxICON_ERROR, this);
       }),
       m_store(store), m_key(std::move(key)), m_list(maxCount)
 {

@@ -10,7 +10,6 @@
 #include <wx/bookctrl.h>
 
 #include <algorithm>
-#include <vector>
 
 namespace talvorn {
 
@@ -37,9 +36,9 @@ CSheetPropertyPage::CSheetPropertyPage(CPropertySheetEx& sheet, uint32_t templat
     });
     Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
         event.Skip();
-        LayOut();
+        ArrangeControls();
     });
-    LayOutWhenShown(*this, [this] { LayOut(); });
+    LayOutWhenShown(*this, [this] { ArrangeControls(); });
 }
 
 wxSize CSheetPropertyPage::TemplateSize() const
@@ -66,43 +65,29 @@ bool CSheetPropertyPage::CreateControls()
     m_made = true;
     CControlBindings bindings;
     BindControls(bindings);
-    CreateDialogControls(*this, *dialogTemplate, bindings, ClientLimit());
+    wxWindow& area = ControlArea();
+    CreateDialogControls(area, *dialogTemplate, bindings, ClientLimit());
+    m_templateHeight = area.GetClientSize().y;
+    // The page's own font is the controls' (derived fonts start from it).
+    SetFont(area.GetFont());
     const bool initialised = OnInitDialog();
-    FitRowsBelowToolBar();
+    GrowForToolBar();
+    ArrangeControls();
     return initialised;
 }
 
-void CSheetPropertyPage::FitRowsBelowToolBar()
+void CSheetPropertyPage::ArrangeControls()
 {
-    const wxWindow* toolbar = GetToolBar();
-    const int top = toolbar != nullptr && toolbar->IsShown() ? toolbar->GetSize().y : 0;
-    std::vector<wxWindow*> rows;
-    int bottom = 0;
-    for (wxWindow* child : GetChildren()) {
-        if (child == toolbar || child->IsTopLevel() || !child->IsShown()) continue;
-        rows.push_back(child);
-        bottom = std::max(bottom, child->GetRect().GetBottom() + 1);
-    }
-    const int margin = ScaleY(4);
+    m_parts.Arrange(0, [this] { LayOut(); });
+}
+
+void CSheetPropertyPage::GrowForToolBar()
+{
+    const int wanted = m_templateHeight + m_parts.ToolBarHeight();
+    if (wanted <= GetMinSize().y) return;
     const int room = m_sheet.PageRoom();
-    const int wanted = bottom + margin;
-    if (wanted > GetMinSize().y) {
-        SetMinSize(wxSize(GetMinSize().x, room > 0 ? std::min(wanted, room) : wanted));
-        m_sheet.FitGrownPage();
-    }
-    if (room <= 0 || wanted <= room) return;
-    // The gaps between the rows shrink by one factor, so that the lowest
-    // control ends a margin above the room's bottom.
-    double factor = 1.0;
-    for (const wxWindow* row : rows) {
-        const wxRect rect = row->GetRect();
-        if (rect.y <= top || rect.GetBottom() + 1 + margin <= room) continue;
-        factor = std::min(factor, std::max(0.0, double(room - margin - rect.height - top) / (rect.y - top)));
-    }
-    for (wxWindow* row : rows) {
-        const wxPoint at = row->GetPosition();
-        if (at.y > top) row->Move(at.x, top + static_cast<int>((at.y - top) * factor));
-    }
+    SetMinSize(wxSize(GetMinSize().x, room > 0 ? std::min(wanted, room) : wanted));
+    m_sheet.FitGrownPage();
 }
 
 void CSheetPropertyPage::BindControls(CControlBindings& bindings) { m_parts.BindHeader(bindings); }

@@ -1,11 +1,12 @@
 #pragma once
 // The base of every property page. The page's window exists from its
 // construction (as a page of its sheet's book), but its controls are made
-// from its template at its first activation. Each activation shows its
-// toolbar and loads its values; leaving it hides the toolbar and saves them;
-// OnFirstActivate runs once, after the page first shows. Commands and their
-// updates are offered to the sheet first. A page never shown neither loads
-// nor saves.
+// from its template at its first activation, in an area under the page's
+// toolbar (ControlArea()) that scrolls them where the sheet leaves the page
+// less room than they need. Each activation shows its toolbar and loads its
+// values; leaving it hides the toolbar and saves them; OnFirstActivate runs
+// once, after the page first shows. Commands and their updates are offered
+// to the sheet first. A page never shown neither loads nor saves.
 
 #include "widgets/SheetPageCmdTarget.h"
 #include "widgets/ui/HeaderWindowParts.h"
@@ -41,6 +42,9 @@ public:
     bool SetLargeFont(wxWindow& control) { return m_parts.SetLargeFont(control); }
     const wxFont& GetLargeFont() const { return m_parts.LargeFont(); }
     CPropertySheetEx& GetSheet() const { return m_sheet; }
+    // The window the template's controls are children of.
+    wxWindow& ControlArea() { return m_parts.ControlArea(); }
+    CScrolledArea* ScrolledArea() const { return m_parts.ScrolledArea(); }
 
     virtual void UpdateToolBarCmdUI();
     virtual void OnIdleUpdate();
@@ -58,23 +62,27 @@ protected:
     virtual bool OnInitDialog();
     virtual bool DoDataExchange(bool save);
     virtual void OnFirstActivate() { }
-    // Places the controls for the page's size: on every resize, and again
-    // just after the page shows (the layout helpers measure on screen).
+    // Places the controls for the size of their area (their parent): on every
+    // resize, and again just after the page shows (the layout helpers
+    // measure on screen).
     virtual void LayOut() { }
+    // Places the area and lays the controls out again (after rows were shown,
+    // hidden or added).
+    void ArrangeControls();
 
     const CResourceChain& m_chain;
 
 private:
     void OnToolCommand(wxCommandEvent& event);
     // The page's toolbar pushed its rows down: the page asks the sheet for
-    // their height and, where the screen is too low for it, the rows close
-    // up (their gaps shrink) to the height the sheet has room for.
-    void FitRowsBelowToolBar();
+    // their height, as far as the screen has room (the area scrolls the rest).
+    void GrowForToolBar();
 
     CPropertySheetEx& m_sheet;
     CHeaderWindowParts m_parts{*this};
     uint32_t m_templateId;
     std::wstring m_helpTopic;
+    int m_templateHeight = 0;
     bool m_made = false;
     bool m_firstActivated = false;
 };

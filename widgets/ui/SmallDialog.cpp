@@ -5,7 +5,9 @@
 #include "platform/ui/DcDraw.h"
 #include "widgets/ui/HelpTopicEvent.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace talvorn {
 
@@ -86,13 +88,20 @@ void CSmallDialog::CenterOverWindow(wxWindow* centre)
         return;
     }
     const CRect area = FromWxRect(keep);
+    const auto covers = [&](const CPoint& at) {
+        return !IntersectRect(CRect::FromSize(at.x, at.y, GetSize().x, GetSize().y), area).IsEmpty();
+    };
     CPoint position = PlaceClearOf(MakePlacement(centre), area);
-    const CRect covered = IntersectRect(CRect::FromSize(position.x, position.y, GetSize().x, GetSize().y), area);
-    if (!covered.IsEmpty() && ShrinkBy(covered.Height()) > 0) position = PlaceClearOf(MakePlacement(centre), area);
+    if (covers(position)) {
+        const std::vector<CRect> rooms = RoomsBeside(PlacementArea(MakePlacement(centre)), area);
+        const auto fits = [this](const CRect& room) { return FitInto(wxSize(room.Width(), room.Height())); };
+        if (std::none_of(rooms.begin(), rooms.end(), fits) && !rooms.empty()) fits(rooms.front());
+        position = PlaceClearOf(MakePlacement(centre), area);
+    }
     Move(position.x, position.y);
 }
 
-int CSmallDialog::ShrinkBy(int) { return 0; }
+bool CSmallDialog::FitInto(const wxSize& room) { return GetSize().x <= room.x && GetSize().y <= room.y; }
 
 void CSmallDialog::OnInitDialog(wxInitDialogEvent& event)
 {

@@ -37,13 +37,16 @@ public:
 
     // What the dialog must leave visible, in screen coordinates (the board
     // the coach talks about); asked each time the dialog is placed, an empty
-    // rectangle asks nothing. The dialog then goes beside it, made lower
-    // (ShrinkBy) where the screen has no room beside it.
+    // rectangle asks nothing. The dialog then goes beside it; where it would
+    // cover it, it is arranged anew (FitInto) for the largest room beside it
+    // that it fits in, else as small as it can be made.
     void SetKeepVisible(std::function<wxRect()> area) { m_keepVisible = std::move(area); }
 
 protected:
-    // Makes the dialog up to `pixels` lower; what it took off (none by default).
-    virtual int ShrinkBy(int pixels);
+    // Arranges the dialog so that its window (frame included) fits `room` as
+    // far as it can; whether it fits. The default arranges nothing and fits
+    // only a room as large as the dialog.
+    virtual bool FitInto(const wxSize& room);
 
     void OnInitDialog(wxInitDialogEvent& event);
     void OnDisplayChanged(wxDisplayChangedEvent& event);

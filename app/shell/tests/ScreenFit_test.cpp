@@ -1,8 +1,10 @@
 // Every dialog and pane of the program on the screen TALVORN_SCREEN pins
-// (CTest runs this suite once per screen: the handheld's, 480 x 640 at 96
-// dpi, 1280 x 1024 at 192 dpi and a desktop): no dialog is larger than the
-// screen, no control lies outside its dialog or over another, and the
-// toolkit prints no warning or critical message while they show.
+// (CTest runs this suite once per screen, on a virtual display of that size:
+// the handheld's upright at its resolution and at 96 dpi and turned, 480 x
+// 640 at 96 dpi, 1280 x 1024 at 192 dpi and a desktop): no dialog is larger
+// than the screen, no control lies outside its dialog or over another unless
+// a scroll bar reaches it, and the toolkit prints no warning or critical
+// message while they show.
 #include "app/shell/ChessFrame.h"
 
 #include "TalvornResources.h"
@@ -13,10 +15,17 @@
 #include "dialogs/ui/CommentsSheet.h"
 #include "dialogs/ui/DBFilterSheet.h"
 #include "dialogs/ui/EventDataDialog.h"
+#include "dialogs/HotKeyCommandTable.h"
 #include "dialogs/ui/GenericTutorDialog.h"
+#include "dialogs/ui/HotKeyEditorDialog.h"
+#include "dialogs/ui/MoveActionDialog.h"
+#include "dialogs/ui/PromDialog.h"
+#include "dialogs/ui/SelectTrainingDialog.h"
 #include "dialogs/ui/MoveSelectionDialog.h"
 #include "dialogs/ui/SelectLineDialog.h"
 #include "dialogs/ui/TeamDataDialog.h"
+#include "core/chess/Game.h"
+#include "core/chess/CoordinateMove.h"
 #include "core/chess/Position.h"
 #include "views/ui/MediaWnd.h"
 #include "views/ui/PieceButton.h"
@@ -25,6 +34,8 @@
 #include "widgets/ui/PasswordDialog.h"
 #include "widgets/ui/PropertySheetEx.h"
 #include "widgets/ui/CloseQuestionDialog.h"
+#include "widgets/ui/ListCtrlEx.h"
+#include "widgets/ui/MessageBox.h"
 #include "app/UnwrittenFiles.h"
 
 #include <wx/colordlg.h>
@@ -131,13 +142,22 @@ bool IsCompositeControl(const wxWindow& window)
 
 // The faults of one window's shown children, and of theirs: a control
 // reaching outside its parent's client area (a scrolled window's: the area it
-// scrolls over), or two overlapping by more than a border (a group box holds
-// the controls inside it).
-void CheckChildren(const wxWindow& parent, const std::string& where, std::vector<std::string>& faults)
+// scrolls over, which its scroll bars must reach), or two overlapping by more
+// than a border (a group box holds the controls inside it).
+void CheckChildren(const wxWindow& parent, const std::string& where, std::vector<std::string>& faults,
+                   bool inDialog = false)
 {
     if (IsCompositeControl(parent)) return;
-    const wxSize client =
-        dynamic_cast<const wxScrolledWindow*>(&parent) != nullptr ? parent.GetVirtualSize() : parent.GetClientSize();
+    const auto* scrolled = dynamic_cast<const wxScrolledWindow*>(&parent);
+    const wxSize client = scrolled != nullptr ? parent.GetVirtualSize() : parent.GetClientSize();
+    if (scrolled != nullptr) {
+        int stepX = 0, stepY = 0;
+        scrolled->GetScrollPixelsPerUnit(&stepX, &stepY);
+        const wxSize visible = parent.GetClientSize();
+        if ((client.x > visible.x + 2 && stepX <= 0) || (client.y > visible.y + 2 && stepY <= 0))
+            faults.push_back(where + ": " + std::to_string(client.x) + "x" + std::to_string(client.y) + " shown in " +
+                             std::to_string(visible.x) + "x" + std::to_string(visible.y) + " without a scroll bar");
+    }
     std::vector<const wxWindow*> shown;
     for (const wxWindow* child : parent.GetChildren())
         if (child->IsShown() && !child->IsTopLevel()) shown.push_back(child);
@@ -147,18 +167,24 @@ void CheckChildren(const wxWindow& parent, const std::string& where, std::vector
     const bool book = dynamic_cast<const wxBookCtrlBase*>(&parent) != nullptr;
     for (const wxWindow* child : shown) {
         const wxRect rect = child->GetRect();
+        // A list or tree stretched to the bottom of a low dialog keeps a few
+        // rows (squeezed to its header it shows nothing to choose).
+        if (inDialog &&
+            (dynamic_cast<const CListCtrlEx*>(child) != nullptr || dynamic_cast<const wxTreeCtrl*>(child) != nullptr) &&
+            rect.height < ScaleY(64))
+            faults.push_back(where + ": " + Describe(*child) + " is too low to show its rows");
         if (book) {
             if (rect.width > client.x + kSlack || rect.height > client.y + kSlack)
                 faults.push_back(where + ": " + Describe(*child) + " is larger than its book (" +
                                  std::to_string(client.x) + "x" + std::to_string(client.y) + ")");
-            CheckChildren(*child, where + " > " + Describe(*child), faults);
+            CheckChildren(*child, where + " > " + Describe(*child), faults, inDialog);
             continue;
         }
         if (rect.x < -kSlack || rect.y < -kSlack || rect.GetRight() >= client.x + kSlack ||
             rect.GetBottom() >= client.y + kSlack)
             faults.push_back(where + ": " + Describe(*child) + " lies outside its parent (" + std::to_string(client.x) +
                              "x" + std::to_string(client.y) + ")");
-        CheckChildren(*child, where + " > " + Describe(*child), faults);
+        CheckChildren(*child, where + " > " + Describe(*child), faults, inDialog);
     }
     for (size_t i = 0; i < shown.size() && !book; ++i) {
         for (size_t j = i + 1; j < shown.size(); ++j) {
@@ -180,7 +206,7 @@ void CheckDialog(wxDialog& dialog, std::vector<std::string>& faults)
     if (size.x > screen.m_workArea.Width() || size.y > screen.m_workArea.Height())
         faults.push_back(name + ": " + std::to_string(size.x) + "x" + std::to_string(size.y) +
                          " is larger than the screen");
-    CheckChildren(dialog, name, faults);
+    CheckChildren(dialog, name, faults, true);
 }
 
 // Faults still open, named by the dialog or pane they are in: reported, not
@@ -206,8 +232,9 @@ void ReportFaults(const std::vector<std::string>& faults)
     }
 }
 
-// Shows each dialog the program runs (a native one only answers), checks it,
-// each page of a sheet in turn, and cancels it.
+// Shows each dialog the program runs (a native one only answers: the
+// program's own message box stands in for it where it would not fit),
+// checks it, each page of a sheet in turn, and cancels it.
 class CFitHook : public wxModalDialogHook {
 public:
     CFitHook() { Register(); }
@@ -219,7 +246,8 @@ public:
 protected:
     int Enter(wxDialog* dialog) override
     {
-        if (dynamic_cast<wxMessageDialogBase*>(dialog) != nullptr ||
+        if ((dynamic_cast<wxMessageDialogBase*>(dialog) != nullptr &&
+             dynamic_cast<CMessageBoxDialog*>(dialog) == nullptr) ||
             dynamic_cast<wxFileDialogBase*>(dialog) != nullptr || dynamic_cast<wxColourDialog*>(dialog) != nullptr ||
             dynamic_cast<wxDirDialogBase*>(dialog) != nullptr)
             return wxID_CANCEL;
@@ -306,6 +334,10 @@ protected:
     CResourceChain m_chain;
     CChessFrame* m_frame = nullptr;
     std::vector<std::string> m_startWarnings;
+
+    // Runs `ask` (which answers how many boxes it asked) and checks that
+    // each box leaves the board uncovered and fits.
+    void CheckCoachBoxes(const wxWindow& board, const std::function<int()>& ask);
 };
 
 TEST_F(ScreenFitTest, EveryLayoutsPanesFitTheWindowWithoutToolkitWarnings)
@@ -365,6 +397,17 @@ TEST_F(ScreenFitTest, EveryLayoutsPanesFitTheWindowWithoutToolkitWarnings)
                 media != nullptr && media->IsShown()) {
                 EXPECT_GE(media->GetPositionSlider()->GetSize().x, media->GetClientSize().x / 2)
                     << Describe(*media->GetPositionSlider()) << " in " << Describe(*media);
+            }
+            // A lesson's notation holds a long word and a move, each unbroken
+            // on a line (a column of 45 pixels broke "Scan/dina/vian").
+            // (Where the window leaves room for it beside a board of 10-pixel squares.)
+            if (const wxWindow* notation = m_frame->GetPane(Pane::Notation);
+                (layout == 3 || layout == 12) && notation != nullptr && notation->IsShown()) {
+                for (const char* sample : {"Scandinavian", "12...Qxd5+"}) {
+                    const int text = notation->GetTextExtent(sample).x;
+                    if (area.x - 8 * 10 < text + ScaleX(16)) continue;
+                    EXPECT_GE(notation->GetClientSize().x - ScaleX(2), text) << sample << " in " << Describe(*notation);
+                }
             }
             // Only the media layout's upright form lays the board over another pane.
             for (size_t i = 0; i < panes.size() && layout != 12; ++i)
@@ -459,6 +502,14 @@ TEST_F(ScreenFitTest, DialogsOpenedFromOtherDialogsFitTheScreen)
     run(*new CMoveSelectionDialog(m_frame, CMoveSelectionForm()));
     run(*new CSelectLineDialog(m_frame));
     run(*new CPasswordDialog(m_frame));
+    run(*new CMoveActionDialog(m_frame, m_settings));
+    run(*new CPromDialog(nullptr, m_frame, 1));
+    run(*new CSelectTrainingDialog(m_frame, nullptr, true));
+    run(*new CSelectTrainingDialog(m_frame, nullptr, false));
+    const CHotKeyCommandTable commands = BuildHotKeyCommandTable(m_settings, m_chain);
+    ASSERT_FALSE(commands.empty());
+    CHotKeyCommandTable table = commands;
+    run(*new CHotKeyEditorDialog(m_frame, commands.front(), &table, m_settings));
     // The question before the window goes, for files of one folder and of
     // folders of their own (the longest text it asks).
     const CUnwrittenFile game{L"The game on the board", L"/media/card/Talvorn/autosave.pgn",
@@ -477,19 +528,53 @@ TEST_F(ScreenFitTest, DialogsOpenedFromOtherDialogsFitTheScreen)
         }
         run(*question);
     }
+    // Message boxes with a long question and a path without blanks: on a
+    // narrow screen the program's own, its text broken to the screen.
+    const CScreenInfo screen = GetScreenInfo();
+    const bool narrow = screen.m_workArea.Width() < ScaleX(kNarrowScreenWidth);
+    ShowMessageBox("A new version of the program (4.2) is available. Do you want to download and install the update??",
+                   "Talvorn 4", wxYES_NO | wxICON_QUESTION, m_frame);
+    ShowMessageBox("The update could not be written to "
+                   "/home/user/.local/share/talvorn/Downloads/talvorn-4.2-handheld-update.cab: No space left on device",
+                   "Talvorn 4", wxOK | wxICON_EXCLAMATION, m_frame);
     talvorn::testing::PumpPending();
-    EXPECT_EQ(hook.m_checked.size(), 11u);
+    EXPECT_EQ(hook.m_checked.size(), narrow ? 18u : 16u);
     ReportFaults(hook.m_faults);
 }
 
-// The coach's boxes, in the layout tactics training takes, leave the board
-// they speak of in view: beside it, or made lower to fit beside it.
+// The coach's boxes leave the board they speak of in view: beside it, or
+// arranged anew to fit beside it. The warning about the last move comes
+// while a game is played (the playing layout), the training's boxes in the
+// layout tactics training takes.
 TEST_F(ScreenFitTest, TheCoachLeavesTheBoardVisible)
 {
-    m_frame->SetLayout(2);
-    talvorn::testing::PumpPending();
-    const wxWindow* board = m_frame->GetPane(Pane::Board);
-    ASSERT_TRUE(board != nullptr && board->IsShownOnScreen());
+    CGame game;
+    ChessMove move;
+    ASSERT_NE(ParseCoordinateMove("e2e4", move), nullptr);
+    game.EnterMove(move);
+    for (const int layout : {6, 2}) {
+        SCOPED_TRACE(::testing::Message() << "layout " << layout);
+        m_frame->SetLayout(layout);
+        talvorn::testing::PumpPending();
+        const wxWindow* board = m_frame->GetPane(Pane::Board);
+        ASSERT_TRUE(board != nullptr && board->IsShownOnScreen());
+        CheckCoachBoxes(*board, [&] {
+            if (layout == 6) {
+                m_frame->GetGameController().Prompt().AskCoachRemark(game.GetMainLine()[0], 1);
+                return 1;
+            }
+            CTacticsDialogRequest request;
+            request.text = L"Wrong Move";
+            int hintLevel = 0;
+            m_frame->GetGameController().Prompt().AskTactics(request, hintLevel);
+            m_frame->GetGameController().Prompt().AskTrainingResult(L"Problem solved. Anything else?", {});
+            return 2;
+        });
+    }
+}
+
+void ScreenFitTest::CheckCoachBoxes(const wxWindow& board, const std::function<int()>& ask)
+{
     class CCoachHook : public wxModalDialogHook {
     public:
         explicit CCoachHook(const wxWindow& board) : m_board(board) { Register(); }
@@ -515,13 +600,9 @@ TEST_F(ScreenFitTest, TheCoachLeavesTheBoardVisible)
 
     private:
         const wxWindow& m_board;
-    } hook(*board);
-    CTacticsDialogRequest request;
-    request.text = L"Wrong Move";
-    int hintLevel = 0;
-    m_frame->GetGameController().Prompt().AskTactics(request, hintLevel);
-    m_frame->GetGameController().Prompt().AskTrainingResult(L"Problem solved. Anything else?", {});
-    EXPECT_EQ(hook.m_seen, 2);
+    } hook(board);
+    const int asked = ask();
+    EXPECT_EQ(hook.m_seen, asked);
     for (const std::string& fault : hook.m_faults)
         ADD_FAILURE() << fault;
 }

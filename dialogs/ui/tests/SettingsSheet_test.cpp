@@ -268,7 +268,7 @@ std::wstring UnitRightOf(wxWindow& page, int editId)
     const wxWindow* edit = page.FindWindow(editId);
     if (edit == nullptr || !edit->IsShown()) return L"";
     const wxRect row = edit->GetRect();
-    for (const wxWindow* child : page.GetChildren()) {
+    for (const wxWindow* child : edit->GetParent()->GetChildren()) {
         const auto* text = dynamic_cast<const wxStaticText*>(child);
         const wxRect rect = child->GetRect();
         if (text != nullptr && text->IsShown() && rect.x > row.GetRight() && rect.y < row.GetBottom() &&
@@ -298,7 +298,7 @@ TEST_F(SettingsSheetTest, LevelValuesShowTheirUnits)
             EXPECT_EQ(UnitRightOf(level, edit), unit) << shown.typeItem << " " << edit;
         // No unit is left of another type's hidden edit.
         size_t units = 0;
-        for (const wxWindow* child : level.GetChildren())
+        for (const wxWindow* child : level.ControlArea().GetChildren())
             if (const auto* text = dynamic_cast<const wxStaticText*>(child);
                 text != nullptr && text->IsShown() && (text->GetLabel() == "s" || text->GetLabel() == "min"))
                 ++units;

@@ -100,7 +100,7 @@ TEST(HeaderDialog, ASecondToolbarReplacesTheFirstAlongTheTopEdge)
     TALVORN_REQUIRE_GUI();
     CHeaderDialog dialog(nullptr, 1500, nullptr, Chain());
     ASSERT_TRUE(dialog.CreateControls());
-    const int headerTop = dialog.GetHeader()->GetPosition().y;
+    const int headerTop = dialog.GetHeader()->GetScreenPosition().y;
     dialog.CreateToolBar(1520, 1520);
     CImageToolBar& second = dialog.CreateToolBar(1521, 1521);
     PumpPending();
@@ -110,7 +110,10 @@ TEST(HeaderDialog, ASecondToolbarReplacesTheFirstAlongTheTopEdge)
     EXPECT_EQ(toolbars, 1);
     EXPECT_EQ(dialog.GetToolBar(), &second);
     EXPECT_EQ(second.GetPosition().y, 0);
-    EXPECT_EQ(dialog.GetHeader()->GetPosition().y, headerTop + second.GetSize().y); // moved below once
+    // The controls' area lies below it, moved down once.
+    ASSERT_NE(dialog.ScrolledArea(), nullptr);
+    EXPECT_EQ(dialog.ScrolledArea()->GetPosition().y, second.GetSize().y);
+    EXPECT_EQ(dialog.GetHeader()->GetScreenPosition().y, headerTop + second.GetSize().y);
 }
 
 TEST(HeaderDialog, InitialisingLeavesTheMainWindowDisabled)
@@ -192,16 +195,18 @@ TEST(HeaderDialog, LaysOutAfterItShowsAndWhenResizedBeforeTheOkRowMoves)
     LayOutCountingDialog dialog;
     ASSERT_TRUE(dialog.CreateControls());
     ExpectLayOutOnShowAndResize(dialog, dialog.layouts);
-    // A dialog's layout may ask for the OK row (OkRowHeight) before the base
-    // moves it: on a real resize the button moves after the layout ran.
+    // The controls' area ends above the OK row: on a real resize the button
+    // has moved to the new bottom right when the layout runs.
     ASSERT_NE(dialog.GetOkButton(), nullptr);
     const wxPoint okBefore = dialog.GetOkButton()->GetPosition();
     const size_t resizedAt = dialog.okAtLayOuts.size();
     dialog.SetClientSize(dialog.GetClientSize() + wxSize(40, 60));
     PumpPending();
     ASSERT_GT(dialog.okAtLayOuts.size(), resizedAt);
-    EXPECT_EQ(dialog.okAtLayOuts[resizedAt], okBefore);
     EXPECT_NE(dialog.GetOkButton()->GetPosition(), okBefore);
+    EXPECT_EQ(dialog.okAtLayOuts[resizedAt], dialog.GetOkButton()->GetPosition());
+    ASSERT_NE(dialog.ScrolledArea(), nullptr);
+    EXPECT_LE(dialog.ScrolledArea()->GetRect().GetBottom(), dialog.GetOkButton()->GetPosition().y);
 }
 
 class CountingPage : public CSheetPropertyPage {
