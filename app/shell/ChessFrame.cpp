@@ -8,6 +8,7 @@
 #include "app/shell/FrameCommandHost.h"
 #include "app/shell/FrameDatabaseHost.h"
 #include "app/shell/FrameTextLinks.h"
+#include "app/shell/MenuKeyboard.h"
 #include "dialogs/ui/HotKeyCustomizeDialog.h"
 #include "widgets/ui/ContextMenu.h"
 #include "widgets/ui/ImageToolBar.h"
@@ -416,6 +417,7 @@ bool IsFocusInTextEntry()
 
 void CChessFrame::OnCharHook(wxKeyEvent& event)
 {
+    if (TakeMenuBarKey(*this, event)) return;
     // The navigation keys of table 400 go before the user's shortcuts, except
     // in the book pane, whose list moves with them, and on a slider (the
     // media pane's), which moves with the arrow and page keys.

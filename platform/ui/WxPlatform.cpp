@@ -4,6 +4,7 @@
 
 #include <wx/app.h>
 #include <wx/display.h>
+#include <wx/menu.h>
 #include <wx/settings.h>
 #include <wx/textctrl.h>
 #include <wx/window.h>
@@ -141,6 +142,37 @@ void SetOverlayScrolling(wxWindow& window, bool overlay)
 void KeepScrollBarsStill(wxWindow& window) { SetOverlayScrolling(window, false); }
 
 void LetScrollBarsFade(wxWindow& window) { SetOverlayScrolling(window, true); }
+
+bool OpenMenuBarMenu(wxMenuBar& bar, size_t index)
+{
+    if (index >= bar.GetMenuCount()) return false;
+#ifdef __WXGTK__
+    // The menu's item in the bar, activated through the toolkit's C
+    // interface as above.
+    using MnemonicActivate = int (*)(void*, int);
+    const auto activate = reinterpret_cast<MnemonicActivate>(dlsym(RTLD_DEFAULT, "gtk_widget_mnemonic_activate"));
+    void* item = bar.GetMenu(index)->m_owner;
+    return activate != nullptr && item != nullptr && activate(item, 0) != 0;
+#else
+    return false;
+#endif
+}
+
+bool IsMenuBarMenuOpen(const wxMenuBar& bar)
+{
+#ifdef __WXGTK__
+    using IsMapped = int (*)(void*);
+    const auto mapped = reinterpret_cast<IsMapped>(dlsym(RTLD_DEFAULT, "gtk_widget_get_mapped"));
+    if (mapped == nullptr) return false;
+    for (size_t i = 0; i < bar.GetMenuCount(); ++i) {
+        void* menu = bar.GetMenu(i)->m_menu;
+        if (menu != nullptr && mapped(menu) != 0) return true;
+    }
+#else
+    (void)bar;
+#endif
+    return false;
+}
 
 void AttachMessageQueueToEventLoop(CMessageQueue& queue)
 {
