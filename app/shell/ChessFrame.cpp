@@ -168,6 +168,7 @@ CChessFrame::CChessFrame(CSettingsStore& settings, const CResourceChain& chain, 
     Bind(wxEVT_CLOSE_WINDOW, &CChessFrame::OnClose, this);
     Bind(wxEVT_SIZE, &CChessFrame::OnSize, this);
     Bind(wxEVT_MENU_OPEN, &CChessFrame::OnMenuOpen, this);
+    FollowMenuBarKeys(*this);
     // The panes cover the frame, so the first paint may come to any of them.
     const auto notePaint = [this](wxPaintEvent& event) {
         event.Skip();

@@ -5,6 +5,9 @@
 #include <wx/frame.h>
 #include <wx/menu.h>
 
+#include <memory>
+#include <optional>
+
 namespace talvorn {
 
 namespace {
@@ -19,6 +22,30 @@ bool IsMenuKey(const wxKeyEvent& event)
 }
 
 } // namespace
+
+void FollowMenuBarKeys(wxFrame& frame)
+{
+    // The table put aside; the handlers hold it as long as the frame's
+    // bindings live.
+    auto kept = std::make_shared<std::optional<wxAcceleratorTable>>();
+    frame.Bind(wxEVT_MENU_OPEN, [&frame, kept](wxMenuEvent& event) {
+        event.Skip();
+        const wxAcceleratorTable* table = frame.GetAcceleratorTable();
+        if (kept->has_value() || table == nullptr || !table->IsOk()) return;
+        *kept = *table;
+        frame.SetAcceleratorTable(wxNullAcceleratorTable);
+    });
+    frame.Bind(wxEVT_MENU_CLOSE, [&frame, kept](wxMenuEvent& event) {
+        event.Skip();
+        // A submenu closing leaves its menu open.
+        const wxMenuBar* bar = frame.GetMenuBar();
+        if (!kept->has_value() || (bar != nullptr && IsMenuBarMenuOpen(*bar))) return;
+        // A table the frame set meanwhile (new shortcuts) stays.
+        const wxAcceleratorTable* table = frame.GetAcceleratorTable();
+        if (table == nullptr || !table->IsOk()) frame.SetAcceleratorTable(**kept);
+        kept->reset();
+    });
+}
 
 bool TakeMenuBarKey(wxFrame& frame, wxKeyEvent& event)
 {

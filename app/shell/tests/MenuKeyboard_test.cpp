@@ -107,14 +107,19 @@ TEST_F(MenuKeyboardTest, F10WalksTheMenuBarAndItsKeysStayInTheMenu)
     EXPECT_TRUE(loadGame);
     EXPECT_EQ(Ply(), 1) << "a key of the menu reached the frame";
 
-    // Escape closes the menu; the frame has its keys again.
+    // Right and Left go from menu to menu (not through the game); Escape
+    // closes the menu, and the frame has its keys again.
     Press(WXK_F10);
+    Press(WXK_RIGHT);
     Press(WXK_DOWN);
+    Press(WXK_LEFT);
     Press(WXK_ESCAPE);
     Press(WXK_ESCAPE);
     EXPECT_EQ(Ply(), 1);
     Press(WXK_DOWN);
     EXPECT_EQ(Ply(), 3) << "closed, the menu leaves Down to the frame";
+    Press(WXK_LEFT);
+    EXPECT_EQ(Ply(), 2) << "and Left, a shortcut, back to the frame's accelerators";
 }
 
 TEST_F(MenuKeyboardTest, OnANarrowScreenTheMenuKeyOpensTheOneMenu)
