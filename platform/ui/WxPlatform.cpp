@@ -29,8 +29,12 @@ CScreenInfo QueryWxScreen()
     info.m_width = geometry.width;
     info.m_height = geometry.height;
     info.m_workArea = CRect::FromSize(client.x, client.y, client.width, client.height);
-    info.m_dpiX = ppi.x > 0 ? ppi.x : -1;
-    info.m_dpiY = ppi.y > 0 ? ppi.y : -1;
+    // The program draws in the toolkit's logical pixels, which a scaled
+    // desktop (GDK_SCALE=2) already enlarges: designed sizes are scaled by the
+    // resolution of those pixels, not by the screen's own.
+    const double scale = display.GetScaleFactor() > 0 ? display.GetScaleFactor() : 1.0;
+    info.m_dpiX = ppi.x > 0 ? static_cast<int>(ppi.x / scale + 0.5) : -1;
+    info.m_dpiY = ppi.y > 0 ? static_cast<int>(ppi.y / scale + 0.5) : -1;
     const int iconX = wxSystemSettings::GetMetric(wxSYS_SMALLICON_X);
     const int iconY = wxSystemSettings::GetMetric(wxSYS_SMALLICON_Y);
     info.m_smallIcon = {iconX > 0 ? iconX : 16, iconY > 0 ? iconY : 16};

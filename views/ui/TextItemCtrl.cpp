@@ -1,4 +1,5 @@
 #include "views/ui/TextItemCtrl.h"
+#include "widgets/ui/ReadableColour.h"
 
 #include "platform/ui/ColorRef.h"
 #include "platform/ui/DcDraw.h"
@@ -147,7 +148,8 @@ void CTextItemCtrl::DrawFragment(wxDC& dc, const CTextFragment& fragment)
     // The items' colours are chosen for a light window: on a dark theme's
     // background they are drawn lighter.
     const COLORREF colour = ReadableTextColour(item.m_colour, FromWxColour(m_background));
-    dc.SetTextForeground(selected ? m_highlightText : ToWxColour(colour));
+    // The theme's selection colours need not read on each other either.
+    dc.SetTextForeground(selected ? ReadableOn(m_highlightText, m_highlight) : ToWxColour(colour));
     dc.SetTextBackground(selected ? m_highlight : m_background);
     dc.SetBackgroundMode(wxBRUSHSTYLE_SOLID);
     DrawFigurineText(dc, item.m_text.substr(fragment.m_first, fragment.m_count), rect, 0, m_figurineFont);
