@@ -52,18 +52,24 @@ CRect CDialogHeader::GetHelpIconRect() const
     return HelpIconRect(CRect{0, 0, client.x, client.y}, icon.x, icon.y);
 }
 
+wxRect CDialogHeader::GetTitleRect() const
+{
+    CRect text = kDialogHeaderTextRect;
+    ScaleRectToDpi(text);
+    return wxRect(text.left, text.top, text.Width(), text.Height());
+}
+
 void CDialogHeader::Render(wxDC& dc, const wxSize& size)
 {
     dc.SetBackground(wxBrush(m_background));
     dc.Clear();
-    CRect text = kDialogHeaderTextRect;
-    ScaleRectToDpi(text);
+    const wxRect text = GetTitleRect();
     // The theme's highlight colour need not read on its window colour.
     dc.SetTextForeground(ReadableOn(m_textColour, m_background));
     dc.SetFont(GetFont());
     {
-        wxDCClipper clip(dc, wxRect(text.left, text.top, text.Width(), text.Height()));
-        dc.DrawText(GetLabel(), text.left, text.top);
+        wxDCClipper clip(dc, text);
+        dc.DrawText(GetLabel(), text.x, text.y);
     }
     const int border = std::max(1, wxSystemSettings::GetMetric(wxSYS_BORDER_Y, this));
     // The rule in the window's text colour: black on a light theme, and
