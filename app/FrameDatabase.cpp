@@ -301,7 +301,10 @@ bool CFrameDatabase::CanReplaceGameInDatabase() const { return CanSaveGame() && 
 std::wstring CFrameDatabase::SaveGameText(const std::function<bool(std::wstring_view)>& fits)
 {
     const std::wstring format = m_host.LoadString(kStringSaveGameTo);
-    const std::wstring name = m_database ? FileNameOf(m_database->GetPath()) : std::wstring();
+    // Without a database the arrow would point at nothing: the command's
+    // name alone.
+    if (!m_database) return format.substr(0, format.find(L"->%s"));
+    const std::wstring name = FileNameOf(m_database->GetPath());
     const auto filled = [&](std::wstring_view shown) { return FillPercentS(format, std::wstring(shown)); };
     if (!fits || fits(filled(name))) return filled(name);
     // Short of room the extension goes first, then the name's middle.

@@ -158,7 +158,7 @@ public:
     void FollowOutsideChanges();
     // "Save Game->%s" filled with the current database's file name; until
     // `fits` accepts the whole text the name loses its extension, then its
-    // middle for an ellipsis.
+    // middle for an ellipsis. "Save Game" without a database.
     std::wstring SaveGameText(const std::function<bool(std::wstring_view)>& fits = {});
 
     // "ChessFrame:LastDB" (opened with OpenLastDatabase) and

@@ -99,13 +99,18 @@ void CEngineNotifier::OnKernelChanged(CAIKernel& kernel)
 
 void CEngineNotifier::OnPonderStarted(CAIKernel& kernel, const CPosition& position, ChessMove expected)
 {
-    const CMoveNode node = CompleteMoveNode(position, expected);
-    m_notifier.Notify([&](IEngineOutputListener& listener) { listener.OnPonderStarted(kernel, node); });
+    // Posted behind the best move that led to it, which the engine's thread
+    // posted before the kernel played that move: the pane hears them in the
+    // order they happened.
+    m_notifier.Post(std::pair(position, CompleteMoveNode(position, expected)),
+                    [&kernel](IEngineOutputListener& listener, const std::pair<CPosition, CMoveNode>& pondered) {
+                        listener.OnPonderStarted(kernel, pondered.first, pondered.second);
+                    });
 }
 
 void CEngineNotifier::OnPonderEnded(CAIKernel& kernel)
 {
-    m_notifier.Notify([&](IEngineOutputListener& listener) { listener.OnPonderEnded(kernel); });
+    m_notifier.Post(0, [&kernel](IEngineOutputListener& listener, int) { listener.OnPonderEnded(kernel); });
 }
 
 void CEngineNotifier::OnLinesChanged(CAIKernel& kernel, const CAnalysisLines& lines)

@@ -12,7 +12,8 @@
 //  - the current root move is throttled: moves 1 to 3 of a search pass at
 //    once, later ones only when more than a second passed since the last post;
 //  - the kernel's own calls come on the user-interface thread and pass on at
-//    once, in subscription order.
+//    once, in subscription order, except the start and end of pondering,
+//    which are posted behind the best move that started it.
 // The destructor ends every registration; nothing posted is delivered after.
 
 #include "engineplay/AIKernelInterfaces.h"
@@ -50,9 +51,9 @@ public:
     virtual void OnEngineCurrentMove(const CEngineCurrentMoveReport&) { }
     virtual void OnEngineBestMove(ChessMove /*best*/, ChessMove /*ponder*/) { }
     virtual void OnKernelChanged(CAIKernel&) { }
-    // `expected` carries its notation flags (check, mate), completed on a
-    // copy of the position.
-    virtual void OnPonderStarted(CAIKernel&, const CMoveNode& /*expected*/) { }
+    // `expected`, the move pondered on from `before`, carries its notation
+    // flags (check, mate), completed on a copy of the position.
+    virtual void OnPonderStarted(CAIKernel&, const CPosition& /*before*/, const CMoveNode& /*expected*/) { }
     virtual void OnPonderEnded(CAIKernel&) { }
     virtual void OnLinesChanged(CAIKernel&, const CAnalysisLines&) { }
     virtual void OnBookMove(ChessMove /*move*/, ChessMove /*ponder*/) { }

@@ -79,7 +79,7 @@ void CEnginePane::Refresh()
 
 void CEnginePane::ClearOutput()
 {
-    m_lines.SetExpectedMove(nullptr);
+    m_lines.ClearExpectedMove();
     m_lines.ClearOutput();
     m_status.Clear();
     LinesChanged();
@@ -120,11 +120,11 @@ void CEnginePane::OnBookMove(ChessMove, ChessMove) { m_status.OnBestMove(); }
 
 void CEnginePane::OnKernelChanged(CAIKernel&) { Refresh(); }
 
-void CEnginePane::OnPonderStarted(CAIKernel& kernel, const CMoveNode& expected)
+void CEnginePane::OnPonderStarted(CAIKernel& kernel, const CPosition& before, const CMoveNode& expected)
 {
     if (m_status.OnPonderStarted(expected, kernel.IsAnalysisOn())) StatusChanged();
     if (kernel.IsAnalysisOn()) return;
-    m_lines.SetExpectedMove(&expected);
+    m_lines.SetExpectedMove(before, expected);
     LinesChanged();
 }
 
@@ -133,18 +133,26 @@ void CEnginePane::OnPonderEnded(CAIKernel&)
     m_status.ClearPonder();
     StatusChanged();
     // The expected move was played: the lines start at the game's position.
-    m_lines.SetExpectedMove(nullptr);
+    m_lines.ClearExpectedMove();
     LinesChanged();
 }
 
 void CEnginePane::OnLinesChanged(CAIKernel&, const CAnalysisLines& lines)
 {
     // An empty set: the game moved on, and the lines of the position before go.
-    if (lines.GetLine(0) == nullptr) {
+    const CEngineLine* best = lines.GetLine(0);
+    if (best == nullptr) {
         m_lines.ClearOutput();
         m_lines.SetAnalysis(&lines);
         LinesChanged();
         return;
+    }
+    // Lines of another position than the one the expected move leads to: the
+    // user played another move, and the engine searches the real position.
+    if (m_lines.HasExpectedMove() && !m_lines.FollowsExpectedMove(*best)) {
+        m_lines.ClearExpectedMove();
+        m_status.ClearPonder();
+        StatusChanged();
     }
     // The first lines after a best move replace the old search's output.
     if (m_status.TakeNewSearch()) {

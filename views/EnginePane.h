@@ -91,7 +91,7 @@ public:
     void OnEngineCurrentMove(const CEngineCurrentMoveReport& report) override;
     void OnEngineBestMove(ChessMove best, ChessMove ponder) override;
     void OnKernelChanged(CAIKernel& kernel) override;
-    void OnPonderStarted(CAIKernel& kernel, const CMoveNode& expected) override;
+    void OnPonderStarted(CAIKernel& kernel, const CPosition& before, const CMoveNode& expected) override;
     void OnPonderEnded(CAIKernel& kernel) override;
     void OnLinesChanged(CAIKernel& kernel, const CAnalysisLines& lines) override;
     void OnBookMove(ChessMove move, ChessMove ponder) override;

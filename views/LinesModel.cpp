@@ -3,6 +3,7 @@
 #include "core/chess/EngineLine.h"
 #include "core/util/StringTable.h"
 #include "engineplay/AnalysisLines.h"
+#include "engineplay/EngineChess.h"
 #include "views/EngineTextFormat.h"
 #include "views/EngineViewStrings.h"
 
@@ -22,21 +23,39 @@ std::wstring CLinesModel::LineHead(const CEngineLine& line) const
     return L"(" + LineEvalText(m_formatter, line) + L") ";
 }
 
+bool CLinesModel::FollowsExpectedMove(const CEngineLine& line) const
+{
+    return m_expected && line.m_positionKey == m_expected->m_positionKey &&
+        line.m_moveNumber == m_expected->m_moveNumber;
+}
+
 std::wstring CLinesModel::ExpectedMark(const CEngineLine& line) const
 {
-    if (!m_expected) return {};
+    // Lines of another position (the search that followed a move other than
+    // the expected one) start at their own position.
+    if (!FollowsExpectedMove(line)) return {};
     // The line's number is that of the position after the expected move.
-    const bool blackExpected = m_expected->m_piece != 0 && ColourOf(m_expected->m_piece) == 1;
+    const CMoveNode& expected = m_expected->m_move;
+    const bool blackExpected = expected.m_piece != 0 && ColourOf(expected.m_piece) == 1;
     std::wstring mark = L"(";
-    m_formatter.FormatMoveWithNumber(*m_expected, line.m_moveNumber - (blackExpected ? 1 : 0), mark);
+    m_formatter.FormatMoveWithNumber(expected, line.m_moveNumber - (blackExpected ? 1 : 0), mark);
     return mark + L") ";
 }
 
-void CLinesModel::SetExpectedMove(const CMoveNode* expected)
+void CLinesModel::SetExpectedMove(const CPosition& before, const CMoveNode& expected)
 {
-    if (expected == nullptr && !m_expected) return;
+    CPosition after = before;
+    PlayMove(after, expected.GetMove());
+    m_expected = CExpectedMove{expected, after.GetHashKey(), after.GetSetup().moveNumber};
+    const CAnalysisLines* shown = m_shown;
+    Reset();
+    SetAnalysis(shown);
+}
+
+void CLinesModel::ClearExpectedMove()
+{
+    if (!m_expected) return;
     m_expected.reset();
-    if (expected != nullptr) m_expected = *expected;
     const CAnalysisLines* shown = m_shown;
     Reset();
     SetAnalysis(shown);
@@ -84,6 +103,15 @@ void CLinesModel::ShowListRows(const CEngineLine& line)
     std::wstring info = L"  (" + LineEvalText(m_formatter, line) + L") ";
     info +=
         FormatText(LoadResourceString(IdsLineDepthTime).c_str(), line.m_depth, FormatElapsed(line.m_elapsed).c_str());
+    // The engine reports a line again at the same depth (after sorting its
+    // root moves and at the end of the iteration): the entry listed last
+    // takes the newer figures instead of a second entry.
+    const size_t count = m_rows.size();
+    if (count >= 2 && line.m_depth == m_listedDepth && m_rows[count - 2] == moves) {
+        m_rows[count - 1] = std::move(info);
+        return;
+    }
+    m_listedDepth = line.m_depth;
     m_rows.push_back(std::move(moves));
     m_rows.push_back(std::move(info));
     if (m_rows.size() > kMaxListRows)
@@ -115,6 +143,7 @@ void CLinesModel::ClearOutput()
     m_text.clear();
     m_rows.clear();
     m_topRow = 0;
+    m_listedDepth = -1;
 }
 
 void CLinesModel::Reset()

@@ -5,11 +5,14 @@
 // on), or one list row per line (several lines). Narrow areas (below 17
 // average characters) show each of several lines as its evaluation and
 // first move only. While the engine ponders, its lines start after the move
-// it expects: that move leads each line, in brackets ("(3.Nf3) 3...d5").
+// it expects: that move leads each line of the position it leads to, in
+// brackets ("(3.Nf3) 3...d5"). The list form lists a line reported again at
+// the same depth once.
 
 #include "core/chess/MoveNode.h"
 #include "core/chess/MoveTextFormatter.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,6 +20,7 @@
 namespace talvorn {
 
 class CAnalysisLines;
+class CPosition;
 struct CEngineLine;
 
 class CLinesModel {
@@ -40,9 +44,14 @@ public:
     void Reset();
     // Text and list emptied; the set stays.
     void ClearOutput();
-    // The move the lines shown start after (null: none, they start at the
-    // game's position); the shown set is shown again.
-    void SetExpectedMove(const CMoveNode* expected);
+    // The move the engine ponders on, played from `before`: the lines of the
+    // position it leads to are shown after it. The shown set is shown again.
+    void SetExpectedMove(const CPosition& before, const CMoveNode& expected);
+    // No expected move: the lines start at the game's position.
+    void ClearExpectedMove();
+    bool HasExpectedMove() const { return m_expected.has_value(); }
+    // Whether the line starts after the expected move.
+    bool FollowsExpectedMove(const CEngineLine& line) const;
     // Whether the list (else the text block) is visible.
     bool IsListVisible() const { return m_listMode || (m_linesShown > 1 && m_analysing); }
     bool IsListMode() const { return m_listMode; }
@@ -80,7 +89,14 @@ private:
     std::vector<std::wstring> m_rows;
     int m_topRow = 0;
     const CAnalysisLines* m_shown = nullptr;
-    std::optional<CMoveNode> m_expected;
+    struct CExpectedMove {
+        CMoveNode m_move;
+        uint32_t m_positionKey = 0; // of the position after the move
+        int m_moveNumber = 0;
+    };
+    std::optional<CExpectedMove> m_expected;
+    // The depth of the line the list form listed last (-1: none).
+    int m_listedDepth = -1;
 };
 
 } // namespace talvorn

@@ -56,11 +56,25 @@ void CClipboardSnapshot::FetchFirst(std::vector<std::wstring> formats, std::func
         });
 }
 
+namespace {
+
+// Megabytes as the desktop's file manager counts them (a million bytes),
+// to a tenth, rounded up or down.
+std::wstring Megabytes(size_t bytes, bool roundUp)
+{
+    constexpr size_t kTenth = 100000;
+    const size_t tenths = roundUp ? (bytes + kTenth - 1) / kTenth : bytes / kTenth;
+    return std::to_wstring(tenths / 10) + L"." + std::to_wstring(tenths % 10);
+}
+
+} // namespace
+
 std::wstring PastedTextTooLongMessage(size_t bytes)
 {
-    const auto megabytes = [](size_t count) { return std::to_wstring((count + (size_t{1} << 19)) >> 20); };
-    return L"The clipboard's text is longer than a game can be (" + megabytes(bytes) + L" MB; a paste takes at most " +
-        megabytes(kLongestPastedText) + L" MB). Nothing was pasted.";
+    // The text's size rounded up and the limit down: a text one byte too
+    // long never reads as within the limit.
+    return L"The clipboard's text is longer than a game can be (" + Megabytes(bytes, true) +
+        L" MB; a paste takes at most " + Megabytes(kLongestPastedText, false) + L" MB). Nothing was pasted.";
 }
 
 } // namespace talvorn

@@ -86,7 +86,7 @@ private:
     std::map<std::wstring, std::wstring> m_ownTexts;
 };
 
-// "The clipboard's text is longer than a game can be (52 MB; ...".
+// "The clipboard's text is longer than a game can be (52.8 MB; ...".
 std::wstring PastedTextTooLongMessage(size_t bytes);
 
 } // namespace talvorn

@@ -9,6 +9,7 @@
 #include "app/shell/FrameDatabaseHost.h"
 #include "app/shell/FramePaste.h"
 #include "app/shell/FrameTextLinks.h"
+#include "app/shell/MenuKeyboard.h"
 #include "dialogs/ui/HotKeyCustomizeDialog.h"
 #include "widgets/ui/ContextMenu.h"
 #include "widgets/ui/ImageToolBar.h"
@@ -170,6 +171,7 @@ CChessFrame::CChessFrame(CSettingsStore& settings, const CResourceChain& chain, 
     Bind(wxEVT_CLOSE_WINDOW, &CChessFrame::OnClose, this);
     Bind(wxEVT_SIZE, &CChessFrame::OnSize, this);
     Bind(wxEVT_MENU_OPEN, &CChessFrame::OnMenuOpen, this);
+    FollowMenuBarKeys(*this);
     // The panes cover the frame, so the first paint may come to any of them.
     const auto notePaint = [this](wxPaintEvent& event) {
         event.Skip();
@@ -430,6 +432,7 @@ bool IsFocusInTextEntry()
 
 void CChessFrame::OnCharHook(wxKeyEvent& event)
 {
+    if (TakeMenuBarKey(*this, event)) return;
     // The navigation keys of table 400 go before the user's shortcuts, except
     // in the book pane, whose list moves with them, and on a slider (the
     // media pane's), which moves with the arrow and page keys.

@@ -185,6 +185,7 @@ TEST_F(FrameDatabaseTest, SameDatabasePathByFileIdentity)
 
 TEST_F(FrameDatabaseTest, ListedGamesSaveAndReplace)
 {
+    EXPECT_EQ(m_frame.SaveGameText(), L"Save Game") << "no database: no arrow";
     const std::wstring path = MakeDatabase("games.pgn", 3);
     m_frame.SetCurrentDatabase(path, false);
     EXPECT_FALSE(m_frame.CanStepListedGames()); // no game of it yet

@@ -1,4 +1,5 @@
 #include "dialogs/ui/ChessDBList.h"
+#include "widgets/ui/ReadableColour.h"
 
 #include "widgets/ui/MessageBox.h"
 #include "dialogs/GamesListColumns.h"
@@ -155,7 +156,8 @@ bool CChessDBList::DrawRow(wxDC& dc, int row, const wxRect& rect, bool selected)
     const wxFont oldFont = dc.GetFont();
     const wxColour oldText = dc.GetTextForeground();
     dc.SetFont(m_boldFont);
-    dc.SetTextForeground(wxSystemSettings::GetColour(selected ? wxSYS_COLOUR_HIGHLIGHTTEXT : wxSYS_COLOUR_WINDOWTEXT));
+    dc.SetTextForeground(ReadableOn(
+        wxSystemSettings::GetColour(selected ? wxSYS_COLOUR_HIGHLIGHTTEXT : wxSYS_COLOUR_WINDOWTEXT), background));
     const int right = std::max(GetClientSize().x, rect.GetRight() + 1);
     CRect text(rect.x + rect.height / 4, rect.y, right, rect.GetBottom() + 1);
     const std::wstring title = m_model.GetRowTitle(row);

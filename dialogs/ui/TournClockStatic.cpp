@@ -1,4 +1,5 @@
 #include "dialogs/ui/TournClockStatic.h"
+#include "widgets/ui/ReadableColour.h"
 
 #include "dialogs/ComboItem.h"
 #include "widgets/ui/SpinEdit.h"
@@ -66,7 +67,7 @@ void CTimeControlStatic::Render(wxDC& dc, const wxSize&)
     dc.SetBackground(wxBrush(m_owner.GetBackgroundColour()));
     dc.Clear();
     dc.SetFont(GetFont());
-    dc.SetTextForeground(GetForegroundColour());
+    dc.SetTextForeground(ReadableOn(GetForegroundColour(), m_owner.GetBackgroundColour()));
     dc.DrawText(wxString::Format("%d.", m_index + 1), 0, ScaleY(2));
 }
 

@@ -15,7 +15,15 @@ void CWxEventCmdUI::Enable(bool on)
     m_event.Enable(on);
 }
 
-void CWxEventCmdUI::SetCheck(int check) { m_event.Check(check != 0); }
+void CWxEventCmdUI::SetCheck(int check)
+{
+    // A menu's plain item takes no check mark (the toolkit asserts): a command
+    // checked on the toolbar may stand in a menu as a plain item.
+    const auto* menu = dynamic_cast<const wxMenu*>(m_event.GetEventObject());
+    const wxMenuItem* item = menu != nullptr ? menu->FindItem(m_event.GetId()) : nullptr;
+    if (menu != nullptr && (item == nullptr || !item->IsCheckable())) return;
+    m_event.Check(check != 0);
+}
 
 namespace {
 
@@ -35,7 +43,7 @@ wxString KeepShortcut(const wxString& label, const wxMenuItem* item)
 void CWxEventCmdUI::SetText(const std::wstring& text)
 {
     if (text.empty()) return;
-    const auto* menu = wxDynamicCast(m_event.GetEventObject(), wxMenu);
+    const auto* menu = dynamic_cast<const wxMenu*>(m_event.GetEventObject());
     m_event.SetText(KeepShortcut(wxString(text), menu != nullptr ? menu->FindItem(m_event.GetId()) : nullptr));
 }
 

@@ -4,6 +4,7 @@
 
 #include <wx/app.h>
 #include <wx/display.h>
+#include <wx/menu.h>
 #include <wx/settings.h>
 #include <wx/textctrl.h>
 #include <wx/window.h>
@@ -28,8 +29,12 @@ CScreenInfo QueryWxScreen()
     info.m_width = geometry.width;
     info.m_height = geometry.height;
     info.m_workArea = CRect::FromSize(client.x, client.y, client.width, client.height);
-    info.m_dpiX = ppi.x > 0 ? ppi.x : -1;
-    info.m_dpiY = ppi.y > 0 ? ppi.y : -1;
+    // The program draws in the toolkit's logical pixels, which a scaled
+    // desktop (GDK_SCALE=2) already enlarges: designed sizes are scaled by the
+    // resolution of those pixels, not by the screen's own.
+    const double scale = display.GetScaleFactor() > 0 ? display.GetScaleFactor() : 1.0;
+    info.m_dpiX = ppi.x > 0 ? static_cast<int>(ppi.x / scale + 0.5) : -1;
+    info.m_dpiY = ppi.y > 0 ? static_cast<int>(ppi.y / scale + 0.5) : -1;
     const int iconX = wxSystemSettings::GetMetric(wxSYS_SMALLICON_X);
     const int iconY = wxSystemSettings::GetMetric(wxSYS_SMALLICON_Y);
     info.m_smallIcon = {iconX > 0 ? iconX : 16, iconY > 0 ? iconY : 16};
@@ -141,6 +146,37 @@ void SetOverlayScrolling(wxWindow& window, bool overlay)
 void KeepScrollBarsStill(wxWindow& window) { SetOverlayScrolling(window, false); }
 
 void LetScrollBarsFade(wxWindow& window) { SetOverlayScrolling(window, true); }
+
+bool OpenMenuBarMenu(wxMenuBar& bar, size_t index)
+{
+    if (index >= bar.GetMenuCount()) return false;
+#ifdef __WXGTK__
+    // The menu's item in the bar, activated through the toolkit's C
+    // interface as above.
+    using MnemonicActivate = int (*)(void*, int);
+    const auto activate = reinterpret_cast<MnemonicActivate>(dlsym(RTLD_DEFAULT, "gtk_widget_mnemonic_activate"));
+    void* item = bar.GetMenu(index)->m_owner;
+    return activate != nullptr && item != nullptr && activate(item, 0) != 0;
+#else
+    return false;
+#endif
+}
+
+bool IsMenuBarMenuOpen(const wxMenuBar& bar)
+{
+#ifdef __WXGTK__
+    using IsMapped = int (*)(void*);
+    const auto mapped = reinterpret_cast<IsMapped>(dlsym(RTLD_DEFAULT, "gtk_widget_get_mapped"));
+    if (mapped == nullptr) return false;
+    for (size_t i = 0; i < bar.GetMenuCount(); ++i) {
+        void* menu = bar.GetMenu(i)->m_menu;
+        if (menu != nullptr && mapped(menu) != 0) return true;
+    }
+#else
+    (void)bar;
+#endif
+    return false;
+}
 
 void AttachMessageQueueToEventLoop(CMessageQueue& queue)
 {

@@ -5,6 +5,7 @@
 
 #include "platform/MessageTarget.h"
 
+class wxMenuBar;
 class wxTextCtrl;
 class wxWindow;
 
@@ -32,6 +33,13 @@ void KeepScrollBarsStill(wxWindow& window);
 // instead of taking a column of their own: for a narrow window whose repaint
 // is cheap.
 void LetScrollBarsFade(wxWindow& window);
+// Opens the menu bar's menu at `index` as its mnemonic key does: the menu
+// drops down with its first item selected and takes the keyboard. False when
+// the bar has no such menu or the toolkit refused.
+bool OpenMenuBarMenu(wxMenuBar& bar, size_t index);
+// Whether one of the bar's menus is dropped down (a submenu is open only
+// while its menu is).
+bool IsMenuBarMenuOpen(const wxMenuBar& bar);
 // Makes every post to the queue schedule a pump on the event loop (through
 // CallAfter, safe from any thread). Call on the user-interface thread after
 // the wx application exists; DetachMessageQueueFromEventLoop undoes it.

@@ -149,7 +149,8 @@ TEST(EngineLines, TextFormWithElapsedTimeAndTheBookHead)
 }
 
 // Lines pondered after the expected move are led by it, in brackets, with
-// its number; without it they start from the game's position again.
+// its number; lines of any other position, and all lines once it is
+// cleared, start from their own position.
 TEST(EngineLines, TheExpectedMoveLeadsEachFormInBrackets)
 {
     const CPosition start = StartPosition();
@@ -157,27 +158,36 @@ TEST(EngineLines, TheExpectedMoveLeadsEachFormInBrackets)
     PlayMove(afterE4, Move("e2e4"));
     CPosition afterE5 = afterE4;
     PlayMove(afterE5, Move("e7e5"));
+    CPosition afterD4 = start;
+    PlayMove(afterD4, Move("d2d4"));
     const CMoveNode e4 = CompleteMoveNode(start, Move("e2e4"));
     const CMoveNode e5 = CompleteMoveNode(afterE4, Move("e7e5"));
 
     CLinesModel list;
-    list.SetExpectedMove(&e4);
+    list.SetExpectedMove(start, e4);
     list.ShowLine(*MakeLine(afterE4, {"e7e5", "g1f3"}));
     EXPECT_EQ(list.GetRows().at(0), L"(1.e4) 1...e5 2.Nf3 ");
+    list.ShowLine(*MakeLine(afterD4, {"d7d5", "c2c4"}));
+    EXPECT_EQ(list.GetRows().at(2), L"1...d5 2.c4 ") << "1.d4 was played, not the expected 1.e4";
 
     CLinesModel text;
     ASSERT_TRUE(text.ToggleListMode());
-    text.SetExpectedMove(&e5);
+    text.SetExpectedMove(afterE4, e5);
     text.ShowLine(*MakeLine(afterE5, {"g1f3", "b8c6"}));
     EXPECT_EQ(text.GetText(), L"(0.35) (1...e5) 2.Nf3 Nc6 \nDepth 12  00:00");
+    text.ClearExpectedMove();
+    text.ShowLine(*MakeLine(afterE5, {"g1f3", "b8c6"}));
+    EXPECT_EQ(text.GetText(), L"(0.35) 2.Nf3 Nc6 \nDepth 12  00:00");
 
     CLinesModel several;
     several.m_linesShown = 2;
-    several.SetExpectedMove(&e5);
+    several.SetExpectedMove(afterE4, e5);
     several.ShowLine(*MakeLine(afterE5, {"g1f3"}, 2));
     EXPECT_EQ(several.GetRows().at(1), L"(0.35) (1...e5) 2.Nf3 ");
 }
 
+// The list form adds two rows a report; a line the engine reports again at
+// the same depth updates the entry listed last.
 TEST(EngineLines, ListFormGrowsByTwoRowsAReportUpToTheCap)
 {
     const CPosition start = StartPosition();
@@ -190,8 +200,20 @@ TEST(EngineLines, ListFormGrowsByTwoRowsAReportUpToTheCap)
     EXPECT_EQ(lines.GetTopRow(), 1);
     lines.ShowLine(*MakeLine(start, {"d2d4"}, 2)); // not line 1: no rows
     EXPECT_EQ(lines.GetRows().size(), 2u);
-    for (int i = 0; i < 300; ++i)
-        lines.ShowLine(*best);
+
+    lines.ShowLine(*best);
+    lines.ShowLine(*MakeLine(start, {"e2e4", "e7e5"}, 1, -10, 2000));
+    EXPECT_EQ(lines.GetRows(), (std::vector<std::wstring>{L"1.e4 e5 ", L"  (-0.10) Depth 12  00:02"}));
+    // Another best line at the same depth is news: listed.
+    lines.ShowLine(*MakeLine(start, {"d2d4", "d7d5"}, 1, 5, 3000));
+    EXPECT_EQ(lines.GetRows().size(), 4u);
+    EXPECT_EQ(lines.GetRows()[2], L"1.d4 d5 ");
+
+    auto deeper = MakeLine(start, {"e2e4", "e7e5"});
+    for (int i = 0; i < 300; ++i) {
+        deeper->m_depth = 13 + i;
+        lines.ShowLine(*deeper);
+    }
     EXPECT_EQ(lines.GetRows().size(), CLinesModel::kMaxListRows);
     EXPECT_EQ(lines.GetTopRow(), static_cast<int>(CLinesModel::kMaxListRows) - 1);
 }
@@ -495,6 +517,7 @@ TEST_F(EnginePaneTest, PlayLinesFollowTheGameAndPonderLinesShowTheExpectedMoveFi
 
     m_game.EnterMove(Move("e7e5"));
     m_kernel.OnUserMove(Move("e7e5"));
+    m_queue.PumpPending();
     EXPECT_TRUE(shows(L") 2.Nf3 Nc6 ")) << "the pondering found these lines for this position";
     EXPECT_FALSE(shows(L"1...e5"));
 
@@ -503,6 +526,36 @@ TEST_F(EnginePaneTest, PlayLinesFollowTheGameAndPonderLinesShowTheExpectedMoveFi
     EXPECT_TRUE(shows(L") 2.Nf3 Nc6 ")) << "the engine's move heads the line it found";
     m_game.EnterMove(Move("g8f6"));
     EXPECT_TRUE(pane.Lines().GetText().empty()) << "the lines of the position before go";
+}
+
+// The user plays another move than the one pondered on: the search of the
+// real position shows its lines without the expected move, and the status
+// strip drops it.
+TEST_F(EnginePaneTest, AfterAPonderMissTheLinesLoseTheExpectedMove)
+{
+    CEngineNotifier notifier(m_kernel, m_queue);
+    CEnginePane pane(m_registry, nullptr);
+    pane.SetWidthInChars(42, 42);
+    pane.Attach(&notifier);
+    ASSERT_TRUE(pane.Lines().ToggleListMode()); // the text form
+    const auto shows = [&pane](const wchar_t* moves) {
+        return pane.Lines().GetText().find(moves) != std::wstring::npos;
+    };
+
+    m_engine.Command("go started|pv 5 1 30 e2e4 e7e5|best e2e4 e7e5");
+    m_kernel.StartEngineMove();
+    ASSERT_TRUE(m_engine.WaitForLog("GoA returns"));
+    m_engine.Command("go started|pv 6 1 25 g1f3 b8c6|waitstop|best g1f3");
+    ASSERT_TRUE(PumpUntil([&] { return shows(L") (1...e5) 2.Nf3 Nc6 "); })) << WideToUtf8(pane.Lines().GetText());
+    EXPECT_EQ(pane.Status().GetPonderText(), L"[e5]") << "the best move came before the pondering";
+
+    m_engine.Command("go started|pv 7 1 40 g1f3 d7d6|waitstop|best g1f3");
+    m_game.EnterMove(Move("c7c5"));
+    m_kernel.OnUserMove(Move("c7c5"));
+    ASSERT_TRUE(PumpUntil([&] { return shows(L"2.Nf3 d6 "); })) << WideToUtf8(pane.Lines().GetText());
+    EXPECT_FALSE(shows(L"e5")) << WideToUtf8(pane.Lines().GetText());
+    EXPECT_EQ(pane.Status().GetPonderText(), L"");
+    m_kernel.StopEngine();
 }
 
 TEST_F(EnginePaneTest, MainLinesCommandsWhileAnalysing)

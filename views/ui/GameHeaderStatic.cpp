@@ -1,4 +1,5 @@
 #include "views/ui/GameHeaderStatic.h"
+#include "widgets/ui/ReadableColour.h"
 
 #include "platform/ui/CommandIds.h"
 #include "views/GameHeaderText.h"
@@ -102,7 +103,7 @@ void CGameHeaderStatic::Draw(wxDC& dc, const wxSize& client)
     dc.SetBackground(wxBrush(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE)));
     dc.Clear();
     dc.SetFont(GetFont());
-    dc.SetTextForeground(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNTEXT));
+    dc.SetTextForeground(ReadableOn(wxSYS_COLOUR_BTNTEXT, wxSYS_COLOUR_BTNFACE));
     wxString text;
     const std::vector<wxString> lines = WrappedLines(dc, client.x);
     for (size_t i = 0; i < lines.size(); ++i)

@@ -1,4 +1,5 @@
 #include "views/ui/GraphBar.h"
+#include "widgets/ui/ReadableColour.h"
 
 #include "widgets/ui/DerivedFont.h"
 #include "platform/ui/ColorRef.h"
@@ -58,7 +59,9 @@ void CGraphBar::Render(wxDC& dc, const wxSize& client)
         }
         const wxSize extent = dc.GetTextExtent(place.m_label);
         if (place.m_label.empty() || extent.x > place.m_width) continue;
-        dc.SetTextForeground(ToWxColour(segment.m_label));
+        // The label reads on both ends of its segment's shading.
+        dc.SetTextForeground(ReadableOn(ReadableOn(ToWxColour(segment.m_label), Scaled(segment.m_fill, 1.0)),
+                                        Scaled(segment.m_fill, 0.8)));
         dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
         dc.DrawText(place.m_label, (2 * place.m_x + place.m_width) / 2 - extent.x / 2, (height - extent.y) / 2);
     }

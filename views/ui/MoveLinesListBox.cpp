@@ -1,4 +1,5 @@
 #include "views/ui/MoveLinesListBox.h"
+#include "widgets/ui/ReadableColour.h"
 
 #include "platform/ScreenMetrics.h"
 #include "platform/ui/DcDraw.h"
@@ -57,7 +58,8 @@ void CMoveLinesListBox::OnDrawItem(wxDC& dc, const wxRect& rect, size_t row) con
 void CMoveLinesListBox::DrawRow(wxDC& dc, const wxRect& rect, size_t row, bool selected) const
 {
     const wxColour background = selected ? wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT) : GetBackgroundColour();
-    const wxColour text = selected ? wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHTTEXT) : GetForegroundColour();
+    const wxColour text = ReadableOn(
+        selected ? wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHTTEXT) : GetForegroundColour(), background);
     const wxColour oldText = dc.GetTextForeground();
     const wxColour oldBack = dc.GetTextBackground();
     const wxFont oldFont = dc.GetFont();

@@ -1,4 +1,5 @@
 #include "views/ui/SmartInfoPanel.h"
+#include "widgets/ui/ReadableColour.h"
 
 #include "engineplay/AIKernel.h"
 #include "platform/CommandTable.h"
@@ -132,7 +133,7 @@ void CSmartInfoPanel::DrawGameInfo(wxDC& dc, const wxSize& size)
     const wxColour window = wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW);
     dc.SetBackground(wxBrush(window));
     dc.Clear();
-    dc.SetTextForeground(GetForegroundColour());
+    dc.SetTextForeground(ReadableOn(GetForegroundColour(), window));
     dc.SetTextBackground(window);
     const int margin = dc.GetCharWidth() / 2;
     const std::wstring text = GetLabel().ToStdWstring();

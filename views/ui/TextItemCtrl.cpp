@@ -1,9 +1,10 @@
 #include "views/ui/TextItemCtrl.h"
+#include "widgets/ui/ReadableColour.h"
 
 #include "platform/ui/ColorRef.h"
 #include "platform/ui/DcDraw.h"
 #include "widgets/ColourContrast.h"
-#include "widgets/ui/DerivedFont.h"
+#include "platform/ScreenMetrics.h"
 #include "widgets/ui/FigurineText.h"
 
 #include <wx/dcmemory.h>
@@ -34,7 +35,6 @@ CTextItemCtrl::CTextItemCtrl(wxWindow* parent, wxWindowID id, const wxPoint& pos
 {
     // With nothing to scroll the bar is disabled, not hidden.
     AlwaysShowScrollbars(false, true);
-    if (!CreateDerivedFont(m_underlinedFont, this, FontMakeUnderline)) m_underlinedFont = GetFont();
     Bind(wxEVT_SIZE, &CTextItemCtrl::OnSize, this);
     Bind(wxEVT_LEFT_DOWN, &CTextItemCtrl::OnLeftDown, this);
     Bind(wxEVT_LEFT_DCLICK, &CTextItemCtrl::OnLeftDouble, this);
@@ -142,16 +142,32 @@ void CTextItemCtrl::DrawFragment(wxDC& dc, const CTextFragment& fragment)
         return;
     }
     const bool selected = &item == m_model->GetSelectedItem();
-    const wxFont old = dc.GetFont();
-    if ((item.m_flags & TextItemFlag::Underlined) && m_underlinedFont.IsOk()) dc.SetFont(m_underlinedFont);
     // The items' colours are chosen for a light window: on a dark theme's
     // background they are drawn lighter.
     const COLORREF colour = ReadableTextColour(item.m_colour, FromWxColour(m_background));
-    dc.SetTextForeground(selected ? m_highlightText : ToWxColour(colour));
+    // The theme's selection colours need not read on each other either.
+    const wxColour text = selected ? ReadableOn(m_highlightText, m_highlight) : ToWxColour(colour);
+    dc.SetTextForeground(text);
     dc.SetTextBackground(selected ? m_highlight : m_background);
     dc.SetBackgroundMode(wxBRUSHSTYLE_SOLID);
-    DrawFigurineText(dc, item.m_text.substr(fragment.m_first, fragment.m_count), rect, 0, m_figurineFont);
-    dc.SetFont(old);
+    const std::wstring shown = item.m_text.substr(fragment.m_first, fragment.m_count);
+    const CRect area = rect;
+    DrawFigurineText(dc, shown, rect, 0, m_figurineFont);
+    if (item.m_flags & TextItemFlag::Underlined) DrawUnderline(dc, shown, area, text);
+}
+
+void CTextItemCtrl::DrawUnderline(wxDC& dc, const std::wstring& text, const CRect& area, const wxColour& colour)
+{
+    // Drawn whole pixels in the text's own colour: the font's underline
+    // falls between two rows, and a small mark ("***") would have no pixel
+    // of its colour at all.
+    wxCoord width = 0, height = 0, descent = 0;
+    dc.GetTextExtent(wxString(text), &width, &height, &descent);
+    const int thickness = std::max(1, ScaleY(1));
+    const int y = std::min(area.top + height - descent + 1, area.bottom - thickness);
+    dc.SetPen(*wxTRANSPARENT_PEN);
+    dc.SetBrush(wxBrush(colour));
+    dc.DrawRectangle(area.left, y, std::min<int>(width, area.Width()), thickness);
 }
 
 void CTextItemCtrl::InvalidateArea(const CRect& documentRect)

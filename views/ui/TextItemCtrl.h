@@ -65,6 +65,7 @@ protected:
 private:
     void UpdateSysColours();
     void DrawFragment(wxDC& dc, const CTextFragment& fragment);
+    void DrawUnderline(wxDC& dc, const std::wstring& text, const CRect& area, const wxColour& colour);
     void OnSize(wxSizeEvent& event);
     void OnLeftDown(wxMouseEvent& event);
     void OnLeftDouble(wxMouseEvent& event);
@@ -76,7 +77,6 @@ private:
     wxBitmap m_buffer;
     wxBitmap m_measureBitmap;
     wxFont m_figurineFont;
-    wxFont m_underlinedFont;
     wxColour m_background;
     wxColour m_highlight;
     wxColour m_highlightText;

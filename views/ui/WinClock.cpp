@@ -1,4 +1,5 @@
 #include "views/ui/WinClock.h"
+#include "widgets/ui/ReadableColour.h"
 
 #include "core/chess/MoveNode.h"
 #include "platform/TickClock.h"
@@ -144,7 +145,7 @@ void CWinClock::Render(wxDC& dc, const wxSize& size)
         dc.SetBrush(wxBrush(fill));
         dc.DrawRectangle(rect);
         dc.SetTextBackground(fill);
-        dc.SetTextForeground(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT));
+        dc.SetTextForeground(ReadableOn(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT), fill));
         wxDCClipper clip(dc, rect);
         dc.DrawLabel(ClockText(side), rect, wxALIGN_CENTER);
     }

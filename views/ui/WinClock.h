@@ -71,9 +71,10 @@ public:
     void OnAnnotationChanged(CGame& game, CMoveNode& currentMove) override;
     void OnResultChanged(CGame& game) override;
 
-private:
+    // Where a side's time is drawn in a clock of the size.
     static wxRect ClockRect(int side, const wxSize& size);
 
+private:
     CGame* m_game = nullptr;
 
     CClockModel m_model;

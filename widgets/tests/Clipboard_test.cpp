@@ -187,9 +187,11 @@ TEST(ClipboardSnapshot, ATextLongerThanAGameIsRefusedWithAMessage)
         EXPECT_EQ(pasted->m_text.has_value(), size <= kLongestPastedText);
         EXPECT_EQ(pasted->m_refusal, size <= kLongestPastedText ? L"" : PastedTextTooLongMessage(size));
     }
-    EXPECT_EQ(PastedTextTooLongMessage(size_t{52} << 20),
-              L"The clipboard's text is longer than a game can be (52 MB; a paste takes at most 16 MB). Nothing was "
-              L"pasted.");
+    // Sizes as the file manager shows them; one byte over reads as over.
+    EXPECT_EQ(PastedTextTooLongMessage(52'800'000),
+              L"The clipboard's text is longer than a game can be (52.8 MB; a paste takes at most 16.7 MB). Nothing "
+              L"was pasted.");
+    EXPECT_NE(PastedTextTooLongMessage(kLongestPastedText + 1).find(L"(16.8 MB;"), std::wstring::npos);
 }
 
 TEST(Clipboard, APastedPositionOrFenTagThatCannotAriseIsRefusedWithItsReason)

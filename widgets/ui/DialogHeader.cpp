@@ -2,6 +2,7 @@
 
 #include "widgets/DialogHeaderLayout.h"
 #include "widgets/ui/DerivedFont.h"
+#include "widgets/ui/ReadableColour.h"
 #include "platform/ScreenMetrics.h"
 
 #include <wx/artprov.h>
@@ -51,20 +52,29 @@ CRect CDialogHeader::GetHelpIconRect() const
     return HelpIconRect(CRect{0, 0, client.x, client.y}, icon.x, icon.y);
 }
 
+wxRect CDialogHeader::GetTitleRect() const
+{
+    CRect text = kDialogHeaderTextRect;
+    ScaleRectToDpi(text);
+    return wxRect(text.left, text.top, text.Width(), text.Height());
+}
+
 void CDialogHeader::Render(wxDC& dc, const wxSize& size)
 {
     dc.SetBackground(wxBrush(m_background));
     dc.Clear();
-    CRect text = kDialogHeaderTextRect;
-    ScaleRectToDpi(text);
-    dc.SetTextForeground(m_textColour);
+    const wxRect text = GetTitleRect();
+    // The theme's highlight colour need not read on its window colour.
+    dc.SetTextForeground(ReadableOn(m_textColour, m_background));
     dc.SetFont(GetFont());
     {
-        wxDCClipper clip(dc, wxRect(text.left, text.top, text.Width(), text.Height()));
-        dc.DrawText(GetLabel(), text.left, text.top);
+        wxDCClipper clip(dc, text);
+        dc.DrawText(GetLabel(), text.x, text.y);
     }
     const int border = std::max(1, wxSystemSettings::GetMetric(wxSYS_BORDER_Y, this));
-    dc.SetPen(*wxBLACK_PEN);
+    // The rule in the window's text colour: black on a light theme, and
+    // seen on a dark one.
+    dc.SetPen(wxPen(ReadableOn(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT), m_background)));
     for (int i = 0; i < border; ++i)
         dc.DrawLine(0, size.y - i - 1, size.x, size.y - i - 1);
     if (m_showHelp && m_helpIcon.IsOk()) {

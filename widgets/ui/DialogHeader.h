@@ -31,6 +31,8 @@ public:
     bool HasHelpIcon() const { return m_helpIcon.IsOk(); }
     // In client coordinates.
     CRect GetHelpIconRect() const;
+    // Where the title is drawn (clipped to), in client coordinates.
+    wxRect GetTitleRect() const;
     const wxFont& GetTitleFont() const { return m_titleFont; }
     wxColour GetTextColour() const { return m_textColour; }
 

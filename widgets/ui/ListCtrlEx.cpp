@@ -1,4 +1,5 @@
 #include "widgets/ui/ListCtrlEx.h"
+#include "widgets/ui/ReadableColour.h"
 
 #include "widgets/ui/ContextMenu.h"
 #include "widgets/ui/SortHeaderCtrl.h"
@@ -565,7 +566,8 @@ wxColour CListCtrlEx::GetAlternateRowColor() const
     return wxColour(blended.r, blended.g, blended.b);
 }
 
-void CListCtrlEx::DrawCell(wxDC& dc, const CListCell& cell, const wxRect& rect, bool right, bool selected)
+void CListCtrlEx::DrawCell(wxDC& dc, const CListCell& cell, const wxRect& rect, bool right, bool selected,
+                           const wxColour& background)
 {
     if (cell.m_colour) {
         dc.SetPen(*wxTRANSPARENT_PEN);
@@ -588,9 +590,12 @@ void CListCtrlEx::DrawCell(wxDC& dc, const CListCell& cell, const wxRect& rect, 
     if (cell.m_text.empty()) return;
     const wxFont font = cell.m_font ? *cell.m_font : GetFont();
     dc.SetFont(font);
-    dc.SetTextForeground(cell.m_textColour ? *cell.m_textColour
-                                           : wxSystemSettings::GetColour(selected ? wxSYS_COLOUR_HIGHLIGHTTEXT
-                                                                                  : wxSYS_COLOUR_WINDOWTEXT));
+    // A cell's own colour (the book's grey of rarely played moves) and the
+    // theme's pairs alike read on the row they are drawn on.
+    const wxColour colour = cell.m_textColour
+        ? *cell.m_textColour
+        : wxSystemSettings::GetColour(selected ? wxSYS_COLOUR_HIGHLIGHTTEXT : wxSYS_COLOUR_WINDOWTEXT);
+    dc.SetTextForeground(ReadableOn(colour, background));
     const wxRect text(x, rect.y, std::max(rect.GetRight() - CellMargin() - x + 1, 0), rect.height);
     wxDCClipper clip(dc, text);
     // Placed as a one-line label centred in the cell. A text too wide for its
@@ -679,7 +684,7 @@ void CListCtrlEx::RenderListView(wxDC& dc)
         dc.SetPen(*wxTRANSPARENT_PEN);
         dc.SetBrush(wxBrush(selected ? highlight : window));
         dc.DrawRectangle(rect);
-        DrawCell(dc, GetCell(item, 0), rect, false, selected);
+        DrawCell(dc, GetCell(item, 0), rect, false, selected, selected ? highlight : window);
     }
 }
 
@@ -706,13 +711,14 @@ void CListCtrlEx::Render(wxDC& dc, const wxSize& client)
         const wxRect rect = GetRowRect(row);
         const bool selected = row == m_selection;
         dc.SetPen(*wxTRANSPARENT_PEN);
-        dc.SetBrush(wxBrush(selected ? highlight : (IsBlendedRow(row) ? blended : window)));
+        const wxColour& background = selected ? highlight : (IsBlendedRow(row) ? blended : window);
+        dc.SetBrush(wxBrush(background));
         dc.DrawRectangle(rect);
         if (DrawRow(dc, row, rect, selected)) continue;
         for (const int32_t column : m_state.GetOrder()) {
             const wxRect cell = GetCellRect(row, column);
             if (cell.width <= 0) continue;
-            DrawCell(dc, GetCell(row, column), cell, m_columns[column].m_right, selected);
+            DrawCell(dc, GetCell(row, column), cell, m_columns[column].m_right, selected, background);
         }
     }
 }

@@ -194,7 +194,8 @@ private:
     void OnScroll(wxScrollWinEvent& event);
     void ScrollReportSideways(const wxScrollWinEvent& event);
     void SendRowEvent(const wxEventType& type, int row, long extra = 0);
-    void DrawCell(wxDC& dc, const CListCell& cell, const wxRect& rect, bool right, bool selected);
+    void DrawCell(wxDC& dc, const CListCell& cell, const wxRect& rect, bool right, bool selected,
+                  const wxColour& background);
     // The height of a line of text in the font selected into dc.
     int LineHeight(wxDC& dc, const wxFont& font) const;
     // The width of a text in the list's font, selected into dc.

@@ -1,4 +1,5 @@
 #include "widgets/ui/SortHeaderCtrl.h"
+#include "widgets/ui/ReadableColour.h"
 
 #include "widgets/ListDrawing.h"
 #include "widgets/ui/ContextMenu.h"
@@ -82,7 +83,7 @@ int CSortHeaderCtrl::GetSortMark(int column) const { return m_list.ColumnState()
 void CSortHeaderCtrl::CreateArrowBitmaps(int side)
 {
     m_arrowSide = std::max(side, 0);
-    const wxColour text = wxSystemSettings::GetColour(wxSYS_COLOUR_BTNTEXT);
+    const wxColour text = ReadableOn(wxSYS_COLOUR_BTNTEXT, wxSYS_COLOUR_BTNFACE);
     for (const bool ascending : {true, false}) {
         wxImage image(std::max(m_arrowSide, 1), std::max(m_arrowSide, 1));
         image.SetRGB(wxRect(0, 0, image.GetWidth(), image.GetHeight()), 255, 0, 255);
@@ -118,7 +119,9 @@ void CSortHeaderCtrl::Render(wxDC& dc, const wxSize& size)
     dc.SetBrush(wxBrush(face));
     dc.DrawRectangle(0, 0, size.x, size.y);
     dc.SetFont(m_list.GetFont());
-    dc.SetTextForeground(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNTEXT));
+    // A theme's button colours need not read on each other (a high-contrast
+    // inverse theme's face is its text colour).
+    dc.SetTextForeground(ReadableOn(wxSYS_COLOUR_BTNTEXT, wxSYS_COLOUR_BTNFACE));
     const int dpiX = ScreenDpiX();
     int left = -m_list.GetScrollX();
     for (const int32_t column : m_list.GetColumnOrder()) {

@@ -1,4 +1,5 @@
 #include "widgets/ui/StaticEx.h"
+#include "widgets/ui/ReadableColour.h"
 
 #include "widgets/TextWrap.h"
 #include "platform/DialogTemplate.h"
@@ -89,9 +90,10 @@ std::vector<wxString> CStaticEx::ShownLines(wxDC& dc, const wxSize& size) const
 void CStaticEx::Draw(wxDC& dc, const wxSize& size)
 {
     dc.SetFont(GetFont());
-    dc.SetBackground(wxBrush(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW)));
+    const wxColour window = wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW);
+    dc.SetBackground(wxBrush(window));
     dc.Clear();
-    dc.SetTextForeground(GetForegroundColour());
+    dc.SetTextForeground(ReadableOn(GetForegroundColour(), window));
     const int left = dc.GetCharWidth() / 2;
     const int width = std::max(1, size.x - left);
     const std::vector<wxString> lines = ShownLines(dc, size);

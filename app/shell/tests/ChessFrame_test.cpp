@@ -329,7 +329,8 @@ TEST_F(ChessFrameTest, APasteCompletesWhenTheOwnerAnswersAndSaysWhyItPastedNothi
         {"Dear John", ID_EDIT_PASTE, "The clipboard's text holds no game."},
         {"Dear John", ID_PASTE_POSITION, "The position is illegal: the FEN text cannot be read."},
         {std::string(kLongestPastedText + (size_t{1} << 20), ' '), ID_EDIT_PASTE,
-         "The clipboard's text is longer than a game can be (17 MB; a paste takes at most 16 MB). Nothing was pasted."},
+         "The clipboard's text is longer than a game can be (17.9 MB; a paste takes at most 16.7 MB). Nothing was "
+         "pasted."},
     };
     for (const auto& c : refused) {
         SCOPED_TRACE(c.message);

@@ -45,6 +45,7 @@
 #include "core/util/ProgressJob.h"
 #include "widgets/ui/ContextMenu.h"
 #include "widgets/ui/DialogHeader.h"
+#include "widgets/ui/ReadableColour.h"
 #include "widgets/ui/SheetPropertyPage.h"
 #include "widgets/ui/FileDialogEx.h"
 #include "platform/CommandTable.h"
@@ -1197,7 +1198,8 @@ TEST_F(DialogsUiTest, GamesListReadsShownRowsAndDrawsDeletedAndTextRows)
     const int textWidth = measure.GetTextExtent("White 1").x;
     EXPECT_GE(LongestRun(image, deleted, window), textWidth * 8 / 10) << "a line through the text";
     EXPECT_LT(LongestRun(image, normal, blended), textWidth / 2);
-    const wxColour grey = wxSystemSettings::GetColour(wxSYS_COLOUR_GRAYTEXT);
+    // The theme's grey as it reads on the row.
+    const wxColour grey = ReadableOn(wxSystemSettings::GetColour(wxSYS_COLOUR_GRAYTEXT), window);
     const wxColour text = wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT);
     EXPECT_GE(Darkest(image, deleted), grey.Red() + grey.Green() + grey.Blue() - 30);
     EXPECT_LE(Darkest(image, normal), text.Red() + text.Green() + text.Blue() + 60);

@@ -184,6 +184,27 @@ TEST(ResourcesWx, MenusFromResourcesAreRoutedAndTrimmed)
     EXPECT_FALSE(RemoveMenuCommand(menu, 999));
 }
 
+// A command checked elsewhere (a toolbar button) may stand in a menu as a
+// plain item: the menu's own update leaves it plain, without a toolkit
+// assertion.
+TEST(ResourcesWx, AMenusPlainItemTakesNoCheckMark)
+{
+    TALVORN_REQUIRE_GUI();
+    wxMenu menu;
+    menu.Append(WxIdFromCommand(32801), "Swap Window");
+    menu.AppendCheckItem(WxIdFromCommand(32802), "Change Side");
+    CCmdTarget target;
+    for (const unsigned command : {32801u, 32802u}) {
+        target.OnCommand(command, [](unsigned) {});
+        target.OnUpdate(command, [](CCmdUI& ui) { ui.SetCheck(1); });
+    }
+    wxEvtHandler handler;
+    BindCommandRange(handler, target, 1, kLastMappedWxId);
+    menu.UpdateUI(&handler);
+    EXPECT_FALSE(menu.FindItem(WxIdFromCommand(32801))->IsCheckable());
+    EXPECT_TRUE(menu.IsChecked(WxIdFromCommand(32802)));
+}
+
 TEST(ResourcesWx, AcceleratorsAndPictures)
 {
     TALVORN_REQUIRE_GUI();

@@ -20,6 +20,7 @@
 #include "views/ui/MedalsPage.h"
 #include "widgets/ui/PropertySheetEx.h"
 #include "widgets/ui/SortHeaderCtrl.h"
+#include "widgets/ui/ReadableColour.h"
 
 #include "ViewsTestResources.h"
 
@@ -454,8 +455,13 @@ TEST_F(ViewWindowsTest, BookPaneTapsReachItsModelsAndScoresOfFewGamesDrawGrey)
         wxMemoryDC dc(bitmap);
         list->Render(dc, list->GetClientSize());
     }
-    const int grey = DarkestGreen(bitmap, list->GetCellRect(0, kBookColumnScore));
-    EXPECT_EQ(grey, 0x90) << "drawn in 0x909090";
+    // The grey of few games, as it reads on its row (darker on a light theme).
+    const wxRect greyCell = list->GetCellRect(0, kBookColumnScore);
+    const wxColour readableGrey =
+        ReadableOn(wxColour(0x90, 0x90, 0x90), talvorn::testing::PixelAt(bitmap, greyCell.x + 1, greyCell.y + 1));
+    const int grey = DarkestGreen(bitmap, greyCell);
+    EXPECT_EQ(grey, readableGrey.Green()) << "drawn in 0x909090 made readable";
+    EXPECT_GT(grey, 0x50);
     EXPECT_LT(DarkestGreen(bitmap, list->GetCellRect(2, kBookColumnScore)), 0x50);
 
     // A source without statistics: the moves alone, in 70-pixel columns
