@@ -21,6 +21,7 @@
 #include "app/FrameModel.h"
 #include "app/ScreenLayout.h"
 #include "app/shell/FrameDialogs.h"
+#include "app/shell/GameChangeCall.h"
 #include "dialogs/ui/MoveSelectionPrompt.h"
 #include "app/shell/PaneTable.h"
 #include "app/shell/StatusWord.h"
@@ -111,27 +112,6 @@ public:
 
 private:
     std::function<void(CGameNotifier*)> m_follow;
-};
-
-// Calls back on every change of the game that its backup holds: its moves,
-// annotations, header and result, the current move, a new game.
-class CGameChangeCall final : public CGamePathListener,
-                              public CGameTreeListener,
-                              public CGameChangeListener,
-                              public CGameAnnotationListener,
-                              public CGameResultListener,
-                              public CGameHeaderListener {
-public:
-    explicit CGameChangeCall(std::function<void()> call) : m_call(std::move(call)) { }
-    void OnPathChanged(CGame&) override { m_call(); }
-    void OnTreeChanged(CGame&, CMoveNode&, int, int, bool) override { m_call(); }
-    void OnGameChanged(CGame&) override { m_call(); }
-    void OnAnnotationChanged(CGame&, CMoveNode&) override { m_call(); }
-    void OnResultChanged(CGame&) override { m_call(); }
-    void OnHeaderChanged(CGame&) override { m_call(); }
-
-private:
-    std::function<void()> m_call;
 };
 
 class CFramePaste;
