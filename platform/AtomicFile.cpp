@@ -150,6 +150,16 @@ std::wstring FileBehindLink(const std::wstring& path) { return Utf8ToWide(Resolv
 
 void SyncFolderOf(const std::wstring& path) { SyncFolder(FolderOf(WideToUtf8(path))); }
 
+void GiveOwnerAndMode(int fd, const struct stat& model, mode_t permissions)
+{
+    // The owner first: a change of owner clears the set-id bits that the
+    // mode below gives back.
+    if (::fchown(fd, ::geteuid() == 0 ? model.st_uid : static_cast<uid_t>(-1), model.st_gid) != 0) {
+        // Not a member of that group: the file keeps the writer's group.
+    }
+    ::fchmod(fd, permissions);
+}
+
 void ReplaceFileAtomically(const std::wstring& path, const std::function<void(CFile&)>& write)
 {
     RemoveStaleTemporaries(path);

@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <string>
+#include <sys/stat.h>
 
 namespace talvorn {
 
@@ -33,5 +34,12 @@ int RemoveStaleTemporaries(const std::wstring& target);
 std::wstring CreateTemporaryFile(const std::wstring& target);
 std::wstring FileBehindLink(const std::wstring& path);
 void SyncFolderOf(const std::wstring& path);
+
+// For a file made to take the place of another, or beside the files it
+// belongs with: gives the open file the owner (only root may) and group
+// (where the writer may) of model, then the permission bits given, so that
+// every user who may write the old file or its family may write the new
+// one. What the writer may not give stays the writer's own.
+void GiveOwnerAndMode(int fd, const struct stat& model, mode_t permissions);
 
 } // namespace talvorn

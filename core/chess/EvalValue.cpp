@@ -52,6 +52,7 @@ void EvalValue::Assign(int newScore, int newDepth, std::wstring newText)
     score = newScore;
     depth = newDepth;
     text = std::move(newText);
+    inPawns = false;
 }
 
 void EvalValue::SetMateMoves(int moves, int newDepth) { Assign(ScoreFromMateMoves(moves), newDepth, {}); }

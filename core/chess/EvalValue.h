@@ -22,6 +22,9 @@ struct EvalValue {
     std::wstring text;
     int score = 0;
     int depth = 0;
+    // Read from text where the score was written in pawns ("0.17") with a
+    // depth: written back in that form. Not stored; a new score clears it.
+    bool inPawns = false;
 
     // Side 1 means the score is given from Black's point of view.
     void Set(int side, int score, int depth, std::wstring text);

@@ -84,7 +84,9 @@ std::optional<int> ParsePawnScore(std::wstring_view text)
 // "[%eval 35,12]" is the program's own form: centipawns and the search
 // depth. A single argument is the form of online sites, a score in pawns or
 // a mate in moves without a depth: kept with depth 0, so that the writer
-// gives it back in that form.
+// gives it back in that form. Other programs write a score in pawns (one
+// with a decimal point, or a mate in moves) before the depth:
+// "[%eval 0.17,20]", kept with its depth and written back in that form.
 bool HandleEvalCommand(const CommentCommand& command, CPosition&, CAnnotationList& annotations)
 {
     const auto& args = command.arguments;
@@ -94,11 +96,20 @@ bool HandleEvalCommand(const CommentCommand& command, CPosition&, CAnnotationLis
         if (score) annotations.SetEval(*score, 0, {});
         return score.has_value();
     }
-    const int score = ParseInt32Saturating(args[0]);
     const int depth = ParseInt32Saturating(args[1]);
     const std::wstring text = args.size() > 2 ? args[2] : std::wstring();
     if (depth <= 0) return false;
-    annotations.SetEval(score, depth, text);
+    const bool inPawns = args[0].find(L'.') != std::wstring::npos || args[0].starts_with(L'#');
+    if (!inPawns) {
+        annotations.SetEval(ParseInt32Saturating(args[0]), depth, text);
+        return true;
+    }
+    const std::optional<int> score = ParsePawnScore(args[0]);
+    if (!score) return false;
+    EvalValue eval;
+    eval.Assign(*score, depth, text);
+    eval.inPawns = true;
+    annotations.SetEval(eval);
     return true;
 }
 
@@ -304,7 +315,7 @@ void WriteEvalCommand(std::wstring& out, const CAnnotationList& annotations)
             command.AddArgument(FormatPawnScore(*eval), false);
             return;
         }
-        command.AddArgument(std::to_wstring(eval->score), false);
+        command.AddArgument(eval->inPawns ? FormatPawnScore(*eval) : std::to_wstring(eval->score), false);
         command.AddArgument(std::to_wstring(eval->depth), false);
     }
 }

@@ -183,40 +183,60 @@ TEST(PgnCommentCommands, OnlineEvaluationsAreScoresInPawns)
 {
     struct Case {
         const wchar_t* comment;
-        std::optional<int> score; // centipawns, or a mate score; none: nothing stored
+        std::optional<int> score; // centipawns, or a mate score; none: kept as text
+        int depth;
         const wchar_t* written;
     };
     const Case cases[] = {
-        {L"[%eval 0.31]", 31, L"[%eval 0.31]"},
-        {L"[%eval -1.5]", -150, L"[%eval -1.50]"},
-        {L"[%eval +2]", 200, L"[%eval 2.00]"},
-        {L"[%eval -0.05]", -5, L"[%eval -0.05]"},
-        {L"[%eval 0.125]", 13, L"[%eval 0.13]"},
-        {L"[%eval 35]", 3500, L"[%eval 35.00]"},
-        {L"[%eval 999999]", kMateScoreThreshold, L"[%eval 320.00]"},
-        {L"[%eval #3]", ScoreFromMateMoves(3), L"[%eval #3]"},
-        {L"[%eval #-2]", ScoreFromMateMoves(-2), L"[%eval #-2]"},
-        {L"[%eval abc]", std::nullopt, L""},
-        {L"[%eval 1.2.3]", std::nullopt, L""},
-        {L"[%eval #1.5]", std::nullopt, L""},
-        {L"[%eval -]", std::nullopt, L""},
+        {L"[%eval 0.31]", 31, 0, L"[%eval 0.31]"},
+        {L"[%eval -1.5]", -150, 0, L"[%eval -1.50]"},
+        {L"[%eval +2]", 200, 0, L"[%eval 2.00]"},
+        {L"[%eval -0.05]", -5, 0, L"[%eval -0.05]"},
+        {L"[%eval 0.125]", 13, 0, L"[%eval 0.13]"},
+        {L"[%eval 35]", 3500, 0, L"[%eval 35.00]"},
+        {L"[%eval 999999]", kMateScoreThreshold, 0, L"[%eval 320.00]"},
+        {L"[%eval #3]", ScoreFromMateMoves(3), 0, L"[%eval #3]"},
+        {L"[%eval #-2]", ScoreFromMateMoves(-2), 0, L"[%eval #-2]"},
+        {L"[%eval abc]", std::nullopt, 0, L"[%eval abc]"},
+        {L"[%eval 1.2.3]", std::nullopt, 0, L"[%eval 1.2.3]"},
+        {L"[%eval #1.5]", std::nullopt, 0, L"[%eval #1.5]"},
+        {L"[%eval -]", std::nullopt, 0, L"[%eval -]"},
+        // A score in pawns before a depth, as some programs write it.
+        {L"[%eval 0.17,20]", 17, 20, L"[%eval 0.17,20]"},
+        {L"[%eval -1.5,18]", -150, 18, L"[%eval -1.50,18]"},
+        {L"[%eval 2.,7]", 200, 7, L"[%eval 2.00,7]"},
+        {L"[%eval #-4,30]", ScoreFromMateMoves(-4), 30, L"[%eval #-4,30]"},
+        {L"[%eval 0.17,0]", std::nullopt, 0, L"[%eval 0.17,0]"},
+        {L"[%eval 0.1.7,20]", std::nullopt, 0, L"[%eval 0.1.7,20]"},
+        // The program's own form: centipawns and the depth.
+        {L"[%eval 35,12]", 35, 12, L"[%eval 35,12]"},
+        {L"[%eval -17,20]", -17, 20, L"[%eval -17,20]"},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << std::string(c.comment, c.comment + wcslen(c.comment)));
         const CAnnotationList list = Apply(c.comment);
-        ASSERT_EQ(list.HasEval(), c.score.has_value()) << c.comment;
+        ASSERT_EQ(list.HasEval(), c.score.has_value());
         std::wstring written;
-        WriteEvalCommand(written, list);
-        EXPECT_EQ(written, c.written) << c.comment;
+        WriteCommentCommands(written, list);
+        AppendCommentText(written, list.GetTextAfter());
+        EXPECT_EQ(written, c.written);
         if (!c.score) continue;
-        EXPECT_EQ(list.GetEval()->score, *c.score) << c.comment;
-        EXPECT_EQ(list.GetEval()->depth, 0) << c.comment;
-        // What is written reads back as the same score.
-        EXPECT_EQ(Apply(written).GetEval()->score, *c.score) << c.comment;
+        EXPECT_EQ(list.GetEval()->score, *c.score);
+        EXPECT_EQ(list.GetEval()->depth, c.depth);
+        // What is written reads back as the same score and depth.
+        const std::optional<EvalValue> back = Apply(written).GetEval();
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->score, *c.score);
+        EXPECT_EQ(back->depth, c.depth);
     }
-    // The program's own form keeps its depth.
+    // A score given anew (an engine's) is written in the program's form.
+    CAnnotationList list = Apply(L"[%eval 0.17,20]");
+    EvalValue eval = *list.GetEval();
+    eval.Assign(eval.score, eval.depth, {});
+    list.SetEval(eval);
     std::wstring own;
-    WriteEvalCommand(own, Apply(L"[%eval 35,12]"));
-    EXPECT_EQ(own, L"[%eval 35,12]");
+    WriteEvalCommand(own, list);
+    EXPECT_EQ(own, L"[%eval 17,20]");
 }
 
 TEST(PgnCommentCommands, MedalsCommand)

@@ -36,10 +36,11 @@ bool ContinuesText(const CTextAnnotation& first, const CTextAnnotation& next)
         next.GetValue().language == first.GetValue().language;
 }
 
-// The nonzero codes of the symbols annotation.
+// Every code the symbols annotation holds, in its slots and beyond them
+// (a move read from text may carry more codes than the slots), sorted.
 std::vector<uint8_t> SymbolCodesOf(const CSymbolAnnotation& symbols)
 {
-    std::vector<uint8_t> codes;
+    std::vector<uint8_t> codes(symbols.m_more);
     for (const uint8_t code : symbols.GetValue())
         if (code != 0) codes.push_back(code);
     std::sort(codes.begin(), codes.end());

@@ -11,8 +11,10 @@
 #include "databases/native/PositionIndexWriter.h"
 #include "databases/native/PositionRecordSort.h"
 #include "databases/native/SearchBooster.h"
+#include "databases/native/WriterMarks.h"
 #include "platform/AtomicFile.h"
 #include "platform/FileWriteLock.h"
+#include "platform/RegularFile.h"
 #include "platform/Utf8.h"
 
 #include <algorithm>
@@ -39,12 +41,20 @@ constexpr std::chrono::minutes kIndexLockWait{30};
 constexpr int kAttempts = 3;
 constexpr int kBoosterBatch = 1024;
 
-// A file with more than one name is never replaced by rename, which would
-// split it.
-class CSeveralNamesException : public CFileException {
+// A family with a file of more than one name (hard links) gets no index
+// written anew: the new files would stand under one of its names alone,
+// and writers through the others would not keep the game index and the
+// booster in step with the games. An index that stands is added to in
+// place, which every name shares.
+class CLinkedFamilyException : public CLinkedFileException {
 public:
-    explicit CSeveralNamesException(std::wstring path) : CFileException(accessDenied, EMLINK, std::move(path)) { }
-    std::wstring GetMessageText() const override { return m_fileName + L" has more than one name and is not replaced"; }
+    using CLinkedFileException::CLinkedFileException;
+    std::wstring GetMessageText() const override
+    {
+        return m_fileName + L" has " + std::to_wstring(m_names) +
+            L" names (hard links), and the position index is written anew by new files that its other names would "
+            L"not share. Nothing was written.";
+    }
 };
 
 // The games changed while they were read: the work is done again.
@@ -55,14 +65,32 @@ public:
 };
 
 // The files of the family that the index writers write (links followed).
+// The journal of an update in place is named from the key table's real
+// path (WriterMarks.h).
 struct IndexPaths {
     explicit IndexPaths(const std::wstring& headerPath)
         : header(headerPath), keys(FileBehindLink(FindFamilyFile(headerPath, L"rb0"))),
           chains(FileBehindLink(FindFamilyFile(headerPath, L"rb1"))),
           slots(FileBehindLink(FindFamilyFile(headerPath, L"rb2"))),
           booster(FileBehindLink(FindFamilyFile(headerPath, L"krb"))),
-          gameIndex(FileBehindLink(FindFamilyFile(headerPath, L"krgi"))), journal(keys + L".journal")
+          gameIndex(FileBehindLink(FindFamilyFile(headerPath, L"krgi"))), journal(WriterMarkBase(keys) + L".journal")
     { }
+
+    // Every place a writer through some name of the key table may have left
+    // its journal: this name's, and the one the key table's attribute names.
+    std::vector<std::wstring> Journals() const
+    {
+        std::vector<std::wstring> journals;
+        for (const std::wstring& base : FamilyMarkBases(keys, kIndexJournalAttributeName))
+            journals.push_back(base + L".journal");
+        return journals;
+    }
+    void RemoveJournals() const
+    {
+        for (const std::wstring& path : Journals())
+            ::unlink(WideToUtf8(path).c_str());
+        ClearUpdateAttribute(keys, kIndexJournalAttributeName);
+    }
 
     std::wstring header, keys, chains, slots, booster, gameIndex, journal;
 };
@@ -76,10 +104,13 @@ std::optional<struct stat> StatPath(const std::wstring& path)
 
 bool Exists(const std::wstring& path) { return StatPath(path).has_value(); }
 
-void RefuseSeveralNames(const std::wstring& path)
+void RefuseLinkedFamily(const std::wstring& headerPath)
 {
-    const auto info = StatPath(path);
-    if (info && info->st_nlink > 1) throw CSeveralNamesException(path);
+    for (const std::wstring& path : FamilyFilePaths(headerPath)) {
+        const auto info = StatPath(path);
+        if (info && S_ISREG(info->st_mode) && info->st_nlink > 1)
+            throw CLinkedFamilyException(NativePath(path), static_cast<unsigned long>(info->st_nlink));
+    }
 }
 
 // A database opened read-only completes or undoes what an interrupted
@@ -147,16 +178,19 @@ public:
             ::unlink(WideToUtf8(written).c_str());
     }
 
-    // A new file beside target, with the family's permissions.
-    CFile& Add(const std::wstring& target, mode_t mode)
+    // A new file beside target, whose owner, group and permissions are
+    // the old file's, or where there is none the header's (header).
+    CFile& Add(const std::wstring& target, const struct stat& header)
     {
         RemoveStaleTemporaries(target);
-        RefuseSeveralNames(target);
         m_files.emplace_back(target, CreateTemporaryFile(target));
         m_open.push_back(std::make_unique<CFile>());
         CFile& file = *m_open.back();
         file.Open(m_files.back().second, CFile::modeReadWrite);
-        ::fchmod(file.Descriptor(), mode);
+        if (const auto old = StatPath(target))
+            GiveOwnerAndMode(file.Descriptor(), *old, old->st_mode & 07777);
+        else
+            GiveOwnerAndMode(file.Descriptor(), header, header.st_mode & 0666);
         return file;
     }
     const std::wstring& Written(size_t index) const { return m_files[index].second; }
@@ -288,16 +322,16 @@ PositionIndexCounts Rebuild(const IndexPaths& paths, int plies, int threads)
 {
     const auto header = StatPath(paths.header);
     if (!header) CFileException::ThrowErrno(ENOENT, paths.header);
-    const mode_t mode = header->st_mode & 0666;
+    RefuseLinkedFamily(paths.header);
     CReplacements files;
     // The key table is renamed last but one and the slot table last: until
     // then the old index (or, once its slot table is gone, none) stands.
     enum { kChains, kKeys, kBooster, kGameIndex, kSlots };
-    CFile& chains = files.Add(paths.chains, mode);
-    CFile& keys = files.Add(paths.keys, mode);
-    CFile& booster = files.Add(paths.booster, mode);
-    CFile& gameIndex = files.Add(paths.gameIndex, mode);
-    CFile& slots = files.Add(paths.slots, mode);
+    CFile& chains = files.Add(paths.chains, *header);
+    CFile& keys = files.Add(paths.keys, *header);
+    CFile& booster = files.Add(paths.booster, *header);
+    CFile& gameIndex = files.Add(paths.gameIndex, *header);
+    CFile& slots = files.Add(paths.slots, *header);
 
     const int games = GameCount(paths.header);
     threads = PositionIndexThreads(games, threads);
@@ -364,13 +398,14 @@ PositionIndexCounts Rebuild(const IndexPaths& paths, int plies, int threads)
     // older than it.
     StampWriteTimes({files.Written(kChains), files.Written(kKeys), files.Written(kSlots)});
     // Without its slot table the old index is no index: a kill from here on
-    // leaves none until the new one's slot table is in place.
+    // leaves none until the new one's slot table is in place. A journal of
+    // the old index would undo writes to it in the new one: it goes first.
     if (Exists(paths.slots) && ::unlink(WideToUtf8(paths.slots).c_str()) != 0)
         CFileException::ThrowErrno(errno, paths.slots);
+    paths.RemoveJournals();
     SyncFolderOf(paths.slots);
     files.Commit();
     SyncFolderOf(paths.slots);
-    ::unlink(WideToUtf8(paths.journal).c_str());
     counts.games = static_cast<int>(stamp.games);
     counts.rebuilt = true;
     return counts;
@@ -391,18 +426,26 @@ bool UpdateInPlace(const IndexPaths& paths, int threads, PositionIndexCounts& co
     if (!stamp) {
         // Not an index of this program's (or its stamp is damaged): a
         // journal beside it does not belong to it.
-        ::unlink(WideToUtf8(paths.journal).c_str());
+        paths.RemoveJournals();
         return false;
     }
-    if (CPositionIndexJournal::Recover(paths.journal, *stamp, update->Chains(), update->Slots()) ==
-        CPositionIndexJournal::Recovery::Damaged)
-        return false;
+    bool damaged = false;
+    for (const std::wstring& journal : paths.Journals())
+        damaged = damaged ||
+            CPositionIndexJournal::Recover(journal, *stamp, update->Chains(), update->Slots()) ==
+                CPositionIndexJournal::Recovery::Damaged;
+    if (damaged) return false;
+    const auto journalGone = [&paths] { ClearUpdateAttribute(paths.keys, kIndexJournalAttributeName); };
+    journalGone();
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         const int games = GameCount(paths.header);
         const int listed = static_cast<int>(stamp->games);
         if (listed > games || games > 2 * std::max<int>(static_cast<int>(stamp->keyGames), 1)) return false;
         counts.games = games;
         if (listed == games) return true;
+        // Whatever name reaches the key table finds the journal through its
+        // attribute.
+        SetUpdateAttribute(paths.keys, kIndexJournalAttributeName);
         CPositionIndexJournal journal(paths.journal, *stamp, update->Chains(), update->Slots());
         update->SetJournal(&journal);
         try {
@@ -412,11 +455,13 @@ bool UpdateInPlace(const IndexPaths& paths, int threads, PositionIndexCounts& co
             if (before != stamp->fingerprint) {
                 // Games the index lists have changed: it is written anew.
                 journal.RollBack();
+                journalGone();
                 return false;
             }
             if (read != added) {
                 // Games added were changed while they were read.
                 journal.RollBack();
+                journalGone();
                 continue;
             }
             PositionIndexStamp next = *stamp;
@@ -430,6 +475,7 @@ bool UpdateInPlace(const IndexPaths& paths, int threads, PositionIndexCounts& co
             update->Commit(next);
             update->SetJournal(nullptr);
             journal.Remove();
+            journalGone();
             StampWriteTimes({paths.chains, paths.slots, paths.keys});
             counts.games = static_cast<int>(next.games);
             counts.added = static_cast<int>(next.games) - listed;
@@ -437,6 +483,7 @@ bool UpdateInPlace(const IndexPaths& paths, int threads, PositionIndexCounts& co
         } catch (...) {
             update->SetJournal(nullptr);
             journal.RollBack();
+            journalGone();
             throw;
         }
     }

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace talvorn {
@@ -75,6 +76,11 @@ CPositionIndexJournal::CPositionIndexJournal(std::wstring path, const PositionIn
     Put(head, Checksum(head.data(), head.size()), 4);
     m_file.Open(m_path, CFile::modeReadWrite | CFile::modeCreate);
     try {
+        // Another user who may write the index may have to undo this
+        // update: the journal is the index's owner's, with its permissions.
+        struct stat index { };
+        if (::fstat(chains.Descriptor(), &index) == 0)
+            GiveOwnerAndMode(m_file.Descriptor(), index, index.st_mode & 0666);
         m_file.Write(head.data(), head.size());
         m_file.Flush();
         SyncFolderOf(m_path);
@@ -133,7 +139,9 @@ CPositionIndexJournal::Recovery CPositionIndexJournal::Apply(const std::wstring&
                                                              CFile& chains, CFile& slots)
 {
     CFile journal;
-    if (!journal.TryOpen(path, CFile::modeRead)) return Recovery::None;
+    int error = 0;
+    // One that stands but cannot be read leaves the files unknown.
+    if (!journal.TryOpen(path, CFile::modeRead, &error)) return error == ENOENT ? Recovery::None : Recovery::Damaged;
     uint8_t head[kHeadSize] = {};
     const bool whole = ReadExact(journal, head, sizeof head) == sizeof head && std::memcmp(head, kMagic, 4) == 0 &&
         Get(head + 4, 4) == kVersion && Get(head + kHeadSize - 4, 4) == Checksum(head, kHeadSize - 4);

@@ -18,10 +18,10 @@ std::string RealHeader(const std::wstring& headerPath) { return RealPathOf(WideT
 
 // The path the header's attribute names; empty when none stands or it is
 // longer than any path.
-std::string AttributePath(const std::string& realHeader)
+std::string AttributePath(const std::string& realHeader, const char* attribute)
 {
     std::string value(PATH_MAX, '\0');
-    const ssize_t length = ::getxattr(realHeader.c_str(), kUpdateAttributeName, value.data(), value.size());
+    const ssize_t length = ::getxattr(realHeader.c_str(), attribute, value.data(), value.size());
     if (length <= 0) return {};
     value.resize(static_cast<size_t>(length));
     return value;
@@ -49,14 +49,14 @@ std::vector<std::wstring> LinkedMarkBases(const std::wstring& headerPath)
     return bases;
 }
 
-std::vector<std::wstring> FamilyMarkBases(const std::wstring& headerPath)
+std::vector<std::wstring> FamilyMarkBases(const std::wstring& headerPath, const char* attribute)
 {
     std::vector<std::wstring> bases = LinkedMarkBases(headerPath);
     const std::string real = RealHeader(headerPath);
     // Only another name of this very header: a copy of the file keeps the
     // attribute of the family it was copied from, whose journals are not
     // this family's.
-    const std::string named = AttributePath(real);
+    const std::string named = AttributePath(real, attribute);
     if (named.starts_with('/') && named.find('\0') == std::string::npos && SameFile(named, real)) {
         const std::wstring base = Utf8ToWide(named);
         if (std::find(bases.begin(), bases.end(), base) == bases.end()) bases.push_back(base);
@@ -64,23 +64,23 @@ std::vector<std::wstring> FamilyMarkBases(const std::wstring& headerPath)
     return bases;
 }
 
-void SetUpdateAttribute(const std::wstring& headerPath)
+void SetUpdateAttribute(const std::wstring& headerPath, const char* attribute)
 {
     const std::string real = RealHeader(headerPath);
     // No attribute (a file system without them, a full one): other names
     // of the header miss the mark, as they always did.
-    ::setxattr(real.c_str(), kUpdateAttributeName, real.data(), real.size(), 0);
+    ::setxattr(real.c_str(), attribute, real.data(), real.size(), 0);
 }
 
-bool HasUpdateAttribute(const std::wstring& headerPath)
+bool HasUpdateAttribute(const std::wstring& headerPath, const char* attribute)
 {
-    return ::getxattr(RealHeader(headerPath).c_str(), kUpdateAttributeName, nullptr, 0) >= 0;
+    return ::getxattr(RealHeader(headerPath).c_str(), attribute, nullptr, 0) >= 0;
 }
 
-void ClearUpdateAttribute(const std::wstring& headerPath)
+void ClearUpdateAttribute(const std::wstring& headerPath, const char* attribute)
 {
     // One left standing only makes the next writer repair again.
-    ::removexattr(RealHeader(headerPath).c_str(), kUpdateAttributeName);
+    ::removexattr(RealHeader(headerPath).c_str(), attribute);
 }
 
 } // namespace talvorn

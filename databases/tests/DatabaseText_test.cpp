@@ -522,6 +522,34 @@ TEST(NativeText, SymbolsAndAStartTheNativeFormCannotKeepAreNamed)
     EXPECT_EQ(saved.GetTextChanges().gamesNotKeptAsGiven, 1);
 }
 
+// A move read from PGN with more glyphs than the stored slots hold: the game
+// in memory keeps them all, and the import's note and the window's box name
+// each code the record drops; what was stored names nothing.
+TEST(NativeText, GlyphsBeyondTheSlotsOfAMoveAreNamed)
+{
+    CGame game;
+    ASSERT_TRUE(ParsePgnGame(L"[Event \"Glyphs\"]\n[White \"A\"]\n[Black \"B\"]\n[Result \"*\"]\n\n"
+                             L"1. e4 $1 $3 $22 $14 $18 e5 $146 2. Nf3 $2 $16 *\n\n",
+                             &game));
+    ASSERT_EQ(game.GetMainLine()[0].m_annotations.GetMoreSymbols(), (std::vector<uint8_t>{3, 22, 18}));
+    const NativePreparedGame prepared = CNativeGameDatabase::PrepareGame(game, false);
+    ASSERT_EQ(prepared.notes.size(), 1u);
+    EXPECT_EQ(prepared.notes[0],
+              L"symbols beyond the one of each kind a move keeps are not kept: $3 at 1.e4, $18 at 1.e4, $22 at 1.e4");
+
+    TempFolder folder("glyphs_");
+    CNativeGameDatabase saved;
+    saved.Open(folder.File("saved.krh"), true, false);
+    EXPECT_NE(saved.DescribeChangesOnWrite(game).find(L"$3 at 1.e4, $18 at 1.e4, $22 at 1.e4"), std::wstring::npos);
+    saved.AppendGame(game);
+    EXPECT_EQ(saved.GetTextChanges().gamesNotKeptAsGiven, 1);
+    CGame back;
+    saved.ReadGame(back, 0);
+    EXPECT_EQ(back.GetMainLine()[0].m_annotations.GetSymbols(), (SymbolCodes{0, 1, 14}));
+    EXPECT_EQ(back.GetMainLine()[2].m_annotations.GetSymbols(), (SymbolCodes{0, 2, 16}));
+    EXPECT_EQ(saved.DescribeChangesOnWrite(back), L"");
+}
+
 } // namespace
 
 } // namespace database_text_test
