@@ -131,18 +131,19 @@ void CFileWriteLock::SetDefaultWait(std::chrono::milliseconds wait) { g_defaultW
 
 CFileWriteLock::CFileWriteLock(const std::wstring& path, std::chrono::milliseconds wait)
 {
-    const auto deadline = std::chrono::steady_clock::now() + wait;
+    const auto start = std::chrono::steady_clock::now();
+    const auto deadline = start + wait;
+    // A refusal may be a lock file just made, before its permissions are
+    // set: it is tried again for a moment, not for a long wait's whole length.
+    const auto refusalDeadline = start + std::min(wait, std::chrono::milliseconds(2000));
     auto pause = std::chrono::milliseconds(1);
     for (;;) {
-        // A refusal may be a lock file just made, before its permissions
-        // are set: it is tried again while the wait lasts.
         const Attempt attempt = TryTake(path);
         if (attempt == Attempt::Taken) return;
-        if (std::chrono::steady_clock::now() >= deadline) {
-            if (attempt == Attempt::Refused)
-                throw CFileLockRefusedException(m_refusal, Utf8ToWide(m_refusedFile), path);
-            throw CFileBusyException(path);
-        }
+        const auto now = std::chrono::steady_clock::now();
+        if (attempt == Attempt::Refused && now >= refusalDeadline)
+            throw CFileLockRefusedException(m_refusal, Utf8ToWide(m_refusedFile), path);
+        if (now >= deadline) throw CFileBusyException(path);
         std::this_thread::sleep_for(pause);
         pause = std::min(pause * 2, std::chrono::milliseconds(50));
     }

@@ -212,7 +212,9 @@ TEST_F(FileWriteLockTest, ALockFileOfTheWrongKindIsRefusedWithItsReason)
         fs::remove_all(lockFile);
         make();
         try {
-            CFileWriteLock lock(m_path.wstring(), std::chrono::milliseconds(10));
+            // A writer that would wait half an hour for a busy lock is
+            // refused after a moment: waiting longer cannot mend the file.
+            CFileWriteLock lock(m_path.wstring(), std::chrono::minutes(30));
             ADD_FAILURE() << "locked without the lock file";
         } catch (const CFileLockRefusedException& e) {
             EXPECT_EQ(e.GetMessageText(),
