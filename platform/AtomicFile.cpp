@@ -177,7 +177,7 @@ void ReplaceFileAtomically(const std::wstring& path, const std::function<void(CF
         file.Open(Utf8ToWide(temporary), CFile::modeReadWrite);
         write(file);
         file.Flush();
-        if (replacing) ::fchmod(file.Descriptor(), old.st_mode & 07777);
+        if (replacing) GiveOwnerAndMode(file.Descriptor(), old, old.st_mode & 07777);
         file.Close();
         int error = 0;
         if (!RenameFile(temporary, target, &error)) CFileException::ThrowErrno(error, path);

@@ -4,17 +4,33 @@
 #include "databases/native/BigEndianBytes.h"
 #include "databases/native/CompactionJournal.h"
 #include "databases/native/NativeAnnotations.h"
+#include "platform/AtomicFile.h"
 #include "platform/RegularFile.h"
 #include "platform/Utf8.h"
 #include "core/util/PathHelpers.h"
 
 #include <algorithm>
 #include <exception>
+#include <fcntl.h>
 #include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace talvorn {
 
 namespace {
+
+void GiveCompactedFilesTheirOwners(const std::vector<std::wstring>& targets)
+{
+    for (const std::wstring& target : targets) {
+        struct stat old { };
+        if (::stat(WideToUtf8(NativePath(target)).c_str(), &old) != 0) continue;
+        const int fd = ::open(WideToUtf8(NativePath(CompactingPath(target))).c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) continue;
+        GiveOwnerAndMode(fd, old, old.st_mode & 07777);
+        ::close(fd);
+    }
+}
 
 // The slot of every record's offset: up to the next record's non-zero offset,
 // the last one to the end of the file.
@@ -275,8 +291,10 @@ void CNativeGameDatabase::Compact(std::vector<int>& removedNumbers, CProgressSin
         RethrowNamingDatabase();
     }
     // Every compacted file is complete and on the device: one commit makes
-    // them the family.
+    // them the family, each with the owner, group and permissions of the
+    // file it replaces, so whoever wrote the family before may write it on.
     CloseAll();
+    GiveCompactedFilesTheirOwners(targets);
     try {
         CommitCompaction(m_path, targets);
     } catch (...) {

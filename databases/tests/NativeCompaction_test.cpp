@@ -22,6 +22,7 @@
 #include <thread>
 
 #include <sys/wait.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace talvorn;
@@ -211,6 +212,29 @@ TEST_F(NativeCompaction, OpenRollsBackAnUncommittedCompactionAndCompletesACommit
         } catch (const CFileException& error) {
             EXPECT_NE(error.GetMessageText().find(L"compaction journal"), std::wstring::npos);
         }
+    }
+}
+
+// A family another user writes, compacted by root, stays that user's.
+TEST_F(NativeCompaction, RootKeepsTheOwnerOfEveryFile)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << "only root gives files to another user";
+    const std::filesystem::path shared(m_folder.File("shared"));
+    CopyFamily(m_original, shared);
+    for (const auto& entry : std::filesystem::directory_iterator(shared))
+        ASSERT_EQ(::chown(entry.path().c_str(), 65534, 65534), 0);
+    {
+        CNativeGameDatabase database;
+        database.Open((shared / "f.krh").wstring(), false, false);
+        std::vector<int> removed;
+        database.Compact(removed, nullptr);
+        ASSERT_EQ(static_cast<int>(removed.size()), Removed());
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(shared)) {
+        struct stat info { };
+        ASSERT_EQ(::stat(entry.path().c_str(), &info), 0);
+        EXPECT_EQ(info.st_uid, 65534u) << entry.path();
+        EXPECT_EQ(info.st_gid, 65534u) << entry.path();
     }
 }
 

@@ -63,6 +63,20 @@ TEST_F(AtomicFile, CreatesAndReplacesKeepingPermissions)
     EXPECT_EQ(FilesInFolder(), 1u);
 }
 
+// A file another user owns, rewritten by root (an installer, a shared
+// folder), stays that user's: the user may write it on.
+TEST_F(AtomicFile, RootKeepsTheReplacedFilesOwner)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << "only root gives a file to another user";
+    ReplaceFileAtomically(m_target.wstring(), [](CFile& file) { file.Write("first", 5); });
+    ASSERT_EQ(::chown(m_target.c_str(), 65534, 65534), 0);
+    ReplaceFileAtomically(m_target.wstring(), [](CFile& file) { file.Write("second", 6); });
+    struct stat info { };
+    ASSERT_EQ(::stat(m_target.c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, 65534u);
+    EXPECT_EQ(info.st_gid, 65534u);
+}
+
 TEST_F(AtomicFile, LinkedTargetReplacesTheLinkedFile)
 {
     const fs::path real = m_folder / "real.cfg";
