@@ -578,6 +578,8 @@ TEST_F(ScreenFitTest, TheTrainingChoiceShowsTheRowsOfItsTree)
     for (const bool opening : {true, false}) {
         SCOPED_TRACE(opening ? "opening training" : "endgame training");
         auto* dialog = new CSelectTrainingDialog(m_frame, database.get(), opening, m_chain);
+        // As the frame's command does: as large as the frame, never resized.
+        dialog->KeepSize(m_settings, opening ? L"OpeningTraining" : L"EndgameTraining");
         dialog->Show();
         talvorn::testing::PumpUntil([] { return false; }, std::chrono::milliseconds(300));
         const CGamesTree& tree = *dialog->GetTree();
