@@ -264,7 +264,12 @@ CSize FirstFrameSize(CSize design, CSize stored, const CRect& workArea)
 {
     const int areaWidth = std::max(workArea.Width(), 1);
     const int areaHeight = std::max(workArea.Height(), 1);
-    CSize wanted = stored.cx > 0 && stored.cy > 0 ? stored : design;
+    const bool hasStored = stored.cx > 0 && stored.cy > 0;
+    // A handheld's screen (upright or turned) or any other the design is
+    // larger than both ways: the window takes the whole work area, as a
+    // handheld's program does, and the layouts take the screen's shape.
+    if (!hasStored && design.cx >= areaWidth && design.cy >= areaHeight) return {areaWidth, areaHeight};
+    CSize wanted = hasStored ? stored : design;
     if (wanted == design && design.cy > 0 && design.cy < areaHeight * 3 / 4) {
         // A desktop much larger than the handheld design.
         const double grow = static_cast<double>(areaHeight * 3 / 4) / design.cy;

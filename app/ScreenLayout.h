@@ -75,7 +75,8 @@ CLayoutResult ComputeLayout(const CLayoutInput& input);
 // about three quarters of the work area's height where that is larger;
 // either one shrunk, keeping its shape, until it fits the work area. A
 // design that would take less than three eighths of the area's width takes
-// three quarters of the area's width and height instead.
+// three quarters of the area's width and height instead, and one at least
+// as large as the work area both ways takes the whole work area.
 CSize FirstFrameSize(CSize design, CSize stored, const CRect& workArea);
 
 // The layout after a command of the Windows menu (ID_BIG_BOARD ...

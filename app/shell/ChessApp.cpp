@@ -125,7 +125,7 @@ bool CChessApp::OnInit()
     m_finishTimer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { FinishStartup(); });
     m_finishTimer.StartOnce(kFinishStartupDelayMs);
     // Keys reach the accelerators through a focused window.
-    m_frame->GetPane(Pane::Board)->SetFocus();
+    m_frame->FocusShownPane();
     Bind(wxEVT_ACTIVATE_APP, [this](wxActivateEvent& event) {
         event.Skip();
         if (m_frame != nullptr) m_frame->OnProgramActivation(event.GetActive());

@@ -249,6 +249,17 @@ CChessFrame::~CChessFrame()
     DestroyChildren();
 }
 
+void CChessFrame::FocusShownPane()
+{
+    for (const Pane pane : {Pane::Board, Pane::Notation, Pane::Engine, Pane::Book, Pane::Media, Pane::Panel}) {
+        wxWindow* window = GetPane(pane);
+        if (window != nullptr && window->IsShown()) {
+            window->SetFocus();
+            return;
+        }
+    }
+}
+
 CCmdTarget* CChessFrame::FocusedPaneTarget() const
 {
     // Up from the focused window to the pane holding it; the focus in

@@ -203,6 +203,10 @@ public:
     CAIGameController& GetGameController() { return *m_controller; }
     CGameEndAnnouncer& GetAnnouncer() { return m_announcer; }
     wxWindow* GetPane(Pane pane) const override { return m_panes[static_cast<size_t>(pane)]; }
+    // Gives the keyboard to the board, or where the layout hides the board to
+    // the first pane it shows: a hidden pane that was never on the screen
+    // cannot take the keys the toolkit would hand it.
+    void FocusShownPane();
     // The pane as its class; null where the table made another window.
     template <class Window>
     Window* PaneAs(Pane pane) const

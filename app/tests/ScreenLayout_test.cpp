@@ -145,6 +145,15 @@ TEST(ScreenLayout, TheFirstFrameFitsTheWorkAreaKeepingItsShape)
     EXPECT_EQ(FirstFrameSize({960, 1280}, {1200, 1000}, {0, 0, 1280, 1024}), (CSize{1200, 1000}));
     EXPECT_EQ(FirstFrameSize({480, 640}, {2000, 500}, {0, 30, 1280, 1024}), (CSize{1280, 320}));
     EXPECT_EQ(FirstFrameSize({480, 640}, {0, 700}, {0, 0, 1280, 1024}), (CSize{576, 768})); // no stored size
+    // A handheld's screen, upright or turned, is the window's whole: a turned
+    // one no longer gets an upright strip 240 pixels wide.
+    EXPECT_EQ(FirstFrameSize({482, 705}, {}, {0, 0, 240, 320}), (CSize{240, 320}));
+    EXPECT_EQ(FirstFrameSize({482, 705}, {}, {0, 0, 320, 240}), (CSize{320, 240}));
+    EXPECT_EQ(FirstFrameSize({482, 705}, {}, {0, 0, 480, 640}), (CSize{480, 640}));
+    // A screen the design overshoots one way only keeps the design's shape;
+    // a size the user left stays the user's.
+    EXPECT_EQ(FirstFrameSize({482, 705}, {}, {0, 0, 1024, 600}), (CSize{410, 600}));
+    EXPECT_EQ(FirstFrameSize({482, 705}, {300, 200}, {0, 0, 320, 240}), (CSize{300, 200}));
 }
 
 TEST(ScreenLayout, SquareScreenBigBoardIsFullScreen)

@@ -50,6 +50,8 @@
 #include <wx/statusbr.h>
 #include <wx/textctrl.h>
 
+#include <gtk/gtk.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -150,6 +152,34 @@ TEST_F(ChessFrameTest, StartsInLayout6WithMenusAndNoToolbarWithoutTheExtensionLi
     m_frame->Commands().ExecuteCommand(ID_BOOK_WINDOW);
     EXPECT_TRUE(Shown(Pane::Book));
     EXPECT_EQ(Checked(ID_BOOK_WINDOW), 1);
+}
+
+// The start gives the keyboard to a pane the window shows: the board, or in
+// the big notation, which hides the board, the notation. A pane never on the
+// screen holding the focus has the toolkit refuse every key with a critical
+// message.
+TEST_F(ChessFrameTest, TheStartGivesTheKeyboardToAShownPane)
+{
+    m_frame->Destroy();
+    talvorn::testing::PumpPending();
+    for (const auto& [layout, focused] : {std::pair{6, Pane::Board}, std::pair{1, Pane::Notation}}) {
+        SCOPED_TRACE(::testing::Message() << "layout " << layout);
+        m_settings.SetInt(kLayoutKey, layout);
+        m_frame = MakeFrame();
+        m_frame->ApplyViewSettings();
+        m_frame->Show();
+        m_frame->FocusShownPane();
+        talvorn::testing::PumpPending();
+        EXPECT_EQ(m_frame->GetLayout(), layout);
+        GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(m_frame->GetHandle()));
+        ASSERT_NE(focus, nullptr);
+        EXPECT_TRUE(gtk_widget_get_realized(focus));
+        GtkWidget* pane = m_frame->GetPane(focused)->GetHandle();
+        EXPECT_TRUE(focus == pane || gtk_widget_is_ancestor(focus, pane)) << PaneName(focused);
+        m_frame->Destroy();
+        talvorn::testing::PumpPending();
+    }
+    m_frame = nullptr;
 }
 
 TEST_F(ChessFrameTest, LayoutCommandsFromTheMenuAndTheirSettings)

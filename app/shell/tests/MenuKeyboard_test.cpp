@@ -2,13 +2,16 @@
 // tests run alone): F10 drops the first menu down, the arrows walk it, Return
 // runs the item and Escape closes it, and no key of an open menu reaches the
 // frame's navigation keys. On a narrow screen the menu key opens the one
-// "Menu" as well.
+// "Menu" as well. Each key is waited for until the toolkit has handled it and
+// its effect shows (the menu open, the item selected, the move played), so a
+// busy machine only makes the tests slower.
 #include "app/shell/ChessFrame.h"
 
 #include "TalvornResources.h"
 #include "dialogs/ui/DBDialog.h"
 #include "dialogs/ui/GameDataSheet.h"
 #include "platform/ScreenMetrics.h"
+#include "platform/ui/WxPlatform.h"
 #include "platform/ui/testing/GuiTest.h"
 #include "platform/ui/testing/ScriptedDialogs.h"
 #include "widgets/tests/FakeClipboard.h"
@@ -17,12 +20,81 @@
 #include <wx/menu.h>
 #include <wx/uiaction.h>
 
+#include <gtk/gtk.h>
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
 
 using namespace talvorn;
 using talvorn::testing::PumpUntil;
 
 namespace {
+
+using namespace std::chrono_literals;
+
+// Counts the key releases the toolkit has handed to a window (the frame or an
+// open menu): each is emitted to the window and on to the widgets inside it,
+// and counted once.
+class CHandledKeys {
+public:
+    CHandledKeys()
+        : m_signal(g_signal_lookup("key-release-event", GTK_TYPE_WIDGET)),
+          m_hook(g_signal_add_emission_hook(m_signal, 0, &CHandledKeys::Seen, this, nullptr))
+    { }
+    ~CHandledKeys() { g_signal_remove_emission_hook(m_signal, m_hook); }
+    CHandledKeys(const CHandledKeys&) = delete;
+    CHandledKeys& operator=(const CHandledKeys&) = delete;
+    int Released() const { return m_released; }
+
+private:
+    static gboolean Seen(GSignalInvocationHint*, guint count, const GValue* values, gpointer self)
+    {
+        auto& keys = *static_cast<CHandledKeys*>(self);
+        const auto* event = count > 1 ? static_cast<const GdkEventKey*>(g_value_get_boxed(&values[1])) : nullptr;
+        if (event != nullptr && (event->time != keys.m_lastTime || event->hardware_keycode != keys.m_lastKey)) {
+            keys.m_lastTime = event->time;
+            keys.m_lastKey = event->hardware_keycode;
+            ++keys.m_released;
+        }
+        return TRUE;
+    }
+    guint m_signal;
+    gulong m_hook;
+    int m_released = 0;
+    guint32 m_lastTime = 0;
+    guint16 m_lastKey = 0;
+};
+
+// The deepest open menu of the bar and its selected item, as labels ("" for
+// none): "File" and "Load Game..." while File's second item is selected.
+struct COpenMenu {
+    std::string m_menu;
+    std::string m_item;
+};
+
+bool IsMenuMapped(const wxMenu& menu) { return menu.m_menu != nullptr && gtk_widget_get_mapped(menu.m_menu); }
+
+COpenMenu DeepestOpenMenu(const wxMenu& menu, const std::string& label)
+{
+    GtkWidget* selected = gtk_menu_shell_get_selected_item(GTK_MENU_SHELL(menu.m_menu));
+    COpenMenu open{label, {}};
+    for (const wxMenuItem* item : menu.GetMenuItems()) {
+        if (item->IsSubMenu() && IsMenuMapped(*item->GetSubMenu()))
+            return DeepestOpenMenu(*item->GetSubMenu(), item->GetItemLabelText().ToStdString());
+        if (item->GetMenuItem() == selected) open.m_item = item->GetItemLabelText().ToStdString();
+    }
+    return open;
+}
+
+COpenMenu OpenMenuOf(const wxMenuBar& bar)
+{
+    for (size_t i = 0; i < bar.GetMenuCount(); ++i)
+        if (IsMenuMapped(*bar.GetMenu(i)))
+            return DeepestOpenMenu(*bar.GetMenu(i), bar.GetMenuLabelText(i).ToStdString());
+    return {};
+}
 
 class MenuKeyboardTest : public ::testing::Test {
 protected:
@@ -42,39 +114,62 @@ protected:
         m_frame = new CChessFrame(m_settings, m_chain, CRegistry::Program(), ProgramPaneRows(), nullptr, &m_clipboard);
         m_frame->Show();
         m_frame->Raise();
-        Settle();
+        ASSERT_TRUE(Until([this] {
+            GdkWindow* window = gtk_widget_get_window(m_frame->GetHandle());
+            return window != nullptr && (gdk_window_get_state(window) & GDK_WINDOW_STATE_WITHDRAWN) == 0;
+        })) << "the display maps the frame";
         // Without a window manager the keyboard follows the pointer: it rests
         // on the frame, below the menus.
         const wxRect frame = m_frame->GetScreenRect();
-        m_keys.MouseMove(frame.GetPosition() + wxPoint(frame.width / 2, frame.height - 20));
-        Settle();
+        const wxPoint rest = frame.GetPosition() + wxPoint(frame.width / 2, frame.height - 20);
+        m_keys.MouseMove(rest);
+        ASSERT_TRUE(Until([&] { return wxGetMousePosition() == rest; })) << "the pointer rests on the frame";
         // 1.e4 e5 2.Nf3, back at 1.e4: Down (to the line's end) and Return
         // ("Move!") are keys of the frame.
         for (const char* move : {"e2e4", "e7e5", "g1f3"})
             ASSERT_TRUE(m_frame->GameCommands().EnterMove(Move(move), MoveEntryAction::Ask));
         m_frame->GetGame().GoBack();
         m_frame->GetGame().GoBack();
-        Settle();
+        talvorn::testing::PumpPending();
     }
     static ChessMove Move(const char* text)
     {
         return ChessMove((text[0] - 'a') * 8 + (text[1] - '1'), (text[2] - 'a') * 8 + (text[3] - '1'));
     }
-    void Press(int key)
+    // Presses and releases the key, and waits until the toolkit has handled
+    // it and `shown` holds.
+    void Press(
+        int key, const std::function<bool()>& shown = [] { return true; })
     {
+        const int released = m_handled.Released();
         m_keys.Char(key);
-        Settle();
+        EXPECT_TRUE(Until([&] { return m_handled.Released() > released && shown(); })) << "key " << key;
     }
     // The toolkit's own events too (the menus'): a yield runs them in an
     // event loop of its own when none runs.
-    static void Settle()
+    static bool Until(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 10s)
     {
-        PumpUntil(
-            [] {
+        return PumpUntil(
+            [&] {
                 wxYield();
-                return false;
+                return condition();
             },
-            std::chrono::milliseconds(300));
+            timeout);
+    }
+    std::function<bool()> Opened(std::string menu, std::string item)
+    {
+        return [this, menu = std::move(menu), item = std::move(item)] {
+            const COpenMenu open = OpenMenuOf(*m_frame->GetMenuBar());
+            return open.m_menu == menu && open.m_item == item;
+        };
+    }
+    std::function<bool()> Closed()
+    {
+        return [this] { return !IsMenuBarMenuOpen(*m_frame->GetMenuBar()); };
+    }
+    std::function<bool()> AtPly(int ply)
+    {
+        return [this, ply] { return Ply() == ply; };
     }
     int Ply() { return m_frame->GetGame().GetCurrentPly(); }
 
@@ -85,6 +180,7 @@ protected:
     CClipboardSnapshot m_clipboard{&m_system, &m_owner};
     CChessFrame* m_frame = nullptr;
     wxUIActionSimulator m_keys;
+    CHandledKeys m_handled;
 };
 
 TEST_F(MenuKeyboardTest, F10WalksTheMenuBarAndItsKeysStayInTheMenu)
@@ -99,26 +195,24 @@ TEST_F(MenuKeyboardTest, F10WalksTheMenuBarAndItsKeysStayInTheMenu)
     });
     // F10 drops "File" down with nothing selected; Down, Down selects its
     // second item, "Load Game...".
-    Press(WXK_F10);
-    Press(WXK_DOWN);
-    Press(WXK_DOWN);
-    Press(WXK_RETURN);
-    ASSERT_TRUE(PumpUntil([&] { return dialogs.Pending() == 0; }, std::chrono::seconds(5)));
+    Press(WXK_F10, Opened("File", ""));
+    Press(WXK_DOWN, Opened("File", "New Game"));
+    Press(WXK_DOWN, Opened("File", "Load Game..."));
+    Press(WXK_RETURN, [&] { return dialogs.Pending() == 0; });
     EXPECT_TRUE(loadGame);
     EXPECT_EQ(Ply(), 1) << "a key of the menu reached the frame";
 
     // Right and Left go from menu to menu (not through the game); Escape
     // closes the menu, and the frame has its keys again.
-    Press(WXK_F10);
-    Press(WXK_RIGHT);
-    Press(WXK_DOWN);
-    Press(WXK_LEFT);
-    Press(WXK_ESCAPE);
-    Press(WXK_ESCAPE);
+    Press(WXK_F10, Opened("File", ""));
+    Press(WXK_RIGHT, [&] { return OpenMenuOf(*m_frame->GetMenuBar()).m_menu == "Edit"; });
+    Press(WXK_DOWN, [&] { return !OpenMenuOf(*m_frame->GetMenuBar()).m_item.empty(); });
+    Press(WXK_LEFT, [&] { return OpenMenuOf(*m_frame->GetMenuBar()).m_menu == "File"; });
+    Press(WXK_ESCAPE, Closed());
     EXPECT_EQ(Ply(), 1);
-    Press(WXK_DOWN);
+    Press(WXK_DOWN, AtPly(3));
     EXPECT_EQ(Ply(), 3) << "closed, the menu leaves Down to the frame";
-    Press(WXK_LEFT);
+    Press(WXK_LEFT, AtPly(2));
     EXPECT_EQ(Ply(), 2) << "and Left, a shortcut, back to the frame's accelerators";
 }
 
@@ -139,11 +233,10 @@ TEST_F(MenuKeyboardTest, OnANarrowScreenTheMenuKeyOpensTheOneMenu)
     });
     // The menu key opens "Menu" on "File"; Down goes to "Edit", Right into
     // it, on its first item "Game Data...".
-    Press(WXK_MENU);
-    Press(WXK_DOWN);
-    Press(WXK_RIGHT);
-    Press(WXK_RETURN);
-    ASSERT_TRUE(PumpUntil([&] { return dialogs.Pending() == 0; }, std::chrono::seconds(5)));
+    Press(WXK_MENU, Opened("Menu", "File"));
+    Press(WXK_DOWN, Opened("Menu", "Edit"));
+    Press(WXK_RIGHT, Opened("Edit", "Game Data..."));
+    Press(WXK_RETURN, [&] { return dialogs.Pending() == 0; });
     EXPECT_TRUE(gameData);
     EXPECT_EQ(Ply(), 1);
 }

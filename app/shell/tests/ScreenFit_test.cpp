@@ -20,6 +20,7 @@
 #include "dialogs/ui/HotKeyEditorDialog.h"
 #include "dialogs/ui/MoveActionDialog.h"
 #include "dialogs/ui/PromDialog.h"
+#include "dialogs/ui/GamesTree.h"
 #include "dialogs/ui/SelectTrainingDialog.h"
 #include "dialogs/ui/MoveSelectionDialog.h"
 #include "dialogs/ui/SelectLineDialog.h"
@@ -540,6 +541,70 @@ TEST_F(ScreenFitTest, DialogsOpenedFromOtherDialogsFitTheScreen)
     talvorn::testing::PumpPending();
     EXPECT_EQ(hook.m_checked.size(), narrow ? 18u : 16u);
     ReportFaults(hook.m_faults);
+}
+
+// What a person sees of a window's client rectangle: the part inside every
+// window around it and on the screen, in screen coordinates.
+wxRect SeenPart(const wxWindow& window, const wxRect& clientRect)
+{
+    wxRect seen(window.ClientToScreen(clientRect.GetPosition()), clientRect.GetSize());
+    for (const wxWindow* around = &window; around != nullptr; around = around->GetParent()) {
+        seen.Intersect(wxRect(around->ClientToScreen(wxPoint(0, 0)), around->GetClientSize()));
+        if (around->IsTopLevel()) break;
+    }
+    const CRect area = GetScreenInfo().m_workArea;
+    return seen.Intersect(wxRect(area.left, area.top, area.Width(), area.Height()));
+}
+
+// The training choice shows the games it lets the keyboard choose: the tree
+// opens on its first row, and its first rows are in sight (inside the tree,
+// inside the scrolling area and the dialog, on the screen).
+TEST_F(ScreenFitTest, TheTrainingChoiceShowsTheRowsOfItsTree)
+{
+    const std::filesystem::path folder =
+        std::filesystem::path(::testing::TempDir()) / ("screen-fit-training-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path file = folder / "training.pgn";
+    {
+        std::ofstream out(file);
+        for (const char* opening : {"Alekhine Defense", "Caro-Kann Defense", "Sicilian Defense"})
+            for (const char* line : {"Main Line", "Exchange Variation", "Advance Variation"})
+                out << "[White \"" << opening << "\"]\n[Black \"" << line << "\"]\n\n1. e4 *\n\n";
+    }
+    RegisterFileFormats();
+    CDatabaseOpenContext context;
+    std::unique_ptr<CGameDatabase> database = OpenGameDatabase(file.wstring(), context, false, true);
+    ASSERT_NE(database, nullptr);
+    for (const bool opening : {true, false}) {
+        SCOPED_TRACE(opening ? "opening training" : "endgame training");
+        auto* dialog = new CSelectTrainingDialog(m_frame, database.get(), opening, m_chain);
+        // As the frame's command does: as large as the frame, never resized.
+        dialog->KeepSize(m_settings, opening ? L"OpeningTraining" : L"EndgameTraining");
+        dialog->Show();
+        talvorn::testing::PumpUntil([] { return false; }, std::chrono::milliseconds(300));
+        const CGamesTree& tree = *dialog->GetTree();
+        EXPECT_EQ(tree.GetCount(), 12u);
+        wxTreeItemIdValue cookie;
+        const wxTreeItemId first = tree.GetFirstChild(tree.GetRootItem(), cookie);
+        EXPECT_TRUE(tree.GetFirstVisibleItem() == first) << "the tree opens on its first row";
+        const wxRect inside(wxPoint(0, 0), tree.GetClientSize());
+        int seen = 0;
+        for (wxTreeItemId item = first; item.IsOk() && seen < 3; item = tree.GetNextVisible(item)) {
+            wxRect row;
+            ASSERT_TRUE(tree.GetBoundingRect(item, row, true)) << tree.GetItemText(item);
+            EXPECT_TRUE(inside.Contains(row)) << tree.GetItemText(item) << " at " << row.x << "," << row.y << " "
+                                              << row.width << "x" << row.height << " in " << Describe(tree);
+            EXPECT_EQ(SeenPart(tree, row).GetSize(), row.GetSize())
+                << tree.GetItemText(item) << " is out of sight in " << Describe(tree);
+            ++seen;
+        }
+        EXPECT_EQ(seen, 3);
+        dialog->Destroy();
+        talvorn::testing::PumpPending();
+    }
+    database.reset();
+    ClearFileFormats();
+    std::filesystem::remove_all(folder);
 }
 
 // The coach's boxes leave the board they speak of in view: beside it, or
