@@ -94,9 +94,12 @@ protected:
         return PumpUntil([&] { return Bytes(m_folder / "autosave.pgn").find(text) != std::string::npos; },
                          std::chrono::seconds(20));
     }
+    // What the settings file holds; nothing before its first write, which
+    // comes from the writer thread a moment after the first change.
     CSettingsStore StoredSettings()
     {
         CSettingsStore stored;
+        if (!fs::exists(m_folder / "kr.cfg")) return stored;
         CFile file;
         file.Open((m_folder / "kr.cfg").wstring(), CFile::modeRead);
         stored.Load(file);
