@@ -211,9 +211,16 @@ void CChessFrame::SetFirstSize()
     const CRect area = GetScreenInfo().m_workArea;
     const CSize size = FirstFrameSize({ScaleX(480) + bars.x, ScaleY(640) + bars.y}, stored, area);
     SetClientSize(std::max(1, size.cx - bars.x), std::max(1, size.cy - bars.y));
+    // A window as large as the work area is handed to the window manager as
+    // maximised, its least size leaving room for a title bar: only the
+    // manager knows that bar's height, which would otherwise push the
+    // window's foot (the status bar) off a small screen.
+    const bool wholeArea = size.cx >= area.Width() && size.cy >= area.Height();
+    const int titleRoom = wholeArea ? ScaleY(32) : 0;
+    if (wholeArea) Maximize();
     // The layouts hold their panes down to the handheld's 240 x 320 pixels.
-    SetMinClientSize(
-        wxSize(std::max(1, std::min(240, area.Width() - bars.x)), std::max(1, std::min(320, area.Height() - bars.y))));
+    SetMinClientSize(wxSize(std::max(1, std::min(240, area.Width() - bars.x)),
+                            std::max(1, std::min(320, area.Height() - bars.y - titleRoom))));
 }
 
 void CChessFrame::ShowTaskBarIcon()

@@ -171,6 +171,7 @@ void CMediaWnd::LayoutChildren()
     const int timeWidth =
         std::max(m_time->GetTextExtent(L"000:00/000:00").x, m_time->GetTextExtent(m_time->GetLabel()).x) + 2 * margin;
     m_volume->Show();
+    m_time->Show();
     if (!m_compact && threeRows) {
         m_toolbar->SetSize(0, 0, client.x, bar.y);
         m_position->SetSize(0, bar.y, client.x, sliderHeight);
@@ -213,7 +214,10 @@ void CMediaWnd::LayoutChildren()
         m_volume->SetSize(0, rowTop, std::max(0, volumeWidth), client.y - rowTop);
         return;
     }
+    // A pane too small for the time beside the buttons shows the position
+    // slider alone, rather than a time cut to nothing past the pane's edge.
     const int timeLeft = std::max(barWidth, client.x - timeWidth);
+    m_time->Show(client.x - timeLeft >= timeWidth);
     m_time->SetSize(timeLeft + margin, std::max(0, (bar.y - textHeight) / 2), std::max(0, client.x - timeLeft - margin),
                     textHeight);
     const int volumeWidth = timeLeft - barWidth;
