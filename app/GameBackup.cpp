@@ -129,6 +129,12 @@ std::string BackupBytes(const CGame& game, const CBackupFacts& facts)
     return WideToUtf8(FactsLine(facts) + WritePgnGame(game));
 }
 
+void StoreBackupFacts(CSettingsStore& settings, const CBackupFacts& facts)
+{
+    settings.SetInt(kMoveIndexKey, facts.m_moveOrdinal);
+    settings.SetInt(kGameChangedKey, facts.m_changed ? 1 : 0);
+}
+
 std::optional<CUnwrittenFile> SaveAutosave(const CGame& game, const CBackupFacts& facts, CSettingsStore& settings,
                                            const std::wstring& folder)
 {
@@ -136,8 +142,7 @@ std::optional<CUnwrittenFile> SaveAutosave(const CGame& game, const CBackupFacts
     try {
         const std::string bytes = BackupBytes(game, facts);
         ReplaceFileAtomically(path, [&](CFile& file) { file.Write(bytes.data(), bytes.size()); });
-        settings.SetInt(kMoveIndexKey, facts.m_moveOrdinal);
-        settings.SetInt(kGameChangedKey, facts.m_changed ? 1 : 0);
+        StoreBackupFacts(settings, facts);
         return std::nullopt;
     } catch (const std::exception& failure) {
         const std::wstring reason = WriteFailureReason(failure);

@@ -52,6 +52,9 @@ uint64_t HeaderFingerprint(const CGameHeader& header);
 
 // The backup's bytes (UTF-8): the facts' line, then the game.
 std::string BackupBytes(const CGame& game, const CBackupFacts& facts);
+// The facts the settings keep beside the backup: the move ordinal and the
+// changed flag.
+void StoreBackupFacts(CSettingsStore& settings, const CBackupFacts& facts);
 
 // Replaces "autosave.pgn" of `folder` at once and stores the move ordinal and
 // the changed flag in the settings. A failure leaves the old file, is named

@@ -31,8 +31,7 @@ void CChessFrame::KeepState()
     StoreSettings();
     m_database->StoreSettings(m_settings);
     const CBackupFacts facts = CurrentBackupFacts();
-    m_settings.SetInt(kMoveIndexKey, facts.m_moveOrdinal);
-    m_settings.SetInt(kGameChangedKey, facts.m_changed ? 1 : 0);
+    StoreBackupFacts(m_settings, facts);
     m_keptFiles.Offer(m_dataFolder + L"/" + kAutosaveFileName, BackupBytes(GetGameForWriting(), facts),
                       L"The game on the board");
     // The settings file lies beside the backup, when the program writes one.
