@@ -14,7 +14,6 @@
 #include <wx/stattext.h>
 #include <wx/utils.h>
 
-#include <algorithm>
 #include <utility>
 
 namespace talvorn {
@@ -121,20 +120,12 @@ void CTrainingStatisticsDialog::ShowForm()
 
 void CTrainingStatisticsDialog::LayOut()
 {
-    // In the dialog's own coordinates: its place on the screen may still
-    // change while the window manager places it, and a control placed by
-    // screen coordinates then lands off its place (the total's bar went
-    // out of sight).
-    const int width = GetClientSize().x;
-    const auto stretch = [width](wxWindow& control, int margin) {
-        const wxRect rect = control.GetRect();
-        control.SetSize(rect.x, rect.y, std::max(0, width - margin - rect.x), rect.height);
-        control.Refresh();
-    };
-    if (CDialogHeader* header = GetHeader()) stretch(*header, 0);
+    // Laid out also before the window manager has placed the dialog: the
+    // helpers stretch in the parent's client coordinates.
+    if (CDialogHeader* header = GetHeader()) StretchToParentRight(*header, 0);
     const int margin = (ScreenDpiX() + 6) * 8 / 96;
     for (CResultBar* bar : {m_barTotal, m_barRecent})
-        if (bar != nullptr) stretch(*bar, margin);
+        if (bar != nullptr) StretchToParentRight(*bar, margin);
 }
 
 } // namespace talvorn
