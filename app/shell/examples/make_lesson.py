@@ -144,16 +144,19 @@ def pauses(levels, shortest_ms):
     return inner, spoken_from
 
 
-def speech_end(samples, rate):
-    """Where the speech of a spoken piece ends (its trailing silence cut)."""
-    levels = loudness(samples, rate)
+def loud_until(levels):
+    """Where the last window of speech ends, in ms."""
     quiet = quiet_level(levels)
     last = max((i for i, level in enumerate(levels) if level >= quiet), default=0)
     return (last + 1) * WINDOW_MS
 
 
-def recording_starts(sentences, path, shortest_ms):
-    samples, rate = read_wave(path)
+def speech_end(samples, rate):
+    """Where the speech of a spoken piece ends (its trailing silence cut)."""
+    return loud_until(loudness(samples, rate))
+
+
+def recording_starts(sentences, path, samples, rate, shortest_ms):
     levels = loudness(samples, rate)
     inner, spoken_from = pauses(levels, shortest_ms)
     wanted = len(sentences) - 1
@@ -166,8 +169,7 @@ def recording_starts(sentences, path, shortest_ms):
     # and the speech before each ends one.
     chosen = sorted(sorted(inner, key=lambda p: p[1] - p[0], reverse=True)[:wanted])
     total = len(samples) * 1000 // rate
-    last = max((i for i, level in enumerate(levels) if level >= quiet_level(levels)), default=0)
-    ends = [start for start, _ in chosen] + [min(total, (last + 1) * WINDOW_MS)]
+    ends = [start for start, _ in chosen] + [min(total, loud_until(levels))]
     return [spoken_from] + [end for _, end in chosen], ends, total
 
 
@@ -283,7 +285,7 @@ def main():
 
     estimated = False
     if options.recording:
-        read_wave(options.recording)
+        samples, rate = read_wave(options.recording)
         if options.starts:
             starts = [round(float(s) * 1000) for s in options.starts.split(",")]
             if len(starts) != len(sentences) or starts != sorted(starts):
@@ -292,7 +294,8 @@ def main():
                 total = source.getnframes() * 1000 // source.getframerate()
             ends = starts[1:] + [total]
         else:
-            starts, ends, total = recording_starts(sentences, options.recording, round(options.pause * 1000))
+            starts, ends, total = recording_starts(sentences, options.recording, samples, rate,
+                                                   round(options.pause * 1000))
         # A mark in a recorded sentence is placed by the share of its letters
         # before it, of the sentence's speech.
         marks = []
