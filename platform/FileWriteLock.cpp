@@ -1,5 +1,6 @@
 #include "platform/FileWriteLock.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/RealPath.h"
 #include "platform/RegularFile.h"
 #include "platform/Utf8.h"
@@ -51,13 +52,7 @@ void ShareLikeDatabase(int fd, const std::string& database)
 {
     struct stat info { };
     if (::stat(database.c_str(), &info) != 0) return; // a database made under this lock gets the same umask
-    // Made by root, the lock file is the database owner's; made by another
-    // user, it is in the database's group where that user is a member.
-    if (::fchown(fd, ::geteuid() == 0 ? info.st_uid : static_cast<uid_t>(-1), info.st_gid) != 0) {
-        // Not a member of that group: the permissions below still let the
-        // group's members open it where the owner's group is theirs too.
-    }
-    ::fchmod(fd, LockFileMode(info.st_mode));
+    GiveOwnerAndMode(fd, info, LockFileMode(info.st_mode));
 }
 
 struct LockFileOpening {

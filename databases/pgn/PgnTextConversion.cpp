@@ -40,6 +40,14 @@ void CopyInUtf8(CFile& from, uint64_t offset, uint64_t count, unsigned codePage,
     }
 }
 
+// Throws CPgnConversionException when the open file has more than one name.
+void RefuseConversionOfLinkedFile(const CFile& file, const std::wstring& path, unsigned codePage)
+{
+    struct stat info { };
+    if (::fstat(file.Descriptor(), &info) == 0 && info.st_nlink > 1)
+        throw CPgnConversionException(CFileException(CFileException::accessDenied, EMLINK, path), path, codePage, true);
+}
+
 } // namespace
 
 CPgnConversionException::CPgnConversionException(const CFileException& failure, std::wstring path, unsigned codePage,
@@ -59,13 +67,6 @@ std::wstring CPgnConversionException::GetMessageText() const
     else
         text += L"it could not be rewritten in UTF-8, which keeps them (" + m_reason + L").";
     return text + L" " + name + L" is unchanged, and the game was not written.";
-}
-
-void RefuseConversionOfLinkedFile(const CFile& file, const std::wstring& path, unsigned codePage)
-{
-    struct stat info { };
-    if (::fstat(file.Descriptor(), &info) == 0 && info.st_nlink > 1)
-        throw CPgnConversionException(CFileException(CFileException::accessDenied, EMLINK, path), path, codePage, true);
 }
 
 void ConvertPgnFileToUtf8(const std::wstring& path, CFile& file, unsigned codePage, uint64_t textOffset,

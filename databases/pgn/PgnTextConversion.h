@@ -29,9 +29,6 @@ private:
     bool m_otherName;
 };
 
-// Throws CPgnConversionException when the open file has more than one name.
-void RefuseConversionOfLinkedFile(const CFile& file, const std::wstring& path, unsigned codePage);
-
 // Replaces the file at path (open as `file`, its text in the single-byte
 // codePage from textOffset on) by its UTF-8 form in which the bytes
 // [offset, offset + oldLength) are replaced by `utf8`. The new file may not

@@ -8,6 +8,7 @@
 #include "databases/pgn/PgnGameDatabase.h"
 
 #include "core/tests/GameTestHelpers.h"
+#include "databases/tests/NativeTestSupport.h"
 #include "platform/Exception.h"
 #include "platform/FileWriteLock.h"
 #include "platform/RegularFile.h"
@@ -38,16 +39,12 @@ namespace {
 
 CGame GameOf(const std::wstring& white, bool longer = false)
 {
-    CGame game;
-    CGameHeader header;
-    header.m_white = white;
-    header.m_black = L"Black";
-    header.m_event.m_name = L"Club";
-    header.SetResult(GameResult::Draw);
-    game.SetHeader(header);
-    Play(game, {"e2e4", "e7e5"});
-    if (longer) Play(game, {"g1f3", "b8c6", "f1b5", "a7a6"});
-    game.GoToNode(game.GetMainLine(), 0);
+    CGame game = nativetest::ClubGame(white);
+    if (longer) {
+        game.GoToNode(game.GetMainLine(), 2);
+        Play(game, {"g1f3", "b8c6", "f1b5", "a7a6"});
+        game.GoToNode(game.GetMainLine(), 0);
+    }
     return game;
 }
 

@@ -7,6 +7,7 @@
 #include "databases/native/UpdateMark.h"
 
 #include "core/tests/GameTestHelpers.h"
+#include "databases/tests/NativeTestSupport.h"
 #include "platform/Exception.h"
 #include "platform/FileWriteLock.h"
 #include "platform/Utf8.h"
@@ -28,26 +29,13 @@ namespace fs = std::filesystem;
 namespace {
 
 using Whites = std::vector<std::wstring>;
-
-CGame GameOf(const std::wstring& white)
-{
-    CGame game;
-    CGameHeader header;
-    header.m_white = white;
-    header.m_black = L"Black";
-    header.m_event.m_name = L"Club";
-    header.SetResult(GameResult::Draw);
-    game.SetHeader(header);
-    Play(game, {"e2e4", "e7e5"});
-    game.GoToNode(game.GetMainLine(), 0);
-    return game;
-}
+using nativetest::ClubGame;
 
 // Longer than its slot, with a comment: replacing a game by it moves the
 // games behind it in the game data and annotation files.
 CGame LongerGameOf(const std::wstring& white)
 {
-    CGame game = GameOf(white);
+    CGame game = ClubGame(white);
     game.GoToNode(game.GetMainLine(), 2);
     Play(game, {"g1f3", "b8c6", "f1b5", "a7a6", "b5a4", "g8f6"});
     game.GetRootNode().m_annotations.SetTextAfter(std::wstring(300, L'x'), 0);
@@ -61,7 +49,7 @@ void MakeFamily(const fs::path& header, const std::wstring& prefix, int count)
     CNativeGameDatabase database;
     database.Open(header.wstring(), true, false);
     for (int i = 1; i <= count; ++i)
-        database.AppendGame(GameOf(prefix + std::to_wstring(i)));
+        database.AppendGame(ClubGame(prefix + std::to_wstring(i)));
 }
 
 Whites WhitesOf(CGameDatabase& database)
@@ -142,7 +130,7 @@ void Import(const fs::path& header, const Whites& whites)
     import.Open(header.wstring(), false, false);
     import.BeginBulkAppend();
     for (const std::wstring& white : whites)
-        import.AppendGame(GameOf(white));
+        import.AppendGame(ClubGame(white));
     import.EndBulkAppend();
 }
 
@@ -205,7 +193,7 @@ TEST_F(NativeSharedFamily, SaveGameAfterAnotherWriterChangedTheFamilyKeepsEveryG
         MakeFamily(header, L"Club", 3);
         auto window = Open(header);
         write.change(header);
-        const int number = window->AppendGame(GameOf(L"Saved"));
+        const int number = window->AppendGame(ClubGame(L"Saved"));
         Whites expected = write.after;
         expected.push_back(L"Saved");
         EXPECT_EQ(number, static_cast<int>(expected.size()) - 1);
@@ -229,7 +217,7 @@ TEST_F(NativeSharedFamily, ReplaceGameOfAGameReadBeforeIsRefusedOnceTheFamilyIsA
         const std::string games = Bytes(fs::path(header).replace_extension("krg"));
         if (write.renumbers) {
             try {
-                window->ReplaceGame(GameOf(L"Edited"), 0);
+                window->ReplaceGame(ClubGame(L"Edited"), 0);
                 ADD_FAILURE() << "a stale Replace Game was written";
             } catch (const CDatabaseChangedException& e) {
                 EXPECT_EQ(e.GetMessageText(),
@@ -275,8 +263,8 @@ TEST_F(NativeSharedFamily, TwoWindowsSavingAndReplacingLoseNothing)
 {
     auto first = Open();
     auto second = Open();
-    first->AppendGame(GameOf(L"First"));
-    second->AppendGame(GameOf(L"Second"));
+    first->AppendGame(ClubGame(L"First"));
+    second->AppendGame(ClubGame(L"Second"));
     EXPECT_EQ(first->GetGameCount(), 4); // it learns of the second's game at its next write or check
     EXPECT_EQ(first->CheckForOutsideChanges(), OutsideChange::GamesAdded);
     EXPECT_EQ(first->GetGameCount(), 5);
@@ -289,7 +277,7 @@ TEST_F(NativeSharedFamily, TwoWindowsSavingAndReplacingLoseNothing)
     second->ReadGame(loaded, 1);
     first->ReplaceGame(LongerGameOf(L"First edit"), 1);
     try {
-        second->ReplaceGame(GameOf(L"Second edit"), 1);
+        second->ReplaceGame(ClubGame(L"Second edit"), 1);
         ADD_FAILURE() << "the second edit was written over the first";
     } catch (const CDatabaseChangedException& e) {
         EXPECT_EQ(e.GetMessageText(),
@@ -299,7 +287,7 @@ TEST_F(NativeSharedFamily, TwoWindowsSavingAndReplacingLoseNothing)
     first->ReplaceGame(LongerGameOf(L"First edit again"), 1);
     // A writer that did not read the game (dbtool replace) writes it where
     // it is now.
-    second->ReplaceGame(GameOf(L"Replaced"), 2);
+    second->ReplaceGame(ClubGame(L"Replaced"), 2);
     const Whites expected{L"Club1", L"First edit again", L"Replaced", L"First", L"Second"};
     EXPECT_EQ(WhitesOf(*second), expected);
     EXPECT_EQ(first->CheckForOutsideChanges(), OutsideChange::None);
@@ -342,11 +330,11 @@ TEST_F(NativeSharedFamily, SaveGameDuringAnImportWaitsForItsEnd)
     CNativeGameDatabase import;
     import.Open(m_header.wstring(), false, false);
     import.BeginBulkAppend();
-    import.AppendGame(GameOf(L"I1"));
+    import.AppendGame(ClubGame(L"I1"));
     int saved = -1;
-    std::thread save([&] { saved = window->AppendGame(GameOf(L"Saved")); });
+    std::thread save([&] { saved = window->AppendGame(ClubGame(L"Saved")); });
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    import.AppendGame(GameOf(L"I2"));
+    import.AppendGame(ClubGame(L"I2"));
     import.EndBulkAppend();
     save.join();
     const Whites expected{L"Club1", L"Club2", L"Club3", L"I1", L"I2", L"Saved"};
@@ -366,11 +354,11 @@ TEST_F(NativeSharedFamily, AWriterThatCannotGetTheLockSaysWhoIsBusy)
     CNativeGameDatabase import;
     import.Open(m_header.wstring(), false, false);
     import.BeginBulkAppend();
-    import.AppendGame(GameOf(L"I1"));
+    import.AppendGame(ClubGame(L"I1"));
     const std::string records = Bytes(m_header);
     const std::vector<std::pair<const char*, std::function<void()>>> writes = {
-        {"Save Game", [&] { window->AppendGame(GameOf(L"Saved")); }},
-        {"Replace Game", [&] { window->ReplaceGame(GameOf(L"Edited"), 0); }},
+        {"Save Game", [&] { window->AppendGame(ClubGame(L"Saved")); }},
+        {"Replace Game", [&] { window->ReplaceGame(ClubGame(L"Edited"), 0); }},
         {"another import",
          [&] {
              auto second = Open();
@@ -396,10 +384,10 @@ TEST_F(NativeSharedFamily, AWriterThatCannotGetTheLockSaysWhoIsBusy)
     EXPECT_TRUE(HasUpdateMark(m_header.wstring()));
     EXPECT_EQ(Bytes(m_header), records);
 
-    import.AppendGame(GameOf(L"I2"));
+    import.AppendGame(ClubGame(L"I2"));
     import.EndBulkAppend();
     EXPECT_FALSE(HasUpdateMark(m_header.wstring()));
-    EXPECT_EQ(window->AppendGame(GameOf(L"Saved")), 5);
+    EXPECT_EQ(window->AppendGame(ClubGame(L"Saved")), 5);
     window.reset();
     EXPECT_EQ(WholeFamily(m_header), (Whites{L"Club1", L"Club2", L"Club3", L"I1", L"I2", L"Saved"}));
 }
@@ -421,7 +409,7 @@ TEST_F(NativeSharedFamily, AKilledWritersMarkIsRepairedByTheNextWriter)
         killed.PlayerFile().ReplaceRecord(slots[0], player);
         SetUpdateMark(m_header.wstring());
     }
-    window->AppendGame(GameOf(L"Saved"));
+    window->AppendGame(ClubGame(L"Saved"));
     EXPECT_FALSE(HasUpdateMark(m_header.wstring()));
     const std::vector<std::wstring> notes = window->TakeNotes();
     ASSERT_EQ(notes.size(), 1u);

@@ -1,8 +1,9 @@
 #pragma once
-// Helpers of the native database tests: a temporary folder, the check that
-// an action reports a damaged file, and an annotation list's content.
+// Helpers of the native database tests: a temporary folder, a short game, the
+// check that an action reports a damaged file, and an annotation list's content.
 
 #include "core/chess/AnnotationList.h"
+#include "core/tests/GameTestHelpers.h"
 #include "platform/Exception.h"
 #include "platform/MemFile.h"
 
@@ -33,6 +34,21 @@ public:
 private:
     std::filesystem::path m_path;
 };
+
+// A drawn club game of two moves with the given white player, at its start.
+inline CGame ClubGame(const std::wstring& white)
+{
+    CGame game;
+    CGameHeader header;
+    header.m_white = white;
+    header.m_black = L"Black";
+    header.m_event.m_name = L"Club";
+    header.SetResult(GameResult::Draw);
+    game.SetHeader(header);
+    Play(game, {"e2e4", "e7e5"});
+    game.GoToNode(game.GetMainLine(), 0);
+    return game;
+}
 
 // The action raises the file exception of a damaged file (naming it when a
 // name is given).

@@ -9,9 +9,10 @@ usage: glyphs_named.py DBTOOL
 
 import os
 import re
-import subprocess
 import sys
 import tempfile
+
+from dbtool_run import Checks, run
 
 
 def game(white, moves):
@@ -22,20 +23,9 @@ def game(white, moves):
 GAMES = [game("Plain", "1. e4 $1 e5 2. Nf3"), game("Many", "1. d4 d5 2. c4 $1 $3 $14 $18 e6")]
 
 
-def run(dbtool, *args):
-    done = subprocess.run([dbtool, *args], capture_output=True, text=True, encoding="utf-8")
-    if done.returncode != 0:
-        sys.exit(f"dbtool {' '.join(args)} exited {done.returncode}: {done.stdout} {done.stderr}")
-    return done
-
-
 def main():
     dbtool = sys.argv[1]
-    failures = []
-
-    def check(condition, what):
-        if not condition:
-            failures.append(what)
+    check = Checks()
 
     with tempfile.TemporaryDirectory() as folder:
         source = os.path.join(folder, "glyphs.pgn")
@@ -61,9 +51,7 @@ def main():
         with open(copy, encoding="utf-8") as text:
             check("2.c4 $1 $3 $14 $18 2...e6" in text.read(), "pgn: the glyphs were not kept")
 
-    for failure in failures:
-        print(failure)
-    return 1 if failures else 0
+    return check.report()
 
 
 if __name__ == "__main__":

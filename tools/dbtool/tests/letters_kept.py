@@ -11,9 +11,10 @@ usage: letters_kept.py DBTOOL
 
 import os
 import re
-import subprocess
 import sys
 import tempfile
+
+from dbtool_run import Checks, run
 
 OLD = [("Müller, Jürgen", "Lékó, Péter", "Très bien"), ("Ølsen, Ole", "Ibáñez, José", "Señor")]
 NEW = [(f"Иванов {n}, Пётр", f"Сидоров {n}", f"Жук берёт пешку {n}") for n in range(1, 23)]
@@ -26,13 +27,6 @@ def game(white, black, comment):
             f'[Black "{black}"]\n[Result "1-0"]\n\n1. e4 {{{comment}}} e5 2. Nf3 1-0\n\n')
 
 
-def run(dbtool, *args, fails=False):
-    done = subprocess.run([dbtool, *args], capture_output=True, text=True, encoding="utf-8")
-    if (done.returncode != 0) != fails:
-        sys.exit(f"dbtool {' '.join(args)} exited {done.returncode}: {done.stdout} {done.stderr}")
-    return done
-
-
 def games_of(path):
     with open(path, encoding="utf-8-sig") as text:
         written = text.read()
@@ -43,11 +37,7 @@ def games_of(path):
 
 def main():
     dbtool = sys.argv[1]
-    failures = []
-
-    def check(condition, what):
-        if not condition:
-            failures.append(what)
+    check = Checks()
 
     with tempfile.TemporaryDirectory() as folder:
         source = os.path.join(folder, "download.pgn")
@@ -94,9 +84,7 @@ def main():
         run(dbtool, "export", long_native, long_out)
         check(games_of(long_out) == [("A", "B", LONG)], "long: the comment did not come back whole")
 
-    for failure in failures:
-        print(failure)
-    return 1 if failures else 0
+    return check.report()
 
 
 if __name__ == "__main__":

@@ -11,9 +11,10 @@ usage: names_and_tags.py DBTOOL
 
 import os
 import re
-import subprocess
 import sys
 import tempfile
+
+from dbtool_run import Checks, run
 
 # (name as given, name the native database stores, a search for it alone)
 NAMES = [
@@ -39,20 +40,9 @@ def game(white, extra=""):
             f'[Black "Opponent"]\n[Result "1-0"]\n{extra}\n1. e4 e5 2. Qh5 Nc6 3. Bc4 Nf6 4. Qxf7# 1-0\n\n')
 
 
-def run(dbtool, *args):
-    done = subprocess.run([dbtool, *args], capture_output=True, text=True, encoding="utf-8")
-    if done.returncode != 0:
-        sys.exit(f"dbtool {' '.join(args)} failed: {done.stderr}")
-    return done.stdout
-
-
 def main():
     dbtool = sys.argv[1]
-    failures = []
-
-    def check(condition, what):
-        if not condition:
-            failures.append(what)
+    check = Checks()
 
     with tempfile.TemporaryDirectory() as folder:
         source = os.path.join(folder, "names.pgn")
@@ -61,7 +51,7 @@ def main():
                               for given, _, _ in NAMES))
         for target, native in (("names.krh", True), ("copy.pgn", False)):
             path = os.path.join(folder, target)
-            report = run(dbtool, "import", source, path)
+            report = run(dbtool, "import", source, path).stdout
             if native:
                 check(f"names in Latin letters 6, {NOT_KEPT}" in report, f"{target}: report {report!r}")
                 for given, stored, _ in NAMES:
@@ -76,12 +66,10 @@ def main():
                   f"{target}: exported names {whites}")
             check("EventDate" not in written, f"{target}: an event date was invented")
             for number, (_, _, typed) in enumerate(NAMES, start=1):
-                found = run(dbtool, "find", path, "--player", typed)
+                found = run(dbtool, "find", path, "--player", typed).stdout
                 check(found == f"{number}\nfound 1\n", f"{target}: find {typed!r} gave {found!r}")
 
-    for failure in failures:
-        print(failure)
-    return 1 if failures else 0
+    return check.report()
 
 
 if __name__ == "__main__":
