@@ -7,14 +7,6 @@
 
 namespace talvorn {
 
-namespace {
-
-constexpr int32_t kInlineGame = 0x40000000;
-// The pair of a slot that a value addresses.
-constexpr int kPairOfValue[kSlotPairs] = {0, 1, 3, 4, 2};
-
-} // namespace
-
 CBufferedFileWriter::CBufferedFileWriter(CFile& file, uint64_t start, size_t bufferBytes)
     : m_file(file), m_bufferBytes(bufferBytes), m_start(start)
 {
@@ -147,7 +139,7 @@ void CPositionIndexWriter::EndKey()
         WriteSlot();
         m_slotNumber = value / kSlotPairs;
     }
-    int32_t* pair = m_slot + 2 * kPairOfValue[value % kSlotPairs];
+    int32_t* pair = m_slot + 2 * kPositionPairOfValue[value % kSlotPairs];
     if (!chained) {
         pair[0] = (m_firstGames[0] + 1) | kInlineGame;
         pair[1] = m_games == 2 ? m_firstGames[1] + 1 : -1;
