@@ -1,5 +1,6 @@
 #include "databases/native/PositionIndexWriter.h"
 
+#include "databases/native/BigEndianBytes.h"
 #include "databases/native/BlockFile.h"
 
 #include <algorithm>
@@ -166,14 +167,10 @@ PositionIndexFileCounts CPositionIndexWriter::Finish(const PositionIndexStamp& s
     m_chains.Finish();
     m_slots.Finish();
     uint8_t head[kStampedFirstRecord] = {};
-    const auto put = [&head](size_t at, uint32_t value) {
-        for (int i = 0; i < 4; ++i)
-            head[at + static_cast<size_t>(i)] = static_cast<uint8_t>(value >> (24 - 8 * i));
-    };
-    put(0, kStampedFirstRecord);
-    put(4, stamp.games);
-    put(8, static_cast<uint32_t>(m_counts.positions));
-    put(12, static_cast<uint32_t>(m_keySize));
+    PutBigEndian(head, kStampedFirstRecord, 4);
+    PutBigEndian(head + 4, stamp.games, 4);
+    PutBigEndian(head + 8, static_cast<uint32_t>(m_counts.positions), 4);
+    PutBigEndian(head + 12, static_cast<uint32_t>(m_keySize), 4);
     EncodePositionStamp(stamp, head + kPositionStampOffset);
     m_keysFile.SeekToBegin();
     m_keysFile.Write(head, sizeof head);
