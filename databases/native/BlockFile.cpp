@@ -11,7 +11,6 @@ namespace talvorn {
 namespace {
 
 constexpr int kAppendGroup = 1024;
-constexpr int32_t kInlineBit = 0x40000000;
 
 int32_t GetLittle(const uint8_t* bytes)
 {
@@ -300,8 +299,8 @@ SlotPair CBlockFile::RemoveFromChain(const SlotPair& pair, int number)
 
 void CBlockFile::CollectPairGames(const SlotPair& pair, bool inlineAllowed, std::vector<int>& out)
 {
-    if (inlineAllowed && pair.first > 0 && (pair.first & kInlineBit) != 0) {
-        out.push_back((pair.first & ~kInlineBit) - 1);
+    if (inlineAllowed && pair.first > 0 && (pair.first & kInlineGame) != 0) {
+        out.push_back((pair.first & ~kInlineGame) - 1);
         if (pair.last > 0) out.push_back(pair.last - 1);
         return;
     }

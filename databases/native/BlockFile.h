@@ -20,6 +20,11 @@ constexpr uint32_t kSlotBlockSize = 40;
 constexpr uint32_t kChainBlockSize = 64;
 constexpr int kChainEntries = 13;
 constexpr int kSlotPairs = 5;
+// A slot pair whose first entry has this bit holds up to two games itself
+// (game number + 1 each) instead of naming a chain.
+constexpr int32_t kInlineGame = 0x40000000;
+// The pair of a position index slot that a key's value addresses.
+constexpr int kPositionPairOfValue[kSlotPairs] = {0, 1, 3, 4, 2};
 
 struct SlotPair {
     int32_t first = -1;

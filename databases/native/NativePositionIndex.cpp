@@ -10,8 +10,6 @@ namespace talvorn {
 
 namespace {
 
-// The pair of an "rb2" slot that a key table value addresses.
-constexpr int kPositionPairOfValue[kSlotPairs] = {0, 1, 3, 4, 2};
 // Opening again when a writer replaced the files while they were opened.
 constexpr int kOpenAttempts = 3;
 

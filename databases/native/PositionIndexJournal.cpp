@@ -20,14 +20,6 @@ constexpr size_t kHeadSize = 4 + 4 + 8 + 4 + 8 + 8 + 4;
 // Entries' lengths are blocks and slots; anything longer is damage.
 constexpr uint32_t kLongestEntry = 4096;
 
-uint32_t Checksum(const uint8_t* bytes, size_t count)
-{
-    uint32_t hash = 2166136261u;
-    for (size_t i = 0; i < count; ++i)
-        hash = (hash ^ bytes[i]) * 16777619u;
-    return hash;
-}
-
 void Put(std::vector<uint8_t>& out, uint64_t value, int width)
 {
     for (int i = width - 1; i >= 0; --i)
@@ -73,7 +65,7 @@ CPositionIndexJournal::CPositionIndexJournal(std::wstring path, const PositionIn
     Put(head, stamp.games, 4);
     Put(head, m_lengths[kChains], 8);
     Put(head, m_lengths[kSlots], 8);
-    Put(head, Checksum(head.data(), head.size()), 4);
+    Put(head, PositionIndexChecksum(head.data(), head.size()), 4);
     m_file.Open(m_path, CFile::modeReadWrite | CFile::modeCreate);
     try {
         // Another user who may write the index may have to undo this
@@ -109,7 +101,7 @@ void CPositionIndexJournal::Sync()
     std::vector<uint8_t> batch;
     Put(batch, m_batchEntries, 4);
     batch.insert(batch.end(), m_batch.begin(), m_batch.end());
-    Put(batch, Checksum(batch.data(), batch.size()), 4);
+    Put(batch, PositionIndexChecksum(batch.data(), batch.size()), 4);
     m_file.SeekToEnd();
     m_file.Write(batch.data(), batch.size());
     m_file.Flush();
@@ -144,7 +136,7 @@ CPositionIndexJournal::Recovery CPositionIndexJournal::Apply(const std::wstring&
     if (!journal.TryOpen(path, CFile::modeRead, &error)) return error == ENOENT ? Recovery::None : Recovery::Damaged;
     uint8_t head[kHeadSize] = {};
     const bool whole = ReadExact(journal, head, sizeof head) == sizeof head && std::memcmp(head, kMagic, 4) == 0 &&
-        Get(head + 4, 4) == kVersion && Get(head + kHeadSize - 4, 4) == Checksum(head, kHeadSize - 4);
+        Get(head + 4, 4) == kVersion && Get(head + kHeadSize - 4, 4) == PositionIndexChecksum(head, kHeadSize - 4);
     // Without a stamp the journal is this object's own (a roll back).
     const bool belongs = whole && (!stamp || (Get(head + 8, 8) == stamp->keySet && Get(head + 16, 4) == stamp->games));
     Recovery outcome = !whole ? Recovery::Damaged : belongs ? Recovery::Restored : Recovery::Stale;
@@ -169,7 +161,8 @@ CPositionIndexJournal::Recovery CPositionIndexJournal::Apply(const std::wstring&
                 complete = ReadExact(journal, batch.data() + batch.size() - length, length) == length;
             }
             uint8_t sum[4];
-            if (!complete || ReadExact(journal, sum, 4) != 4 || Get(sum, 4) != Checksum(batch.data(), batch.size()))
+            if (!complete || ReadExact(journal, sum, 4) != 4 ||
+                Get(sum, 4) != PositionIndexChecksum(batch.data(), batch.size()))
                 break; // cut short: never acted on
             for (size_t at = 4; at < batch.size();) {
                 const uint8_t* entry = batch.data() + at;

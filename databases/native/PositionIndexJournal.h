@@ -60,8 +60,6 @@ private:
     // stamp: nullptr for this object's own journal.
     static Recovery Apply(const std::wstring& path, const PositionIndexStamp* stamp, CFile& chains, CFile& slots);
 
-public:
-private:
     std::wstring m_path;
     CFile m_file;
     CFile* m_files[2];

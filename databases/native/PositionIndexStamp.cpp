@@ -13,14 +13,6 @@ constexpr char kMagic[4] = {'T', 'V', 'P', 'X'};
 constexpr uint32_t kVersion = 1;
 constexpr size_t kChecked = kPositionStampSize - 4;
 
-uint32_t Checksum(const uint8_t* bytes, size_t count)
-{
-    uint32_t hash = 2166136261u;
-    for (size_t i = 0; i < count; ++i)
-        hash = (hash ^ bytes[i]) * 16777619u;
-    return hash;
-}
-
 void Put64(uint8_t* bytes, uint64_t value)
 {
     PutBigEndian(bytes, static_cast<uint32_t>(value >> 32), 4);
@@ -49,13 +41,13 @@ void EncodePositionStamp(const PositionIndexStamp& stamp, uint8_t bytes[kPositio
     Put64(bytes + 16, stamp.fingerprint);
     Put64(bytes + 24, stamp.keySet);
     PutBigEndian(bytes + 32, 0, 4);
-    PutBigEndian(bytes + kChecked, Checksum(bytes, kChecked), 4);
+    PutBigEndian(bytes + kChecked, PositionIndexChecksum(bytes, kChecked), 4);
 }
 
 std::optional<PositionIndexStamp> DecodePositionStamp(const uint8_t bytes[kPositionStampSize])
 {
     if (std::memcmp(bytes, kMagic, 4) != 0 || GetBigEndian(bytes + 4, 2) != kVersion ||
-        GetBigEndian(bytes + kChecked, 4) != Checksum(bytes, kChecked))
+        GetBigEndian(bytes + kChecked, 4) != PositionIndexChecksum(bytes, kChecked))
         return std::nullopt;
     PositionIndexStamp stamp;
     stamp.plies = static_cast<int>(GetBigEndian(bytes + 6, 2));
@@ -73,6 +65,14 @@ std::optional<PositionIndexStamp> ReadPositionStamp(CFile& keyTable)
     if (ReadExact(keyTable, header, sizeof header) != sizeof header || GetBigEndian(header, 4) != kStampedFirstRecord)
         return std::nullopt;
     return DecodePositionStamp(header + kPositionStampOffset);
+}
+
+uint32_t PositionIndexChecksum(const uint8_t* bytes, size_t count)
+{
+    uint32_t hash = 2166136261u;
+    for (size_t i = 0; i < count; ++i)
+        hash = (hash ^ bytes[i]) * 16777619u;
+    return hash;
 }
 
 uint64_t GameFingerprint(int number, uint64_t storedHash)

@@ -42,6 +42,9 @@ std::optional<PositionIndexStamp> DecodePositionStamp(const uint8_t bytes[kPosit
 // The stamp of the open key table, or none.
 std::optional<PositionIndexStamp> ReadPositionStamp(CFile& keyTable);
 
+// FNV-1a (32 bits): the checksum of the stamp and of the update journal.
+uint32_t PositionIndexChecksum(const uint8_t* bytes, size_t count);
+
 // The share of game `number` in a fingerprint: the stored form's hash
 // (storedHash, see HashStoredGame) mixed with the number, so that the same
 // games in another order sum to another value.

@@ -16,8 +16,6 @@ namespace talvorn {
 
 namespace {
 
-constexpr int32_t kInlineGame = 0x40000000;
-constexpr int kPairOfValue[kSlotPairs] = {0, 1, 3, 4, 2};
 constexpr size_t kSortMemory = size_t{24} << 20;
 // Lists applied at once: their slots and blocks are journaled together.
 constexpr size_t kBatchValues = 8192;
@@ -126,7 +124,7 @@ void CPositionIndexUpdate::Apply(const std::vector<std::pair<int32_t, std::vecto
     if (m_journal != nullptr) {
         for (const auto& [value, games] : lists) {
             const int slot = value / kSlotPairs;
-            const SlotPair pair = m_slots.ReadSlotPair(slot, kPairOfValue[value % kSlotPairs]);
+            const SlotPair pair = m_slots.ReadSlotPair(slot, kPositionPairOfValue[value % kSlotPairs]);
             m_journal->Keep(CPositionIndexJournal::kSlots, 12 + uint64_t{kSlotBlockSize} * static_cast<uint64_t>(slot),
                             kSlotBlockSize);
             if (!IsInline(pair) && pair.last >= 0)
@@ -138,7 +136,7 @@ void CPositionIndexUpdate::Apply(const std::vector<std::pair<int32_t, std::vecto
     std::vector<int> all;
     for (const auto& [value, games] : lists) {
         const int slot = value / kSlotPairs;
-        const int kind = kPairOfValue[value % kSlotPairs];
+        const int kind = kPositionPairOfValue[value % kSlotPairs];
         const SlotPair pair = m_slots.ReadSlotPair(slot, kind);
         SlotPair updated;
         if (IsInline(pair) || pair.first < 0) {

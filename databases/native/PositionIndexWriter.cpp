@@ -1,19 +1,12 @@
 #include "databases/native/PositionIndexWriter.h"
 
+#include "databases/native/BigEndianBytes.h"
 #include "databases/native/BlockFile.h"
 
 #include <algorithm>
 #include <cstring>
 
 namespace talvorn {
-
-namespace {
-
-constexpr int32_t kInlineGame = 0x40000000;
-// The pair of a slot that a value addresses.
-constexpr int kPairOfValue[kSlotPairs] = {0, 1, 3, 4, 2};
-
-} // namespace
 
 CBufferedFileWriter::CBufferedFileWriter(CFile& file, uint64_t start, size_t bufferBytes)
     : m_file(file), m_bufferBytes(bufferBytes), m_start(start)
@@ -147,7 +140,7 @@ void CPositionIndexWriter::EndKey()
         WriteSlot();
         m_slotNumber = value / kSlotPairs;
     }
-    int32_t* pair = m_slot + 2 * kPairOfValue[value % kSlotPairs];
+    int32_t* pair = m_slot + 2 * kPositionPairOfValue[value % kSlotPairs];
     if (!chained) {
         pair[0] = (m_firstGames[0] + 1) | kInlineGame;
         pair[1] = m_games == 2 ? m_firstGames[1] + 1 : -1;
@@ -174,14 +167,10 @@ PositionIndexFileCounts CPositionIndexWriter::Finish(const PositionIndexStamp& s
     m_chains.Finish();
     m_slots.Finish();
     uint8_t head[kStampedFirstRecord] = {};
-    const auto put = [&head](size_t at, uint32_t value) {
-        for (int i = 0; i < 4; ++i)
-            head[at + static_cast<size_t>(i)] = static_cast<uint8_t>(value >> (24 - 8 * i));
-    };
-    put(0, kStampedFirstRecord);
-    put(4, stamp.games);
-    put(8, static_cast<uint32_t>(m_counts.positions));
-    put(12, static_cast<uint32_t>(m_keySize));
+    PutBigEndian(head, kStampedFirstRecord, 4);
+    PutBigEndian(head + 4, stamp.games, 4);
+    PutBigEndian(head + 8, static_cast<uint32_t>(m_counts.positions), 4);
+    PutBigEndian(head + 12, static_cast<uint32_t>(m_keySize), 4);
     EncodePositionStamp(stamp, head + kPositionStampOffset);
     m_keysFile.SeekToBegin();
     m_keysFile.Write(head, sizeof head);

@@ -1,5 +1,6 @@
 #include "databases/native/PositionRecordSort.h"
 
+#include "databases/native/BigEndianBytes.h"
 #include "platform/AtomicFile.h"
 #include "platform/Exception.h"
 #include "platform/Utf8.h"
@@ -32,18 +33,9 @@ void ReadAt(CFile& file, uint64_t offset, void* buffer, size_t count)
 
 } // namespace
 
-int PositionRecord::Game() const
-{
-    const uint8_t* at = bytes.data() + kKeyBytes;
-    return static_cast<int>(uint32_t{at[0]} << 24 | uint32_t{at[1]} << 16 | uint32_t{at[2]} << 8 | at[3]);
-}
+int PositionRecord::Game() const { return static_cast<int>(GetBigEndian(bytes.data() + kKeyBytes, 4)); }
 
-void PositionRecord::SetGame(int number)
-{
-    const auto value = static_cast<uint32_t>(number);
-    for (int i = 0; i < 4; ++i)
-        bytes[kKeyBytes + static_cast<size_t>(i)] = static_cast<uint8_t>(value >> (24 - 8 * i));
-}
+void PositionRecord::SetGame(int number) { PutBigEndian(bytes.data() + kKeyBytes, static_cast<uint32_t>(number), 4); }
 
 // One run being merged: records read from its scratch file a buffer at a
 // time, or held in memory.
