@@ -35,13 +35,8 @@ std::vector<std::wstring> WrapTextWithin(std::wstring_view text, int width,
         std::wstring row;
         size_t pos = 0;
         while (pos < paragraph.size()) {
-            while (pos < paragraph.size() && paragraph[pos] == L' ')
-                ++pos;
-            const size_t start = pos;
-            while (pos < paragraph.size() && paragraph[pos] != L' ')
-                ++pos;
-            if (start == pos) break;
-            std::wstring_view word = std::wstring_view(paragraph).substr(start, pos - start);
+            std::wstring_view word = NextWord(paragraph, pos);
+            if (word.empty()) break;
             const std::wstring candidate = row.empty() ? std::wstring(word) : row + L' ' + std::wstring(word);
             if (measure(candidate) <= width) {
                 row = candidate;

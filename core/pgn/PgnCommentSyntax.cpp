@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace talvorn {
 
@@ -74,19 +75,19 @@ public:
     {
         const size_t n = text.size();
         m_outside.assign(n + 1, kNone);
-        m_inside.assign(n + 1, kNone);
         m_nameEnd.assign(n + 1, static_cast<uint32_t>(n));
         m_nextNonSpace.assign(n + 1, static_cast<uint32_t>(n));
+        // The end from the next position inside quotes; only the outside
+        // ends are looked up later.
+        uint32_t inside = kNone;
         for (size_t i = n; i-- > 0;) {
             const wchar_t c = text[i];
             const auto at = static_cast<uint32_t>(i);
             m_nameEnd[i] = IsCommandSpace(c) || c == L']' ? at : m_nameEnd[i + 1];
             m_nextNonSpace[i] = IsCommandSpace(c) ? m_nextNonSpace[i + 1] : at;
             if (c == L'"') {
-                m_outside[i] = m_inside[i + 1];
-                m_inside[i] = m_outside[i + 1];
+                m_outside[i] = std::exchange(inside, m_outside[i + 1]);
             } else {
-                m_inside[i] = m_inside[i + 1];
                 if (c == L']')
                     m_outside[i] = at + 1;
                 else if (c == L',' && i + 1 == n)
@@ -112,7 +113,6 @@ public:
 private:
     std::wstring_view m_text;
     std::vector<uint32_t> m_outside;
-    std::vector<uint32_t> m_inside;
     std::vector<uint32_t> m_nameEnd;
     std::vector<uint32_t> m_nextNonSpace;
 };

@@ -175,12 +175,10 @@ void WritePgnTags(std::wstring& text, const CGameHeader& h, const CPosition& sta
 bool WriteMoveComments(std::wstring& text, const CAnnotationList& annotations)
 {
     const size_t before = text.size();
-    if (annotations.HasSymbols()) {
-        for (uint8_t code : annotations.GetSymbolsInTextOrder()) {
-            text += L'$';
-            text += std::to_wstring(code);
-            text += L' ';
-        }
+    for (uint8_t code : annotations.GetSymbolsInTextOrder()) {
+        text += L'$';
+        text += std::to_wstring(code);
+        text += L' ';
     }
     if (NeedsCommentCommands(annotations)) {
         std::wstring content;

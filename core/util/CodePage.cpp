@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -107,6 +108,18 @@ const ReverseTable& Reverse(unsigned codePage)
     case kCodePageTurkish: return t1254;
     default: return t1252;
     }
+}
+
+// The byte of a character above ASCII in a single-byte page; nothing when
+// the page lacks it.
+std::optional<unsigned char> UpperByte(const ReverseTable& reverse, uint32_t c)
+{
+    if (c > 0xFFFF) return std::nullopt;
+    const auto key = static_cast<char16_t>(c);
+    const auto it = std::lower_bound(reverse.begin(), reverse.end(), key,
+                                     [](const auto& entry, char16_t value) { return entry.first < value; });
+    if (it == reverse.end() || it->first != key) return std::nullopt;
+    return it->second;
 }
 
 unsigned Resolve(unsigned codePage) { return codePage == kCodePageAnsi ? GetSystemAnsiCodePage() : codePage; }
@@ -217,14 +230,7 @@ std::string WideToCodePage(std::wstring_view text, unsigned codePage)
             bytes.push_back(static_cast<char>(c));
             continue;
         }
-        char byte = '?';
-        if (c <= 0xFFFF) {
-            const auto key = static_cast<char16_t>(c);
-            const auto it = std::lower_bound(reverse.begin(), reverse.end(), key,
-                                             [](const auto& entry, char16_t value) { return entry.first < value; });
-            if (it != reverse.end() && it->first == key) byte = static_cast<char>(it->second);
-        }
-        bytes.push_back(byte);
+        bytes.push_back(static_cast<char>(UpperByte(reverse, c).value_or('?')));
     }
     return bytes;
 }
@@ -237,12 +243,7 @@ bool CodePageHolds(std::wstring_view text, unsigned codePage)
     const ReverseTable& reverse = Reverse(codePage);
     return std::all_of(text.begin(), text.end(), [&reverse](wchar_t ch) {
         const auto c = static_cast<uint32_t>(ch);
-        if (c < 0x80) return true;
-        if (c > 0xFFFF) return false;
-        const auto key = static_cast<char16_t>(c);
-        const auto it = std::lower_bound(reverse.begin(), reverse.end(), key,
-                                         [](const auto& entry, char16_t value) { return entry.first < value; });
-        return it != reverse.end() && it->first == key;
+        return c < 0x80 || UpperByte(reverse, c).has_value();
     });
 }
 

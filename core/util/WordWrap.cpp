@@ -2,6 +2,16 @@
 
 namespace talvorn {
 
+std::wstring_view NextWord(std::wstring_view paragraph, size_t& pos)
+{
+    while (pos < paragraph.size() && paragraph[pos] == L' ')
+        ++pos;
+    const size_t start = pos;
+    while (pos < paragraph.size() && paragraph[pos] != L' ')
+        ++pos;
+    return paragraph.substr(start, pos - start);
+}
+
 void WrapWords(std::wstring_view paragraph, int width, const std::function<int(std::wstring_view)>& measure,
                std::wstring_view firstPrefix, std::wstring_view nextPrefix, std::vector<std::wstring>& rows)
 {
@@ -9,13 +19,8 @@ void WrapWords(std::wstring_view paragraph, int width, const std::function<int(s
     bool rowHasWord = false;
     size_t pos = 0;
     while (pos < paragraph.size()) {
-        while (pos < paragraph.size() && paragraph[pos] == L' ')
-            ++pos;
-        const size_t start = pos;
-        while (pos < paragraph.size() && paragraph[pos] != L' ')
-            ++pos;
-        if (start == pos) break;
-        const std::wstring_view word = paragraph.substr(start, pos - start);
+        const std::wstring_view word = NextWord(paragraph, pos);
+        if (word.empty()) break;
         std::wstring candidate = row;
         if (rowHasWord) candidate += L' ';
         candidate += word;

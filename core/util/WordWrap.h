@@ -11,6 +11,10 @@
 
 namespace talvorn {
 
+// The next word of a paragraph at or after `pos` (text between blanks), with
+// `pos` moved past it; empty when only blanks are left.
+std::wstring_view NextWord(std::wstring_view paragraph, size_t& pos);
+
 void WrapWords(std::wstring_view paragraph, int width, const std::function<int(std::wstring_view)>& measure,
                std::wstring_view firstPrefix, std::wstring_view nextPrefix, std::vector<std::wstring>& rows);
 

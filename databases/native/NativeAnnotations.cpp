@@ -18,16 +18,28 @@ namespace {
 constexpr int kBlockRecordLength = 14;
 constexpr uint32_t kBlockSpare = 2048;
 
+// Visits the moves in the order that numbers them: a line's moves, then the
+// variations of its moves from the last move back, each in the same order.
+// `visit` gets each move with its move number (`number` is the first move's).
+template <class Line, class Visit>
+void WalkLine(Line& line, int number, const Visit& visit)
+{
+    for (int i = 0; i < line.GetSize(); ++i) {
+        if (i > 0 && (line[i].m_piece & kBlack) == 0) ++number;
+        visit(line[i], number);
+    }
+    for (int i = line.GetSize() - 1; i >= 0; --i) {
+        auto& node = line[i];
+        for (int v = 0; v < node.GetVariationCount(); ++v)
+            WalkLine(*node.GetVariation(v), number, visit);
+        if (i > 0 && (node.m_piece & kBlack) == 0) --number;
+    }
+}
+
 template <class Line, class Node>
 void NumberLine(Line& line, std::vector<Node*>& nodes)
 {
-    for (int i = 0; i < line.GetSize(); ++i)
-        nodes.push_back(&line[i]);
-    for (int i = line.GetSize() - 1; i >= 0; --i) {
-        Node& node = line[i];
-        for (int v = 0; v < node.GetVariationCount(); ++v)
-            NumberLine(*node.GetVariation(v), nodes);
-    }
+    WalkLine(line, 0, [&nodes](Node& node, int) { nodes.push_back(&node); });
 }
 
 bool ContinuesText(const CTextAnnotation& first, const CTextAnnotation& next)
@@ -69,24 +81,11 @@ std::vector<std::wstring> LabelGameNodes(const CGame& game)
 {
     std::vector<std::wstring> labels;
     const CMoveTextFormatter formatter;
-    const auto label = [&](const CMoveLine& line, int firstNumber, const auto& self) -> void {
-        std::vector<int> numbers;
-        int number = firstNumber;
-        for (int i = 0; i < line.GetSize(); ++i) {
-            const CMoveNode& node = line[i];
-            if (i > 0 && (node.m_piece & kBlack) == 0) ++number;
-            numbers.push_back(number);
-            std::wstring text;
-            formatter.FormatMoveWithNumber(node, number, text);
-            labels.push_back(std::move(text));
-        }
-        for (int i = line.GetSize() - 1; i >= 0; --i) {
-            const CMoveNode& node = line[i];
-            for (int v = 0; v < node.GetVariationCount(); ++v)
-                self(*node.GetVariation(v), numbers[static_cast<size_t>(i)], self);
-        }
-    };
-    label(game.GetMainLine(), game.GetStartMoveNumber(), label);
+    WalkLine(game.GetMainLine(), game.GetStartMoveNumber(), [&](const CMoveNode& node, int number) {
+        std::wstring text;
+        formatter.FormatMoveWithNumber(node, number, text);
+        labels.push_back(std::move(text));
+    });
     return labels;
 }
 

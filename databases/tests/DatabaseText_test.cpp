@@ -550,6 +550,22 @@ TEST(NativeText, GlyphsBeyondTheSlotsOfAMoveAreNamed)
     EXPECT_EQ(saved.DescribeChangesOnWrite(back), L"");
 }
 
+// The note names a dropped code by its move's number and side, in
+// variations (nested ones too) as in the main line.
+TEST(NativeText, GlyphsBeyondTheSlotsAreNamedByTheirMoveInVariations)
+{
+    CGame game;
+    ASSERT_TRUE(ParsePgnGame(L"[Event \"Glyphs\"]\n[Result \"*\"]\n\n"
+                             L"1. e4 e5 2. Nf3 (2. Bc4 Nf6 $1 $3 (2... Bc5 3. Qh5 $2 $4) 3. d3) 2... Nc6 "
+                             L"3. Bb5 a6 $1 $3 *\n\n",
+                             &game));
+    const NativePreparedGame prepared = CNativeGameDatabase::PrepareGame(game, false);
+    ASSERT_EQ(prepared.notes.size(), 1u);
+    EXPECT_EQ(prepared.notes[0],
+              L"symbols beyond the one of each kind a move keeps are not kept: $3 at 3...a6, "
+              L"$3 at 2...Nf6, $4 at 3.Qh5");
+}
+
 } // namespace
 
 } // namespace database_text_test
