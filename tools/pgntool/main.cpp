@@ -59,7 +59,7 @@ int main(int argc, char** argv)
                 return;
             }
             PgnGameParts parts;
-            BuildPgnGame(game.tree, parts);
+            BuildStreamedGame(game, parts);
             moves += parts.mainLine.GetSize();
             if (const std::optional<std::wstring> problem = DescribeImportProblem(game, parts)) {
                 ++errors;
