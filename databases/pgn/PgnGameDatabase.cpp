@@ -130,6 +130,9 @@ void CPGNGameDatabase::Open(const std::wstring& path, bool create, bool readOnly
         if (m_index.IsReadOnly()) m_index.UseMemory();
         RebuildIndexAnyway();
     }
+    // A new database whose index could not be written (a full disk) keeps
+    // it in memory: the index file made for it goes again.
+    if (unmake.removeIndex && m_index.InMemory()) ::unlink(WideToUtf8(NativePath(m_indexPath)).c_str());
     RememberFileState();
 }
 

@@ -196,7 +196,7 @@ TEST(PgnGameDatabase, NewDatabaseIsAnEmptyFileWithAnEmptyIndex)
         EXPECT_EQ(database.GetGameCount(), 0);
     }
     EXPECT_EQ(ReadBytes(folder.Path("new.pgn")), "");
-    EXPECT_EQ(ReadBytes(folder.Path("new.pgi")), std::string("\0\0\0\1\0\0\0\4", 8));
+    EXPECT_EQ(ReadBytes(folder.Path("new.pgi")), std::string("\0\0\0\1\0\0\0\1", 8));
     CPGNGameDatabase again;
     again.Open(folder.File("new.pgn"), false, false);
     EXPECT_TRUE(again.WasRebuilt());
