@@ -9,8 +9,10 @@
 # process per suite was a third of the test run.
 #
 # Inputs: TEST_EXECUTABLE, TEST_NAME, TEST_LABELS (;-list, passed as a|b),
-# TEST_SERIAL_TESTS (passed as a|b), TEST_TIMEOUT, TEST_WORKING_DIR,
-# CTEST_FILE.
+# TEST_SERIAL_TESTS (passed as a|b), TEST_SHARDS (empty or a count: the
+# executable's entry becomes that many, <name>_<k>of<count>, each running
+# its share of the tests through GoogleTest's sharding), TEST_TIMEOUT,
+# TEST_WORKING_DIR, CTEST_FILE.
 cmake_minimum_required(VERSION 3.25)
 string(REPLACE "|" ";" labels "${TEST_LABELS}")
 string(REPLACE "|" ";" serial_tests "${TEST_SERIAL_TESTS}")
@@ -53,9 +55,21 @@ if(tests)
     string(REPLACE ";" ":" excluded "${serial_tests}")
     set(filter " [=[--gtest_filter=-${excluded}]=]")
   endif()
-  string(APPEND text
-    "add_test([=[${TEST_NAME}]=] [==[${TEST_EXECUTABLE}]==]${filter})\n"
-    "set_tests_properties([=[${TEST_NAME}]=] PROPERTIES ${properties})\n")
+  if(TEST_SHARDS GREATER 1)
+    math(EXPR last "${TEST_SHARDS} - 1")
+    foreach(index RANGE ${last})
+      math(EXPR number "${index} + 1")
+      set(shard "${TEST_NAME}_${number}of${TEST_SHARDS}")
+      string(APPEND text
+        "add_test([=[${shard}]=] [==[${TEST_EXECUTABLE}]==]${filter})\n"
+        "set_tests_properties([=[${shard}]=] PROPERTIES ${properties}"
+        " ENVIRONMENT [=[GTEST_TOTAL_SHARDS=${TEST_SHARDS};GTEST_SHARD_INDEX=${index}]=])\n")
+    endforeach()
+  else()
+    string(APPEND text
+      "add_test([=[${TEST_NAME}]=] [==[${TEST_EXECUTABLE}]==]${filter})\n"
+      "set_tests_properties([=[${TEST_NAME}]=] PROPERTIES ${properties})\n")
+  endif()
 endif()
 foreach(serial IN LISTS serial_tests)
   string(APPEND text

@@ -154,6 +154,7 @@ function(talvorn_discover_tests target)
       -D TEST_NAME=${target}
       -D TEST_LABELS=${labels}
       -D TEST_SERIAL_TESTS=$<JOIN:$<TARGET_PROPERTY:${target},TALVORN_SERIAL_TESTS>,|>
+      -D TEST_SHARDS=$<TARGET_PROPERTY:${target},TALVORN_TEST_SHARDS>
       -D TEST_TIMEOUT=${ARG_TIMEOUT}
       -D TEST_WORKING_DIR=${CMAKE_CURRENT_BINARY_DIR}
       -D CTEST_FILE=${ctest_file}
@@ -316,4 +317,17 @@ function(talvorn_run_serial target)
     return()
   endif()
   set_property(TARGET ${target} APPEND PROPERTY TALVORN_SERIAL_TESTS ${ARGN})
+endfunction()
+
+# Splits a long test executable's entry into COUNT entries that CTest runs
+# side by side (GoogleTest's own sharding), named <target>_<k>of<COUNT>: one
+# process for hundreds of slow database tests outlasts its time-out on a
+# loaded machine and keeps the other cores idle at the run's end.
+#
+#   talvorn_test_shards(TARGET COUNT)
+function(talvorn_test_shards target count)
+  if(NOT TALVORN_TESTS OR TALVORN_FUZZ)
+    return()
+  endif()
+  set_property(TARGET ${target} PROPERTY TALVORN_TEST_SHARDS ${count})
 endfunction()

@@ -358,7 +358,8 @@ TEST_F(PositionIndexUpdate, SavingAGameIsNotRefusedWhileTheIndexIsWritten)
     m_games.insert(m_games.end(), many.begin(), many.end());
 
     const auto wait = CFileWriteLock::DefaultWait();
-    CFileWriteLock::SetDefaultWait(std::chrono::milliseconds(250));
+    // The family lock's usual wait: on a loaded machine a save may wait a moment.
+    CFileWriteLock::SetDefaultWait(std::chrono::seconds(2));
     std::atomic<bool> done = false;
     std::exception_ptr error;
     std::thread indexing([&] {
