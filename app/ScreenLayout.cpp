@@ -21,6 +21,8 @@ struct Scaler {
 // The narrow media window's design height: a row of buttons and the time,
 // then the position and the volume slider.
 constexpr int kBigBoardMediaHeight = 72;
+// The media window's buttons and position slider, in two rows.
+constexpr int kMediaRowsHeight = 60;
 // The big board's strip for the clock and the information panel.
 constexpr int kBigBoardStripHeight = 32;
 
@@ -106,7 +108,10 @@ void BoardAndTwo(CLayoutResult& result, const CLayoutInput& in, Pane first, Pane
     if (landscape && aw - design.cx < column) {
         const CSize upright = BoardAndTwoBoard(in, ScreenShape::Portrait, lesson);
         const int uprightSide = std::min({upright.cx, upright.cy, 2 * ah / 3});
-        if (uprightSide >= LeaveColumn(design.cx, aw, column)) {
+        // A lesson's media window under the board keeps its buttons' row and
+        // the position slider.
+        const bool roomUnder = !lesson || ah - uprightSide >= s.Y(kMediaRowsHeight);
+        if (roomUnder && uprightSide >= LeaveColumn(design.cx, aw, column)) {
             landscape = false;
             board = {std::min(upright.cx, uprightSide), std::min(upright.cy, uprightSide)};
         }

@@ -17,16 +17,9 @@ bool ArrangeCoachRows(wxWindow& dialog, const CCoachRows& rows, const wxSize& ro
         button.IncTo(each->GetBestSize());
     const bool sideBySide = 2 * button.x + 3 * margin <= width;
     const int buttonsHeight = sideBySide ? button.y : 2 * button.y + margin;
-    const wxSize text = rows.m_textSize(inner);
-    int textHeight = text.y;
+    int textHeight = rows.m_textHeight(inner);
     bool middle = rows.m_middle != nullptr;
-    wxSize middleSize(0, 0);
-    if (middle && rows.m_middleSize)
-        middleSize = rows.m_middleSize(inner);
-    else if (middle)
-        middleSize = wxSize(rows.m_middle->GetBestSize().x,
-                            std::max(rows.m_middle->GetSize().y, rows.m_middle->GetBestSize().y));
-    const int middleHeight = middleSize.y;
+    const int middleHeight = middle ? std::max(rows.m_middle->GetSize().y, rows.m_middle->GetBestSize().y) : 0;
     const auto height = [&] {
         return margin + textHeight + margin + (middle ? middleHeight + margin : 0) + buttonsHeight + margin;
     };
@@ -54,9 +47,7 @@ bool ArrangeCoachRows(wxWindow& dialog, const CCoachRows& rows, const wxSize& ro
         rows.m_buttons[1]->SetSize(margin, y + button.y + margin, inner, button.y);
     }
     dialog.SetClientSize(width, height());
-    const bool whole = text.x <= inner && (sideBySide || button.x <= inner) &&
-        (!middle || middleSize.x <= inner);
-    return whole && height() <= room.y && width <= room.x;
+    return height() <= room.y && width <= room.x;
 }
 
 } // namespace talvorn

@@ -15,24 +15,18 @@ namespace talvorn {
 struct CCoachRows {
     wxWindow* m_picture = nullptr;
     wxWindow* m_text = nullptr;
-    // The text's size broken to a width: as high as its lines, as wide as
-    // the widest (wider than the width where a word is longer than a line).
-    std::function<wxSize(int width)> m_textSize;
+    // The text's height at a width (the text broken to it).
+    std::function<int(int width)> m_textHeight;
     // How low a text that scrolls may be made; -1 for one that cannot be
     // lower than it needs.
     int m_leastTextHeight = -1;
     wxWindow* m_middle = nullptr;
-    // The middle row's size broken to a width (a box's label on two lines);
-    // unset, its best size.
-    std::function<wxSize(int width)> m_middleSize;
     bool m_middleGivesWay = false;
     wxWindow* m_buttons[2] = {nullptr, nullptr};
 };
 
 // Arranges the dialog's rows for a client area of `room` (at most `widest`
-// wide) and sizes its client area to them; whether they fit the room with
-// every row whole: the text's words, the middle row's label and the buttons'
-// captions uncut.
+// wide) and sizes its client area to them; whether they fit the room.
 bool ArrangeCoachRows(wxWindow& dialog, const CCoachRows& rows, const wxSize& room, int widest);
 
 } // namespace talvorn

@@ -89,22 +89,11 @@ bool CTutorDialog::FitInto(const wxSize& room)
     CCoachRows rows;
     rows.m_picture = FindWindow(kTutorPictureStatic);
     rows.m_text = text;
-    rows.m_textSize = [this, text](int width) {
+    rows.m_textHeight = [this, text](int width) {
         text->SetLabelText(WrapTextToWidth(wxString(m_text), *text, width));
-        return text->GetBestSize();
+        return text->GetBestSize().y;
     };
     rows.m_middle = FindWindow(kCoachWatchingCheckBox);
-    if (auto* box = dynamic_cast<wxCheckBox*>(rows.m_middle)) {
-        // Beside the board on a narrow screen the box's label takes two lines.
-        wxString label = box->GetLabel();
-        label.Replace("\n", " ");
-        box->SetLabel(label);
-        rows.m_middleSize = [box, label, indicator = box->GetBestSize().x - box->GetTextExtent(label).x](int width) {
-            box->SetLabel(label);
-            if (box->GetBestSize().x > width) box->SetLabel(WrapTextToWidth(label, *box, width - indicator));
-            return box->GetBestSize();
-        };
-    }
     rows.m_buttons[0] = FindWindow(wxID_OK);
     rows.m_buttons[1] = FindWindow(wxID_CANCEL);
     const wxSize client = room - (GetSize() - GetClientSize());
