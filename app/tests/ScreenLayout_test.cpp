@@ -235,7 +235,7 @@ TEST(ScreenLayout, AnAreaBarelyWiderThanHighTakesTheUprightFormWhereItsColumnIsT
         bool upright;
         int leastBoard;
     } cases[] = {
-        {6, 240, 235, true, 150}, {3, 240, 235, true, 150}, {12, 240, 235, true, 130}, {8, 240, 235, true, 150},
+        {6, 240, 235, true, 150},  {3, 240, 235, true, 150},  {12, 240, 235, true, 130},  {8, 240, 235, true, 150},
         {6, 320, 156, false, 100}, {3, 320, 156, false, 100}, {12, 320, 156, false, 150}, {6, 1600, 1100, false, 700},
     };
     for (const auto& c : cases) {

@@ -32,8 +32,7 @@ CGamesTree::CGamesTree(wxWindow* parent, wxWindowID id, CGameDatabase* database,
                        const wxSize& size)
     : wxTreeCtrl(parent, id, position, size,
                  wxTR_DEFAULT_STYLE | wxTR_HIDE_ROOT | wxTR_SINGLE | wxTR_HAS_VARIABLE_ROW_HEIGHT),
-      m_database(database),
-      m_reportError([this](const std::wstring& message) {
+      m_database(database), m_reportError([this](const std::wstring& message) {
           ShowMessageBox(wxString(message), "Talvorn", wxOK | wxICON_EXCLAMATION, this);
       })
 {

@@ -625,7 +625,8 @@ talvorn::testing::CScriptedDialogs::Answer TypeSaveName(const std::filesystem::p
         talvorn::testing::PumpUntil([window] { return gtk_window_get_focus(window) != nullptr; });
         if (edit != nullptr) {
             GtkWidget* focus = gtk_window_get_focus(window);
-            EXPECT_TRUE(focus != nullptr && (focus == edit->GetHandle() || gtk_widget_is_ancestor(focus, edit->GetHandle())))
+            EXPECT_TRUE(focus != nullptr &&
+                        (focus == edit->GetHandle() || gtk_widget_is_ancestor(focus, edit->GetHandle())))
                 << "the focus is not in the name field";
         }
         files.Hide();

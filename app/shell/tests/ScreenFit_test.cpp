@@ -46,6 +46,10 @@
 #include <wx/html/htmlwin.h>
 #include <wx/listctrl.h>
 #include <wx/bookctrl.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/renderer.h>
+#include <wx/stattext.h>
 #include <wx/menu.h>
 #include <wx/dialog.h>
 #include <wx/modalhook.h>
@@ -628,17 +632,22 @@ TEST_F(ScreenFitTest, TheTrainingChoiceShowsTheRowsOfItsTree)
 }
 
 // The coach's boxes leave the board they speak of in view: beside it, or
-// arranged anew to fit beside it. The warning about the last move comes
-// while a game is played (the playing layout), the training's boxes in the
-// layout tactics training takes.
+// arranged anew to fit beside it, every word and caption whole. The warning
+// about the last move comes while a game is played (the playing layout), the
+// training's boxes in the layout tactics training takes. A window manager's
+// title bar leaves the window a little lower (a handheld's upright screen
+// then gives an area wider than high).
 TEST_F(ScreenFitTest, TheCoachLeavesTheBoardVisible)
 {
     CGame game;
     ChessMove move;
     ASSERT_NE(ParseCoordinateMove("e2e4", move), nullptr);
     game.EnterMove(move);
-    for (const int layout : {6, 2}) {
-        SCOPED_TRACE(::testing::Message() << "layout " << layout);
+    const wxSize client = m_frame->GetClientSize();
+    for (const auto& [layout, height] :
+         {std::pair{6, client.y}, std::pair{6, client.y - ScaleY(24)}, std::pair{2, client.y}}) {
+        SCOPED_TRACE(::testing::Message() << "layout " << layout << " in " << client.x << "x" << height);
+        m_frame->SetClientSize(client.x, height);
         m_frame->SetLayout(layout);
         talvorn::testing::PumpPending();
         const wxWindow* board = m_frame->GetPane(Pane::Board);
@@ -678,6 +687,24 @@ void ScreenFitTest::CheckCoachBoxes(const wxWindow& board, const std::function<i
                 m_faults.push_back(Describe(*dialog) + " covers " + Describe(m_board) + " by " +
                                    std::to_string(covered.width) + "x" + std::to_string(covered.height));
             CheckDialog(*dialog, m_faults);
+            // The text, the box and the buttons read whole: none narrower
+            // than its label (a column beside the board cut "Your last
+            // move 1.Qd5 is bad!" and "Ignore").
+            for (const wxWindow* child : dialog->GetChildren()) {
+                if (!child->IsShown()) continue;
+                int margin = 0;
+                if (dynamic_cast<const wxCheckBox*>(child) != nullptr)
+                    margin = wxRendererNative::Get().GetCheckBoxSize(const_cast<wxWindow*>(child)).x;
+                else if (dynamic_cast<const wxButton*>(child) != nullptr)
+                    margin = ScaleX(8);
+                else if (dynamic_cast<const wxStaticText*>(child) == nullptr)
+                    continue;
+                int needs = 0;
+                for (const wxString& line : wxSplit(wxControl::RemoveMnemonics(child->GetLabel()), '\n', '\0'))
+                    needs = std::max(needs, child->GetTextExtent(line).x + margin);
+                if (needs > child->GetSize().x + ScaleX(4))
+                    m_faults.push_back(Describe(*child) + " is cut: it needs " + std::to_string(needs) + " pixels");
+            }
             dialog->Hide();
             return wxID_CANCEL;
         }
