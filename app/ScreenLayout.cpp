@@ -21,6 +21,8 @@ struct Scaler {
 // The narrow media window's design height: a row of buttons and the time,
 // then the position and the volume slider.
 constexpr int kBigBoardMediaHeight = 72;
+// The media window's buttons and position slider, in two rows.
+constexpr int kMediaRowsHeight = 60;
 // The big board's strip for the clock and the information panel.
 constexpr int kBigBoardStripHeight = 32;
 
@@ -75,14 +77,47 @@ int LessonColumn(const CLayoutInput& in)
                                                 : in.m_notationColumnWidth;
 }
 
+// The board's width and height in the board-and-two layouts for a screen
+// shape: the panes beside it (landscape) or one beside it and one under it.
+CSize BoardAndTwoBoard(const CLayoutInput& in, ScreenShape shape, bool lesson)
+{
+    const Scaler s{in.m_dpiX, in.m_dpiY};
+    CLayoutInput form = in;
+    form.m_shape = shape;
+    int bx = s.X(160), by = s.Y(160);
+    if (const int side = BoardAndTwoSide(form, bx, by); side >= 0) bx = by = side;
+    if (const int side = LeaveColumn(bx, in.m_areaWidth, lesson ? LessonColumn(form) : 0); side < bx) bx = by = side;
+    return {bx, by};
+}
+
 void BoardAndTwo(CLayoutResult& result, const CLayoutInput& in, Pane first, Pane second, bool lesson = false)
 {
     const Scaler s{in.m_dpiX, in.m_dpiY};
     const int aw = in.m_areaWidth, ah = in.m_areaHeight;
-    int bx = s.X(160), by = s.Y(160);
-    if (const int side = BoardAndTwoSide(in, bx, by); side >= 0) bx = by = side;
-    if (const int side = LeaveColumn(bx, aw, lesson ? LessonColumn(in) : 0); side < bx) bx = by = side;
-    if (in.m_shape == ScreenShape::Landscape) {
+    bool landscape = in.m_shape == ScreenShape::Landscape;
+    CSize board = BoardAndTwoBoard(in, in.m_shape, lesson);
+    const CSize design = lesson ? BoardAndTwoBoard(in, in.m_shape, false) : board;
+    // An area barely wider than high (a handheld's upright screen under its
+    // menu and toolbar) leaves the panes beside the board a strip: moves
+    // stacked a letter a line, or a lesson's board squeezed for the media
+    // window's buttons. There the upright form takes over, the second pane
+    // under the board keeping a third of the height, wherever its board is
+    // no smaller: the notation beside the board keeps a third of the width
+    // (in a lesson, a move's width).
+    const int column = lesson ? LessonColumn(in) : in.m_notationColumnWidth;
+    if (landscape && aw - design.cx < column) {
+        const CSize upright = BoardAndTwoBoard(in, ScreenShape::Portrait, lesson);
+        const int uprightSide = std::min({upright.cx, upright.cy, 2 * ah / 3});
+        // A lesson's media window under the board keeps its buttons' row and
+        // the position slider.
+        const bool roomUnder = !lesson || ah - uprightSide >= s.Y(kMediaRowsHeight);
+        if (roomUnder && uprightSide >= LeaveColumn(design.cx, aw, column)) {
+            landscape = false;
+            board = {std::min(upright.cx, uprightSide), std::min(upright.cy, uprightSide)};
+        }
+    }
+    const int bx = board.cx, by = board.cy;
+    if (landscape) {
         Place(result, in,
               {{Pane::Board, {0, 0, bx, by}},
                {Pane::Clock, {0, by, bx, ah}},
@@ -154,16 +189,21 @@ void BigBoardAndOne(CLayoutResult& result, const CLayoutInput& in, Pane pane)
 
 void BigBoardMedia(CLayoutResult& result, const CLayoutInput& in)
 {
-    if (in.m_shape != ScreenShape::Portrait) {
-        BigBoardAndOne(result, in, Pane::Media);
-        return;
-    }
     const Scaler s{in.m_dpiX, in.m_dpiY};
-    result.m_mediaNarrow = true;
     // The media window below the board, as high as its buttons, time and two
     // sliders need (at most the lower half of the area); the board takes the
     // rest and stays whole: the lesson moves pieces on every rank.
     const int mediaTop = std::clamp(in.m_areaHeight - s.Y(kBigBoardMediaHeight), in.m_areaHeight / 2, in.m_areaWidth);
+    // A landscape area barely wider than high gives the board more room
+    // above the media window than beside the lesson's column.
+    const bool upright = in.m_shape == ScreenShape::Portrait ||
+        (in.m_shape == ScreenShape::Landscape &&
+         std::min(in.m_areaWidth, mediaTop) > LeaveColumn(in.m_areaHeight, in.m_areaWidth, LessonColumn(in)));
+    if (!upright) {
+        BigBoardAndOne(result, in, Pane::Media);
+        return;
+    }
+    result.m_mediaNarrow = true;
     Place(result, in,
           {{Pane::Board, {0, 0, in.m_areaWidth, mediaTop}},
            {Pane::Media, {0, mediaTop, in.m_areaWidth, in.m_areaHeight}}});

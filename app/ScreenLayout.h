@@ -38,8 +38,11 @@ struct CLayoutInput {
     std::vector<int> m_boardSizes; // square sizes of the board textures
     std::vector<int> m_pieceSizes; // square sizes of the piece sets
     // The narrowest the lesson layouts (3 and 12) let the panes beside the
-    // board be: the notation with a word of the lesson and a move unbroken,
-    // the media window with its buttons. The board gives up what they lack.
+    // board be: the notation with a move and its number unbroken, the media
+    // window with its buttons. The board gives up what they lack. A
+    // landscape area too narrow for them beside the board (or, playing, for
+    // the notation) takes the upright form instead where that leaves the
+    // board no smaller.
     int m_notationColumnWidth = 0;
     int m_mediaColumnWidth = 0;
 };

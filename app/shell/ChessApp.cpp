@@ -7,6 +7,7 @@
 #include "app/OpenedFileKind.h"
 #include "app/ShellRegistration.h"
 #include "app/shell/ChessFrame.h"
+#include "app/shell/ShownPaneFocus.h"
 #include "dialogs/ui/AboutDialog.h"
 #include "dialogs/ui/HotKeyEditorControls.h"
 #include "core/chess/NagText.h"
@@ -29,9 +30,11 @@
 #include "platform/ui/ResourcesWx.h"
 #include "platform/ui/WxPlatform.h"
 
+#include <wx/artprov.h>
 #include <wx/cshelp.h>
 #include <wx/mstream.h>
 #include <wx/msgdlg.h>
+#include <wx/taskbar.h>
 #include <wx/toplevel.h>
 
 #include <cstdio>
@@ -117,6 +120,8 @@ bool CChessApp::OnInit()
         event.Skip();
         if (event.GetEventObject() != m_frame) return;
         m_finishTimer.Stop();
+        if (m_taskBarIcon) m_taskBarIcon->RemoveIcon();
+        m_taskBarIcon.reset();
         m_frame = nullptr;
     });
     m_frame->Show();
@@ -125,7 +130,7 @@ bool CChessApp::OnInit()
     m_finishTimer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { FinishStartup(); });
     m_finishTimer.StartOnce(kFinishStartupDelayMs);
     // Keys reach the accelerators through a focused window.
-    m_frame->FocusShownPane();
+    FocusFirstShownPane(*m_frame);
     Bind(wxEVT_ACTIVATE_APP, [this](wxActivateEvent& event) {
         event.Skip();
         if (m_frame != nullptr) m_frame->OnProgramActivation(event.GetActive());
@@ -181,9 +186,21 @@ void CChessApp::FinishStartup()
     // The backup game goes on where it was cut short, once the engine is
     // loaded; a file named on the command line is only shown.
     if (!fileNamed) m_frame->GetGameController().ResumeGame();
-    m_frame->ShowTaskBarIcon();
+    ShowTaskBarIcon();
     m_startup.MarkStep("finished");
     if (m_startup.m_commandLine.m_startupReport) CallAfter([this] { ReportStartup(); });
+}
+
+void CChessApp::ShowTaskBarIcon()
+{
+    if (m_taskBarIcon || !wxTaskBarIcon::IsAvailable()) return;
+    m_taskBarIcon = std::make_unique<wxTaskBarIcon>();
+    m_taskBarIcon->SetIcon(wxArtProvider::GetIcon(wxART_INFORMATION), wxString(ProgramTitle()).Left(63));
+    m_taskBarIcon->Bind(wxEVT_TASKBAR_LEFT_DOWN, [this](wxTaskBarIconEvent&) {
+        if (m_frame == nullptr) return;
+        m_frame->Show();
+        m_frame->Raise();
+    });
 }
 
 void CChessApp::LoadResourceLibraries()

@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+class wxTaskBarIcon;
+
 namespace talvorn {
 
 class CChessFrame;
@@ -75,6 +77,9 @@ private:
     // SIGTERM and SIGHUP close the window as Exit does.
     void HandleTerminationSignals();
     void OnFirstPaint();
+    // The notification area's icon, where the desktop has one: a click on
+    // it shows the window again.
+    void ShowTaskBarIcon();
     // The start-up's work that the first paint does not need; runs once.
     void FinishStartup();
     void ReportStartup();
@@ -89,6 +94,7 @@ private:
     // The program's clipboard, followed from the frame's start to the end.
     std::unique_ptr<CClipboardWatch> m_clipboard;
     CChessFrame* m_frame = nullptr;
+    std::unique_ptr<wxTaskBarIcon> m_taskBarIcon;
     wxFont m_figurineFont;
     std::vector<wxDataFormat> m_clipboardFormats;
     std::chrono::steady_clock::time_point m_firstPaint;

@@ -41,14 +41,12 @@
 
 #include <wx/accel.h>
 #include <wx/filedlg.h>
-#include <wx/artprov.h>
 #include <wx/filename.h>
 #include <wx/statusbr.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/slider.h>
 #include <wx/settings.h>
-#include <wx/taskbar.h>
 #include <wx/utils.h>
 #include <wx/textentry.h>
 
@@ -117,7 +115,7 @@ CChessFrame::CChessFrame(CSettingsStore& settings, const CResourceChain& chain, 
             wxEndBusyCursor();
     });
     m_bmpManager = std::make_unique<CBmpManager>();
-    m_frameDialogs = std::make_unique<CWxFrameDialogs>(this, m_settings, m_registry, m_chain);
+    m_programDialogs = std::make_unique<CWxFrameDialogs>(this, m_settings, m_registry, m_chain);
     // The game controller and the book pane's sources exist before the views
     // they serve.
     m_controller = std::make_unique<CAIGameController>(m_messages.GetHandle(), m_dialogs, m_registry);
@@ -223,17 +221,6 @@ void CChessFrame::SetFirstSize()
                             std::max(1, std::min(320, area.Height() - bars.y - titleRoom))));
 }
 
-void CChessFrame::ShowTaskBarIcon()
-{
-    if (m_taskBarIcon || !wxTaskBarIcon::IsAvailable()) return;
-    m_taskBarIcon = std::make_unique<wxTaskBarIcon>();
-    m_taskBarIcon->SetIcon(wxArtProvider::GetIcon(wxART_INFORMATION), wxString(ProgramTitle()).Left(63));
-    m_taskBarIcon->Bind(wxEVT_TASKBAR_LEFT_DOWN, [this](wxTaskBarIconEvent&) {
-        Show();
-        Raise();
-    });
-}
-
 CChessFrame::~CChessFrame()
 {
     m_timer.Stop();
@@ -241,7 +228,6 @@ CChessFrame::~CChessFrame()
     m_keepSoonTimer.Stop();
     m_sessionEndTimer.Stop();
     m_keptFiles.Stop();
-    if (m_taskBarIcon) m_taskBarIcon->RemoveIcon();
     // The views hold the game and the pictures of the members below.
     m_commands.m_route.clear();
     m_commands.m_focusedTarget = nullptr;
@@ -254,17 +240,6 @@ CChessFrame::~CChessFrame()
     m_engineNotifier.reset();
     m_controller.reset();
     DestroyChildren();
-}
-
-void CChessFrame::FocusShownPane()
-{
-    for (const Pane pane : {Pane::Board, Pane::Notation, Pane::Engine, Pane::Book, Pane::Media, Pane::Panel}) {
-        wxWindow* window = GetPane(pane);
-        if (window != nullptr && window->IsShown()) {
-            window->SetFocus();
-            return;
-        }
-    }
 }
 
 CCmdTarget* CChessFrame::FocusedPaneTarget() const
@@ -396,7 +371,7 @@ void CChessFrame::BindCommands()
 
 void CChessFrame::EditGameData()
 {
-    if (const std::optional<CGameHeader> header = m_frameDialogs->EditGameData(m_game.GetHeader()))
+    if (const std::optional<CGameHeader> header = FrameDialogs().EditGameData(m_game.GetHeader()))
         m_game.SetHeader(*header);
 }
 
@@ -489,13 +464,11 @@ int CChessFrame::NotationColumnWidth() const
 {
     const auto* notation = PaneAs<CNotationWindow>(Pane::Notation);
     if (notation == nullptr) return 0;
-    // A long word of a lesson's text and a move with its number, each on a
-    // line of its own, beside the margin, the border and the header button
-    // the notation may carry on its first line.
-    int text = 0;
-    for (const wchar_t* sample : {L"Scandinavian", L"12...Qxd5+"})
-        text = std::max(text, notation->GetTextExtent(sample).x);
-    return text + notation->GetWindowBorderSize().x + ScaleX(2) + ScaleX(8);
+    // A move with its number on a line, beside the margin, the border and
+    // the header button the notation may carry on its first line. A long
+    // word of a lesson's text may break: held whole, it took a handheld's
+    // board down to 95 pixels.
+    return notation->GetTextExtent(L"12...Qxd5+").x + notation->GetWindowBorderSize().x + ScaleX(2) + ScaleX(8);
 }
 
 int CChessFrame::MediaColumnWidth() const
@@ -603,7 +576,7 @@ void CChessFrame::ShowOptions()
     CBmpManager& pictures = *m_bmpManager;
     const COLORREF dark = pictures.m_darkColour;
     const COLORREF light = pictures.m_lightColour;
-    if (m_frameDialogs->RunOptions(m_settings, pictures)) {
+    if (FrameDialogs().RunOptions(m_settings, pictures)) {
         ApplySettings();
         return;
     }
@@ -690,6 +663,8 @@ void CChessFrame::StoreSettings()
 }
 
 CDatabaseOpenContext& CChessFrame::OpenContext() { return m_databaseHost->OpenContext(); }
+
+IFrameDialogs& CChessFrame::FrameDialogs() { return m_frameDialogs ? *m_frameDialogs : *m_programDialogs; }
 
 void CChessFrame::ShowTextDocument(const std::wstring& path, wxWindow* over, bool asHelp)
 {

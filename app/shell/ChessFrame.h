@@ -61,8 +61,6 @@
 #include <string>
 #include <vector>
 
-class wxTaskBarIcon;
-
 namespace talvorn {
 
 class CImageToolBar;
@@ -159,8 +157,6 @@ public:
     // One line for the user in a message over the window, once it is there:
     // e.g. a file that could not be read at start and what was done instead.
     void ShowNotice(const std::wstring& line);
-    // The notification area's icon, where the desktop has one.
-    void ShowTaskBarIcon();
     // The activation moved to or came back from another program.
     void OnProgramActivation(bool active);
 
@@ -204,10 +200,6 @@ public:
     CAIGameController& GetGameController() { return *m_controller; }
     CGameEndAnnouncer& GetAnnouncer() { return m_announcer; }
     wxWindow* GetPane(Pane pane) const override { return m_panes[static_cast<size_t>(pane)]; }
-    // Gives the keyboard to the board, or where the layout hides the board to
-    // the first pane it shows: a hidden pane that was never on the screen
-    // cannot take the keys the toolkit would hand it.
-    void FocusShownPane();
     // The pane as its class; null where the table made another window.
     template <class Window>
     Window* PaneAs(Pane pane) const
@@ -215,8 +207,6 @@ public:
         return dynamic_cast<Window*>(GetPane(pane));
     }
     CClipboardSnapshot& Clipboard() override { return *m_clipboard; }
-    // The dialogs of the frame's commands (tests script their own).
-    void SetFrameDialogs(std::unique_ptr<IFrameDialogs> dialogs) { m_frameDialogs = std::move(dialogs); }
 
     // Called once from the first paint event of the frame or a pane: it
     // notes the time and defers any work.
@@ -265,7 +255,8 @@ private:
     bool ConfirmReplaceGame() override;
     // The frame's game as it is now counts as loaded or saved.
     void MarkGameUnchanged() override;
-    IFrameDialogs& FrameDialogs() override { return *m_frameDialogs; }
+    // The dialogs of the frame's commands: the seam's where a test set one.
+    IFrameDialogs& FrameDialogs() override;
     // The book pane shows the online book.
     bool IsOnlineBookCurrent() const override;
     // The current database, possibly null; the frame keeps it.
@@ -393,7 +384,7 @@ private:
     CFrameCommandTarget m_commands;
     CMessageTarget m_messages;
     CWxPlayDialogs m_dialogs{this, m_chain};
-    std::unique_ptr<IFrameDialogs> m_frameDialogs;
+    std::unique_ptr<IFrameDialogs> m_programDialogs;
     // The notation's annotation sheet.
     CCommentsSheetPrompt m_commentsSheet{this, m_settings, m_chain};
     // "New Move": asked when a move is entered where the game continues.
@@ -408,7 +399,6 @@ private:
     std::unique_ptr<CAIGameController> m_controller;
     CActivationTimer m_activation;
     wxTimer m_timer;
-    std::unique_ptr<wxTaskBarIcon> m_taskBarIcon;
     std::vector<std::wstring> m_openedFiles;
     CChessTextDialog* m_textDialog = nullptr;
     std::wstring m_fileAfterTextDialog;

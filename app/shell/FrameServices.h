@@ -5,10 +5,12 @@
 // it; they include this header, never the frame's.
 
 #include "app/FrameDatabase.h"
+#include "app/FrameDialogs.h"
 #include "app/ScreenLayout.h"
 #include "platform/MessageTarget.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 
 class wxWindow;
@@ -28,18 +30,19 @@ class CRegistry;
 class CResourceChain;
 class CSettingsStore;
 class CSoundManager;
-class IFrameDialogs;
 class IMediaStateListener;
 class IMoveSelectionPrompt;
 class INotationSheetPrompt;
 struct CDatabaseOpenContext;
 
-// Seams of the dialogs the file commands open; tests script them. Unset, the
-// program's dialogs open.
+// Seams of the dialogs the file commands open and of the frame's own
+// dialogs (IFrameDialogs); tests script them. Unset, the program's dialogs
+// open.
 struct CFrameDialogSeams {
     std::function<GamesDialogResult(CGamesDialogState&)> m_gamesDialog;
     std::function<std::wstring(const wchar_t* settingsName)> m_chooseDatabaseFile;
     std::function<void(const std::wstring& path)> m_showTextDocument;
+    std::unique_ptr<IFrameDialogs> m_frameDialogs;
 };
 
 class IFrameServices {

@@ -221,6 +221,47 @@ TEST(ScreenLayout, TheLessonLayoutsLeaveTheirColumnsBesideTheBoard)
     EXPECT_EQ(*ComputeLayout(play).Find(Pane::Board), (CRect{0, 0, 160, 160}));
 }
 
+// The handheld's upright screen under its menu and toolbar leaves an area a
+// little wider than high (240 x 235 at 128 x 131 dpi): the landscape form put
+// the notation in a column of 27 pixels beside the design's board (moves a
+// letter a line) and cut a lesson's board to 95 pixels for the media
+// window's buttons. The upright form gives the board no less and the panes
+// their room; the turned screen and a desktop keep the landscape form.
+TEST(ScreenLayout, AnAreaBarelyWiderThanHighTakesTheUprightFormWhereItsColumnIsTooNarrow)
+{
+    constexpr int kNotation = 88, kMedia = 145;
+    const struct {
+        int layout, width, height;
+        bool upright;
+        int leastBoard;
+    } cases[] = {
+        {6, 240, 235, true, 150},  {3, 240, 235, true, 150},  {12, 240, 235, true, 130},  {8, 240, 235, true, 150},
+        {6, 320, 156, false, 100}, {3, 320, 156, false, 100}, {12, 320, 156, false, 150}, {6, 1600, 1100, false, 700},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "layout " << c.layout << " in " << c.width << "x" << c.height);
+        CLayoutInput input = Input(c.layout, c.width, c.height, 128);
+        input.m_dpiY = 131;
+        input.m_notationColumnWidth = kNotation;
+        input.m_mediaColumnWidth = kMedia;
+        const CLayoutResult result = ComputeLayout(input);
+        const CRect board = *result.Find(Pane::Board);
+        EXPECT_GE(board.Width(), c.leastBoard);
+        // Upright, a pane lies under the board across the width.
+        bool under = false;
+        for (const CPanePlacement& placed : result.m_placed)
+            if (placed.m_pane != Pane::Board && placed.m_rect.top >= board.bottom && placed.m_rect.Width() == c.width)
+                under = true;
+        EXPECT_EQ(under, c.upright);
+        if (const CRect* notation = result.Find(Pane::Notation)) {
+            EXPECT_GE(notation->Width(), std::min(kNotation, c.width / 3));
+        }
+        if (const CRect* media = result.Find(Pane::Media)) {
+            EXPECT_GE(media->Width(), kMedia);
+        }
+    }
+}
+
 TEST(ScreenLayout, BoardFitsWholeSquaresOfBothTextureKinds)
 {
     // 20-pixel squares would fit, the largest piece set not above is 18.

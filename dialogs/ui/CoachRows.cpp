@@ -2,6 +2,8 @@
 
 #include "platform/ScreenMetrics.h"
 
+#include <wx/control.h>
+
 #include <algorithm>
 
 namespace talvorn {
@@ -17,9 +19,16 @@ bool ArrangeCoachRows(wxWindow& dialog, const CCoachRows& rows, const wxSize& ro
         button.IncTo(each->GetBestSize());
     const bool sideBySide = 2 * button.x + 3 * margin <= width;
     const int buttonsHeight = sideBySide ? button.y : 2 * button.y + margin;
-    int textHeight = rows.m_textHeight(inner);
+    const wxSize text = rows.m_textSize(inner);
+    int textHeight = text.y;
     bool middle = rows.m_middle != nullptr;
-    const int middleHeight = middle ? std::max(rows.m_middle->GetSize().y, rows.m_middle->GetBestSize().y) : 0;
+    wxSize middleSize(0, 0);
+    if (middle && rows.m_middleSize)
+        middleSize = rows.m_middleSize(inner);
+    else if (middle)
+        middleSize = wxSize(rows.m_middle->GetBestSize().x,
+                            std::max(rows.m_middle->GetSize().y, rows.m_middle->GetBestSize().y));
+    const int middleHeight = middleSize.y;
     const auto height = [&] {
         return margin + textHeight + margin + (middle ? middleHeight + margin : 0) + buttonsHeight + margin;
     };
@@ -47,7 +56,16 @@ bool ArrangeCoachRows(wxWindow& dialog, const CCoachRows& rows, const wxSize& ro
         rows.m_buttons[1]->SetSize(margin, y + button.y + margin, inner, button.y);
     }
     dialog.SetClientSize(width, height());
-    return height() <= room.y && width <= room.x;
+    // A button is as wide as it must be for its caption and the toolkit's
+    // padding, which its best size (a default width) may exceed.
+    const int buttonWidth = sideBySide ? (width - 3 * margin) / 2 : inner;
+    const bool captionsWhole = std::all_of(std::begin(rows.m_buttons), std::end(rows.m_buttons), [&](wxWindow* each) {
+        return each->GetTextExtent(wxControl::RemoveMnemonics(each->GetLabel())).x + ScaleX(12) <= buttonWidth;
+    });
+    // A middle row that stretches (the result bar) reads at any width.
+    const bool middleWhole = !middle || !rows.m_middleSize || middleSize.x <= inner;
+    const bool whole = text.x <= inner && captionsWhole && middleWhole;
+    return whole && height() <= room.y && width <= room.x;
 }
 
 } // namespace talvorn

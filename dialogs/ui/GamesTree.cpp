@@ -1,8 +1,13 @@
 #include "dialogs/ui/GamesTree.h"
 
+#include "platform/ScreenMetrics.h"
 #include "widgets/ui/MessageBox.h"
+#include "widgets/ui/TextWrapWx.h"
+
 #include <wx/msgdlg.h>
 #include <wx/utils.h>
+
+#include <vector>
 
 namespace talvorn {
 
@@ -11,20 +16,23 @@ wxDEFINE_EVENT(EVT_GAMES_TREE_ACTIVATED, wxCommandEvent);
 
 namespace {
 
-// An item's data: its game and, for groups, the group's index in the model.
+// An item's data: its game and, for groups, the group's index in the model;
+// its whole name, which the item shows broken to the tree's width.
 class CGameItemData : public wxTreeItemData {
 public:
-    CGameItemData(int game, int group) : m_game(game), m_group(group) { }
+    CGameItemData(int game, int group, std::wstring name) : m_game(game), m_group(group), m_name(std::move(name)) { }
     int m_game;
     int m_group; // -1 for a game under a group
+    std::wstring m_name;
 };
 
 } // namespace
 
 CGamesTree::CGamesTree(wxWindow* parent, wxWindowID id, CGameDatabase* database, const wxPoint& position,
                        const wxSize& size)
-    : wxTreeCtrl(parent, id, position, size, wxTR_DEFAULT_STYLE | wxTR_HIDE_ROOT | wxTR_SINGLE), m_database(database),
-      m_reportError([this](const std::wstring& message) {
+    : wxTreeCtrl(parent, id, position, size,
+                 wxTR_DEFAULT_STYLE | wxTR_HIDE_ROOT | wxTR_SINGLE | wxTR_HAS_VARIABLE_ROW_HEIGHT),
+      m_database(database), m_reportError([this](const std::wstring& message) {
           ShowMessageBox(wxString(message), "Talvorn", wxOK | wxICON_EXCLAMATION, this);
       })
 {
@@ -33,7 +41,39 @@ CGamesTree::CGamesTree(wxWindow* parent, wxWindowID id, CGameDatabase* database,
         Send(EVT_GAMES_TREE_SELECTED, GetItemGame(GetFocusedItem()));
     });
     Bind(wxEVT_LEFT_DCLICK, &CGamesTree::OnDoubleClick, this);
+    Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        event.Skip();
+        CallAfter([this] { WrapNames(); });
+    });
     Fill();
+}
+
+void CGamesTree::WrapNames()
+{
+    const int width = GetClientSize().x;
+    if (width <= 0 || width == m_wrappedWidth) return;
+    m_wrappedWidth = width;
+    const std::vector<wxTreeItemId> items = [this] {
+        std::vector<wxTreeItemId> all;
+        wxTreeItemIdValue groups, games;
+        const wxTreeItemId root = GetRootItem();
+        if (!root.IsOk()) return all;
+        for (wxTreeItemId group = GetFirstChild(root, groups); group.IsOk(); group = GetNextChild(root, groups)) {
+            all.push_back(group);
+            for (wxTreeItemId game = GetFirstChild(group, games); game.IsOk(); game = GetNextChild(group, games))
+                all.push_back(game);
+        }
+        return all;
+    }();
+    for (const wxTreeItemId& item : items) {
+        const auto* data = dynamic_cast<const CGameItemData*>(GetItemData(item));
+        wxRect text;
+        if (data == nullptr || !GetBoundingRect(item, text, true)) continue;
+        // A name longer than the room right of its indent takes more lines.
+        const int left = CalcUnscrolledPosition(text.GetPosition()).x;
+        const wxString wrapped = WrapTextToWidth(wxString(data->m_name), *this, width - left - ScaleX(4));
+        if (GetItemText(item) != wrapped) SetItemText(item, wrapped);
+    }
 }
 
 void CGamesTree::Fill()
@@ -47,10 +87,10 @@ void CGamesTree::Fill()
     wxTreeItemId first;
     for (size_t index = 0; index < groups.size(); ++index) {
         const CGamesTreeGroup& group = groups[index];
-        const wxTreeItemId item =
-            AppendItem(root, wxString(group.m_white), -1, -1, new CGameItemData(group.m_game, static_cast<int>(index)));
+        const wxTreeItemId item = AppendItem(root, wxString(group.m_white), -1, -1,
+                                             new CGameItemData(group.m_game, static_cast<int>(index), group.m_white));
         for (const CGamesTreeItem& game : group.m_items)
-            AppendItem(item, wxString(game.m_black), -1, -1, new CGameItemData(game.m_game, -1));
+            AppendItem(item, wxString(game.m_black), -1, -1, new CGameItemData(game.m_game, -1, game.m_black));
         if (!first.IsOk()) first = item;
     }
     wxTreeItemIdValue cookie;
@@ -58,6 +98,8 @@ void CGamesTree::Fill()
         if (ItemHasChildren(item)) Expand(item);
     if (first.IsOk()) EnsureVisible(first);
     Thaw();
+    m_wrappedWidth = 0;
+    WrapNames();
     Refresh();
     if (!failure.empty() && m_reportError) m_reportError(failure);
 }

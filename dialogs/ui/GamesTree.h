@@ -3,7 +3,8 @@
 // training selection dialog. The parent hears of the user's choice by
 // EVT_GAMES_TREE_SELECTED (int: the selected game, -1 for nothing or a group
 // that only groups) and EVT_GAMES_TREE_ACTIVATED on a double tap (int: the
-// game; a group that only groups gives its first game).
+// game; a group that only groups gives its first game). A name wider than
+// the tree takes more lines.
 
 #include "dialogs/GamesTreeModel.h"
 
@@ -37,12 +38,17 @@ public:
     const CGamesTreeModel& GetModel() const { return m_model; }
 
 private:
+    // Each name broken into lines as wide as the room right of its indent,
+    // so a narrow screen shows it whole.
+    void WrapNames();
     void Send(const wxEventType& type, int game);
     void OnDoubleClick(wxMouseEvent& event);
 
     CGameDatabase* m_database;
     CGamesTreeModel m_model;
     ErrorReporter m_reportError;
+    // The client width the names were last broken to.
+    int m_wrappedWidth = 0;
 };
 
 } // namespace talvorn

@@ -103,10 +103,10 @@ bool CGenericTutorDialog::FitInto(const wxSize& room)
     CCoachRows rows;
     rows.m_picture = FindWindow(kTutorPictureStatic);
     rows.m_text = m_textView;
-    rows.m_textHeight = [this](int width) {
+    rows.m_textSize = [this](int width) {
         // The text laid out at that width tells how high it reaches.
         m_textView->SetSize(width, std::max(m_textView->GetSize().y, ScaleY(400)));
-        return m_textView->Model().GetDocumentHeight() + ScaleY(4);
+        return wxSize(width, m_textView->Model().GetDocumentHeight() + ScaleY(4));
     };
     rows.m_leastTextHeight = m_textView->GetCharHeight() + ScaleY(4);
     rows.m_middle = m_resultBar;

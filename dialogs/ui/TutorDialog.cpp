@@ -7,15 +7,32 @@
 #include "widgets/ui/AutoBoldButton.h"
 #include "widgets/ui/DerivedFont.h"
 #include "widgets/ui/LayoutHelpers.h"
+#include "platform/ScreenMetrics.h"
 #include "widgets/ui/TextWrapWx.h"
 
+#include <wx/arrstr.h>
 #include <wx/checkbox.h>
+#include <wx/renderer.h>
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
 
+#include <algorithm>
 #include <utility>
 
 namespace talvorn {
+
+namespace {
+
+// The width of a text's widest line in a window's font.
+int WidestLine(const wxString& text, const wxWindow& window)
+{
+    int widest = 0;
+    for (const wxString& line : wxSplit(text, '\n', '\0'))
+        widest = std::max(widest, window.GetTextExtent(line).x);
+    return widest;
+}
+
+} // namespace
 
 CTutorDialog::CTutorDialog(wxWindow* parent, const CMoveNode& move, int ply, const CResourceChain& chain)
     : CSmallDialog(parent, wxString(), wxCAPTION | wxCLOSE_BOX), m_nPly(ply)
@@ -89,11 +106,25 @@ bool CTutorDialog::FitInto(const wxSize& room)
     CCoachRows rows;
     rows.m_picture = FindWindow(kTutorPictureStatic);
     rows.m_text = text;
-    rows.m_textHeight = [this, text](int width) {
-        text->SetLabelText(WrapTextToWidth(wxString(m_text), *text, width));
-        return text->GetBestSize().y;
+    rows.m_textSize = [this, text](int width) {
+        // Words whole: a word wider than the room tells that it is too narrow.
+        const wxString lines = WrapWordsToWidth(wxString(m_text), *text, width);
+        text->SetLabelText(lines);
+        return wxSize(WidestLine(lines, *text), text->GetBestSize().y);
     };
     rows.m_middle = FindWindow(kCoachWatchingCheckBox);
+    if (auto* box = dynamic_cast<wxCheckBox*>(rows.m_middle)) {
+        // Beside the board on a narrow screen the box's label takes two lines.
+        if (m_boxLabel.empty()) m_boxLabel = box->GetLabel().ToStdWstring();
+        const wxString label(m_boxLabel);
+        box->SetLabel(label);
+        const int indicator = wxRendererNative::Get().GetCheckBoxSize(box).x + ScaleX(6);
+        rows.m_middleSize = [box, label, indicator](int width) {
+            const wxString lines = WrapWordsToWidth(label, *box, width - indicator);
+            box->SetLabel(lines);
+            return wxSize(indicator + WidestLine(lines, *box), box->GetBestSize().y);
+        };
+    }
     rows.m_buttons[0] = FindWindow(wxID_OK);
     rows.m_buttons[1] = FindWindow(wxID_CANCEL);
     const wxSize client = room - (GetSize() - GetClientSize());

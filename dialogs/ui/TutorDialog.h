@@ -45,6 +45,8 @@ private:
 
     CMoveNode m_move;
     std::wstring m_text;
+    // The box's label on one line (FitInto may break it).
+    std::wstring m_boxLabel;
     int m_designWidth = 0;
     int m_nPly = 0;
     int m_bCoachWatching = 1;

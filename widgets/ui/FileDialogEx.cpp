@@ -162,6 +162,9 @@ bool CFileDialogEx::OnInitDialog()
     SetClientSize(wanted);
     LoadState();
     LayOut();
+    // What the user types first is the name to save under; the list would
+    // take it as a search among its files.
+    if (m_save && m_nameEdit != nullptr) m_nameEdit->SetFocus();
     return true;
 }
 

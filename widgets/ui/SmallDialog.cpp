@@ -95,7 +95,11 @@ void CSmallDialog::CenterOverWindow(wxWindow* centre)
     if (covers(position)) {
         const std::vector<CRect> rooms = RoomsBeside(PlacementArea(MakePlacement(centre)), area);
         const auto fits = [this](const CRect& room) { return FitInto(wxSize(room.Width(), room.Height())); };
-        if (std::none_of(rooms.begin(), rooms.end(), fits) && !rooms.empty()) fits(rooms.front());
+        // Where it fits no room whole, it is arranged for the widest, where
+        // it reads whole, and covers as little of the area as it can.
+        const auto widest = std::max_element(rooms.begin(), rooms.end(),
+                                             [](const CRect& a, const CRect& b) { return a.Width() < b.Width(); });
+        if (std::none_of(rooms.begin(), rooms.end(), fits) && widest != rooms.end()) fits(*widest);
         position = PlaceClearOf(MakePlacement(centre), area);
     }
     Move(position.x, position.y);

@@ -39,7 +39,7 @@ public:
     // the coach talks about); asked each time the dialog is placed, an empty
     // rectangle asks nothing. The dialog then goes beside it; where it would
     // cover it, it is arranged anew (FitInto) for the largest room beside it
-    // that it fits in, else as small as it can be made.
+    // that it fits in whole, else for the widest room beside it.
     void SetKeepVisible(std::function<wxRect()> area) { m_keepVisible = std::move(area); }
 
 protected:

@@ -10,4 +10,8 @@ namespace talvorn {
 
 wxString WrapTextToWidth(const wxString& text, const wxWindow& window, int width);
 
+// As WrapTextToWidth, but every word kept whole: one wider than the width
+// stands on a line of its own, wider than the width (WrapText).
+wxString WrapWordsToWidth(const wxString& text, const wxWindow& window, int width);
+
 } // namespace talvorn

@@ -59,7 +59,7 @@ protected:
         m_frame->ApplySettings();
         auto owned = std::make_unique<ClosingDialogs>();
         m_dialogs = owned.get();
-        m_frame->SetFrameDialogs(std::move(owned));
+        m_frame->m_frameDialogs = std::move(owned);
         talvorn::testing::PumpPending();
     }
     void TearDown() override

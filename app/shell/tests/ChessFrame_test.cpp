@@ -1,4 +1,5 @@
 #include "app/shell/ChessFrame.h"
+#include "app/shell/ShownPaneFocus.h"
 #include "app/shell/tests/BoardDrag.h"
 
 #include "app/ProgramUpdate.h"
@@ -168,7 +169,7 @@ TEST_F(ChessFrameTest, TheStartGivesTheKeyboardToAShownPane)
         m_frame = MakeFrame();
         m_frame->ApplyViewSettings();
         m_frame->Show();
-        m_frame->FocusShownPane();
+        FocusFirstShownPane(*m_frame);
         talvorn::testing::PumpPending();
         EXPECT_EQ(m_frame->GetLayout(), layout);
         GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(m_frame->GetHandle()));
@@ -617,6 +618,18 @@ talvorn::testing::CScriptedDialogs::Answer TypeSaveName(const std::filesystem::p
         files.GetList()->SetFolder(folder.wstring());
         auto* edit = dynamic_cast<wxTextCtrl*>(files.FindWindow(CFileDialogEx::kNameEditId));
         EXPECT_TRUE(edit != nullptr && edit->IsShown());
+        // Shown, the dialog has the keys go into the name field: typed into
+        // the file list, a name was lost.
+        files.Show();
+        GtkWindow* window = GTK_WINDOW(files.GetHandle());
+        talvorn::testing::PumpUntil([window] { return gtk_window_get_focus(window) != nullptr; });
+        if (edit != nullptr) {
+            GtkWidget* focus = gtk_window_get_focus(window);
+            EXPECT_TRUE(focus != nullptr &&
+                        (focus == edit->GetHandle() || gtk_widget_is_ancestor(focus, edit->GetHandle())))
+                << "the focus is not in the name field";
+        }
+        files.Hide();
         if (edit != nullptr) edit->ChangeValue(name);
         return static_cast<wxWindow&>(files).TransferDataFromWindow() ? int(wxID_OK) : int(wxID_CANCEL);
     };
@@ -1078,7 +1091,7 @@ TEST_F(ChessFrameTest, GameDataFromTheMenuAndTheHeaderLineAndAboutGoThroughTheFr
 {
     auto owned = std::make_unique<CRecordingFrameDialogs>();
     CRecordingFrameDialogs& dialogs = *owned;
-    m_frame->SetFrameDialogs(std::move(owned));
+    m_frame->m_frameDialogs = std::move(owned);
     m_frame->Commands().ExecuteCommand(ID_GAME_DATA);
     EXPECT_EQ(dialogs.m_gameDataCalls, 1);
     EXPECT_EQ(m_frame->GetGame().GetHeader().m_white, L"Carlsen, M");
@@ -1106,7 +1119,7 @@ TEST_F(ChessFrameTest, ClosingOnAFullDiskAsksFirstAndGoingBackKeepsTheWindowAndT
     std::ofstream(folder / "kr.cfg") << "[Test]\nKept=1\n";
     auto owned = std::make_unique<CRecordingFrameDialogs>();
     CRecordingFrameDialogs& dialogs = *owned;
-    m_frame->SetFrameDialogs(std::move(owned));
+    m_frame->m_frameDialogs = std::move(owned);
     m_frame->m_dataFolder = folder.wstring();
     m_frame->m_saveSettingsFile = [&] { return SaveSettingsInto(folder.wstring(), m_settings); };
     m_frame->LoadDocuments();
@@ -1162,7 +1175,7 @@ TEST_F(ChessFrameTest, ClosingWithRoomWritesTheBackupAndTheSettingsWithoutAsking
     const std::filesystem::path folder = FreshFolder("talvorn-frame-close");
     auto owned = std::make_unique<CRecordingFrameDialogs>();
     CRecordingFrameDialogs& dialogs = *owned;
-    m_frame->SetFrameDialogs(std::move(owned));
+    m_frame->m_frameDialogs = std::move(owned);
     m_frame->m_dataFolder = folder.wstring();
     m_frame->m_saveSettingsFile = [&] { return SaveSettingsInto(folder.wstring(), m_settings); };
     m_frame->LoadDocuments();

@@ -46,6 +46,10 @@
 #include <wx/html/htmlwin.h>
 #include <wx/listctrl.h>
 #include <wx/bookctrl.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/renderer.h>
+#include <wx/stattext.h>
 #include <wx/menu.h>
 #include <wx/dialog.h>
 #include <wx/modalhook.h>
@@ -399,15 +403,15 @@ TEST_F(ScreenFitTest, EveryLayoutsPanesFitTheWindowWithoutToolkitWarnings)
                 EXPECT_GE(media->GetPositionSlider()->GetSize().x, media->GetClientSize().x / 2)
                     << Describe(*media->GetPositionSlider()) << " in " << Describe(*media);
             }
-            // A lesson's notation holds a long word and a move, each unbroken
-            // on a line (a column of 45 pixels broke "Scan/dina/vian").
+            // A lesson's notation holds a move unbroken on a line (a column of
+            // 45 pixels broke every word); a long word of its text may break,
+            // where holding it whole would take the board down to a stamp.
             // (Where the window leaves room for it beside a board of 10-pixel squares.)
             if (const wxWindow* notation = m_frame->GetPane(Pane::Notation);
                 (layout == 3 || layout == 12) && notation != nullptr && notation->IsShown()) {
-                for (const char* sample : {"Scandinavian", "12...Qxd5+"}) {
-                    const int text = notation->GetTextExtent(sample).x;
-                    if (area.x - 8 * 10 < text + ScaleX(16)) continue;
-                    EXPECT_GE(notation->GetClientSize().x - ScaleX(2), text) << sample << " in " << Describe(*notation);
+                const int text = notation->GetTextExtent("12...Qxd5+").x;
+                if (area.x - 8 * 10 >= text + ScaleX(16)) {
+                    EXPECT_GE(notation->GetClientSize().x - ScaleX(2), text) << Describe(*notation);
                 }
             }
             // Only the media layout's upright form lays the board over another pane.
@@ -570,6 +574,8 @@ TEST_F(ScreenFitTest, TheTrainingChoiceShowsTheRowsOfItsTree)
         for (const char* opening : {"Alekhine Defense", "Caro-Kann Defense", "Sicilian Defense"})
             for (const char* line : {"Main Line", "Exchange Variation", "Advance Variation"})
                 out << "[White \"" << opening << "\"]\n[Black \"" << line << "\"]\n\n1. e4 *\n\n";
+        // An endgame's name, longer than a handheld's tree is wide.
+        out << "[White \"Basic mates\"]\n[Black \"King, bishop and knight against king (White wins)\"]\n\n*\n\n";
     }
     RegisterFileFormats();
     CDatabaseOpenContext context;
@@ -583,7 +589,7 @@ TEST_F(ScreenFitTest, TheTrainingChoiceShowsTheRowsOfItsTree)
         dialog->Show();
         talvorn::testing::PumpUntil([] { return false; }, std::chrono::milliseconds(300));
         const CGamesTree& tree = *dialog->GetTree();
-        EXPECT_EQ(tree.GetCount(), 12u);
+        EXPECT_EQ(tree.GetCount(), 14u);
         wxTreeItemIdValue cookie;
         const wxTreeItemId first = tree.GetFirstChild(tree.GetRootItem(), cookie);
         EXPECT_TRUE(tree.GetFirstVisibleItem() == first) << "the tree opens on its first row";
@@ -599,6 +605,24 @@ TEST_F(ScreenFitTest, TheTrainingChoiceShowsTheRowsOfItsTree)
             ++seen;
         }
         EXPECT_EQ(seen, 3);
+        // Every name whole: broken into lines no wider than the tree (a
+        // handheld's tree cut "(White wi").
+        std::vector<wxTreeItemId> items;
+        for (wxTreeItemId group = first; group.IsOk(); group = tree.GetNextSibling(group)) {
+            items.push_back(group);
+            wxTreeItemIdValue games;
+            for (wxTreeItemId game = tree.GetFirstChild(group, games); game.IsOk();
+                 game = tree.GetNextChild(group, games))
+                items.push_back(game);
+        }
+        EXPECT_EQ(items.size(), 14u);
+        for (const wxTreeItemId& item : items) {
+            wxRect row;
+            ASSERT_TRUE(tree.GetBoundingRect(item, row, true)) << tree.GetItemText(item);
+            EXPECT_LE(row.GetRight(), inside.GetRight())
+                << tree.GetItemText(item) << " at " << row.x << "," << row.y << " " << row.width << "x" << row.height
+                << " in " << Describe(tree);
+        }
         dialog->Destroy();
         talvorn::testing::PumpPending();
     }
@@ -608,17 +632,22 @@ TEST_F(ScreenFitTest, TheTrainingChoiceShowsTheRowsOfItsTree)
 }
 
 // The coach's boxes leave the board they speak of in view: beside it, or
-// arranged anew to fit beside it. The warning about the last move comes
-// while a game is played (the playing layout), the training's boxes in the
-// layout tactics training takes.
+// arranged anew to fit beside it, every word and caption whole. The warning
+// about the last move comes while a game is played (the playing layout), the
+// training's boxes in the layout tactics training takes. A window manager's
+// title bar leaves the window a little lower (a handheld's upright screen
+// then gives an area wider than high).
 TEST_F(ScreenFitTest, TheCoachLeavesTheBoardVisible)
 {
     CGame game;
     ChessMove move;
     ASSERT_NE(ParseCoordinateMove("e2e4", move), nullptr);
     game.EnterMove(move);
-    for (const int layout : {6, 2}) {
-        SCOPED_TRACE(::testing::Message() << "layout " << layout);
+    const wxSize client = m_frame->GetClientSize();
+    for (const auto& [layout, height] :
+         {std::pair{6, client.y}, std::pair{6, client.y - ScaleY(24)}, std::pair{2, client.y}}) {
+        SCOPED_TRACE(::testing::Message() << "layout " << layout << " in " << client.x << "x" << height);
+        m_frame->SetClientSize(client.x, height);
         m_frame->SetLayout(layout);
         talvorn::testing::PumpPending();
         const wxWindow* board = m_frame->GetPane(Pane::Board);
@@ -658,6 +687,24 @@ void ScreenFitTest::CheckCoachBoxes(const wxWindow& board, const std::function<i
                 m_faults.push_back(Describe(*dialog) + " covers " + Describe(m_board) + " by " +
                                    std::to_string(covered.width) + "x" + std::to_string(covered.height));
             CheckDialog(*dialog, m_faults);
+            // The text, the box and the buttons read whole: none narrower
+            // than its label (a column beside the board cut "Your last
+            // move 1.Qd5 is bad!" and "Ignore").
+            for (const wxWindow* child : dialog->GetChildren()) {
+                if (!child->IsShown()) continue;
+                int margin = 0;
+                if (dynamic_cast<const wxCheckBox*>(child) != nullptr)
+                    margin = wxRendererNative::Get().GetCheckBoxSize(const_cast<wxWindow*>(child)).x;
+                else if (dynamic_cast<const wxButton*>(child) != nullptr)
+                    margin = ScaleX(8);
+                else if (dynamic_cast<const wxStaticText*>(child) == nullptr)
+                    continue;
+                int needs = 0;
+                for (const wxString& line : wxSplit(wxControl::RemoveMnemonics(child->GetLabel()), '\n', '\0'))
+                    needs = std::max(needs, child->GetTextExtent(line).x + margin);
+                if (needs > child->GetSize().x + ScaleX(4))
+                    m_faults.push_back(Describe(*child) + " is cut: it needs " + std::to_string(needs) + " pixels");
+            }
             dialog->Hide();
             return wxID_CANCEL;
         }
