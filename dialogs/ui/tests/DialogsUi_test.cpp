@@ -1002,6 +1002,21 @@ TEST_F(DialogsUiTest, DBDialogFiltersAPgnDatabaseAndHandsBackWhatItEndsWith)
     std::filesystem::remove_all(folder);
 }
 
+// Runs the games dialog over the database at `path`, as the scripted dialogs
+// answer it.
+void RunGamesDialog(wxWindow* parent, CSettingsStore& settings, const std::wstring& path, bool readOnly)
+{
+    CDatabaseOpenContext context;
+    CGamesDialogState input;
+    input.m_database = OpenGameDatabase(path, context, false, readOnly);
+    CDBDialog dialog(
+        parent, settings, std::move(input),
+        [&context](const std::wstring& other) { return OpenGameDatabase(other, context, false, true); }, {}, {},
+        ProgramTexts());
+    CGamesDialogState handedBack;
+    dialog.Ask(handedBack);
+}
+
 // The games another program adds show in the open list as the dialog comes to
 // the front; a file it replaced shows all its games as they are now.
 TEST_F(DialogsUiTest, DBDialogShowsWhatAnotherProgramWrote)
@@ -1014,7 +1029,6 @@ TEST_F(DialogsUiTest, DBDialogShowsWhatAnotherProgramWrote)
     std::ofstream(file) << game("One") << game("Two");
     ClearFileFormats();
     RegisterFileFormats();
-    CDatabaseOpenContext context;
     CSettingsStore settings;
     const auto comeToFront = [](CDBDialog& dialog) {
         wxActivateEvent activate(wxEVT_ACTIVATE, true);
@@ -1038,16 +1052,7 @@ TEST_F(DialogsUiTest, DBDialogShowsWhatAnotherProgramWrote)
         EXPECT_EQ(list.GetCell(0, 1).m_text, L"Other");
         return static_cast<int>(wxID_CANCEL);
     });
-    {
-        CGamesDialogState input;
-        input.m_database = OpenGameDatabase(file.wstring(), context, false, true);
-        CDBDialog dialog(
-            m_frame, settings, std::move(input),
-            [&context](const std::wstring& path) { return OpenGameDatabase(path, context, false, true); }, {}, {},
-            ProgramTexts());
-        CGamesDialogState handedBack;
-        dialog.Ask(handedBack);
-    }
+    RunGamesDialog(m_frame, settings, file.wstring(), true);
     EXPECT_EQ(dialogs.Pending(), 0u);
     ClearFileFormats();
     std::filesystem::remove_all(folder);
@@ -1422,7 +1427,6 @@ TEST_F(DialogsUiTest, TheGamesListsRowMenuFollowsItsRulesOnEveryKindOfDatabase)
         SCOPED_TRACE(WideToUtf8(c.path) + (c.readOnly ? " read-only, row " : " writable, row ") +
                      std::to_string(c.selected));
         shown.clear();
-        CDatabaseOpenContext context;
         CSettingsStore settings;
         CScriptedDialogs dialogs;
         dialogs.Expect("the database dialog", [&](wxDialog& dialog) {
@@ -1442,14 +1446,7 @@ TEST_F(DialogsUiTest, TheGamesListsRowMenuFollowsItsRulesOnEveryKindOfDatabase)
             EXPECT_EQ(list.GetSelection(), c.selected);
             return static_cast<int>(wxID_CANCEL);
         });
-        CGamesDialogState input;
-        input.m_database = OpenGameDatabase(c.path, context, false, c.readOnly);
-        CDBDialog dialog(
-            m_frame, settings, std::move(input),
-            [&context](const std::wstring& path) { return OpenGameDatabase(path, context, false, true); }, {}, {},
-            ProgramTexts());
-        CGamesDialogState handedBack;
-        dialog.Ask(handedBack);
+        RunGamesDialog(m_frame, settings, c.path, c.readOnly);
         ASSERT_EQ(shown.size(), std::size(items)) << "the row menu 227 showed";
         for (size_t i = 0; i < std::size(items); ++i)
             EXPECT_EQ(shown[items[i]], c.enabled[i]) << CommandName(items[i]);
