@@ -237,7 +237,10 @@ int CGamesListModel::CommandState(unsigned command) const
     case ID_LISTED_GAME_DATA: return selected ? 1 : 0;
     case ID_DELETE_GAME: return selected && !m_database->IsReadOnly() ? 1 : 0;
     case ID_REMOVE_DELETED_GAMES:
-        return m_database != nullptr && m_database->HasCapability(kCapabilityDeletionMarks) ? 1 : 0;
+        // A database opened read-only cannot be rewritten without its deleted games.
+        return m_database != nullptr && m_database->HasCapability(kCapabilityDeletionMarks) && !m_database->IsReadOnly()
+            ? 1
+            : 0;
     default: return -1;
     }
 }

@@ -44,6 +44,13 @@ std::wstring MessageOf(const std::exception& failure)
 
 } // namespace
 
+wxString CChessDBList::HostTitle() const
+{
+    // The window the list lies in (through the panel its dialog scrolls).
+    const wxWindow* host = wxGetTopLevelParent(const_cast<CChessDBList*>(this));
+    return host != nullptr ? host->GetLabel() : wxString();
+}
+
 int CChessDBList::MedalHeight() { return (12 * ScreenDpiY() + 48) / 96; }
 
 CChessDBList::CChessDBList(wxWindow* parent, wxWindowID id, CSettingsStore& settings, const wxPoint& position,
@@ -52,12 +59,11 @@ CChessDBList::CChessDBList(wxWindow* parent, wxWindowID id, CSettingsStore& sett
       m_messages(CMessageQueue::Main(), [this](CMessage& message) { m_model.OnMessage(message); })
 {
     m_showError = [this](const std::wstring& message) {
-        ShowMessageBox(wxString(message), GetParent() != nullptr ? GetParent()->GetLabel() : wxString(),
-                       wxOK | wxICON_EXCLAMATION, this);
+        ShowMessageBox(wxString(message), HostTitle(), wxOK | wxICON_EXCLAMATION, this);
     };
     m_askYesNo = [this](const std::wstring& question) {
-        return ShowMessageBox(wxString(question), GetParent() != nullptr ? GetParent()->GetLabel() : wxString(),
-                              wxYES_NO | wxNO_DEFAULT | wxICON_EXCLAMATION, this) == wxYES;
+        return ShowMessageBox(wxString(question), HostTitle(), wxYES_NO | wxNO_DEFAULT | wxICON_EXCLAMATION, this) ==
+            wxYES;
     };
     const int height = MedalHeight();
     m_medalImages = std::make_unique<wxImageList>(2 * height, height, false, 0);

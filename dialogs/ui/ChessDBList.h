@@ -84,6 +84,8 @@ private:
     void RunBusy(const std::function<void()>& work) override { RunWithBusyCursor(work); }
     bool AskYesNo(const std::wstring& question) override { return m_askYesNo && m_askYesNo(question); }
 
+    // The title of the window the list lies in, for its message boxes.
+    wxString HostTitle() const;
     void AddColumns();
     void MakeFonts();
     int MedalImage(uint32_t medals) const;

@@ -147,6 +147,39 @@ void KeepScrollBarsStill(wxWindow& window) { SetOverlayScrolling(window, false);
 
 void LetScrollBarsFade(wxWindow& window) { SetOverlayScrolling(window, true); }
 
+void PlaceShownChildrenNow(wxWindow& parent)
+{
+#ifdef __WXGTK__
+    // The toolkit's rectangle type and calls, as loaded by wx.
+    struct Allocation {
+        int x, y, width, height;
+    };
+    using GetAllocation = void (*)(void*, Allocation*);
+    using Allocate = void (*)(void*, Allocation*);
+    using PreferredSize = void (*)(void*, void*, void*);
+    const auto getAllocation = reinterpret_cast<GetAllocation>(dlsym(RTLD_DEFAULT, "gtk_widget_get_allocation"));
+    const auto allocate = reinterpret_cast<Allocate>(dlsym(RTLD_DEFAULT, "gtk_widget_size_allocate"));
+    const auto preferred = reinterpret_cast<PreferredSize>(dlsym(RTLD_DEFAULT, "gtk_widget_get_preferred_size"));
+    if (getAllocation == nullptr || allocate == nullptr || preferred == nullptr) return;
+    for (wxWindow* child : parent.GetChildren()) {
+        void* widget = child->GetHandle();
+        if (widget == nullptr || !child->IsShown() || child->IsTopLevel()) continue;
+        Allocation now{};
+        getAllocation(widget, &now);
+        // The toolkit's mark of a widget never placed.
+        if (now.x != -1 || now.y != -1) continue;
+        const wxRect rect = child->GetRect();
+        if (rect.width <= 0 || rect.height <= 0) continue;
+        // The toolkit asks for a widget's measure before it is placed.
+        preferred(widget, nullptr, nullptr);
+        Allocation place{rect.x, rect.y, rect.width, rect.height};
+        allocate(widget, &place);
+    }
+#else
+    (void)parent;
+#endif
+}
+
 bool OpenMenuBarMenu(wxMenuBar& bar, size_t index)
 {
     if (index >= bar.GetMenuCount()) return false;

@@ -33,6 +33,11 @@ void KeepScrollBarsStill(wxWindow& window);
 // instead of taking a column of their own: for a narrow window whose repaint
 // is cheap.
 void LetScrollBarsFade(wxWindow& window);
+// Gives each shown child of `parent` that the toolkit has not placed yet the
+// place wx gave it. A control shown after its window first showed, inside a
+// scrolled window's panel, gets no place from the toolkit until the window's
+// size changes, and stays unseen (the level type's fields).
+void PlaceShownChildrenNow(wxWindow& parent);
 // Opens the menu bar's menu at `index` as its mnemonic key does: the menu
 // drops down with its first item selected and takes the keyboard. False when
 // the bar has no such menu or the toolkit refused.

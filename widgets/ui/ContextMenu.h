@@ -24,7 +24,8 @@ std::vector<CMenuItemData> LoadContextMenuItems(uint32_t menuId,
 void ShowContextMenu(wxWindow& owner, CCmdTarget& target, const std::vector<CMenuItemData>& items, int x, int y);
 
 // While set, a menu to be shown goes to the observer instead of the screen
-// (tests see which menu a click opens, without a popup's own event loop).
+// (tests see which menu a click opens, without a popup's own event loop): its
+// items as they would show, MF_GRAYED and MF_CHECKED set by the target.
 using ContextMenuObserver = std::function<void(wxWindow& owner, const std::vector<CMenuItemData>& items)>;
 void SetContextMenuObserver(ContextMenuObserver observer);
 

@@ -491,6 +491,15 @@ void CListCtrlEx::OnCheck(int row, int column) { SendRowEvent(EVT_LIST_EX_CHECKE
 
 void CListCtrlEx::OnColumnClick(int) { }
 
+wxWindow* CListCtrlEx::GetContextMenuOwner() const
+{
+    for (wxWindow* window = GetParent(); window != nullptr; window = window->GetParent()) {
+        if (dynamic_cast<CCmdTarget*>(window) != nullptr) return window;
+        if (window->IsTopLevel()) break;
+    }
+    return GetParent();
+}
+
 CCmdTarget* CListCtrlEx::GetContextMenuTarget() const { return dynamic_cast<CCmdTarget*>(GetContextMenuOwner()); }
 
 void CListCtrlEx::HandleKey(int keyCode)

@@ -140,8 +140,10 @@ public:
     virtual void OnColumnClick(int column);
     // The menu resource whose first popup is the row menu; 0 for none.
     virtual unsigned GetContextMenuId() const { return 0; }
-    // The window the row menu's commands go to; the parent by default.
-    virtual wxWindow* GetContextMenuOwner() const { return GetParent(); }
+    // The window the row menu's commands go to: by default the nearest window
+    // around the list that takes commands (the dialog, through the panel its
+    // controls scroll on), else the parent.
+    virtual wxWindow* GetContextMenuOwner() const;
     // The command target the row menu's states are asked of.
     virtual CCmdTarget* GetContextMenuTarget() const;
 

@@ -43,7 +43,10 @@ void CScrolledArea::Arrange(const wxRect& rect, const std::function<void()>& lay
     const wxSize needed = NeededSize();
     // An area not yet given its size (or a sliver of one) gets no scroll bars.
     const bool scrolls = (needed.x > room.x || needed.y > room.y) && room.x >= ScaleX(32) && room.y >= ScaleY(32);
-    if (!scrolls) return;
+    if (!scrolls) {
+        GiveShownControlsTheirPlaces();
+        return;
+    }
     // What reaches beyond the room gets a margin after it and a scroll bar.
     bool across = needed.x > room.x;
     const bool down = needed.y > room.y;
@@ -74,6 +77,14 @@ void CScrolledArea::Arrange(const wxRect& rect, const std::function<void()>& lay
     m_content->SetSize(0, 0, content.x, content.y);
     SetVirtualSize(content);
     Scroll(start);
+    GiveShownControlsTheirPlaces();
+}
+
+void CScrolledArea::GiveShownControlsTheirPlaces()
+{
+    // Controls the owner showed since the area first showed (the fields of a
+    // level type chosen) get their places from the toolkit only now.
+    if (IsShownOnScreen()) PlaceShownChildrenNow(*m_content);
 }
 
 } // namespace talvorn

@@ -31,6 +31,8 @@ public:
     wxSize NeededSize() const;
 
 private:
+    void GiveShownControlsTheirPlaces();
+
     wxPanel* m_content;
 };
 

@@ -24,7 +24,11 @@
 #include "dialogs/ui/SelectTrainingDialog.h"
 #include "dialogs/ui/MoveSelectionDialog.h"
 #include "dialogs/ui/SelectLineDialog.h"
+#include "dialogs/ui/SettingsSheet.h"
 #include "dialogs/ui/TeamDataDialog.h"
+#include "dialogs/SettingsSheetPages.h"
+#include "engineplay/tests/FakeEngineDriver.h"
+#include "views/board/ui/BmpManager.h"
 #include "core/chess/Game.h"
 #include "core/chess/CoordinateMove.h"
 #include "core/chess/Position.h"
@@ -146,7 +150,7 @@ bool IsCompositeControl(const wxWindow& window)
 }
 
 // The faults of one window's shown children, and of theirs: a control
-// reaching outside its parent's client area (a scrolled window's: the area it
+// without a size, one reaching outside its parent's client area (a scrolled window's: the area it
 // scrolls over, which its scroll bars must reach), or two overlapping by more
 // than a border (a group box holds the controls inside it).
 void CheckChildren(const wxWindow& parent, const std::string& where, std::vector<std::string>& faults,
@@ -172,6 +176,11 @@ void CheckChildren(const wxWindow& parent, const std::string& where, std::vector
     const bool book = dynamic_cast<const wxBookCtrlBase*>(&parent) != nullptr;
     for (const wxWindow* child : shown) {
         const wxRect rect = child->GetRect();
+        // Shown without a size, a control can be neither seen nor reached
+        // (a toolbar whose pictures did not load stays, empty and flat).
+        const auto* toolbar = dynamic_cast<const wxToolBar*>(child);
+        if ((rect.width <= 0 || rect.height <= 0) && (toolbar == nullptr || toolbar->GetToolsCount() > 0))
+            faults.push_back(where + ": " + Describe(*child) + " is shown without a size");
         // A list or tree stretched to the bottom of a low dialog keeps a few
         // rows (squeezed to its header it shows nothing to choose).
         if (inDialog &&
@@ -216,14 +225,30 @@ void CheckDialog(wxDialog& dialog, std::vector<std::string>& faults)
 
 // Faults still open, named by the dialog or pane they are in: reported, not
 // failed, until they are mended (each one a line of its own to delete).
-const char* const kOpenFaults[] = {
-    nullptr, // none at present
+// A fault is open when it names both texts of an entry.
+struct COpenFault {
+    const char* m_where;
+    const char* m_what;
+};
+const COpenFault kOpenFaults[] = {
+    // On the handheld: the Parameters form of an engine with the Elo slider
+    // reaches below its panel, which has no scroll bar.
+    {"engine form 0: ", "without a scroll bar"},
+    {"engine form 0: ", "lies outside its parent"},
+    // On a small screen at 96 dpi the position setup's rows that find no
+    // room are left without a size (the move number, the castling boxes).
+    {"Setup Position: ", "is shown without a size"},
+    // On the handheld: the Level page's Defaults combo reaches into the
+    // field row below it, and the time-control rows are wider and higher
+    // than their box.
+    {"level type ", "wxComboBox 1131 at"},
+    {"level type Time controls: ", "> wxWindow 1146 at "},
 };
 
 bool IsOpenFault(const std::string& fault)
 {
-    for (const char* open : kOpenFaults)
-        if (open != nullptr && fault.find(open) != std::string::npos) return true;
+    for (const COpenFault& open : kOpenFaults)
+        if (fault.find(open.m_where) != std::string::npos && fault.find(open.m_what) != std::string::npos) return true;
     return false;
 }
 
@@ -545,6 +570,70 @@ TEST_F(ScreenFitTest, DialogsOpenedFromOtherDialogsFitTheScreen)
     talvorn::testing::PumpPending();
     EXPECT_EQ(hook.m_checked.size(), narrow ? 18u : 16u);
     ReportFaults(hook.m_faults);
+}
+
+// Every choice that swaps the controls of a page, taken in turn and checked
+// as the dialog walk checks a page: each level type, the Parameters form of an
+// engine with many options and the Elo slider and of one with a single option,
+// and the filter sheet's local and online forms.
+TEST_F(ScreenFitTest, EveryChoiceThatSwapsAPagesControlsKeepsThemInReach)
+{
+    enginetest::FakeEngine engine;
+    CRegistry registry;
+    registry.LoadFromText("[HKEY_LOCAL_MACHINE\\Software\\Corvane\\Engines4\\Fake]\n@=\"" FAKE_ENGINE_PATH "\"\n");
+    CSettingsStore program;
+    program.SetString(L"AIKernel:EngineName", L"Fake");
+    CBmpManager manager(L"/nonexistent/libZNTextures.so", [](const std::wstring&) {});
+    std::vector<std::string> faults;
+    const auto check = [&faults](wxDialog& dialog, const std::string& choice) {
+        talvorn::testing::PumpPending();
+        std::vector<std::string> found;
+        CheckDialog(dialog, found);
+        for (const std::string& fault : found)
+            faults.push_back(choice + ": " + fault);
+    };
+    const std::vector<std::vector<std::string>> engineForms = {
+        {"name Depth type spin default 5 min 1 max 20", "name Clear Hash type button",
+         "name Width type spin default 7 min 1 max 9", "name Style type combo default v0 var v0 var v1 var v2",
+         "name Log File type string default engine.log", "name Own Book type check default true",
+         "name Contempt type spin default 0 min -100 max 100", "name UCI_LimitStrength type check default false",
+         "name UCI_Elo type spin default 1500 min 1000 max 2800"},
+        {"name Depth type spin default 5 min 1 max 20"},
+    };
+    for (size_t form = 0; form < engineForms.size(); ++form) {
+        SCOPED_TRACE(::testing::Message() << "engine form " << form);
+        engine.Command("reset");
+        for (const std::string& option : engineForms[form])
+            engine.Command("option option " + option);
+        CSettingsSheet sheet(
+            m_frame, registry, program, manager,
+            [](const std::wstring& message) { ADD_FAILURE() << wxString(message).ToStdString(); }, m_chain);
+        sheet.Show();
+        talvorn::testing::PumpUntil([] { return false; }, std::chrono::milliseconds(300));
+        ASSERT_TRUE(sheet.HasParametersTab());
+        ASSERT_TRUE(sheet.SetActivePage(kParametersTab));
+        check(sheet, "engine form " + std::to_string(form));
+        ASSERT_TRUE(sheet.SetActivePage(kLevelTab));
+        CClockParamsPage& level = sheet.LevelPage();
+        ASSERT_NE(level.TypeCombo(), nullptr);
+        for (unsigned type = 0; type < level.TypeCombo()->GetCount() && form == 0; ++type) {
+            level.TypeCombo()->SetSelection(static_cast<int>(type));
+            level.OnTypeChosen();
+            check(sheet, "level type " + level.TypeCombo()->GetString(type).ToStdString());
+        }
+        sheet.Hide();
+    }
+    for (const bool online : {false, true}) {
+        CDBFilterSheet sheet(m_frame, m_settings, CHeaderSearchMask(), nullptr, online, m_chain);
+        sheet.Show();
+        talvorn::testing::PumpUntil([] { return false; }, std::chrono::milliseconds(300));
+        for (int page = 0; page < static_cast<int>(sheet.GetBookCtrl()->GetPageCount()); ++page) {
+            sheet.SetActivePage(page);
+            check(sheet, std::string(online ? "online" : "local") + " filter page " + std::to_string(page));
+        }
+        sheet.Hide();
+    }
+    ReportFaults(faults);
 }
 
 // What a person sees of a window's client rectangle: the part inside every

@@ -74,6 +74,7 @@
 #include "widgets/ui/AutoBoldButton.h"
 
 #include <filesystem>
+#include <map>
 #include <fstream>
 #include <stdexcept>
 #include <unistd.h>
@@ -1001,6 +1002,21 @@ TEST_F(DialogsUiTest, DBDialogFiltersAPgnDatabaseAndHandsBackWhatItEndsWith)
     std::filesystem::remove_all(folder);
 }
 
+// Runs the games dialog over the database at `path`, as the scripted dialogs
+// answer it.
+void RunGamesDialog(wxWindow* parent, CSettingsStore& settings, const std::wstring& path, bool readOnly)
+{
+    CDatabaseOpenContext context;
+    CGamesDialogState input;
+    input.m_database = OpenGameDatabase(path, context, false, readOnly);
+    CDBDialog dialog(
+        parent, settings, std::move(input),
+        [&context](const std::wstring& other) { return OpenGameDatabase(other, context, false, true); }, {}, {},
+        ProgramTexts());
+    CGamesDialogState handedBack;
+    dialog.Ask(handedBack);
+}
+
 // The games another program adds show in the open list as the dialog comes to
 // the front; a file it replaced shows all its games as they are now.
 TEST_F(DialogsUiTest, DBDialogShowsWhatAnotherProgramWrote)
@@ -1013,7 +1029,6 @@ TEST_F(DialogsUiTest, DBDialogShowsWhatAnotherProgramWrote)
     std::ofstream(file) << game("One") << game("Two");
     ClearFileFormats();
     RegisterFileFormats();
-    CDatabaseOpenContext context;
     CSettingsStore settings;
     const auto comeToFront = [](CDBDialog& dialog) {
         wxActivateEvent activate(wxEVT_ACTIVATE, true);
@@ -1037,16 +1052,7 @@ TEST_F(DialogsUiTest, DBDialogShowsWhatAnotherProgramWrote)
         EXPECT_EQ(list.GetCell(0, 1).m_text, L"Other");
         return static_cast<int>(wxID_CANCEL);
     });
-    {
-        CGamesDialogState input;
-        input.m_database = OpenGameDatabase(file.wstring(), context, false, true);
-        CDBDialog dialog(
-            m_frame, settings, std::move(input),
-            [&context](const std::wstring& path) { return OpenGameDatabase(path, context, false, true); }, {}, {},
-            ProgramTexts());
-        CGamesDialogState handedBack;
-        dialog.Ask(handedBack);
-    }
+    RunGamesDialog(m_frame, settings, file.wstring(), true);
     EXPECT_EQ(dialogs.Pending(), 0u);
     ClearFileFormats();
     std::filesystem::remove_all(folder);
@@ -1359,6 +1365,95 @@ TEST_F(DialogsUiTest, RightClicksOnTheGamesListOpenTheHeaderMenuOnTitlesAndTheRo
                                     [](const CMenuItemData& item) { return item.m_id == ID_OPEN_LISTED_GAME; });
     EXPECT_NE(opens, shown[1].second.end()) << "the row menu 227";
     SetContextMenuObserver({});
+}
+
+// The row menu of the games list in its dialog (whose controls lie on a
+// scrolled panel), opened by the keyboard's menu key on the selected game or
+// by a right click below the rows without one: each item enabled or greyed by its rule, on a PGN file and a native
+// database with a deleted game, each writable and read-only.
+TEST_F(DialogsUiTest, TheGamesListsRowMenuFollowsItsRulesOnEveryKindOfDatabase)
+{
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("dbdialog_row_menu_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const std::wstring pgn = (folder / "games.pgn").wstring();
+    const std::wstring native = (folder / "games.krh").wstring();
+    std::ofstream(folder / "games.pgn") << "[Event \"Open\"]\n[White \"Tal, M\"]\n[Black \"Smyslov, V\"]\n\n1. e4 *\n\n"
+                                        << "[Event \"Cup\"]\n[White \"Keres, P\"]\n[Black \"Euwe, M\"]\n\n1. d4 *\n\n";
+    {
+        CNativeGameDatabase database;
+        database.Open(native, true, false);
+        for (const wchar_t* white : {L"Tal, M", L"Keres, P", L"Euwe, M"}) {
+            CGame game;
+            CGameHeader header;
+            header.m_white = white;
+            header.m_black = L"Smyslov, V";
+            header.m_event.m_name = L"Open";
+            game.SetHeader(header);
+            database.AppendGame(game);
+        }
+        database.DeleteGame(1);
+    }
+    ClearFileFormats();
+    RegisterFileFormats();
+    const unsigned items[] = {ID_OPEN_LISTED_GAME,   ID_LISTED_GAME_DATA,    ID_DELETE_GAME,
+                              ID_QUICK_FILTER_WHITE, ID_QUICK_FILTER_BLACK,  ID_FILTER_BY_PLAYERS,
+                              ID_QUICK_FILTER_EVENT, ID_REMOVE_DELETED_GAMES};
+    struct Case {
+        const std::wstring& path;
+        bool readOnly;
+        int selected;              // the row, -1 for none
+        std::vector<bool> enabled; // in the order of `items`
+    };
+    const Case cases[] = {
+        {pgn, false, 1, {true, true, true, true, true, true, true, false}},
+        {pgn, true, 0, {true, true, false, true, true, true, true, false}},
+        {pgn, false, -1, {false, false, false, false, false, false, false, false}},
+        {native, false, 1, {true, true, true, true, true, true, true, true}},
+        {native, false, -1, {false, false, false, false, false, false, false, true}},
+        {native, true, 2, {true, true, false, true, true, true, true, false}},
+    };
+    std::map<unsigned, bool> shown;
+    const auto collect = [&shown](const std::vector<CMenuItemData>& menu, const auto& self) -> void {
+        for (const CMenuItemData& item : menu) {
+            if (item.IsPopup())
+                self(item.m_items, self);
+            else if (!item.IsSeparator())
+                shown[item.m_id] = (item.m_flags & MF_GRAYED) == 0;
+        }
+    };
+    SetContextMenuObserver([&](wxWindow&, const std::vector<CMenuItemData>& menu) { collect(menu, collect); });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(WideToUtf8(c.path) + (c.readOnly ? " read-only, row " : " writable, row ") +
+                     std::to_string(c.selected));
+        shown.clear();
+        CSettingsStore settings;
+        CScriptedDialogs dialogs;
+        dialogs.Expect("the database dialog", [&](wxDialog& dialog) {
+            CChessDBList& list = *dynamic_cast<CDBDialog&>(dialog).GetList();
+            list.SelectItem(c.selected);
+            // Shift+F10 or the menu key on the selected game: a context-menu
+            // event without a point; without one, a right click below the rows.
+            wxPoint at = wxDefaultPosition;
+            if (c.selected < 0) {
+                const wxPoint below(5, list.GetRowRect(list.GetItemCount() - 1).GetBottom() + 5);
+                EXPECT_LT(below.y, list.GetClientSize().y) << "room below the rows";
+                at = list.ClientToScreen(below);
+            }
+            wxContextMenuEvent menu(wxEVT_CONTEXT_MENU, list.GetId(), at);
+            menu.SetEventObject(&list);
+            list.GetEventHandler()->ProcessEvent(menu);
+            EXPECT_EQ(list.GetSelection(), c.selected);
+            return static_cast<int>(wxID_CANCEL);
+        });
+        RunGamesDialog(m_frame, settings, c.path, c.readOnly);
+        ASSERT_EQ(shown.size(), std::size(items)) << "the row menu 227 showed";
+        for (size_t i = 0; i < std::size(items); ++i)
+            EXPECT_EQ(shown[items[i]], c.enabled[i]) << CommandName(items[i]);
+    }
+    SetContextMenuObserver({});
+    ClearFileFormats();
+    std::filesystem::remove_all(folder);
 }
 
 // Columns wider than a report list scroll it sideways; titles and cells move

@@ -412,3 +412,34 @@ TEST_F(SettingsSheetTest, EnginePageWorksFromItsContextInAPlainSheet)
 }
 
 } // namespace
+
+// Each level type shows its own fields once chosen, with a size and a place
+// the toolkit gave them: fields first shown after the page had shown (in its
+// scrolled panel) were left unplaced and so unseen.
+TEST_F(SettingsSheetTest, EachLevelTypeShowsItsFields)
+{
+    auto sheet = MakeSheet();
+    sheet->Show();
+    ASSERT_TRUE(sheet->SetActivePage(kLevelTab));
+    talvorn::testing::PumpPending();
+    CClockParamsPage& level = sheet->LevelPage();
+    struct Case {
+        int typeItem;
+        std::vector<int> fields;
+    };
+    for (const Case& type : {Case{0, {1148, 1100}}, Case{2, {1094, 1098, 1095, 1099}}, Case{3, {1146}},
+                             Case{1, {1149, 1101}}, Case{2, {1094, 1098, 1095, 1099}}}) {
+        level.TypeCombo()->SetSelection(type.typeItem);
+        level.OnTypeChosen();
+        for (const int id : type.fields) {
+            const wxWindow* field = level.FindWindow(id);
+            ASSERT_NE(field, nullptr) << id;
+            EXPECT_TRUE(field->IsShownOnScreen()) << type.typeItem << " " << id;
+            EXPECT_FALSE(field->GetRect().IsEmpty()) << type.typeItem << " " << id;
+            EXPECT_TRUE(talvorn::testing::PumpUntil([field] { return talvorn::testing::PlacedByToolkit(*field); },
+                                                    std::chrono::milliseconds(2000)))
+                << "type " << type.typeItem << ": field " << id << " has no place on screen";
+        }
+    }
+    sheet->Hide();
+}

@@ -7,6 +7,7 @@
 #include <wx/image.h>
 
 #include <cstdlib>
+#include <dlfcn.h>
 #include <thread>
 #include <utility>
 
@@ -50,6 +51,19 @@ wxColour PixelAt(const wxBitmap& bitmap, int x, int y)
 {
     const wxImage image = bitmap.ConvertToImage();
     return wxColour(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y));
+}
+
+bool PlacedByToolkit(const wxWindow& window)
+{
+    struct Allocation {
+        int x, y, width, height;
+    };
+    using GetAllocation = void (*)(void*, Allocation*);
+    const auto getAllocation = reinterpret_cast<GetAllocation>(dlsym(RTLD_DEFAULT, "gtk_widget_get_allocation"));
+    if (getAllocation == nullptr || window.GetHandle() == nullptr) return true;
+    Allocation place{};
+    getAllocation(window.GetHandle(), &place);
+    return place.x != -1 || place.y != -1;
 }
 
 void SendMenuCommand(wxWindow& window, int id)

@@ -36,6 +36,10 @@ void PumpPending();
 // The colour of one pixel of a bitmap.
 wxColour PixelAt(const wxBitmap& bitmap, int x, int y);
 
+// Whether the toolkit has given the window a place of its own (a window it
+// never placed is drawn nowhere, whatever wx holds as its rectangle).
+bool PlacedByToolkit(const wxWindow& window);
+
 // Sends a menu command event to the window as a click on the item would.
 void SendMenuCommand(wxWindow& window, int id);
 
