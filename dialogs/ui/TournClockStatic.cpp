@@ -44,21 +44,29 @@ CTimeControlStatic::CTimeControlStatic(CTournClockStatic& owner, int index, cons
 
 void CTimeControlStatic::FlowPastSpinButtons()
 {
-    // The toolkit's spin buttons can be wider than the gaps left for them:
-    // what follows an edit moves right of its spin button, and the edits are
-    // wide enough for three digits and the entry's padding.
-    const int digits = m_minutes->GetTextExtent("0000").x + ScaleX(8);
-    int x = 0;
-    for (wxWindow* child : {static_cast<wxWindow*>(m_moves), static_cast<wxWindow*>(m_in),
-                            static_cast<wxWindow*>(m_minutes), static_cast<wxWindow*>(m_min)}) {
-        wxRect rect = child->GetRect();
-        rect.x = std::max(rect.x, x);
-        if (dynamic_cast<CSpinEdit*>(child) != nullptr) rect.width = std::max(rect.width, digits);
-        child->SetSize(rect);
-        x = rect.GetRight() + 1 + ScaleX(4);
+    // The controls follow one another from the row's label at their own
+    // widths (what follows an edit lies right of its spin button), the edits
+    // wide enough for three digits and the entry's padding, all on the
+    // middle line of the highest: on a narrow screen the row keeps to as
+    // little width as its texts allow.
+    const int digits = m_minutes->GetTextExtent("000").x + ScaleX(8);
+    const std::initializer_list<wxWindow*> children = {m_all, m_moves, m_in, m_minutes, m_min};
+    int height = 0;
+    for (wxWindow* child : children) {
+        const bool edit = dynamic_cast<CSpinEdit*>(child) != nullptr;
+        const wxSize size = edit ? wxSize(digits, child->GetSize().y) : child->GetBestSize();
+        child->SetSize(size);
+        height = std::max(height, size.y);
+    }
+    int x = GetTextExtent("9.").x + ScaleX(4);
+    for (wxWindow* child : children) {
+        const wxSize size = child->GetSize();
+        child->SetSize(x, (height - size.y) / 2, size.x, size.y);
+        x += size.x + ScaleX(4);
         if (auto* edit = dynamic_cast<CSpinEdit*>(child); edit != nullptr && edit->GetSpin() != nullptr)
             x = std::max(x, edit->GetSpin()->GetRect().GetRight() + 1 + ScaleX(4));
     }
+    m_needed = wxSize(x - ScaleX(4), height);
 }
 
 // The row's label ("1.") at its left edge, on the owner's background.
@@ -68,7 +76,8 @@ void CTimeControlStatic::Render(wxDC& dc, const wxSize&)
     dc.Clear();
     dc.SetFont(GetFont());
     dc.SetTextForeground(ReadableOn(GetForegroundColour(), m_owner.GetBackgroundColour()));
-    dc.DrawText(wxString::Format("%d.", m_index + 1), 0, ScaleY(2));
+    const wxString label = wxString::Format("%d.", m_index + 1);
+    dc.DrawText(label, 0, std::max(0, (m_needed.y - dc.GetTextExtent(label).y) / 2));
 }
 
 void CTimeControlStatic::ShowRow(const CTimeControlRow& row)
@@ -108,6 +117,16 @@ CTournClockStatic::CTournClockStatic(wxWindow* parent, wxWindowID id, const wxPo
             m_rowWindows[static_cast<size_t>(i)]->SetSize(rect.left, rect.top, rect.Width(), rect.Height());
         }
     });
+}
+
+wxSize CTournClockStatic::NeededSize() const
+{
+    wxSize row;
+    for (const CTimeControlStatic* window : m_rowWindows) {
+        row.x = std::max(row.x, window->NeededSize().x);
+        row.y = std::max(row.y, window->NeededSize().y);
+    }
+    return wxSize(row.x, row.y * static_cast<int>(m_rowWindows.size()));
 }
 
 void CTournClockStatic::ReadRows()

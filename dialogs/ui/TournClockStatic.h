@@ -33,6 +33,8 @@ public:
     wxCheckBox* AllBox() const { return m_all; }
     CSpinEdit* MovesEdit() const { return m_moves; }
     CSpinEdit* MinutesEdit() const { return m_minutes; }
+    // The width and height the row's controls take.
+    wxSize NeededSize() const { return m_needed; }
 
 private:
     void FlowPastSpinButtons();
@@ -45,6 +47,7 @@ private:
     wxStaticText* m_in = nullptr;
     CSpinEdit* m_minutes = nullptr;
     wxStaticText* m_min = nullptr;
+    wxSize m_needed;
 };
 
 class CTournClockStatic : public wxWindow {
@@ -58,6 +61,8 @@ public:
 
     const std::vector<CTimeControlStatic*>& Rows() const { return m_rowWindows; }
     const CTournClockRows& Model() const { return m_rows; }
+    // The size that shows every row whole, one under the other.
+    wxSize NeededSize() const;
 
 private:
     void ReadRows();

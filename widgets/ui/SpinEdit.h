@@ -29,6 +29,11 @@ public:
     bool Show(bool show = true) override;
     bool Enable(bool enable = true) override;
 
+protected:
+    // The toolkit reports no move of a child window: the spin follows every
+    // placement of the edit here.
+    void DoMoveWindow(int x, int y, int width, int height) override;
+
 private:
     void PlaceSpin();
     void Step(int delta);
