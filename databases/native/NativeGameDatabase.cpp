@@ -13,6 +13,7 @@
 #include "databases/native/NativeAnnotations.h"
 #include "databases/native/UpdateMark.h"
 #include "platform/FileWriteLock.h"
+#include "platform/RealPath.h"
 #include "platform/Utf8.h"
 
 #include <algorithm>
@@ -21,6 +22,7 @@
 #include <filesystem>
 #include <type_traits>
 #include <typeinfo>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace talvorn {
@@ -175,8 +177,21 @@ std::vector<std::wstring> DescribeNativeGameChanges(const CGame& game, Annotatio
     return notes;
 }
 
-std::wstring FindFamilyFile(const std::wstring& headerPath, const std::wstring& extension)
+// The name the family's files are found beside: the header's real path
+// when the header is a symbolic link of its own, so that a link to the
+// header alone finds (and never makes) the other files beside the header it
+// leads to, not beside the link.
+std::wstring FamilyBasePath(const std::wstring& headerPath)
 {
+    const std::string given = WideToUtf8(NativePath(headerPath));
+    struct stat info { };
+    if (::lstat(given.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return headerPath;
+    return Utf8ToWide(RealPathOf(given));
+}
+
+std::wstring FindFamilyFile(const std::wstring& givenHeaderPath, const std::wstring& extension)
+{
+    const std::wstring headerPath = FamilyBasePath(givenHeaderPath);
     const std::wstring wanted = ChangeFileExtension(headerPath, extension);
     std::error_code error;
     const std::filesystem::path native(WideToUtf8(NativePath(wanted)));
@@ -460,6 +475,12 @@ void CNativeGameDatabase::OpenFiles(bool create, bool readOnly)
             file.ThrowDamaged(L"the file is empty, yet the database holds games");
     };
     const auto sibling = [&path](const wchar_t* extension) { return FindFamilyFile(path, extension); };
+    // What an interrupted update promises to repair is repaired whatever
+    // name file it cut (see RecoverInterruptedUpdate).
+    const bool marked = HasUpdateMark(path);
+    for (CTreeRecordFile* file : std::initializer_list<CTreeRecordFile*>{&m_players, &m_tournaments, &m_teams,
+                                                                          &m_sources, &m_annotators})
+        file->AcceptCutSlots(marked);
     m_players.Open(sibling(L"krp"), create, readOnly);
     refuseEmpty(m_players);
     m_tournaments.Open(sibling(L"krt"), create, readOnly);
@@ -646,10 +667,11 @@ void CNativeGameDatabase::EndBulkAppend()
         ~Release() { database.ReleaseWriteLock(); }
     } release{*this};
     try {
-        m_gameData.DeferHeader(false);
-        m_annotations.DeferHeader(false);
+        // The records before the data file headers that state their length.
         m_gameData.BufferAppends(false);
         m_annotations.BufferAppends(false);
+        m_gameData.DeferHeader(false);
+        m_annotations.DeferHeader(false);
         // Everything the new records name is written before them, and the
         // count that makes them games last.
         for (CStreamFileBase* file : MirroredFiles()) {

@@ -39,7 +39,9 @@ namespace talvorn {
 class CFileWriteLock;
 
 // The path of a family member: an existing sibling whose extension matches
-// case-insensitively, else the path with the lower-case extension.
+// case-insensitively, else the path with the lower-case extension. The
+// siblings are those of the header's real path when the header is a
+// symbolic link: a link to the header alone reaches the whole family.
 std::wstring FindFamilyFile(const std::wstring& headerPath, const std::wstring& extension);
 // Every file of the family, each as FindFamilyFile names it.
 std::vector<std::wstring> FamilyFilePaths(const std::wstring& headerPath);

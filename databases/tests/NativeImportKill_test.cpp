@@ -1,0 +1,225 @@
+// An import (a bulk append, then the position index brought up to date, as
+// dbtool does) into a family with its index, killed or failed at every call
+// of the file layer: the family opens, and its count, its games, its name
+// searches and its position searches are those of the family before the
+// import or after it, never a mixture.
+
+#include "databases/native/NativeGameDatabase.h"
+#include "databases/native/PositionIndexBuilder.h"
+#include "databases/native/UpdateMark.h"
+
+#include "databases/HeaderSearchMask.h"
+#include "platform/Exception.h"
+#include "platform/Utf8.h"
+#include "platform/WriteFailure.h"
+
+#include "databases/tests/NativeTestSupport.h"
+#include "databases/tests/PositionIndexTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace talvorn::native_import_kill_test {
+
+using namespace nativetest;
+using namespace positiontest;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kOldGames = 10;
+constexpr int kNewGames = 4;
+
+// Random games with names that vary: the new ones bring new players and a
+// new event, so the name trees and the cross index grow and turn.
+std::vector<CGame> AllGames()
+{
+    std::vector<CGame> games = RandomGames(kOldGames + kNewGames, 7);
+    for (int i = 0; i < static_cast<int>(games.size()); ++i) {
+        CGameHeader header = games[static_cast<size_t>(i)].GetHeader();
+        header.m_white = L"Player" + std::to_wstring(i % 4) + L", A";
+        header.m_black = i >= kOldGames ? L"Newcomer" + std::to_wstring(i) + L", B" : L"Regular, B";
+        header.m_event.m_name = i >= kOldGames ? L"New event" : L"Event " + std::to_wstring(i % 2);
+        games[static_cast<size_t>(i)].SetHeader(header);
+    }
+    return games;
+}
+
+// The import: the new games appended in bulk, then the index updated.
+void Import(const std::wstring& path, const std::vector<CGame>& games)
+{
+    {
+        CNativeGameDatabase database;
+        database.Open(path, false, false);
+        database.BeginBulkAppend();
+        for (size_t i = kOldGames; i < games.size(); ++i)
+            database.AppendGame(games[i]);
+        database.EndBulkAppend();
+    }
+    UpdatePositionIndex(path, 1);
+}
+
+int CountPlayer(CNativeGameDatabase& database, const std::wstring& name)
+{
+    CHeaderSearchMask mask;
+    mask.m_white = name;
+    mask.m_ignoreColours = true;
+    return database.Search(mask)->GetCount();
+}
+
+class NativeImportKill : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_games = AllGames();
+        const std::vector<CGame> old(m_games.begin(), m_games.begin() + kOldGames);
+        m_positions = TreePositions(m_games);
+        fs::create_directories(m_family);
+        {
+            CNativeGameDatabase database;
+            database.Open(m_path, true, false);
+            for (const CGame& game : old)
+                database.AppendGame(game);
+        }
+        WritePositionIndex(m_path, kDefaultIndexPlies, 1);
+        fs::create_directories(m_original);
+        for (const auto& entry : fs::directory_iterator(m_family))
+            fs::copy_file(entry.path(), m_original / entry.path().filename());
+    }
+
+    void Restore()
+    {
+        fs::remove_all(m_family);
+        fs::create_directories(m_family);
+        for (const auto& entry : fs::directory_iterator(m_original))
+            fs::copy_file(entry.path(), m_family / entry.path().filename());
+    }
+
+    // The family holds the old games or all of them, each whole, and every
+    // search agrees with them: by name, and by position (through the
+    // index where it is current, by replay where not). Returns the count.
+    int ExpectOldOrNew(bool readOnly)
+    {
+        CNativeGameDatabase database;
+        database.Open(m_path, false, readOnly);
+        const int count = database.GetGameCount();
+        EXPECT_TRUE(count == kOldGames || count == kOldGames + kNewGames) << count;
+        ExpectGames(database, std::vector<CGame>(m_games.begin(), m_games.begin() + std::min<size_t>(count, m_games.size())));
+        return count;
+    }
+
+    void ExpectGames(CNativeGameDatabase& database, const std::vector<CGame>& expected)
+    {
+        ASSERT_EQ(database.GetGameCount(), static_cast<int>(expected.size()));
+        std::map<std::wstring, int> players;
+        for (size_t i = 0; i < expected.size(); ++i) {
+            CGame game;
+            ASSERT_TRUE(database.ReadGameContent(game, static_cast<int>(i), true, true)) << i;
+            const CGame& want = expected[i];
+            EXPECT_EQ(game.GetHeader().m_white, want.GetHeader().m_white) << i;
+            EXPECT_EQ(game.GetHeader().m_black, want.GetHeader().m_black) << i;
+            EXPECT_EQ(game.GetMainLine().GetSize(), want.GetMainLine().GetSize()) << i;
+            for (const std::wstring& name : {want.GetHeader().m_white, want.GetHeader().m_black})
+                ++players[name.substr(0, name.find(L','))];
+        }
+        for (const auto& [name, games] : players)
+            EXPECT_EQ(CountPlayer(database, name), games) << WideToUtf8(name);
+        for (size_t i = 0; i < m_positions.size(); i += 3) {
+            SCOPED_TRACE(FenOf(m_positions[i]));
+            EXPECT_EQ(Searched(database, m_positions[i]), Replayed(expected, m_positions[i]));
+        }
+    }
+
+    // The next import after a kill stores its games once more and its
+    // index lists them.
+    void ExpectNextImport(int count)
+    {
+        Import(m_path, m_games);
+        std::vector<CGame> expected(m_games.begin(), m_games.begin() + count);
+        expected.insert(expected.end(), m_games.begin() + kOldGames, m_games.end());
+        CNativeGameDatabase database;
+        database.Open(m_path, false, true);
+        EXPECT_TRUE(database.IsPositionIndexCurrent());
+        ExpectGames(database, expected);
+    }
+
+    TempFolder m_folder{"native_import_kill_test_"};
+    fs::path m_family = fs::path(m_folder.File("family"));
+    fs::path m_original = fs::path(m_folder.File("original"));
+    std::wstring m_path = (m_family / "club.krh").wstring();
+    std::vector<CGame> m_games;
+    std::vector<CPosition> m_positions;
+};
+
+TEST_F(NativeImportKill, AnImportKilledAtEveryWriteLeavesTheOldOrTheNewFamily)
+{
+    std::vector<uint64_t> boundaries;
+    {
+        const ScopedWriteFailure count(ScopedWriteFailure::kNever);
+        Import(m_path, m_games);
+        boundaries = count.WriteBoundaries();
+    }
+    ExpectOldOrNew(true);
+    ASSERT_FALSE(boundaries.empty());
+    boundaries.insert(boundaries.begin(), 0);
+    boundaries.pop_back();
+    for (const uint64_t killAt : boundaries) {
+        SCOPED_TRACE(killAt);
+        Restore();
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            try {
+                const ScopedWriteFailure kill(killAt, ENOSPC, ScopedWriteFailure::AtLimit::EndProcess);
+                Import(m_path, m_games);
+            } catch (...) {
+                ::_exit(2);
+            }
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == ScopedWriteFailure::kEndedStatus) << status;
+        ExpectOldOrNew(true);
+        const int count = ExpectOldOrNew(false);
+        EXPECT_FALSE(HasWriterLeftovers(m_path));
+        ExpectNextImport(count);
+    }
+}
+
+TEST_F(NativeImportKill, AnImportFailedAtEveryWriteLeavesTheOldOrTheNewFamily)
+{
+    std::vector<uint64_t> boundaries;
+    {
+        const ScopedWriteFailure count(ScopedWriteFailure::kNever);
+        Import(m_path, m_games);
+        boundaries = count.WriteBoundaries();
+    }
+    boundaries.insert(boundaries.begin(), 0);
+    boundaries.pop_back();
+    for (const int error : {ENOSPC, EIO}) {
+        for (const uint64_t failAt : boundaries) {
+            SCOPED_TRACE(failAt);
+            Restore();
+            try {
+                const ScopedWriteFailure fail(failAt, error);
+                Import(m_path, m_games);
+            } catch (const CFileException&) {
+                // told: the import or its index failed
+            }
+            ExpectOldOrNew(true);
+            ExpectNextImport(ExpectOldOrNew(false));
+        }
+    }
+}
+
+} // namespace
+
+} // namespace talvorn::native_import_kill_test
