@@ -12,6 +12,7 @@
 #include "databases/native/CompactionJournal.h"
 #include "databases/native/NativeAnnotations.h"
 #include "databases/native/UpdateMark.h"
+#include "platform/AtomicFile.h"
 #include "platform/FileWriteLock.h"
 #include "platform/RealPath.h"
 #include "platform/Utf8.h"
@@ -329,20 +330,41 @@ void CNativeGameDatabase::BeginUpdate()
 {
     if (m_updating) return;
     SetUpdateMark(m_path);
+    // The mark, which promises the repair, is on the device before the
+    // first change.
+    SyncFolderOf(UpdateMarkPath(m_path));
     m_updating = true;
     m_undoLog = std::make_unique<CWriteUndoLog>();
     for (CStreamFileBase* file : WrittenFiles())
         file->SetUndoLog(m_undoLog.get());
 }
 
+void CNativeGameDatabase::FlushChangedFiles()
+{
+    for (CStreamFileBase* file : WrittenFiles())
+        file->FlushChanges();
+}
+
 void CNativeGameDatabase::EndUpdate()
 {
     if (!m_updating || m_bulk) return;
+    // Every changed file is on the device before the mark, the commit
+    // point, goes; a failure until then rolls the update back.
+    FlushChangedFiles();
     for (CStreamFileBase* file : WrittenFiles())
         file->SetUndoLog(nullptr);
     m_undoLog.reset();
-    ClearUpdateMark(m_path);
     m_updating = false;
+    try {
+        ClearUpdateMark(m_path);
+        SyncFolderOf(UpdateMarkPath(m_path));
+    } catch (const CFileException& failure) {
+        // Everything is stored: the mark that stands only makes the next
+        // writable open rebuild the name files from the games. Said so,
+        // that nobody stores the same games again.
+        Note(L"the games are stored, but the update mark could not be removed (" + failure.GetMessageText() +
+             L"); the next open repairs the name files from the games");
+    }
 }
 
 void CNativeGameDatabase::RethrowNamingDatabase() const
@@ -673,12 +695,14 @@ void CNativeGameDatabase::EndBulkAppend()
         m_gameData.DeferHeader(false);
         m_annotations.DeferHeader(false);
         // Everything the new records name is written before them, and the
-        // count that makes them games last.
+        // count that makes them games last, once the rest is on the device.
         for (CStreamFileBase* file : MirroredFiles()) {
             if (file != &m_headers) file->SetWriteBack(false);
         }
         m_headers.SetWriteBack(false);
+        FlushChangedFiles();
         m_headers.DeferCount(false);
+        FlushChangedFiles();
     } catch (...) {
         RollBackUpdate();
         throw;

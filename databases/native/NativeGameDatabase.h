@@ -260,6 +260,8 @@ private:
     // and starts logging what the update overwrites; EndUpdate clears the
     // mark after its last write, unless a bulk append goes on.
     void BeginUpdate();
+    // Puts every file the update changed on the device.
+    void FlushChangedFiles();
     void EndUpdate();
     // Runs an update's writes between BeginUpdate and EndUpdate; a write that
     // fails rolls the update back.

@@ -220,6 +220,99 @@ TEST_F(NativeImportKill, AnImportFailedAtEveryWriteLeavesTheOldOrTheNewFamily)
     }
 }
 
+// Each fsync, truncate, rename, unlink and attribute call of the import
+// fails in turn (EIO), or ends the writer: the same old-or-new family.
+TEST_F(NativeImportKill, AnImportFailedOrKilledAtEveryOtherFileCallLeavesTheOldOrTheNewFamily)
+{
+    uint64_t calls = 0;
+    {
+        const ScopedFileCalls count;
+        Import(m_path, m_games);
+        calls = count.Counted();
+    }
+    ASSERT_GT(calls, 0u);
+    for (uint64_t call = 0; call < calls; ++call) {
+        SCOPED_TRACE(call);
+        Restore();
+        try {
+            const ScopedFileCalls fail(call);
+            Import(m_path, m_games);
+        } catch (const CFileException&) {
+            // told
+        }
+        ExpectOldOrNew(true);
+        ExpectNextImport(ExpectOldOrNew(false));
+
+        Restore();
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            try {
+                const ScopedFileCalls kill(call, ScopedFileCalls::kFailable, EIO,
+                                           ScopedWriteFailure::AtLimit::EndProcess);
+                Import(m_path, m_games);
+            } catch (...) {
+                ::_exit(2);
+            }
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == ScopedWriteFailure::kEndedStatus) << status;
+        ExpectOldOrNew(true);
+        ExpectOldOrNew(false);
+    }
+}
+
+// The order on the device: the mark is there before the first change to a
+// family file, every file the import changed is flushed after its last
+// write and before the mark goes, and the folder after that.
+TEST_F(NativeImportKill, AnImportPutsEveryChangedFileOnTheDeviceBeforeItsMarkGoes)
+{
+    std::vector<ScopedFileCalls::Call> calls;
+    {
+        const ScopedFileCalls record;
+        CNativeGameDatabase database;
+        database.Open(m_path, false, false);
+        database.BeginBulkAppend();
+        for (size_t i = kOldGames; i < m_games.size(); ++i)
+            database.AppendGame(m_games[i]);
+        database.EndBulkAppend();
+        calls = record.Calls();
+    }
+    const std::string mark = WideToUtf8(UpdateMarkPath(m_path));
+    const std::string folder = fs::path(mark).parent_path().string();
+    const auto at = [&](FileCall kind, const std::string& path, size_t from = 0) {
+        for (size_t i = from; i < calls.size(); ++i)
+            if (calls[i].kind == kind && calls[i].path == path) return i;
+        return calls.size();
+    };
+    const size_t markSynced = at(FileCall::Fsync, folder);
+    const size_t markGone = at(FileCall::Unlink, mark);
+    ASSERT_LT(markGone, calls.size());
+    EXPECT_LT(at(FileCall::Fsync, folder, markGone), calls.size()) << "the folder is flushed after the mark goes";
+    // The header's count, which makes the new records games, is its last
+    // write; everything before it is on the device by then.
+    const std::string header = WideToUtf8(m_path);
+    std::map<std::string, size_t> lastWrite;
+    std::map<std::string, size_t> lastBeforeCount;
+    for (size_t i = 0; i < markGone; ++i) {
+        if (calls[i].kind != FileCall::Write && calls[i].kind != FileCall::Truncate) continue;
+        EXPECT_GT(i, markSynced) << calls[i].path << " is changed before the mark is on the device";
+        if (lastWrite.count(calls[i].path) != 0) lastBeforeCount[calls[i].path] = lastWrite[calls[i].path];
+        lastWrite[calls[i].path] = i;
+    }
+    EXPECT_GE(lastWrite.size(), 5u);
+    for (const auto& [path, last] : lastWrite)
+        EXPECT_LT(at(FileCall::Fsync, path, last), markGone) << path << " is not flushed before the mark goes";
+    ASSERT_EQ(lastWrite.count(header), 1u);
+    const size_t counted = lastWrite.at(header);
+    for (const auto& [path, last] : lastWrite) {
+        const size_t before = path == header ? lastBeforeCount[path] : last;
+        EXPECT_LT(at(FileCall::Fsync, path, before), counted) << path << " is not on the device before the count";
+    }
+}
+
 } // namespace
 
 } // namespace talvorn::native_import_kill_test
