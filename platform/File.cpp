@@ -120,7 +120,8 @@ uint64_t CFile::GetLength() const
 void CFile::SetLength(uint64_t length)
 {
     if (m_undoLog != nullptr) m_undoLog->BeforeSetLength(m_fd, m_path, length);
-    if (const int injected = ScopedFileCalls::Active() ? ScopedFileCalls::Next(FileCall::Truncate, WideToUtf8(m_path)) : 0)
+    if (const int injected =
+            ScopedFileCalls::Active() ? ScopedFileCalls::Next(FileCall::Truncate, WideToUtf8(m_path)) : 0)
         CFileException::ThrowErrno(injected, m_path);
     m_unflushed = true;
     if (::ftruncate(m_fd, static_cast<off_t>(length)) != 0) ThrowLastError();

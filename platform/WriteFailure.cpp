@@ -106,8 +106,9 @@ int ScopedRenameFailure::Take()
     return m_error;
 }
 
-ScopedFileCalls::ScopedFileCalls(uint64_t failAt, unsigned kinds, int error, ScopedWriteFailure::AtLimit atLimit)
-    : m_failAt(failAt), m_kinds(kinds), m_error(error), m_atLimit(atLimit)
+ScopedFileCalls::ScopedFileCalls(uint64_t failAt, unsigned kinds, int error, ScopedWriteFailure::AtLimit atLimit,
+                                 uint64_t times)
+    : m_failAt(failAt), m_kinds(kinds), m_error(error), m_atLimit(atLimit), m_times(times)
 {
     m_outer = g_activeCalls.exchange(this);
 }
@@ -146,7 +147,7 @@ int ScopedFileCalls::Take(FileCall kind, const std::string& path)
     m_calls.push_back({kind, path});
     if ((m_kinds & static_cast<unsigned>(kind)) == 0) return 0;
     const uint64_t number = m_counted++;
-    if (number != m_failAt) return 0;
+    if (m_failAt == kNever || number < m_failAt || number - m_failAt >= m_times) return 0;
     if (m_atLimit == ScopedWriteFailure::AtLimit::EndProcess) ::_exit(ScopedWriteFailure::kEndedStatus);
     m_triggered = true;
     return m_error;

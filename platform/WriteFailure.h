@@ -105,9 +105,9 @@ private:
 // ScopedFileCalls lives, every call of the kinds below that the file layer
 // and the native database's writers make is recorded with its path, in
 // order, and the calls of the kinds in `kinds` are counted from 0: call
-// number `failAt` fails with `error` (EIO unless told otherwise) and does
-// nothing, as a failing device does, or ends the process (AtLimit
-// EndProcess) before it is made. Tests check the order of a writer's writes
+// number `failAt` and the `times` - 1 after it fail with `error` (EIO unless
+// told otherwise) and do nothing, as a failing device does, or call
+// `failAt` ends the process (AtLimit EndProcess) before it is made. Tests check the order of a writer's writes
 // and flushes from the record, and walk `failAt` over every call.
 enum class FileCall : unsigned {
     Write = 1,         // a write (recorded; the write seam above fails writes)
@@ -131,7 +131,8 @@ public:
     };
 
     explicit ScopedFileCalls(uint64_t failAt = kNever, unsigned kinds = kFailable, int error = EIO,
-                             ScopedWriteFailure::AtLimit atLimit = ScopedWriteFailure::AtLimit::Fail);
+                             ScopedWriteFailure::AtLimit atLimit = ScopedWriteFailure::AtLimit::Fail,
+                             uint64_t times = 1);
     ~ScopedFileCalls();
     ScopedFileCalls(const ScopedFileCalls&) = delete;
     ScopedFileCalls& operator=(const ScopedFileCalls&) = delete;
@@ -154,6 +155,7 @@ private:
     const unsigned m_kinds;
     const int m_error;
     const ScopedWriteFailure::AtLimit m_atLimit;
+    const uint64_t m_times;
     uint64_t m_counted = 0;
     bool m_triggered = false;
     std::vector<Call> m_calls;

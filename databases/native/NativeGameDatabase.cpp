@@ -500,8 +500,8 @@ void CNativeGameDatabase::OpenFiles(bool create, bool readOnly)
     // What an interrupted update promises to repair is repaired whatever
     // name file it cut (see RecoverInterruptedUpdate).
     const bool marked = HasUpdateMark(path);
-    for (CTreeRecordFile* file : std::initializer_list<CTreeRecordFile*>{&m_players, &m_tournaments, &m_teams,
-                                                                          &m_sources, &m_annotators})
+    for (CTreeRecordFile* file :
+         std::initializer_list<CTreeRecordFile*>{&m_players, &m_tournaments, &m_teams, &m_sources, &m_annotators})
         file->AcceptCutSlots(marked);
     m_players.Open(sibling(L"krp"), create, readOnly);
     refuseEmpty(m_players);

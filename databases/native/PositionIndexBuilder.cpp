@@ -494,9 +494,10 @@ bool UpdateInPlace(const IndexPaths& paths, int threads, PositionIndexCounts& co
             return true;
         } catch (...) {
             update->SetJournal(nullptr);
+            // First, for a device that fails one call fails the next too.
+            if (update->KeyHeadUnknown()) SetIndexAside(paths);
             journal.RollBack();
             journalGone();
-            if (update->KeyHeadUnknown()) SetIndexAside(paths);
             throw;
         }
     }

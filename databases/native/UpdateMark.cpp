@@ -29,7 +29,8 @@ bool Stands(const std::wstring& path)
 void Remove(const std::wstring& path)
 {
     const std::string native = WideToUtf8(NativePath(path));
-    if (const int injected = ScopedFileCalls::Next(FileCall::Unlink, native)) CFileException::ThrowErrno(injected, path);
+    if (const int injected = ScopedFileCalls::Next(FileCall::Unlink, native))
+        CFileException::ThrowErrno(injected, path);
     if (::unlink(native.c_str()) != 0 && errno != ENOENT) CFileException::ThrowErrno(errno, path);
 }
 

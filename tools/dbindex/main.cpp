@@ -38,8 +38,10 @@ int main(int argc, char** argv)
             try {
                 return WritePositionIndex(Utf8ToWide(path), plies, 0, CFileWriteLock::DefaultWait());
             } catch (const CFileBusyException&) {
-                std::fprintf(stderr, "dbindex: %s: the position index is being written by another program; waiting "
-                             "for it\n", path);
+                std::fprintf(stderr,
+                             "dbindex: %s: the position index is being written by another program; waiting "
+                             "for it\n",
+                             path);
                 return WritePositionIndex(Utf8ToWide(path), plies);
             }
         }();
