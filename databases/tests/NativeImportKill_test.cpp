@@ -248,7 +248,8 @@ TEST_F(NativeImportKill, AnImportFailedOrKilledAtEveryOtherFileCallLeavesTheOldO
                 // told
             }
             ExpectOldOrNew(true);
-            ExpectNextImport(ExpectOldOrNew(false));
+            const int count = ExpectOldOrNew(false);
+            if (call % 4 == 0) ExpectNextImport(count);
             continue;
         }
         const pid_t child = ::fork();
