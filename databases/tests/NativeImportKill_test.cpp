@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -74,6 +75,30 @@ int CountPlayer(CNativeGameDatabase& database, const std::wstring& name)
     mask.m_white = name;
     mask.m_ignoreColours = true;
     return database.Search(mask)->GetCount();
+}
+
+// Runs the writer in a child process: it exits 0 when the writer returns,
+// 2 when it throws, or as the seam the writer sets up ends it.
+pid_t StartChild(const std::function<void()>& writer)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        try {
+            writer();
+        } catch (...) {
+            ::_exit(2);
+        }
+        ::_exit(0);
+    }
+    return child;
+}
+
+// The child's exit status, -1 when it did not exit.
+int EndStatus(pid_t child)
+{
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
 }
 
 class NativeImportKill : public ::testing::Test {
@@ -177,20 +202,11 @@ TEST_F(NativeImportKill, AnImportKilledAtEveryWriteLeavesTheOldOrTheNewFamily)
         const uint64_t killAt = boundaries[point];
         SCOPED_TRACE(killAt);
         Restore();
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            try {
-                const ScopedWriteFailure kill(killAt, ENOSPC, ScopedWriteFailure::AtLimit::EndProcess);
-                Import(m_path, m_games);
-            } catch (...) {
-                ::_exit(2);
-            }
-            ::_exit(0);
-        }
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == ScopedWriteFailure::kEndedStatus) << status;
+        const pid_t child = StartChild([&] {
+            const ScopedWriteFailure kill(killAt, ENOSPC, ScopedWriteFailure::AtLimit::EndProcess);
+            Import(m_path, m_games);
+        });
+        ASSERT_EQ(EndStatus(child), ScopedWriteFailure::kEndedStatus);
         ExpectOldOrNew(true);
         const int count = ExpectOldOrNew(false);
         EXPECT_FALSE(HasWriterLeftovers(m_path));
@@ -252,21 +268,11 @@ TEST_F(NativeImportKill, AnImportFailedOrKilledAtEveryOtherFileCallLeavesTheOldO
             if (call % 4 == 0) ExpectNextImport(count);
             continue;
         }
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            try {
-                const ScopedFileCalls kill(call, ScopedFileCalls::kFailable, EIO,
-                                           ScopedWriteFailure::AtLimit::EndProcess);
-                Import(m_path, m_games);
-            } catch (...) {
-                ::_exit(2);
-            }
-            ::_exit(0);
-        }
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == ScopedWriteFailure::kEndedStatus) << status;
+        const pid_t child = StartChild([&] {
+            const ScopedFileCalls kill(call, ScopedFileCalls::kFailable, EIO, ScopedWriteFailure::AtLimit::EndProcess);
+            Import(m_path, m_games);
+        });
+        ASSERT_EQ(EndStatus(child), ScopedWriteFailure::kEndedStatus);
         ExpectOldOrNew(true);
         ExpectOldOrNew(false);
     }
@@ -414,24 +420,10 @@ TEST_F(NativeImportKill, AnImportThroughALinkToTheHeaderWritesItsFamily)
     Restore();
     CFileWriteLock::SetDefaultWait(std::chrono::seconds(120));
     std::vector<pid_t> writers;
-    for (int writer = 0; writer < 4; ++writer) {
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            try {
-                Import(writer % 2 == 0 ? link.wstring() : m_path, m_games);
-            } catch (...) {
-                ::_exit(2);
-            }
-            ::_exit(0);
-        }
-        writers.push_back(child);
-    }
-    for (const pid_t child : writers) {
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    }
+    for (int writer = 0; writer < 4; ++writer)
+        writers.push_back(StartChild([&] { Import(writer % 2 == 0 ? link.wstring() : m_path, m_games); }));
+    for (const pid_t child : writers)
+        EXPECT_EQ(EndStatus(child), 0);
     CFileWriteLock::SetDefaultWait(std::chrono::seconds(2));
     EXPECT_EQ(std::distance(fs::directory_iterator(links), fs::directory_iterator()), 1) << "files made by the link";
     std::vector<CGame> expected(m_games.begin(), m_games.begin() + kOldGames);
