@@ -344,13 +344,14 @@ std::vector<CStreamFileBase*> CNativeGameDatabase::WrittenFiles()
             &m_sources, &m_annotators, &m_crossSlots, &m_crossChains, &m_booster, &m_gameIndex};
 }
 
-void CNativeGameDatabase::BeginUpdate()
+void CNativeGameDatabase::BeginUpdate(bool durable)
 {
     if (m_updating) return;
     SetUpdateMark(m_path);
     // The mark, which promises the repair, is on the device before the
     // first change.
-    SyncFolderOf(UpdateMarkPath(m_path));
+    m_durable = durable;
+    if (durable) SyncFolderOf(UpdateMarkPath(m_path));
     m_updating = true;
     m_undoLog = std::make_unique<CWriteUndoLog>();
     for (CStreamFileBase* file : WrittenFiles())
@@ -368,14 +369,14 @@ void CNativeGameDatabase::EndUpdate()
     if (!m_updating || m_bulk) return;
     // Every changed file is on the device before the mark, the commit
     // point, goes; a failure until then rolls the update back.
-    FlushChangedFiles();
+    if (m_durable) FlushChangedFiles();
     for (CStreamFileBase* file : WrittenFiles())
         file->SetUndoLog(nullptr);
     m_undoLog.reset();
     m_updating = false;
     try {
         ClearUpdateMark(m_path);
-        SyncFolderOf(UpdateMarkPath(m_path));
+        if (m_durable) SyncFolderOf(UpdateMarkPath(m_path));
     } catch (const CFileException& failure) {
         // Everything is stored: the mark that stands only makes the next
         // writable open rebuild the name files from the games. Said so,
@@ -680,7 +681,7 @@ void CNativeGameDatabase::BeginBulkAppend()
 {
     if (m_writeLock == nullptr) TakeWriteLock(CFileWriteLock::DefaultWait());
     try {
-        BeginUpdate();
+        BeginUpdate(true);
     } catch (...) {
         ReleaseWriteLock();
         throw;
