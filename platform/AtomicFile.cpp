@@ -3,6 +3,7 @@
 #include "platform/Exception.h"
 #include "platform/RegularFile.h"
 #include "platform/Utf8.h"
+#include "platform/WriteFailure.h"
 
 #include <algorithm>
 #include <atomic>
@@ -49,6 +50,9 @@ std::string CreateTemporaryBeside(const std::string& target, mode_t mode)
 
 void SyncFolder(const std::string& folder)
 {
+    // A folder that cannot be flushed is no reason to fail: the writes are
+    // made, only their order on the device is less sure.
+    if (ScopedFileCalls::Next(FileCall::Fsync, folder) != 0) return;
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
         ::fsync(fd);

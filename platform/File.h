@@ -61,6 +61,8 @@ public:
     // log what it will overwrite or cut off (see CWriteUndoLog); nullptr
     // or closing stops it.
     void SetUndoLog(CWriteUndoLog* log) { m_undoLog = log; }
+    // Written to or cut since it was opened or last flushed.
+    bool HasUnflushedChanges() const { return m_unflushed; }
 
 protected:
     void SetFilePath(std::wstring path) { m_path = std::move(path); }
@@ -69,6 +71,7 @@ protected:
 private:
     int m_fd = -1;
     CWriteUndoLog* m_undoLog = nullptr;
+    bool m_unflushed = false;
     std::wstring m_path;
 };
 

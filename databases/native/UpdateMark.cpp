@@ -5,6 +5,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/Exception.h"
 #include "platform/Utf8.h"
+#include "platform/WriteFailure.h"
 
 #include <cerrno>
 
@@ -27,7 +28,10 @@ bool Stands(const std::wstring& path)
 
 void Remove(const std::wstring& path)
 {
-    if (::unlink(WideToUtf8(NativePath(path)).c_str()) != 0 && errno != ENOENT) CFileException::ThrowErrno(errno, path);
+    const std::string native = WideToUtf8(NativePath(path));
+    if (const int injected = ScopedFileCalls::Next(FileCall::Unlink, native))
+        CFileException::ThrowErrno(injected, path);
+    if (::unlink(native.c_str()) != 0 && errno != ENOENT) CFileException::ThrowErrno(errno, path);
 }
 
 } // namespace

@@ -308,7 +308,16 @@ void WriteIndexAfterImport(const std::string& target)
     // threads take memory of their own.
     malloc_trim(0);
     try {
-        UpdatePositionIndex(Utf8ToWide(target));
+        // Another import's index writer may take long: this one says so
+        // after the family lock's wait, and leaves the games it stored to be
+        // listed later (searches replay them meanwhile), so that nobody
+        // interrupts it and stores them again.
+        UpdatePositionIndex(Utf8ToWide(target), 0, CFileWriteLock::DefaultWait());
+    } catch (const CFileBusyException& busy) {
+        std::fprintf(stderr,
+                     "dbtool: %s: the games are imported, but the position index was not written (%s); position "
+                     "searches replay them until the next import or dbindex lists them\n",
+                     target.c_str(), ErrorText(busy).c_str());
     } catch (const CFileException& error) {
         std::fprintf(stderr, "dbtool: %s: the games are imported, but the position index could not be written (%s)\n",
                      target.c_str(), ErrorText(error).c_str());
