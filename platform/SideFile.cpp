@@ -57,6 +57,29 @@ std::wstring CSideFileRefusedException::GetMessageText() const
     return m_fileName + what + L". Nothing was written into it.";
 }
 
+CUnreadableSideFileException::CUnreadableSideFileException(std::wstring path, int error, uid_t owner, std::wstring work)
+    : CFileException(accessDenied, error, std::move(path)), m_owner(owner), m_work(std::move(work))
+{ }
+
+std::wstring CUnreadableSideFileException::GetMessageText() const
+{
+    const std::wstring owner = UserName(m_owner);
+    return m_fileName + L" belongs to the user " + owner + L" and cannot be read: the " + m_work + L" " + owner +
+        L" began is finished when " + owner + L" or an administrator opens the database";
+}
+
+bool OpenJournalToRead(CFile& file, const std::wstring& path, const std::wstring& work)
+{
+    int error = 0;
+    if (file.TryOpen(path, CFile::modeRead | CFile::modeNoFollow, &error)) return true;
+    if (error == ENOENT) return false;
+    if (error == ELOOP) throw CSideFileRefusedException(path, CSideFileRefusedException::Reason::SymbolicLink);
+    struct stat info { };
+    if ((error == EACCES || error == EPERM) && ::lstat(Native(path).c_str(), &info) == 0)
+        throw CUnreadableSideFileException(path, error, info.st_uid, work);
+    CFileException::ThrowErrno(error, path);
+}
+
 mode_t SideFileMode(mode_t database)
 {
     mode_t mode = database & 0666;
@@ -115,6 +138,20 @@ void CSideFile::Place()
     }
     m_placed = true;
     SyncFolderOf(m_target);
+}
+
+void ReplaceSideFile(const std::wstring& target, const std::wstring& database, const std::function<void(CFile&)>& write)
+{
+    RemoveStaleTemporaries(target);
+    CSideFile side(target, database);
+    try {
+        write(side.File());
+    } catch (const CFileException& failure) {
+        if (typeid(failure) == typeid(CFileException) && failure.m_fileName == side.FreshPath())
+            throw CFileException(failure.m_cause, failure.m_osError, target);
+        throw;
+    }
+    side.Place();
 }
 
 bool CreateSideFileExclusively(const std::wstring& path, const std::wstring& database)

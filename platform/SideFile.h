@@ -15,6 +15,7 @@
 #include "platform/Exception.h"
 #include "platform/File.h"
 
+#include <functional>
 #include <string>
 #include <sys/stat.h>
 
@@ -31,6 +32,27 @@ public:
     Reason m_reason;
     uid_t m_owner;
 };
+
+// A journal or mark that stands but that this user may not read: it is
+// never taken as absent, the database stays as it is, and the user is told
+// whose it is and what completes it.
+class CUnreadableSideFileException : public CFileException {
+public:
+    // work: what the file's owner began ("compaction").
+    CUnreadableSideFileException(std::wstring path, int error, uid_t owner, std::wstring work);
+    // "club.krh.compact-journal belongs to the user chess2 and cannot be
+    // read: the compaction chess2 began is finished when chess2 or an
+    // administrator opens the database"
+    std::wstring GetMessageText() const override;
+
+    uid_t m_owner;
+    std::wstring m_work;
+};
+
+// Opens a journal that a writer of the database left, to read, never
+// through a link: false when none stands; CUnreadableSideFileException when
+// one stands that this user may not read (work as there).
+bool OpenJournalToRead(CFile& file, const std::wstring& path, const std::wstring& work);
 
 // The permission bits of a file beside a database whose mode is `database`:
 // the database's, readable by every class of users that may write it.
@@ -68,6 +90,12 @@ private:
     CFile m_file;
     bool m_placed = false;
 };
+
+// Replaces the side file target as a whole through a CSideFile: what a
+// killed writer left of one is removed first, write fills it, and it is
+// renamed into place. A failure is told as one of target.
+void ReplaceSideFile(const std::wstring& target, const std::wstring& database,
+                     const std::function<void(CFile&)>& write);
 
 // Makes the file at path itself, empty, with O_CREAT|O_EXCL|O_NOFOLLOW and
 // shared like database, for a mark whose presence is all it says. False
