@@ -4,11 +4,11 @@
 #include "databases/native/WriterMarks.h"
 #include "platform/AtomicFile.h"
 #include "platform/Exception.h"
+#include "platform/SideFile.h"
 #include "platform/Utf8.h"
 
 #include <cerrno>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -47,15 +47,18 @@ void SetUpdateMark(const std::wstring& headerPath)
     // The attribute first: a writer killed between the two leaves a mark
     // either way.
     SetUpdateAttribute(headerPath);
-    const std::wstring path = UpdateMarkPath(headerPath);
-    const int fd = ::open(WideToUtf8(NativePath(path)).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
-    // The mark is no file the user knows: the database is.
-    if (fd < 0) {
-        const int error = errno;
+    // Made under its own name only: a link planted there is refused, and a
+    // mark that stands (a writer killed before) says the same.
+    try {
+        CreateSideFileExclusively(NativePath(UpdateMarkPath(headerPath)), NativePath(headerPath));
+    } catch (const CSideFileRefusedException&) {
         ClearUpdateAttribute(headerPath);
-        CFileException::ThrowErrno(error, headerPath);
+        throw;
+    } catch (const CFileException& error) {
+        ClearUpdateAttribute(headerPath);
+        // The mark is no file the user knows: the database is.
+        CFileException::ThrowErrno(error.m_osError, headerPath);
     }
-    ::close(fd);
 }
 
 void ClearUpdateMark(const std::wstring& headerPath)
