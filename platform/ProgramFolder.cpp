@@ -3,6 +3,7 @@
 #include "platform/Utf8.h"
 
 #include <cerrno>
+#include <cstring>
 #include <cstdlib>
 #include <mutex>
 #include <pwd.h>
@@ -44,11 +45,18 @@ void CreateFolders(const std::string& path)
     }
 }
 
+// A folder the running user owns and may write. Root owns an installation
+// that every user runs: what root wrote there (settings, a backup) would
+// become every other user's, so root writes into the program folder only
+// when no other user may enter it.
 bool SystemSaysWritable(const std::wstring& folder)
 {
     struct stat info { };
     const std::string native = WideToUtf8(folder);
-    return ::stat(native.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && ::access(native.c_str(), W_OK | X_OK) == 0;
+    if (::stat(native.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || ::access(native.c_str(), W_OK | X_OK) != 0)
+        return false;
+    if (info.st_uid != ::geteuid()) return false;
+    return info.st_uid != 0 || (info.st_mode & (S_IXGRP | S_IXOTH)) == 0;
 }
 
 } // namespace
@@ -107,6 +115,20 @@ std::wstring GetUserDataFolder()
     while (base.size() > 1 && base.back() == '/')
         base.pop_back();
     return Utf8ToWide(base + "/talvorn");
+}
+
+std::wstring WhyFolderIsMissing(const std::wstring& folder)
+{
+    struct stat info { };
+    if (::stat(WideToUtf8(folder).c_str(), &info) == 0) return {};
+    std::wstring above = folder;
+    while (above.size() > 1) {
+        above = DirectoryOf(above);
+        if (::stat(WideToUtf8(above).c_str(), &info) != 0) continue;
+        if (::access(WideToUtf8(above).c_str(), W_OK | X_OK) == 0) break;
+        return L"the folder " + folder + L" cannot be made: " + above + L": " + Utf8ToWide(std::strerror(errno));
+    }
+    return L"the folder " + folder + L" is missing";
 }
 
 std::wstring ResolveProgramFolderPath(const std::wstring& path)

@@ -69,6 +69,8 @@ TEST_F(ProgramFolder, ExecutablePathAndFolder)
 
 TEST_F(ProgramFolder, WritableProgramFolderHoldsWrittenFiles)
 {
+    // Root writes only into a program folder no other user may enter.
+    if (::geteuid() == 0) ::chmod((m_root / "program").c_str(), 0700);
     SetProgramFolderOverride((m_root / "program").wstring());
     EXPECT_TRUE(IsFolderWritable((m_root / "program").wstring()));
     EXPECT_EQ(GetWritableDataFolder(), (m_root / "program").wstring());
@@ -104,6 +106,34 @@ TEST_F(ProgramFolder, SystemPermissionDecidesWithoutPredicate)
     EXPECT_FALSE(IsFolderWritable(program.wstring()));
     ::chmod(program.c_str(), 0755);
     EXPECT_TRUE(IsFolderWritable(program.wstring()));
+}
+
+// An installation root made, which every user runs: what root writes is
+// kept in root's own folder, so that no other user starts with it; and a
+// folder of another user is nobody else's to write, even when it may be.
+TEST_F(ProgramFolder, ProgramFolderOfAnotherOrOfEveryUserIsNotWritten)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << "only root owns an installation and hands folders to others";
+    const fs::path program = m_root / "program";
+    ::chmod(program.c_str(), 0755);
+    EXPECT_FALSE(IsFolderWritable(program.wstring()));
+    ::chmod(program.c_str(), 0777);
+    ASSERT_EQ(::chown(program.c_str(), 65534, 65534), 0);
+    EXPECT_FALSE(IsFolderWritable(program.wstring()));
+}
+
+// A home folder that may not be written: the folder that cannot be made,
+// and why, not "No such file or directory" of the file.
+TEST_F(ProgramFolder, AFolderThatCannotBeMadeNamesTheCause)
+{
+    const fs::path home = m_root / "program";
+    const fs::path data = home / ".local/share/talvorn";
+    EXPECT_EQ(WhyFolderIsMissing(home.wstring()), L"");
+    EXPECT_EQ(WhyFolderIsMissing(data.wstring()), L"the folder " + data.wstring() + L" is missing");
+    if (::geteuid() == 0) return; // the permission bits do not stop root
+    ::chmod(home.c_str(), 0555);
+    EXPECT_EQ(WhyFolderIsMissing(data.wstring()),
+              L"the folder " + data.wstring() + L" cannot be made: " + home.wstring() + L": Permission denied");
 }
 
 TEST_F(ProgramFolder, MissingFolderIsNotWritable) { EXPECT_FALSE(IsFolderWritable((m_root / "absent").wstring())); }
