@@ -57,15 +57,28 @@ std::wstring CSideFileRefusedException::GetMessageText() const
     return m_fileName + what + L". Nothing was written into it.";
 }
 
-CUnreadableSideFileException::CUnreadableSideFileException(std::wstring path, int error, uid_t owner, std::wstring work)
-    : CFileException(accessDenied, error, std::move(path)), m_owner(owner), m_work(std::move(work))
+CUnreadableSideFileException::CUnreadableSideFileException(std::wstring path, int error, uid_t owner, std::wstring work,
+                                                           bool removing)
+    : CFileException(accessDenied, error, std::move(path)), m_owner(owner), m_work(std::move(work)),
+      m_removing(removing)
 { }
 
 std::wstring CUnreadableSideFileException::GetMessageText() const
 {
     const std::wstring owner = UserName(m_owner);
-    return m_fileName + L" belongs to the user " + owner + L" and cannot be read: the " + m_work + L" " + owner +
+    return m_fileName + L" belongs to the user " + owner +
+        (m_removing ? L" and cannot be removed" : L" and cannot be read") + L": the " + m_work + L" " + owner +
         L" began is finished when " + owner + L" or an administrator opens the database";
+}
+
+void RemoveSideFile(const std::wstring& path, const std::wstring& work)
+{
+    if (::unlink(Native(path).c_str()) == 0 || errno == ENOENT) return;
+    const int error = errno;
+    struct stat info { };
+    if ((error == EPERM || error == EACCES) && ::lstat(Native(path).c_str(), &info) == 0 && info.st_uid != ::geteuid())
+        throw CUnreadableSideFileException(path, error, info.st_uid, work, true);
+    CFileException::ThrowErrno(error, path);
 }
 
 bool OpenJournalToRead(CFile& file, const std::wstring& path, const std::wstring& work)

@@ -38,8 +38,9 @@ public:
 // whose it is and what completes it.
 class CUnreadableSideFileException : public CFileException {
 public:
-    // work: what the file's owner began ("compaction").
-    CUnreadableSideFileException(std::wstring path, int error, uid_t owner, std::wstring work);
+    // work: what the file's owner began ("compaction"); removing: the file
+    // was to be removed (a sticky folder keeps it for its owner).
+    CUnreadableSideFileException(std::wstring path, int error, uid_t owner, std::wstring work, bool removing = false);
     // "club.krh.compact-journal belongs to the user chess2 and cannot be
     // read: the compaction chess2 began is finished when chess2 or an
     // administrator opens the database"
@@ -47,7 +48,13 @@ public:
 
     uid_t m_owner;
     std::wstring m_work;
+    bool m_removing;
 };
+
+// Removes a mark or journal of the database; one that stands after a
+// refusal (another user's in a sticky folder) raises
+// CUnreadableSideFileException with removing set.
+void RemoveSideFile(const std::wstring& path, const std::wstring& work);
 
 // Opens a journal that a writer of the database left, to read, never
 // through a link: false when none stands; CUnreadableSideFileException when

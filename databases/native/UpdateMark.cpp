@@ -25,10 +25,7 @@ bool Stands(const std::wstring& path)
     return ::lstat(WideToUtf8(NativePath(path)).c_str(), &info) == 0;
 }
 
-void Remove(const std::wstring& path)
-{
-    if (::unlink(WideToUtf8(NativePath(path)).c_str()) != 0 && errno != ENOENT) CFileException::ThrowErrno(errno, path);
-}
+void Remove(const std::wstring& path, const wchar_t* work) { RemoveSideFile(NativePath(path), work); }
 
 } // namespace
 
@@ -64,7 +61,7 @@ void SetUpdateMark(const std::wstring& headerPath)
 void ClearUpdateMark(const std::wstring& headerPath)
 {
     for (const std::wstring& base : FamilyMarkBases(headerPath))
-        Remove(base + kMarkSuffix);
+        Remove(base + kMarkSuffix, L"update");
     ClearUpdateAttribute(headerPath);
 }
 
@@ -84,9 +81,12 @@ std::vector<std::wstring> StandingReplaceJournals(const std::wstring& headerPath
 
 bool HasReplaceJournal(const std::wstring& headerPath) { return !StandingReplaceJournals(headerPath).empty(); }
 
-void RemoveReplaceJournal(const std::wstring& headerPath) { Remove(ReplaceJournalPath(headerPath)); }
+void RemoveReplaceJournal(const std::wstring& headerPath)
+{
+    Remove(ReplaceJournalPath(headerPath), L"replace of a game");
+}
 
-void RemoveReplaceJournalAt(const std::wstring& journalPath) { Remove(journalPath); }
+void RemoveReplaceJournalAt(const std::wstring& journalPath) { Remove(journalPath, L"replace of a game"); }
 
 void RemoveStaleReplaceJournalTemporaries(const std::wstring& headerPath)
 {
