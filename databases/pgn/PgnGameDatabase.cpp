@@ -21,6 +21,7 @@
 #include <ctime>
 #include <exception>
 #include <optional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace talvorn {
@@ -108,7 +109,11 @@ void CPGNGameDatabase::Open(const std::wstring& path, bool create, bool readOnly
         // cannot be had or an index that may not be read: the index lives
         // in memory and the one on disk is left alone.
         m_index.UseMemory();
-        if (lock.has_value()) m_indexNote = failure.GetMessageText();
+        // An index that stands but may not be used is told; a folder that
+        // takes no new one is not worth a word at every open.
+        struct stat standing { };
+        if (lock.has_value() && ::lstat(WideToUtf8(NativePath(m_indexPath)).c_str(), &standing) == 0)
+            m_indexNote = failure.GetMessageText();
     }
     // A database made here that cannot be made whole (a full disk) goes
     // again with its index, so that a failed New Database leaves nothing.

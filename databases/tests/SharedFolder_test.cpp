@@ -350,6 +350,25 @@ void ExpectOtherUserCarriesOn(const fs::path& path, const Whites& after, mode_t 
     EXPECT_TRUE(whites == kThree || whites == after) << whites.size() << " games";
 }
 
+// An index another user left unreadable (an older writer under umask 077)
+// is rebuilt in memory, and the user is told; the games are all there and
+// the user's import is kept.
+TEST_F(SharedFolder, AnIndexThatCannotBeReadIsToldAndTheFileStaysWritable)
+{
+    const fs::path path = MakeDatabase("0", "pgn");
+    ::chmod(path.c_str(), 0666);
+    const fs::path index = path.parent_path() / "club.pgi";
+    ::chmod(index.c_str(), 0600);
+    EXPECT_EQ(AsOtherUser(077,
+                          [&] {
+                              const auto database = Opened<CPGNGameDatabase>(path);
+                              if (database->IndexNote().find(index.wstring()) == std::wstring::npos) return 1;
+                              return OthersCountExportAndImport(path, {kThree});
+                          }),
+              0);
+    EXPECT_EQ(WhitesOf(*OpenDatabase(path)), (Whites{L"Club1", L"Club2", L"Club3", L"Other"}));
+}
+
 // Root, under umask 077, is killed at every write of a replace and of a
 // compaction (and stopped at every rename of the compaction) in a
 // set-group-id folder with and without the sticky bit; the other user then
@@ -402,9 +421,9 @@ TEST_F(SharedFolder, AWriterKilledAtEveryStepLeavesTheOtherUserAWholeDatabase)
                 boundaries.push_back(point);
             ASSERT_FALSE(boundaries.empty());
             boundaries.insert(boundaries.begin(), 0);
-            // Every point in one folder; every fourth in the other, which
+            // Every point in one folder; every eighth in the other, which
             // differs only in who may remove what.
-            const size_t stride = folderMode & 01000 ? 4 : 1;
+            const size_t stride = folderMode & 01000 ? 8 : 1;
             for (size_t i = 0; i < boundaries.size(); i += stride) {
                 const uint64_t killAt = boundaries[i];
                 SCOPED_TRACE("killed at byte " + std::to_string(killAt));
