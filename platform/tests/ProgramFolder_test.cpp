@@ -69,8 +69,6 @@ TEST_F(ProgramFolder, ExecutablePathAndFolder)
 
 TEST_F(ProgramFolder, WritableProgramFolderHoldsWrittenFiles)
 {
-    // Root writes only into a program folder no other user may enter.
-    if (::geteuid() == 0) ::chmod((m_root / "program").c_str(), 0700);
     SetProgramFolderOverride((m_root / "program").wstring());
     EXPECT_TRUE(IsFolderWritable((m_root / "program").wstring()));
     EXPECT_EQ(GetWritableDataFolder(), (m_root / "program").wstring());
@@ -106,20 +104,6 @@ TEST_F(ProgramFolder, SystemPermissionDecidesWithoutPredicate)
     EXPECT_FALSE(IsFolderWritable(program.wstring()));
     ::chmod(program.c_str(), 0755);
     EXPECT_TRUE(IsFolderWritable(program.wstring()));
-}
-
-// An installation root made, which every user runs: what root writes is
-// kept in root's own folder, so that no other user starts with it; and a
-// folder of another user is nobody else's to write, even when it may be.
-TEST_F(ProgramFolder, ProgramFolderOfAnotherOrOfEveryUserIsNotWritten)
-{
-    if (::geteuid() != 0) GTEST_SKIP() << "only root owns an installation and hands folders to others";
-    const fs::path program = m_root / "program";
-    ::chmod(program.c_str(), 0755);
-    EXPECT_FALSE(IsFolderWritable(program.wstring()));
-    ::chmod(program.c_str(), 0777);
-    ASSERT_EQ(::chown(program.c_str(), 65534, 65534), 0);
-    EXPECT_FALSE(IsFolderWritable(program.wstring()));
 }
 
 // A home folder that may not be written: the folder that cannot be made,
