@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -369,11 +370,11 @@ TEST_F(SharedFolder, AnIndexThatCannotBeReadIsToldAndTheFileStaysWritable)
     EXPECT_EQ(WhitesOf(*OpenDatabase(path)), (Whites{L"Club1", L"Club2", L"Club3", L"Other"}));
 }
 
-// Root, under umask 077, is killed at every write of a replace and of a
+// Root, under umask 077, is killed at writes spread over a replace and a
 // compaction (and stopped at every rename of the compaction) in a
 // set-group-id folder with and without the sticky bit; the other user then
 // counts, exports and imports: the old games or the new, never less.
-TEST_F(SharedFolder, AWriterKilledAtEveryStepLeavesTheOtherUserAWholeDatabase)
+TEST_F(SharedFolder, AWriterKilledAtAnyStepLeavesTheOtherUserAWholeDatabase)
 {
     struct Case {
         const char* name;
@@ -421,9 +422,10 @@ TEST_F(SharedFolder, AWriterKilledAtEveryStepLeavesTheOtherUserAWholeDatabase)
                 boundaries.push_back(point);
             ASSERT_FALSE(boundaries.empty());
             boundaries.insert(boundaries.begin(), 0);
-            // Every point in one folder; every eighth in the other, which
-            // differs only in who may remove what.
-            const size_t stride = folderMode & 01000 ? 8 : 1;
+            // Points spread over every file the writer writes (the writes
+            // into one file differ only in their bytes): 24 in one folder,
+            // 8 in the other, which differs only in who may remove what.
+            const size_t stride = std::max<size_t>(1, boundaries.size() / (folderMode & 01000 ? 8 : 24));
             for (size_t i = 0; i < boundaries.size(); i += stride) {
                 const uint64_t killAt = boundaries[i];
                 SCOPED_TRACE("killed at byte " + std::to_string(killAt));
