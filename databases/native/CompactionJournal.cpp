@@ -17,6 +17,7 @@
 #include <string>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace talvorn {
@@ -106,8 +107,16 @@ void CompleteCompaction(const std::wstring& base, const std::vector<std::string>
         // family.
         RequireNoLinkAt(Utf8ToWide(compacted.string()));
         int failure = 0;
-        if (!RenameFile(compacted.string(), target.string(), &failure))
+        if (!RenameFile(compacted.string(), target.string(), &failure)) {
+            // Another user's compacted file in a folder that keeps it for
+            // its owner (sticky): named with the owner who can finish.
+            struct stat info { };
+            if ((failure == EPERM || failure == EACCES) && ::lstat(compacted.c_str(), &info) == 0 &&
+                info.st_uid != ::geteuid())
+                throw CUnreadableSideFileException(Utf8ToWide(compacted.string()), failure, info.st_uid, L"compaction",
+                                                   true);
             CFileException::ThrowErrno(failure, Utf8ToWide(target.string()));
+        }
     }
     SyncFolder(folder);
     const std::filesystem::path journal = FsPath(JournalPath(base));
@@ -175,6 +184,8 @@ void RecoverCompaction(const std::wstring& headerPath)
         if (ReadJournal(base, names)) {
             try {
                 CompleteCompaction(base, names);
+            } catch (const CUnreadableSideFileException&) {
+                throw;
             } catch (const CFileException& error) {
                 throw CDamagedFileException(
                     headerPath, L"an interrupted compaction cannot be completed (" + error.GetMessageText() + L")");
