@@ -40,12 +40,20 @@ bool CFile::TryOpen(const std::wstring& path, unsigned flags, int* error)
         if (!(flags & modeNoTruncate)) oflags |= O_TRUNC;
     }
     if (flags & osWriteThrough) oflags |= O_DSYNC;
+    if (flags & modeNoFollow) oflags |= O_NOFOLLOW;
 
     const int fd = OpenRegularFile(WideToUtf8(path), oflags, error);
     if (fd < 0) return false;
     m_fd = fd;
     m_path = path;
     return true;
+}
+
+void CFile::Attach(int fd, const std::wstring& path)
+{
+    if (m_fd >= 0) Close();
+    m_fd = fd;
+    m_path = path;
 }
 
 void CFile::ThrowLastError() const { CFileException::ThrowErrno(errno, m_path); }

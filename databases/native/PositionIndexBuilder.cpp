@@ -13,6 +13,7 @@
 #include "databases/native/SearchBooster.h"
 #include "databases/native/WriterMarks.h"
 #include "platform/AtomicFile.h"
+#include "platform/SideFile.h"
 #include "platform/FileWriteLock.h"
 #include "platform/RegularFile.h"
 #include "platform/Utf8.h"
@@ -182,14 +183,18 @@ public:
     CFile& Add(const std::wstring& target, const struct stat& header)
     {
         RemoveStaleTemporaries(target);
-        m_files.emplace_back(target, CreateTemporaryFile(target));
+        // Written through the descriptor made, never reopened by a name
+        // that another user may fill meanwhile.
+        std::wstring written;
+        const int fd = CreateTemporaryDescriptor(target, 0600, written);
+        m_files.emplace_back(target, written);
         m_open.push_back(std::make_unique<CFile>());
         CFile& file = *m_open.back();
-        file.Open(m_files.back().second, CFile::modeReadWrite);
+        file.Attach(fd, written);
         if (const auto old = StatPath(target))
             GiveOwnerAndMode(file.Descriptor(), *old, old->st_mode & 07777);
         else
-            GiveOwnerAndMode(file.Descriptor(), header, header.st_mode & 0666);
+            GiveOwnerAndMode(file.Descriptor(), header, SideFileMode(header.st_mode));
         return file;
     }
     const std::wstring& Written(size_t index) const { return m_files[index].second; }

@@ -3,6 +3,7 @@
 #include "core/util/BinaryStream.h"
 #include "databases/native/BigEndianBytes.h"
 #include "platform/AtomicFile.h"
+#include "platform/SideFile.h"
 #include "platform/Utf8.h"
 #include "platform/WriteFailure.h"
 
@@ -67,13 +68,15 @@ CPositionIndexJournal::CPositionIndexJournal(std::wstring path, const PositionIn
     Put(head, m_lengths[kChains], 8);
     Put(head, m_lengths[kSlots], 8);
     Put(head, PositionIndexChecksum(head.data(), head.size()), 4);
-    m_file.Open(m_path, CFile::modeReadWrite | CFile::modeCreate);
+    // Made under its name afresh, never through what stands there (the
+    // journal of an update that is over by now, or a link another user
+    // planted). Another user who may write the index may have to undo this
+    // update: the journal is shared like the index.
+    RequireNoLinkAt(m_path);
+    ::unlink(WideToUtf8(m_path).c_str());
+    if (!CreateSideFileExclusively(m_path, chains.GetFilePath())) CFileException::ThrowErrno(EEXIST, m_path);
+    OpenSideFile(m_file, m_path, chains.GetFilePath(), CFile::modeReadWrite);
     try {
-        // Another user who may write the index may have to undo this
-        // update: the journal is the index's owner's, with its permissions.
-        struct stat index { };
-        if (::fstat(chains.Descriptor(), &index) == 0)
-            GiveOwnerAndMode(m_file.Descriptor(), index, index.st_mode & 0666);
         m_file.Write(head.data(), head.size());
         m_file.Flush();
         SyncFolderOf(m_path);
