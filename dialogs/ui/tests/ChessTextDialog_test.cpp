@@ -242,8 +242,9 @@ TEST_F(ChessTextDialogTest, ZoomAndBackToTheScrollPosition)
 }
 
 // As in a browser: Tab and Shift+Tab mark the links in reading order (a
-// link of several words is one), the marked one scrolled into view; past the
-// last the mark goes and the focus moves on; Return follows the marked link.
+// link of several words is one), the marked one scrolled into view, starting
+// at the first link in view; past the last the mark goes and the focus moves
+// on; Return follows the marked link.
 TEST_F(ChessTextDialogTest, TabMarksTheLinksAndReturnFollowsTheMarkedOne)
 {
     std::ofstream(m_folder.Path() / "links.krhtm")
@@ -280,6 +281,14 @@ TEST_F(ChessTextDialogTest, TabMarksTheLinksAndReturnFollowsTheMarkedOne)
             EXPECT_EQ(view->GetScrollPosition(), 0) << "the first link is scrolled into view";
         }
     }
+    // Without a mark Tab starts at the first link in view.
+    view->MarkLink(-1);
+    view->SetScrollPosition(view->GetInternalRepresentation()->GetHeight());
+    press(WXK_TAB);
+    EXPECT_EQ(view->GetMarkedLink(), 2);
+    press(WXK_TAB, true);
+    press(WXK_TAB, true);
+    EXPECT_EQ(view->GetMarkedLink(), 0);
     talvorn::testing::SaveScreenshot(dialog, "chess_text_marked_link");
     press(WXK_RETURN);
     EXPECT_EQ(dialog.Model().GetCurrent(), PathToFileUrl(m_folder.Wide() + L"/second.krhtm"));

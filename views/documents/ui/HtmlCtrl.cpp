@@ -253,9 +253,29 @@ void CHtmlCtrl::OnKeyDown(wxKeyEvent& event)
     const int modifiers = event.GetModifiers();
     if (key == WXK_TAB && (modifiers == wxMOD_NONE || modifiers == wxMOD_SHIFT)) {
         const bool backward = modifiers == wxMOD_SHIFT;
-        const int count = static_cast<int>(FindLinks().size());
+        const std::vector<CLinkCells> links = FindLinks();
+        const int count = static_cast<int>(links.size());
         const int marked = GetMarkedLink();
-        const int next = marked < 0 ? (backward ? count - 1 : 0) : marked + (backward ? -1 : 1);
+        int next = marked + (backward ? -1 : 1);
+        if (marked < 0) {
+            // Without a mark the walk starts where the reader is (a topic the
+            // help opened at): the first link in view or after it, or going
+            // back the last one in view or before it.
+            int unitX = 0, unitY = 0;
+            GetScrollPixelsPerUnit(&unitX, &unitY);
+            const int viewTop = GetScrollPosition() * std::max(unitY, 0);
+            const int viewBottom = viewTop + GetClientSize().y;
+            next = backward ? count - 1 : 0;
+            if (backward) {
+                while (next > 0 && links[static_cast<size_t>(next)].first->GetAbsPos().y >= viewBottom)
+                    --next;
+            } else {
+                while (next < count - 1 && links[static_cast<size_t>(next)].last->GetAbsPos().y +
+                                                   links[static_cast<size_t>(next)].last->GetHeight() <=
+                                               viewTop)
+                    ++next;
+            }
+        }
         if (next >= 0 && next < count) {
             MarkLink(next);
             return;
