@@ -268,9 +268,9 @@ TEST_F(ChessTextDialogTest, TabMarksTheLinksAndReturnFollowsTheMarkedOne)
         bool shift;
         int marked;
     };
-    const Step steps[] = {{WXK_TAB, false, 0},  {WXK_TAB, false, 1}, {WXK_TAB, false, 2}, {WXK_TAB, false, -1},
-                          {WXK_TAB, true, 2},   {WXK_TAB, true, 1},  {WXK_TAB, true, 0},  {WXK_TAB, true, -1},
-                          {WXK_TAB, false, 0}};
+    const Step steps[] = {{WXK_TAB, false, 0},  {WXK_TAB, false, 1}, {WXK_TAB, false, 2},
+                          {WXK_TAB, false, -1}, {WXK_TAB, true, 2},  {WXK_TAB, true, 1},
+                          {WXK_TAB, true, 0},   {WXK_TAB, true, -1}, {WXK_TAB, false, 0}};
     for (size_t i = 0; i < std::size(steps); ++i) {
         press(steps[i].key, steps[i].shift);
         EXPECT_EQ(view->GetMarkedLink(), steps[i].marked) << "step " << i;

@@ -270,9 +270,10 @@ void CHtmlCtrl::OnKeyDown(wxKeyEvent& event)
                 while (next > 0 && links[static_cast<size_t>(next)].first->GetAbsPos().y >= viewBottom)
                     --next;
             } else {
-                while (next < count - 1 && links[static_cast<size_t>(next)].last->GetAbsPos().y +
-                                                   links[static_cast<size_t>(next)].last->GetHeight() <=
-                                               viewTop)
+                while (next < count - 1 &&
+                       links[static_cast<size_t>(next)].last->GetAbsPos().y +
+                               links[static_cast<size_t>(next)].last->GetHeight() <=
+                           viewTop)
                     ++next;
             }
         }
