@@ -1,3 +1,4 @@
+#include "widgets/ui/ContextMenu.h"
 #include "widgets/ui/DialogHeader.h"
 #include "widgets/ui/HeaderDialog.h"
 #include "widgets/ui/HelpTopicEvent.h"
@@ -114,6 +115,49 @@ TEST(HeaderDialog, ASecondToolbarReplacesTheFirstAlongTheTopEdge)
     ASSERT_NE(dialog.ScrolledArea(), nullptr);
     EXPECT_EQ(dialog.ScrolledArea()->GetPosition().y, second.GetSize().y);
     EXPECT_EQ(dialog.GetHeader()->GetScreenPosition().y, headerTop + second.GetSize().y);
+}
+
+// The keys reach a toolbar's commands as a menu named by the tooltips (a
+// button without a tooltip or a command text is left out); Shift+F10 opens it
+// where the focused control has no menu of its own and is no text field.
+TEST(HeaderDialog, ShiftF10OpensTheToolbarsCommandsAsAMenu)
+{
+    TALVORN_REQUIRE_GUI();
+    CHeaderDialog dialog(nullptr, 1500, nullptr, Chain());
+    ASSERT_TRUE(dialog.CreateControls());
+    CImageToolBar& toolbar = dialog.CreateToolBar(1521, 1521);
+    const std::vector<CMenuItemData> items = toolbar.CommandMenuItems();
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].m_text, L"Back one move");
+    EXPECT_EQ(items[0].m_id, static_cast<unsigned>(ID_BACK));
+
+    std::vector<std::vector<CMenuItemData>> shown;
+    SetContextMenuObserver([&](wxWindow&, const std::vector<CMenuItemData>& menu) { shown.push_back(menu); });
+    auto* button = new wxWindow(&dialog.ControlArea(), wxID_ANY, wxPoint(80, 20), wxSize(20, 20));
+    dialog.Show();
+    struct Case {
+        wxWindow* focus;
+        int key;
+        int modifiers;
+        size_t menus;
+    };
+    const Case cases[] = {{button, WXK_F10, wxMOD_SHIFT, 1},
+                          {button, WXK_MENU, wxMOD_NONE, 2},
+                          {button, WXK_F10, wxMOD_NONE, 2},
+                          {dialog.FindWindow(1501), WXK_F10, wxMOD_SHIFT, 2}};
+    for (const Case& test : cases) {
+        test.focus->SetFocus();
+        PumpPending();
+        wxKeyEvent key(wxEVT_CHAR_HOOK);
+        key.m_keyCode = test.key;
+        key.m_shiftDown = test.modifiers == wxMOD_SHIFT;
+        key.SetEventObject(test.focus);
+        dialog.GetEventHandler()->ProcessEvent(key);
+        EXPECT_EQ(shown.size(), test.menus) << "key " << test.key;
+    }
+    SetContextMenuObserver({});
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown[0].size(), 1u);
 }
 
 TEST(HeaderDialog, InitialisingLeavesTheMainWindowDisabled)
