@@ -26,6 +26,7 @@ void CDrawnWindow::OnPaint(wxPaintEvent&)
 {
     wxAutoBufferedPaintDC dc(this);
     Render(dc, GetClientSize());
+    DrawOverRender(dc, GetClientSize());
 }
 
 } // namespace talvorn

@@ -3,6 +3,7 @@
 #include "widgets/ui/HeaderDialog.h"
 #include "widgets/ui/HelpTopicEvent.h"
 #include "widgets/ui/PropertySheetEx.h"
+#include "widgets/ui/ScrolledArea.h"
 #include "widgets/ui/SheetPropertyPage.h"
 #include "platform/ui/CommandIds.h"
 #include "platform/ui/testing/GuiTest.h"
@@ -158,6 +159,44 @@ TEST(HeaderDialog, ShiftF10OpensTheToolbarsCommandsAsAMenu)
     SetContextMenuObserver({});
     ASSERT_FALSE(shown.empty());
     EXPECT_EQ(shown[0].size(), 1u);
+}
+
+// A control that takes the focus is scrolled into view, as little as
+// needed; one in view leaves the scroll position as it is.
+TEST(ScrolledArea, TheFocusedControlIsScrolledIntoView)
+{
+    TALVORN_REQUIRE_GUI();
+    wxFrame frame(nullptr, wxID_ANY, "scrolled", wxPoint(0, 0), wxSize(200, 150));
+    auto* area = new CScrolledArea(&frame);
+    auto* top = new wxTextCtrl(&area->Content(), wxID_ANY, "top");
+    auto* middle = new wxTextCtrl(&area->Content(), wxID_ANY, "middle");
+    auto* bottom = new wxTextCtrl(&area->Content(), wxID_ANY, "bottom");
+    frame.Show();
+    area->Arrange(wxRect(0, 0, 200, 100), [&] {
+        top->SetSize(4, 4, 120, 24);
+        middle->SetSize(4, 60, 120, 24);
+        bottom->SetSize(4, 400, 120, 24);
+    });
+    PumpPending();
+    const auto inView = [&](const wxWindow& control) {
+        int stepX = 0, stepY = 0;
+        area->GetScrollPixelsPerUnit(&stepX, &stepY);
+        const int from = area->GetViewStart().y * stepY;
+        return control.GetRect().y >= from && control.GetRect().GetBottom() < from + area->GetClientSize().y;
+    };
+    ASSERT_EQ(area->GetViewStart().y, 0);
+    bottom->SetFocus();
+    PumpPending();
+    EXPECT_TRUE(inView(*bottom)) << "scrolled to " << area->GetViewStart().y;
+    const int scrolled = area->GetViewStart().y;
+    EXPECT_GT(scrolled, 0);
+    top->SetFocus();
+    PumpPending();
+    EXPECT_TRUE(inView(*top));
+    EXPECT_EQ(area->GetViewStart().y, 0);
+    middle->SetFocus();
+    PumpPending();
+    EXPECT_EQ(area->GetViewStart().y, 0) << "a control in view scrolls nothing";
 }
 
 TEST(HeaderDialog, InitialisingLeavesTheMainWindowDisabled)
